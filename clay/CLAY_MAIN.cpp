@@ -1,0 +1,199 @@
+#include "clay/CLAY_Main.h"
+
+#include <cstring>
+
+#include "clay/CLAY_EventLog.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Registry.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_Version.h"
+#include "platform/cursor.h"
+#include "platform/dialogs.h"
+#include "platform/module.h"
+
+GlobalVariables* Settings = nullptr;
+bool WaitCursorEnabled = false;
+
+namespace {
+
+constexpr char kSource[] = "..\\clay\\CLAY_MAIN";
+
+GlobalVariables theRecord;
+ShutDownObserver shutDownObserver = nullptr;
+
+// The nine registrations, in start order.
+using Registration = int32_t (*)(int32_t, int32_t, int32_t, GlobalVariables*);
+const Registration kEngineModules[] = {InitialiseDBModule,  InitialiseDRVModule, InitialiseDWGModule,
+                                       InitialiseJTNModule, InitialisePBBModule, InitialisePRKModule,
+                                       InitialiseRPTModule, InitialiseVIZModule};
+
+void StoreClaySlots(GlobalVariables* g) {
+  StoreSlot<5>(g, AllocateMemory);
+  StoreSlot<6>(g, ReleaseMemory);
+  StoreSlot<7>(g, ReleaseListMemory);
+  StoreSlot<8>(g, HourGlassCursorOn);
+  StoreSlot<9>(g, HourGlassCursorOff);
+  StoreSlot<747>(g, CLAYSystemSize);
+  StoreSlot<748>(g, CLAYSystemDebug);
+  StoreSlot<749>(g, GetCLAYDetails);
+  StoreSlot<754>(g, ShutDown);
+  StoreSlot<774>(g, GetNameOfStruct);
+  StoreSlot<823>(g, EventLog);
+  StoreSlot<862>(g, GetQZCoreString);
+  StoreSlot<872>(g, LoadUIModule);
+  StoreSlot<876>(g, GetProductTitle);
+}
+
+// The CLAY services that need folders, ini files and the default drawing
+// settings are set up here once they exist; the start so far has nothing to
+// prepare before the modules register.
+int32_t PrepareClayServices(GlobalVariables*) {
+  HourGlassCursorOn();
+  return 1;
+}
+
+// The CLAY start registers the eight modules once, without examining their
+// results, because reading the default drawing settings needs their services;
+// InitialiseCoreModules registers them again and examines the results then.
+void RegisterEngineModulesOnce(GlobalVariables* g, int32_t version) {
+  for (Registration registration : kEngineModules) registration(kSystemSize, version, kGlobalDataCheck, g);
+}
+
+// What the CLAY start does after the modules are registered (reading the
+// default drawing settings and completing them).
+int32_t CompleteClayStart(GlobalVariables*) { return 1; }
+
+}  // namespace
+
+GlobalVariables* StaticGlobalVariables() { return &theRecord; }
+
+int32_t CLAYSystemSize() { return kSystemSize; }
+int32_t CLAYSystemDebug() { return 0; }
+int32_t GetCLAYDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
+                       int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                       char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"CLAY", u"06:05:51", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t CanImportLegacyLibrary() { return 1; }
+
+int32_t DLLSettingsPointer(int32_t systemSize, int32_t version, int32_t check, GlobalVariables** record) {
+  if (record) *record = Settings;
+  const char16_t* problem = nullptr;
+  if (systemSize != kSystemSize)
+    problem = u"Load fail: DBX System Size does not match hosts";
+  else if (version > kInterfaceVersion)
+    problem = u"Load fail: DBX Version does not match hosts";
+  else if (check != kGlobalDataCheck)
+    problem = u"Load fail: DBX Global Data does not match hosts";
+  if (!problem) return 1;
+  MessageBoxWithText(nullptr, problem, GetProductTitle(0), platform::MB_OK, 1);
+  return -1;
+}
+
+int32_t InitialiseCoreModules(int32_t hostProductCode, const char16_t* hostDescription,
+                              void (*hostServicesRegistrar)(), void (*productDetailsCallback)()) {
+  const int32_t systemSize = CLAYSystemSize();
+  Settings = &theRecord;
+  std::memset(static_cast<void*>(Settings), 0, sizeof(GlobalVariables));
+  if (hostServicesRegistrar) hostServicesRegistrar();
+  CopyText(Settings->HostDescription, 250, hostDescription ? hostDescription : u"");
+  Settings->HostProductCode = hostProductCode;
+  Settings->VersionMain = kVersionMain;
+  Settings->VersionSub = kVersionSub;
+  Settings->VersionBuild = kVersionBuild;
+  Settings->Beta = kVersionBeta;
+  Settings->BuildDate = GetBuildDate(kBuildDateText);
+  BuildVersionNumber(Settings->VersionMain, Settings->VersionSub, Settings->VersionBuild, Settings->Beta, 0,
+                     Settings->BuildDate, Settings->VersionText);
+  if (productDetailsCallback) productDetailsCallback();
+  GlobalVariables* record = Settings;
+  if (InitialiseCLAYModule(systemSize, kInterfaceVersion, kGlobalDataCheck, record) != 1) return -1;
+  for (Registration registration : kEngineModules)
+    if (registration(systemSize, kInterfaceVersion, kGlobalDataCheck, record) != 1) return -1;
+  return 1;
+}
+
+int32_t InitialiseCLAYModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  Settings = record;
+  if (systemSize != kSystemSize || version > kInterfaceVersion) {
+    MessageBoxWithText(nullptr, u"Load fail: CLAY Version does not match hosts", GetProductTitle(0),
+                       platform::MB_OK, 1);
+    PrintMessageById(10005, nullptr, nullptr);
+    return -1;
+  }
+  if (check != kGlobalDataCheck) {
+    MessageBoxWithText(nullptr, u"Load fail: CLAY Global Data does not match hosts", GetProductTitle(0),
+                       platform::MB_OK, 1);
+    return -1;
+  }
+  if (!record) return -1;
+
+  int32_t result = 1;
+  if (!record->CoreStarted) {
+    record->CoreStarted = 1;
+    StampVersion(record);
+    StoreClaySlots(record);
+    result = PrepareClayServices(record);
+    if (result == 1) {
+      RegisterEngineModulesOnce(record, version);
+      result = CompleteClayStart(record);
+    }
+  }
+  HourGlassCursorOff();
+  EventLog(kSource, 1671, DecimalText(result).c_str(), nullptr, nullptr, nullptr);
+  return result;
+}
+
+int32_t LoadUIModule() {
+  if (!Settings) return -1;
+  if (Settings->UIModule) return 1;
+  const char16_t* problem = nullptr;
+  Settings->UIModule = platform::LoadModule(std::u16string(Settings->ModuleFolder) + u"UI.dll");
+  if (!Settings->UIModule) {
+    problem = u"Load fail: UI.dll not found";
+  } else {
+    using InitialiseQZModuleFn = int32_t (*)(int32_t, int32_t, int32_t, GlobalVariables*);
+    auto initialise = reinterpret_cast<InitialiseQZModuleFn>(platform::FindExport(Settings->UIModule, "InitialiseQZModule"));
+    if (!initialise)
+      problem = u"Load fail: InitialiseQZModule not found in ui.dll";
+    else if (initialise(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings) != 1)
+      problem = u"Load fail: InitialiseQZModule failed in ui.dll";
+  }
+  if (!problem) {
+    LoadUILanugageResorces(1);
+    return 1;
+  }
+  MessageBoxWithText(nullptr, problem, GetProductTitle(0), platform::MB_OK, 1);
+  HourGlassCursorOff();
+  return -1;
+}
+
+void SetShutDownObserver(ShutDownObserver observer) { shutDownObserver = observer; }
+void NotifyShutDown(const char16_t* module) {
+  if (shutDownObserver) shutDownObserver(module);
+}
+
+int32_t ShutDown() {
+  if (!Settings) return 1;
+  const platform::CursorHandle previousCursor = platform::SetCursor(platform::WaitCursor());
+
+  ShutDownDrive();
+  ShutDownPBB();
+  ShutDownJTN();
+  ShutDownParking();
+  ShutDownReports();
+  ShutDownVisability();
+  ShutDownDatabase();
+  ShutDownDWG();
+
+  ReleaseObjectKindRegistry();
+
+  platform::SetCursor(previousCursor);
+  Settings->ModuleDown[kDownCLAY] = 1;
+  *SlotCell(Settings, 754) = nullptr;
+  Settings = nullptr;
+  return 1;
+}

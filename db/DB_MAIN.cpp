@@ -1,0 +1,29 @@
+// Registration, identification and shut-down of the DB module.
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Version.h"
+
+int32_t DBSystemSize() { return kSystemSize; }
+int32_t DBSystemDebug() { return 0; }
+int32_t GetDBDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
+                     int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                     char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"DB", u"06:06:07", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (CheckModuleBinding(systemSize, version, check, record, 10023, 10022, nullptr, nullptr) != 1) return -1;
+  StoreSlot<992>(record, DBSystemSize);
+  StoreSlot<993>(record, DBSystemDebug);
+  StoreSlot<994>(record, GetDBDetails);
+  StoreSlot<996>(record, ShutDownDatabase);
+  return 1;
+}
+
+int32_t ShutDownDatabase() {
+  if (!Settings) return 1;
+  NotifyShutDown(u"DB");
+  Settings->ModuleDown[kDownDB] = 1;
+  *SlotCell(Settings, 996) = nullptr;
+  return 1;
+}

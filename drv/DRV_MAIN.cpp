@@ -1,0 +1,31 @@
+// Registration, identification and shut-down of the DRV module.
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Version.h"
+#include "drv/DRV_DWGCODE.h"
+
+int32_t DRVSystemSize() { return kSystemSize; }
+int32_t DRVSystemDebug() { return 0; }
+int32_t GetDRVDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
+                      int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                      char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"DRV", u"06:06:18", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (CheckModuleBinding(systemSize, version, check, record, 10018, 10017, nullptr, nullptr) != 1) return -1;
+  StoreSlot<901>(record, DRVSystemSize);
+  StoreSlot<902>(record, DRVSystemDebug);
+  StoreSlot<903>(record, GetDRVDetails);
+  StoreSlot<904>(record, ShutDownDrive);
+  RegisterPathEntityFunctions();
+  return 1;
+}
+
+int32_t ShutDownDrive() {
+  if (!Settings) return 1;
+  NotifyShutDown(u"DRV");
+  Settings->ModuleDown[kDownDRV] = 1;
+  *SlotCell(Settings, 904) = nullptr;
+  return 1;
+}

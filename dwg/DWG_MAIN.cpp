@@ -1,0 +1,58 @@
+// Registration, identification and shut-down of the DWG module.
+#include "dwg/DWG_Main.h"
+
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Version.h"
+
+namespace {
+constexpr int32_t kDefaultColours[13] = {0x000000, 0xFFFFFF, 0x00FFFF, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,
+                                         0x646464, 0xFFFF00, 0xC8C8C8, 0x00FF00, 0x0000FF, 0x646464};
+constexpr int32_t kDefaultValues[13] = {1, 1, 10, 7, 30, 7, 7, 10, 3, 100, 1, 1, 1};
+}  // namespace
+
+int32_t DWGSystemSize() { return kSystemSize; }
+int32_t DWGSystemDebug() { return 0; }
+int32_t GetDWGDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
+                      int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                      char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"DWG", u"06:06:23", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t SetDefaultDWGSettings(DwgScreenSettings* screenSettings) {
+  if (!screenSettings && Settings) screenSettings = Settings->DwgScreenSettings;
+  if (!screenSettings) return 1;
+  for (int32_t i = 0; i < 13; ++i) {
+    screenSettings->Colours[i] = kDefaultColours[i];
+    screenSettings->Values[i] = kDefaultValues[i];
+  }
+  return 1;
+}
+
+int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (CheckModuleBinding(systemSize, version, check, record, 0, 0, u"Load Aborted:- DWG.DLL is out of date.",
+                         u"Load Aborted:- Global data block size mismatch in DWG") != 1)
+    return -1;
+  StoreSlot<599>(record, DWGSystemSize);
+  StoreSlot<600>(record, DWGSystemDebug);
+  StoreSlot<601>(record, GetDWGDetails);
+  StoreSlot<671>(record, FindExternalFuncFromID);
+  StoreSlot<675>(record, SetDefaultDWGSettings);
+  StoreSlot<676>(record, ShutDownDWG);
+  // The modules register twice in one start: the display defaults made by the
+  // first registration are kept and filled again.
+  if (!record->DwgScreenSettings)
+    record->DwgScreenSettings = AllocateRecord<DwgScreenSettings>(799, "..\\dwg\\DWG_MAIN", 343);
+  SetDefaultDWGSettings(record->DwgScreenSettings);
+  return 1;
+}
+
+int32_t ShutDownDWG() {
+  if (!Settings) return 1;
+  NotifyShutDown(u"DWG");
+  ReleaseMemory(Settings->DwgScreenSettings, __FILE__, __LINE__);
+  Settings->DwgScreenSettings = nullptr;
+  *SlotCell(Settings, 676) = nullptr;
+  return 1;
+}

@@ -1,0 +1,91 @@
+#include "host/common/HOST_Services.h"
+
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_Version.h"
+#include "kovex/kvrx.h"
+#include "platform/module.h"
+
+int32_t _impHOSTSystemSize() { return kSystemSize; }
+int32_t _impHOSTSystemDebug() { return 0; }
+
+int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
+                           int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                           char16_t* buildTime, char16_t* location) {
+  if (name) CopyText(name, 250, Settings ? Settings->HostDescription : u"");
+  if (versionMain) *versionMain = kVersionMain;
+  if (versionSub) *versionSub = kVersionSub;
+  if (versionBuild) *versionBuild = kVersionBuild;
+  if (beta) *beta = kVersionBeta;
+  if (size) *size = HOSTSystemSize();
+  if (debug) *debug = HOSTSystemDebug();
+  if (svnDetails) GetSVNDeatils(svnDetails);
+  if (buildDate) CopyText(buildDate, 50, WidenBytes(kBuildDateText));
+  if (buildTime) CopyText(buildTime, 50, u"06:07:04");
+  if (location) CopyText(location, 512, Settings ? Settings->ModulePath : u"");
+  return 1;
+}
+
+void RegisterHostServices() {
+  if (!Settings) return;
+  StoreSlot<427>(Settings, _impHOSTSystemSize);
+  StoreSlot<428>(Settings, _impHOSTSystemDebug);
+  StoreSlot<429>(Settings, _impGetHOSTDetails);
+  Settings->HostFlags |= 1;
+}
+
+void SetDBXProductDetails() {
+  if (!Settings) return;
+  Settings->EventLogEnabled = 0;
+  Settings->CadInstance = nullptr;
+  Settings->CadWindow = nullptr;
+  Settings->HostDLLInstance = platform::ModuleOfAddress(reinterpret_cast<const void*>(&SetDBXProductDetails));
+  StampVersion(Settings);
+  Settings->HostProductCode = 1;
+  Settings->HostVersionMain = 23;
+  Settings->HostVersionSub = 0;
+  Settings->HostSDK = 3;
+  Settings->HostSupports3DAnimation = 1;
+  CopyText(Settings->HostProduct, 250, u"Brindel Pathora Object Enabler For Kovex");
+  CopyText(Settings->ModuleName, 50, u"swpa230_DBX.dbx");
+  CopyText(Settings->HostDescription, 250, u"Kovex DBX");
+  CopyText(Settings->ModuleStub, 50, u"swpa230");
+  const std::u16string path = platform::ModulePathOfAddress(reinterpret_cast<const void*>(&SetDBXProductDetails));
+  CopyText(Settings->ModulePath, 512, path);
+  const size_t cut = path.find_last_of(u"\\/");
+  CopyText(Settings->ModuleFolder, 512, cut == std::u16string::npos ? u"" : path.substr(0, cut + 1));
+  Settings->NamedLayersOrLevelsSupported = 1;
+  Settings->DragEditSupported = 1;
+}
+
+bool InitialiseDBXCore() {
+  MessageBoxesAllowed = true;
+  WaitCursorEnabled = true;
+  const int32_t result = InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails);
+  return result == 1 && Settings != nullptr;
+}
+
+namespace {
+// The six object classes: the base class first, then the kinds.
+const char16_t* const kDbxClasses[6][2] = {
+    {u"swpaCorvaldGeneralEntity", u"KvDbEntity"}, {u"swpaSettingsData", u"KvDbObject"},
+    {u"swpaAirportStand", u"swpaCorvaldGeneralEntity"}, {u"swpaJunction", u"swpaCorvaldGeneralEntity"},
+    {u"swpaParkingData", u"swpaCorvaldGeneralEntity"}, {u"swpaPathData", u"swpaCorvaldGeneralEntity"}};
+}  // namespace
+
+void RegisterDbxClasses() {
+  for (const auto& entry : kDbxClasses) kvrxRegisterClass(entry[0], entry[1]);
+  kvrxBuildClassHierarchy();
+}
+
+void UnregisterDbxClasses() {
+  // The derived classes go; the base class stays registered.
+  for (int32_t i = 5; i >= 1; --i) kvrxDeleteClass(kDbxClasses[i][0]);
+}
+
+int32_t ShutdownDbx() {
+  if (!Settings) return 1;
+  ShutDown();
+  return 1;
+}

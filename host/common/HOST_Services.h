@@ -1,0 +1,31 @@
+#pragma once
+// The host layer of the object enabler: its application object's start-up
+// steps and the host services it stores into the function table.
+#include <cstdint>
+
+#include "Slots.h"
+
+// Stores the object enabler's host services into their slots and marks them
+// stored (bit 0 of HostFlags). Nothing before the record exists.
+void RegisterHostServices();
+
+// The product-details callback of the core start.
+void SetDBXProductDetails();
+
+// The object enabler's core start; true when the engine came up.
+bool InitialiseDBXCore();
+
+// Registers and unregisters the six object classes with the host.
+void RegisterDbxClasses();
+void UnregisterDbxClasses();
+
+// Shut-down at process exit (or when the module is unloaded): ShutDown when
+// the record still exists; 1.
+int32_t ShutdownDbx();
+
+// The host-layer services themselves (reached through the slots).
+int32_t _impHOSTSystemSize();
+int32_t _impHOSTSystemDebug();
+int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
+                           int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                           char16_t* buildTime, char16_t* location);

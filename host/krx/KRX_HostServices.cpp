@@ -1,0 +1,128 @@
+#include "host/krx/KRX_HostServices.h"
+
+#include <string>
+#include <utility>
+
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_Version.h"
+#include "kovex/kved.h"
+#include "platform/module.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+GlobalVariables* Settings = nullptr;
+
+namespace {
+
+// What each stored slot held before, to put back on a refused load.
+std::vector<std::pair<int32_t, SlotFn>> replacedSlots;
+
+template <int N>
+void Store(typename SlotTraits<N>::Fn service) {
+  replacedSlots.emplace_back(N, *SlotCell(Settings, N));
+  StoreSlot<N>(Settings, service);
+}
+
+}  // namespace
+
+int32_t _impDisplayCADText(const char16_t* text) {
+  if (!text) return -1;
+  kvutPrintf(text);
+  return 1;
+}
+
+int32_t _impFlushCADGraphics() { return 1; }
+int32_t _impHOSTKRXSystemSize() { return kSystemSize; }
+int32_t _impHOSTKRXSystemDebug() { return 0; }
+
+int32_t _impGetHOSTKRXDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
+                              int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails,
+                              char16_t* buildDate, char16_t* buildTime, char16_t* location) {
+  if (name) CopyText(name, 250, Settings ? Settings->HostDescription : u"");
+  if (versionMain) *versionMain = kVersionMain;
+  if (versionSub) *versionSub = kVersionSub;
+  if (versionBuild) *versionBuild = kVersionBuild;
+  if (beta) *beta = kVersionBeta;
+  if (size) *size = HOSTSystemSize();
+  if (debug) *debug = HOSTSystemDebug();
+  if (svnDetails) GetSVNDeatils(svnDetails);
+  if (buildDate) CopyText(buildDate, 50, u"Oct  3 2019");
+  if (buildTime) CopyText(buildTime, 50, u"06:08:41");
+  if (location) CopyText(location, 512, Settings ? Settings->ModulePath : u"");
+  return 1;
+}
+
+void RegisterHostExportedFunctions() {
+  if (!Settings) return;
+  replacedSlots.clear();
+  Store<0>(_impDisplayCADText);
+  Store<430>(_impHOSTKRXSystemSize);
+  Store<431>(_impHOSTKRXSystemDebug);
+  Store<432>(_impGetHOSTKRXDetails);
+  Store<435>(_impFlushCADGraphics);
+}
+
+void WithdrawHostExportedFunctions() {
+  if (!Settings) return;
+  for (auto it = replacedSlots.rbegin(); it != replacedSlots.rend(); ++it) {
+    SlotFn* cell = SlotCell(Settings, it->first);
+    if (cell) *cell = it->second;
+  }
+  replacedSlots.clear();
+}
+
+bool CheckForCommandLineSwitch(const std::u16string& commandLine, const std::u16string& commandSwitch) {
+  if (commandSwitch.empty()) return false;
+  for (size_t at = commandLine.find(commandSwitch); at != std::u16string::npos;
+       at = commandLine.find(commandSwitch, at + 1)) {
+    if (at == 0) return true;
+    if (commandLine[at - 1] != u' ') continue;
+    size_t quotes = 0;
+    for (size_t i = 0; i < at; ++i) quotes += commandLine[i] == u'"';
+    if (quotes % 2 == 0) return true;
+  }
+  return false;
+}
+
+int32_t ConfigureHost(ModuleHandle hostDllInstance, ModuleHandle cadInstance, WindowHandle cadWindow,
+                      int32_t hostProductCode, int32_t hostSdk, const char16_t* hostProduct,
+                      const char16_t* hostDescription, const char16_t* moduleName, const char16_t* moduleStub,
+                      int32_t hostVersionMain, int32_t hostVersionSub, int32_t namedLayersOrLevelsSupported,
+                      int32_t dragEditSupported, int32_t hostSupports3DAnimation, int32_t enableEventLog) {
+  if (!Settings) return -1;
+  GlobalVariables* g = Settings;
+  g->EventLogEnabled |= enableEventLog;
+  g->HostDLLInstance = hostDllInstance;
+  g->CadInstance = cadInstance;
+  g->CadWindow = cadWindow;
+  g->VersionMain = kVersionMain;
+  g->VersionSub = kVersionSub;
+  g->VersionBuild = kVersionBuild;
+  g->Beta = kVersionBeta;
+  g->BuildDate = GetBuildDate(kBuildDateText);
+  BuildVersionNumber(g->VersionMain, g->VersionSub, g->VersionBuild, g->Beta, 0, g->BuildDate, g->VersionText);
+  g->HostProductCode = hostProductCode;
+  g->HostVersionMain = hostVersionMain;
+  g->HostVersionSub = hostVersionSub;
+  g->HostSDK = hostSdk;
+  g->HostSupports3DAnimation = hostSupports3DAnimation;
+  CopyText(g->HostProduct, 250, hostProduct ? hostProduct : u"");
+  CopyText(g->HostDescription, 250, hostDescription ? hostDescription : u"");
+  CopyText(g->ModuleName, 50, moduleName ? moduleName : u"");
+  CopyText(g->ModuleStub, 50, moduleStub ? moduleStub : u"");
+  const std::u16string path = platform::ModuleFileName(hostDllInstance);
+  CopyText(g->ModulePath, 512, path);
+  const size_t cut = path.find_last_of(u"\\/");
+  CopyText(g->ModuleFolder, 512, cut == std::u16string::npos ? u"" : path.substr(0, cut + 1));
+  g->NamedLayersOrLevelsSupported = namedLayersOrLevelsSupported;
+  g->DragEditSupported = dragEditSupported;
+  const std::u16string commandLine = platform::AsciiLower(platform::CommandLine());
+  if (CheckForCommandLineSwitch(commandLine, u"-pl") || CheckForCommandLineSwitch(commandLine, u"/pl"))
+    g->CommandLinePLSwitch = 1;
+  const std::u16string executable = platform::AsciiLower(platform::HostExecutablePath());
+  const size_t nameAt = executable.find_last_of(u"\\/");
+  if (executable.substr(nameAt == std::u16string::npos ? 0 : nameAt + 1).find(u"coreconsole") !=
+      std::u16string::npos)
+    g->ConsoleHost = 1;
+  return 1;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// GlobalVariables: the one process-wide record of the engine. It lives in the
+// object enabler; the extensions and the user-interface module receive its
+// address and compile this same declaration, so its layout is a contract
+// between all of them (the binding triple carries minus its size).
+#include <cstdint>
+
+#include "DrawingSettings.h"
+#include "StructHeader.h"
+#include "SystemSettings.h"
+
+struct DwgScreenSettings;
+
+using SlotFn = void (*)();  // a filled slot holds a function of the slot's own signature
+using WindowHandle = void*;
+using ModuleHandle = void*;
+
+// Module-down flags, in the record's order.
+enum ModuleDownFlag : int32_t {
+  kDownHOST,
+  kDownHOSTKRX,
+  kDownHOSTLANDRIX,
+  kDownCLAY,
+  kDownDB,
+  kDownDRV,
+  kDownRPT,
+  kDownPRK,
+  kDownPBB,
+  kDownJTN,
+  kDownDWG,
+  kDownVIZ,
+  kModuleDownFlagCount
+};
+
+constexpr int32_t kSlotsLowCount = 10;       // slots 0-9
+constexpr int32_t kSlotsHighFirst = 425;     // slots 425-1512
+constexpr int32_t kSlotsHighLast = 1512;
+constexpr int32_t kSlotsHighCount = kSlotsHighLast - kSlotsHighFirst + 1;
+
+// The binding triple: system size, interface version, and minus the size of
+// this record.
+constexpr int32_t kSystemSize = 64;
+constexpr int32_t kInterfaceVersion = 1901;
+
+// This build's version block.
+constexpr int32_t kVersionMain = 19;
+constexpr int32_t kVersionSub = 1;
+constexpr int32_t kVersionBuild = 1515;
+constexpr int32_t kVersionBeta = 0;
+constexpr char kBuildDateText[] = "Oct  3 2019";
+
+struct GlobalVariables {
+  // Function table, first part.
+  SlotFn SlotsLow[kSlotsLowCount];
+
+  // Version block.
+  int32_t VersionMain;
+  int32_t VersionSub;
+  int32_t VersionBuild;
+  int32_t BuildDate;  // yyyymmdd
+  int32_t Beta;
+  int32_t VersionDiffers;
+  char16_t VersionText[250];
+
+  // Host description, first part.
+  int32_t RunningInLandrix;
+  int32_t HostLanguage;
+  WindowHandle CadWindow;
+  int32_t CoreStarted;
+  ModuleHandle CadInstance;
+  ModuleHandle HostDLLInstance;
+
+  // Module-down flags and the user-interface module.
+  int32_t ModuleDown[kModuleDownFlagCount];
+  ModuleHandle UIModule;
+  int32_t UIDown;
+  uint8_t HostLayerFlags[2];
+  int32_t HostFlags;  // bit 0: the object enabler's host services are stored
+
+  // Function table, second part.
+  SlotFn SlotsHigh[kSlotsHighCount];
+
+  // Host description, second part.
+  int32_t HostProductCode;
+  int32_t HostSDK;
+  char16_t HostProduct[250];
+  char16_t HostDescription[250];
+  char16_t HostVersionText[250];
+  char16_t ModuleFolder[512];
+  char16_t ModuleStub[50];
+  char16_t ModulePath[512];
+  char16_t ModuleName[50];
+  int32_t HostVersionMain;
+  int32_t HostVersionSub;
+
+  // Folders and files.
+  char16_t UserApplicationDataDir[512];
+  char16_t ProductApplicationDataDir[512];
+  char16_t MenusDir[512];
+  char16_t INIFileDir[512];
+  char16_t SystemINIFile[512];
+  char16_t MyDocumentsSystemINIFile[512];
+  char16_t* CurrentSystemINIFile;
+  char16_t SettingsExportPath[512];
+  char16_t MyDocumentsSettingsExportPath[512];
+  char16_t* ActiveSettingsExport;
+  char16_t UserINIFile[512];
+  int32_t UseMyDocumentsFolder;
+  int32_t EventLogEnabled;
+  char16_t EventLogPath[512];
+  char16_t LastEventLogPath[512];
+
+  // Pools of libraries and standards.
+  LinkedList LibraryDatabases;
+  LinkedList ParkingStandards;
+  void* DefaultParkingStandard;
+  LinkedList BoardingBridgeLibraries;
+  void* DefaultBoardingBridge;
+  LinkedList JunctionStandards;
+  void* DefaultJunctionStandard;
+
+  // Library folders and lists.
+  char16_t MyDocumentsLibraryDir[512];
+  char16_t ProductLibraryDir[512];
+  char16_t PublicLibraryDir[512];
+  char16_t SharedDataDirectory[512];
+  int32_t SharedDataDirectorySwitch;
+  int32_t CachedSharedDataDirectory;
+  char16_t CachedDataDir[512];
+  LinkedList AutoloadLibraries;
+  LinkedList ScalingUnits;
+  int32_t MeasurementSystem;  // 1 metric, 2 imperial
+  LinkedList FreeFloatingPathPoints;
+
+  // Settings blocks.
+  SystemSettings StoredSystemSettings;
+  SystemSettings ActiveSystemSettings;
+
+  // After the settings blocks.
+  void* CADDatabaseOverride;
+  LinkedList ObjectKindRegistry;
+  int32_t CommandLinePLSwitch;
+  int32_t ConsoleHost;
+  LinkedList DrawingSettingsList;
+  DrawingSettings DefaultDrawingSettings;
+  LinkedList ReportTemplates;
+  ::DwgScreenSettings* DwgScreenSettings;
+  int16_t ControlEntityFlag;
+  int32_t HostSupports3DAnimation;
+  int32_t HiddenTestingMode;
+  int32_t DebugGroundClearanceFlags;
+  int32_t NeverUseNearSurfaceZWhenOffSurface;
+  int32_t NamedLayersOrLevelsSupported;
+  int32_t DragEditSupported;
+  int32_t RunMode;  // 1 while no interactive extension has bound the record
+  int32_t LastCommandResult;
+  int32_t TimeStampCounter;
+  int32_t DisableMemoryCache;
+  int32_t TraceIndent;
+  int32_t TraceOff;
+  LinkedList FeatureLineCodes;
+  uint8_t JTNRegistered;
+};
+
+// The global-data check value of this build's declaration.
+constexpr int32_t kGlobalDataCheck = -static_cast<int32_t>(sizeof(GlobalVariables));
+
+// The record pointer of the running deliverable: null until the core start
+// (or, in an extension, the binding) sets it, null again after ShutDown.
+extern GlobalVariables* Settings;

@@ -1,0 +1,203 @@
+#pragma once
+// The function table: slot traits, typed access, and the module-call stub
+// logic, all generated from SlotTable.inc.
+//
+// Every slot with a signature is declared here once as a plain function of the
+// slot's name. In a deliverable that function is either the service itself
+// (an engine module inside the object enabler) or the module-call stub of the
+// slot (host and user-interface slots in the object enabler; every slot in an
+// extension), which calls through the table when the record exists, the owner
+// is up and the slot is filled, and otherwise returns the slot's failure
+// result.
+#include <cstdarg>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+
+#include "GlobalVariables.h"
+#include "Units.h"
+
+// Records named by signatures in the table.
+struct DrawingSettings;
+struct DwgExternalEntityFunctions;
+struct DwgScreenSettings;
+struct FollowPts;
+struct MainReport;
+struct PathHeader;
+struct SubReport_Header;
+struct TextBox;
+struct sPoint;
+
+// Called by ReleaseListMemory for each record before it is freed.
+using RecordReleaseFn = int32_t (*)(void* record);
+
+enum class SlotOwner : int8_t { HOST, HOSTKRX, HOSTLANDRIX, CLAY, DB, DRV, RPT, PRK, PBB, JTN, DWG, VIZ, UI, NONE };
+
+enum class SlotFailure : int8_t {
+  STATUS,        // -11
+  PTR,           // null
+  ZERO,          // 0 (or false)
+  DBL,           // 0.0
+  DBL_MINUS11,   // -11.0
+  DBL_ONE,       // 1.0
+  VOID,          // nothing
+  MINUS1,        // -1
+  GETSTRING,     // empties the output buffer (second argument), then -11
+  GETLAYERNAME,  // empties the output buffer (sixth argument), then null
+  TITLE,         // the fixed product title
+};
+
+constexpr int32_t kModuleNotAvailable = -11;
+inline constexpr char16_t kFixedProductTitle[] = u"Brindel Pathora";
+
+// One row of the table, for walking it at run time.
+struct SlotDescription {
+  int32_t Number;
+  SlotOwner Owner;
+  SlotFailure Failure;
+  const char* Name;
+  bool HasSignature;
+};
+extern const SlotDescription kSlotTable[];
+extern const int32_t kSlotTableSize;
+
+constexpr bool IsValidSlotNumber(int32_t n) {
+  return (n >= 0 && n < kSlotsLowCount) || (n >= kSlotsHighFirst && n <= kSlotsHighLast);
+}
+
+// The cell of a slot in the record; null for numbers that are not slots.
+inline SlotFn* SlotCell(GlobalVariables* g, int32_t n) {
+  if (!g || !IsValidSlotNumber(n)) return nullptr;
+  return n < kSlotsLowCount ? &g->SlotsLow[n] : &g->SlotsHigh[n - kSlotsHighFirst];
+}
+
+// The module-down flag that the stubs of an owner test; null for the one
+// slot that tests none.
+inline const int32_t* OwnerDownFlag(const GlobalVariables* g, SlotOwner owner) {
+  switch (owner) {
+    case SlotOwner::HOST: return &g->ModuleDown[kDownHOST];
+    case SlotOwner::HOSTKRX: return &g->ModuleDown[kDownHOSTKRX];
+    case SlotOwner::HOSTLANDRIX: return &g->ModuleDown[kDownHOSTLANDRIX];
+    case SlotOwner::CLAY: return &g->ModuleDown[kDownCLAY];
+    case SlotOwner::DB: return &g->ModuleDown[kDownDB];
+    case SlotOwner::DRV: return &g->ModuleDown[kDownDRV];
+    case SlotOwner::RPT: return &g->ModuleDown[kDownRPT];
+    case SlotOwner::PRK: return &g->ModuleDown[kDownPRK];
+    case SlotOwner::PBB: return &g->ModuleDown[kDownPBB];
+    case SlotOwner::JTN: return &g->ModuleDown[kDownJTN];
+    case SlotOwner::DWG: return &g->ModuleDown[kDownDWG];
+    case SlotOwner::VIZ: return &g->ModuleDown[kDownVIZ];
+    case SlotOwner::UI: return &g->UIDown;
+    case SlotOwner::NONE: return nullptr;
+  }
+  return nullptr;
+}
+
+// Compile-time traits of each slot.
+template <int N>
+struct SlotTraits;
+
+#define SLOT(n, owner_, name_, failure_)                                \
+  template <>                                                           \
+  struct SlotTraits<n> {                                                \
+    static constexpr SlotOwner owner = SlotOwner::owner_;               \
+    static constexpr SlotFailure failure = SlotFailure::failure_;       \
+  };
+#define SLOTF(n, owner_, name_, failure_, result, params, args)         \
+  template <>                                                           \
+  struct SlotTraits<n> {                                                \
+    static constexpr SlotOwner owner = SlotOwner::owner_;               \
+    static constexpr SlotFailure failure = SlotFailure::failure_;       \
+    using Fn = result(*) params;                                        \
+  };
+#define SLOTV(n, owner_, name_, failure_, result, stubParams, slotParams, ...) \
+  template <>                                                                  \
+  struct SlotTraits<n> {                                                       \
+    static constexpr SlotOwner owner = SlotOwner::owner_;                      \
+    static constexpr SlotFailure failure = SlotFailure::failure_;              \
+    using Fn = result(*) slotParams;                                           \
+  };
+#include "SlotTable.inc"
+#undef SLOT
+#undef SLOTF
+#undef SLOTV
+
+// Declarations of every slot function with a signature.
+#define SLOT(n, owner, name, failure)
+#define SLOTF(n, owner, name, failure, result, params, args) result name params;
+#define SLOTV(n, owner, name, failure, result, stubParams, slotParams, ...) result name stubParams;
+#include "SlotTable.inc"
+#undef SLOT
+#undef SLOTF
+#undef SLOTV
+
+// Stores a service into its slot; the service must have the slot's signature.
+template <int N>
+inline void StoreSlot(GlobalVariables* g, typename SlotTraits<N>::Fn service) {
+  static_assert(IsValidSlotNumber(N));
+  *SlotCell(g, N) = reinterpret_cast<SlotFn>(service);
+}
+
+// The function type of slot N: its signature, or `Fallback` for a slot
+// whose signature is not known yet (such a slot is never filled, since a
+// service cannot be stored without its signature).
+template <int N, typename Fallback, typename = void>
+struct SlotFnOf {
+  using type = Fallback;
+};
+template <int N, typename Fallback>
+struct SlotFnOf<N, Fallback, std::void_t<typename SlotTraits<N>::Fn>> {
+  using type = typename SlotTraits<N>::Fn;
+};
+
+// The filled slot N of the record, if a stub may call it now.
+template <int N, typename Fn = typename SlotFnOf<N, void (*)()>::type>
+inline Fn CallableSlot(GlobalVariables* g) {
+  if (!g) return nullptr;
+  const int32_t* down = OwnerDownFlag(g, SlotTraits<N>::owner);
+  if (down && *down != 0) return nullptr;
+  return reinterpret_cast<Fn>(*SlotCell(g, N));
+}
+
+template <SlotFailure F, typename Result, typename... Args>
+inline Result SlotFailureResult(Args... args) {
+  if constexpr (F == SlotFailure::VOID) {
+    return;
+  } else if constexpr (F == SlotFailure::PTR) {
+    return nullptr;
+  } else if constexpr (F == SlotFailure::ZERO) {
+    return Result{};
+  } else if constexpr (F == SlotFailure::DBL) {
+    return 0.0;
+  } else if constexpr (F == SlotFailure::DBL_MINUS11) {
+    return -11.0;
+  } else if constexpr (F == SlotFailure::DBL_ONE) {
+    return 1.0;
+  } else if constexpr (F == SlotFailure::MINUS1) {
+    return -1;
+  } else if constexpr (F == SlotFailure::GETSTRING) {
+    char16_t* buffer = std::get<1>(std::tuple<Args...>(args...));
+    if (buffer) buffer[0] = u'\0';
+    return kModuleNotAvailable;
+  } else if constexpr (F == SlotFailure::GETLAYERNAME) {
+    char16_t* buffer = std::get<5>(std::tuple<Args...>(args...));
+    if (buffer) buffer[0] = u'\0';
+    return nullptr;
+  } else if constexpr (F == SlotFailure::TITLE) {
+    return kFixedProductTitle;
+  } else {
+    return kModuleNotAvailable;
+  }
+}
+
+// The module-call stub logic of slot N.
+template <int N, typename Result, typename... Args>
+inline Result CallSlot(Args... args) {
+  using Fn = typename SlotFnOf<N, Result (*)(Args...)>::type;
+  if (auto service = CallableSlot<N, Fn>(Settings)) return service(args...);
+  return SlotFailureResult<SlotTraits<N>::failure, Result, Args...>(args...);
+}
+
+// Defines the stub of every slot with a signature whose owner the including
+// file selects: it defines PATHORA_STUBS_FOR_<OWNER> to 1 for each owner whose
+// stubs it carries, then includes SlotStubs.inc.

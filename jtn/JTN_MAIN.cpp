@@ -1,0 +1,31 @@
+// Registration, identification and shut-down of the JTN module.
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Version.h"
+#include "jtn/JTN_DWGCODE.h"
+
+int32_t JTNSystemSize() { return kSystemSize; }
+int32_t JTNSystemDebug() { return 0; }
+int32_t GetJTNDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
+                      int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                      char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"JTN", u"06:06:32", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (CheckModuleBinding(systemSize, version, check, record, 10778, 10779, nullptr, nullptr) != 1) return -1;
+  StoreSlot<1368>(record, JTNSystemSize);
+  StoreSlot<1369>(record, JTNSystemDebug);
+  StoreSlot<1370>(record, GetJTNDetails);
+  StoreSlot<1371>(record, ShutDownJTN);
+  record->JTNRegistered = 1;
+  RegisterJunctionEntityFunctions();
+  return 1;
+}
+
+int32_t ShutDownJTN() {
+  if (!Settings) return 1;
+  NotifyShutDown(u"JTN");
+  Settings->ModuleDown[kDownJTN] = 1;
+  return 1;
+}

@@ -1,0 +1,165 @@
+// kovex: the headless console of the stand-in CAD host.
+//
+//   kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--root DIR]
+//         [--registry-key TEXT]
+//
+// Modules are loaded in the order given, then the script runs one command (or
+// prompt answer) per line. The command-line transcript goes to standard
+// output. Exit code: 0 on success, 1 when a module cannot be loaded or refuses
+// to load, 2 for a usage error, 3 when a script command fails.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kovex/host.h"
+#include "kovex/kved.h"
+#include "kovex/kvrx.h"
+#include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/services.h"
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
+
+// Message boxes of a headless host: printed on the command line and answered
+// by the next script line when it is an answer word, else by the default
+// button.
+class ConsoleServices : public platform::DefaultServices {
+ public:
+  int32_t MessageBox(platform::WindowHandle, std::u16string_view text, std::u16string_view caption,
+                     uint32_t type) override {
+    kvutPrintf(u"[" + std::u16string(caption) + u"] " + std::u16string(text) + u"\n");
+    auto& script = kovex::ScriptLines();
+    if (!script.empty()) {
+      if (const int32_t answer = platform::ParseMessageBoxAnswer(script.front())) {
+        kvutPrintf(u"> " + script.front() + u"\n");
+        script.pop_front();
+        return answer;
+      }
+    }
+    return platform::DefaultMessageBoxAnswer(type);
+  }
+};
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "kovex: %s\n", problem);
+  std::fprintf(stderr,
+               "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--root DIR] "
+               "[--registry-key TEXT]\n");
+  return 2;
+}
+
+// A module named on the command line: a path, or a file name in the console's
+// own folder, with or without one of the module extensions.
+std::u16string ResolveModule(const std::string& name, const fs::path& binFolder) {
+  static const char* const extensions[] = {"", ".krx", ".dbx", ".crx", ".dll"};
+  std::error_code ec;
+  for (const char* ext : extensions) {
+    const fs::path candidate = fs::path(name + ext);
+    if (fs::exists(candidate, ec) && candidate.has_parent_path()) return Utf8ToUtf16(candidate.string());
+    if (fs::exists(binFolder / candidate, ec)) return Utf8ToUtf16((binFolder / candidate).string());
+  }
+  return Utf8ToUtf16(name);
+}
+
+bool ReadScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    kovex::ScriptLines().push_back(Utf8ToUtf16(line));
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> modules;
+  std::string script, drawingIn, drawingOut, root, registryKey;
+  bool haveRegistryKey = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (arg == "-l") {
+      std::string module;
+      if (!value(module)) return Usage("-l needs a module");
+      modules.push_back(module);
+    } else if (arg == "-s") {
+      if (!value(script)) return Usage("-s needs a script file");
+    } else if (arg == "-i") {
+      if (!value(drawingIn)) return Usage("-i needs a drawing");
+    } else if (arg == "-o") {
+      if (!value(drawingOut)) return Usage("-o needs an output drawing");
+    } else if (arg == "--root") {
+      if (!value(root)) return Usage("--root needs a folder");
+    } else if (arg == "--registry-key") {
+      if (!value(registryKey)) return Usage("--registry-key needs a text");
+      haveRegistryKey = true;
+    } else {
+      return Usage(("unknown argument " + arg).c_str());
+    }
+  }
+  if (!drawingIn.empty() || !drawingOut.empty()) return Usage("this host cannot open or save drawings yet");
+
+  std::u16string commandLine;
+  for (int i = 0; i < argc; ++i) commandLine += (i ? u" " : u"") + Utf8ToUtf16(argv[i]);
+  platform::SetCommandLine(commandLine);
+  if (!root.empty()) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    platform::SetKnownFolderRoot(Utf8ToUtf16(fs::absolute(root, ec).string()));
+  }
+  if (haveRegistryKey) kovex::SetObjectDBXRegistryKey(Utf8ToUtf16(registryKey));
+  if (!script.empty() && !ReadScript(script)) return Usage(("cannot read script " + script).c_str());
+
+  static ConsoleServices services;
+  platform::InstallServices(&services);
+  kovex::SetTranscriptSink([](const std::u16string& text) {
+    std::fputs(Utf16ToUtf8(text).c_str(), stdout);
+    std::fflush(stdout);
+  });
+
+  const fs::path binFolder = fs::path(Utf16ToUtf8(platform::HostExecutablePath())).parent_path();
+  int exitCode = 0;
+  std::vector<std::u16string> loaded;
+  for (const std::string& module : modules) {
+    const std::u16string path = ResolveModule(module, binFolder);
+    if (!kvrxDynamicLinker()->loadModule(path, true)) {
+      exitCode = 1;
+      break;
+    }
+    loaded.push_back(path);
+  }
+
+  while (exitCode == 0 && !kovex::ScriptLines().empty()) {
+    std::u16string line = kovex::ScriptLines().front();
+    kovex::ScriptLines().pop_front();
+    while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.pop_back();
+    if (line.empty() || line[0] == u';') continue;
+    kvutPrintf(u"Command: " + line + u"\n");
+    if (!kovex::RunCommand(line)) {
+      kvutPrintf(u"Unknown command \"" + line + u"\".\n");
+      exitCode = 3;
+    }
+  }
+
+  // Host exit: the modules the console loaded go first, last loaded first; a
+  // module takes down what it loaded itself.
+  for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) kvrxDynamicLinker()->unloadModule(*it, true);
+  kvrxDynamicLinker()->unloadAll();
+  platform::InstallServices(nullptr);
+  return exitCode;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Runtime part of the Kovex SDK: the messages a loaded module receives through
+// its entry point, the application base classes, the module loader, the
+// object-enabler registry key and the runtime class registration.
+#include <string>
+#include <vector>
+
+#include "kovex/kovex.h"
+
+// Messages of kvrxEntryPoint(message, packet).
+enum AppMsgCode : int32_t {
+  kNullMsg = 0,
+  kInitAppMsg = 1,
+  kUnloadAppMsg = 2,
+  kLoadDwgMsg = 3,
+  kUnloadDwgMsg = 4,
+  kInvkSubrMsg = 5,
+  kCfgMsg = 6,
+  kEndMsg = 7,
+  kQuitMsg = 8,
+  kSaveMsg = 9,
+  kDependencyMsg = 10,
+  kNoDependencyMsg = 11,
+  kOleUnloadAppMsg = 12,
+  kPreQuitMsg = 13,
+  kInitDialogMsg = 14,
+  kEndDialogMsg = 15,
+};
+
+// Answers of the entry point: the module accepts the message, or refuses to
+// load.
+enum AppRetCode : int32_t { kRetOK = 0, kRetError = 3 };
+
+// The packet that comes with kInitAppMsg and kUnloadAppMsg.
+struct KvRxAppPacket {
+  void* module;  // the loader's handle of the module
+};
+
+// The entry point every loadable module exports by name.
+using KvRxEntryPointFn = int32_t (*)(int32_t message, void* packet);
+
+// Application object of a loadable module. The derived class overrides what it
+// handles; the base answers every message with kRetOK.
+class KOVEX_API KvRxApp {
+ public:
+  virtual ~KvRxApp();
+  virtual AppRetCode On_kInitAppMsg(void* packet);
+  virtual AppRetCode On_kUnloadAppMsg(void* packet);
+  virtual AppRetCode On_kLoadDwgMsg(void* packet);
+  virtual AppRetCode On_kUnloadDwgMsg(void* packet);
+  virtual AppRetCode On_kInvkSubrMsg(void* packet);
+  virtual AppRetCode On_kCfgMsg(void* packet);
+  virtual AppRetCode On_kEndMsg(void* packet);
+  virtual AppRetCode On_kQuitMsg(void* packet);
+  virtual AppRetCode On_kSaveMsg(void* packet);
+  virtual AppRetCode On_kDependencyMsg(void* packet);
+  virtual AppRetCode On_kNoDependencyMsg(void* packet);
+  virtual AppRetCode On_kOleUnloadAppMsg(void* packet);
+  virtual AppRetCode On_kPreQuitMsg(void* packet);
+  virtual AppRetCode On_kInitDialogMsg(void* packet);
+  virtual AppRetCode On_kEndDialogMsg(void* packet);
+  virtual AppRetCode On_kNullMsg(void* packet);
+  virtual void RegisterServerComponents();
+
+  // The module handle the loader gave with the init message.
+  void* GetModuleInstance() const { return module_; }
+
+ protected:
+  void* module_ = nullptr;
+};
+
+// Application base of an object enabler.
+class KOVEX_API KvRxDbxApp : public KvRxApp {};
+// Application base of a runtime extension.
+class KOVEX_API KvRxKrxApp : public KvRxApp {};
+
+// Dispatches an entry-point message to the application object: message 0 to
+// On_kNullMsg, 1..15 to the handlers in the order of AppMsgCode, anything else
+// answers kRetOK.
+KOVEX_API int32_t kvrxDispatchAppMessage(KvRxApp& app, int32_t message, void* packet);
+
+// The registry key under which the host keeps its object enablers (it names
+// the host release).
+KOVEX_API std::u16string kvrxObjectDBXRegistryKey();
+
+// The host's module loader. Loading runs the module's entry point with
+// kInitAppMsg and refuses the module when it answers kRetError; a module that
+// is loaded already only gains a reference. Unloading the last reference sends
+// kUnloadAppMsg and releases the module.
+class KOVEX_API KvRxDynamicLinker {
+ public:
+  // Loads a module by full path (or a path relative to the current folder).
+  bool loadModule(const std::u16string& path, bool printIt);
+  // Releases one load of the module with this file name (or path).
+  bool unloadModule(const std::u16string& fileName, bool printIt);
+  // The handle of a loaded module found by its file name (any letter case),
+  // or null.
+  void* getModuleHandle(const std::u16string& fileName) const;
+  void* getSymbolAddress(void* module, const char* name) const;
+  // File names of the loaded modules, in load order.
+  std::vector<std::u16string> loadedModules() const;
+  // Unloads every module, the last loaded first (at host exit).
+  void unloadAll();
+};
+KOVEX_API KvRxDynamicLinker* kvrxDynamicLinker();
+
+// Runtime class registration: the host keeps the classes that modules
+// register, with their parents.
+KOVEX_API bool kvrxRegisterClass(const std::u16string& className, const std::u16string& parentName);
+KOVEX_API bool kvrxDeleteClass(const std::u16string& className);
+KOVEX_API void kvrxBuildClassHierarchy();
+KOVEX_API bool kvrxIsClassRegistered(const std::u16string& className);

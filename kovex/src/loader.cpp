@@ -1,0 +1,132 @@
+// The host's module loader.
+#include <filesystem>
+#include <vector>
+
+#include "kovex/kved.h"
+#include "kovex/kvrx.h"
+#include "platform/files.h"
+#include "platform/module.h"
+#include "platform/text.h"
+
+namespace {
+
+struct LoadedModule {
+  std::u16string path;      // full path as loaded
+  std::u16string fileName;  // file name part
+  void* handle;
+  int32_t references;
+};
+
+std::vector<LoadedModule>& Modules() {
+  static std::vector<LoadedModule> modules;
+  return modules;
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+  const auto cut = path.find_last_of(u"\\/");
+  return cut == std::u16string::npos ? path : path.substr(cut + 1);
+}
+
+std::u16string FullPath(const std::u16string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(platform::ResolveExistingPath(path), ec);
+  return ec ? path : platform::Utf8ToUtf16(absolute.lexically_normal().string());
+}
+
+LoadedModule* Find(const std::u16string& nameOrPath) {
+  const std::u16string name = platform::AsciiLower(FileNameOf(nameOrPath));
+  for (auto& module : Modules())
+    if (platform::AsciiLower(module.fileName) == name) return &module;
+  return nullptr;
+}
+
+int32_t SendMessage(void* handle, int32_t message) {
+  auto entry = reinterpret_cast<KvRxEntryPointFn>(platform::FindExport(handle, "kvrxEntryPoint"));
+  if (!entry) return kRetError;
+  KvRxAppPacket packet{handle};
+  return entry(message, &packet);
+}
+
+}  // namespace
+
+bool KvRxDynamicLinker::loadModule(const std::u16string& path, bool printIt) {
+  if (LoadedModule* loaded = Find(path)) {
+    ++loaded->references;
+    return true;
+  }
+  const std::u16string full = FullPath(path);
+  void* handle = platform::LoadModule(full);
+  if (!handle) {
+    if (printIt) kvutPrintf(u"Unable to load " + path + u": " + platform::LastModuleError() + u"\n");
+    return false;
+  }
+  if (!platform::FindExport(handle, "kvrxEntryPoint")) {
+    if (printIt) kvutPrintf(u"Unable to load " + path + u": no entry point.\n");
+    platform::FreeModule(handle);
+    return false;
+  }
+  // The module is known to the loader while its init message runs, so that it
+  // can find itself by name.
+  Modules().push_back({full, FileNameOf(full), handle, 1});
+  if (SendMessage(handle, kInitAppMsg) == kRetError) {
+    for (auto it = Modules().begin(); it != Modules().end(); ++it) {
+      if (it->handle == handle) {
+        Modules().erase(it);
+        break;
+      }
+    }
+    if (printIt) kvutPrintf(u"Unable to load " + path + u": the module refused to load.\n");
+    platform::FreeModule(handle);
+    return false;
+  }
+  if (printIt) kvutPrintf(FileNameOf(full) + u" loaded.\n");
+  return true;
+}
+
+bool KvRxDynamicLinker::unloadModule(const std::u16string& fileName, bool printIt) {
+  LoadedModule* module = Find(fileName);
+  if (!module) return false;
+  if (--module->references > 0) return true;
+  void* handle = module->handle;
+  const std::u16string name = module->fileName;
+  SendMessage(handle, kUnloadAppMsg);
+  // The unload message may have loaded or unloaded other modules: find the
+  // entry again before removing it.
+  for (auto it = Modules().begin(); it != Modules().end(); ++it) {
+    if (it->handle == handle) {
+      Modules().erase(it);
+      break;
+    }
+  }
+  platform::FreeModule(handle);
+  if (printIt) kvutPrintf(name + u" unloaded.\n");
+  return true;
+}
+
+void* KvRxDynamicLinker::getModuleHandle(const std::u16string& fileName) const {
+  const LoadedModule* module = Find(fileName);
+  return module ? module->handle : nullptr;
+}
+
+void* KvRxDynamicLinker::getSymbolAddress(void* module, const char* name) const {
+  return platform::FindExport(module, name);
+}
+
+std::vector<std::u16string> KvRxDynamicLinker::loadedModules() const {
+  std::vector<std::u16string> names;
+  for (const auto& module : Modules()) names.push_back(module.fileName);
+  return names;
+}
+
+void KvRxDynamicLinker::unloadAll() {
+  while (!Modules().empty()) {
+    LoadedModule& last = Modules().back();
+    last.references = 1;
+    unloadModule(last.fileName, true);
+  }
+}
+
+KvRxDynamicLinker* kvrxDynamicLinker() {
+  static KvRxDynamicLinker linker;
+  return &linker;
+}

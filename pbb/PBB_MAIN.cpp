@@ -1,0 +1,30 @@
+// Registration, identification and shut-down of the PBB module.
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Version.h"
+#include "pbb/PBB_DWGCODE.h"
+
+int32_t PBBSystemSize() { return kSystemSize; }
+int32_t PBBSystemDebug() { return 0; }
+int32_t GetPBBDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
+                      int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                      char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"PBB", u"06:06:40", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (CheckModuleBinding(systemSize, version, check, record, 10885, 10886, nullptr, nullptr) != 1) return -1;
+  StoreSlot<1336>(record, PBBSystemSize);
+  StoreSlot<1337>(record, PBBSystemDebug);
+  StoreSlot<1338>(record, GetPBBDetails);
+  StoreSlot<1339>(record, ShutDownPBB);
+  RegisterAirportStandEntityFunctions();
+  return 1;
+}
+
+int32_t ShutDownPBB() {
+  if (!Settings) return 1;
+  NotifyShutDown(u"PBB");
+  Settings->ModuleDown[kDownPBB] = 1;
+  return 1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The one interface behind the platform functions that a test (or the host
+// console) may want to answer differently from the real machine. The free
+// functions of the other headers call the installed services; tests derive
+// from DefaultServices, override what they need and install their object.
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+class PLATFORM_API Services {
+ public:
+  virtual ~Services();
+  virtual std::u16string HostExecutablePath() = 0;
+  virtual std::u16string CommandLine() = 0;
+  virtual int32_t MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption,
+                             uint32_t type) = 0;
+  virtual CursorHandle SetCursor(CursorHandle cursor) = 0;
+  virtual CursorHandle CurrentCursor() = 0;
+  virtual SystemTime UtcNow() = 0;
+};
+
+// The real machine. Message boxes are printed on standard output and answered
+// with their default button.
+class PLATFORM_API DefaultServices : public Services {
+ public:
+  std::u16string HostExecutablePath() override;
+  std::u16string CommandLine() override;
+  int32_t MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption,
+                     uint32_t type) override;
+  CursorHandle SetCursor(CursorHandle cursor) override;
+  CursorHandle CurrentCursor() override;
+  SystemTime UtcNow() override;
+
+ protected:
+  CursorHandle cursor_ = nullptr;
+};
+
+// Installs the services (null restores the real machine); returns the ones
+// that were installed.
+PLATFORM_API Services* InstallServices(Services* services);
+PLATFORM_API Services& CurrentServices();
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// UTF-16 text as the engine keeps it, and conversions to the narrow UTF-8 text
+// of the operating system.
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// UTF-16 to UTF-8. Unpaired surrogates become U+FFFD.
+PLATFORM_API std::string Utf16ToUtf8(std::u16string_view text);
+// UTF-8 to UTF-16. Malformed sequences become U+FFFD.
+PLATFORM_API std::u16string Utf8ToUtf16(std::string_view text);
+// A Windows-style path ("C:\x\y" or a native "/x/y") as a native path: the
+// separators "\" become "/".
+PLATFORM_API std::string NativePath(std::u16string_view path);
+// ASCII lower case of a UTF-16 text (other characters unchanged).
+PLATFORM_API std::u16string AsciiLower(std::u16string_view text);
+PLATFORM_API std::u16string AsciiUpper(std::u16string_view text);
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/text.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::string ResolveExistingPath(std::u16string_view path) {
+  const std::string native = NativePath(path);
+  std::error_code ec;
+  if (native.empty() || fs::exists(native, ec)) return native;
+  // Windows file names ignore letter case: look for the one file of the
+  // folder whose name matches without regard to case.
+  const fs::path wanted(native);
+  fs::path folder = wanted.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::u16string name = AsciiLower(Utf8ToUtf16(wanted.filename().string()));
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (AsciiLower(Utf8ToUtf16(it->path().filename().string())) == name) return it->path().string();
+  }
+  return native;
+}
+
+bool FileExists(std::u16string_view path) {
+  struct stat info {};
+  const std::string native = ResolveExistingPath(path);
+  return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool AppendToFile(std::u16string_view path, const std::string& bytes) {
+  std::FILE* file = std::fopen(ResolveExistingPath(path).c_str(), "ab");
+  if (!file) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace platform

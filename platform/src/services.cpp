@@ -1,0 +1,112 @@
+#include "platform/services.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "platform/clock.h"
+#include "platform/cursor.h"
+#include "platform/dialogs.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+std::u16string& StoredCommandLine() {
+  static std::u16string commandLine;
+  return commandLine;
+}
+Services* installed = nullptr;
+// The standard wait cursor has a fixed identity; headless it is only a token.
+char waitCursorToken;
+}  // namespace
+
+Services::~Services() = default;
+
+std::u16string DefaultServices::HostExecutablePath() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return Utf8ToUtf16(std::string_view(buffer, static_cast<size_t>(n)));
+}
+
+std::u16string DefaultServices::CommandLine() { return StoredCommandLine(); }
+
+int32_t DefaultServices::MessageBox(WindowHandle, std::u16string_view text, std::u16string_view caption,
+                                    uint32_t type) {
+  std::printf("[%s] %s\n", Utf16ToUtf8(caption).c_str(), Utf16ToUtf8(text).c_str());
+  std::fflush(stdout);
+  return DefaultMessageBoxAnswer(type);
+}
+
+CursorHandle DefaultServices::SetCursor(CursorHandle cursor) {
+  CursorHandle previous = cursor_;
+  cursor_ = cursor;
+  return previous;
+}
+
+CursorHandle DefaultServices::CurrentCursor() { return cursor_; }
+
+SystemTime DefaultServices::UtcNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  return SystemTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                    static_cast<int32_t>(ms)};
+}
+
+Services* InstallServices(Services* services) {
+  Services* previous = installed;
+  installed = services;
+  return previous;
+}
+
+Services& CurrentServices() {
+  static DefaultServices machine;
+  return installed ? *installed : machine;
+}
+
+std::u16string HostExecutablePath() { return CurrentServices().HostExecutablePath(); }
+std::u16string CommandLine() { return CurrentServices().CommandLine(); }
+void SetCommandLine(std::u16string_view commandLine) { StoredCommandLine() = commandLine; }
+
+int32_t ShowMessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption,
+                       uint32_t type) {
+  return CurrentServices().MessageBox(owner, text, caption, type);
+}
+
+int32_t DefaultMessageBoxAnswer(uint32_t type) {
+  static const int32_t buttons[6][3] = {{IDOK, IDOK, IDOK},         {IDOK, IDCANCEL, IDCANCEL},
+                                        {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+                                        {IDYES, IDNO, IDNO},         {IDRETRY, IDCANCEL, IDCANCEL}};
+  uint32_t kind = type & 0xF;
+  if (kind > 5) kind = 0;
+  const uint32_t which = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+  return buttons[kind][which];
+}
+
+int32_t ParseMessageBoxAnswer(std::u16string_view word) {
+  const std::u16string w = AsciiLower(word);
+  if (w == u"ok") return IDOK;
+  if (w == u"cancel") return IDCANCEL;
+  if (w == u"abort") return IDABORT;
+  if (w == u"retry") return IDRETRY;
+  if (w == u"ignore") return IDIGNORE;
+  if (w == u"yes") return IDYES;
+  if (w == u"no") return IDNO;
+  return 0;
+}
+
+CursorHandle WaitCursor() { return &waitCursorToken; }
+CursorHandle SetCursor(CursorHandle cursor) { return CurrentServices().SetCursor(cursor); }
+CursorHandle CurrentCursor() { return CurrentServices().CurrentCursor(); }
+SystemTime UtcNow() { return CurrentServices().UtcNow(); }
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#pragma once
+// The handler table of the parking kind of drawing object.
+#include <cstdint>
+
+// Registers the kind's handler record in the object-kind registry (once per
+// record); 1.
+int32_t RegisterParkingDwgEntityFunctions();

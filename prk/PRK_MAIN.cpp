@@ -1,0 +1,30 @@
+// Registration, identification and shut-down of the PRK module.
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Version.h"
+#include "prk/PRK_DWGCODE.h"
+
+int32_t PRKSystemSize() { return kSystemSize; }
+int32_t PRKSystemDebug() { return 0; }
+int32_t GetPRKDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
+                      int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                      char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"PRK", u"06:06:42", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (CheckModuleBinding(systemSize, version, check, record, 10244, 10245, nullptr, nullptr) != 1) return -1;
+  StoreSlot<1260>(record, PRKSystemSize);
+  StoreSlot<1261>(record, PRKSystemDebug);
+  StoreSlot<1262>(record, GetPRKDetails);
+  StoreSlot<1263>(record, ShutDownParking);
+  RegisterParkingDwgEntityFunctions();
+  return 1;
+}
+
+int32_t ShutDownParking() {
+  if (!Settings) return 1;
+  NotifyShutDown(u"PRK");
+  Settings->ModuleDown[kDownPRK] = 1;
+  return 1;
+}

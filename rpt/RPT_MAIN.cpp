@@ -1,0 +1,29 @@
+// Registration, identification and shut-down of the RPT module.
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Version.h"
+
+int32_t RPTSystemSize() { return kSystemSize; }
+int32_t RPTSystemDebug() { return 0; }
+int32_t GetRPTDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
+                      int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                      char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"RPT", u"06:06:47", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (CheckModuleBinding(systemSize, version, check, record, 10011, 10010, nullptr, nullptr) != 1) return -1;
+  StoreSlot<878>(record, RPTSystemSize);
+  StoreSlot<879>(record, RPTSystemDebug);
+  StoreSlot<880>(record, GetRPTDetails);
+  StoreSlot<882>(record, ShutDownReports);
+  return 1;
+}
+
+int32_t ShutDownReports() {
+  if (!Settings) return 1;
+  NotifyShutDown(u"RPT");
+  Settings->ModuleDown[kDownRPT] = 1;
+  *SlotCell(Settings, 882) = nullptr;
+  return 1;
+}

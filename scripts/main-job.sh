@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the system and runs the main job: the Kovex console loads the
+# interactive extension, which binds the engine of the object enabler.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/setup.sh"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHORA_TESTS=OFF -DPATHORA_BENCH=OFF
+cmake --build "$top/build"
+exec "$top/build/bin/kovex" -l swpc230_KRX --root "$top/build/example-root"

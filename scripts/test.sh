@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test; then checks that the code also builds with clang when it is
+# installed.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/setup.sh"
+jobs="$(nproc)"
+cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPATHORA_SANITIZE=ON \
+      -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror
+cmake --build "$top/build-test" -j "$jobs"
+(cd "$top/build-test" && ctest -j "$jobs" --output-on-failure)
+if command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-clang" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror
+  cmake --build "$top/build-clang" -j "$jobs"
+fi

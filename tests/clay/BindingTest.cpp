@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineFixture.h"
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Version.h"
+
+using testing_support::CommandLineCapture;
+using testing_support::EngineTest;
+
+namespace {
+
+class BindingTest : public EngineTest {
+ protected:
+  // Conditions under which a real window is shown.
+  void AllowWindows() {
+    MessageBoxesAllowed = true;
+    Settings->UIModule = reinterpret_cast<ModuleHandle>(1);
+  }
+  void TearDown() override {
+    MessageBoxesAllowed = false;
+    if (Settings) Settings->UIModule = nullptr;
+    EngineTest::TearDown();
+  }
+};
+
+TEST(BindingBeforeStartTest, HandsOutNullWithARightTriple) {
+  GlobalVariables* record = reinterpret_cast<GlobalVariables*>(8);
+  EXPECT_EQ(DLLSettingsPointer(64, 1901, kGlobalDataCheck, &record), 1);
+  EXPECT_EQ(record, nullptr);
+}
+
+TEST_F(BindingTest, TripleDecidesTheBinding) {
+  AllowWindows();
+  struct Case {
+    int32_t size, version, check, result;
+    const char16_t* box;
+  };
+  const Case cases[] = {
+      {64, 1901, kGlobalDataCheck, 1, nullptr},
+      {64, 1900, kGlobalDataCheck, 1, nullptr},
+      {64, 1902, kGlobalDataCheck, -1, u"Load fail: DBX Version does not match hosts"},
+      {64, 1901, kGlobalDataCheck - 8, -1, u"Load fail: DBX Global Data does not match hosts"},
+      {32, 1902, kGlobalDataCheck - 8, -1, u"Load fail: DBX System Size does not match hosts"},
+  };
+  for (const Case& c : cases) {
+    services_.boxes.clear();
+    GlobalVariables* record = nullptr;
+    EXPECT_EQ(DLLSettingsPointer(c.size, c.version, c.check, &record), c.result);
+    EXPECT_EQ(record, Settings) << "the pointer is handed out whatever the checks say";
+    if (!c.box) {
+      EXPECT_TRUE(services_.boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(services_.boxes.size(), 1u);
+    EXPECT_EQ(services_.boxes[0].Text, c.box);
+    EXPECT_EQ(services_.boxes[0].Caption, u"Brindel Pathora");
+  }
+}
+
+TEST_F(BindingTest, MessageRoutesToTheCommandLineWithoutWindows) {
+  AllowWindows();
+  Settings->ConsoleHost = 1;
+  GlobalVariables* record = nullptr;
+  EXPECT_EQ(DLLSettingsPointer(64, 1902, kGlobalDataCheck, &record), -1);
+  EXPECT_TRUE(services_.boxes.empty());
+  EXPECT_EQ(CommandLineCapture(), u"Load fail: DBX Version does not match hosts\n");
+}
+
+TEST_F(BindingTest, ModuleRegistrationsReportTheirMismatch) {
+  struct Case {
+    int32_t (*registration)(int32_t, int32_t, int32_t, GlobalVariables*);
+    int32_t size, version, check;
+    const char16_t* printed;
+  };
+  const Case cases[] = {
+      {InitialiseDBModule, 64, 1902, kGlobalDataCheck, u"Load Aborted:- DB.DLL is out of date."},
+      {InitialiseDBModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in DB"},
+      {InitialisePRKModule, 63, 1901, 0, u"Load Aborted:-PRK.DLL is out of date."},
+      {InitialiseJTNModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in JTN"},
+      {InitialiseDWGModule, 64, 2000, 0, u"Load Aborted:- DWG.DLL is out of date."},
+  };
+  for (const Case& c : cases) {
+    CommandLineCapture().clear();
+    EXPECT_EQ(c.registration(c.size, c.version, c.check, Settings), -1);
+    EXPECT_EQ(CommandLineCapture(), c.printed);
+  }
+}
+
+TEST_F(BindingTest, ClayRefusalShowsItsBoxAndMessage) {
+  AllowWindows();
+  EXPECT_EQ(InitialiseCLAYModule(64, 1902, kGlobalDataCheck, Settings), -1);
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].Text, u"Load fail: CLAY Version does not match hosts");
+  EXPECT_EQ(CommandLineCapture(), u"Load Aborted:-CLAY.DLL is out of date.");
+}
+
+TEST(VersionStampingTest, RecordKeepsTheHighestVersion) {
+  struct Case {
+    int32_t main, sub, build, differs;
+    int32_t wantMain, wantSub, wantBuild;
+  };
+  const Case cases[] = {
+      {19, 1, 1515, 0, 19, 1, 1515},  // the same build: nothing differs
+      {19, 1, 1600, 1, 19, 1, 1600},  // a later build of ours is kept
+      {19, 1, 1400, 1, 19, 1, 1515},
+      {20, 0, 0, 1, 20, 0, 0},        // a later major version is kept whole
+      {19, 0, 9000, 1, 19, 1, 1515},  // an earlier minor takes ours
+  };
+  for (const Case& c : cases) {
+    GlobalVariables* record = StaticGlobalVariables();
+    record->VersionMain = c.main;
+    record->VersionSub = c.sub;
+    record->VersionBuild = c.build;
+    record->Beta = 0;
+    record->BuildDate = 20191003;
+    record->VersionDiffers = 0;
+    StampVersion(record);
+    EXPECT_EQ(record->VersionDiffers, c.differs) << c.main << "." << c.sub << "." << c.build;
+    EXPECT_EQ(record->VersionMain, c.wantMain);
+    EXPECT_EQ(record->VersionSub, c.wantSub);
+    EXPECT_EQ(record->VersionBuild, c.wantBuild);
+    // Stamping again changes nothing more.
+    const int32_t build = record->VersionBuild;
+    StampVersion(record);
+    EXPECT_EQ(record->VersionBuild, build);
+  }
+  Settings = nullptr;
+}
+
+TEST(VersionTextTest, BuildVersionNumberAndBuildDate) {
+  char16_t text[64];
+  BuildVersionNumber(19, 1, 1515, 0, 0, 20191003, text);
+  EXPECT_EQ(std::u16string(text), u"19.01.1515(20191003)");
+  BuildVersionNumber(19, 1, 0, 0, 0, 0, text);
+  EXPECT_EQ(std::u16string(text), u"19.01.00 Dev");
+  BuildVersionNumber(19, 1, 5, 2, 1, 0, text);
+  EXPECT_EQ(std::u16string(text), u"19.01.05Beta Debug");
+  EXPECT_EQ(GetBuildDate("Oct  3 2019"), 20191003);
+  EXPECT_EQ(GetBuildDate("Xyz  3 2019"), 20190003);
+  EXPECT_EQ(GetBuildDate("Oct"), 1000);
+}
+
+}  // namespace

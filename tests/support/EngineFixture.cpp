@@ -1,0 +1,30 @@
+#include "EngineFixture.h"
+
+#include "clay/CLAY_Main.h"
+#include "host/common/HOST_Services.h"
+
+namespace testing_support {
+
+std::u16string& CommandLineCapture() {
+  static std::u16string text;
+  return text;
+}
+
+int32_t CaptureDisplayCADText(const char16_t* text) {
+  CommandLineCapture() += text ? text : u"";
+  return 1;
+}
+
+void RegisterTestHostServices() {
+  RegisterHostServices();
+  StoreSlot<0>(Settings, CaptureDisplayCADText);
+}
+
+void EngineTest::SetUp() {
+  CommandLineCapture().clear();
+  ASSERT_EQ(InitialiseCoreModules(1, u"", RegisterTestHostServices, SetDBXProductDetails), 1);
+}
+
+void EngineTest::TearDown() { ShutDown(); }
+
+}  // namespace testing_support

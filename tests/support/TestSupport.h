@@ -1,0 +1,60 @@
+#pragma once
+// Shared fixtures of the test programs: fake platform services and temporary
+// folders.
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace testing_support {
+
+struct RecordedBox {
+  std::u16string Text;
+  std::u16string Caption;
+  uint32_t Type;
+};
+
+// Platform services that record message boxes and cursor changes and answer
+// with chosen values. Installed for the lifetime of the object.
+class FakeServices : public platform::DefaultServices {
+ public:
+  FakeServices();
+  ~FakeServices() override;
+  FakeServices(const FakeServices&) = delete;
+  FakeServices& operator=(const FakeServices&) = delete;
+
+  std::u16string HostExecutablePath() override;
+  int32_t MessageBox(platform::WindowHandle owner, std::u16string_view text, std::u16string_view caption,
+                     uint32_t type) override;
+  platform::CursorHandle SetCursor(platform::CursorHandle cursor) override;
+  platform::SystemTime UtcNow() override;
+
+  std::u16string hostPath;                 // empty: the real executable
+  std::vector<RecordedBox> boxes;          // every box shown, in order
+  std::deque<int32_t> answers;             // next answers (default button when empty)
+  std::vector<platform::CursorHandle> cursorsSet;
+  platform::SystemTime now{2026, 12, 12, 9, 5, 3, 7};
+
+ private:
+  platform::Services* previous_;
+};
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::u16string U16(const std::string& text);
+std::string U8(const std::u16string& text);
+
+}  // namespace testing_support

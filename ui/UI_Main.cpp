@@ -1,0 +1,118 @@
+// The user-interface module, headless: it fills the slots it can answer
+// without windows. Its texts (ids below 10000) are its own.
+#include <string>
+
+#include "Slots.h"
+#include "kovex/kovex.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+struct UiText {
+  int32_t Id;
+  const char16_t* Text;
+};
+
+// The texts of this module, by id.
+const UiText kTexts[] = {
+    {218, u"Brindel Pathora %1 is loaded.\n"},
+};
+
+std::u16string Lookup(int32_t id) {
+  for (const UiText& entry : kTexts)
+    if (entry.Id == id) return entry.Text;
+  return {};
+}
+
+std::u16string Format(std::u16string text, const char16_t* const arguments[4]) {
+  for (size_t at = text.find(u'%'); at != std::u16string::npos && at + 1 < text.size(); at = text.find(u'%', at)) {
+    const char16_t digit = text[at + 1];
+    if (digit >= u'1' && digit <= u'4' && arguments[digit - u'1']) {
+      const std::u16string value = arguments[digit - u'1'];
+      text.replace(at, 2, value);
+      at += value.size();
+    } else {
+      at += 1;
+    }
+  }
+  return text;
+}
+
+// The text of an id of either table: this module's below 10000, the engine's
+// from 10000 on.
+std::u16string TextOf(int32_t id, const char16_t* text1, const char16_t* text2) {
+  if (id >= 10000) {
+    char16_t buffer[2048];
+    GetQZCoreString(id, buffer, sizeof buffer, text1, text2, nullptr, nullptr);
+    return buffer;
+  }
+  const char16_t* arguments[4] = {text1, text2, nullptr, nullptr};
+  // The banner names the running version.
+  if (id == 218 && !text1 && Settings) arguments[0] = Settings->VersionText;
+  return Format(Lookup(id), arguments);
+}
+
+int32_t UIGetString(int32_t id, char16_t* buffer, int32_t bufferChars, const char16_t* text1, const char16_t* text2,
+                    const char16_t* text3, const char16_t* text4) {
+  if (!buffer || bufferChars < 1) return -1;
+  const char16_t* arguments[4] = {text1, text2, text3, text4};
+  const std::u16string text = Format(Lookup(id), arguments);
+  const size_t n = text.size() < static_cast<size_t>(bufferChars) - 1 ? text.size() : bufferChars - 1;
+  text.copy(buffer, n);
+  buffer[n] = u'\0';
+  return text.empty() ? -1 : 1;
+}
+
+int32_t UIDisplayCADMsg(int32_t id) { return DisplayCADText(TextOf(id, nullptr, nullptr).c_str()); }
+
+int32_t UIDisplayMsgBox(WindowHandle owner, int32_t textId, int32_t captionId, int32_t boxType, const char16_t* text1,
+                        const char16_t* text2) {
+  const std::u16string caption = captionId ? TextOf(captionId, nullptr, nullptr) : GetProductTitle(0);
+  return platform::ShowMessageBox(owner, TextOf(textId, text1, text2), caption, static_cast<uint32_t>(boxType));
+}
+
+int32_t UIDisplayCADResourceIDText(int32_t id) { return UIDisplayCADMsg(id); }
+
+int32_t UIUISystemSize() { return kSystemSize; }
+int32_t UIUISystemDebug() { return 0; }
+int32_t UIGetUIDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
+                       int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                       char16_t* buildTime, char16_t* location) {
+  auto put = [](char16_t* out, const std::u16string& text) {
+    if (!out) return;
+    text.copy(out, text.size());
+    out[text.size()] = u'\0';
+  };
+  put(name, u"UI");
+  if (versionMain) *versionMain = kVersionMain;
+  if (versionSub) *versionSub = kVersionSub;
+  if (versionBuild) *versionBuild = kVersionBuild;
+  if (beta) *beta = kVersionBeta;
+  if (size) *size = kSystemSize;
+  if (debug) *debug = 0;
+  put(svnDetails, u"");
+  put(buildDate, u"Oct  3 2019");
+  put(buildTime, u"06:08:12");
+  put(location, u"UI.dll");
+  return 1;
+}
+
+int32_t UILoadUILanugageResorces(int32_t) { return 1; }
+
+}  // namespace
+
+// Binds the module to the engine's record and fills its slots; 1, or -1 when
+// the triple does not match this module's declaration.
+KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (systemSize != kSystemSize || version > kInterfaceVersion || check != kGlobalDataCheck || !record) return -1;
+  Settings = record;
+  StoreSlot<2>(record, UIGetString);
+  StoreSlot<3>(record, UIDisplayCADMsg);
+  StoreSlot<4>(record, UIDisplayMsgBox);
+  StoreSlot<426>(record, UIDisplayCADResourceIDText);
+  StoreSlot<1147>(record, UIUISystemSize);
+  StoreSlot<1148>(record, UIUISystemDebug);
+  StoreSlot<1149>(record, UIGetUIDetails);
+  StoreSlot<1150>(record, UILoadUILanugageResorces);
+  return 1;
+}

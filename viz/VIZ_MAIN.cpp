@@ -1,0 +1,29 @@
+// Registration, identification and shut-down of the VIZ module.
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Version.h"
+
+int32_t VIZSystemSize() { return kSystemSize; }
+int32_t VIZSystemDebug() { return 0; }
+int32_t GetVIZDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
+                      int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
+                      char16_t* buildTime, char16_t* location) {
+  return FillModuleDetails(u"VIZ", u"06:06:48", name, versionMain, versionSub, versionBuild, beta, size, debug,
+                           svnDetails, buildDate, buildTime, location);
+}
+
+int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
+  if (CheckModuleBinding(systemSize, version, check, record, 0, 0, u"Load Aborted:- VIZ.DLL is out of date.", u"Load Aborted:- Global data block size mismatch in VIZ") != 1) return -1;
+  StoreSlot<1486>(record, VIZSystemSize);
+  StoreSlot<1487>(record, VIZSystemDebug);
+  StoreSlot<1488>(record, GetVIZDetails);
+  StoreSlot<1489>(record, ShutDownVisability);
+  return 1;
+}
+
+int32_t ShutDownVisability() {
+  if (!Settings) return 1;
+  NotifyShutDown(u"VIZ");
+  Settings->ModuleDown[kDownVIZ] = 1;
+  *SlotCell(Settings, 1489) = nullptr;
+  return 1;
+}
