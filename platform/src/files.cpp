@@ -33,11 +33,55 @@ bool FileExists(std::u16string_view path) {
   return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool PathExists(std::u16string_view path) {
+  struct stat info {};
+  const std::string native = ResolveExistingPath(path);
+  return !native.empty() && ::stat(native.c_str(), &info) == 0;
+}
+
+bool DirectoryExists(std::u16string_view path) {
+  struct stat info {};
+  const std::string native = ResolveExistingPath(path);
+  return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool AppendToFile(std::u16string_view path, const std::string& bytes) {
-  std::FILE* file = std::fopen(ResolveExistingPath(path).c_str(), "ab");
+  const std::string native = ResolveExistingPath(path);
+  if (native.empty()) return false;
+  std::FILE* file = std::fopen(native.c_str(), "ab");
   if (!file) return false;
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && ok;
+}
+
+bool DeleteFile(std::u16string_view path) {
+  struct stat info {};
+  const std::string native = ResolveExistingPath(path);
+  if (native.empty() || ::stat(native.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return std::remove(native.c_str()) == 0;
+}
+
+bool MoveFile(std::u16string_view from, std::u16string_view to) {
+  const std::string source = ResolveExistingPath(from);
+  const std::string target = ResolveExistingPath(to);
+  std::error_code ec;
+  if (source.empty() || target.empty() || !fs::exists(source, ec) || fs::exists(target, ec)) return false;
+  fs::rename(source, target, ec);
+  return !ec;
+}
+
+std::optional<int64_t> FileSizeBytes(std::u16string_view path) {
+  struct stat info {};
+  const std::string native = ResolveExistingPath(path);
+  if (native.empty() || ::stat(native.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<int64_t>(info.st_size);
+}
+
+std::optional<int64_t> FileModifiedSeconds(std::u16string_view path) {
+  struct stat info {};
+  const std::string native = ResolveExistingPath(path);
+  if (native.empty() || ::stat(native.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<int64_t>(info.st_mtime);
 }
 
 }  // namespace platform

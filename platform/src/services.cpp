@@ -62,6 +62,13 @@ SystemTime DefaultServices::UtcNow() {
                     static_cast<int32_t>(ms)};
 }
 
+int64_t DefaultServices::PerformanceCounter() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t DefaultServices::PerformanceFrequency() { return 1000000000; }
+
 Services* InstallServices(Services* services) {
   Services* previous = installed;
   installed = services;
@@ -108,5 +115,7 @@ CursorHandle WaitCursor() { return &waitCursorToken; }
 CursorHandle SetCursor(CursorHandle cursor) { return CurrentServices().SetCursor(cursor); }
 CursorHandle CurrentCursor() { return CurrentServices().CurrentCursor(); }
 SystemTime UtcNow() { return CurrentServices().UtcNow(); }
+int64_t PerformanceCounter() { return CurrentServices().PerformanceCounter(); }
+int64_t PerformanceFrequency() { return CurrentServices().PerformanceFrequency(); }
 
 }  // namespace platform

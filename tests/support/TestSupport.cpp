@@ -31,6 +31,8 @@ platform::CursorHandle FakeServices::SetCursor(platform::CursorHandle cursor) {
 }
 
 platform::SystemTime FakeServices::UtcNow() { return now; }
+int64_t FakeServices::PerformanceCounter() { return counter; }
+int64_t FakeServices::PerformanceFrequency() { return frequency; }
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

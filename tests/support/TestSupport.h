@@ -30,12 +30,16 @@ class FakeServices : public platform::DefaultServices {
                      uint32_t type) override;
   platform::CursorHandle SetCursor(platform::CursorHandle cursor) override;
   platform::SystemTime UtcNow() override;
+  int64_t PerformanceCounter() override;
+  int64_t PerformanceFrequency() override;
 
   std::u16string hostPath;                 // empty: the real executable
   std::vector<RecordedBox> boxes;          // every box shown, in order
   std::deque<int32_t> answers;             // next answers (default button when empty)
   std::vector<platform::CursorHandle> cursorsSet;
   platform::SystemTime now{2026, 12, 12, 9, 5, 3, 7};
+  int64_t counter = 0;             // performance counter value
+  int64_t frequency = 10000000;    // its ticks per second
 
  private:
   platform::Services* previous_;

@@ -1,5 +1,5 @@
 #pragma once
-// The system clock in UTC.
+// The system clock in UTC and the high-resolution performance counter.
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -11,5 +11,9 @@ struct SystemTime {
 };
 
 PLATFORM_API SystemTime UtcNow();
+
+// A monotonic counter and its ticks per second.
+PLATFORM_API int64_t PerformanceCounter();
+PLATFORM_API int64_t PerformanceFrequency();
 
 }  // namespace platform

@@ -21,6 +21,8 @@ class PLATFORM_API Services {
   virtual CursorHandle SetCursor(CursorHandle cursor) = 0;
   virtual CursorHandle CurrentCursor() = 0;
   virtual SystemTime UtcNow() = 0;
+  virtual int64_t PerformanceCounter() = 0;
+  virtual int64_t PerformanceFrequency() = 0;
 };
 
 // The real machine. Message boxes are printed on standard output and answered
@@ -34,6 +36,8 @@ class PLATFORM_API DefaultServices : public Services {
   CursorHandle SetCursor(CursorHandle cursor) override;
   CursorHandle CurrentCursor() override;
   SystemTime UtcNow() override;
+  int64_t PerformanceCounter() override;
+  int64_t PerformanceFrequency() override;
 
  protected:
   CursorHandle cursor_ = nullptr;
