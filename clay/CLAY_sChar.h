@@ -1,0 +1,46 @@
+#pragma once
+// sChar: the engine's string, a tracked record (struct id 701) whose payload is
+// a zero-terminated UTF-16 text. A null pointer is a valid empty string. The
+// writers grow a string by allocating a larger record and freeing the old one,
+// so they take the address of the owner's pointer and the caller's source file
+// and line. The slot functions (CopyTosChar ... AddSpacesTosChar) are declared
+// in Slots.h.
+//
+// A text in several languages is one sChar: the English text first, then for
+// each translation "|", the language's locale code ("de-DE") and the text.
+#include <cstdint>
+#include <string>
+
+#include "Slots.h"
+
+constexpr int32_t kStructIdsChar = 701;
+
+struct sChar {
+  StructHeader Header;
+  // The text follows the header, in the rest of the record.
+};
+
+// The text area of a record.
+inline char16_t* sCharText(sChar* string) {
+  return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(string) + sizeof(StructHeader));
+}
+inline const char16_t* sCharText(const sChar* string) {
+  return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(string) + sizeof(StructHeader));
+}
+
+// The number of characters a record holds in place: (size - header - 6) / 2,
+// 0 when that is below 2 (0 for null).
+int32_t sCharCapacity(const sChar* string);
+
+// Case-insensitive comparison of the English parts (the texts up to their
+// first "|"): 0 for two nulls or the same record, 1 when only the first is
+// null, -1 when only the second is, else -1, 0 or 1.
+int32_t CompareEnglishTextOfsChars(const sChar* string1, const sChar* string2);
+
+// Stores message `id` in the current language, formatted with up to three
+// texts, as CopyTosChar does; 1.
+int32_t CoreResourceIDTosCharFormat(const char* file, int32_t line, sChar** string, int32_t id,
+                                    const char16_t* text1, const char16_t* text2, const char16_t* text3);
+
+// The text of a string as an owned copy (empty for null).
+std::u16string sCharString(const sChar* string);
