@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr char kSource[] = "..\\clay\\CLAY_EventLog";
+
 // The nesting wait cursor is process-wide.
 int32_t waitCursorLevel = 0;
 platform::CursorHandle cursorBeforeWait = nullptr;
@@ -33,6 +35,32 @@ int32_t EventLog(const char* file, int32_t line, const char16_t* text0, const ch
   for (int32_t i = 0; i < count; ++i) entry += std::u16string(u",") + (data[i] ? data[i] : u"");
   entry += u"\r\n";
   return platform::AppendToFile(Settings->EventLogPath, platform::Utf16ToUtf8(entry)) ? 1 : -1;
+}
+
+int32_t DebugEventLog(const char*, int32_t, const char16_t*, const char16_t*, const char16_t*, const char16_t*) {
+  return 1;
+}
+
+int32_t LogDLLFuncNotDefined(const char* file, int32_t line, const char* function) {
+  return EventLog(file, line, WidenBytes(function).c_str(), nullptr, nullptr, nullptr);
+}
+
+int32_t InitialiseEventLog() {
+  if (!Settings || !Settings->EventLogEnabled) return -1;
+  // Either step may fail: there may be no earlier log.
+  platform::DeleteFile(Settings->LastEventLogPath);
+  platform::MoveFile(Settings->EventLogPath, Settings->LastEventLogPath);
+  platform::AppendToFile(Settings->EventLogPath, platform::Utf16ToUtf8(std::u16string(kEventLogHeader) + u"\r\n"));
+  GlobalVariables* g = Settings;
+  EventLog(kSource, 132, u"Host", g->HostProduct, DecimalText(g->HostProductCode).c_str(), nullptr);
+  EventLog(kSource, 133, u"Host Name", g->HostDescription, nullptr, nullptr);
+  EventLog(kSource, 134, u"Host Version", g->HostVersionText, nullptr, nullptr);
+  EventLog(kSource, 137, u"Host Version", DecimalText(g->HostVersionMain).c_str(),
+           DecimalText(g->HostVersionSub).c_str(), nullptr);
+  EventLog(kSource, 138, u"Build Version", DecimalText(g->VersionMain).c_str(), DecimalText(g->VersionSub).c_str(),
+           DecimalText(g->VersionBuild).c_str());
+  EventLog(kSource, 139, u"Build Date", DecimalText(g->BuildDate).c_str(), nullptr, nullptr);
+  return 1;
 }
 
 void debugPrintf(const char16_t*) {}
@@ -63,4 +91,60 @@ int32_t HourGlassCursorOff() {
   if (!WaitCursorEnabled || waitCursorLevel <= 0) return 1;
   if (--waitCursorLevel == 0) platform::SetCursor(cursorBeforeWait);
   return 1;
+}
+
+namespace {
+
+// Where the please-wait indicator is shown: the interactive host layer when it
+// offers one, else the user-interface module when it offers one, else nowhere.
+enum class PleaseWaitTarget { Down, Host, UI, None };
+
+PleaseWaitTarget PleaseWaitTargetNow() {
+  if (!Settings || Settings->ModuleDown[kDownCLAY]) return PleaseWaitTarget::Down;
+  if (CallableSlot<566>(Settings)) return PleaseWaitTarget::Host;
+  if (CallableSlot<1187>(Settings)) return PleaseWaitTarget::UI;
+  return PleaseWaitTarget::None;
+}
+
+}  // namespace
+
+int32_t ShowPleaseWaitDialog(WindowHandle owner, const char16_t* title, const char16_t* text, int32_t maximum,
+                             int32_t allowCancel) {
+  switch (PleaseWaitTargetNow()) {
+    case PleaseWaitTarget::Down: return kModuleNotAvailable;
+    case PleaseWaitTarget::Host: return HostShowPleaseWaitDialog(owner, title, text, maximum, allowCancel);
+    case PleaseWaitTarget::UI: return UIShowPleaseWaitDialog(owner, title, text, maximum, allowCancel);
+    case PleaseWaitTarget::None: break;
+  }
+  return 1;
+}
+
+int32_t UpdatePleaseWaitDialog(int32_t count) {
+  switch (PleaseWaitTargetNow()) {
+    case PleaseWaitTarget::Down: return kModuleNotAvailable;
+    case PleaseWaitTarget::Host: return HostUpdatePleaseWaitDialog(count);
+    case PleaseWaitTarget::UI: return UIUpdatePleaseWaitDialog(count);
+    case PleaseWaitTarget::None: break;
+  }
+  return 1;
+}
+
+int32_t KillPleaseWaitDialog() {
+  switch (PleaseWaitTargetNow()) {
+    case PleaseWaitTarget::Down: return kModuleNotAvailable;
+    case PleaseWaitTarget::Host: return HostKillPleaseWaitDialog();
+    case PleaseWaitTarget::UI: return UIKillPleaseWaitDialog();
+    case PleaseWaitTarget::None: break;
+  }
+  return 1;
+}
+
+int32_t IsPleaseWaitDialogCancelling() {
+  switch (PleaseWaitTargetNow()) {
+    case PleaseWaitTarget::Down: return kModuleNotAvailable;
+    case PleaseWaitTarget::Host: return HostIsPleaseWaitDialogCancelling();
+    case PleaseWaitTarget::UI: return UIIsPleaseWaitDialogCancelling();
+    case PleaseWaitTarget::None: break;
+  }
+  return 0;
 }

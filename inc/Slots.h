@@ -18,6 +18,7 @@
 #include "Units.h"
 
 // Records named by signatures in the table.
+struct CorvaldCadEntity;
 struct DrawingSettings;
 struct DwgExternalEntityFunctions;
 struct DwgScreenSettings;
@@ -26,6 +27,7 @@ struct MainReport;
 struct PathHeader;
 struct SubReport_Header;
 struct TextBox;
+struct sChar;
 struct sPoint;
 
 // Called by ReleaseListMemory for each record before it is freed.

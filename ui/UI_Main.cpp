@@ -3,8 +3,10 @@
 #include <string>
 
 #include "Slots.h"
+#include "kovex/host.h"
 #include "kovex/kovex.h"
 #include "platform/dialogs.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -99,6 +101,51 @@ int32_t UIGetUIDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub
 
 int32_t UILoadUILanugageResorces(int32_t) { return 1; }
 
+// The please-wait indicator, headless: one line on the command line when it
+// closes, with how far it got. Cancel is asked for only by the running script
+// (or a test standing in for it) with the line "Cancel".
+struct PleaseWait {
+  bool Open = false;
+  std::u16string Title;
+  int32_t Maximum = 0;
+  int32_t Count = 0;
+  bool AllowCancel = false;
+} pleaseWait;
+
+std::u16string Number(int32_t value) { return platform::Utf8ToUtf16(std::to_string(value)); }
+
+int32_t UIUIShowPleaseWaitDialog(WindowHandle, const char16_t* title, const char16_t* text, int32_t maximum,
+                                 int32_t allowCancel) {
+  pleaseWait.Open = true;
+  pleaseWait.Title = title ? title : u"";
+  if (text && text[0]) pleaseWait.Title += (pleaseWait.Title.empty() ? u"" : u" - ") + std::u16string(text);
+  pleaseWait.Maximum = maximum;
+  pleaseWait.Count = 0;
+  pleaseWait.AllowCancel = allowCancel != 0;
+  return 1;
+}
+
+int32_t UIUIUpdatePleaseWaitDialog(int32_t count) {
+  if (pleaseWait.Open) pleaseWait.Count = count;
+  return 1;
+}
+
+int32_t UIUIKillPleaseWaitDialog() {
+  if (!pleaseWait.Open) return 1;
+  pleaseWait.Open = false;
+  DisplayCADText((pleaseWait.Title + u": " + Number(pleaseWait.Count) + u"/" + Number(pleaseWait.Maximum) + u"\n")
+                     .c_str());
+  return 1;
+}
+
+int32_t UIUIIsPleaseWaitDialogCancelling() {
+  if (!pleaseWait.Open || !pleaseWait.AllowCancel) return 0;
+  auto& script = kovex::ScriptLines();
+  if (script.empty() || platform::AsciiLower(script.front()) != u"cancel") return 0;
+  script.pop_front();
+  return 1;
+}
+
 }  // namespace
 
 // Binds the module to the engine's record and fills its slots; 1, or -1 when
@@ -114,5 +161,9 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   StoreSlot<1148>(record, UIUISystemDebug);
   StoreSlot<1149>(record, UIGetUIDetails);
   StoreSlot<1150>(record, UILoadUILanugageResorces);
+  StoreSlot<1185>(record, UIUIShowPleaseWaitDialog);
+  StoreSlot<1186>(record, UIUIUpdatePleaseWaitDialog);
+  StoreSlot<1187>(record, UIUIKillPleaseWaitDialog);
+  StoreSlot<1191>(record, UIUIIsPleaseWaitDialogCancelling);
   return 1;
 }

@@ -27,11 +27,17 @@ int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versio
   return 1;
 }
 
+DrawingSettings* _impCurrentDrawingSettingsPtr() { return nullptr; }
+
+int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity*, int32_t) { return 0; }
+
 void RegisterHostServices() {
   if (!Settings) return;
   StoreSlot<427>(Settings, _impHOSTSystemSize);
   StoreSlot<428>(Settings, _impHOSTSystemDebug);
   StoreSlot<429>(Settings, _impGetHOSTDetails);
+  StoreSlot<445>(Settings, _impCurrentDrawingSettingsPtr);
+  StoreSlot<493>(Settings, _impIsCorvaldCadEntityErased);
   Settings->HostFlags |= 1;
 }
 

@@ -29,3 +29,9 @@ int32_t _impHOSTSystemDebug();
 int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
                            int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
                            char16_t* buildTime, char16_t* location);
+// The settings of the host's working drawing; the stand-in host has no
+// drawing open, so none.
+DrawingSettings* _impCurrentDrawingSettingsPtr();
+// Non-zero when the host entity of an engine object is erased; an object that
+// has no host entity is not.
+int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity* object, int32_t option);
