@@ -55,7 +55,7 @@ class CDBXApp : public KvRxDbxApp {
     RegisterDbxClasses();
     // A core that did not come up is not a loaded object enabler: refuse, so
     // that the host does not run a module whose services are missing.
-    if (!InitialiseDBXCore()) {
+    if (!ObjectEnablerCoreStart()()) {
       kvutPrintf(u"Brindel Pathora failed to load as its engine did not start.\n");
       UnregisterDbxClasses();
       ShutdownDbx();

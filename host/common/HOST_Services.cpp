@@ -73,6 +73,13 @@ bool InitialiseDBXCore() {
 }
 
 namespace {
+CoreStartFn coreStart = nullptr;
+}  // namespace
+
+void SetObjectEnablerCoreStart(CoreStartFn start) { coreStart = start; }
+CoreStartFn ObjectEnablerCoreStart() { return coreStart ? coreStart : InitialiseDBXCore; }
+
+namespace {
 // The six object classes: the base class first, then the kinds.
 const char16_t* const kDbxClasses[6][2] = {
     {u"swpaCorvaldGeneralEntity", u"KvDbEntity"}, {u"swpaSettingsData", u"KvDbObject"},

@@ -14,6 +14,11 @@ void SetDBXProductDetails();
 
 // The object enabler's core start; true when the engine came up.
 bool InitialiseDBXCore();
+// The core start that the application object runs (InitialiseDBXCore unless
+// a test replaces it; null restores it).
+using CoreStartFn = bool (*)();
+void SetObjectEnablerCoreStart(CoreStartFn start);
+CoreStartFn ObjectEnablerCoreStart();
 
 // Registers and unregisters the six object classes with the host.
 void RegisterDbxClasses();
