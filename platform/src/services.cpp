@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,6 +69,20 @@ int64_t DefaultServices::PerformanceCounter() {
 }
 
 int64_t DefaultServices::PerformanceFrequency() { return 1000000000; }
+
+std::u16string DefaultServices::LoginName() {
+  // The account of the process; a name longer than the 250 characters that
+  // callers keep counts as none, as a fixed buffer would refuse it.
+  constexpr size_t kMostCharacters = 250;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_name)
+    return {};
+  std::u16string name = Utf8ToUtf16(found->pw_name);
+  if (name.size() > kMostCharacters) return {};
+  return name;
+}
 
 Services* InstallServices(Services* services) {
   Services* previous = installed;

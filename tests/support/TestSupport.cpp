@@ -33,6 +33,7 @@ platform::CursorHandle FakeServices::SetCursor(platform::CursorHandle cursor) {
 platform::SystemTime FakeServices::UtcNow() { return now; }
 int64_t FakeServices::PerformanceCounter() { return counter; }
 int64_t FakeServices::PerformanceFrequency() { return frequency; }
+std::u16string FakeServices::LoginName() { return loginName; }
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

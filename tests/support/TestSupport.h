@@ -32,6 +32,7 @@ class FakeServices : public platform::DefaultServices {
   platform::SystemTime UtcNow() override;
   int64_t PerformanceCounter() override;
   int64_t PerformanceFrequency() override;
+  std::u16string LoginName() override;
 
   std::u16string hostPath;                 // empty: the real executable
   std::vector<RecordedBox> boxes;          // every box shown, in order
@@ -40,6 +41,7 @@ class FakeServices : public platform::DefaultServices {
   platform::SystemTime now{2026, 12, 12, 9, 5, 3, 7};
   int64_t counter = 0;             // performance counter value
   int64_t frequency = 10000000;    // its ticks per second
+  std::u16string loginName = u"tester";  // empty: no login name
 
  private:
   platform::Services* previous_;

@@ -23,6 +23,8 @@ class PLATFORM_API Services {
   virtual SystemTime UtcNow() = 0;
   virtual int64_t PerformanceCounter() = 0;
   virtual int64_t PerformanceFrequency() = 0;
+  // The user's login name, at most 250 characters; empty when there is none.
+  virtual std::u16string LoginName() = 0;
 };
 
 // The real machine. Message boxes are printed on standard output and answered
@@ -38,6 +40,7 @@ class PLATFORM_API DefaultServices : public Services {
   SystemTime UtcNow() override;
   int64_t PerformanceCounter() override;
   int64_t PerformanceFrequency() override;
+  std::u16string LoginName() override;
 
  protected:
   CursorHandle cursor_ = nullptr;
