@@ -1,12 +1,18 @@
 #include "clay/CLAY_Main.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "clay/CLAY_Colours.h"
 #include "clay/CLAY_EventLog.h"
+#include "clay/CLAY_Ini.h"
+#include "clay/CLAY_LineTypes.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Registry.h"
 #include "clay/CLAY_Text.h"
+#include "clay/CLAY_Units.h"
 #include "clay/CLAY_Version.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
@@ -42,7 +48,18 @@ void StoreClaySlots(GlobalVariables* g) {
   StoreSlot<752>(g, GetLanguageCodeForToolbars);
   StoreSlot<753>(g, GetLanguageDescription);
   StoreSlot<754>(g, ShutDown);
+  StoreSlot<755>(g, GetUnitDescription);
+  StoreSlot<756>(g, GetUnitAbbreviation);
+  StoreSlot<760>(g, FormatUnitValue);
+  StoreSlot<761>(g, FindMatchingUnit);
+  StoreSlot<764>(g, FindMatchingLineType);
+  StoreSlot<765>(g, FindMatchingLineWeight);
+  StoreSlot<766>(g, FindNamedLineType);
+  StoreSlot<767>(g, FindStandardLineType);
+  StoreSlot<768>(g, GetLineTypeDescription);
   StoreSlot<774>(g, GetNameOfStruct);
+  StoreSlot<775>(g, FindUnitFromAbreviation);
+  StoreSlot<783>(g, QZWritePrivateProfileInt);
   StoreSlot<790>(g, CopyTosChar);
   StoreSlot<791>(g, AddTosChar);
   StoreSlot<792>(g, CopyFromsChar);
@@ -50,6 +67,7 @@ void StoreClaySlots(GlobalVariables* g) {
   StoreSlot<794>(g, CopysChars);
   StoreSlot<795>(g, sCharLen);
   StoreSlot<796>(g, sCharPtr);
+  StoreSlot<797>(g, FindDefaultUnit);
   StoreSlot<798>(g, CoreResourceIDTosChar);
   StoreSlot<800>(g, CopyListStructsChars);
   StoreSlot<807>(g, ExtractEnglishTextFromsChar);
@@ -69,11 +87,34 @@ void StoreClaySlots(GlobalVariables* g) {
 }
 
 // The CLAY services that need folders, ini files and the default drawing
-// settings are set up here once they exist; the start so far has nothing to
-// prepare before the modules register.
+// settings are set up here once they exist; so far the start prepares the
+// units and the standard line types before the modules register.
 int32_t PrepareClayServices(GlobalVariables*) {
   HourGlassCursorOn();
+  BuildScalingUnitList();
+  BuildStandardLineTypeList();
   return 1;
+}
+
+// Frees a process-wide list of the active settings block and empties it. The
+// stored block is a byte copy that shares the same records: its list is
+// emptied too, and only records that it alone holds are freed with it, so
+// that every record is freed once.
+void ReleaseSharedSettingsList(LinkedList* active, LinkedList* stored) {
+  std::vector<void*> freed;
+  for (void* record = active->Head; record;) {
+    void* next = HeaderOf(record)->Next;
+    freed.push_back(record);
+    ReleaseMemory(record, kSource, __LINE__);
+    record = next;
+  }
+  for (void* record = stored->Head; record && std::find(freed.begin(), freed.end(), record) == freed.end();) {
+    void* next = HeaderOf(record)->Next;
+    ReleaseMemory(record, kSource, __LINE__);
+    record = next;
+  }
+  *active = LinkedList();
+  *stored = LinkedList();
 }
 
 // The CLAY start registers the eight modules once, without examining their
@@ -202,6 +243,14 @@ void NotifyShutDown(const char16_t* module) {
 int32_t ShutDown() {
   if (!Settings) return 1;
   const platform::CursorHandle previousCursor = platform::SetCursor(platform::WaitCursor());
+
+  ReleaseSharedSettingsList(&Settings->ActiveSystemSettings.LineTypes, &Settings->StoredSystemSettings.LineTypes);
+  ReleaseSharedSettingsList(&Settings->ActiveSystemSettings.LineWeights,
+                            &Settings->StoredSystemSettings.LineWeights);
+
+  ReleaseScalingUnits();
+  ReleaseLineTypeList(&Settings->DefaultDrawingSettings);
+  ReleaseLineWeightList(&Settings->DefaultDrawingSettings);
 
   ShutDownDrive();
   ShutDownPBB();

@@ -1,6 +1,7 @@
 // Registration, identification and shut-down of the DWG module.
 #include "dwg/DWG_Main.h"
 
+#include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Version.h"
@@ -37,9 +38,11 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<599>(record, DWGSystemSize);
   StoreSlot<600>(record, DWGSystemDebug);
   StoreSlot<601>(record, GetDWGDetails);
+  StoreSlot<652>(record, GetRGBFromKovexPen);
   StoreSlot<671>(record, FindExternalFuncFromID);
   StoreSlot<675>(record, SetDefaultDWGSettings);
   StoreSlot<676>(record, ShutDownDWG);
+  StoreSlot<677>(record, GetKovexPenFromRGB);
   // The modules register twice in one start: the display defaults made by the
   // first registration are kept and filled again.
   if (!record->DwgScreenSettings)

@@ -5,6 +5,8 @@
 
 #include "StructHeader.h"
 
+struct ScalingUnitDetails;
+
 struct DrawingSettings {  // struct id 500
   StructHeader Header;
   int32_t UsedCounter;
@@ -12,4 +14,24 @@ struct DrawingSettings {  // struct id 500
   // The drawing's engine records: paths, parking rows, airport stands and
   // junctions.
   LinkedList Objects;
+
+  // Units: the drawing's own, those of library values and those of reports.
+  // They point into the unit list of the global record.
+  ScalingUnitDetails* DrawingUnits;
+  double DrawingUnitsPerMasterUnit;  // 0 counts as 1
+  ScalingUnitDetails* LibraryUnits;
+  ScalingUnitDetails* LibrarySpeedUnits;
+  ScalingUnitDetails* LibraryAngularUnits;
+  ScalingUnitDetails* LibraryTimeUnits;
+  ScalingUnitDetails* LibraryPercentageUnits;
+  ScalingUnitDetails* ReportingUnits;
+  ScalingUnitDetails* ReportingSpeedUnits;
+  ScalingUnitDetails* ReportingAngularUnits;
+  ScalingUnitDetails* ReportingTimeUnits;
+  ScalingUnitDetails* ReportingPercentageUnits;
+
+  // The line types (LineTypeDetails) and line weights (LineWeightDetails)
+  // known to the drawing; the records belong to these lists.
+  LinkedList LineTypes;
+  LinkedList LineWeights;
 };

@@ -23,6 +23,8 @@ struct DrawingSettings;
 struct DwgExternalEntityFunctions;
 struct DwgScreenSettings;
 struct FollowPts;
+struct LineTypeDetails;
+struct LineWeightDetails;
 struct MainReport;
 struct PathHeader;
 struct SubReport_Header;

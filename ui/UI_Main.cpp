@@ -1,5 +1,6 @@
 // The user-interface module, headless: it fills the slots it can answer
-// without windows. Its texts (ids below 10000) are its own.
+// without windows. GetString answers from its own texts; the messages it
+// shows take ids from 10000 from the engine's table.
 #include <string>
 
 #include "Slots.h"
@@ -15,9 +16,12 @@ struct UiText {
   const char16_t* Text;
 };
 
-// The texts of this module, by id.
+// The texts of this module, by id: GetString answers from these (among them
+// the names of two host line weights).
 const UiText kTexts[] = {
     {218, u"Brindel Pathora %1 is loaded.\n"},
+    {447, u"ByLayer"},
+    {20293, u"Default"},
 };
 
 std::u16string Lookup(int32_t id) {

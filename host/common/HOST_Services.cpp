@@ -1,9 +1,14 @@
 #include "host/common/HOST_Services.h"
 
+#include "DrawingSettings.h"
+#include "LineDetails.h"
+#include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
+#include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
 #include "platform/module.h"
 
@@ -31,12 +36,66 @@ DrawingSettings* _impCurrentDrawingSettingsPtr() { return nullptr; }
 
 int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity*, int32_t) { return 0; }
 
+namespace {
+
+constexpr char kSource[] = "..\\host\\common\\HOST_Services";
+
+// The host's line weights after "Default" (in hundredths of a millimetre).
+constexpr int32_t kLineWeightValues[24] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                           53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+constexpr int32_t kDefaultNameMessage = 20293;  // "Default"
+constexpr int32_t kByLayerNameMessage = 447;    // "ByLayer"
+
+LineWeightDetails* AppendLineWeight(DrawingSettings* settings, int32_t id, int32_t value) {
+  auto* weight = AllocateRecord<LineWeightDetails>(303, kSource, __LINE__);
+  if (!weight) return nullptr;
+  weight->LineWeightID = id;
+  weight->Value = value;
+  AddToLList(weight, &settings->LineWeights);
+  return weight;
+}
+
+}  // namespace
+
+int32_t _impGetLoadedLineTypes(DrawingSettings* settings) {
+  const KvDbDatabase* database = kvdbWorkingDatabase();
+  if (!settings || !database) return 1;
+  for (const std::u16string& name : database->linetypeTable().names()) {
+    if (FindNamedLineType(settings, name.c_str())) continue;
+    LineTypeDetails test{};
+    test.StandardID = 0;
+    CopyText(test.Name, kLineTypeNameChars, name);
+    LineTypeDetails* lineType = FindMatchingLineType(settings, &test);
+    if (lineType && name.find(u'|') != std::u16string::npos) lineType->External = 1;
+  }
+  return 1;
+}
+
+int32_t _impGetLoadedLineWeights(DrawingSettings* settings) {
+  if (!settings || settings->LineWeights.Head) return 1;
+  if (LineWeightDetails* weight = AppendLineWeight(settings, 0, -3))
+    GetString(kDefaultNameMessage, weight->Name, kLineWeightNameChars, nullptr, nullptr, nullptr, nullptr);
+  for (int32_t i = 0; i < 24; ++i) {
+    LineWeightDetails* weight = AppendLineWeight(settings, i + 1, kLineWeightValues[i]);
+    if (!weight) continue;
+    const int32_t value = kLineWeightValues[i];
+    const std::u16string name = DecimalText(value / 100) + u"." + (value % 100 < 10 ? u"0" : u"") +
+                                DecimalText(value % 100) + u"mm";
+    CopyText(weight->Name, kLineWeightNameChars, name);
+  }
+  if (LineWeightDetails* weight = AppendLineWeight(settings, 25, -1))
+    GetString(kByLayerNameMessage, weight->Name, kLineWeightNameChars, nullptr, nullptr, nullptr, nullptr);
+  return 1;
+}
+
 void RegisterHostServices() {
   if (!Settings) return;
   StoreSlot<427>(Settings, _impHOSTSystemSize);
   StoreSlot<428>(Settings, _impHOSTSystemDebug);
   StoreSlot<429>(Settings, _impGetHOSTDetails);
   StoreSlot<445>(Settings, _impCurrentDrawingSettingsPtr);
+  StoreSlot<446>(Settings, _impGetLoadedLineTypes);
+  StoreSlot<447>(Settings, _impGetLoadedLineWeights);
   StoreSlot<493>(Settings, _impIsCorvaldCadEntityErased);
   Settings->HostFlags |= 1;
 }

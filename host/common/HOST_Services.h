@@ -37,6 +37,13 @@ int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versio
 // The settings of the host's working drawing; the stand-in host has no
 // drawing open, so none.
 DrawingSettings* _impCurrentDrawingSettingsPtr();
+// Adds to the settings' line types each line type of the working drawing's
+// database that the list does not know by its display name; 1, also without
+// a database.
+int32_t _impGetLoadedLineTypes(DrawingSettings* settings);
+// Fills an empty line-weight list of the settings with the host's 26 line
+// weights; a list that holds any is left as it is. 1.
+int32_t _impGetLoadedLineWeights(DrawingSettings* settings);
 // Non-zero when the host entity of an engine object is erased; an object that
 // has no host entity is not.
 int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity* object, int32_t option);

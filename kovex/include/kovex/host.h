@@ -7,7 +7,13 @@
 
 #include "kovex/kovex.h"
 
+class KvDbDatabase;
+
 namespace kovex {
+
+// The database of the drawing the user works in (null: no drawing is open).
+// The caller keeps the database alive while it is the working one.
+KOVEX_API void SetWorkingDatabase(KvDbDatabase* database);
 
 // The object-enabler registry key the host reports.
 KOVEX_API void SetObjectDBXRegistryKey(const std::u16string& key);
