@@ -26,6 +26,9 @@ struct MainReport;
 struct PathHeader;
 struct SubReport_Header;
 struct TextBox;
+struct sMatrix;
+struct sPLine;
+struct sPLineVertex;
 struct sPoint;
 
 // Called by ReleaseListMemory for each record before it is freed.
