@@ -46,9 +46,23 @@ sPLineVertex* TakeVertex(sPLine* pline, const char* file, int32_t line) {
   if (!pline->FreeVertices && !AddBlock(pline, file, line)) return nullptr;
   sPLineVertex* vertex = pline->FreeVertices;
   pline->FreeVertices = vertex->Next;
-  std::memset(static_cast<void*>(vertex), 0, sizeof *vertex);
+  // Every field is written: the vertex comes out zeroed apart from its links.
   vertex->StructID = kStructIdsPLineVertex;
-  AddToList(vertex, ListHead(pline), ListTail(pline));
+  vertex->Next = nullptr;
+  vertex->x = vertex->y = vertex->z = 0.0;
+  vertex->Bulge = 0.0;
+  vertex->UserPtr = nullptr;
+  vertex->UserData1 = vertex->UserData2 = 0;
+  vertex->Station = 0.0;
+  // Appended as AddToList appends a record that is in no list, written out
+  // here because every vertex of the system passes through this line.
+  vertex->Owner = pline->VertexList();
+  vertex->Previous = pline->LastVertex;
+  if (pline->LastVertex)
+    pline->LastVertex->Next = vertex;
+  else
+    pline->FirstVertex = vertex;
+  pline->LastVertex = vertex;
   vertex->PLine = pline;
   return vertex;
 }

@@ -46,7 +46,18 @@ struct sPolarPoint {
 // ---------------------------------------------------------------- angles
 
 inline double modAngle(double angle) {
-  double r = std::fmod(angle, kTwoPi);
+  // fmod(angle, 2 pi) without the division where it is not needed: below
+  // 2 pi the remainder is the angle itself, and below 4 pi it is one exact
+  // subtraction of 2 pi (the operands lie within a factor of two), keeping
+  // the angle's sign on a zero as fmod does.
+  double r;
+  const double size = std::fabs(angle);
+  if (size < kTwoPi)
+    r = angle;
+  else if (size < 2.0 * kTwoPi)
+    r = std::copysign(size - kTwoPi, angle);
+  else
+    r = std::fmod(angle, kTwoPi);
   if (r > kPi) r -= kTwoPi;
   if (r < -kPi) r += kTwoPi;
   return r;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -83,6 +84,25 @@ TEST(GeometryHelpersTest, AnglesAndDistances) {
   // Both ends of the range occur.
   EXPECT_EQ(modAngle(3 * pi), pi);
   EXPECT_EQ(modAngle(-3 * pi), -pi);
+}
+
+// modAngle skips the remainder where it can; its results must be those of
+// the plain remainder rule, bit for bit.
+double PlainModAngle(double angle) {
+  double r = std::fmod(angle, 2 * pi);
+  if (r > pi) r -= 2 * pi;
+  if (r < -pi) r += 2 * pi;
+  return r;
+}
+
+TEST(GeometryHelpersTest, ModAngleMatchesThePlainRemainder) {
+  std::vector<double> angles = {0.0, -0.0, pi, -pi, 2 * pi, -2 * pi, 4 * pi, -4 * pi, 3 * pi, -3 * pi,
+                                std::nextafter(2 * pi, 0.0), std::nextafter(4 * pi, 0.0),
+                                std::nextafter(2 * pi, 10.0), std::nextafter(-4 * pi, 0.0), 1e300};
+  for (int i = -20000; i <= 20000; ++i) angles.push_back(i * 0.000731 * pi);
+  for (double a : angles) EXPECT_EQ(std::bit_cast<uint64_t>(modAngle(a)), std::bit_cast<uint64_t>(PlainModAngle(a))) << a;
+  EXPECT_TRUE(std::isnan(modAngle(std::nan(""))));
+  EXPECT_TRUE(std::isnan(modAngle(INFINITY)));
 }
 
 void ExpectPoint(const sPoint& got, double x, double y, double z) {
