@@ -218,6 +218,36 @@ TEST(JsonTextTest, RefusedBytesAndIncompleteTexts) {
   for (const Case& c : cases) EXPECT_EQ(ParseError(c.text), c.error) << c.text;
 }
 
+// Writes every event it receives as one short line.
+class Recorder : public orv::IJsonDeserializer {
+ public:
+  std::string log;
+  void ObjectBegin() override { log += "{ "; }
+  void ObjectKey(const char* key) override { log += std::string("key:") + key + " "; }
+  void ObjectEnd() override { log += "} "; }
+  void ArrayBegin() override { log += "[ "; }
+  void ArrayEnd() override { log += "] "; }
+  void NullValue() override { log += "null "; }
+  void StringValue(const char* text) override { log += std::string("str:") + text + " "; }
+  void IntegerValue(int64_t value) override { log += "int:" + std::to_string(value) + " "; }
+  void FloatValue(double value) override { log += "dbl:" + std::to_string(value) + " "; }
+  void BoolValue(bool value) override { log += value ? "true " : "false "; }
+};
+
+TEST(JsonTextTest, EventsReachTheDeserializerInOrder) {
+  Recorder recorder;
+  ASSERT_TRUE(JsonParser::FromString(&recorder, R"({"a": [1, 2.5, "s", true, false, null, {}], "b": -7})", nullptr));
+  EXPECT_EQ(recorder.log, "{ key:a [ int:1 dbl:2.500000 str:s true false null { } ] key:b int:-7 } ");
+
+  // The document builder behind the readers, handed out on its own.
+  Dom target;
+  orv::IJsonDeserializer* builder = DomReaderJson::CreateDeserializer(target);
+  ASSERT_TRUE(JsonParser::FromString(builder, R"([{"x": [1, [2]]}, 3])", nullptr));
+  delete builder;
+  EXPECT_EQ(target, Parsed(R"([{"x": [1, [2]]}, 3])"));
+  EXPECT_EQ(target[size_t{0}]["x"][size_t{1}][size_t{0}].asInt(), 2);
+}
+
 TEST(JsonTextTest, NestingIsLimitedTo512Levels) {
   const std::string deepest = std::string(512, '[') + std::string(512, ']');
   EXPECT_EQ(ParseError(deepest), "");
