@@ -1,7 +1,6 @@
 // orv::Dom: values, conversions, members and elements, equality.
 #include "db/DB_JsonDom.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +18,6 @@ namespace {
 // leaves those undefined).
 bool TextToInt(const char* text, int64_t* out) {
   char* end = nullptr;
-  errno = 0;
   const long long value = std::strtoll(text, &end, 10);
   if (end == text) return false;
   *out = static_cast<int64_t>(value);

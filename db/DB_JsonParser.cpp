@@ -7,6 +7,29 @@
 
 namespace orv {
 
+namespace {
+
+// An integer token ("-"? digits) as int64; false when it lies beyond the
+// range. Written out rather than with std::from_chars, whose integer form
+// plants unique symbols that would keep the module from ever unloading.
+bool DecimalInt64(const std::string& token, int64_t* out) {
+  size_t i = 0;
+  const bool negative = !token.empty() && token[0] == '-';
+  if (negative) i = 1;
+  // Accumulate the magnitude as unsigned; -2^63 needs one more than 2^63 - 1.
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  uint64_t magnitude = 0;
+  for (; i < token.size(); ++i) {
+    const uint64_t digit = static_cast<uint64_t>(token[i] - '0');
+    if (magnitude > (limit - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  *out = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+}  // namespace
+
 JsonPushParser::JsonPushParser(const JsonParserConfig& config) : config_(config) {}
 
 bool JsonPushParser::Refuse() {
@@ -93,12 +116,9 @@ bool JsonPushParser::EndNumber() {
   JsonEventValue value;
   const char* first = text_.data();
   const char* last = first + text_.size();
-  if (!float_) {
-    const auto [end, error] = std::from_chars(first, last, value.integer);
-    if (error == std::errc() && end == last) {
-      state_ = AfterValue();
-      return Emit(kJsonInteger, value);
-    }
+  if (!float_ && DecimalInt64(text_, &value.integer)) {
+    state_ = AfterValue();
+    return Emit(kJsonInteger, value);
   }
   // Larger integers, fractions and exponents arrive as doubles; beyond the
   // double range the C conversion gives an infinity or zero.

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <istream>
@@ -76,7 +77,11 @@ class Feed {
   bool Bytes(const char* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
       if (!parser_.Char(static_cast<unsigned char>(data[i]))) {
-        if (error_) *error_ = "JSON_parser_char: syntax error, byte " + std::to_string(position_);
+        if (error_) {
+          char text[64];
+          std::snprintf(text, sizeof text, "JSON_parser_char: syntax error, byte %zu", position_);
+          *error_ = text;
+        }
         return false;
       }
       ++position_;
@@ -355,10 +360,19 @@ class TextWriter {
     Put(text);
   }
 
+  // Written out rather than with std::to_chars, whose integer form plants
+  // unique symbols that would keep the module from ever unloading.
   void Integer(int64_t value) {
     char digits[24];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    Put(std::string_view(digits, static_cast<size_t>(end - digits)));
+    char* end = digits + sizeof digits;
+    char* p = end;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) *--p = '-';
+    Put(std::string_view(p, static_cast<size_t>(end - p)));
   }
 
   void Value(const Dom& value, int level, const std::string& indent, const std::string& newline) {

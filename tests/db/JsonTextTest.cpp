@@ -261,8 +261,8 @@ TEST(JsonTextTest, NestingIsLimitedTo512Levels) {
 TEST(JsonTextTest, NumbersAsRead) {
   const Dom doc = Parsed(
       "[0, -0, 9223372036854775807, -9223372036854775808, 9223372036854775808, 1.5, -2.5e-3, 1E2, 1e400, -1e400, "
-      "1e-400]");
-  ASSERT_EQ(doc.size(), 11u);
+      "1e-400, -9223372036854775809]");
+  ASSERT_EQ(doc.size(), 12u);
   auto at = [&](size_t i) -> const Dom& { return doc[i]; };
   EXPECT_TRUE(at(0).isInt());
   EXPECT_TRUE(at(1).isInt());
@@ -278,6 +278,8 @@ TEST(JsonTextTest, NumbersAsRead) {
   EXPECT_EQ(at(8).asDouble(), std::numeric_limits<double>::infinity());
   EXPECT_EQ(at(9).asDouble(), -std::numeric_limits<double>::infinity());
   EXPECT_EQ(at(10).asDouble(), 0.0);
+  EXPECT_TRUE(at(11).isDouble());
+  EXPECT_EQ(at(11).asDouble(), -9223372036854775808.0);
 }
 
 TEST(JsonTextTest, TextsArriveAsUtf8) {
