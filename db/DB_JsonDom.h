@@ -28,8 +28,10 @@
 //   read a text          m->textView()  (no copy; or asString() for a copy
 //                        with the conversions of the other kinds)
 //   count                m->size()  (members or elements; 0 for scalars)
-//   append a value       m->append(Dom(value))  (turns a scalar into an empty
-//                        array first; to keep the scalar, take it out first:
+//   append a value       m->append(Dom(value))  (turns any non-array, null
+//                        included, into an empty array first, so a list
+//                        started as a null member becomes [value]; to keep a
+//                        scalar as the first element, take it out first:
 //                        Dom first = std::move(*m); m->append(std::move(first));)
 //   store a value        (*node)[key] = Dom(value)
 //
