@@ -5,6 +5,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Version.h"
+#include "lib_dwg.h"
 
 namespace {
 constexpr int32_t kDefaultColours[13] = {0x000000, 0xFFFFFF, 0x00FFFF, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,
@@ -38,11 +39,28 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<599>(record, DWGSystemSize);
   StoreSlot<600>(record, DWGSystemDebug);
   StoreSlot<601>(record, GetDWGDetails);
+  StoreSlot<625>(record, NewsPLineVertex);
   StoreSlot<652>(record, GetRGBFromKovexPen);
+  StoreSlot<661>(record, CalcVertexBulge);
+  StoreSlot<662>(record, Calc3PointBulge);
+  StoreSlot<663>(record, Calc2PointCentreBulge);
+  StoreSlot<664>(record, GetBulgeAngleFromVertex);
+  StoreSlot<665>(record, CalcArcCentre);
   StoreSlot<671>(record, FindExternalFuncFromID);
   StoreSlot<675>(record, SetDefaultDWGSettings);
   StoreSlot<676>(record, ShutDownDWG);
   StoreSlot<677>(record, GetKovexPenFromRGB);
+  StoreSlot<680>(record, ReversesPLine);
+  StoreSlot<690>(record, DropsPLineVertexList);
+  StoreSlot<691>(record, DropsPLineVertex);
+  StoreSlot<695>(record, JoinsPLines);
+  StoreSlot<703>(record, NewsPLineVertexFromVector);
+  StoreSlot<704>(record, NewsPLineInsertedVertex);
+  StoreSlot<720>(record, CopyListStructsPline);
+  StoreSlot<721>(record, CopysPline);
+  StoreSlot<722>(record, TransformsPLine);
+  StoreSlot<723>(record, sPLineFromCircle);
+  StoreSlot<733>(record, sPLineCRC);
   // The modules register twice in one start: the display defaults made by the
   // first registration are kept and filled again.
   if (!record->DwgScreenSettings)

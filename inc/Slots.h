@@ -30,6 +30,9 @@ struct PathHeader;
 struct SubReport_Header;
 struct TextBox;
 struct sChar;
+struct sMatrix;
+struct sPLine;
+struct sPLineVertex;
 struct sPoint;
 
 // Called by ReleaseListMemory for each record before it is freed.

@@ -45,6 +45,26 @@ bool DirectoryExists(std::u16string_view path) {
   return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::optional<std::string> ReadWholeFile(std::u16string_view path) {
+  const std::string native = ResolveExistingPath(path);
+  if (native.empty()) return std::nullopt;
+  // Ask before opening: opening a pipe for reading would wait for a writer.
+  struct stat info {};
+  if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
+  std::FILE* file = std::fopen(native.c_str(), "rb");
+  if (!file) return std::nullopt;
+  struct stat opened {};
+  if (::fstat(::fileno(file), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size < 0) {
+    std::fclose(file);
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<size_t>(opened.st_size), '\0');
+  const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  bytes.resize(got);  // a file that shrank meanwhile gives what it still holds
+  return bytes;
+}
+
 bool AppendToFile(std::u16string_view path, const std::string& bytes) {
   const std::string native = ResolveExistingPath(path);
   if (native.empty()) return false;

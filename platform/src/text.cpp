@@ -74,6 +74,27 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
+std::u16string WcharToUtf16(std::wstring_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  if constexpr (sizeof(wchar_t) == 2) {
+    for (const wchar_t c : text) out += static_cast<char16_t>(c);
+    return out;
+  }
+  for (const wchar_t wide : text) {
+    const uint32_t c = static_cast<uint32_t>(wide);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out += u'\uFFFD';
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
 std::string NativePath(std::u16string_view path) {
   std::string out = Utf16ToUtf8(path);
   for (char& ch : out)

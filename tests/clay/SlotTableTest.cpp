@@ -28,6 +28,9 @@ Outcome Describe(R value) {
     return {Outcome::Pointer, 0, 0, reinterpret_cast<const void*>(value)};
   } else if constexpr (std::is_floating_point_v<R>) {
     return {Outcome::Double, 0, value, nullptr};
+  } else if constexpr (std::is_same_v<R, uint32_t>) {
+    // A 32-bit unsigned result carries the status in its bits.
+    return {Outcome::Integer, static_cast<int32_t>(value), 0, nullptr};
   } else {
     return {Outcome::Integer, static_cast<int64_t>(value), 0, nullptr};
   }

@@ -18,6 +18,10 @@ PLATFORM_API bool DirectoryExists(std::u16string_view path);
 // to letter case when no file has the exact name (as on Windows); the plain
 // native path when neither exists.
 PLATFORM_API std::string ResolveExistingPath(std::u16string_view path);
+// The whole content of a regular file. Nothing when the file cannot be opened
+// or its size cannot be told (a folder, a device, a pipe): such a "file"
+// could be endless or block the reader.
+PLATFORM_API std::optional<std::string> ReadWholeFile(std::u16string_view path);
 // Appends bytes to a file, creating it; false when it cannot be opened.
 PLATFORM_API bool AppendToFile(std::u16string_view path, const std::string& bytes);
 // Deletes a file; false when there was none or it could not be deleted.

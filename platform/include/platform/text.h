@@ -12,6 +12,10 @@ namespace platform {
 PLATFORM_API std::string Utf16ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16. Malformed sequences become U+FFFD.
 PLATFORM_API std::u16string Utf8ToUtf16(std::string_view text);
+// Text of the platform's wide-character type (UTF-16 on Windows, UTF-32 here)
+// as UTF-16; what cannot be a character (a lone surrogate, a value beyond
+// U+10FFFF) becomes U+FFFD. Only interfaces that must take wchar_t use it.
+PLATFORM_API std::u16string WcharToUtf16(std::wstring_view text);
 // A Windows-style path ("C:\x\y" or a native "/x/y") as a native path: the
 // separators "\" become "/".
 PLATFORM_API std::string NativePath(std::u16string_view path);

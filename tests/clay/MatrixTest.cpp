@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "clay/CLAY_Matrix.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+void ExpectMaps(const sMatrix& m, sPoint in, double x, double y, double z) {
+  sPoint out;
+  MatrixTransform(&m, &in, &out);
+  EXPECT_NEAR(out.x, x, 1e-12);
+  EXPECT_NEAR(out.y, y, 1e-12);
+  EXPECT_NEAR(out.z, z, 1e-12);
+}
+
+TEST(MatrixTest, InitGivesTheIdentity) {
+  sMatrix m;
+  MatrixInit(&m);
+  EXPECT_EQ(m.Level, 0);
+  ExpectMaps(m, {1, 2, 3}, 1, 2, 3);
+  for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(m.Levels[0][i], i % 5 == 0 ? 1.0 : 0.0) << i;
+}
+
+TEST(MatrixTest, TheLastOperationAppliesFirst) {
+  sMatrix m;
+  MatrixInit(&m);
+  MatrixTranslate(&m, 10, 0, 0);
+  MatrixScale(&m, 2, 2, 2);
+  ExpectMaps(m, {1, 0, 0}, 12, 0, 0);
+  const sPoint shift{0, 5, 1};
+  MatrixTranslatePt(&m, &shift);
+  MatrixTranslatePt(&m, nullptr);
+  ExpectMaps(m, {1, 0, 0}, 12, 10, 2);
+}
+
+TEST(MatrixTest, Rotations) {
+  sMatrix m;
+  MatrixInit(&m);
+  MatrixXYRotateAboutRad(&m, pi / 2, 1, 0, 0);
+  ExpectMaps(m, {2, 0, 0}, 1, 1, 0);
+
+  MatrixInit(&m);
+  MatrixRotateRad(&m, pi / 2, 0, 0, 1);
+  ExpectMaps(m, {1, 0, 0}, 0, -1, 0);
+  MatrixInit(&m);
+  MatrixRotateDeg(&m, 90, 0, 0, -7);  // the axis is normalised
+  ExpectMaps(m, {1, 0, 0}, 0, 1, 0);
+  MatrixInit(&m);
+  MatrixXYRotateAboutDeg(&m, 180, 1, 1, 0);
+  ExpectMaps(m, {0, 0, 4}, 2, 2, 4);
+
+  MatrixInit(&m);
+  for (int32_t i = 0; i < 5; ++i) MatrixPush(&m);
+  MatrixCompoundXYZRotationsDeg(&m, 0, 0, 90);
+  EXPECT_EQ(m.Level, 0);
+  ExpectMaps(m, {1, 0, 0}, 0, 1, 0);
+  // About x first, then y, then z.
+  MatrixCompoundXYZRotations(&m, pi / 2, pi / 2, 0);
+  ExpectMaps(m, {0, 1, 0}, 1, 0, 0);
+  MatrixCompoundXYZRotations(nullptr, 1, 2, 3);
+}
+
+TEST(MatrixTest, AxisLoadersAndMultiply) {
+  sMatrix a, b, c;
+  MatrixInit(&a);
+  MatrixInit(&b);
+  MatrixInit(&c);
+  MatrixTranslate(&a, 1, 2, 3);
+  MatrixZAxisRotation(&a, pi / 2);  // rows 0-2 replaced, translation with them
+  ExpectMaps(a, {1, 0, 0}, 0, 1, 0);
+  MatrixXAxisRotation(&b, pi / 2);
+  ExpectMaps(b, {0, 1, 0}, 0, 0, 1);
+  MatrixYAxisRotation(&b, pi / 2);
+  ExpectMaps(b, {0, 0, 1}, 1, 0, 0);
+
+  MatrixInit(&a);
+  MatrixTranslate(&a, 5, 0, 0);
+  MatrixInit(&b);
+  MatrixScale(&b, 2, 3, 4);
+  MatrixTranslate(&b, 1, 1, 1);
+  MatrixMultiply(&c, &a, &b);
+  ExpectMaps(c, {1, 1, 1}, 9, 6, 8);
+  MatrixMultiply(nullptr, &a, &b);
+  MatrixXAxisRotation(nullptr, 1);
+
+  const double values[16] = {0, 1, 0, 7, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  MatrixLoad(&c, values);
+  ExpectMaps(c, {1, 2, 3}, 9, 1, 3);
+  MatrixLoadRC(&c, 2, 3, -3);
+  ExpectMaps(c, {1, 2, 3}, 9, 1, 0);
+  MatrixLoadIdentity(&c);
+  ExpectMaps(c, {1, 2, 3}, 1, 2, 3);
+  MatrixFinish(&c);
+}
+
+TEST(MatrixTest, StackHoldsThirtyTwoLevels) {
+  sMatrix m;
+  MatrixInit(&m);
+  EXPECT_EQ(MatrixPop(&m), 1);
+  EXPECT_EQ(m.Level, 0);
+  MatrixTranslate(&m, 1, 0, 0);
+  for (int32_t i = 1; i <= 31; ++i) {
+    ASSERT_EQ(MatrixPush(&m), 0) << i;
+    MatrixTranslate(&m, 1, 0, 0);
+  }
+  EXPECT_EQ(MatrixPush(&m), 1);
+  EXPECT_EQ(m.Level, 31);
+  ExpectMaps(m, {0, 0, 0}, 32, 0, 0);
+  EXPECT_EQ(MatrixPop(&m), 0);
+  ExpectMaps(m, {0, 0, 0}, 31, 0, 0);  // as that level was left
+}
+
+TEST(MatrixTest, TransformAngle) {
+  sMatrix m;
+  MatrixInit(&m);
+  MatrixTranslate(&m, 100, -20, 3);
+  const sPoint base{1, 1, 0};
+  double angle = 0.3;
+  EXPECT_NEAR(MatrixTransformAngle(&m, &base, &angle), 0.3, 1e-12);
+  EXPECT_NEAR(angle, 0.3, 1e-12);
+  MatrixInit(&m);
+  MatrixXYRotateAboutRad(&m, pi / 2, 4, 4, 0);
+  angle = 3.0;
+  EXPECT_NEAR(MatrixTransformAngle(&m, &base, &angle), 3.0 + pi / 2 - 2 * pi, 1e-12);
+}
+
+}  // namespace
