@@ -9,6 +9,11 @@ struct ScalingUnitDetails;
 
 struct DrawingSettings {  // struct id 500
   StructHeader Header;
+  // Version state of the drawing's filed objects: set by the first object
+  // that cannot be read, so that the rest of the drawing is refused quietly.
+  int32_t NewerDataFound;      // 1 once data that cannot be used was met
+  int32_t HighestDataVersion;  // the largest data version above this build's that was met
+  uint8_t BetaDataFound;       // 1 once data of a beta or pre-release layout was met
   int32_t UsedCounter;
   int32_t DrivingConvention;  // 1 right-hand traffic, 2 left-hand traffic
   // The drawing's engine records: paths, parking rows, airport stands and
