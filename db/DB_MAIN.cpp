@@ -17,6 +17,13 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   StoreSlot<993>(record, DBSystemDebug);
   StoreSlot<994>(record, GetDBDetails);
   StoreSlot<996>(record, ShutDownDatabase);
+  StoreSlot<1112>(record, ReadLongFromStream);
+  StoreSlot<1113>(record, WriteLongToStream);
+  StoreSlot<1114>(record, InitWriteStreamToBuffer);
+  StoreSlot<1115>(record, FreeWriteStreamToBuffer);
+  StoreSlot<1116>(record, ReadMicroStationLinkedEntitiesFromStream);
+  StoreSlot<1117>(record, ReadMicroStationCADObjectIDFromStream);
+  StoreSlot<1130>(record, DropHostInterfaceData);
   return 1;
 }
 

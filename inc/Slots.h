@@ -18,17 +18,21 @@
 #include "Units.h"
 
 // Records named by signatures in the table.
+struct CADObjectIdentifier;
 struct CorvaldCadEntity;
 struct DrawingSettings;
 struct DwgExternalEntityFunctions;
 struct DwgScreenSettings;
 struct FollowPts;
+struct HostInterfaceData;
 struct LineTypeDetails;
 struct LineWeightDetails;
 struct MainReport;
 struct PathHeader;
+struct ReadStreamDetails;
 struct SubReport_Header;
 struct TextBox;
+struct WriteStreamDetails;
 struct sChar;
 struct sMatrix;
 struct sPLine;
@@ -37,6 +41,10 @@ struct sPoint;
 
 // Called by ReleaseListMemory for each record before it is freed.
 using RecordReleaseFn = int32_t (*)(void* record);
+
+// Takes the first `count` bytes of a stream writer's buffer away; the new
+// stream status.
+using StreamFlushFn = int32_t (*)(WriteStreamDetails* writer, int32_t count);
 
 enum class SlotOwner : int8_t { HOST, HOSTKRX, HOSTLANDRIX, CLAY, DB, DRV, RPT, PRK, PBB, JTN, DWG, VIZ, UI, NONE };
 
