@@ -1,0 +1,219 @@
+// The host filers behind the typed streams.
+#include "host/common/HOST_Filers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int16_t kGroupInt32 = 90;
+constexpr int16_t kGroupInt16 = 70;
+constexpr int16_t kGroupReal = 140;
+constexpr int16_t kGroupText = 300;
+constexpr int16_t kGroupByte = 280;
+
+KvDbDwgFiler* Dwg(const HostFilerPair* filers) { return filers ? filers->DwgFiler : nullptr; }
+KvDbDxfFiler* Dxf(const HostFilerPair* filers) { return filers ? filers->DxfFiler : nullptr; }
+
+int32_t StatusOf(Kv::ErrorStatus error) { return error == Kv::eOk ? 1 : -1; }
+
+// The database that references of this filing name objects of: the filer's
+// own, else the working drawing's.
+const KvDbDatabase* DatabaseOf(const HostFilerPair* filers) {
+  const KvDbDatabase* database = nullptr;
+  if (Dwg(filers))
+    database = Dwg(filers)->database();
+  else if (Dxf(filers))
+    database = Dxf(filers)->database();
+  return database ? database : kvdbWorkingDatabase();
+}
+
+template <typename T, typename DwgRead, typename DxfRead>
+int32_t ReadValue(ReadStreamDetails* reader, T* value, DwgRead dwgRead, DxfRead dxfRead) {
+  if (reader->Status != 1) return reader->Status;
+  T read{};
+  Kv::ErrorStatus error = Kv::eInvalidInput;
+  if (KvDbDwgFiler* dwg = Dwg(reader->Filers))
+    error = dwgRead(dwg, &read);
+  else if (KvDbDxfFiler* dxf = Dxf(reader->Filers))
+    error = dxfRead(dxf, &read);
+  if (error == Kv::eOk && value) *value = read;
+  return StatusOf(error);
+}
+
+template <typename DwgWrite, typename DxfWrite>
+int32_t WriteValue(WriteStreamDetails* writer, DwgWrite dwgWrite, DxfWrite dxfWrite) {
+  if (writer->Status != 1) return writer->Status;
+  Kv::ErrorStatus error = Kv::eInvalidInput;
+  if (KvDbDwgFiler* dwg = Dwg(writer->Filers))
+    error = dwgWrite(dwg);
+  else if (KvDbDxfFiler* dxf = Dxf(writer->Filers))
+    error = dxfWrite(dxf);
+  return StatusOf(error);
+}
+
+}  // namespace
+
+void SetUpHostReadStream(ReadStreamDetails* reader, HostFilerPair* filers) {
+  if (!reader) return;
+  *reader = ReadStreamDetails{};
+  reader->Status = 1;
+  reader->Filers = filers;
+  reader->LongCallback = HostReadLong;
+  reader->ShortCallback = HostReadShort;
+  reader->DoubleCallback = HostReadDouble;
+  reader->FloatCallback = HostReadFloat;
+  reader->StringCallback = HostReadString;
+  reader->ByteCallback = HostReadByte;
+  reader->ObjectIDCallback = HostReadObjectID;
+}
+
+void SetUpHostWriteStream(WriteStreamDetails* writer, HostFilerPair* filers) {
+  if (!writer) return;
+  *writer = WriteStreamDetails{};
+  writer->Status = 1;
+  writer->Mode = 0;
+  writer->Filers = filers;
+  writer->LongCallback = HostWriteLong;
+  writer->ShortCallback = HostWriteShort;
+  writer->DoubleCallback = HostWriteDouble;
+  writer->FloatCallback = HostWriteFloat;
+  writer->StringCallback = HostWriteString;
+  writer->ByteCallback = HostWriteByte;
+  writer->ObjectIDCallback = HostWriteObjectID;
+}
+
+int32_t HostReadLong(ReadStreamDetails* reader, const char16_t*, int32_t* value) {
+  return ReadValue(
+      reader, value, [](KvDbDwgFiler* f, int32_t* v) { return f->readInt32(v); },
+      [](KvDbDxfFiler* f, int32_t* v) { return f->readInt32(kGroupInt32, v); });
+}
+
+int32_t HostReadShort(ReadStreamDetails* reader, const char16_t*, int16_t* value) {
+  return ReadValue(
+      reader, value, [](KvDbDwgFiler* f, int16_t* v) { return f->readInt16(v); },
+      [](KvDbDxfFiler* f, int16_t* v) { return f->readInt16(kGroupInt16, v); });
+}
+
+int32_t HostReadDouble(ReadStreamDetails* reader, const char16_t*, double* value) {
+  return ReadValue(
+      reader, value, [](KvDbDwgFiler* f, double* v) { return f->readDouble(v); },
+      [](KvDbDxfFiler* f, double* v) { return f->readDouble(kGroupReal, v); });
+}
+
+int32_t HostReadFloat(ReadStreamDetails* reader, const char16_t*, float* value) {
+  return ReadValue(
+      reader, value, [](KvDbDwgFiler* f, float* v) { return f->readBytes(v, sizeof *v); },
+      [](KvDbDxfFiler* f, float* v) {
+        double wide = 0;
+        const Kv::ErrorStatus error = f->readDouble(kGroupReal, &wide);
+        *v = static_cast<float>(wide);
+        return error;
+      });
+}
+
+int32_t HostReadString(ReadStreamDetails* reader, const char16_t*, char16_t* buffer, int32_t capacity) {
+  if (reader->Status != 1) return reader->Status;
+  std::u16string text;
+  const int32_t status = ReadValue(
+      reader, &text, [](KvDbDwgFiler* f, std::u16string* v) { return f->readString(v); },
+      [](KvDbDxfFiler* f, std::u16string* v) { return f->readString(kGroupText, v); });
+  if (buffer && capacity > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = 0;
+  }
+  return status;
+}
+
+int32_t HostReadByte(ReadStreamDetails* reader, const char16_t*, uint8_t* value) {
+  return ReadValue(
+      reader, value, [](KvDbDwgFiler* f, uint8_t* v) { return f->readUInt8(v); },
+      [](KvDbDxfFiler* f, uint8_t* v) { return f->readUInt8(kGroupByte, v); });
+}
+
+int32_t HostReadObjectID(ReadStreamDetails* reader, CADObjectIdentifier* identifier) {
+  if (reader->Status != 1) return reader->Status;
+  CADObjectIdentifier read{};
+  uint8_t present = 0;
+  int32_t status = HostReadByte(reader, nullptr, &present);
+  if (status == 1 && present != 0) {
+    if (KvDbDwgFiler* dwg = Dwg(reader->Filers)) {
+      KvDbHandle handle;
+      status = StatusOf(dwg->readHandle(&handle));
+      const KvDbDatabase* database = DatabaseOf(reader->Filers);
+      KvDbObjectId id;
+      if (status == 1 && database && database->getObjectId(id, handle) == Kv::eOk)
+        StoreObjectIdInIdentifier(id, &read);
+    }
+  }
+  if (identifier) *identifier = read;
+  return status;
+}
+
+int32_t HostWriteLong(WriteStreamDetails* writer, const char16_t*, int32_t value) {
+  return WriteValue(
+      writer, [value](KvDbDwgFiler* f) { return f->writeInt32(value); },
+      [value](KvDbDxfFiler* f) { return f->writeInt32(kGroupInt32, value); });
+}
+
+int32_t HostWriteShort(WriteStreamDetails* writer, const char16_t*, int16_t value) {
+  return WriteValue(
+      writer, [value](KvDbDwgFiler* f) { return f->writeInt16(value); },
+      [value](KvDbDxfFiler* f) { return f->writeInt16(kGroupInt16, value); });
+}
+
+int32_t HostWriteDouble(WriteStreamDetails* writer, const char16_t*, double value) {
+  return WriteValue(
+      writer, [value](KvDbDwgFiler* f) { return f->writeDouble(value); },
+      [value](KvDbDxfFiler* f) { return f->writeDouble(kGroupReal, value); });
+}
+
+int32_t HostWriteFloat(WriteStreamDetails* writer, const char16_t*, float value) {
+  return WriteValue(
+      writer, [value](KvDbDwgFiler* f) { return f->writeBytes(&value, sizeof value); },
+      [value](KvDbDxfFiler* f) { return f->writeDouble(kGroupReal, value); });
+}
+
+int32_t HostWriteString(WriteStreamDetails* writer, const char16_t*, const char16_t* text) {
+  const std::u16string_view value = text ? std::u16string_view(text) : std::u16string_view();
+  return WriteValue(
+      writer, [value](KvDbDwgFiler* f) { return f->writeString(value); },
+      [value](KvDbDxfFiler* f) { return f->writeString(kGroupText, value); });
+}
+
+int32_t HostWriteByte(WriteStreamDetails* writer, const char16_t*, uint8_t value) {
+  return WriteValue(
+      writer, [value](KvDbDwgFiler* f) { return f->writeUInt8(value); },
+      [value](KvDbDxfFiler* f) { return f->writeUInt8(kGroupByte, value); });
+}
+
+int32_t HostWriteObjectID(WriteStreamDetails* writer, const char16_t* key, const CADObjectIdentifier* identifier) {
+  if (writer->Status != 1) return writer->Status;
+  // The identity bytes are only compared with the database's objects, never
+  // followed, so bytes from a file cannot lead anywhere.
+  KvDbHandle handle;
+  const KvDbDatabase* database = DatabaseOf(writer->Filers);
+  const bool named = identifier && identifier->Present != 0 && database &&
+                     database->getHandle(handle, ObjectIdOfIdentifier(identifier)) == Kv::eOk;
+  int32_t status = HostWriteByte(writer, key, named ? 1 : 0);
+  if (status == 1 && named) {
+    if (KvDbDwgFiler* dwg = Dwg(writer->Filers)) status = StatusOf(dwg->writeHandle(handle));
+  }
+  return status;
+}
+
+void StoreObjectIdInIdentifier(const KvDbObjectId& id, CADObjectIdentifier* identifier) {
+  static_assert(sizeof(KvDbObjectId) <= kCADObjectIdentityBytes);
+  *identifier = CADObjectIdentifier{};
+  if (id.isNull()) return;
+  identifier->Present = kCADObjectIdentityBytes;
+  std::memcpy(identifier->Identity, &id, sizeof id);
+}
+
+KvDbObjectId ObjectIdOfIdentifier(const CADObjectIdentifier* identifier) {
+  KvDbObjectId id;
+  if (identifier) std::memcpy(&id, identifier->Identity, sizeof id);
+  return id;
+}
