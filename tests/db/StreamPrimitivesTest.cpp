@@ -1,0 +1,456 @@
+// The raw backend of the typed streams: encodings, version-dependent widths,
+// the status rule, the buffer writer, lists and the bounds on what is read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_Stream.h"
+#include "tests/db/StreamTestSupport.h"
+
+using stream_test::BufferWriter;
+using stream_test::ByteReader;
+using stream_test::Bytes;
+using stream_test::RawBytes;
+using testing_support::EngineTest;
+
+namespace {
+
+class StreamPrimitivesTest : public EngineTest {};
+
+constexpr size_t kPieces[] = {1, 3, 30720};
+
+TEST_F(StreamPrimitivesTest, StringsUseTheAmpersandEscape) {
+  struct Case {
+    const char16_t* text;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {u"A&B", Bytes({0x41, 0x26, 0x26, 0x42, 0x00})},
+      {u"\u4E2D", Bytes({0x26, 0x2D, 0x4E, 0x00})},
+      {u"\u00B0", Bytes({0xB0, 0x00})},
+      {u"\u0100", Bytes({0x26, 0x00, 0x01, 0x00})},  // a low byte of 0 does not end the text
+      {u"", Bytes({0x00})},
+      {nullptr, Bytes({0x00})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_support::U8(c.text ? c.text : u"(null)"));
+    BufferWriter out;
+    EXPECT_EQ(WriteStringToStream(&out.writer, u"Text", c.text), 1);
+    EXPECT_EQ(out.writer.ByteCount, static_cast<int32_t>(c.bytes.size()));
+    EXPECT_EQ(out.Finish(), c.bytes);
+    for (size_t piece : kPieces) {
+      ByteReader in(c.bytes, kCurrentDataVersion, piece);
+      char16_t text[16] = u"junk";
+      EXPECT_EQ(ReadStringFromStream(&in.reader, u"Text", text, 16), 1);
+      EXPECT_EQ(std::u16string(text), c.text ? c.text : u"");
+      EXPECT_EQ(in.reader.ByteCount, static_cast<int32_t>(c.bytes.size()));
+    }
+  }
+}
+
+// Each case reads from bytes of one data version; every case runs with
+// refills of 1, 3 and 30,720 bytes, so that values straddle refills.
+struct ReadCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  int32_t version;
+  std::function<void(ByteReader&)> check;
+};
+
+std::vector<ReadCase> ReadCases() {
+  return {
+      {"degree byte in old data", Bytes({0xB0, 0x00}), 700,
+       [](ByteReader& in) {
+         char16_t text[8];
+         EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 8), 1);
+         EXPECT_EQ(std::u16string(text), u"%%d");
+       }},
+      {"degree byte in current data", Bytes({0xB0, 0x00}), 190010,
+       [](ByteReader& in) {
+         char16_t text[8];
+         EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 8), 1);
+         EXPECT_EQ(std::u16string(text), u"\u00B0");
+       }},
+      {"int16 of 503 data takes four bytes", Bytes({0x01, 0x00, 0x02, 0x00, 0x7F}), 503,
+       [](ByteReader& in) {
+         int16_t value = 0;
+         uint8_t next = 0;
+         EXPECT_EQ(ReadShortFromStream(&in.reader, u"S", &value), 1);
+         EXPECT_EQ(in.reader.ByteCount, 4);
+         EXPECT_EQ(ReadByteFromStream(&in.reader, u"B", &next), 1);
+         EXPECT_EQ(value, 1);
+         EXPECT_EQ(next, 0x7F);
+       }},
+      {"int16 of 504 data takes two bytes", Bytes({0x01, 0x00, 0x02, 0x00, 0x7F}), 504,
+       [](ByteReader& in) {
+         int16_t value = 0;
+         uint8_t next = 0;
+         EXPECT_EQ(ReadShortFromStream(&in.reader, u"S", &value), 1);
+         EXPECT_EQ(in.reader.ByteCount, 2);
+         EXPECT_EQ(ReadByteFromStream(&in.reader, u"B", &next), 1);
+         EXPECT_EQ(value, 1);
+         EXPECT_EQ(next, 0x02);
+       }},
+      {"a byte of 92199 data counts two and consumes one", Bytes({0x05, 0x06}), 92199,
+       [](ByteReader& in) {
+         uint8_t a = 0, b = 0;
+         EXPECT_EQ(ReadByteFromStream(&in.reader, u"B", &a), 1);
+         EXPECT_EQ(in.reader.ByteCount, 2);
+         EXPECT_EQ(ReadByteFromStream(&in.reader, u"B", &b), 1);
+         EXPECT_EQ(a, 5);
+         EXPECT_EQ(b, 6);
+       }},
+      {"distance scaled from 100500", RawBytes().Double(2.5).bytes, 100500,
+       [](ByteReader& in) {
+         in.reader.DistanceScale = 1000;
+         double value = 0;
+         EXPECT_EQ(ReadDistanceFromStream(&in.reader, u"D", &value), 1);
+         EXPECT_EQ(value, 2500);
+       }},
+      {"distance not scaled below 100500", RawBytes().Double(2.5).bytes, 100499,
+       [](ByteReader& in) {
+         in.reader.DistanceScale = 1000;
+         double value = 0;
+         EXPECT_EQ(ReadDistanceFromStream(&in.reader, u"D", &value), 1);
+         EXPECT_EQ(value, 2.5);
+       }},
+      {"signed bytes of data below 755", Bytes({0x41, 0xE9, 0x26, 0x00}), 754,
+       [](ByteReader& in) {
+         char16_t text[8];
+         EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 8), 1);
+         EXPECT_EQ(std::u16string(text), u"A\uFFE9&");
+       }},
+      {"escaped units of 0xFF80 and above keep their low byte below 92200", Bytes({0x26, 0xE9, 0xFF, 0x00}), 92199,
+       [](ByteReader& in) {
+         char16_t text[8];
+         EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 8), 1);
+         EXPECT_EQ(std::u16string(text), u"\u00E9");
+       }},
+      {"a read past the end fails and stops every later primitive", RawBytes().Long(7).Byte(1).bytes, 190010,
+       [](ByteReader& in) {
+         int32_t a = 0, b = 55;
+         EXPECT_EQ(ReadLongFromStream(&in.reader, u"A", &a), 1);
+         EXPECT_EQ(ReadLongFromStream(&in.reader, u"B", &b), -1);
+         EXPECT_EQ(a, 7);
+         const int32_t countAfterFailure = in.reader.ByteCount;
+         int32_t c = 99;
+         double d = 9.5;
+         int16_t s = 3;
+         char16_t text[4] = u"abc";
+         sChar* string = nullptr;
+         sPoint point{1, 2, 3};
+         EXPECT_EQ(ReadLongFromStream(&in.reader, u"C", &c), -1);
+         EXPECT_EQ(ReadDoubleFromStream(&in.reader, u"D", &d), -1);
+         EXPECT_EQ(ReadShortFromStream(&in.reader, u"S", &s), -1);
+         EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 4), -1);
+         EXPECT_EQ(ReadSCharFromStream(&in.reader, u"T", &string), -1);
+         EXPECT_EQ(ReadPointFromStream(&in.reader, u"P", &point), -1);
+         EXPECT_EQ(c, 99);
+         EXPECT_EQ(d, 9.5);
+         EXPECT_EQ(s, 3);
+         EXPECT_EQ(std::u16string(text), u"abc");
+         EXPECT_EQ(string, nullptr);
+         EXPECT_EQ(point.x, 0);
+         EXPECT_EQ(point.y, 0);
+         EXPECT_EQ(point.z, 0);
+         // The running count still moves by the widths of what was asked.
+         EXPECT_EQ(in.reader.ByteCount, countAfterFailure + 4 + 8 + 2 + 24);
+       }},
+  };
+}
+
+TEST_F(StreamPrimitivesTest, ReadsByVersionWhateverTheRefillSize) {
+  for (const ReadCase& c : ReadCases()) {
+    for (size_t piece : kPieces) {
+      SCOPED_TRACE(std::string(c.name) + ", refills of " + std::to_string(piece));
+      ByteReader in(c.bytes, c.version, piece);
+      c.check(in);
+    }
+  }
+}
+
+TEST_F(StreamPrimitivesTest, ValuesRoundTripThroughTheBuffer) {
+  BufferWriter out(7);  // values straddle the flushes too
+  const sPoint point{1.5, -2.25, 1e9};
+  WriteLongToStream(&out.writer, u"L", -123456789);
+  WriteShortToStream(&out.writer, u"S", -2);
+  WriteByteToStream(&out.writer, u"B", 200);
+  WriteBoolToStream(&out.writer, u"Y", true);
+  WriteFloatToStream(&out.writer, u"F", 0.1f);
+  WriteDoubleToStream(&out.writer, u"D", -0.3);
+  WritePointToStream(&out.writer, u"P", &point);
+  WriteColourToStream(&out.writer, u"C", 0x123456);
+  WriteAngleToStream(&out.writer, u"A", 45500);
+  EXPECT_EQ(out.writer.ByteCount, 4 + 2 + 1 + 4 + 4 + 8 + 24 + 4 + 4);
+  const std::vector<uint8_t> bytes = out.Finish();
+  ASSERT_EQ(bytes.size(), 55u);
+  for (size_t piece : kPieces) {
+    ByteReader in(bytes, kCurrentDataVersion, piece);
+    int32_t l = 0, c = 0, a = 0;
+    int16_t s = 0;
+    uint8_t b = 0;
+    bool y = false;
+    float f = 0;
+    double d = 0;
+    sPoint p{};
+    ReadLongFromStream(&in.reader, u"L", &l);
+    ReadShortFromStream(&in.reader, u"S", &s);
+    ReadByteFromStream(&in.reader, u"B", &b);
+    ReadBoolFromStream(&in.reader, u"Y", &y);
+    ReadFloatFromStream(&in.reader, u"F", &f);
+    ReadDoubleFromStream(&in.reader, u"D", &d);
+    ReadPointFromStream(&in.reader, u"P", &p);
+    ReadColourFromStream(&in.reader, u"C", &c);
+    EXPECT_EQ(ReadAngleFromStream(&in.reader, u"A", &a), 1);
+    EXPECT_EQ(in.reader.ByteCount, 55);
+    EXPECT_EQ(in.Unread(), 0u);
+    EXPECT_EQ(l, -123456789);
+    EXPECT_EQ(s, -2);
+    EXPECT_EQ(b, 200);
+    EXPECT_TRUE(y);
+    EXPECT_EQ(f, 0.1f);
+    EXPECT_EQ(d, -0.3);
+    EXPECT_EQ(p.x, 1.5);
+    EXPECT_EQ(p.y, -2.25);
+    EXPECT_EQ(p.z, 1e9);
+    EXPECT_EQ(c, 0x123456);
+    EXPECT_EQ(a, 45500);
+  }
+}
+
+TEST_F(StreamPrimitivesTest, FlushesHandOverWholeBuffersAndTheRestAtTheEnd) {
+  BufferWriter out(8);
+  for (int32_t i = 0; i < 5; ++i) WriteLongToStream(&out.writer, u"L", i);
+  EXPECT_EQ(out.flushes, (std::vector<int32_t>{8, 8}));
+  EXPECT_EQ(out.Finish().size(), 20u);
+  EXPECT_EQ(out.flushes, (std::vector<int32_t>{8, 8, 4}));
+
+  BufferWriter empty(8);
+  EXPECT_EQ(FreeWriteStreamToBuffer(&empty.writer), 1);
+  EXPECT_TRUE(empty.flushes.empty());
+
+  // A failed flush fails the stream; the rest of the value still goes
+  // through the restarted buffer, and nothing more is written after it.
+  BufferWriter failing(2);
+  failing.flushResult = -1;
+  EXPECT_EQ(WriteLongToStream(&failing.writer, u"L", 1), -1);
+  EXPECT_EQ(failing.flushes, (std::vector<int32_t>{2, 2}));
+  EXPECT_EQ(WriteLongToStream(&failing.writer, u"L", 2), -1);
+  EXPECT_EQ(failing.flushes.size(), 2u);
+  EXPECT_EQ(failing.writer.ByteCount, 8);
+  EXPECT_EQ(FreeWriteStreamToBuffer(&failing.writer), -1);
+  EXPECT_EQ(failing.flushes.size(), 2u);
+}
+
+TEST_F(StreamPrimitivesTest, WriterWithoutBufferOrCallbacksOnlyMeasures) {
+  WriteStreamDetails measure{};
+  measure.Status = 1;
+  EXPECT_EQ(WriteLongToStream(&measure, u"L", 1), 1);
+  EXPECT_EQ(WriteDoubleToStream(&measure, u"D", 1), 1);
+  EXPECT_EQ(WriteBytesToStream(&measure, "abc", 3), 1);
+  EXPECT_EQ(measure.ByteCount, 12);
+  ReadStreamDetails noBackend{};
+  noBackend.Status = 1;
+  int32_t value = 5;
+  EXPECT_EQ(ReadLongFromStream(&noBackend, u"L", &value), -1);
+}
+
+TEST_F(StreamPrimitivesTest, BufferThatCannotBeHadFailsTheWriter) {
+  WriteStreamDetails writer{};
+  EXPECT_EQ(InitWriteStreamToBuffer(&writer, 0xFFFFFFFFu, 1, nullptr), -1);
+  EXPECT_EQ(writer.Status, -1);
+  EXPECT_EQ(writer.BufferStart, nullptr);
+  EXPECT_EQ(WriteLongToStream(&writer, u"L", 1), -1);
+  EXPECT_EQ(FreeWriteStreamToBuffer(&writer), -1);
+}
+
+TEST_F(StreamPrimitivesTest, ObjectIdentifiersByWriterMode) {
+  CADObjectIdentifier id{};
+  id.Present = 72;
+  id.ObjectType = 2000;
+  for (int32_t i = 0; i < kCADObjectIdentityBytes; ++i) id.Identity[i] = static_cast<uint8_t>(i + 1);
+
+  BufferWriter dataFile(30720, 1);
+  WriteCADObjectIDToStream(&dataFile.writer, u"ID", &id);
+  EXPECT_EQ(dataFile.Finish(), Bytes({0x00, 0x00}));
+  ByteReader absent(dataFile.bytes, kCurrentDataVersion);
+  CADObjectIdentifier read = id;
+  EXPECT_EQ(ReadCADObjectIDFromStream(&absent.reader, u"ID", &read), 1);
+  EXPECT_EQ(read.Present, 0);
+  EXPECT_EQ(read.ObjectType, 0);
+
+  BufferWriter drawing(30720, 0);
+  WriteCADObjectIDToStream(&drawing.writer, u"ID", &id);
+  EXPECT_EQ(drawing.writer.ByteCount, 2 + 2 + 72);
+  std::vector<uint8_t> expected = Bytes({0x48, 0x00, 0xD0, 0x07});
+  expected.insert(expected.end(), id.Identity, id.Identity + 72);
+  EXPECT_EQ(drawing.Finish(), expected);
+  for (size_t piece : kPieces) {
+    ByteReader in(drawing.bytes, kCurrentDataVersion, piece);
+    CADObjectIdentifier back{};
+    EXPECT_EQ(ReadCADObjectIDFromStream(&in.reader, u"ID", &back), 1);
+    EXPECT_NE(back.Present, 0);
+    EXPECT_EQ(back.ObjectType, 2000);
+    EXPECT_EQ(std::memcmp(back.Identity, id.Identity, 72), 0);
+  }
+  // Before 100600 no type was filed: the identity follows the count.
+  std::vector<uint8_t> old = Bytes({0x48, 0x00});
+  old.insert(old.end(), id.Identity, id.Identity + 72);
+  ByteReader in(old, 100599);
+  CADObjectIdentifier back{};
+  EXPECT_EQ(ReadCADObjectIDFromStream(&in.reader, u"ID", &back), 1);
+  EXPECT_EQ(back.ObjectType, 0);
+  EXPECT_EQ(std::memcmp(back.Identity, id.Identity, 72), 0);
+}
+
+TEST_F(StreamPrimitivesTest, IdentifierCountsBeyondTheIdentityAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool blob;
+  } cases[] = {
+      {"ID 73", RawBytes().Short(73).Short(0).bytes, false},
+      {"ID -1", RawBytes().Short(-1).bytes, false},
+      {"Bytes 73", RawBytes().Short(73).bytes, true},
+      {"Bytes -2", RawBytes().Short(-2).bytes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = c.bytes;
+    bytes.resize(bytes.size() + 100, 0x11);
+    ByteReader in(bytes, kCurrentDataVersion);
+    CADObjectIdentifier id{};
+    const int32_t status = c.blob ? ReadMicroStationCADObjectIDFromStream(&in.reader, u"K", &id)
+                                  : ReadCADObjectIDFromStream(&in.reader, u"K", &id);
+    EXPECT_EQ(status, -1);
+  }
+  // A blob of 92200 data: its count, then that many bytes.
+  ByteReader blob(RawBytes().Short(3).Byte(9).Byte(8).Byte(7).Long(42).bytes, 92200);
+  CADObjectIdentifier id{};
+  EXPECT_EQ(ReadMicroStationCADObjectIDFromStream(&blob.reader, u"K", &id), 1);
+  EXPECT_EQ(id.Present, 3);
+  EXPECT_EQ(id.Identity[0], 9);
+  EXPECT_EQ(id.Identity[2], 7);
+  EXPECT_EQ(id.Identity[3], 0);
+  int32_t next = 0;
+  ReadLongFromStream(&blob.reader, u"N", &next);
+  EXPECT_EQ(next, 42);
+  // Older data has no blob.
+  ByteReader none(RawBytes().Long(42).bytes, 92199);
+  EXPECT_EQ(ReadMicroStationCADObjectIDFromStream(&none.reader, u"K", &id), 1);
+  ReadLongFromStream(&none.reader, u"N", &next);
+  EXPECT_EQ(next, 42);
+}
+
+TEST_F(StreamPrimitivesTest, VersionListsFileTheCurrentVersionFirst) {
+  struct Case {
+    std::vector<int32_t> list;
+    std::vector<int32_t> filed;
+  } cases[] = {
+      {{1800, 1901, 1700, 0}, {1901, 1800, 1700, 0}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}, {1901, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}},
+      {{0}, {1901, 0}},
+  };
+  for (const Case& c : cases) {
+    BufferWriter out;
+    WriteVersionListToStream(&out.writer, u"SavedVersions", c.list.data(), 1901, 10);
+    ByteReader in(out.Finish(), kCurrentDataVersion);
+    std::vector<int32_t> filed;
+    for (size_t i = 0; i < c.filed.size(); ++i) {
+      int32_t v = -5;
+      ReadLongFromStream(&in.reader, u"V", &v);
+      filed.push_back(v);
+    }
+    EXPECT_EQ(filed, c.filed);
+    EXPECT_EQ(in.Unread(), 0u);
+  }
+}
+
+TEST_F(StreamPrimitivesTest, LongListsKeepWhatFitsAndStayAligned) {
+  ByteReader in(RawBytes().Long(5).Long(6).Long(7).Long(8).Long(0).Long(42).bytes, kCurrentDataVersion);
+  int32_t list[3] = {-1, -1, -1};
+  EXPECT_EQ(ReadLongListFromStream(&in.reader, u"L", list, 3), 1);
+  EXPECT_EQ(list[0], 5);
+  EXPECT_EQ(list[1], 6);
+  EXPECT_EQ(list[2], 0);
+  int32_t next = 0;
+  ReadLongFromStream(&in.reader, u"N", &next);
+  EXPECT_EQ(next, 42);
+}
+
+TEST_F(StreamPrimitivesTest, LongTextsAreCutToTheBufferAndConsumedWhole) {
+  // A text longer than the buffer: cut, and the stream stays aligned.
+  BufferWriter out;
+  WriteStringToStream(&out.writer, u"T", u"ABCDEFG");
+  WriteLongToStream(&out.writer, u"N", 42);
+  const std::u16string longText(5000, u'x');
+  WriteStringToStream(&out.writer, u"T", longText.c_str());
+  WriteLongToStream(&out.writer, u"N", 43);
+  ByteReader in(out.Finish(), kCurrentDataVersion, 3);
+  char16_t text[4];
+  int32_t next = 0;
+  EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 4), 1);
+  EXPECT_EQ(std::u16string(text), u"ABC");
+  ReadLongFromStream(&in.reader, u"N", &next);
+  EXPECT_EQ(next, 42);
+  sChar* string = nullptr;
+  EXPECT_EQ(ReadSCharFromStream(&in.reader, u"T", &string), 1);
+  EXPECT_EQ(sCharString(string), std::u16string(4095, u'x'));
+  ReadLongFromStream(&in.reader, u"N", &next);
+  EXPECT_EQ(next, 43);
+  ReleaseMemory(string, __FILE__, __LINE__);
+
+  // The degree code expands only while there is room for it.
+  struct Case {
+    int32_t capacity;
+    std::u16string text;
+  } cases[] = {{4, u"\uFFB0\uFFB0"}, {6, u"%%d\uFFB0"}, {8, u"%%d%%d"}};
+  for (const Case& c : cases) {
+    ByteReader degrees(Bytes({0xB0, 0xB0, 0x00}), 700);
+    char16_t buffer[8];
+    EXPECT_EQ(ReadStringFromStream(&degrees.reader, u"T", buffer, c.capacity), 1);
+    EXPECT_EQ(std::u16string(buffer), c.text);
+  }
+}
+
+class StreamEventLogTest : public StreamPrimitivesTest {
+ protected:
+  void SetUp() override {
+    StreamPrimitivesTest::SetUp();
+    log_ = folder_.path() / "log.csv";
+    CopyText(Settings->EventLogPath, 512, testing_support::U16(log_.string()));
+    Settings->EventLogEnabled = 1;
+  }
+  std::string Log() const {
+    std::ifstream in(log_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  testing_support::TempDir folder_;
+  std::filesystem::path log_;
+};
+
+TEST_F(StreamEventLogTest, UnitsWhoseLowByteIsAnAmpersandAreFiledAsReplacementCharacters) {
+  BufferWriter out;
+  WriteStringToStream(&out.writer, u"Comment", u"a\u2026b\u0426");
+  EXPECT_EQ(out.Finish(), Bytes({0x61, 0x26, 0xFD, 0xFF, 0x62, 0x26, 0xFD, 0xFF, 0x00}));
+  ByteReader in(out.bytes, kCurrentDataVersion);
+  char16_t text[8];
+  EXPECT_EQ(ReadStringFromStream(&in.reader, u"Comment", text, 8), 1);
+  EXPECT_EQ(std::u16string(text), u"a\uFFFDb\uFFFD");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Comment"), std::string::npos);
+  EXPECT_NE(log.find("U+FFFD"), std::string::npos);
+}
+
+}  // namespace
