@@ -635,9 +635,10 @@ int32_t ReadStringFromStream(ReadStreamDetails* reader, const char16_t* key, cha
 int32_t ReadSCharFromStream(ReadStreamDetails* reader, const char16_t* key, sChar** text) {
   if (!reader) return -1;
   if (reader->Status != 1) return reader->Status;
-  std::vector<char16_t> buffer(kSCharReadChars);
-  ReadStringFromStream(reader, key, buffer.data(), kSCharReadChars);
-  if (text) CopyTosChar(kSource, __LINE__, text, buffer.data());
+  char16_t buffer[kSCharReadChars];
+  buffer[0] = 0;
+  ReadStringFromStream(reader, key, buffer, kSCharReadChars);
+  if (text) CopyTosChar(kSource, __LINE__, text, buffer);
   return reader->Status;
 }
 
