@@ -894,6 +894,11 @@ int32_t sPLineRemoveBulges(const sPLine* Source, sPLine* Dest, double Resolution
     const double count = circle ? std::ceil(std::fabs(r) * 4.0 * std::atan(std::fabs(bulge)) / Resolution) : 0.0;
     if (!(count <= static_cast<double>(std::numeric_limits<int32_t>::max()))) return -1;
     const int32_t n = static_cast<int32_t>(count);
+    if (n == 0) {  // an arc of no length leaves nothing
+      if (inPlace) DropsPLineVertex(v);
+      v = following;
+      continue;
+    }
     // The arc's start and the points dividing it into n equal angles, in its
     // direction, at the start's level.
     const double step = 4.0 * std::atan(bulge) / n;
@@ -904,11 +909,6 @@ int32_t sPLineRemoveBulges(const sPLine* Source, sPLine* Dest, double Resolution
       return sPoint{centre.x + sx * c - sy * s, centre.y + sx * s + sy * c, start.z};
     };
     if (inPlace) {
-      if (n == 0) {  // an arc of no length leaves nothing
-        DropsPLineVertex(v);
-        v = following;
-        continue;
-      }
       v->Bulge = 0.0;
       ClearUserFields(v);
       sPLineVertex* after = v;
