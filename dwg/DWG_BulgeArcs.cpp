@@ -396,7 +396,7 @@ bool TrimmedBulgeArcBulge(const sPoint* originalArcStartPoint, const sPoint* ori
   sPoint mid;
   LineMidPoint2D(trimmedArcStartPoint, trimmedArcEndPoint, &mid);
   const double m = Distance2D(&c, &mid);
-  sPoint t;
+  sPoint t{0.0, 0.0, 0.0};
   PointOnBulgeArcTangentVector(originalArcStartPoint, originalArcEndPoint, originalBulge, trimmedArcStartPoint, &t);
   // The end lies ahead of the start's tangent for a minor arc.
   const bool minor = t.x * (trimmedArcEndPoint->x - c.x) + t.y * (trimmedArcEndPoint->y - c.y) >= 0.0;

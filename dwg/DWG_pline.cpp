@@ -663,7 +663,8 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
       } else {
         offerVertex(v);
       }
-      along += ArcLength(&v->Point, &end->Point, v->Bulge);
+      // As sPLineVertexLength measures it, from the radius already at hand.
+      along += arc.radius * 2.0 * (2.0 * std::atan(std::fabs(v->Bulge)));
     } else {
       const double dx = end->x - v->x, dy = end->y - v->y;
       const double lengthSquared = dx * dx + dy * dy;
