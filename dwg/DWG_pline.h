@@ -1,7 +1,7 @@
 #pragma once
-// Polyline list operations that are not services of the function table (the
-// others, NewsPLineVertex, CopysPline, ReversesPLine ..., are declared in
-// Slots.h).
+// Polyline list operations and measures that are not services of the
+// function table (the others, NewsPLineVertex, CopysPline, ReversesPLine,
+// sPLineLength, MinDistanceTosPLine ..., are declared in Slots.h).
 //
 // Every operation that makes vertices stops when a vertex block cannot be
 // allocated (the allocator has already told the user) and then returns -1.

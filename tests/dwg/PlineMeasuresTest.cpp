@@ -358,6 +358,7 @@ TEST(PlineMeasuresTest, BetweenVerticesSmallBulgesAreStraightAndArcsProjectWhate
     sPoint point, closest;
     double distance;
   } rows[] = {
+      {0.0, P(5, 2e7), P(5, 0), 2e7},           // a foot however far the point
       {1e-4, P(5, 3), P(5, 0), 3},              // counts as straight
       {2e-4, P(5, 3), P(5, -1e-3), 3.001},      // an arc: its sagitta is 1e-3
       {1.0, P(5, -9), P(5, -5), 4},             // a half circle
