@@ -21,6 +21,7 @@
 struct CorvaldCadEntity;
 struct DrawingSettings;
 struct DwgExternalEntityFunctions;
+struct DwgEntityPLine;
 struct DwgScreenSettings;
 struct FollowPts;
 struct LineTypeDetails;
