@@ -18,17 +18,30 @@
 #include "Units.h"
 
 // Records named by signatures in the table.
+struct BoardingBridgeLibraryFile;
 struct CorvaldCadEntity;
 struct DrawingSettings;
 struct DwgExternalEntityFunctions;
 struct DwgEntityPLine;
 struct DwgScreenSettings;
+struct EquationData;
 struct FollowPts;
+struct LibraryFileDetails;
+struct LibraryStandardFile;
 struct LineTypeDetails;
 struct LineWeightDetails;
 struct MainReport;
+struct ParkingLayoutStandardFile;
+struct ParkingLayoutZone;
+struct PathGraphicDetails;
 struct PathHeader;
+struct PathModel;
+struct ReportAttribDetails;
+struct ReportingStyle;
+struct StyleAttrib;
+struct StyleLayerProperties;
 struct SubReport_Header;
+struct TableData;
 struct TextBox;
 struct sChar;
 struct sMatrix;
