@@ -93,12 +93,14 @@ const StructName kStructNames[] = {
 };
 
 AllocationFailureHook failureHook = nullptr;
+ReleaseObserverHook releaseObserver = nullptr;
 
 }  // namespace
 
 int32_t StructNameCount() { return static_cast<int32_t>(sizeof kStructNames / sizeof kStructNames[0]); }
 
 void SetAllocationFailureHook(AllocationFailureHook hook) { failureHook = hook; }
+void SetReleaseObserverHook(ReleaseObserverHook hook) { releaseObserver = hook; }
 
 void* AllocateMemory(int32_t structId, int32_t size, const char* file, int32_t line) {
   // The absolute size rounded up to a multiple of 8; never less than the
@@ -129,6 +131,7 @@ void* AllocateMemory(int32_t structId, int32_t size, const char* file, int32_t l
 }
 
 int32_t ReleaseMemory(void* memory, const char*, int32_t) {
+  if (memory && releaseObserver) releaseObserver(memory);
   std::free(memory);
   return 1;
 }
@@ -138,6 +141,7 @@ int32_t ReleaseListMemory(void* first, RecordReleaseFn release, const char*, int
   while (record) {
     void* next = HeaderOf(record)->Next;
     if (release) release(record);
+    if (releaseObserver) releaseObserver(record);
     std::free(record);
     record = next;
   }

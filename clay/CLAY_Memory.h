@@ -18,6 +18,10 @@ int32_t StructNameCount();
 using AllocationFailureHook = bool (*)(int32_t structId, int32_t size);
 void SetAllocationFailureHook(AllocationFailureHook hook);
 
+// Test hook: when set, it sees every record just before it is freed.
+using ReleaseObserverHook = void (*)(const void* record);
+void SetReleaseObserverHook(ReleaseObserverHook hook);
+
 // Allocates a record of type T with its struct id, recording the caller.
 template <typename T>
 inline T* AllocateRecord(int32_t structId, const char* file, int32_t line) {

@@ -1,39 +1,164 @@
 #pragma once
-// Reporting styles and display attributes: how each drawable component of an
-// airport stand or a junction looks, and the attributes one primitive is
-// drawn with.
+// Reporting styles: how every drawable component of an airport stand or a
+// junction looks (colour, line type and scale, line weight, font, hatch and
+// layer). Each DrawingSettings keeps a list of ReportingStyle records, each
+// with its StyleAttrib records; six built-in styles come from the constant
+// tables below. The slot services (AddMissingDefaultReportStyles,
+// GetReportStyleAttrib, GetStyleLayerProperties ...) are declared in Slots.h.
+//
+// This header holds plain records and forward declarations only, so that the
+// settings and report records can embed EntityAttribDetails.
 #include <cstdint>
 
-#include "LineDetails.h"
 #include "StructHeader.h"
 
+struct DrawingSettings;
+struct LineTypeDetails;
+struct LineWeightDetails;
 struct sChar;
 
 constexpr int32_t kStructIdReportingStyle = 750;
+constexpr int32_t kStructIdStyleAttrib = 751;
+constexpr int32_t kStructIdStyleLayerProperties = 752;
 
-// The display attributes of one drawn primitive.
+// Object kinds that styles serve.
+constexpr int32_t kStyleKindAirportStand = 1420;
+constexpr int32_t kStyleKindJunction = 1500;
+
+// Style flags.
+constexpr int16_t kStyleFlagDefault = 0x0001;  // the default style of its kind
+constexpr int16_t kStyleFlag4 = 0x0004;
+constexpr int16_t kStyleFlag8 = 0x0008;        // cleared with 0x0040 when taken as a user style
+constexpr int16_t kStyleFlagAddedNow = 0x0020;  // added in the current AddMissingDefaultReportStyles pass
+constexpr int16_t kStyleFlagBuiltIn = 0x0040;
+
+// User styles are numbered from here; 1-6 are the built-in ones.
+constexpr int32_t kFirstUserStyleID = 1000;
+
+// Capacity of StyleLayerProperties::LayerName in characters.
+constexpr int32_t kStyleLayerNameChars = 1024;
+
+// The display attributes with which one primitive is drawn.
 struct EntityAttribDetails {
-  int16_t AttribFlags;            // two-bit fields: colour, line-type scale, line type, line weight not taken
-  int32_t RGB;                    // packed, red in the low byte
-  LineTypeDetails* LineType;      // one of the drawing settings' line types, or null
-  int32_t LineTypeScale;          // thousandths (1000 = 1.0)
-  int32_t LineTypeNumber;         // 1-based index of a required object, 0 none
+  int16_t AttribFlags;  // as StyleAttrib::AttribFlags
+  int32_t RGB;          // packed
+  LineTypeDetails* LineType;
+  int32_t LineTypeScale;  // thousandths
+  int32_t LineTypeNumber;
   int32_t LineWeightID;
-  LineWeightDetails* LineWeight;  // when set, its id stands for LineWeightID
+  LineWeightDetails* LineWeight;
   sChar* LayerName;
-  int32_t LayerNumber;            // 1-based index of a required object, 0 none
+  int32_t LayerNumber;
 };
 
 struct ReportingStyle {  // struct id 750
   StructHeader Header;
-  int32_t TypeID;           // the struct id of the objects it serves: 1420 stands, 1500 junctions
+  int32_t TypeID;  // object kind served: 1420 airport stands, 1500 junctions
   int16_t Flags;
-  int32_t ID;               // 1-6 built in, 1000 and above the user's
+  int32_t ID;  // 1-6 built in, 1000 and above user styles
   sChar* Name;
   sChar* Notes;
   sChar* Description;
-  int32_t NameMessageID;    // message of a built-in style's name; not filed
+  int32_t NameMessageID;  // message of a built-in style's name (not filed)
   sChar* LayerNamePrefix;
   int32_t LevelNumber;
-  LinkedList Attributes;    // StyleAttrib records
+  LinkedList Attribs;  // StyleAttrib records
 };
+
+// Attribute flags: four two-bit fields; a non-zero field means the property
+// is not taken from the attribute.
+constexpr int32_t kAttribFlagsColour = 0x03;
+constexpr int32_t kAttribFlagsLineTypeScale = 0x0C;
+constexpr int32_t kAttribFlagsLineType = 0x30;
+constexpr int32_t kAttribFlagsLineWeight = 0xC0;
+
+struct StyleAttrib {  // struct id 751
+  StructHeader Header;
+  int32_t ID;  // component id; negative: a named attribute of the style with minus that id
+  int16_t Flags;
+  int16_t AttribFlags;
+  int32_t Group;  // the component's group (not filed)
+  int32_t RGB;    // packed, or a value <= 0 kept as it is
+  LineTypeDetails* LineType;
+  int32_t LineTypeScale;  // thousandths
+  int32_t FontID;
+  int32_t FontScale;  // thousandths
+  int32_t LineWeightID;
+  LineWeightDetails* LineWeight;
+  sChar* LayerName;  // a leading "+" is appended to the style's layer-name prefix
+  int32_t LevelNumber;
+  int32_t HatchAngle;    // thousandths of a degree
+  int32_t HatchSpacing;  // micrometres
+};
+
+struct StyleLayerProperties {  // struct id 752, provided by the caller
+  StructHeader Header;
+  int32_t Flags;
+  char16_t LayerName[kStyleLayerNameChars];
+  int32_t Colour;  // packed RGB, -1 when not set
+  LineWeightDetails* LineWeight;
+  LineTypeDetails* LineType;
+  int32_t LineTypeScale;  // thousandths, 1000 when not set
+};
+
+// Built-in tables.
+
+struct StyleTableRow {
+  int32_t TypeID;
+  int32_t ID;
+  int16_t Flags;
+  int32_t NameMessage;
+  int32_t PrefixMessage;
+  int32_t NameMessageID;  // stored with the style
+};
+
+struct StyleComponentRow {
+  int32_t TypeID;
+  int32_t ComponentID;
+  int32_t Group;
+  int32_t HostMask;
+  int32_t CreateLayer;
+  int32_t NameMessage;    // 0 where the name has no message of its own
+  const char16_t* Name;  // the English name
+};
+
+struct StyleAttribDefault {
+  int32_t StyleID;
+  int32_t ComponentID;  // minus the style id for a named attribute
+  uint16_t Flags;
+  int32_t LayerNameMessage;       // 0: the literal text below
+  const char16_t* LayerNameText;  // null: no layer name
+  int32_t ColourNumber;           // a value <= 0 is kept as it is
+  int32_t LineTypeID;             // standard line type
+  int32_t LineTypeScale;
+  int32_t LineWeightID;       // other hosts
+  int32_t LineWeightIDHost5;  // HostProductCode 5
+  int32_t FontID;
+  int32_t FontScale;
+  int32_t HatchAngle;
+  int32_t HatchSpacing;
+  uint16_t AttribFlags;
+};
+
+struct StyleGroupNameRow {
+  int32_t Group;
+  int32_t TypeID;
+  int32_t NameMessage;        // 0 where the name has no message of its own
+  const char16_t* FixedText;  // used when the message gives no text
+};
+
+const StyleTableRow* StyleTableRows();
+int32_t StyleTableRowCount();
+const StyleComponentRow* StyleComponentRows();
+int32_t StyleComponentRowCount();
+const StyleAttribDefault* StyleAttribDefaultRows();
+int32_t StyleAttribDefaultRowCount();
+const StyleGroupNameRow* StyleGroupNameRows();
+int32_t StyleGroupNameRowCount();
+
+// A new attribute made from a default row and appended to the style; null
+// when any argument is missing or the record cannot be made.
+StyleAttrib* NewStyleAttrib(DrawingSettings* settings, ReportingStyle* style, const StyleAttribDefault* row);
+
+// The layer-name text of a default row (its message text, or its literal).
+const char16_t* StyleAttribDefaultLayerName(const StyleAttribDefault* row, char16_t* buffer, int32_t capacity);

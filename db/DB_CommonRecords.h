@@ -13,7 +13,7 @@
 #include "db/DB_Stream.h"
 #include "dwg/DWG_Drawing.h"
 #include "host/common/HOST_CorvaldCadEntity.h"
-#include "rpt/RPT_ReportAttribs.h"
+#include "clay/CLAY_Reports.h"
 
 struct DrawingSettings;
 struct ScalingUnitDetails;

@@ -29,24 +29,24 @@ int32_t ReadDataVersionFromStream(ReadStreamDetails* reader, HostInterfaceData* 
   const int32_t seen = static_cast<int32_t>(std::min<int64_t>(version, INT32_MAX));
   if (version == 0) {
     reader->Status = -1;
-  } else if (drawing && drawing->NewerDataFound) {
-    drawing->HighestDataVersion = std::max(drawing->HighestDataVersion, seen);
+  } else if (drawing && drawing->NewerDataFlag) {
+    drawing->HighestDataVersionSeen = std::max(drawing->HighestDataVersionSeen, seen);
     reader->Status = -16;
-  } else if (drawing && drawing->BetaDataFound) {
+  } else if (drawing && drawing->BetaDataFlag) {
     reader->Status = -1;
   } else if (version > kCurrentDataVersion) {
     char16_t text[kVersionTextChars];
     PrintMessageById(kNewerDataMessage, FormatDataVersionText(reader->DataVersion, text, kVersionTextChars), nullptr);
     if (drawing) {
-      drawing->HighestDataVersion = std::max(drawing->HighestDataVersion, seen);
-      drawing->NewerDataFound = 1;
+      drawing->HighestDataVersionSeen = std::max(drawing->HighestDataVersionSeen, seen);
+      drawing->NewerDataFlag = 1;
     }
     reader->Status = -16;
   } else if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaDataMessage, nullptr, nullptr);
     if (drawing) {
-      drawing->NewerDataFound = 1;
-      drawing->BetaDataFound = 1;
+      drawing->NewerDataFlag = 1;
+      drawing->BetaDataFlag = 1;
     }
     reader->Status = -1;
   }

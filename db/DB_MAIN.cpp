@@ -1,6 +1,7 @@
 // Registration, identification and shut-down of the DB module.
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "db/DB_Library.h"
 
 int32_t DBSystemSize() { return kSystemSize; }
 int32_t DBSystemDebug() { return 0; }
@@ -24,6 +25,9 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   StoreSlot<1116>(record, ReadMicroStationLinkedEntitiesFromStream);
   StoreSlot<1117>(record, ReadMicroStationCADObjectIDFromStream);
   StoreSlot<1130>(record, DropHostInterfaceData);
+  StoreSlot<997>(record, CreateLibraryDatabaseInMemory);
+  StoreSlot<1001>(record, CloseLibraryDatabase);
+  StoreSlot<1138>(record, DropCorvaldCadEntityData);
   return 1;
 }
 

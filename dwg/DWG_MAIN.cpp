@@ -51,15 +51,26 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<676>(record, ShutDownDWG);
   StoreSlot<677>(record, GetKovexPenFromRGB);
   StoreSlot<680>(record, ReversesPLine);
+  StoreSlot<681>(record, OffsetsPLine);
   StoreSlot<690>(record, DropsPLineVertexList);
   StoreSlot<691>(record, DropsPLineVertex);
+  StoreSlot<692>(record, MinDistanceTosPLine);
+  StoreSlot<693>(record, PointIsOnsPLine);
+  StoreSlot<694>(record, GetPointAlongOnsPLine);
   StoreSlot<695>(record, JoinsPLines);
+  StoreSlot<696>(record, GetSubDwgPLine);
+  StoreSlot<701>(record, sPLineLength);
+  StoreSlot<702>(record, sPLineVertexLength);
   StoreSlot<703>(record, NewsPLineVertexFromVector);
   StoreSlot<704>(record, NewsPLineInsertedVertex);
+  StoreSlot<709>(record, GetPointOnsPLineVertex);
+  StoreSlot<719>(record, MinDistanceTosPLineBetweenVertex);
   StoreSlot<720>(record, CopyListStructsPline);
   StoreSlot<721>(record, CopysPline);
   StoreSlot<722>(record, TransformsPLine);
   StoreSlot<723>(record, sPLineFromCircle);
+  StoreSlot<724>(record, sPLineRemoveBulges);
+  StoreSlot<732>(record, GetMidPointOnsPLineVertex);
   StoreSlot<733>(record, sPLineCRC);
   // The modules register twice in one start: the display defaults made by the
   // first registration are kept and filled again.

@@ -1,5 +1,7 @@
 // Polylines and their vertex pool: taking and dropping vertices, copying,
-// joining, reversing, transforming, fingerprinting.
+// joining, reversing, transforming, fingerprinting; and their measures:
+// lengths, points along, sub-polylines, the closest point, a vertex offset
+// and the flattening of arcs.
 //
 // A polyline owns blocks of 180 vertices (struct id 712) and a free list
 // threaded through the vertices' next field. Vertices are taken from the free
@@ -8,12 +10,17 @@
 #include "dwg/DWG_pline.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Memory.h"
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_Predicates.h"
+#include "dwg/DWG_Vectors.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
 
@@ -318,6 +325,606 @@ int32_t sPLineFromCircle(sPLine* PLine, const sPoint* Center, double Radius, int
     sPLineVertex* vertex = TakeVertex(PLine, kSource, __LINE__);
     if (!vertex) return -1;
     VectorEnd(Center, Radius, 0.0, &vertex->Point);
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- measures
+//
+// A position on a polyline is (vertex, offset along the vertex's segment).
+// The segment of a vertex runs to its next vertex; the last vertex of a
+// closed polyline owns the closing segment to the first; the last vertex of
+// an open polyline has none.
+
+namespace {
+
+constexpr double kLargestDouble = std::numeric_limits<double>::max();
+constexpr double kReversalCosine = 1e-9;   // below this the polyline turns back on itself
+constexpr double kStraightBulge = 1e-4;    // smaller bulges count as straight in section searches
+
+// The end of the vertex's segment; null when it has none.
+sPLineVertex* SegmentEnd(const sPLine* pline, const sPLineVertex* vertex) {
+  if (vertex->Next) return vertex->Next;
+  return pline->Closed && pline->FirstVertex != vertex ? pline->FirstVertex : nullptr;
+}
+
+// The length of the arc of a bulge segment with the radius CalcPLineBulgeArc
+// gives it: the radius times the included angle 4 atan|b|. (The included
+// angle, not the difference of the end angles, which two angles a rounding
+// error apart would turn into a whole circle.)
+double ArcLength(const sPoint* start, const sPoint* end, double bulge) {
+  const double q = 2.0 * std::atan(std::fabs(bulge));
+  const double chord = Distance2D(start, end);
+  if (q == 0.0) return chord;
+  return 0.5 * chord / std::sin(q) * 2.0 * q;
+}
+
+double SegmentLength(const sPoint* start, const sPoint* end, double bulge) {
+  return bulge == 0.0 ? Distance2D(start, end) : ArcLength(start, end, bulge);
+}
+
+struct Arc {
+  sPoint centre;
+  double radius;
+  double startAngle;
+  double endAngle;
+  int32_t counterClockwise;
+};
+
+Arc ArcOf(const sPoint* start, const sPoint* end, double bulge) {
+  Arc arc;
+  CalcPLineBulgeArc(start, end, bulge, &arc.centre, &arc.radius, &arc.startAngle, &arc.endAngle, 0,
+                    &arc.counterClockwise);
+  return arc;
+}
+
+// The angle swept from the arc's start to a direction, in the arc's sense.
+double SweptFromStart(const Arc& arc, double angle) {
+  return arc.counterClockwise ? ClockWiseAngleBetween(arc.startAngle, angle)
+                              : ClockWiseAngleBetween(angle, arc.startAngle);
+}
+
+// The direction of travel leaving an open polyline's last vertex: the end
+// tangent of the segment that ends there.
+double EndTangentOfIncoming(const sPLineVertex* vertex) {
+  const sPLineVertex* previous = vertex->Previous;
+  if (!previous) return 0.0;
+  if (previous->Bulge == 0.0) return CalcAngle(&previous->Point, &vertex->Point);
+  const Arc arc = ArcOf(&previous->Point, &vertex->Point, previous->Bulge);
+  return arc.counterClockwise ? arc.endAngle + kHalfPi : arc.endAngle - kHalfPi;
+}
+
+// The tangent reported for a vertex found nearest: it depends on the vertex's
+// own segment (to `end`, null when it has none).
+double VertexCandidateTangent(const sPLineVertex* vertex, const sPLineVertex* end, bool ownSegmentIsArc) {
+  const sPLineVertex* previous = vertex->Previous;
+  if (!end) return previous ? CalcAngle(&previous->Point, &vertex->Point) + GetBulgeAngleFromVertex(previous) : 0.0;
+  if (ownSegmentIsArc)
+    return previous ? CalcAngle(&previous->Point, &vertex->Point) + GetBulgeAngleFromVertex(previous)
+                    : CalcAngle(&vertex->Point, &end->Point) - GetBulgeAngleFromVertex(vertex);
+  return previous ? CalcAngle(&previous->Point, &vertex->Point) : CalcAngle(&vertex->Point, &end->Point);
+}
+
+// Walks a distance along the polyline from (start, offset): forwards for a
+// positive distance, backwards for a negative one. A walk that runs off an
+// end leaves *vertex null and gives the offset from the end vertex it ran off
+// (negative before the first vertex), which *computeOn names.
+void WalkAlong(const sPLine* pline, sPLineVertex* start, double offset, double distance, sPLineVertex** vertex,
+               double* vertexOffset, sPLineVertex** computeOn) {
+  if (distance < 0.0) {
+    double d = -distance;
+    if (d <= offset) {
+      *vertex = *computeOn = start;
+      *vertexOffset = offset - d;
+      return;
+    }
+    d -= offset;
+    sPLineVertex* last = start;
+    for (sPLineVertex* v = start->Previous; v; v = v->Previous) {
+      const double length = sPLineVertexLength(pline, v);
+      if (d <= length) {
+        *vertex = *computeOn = v;
+        *vertexOffset = length - d;
+        return;
+      }
+      d -= length;
+      last = v;
+    }
+    *vertex = nullptr;
+    *computeOn = last;
+    *vertexOffset = -d;
+    return;
+  }
+  // `need` is measured from the start of v's segment.
+  double need = offset + distance;
+  for (sPLineVertex* v = start;; v = v->Next) {
+    const double length = sPLineVertexLength(pline, v);
+    if (need <= length) {
+      *vertex = *computeOn = v;
+      *vertexOffset = need;
+      return;
+    }
+    if (!v->Next) {  // off the end: on a closed polyline along the closing segment
+      *vertex = nullptr;
+      *computeOn = v;
+      *vertexOffset = need;
+      return;
+    }
+    need -= length;
+  }
+}
+
+// The left-offset direction at a vertex with the half turn (see
+// sPLineVertexBisectorAngle); null neighbours are missing ones.
+double BisectorAngle(const sPoint* previous, const sPoint* vertex, const sPoint* next, double* halfTurn) {
+  *halfTurn = 0.0;
+  if (previous && next) {
+    const double in = CalcAngle(previous, vertex);
+    const double out = CalcAngle(vertex, next);
+    const double mid = MidAngle(in, out);
+    const double turn = modAngle(in - mid);
+    // Turning back on itself the polyline has no bisector, and dividing by
+    // the cosine of a quarter turn would throw the vertex ~1e16 offsets away.
+    if (std::fabs(std::cos(turn)) < kReversalCosine) return modAngle(in + kHalfPi);
+    *halfTurn = turn;
+    return modAngle(mid + kHalfPi);
+  }
+  if (previous) return modAngle(CalcAngle(previous, vertex) + kHalfPi);
+  if (next) return modAngle(CalcAngle(vertex, next) + kHalfPi);
+  return kHalfPi;
+}
+
+sPoint OffsetPoint(const sPoint* previous, const sPoint* vertex, const sPoint* next, double offset) {
+  double halfTurn;
+  const double angle = BisectorAngle(previous, vertex, next, &halfTurn);
+  sPoint out;
+  VectorEnd(vertex, offset / std::cos(halfTurn), angle, &out);
+  return out;
+}
+
+void ClearUserFields(sPLineVertex* v) {
+  v->UserPtr = nullptr;
+  v->UserData1 = v->UserData2 = 0;
+  v->Station = 0.0;
+}
+
+}  // namespace
+
+double sPLineVertexLength(const sPLine* PLine, const sPLineVertex* Vertex) {
+  if (!PLine || !Vertex) return 0.0;
+  const sPLineVertex* end = SegmentEnd(PLine, Vertex);
+  if (!end) return 0.0;
+  return SegmentLength(&Vertex->Point, &end->Point, Vertex->Bulge);
+}
+
+double sPLineLength(const sPLine* PLine, const sPLineVertex* StartingVertex) {
+  if (!PLine || !PLine->FirstVertex) return 0.0;
+  double length = 0.0;
+  for (const sPLineVertex* v = StartingVertex ? StartingVertex : PLine->FirstVertex; v; v = v->Next)
+    length += sPLineVertexLength(PLine, v);
+  return length;
+}
+
+int32_t GetPointOnsPLineVertex(const sPLine* PLine, const sPLineVertex* Vertex, double VertexOffset,
+                               int32_t ExtendPLine, sPoint* PointOut, double* TangetAngleAtPoint) {
+  if (!sPLine::IsALine(PLine)) return -1;
+  const sPLineVertex* v = Vertex ? Vertex : PLine->FirstVertex;
+  const sPLineVertex* end = SegmentEnd(PLine, v);
+  sPoint point{0.0, 0.0, 0.0};
+  double tangent = 0.0;
+  int32_t result = 1;
+  if (!end) {  // the last vertex of an open polyline
+    if (ExtendPLine) {
+      tangent = EndTangentOfIncoming(v);
+      VectorEnd(&v->Point, VertexOffset, tangent, &point);
+    } else {
+      result = -1;
+    }
+  } else if (v->Bulge == 0.0) {
+    tangent = CalcAngle(&v->Point, &end->Point);
+    VectorEnd(&v->Point, VertexOffset, tangent, &point);
+  } else {
+    const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
+    const double swept = (VertexOffset != 0.0 && arc.radius != 0.0) ? VertexOffset / arc.radius : 0.0;
+    const double angle = arc.counterClockwise ? arc.startAngle + swept : arc.startAngle - swept;
+    VectorEnd(&arc.centre, arc.radius, angle, &point);
+    tangent = arc.counterClockwise ? angle + kHalfPi : angle - kHalfPi;
+  }
+  if (PointOut) *PointOut = point;
+  if (TangetAngleAtPoint) *TangetAngleAtPoint = modAngle(tangent);
+  return result;
+}
+
+int32_t GetMidPointOnsPLineVertex(const sPLine* PLine, const sPLineVertex* Vertex, sPoint* Point,
+                                  double* TangetAngleAtPoint) {
+  if (!sPLine::IsALine(PLine)) return -1;
+  const sPLineVertex* v = Vertex ? Vertex : PLine->FirstVertex;
+  return GetPointOnsPLineVertex(PLine, v, sPLineVertexLength(PLine, v) / 2.0, 0, Point, TangetAngleAtPoint);
+}
+
+int32_t GetPointAlongOnsPLine(const sPLine* PLine, sPLineVertex* StartPointVertex, double StartPointVertexOffset,
+                              int32_t ExtendLine, int32_t StraightLineDistance, double Distance,
+                              sPLineVertex** EndPointVertex, double* EndPointVertexOffset, sPoint* EndPoint,
+                              double* EndPointTangent) {
+  (void)StraightLineDistance;  // kept for the callers; distances are always along the polyline
+  if (!EndPoint || !sPLine::IsALine(PLine)) return -1;
+  sPLineVertex* start = StartPointVertex ? StartPointVertex : PLine->FirstVertex;
+  sPLineVertex* vertex;
+  sPLineVertex* computeOn;
+  double offset;
+  WalkAlong(PLine, start, StartPointVertexOffset, Distance, &vertex, &offset, &computeOn);
+  if (EndPointVertex) *EndPointVertex = vertex;
+  if (EndPointVertexOffset) *EndPointVertexOffset = offset;
+  return GetPointOnsPLineVertex(PLine, computeOn, offset, ExtendLine && !PLine->Closed, EndPoint, EndPointTangent);
+}
+
+int32_t GetSubDwgPLine(const DwgEntityPLine* PLine, sPLineVertex* StartPointVertex, double StartPointVertexOffset,
+                       double Distance, double Length, sPLineVertex** EndPointVertex, double* EndPointVertexOffset,
+                       DwgEntityPLine* SubPLine) {
+  // The sub-polyline is rebuilt from the source: one entity cannot be both.
+  if (!PLine || !SubPLine || PLine == SubPLine || sPLine::IsEmpty(&PLine->PLine) || !(Length > 0.0)) return -1;
+  const sPLine* source = &PLine->PLine;
+  sPLine* sub = &SubPLine->PLine;
+  DropsPLineVertexList(sub);
+  auto fail = [&](double overshoot) {
+    if (EndPointVertex) *EndPointVertex = nullptr;
+    if (EndPointVertexOffset) *EndPointVertexOffset = overshoot;
+    return -1;
+  };
+  if (!sPLine::IsALine(source)) return fail(0.0);
+
+  sPLineVertex* first = StartPointVertex ? StartPointVertex : source->FirstVertex;
+  sPLineVertex *startVertex, *endVertex, *computeOn;
+  double startOffset, endOffset;
+  sPoint startPoint, endPoint;
+  // A start off either end of the polyline is no part of it.
+  WalkAlong(source, first, StartPointVertexOffset, Distance, &startVertex, &startOffset, &computeOn);
+  if (!startVertex || GetPointOnsPLineVertex(source, startVertex, startOffset, 0, &startPoint, nullptr) != 1)
+    return fail(0.0);
+  WalkAlong(source, startVertex, startOffset, Length, &endVertex, &endOffset, &computeOn);
+  if (!endVertex) return fail(endOffset);
+  if (GetPointOnsPLineVertex(source, endVertex, endOffset, 0, &endPoint, nullptr) != 1) return fail(endOffset);
+
+  // The bulge of the part of a vertex's arc from offset `from` to offset `to`,
+  // through the point half-way between them.
+  auto partBulge = [&](const sPLineVertex* v, const sPoint* from, double fromOffset, const sPoint* to,
+                       double toOffset) {
+    double bulge = 0.0;
+    if (v->Bulge == 0.0) return bulge;
+    sPoint mid;
+    GetPointOnsPLineVertex(source, v, (fromOffset + toOffset) / 2.0, 0, &mid, nullptr);
+    Calc3PointBulge(from, &mid, to, true, &bulge);
+    return bulge;
+  };
+  auto segmentEndPoint = [&](const sPLineVertex* v) { return &SegmentEnd(source, v)->Point; };
+
+  bool made = true;
+  if (endVertex == startVertex) {
+    made = sPLine::Add(sub, &startPoint, partBulge(startVertex, &startPoint, startOffset, &endPoint, endOffset));
+  } else {
+    made = sPLine::Add(sub, &startPoint,
+                       partBulge(startVertex, &startPoint, startOffset, segmentEndPoint(startVertex),
+                                 sPLineVertexLength(source, startVertex)));
+    for (const sPLineVertex* v = startVertex->Next; made && v; v = v->Next) {
+      const double bulge = v == endVertex ? partBulge(v, &v->Point, 0.0, &endPoint, endOffset)
+                                          : partBulge(v, &v->Point, 0.0, segmentEndPoint(v), sPLineVertexLength(source, v));
+      made = sPLine::Add(sub, v->x, v->y, v->z, bulge);
+      if (v == endVertex) break;
+    }
+  }
+  if (made) made = sPLine::Add(sub, &endPoint);
+  if (!made) {
+    DropsPLineVertexList(sub);
+    return -1;
+  }
+  if (EndPointVertex) *EndPointVertex = endVertex;
+  if (EndPointVertexOffset) *EndPointVertexOffset = endOffset;
+  return 1;
+}
+
+int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* ClosestPointIn, double* MinDistanceIn,
+                            sPLineVertex** ClosestVertexIn, double* DistanceAlong, double* TangentAngle) {
+  if (!PLine || !PLine->FirstVertex || !Point) return -1;
+  // The search keeps only what it compares; distance along and tangent are
+  // worked out once for the winner.
+  enum class Kind { Start, Vertex, LineFoot, ArcFoot };
+  struct {
+    Kind kind;
+    double d2;
+    sPoint point;
+    sPLineVertex* vertex;
+    double along;  // the sum of the segments before the vertex
+    double angle;  // arc foot: direction from the centre
+  } best{Kind::Start, kLargestDouble, PLine->FirstVertex->Point, PLine->FirstVertex, 0.0, 0.0};
+  const double px = Point->x, py = Point->y;
+  double along = 0.0;
+  auto offerVertex = [&](sPLineVertex* v) {
+    const double dx = v->x - px, dy = v->y - py;
+    const double d2 = dx * dx + dy * dy;
+    if (d2 <= best.d2) best = {Kind::Vertex, d2, v->Point, v, along, 0.0};  // a later equal vertex wins
+  };
+  for (sPLineVertex* v = PLine->FirstVertex; v; v = v->Next) {
+    const sPLineVertex* end = SegmentEnd(PLine, v);
+    if (!end) {
+      offerVertex(v);
+      break;
+    }
+    if (v->Bulge != 0.0) {
+      const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
+      const double theta = std::atan2(py - arc.centre.y, px - arc.centre.x);
+      const bool inside = arc.counterClockwise ? ClockWiseAngleInside(arc.startAngle, arc.endAngle, theta)
+                                               : ClockWiseAngleInside(arc.endAngle, arc.startAngle, theta);
+      if (inside) {
+        const sPoint foot{arc.centre.x + arc.radius * std::cos(theta), arc.centre.y + arc.radius * std::sin(theta),
+                          0.0};
+        const double dx = foot.x - px, dy = foot.y - py;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 < best.d2) best = {Kind::ArcFoot, d2, foot, v, along, theta};
+      } else {
+        offerVertex(v);
+      }
+      // As sPLineVertexLength measures it, from the radius already at hand.
+      along += arc.radius * 2.0 * (2.0 * std::atan(std::fabs(v->Bulge)));
+    } else {
+      const double dx = end->x - v->x, dy = end->y - v->y;
+      const double lengthSquared = dx * dx + dy * dy;
+      const double t = lengthSquared > 0.0 ? ((px - v->x) * dx + (py - v->y) * dy) / lengthSquared : -1.0;
+      if (t >= 0.0 && t <= 1.0) {
+        const sPoint foot{v->x + t * dx, v->y + t * dy, v->z + t * (end->z - v->z)};
+        const double fx = foot.x - px, fy = foot.y - py;
+        const double d2 = fx * fx + fy * fy;
+        if (d2 < best.d2) best = {Kind::LineFoot, d2, foot, v, along, 0.0};
+      } else {
+        offerVertex(v);
+      }
+      along += std::sqrt(lengthSquared);
+    }
+  }
+
+  double distanceAlong = best.along;
+  double tangent = 0.0;
+  const sPLineVertex* end = SegmentEnd(PLine, best.vertex);
+  switch (best.kind) {
+    case Kind::Start:
+      break;
+    case Kind::Vertex:
+      tangent = VertexCandidateTangent(best.vertex, end, best.vertex->Bulge != 0.0);
+      break;
+    case Kind::LineFoot:
+      distanceAlong += Distance2D(&best.vertex->Point, &best.point);
+      tangent = CalcAngle(&best.vertex->Point, &end->Point);
+      break;
+    case Kind::ArcFoot: {
+      const Arc arc = ArcOf(&best.vertex->Point, &end->Point, best.vertex->Bulge);
+      distanceAlong += arc.radius * SweptFromStart(arc, best.angle);
+      tangent = arc.counterClockwise ? best.angle + kHalfPi : best.angle - kHalfPi;
+      break;
+    }
+  }
+  if (ClosestPointIn) *ClosestPointIn = best.point;
+  if (MinDistanceIn) *MinDistanceIn = std::sqrt(best.d2);
+  if (ClosestVertexIn) *ClosestVertexIn = best.vertex;
+  if (DistanceAlong) *DistanceAlong = distanceAlong;
+  if (TangentAngle) *TangentAngle = tangent;
+  return 1;
+}
+
+sPLineVertex* CloserVertexToPoint(const sPoint* point, sPLineVertex* A, sPLineVertex* B) {
+  if (!point) return nullptr;
+  if (!A) return B;
+  if (!B) return A;
+  return Distance2DSQRD(&A->Point, point) <= Distance2DSQRD(&B->Point, point) ? A : B;
+}
+
+int32_t MinDistanceTosPLineBetweenVertex(sPLineVertex* Start, const sPLineVertex* Stop, const sPoint* Point,
+                                         sPoint* ClosestPointIn, double* MinDistanceIn,
+                                         sPLineVertex** ClosestVertexIn, double* DistanceAlong,
+                                         double* TangentAngle) {
+  if (!Start || !Point) return -1;
+  enum class Kind { Start, SegmentStart, SegmentEnd, LineFoot, ArcFoot };
+  struct {
+    Kind kind;
+    double d2;
+    sPoint point;
+    sPLineVertex* segment;   // the start vertex of the candidate's segment
+    sPLineVertex* reported;  // the vertex reported for it
+    double along;            // the sum of the examined segments before it
+    double length;           // its segment's length
+  } best{Kind::Start, 10.0 * Distance2DSQRD(&Start->Point, Point), Start->Point, Start, Start, 0.0, 0.0};
+  double along = 0.0;
+  auto offerVertex = [&](Kind kind, sPLineVertex* segment, sPLineVertex* vertex, double length) {
+    const double d2 = Distance2DSQRD(&vertex->Point, Point);
+    if (d2 <= best.d2) best = {kind, d2, vertex->Point, segment, vertex, along, length};
+  };
+  for (sPLineVertex* v = Start; v != Stop && v->Next; v = v->Next) {
+    sPLineVertex* next = v->Next;
+    if (std::fabs(v->Bulge) > kStraightBulge) {
+      sPoint centre;
+      double radius;
+      CalcArcCentre(v, next, &centre, &radius);
+      const double length = radius * 4.0 * std::atan(std::fabs(v->Bulge));
+      // The point projects onto the arc when the circle's point towards it
+      // lies strictly on the arc's side of the chord (an arc is exactly the
+      // part of its circle on that side).
+      if (Point->x != centre.x || Point->y != centre.y) {
+        sPoint direction{Point->x - centre.x, Point->y - centre.y, 0.0};
+        sPointNormalize2D(&direction);
+        const sPoint foot{centre.x + radius * direction.x, centre.y + radius * direction.y, 0.0};
+        if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1)) {
+          const double d2 = Distance2DSQRD(&foot, Point);
+          if (d2 < best.d2) best = {Kind::ArcFoot, d2, foot, v, CloserVertexToPoint(Point, v, next), along, length};
+        }
+      }
+      offerVertex(Kind::SegmentStart, v, v, length);
+      offerVertex(Kind::SegmentEnd, v, next, length);
+      along += length;
+    } else {
+      const double dx = next->x - v->x, dy = next->y - v->y;
+      const double lengthSquared = dx * dx + dy * dy;
+      const double length = std::sqrt(lengthSquared);
+      const double t = lengthSquared > 0.0 ? ((Point->x - v->x) * dx + (Point->y - v->y) * dy) / lengthSquared : -1.0;
+      if (t >= 0.0 && t <= 1.0) {
+        const sPoint foot{v->x + t * dx, v->y + t * dy, v->z + t * (next->z - v->z)};
+        const double d2 = Distance2DSQRD(&foot, Point);
+        if (d2 < best.d2) best = {Kind::LineFoot, d2, foot, v, CloserVertexToPoint(Point, v, next), along, length};
+      } else {
+        offerVertex(Kind::SegmentStart, v, v, length);
+        offerVertex(Kind::SegmentEnd, v, next, length);
+      }
+      along += length;
+    }
+  }
+
+  const sPLineVertex* v = best.segment;
+  const bool arc = std::fabs(v->Bulge) > kStraightBulge;
+  double distanceAlong = best.along;
+  double tangent = 0.0;
+  switch (best.kind) {
+    case Kind::Start:
+      break;
+    case Kind::SegmentStart:
+      tangent = VertexCandidateTangent(v, v->Next, arc);
+      break;
+    case Kind::SegmentEnd:
+      distanceAlong += best.length;
+      tangent = CalcAngle(&v->Point, &v->Next->Point) + (arc ? GetBulgeAngleFromVertex(v) : 0.0);
+      break;
+    case Kind::LineFoot:
+      distanceAlong += Distance2D(&v->Point, &best.point);
+      tangent = CalcAngle(&v->Point, &v->Next->Point);
+      break;
+    case Kind::ArcFoot: {
+      sPoint centre;
+      double radius;
+      CalcArcCentre(v, v->Next, &centre, &radius);
+      double swept = ArcPointAngle(&v->Point, &centre, &best.point);
+      if (v->Bulge < 0.0 && swept > 0.0) swept = kTwoPi - swept;
+      distanceAlong += swept * radius;
+      tangent = CalcAngle(&centre, &best.point) + fsign(v->Bulge) * kHalfPi;
+      break;
+    }
+  }
+  if (ClosestPointIn) *ClosestPointIn = best.point;
+  // Measured to the point reported: the starting bound is no distance.
+  if (MinDistanceIn) *MinDistanceIn = Distance2D(&best.point, Point);
+  if (ClosestVertexIn) *ClosestVertexIn = best.reported;
+  if (DistanceAlong) *DistanceAlong = distanceAlong;
+  if (TangentAngle) *TangentAngle = tangent;
+  return 1;
+}
+
+int32_t PointIsOnsPLine(const sPLine* PLine, const sPoint* Point, double AllowableError, double* DistanceAlong) {
+  double distance;
+  if (MinDistanceTosPLine(PLine, Point, nullptr, &distance, nullptr, DistanceAlong, nullptr) != 1) return -1;
+  return distance <= AllowableError ? 1 : -1;
+}
+
+double sPLineVertexBisectorAngle(const sPLineVertex* previous, const sPLineVertex* vertex, const sPLineVertex* next,
+                                 double* halfTurn) {
+  double turn = 0.0;
+  const double angle =
+      vertex ? BisectorAngle(previous ? &previous->Point : nullptr, &vertex->Point, next ? &next->Point : nullptr, &turn)
+             : 0.0;
+  if (halfTurn) *halfTurn = turn;
+  return angle;
+}
+
+int32_t OffsetsPLine(sPLine* PLine, const sPLine* SourcePLine, double Offset) {
+  if (!PLine || !SourcePLine) return 1;
+  const bool inPlace = PLine == SourcePLine;
+  if (!inPlace) {
+    DropsPLineVertexList(PLine);
+    PLine->Closed = SourcePLine->Closed;
+  }
+  const sPLineVertex* first = SourcePLine->FirstVertex;
+  if (!first) return 1;
+  const bool copyOnly = Offset == 0.0 || first == SourcePLine->LastVertex;
+  const bool closed = SourcePLine->Closed != 0;
+  // In place, each vertex moves once its successor has been read: the old
+  // points of its predecessor and of the two ends are kept aside.
+  const sPoint firstOld = first->Point;
+  const sPoint lastOld = SourcePLine->LastVertex->Point;
+  sPoint previousOld = lastOld;
+  for (sPLineVertex* v = SourcePLine->FirstVertex; v; v = v->Next) {
+    const sPoint current = v->Point;
+    sPoint moved = current;
+    if (!copyOnly) {
+      const sPoint* previous = v != first ? &previousOld : (closed ? &lastOld : nullptr);
+      const sPoint* next = v->Next ? &v->Next->Point : (closed ? &firstOld : nullptr);
+      moved = OffsetPoint(previous, &current, next, Offset);
+    }
+    previousOld = current;
+    if (inPlace) {
+      v->Point = moved;
+      ClearUserFields(v);
+    } else if (!sPLine::Add(PLine, moved.x, moved.y, moved.z, v->Bulge)) {
+      return -1;
+    }
+  }
+  return 1;
+}
+
+int32_t sPLineRemoveBulges(const sPLine* Source, sPLine* Dest, double Resolution) {
+  if (!Source || !Dest || !Source->FirstVertex || !(Resolution > 0.0)) return 1;
+  const bool inPlace = Source == Dest;
+  if (!inPlace) {
+    DropsPLineVertexList(Dest);
+    Dest->Closed = Source->Closed;
+  }
+  sPLineVertex* v = Source->FirstVertex;
+  while (v) {
+    sPLineVertex* following = v->Next;
+    // A closed polyline's closing arc is flattened like the others, with
+    // chords towards the first vertex.
+    const sPLineVertex* end = SegmentEnd(Source, v);
+    if (v->Bulge == 0.0 || !end) {
+      if (inPlace) {
+        v->UserPtr = nullptr;
+        v->Station = 0.0;
+      } else if (!sPLine::Add(Dest, v->x, v->y, v->z, v->Bulge, v->UserData1, v->UserData2)) {
+        return -1;
+      }
+      v = following;
+      continue;
+    }
+    const double bulge = v->Bulge;
+    const sPoint start = v->Point;
+    sPoint centre{0.0, 0.0, 0.0};
+    double r = 0.0;
+    const bool circle = CircleFromsPLineSegmentEndPointsAndBulge(&start, &end->Point, bulge, &centre, &r);
+    const double count = circle ? std::ceil(std::fabs(r) * 4.0 * std::atan(std::fabs(bulge)) / Resolution) : 0.0;
+    if (!(count <= static_cast<double>(std::numeric_limits<int32_t>::max()))) return -1;
+    const int32_t n = static_cast<int32_t>(count);
+    if (n == 0) {  // an arc of no length leaves nothing
+      if (inPlace) DropsPLineVertex(v);
+      v = following;
+      continue;
+    }
+    // The arc's start and the points dividing it into n equal angles, in its
+    // direction, at the start's level.
+    const double step = 4.0 * std::atan(bulge) / n;
+    const double sx = start.x - centre.x, sy = start.y - centre.y;
+    auto arcPoint = [&](int32_t k) {
+      const double a = k * step;
+      const double c = std::cos(a), s = std::sin(a);
+      return sPoint{centre.x + sx * c - sy * s, centre.y + sx * s + sy * c, start.z};
+    };
+    if (inPlace) {
+      v->Bulge = 0.0;
+      ClearUserFields(v);
+      sPLineVertex* after = v;
+      for (int32_t k = 1; k < n; ++k) {
+        after = NewsPLineInsertedVertex(Dest, after, kSource, __LINE__);
+        if (!after) return -1;
+        after->Point = arcPoint(k);
+      }
+    } else {
+      for (int32_t k = 0; k < n; ++k) {
+        const sPoint p = k == 0 ? start : arcPoint(k);
+        if (!sPLine::Add(Dest, p.x, p.y, start.z)) return -1;
+      }
+    }
+    v = following;
   }
   return 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Polyline list operations that are not services of the function table (the
-// others, NewsPLineVertex, CopysPline, ReversesPLine ..., are declared in
-// Slots.h).
+// Polyline list operations and measures that are not services of the
+// function table (the others, NewsPLineVertex, CopysPline, ReversesPLine,
+// sPLineLength, MinDistanceTosPLine ..., are declared in Slots.h).
 //
 // Every operation that makes vertices stops when a vertex block cannot be
 // allocated (the allocator has already told the user) and then returns -1.
@@ -27,3 +27,17 @@ int32_t AppendsPLineVertexRange(sPLine* PLine, const sPLine* SecondPLine, const 
 // Inserts copies (x, y, z, bulge) of the second polyline's vertices, in their
 // own order, in front of the first vertex.
 int32_t PrependsPLineVertices(sPLine* PLine, const sPLine* SecondPLine);
+
+// Of two vertices, the one nearer the point in plan (A on a tie); a missing
+// vertex yields the other, a null point none.
+sPLineVertex* CloserVertexToPoint(const sPoint* point, sPLineVertex* A, sPLineVertex* B);
+
+// The direction in which a vertex moves when its polyline is offset to the
+// left: square to both neighbouring chords (the left normal of the one chord
+// there is; pi/2 without neighbours), with the half turn between the incoming
+// chord and that direction (optional; 0 with fewer than two neighbours). A
+// vertex offset by d lies d / cos(half turn) along the direction. Where the
+// polyline turns back on itself there is no such direction: the left normal
+// of the incoming chord is given, with a half turn of 0. A null vertex yields 0.
+double sPLineVertexBisectorAngle(const sPLineVertex* previous, const sPLineVertex* vertex, const sPLineVertex* next,
+                                 double* halfTurn);

@@ -1,42 +1,142 @@
 #pragma once
 // The per-drawing settings record. One exists per host database (reference
-// counted); the global record embeds one more as the defaults of new drawings.
+// counted, AllocateDrawingSettings / ReleaseDrawingSettings); the global
+// record embeds one more as the defaults of new drawings.
 #include <cstdint>
 
 #include "StructHeader.h"
+#include "clay/CLAY_Reports.h"
+#include "drv/DRV_PATH.h"
+#include "host/common/HOST_CorvaldCadEntity.h"
 
+struct BoardingBridgeLibraryFile;
+struct LibraryFileDetails;
+struct LibraryStandardFile;
+struct ParkingLayoutStandardFile;
 struct ScalingUnitDetails;
+struct sChar;
+
+constexpr int32_t kStructIdDrawingSettings = 500;
+constexpr int32_t kDrawingSettingsPathChars = 512;
+constexpr int32_t kDrawingSettingsNameChars = 256;
+constexpr int32_t kDrawingSettingsNotesChars = 1024;
 
 struct DrawingSettings {  // struct id 500
-  StructHeader Header;
-  // Version state of the drawing's filed objects: set by the first object
-  // that cannot be read, so that the rest of the drawing is refused quietly.
-  int32_t NewerDataFound;      // 1 once data that cannot be used was met
-  int32_t HighestDataVersion;  // the largest data version above this build's that was met
-  uint8_t BetaDataFound;       // 1 once data of a beta or pre-release layout was met
-  int32_t UsedCounter;
-  int32_t DrivingConvention;  // 1 right-hand traffic, 2 left-hand traffic
+  StructHeader Header;  // links the record into the settings list of the global record
+  int32_t AllocationTime;  // processor clock ticks at allocation
+
+  // Version state: a drawing whose data was refused is not read object by
+  // object, and its settings are never freed (so never written back).
+  int32_t NewerDataFlag;
+  int32_t HighestDataVersionSeen;
+  uint8_t BetaDataFlag;
+
+  // Terrain surfaces of the drawing.
+  int32_t SurfaceFlags;
+  CADObjectIdentifier SurfaceCADObjectID;
+  sChar* SurfaceName;
+  CADObjectIdentifier EGSurfaceCADObjectID;
+  sChar* EGSurfaceName;
+
+  int32_t UsedCounter;        // number of holders
+  uint8_t ReleaseInProgress;  // freeing has started: not released again
+  uint8_t Defunct;            // the drawing's settings object is gone: never found or reused
+  char16_t DrawingName[kDrawingSettingsPathChars];  // of an exported internal drawing read in
+  char16_t DrawingPath[kDrawingSettingsPathChars];
+  void* OwnerDatabase;     // the host database whose settings these are
+  void* ParentDatabase;    // the database the owner is displayed in
+  DrawingSettings* ParentSettings;  // the parent database's settings when they differ; holds a count
+  // Set by the host layer when the drawing is a reference of another one:
+  // layer names are then given as XRefName and "|" before them.
+  int32_t XRefLayerNames;
+  char16_t XRefName[kDrawingSettingsPathChars];
+
+  VersionData Version;
   // The drawing's engine records: paths, parking rows, airport stands and
   // junctions.
   LinkedList Objects;
+  LinkedList ParkingLayoutZones;
+  char16_t ProjectTitle[kDrawingSettingsNameChars];
+  char16_t ProjectNotes[kDrawingSettingsNotesChars];
 
   // Units: the drawing's own, those of library values and those of reports.
   // They point into the unit list of the global record.
+  int32_t UseHostDrawingSettings;
   ScalingUnitDetails* DrawingUnits;
+  double UnitsPerDrawingUnit;
   double DrawingUnitsPerMasterUnit;  // 0 counts as 1
+  int32_t DrivingConvention;  // 1 right-hand traffic, 2 left-hand traffic
   ScalingUnitDetails* LibraryUnits;
-  ScalingUnitDetails* LibrarySpeedUnits;
   ScalingUnitDetails* LibraryAngularUnits;
+  ScalingUnitDetails* LibrarySpeedUnits;
   ScalingUnitDetails* LibraryTimeUnits;
   ScalingUnitDetails* LibraryPercentageUnits;
   ScalingUnitDetails* ReportingUnits;
-  ScalingUnitDetails* ReportingSpeedUnits;
   ScalingUnitDetails* ReportingAngularUnits;
+  ScalingUnitDetails* ReportingSpeedUnits;
   ScalingUnitDetails* ReportingTimeUnits;
   ScalingUnitDetails* ReportingPercentageUnits;
 
+  int32_t PlotConstructionLines;
+  int32_t AutoCheckScale;
+  int32_t PromptScale;
+  int32_t SkipScaleChecks;
+  int32_t LevelNumber;
+  int32_t LayeringConvention;
+  int32_t LayeringPromptMode;
+  char16_t CorvaldPathBaseLayerName[kDrawingSettingsNameChars];
+  char16_t AnimationLayerName[kDrawingSettingsNameChars];
+  int32_t VehicleLabelHeight;  // micrometres
+  int32_t PathLabelHeight;
+
+  PathModel DefaultModelSettings;
+  PathGraphicDetails DefaultPathGraphicSettings;
+  MainReport DefaultMainReportSettings;
+  LinkedList MainReports;
+  LinkedList ReportingStyles;
   // The line types (LineTypeDetails) and line weights (LineWeightDetails)
   // known to the drawing; the records belong to these lists.
   LinkedList LineTypes;
   LinkedList LineWeights;
+  LinkedList TempRecords;  // freed as a whole
+
+  // Pools: the vehicles the drawing uses, and its standards.
+  LibraryFileDetails* VehiclePool;
+  ParkingLayoutStandardFile* ParkingStandardPool;
+  LibraryStandardFile* JunctionStandardPool;
+  BoardingBridgeLibraryFile* BoardingBridgePool;
+  LibraryFileDetails* SecondLibrary;  // closed on release when present
+
+  char16_t ScriptFileName[kDrawingSettingsPathChars];
+  int32_t ScriptCommandChanged;
+  LinkedList ScriptCommands;
+
+  LinkedList Animations;
+  void* CurrentAnimation;
+  LinkedList AnimationViews;
+  int32_t AnimationSetViewAngle;
+  int32_t AnimationSetViewOnlyWhenNotDefined;
+  int32_t AnimationViewAngle;
+  int32_t AnimationRevertOnClose;
+  int32_t AnimationPerspectiveMode;
+  int32_t AnimationImageStyle;
+  int32_t AnimationHideAllLayersDuringAnimation;
+  int32_t AnimationEnableAccelerationAndDeceleration;
+  int32_t AnimationAccelerateAtStartOfPath;
+  int32_t AnimationDecelerateAtEndOfPath;
+  int32_t AnimationAccelerateAndDecelerateAtPauses;
+  int32_t AnimationRateOfAcceleration;
+  int32_t AnimationRateOfDeceleration;
+  int32_t Animation3DBlocks;
+
+  // The link to the roundabout-capacity program.
+  int32_t ArcadyFlags;
+  sChar* ArcadyFilePath;
+  double HUD_ZoomLevel;
+
+  int32_t SurfaceConstructionFlags;
+  int32_t HighestTableID;  // the highest table id in use in the drawing
+  LinkedList PolylineRecords;
+  int32_t SignageSolution;
+  int32_t LinageSolution;
 };

@@ -7,8 +7,15 @@
 
 #include "StructHeader.h"
 
+struct StyleAttrib;
+
 // A handler entry; each kind stores functions of the entry's own signature.
 using EntityHandlerFn = void (*)();
+
+// The layer-name entry: writes the layer name of the object's component
+// (attribute) into a buffer of 1,024 characters; 1, or -1 when the object's
+// style gives no layer-name prefix.
+using LayerNameHandlerFn = int32_t (*)(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag);
 
 struct DwgExternalEntityFunctions {  // struct id 999
   StructHeader Header;

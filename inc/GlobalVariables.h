@@ -127,6 +127,7 @@ struct GlobalVariables {
   int32_t SharedDataDirectorySwitch;
   int32_t CachedSharedDataDirectory;
   char16_t CachedDataDir[512];
+  char16_t ScriptsDir[512];
   LinkedList AutoloadLibraries;
   LinkedList ScalingUnits;
   int32_t MeasurementSystem;  // 1 metric, 2 imperial
@@ -158,6 +159,12 @@ struct GlobalVariables {
   int32_t DisableMemoryCache;
   int32_t TraceIndent;
   int32_t TraceOff;
+
+  // Report defaults: the report drawn while a path is driven, with a pointer
+  // to each of its sub-reports by what it draws.
+  MainReport InternalReport;
+  SubReport_Header* InternalSubReports[kInternalSubReportCount];
+
   LinkedList FeatureLineCodes;
   uint8_t JTNRegistered;
 };

@@ -18,26 +18,40 @@
 #include "Units.h"
 
 // Records named by signatures in the table.
+struct BoardingBridgeLibraryFile;
 struct CADObjectIdentifier;
 struct CorvaldCadEntity;
 struct DrawingSettings;
+struct DwgEntityPLine;
 struct DwgExternalEntityFunctions;
 struct DwgScreenSettings;
+struct EquationData;
 struct FollowPts;
 struct HostInterfaceData;
+struct LibraryFileDetails;
+struct LibraryStandardFile;
 struct LineTypeDetails;
 struct LineWeightDetails;
 struct MainReport;
+struct ParkingLayoutStandardFile;
+struct ParkingLayoutZone;
+struct PathGraphicDetails;
 struct PathHeader;
+struct PathModel;
 struct ReadStreamDetails;
-struct SubReport_Header;
-struct TextBox;
-struct WriteStreamDetails;
+struct ReportAttribDetails;
+struct ReportingStyle;
 struct sChar;
 struct sMatrix;
 struct sPLine;
 struct sPLineVertex;
 struct sPoint;
+struct StyleAttrib;
+struct StyleLayerProperties;
+struct SubReport_Header;
+struct TableData;
+struct TextBox;
+struct WriteStreamDetails;
 
 // Called by ReleaseListMemory for each record before it is freed.
 using RecordReleaseFn = int32_t (*)(void* record);

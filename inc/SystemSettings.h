@@ -37,6 +37,9 @@ struct SystemSettings {
   int32_t ViewAutoRotateFollowingAutoPan;
   int32_t ViewAutoRotateBearing;
   int32_t ViewAutoPanFollowingAutoRotate;
+  // Settings without a key of their own: set only by the defaults.
+  double ViewUnkeyedDoubles[2];
+  int32_t ViewUnkeyedInts[5];
   int32_t MouseWheelFunctionsNeedCtrlKey;
   int32_t ManualDriveSwapButtons;
   int32_t ManualDriveHoldToDrive;
@@ -52,6 +55,7 @@ struct SystemSettings {
   // Driving and reports.
   int32_t DriveShowReportAOutlinesFlags;
   int32_t DriveShowReportBOutlinesFlags;
+  int32_t DriveShowReportUnkeyedFlags[2];  // without a key: set only by the defaults
   int32_t ClearanceDistance;
   int32_t LimitSteeringMode;
   int32_t LimitSteeringRadius;

@@ -19,12 +19,8 @@
 
 #include "Slots.h"
 #include "StructHeader.h"
+#include "sPoint.h"
 
-struct sPoint {
-  double x;
-  double y;
-  double z;
-};
 
 inline constexpr int16_t kStructIdsPLine = 710;
 inline constexpr int16_t kStructIdsPLineVertex = 711;

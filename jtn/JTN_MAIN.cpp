@@ -2,6 +2,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "jtn/JTN_DWGCODE.h"
+#include "jtn/JTN_Standards.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
 int32_t JTNSystemDebug() { return 0; }
@@ -18,6 +19,8 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<1369>(record, JTNSystemDebug);
   StoreSlot<1370>(record, GetJTNDetails);
   StoreSlot<1371>(record, ShutDownJTN);
+  StoreSlot<1396>(record, DropJunctionStandardFile);
+  StoreSlot<1404>(record, NewJunctionStandardFile);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   return 1;

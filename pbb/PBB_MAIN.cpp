@@ -2,6 +2,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "pbb/PBB_DWGCODE.h"
+#include "pbb/PBB_Library.h"
 
 int32_t PBBSystemSize() { return kSystemSize; }
 int32_t PBBSystemDebug() { return 0; }
@@ -18,6 +19,8 @@ int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<1337>(record, PBBSystemDebug);
   StoreSlot<1338>(record, GetPBBDetails);
   StoreSlot<1339>(record, ShutDownPBB);
+  StoreSlot<1347>(record, DropBoardingBridgeLibraryFile);
+  StoreSlot<1354>(record, NewBoardingBridgeLibraryFile);
   RegisterAirportStandEntityFunctions();
   return 1;
 }

@@ -2,6 +2,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "prk/PRK_DWGCODE.h"
+#include "prk/PRK_LayoutStandard.h"
 
 int32_t PRKSystemSize() { return kSystemSize; }
 int32_t PRKSystemDebug() { return 0; }
@@ -18,6 +19,10 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<1261>(record, PRKSystemDebug);
   StoreSlot<1262>(record, GetPRKDetails);
   StoreSlot<1263>(record, ShutDownParking);
+  StoreSlot<1272>(record, NewParkingLayoutStandardFile);
+  StoreSlot<1290>(record, NewParkingLayoutZone);
+  StoreSlot<1291>(record, DropParkingLayoutZone);
+  StoreSlot<1301>(record, DropParkingLayoutStandardFile);
   RegisterParkingDwgEntityFunctions();
   return 1;
 }

@@ -1,6 +1,7 @@
 // Registration, identification and shut-down of the RPT module.
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "clay/CLAY_Reports.h"
 
 int32_t RPTSystemSize() { return kSystemSize; }
 int32_t RPTSystemDebug() { return 0; }
@@ -23,6 +24,17 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
 int32_t ShutDownReports() {
   if (!Settings) return 1;
   NotifyShutDown(u"RPT");
+  DrawingSettings& defaults = Settings->DefaultDrawingSettings;
+  while (void* head = defaults.MainReports.Head) {
+    auto* report = static_cast<MainReport*>(head);
+    ReleaseMainReport(&report);
+    if (defaults.MainReports.Head == head) break;
+  }
+  defaults.MainReports = LinkedList();
+  ReleaseMainReportContents(&defaults.DefaultMainReportSettings);
+  ReleasePathGraphics(&defaults.DefaultPathGraphicSettings);
+  ReleaseMainReportContents(&Settings->InternalReport);
+  for (SubReport_Header*& subReport : Settings->InternalSubReports) subReport = nullptr;
   Settings->ModuleDown[kDownRPT] = 1;
   *SlotCell(Settings, 882) = nullptr;
   return 1;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "StructHeader.h"
-#include "lib_dwg.h"
+#include "sPoint.h"
 
 struct DrawingSettings;
 struct ReportingStyle;

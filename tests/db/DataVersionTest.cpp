@@ -49,19 +49,19 @@ class DataVersionTest : public EngineTest {
 TEST_F(DataVersionTest, ReadableVersionsPass) {
   for (int32_t version : {190010, -190010, 300, 100600}) EXPECT_EQ(Check(version), 1) << version;
   EXPECT_EQ(Printed(), u"");
-  EXPECT_EQ(drawing_.NewerDataFound, 0);
+  EXPECT_EQ(drawing_.NewerDataFlag, 0);
 }
 
 TEST_F(DataVersionTest, NewerDataIsRefusedWithOneMessagePerDrawing) {
   EXPECT_EQ(Check(190011), -16);
   const std::u16string printed = Printed();
   EXPECT_NE(printed.find(kNewer + u"Pathora 2019 to use this drawing."), std::u16string::npos) << testing_support::U8(printed);
-  EXPECT_EQ(drawing_.NewerDataFound, 1);
-  EXPECT_EQ(drawing_.HighestDataVersion, 190011);
+  EXPECT_EQ(drawing_.NewerDataFlag, 1);
+  EXPECT_EQ(drawing_.HighestDataVersionSeen, 190011);
   EXPECT_EQ(Check(200100), -16);
   EXPECT_EQ(Check(190010), -16);  // the drawing stays refused
   EXPECT_EQ(Printed(), u"");
-  EXPECT_EQ(drawing_.HighestDataVersion, 200100);
+  EXPECT_EQ(drawing_.HighestDataVersionSeen, 200100);
   // Version 0 is never valid; it prints nothing.
   DrawingSettings other{};
   HostInterfaceData otherHead{};
@@ -73,12 +73,12 @@ TEST_F(DataVersionTest, NewerDataIsRefusedWithOneMessagePerDrawing) {
 TEST_F(DataVersionTest, BetaDataIsRefusedAndTheDrawingThenRefusesQuietly) {
   EXPECT_EQ(Check(10), -1);
   EXPECT_NE(Printed().find(kBeta), std::u16string::npos);
-  EXPECT_EQ(drawing_.BetaDataFound, 1);
+  EXPECT_EQ(drawing_.BetaDataFlag, 1);
   EXPECT_EQ(Check(190010), -16);
   EXPECT_EQ(Printed(), u"");
   // Once the settings are read again (newer-data flag cleared), only the
   // beta flag refuses.
-  drawing_.NewerDataFound = 0;
+  drawing_.NewerDataFlag = 0;
   EXPECT_EQ(Check(190010), -1);
   EXPECT_EQ(Printed(), u"");
 }
@@ -111,7 +111,7 @@ TEST_F(DataVersionTest, CheckChangesNothingOnAFailedStream) {
   in.reader.Status = -1;
   EXPECT_EQ(ReadDataVersionFromStream(&in.reader, &head_), -1);
   EXPECT_EQ(in.reader.DataVersion, 5);
-  EXPECT_EQ(drawing_.NewerDataFound, 0);
+  EXPECT_EQ(drawing_.NewerDataFlag, 0);
   EXPECT_EQ(Printed(), u"");
 }
 

@@ -1,0 +1,472 @@
+// Report settings records: making, copying and freeing main reports,
+// sub-reports, the path display record and the path model.
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "DrawingSettings.h"
+#include "clay/CLAY_Colours.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
+#include "clay/CLAY_sChar.h"
+
+namespace {
+
+constexpr char kSource[] = "..\\clay\\CLAY_REPORTS";
+constexpr int32_t kRestrictedHost = 5;
+
+int32_t SubReportSize(int32_t kind) {
+  switch (kind) {
+    case kSubReportOutlineWithLoci: return sizeof(SubReport_OutlineWithLoci);
+    case kSubReportOutlineWithoutLoci: return sizeof(SubReport_OutlineWithoutLoci);
+    case kSubReportChassis: return sizeof(SubReport_Chassis);
+    case kSubReportSymbols: return sizeof(SubReport_Symbols);
+    case kSubReportText: return sizeof(SubReport_Text);
+    case kSubReportProfile: return sizeof(SubReport_Profile);
+    case kSubReportOrigin: return sizeof(SubReport_Origin);
+    case kSubReportSteeringGraph: return sizeof(SubReport_SteeringGraph);
+    case kSubReportServiceReport: return sizeof(SubReport_ServiceReport);
+    case kSubReportSafetyBox: return sizeof(SubReport_SafetyBox);
+    case kSubReportSightLines: return sizeof(SubReport_SightLines);
+    case kSubReportClearance: return sizeof(SubReport_Clearance);
+    default: return 0;
+  }
+}
+
+int32_t KindOf(const SubReport_Header* subReport) { return subReport->Header.StructID; }
+
+SubReport_Header* NextSubReport(const SubReport_Header* subReport) {
+  return static_cast<SubReport_Header*>(subReport->Header.Next);
+}
+
+// The attribute blocks of the path display record with their codes.
+using PathGraphicBlock = std::pair<ReportAttribDetails PathGraphicDetails::*, int32_t>;
+const std::array<PathGraphicBlock, 8>& PathGraphicBlocks() {
+  static const std::array<PathGraphicBlock, 8> blocks = {{
+      {&PathGraphicDetails::PathAttributes, kAttribPath},
+      {&PathGraphicDetails::ErroredPathAttributes, kAttribErroredPath},
+      {&PathGraphicDetails::SectionMarkerAttributes, kAttribSectionMarker},
+      {&PathGraphicDetails::ModelMarkerAttributes, kAttribModelMarker},
+      {&PathGraphicDetails::TowLineAttributes, kAttribTowLine},
+      {&PathGraphicDetails::NoseAttributes, kAttribNose},
+      {&PathGraphicDetails::WarningSymbolAttributes, kAttribWarningSymbol},
+      {&PathGraphicDetails::PathMaximumAttributes, kAttribPathMaximum},
+  }};
+  return blocks;
+}
+
+void SetBlock(ReportAttribDetails* block, int32_t code, void* owner) {
+  block->AttribType = code;
+  block->Owner = owner;
+}
+
+void SetSubReportAttribTypeFlags(SubReport_Header* subReport) {
+  SetBlock(&subReport->DiscreteOutlineAttributes, kAttribDiscreteOutline, subReport);
+  SetBlock(&subReport->SpacedOutlineAttributes, kAttribSpacedOutline, subReport);
+  if (SubReportEnvelopes* envelopes = EnvelopesOf(subReport)) {
+    SetBlock(&envelopes->LociAttributes, kAttribLoci, subReport);
+    SetBlock(&envelopes->EnvelopeAttributes, kAttribEnvelope, subReport);
+    SetBlock(&envelopes->EnvelopeOffset1Attributes, kAttribEnvelopeOffset1, subReport);
+    SetBlock(&envelopes->EnvelopeOffset2Attributes, kAttribEnvelopeOffset2, subReport);
+  }
+}
+
+void FreeText(sChar** text) { CopyTosChar(kSource, __LINE__, text, nullptr); }
+
+void FreeChain(LinkedList* list) {
+  ReleaseListMemory(list->Head, nullptr, kSource, __LINE__);
+  *list = LinkedList();
+}
+
+// Copies one set of display attributes, resolving its line type and line
+// weight in the target settings; the target keeps its attribute flags.
+void CopyEntityAttribs(int32_t copyNames, DrawingSettings* settings, EntityAttribDetails* to,
+                       const EntityAttribDetails* from) {
+  to->LineType = from->LineType ? FindMatchingLineType(settings, from->LineType) : nullptr;
+  to->LineTypeScale = from->LineTypeScale;
+  to->LineTypeNumber = from->LineTypeNumber;
+  to->LineWeightID = from->LineWeightID;
+  to->LineWeight = FindMatchingLineWeight(settings, from->LineWeightID);
+  to->RGB = from->RGB;
+  to->LayerNumber = Settings && Settings->HostProductCode == kRestrictedHost ? from->LayerNumber : 0;
+  if (copyNames)
+    CopysChars(kSource, __LINE__, &to->LayerName, from->LayerName);
+  else
+    FreeText(&to->LayerName);
+}
+
+bool SameSubReport(const SubReport_Header* a, const SubReport_Header* b) {
+  if (KindOf(a) != KindOf(b)) return false;
+  switch (KindOf(a)) {
+    case kSubReportOutlineWithLoci:
+    case kSubReportOutlineWithoutLoci:
+      return a->ShapeGroupTypeID == b->ShapeGroupTypeID;
+    case kSubReportServiceReport:
+      return static_cast<const SubReport_ServiceReport*>(a)->ObjectAttribTypeID ==
+             static_cast<const SubReport_ServiceReport*>(b)->ObjectAttribTypeID;
+    default:
+      return true;
+  }
+}
+
+void CopyEnvelopes(int32_t copyNames, DrawingSettings* settings, SubReportEnvelopes* to,
+                   const SubReportEnvelopes* from) {
+  to->LociFlags = from->LociFlags;
+  CopyReportAttribs(copyNames, settings, &to->LociAttributes, &from->LociAttributes);
+  to->EnvelopeFlags = from->EnvelopeFlags;
+  to->EnvelopeHatchAngle = from->EnvelopeHatchAngle;
+  to->EnvelopeHatchColourFactor = from->EnvelopeHatchColourFactor;
+  to->EnvelopeHatchSpacing = from->EnvelopeHatchSpacing;
+  CopyReportAttribs(copyNames, settings, &to->EnvelopeAttributes, &from->EnvelopeAttributes);
+  to->EnvelopeOffset1 = from->EnvelopeOffset1;
+  to->EnvelopeOffset1Flags = from->EnvelopeOffset1Flags;
+  to->EnvelopeOffset1HatchAngle = from->EnvelopeOffset1HatchAngle;
+  to->EnvelopeOffset1HatchColourFactor = from->EnvelopeOffset1HatchColourFactor;
+  to->EnvelopeOffset1HatchSpacing = from->EnvelopeOffset1HatchSpacing;
+  CopyReportAttribs(copyNames, settings, &to->EnvelopeOffset1Attributes, &from->EnvelopeOffset1Attributes);
+  to->EnvelopeOffset2 = from->EnvelopeOffset2;
+  to->EnvelopeOffset2Flags = from->EnvelopeOffset2Flags;
+  to->EnvelopeOffset2HatchAngle = from->EnvelopeOffset2HatchAngle;
+  to->EnvelopeOffset2HatchColourFactor = from->EnvelopeOffset2HatchColourFactor;
+  to->EnvelopeOffset2HatchSpacing = from->EnvelopeOffset2HatchSpacing;
+  CopyReportAttribs(copyNames, settings, &to->EnvelopeOffset2Attributes, &from->EnvelopeOffset2Attributes);
+}
+
+}  // namespace
+
+SubReportEnvelopes* EnvelopesOf(SubReport_Header* subReport) {
+  if (!subReport) return nullptr;
+  if (KindOf(subReport) == kSubReportOutlineWithLoci)
+    return &static_cast<SubReport_OutlineWithLoci*>(subReport)->Envelopes;
+  if (KindOf(subReport) == kSubReportChassis) return &static_cast<SubReport_Chassis*>(subReport)->Envelopes;
+  return nullptr;
+}
+
+EntityAttribDetails* SteeringGraphBlocks(SubReport_SteeringGraph* graph, int32_t index) {
+  static EntityAttribDetails SubReport_SteeringGraph::*const blocks[kSteeringGraphBlockCount] = {
+      &SubReport_SteeringGraph::GridAttribs,          &SubReport_SteeringGraph::AxisAttribs,
+      &SubReport_SteeringGraph::OuterBoxAttribs,      &SubReport_SteeringGraph::BalloonLineAttribs,
+      &SubReport_SteeringGraph::SteeringAttribs,      &SubReport_SteeringGraph::SecondarySteeringAttribs,
+      &SubReport_SteeringGraph::LinkedSteeringAttribs, &SubReport_SteeringGraph::SectionLineAttribs,
+      &SubReport_SteeringGraph::ArticulationAttribs,  &SubReport_SteeringGraph::SpeedAttribs,
+      &SubReport_SteeringGraph::TitleAttribs,         &SubReport_SteeringGraph::BodyLocationAttribs};
+  if (!graph || index < 0 || index >= kSteeringGraphBlockCount) return nullptr;
+  return &(graph->*blocks[index]);
+}
+
+int32_t ReleaseReportAttribs(ReportAttribDetails* block) {
+  if (!block) return 1;
+  if (block->CachedOutline) ReleaseMemory(block->CachedOutline, kSource, __LINE__);
+  block->CachedOutline = nullptr;
+  for (EntityAttribDetails& attributes : block->Attributes) FreeText(&attributes.LayerName);
+  return 1;
+}
+
+int32_t CopyReportAttribs(int32_t copyNames, DrawingSettings* settings, ReportAttribDetails* destination,
+                          const ReportAttribDetails* source) {
+  if (!destination || !source) return -1;
+  destination->OutlineDirty = 1;
+  destination->ReportFlags = source->ReportFlags;
+  for (int32_t direction = 0; direction < 2; ++direction)
+    CopyEntityAttribs(copyNames, settings, &destination->Attributes[direction], &source->Attributes[direction]);
+  return 1;
+}
+
+int32_t SetReportAttribDefaults(DrawingSettings* settings, ReportAttribDetails* block, int32_t reportFlags,
+                                int32_t lineTypeStandardId, int32_t scale, int32_t lineWeightId, int32_t colour1,
+                                int32_t colour2) {
+  if (!block) return -1;
+  block->OutlineDirty = 1;
+  if (block->CachedOutline) ReleaseMemory(block->CachedOutline, kSource, __LINE__);
+  block->CachedOutline = nullptr;
+  block->ReportFlags = reportFlags;
+  for (int32_t direction = 0; direction < 2; ++direction) {
+    EntityAttribDetails& attributes = block->Attributes[direction];
+    attributes.LineType = FindStandardLineType(settings, lineTypeStandardId);
+    attributes.LineTypeScale = scale;
+    attributes.LineWeightID = lineWeightId;
+    attributes.LineWeight = FindMatchingLineWeight(settings, lineWeightId);
+    attributes.RGB = GetRGBColour(direction == 0 ? colour1 : colour2);
+  }
+  return 1;
+}
+
+SubReport_Header* CreateSubReport(MainReport* report, int16_t kind, int32_t value) {
+  if (!report || kind < kSubReportOutlineWithLoci || kind > kSubReportClearance) return nullptr;
+  auto* subReport = static_cast<SubReport_Header*>(AllocateMemory(kind, SubReportSize(kind), kSource, __LINE__));
+  if (!subReport) return nullptr;
+  if (kind == kSubReportOutlineWithLoci || kind == kSubReportOutlineWithoutLoci) subReport->ShapeGroupTypeID = value;
+  SetSubReportAttribTypeFlags(subReport);
+  AddToLList(subReport, &report->SubReports);
+  return subReport;
+}
+
+int32_t ReleaseSubReport(SubReport_Header** subReport) {
+  if (!subReport || !*subReport) return 1;
+  SubReport_Header* releasing = *subReport;
+  FreeChain(&releasing->DiscreteOffsets);
+  ReleaseReportAttribs(&releasing->DiscreteOutlineAttributes);
+  ReleaseReportAttribs(&releasing->SpacedOutlineAttributes);
+  if (SubReportEnvelopes* envelopes = EnvelopesOf(releasing)) {
+    ReleaseReportAttribs(&envelopes->LociAttributes);
+    ReleaseReportAttribs(&envelopes->EnvelopeAttributes);
+    ReleaseReportAttribs(&envelopes->EnvelopeOffset1Attributes);
+    ReleaseReportAttribs(&envelopes->EnvelopeOffset2Attributes);
+    FreeChain(&envelopes->CachedEnvelopeLines);
+  }
+  if (KindOf(releasing) == kSubReportText) {
+    auto* text = static_cast<SubReport_Text*>(releasing);
+    FreeText(&text->DiscreteOutlineLabel);
+    FreeText(&text->SpacedOutlineLabel);
+  }
+  if (KindOf(releasing) == kSubReportSteeringGraph) {
+    auto* graph = static_cast<SubReport_SteeringGraph*>(releasing);
+    FreeText(&graph->Title);
+    FreeText(&graph->Footer);
+    FreeText(&graph->Notes);
+    for (int32_t i = 0; i < kSteeringGraphBlockCount; ++i) FreeText(&SteeringGraphBlocks(graph, i)->LayerName);
+  }
+  RemoveFromList(releasing);
+  ReleaseMemory(releasing, kSource, __LINE__);
+  *subReport = nullptr;
+  return 1;
+}
+
+int32_t CopySubReport(int32_t copyNames, int32_t, DrawingSettings* settings, SubReport_Header* destination,
+                      const SubReport_Header* source) {
+  if (!destination || !source || KindOf(destination) != KindOf(source)) return -1;
+  if (destination == source) return 1;
+  SetSubReportAttribTypeFlags(destination);
+  destination->ShapeGroupTypeID = source->ShapeGroupTypeID;
+  destination->Flags = source->Flags;
+  destination->DiscreteOutlineFlags = source->DiscreteOutlineFlags;
+  CopyReportAttribs(copyNames, settings, &destination->DiscreteOutlineAttributes, &source->DiscreteOutlineAttributes);
+  destination->SpacedOutlineFlags = source->SpacedOutlineFlags;
+  destination->SpacedOutlineNominalDistance = source->SpacedOutlineNominalDistance;
+  CopyReportAttribs(copyNames, settings, &destination->SpacedOutlineAttributes, &source->SpacedOutlineAttributes);
+
+  FreeChain(&destination->DiscreteOffsets);
+  for (void* offset = source->DiscreteOffsets.Head; offset; offset = HeaderOf(offset)->Next) {
+    auto* copy = AllocateRecord<SubReportDiscreteOffset>(kStructIdSubReportDiscreteOffset, kSource, __LINE__);
+    if (!copy) break;
+    copy->DiscreteOffset = static_cast<const SubReportDiscreteOffset*>(offset)->DiscreteOffset;
+    AddToLList(copy, &destination->DiscreteOffsets);
+  }
+
+  if (SubReportEnvelopes* envelopes = EnvelopesOf(destination))
+    CopyEnvelopes(copyNames, settings, envelopes, EnvelopesOf(const_cast<SubReport_Header*>(source)));
+
+  switch (KindOf(destination)) {
+    case kSubReportText: {
+      auto* to = static_cast<SubReport_Text*>(destination);
+      auto* from = static_cast<const SubReport_Text*>(source);
+      CopysChars(kSource, __LINE__, &to->DiscreteOutlineLabel, from->DiscreteOutlineLabel);
+      CopysChars(kSource, __LINE__, &to->SpacedOutlineLabel, from->SpacedOutlineLabel);
+      break;
+    }
+    case kSubReportProfile: {
+      auto* to = static_cast<SubReport_Profile*>(destination);
+      auto* from = static_cast<const SubReport_Profile*>(source);
+      std::memcpy(to->BasePoint, from->BasePoint, sizeof to->BasePoint);
+      to->Rotation = from->Rotation;
+      to->Scale = from->Scale;
+      to->DetailsTextHeight = from->DetailsTextHeight;
+      to->DimentionTextHeight = from->DimentionTextHeight;
+      to->DisplayFlags = from->DisplayFlags;
+      break;
+    }
+    case kSubReportSteeringGraph: {
+      auto* to = static_cast<SubReport_SteeringGraph*>(destination);
+      auto* from = static_cast<const SubReport_SteeringGraph*>(source);
+      to->DisplayFlags = from->DisplayFlags;
+      std::memcpy(to->BasePoint, from->BasePoint, sizeof to->BasePoint);
+      to->Rotation = from->Rotation;
+      to->ScaleX = from->ScaleX;
+      to->ScaleY = from->ScaleY;
+      to->Height = from->Height;
+      to->Width = from->Width;
+      to->DetailsTextHeight = from->DetailsTextHeight;
+      to->DimentionTextHeight = from->DimentionTextHeight;
+      to->GraphDataFlags = from->GraphDataFlags;
+      to->AngleGridSpacing = from->AngleGridSpacing;
+      to->DistanceGridSpacing = from->DistanceGridSpacing;
+      CopysChars(kSource, __LINE__, &to->Title, from->Title);
+      CopysChars(kSource, __LINE__, &to->Footer, from->Footer);
+      CopysChars(kSource, __LINE__, &to->Notes, from->Notes);
+      for (int32_t i = 0; i < kSteeringGraphBlockCount; ++i)
+        CopyEntityAttribs(copyNames, settings, SteeringGraphBlocks(to, i),
+                          SteeringGraphBlocks(const_cast<SubReport_SteeringGraph*>(from), i));
+      break;
+    }
+    case kSubReportServiceReport: {
+      auto* to = static_cast<SubReport_ServiceReport*>(destination);
+      auto* from = static_cast<const SubReport_ServiceReport*>(source);
+      to->ObjectAttribTypeID = from->ObjectAttribTypeID;
+      to->AttribFlags = from->AttribFlags;
+      to->MinCircleRadius = from->MinCircleRadius;
+      to->MaxCircleRadius = from->MaxCircleRadius;
+      break;
+    }
+    case kSubReportSafetyBox: {
+      auto* to = static_cast<SubReport_SafetyBox*>(destination);
+      auto* from = static_cast<const SubReport_SafetyBox*>(source);
+      to->NoseOffest = from->NoseOffest;
+      to->TailOffest = from->TailOffest;
+      to->CabinOffest = from->CabinOffest;
+      to->WingOffest = from->WingOffest;
+      to->WingTipOffest = from->WingTipOffest;
+      break;
+    }
+    case kSubReportSightLines: {
+      auto* to = static_cast<SubReport_SightLines*>(destination);
+      auto* from = static_cast<const SubReport_SightLines*>(source);
+      to->DisplayFlags = from->DisplayFlags;
+      to->AdditionalOffset = from->AdditionalOffset;
+      to->ForwardsTravelDistance = from->ForwardsTravelDistance;
+      to->ReverseTravelDistance = from->ReverseTravelDistance;
+      to->ReactionTime = from->ReactionTime;
+      to->StopRate = from->StopRate;
+      break;
+    }
+    case kSubReportClearance:
+      static_cast<SubReport_Clearance*>(destination)->Value = static_cast<const SubReport_Clearance*>(source)->Value;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+SubReport_Header* AddSubReport(int32_t copyNames, DrawingSettings* settings, MainReport* report,
+                               const SubReport_Header* base) {
+  if (!base) return nullptr;
+  SubReport_Header* subReport = CreateSubReport(report, static_cast<int16_t>(KindOf(base)), base->ShapeGroupTypeID);
+  if (subReport) CopySubReport(copyNames, 1, settings, subReport, base);
+  return subReport;
+}
+
+int32_t CopyMainReport(int32_t copyNames, DrawingSettings* settings, PathHeader*, MainReport* destination,
+                       const MainReport* source) {
+  if (!destination || !source) return -1;
+  if (destination == source) return 1;
+  destination->ReportNumber = source->ReportNumber;
+  destination->Flags = source->Flags;
+  if (copyNames) CopysChars(kSource, __LINE__, &destination->UserLayerName, source->UserLayerName);
+  CopysChars(kSource, __LINE__, &destination->Title, source->Title);
+  CopysChars(kSource, __LINE__, &destination->Notes, source->Notes);
+  for (auto* from = static_cast<const SubReport_Header*>(source->SubReports.Head); from; from = NextSubReport(from)) {
+    bool present = false;
+    for (auto* to = static_cast<SubReport_Header*>(destination->SubReports.Head); to && !present;
+         to = NextSubReport(to))
+      present = SameSubReport(to, from);
+    if (!present) AddSubReport(copyNames, settings, destination, from);
+  }
+  return 1;
+}
+
+int32_t ReleaseMainReportContents(MainReport* report) {
+  if (!report) return 1;
+  for (auto* subReport = static_cast<SubReport_Header*>(report->SubReports.Head); subReport;) {
+    SubReport_Header* next = NextSubReport(subReport);
+    ReleaseSubReport(&subReport);
+    subReport = next;
+  }
+  report->SubReports = LinkedList();
+  FreeText(&report->UserLayerName);
+  FreeText(&report->Title);
+  FreeText(&report->Notes);
+  return 1;
+}
+
+int32_t ReleaseMainReport(MainReport** report) {
+  if (!report || !*report) return 1;
+  ReleaseMainReportContents(*report);
+  RemoveFromList(*report);
+  ReleaseMemory(*report, kSource, __LINE__);
+  *report = nullptr;
+  return 1;
+}
+
+MainReport* AddMainReport(int32_t copyNames, DrawingSettings* settings, PathHeader* path, void** head, void** tail,
+                          const MainReport* source) {
+  if (!head || !tail) return nullptr;
+  auto* report = AllocateRecord<MainReport>(kStructIdMainReport, kSource, __LINE__);
+  if (!report) return nullptr;
+  AddToList(report, head, tail);
+  if (!source && Settings) source = &Settings->InternalReport;
+  if (source) CopyMainReport(copyNames, settings, path, report, source);
+  int32_t highest = 0;
+  for (void* other = *head; other; other = HeaderOf(other)->Next)
+    if (other != report && static_cast<MainReport*>(other)->ReportNumber > highest)
+      highest = static_cast<MainReport*>(other)->ReportNumber;
+  report->ReportNumber = highest + 1;
+  return report;
+}
+
+int32_t AddDefaultServiceSubReports(DrawingSettings* settings, MainReport* first, MainReport* second,
+                                    int32_t attribTypeId, int32_t distance1, int32_t distance2) {
+  int32_t result = 1;
+  for (auto [report, flags] : {std::pair{first, 0}, std::pair{second, 1}}) {
+    auto* service =
+        static_cast<SubReport_ServiceReport*>(CreateSubReport(report, kSubReportServiceReport, 0));
+    if (!service) {
+      result = -1;
+      continue;
+    }
+    service->Flags = flags;
+    service->DiscreteOutlineFlags = 256;
+    service->ObjectAttribTypeID = attribTypeId;
+    service->AttribFlags = 0;
+    service->MinCircleRadius = distance1;
+    service->MaxCircleRadius = distance2;
+    SetReportAttribDefaults(settings, &service->DiscreteOutlineAttributes, 1, 1, 1000, 1000, 9, 9);
+    SetReportAttribDefaults(settings, &service->SpacedOutlineAttributes, 0, 1, 1000, 1000, 9, 9);
+    service->SpacedOutlineNominalDistance = 10000000;
+    service->SpacedOutlineFlags = 0;
+  }
+  return result;
+}
+
+int32_t SetPathGraphicsAttribTypeFlags(PathGraphicDetails* graphics) {
+  if (!graphics) return 0;
+  for (auto [block, code] : PathGraphicBlocks()) SetBlock(&(graphics->*block), code, graphics);
+  return 1;
+}
+
+int32_t CopyPathGraphics(int32_t copyNames, DrawingSettings* settings, PathGraphicDetails* destination,
+                         const PathGraphicDetails* source) {
+  if (!destination || !source) return -1;
+  if (destination == source) return 1;
+  SetPathGraphicsAttribTypeFlags(destination);
+  destination->ZOrder = source->ZOrder;
+  destination->Flags = source->Flags;
+  if (copyNames)
+    CopysChars(kSource, __LINE__, &destination->LayerName, source->LayerName);
+  else
+    FreeText(&destination->LayerName);
+  for (auto [block, code] : PathGraphicBlocks()) CopyReportAttribs(copyNames, settings, &(destination->*block), &(source->*block));
+  destination->WarningSymbolHeight = source->WarningSymbolHeight;
+  destination->PathMaximumTextHeight = source->PathMaximumTextHeight;
+  destination->PathMaximumArrowHeight = source->PathMaximumArrowHeight;
+  destination->PathMaximumMaxRadiusLineLength = source->PathMaximumMaxRadiusLineLength;
+  return 1;
+}
+
+int32_t ReleasePathGraphics(PathGraphicDetails* graphics) {
+  if (!graphics) return 1;
+  for (auto [block, code] : PathGraphicBlocks()) ReleaseReportAttribs(&(graphics->*block));
+  FreeText(&graphics->LayerName);
+  return 1;
+}
+
+int32_t CopyModelSettings(PathModel* destination, const PathModel* source) {
+  if (!destination || !source) return -1;
+  if (destination == source) return 1;
+  // A path model holds values only: everything after the header is copied.
+  std::memcpy(reinterpret_cast<char*>(destination) + sizeof(StructHeader),
+              reinterpret_cast<const char*>(source) + sizeof(StructHeader), sizeof(PathModel) - sizeof(StructHeader));
+  return 1;
+}
+
+int32_t ReleaseModelSettings(PathModel*) { return 1; }

@@ -1,0 +1,263 @@
+// Line, circle and arc intersections.
+#include "dwg/DWG_Intersections.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_Vectors.h"
+#include "lib_geom.h"
+
+int32_t Intersect2Lines2D(const sPoint* l1, const sPoint* l2, sPoint* intersect) {
+  const double d1x = l1[1].x - l1[0].x, d1y = l1[1].y - l1[0].y;
+  const double d2x = l2[1].x - l2[0].x, d2y = l2[1].y - l2[0].y;
+  const double wx = l1[0].x - l2[0].x, wy = l1[0].y - l2[0].y;
+  const double det = d1x * d2y - d1y * d2x;
+  if (std::fabs(det) < kTolLineDeterminant) {
+    // Parallel: they meet only where they share an end.
+    return Two2DLinesHaveCoincidentEndPoint(l1, l2, kTolLineDeterminant, intersect) ? 2 : 0;
+  }
+  const double t = (d2x * wy - wx * d2y) / det;
+  const double u = (d1x * wy - d1y * wx) / det;
+  const sPoint point{l1[0].x + t * d1x, l1[0].y + t * d1y, l1[0].z};
+  int32_t result = (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) ? 2 : 1;
+  if (result == 1 && (sPointToleranceCheck2D(&point, &l1[0], kTolLineDeterminant) ||
+                      sPointToleranceCheck2D(&point, &l1[1], kTolLineDeterminant)))
+    result = 2;
+  if (intersect) *intersect = point;
+  return result;
+}
+
+int32_t Intersect2Lines2D(const sPoint* l1Start, const sPoint* l1End, const sPoint* l2Start, const sPoint* l2End,
+                          sPoint* intersect) {
+  const sPoint l1[2] = {*l1Start, *l1End};
+  const sPoint l2[2] = {*l2Start, *l2End};
+  return Intersect2Lines2D(l1, l2, intersect);
+}
+
+bool Two2DLinesHaveCoincidentEndPoint(const sPoint* l1, const sPoint* l2, double tolerance, sPoint* coincidentPoint) {
+  for (int32_t i = 0; i < 2; ++i)
+    for (int32_t j = 0; j < 2; ++j)
+      if (sPointToleranceCheck2D(&l1[i], &l2[j], tolerance)) {
+        if (coincidentPoint) *coincidentPoint = l1[i];
+        return true;
+      }
+  return false;
+}
+
+bool Intersect2LinesPointVec2D(const sPoint* l1Start, const sPoint* l1Vec, const sPoint* l2Start,
+                               const sPoint* l2Vec, sPoint* intersect) {
+  const sPoint l1[2] = {*l1Start, {l1Start->x + kPointVectorRayHalfLength * l1Vec->x,
+                                   l1Start->y + kPointVectorRayHalfLength * l1Vec->y, 0.0}};
+  const sPoint l2[2] = {*l2Start, {l2Start->x + kPointVectorRayHalfLength * l2Vec->x,
+                                   l2Start->y + kPointVectorRayHalfLength * l2Vec->y, 0.0}};
+  return Intersect2Lines2D(l1, l2, intersect) != 0;
+}
+
+int32_t IntersectLineAndCircle(const sPoint* start, const sPoint* end, const sPoint* circleCentre,
+                               double circleRadius, sPoint* intersectPoints, bool* intersectPointsOnFiniteLine) {
+  const double tolerance = circleRadius * kTolCollinear;
+  const double dx = end->x - start->x, dy = end->y - start->y;
+  const double lengthSquared = dx * dx + dy * dy;
+  if (lengthSquared < tolerance) return 0;
+  const double cx = circleCentre->x - start->x, cy = circleCentre->y - start->y;
+  const double k = cy * dx - cx * dy;
+  const double disc = circleRadius * circleRadius * lengthSquared - k * k;
+  auto put = [&](int32_t i, double t) {
+    intersectPoints[i] = sPoint{start->x + t * dx, start->y + t * dy, start->z};
+    if (intersectPointsOnFiniteLine)
+      intersectPointsOnFiniteLine[i] = sPointIsOnFiniteLine(start, end, &intersectPoints[i]);
+  };
+  if (disc < -tolerance) {
+    // The line misses the circle, unless an end lies on it.
+    for (const sPoint* p : {start, end})
+      if (std::fabs(Distance2D(p, circleCentre) - circleRadius) < tolerance) {
+        intersectPoints[0] = *p;
+        if (intersectPointsOnFiniteLine) intersectPointsOnFiniteLine[0] = true;
+        return 1;
+      }
+    return 0;
+  }
+  const double along = cx * dx + cy * dy;
+  if (disc < tolerance) {
+    put(0, along / lengthSquared);
+    return 1;
+  }
+  const double root = std::sqrt(disc);
+  put(0, (along - root) / lengthSquared);
+  put(1, (along + root) / lengthSquared);
+  return 2;
+}
+
+int32_t IntersectLineAndCircle(const sPoint* line, const sPoint* circleCentre, double circleRadius,
+                               sPoint* intersectPoints, bool* intersectPointsOnFiniteLine) {
+  return IntersectLineAndCircle(&line[0], &line[1], circleCentre, circleRadius, intersectPoints,
+                                intersectPointsOnFiniteLine);
+}
+
+int32_t IntersectCircleAndCircle(const sPoint* circle1Centre, double circle1Radius, const sPoint* circle2Centre,
+                                 double circle2Radius, sPoint* intersectPoints) {
+  const double r1 = circle1Radius, r2 = circle2Radius;
+  const double tolerance = (r1 + r2) * kTolOnBulgeCircle;
+  intersectPoints[0] = intersectPoints[1] = sPoint{0.0, 0.0, 0.0};
+  const double dx = circle2Centre->x - circle1Centre->x, dy = circle2Centre->y - circle1Centre->y;
+  const double d2 = dx * dx + dy * dy;
+  if (d2 < tolerance) return 0;  // concentric
+  const double k = r2 * r2 - r1 * r1;
+  const double disc = 2.0 * (r1 * r1 + r2 * r2) * d2 - d2 * d2 - k * k;
+  if (disc < -tolerance) {
+    const double d = std::sqrt(d2);
+    const double ux = dx / d, uy = dy / d;
+    if (std::fabs(d - r1 - r2) < tolerance) {  // touching outside
+      intersectPoints[0] = sPoint{circle1Centre->x + r1 * ux, circle1Centre->y + r1 * uy, 0.0};
+      return 1;
+    }
+    if (std::fabs(d - std::fabs(r1 - r2)) < tolerance) {  // touching inside
+      const double s = r1 >= r2 ? r1 : -r1;
+      intersectPoints[0] = sPoint{circle1Centre->x + s * ux, circle1Centre->y + s * uy, 0.0};
+      return 1;
+    }
+    return 0;
+  }
+  const double f = 0.5 - k / (2.0 * d2);
+  const double fx = circle1Centre->x + f * dx, fy = circle1Centre->y + f * dy;
+  const double z = circle1Centre->z;
+  if (disc <= tolerance) {
+    intersectPoints[0] = sPoint{fx, fy, z};
+    return 1;
+  }
+  const double q = std::sqrt(disc) / (2.0 * d2);
+  intersectPoints[0] = sPoint{fx - q * dy, fy + q * dx, z};
+  intersectPoints[1] = sPoint{fx + q * dy, fy - q * dx, z};
+  return 2;
+}
+
+int32_t IntersectLineAndBulgeArc(const sPoint* line, const sPoint* arcStartPoint, const sPoint* arcEndPoint,
+                                 double bulge, sPoint* intersectPoints) {
+  sPoint centre;
+  double r;
+  if (!CircleFromsPLineSegmentEndPointsAndBulge(arcStartPoint, arcEndPoint, bulge, &centre, &r)) return 0;
+  sPoint points[2];
+  bool onLine[2] = {false, false};
+  const int32_t n = IntersectLineAndCircle(line, &centre, std::fabs(r), points, onLine);
+  if (n != 1 && n != 2) return 0;
+  int32_t count = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (onLine[i] && PointLiesOnBulgeArc(arcStartPoint, arcEndPoint, bulge, &points[i]))
+      intersectPoints[count++] = points[i];
+  return count;
+}
+
+int32_t IntersectLineAndPolylineSegment(const sPoint* segmentStartPoint, const sPoint* segmentEndPoint,
+                                        double segmentBulge, const sPoint* lineStartPoint,
+                                        const sPoint* lineEndPoint, sPoint* intersects) {
+  if (segmentBulge == 0.0)
+    return Intersect2Lines2D(lineStartPoint, lineEndPoint, segmentStartPoint, segmentEndPoint, &intersects[0]) != 0
+               ? 1
+               : 0;
+  sPoint centre;
+  double r;
+  if (!CircleFromsPLineSegmentEndPointsAndBulge(segmentStartPoint, segmentEndPoint, segmentBulge, &centre, &r))
+    return 0;
+  sPoint points[2];
+  const int32_t n = IntersectLineAndCircle(lineStartPoint, lineEndPoint, &centre, std::fabs(r), points, nullptr);
+  if (n == 1) {  // a tangent point counts without the arc test
+    intersects[0] = points[0];
+    return 1;
+  }
+  if (n != 2) return 0;
+  int32_t count = 0;
+  for (const sPoint& p : points)
+    if (PointLiesOnBulgeArc(segmentStartPoint, segmentEndPoint, segmentBulge, &p)) intersects[count++] = p;
+  return count;
+}
+
+int32_t IntersectLineAndExtendedPolylineSegment(const sPoint* segmentStartPoint, const sPoint* segmentEndPoint,
+                                                double segmentBulge, const sPoint* lineStartPoint,
+                                                const sPoint* lineEndPoint, sPoint* intersects,
+                                                const sPoint* nearPoint) {
+  if (segmentBulge == 0.0)
+    return Intersect2Lines2D(lineStartPoint, lineEndPoint, segmentStartPoint, segmentEndPoint, &intersects[0]) != 0
+               ? 1
+               : 0;
+  sPoint centre;
+  double r;
+  if (!CircleFromsPLineSegmentEndPointsAndBulge(segmentStartPoint, segmentEndPoint, segmentBulge, &centre, &r))
+    return 0;
+  const int32_t n = IntersectLineAndCircle(lineStartPoint, lineEndPoint, &centre, std::fabs(r), intersects, nullptr);
+  if (n == 2 && nearPoint && Distance2DSQRD(&intersects[1], nearPoint) < Distance2DSQRD(&intersects[0], nearPoint))
+    std::swap(intersects[0], intersects[1]);
+  return n;
+}
+
+bool FindNearestIntersectPointInList(const sPLine* intersects, int32_t numIntersects, const sPoint* point,
+                                     sPoint* nearestIntersect, sPLineVertex** segmentIntersectIn) {
+  if (!intersects || !intersects->FirstVertex || !point || !nearestIntersect) return false;
+  const sPLineVertex* best = intersects->FirstVertex;
+  // Every point the caller counted, as far as the list goes: the nearest may
+  // lie anywhere in it.
+  if (numIntersects > 0) {
+    double bestDistance = Distance2DSQRD(&best->Point, point);
+    int32_t index = 1;
+    for (const sPLineVertex* v = best->Next; v && index < numIntersects; v = v->Next, ++index) {
+      const double d = Distance2DSQRD(&v->Point, point);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = v;
+      }
+    }
+  }
+  *nearestIntersect = best->Point;
+  if (segmentIntersectIn) *segmentIntersectIn = static_cast<sPLineVertex*>(best->UserPtr);
+  return true;
+}
+
+bool FindNearestIntersectPointInListToVector(const sPLine* points, int32_t numIntersects, const sPoint* basePoint,
+                                             const sPoint* compareVector, sPoint* nearestIntersect,
+                                             sPLineVertex** segmentIntersectWasIn) {
+  if (nearestIntersect) sPointZero(nearestIntersect);
+  if (segmentIntersectWasIn) *segmentIntersectWasIn = nullptr;
+  if (!points || numIntersects <= 0 || !points->FirstVertex || !basePoint || !compareVector) return false;
+  sPoint compare{compareVector->x, compareVector->y, 0.0};
+  sPointNormalize2D(&compare);
+  const sPLineVertex* chosen = nullptr;
+  double bestDot = 0.0;
+  int32_t index = 0;
+  for (const sPLineVertex* v = points->FirstVertex; v && index < numIntersects; v = v->Next, ++index) {
+    sPoint direction;
+    sPointVector2DN(&direction, basePoint, &v->Point);
+    const double dot = sPointDotProduct2D(&direction, &compare);
+    if (dot > bestDot) {
+      bestDot = dot;
+      chosen = v;
+    }
+  }
+  if (!chosen) chosen = points->FirstVertex;
+  if (nearestIntersect) *nearestIntersect = chosen->Point;
+  return true;
+}
+
+bool PointOnLineAtDistanceFromPoint(const sPoint* point, double distance, const sPoint* lineStart,
+                                    const sPoint* lineEnd, sPoint* pointOnLine, const sPoint* nearPoint) {
+  sPoint points[2];
+  bool onLine[2] = {false, false};
+  const int32_t n = IntersectLineAndCircle(lineStart, lineEnd, point, distance, points, onLine);
+  const sPoint* chosen = nullptr;
+  if (n == 1) {
+    if (onLine[0]) chosen = &points[0];
+  } else if (n == 2) {
+    if (onLine[0] && onLine[1]) {
+      if (!nearPoint) return false;
+      chosen = Distance2DSQRD(&points[0], nearPoint) < Distance2DSQRD(&points[1], nearPoint) ? &points[0]
+                                                                                               : &points[1];
+    } else if (onLine[0]) {
+      chosen = &points[0];
+    } else if (onLine[1]) {
+      chosen = &points[1];
+    }
+  }
+  if (!chosen) return false;
+  if (pointOnLine) *pointOnLine = *chosen;
+  return true;
+}

@@ -1,0 +1,514 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "clay/CLAY_Colours.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Styles.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_sChar.h"
+#include "jtn/JTN_DWGCODE.h"
+#include "jtn/JTN_DrawAttributes.h"
+
+using testing_support::CommandLineCapture;
+using testing_support::EngineTest;
+
+namespace {
+
+constexpr char kTest[] = "StylesTest";
+
+class StylesTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    settings_ = AllocateDrawingSettings(reinterpret_cast<void*>(0x5000), 0);
+    ASSERT_NE(settings_, nullptr);
+  }
+  void TearDown() override {
+    SetAllocationFailureHook(nullptr);
+    for (CorvaldCadEntity* object : objects_) ReleaseMemory(object, kTest, __LINE__);
+    ReleaseDrawingSettings(&settings_);
+    EngineTest::TearDown();
+  }
+
+  // A drawing object of a kind in the settings, asking for a style.
+  CorvaldCadEntity* Object(int32_t kind, int32_t styleId, int32_t number = 1) {
+    auto* object = static_cast<CorvaldCadEntity*>(AllocateMemory(kind, sizeof(CorvaldCadEntity), kTest, __LINE__));
+    object->HostData.DrawingSettings = settings_;
+    object->HostData.ReportingStyleID = styleId;
+    object->HostData.ID = number;
+    objects_.push_back(object);
+    return object;
+  }
+
+  ReportingStyle* AddStyle(int32_t kind, int32_t id, int16_t flags) {
+    auto* style = AllocateRecord<ReportingStyle>(kStructIdReportingStyle, kTest, __LINE__);
+    style->TypeID = kind;
+    style->ID = id;
+    style->Flags = flags;
+    AddToLList(style, &settings_->ReportingStyles);
+    return style;
+  }
+
+  ReportingStyle* Style(int32_t kind, int32_t id) {
+    for (void* s = settings_->ReportingStyles.Head; s; s = HeaderOf(s)->Next) {
+      auto* style = static_cast<ReportingStyle*>(s);
+      if (style->TypeID == kind && style->ID == id) return style;
+    }
+    return nullptr;
+  }
+
+  static const StyleAttribDefault* Row(int32_t styleId, int32_t componentId, const char16_t* layer = nullptr) {
+    for (int32_t i = 0; i < StyleAttribDefaultRowCount(); ++i) {
+      const StyleAttribDefault& row = StyleAttribDefaultRows()[i];
+      if (row.StyleID == styleId && row.ComponentID == componentId &&
+          (!layer || std::u16string(row.LayerNameText) == layer))
+        return &row;
+    }
+    return nullptr;
+  }
+
+  static StyleAttrib* Named(ReportingStyle* style, const char16_t* layer) {
+    for (void* a = style->Attribs.Head; a; a = HeaderOf(a)->Next) {
+      auto* attribute = static_cast<StyleAttrib*>(a);
+      if (attribute->ID < 0 && sCharString(attribute->LayerName) == layer) return attribute;
+    }
+    return nullptr;
+  }
+
+  DrawingSettings* settings_ = nullptr;
+  std::vector<CorvaldCadEntity*> objects_;
+};
+
+TEST(StyleTablesTest, TablesHaveTheirRows) {
+  EXPECT_EQ(StyleTableRowCount(), 6);
+  EXPECT_EQ(StyleComponentRowCount(), 138);
+  EXPECT_EQ(StyleAttribDefaultRowCount(), 521);
+  EXPECT_EQ(StyleGroupNameRowCount(), 19);
+  // Every attribute row names a component of the table or a named attribute
+  // of its own style, and component ids are unique.
+  for (int32_t i = 0; i < StyleAttribDefaultRowCount(); ++i) {
+    const StyleAttribDefault& row = StyleAttribDefaultRows()[i];
+    if (row.ComponentID < 0) {
+      EXPECT_EQ(row.ComponentID, -row.StyleID);
+      EXPECT_NE(row.LayerNameText, nullptr);
+      continue;
+    }
+    int32_t found = 0;
+    for (int32_t c = 0; c < StyleComponentRowCount(); ++c) found += StyleComponentRows()[c].ComponentID == row.ComponentID;
+    EXPECT_EQ(found, 1) << row.ComponentID;
+  }
+}
+
+TEST_F(StylesTest, AddsTheSixBuiltInStylesOnce) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  struct Expected {
+    int32_t Kind, Id, Attributes;
+  };
+  const Expected expected[] = {{1420, 1, 46}, {1420, 2, 46}, {1500, 3, 108}, {1500, 4, 107}, {1500, 5, 107}, {1500, 6, 107}};
+  ASSERT_EQ(CountLListElements(&settings_->ReportingStyles), 6);
+  auto* style = static_cast<ReportingStyle*>(settings_->ReportingStyles.Head);
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.Id);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->TypeID, e.Kind);
+    EXPECT_EQ(style->ID, e.Id);
+    EXPECT_EQ(CountLListElements(&style->Attribs), e.Attributes);
+    EXPECT_EQ(style->Flags & kStyleFlagAddedNow, 0);
+    EXPECT_NE(style->Flags & kStyleFlagBuiltIn, 0);
+    for (void* a = style->Attribs.Head; a; a = HeaderOf(a)->Next) {
+      const auto* attribute = static_cast<StyleAttrib*>(a);
+      if (attribute->ID <= 0) continue;
+      EXPECT_EQ(attribute->Group, GetReportStyleAttribGroup(attribute->ID));
+      EXPECT_GT(attribute->Group, 0);
+    }
+    style = static_cast<ReportingStyle*>(style->Header.Next);
+  }
+  ReportingStyle* light = Style(1500, 3);
+  EXPECT_EQ(sCharString(light->Name), u"Light Colors for Dark Backgrounds");
+  EXPECT_EQ(sCharString(light->LayerNamePrefix), u"JTN#");
+  EXPECT_EQ(light->NameMessageID, 10929);
+  EXPECT_EQ(light->Flags, 0x0D | kStyleFlagBuiltIn);
+
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  EXPECT_EQ(CountLListElements(&settings_->ReportingStyles), 6);
+  EXPECT_EQ(CountLListElements(&light->Attribs), 108);
+}
+
+TEST_F(StylesTest, NormalisesFiledStyleIds) {
+  struct Case {
+    int32_t Kind, Id;
+    int16_t Flags;
+    int32_t WantId;
+    int16_t WantFlags;
+  };
+  const Case cases[] = {
+      {1500, 1, 0x0C, 3, 0x4C},  {1500, 2, 0x0C, 4, 0x4C},  {1420, 3, 0x0C, 1, 0x4C},
+      {1420, 4, 0x0D, 2, 0x4D},  {1500, 1000, 0x48, 1000, 0}, {1500, 7, 0x01, 1007, 0x01},
+      {1500, 5, 0x4C, 5, 0x4C},
+  };
+  std::vector<ReportingStyle*> styles;
+  for (const Case& c : cases) styles.push_back(AddStyle(c.Kind, c.Id, c.Flags));
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  for (size_t i = 0; i < styles.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(styles[i]->ID, cases[i].WantId);
+    EXPECT_EQ(styles[i]->Flags, cases[i].WantFlags);
+  }
+  // The renumbered styles took the places of the built-in ones: only style 6
+  // was missing.
+  EXPECT_EQ(CountLListElements(&settings_->ReportingStyles), 8);
+
+  ReportingStyle* filed = AddStyle(1500, 7, kStyleFlagBuiltIn | kStyleFlag8 | kStyleFlagDefault);
+  EXPECT_EQ(ValidateReportingStyle(filed), 1);
+  EXPECT_EQ(filed->ID, 1007);
+  EXPECT_EQ(filed->Flags, kStyleFlagDefault);
+  EXPECT_EQ(ValidateReportingStyle(nullptr), -1);
+}
+
+TEST_F(StylesTest, ObjectsFindTheirStyleOrTheirKindsDefault) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  CorvaldCadEntity* junction = Object(1500, 99);
+  EXPECT_NE(GetReportStyleAttrib(nullptr, junction, 20007), nullptr);
+  EXPECT_EQ(junction->HostData.ReportingStyleID, 3);
+  EXPECT_EQ(junction->HostData.ReportingStyle, Style(1500, 3));
+
+  CorvaldCadEntity* asked = Object(1500, 5);
+  EXPECT_NE(GetReportStyleAttrib(nullptr, asked, 20007), nullptr);
+  EXPECT_EQ(asked->HostData.ReportingStyle, Style(1500, 5));
+
+  // Intersections are junctions.
+  CorvaldCadEntity* intersection = Object(1506, 4);
+  const StyleAttrib* kerb = GetReportStyleAttrib(nullptr, intersection, 20007);
+  ASSERT_NE(kerb, nullptr);
+  EXPECT_EQ(intersection->HostData.ReportingStyle, Style(1500, 4));
+  EXPECT_EQ(kerb->RGB, GetRGBColour(8));
+
+  CorvaldCadEntity* stand = Object(1420, 0);
+  EXPECT_NE(GetReportStyleAttrib(nullptr, stand, 10000), nullptr);
+  EXPECT_EQ(stand->HostData.ReportingStyleID, 1);
+
+  EXPECT_EQ(GetReportStyleAttrib(nullptr, nullptr, 20007), nullptr);
+  EXPECT_EQ(GetReportStyleAttrib(nullptr, junction, 12345), nullptr);
+}
+
+TEST_F(StylesTest, TheLastDefaultStyleOfAKindWins) {
+  AddStyle(1420, 1020, kStyleFlagDefault);
+  ReportingStyle* first = AddStyle(1500, 1010, 0);
+  ReportingStyle* earlier = AddStyle(1500, 1011, kStyleFlagDefault);
+  ReportingStyle* later = AddStyle(1500, 1012, kStyleFlagDefault);
+  AddStyle(1500, 1013, 0);
+  CorvaldCadEntity* junction = Object(1500, 99);
+  GetReportStyleAttrib(nullptr, junction, 1);
+  EXPECT_EQ(junction->HostData.ReportingStyle, later);
+  EXPECT_EQ(junction->HostData.ReportingStyleID, 1012);
+
+  // Without a default style the first style of the kind is taken.
+  earlier->Flags = later->Flags = 0;
+  junction->HostData.ReportingStyleID = 99;
+  GetReportStyleAttrib(nullptr, junction, 1);
+  EXPECT_EQ(junction->HostData.ReportingStyle, first);
+  EXPECT_EQ(junction->HostData.ReportingStyleID, 1010);
+}
+
+TEST_F(StylesTest, UserJunctionStyleGetsTheMissingAttributesOfStyleThree) {
+  ReportingStyle* user = AddStyle(1500, 1000, 0);
+  StyleAttrib* own = NewStyleAttrib(settings_, user, Row(3, 20007));
+  ASSERT_NE(own, nullptr);
+  own->RGB = 0x123456;
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  EXPECT_EQ(CountLListElements(&user->Attribs), 108);
+  EXPECT_EQ(user->Attribs.Head, own);
+  EXPECT_EQ(own->RGB, 0x123456);
+  int32_t kerbs = 0;
+  for (void* a = user->Attribs.Head; a; a = HeaderOf(a)->Next) kerbs += static_cast<StyleAttrib*>(a)->ID == 20007;
+  EXPECT_EQ(kerbs, 1);
+  EXPECT_NE(Named(user, u"+KERBS"), nullptr);
+  EXPECT_EQ(Named(user, u"+KERBS")->ID, -3);
+}
+
+TEST_F(StylesTest, LayerPropertiesComeFromTheNamedAttribute) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  ReportingStyle* light = Style(1500, 3);
+  StyleAttrib* kerbs = Named(light, u"+KERBS");
+  ASSERT_NE(kerbs, nullptr);
+  RemoveFromList(kerbs);
+  ReleaseMemory(kerbs->LayerName, kTest, __LINE__);
+  ReleaseMemory(kerbs, kTest, __LINE__);
+  const int32_t before = CountLListElements(&light->Attribs);
+
+  CorvaldCadEntity* junction = Object(1500, 3, 7);
+  StyleLayerProperties properties{};
+  ASSERT_EQ(GetStyleLayerProperties(junction, 20007, &properties, nullptr), 1);
+  StyleAttrib* created = Named(light, u"+KERBS");
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(CountLListElements(&light->Attribs), before + 1);
+  EXPECT_EQ(created->Group, 1);
+  EXPECT_EQ(properties.Colour, GetRGBColour(17));
+  ASSERT_NE(properties.LineType, nullptr);
+  EXPECT_EQ(properties.LineType->StandardID, 3);
+  EXPECT_EQ(properties.LineWeight, created->LineWeight);
+  EXPECT_NE(properties.LineWeight, nullptr);
+  EXPECT_EQ(properties.LineTypeScale, 1000);
+  EXPECT_EQ(properties.Flags, 0x01);
+  EXPECT_EQ(std::u16string(properties.LayerName), u"JTN7KERBS");
+
+  // Found now, not made again.
+  ASSERT_EQ(GetStyleLayerProperties(junction, 20008, &properties, settings_), 1);
+  EXPECT_EQ(CountLListElements(&light->Attribs), before + 1);
+}
+
+TEST_F(StylesTest, NamedAttributesMatchIgnoringCaseButAreAddedByExactName) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  ReportingStyle* light = Style(1500, 3);
+  StyleAttrib* kerbs = Named(light, u"+KERBS");
+  CopyTosChar(kTest, __LINE__, &kerbs->LayerName, u"+kerbs");
+  kerbs->RGB = 0x0A0B0C;
+  const int32_t before = CountLListElements(&light->Attribs);
+
+  StyleLayerProperties properties{};
+  ASSERT_EQ(GetStyleLayerProperties(Object(1500, 3), 20009, &properties, nullptr), 1);
+  EXPECT_EQ(properties.Colour, 0x0A0B0C);
+  EXPECT_EQ(CountLListElements(&light->Attribs), before);
+
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  EXPECT_EQ(CountLListElements(&light->Attribs), before + 1);
+  EXPECT_NE(Named(light, u"+KERBS"), nullptr);
+}
+
+TEST_F(StylesTest, HostLayerSourceLeavesPropertiesUnset) {
+  ReportingStyle* user = AddStyle(1500, 1000, 0);
+  StyleAttrib* assemblies = NewStyleAttrib(settings_, user, Row(3, 100));
+  ASSERT_NE(assemblies, nullptr);
+  EXPECT_EQ(assemblies->AttribFlags, 0xA2);
+  EXPECT_EQ(assemblies->RGB, -2);
+  StyleLayerProperties properties{};
+  ASSERT_EQ(GetStyleLayerProperties(Object(1500, 1000), 100, &properties, nullptr), 1);
+  EXPECT_EQ(properties.Colour, -1);
+  EXPECT_EQ(properties.LineType, nullptr);
+  EXPECT_EQ(properties.LineWeight, nullptr);
+  EXPECT_EQ(properties.LineTypeScale, 1000);
+  EXPECT_EQ(CountLListElements(&user->Attribs), 1);
+
+  EXPECT_EQ(GetStyleLayerProperties(Object(1500, 1000), 20007, &properties, nullptr), -1);
+  EXPECT_EQ(GetStyleLayerProperties(nullptr, 100, &properties, nullptr), -1);
+  EXPECT_EQ(GetStyleLayerProperties(Object(1500, 1000), 100, nullptr, nullptr), -1);
+}
+
+TEST_F(StylesTest, PropertyFlagsMapFromTheSourceFlags) {
+  ReportingStyle* user = AddStyle(1500, 1000, 0);
+  StyleAttrib* attribute = NewStyleAttrib(settings_, user, Row(3, 20044));
+  ASSERT_NE(attribute, nullptr);
+  attribute->ID = 77777;  // a component outside the table: no create-layer flag
+  struct Case {
+    int16_t Source;
+    int32_t Want;
+  };
+  const Case cases[] = {{0, 0},        {0x0001, 0x01}, {0x0200, 0x02}, {0x0002, 0x04},
+                        {0x0004, 0x08}, {0x0010, 0x10}, {0x0008, 0},    {0x0217, 0x1F}};
+  CorvaldCadEntity* junction = Object(1500, 1000);
+  for (const Case& c : cases) {
+    attribute->Flags = c.Source;
+    StyleLayerProperties properties{};
+    ASSERT_EQ(GetStyleLayerProperties(junction, 77777, &properties, nullptr), 1);
+    EXPECT_EQ(properties.Flags, c.Want) << c.Source;
+  }
+  attribute->ID = 20044;
+  attribute->Flags = 0;
+  StyleLayerProperties properties{};
+  ASSERT_EQ(GetStyleLayerProperties(junction, 20044, &properties, nullptr), 1);
+  EXPECT_EQ(properties.Flags, 0x01);  // the component's create-layer flag
+}
+
+TEST_F(StylesTest, JunctionLayerNames) {
+  ReportingStyle* style = AddStyle(1500, 1000, 0);
+  StyleAttrib* attribute = NewStyleAttrib(settings_, style, Row(3, 20007));
+  CorvaldCadEntity* junction = Object(1500, 1000, 12);
+  struct Case {
+    const char16_t* Prefix;
+    const char16_t* Layer;
+    int32_t XRef;
+    int32_t WantResult;
+    const char16_t* Want;
+  };
+  const Case cases[] = {
+      {u"JTN#", u"+KERBS", 0, 1, u"JTN12KERBS"},       {u"A#B#", u"+X", 0, 1, u"A12B#X"},
+      {u"JTN#", u"OWN", 0, 1, u"OWN"},                {u"JTN#", u"", 0, 1, u"JTN12"},
+      {u"", u"+KERBS", 0, -1, u"0"},                  {u"JTN#", u"+KERBS", 1, 1, u"site|JTN12KERBS"},
+  };
+  CopyText(settings_->XRefName, kDrawingSettingsPathChars, u"site");
+  for (const Case& c : cases) {
+    CopyTosChar(kTest, __LINE__, &style->LayerNamePrefix, c.Prefix);
+    CopyTosChar(kTest, __LINE__, &attribute->LayerName, c.Layer);
+    settings_->XRefLayerNames = c.XRef;
+    junction->HostData.ReportingStyle = nullptr;
+    char16_t name[kStyleLayerNameChars];
+    int32_t flag = 5;
+    EXPECT_EQ(GetJunctionStyleLayerName(junction, attribute, name, &flag), c.WantResult);
+    EXPECT_EQ(std::u16string(name), c.Want);
+    EXPECT_EQ(flag, 0);
+  }
+  // A name longer than the buffer is cut to it.
+  CopyTosChar(kTest, __LINE__, &style->LayerNamePrefix, std::u16string(3000, u'P').c_str());
+  char16_t name[kStyleLayerNameChars];
+  EXPECT_EQ(GetJunctionStyleLayerName(junction, attribute, name, nullptr), 1);
+  EXPECT_EQ(std::u16string(name).size(), static_cast<size_t>(kStyleLayerNameChars - 1));
+}
+
+TEST_F(StylesTest, SingleLookups) {
+  EXPECT_EQ(GetReportStyleAttribCoreResourceID(99999), 10925);
+  EXPECT_EQ(GetReportStyleAttribGroup(20050), 8);
+  EXPECT_EQ(GetReportStyleAttribGroup(99999), 0);
+  EXPECT_EQ(GetReportStyleAttribCreateLayerFlag(10000), 1);
+  EXPECT_EQ(GetReportStyleAttribCreateLayerFlag(99999), 0);
+  LinkedList empty;
+  EXPECT_EQ(GetMaxStyleID(&empty), 1);
+  AddStyle(1500, 1004, 0);
+  AddStyle(1420, 2, 0);
+  EXPECT_EQ(GetMaxStyleID(&settings_->ReportingStyles), 1004);
+
+  char16_t text[200] = u"junk";
+  EXPECT_EQ(GetReportStyleAttribGroupName(99, 1500, text, 200), -1);
+  EXPECT_EQ(GetReportStyleAttribGroupName(8, 1420, text, 200), -1);
+  EXPECT_EQ(GetReportStyleAttribGroupName(8, 1500, text, 200), 1);
+  EXPECT_EQ(std::u16string(text), u"Road Markings");
+  EXPECT_EQ(GetReportStyleAttribGroupName(5, 1420, text, 0), 1);
+  EXPECT_EQ(std::u16string(text), u"Docked Aircraft Service Point");
+  EXPECT_EQ(GetReportStyleAttribGroupName(5, 1420, text, 5), 1);
+  EXPECT_EQ(std::u16string(text), u"Dock");
+  EXPECT_EQ(GetReportStyleAttribGroupName(9, 1420, nullptr, 0), 1);
+
+  struct Case {
+    int32_t Host, Component, Want, WantFlag;
+  };
+  Settings->HiddenTestingMode = 7;
+  const Case cases[] = {{1, 100, 1, 1}, {2, 100, 1, 0}, {1, 20007, 0, 0}, {0, 100, 1, 7}, {9, 100, 1, -5}};
+  for (const Case& c : cases) {
+    Settings->HostProductCode = c.Host;
+    int32_t flag = -5;
+    EXPECT_EQ(GetReportStyleAttribLandrixFlag(c.Component, &flag), c.Want);
+    EXPECT_EQ(flag, c.WantFlag) << c.Host << " " << c.Component;
+  }
+  Settings->HostProductCode = 1;
+  EXPECT_EQ(GetReportStyleAttribLandrixFlag(201, nullptr), 1);
+}
+
+TEST_F(StylesTest, NewAttributesTakeTheLineWeightOfTheirHost) {
+  ReportingStyle* style = AddStyle(1500, 1000, 0);
+  StyleAttrib* marking = NewStyleAttrib(settings_, style, Row(3, 20050));
+  ASSERT_NE(marking, nullptr);
+  EXPECT_EQ(marking->LineWeightID, 12);
+  EXPECT_EQ(marking->LineWeight->LineWeightID, 12);
+  EXPECT_EQ(sCharString(marking->LayerName), u"+LINAGE");
+  EXPECT_EQ(marking->RGB, GetRGBColour(7));
+  EXPECT_EQ(marking->HatchAngle, 45000);
+  Settings->HostProductCode = 5;
+  StyleAttrib* restricted = NewStyleAttrib(settings_, style, Row(3, 20050));
+  EXPECT_EQ(restricted->LineWeightID, 2);
+  Settings->HostProductCode = 1;
+  EXPECT_EQ(NewStyleAttrib(nullptr, style, Row(3, 20050)), nullptr);
+  EXPECT_EQ(NewStyleAttrib(settings_, nullptr, Row(3, 20050)), nullptr);
+  EXPECT_EQ(NewStyleAttrib(settings_, style, nullptr), nullptr);
+}
+
+TEST_F(StylesTest, CopiesAreDeep) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  ReportingStyle* light = Style(1500, 3);
+  ReportingStyle* copy = CopyReportStyle(light, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->Name, light->Name);
+  EXPECT_EQ(CountLListElements(&copy->Attribs), 108);
+  EXPECT_NE(copy->Attribs.Head, light->Attribs.Head);
+  DropReportStyle(light);
+  EXPECT_EQ(sCharString(copy->Name), u"Light Colors for Dark Backgrounds");
+  EXPECT_EQ(sCharString(static_cast<StyleAttrib*>(copy->Attribs.Head)->LayerName), u"");
+  int32_t named = 0;
+  for (void* a = copy->Attribs.Head; a; a = HeaderOf(a)->Next)
+    named += sCharString(static_cast<StyleAttrib*>(a)->LayerName) == u"+KERBS";
+  EXPECT_EQ(named, 4);
+
+  // Into an existing style: its own texts and attributes go first.
+  ReportingStyle* stand = Style(1420, 1);
+  EXPECT_EQ(CopyReportStyle(copy, stand), stand);
+  EXPECT_EQ(stand->ID, 3);
+  EXPECT_EQ(CountLListElements(&stand->Attribs), 108);
+  EXPECT_EQ(CopyReportStyle(nullptr, stand), stand);
+  EXPECT_EQ(CountLListElements(&stand->Attribs), 108);
+
+  LinkedList copies;
+  EXPECT_EQ(CopyReportStylesList(&copies, &settings_->ReportingStyles), 1);
+  EXPECT_EQ(CountLListElements(&copies), 5);
+  DropReportStylesList(&settings_->ReportingStyles);
+  EXPECT_EQ(settings_->ReportingStyles.Head, nullptr);
+  EXPECT_EQ(CountLListElements(&copies), 5);
+  DropReportStylesList(&copies);
+  DropReportStyle(copy);
+}
+
+int32_t failAfter = 0;
+int32_t failKind = 0;
+bool FailNth(int32_t structId, int32_t) { return structId == failKind && --failAfter == 0; }
+
+TEST_F(StylesTest, AllocationFailuresAreReportedAndSkipped) {
+  failKind = kStructIdReportingStyle;
+  failAfter = 1;
+  SetAllocationFailureHook(FailNth);
+  CommandLineCapture().clear();
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  EXPECT_NE(CommandLineCapture().find(u"Failed to add missing style 1"), std::u16string::npos);
+  EXPECT_EQ(CountLListElements(&settings_->ReportingStyles), 5);
+
+  failKind = kStructIdStyleAttrib;
+  failAfter = 3;
+  CommandLineCapture().clear();
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  EXPECT_NE(CommandLineCapture().find(u"Style 1 - Style 1 (for dark backgrounds): Failed to add missing attrib 10101"),
+            std::u16string::npos);
+  EXPECT_EQ(CountLListElements(&Style(1420, 1)->Attribs), 45);
+
+  SetAllocationFailureHook(nullptr);
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  EXPECT_EQ(CountLListElements(&Style(1420, 1)->Attribs), 46);
+  EXPECT_EQ(CountLListElements(&settings_->ReportingStyles), 6);
+}
+
+TEST_F(StylesTest, StyleNamesAreArgumentsNotFormats) {
+  ReportingStyle* user = AddStyle(1500, 1000, 0);
+  CopyTosChar(kTest, __LINE__, &user->Name, u"%1 %s %n");
+  failKind = kStructIdStyleAttrib;
+  failAfter = 1;
+  SetAllocationFailureHook(FailNth);
+  CommandLineCapture().clear();
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  EXPECT_NE(CommandLineCapture().find(u"Style 1000 - %1 %s %n: Failed to add missing attrib 20001"),
+            std::u16string::npos);
+}
+
+TEST_F(StylesTest, JunctionDrawingTakesTheComponentsAttribute) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  CorvaldCadEntity* junction = Object(1500, 3);
+  const StyleAttrib* kerb = GetReportStyleAttrib(nullptr, junction, 20007);
+  EntityAttribDetails attributes{};
+  attributes.LineTypeNumber = 9;
+  ASSERT_EQ(SetJunctionComponentAttributes(&attributes, junction, 20007), 1);
+  EXPECT_EQ(attributes.AttribFlags, kerb->AttribFlags);
+  EXPECT_EQ(attributes.RGB, kerb->RGB);
+  EXPECT_EQ(attributes.LineWeight, kerb->LineWeight);
+  EXPECT_EQ(attributes.LineWeightID, kerb->LineWeightID);
+  EXPECT_EQ(attributes.LineType, kerb->LineType);
+  EXPECT_EQ(attributes.LineTypeScale, kerb->LineTypeScale);
+  EXPECT_EQ(attributes.LineTypeNumber, 0);
+
+  ASSERT_EQ(SetJunctionComponentAttributes(&attributes, junction, 55555), 1);
+  EXPECT_EQ(attributes.AttribFlags, 21);
+  EXPECT_EQ(attributes.RGB, GetRGBColour(5));
+  EXPECT_EQ(attributes.LineType, nullptr);
+  EXPECT_EQ(attributes.LineWeight, nullptr);
+  EXPECT_EQ(SetJunctionComponentAttributes(nullptr, junction, 20007), -1);
+}
+
+}  // namespace

@@ -1,0 +1,536 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "GeometryTestSupport.h"
+#include "clay/CLAY_Memory.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_pline.h"
+#include "lib_geom.h"
+
+using namespace geometry_test;
+using testing_support::EngineTest;
+
+namespace {
+
+// ----------------------------------------------------------------- lengths
+
+TEST(PlineMeasuresTest, VertexAndPolylineLengths) {
+  Poly open({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  EXPECT_EQ(sPLineVertexLength(&open, open.LastVertex), 0.0);
+  EXPECT_EQ(sPLineVertexLength(&square, square.LastVertex), 10.0);  // the closing segment
+  EXPECT_EQ(sPLineLength(&open, nullptr), 20.0);
+  EXPECT_EQ(sPLineLength(&square, nullptr), 40.0);
+  EXPECT_EQ(sPLineLength(&square, square.At(2)), 20.0);
+  EXPECT_EQ(sPLineLength(nullptr, nullptr), 0.0);
+  EXPECT_EQ(sPLineVertexLength(&open, nullptr), 0.0);
+
+  Poly arcs({{0, 0, 1}, {2, 0, -1}, {4, 0, 0.5}, {6, 0, 0}});
+  EXPECT_NEAR(sPLineVertexLength(&arcs, arcs.At(0)), pi, 1e-12);
+  EXPECT_NEAR(sPLineVertexLength(&arcs, arcs.At(1)), pi, 1e-12);
+  EXPECT_NEAR(sPLineVertexLength(&arcs, arcs.At(2)), 4 * std::atan(0.5) * 1.25, 1e-12);
+  // A bulge too small to part the arc's end angles still measures its chord,
+  // whichever way it turns.
+  Poly slight({{0, 0, -1e-17}, {2, 0, 0}});
+  EXPECT_NEAR(sPLineVertexLength(&slight, slight.FirstVertex), 2.0, 1e-12);
+}
+
+// ------------------------------------------------------------ points along
+
+TEST(PlineMeasuresTest, PointOnAVertexSegment) {
+  Poly p({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  p.At(0)->z = 3;
+  struct Row {
+    int32_t vertex;
+    double offset;
+    int32_t extend;
+    int32_t result;
+    sPoint point;
+    double tangent;
+  } rows[] = {
+      {0, 4, 0, 1, P(4, 0, 3), 0},
+      {0, -2, 0, 1, P(-2, 0, 3), 0},  // not clamped to the segment
+      {0, 12, 0, 1, P(12, 0, 3), 0},
+      {1, 3, 0, 1, P(10, 3), pi / 2},
+      {2, 2, 0, -1, P(0, 0), 0},  // past an open polyline's end
+      {2, 2, 1, 1, P(10, 12), pi / 2},
+  };
+  for (const Row& row : rows) {
+    sPoint point{9, 9, 9};
+    double tangent = 9;
+    EXPECT_EQ(GetPointOnsPLineVertex(&p, p.At(row.vertex), row.offset, row.extend, &point, &tangent), row.result)
+        << row.vertex << " " << row.offset;
+    EXPECT_TRUE(Near(point, row.point)) << row.vertex << " " << row.offset;
+    EXPECT_NEAR(tangent, row.tangent, 1e-12);
+  }
+  // Arcs: the point turns about the centre (z 0); the extension leaves along
+  // the arc's end tangent.
+  Poly arc({{0, 0, 1}, {2, 0, 0}});
+  arc.At(0)->z = 5;
+  sPoint point;
+  double tangent;
+  ASSERT_EQ(GetPointOnsPLineVertex(&arc, nullptr, pi / 2, 0, &point, &tangent), 1);
+  EXPECT_TRUE(Near(point, P(1, -1)));
+  EXPECT_NEAR(tangent, 0.0, 1e-12);
+  ASSERT_EQ(GetPointOnsPLineVertex(&arc, arc.LastVertex, 1.0, 1, &point, &tangent), 1);
+  EXPECT_TRUE(Near(point, P(2, 1)));
+  EXPECT_NEAR(tangent, pi / 2, 1e-12);
+  ASSERT_EQ(GetMidPointOnsPLineVertex(&arc, nullptr, &point, &tangent), 1);
+  EXPECT_TRUE(Near(point, P(1, -1)));
+  EXPECT_EQ(GetMidPointOnsPLineVertex(&arc, arc.LastVertex, &point, nullptr), -1);
+  Poly cw({{0, 0, -1}, {2, 0, 0}});
+  ASSERT_EQ(GetPointOnsPLineVertex(&cw, nullptr, pi / 2, 0, &point, &tangent), 1);
+  EXPECT_TRUE(Near(point, P(1, 1)));
+  EXPECT_NEAR(tangent, 0.0, 1e-12);
+  // A closed polyline's last vertex owns the closing segment.
+  Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  ASSERT_EQ(GetPointOnsPLineVertex(&square, square.LastVertex, 4, 0, &point, &tangent), 1);
+  EXPECT_TRUE(Near(point, P(0, 6)));
+  EXPECT_NEAR(tangent, -pi / 2, 1e-12);
+  Poly lone({{1, 1, 0}});
+  EXPECT_EQ(GetPointOnsPLineVertex(&lone, nullptr, 0, 1, &point, &tangent), -1);
+  EXPECT_EQ(GetPointOnsPLineVertex(nullptr, nullptr, 0, 1, &point, &tangent), -1);
+}
+
+TEST(PlineMeasuresTest, PointAlongWalksBothWaysAndPastTheEnds) {
+  Poly p({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  struct Row {
+    int32_t vertex;
+    double offset, distance;
+    int32_t extend;
+    int32_t result;
+    int32_t endVertex;  // -1: null, the walk ran off
+    double endOffset;
+    sPoint point;
+  } rows[] = {
+      {0, 2, -5, 0, 1, -1, -3, P(-3, 0)},  // 3 before the start, on the first segment's line
+      {0, 2, 5, 0, 1, 0, 7, P(7, 0)},
+      {0, 2, 12, 0, 1, 1, 4, P(10, 4)},
+      {0, 2, 8, 0, 1, 0, 10, P(10, 0)},
+      {2, 0, -3, 0, 1, 1, 7, P(10, 7)},
+      {1, 4, -6, 0, 1, 0, 8, P(8, 0)},
+      {0, 0, 25, 0, -1, -1, 5, P(0, 0)},  // past the end
+      {0, 0, 25, 1, 1, -1, 5, P(10, 15)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.distance);
+    sPLineVertex* endVertex = p.At(0);
+    double endOffset = 9, tangent = 9;
+    sPoint point{9, 9, 9};
+    EXPECT_EQ(GetPointAlongOnsPLine(&p, p.At(row.vertex), row.offset, row.extend, 0, row.distance, &endVertex,
+                                    &endOffset, &point, &tangent),
+              row.result);
+    EXPECT_EQ(endVertex, row.endVertex < 0 ? nullptr : p.At(row.endVertex));
+    EXPECT_NEAR(endOffset, row.endOffset, 1e-12);
+    EXPECT_TRUE(Near(point, row.point));
+  }
+  // A closed polyline carries on along its closing segment.
+  Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  sPLineVertex* endVertex;
+  double endOffset;
+  sPoint point;
+  ASSERT_EQ(GetPointAlongOnsPLine(&square, nullptr, 0, 0, 0, 35, &endVertex, &endOffset, &point, nullptr), 1);
+  EXPECT_EQ(endVertex, square.LastVertex);
+  EXPECT_TRUE(Near(point, P(0, 5)));
+  ASSERT_EQ(GetPointAlongOnsPLine(&square, nullptr, 0, 0, 0, 45, &endVertex, &endOffset, &point, nullptr), 1);
+  EXPECT_EQ(endVertex, nullptr);
+  EXPECT_TRUE(Near(point, P(0, -5)));
+  EXPECT_EQ(GetPointAlongOnsPLine(&p, nullptr, 0, 0, 0, 1, nullptr, nullptr, nullptr, nullptr), -1);
+  Poly lone({{1, 1, 0}});
+  EXPECT_EQ(GetPointAlongOnsPLine(&lone, nullptr, 0, 0, 0, 1, nullptr, nullptr, &point, nullptr), -1);
+}
+
+// A drawing polyline entity that releases itself.
+struct Entity {
+  DwgEntityPLine* record = AllocateRecord<DwgEntityPLine>(kStructIdDwgEntityPLine, __FILE__, __LINE__);
+  Entity() = default;
+  Entity(const Entity&) = delete;
+  ~Entity() {
+    DropsPLineVertexList(&record->PLine);
+    ReleaseMemory(record, __FILE__, __LINE__);
+  }
+  std::vector<V> Contents() const {
+    std::vector<V> out;
+    for (const sPLineVertex* v = record->PLine.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->Bulge});
+    return out;
+  }
+};
+
+void ExpectVertices(const std::vector<V>& got, const std::vector<V>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << i;
+    EXPECT_NEAR(got[i].bulge, expected[i].bulge, 1e-9) << i;
+  }
+}
+
+TEST(PlineMeasuresTest, SubPolylineRebuildsArcBulgesOnTheSourceArc) {
+  Entity source, sub;
+  EXPECT_EQ(source.record->Header.StructID, 834);
+  source.record->PLine.Add(0.0, 0.0, 0.0, 1.0);  // a half circle below (0,0)-(2,0), then a straight run
+  source.record->PLine.Add(2, 0);
+  source.record->PLine.Add(6, 0);
+  sPLineVertex* v0 = source.record->PLine.FirstVertex;
+  sPLineVertex* v1 = v0->Next;
+  sPLineVertex* endVertex = nullptr;
+  double endOffset = 0;
+
+  // From the arc's bottom to 1 past its end: a quarter arc and a line.
+  ASSERT_EQ(GetSubDwgPLine(source.record, v0, 0, pi / 2, pi / 2 + 1, &endVertex, &endOffset, sub.record), 1);
+  ExpectVertices(sub.Contents(), {{1, -1, std::tan(pi / 8)}, {2, 0, 0}, {3, 0, 0}});
+  EXPECT_EQ(endVertex, v1);
+  EXPECT_NEAR(endOffset, 1, 1e-12);
+  // Within the arc, the start and end on one segment; backwards from the line.
+  ASSERT_EQ(GetSubDwgPLine(source.record, v1, 1, -1 - 3 * pi / 4, pi / 2, &endVertex, &endOffset, sub.record), 1);
+  ExpectVertices(sub.Contents(),
+                 {{1 - std::sqrt(0.5), -std::sqrt(0.5), std::tan(pi / 8)}, {1 + std::sqrt(0.5), -std::sqrt(0.5), 0}});
+  EXPECT_EQ(endVertex, v0);
+  EXPECT_NEAR(endOffset, 3 * pi / 4, 1e-12);
+
+  // Length 0: nothing happens.
+  const std::vector<V> before = sub.Contents();
+  EXPECT_EQ(GetSubDwgPLine(source.record, v0, 0, 0, 0, &endVertex, &endOffset, sub.record), -1);
+  ExpectVertices(sub.Contents(), before);
+  EXPECT_EQ(GetSubDwgPLine(source.record, v0, 0, 0, 1, &endVertex, &endOffset, source.record), -1);
+  EXPECT_EQ(source.record->PLine.Vertexes(), 3);
+  // An end beyond the last vertex: the overshoot, and nothing built.
+  EXPECT_EQ(GetSubDwgPLine(source.record, v0, 0, 0, pi + 4 + 3, &endVertex, &endOffset, sub.record), -1);
+  EXPECT_EQ(endVertex, nullptr);
+  EXPECT_NEAR(endOffset, 3, 1e-12);
+  EXPECT_TRUE(sub.record->PLine.IsEmpty());
+  // A start before the first vertex is no part of the polyline.
+  endVertex = v1;
+  EXPECT_EQ(GetSubDwgPLine(source.record, v0, 0, -1, 2, &endVertex, &endOffset, sub.record), -1);
+  EXPECT_EQ(endVertex, nullptr);
+  EXPECT_EQ(endOffset, 0);
+}
+
+// --------------------------------------------------------- closest point
+
+struct Closest {
+  int32_t result;
+  sPoint point{9, 9, 9};
+  double distance = 9, along = 9, tangent = 9;
+  sPLineVertex* vertex = nullptr;
+};
+
+Closest ClosestTo(const sPLine* p, sPoint point) {
+  Closest c;
+  c.result = MinDistanceTosPLine(p, &point, &c.point, &c.distance, &c.vertex, &c.along, &c.tangent);
+  return c;
+}
+
+TEST(PlineMeasuresTest, ClosestPointOnArcsAndLines) {
+  Poly half({{0, 0, 1}, {2, 0, 0}});
+  Closest c = ClosestTo(&half, P(1, -5));
+  ASSERT_EQ(c.result, 1);
+  EXPECT_TRUE(Near(c.point, P(1, -1)));
+  EXPECT_DOUBLE_EQ(c.distance, 4);
+  EXPECT_NEAR(c.along, pi / 2, 1e-12);
+  EXPECT_NEAR(c.tangent, 0, 1e-12);
+  EXPECT_EQ(c.vertex, half.FirstVertex);
+  Poly cw({{0, 0, -1}, {2, 0, 0}});
+  c = ClosestTo(&cw, P(1.5, 3));
+  EXPECT_NEAR(c.distance, std::sqrt(0.25 + 9) - 1, 1e-12);
+  EXPECT_NEAR(c.along, pi - std::atan2(3, 0.5), 1e-12);
+
+  // A point on an interior vertex: found as the foot at the end of the
+  // segment before; the next segment's foot only ties.
+  Poly straight({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
+  c = ClosestTo(&straight, P(5, 0));
+  EXPECT_EQ(c.distance, 0);
+  EXPECT_EQ(c.along, 5);
+  EXPECT_EQ(c.vertex, straight.FirstVertex);
+  // A foot just inside a very short segment is the foot.
+  Poly shortRun({{0, 0, 0}, {2e-4, 0, 0}, {2e-4, 1, 0}});
+  c = ClosestTo(&shortRun, P(1.999e-4, -3e-5));
+  EXPECT_TRUE(Near(c.point, P(1.999e-4, 0), 1e-15));
+  EXPECT_NEAR(c.distance, 3e-5, 1e-15);
+  EXPECT_EQ(c.vertex, shortRun.FirstVertex);
+  // Two vertices equally near and no foot: the later wins.
+  Poly peak({{-1, 0, 0}, {0, 5, 0}, {1, 0, 0}});
+  c = ClosestTo(&peak, P(0, -1));
+  EXPECT_EQ(c.vertex, peak.LastVertex);
+  EXPECT_TRUE(Near(c.point, P(1, 0)));
+  EXPECT_NEAR(c.along, 2 * std::sqrt(26.0), 1e-12);
+  EXPECT_NEAR(c.tangent, std::atan2(-5, 1), 1e-12);
+  // The closing segment of a closed polyline counts.
+  Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  c = ClosestTo(&square, P(-1, 5));
+  EXPECT_TRUE(Near(c.point, P(0, 5)));
+  EXPECT_EQ(c.vertex, square.LastVertex);
+  EXPECT_EQ(c.along, 35);
+  EXPECT_NEAR(c.tangent, -pi / 2, 1e-12);
+}
+
+TEST(PlineMeasuresTest, TangentOfAVertexFoundNearest) {
+  // Its own segment an arc: the incoming direction, or without one the arc's
+  // start tangent.
+  Poly lineThenArc({{-2, 0, 0}, {0, 0, 1}, {2, 0, 0}});
+  Closest c = ClosestTo(&lineThenArc, P(0.2, 1));
+  EXPECT_EQ(c.vertex, lineThenArc.At(1));
+  EXPECT_NEAR(c.tangent, 0, 1e-12);
+  EXPECT_EQ(c.along, 2);
+  Poly arcThenLine({{0, 0, 1}, {2, 0, 0}, {4, 0, 0}});
+  c = ClosestTo(&arcThenLine, P(-0.2, 1));
+  EXPECT_EQ(c.vertex, arcThenLine.FirstVertex);
+  EXPECT_NEAR(c.tangent, -pi / 2, 1e-12);
+  // Its own segment straight after an arc: the plain chord bearing of the
+  // incoming segment, not its end tangent.
+  c = ClosestTo(&arcThenLine, P(1.9, 1));
+  EXPECT_EQ(c.vertex, arcThenLine.At(1));
+  EXPECT_NEAR(c.tangent, 0, 1e-12);
+  // An open polyline's last vertex: the end tangent of the arc before it.
+  Poly arcOnly({{0, 0, 1}, {2, 0, 0}});
+  c = ClosestTo(&arcOnly, P(2.5, 1));
+  EXPECT_EQ(c.vertex, arcOnly.LastVertex);
+  EXPECT_NEAR(c.tangent, pi / 2, 1e-12);
+  EXPECT_NEAR(c.along, pi, 1e-12);
+}
+
+TEST(PlineMeasuresTest, ClosestPointOutputsAreOptional) {
+  Poly p({{0, 0, 0}, {10, 0, 0}});
+  const sPoint point = P(3, 4);
+  EXPECT_EQ(MinDistanceTosPLine(&p, &point, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(MinDistanceTosPLine(nullptr, &point, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(MinDistanceTosPLine(&p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+  Poly empty;
+  EXPECT_EQ(MinDistanceTosPLine(&empty, &point, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+  Poly lone({{1, 1, 0}});
+  Closest c = ClosestTo(&lone, P(4, 5));
+  EXPECT_EQ(c.distance, 5);
+  EXPECT_EQ(c.vertex, lone.FirstVertex);
+
+  double along = 0;
+  const sPoint nearly = P(5, 0.001);
+  EXPECT_EQ(PointIsOnsPLine(&p, &nearly, 0.01, &along), 1);
+  EXPECT_NEAR(along, 5, 1e-12);
+  EXPECT_EQ(PointIsOnsPLine(&p, &nearly, 1e-4, nullptr), -1);
+  EXPECT_EQ(PointIsOnsPLine(nullptr, &nearly, 1, nullptr), -1);
+}
+
+Closest BetweenVertices(sPLineVertex* start, const sPLineVertex* stop, sPoint point) {
+  Closest c;
+  c.result = MinDistanceTosPLineBetweenVertex(start, stop, &point, &c.point, &c.distance, &c.vertex, &c.along,
+                                              &c.tangent);
+  return c;
+}
+
+TEST(PlineMeasuresTest, ClosestPointBetweenTwoVertices) {
+  Poly p({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  // Stop's own segment is not examined.
+  Closest c = BetweenVertices(p.At(0), p.At(1), P(10, 5));
+  EXPECT_TRUE(Near(c.point, P(10, 0)));
+  EXPECT_EQ(c.distance, 5);
+  EXPECT_EQ(c.vertex, p.At(1));
+  EXPECT_EQ(c.along, 10);
+  c = BetweenVertices(p.At(0), nullptr, P(10, 5));
+  EXPECT_EQ(c.distance, 0);
+  EXPECT_EQ(c.along, 15);
+  // A foot reports the nearer end of its segment, the start on a tie.
+  c = BetweenVertices(p.At(0), nullptr, P(5, 2));
+  EXPECT_EQ(c.vertex, p.At(0));
+  c = BetweenVertices(p.At(0), nullptr, P(6, 2));
+  EXPECT_EQ(c.vertex, p.At(1));
+  // Measured from Start.
+  c = BetweenVertices(p.At(1), nullptr, P(12, 4));
+  EXPECT_EQ(c.along, 4);
+  // Nothing examined: Start itself, at its own distance.
+  c = BetweenVertices(p.At(1), p.At(1), P(13, 4));
+  ASSERT_EQ(c.result, 1);
+  EXPECT_EQ(c.vertex, p.At(1));
+  EXPECT_EQ(c.distance, 5);
+  // The closing segment is never examined.
+  Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  c = BetweenVertices(square.FirstVertex, nullptr, P(-1, 5));
+  EXPECT_NEAR(c.distance, std::sqrt(26.0), 1e-12);
+  EXPECT_EQ(c.vertex, square.LastVertex);
+  EXPECT_EQ(BetweenVertices(nullptr, nullptr, P(0, 0)).result, -1);
+}
+
+TEST(PlineMeasuresTest, BetweenVerticesSmallBulgesAreStraightAndArcsProjectWhateverTheirSweep) {
+  struct Row {
+    double bulge;
+    sPoint point, closest;
+    double distance;
+  } rows[] = {
+      {0.0, P(5, 2e7), P(5, 0), 2e7},           // a foot however far the point
+      {1e-4, P(5, 3), P(5, 0), 3},              // counts as straight
+      {2e-4, P(5, 3), P(5, -1e-3), 3.001},      // an arc: its sagitta is 1e-3
+      {1.0, P(5, -9), P(5, -5), 4},             // a half circle
+      {2.0, P(5, -20), P(5, -10), 10},          // a major arc, below its centre
+      {-2.0, P(5, 20), P(5, 10), 10},
+      {2.0, P(5, 20), P(10, 0), std::sqrt(425)},  // off the arc: its ends, the later of equals
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bulge);
+    Poly p({{0, 0, row.bulge}, {10, 0, 0}});
+    Closest c = BetweenVertices(p.FirstVertex, nullptr, row.point);
+    EXPECT_TRUE(Near(c.point, row.closest, 1e-9));
+    EXPECT_NEAR(c.distance, row.distance, 1e-9);
+  }
+  Poly half({{0, 0, 1}, {2, 0, 0}});
+  Closest c = BetweenVertices(half.FirstVertex, nullptr, P(1, -5));
+  EXPECT_NEAR(c.along, pi / 2, 1e-12);
+  EXPECT_NEAR(c.tangent, 0, 1e-12);
+  EXPECT_EQ(c.vertex, half.FirstVertex);  // equally near both ends
+}
+
+// ------------------------------------------------------- offset and flatten
+
+TEST(PlineMeasuresTest, VertexOffsetGoesLeftSquareToBothChords) {
+  Poly corner({{0, 0, 0}, {10, 0, 0.25}, {10, 10, 0}});
+  corner.At(1)->UserData1 = 4;
+  Poly out;
+  ASSERT_EQ(OffsetsPLine(&out, &corner, 1), 1);
+  EXPECT_EQ(out.Vertexes(), 3);
+  EXPECT_TRUE(Near(out.At(0)->Point, P(0, 1)));
+  EXPECT_TRUE(Near(out.At(1)->Point, P(9, 1)));  // sqrt(2) from the corner along its bisector
+  EXPECT_TRUE(Near(out.At(2)->Point, P(9, 10)));
+  EXPECT_EQ(out.At(1)->Bulge, 0.25);
+  EXPECT_EQ(out.At(1)->UserData1, 0);
+  ASSERT_EQ(OffsetsPLine(&out, &corner, -1), 1);
+  EXPECT_TRUE(Near(out.At(1)->Point, P(11, -1)));
+  ASSERT_EQ(OffsetsPLine(&out, &corner, 0), 1);
+  EXPECT_TRUE(Near(out.At(1)->Point, P(10, 0)));
+
+  Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  ASSERT_EQ(OffsetsPLine(&out, &square, 1), 1);
+  EXPECT_EQ(out.Closed, 1);
+  EXPECT_TRUE(Near(out.At(0)->Point, P(1, 1)));
+  EXPECT_TRUE(Near(out.At(3)->Point, P(1, 9)));
+
+  // Turning back on itself the polyline has no bisector: the vertex goes to
+  // the left of the incoming chord, not ~1e16 away.
+  Poly reversal({{0, 0, 0}, {10, 0, 0}, {0, 0, 0}});
+  ASSERT_EQ(OffsetsPLine(&out, &reversal, 1), 1);
+  EXPECT_TRUE(Near(out.At(1)->Point, P(10, 1)));
+  double turn = 9;
+  EXPECT_NEAR(sPLineVertexBisectorAngle(reversal.At(0), reversal.At(1), reversal.At(2), &turn), pi / 2, 1e-12);
+  EXPECT_EQ(turn, 0);
+  EXPECT_NEAR(sPLineVertexBisectorAngle(corner.At(0), corner.At(1), corner.At(2), &turn), 3 * pi / 4, 1e-12);
+  EXPECT_NEAR(turn, -pi / 4, 1e-12);
+  EXPECT_NEAR(sPLineVertexBisectorAngle(nullptr, corner.At(0), corner.At(1), &turn), pi / 2, 1e-12);
+  EXPECT_NEAR(sPLineVertexBisectorAngle(nullptr, corner.At(0), nullptr, nullptr), pi / 2, 1e-12);
+  EXPECT_EQ(sPLineVertexBisectorAngle(corner.At(0), nullptr, corner.At(1), &turn), 0);
+  EXPECT_EQ(OffsetsPLine(nullptr, &corner, 1), 1);
+}
+
+TEST(PlineMeasuresTest, InPlaceOffsetReusesTheOldVertices) {
+  // A full block: building a second set of vertices would need another.
+  Poly p;
+  for (int32_t i = 0; i < kVerticesPerBlock; ++i) p.Add(i, (i % 2) * 1.0);
+  Poly copy;
+  ASSERT_EQ(OffsetsPLine(&copy, &p, 0.5), 1);
+  const sPLineVertex* first = p.FirstVertex;
+  ASSERT_EQ(OffsetsPLine(&p, &p, 0.5), 1);
+  EXPECT_EQ(p.FirstVertex, first);
+  EXPECT_EQ(p.Blocks.Head, p.Blocks.Tail);  // still one block
+  ASSERT_EQ(p.Vertexes(), copy.Vertexes());
+  for (int32_t i = 0; i < kVerticesPerBlock; ++i) EXPECT_TRUE(Near(p.At(i)->Point, copy.At(i)->Point, 1e-12)) << i;
+}
+
+std::vector<V> Vertices(const sPLine& p) {
+  std::vector<V> out;
+  for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->Bulge});
+  return out;
+}
+
+TEST(PlineMeasuresTest, RemovingBulgesReplacesEachArcByEqualChords) {
+  Poly half({{0, 0, 1}, {2, 0, 0}});
+  Poly flat;
+  ASSERT_EQ(sPLineRemoveBulges(&half, &flat, 0.5), 1);
+  ASSERT_EQ(flat.Vertexes(), 8);  // ceil(pi / 0.5) = 7 points on the arc, then the end vertex
+  for (int32_t k = 0; k < 7; ++k) {
+    const double a = pi + k * pi / 7;
+    EXPECT_TRUE(Near(flat.At(k)->Point, P(1 + std::cos(a), std::sin(a)), 1e-12)) << k;
+    EXPECT_EQ(flat.At(k)->Bulge, 0);
+  }
+  EXPECT_TRUE(Near(flat.LastVertex->Point, P(2, 0)));
+
+  // A closed polyline's closing arc is flattened too, towards the first vertex.
+  Poly closed({{0, 0, 0}, {2, 0, 1}}, true);
+  closed.At(0)->UserData1 = 3;
+  closed.At(0)->UserPtr = &closed;
+  ASSERT_EQ(sPLineRemoveBulges(&closed, &flat, 0.5), 1);
+  EXPECT_EQ(flat.Closed, 1);
+  ASSERT_EQ(flat.Vertexes(), 8);
+  EXPECT_EQ(flat.At(0)->UserData1, 3);
+  EXPECT_EQ(flat.At(0)->UserPtr, nullptr);
+  for (int32_t k = 1; k < 8; ++k) {
+    const double a = (k - 1) * pi / 7;
+    EXPECT_TRUE(Near(flat.At(k)->Point, P(1 + std::cos(a), std::sin(a)), 1e-12)) << k;
+    EXPECT_EQ(flat.At(k)->Bulge, 0);
+  }
+
+  // In place gives the same, from the same first vertex.
+  const std::vector<V> expected = Vertices(flat);
+  const sPLineVertex* first = closed.FirstVertex;
+  ASSERT_EQ(sPLineRemoveBulges(&closed, &closed, 0.5), 1);
+  EXPECT_EQ(closed.FirstVertex, first);
+  ExpectVertices(Vertices(closed), expected);
+  EXPECT_EQ(closed.At(0)->UserPtr, nullptr);
+
+  // An arc of no length leaves nothing; a resolution of 0 does nothing.
+  Poly degenerate({{0, 0, 1}, {0, 0, 0}, {5, 0, 0}});
+  ASSERT_EQ(sPLineRemoveBulges(&degenerate, &flat, 0.5), 1);
+  ExpectVertices(Vertices(flat), {{0, 0, 0}, {5, 0, 0}});
+  ASSERT_EQ(sPLineRemoveBulges(&degenerate, &degenerate, 0.5), 1);
+  ExpectVertices(Vertices(degenerate), {{0, 0, 0}, {5, 0, 0}});
+  ASSERT_EQ(sPLineRemoveBulges(&half, &flat, 0), 1);
+  ExpectVertices(Vertices(flat), {{0, 0, 0}, {5, 0, 0}});
+}
+
+// ------------------------------------------------------------ function table
+
+class PlineMeasureSlotsTest : public EngineTest {};
+
+TEST_F(PlineMeasureSlotsTest, StubsReachTheMeasures) {
+  Poly p({{0, 0, 1}, {2, 0, 0}, {4, 0, 0}});
+  const sPLine* cp = &p;
+  const sPoint point = P(1, -5);
+  sPoint out;
+  double d = 0;
+  sPLineVertex* v = nullptr;
+  EXPECT_NEAR((CallSlot<701, double>(cp, static_cast<const sPLineVertex*>(nullptr))), pi + 2, 1e-12);
+  EXPECT_NEAR((CallSlot<702, double>(cp, static_cast<const sPLineVertex*>(p.FirstVertex))), pi, 1e-12);
+  EXPECT_EQ((CallSlot<709, int32_t>(cp, static_cast<const sPLineVertex*>(nullptr), 1.0, 0, &out,
+                                    static_cast<double*>(nullptr))),
+            1);
+  EXPECT_EQ((CallSlot<732, int32_t>(cp, static_cast<const sPLineVertex*>(nullptr), &out, &d)), 1);
+  EXPECT_EQ((CallSlot<694, int32_t>(cp, p.FirstVertex, 0.0, 0, 0, 1.0, &v, &d, &out, &d)), 1);
+  EXPECT_EQ((CallSlot<692, int32_t>(cp, &point, &out, &d, &v, &d, &d)), 1);
+  EXPECT_TRUE(Near(out, P(1, -1)));
+  EXPECT_EQ((CallSlot<719, int32_t>(p.FirstVertex, static_cast<const sPLineVertex*>(nullptr), &point, &out, &d, &v,
+                                    &d, &d)),
+            1);
+  EXPECT_EQ((CallSlot<693, int32_t>(cp, &point, 4.5, &d)), 1);
+  Poly offset, flat;
+  EXPECT_EQ((CallSlot<681, int32_t>(static_cast<sPLine*>(&offset), cp, 1.0)), 1);
+  EXPECT_EQ((CallSlot<724, int32_t>(cp, static_cast<sPLine*>(&flat), 0.5)), 1);
+  EXPECT_EQ(flat.Vertexes(), 9);
+  DwgEntityPLine* source = AllocateRecord<DwgEntityPLine>(834, __FILE__, __LINE__);
+  DwgEntityPLine* sub = AllocateRecord<DwgEntityPLine>(834, __FILE__, __LINE__);
+  CopysPline(&source->PLine, &p, __FILE__, __LINE__, false, nullptr, nullptr);
+  EXPECT_EQ((CallSlot<696, int32_t>(static_cast<const DwgEntityPLine*>(source), source->PLine.FirstVertex, 0.0, 1.0,
+                                    1.0, &v, &d, sub)),
+            1);
+  EXPECT_EQ(sub->PLine.Vertexes(), 2);
+  DropsPLineVertexList(&source->PLine);
+  DropsPLineVertexList(&sub->PLine);
+  ReleaseMemory(source, __FILE__, __LINE__);
+  ReleaseMemory(sub, __FILE__, __LINE__);
+
+  Settings->ModuleDown[kDownDWG] = 1;
+  EXPECT_EQ((CallSlot<701, double>(cp, static_cast<const sPLineVertex*>(nullptr))), 0.0);
+  EXPECT_EQ((CallSlot<702, double>(cp, static_cast<const sPLineVertex*>(nullptr))), 0.0);
+  EXPECT_EQ((CallSlot<692, int32_t>(cp, &point, &out, &d, &v, &d, &d)), -11);
+  EXPECT_EQ((CallSlot<724, int32_t>(cp, static_cast<sPLine*>(&flat), 0.5)), -11);
+  Settings->ModuleDown[kDownDWG] = 0;
+}
+
+}  // namespace
