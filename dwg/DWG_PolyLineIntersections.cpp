@@ -7,6 +7,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
@@ -203,7 +206,7 @@ struct PairVisit {
 
 // Every segment of box i against every segment of box j whose segment box
 // meets it, in walking order; false once the limit is reached.
-bool VisitBoxPair(const ChunkedSection& one, int32_t i, const ChunkedSection& two, int32_t j, PairVisit* visit) {
+bool VisitEveryPair(const ChunkedSection& one, int32_t i, const ChunkedSection& two, int32_t j, PairVisit* visit) {
   return ForEachBoxSegment(one, i, [&](const Segment& g) {
     const Box gBox = BoxOfSegment(g.vertex);
     return ForEachBoxSegment(two, j, [&](const Segment& l) {
@@ -211,6 +214,113 @@ bool VisitBoxPair(const ChunkedSection& one, int32_t i, const ChunkedSection& tw
       return visit->Visit(g, l);
     });
   });
+}
+
+// The segments of one chunk box with their segment boxes, in walking order.
+struct BoxSegments {
+  std::vector<Segment> segments;
+  std::vector<Box> boxes;
+};
+
+void CollectSegments(const ChunkedSection& section, int32_t b, BoxSegments* out) {
+  ForEachBoxSegment(section, b, [&](const Segment& s) {
+    out->segments.push_back(s);
+    out->boxes.push_back(BoxOfSegment(s.vertex));
+    return true;
+  });
+}
+
+bool HasNaN(const Box& b) { return std::isnan(b.minX) || std::isnan(b.minY) || std::isnan(b.maxX) || std::isnan(b.maxY); }
+
+// The (g, l) index pairs whose segment boxes meet: exactly the pairs that
+// BoxesMeet accepts, found by sorting the boxes along the longer side of the
+// two chunk boxes and scanning each box's run of overlapping ones. Boxes
+// with a NaN cannot be sorted and are tested against every box instead.
+std::vector<std::pair<int32_t, int32_t>> MeetingPairs(const BoxSegments& g, const BoxSegments& l, bool alongX) {
+  struct Item {
+    double lo, hi;  // along the sweep
+    int32_t index;
+    bool fromG;
+  };
+  std::vector<Item> items;
+  items.reserve(g.boxes.size() + l.boxes.size());
+  std::vector<int32_t> unsortedG, unsortedL;
+  auto add = [&](const std::vector<Box>& boxes, bool fromG, std::vector<int32_t>* unsorted) {
+    for (size_t k = 0; k < boxes.size(); ++k) {
+      const Box& b = boxes[k];
+      if (HasNaN(b))
+        unsorted->push_back(static_cast<int32_t>(k));
+      else
+        items.push_back(Item{alongX ? b.minX : b.minY, alongX ? b.maxX : b.maxY, static_cast<int32_t>(k), fromG});
+    }
+  };
+  add(g.boxes, true, &unsortedG);
+  add(l.boxes, false, &unsortedL);
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.lo < b.lo; });
+
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  // Sorted by their low ends, every later box whose low end lies within this
+  // box's extent overlaps it along the sweep; the other side decides.
+  for (size_t a = 0; a < items.size(); ++a) {
+    for (size_t b = a + 1; b < items.size() && items[b].lo <= items[a].hi; ++b) {
+      if (items[a].fromG == items[b].fromG) continue;
+      const Item& gi = items[a].fromG ? items[a] : items[b];
+      const Item& li = items[a].fromG ? items[b] : items[a];
+      if (BoxesMeet(g.boxes[gi.index], l.boxes[li.index])) pairs.emplace_back(gi.index, li.index);
+    }
+  }
+  for (int32_t k : unsortedG)
+    for (size_t m = 0; m < l.boxes.size(); ++m)
+      if (BoxesMeet(g.boxes[k], l.boxes[m])) pairs.emplace_back(k, static_cast<int32_t>(m));
+  for (int32_t m : unsortedL)
+    for (size_t k = 0; k < g.boxes.size(); ++k)
+      if (!HasNaN(g.boxes[k]) && BoxesMeet(g.boxes[k], l.boxes[m])) pairs.emplace_back(static_cast<int32_t>(k), m);
+  // Back into walking order: by segment of the first polyline, then of the second.
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+// As VisitEveryPair, visiting only the pairs whose segment boxes meet.
+bool VisitMeetingPairs(const ChunkedSection& one, int32_t i, const ChunkedSection& two, int32_t j,
+                       PairVisit* visit) {
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  BoxSegments g, l;
+  try {
+    CollectSegments(one, i, &g);
+    CollectSegments(two, j, &l);
+    const sPLineChunkBox& a = one.boxes[i];
+    const sPLineChunkBox& b = two.boxes[j];
+    const double width = std::fmax(a.Max.x, b.Max.x) - std::fmin(a.Min.x, b.Min.x);
+    const double height = std::fmax(a.Max.y, b.Max.y) - std::fmin(a.Min.y, b.Min.y);
+    pairs = MeetingPairs(g, l, !(height > width));
+  } catch (const std::bad_alloc&) {
+    // Nothing visited yet: the plain loop gives the same results.
+    return VisitEveryPair(one, i, two, j, visit);
+  }
+  for (const auto& [gi, li] : pairs)
+    if (!visit->Visit(g.segments[gi], l.segments[li])) return false;
+  return true;
+}
+
+// Box pairs with fewer segment pairs than this are cheaper to test pair by pair.
+constexpr int64_t kSweepPairs = 1024;
+
+bool VisitBoxPair(const ChunkedSection& one, int32_t i, const ChunkedSection& two, int32_t j, PairVisit* visit,
+                  sPLinePairSearch search) {
+  if (search == sPLinePairSearch::Automatic) {
+    int64_t gCount = 0, lCount = 0;
+    ForEachBoxSegment(one, i, [&](const Segment&) {
+      ++gCount;
+      return true;
+    });
+    ForEachBoxSegment(two, j, [&](const Segment&) {
+      ++lCount;
+      return true;
+    });
+    search = gCount * lCount >= kSweepPairs ? sPLinePairSearch::Sweep : sPLinePairSearch::EveryPair;
+  }
+  return search == sPLinePairSearch::Sweep ? VisitMeetingPairs(one, i, two, j, visit)
+                                            : VisitEveryPair(one, i, two, j, visit);
 }
 
 // The count after the duplicate and coincident passes, never below 0.
@@ -494,6 +604,18 @@ int32_t Intersect2sPLines(sPLine* polyLineIntersections, const sPLine* polyLine1
                           bool goBackwardsPolyline1, const sPLineVertex* startVertexPolyLine2,
                           const sPLineVertex* endVertexPolyLine2, bool goBackwardsPolyline2,
                           int32_t intersectionsLimitCount) {
+  return Intersect2sPLinesWithPairSearch(polyLineIntersections, polyLine1, polyLine2, startVertexPolyLine1,
+                                         endVertexPolyLine1, goBackwardsPolyline1, startVertexPolyLine2,
+                                         endVertexPolyLine2, goBackwardsPolyline2, intersectionsLimitCount,
+                                         sPLinePairSearch::Automatic);
+}
+
+int32_t Intersect2sPLinesWithPairSearch(sPLine* polyLineIntersections, const sPLine* polyLine1,
+                                        const sPLine* polyLine2, const sPLineVertex* startVertexPolyLine1,
+                                        const sPLineVertex* endVertexPolyLine1, bool goBackwardsPolyline1,
+                                        const sPLineVertex* startVertexPolyLine2,
+                                        const sPLineVertex* endVertexPolyLine2, bool goBackwardsPolyline2,
+                                        int32_t intersectionsLimitCount, sPLinePairSearch pairSearch) {
   if (!polyLineIntersections || !polyLine1 || !polyLine2) return 0;
   ChunkedSection one, two;
   if (!ChunkSection(polyLine1, startVertexPolyLine1, endVertexPolyLine1, goBackwardsPolyline1, &one) ||
@@ -503,7 +625,7 @@ int32_t Intersect2sPLines(sPLine* polyLineIntersections, const sPLine* polyLine1
   for (int32_t i = 0; i < one.boxCount; ++i) {
     for (int32_t j = 0; j < two.boxCount; ++j) {
       if (!ChunkBoxesMeet(one.boxes[i], two.boxes[j])) continue;
-      if (!VisitBoxPair(one, i, two, j, &visit)) return TidyResults(polyLineIntersections, visit.count, true);
+      if (!VisitBoxPair(one, i, two, j, &visit, pairSearch)) return TidyResults(polyLineIntersections, visit.count, true);
     }
   }
   return TidyResults(polyLineIntersections, visit.count, true);

@@ -115,3 +115,17 @@ bool GetIntersectSegmentVertices(const sPLineVertex* intersection, const sPLine*
 int32_t GetVertexUserData1(const sPLineVertex* vertex);  // 0 for a null vertex
 void SetVertexUserData1(sPLineVertex* vertex, int32_t value);
 
+
+// How Intersect2sPLines pairs the segments of two overlapping chunk boxes:
+// every segment of the one against every segment of the other, or only the
+// pairs whose segment boxes meet, found by a sweep over the sorted boxes.
+// Both visit the same pairs in the same order and give the same results and
+// the same cut-off at the limit; Automatic sweeps where a box pair holds many
+// segments (Intersect2sPLines itself).
+enum class sPLinePairSearch { Automatic, EveryPair, Sweep };
+int32_t Intersect2sPLinesWithPairSearch(sPLine* polyLineIntersections, const sPLine* polyLine1,
+                                        const sPLine* polyLine2, const sPLineVertex* startVertexPolyLine1,
+                                        const sPLineVertex* endVertexPolyLine1, bool goBackwardsPolyline1,
+                                        const sPLineVertex* startVertexPolyLine2,
+                                        const sPLineVertex* endVertexPolyLine2, bool goBackwardsPolyline2,
+                                        int32_t intersectionsLimitCount, sPLinePairSearch pairSearch);
