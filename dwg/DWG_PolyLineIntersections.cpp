@@ -22,10 +22,10 @@ namespace {
 
 constexpr char kSource[] = "..\\dwg\\DWG_PolyLineIntersections";
 
-constexpr double kCoincidentResults = 1e-6;   // results this close in x and y are one point
-constexpr double kSharedEndSquared = 1e-18;   // squared plan distance of a shared segment end
-constexpr double kVertexMatch = 1e-6;         // a line crossing this close to a vertex crosses at it
-constexpr int32_t kSmallSection = 50;         // sections below this are cut into 4 chunks
+constexpr double kCoincidentResults = 1e-6;  // results this close in x and y are one point
+constexpr double kSharedEndSquared = 1e-18;  // squared plan distance of a shared segment end
+constexpr double kVertexMatch = 1e-6;        // a line crossing this close to a vertex crosses at it
+constexpr int32_t kSmallSection = 50;        // sections below this are cut into 4 chunks
 constexpr int32_t kSmallSectionChunks = 4;
 
 // The result lists hand the caller's own vertices back through the opaque
@@ -190,8 +190,8 @@ struct PairVisit {
     sPoint points[2];
     const sPLineVertex* gv = g.vertex;
     const sPLineVertex* lv = l.vertex;
-    const int32_t n = IntersectPolylineSegments(&gv->Point, &gv->Next->Point, gv->Bulge, &lv->Point,
-                                                &lv->Next->Point, lv->Bulge, points);
+    const int32_t n = IntersectPolylineSegments(&gv->Point, &gv->Next->Point, gv->Bulge, &lv->Point, &lv->Next->Point,
+                                                lv->Bulge, points);
     const bool indexed = g.vertex->PLine && l.vertex->PLine;
     for (int32_t i = 0; i < n; ++i) {
       sPLineVertex* result = AppendResult(results, points[i], points[i].z);
@@ -230,7 +230,9 @@ void CollectSegments(const ChunkedSection& section, int32_t b, BoxSegments* out)
   });
 }
 
-bool HasNaN(const Box& b) { return std::isnan(b.minX) || std::isnan(b.minY) || std::isnan(b.maxX) || std::isnan(b.maxY); }
+bool HasNaN(const Box& b) {
+  return std::isnan(b.minX) || std::isnan(b.minY) || std::isnan(b.maxX) || std::isnan(b.maxY);
+}
 
 // The (g, l) index pairs whose segment boxes meet: exactly the pairs that
 // BoxesMeet accepts, found by sorting the boxes along the longer side of the
@@ -281,8 +283,7 @@ std::vector<std::pair<int32_t, int32_t>> MeetingPairs(const BoxSegments& g, cons
 }
 
 // As VisitEveryPair, visiting only the pairs whose segment boxes meet.
-bool VisitMeetingPairs(const ChunkedSection& one, int32_t i, const ChunkedSection& two, int32_t j,
-                       PairVisit* visit) {
+bool VisitMeetingPairs(const ChunkedSection& one, int32_t i, const ChunkedSection& two, int32_t j, PairVisit* visit) {
   std::vector<std::pair<int32_t, int32_t>> pairs;
   BoxSegments g, l;
   try {
@@ -320,7 +321,7 @@ bool VisitBoxPair(const ChunkedSection& one, int32_t i, const ChunkedSection& tw
     search = gCount * lCount >= kSweepPairs ? sPLinePairSearch::Sweep : sPLinePairSearch::EveryPair;
   }
   return search == sPLinePairSearch::Sweep ? VisitMeetingPairs(one, i, two, j, visit)
-                                            : VisitEveryPair(one, i, two, j, visit);
+                                           : VisitEveryPair(one, i, two, j, visit);
 }
 
 // The count after the duplicate and coincident passes, never below 0.
@@ -393,8 +394,8 @@ int32_t sPLineChunkSize(int32_t targetChunkCount, const sPLineVertex* startVerte
   return perChunk < 2 ? n : perChunk;
 }
 
-int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVertex* endVertex,
-                              int32_t verticesPerChunk, bool backwards, sPLineChunkBox* boxes, int32_t capacity) {
+int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVertex* endVertex, int32_t verticesPerChunk,
+                              bool backwards, sPLineChunkBox* boxes, int32_t capacity) {
   if (!startVertex || !boxes || capacity <= 0 || verticesPerChunk <= 0) return 0;
   int32_t b = 0;
   InitsPLineChunkBox(&boxes[0]);
@@ -466,11 +467,16 @@ void BulgeSegmentBox(const sPLineVertex* vertex, const sPLineVertex* nextVertex,
     corners[2] = sPoint{p0.x + sx, p0.y + sy, 0.0};
     corners[3] = sPoint{p1.x + sx, p1.y + sy, 0.0};
   } else {
-    // More than half a circle: the arc bulges past the chord's ends.
-    const double mx = p0.x + dx / 2.0 + sx, my = p0.y + dy / 2.0 + sy;
+    // More than half a circle: the arc bulges past the chord's ends, within
+    // the rectangle along the chord from M - (b/2)d to M + (b/2)d and across
+    // it from the chord to the sagitta. All four corners count: on a slanting
+    // chord the two on the chord's line reach further out than its ends.
+    const double mx = p0.x + dx / 2.0, my = p0.y + dy / 2.0;
     const double ax = b / 2.0 * dx, ay = b / 2.0 * dy;
-    corners[2] = sPoint{mx + ax, my + ay, 0.0};
-    corners[3] = sPoint{mx - ax, my - ay, 0.0};
+    corners[0] = sPoint{mx + ax, my + ay, 0.0};
+    corners[1] = sPoint{mx - ax, my - ay, 0.0};
+    corners[2] = sPoint{mx + sx + ax, my + sy + ay, 0.0};
+    corners[3] = sPoint{mx + sx - ax, my + sy - ay, 0.0};
   }
   sPoint lo{DBL_MAX, DBL_MAX, 0.0}, hi{-DBL_MAX, -DBL_MAX, 0.0};
   for (const sPoint& c : corners) {
@@ -610,8 +616,8 @@ int32_t Intersect2sPLines(sPLine* polyLineIntersections, const sPLine* polyLine1
                                          sPLinePairSearch::Automatic);
 }
 
-int32_t Intersect2sPLinesWithPairSearch(sPLine* polyLineIntersections, const sPLine* polyLine1,
-                                        const sPLine* polyLine2, const sPLineVertex* startVertexPolyLine1,
+int32_t Intersect2sPLinesWithPairSearch(sPLine* polyLineIntersections, const sPLine* polyLine1, const sPLine* polyLine2,
+                                        const sPLineVertex* startVertexPolyLine1,
                                         const sPLineVertex* endVertexPolyLine1, bool goBackwardsPolyline1,
                                         const sPLineVertex* startVertexPolyLine2,
                                         const sPLineVertex* endVertexPolyLine2, bool goBackwardsPolyline2,
@@ -625,7 +631,8 @@ int32_t Intersect2sPLinesWithPairSearch(sPLine* polyLineIntersections, const sPL
   for (int32_t i = 0; i < one.boxCount; ++i) {
     for (int32_t j = 0; j < two.boxCount; ++j) {
       if (!ChunkBoxesMeet(one.boxes[i], two.boxes[j])) continue;
-      if (!VisitBoxPair(one, i, two, j, &visit, pairSearch)) return TidyResults(polyLineIntersections, visit.count, true);
+      if (!VisitBoxPair(one, i, two, j, &visit, pairSearch))
+        return TidyResults(polyLineIntersections, visit.count, true);
     }
   }
   return TidyResults(polyLineIntersections, visit.count, true);
@@ -647,8 +654,8 @@ int32_t IntersectsPLineAndCircle(sPLine* polyLineIntersections, const sPLine* po
   return TidyResults(polyLineIntersections, count, false);
 }
 
-int32_t IntersectsPLineAnd3PointArc(sPLine* polyLineIntersections, const sPLine* polyLine,
-                                    const sPoint* arcStartPoint, const sPoint* arcMidPoint, const sPoint* arcEndPoint,
+int32_t IntersectsPLineAnd3PointArc(sPLine* polyLineIntersections, const sPLine* polyLine, const sPoint* arcStartPoint,
+                                    const sPoint* arcMidPoint, const sPoint* arcEndPoint,
                                     const sPLineVertex* polyLineStartVertex, const sPLineVertex* polyLineEndVertex) {
   const sPLineVertex *start, *end;
   if (!polyLineIntersections || !arcStartPoint || !arcMidPoint || !arcEndPoint ||
@@ -714,7 +721,7 @@ int32_t IntersectsPLineAndLine(sPLine* polyLineIntersections, const sPLine* poly
       // it and stay on its side?
       const sPLineVertex* at = sPointToleranceCheck2D(&point, &q->Point, kVertexMatch)   ? q
                                : sPointToleranceCheck2D(&point, &n->Point, kVertexMatch) ? n
-                                                                                          : nullptr;
+                                                                                         : nullptr;
       if (at && at->Previous && at->Next) {
         sPoint in{0.0, 0.0, 0.0}, out{0.0, 0.0, 0.0};
         PolylineSegmentTangent(at->Previous, at, false, &in);
@@ -769,8 +776,7 @@ int32_t Intersect2sPLinesNearPoint(sPLine* polyLineIntersections, const sPLine* 
   if (!FindsPLineSectionInWindow(polyLine1, &corner1, &corner2, &first1, &last1) ||
       !FindsPLineSectionInWindow(polyLine2, &corner1, &corner2, &first2, &last2))
     return 0;
-  return Intersect2sPLines(polyLineIntersections, polyLine1, polyLine2, first1, last1, false, first2, last2, false,
-                           0);
+  return Intersect2sPLines(polyLineIntersections, polyLine1, polyLine2, first1, last1, false, first2, last2, false, 0);
 }
 
 int32_t IntersectsPLineAndLineNearPoint(sPLine* polyLineIntersections, const sPLine* polyLine,

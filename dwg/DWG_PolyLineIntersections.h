@@ -53,8 +53,8 @@ int32_t sPLineChunkSize(int32_t targetChunkCount, const sPLineVertex* startVerte
 // Cuts the section into boxes of that many vertices; a vertex at a boundary
 // closes one box and opens the next. Once the box before the last one is
 // open, that box takes all remaining vertices. Returns the number of boxes.
-int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVertex* endVertex,
-                              int32_t verticesPerChunk, bool backwards, sPLineChunkBox* boxes, int32_t capacity);
+int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVertex* endVertex, int32_t verticesPerChunk,
+                              bool backwards, sPLineChunkBox* boxes, int32_t capacity);
 // A straight vertex adds its point; an arc vertex with a successor adds its
 // segment's BulgeSegmentBox.
 void ExtendChunkBoxBySegment(const sPLineVertex* vertex, sPLineChunkBox* box);
@@ -64,9 +64,10 @@ void InflatesPLineChunkBoxes(sPLineChunkBox* boxes, int32_t count, double distan
 bool SegmentBoxesOverlap(const sPoint* segmentStart, const sPoint* segmentEnd, const sPoint* otherStart,
                          const sPoint* otherEnd);
 // A box that holds the arc of a vertex and its next vertex: it spans both
-// ends and the ends moved by the sagitta vector (for arcs of more than half a
-// circle, the chord's mid point plus the sagitta vector, +- half the chord
-// scaled by the bulge). Conservative, and free of trigonometry.
+// ends and the ends moved by the sagitta vector s = (b/2)(d.y, -d.x), d the
+// chord. An arc of more than half a circle reaches past its chord's ends:
+// its box spans M +- (b/2)d and M + s +- (b/2)d, M the chord's mid point.
+// Conservative, and free of trigonometry.
 void BulgeSegmentBox(const sPLineVertex* vertex, const sPLineVertex* nextVertex, sPoint* minPoint, sPoint* maxPoint);
 // False unless both vertices have successors; else whether the straight
 // segment's box meets the arc's BulgeSegmentBox.
@@ -115,7 +116,6 @@ bool GetIntersectSegmentVertices(const sPLineVertex* intersection, const sPLine*
 int32_t GetVertexUserData1(const sPLineVertex* vertex);  // 0 for a null vertex
 void SetVertexUserData1(sPLineVertex* vertex, int32_t value);
 
-
 // How Intersect2sPLines pairs the segments of two overlapping chunk boxes:
 // every segment of the one against every segment of the other, or only the
 // pairs whose segment boxes meet, found by a sweep over the sorted boxes.
@@ -123,8 +123,8 @@ void SetVertexUserData1(sPLineVertex* vertex, int32_t value);
 // the same cut-off at the limit; Automatic sweeps where a box pair holds many
 // segments (Intersect2sPLines itself).
 enum class sPLinePairSearch { Automatic, EveryPair, Sweep };
-int32_t Intersect2sPLinesWithPairSearch(sPLine* polyLineIntersections, const sPLine* polyLine1,
-                                        const sPLine* polyLine2, const sPLineVertex* startVertexPolyLine1,
+int32_t Intersect2sPLinesWithPairSearch(sPLine* polyLineIntersections, const sPLine* polyLine1, const sPLine* polyLine2,
+                                        const sPLineVertex* startVertexPolyLine1,
                                         const sPLineVertex* endVertexPolyLine1, bool goBackwardsPolyline1,
                                         const sPLineVertex* startVertexPolyLine2,
                                         const sPLineVertex* endVertexPolyLine2, bool goBackwardsPolyline2,

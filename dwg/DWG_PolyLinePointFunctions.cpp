@@ -20,9 +20,9 @@ namespace {
 
 constexpr char kSource[] = "..\\dwg\\DWG_PolyLinePointFunctions";
 
-constexpr double kFootAtSegmentEnd = 1e-8;       // a foot this close to an end (in x and y) is on the segment
+constexpr double kFootAtSegmentEnd = 1e-8;        // a foot this close to an end (in x and y) is on the segment
 constexpr double kFootOnPolylineSquared = 1e-20;  // a straight foot this close ends the search
-constexpr double kClosedByVertices = 1e-6;       // first and last point this close close the polyline
+constexpr double kClosedByVertices = 1e-6;        // first and last point this close close the polyline
 constexpr double kSplitArcTolerance = 1e-6;
 
 // The outputs name the caller's own vertices; nothing here writes through them.
@@ -37,8 +37,7 @@ void Window(const sPoint* point, double halfSize, sPoint* minXMaxY, sPoint* maxX
 // The nearest section vertex to the point, the end of the section's last
 // segment included; its segment vertex is the segment that ends there.
 bool NearestSectionVertex(const sPLine* polyline, const sPoint* point, const sPLineVertex* startVertex,
-                          const sPLineVertex* endVertex, sPoint* projectedPoint,
-                          sPLineVertex** projectedPointSegment) {
+                          const sPLineVertex* endVertex, sPoint* projectedPoint, sPLineVertex** projectedPointSegment) {
   const sPLineVertex* from = sPLine::VertexBelongs(polyline, startVertex) ? startVertex : polyline->FirstVertex;
   double best = DBL_MAX;
   const sPLineVertex* nearest = nullptr;
@@ -82,8 +81,8 @@ int32_t RayCrossings(const sPoint* s, const sPoint* e, double bulge, const sPoin
   double radius;
   if (!CircleFromsPLineSegmentEndPointsAndBulge(s, e, bulge, &centre, &radius)) return 0;
   radius = std::fabs(radius);
-  const bool near = (s->x - 2.0 * radius <= x && x < e->x + 2.0 * radius) ||
-                    (e->x - 2.0 * radius < x && x <= s->x + 2.0 * radius);
+  const bool near =
+      (s->x - 2.0 * radius <= x && x < e->x + 2.0 * radius) || (e->x - 2.0 * radius < x && x <= s->x + 2.0 * radius);
   if (!near) return 0;
   sPoint points[2];
   bool onRay[2] = {false, false};
@@ -146,15 +145,15 @@ bool ProjectPointOntoPolyline(const sPLine* polyline, const sPoint* point, bool 
 bool ProjectPointOntoPolylineOrNearVertex(const sPLine* polyLine, const sPoint* point, bool useFirstPointFound,
                                           sPoint* projectedPoint, sPLineVertex** projectedPointSegment,
                                           const sPLineVertex* startVertex, const sPLineVertex* endVertex) {
-  if (ProjectPointOntoPolyline(polyLine, point, useFirstPointFound, projectedPoint, projectedPointSegment,
-                               startVertex, endVertex))
+  if (ProjectPointOntoPolyline(polyLine, point, useFirstPointFound, projectedPoint, projectedPointSegment, startVertex,
+                               endVertex))
     return true;
   if (!polyLine || !polyLine->FirstVertex || !point) return false;
   return NearestSectionVertex(polyLine, point, startVertex, endVertex, projectedPoint, projectedPointSegment);
 }
 
-bool ProjectPointOntoPolylineNear(const sPLine* polyline, const sPoint* point, bool useFirstPointFound,
-                                  double halfSize, sPoint* projectedPoint, sPLineVertex** projectedPointSegment) {
+bool ProjectPointOntoPolylineNear(const sPLine* polyline, const sPoint* point, bool useFirstPointFound, double halfSize,
+                                  sPoint* projectedPoint, sPLineVertex** projectedPointSegment) {
   if (!point) return false;
   sPoint corner1, corner2;
   Window(point, halfSize, &corner1, &corner2);
@@ -177,8 +176,8 @@ bool ProjectPointOntoPolylineOrNearVertexNear(const sPLine* polyline, const sPoi
 }
 
 bool ProjectVertexOntoPolyline(const sPLine* vertexPolyline, const sPLineVertex* vertex, const sPLine* targetPolyline,
-                               const sPLineVertex* targetStartVertex, const sPLineVertex* targetEndVertex,
-                               bool takeZ, sPoint* projectedPoint) {
+                               const sPLineVertex* targetStartVertex, const sPLineVertex* targetEndVertex, bool takeZ,
+                               sPoint* projectedPoint) {
   if (!sPLine::VertexBelongs(vertexPolyline, vertex)) return false;
   sPoint foot;
   sPLineVertex* segment = nullptr;

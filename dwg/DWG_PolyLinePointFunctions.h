@@ -24,8 +24,8 @@ bool ProjectPointOntoPolyline(const sPLine* polyline, const sPoint* point, bool 
                               const sPLineVertex* startVertex, const sPLineVertex* endVertex);
 // The same on the section inside the square point +- halfSize; false when no
 // vertex lies in it.
-bool ProjectPointOntoPolylineNear(const sPLine* polyline, const sPoint* point, bool useFirstPointFound,
-                                  double halfSize, sPoint* projectedPoint, sPLineVertex** projectedPointSegment);
+bool ProjectPointOntoPolylineNear(const sPLine* polyline, const sPoint* point, bool useFirstPointFound, double halfSize,
+                                  sPoint* projectedPoint, sPLineVertex** projectedPointSegment);
 bool ProjectPointOntoPolylineOrNearVertexNear(const sPLine* polyline, const sPoint* point, bool useFirstPointFound,
                                               double halfSize, sPoint* projectedPoint,
                                               sPLineVertex** projectedPointSegment);
@@ -33,8 +33,8 @@ bool ProjectPointOntoPolylineOrNearVertexNear(const sPLine* polyline, const sPoi
 // foot, else the nearest vertex). With takeZ the z is read off the found
 // segment's chord at the foot, else it is 0.
 bool ProjectVertexOntoPolyline(const sPLine* vertexPolyline, const sPLineVertex* vertex, const sPLine* targetPolyline,
-                               const sPLineVertex* targetStartVertex, const sPLineVertex* targetEndVertex,
-                               bool takeZ, sPoint* projectedPoint);
+                               const sPLineVertex* targetStartVertex, const sPLineVertex* targetEndVertex, bool takeZ,
+                               sPoint* projectedPoint);
 bool ProjectVertexOntoPolylineNear(const sPLine* vertexPolyline, const sPLineVertex* vertex,
                                    const sPLine* targetPolyline, double halfSize, bool takeZ, sPoint* projectedPoint);
 

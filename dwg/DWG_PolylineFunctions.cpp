@@ -45,8 +45,8 @@ void SectionNearPoint(const sPLine* polyline, const sPoint* point, double halfSi
 
 // The first foot of the point on the polyline (else its nearest vertex),
 // searched in the window when it is larger than the on-distance.
-bool FootNearPoint(const sPLine* polyline, const sPoint* point, double windowHalfSize, double onDistance,
-                   sPoint* foot, sPLineVertex** segment) {
+bool FootNearPoint(const sPLine* polyline, const sPoint* point, double windowHalfSize, double onDistance, sPoint* foot,
+                   sPLineVertex** segment) {
   sPLineVertex *first = nullptr, *last = nullptr;
   if (windowHalfSize > 0.0 && windowHalfSize > onDistance)
     SectionNearPoint(polyline, point, windowHalfSize, &first, &last);
@@ -65,8 +65,7 @@ bool WalkAlong(const sPLineVertex* vertex, double used, double remaining, double
     const bool first = segment == vertex;
     double available = remaining;
     if (!first) LengthOfsPLineSegment(segment, &available);
-    const sPLineVertex* following =
-        backwards ? segment->Previous : (segment->Next->Next ? segment->Next : nullptr);
+    const sPLineVertex* following = backwards ? segment->Previous : (segment->Next->Next ? segment->Next : nullptr);
     if (distance <= walked + available || !following) {
       const double offset = (first ? used : 0.0) + (distance - walked);
       const sPLineVertex* from = backwards ? segment->Next : segment;
@@ -139,8 +138,8 @@ int32_t PolylineToPolylineNearPoints(const sPLine* polyLine0, const sPLine* poly
   sPLine temporary;
   sPLine* results = allIntersectPoints ? allIntersectPoints : &temporary;
   DropsPLineVertexList(results);
-  const int32_t count = Intersect2sPLines(results, polyLine0, polyLine1, nullptr, nullptr, false, nullptr, nullptr,
-                                          false, 0);
+  const int32_t count =
+      Intersect2sPLines(results, polyLine0, polyLine1, nullptr, nullptr, false, nullptr, nullptr, false, 0);
   if (count > 0) {
     const sPoint at = results->FirstVertex->Point;
     if (nearPointOnPolyline0) *nearPointOnPolyline0 = at;
@@ -167,21 +166,19 @@ int32_t PolylineToPolylineNearPoints(const sPLine* polyLine0, const sPLine* poly
       bool ok;
       // The near-point helpers do not see crossings, and the closing
       // segments were not part of the intersection search.
-      if (IntersectPolylineSegments(&a->Point, &aEnd->Point, a->Bulge, &b->Point, &bEnd->Point, b->Bulge,
-                                    crossing) > 0) {
+      if (IntersectPolylineSegments(&a->Point, &aEnd->Point, a->Bulge, &b->Point, &bEnd->Point, b->Bulge, crossing) >
+          0) {
         near0 = near1 = crossing[0];
         distance = 0.0;
         ok = true;
       } else if (a->Bulge == 0.0 && b->Bulge == 0.0) {
         ok = LineLineNearPoints(&a->Point, &aEnd->Point, &b->Point, &bEnd->Point, &near0, &near1, &distance);
       } else if (a->Bulge == 0.0) {
-        ok = LineArcNearPoints(&a->Point, &aEnd->Point, &b->Point, &bEnd->Point, b->Bulge, &near0, &near1,
-                               &distance);
+        ok = LineArcNearPoints(&a->Point, &aEnd->Point, &b->Point, &bEnd->Point, b->Bulge, &near0, &near1, &distance);
       } else if (b->Bulge == 0.0) {
         // The straight segment goes first; the points come back in the
         // polylines' order.
-        ok = LineArcNearPoints(&b->Point, &bEnd->Point, &a->Point, &aEnd->Point, a->Bulge, &near1, &near0,
-                               &distance);
+        ok = LineArcNearPoints(&b->Point, &bEnd->Point, &a->Point, &aEnd->Point, a->Bulge, &near1, &near0, &distance);
       } else {
         ok = ArcArcNearPoints(&a->Point, &aEnd->Point, a->Bulge, &b->Point, &bEnd->Point, b->Bulge, &near0, &near1,
                               &distance);
@@ -205,8 +202,8 @@ bool FirstIntersectionOf2sPLines(const sPLine* polyLine1, const sPLine* polyLine
                                  sPLineVertex** segmentVertex1, sPLineVertex** segmentVertex2) {
   if (!polyLine1 || !polyLine2) return false;
   sPLine found;
-  const int32_t count = Intersect2sPLines(&found, polyLine1, polyLine2, nullptr, nullptr, false, nullptr, nullptr,
-                                          false, 1);
+  const int32_t count =
+      Intersect2sPLines(&found, polyLine1, polyLine2, nullptr, nullptr, false, nullptr, nullptr, false, 1);
   bool result = false;
   // The limit stops the search after a pair, which may have given two points.
   if (count == 1 && found.FirstVertex) {
@@ -332,12 +329,13 @@ bool PointNearersPLineStart(const sPLine* polyline, const sPoint* point) {
 int32_t GetPointsFromsPline(const sPLine* polyline, sPoint* pointArray, int32_t maxPoints) {
   if (!polyline || !pointArray || maxPoints <= 0) return 0;
   int32_t count = 0;
-  for (const sPLineVertex* v = polyline->FirstVertex; v && count < maxPoints; v = v->Next) pointArray[count++] = v->Point;
+  for (const sPLineVertex* v = polyline->FirstVertex; v && count < maxPoints; v = v->Next)
+    pointArray[count++] = v->Point;
   return count;
 }
 
-bool FindsPLineSectionNearPoint(const sPLine* polyline, const sPoint* point, double windowHalfSize,
-                                double onDistance, int32_t* side) {
+bool FindsPLineSectionNearPoint(const sPLine* polyline, const sPoint* point, double windowHalfSize, double onDistance,
+                                int32_t* side) {
   if (!polyline || !point) return false;
   sPoint foot;
   sPLineVertex* segment = nullptr;
@@ -445,10 +443,12 @@ bool PointAtDistanceFromPointAlongsPLine(const sPoint* point, const sPLineVertex
   return true;
 }
 
-bool PointOnPolylineAtStraightLineDistanceFromExistingPoint(
-    const sPoint* currentPointOnPolyline, const sPLineVertex* segmentCurrentPointOnPolyline, const double* distance,
-    sPoint* point, bool reverseDirection, sPLineVertex** segmentFoundPointIsIn, const sPoint* directionVector,
-    sPoint* secondPoint, bool useEndTangent, bool* pointIsOnEndTangent) {
+bool PointOnPolylineAtStraightLineDistanceFromExistingPoint(const sPoint* currentPointOnPolyline,
+                                                            const sPLineVertex* segmentCurrentPointOnPolyline,
+                                                            const double* distance, sPoint* point,
+                                                            bool reverseDirection, sPLineVertex** segmentFoundPointIsIn,
+                                                            const sPoint* directionVector, sPoint* secondPoint,
+                                                            bool useEndTangent, bool* pointIsOnEndTangent) {
   if (pointIsOnEndTangent) *pointIsOnEndTangent = false;
   const sPoint* p = currentPointOnPolyline;
   const sPLineVertex* v = segmentCurrentPointOnPolyline;
@@ -486,8 +486,8 @@ bool PointOnPolylineAtStraightLineDistanceFromExistingPoint(
         }
       }
     }
-    if (have && (!directionVector || (result.x - p->x) * directionVector->x + (result.y - p->y) * directionVector->y >
-                                         0.0))
+    if (have &&
+        (!directionVector || (result.x - p->x) * directionVector->x + (result.y - p->y) * directionVector->y > 0.0))
       break;
   }
   if (!have) return false;
@@ -531,8 +531,8 @@ bool TwoPointsOrderOnsPLineOrEnds(const sPLine* polyline, const sPoint* point1, 
                                   sPoint* projectedPoint1, sPoint* projectedPoint2, sPLineVertex** segmentVertex1,
                                   sPLineVertex** segmentVertex2, bool* reversed) {
   if (point1 && point2)
-    return TwoPointsOrderOnsPLine(polyline, point1, point2, reversed, projectedPoint1, projectedPoint2,
-                                  segmentVertex1, segmentVertex2);
+    return TwoPointsOrderOnsPLine(polyline, point1, point2, reversed, projectedPoint1, projectedPoint2, segmentVertex1,
+                                  segmentVertex2);
   const sPLineVertex* first = sPLine::GetFirstVertex(polyline);
   const sPLineVertex* last = sPLine::GetLastVertex(polyline);
   const sPoint zero{0.0, 0.0, 0.0};

@@ -41,8 +41,8 @@ bool PointNearersPLineStart(const sPLine* polyline, const sPoint* point);
 // line beyond the on-distance), 1 within onDistance of its foot, 2 right. A
 // window larger than the on-distance limits the search to the section in the
 // square point +- windowHalfSize (the whole polyline when no vertex is in it).
-bool FindsPLineSectionNearPoint(const sPLine* polyline, const sPoint* point, double windowHalfSize,
-                                double onDistance, int32_t* side);
+bool FindsPLineSectionNearPoint(const sPLine* polyline, const sPoint* point, double windowHalfSize, double onDistance,
+                                int32_t* side);
 // The point lies within onDistance of polyline A, or between A and B (the
 // feet on them lie on opposite sides of it).
 bool FindVertexRangeNearPoint(const sPLine* polylineA, const sPLine* polylineB, const sPoint* point,

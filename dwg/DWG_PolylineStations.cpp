@@ -58,8 +58,8 @@ bool SetsPLineVertexStation(sPLine* polyline, sPLineVertex* vertex) {
   return true;
 }
 
-bool StationDistanceBetweenVertices(sPLine* polyline, const sPLineVertex* firstVertex,
-                                    const sPLineVertex* secondVertex, double* distance) {
+bool StationDistanceBetweenVertices(sPLine* polyline, const sPLineVertex* firstVertex, const sPLineVertex* secondVertex,
+                                    double* distance) {
   if (!polyline || !distance) return false;
   double from, to;
   if (!GetsPLineVertexStation(polyline, firstVertex ? firstVertex : polyline->FirstVertex, &from) ||
@@ -88,8 +88,8 @@ bool FindsPLineVertexAtStationOffset(sPLine* polyline, const sPLineVertex* verte
   return false;
 }
 
-bool InsertsPLineVertexAtStationOffset(sPLine* polyline, const sPLineVertex* vertex, double distance,
-                                       double tolerance, sPLineVertex** newVertex) {
+bool InsertsPLineVertexAtStationOffset(sPLine* polyline, const sPLineVertex* vertex, double distance, double tolerance,
+                                       sPLineVertex** newVertex) {
   if (newVertex) *newVertex = nullptr;
   sPLineVertex* found;
   double remainder;
@@ -128,11 +128,11 @@ bool GetPointOnPolylineStation(const sPLine* polyline, const sPoint* point, doub
   }
   if (!segment->Next) return false;
   double section, along;
-  const bool measured =
-      fromPolylineEnd ? LengthOfsPlineSection(polyline, segment->Next, polyline->LastVertex, &section) &&
-                            DistancePointOnPolylineSegmentToEnd(&at, segment, false, &along)
-                      : LengthOfsPlineSection(polyline, polyline->FirstVertex, segment, &section) &&
-                            DistancePointOnPolylineSegmentToEnd(&at, segment, true, &along);
+  const bool measured = fromPolylineEnd
+                            ? LengthOfsPlineSection(polyline, segment->Next, polyline->LastVertex, &section) &&
+                                  DistancePointOnPolylineSegmentToEnd(&at, segment, false, &along)
+                            : LengthOfsPlineSection(polyline, polyline->FirstVertex, segment, &section) &&
+                                  DistancePointOnPolylineSegmentToEnd(&at, segment, true, &along);
   if (!measured) return false;
   *distance = section + along;
   return true;

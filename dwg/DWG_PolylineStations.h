@@ -20,8 +20,8 @@ bool GetStoredVertexStation(const sPLine* polyline, const sPLineVertex* vertex, 
 // first vertex gets 0 and the result is false.
 bool SetsPLineVertexStation(sPLine* polyline, sPLineVertex* vertex);
 // station(second) - station(first); null vertices are the first and the last.
-bool StationDistanceBetweenVertices(sPLine* polyline, const sPLineVertex* firstVertex,
-                                    const sPLineVertex* secondVertex, double* distance);
+bool StationDistanceBetweenVertices(sPLine* polyline, const sPLineVertex* firstVertex, const sPLineVertex* secondVertex,
+                                    double* distance);
 // Walking from the vertex (forwards for a positive distance, else backwards),
 // the first vertex whose station differs from the vertex's by at least
 // |distance|; remainder is by how much it does.
@@ -29,7 +29,7 @@ bool FindsPLineVertexAtStationOffset(sPLine* polyline, const sPLineVertex* verte
                                      sPLineVertex** foundVertex, double* remainder);
 // A vertex inserted (or found within the tolerance) at |distance| along from
 // the vertex, with its station set.
-bool InsertsPLineVertexAtStationOffset(sPLine* polyline, const sPLineVertex* vertex, double distance,
-                                       double tolerance, sPLineVertex** newVertex);
+bool InsertsPLineVertexAtStationOffset(sPLine* polyline, const sPLineVertex* vertex, double distance, double tolerance,
+                                       sPLineVertex** newVertex);
 // Every vertex's Station becomes 0; true.
 bool ClearsPLineStations(sPLine* polyline);
