@@ -494,6 +494,23 @@ TEST(PolylineIntersectionsTest, CoincidentAndDuplicatePasses) {
   EXPECT_EQ(DropsPLineDuplicatePoints(&repeats), 2);
   EXPECT_EQ(repeats.Vertexes(), 3);
 
+  // Vertices already in the result list take part: an exact repeat of one
+  // goes when two or more points were found, a coincident neighbour always.
+  Poly axis({{0, 0, 0}, {4, 0, 0}}), zig({{1, 1, 0}, {1, -1, 0}, {3, 1, 0}, {3, -1, 0}}), one({{3, 1, 0}, {3, -1, 0}});
+  Poly seeded;
+  seeded.Add(3, 0);
+  EXPECT_EQ(IntersectWhole(&seeded, &zig, &axis), 2);  // (1, 0), (2, 0) and (3, 0), the last a repeat
+  EXPECT_TRUE(SameHits(Hits(seeded), {{3, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 1, 0}}));
+  Poly apart;
+  apart.Add(3, 0);
+  apart.Add(50, 50);
+  EXPECT_EQ(IntersectWhole(&apart, &one, &axis), 1);  // one point: no exact pass
+  EXPECT_EQ(apart.Vertexes(), 3);
+  Poly next;
+  next.Add(3, 0);
+  EXPECT_EQ(IntersectWhole(&next, &one, &axis), 0);  // its coincident neighbour
+  EXPECT_EQ(next.Vertexes(), 1);
+
   Poly a({{0, 0, 0}, {2, 0, 0}}), b({{1, -1, 0}, {1, 1, 0}}), results;
   ASSERT_EQ(IntersectWhole(&results, &a, &b), 1);
   sPLineVertex *v1 = nullptr, *v2 = nullptr;
