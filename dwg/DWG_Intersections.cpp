@@ -191,6 +191,34 @@ int32_t IntersectLineAndExtendedPolylineSegment(const sPoint* segmentStartPoint,
   return n;
 }
 
+bool IntersectLineAndPolylineOrExtendedPolylineEndSegment(const sPLine* polyline, const sPoint* lineStartPoint,
+                                                          const sPoint* lineEndPoint, const sPoint* nearPoint,
+                                                          sPoint* intersectPoint) {
+  if (!polyline || !lineStartPoint || !lineEndPoint || !nearPoint || !intersectPoint) return false;
+  sPLine crossings;
+  const int32_t count =
+      IntersectsPLineAndLine(&crossings, polyline, lineStartPoint, lineEndPoint, false, nullptr, nullptr);
+  if (count > 0) {
+    const bool found = FindNearestIntersectPointInList(&crossings, count, nearPoint, intersectPoint, nullptr);
+    DropsPLineVertexList(&crossings);
+    return found;
+  }
+  DropsPLineVertexList(&crossings);
+  if (!sPLine::IsALine(polyline)) return false;
+  // Nothing on the polyline itself: its end segments, extended.
+  const sPLineVertex* last = polyline->LastVertex->Previous;
+  const sPLineVertex* first = polyline->FirstVertex;
+  for (const sPLineVertex* v : {last, first}) {
+    sPoint points[2];
+    if (IntersectLineAndExtendedPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, lineStartPoint, lineEndPoint,
+                                                points, nearPoint) > 0) {
+      *intersectPoint = points[0];
+      return true;
+    }
+  }
+  return false;
+}
+
 bool FindNearestIntersectPointInList(const sPLine* intersects, int32_t numIntersects, const sPoint* point,
                                      sPoint* nearestIntersect, sPLineVertex** segmentIntersectIn) {
   if (!intersects || !intersects->FirstVertex || !point || !nearestIntersect) return false;

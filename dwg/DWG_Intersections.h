@@ -56,6 +56,13 @@ int32_t IntersectLineAndExtendedPolylineSegment(const sPoint* segmentStartPoint,
                                                 double segmentBulge, const sPoint* lineStartPoint,
                                                 const sPoint* lineEndPoint, sPoint* intersects,
                                                 const sPoint* nearPoint);
+// Where the finite line meets the polyline, the point nearest nearPoint.
+// When it meets none, the infinite line with the
+// last segment extended (its line or full circle), then the first one; the
+// point nearer nearPoint where it meets a circle twice.
+bool IntersectLineAndPolylineOrExtendedPolylineEndSegment(const sPLine* polyline, const sPoint* lineStartPoint,
+                                                          const sPoint* lineEndPoint, const sPoint* nearPoint,
+                                                          sPoint* intersectPoint);
 // The list's point nearest the point in plan, of its first numIntersects
 // points (all of them for more; the first for none); a tie keeps the
 // earlier. segmentIntersectIn (optional) receives the chosen vertex's user

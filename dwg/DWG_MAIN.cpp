@@ -64,14 +64,28 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<703>(record, NewsPLineVertexFromVector);
   StoreSlot<704>(record, NewsPLineInsertedVertex);
   StoreSlot<709>(record, GetPointOnsPLineVertex);
+  StoreSlot<711>(record, Intersect2sPLines);
+  StoreSlot<712>(record, IntersectsPLineAndCircle);
+  StoreSlot<713>(record, IntersectsPLineAnd3PointArc);
+  StoreSlot<714>(record, IntersectsPLineAndLine);
   StoreSlot<719>(record, MinDistanceTosPLineBetweenVertex);
   StoreSlot<720>(record, CopyListStructsPline);
   StoreSlot<721>(record, CopysPline);
   StoreSlot<722>(record, TransformsPLine);
   StoreSlot<723>(record, sPLineFromCircle);
   StoreSlot<724>(record, sPLineRemoveBulges);
+  StoreSlot<728>(record, PointWithinClosedPolyline);
+  StoreSlot<729>(record, TwoPointsOnSameSideOfPolyline);
+  StoreSlot<730>(record, PolylineToPolylineNearPoints);
+  StoreSlot<731>(record, NearestPointOnLineListToPoint);
   StoreSlot<732>(record, GetMidPointOnsPLineVertex);
   StoreSlot<733>(record, sPLineCRC);
+  StoreSlot<734>(record, GetPointsFromsPline);
+  StoreSlot<735>(record, PointOnPolylineAtStraightLineDistanceFromExistingPoint);
+  StoreSlot<736>(record, ProjectPointOntoPolylineOrNearVertex);
+  StoreSlot<737>(record, MaximumDistance2PolylinePoints);
+  StoreSlot<739>(record, GetPointOnPolylineStation);
+  StoreSlot<741>(record, NearestVertexOnPolylineSection);
   // The modules register twice in one start: the display defaults made by the
   // first registration are kept and filled again.
   if (!record->DwgScreenSettings)

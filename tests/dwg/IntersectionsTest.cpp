@@ -189,6 +189,42 @@ TEST(IntersectionsTest, NearestPointOfAListLooksAtEveryCountedPoint) {
   EXPECT_TRUE(Near(nearest, P(0, 0)));
 }
 
+TEST(IntersectionsTest, LineAndPolylineOrItsExtendedEnds) {
+  Poly zigzag({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}});
+  sPoint at{9, 9, 9};
+  struct Row {
+    const char* name;
+    sPoint start, end, near;
+    bool found;
+    sPoint point;
+  } rows[] = {
+      {"crossing the polyline", P(5, -1), P(5, 1), P(0, 0), true, P(5, 0)},
+      {"the crossing nearer the near point", P(0, 5), P(20, 5), P(12, 4), true, P(10, 5)},
+      {"the last segment's line", P(30, 9), P(30, 11), P(0, 0), true, P(30, 10)},
+      {"the last segment's line first", P(-5, -1), P(-5, 1), P(0, 0), true, P(-5, 10)},
+      {"parallel to both", P(0, 20), P(1, 20), P(0, 0), false, P(9, 9, 9)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    at = P(9, 9, 9);
+    EXPECT_EQ(IntersectLineAndPolylineOrExtendedPolylineEndSegment(&zigzag, &row.start, &row.end, &row.near, &at),
+              row.found);
+    EXPECT_TRUE(Near(at, row.point));
+  }
+  // The first segment's line when the last one's runs parallel to the line.
+  Poly ell({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  const sPoint down = P(-5, -1), up = P(-5, 1), origin = P(0, 0);
+  ASSERT_TRUE(IntersectLineAndPolylineOrExtendedPolylineEndSegment(&ell, &down, &up, &origin, &at));
+  EXPECT_TRUE(Near(at, P(-5, 0)));
+  // An arc at the end is extended round its circle; of two points the one
+  // nearer the near point.
+  Poly hook({{0, 0, 0}, {10, 0, 1}, {12, 0, 0}});  // a half circle below, about (11, 0)
+  const sPoint s = P(11, 2), e = P(11, 3), above = P(11, 5);
+  ASSERT_TRUE(IntersectLineAndPolylineOrExtendedPolylineEndSegment(&hook, &s, &e, &above, &at));
+  EXPECT_TRUE(Near(at, P(11, 1)));
+  EXPECT_FALSE(IntersectLineAndPolylineOrExtendedPolylineEndSegment(nullptr, &s, &e, &above, &at));
+}
+
 TEST(IntersectionsTest, PointOnALineAtADistance) {
   const sPoint centre = P(0, 0), w = P(-2, 0), e = P(2, 0), ahead = P(5, 0), above = P(0, 5), left = P(-3, 0);
   sPoint p{9, 9, 9};

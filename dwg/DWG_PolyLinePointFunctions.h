@@ -1,0 +1,55 @@
+#pragma once
+// A point and a polyline: the foot of a point on a polyline, a vertex
+// inserted at a point, and whether a point lies inside a closed polyline.
+//
+// Plan computations; a segment vertex output is the vertex at which the
+// segment holding the found point starts. Sections run from a start vertex
+// up to and including an end vertex (null: the first and the last); a start
+// vertex that is not the polyline's is replaced by the first vertex.
+//
+// ProjectPointOntoPolylineOrNearVertex and PointWithinClosedPolyline are
+// services of the function table, declared in Slots.h.
+#include <cstdint>
+
+#include "lib_dwg.h"
+
+// The nearest perpendicular foot on the section's segments: on an arc the
+// point of its circle towards the point, when on the arc's side of the chord;
+// on a straight segment the foot on its line, when between the ends or within
+// 1e-8 of one. With useFirstPointFound the first foot found is taken; a foot
+// on a straight segment within 1e-10 ends the search. The foot has z 0.
+// A point beyond a convex corner, with no foot on either segment, finds none.
+bool ProjectPointOntoPolyline(const sPLine* polyline, const sPoint* point, bool useFirstPointFound,
+                              sPoint* projectedPoint, sPLineVertex** projectedPointSegment,
+                              const sPLineVertex* startVertex, const sPLineVertex* endVertex);
+// The same on the section inside the square point +- halfSize; false when no
+// vertex lies in it.
+bool ProjectPointOntoPolylineNear(const sPLine* polyline, const sPoint* point, bool useFirstPointFound, double halfSize,
+                                  sPoint* projectedPoint, sPLineVertex** projectedPointSegment);
+bool ProjectPointOntoPolylineOrNearVertexNear(const sPLine* polyline, const sPoint* point, bool useFirstPointFound,
+                                              double halfSize, sPoint* projectedPoint,
+                                              sPLineVertex** projectedPointSegment);
+// A vertex of one polyline projected onto a section of another (the best
+// foot, else the nearest vertex). With takeZ the z is read off the found
+// segment's chord at the foot, else it is 0.
+bool ProjectVertexOntoPolyline(const sPLine* vertexPolyline, const sPLineVertex* vertex, const sPLine* targetPolyline,
+                               const sPLineVertex* targetStartVertex, const sPLineVertex* targetEndVertex, bool takeZ,
+                               sPoint* projectedPoint);
+bool ProjectVertexOntoPolylineNear(const sPLine* vertexPolyline, const sPLineVertex* vertex,
+                                   const sPLine* targetPolyline, double halfSize, bool takeZ, sPoint* projectedPoint);
+
+// The vertex at a point of the vertex's segment: the segment's start or end
+// when the point lies within the tolerance of it (measured along the
+// segment), else a new vertex at the point, which splits an arc into two arcs
+// of the same circle. Null when the point is not on the segment, the arc
+// cannot be split or no vertex could be made; the polyline is then unchanged.
+sPLineVertex* InsertsPLineVertexAtPoint(sPLine* polyline, sPLineVertex* segmentVertex, const sPoint* point,
+                                        double tolerance);
+// The same at the best foot of the point from startVertex on. With
+// setStation, a vertex other than the first without a positive station gets
+// its predecessor's station plus that segment's length.
+sPLineVertex* InsertsPLineVertexAtProjectedPoint(sPLine* polyline, const sPoint* point, double tolerance,
+                                                 const sPLineVertex* startVertex, bool setStation);
+// The length from the first foot of the point to the polyline's end; the
+// vertex inserted at the foot stays. 0 when any step fails.
+double LengthFromPointTosPLineEnd(sPLine* polyline, const sPoint* point, double tolerance);

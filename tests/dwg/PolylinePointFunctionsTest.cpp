@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "GeometryTestSupport.h"
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
+#include "dwg/DWG_PolylineFunctions.h"
+#include "lib_geom.h"
+
+using namespace geometry_test;
+using testing_support::EngineTest;
+
+namespace {
+
+// ------------------------------------------------------------ feet
+
+TEST(PolylinePointFunctionsTest, FeetAndTheNearVertexFallback) {
+  Poly ell({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  sPoint foot;
+  sPLineVertex* segment = nullptr;
+  // Beyond the outer corner there is no foot on either leg.
+  const sPoint corner = P(12, -2);
+  EXPECT_FALSE(ProjectPointOntoPolyline(&ell, &corner, false, &foot, &segment, nullptr, nullptr));
+  ASSERT_TRUE(ProjectPointOntoPolylineOrNearVertex(&ell, &corner, false, &foot, &segment, nullptr, nullptr));
+  EXPECT_TRUE(Near(foot, P(10, 0)));
+  EXPECT_EQ(segment, ell.At(1));
+
+  // Just past the end of a line: its last vertex, not the far start; the
+  // segment vertex is the last segment's start.
+  Poly line({{0, 0, 0}, {10, 0, 0}});
+  line.LastVertex->z = 2;
+  const sPoint past = P(12, 1);
+  ASSERT_TRUE(ProjectPointOntoPolylineOrNearVertex(&line, &past, false, &foot, &segment, nullptr, nullptr));
+  EXPECT_TRUE(Near(foot, P(10, 0, 2)));
+  EXPECT_EQ(segment, line.FirstVertex);
+  const sPoint before = P(-2, 1);
+  ASSERT_TRUE(ProjectPointOntoPolylineOrNearVertex(&line, &before, false, &foot, &segment, nullptr, nullptr));
+  EXPECT_TRUE(Near(foot, P(0, 0)));
+
+  // The first foot found, or the nearest.
+  Poly u({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  const sPoint inside = P(5, 9);
+  ASSERT_TRUE(ProjectPointOntoPolyline(&u, &inside, true, &foot, &segment, nullptr, nullptr));
+  EXPECT_TRUE(Near(foot, P(5, 0)));
+  EXPECT_EQ(segment, u.At(0));
+  ASSERT_TRUE(ProjectPointOntoPolyline(&u, &inside, false, &foot, &segment, nullptr, nullptr));
+  EXPECT_TRUE(Near(foot, P(5, 10)));
+  EXPECT_EQ(segment, u.At(2));
+  // From a start vertex up to an end vertex; a start of another polyline is
+  // the first vertex.
+  ASSERT_TRUE(ProjectPointOntoPolyline(&u, &inside, false, &foot, &segment, nullptr, u.At(1)));
+  EXPECT_EQ(segment, u.At(1));
+  ASSERT_TRUE(ProjectPointOntoPolyline(&u, &inside, false, &foot, &segment, ell.At(0), u.At(0)));
+  EXPECT_EQ(segment, u.At(0));
+
+  // An arc takes the circle point on its side of the chord only.
+  Poly bowl({{0, 0, 1}, {2, 0, 0}});
+  const sPoint under = P(1, -3), over = P(1, 3);
+  ASSERT_TRUE(ProjectPointOntoPolyline(&bowl, &under, false, &foot, &segment, nullptr, nullptr));
+  EXPECT_TRUE(Near(foot, P(1, -1)));
+  EXPECT_FALSE(ProjectPointOntoPolyline(&bowl, &over, false, &foot, &segment, nullptr, nullptr));
+
+  Poly empty;
+  EXPECT_FALSE(ProjectPointOntoPolylineOrNearVertex(&empty, &past, false, &foot, &segment, nullptr, nullptr));
+  EXPECT_FALSE(ProjectPointOntoPolylineOrNearVertex(nullptr, &past, false, &foot, &segment, nullptr, nullptr));
+
+  // Near variants search the section in the window only.
+  ASSERT_TRUE(ProjectPointOntoPolylineNear(&u, &inside, false, 6.0, &foot, &segment));
+  EXPECT_TRUE(Near(foot, P(5, 10)));
+  EXPECT_FALSE(ProjectPointOntoPolylineNear(&u, &inside, false, 1.0, &foot, &segment));
+  ASSERT_TRUE(ProjectPointOntoPolylineOrNearVertexNear(&ell, &corner, false, 3.0, &foot, &segment));
+  EXPECT_TRUE(Near(foot, P(10, 0)));
+}
+
+TEST(PolylinePointFunctionsTest, VertexOntoAnotherPolyline) {
+  Poly target({{0, 0, 0}, {10, 0, 0}}), source({{4, 3, 0}, {6, 3, 0}}), other({{4, 3, 0}});
+  target.LastVertex->z = 10;
+  sPoint at;
+  ASSERT_TRUE(ProjectVertexOntoPolyline(&source, source.FirstVertex, &target, nullptr, nullptr, true, &at));
+  EXPECT_TRUE(Near(at, P(4, 0, 4)));
+  ASSERT_TRUE(ProjectVertexOntoPolyline(&source, source.FirstVertex, &target, nullptr, nullptr, false, &at));
+  EXPECT_TRUE(Near(at, P(4, 0, 0)));
+  EXPECT_FALSE(ProjectVertexOntoPolyline(&source, other.FirstVertex, &target, nullptr, nullptr, true, &at));
+  ASSERT_TRUE(ProjectVertexOntoPolylineNear(&source, source.LastVertex, &target, 5.0, true, &at));
+  EXPECT_TRUE(Near(at, P(6, 0, 6)));
+  EXPECT_FALSE(ProjectVertexOntoPolylineNear(&source, source.LastVertex, &target, 1.0, true, &at));
+}
+
+// ------------------------------------------------------------ insertion
+
+TEST(PolylinePointFunctionsTest, InsertingAVertexAtAPoint) {
+  Poly line({{0, 0, 0}, {10, 0, 0}});
+  const sPoint nearStart = P(1e-4, 0), nearEnd = P(10 - 1e-4, 0), middle = P(4, 0, 3), off = P(4, 1);
+  EXPECT_EQ(InsertsPLineVertexAtPoint(&line, line.FirstVertex, &nearStart, 1e-3), line.FirstVertex);
+  EXPECT_EQ(InsertsPLineVertexAtPoint(&line, line.FirstVertex, &nearEnd, 1e-3), line.LastVertex);
+  EXPECT_EQ(line.Vertexes(), 2);
+  EXPECT_EQ(InsertsPLineVertexAtPoint(&line, line.FirstVertex, &off, 1e-3), nullptr);
+  EXPECT_EQ(InsertsPLineVertexAtPoint(&line, line.LastVertex, &middle, 1e-3), nullptr);  // no segment
+  Poly other({{0, 0, 0}, {10, 0, 0}});
+  EXPECT_EQ(InsertsPLineVertexAtPoint(&line, other.FirstVertex, &middle, 1e-3), nullptr);
+  sPLineVertex* made = InsertsPLineVertexAtPoint(&line, line.FirstVertex, &middle, 1e-3);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(line.At(1), made);
+  EXPECT_TRUE(Near(made->Point, P(4, 0, 3)));
+  EXPECT_EQ(made->Bulge, 0.0);
+
+  // An arc splits into two arcs of the same circle.
+  const sPoint low = P(1, -1), at30 = P(1 + std::cos(-pi / 6), std::sin(-pi / 6));
+  for (const sPoint& point : {low, at30}) {
+    Poly arc({{0, 0, 1}, {2, 0, 0}});
+    sPLineVertex* split = InsertsPLineVertexAtPoint(&arc, arc.FirstVertex, &point, 1e-6);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(arc.Vertexes(), 3);
+    for (const sPLineVertex* v : {arc.At(0), arc.At(1)}) {
+      EXPECT_GT(v->Bulge, 0.0);
+      sPoint mid;
+      ASSERT_TRUE(BulgeArcMidPoint(&v->Point, &v->Next->Point, v->Bulge, &mid, nullptr, nullptr));
+      const sPoint centre = P(1, 0);
+      EXPECT_NEAR(Distance2D(&mid, &centre), 1.0, 1e-9);
+      EXPECT_LT(mid.y, 0.0);  // on the original half circle
+    }
+    EXPECT_NEAR(4 * (std::atan(arc.At(0)->Bulge) + std::atan(arc.At(1)->Bulge)), pi, 1e-9);
+  }
+}
+
+TEST(PolylinePointFunctionsTest, InsertingAtAFootAndMeasuringToTheEnd) {
+  Poly line({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  line.At(1)->Station = 10;
+  line.At(2)->Station = 20;
+  const sPoint point = P(15, 3);
+  sPLineVertex* made = InsertsPLineVertexAtProjectedPoint(&line, &point, 1e-6, nullptr, true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(Near(made->Point, P(15, 0)));
+  EXPECT_EQ(made->Station, 15.0);  // the predecessor's 10 plus 5
+  const sPoint other = P(5, -1);
+  made = InsertsPLineVertexAtProjectedPoint(&line, &other, 1e-6, nullptr, false);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Station, 0.0);
+
+  Poly ell({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  const sPoint p = P(4, 1);
+  EXPECT_EQ(LengthFromPointTosPLineEnd(&ell, &p, 1e-6), 16.0);
+  ASSERT_EQ(ell.Vertexes(), 4);  // the vertex at the foot stays
+  EXPECT_TRUE(Near(ell.At(1)->Point, P(4, 0)));
+  const sPoint nowhere = P(20, 20);
+  EXPECT_EQ(LengthFromPointTosPLineEnd(&ell, &nowhere, 1e-6), 0.0);
+}
+
+// ------------------------------------------------------------ inside
+
+TEST(PolylinePointFunctionsTest, PointWithinClosedPolyline) {
+  Poly square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+  Poly flagged({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
+  Poly open({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  Poly step({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}, {1, 3, 0}, {0, 3, 0}, {0, 0, 0}});
+  // A circle of two half arcs about (1, 0).
+  Poly circle({{0, 0, 1}, {2, 0, 1}, {0, 0, 0}});
+  struct Row {
+    const char* name;
+    const Poly* polyline;
+    sPoint point;
+    bool inside;
+  } rows[] = {
+      {"square, centre", &square, P(0.5, 0.5), true},
+      {"square, right of it", &square, P(1.5, 0.5), false},
+      {"square, above its left edge", &square, P(0, 2), false},
+      {"square, below its left edge", &square, P(0, -1), false},
+      {"square, above", &square, P(0.5, 1.5), false},
+      {"closed by the flag, centre", &flagged, P(0.5, 0.5), true},
+      {"closed by the flag, below", &flagged, P(0.5, -0.5), false},
+      {"open", &open, P(0.5, 0.5), false},
+      {"step, under the riser", &step, P(1, 0.5), true},
+      {"step, in its upper part", &step, P(0.5, 2.5), true},
+      {"step, beside its upper part", &step, P(1.5, 2.5), false},
+      {"circle, upper half", &circle, P(1, 0.5), true},
+      {"circle, lower half", &circle, P(1, -0.5), true},
+      {"circle, above", &circle, P(1, 1.5), false},
+      {"circle, beside", &circle, P(2.5, 0), false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(PointWithinClosedPolyline(row.polyline, &row.point), row.inside) << row.name;
+  Poly empty;
+  const sPoint origin = P(0, 0);
+  EXPECT_FALSE(PointWithinClosedPolyline(&empty, &origin));
+  EXPECT_FALSE(PointWithinClosedPolyline(nullptr, &origin));
+}
+
+// ------------------------------------------------------------ near points and sides
+
+TEST(PolylinePointFunctionsTest, NearestPointOfALineList) {
+  Poly lines({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {20, 5, 0}, {11, 2.5, 0}});
+  lines.At(3)->z = 10;
+  const sPoint point = P(11, 2.5);
+  sPoint near;
+  ASSERT_TRUE(NearestPointOnLineListToPoint(&lines, &point, &near));
+  // Not (10, 2.5) on the gap between the lines, nor the odd last vertex.
+  EXPECT_TRUE(Near(near, P(11, 5, 1)));
+  const sPoint left = P(-3, 1);
+  ASSERT_TRUE(NearestPointOnLineListToPoint(&lines, &left, &near));
+  EXPECT_TRUE(Near(near, P(0, 0)));
+  Poly single({{0, 0, 0}});
+  EXPECT_FALSE(NearestPointOnLineListToPoint(&single, &point, &near));
+}
+
+TEST(PolylinePointFunctionsTest, NearestVertexAndPoints) {
+  Poly hairpin({{0, 0, 0}, {10, 0, 0}, {10, 2, 0}, {0, 2, 0}});
+  const sPoint point = P(1, 1.9), east = P(1, 0);
+  sPLineVertex* nearest = nullptr;
+  double distance = 0;
+  ASSERT_TRUE(NearestVertexOnPolylineSection(&point, &hairpin, nullptr, nullptr, nullptr, &nearest, &distance));
+  EXPECT_EQ(nearest, hairpin.At(3));
+  EXPECT_NEAR(distance, std::hypot(1.0, 0.1), 1e-12);
+  // Heading east, the nearer vertex's segment runs the other way.
+  ASSERT_TRUE(NearestVertexOnPolylineSection(&point, &hairpin, nullptr, nullptr, &east, &nearest, &distance));
+  EXPECT_EQ(nearest, hairpin.At(0));
+  ASSERT_TRUE(
+      NearestVertexOnPolylineSection(&point, &hairpin, hairpin.At(1), hairpin.At(2), nullptr, &nearest, nullptr));
+  EXPECT_EQ(nearest, hairpin.At(2));
+  Poly other({{0, 0, 0}});
+  EXPECT_FALSE(
+      NearestVertexOnPolylineSection(&point, &hairpin, other.FirstVertex, nullptr, nullptr, &nearest, nullptr));
+
+  Poly five({{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}, {5, 5, 0}});
+  sPoint points[5] = {};
+  EXPECT_EQ(GetPointsFromsPline(&five, points, 2), 2);
+  EXPECT_TRUE(Near(points[1], P(2, 2)));
+  EXPECT_TRUE(Near(points[2], P(0, 0)));  // untouched
+  EXPECT_EQ(GetPointsFromsPline(&five, points, 10), 5);
+  EXPECT_EQ(GetPointsFromsPline(&five, points, 0), 0);
+  EXPECT_EQ(GetPointsFromsPline(nullptr, points, 2), 0);
+
+  const sPoint nearFirst = P(1.5, 1);
+  EXPECT_TRUE(PointNearersPLineStart(&five, &nearFirst));
+  const sPoint nearLast = P(5, 4.5);
+  EXPECT_FALSE(PointNearersPLineStart(&five, &nearLast));
+  EXPECT_FALSE(PointNearersPLineStart(nullptr, &nearFirst));
+}
+
+TEST(PolylinePointFunctionsTest, SidesAndRanges) {
+  Poly line({{0, 0, 0}, {10, 0, 0}}), upper({{0, 4, 0}, {10, 4, 0}});
+  struct Row {
+    sPoint point;
+    int32_t side;
+  } rows[] = {{P(5, 1), 0}, {P(5, 0.05), 1}, {P(5, -1), 2}, {P(12, -1), 2}};
+  for (const double window : {0.0, 3.0}) {
+    for (const Row& row : rows) {
+      int32_t side = -1;
+      ASSERT_TRUE(FindsPLineSectionNearPoint(&line, &row.point, window, 0.1, &side));
+      EXPECT_EQ(side, row.side) << row.point.x << ", " << row.point.y << " window " << window;
+    }
+  }
+  const sPoint between = P(5, 2), above = P(5, 6), onLine = P(5, 0.05);
+  EXPECT_TRUE(FindVertexRangeNearPoint(&line, &upper, &between, 0.0, 0.1));
+  EXPECT_FALSE(FindVertexRangeNearPoint(&line, &upper, &above, 0.0, 0.1));
+  EXPECT_TRUE(FindVertexRangeNearPoint(&line, &upper, &onLine, 0.0, 0.1));
+  EXPECT_TRUE(FindVertexRangeNearPoint(&line, &upper, &between, 20.0, 0.1));
+}
+
+// ------------------------------------------------------------ function table
+
+class PolylineSlotsTest : public EngineTest {};
+
+TEST_F(PolylineSlotsTest, TheServicesAreStored) {
+  for (int32_t slot : {711, 712, 713, 714, 728, 729, 730, 731, 734, 735, 736, 737, 739, 741})
+    EXPECT_NE(*SlotCell(Settings, slot), nullptr) << slot;
+  Poly square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}), results;
+  const sPoint inside = P(0.5, 0.5), a = P(-1, 0.5), b = P(2, 0.5);
+  EXPECT_TRUE((CallSlot<728, bool>(static_cast<const sPLine*>(&square), &inside)));
+  EXPECT_EQ(
+      (CallSlot<714, int32_t>(static_cast<sPLine*>(&results), static_cast<const sPLine*>(&square), &a, &b, false,
+                              static_cast<const sPLineVertex*>(nullptr), static_cast<const sPLineVertex*>(nullptr))),
+      2);
+  EXPECT_EQ((CallSlot<737, double>(static_cast<const sPLine*>(&square))), 1.0);
+  Settings->ModuleDown[kDownDWG] = 1;
+  EXPECT_FALSE((CallSlot<728, bool>(static_cast<const sPLine*>(&square), &inside)));
+  EXPECT_EQ((CallSlot<734, int32_t>(static_cast<const sPLine*>(&square), static_cast<sPoint*>(nullptr), 2)), -11);
+  Settings->ModuleDown[kDownDWG] = 0;
+}
+
+}  // namespace
