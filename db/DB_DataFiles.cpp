@@ -2,6 +2,8 @@
 // handing each block to its record functions; writing the blocks of a kind.
 #include "db/DB_DataFiles.h"
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "DrawingSettings.h"
