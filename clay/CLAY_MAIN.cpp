@@ -75,6 +75,8 @@ void StoreClaySlots(GlobalVariables* g) {
   StoreSlot<782>(g, CopyReportAttribs);
   StoreSlot<783>(g, QZWritePrivateProfileInt);
   StoreSlot<787>(g, CopySubReport);
+  StoreSlot<788>(g, CompressMemory);
+  StoreSlot<789>(g, DecompressMemory);
   StoreSlot<790>(g, CopyTosChar);
   StoreSlot<791>(g, AddTosChar);
   StoreSlot<792>(g, CopyFromsChar);

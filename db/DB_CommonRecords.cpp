@@ -121,13 +121,13 @@ struct TrailerKind {
 const TrailerKind& TrailerOf(StreamTrailerKind kind) {
   static const char16_t* const kCheckLong[4] = {u"CheckLong1", u"CheckLong2", u"CheckLong3", u"CheckLong4"};
   static const TrailerKind kKinds[] = {
-      {{0x50415448, 0x1F2E3D4C, 0x0BADCAFE, 0x7E57A11D}, {kCheckLong[0], kCheckLong[1], kCheckLong[2], kCheckLong[3]}},
-      {{0x4C494252, 0x2B3A4958, 0x13579BDF, 0x2468ACE0}, {kCheckLong[0], kCheckLong[1], kCheckLong[2], kCheckLong[3]}},
-      {{0x53455454, 0x3C4B5A69, 0x10203040, 0x50607080}, {kCheckLong[0], kCheckLong[1], kCheckLong[2], kCheckLong[3]}},
-      {{0x4A554E43, 0x4D5C6B7A, 0x01234567, 0x76543210}, {u"Check[0]", u"Check[1]", u"Check[2]", u"Check[3]"}},
-      {{0x5354414E, 0x5E6D7C0B, 0x11223344, 0x55667788}, {u"Check[0]", u"Check[1]", u"Check[2]", u"Check[3]"}},
-      {{0x4A535444, 0x6F7E0D1C, 0x0F1E2D3C, 0x4B5A6978}, {u"check[0]", u"check[1]", u"check[2]", u"check[3]"}},
-      {{0x44574720, 0x70615243, 0x1A2B3C4D, 0x5E6F7081}, {kCheckLong[0], kCheckLong[1], kCheckLong[2], kCheckLong[3]}},
+      {{12345, 67890, 98765, 43210}, {kCheckLong[0], kCheckLong[1], kCheckLong[2], kCheckLong[3]}},
+      {{98765, 43210, 12345, 67890}, {kCheckLong[0], kCheckLong[1], kCheckLong[2], kCheckLong[3]}},
+      {{24680, 13579, 97531, 86420}, {kCheckLong[0], kCheckLong[1], kCheckLong[2], kCheckLong[3]}},
+      {{11235, 81321, 3455, 89144}, {u"Check[0]", u"Check[1]", u"Check[2]", u"Check[3]"}},
+      {{11235, 81321, 3455, 89144}, {u"Check[0]", u"Check[1]", u"Check[2]", u"Check[3]"}},
+      {{23581, 32134, 55891, 44233}, {u"check[0]", u"check[1]", u"check[2]", u"check[3]"}},
+      {{43510, 98565, 12545, 67590}, {kCheckLong[0], kCheckLong[1], kCheckLong[2], kCheckLong[3]}},
   };
   return kKinds[static_cast<int32_t>(kind)];
 }

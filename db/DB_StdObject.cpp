@@ -2,8 +2,11 @@
 #include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "drv/DRV_PATH.h"
 #include "host/common/HOST_CorvaldCadEntity.h"
+#include "jtn/JTN_Junction.h"
 #include "pbb/PBB_AirportStand.h"
+#include "prk/PRK_ParkingRow.h"
 
 namespace {
 
@@ -20,10 +23,10 @@ int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
   if (!object || !*object) return 1;
   CorvaldCadEntity* record = *object;
   switch (record->Header.StructID) {
-    case 203:   // path
-    case 1100:  // parking row
-    case 1500:  // roundabout
-    case 1506:  // intersection
+    case kStructIdPathHeader:
+    case kStructIdParkingRowDetails:
+    case kStructIdJunctionRoundabout:
+    case kStructIdJunctionIntersection:
       break;
     case kStructIdAirportStand: {
       auto* stand = reinterpret_cast<AirportStand*>(record);
@@ -35,6 +38,7 @@ int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
     default:
       return -1;
   }
+  DropHostInterfaceData(&record->HostData);
   RemoveFromList(record);
   ReleaseMemory(record, kSource, __LINE__);
   *object = nullptr;

@@ -18,6 +18,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<902>(record, DRVSystemDebug);
   StoreSlot<903>(record, GetDRVDetails);
   StoreSlot<904>(record, ShutDownDrive);
+  StoreSlot<907>(record, CreatePath);
   RegisterPathEntityFunctions();
   return 1;
 }

@@ -1,15 +1,25 @@
 #pragma once
-// The drive settings of a path (PathModel, struct id 204): steering and
-// articulation limits, stepping, the two directions' steering entries and
-// path-unit offsets, and the dynamics settings. Every DrawingSettings holds
-// one as the default of new paths.
+// The driving path (PathHeader, struct id 203) and the drive settings of a
+// path (PathModel, struct id 204): steering and articulation limits,
+// stepping, the two directions' steering entries and path-unit offsets, and
+// the dynamics settings. Every DrawingSettings holds a PathModel as the
+// default of new paths. CreatePath (slot 907) is declared in Slots.h.
 #include <cstdint>
 
 #include "StructHeader.h"
+#include "host/common/HOST_CorvaldCadEntity.h"
 
 struct ScalingUnitDetails;
 
+constexpr int32_t kStructIdPathHeader = 203;
 constexpr int32_t kStructIdPathModel = 204;
+
+// A driving path. Starts as every CorvaldCadEntity does; only the fields in
+// use so far are declared.
+struct PathHeader {  // struct id 203
+  StructHeader Header;  // links the path into its drawing's object list
+  HostInterfaceData HostData;
+};
 
 // Steering of one direction of travel (forwards, reverse).
 struct PathModelSteering {

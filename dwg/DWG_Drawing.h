@@ -1,16 +1,20 @@
 #pragma once
-// The internal drawing: its layers and line types, the attributes of its
-// entities, its polyline entity, and the design-check warning symbols that
-// drawing objects carry. Only the fields in use so far are declared.
+// The internal drawing: its layers and line types, the blocks of a data file
+// that it keeps without knowing them, the attributes of its entities, its
+// polyline entity, and the design-check warning symbols that drawing objects
+// carry. Only the fields in use so far are declared. NewDwgProxyBlock (slot
+// 608) is declared in Slots.h.
 #include <cstdint>
 
 #include "StructHeader.h"
 #include "lib_dwg.h"
 
+struct DrawingSettings;
 struct sChar;
 
 constexpr int16_t kStructIdWarningSymbol = 123;
 constexpr int16_t kStructIdDwgEntityDrawing = 800;
+constexpr int16_t kStructIdDwgEntityProxyBlock = 801;
 constexpr int16_t kStructIdDwgEntityAttribs = 803;
 constexpr int16_t kStructIdDwgLayer = 811;
 constexpr int16_t kStructIdDwgLineType = 812;
@@ -28,9 +32,24 @@ struct DwgLineType {  // struct id 812
 
 struct DwgEntityDrawing {  // struct id 800
   StructHeader Header;
-  LinkedList Layers;     // DwgLayer records
-  LinkedList LineTypes;  // DwgLineType records
+  LinkedList Layers;       // DwgLayer records
+  LinkedList LineTypes;    // DwgLineType records
+  LinkedList ProxyBlocks;  // DwgEntityProxyBlock records, in the order read
+  DrawingSettings* Settings;  // the drawing's settings (holding one count), or null
 };
+
+// A block of a data file that the drawing does not know, kept so that it is
+// written back unchanged: its block type and its bytes, which follow the
+// record in the same allocation.
+struct DwgEntityProxyBlock {  // struct id 801
+  StructHeader Header;
+  int32_t Type;
+  int32_t ByteCount;
+};
+inline uint8_t* ProxyBlockBytes(DwgEntityProxyBlock* block) { return reinterpret_cast<uint8_t*>(block + 1); }
+inline const uint8_t* ProxyBlockBytes(const DwgEntityProxyBlock* block) {
+  return reinterpret_cast<const uint8_t*>(block + 1);
+}
 
 // How an entity is drawn. The modes say where each property comes from:
 // 0 the entity's own value, 1 its block, 2 its layer.

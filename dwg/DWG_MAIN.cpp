@@ -39,6 +39,7 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<599>(record, DWGSystemSize);
   StoreSlot<600>(record, DWGSystemDebug);
   StoreSlot<601>(record, GetDWGDetails);
+  StoreSlot<608>(record, NewDwgProxyBlock);
   StoreSlot<625>(record, NewsPLineVertex);
   StoreSlot<652>(record, GetRGBFromKovexPen);
   StoreSlot<661>(record, CalcVertexBulge);

@@ -18,11 +18,14 @@
 #include "Units.h"
 
 // Records named by signatures in the table.
+struct AirportStand;
 struct BoardingBridgeLibraryFile;
 struct CADObjectIdentifier;
 struct CorvaldCadEntity;
 struct DrawingSettings;
+struct DwgEntityDrawing;
 struct DwgEntityPLine;
+struct DwgEntityProxyBlock;
 struct DwgExternalEntityFunctions;
 struct DwgScreenSettings;
 struct EquationData;
@@ -35,6 +38,7 @@ struct LineWeightDetails;
 struct MainReport;
 struct ParkingLayoutStandardFile;
 struct ParkingLayoutZone;
+struct ParkingRowDetails;
 struct PathGraphicDetails;
 struct PathHeader;
 struct PathModel;

@@ -19,6 +19,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<1369>(record, JTNSystemDebug);
   StoreSlot<1370>(record, GetJTNDetails);
   StoreSlot<1371>(record, ShutDownJTN);
+  StoreSlot<1378>(record, CreateJunction);
   StoreSlot<1396>(record, DropJunctionStandardFile);
   StoreSlot<1404>(record, NewJunctionStandardFile);
   record->JTNRegistered = 1;

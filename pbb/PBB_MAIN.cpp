@@ -21,6 +21,7 @@ int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<1339>(record, ShutDownPBB);
   StoreSlot<1347>(record, DropBoardingBridgeLibraryFile);
   StoreSlot<1354>(record, NewBoardingBridgeLibraryFile);
+  StoreSlot<1362>(record, CreateAirportStand);
   RegisterAirportStandEntityFunctions();
   return 1;
 }

@@ -19,6 +19,7 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<1261>(record, PRKSystemDebug);
   StoreSlot<1262>(record, GetPRKDetails);
   StoreSlot<1263>(record, ShutDownParking);
+  StoreSlot<1264>(record, CreateParkingRow);
   StoreSlot<1272>(record, NewParkingLayoutStandardFile);
   StoreSlot<1290>(record, NewParkingLayoutZone);
   StoreSlot<1291>(record, DropParkingLayoutZone);

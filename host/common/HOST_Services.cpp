@@ -32,6 +32,11 @@ int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versio
   return 1;
 }
 
+void* _impGetCurrentCADDwgDatabasePtr() {
+  if (Settings && Settings->CADDatabaseOverride) return Settings->CADDatabaseOverride;
+  return kvdbWorkingDatabase();
+}
+
 DrawingSettings* _impCurrentDrawingSettingsPtr() { return nullptr; }
 
 int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity*, int32_t) { return 0; }
@@ -93,6 +98,7 @@ void RegisterHostServices() {
   StoreSlot<427>(Settings, _impHOSTSystemSize);
   StoreSlot<428>(Settings, _impHOSTSystemDebug);
   StoreSlot<429>(Settings, _impGetHOSTDetails);
+  StoreSlot<437>(Settings, _impGetCurrentCADDwgDatabasePtr);
   StoreSlot<445>(Settings, _impCurrentDrawingSettingsPtr);
   StoreSlot<446>(Settings, _impGetLoadedLineTypes);
   StoreSlot<447>(Settings, _impGetLoadedLineWeights);

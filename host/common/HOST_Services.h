@@ -34,6 +34,9 @@ int32_t _impHOSTSystemDebug();
 int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
                            int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
                            char16_t* buildTime, char16_t* location);
+// The database that stands for the host's working database while one is set
+// (CADDatabaseOverride), else the host's working database; none without one.
+void* _impGetCurrentCADDwgDatabasePtr();
 // The settings of the host's working drawing; the stand-in host has no
 // drawing open, so none.
 DrawingSettings* _impCurrentDrawingSettingsPtr();

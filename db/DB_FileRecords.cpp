@@ -1,0 +1,223 @@
+// The record sets of the data files' kinds: the data version and the trailer
+// of each, with the host data head of drawing objects.
+#include "db/DB_FileRecords.h"
+
+#include <cstdlib>
+
+#include "clay/CLAY_Messages.h"
+#include "db/DB_CommonRecords.h"
+#include "db/DB_DataVersion.h"
+#include "db/DB_HostData.h"
+#include "db/DB_StreamJson.h"
+#include "drv/DRV_PATH.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_Junction.h"
+#include "pbb/PBB_AirportStand.h"
+#include "prk/PRK_ParkingRow.h"
+
+namespace {
+
+constexpr int32_t kNewerDrawingMessage = 10240;
+constexpr int32_t kNewerLibraryMessage = 10242;
+constexpr int32_t kBetaLibraryMessage = 10243;
+constexpr int64_t kBetaLayoutVersion = 10;
+constexpr int64_t kOldestReadableVersion = 300;
+// Record sets from this version on end with their trailer.
+constexpr int64_t kFirstVersionWithTrailer = 420;
+constexpr int32_t kVersionTextChars = 64;
+
+int32_t Refuse(ReadStreamDetails* reader, int32_t status) {
+  reader->Status = status;
+  return status;
+}
+
+void PrintNewerData(int32_t message, int32_t version) {
+  char16_t text[kVersionTextChars];
+  PrintMessageById(message, FormatDataVersionText(version, text, kVersionTextChars), nullptr);
+}
+
+// "DataVersion" 190010 and the writer's data version with it.
+int32_t WriteCurrentDataVersion(WriteStreamDetails* writer, int32_t version) {
+  writer->DataVersion = version;
+  return WriteLongToStream(writer, u"DataVersion", version);
+}
+
+int32_t ReadTrailer(ReadStreamDetails* reader, StreamTrailerKind kind) {
+  if (StreamVersion(reader) < kFirstVersionWithTrailer) return reader->Status;
+  return ReadStreamTrailer(reader, kind);
+}
+
+// A library or standard record set: the data version and, in binary, the
+// trailer; in JSON inside an object under the key.
+int32_t WriteFileRecordSet(WriteStreamDetails* writer, const char16_t* key, StreamTrailerKind kind) {
+  if (!writer) return -1;
+  if (writer->Status != 1) return writer->Status;
+  BeginStreamObject(writer, key);
+  WriteCurrentDataVersion(writer, kCurrentDataVersion);
+  EndStreamObject(writer);
+  return WriteStreamTrailer(writer, kind);
+}
+
+int32_t ReadFileRecordSet(ReadStreamDetails* reader, const void* record, StreamTrailerKind kind) {
+  if (!reader) return -1;
+  if (reader->Status != 1) return reader->Status;
+  if (!record) return Refuse(reader, -1);
+  if (ReadLibraryDataVersionFromStream(reader) != 1) return reader->Status;
+  return ReadTrailer(reader, kind);
+}
+
+// A drawing object's record set: the host data head and, in binary, the
+// trailer of its kind.
+int32_t WriteObjectRecordSet(WriteStreamDetails* writer, const char16_t* key, HostInterfaceData* hostData,
+                             StreamTrailerKind kind) {
+  if (!writer) return -1;
+  if (writer->Status != 1) return writer->Status;
+  if (!hostData) {
+    writer->Status = -1;
+    return -1;
+  }
+  WriteHostDataToStream(writer, key, hostData);
+  return WriteStreamTrailer(writer, kind);
+}
+
+int32_t ReadObjectRecordSet(ReadStreamDetails* reader, const char16_t* key, HostInterfaceData* hostData,
+                            int32_t structId, StreamTrailerKind kind) {
+  if (!reader) return -1;
+  if (reader->Status != 1) return reader->Status;
+  if (!hostData) return Refuse(reader, -1);
+  if (ReadDataVersionFromStream(reader, hostData) != 1) return reader->Status;
+  ReadHostDataFromStream(reader, key, hostData, structId);
+  return ReadTrailer(reader, kind);
+}
+
+}  // namespace
+
+int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader) {
+  if (!reader) return -1;
+  if (reader->Status != 1) return reader->Status;
+  if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1) return reader->Status;
+  const int64_t version = StreamVersion(reader);
+  if (version == 0) return Refuse(reader, -1);
+  if (version > kCurrentDataVersion) {
+    PrintNewerData(kNewerLibraryMessage, reader->DataVersion);
+    return Refuse(reader, -16);
+  }
+  if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
+    PrintMessageById(kBetaLibraryMessage, nullptr, nullptr);
+    return Refuse(reader, -1);
+  }
+  return reader->Status;
+}
+
+// ---------------------------------------------------------------------------
+// Libraries and standards
+
+int32_t ReadLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t, LibraryFileDetails* library) {
+  return ReadFileRecordSet(reader, library, StreamTrailerKind::Library);
+}
+
+int32_t WriteLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library) {
+  if (writer && writer->Status == 1 && !library) writer->Status = -1;
+  return WriteFileRecordSet(writer, key, StreamTrailerKind::Library);
+}
+
+int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
+                                             ParkingLayoutStandardFile* file) {
+  return ReadFileRecordSet(reader, file, StreamTrailerKind::Library);
+}
+
+int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
+                                            ParkingLayoutStandardFile* file) {
+  if (writer && writer->Status == 1 && !file) writer->Status = -1;
+  return WriteFileRecordSet(writer, key, StreamTrailerKind::Library);
+}
+
+int32_t ReadBoardingBridgeLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
+                                                   BoardingBridgeLibraryFile* library) {
+  return ReadFileRecordSet(reader, library, StreamTrailerKind::Library);
+}
+
+int32_t WriteBoardingBridgeLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
+                                                  BoardingBridgeLibraryFile* library) {
+  if (writer && writer->Status == 1 && !library) writer->Status = -1;
+  return WriteFileRecordSet(writer, key, StreamTrailerKind::Library);
+}
+
+int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
+                                              LibraryStandardFile* file) {
+  return ReadFileRecordSet(reader, file, StreamTrailerKind::JunctionStandards);
+}
+
+int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
+                                             LibraryStandardFile* file) {
+  if (writer && writer->Status == 1 && !file) writer->Status = -1;
+  return WriteFileRecordSet(writer, key, StreamTrailerKind::JunctionStandards);
+}
+
+// ---------------------------------------------------------------------------
+// The internal drawing
+
+int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t*, DwgEntityDrawing* drawing) {
+  if (!reader) return -1;
+  if (reader->Status != 1) return reader->Status;
+  if (!drawing) return Refuse(reader, -1);
+  if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1) return reader->Status;
+  const int64_t version = StreamVersion(reader);
+  if (version == 0) return Refuse(reader, -1);
+  if (version > kCurrentDataVersion) {
+    PrintNewerData(kNewerDrawingMessage, reader->DataVersion);
+    return Refuse(reader, -16);
+  }
+  return ReadTrailer(reader, StreamTrailerKind::InternalDrawing);
+}
+
+int32_t WriteEntityDrawingToStream(WriteStreamDetails* writer, const char16_t*, DwgEntityDrawing* drawing) {
+  if (!writer) return -1;
+  if (writer->Status != 1) return writer->Status;
+  if (!drawing) {
+    writer->Status = -1;
+    return -1;
+  }
+  const bool beta = Settings && Settings->Beta != 0;
+  WriteCurrentDataVersion(writer, beta ? -kCurrentDataVersion : kCurrentDataVersion);
+  return WriteStreamTrailer(writer, StreamTrailerKind::InternalDrawing);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing objects
+
+int32_t ReadPathDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, PathHeader* path) {
+  return ReadObjectRecordSet(reader, key, path ? &path->HostData : nullptr, kStructIdPathHeader,
+                             StreamTrailerKind::PathOrParkingRow);
+}
+
+int32_t WritePathDetailsToStream(WriteStreamDetails* writer, const char16_t* key, PathHeader* path) {
+  return WriteObjectRecordSet(writer, key, path ? &path->HostData : nullptr, StreamTrailerKind::PathOrParkingRow);
+}
+
+int32_t ReadParkingRowDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, ParkingRowDetails* row) {
+  return ReadObjectRecordSet(reader, key, row ? &row->HostData : nullptr, kStructIdParkingRowDetails,
+                             StreamTrailerKind::PathOrParkingRow);
+}
+
+int32_t WriteParkingRowDetailsToStream(WriteStreamDetails* writer, const char16_t* key, ParkingRowDetails* row) {
+  return WriteObjectRecordSet(writer, key, row ? &row->HostData : nullptr, StreamTrailerKind::PathOrParkingRow);
+}
+
+int32_t ReadAirportStandFromStream(ReadStreamDetails* reader, const char16_t* key, AirportStand* stand) {
+  return ReadObjectRecordSet(reader, key, stand ? &stand->HostData : nullptr, kStructIdAirportStand,
+                             StreamTrailerKind::AirportStand);
+}
+
+int32_t WriteAirportStandToStream(WriteStreamDetails* writer, const char16_t* key, AirportStand* stand) {
+  return WriteObjectRecordSet(writer, key, stand ? &stand->HostData : nullptr, StreamTrailerKind::AirportStand);
+}
+
+int32_t ReadJunctionDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, CorvaldCadEntity* junction) {
+  return ReadObjectRecordSet(reader, key, junction ? &junction->HostData : nullptr,
+                             junction ? junction->Header.StructID : 0, StreamTrailerKind::Junction);
+}
+
+int32_t WriteJunctionDetailsToStream(WriteStreamDetails* writer, const char16_t* key, CorvaldCadEntity* junction) {
+  return WriteObjectRecordSet(writer, key, junction ? &junction->HostData : nullptr, StreamTrailerKind::Junction);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The record sets that data files carry, one reader and one writer per kind:
+// vehicle libraries, parking standards, boarding-bridge libraries, junction
+// standards and internal drawings here; paths, parking rows, airport stands,
+// junctions (slots 1102-1109) and drawing settings (slots 1110, 1111) in
+// Slots.h.
+//
+// Readers take (reader, key, [option,] record), do nothing unless the status
+// is 1 and give the status: 1, -1 (refused, truncated or corrupt), -16
+// (newer data). Writers take (writer, key, record) and give the writer's
+// status. Each set starts with its "DataVersion" and, in binary, ends with
+// the four trailer values of its kind. In JSON a standard's writer files its
+// values in an object under the key, which the data file's reader enters
+// before it hands the reader its own key.
+#include <cstdint>
+
+#include "db/DB_Stream.h"
+
+struct BoardingBridgeLibraryFile;
+struct DwgEntityDrawing;
+struct LibraryFileDetails;
+struct LibraryStandardFile;
+struct ParkingLayoutStandardFile;
+
+// The "DataVersion" at the start of a library or standard file's record set,
+// into the reader: newer than this build's prints message 10242 with the
+// version's text and gives -16; 0 gives -1; 10 or below 300 (a beta or
+// pre-release layout) prints 10243 and gives -1.
+int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader);
+
+int32_t ReadLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
+                                     LibraryFileDetails* library);
+int32_t WriteLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library);
+
+int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
+                                             ParkingLayoutStandardFile* file);
+int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
+                                            ParkingLayoutStandardFile* file);
+
+int32_t ReadBoardingBridgeLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
+                                                   BoardingBridgeLibraryFile* library);
+int32_t WriteBoardingBridgeLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
+                                                  BoardingBridgeLibraryFile* library);
+
+int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
+                                              LibraryStandardFile* file);
+int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
+                                             LibraryStandardFile* file);
+
+// The internal drawing's record set; its "DataVersion" is -190010 while the
+// running build is a beta. Newer data prints message 10240 and gives -16.
+int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t* key, DwgEntityDrawing* drawing);
+int32_t WriteEntityDrawingToStream(WriteStreamDetails* writer, const char16_t* key, DwgEntityDrawing* drawing);

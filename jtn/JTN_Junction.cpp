@@ -1,0 +1,48 @@
+// Making a junction in a drawing.
+#include "jtn/JTN_Junction.h"
+
+#include "DrawingSettings.h"
+#include "Slots.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+
+namespace {
+
+constexpr char kSource[] = "..\\jtn\\JTN_Junction";
+
+template <typename T>
+T* NewJunction(int32_t structId, int32_t kind, DrawingSettings* settings) {
+  auto* created = AllocateRecord<T>(structId, kSource, __LINE__);
+  if (!created) return nullptr;
+  created->Type = kind;
+  created->HostData.DrawingSettings = settings;
+  AddToLList(created, &settings->Objects);
+  return created;
+}
+
+}  // namespace
+
+int32_t CreateJunction(int32_t, DrawingSettings* settings, CorvaldCadEntity** junction, int32_t kind, void*) {
+  if (!junction) return -1;
+  *junction = nullptr;
+  if (!settings) return -1;
+  void* created = nullptr;
+  if (kind == kJunctionKindRoundabout)
+    created = NewJunction<JunctionRoundabout>(kStructIdJunctionRoundabout, kind, settings);
+  else if (kind == kJunctionKindIntersection)
+    created = NewJunction<JunctionIntersection>(kStructIdJunctionIntersection, kind, settings);
+  if (!created) return -1;
+  *junction = static_cast<CorvaldCadEntity*>(created);
+  return 1;
+}
+
+int32_t JunctionKind(const CorvaldCadEntity* junction) {
+  if (!junction) return 0;
+  if (junction->Header.StructID == kStructIdJunctionRoundabout)
+    return reinterpret_cast<const JunctionRoundabout*>(junction)->Type;
+  if (junction->Header.StructID == kStructIdJunctionIntersection)
+    return reinterpret_cast<const JunctionIntersection*>(junction)->Type;
+  return 0;
+}
+
+int32_t SubdivideLongArmSegments(CorvaldCadEntity*) { return 1; }

@@ -1,0 +1,108 @@
+#include "platform/binaryfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+BinaryFile::~BinaryFile() { Close(); }
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = other.file_;
+    other.file_ = nullptr;
+  }
+  return *this;
+}
+
+BinaryFile BinaryFile::OpenForReading(std::u16string_view path) {
+  BinaryFile opened;
+  const std::string native = ResolveExistingPath(path);
+  if (native.empty()) return opened;
+  // Ask before opening: opening a pipe for reading would wait for a writer.
+  struct stat info {};
+  if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return opened;
+  opened.file_ = std::fopen(native.c_str(), "rb");
+  return opened;
+}
+
+BinaryFile BinaryFile::CreateForWriting(std::u16string_view path) {
+  BinaryFile created;
+  const std::string native = ResolveExistingPath(path);
+  if (native.empty()) return created;
+  created.file_ = std::fopen(native.c_str(), "wb");
+  return created;
+}
+
+int64_t BinaryFile::Read(void* buffer, int64_t n) {
+  if (!file_ || !buffer || n < 0) return -1;
+  if (n == 0) return 0;
+  const size_t got = std::fread(buffer, 1, static_cast<size_t>(n), file_);
+  if (got < static_cast<size_t>(n) && std::ferror(file_)) return -1;
+  return static_cast<int64_t>(got);
+}
+
+bool BinaryFile::Write(const void* bytes, int64_t n) {
+  if (!file_ || n < 0 || (n > 0 && !bytes)) return false;
+  if (n == 0) return true;
+  return std::fwrite(bytes, 1, static_cast<size_t>(n), file_) == static_cast<size_t>(n);
+}
+
+bool BinaryFile::Close() {
+  if (!file_) return true;
+  const bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return ok;
+}
+
+std::u16string CreateTemporaryFileBeside(std::u16string_view target) {
+  const std::string native = ResolveExistingPath(target);
+  if (native.empty()) return u"";
+  const fs::path wanted(native);
+  fs::path folder = wanted.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / ("~" + wanted.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return u"";
+  // mkstemp makes the file private; give it the permissions the saved file
+  // would have had.
+  struct stat info {};
+  mode_t mode = 0;
+  if (::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    mode = info.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = static_cast<mode_t>(0666 & ~mask);
+  }
+  ::fchmod(fd, mode);
+  ::close(fd);
+  return Utf8ToUtf16(name.data());
+}
+
+bool ReplaceFile(std::u16string_view from, std::u16string_view to) {
+  const std::string source = ResolveExistingPath(from);
+  const std::string target = ResolveExistingPath(to);
+  if (source.empty() || target.empty()) return false;
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+}  // namespace platform
