@@ -7,6 +7,13 @@
 namespace {
 constexpr double kParallelAngle = 1e-11;    // angles this close give parallel (or vertical) lines
 constexpr double kParallelNudge = 1e-10;    // how far each parallel line is turned
+constexpr double kOnCentre = 1e-6;          // a point this close to the centre in x and y is on it
+
+// The mid point of a chord and the direction of its perpendicular bisector.
+void Bisector(const sPoint* a, const sPoint* b, sPoint* mid, double* angle) {
+  *mid = sPoint{(a->x + b->x) / 2.0, (a->y + b->y) / 2.0, 0.0};
+  *angle = modAngle(std::atan2(a->y - b->y, a->x - b->x) + kHalfPi);
+}
 }  // namespace
 
 void PtAndAngleIntersection(const sPoint* P1, double P1SlopeAngle, const sPoint* P2, double P2SlopeAngle,
@@ -40,4 +47,85 @@ void PtAndAngleIntersection(const sPoint* P1, double P1SlopeAngle, const sPoint*
     y = x * m1 + c1;
   }
   *Intersection = sPoint{x, y, 0.0};
+}
+
+void Circle3PCenter(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center) {
+  sPoint mid12, mid23;
+  double angle12, angle23;
+  Bisector(P1, P2, &mid12, &angle12);
+  Bisector(P2, P3, &mid23, &angle23);
+  PtAndAngleIntersection(&mid12, angle12, &mid23, angle23, Center);
+}
+
+double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center) {
+  sPoint centre;
+  Circle3PCenter(P1, P2, P3, &centre);
+  if (Center) *Center = centre;
+  return Distance2DSQRD(P1, &centre);
+}
+
+double Circle3PRadius(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center) {
+  return std::sqrt(Circle3PRadiusSQRD(P1, P2, P3, Center));
+}
+
+void Circle2PAndTangentCenter(const sPoint* P1, const sPoint* P2, double P2Tangent, sPoint* Center) {
+  sPoint mid;
+  double bisector;
+  Bisector(P1, P2, &mid, &bisector);
+  PtAndAngleIntersection(P2, modAngle(P2Tangent + kHalfPi), &mid, bisector, Center);
+}
+
+double Circle2PAndTangentRadiusSQRD(const sPoint* P1, const sPoint* P2, double P2Tangent, sPoint* Center) {
+  sPoint centre;
+  Circle2PAndTangentCenter(P1, P2, P2Tangent, &centre);
+  if (Center) *Center = centre;
+  return Distance2DSQRD(P1, &centre);
+}
+
+double Circle2PAndTangentRadius(const sPoint* P1, const sPoint* P2, double P2Tangent, sPoint* Center) {
+  return std::sqrt(Circle2PAndTangentRadiusSQRD(P1, P2, P2Tangent, Center));
+}
+
+int32_t CircleIntersect(const sPoint* c1, double r1, const sPoint* c2, double r2, double centre_to_centre,
+                        sPoint* i1, sPoint* i2) {
+  const double d = centre_to_centre > 0.0 ? centre_to_centre : Distance2D(c1, c2);
+  if (d >= r1 + r2) return 0;  // apart, or touching from outside
+  if (d < std::fabs(r1 - r2)) return 0;
+  // Two circles on one centre have no crossing to divide by.
+  if (!(d > 0.0)) return 0;
+  const double a = (r1 * r1 - r2 * r2 + d * d) / (2.0 * d);
+  const double h = std::sqrt(std::fmax(0.0, r1 * r1 - a * a));
+  const sPoint m{c1->x + a * (c2->x - c1->x) / d, c1->y + a * (c2->y - c1->y) / d, 0.0};
+  const double theta = std::atan2(c2->y - c1->y, c2->x - c1->x);
+  VectorEnd(&m, h, std::fmod(theta + kHalfPi, kTwoPi), i1);
+  VectorEnd(&m, h, std::fmod(theta - kHalfPi, kTwoPi), i2);
+  return 1;
+}
+
+int32_t LineToCircleIntersect(const sPoint* centre, double radius, const sPoint* p1, double angle, sPoint* intersect,
+                              double* tangent_angle) {
+  sPoint foot;
+  if (CalcBearingsIntersectionPt(p1, angle, centre, angle + kHalfPi, &foot) != 0) return 0;
+  const double d2 = Distance2DSQRD(centre, &foot);
+  if (d2 > radius * radius) return 0;
+  sPoint point;
+  VectorEnd(&foot, -std::sqrt(radius * radius - d2), angle, &point);
+  point.z = 0.0;
+  if (intersect) *intersect = point;
+  if (tangent_angle) {
+    double bearing = 0.0;
+    CalcBearing(centre, &point, &bearing);
+    *tangent_angle = modAngle(bearing - kHalfPi);
+  }
+  return 1;
+}
+
+double PointInCircle(const sPoint* centre, double radius, const sPoint* p1) {
+  if (!centre || !p1) return 2.0 * radius;
+  const double dx = std::fabs(centre->x - p1->x);
+  const double dy = std::fabs(centre->y - p1->y);
+  if (dx <= kOnCentre && dy <= kOnCentre) return -kOnCentre;
+  if (dx < kOnCentre) return dy - radius;
+  if (dy < kOnCentre) return dx - radius;
+  return dx / std::sin(std::atan2(dx, dy)) - radius;
 }
