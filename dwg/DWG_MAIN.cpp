@@ -65,6 +65,7 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<703>(record, NewsPLineVertexFromVector);
   StoreSlot<704>(record, NewsPLineInsertedVertex);
   StoreSlot<709>(record, GetPointOnsPLineVertex);
+  StoreSlot<710>(record, SimplifysPLine);
   StoreSlot<711>(record, Intersect2sPLines);
   StoreSlot<712>(record, IntersectsPLineAndCircle);
   StoreSlot<713>(record, IntersectsPLineAnd3PointArc);
@@ -75,6 +76,7 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<722>(record, TransformsPLine);
   StoreSlot<723>(record, sPLineFromCircle);
   StoreSlot<724>(record, sPLineRemoveBulges);
+  StoreSlot<726>(record, WritePolylineToFile);
   StoreSlot<728>(record, PointWithinClosedPolyline);
   StoreSlot<729>(record, TwoPointsOnSameSideOfPolyline);
   StoreSlot<730>(record, PolylineToPolylineNearPoints);
