@@ -1122,6 +1122,8 @@ bool FilletsPLineCorner(sPLine* polyline, sPLineVertex* vertex, double radius) {
   const sPoint u2 = UnitChord(&meet, &tangent2->Point);
   const double d1 = sPointDotProduct2D(&tangentIn, &u1);
   const double d2 = sPointDotProduct2D(&tangentOut, &u2);
+  // Both are products of unit vectors: rounding can take a perfect match a
+  // hair past 1, on either leg.
   if (!(d1 >= 0.5 && d1 <= 1.0 + kUnitDotSlack) || !(d2 >= 0.5 && d2 <= 1.0 + kUnitDotSlack)) return false;
 
   sPoint centre, arcStart, arcMid, arcEnd;
@@ -1133,10 +1135,16 @@ bool FilletsPLineCorner(sPLine* polyline, sPLineVertex* vertex, double radius) {
   sPLineVertex* from = NearestVertexBetween(polyline->FirstVertex, corner, &arcStart);
   sPLineVertex* to = NearestVertexBetween(corner, nullptr, &arcEnd);
   if (!from || !to) return false;
+  // A vertex short of the arc gives way to its neighbour, unless it is the
+  // arc's end point itself, which rounding may put a hair either side.
   const sPoint beforeStart{arcStart.x - from->x, arcStart.y - from->y, 0.0};
-  if (sPointDotProduct2D(&tangentIn, &beforeStart) < 0.0 && from->Previous) from = from->Previous;
+  if (sPointDotProduct2D(&tangentIn, &beforeStart) < 0.0 && from->Previous &&
+      !sPointToleranceCheck2D(&from->Point, &arcStart, kJoinCoincidence))
+    from = from->Previous;
   const sPoint afterEnd{to->x - arcEnd.x, to->y - arcEnd.y, 0.0};
-  if (sPointDotProduct2D(&tangentIn, &afterEnd) < 0.0 && to->Next) to = to->Next;
+  if (sPointDotProduct2D(&tangentIn, &afterEnd) < 0.0 && to->Next &&
+      !sPointToleranceCheck2D(&to->Point, &arcEnd, kJoinCoincidence))
+    to = to->Next;
 
   const sPoint travel{tangent1->Next->x - tangent1->x, tangent1->Next->y - tangent1->y, 0.0};
   const double step = std::fmin(0.1 * radius, ScaleToDrawingUnits(kFilletMaxStepMillimetres, nullptr));

@@ -15,8 +15,13 @@
 // TwoPointsOnSameSideOfPolyline, PolylineToPolylineNearPoints,
 // NearestPointOnLineListToPoint, GetPointsFromsPline,
 // PointOnPolylineAtStraightLineDistanceFromExistingPoint,
-// MaximumDistance2PolylinePoints and NearestVertexOnPolylineSection are
-// services of the function table, declared in Slots.h.
+// MaximumDistance2PolylinePoints, NearestVertexOnPolylineSection and
+// WritePolylineToFile are services of the function table, declared in
+// Slots.h. WritePolylineToFile writes one line per vertex ("%20.12f" for x, y
+// and z, "%16.12f" for the bulge unless left out; spaces or commas between)
+// to the file the caller names, emptied first unless appending; an appended
+// polyline ends with "EndOfPolyline n", n counting such lines in the process.
+// It returns false whatever happens.
 #include <cstdint>
 
 #include "dwg/DWG_Predicates.h"
