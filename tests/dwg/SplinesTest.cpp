@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "GeometryTestSupport.h"
+#include "TestSupport.h"
+#include "dwg/DWG_Splines.h"
+
+using namespace geometry_test;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr double kDB2DU = 1e-6;  // micrometres to metres
+
+TEST(SplinesTest, CubicSplineThroughItsControlPoints) {
+  const sPoint control[3] = {P(0, 0), P(1, 1), P(2, 0)};
+  cCubicSpline spline(kDB2DU);
+  EXPECT_EQ(spline.Kind(), 1);
+  ASSERT_TRUE(spline.MakeSpline(5, control, 3, 0));
+  // Two steps per piece; every point written counts, the last one included.
+  ASSERT_EQ(spline.GetSplinePointCount(), 5);
+  EXPECT_TRUE(Near(*spline.GetSplinePoint(0), control[0]));
+  EXPECT_TRUE(Near(*spline.GetSplinePoint(2), control[1]));
+  EXPECT_TRUE(Near(*spline.GetSplinePoint(4), control[2]));
+  EXPECT_TRUE(Near(*spline.GetLastPoint(), control[2]));
+  // The natural spline: y = 1.5 u - 0.5 u^3 on the first piece.
+  EXPECT_TRUE(Near(*spline.GetSplinePoint(1), P(0.5, 0.6875)));
+  EXPECT_TRUE(Near(*spline.GetSplinePoint(3), P(1.5, 0.6875)));
+
+  // Spare points of the resolution stay unused; the end is still the last control point.
+  ASSERT_TRUE(spline.MakeSpline(8, control, 3, 0));
+  ASSERT_EQ(spline.GetSplinePointCount(), 7);
+  EXPECT_TRUE(Near(*spline.GetLastPoint(), control[2]));
+
+  // Its length runs to the end.
+  const sPoint line[3] = {P(0, 0), P(1, 0), P(2, 0)};
+  ASSERT_TRUE(spline.MakeSpline(5, line, 3, 0));
+  EXPECT_NEAR(spline.GetSplineLength(nullptr, nullptr), 2.0, 1e-12);
+
+  // Other end conditions still pass through the control points.
+  for (int32_t condition : {0, 2, 3}) {
+    cCubicSpline other(kDB2DU, condition);
+    other.SetCustomDiagonals(3.0, 4.0);
+    ASSERT_TRUE(other.MakeSpline(9, control, 3, 0));
+    EXPECT_TRUE(Near(*other.GetSplinePoint(4), control[1])) << condition;
+    EXPECT_TRUE(Near(*other.GetLastPoint(), control[2])) << condition;
+  }
+
+  // Too few points for one step per piece, or too few control points.
+  EXPECT_FALSE(spline.MakeSpline(2, control, 3, 0));
+  EXPECT_FALSE(spline.MakeSpline(0, control, 3, 0));
+  EXPECT_FALSE(spline.MakeSpline(5, control, 1, 0));
+  // Its own points serve as control points.
+  cCubicSpline own(kDB2DU);
+  for (const sPoint& p : control) own.AddPoint(&p, true);
+  ASSERT_TRUE(own.MakeSpline(5, nullptr, 0, 0));
+  EXPECT_TRUE(Near(*own.GetSplinePoint(1), P(0.5, 0.6875)));
+}
+
+TEST(SplinesTest, BezierSpline) {
+  const sPoint control[3] = {P(0, 0), P(1, 2), P(2, 0)};
+  cBezierSpline bezier(kDB2DU);
+  EXPECT_EQ(bezier.Kind(), 2);
+  ASSERT_TRUE(bezier.MakeSpline(3, control, 3, 0));
+  ASSERT_EQ(bezier.GetSplinePointCount(), 3);
+  EXPECT_TRUE(Near(*bezier.GetSplinePoint(0), P(0, 0)));
+  EXPECT_TRUE(Near(*bezier.GetSplinePoint(1), P(1, 1)));
+  EXPECT_TRUE(Near(*bezier.GetSplinePoint(2), P(2, 0)));
+  // An order above the number of control points is the default too.
+  ASSERT_TRUE(bezier.MakeSpline(3, control, 3, 7));
+  EXPECT_TRUE(Near(*bezier.GetSplinePoint(1), P(1, 1)));
+
+  // Order 2 draws the control polygon.
+  ASSERT_TRUE(bezier.MakeSpline(5, control, 3, 2));
+  ASSERT_EQ(bezier.GetSplinePointCount(), 5);
+  const sPoint polygon[5] = {P(0, 0), P(0.5, 1), P(1, 2), P(1.5, 1), P(2, 0)};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(Near(*bezier.GetSplinePoint(i), polygon[i])) << i;
+
+  // Levels are carried through the blend.
+  const sPoint levelled[3] = {P(0, 0, 2), P(1, 2, 2), P(2, 0, 2)};
+  ASSERT_TRUE(bezier.MakeSpline(3, levelled, 3, 0));
+  EXPECT_NEAR(bezier.GetSplinePoint(1)->z, 2.0, 1e-12);
+
+  EXPECT_FALSE(bezier.MakeSpline(3, control, 2, 0));
+  EXPECT_FALSE(bezier.MakeSpline(0, control, 3, 0));
+  cBezierSpline empty(kDB2DU);
+  EXPECT_FALSE(empty.MakeSpline(3, nullptr, 0, 0));
+}
+
+TEST(SplinesTest, SmoothBezierConstruction) {
+  cInterpolatedBezierSpline two(kDB2DU);
+  const sPoint ends[2] = {P(0, 0), P(3, 6)};
+  ASSERT_TRUE(two.Import(ends, 2));
+  ASSERT_TRUE(two.BuildCP_Mode_0());
+  ASSERT_EQ(two.SegmentCount(), 1);
+  EXPECT_TRUE(Near(*two.FirstControlPoint(0), P(1, 2)));
+  EXPECT_TRUE(Near(*two.SecondControlPoint(0), P(2, 4)));
+
+  // Through more knots the segments join with equal first and second
+  // derivatives, and the ends are natural (no second derivative).
+  const sPoint knots[5] = {P(0, 0), P(1, 2), P(3, 3), P(4, 1), P(6, 0)};
+  cInterpolatedBezierSpline spline(kDB2DU);
+  ASSERT_TRUE(spline.Import(knots, 5));
+  ASSERT_TRUE(spline.BuildControlPoints());
+  ASSERT_EQ(spline.SegmentCount(), 4);
+  auto second = [](const sPoint& a, const sPoint& b, const sPoint& c) {
+    return P(a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y);
+  };
+  for (int32_t i = 0; i + 1 < 4; ++i) {
+    const sPoint& q = *spline.SecondControlPoint(i);
+    const sPoint& p = *spline.FirstControlPoint(i + 1);
+    EXPECT_TRUE(Near(P((q.x + p.x) / 2, (q.y + p.y) / 2), knots[i + 1]));
+    EXPECT_TRUE(Near(second(*spline.FirstControlPoint(i), q, knots[i + 1]),
+                     second(knots[i + 1], p, *spline.SecondControlPoint(i + 1))));
+  }
+  EXPECT_TRUE(Near(second(knots[0], *spline.FirstControlPoint(0), *spline.SecondControlPoint(0)), P(0, 0)));
+  EXPECT_TRUE(Near(second(*spline.FirstControlPoint(3), *spline.SecondControlPoint(3), knots[4]), P(0, 0)));
+
+  // Merged with the knots: knot, P, Q per segment and the last knot.
+  cSpline merged(kDB2DU);
+  ASSERT_TRUE(spline.MergeControlPoints(&merged, true, 0));
+  EXPECT_EQ(merged.GetSplinePointCount(), 13);
+  EXPECT_TRUE(Near(*merged.GetLastPoint(), knots[4]));
+  cSpline inner(kDB2DU);
+  ASSERT_TRUE(spline.MergeControlPoints(&inner, false, 1));
+  EXPECT_EQ(inner.GetSplinePointCount(), 4);
+}
+
+TEST(SplinesTest, InterpolatedBezierSpline) {
+  const sPoint knots[5] = {P(0, 0), P(1, 2), P(3, 3), P(4, 1), P(6, 0)};
+  cInterpolatedBezierSpline spline(kDB2DU);
+  ASSERT_TRUE(spline.MakeSpline(50, knots, 5, 0));
+  ASSERT_EQ(spline.GetSplinePointCount(), 50);
+  EXPECT_TRUE(Near(*spline.GetSplinePoint(0), knots[1]));  // from the second knot
+  EXPECT_TRUE(Near(*spline.GetLastPoint(), knots[3]));     // to the second-to-last
+  EXPECT_EQ(spline.SegmentCount(), 0);                      // the work arrays are gone
+
+  cInterpolatedBezierSpline tensioned(kDB2DU, 1, 0.5);
+  ASSERT_TRUE(tensioned.MakeSpline(20, knots, 5, 0));
+  EXPECT_EQ(tensioned.GetSplinePointCount(), 20);
+  EXPECT_TRUE(Near(*tensioned.GetLastPoint(), knots[3]));
+
+  // Failed constructions report failure and leave the knots as they were.
+  cInterpolatedBezierSpline unknown(kDB2DU, 7);
+  EXPECT_FALSE(unknown.MakeSpline(20, knots, 5, 0));
+  ASSERT_EQ(unknown.GetSplinePointCount(), 5);
+  EXPECT_TRUE(Near(*unknown.GetSplinePoint(2), knots[2]));
+  cInterpolatedBezierSpline single(kDB2DU);
+  EXPECT_FALSE(single.MakeSpline(20, knots, 1, 0));
+  cInterpolatedBezierSpline three(kDB2DU, 1, 1.0);
+  EXPECT_FALSE(three.MakeSpline(20, knots, 3, 0));  // no segment between the steering knots
+}
+
+TEST(SplinesTest, PointsOfASpline) {
+  cSpline spline(kDB2DU);
+  EXPECT_FALSE(spline.MakeSpline(5, nullptr, 0, 0));
+  EXPECT_EQ(spline.GetSplinePointCount(), 0);
+  EXPECT_EQ(spline.GetLastPoint(), nullptr);
+  EXPECT_EQ(spline.GetLastAngle(), 0.0);
+  EXPECT_FALSE(spline.AddMarker());
+
+  ASSERT_TRUE(spline.AllocateSpline(0));
+  EXPECT_EQ(spline.Capacity(), 100u);
+  for (int32_t i = 0; i < 99; ++i) ASSERT_TRUE(spline.AddPoint(i, 0, true));
+  EXPECT_EQ(spline.Capacity(), 100u);
+  ASSERT_TRUE(spline.AddPoint(99, 0, true));  // the 100th point
+  EXPECT_EQ(spline.Capacity(), 200u);
+  EXPECT_EQ(spline.GetSplinePointCount(), 100);
+  for (int32_t i = 0; i < 100; ++i) ASSERT_EQ(spline.GetPoint(i)->x, i);
+
+  ASSERT_TRUE(spline.AddPoint(P(-1, 5), false));
+  EXPECT_TRUE(Near(*spline.GetPoint(0), P(-1, 5)));
+  EXPECT_TRUE(Near(*spline.GetPoint(1), P(0, 0)));
+  EXPECT_EQ(spline.GetPoint(101), nullptr);
+  EXPECT_EQ(spline.GetPoint(-1), nullptr);
+  EXPECT_FALSE(spline.AddPoint(static_cast<const sPoint*>(nullptr), true));
+
+  // A marker of 0.5 drawing units around the last point.
+  ASSERT_TRUE(spline.AddMarker());
+  EXPECT_EQ(spline.GetSplinePointCount(), 107);
+  EXPECT_TRUE(Near(*spline.GetPoint(101), P(99, 0.5)));
+  EXPECT_TRUE(Near(*spline.GetPoint(102), P(98.5, 0)));
+  EXPECT_TRUE(Near(*spline.GetLastPoint(), P(99, 0)));
+  EXPECT_NEAR(spline.GetLastAngle(), std::atan2(0.5, 0), 1e-12);
+
+  cSpline copy(kDB2DU);
+  ASSERT_TRUE(copy.Import(spline));
+  EXPECT_EQ(copy.GetSplinePointCount(), 107);
+  EXPECT_FALSE(copy.Import(nullptr, 3));
+  EXPECT_EQ(copy.GetSplinePointCount(), 107);
+  copy.Release();
+  EXPECT_EQ(copy.GetSplinePointCount(), 0);
+  EXPECT_EQ(copy.Capacity(), 0u);
+}
+
+TEST(SplinesTest, MeasuresAlongTheCurve) {
+  cSpline spline(kDB2DU);
+  const sPoint points[5] = {P(0, 0), P(1, 0), P(2, 0), P(3, 1), P(3, 2)};
+  ASSERT_TRUE(spline.Import(points, 5));
+
+  const sPoint centre = P(1, 1), above = P(1, 4);
+  EXPECT_NEAR(spline.PointInCircle(&centre, 0.5, &above), 2.5, 1e-12);
+  EXPECT_NEAR(spline.PointInCircle(&centre, 0.5, &centre), -0.5, 1e-12);
+  EXPECT_TRUE(spline.IsNear(&centre, &above, 1.5));
+  EXPECT_FALSE(spline.IsNear(&centre, &above, 1.4));
+
+  const double all = 3 + std::sqrt(2.0);
+  EXPECT_NEAR(spline.GetSplineLength(nullptr, nullptr), all, 1e-12);
+  const sPoint from = P(1, 0.0004), to = P(3, 1);
+  EXPECT_NEAR(spline.GetSplineLength(&from, &to), 1 + std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(spline.GetSplineLength(nullptr, &to), 2 + std::sqrt(2.0), 1e-12);
+  const sPoint nowhere = P(50, 50);
+  EXPECT_EQ(spline.GetSplineLength(&nowhere, nullptr), 0.0);
+
+  double radius = 0;
+  sPoint at, circleCentre;
+  EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), 3);
+  EXPECT_TRUE(Near(at, P(3, 1)));
+  EXPECT_TRUE(Near(circleCentre, P(1.5, 1.5)));
+  EXPECT_NEAR(radius, std::sqrt(2.5), 1e-12);
+  EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 2.5), 2);
+  EXPECT_TRUE(Near(at, P(3, 1)));
+  EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 100.0), -1);
+
+  const sPoint probe = P(2.2, 0.5);
+  sPoint nearest;
+  EXPECT_EQ(spline.GetNearestTo(&probe, &nearest), 2);
+  EXPECT_TRUE(Near(nearest, P(2, 0)));
+  EXPECT_EQ(spline.GetNearestTo(nullptr, &nearest), -1);
+  const sPoint a = P(0, 0), b = P(1, 1), c = P(1, 3);
+  EXPECT_NEAR(spline.InclusiveAngle(&a, &b, &c), pi / 4, 1e-12);
+}
+
+TEST(SplinesTest, ExportWritesOneLinePerPoint) {
+  TempDir dir;
+  const std::filesystem::path file = dir.path() / "spline.txt";
+  cSpline spline(kDB2DU);
+  EXPECT_FALSE(spline.Export(testing_support::U16(file.string()).c_str(), 1.0));
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  const sPoint points[2] = {P(1.5, 2), P(-3, 4.25)};
+  ASSERT_TRUE(spline.Import(points, 2));
+  ASSERT_TRUE(spline.Export(testing_support::U16(file.string()).c_str(), 2.0));
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "0\t3.000000\t4.000000\n1\t-6.000000\t8.500000\n");
+  EXPECT_FALSE(spline.Export(testing_support::U16(dir.path().string()).c_str(), 1.0));
+  EXPECT_FALSE(spline.Export(u"", 1.0));
+}
+
+}  // namespace
