@@ -99,6 +99,7 @@ int32_t FitArcsToVertexRuns(sPLine* polyline, sPLineVertex* start, sPLineVertex*
     sPLineVertex* c = b->Next;
     if (!c) break;
     lastC = c;
+    const sPoint aPoint = a->Point;  // a itself may go with a replaced run
 
     Circle circle{};
     bool computed = false;
@@ -136,8 +137,8 @@ int32_t FitArcsToVertexRuns(sPLine* polyline, sPLineVertex* start, sPLineVertex*
     }
     havePrevious = computed;
     if (computed) previous = circle;
-    previousA = a->Point;
-    a = next;  // b: a itself may have gone with a replaced run
+    previousA = aPoint;
+    a = next;
   }
   if (runOpen && lastC) close(runStart, lastC, runCircle, runT);
   return net;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -535,6 +536,16 @@ TEST(PolylineEditingTest, WritePolylineToFile) {
     if (ch == '/') ch = '\\';
   EXPECT_FALSE(WritePolylineToFile(&b, testing_support::U16(windows).c_str(), true, true, true));
   EXPECT_NE(ReadText(file).find("EndOfPolyline 2\n"), std::string::npos);
+}
+
+TEST(PolylineEditingTest, WritePolylineToFileRefusesAPipe) {
+  // Opening a pipe for writing would wait for a reader for ever.
+  TempDir dir;
+  const std::filesystem::path pipe = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Poly a({{1, 2, 0}});
+  EXPECT_FALSE(WritePolylineToFile(&a, testing_support::U16(pipe.string()).c_str(), false, true, false));
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 class PolylineEditingSlotsTest : public EngineTest {};
