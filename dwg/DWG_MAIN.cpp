@@ -64,12 +64,17 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<702>(record, sPLineVertexLength);
   StoreSlot<703>(record, NewsPLineVertexFromVector);
   StoreSlot<704>(record, NewsPLineInsertedVertex);
+  StoreSlot<707>(record, DropNamedCadObjectData);
+  StoreSlot<708>(record, DropNamedCadObjectLList);
   StoreSlot<709>(record, GetPointOnsPLineVertex);
   StoreSlot<710>(record, SimplifysPLine);
   StoreSlot<711>(record, Intersect2sPLines);
   StoreSlot<712>(record, IntersectsPLineAndCircle);
   StoreSlot<713>(record, IntersectsPLineAnd3PointArc);
   StoreSlot<714>(record, IntersectsPLineAndLine);
+  StoreSlot<715>(record, IntegratePolylinesList);
+  StoreSlot<716>(record, CreateOffsetsPline);
+  StoreSlot<717>(record, CreateVariableOffsetsPline);
   StoreSlot<719>(record, MinDistanceTosPLineBetweenVertex);
   StoreSlot<720>(record, CopyListStructsPline);
   StoreSlot<721>(record, CopysPline);
@@ -77,6 +82,7 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<723>(record, sPLineFromCircle);
   StoreSlot<724>(record, sPLineRemoveBulges);
   StoreSlot<726>(record, WritePolylineToFile);
+  StoreSlot<727>(record, PolylineArea);
   StoreSlot<728>(record, PointWithinClosedPolyline);
   StoreSlot<729>(record, TwoPointsOnSameSideOfPolyline);
   StoreSlot<730>(record, PolylineToPolylineNearPoints);
@@ -87,8 +93,11 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<735>(record, PointOnPolylineAtStraightLineDistanceFromExistingPoint);
   StoreSlot<736>(record, ProjectPointOntoPolylineOrNearVertex);
   StoreSlot<737>(record, MaximumDistance2PolylinePoints);
+  StoreSlot<738>(record, SetPolylineMinDistanceToOtherPolyline);
   StoreSlot<739>(record, GetPointOnPolylineStation);
   StoreSlot<741>(record, NearestVertexOnPolylineSection);
+  StoreSlot<742>(record, CentrePolylineOf2Polylines);
+  StoreSlot<743>(record, PolylineEndToCircleJoinArc);
   // The modules register twice in one start: the display defaults made by the
   // first registration are kept and filled again.
   if (!record->DwgScreenSettings)

@@ -8,10 +8,15 @@
 // text dump.
 #include "dwg/DWG_PolylineFunctions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "clay/CLAY_Units.h"
 #include "dwg/DWG_BulgeArcs.h"
@@ -1365,4 +1370,1143 @@ void UpdateXRangeWithTags(const sPoint* minPoint, const sPoint* maxPoint, sPLine
     *maxX = maxPoint->x;
     if (maxXTag) *maxXTag = tag;
   }
+}
+
+// ------------------------------------------------------------ circles against a line and a polyline
+
+bool CircleCentreTangentToLineAndsPLine(const sPoint* lineStart, const sPoint* lineEnd, const sPLine* polyline,
+                                        bool lineSide, bool polylineSide, const sPoint* nearPoint, double radius,
+                                        sPoint* centre) {
+  if (!lineStart || !lineEnd || !polyline || !centre || !(radius > 0.0)) return false;
+  sPoint offsetStart, offsetEnd;
+  if (!OffsetLine2D(lineStart, lineEnd, lineSide ? radius : -radius, &offsetStart, &offsetEnd)) return false;
+  sPLine offset, crossings;
+  bool found = false;
+  if (CreateOffsetsPline(&offset, polyline, polylineSide ? -radius : radius, false, false, false)) {
+    const int32_t count =
+        IntersectsPLineAndLine(&crossings, &offset, &offsetStart, &offsetEnd, false, nullptr, nullptr);
+    if (count == 1) {
+      *centre = crossings.FirstVertex->Point;
+      found = true;
+    } else if (count > 1 && nearPoint) {
+      found = FindNearestIntersectPointInList(&crossings, count, nearPoint, centre, nullptr);
+    }
+  }
+  crossings.Drop();
+  offset.Drop();
+  return found;
+}
+
+// ------------------------------------------------------------ line fillets
+
+double cross2(sPoint u, sPoint w) { return u.x * w.y - u.y * w.x; }
+
+double dot2(sPoint u, sPoint w) {
+  const double lengths = std::sqrt(u.x * u.x + u.y * u.y) * std::sqrt(w.x * w.x + w.y * w.y);
+  if (lengths == 0.0) return 0.0;
+  // Rounding can take the cosine of parallel vectors a hair past 1.
+  return std::acos(std::clamp((u.x * w.x + u.y * w.y) / lengths, -1.0, 1.0));
+}
+
+void linecoef(double* a, double* b, double* c, sPoint p1, sPoint p2) {
+  *a = p2.y - p1.y;
+  *b = p1.x - p2.x;
+  *c = p1.y * p2.x - p2.y * p1.x;
+}
+
+double linetopoint(double a, double b, double c, sPoint p) {
+  const double length = std::sqrt(a * a + b * b);
+  if (length == 0.0) return 0.0;
+  return (a * p.x + b * p.y + c) / length;
+}
+
+void pointperp(double* x, double* y, double a, double b, double c, sPoint p) {
+  const double d = a * a + b * b;
+  if (d == 0.0) {
+    *x = *y = 0.0;
+    return;
+  }
+  const double l = a * p.y - b * p.x;
+  *x = (-a * c - l * b) / d;
+  *y = (l * a - b * c) / d;
+}
+
+int32_t LineFillet(const sPoint* p1, sPoint* p2, sPoint* p3, const sPoint* p4, double r, sPoint* Center, double* pa,
+                   double* aa) {
+  if (!p1 || !p2 || !p3 || !p4 || !Center || !pa || !aa) return 0;
+  const double e = r / 100000.0;
+  double a1, b1, c1, a2, b2, c2;
+  linecoef(&a1, &b1, &c1, *p1, *p2);
+  linecoef(&a2, &b2, &c2, *p3, *p4);
+  const double det = b2 * a1 - a2 * b1;
+  if (std::fabs(det) <= e) return 0;
+  const sPoint mid2{(p3->x + p4->x) / 2.0, (p3->y + p4->y) / 2.0, 0.0};
+  const sPoint mid1{(p1->x + p2->x) / 2.0, (p1->y + p2->y) / 2.0, 0.0};
+  const double d1 = linetopoint(a1, b1, c1, mid2);
+  const double d2 = linetopoint(a2, b2, c2, mid1);
+  if (std::fabs(d1) <= e || std::fabs(d2) <= e) return 0;
+  // Each line moved by r towards the other segment: their crossing is the
+  // centre of the one circle on the side of each line where the other lies.
+  const double c1r = c1 - std::sqrt(a1 * a1 + b1 * b1) * (d1 > 0.0 ? r : -r);
+  const double c2r = c2 - std::sqrt(a2 * a2 + b2 * b2) * (d2 > 0.0 ? r : -r);
+  const sPoint centre{(c2r * b1 - c1r * b2) / det, (c1r * a2 - c2r * a1) / det, 0.0};
+  sPoint t1{0.0, 0.0, 0.0}, t2{0.0, 0.0, 0.0};
+  pointperp(&t1.x, &t1.y, a1, b1, c1, centre);
+  pointperp(&t2.x, &t2.y, a2, b2, c2, centre);
+  const sPoint u{t1.x - centre.x, t1.y - centre.y, 0.0};
+  const sPoint w{t2.x - centre.x, t2.y - centre.y, 0.0};
+  const double start = std::atan2(u.y, u.x);
+  double sweep = dot2(u, w);
+  if (cross2(u, w) < 0.0) sweep = -sweep;
+  if (sweep == 0.0) return 0;
+  const double length1 = Distance2DSQRD(p1, p2) + e;
+  const double length2 = Distance2DSQRD(p3, p4) + e;
+  if (!(Distance2DSQRD(p1, &t1) < length1 && Distance2DSQRD(p2, &t1) < length1 && Distance2DSQRD(p3, &t2) < length2 &&
+        Distance2DSQRD(p4, &t2) < length2))
+    return 0;
+  // An arc that cannot be measured leaves the segments as they were.
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return 0;
+  *p2 = t1;
+  *p3 = t2;
+  *Center = centre;
+  *pa = start;
+  *aa = sweep;
+  return 1;
+}
+
+// ------------------------------------------------------------ polyline joins
+
+namespace {
+
+constexpr double kJoinTrimTolerance = 1e-6;  // trimming where the meeting point lies on one polyline only
+
+bool WithinTolerance(const sPoint* a, const sPoint* b, double tolerance) {
+  return sPointToleranceCheck2D(a, b, tolerance);
+}
+
+// The point of the polyline nearest the point, when it lies within the
+// tolerance (or 1e-8 more).
+bool NearPointWithin(const sPLine* polyline, const sPoint* point, double tolerance, sPoint* near,
+                     const sPLineVertex** segment) {
+  double distance = DBL_MAX;
+  sPoint found{0.0, 0.0, 0.0};
+  const sPLineVertex* s = NearestPointOnsPLineWithEnds(polyline, point, tolerance, &found, &distance);
+  if (distance == DBL_MAX || !LessThanOrEqualTolCheck(distance, tolerance)) return false;
+  if (near) *near = found;
+  if (segment) *segment = s;
+  return true;
+}
+
+// The crossings of two polylines; the first or the last in the list.
+bool CrossingOf(const sPLine* a, const sPLine* b, bool last, sPoint* point) {
+  sPLine crossings;
+  const int32_t count = Intersect2sPLines(&crossings, a, b, nullptr, nullptr, false, nullptr, nullptr, false, 0);
+  const bool found = count > 0 && crossings.FirstVertex;
+  if (found) *point = last ? crossings.LastVertex->Point : crossings.FirstVertex->Point;
+  crossings.Drop();
+  return found;
+}
+
+// A near miss: the first crossing of a with b offset by +tolerance, else by
+// -tolerance.
+bool NearMissOf(const sPLine* a, const sPLine* b, double tolerance, sPoint* point) {
+  for (const double side : {tolerance, -tolerance}) {
+    sPLine offset;
+    const bool made = CreateOffsetsPline(&offset, b, side, false, false, false);
+    const bool found = made && CrossingOf(a, &offset, false, point);
+    offset.Drop();
+    if (found) return true;
+  }
+  return false;
+}
+
+bool CopyVertex(sPLine* result, const sPLineVertex* vertex, double bulge) {
+  return NewsPLineVertexIfApart(result, &vertex->Point, bulge, 0.0) != nullptr;
+}
+
+}  // namespace
+
+sPLineVertex* NearestPointOnsPLineWithEnds(const sPLine* polyline, const sPoint* point, double tolerance,
+                                           sPoint* nearest, double* distance) {
+  if (distance) *distance = DBL_MAX;
+  if (!polyline || !point || !polyline->FirstVertex) return nullptr;
+  const sPLineVertex* first = polyline->FirstVertex;
+  const sPLineVertex* last = polyline->LastVertex;
+  for (const sPLineVertex* end : {first, last}) {
+    if (!WithinTolerance(&end->Point, point, tolerance)) continue;
+    if (nearest) *nearest = end->Point;
+    if (distance) *distance = Distance2D(&end->Point, point);
+    return Mutable(end == first ? first : last->Previous);
+  }
+  double best = DBL_MAX;
+  sPoint bestPoint{0.0, 0.0, 0.0};
+  const sPLineVertex* bestSegment = nullptr;
+  for (const sPLineVertex* v = first; v && v->Next; v = v->Next) {
+    const sPLineVertex* next = v->Next;
+    sPoint foot;
+    bool accepted;
+    if (v->Bulge == 0.0)
+      accepted = ProjectedPointOntoLine(&v->Point, &next->Point, point, &foot) &&
+                 sPointIsOnFiniteLine(&v->Point, &next->Point, &foot);
+    else
+      accepted = ProjectedPointOntoBulgeArc(&v->Point, &next->Point, v->Bulge, point, &foot) &&
+                 PointLiesOnBulgeArc(&v->Point, &next->Point, v->Bulge, &foot);
+    if (!accepted) continue;
+    const double d = Distance2D(&foot, point);
+    if (d < best) {
+      best = d;
+      bestPoint = foot;
+      bestSegment = v;
+    }
+  }
+  if (!bestSegment) return nullptr;
+  if (nearest) *nearest = bestPoint;
+  if (distance) *distance = best;
+  return Mutable(bestSegment);
+}
+
+bool ExtendsPLineEnd(sPLine* result, const sPLine* polyline, double length, bool atStart) {
+  if (!result || !polyline || result == polyline) return false;
+  ResetPolyline(result);
+  const sPLineVertex* first = polyline->FirstVertex;
+  if (!first || !first->Next) return false;
+  sPoint direction;
+  if (!atStart) {
+    const sPLineVertex* end = polyline->LastVertex;
+    if (!PolylineSegmentTangentSPoint(&end->Previous->Point, &end->Point, end->Previous->Bulge, false, &direction))
+      return false;
+    const sPoint ahead{end->x + length * direction.x, end->y + length * direction.y, end->z};
+    return Append(result, end->x, end->y, end->z, 0.0) && Append(result, ahead.x, ahead.y, ahead.z, 0.0);
+  }
+  if (!PolylineSegmentTangentSPoint(&first->Point, &first->Next->Point, first->Bulge, true, &direction)) return false;
+  const sPoint behind{first->x - length * direction.x, first->y - length * direction.y, first->z};
+  return Append(result, behind.x, behind.y, behind.z, 0.0) && Append(result, first->x, first->y, first->z, 0.0);
+}
+
+bool FindsPLinesMeetingPoint(sPoint* point, bool* onFirst, bool* onSecond, const sPLine* first, const sPLine* second,
+                             double extensionLength, double tolerance) {
+  if (!point || !onFirst || !onSecond || !first || !second) return false;
+  const sPLineVertex* firstEnd = first->LastVertex;
+  const sPLineVertex* secondStart = second->FirstVertex;
+  if (!firstEnd || !secondStart) return false;
+  sPLine endExtension, startExtension;
+  const bool haveEnd = ExtendsPLineEnd(&endExtension, first, extensionLength, false);
+  const bool haveStart = ExtendsPLineEnd(&startExtension, second, extensionLength, true);
+  bool found = false;
+  auto take = [&](const sPoint& at, bool a, bool b) {
+    *point = at;
+    *onFirst = a;
+    *onSecond = b;
+    found = true;
+  };
+
+  // End on start, directly or across an extension.
+  if (firstEnd->Previous && secondStart->Next) {
+    if (WithinTolerance(&firstEnd->Point, &secondStart->Point, tolerance))
+      take(firstEnd->Point, true, true);
+    else if (haveEnd && WithinTolerance(&endExtension.LastVertex->Point, &secondStart->Point, tolerance))
+      take(secondStart->Point, false, true);
+    else if (haveStart && WithinTolerance(&startExtension.FirstVertex->Point, &firstEnd->Point, tolerance))
+      take(firstEnd->Point, true, false);
+  }
+  // The end, or its extension, near the second polyline.
+  if (!found && firstEnd->Previous) {
+    sPoint near;
+    if (NearPointWithin(second, &firstEnd->Point, tolerance, &near, nullptr))
+      take(near, false, true);
+    else if (haveEnd && NearPointWithin(second, &endExtension.LastVertex->Point, tolerance, &near, nullptr))
+      take(near, false, true);
+  }
+  sPoint at;
+  if (!found && CrossingOf(first, second, true, &at)) take(at, true, true);
+  if (!found && haveEnd && CrossingOf(&endExtension, second, true, &at)) take(at, false, true);
+  if (!found && haveStart && CrossingOf(first, &startExtension, true, &at)) take(at, true, false);
+  if (!found && haveEnd && haveStart && CrossingOf(&endExtension, &startExtension, true, &at)) take(at, false, false);
+  if (!found && NearMissOf(first, second, tolerance, &at)) take(at, true, true);
+  if (!found && haveStart && NearMissOf(first, &startExtension, tolerance, &at)) take(at, true, false);
+  if (!found && haveEnd && NearMissOf(&endExtension, second, tolerance, &at)) take(at, false, true);
+  endExtension.Drop();
+  startExtension.Drop();
+  return found;
+}
+
+bool JoinsPLinesAtMeetingPoint(sPLine* result, const sPLine* first, const sPLine* second, double extensionLength,
+                               double tolerance) {
+  if (!result || !first || !second || result == first || result == second) return false;
+  ResetPolyline(result);
+  sPoint meet;
+  bool onFirst = false, onSecond = false;
+  if (!FindsPLinesMeetingPoint(&meet, &onFirst, &onSecond, first, second, extensionLength, tolerance)) return false;
+
+  const sPLineVertex* segment1 = nullptr;
+  const sPLineVertex* segment2 = nullptr;
+  if (onFirst && (!NearPointWithin(first, &meet, tolerance, nullptr, &segment1) || !segment1)) return false;
+  if (onSecond && (!NearPointWithin(second, &meet, tolerance, nullptr, &segment2) || !segment2)) return false;
+  const double trimTolerance = onFirst && onSecond ? tolerance : kJoinTrimTolerance;
+
+  // The first polyline up to the meeting point.
+  if (onFirst) {
+    for (const sPLineVertex* v = first->FirstVertex; v != segment1; v = v->Next)
+      if (!CopyVertex(result, v, v->Bulge)) return false;
+    double bulge = segment1->Bulge;
+    bool keep = true;
+    if (bulge != 0.0) {
+      keep = segment1->Next &&
+             TrimmedBulgeArcBulge(&segment1->Point, &segment1->Next->Point, segment1->Bulge, &segment1->Point, &meet,
+                                  &bulge, trimTolerance);
+      // Where the point lies on both, an arc that cannot be trimmed fails the join.
+      if (!keep && onSecond) return false;
+    }
+    if (keep && !CopyVertex(result, segment1, bulge)) return false;
+  } else {
+    for (const sPLineVertex* v = first->FirstVertex; v; v = v->Next) {
+      if (!v->Next && onSecond && WithinTolerance(&v->Point, &meet, tolerance)) break;
+      if (!CopyVertex(result, v, v->Bulge)) return false;
+    }
+  }
+  sPLineVertex* joint = NewsPLineVertexIfApart(result, &meet, 0.0, 0.0);
+  if (!joint) return false;
+
+  // The second polyline from the meeting point on.
+  if (!onSecond) {
+    for (const sPLineVertex* v = second->FirstVertex; v; v = v->Next)
+      if (!CopyVertex(result, v, v->Bulge)) return false;
+    return true;
+  }
+  if (segment2->Bulge != 0.0 && segment2->Next) {
+    double bulge = 0.0;
+    if (TrimmedBulgeArcBulge(&segment2->Point, &segment2->Next->Point, segment2->Bulge, &meet,
+                             &segment2->Next->Point, &bulge, trimTolerance))
+      joint->Bulge = bulge;
+    else if (onFirst)
+      return false;
+  }
+  for (const sPLineVertex* v = segment2->Next; v; v = v->Next)
+    if (!CopyVertex(result, v, v->Bulge)) return false;
+  return true;
+}
+
+// ------------------------------------------------------------ clearance
+
+namespace {
+
+constexpr int32_t kClearanceChunkTarget = 24;
+constexpr int32_t kClearanceChunkCapacity = 26;
+constexpr double kClearanceToleranceMillimetres = 1.0;
+constexpr double kExtensionRayLength = 100000.0;
+constexpr double kExtendAcrossMinimum = 1.0;     // the ends must lie this far apart for the extension feet
+constexpr double kSecondChanceStraightness = 0.866;  // F bends by at most about 30 degrees at the vertex used
+constexpr int32_t kMostLoopRemovals = 17;
+constexpr int32_t kHashCapacityFactor = 5;
+constexpr uint64_t kFibonacciMultiplier = 0x9E3779B97F4A7C13ull;
+constexpr int32_t kTreeLeafSegments = 8;
+
+// What is kept of each vertex of the adjustable polyline.
+struct ClearanceVertex {
+  int32_t status;  // 0 not visited, 1 visited without a foot, 2 a foot found at least once
+  uint8_t moved;
+  sPLineVertex* vertex;
+  sPoint initialPoint;
+  sPoint tangent;  // unit tangent at the vertex before any move
+};
+
+// Open addressing over the vertex addresses, Fibonacci-hashed; the probe runs
+// up from the home slot and, past the top, down from below it.
+class ClearanceVertexTable {
+ public:
+  explicit ClearanceVertexTable(int64_t capacity) {
+    if (capacity > 0 && capacity <= UINT32_MAX) {
+      entries_ = new (std::nothrow) Entry[static_cast<size_t>(capacity)]();
+      if (entries_) capacity_ = static_cast<uint32_t>(capacity);
+    }
+  }
+  ~ClearanceVertexTable() { delete[] entries_; }
+  ClearanceVertexTable(const ClearanceVertexTable&) = delete;
+  ClearanceVertexTable& operator=(const ClearanceVertexTable&) = delete;
+
+  void Insert(const sPLineVertex* key, ClearanceVertex* value) {
+    if (!entries_) return;
+    const uint32_t home = Home(key);
+    for (uint32_t i = home; i < capacity_; ++i)
+      if (Place(i, key, value)) return;
+    for (uint32_t i = home; i-- > 0;)
+      if (Place(i, key, value)) return;
+  }
+
+  ClearanceVertex* Find(const sPLineVertex* key) const {
+    if (!entries_) return nullptr;
+    const uint32_t home = Home(key);
+    for (uint32_t i = home; i < capacity_; ++i) {
+      if (entries_[i].key == key) return entries_[i].value;
+      if (!entries_[i].key) return nullptr;
+    }
+    for (uint32_t i = home; i-- > 0;) {
+      if (entries_[i].key == key) return entries_[i].value;
+      if (!entries_[i].key) return nullptr;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    const sPLineVertex* key;
+    ClearanceVertex* value;
+  };
+
+  uint32_t Home(const sPLineVertex* key) const {
+    const uint64_t hash = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) / 8u) * kFibonacciMultiplier;
+    return static_cast<uint32_t>(hash % capacity_);
+  }
+
+  // True when the probe ends here: the key is put in an empty slot or is
+  // already there.
+  bool Place(uint32_t i, const sPLineVertex* key, ClearanceVertex* value) {
+    if (!entries_[i].key) {
+      entries_[i] = Entry{key, value};
+      return true;
+    }
+    return entries_[i].key == key;
+  }
+
+  Entry* entries_ = nullptr;
+  uint32_t capacity_ = 0;
+};
+
+// The foot of a point on one straight or arc segment, within the tolerance of
+// its ends, and whether the polyline runs along the filter there.
+bool SegmentFoot(const sPLineVertex* v, const sPoint* point, const sPoint* filter, double tolerance, sPoint* foot) {
+  if (!ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, point, foot, tolerance)) return false;
+  if (!filter) return true;
+  sPoint tangent;
+  return PolylineSegmentPointTangent(v, v->Next, foot, &tangent) && tangent.x * filter->x + tangent.y * filter->y > 0.0;
+}
+
+// The extension feet of a section search that found nothing.
+bool ExtensionFoot(const sPoint* point, const sPLine* polyline, const sPLineVertex* start, const sPLineVertex* end,
+                   sPoint* foot, sPLineVertex** segment) {
+  const sPLineVertex* first = polyline->FirstVertex;
+  const sPLineVertex* last = polyline->LastVertex;
+  if (!start || !end || !first->Next || Distance2D(&first->Point, &last->Point) <= kExtendAcrossMinimum) return false;
+  sPoint tangent, found;
+  if (Distance2DSQRD(point, &start->Point) < Distance2DSQRD(point, &end->Point) && start == first) {
+    if (!PolylineSegmentTangent(first, first->Next, true, &tangent)) return false;
+    const sPoint back{first->x - kExtensionRayLength * tangent.x, first->y - kExtensionRayLength * tangent.y,
+                      first->z};
+    if (!ProjectedPointOntoLine(&back, &first->Point, point, &found) ||
+        !sPointIsOnFiniteLine(&back, &first->Point, &found))
+      return false;
+    *foot = found;
+    *segment = Mutable(first);
+    return true;
+  }
+  if (end != last || !last->Previous) return false;
+  if (!PolylineSegmentTangent(last->Previous, last, false, &tangent)) return false;
+  const sPoint ahead{last->x + kExtensionRayLength * tangent.x, last->y + kExtensionRayLength * tangent.y, last->z};
+  if (!ProjectedPointOntoLine(&last->Point, &ahead, point, &found) || !sPointIsOnFiniteLine(&last->Point, &ahead, &found))
+    return false;
+  *foot = found;
+  *segment = Mutable(last->Previous);
+  return true;
+}
+
+// A tree over the segment boxes of one chunk of the fixed polyline. A node
+// holds a run of consecutive segments, which along a polyline lie close
+// together; its box (grown by the tolerance and a rounding margin) bounds
+// every foot its segments can accept, so that a search may pass over a node
+// whose box lies farther than the best foot so far.
+class SegmentTree {
+ public:
+  SegmentTree(const sPLineVertex* first, const sPLineVertex* last, double tolerance) : tolerance_(tolerance) {
+    for (const sPLineVertex* v = first; v; v = v->Next) {
+      if (v->Next) segments_.push_back(v);
+      if (v == last) break;
+    }
+    if (!segments_.empty()) Build(0, static_cast<int32_t>(segments_.size()));
+  }
+
+  // The strictly nearest accepted foot, the earliest segment on ties.
+  bool Nearest(const sPoint* point, const sPoint* filter, sPoint* foot, sPLineVertex** segment) const {
+    if (nodes_.empty()) return false;
+    double best = DBL_MAX;
+    int32_t bestIndex = -1;
+    sPoint bestFoot{0.0, 0.0, 0.0};
+    int32_t stack[64];
+    int32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+      const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
+      if (BoxDistanceSquared(node, point) > best) continue;
+      if (node.left < 0) {
+        for (int32_t i = node.first; i < node.end; ++i) {
+          sPoint f;
+          if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
+          const double d = Distance2DSQRD(point, &f);
+          if (d < best || (d == best && i < bestIndex)) {
+            best = d;
+            bestIndex = i;
+            bestFoot = f;
+          }
+        }
+        continue;
+      }
+      // The nearer child is searched first.
+      const Node& left = nodes_[static_cast<size_t>(node.left)];
+      const Node& right = nodes_[static_cast<size_t>(node.right)];
+      const bool leftFirst = BoxDistanceSquared(left, point) <= BoxDistanceSquared(right, point);
+      stack[depth++] = leftFirst ? node.right : node.left;
+      stack[depth++] = leftFirst ? node.left : node.right;
+    }
+    if (bestIndex < 0) return false;
+    *foot = bestFoot;
+    *segment = Mutable(segments_[static_cast<size_t>(bestIndex)]);
+    return true;
+  }
+
+ private:
+  struct Node {
+    int32_t first, end;   // the segments [first, end)
+    int32_t left, right;  // children, -1 for a leaf
+    double minX, minY, maxX, maxY;
+  };
+
+  int32_t Build(int32_t first, int32_t end) {
+    const auto index = static_cast<int32_t>(nodes_.size());
+    nodes_.push_back(Node{first, end, -1, -1, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX});
+    if (end - first <= kTreeLeafSegments) {
+      Node& node = nodes_[static_cast<size_t>(index)];
+      for (int32_t i = first; i < end; ++i) {
+        const sPLineVertex* v = segments_[static_cast<size_t>(i)];
+        sPoint lo, hi;
+        if (v->Bulge == 0.0) {
+          lo = sPoint{std::fmin(v->x, v->Next->x), std::fmin(v->y, v->Next->y), 0.0};
+          hi = sPoint{std::fmax(v->x, v->Next->x), std::fmax(v->y, v->Next->y), 0.0};
+        } else {
+          BulgeSegmentBox(v, v->Next, &lo, &hi);
+        }
+        node.minX = std::fmin(node.minX, lo.x);
+        node.minY = std::fmin(node.minY, lo.y);
+        node.maxX = std::fmax(node.maxX, hi.x);
+        node.maxY = std::fmax(node.maxY, hi.y);
+      }
+      const double size = std::fmax(std::fmax(std::fabs(node.minX), std::fabs(node.maxX)),
+                                    std::fmax(std::fabs(node.minY), std::fabs(node.maxY)));
+      const double grow = tolerance_ + kTolEndPointMatch + 1e-9 * (1.0 + size);
+      node.minX -= grow;
+      node.minY -= grow;
+      node.maxX += grow;
+      node.maxY += grow;
+      return index;
+    }
+    const int32_t middle = first + (end - first) / 2;
+    const int32_t left = Build(first, middle);
+    const int32_t right = Build(middle, end);
+    Node& node = nodes_[static_cast<size_t>(index)];
+    node.left = left;
+    node.right = right;
+    const Node& l = nodes_[static_cast<size_t>(left)];
+    const Node& r = nodes_[static_cast<size_t>(right)];
+    node.minX = std::fmin(l.minX, r.minX);
+    node.minY = std::fmin(l.minY, r.minY);
+    node.maxX = std::fmax(l.maxX, r.maxX);
+    node.maxY = std::fmax(l.maxY, r.maxY);
+    return index;
+  }
+
+  // A lower bound of the squared distance from the point to anything in the
+  // box, rounded down a little.
+  static double BoxDistanceSquared(const Node& node, const sPoint* point) {
+    const double dx = std::fmax(0.0, std::fmax(node.minX - point->x, point->x - node.maxX));
+    const double dy = std::fmax(0.0, std::fmax(node.minY - point->y, point->y - node.maxY));
+    return (dx * dx + dy * dy) * (1.0 - 1e-12);
+  }
+
+  double tolerance_;
+  std::vector<const sPLineVertex*> segments_;
+  std::vector<Node> nodes_;
+};
+
+bool BoxesOverlap(const sPLineChunkBox& a, const sPLineChunkBox& b) {
+  return !(a.Max.x < b.Min.x || a.Min.x > b.Max.x || a.Max.y < b.Min.y || a.Min.y > b.Max.y);
+}
+
+// The unit tangent of the fixed polyline at a foot on the segment of f: on an
+// arc the tangent at the foot, on a straight segment the segment's own; the
+// last segment's for a vertex without a segment.
+bool FixedTangentAt(const sPLineVertex* f, const sPoint* foot, sPoint* tangent) {
+  if (!f) return false;
+  if (!f->Next) return PolylineSegmentTangent(f, tangent);
+  if (f->Bulge != 0.0) {
+    if (!PointOnBulgeArcTangentVector(&f->Point, &f->Next->Point, f->Bulge, foot, tangent)) return false;
+    sPointNormalize2D(tangent);
+    return true;
+  }
+  return PolylineSegmentTangent(f, f->Next, true, tangent);
+}
+
+struct ClearanceRun {
+  const sPLine* fixed;
+  sPLine* adjustable;
+  double minDistance;
+  double projectionLimit;
+  bool left;
+  double tolerance;
+  bool loopFlag = false;
+};
+
+// Pushes s away from the foot P (the fixed polyline running along tF there)
+// to the minimum distance on the requested side. True when s moved.
+bool PushsPLineVertexAwayFromPolyline(ClearanceRun* run, sPLineVertex* s, const sPoint& P, const sPoint& tF) {
+  const double m = run->minDistance;
+  const double p = run->projectionLimit;
+  const sPoint offset{s->x - P.x, s->y - P.y, 0.0};
+  sPoint v = offset;
+  if (v.x == 0.0 && v.y == 0.0) v = run->left ? sPoint{-tF.y, tF.x, 0.0} : sPoint{tF.y, -tF.x, 0.0};
+  const double cross = tF.x * v.y - tF.y * v.x;
+  const bool requestedSide = run->left ? cross >= 0.0 : cross < 0.0;
+  const double target = requestedSide ? m : -m;
+  const double o = offset.x * offset.x + offset.y * offset.y;
+  if (!(o < m * m || (!requestedSide && o < 4.0 * p * p) || (m == 0.0 && o < p * p))) return false;
+  const double length = std::sqrt(v.x * v.x + v.y * v.y);
+  if (!(length > 0.0)) return false;
+  if (s->Next && s->Next->Next) {
+    const sPoint chord1{s->Next->x - s->x, s->Next->y - s->y, 0.0};
+    const sPoint chord2{s->Next->Next->x - s->Next->x, s->Next->Next->y - s->Next->y, 0.0};
+    if (chord1.x * chord2.x + chord1.y * chord2.y < 0.0) run->loopFlag = true;
+  }
+  s->x = P.x + target * v.x / length;
+  s->y = P.y + target * v.y / length;
+  s->z = 0.0;
+  return true;
+}
+
+// The unit tangent of the adjustable polyline at a vertex: of its own
+// segment, or for the last vertex of the segment ending at it.
+sPoint AdjustableTangent(const sPLineVertex* v) {
+  sPoint t{0.0, 0.0, 0.0};
+  if (v->Next)
+    PolylineSegmentTangent(v, v->Next, true, &t);
+  else if (v->Previous)
+    PolylineSegmentTangent(v->Previous, v, false, &t);
+  return t;
+}
+
+double PlanDot(const sPoint& a, const sPoint& b) { return a.x * b.x + a.y * b.y; }
+
+}  // namespace
+
+bool NearestProjectionOntoPolylineSection(const sPoint* point, const sPLine* polyline, const sPLineVertex* startVertex,
+                                          const sPLineVertex* endVertex, const sPoint* directionFilter,
+                                          double tolerance, sPoint* foot, sPLineVertex** segmentVertex,
+                                          bool firstFound, bool extend) {
+  if (!point || !polyline || !polyline->FirstVertex || !foot || !segmentVertex) return false;
+  const sPLineVertex* from = startVertex ? startVertex : polyline->FirstVertex;
+  const sPLineVertex* to = endVertex ? endVertex : polyline->LastVertex;
+  if (!sPLine::VertexBelongs(polyline, from) || !sPLine::VertexBelongs(polyline, to)) return false;
+  double best = DBL_MAX;
+  bool found = false;
+  for (const sPLineVertex* v = from; v; v = v->Next) {
+    sPoint f;
+    if (v->Next && ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, point, &f, tolerance)) {
+      const double d = Distance2DSQRD(point, &f);
+      if (d < best && SegmentFoot(v, point, directionFilter, tolerance, &f)) {
+        best = d;
+        *foot = f;
+        *segmentVertex = Mutable(v);
+        found = true;
+        if (firstFound) return true;
+      }
+    }
+    if (v == to) break;
+  }
+  if (!found && extend) found = ExtensionFoot(point, polyline, startVertex, endVertex, foot, segmentVertex);
+  return found;
+}
+
+bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPolyLine, sPLine* adjustablePolyLine,
+                                                         double minDistance, double projectionLimitDistance,
+                                                         bool adjustablePlineOnLeftSide, sPLineFootSearch footSearch) {
+  const sPLine* F = fixedPolyLine;
+  sPLine* A = adjustablePolyLine;
+  if (!F || !A || F == A || sPLine::Vertexes(F) < 2) return false;
+  const int32_t count = sPLine::Vertexes(A);
+  if (count < 2) return false;
+  ClearanceVertex* records = new (std::nothrow) ClearanceVertex[static_cast<size_t>(count)];
+  if (!records) return false;
+  ClearanceVertexTable table(int64_t{kHashCapacityFactor} * count);
+  int32_t index = 0;
+  for (sPLineVertex* v = A->FirstVertex; v; v = v->Next, ++index) {
+    records[index] = ClearanceVertex{0, 0, v, v->Point, AdjustableTangent(v)};
+    table.Insert(v, &records[index]);
+  }
+
+  ClearanceRun run{F, A, minDistance, projectionLimitDistance, adjustablePlineOnLeftSide,
+                   ScaleToDrawingUnits(kClearanceToleranceMillimetres, nullptr)};
+  sPLineChunkBox boxesF[kClearanceChunkCapacity], boxesA[kClearanceChunkCapacity];
+  const int32_t chunkF = sPLineChunkSize(kClearanceChunkTarget, F->FirstVertex, F->LastVertex, false);
+  const int32_t chunkA = sPLineChunkSize(kClearanceChunkTarget, A->FirstVertex, A->LastVertex, false);
+  if (chunkF <= 1 || chunkA <= 1) {
+    delete[] records;
+    return false;
+  }
+  const int32_t countF =
+      BuildsPLineChunkBoxes(F->FirstVertex, F->LastVertex, chunkF, false, boxesF, kClearanceChunkCapacity);
+  const int32_t countA =
+      BuildsPLineChunkBoxes(A->FirstVertex, A->LastVertex, chunkA, false, boxesA, kClearanceChunkCapacity);
+  const double grow = (minDistance != 0.0 ? minDistance : projectionLimitDistance) / 2.0;
+  InflatesPLineChunkBoxes(boxesF, countF, grow);
+  InflatesPLineChunkBoxes(boxesA, countA, grow);
+
+  std::vector<SegmentTree> trees;
+  if (footSearch == sPLineFootSearch::SegmentTree) {
+    trees.reserve(static_cast<size_t>(countF));
+    for (int32_t i = 0; i < countF; ++i) trees.emplace_back(boxesF[i].FirstVertex, boxesF[i].LastVertex, run.tolerance);
+  }
+
+  bool anyMoved = false;
+  int32_t firstMoved = count, lastMoved = -1;
+  const sPoint noFilter{0.0, 0.0, 0.0};
+  for (int32_t i = 0; i < countF; ++i)
+    for (int32_t j = 0; j < countA; ++j) {
+      if (!BoxesOverlap(boxesF[i], boxesA[j])) continue;
+      const sPLineChunkBox& boxA = boxesA[j];
+      for (sPLineVertex* s = Mutable(boxA.FirstVertex); s; s = s->Next) {
+        const sPLineVertex* into = s == boxA.FirstVertex ? s : s->Previous;
+        if (!(into && into->Bulge != 0.0)) {
+          ClearanceVertex* record = table.Find(s);
+          const sPoint filter = record ? record->tangent : noFilter;
+          sPoint foot;
+          sPLineVertex* segment = nullptr;
+          bool found;
+          if (footSearch == sPLineFootSearch::SegmentTree) {
+            found = trees[static_cast<size_t>(i)].Nearest(&s->Point, &filter, &foot, &segment) ||
+                    ExtensionFoot(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex, &foot, &segment);
+          } else {
+            found = NearestProjectionOntoPolylineSection(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex,
+                                                         &filter, run.tolerance, &foot, &segment, false, true);
+          }
+          if (record) record->status = found ? 2 : (record->status == 2 ? 2 : 1);
+          sPoint tF;
+          if (found && FixedTangentAt(segment, &foot, &tF) && PlanDot(tF, filter) > 0.0 &&
+              PushsPLineVertexAwayFromPolyline(&run, s, foot, tF)) {
+            anyMoved = true;
+            if (record) {
+              record->moved = 1;
+              const auto at = static_cast<int32_t>(record - records);
+              firstMoved = std::min(firstMoved, at);
+              lastMoved = std::max(lastMoved, at);
+            }
+          }
+        }
+        if (s == boxA.LastVertex) break;
+      }
+    }
+
+  // A second chance for the vertices that found no foot: from the nearest
+  // vertex of the fixed polyline that runs their way.
+  const double reach = minDistance != 0.0 ? minDistance : projectionLimitDistance;
+  for (int32_t k = 0; k < count; ++k) {
+    ClearanceVertex& record = records[k];
+    if (record.status != 1) continue;
+    sPLineVertex* Q = nullptr;
+    if (!NearestVertexOnPolylineSection(&record.initialPoint, F, nullptr, nullptr, &record.tangent, &Q, nullptr) || !Q)
+      continue;
+    if (Q == F->FirstVertex && Distance2D(&record.initialPoint, &Q->Point) > reach) continue;
+    sPoint tQ;
+    if (Q->Bulge != 0.0 || !PolylineSegmentTangent(Q, &tQ) || PlanDot(tQ, record.tangent) <= 0.0 ||
+        PolylineVertexSegmentsDotProduct(Q) <= kSecondChanceStraightness)
+      continue;
+    sPLineVertex* s = record.vertex;
+    const sPoint at = Q->Point;
+    bool pushed = PushsPLineVertexAwayFromPolyline(&run, s, at, tQ);
+    if (Q == F->LastVertex && (!pushed || PlanDot(AdjustableTangent(s), record.tangent) < 0.0)) {
+      // Past the fixed polyline's end: from the line that carries its last segment on.
+      s->Point = record.initialPoint;
+      sPoint lastTangent, foot;
+      if (PolylineSegmentTangent(F->LastVertex, &lastTangent) &&
+          ProjectedPointOntoLineVec2D(&at, &lastTangent, &record.initialPoint, &foot))
+        pushed = PushsPLineVertexAwayFromPolyline(&run, s, foot, lastTangent);
+    }
+    if (s->Previous) {
+      const sPoint step{s->x - s->Previous->x, s->y - s->Previous->y, 0.0};
+      if (PlanDot(step, record.tangent) < 0.0) s->Point = record.initialPoint;
+    }
+    if (pushed && (s->x != record.initialPoint.x || s->y != record.initialPoint.y || s->z != record.initialPoint.z))
+      anyMoved = true;
+  }
+
+  if (anyMoved) {
+    DropsPLineReversals(A, nullptr, nullptr);
+    if (run.loopFlag && lastMoved >= firstMoved) {
+      // The section the chunk steps moved; a vertex the reversals dropped
+      // gives way to the polyline's end.
+      sPLineVertex* start = records[firstMoved].vertex;
+      sPLineVertex* end = records[lastMoved].vertex;
+      end = sPLine::VertexBelongs(A, end) ? end->Next : nullptr;
+      if (!sPLine::VertexBelongs(A, start)) start = nullptr;
+      for (int32_t removal = 0; removal < kMostLoopRemovals; ++removal) {
+        if ((start && !sPLine::VertexBelongs(A, start)) || (end && !sPLine::VertexBelongs(A, end))) break;
+        if (!RemovesPLineFirstLoop(A, start, end)) break;
+      }
+    }
+  }
+  delete[] records;
+  return anyMoved;
+}
+
+bool SetPolylineMinDistanceToOtherPolyline(const sPLine* fixedPolyLine, sPLine* adjustablePolyLine,
+                                           double minDistance, double projectionLimitDistance,
+                                           bool adjustablePlineOnLeftSide) {
+  return SetPolylineMinDistanceToOtherPolylineWithFootSearch(fixedPolyLine, adjustablePolyLine, minDistance,
+                                                             projectionLimitDistance, adjustablePlineOnLeftSide,
+                                                             sPLineFootSearch::SegmentTree);
+}
+
+// ------------------------------------------------------------ centre lines and end joins
+
+namespace {
+
+constexpr double kCentreToleranceMillimetres = 1.0;
+constexpr int32_t kCentreJumpSegments = 40;
+constexpr double kCentreJumpTolerances = 10000.0;
+constexpr int32_t kCentreMissesBeforeSearch = 3;
+constexpr double kStraightJoin = 1e-10;
+
+}  // namespace
+
+bool FindsPLineSegmentUnderFirstVertex(const sPLine* polylineA, const sPLine* polylineB, int32_t count,
+                                       sPLineVertex** segmentVertex) {
+  if (!polylineA || !polylineB || !polylineA->FirstVertex || !polylineB->FirstVertex || count < 0) return false;
+  const double tolerance = ScaleToDrawingUnits(kCentreToleranceMillimetres, nullptr);
+  const sPoint* point = &polylineA->FirstVertex->Point;
+  int32_t tried = 0;
+  for (const sPLineVertex* v = polylineB->FirstVertex; v && v->Next && tried <= count; v = v->Next, ++tried) {
+    sPoint foot;
+    if (ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, point, &foot, tolerance)) {
+      if (segmentVertex) *segmentVertex = Mutable(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CentrePolylineOf2Polylines(const sPLine* polyline1, const sPLine* polyline2, sPLine* centrePolyline) {
+  if (!centrePolyline) return false;
+  sPLine::Zap(centrePolyline);
+  if (!polyline1 || !polyline2) return false;
+  const int32_t n = sPLine::Vertexes(polyline1);
+  const double t = ScaleToDrawingUnits(kCentreToleranceMillimetres, nullptr);
+  const sPLine* walking = polyline1;
+  const sPLine* target = polyline2;
+  sPLineVertex* matched = nullptr;
+  if (!FindsPLineSegmentUnderFirstVertex(polyline1, polyline2, n / 6, &matched)) {
+    if (!FindsPLineSegmentUnderFirstVertex(polyline2, polyline1, n / 6, &matched)) return false;
+    std::swap(walking, target);
+  }
+  int32_t misses = 0;
+  bool made = false;
+  for (const sPLineVertex* q = walking->FirstVertex; q; q = q->Next) {
+    sPoint foot;
+    sPLineVertex* segment = nullptr;
+    bool found = false;
+    for (const sPLineVertex* v = matched ? matched : target->FirstVertex; v && v->Next; v = v->Next)
+      if (ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, &q->Point, &foot, t)) {
+        segment = Mutable(v);
+        found = true;
+        break;
+      }
+    if (!found && misses >= kCentreMissesBeforeSearch)
+      found = ProjectPointOntoPolylineOrNearVertex(target, &q->Point, true, &foot, &segment, nullptr, nullptr) &&
+              segment;
+    if (!found) {
+      ++misses;
+      continue;
+    }
+    misses = 0;
+    if (matched) {
+      // A jump far along the target and far away is a different part of it.
+      int32_t steps = 0;
+      const sPLineVertex* v = matched;
+      while (v && v != segment && steps <= kCentreJumpSegments) {
+        v = v->Next;
+        ++steps;
+      }
+      if (steps > kCentreJumpSegments && Distance2D(&foot, &matched->Point) > kCentreJumpTolerances * t) continue;
+    }
+    const sPoint mid{(q->x + foot.x) / 2.0, (q->y + foot.y) / 2.0, 0.0};
+    if (Append(centrePolyline, mid.x, mid.y, 0.0, 0.0)) made = true;
+    matched = segment;
+  }
+  return made;
+}
+
+bool PolylineEndToCircleJoinArc(const sPLine* polyline, bool joinPolylineStart, const sPoint* circleCentre,
+                                double circleRadius, const bool* pJoinAntiClockwise, sPoint* arcStart, sPoint* arcMid,
+                                sPoint* arcEnd, bool* arcIsStraightLine) {
+  if (!polyline || !circleCentre || !arcStart || !arcMid || !arcEnd || !arcIsStraightLine || !(circleRadius > 0.0))
+    return false;
+  const sPLineVertex* first = polyline->FirstVertex;
+  if (!first || !first->Next) return false;
+  const sPLineVertex* segmentStart = joinPolylineStart ? first : polyline->LastVertex->Previous;
+  const sPLineVertex* segmentEnd = segmentStart->Next;
+  const sPLineVertex* endVertex = joinPolylineStart ? first : polyline->LastVertex;
+  sPoint N, T;
+  if (!PolylineSegmentNormal(segmentStart, segmentEnd, joinPolylineStart, false, &N) ||
+      !PolylineSegmentTangent(segmentStart, segmentEnd, joinPolylineStart, &T))
+    return false;
+  const sPoint E{endVertex->x, endVertex->y, 0.0};
+  const sPoint C{circleCentre->x, circleCentre->y, 0.0};
+  const double R = circleRadius;
+  sPoint P;
+  if (!ProjectedPointOntoLineVec2D(&E, &N, &C, &P)) return false;
+  const double d = Distance2D(&C, &P);
+  const double g = Distance2D(&E, &P);
+  sPoint start = E, mid, end;
+  bool straight;
+  if (std::fabs(g - R) < kStraightJoin) {
+    straight = true;
+    end = sPoint{E.x + T.x * d, E.y + T.y * d, 0.0};
+    mid = sPoint{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0, 0.0};
+  } else {
+    straight = false;
+    const bool k = N.x * (C.x - E.x) + N.y * (C.y - E.y) > 0.0;
+    const bool a = pJoinAntiClockwise ? *pJoinAntiClockwise : joinPolylineStart == k;
+    const double numerator = g * g + d * d - R * R;
+    const double rho = k == a ? numerator / (2.0 * (R - g)) : numerator / (2.0 * (g + R));
+    const sPoint O = a ? sPoint{E.x - rho * N.x, E.y - rho * N.y, 0.0} : sPoint{E.x + rho * N.x, E.y + rho * N.y, 0.0};
+    end = sPoint{O.x + (C.x - O.x) * rho / (rho + R), O.y + (C.y - O.y) * rho / (rho + R), 0.0};
+    const sPoint chordMid{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0, 0.0};
+    sPoint toward;
+    sPointVector2DN(&toward, &O, &chordMid);
+    mid = sPoint{O.x + std::fabs(rho) * toward.x, O.y + std::fabs(rho) * toward.y, 0.0};
+  }
+  // A join circle that degenerates (its radius running off to infinity)
+  // gives no arc.
+  for (const sPoint* p : {&start, &mid, &end})
+    if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
+  *arcStart = start;
+  *arcMid = mid;
+  *arcEnd = end;
+  *arcIsStraightLine = straight;
+  return true;
+}
+
+// ------------------------------------------------------------ levels
+
+namespace {
+
+constexpr int32_t kCommonLevelSample = 10;
+constexpr int32_t kCommonLevelEnough = 5;
+constexpr double kOnVertexSquaredLevels = 1e-10;
+constexpr double kGradeEndMatch = 1e-8;
+constexpr double kSectionRayLength = 1e10;
+constexpr double kGradedRadiusShrink = 1e-6;
+
+// Of the vertices from `from` to the last, the one nearest the point in plan
+// (strictly nearer wins); one within 1e-10 (squared) ends the search.
+const sPLineVertex* NearestLevelVertex(const sPLineVertex* from, const sPoint* point) {
+  const sPLineVertex* best = nullptr;
+  double bestDistance = DBL_MAX;
+  for (const sPLineVertex* v = from; v; v = v->Next) {
+    const double d = Distance2DSQRD(&v->Point, point);
+    if (d < bestDistance) {
+      best = v;
+      bestDistance = d;
+      if (d < kOnVertexSquaredLevels) break;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+bool InterpolatesPLineZBetweenVertices(sPLine* polyline, sPLineVertex* vertexA, sPLineVertex* vertexB) {
+  if (!polyline) return false;
+  sPLineVertex* A = vertexA ? vertexA : polyline->FirstVertex;
+  sPLineVertex* B = vertexB ? vertexB : polyline->LastVertex;
+  if (!A || !B || A == B || A->PLine != B->PLine || !sPLine::VertexBelongs(polyline, A) ||
+      !sPLine::VertexBelongs(polyline, B))
+    return false;
+  if (CarriesStations(polyline)) {
+    double stationA, stationB;
+    if (!GetStoredVertexStation(polyline, A, &stationA) || !GetStoredVertexStation(polyline, B, &stationB) ||
+        stationB < stationA)
+      return false;
+  } else if (!Reaches(A, B)) {
+    return false;
+  }
+  double L;
+  if (!StationDistanceBetweenVertices(polyline, A, B, &L)) return false;
+  // Both ends at one chainage give no gradient.
+  if (!(L != 0.0) || !std::isfinite(L)) return false;
+  const double zA = A->z, zB = B->z;
+  for (sPLineVertex* v = A; v; v = v->Next) {
+    double along;
+    if (StationDistanceBetweenVertices(polyline, A, v, &along)) v->z = (zB - zA) / L * along + zA;
+    if (v == B) return true;
+  }
+  return false;
+}
+
+bool SetsPLineZ(sPLine* polyline, double level) {
+  if (!polyline) return false;
+  for (sPLineVertex* v = polyline->FirstVertex; v; v = v->Next) v->z = level;
+  return true;
+}
+
+bool SetsPLineZToCommonValue(sPLine* polyline) {
+  if (!polyline) return false;
+  double levels[kCommonLevelSample];
+  int32_t read = 0;
+  for (const sPLineVertex* v = polyline->FirstVertex; v && read < kCommonLevelSample; v = v->Next) levels[read++] = v->z;
+  if (read == 0) return true;
+  double winner = levels[0];
+  int32_t winnerCount = 0;
+  for (int32_t i = 0; i < read; ++i) {
+    int32_t same = 0;
+    for (int32_t j = i; j < read; ++j)
+      if (levels[j] == levels[i]) ++same;
+    if (same > winnerCount) {
+      winner = levels[i];
+      winnerCount = same;
+    }
+    if (same > kCommonLevelEnough) break;
+  }
+  return SetsPLineZ(polyline, winner);
+}
+
+bool MatchsPLineSectionToOther(const sPLine* polylineA, sPLine* polylineB, double tolerance, sPLineVertex** vertexB1,
+                               sPLineVertex** vertexB2, const sPoint* point1, const sPoint* point2) {
+  if (!polylineA || !polylineB || !vertexB1 || !vertexB2 || !polylineA->FirstVertex) return false;
+  if (!*vertexB1 && point1)
+    *vertexB1 = InsertsPLineVertexAtProjectedPoint(polylineB, point1, tolerance, nullptr, false);
+  if (!*vertexB2 && point2)
+    *vertexB2 = InsertsPLineVertexAtProjectedPoint(polylineB, point2, tolerance, nullptr, false);
+  sPLineVertex* B1 = *vertexB1;
+  sPLineVertex* B2 = *vertexB2;
+  if (!sPLine::VertexBelongs(polylineB, B1) || !sPLine::VertexBelongs(polylineB, B2)) return false;
+  const sPLineVertex* s = NearestLevelVertex(polylineA->FirstVertex, &B1->Point);
+  if (!s) return false;
+  const sPLineVertex* f = NearestLevelVertex(s, &B2->Point);
+  const sPLineVertex* partner = s;
+  bool inStep = true;
+  for (sPLineVertex* b = B1; b; b = b->Next) {
+    if (inStep && partner && sPointToleranceCheck2D(&b->Point, &partner->Point, tolerance)) {
+      b->z = partner->z;
+      partner = partner->Next;
+    } else {
+      inStep = false;
+      sPoint tangent;
+      sPLineVertex* nearest = nullptr;
+      if (PolylineSegmentTangent(b, &tangent) &&
+          NearestVertexOnPolylineSection(&b->Point, polylineA, s, f, &tangent, &nearest, nullptr) && nearest)
+        b->z = nearest->z;
+    }
+    if (b == B2) return true;
+  }
+  return false;
+}
+
+bool SetsPLineSectionZ(sPLine* polyline, sPLineVertex* startVertex, sPLineVertex* endVertex, const sPoint* curveStart,
+                       const sPoint* tangentPoint, const sPoint* gradeEnd, double sphereRadius,
+                       const sPoint* sphereCentre, const sPoint* direction) {
+  if (!polyline || !curveStart || !tangentPoint || !gradeEnd || !sphereCentre || !direction ||
+      !sPLine::VertexBelongs(polyline, startVertex) || !sPLine::VertexBelongs(polyline, endVertex))
+    return false;
+  const sPoint& S = *curveStart;
+  const sPoint& T = *tangentPoint;
+  const sPoint& G = *gradeEnd;
+  const sPoint& K = *sphereCentre;
+  const double gradeX = G.x - T.x, gradeY = G.y - T.y;
+  const double gradeLengthSquared = gradeX * gradeX + gradeY * gradeY;
+  sPoint chosen = S;
+  bool onSphere = false;
+  for (sPLineVertex* v = startVertex; v; v = v->Next) {
+    const sPoint far{v->x + direction->x * kSectionRayLength, v->y + direction->y * kSectionRayLength, 0.0};
+    sPoint I;
+    if (Intersect2Lines2D(&v->Point, &far, &S, &G, &I) != 0) {
+      const bool onGrade = (T.x - I.x) * (G.x - I.x) + (T.y - I.y) * (G.y - I.y) <= 0.0 ||
+                           sPointToleranceCheck2D(&I, &T, kGradeEndMatch) ||
+                           sPointToleranceCheck2D(&I, &G, kGradeEndMatch);
+      if (onGrade) {
+        // The fraction along the grade in plan, whichever way it runs.
+        if (gradeLengthSquared > 0.0) {
+          const double fraction = ((I.x - T.x) * gradeX + (I.y - T.y) * gradeY) / gradeLengthSquared;
+          v->z = fraction * (G.z - T.z) + T.z;
+        }
+      } else {
+        const double c = sphereRadius * sphereRadius - (I.x - K.x) * (I.x - K.x) - (I.y - K.y) * (I.y - K.y);
+        if (c >= 0.0) {
+          const sPoint up{I.x, I.y, K.z + std::sqrt(c)};
+          const sPoint down{I.x, I.y, K.z - std::sqrt(c)};
+          const sPoint& nearer = Distance3DSQRD(&down, &chosen) < Distance3DSQRD(&up, &chosen) ? down : up;
+          v->z = nearer.z;
+          chosen = nearer;
+          onSphere = true;
+        }
+      }
+    }
+    if (v == endVertex) break;
+  }
+  return onSphere;
+}
+
+bool GradedTangentPoints3D(const sPoint* P, double gradient, double radius, const sPoint* Q, sPoint* centre,
+                           sPoint* tangentPoint, sPoint* planeNormal, sPoint* curveNormal, sPoint* direction) {
+  if (!P || !Q || !centre || !(radius > 0.0)) return false;
+  sPoint d{Q->x - P->x, Q->y - P->y, 0.0};
+  const double h = std::sqrt(d.x * d.x + d.y * d.y);
+  // P and Q at one plan point have no vertical plane between them.
+  if (!(h > 0.0)) return false;
+  const sPoint graded{d.x, d.y, h * gradient};
+  const sPoint left{-d.y, d.x, 0.0};
+  sPoint q;
+  sPointCrossProduct(&q, &left, &graded);
+  sPointNormalize(&q);
+  const double slope = (Q->z - P->z) / h;
+  if (slope == gradient) return false;
+  if (gradient < slope) q = sPoint{-q.x, -q.y, -q.z};
+  const sPoint K{P->x + radius * q.x, P->y + radius * q.y, P->z + radius * q.z};
+  const sPoint r{K.x - Q->x, K.y - Q->y, K.z - Q->z};
+  const double e = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+  if (radius > e || e == 0.0) return false;
+  double beta = std::asin(radius / e);
+  if (gradient > slope) beta = -beta;
+  const sPoint u{r.x / e, r.y / e, r.z / e};
+  const sPoint across{-r.y, r.x, 0.0};
+  sPoint w;
+  sPointCrossProduct(&w, &across, &r);
+  sPointNormalize(&w);
+  const double reach = std::sqrt(e * e - radius * radius);
+  const sPoint turned{std::cos(beta) * u.x + std::sin(beta) * w.x, std::cos(beta) * u.y + std::sin(beta) * w.y,
+                      std::cos(beta) * u.z + std::sin(beta) * w.z};
+  *centre = K;
+  if (tangentPoint) *tangentPoint = sPoint{Q->x + turned.x * reach, Q->y + turned.y * reach, Q->z + turned.z * reach};
+  if (planeNormal) sPointCrossProductN(planeNormal, &graded, &q);
+  if (curveNormal) *curveNormal = sPoint{-q.x, -q.y, -q.z};
+  if (direction) {
+    *direction = d;
+    sPointNormalize(direction);
+  }
+  return true;
+}
+
+bool GradedCircleRadius3D(const sPoint* A, double gradient, const sPoint* B, double* radius) {
+  if (!radius) return false;
+  *radius = 0.0;
+  if (!A || !B) return false;
+  const sPoint v{B->x - A->x, B->y - A->y, B->z - A->z};
+  const double L = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (L == 0.0) return false;
+  const double plan = std::sqrt(v.x * v.x + v.y * v.y);
+  const sPoint w{v.x, v.y, plan * gradient};
+  // The angle from the cross and dot products: exactly 0 for B on the grade,
+  // where an arc cosine of a rounded cosine would give a spurious angle or NaN.
+  sPoint cross;
+  sPointCrossProduct(&cross, &v, &w);
+  const double theta =
+      std::atan2(std::sqrt(cross.x * cross.x + cross.y * cross.y + cross.z * cross.z), sPointDotProduct(&v, &w));
+  const double s = std::sin(theta);
+  if (s == 0.0) return false;
+  *radius = L / (2.0 * s) - kGradedRadiusShrink;
+  return true;
 }

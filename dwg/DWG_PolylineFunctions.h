@@ -241,3 +241,134 @@ void UpdateExtentsWithTags(const sPoint* minPoint, const sPoint* maxPoint, sPLin
                            sPLineVertex** minYTag, sPLineVertex** maxYTag);
 void UpdateXRangeWithTags(const sPoint* minPoint, const sPoint* maxPoint, sPLineVertex* tag, double* minX,
                           double* maxX, sPLineVertex** minXTag, sPLineVertex** maxXTag);
+
+// ------------------------------------------------- circles against a line and a polyline
+
+// The centre of the circle of the radius that touches both the line and the
+// polyline: the crossing of the line offset by the radius (to its left with
+// lineSide set, else its right) with the polyline offset by the radius (to
+// its left with polylineSide set, else its right); of several, the one
+// nearest the near point. False for a radius <= 0, a line without length,
+// an offset that cannot be made or no crossing.
+bool CircleCentreTangentToLineAndsPLine(const sPoint* lineStart, const sPoint* lineEnd, const sPLine* polyline,
+                                        bool lineSide, bool polylineSide, const sPoint* nearPoint, double radius,
+                                        sPoint* centre);
+
+// ------------------------------------------------- line fillets
+//
+// A line a x + b y + c = 0 through p1 and p2 has (a, b) = (p2.y - p1.y,
+// p1.x - p2.x), the right-hand normal of the direction p1 -> p2.
+
+double cross2(sPoint u, sPoint w);  // u.x w.y - u.y w.x
+// The angle between the two vectors in [0, pi]; 0 when either has no length.
+double dot2(sPoint u, sPoint w);
+void linecoef(double* a, double* b, double* c, sPoint p1, sPoint p2);
+// Signed distance of p from the line, positive on its right; 0 for a = b = 0.
+double linetopoint(double a, double b, double c, sPoint p);
+// The foot of the perpendicular from p on the line; (0, 0) for a = b = 0.
+void pointperp(double* x, double* y, double a, double b, double c, sPoint p);
+// The fillet of radius r from the segment p1 -> p2 to the segment p3 -> p4:
+// on success p2 and p3 move to the tangent points (z 0) and Center, pa (the
+// start angle at the first tangent point) and aa (the signed sweep,
+// counter-clockwise positive) are set; 1. 0, with nothing changed, for
+// parallel segments, a segment touching the other's line, a tangent point
+// beyond its segment or an arc that cannot be measured.
+int32_t LineFillet(const sPoint* p1, sPoint* p2, sPoint* p3, const sPoint* p4, double r, sPoint* Center, double* pa,
+                   double* aa);
+
+// ------------------------------------------------- polyline joins
+//
+// Within a tolerance t means |dx| < t and |dy| < t.
+
+// The result (released first) becomes the first polyline followed by the
+// second, joined where they meet (FindsPLinesMeetingPoint): trimmed at the
+// meeting point where it lies on them, run on straight to it where it lies
+// on an extension. False when they do not meet or an arc cannot be trimmed
+// (the result then keeps what was built).
+bool JoinsPLinesAtMeetingPoint(sPLine* result, const sPLine* first, const sPLine* second, double extensionLength,
+                               double tolerance);
+// Where the end of the first polyline meets the start of the second, tried
+// in this order: end on start (directly or across a straight extension of
+// extensionLength); the end (or its extension) near the second; the last
+// crossing of the two; the last crossing of an extension with the other
+// polyline or of the two extensions; a near miss (a crossing with the second
+// offset by +-tolerance), of the polylines and then of the extensions.
+// onFirst / onSecond say whether the point lies on each polyline or on its
+// extension.
+bool FindsPLinesMeetingPoint(sPoint* point, bool* onFirst, bool* onSecond, const sPLine* first, const sPLine* second,
+                             double extensionLength, double tolerance);
+// The result (released first) becomes the straight extension of the last
+// segment beyond the end, or of the first segment before the start, both
+// running in the polyline's direction; false for fewer than two vertices.
+bool ExtendsPLineEnd(sPLine* result, const sPLine* polyline, double length, bool atStart);
+// The segment holding the point of the polyline nearest the point: the first
+// vertex when it lies within the tolerance of the point, else the last
+// vertex's segment when that one does, else the nearest foot on a segment
+// (first found on ties). nearest and distance (from the largest double) are
+// optional. Null when nothing was found.
+sPLineVertex* NearestPointOnsPLineWithEnds(const sPLine* polyline, const sPoint* point, double tolerance,
+                                           sPoint* nearest, double* distance);
+
+// ------------------------------------------------- clearance, centre lines and end joins
+
+// The foot of the point on the segments of the section from start to end
+// (null: the first, the last vertex), accepted within the tolerance of a
+// segment's ends and, with a direction filter, only where the polyline runs
+// along the filter: the nearest (earliest on ties), or the first found. With
+// extend set and a section given, a point beyond the polyline's first or last
+// vertex may take its foot on the straight extension there.
+bool NearestProjectionOntoPolylineSection(const sPoint* point, const sPLine* polyline, const sPLineVertex* startVertex,
+                                          const sPLineVertex* endVertex, const sPoint* directionFilter,
+                                          double tolerance, sPoint* foot, sPLineVertex** segmentVertex,
+                                          bool firstFound, bool extend);
+// How SetPolylineMinDistanceToOtherPolyline finds the foot of each vertex on
+// a chunk of the fixed polyline: by trying every segment of the chunk, or
+// through a tree of the chunk's segment boxes. Both give the same foot (the
+// strictly nearest accepted one, the earliest segment on ties);
+// SetPolylineMinDistanceToOtherPolyline itself uses the tree.
+enum class sPLineFootSearch { EverySegment, SegmentTree };
+bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPolyLine, sPLine* adjustablePolyLine,
+                                                         double minDistance, double projectionLimitDistance,
+                                                         bool adjustablePlineOnLeftSide, sPLineFootSearch footSearch);
+// The first of B's first count + 1 segments onto which A's first vertex
+// projects within 1 mm in drawing units; false for an empty polyline or a
+// negative count.
+bool FindsPLineSegmentUnderFirstVertex(const sPLine* polylineA, const sPLine* polylineB, int32_t count,
+                                       sPLineVertex** segmentVertex);
+
+// ------------------------------------------------- levels
+//
+// Levels are the vertices' z. Chainages come from the stored stations when
+// the polyline carries them, otherwise from the segment lengths.
+
+// Levels between A and B (null: the first, the last vertex) interpolated by
+// chainage from A's to B's. False, with the levels unchanged, when B does not
+// follow A or both lie at the same chainage.
+bool InterpolatesPLineZBetweenVertices(sPLine* polyline, sPLineVertex* vertexA, sPLineVertex* vertexB);
+bool SetsPLineZ(sPLine* polyline, double level);
+// Every level becomes the most common of the first ten (the earliest of
+// equals; a value met more than five times wins at once).
+bool SetsPLineZToCommonValue(sPLine* polyline);
+// Copies the levels of A onto B's section from B1 to B2 (each inserted at
+// the foot of P1 / P2 when null): vertex by vertex while B's vertices lie
+// within the tolerance of A's, then from A's nearest vertex running the same
+// way. False when the section cannot be found or the walk runs off B.
+bool MatchsPLineSectionToOther(const sPLine* polylineA, sPLine* polylineB, double tolerance, sPLineVertex** vertexB1,
+                               sPLineVertex** vertexB2, const sPoint* point1, const sPoint* point2);
+// Levels of the section from start to end where lines from its vertices
+// along the direction cross the road profile S -> G: on the straight grade
+// from T to G by plan fraction, on the vertical curve from the sphere of
+// radius R about K. True when at least one level came from the sphere.
+bool SetsPLineSectionZ(sPLine* polyline, sPLineVertex* startVertex, sPLineVertex* endVertex, const sPoint* curveStart,
+                       const sPoint* tangentPoint, const sPoint* gradeEnd, double sphereRadius,
+                       const sPoint* sphereCentre, const sPoint* direction);
+// The vertical circle of radius R that touches the grade g at P and bends
+// towards Q, and the point T where the grade from Q touches it. The outputs
+// but the centre are optional; direction (optional) is set to the plan
+// direction P -> Q, normalised. False for R <= 0, Q on the grade's slope,
+// Q inside the circle or P and Q at one plan point.
+bool GradedTangentPoints3D(const sPoint* P, double gradient, double radius, const sPoint* Q, sPoint* centre,
+                           sPoint* tangentPoint, sPoint* planeNormal, sPoint* curveNormal, sPoint* direction);
+// The radius (made 1e-6 smaller) of the circle through A and B that touches
+// the grade at A; false for A = B or B on the grade through A.
+bool GradedCircleRadius3D(const sPoint* A, double gradient, const sPoint* B, double* radius);

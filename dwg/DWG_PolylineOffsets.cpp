@@ -1,6 +1,26 @@
+// Polyline offsets: the segment-by-segment parallel of a polyline with its
+// corners, round joins, loop removal and closure; the offset whose distance
+// varies along the polyline; the offset of a section in place and the push of
+// the vertices on a circle.
 #include "dwg/DWG_PolylineOffsets.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_Intersections.h"
+#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_Projections.h"
+#include "dwg/DWG_Segments.h"
 #include "dwg/DWG_Vectors.h"
+#include "dwg/DWG_pline.h"
+#include "lib_dwg.h"
+#include "lib_geom.h"
 
 sPLineVertex* NewsPLineVertexIfApart(sPLine* polyline, const sPoint* point, double bulge, double tolerance) {
   if (!polyline || !point) return nullptr;
@@ -11,4 +31,1089 @@ sPLineVertex* NewsPLineVertexIfApart(sPLine* polyline, const sPoint* point, doub
   vertex->Point = *point;
   vertex->Bulge = bulge;
   return vertex;
+}
+
+namespace {
+
+constexpr char kSource[] = "..\\dwg\\DWG_PolylineOffsets";
+
+constexpr double kConcentricOffsetCircles = 1e-5;  // offset circles this close in centre are one circle
+constexpr double kArcCentreMatch = 1e-4;           // x radius: the minor arc has the wanted centre
+constexpr double kLoopEndClearance = 1e-6;         // a loop crossing this close to the run's ends is none
+constexpr double kLoopTrimTolerance = 1e-6;        // trimming the arcs at a loop crossing
+constexpr double kLineSearchReach = 8.0;           // x tolerance: a line's crossing search gives up beyond
+constexpr double kArcSearchReach = 6.0;            // x tolerance: an arc's crossing search gives up beyond
+constexpr int32_t kArcSearchSegments = 20;         // ... and after this many segments
+constexpr double kBackwardReach = 8.0;             // x tolerance: the backward walk of a loop gives up beyond
+constexpr int32_t kBackwardSteps = 20;             // ... after this many steps
+constexpr int32_t kLongTail = 100;                 // ... when more vertices than this follow the run
+constexpr double kSimplifyPositional = 0.01;
+constexpr double kSimplifyArcAltitude = 1.0;
+constexpr double kSimplifySine = 1e-4;
+constexpr double kClosingRayLength = 100.0;
+constexpr double kUnequalOffsets = 1e-4;            // offsets that differ this much cannot share one arc
+constexpr double kMostDensifiedPoints = 1000000.0;  // more points than this along one arc is a failure
+
+sPLineVertex* Mutable(const sPLineVertex* vertex) { return const_cast<sPLineVertex*>(vertex); }
+
+bool Apart(const sPoint* a, const sPoint* b) { return Distance2D(a, b) >= kOffsetCoincidence; }
+
+sPoint PlanOf(const sPoint& p) { return sPoint{p.x, p.y, 0.0}; }
+
+double PlanDot(const sPoint& a, const sPoint& b) { return a.x * b.x + a.y * b.y; }
+
+// Offset results are plan geometry: every vertex made here has z 0.
+sPLineVertex* AppendPlan(sPLine* polyline, const sPoint& point, double bulge) {
+  sPLineVertex* vertex = NewsPLineVertex(polyline, kSource, __LINE__);
+  if (!vertex) return nullptr;
+  vertex->x = point.x;
+  vertex->y = point.y;
+  vertex->z = 0.0;
+  vertex->Bulge = bulge;
+  return vertex;
+}
+
+// The next distinct vertex of v, or null when the section ending at `stop`
+// ends first: when stop comes before any vertex apart from v, v stands for it.
+sPLineVertex* NextDistinctTowards(const sPLineVertex* v, const sPLineVertex* stop) {
+  for (const sPLineVertex* w = v->Next; w; w = w->Next) {
+    if (Apart(&v->Point, &w->Point)) return Mutable(w);
+    if (w == stop) return nullptr;
+  }
+  return nullptr;
+}
+
+// The nearest distinct vertex before v, not going back past `limit`.
+sPLineVertex* PreviousDistinctTowards(const sPLineVertex* v, const sPLineVertex* limit) {
+  if (v == limit) return nullptr;
+  for (const sPLineVertex* w = v->Previous; w; w = w->Previous) {
+    if (Apart(&v->Point, &w->Point)) return Mutable(w);
+    if (w == limit) return nullptr;
+  }
+  return nullptr;
+}
+
+bool IsLastOfSection(const sPLineVertex* v, const sPLineVertex* stop) {
+  return v == stop || !NextDistinctTowards(v, stop);
+}
+
+// The source circle of an arc segment, its radius made positive.
+bool SourceCircle(const sPLineVertex* A, const sPLineVertex* B, sPoint* centre, double* radius) {
+  if (!CircleFromsPLineSegmentEndPointsAndBulge(&A->Point, &B->Point, A->Bulge, centre, radius)) return false;
+  *radius = std::fabs(*radius);
+  return true;
+}
+
+// Of two candidate corners, the one nearer the natural point N (the second on a tie).
+sPoint Nearer(const sPoint& i0, const sPoint& i1, const sPoint& n) {
+  return Distance2D(&i1, &n) > Distance2D(&i0, &n) ? i0 : i1;
+}
+
+// ------------------------------------------------------------ loop runs
+
+// A backward piece of the result, from its start vertex to its end vertex,
+// with the offsets in force where it opened and where it closed.
+struct LoopRun {
+  sPLineVertex* start;
+  sPLineVertex* end;
+  double startOffset;
+  double endOffset;
+};
+
+// The runs recorded while walking, and, once the walk is over, an index from
+// each result vertex to the run entries that name it, so that a vertex dropped
+// by one loop removal is cleared from every later run in constant time.
+class LoopRunTable {
+ public:
+  explicit LoopRunTable(int64_t capacity) { runs_.reserve(static_cast<size_t>(std::max<int64_t>(capacity, 0))); }
+
+  // Called after each step of the walk with the unit tangent at the end of
+  // the source piece just offset.
+  void Track(const sPLine* result, const sPoint& sourceTangent, double offset) {
+    const sPLineVertex* last = result->LastVertex;
+    sPLineVertex* previous = last ? last->Previous : nullptr;
+    if (!previous) return;
+    sPoint tangent;
+    if (!PolylineSegmentTangent(previous, last, false, &tangent)) return;
+    if (PlanDot(tangent, sourceTangent) < 0.0) {
+      if (!open_) {
+        open_ = true;
+        openStart_ = previous;
+        openOffset_ = offset;
+      }
+    } else if (open_) {
+      runs_.push_back(LoopRun{openStart_, previous, openOffset_, offset});
+      open_ = false;
+    }
+  }
+
+  // The walk ended at a corner that could not be made: a run still open
+  // ends at the vertex before the result's last.
+  void CloseAtWalkEnd(const sPLine* result, double offset) {
+    if (!open_) return;
+    open_ = false;
+    const sPLineVertex* last = result->LastVertex;
+    sPLineVertex* previous = last ? last->Previous : nullptr;
+    if (previous && previous != openStart_) runs_.push_back(LoopRun{openStart_, previous, openOffset_, offset});
+  }
+
+  std::vector<LoopRun>& Runs() { return runs_; }
+
+  void BuildIndex() {
+    index_.clear();
+    index_.reserve(runs_.size() * 2);
+    for (LoopRun& run : runs_) {
+      index_.emplace_back(run.start, &run.start);
+      index_.emplace_back(run.end, &run.end);
+    }
+    std::sort(index_.begin(), index_.end(), [](const Entry& a, const Entry& b) {
+      return std::less<const sPLineVertex*>()(a.first, b.first);
+    });
+  }
+
+  // Every run entry that names the vertex forgets it.
+  void Forget(const sPLineVertex* vertex) {
+    auto range = std::equal_range(index_.begin(), index_.end(), Entry{vertex, nullptr},
+                                  [](const Entry& a, const Entry& b) {
+                                    return std::less<const sPLineVertex*>()(a.first, b.first);
+                                  });
+    for (auto it = range.first; it != range.second; ++it) *it->second = nullptr;
+  }
+
+ private:
+  using Entry = std::pair<const sPLineVertex*, sPLineVertex**>;
+  std::vector<LoopRun> runs_;
+  std::vector<Entry> index_;
+  bool open_ = false;
+  sPLineVertex* openStart_ = nullptr;
+  double openOffset_ = 0.0;
+};
+
+// A crossing found ahead of a loop: on the segment from H to H'.
+struct LoopCrossing {
+  sPLineVertex* H;
+  sPoint X;
+};
+
+struct LoopEnds {
+  const sPoint* start;
+  const sPoint* end;
+  bool Count(const sPoint& x) const {
+    return Distance2D(&x, start) > kLoopEndClearance && Distance2D(&x, end) > kLoopEndClearance;
+  }
+};
+
+// The first crossing of the straight line with a result segment from `from`
+// on; after a segment without one the search gives up once it is more than
+// 8 tolerances from where it began.
+bool FindLineCrossingAfterVertex(const sPLineVertex* from, double tolerance, const sPoint* lineStart,
+                                 const sPoint* lineEnd, const LoopEnds& ends, LoopCrossing* crossing) {
+  for (const sPLineVertex* s = from; s && s->Next; s = s->Next) {
+    const sPLineVertex* t = s->Next;
+    if (s->Bulge == 0.0) {
+      sPoint x;
+      if (Intersect2Lines2D(lineStart, lineEnd, &s->Point, &t->Point, &x) == 2 && ends.Count(x)) {
+        *crossing = LoopCrossing{Mutable(s), PlanOf(x)};
+        return true;
+      }
+    } else {
+      sPoint centre;
+      double radius;
+      if (SourceCircle(s, t, &centre, &radius)) {
+        sPoint points[2];
+        bool onLine[2] = {false, false};
+        const int32_t n = IntersectLineAndCircle(lineStart, lineEnd, &centre, radius, points, onLine);
+        for (int32_t i = 0; i < n && i < 2; ++i)
+          if (onLine[i] && PointLiesOnBulgeArc(&s->Point, &t->Point, s->Bulge, &points[i]) && ends.Count(points[i])) {
+            *crossing = LoopCrossing{Mutable(s), PlanOf(points[i])};
+            return true;
+          }
+      }
+    }
+    if (Distance2D(&s->Point, &from->Point) > kLineSearchReach * tolerance) return false;
+  }
+  return false;
+}
+
+// The same for the arc v -> w; it gives up once more than 20 segments were
+// tried and it is more than 6 tolerances from where it began.
+bool FindArcCrossingAfterVertex(const sPLineVertex* from, double tolerance, const sPLineVertex* v,
+                                const sPLineVertex* w, const LoopEnds& ends, LoopCrossing* crossing) {
+  sPoint arcCentre;
+  double arcRadius;
+  if (!SourceCircle(v, w, &arcCentre, &arcRadius)) return false;
+  auto onArc = [&](const sPoint& p) { return PointLiesOnBulgeArc(&v->Point, &w->Point, v->Bulge, &p); };
+  int32_t tried = 0;
+  for (const sPLineVertex* s = from; s && s->Next; s = s->Next) {
+    const sPLineVertex* t = s->Next;
+    sPoint points[2];
+    if (s->Bulge == 0.0) {
+      bool onLine[2] = {false, false};
+      const int32_t n = IntersectLineAndCircle(&s->Point, &t->Point, &arcCentre, arcRadius, points, onLine);
+      for (int32_t i = 0; i < n && i < 2; ++i)
+        if (onLine[i] && onArc(points[i]) && ends.Count(points[i])) {
+          *crossing = LoopCrossing{Mutable(s), PlanOf(points[i])};
+          return true;
+        }
+    } else {
+      sPoint centre;
+      double radius;
+      if (SourceCircle(s, t, &centre, &radius)) {
+        const int32_t n = IntersectCircleAndCircle(&arcCentre, arcRadius, &centre, radius, points);
+        auto onBoth = [&](const sPoint& p) {
+          return PointLiesOnBulgeArc(&s->Point, &t->Point, s->Bulge, &p) && ends.Count(p);
+        };
+        if (n >= 1) {
+          if (onArc(points[0])) {
+            if (onBoth(points[0])) {
+              *crossing = LoopCrossing{Mutable(s), PlanOf(points[0])};
+              return true;
+            }
+          } else if (n == 2 && onArc(points[1]) && onBoth(points[1])) {
+            *crossing = LoopCrossing{Mutable(s), PlanOf(points[1])};
+            return true;
+          }
+        }
+      }
+    }
+    ++tried;
+    if (tried > kArcSearchSegments && Distance2D(&s->Point, &from->Point) > kArcSearchReach * tolerance) return false;
+  }
+  return false;
+}
+
+// Cuts the loop around one backward run: walking back from the run's start,
+// the first segment that crosses the result after the run's end is joined
+// straight to that crossing. net receives the vertices dropped less those
+// inserted. True when a crossing was found.
+bool RemoveOffsetLoop(sPLine* result, sPLineVertex* runStart, sPLineVertex* runEnd, double tolerance,
+                      LoopRunTable* table, int32_t* net) {
+  *net = 0;
+  if (!runStart || !runEnd || runStart == runEnd || !sPLine::VertexBelongs(result, runStart) ||
+      !sPLine::VertexBelongs(result, runEnd))
+    return false;
+  // Only whether more than 100 vertices follow matters.
+  int32_t tail = 0;
+  for (const sPLineVertex* v = runStart; v && tail <= kLongTail; v = v->Next) ++tail;
+  const LoopEnds ends{&runStart->Point, &runEnd->Point};
+  sPLineVertex* w = runStart;
+  for (int32_t k = 0;; ++k) {
+    sPLineVertex* v = w->Previous;
+    if (!v) return false;
+    if (Distance2D(&v->Point, &runStart->Point) > kBackwardReach * tolerance && tail > kLongTail &&
+        k > kBackwardSteps)
+      return false;
+    LoopCrossing crossing{};
+    const bool found = v->Bulge == 0.0
+                           ? FindLineCrossingAfterVertex(runEnd, tolerance, &v->Point, &w->Point, ends, &crossing)
+                           : FindArcCrossingAfterVertex(runEnd, tolerance, v, w, ends, &crossing);
+    if (found) {
+      sPLineVertex* H = crossing.H;
+      sPLineVertex* after = H->Next;
+      double crossingBulge = 0.0;
+      if (H->Bulge != 0.0) {
+        double b;
+        if (TrimmedBulgeArcBulge(&H->Point, &after->Point, H->Bulge, &crossing.X, &after->Point, &b,
+                                 kLoopTrimTolerance))
+          crossingBulge = b;
+      }
+      if (v->Bulge != 0.0) {
+        double b;
+        if (TrimmedBulgeArcBulge(&v->Point, &w->Point, v->Bulge, &v->Point, &crossing.X, &b, kLoopTrimTolerance))
+          v->Bulge = b;
+      }
+      for (sPLineVertex* dropped = w; dropped && dropped != after;) {
+        sPLineVertex* next = dropped->Next;
+        table->Forget(dropped);
+        DropsPLineVertex(dropped);
+        ++*net;
+        dropped = next;
+      }
+      sPLineVertex* inserted = NewsPLineInsertedVertex(result, v, kSource, __LINE__);
+      if (inserted) {
+        inserted->x = crossing.X.x;
+        inserted->y = crossing.X.y;
+        inserted->z = 0.0;
+        inserted->Bulge = crossingBulge;
+        --*net;
+      }
+      return true;
+    }
+    w = v;
+  }
+}
+
+// ------------------------------------------------------------ variable offsets
+
+struct VariableEntry {
+  const sPLineVertex* vertex;
+  double offset;
+  double cornerRadius;
+  int32_t tableIndex;
+};
+
+struct VariableOffsetContext {
+  const sPLine* source = nullptr;
+  std::vector<VariableEntry> ordered;  // the table in polyline order
+  std::unordered_map<const sPLineVertex*, double> offsets;
+  std::unordered_map<const sPLineVertex*, std::vector<int32_t>> filletsAt;  // entries asking for a corner radius
+
+  double OffsetAt(const sPLineVertex* vertex) const {
+    const auto it = offsets.find(vertex);
+    return it == offsets.end() ? 0.0 : it->second;
+  }
+};
+
+// The bulge of the offset of the arc A -> B (|bulge| <= 1, or equal offsets)
+// from P0 to P1: the arc through both and through the source arc's mid point
+// pushed out by the mean offset.
+bool VariableOffsetArcBulge(const sPLineVertex* A, const sPLineVertex* B, double offsetA, double offsetB,
+                            const sPoint* P0, const sPoint* P1, double* bulge) {
+  if (std::fabs(A->Bulge) > 1.0 && std::fabs(offsetA - offsetB) >= kUnequalOffsets) return false;
+  sPoint mid, normal;
+  LineMidPointAndNormal2D(P0, P1, &mid, &normal);
+  sPoint centre;
+  double radius;
+  if (!SourceCircle(A, B, &centre, &radius)) return false;
+  const double reach = A->Bulge > 0.0 ? radius : -radius;
+  const sPoint far{mid.x + reach * normal.x, mid.y + reach * normal.y, 0.0};
+  sPoint points[2];
+  bool onLine[2] = {false, false};
+  const int32_t n = IntersectLineAndCircle(&mid, &far, &centre, radius, points, onLine);
+  if (n <= 0) return false;
+  sPoint chosen = points[0];
+  if (n == 2) {
+    if (onLine[0] != onLine[1])
+      chosen = onLine[0] ? points[0] : points[1];
+    else
+      chosen = Distance2D(&points[1], P0) < Distance2D(&points[0], P0) ? points[1] : points[0];
+  }
+  const double mean = (std::fabs(offsetA) + std::fabs(offsetB)) / 2.0;
+  const double reached = (offsetA + offsetB) * A->Bulge < 0.0 ? radius - mean : radius + mean;
+  const sPoint through{centre.x + (chosen.x - centre.x) * reached / radius,
+                       centre.y + (chosen.y - centre.y) * reached / radius, 0.0};
+  return ThreePointArcBulgeValue(P0, &through, P1, bulge);
+}
+
+// Points along the offset of the arc A -> B from P0 towards P1, one per
+// length unit of source arc, each pushed out by the offset interpolated along
+// the arc; appended straight. False when the arc cannot be measured or would
+// take more than a million points (an arc given in internal units); added
+// counts the points appended either way.
+bool DensifyVariableOffsetArc(sPLine* result, const sPLineVertex* A, const sPLineVertex* B, double offsetA,
+                              double offsetB, const sPoint* P0, const sPoint* P1, int64_t* added) {
+  *added = 0;
+  sPoint centre;
+  double radius;
+  if (!SourceCircle(A, B, &centre, &radius)) return false;
+  sPoint from, to;
+  if (!ProjectedPointOntoBulgeArc(&A->Point, &B->Point, A->Bulge, P0, &from) ||
+      !ProjectedPointOntoBulgeArc(&A->Point, &B->Point, A->Bulge, P1, &to))
+    return false;
+  double sweep = ArcPointAngle(&from, &centre, &to);
+  if (A->Bulge < 0.0) sweep = kTwoPi - sweep;
+  const double count = std::trunc(sweep * radius);
+  if (!(count <= kMostDensifiedPoints)) return false;
+  if (count <= 0.0) return true;
+  const auto k = static_cast<int64_t>(count);
+  const double direction = A->Bulge > 0.0 ? 1.0 : -1.0;
+  for (int64_t i = 1; i <= k; ++i) {
+    const double step = static_cast<double>(i);
+    sPoint onArc;
+    if (!EvalArc2D(&from, radius, &centre, direction * step / radius, &onArc)) return false;
+    const double offset = offsetA + step * (offsetB - offsetA) / count;
+    const double reached = A->Bulge > 0.0 ? radius + offset : radius - offset;
+    const sPoint point{centre.x + (onArc.x - centre.x) * reached / radius,
+                       centre.y + (onArc.y - centre.y) * reached / radius, 0.0};
+    if (!AppendPlan(result, point, 0.0)) return false;
+    ++*added;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ the walk
+
+struct OffsetSpec {
+  const sPLineVertex* first;  // the walk runs from here ...
+  const sPLineVertex* last;   // ... to here
+  double distance;            // the constant distance
+  const VariableOffsetContext* variable;  // per-vertex distances instead, or null
+  bool removeLoops;
+
+  double At(const sPLineVertex* vertex) const { return variable ? variable->OffsetAt(vertex) : distance; }
+};
+
+// A result vertex that is to be filleted once the offset is complete.
+struct FilletRecord {
+  sPLineVertex* vertex;
+  double radius;
+  int32_t tableIndex;
+};
+
+// Recorded corners are marked through their user pointer, so that a vertex
+// dropped and its memory handed out again is never taken for the corner.
+const char kFilletMark = 0;
+void* FilletMark() { return const_cast<char*>(&kFilletMark); }
+
+struct WalkCounts {
+  int64_t distinct = 0;
+  int64_t joins = 0;
+  int64_t densified = 0;
+  int64_t removed = 0;
+  bool failed = false;  // an end arc of a variable offset could not be made
+};
+
+// Steps 4 to 10 of an offset: the walk with its corners and joins, the end
+// point, loop removal, reversed ends and the vertex-count check. False for
+// fewer than two distinct vertices (the result then empty) and when the count
+// check fails (the result keeps what was built).
+bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecord>* fillets) {
+  WalkCounts counts;
+  for (const sPLineVertex* v = spec.first; v;) {
+    ++counts.distinct;
+    if (v == spec.last) break;
+    v = NextDistinctTowards(v, spec.last);
+  }
+  const sPLineVertex* second = NextDistinctTowards(spec.first, spec.last);
+  sPoint normal;
+  if (!second || !PolylineSegmentNormal(spec.first, second, true, true, &normal)) return false;
+  const double firstOffset = spec.At(spec.first);
+  sPoint current{spec.first->x + firstOffset * normal.x, spec.first->y + firstOffset * normal.y, 0.0};
+  if (!AppendPlan(result, current, 0.0)) return false;
+
+  LoopRunTable runs(spec.removeLoops ? counts.distinct : 0);
+  for (const sPLineVertex* A = spec.first; A;) {
+    const sPoint previous = current;
+    const sPLineVertex* B = NextDistinctTowards(A, spec.last);
+    if (!B) break;
+    const double offsetA = spec.At(A);
+    const double offsetB = spec.At(B);
+    sOffsetCorner corner{};
+    if (IsLastOfSection(B, spec.last) || !OffsetVertexJoin(A, B, offsetB, &corner)) {
+      if (spec.removeLoops) runs.CloseAtWalkEnd(result, offsetA);
+      break;
+    }
+    if (A->Bulge != 0.0) {
+      double bulge = 0.0;
+      if (!spec.variable) {
+        if (corner.R1 != 0.0 && OffsetArcBulge(A, &corner.C1, &previous, &corner.P, corner.R1, &bulge)) {
+          result->LastVertex->Bulge = bulge;
+          if (std::fabs(std::fabs(A->Bulge) - std::fabs(bulge)) > kPi) break;
+        }
+      } else if (std::fabs(A->Bulge) > 1.0) {
+        int64_t added = 0;
+        const bool densified =
+            DensifyVariableOffsetArc(result, A, B, offsetA, offsetB, &previous, &corner.P, &added);
+        counts.densified += added;
+        if (!densified) break;
+      } else {
+        if (!VariableOffsetArcBulge(A, B, offsetA, offsetB, &previous, &corner.P, &bulge)) break;
+        result->LastVertex->Bulge = bulge;
+        if (std::fabs(std::fabs(A->Bulge) - std::fabs(bulge)) > kPi) break;
+      }
+    }
+    sPLineVertex* cornerVertex = AppendPlan(result, corner.P, 0.0);
+    if (!cornerVertex) break;
+    current = corner.P;
+    if (fillets && spec.variable) {
+      const auto it = spec.variable->filletsAt.find(A);
+      if (it != spec.variable->filletsAt.end()) {
+        cornerVertex->UserPtr = FilletMark();
+        for (int32_t entry : it->second)
+          fillets->push_back(
+              FilletRecord{cornerVertex, spec.variable->ordered[static_cast<size_t>(entry)].cornerRadius,
+                           spec.variable->ordered[static_cast<size_t>(entry)].tableIndex});
+      }
+    }
+    sPoint endTangent{0.0, 0.0, 0.0};
+    PolylineSegmentTangent(A, B, false, &endTangent);
+    if (corner.join) {
+      double bulge = 0.0;
+      const sPoint pivot = PlanOf(B->Point);
+      if (OffsetJoinArcBulge(&corner.P, &corner.Q, &pivot, &endTangent, &bulge)) {
+        cornerVertex->Bulge = bulge;
+        if (AppendPlan(result, corner.Q, 0.0)) {
+          ++counts.joins;
+          current = corner.Q;
+        }
+      }
+    }
+    if (spec.removeLoops) runs.Track(result, endTangent, offsetA);
+    A = B;
+  }
+
+  // The end point, from the last distinct segment.
+  const sPLineVertex* S = spec.last;
+  const sPLineVertex* before = PreviousDistinctTowards(S, spec.first);
+  if (before && PolylineSegmentNormal(before, S, false, true, &normal)) {
+    const double offsetS = spec.At(S);
+    const sPoint end{S->x + offsetS * normal.x, S->y + offsetS * normal.y, 0.0};
+    if (before->Bulge != 0.0 && result->LastVertex) {
+      const sPoint from = result->LastVertex->Point;
+      if (!spec.variable) {
+        sPoint centre;
+        double radius, bulge;
+        if (OffsetArcSegmentCircle(before, S, offsetS, &centre, &radius) &&
+            OffsetArcBulge(before, &centre, &from, &end, radius, &bulge))
+          result->LastVertex->Bulge = bulge;
+      } else {
+        const double offsetBefore = spec.At(before);
+        if (std::fabs(before->Bulge) > 1.0) {
+          int64_t added = 0;
+          if (!DensifyVariableOffsetArc(result, before, S, offsetBefore, offsetS, &from, &end, &added))
+            counts.failed = true;
+          counts.densified += added;
+        } else {
+          double bulge;
+          if (VariableOffsetArcBulge(before, S, offsetBefore, offsetS, &from, &end, &bulge))
+            result->LastVertex->Bulge = bulge;
+          else
+            counts.failed = true;
+        }
+      }
+    }
+    AppendPlan(result, end, 0.0);
+  }
+
+  if (spec.removeLoops) {
+    runs.BuildIndex();
+    for (LoopRun& run : runs.Runs()) {
+      if (!run.start || !run.end) continue;
+      const double tolerance =
+          spec.variable ? std::fabs((run.startOffset + run.endOffset) / 2.0) : std::fabs(spec.distance);
+      int32_t net = 0;
+      const bool cut = RemoveOffsetLoop(result, run.start, run.end, tolerance, &runs, &net);
+      counts.removed += net;
+      // A variable offset drops a straight backward run that no crossing cuts off.
+      if (!cut && spec.variable && run.start && run.end && sPLine::VertexBelongs(result, run.start) &&
+          sPLine::VertexBelongs(result, run.end) && CountsPLineArcSegments(run.start, run.end) == 0) {
+        sPLineVertex* stop = run.end;
+        bool reached = false;
+        for (const sPLineVertex* v = run.start->Next; v; v = v->Next)
+          if (v == stop) reached = true;
+        if (reached) {
+          for (sPLineVertex* v = run.start->Next; v;) {
+            sPLineVertex* next = v->Next;
+            const bool wasEnd = v == stop;
+            runs.Forget(v);
+            if (DropsPLineVertexChecked(result, v)) ++counts.removed;
+            if (wasEnd) break;
+            v = next;
+          }
+        }
+      }
+    }
+  }
+
+  counts.removed += DropReversedOffsetEnds(result, spec.first, spec.last);
+  const int64_t expected = counts.distinct + counts.joins + counts.densified - counts.removed;
+  return !counts.failed && expected == sPLine::Vertexes(result);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ vertex helpers
+
+sPLineVertex* NextDistinctsPLineVertex(const sPLineVertex* vertex) {
+  if (!vertex) return nullptr;
+  for (const sPLineVertex* w = vertex->Next; w; w = w->Next)
+    if (Apart(&vertex->Point, &w->Point)) return Mutable(w);
+  return nullptr;
+}
+
+sPLineVertex* PreviousDistinctsPLineVertex(const sPLineVertex* vertex) {
+  if (!vertex) return nullptr;
+  for (const sPLineVertex* w = vertex->Previous; w; w = w->Previous)
+    if (Apart(&vertex->Point, &w->Point)) return Mutable(w);
+  return nullptr;
+}
+
+// ------------------------------------------------------------ offset pieces
+
+bool OffsetLineSegment(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint* start, sPoint* end) {
+  if (!A || !B || !start || !end || A->Bulge != 0.0 || !Apart(&A->Point, &B->Point)) return false;
+  sPoint normal;
+  if (!PolylineSegmentNormal(A, B, true, true, &normal)) return false;
+  *start = sPoint{A->x + distance * normal.x, A->y + distance * normal.y, 0.0};
+  *end = sPoint{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
+  return true;
+}
+
+bool OffsetArcSegmentCircle(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint* centre,
+                            double* radius) {
+  if (!A || !B || !centre || !radius || A->Bulge == 0.0) return false;
+  sPoint c;
+  double r;
+  if (!SourceCircle(A, B, &c, &r)) return false;
+  const double offsetRadius = A->Bulge > 0.0 ? r + distance : r - distance;
+  if (!(offsetRadius >= 0.0)) return false;
+  *centre = PlanOf(c);
+  *radius = offsetRadius;
+  return true;
+}
+
+bool OffsetArcBulge(const sPLineVertex* A, const sPoint* centre, const sPoint* start, const sPoint* end,
+                    double radius, double* bulge) {
+  if (!A || !centre || !start || !end || !bulge || !(radius > 0.0)) return false;
+  double minor = 0.0, major = 0.0;
+  if (!BulgeFrom2PointsAndRadius(&minor, &major, start, end, radius)) return false;
+  const double sign = A->Bulge > 0.0 ? 1.0 : -1.0;
+  double chosen = sign * minor;
+  sPoint minorCentre;
+  double minorRadius = 0.0;
+  if (!CircleFromsPLineSegmentEndPointsAndBulge(start, end, chosen, &minorCentre, &minorRadius) ||
+      Distance2D(&minorCentre, centre) > kArcCentreMatch * std::fabs(minorRadius))
+    chosen = sign * major;
+  if (!std::isfinite(chosen)) return false;
+  *bulge = chosen;
+  return true;
+}
+
+bool OffsetJoinArcBulge(const sPoint* P, const sPoint* Q, const sPoint* C, const sPoint* T, double* bulge) {
+  if (!P || !Q || !C || !T || !bulge) return false;
+  const sPoint p = PlanOf(*P), q = PlanOf(*Q), c = PlanOf(*C);
+  const double R = Distance2D(&p, &c);
+  const double h = ProjectedPointOntoLineDistance(&p, &q, &c);
+  const double sagitta = R - h;
+  const double chord = Distance2D(&q, &p);
+  if (!(R > 0.0 && sagitta > 0.0 && chord > 0.0)) return false;
+  double b = 2.0 * sagitta / chord;
+  const double cross = (p.x - c.x) * (q.y - p.y) - (p.y - c.y) * (q.x - p.x);
+  if (cross < 0.0) b = -b;
+  // A join that would run against the travel is the other arc of the circle.
+  if (T->x * (q.x - c.x) + T->y * (q.y - c.y) < 0.0) b = -std::tan((kTwoPi - 4.0 * std::atan(b)) / 4.0);
+  *bulge = b;
+  return true;
+}
+
+bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner) {
+  if (!A || !B || !corner) return false;
+  corner->R1 = corner->R2 = 0.0;
+  corner->C1 = corner->C2 = sPoint{0.0, 0.0, 0.0};
+  corner->join = false;
+  const sPLineVertex* C = NextDistinctsPLineVertex(B);
+  if (!C) return false;
+  const bool arc1 = A->Bulge != 0.0;
+  const bool arc2 = B->Bulge != 0.0;
+  sPoint line1[2], line2[2];
+  if (arc1 ? !OffsetArcSegmentCircle(A, B, distance, &corner->C1, &corner->R1)
+           : !OffsetLineSegment(A, B, distance, &line1[0], &line1[1]))
+    return false;
+  if (arc2 ? !OffsetArcSegmentCircle(B, C, distance, &corner->C2, &corner->R2)
+           : !OffsetLineSegment(B, C, distance, &line2[0], &line2[1]))
+    return false;
+  sPoint normal;
+  if (!PolylineSegmentNormal(A, B, false, true, &normal)) return false;
+  const sPoint pivot = PlanOf(B->Point);
+  const sPoint natural{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
+  const double joinRadius = std::fabs(distance);
+  sPoint points[2];
+  bool onLine[2];
+
+  if (!arc1 && !arc2) {
+    sPoint crossing;
+    if (Intersect2Lines2D(&line1[0], &line1[1], &line2[0], &line2[1], &crossing) != 0) {
+      corner->P = PlanOf(crossing);
+      return true;
+    }
+    // Parallel: a straight continuation, unless the pieces do not touch (a
+    // reversal of 180 degrees cannot be offset).
+    if (Distance2D(&line2[0], &line1[1]) < kOffsetCoincidence) {
+      corner->P = natural;
+      return true;
+    }
+    return false;
+  }
+
+  if (!arc1) {  // line, then arc
+    const int32_t n = IntersectLineAndCircle(&line1[0], &line1[1], &corner->C2, corner->R2, points, onLine);
+    if (n > 0) {
+      corner->P = PlanOf(n == 1 ? points[0] : Nearer(points[0], points[1], natural));
+      return true;
+    }
+    sPoint touch1[2], touch2[2];
+    if (IntersectLineAndCircle(&line1[0], &line1[1], &pivot, joinRadius, touch1, onLine) != 1 ||
+        IntersectCircleAndCircle(&pivot, joinRadius, &corner->C2, corner->R2, touch2) != 1)
+      return false;
+    corner->P = PlanOf(touch1[0]);
+    corner->Q = PlanOf(touch2[0]);
+    corner->join = true;
+    return true;
+  }
+
+  if (!arc2) {  // arc, then line
+    const int32_t n = IntersectLineAndCircle(&line2[0], &line2[1], &corner->C1, corner->R1, points, onLine);
+    if (n > 0) {
+      corner->P = PlanOf(n == 1 ? points[0] : Nearer(points[0], points[1], natural));
+      return true;
+    }
+    sPoint touch1[2], touch2[2];
+    if (IntersectLineAndCircle(&line2[0], &line2[1], &pivot, joinRadius, touch2, onLine) != 1 ||
+        IntersectCircleAndCircle(&pivot, joinRadius, &corner->C1, corner->R1, touch1) != 1)
+      return false;
+    corner->P = PlanOf(touch1[0]);
+    corner->Q = PlanOf(touch2[0]);
+    corner->join = true;
+    return true;
+  }
+
+  // arc, then arc
+  const int32_t n = IntersectCircleAndCircle(&corner->C1, corner->R1, &corner->C2, corner->R2, points);
+  if (n > 0) {
+    corner->P = PlanOf(n == 1 ? points[0] : Nearer(points[0], points[1], natural));
+    return true;
+  }
+  if (Distance2D(&corner->C1, &corner->C2) < kConcentricOffsetCircles) {
+    sPoint toward;
+    sPointVector2DN(&toward, &corner->C1, &pivot);
+    corner->P = sPoint{corner->C1.x + corner->R1 * toward.x, corner->C1.y + corner->R1 * toward.y, 0.0};
+    return true;
+  }
+  sPoint touch1[2], touch2[2];
+  if (IntersectCircleAndCircle(&pivot, joinRadius, &corner->C1, corner->R1, touch1) != 1 ||
+      IntersectCircleAndCircle(&pivot, joinRadius, &corner->C2, corner->R2, touch2) != 1)
+    return false;
+  corner->P = PlanOf(touch1[0]);
+  corner->Q = PlanOf(touch2[0]);
+  corner->join = true;
+  return true;
+}
+
+// ------------------------------------------------------------ ends and closure
+
+int32_t DropReversedOffsetEnds(sPLine* result, const sPLineVertex* sourceFirst, const sPLineVertex* sourceLast) {
+  if (!result || !sourceFirst || !sourceLast) return 0;
+  int32_t dropped = 0;
+  auto reversed = [](const sPLineVertex* a, const sPLineVertex* b, const sPLineVertex* c, const sPLineVertex* d) {
+    if (a->Bulge != 0.0 || c->Bulge != 0.0) return false;
+    const sPoint u{b->x - a->x, b->y - a->y, 0.0};
+    const sPoint w{d->x - c->x, d->y - c->y, 0.0};
+    return PlanDot(u, w) < 0.0;
+  };
+  const sPLineVertex* sourceBefore = sourceLast->Previous;
+  sPLineVertex* last = result->LastVertex;
+  if (sourceBefore && last && last->Previous && reversed(sourceBefore, sourceLast, last->Previous, last)) {
+    DropsPLineVertex(last);
+    ++dropped;
+  }
+  const sPLineVertex* sourceAfter = sourceFirst->Next;
+  sPLineVertex* first = result->FirstVertex;
+  if (sourceAfter && first && first->Next && reversed(sourceFirst, sourceAfter, first, first->Next)) {
+    DropsPLineVertex(first);
+    ++dropped;
+  }
+  return dropped;
+}
+
+bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
+  if (!result || !source || distance == 0.0 || !result->FirstVertex || !source->FirstVertex) return false;
+  if (result->FirstVertex == result->LastVertex || sPLine::IsClosed(result)) return false;
+  sPLineVertex* F = result->FirstVertex;
+  sPLineVertex* E = result->LastVertex;
+  sPoint T1, T2;
+  PolylineSegmentTangent(F, F->Next, true, &T1);
+  PolylineSegmentTangent(E->Previous, E, false, &T2);
+  const sPLineVertex* sourceLast = source->LastVertex;
+  const sPLineVertex* sourceFirst = source->FirstVertex;
+  bool closed = false;
+  bool droppedF = false, droppedE = false;
+
+  const sPLineVertex* V = PreviousDistinctsPLineVertex(sourceLast);
+  if (V) {
+    sPLine corners;
+    for (const sPLineVertex* s : {V, sourceLast, sourceFirst}) sPLine::Add(&corners, s->x, s->y, 0.0, s->Bulge);
+    bool joined = sPLine::Vertexes(&corners) == 3;
+    // The corner at the source's last vertex ends the result.
+    sOffsetCorner atLast{};
+    const bool lastJoined =
+        joined && OffsetVertexJoin(corners.FirstVertex, corners.FirstVertex->Next, distance, &atLast);
+    if (lastJoined) {
+      if (atLast.R1 != 0.0 && E->Previous) {
+        double bulge;
+        if (OffsetArcBulge(corners.FirstVertex, &atLast.C1, &E->Previous->Point, &atLast.P, atLast.R1, &bulge))
+          E->Previous->Bulge = bulge;
+      }
+      E->x = atLast.P.x;
+      E->y = atLast.P.y;
+      E->z = 0.0;
+    }
+    // The corner at the source's first vertex starts it.
+    DropsPLineVertex(corners.FirstVertex);
+    const sPLineVertex* secondSource = NextDistinctsPLineVertex(sourceFirst);
+    bool firstJoined = false;
+    sOffsetCorner atFirst{};
+    if (secondSource && sPLine::Add(&corners, secondSource->x, secondSource->y, 0.0, secondSource->Bulge))
+      firstJoined = OffsetVertexJoin(corners.FirstVertex, corners.FirstVertex->Next, distance, &atFirst);
+    if (firstJoined) {
+      if (atFirst.R1 != 0.0) {
+        double bulge;
+        if (OffsetArcBulge(corners.FirstVertex, &atFirst.C1, &E->Point, &atFirst.P, atFirst.R1, &bulge))
+          E->Bulge = bulge;
+      }
+      F->x = atFirst.P.x;
+      F->y = atFirst.P.y;
+      F->z = 0.0;
+      result->Closed = 1;
+      closed = true;
+    }
+    corners.Drop();
+
+    // A source closed by repeating its first point has no closing segment to
+    // make corners with: straight ends are run on until they meet.
+    if ((!lastJoined || !firstJoined) && result->FirstVertex->Bulge == 0.0 && result->LastVertex->Previous &&
+        result->LastVertex->Previous->Bulge == 0.0) {
+      const sPoint firstPoint = result->FirstVertex->Point;
+      const sPoint lastPoint = result->LastVertex->Point;
+      const sPoint firstAhead{firstPoint.x + kClosingRayLength * T1.x, firstPoint.y + kClosingRayLength * T1.y, 0.0};
+      const sPoint lastAhead{lastPoint.x + kClosingRayLength * T2.x, lastPoint.y + kClosingRayLength * T2.y, 0.0};
+      sPoint meet;
+      if (Intersect2Lines2D(&firstPoint, &firstAhead, &lastPoint, &lastAhead, &meet) != 0) {
+        sPLineVertex* meetVertex = AppendPlan(result, meet, 0.0);
+        if (meetVertex) {
+          result->Closed = 1;
+          closed = true;
+          for (sPLineVertex* v = result->FirstVertex; v && v != meetVertex;) {
+            const sPoint behind{v->x - meet.x, v->y - meet.y, 0.0};
+            if (PlanDot(behind, T1) >= 0.0) break;
+            sPLineVertex* next = v->Next;
+            droppedF = droppedF || v == F;
+            droppedE = droppedE || v == E;
+            DropsPLineVertex(v);
+            v = next;
+          }
+        }
+      }
+    }
+  }
+
+  // Clean-up of what the moved corners left behind, measured from the first
+  // and last vertex as they were; a side whose vertex is gone is skipped.
+  if (!droppedF && F->Bulge == 0.0) {
+    for (sPLineVertex* v = F->Next; v && v != E && v != result->LastVertex && v->Bulge == 0.0;) {
+      const sPoint from{v->x - F->x, v->y - F->y, 0.0};
+      if (PlanDot(from, T1) >= 0.0) break;
+      sPLineVertex* next = v->Next;
+      DropsPLineVertex(v);
+      v = next;
+    }
+  }
+  if (!droppedE && E->Previous && E->Previous->Bulge == 0.0) {
+    for (sPLineVertex* v = E->Previous; v && v != F && v != result->FirstVertex && v->Bulge == 0.0;) {
+      const sPoint to{E->x - v->x, E->y - v->y, 0.0};
+      if (PlanDot(T2, to) >= 0.0) break;
+      sPLineVertex* previous = v->Previous;
+      DropsPLineVertex(v);
+      v = previous;
+    }
+  }
+  if (!sPLine::IsClosed(result)) {
+    result->Closed = 1;
+    return true;
+  }
+  return closed;
+}
+
+// ------------------------------------------------------------ the services
+
+bool CreateOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPolyLine, double distance, bool removeLoops,
+                        bool simplifyBeforeOffsetting, bool removeSpikes) {
+  if (!offsetPolyLine || !existingPolyLine || offsetPolyLine == existingPolyLine) return false;
+  if (simplifyBeforeOffsetting) {
+    sPLine copy;
+    bool result = false;
+    if (CopysPline(&copy, existingPolyLine, kSource, __LINE__, false, nullptr, nullptr) == 1) {
+      SimplifysPLine(&copy, kSimplifyPositional, kSimplifyArcAltitude, kSimplifySine, nullptr, nullptr, 0.0, 0.0);
+      result = CreateOffsetsPline(offsetPolyLine, &copy, distance, removeLoops, false, removeSpikes);
+    }
+    copy.Drop();
+    return result;
+  }
+  if (removeSpikes) {
+    sPLine copy;
+    bool result = false;
+    if (CopysPline(&copy, existingPolyLine, kSource, __LINE__, false, nullptr, nullptr) == 1) {
+      SimplifiesAndDropsPLineSpikes(&copy);
+      result = CreateOffsetsPline(offsetPolyLine, &copy, distance, removeLoops, false, false);
+      DropsPLineSpikes(offsetPolyLine);
+    }
+    copy.Drop();
+    return result;
+  }
+  // Callers pass an empty result: the header is only reset.
+  sPLine::Zap(offsetPolyLine);
+  if (!existingPolyLine->FirstVertex) return false;
+  const OffsetSpec spec{existingPolyLine->FirstVertex, existingPolyLine->LastVertex, distance, nullptr, removeLoops};
+  if (!BuildOffset(offsetPolyLine, spec, nullptr)) return false;
+  if (sPLine::IsClosed(existingPolyLine)) return CloseOffsetsPline(offsetPolyLine, distance, existingPolyLine);
+  return true;
+}
+
+bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPolyLine,
+                                sPlineVariableOffsetPoint* variableOffsets, int32_t numberOfVariableOffsets,
+                                bool removeLoops, bool simplifyBeforeOffsetting) {
+  (void)simplifyBeforeOffsetting;  // accepted for the callers' sake; a variable offset never simplifies
+  if (!offsetPolyLine || !existingPolyLine || !variableOffsets || numberOfVariableOffsets < 2 ||
+      offsetPolyLine == existingPolyLine)
+    return false;
+
+  // Bind the table to the polyline's vertices and put it in polyline order.
+  std::unordered_map<const sPLineVertex*, int64_t> position;
+  int64_t index = 0;
+  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) position.emplace(v, index++);
+  VariableOffsetContext context;
+  context.source = existingPolyLine;
+  std::vector<std::pair<int64_t, int32_t>> order;
+  for (int32_t i = 0; i < numberOfVariableOffsets; ++i) {
+    const auto it = position.find(variableOffsets[i].vertex);
+    if (it == position.end()) return false;
+    order.emplace_back(it->second, i);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [at, i] : order) {
+    const sPlineVariableOffsetPoint& entry = variableOffsets[i];
+    context.ordered.push_back(VariableEntry{entry.vertex, entry.offset, entry.cornerRadius, i});
+  }
+
+  // The distance at every vertex of the span: the table's own at its
+  // vertices, interpolated by length along the polyline in between.
+  for (size_t i = 0; i + 1 < context.ordered.size(); ++i) {
+    const VariableEntry& e1 = context.ordered[i];
+    const VariableEntry& e2 = context.ordered[i + 1];
+    if (e1.vertex == e2.vertex) continue;
+    context.offsets[e1.vertex] = e1.offset;
+    if (e1.vertex->Next == e2.vertex) continue;
+    double sectionLength = 0.0;
+    for (const sPLineVertex* v = e1.vertex; v && v != e2.vertex; v = v->Next) {
+      double length = 0.0;
+      LengthOfsPLineSegment(v, &length);
+      sectionLength += length;
+    }
+    if (!(sectionLength > 0.0)) return false;
+    double along = 0.0;
+    for (const sPLineVertex* v = e1.vertex; v->Next && v->Next != e2.vertex;) {
+      double length = 0.0;
+      LengthOfsPLineSegment(v, &length);
+      along += length;
+      v = v->Next;
+      context.offsets[v] = e1.offset + along * (e2.offset - e1.offset) / sectionLength;
+    }
+  }
+  const VariableEntry& lastEntry = context.ordered.back();
+  context.offsets[lastEntry.vertex] = lastEntry.offset;
+  for (size_t i = 0; i < context.ordered.size(); ++i)
+    if (context.ordered[i].cornerRadius > 0.0)
+      context.filletsAt[context.ordered[i].vertex].push_back(static_cast<int32_t>(i));
+
+  sPLine::Zap(offsetPolyLine);
+  const sPLineVertex* firstVertex = context.ordered.front().vertex;
+  const OffsetSpec spec{firstVertex, lastEntry.vertex, 0.0, &context, removeLoops};
+  std::vector<FilletRecord> fillets;
+  bool result = BuildOffset(offsetPolyLine, spec, &fillets);
+  if (result && sPLine::IsClosed(existingPolyLine))
+    result = CloseOffsetsPline(offsetPolyLine, context.OffsetAt(firstVertex), existingPolyLine);
+
+  // Corner fillets, in table order, on the corners still in the result.
+  std::stable_sort(fillets.begin(), fillets.end(),
+                   [](const FilletRecord& a, const FilletRecord& b) { return a.tableIndex < b.tableIndex; });
+  std::vector<bool> filleted(static_cast<size_t>(numberOfVariableOffsets), false);
+  for (const FilletRecord& record : fillets)
+    if (sPLine::VertexBelongs(offsetPolyLine, record.vertex) && record.vertex->UserPtr == FilletMark())
+      filleted[static_cast<size_t>(record.tableIndex)] =
+          FilletsPLineCorner(offsetPolyLine, record.vertex, record.radius);
+  for (sPLineVertex* v = offsetPolyLine->FirstVertex; v; v = v->Next)
+    if (v->UserPtr == FilletMark()) v->UserPtr = nullptr;
+  for (int32_t i = 0; i < numberOfVariableOffsets; ++i)
+    if (variableOffsets[i].cornerRadius > 0.0) variableOffsets[i].cornerFilleted = filleted[static_cast<size_t>(i)];
+  return result;
+}
+
+int32_t FilletsPLineVariableOffsetCorners(sPLine* polyline, sPlineVariableOffsetPoint* variableOffsets,
+                                          int32_t numberOfVariableOffsets) {
+  if (!polyline || !variableOffsets) return 0;
+  int32_t made = 0;
+  for (int32_t i = 0; i < numberOfVariableOffsets; ++i) {
+    sPlineVariableOffsetPoint& entry = variableOffsets[i];
+    if (!(entry.cornerRadius > 0.0) || !sPLine::VertexBelongs(polyline, entry.vertex)) continue;
+    entry.cornerFilleted = FilletsPLineCorner(polyline, entry.vertex, entry.cornerRadius);
+    if (entry.cornerFilleted) ++made;
+  }
+  return made;
+}
+
+int32_t OffsetsPLineSection(sPLine* polyline, double distance, sPLineVertex* startVertex, sPLineVertex* endVertex,
+                            bool keepLevels) {
+  if (!polyline || !polyline->FirstVertex) return 0;
+  sPLineVertex* start = startVertex ? startVertex : polyline->FirstVertex;
+  sPLineVertex* end = endVertex ? endVertex : polyline->LastVertex;
+  if (!sPLine::VertexBelongs(polyline, start) || !sPLine::VertexBelongs(polyline, end)) return 0;
+  bool ordered = false;
+  for (const sPLineVertex* v = start; v; v = v->Next)
+    if (v == end) {
+      ordered = true;
+      break;
+    }
+  if (!ordered) return 0;
+  const bool whole = start == polyline->FirstVertex && end == polyline->LastVertex;
+
+  sPLine section;
+  if (!whole && CopysPline(&section, polyline, kSource, __LINE__, false, start, end) != 1) {
+    section.Drop();
+    return 0;
+  }
+  sPLine offset;
+  const bool made = CreateOffsetsPline(&offset, whole ? polyline : &section, distance, true, false, false);
+  if (made && keepLevels) {
+    const sPLineVertex* level = start;
+    for (sPLineVertex* v = offset.FirstVertex; v; v = v->Next) {
+      v->z = level->z;
+      if (level != end && level->Next) level = level->Next;
+    }
+  }
+  int32_t result = 0;
+  if (made) {
+    sPLineVertex* before = start->Previous;
+    sPLineVertex* after = end->Next;
+    if (whole) {
+      sPLine::Drop(polyline);
+      result = CopysPline(polyline, &offset, kSource, __LINE__, false, nullptr, nullptr) == 1 ? 1 : 0;
+    } else {
+      DropsPLineVertexRange(polyline, start, end);
+      if (before && after)
+        result = ReplacesPLineSection(polyline, before, after, &offset) ? 1 : 0;
+      else if (before)
+        result = AppendsPLineVertices(polyline, &offset, false) == 1 ? 1 : 0;
+      else
+        result = PrependsPLineVertices(polyline, &offset) == 1 ? 1 : 0;
+    }
+  }
+  offset.Drop();
+  section.Drop();
+  return result;
+}
+
+int32_t OffsetsPLineVerticesOnCircle(sPLine* polyline, double offset, const sPoint* centre, double radius,
+                                     double tolerance, sPLineVertex** firstVertex, sPLineVertex** lastVertex) {
+  if (!polyline || !polyline->FirstVertex || !centre || !firstVertex || !lastVertex) return 0;
+  if (!(tolerance < std::fabs(offset)) || !(radius > 0.0)) return 0;
+  sPLineVertex* from = *firstVertex ? *firstVertex : polyline->FirstVertex;
+  const sPLineVertex* to = *lastVertex ? *lastVertex : polyline->LastVertex;
+  if (!sPLine::VertexBelongs(polyline, from) || !sPLine::VertexBelongs(polyline, to)) return 0;
+  const double scale = (offset + radius) / radius;
+  bool moved = false;
+  for (sPLineVertex* v = from; v; v = v->Next) {
+    const double dx = v->x - centre->x, dy = v->y - centre->y;
+    const double d2 = dx * dx + dy * dy;
+    if (std::fabs(d2 - radius * radius) < tolerance * tolerance) {
+      v->x = centre->x + dx * scale;
+      v->y = centre->y + dy * scale;
+      if (!moved) *firstVertex = v;
+      *lastVertex = v;
+      moved = true;
+    } else if (moved) {
+      break;
+    }
+    if (v == to) break;
+  }
+  return moved ? 1 : 0;
 }
