@@ -553,8 +553,11 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       if (!spec.variable) {
         sPoint centre;
         double radius, bulge;
-        if (OffsetArcSegmentCircle(before, S, offsetS, &centre, &radius) &&
-            OffsetArcBulge(before, &centre, &from, &end, radius, &bulge))
+        // An end arc offset past its centre has no offset: a straight
+        // stand-in would be a wrong result.
+        if (!OffsetArcSegmentCircle(before, S, offsetS, &centre, &radius))
+          counts.failed = true;
+        else if (OffsetArcBulge(before, &centre, &from, &end, radius, &bulge))
           result->LastVertex->Bulge = bulge;
       } else {
         const double offsetBefore = spec.At(before);

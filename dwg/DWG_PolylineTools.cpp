@@ -114,13 +114,15 @@ class PolylineJoiner {
 
   void PrepareWalks() { visited_.assign(entries.size(), 0); }
 
-  // Back along the start links to the head of the chain (once round a ring).
+  // Back along the start links to the head of the chain. A ring through the
+  // entry has no head: the entry itself heads it.
   int32_t ChainHead(int32_t from) {
     ++walk_;
     int32_t head = from;
     visited_[static_cast<size_t>(head)] = walk_;
     for (;;) {
       const int32_t before = entries[static_cast<size_t>(head)].startLink;
+      if (before == from) return from;
       if (before < 0 || visited_[static_cast<size_t>(before)] == walk_) return head;
       head = before;
       visited_[static_cast<size_t>(head)] = walk_;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <sstream>
+#include <vector>
 
 #include "lib_dwg.h"
 
@@ -36,6 +38,27 @@ inline ::testing::AssertionResult Near(const sPoint& got, const sPoint& expected
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << ") expected ("
                                        << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+// The vertices of a polyline as (x, y, bulge).
+inline std::vector<V> PolylineVertices(const sPLine& p) {
+  std::vector<V> out;
+  for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->Bulge});
+  return out;
+}
+
+// The polyline holds exactly these vertices (x, y and bulge within the tolerance).
+inline ::testing::AssertionResult SamePolyline(const sPLine& p, const std::vector<V>& expected,
+                                               double tolerance = 1e-9) {
+  const std::vector<V> got = PolylineVertices(p);
+  std::ostringstream text;
+  for (const V& v : got) text << " (" << v.x << ", " << v.y << ", " << v.bulge << ")";
+  if (got.size() != expected.size()) return ::testing::AssertionFailure() << "got" << text.str();
+  for (size_t i = 0; i < got.size(); ++i)
+    if (std::fabs(got[i].x - expected[i].x) > tolerance || std::fabs(got[i].y - expected[i].y) > tolerance ||
+        std::fabs(got[i].bulge - expected[i].bulge) > tolerance)
+      return ::testing::AssertionFailure() << "got" << text.str();
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace geometry_test

@@ -434,12 +434,6 @@ TEST(PlineMeasuresTest, InPlaceOffsetReusesTheOldVertices) {
   for (int32_t i = 0; i < kVerticesPerBlock; ++i) EXPECT_TRUE(Near(p.At(i)->Point, copy.At(i)->Point, 1e-12)) << i;
 }
 
-std::vector<V> Vertices(const sPLine& p) {
-  std::vector<V> out;
-  for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->Bulge});
-  return out;
-}
-
 TEST(PlineMeasuresTest, RemovingBulgesReplacesEachArcByEqualChords) {
   Poly half({{0, 0, 1}, {2, 0, 0}});
   Poly flat;
@@ -468,21 +462,21 @@ TEST(PlineMeasuresTest, RemovingBulgesReplacesEachArcByEqualChords) {
   }
 
   // In place gives the same, from the same first vertex.
-  const std::vector<V> expected = Vertices(flat);
+  const std::vector<V> expected = PolylineVertices(flat);
   const sPLineVertex* first = closed.FirstVertex;
   ASSERT_EQ(sPLineRemoveBulges(&closed, &closed, 0.5), 1);
   EXPECT_EQ(closed.FirstVertex, first);
-  ExpectVertices(Vertices(closed), expected);
+  ExpectVertices(PolylineVertices(closed), expected);
   EXPECT_EQ(closed.At(0)->UserPtr, nullptr);
 
   // An arc of no length leaves nothing; a resolution of 0 does nothing.
   Poly degenerate({{0, 0, 1}, {0, 0, 0}, {5, 0, 0}});
   ASSERT_EQ(sPLineRemoveBulges(&degenerate, &flat, 0.5), 1);
-  ExpectVertices(Vertices(flat), {{0, 0, 0}, {5, 0, 0}});
+  ExpectVertices(PolylineVertices(flat), {{0, 0, 0}, {5, 0, 0}});
   ASSERT_EQ(sPLineRemoveBulges(&degenerate, &degenerate, 0.5), 1);
-  ExpectVertices(Vertices(degenerate), {{0, 0, 0}, {5, 0, 0}});
+  ExpectVertices(PolylineVertices(degenerate), {{0, 0, 0}, {5, 0, 0}});
   ASSERT_EQ(sPLineRemoveBulges(&half, &flat, 0), 1);
-  ExpectVertices(Vertices(flat), {{0, 0, 0}, {5, 0, 0}});
+  ExpectVertices(PolylineVertices(flat), {{0, 0, 0}, {5, 0, 0}});
 }
 
 // ------------------------------------------------------------ function table

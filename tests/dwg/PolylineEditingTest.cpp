@@ -22,24 +22,6 @@ using testing_support::TempDir;
 
 namespace {
 
-std::vector<V> Vertices(const sPLine& p) {
-  std::vector<V> out;
-  for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->Bulge});
-  return out;
-}
-
-::testing::AssertionResult Same(const sPLine& p, const std::vector<V>& expected, double tolerance = 1e-9) {
-  const std::vector<V> got = Vertices(p);
-  std::ostringstream text;
-  for (const V& v : got) text << " (" << v.x << ", " << v.y << ", " << v.bulge << ")";
-  if (got.size() != expected.size()) return ::testing::AssertionFailure() << "got" << text.str();
-  for (size_t i = 0; i < got.size(); ++i)
-    if (std::fabs(got[i].x - expected[i].x) > tolerance || std::fabs(got[i].y - expected[i].y) > tolerance ||
-        std::fabs(got[i].bulge - expected[i].bulge) > tolerance)
-      return ::testing::AssertionFailure() << "got" << text.str();
-  return ::testing::AssertionSuccess();
-}
-
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream all;
@@ -53,7 +35,7 @@ TEST(PolylineEditingTest, LinePointsAtAStep) {
   Poly p({{50, 50, 0}});
   const sPoint from = P(0, 0, 4), to = P(10, 0, 6);
   ASSERT_TRUE(AddLinePointsTosPLine(&from, &to, 3.0, &p, false, 0.0));
-  EXPECT_TRUE(Same(p, {{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {9, 0, 0}, {10, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {9, 0, 0}, {10, 0, 0}}));
   EXPECT_EQ(p.At(1)->z, 4.0);  // the from point's level
   EXPECT_EQ(p.LastVertex->z, 6.0);
 
@@ -111,12 +93,12 @@ TEST(PolylineEditingTest, ArcPointsAtAStep) {
 TEST(PolylineEditingTest, TrimToVertices) {
   Poly p({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
   ASSERT_TRUE(TrimsPLineToVertices(&p, p.At(1), p.At(3)));
-  EXPECT_TRUE(Same(p, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(p, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
 
   // An end vertex before the start drops only the vertices before the start.
   Poly q({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
   ASSERT_TRUE(TrimsPLineToVertices(&q, q.At(2), q.At(1)));
-  EXPECT_TRUE(Same(q, {{2, 0, 0}, {3, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(q, {{2, 0, 0}, {3, 0, 0}}));
   ASSERT_TRUE(TrimsPLineToVertices(&q, nullptr, nullptr));
   EXPECT_EQ(q.Vertexes(), 2);
 
@@ -130,19 +112,19 @@ TEST(PolylineEditingTest, TrimBetweenPoints) {
   Poly p({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
   const sPoint a = P(2, 1), b = P(7, -1);
   ASSERT_TRUE(TrimsPLineBetweenPoints(&p, &a, &b, 1e-6));
-  EXPECT_TRUE(Same(p, {{2, 0, 0}, {5, 0, 0}, {7, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(p, {{2, 0, 0}, {5, 0, 0}, {7, 0, 0}}));
 
   // Only an end point: the start stays. A foot on a vertex uses it.
   Poly q({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
   const sPoint onVertex = P(5, 3);
   ASSERT_TRUE(TrimsPLineBetweenPoints(&q, nullptr, &onVertex, 1e-6));
-  EXPECT_TRUE(Same(q, {{0, 0, 0}, {5, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(q, {{0, 0, 0}, {5, 0, 0}}));
 
   // The points the wrong way round: both vertices are inserted, the part
   // before the first point goes and the end stays.
   Poly r({{0, 0, 0}, {10, 0, 0}});
   ASSERT_TRUE(TrimsPLineBetweenPoints(&r, &b, &a, 1e-6));
-  EXPECT_TRUE(Same(r, {{7, 0, 0}, {10, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(r, {{7, 0, 0}, {10, 0, 0}}));
 
   const sPoint nowhere = P(-50, 40);
   EXPECT_FALSE(TrimsPLineBetweenPoints(&r, &nowhere, nullptr, 1e-6));
@@ -159,7 +141,7 @@ TEST(PolylineEditingTest, CopyBetweenPoints) {
   Poly copy;
   sPLineVertex* first = nullptr;
   ASSERT_TRUE(CopysPLineBetweenPoints(&source, &a, &b, 6.0, 1e-6, &copy, &first));
-  EXPECT_TRUE(Same(copy, {{2, 0, 0}, {10, 0, 0}, {10, 5, 0}}));
+  EXPECT_TRUE(SamePolyline(copy, {{2, 0, 0}, {10, 0, 0}, {10, 5, 0}}));
   EXPECT_EQ(first, copy.FirstVertex);
   // Levels read off the segments.
   EXPECT_NEAR(copy.At(0)->z, 2.0, 1e-12);
@@ -169,7 +151,7 @@ TEST(PolylineEditingTest, CopyBetweenPoints) {
   // Appending continues from the destination's last point without repeating it.
   const sPoint c = P(10, 5), d = P(15, 9);
   ASSERT_TRUE(CopysPLineBetweenPoints(&source, &c, &d, 6.0, 1e-6, &copy, nullptr));
-  EXPECT_TRUE(Same(copy, {{2, 0, 0}, {10, 0, 0}, {10, 5, 0}, {10, 10, 0}, {15, 10, 0}}));
+  EXPECT_TRUE(SamePolyline(copy, {{2, 0, 0}, {10, 0, 0}, {10, 5, 0}, {10, 10, 0}, {15, 10, 0}}));
 
   Poly other;
   // The second point before the first, both on one segment, or on an arc.
@@ -190,10 +172,10 @@ TEST(PolylineEditingTest, DroppingVertices) {
   ASSERT_TRUE(DropsPLineLastVertex(&p));
   EXPECT_EQ(p.Vertexes(), 5);
   ASSERT_TRUE(DropsPLineVertexRange(&p, p.At(1), p.At(2)));
-  EXPECT_TRUE(Same(p, {{0, 0, 0}, {3, 0, 0}, {4, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {3, 0, 0}, {4, 0, 0}}));
   EXPECT_FALSE(DropsPLineVertexRange(&p, p.At(2), p.At(1)));  // the wrong way round
   ASSERT_TRUE(DropsPLineVerticesAfter(&p, p.At(1)));
-  EXPECT_TRUE(Same(p, {{0, 0, 0}, {3, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {3, 0, 0}}));
 
   Poly other({{7, 7, 0}});
   EXPECT_FALSE(DropsPLineVertexChecked(&p, other.FirstVertex));
@@ -209,7 +191,7 @@ TEST(PolylineEditingTest, ReplaceASection) {
   Poly points({{1, 1, 0.5}, {2, 1, 0}});
   points.FirstVertex->z = 7;
   ASSERT_TRUE(ReplacesPLineSection(&p, p.At(0), p.At(3), &points));
-  EXPECT_TRUE(Same(p, {{0, 0, 0}, {1, 1, 0.5}, {2, 1, 0}, {3, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {1, 1, 0.5}, {2, 1, 0}, {3, 0, 0}}));
   EXPECT_EQ(p.At(1)->z, 7.0);
 
   Poly none;
@@ -227,7 +209,7 @@ TEST(PolylineEditingTest, JoinAtEnds) {
   c.Closed = 1;
   sPLineVertex* joint = nullptr;
   ASSERT_TRUE(JoinsPLinesAtEnds(&a, &b, 1e-6, &c, &joint));
-  EXPECT_TRUE(Same(c, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(c, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
   EXPECT_EQ(c.Closed, 0);
   EXPECT_EQ(joint, c.FirstVertex);  // before B was appended
 
@@ -242,19 +224,19 @@ TEST(PolylineEditingTest, JoinAtEnds) {
   // Ends within the tolerance but apart: both points stay.
   Poly near({{2, 0, 0}, {1.0001, 0, 0}});
   ASSERT_TRUE(JoinsPLinesAtEnds(&a, &near, 0.01, &c, &joint));
-  EXPECT_TRUE(Same(c, {{0, 0, 0}, {1, 0, 0}, {1.0001, 0, 0}, {2, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(c, {{0, 0, 0}, {1, 0, 0}, {1.0001, 0, 0}, {2, 0, 0}}));
   EXPECT_EQ(joint, c.At(1));
 
   EXPECT_FALSE(JoinsPLinesAtEnds(&a, &near, 1e-6, &c, &joint));
   EXPECT_FALSE(JoinsPLinesAtEnds(&a, &b, 1e-6, &a, &joint));  // into one of its own inputs
-  EXPECT_TRUE(Same(a, {{0, 0, 0}, {1, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(a, {{0, 0, 0}, {1, 0, 0}}));
 }
 
 TEST(PolylineEditingTest, OutlineOfARectangle) {
   const sRect rect{P(0, 0), P(0, 0), P(4, 0), P(0, 2), P(4, 2)};
   Poly out;
   ASSERT_TRUE(sPLineFromsRect(&rect, &out));
-  EXPECT_TRUE(Same(out, {{0, 2, 0}, {4, 2, 0}, {4, 0, 0}, {0, 0, 0}, {0, 2, 0}}));
+  EXPECT_TRUE(SamePolyline(out, {{0, 2, 0}, {4, 2, 0}, {4, 0, 0}, {0, 0, 0}, {0, 2, 0}}));
   EXPECT_EQ(out.Closed, 1);
   EXPECT_FALSE(sPLineFromsRect(nullptr, &out));
 }
@@ -366,7 +348,7 @@ TEST(PolylineEditingTest, FilletFailures) {
   // legs fails and the two tangent-point vertices stay.
   Poly step({{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {30, 1, 0}});
   EXPECT_FALSE(FilletsPLineCorner(&step, step.At(1), 5.0));
-  EXPECT_TRUE(Same(step, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 1, 0}, {10 + std::sqrt(24.0), 1, 0}, {30, 1, 0}}));
+  EXPECT_TRUE(SamePolyline(step, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 1, 0}, {10 + std::sqrt(24.0), 1, 0}, {30, 1, 0}}));
 }
 
 // ------------------------------------------------------------ spikes and reversals
@@ -375,7 +357,7 @@ TEST(PolylineEditingTest, SpikesAndReversals) {
   Poly spike({{0, 0, 0}, {10, 0, 0}, {5, 0.1, 0}, {20, 0, 0}});
   EXPECT_EQ(FindsPLineSpikeAfterVertex(spike.FirstVertex), spike.At(1));
   EXPECT_EQ(DropsPLineSpikes(&spike), 1);
-  EXPECT_TRUE(Same(spike, {{0, 0, 0}, {5, 0.1, 0}, {20, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(spike, {{0, 0, 0}, {5, 0.1, 0}, {20, 0, 0}}));
   EXPECT_EQ(FindsPLineSpikeAfterVertex(spike.FirstVertex), nullptr);
   EXPECT_EQ(DropsPLineSpikes(&spike), 0);
 
@@ -386,13 +368,13 @@ TEST(PolylineEditingTest, SpikesAndReversals) {
   // A near duplicate hides a spike until it is dropped.
   Poly hidden({{0, 0, 0}, {10, 0, 0}, {10, 1e-7, 0}, {5, 0.1, 0}, {20, 0, 0}});
   EXPECT_TRUE(SimplifiesAndDropsPLineSpikes(&hidden));
-  EXPECT_TRUE(Same(hidden, {{0, 0, 0}, {5, 0.1, 0}, {20, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(hidden, {{0, 0, 0}, {5, 0.1, 0}, {20, 0, 0}}));
   EXPECT_FALSE(SimplifiesAndDropsPLineSpikes(&hidden));
 
   // A reversal drops the vertex after the turn, never the end vertex.
   Poly back({{0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {20, 0, 0}});
   ASSERT_TRUE(DropsPLineReversals(&back, nullptr, nullptr));
-  EXPECT_TRUE(Same(back, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(back, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}));
   Poly atEnd({{0, 0, 0}, {10, 0, 0}, {5, 0, 0}});
   EXPECT_FALSE(DropsPLineReversals(&atEnd, nullptr, nullptr));
   EXPECT_EQ(atEnd.Vertexes(), 3);
@@ -426,10 +408,10 @@ TEST(PolylineEditingTest, SharpVertices) {
 TEST(PolylineEditingTest, ThinEnds) {
   Poly three({{0, 0, 0}, {0.5, 0, 0}, {10, 0, 0}});
   ASSERT_TRUE(ThinsPLineEnd(&three, 1.0, true, true));
-  EXPECT_TRUE(Same(three, {{0.5, 0, 0}, {10, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(three, {{0.5, 0, 0}, {10, 0, 0}}));
   Poly threeEnd({{0, 0, 0}, {9.5, 0, 0}, {10, 0, 0}});
   ASSERT_TRUE(ThinsPLineEnd(&threeEnd, 1.0, false, true));
-  EXPECT_TRUE(Same(threeEnd, {{0, 0, 0}, {9.5, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(threeEnd, {{0, 0, 0}, {9.5, 0, 0}}));
   Poly apart({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
   ASSERT_TRUE(ThinsPLineEnd(&apart, 1.0, true, true));
   EXPECT_EQ(apart.Vertexes(), 3);
@@ -439,13 +421,13 @@ TEST(PolylineEditingTest, ThinEnds) {
   p.At(0)->z = 2;
   p.At(3)->z = 4;
   ASSERT_TRUE(ThinsPLineEnd(&p, 1.0, true, true));
-  EXPECT_TRUE(Same(p, {{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {9, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {9, 0, 0}}));
   EXPECT_EQ(p.At(1)->z, 3.0);
 
   // From the end, walking in past vertices far enough apart.
   Poly q({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {6, 0, 0}, {7, 0, 0}, {7.5, 0, 0}, {10, 0, 0}});
   ASSERT_TRUE(ThinsPLineEnd(&q, 1.0, false, false));
-  EXPECT_TRUE(Same(q, {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {5.75, 0, 0}, {7.5, 0, 0}, {10, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(q, {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {5.75, 0, 0}, {7.5, 0, 0}, {10, 0, 0}}));
 
   // On an arc the moved vertex lands on the arc.
   const sPoint centre = P(0, 0);
@@ -462,7 +444,7 @@ TEST(PolylineEditingTest, PushVerticesOutOfACircle) {
   Poly p({{0.5, 0, 0}, {1.5, 0, 0}, {0, 0, 0}, {3, 0, 0}, {0, -0.5, 0}});
   p.FirstVertex->z = 7;
   ASSERT_TRUE(PushsPLineVerticesOutOfCircle(&centre, 1.0, &p, 0.5, false));
-  EXPECT_TRUE(Same(p, {{1.5, 0, 0}, {1.5, 0, 0}, {0, 0, 0}, {3, 0, 0}, {0, -1.5, 0}}));
+  EXPECT_TRUE(SamePolyline(p, {{1.5, 0, 0}, {1.5, 0, 0}, {0, 0, 0}, {3, 0, 0}, {0, -1.5, 0}}));
   EXPECT_EQ(p.FirstVertex->z, 7.0);
   for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) EXPECT_FALSE(std::isnan(v->x) || std::isnan(v->y));
   // Nothing left to move; exactly at radius + clearance stays.
@@ -471,7 +453,7 @@ TEST(PolylineEditingTest, PushVerticesOutOfACircle) {
   // Stopping after the first run of moved vertices.
   Poly q({{0.5, 0, 0}, {3, 0, 0}, {0, 0.5, 0}});
   ASSERT_TRUE(PushsPLineVerticesOutOfCircle(&centre, 1.0, &q, 0.0, true));
-  EXPECT_TRUE(Same(q, {{1, 0, 0}, {3, 0, 0}, {0, 0.5, 0}}));
+  EXPECT_TRUE(SamePolyline(q, {{1, 0, 0}, {3, 0, 0}, {0, 0.5, 0}}));
   EXPECT_FALSE(PushsPLineVerticesOutOfCircle(&centre, 0.0, &q, 0.5, false));
   EXPECT_FALSE(PushsPLineVerticesOutOfCircle(&centre, 1.0, &q, -0.5, false));
 }

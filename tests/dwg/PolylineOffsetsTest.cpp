@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "GeometryTestSupport.h"
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_Segments.h"
+#include "lib_geom.h"
+
+using namespace geometry_test;
+using testing_support::EngineTest;
+
+namespace {
+
+const double kQuarter = std::tan(pi / 8.0);  // the bulge of a quarter circle
+
+struct OffsetCase {
+  const char* name;
+  std::vector<V> source;
+  double distance;
+  std::vector<V> expected;
+};
+
+// ------------------------------------------------------------ the offset proper
+
+TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
+  const std::vector<OffsetCase> cases = {
+      {"straight, right", {{0, 0, 0}, {10, 0, 0}}, 5, {{0, -5, 0}, {10, -5, 0}}},
+      {"straight, left", {{0, 0, 0}, {10, 0, 0}}, -5, {{0, 5, 0}, {10, 5, 0}}},
+      {"right turn, inside: trimmed", {{0, 0, 0}, {10, 0, 0}, {10, -10, 0}}, 2, {{0, -2, 0}, {8, -2, 0}, {8, -10, 0}}},
+      {"right turn, outside: mitre", {{0, 0, 0}, {10, 0, 0}, {10, -10, 0}}, -2, {{0, 2, 0}, {12, 2, 0}, {12, -10, 0}}},
+      // A sharp outside corner is mitred however far its point reaches.
+      {"sharp corner, no mitre limit",
+       {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}},
+       1,
+       {{0, -1, 0}, {20 + std::sqrt(101.0), -1, 0}, {1 / std::sqrt(101.0), 1 + 10 / std::sqrt(101.0), 0}}},
+      // Vertices closer than 1e-4 are one: the corner, and the end.
+      {"near-duplicate corner", {{0, 0, 0}, {10, 0, 0}, {10, 0.00002, 0}, {10, -10, 0}}, 2,
+       {{0, -2, 0}, {8, -2, 0}, {8, -10, 0}}},
+      {"near-duplicate end", {{0, 0, 0}, {10, 0, 0}, {10, 0.00002, 0}}, 5, {{0, -5, 0}, {10, -5, 0}}},
+      // A straight run through a middle vertex stays straight.
+      {"collinear middle", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, 1, {{0, -1, 0}, {5, -1, 0}, {10, -1, 0}}},
+  };
+  for (const OffsetCase& c : cases) {
+    Poly source;
+    for (const V& v : c.source) source.Add(v.x, v.y, 3.0, v.bulge);
+    Poly offset;
+    EXPECT_TRUE(CreateOffsetsPline(&offset, &source, c.distance, false, false, false)) << c.name;
+    EXPECT_TRUE(SamePolyline(offset, c.expected, 1e-4)) << c.name;
+    for (const sPLineVertex* v = offset.FirstVertex; v; v = v->Next) EXPECT_EQ(v->z, 0.0) << c.name;
+  }
+}
+
+TEST(PolylineOffsetsTest, AUTurnCannotBeOffsetUnlessItsTipIsRemoved) {
+  Poly source({{0, 0, 0}, {10, 0, 0}, {5, 0, 0}});
+  Poly offset;
+  EXPECT_FALSE(CreateOffsetsPline(&offset, &source, 2, false, false, false));
+  Poly cleaned;
+  EXPECT_TRUE(CreateOffsetsPline(&cleaned, &source, 2, false, false, true));
+  EXPECT_TRUE(SamePolyline(cleaned, {{0, -2, 0}, {5, -2, 0}}));
+  EXPECT_EQ(source.Vertexes(), 3);  // the spikes go from a copy
+}
+
+TEST(PolylineOffsetsTest, ATangentArcKeepsItsCentreWithoutAnExtraVertex) {
+  // East along y = 0, then counter-clockwise about (10, 10) to (20, 10).
+  Poly source({{0, 0, 0}, {10, 0, kQuarter}, {20, 10, 0}});
+  for (const double d : {3.0, -3.0}) {
+    Poly offset;
+    ASSERT_TRUE(CreateOffsetsPline(&offset, &source, d, false, false, false)) << d;
+    const double r = 10.0 + d;  // away from the centre on the right
+    EXPECT_TRUE(SamePolyline(offset, {{0, -d, 0}, {10, 10 - r, kQuarter}, {10 + r, 10, 0}}, 1e-9)) << d;
+  }
+}
+
+TEST(PolylineOffsetsTest, AKinkNextToAnArcGetsOneRoundJoin) {
+  // East to (10, 0), then a clockwise quarter about (15, 0) leaving northwards:
+  // 3 to the right, the offset line y = -3 misses the offset circle of radius 2.
+  Poly source({{0, 0, 0}, {10, 0, -kQuarter}, {15, 5, 0}});
+  Poly offset;
+  ASSERT_TRUE(CreateOffsetsPline(&offset, &source, 3, false, false, false));
+  // The join: radius 3 about the source vertex, from the offset line's end to
+  // where it touches the offset circle.
+  EXPECT_TRUE(SamePolyline(offset, {{0, -3, 0}, {10, -3, kQuarter}, {13, 0, -kQuarter}, {15, 2, 0}}, 1e-9));
+}
+
+TEST(PolylineOffsetsTest, AnArcOffsetPastItsCentreFailsKeepingThePartBuilt) {
+  // A counter-clockwise quarter of radius 10 about (0, 10), then straight on.
+  Poly source({{0, 0, kQuarter}, {10, 10, 0}, {10, 20, 0}});
+  Poly offset;
+  EXPECT_FALSE(CreateOffsetsPline(&offset, &source, -12, false, false, false));
+  EXPECT_EQ(offset.Vertexes(), 2);  // the first point and the end point
+  // The same arc as the whole polyline: no corner fails, but the end arc does.
+  Poly arc({{0, 0, kQuarter}, {10, 10, 0}});
+  Poly arcOffset;
+  EXPECT_FALSE(CreateOffsetsPline(&arcOffset, &arc, -12, false, false, false));
+  Poly fine;
+  EXPECT_TRUE(CreateOffsetsPline(&fine, &arc, -4, false, false, false));
+  EXPECT_TRUE(SamePolyline(fine, {{0, 4, kQuarter}, {6, 10, 0}}, 1e-9));
+}
+
+TEST(PolylineOffsetsTest, TheLoopOfAShortInsideSegmentIsCutAtTheCrossing) {
+  // Two long legs joined by a short top, offset 3 inside: the top's offset
+  // runs backwards and the legs' offsets cross below it.
+  Poly source({{0, 0, 0}, {10, 10, 0}, {11, 10, 0}, {21, 0, 0}, {31, 0, 0}});
+  const double h = 3.0 / std::sqrt(2.0), w = 3.0 * std::sqrt(2.0);
+  Poly kept;
+  ASSERT_TRUE(CreateOffsetsPline(&kept, &source, 3, false, false, false));
+  EXPECT_TRUE(SamePolyline(kept, {{h, -h, 0}, {7 + w, 7, 0}, {14 - w, 7, 0}, {24 - w, -3, 0}, {31, -3, 0}}, 1e-9));
+  Poly cut;
+  ASSERT_TRUE(CreateOffsetsPline(&cut, &source, 3, true, false, false));
+  EXPECT_TRUE(SamePolyline(cut, {{h, -h, 0}, {10.5, 10.5 - w, 0}, {24 - w, -3, 0}, {31, -3, 0}}, 1e-9));
+}
+
+TEST(PolylineOffsetsTest, ClosedSquares) {
+  // Closed by its flag: the corners at the last and first vertex close it.
+  Poly flagged({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  Poly outside;
+  ASSERT_TRUE(CreateOffsetsPline(&outside, &flagged, 1, false, false, false));
+  EXPECT_TRUE(SamePolyline(outside, {{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}}));
+  EXPECT_EQ(outside.Closed, 1);
+
+  // Closed by repeating the first point: the straight ends run on to meet.
+  Poly repeated({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+  Poly rayClosed;
+  ASSERT_TRUE(CreateOffsetsPline(&rayClosed, &repeated, 1, false, false, false));
+  EXPECT_TRUE(SamePolyline(rayClosed, {{0, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}, {-1, 0, 0}, {-1, -1, 0}}));
+  EXPECT_EQ(rayClosed.Closed, 1);
+
+  // Inside, the meeting point lies ahead of the first vertex, which goes:
+  // the clean-up after it measures only from vertices still there.
+  Poly inside;
+  ASSERT_TRUE(CreateOffsetsPline(&inside, &repeated, -1, false, false, false));
+  EXPECT_TRUE(SamePolyline(inside, {{9, 1, 0}, {9, 9, 0}, {1, 9, 0}, {1, 0, 0}, {1, 1, 0}}));
+  EXPECT_EQ(inside.Closed, 1);
+}
+
+TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {
+  Poly single({{1, 1, 0}});
+  Poly coincident({{1, 1, 0}, {1.00001, 1, 0}});
+  Poly offset;
+  EXPECT_FALSE(CreateOffsetsPline(nullptr, &single, 1, false, false, false));
+  EXPECT_FALSE(CreateOffsetsPline(&offset, nullptr, 1, false, false, false));
+  EXPECT_FALSE(CreateOffsetsPline(&offset, &single, 1, false, false, false));
+  EXPECT_FALSE(CreateOffsetsPline(&offset, &coincident, 1, false, false, false));
+  EXPECT_TRUE(offset.IsEmpty());
+}
+
+TEST(PolylineOffsetsTest, SimplifyingFirstDropsCollinearVertices) {
+  Poly source({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, -10, 0}});
+  Poly offset;
+  ASSERT_TRUE(CreateOffsetsPline(&offset, &source, 2, false, true, false));
+  EXPECT_TRUE(SamePolyline(offset, {{0, -2, 0}, {8, -2, 0}, {8, -10, 0}}));
+  EXPECT_EQ(source.Vertexes(), 4);
+}
+
+// ------------------------------------------------------------ pieces
+
+TEST(PolylineOffsetsTest, JoinArcBulgeFollowsTheTravel) {
+  const sPoint P = geometry_test::P(10, -3), Q = geometry_test::P(13, 0), C = geometry_test::P(10, 0);
+  double bulge = 99;
+  const sPoint east = geometry_test::P(1, 0), west = geometry_test::P(-1, 0);
+  ASSERT_TRUE(OffsetJoinArcBulge(&P, &Q, &C, &east, &bulge));
+  EXPECT_NEAR(bulge, kQuarter, 1e-12);
+  // Travelling the other way the join is the long way round.
+  ASSERT_TRUE(OffsetJoinArcBulge(&P, &Q, &C, &west, &bulge));
+  EXPECT_NEAR(bulge, -std::tan(3.0 * pi / 8.0), 1e-12);
+  bulge = 99;
+  EXPECT_FALSE(OffsetJoinArcBulge(&C, &Q, &C, &east, &bulge));  // no radius
+  EXPECT_EQ(bulge, 99);
+}
+
+// ------------------------------------------------------------ sections and circles
+
+TEST(PolylineOffsetsTest, ASectionIsReplacedByItsOffsetKeepingItsLevels) {
+  Poly p;
+  for (int32_t i = 0; i < 4; ++i) p.Add(10.0 * i, 0, i + 1.0);
+  ASSERT_EQ(OffsetsPLineSection(&p, 2, p.At(1), p.At(2), true), 1);
+  EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {10, -2, 0}, {20, -2, 0}, {30, 0, 0}}));
+  const double levels[] = {1, 2, 3, 4};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(p.At(i)->z, levels[i]) << i;
+
+  // At the start (prepended), at the end (appended), the whole (replaced).
+  Poly head({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  ASSERT_EQ(OffsetsPLineSection(&head, 1, nullptr, head.At(1), false), 1);
+  EXPECT_TRUE(SamePolyline(head, {{0, -1, 0}, {10, -1, 0}, {20, 0, 0}}));
+  Poly tail({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  ASSERT_EQ(OffsetsPLineSection(&tail, 1, tail.At(1), nullptr, false), 1);
+  EXPECT_TRUE(SamePolyline(tail, {{0, 0, 0}, {10, -1, 0}, {20, -1, 0}}));
+
+  // More offset vertices than source vertices: the last level repeats.
+  Poly kinked;
+  kinked.Add(0.0, 0.0, 1.0);
+  kinked.Add(10.0, 0.0, 2.0, -kQuarter);
+  kinked.Add(15.0, 5.0, 3.0);
+  ASSERT_EQ(OffsetsPLineSection(&kinked, 3, nullptr, nullptr, true), 1);
+  ASSERT_EQ(kinked.Vertexes(), 4);
+  const double kinkedLevels[] = {1, 2, 3, 3};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(kinked.At(i)->z, kinkedLevels[i]) << i;
+
+  // An end before the start, or an offset that fails: nothing changes.
+  Poly back({{0, 0, 0}, {10, 0, 0}, {5, 0, 0}});
+  EXPECT_EQ(OffsetsPLineSection(&back, 1, back.At(2), back.At(0), false), 0);
+  EXPECT_EQ(OffsetsPLineSection(&back, 1, nullptr, nullptr, false), 0);
+  EXPECT_TRUE(SamePolyline(back, {{0, 0, 0}, {10, 0, 0}, {5, 0, 0}}));
+}
+
+TEST(PolylineOffsetsTest, OnlyTheRunOfVerticesOnTheCircleMoves) {
+  Poly p({{20, 0, 0}, {5, 0, 0}, {0, 5, 0}, {-5, 0, 0}, {-10, 0, 0}, {0, -5, 0}});
+  const sPoint centre = P(0, 0);
+  sPLineVertex* first = nullptr;
+  sPLineVertex* last = nullptr;
+  ASSERT_EQ(OffsetsPLineVerticesOnCircle(&p, 1, &centre, 5, 0.1, &first, &last), 1);
+  EXPECT_TRUE(SamePolyline(p, {{20, 0, 0}, {6, 0, 0}, {0, 6, 0}, {-6, 0, 0}, {-10, 0, 0}, {0, -5, 0}}));
+  EXPECT_EQ(first, p.At(1));
+  EXPECT_EQ(last, p.At(3));
+  // The tolerance must stay below the offset.
+  first = last = nullptr;
+  EXPECT_EQ(OffsetsPLineVerticesOnCircle(&p, 0.05, &centre, 6, 0.1, &first, &last), 0);
+}
+
+// ------------------------------------------------------------ variable offsets
+
+struct VariableTable {
+  std::vector<sPlineVariableOffsetPoint> entries;
+  void Add(sPLineVertex* vertex, double offset, double radius = 0.0) {
+    entries.push_back(sPlineVariableOffsetPoint{vertex, offset, radius, false});
+  }
+};
+
+TEST(PolylineOffsetsTest, VariableOffsetsAreInterpolatedByLength) {
+  Poly source({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
+  VariableTable table;
+  table.Add(source.At(2), 3);  // any order: they are bound in polyline order
+  table.Add(source.At(0), 1);
+  Poly offset;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&offset, &source, table.entries.data(), 2, false, true));
+  EXPECT_TRUE(SamePolyline(offset, {{0, -1, 0}, {5, -2, 0}, {10, -3, 0}}));
+}
+
+TEST(PolylineOffsetsTest, VariableOffsetsRunOnlyOverTheTablesSpan) {
+  Poly source({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, -10, 0}});
+  VariableTable table;
+  table.Add(source.At(1), 2);
+  table.Add(source.At(2), 2);
+  Poly offset;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&offset, &source, table.entries.data(), 2, false, false));
+  EXPECT_TRUE(SamePolyline(offset, {{10, -2, 0}, {20, -2, 0}}));
+}
+
+TEST(PolylineOffsetsTest, AVariableTableMustBindToThePolyline) {
+  Poly source({{0, 0, 0}, {10, 0, 0}});
+  Poly other({{0, 0, 0}, {10, 0, 0}});
+  VariableTable table;
+  table.Add(source.At(0), 1);
+  table.Add(other.At(1), 1);
+  Poly offset;
+  EXPECT_FALSE(CreateVariableOffsetsPline(&offset, &source, table.entries.data(), 2, false, false));
+  EXPECT_FALSE(CreateVariableOffsetsPline(&offset, &source, table.entries.data(), 1, false, false));
+  EXPECT_FALSE(CreateVariableOffsetsPline(&offset, &source, nullptr, 2, false, false));
+}
+
+TEST(PolylineOffsetsTest, VariableOffsetArcs) {
+  // A half circle below the chord, centre (5, 0), radius 5.
+  Poly half({{0, 0, 1}, {10, 0, 0}});
+  VariableTable equal;
+  equal.Add(half.At(0), 1);
+  equal.Add(half.At(1), 1);
+  Poly arc;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&arc, &half, equal.entries.data(), 2, false, false));
+  EXPECT_TRUE(SamePolyline(arc, {{-1, 0, 1}, {11, 0, 0}}, 1e-9));
+
+  // More than a half circle with unequal offsets: one point per length unit.
+  Poly major({{0, 0, 2}, {10, 0, 0}});
+  double length = 0.0;
+  LengthOfsPLineSegment(major.At(0), &length);
+  VariableTable growing;
+  growing.Add(major.At(0), 1);
+  growing.Add(major.At(1), 2);
+  Poly points;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&points, &major, growing.entries.data(), 2, false, false));
+  EXPECT_EQ(points.Vertexes(), static_cast<int32_t>(std::trunc(length)) + 2);
+  // Each point lies off the source circle by the offset interpolated along it.
+  sPoint centre;
+  double radius;
+  ASSERT_TRUE(CircleFromsPLineSegmentEndPointsAndBulge(&major.At(0)->Point, &major.At(1)->Point, 2, &centre, &radius));
+  const sPLineVertex* v = points.At(1);
+  EXPECT_NEAR(Distance2D(&v->Point, &centre), std::fabs(radius) + 1.0 + 1.0 / std::trunc(length), 1e-9);
+  for (const sPLineVertex* p = points.FirstVertex; p; p = p->Next) EXPECT_EQ(p->Bulge, 0.0);
+}
+
+TEST(PolylineOffsetsTest, AnArcInInternalUnitsIsNotDensifiedIntoMillionsOfPoints) {
+  // 10 m in micrometres: a densified arc would need millions of points.
+  Poly major({{0, 0, 2}, {1e7, 0, 0}});
+  VariableTable growing;
+  growing.Add(major.At(0), 1000);
+  growing.Add(major.At(1), 2000);
+  Poly points;
+  EXPECT_FALSE(CreateVariableOffsetsPline(&points, &major, growing.entries.data(), 2, false, false));
+  EXPECT_LT(points.Vertexes(), 10);
+}
+
+TEST(PolylineOffsetsTest, ACornerRadiusFilletsTheOffsetCorner) {
+  Poly source({{0, 0, 0}, {10, 0, 0}, {10, -10, 0}});
+  VariableTable table;
+  table.Add(source.At(0), -1, 2.0);
+  table.Add(source.At(2), -1);
+  Poly offset;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&offset, &source, table.entries.data(), 2, false, false));
+  EXPECT_TRUE(table.entries[0].cornerFilleted);
+  EXPECT_FALSE(table.entries[1].cornerFilleted);
+  // The mitre point (11, 1) is gone; the ends stay.
+  EXPECT_GT(offset.Vertexes(), 3);
+  for (const sPLineVertex* v = offset.FirstVertex; v; v = v->Next) {
+    EXPECT_FALSE(std::fabs(v->x - 11) < 1e-6 && std::fabs(v->y - 1) < 1e-6);
+    EXPECT_EQ(v->UserPtr, nullptr);
+  }
+  EXPECT_TRUE(Near(offset.FirstVertex->Point, P(0, 1)));
+  EXPECT_TRUE(Near(offset.LastVertex->Point, P(11, -10)));
+}
+
+// ------------------------------------------------------------ function table
+
+class PolylineOffsetSlotsTest : public EngineTest {};
+
+TEST_F(PolylineOffsetSlotsTest, TheOffsetsAreStored) {
+  Poly source({{0, 0, 0}, {10, 0, 0}});
+  Poly offset;
+  EXPECT_TRUE((CallSlot<716, bool>(static_cast<sPLine*>(&offset), static_cast<const sPLine*>(&source), 5.0, false,
+                                   false, false)));
+  EXPECT_TRUE(SamePolyline(offset, {{0, -5, 0}, {10, -5, 0}}));
+  sPlineVariableOffsetPoint table[2] = {{source.At(0), 1, 0, false}, {source.At(1), 2, 0, false}};
+  Poly variable;
+  EXPECT_TRUE((CallSlot<717, bool>(static_cast<sPLine*>(&variable), static_cast<const sPLine*>(&source), table,
+                                   int32_t{2}, false, false)));
+  EXPECT_TRUE(SamePolyline(variable, {{0, -1, 0}, {10, -2, 0}}));
+}
+
+}  // namespace

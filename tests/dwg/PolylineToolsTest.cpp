@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "GeometryTestSupport.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolylineTools.h"
+#include "host/common/HOST_NamedCadObject.h"
+
+using namespace geometry_test;
+using testing_support::EngineTest;
+
+namespace {
+
+// A list of polyline entities that releases its elements, and those the
+// joins unlinked, at the end.
+struct EntityList {
+  LinkedList list{};
+  std::vector<DwgEntityPLine*> all;
+
+  DwgEntityPLine* Add(std::initializer_list<V> vertices) {
+    auto* entity = AllocateRecord<DwgEntityPLine>(kStructIdDwgEntityPLine, __FILE__, __LINE__);
+    for (const V& v : vertices) entity->PLine.Add(v.x, v.y, 0.0, v.bulge);
+    AddToLList(entity, &list);
+    all.push_back(entity);
+    return entity;
+  }
+  int32_t Count() const { return CountLListElements(&list); }
+  DwgEntityPLine* First() const { return static_cast<DwgEntityPLine*>(list.Head); }
+  ~EntityList() {
+    for (DwgEntityPLine* entity : all) {
+      RemoveFromList(entity);
+      entity->PLine.Drop();
+      ReleaseMemory(entity, __FILE__, __LINE__);
+    }
+  }
+};
+
+// ------------------------------------------------------------ joining a list
+
+TEST(PolylineToolsTest, OpposingDirectionsJoinOnlyWhenAllowed) {
+  for (const bool opposing : {false, true}) {
+    EntityList l;
+    DwgEntityPLine* ab = l.Add({{0, 0, 0}, {10, 0, 0}});
+    DwgEntityPLine* bc = l.Add({{10, 0, 0}, {10, 10, 0}});
+    DwgEntityPLine* dc = l.Add({{20, 10, 0}, {10.0000001, 10, 0}});  // C -> D run backwards
+    const int32_t joined = IntegratePolylinesList(&l.list, 1e-3, opposing, nullptr);
+    if (!opposing) {
+      EXPECT_EQ(joined, 1);
+      EXPECT_EQ(l.Count(), 2);
+      EXPECT_TRUE(SamePolyline(ab->PLine, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
+      EXPECT_EQ(dc->Header.Owner, &l.list);
+    } else {
+      EXPECT_EQ(joined, 2);
+      EXPECT_EQ(l.Count(), 1);
+      EXPECT_TRUE(SamePolyline(ab->PLine, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}}, 1e-6));
+    }
+    // Absorbed elements are unlinked, not released (the list's destructor
+    // releases them, under the leak checker).
+    EXPECT_EQ(bc->Header.Owner, nullptr);
+    EXPECT_EQ(l.First(), ab);
+  }
+}
+
+TEST(PolylineToolsTest, ABulgeAtTheJointIsCarriedOver) {
+  EntityList l;
+  DwgEntityPLine* first = l.Add({{0, 0, 0}, {10, 0, 0}});
+  l.Add({{10, 0, 1}, {20, 0, 0}});
+  EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, false, nullptr), 1);
+  EXPECT_TRUE(SamePolyline(first->PLine, {{0, 0, 0}, {10, 0, 1}, {20, 0, 0}}));
+}
+
+TEST(PolylineToolsTest, ARingOfJoinsIsFollowedOnceRound) {
+  EntityList l;
+  DwgEntityPLine* a = l.Add({{0, 0, 0}, {10, 0, 0}});
+  l.Add({{10, 0, 0}, {5, 8, 0}});
+  l.Add({{5, 8, 0}, {0, 0, 0}});
+  // Without a head no chain starts; from the priority polyline it runs round once.
+  EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, false, nullptr), 0);
+  EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, true, a), 2);
+  EXPECT_EQ(l.Count(), 1);
+  EXPECT_EQ(a->PLine.Vertexes(), 4);
+}
+
+TEST(PolylineToolsTest, LongListsJoinWhateverTheirGrouping) {
+  // 63 pieces of one line make groups of 3; past 18 groups the last one takes
+  // the rest, so every piece is joined.
+  EntityList l;
+  for (int32_t i = 0; i < 63; ++i) l.Add({{static_cast<double>(i), 0, 0}, {i + 1.0, 0, 0}});
+  EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, false, nullptr), 62);
+  ASSERT_EQ(l.Count(), 1);
+  EXPECT_EQ(l.First()->PLine.Vertexes(), 64);
+  EXPECT_EQ(l.First()->PLine.LastVertex->x, 63.0);
+}
+
+TEST(PolylineToolsTest, BadArgumentsJoinNothing) {
+  EntityList l;
+  l.Add({{0, 0, 0}, {1, 0, 0}});
+  l.Add({{1, 0, 0}, {2, 0, 0}});
+  EXPECT_EQ(IntegratePolylinesList(nullptr, 1e-3, false, nullptr), 0);
+  EXPECT_EQ(IntegratePolylinesList(&l.list, 0.0, false, nullptr), 0);
+  EXPECT_EQ(l.Count(), 2);
+}
+
+// ------------------------------------------------------------ area
+
+TEST(PolylineToolsTest, AreaOfClosedPolylines) {
+  struct Case {
+    const char* name;
+    std::vector<V> vertices;
+    bool closed;
+    double area;
+  };
+  const std::vector<Case> cases = {
+      {"unit square, counter-clockwise", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true, 1.0},
+      {"unit square, clockwise", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, true, 1.0},
+      {"closed by its last point", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, false, 1.0},
+      {"one side an outward half circle", {{0, 0, 0}, {1, 0, 1}, {1, 1, 0}, {0, 1, 0}}, true, 1.0 + pi / 8.0},
+      {"the same clockwise", {{0, 0, 0}, {0, 1, 0}, {1, 1, -1}, {1, 0, 0}}, true, 1.0 + pi / 8.0},
+      {"closing segment an arc", {{0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}}, true, 1.0 + pi / 8.0},
+      {"an inward half circle", {{0, 0, 0}, {1, 0, -1}, {1, 1, 0}, {0, 1, 0}}, true, 1.0 - pi / 8.0},
+  };
+  for (const Case& c : cases) {
+    Poly p;
+    for (const V& v : c.vertices) p.Add(v.x, v.y, 0.0, v.bulge);
+    p.Closed = c.closed ? 1 : 0;
+    double area = -1;
+    EXPECT_TRUE(PolylineArea(&p, &area)) << c.name;
+    EXPECT_NEAR(area, c.area, 1e-12) << c.name;
+  }
+  Poly open({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+  double area = -1;
+  EXPECT_FALSE(PolylineArea(&open, &area));
+  EXPECT_EQ(area, 0.0);
+  EXPECT_FALSE(PolylineArea(nullptr, &area));
+}
+
+// ------------------------------------------------------------ named host objects
+
+NamedCadObject* NamedObject(const char16_t* name) {
+  auto* object = AllocateRecord<NamedCadObject>(kStructIdNamedCadObject, __FILE__, __LINE__);
+  CopyTosChar(__FILE__, __LINE__, &object->Name, name);
+  return object;
+}
+
+TEST(PolylineToolsTest, NamedHostObjectsAreReleasedWithTheirNames) {
+  // Under the leak checker: every name and every element is released.
+  LinkedList list{};
+  for (const char16_t* name : {u"Surface", u"Alignment 1", u"Assembly"}) AddToLList(NamedObject(name), &list);
+  EXPECT_EQ(DropNamedCadObjectLList(&list), 1);
+  EXPECT_EQ(list.Head, nullptr);
+  EXPECT_EQ(list.Tail, nullptr);
+  EXPECT_EQ(DropNamedCadObjectLList(nullptr), 1);
+
+  NamedCadObject* one = NamedObject(u"Profile");
+  EXPECT_EQ(DropNamedCadObjectData(one), 1);
+  EXPECT_EQ(one->Name, nullptr);
+  EXPECT_EQ(DropNamedCadObjectData(one), 1);
+  ReleaseMemory(one, __FILE__, __LINE__);
+  EXPECT_EQ(DropNamedCadObjectData(nullptr), 1);
+}
+
+TEST(PolylineToolsTest, OnlyNamedHostObjectsLoseTheirName) {
+  auto* other = AllocateRecord<NamedCadObject>(kStructIdDwgEntityPLine, __FILE__, __LINE__);
+  CopyTosChar(__FILE__, __LINE__, &other->Name, u"kept");
+  EXPECT_EQ(DropNamedCadObjectData(other), 1);
+  EXPECT_NE(other->Name, nullptr);
+  ReleaseMemory(other->Name, __FILE__, __LINE__);
+  ReleaseMemory(other, __FILE__, __LINE__);
+}
+
+// ------------------------------------------------------------ function table
+
+class PolylineToolSlotsTest : public EngineTest {};
+
+TEST_F(PolylineToolSlotsTest, TheToolsAreStored) {
+  for (int32_t slot : {707, 708, 715, 716, 717, 727, 738, 742, 743})
+    EXPECT_NE(*SlotCell(Settings, slot), nullptr) << slot;
+  Poly square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true);
+  double area = 0;
+  EXPECT_TRUE((CallSlot<727, bool>(static_cast<const sPLine*>(&square), &area)));
+  EXPECT_EQ(area, 4.0);
+  LinkedList list{};
+  AddToLList(NamedObject(u"x"), &list);
+  EXPECT_EQ((CallSlot<708, int32_t>(&list)), 1);
+  EXPECT_EQ(list.Head, nullptr);
+}
+
+}  // namespace
