@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "GeometryTestSupport.h"
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_PolylineFunctions.h"
+#include "lib_geom.h"
+
+using namespace geometry_test;
+
+namespace {
+
+// A straight polyline along y from x = 0 to 100, one vertex every 10.
+void Line(Poly* p, double y, double z = 0.0) {
+  for (int32_t i = 0; i <= 10; ++i) p->Add(10.0 * i, y, z);
+}
+
+// ------------------------------------------------------------ clearance
+
+TEST(PolylineClearanceTest, VerticesArePushedToTheMinimumDistance) {
+  Poly fixed, adjustable;
+  Line(&fixed, 0);
+  Line(&adjustable, 1, 5);
+  ASSERT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 3, 1, true));
+  ASSERT_EQ(adjustable.Vertexes(), 11);
+  for (const sPLineVertex* v = adjustable.FirstVertex; v; v = v->Next) EXPECT_TRUE(Near(v->Point, P(v->x, 3, 0)));
+  // Already clear: nothing moves.
+  EXPECT_FALSE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 3, 1, true));
+}
+
+TEST(PolylineClearanceTest, WhichVerticesMove) {
+  // The chunks of the two polylines are paired when their boxes, grown by
+  // half the clearance, meet: the even adjustable vertices (at y0) bring
+  // their chunks near the fixed line, and the odd ones (at y) are then
+  // pushed or not.
+  struct Case {
+    const char* name;
+    double y0, y, minDistance, projectionLimit;
+    bool left;
+    double expected;  // the y the odd vertices end at
+  };
+  const std::vector<Case> cases = {
+      {"right side requested", -1, -1, 3, 1, false, -3},
+      {"wrong side, within twice the limit: moved across", -0.1, -0.5, 0.3, 1, true, 0.3},
+      {"wrong side, beyond twice the limit: kept", -0.1, -2.5, 0.3, 1, true, -2.5},
+      {"no minimum: snapped within the limit", 0.5, 0.5, 0, 1, true, 0},
+      {"no minimum: kept beyond the limit", 0.5, 1.5, 0, 1, true, 1.5},
+  };
+  for (const Case& c : cases) {
+    Poly fixed, adjustable;
+    Line(&fixed, 0);
+    Line(&adjustable, c.y);
+    for (int32_t i = 0; i <= 10; i += 2) adjustable.At(i)->y = c.y0;
+    EXPECT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, c.minDistance, c.projectionLimit, c.left))
+        << c.name;
+    for (int32_t i = 1; i <= 10; i += 2) EXPECT_EQ(adjustable.At(i)->y, c.expected) << c.name << " " << i;
+  }
+}
+
+TEST(PolylineClearanceTest, RefusesWhatCannotBeMeasured) {
+  Poly fixed, adjustable, single({{0, 0, 0}});
+  Line(&fixed, 0);
+  Line(&adjustable, 1);
+  EXPECT_FALSE(SetPolylineMinDistanceToOtherPolyline(nullptr, &adjustable, 3, 1, true));
+  EXPECT_FALSE(SetPolylineMinDistanceToOtherPolyline(&fixed, &fixed, 3, 1, true));
+  EXPECT_FALSE(SetPolylineMinDistanceToOtherPolyline(&fixed, &single, 3, 1, true));
+  EXPECT_EQ(adjustable.At(3)->y, 1.0);
+}
+
+// The fixed polyline a meander with arcs, the adjustable one a copy moved
+// sideways by random amounts: the foot search through the segment tree gives
+// exactly what trying every segment gives.
+TEST(PolylineClearanceTest, TheSegmentTreeFindsTheSameFeet) {
+  std::mt19937 random(1313);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int32_t round = 0; round < 12; ++round) {
+    const int32_t n = 40 + static_cast<int32_t>(unit(random) * 400);
+    Poly fixed, byEverySegment, byTree;
+    for (int32_t i = 0; i < n; ++i) {
+      const double x = i + 0.3 * unit(random);
+      const double y = 15.0 * std::sin(i * 0.13) + unit(random);
+      const double bulge = unit(random) < 0.3 ? (unit(random) - 0.5) * 0.4 : 0.0;
+      fixed.Add(x, y, 0.0, bulge);
+      const double side = (unit(random) - 0.3) * 4.0;
+      byEverySegment.Add(x + unit(random), y + side, 1.0, unit(random) < 0.1 ? 0.05 : 0.0);
+    }
+    for (const sPLineVertex* v = byEverySegment.FirstVertex; v; v = v->Next) byTree.Add(v->x, v->y, v->z, v->Bulge);
+    const double minDistance = round % 3 == 0 ? 0.0 : 1.0 + unit(random) * 2.0;
+    const bool left = round % 2 == 0;
+    const bool a = SetPolylineMinDistanceToOtherPolylineWithFootSearch(&fixed, &byEverySegment, minDistance, 1.5, left,
+                                                                       sPLineFootSearch::EverySegment);
+    const bool b = SetPolylineMinDistanceToOtherPolylineWithFootSearch(&fixed, &byTree, minDistance, 1.5, left,
+                                                                       sPLineFootSearch::SegmentTree);
+    EXPECT_EQ(a, b) << round;
+    ASSERT_EQ(byEverySegment.Vertexes(), byTree.Vertexes()) << round;
+    int32_t moved = 0;
+    for (const sPLineVertex *p = byEverySegment.FirstVertex, *q = byTree.FirstVertex; p; p = p->Next, q = q->Next) {
+      EXPECT_EQ(p->x, q->x) << round;
+      EXPECT_EQ(p->y, q->y) << round;
+      EXPECT_EQ(p->z, q->z) << round;
+      if (p->z == 0.0) ++moved;
+    }
+    EXPECT_GT(moved, 0) << round;
+  }
+}
+
+// ------------------------------------------------------------ centre lines
+
+TEST(PolylineClearanceTest, CentreLineOfTwoPolylines) {
+  Poly lower({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
+  Poly upper({{0, 2, 0}, {10, 2, 0}});
+  Poly centre;
+  ASSERT_TRUE(CentrePolylineOf2Polylines(&lower, &upper, &centre));
+  EXPECT_TRUE(SamePolyline(centre, {{0, 1, 0}, {5, 1, 0}, {10, 1, 0}}));
+  centre.Drop();
+
+  // The second's first vertex lies over the first: the walk runs along the second.
+  Poly longer({{-5, 0, 0}, {10, 0, 0}});
+  ASSERT_TRUE(CentrePolylineOf2Polylines(&longer, &upper, &centre));
+  EXPECT_TRUE(SamePolyline(centre, {{0, 1, 0}, {10, 1, 0}}));
+  centre.Drop();
+
+  Poly far({{100, 2, 0}, {110, 2, 0}});
+  EXPECT_FALSE(CentrePolylineOf2Polylines(&lower, &far, &centre));
+  EXPECT_TRUE(centre.IsEmpty());
+}
+
+// ------------------------------------------------------------ end join arcs
+
+TEST(PolylineClearanceTest, EndJoinArcs) {
+  Poly p({{0, 0, 0}, {10, 0, 0}});
+  sPoint start, mid, end;
+  bool straight = false;
+  // The circle touches the end's tangent line: a straight join.
+  const sPoint touching = P(15, 3);
+  ASSERT_TRUE(PolylineEndToCircleJoinArc(&p, false, &touching, 3, nullptr, &start, &mid, &end, &straight));
+  EXPECT_TRUE(straight);
+  EXPECT_TRUE(Near(start, P(10, 0)));
+  EXPECT_TRUE(Near(end, P(15, 0)));
+  EXPECT_TRUE(Near(mid, P(12.5, 0)));
+
+  // Otherwise an arc leaving the end tangentially and touching the circle.
+  const sPoint C = P(15, 10);
+  ASSERT_TRUE(PolylineEndToCircleJoinArc(&p, false, &C, 3, nullptr, &start, &mid, &end, &straight));
+  EXPECT_FALSE(straight);
+  const sPoint points[3] = {start, mid, end};
+  sPoint O;
+  double rho;
+  ASSERT_TRUE(CircleFrom3Points(points, &O, &rho));
+  EXPECT_TRUE(Near(O, P(10, 116.0 / 26.0), 1e-9));  // on the end's normal
+  EXPECT_NEAR(Distance2D(&end, &C), 3.0, 1e-9);
+  EXPECT_NEAR(Distance2D(&O, &C), rho + 3.0, 1e-9);  // touching the circle from outside
+
+  EXPECT_FALSE(PolylineEndToCircleJoinArc(&p, false, &C, 0, nullptr, &start, &mid, &end, &straight));
+  EXPECT_FALSE(PolylineEndToCircleJoinArc(nullptr, false, &C, 3, nullptr, &start, &mid, &end, &straight));
+}
+
+// ------------------------------------------------------------ a circle on a line and a polyline
+
+TEST(PolylineClearanceTest, CircleTouchingALineAndAPolyline) {
+  const sPoint a = P(0, 0), b = P(10, 0);
+  Poly crossing({{5, -10, 0}, {5, 10, 0}});
+  sPoint centre;
+  ASSERT_TRUE(CircleCentreTangentToLineAndsPLine(&a, &b, &crossing, true, true, nullptr, 1, &centre));
+  EXPECT_TRUE(Near(centre, P(4, 1)));
+  ASSERT_TRUE(CircleCentreTangentToLineAndsPLine(&a, &b, &crossing, false, false, nullptr, 1, &centre));
+  EXPECT_TRUE(Near(centre, P(6, -1)));
+  // Two crossings: the one nearest the near point.
+  Poly bent({{2, -10, 0}, {2, 10, 0}, {8, 10, 0}, {8, -10, 0}});
+  const sPoint nearRight = P(9, 0);
+  ASSERT_TRUE(CircleCentreTangentToLineAndsPLine(&a, &b, &bent, true, false, &nearRight, 1, &centre));
+  EXPECT_TRUE(Near(centre, P(7, 1)));
+  EXPECT_FALSE(CircleCentreTangentToLineAndsPLine(&a, &b, &crossing, true, true, nullptr, 0, &centre));
+  EXPECT_FALSE(CircleCentreTangentToLineAndsPLine(&a, &a, &crossing, true, true, nullptr, 1, &centre));
+  Poly apart({{50, -10, 0}, {50, 10, 0}});
+  EXPECT_FALSE(CircleCentreTangentToLineAndsPLine(&a, &b, &apart, true, true, nullptr, 1, &centre));
+}
+
+}  // namespace
