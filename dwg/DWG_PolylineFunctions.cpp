@@ -1809,11 +1809,68 @@ bool ExtensionFoot(const sPoint* point, const sPLine* polyline, const sPLineVert
   return true;
 }
 
-// A tree over the segment boxes of one chunk of the fixed polyline. A node
-// holds a run of consecutive segments, which along a polyline lie close
-// together; its box (grown by the tolerance and a rounding margin) bounds
-// every foot its segments can accept, so that a search may pass over a node
-// whose box lies farther than the best foot so far.
+// A closed arc of plan directions: from start, turning anticlockwise by
+// width (0 to 2 pi; 2 pi is every direction). Empty when width < 0.
+class DirectionArc {
+ public:
+  static constexpr double kSlack = 1e-6;  // radians to spare for rounding
+
+  DirectionArc() = default;
+  DirectionArc(double start, double width) : start_(Wrap(start)), width_(std::fmin(width, kTwoPi)) {}
+  static DirectionArc All() { return DirectionArc(0.0, kTwoPi); }
+  // The directions strictly within a quarter turn of the vector's (with
+  // rounding to spare); none for a zero vector.
+  static DirectionArc Facing(const sPoint& vector) {
+    if (vector.x == 0.0 && vector.y == 0.0) return DirectionArc();
+    return DirectionArc(std::atan2(vector.y, vector.x) - kHalfPi - kSlack, kPi + 2.0 * kSlack);
+  }
+
+  bool Empty() const { return width_ < 0.0; }
+  bool Contains(double angle) const { return !Empty() && Wrap(angle - start_) <= width_; }
+
+  // The smallest arc that holds both.
+  DirectionArc Union(const DirectionArc& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    const double fromThis = std::fmax(width_, Wrap(o.start_ - start_) + o.width_);
+    const double fromOther = std::fmax(o.width_, Wrap(start_ - o.start_) + width_);
+    return fromThis <= fromOther ? DirectionArc(start_, fromThis) : DirectionArc(o.start_, fromOther);
+  }
+
+  // Whether the three arcs share a direction: where they do, one of their
+  // starts is shared.
+  static bool Meet(const DirectionArc& a, const DirectionArc& b, const DirectionArc& c) {
+    if (a.Empty() || b.Empty() || c.Empty()) return false;
+    for (const DirectionArc* arc : {&a, &b, &c})
+      if (a.Contains(arc->start_) && b.Contains(arc->start_) && c.Contains(arc->start_)) return true;
+    return false;
+  }
+
+ private:
+  static double Wrap(double angle) {
+    // The angles met here lie within a few turns of 0.
+    double r = angle;
+    if (r >= kTwoPi || r < 0.0) r = std::fmod(r, kTwoPi);
+    if (r < 0.0) r += kTwoPi;
+    return r;
+  }
+
+  double start_ = 0.0;
+  double width_ = -1.0;
+};
+
+// A tree over the segments of one chunk of the fixed polyline. A node holds a
+// run of consecutive segments, which along a polyline lie close together,
+// with two bounds on the feet its segments can accept. A box, grown by the
+// tolerance and a rounding margin, holds every such foot. And a foot lies
+// along a normal of its segment, the point on one side of it, and the
+// segment then runs one way across that normal: the node keeps the normal
+// directions that point to the right of its segments and those that point
+// to their left. A node is passed over when its box lies farther than the
+// best foot so far, or when no direction from its box to the point is such
+// a normal with the segment running along the direction filter: a point far
+// from a chunk then meets only the few runs that face it, whether or not
+// anything accepts it.
 class SegmentTree {
  public:
   SegmentTree(const sPLineVertex* first, const sPLineVertex* last, double tolerance) : tolerance_(tolerance) {
@@ -1824,54 +1881,149 @@ class SegmentTree {
     if (!segments_.empty()) Build(0, static_cast<int32_t>(segments_.size()));
   }
 
-  // The strictly nearest accepted foot, the earliest segment on ties.
-  bool Nearest(const sPoint* point, const sPoint* filter, sPoint* foot, sPLineVertex** segment) const {
-    if (nodes_.empty()) return false;
-    double best = DBL_MAX;
+  // The strictly nearest accepted foot nearer than the limit (squared), the
+  // earliest segment on ties. Where the nearest of all lies within the limit
+  // it is the one found.
+  bool Nearest(const sPoint* point, const sPoint* filter, double limitSquared, sPoint* foot,
+               sPLineVertex** segment) const {
+    int32_t index = -1;
+    Search(point, filter, limitSquared, false, foot, &index);
+    if (index < 0) return false;
+    *segment = Mutable(segments_[static_cast<size_t>(index)]);
+    return true;
+  }
+
+  // Whether any segment accepts a foot of the point, however far.
+  bool Any(const sPoint* point, const sPoint* filter) const {
+    sPoint foot;
+    int32_t index = -1;
+    Search(point, filter, DBL_MAX, true, &foot, &index);
+    return index >= 0;
+  }
+
+ private:
+  void Search(const sPoint* point, const sPoint* filter, double limitSquared, bool anyWillDo, sPoint* foot,
+              int32_t* index) const {
+    if (nodes_.empty()) return;
+    // A segment runs along the filter when its normal to the right of it
+    // points within a quarter turn of the filter turned clockwise, or its
+    // normal to the left within a quarter turn of it turned anticlockwise.
+    const DirectionArc rightAllowed =
+        filter ? DirectionArc::Facing(sPoint{filter->y, -filter->x, 0.0}) : DirectionArc::All();
+    const DirectionArc leftAllowed =
+        filter ? DirectionArc::Facing(sPoint{-filter->y, filter->x, 0.0}) : DirectionArc::All();
+    double best = limitSquared;
     int32_t bestIndex = -1;
     sPoint bestFoot{0.0, 0.0, 0.0};
-    int32_t stack[64];
+    int32_t stack[128];
     int32_t depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
       const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
       if (BoxDistanceSquared(node, point) > best) continue;
-      if (node.left < 0) {
+      const DirectionArc toPoint = DirectionsToPoint(node, point);
+      if (!DirectionArc::Meet(node.right, rightAllowed, toPoint) && !DirectionArc::Meet(node.left, leftAllowed, toPoint))
+        continue;
+      if (node.leftChild < 0) {
         for (int32_t i = node.first; i < node.end; ++i) {
           sPoint f;
           if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
           const double d = Distance2DSQRD(point, &f);
-          if (d < best || (d == best && i < bestIndex)) {
+          if (d < best || (d == best && bestIndex >= 0 && i < bestIndex)) {
             best = d;
             bestIndex = i;
             bestFoot = f;
+            if (anyWillDo) break;
           }
         }
+        if (anyWillDo && bestIndex >= 0) break;
         continue;
       }
       // The nearer child is searched first.
-      const Node& left = nodes_[static_cast<size_t>(node.left)];
-      const Node& right = nodes_[static_cast<size_t>(node.right)];
-      const bool leftFirst = BoxDistanceSquared(left, point) <= BoxDistanceSquared(right, point);
-      stack[depth++] = leftFirst ? node.right : node.left;
-      stack[depth++] = leftFirst ? node.left : node.right;
+      const Node& a = nodes_[static_cast<size_t>(node.leftChild)];
+      const Node& b = nodes_[static_cast<size_t>(node.rightChild)];
+      const bool aFirst = BoxDistanceSquared(a, point) <= BoxDistanceSquared(b, point);
+      stack[depth++] = aFirst ? node.rightChild : node.leftChild;
+      stack[depth++] = aFirst ? node.leftChild : node.rightChild;
     }
-    if (bestIndex < 0) return false;
+    if (bestIndex < 0) return;
     *foot = bestFoot;
-    *segment = Mutable(segments_[static_cast<size_t>(bestIndex)]);
-    return true;
+    *index = bestIndex;
   }
 
- private:
   struct Node {
-    int32_t first, end;   // the segments [first, end)
-    int32_t left, right;  // children, -1 for a leaf
+    int32_t first, end;              // the segments [first, end)
+    int32_t leftChild, rightChild;   // -1 for a leaf
     double minX, minY, maxX, maxY;
+    DirectionArc right, left;        // normals pointing to the right and to the left of the segments
   };
+
+  // The normals of one segment at the feet it can accept.
+  void AddSegmentNormals(const sPLineVertex* v, Node* node) const {
+    const sPLineVertex* w = v->Next;
+    if (v->Bulge == 0.0) {
+      // The foot on a straight segment is taken in 3D: off the plan normal
+      // where the segment climbs.
+      if (v->z != w->z) {
+        node->right = node->left = DirectionArc::All();
+        return;
+      }
+      const double angle = std::atan2(v->x - w->x, w->y - v->y);  // of (dy, -dx), to the right
+      node->right = node->right.Union(DirectionArc(angle - DirectionArc::kSlack, 2.0 * DirectionArc::kSlack));
+      node->left = node->left.Union(DirectionArc(angle + kPi - DirectionArc::kSlack, 2.0 * DirectionArc::kSlack));
+      return;
+    }
+    sPoint centre;
+    double radius;
+    const double sweep = 4.0 * std::atan(v->Bulge);
+    if (!CircleFromsPLineSegmentEndPointsAndBulge(&v->Point, &w->Point, v->Bulge, &centre, &radius) ||
+        !(std::fabs(radius) > 0.0)) {
+      node->right = node->left = DirectionArc::All();
+      return;
+    }
+    // The radial directions over the arc, widened for the feet accepted
+    // within the tolerance of its ends. Pointing out of a counter-clockwise
+    // arc they lie to its right, pointing in to its left; the other way
+    // round for a clockwise one.
+    const double widen = 4.0 * (tolerance_ + kTolEndPointMatch) / std::fabs(radius) + DirectionArc::kSlack;
+    if (!(widen < 0.5)) {
+      node->right = node->left = DirectionArc::All();
+      return;
+    }
+    const double start = std::atan2(v->y - centre.y, v->x - centre.x);
+    const double lo = (sweep > 0.0 ? start : start + sweep) - widen;
+    const double width = std::fabs(sweep) + 2.0 * widen;
+    const DirectionArc outward(lo, width), inward(lo + kPi, width);
+    node->right = node->right.Union(v->Bulge > 0.0 ? outward : inward);
+    node->left = node->left.Union(v->Bulge > 0.0 ? inward : outward);
+  }
+
+  // The directions from the node's box to the point; all of them when the
+  // point lies in the box or so near it that they would span most of a turn.
+  static DirectionArc DirectionsToPoint(const Node& node, const sPoint* point) {
+    const double width = node.maxX - node.minX, height = node.maxY - node.minY;
+    if (BoxDistanceSquared(node, point) <= width * width + height * height) return DirectionArc::All();
+    // From the point outside the box, every corner lies within a half turn:
+    // the outermost two either way bound the directions.
+    const sPoint corners[4] = {{point->x - node.minX, point->y - node.minY, 0.0},
+                               {point->x - node.maxX, point->y - node.minY, 0.0},
+                               {point->x - node.minX, point->y - node.maxY, 0.0},
+                               {point->x - node.maxX, point->y - node.maxY, 0.0}};
+    const sPoint* first = &corners[0];
+    const sPoint* last = &corners[0];
+    for (const sPoint& c : corners) {
+      if (first->x * c.y - first->y * c.x < 0.0) first = &c;  // c lies clockwise of the first so far
+      if (last->x * c.y - last->y * c.x > 0.0) last = &c;
+    }
+    const double from = std::atan2(first->y, first->x);
+    double span = std::atan2(last->y, last->x) - from;
+    if (span < 0.0) span += kTwoPi;
+    return DirectionArc(from - DirectionArc::kSlack, span + 2.0 * DirectionArc::kSlack);
+  }
 
   int32_t Build(int32_t first, int32_t end) {
     const auto index = static_cast<int32_t>(nodes_.size());
-    nodes_.push_back(Node{first, end, -1, -1, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX});
+    nodes_.push_back(Node{first, end, -1, -1, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, {}, {}});
     if (end - first <= kTreeLeafSegments) {
       Node& node = nodes_[static_cast<size_t>(index)];
       for (int32_t i = first; i < end; ++i) {
@@ -1887,6 +2039,7 @@ class SegmentTree {
         node.minY = std::fmin(node.minY, lo.y);
         node.maxX = std::fmax(node.maxX, hi.x);
         node.maxY = std::fmax(node.maxY, hi.y);
+        AddSegmentNormals(v, &node);
       }
       const double size = std::fmax(std::fmax(std::fabs(node.minX), std::fabs(node.maxX)),
                                     std::fmax(std::fabs(node.minY), std::fabs(node.maxY)));
@@ -1898,17 +2051,19 @@ class SegmentTree {
       return index;
     }
     const int32_t middle = first + (end - first) / 2;
-    const int32_t left = Build(first, middle);
-    const int32_t right = Build(middle, end);
+    const int32_t a = Build(first, middle);
+    const int32_t b = Build(middle, end);
     Node& node = nodes_[static_cast<size_t>(index)];
-    node.left = left;
-    node.right = right;
-    const Node& l = nodes_[static_cast<size_t>(left)];
-    const Node& r = nodes_[static_cast<size_t>(right)];
-    node.minX = std::fmin(l.minX, r.minX);
-    node.minY = std::fmin(l.minY, r.minY);
-    node.maxX = std::fmax(l.maxX, r.maxX);
-    node.maxY = std::fmax(l.maxY, r.maxY);
+    node.leftChild = a;
+    node.rightChild = b;
+    const Node& na = nodes_[static_cast<size_t>(a)];
+    const Node& nb = nodes_[static_cast<size_t>(b)];
+    node.minX = std::fmin(na.minX, nb.minX);
+    node.minY = std::fmin(na.minY, nb.minY);
+    node.maxX = std::fmax(na.maxX, nb.maxX);
+    node.maxY = std::fmax(na.maxY, nb.maxY);
+    node.right = na.right.Union(nb.right);
+    node.left = na.left.Union(nb.left);
     return index;
   }
 
@@ -2065,6 +2220,16 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
   bool anyMoved = false;
   int32_t firstMoved = count, lastMoved = -1;
   const sPoint noFilter{0.0, 0.0, 0.0};
+  // The largest squared distance from which a push acts.
+  const double reachSquared =
+      std::fmax(std::fmax(minDistance * minDistance, 4.0 * projectionLimitDistance * projectionLimitDistance),
+                minDistance == 0.0 ? projectionLimitDistance * projectionLimitDistance : 0.0);
+  struct PendingFoot {
+    ClearanceVertex* record;
+    int32_t chunk;
+    sPoint point;  // where the vertex was when its chunk was searched
+  };
+  std::vector<PendingFoot> pending;
   for (int32_t i = 0; i < countF; ++i)
     for (int32_t j = 0; j < countA; ++j) {
       if (!BoxesOverlap(boxesF[i], boxesA[j])) continue;
@@ -2078,8 +2243,24 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
           sPLineVertex* segment = nullptr;
           bool found;
           if (footSearch == sPLineFootSearch::SegmentTree) {
-            found = trees[static_cast<size_t>(i)].Nearest(&s->Point, &filter, &foot, &segment) ||
-                    ExtensionFoot(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex, &foot, &segment);
+            // Only a foot within the push's reach can move the vertex: the
+            // search goes no farther. Beyond it, whether there is a foot at
+            // all decides the extension feet of the end chunks at once, and
+            // elsewhere only whether the vertex gets a second chance, which
+            // is settled after the chunk steps for the vertices that need it.
+            const SegmentTree& tree = trees[static_cast<size_t>(i)];
+            found = tree.Nearest(&s->Point, &filter, reachSquared, &foot, &segment);
+            if (!found) {
+              const bool endChunk = boxesF[i].FirstVertex == F->FirstVertex || boxesF[i].LastVertex == F->LastVertex;
+              if (endChunk && tree.Any(&s->Point, &filter)) {
+                if (record) record->status = 2;
+                if (s == boxA.LastVertex) break;
+                continue;
+              }
+              found = endChunk &&
+                      ExtensionFoot(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex, &foot, &segment);
+              if (!found && record && record->status != 2) pending.push_back(PendingFoot{record, i, s->Point});
+            }
           } else {
             found = NearestProjectionOntoPolylineSection(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex,
                                                          &filter, run.tolerance, &foot, &segment, false, true);
@@ -2100,6 +2281,10 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
         if (s == boxA.LastVertex) break;
       }
     }
+
+  for (const PendingFoot& p : pending)
+    if (p.record->status != 2 && trees[static_cast<size_t>(p.chunk)].Any(&p.point, &p.record->tangent))
+      p.record->status = 2;
 
   // A second chance for the vertices that found no foot: from the nearest
   // vertex of the fixed polyline that runs their way.

@@ -71,19 +71,22 @@ TEST(PolylineClearanceTest, RefusesWhatCannotBeMeasured) {
 }
 
 // The fixed polyline a meander with arcs, the adjustable one a copy moved
-// sideways by random amounts: the foot search through the segment tree gives
-// exactly what trying every segment gives.
+// sideways by random amounts, some of it far from parts of the fixed one:
+// the foot search through the segment tree gives exactly what trying every
+// segment gives.
 TEST(PolylineClearanceTest, TheSegmentTreeFindsTheSameFeet) {
   std::mt19937 random(1313);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  for (int32_t round = 0; round < 12; ++round) {
+  for (int32_t round = 0; round < 16; ++round) {
     const int32_t n = 40 + static_cast<int32_t>(unit(random) * 400);
     Poly fixed, byEverySegment, byTree;
     for (int32_t i = 0; i < n; ++i) {
       const double x = i + 0.3 * unit(random);
       const double y = 15.0 * std::sin(i * 0.13) + unit(random);
       const double bulge = unit(random) < 0.3 ? (unit(random) - 0.5) * 0.4 : 0.0;
-      fixed.Add(x, y, 0.0, bulge);
+      // Levels on the fixed polyline for some rounds: its feet on straight
+      // segments are then taken in 3D.
+      fixed.Add(x, y, round % 4 == 1 ? 5.0 * unit(random) : 0.0, bulge);
       const double side = (unit(random) - 0.3) * 4.0;
       byEverySegment.Add(x + unit(random), y + side, 1.0, unit(random) < 0.1 ? 0.05 : 0.0);
     }
@@ -105,6 +108,45 @@ TEST(PolylineClearanceTest, TheSegmentTreeFindsTheSameFeet) {
     }
     EXPECT_GT(moved, 0) << round;
   }
+}
+
+// The same with an adjustable polyline that wanders across a winding fixed
+// one: feet from every direction, near and far.
+TEST(PolylineClearanceTest, TheSegmentTreeFindsTheSameFeetAcrossAWindingPolyline) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int32_t moved = 0;
+  for (int32_t round = 0; round < 16; ++round) {
+    Poly fixed, byEverySegment, byTree;
+    double x = 0.0, y = 0.0, heading = 0.0;
+    for (int32_t i = 0; i < 300; ++i) {
+      heading += (unit(random) - 0.5) * 0.9;
+      x += std::cos(heading) * (0.5 + unit(random));
+      y += std::sin(heading) * (0.5 + unit(random));
+      fixed.Add(x, y, round % 2 ? unit(random) : 0.0, unit(random) < 0.4 ? (unit(random) - 0.5) * 1.6 : 0.0);
+    }
+    // Every other fixed vertex moved by up to 4 either way: a line that
+    // zig-zags across the fixed one.
+    for (const sPLineVertex* v = fixed.FirstVertex; v && v->Next; v = v->Next->Next)
+      byEverySegment.Add(v->x + (unit(random) - 0.5) * 8.0, v->y + (unit(random) - 0.5) * 8.0, 1.0,
+                         unit(random) < 0.2 ? 0.1 : 0.0);
+    for (const sPLineVertex* v = byEverySegment.FirstVertex; v; v = v->Next) byTree.Add(v->x, v->y, v->z, v->Bulge);
+    const double minDistance = round % 3 == 0 ? 0.0 : 0.5 + unit(random) * 3.0;
+    const bool left = round % 2 == 0;
+    const bool a = SetPolylineMinDistanceToOtherPolylineWithFootSearch(&fixed, &byEverySegment, minDistance, 2.0, left,
+                                                                       sPLineFootSearch::EverySegment);
+    const bool b = SetPolylineMinDistanceToOtherPolylineWithFootSearch(&fixed, &byTree, minDistance, 2.0, left,
+                                                                       sPLineFootSearch::SegmentTree);
+    EXPECT_EQ(a, b) << round;
+    ASSERT_EQ(byEverySegment.Vertexes(), byTree.Vertexes()) << round;
+    for (const sPLineVertex *p = byEverySegment.FirstVertex, *q = byTree.FirstVertex; p; p = p->Next, q = q->Next) {
+      EXPECT_EQ(p->x, q->x) << round;
+      EXPECT_EQ(p->y, q->y) << round;
+      EXPECT_EQ(p->z, q->z) << round;
+      if (p->z == 0.0) ++moved;
+    }
+  }
+  EXPECT_GT(moved, 100);
 }
 
 // ------------------------------------------------------------ centre lines
