@@ -102,6 +102,27 @@ TEST(PolylineOffsetsTest, AnArcOffsetPastItsCentreFailsKeepingThePartBuilt) {
   EXPECT_TRUE(SamePolyline(fine, {{0, 4, kQuarter}, {6, 10, 0}}, 1e-9));
 }
 
+TEST(PolylineOffsetsTest, AnOffsetArcTurnedTheLongWayRoundEndsTheWalk) {
+  // A clockwise arc of 20 degrees on the circle of radius 10 about the
+  // origin, entered and left at sharp kinks: 12 to its left the corners fall
+  // so that the offset arc between them would run nearly the whole circle.
+  const double degree = pi / 180.0;
+  const sPoint A = P(10 * std::cos(10 * degree), 10 * std::sin(10 * degree));
+  const sPoint B = P(10 * std::cos(-10 * degree), 10 * std::sin(-10 * degree));
+  Poly source({{A.x - 10 * std::cos(-170 * degree), A.y - 10 * std::sin(-170 * degree), 0},
+               {A.x, A.y, std::tan(-5 * degree)},
+               {B.x, B.y, 0},
+               {B.x + 10 * std::cos(-130 * degree), B.y + 10 * std::sin(-130 * degree), 0}});
+  sOffsetCorner atA{};
+  ASSERT_TRUE(OffsetVertexJoin(source.At(0), source.At(1), -12, &atA));
+  Poly offset;
+  EXPECT_FALSE(CreateOffsetsPline(&offset, &source, -12, false, false, false));
+  // What was built stays: the first point, the corner at the arc's start,
+  // and the end point; the corner at its end was never appended.
+  ASSERT_EQ(offset.Vertexes(), 3);
+  EXPECT_TRUE(Near(offset.At(1)->Point, atA.P));
+}
+
 TEST(PolylineOffsetsTest, TheLoopOfAShortInsideSegmentIsCutAtTheCrossing) {
   // Two long legs joined by a short top, offset 3 inside: the top's offset
   // runs backwards and the legs' offsets cross below it.
@@ -320,6 +341,17 @@ TEST(PolylineOffsetsTest, ACornerRadiusFilletsTheOffsetCorner) {
   }
   EXPECT_TRUE(Near(offset.FirstVertex->Point, P(0, 1)));
   EXPECT_TRUE(Near(offset.LastVertex->Point, P(11, -10)));
+}
+
+TEST(PolylineOffsetsTest, ATablesCornerRadiiFilletAPolylineDirectly) {
+  Poly p({{0, 0, 0}, {10, 0, 0}, {10, -10, 0}});
+  VariableTable table;
+  table.Add(p.At(1), 0, 2.0);
+  table.Add(p.At(0), 0, 0.0);
+  EXPECT_EQ(FilletsPLineVariableOffsetCorners(&p, table.entries.data(), 2), 1);
+  EXPECT_TRUE(table.entries[0].cornerFilleted);
+  EXPECT_FALSE(table.entries[1].cornerFilleted);
+  EXPECT_GT(p.Vertexes(), 3);
 }
 
 // ------------------------------------------------------------ function table
