@@ -22,6 +22,24 @@
 // to the file the caller names, emptied first unless appending; an appended
 // polyline ends with "EndOfPolyline n", n counting such lines in the process.
 // It returns false whatever happens.
+//
+// SetPolylineMinDistanceToOtherPolyline (fixed, adjustable, minDistance,
+// projectionLimitDistance, adjustablePlineOnLeftSide), CentrePolylineOf2Polylines
+// (polyline1, polyline2, centre out) and PolylineEndToCircleJoinArc (polyline,
+// at start, circle centre and radius, anticlockwise (optional), arc start,
+// mid and end out, straight out) are services of the function table too:
+// - the first pushes each adjustable vertex that lies within minDistance of
+//   the fixed polyline (across it: within twice projectionLimitDistance;
+//   with minDistance 0: within projectionLimitDistance) out to minDistance
+//   on the requested side, then drops the reversals and up to 17 loops the
+//   pushes made; true when a vertex moved;
+// - the second walks the polyline whose first vertex lies over the other
+//   and appends the mid point of each vertex and its foot on the other
+//   (the centre result is reset, not released); false when neither first
+//   vertex lies over the other;
+// - the third gives the arc that leaves the polyline's end tangentially and
+//   touches the circle, or a straight join where the circle touches the end's
+//   tangent line.
 #include <cstdint>
 
 #include "dwg/DWG_Predicates.h"

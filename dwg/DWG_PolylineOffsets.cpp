@@ -460,7 +460,7 @@ struct WalkCounts {
   int64_t joins = 0;
   int64_t densified = 0;
   int64_t removed = 0;
-  bool failed = false;  // an end arc of a variable offset could not be made
+  bool failed = false;  // the end arc could not be offset
 };
 
 // Steps 4 to 10 of an offset: the walk with its corners and joins, the end

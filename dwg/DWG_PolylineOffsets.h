@@ -17,7 +17,24 @@
 // where OffsetsPLineSection is asked to keep the levels.
 //
 // CreateOffsetsPline and CreateVariableOffsetsPline are services of the
-// function table, declared in Slots.h.
+// function table, declared in Slots.h:
+// - CreateOffsetsPline (offset out, source, distance, removeLoops,
+//   simplifyBeforeOffsetting, removeSpikes): the result, passed empty, gets
+//   the offset; removeLoops cuts the loops that short segments on the inside
+//   of bends make, simplifyBeforeOffsetting offsets a simplified copy, and
+//   removeSpikes offsets a copy without its spikes and then drops the
+//   result's. False for fewer than two distinct vertices, for a corner that
+//   cannot be made (two straight pieces turning back on each other, an arc
+//   offset past its centre, a round join that does not touch both pieces)
+//   and whenever the result's vertex count does not add up; the result then
+//   keeps what was built. A closed source gives a closed offset.
+// - CreateVariableOffsetsPline (offset out, source, table, entries,
+//   removeLoops, simplifyBeforeOffsetting): the offset from the first to the
+//   last table vertex, its distance given at the table's vertices and
+//   interpolated by length between them; arcs of more than half a circle
+//   under unequal distances become points one length unit apart (at most a
+//   million). The table's vertices must be the source's; corner radii are
+//   filleted on the offset. simplifyBeforeOffsetting is accepted and not used.
 #include <cstdint>
 
 #include "lib_dwg.h"
