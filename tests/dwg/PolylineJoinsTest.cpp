@@ -71,6 +71,7 @@ TEST(PolylineJoinsTest, FilletsThatCannotBeMadeLeaveThePointsAlone) {
       {"mid point on the other line", P(0, 0), P(10, 0), P(10, -5), P(10, 5), 1},
       {"radius too large", P(0, 0), P(10, 0), P(10, 0), P(10, 10), 20},
       {"zero radius", P(0, 0), P(10, 0), P(10, 0), P(10, 10), 0},
+      {"radius not a number", P(0, 0), P(10, 0), P(10, 0), P(10, 10), std::nan("")},
   };
   for (const Case& c : cases) {
     sPoint p2 = c.p2, p3 = c.p3, centre = P(7, 7);

@@ -79,12 +79,19 @@ TEST(PolylineOffsetsTest, ATangentArcKeepsItsCentreWithoutAnExtraVertex) {
 TEST(PolylineOffsetsTest, AKinkNextToAnArcGetsOneRoundJoin) {
   // East to (10, 0), then a clockwise quarter about (15, 0) leaving northwards:
   // 3 to the right, the offset line y = -3 misses the offset circle of radius 2.
-  Poly source({{0, 0, 0}, {10, 0, -kQuarter}, {15, 5, 0}});
-  Poly offset;
-  ASSERT_TRUE(CreateOffsetsPline(&offset, &source, 3, false, false, false));
-  // The join: radius 3 about the source vertex, from the offset line's end to
-  // where it touches the offset circle.
-  EXPECT_TRUE(SamePolyline(offset, {{0, -3, 0}, {10, -3, kQuarter}, {13, 0, -kQuarter}, {15, 2, 0}}, 1e-9));
+  // The source's levels take no part in the plan geometry.
+  for (const double level : {0.0, 7.0}) {
+    Poly source;
+    source.Add(0.0, 0.0, level);
+    source.Add(10.0, 0.0, level, -kQuarter);
+    source.Add(15.0, 5.0, level);
+    Poly offset;
+    ASSERT_TRUE(CreateOffsetsPline(&offset, &source, 3, false, false, false)) << level;
+    // The join: radius 3 about the source vertex, from the offset line's end
+    // to where it touches the offset circle.
+    EXPECT_TRUE(SamePolyline(offset, {{0, -3, 0}, {10, -3, kQuarter}, {13, 0, -kQuarter}, {15, 2, 0}}, 1e-9))
+        << level;
+  }
 }
 
 TEST(PolylineOffsetsTest, AnArcOffsetPastItsCentreFailsKeepingThePartBuilt) {
@@ -168,6 +175,10 @@ TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {
   EXPECT_FALSE(CreateOffsetsPline(&offset, &single, 1, false, false, false));
   EXPECT_FALSE(CreateOffsetsPline(&offset, &coincident, 1, false, false, false));
   EXPECT_TRUE(offset.IsEmpty());
+  // Into itself: the source is kept.
+  Poly line({{0, 0, 0}, {10, 0, 0}});
+  EXPECT_FALSE(CreateOffsetsPline(&line, &line, 1, false, false, false));
+  EXPECT_TRUE(SamePolyline(line, {{0, 0, 0}, {10, 0, 0}}));
 }
 
 TEST(PolylineOffsetsTest, SimplifyingFirstDropsCollinearVertices) {

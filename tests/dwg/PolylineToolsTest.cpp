@@ -97,6 +97,32 @@ TEST(PolylineToolsTest, LongListsJoinWhateverTheirGrouping) {
   EXPECT_EQ(l.First()->PLine.LastVertex->x, 63.0);
 }
 
+TEST(PolylineToolsTest, EndsMeetingAcrossTheEdgeOfAGroupsBoxJoin) {
+  // Eight pieces make groups of two; the second group's box starts 0.0005
+  // past the first's, within the tolerance.
+  EntityList l;
+  l.Add({{0, 0, 0}, {1, 0, 0}});
+  l.Add({{1, 0, 0}, {2, 0, 0}});
+  for (int32_t i = 2; i < 8; ++i) l.Add({{i + 0.0005, 0, 0}, {i + 1.0, 0, 0}});
+  EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, false, nullptr), 7);
+  EXPECT_EQ(l.Count(), 1);
+}
+
+TEST(PolylineToolsTest, AChainStopsAtAPolylineAlreadyJoined) {
+  // Two chains lead into the piece (2, 0) -> (3, 0): the first takes it, the
+  // second stops short of it instead of appending it a second time.
+  EntityList l;
+  DwgEntityPLine* first = l.Add({{0, 0, 0}, {1, 0, 0}});
+  l.Add({{1, 0, 0}, {2, 0, 0}});
+  l.Add({{2, 0, 0}, {3, 0, 0}});
+  DwgEntityPLine* second = l.Add({{5, 5, 0}, {6, 5, 0}});
+  l.Add({{6, 5, 0}, {2, 0, 0}});
+  EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, false, nullptr), 3);
+  EXPECT_EQ(l.Count(), 2);
+  EXPECT_TRUE(SamePolyline(first->PLine, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
+  EXPECT_TRUE(SamePolyline(second->PLine, {{5, 5, 0}, {6, 5, 0}, {2, 0, 0}}));
+}
+
 TEST(PolylineToolsTest, BadArgumentsJoinNothing) {
   EntityList l;
   l.Add({{0, 0, 0}, {1, 0, 0}});
