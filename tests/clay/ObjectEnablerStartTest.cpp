@@ -5,6 +5,7 @@
 #include "host/common/HOST_Services.h"
 #include "kovex/host.h"
 #include "kovex/kvrx.h"
+#include "platform/folders.h"
 
 extern "C" int32_t kvrxEntryPoint(int32_t message, void* packet);
 
@@ -26,6 +27,8 @@ TEST(ObjectEnablerStartTest, FailedCoreStartRefusesTheLoad) {
 
 TEST(ObjectEnablerStartTest, CoreStartBringsTheEngineUp) {
   testing_support::FakeServices services;
+  testing_support::TempDir root;
+  platform::SetKnownFolderRoot(root.path().u16string());
   services.hostPath = u"/opt/kovex/bin/kovex";
   KvRxAppPacket packet{nullptr};
   EXPECT_EQ(kvrxEntryPoint(kInitAppMsg, &packet), kRetOK);
