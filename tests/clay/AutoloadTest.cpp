@@ -17,6 +17,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -139,6 +140,18 @@ TEST_F(AutoloadTest, TheListComesFromTheUserIniAndGoesBackInKeyOrder) {
     ASSERT_NE(found, std::string::npos) << key << "\n" << text;
     at = found;
   }
+}
+
+TEST_F(AutoloadTest, TheChecksumAddsTheWordsOfTheTimesAndTheSize) {
+  const fs::path file = root_.path() / "sum.KTL";
+  std::ofstream(file) << std::string(70000, 'x');
+  const auto times = platform::GetFileTimes(U16(file.string()));
+  ASSERT_TRUE(times.has_value());
+  uint32_t sum = 0;
+  for (uint64_t value : {times->LastWriteTime, times->CreationTime, times->Size})
+    sum += static_cast<uint32_t>(value) + static_cast<uint32_t>(value >> 32);
+  EXPECT_EQ(AutoloadFileCheckSum(U16(file.string()).c_str()), static_cast<int32_t>(sum));
+  EXPECT_EQ(AutoloadFileCheckSum(U16((root_.path() / "none.KTL").string()).c_str()), 0);
 }
 
 TEST_F(AutoloadTest, AFolderScanTakesOnlyTheTypesOwnExtension) {

@@ -465,6 +465,8 @@ TEST_F(DrawingSettingsFilingTest, JsonLayoutOfTheListsAndPools) {
   ASSERT_TRUE(animations && animations->isArray());
   EXPECT_NE(animations->array()[0].find("AnimationPaths"), nullptr);
   EXPECT_EQ(settings->find("AnimationPaths"), nullptr);
+  // The legacy report has no key of its own: JSON never holds one.
+  EXPECT_EQ(std::u16string(GetStructIDJsonKey(501)), u"");
 }
 
 TEST_F(DrawingSettingsFilingTest, JsonStyleWithoutAttributesReadsAsOneWithNone) {
