@@ -1083,9 +1083,13 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
   debugPrintf(u"Starting ReadDrawingSettingsFromStream");
   const int64_t started = platform::PerformanceCounter();
   EnterStreamObject(reader, key);
+  // Settings that refused newer data before refuse it again without a word.
+  const bool refusedBefore = settings->NewerDataFlag != 0;
   if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1 ||
-      CheckSettingsVersion(reader, settings, settingsFile) != 1)
+      CheckSettingsVersion(reader, settings, settingsFile) != 1) {
+    if (!refusedBefore) EventLog(kSource, __LINE__, u"Data is corrupt", nullptr, nullptr, nullptr);
     return reader->Status;
+  }
 
   DrawingSettings* scratch = NewScratch(settings);
   if (!scratch) return Refuse(reader, -1);
