@@ -4,6 +4,7 @@
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 
 namespace {
 constexpr char kSource[] = "..\\jtn\\JTN_Standards";
@@ -25,16 +26,7 @@ int32_t ParentIdOf(LibraryStandardFile* file, void* parent) {
 }  // namespace
 
 LibraryStandardFile* NewJunctionStandardFile(DrawingSettings*, const char16_t* name) {
-  auto* file = AllocateRecord<LibraryStandardFile>(kStructIdJunctionStandardFile, kSource, __LINE__);
-  if (!file) return nullptr;
-  if (name && name[0]) {
-    CopyTosChar(kSource, __LINE__, &file->Name, name);
-    if (!file->Name) {
-      ReleaseMemory(file, kSource, __LINE__);
-      return nullptr;
-    }
-  }
-  return file;
+  return NewNamedRecord<LibraryStandardFile>(kStructIdJunctionStandardFile, name, kSource, __LINE__);
 }
 
 int32_t DropJunctionStandardFile(LibraryStandardFile** file) {
@@ -42,10 +34,7 @@ int32_t DropJunctionStandardFile(LibraryStandardFile** file) {
   LibraryStandardFile* dropping = *file;
   while (void* head = dropping->Items.Head) DropJunctionStandardItem(&head);
   if (dropping->FilePath[0]) UnlockCorvaldFile(dropping->FilePath);
-  CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
-  RemoveFromList(dropping);
-  ReleaseMemory(dropping, kSource, __LINE__);
-  *file = nullptr;
+  ReleaseNamedRecord(file, kSource, __LINE__);
   return 1;
 }
 

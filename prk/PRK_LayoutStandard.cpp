@@ -5,6 +5,7 @@
 #include "DrawingSettings.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
 
 namespace {
@@ -21,16 +22,7 @@ int32_t ParentIdOf(ParkingLayoutStandardFile* file, void* parent) {
 }  // namespace
 
 ParkingLayoutStandardFile* NewParkingLayoutStandardFile(DrawingSettings*, const char16_t* name) {
-  auto* file = AllocateRecord<ParkingLayoutStandardFile>(kStructIdParkingLayoutStandardFile, kSource, __LINE__);
-  if (!file) return nullptr;
-  if (name && name[0]) {
-    CopyTosChar(kSource, __LINE__, &file->Name, name);
-    if (!file->Name) {
-      ReleaseMemory(file, kSource, __LINE__);
-      return nullptr;
-    }
-  }
-  return file;
+  return NewNamedRecord<ParkingLayoutStandardFile>(kStructIdParkingLayoutStandardFile, name, kSource, __LINE__);
 }
 
 int32_t DropParkingLayoutStandardFile(ParkingLayoutStandardFile** file) {
@@ -45,10 +37,7 @@ int32_t DropParkingLayoutStandardFile(ParkingLayoutStandardFile** file) {
     DropParkingLayoutStandardGroup(&group);
   }
   if (dropping->FilePath[0]) UnlockCorvaldFile(dropping->FilePath);
-  CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
-  RemoveFromList(dropping);
-  ReleaseMemory(dropping, kSource, __LINE__);
-  *file = nullptr;
+  ReleaseNamedRecord(file, kSource, __LINE__);
   return 1;
 }
 
