@@ -9,9 +9,9 @@ namespace {
 
 // The shared escaping buffer and its lock.
 char16_t ConvertionBuffer[kConvertionBufferChars];
+struct ConvertionBufferTag;
 platform::CriticalSection& QZCriticalSectionConvertionBuffer() {
-  static auto* section = new platform::CriticalSection;  // lives until process exit
-  return *section;
+  return platform::KeptCriticalSection<ConvertionBufferTag>();  // lives until process exit
 }
 
 const char16_t kHexDigits[] = u"0123456789abcdef";

@@ -1,16 +1,22 @@
 #include "clay/CLAY_Main.h"
 
+#include "DrawingSettings.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "clay/CLAY_Autoload.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Ini.h"
 #include "clay/CLAY_LineTypes.h"
+#include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Registry.h"
+#include "clay/CLAY_Settings.h"
+#include "clay/CLAY_Start.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Units.h"
 #include "clay/CLAY_Version.h"
@@ -69,11 +75,13 @@ void StoreClaySlots(GlobalVariables* g) {
   StoreSlot<775>(g, FindUnitFromAbreviation);
   StoreSlot<776>(g, SetPathGraphicsAttribTypeFlags);
   StoreSlot<777>(g, AddMainReport);
+  StoreSlot<778>(g, CopyOldReportToMainReport);
   StoreSlot<779>(g, ReleaseMainReport);
   StoreSlot<780>(g, ReleaseSubReport);
   StoreSlot<781>(g, CreateSubReport);
   StoreSlot<782>(g, CopyReportAttribs);
   StoreSlot<783>(g, QZWritePrivateProfileInt);
+  StoreSlot<786>(g, CopyDefaultReportColoursToInternalReport);
   StoreSlot<787>(g, CopySubReport);
   StoreSlot<788>(g, CompressMemory);
   StoreSlot<789>(g, DecompressMemory);
@@ -88,14 +96,23 @@ void StoreClaySlots(GlobalVariables* g) {
   StoreSlot<798>(g, CoreResourceIDTosChar);
   StoreSlot<799>(g, AddSubReport);
   StoreSlot<800>(g, CopyListStructsChars);
+  StoreSlot<801>(g, ValidateAutoloadLibraryLists);
+  StoreSlot<802>(g, ReleaseAutoloadLibraryList);
+  StoreSlot<804>(g, AutoloadLibraries);
+  StoreSlot<805>(g, AddAutoloadLibrary);
+  StoreSlot<806>(g, RemoveAutoloadLibrary);
   StoreSlot<807>(g, ExtractEnglishTextFromsChar);
   StoreSlot<808>(g, ExtractUsersLanguageTextFromsChar);
+  StoreSlot<809>(g, UnlockCorvaldFile);
+  StoreSlot<810>(g, WarnIfCorvaldFileIsLocked);
   StoreSlot<812>(g, GetReportStyleAttribCoreResourceID);
   StoreSlot<813>(g, DropReportStyle);
   StoreSlot<814>(g, DropReportStylesList);
   StoreSlot<815>(g, CopyReportStyle);
   StoreSlot<816>(g, CopyReportStylesList);
   StoreSlot<817>(g, AddMissingDefaultReportStyles);
+  StoreSlot<818>(g, LoadAutoloadLibraryListFromINIFile);
+  StoreSlot<819>(g, SaveAutoloadLibraryListToINIFile);
   StoreSlot<820>(g, GetReportStyleAttrib);
   StoreSlot<821>(g, NextID);
   StoreSlot<822>(g, GetMaxStyleID);
@@ -127,6 +144,7 @@ void StoreClaySlots(GlobalVariables* g) {
   StoreSlot<850>(g, GetReportStyleAttribGroupName);
   StoreSlot<852>(g, AddSpacesTosChar);
   StoreSlot<859>(g, GetStyleLayerProperties);
+  StoreSlot<860>(g, EnumateSweptonDirectories);
   StoreSlot<861>(g, ValidateReportingStyle);
   StoreSlot<862>(g, GetQZCoreString);
   StoreSlot<863>(g, ShowPleaseWaitDialog);
@@ -137,14 +155,14 @@ void StoreClaySlots(GlobalVariables* g) {
   StoreSlot<876>(g, GetProductTitle);
 }
 
-// The CLAY services that need folders, ini files and the default drawing
-// settings are set up here once they exist; so far the start prepares the
-// units and the standard line types before the modules register.
-int32_t PrepareClayServices(GlobalVariables*) {
+// What the CLAY start does before the modules register: units and standard
+// line types, then folders, locale, ini files, event log and system
+// settings.
+int32_t PrepareClayServices(GlobalVariables* g) {
   HourGlassCursorOn();
   BuildScalingUnitList();
   BuildStandardLineTypeList();
-  return 1;
+  return PrepareClayStart(g);
 }
 
 // Frees a process-wide list of the active settings block and empties it. The
@@ -175,9 +193,20 @@ void RegisterEngineModulesOnce(GlobalVariables* g, int32_t version) {
   for (Registration registration : kEngineModules) registration(kSystemSize, version, kGlobalDataCheck, g);
 }
 
-// What the CLAY start does after the modules are registered (reading the
-// default drawing settings and completing them).
-int32_t CompleteClayStart(GlobalVariables*) { return 1; }
+// What the CLAY start does after the modules are registered: the access
+// test, reading the default drawing settings and completing them.
+int32_t CompleteClayStart(GlobalVariables* g) { return CompleteClayStartSteps(g); }
+
+// The feature-line codes that an extension loaded, with their texts.
+void ReleaseFeatureLineCodes(LinkedList* codes) {
+  while (void* head = codes->Head) {
+    auto* code = static_cast<FeatureLineCode*>(head);
+    for (sChar*& text : code->Texts) CopyTosChar(kSource, __LINE__, &text, nullptr);
+    RemoveFromList(code);
+    ReleaseMemory(code, kSource, __LINE__);
+  }
+  *codes = LinkedList();
+}
 
 }  // namespace
 
@@ -295,11 +324,33 @@ int32_t ShutDown() {
   if (!Settings) return 1;
   const platform::CursorHandle previousCursor = platform::SetCursor(platform::WaitCursor());
 
+  ReleaseFeatureLineCodes(&Settings->FeatureLineCodes);
+  while (void* head = Settings->ReportTemplates.Head) {
+    auto* subReport = static_cast<SubReport_Header*>(head);
+    ReleaseSubReport(&subReport);
+    if (Settings->ReportTemplates.Head == head) break;
+  }
+  Settings->ReportTemplates = LinkedList();
+
   ReleaseSharedSettingsList(&Settings->ActiveSystemSettings.LineTypes, &Settings->StoredSystemSettings.LineTypes);
   ReleaseSharedSettingsList(&Settings->ActiveSystemSettings.LineWeights,
                             &Settings->StoredSystemSettings.LineWeights);
 
+  KillParkingBayPropertiesDialog();
+  KillParkingIslandPropertiesDialog();
+  KillParkingRowPropertiesDialog();
+  KillParkingBayCountReportDialog();
+  KillValuePromptDialog();
+  KillOutlinePromptDialog();
+
+  ReleaseAutoloadLibraryList();
   ReleaseScalingUnits();
+  // What a settings export file brought into the defaults besides their
+  // reports (which RPT frees): pools, zones, script commands, animations
+  // and texts.
+  ReleaseDrawingSettingsContents(&Settings->DefaultDrawingSettings, false);
+  if (Settings->DefaultDrawingSettings.SecondLibrary)
+    CloseLibraryDatabase(nullptr, &Settings->DefaultDrawingSettings.SecondLibrary);
   ReleaseLineTypeList(&Settings->DefaultDrawingSettings);
   ReleaseLineWeightList(&Settings->DefaultDrawingSettings);
   DropReportStylesList(&Settings->DefaultDrawingSettings.ReportingStyles);

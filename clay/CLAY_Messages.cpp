@@ -16,9 +16,9 @@ namespace {
 // is at that point.
 constexpr size_t kScratchChars = 2048;
 
+struct MessageTableTag;
 platform::CriticalSection& MessageTableSection() {
-  static auto* section = new platform::CriticalSection;  // lives until process exit
-  return *section;
+  return platform::KeptCriticalSection<MessageTableTag>();  // lives until process exit
 }
 
 // A language: its number, locale code, three-letter code and name message.

@@ -470,3 +470,99 @@ int32_t CopyModelSettings(PathModel* destination, const PathModel* source) {
 }
 
 int32_t ReleaseModelSettings(PathModel*) { return 1; }
+
+int32_t ReleaseReportDetails(ReportDetails** report) {
+  if (!report || !*report) return 1;
+  ReportDetails* releasing = *report;
+  FreeText(&releasing->UserLayerName);
+  FreeText(&releasing->Title);
+  FreeText(&releasing->Notes);
+  RemoveFromList(releasing);
+  ReleaseMemory(releasing, kSource, __LINE__);
+  *report = nullptr;
+  return 1;
+}
+
+int32_t CopyOldReportToMainReport(DrawingSettings*, PathHeader*, MainReport* report, const ReportDetails* legacy) {
+  if (!report || !legacy) return -1;
+  report->ReportNumber = legacy->ReportNumber;
+  report->Flags = legacy->Flags;
+  CopysChars(kSource, __LINE__, &report->UserLayerName, legacy->UserLayerName);
+  CopysChars(kSource, __LINE__, &report->Title, legacy->Title);
+  CopysChars(kSource, __LINE__, &report->Notes, legacy->Notes);
+  // The old record drew the body, the chassis and the symbols.
+  if (SubReport_Header* body = CreateSubReport(report, kSubReportOutlineWithLoci, -2)) {
+    body->Flags = legacy->Flags & 1;
+    body->DiscreteOutlineFlags = (legacy->BodyCommonFlags & 3) | legacy->BodyFlags;
+    body->SpacedOutlineFlags = legacy->BodyCommonFlags & 3;
+  }
+  if (SubReport_Header* chassis = CreateSubReport(report, kSubReportChassis, 0)) {
+    chassis->Flags = legacy->Flags & 1;
+    chassis->DiscreteOutlineFlags = (legacy->ChassisCommonFlags & 3) | legacy->ChassisFlags;
+    chassis->SpacedOutlineFlags = legacy->ChassisCommonFlags & 3;
+  }
+  if (SubReport_Header* symbols = CreateSubReport(report, kSubReportSymbols, 0)) {
+    symbols->DiscreteOutlineFlags = legacy->SymbolFlags;
+    symbols->SpacedOutlineFlags = 0;
+  }
+  return 1;
+}
+
+int32_t SetDefaultMainReportDisplayFlags(MainReport* report, int32_t index) {
+  if (!report || index < 2 || index > 4) return 1;
+  report->Flags &= ~1;
+  for (auto* subReport = static_cast<SubReport_Header*>(report->SubReports.Head); subReport;
+       subReport = NextSubReport(subReport)) {
+    const bool body = (KindOf(subReport) == kSubReportOutlineWithLoci ||
+                       KindOf(subReport) == kSubReportOutlineWithoutLoci) &&
+                      subReport->ShapeGroupTypeID == -2;
+    SubReportEnvelopes* envelopes = EnvelopesOf(subReport);
+    if (body) {
+      if (index == 2) subReport->SpacedOutlineFlags |= 1;
+      if (index == 3 && envelopes) envelopes->EnvelopeFlags |= 0x8;
+      if (index == 4 && envelopes) envelopes->EnvelopeOffset1Attributes.ReportFlags |= 1;
+    }
+    if (KindOf(subReport) == kSubReportChassis && envelopes && (index == 2 || index == 3))
+      envelopes->EnvelopeAttributes.ReportFlags &= ~1;
+  }
+  return 1;
+}
+
+namespace {
+
+// Whether an internal sub-report takes the colours of a default one: the
+// outline kinds by their group, service reports by their attribute type,
+// the others by kind alone.
+bool TakesColoursOf(const SubReport_Header* internal, const SubReport_Header* source) {
+  if (KindOf(internal) != KindOf(source)) return false;
+  const int32_t kind = KindOf(source);
+  if (kind == kSubReportServiceReport)
+    return static_cast<const SubReport_ServiceReport*>(internal)->ObjectAttribTypeID ==
+           static_cast<const SubReport_ServiceReport*>(source)->ObjectAttribTypeID;
+  if (kind < kSubReportChassis || kind > kSubReportClearance || kind == kSubReportOrigin)
+    return internal->ShapeGroupTypeID == source->ShapeGroupTypeID;
+  return true;
+}
+
+void CopyColours(ReportAttribDetails* to, const ReportAttribDetails* from) {
+  to->Attributes[0].RGB = from->Attributes[0].RGB;
+  to->Attributes[1].RGB = from->Attributes[1].RGB;
+}
+
+}  // namespace
+
+int32_t CopyDefaultReportColoursToInternalReport() {
+  if (!Settings) return 1;
+  const MainReport& defaults = Settings->DefaultDrawingSettings.DefaultMainReportSettings;
+  for (auto* source = static_cast<SubReport_Header*>(defaults.SubReports.Head); source;
+       source = NextSubReport(source)) {
+    SubReport_Header* target = static_cast<SubReport_Header*>(Settings->InternalReport.SubReports.Head);
+    while (target && !TakesColoursOf(target, source)) target = NextSubReport(target);
+    if (!target) continue;
+    CopyColours(&target->DiscreteOutlineAttributes, &source->DiscreteOutlineAttributes);
+    SubReportEnvelopes* to = EnvelopesOf(target);
+    const SubReportEnvelopes* from = EnvelopesOf(source);
+    if (to && from) CopyColours(&to->EnvelopeAttributes, &from->EnvelopeAttributes);
+  }
+  return 1;
+}

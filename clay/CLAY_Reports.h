@@ -16,6 +16,7 @@ struct DrawingSettings;
 struct PathHeader;
 struct ShapeOutlines;
 
+constexpr int32_t kStructIdReportDetails = 501;
 constexpr int32_t kStructIdPathGraphicDetails = 503;
 constexpr int32_t kStructIdMainReport = 504;
 constexpr int32_t kStructIdSubReportDiscreteOffset = 549;
@@ -94,6 +95,22 @@ struct MainReport {  // struct id 504
   sChar* Title;  // the report's name
   sChar* Notes;
   LinkedList SubReports;
+};
+
+// The single-record report of old data (struct id 501), kept only to read
+// it: converted into a main report with CopyOldReportToMainReport.
+struct ReportDetails {  // struct id 501
+  StructHeader Header;
+  int32_t ReportNumber;
+  int32_t Flags;  // bit 0 enabled
+  sChar* UserLayerName;
+  sChar* Title;
+  sChar* Notes;
+  int32_t BodyCommonFlags;  // bits 0-1 are shared by the discrete and spaced outlines
+  int32_t BodyFlags;
+  int32_t ChassisCommonFlags;
+  int32_t ChassisFlags;
+  int32_t SymbolFlags;
 };
 
 struct SubReportDiscreteOffset {  // struct id 549
@@ -270,3 +287,13 @@ int32_t AddDefaultServiceSubReports(DrawingSettings* settings, MainReport* first
                                     int32_t attribTypeId, int32_t distance1, int32_t distance2);
 // Frees what a block holds (its cached outline and both layer names); 1.
 int32_t ReleaseReportAttribs(ReportAttribDetails* block);
+// Frees a legacy report with its texts and clears the pointer; 1.
+int32_t ReleaseReportDetails(ReportDetails** report);
+// Gives the default main report number `index` (1-4, in the order of the
+// four built-in reports: body and chassis envelopes, spaced vehicle outlines,
+// hatched body envelope, clearance envelope) its display flags: reports 2-4
+// are switched off; report 2 shows the spaced outlines of the body (outline
+// group -2) and hides the chassis envelope, report 3 hatches the body
+// envelope and hides the chassis envelope, report 4 shows the first envelope
+// offset of the body. Report 1 keeps what it copied. 1.
+int32_t SetDefaultMainReportDisplayFlags(MainReport* report, int32_t index);

@@ -83,13 +83,13 @@ void ReleaseChain(LinkedList* list) {
 
 void FreeDrawingSettings(DrawingSettings* settings) {
   settings->ReleaseInProgress = 1;
-  ReleaseChain(&settings->ScriptCommands);
+  ReleaseScriptCommands(&settings->ScriptCommands);
   ReleaseDrawingSettings(&settings->ParentSettings);
   DropEach(&settings->MainReports, ReleaseMainReport);
   ReleaseMainReportContents(&settings->DefaultMainReportSettings);
-  ReleaseChain(&settings->Animations);
+  ReleaseAnimations(&settings->Animations);
   settings->CurrentAnimation = nullptr;
-  ReleaseChain(&settings->AnimationViews);
+  ReleaseAnimationViews(&settings->AnimationViews);
   while (void* head = settings->Objects.Head) {
     // An object that cannot be dropped by its kind is taken out and freed,
     // so that the list always empties.
@@ -285,5 +285,58 @@ int32_t ReleaseDrawingSettings(DrawingSettings** settings) {
   --record->UsedCounter;
   if (record->UsedCounter <= 0 && !record->NewerDataFlag) FreeDrawingSettings(record);
   *settings = nullptr;
+  return 1;
+}
+
+int32_t ReleaseScriptCommands(LinkedList* commands) {
+  if (commands) ReleaseChain(commands);
+  return 1;
+}
+
+int32_t ReleaseAnimationViews(LinkedList* views) {
+  if (!views) return 1;
+  for (void* view = views->Head; view; view = HeaderOf(view)->Next)
+    CopyTosChar(kSource, __LINE__, &static_cast<AnimationView*>(view)->Name, nullptr);
+  ReleaseChain(views);
+  return 1;
+}
+
+int32_t ReleaseAnimations(LinkedList* animations) {
+  if (!animations) return 1;
+  for (void* item = animations->Head; item; item = HeaderOf(item)->Next) {
+    auto* animation = static_cast<Animation*>(item);
+    for (void* path = animation->Paths.Head; path; path = HeaderOf(path)->Next) {
+      ReleaseChain(&static_cast<AnimationPath*>(path)->Delays);
+      ReleaseChain(&static_cast<AnimationPath*>(path)->SubReports);
+    }
+    ReleaseChain(&animation->Paths);
+    ReleaseChain(&animation->Commands);
+  }
+  ReleaseChain(animations);
+  return 1;
+}
+
+int32_t ReleaseDrawingSettingsContents(DrawingSettings* settings, bool reports) {
+  if (!settings) return 1;
+  if (settings->VehiclePool) CloseLibraryDatabase(nullptr, &settings->VehiclePool);
+  settings->VehiclePool = nullptr;
+  DropParkingLayoutStandardFile(&settings->ParkingStandardPool);
+  DropBoardingBridgeLibraryFile(&settings->BoardingBridgePool);
+  DropJunctionStandardFile(&settings->JunctionStandardPool);
+  ReleaseScriptCommands(&settings->ScriptCommands);
+  ReleaseAnimations(&settings->Animations);
+  settings->CurrentAnimation = nullptr;
+  ReleaseAnimationViews(&settings->AnimationViews);
+  DropEach(&settings->ParkingLayoutZones, DropParkingLayoutZone);
+  ReleaseChain(&settings->PolylineRecords);
+  CopyTosChar(kSource, __LINE__, &settings->SurfaceName, nullptr);
+  CopyTosChar(kSource, __LINE__, &settings->EGSurfaceName, nullptr);
+  CopyTosChar(kSource, __LINE__, &settings->ArcadyFilePath, nullptr);
+  if (reports) {
+    DropEach(&settings->MainReports, ReleaseMainReport);
+    ReleaseMainReportContents(&settings->DefaultMainReportSettings);
+    ReleasePathGraphics(&settings->DefaultPathGraphicSettings);
+    DropReportStylesList(&settings->ReportingStyles);
+  }
   return 1;
 }

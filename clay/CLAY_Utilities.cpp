@@ -11,20 +11,13 @@
 
 namespace {
 
-// Sections made once and kept to process exit, so that late callers still
-// find them.
-platform::CriticalSection& FormatStringSection() {
-  static auto* section = new platform::CriticalSection;
-  return *section;
-}
-platform::CriticalSection& NarrowBufferSection() {
-  static auto* section = new platform::CriticalSection;
-  return *section;
-}
-platform::CriticalSection& WideBufferSection() {
-  static auto* section = new platform::CriticalSection;
-  return *section;
-}
+// Sections kept to process exit, so that late callers still find them.
+struct FormatStringTag;
+struct NarrowBufferTag;
+struct WideBufferTag;
+platform::CriticalSection& FormatStringSection() { return platform::KeptCriticalSection<FormatStringTag>(); }
+platform::CriticalSection& NarrowBufferSection() { return platform::KeptCriticalSection<NarrowBufferTag>(); }
+platform::CriticalSection& WideBufferSection() { return platform::KeptCriticalSection<WideBufferTag>(); }
 
 char16_t formatStringBuffers[kFormatStringBuffers][kFormatStringChars];
 int16_t bufferIndex = 0;

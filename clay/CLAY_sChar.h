@@ -12,6 +12,8 @@
 #include <string>
 
 #include "Slots.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
 
 constexpr int32_t kStructIdsChar = 701;
 
@@ -44,3 +46,30 @@ int32_t CoreResourceIDTosCharFormat(const char* file, int32_t line, sChar** stri
 
 // The text of a string as an owned copy (empty for null).
 std::u16string sCharString(const sChar* string);
+
+// A new record of type T (a record with an sChar* member Name) with its
+// struct id, named when a name is given; null when the record or its name
+// cannot be allocated.
+template <typename T>
+T* NewNamedRecord(int32_t structId, const char16_t* name, const char* file, int32_t line) {
+  T* record = AllocateRecord<T>(structId, file, line);
+  if (!record || !name || !name[0]) return record;
+  CopyTosChar(file, line, &record->Name, name);
+  if (!record->Name) {
+    ReleaseMemory(record, file, line);
+    return nullptr;
+  }
+  return record;
+}
+
+// Frees a named record's name, takes the record out of its list, frees it and
+// clears the caller's pointer. What else the record owns is the caller's to
+// free first.
+template <typename T>
+void ReleaseNamedRecord(T** record, const char* file, int32_t line) {
+  if (!record || !*record) return;
+  CopyTosChar(file, line, &(*record)->Name, nullptr);
+  RemoveFromList(*record);
+  ReleaseMemory(*record, file, line);
+  *record = nullptr;
+}

@@ -8,6 +8,8 @@
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataVersion.h"
 #include "db/DB_HostData.h"
+#include "db/DB_Library.h"
+#include "db/DB_SettingsRecords.h"
 #include "db/DB_StreamJson.h"
 #include "drv/DRV_PATH.h"
 #include "dwg/DWG_Drawing.h"
@@ -112,13 +114,39 @@ int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader) {
 // ---------------------------------------------------------------------------
 // Libraries and standards
 
-int32_t ReadLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t, LibraryFileDetails* library) {
-  return ReadFileRecordSet(reader, library, StreamTrailerKind::Library);
+int32_t ReadLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
+                                     LibraryFileDetails* library) {
+  if (!reader) return -1;
+  if (reader->Status != 1) return reader->Status;
+  if (!library) return Refuse(reader, -1);
+  if (ReadLibraryDataVersionFromStream(reader) != 1) return reader->Status;
+  // The library's records, each introduced by its "ObjectType", up to 0.
+  void* last = nullptr;
+  while (reader->Status == 1) {
+    int32_t type = 0;
+    if (ReadLongFromStream(reader, u"ObjectType", &type) != 1 || type == 0) break;
+    if (type == kStructIdLibraryFileDetails)
+      ReadLibraryHeaderFromStream(reader, key, option, library);
+    else
+      ReadLibraryObjectFromStream(reader, key, type, &last, library);
+  }
+  ReadTrailer(reader, StreamTrailerKind::Library);
+  if (reader->Status == 1) ValidateLibrary(library);
+  return reader->Status;
 }
 
 int32_t WriteLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library) {
-  if (writer && writer->Status == 1 && !library) writer->Status = -1;
-  return WriteFileRecordSet(writer, key, StreamTrailerKind::Library);
+  if (!writer) return -1;
+  if (writer->Status != 1) return writer->Status;
+  if (!library) {
+    writer->Status = -1;
+    return -1;
+  }
+  WriteCurrentDataVersion(writer, kCurrentDataVersion);
+  WriteLongToStream(writer, u"ObjectType", kStructIdLibraryFileDetails);
+  WriteLibraryDataToStream(writer, key, library);
+  WriteLongToStream(writer, u"ObjectType", 0);
+  return WriteStreamTrailer(writer, StreamTrailerKind::Library);
 }
 
 int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,

@@ -22,6 +22,10 @@ struct LibraryFileDetails;
 struct LibraryStandardFile;
 struct ParkingLayoutStandardFile;
 
+// A vehicle library: "DataVersion", "ObjectType" 100 with the library header
+// and then each record of the library with its own "ObjectType", "ObjectType"
+// 0, and in binary the trailer of the library kind.
+//
 // The "DataVersion" at the start of a library or standard file's record set,
 // into the reader: newer than this build's prints message 10242 with the
 // version's text and gives -16; 0 gives -1; 10 or below 300 (a beta or

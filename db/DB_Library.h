@@ -1,11 +1,14 @@
 #pragma once
 // Vehicle libraries (LibraryFileDetails, struct id 100): the in-memory pool
-// that every DrawingSettings owns and the libraries opened from files. The
-// slot services (CreateLibraryDatabaseInMemory, CloseLibraryDatabase) are
-// declared in Slots.h.
+// that every DrawingSettings owns and the libraries opened from files, which
+// the global list LibraryDatabases holds. The slot services
+// (CreateLibraryDatabaseInMemory, OpenLibraryDatabase, CloseLibraryDatabase,
+// RemoveObjectMapCaches) are declared in Slots.h.
 #include <cstdint>
 
 #include "Slots.h"
+
+struct User;
 
 constexpr int32_t kStructIdLibraryFileDetails = 100;
 constexpr int32_t kLibraryPathChars = 512;
@@ -21,4 +24,12 @@ struct LibraryFileDetails {  // struct id 100
   uint16_t Flags;       // the low 8 bits travel in a data file's header
   uint8_t JsonRecordRead;  // set by the library's JSON record reader
   int32_t IDCounter;  // the last number handed out to records numbered by the pool
+  LinkedList Users;   // User (struct id 114)
 };
+
+// Post-read validation of a library: numbers handed out later stay above
+// every number read. 1; -1 for none.
+int32_t ValidateLibrary(LibraryFileDetails* library);
+
+// Frees a user with its texts and clears the pointer; 1.
+int32_t ReleaseUser(User** user);

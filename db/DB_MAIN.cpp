@@ -50,6 +50,8 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   StoreSlot<1117>(record, ReadMicroStationCADObjectIDFromStream);
   StoreSlot<1130>(record, DropHostInterfaceData);
   StoreSlot<997>(record, CreateLibraryDatabaseInMemory);
+  StoreSlot<999>(record, OpenLibraryDatabase);
+  StoreSlot<1071>(record, RemoveObjectMapCaches);
   StoreSlot<1001>(record, CloseLibraryDatabase);
   StoreSlot<1138>(record, DropCorvaldCadEntityData);
   return 1;
@@ -58,6 +60,10 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
 int32_t ShutDownDatabase() {
   if (!Settings) return 1;
   NotifyShutDown(u"DB");
+  while (void* head = Settings->LibraryDatabases.Head) {
+    auto* library = static_cast<LibraryFileDetails*>(head);
+    if (CloseLibraryDatabase(nullptr, &library) == -1 || Settings->LibraryDatabases.Head == head) break;
+  }
   Settings->ModuleDown[kDownDB] = 1;
   *SlotCell(Settings, 996) = nullptr;
   return 1;

@@ -1,7 +1,9 @@
 // Registration, identification and shut-down of the DRV module.
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "clay/CLAY_Lists.h"
 #include "drv/DRV_DWGCODE.h"
+#include "drv/DRV_PATH.h"
 
 int32_t DRVSystemSize() { return kSystemSize; }
 int32_t DRVSystemDebug() { return 0; }
@@ -26,6 +28,13 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
 int32_t ShutDownDrive() {
   if (!Settings) return 1;
   NotifyShutDown(u"DRV");
+  while (void* head = Settings->FreeFloatingPathPoints.Head) {
+    auto* holder = static_cast<PathPointBufferHolder*>(head);
+    ReleaseListMemory(holder->Buffers.Head, nullptr, "..\\drv\\DRV_MAIN", __LINE__);
+    holder->Buffers = LinkedList();
+    RemoveFromList(holder);
+    ReleaseMemory(holder, "..\\drv\\DRV_MAIN", __LINE__);
+  }
   Settings->ModuleDown[kDownDRV] = 1;
   *SlotCell(Settings, 904) = nullptr;
   return 1;

@@ -21,6 +21,14 @@ struct PathHeader {  // struct id 203
   HostInterfaceData HostData;
 };
 
+// A node of the global list of free-floating path points: the point
+// buffers kept for vehicles of one unit count.
+constexpr int32_t kStructIdPathPointBufferHolder = 211;
+struct PathPointBufferHolder {  // struct id 211
+  StructHeader Header;
+  LinkedList Buffers;
+};
+
 // Steering of one direction of travel (forwards, reverse).
 struct PathModelSteering {
   int32_t SelectedMode;

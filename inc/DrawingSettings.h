@@ -8,6 +8,7 @@
 #include "clay/CLAY_Reports.h"
 #include "drv/DRV_PATH.h"
 #include "host/common/HOST_CorvaldCadEntity.h"
+#include "sPoint.h"
 
 struct BoardingBridgeLibraryFile;
 struct LibraryFileDetails;
@@ -20,6 +21,96 @@ constexpr int32_t kStructIdDrawingSettings = 500;
 constexpr int32_t kDrawingSettingsPathChars = 512;
 constexpr int32_t kDrawingSettingsNameChars = 256;
 constexpr int32_t kDrawingSettingsNotesChars = 1024;
+
+// Records that the settings own besides their reports, styles and pools.
+constexpr int32_t kStructIdScriptCommandDetails = 210;
+constexpr int32_t kStructIdAnimation = 420;
+constexpr int32_t kStructIdAnimationCommand = 421;
+constexpr int32_t kStructIdAnimationPath = 422;
+constexpr int32_t kStructIdAnimationDelay = 423;
+constexpr int32_t kStructIdAnimationSubReport = 424;
+constexpr int32_t kStructIdAnimationView = 426;
+constexpr int32_t kSettingsTextChars = 256;
+constexpr int32_t kSettingsCommandChars = 1024;
+// An animation sub-report names at most this many outlines.
+constexpr int32_t kAnimationOutlineIds = 501;
+
+// One command of the drawing's driving script.
+struct ScriptCommandDetails {  // struct id 210
+  StructHeader Header;
+  char16_t Command[kSettingsCommandChars];
+};
+
+// A named view of the animations.
+struct AnimationView {  // struct id 426
+  StructHeader Header;
+  int32_t ID;
+  sChar* Name;
+  int32_t Flags;
+  int32_t ImageStyle;
+  sPoint Camera;
+  sPoint Target;
+  sPoint ViewDir;
+  double FrontClipDistance;
+  double BackClipDistance;
+  double LensLength;
+  double ViewHeight;
+  double ViewWidth;
+  double ViewTwist;
+};
+
+// An animation of the drawing: its commands and the paths it drives.
+struct Animation {  // struct id 420
+  StructHeader Header;
+  char16_t Title[kSettingsTextChars];
+  int32_t AnimateIn3D;
+  int32_t CurrentIDCounter;  // the last number given to one of its paths
+  LinkedList Commands;       // AnimationCommand
+  LinkedList Paths;          // AnimationPath
+};
+
+struct AnimationCommand {  // struct id 421
+  StructHeader Header;
+  int32_t PositionX;
+  int32_t PositionY;
+  int32_t Width;   // micrometres
+  int32_t Height;
+  double Time;
+  int32_t Type;
+  char16_t Command[kSettingsCommandChars];
+  double PauseTime;
+  int32_t ObjectID;
+};
+
+struct AnimationPath {  // struct id 422
+  StructHeader Header;
+  int32_t ID;
+  int32_t PathID;      // the object number of the driving path
+  PathHeader* Path;    // that path in the drawing's object list, or none
+  char16_t PathTitle[kSettingsTextChars];
+  double HiddenDistanceAtStartOfPath;
+  double HiddenDistanceAtEndOfPath;
+  double AnimationStartDelay;
+  int32_t AnimationFlags;
+  char16_t VehicleSideText[kSettingsTextChars];
+  LinkedList Delays;      // AnimationDelay
+  LinkedList SubReports;  // AnimationSubReport
+};
+
+struct AnimationDelay {  // struct id 423
+  StructHeader Header;
+  double Distance;
+  double DelayTime;
+};
+
+struct AnimationSubReport {  // struct id 424
+  StructHeader Header;
+  int32_t SubReportType;
+  int32_t Enabled;
+  int32_t Colour;
+  // The outlines shown, up to the first 0 (all of them when none is 0).
+  int32_t OutlineOMID[kAnimationOutlineIds];
+};
 
 struct DrawingSettings {  // struct id 500
   StructHeader Header;  // links the record into the settings list of the global record
@@ -109,11 +200,11 @@ struct DrawingSettings {  // struct id 500
 
   char16_t ScriptFileName[kDrawingSettingsPathChars];
   int32_t ScriptCommandChanged;
-  LinkedList ScriptCommands;
+  LinkedList ScriptCommands;  // ScriptCommandDetails
 
-  LinkedList Animations;
-  void* CurrentAnimation;
-  LinkedList AnimationViews;
+  LinkedList Animations;         // Animation
+  Animation* CurrentAnimation;   // one of them, or none
+  LinkedList AnimationViews;     // AnimationView
   int32_t AnimationSetViewAngle;
   int32_t AnimationSetViewOnlyWhenNotDefined;
   int32_t AnimationViewAngle;

@@ -10,6 +10,7 @@
 #include "SystemSettings.h"
 
 struct DwgScreenSettings;
+struct sChar;
 
 using SlotFn = void (*)();  // a filled slot holds a function of the slot's own signature
 using WindowHandle = void*;
@@ -129,6 +130,9 @@ struct GlobalVariables {
   char16_t CachedDataDir[512];
   char16_t ScriptsDir[512];
   LinkedList AutoloadLibraries;
+  // Set once the shared data folder was found missing; stays set for the
+  // process, and the local cache is used meanwhile.
+  int32_t SharedDataUnavailable;
   LinkedList ScalingUnits;
   int32_t MeasurementSystem;  // 1 metric, 2 imperial
   LinkedList FreeFloatingPathPoints;
@@ -167,6 +171,13 @@ struct GlobalVariables {
 
   LinkedList FeatureLineCodes;
   uint8_t JTNRegistered;
+};
+
+// A localised feature-line code of the road-design host (struct id 370),
+// loaded by the extensions into FeatureLineCodes: three texts.
+struct FeatureLineCode {
+  StructHeader Header;
+  sChar* Texts[3];
 };
 
 // The global-data check value of this build's declaration.

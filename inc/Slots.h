@@ -19,6 +19,7 @@
 
 // Records named by signatures in the table.
 struct AirportStand;
+struct AutoloadLibrary;
 struct BoardingBridgeLibraryFile;
 struct CADObjectIdentifier;
 struct CorvaldCadEntity;
@@ -31,13 +32,17 @@ struct DwgScreenSettings;
 struct EquationData;
 struct FollowPts;
 struct HostInterfaceData;
+struct JunctionStandard;
+struct JunctionStandardGroup;
 struct LibraryFileDetails;
 struct LibraryStandardFile;
 struct LineTypeDetails;
 struct LineWeightDetails;
 struct MainReport;
 struct NamedCadObject;
+struct ParkingLayoutStandard;
 struct ParkingLayoutStandardFile;
+struct ParkingLayoutStandardGroup;
 struct ParkingLayoutZone;
 struct ParkingRowDetails;
 struct PathGraphicDetails;
@@ -45,6 +50,7 @@ struct PathHeader;
 struct PathModel;
 struct ReadStreamDetails;
 struct ReportAttribDetails;
+struct ReportDetails;
 struct ReportingStyle;
 struct sChar;
 struct sMatrix;

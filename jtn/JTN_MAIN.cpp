@@ -21,7 +21,10 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<1371>(record, ShutDownJTN);
   StoreSlot<1378>(record, CreateJunction);
   StoreSlot<1396>(record, DropJunctionStandardFile);
+  StoreSlot<1402>(record, ValidateJunctionStandardFile);
   StoreSlot<1404>(record, NewJunctionStandardFile);
+  StoreSlot<1405>(record, NewJunctionStandardGroup);
+  StoreSlot<1406>(record, NewJunctionStandard);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   return 1;
@@ -30,6 +33,17 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
 int32_t ShutDownJTN() {
   if (!Settings) return 1;
   NotifyShutDown(u"JTN");
+  // The junction editor, the capacity-program link, the linage information
+  // and the roundabout report window of the user-interface module close
+  // first.
+  EditJunction(nullptr, -99, -99, 0, nullptr);
+  DropArcadyLink(1);
+  ReleaseLinageInfoData();
+  ShowRoundaboutReportDialog(nullptr, 1);
+  while (void* head = Settings->JunctionStandards.Head) {
+    auto* file = static_cast<LibraryStandardFile*>(head);
+    if (DropJunctionStandardFile(&file) == -1 || Settings->JunctionStandards.Head == head) break;
+  }
   Settings->ModuleDown[kDownJTN] = 1;
   return 1;
 }

@@ -1,31 +1,97 @@
 #include "jtn/JTN_Standards.h"
 
+#include <algorithm>
+
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 
 namespace {
 constexpr char kSource[] = "..\\jtn\\JTN_Standards";
+constexpr int32_t kUnnamedMessage = 10420;  // "(Unnamed)"
+constexpr int32_t kRenumberedFlag = 0x1000;
+
+bool IsStandard(const void* item) {
+  const int32_t kind = HeaderOf(item)->StructID;
+  return kind == kStructIdJunctionStandardRoundabout || kind == kStructIdJunctionStandardIntersection;
+}
+
+// Standards and groups share their leading fields.
+JunctionStandard* AsItem(void* item) { return static_cast<JunctionStandard*>(item); }
+
+int32_t ParentIdOf(LibraryStandardFile* file, void* parent) {
+  if (!parent || parent == file) return 0;
+  return HeaderOf(parent)->StructID == kStructIdJunctionStandardGroup ? AsItem(parent)->ID : 0;
+}
 }  // namespace
 
 LibraryStandardFile* NewJunctionStandardFile(DrawingSettings*, const char16_t* name) {
-  auto* file = AllocateRecord<LibraryStandardFile>(kStructIdJunctionStandardFile, kSource, __LINE__);
-  if (!file) return nullptr;
-  if (name && name[0]) {
-    CopyTosChar(kSource, __LINE__, &file->Name, name);
-    if (!file->Name) {
-      ReleaseMemory(file, kSource, __LINE__);
-      return nullptr;
-    }
-  }
-  return file;
+  return NewNamedRecord<LibraryStandardFile>(kStructIdJunctionStandardFile, name, kSource, __LINE__);
 }
 
 int32_t DropJunctionStandardFile(LibraryStandardFile** file) {
   if (!file || !*file) return 1;
   LibraryStandardFile* dropping = *file;
+  while (void* head = dropping->Items.Head) DropJunctionStandardItem(&head);
+  if (dropping->FilePath[0]) UnlockCorvaldFile(dropping->FilePath);
+  ReleaseNamedRecord(file, kSource, __LINE__);
+  return 1;
+}
+
+JunctionStandard* NewJunctionStandard(LibraryStandardFile* file, int32_t kind, void* parent, DrawingSettings*,
+                                      const JunctionStandard* source) {
+  if (!file || (kind != kStructIdJunctionStandardRoundabout && kind != kStructIdJunctionStandardIntersection))
+    return nullptr;
+  auto* standard = static_cast<JunctionStandard*>(
+      AllocateMemory(kind, static_cast<int32_t>(sizeof(JunctionStandard)), kSource, __LINE__));
+  if (!standard) return nullptr;
+  standard->File = file;
+  standard->ID = ++file->IDCounter;
+  standard->ParentID = ParentIdOf(file, parent);
+  if (source) CopysChars(kSource, __LINE__, &standard->Name, source->Name);
+  AddToLList(standard, &file->Items);
+  return standard;
+}
+
+JunctionStandardGroup* NewJunctionStandardGroup(LibraryStandardFile* file, void* parent, const char16_t* name) {
+  if (!file) return nullptr;
+  auto* group = AllocateRecord<JunctionStandardGroup>(kStructIdJunctionStandardGroup, kSource, __LINE__);
+  if (!group) return nullptr;
+  group->File = file;
+  group->ID = ++file->IDCounter;
+  group->ParentID = ParentIdOf(file, parent);
+  if (name && name[0])
+    CopyTosChar(kSource, __LINE__, &group->Name, name);
+  else
+    CoreResourceIDTosChar(kSource, __LINE__, &group->Name, kUnnamedMessage);
+  AddToLList(group, &file->Items);
+  return group;
+}
+
+int32_t DropJunctionStandardItem(void** item) {
+  if (!item || !*item) return 1;
+  JunctionStandard* dropping = AsItem(*item);
   CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
   RemoveFromList(dropping);
   ReleaseMemory(dropping, kSource, __LINE__);
-  *file = nullptr;
+  *item = nullptr;
+  return 1;
+}
+
+int32_t ValidateJunctionStandardFile(LibraryStandardFile* file) {
+  if (!file) return -1;
+  for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next)
+    file->IDCounter = std::max(file->IDCounter, AsItem(item)->ID);
+  // A standard whose number an earlier one already has gets a new number
+  // above every other.
+  for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
+    if (!IsStandard(item)) continue;
+    for (void* earlier = file->Items.Head; earlier != item; earlier = HeaderOf(earlier)->Next) {
+      if (!IsStandard(earlier) || AsItem(earlier)->ID != AsItem(item)->ID) continue;
+      AsItem(item)->ID = ++file->IDCounter;
+      file->Flags |= kRenumberedFlag;
+      break;
+    }
+  }
   return 1;
 }

@@ -29,6 +29,10 @@ int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, 
 int32_t ShutDownPBB() {
   if (!Settings) return 1;
   NotifyShutDown(u"PBB");
+  while (void* head = Settings->BoardingBridgeLibraries.Head) {
+    auto* library = static_cast<BoardingBridgeLibraryFile*>(head);
+    if (DropBoardingBridgeLibraryFile(&library) == -1 || Settings->BoardingBridgeLibraries.Head == head) break;
+  }
   Settings->ModuleDown[kDownPBB] = 1;
   return 1;
 }

@@ -1,37 +1,102 @@
 #include "prk/PRK_LayoutStandard.h"
 
+#include <algorithm>
+
 #include "DrawingSettings.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
 
 namespace {
 constexpr char kSource[] = "..\\prk\\PRK_LayoutStandard";
-constexpr int32_t kUnnamedMessage = 10429;  // "(Unnamed)"
+constexpr int32_t kUnnamedMessage = 10429;       // "(Unnamed)" of a zone
+constexpr int32_t kUnnamedRecordMessage = 10420;  // "(Unnamed)" of a group
+
+int32_t ParentIdOf(ParkingLayoutStandardFile* file, void* parent) {
+  if (!parent || parent == file) return 0;
+  if (HeaderOf(parent)->StructID == kStructIdParkingLayoutStandardGroup)
+    return static_cast<ParkingLayoutStandardGroup*>(parent)->ID;
+  return 0;
+}
 }  // namespace
 
 ParkingLayoutStandardFile* NewParkingLayoutStandardFile(DrawingSettings*, const char16_t* name) {
-  auto* file = AllocateRecord<ParkingLayoutStandardFile>(kStructIdParkingLayoutStandardFile, kSource, __LINE__);
-  if (!file) return nullptr;
-  if (name && name[0]) {
-    CopyTosChar(kSource, __LINE__, &file->Name, name);
-    if (!file->Name) {
-      ReleaseMemory(file, kSource, __LINE__);
-      return nullptr;
-    }
-  }
-  return file;
+  return NewNamedRecord<ParkingLayoutStandardFile>(kStructIdParkingLayoutStandardFile, name, kSource, __LINE__);
 }
 
 int32_t DropParkingLayoutStandardFile(ParkingLayoutStandardFile** file) {
   if (!file || !*file) return 1;
   ParkingLayoutStandardFile* dropping = *file;
-  ReleaseListMemory(dropping->Standards.Head, nullptr, kSource, __LINE__);
-  dropping->Standards = LinkedList();
+  while (void* head = dropping->Standards.Head) {
+    auto* standard = static_cast<ParkingLayoutStandard*>(head);
+    DropParkingLayoutStandard(&standard);
+  }
+  while (void* head = dropping->Groups.Head) {
+    auto* group = static_cast<ParkingLayoutStandardGroup*>(head);
+    DropParkingLayoutStandardGroup(&group);
+  }
+  if (dropping->FilePath[0]) UnlockCorvaldFile(dropping->FilePath);
+  ReleaseNamedRecord(file, kSource, __LINE__);
+  return 1;
+}
+
+ParkingLayoutStandard* NewParkingLayoutStandard(ParkingLayoutStandardFile* file, void* parent, DrawingSettings*,
+                                                const ParkingLayoutStandard* source) {
+  if (!file) return nullptr;
+  auto* standard = AllocateRecord<ParkingLayoutStandard>(kStructIdParkingLayoutStandard, kSource, __LINE__);
+  if (!standard) return nullptr;
+  standard->File = file;
+  standard->ID = ++file->IDCounter;
+  standard->ParentID = ParentIdOf(file, parent);
+  if (source) CopysChars(kSource, __LINE__, &standard->Name, source->Name);
+  AddToLList(standard, &file->Standards);
+  return standard;
+}
+
+int32_t DropParkingLayoutStandard(ParkingLayoutStandard** standard) {
+  if (!standard || !*standard) return 1;
+  ParkingLayoutStandard* dropping = *standard;
   CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
   RemoveFromList(dropping);
   ReleaseMemory(dropping, kSource, __LINE__);
-  *file = nullptr;
+  *standard = nullptr;
+  return 1;
+}
+
+ParkingLayoutStandardGroup* NewParkingLayoutStandardGroup(ParkingLayoutStandardFile* file, void* parent,
+                                                          const char16_t* name) {
+  if (!file) return nullptr;
+  auto* group = AllocateRecord<ParkingLayoutStandardGroup>(kStructIdParkingLayoutStandardGroup, kSource, __LINE__);
+  if (!group) return nullptr;
+  group->File = file;
+  group->ID = ++file->IDCounter;
+  group->ParentID = ParentIdOf(file, parent);
+  if (name && name[0])
+    CopyTosChar(kSource, __LINE__, &group->Name, name);
+  else
+    CoreResourceIDTosChar(kSource, __LINE__, &group->Name, kUnnamedRecordMessage);
+  AddToLList(group, &file->Groups);
+  return group;
+}
+
+int32_t DropParkingLayoutStandardGroup(ParkingLayoutStandardGroup** group) {
+  if (!group || !*group) return 1;
+  ParkingLayoutStandardGroup* dropping = *group;
+  CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
+  RemoveFromList(dropping);
+  ReleaseMemory(dropping, kSource, __LINE__);
+  *group = nullptr;
+  return 1;
+}
+
+int32_t ValidateParkingStandardFile(ParkingLayoutStandardFile* file) {
+  if (!file) return 0;
+  // Numbers handed out later must not repeat one that was read.
+  for (void* item = file->Standards.Head; item; item = HeaderOf(item)->Next)
+    file->IDCounter = std::max(file->IDCounter, static_cast<ParkingLayoutStandard*>(item)->ID);
+  for (void* item = file->Groups.Head; item; item = HeaderOf(item)->Next)
+    file->IDCounter = std::max(file->IDCounter, static_cast<ParkingLayoutStandardGroup*>(item)->ID);
   return 1;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 // Parking layout standard files (struct id 1250), as the pools of the drawing
-// settings hold them, and parking layout zones (struct id 1262). The slot
-// services (NewParkingLayoutStandardFile, DropParkingLayoutStandardFile,
+// settings hold them, with their standards (1251) and groups (1261), and
+// parking layout zones (struct id 1262). The slot services
+// (NewParkingLayoutStandardFile, DropParkingLayoutStandardFile,
+// NewParkingLayoutStandard, DropParkingLayoutStandard,
+// NewParkingLayoutStandardGroup, ValidateParkingStandardFile,
 // NewParkingLayoutZone, DropParkingLayoutZone) are declared in Slots.h.
 #include <cstdint>
 
 #include "Slots.h"
 
 constexpr int32_t kStructIdParkingLayoutStandardFile = 1250;
+constexpr int32_t kStructIdParkingLayoutStandard = 1251;
+constexpr int32_t kStructIdParkingLayoutStandardGroup = 1261;
 constexpr int32_t kStructIdParkingLayoutZone = 1262;
 constexpr int32_t kParkingPathChars = 512;
 
@@ -15,10 +20,29 @@ struct ParkingLayoutStandardFile {  // struct id 1250
   StructHeader Header;
   sChar* Name;
   char16_t FilePath[kParkingPathChars];
-  LinkedList Standards;
+  LinkedList Standards;  // ParkingLayoutStandard
   int32_t AccessLevel;
   int32_t LoadedAccessLevel;
   int32_t Changed;
+  LinkedList Groups;  // ParkingLayoutStandardGroup
+  int32_t IDCounter;  // the last number given to a standard or group of the file
+};
+
+// A parking layout standard; only the fields in use so far are declared.
+struct ParkingLayoutStandard {  // struct id 1251
+  StructHeader Header;
+  ParkingLayoutStandardFile* File;
+  int32_t ID;
+  int32_t ParentID;  // the group it lies in, or 0 for the file
+  sChar* Name;
+};
+
+struct ParkingLayoutStandardGroup {  // struct id 1261
+  StructHeader Header;
+  ParkingLayoutStandardFile* File;
+  int32_t ID;
+  int32_t ParentID;
+  sChar* Name;
 };
 
 struct ParkingLayoutZone {  // struct id 1262
@@ -26,3 +50,4 @@ struct ParkingLayoutZone {  // struct id 1262
   int32_t ID;
   sChar* Name;
 };
+

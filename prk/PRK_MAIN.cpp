@@ -21,9 +21,14 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   StoreSlot<1263>(record, ShutDownParking);
   StoreSlot<1264>(record, CreateParkingRow);
   StoreSlot<1272>(record, NewParkingLayoutStandardFile);
+  StoreSlot<1273>(record, NewParkingLayoutStandardGroup);
+  StoreSlot<1274>(record, NewParkingLayoutStandard);
+  StoreSlot<1275>(record, DropParkingLayoutStandard);
   StoreSlot<1290>(record, NewParkingLayoutZone);
   StoreSlot<1291>(record, DropParkingLayoutZone);
   StoreSlot<1301>(record, DropParkingLayoutStandardFile);
+  StoreSlot<1313>(record, ValidateParkingStandardFile);
+  StoreSlot<1314>(record, DropParkingLayoutStandardGroup);
   RegisterParkingDwgEntityFunctions();
   return 1;
 }
@@ -31,6 +36,10 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
 int32_t ShutDownParking() {
   if (!Settings) return 1;
   NotifyShutDown(u"PRK");
+  while (void* head = Settings->ParkingStandards.Head) {
+    auto* file = static_cast<ParkingLayoutStandardFile*>(head);
+    if (DropParkingLayoutStandardFile(&file) == -1 || Settings->ParkingStandards.Head == head) break;
+  }
   Settings->ModuleDown[kDownPRK] = 1;
   return 1;
 }

@@ -134,3 +134,32 @@ int64_t PerformanceCounter() { return CurrentServices().PerformanceCounter(); }
 int64_t PerformanceFrequency() { return CurrentServices().PerformanceFrequency(); }
 
 }  // namespace platform
+
+namespace platform {
+
+std::u16string AsctimeText(const SystemTime& time) {
+  if (time.Month < 1 || time.Month > 12 || time.Day < 1 || time.Day > 31 || time.Hour < 0 || time.Hour > 23 ||
+      time.Minute < 0 || time.Minute > 59 || time.Second < 0 || time.Second > 60 || time.Year < 1 ||
+      time.Year > 9999)
+    return {};
+  std::tm tm{};
+  tm.tm_year = time.Year - 1900;
+  tm.tm_mon = time.Month - 1;
+  tm.tm_mday = time.Day;
+  tm.tm_hour = time.Hour;
+  tm.tm_min = time.Minute;
+  tm.tm_sec = time.Second;
+  // The weekday follows from the date.
+  const std::time_t seconds = ::timegm(&tm);
+  std::tm normal{};
+  if (seconds == static_cast<std::time_t>(-1) || !gmtime_r(&seconds, &normal)) return {};
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d", kDays[normal.tm_wday], kMonths[normal.tm_mon],
+                normal.tm_mday, normal.tm_hour, normal.tm_min, normal.tm_sec, normal.tm_year + 1900);
+  return Utf8ToUtf16(text);
+}
+
+}  // namespace platform

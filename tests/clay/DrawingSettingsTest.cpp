@@ -272,6 +272,8 @@ TEST_F(DrawingSettingsTest, ReleaseFreesInOrder) {
 
 TEST_F(DrawingSettingsTest, CopyReplacesReportsZonesAndStyles) {
   DrawingSettings& defaults = Settings->DefaultDrawingSettings;
+  // Without the four built-in reports of the start.
+  while (auto* report = static_cast<MainReport*>(defaults.MainReports.Head)) ReleaseMainReport(&report);
   for (int32_t i = 0; i < 2; ++i)
     ASSERT_NE(AddMainReport(1, &defaults, nullptr, &defaults.MainReports.Head, &defaults.MainReports.Tail, nullptr),
               nullptr);
@@ -318,6 +320,7 @@ TEST_F(DrawingSettingsTest, CopyReplacesReportsZonesAndStyles) {
 TEST_F(DrawingSettingsTest, MainReportsAreNumberedAboveTheHighest) {
   DrawingSettings* settings = AllocateDrawingSettings(kDrawingA, 0);
   LinkedList& reports = settings->MainReports;
+  while (auto* report = static_cast<MainReport*>(reports.Head)) ReleaseMainReport(&report);
   MainReport* first = AddMainReport(1, settings, nullptr, &reports.Head, &reports.Tail, nullptr);
   EXPECT_EQ(first->ReportNumber, 1);
   first->ReportNumber = 7;

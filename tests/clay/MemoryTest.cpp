@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
 #include "platform/text.h"
 
 using testing_support::CommandLineCapture;
@@ -59,7 +60,7 @@ TEST_F(MemoryTest, StructIdZeroIsLoggedAndStillAllocated) {
   const auto log = dir.path() / "log.csv";
   Settings->EventLogEnabled = 1;
   const std::u16string path = platform::Utf8ToUtf16(log.string());
-  path.copy(Settings->EventLogPath, path.size());
+  CopyText(Settings->EventLogPath, 512, path);
   void* record = AllocateMemory(0, 16, "test", 1);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(ReadFile(log), "09:05:03.007,..\\clay\\CLAY_MEMORY,611,\r\n");

@@ -27,6 +27,8 @@ class StylesTest : public EngineTest {
     EngineTest::SetUp();
     settings_ = AllocateDrawingSettings(reinterpret_cast<void*>(0x5000), 0);
     ASSERT_NE(settings_, nullptr);
+    // Settings without the styles that the defaults hand on.
+    DropReportStylesList(&settings_->ReportingStyles);
   }
   void TearDown() override {
     SetAllocationFailureHook(nullptr);

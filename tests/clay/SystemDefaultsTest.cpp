@@ -22,6 +22,12 @@ class SystemDefaultsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     CopyText(Settings->ProductApplicationDataDir, 512, u"C:\\Data");
+    // The defaults as before any start: the reports that the start's defaults
+    // made are freed, and nothing has been copied into the active settings.
+    ReleaseMainReportContents(&Settings->DefaultDrawingSettings.DefaultMainReportSettings);
+    ReleaseMainReportContents(&Settings->InternalReport);
+    for (SubReport_Header*& subReport : Settings->InternalSubReports) subReport = nullptr;
+    std::memset(static_cast<void*>(&Settings->ActiveSystemSettings), 0, sizeof(SystemSettings));
   }
 };
 

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "kovex/host.h"
 #include "kovex/kvrx.h"
+#include "platform/folders.h"
 #include "platform/module.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,8 @@ class ObjectEnablerLoadTest : public ::testing::Test {
     kovex::ClearTranscript();
     kovex::SetObjectDBXRegistryKey(kovex::DefaultObjectDBXRegistryKey());
     services_.hostPath = u"/opt/kovex/bin/kovex";
+    // The engine's known folders lie in this test's own folder.
+    platform::SetKnownFolderRoot(U16((dir_.path() / "root").string()));
   }
   void TearDown() override { kovex::SetObjectDBXRegistryKey(kovex::DefaultObjectDBXRegistryKey()); }
   FakeServices services_;

@@ -2,6 +2,7 @@
 
 #include "clay/CLAY_Main.h"
 #include "host/common/HOST_Services.h"
+#include "platform/folders.h"
 
 namespace testing_support {
 
@@ -21,8 +22,11 @@ void RegisterTestHostServices() {
 }
 
 void EngineTest::SetUp() {
+  platform::SetKnownFolderRoot(root_.path().u16string());
   CommandLineCapture().clear();
   ASSERT_EQ(InitialiseCoreModules(1, u"", RegisterTestHostServices, SetDBXProductDetails), 1);
+  // What the start printed is not the test's.
+  CommandLineCapture().clear();
 }
 
 void EngineTest::TearDown() { ShutDown(); }

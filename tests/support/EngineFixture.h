@@ -23,6 +23,8 @@ class EngineTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   FakeServices services_;
+  // Every known folder of the run lies under this folder.
+  TempDir root_;
 };
 
 }  // namespace testing_support

@@ -34,6 +34,19 @@ platform::SystemTime FakeServices::UtcNow() { return now; }
 int64_t FakeServices::PerformanceCounter() { return counter; }
 int64_t FakeServices::PerformanceFrequency() { return frequency; }
 std::u16string FakeServices::LoginName() { return loginName; }
+std::u16string FakeServices::ComputerName() { return computerName; }
+
+bool FakeServices::LocaleMeasurement(std::u16string* text) {
+  if (!measurementAnswers) return false;
+  if (text) *text = measurement;
+  return true;
+}
+
+bool FakeServices::LocaleCountry(int32_t* code) {
+  if (!countryAnswers) return false;
+  if (code) *code = country;
+  return true;
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

@@ -33,6 +33,9 @@ class FakeServices : public platform::DefaultServices {
   int64_t PerformanceCounter() override;
   int64_t PerformanceFrequency() override;
   std::u16string LoginName() override;
+  std::u16string ComputerName() override;
+  bool LocaleMeasurement(std::u16string* text) override;
+  bool LocaleCountry(int32_t* code) override;
 
   std::u16string hostPath;                 // empty: the real executable
   std::vector<RecordedBox> boxes;          // every box shown, in order
@@ -42,6 +45,13 @@ class FakeServices : public platform::DefaultServices {
   int64_t counter = 0;             // performance counter value
   int64_t frequency = 10000000;    // its ticks per second
   std::u16string loginName = u"tester";  // empty: no login name
+  std::u16string computerName = u"testbench";  // empty: no computer name
+  // The locale's answers: metric measure and the United States by default;
+  // a failed query when the flag is cleared.
+  std::u16string measurement = u"0";
+  bool measurementAnswers = true;
+  int32_t country = 1;
+  bool countryAnswers = true;
 
  private:
   platform::Services* previous_;

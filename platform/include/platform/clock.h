@@ -1,6 +1,7 @@
 #pragma once
 // The system clock in UTC and the high-resolution performance counter.
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -11,6 +12,10 @@ struct SystemTime {
 };
 
 PLATFORM_API SystemTime UtcNow();
+
+// The time as the C library's asctime formats it, "Www Mmm dd hh:mm:ss
+// yyyy" (without its line feed); empty for a date that cannot be formatted.
+PLATFORM_API std::u16string AsctimeText(const SystemTime& time);
 
 // A monotonic counter and its ticks per second.
 PLATFORM_API int64_t PerformanceCounter();

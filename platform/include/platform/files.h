@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -32,5 +33,36 @@ PLATFORM_API bool MoveFile(std::u16string_view from, std::u16string_view to);
 PLATFORM_API std::optional<int64_t> FileSizeBytes(std::u16string_view path);
 // Last modification time in seconds since 1970 (UTC).
 PLATFORM_API std::optional<int64_t> FileModifiedSeconds(std::u16string_view path);
+
+// Times as Windows keeps them: 100-nanosecond intervals since 1 January 1601
+// (UTC). The creation time is the file's birth time where the file system
+// records one, else its last-write time.
+struct FileTimes {
+  uint64_t LastWriteTime;
+  uint64_t CreationTime;
+  uint64_t Size;
+};
+PLATFORM_API std::optional<FileTimes> GetFileTimes(std::u16string_view path);
+
+// One entry of a folder listing.
+struct FoundFile {
+  std::u16string Name;  // file name only
+  bool Folder;
+  FileTimes Times;
+};
+// The entries of a folder whose names match the pattern, in name order ("."
+// and ".." excepted). Patterns are "*" (everything), "*.EXT" and "NAME.EXT"
+// with "*" and "?" wildcards, matched without regard to letter case. As on
+// Windows, where the short 8.3 name of a file also answers, a three-letter
+// extension in the pattern also matches longer extensions that begin with
+// it ("*.KTL" lists "x.KTLX"). An empty list for a folder that cannot be read.
+PLATFORM_API std::vector<FoundFile> FindFiles(std::u16string_view folder, std::u16string_view pattern);
+
+// Copies a file; with failIfExists an existing target is left alone and the
+// copy fails.
+PLATFORM_API bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+// Creates a new file holding the bytes; fails when anything of that name
+// already exists (the check and the creation are one step).
+PLATFORM_API bool CreateNewFile(std::u16string_view path, const std::string& bytes);
 
 }  // namespace platform

@@ -1,7 +1,11 @@
 #pragma once
 // Known folders. Every known folder of the machine and of the user (per-machine
 // and per-user application data, documents) is mapped under one root folder,
-// so that a run never touches the real home folder.
+// so that a run never touches the real home folder:
+//   {root}/ProgramData          per-machine application data
+//   {root}/AppData/Roaming      per-user application data (%APPDATA%)
+//   {root}/Documents            the user's documents
+//   {root}/Public/Documents     the public (all users') documents
 #include <string>
 
 #include "platform/platform.h"
@@ -10,5 +14,20 @@ namespace platform {
 
 PLATFORM_API void SetKnownFolderRoot(std::u16string_view root);
 PLATFORM_API std::u16string KnownFolderRoot();
+
+enum class KnownFolder { CommonAppData, RoamingAppData, Documents, PublicDocuments };
+
+// The folder as mapped under the root, without a trailing separator; it is
+// created with its parents when missing (as the shell does when asked to).
+PLATFORM_API std::u16string KnownFolderPath(KnownFolder folder);
+
+// Expands "%NAME%" references as Windows does: APPDATA and PROGRAMDATA name
+// the mapped folders, other names come from the process environment, and a
+// name that is not defined is left as it is.
+PLATFORM_API std::u16string ExpandEnvironmentStrings(std::u16string_view text);
+
+// Creates one folder (its parent must exist). True when it was created;
+// false when it already existed or could not be made.
+PLATFORM_API bool CreateFolder(std::u16string_view path);
 
 }  // namespace platform

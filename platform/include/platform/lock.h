@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide critical sections: re-entrant for the thread that holds them.
 #include <mutex>
+#include <new>
 
 #include "platform/platform.h"
 
@@ -25,5 +26,16 @@ class ScopedLock {
  private:
   CriticalSection& section_;
 };
+
+// A section made on first use in static storage of the calling module and
+// never destroyed: late callers (static destructors, exit hooks) still find
+// it, and it holds no heap memory that an unloaded module would leave
+// behind. One section per Tag type.
+template <typename Tag>
+CriticalSection& KeptCriticalSection() {
+  alignas(CriticalSection) static unsigned char storage[sizeof(CriticalSection)];
+  static CriticalSection* section = new (storage) CriticalSection;
+  return *section;
+}
 
 }  // namespace platform

@@ -25,6 +25,14 @@ class PLATFORM_API Services {
   virtual int64_t PerformanceFrequency() = 0;
   // The user's login name, at most 250 characters; empty when there is none.
   virtual std::u16string LoginName() = 0;
+  // The machine's name; empty when there is none.
+  virtual std::u16string ComputerName() = 0;
+  // The user's measurement system as Windows answers it (LOCALE_IMEASURE):
+  // "0" metric, "1" US measure. False when the query fails.
+  virtual bool LocaleMeasurement(std::u16string* text) = 0;
+  // The user's country as Windows answers it (LOCALE_ICOUNTRY): the
+  // country's international calling code. False when the query fails.
+  virtual bool LocaleCountry(int32_t* code) = 0;
 };
 
 // The real machine. Message boxes are printed on standard output and answered
@@ -41,6 +49,13 @@ class PLATFORM_API DefaultServices : public Services {
   int64_t PerformanceCounter() override;
   int64_t PerformanceFrequency() override;
   std::u16string LoginName() override;
+  std::u16string ComputerName() override;
+  // From the process's own locale: the measurement system of LC_MEASUREMENT
+  // and the territory of LC_MEASUREMENT (else of LANG), as a Linux program
+  // reads them (LC_ALL overrides both). An unknown territory is a failed
+  // country query.
+  bool LocaleMeasurement(std::u16string* text) override;
+  bool LocaleCountry(int32_t* code) override;
 
  protected:
   CursorHandle cursor_ = nullptr;

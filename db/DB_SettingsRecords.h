@@ -1,0 +1,84 @@
+#pragma once
+// The record readers and writers that the drawing settings' record set
+// calls: the path display record, main reports with their sub-reports, the
+// path model, the legacy single-record report, the vehicle pool, and the
+// parking and junction standard pools with their standards and groups.
+//
+// Each takes (stream, key, record ...), enters or begins an object under the
+// key in JSON (the key is ignored in binary), follows the status rule of the
+// streams and gives the stream status. Counts read from a stream are bounded
+// before use. The layouts are the owners' to extend; each writer files what
+// its reader reads, in the same order.
+#include <cstdint>
+
+#include "DrawingSettings.h"
+#include "db/DB_Library.h"
+#include "db/DB_Stream.h"
+#include "jtn/JTN_Standards.h"
+#include "prk/PRK_LayoutStandard.h"
+
+// The most sub-reports a main report, and discrete offsets a sub-report,
+// may hold when read.
+constexpr int32_t kMaxSubReportsRead = 512;
+constexpr int32_t kMaxDiscreteOffsetsRead = 1000;
+
+// The path display record ("DefaultPathGraphicSettings"); line types and
+// line weights are resolved in the settings.
+int32_t WritePathGraphicDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
+                                        const PathGraphicDetails* graphics);
+int32_t ReadPathGraphicDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, PathGraphicDetails* graphics,
+                                         DrawingSettings* settings);
+
+// A main report with its sub-reports; the reader appends the sub-reports it
+// reads to the report.
+int32_t WriteMainReportToStream(WriteStreamDetails* writer, const char16_t* key, const MainReport* report);
+int32_t ReadMainReportFromStream(ReadStreamDetails* reader, const char16_t* key, MainReport* report,
+                                 DrawingSettings* settings, PathHeader* path);
+
+// The path model (drive limits and dynamics).
+int32_t WritePathModelToStream(WriteStreamDetails* writer, const char16_t* key, PathHeader* path,
+                               const PathModel* model);
+int32_t ReadPathModelFromStream(ReadStreamDetails* reader, const char16_t* key, PathHeader* path, PathModel* model,
+                                void* reserved);
+
+// The legacy single-record report of old settings (struct id 501): "ReportNumber",
+// "Flags", "UserLayerName", "Title", "Notes", "BodyCommonFlags", "BodyFlags",
+// "ChassisCommonFlags", "ChassisFlags", "SymbolFlags".
+int32_t ReadReportDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, ReportDetails* legacy,
+                                    DrawingSettings* settings);
+
+// The vehicle pool: its header ("Title", "IDCounter") and its records (its
+// users, "ObjectType" 114 in binary, each through the common user writer).
+// In JSON the pool is one object under the key with its users under "Users";
+// its header reader reads them too.
+int32_t WriteLibraryDataToStream(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library);
+int32_t ReadLibraryHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
+                                    LibraryFileDetails* library);
+// One record of the library of that struct id (users; any other id fails,
+// as a record that cannot be read cannot be passed over).
+int32_t ReadLibraryObjectFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t structId,
+                                    void** lastObject, LibraryFileDetails* library);
+
+// The parking standard pool: "ObjectType" 1250 and the file header, then each
+// group (1261) and each standard (1251). In JSON an object under the key
+// holding the header under "ParkingLayoutStandardFile" and the arrays
+// "StandardGroups" and "Standards".
+int32_t WriteParkingLayoutStandardFileToStream(WriteStreamDetails* writer, const char16_t* key,
+                                               ParkingLayoutStandardFile* pool);
+int32_t ReadParkingLayoutStandardFileFromStream(ReadStreamDetails* reader, const char16_t* key,
+                                                ParkingLayoutStandardFile* pool);
+int32_t ReadParkingLayoutStandardFromStream(ReadStreamDetails* reader, const char16_t* key,
+                                            ParkingLayoutStandard* standard, DrawingSettings* settings);
+int32_t ReadParkingLayoutStandardGroupFromStream(ReadStreamDetails* reader, const char16_t* key,
+                                                 ParkingLayoutStandardGroup* group);
+
+// The junction standard pool: "ObjectType" 1510 and the file record, then
+// each group (1511) and standard (1503, 1507) in the file's order. In JSON an
+// object under the key holding the file record under
+// "RoundaboutStandardFile", groups under "StandardGroups" and standards
+// under "Standards", each standard item with its kind under "StandardKind".
+int32_t WriteJunctionStandardFileToStream(WriteStreamDetails* writer, const char16_t* key, LibraryStandardFile* pool);
+int32_t ReadLibraryStandardFileFromStream(ReadStreamDetails* reader, const char16_t* key, LibraryStandardFile* pool);
+int32_t ReadJunctionStandardFromStream(ReadStreamDetails* reader, const char16_t* key, JunctionStandard* standard);
+int32_t ReadJunctionStandardGroupFromStream(ReadStreamDetails* reader, const char16_t* key,
+                                            JunctionStandardGroup* group);

@@ -1,0 +1,104 @@
+// pathora_example_data ROOT
+//
+// Makes the example data of the console run in a fresh ROOT (anything there
+// before is removed): with every known folder mapped under ROOT as the
+// console maps it,
+//   - the user ini {appdata}\Brindel\Pathora\Settings\ORV.INI with
+//     [Settings] EventLogEnabled=1;
+//   - the settings export file swpa230.KTX beside it, holding the engine's
+//     built-in default drawing settings;
+//   - one library file of each kind that has a reader (vehicle library,
+//     parking standards, boarding bridges, junction standards) in the
+//     product's library folder {machine data}\Brindel\Pathora 2019\Library.
+// The engine that writes them runs under a scratch root of its own, so that
+// ROOT holds nothing else.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "DrawingSettings.h"
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Memory.h"
+#include "db/DB_Library.h"
+#include "host/common/HOST_Services.h"
+#include "jtn/JTN_Standards.h"
+#include "pbb/PBB_Library.h"
+#include "platform/folders.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "prk/PRK_LayoutStandard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string U16(const fs::path& path) { return platform::Utf8ToUtf16(path.string()); }
+
+// Writes the data files with the engine's own writers; true when all went.
+bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder) {
+  bool ok = WriteOutExportedData(&Settings->DefaultDrawingSettings, U16(settingsFolder / "swpa230.KTX").c_str(), 0,
+                                 1, 0) == 1;
+  LibraryFileDetails* vehicles = nullptr;
+  ok = CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Example Vehicles", &vehicles) == 1 && ok;
+  ok = vehicles && WriteOutVehicleLibrary(vehicles, U16(libraryFolder / "Example Vehicles.KTL").c_str()) == 1 && ok;
+  if (vehicles) CloseLibraryDatabase(nullptr, &vehicles);
+  ParkingLayoutStandardFile* parking = NewParkingLayoutStandardFile(nullptr, u"Example Parking Standards");
+  ok = parking && WriteOutParkingStandard(parking, U16(libraryFolder / "Example Parking Standards.KTS").c_str(), 0) == 1 &&
+       ok;
+  DropParkingLayoutStandardFile(&parking);
+  BoardingBridgeLibraryFile* bridges = NewBoardingBridgeLibraryFile(nullptr, u"Example Boarding Bridges");
+  ok = bridges && WriteOutBoardingBridgeLibrary(bridges, U16(libraryFolder / "Example Boarding Bridges.KTB").c_str()) == 1 &&
+       ok;
+  DropBoardingBridgeLibraryFile(&bridges);
+  LibraryStandardFile* junctions = NewJunctionStandardFile(nullptr, u"Example Junction Standards");
+  ok = junctions &&
+       WriteOutJunctionStandard(junctions, U16(libraryFolder / "Example Junction Standards.KTJ").c_str(), 0) == 1 &&
+       ok;
+  DropJunctionStandardFile(&junctions);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: pathora_example_data ROOT\n");
+    return 2;
+  }
+  std::error_code ec;
+  const fs::path root = fs::absolute(argv[1], ec);
+  const fs::path scratch = fs::temp_directory_path(ec) / ("pathora-example-" + std::to_string(::getpid()));
+  fs::remove_all(root, ec);
+  fs::remove_all(scratch, ec);
+  fs::create_directories(root, ec);
+  fs::create_directories(scratch, ec);
+
+  // The folders of the example root, as the engine will find them.
+  platform::SetKnownFolderRoot(U16(root));
+  const fs::path settingsFolder =
+      fs::path(platform::Utf16ToUtf8(platform::KnownFolderPath(platform::KnownFolder::RoamingAppData))) / "Brindel" /
+      "Pathora" / "Settings";
+  const fs::path libraryFolder =
+      fs::path(platform::Utf16ToUtf8(platform::KnownFolderPath(platform::KnownFolder::CommonAppData))) /
+      "Brindel" / "Pathora 2019" / "Library";
+  fs::create_directories(settingsFolder, ec);
+  fs::create_directories(libraryFolder, ec);
+
+  // The engine, started under the scratch root.
+  platform::SetKnownFolderRoot(U16(scratch));
+  bool ok = InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails) == 1;
+  ok = ok && WriteDataFiles(settingsFolder, libraryFolder);
+  ShutDown();
+  fs::remove_all(scratch, ec);
+
+  ok = platform::WritePrivateProfileString(u"Settings", u"EventLogEnabled", u"1", U16(settingsFolder / "ORV.INI")) &&
+       ok;
+  if (!ok) {
+    std::fprintf(stderr, "pathora_example_data: the example data could not be written in %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Example data written in %s\n", root.c_str());
+  return 0;
+}

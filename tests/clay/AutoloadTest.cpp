@@ -1,0 +1,380 @@
+// Library autoload: the list in the user ini, folder scans, reloading of
+// changed files, the shared folder's cache, lock files and the library
+// folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "clay/CLAY_Autoload.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_Library.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+using testing_support::EngineTest;
+using testing_support::U16;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A vehicle library file with its title.
+void WriteVehicleLibrary(const fs::path& path, const char16_t* title) {
+  fs::create_directories(path.parent_path());
+  LibraryFileDetails* library = nullptr;
+  ASSERT_EQ(CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, title, &library), 1);
+  ASSERT_EQ(WriteOutVehicleLibrary(library, U16(path.string()).c_str()), 1);
+  CloseLibraryDatabase(nullptr, &library);
+}
+
+// The please-wait indicator of the user-interface module, recorded.
+struct PleaseWaitRecord {
+  int32_t Shown = 0;
+  int32_t Maximum = 0;
+  int32_t Updates = 0;
+  int32_t Killed = 0;
+};
+PleaseWaitRecord pleaseWait;
+int32_t RecordShow(WindowHandle, const char16_t*, const char16_t*, int32_t maximum, int32_t) {
+  ++pleaseWait.Shown;
+  pleaseWait.Maximum = maximum;
+  return 1;
+}
+int32_t RecordUpdate(int32_t) {
+  ++pleaseWait.Updates;
+  return 1;
+}
+int32_t RecordKill() {
+  ++pleaseWait.Killed;
+  return 1;
+}
+int32_t NeverCancelling() { return 0; }
+
+class AutoloadTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    pleaseWait = {};
+    StoreSlot<1185>(Settings, RecordShow);
+    StoreSlot<1186>(Settings, RecordUpdate);
+    StoreSlot<1187>(Settings, RecordKill);
+    StoreSlot<1191>(Settings, NeverCancelling);
+  }
+  void TearDown() override {
+    MessageBoxesAllowed = false;
+    if (Settings) Settings->UIModule = nullptr;
+    EngineTest::TearDown();
+  }
+
+  fs::path ProductLibrary() const { return fs::path(platform::NativePath(Settings->ProductLibraryDir)); }
+  fs::path UserIni() const { return fs::path(platform::NativePath(Settings->UserINIFile)); }
+
+  // Boxes are shown (and answered by the fake services).
+  void AllowBoxes() {
+    MessageBoxesAllowed = true;
+    Settings->UIModule = reinterpret_cast<ModuleHandle>(this);
+  }
+
+  std::vector<AutoloadLibrary*> Entries() const {
+    std::vector<AutoloadLibrary*> entries;
+    for (void* e = Settings->AutoloadLibraries.Head; e; e = HeaderOf(e)->Next)
+      entries.push_back(static_cast<AutoloadLibrary*>(e));
+    return entries;
+  }
+
+  LibraryFileDetails* OpenLibrary(const std::u16string& title) const {
+    for (void* l = Settings->LibraryDatabases.Head; l; l = HeaderOf(l)->Next)
+      if (sCharString(static_cast<LibraryFileDetails*>(l)->Title) == title) return static_cast<LibraryFileDetails*>(l);
+    return nullptr;
+  }
+};
+
+std::u16string FileNameOf(const AutoloadLibrary* entry) { return U16(platform::NativePath(sCharPtr(entry->FileName))); }
+
+TEST_F(AutoloadTest, TheListComesFromTheUserIniAndGoesBackInKeyOrder) {
+  const std::u16string ini = U16(UserIni().string());
+  auto put = [&](const char16_t* key, const char16_t* value) {
+    ASSERT_TRUE(platform::WritePrivateProfileString(u"Autoload", key, value, ini));
+  };
+  put(u"Autoload_Entries", u"2");
+  put(u"Autoload_1_LibraryType", u"1");
+  put(u"Autoload_1_FileName", u"C:\\Libraries\\Fleet.KTL");
+  put(u"Autoload_1_Name", u"Fleet");
+  put(u"Autoload_1_Location", u"0");
+  put(u"Autoload_1_Load", u"1");
+  put(u"Autoload_1_CheckSum", u"-5");
+  put(u"Autoload_2_LibraryType", u"0");
+  put(u"Autoload_2_FileName", u"C:\\Libraries\\Other.KTL");
+  ASSERT_EQ(LoadAutoloadLibraryListFromINIFile(), 1);
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(sCharString(entries[0]->Name), u"Fleet");
+  EXPECT_EQ(entries[0]->CheckSum, -5);
+  EXPECT_EQ(entries[0]->LibraryType, 1);
+
+  fs::remove(UserIni());
+  ASSERT_EQ(SaveAutoloadLibraryListToINIFile(), 1);
+  const std::string text = ReadText(UserIni());
+  EXPECT_NE(text.find("Autoload_Entries=1\r\n"), std::string::npos);
+  size_t at = 0;
+  for (const char* key : {"Autoload_1_CheckSum=-5", "Autoload_1_Load=1", "Autoload_1_Location=0",
+                          "Autoload_1_LibraryType=1", "Autoload_1_Name=Fleet",
+                          "Autoload_1_FileName=C:\\Libraries\\Fleet.KTL"}) {
+    const size_t found = text.find(key, at);
+    ASSERT_NE(found, std::string::npos) << key << "\n" << text;
+    at = found;
+  }
+}
+
+TEST_F(AutoloadTest, TheChecksumAddsTheWordsOfTheTimesAndTheSize) {
+  const fs::path file = root_.path() / "sum.KTL";
+  std::ofstream(file) << std::string(70000, 'x');
+  const auto times = platform::GetFileTimes(U16(file.string()));
+  ASSERT_TRUE(times.has_value());
+  uint32_t sum = 0;
+  for (uint64_t value : {times->LastWriteTime, times->CreationTime, times->Size})
+    sum += static_cast<uint32_t>(value) + static_cast<uint32_t>(value >> 32);
+  EXPECT_EQ(AutoloadFileCheckSum(U16(file.string()).c_str()), static_cast<int32_t>(sum));
+  EXPECT_EQ(AutoloadFileCheckSum(U16((root_.path() / "none.KTL").string()).c_str()), 0);
+}
+
+TEST_F(AutoloadTest, AFolderScanTakesOnlyTheTypesOwnExtension) {
+  WriteVehicleLibrary(ProductLibrary() / "Fleet.KTL", u"Fleet");
+  fs::copy_file(ProductLibrary() / "Fleet.KTL", ProductLibrary() / "x.KTLX");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(FileNameOf(entries[0]), U16((ProductLibrary() / "Fleet.KTL").string()));
+  EXPECT_EQ(sCharString(entries[0]->Name), u"Fleet");
+  EXPECT_EQ(entries[0]->Location, kLocationProduct);
+  EXPECT_EQ(entries[0]->Loaded, 1);
+  EXPECT_EQ(CountLListElements(&Settings->LibraryDatabases), 1);
+  // A file that cannot be read gets no entry.
+  std::ofstream(ProductLibrary() / "Broken.KTL") << "not a library";
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  EXPECT_EQ(Entries().size(), 1u);
+}
+
+TEST_F(AutoloadTest, ARenamedFileKeepsTheEntryOfItsLibrary) {
+  WriteVehicleLibrary(ProductLibrary() / "Fleet.KTL", u"Fleet");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  AutoloadLibrary* entry = Entries()[0];
+  fs::rename(ProductLibrary() / "Fleet.KTL", ProductLibrary() / "Fleet 2019.KTL");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0], entry);
+  EXPECT_EQ(FileNameOf(entry), U16((ProductLibrary() / "Fleet 2019.KTL").string()));
+}
+
+TEST_F(AutoloadTest, AChangedFileIsReloadedOnceAndKeepsItsNewChecksum) {
+  const fs::path file = root_.path() / "Own" / "Own.KTL";
+  WriteVehicleLibrary(file, u"Own");
+  AutoloadLibrary* entry = AddAutoloadLibrary(0, U16(file.string()).c_str());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Loaded, 1);
+  EXPECT_EQ(entry->CheckSum, AutoloadFileCheckSum(U16(file.string()).c_str()));
+  ASSERT_NE(OpenLibrary(u"Own"), nullptr);
+
+  WriteVehicleLibrary(file, u"Own, second edition");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 1);
+  EXPECT_EQ(pleaseWait.Maximum, 1);
+  EXPECT_EQ(pleaseWait.Killed, 1);
+  EXPECT_EQ(OpenLibrary(u"Own"), nullptr);
+  EXPECT_NE(OpenLibrary(u"Own, second edition"), nullptr);
+  EXPECT_EQ(entry->CheckSum, AutoloadFileCheckSum(U16(file.string()).c_str()));
+  EXPECT_EQ(sCharString(entry->Name), u"Own, second edition");
+
+  pleaseWait = {};
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 0);
+  EXPECT_EQ(CountLListElements(&Settings->LibraryDatabases), 1);
+}
+
+TEST_F(AutoloadTest, ALibraryOpenForEditingIsNotUnloaded) {
+  const fs::path file = root_.path() / "Own" / "Own.KTL";
+  WriteVehicleLibrary(file, u"Own");
+  AutoloadLibrary* entry = AddAutoloadLibrary(0, U16(file.string()).c_str());
+  ASSERT_NE(entry, nullptr);
+  const int32_t checkSum = entry->CheckSum;
+  LibraryFileDetails* library = OpenLibrary(u"Own");
+  ASSERT_NE(library, nullptr);
+  library->AccessLevel = 2;
+  WriteVehicleLibrary(file, u"Own, changed elsewhere");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  EXPECT_EQ(OpenLibrary(u"Own"), library);
+  EXPECT_EQ(entry->Loaded, 1);
+  EXPECT_EQ(entry->CheckSum, checkSum);
+}
+
+TEST_F(AutoloadTest, AUserFileThatCannotLoadStaysMarked) {
+  const fs::path file = root_.path() / "Own" / "Broken.KTL";
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "not a library";
+  AutoloadLibrary* entry = AddAutoloadLibrary(0, U16(file.string()).c_str());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->NotLoadable, 1);
+  EXPECT_EQ(entry->Loaded, 0);
+  EXPECT_EQ(sCharString(entry->Name), u"Broken");
+  EXPECT_EQ(AddAutoloadLibrary(0, U16((root_.path() / "Own" / "notes.txt").string()).c_str()), nullptr);
+}
+
+TEST_F(AutoloadTest, AddingAFolderTwiceEnablesTheExistingEntry) {
+  const fs::path folder = root_.path() / "Team";
+  WriteVehicleLibrary(folder / "Team.KTL", u"Team");
+  AutoloadLibrary* entry = AddAutoloadLibrary(1, U16(folder.string()).c_str());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->LibraryType, kLibraryTypeFolder);
+  EXPECT_EQ(entry->Location, kLocationUserFolders + 1);
+  // Its file was found by the validation that followed.
+  ASSERT_EQ(Entries().size(), 2u);
+  AutoloadLibrary* file = Entries()[1];
+  EXPECT_EQ(file->Location, entry->Location);
+  entry->Load = 0;
+  file->Load = 0;
+  EXPECT_EQ(AddAutoloadLibrary(1, U16(folder.string() + "/").c_str()), nullptr);
+  EXPECT_EQ(Entries().size(), 2u);
+  EXPECT_EQ(entry->Load, 1);
+  EXPECT_EQ(file->Load, 1);
+  // Removing the folder removes its files too.
+  EXPECT_EQ(RemoveAutoloadLibrary(entry), 1);
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(AutoloadTest, TheCacheFollowsTheSharedFolder) {
+  const fs::path shared = root_.path() / "Shared";
+  const fs::path cache = fs::path(platform::NativePath(Settings->CachedDataDir));
+  WriteVehicleLibrary(shared / "Fleet.KTL", u"Fleet, shared");
+  WriteVehicleLibrary(cache / "Fleet.KTL", u"Fleet, old copy");
+  WriteVehicleLibrary(cache / "Gone.KTL", u"Gone");
+  CopyText(Settings->SharedDataDirectory, 512, U16(shared.string()));
+  Settings->CachedSharedDataDirectory = 1;
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  EXPECT_FALSE(fs::exists(cache / "Gone.KTL"));
+  EXPECT_EQ(ReadText(cache / "Fleet.KTL"), ReadText(shared / "Fleet.KTL"));
+  for (const auto& item : fs::directory_iterator(cache)) EXPECT_EQ(item.path().extension(), ".KTL");
+  // The library is read from the cache and keeps the shared folder's path.
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0]->Location, kLocationShared);
+  LibraryFileDetails* library = OpenLibrary(u"Fleet, shared");
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(platform::NativePath(library->FilePath), (shared / "Fleet.KTL").string());
+  EXPECT_TRUE(IsSameLibraryFile(library->FilePath, sCharPtr(Entries()[0]->FileName)));
+}
+
+TEST_F(AutoloadTest, AMissingSharedFolderIsReportedOnceAndTheCacheIsUsed) {
+  AllowBoxes();
+  const fs::path cache = fs::path(platform::NativePath(Settings->CachedDataDir));
+  WriteVehicleLibrary(cache / "Fleet.KTL", u"Fleet, cached");
+  CopyText(Settings->SharedDataDirectory, 512, U16((root_.path() / "Offline").string()));
+  Settings->CachedSharedDataDirectory = 1;
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].Text.rfind(u"Your Shared Data directory is unavailable.", 0), 0u);
+  EXPECT_EQ(services_.boxes[0].Type & 0xF0, platform::MB_ICONWARNING);
+  EXPECT_EQ(Settings->SharedDataUnavailable, 1);
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  EXPECT_EQ(services_.boxes.size(), 1u);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0]->Location, kLocationShared);
+  EXPECT_NE(OpenLibrary(u"Fleet, cached"), nullptr);
+}
+
+TEST_F(AutoloadTest, LockFilesOfLibraries) {
+  const fs::path library = root_.path() / "Team" / "Team.KTL";
+  WriteVehicleLibrary(library, u"Team");
+  const std::u16string path = U16(library.string());
+  const fs::path lock = library.string() + "Locked";
+  int32_t readOnly = 0;
+
+  // The same user on the same machine holds it already the second time.
+  EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 1);
+  const std::string content = ReadText(lock);
+  EXPECT_NE(content.find("[Data]\r\nUser=tester\r\nTime="), std::string::npos);
+  EXPECT_NE(content.find("Machine=testbench"), std::string::npos);
+  EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 0);
+
+  // Another user is asked; a question that can only be printed is a No.
+  services_.loginName = u"other";
+  EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), -1);
+  AllowBoxes();
+  services_.answers = {platform::IDYES, platform::IDNO};
+  EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 1);
+  EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), -1);
+  ASSERT_EQ(services_.boxes.size(), 2u);
+  EXPECT_EQ(services_.boxes[0].Text.rfind(u"This file was unlocked by tester at ", 0), 0u);
+  EXPECT_EQ(services_.boxes[0].Type & 0x0F, platform::MB_YESNO);
+  EXPECT_EQ(readOnly, 0);
+  // Nobody but its holder takes the lock away.
+  EXPECT_EQ(UnlockCorvaldFile(path.c_str()), 1);
+  EXPECT_TRUE(fs::exists(lock));
+  services_.loginName = u"tester";
+  EXPECT_EQ(UnlockCorvaldFile(path.c_str()), 1);
+  EXPECT_FALSE(fs::exists(lock));
+
+  // A lock that cannot be written, and a library that is not there.
+  fs::create_directories(lock);
+  services_.boxes.clear();
+  services_.answers = {platform::IDYES};
+  EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 1);
+  EXPECT_EQ(readOnly, 1);
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].Text.rfind(u"You do not have sufficient access rights to save this file", 0), 0u);
+  services_.answers = {platform::IDNO};
+  EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, U16((root_.path() / "Gone.KTL").string()).c_str(), &readOnly), -1);
+  ASSERT_EQ(services_.boxes.size(), 2u);
+  EXPECT_EQ(services_.boxes[1].Text.rfind(u"Unable to access the current location of this file.", 0), 0u);
+  EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, u"", &readOnly), 1);
+}
+
+TEST_F(AutoloadTest, LibraryFoldersByPosition) {
+  char16_t folder[512];
+  int32_t position = 0;
+  ASSERT_EQ(EnumateSweptonDirectories(&position, folder, 512, u"\\Vehicles"), 1);
+  EXPECT_EQ(std::u16string(folder), std::u16string(Settings->ProductLibraryDir) + u"\\Vehicles");
+  EXPECT_EQ(position, 1);
+  ASSERT_EQ(EnumateSweptonDirectories(&position, folder, 512, u""), 1);
+  EXPECT_EQ(std::u16string(folder), std::u16string(Settings->ActiveSystemSettings.LibraryDirectory));
+  ASSERT_EQ(EnumateSweptonDirectories(&position, folder, 8, u""), 1);
+  EXPECT_EQ(std::u16string(folder), u"");  // too long for the output
+  EXPECT_EQ(position, 3);
+  EXPECT_EQ(EnumateSweptonDirectories(&position, folder, 512, u""), -1);
+  position = 0;
+  EXPECT_EQ(EnumateSweptonDirectories(&position, nullptr, 512, u""), -1);
+}
+
+TEST_F(AutoloadTest, AutoloadLoadsTheEnabledEntriesOfAType) {
+  WriteVehicleLibrary(ProductLibrary() / "Fleet.KTL", u"Fleet");
+  WriteVehicleLibrary(ProductLibrary() / "Spare.KTL", u"Spare");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 2u);
+  // Taken out of the pool; one entry is no longer wanted.
+  for (AutoloadLibrary* entry : Entries()) entry->Loaded = 0;
+  while (auto* library = static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head))
+    CloseLibraryDatabase(nullptr, &library);
+  Entries()[1]->Load = 0;
+  ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 0), 1);
+  EXPECT_NE(OpenLibrary(u"Fleet"), nullptr);
+  EXPECT_EQ(OpenLibrary(u"Spare"), nullptr);
+  EXPECT_EQ(pleaseWait.Shown, 1);
+  EXPECT_EQ(pleaseWait.Maximum, 1);
+}
+
+}  // namespace

@@ -1,0 +1,875 @@
+// Filing of the drawing settings: the newest layout written and read back in
+// binary and JSON, the older layouts written by a test-only legacy writer,
+// the version refusals, and failures that leave the settings as they were.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "LineDetails.h"
+#include "TestSupport.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_Units.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_Library.h"
+#include "db/DB_Password.h"
+#include "db/DB_SettingsRecords.h"
+#include "drv/DRV_PATH.h"
+#include "prk/PRK_LayoutStandard.h"
+#include "tests/db/StreamTestSupport.h"
+
+using stream_test::BufferWriter;
+using stream_test::ByteReader;
+using stream_test::JsonReader;
+using stream_test::JsonWriter;
+using stream_test::RawBytes;
+using testing_support::CommandLineCapture;
+using testing_support::EngineTest;
+
+namespace {
+
+constexpr char kTest[] = "DrawingSettingsFilingTest";
+
+void Text(sChar** target, const char16_t* text) { CopyTosChar(kTest, __LINE__, target, text); }
+
+template <typename T>
+T* Append(int32_t structId, LinkedList* list) {
+  auto* record = AllocateRecord<T>(structId, kTest, __LINE__);
+  AddToLList(record, list);
+  return record;
+}
+
+template <typename T>
+std::vector<T*> Records(const LinkedList& list) {
+  std::vector<T*> records;
+  for (void* r = list.Head; r; r = HeaderOf(r)->Next) records.push_back(static_cast<T*>(r));
+  return records;
+}
+
+ScalingUnitDetails* Unit(int32_t id) {
+  ScalingUnitDetails* unit = nullptr;
+  FindScalingUnitFromID(id, &unit);
+  return unit;
+}
+
+class DrawingSettingsFilingTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    SetPasswordHashIterations(1000);
+    source_ = AllocateDrawingSettings(&sourceOwner_, 0);
+    target_ = AllocateDrawingSettings(&targetOwner_, 0);
+    ASSERT_TRUE(source_ && target_);
+  }
+  void TearDown() override {
+    if (source_) source_->NewerDataFlag = 0;
+    if (target_) target_->NewerDataFlag = 0;
+    ReleaseDrawingSettings(&source_);
+    ReleaseDrawingSettings(&target_);
+    SetPasswordHashIterations(0);
+    EngineTest::TearDown();
+  }
+
+  // Every filed field of the source with a value other than its default,
+  // and one or two records of each kind the settings own.
+  void FillSource();
+
+  DrawingSettings* source_ = nullptr;
+  DrawingSettings* target_ = nullptr;
+  char sourceOwner_ = 0;
+  char targetOwner_ = 0;
+  PathHeader* sourcePath_ = nullptr;
+};
+
+void DrawingSettingsFilingTest::FillSource() {
+  DrawingSettings* s = source_;
+  s->DefaultPathGraphicSettings.ZOrder = 4;
+  s->DefaultPathGraphicSettings.WarningSymbolHeight = 2500000;
+  s->DefaultPathGraphicSettings.PathAttributes.Attributes[1].RGB = 0x123456;
+  Text(&s->DefaultMainReportSettings.Title, u"Default report");
+  s->DefaultModelSettings.LimitSteeringAngle = 41000;
+  s->DefaultModelSettings.Steering[1].SpeedInUnits = 12.5;
+  CopyText(s->ProjectTitle, kDrawingSettingsNameChars, u"Depot");
+  CopyText(s->ProjectNotes, kDrawingSettingsNotesChars, u"North yard, phase 2");
+  s->UseHostDrawingSettings = 0;
+  s->DrawingUnits = Unit(21);
+  s->UnitsPerDrawingUnit = 2.5;
+  s->DrawingUnitsPerMasterUnit = 0.25;
+  s->LibraryUnits = Unit(21);
+  s->LibraryAngularUnits = Unit(40);
+  s->LibrarySpeedUnits = Unit(32);
+  s->LibraryTimeUnits = Unit(50);
+  s->ReportingUnits = Unit(21);
+  s->ReportingAngularUnits = Unit(40);
+  s->ReportingSpeedUnits = Unit(32);
+  s->ReportingTimeUnits = Unit(50);
+  s->VehicleLabelHeight = 1234000;
+  s->PathLabelHeight = 765000;
+  s->PlotConstructionLines = 1;
+  s->SurfaceFlags = 5;
+  Text(&s->SurfaceName, u"Existing ground");
+  s->SurfaceCADObjectID.Present = 72;
+  s->SurfaceCADObjectID.ObjectType = 2000;
+  s->SurfaceCADObjectID.Identity[0] = 9;
+  Text(&s->EGSurfaceName, u"Finished ground");
+  s->EGSurfaceCADObjectID.Present = 72;
+  s->EGSurfaceCADObjectID.Identity[71] = 7;
+  s->AutoCheckScale = 0;
+  s->PromptScale = 0;
+  s->DrivingConvention = 2;
+  s->SkipScaleChecks = 1;
+  s->LayeringConvention = 2;
+  s->LayeringPromptMode = 1;
+  s->LevelNumber = 12;
+  CopyText(s->AnimationLayerName, kDrawingSettingsNameChars, u"ANIM");
+  CopyText(s->CorvaldPathBaseLayerName, kDrawingSettingsNameChars, u"PATH#");
+  s->ScriptCommandChanged = 1;
+  CopyText(s->ScriptFileName, kDrawingSettingsPathChars, u"C:\\Scripts\\depot.scr");
+  s->AnimationSetViewAngle = 15000;
+  s->AnimationSetViewOnlyWhenNotDefined = 0;
+  s->AnimationViewAngle = 45000;
+  s->AnimationRevertOnClose = 0;
+  s->AnimationPerspectiveMode = 0;
+  s->AnimationImageStyle = 3;
+  s->AnimationHideAllLayersDuringAnimation = 0;
+  s->AnimationEnableAccelerationAndDeceleration = 0;
+  s->AnimationAccelerateAtStartOfPath = 0;
+  s->AnimationDecelerateAtEndOfPath = 0;
+  s->AnimationAccelerateAndDecelerateAtPauses = 0;
+  s->AnimationRateOfAcceleration = 2000000;
+  s->AnimationRateOfDeceleration = 3000000;
+  s->Animation3DBlocks = 1;
+
+  // A zone instead of the first one.
+  auto* first = static_cast<ParkingLayoutZone*>(s->ParkingLayoutZones.Head);
+  DropParkingLayoutZone(&first);
+  auto* zone = Append<ParkingLayoutZone>(kStructIdParkingLayoutZone, &s->ParkingLayoutZones);
+  zone->ID = 9;
+  Text(&zone->Name, u"North");
+  for (const char16_t* text : {u"DRIVE 10", u"STOP"})
+    CopyText(Append<ScriptCommandDetails>(kStructIdScriptCommandDetails, &s->ScriptCommands)->Command,
+             kSettingsCommandChars, text);
+
+  // Two main reports of their own.
+  while (auto* report = static_cast<MainReport*>(s->MainReports.Head)) ReleaseMainReport(&report);
+  for (const char16_t* title : {u"Envelopes", u"Outlines"}) {
+    auto* report = Append<MainReport>(kStructIdMainReport, &s->MainReports);
+    Text(&report->Title, title);
+    report->ReportNumber = title[0] == u'E' ? 3 : 5;
+    SubReport_Header* sub = CreateSubReport(report, kSubReportOutlineWithLoci, -2);
+    sub->SpacedOutlineNominalDistance = 1500000;
+    EnvelopesOf(sub)->EnvelopeHatchAngle = 45000;
+  }
+
+  // A user style with two attributes.
+  auto* style = Append<ReportingStyle>(kStructIdReportingStyle, &s->ReportingStyles);
+  style->ID = 1001;
+  // A kind that no built-in style completes with attributes of its own.
+  style->TypeID = 999;
+  style->Flags = 0x0004;
+  Text(&style->Name, u"Site style");
+  Text(&style->LayerNamePrefix, u"SITE-#");
+  style->LevelNumber = 3;
+  for (int32_t id : {20007, 20008}) {
+    auto* attribute = Append<StyleAttrib>(kStructIdStyleAttrib, &style->Attribs);
+    attribute->ID = id;
+    attribute->AttribFlags = 0x0C;
+    attribute->RGB = id == 20007 ? 0x00FF00 : 0x0000FF;
+    attribute->FontID = 2;
+    attribute->FontScale = 1500;
+    Text(&attribute->LayerName, u"+KERB");
+    attribute->HatchAngle = 30000;
+    attribute->HatchSpacing = 250000;
+    attribute->LineType = FindStandardLineType(s, 2);
+    attribute->LineTypeScale = 2000;
+    attribute->LineWeight = FindMatchingLineWeight(s, 5);
+    attribute->LineWeightID = 5;
+  }
+
+  // An animation view, and an animation with a command and a path that
+  // drives the drawing's path number 7.
+  auto* view = Append<AnimationView>(kStructIdAnimationView, &s->AnimationViews);
+  view->ID = 4;
+  Text(&view->Name, u"Gate");
+  view->Flags = 1;
+  view->ImageStyle = 2;
+  view->Camera = {10, 20, 30};
+  view->Target = {1, 2, 3};
+  view->ViewDir = {0, 0, 1};
+  view->FrontClipDistance = 0.5;
+  view->BackClipDistance = 100;
+  view->LensLength = 50;
+  view->ViewHeight = 12;
+  view->ViewWidth = 16;
+  view->ViewTwist = 0.25;
+  ASSERT_EQ(CreatePath(0, 0, 0.0, 0, s, &sourcePath_), 1);
+  sourcePath_->HostData.ID = 7;
+  auto* animation = Append<Animation>(kStructIdAnimation, &s->Animations);
+  CopyText(animation->Title, kSettingsTextChars, u"Arrival");
+  animation->AnimateIn3D = 1;
+  animation->CurrentIDCounter = 101;
+  s->CurrentAnimation = animation;
+  auto* command = Append<AnimationCommand>(kStructIdAnimationCommand, &animation->Commands);
+  command->PositionX = 3;
+  command->PositionY = 4;
+  command->Width = 2000000;
+  command->Height = 1000000;
+  command->Time = 1.5;
+  command->Type = 2;
+  CopyText(command->Command, kSettingsCommandChars, u"PAUSE");
+  command->PauseTime = 2.25;
+  command->ObjectID = 8;
+  auto* path = Append<AnimationPath>(kStructIdAnimationPath, &animation->Paths);
+  path->ID = 101;
+  path->Path = sourcePath_;  // its number is filed
+  CopyText(path->PathTitle, kSettingsTextChars, u"Bus");
+  path->HiddenDistanceAtStartOfPath = 1.25;
+  path->HiddenDistanceAtEndOfPath = 2.5;
+  path->AnimationStartDelay = 0.75;
+  path->AnimationFlags = 6;
+  CopyText(path->VehicleSideText, kSettingsTextChars, u"Nearside");
+  auto* delay = Append<AnimationDelay>(kStructIdAnimationDelay, &path->Delays);
+  delay->Distance = 12.5;
+  delay->DelayTime = 3;
+  auto* subReport = Append<AnimationSubReport>(kStructIdAnimationSubReport, &path->SubReports);
+  subReport->SubReportType = 506;
+  subReport->Enabled = 1;
+  subReport->Colour = 4;
+  subReport->OutlineOMID[0] = 11;
+  subReport->OutlineOMID[1] = 12;
+  subReport->OutlineOMID[2] = 13;
+
+  s->ArcadyFlags = 3;
+  Text(&s->ArcadyFilePath, u"C:\\Capacity\\Depot.arc8");
+  s->HUD_ZoomLevel = 1.25;
+  s->SurfaceConstructionFlags = 0x100001;
+  s->SignageSolution = 2;
+  s->LinageSolution = 3;
+}
+
+// The target holds a path numbered 7 for the animation to find.
+PathHeader* AddPathSeven(DrawingSettings* settings) {
+  PathHeader* path = nullptr;
+  CreatePath(0, 0, 0.0, 0, settings, &path);
+  path->HostData.ID = 7;
+  return path;
+}
+
+void ExpectFixedPart(const DrawingSettings& s, bool json) {
+  // The writer files the running host.
+  EXPECT_EQ(std::u16string(s.Version.HostDetails), std::u16string(Settings->HostDescription));
+  EXPECT_EQ(s.DefaultPathGraphicSettings.ZOrder, 4);
+  EXPECT_EQ(s.DefaultPathGraphicSettings.WarningSymbolHeight, 2500000);
+  EXPECT_EQ(s.DefaultPathGraphicSettings.PathAttributes.Attributes[1].RGB, 0x123456);
+  EXPECT_EQ(s.DefaultPathGraphicSettings.PathAttributes.Owner, &s.DefaultPathGraphicSettings);
+  EXPECT_EQ(sCharString(s.DefaultMainReportSettings.Title), u"Default report");
+  EXPECT_EQ(s.DefaultModelSettings.LimitSteeringAngle, 41000);
+  EXPECT_EQ(s.DefaultModelSettings.Steering[1].SpeedInUnits, 12.5);
+  EXPECT_EQ(std::u16string(s.ProjectTitle), u"Depot");
+  EXPECT_EQ(std::u16string(s.ProjectNotes), u"North yard, phase 2");
+  EXPECT_EQ(s.UseHostDrawingSettings, 0);
+  EXPECT_EQ(s.DrawingUnits, Unit(21));
+  EXPECT_EQ(s.UnitsPerDrawingUnit, 2.5);
+  EXPECT_EQ(s.DrawingUnitsPerMasterUnit, 0.25);
+  EXPECT_EQ(s.LibraryUnits, Unit(21));
+  EXPECT_EQ(s.LibraryAngularUnits, Unit(40));
+  EXPECT_EQ(s.LibrarySpeedUnits, Unit(32));
+  EXPECT_EQ(s.LibraryTimeUnits, Unit(50));
+  EXPECT_EQ(s.ReportingUnits, Unit(21));
+  EXPECT_EQ(s.ReportingAngularUnits, Unit(40));
+  EXPECT_EQ(s.ReportingSpeedUnits, Unit(32));
+  EXPECT_EQ(s.ReportingTimeUnits, Unit(50));
+  EXPECT_EQ(s.VehicleLabelHeight, 1234000);
+  EXPECT_EQ(s.PathLabelHeight, 765000);
+  EXPECT_EQ(s.PlotConstructionLines, 1);
+  EXPECT_EQ(s.SurfaceFlags, 5);
+  EXPECT_EQ(sCharString(s.SurfaceName), u"Existing ground");
+  // JSON holds no host identity.
+  EXPECT_EQ(s.SurfaceCADObjectID.Present, json ? 0 : 72);
+  if (!json) {
+    EXPECT_EQ(s.SurfaceCADObjectID.ObjectType, 2000);
+    EXPECT_EQ(s.SurfaceCADObjectID.Identity[0], 9);
+    EXPECT_EQ(s.EGSurfaceCADObjectID.Identity[71], 7);
+  }
+  EXPECT_EQ(sCharString(s.EGSurfaceName), u"Finished ground");
+  EXPECT_EQ(s.AutoCheckScale, 0);
+  EXPECT_EQ(s.PromptScale, 0);
+  EXPECT_EQ(s.DrivingConvention, 2);
+  EXPECT_EQ(s.SkipScaleChecks, 1);
+  EXPECT_EQ(s.LayeringConvention, 2);
+  EXPECT_EQ(s.LayeringPromptMode, 1);
+  EXPECT_EQ(s.LevelNumber, 12);
+  EXPECT_EQ(std::u16string(s.AnimationLayerName), u"ANIM");
+  EXPECT_EQ(std::u16string(s.CorvaldPathBaseLayerName), u"PATH#");
+  EXPECT_EQ(s.ScriptCommandChanged, 1);
+  EXPECT_EQ(std::u16string(s.ScriptFileName), u"C:\\Scripts\\depot.scr");
+  EXPECT_EQ(s.AnimationSetViewAngle, 15000);
+  EXPECT_EQ(s.AnimationSetViewOnlyWhenNotDefined, 0);
+  EXPECT_EQ(s.AnimationViewAngle, 45000);
+  EXPECT_EQ(s.AnimationRevertOnClose, 0);
+  EXPECT_EQ(s.AnimationPerspectiveMode, 0);
+  EXPECT_EQ(s.AnimationImageStyle, 3);
+  EXPECT_EQ(s.AnimationHideAllLayersDuringAnimation, 0);
+  EXPECT_EQ(s.AnimationEnableAccelerationAndDeceleration, 0);
+  EXPECT_EQ(s.AnimationAccelerateAtStartOfPath, 0);
+  EXPECT_EQ(s.AnimationDecelerateAtEndOfPath, 0);
+  EXPECT_EQ(s.AnimationAccelerateAndDecelerateAtPauses, 0);
+  EXPECT_EQ(s.AnimationRateOfAcceleration, 2000000);
+  EXPECT_EQ(s.AnimationRateOfDeceleration, 3000000);
+  EXPECT_EQ(s.Animation3DBlocks, 1);
+}
+
+void ExpectOwnedRecords(const DrawingSettings& s, bool animations, const PathHeader* pathSeven) {
+  const auto zones = Records<ParkingLayoutZone>(s.ParkingLayoutZones);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(zones[0]->ID, 9);
+  EXPECT_EQ(sCharString(zones[0]->Name), u"North");
+  const auto commands = Records<ScriptCommandDetails>(s.ScriptCommands);
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(std::u16string(commands[1]->Command), u"STOP");
+  const auto reports = Records<MainReport>(s.MainReports);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(sCharString(reports[0]->Title), u"Envelopes");
+  EXPECT_EQ(reports[1]->ReportNumber, 5);
+  auto* sub = static_cast<SubReport_Header*>(reports[1]->SubReports.Head);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->ShapeGroupTypeID, -2);
+  EXPECT_EQ(sub->SpacedOutlineNominalDistance, 1500000);
+  EXPECT_EQ(EnvelopesOf(sub)->EnvelopeHatchAngle, 45000);
+
+  ReportingStyle* style = nullptr;
+  for (ReportingStyle* candidate : Records<ReportingStyle>(s.ReportingStyles))
+    if (candidate->ID == 1001) style = candidate;
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->Flags, 0x0004);
+  EXPECT_EQ(sCharString(style->LayerNamePrefix), u"SITE-#");
+  const auto attributes = Records<StyleAttrib>(style->Attribs);
+  ASSERT_EQ(attributes.size(), 2u);
+  for (StyleAttrib* attribute : attributes) {
+    EXPECT_EQ(attribute->HatchAngle, 30000);
+    EXPECT_EQ(attribute->HatchSpacing, 250000);
+    EXPECT_EQ(sCharString(attribute->LayerName), u"+KERB");
+    // Line type and line weight are the settings' own records.
+    ASSERT_NE(attribute->LineType, nullptr);
+    EXPECT_EQ(attribute->LineType->StandardID, 2);
+    EXPECT_EQ(attribute->LineType->Header.Owner, &s.LineTypes);
+    ASSERT_NE(attribute->LineWeight, nullptr);
+    EXPECT_EQ(attribute->LineWeight->LineWeightID, 5);
+    EXPECT_EQ(attribute->LineWeight->Header.Owner, &s.LineWeights);
+  }
+  EXPECT_EQ(attributes[1]->RGB, 0x0000FF);
+
+  if (!animations) {
+    EXPECT_EQ(s.AnimationViews.Head, nullptr);
+    EXPECT_EQ(s.Animations.Head, nullptr);
+  } else {
+    const auto views = Records<AnimationView>(s.AnimationViews);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(sCharString(views[0]->Name), u"Gate");
+    EXPECT_EQ(views[0]->Camera.y, 20);
+    EXPECT_EQ(views[0]->ViewTwist, 0.25);
+    const auto animationList = Records<Animation>(s.Animations);
+    ASSERT_EQ(animationList.size(), 1u);
+    const Animation* animation = animationList[0];
+    EXPECT_EQ(s.CurrentAnimation, animation);
+    EXPECT_EQ(animation->CurrentIDCounter, 101);
+    const auto commandList = Records<AnimationCommand>(animation->Commands);
+    ASSERT_EQ(commandList.size(), 1u);
+    EXPECT_EQ(commandList[0]->Width, 2000000);
+    EXPECT_EQ(commandList[0]->PauseTime, 2.25);
+    EXPECT_EQ(commandList[0]->ObjectID, 8);
+    const auto paths = Records<AnimationPath>(animation->Paths);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0]->PathID, 7);
+    EXPECT_EQ(paths[0]->Path, pathSeven);
+    EXPECT_EQ(std::u16string(paths[0]->VehicleSideText), u"Nearside");
+    const auto delays = Records<AnimationDelay>(paths[0]->Delays);
+    ASSERT_EQ(delays.size(), 1u);
+    EXPECT_EQ(delays[0]->Distance, 12.5);
+    const auto subReports = Records<AnimationSubReport>(paths[0]->SubReports);
+    ASSERT_EQ(subReports.size(), 1u);
+    EXPECT_EQ(subReports[0]->OutlineOMID[0], 11);
+    EXPECT_EQ(subReports[0]->OutlineOMID[2], 13);
+    EXPECT_EQ(subReports[0]->OutlineOMID[3], 0);
+  }
+  EXPECT_EQ(s.ArcadyFlags, 3);
+  EXPECT_EQ(sCharString(s.ArcadyFilePath), u"C:\\Capacity\\Depot.arc8");
+  EXPECT_EQ(s.HUD_ZoomLevel, 1.25);
+  EXPECT_EQ(s.SurfaceConstructionFlags, 0x100001);
+  EXPECT_EQ(s.SignageSolution, 2);
+  EXPECT_EQ(s.LinageSolution, 3);
+}
+
+TEST_F(DrawingSettingsFilingTest, BinaryRoundTripWithItsTrailer) {
+  FillSource();
+  PathHeader* seven = AddPathSeven(target_);
+  for (int32_t settingsFile : {0, 1}) {
+    SCOPED_TRACE(settingsFile);
+    BufferWriter out(30720, 0);
+    ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, settingsFile), 1);
+    const std::vector<uint8_t> bytes = out.Finish();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 16, bytes.end()),
+              RawBytes().Long(24680).Long(13579).Long(97531).Long(86420).bytes);
+    ByteReader in(bytes, 0, 1000);
+    EXPECT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, settingsFile), 1);
+    EXPECT_EQ(in.Unread(), 0u);
+    ExpectFixedPart(*target_, false);
+    ExpectOwnedRecords(*target_, settingsFile == 0, seven);
+  }
+}
+
+TEST_F(DrawingSettingsFilingTest, JsonRoundTripInMetricUnits) {
+  FillSource();
+  PathHeader* seven = AddPathSeven(target_);
+  for (int32_t settingsFile : {0, 1}) {
+    SCOPED_TRACE(settingsFile);
+    JsonWriter out(kUnitSystemMetricKmh, 0);
+    ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, settingsFile), 1);
+    JsonReader in(JsonReader::Parse(out.Text()), 0);
+    EXPECT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, settingsFile), 1);
+    ExpectFixedPart(*target_, true);
+    ExpectOwnedRecords(*target_, settingsFile == 0, seven);
+  }
+}
+
+TEST_F(DrawingSettingsFilingTest, JsonLayoutOfTheListsAndPools) {
+  FillSource();
+  JsonWriter out(kUnitSystemMetricKmh, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
+  const orv::Dom* settings = out.writer.Document.find("DrawingSettings");
+  ASSERT_NE(settings, nullptr);
+  // The style's flags: one list of both values.
+  const orv::Dom* styles = settings->find("ReportingStyles");
+  ASSERT_TRUE(styles && styles->isArray());
+  const orv::Dom& style = styles->array().back();
+  const orv::Dom* flags = style.find("Flags");
+  ASSERT_TRUE(flags && flags->isArray());
+  EXPECT_EQ(flags->size(), 2u);
+  EXPECT_EQ(style.find("StyleAttributes")->size(), 2u);
+  // Zones and the vehicle pool where the reader looks for them; the
+  // animation's commands and paths inside it.
+  ASSERT_NE(settings->find("ParkingLayoutZones"), nullptr);
+  EXPECT_TRUE(settings->find("ParkingLayoutZones")->isArray());
+  ASSERT_NE(settings->find("VehiclePool"), nullptr);
+  EXPECT_TRUE(settings->find("VehiclePool")->isObject());
+  const orv::Dom* animations = settings->find("Animations");
+  ASSERT_TRUE(animations && animations->isArray());
+  EXPECT_NE(animations->array()[0].find("AnimationPaths"), nullptr);
+  EXPECT_EQ(settings->find("AnimationPaths"), nullptr);
+  // The legacy report has no key of its own: JSON never holds one.
+  EXPECT_EQ(std::u16string(GetStructIDJsonKey(501)), u"");
+}
+
+TEST_F(DrawingSettingsFilingTest, JsonStyleWithoutAttributesReadsAsOneWithNone) {
+  auto* style = Append<ReportingStyle>(kStructIdReportingStyle, &source_->ReportingStyles);
+  style->ID = 1002;
+  style->TypeID = 999;
+  Text(&style->Name, u"Bare");
+  JsonWriter out(kUnitSystemMetricKmh, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
+  JsonReader in(JsonReader::Parse(out.Text()), 0);
+  ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+  ReportingStyle* read = nullptr;
+  for (ReportingStyle* candidate : Records<ReportingStyle>(target_->ReportingStyles))
+    if (candidate->ID == 1002) read = candidate;
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(sCharString(read->Name), u"Bare");
+  EXPECT_EQ(read->Attribs.Head, nullptr);
+}
+
+TEST_F(DrawingSettingsFilingTest, PoolUsersAreFiledWithHashedPasswords) {
+  auto* user = Append<User>(kStructIdUser, &source_->VehiclePool->Users);
+  user->General.ID = 12;
+  Text(&user->General.Name, u"Planner");
+  Text(&user->Password, u"secret");
+  ScrambleUserPassword(user->Password);
+  user->AccessLevel = 2;
+  auto check = [this](const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto users = Records<User>(target_->VehiclePool->Users);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(sCharString(users[0]->General.Name), u"Planner");
+    EXPECT_EQ(users[0]->AccessLevel, 2);
+    EXPECT_TRUE(VerifyUserPassword(users[0], u"secret"));
+    ScrambleUserPassword(users[0]->Password);
+    EXPECT_TRUE(IsHashedPassword(sCharString(users[0]->Password)));
+    ScrambleUserPassword(users[0]->Password);
+  };
+  BufferWriter binary(30720, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&binary.writer, u"", source_, 0), 1);
+  const std::vector<uint8_t> bytes = binary.Finish();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("secret"), std::string::npos);
+  ByteReader in(bytes, 0);
+  ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"", target_, 0), 1);
+  check("binary");
+
+  JsonWriter json(kUnitSystemMetricKmh, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&json.writer, u"DrawingSettings", source_, 0), 1);
+  EXPECT_EQ(json.Text().find("secret"), std::string::npos);
+  JsonReader jsonIn(JsonReader::Parse(json.Text()), 0);
+  ASSERT_EQ(ReadDrawingSettingsFromStream(&jsonIn.reader, u"DrawingSettings", target_, 0), 1);
+  check("json");
+}
+
+// ---------------------------------------------------------------------------
+// Older layouts
+
+// Writes settings record sets in the layout that data of a given version
+// holds, value by value, as the settings of that version were filed.
+class LegacyWriter {
+ public:
+  explicit LegacyWriter(int32_t version) : version_(version), v_(version < 0 ? -int64_t(version) : version) {}
+
+  RawBytes bytes;
+
+  LegacyWriter& Long(int32_t value) {
+    bytes.Long(value);
+    return *this;
+  }
+  LegacyWriter& Short(int16_t value) {
+    if (v_ <= 503)
+      bytes.Long(value);
+    else
+      bytes.Short(value);
+    return *this;
+  }
+  LegacyWriter& Double(double value) {
+    bytes.Double(value);
+    return *this;
+  }
+  LegacyWriter& Text(const std::string& text) {
+    if (v_ >= 755) {
+      bytes.Text(text);
+    } else {
+      for (char c : text) bytes.Byte(static_cast<uint8_t>(c));
+      bytes.Byte(0);
+    }
+    return *this;
+  }
+
+  void Unit(int32_t id) {
+    if (v_ >= 150050) {
+      Long(id);
+      return;
+    }
+    Long(0).Long(0).Long(0).Long(0).Long(0).Text("").Text("").Double(1);
+  }
+  void DisplayAttributes() {
+    if (v_ >= 88001) Short(0);
+    if (v_ < 303) Long(0);
+    Long(0);  // colour
+    Long(0);  // standard line type
+    if (v_ < 150050) Long(0);
+    Text("");
+    if (v_ < 88001) Long(0);
+    if (v_ >= 303) Long(0);
+    Long(1000);  // scale
+    if (v_ < 88001) Long(0);
+    if (v_ < 302) {
+      Long(0).Long(0);
+    } else {
+      Long(0);
+      if (v_ < 88001) Long(0);
+    }
+    if (v_ < 303) Text("").Text("").Text("");
+    Text("");
+    if (v_ >= 303) Long(0);
+  }
+  void ReportAttributes() {
+    Long(1);
+    DisplayAttributes();
+    DisplayAttributes();
+  }
+  void LegacyReport(const std::string& title) {
+    Long(2).Long(1).Text("").Text(title).Text("").Long(1).Long(2).Long(0).Long(4).Long(0);
+  }
+
+  // The fixed part, up to the sub-records.
+  LegacyWriter& FixedPart() {
+    Long(version_);
+    if (v_ < 160001) Long(version_).Text("").Text("");
+    Text("Old host");
+    if (v_ >= 80300) Long(0);
+    if (v_ >= 80300 && v_ < 160001) Long(0);
+    Long(0).Long(0).Text("");  // path display record
+    for (int i = 0; i < 8; ++i) ReportAttributes();
+    Long(0).Long(0).Long(0).Long(0);
+    if (v_ >= 305)
+      Long(1).Long(0).Long(1).Text("").Text("Default").Text("").Long(0);
+    else
+      LegacyReport("Old default");
+    for (int i = 0; i < 13; ++i) Long(0);  // path model
+    for (int i = 0; i < 2; ++i) {
+      Long(0).Double(0);
+      Unit(0);
+      Double(0);
+      Unit(0);
+    }
+    for (int i = 0; i < 18 + 8; ++i) Long(0);
+    if (v_ < 87500) Long(0);
+    Text("Old project").Text("");
+    if (v_ >= 92200) Long(0);
+    Unit(12);
+    Double(1);
+    if (v_ >= 303) Double(0);
+    for (int i = 0; i < 8; ++i) Unit(12);
+    if (v_ >= 305) Long(2000000).Long(1000000);
+    if (v_ >= 305 && v_ <= 392) Long(0);
+    if (v_ >= 87500) Long(0);
+    if (v_ >= 88000) Long(0).Text("");
+    if (v_ >= 92300) {
+      Short(0);
+      Text("");
+      Short(0);
+    }
+    Long(1).Long(1);
+    if (v_ >= 675) Long(1);
+    Long(0).Long(3).Long(0);
+    if (v_ >= 420) Long(0);
+    if (v_ >= 88000) Text("0").Text("SWP#");
+    if (v_ >= 303) Long(0).Text("");
+    if (v_ >= 751) Long(1000).Long(1).Long(30000).Long(1).Long(1).Long(6);
+    if (v_ >= 756) {
+      for (int i = 0; i < 7; ++i) Long(0);
+      if (v_ >= 85102) Long(0);
+    }
+    if (v_ < 392) Text("Old pool").Long(0);
+    return *this;
+  }
+
+  LegacyWriter& Zone(int32_t id, const std::string& name) {
+    Long(1262).Long(id).Text(name);
+    return *this;
+  }
+  LegacyWriter& ParkingStandard(int32_t id, const std::string& name) {
+    Long(1251).Long(id).Long(0).Text(name);
+    return *this;
+  }
+  LegacyWriter& Style(int32_t id) {
+    Long(750).Long(id).Long(999).Short(0).Short(0).Text("Style").Text("").Text("").Text("").Long(0);
+    return *this;
+  }
+  LegacyWriter& Attribute(int32_t id) {
+    Long(751).Long(id).Short(0).Short(0).Long(0x00FF00).Long(0).Long(1000).Text("").Long(0);
+    if (v_ >= 92200) Long(30000).Long(100000);
+    Long(1);
+    if (v_ < 150050) Long(0);
+    Text("").Long(0).Long(1000).Long(0);
+    return *this;
+  }
+  LegacyWriter& Surface(int32_t flags) {
+    Long(343).Long(flags);
+    return *this;
+  }
+  LegacyWriter& Arcady(double zoom) {
+    Long(342).Long(1).Text("site.arc8");
+    if (v_ >= 90002) Double(zoom);
+    return *this;
+  }
+  LegacyWriter& View(int32_t id, const std::string& name) {
+    Long(426).Long(id).Text(name).Long(0).Long(0);
+    for (int i = 0; i < 9 + 6; ++i) Double(0);
+    return *this;
+  }
+  LegacyWriter& AnimationCommand() {
+    Long(421).Long(0).Long(0).Long(0).Long(0).Double(0).Long(0).Text("").Double(0);
+    if (v_ >= 755) Long(0);
+    return *this;
+  }
+  LegacyWriter& LegacyMainReport(const std::string& title) {
+    Long(501);
+    LegacyReport(title);
+    return *this;
+  }
+  // The end of the sub-records and, from 420 on, the trailer.
+  std::vector<uint8_t> End(int32_t lastCheck = 86420) {
+    Long(0);
+    if (v_ >= 420) Long(24680).Long(13579).Long(97531).Long(lastCheck);
+    return bytes.bytes;
+  }
+
+ private:
+  int32_t version_;
+  int64_t v_;
+};
+
+class LegacySettingsTest : public DrawingSettingsFilingTest {
+ protected:
+  int32_t Read(const std::vector<uint8_t>& bytes, int32_t settingsFile = 0) {
+    ByteReader in(bytes, 0, 700);
+    CommandLineCapture().clear();
+    return ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, settingsFile);
+  }
+};
+
+TEST_F(LegacySettingsTest, Version304ConvertsTheOldReportAndTakesTheDefaultLabelHeights) {
+  Settings->DefaultDrawingSettings.VehicleLabelHeight = 777000;
+  Settings->DefaultDrawingSettings.PathLabelHeight = 333000;
+  ASSERT_EQ(Read(LegacyWriter(304).FixedPart().LegacyMainReport("Old report").End()), 1);
+  EXPECT_EQ(sCharString(target_->DefaultMainReportSettings.Title), u"Old default");
+  // Body, chassis and symbols.
+  const auto subReports = Records<SubReport_Header>(target_->DefaultMainReportSettings.SubReports);
+  ASSERT_EQ(subReports.size(), 3u);
+  EXPECT_EQ(subReports[0]->Header.StructID, kSubReportOutlineWithLoci);
+  EXPECT_EQ(subReports[0]->ShapeGroupTypeID, -2);
+  EXPECT_EQ(subReports[0]->DiscreteOutlineFlags, 3);  // (1 & 3) | 2
+  EXPECT_EQ(subReports[1]->Header.StructID, kSubReportChassis);
+  EXPECT_EQ(subReports[2]->Header.StructID, kSubReportSymbols);
+  EXPECT_EQ(target_->VehicleLabelHeight, 777000);
+  EXPECT_EQ(target_->PathLabelHeight, 333000);
+  const auto reports = Records<MainReport>(target_->MainReports);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(sCharString(reports[0]->Title), u"Old report");
+  // Fields of later versions take their defaults.
+  EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Old project");
+  EXPECT_EQ(target_->PlotConstructionLines, 1);
+  EXPECT_EQ(target_->UseHostDrawingSettings, 1);
+  EXPECT_EQ(target_->LevelNumber, 0);
+  EXPECT_EQ(std::u16string(target_->CorvaldPathBaseLayerName), u"SWP#");
+  EXPECT_EQ(sCharString(target_->VehiclePool->Title), u"Old pool");
+}
+
+TEST_F(LegacySettingsTest, Version87499DropsARepeatedParkingStandard) {
+  ASSERT_EQ(Read(LegacyWriter(87499)
+                     .FixedPart()
+                     .ParkingStandard(3, "Bays")
+                     .ParkingStandard(3, "Bays again")
+                     .ParkingStandard(4, "Lorry bays")
+                     .End()),
+            1);
+  const auto standards = Records<ParkingLayoutStandard>(target_->ParkingStandardPool->Standards);
+  ASSERT_EQ(standards.size(), 2u);
+  EXPECT_EQ(sCharString(standards[0]->Name), u"Bays");
+  EXPECT_EQ(standards[1]->ID, 4);
+
+  // From 87500 on a repeated number is kept.
+  ASSERT_EQ(Read(LegacyWriter(87500).FixedPart().ParkingStandard(3, "A").ParkingStandard(3, "B").End()), 1);
+  EXPECT_EQ(CountLListElements(&target_->ParkingStandardPool->Standards), 2);
+}
+
+TEST_F(LegacySettingsTest, Version92199StyleAttributesGetTheOldHatch) {
+  ASSERT_EQ(Read(LegacyWriter(92199).FixedPart().Style(1005).Attribute(20007).End()), 1);
+  ReportingStyle* style = nullptr;
+  for (ReportingStyle* candidate : Records<ReportingStyle>(target_->ReportingStyles))
+    if (candidate->ID == 1005) style = candidate;
+  ASSERT_NE(style, nullptr);
+  auto* attribute = static_cast<StyleAttrib*>(style->Attribs.Head);
+  ASSERT_NE(attribute, nullptr);
+  EXPECT_EQ(attribute->HatchAngle, 45000);
+  EXPECT_EQ(attribute->HatchSpacing, 500000);
+  EXPECT_EQ(attribute->RGB, 0x00FF00);
+
+  ASSERT_EQ(Read(LegacyWriter(92200).FixedPart().Style(1005).Attribute(20007).End()), 1);
+  for (ReportingStyle* candidate : Records<ReportingStyle>(target_->ReportingStyles)) {
+    if (candidate->ID == 1005) {
+      EXPECT_EQ(static_cast<StyleAttrib*>(candidate->Attribs.Head)->HatchAngle, 30000);
+    }
+  }
+}
+
+TEST_F(LegacySettingsTest, SurfaceConstructionFlagsOfVersion180141) {
+  struct Case {
+    int32_t Version, Filed, Read;
+  };
+  const Case cases[] = {{180141, 0x104000, 0x100000}, {180141, 0, 0x400000}, {180142, 0x104000, 0x100000},
+                        {180142, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Version);
+    ASSERT_EQ(Read(LegacyWriter(c.Version).FixedPart().Surface(c.Filed).End()), 1);
+    EXPECT_EQ(target_->SurfaceConstructionFlags, c.Read);
+  }
+}
+
+TEST_F(LegacySettingsTest, BetaDataOfTheCurrentLayoutReadsLikeIt) {
+  ASSERT_EQ(Read(LegacyWriter(-190010).FixedPart().Zone(5, "Beta zone").Arcady(2.5).End()), 1);
+  ASSERT_EQ(CountLListElements(&target_->ParkingLayoutZones), 1);
+  EXPECT_EQ(sCharString(static_cast<ParkingLayoutZone*>(target_->ParkingLayoutZones.Head)->Name), u"Beta zone");
+  EXPECT_EQ(target_->HUD_ZoomLevel, 2.5);
+}
+
+TEST_F(LegacySettingsTest, NewerDataIsRefusedOnceWithItsMessageAndBeforeAnythingChanges) {
+  CopyText(target_->ProjectTitle, kDrawingSettingsNameChars, u"Kept");
+  const int32_t zones = CountLListElements(&target_->ParkingLayoutZones);
+  const std::vector<uint8_t> newer = RawBytes().Long(190011).bytes;
+  EXPECT_EQ(Read(newer), -16);
+  EXPECT_NE(CommandLineCapture().find(u"This drawing file contains data produced in a newer version"),
+            std::u16string::npos);
+  EXPECT_EQ(target_->HighestDataVersionSeen, 190011);
+  // Refused silently from now on; the highest version seen keeps the larger.
+  EXPECT_EQ(Read(RawBytes().Long(190020).bytes), -16);
+  EXPECT_EQ(CommandLineCapture(), u"");
+  EXPECT_EQ(Read(newer), -16);
+  EXPECT_EQ(target_->HighestDataVersionSeen, 190020);
+  EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Kept");
+  EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);
+
+  // A settings file says so in its own words.
+  target_->NewerDataFlag = 0;
+  EXPECT_EQ(Read(newer, 1), -16);
+  EXPECT_NE(CommandLineCapture().find(u"Your Pathora settings file contains data produced in a newer version"),
+            std::u16string::npos);
+}
+
+TEST_F(LegacySettingsTest, BetaAndEmptyVersionsAreRefused) {
+  struct Case {
+    int32_t Version;
+    bool Message;
+  };
+  for (const Case& c : {Case{10, true}, Case{299, true}, Case{0, false}}) {
+    SCOPED_TRACE(c.Version);
+    target_->NewerDataFlag = 0;
+    target_->BetaDataFlag = 0;
+    EXPECT_EQ(Read(RawBytes().Long(c.Version).bytes), -1);
+    const bool printed = CommandLineCapture().find(u"beta release of Pathora") != std::u16string::npos;
+    EXPECT_EQ(printed, c.Message);
+    EXPECT_EQ(target_->BetaDataFlag, c.Message ? 1 : 0);
+  }
+}
+
+TEST_F(LegacySettingsTest, AWrongTrailerFailsAndTheSettingsStayAsTheyWere) {
+  testing_support::TempDir dir;
+  const std::filesystem::path log = dir.path() / "log.csv";
+  Settings->EventLogEnabled = 1;
+  CopyText(Settings->EventLogPath, 512, log.u16string());
+  CopyText(target_->ProjectTitle, kDrawingSettingsNameChars, u"Kept");
+  const int32_t reports = CountLListElements(&target_->MainReports);
+  const int32_t zones = CountLListElements(&target_->ParkingLayoutZones);
+  LibraryFileDetails* pool = target_->VehiclePool;
+
+  EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Zone(5, "Lost").End(86421)), -1);
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Data is truncated"), std::string::npos);
+  EXPECT_NE(text.str().find("Data is corrupt"), std::string::npos);
+  EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Kept");
+  EXPECT_EQ(CountLListElements(&target_->MainReports), reports);
+  EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);
+  EXPECT_EQ(target_->VehiclePool, pool);
+}
+
+TEST_F(LegacySettingsTest, RecordsThatNeedAnEarlierOneFail) {
+  EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().AnimationCommand().End()), -1);
+  EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Attribute(20007).End()), -1);
+  // A record kind that nobody reads cannot be passed over.
+  EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Long(999).End()), -1);
+}
+
+TEST_F(LegacySettingsTest, OfTwoViewsWithOneNumberTheFirstStays) {
+  ASSERT_EQ(Read(LegacyWriter(190010).FixedPart().View(4, "First").View(4, "Second").View(5, "Other").End()), 1);
+  const auto views = Records<AnimationView>(target_->AnimationViews);
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(sCharString(views[0]->Name), u"First");
+  EXPECT_EQ(sCharString(views[1]->Name), u"Other");
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Known folders under the root, folder listings, file times, exclusive
+// creation, the locale's answers and the asctime text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/binaryfile.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/locale.h"
+#include "platform/services.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::U16;
+
+namespace {
+
+TEST(KnownFoldersTest, FoldersLieUnderTheRootAndAreMade) {
+  TempDir root;
+  platform::SetKnownFolderRoot(root.path().u16string());
+  struct Case {
+    platform::KnownFolder Folder;
+    const char* Path;
+  };
+  for (const Case& c : {Case{platform::KnownFolder::CommonAppData, "ProgramData"},
+                        Case{platform::KnownFolder::RoamingAppData, "AppData/Roaming"},
+                        Case{platform::KnownFolder::Documents, "Documents"},
+                        Case{platform::KnownFolder::PublicDocuments, "Public/Documents"}}) {
+    EXPECT_EQ(platform::KnownFolderPath(c.Folder), U16((root.path() / c.Path).string()));
+    EXPECT_TRUE(fs::is_directory(root.path() / c.Path)) << c.Path;
+  }
+  EXPECT_EQ(platform::ExpandEnvironmentStrings(u"%APPDATA%\\Brindel"),
+            U16((root.path() / "AppData/Roaming").string()) + u"\\Brindel");
+  EXPECT_EQ(platform::ExpandEnvironmentStrings(u"%NOT_A_PATHORA_NAME%x"), u"%NOT_A_PATHORA_NAME%x");
+  EXPECT_EQ(platform::ExpandEnvironmentStrings(u"100%"), u"100%");
+  // One level at a time, as Windows makes folders.
+  EXPECT_FALSE(platform::CreateFolder(U16((root.path() / "a/b").string())));
+  EXPECT_TRUE(platform::CreateFolder(U16((root.path() / "a").string())));
+  EXPECT_FALSE(platform::CreateFolder(U16((root.path() / "a").string())));
+  platform::SetKnownFolderRoot(u"");
+}
+
+TEST(FolderListingTest, ThreeLetterExtensionsAlsoMatchLongerOnes) {
+  TempDir dir;
+  for (const char* name : {"Fleet.KTL", "fleet2.ktl", "x.KTLX", "y.KT", "z.KTS", "Fleet.KTL.bak"})
+    std::ofstream(dir.path() / name) << name;
+  fs::create_directories(dir.path() / "Sub.KTL");
+  std::vector<std::string> names;
+  for (const platform::FoundFile& found : platform::FindFiles(U16(dir.path().string()), u"*.KTL"))
+    names.push_back(platform::Utf16ToUtf8(found.Name) + (found.Folder ? "/" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"Fleet.KTL", "Sub.KTL/", "fleet2.ktl", "x.KTLX"}));
+  EXPECT_EQ(platform::FindFiles(U16(dir.path().string()), u"*").size(), 7u);
+  EXPECT_TRUE(platform::FindFiles(U16((dir.path() / "missing").string()), u"*").empty());
+}
+
+TEST(FileTimesTest, TimesAreWindowsTicksAndFollowChanges) {
+  TempDir dir;
+  const fs::path file = dir.path() / "f.txt";
+  std::ofstream(file) << "12345";
+  const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(file, when);
+  const auto times = platform::GetFileTimes(U16(file.string()));
+  ASSERT_TRUE(times.has_value());
+  EXPECT_EQ(times->Size, 5u);
+  const auto seconds = platform::FileModifiedSeconds(U16(file.string()));
+  ASSERT_TRUE(seconds.has_value());
+  EXPECT_EQ(times->LastWriteTime / 10000000 - 11644473600ULL, static_cast<uint64_t>(*seconds));
+  EXPECT_GE(times->CreationTime, times->LastWriteTime);
+  EXPECT_FALSE(platform::GetFileTimes(U16((dir.path() / "none").string())).has_value());
+}
+
+TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
+  TempDir dir;
+  const std::u16string lock = U16((dir.path() / "lib.KTLLocked").string());
+  EXPECT_TRUE(platform::CreateNewFile(lock, "[Data]\r\n"));
+  EXPECT_FALSE(platform::CreateNewFile(lock, "other"));
+  std::ifstream in(platform::NativePath(lock), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Data]\r\n");
+
+  const std::u16string copy = U16((dir.path() / "copy").string());
+  EXPECT_TRUE(platform::CopyFile(lock, copy, true));
+  EXPECT_FALSE(platform::CopyFile(lock, copy, true));
+  EXPECT_TRUE(platform::CopyFile(lock, copy, false));
+  EXPECT_FALSE(platform::CopyFile(U16((dir.path() / "none").string()), copy, false));
+  EXPECT_TRUE(platform::ReplaceFile(copy, lock));
+  EXPECT_FALSE(fs::exists(platform::NativePath(copy)));
+}
+
+TEST(LocaleTest, TerritoriesGiveTheCountryCodesOfTheLocale) {
+  // Every left-hand-traffic country the engine knows, and a few others.
+  struct Case {
+    const char16_t* Territory;
+    int32_t Code;
+  };
+  const Case cases[] = {{u"GB", 44},  {u"AU", 61}, {u"HK", 852}, {u"IN", 91}, {u"ID", 62},  {u"IE", 353},
+                        {u"JP", 81},  {u"KE", 254}, {u"MO", 853}, {u"MY", 60}, {u"MV", 960}, {u"NZ", 64},
+                        {u"PK", 92},  {u"SG", 65}, {u"ZA", 27},  {u"ZW", 263}, {u"TH", 66},  {u"US", 1},
+                        {u"ca", 2},   {u"DE", 49}, {u"XX", 0},   {u"", 0}};
+  for (const Case& c : cases) EXPECT_EQ(platform::CountryCodeOfTerritory(c.Territory), c.Code) << c.Code;
+  EXPECT_EQ(platform::TerritoryOfLocaleName(u"en_GB.UTF-8"), u"GB");
+  EXPECT_EQ(platform::TerritoryOfLocaleName(u"de_DE@euro"), u"DE");
+  EXPECT_EQ(platform::TerritoryOfLocaleName(u"C"), u"");
+}
+
+// The process's own locale, through the environment.
+class EnvironmentLocaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"LC_ALL", "LC_MEASUREMENT", "LANG"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::string(value) : std::string("\x01"));
+      ::unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value == "\x01")
+        ::unsetenv(name.c_str());
+      else
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> saved_;
+  platform::DefaultServices machine_;
+};
+
+TEST_F(EnvironmentLocaleTest, MeasurementAndCountryFollowTheLocaleVariables) {
+  std::u16string measure;
+  int32_t country = 0;
+  ::setenv("LANG", "en_GB.UTF-8", 1);
+  ASSERT_TRUE(machine_.LocaleMeasurement(&measure));
+  EXPECT_EQ(measure, u"0");
+  ASSERT_TRUE(machine_.LocaleCountry(&country));
+  EXPECT_EQ(country, 44);
+
+  ::setenv("LC_MEASUREMENT", "en_US.UTF-8", 1);
+  ASSERT_TRUE(machine_.LocaleMeasurement(&measure));
+  EXPECT_EQ(measure, u"1");
+  ASSERT_TRUE(machine_.LocaleCountry(&country));
+  EXPECT_EQ(country, 1);
+
+  // A measurement locale without a territory leaves the territory of LANG.
+  ::setenv("LC_ALL", "C", 1);
+  ASSERT_TRUE(machine_.LocaleCountry(&country));
+  EXPECT_EQ(country, 44);
+  ::unsetenv("LANG");
+  EXPECT_FALSE(machine_.LocaleCountry(&country));  // no territory at all
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_MEASUREMENT");
+  ::setenv("LANG", "tlh_QO.UTF-8", 1);
+  EXPECT_FALSE(machine_.LocaleCountry(&country));  // a territory the table does not know
+}
+
+TEST(AsctimeTest, TheCLibrarysFormatWithoutItsLineFeed) {
+  EXPECT_EQ(platform::AsctimeText({2026, 12, 12, 9, 5, 3, 7}), u"Sat Dec 12 09:05:03 2026");
+  EXPECT_EQ(platform::AsctimeText({2024, 2, 5, 23, 59, 0, 0}), u"Mon Feb  5 23:59:00 2024");
+  EXPECT_EQ(platform::AsctimeText({2024, 13, 5, 0, 0, 0, 0}), u"");
+}
+
+}  // namespace
