@@ -70,10 +70,9 @@ JunctionStandardGroup* NewJunctionStandardGroup(LibraryStandardFile* file, void*
 
 int32_t DropJunctionStandardItem(void** item) {
   if (!item || !*item) return 1;
+  // Standards and groups share their leading fields, the name among them.
   JunctionStandard* dropping = AsItem(*item);
-  CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
-  RemoveFromList(dropping);
-  ReleaseMemory(dropping, kSource, __LINE__);
+  ReleaseNamedRecord(&dropping, kSource, __LINE__);
   *item = nullptr;
   return 1;
 }

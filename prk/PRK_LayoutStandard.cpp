@@ -55,12 +55,7 @@ ParkingLayoutStandard* NewParkingLayoutStandard(ParkingLayoutStandardFile* file,
 }
 
 int32_t DropParkingLayoutStandard(ParkingLayoutStandard** standard) {
-  if (!standard || !*standard) return 1;
-  ParkingLayoutStandard* dropping = *standard;
-  CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
-  RemoveFromList(dropping);
-  ReleaseMemory(dropping, kSource, __LINE__);
-  *standard = nullptr;
+  ReleaseNamedRecord(standard, kSource, __LINE__);
   return 1;
 }
 
@@ -81,12 +76,7 @@ ParkingLayoutStandardGroup* NewParkingLayoutStandardGroup(ParkingLayoutStandardF
 }
 
 int32_t DropParkingLayoutStandardGroup(ParkingLayoutStandardGroup** group) {
-  if (!group || !*group) return 1;
-  ParkingLayoutStandardGroup* dropping = *group;
-  CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
-  RemoveFromList(dropping);
-  ReleaseMemory(dropping, kSource, __LINE__);
-  *group = nullptr;
+  ReleaseNamedRecord(group, kSource, __LINE__);
   return 1;
 }
 
@@ -112,11 +102,6 @@ ParkingLayoutZone* NewParkingLayoutZone(DrawingSettings* settings) {
 }
 
 int32_t DropParkingLayoutZone(ParkingLayoutZone** zone) {
-  if (!zone || !*zone) return 1;
-  ParkingLayoutZone* dropping = *zone;
-  CopyTosChar(kSource, __LINE__, &dropping->Name, nullptr);
-  RemoveFromList(dropping);
-  ReleaseMemory(dropping, kSource, __LINE__);
-  *zone = nullptr;
+  ReleaseNamedRecord(zone, kSource, __LINE__);
   return 1;
 }
