@@ -308,6 +308,23 @@ void StorePath(File* file, const char16_t* path) {
   CopyText(file->FilePath, sizeof file->FilePath / sizeof file->FilePath[0], path ? path : u"");
 }
 
+// Hands the record read to the caller on success (the "opened" message with its
+// name, the path stored); frees it otherwise. The final status.
+template <typename File>
+int32_t HandOverStandardsFile(const StandardFileFunctions<File>& f, int32_t status, File* read,
+                              int32_t openedMessage, const char16_t* path, File** out) {
+  if (status == 1 && !read) status = -1;
+  if (status == 1) {
+    char16_t name[kNameChars];
+    PrintMessageById(openedMessage, UsersName(read->Name, name), nullptr);
+    StorePath(read, path);
+    if (out) *out = read;
+    return status;
+  }
+  if (read) f.Drop(&read);
+  return status;
+}
+
 template <typename File>
 int32_t WriteStandardsFile(const StandardFileFunctions<File>& f, File* record, const char16_t* path,
                            int32_t unitSystem, int32_t blockType, const char16_t* key, DataFileKind kind) {
@@ -330,17 +347,7 @@ int32_t ReadInParkingStandardWith(const ParkingStandardFileFunctions& f, const c
   ParkingLayoutStandardFile* read = nullptr;
   if (file.Open(DataFileKind::ParkingStandard, path, nullptr, legacyCompression, true) == 1)
     read = ReadStandardsFile(file, f, kBlockParkingStandard, u"ParkingStandard", readOption, true);
-  int32_t status = file.Status();
-  if (status == 1 && !read) status = -1;
-  if (status == 1) {
-    char16_t name[kNameChars];
-    PrintMessageById(kParkingStandardOpenedMessage, UsersName(read->Name, name), nullptr);
-    StorePath(read, path);
-    if (out) *out = read;
-    read = nullptr;
-  }
-  if (read) f.Drop(&read);
-  return LogExit(kOperation, path, status);
+  return LogExit(kOperation, path, HandOverStandardsFile(f, file.Status(), read, kParkingStandardOpenedMessage, path, out));
 }
 
 int32_t WriteOutParkingStandardWith(const ParkingStandardFileFunctions& f, ParkingLayoutStandardFile* file,
@@ -361,17 +368,7 @@ int32_t ReadInBoardingBridgeLibraryWith(const BoardingBridgeFileFunctions& f, co
   BoardingBridgeLibraryFile* read = nullptr;
   if (file.Open(DataFileKind::BoardingBridgeLibrary, path, nullptr, nullptr, false) == 1)
     read = ReadStandardsFile(file, f, kBlockBoardingBridgeLibrary, u"PBBFile", readOption, false);
-  int32_t status = file.Status();
-  if (status == 1 && !read) status = -1;
-  if (status == 1) {
-    char16_t name[kNameChars];
-    PrintMessageById(kBoardingBridgeOpenedMessage, UsersName(read->Name, name), nullptr);
-    StorePath(read, path);
-    if (out) *out = read;
-    read = nullptr;
-  }
-  if (read) f.Drop(&read);
-  return LogExit(kOperation, path, status);
+  return LogExit(kOperation, path, HandOverStandardsFile(f, file.Status(), read, kBoardingBridgeOpenedMessage, path, out));
 }
 
 int32_t WriteOutBoardingBridgeLibraryWith(const BoardingBridgeFileFunctions& f, BoardingBridgeLibraryFile* library,
