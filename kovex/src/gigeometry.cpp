@@ -1,6 +1,7 @@
 #include "gigeometry.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,10 @@ struct Font {
   ~Font() {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+    // At exit: cairo's font caches let go of the fonts they found, and the
+    // font library of its configuration.
+    cairo_debug_reset_static_data();
+    FcFini();
   }
 };
 

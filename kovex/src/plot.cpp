@@ -153,7 +153,7 @@ namespace {
 class Painter {
  public:
   Painter(cairo_t* cr, const GiRecording& recording, const PlotStyles& styles, const PlotWindow& window)
-      : cr_(cr), r_(recording), styles_(styles), w_(window) {
+      : cr_(cr), r_(recording), styles_(styles), w_(window), capital_(gi::FontSizeForCapitalHeight()) {
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -324,7 +324,7 @@ class Painter {
     // The text's base line and upright directions seen on the page.
     const KvGeVector3d along = text.direction.normal();
     const KvGeVector3d up = text.normal.crossProduct(along).normal();
-    const double size = text.height * w_.scale * gi::FontSizeForCapitalHeight();
+    const double size = text.height * w_.scale * capital_;
     const double ux = along.x, uy = -along.y, vx = up.x, vy = -up.y;
     const double slant = std::tan(text.oblique);
     cairo_matrix_t font;
@@ -347,6 +347,7 @@ class Painter {
   const GiRecording& r_;
   const PlotStyles& styles_;
   const PlotWindow& w_;
+  const double capital_;  // the font size for capitals one unit tall
   PlotPen pen_;
   bool open_ = false;  // strokes gathered with pen_ and not painted yet
 };
