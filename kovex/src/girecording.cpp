@@ -193,7 +193,6 @@ KvGeVector3d GiRecording::ToWorld(const KvGeVector3d& v) const {
 
 bool GiRecording::AppendPoints(const KvGePoint3d* points, int32_t count) {
   const size_t start = points_.size();
-  points_.reserve(start + static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     const KvGePoint3d p = ToWorld(points[i]);
     if (!Finite(p)) {

@@ -161,75 +161,97 @@ class Painter {
     cairo_font_options_destroy(options);
     cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    // Pictures of many thin lines: cairo's quicker antialiasing (4 x 4
+    // samples a pixel) paints them about twice as fast, alike to the eye.
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_FAST);
   }
 
   void PaintAll() {
     const auto& primitives = r_.primitives();
     std::vector<uint32_t> order(primitives.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<double> z(primitives.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+      order[i] = i;
+      z[i] = gi::LowestZ(r_, primitives[i]);
+    }
     // Within each top-level drawable, lowest z first.
+    const auto lower = [&](uint32_t a, uint32_t b) { return z[a] < z[b]; };
     for (const GiEntity& e : r_.entities()) {
-      std::stable_sort(order.begin() + e.firstPrimitive, order.begin() + e.endPrimitive, [&](uint32_t a, uint32_t b) {
-        return gi::LowestZ(r_, primitives[a]) < gi::LowestZ(r_, primitives[b]);
-      });
+      const auto first = order.begin() + e.firstPrimitive, end = order.begin() + e.endPrimitive;
+      if (!std::is_sorted(first, end, lower)) std::stable_sort(first, end, lower);
     }
     for (const uint32_t i : order) Paint(primitives[i]);
-    Flush();
   }
 
  private:
   double X(double x) const { return (x - w_.minX) * w_.scale; }
   double Y(double y) const { return (w_.maxY - y) * w_.scale; }
 
-  // Strokes what was gathered with the pen in force.
-  void Flush() {
-    if (!open_) return;
-    cairo_stroke(cr_);
-    open_ = false;
-  }
-
   double DeviceWidth(const PlotPen& pen) const {
     return std::max(1.0, pen.weightMm * kLongSide / kPageLongSideMm);
   }
 
-  // Starts gathering strokes of one pen.
-  void StrokeWith(const PlotPen& pen) {
-    if (open_ && pen == pen_) return;
-    Flush();
-    pen_ = pen;
-    open_ = true;
-    cairo_set_source_rgb(cr_, pen.rgb.red / 255.0, pen.rgb.green / 255.0, pen.rgb.blue / 255.0);
-    const double width = DeviceWidth(pen);
-    cairo_set_line_width(cr_, width);
-    // Dashes alternate drawn and skipped lengths; a pattern that starts with
-    // a gap starts with an empty dash.
-    std::vector<double> dashes;
-    double total = 0;
-    for (size_t i = 0; i < pen.dashes.size() && i < kMostDashes; ++i) {
-      const double d = pen.dashes[i];
-      const bool drawn = d >= 0;
-      const double length = d == 0 ? width : std::fabs(d) * w_.scale;
-      if (dashes.size() % 2 != (drawn ? 0u : 1u)) dashes.push_back(0);
-      dashes.push_back(length);
-      total += length;
-    }
-    if (dashes.size() % 2) dashes.push_back(0);
-    if (dashes.empty() || total < kShortestPattern) {
-      cairo_set_dash(cr_, nullptr, 0, 0);
-      cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  // Each primitive is painted on its own: cairo 1.16 strokes one long path of
+  // many crossing runs much more slowly than the runs one by one.
+  void Stroke(const PlotPen& pen) {
+    if (!strokePen_ || !(pen == pen_)) {
+      pen_ = pen;
+      strokePen_ = true;
+      SetColour(pen);
+      const double width = DeviceWidth(pen);
+      cairo_set_line_width(cr_, width);
+      // Dashes alternate drawn and skipped lengths; a pattern that starts
+      // with a gap starts with an empty dash.
+      std::vector<double> dashes;
+      double total = 0;
+      for (size_t i = 0; i < pen.dashes.size() && i < kMostDashes; ++i) {
+        const double d = pen.dashes[i];
+        const bool drawn = d >= 0;
+        const double length = d == 0 ? width : std::fabs(d) * w_.scale;
+        if (dashes.size() % 2 != (drawn ? 0u : 1u)) dashes.push_back(0);
+        dashes.push_back(length);
+        total += length;
+      }
+      if (dashes.size() % 2) dashes.push_back(0);
+      if (dashes.empty() || total < kShortestPattern) {
+        cairo_set_dash(cr_, nullptr, 0, 0);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+      } else {
+        cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+      }
     } else {
-      cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
-      cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+      SetColour(pen);
     }
+    cairo_stroke(cr_);
+  }
+
+  void Fill(const PlotPen& pen) {
+    SetColour(pen);
+    cairo_fill(cr_);
   }
 
   void SetColour(const PlotPen& pen) {
+    if (colourSet_ && pen.rgb == colour_) return;
+    colour_ = pen.rgb;
+    colourSet_ = true;
     cairo_set_source_rgb(cr_, pen.rgb.red / 255.0, pen.rgb.green / 255.0, pen.rgb.blue / 255.0);
   }
 
+  // The points as a path. Points closer than a quarter of a device unit to
+  // the last one kept add nothing to the picture and are left out, so that
+  // long detailed runs drawn small stay quick (the last point is kept).
   void Run(const KvGePoint3d* points, uint32_t count, bool closed) {
-    cairo_move_to(cr_, X(points[0].x), Y(points[0].y));
-    for (uint32_t i = 1; i < count; ++i) cairo_line_to(cr_, X(points[i].x), Y(points[i].y));
+    double lastX = X(points[0].x), lastY = Y(points[0].y);
+    cairo_move_to(cr_, lastX, lastY);
+    for (uint32_t i = 1; i < count; ++i) {
+      const double x = X(points[i].x), y = Y(points[i].y);
+      if (i + 1 < count && std::fabs(x - lastX) < 0.25 && std::fabs(y - lastY) < 0.25) continue;
+      cairo_line_to(cr_, x, y);
+      lastX = x;
+      lastY = y;
+    }
     if (closed) cairo_close_path(cr_);
   }
 
@@ -252,58 +274,40 @@ class Painter {
     return true;
   }
 
-  void Fill(const PlotPen& pen) {
-    Flush();
-    SetColour(pen);
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr_);
-  }
-
   void Paint(const GiPrimitive& p) {
     const PlotPen pen = ResolvePen(r_, p, styles_);
     const bool filled = r_.traitsOf(p).fill == kKvGiFillAlways;
     const KvGePoint3d* at = r_.points().data() + p.first;
     switch (p.kind) {
       case GiKind::kCircularArc:
-        StrokeWith(pen);
         ArcPath(at, false);
+        Stroke(pen);
         return;
       case GiKind::kCircle:
-        if (filled) {
-          Flush();
-          if (ArcPath(at, true)) {
-            Fill(pen);
-            return;
-          }
-          cairo_new_path(cr_);
-        }
-        StrokeWith(pen);
-        ArcPath(at, true);
+        if (ArcPath(at, true) && filled)
+          Fill(pen);
+        else
+          Stroke(pen);
         return;
       case GiKind::kPolyline:
         if (p.count == 1) {
           // A point: a dot one line width wide.
-          Flush();
           cairo_new_sub_path(cr_);
           cairo_arc(cr_, X(at[0].x), Y(at[0].y), DeviceWidth(pen) / 2, 0, 2 * std::numbers::pi);
           Fill(pen);
           return;
         }
-        StrokeWith(pen);
         Run(at, p.count, false);
+        Stroke(pen);
         return;
       case GiKind::kPolygon:
-        if (filled && p.count > 2) {
-          Flush();
-          Run(at, p.count, true);
-          Fill(pen);
-          return;
-        }
-        StrokeWith(pen);
         Run(at, p.count, p.count > 2);
+        if (filled && p.count > 2)
+          Fill(pen);
+        else
+          Stroke(pen);
         return;
       case GiKind::kPolyPolygon: {
-        Flush();
         uint32_t index = 0;
         for (uint32_t loop = 0; loop < p.loops; ++loop) {
           const uint32_t n = static_cast<uint32_t>(r_.loopCounts()[p.extra + loop]);
@@ -335,7 +339,6 @@ class Painter {
     const double determinant = font.xx * font.yy - font.xy * font.yx;
     // Seen edge-on (or with no size) the text has no area on the page.
     if (!std::isfinite(determinant) || std::fabs(determinant) < 1e-12) return;
-    Flush();
     SetColour(pen);
     cairo_set_font_matrix(cr_, &font);
     cairo_move_to(cr_, X(position.x), Y(position.y));
@@ -348,8 +351,10 @@ class Painter {
   const PlotStyles& styles_;
   const PlotWindow& w_;
   const double capital_;  // the font size for capitals one unit tall
-  PlotPen pen_;
-  bool open_ = false;  // strokes gathered with pen_ and not painted yet
+  PlotPen pen_;           // the pen strokes are set up for
+  bool strokePen_ = false;
+  KvCmRgb colour_;        // the colour in force
+  bool colourSet_ = false;
 };
 
 struct FileSink {
