@@ -53,6 +53,7 @@ void GiRecording::clear() {
   traits_.clear();
   texts_.clear();
   loopCounts_.clear();
+  polylineExtras_.clear();
   frames_.clear();
   entities_.clear();
   transforms_.clear();
@@ -193,15 +194,20 @@ KvGeVector3d GiRecording::ToWorld(const KvGeVector3d& v) const {
 
 bool GiRecording::AppendPoints(const KvGePoint3d* points, int32_t count) {
   const size_t start = points_.size();
-  for (int32_t i = 0; i < count; ++i) {
-    const KvGePoint3d p = ToWorld(points[i]);
-    if (!Finite(p)) {
-      points_.resize(start);
-      return false;
+  points_.insert(points_.end(), points, points + count);
+  KvGePoint3d* at = points_.data() + start;
+  bool finite = true;
+  if (transforms_.empty()) {
+    for (int32_t i = 0; i < count; ++i) finite &= Finite(at[i]);
+  } else {
+    const KvGeMatrix3d& m = transforms_.back();
+    for (int32_t i = 0; i < count; ++i) {
+      at[i] = m.apply(at[i]);
+      finite &= Finite(at[i]);
     }
-    points_.push_back(p);
   }
-  return true;
+  if (!finite) points_.resize(start);
+  return finite;
 }
 
 GiPrimitive& GiRecording::Add(GiKind kind, uint32_t first, uint32_t count) {
@@ -264,10 +270,9 @@ bool GiRecording::polyline(int32_t count, const KvGePoint3d* points, const KvGeV
     return stop;
   }
   GiPrimitive& p = Add(GiKind::kPolyline, first, static_cast<uint32_t>(count));
-  p.marker = subEntityMarker;
-  if (normal) {
-    p.hasNormal = true;
-    p.normal = worldNormal;
+  if (normal || subEntityMarker != -1) {
+    p.extra = static_cast<uint32_t>(polylineExtras_.size());
+    polylineExtras_.push_back({normal != nullptr, worldNormal, subEntityMarker});
   }
   return stop;
 }
@@ -430,9 +435,11 @@ std::string GiRecording::dump() const {
       case GiKind::kPolygon:
         out += (p.kind == GiKind::kPolyline ? "polyline " : "polygon ") + std::to_string(p.count);
         for (uint32_t i = 0; i < p.count; ++i) out += " " + Point(at[i]);
-        if (p.kind == GiKind::kPolyline)
-          out += " normal=" + (p.hasNormal ? Vector(p.normal) : std::string("none")) +
-                 " marker=" + std::to_string(p.marker);
+        if (p.kind == GiKind::kPolyline) {
+          const GiPolylineExtra given = p.extra == GiPrimitive::kNone ? GiPolylineExtra{} : polylineExtras_[p.extra];
+          out += " normal=" + (given.hasNormal ? Vector(given.normal) : std::string("none")) +
+                 " marker=" + std::to_string(given.marker);
+        }
         break;
       case GiKind::kPolyPolygon: {
         out += "polyPolygon " + std::to_string(p.loops);

@@ -39,17 +39,24 @@ struct GiText {
   std::u16string string;
 };
 
+// What a polyline was given besides its points.
+struct GiPolylineExtra {
+  bool hasNormal = false;
+  KvGeVector3d normal;
+  int64_t marker = -1;  // the sub-entity marker given
+};
+
 struct GiPrimitive {
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
   GiKind kind;
-  bool hasNormal = false;  // polyline: a normal was given
-  uint32_t traits = 0;     // index in GiRecording::traits()
-  int32_t frame = -1;      // the block reference frame it was drawn in (-1: none)
-  uint32_t first = 0;      // its points: GiRecording::points()[first, first + count)
+  uint32_t traits = 0;  // index in GiRecording::traits()
+  int32_t frame = -1;   // the block reference frame it was drawn in (-1: none)
+  uint32_t first = 0;   // its points: GiRecording::points()[first, first + count)
   uint32_t count = 0;
-  uint32_t extra = 0;      // text: index in texts(); polyPolygon: first index in loopCounts()
-  uint32_t loops = 0;      // polyPolygon: number of loops
-  int64_t marker = -1;     // polyline: the sub-entity marker given
-  KvGeVector3d normal;     // polyline: the normal given
+  // text: index in texts(); polyPolygon: first index in loopCounts();
+  // polyline: index in polylineExtras(), kNone without a normal or marker.
+  uint32_t extra = kNone;
+  uint32_t loops = 0;  // polyPolygon: number of loops
 };
 
 // A drawable drawn inside another (the entities of a block reference): the
@@ -118,6 +125,7 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   const std::vector<GiTraits>& traits() const { return traits_; }
   const std::vector<GiText>& texts() const { return texts_; }
   const std::vector<int32_t>& loopCounts() const { return loopCounts_; }
+  const std::vector<GiPolylineExtra>& polylineExtras() const { return polylineExtras_; }
   const std::vector<GiFrame>& frames() const { return frames_; }
   const std::vector<GiEntity>& entities() const { return entities_; }
   const GiTraits& traitsOf(const GiPrimitive& p) const { return traits_[p.traits]; }
@@ -199,6 +207,7 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   std::vector<GiTraits> traits_;
   std::vector<GiText> texts_;
   std::vector<int32_t> loopCounts_;
+  std::vector<GiPolylineExtra> polylineExtras_;
   std::vector<GiFrame> frames_;
   std::vector<GiEntity> entities_;
   std::vector<KvGeMatrix3d> transforms_;  // the products of the pushed transforms
