@@ -783,6 +783,9 @@ Kv::ErrorStatus KvDbVisualStyle::fileFields(KvFieldIo& io) {
   int16_t type = static_cast<int16_t>(type_);
   io.i16(70, type);
   type_ = type;
+  // The reference's "internal use only" flag closes the style's groups.
+  bool internal = true;
+  if (io.writingDxf()) io.flag(291, internal);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbVisualStyle)
