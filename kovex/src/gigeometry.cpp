@@ -134,7 +134,7 @@ void TextBox(const GiText& text, const KvGePoint3d& position, KvGePoint3d corner
   const TextMetrics m = MeasureText(text.string);
   const double h = std::fabs(text.height);
   const KvGeVector3d along = text.direction.normal();
-  const KvGeVector3d up = text.normal.crossProduct(along).normal();
+  const KvGeVector3d up = text.normal.cross(along).normal();
   const double width = m.advance * h * text.widthFactor;
   const double slant = std::tan(text.oblique);
   const KvGeVector3d low = up * (-m.descent * h) + along * (-m.descent * h * slant);

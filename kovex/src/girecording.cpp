@@ -119,10 +119,11 @@ uint32_t GiRecording::TraitsIndex() {
 }
 
 void GiRecording::setColor(int16_t index) {
-  current_.color = KvCmEntityColor::fromIndex(index);
+  // What is no index colour draws as 7.
+  current_.color = KvCmColor::fromIndex(index >= 0 && index <= 256 ? index : int16_t{7});
   currentRecorded_ = false;
 }
-void GiRecording::setTrueColor(const KvCmEntityColor& color) {
+void GiRecording::setTrueColor(const KvCmColor& color) {
   current_.color = color;
   currentRecorded_ = false;
 }
@@ -150,8 +151,8 @@ void GiRecording::setSelectionMarker(int64_t marker) {
   current_.marker = marker;
   currentRecorded_ = false;
 }
-int16_t GiRecording::color() const { return current_.color.colorIndex(); }
-KvCmEntityColor GiRecording::trueColor() const { return current_.color; }
+int16_t GiRecording::color() const { return kvcmIndexOf(current_.color); }
+KvCmColor GiRecording::trueColor() const { return current_.color; }
 KvDbObjectId GiRecording::layerId() const { return current_.layer; }
 KvDbObjectId GiRecording::lineTypeId() const { return current_.lineType; }
 double GiRecording::lineTypeScale() const { return current_.lineTypeScale; }
@@ -322,13 +323,13 @@ bool GiRecording::text(const KvGePoint3d& position, const KvGeVector3d& normal, 
   if (!transforms_.empty()) {
     // The transform scales the text's height along its upright direction and
     // its width along its base line.
-    const KvGeVector3d up = t.normal.crossProduct(t.direction).normal();
+    const KvGeVector3d up = t.normal.cross(t.direction).normal();
     const KvGeVector3d along = ToWorld(t.direction), upright = ToWorld(up);
     const double scaleAlong = along.length(), scaleUp = upright.length();
     t.height = height * scaleUp;
     if (scaleUp > 0) t.widthFactor = widthFactor * scaleAlong / scaleUp;
     t.direction = along.normal();
-    const KvGeVector3d turned = along.crossProduct(upright).normal();
+    const KvGeVector3d turned = along.cross(upright).normal();
     if (turned.length() > 0) t.normal = turned;
   }
   if (!Finite(at) || !Finite(t.direction) || !Finite(t.normal) || !std::isfinite(t.height) ||
@@ -396,18 +397,18 @@ std::string Quoted(const std::u16string& text) {
   return out + "\"";
 }
 
-std::string Colour(const KvCmEntityColor& c) {
-  switch (c.colorMethod()) {
-    case KvCmEntityColor::kByLayer:
+std::string Colour(const KvCmColor& c) {
+  switch (c.method) {
+    case KvCmColor::kByLayer:
       return "ByLayer";
-    case KvCmEntityColor::kByBlock:
+    case KvCmColor::kByBlock:
       return "ByBlock";
-    case KvCmEntityColor::kByColor: {
-      const KvCmRgb rgb = c.rgb();
+    case KvCmColor::kByColor: {
+      const KvCmRgb rgb = kvcmRgb(c);
       return "rgb(" + std::to_string(rgb.red) + "," + std::to_string(rgb.green) + "," + std::to_string(rgb.blue) + ")";
     }
     default:
-      return std::to_string(c.colorIndex());
+      return std::to_string(c.index);
   }
 }
 

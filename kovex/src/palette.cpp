@@ -60,37 +60,17 @@ int16_t kvcmNearestColorIndex(const KvCmRgb& rgb) {
   return nearest;
 }
 
-KvCmEntityColor KvCmEntityColor::fromIndex(int16_t index) {
-  KvCmEntityColor c;
-  if (index == kIndexByLayer) return c;
-  if (index == kIndexByBlock) {
-    c.method_ = kByBlock;
-    c.index_ = kIndexByBlock;
-    return c;
-  }
-  c.method_ = kByACI;
-  // Index colours are 1-255; anything else reads as 7.
-  c.index_ = index >= 1 && index <= 255 ? index : int16_t{7};
-  return c;
-}
-
-KvCmEntityColor KvCmEntityColor::fromRgb(uint8_t red, uint8_t green, uint8_t blue) {
-  KvCmEntityColor c;
-  c.method_ = kByColor;
-  c.rgb_ = {red, green, blue};
-  c.index_ = kvcmNearestColorIndex(c.rgb_);
-  return c;
-}
-
-int16_t KvCmEntityColor::colorIndex() const { return index_; }
-
-KvCmRgb KvCmEntityColor::rgb() const {
-  switch (method_) {
-    case kByColor:
-      return rgb_;
-    case kByACI:
-      return kvcmPaletteColor(index_);
+KvCmRgb kvcmRgb(const KvCmColor& color) {
+  switch (color.method) {
+    case KvCmColor::kByColor:
+      return {color.red(), color.green(), color.blue()};
+    case KvCmColor::kByACI:
+      return kvcmPaletteColor(color.index);
     default:
       return {255, 255, 255};
   }
+}
+
+int16_t kvcmIndexOf(const KvCmColor& color) {
+  return color.method == KvCmColor::kByColor ? kvcmNearestColorIndex(kvcmRgb(color)) : color.colorIndex();
 }

@@ -48,7 +48,7 @@ PlotFormat PlotFormatOf(std::u16string_view path) {
 // Styles and pens
 
 PlotStyles::~PlotStyles() = default;
-KvCmEntityColor PlotStyles::layerColor(const KvDbObjectId&) const { return KvCmEntityColor::fromIndex(7); }
+KvCmColor PlotStyles::layerColor(const KvDbObjectId&) const { return KvCmColor::fromIndex(7); }
 int32_t PlotStyles::layerLineWeight(const KvDbObjectId&) const { return kKvGiLineWeightByDefault; }
 KvDbObjectId PlotStyles::layerLineType(const KvDbObjectId&) const { return {}; }
 PlotStyles::LineTypeKind PlotStyles::lineTypeKind(const KvDbObjectId&) const { return LineTypeKind::kContinuous; }
@@ -63,17 +63,17 @@ PlotPen ResolvePen(const GiRecording& recording, const GiPrimitive& primitive, c
 
   // Colour: by block climbs to the block reference that draws the primitive.
   {
-    KvCmEntityColor colour = own.color;
+    KvCmColor colour = own.color;
     KvDbObjectId layer = own.layer;
-    for (int32_t frame = primitive.frame; colour.isByBlock() && frame >= 0; frame = frames[frame].parent) {
+    for (int32_t frame = primitive.frame; (colour.method == KvCmColor::kByBlock) && frame >= 0; frame = frames[frame].parent) {
       colour = traits[frames[frame].traits].color;
       layer = traits[frames[frame].traits].layer;
     }
-    if (colour.isByLayer()) colour = styles.layerColor(layer);
-    if (colour.isByColor())
-      pen.rgb = colour.rgb();
-    else if (colour.isByACI() && colour.colorIndex() != 7)
-      pen.rgb = kvcmPaletteColor(colour.colorIndex());
+    if ((colour.method == KvCmColor::kByLayer)) colour = styles.layerColor(layer);
+    if ((colour.method == KvCmColor::kByColor))
+      pen.rgb = kvcmRgb(colour);
+    else if (colour.method == KvCmColor::kByACI && colour.index != 7)
+      pen.rgb = kvcmPaletteColor(colour.index);
     else
       pen.rgb = {0, 0, 0};  // 7, and what is left by block or by layer, on the white page
   }
@@ -327,7 +327,7 @@ class Painter {
     if (!gi::TextDraws(text)) return;
     // The text's base line and upright directions seen on the page.
     const KvGeVector3d along = text.direction.normal();
-    const KvGeVector3d up = text.normal.crossProduct(along).normal();
+    const KvGeVector3d up = text.normal.cross(along).normal();
     const double size = text.height * w_.scale * capital_;
     const double ux = along.x, uy = -along.y, vx = up.x, vy = -up.y;
     const double slant = std::tan(text.oblique);

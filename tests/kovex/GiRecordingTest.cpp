@@ -55,31 +55,31 @@ TEST(GiRecordingTest, EachPrimitiveCarriesTheTraitsInForce) {
     t.setSelectionMarker(1);
     t.setColor(1);
     g.circle({10, 0, 0}, {0, 10, 0}, {-10, 0, 0});
-    t.setTrueColor(KvCmEntityColor::fromRgb(255, 0, 255));
+    t.setTrueColor(KvCmColor::fromRgb(255, 0, 255));
     t.setLayer(Id(0x2A));
     t.setLineType(Id(0x15));
     t.setLineTypeScale(2.5);
     t.setLineWeight(35);
     const KvGePoint3d line[2] = {{0, 0, 0}, {1.0000004, 2, 3}};
-    const KvGeVector3d up = KvGeVector3d::kZAxis;
+    const KvGeVector3d up = KvGeVector3d::kZAxis();
     g.polyline(2, line, &up, 7);
-    t.setColor(KvCmEntityColor::kIndexByLayer);
+    t.setColor(256);
     t.setLineWeight(kKvGiLineWeightByLayer);
     t.setFillType(kKvGiFillAlways);
     const KvGePoint3d triangle[3] = {{0, 0, -1}, {4, 0, -1}, {0, 3, -1}};
     g.polygon(3, triangle);
-    t.setColor(KvCmEntityColor::kIndexByBlock);
+    t.setColor(0);
     t.setLineWeight(kKvGiLineWeightByBlock);
     t.setFillType(kKvGiFillNever);
     g.circularArc({1, 0, 0}, {0, 1, 0}, {-1, 0, 0});
-    t.setTrueColor(KvCmEntityColor::byBlock());
+    t.setTrueColor(KvCmColor::byBlock());
     t.setLineWeight(kKvGiLineWeightByDefault);
-    g.text({1, 2, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kYAxis, 2.5, 0.8, 0.25, u"A \"q\"");
+    g.text({1, 2, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kYAxis(), 2.5, 0.8, 0.25, u"A \"q\"");
     const int32_t counts[2] = {3, 3};
     const KvGePoint3d loops[6] = {{0, 0, 0}, {9, 0, 0}, {0, 9, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}};
     g.polyPolygon(2, counts, loops);
   });
-  shape.colour = KvCmEntityColor::fromIndex(3);
+  shape.colour = KvCmColor::fromIndex(3);
   GiRecording recording;
   recording.drawEntity(shape);
   EXPECT_EQ(recording.dump(),
@@ -97,17 +97,17 @@ TEST(GiRecordingTest, EachPrimitiveCarriesTheTraitsInForce) {
             "linetype=#15 ltscale=2.5 lineweight=-3 fill=never marker=1\n");
   // The drawable's own colour was in force until it changed it, and is again
   // after it.
-  EXPECT_EQ(recording.traitsInForce().trueColor(), KvCmEntityColor::fromIndex(7));
+  EXPECT_EQ(recording.traitsInForce().trueColor(), KvCmColor::fromIndex(7));
 }
 
 TEST(GiRecordingTest, TrueColourOfAPaletteEntryAnswersItsIndex) {
   GiRecording recording;
   KvGiSubEntityTraits& traits = recording.traitsInForce();
-  traits.setTrueColor(KvCmEntityColor::fromRgb(0, 0, 255));
+  traits.setTrueColor(KvCmColor::fromRgb(0, 0, 255));
   EXPECT_EQ(traits.color(), 5);
-  traits.setTrueColor(KvCmEntityColor::fromRgb(250, 5, 0));
+  traits.setTrueColor(KvCmColor::fromRgb(250, 5, 0));
   EXPECT_EQ(traits.color(), 10);  // the nearest: FE0000 rather than FF0000
-  traits.setTrueColor(KvCmEntityColor::fromRgb(255, 3, 0));
+  traits.setTrueColor(KvCmColor::fromRgb(255, 3, 0));
   EXPECT_EQ(traits.color(), 1);
   traits.setColor(300);          // no index colour: 7
   EXPECT_EQ(traits.color(), 7);
@@ -166,7 +166,7 @@ TEST(GiRecordingTest, DrawsAnswerTheOptionsOfTheirRecording) {
       }
       void viewportDraw(KvGiViewportDraw* d) override {
         Note(*viewport, *d);
-        d->viewport().getNumPixelsInUnitSquare(KvGePoint3d::kOrigin, viewport->pixels, false);
+        d->viewport().getNumPixelsInUnitSquare(KvGePoint3d{}, viewport->pixels, false);
       }
     } probe;
     probe.world = &world;
@@ -190,7 +190,7 @@ TEST(GiRecordingTest, NonFinitePrimitivesAreLeftOutWithOneLinePerEntity) {
     g.circle({kNaN, 0, 0}, {0, 1, 0}, {-1, 0, 0});
     const KvGePoint3d line[3] = {{0, 0, 0}, {1, std::numeric_limits<double>::infinity(), 0}, {2, 0, 0}};
     g.polyline(3, line);
-    g.text({0, 0, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, kNaN, 1, 0, u"x");
+    g.text({0, 0, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), kNaN, 1, 0, u"x");
     g.circularArc({1, 0, 0}, {0, 1, 0}, {-1, 0, 0});  // still drawn
   });
   broken.id = Id(0x1F);
@@ -240,7 +240,7 @@ TEST(GiRecordingTest, BadPointCountsAndMissingPointsAreIgnored) {
 
 TEST(GiRecordingTest, InnerDrawablesDrawUnderTheTransformAndKeepTheOuterTraits) {
   Shape square = Square(0, 0, 1);
-  square.colour = KvCmEntityColor::byBlock();
+  square.colour = KvCmColor::byBlock();
   square.id = Id(0x31);
   // An inner drawable that leaves a transform pushed moves nothing after it.
   Shape careless([](KvGiCommonDraw& d) {
@@ -250,13 +250,13 @@ TEST(GiRecordingTest, InnerDrawablesDrawUnderTheTransformAndKeepTheOuterTraits) 
   });
   Insert inner;
   inner.id = Id(0x40);
-  inner.colour = KvCmEntityColor::fromIndex(5);
+  inner.colour = KvCmColor::fromIndex(5);
   inner.transform = KvGeMatrix3d::translation({10, 0, 0});
   inner.inner = {&square};
   Insert outer;
   outer.id = Id(0x41);
-  outer.colour = KvCmEntityColor::fromIndex(1);
-  outer.transform = KvGeMatrix3d::rotation(std::numbers::pi / 2, KvGeVector3d::kZAxis) *
+  outer.colour = KvCmColor::fromIndex(1);
+  outer.transform = KvGeMatrix3d::rotation(std::numbers::pi / 2, KvGeVector3d::kZAxis()) *
                     KvGeMatrix3d::scaling(2, 2, 2);
   outer.inner = {&careless, &square, &inner};
 
@@ -274,10 +274,10 @@ TEST(GiRecordingTest, InnerDrawablesDrawUnderTheTransformAndKeepTheOuterTraits) 
   const auto& frames = recording.frames();
   const auto& last = recording.primitives().back();
   ASSERT_GE(last.frame, 0);
-  EXPECT_EQ(recording.traits()[frames[last.frame].traits].color, KvCmEntityColor::fromIndex(5));
+  EXPECT_EQ(recording.traits()[frames[last.frame].traits].color, KvCmColor::fromIndex(5));
   const int32_t parent = frames[last.frame].parent;
   ASSERT_GE(parent, 0);
-  EXPECT_EQ(recording.traits()[frames[parent].traits].color, KvCmEntityColor::fromIndex(1));
+  EXPECT_EQ(recording.traits()[frames[parent].traits].color, KvCmColor::fromIndex(1));
   EXPECT_EQ(frames[parent].parent, -1);
   // One top-level entity holds all three.
   ASSERT_EQ(recording.entities().size(), 1u);
@@ -303,11 +303,11 @@ TEST(GiRecordingTest, InvisibleOrRefusedDrawablesDrawNothing) {
 
 TEST(GiRecordingTest, TextsFollowTheTransform) {
   Shape label([](KvGiCommonDraw& d) {
-    d.geometry().text({1, 0, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, 2, 0.5, 0, u"T");
+    d.geometry().text({1, 0, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 2, 0.5, 0, u"T");
   });
   Insert insert;
   insert.transform = KvGeMatrix3d::translation({5, 5, 0}) *
-                     KvGeMatrix3d::rotation(std::numbers::pi / 2, KvGeVector3d::kZAxis) *
+                     KvGeMatrix3d::rotation(std::numbers::pi / 2, KvGeVector3d::kZAxis()) *
                      KvGeMatrix3d::scaling(3, 1.5, 1);
   insert.inner = {&label};
   GiRecording recording;

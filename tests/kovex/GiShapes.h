@@ -14,7 +14,7 @@ namespace gi_test {
 struct Shape : KvGiDrawable {
   using Body = std::function<void(KvGiCommonDraw&)>;
   Body body;
-  KvCmEntityColor colour = KvCmEntityColor::fromIndex(7);
+  KvCmColor colour = KvCmColor::fromIndex(7);
   KvDbObjectId layer, lineType;
   double lineTypeScale = 1;
   int32_t lineWeight = kKvGiLineWeightByDefault;
@@ -61,10 +61,7 @@ struct Insert : Shape {
   }
 };
 
-// An id of a database of the tests' own (for traits and names).
-inline KvDbObjectId Id(uint64_t handle) {
-  static KvDbDatabase database;
-  return KvDbObjectId{&database, handle};
-}
+// An id of a database that is no longer there (for traits and names).
+inline KvDbObjectId Id(uint64_t handle) { return KvDbObjectId{0xD0, handle}; }
 
 }  // namespace gi_test

@@ -32,16 +32,16 @@ namespace {
 
 // Layers and line types of a drawing, as tables.
 struct FakeStyles : PlotStyles {
-  std::map<uint64_t, KvCmEntityColor> layerColours;
+  std::map<uint64_t, KvCmColor> layerColours;
   std::map<uint64_t, int32_t> layerWeights;
   std::map<uint64_t, KvDbObjectId> layerLineTypes;
   std::map<uint64_t, std::vector<double>> patterns;
   uint64_t byLayer = 0x11, byBlock = 0x12;
   double ltscale = 1;
 
-  KvCmEntityColor layerColor(const KvDbObjectId& layer) const override {
+  KvCmColor layerColor(const KvDbObjectId& layer) const override {
     auto it = layerColours.find(layer.handle);
-    return it == layerColours.end() ? KvCmEntityColor::fromIndex(7) : it->second;
+    return it == layerColours.end() ? KvCmColor::fromIndex(7) : it->second;
   }
   int32_t layerLineWeight(const KvDbObjectId& layer) const override {
     auto it = layerWeights.find(layer.handle);
@@ -68,7 +68,7 @@ constexpr uint64_t kRedLayer = 0x51, kDashed = 0x61;
 
 FakeStyles SceneStyles() {
   FakeStyles styles;
-  styles.layerColours[kRedLayer] = KvCmEntityColor::fromIndex(1);
+  styles.layerColours[kRedLayer] = KvCmColor::fromIndex(1);
   styles.patterns[kDashed] = {0.5, -0.25};
   return styles;
 }
@@ -92,7 +92,7 @@ struct Scene {
     d.geometry().polygon(3, p);
   }};
   Shape text{[](KvGiCommonDraw& d) {
-    d.geometry().text({-35, -35, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, 5, 1, 0, u"ABC");
+    d.geometry().text({-35, -35, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 5, 1, 0, u"ABC");
   }};
   Shape custom{[](KvGiCommonDraw& d) {
     d.subEntityTraits().setFillType(kKvGiFillAlways);
@@ -111,8 +111,8 @@ struct Scene {
   Insert insert;
   Shape blueLine{[](KvGiCommonDraw& d) {
     KvGiGeometry& g = d.geometry();
-    g.text({45, -35, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, 5, 1, 0, u"");
-    g.text({45, -35, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, 0, 1, 0, u"gone");
+    g.text({45, -35, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 5, 1, 0, u"");
+    g.text({45, -35, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 0, 1, 0, u"gone");
     const KvGePoint3d p[2] = {{45, -35, 0}, {60, -35, 0}};
     g.polyline(2, p);
   }};
@@ -123,23 +123,23 @@ struct Scene {
   }};
 
   Scene() {
-    circle.colour = KvCmEntityColor::byLayer();
+    circle.colour = KvCmColor::byLayer();
     circle.layer = Id(kRedLayer);
-    triangle.colour = KvCmEntityColor::fromIndex(3);
-    custom.colour = KvCmEntityColor::fromRgb(255, 0, 255);
+    triangle.colour = KvCmColor::fromIndex(3);
+    custom.colour = KvCmColor::fromRgb(255, 0, 255);
     custom.viewDependent = true;
     point.lineWeight = 500;
-    square.colour = KvCmEntityColor::byBlock();
+    square.colour = KvCmColor::byBlock();
     square.lineWeight = 200;
-    insert.colour = KvCmEntityColor::fromIndex(30);
+    insert.colour = KvCmColor::fromIndex(30);
     insert.transform = KvGeMatrix3d::translation({50, 10, 0}) *
-                       KvGeMatrix3d::rotation(std::numbers::pi / 4, KvGeVector3d::kZAxis) *
+                       KvGeMatrix3d::rotation(std::numbers::pi / 4, KvGeVector3d::kZAxis()) *
                        KvGeMatrix3d::scaling(2, 2, 2);
     insert.inner = {&square};
-    blueLine.colour = KvCmEntityColor::fromIndex(5);
+    blueLine.colour = KvCmColor::fromIndex(5);
     blueLine.lineWeight = 100;
     corners.lineWeight = 0;
-    corners.colour = KvCmEntityColor::fromRgb(255, 255, 255);
+    corners.colour = KvCmColor::fromRgb(255, 255, 255);
   }
   void Draw(GiRecording& r) {
     for (KvGiDrawable* d : std::initializer_list<KvGiDrawable*>{&corners, &circle, &triangle, &text, &custom, &arc,
@@ -207,7 +207,7 @@ TEST(PlotWindowTest, ArcsCountWithTheQuadrantsTheyPassAndTextsWithTheirBox) {
   EXPECT_NEAR(w.maxY, 11, 1e-9);
 
   GiRecording t;
-  t.geometry().text({0, 0, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, 10, 1, 0, u"MMMM");
+  t.geometry().text({0, 0, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 10, 1, 0, u"MMMM");
   const PlotWindow tw = kovex::PlotWindowOf(t);
   // Four capitals 10 high are wider than they are high, with room for
   // descenders below the base line.
@@ -223,7 +223,7 @@ TEST(PlotPenTest, ColoursWeightsAndDashesResolve) {
   styles.ltscale = 4;
   struct Case {
     const char* name;
-    KvCmEntityColor colour;
+    KvCmColor colour;
     uint64_t layer;
     int32_t weight;
     uint64_t lineType;
@@ -233,15 +233,15 @@ TEST(PlotPenTest, ColoursWeightsAndDashesResolve) {
     double mm;
     std::vector<double> dashes;
   } cases[] = {
-      {"index 7 is black", KvCmEntityColor::fromIndex(7), 0, -3, 0, 1, false, {0, 0, 0}, 0.25, {}},
-      {"index 30", KvCmEntityColor::fromIndex(30), 0, 50, 0, 1, false, {255, 127, 0}, 0.5, {}},
-      {"true colour as given", KvCmEntityColor::fromRgb(1, 2, 3), 0, 0, 0, 1, false, {1, 2, 3}, 0, {}},
-      {"true white stays white", KvCmEntityColor::fromRgb(255, 255, 255), 0, -3, 0, 1, false, {255, 255, 255},
+      {"index 7 is black", KvCmColor::fromIndex(7), 0, -3, 0, 1, false, {0, 0, 0}, 0.25, {}},
+      {"index 30", KvCmColor::fromIndex(30), 0, 50, 0, 1, false, {255, 127, 0}, 0.5, {}},
+      {"true colour as given", KvCmColor::fromRgb(1, 2, 3), 0, 0, 0, 1, false, {1, 2, 3}, 0, {}},
+      {"true white stays white", KvCmColor::fromRgb(255, 255, 255), 0, -3, 0, 1, false, {255, 255, 255},
        0.25, {}},
-      {"by layer", KvCmEntityColor::byLayer(), kRedLayer, -1, 0x11, 0.5, false, {255, 0, 0}, 0.7, {1, -0.5}},
-      {"by block at the top level", KvCmEntityColor::byBlock(), kRedLayer, -2, 0x12, 1, false, {0, 0, 0}, 0.25,
+      {"by layer", KvCmColor::byLayer(), kRedLayer, -1, 0x11, 0.5, false, {255, 0, 0}, 0.7, {1, -0.5}},
+      {"by block at the top level", KvCmColor::byBlock(), kRedLayer, -2, 0x12, 1, false, {0, 0, 0}, 0.25,
        {}},
-      {"by block in an insert", KvCmEntityColor::byBlock(), 0, -2, 0x12, 2, true, {0, 0, 255}, 1.0, {4, -2}},
+      {"by block in an insert", KvCmColor::byBlock(), 0, -2, 0x12, 2, true, {0, 0, 255}, 1.0, {4, -2}},
   };
   for (const Case& c : cases) {
     Shape inner([](KvGiCommonDraw& d) {
@@ -256,7 +256,7 @@ TEST(PlotPenTest, ColoursWeightsAndDashesResolve) {
     // The insert is blue, 1 mm, dashed at its own scale 3 (which its
     // entities do not take).
     Insert insert;
-    insert.colour = KvCmEntityColor::fromIndex(5);
+    insert.colour = KvCmColor::fromIndex(5);
     insert.lineWeight = 100;
     insert.lineType = Id(kDashed);
     insert.lineTypeScale = 3;
@@ -354,7 +354,7 @@ TEST(PlotPictureTest, PdfIsOnePage) {
 TEST(PlotPictureTest, NothingDrawnIsAWhiteSquare) {
   TempDir dir;
   Shape nothing([](KvGiCommonDraw& d) {
-    d.geometry().text({0, 0, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, 1, 1, 0, u"");
+    d.geometry().text({0, 0, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 1, 1, 0, u"");
   });
   const kovex::PlotResult result =
       kovex::Plot([&](GiRecording& r) { r.drawEntity(nothing); }, PlotStyles(), U16((dir.path() / "e.png").string()));
@@ -383,7 +383,7 @@ TEST(PlotPictureTest, FillsLoweredBeneathLinesArePaintedFirst) {
     const KvGePoint3d fill[4] = {{8, 0, -5000}, {10, 0, -5000}, {10, 10, -5000}, {8, 10, -5000}};
     d.geometry().polygon(4, fill);
   });
-  second.colour = KvCmEntityColor::fromIndex(1);
+  second.colour = KvCmColor::fromIndex(1);
   TempDir dir;
   const auto path = dir.path() / "z.png";
   const kovex::PlotResult result = kovex::Plot(
@@ -404,7 +404,7 @@ TEST(PlotPictureTest, APrimitiveThatIsNotANumberStopsNothingElse) {
   Shape broken([](KvGiCommonDraw& d) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     d.geometry().circle({nan, 0, 0}, {0, 1, 0}, {1, 0, 0});
-    d.geometry().text({0, 0, 0}, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, nan, 1, 0, u"x");
+    d.geometry().text({0, 0, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), nan, 1, 0, u"x");
     d.subEntityTraits().setFillType(kKvGiFillAlways);
     const KvGePoint3d fill[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
     d.geometry().polygon(3, fill);

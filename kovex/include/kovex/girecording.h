@@ -21,7 +21,7 @@ namespace kovex {
 
 // The traits of recorded primitives.
 struct GiTraits {
-  KvCmEntityColor color = KvCmEntityColor::fromIndex(7);
+  KvCmColor color = KvCmColor::fromIndex(7);
   KvDbObjectId layer;
   KvDbObjectId lineType;
   double lineTypeScale = 1;
@@ -160,7 +160,7 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
 
   // KvGiSubEntityTraits
   void setColor(int16_t index) override;
-  void setTrueColor(const KvCmEntityColor& color) override;
+  void setTrueColor(const KvCmColor& color) override;
   void setLayer(const KvDbObjectId& layer) override;
   void setLineType(const KvDbObjectId& lineType) override;
   void setLineTypeScale(double scale) override;
@@ -168,7 +168,7 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   void setFillType(KvGiFillType type) override;
   void setSelectionMarker(int64_t marker) override;
   int16_t color() const override;
-  KvCmEntityColor trueColor() const override;
+  KvCmColor trueColor() const override;
   KvDbObjectId layerId() const override;
   KvDbObjectId lineTypeId() const override;
   double lineTypeScale() const override;

@@ -1,9 +1,10 @@
 #pragma once
-// Colour part of the Kovex SDK: an entity colour is a colour method and its
-// value, and the host's 256 index colours.
+// Colour part of the Kovex SDK: the host's 256 index colours and the red,
+// green and blue of an entity colour (KvCmColor, in kvdb.h).
 #include <cstdint>
 
 #include "kovex/kovex.h"
+#include "kovex/kvdb.h"
 
 // The red, green and blue of a colour, 0-255 each.
 struct KvCmRgb {
@@ -11,47 +12,15 @@ struct KvCmRgb {
   friend bool operator==(const KvCmRgb&, const KvCmRgb&) = default;
 };
 
-// The colour of an entity or of a drawn primitive.
-class KOVEX_API KvCmEntityColor {
- public:
-  enum ColorMethod : uint8_t {
-    kByLayer = 192,  // the colour of the layer
-    kByBlock = 193,  // the colour of the block reference that draws it
-    kByColor = 194,  // a true colour
-    kByACI = 195,    // an index colour, 1-255
-  };
-  // Index colours 0 and 256 stand for ByBlock and ByLayer.
-  static constexpr int16_t kIndexByBlock = 0;
-  static constexpr int16_t kIndexByLayer = 256;
-
-  KvCmEntityColor() = default;
-  static KvCmEntityColor fromIndex(int16_t index);
-  static KvCmEntityColor fromRgb(uint8_t red, uint8_t green, uint8_t blue);
-  static KvCmEntityColor byLayer() { return fromIndex(kIndexByLayer); }
-  static KvCmEntityColor byBlock() { return fromIndex(kIndexByBlock); }
-
-  ColorMethod colorMethod() const { return method_; }
-  bool isByLayer() const { return method_ == kByLayer; }
-  bool isByBlock() const { return method_ == kByBlock; }
-  bool isByColor() const { return method_ == kByColor; }
-  bool isByACI() const { return method_ == kByACI; }
-  // The index colour: 0 by block, 256 by layer, 1-255 for an index colour;
-  // for a true colour the nearest index colour.
-  int16_t colorIndex() const;
-  // The true colour; for an index colour its palette colour, for ByLayer and
-  // ByBlock white.
-  KvCmRgb rgb() const;
-
-  friend bool operator==(const KvCmEntityColor&, const KvCmEntityColor&) = default;
-
- private:
-  ColorMethod method_ = kByLayer;
-  int16_t index_ = kIndexByLayer;
-  KvCmRgb rgb_;
-};
-
 // The palette entry of an index colour's low 8 bits.
 KOVEX_API KvCmRgb kvcmPaletteColor(int32_t index);
-// The index colour 1-254 nearest a true colour (sum of the channel
+// The index colour 1-254 nearest a true colour (least sum of the channel
 // differences; the lower index on a tie).
 KOVEX_API int16_t kvcmNearestColorIndex(const KvCmRgb& rgb);
+
+// The red, green and blue of a true colour or of an index colour's palette
+// entry; white for by layer and by block.
+KOVEX_API KvCmRgb kvcmRgb(const KvCmColor& color);
+// The index colour of a colour: 0 by block, 256 by layer, the index of an
+// index colour, the nearest index of a true colour.
+KOVEX_API int16_t kvcmIndexOf(const KvCmColor& color);

@@ -57,7 +57,7 @@ class KOVEX_API KvGiSubEntityTraits {
   virtual void setColor(int16_t index) = 0;
   // A colour of any method (192 by layer, 193 by block, 194 true colour,
   // 195 index colour).
-  virtual void setTrueColor(const KvCmEntityColor& color) = 0;
+  virtual void setTrueColor(const KvCmColor& color) = 0;
   virtual void setLayer(const KvDbObjectId& layer) = 0;
   virtual void setLineType(const KvDbObjectId& lineType) = 0;
   virtual void setLineTypeScale(double scale) = 0;
@@ -69,7 +69,7 @@ class KOVEX_API KvGiSubEntityTraits {
 
   // The index colour in force (for a true colour its nearest index colour).
   virtual int16_t color() const = 0;
-  virtual KvCmEntityColor trueColor() const = 0;
+  virtual KvCmColor trueColor() const = 0;
   virtual KvDbObjectId layerId() const = 0;
   virtual KvDbObjectId lineTypeId() const = 0;
   virtual double lineTypeScale() const = 0;

@@ -32,7 +32,7 @@ class KOVEX_API PlotStyles {
  public:
   enum class LineTypeKind { kContinuous, kByLayer, kByBlock, kPattern };
   virtual ~PlotStyles();
-  virtual KvCmEntityColor layerColor(const KvDbObjectId& layer) const;
+  virtual KvCmColor layerColor(const KvDbObjectId& layer) const;
   virtual int32_t layerLineWeight(const KvDbObjectId& layer) const;
   virtual KvDbObjectId layerLineType(const KvDbObjectId& layer) const;
   virtual LineTypeKind lineTypeKind(const KvDbObjectId& lineType) const;
