@@ -115,6 +115,8 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   // `accept` (when set) may refuse a drawable once its traits are set (a
   // layer that is off), at the top level and inside block references alike.
   bool drawEntity(KvGiDrawable& drawable);
+  // The same for an entity of a database (open while it is drawn).
+  bool drawEntity(KvDbEntity& entity);
   std::function<bool(KvGiDrawable&, const GiTraits&)> accept;
 
   // Clears what was recorded (keeps the options).

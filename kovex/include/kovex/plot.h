@@ -78,4 +78,10 @@ KOVEX_API PlotResult PlotRecording(const GiRecording& recording, const PlotStyle
 KOVEX_API PlotResult Plot(const std::function<void(GiRecording&)>& drawAll, const PlotStyles& styles,
                           const std::u16string& path, KvDbDatabase* database = nullptr);
 
+// Plots the model space of a drawing: its entities in draw order (the
+// block's order, then its draw-order table), each drawn as the host draws it
+// for a plot; entities on layers that are off or frozen, and invisible ones,
+// are left out (locked layers plot).
+KOVEX_API PlotResult PlotDrawing(KvDbDatabase& database, const std::u16string& path);
+
 }  // namespace kovex
