@@ -418,6 +418,13 @@ std::string GiRecording::dump() const {
   auto name = [this](const KvDbObjectId& id) -> std::string {
     if (nameOf) return platform::Utf16ToUtf8(nameOf(id));
     if (id.isNull()) return "none";
+    // A record of a table of a database that is there: its name.
+    KvDbSymbolTableRecord* record = nullptr;
+    if (kvdbOpenObject(record, id, Kv::kForRead) == Kv::eOk) {
+      const std::string named = platform::Utf16ToUtf8(record->getName());
+      record->close();
+      return named;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "#%" PRIX64, id.handle);
     return text;

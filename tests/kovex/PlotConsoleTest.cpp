@@ -101,6 +101,9 @@ TEST(PlotConsoleTest, PngShowsTheDrawing) {
   // The turned insert's top corner, (50,15) + 2 * (0, sqrt 2).
   EXPECT_TRUE(Near(png.Darkest(w, 50, 15 + 2 * std::sqrt(2.0), 2), {255, 127, 0}, 40))
       << png.Darkest(w, 50, 15 + 2 * std::sqrt(2.0), 2);
+  // The DASHED line: dashes 2 long, gaps 1, from x = -45.
+  EXPECT_TRUE(Near(png.Darkest(w, -44, -25, 2), {0, 0, 0}, 100)) << png.Darkest(w, -44, -25, 2);
+  EXPECT_TRUE(Near(png.Darkest(w, -42.5, -25, 2), {255, 255, 255}, 0)) << png.Darkest(w, -42.5, -25, 2);
   // The half circle's lowest point, blue.
   EXPECT_TRUE(Near(png.Darkest(w, -30, -20, 2), {0, 0, 255}, 100)) << png.Darkest(w, -30, -20, 2);
   // Ink along the text's base line, turned 30 degrees from (-40,15).

@@ -138,8 +138,8 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   bool stopped() const { return stopped_; }
 
   // The canonical text: one line per primitive, points rounded to 1e-6,
-  // then its traits. Layers and line types are named by `nameOf` (when set)
-  // or by their handles.
+  // then its traits. Layers and line types are named by `nameOf` (when set),
+  // by their records' names, or by their handles.
   std::string dump() const;
   std::function<std::u16string(const KvDbObjectId&)> nameOf;
 
