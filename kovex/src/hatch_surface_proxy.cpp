@@ -278,6 +278,9 @@ Kv::ErrorStatus KvDbGridSurface::projectOnToSurface(const KvDbEntity* entity, co
   // crosses); the runs over the grid become 3D polylines, cut where the
   // curve leaves it.
   std::vector<double> params;
+  // A line's samples hold its crossings of the grid's edges; other curves'
+  // edges are found between samples.
+  const bool exactEdges = KvDbLine::cast(entity) != nullptr;
   if (const auto* line = KvDbLine::cast(entity)) {
     const KvGePoint3d a = line->startPoint(), b = line->endPoint();
     params.push_back(start);
@@ -296,11 +299,13 @@ Kv::ErrorStatus KvDbGridSurface::projectOnToSurface(const KvDbEntity* entity, co
   }
   std::erase_if(params, [&](double t) { return t < start || t > end; });
   std::sort(params.begin(), params.end());
+  const double maxX = origin_.x + (columns_ - 1) * dx_, maxY = origin_.y + (rows_ - 1) * dy_;
   auto inside = [&](double t, KvGePoint3d& out) {
     KvGePoint3d at;
     double z = 0;
     if (curve->getPointAtParam(t, at) != Kv::eOk || !elevationAt(at.x, at.y, z)) return false;
-    out = {at.x, at.y, z};
+    // A point on an edge within the grid's tolerance lies on it.
+    out = {std::clamp(at.x, origin_.x, maxX), std::clamp(at.y, origin_.y, maxY), z};
     return true;
   };
   // Where the curve crosses the grid's edge between two samples.
@@ -322,13 +327,13 @@ Kv::ErrorStatus KvDbGridSurface::projectOnToSurface(const KvDbEntity* entity, co
   for (double t : params) {
     KvGePoint3d at;
     const bool now = inside(t, at);
-    if (now && !wasInside && t > start) {
+    if (now && !wasInside && t > start && !exactEdges) {
       KvGePoint3d entry;
       if (inside(edge(t, previous), entry)) run.push_back(entry);
     }
     if (!now && wasInside) {
       KvGePoint3d exit;
-      if (inside(edge(previous, t), exit)) run.push_back(exit);
+      if (!exactEdges && inside(edge(previous, t), exit)) run.push_back(exit);
       flush();
     }
     if (now && (run.empty() || run.back().distanceTo(at) > 0)) run.push_back(at);
