@@ -598,6 +598,7 @@ class Reader : public KvDbIdTranslator {
         if (ParseHex(groups_[i + 1].value, &seed)) seed_ = seed;
       }
       if (group.code != 0 || section == "HEADER" || section == "CLASSES") continue;
+      if (group.value == "SECTION" || group.value == "ENDSEC" || group.value == "EOF") continue;
       for (size_t j = i + 1; j < groups_.size() && groups_[j].code != 0; ++j) {
         if (!IsHandleGroup(groups_[j].code)) continue;
         uint64_t handle = 0;

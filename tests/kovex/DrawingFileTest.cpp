@@ -120,6 +120,8 @@ TEST_F(DrawingFileTest, DxfToKvxdToDxfEqualsDxfToDxf) {
   auto back = Read("b.kvxd");
   ASSERT_EQ(back->saveAs(PathOf(dir_, "c.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
   EXPECT_EQ(ReadBytes(dir_.path() / "a2.dxf"), ReadBytes(dir_.path() / "c.dxf"));
+  // Handles, and the next one to be given out, are kept across files.
+  EXPECT_EQ(ReadBytes(dir_.path() / "a.dxf"), ReadBytes(dir_.path() / "a2.dxf"));
   EXPECT_EQ(back->fileName(), PathOf(dir_, "c.dxf"));  // the last save names it
 
   // The same objects under the same handles, with their owners, reactors
