@@ -674,16 +674,9 @@ class Reader : public KvDbIdTranslator {
       kvutPrintf(u"Object " + HexHandle(handle) + u" of class " + fileClass.className +
                  u" has no module; it is kept as a proxy.\n");
     }
-    KvDbObject* proxy = fileClass.isEntity ? static_cast<KvDbObject*>(new KvDbProxyEntity())
-                                           : static_cast<KvDbObject*>(new KvDbProxyObject());
-    KvDbProxyData& data = fileClass.isEntity ? KvDbProxyEntity::cast(proxy)->proxyData()
-                                             : KvDbProxyObject::cast(proxy)->proxyData();
-    data.className = fileClass.className;
-    data.dxfName = type;
-    data.appName = fileClass.appName;
-    data.proxyFlags = fileClass.proxyFlags;
-    data.isEntity = fileClass.isEntity;
-    data.wasProxy = fileClass.wasProxy;
+    fileClass.dxfName = type;
+    KvDbProxyData* data = nullptr;
+    KvDbObject* proxy = NewProxy(fileClass, data);
     Place(proxy, handle, named, type, head.line, handled);
     KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
     filer.setItems(std::move(items));
@@ -725,21 +718,16 @@ class Reader : public KvDbIdTranslator {
         impl_->objects.erase(handle);
       }
     }
-    KvDbObject* proxy = entity ? static_cast<KvDbObject*>(new KvDbProxyEntity()) : new KvDbProxyObject();
-    KvDbProxyData& data = entity ? KvDbProxyEntity::cast(proxy)->proxyData() : KvDbProxyObject::cast(proxy)->proxyData();
-    data.className = fileClass.className;
-    data.dxfName = fileClass.dxfName;
-    data.appName = fileClass.appName;
-    data.proxyFlags = fileClass.proxyFlags;
-    data.isEntity = entity;
-    data.wasProxy = fileClass.wasProxy;
-    data.fromDxf = false;
-    data.tape = std::move(tape);
+    fileClass.isEntity = entity;
+    KvDbProxyData* data = nullptr;
+    KvDbObject* proxy = NewProxy(fileClass, data);
+    data->fromDxf = false;
+    data->tape = std::move(tape);
     Place(proxy, handle, named, fileClass.dxfName, line, true);
     // The owner and reactors lead the tape.
     KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
     filer.setIdTranslator(this);
-    filer.setTape(data.tape);
+    filer.setTape(data->tape);
     proxy->KvDbObject::dwgInFields(&filer);
     owners_.emplace_back(proxy, proxy->ownerId());
     if (!fileClass.className.empty())

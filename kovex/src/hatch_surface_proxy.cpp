@@ -23,38 +23,22 @@ Kv::ErrorStatus KvDbHatch::setPattern(HatchPatternType type, const std::u16strin
   solid_ = name == u"SOLID";
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbHatch::setAssociative(bool associative) {
-  assertWriteEnabled();
-  associative_ = associative;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbHatch::setAssociative(bool associative) { return setField(associative_, associative); }
 Kv::ErrorStatus KvDbHatch::setPatternScale(double scale) {
   if (!(scale > 0)) return Kv::eInvalidInput;
   assertWriteEnabled();
   scale_ = scale;
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbHatch::setPatternAngle(double angle) {
-  assertWriteEnabled();
-  angle_ = angle;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbHatch::setHatchStyle(HatchStyle style) {
-  assertWriteEnabled();
-  style_ = style;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbHatch::setPatternAngle(double angle) { return setField(angle_, angle); }
+Kv::ErrorStatus KvDbHatch::setHatchStyle(HatchStyle style) { return setField(style_, style); }
 Kv::ErrorStatus KvDbHatch::setNormal(const KvGeVector3d& normal) {
   if (normal.length() == 0) return Kv::eInvalidInput;
   assertWriteEnabled();
   normal_ = normal;
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbHatch::setElevation(double elevation) {
-  assertWriteEnabled();
-  elevation_ = elevation;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbHatch::setElevation(double elevation) { return setField(elevation_, elevation); }
 Kv::ErrorStatus KvDbHatch::appendLoop(int32_t loopType, const std::vector<KvGePoint2d>& vertices,
                                       const std::vector<double>& bulges) {
   if (vertices.size() < 2 || (!bulges.empty() && bulges.size() != vertices.size())) return Kv::eInvalidInput;
@@ -440,6 +424,30 @@ Kv::ErrorStatus ProxyDxfOut(const KvDbObject* proxy, KvDbDxfFiler* filer, const 
 }
 
 }  // namespace
+
+namespace kovex {
+
+KvDbObject* NewProxy(const FileClass& fileClass, KvDbProxyData*& data) {
+  KvDbObject* proxy = nullptr;
+  if (fileClass.isEntity) {
+    auto* entity = new KvDbProxyEntity();
+    data = &entity->proxyData();
+    proxy = entity;
+  } else {
+    auto* object = new KvDbProxyObject();
+    data = &object->proxyData();
+    proxy = object;
+  }
+  data->className = fileClass.className;
+  data->dxfName = fileClass.dxfName;
+  data->appName = fileClass.appName;
+  data->proxyFlags = fileClass.proxyFlags;
+  data->isEntity = fileClass.isEntity;
+  data->wasProxy = fileClass.wasProxy;
+  return proxy;
+}
+
+}  // namespace kovex
 
 Kv::ErrorStatus KvDbProxyEntity::dwgOutFields(KvDbDwgFiler* filer) const {
   if (const Kv::ErrorStatus status = KvDbObject::dwgOutFields(filer); status != Kv::eOk) return status;
