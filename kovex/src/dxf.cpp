@@ -536,7 +536,7 @@ class Reader : public KvDbIdTranslator {
       case KvDxfValueKind::kObjectId: {
         uint64_t value = 0;
         if (!ParseHex(raw, &value)) Fail(group.line, u"a handle that does not read");
-        return {group.code, value ? idOfHandle(Remap(value)) : KvDbObjectId{}};
+        return {group.code, value ? idOfHandle(value) : KvDbObjectId{}};
       }
       case KvDxfValueKind::kBinary: {
         const std::string_view text = Trim(raw);
@@ -611,8 +611,6 @@ class Reader : public KvDbIdTranslator {
     }
     impl_->nextHandle = std::max(seed_, top_ + 1);
   }
-
-  uint64_t Remap(uint64_t handle) const { return handle; }
 
   // Makes the object of a record at `at` (up to `end`) and reads it.
   // `kind` tells a record's class where its type alone does not.

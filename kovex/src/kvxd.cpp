@@ -391,7 +391,6 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
           std::vector<Item> items;
           status = DecodeItems(&tape, items);
           if (status == Kv::eOk) {
-            // The handle item leads an object's DXF items.
             KvDbDxfFiler filer(database, KvDbFilerType::kFileFiler);
             filer.setItems(std::move(items));
             status = object->dxfInFields(&filer);
