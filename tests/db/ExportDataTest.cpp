@@ -416,9 +416,9 @@ class DwgDrawingFileTest : public ExportDataTest {
 TEST_F(DwgDrawingFileTest, UnknownBlocksComeBackByteForByte) {
   DwgEntityDrawing* drawing = NewDrawing();
   DwgEntityProxyBlock* first = NewDwgProxyBlock(drawing, 5);
-  first->Type = 4242;
+  first->DataType = 4242;
   for (int32_t i = 0; i < 5; ++i) ProxyBlockBytes(first)[i] = static_cast<uint8_t>(0xA0 + i);
-  NewDwgProxyBlock(drawing, 0)->Type = 4343;
+  NewDwgProxyBlock(drawing, 0)->DataType = 4343;
   drawing->Settings = AllocateDrawingSettings(drawing, 0);
   ASSERT_EQ(WriteOutDwgEntityDrawing(drawing, PathOf("d.ktx").c_str()), 1);
   const std::vector<uint8_t> body = InflatedBody(FileBytes(File("d.ktx"))).Bytes;
