@@ -43,6 +43,14 @@ std::vector<std::u16string> Names(const LinkedList& list) {
   return out;
 }
 
+// A grip list that releases its grips.
+struct GripList : DwgEntityGripList {
+  GripList() : DwgEntityGripList{} {}
+  ~GripList() { ReleaseDwgEntityGripList(this); }
+  GripList(const GripList&) = delete;
+  std::vector<DwgEntityGrip*> All() const { return Records<DwgEntityGrip>(Grips); }
+};
+
 // The host's view details as a test sets them (slot 494).
 struct ViewDetails {
   double ViewHeight = 0.0;

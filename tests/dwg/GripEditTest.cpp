@@ -13,13 +13,6 @@ namespace {
 
 using namespace drawing_test;
 
-struct GripList : DwgEntityGripList {
-  GripList() : DwgEntityGripList{} {}
-  ~GripList() { ReleaseDwgEntityGripList(this); }
-  GripList(const GripList&) = delete;
-  std::vector<DwgEntityGrip*> All() const { return Records<DwgEntityGrip>(Grips); }
-};
-
 struct ExpectedGrip {
   int32_t type;
   int32_t number;

@@ -15,13 +15,6 @@ namespace {
 
 using namespace drawing_test;
 
-struct GripList : DwgEntityGripList {
-  GripList() : DwgEntityGripList{} {}
-  ~GripList() { ReleaseDwgEntityGripList(this); }
-  GripList(const GripList&) = delete;
-  std::vector<DwgEntityGrip*> All() const { return Records<DwgEntityGrip>(Grips); }
-};
-
 TEST_F(DrawingTest, ThePickedGripIsTheNearestInsideTheSquare) {
   GripList list;
   const sPoint points[] = {P(0, 0), P(1, 0), P(0.0001, 0)};
