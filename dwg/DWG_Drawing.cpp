@@ -68,8 +68,10 @@ T* Named(T* record, sChar* T::*nameField, const char16_t* name) {
   return record;
 }
 
+// Records that start with DwgRecord's fields (the grip does not).
 bool IsDwgModelKind(int32_t kind) {
-  return (kind >= kStructIdDwgEntityDrawing && kind <= kStructIdDwgEntityHatch) || IsDwgExternalKind(kind);
+  return (kind >= kStructIdDwgEntityDrawing && kind <= kStructIdDwgEntityHatch && kind != kStructIdDwgEntityGrip) ||
+         IsDwgExternalKind(kind);
 }
 
 // A new entity in the container `owner`, with the drawing's current
