@@ -12,7 +12,7 @@
 #include "GeometryTestSupport.h"
 #include "TestSupport.h"
 #include "dwg/DWG_BulgeArcs.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_Vectors.h"
 #include "lib_geom.h"
 
