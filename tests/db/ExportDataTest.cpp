@@ -171,11 +171,11 @@ class ExportDataTest : public EngineTest {
     readScale = writeScale = -1;
     databaseDuringRead = nullptr;
     failingKind = 0;
-    StoreSlot<493>(Settings, Erased);
-    StoreSlot<530>(Settings, InsertObject);
-    StoreSlot<564>(Settings, InsertPath);
-    StoreSlot<565>(Settings, RecoverPath);
-    StoreSlot<435>(Settings, Flush);
+    StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, Erased);
+    StoreSlot<slot::InsertCorvaldCadEntityIntoDwgOrSaveUndoData>(Settings, InsertObject);
+    StoreSlot<slot::InsertPathIntoDrawing>(Settings, InsertPath);
+    StoreSlot<slot::RecoverPathLayersAndLinetypes>(Settings, RecoverPath);
+    StoreSlot<slot::FlushCADGraphics>(Settings, Flush);
     source_ = AllocateDrawingSettings(&sourceOwner_, 0);
     target_ = AllocateDrawingSettings(&targetOwner_, 0);
     ASSERT_NE(source_, nullptr);
