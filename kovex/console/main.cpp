@@ -28,7 +28,6 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/process.h"
-#include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/text.h"
 

@@ -280,16 +280,8 @@ Kv::ErrorStatus KvDbPolyline::setBulgeAt(uint32_t index, double bulge) {
   vertices_[index].bulge = bulge;
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbPolyline::setClosed(bool closed) {
-  assertWriteEnabled();
-  closed_ = closed;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbPolyline::setElevation(double elevation) {
-  assertWriteEnabled();
-  elevation_ = elevation;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbPolyline::setClosed(bool closed) { return setField(closed_, closed); }
+Kv::ErrorStatus KvDbPolyline::setElevation(double elevation) { return setField(elevation_, elevation); }
 
 namespace {
 
@@ -546,16 +538,8 @@ Kv::ErrorStatus KvDbVertexPolyline::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbVertexPolyline)
 
-Kv::ErrorStatus KvDb2dVertex::setPosition(const KvGePoint3d& position) {
-  assertWriteEnabled();
-  position_ = position;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDb2dVertex::setBulge(double bulge) {
-  assertWriteEnabled();
-  bulge_ = bulge;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDb2dVertex::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
+Kv::ErrorStatus KvDb2dVertex::setBulge(double bulge) { return setField(bulge_, bulge); }
 KvDb2dVertexType KvDb2dVertex::vertexType() const {
   if (vertexFlags_ & 16) return KvDb2dVertexType::kSplineCtlVertex;
   if (vertexFlags_ & 8) return KvDb2dVertexType::kSplineFitVertex;
@@ -613,11 +597,7 @@ Kv::ErrorStatus KvDb2dPolyline::makeOpen() {
   polyFlags_ = static_cast<int16_t>(polyFlags_ & ~1);
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDb2dPolyline::setElevation(double elevation) {
-  assertWriteEnabled();
-  elevation_ = elevation;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDb2dPolyline::setElevation(double elevation) { return setField(elevation_, elevation); }
 Kv::ErrorStatus KvDb2dPolyline::fileFields(KvFieldIo& io) {
   KvDbVertexPolyline::fileFields(io);
   io.marker(u"AcDb2dPolyline");
@@ -634,11 +614,7 @@ Kv::ErrorStatus KvDb2dPolyline::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDb2dPolyline)
 
-Kv::ErrorStatus KvDb3dPolylineVertex::setPosition(const KvGePoint3d& position) {
-  assertWriteEnabled();
-  position_ = position;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDb3dPolylineVertex::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
 KvDb3dPolylineVertexType KvDb3dPolylineVertex::vertexType() const {
   if (vertexFlags_ & 16) return KvDb3dPolylineVertexType::k3dControlVertex;
   if (vertexFlags_ & 8) return KvDb3dPolylineVertexType::k3dFitVertex;
@@ -682,11 +658,7 @@ Kv::ErrorStatus KvDb3dPolyline::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDb3dPolyline)
 
-Kv::ErrorStatus KvDbPolygonMeshVertex::setPosition(const KvGePoint3d& position) {
-  assertWriteEnabled();
-  position_ = position;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbPolygonMeshVertex::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
 Kv::ErrorStatus KvDbPolygonMeshVertex::fileFields(KvFieldIo& io) {
   KvDbEntity::fileFields(io);
   io.marker(u"AcDbVertex");

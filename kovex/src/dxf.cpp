@@ -536,7 +536,7 @@ class Reader : public KvDbIdTranslator {
       case KvDxfValueKind::kObjectId: {
         uint64_t value = 0;
         if (!ParseHex(raw, &value)) Fail(group.line, u"a handle that does not read");
-        return {group.code, value ? idOfHandle(Remap(value)) : KvDbObjectId{}};
+        return {group.code, value ? idOfHandle(value) : KvDbObjectId{}};
       }
       case KvDxfValueKind::kBinary: {
         const std::string_view text = Trim(raw);
@@ -598,6 +598,7 @@ class Reader : public KvDbIdTranslator {
         if (ParseHex(groups_[i + 1].value, &seed)) seed_ = seed;
       }
       if (group.code != 0 || section == "HEADER" || section == "CLASSES") continue;
+      if (group.value == "SECTION" || group.value == "ENDSEC" || group.value == "EOF") continue;
       for (size_t j = i + 1; j < groups_.size() && groups_[j].code != 0; ++j) {
         if (!IsHandleGroup(groups_[j].code)) continue;
         uint64_t handle = 0;
@@ -611,8 +612,6 @@ class Reader : public KvDbIdTranslator {
     impl_->nextHandle = std::max(seed_, top_ + 1);
   }
 
-  uint64_t Remap(uint64_t handle) const { return handle; }
-
   // Makes the object of a record at `at` (up to `end`) and reads it.
   // `kind` tells a record's class where its type alone does not.
   KvDbObject* ReadRecord(size_t at, size_t end, const KvRxClass* knownClass, bool entity,
@@ -621,15 +620,12 @@ class Reader : public KvDbIdTranslator {
     const std::u16string type = Text(head.value);
     std::vector<Item> items;
     items.reserve(end - at);
-    uint64_t handle = 0;
+    uint64_t handle = 0, named = 0;
     bool handled = false;
-    size_t handleGroup = 0;
     for (size_t i = at + 1; i < end; ++i) {
       if (!handled && IsHandleGroup(groups_[i].code)) {
         handled = true;
-        handleGroup = i;
-        uint64_t value = 0;
-        if (ParseHex(groups_[i].value, &value) && !duplicates_.count(i)) handle = value;
+        if (ParseHex(groups_[i].value, &named) && !duplicates_.count(i)) handle = named;
         continue;
       }
       items.push_back(Typed(groups_[i]));
@@ -649,14 +645,14 @@ class Reader : public KvDbIdTranslator {
     }
     if (type == u"ACAD_PROXY_ENTITY" || type == u"ACAD_PROXY_OBJECT") {
       delete object;
-      return ReadTapeProxy(items, handle, type == u"ACAD_PROXY_ENTITY", head.line);
+      return ReadTapeProxy(items, handle, named, type == u"ACAD_PROXY_ENTITY", head.line);
     }
     if (!custom) {
       fileClass.dxfName = type;
       fileClass.isEntity = entity;
     }
     if (object) {
-      Place(object, handle, type, head.line, handled);
+      Place(object, handle, named, type, head.line, handled);
       KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
       filer.setItems(items);
       const Kv::ErrorStatus status = object->dxfInFields(&filer);
@@ -670,34 +666,27 @@ class Reader : public KvDbIdTranslator {
                  u" cannot be read; it is kept as a proxy.\n");
       const uint64_t placed = object->objectId().handle;
       impl_->objects.erase(placed);
-      handle = placed;
+      handle = named = placed;
       handled = true;
     } else if (custom) {
       kvutPrintf(u"Object " + HexHandle(handle) + u" of class " + fileClass.className +
                  u" has no module; it is kept as a proxy.\n");
     }
-    KvDbObject* proxy = fileClass.isEntity ? static_cast<KvDbObject*>(new KvDbProxyEntity())
-                                           : static_cast<KvDbObject*>(new KvDbProxyObject());
-    KvDbProxyData& data = fileClass.isEntity ? KvDbProxyEntity::cast(proxy)->proxyData()
-                                             : KvDbProxyObject::cast(proxy)->proxyData();
-    data.className = fileClass.className;
-    data.dxfName = type;
-    data.appName = fileClass.appName;
-    data.proxyFlags = fileClass.proxyFlags;
-    data.isEntity = fileClass.isEntity;
-    data.wasProxy = fileClass.wasProxy;
-    Place(proxy, handle, type, head.line, handled);
+    fileClass.dxfName = type;
+    KvDbProxyData* data = nullptr;
+    KvDbObject* proxy = NewProxy(fileClass, data);
+    Place(proxy, handle, named, type, head.line, handled);
     KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
     filer.setItems(std::move(items));
     proxy->dxfInFields(&filer);
     owners_.emplace_back(proxy, proxy->ownerId());
-    (void)handleGroup;
     return proxy;
   }
 
   // A proxy of another reader's tape: its class by number, its data from the
   // binary chunks.
-  KvDbObject* ReadTapeProxy(const std::vector<Item>& items, uint64_t handle, bool entity, uint32_t line) {
+  KvDbObject* ReadTapeProxy(const std::vector<Item>& items, uint64_t handle, uint64_t named, bool entity,
+                            uint32_t line) {
     int32_t number = -1;
     std::vector<uint8_t> tape;
     int64_t bits = -1;
@@ -715,7 +704,7 @@ class Reader : public KvDbIdTranslator {
     // The module may read its tape now.
     if (!fileClass.className.empty()) {
       if (KvDbObject* object = CreateObjectOfClass(fileClass.className, fileClass.appName)) {
-        Place(object, handle, fileClass.dxfName, line, true);
+        Place(object, handle, named, fileClass.dxfName, line, true);
         KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
         filer.setIdTranslator(this);
         filer.setTape(tape);
@@ -723,25 +712,20 @@ class Reader : public KvDbIdTranslator {
           owners_.emplace_back(object, object->ownerId());
           return object;
         }
-        handle = object->objectId().handle;
+        handle = named = object->objectId().handle;
         impl_->objects.erase(handle);
       }
     }
-    KvDbObject* proxy = entity ? static_cast<KvDbObject*>(new KvDbProxyEntity()) : new KvDbProxyObject();
-    KvDbProxyData& data = entity ? KvDbProxyEntity::cast(proxy)->proxyData() : KvDbProxyObject::cast(proxy)->proxyData();
-    data.className = fileClass.className;
-    data.dxfName = fileClass.dxfName;
-    data.appName = fileClass.appName;
-    data.proxyFlags = fileClass.proxyFlags;
-    data.isEntity = entity;
-    data.wasProxy = fileClass.wasProxy;
-    data.fromDxf = false;
-    data.tape = std::move(tape);
-    Place(proxy, handle, fileClass.dxfName, line, true);
+    fileClass.isEntity = entity;
+    KvDbProxyData* data = nullptr;
+    KvDbObject* proxy = NewProxy(fileClass, data);
+    data->fromDxf = false;
+    data->tape = std::move(tape);
+    Place(proxy, handle, named, fileClass.dxfName, line, true);
     // The owner and reactors lead the tape.
     KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
     filer.setIdTranslator(this);
-    filer.setTape(data.tape);
+    filer.setTape(data->tape);
     proxy->KvDbObject::dwgInFields(&filer);
     owners_.emplace_back(proxy, proxy->ownerId());
     if (!fileClass.className.empty())
@@ -763,11 +747,14 @@ class Reader : public KvDbIdTranslator {
 
   // Puts the object under its handle, or a new one when it has none or its
   // handle is taken.
-  void Place(KvDbObject* object, uint64_t handle, const std::u16string& type, uint32_t line, bool hadHandle) {
+  // `named` is the handle the file gave (repeated when `handle` is 0).
+  void Place(KvDbObject* object, uint64_t handle, uint64_t named, const std::u16string& type, uint32_t line,
+             bool hadHandle) {
     if (handle != 0 && impl_->adopt(object, handle)) return;
+    if (handle != 0) named = handle;
     impl_->adopt(object, 0);
     const std::u16string where = u"line " + platform::Utf8ToUtf16(std::to_string(line));
-    kvutPrintf(hadHandle ? u"The " + type + u" on " + where + u" repeats handle " + HexHandle(handle) +
+    kvutPrintf(hadHandle ? u"The " + type + u" on " + where + u" repeats handle " + HexHandle(named) +
                                u"; it is given handle " + HexHandle(object->objectId().handle) + u".\n"
                          : u"The " + type + u" on " + where + u" has no handle; it is given handle " +
                                HexHandle(object->objectId().handle) + u".\n");

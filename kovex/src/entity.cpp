@@ -355,16 +355,8 @@ Kv::ErrorStatus KvDbCurve::getEndPoint(KvGePoint3d& point) const {
 // ---------------------------------------------------------------------------
 // Line
 
-Kv::ErrorStatus KvDbLine::setStartPoint(const KvGePoint3d& point) {
-  assertWriteEnabled();
-  start_ = point;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbLine::setEndPoint(const KvGePoint3d& point) {
-  assertWriteEnabled();
-  end_ = point;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbLine::setStartPoint(const KvGePoint3d& point) { return setField(start_, point); }
+Kv::ErrorStatus KvDbLine::setEndPoint(const KvGePoint3d& point) { return setField(end_, point); }
 Kv::ErrorStatus KvDbLine::getEndParam(double& param) const {
   param = start_.distanceTo(end_);
   return Kv::eOk;
@@ -449,11 +441,7 @@ KVDB_DEFINE_FIELD_FILING(KvDbLine)
 // ---------------------------------------------------------------------------
 // Circle and arc
 
-Kv::ErrorStatus KvDbCircle::setCenter(const KvGePoint3d& center) {
-  assertWriteEnabled();
-  center_ = center;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbCircle::setCenter(const KvGePoint3d& center) { return setField(center_, center); }
 Kv::ErrorStatus KvDbCircle::setRadius(double radius) {
   if (!(radius > 0)) return Kv::eInvalidInput;
   assertWriteEnabled();
@@ -507,27 +495,15 @@ Kv::ErrorStatus KvDbCircle::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbCircle)
 
-Kv::ErrorStatus KvDbArc::setCenter(const KvGePoint3d& center) {
-  assertWriteEnabled();
-  center_ = center;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbArc::setCenter(const KvGePoint3d& center) { return setField(center_, center); }
 Kv::ErrorStatus KvDbArc::setRadius(double radius) {
   if (!(radius > 0)) return Kv::eInvalidInput;
   assertWriteEnabled();
   radius_ = radius;
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbArc::setStartAngle(double angle) {
-  assertWriteEnabled();
-  start_ = angle;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbArc::setEndAngle(double angle) {
-  assertWriteEnabled();
-  end_ = angle;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbArc::setStartAngle(double angle) { return setField(start_, angle); }
+Kv::ErrorStatus KvDbArc::setEndAngle(double angle) { return setField(end_, angle); }
 Kv::ErrorStatus KvDbArc::getStartParam(double& param) const {
   param = NormalAngle(start_);
   return Kv::eOk;
@@ -585,11 +561,7 @@ KVDB_DEFINE_FIELD_FILING(KvDbArc)
 // ---------------------------------------------------------------------------
 // Point, texts, face
 
-Kv::ErrorStatus KvDbPoint::setPosition(const KvGePoint3d& position) {
-  assertWriteEnabled();
-  position_ = position;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbPoint::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
 Kv::ErrorStatus KvDbPoint::subTransformBy(const KvGeMatrix3d& transform) {
   position_ = transform.apply(position_);
   return Kv::eOk;
@@ -603,41 +575,13 @@ Kv::ErrorStatus KvDbPoint::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbPoint)
 
-Kv::ErrorStatus KvDbText::setPosition(const KvGePoint3d& position) {
-  assertWriteEnabled();
-  position_ = position;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbText::setTextString(const std::u16string& text) {
-  assertWriteEnabled();
-  text_ = text;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbText::setHeight(double height) {
-  assertWriteEnabled();
-  height_ = height;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbText::setRotation(double angle) {
-  assertWriteEnabled();
-  rotation_ = angle;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbText::setWidthFactor(double factor) {
-  assertWriteEnabled();
-  widthFactor_ = factor;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbText::setOblique(double angle) {
-  assertWriteEnabled();
-  oblique_ = angle;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbText::setTextStyle(const KvDbObjectId& style) {
-  assertWriteEnabled();
-  style_ = style;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbText::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
+Kv::ErrorStatus KvDbText::setTextString(const std::u16string& text) { return setField(text_, text); }
+Kv::ErrorStatus KvDbText::setHeight(double height) { return setField(height_, height); }
+Kv::ErrorStatus KvDbText::setRotation(double angle) { return setField(rotation_, angle); }
+Kv::ErrorStatus KvDbText::setWidthFactor(double factor) { return setField(widthFactor_, factor); }
+Kv::ErrorStatus KvDbText::setOblique(double angle) { return setField(oblique_, angle); }
+Kv::ErrorStatus KvDbText::setTextStyle(const KvDbObjectId& style) { return setField(style_, style); }
 Kv::ErrorStatus KvDbText::subTransformBy(const KvGeMatrix3d& transform) {
   position_ = transform.apply(position_);
   alignment_ = transform.apply(alignment_);
@@ -668,26 +612,10 @@ Kv::ErrorStatus KvDbText::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbText)
 
-Kv::ErrorStatus KvDbMText::setLocation(const KvGePoint3d& location) {
-  assertWriteEnabled();
-  location_ = location;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbMText::setContents(const std::u16string& text) {
-  assertWriteEnabled();
-  contents_ = text;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbMText::setTextHeight(double height) {
-  assertWriteEnabled();
-  height_ = height;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbMText::setWidth(double width) {
-  assertWriteEnabled();
-  width_ = width;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbMText::setLocation(const KvGePoint3d& location) { return setField(location_, location); }
+Kv::ErrorStatus KvDbMText::setContents(const std::u16string& text) { return setField(contents_, text); }
+Kv::ErrorStatus KvDbMText::setTextHeight(double height) { return setField(height_, height); }
+Kv::ErrorStatus KvDbMText::setWidth(double width) { return setField(width_, width); }
 Kv::ErrorStatus KvDbMText::setRotation(double angle) {
   assertWriteEnabled();
   rotation_ = angle;
@@ -700,11 +628,7 @@ Kv::ErrorStatus KvDbMText::setAttachment(int16_t attachment) {
   attachment_ = attachment;
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbMText::setTextStyle(const KvDbObjectId& style) {
-  assertWriteEnabled();
-  style_ = style;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbMText::setTextStyle(const KvDbObjectId& style) { return setField(style_, style); }
 double KvDbMText::actualHeight() const {
   // The host's line pitch is 1.4 text heights (times the spacing factor).
   int32_t lines = 1;
@@ -792,27 +716,15 @@ KVDB_DEFINE_FIELD_FILING(KvDbFace)
 // ---------------------------------------------------------------------------
 // Block reference
 
-Kv::ErrorStatus KvDbBlockReference::setBlockTableRecord(const KvDbObjectId& block) {
-  assertWriteEnabled();
-  block_ = block;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbBlockReference::setPosition(const KvGePoint3d& position) {
-  assertWriteEnabled();
-  position_ = position;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbBlockReference::setBlockTableRecord(const KvDbObjectId& block) { return setField(block_, block); }
+Kv::ErrorStatus KvDbBlockReference::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
 Kv::ErrorStatus KvDbBlockReference::setScaleFactors(const KvGeVector3d& scale) {
   if (scale.x == 0 || scale.y == 0 || scale.z == 0) return Kv::eInvalidInput;
   assertWriteEnabled();
   scale_ = scale;
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbBlockReference::setRotation(double angle) {
-  assertWriteEnabled();
-  rotation_ = angle;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbBlockReference::setRotation(double angle) { return setField(rotation_, angle); }
 
 KvGeMatrix3d KvDbBlockReference::blockTransform() const {
   KvGePoint3d origin;

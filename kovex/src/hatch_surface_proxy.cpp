@@ -23,38 +23,22 @@ Kv::ErrorStatus KvDbHatch::setPattern(HatchPatternType type, const std::u16strin
   solid_ = name == u"SOLID";
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbHatch::setAssociative(bool associative) {
-  assertWriteEnabled();
-  associative_ = associative;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbHatch::setAssociative(bool associative) { return setField(associative_, associative); }
 Kv::ErrorStatus KvDbHatch::setPatternScale(double scale) {
   if (!(scale > 0)) return Kv::eInvalidInput;
   assertWriteEnabled();
   scale_ = scale;
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbHatch::setPatternAngle(double angle) {
-  assertWriteEnabled();
-  angle_ = angle;
-  return Kv::eOk;
-}
-Kv::ErrorStatus KvDbHatch::setHatchStyle(HatchStyle style) {
-  assertWriteEnabled();
-  style_ = style;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbHatch::setPatternAngle(double angle) { return setField(angle_, angle); }
+Kv::ErrorStatus KvDbHatch::setHatchStyle(HatchStyle style) { return setField(style_, style); }
 Kv::ErrorStatus KvDbHatch::setNormal(const KvGeVector3d& normal) {
   if (normal.length() == 0) return Kv::eInvalidInput;
   assertWriteEnabled();
   normal_ = normal;
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbHatch::setElevation(double elevation) {
-  assertWriteEnabled();
-  elevation_ = elevation;
-  return Kv::eOk;
-}
+Kv::ErrorStatus KvDbHatch::setElevation(double elevation) { return setField(elevation_, elevation); }
 Kv::ErrorStatus KvDbHatch::appendLoop(int32_t loopType, const std::vector<KvGePoint2d>& vertices,
                                       const std::vector<double>& bulges) {
   if (vertices.size() < 2 || (!bulges.empty() && bulges.size() != vertices.size())) return Kv::eInvalidInput;
@@ -278,6 +262,9 @@ Kv::ErrorStatus KvDbGridSurface::projectOnToSurface(const KvDbEntity* entity, co
   // crosses); the runs over the grid become 3D polylines, cut where the
   // curve leaves it.
   std::vector<double> params;
+  // A line's samples hold its crossings of the grid's edges; other curves'
+  // edges are found between samples.
+  const bool exactEdges = KvDbLine::cast(entity) != nullptr;
   if (const auto* line = KvDbLine::cast(entity)) {
     const KvGePoint3d a = line->startPoint(), b = line->endPoint();
     params.push_back(start);
@@ -296,11 +283,13 @@ Kv::ErrorStatus KvDbGridSurface::projectOnToSurface(const KvDbEntity* entity, co
   }
   std::erase_if(params, [&](double t) { return t < start || t > end; });
   std::sort(params.begin(), params.end());
+  const double maxX = origin_.x + (columns_ - 1) * dx_, maxY = origin_.y + (rows_ - 1) * dy_;
   auto inside = [&](double t, KvGePoint3d& out) {
     KvGePoint3d at;
     double z = 0;
     if (curve->getPointAtParam(t, at) != Kv::eOk || !elevationAt(at.x, at.y, z)) return false;
-    out = {at.x, at.y, z};
+    // A point on an edge within the grid's tolerance lies on it.
+    out = {std::clamp(at.x, origin_.x, maxX), std::clamp(at.y, origin_.y, maxY), z};
     return true;
   };
   // Where the curve crosses the grid's edge between two samples.
@@ -322,13 +311,13 @@ Kv::ErrorStatus KvDbGridSurface::projectOnToSurface(const KvDbEntity* entity, co
   for (double t : params) {
     KvGePoint3d at;
     const bool now = inside(t, at);
-    if (now && !wasInside && t > start) {
+    if (now && !wasInside && t > start && !exactEdges) {
       KvGePoint3d entry;
       if (inside(edge(t, previous), entry)) run.push_back(entry);
     }
     if (!now && wasInside) {
       KvGePoint3d exit;
-      if (inside(edge(previous, t), exit)) run.push_back(exit);
+      if (!exactEdges && inside(edge(previous, t), exit)) run.push_back(exit);
       flush();
     }
     if (now && (run.empty() || run.back().distanceTo(at) > 0)) run.push_back(at);
@@ -435,6 +424,30 @@ Kv::ErrorStatus ProxyDxfOut(const KvDbObject* proxy, KvDbDxfFiler* filer, const 
 }
 
 }  // namespace
+
+namespace kovex {
+
+KvDbObject* NewProxy(const FileClass& fileClass, KvDbProxyData*& data) {
+  KvDbObject* proxy = nullptr;
+  if (fileClass.isEntity) {
+    auto* entity = new KvDbProxyEntity();
+    data = &entity->proxyData();
+    proxy = entity;
+  } else {
+    auto* object = new KvDbProxyObject();
+    data = &object->proxyData();
+    proxy = object;
+  }
+  data->className = fileClass.className;
+  data->dxfName = fileClass.dxfName;
+  data->appName = fileClass.appName;
+  data->proxyFlags = fileClass.proxyFlags;
+  data->isEntity = fileClass.isEntity;
+  data->wasProxy = fileClass.wasProxy;
+  return proxy;
+}
+
+}  // namespace kovex
 
 Kv::ErrorStatus KvDbProxyEntity::dwgOutFields(KvDbDwgFiler* filer) const {
   if (const Kv::ErrorStatus status = KvDbObject::dwgOutFields(filer); status != Kv::eOk) return status;

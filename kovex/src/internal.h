@@ -247,6 +247,10 @@ KvDbObject* CreateObjectOfClass(const std::u16string& className, const std::u16s
 // asks for proxy detection (reason bit 1).
 bool DemandLoadApplication(const std::u16string& appName);
 
+// A proxy (entity or object, as the class says) standing for an object of
+// the file's class; its data is the caller's to fill.
+KvDbObject* NewProxy(const FileClass& fileClass, KvDbProxyData*& data);
+
 // DXF items on a DWG tape (a proxy's data) and back; counts and lengths
 // are checked against the tape.
 void EncodeItems(KvDbDwgFiler* filer, const std::vector<KvDbDxfFiler::Item>& items);

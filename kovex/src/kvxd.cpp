@@ -391,7 +391,6 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
           std::vector<Item> items;
           status = DecodeItems(&tape, items);
           if (status == Kv::eOk) {
-            // The handle item leads an object's DXF items.
             KvDbDxfFiler filer(database, KvDbFilerType::kFileFiler);
             filer.setItems(std::move(items));
             status = object->dxfInFields(&filer);
@@ -405,15 +404,9 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
         kvutPrintf(u"Object " + HexHandle(record.handle) + u" of class " + fileClass.className +
                    u" has no module; it is kept as a proxy.\n");
       }
-      KvDbObject* proxy = fileClass.isEntity ? static_cast<KvDbObject*>(new KvDbProxyEntity()) : new KvDbProxyObject();
-      KvDbProxyData& data = fileClass.isEntity ? KvDbProxyEntity::cast(proxy)->proxyData()
-                                               : KvDbProxyObject::cast(proxy)->proxyData();
-      data.className = fileClass.className;
-      data.dxfName = fileClass.dxfName;
-      data.appName = fileClass.appName;
-      data.proxyFlags = fileClass.proxyFlags;
-      data.isEntity = fileClass.isEntity;
-      data.wasProxy = fileClass.wasProxy;
+      KvDbProxyData* proxyData = nullptr;
+      KvDbObject* proxy = NewProxy(fileClass, proxyData);
+      KvDbProxyData& data = *proxyData;
       place(proxy);
       std::vector<KvDbObjectId> reactors;
       for (uint64_t reactor : record.reactors)

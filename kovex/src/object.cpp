@@ -12,6 +12,18 @@ constexpr uint8_t kRead = 0, kWrite = 1, kNotify = 2;
 // closed must not grow the object without bound.
 constexpr size_t kMaxOpens = 4096;
 
+// Tells the transient reactors and (each opened for notify) the persistent
+// reactors that the object was modified.
+void TellModified(const KvDbObject* object) {
+  for (KvDbObjectReactor* reactor : std::vector<KvDbObjectReactor*>(object->reactors())) reactor->modified(object);
+  for (const KvDbObjectId& reactorId : std::vector<KvDbObjectId>(object->getPersistentReactors())) {
+    KvDbObject* other = nullptr;
+    if (kvdbOpenObject(other, reactorId, Kv::kForNotify) != Kv::eOk) continue;
+    other->modified(object);
+    other->close();
+  }
+}
+
 }  // namespace
 
 namespace kovex {
@@ -113,13 +125,7 @@ Kv::ErrorStatus KvDbObject::downgradeOpen() {
   openStack_.back() = kRead;
   writing_ = false;
   ++reads_;
-  for (KvDbObjectReactor* reactor : std::vector<KvDbObjectReactor*>(reactors_)) reactor->modified(this);
-  for (const KvDbObjectId& reactorId : std::vector<KvDbObjectId>(persistentReactors_)) {
-    KvDbObject* other = nullptr;
-    if (kvdbOpenObject(other, reactorId, Kv::kForNotify) != Kv::eOk) continue;
-    other->modified(this);
-    other->close();
-  }
+  TellModified(this);
   return Kv::eOk;
 }
 
@@ -152,13 +158,7 @@ Kv::ErrorStatus KvDbObject::close() {
   if (mode != kWrite) return Kv::eOk;
   KvDbDatabase* database = id_.database();
   if (database && database->impl()->replaying) return Kv::eOk;
-  for (KvDbObjectReactor* reactor : std::vector<KvDbObjectReactor*>(reactors_)) reactor->modified(this);
-  for (const KvDbObjectId& reactorId : std::vector<KvDbObjectId>(persistentReactors_)) {
-    KvDbObject* other = nullptr;
-    if (kvdbOpenObject(other, reactorId, Kv::kForNotify) != Kv::eOk) continue;
-    other->modified(this);
-    other->close();
-  }
+  TellModified(this);
   return Kv::eOk;
 }
 

@@ -94,10 +94,7 @@ Kv::ErrorStatus KvDbSymbolTableRecord::setName(const std::u16string& name) {
   return Kv::eOk;
 }
 
-void KvDbSymbolTableRecord::setRecordFlags(int16_t flags) {
-  assertWriteEnabled();
-  flags_ = flags;
-}
+void KvDbSymbolTableRecord::setRecordFlags(int16_t flags) { setField(flags_, flags); }
 
 Kv::ErrorStatus KvDbSymbolTableRecord::fileFields(KvFieldIo& io) {
   io.marker(u"AcDbSymbolTableRecord");
@@ -114,36 +111,18 @@ bool KvDbLayerTableRecord::isValidName(const std::u16string& name) const {
   return !name.empty() && name.find_first_of(kRefused) == std::u16string::npos;
 }
 
-void KvDbLayerTableRecord::setIsOff(bool off) {
-  assertWriteEnabled();
-  off_ = off;
-}
+void KvDbLayerTableRecord::setIsOff(bool off) { setField(off_, off); }
 void KvDbLayerTableRecord::setIsFrozen(bool frozen) {
   setRecordFlags(static_cast<int16_t>(frozen ? recordFlags() | 1 : recordFlags() & ~1));
 }
 void KvDbLayerTableRecord::setIsLocked(bool locked) {
   setRecordFlags(static_cast<int16_t>(locked ? recordFlags() | 4 : recordFlags() & ~4));
 }
-void KvDbLayerTableRecord::setIsHidden(bool hidden) {
-  assertWriteEnabled();
-  hidden_ = hidden;
-}
-void KvDbLayerTableRecord::setIsPlottable(bool plottable) {
-  assertWriteEnabled();
-  plottable_ = plottable;
-}
-void KvDbLayerTableRecord::setColor(const KvCmColor& color) {
-  assertWriteEnabled();
-  color_ = color;
-}
-void KvDbLayerTableRecord::setLinetypeObjectId(const KvDbObjectId& id) {
-  assertWriteEnabled();
-  linetype_ = id;
-}
-void KvDbLayerTableRecord::setLineWeight(int32_t weight) {
-  assertWriteEnabled();
-  lineWeight_ = weight;
-}
+void KvDbLayerTableRecord::setIsHidden(bool hidden) { setField(hidden_, hidden); }
+void KvDbLayerTableRecord::setIsPlottable(bool plottable) { setField(plottable_, plottable); }
+void KvDbLayerTableRecord::setColor(const KvCmColor& color) { setField(color_, color); }
+void KvDbLayerTableRecord::setLinetypeObjectId(const KvDbObjectId& id) { setField(linetype_, id); }
+void KvDbLayerTableRecord::setLineWeight(int32_t weight) { setField(lineWeight_, weight); }
 
 Kv::ErrorStatus KvDbLayerTableRecord::fileFields(KvFieldIo& io) {
   KvDbSymbolTableRecord::fileFields(io);
@@ -184,17 +163,11 @@ Kv::ErrorStatus KvDbLayerTableRecord::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbLayerTableRecord)
 
-void KvDbLinetypeTableRecord::setComments(const std::u16string& text) {
-  assertWriteEnabled();
-  comments_ = text;
-}
+void KvDbLinetypeTableRecord::setComments(const std::u16string& text) { setField(comments_, text); }
 double KvDbLinetypeTableRecord::dashLengthAt(int32_t index) const {
   return index >= 0 && index < numDashes() ? dashes_[static_cast<size_t>(index)] : 0;
 }
-void KvDbLinetypeTableRecord::setDashes(const std::vector<double>& dashes) {
-  assertWriteEnabled();
-  dashes_ = dashes;
-}
+void KvDbLinetypeTableRecord::setDashes(const std::vector<double>& dashes) { setField(dashes_, dashes); }
 double KvDbLinetypeTableRecord::patternLength() const {
   double total = 0;
   for (double dash : dashes_) total += dash < 0 ? -dash : dash;
@@ -220,22 +193,10 @@ Kv::ErrorStatus KvDbLinetypeTableRecord::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbLinetypeTableRecord)
 
-void KvDbTextStyleTableRecord::setFileName(const std::u16string& font) {
-  assertWriteEnabled();
-  font_ = font;
-}
-void KvDbTextStyleTableRecord::setTextSize(double size) {
-  assertWriteEnabled();
-  size_ = size;
-}
-void KvDbTextStyleTableRecord::setXScale(double factor) {
-  assertWriteEnabled();
-  widthFactor_ = factor;
-}
-void KvDbTextStyleTableRecord::setObliquingAngle(double angle) {
-  assertWriteEnabled();
-  oblique_ = angle;
-}
+void KvDbTextStyleTableRecord::setFileName(const std::u16string& font) { setField(font_, font); }
+void KvDbTextStyleTableRecord::setTextSize(double size) { setField(size_, size); }
+void KvDbTextStyleTableRecord::setXScale(double factor) { setField(widthFactor_, factor); }
+void KvDbTextStyleTableRecord::setObliquingAngle(double angle) { setField(oblique_, angle); }
 
 Kv::ErrorStatus KvDbTextStyleTableRecord::fileFields(KvFieldIo& io) {
   KvDbSymbolTableRecord::fileFields(io);
@@ -250,39 +211,17 @@ Kv::ErrorStatus KvDbTextStyleTableRecord::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbTextStyleTableRecord)
 
-void KvDbViewportTableRecord::setCenterPoint(const KvGePoint2d& point) {
-  assertWriteEnabled();
-  centre_ = point;
-}
-void KvDbViewportTableRecord::setHeight(double height) {
-  assertWriteEnabled();
-  height_ = height;
-}
+void KvDbViewportTableRecord::setCenterPoint(const KvGePoint2d& point) { setField(centre_, point); }
+void KvDbViewportTableRecord::setHeight(double height) { setField(height_, height); }
 void KvDbViewportTableRecord::setWidth(double width) {
   assertWriteEnabled();
   if (height_ != 0) aspect_ = width / height_;
 }
-void KvDbViewportTableRecord::setViewDirection(const KvGeVector3d& direction) {
-  assertWriteEnabled();
-  direction_ = direction;
-}
-void KvDbViewportTableRecord::setTarget(const KvGePoint3d& target) {
-  assertWriteEnabled();
-  target_ = target;
-}
-void KvDbViewportTableRecord::setViewTwist(double angle) {
-  assertWriteEnabled();
-  twist_ = angle;
-}
-void KvDbViewportTableRecord::setLensLength(double length) {
-  assertWriteEnabled();
-  lens_ = length;
-}
-Kv::ErrorStatus KvDbViewportTableRecord::setVisualStyle(const KvDbObjectId& id) {
-  assertWriteEnabled();
-  visualStyle_ = id;
-  return Kv::eOk;
-}
+void KvDbViewportTableRecord::setViewDirection(const KvGeVector3d& direction) { setField(direction_, direction); }
+void KvDbViewportTableRecord::setTarget(const KvGePoint3d& target) { setField(target_, target); }
+void KvDbViewportTableRecord::setViewTwist(double angle) { setField(twist_, angle); }
+void KvDbViewportTableRecord::setLensLength(double length) { setField(lens_, length); }
+Kv::ErrorStatus KvDbViewportTableRecord::setVisualStyle(const KvDbObjectId& id) { return setField(visualStyle_, id); }
 
 Kv::ErrorStatus KvDbViewportTableRecord::fileFields(KvFieldIo& io) {
   KvDbSymbolTableRecord::fileFields(io);
@@ -352,22 +291,10 @@ std::vector<KvDbObjectId> KvDbBlockTableRecord::getBlockReferenceIds() const {
   return references;
 }
 
-void KvDbBlockTableRecord::setOrigin(const KvGePoint3d& origin) {
-  assertWriteEnabled();
-  origin_ = origin;
-}
-void KvDbBlockTableRecord::setLayoutId(const KvDbObjectId& layout) {
-  assertWriteEnabled();
-  layout_ = layout;
-}
-void KvDbBlockTableRecord::setPathName(const std::u16string& path) {
-  assertWriteEnabled();
-  path_ = path;
-}
-void KvDbBlockTableRecord::setBlockFlags(int16_t flags) {
-  assertWriteEnabled();
-  blockFlags_ = flags;
-}
+void KvDbBlockTableRecord::setOrigin(const KvGePoint3d& origin) { setField(origin_, origin); }
+void KvDbBlockTableRecord::setLayoutId(const KvDbObjectId& layout) { setField(layout_, layout); }
+void KvDbBlockTableRecord::setPathName(const std::u16string& path) { setField(path_, path); }
+void KvDbBlockTableRecord::setBlockFlags(int16_t flags) { setField(blockFlags_, flags); }
 
 Kv::ErrorStatus KvDbBlockTableRecord::resolveXref() {
   if (path_.empty()) return Kv::eInvalidInput;
@@ -698,18 +625,9 @@ KVDB_DEFINE_FIELD_FILING(KvDbDictionary)
 // ---------------------------------------------------------------------------
 // Layouts, visual styles, draw order
 
-void KvDbLayout::setLayoutName(const std::u16string& name) {
-  assertWriteEnabled();
-  name_ = name;
-}
-void KvDbLayout::setBlockTableRecordId(const KvDbObjectId& id) {
-  assertWriteEnabled();
-  block_ = id;
-}
-void KvDbLayout::setTabOrder(int32_t order) {
-  assertWriteEnabled();
-  tabOrder_ = order;
-}
+void KvDbLayout::setLayoutName(const std::u16string& name) { setField(name_, name); }
+void KvDbLayout::setBlockTableRecordId(const KvDbObjectId& id) { setField(block_, id); }
+void KvDbLayout::setTabOrder(int32_t order) { setField(tabOrder_, order); }
 
 Kv::ErrorStatus KvDbLayout::fileFields(KvFieldIo& io) {
   if (io.dxf()) {
@@ -768,14 +686,8 @@ Kv::ErrorStatus KvDbLayout::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbLayout)
 
-void KvDbVisualStyle::setType(int32_t type) {
-  assertWriteEnabled();
-  type_ = type;
-}
-void KvDbVisualStyle::setDescription(const std::u16string& text) {
-  assertWriteEnabled();
-  description_ = text;
-}
+void KvDbVisualStyle::setType(int32_t type) { setField(type_, type); }
+void KvDbVisualStyle::setDescription(const std::u16string& text) { setField(description_, text); }
 
 Kv::ErrorStatus KvDbVisualStyle::fileFields(KvFieldIo& io) {
   io.marker(u"AcDbVisualStyle");
@@ -790,10 +702,7 @@ Kv::ErrorStatus KvDbVisualStyle::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbVisualStyle)
 
-void KvDbSortentsTable::setBlockId(const KvDbObjectId& id) {
-  assertWriteEnabled();
-  block_ = id;
-}
+void KvDbSortentsTable::setBlockId(const KvDbObjectId& id) { setField(block_, id); }
 
 namespace {
 

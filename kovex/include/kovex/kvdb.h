@@ -422,6 +422,13 @@ class KOVEX_API KvDbObject : public KvRxObject {
 
  protected:
   virtual Kv::ErrorStatus subErase(bool erasing);
+  // A setter's work: record the state for undo, then change the field.
+  template <typename Field, typename Value>
+  Kv::ErrorStatus setField(Field& field, const Value& value) {
+    assertWriteEnabled();
+    field = value;
+    return Kv::eOk;
+  }
 
  private:
   friend struct kovex::ObjectState;

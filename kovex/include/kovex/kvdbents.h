@@ -333,9 +333,8 @@ class KOVEX_API KvDbMText : public KvDbEntity {
   Kv::ErrorStatus setAttachment(int16_t attachment);
   KvDbObjectId textStyle() const { return style_; }
   Kv::ErrorStatus setTextStyle(const KvDbObjectId& style);
-  // The height of its lines: the count of lines x the text height x the
-  // line spacing (1.4 of the height... the host's rule: 5/3 between
-  // baselines, the last line one height).
+  // The height of its lines: the count of lines x the host's line pitch
+  // (1.4 text heights) x the line-spacing factor.
   double actualHeight() const;
   KVDB_FIELD_FILING
 
@@ -682,8 +681,8 @@ class KOVEX_API KvDbSurface : public KvDbEntity {
                                              std::vector<KvDbEntity*>& projected) const;
 };
 
-// The host's grid surface: elevations on a rectangular grid, planar
-// between grid points along each cell's diagonal-free bilinear patch.
+// The host's grid surface: elevations on a rectangular grid, bilinear within
+// each cell.
 class KOVEX_API KvDbGridSurface : public KvDbSurface {
  public:
   KVRX_DECLARE_MEMBERS(KvDbGridSurface)
