@@ -228,8 +228,9 @@ PointParse ParsePointAnswer(std::u16string_view text, KvGePoint3d* world) {
     if (!ParseCoordinates(rest, &at)) return PointParse::kNotAPoint;
     at = UcsToWorld(at);
   }
-  if (snap && !SnapPoint(snap, at, &at)) return PointParse::kNoSnap;
-  *world = at;
+  KvGePoint3d snapped = at;
+  if (snap && !SnapPoint(snap, at, &snapped)) return PointParse::kNoSnap;
+  *world = snapped;
   return PointParse::kPoint;
 }
 
