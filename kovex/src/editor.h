@@ -165,7 +165,6 @@ void SetVarCommand();
 // ---------------------------------------------------------------------------
 // Editor reactors.
 void NotifyCommand(void (KvEditorReactor::*event)(const std::u16string&), const std::u16string& name);
-void NotifyDatabaseToBeDestroyed(KvDbDatabase* database);
 
 // Resets of the parts of the editor.
 void ResetPrompts();

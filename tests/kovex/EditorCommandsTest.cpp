@@ -133,6 +133,14 @@ TEST_F(CommandTest, AQueuedCommandRunsWhenTheCurrentCommandEnds) {
                               u"point (5,6,0) 5100", u"point (1,1,0) 5100"}));
 }
 
+TEST_F(CommandTest, AnExpressionQueuedOutsideACommandRunsWhenAModuleLoadEnds) {
+  ASSERT_EQ(kvedQueueExpr(u"(command \"ASKPOINT\" \"3,3\")"), kKvNormal);
+  EXPECT_FALSE(Printed(u"point (3,3,0)"));
+  ASSERT_TRUE(kovex_test::LoadKvtest());  // a further load of the loaded module
+  EXPECT_TRUE(Printed(u"point (3,3,0) 5100"));
+  kvrxDynamicLinker()->unloadModule(u"kvtest.dbx", false);
+}
+
 TEST_F(CommandTest, SentTextRunsBeforeTheScriptsNextLine) {
   ASSERT_TRUE(Add(u"lndcSend", u"Send", kKvCmdModal, [] {
     KvApDocument* document = kvDocManagerPtr()->curDocument();
