@@ -36,7 +36,8 @@ constexpr size_t kMostDashes = 64;
 PlotFormat PlotFormatOf(std::u16string_view path) {
   const size_t dot = path.rfind(u'.');
   const size_t slash = path.find_last_of(u"/\\");
-  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) return PlotFormat::kUnknown;
+  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+    return PlotFormat::kUnknown;
   const std::u16string extension = platform::AsciiLower(path.substr(dot));
   if (extension == u".png") return PlotFormat::kPng;
   if (extension == u".svg") return PlotFormat::kSvg;
@@ -65,12 +66,13 @@ PlotPen ResolvePen(const GiRecording& recording, const GiPrimitive& primitive, c
   {
     KvCmColor colour = own.color;
     KvDbObjectId layer = own.layer;
-    for (int32_t frame = primitive.frame; (colour.method == KvCmColor::kByBlock) && frame >= 0; frame = frames[frame].parent) {
+    for (int32_t frame = primitive.frame; colour.method == KvCmColor::kByBlock && frame >= 0;
+         frame = frames[frame].parent) {
       colour = traits[frames[frame].traits].color;
       layer = traits[frames[frame].traits].layer;
     }
-    if ((colour.method == KvCmColor::kByLayer)) colour = styles.layerColor(layer);
-    if ((colour.method == KvCmColor::kByColor))
+    if (colour.method == KvCmColor::kByLayer) colour = styles.layerColor(layer);
+    if (colour.method == KvCmColor::kByColor)
       pen.rgb = kvcmRgb(colour);
     else if (colour.method == KvCmColor::kByACI && colour.index != 7)
       pen.rgb = kvcmPaletteColor(colour.index);

@@ -311,32 +311,7 @@ TEST(PlotPictureTest, SvgPathsLieOnTheScene) {
   EXPECT_EQ(svg.height, 1200);
   EXPECT_EQ(svg.viewBox, "0 0 2000 1200");
   const PlotWindow& w = result.window;
-  auto page = [&](double x, double y) { return std::make_pair((x - w.minX) * w.scale, (w.maxY - y) * w.scale); };
-  // The triangle: one green fill whose points are its corners.
-  int greens = 0, reds = 0;
-  for (const picture_test::SvgPath& p : svg.paths) {
-    if (p.Has("fill:rgb(0%,100%,0%)")) {
-      ++greens;
-      const std::pair<double, double> corners[3] = {page(20, -10), page(40, -10), page(30, 5)};
-      for (const auto& point : p.points) {
-        bool onCorner = false;
-        for (const auto& c : corners)
-          onCorner |= std::hypot(point.first - c.first, point.second - c.second) < 0.5 * w.scale;
-        EXPECT_TRUE(onCorner) << point.first << "," << point.second;
-      }
-      EXPECT_GE(p.points.size(), 3u);
-    }
-    if (p.Has("stroke:rgb(100%,0%,0%)")) {
-      ++reds;
-      const auto centre = page(0, 0);
-      for (const auto& point : p.points)
-        EXPECT_NEAR(std::hypot(point.first - centre.first, point.second - centre.second), 10 * w.scale,
-                    0.005 * 10 * w.scale);
-      EXPECT_GE(p.points.size(), 4u);
-    }
-  }
-  EXPECT_EQ(greens, 1);
-  EXPECT_EQ(reds, 1);
+  picture_test::ExpectTriangleAndCircle(svg, w);
   // "ABC": one text group of three glyphs.
   EXPECT_EQ(svg.textUses, std::vector<int>{3});
 }
