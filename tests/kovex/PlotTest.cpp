@@ -206,6 +206,15 @@ TEST(PlotWindowTest, ArcsCountWithTheQuadrantsTheyPassAndTextsWithTheirBox) {
   EXPECT_NEAR(w.minY, -11, 1e-9);
   EXPECT_NEAR(w.maxY, 11, 1e-9);
 
+  // A circle through one point three times, and an arc through points on a
+  // line: the lines through their points.
+  GiRecording degenerate;
+  degenerate.geometry().circle({1, 1, 0}, {1, 1, 0}, {1, 1, 0});
+  degenerate.geometry().circularArc({2, 0, 0}, {3, 0, 0}, {4, 0, 0});
+  const PlotWindow dw = kovex::PlotWindowOf(degenerate);
+  EXPECT_NEAR(dw.minX, 1 - 0.15, 1e-9);
+  EXPECT_NEAR(dw.maxX, 4 + 0.15, 1e-9);
+
   GiRecording t;
   t.geometry().text({0, 0, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 10, 1, 0, u"MMMM");
   const PlotWindow tw = kovex::PlotWindowOf(t);
@@ -300,6 +309,9 @@ TEST(PlotPictureTest, PngShowsTheSceneAtKnownPlaces) {
   // Dark pixels inside the text's box (capitals 5 high, about 10 wide).
   EXPECT_GT(png.CountDark(w, -35, -35, -25, -30), 200);
   EXPECT_EQ(png.CountDark(w, -35, -28, -25, -25), 0);
+  // The capitals are 5 high: ink just below y = -30, none above it.
+  EXPECT_GT(png.CountDark(w, -35, -30.3, -25, -30.05), 0);
+  EXPECT_EQ(png.CountDark(w, -35, -29.7, -25, -29), 0);
 }
 
 TEST(PlotPictureTest, SvgPathsLieOnTheScene) {
