@@ -11,6 +11,7 @@
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
 #include "platform/module.h"
+#include "platform/random.h"
 
 int32_t _impHOSTSystemSize() { return kSystemSize; }
 int32_t _impHOSTSystemDebug() { return 0; }
@@ -93,6 +94,13 @@ int32_t _impGetLoadedLineWeights(DrawingSettings* settings) {
   return 1;
 }
 
+// A new GUID's text into the field; 1, or -1 when no text could be stored.
+int32_t _impGetsCharGUID(sChar** guid) {
+  if (!guid) return -1;
+  CopyTosChar(kSource, __LINE__, guid, platform::NewGuidText().c_str());
+  return *guid ? 1 : -1;
+}
+
 void RegisterHostServices() {
   if (!Settings) return;
   StoreSlot<427>(Settings, _impHOSTSystemSize);
@@ -103,6 +111,7 @@ void RegisterHostServices() {
   StoreSlot<446>(Settings, _impGetLoadedLineTypes);
   StoreSlot<447>(Settings, _impGetLoadedLineWeights);
   StoreSlot<493>(Settings, _impIsCorvaldCadEntityErased);
+  StoreSlot<598>(Settings, _impGetsCharGUID);
   Settings->HostFlags |= 1;
 }
 
