@@ -245,7 +245,9 @@ int32_t CloseLibraryDatabase(WindowHandle, LibraryFileDetails** library) {
   ReleaseUserList(static_cast<User*>(closing->Users.Head));
   closing->Users = LinkedList();
   delete[] closing->OMIDIndex;
+  delete[] closing->OMIDIndexKeys;
   delete[] closing->PreviousIDIndex;
+  delete[] closing->PreviousIDIndexKeys;
   if (closing->Header.Owner) RemoveFromList(closing);
   ReleaseMemory(closing, kSource, __LINE__);
   *library = nullptr;

@@ -74,6 +74,10 @@ struct LibraryFileDetails {  // struct id 100
   int32_t PreviousIDIndexCounter;
   int32_t PreviousIDIndexCount;
   ObjectMapEntry** PreviousIDIndex;
+  // The keys of the two indexes in their order, searched instead of the
+  // entries themselves.
+  int32_t* OMIDIndexKeys;
+  int32_t* PreviousIDIndexKeys;
   int32_t LastListPosition;  // of the last entry appended to ObjectMap
   // Record lists.
   LinkedList Shapes;         // 107

@@ -64,18 +64,22 @@ class Progress {
   int32_t steps_ = 0;
 };
 
-// Frees an index array.
-void FreeIndex(ObjectMapEntry*** index, int32_t* count) {
+// Frees an index array and its keys.
+void FreeIndex(ObjectMapEntry*** index, int32_t** keys, int32_t* count) {
   delete[] *index;
+  delete[] *keys;
   *index = nullptr;
+  *keys = nullptr;
   *count = 0;
 }
 
 // An index array of the live entries the filter takes, sorted by the key
-// (list order kept among equal keys), with spare null slots after them.
+// (list order kept among equal keys), with spare null slots after them, and
+// the keys in the same order.
 template <typename Filter, typename Key>
-void BuildIndex(const LibraryFileDetails* library, ObjectMapEntry*** index, int32_t* count, Filter filter, Key key) {
-  FreeIndex(index, count);
+void BuildIndex(const LibraryFileDetails* library, ObjectMapEntry*** index, int32_t** keys, int32_t* count,
+                Filter filter, Key key) {
+  FreeIndex(index, keys, count);
   int32_t live = 0;
   for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next)
     if (filter(AsEntry(item))) ++live;
@@ -84,13 +88,15 @@ void BuildIndex(const LibraryFileDetails* library, ObjectMapEntry*** index, int3
   for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next)
     if (filter(AsEntry(item))) (*index)[n++] = AsEntry(item);
   std::stable_sort(*index, *index + n, [&](const ObjectMapEntry* a, const ObjectMapEntry* b) { return key(a) < key(b); });
+  *keys = new int32_t[static_cast<size_t>(n + 1)];
+  for (int32_t i = 0; i < n; ++i) (*keys)[i] = key((*index)[i]);
   *count = n;
 }
 
 void RebuildOMIDIndex(LibraryFileDetails* library) {
   library->OMIDIndexCounter = library->CurrentIDCounter;
   BuildIndex(
-      library, &library->OMIDIndex, &library->OMIDIndexCount,
+      library, &library->OMIDIndex, &library->OMIDIndexKeys, &library->OMIDIndexCount,
       [](const ObjectMapEntry* e) { return !e->General.Deleted; },
       [](const ObjectMapEntry* e) { return e->General.ID; });
 }
@@ -98,16 +104,14 @@ void RebuildOMIDIndex(LibraryFileDetails* library) {
 void RebuildPreviousIDIndex(LibraryFileDetails* library) {
   library->PreviousIDIndexCounter = library->CurrentIDCounter;
   BuildIndex(
-      library, &library->PreviousIDIndex, &library->PreviousIDIndexCount,
+      library, &library->PreviousIDIndex, &library->PreviousIDIndexKeys, &library->PreviousIDIndexCount,
       [](const ObjectMapEntry* e) { return !e->General.Deleted && e->General.PreviousID != 0; },
       [](const ObjectMapEntry* e) { return e->General.PreviousID; });
 }
 
-// The first position of the index whose key is not below the value.
-template <typename Key>
-ObjectMapEntry** LowerBound(ObjectMapEntry** index, int32_t count, int32_t value, Key key) {
-  return std::lower_bound(index, index + count, value,
-                          [&](const ObjectMapEntry* e, int32_t v) { return key(e) < v; });
+// The first position whose key is not below the value.
+int32_t LowerBound(const int32_t* keys, int32_t count, int32_t value) {
+  return static_cast<int32_t>(std::lower_bound(keys, keys + count, value) - keys);
 }
 
 // The key by which ordered walks visit siblings: the order, then the place
@@ -373,12 +377,11 @@ ObjectMapEntry* FindObjectMapStruct(LibraryFileDetails* library, int32_t omid) {
   if (!library->OMIDIndex || library->CurrentIDCounter != library->OMIDIndexCounter ||
       library->CurrentIDCounter != library->ValidatedIDCounter)
     RebuildOMIDIndex(library);
-  auto key = [](const ObjectMapEntry* e) { return e->General.ID; };
-  ObjectMapEntry** end = library->OMIDIndex + library->OMIDIndexCount;
-  ObjectMapEntry** hit = LowerBound(library->OMIDIndex, library->OMIDIndexCount, omid, key);
+  const int32_t at = LowerBound(library->OMIDIndexKeys, library->OMIDIndexCount, omid);
+  if (at == library->OMIDIndexCount || library->OMIDIndexKeys[at] != omid) return nullptr;
   // An entry deleted since the index was built is not found.
-  if (hit == end || (*hit)->General.ID != omid || (*hit)->General.Deleted) return nullptr;
-  return *hit;
+  ObjectMapEntry* entry = library->OMIDIndex[at];
+  return entry->General.Deleted ? nullptr : entry;
 }
 
 ObjectMapEntry* FindPreviousIDObjectMapStruct(LibraryFileDetails* library, int32_t previousID) {
@@ -386,11 +389,9 @@ ObjectMapEntry* FindPreviousIDObjectMapStruct(LibraryFileDetails* library, int32
   if (!library->PreviousIDIndex || library->CurrentIDCounter != library->PreviousIDIndexCounter ||
       library->CurrentIDCounter != library->ValidatedIDCounter)
     RebuildPreviousIDIndex(library);
-  auto key = [](const ObjectMapEntry* e) { return e->General.PreviousID; };
-  ObjectMapEntry** end = library->PreviousIDIndex + library->PreviousIDIndexCount;
-  for (ObjectMapEntry** hit = LowerBound(library->PreviousIDIndex, library->PreviousIDIndexCount, previousID, key);
-       hit != end && (*hit)->General.PreviousID == previousID; ++hit)
-    if (!(*hit)->General.Deleted) return *hit;
+  for (int32_t at = LowerBound(library->PreviousIDIndexKeys, library->PreviousIDIndexCount, previousID);
+       at < library->PreviousIDIndexCount && library->PreviousIDIndexKeys[at] == previousID; ++at)
+    if (!library->PreviousIDIndex[at]->General.Deleted) return library->PreviousIDIndex[at];
   return nullptr;
 }
 
