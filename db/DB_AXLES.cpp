@@ -35,13 +35,18 @@ bool SameAxle(LibraryFileDetails* library, const Axle* stored, const Axle* axle)
                          kStructIdAxleGroup);
 }
 
-// The four cases of the default dimensions.
-enum class Gear { Rail, Nosewheel, Undercarriage, Other };
+// The four cases of the default dimensions, in the order they are told
+// apart, and the shares of the base (in percent) each takes for lengths
+// (axle spacing, wheel diameter) and widths (twin-wheel spacing, wheel width).
+enum Gear { kRail, kNosewheelGear, kUndercarriage, kOtherGear };
+constexpr double kLengthShare[] = {47, 62, 10, 35};
+constexpr double kWidthShare[] = {6.3, 30, 4, 10};
+
 Gear GearOf(int32_t groupType, int32_t wheelCategory) {
-  if (wheelCategory == kRailWheels) return Gear::Rail;
-  if (groupType == kNosewheel) return Gear::Nosewheel;
-  if (groupType == kUndercarriageFixed || groupType == kUndercarriageAckerman) return Gear::Undercarriage;
-  return Gear::Other;
+  if (wheelCategory == kRailWheels) return kRail;
+  if (groupType == kNosewheel) return kNosewheelGear;
+  if (groupType == kUndercarriageFixed || groupType == kUndercarriageAckerman) return kUndercarriage;
+  return kOtherGear;
 }
 
 }  // namespace
@@ -75,10 +80,7 @@ Axle* GetDefaultAxle(LibraryFileDetails* library, int32_t groupType) {
   if (!library) return nullptr;
   auto* axle = AllocateRecord<Axle>(kStructIdAxle, kSource, __LINE__);
   if (!axle) return nullptr;
-  axle->General.TypeID = -23;
-  axle->General.CategoryID = -1;
-  axle->General.ClassificationID = -1;
-  axle->General.Status = -1;
+  component_store::SetDefaultReferences(&axle->General, -23);
   axle->TotalSubaxles = 2;
   const bool undercarriage = groupType == kUndercarriageFixed || groupType == kUndercarriageAckerman;
   axle->TotalWheels = undercarriage ? 4 : 2;
@@ -95,45 +97,26 @@ bool AxlesMatch(LibraryFileDetails* library, ObjectMapEntry* entry, LibraryFileD
 }
 
 double DefaultAxleSpacing(int32_t groupType, int32_t wheelCategory, double base) {
-  switch (GearOf(groupType, wheelCategory)) {
-    case Gear::Rail: return 1.5 * base * 47 / 100;
-    case Gear::Nosewheel: return 1.5 * base * 62 / 100;
-    case Gear::Undercarriage: return 1.5 * base * 10 / 100;
-    case Gear::Other: break;
-  }
-  return 1.5 * base * 35 / 100;
+  return 1.5 * base * kLengthShare[GearOf(groupType, wheelCategory)] / 100;
 }
 
 double DefaultSubaxleSpacing(int32_t, int32_t, double base) { return 1.1 * base; }
 
 double DefaultWheelDiameter(int32_t groupType, int32_t wheelCategory, double base, int32_t wheels) {
-  switch (GearOf(groupType, wheelCategory)) {
-    case Gear::Rail: return base * 47 / 100;
-    case Gear::Nosewheel: return (wheels == 1 ? 2 * base : base) * 62 / 100;
-    case Gear::Undercarriage: return base * 10 / 100;
-    case Gear::Other: break;
-  }
-  return base * 35 / 100;
+  const Gear gear = GearOf(groupType, wheelCategory);
+  // A single nosewheel is twice the size.
+  const double b = gear == kNosewheelGear && wheels == 1 ? 2 * base : base;
+  return b * kLengthShare[gear] / 100;
 }
 
 double DefaultWheelSpacing(int32_t groupType, int32_t wheelCategory, double base) {
-  switch (GearOf(groupType, wheelCategory)) {
-    case Gear::Rail: return 2 * base * 6.3 / 100;
-    case Gear::Nosewheel: return 2 * base * 30 / 100;
-    case Gear::Undercarriage: return 2 * base * 4 / 100;
-    case Gear::Other: break;
-  }
-  return 2 * base * 10 / 100;
+  return 2 * base * kWidthShare[GearOf(groupType, wheelCategory)] / 100;
 }
 
 double DefaultWheelWidth(int32_t groupType, int32_t wheelCategory, double base, int32_t wheels) {
-  double width = base * 10 / 100;
-  switch (GearOf(groupType, wheelCategory)) {
-    case Gear::Rail: width = base * 6.3 / 100; break;
-    case Gear::Nosewheel: width = wheels == 1 ? base : base * 30 / 100; break;
-    case Gear::Undercarriage: width = wheels == 1 ? base : base * 4 / 100; break;
-    case Gear::Other: width = wheels == 1 ? base : base * 10 / 100; break;
-  }
+  const Gear gear = GearOf(groupType, wheelCategory);
+  // A single tyred wheel takes the whole base.
+  const double width = gear != kRail && wheels == 1 ? base : base * kWidthShare[gear] / 100;
   // The wheels must fit the base side by side.
   return wheels * width > base ? base / wheels : width;
 }

@@ -54,10 +54,7 @@ Coupling* GetDefaultCoupling(LibraryFileDetails* library, int32_t, int32_t posit
   if (!library) return nullptr;
   auto* coupling = AllocateRecord<Coupling>(kStructIdCoupling, kSource, __LINE__);
   if (!coupling) return nullptr;
-  coupling->General.CategoryID = -1;
-  coupling->General.ClassificationID = -1;
-  coupling->General.TypeID = -1;  // generic
-  coupling->General.Status = -2;
+  component_store::SetDefaultReferences(&coupling->General, -1, -2);  // generic
   coupling->Position = position;
   coupling->Capability = -11;  // usable at either end
   coupling->AngleLimited = 1;

@@ -45,6 +45,15 @@ int32_t FindIdenticalID(LibraryFileDetails* library, const LinkedList& list, con
   return 0;
 }
 
+// The references of a default record: no category or classification, the
+// type and the status given.
+inline void SetDefaultReferences(ClassifiedHeader* header, int32_t typeID, int32_t status = -1) {
+  header->CategoryID = -1;
+  header->ClassificationID = -1;
+  header->TypeID = typeID;
+  header->Status = status;
+}
+
 // Links a record into its library's list as the library's.
 template <typename R>
 void Adopt(LibraryFileDetails* library, LinkedList* list, R* record) {

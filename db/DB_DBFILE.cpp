@@ -8,6 +8,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Utilities.h"
 #include "clay/CLAY_sChar.h"
+#include "db/DB_ComponentStore.h"
 #include "db/DB_ObjectMap.h"
 #include "db/DB_Reference.h"
 #include "platform/files.h"
@@ -59,10 +60,7 @@ int32_t AddLegacyVehicleGroup(LibraryFileDetails* library, const char16_t* name)
   auto* group = AllocateRecord<VehicleGroup>(kStructIdVehicleGroup, kSource, __LINE__);
   if (!group) return 0;
   CopyTosChar(kSource, __LINE__, &group->General.Name, name);
-  group->General.CategoryID = -1;
-  group->General.ClassificationID = -1;
-  group->General.TypeID = -1;
-  group->General.Status = -1;
+  component_store::SetDefaultReferences(&group->General, -1);
   SetRowUpdateStamps(library, group, kStampNew);
   group->General.UseCount = 1;
   AddToLList(group, &library->VehicleGroups);

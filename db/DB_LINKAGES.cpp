@@ -57,10 +57,7 @@ Linkage* GetDefaultLinkage(LibraryFileDetails* library, int32_t linkageType) {
   if (!library) return nullptr;
   auto* linkage = AllocateRecord<Linkage>(kStructIdLinkage, kSource, __LINE__);
   if (!linkage) return nullptr;
-  linkage->General.TypeID = linkageType;
-  linkage->General.CategoryID = -1;
-  linkage->General.ClassificationID = -1;
-  linkage->General.Status = -1;
+  component_store::SetDefaultReferences(&linkage->General, linkageType);
   linkage->Basis = -2;  // an angle entry
   linkage->Scope = -11;
   linkage->Proportion = 1000;

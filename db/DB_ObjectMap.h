@@ -31,6 +31,15 @@ inline bool ObjectMapIsCurrent(const LibraryFileDetails* library) {
 // validation's result.
 int32_t BringObjectMapUpToDate(LibraryFileDetails* library);
 
+// Visits the children of a parent (null or the library: the roots) of one
+// kind (0 any) in ObjectOrder, whatever their status.
+template <typename Visit>
+void ForEachOrderedChild(LibraryFileDetails* library, void* parent, int32_t structID, Visit visit) {
+  for (ObjectMapEntry* child = GetNextOrderedChild(library, parent, 0, structID, nullptr); child;
+       child = GetNextOrderedChild(library, parent, 0, structID, child))
+    visit(child);
+}
+
 // Appends an entry to the library's map list as the library's.
 void AppendObjectMapEntry(LibraryFileDetails* library, ObjectMapEntry* entry);
 

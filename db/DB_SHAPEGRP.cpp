@@ -88,10 +88,7 @@ ShapeGroup* GetDefaultShapeGroup(LibraryFileDetails* library, int32_t groupType)
   for (const GroupName& name : kGroupNames)
     if (name.Type == type) message = name.MessageID;
   CoreResourceIDTosChar(kSource, __LINE__, &group->Name, message);
-  group->General.TypeID = type;
-  group->General.CategoryID = -1;
-  group->General.ClassificationID = -1;
-  group->General.Status = -1;
+  component_store::SetDefaultReferences(&group->General, type);
   return component_store::StoreNew(library, &library->ShapeGroups, group);
 }
 

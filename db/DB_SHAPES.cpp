@@ -47,18 +47,15 @@ void CopyShapePayload(Shape* target, const Shape* working) {
   target->Flags = working->Flags;
 }
 
-// The shape entries of the shape-group entries of a unit, in order.
+// The shape-group entries of a unit and the shape entries of a group, in
+// order.
 template <typename Visit>
 void ForEachGroup(LibraryFileDetails* library, ObjectMapEntry* unitEntry, Visit visit) {
-  for (ObjectMapEntry* group = GetNextOrderedChild(library, unitEntry, 0, kStructIdShapeGroup, nullptr); group;
-       group = GetNextOrderedChild(library, unitEntry, 0, kStructIdShapeGroup, group))
-    visit(group);
+  ForEachOrderedChild(library, unitEntry, kStructIdShapeGroup, visit);
 }
 template <typename Visit>
 void ForEachShape(LibraryFileDetails* library, ObjectMapEntry* groupEntry, Visit visit) {
-  for (ObjectMapEntry* shape = GetNextOrderedChild(library, groupEntry, 0, kStructIdShape, nullptr); shape;
-       shape = GetNextOrderedChild(library, groupEntry, 0, kStructIdShape, shape))
-    visit(shape);
+  ForEachOrderedChild(library, groupEntry, kStructIdShape, visit);
 }
 
 int32_t TypeOf(LibraryFileDetails* library, const ObjectMapEntry* entry) {
@@ -73,6 +70,39 @@ void RemoveEntry(LibraryFileDetails* library, ObjectMapEntry* entry) {
   entry->General.Deleted = 1;
   library->Modified = 1;
 }
+
+// The dimensions of parametric shapes that are drawn as they are.
+struct KeptDimension {
+  int32_t Type;
+  int32_t Shape::*Dim;
+};
+constexpr KeptDimension kKeptDimensions[] = {
+    {kAircraftBody, &Shape::Dim1},    {kAircraftBody, &Shape::Dim2},    {kAircraftBody, &Shape::Dim4},
+    {kAircraftBody, &Shape::Dim10},   {kTractorBody, &Shape::Dim1},     {kTractorBody, &Shape::Dim2},
+    {kTractorBody, &Shape::Dim5},     {kTractorBody, &Shape::Dim6},     {kJetBlastContour, &Shape::Dim1},
+    {kJetBlastContour, &Shape::Dim2}, {kJetBlastContour, &Shape::Dim5}, {kJetBlastContour, &Shape::Dim6},
+    {kJetBlastContour, &Shape::Dim7}, {kJetBlastContour, &Shape::Dim8}, {kJetBlastContour, &Shape::Dim9},
+};
+
+// The dimensions that, when 0, are drawn as a share of the shape's length
+// (Dim1) or width (Dim2), truncated to whole micrometres.
+struct DefaultDimension {
+  int32_t Type;
+  int32_t Shape::*Dim;
+  bool OfWidth;
+  int32_t Numerator;
+  int32_t Denominator;
+};
+constexpr DefaultDimension kDefaultDimensions[] = {
+    {kAircraftBody, &Shape::Dim3, false, 62, 100},      {kAircraftBody, &Shape::Dim5, false, 5, 100},
+    {kAircraftBody, &Shape::Dim6, false, 36, 100},      {kAircraftBody, &Shape::Dim7, false, 17, 100},
+    {kAircraftBody, &Shape::Dim8, true, 32, 100},       {kAircraftBody, &Shape::Dim9, false, 96, 100},
+    {kAircraftBody, &Shape::Dim11, false, 4, 100},      {kAircraftBody, &Shape::Dim12, false, 89, 100},
+    {kAircraftBody, &Shape::Dim13, false, 7, 100},      {kAircraftBody, &Shape::Dim14, true, 10, 100},
+    {kAircraftBody, &Shape::Dim15, false, 15, 100},     {kAircraftBody, &Shape::Dim16, false, 275, 1000},
+    {kTractorBody, &Shape::Dim3, false, 50, 100},       {kTractorBody, &Shape::Dim4, true, 30, 100},
+    {kJetBlastContour, &Shape::Dim3, false, 10, 100},   {kJetBlastContour, &Shape::Dim4, false, 50, 100},
+};
 
 // The value of a dimension: its own when set, else the default.
 int32_t OrDefault(int32_t own, int64_t whole, int64_t numerator, int64_t denominator) {
@@ -186,9 +216,6 @@ Shape* GetDefaultShape(LibraryFileDetails* library, int32_t vehicleType, int32_t
   if (!library) return nullptr;
   auto* shape = AllocateRecord<Shape>(kStructIdShape, kSource, __LINE__);
   if (!shape) return nullptr;
-  shape->General.CategoryID = -1;
-  shape->General.ClassificationID = -1;
-  shape->General.Status = -1;
   int32_t type = -41;  // rectangle
   if (groupType == -2) {
     if (vehicleType == -18)
@@ -205,7 +232,7 @@ Shape* GetDefaultShape(LibraryFileDetails* library, int32_t vehicleType, int32_t
   } else if (groupType == -7 || groupType == -6) {
     type = kJetBlastContour;
   }
-  shape->General.TypeID = type;
+  component_store::SetDefaultReferences(&shape->General, type);
   return component_store::StoreNew(library, &library->Shapes, shape);
 }
 
@@ -215,49 +242,19 @@ int32_t CalculateDefaultValues(const Shape* shape, ObjectMapEntry* entry, const 
   const StructHeader header = drawn->Header;
   *drawn = Shape{};
   drawn->Header = header;
-  const int64_t length = shape->Dim1;
-  const int64_t width = shape->Dim2;
-  const Shape& s = *shape;
+  // The dimensions a parametric shape is drawn with: those it keeps as they
+  // are, and those that default to a share of its length or width.
+  for (const KeptDimension& row : kKeptDimensions)
+    if (row.Type == shape->General.TypeID) drawn->*row.Dim = shape->*row.Dim;
+  for (const DefaultDimension& row : kDefaultDimensions) {
+    if (row.Type != shape->General.TypeID) continue;
+    const int64_t whole = row.OfWidth ? shape->Dim2 : shape->Dim1;
+    drawn->*row.Dim = OrDefault(shape->*row.Dim, whole, row.Numerator, row.Denominator);
+  }
   Shape& o = *drawn;
+  const Shape& s = *shape;
   switch (shape->General.TypeID) {
-    case kAircraftBody:
-      o.Dim1 = s.Dim1;
-      o.Dim2 = s.Dim2;
-      o.Dim4 = s.Dim4;
-      o.Dim10 = s.Dim10;
-      o.Dim3 = OrDefault(s.Dim3, length, 62, 100);
-      o.Dim5 = OrDefault(s.Dim5, length, 5, 100);
-      o.Dim6 = OrDefault(s.Dim6, length, 36, 100);
-      o.Dim7 = OrDefault(s.Dim7, length, 17, 100);
-      o.Dim8 = OrDefault(s.Dim8, width, 32, 100);
-      o.Dim9 = OrDefault(s.Dim9, length, 96, 100);
-      o.Dim11 = OrDefault(s.Dim11, length, 4, 100);
-      o.Dim12 = OrDefault(s.Dim12, length, 89, 100);
-      o.Dim13 = OrDefault(s.Dim13, length, 7, 100);
-      o.Dim14 = OrDefault(s.Dim14, width, 10, 100);
-      o.Dim15 = OrDefault(s.Dim15, length, 15, 100);
-      o.Dim16 = OrDefault(s.Dim16, length, 275, 1000);
-      break;
-    case kTractorBody:
-      o.Dim1 = s.Dim1;
-      o.Dim2 = s.Dim2;
-      o.Dim5 = s.Dim5;
-      o.Dim6 = s.Dim6;
-      o.Dim3 = OrDefault(s.Dim3, length, 50, 100);
-      o.Dim4 = OrDefault(s.Dim4, width, 30, 100);
-      break;
     case kJetBlastContour:
-      o.Dim1 = s.Dim1;
-      o.Dim2 = s.Dim2;
-      o.Dim5 = s.Dim5;
-      o.Dim6 = s.Dim6;
-      o.Dim7 = s.Dim7;
-      o.Dim8 = s.Dim8;
-      o.Dim9 = s.Dim9;
-      o.Dim3 = OrDefault(s.Dim3, length, 10, 100);
-      o.Dim4 = OrDefault(s.Dim4, length, 50, 100);
-      o.TextHeight = s.TextHeight != 0 ? s.TextHeight : kDefaultTextHeight;
-      break;
     case kTextShape:
       o.TextHeight = s.TextHeight != 0 ? s.TextHeight : kDefaultTextHeight;
       break;
@@ -348,13 +345,11 @@ int32_t VehicleUsesShapeGroupType(LibraryFileDetails* library, int32_t vehicleOM
   ObjectMapEntry* vehicle = library->FirstVehicleEntry;
   while (vehicle && vehicle->General.ID != vehicleOMID) vehicle = vehicle->NextVehicleEntry;
   if (!vehicle) return 0;
-  for (ObjectMapEntry* unit = GetNextOrderedChild(library, vehicle, 0, kStructIdUnit, nullptr); unit;
-       unit = GetNextOrderedChild(library, vehicle, 0, kStructIdUnit, unit)) {
-    bool uses = false;
+  bool uses = false;
+  ForEachOrderedChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unit) {
     ForEachGroup(library, unit, [&](ObjectMapEntry* group) { uses = uses || TypeOf(library, group) == groupType; });
-    if (uses) return 1;
-  }
-  return 0;
+  });
+  return uses ? 1 : 0;
 }
 
 bool ShapesMatch(LibraryFileDetails* library, ObjectMapEntry* entry, LibraryFileDetails* other,

@@ -133,18 +133,11 @@ int32_t PositionOf(LibraryFileDetails* library, const ObjectMapEntry* entry) {
   return 0;
 }
 
-template <typename Visit>
-void ForEachChild(LibraryFileDetails* library, void* parent, int32_t structID, Visit visit) {
-  for (ObjectMapEntry* child = GetNextOrderedChild(library, parent, 0, structID, nullptr); child;
-       child = GetNextOrderedChild(library, parent, 0, structID, child))
-    visit(child);
-}
-
 // The first child of the kind whose record has the Position.
 ObjectMapEntry* FirstChildAt(LibraryFileDetails* library, ObjectMapEntry* parent, int32_t structID,
                              int32_t position) {
   ObjectMapEntry* found = nullptr;
-  ForEachChild(library, parent, structID, [&](ObjectMapEntry* child) {
+  ForEachOrderedChild(library, parent, structID, [&](ObjectMapEntry* child) {
     if (!found && PositionOf(library, child) == position) found = child;
   });
   return found;
@@ -210,6 +203,11 @@ class LegacyUnitConverter {
   }
   Linkage* NewLinkage(int32_t proportion);
   Axle* NewAxle(const OldSweptonAxle& axle);
+  AxleGroup* NewGroup(int32_t type, int32_t steeringLimit, int32_t axles, int32_t position);
+  Coupling* NewCoupling(int32_t status, int32_t position);
+  // An axle entry of the group: the first axle placed at the group, each
+  // further one at its distance from the first.
+  bool AddAxle(int32_t groupOMID, int32_t index, int32_t direction, int32_t distance);
   bool Outline(ObjectMapEntry* groupEntry);
 
   LibraryFileDetails* library_;
@@ -242,6 +240,42 @@ Axle* LegacyUnitConverter::NewAxle(const OldSweptonAxle& legacy) {
   axle->TotalWheels = 2;
   axle->WheelPlacement = -41;
   return Store(axle, &library_->Axles, FindMatchingAxleID);
+}
+
+AxleGroup* LegacyUnitConverter::NewGroup(int32_t type, int32_t steeringLimit, int32_t axles, int32_t position) {
+  auto* group = New<AxleGroup>(kStructIdAxleGroup);
+  if (!group) return nullptr;
+  group->General.CategoryID = -2;  // generic tyred wheels
+  group->General.ClassificationID = -2;  // steered
+  group->General.TypeID = type;
+  group->General.Status = -1;
+  group->MaxSteeringAngle = steeringLimit;
+  group->TotalAxles = axles;
+  group->MaxSteeringAxle = 1;
+  group->Position = position;
+  group->CG.Direction = -1;
+  return Store(group, &library_->AxleGroups, FindMatchingAxleGroupID);
+}
+
+Coupling* LegacyUnitConverter::NewCoupling(int32_t status, int32_t position) {
+  auto* coupling = New<Coupling>(kStructIdCoupling);
+  if (!coupling) return nullptr;
+  coupling->General.TypeID = -1;  // generic
+  coupling->General.Status = status;
+  coupling->Position = position;
+  coupling->Capability = -11;
+  coupling->CG.Direction = -1;
+  return Store(coupling, &library_->Couplings, FindMatchingCouplingID);
+}
+
+bool LegacyUnitConverter::AddAxle(int32_t groupOMID, int32_t index, int32_t direction, int32_t distance) {
+  ObjectMapEntry* entry = Child(0, groupOMID, NewAxle(axles_[index]));
+  if (!entry) return false;
+  entry->Direction = direction;
+  entry->DistanceX = distance;
+  entry->FromOMID = groupOMID;
+  entry->MyFeatureID = entry->FromFeatureID = -102;
+  return true;
 }
 
 // The body outline: axis-parallel closed figures of five vertices become
@@ -401,14 +435,7 @@ ObjectMapEntry* LegacyUnitConverter::Convert() {
   const int32_t unitOMID = unitEntry->General.ID;
 
   // The front coupling: the trailer's datum; not in use on a tractor.
-  auto* front = New<Coupling>(kStructIdCoupling);
-  if (!front) return unitEntry;
-  front->General.TypeID = -1;
-  front->General.Status = -2;
-  front->Position = kFrontCoupling;
-  front->Capability = -11;
-  front->CG.Direction = -1;
-  front = Store(front, &library_->Couplings, FindMatchingCouplingID);
+  Coupling* front = NewCoupling(-2, kFrontCoupling);
   ObjectMapEntry* frontEntry = Child(0, unitOMID, front);
   if (!frontEntry) return unitEntry;
   frontEntry->ObjectStatus = tractor ? -2 : -1;
@@ -417,18 +444,9 @@ ObjectMapEntry* LegacyUnitConverter::Convert() {
   const int32_t datumOMID = tractor ? frontGroupOMID : frontEntry->General.ID;
 
   if (tractor) {
-    auto* group = New<AxleGroup>(kStructIdAxleGroup);
-    if (!group) return unitEntry;
-    group->General.CategoryID = -2;
-    group->General.ClassificationID = -2;
-    group->General.TypeID = share == 0 ? -23 : -21;
-    if (share != 0) group->MaxSteeringAngle = share > 500 ? -1 : steeringLimit;
-    group->TotalAxles = b;
-    group->MaxSteeringAxle = 1;
-    group->Position = kFrontGroup;
-    group->General.Status = -1;
-    group->CG.Direction = -1;
-    group = Store(group, &library_->AxleGroups, FindMatchingAxleGroupID);
+    // No share of the steering: fixed; over half: not limited.
+    AxleGroup* group = share == 0 ? NewGroup(-23, 0, b, kFrontGroup)
+                                  : NewGroup(-21, share > 500 ? -1 : steeringLimit, b, kFrontGroup);
     ObjectMapEntry* groupEntry = Child(frontGroupOMID, unitOMID, group);
     if (!groupEntry) return unitEntry;
     groupEntry->Direction = -2;
@@ -436,14 +454,8 @@ ObjectMapEntry* LegacyUnitConverter::Convert() {
     groupEntry->MyFeatureID = groupEntry->FromFeatureID = -102;
     groupEntry->LinkedToOMID = linked ? rearGroupOMID : 0;
     if (linked) Child(0, frontGroupOMID, NewLinkage(static_cast<int32_t>(1000LL * share / (1000 - share))));
-    for (int32_t i = b; i >= 1; --i) {
-      ObjectMapEntry* axleEntry = Child(0, frontGroupOMID, NewAxle(axles_[i]));
-      if (!axleEntry) return unitEntry;
-      axleEntry->Direction = -1;
-      axleEntry->DistanceX = i == b ? 0 : axles_[b].Position - axles_[i].Position;
-      axleEntry->FromOMID = frontGroupOMID;
-      axleEntry->MyFeatureID = axleEntry->FromFeatureID = -102;
-    }
+    for (int32_t i = b; i >= 1; --i)
+      if (!AddAxle(frontGroupOMID, i, -1, i == b ? 0 : axles_[b].Position - axles_[i].Position)) return unitEntry;
   }
 
   // The body.
@@ -468,25 +480,9 @@ ObjectMapEntry* LegacyUnitConverter::Convert() {
   if (!Outline(bodyEntry)) return unitEntry;
 
   // The rear group, which every unit has.
-  auto* rear = New<AxleGroup>(kStructIdAxleGroup);
-  if (!rear) return unitEntry;
-  rear->General.CategoryID = -2;
-  rear->General.ClassificationID = -2;
-  if (tractor && share >= 1000) {
-    rear->General.TypeID = -23;
-    rear->MaxSteeringAngle = -1;
-  } else if (tractor) {
-    rear->General.TypeID = -21;
-    rear->MaxSteeringAngle = steeringLimit;
-  } else {
-    rear->General.TypeID = -23;
-  }
-  rear->TotalAxles = n - b;
-  rear->MaxSteeringAxle = 1;
-  rear->Position = kRearGroup;
-  rear->General.Status = -1;
-  rear->CG.Direction = -1;
-  rear = Store(rear, &library_->AxleGroups, FindMatchingAxleGroupID);
+  AxleGroup* rear = !tractor           ? NewGroup(-23, 0, n - b, kRearGroup)
+                    : share >= 1000    ? NewGroup(-23, -1, n - b, kRearGroup)
+                                       : NewGroup(-21, steeringLimit, n - b, kRearGroup);
   ObjectMapEntry* rearEntry = Child(rearGroupOMID, unitOMID, rear);
   if (!rearEntry) return unitEntry;
   rearEntry->Direction = -2;
@@ -495,23 +491,11 @@ ObjectMapEntry* LegacyUnitConverter::Convert() {
   rearEntry->MyFeatureID = rearEntry->FromFeatureID = -102;
   rearEntry->LinkedToOMID = linked ? frontGroupOMID : 0;
   if (linked) Child(0, rearGroupOMID, NewLinkage(static_cast<int32_t>(1000LL * (1000 - share) / share)));
-  for (int32_t j = b + 1; j <= n; ++j) {
-    ObjectMapEntry* axleEntry = Child(0, rearGroupOMID, NewAxle(axles_[j]));
-    if (!axleEntry) return unitEntry;
-    axleEntry->Direction = -2;
-    axleEntry->DistanceX = j == b + 1 ? 0 : static_cast<int32_t>(v - axles_[j].Position);
-    axleEntry->FromOMID = rearGroupOMID;
-    axleEntry->MyFeatureID = axleEntry->FromFeatureID = -102;
-  }
+  for (int32_t j = b + 1; j <= n; ++j)
+    if (!AddAxle(rearGroupOMID, j, -2, j == b + 1 ? 0 : static_cast<int32_t>(v - axles_[j].Position)))
+      return unitEntry;
 
-  auto* back = New<Coupling>(kStructIdCoupling);
-  if (!back) return unitEntry;
-  back->General.TypeID = -1;
-  back->General.Status = -1;
-  back->Position = kRearCoupling;
-  back->Capability = -11;
-  back->CG.Direction = -1;
-  back = Store(back, &library_->Couplings, FindMatchingCouplingID);
+  Coupling* back = NewCoupling(-1, kRearCoupling);
   if (ObjectMapEntry* backEntry = Child(0, unitOMID, back)) {
     backEntry->Direction = -2;
     backEntry->FromOMID = datumOMID;
@@ -566,10 +550,7 @@ Unit* GetDefaultUnit(LibraryFileDetails* library, int32_t tractor) {
   unit->Header.Parent = library;
   unit->General.ID = ++library->CurrentIDCounter;
   CoreResourceIDTosChar(kSource, __LINE__, &unit->General.Name, kUnnamedUnitMessage);
-  unit->General.TypeID = tractor ? -1 : -2;
-  unit->General.CategoryID = -1;
-  unit->General.ClassificationID = -1;
-  unit->General.Status = -1;
+  component_store::SetDefaultReferences(&unit->General, tractor ? -1 : -2);
   unit->Flags = 1;
   // A trailer is measured from its front coupling.
   unit->DatumID = tractor ? kFrontAxleDatum : kFrontCouplingDatum;
@@ -621,7 +602,7 @@ int32_t GetReferenceDatumOMID(LibraryFileDetails* library, ObjectMapEntry* unitE
     default: return 0;
   }
   int32_t omid = 0;
-  ForEachChild(library, unitEntry, structID, [&](ObjectMapEntry* child) {
+  ForEachOrderedChild(library, unitEntry, structID, [&](ObjectMapEntry* child) {
     if (PositionOf(library, child) == position) omid = child->General.ID;
   });
   return omid;
@@ -663,15 +644,15 @@ int32_t ChangeReferenceDatumID(LibraryFileDetails* library, ObjectMapEntry* unit
     *move = {child, p.x - d.x};
     return true;
   };
-  ForEachChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* child) {
+  ForEachOrderedChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* child) {
     Move move{};
     if (offsetOf(child, &move)) (PositionOf(library, child) == kFrontGroup ? frontGroup : rearGroup) = move;
   });
-  ForEachChild(library, unitEntry, kStructIdCoupling, [&](ObjectMapEntry* child) {
+  ForEachOrderedChild(library, unitEntry, kStructIdCoupling, [&](ObjectMapEntry* child) {
     Move move{};
     if (offsetOf(child, &move)) (PositionOf(library, child) == kFrontCoupling ? frontCoupling : rearCoupling) = move;
   });
-  ForEachChild(library, unitEntry, kStructIdShapeGroup, [&](ObjectMapEntry* child) {
+  ForEachOrderedChild(library, unitEntry, kStructIdShapeGroup, [&](ObjectMapEntry* child) {
     Move move{};
     if (offsetOf(child, &move)) shapeGroups.push_back(move);
   });
@@ -714,10 +695,10 @@ int32_t ValidateDatums(LibraryFileDetails* library) {
   if (!library) return -1;
   BringObjectMapUpToDate(library);
   for (ObjectMapEntry* vehicle = library->FirstVehicleEntry; vehicle; vehicle = vehicle->NextVehicleEntry)
-    ForEachChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
+    ForEachOrderedChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
       const Unit* unit = RecordAs<Unit>(library, unitEntry, kStructIdUnit);
       if (!unit) return;
-      ForEachChild(library, unitEntry, kStructIdCoupling, [&](ObjectMapEntry* coupling) {
+      ForEachOrderedChild(library, unitEntry, kStructIdCoupling, [&](ObjectMapEntry* coupling) {
         const int32_t datum = PositionOf(library, coupling) == kFrontCoupling ? kFrontCouplingDatum : kRearCouplingDatum;
         // A coupling that serves as the datum is in use.
         if (unit->DatumID == datum && coupling->ObjectStatus == -2) coupling->ObjectStatus = kEntryActive;
@@ -769,14 +750,14 @@ int32_t ValidateLinkages(LibraryFileDetails* library, ReadStreamDetails* reader)
   for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
     auto* vehicle = static_cast<ObjectMapEntry*>(item);
     if (vehicle->General.Deleted || vehicle->ObjectStructID != kStructIdVehicle) continue;
-    ForEachChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
+    ForEachOrderedChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
       if (!MappedRecordOf(library, unitEntry)) return;
-      ForEachChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* groupEntry) {
+      ForEachOrderedChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* groupEntry) {
         auto* group = MutableRecordAs<AxleGroup>(library, groupEntry, kStructIdAxleGroup);
         if (!group) return;
         bool speedEntry = false;
         bool angleEntry = false;
-        ForEachChild(library, groupEntry, kStructIdLinkage, [&](ObjectMapEntry* linkage) {
+        ForEachOrderedChild(library, groupEntry, kStructIdLinkage, [&](ObjectMapEntry* linkage) {
           if (const Linkage* record = RecordAs<Linkage>(library, linkage, kStructIdLinkage)) {
             speedEntry = speedEntry || record->Basis == -1;
             angleEntry = angleEntry || record->Basis == -2;
@@ -807,7 +788,7 @@ int32_t ValidateLinkages(LibraryFileDetails* library, ReadStreamDetails* reader)
           }
         }
         if (version < 87500)
-          ForEachChild(library, groupEntry, kStructIdLinkage, [&](ObjectMapEntry* linkageEntry) {
+          ForEachOrderedChild(library, groupEntry, kStructIdLinkage, [&](ObjectMapEntry* linkageEntry) {
             auto* linkage = MutableRecordAs<Linkage>(library, linkageEntry, kStructIdLinkage);
             if (!linkage || linkage->ProportionBasis != -3) return;
             SpineVehicle* spine = nullptr;
@@ -837,16 +818,16 @@ int32_t ValidateDrawbars(ReadStreamDetails* reader, LibraryFileDetails* library)
   if (version > 700) return 1;
   BringObjectMapUpToDate(library);
   for (ObjectMapEntry* vehicle = library->FirstVehicleEntry; vehicle; vehicle = vehicle->NextVehicleEntry)
-    ForEachChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
+    ForEachOrderedChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
       const AxleGroup* drawbar = nullptr;
-      ForEachChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* child) {
+      ForEachOrderedChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* child) {
         const AxleGroup* group = RecordAs<AxleGroup>(library, child, kStructIdAxleGroup);
         if (!drawbar && group && group->Position == kFrontGroup && group->General.TypeID == -25) drawbar = group;
       });
       if (!drawbar || drawbar->PivotOffset == 0) return;
       const int32_t shift = version < 601 ? drawbar->PivotOffset : 2 * drawbar->PivotOffset;
       ObjectMapEntry* shapeGroup = nullptr;
-      ForEachChild(library, unitEntry, kStructIdShapeGroup, [&](ObjectMapEntry* child) {
+      ForEachOrderedChild(library, unitEntry, kStructIdShapeGroup, [&](ObjectMapEntry* child) {
         if (!shapeGroup && MappedRecordOf(library, child)) shapeGroup = child;
       });
       for (ObjectMapEntry* moved : {FirstChildAt(library, unitEntry, kStructIdAxleGroup, kRearGroup), shapeGroup,
@@ -868,8 +849,8 @@ int32_t SetAxleGroupWheelTypes(LibraryFileDetails* library) {
     const int32_t type = vehicle->General.TypeID;
     // Aircraft, and the small vehicles taken over from the aircraft wheels.
     const int32_t wheels = type == -5 || type == -8 || type == -7 || type == -4 ? -5 : -2;
-    ForEachChild(library, vehicleEntry, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
-      ForEachChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* groupEntry) {
+    ForEachOrderedChild(library, vehicleEntry, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
+      ForEachOrderedChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* groupEntry) {
         if (auto* group = MutableRecordAs<AxleGroup>(library, groupEntry, kStructIdAxleGroup))
           group->General.CategoryID = wheels;
       });

@@ -36,10 +36,7 @@ VehicleGroup* GetDefaultVehicleGroup(LibraryFileDetails* library) {
   auto* group = AllocateRecord<VehicleGroup>(kStructIdVehicleGroup, kSource, __LINE__);
   if (!group) return nullptr;
   CoreResourceIDTosChar(kSource, __LINE__, &group->General.Name, kUnnamedMessage);
-  group->General.CategoryID = -1;
-  group->General.ClassificationID = -1;
-  group->General.TypeID = -1;
-  group->General.Status = -1;
+  component_store::SetDefaultReferences(&group->General, -1);
   GetsCharGUID(&group->GUID);
   // Default groups are all alike: one record serves them all.
   return component_store::StoreNewOrIdentical(library, &library->VehicleGroups, group, FindMatchingVehicleGroupID,

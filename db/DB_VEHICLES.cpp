@@ -88,13 +88,13 @@ int32_t CopyObjectTreeEntry(LibraryFileDetails* source, ObjectMapEntry* sourceEn
   // Only a unit passes the rename on (to nothing that takes it).
   const int32_t renameBelow = kind->StructID == kStructIdUnit ? rename : 0;
   int32_t childOrder = 0;
-  for (ObjectMapEntry* child = GetNextOrderedChild(source, sourceEntry, 0, 0, nullptr); child;
-       child = GetNextOrderedChild(source, sourceEntry, 0, 0, child)) {
-    const int32_t status = CopyObjectTreeEntry(source, child, destination, entry, ++childOrder, reuse, renameBelow,
-                                               nullptr, depth + 1);
-    if (status != 1) return status;
-  }
-  return 1;
+  int32_t status = 1;
+  ForEachOrderedChild(source, sourceEntry, 0, [&](ObjectMapEntry* child) {
+    if (status == 1)
+      status = CopyObjectTreeEntry(source, child, destination, entry, ++childOrder, reuse, renameBelow, nullptr,
+                                   depth + 1);
+  });
+  return status;
 }
 
 // Deletes an entry's subtree depth first, each entry after its children;
@@ -139,10 +139,7 @@ Vehicle* GetDefaultVehicle(LibraryFileDetails* library) {
   if (!vehicle) return nullptr;
   CoreResourceIDTosChar(kSource, __LINE__, &vehicle->General.Name, kUnnamedMessage);
   GetsCharGUID(&vehicle->GUID);
-  vehicle->General.CategoryID = -1;
-  vehicle->General.ClassificationID = -1;
-  vehicle->General.TypeID = -3;  // rigid vehicle
-  vehicle->General.Status = -1;
+  component_store::SetDefaultReferences(&vehicle->General, -3);  // rigid vehicle
   // Every default vehicle is a vehicle of its own.
   return component_store::StoreNew(library, &library->Vehicles, vehicle);
 }

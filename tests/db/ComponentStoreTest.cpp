@@ -17,6 +17,7 @@
 
 using library_builder::AddArticulatedVehicle;
 using library_builder::Library;
+using library_builder::Ordered;
 using library_builder::Place;
 using library_builder::RecordOf;
 using testing_support::EngineTest;
@@ -24,14 +25,6 @@ using testing_support::EngineTest;
 namespace {
 
 constexpr char kTest[] = "ComponentStoreTest";
-
-std::vector<ObjectMapEntry*> Ordered(LibraryFileDetails* library, void* parent, int32_t structID = 0) {
-  std::vector<ObjectMapEntry*> children;
-  for (ObjectMapEntry* child = GetNextOrderedChild(library, parent, 0, structID, nullptr); child;
-       child = GetNextOrderedChild(library, parent, 0, structID, child))
-    children.push_back(child);
-  return children;
-}
 
 std::u16string NameOf(const ObjectMapEntry* entry) {
   return sCharString(static_cast<const ComponentHeader*>(StampOf(entry->MappedRecord))->Name);

@@ -3,6 +3,7 @@
 // library's own services: default records placed under one another in the
 // object map, at distances from a datum entry.
 #include <cstdint>
+#include <vector>
 
 #include "Slots.h"
 #include "db/DB_Library.h"
@@ -28,6 +29,17 @@ class Library {
  private:
   LibraryFileDetails* library_ = nullptr;
 };
+
+// The children of a parent (the library: the roots) of one kind (0 any),
+// active ones only when asked, in ObjectOrder.
+inline std::vector<ObjectMapEntry*> Ordered(LibraryFileDetails* library, void* parent, int32_t structID = 0,
+                                            int32_t activeOnly = 0) {
+  std::vector<ObjectMapEntry*> children;
+  for (ObjectMapEntry* child = GetNextOrderedChild(library, parent, activeOnly, structID, nullptr);
+       child && children.size() < 1000; child = GetNextOrderedChild(library, parent, activeOnly, structID, child))
+    children.push_back(child);
+  return children;
+}
 
 template <typename R>
 R* RecordOf(const ObjectMapEntry* entry) {

@@ -16,6 +16,7 @@
 
 using library_builder::AddVehicle;
 using library_builder::Library;
+using library_builder::Ordered;
 using library_builder::Place;
 using testing_support::EngineTest;
 
@@ -27,18 +28,6 @@ std::vector<int32_t> Orders(const std::vector<ObjectMapEntry*>& entries) {
   std::vector<int32_t> orders;
   for (const ObjectMapEntry* entry : entries) orders.push_back(entry->ObjectOrder);
   return orders;
-}
-
-// The children of a parent, walked in order.
-std::vector<ObjectMapEntry*> Ordered(LibraryFileDetails* library, void* parent, int32_t activeOnly = 0,
-                                     int32_t structID = 0) {
-  std::vector<ObjectMapEntry*> children;
-  for (ObjectMapEntry* child = GetNextOrderedChild(library, parent, activeOnly, structID, nullptr); child;
-       child = GetNextOrderedChild(library, parent, activeOnly, structID, child)) {
-    children.push_back(child);
-    if (children.size() > 100) break;
-  }
-  return children;
 }
 
 std::vector<ObjectMapEntry*> Children(LibraryFileDetails* library, void* parent) {
@@ -154,9 +143,9 @@ TEST_F(ObjectMapTest, ActiveOnlyAndKindFilters) {
     if (validated) {
       ASSERT_EQ(ValidateObjectMap(library), 1);
     }
-    EXPECT_EQ(Ordered(library, tractor, 1), (std::vector<ObjectMapEntry*>{group, rear}));
-    EXPECT_EQ(Ordered(library, tractor, 0, kStructIdCoupling), (std::vector<ObjectMapEntry*>{front, rear}));
-    EXPECT_EQ(Ordered(library, tractor, 1, kStructIdCoupling), (std::vector<ObjectMapEntry*>{rear}));
+    EXPECT_EQ(Ordered(library, tractor, 0, 1), (std::vector<ObjectMapEntry*>{group, rear}));
+    EXPECT_EQ(Ordered(library, tractor, kStructIdCoupling), (std::vector<ObjectMapEntry*>{front, rear}));
+    EXPECT_EQ(Ordered(library, tractor, kStructIdCoupling, 1), (std::vector<ObjectMapEntry*>{rear}));
   }
 }
 

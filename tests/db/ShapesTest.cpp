@@ -14,6 +14,7 @@
 #include "tests/db/LibraryBuilder.h"
 
 using library_builder::Library;
+using library_builder::Ordered;
 using library_builder::Place;
 using library_builder::RecordOf;
 using testing_support::EngineTest;
@@ -21,14 +22,6 @@ using testing_support::EngineTest;
 namespace {
 
 constexpr char kTest[] = "ShapesTest";
-
-std::vector<ObjectMapEntry*> Ordered(LibraryFileDetails* library, void* parent, int32_t structID = 0) {
-  std::vector<ObjectMapEntry*> children;
-  for (ObjectMapEntry* child = GetNextOrderedChild(library, parent, 0, structID, nullptr); child;
-       child = GetNextOrderedChild(library, parent, 0, structID, child))
-    children.push_back(child);
-  return children;
-}
 
 // A line shape of the library with vertex lists of the given points.
 Shape* AddLine(LibraryFileDetails* library, const std::vector<std::vector<VertexPoint>>& lists) {

@@ -16,6 +16,7 @@
 #include "tests/db/LibraryBuilder.h"
 
 using library_builder::Library;
+using library_builder::Ordered;
 using library_builder::Place;
 using library_builder::RecordOf;
 using testing_support::EngineTest;
@@ -23,14 +24,6 @@ using testing_support::EngineTest;
 namespace {
 
 constexpr char kTest[] = "UnitsTest";
-
-std::vector<ObjectMapEntry*> Ordered(LibraryFileDetails* library, void* parent, int32_t structID = 0) {
-  std::vector<ObjectMapEntry*> children;
-  for (ObjectMapEntry* child = GetNextOrderedChild(library, parent, 0, structID, nullptr); child;
-       child = GetNextOrderedChild(library, parent, 0, structID, child))
-    children.push_back(child);
-  return children;
-}
 
 // A spine vehicle of one unit, filled by hand as the spine build would.
 SpineVehicle* NewSpine(LibraryFileDetails* library, int32_t unitOMID) {
