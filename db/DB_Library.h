@@ -112,8 +112,8 @@ int32_t GiveLibraryPassword(LibraryFileDetails* library, const char16_t* passwor
 
 // Reads a legacy library index (the library's FilePath): "CLASS <name>"
 // lines make vehicle groups, "<drawing> <text>" lines import the drawing
-// <drawing>.DWG of the index's folder under the last group (slot 461). The
-// status of the first step that fails, else 1.
+// <drawing>.DWG of the index's folder under the last group (through
+// ImportOldSweptonVehicle). The status of the first step that fails, else 1.
 int32_t ImportLegacyLibraryDefinition(LibraryFileDetails* library);
 
 // Adds each byte (unsigned) to the running sum and XORs it into the running

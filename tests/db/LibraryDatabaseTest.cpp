@@ -58,7 +58,7 @@ User* AddUser(LibraryFileDetails* library, const char16_t* name, int32_t level, 
   return user;
 }
 
-// Calls of the legacy vehicle import (slot 461).
+// Calls of the legacy vehicle import (ImportOldSweptonVehicle).
 struct ImportCall {
   LibraryFileDetails* Library;
   int32_t GroupOMID;
@@ -85,7 +85,7 @@ class LibraryDatabaseTest : public EngineTest {
   void TearDown() override {
     SetAllocationFailureHook(nullptr);
     SetPasswordHashIterations(0);
-    StoreSlot<461>(Settings, nullptr);
+    StoreSlot<slot::ImportOldSweptonVehicle>(Settings, nullptr);
     EngineTest::TearDown();
   }
   fs::path File(const std::string& name) const { return folder_.path() / name; }
@@ -403,7 +403,7 @@ TEST_F(LibraryDatabaseTest, OpeningALibraryFile) {
 }
 
 TEST_F(LibraryDatabaseTest, LegacyIndexMakesGroupsAndImportsTheirDrawings) {
-  StoreSlot<461>(Settings, RecordImport);
+  StoreSlot<slot::ImportOldSweptonVehicle>(Settings, RecordImport);
   fs::create_directories(File("index"));
   WriteText(File("index") / "BUS1.DWG", "drawing");
   WriteText(File("BUS2.DWG"), "outside the index's folder");
@@ -440,7 +440,7 @@ TEST_F(LibraryDatabaseTest, LegacyIndexMakesGroupsAndImportsTheirDrawings) {
   EXPECT_EQ(ImportLegacyLibraryDefinition(library), -1);
   EXPECT_EQ(imports.size(), 1u);
   // Without the import service.
-  StoreSlot<461>(Settings, nullptr);
+  StoreSlot<slot::ImportOldSweptonVehicle>(Settings, nullptr);
   EXPECT_EQ(ImportLegacyLibraryDefinition(library), -11);
   // An index that cannot be read.
   CopyText(library->FilePath, kLibraryPathChars, PathOf("none.DEF"));
@@ -448,7 +448,7 @@ TEST_F(LibraryDatabaseTest, LegacyIndexMakesGroupsAndImportsTheirDrawings) {
 }
 
 TEST_F(LibraryDatabaseTest, ALegacyIndexOpensAsAReadOnlyLibrary) {
-  StoreSlot<461>(Settings, RecordImport);
+  StoreSlot<slot::ImportOldSweptonVehicle>(Settings, RecordImport);
   WriteText(File("swplib7.def"), "CLASS Cars\n");
   LibraryFileDetails* library = nullptr;
   ASSERT_EQ(OpenLibraryDatabase(nullptr, 1, 0, kAccessFull, PathOf("swplib7.def").c_str(), &library), 1);

@@ -75,13 +75,14 @@ class UnitsTest : public EngineTest {
     spineSlots = SpineSlots{};
   }
   void TearDown() override {
-    for (int32_t slot : {918, 919, 920}) SetSlot(slot, nullptr);
+    for (int32_t number : {slot::ValidateSpineUnit, slot::BuildSpineVehicle, slot::DropSpineVehicle})
+      SetSlot(number, nullptr);
     EngineTest::TearDown();
   }
   void InstallSpineSlots() {
-    SetSlot(918, reinterpret_cast<void*>(FakeValidateSpineUnit));
-    SetSlot(919, reinterpret_cast<void*>(FakeBuildSpineVehicle));
-    SetSlot(920, reinterpret_cast<void*>(FakeDropSpineVehicle));
+    SetSlot(slot::ValidateSpineUnit, reinterpret_cast<void*>(FakeValidateSpineUnit));
+    SetSlot(slot::BuildSpineVehicle, reinterpret_cast<void*>(FakeBuildSpineVehicle));
+    SetSlot(slot::DropSpineVehicle, reinterpret_cast<void*>(FakeDropSpineVehicle));
   }
 };
 
