@@ -109,9 +109,17 @@ void RebuildPreviousIDIndex(LibraryFileDetails* library) {
       [](const ObjectMapEntry* e) { return e->General.PreviousID; });
 }
 
-// The first position whose key is not below the value.
+// The first position whose key is not below the value. Without branches
+// on the keys: lookups come in no predictable order.
 int32_t LowerBound(const int32_t* keys, int32_t count, int32_t value) {
-  return static_cast<int32_t>(std::lower_bound(keys, keys + count, value) - keys);
+  if (count <= 0) return 0;
+  const int32_t* base = keys;
+  for (int32_t n = count; n > 1;) {
+    const int32_t half = n / 2;
+    base = base[half] < value ? base + half : base;
+    n -= half;
+  }
+  return static_cast<int32_t>(base - keys) + (*base < value ? 1 : 0);
 }
 
 // The key by which ordered walks visit siblings: the order, then the place
