@@ -2,6 +2,7 @@
 // the iterators, the lookups and the offsets from datums.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,28 @@ TEST_F(ObjectMapTest, StaleCachesFindOnlyLiveEntries) {
   EXPECT_EQ(FindPreviousIDObjectMapStruct(library, unit->General.ID), nullptr);
   EXPECT_EQ(FindObjectMapStruct(library, vehicle->General.ID), vehicle);
   EXPECT_EQ(FindObjectMapStruct(nullptr, vehicle->General.ID), nullptr);
+}
+
+TEST_F(ObjectMapTest, LookupsFindEveryEntryAndNothingElse) {
+  Library library;
+  std::vector<ObjectMapEntry*> entries;
+  for (int i = 0; i < 37; ++i) entries.push_back(AddVehicle(library, library));  // IDs with gaps between
+  ASSERT_EQ(ValidateObjectMap(library), 1);
+  for (ObjectMapEntry* entry : entries) {
+    EXPECT_EQ(FindObjectMapStruct(library, entry->General.ID), entry);
+    EXPECT_EQ(FindObjectMapStruct(library, entry->General.ID - 1), nullptr);  // a vehicle's ID
+  }
+  for (int32_t missing : {0, -5, 1, entries.back()->General.ID + 1, INT32_MAX, INT32_MIN})
+    EXPECT_EQ(FindObjectMapStruct(library, missing), nullptr) << missing;
+
+  // Of several copies of one entry, a live one is found.
+  ObjectMapEntry* copies[3] = {};
+  for (ObjectMapEntry*& copy : copies) ASSERT_EQ(CopyObjectMapEntry(entries[5], library, &copy), 1);
+  ASSERT_EQ(ValidateObjectMap(library), 1);
+  copies[0]->General.Deleted = 1;
+  copies[1]->General.Deleted = 1;
+  EXPECT_EQ(FindPreviousIDObjectMapStruct(library, entries[5]->General.ID), copies[2]);
+  EXPECT_EQ(FindPreviousIDObjectMapStruct(library, entries[6]->General.ID), nullptr);
 }
 
 TEST_F(ObjectMapTest, ALockedTreeKeepsTheIteratorsOnIt) {
