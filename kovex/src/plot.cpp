@@ -434,15 +434,15 @@ PlotResult Plot(const std::function<void(GiRecording&)>& drawAll, const PlotStyl
   GiOptions options;
   options.plotGeneration = true;
   options.database = database;
-  // The first drawing finds the window; the second draws with the picture's
-  // pixels per unit, which view-dependent graphics may use. Only the second
-  // reports what it leaves out.
-  options.reportDropped = false;
+  // The first drawing finds the window. When a drawable asked for the pixels
+  // per unit, it draws again with the picture's; only the first reports
+  // what it leaves out.
   GiRecording first(options);
   drawAll(first);
   const PlotWindow window = PlotWindowOf(first);
-  if (!window.empty) options.pixelsPerUnit = window.scale;
-  options.reportDropped = true;
+  if (window.empty || !first.askedForPixels()) return PlotRecording(first, styles, path);
+  options.pixelsPerUnit = window.scale;
+  options.reportDropped = false;
   GiRecording second(options);
   drawAll(second);
   return PlotRecording(second, styles, path);

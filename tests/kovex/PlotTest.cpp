@@ -353,6 +353,40 @@ TEST(PlotPictureTest, NothingDrawnIsAWhiteSquare) {
   EXPECT_TRUE(picture_test::Near(png.Pixel(1000, 1000), {255, 255, 255}, 0));
 }
 
+// View-dependent graphics are drawn again with the picture's pixels per
+// unit; the others once.
+TEST(PlotPictureTest, DrawablesThatAskForPixelsDrawAgainAtThePicturesScale) {
+  std::vector<double> seen;
+  Shape asking([&](KvGiCommonDraw& d) {
+    KvGePoint2d pixels;
+    static_cast<KvGiViewportDraw&>(d).viewport().getNumPixelsInUnitSquare({}, pixels, false);
+    seen.push_back(pixels.x);
+    const KvGePoint3d p[2] = {{0, 0, 0}, {100, 0, 0}};
+    d.geometry().polyline(2, p);
+  });
+  asking.viewDependent = true;
+  int plainDraws = 0;
+  Shape plain([&](KvGiCommonDraw& d) {
+    ++plainDraws;
+    const KvGePoint3d p[2] = {{0, 0, 0}, {0, 100, 0}};
+    d.geometry().polyline(2, p);
+  });
+  TempDir dir;
+  const auto path = U16((dir.path() / "p.svg").string());
+  kovex::Plot([&](GiRecording& r) { r.drawEntity(plain); }, PlotStyles(), path);
+  EXPECT_EQ(plainDraws, 1);
+  const kovex::PlotResult result = kovex::Plot(
+      [&](GiRecording& r) {
+        r.drawEntity(plain);
+        r.drawEntity(asking);
+      },
+      PlotStyles(), path);
+  ASSERT_TRUE(result.written);
+  EXPECT_EQ(plainDraws, 3);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_DOUBLE_EQ(seen[1], 2000 / 110.0);
+}
+
 TEST(PlotPictureTest, FillsLoweredBeneathLinesArePaintedFirst) {
   // One drawable draws a black line, then a green fill lowered beneath it;
   // a second drawable's red fill, drawn later, covers both.
