@@ -70,6 +70,7 @@ struct ParkingRowDetails;
 struct PathGraphicDetails;
 struct PathHeader;
 struct PathModel;
+struct PrintTransferData;
 struct ReadStreamDetails;
 struct ReportAttribDetails;
 struct ReportDetails;
@@ -85,6 +86,10 @@ struct StyleLayerProperties;
 struct SubReport_Header;
 struct TableData;
 struct TextBox;
+struct WarningSymbol;
+struct WarningSymbolData;
+struct WarningSymbolTestIDMap;
+struct WarningSymbolTypeMap;
 struct WriteStreamDetails;
 
 // Called by ReleaseListMemory for each record before it is freed.
