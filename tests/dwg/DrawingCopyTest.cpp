@@ -381,6 +381,18 @@ TEST_F(MergeTest, ADuplicateBlockIsTakenFromTheTarget) {
   EXPECT_EQ(Records(own->Entities).size(), 0u);
 }
 
+TEST_F(MergeTest, ABlockInsertingItselfStillNamesItselfInTheTarget) {
+  DwgEntityBlockInsert* self = NewDwgBlockInsert(inner_);
+  self->Block = inner_;
+  MergeDwgDrawingIntoDwgDrawing(drawing_, source_, 1, 1);
+  DwgEntityBlock* inner = FindDwgBlock(drawing_, u"INNER");
+  ASSERT_NE(inner, nullptr);
+  auto* copy = static_cast<DwgEntityBlockInsert*>(inner->Entities.Tail);
+  ASSERT_EQ(DwgKindOf(copy), kStructIdDwgEntityBlockInsert);
+  EXPECT_EQ(copy->Block, inner);
+  EXPECT_EQ(copy->LoadedBlockID, 0);
+}
+
 TEST_F(MergeTest, NamesAreArgumentsOfTheLineNeverItsFormat) {
   DwgLayer* odd = LayerIn(source_, u"%s%n%d");
   LayerIn(drawing_, u"%s%n%d");
