@@ -256,8 +256,8 @@ int32_t EmitWorkLine(DoFuncData* context, int32_t closed, int32_t fill) {
   return result;
 }
 
-// A shape of points given in multiples of the size around a point.
-struct Shape {
+// A sketch of points given in multiples of the size around a point.
+struct SymbolSketch {
   DoFuncData* Context;
   sPoint At;
   double Size;
@@ -297,7 +297,7 @@ EntityAttribDetails AttributesOf(const StyleAttrib* style) {
 }
 
 int32_t DrawShield(DoFuncData* context, const sPoint& at, double size) {
-  Shape shape{context, at, size};
+  SymbolSketch shape{context, at, size};
   shape.Add(1.0 / 3.0, 0.5);
   shape.Add(1.0 / 3.0, 0.0);
   shape.Add(0.0, -0.5);
@@ -307,7 +307,7 @@ int32_t DrawShield(DoFuncData* context, const sPoint& at, double size) {
 }
 
 int32_t DrawChevron(DoFuncData* context, const sPoint& at, double size, bool lessThan) {
-  Shape shape{context, at, size};
+  SymbolSketch shape{context, at, size};
   const double tipX = lessThan ? -0.125 : 0.125;
   const double angle = lessThan ? 0.6 : 2.53;
   shape.AddPolar(tipX, 0.1, 0.25, angle);
@@ -501,7 +501,7 @@ int32_t UpdateWarningSymbolsDescriptions(CorvaldCadEntity*, LinkedList* list, co
 
 int32_t DrawWarningTriangle(DoFuncData* context, const sPoint* point, double size, int32_t fill) {
   if (!context || !point) return 1;
-  Shape shape{context, *point, size};
+  SymbolSketch shape{context, *point, size};
   shape.Add(0.0, 0.5);
   shape.Add(0.5, -0.5);
   shape.Add(-0.5, -0.5);
@@ -510,7 +510,7 @@ int32_t DrawWarningTriangle(DoFuncData* context, const sPoint* point, double siz
 
 int32_t DrawWarningExclamationMark(DoFuncData* context, const sPoint* point, double size, int32_t fill) {
   if (!context || !point) return 1;
-  Shape shape{context, *point, size};
+  SymbolSketch shape{context, *point, size};
   constexpr double kRadius = 1.0 / 12.0;
   // The dot, from its top round to its top again ...
   for (int32_t i = 0; i <= 20; ++i) shape.AddPolar(0.0, -7.0 / 24.0, kRadius, kHalfPi + i * kPi / 10.0);
