@@ -82,6 +82,7 @@ struct ParkingRowDetails;
 struct PathGraphicDetails;
 struct PathHeader;
 struct PathModel;
+struct PrintTransferData;
 struct ReadStreamDetails;
 struct ReportAttribDetails;
 struct ReportDetails;
@@ -105,6 +106,10 @@ struct User;
 struct Vehicle;
 struct VehicleGroup;
 struct VertexList;
+struct WarningSymbol;
+struct WarningSymbolData;
+struct WarningSymbolTestIDMap;
+struct WarningSymbolTypeMap;
 struct WriteStreamDetails;
 
 // Called by ReleaseListMemory for each record before it is freed.
