@@ -163,7 +163,8 @@ Box2 Bounds(const GiRecording& recording, const GiPrimitive& p) {
       // The quadrant points the arc passes.
       for (int k = 0; k < 4; ++k) {
         const double angle = k * std::numbers::pi / 2;
-        if (Turn(angle - from) <= sweep) box.add(arc.cx + arc.radius * std::cos(angle), arc.cy + arc.radius * std::sin(angle));
+        if (Turn(angle - from) <= sweep)
+          box.add(arc.cx + arc.radius * std::cos(angle), arc.cy + arc.radius * std::sin(angle));
       }
       return box;
     }

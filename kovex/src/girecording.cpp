@@ -65,6 +65,7 @@ void GiRecording::clear() {
   calls_ = 0;
   dropped_ = 0;
   stopped_ = false;
+  askedForPixels_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -167,6 +168,7 @@ bool GiRecording::isPlotGeneration() const { return options_.plotGeneration; }
 bool GiRecording::isPostScriptOut() const { return options_.postScript; }
 
 void GiRecording::getNumPixelsInUnitSquare(const KvGePoint3d&, KvGePoint2d& pixelArea, bool) const {
+  askedForPixels_ = true;
   pixelArea = {options_.pixelsPerUnit, options_.pixelsPerUnit};
 }
 

@@ -36,7 +36,8 @@ constexpr size_t kMostDashes = 64;
 PlotFormat PlotFormatOf(std::u16string_view path) {
   const size_t dot = path.rfind(u'.');
   const size_t slash = path.find_last_of(u"/\\");
-  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) return PlotFormat::kUnknown;
+  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+    return PlotFormat::kUnknown;
   const std::u16string extension = platform::AsciiLower(path.substr(dot));
   if (extension == u".png") return PlotFormat::kPng;
   if (extension == u".svg") return PlotFormat::kSvg;
@@ -65,12 +66,13 @@ PlotPen ResolvePen(const GiRecording& recording, const GiPrimitive& primitive, c
   {
     KvCmColor colour = own.color;
     KvDbObjectId layer = own.layer;
-    for (int32_t frame = primitive.frame; (colour.method == KvCmColor::kByBlock) && frame >= 0; frame = frames[frame].parent) {
+    for (int32_t frame = primitive.frame; colour.method == KvCmColor::kByBlock && frame >= 0;
+         frame = frames[frame].parent) {
       colour = traits[frames[frame].traits].color;
       layer = traits[frames[frame].traits].layer;
     }
-    if ((colour.method == KvCmColor::kByLayer)) colour = styles.layerColor(layer);
-    if ((colour.method == KvCmColor::kByColor))
+    if (colour.method == KvCmColor::kByLayer) colour = styles.layerColor(layer);
+    if (colour.method == KvCmColor::kByColor)
       pen.rgb = kvcmRgb(colour);
     else if (colour.method == KvCmColor::kByACI && colour.index != 7)
       pen.rgb = kvcmPaletteColor(colour.index);
@@ -432,15 +434,15 @@ PlotResult Plot(const std::function<void(GiRecording&)>& drawAll, const PlotStyl
   GiOptions options;
   options.plotGeneration = true;
   options.database = database;
-  // The first drawing finds the window; the second draws with the picture's
-  // pixels per unit, which view-dependent graphics may use. Only the second
-  // reports what it leaves out.
-  options.reportDropped = false;
+  // The first drawing finds the window. When a drawable asked for the pixels
+  // per unit, it draws again with the picture's; only the first reports
+  // what it leaves out.
   GiRecording first(options);
   drawAll(first);
   const PlotWindow window = PlotWindowOf(first);
-  if (!window.empty) options.pixelsPerUnit = window.scale;
-  options.reportDropped = true;
+  if (window.empty || !first.askedForPixels()) return PlotRecording(first, styles, path);
+  options.pixelsPerUnit = window.scale;
+  options.reportDropped = false;
   GiRecording second(options);
   drawAll(second);
   return PlotRecording(second, styles, path);

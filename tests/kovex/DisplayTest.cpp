@@ -5,25 +5,18 @@
 #include <cmath>
 #include <limits>
 
+#include "KovexTestSupport.h"
 #include "TestSupport.h"
 #include "kovex/display.h"
 #include "kovex/host.h"
 #include "kovex/kved.h"
 
 using kovex::DisplayCounts;
+using kovex_test::AddEntity;
 using kovex::EntityDrawCount;
 
 namespace {
 
-KvDbObjectId Append(KvDbDatabase& db, KvDbEntity* entity, const KvDbObjectId& space = {}) {
-  KvDbBlockTableRecord* block = nullptr;
-  EXPECT_EQ(kvdbOpenObject(block, space.isNull() ? db.modelSpaceId() : space, Kv::kForWrite), Kv::eOk);
-  KvDbObjectId id;
-  EXPECT_EQ(block->appendKvDbEntity(id, entity), Kv::eOk);
-  entity->close();
-  block->close();
-  return id;
-}
 
 // Marks an entity modified as a service closing an edit does: open for
 // write, mark, close.
@@ -46,8 +39,8 @@ class DisplayTest : public ::testing::Test {
 };
 
 TEST_F(DisplayTest, AQueuedEntityRedrawsOnceAtTheNextFlush) {
-  const KvDbObjectId a = Append(db_, new KvDbLine({0, 0, 0}, {1, 0, 0}));
-  const KvDbObjectId b = Append(db_, new KvDbCircle({0, 0, 0}, KvGeVector3d::kZAxis(), 1));
+  const KvDbObjectId a = AddEntity(db_, new KvDbLine({0, 0, 0}, {1, 0, 0}));
+  const KvDbObjectId b = AddEntity(db_, new KvDbCircle({0, 0, 0}, KvGeVector3d::kZAxis(), 1));
   MarkModified(a, 2);
   MarkModified(b);
   EXPECT_TRUE(kovex::IsQueuedForRedraw(a));
@@ -61,8 +54,8 @@ TEST_F(DisplayTest, AQueuedEntityRedrawsOnceAtTheNextFlush) {
 }
 
 TEST_F(DisplayTest, AnEntityOpenForWriteWaitsAndAnErasedOneLeaves) {
-  const KvDbObjectId open = Append(db_, new KvDbLine({0, 0, 0}, {1, 0, 0}));
-  const KvDbObjectId erased = Append(db_, new KvDbLine({0, 1, 0}, {1, 1, 0}));
+  const KvDbObjectId open = AddEntity(db_, new KvDbLine({0, 0, 0}, {1, 0, 0}));
+  const KvDbObjectId erased = AddEntity(db_, new KvDbLine({0, 1, 0}, {1, 1, 0}));
   MarkModified(erased);
   EXPECT_EQ(kovex::FlushDisplay(), 1);
   KvDbEntity* writing = nullptr;
@@ -87,7 +80,7 @@ TEST_F(DisplayTest, AnEntityOpenForWriteWaitsAndAnErasedOneLeaves) {
 // Closing an edit marks the entity, draws it at once and flushes the
 // transaction manager's graphics and the display: one redraw.
 TEST_F(DisplayTest, DrawingAtOnceLeavesTheQueue) {
-  const KvDbObjectId id = Append(db_, new KvDbLine({0, 0, 0}, {1, 0, 0}));
+  const KvDbObjectId id = AddEntity(db_, new KvDbLine({0, 0, 0}, {1, 0, 0}));
   KvDbEntity* entity = nullptr;
   ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForWrite), Kv::eOk);
   entity->recordGraphicsModified();
@@ -107,9 +100,9 @@ TEST_F(DisplayTest, DrawingAtOnceLeavesTheQueue) {
 }
 
 TEST_F(DisplayTest, RegenerationRedrawsEveryEntityAndSetsTheExtents) {
-  const KvDbObjectId line = Append(db_, new KvDbLine({0, 0, 0}, {10, 5, 2}));
-  const KvDbObjectId circle = Append(db_, new KvDbCircle({20, 0, 0}, KvGeVector3d::kZAxis(), 2));
-  const KvDbObjectId paper = Append(db_, new KvDbLine({500, 500, 0}, {600, 600, 0}), db_.paperSpaceId());
+  const KvDbObjectId line = AddEntity(db_, new KvDbLine({0, 0, 0}, {10, 5, 2}));
+  const KvDbObjectId circle = AddEntity(db_, new KvDbCircle({20, 0, 0}, KvGeVector3d::kZAxis(), 2));
+  const KvDbObjectId paper = AddEntity(db_, new KvDbLine({500, 500, 0}, {600, 600, 0}), db_.paperSpaceId());
   MarkModified(line);
   kovex::RegenerateDisplay(&db_);
   EXPECT_EQ(DisplayCounts().regenerations, 1);
@@ -132,7 +125,7 @@ TEST_F(DisplayTest, RegenerationRedrawsEveryEntityAndSetsTheExtents) {
 TEST_F(DisplayTest, SavingKeepsTheStoredExtents) {
   testing_support::TempDir dir;
   const std::u16string path = testing_support::U16((dir.path() / "d.dxf").string());
-  Append(db_, new KvDbLine({0, 0, 0}, {10, 5, 0}));
+  AddEntity(db_, new KvDbLine({0, 0, 0}, {10, 5, 0}));
   db_.setExtmin({-1, -1, -1});
   db_.setExtmax({1, 1, 1});
   ASSERT_EQ(db_.saveAs(path, KvDbSaveFormat::kDxf), Kv::eOk);
@@ -145,8 +138,8 @@ TEST_F(DisplayTest, SavingKeepsTheStoredExtents) {
 }
 
 TEST_F(DisplayTest, HitTestsFindTheTopmostEntityNearAPoint) {
-  const KvDbObjectId line = Append(db_, new KvDbLine({0, 0, 0}, {10, 0, 0}));
-  const KvDbObjectId circle = Append(db_, new KvDbCircle({5, 0, 0}, KvGeVector3d::kZAxis(), 2));
+  const KvDbObjectId line = AddEntity(db_, new KvDbLine({0, 0, 0}, {10, 0, 0}));
+  const KvDbObjectId circle = AddEntity(db_, new KvDbCircle({5, 0, 0}, KvGeVector3d::kZAxis(), 2));
   KvDbLayerTable* layers = nullptr;
   ASSERT_EQ(db_.getLayerTable(layers, Kv::kForWrite), Kv::eOk);
   auto* off = new KvDbLayerTableRecord();
@@ -158,7 +151,7 @@ TEST_F(DisplayTest, HitTestsFindTheTopmostEntityNearAPoint) {
   layers->close();
   auto* hidden = new KvDbLine({0, 1, 0}, {10, 1, 0});
   hidden->setLayer(offLayer);
-  Append(db_, hidden);
+  AddEntity(db_, hidden);
 
   using Ids = std::vector<KvDbObjectId>;
   EXPECT_EQ(kovex::EntitiesNear(&db_, {5, 2.05, 0}, 0.1), Ids{circle});
@@ -171,18 +164,18 @@ TEST_F(DisplayTest, DistancesToWhatEntitiesDraw) {
   auto* hatch = new KvDbHatch();
   hatch->appendLoop(KvDbHatch::kExternal, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {});
   hatch->appendLoop(KvDbHatch::kPolyline, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}, {});
-  const KvDbObjectId hatchId = Append(db_, hatch);
-  const KvDbObjectId arc = Append(db_, new KvDbArc({0, 0, 0}, 5, 0, M_PI / 2));
+  const KvDbObjectId hatchId = AddEntity(db_, hatch);
+  const KvDbObjectId arc = AddEntity(db_, new KvDbArc({0, 0, 0}, 5, 0, M_PI / 2));
   auto* text = new KvDbText();
   text->setPosition({0, 20, 0});
   text->setTextString(u"WIDE TEXT");
   text->setHeight(2);
-  const KvDbObjectId textId = Append(db_, text);
+  const KvDbObjectId textId = AddEntity(db_, text);
   auto* blank = new KvDbText();
   blank->setPosition({0, 30, 0});
   blank->setHeight(2);
-  const KvDbObjectId blankId = Append(db_, blank);
-  const KvDbObjectId collinear = Append(db_, new KvDb3dPolyline({{0, 40, 0}, {5, 40, 0}}));
+  const KvDbObjectId blankId = AddEntity(db_, blank);
+  const KvDbObjectId collinear = AddEntity(db_, new KvDb3dPolyline({{0, 40, 0}, {5, 40, 0}}));
   struct Case {
     const char* name;
     KvDbObjectId id;

@@ -8,27 +8,19 @@
 #include <numbers>
 #include <string>
 
+#include "KovexTestSupport.h"
 #include "TestSupport.h"
 #include "kovex/girecording.h"
 #include "kovex/kvrx.h"
 
 using kovex::GiKind;
+using kovex_test::AddEntity;
 using kovex::GiRecording;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Appends an entity to the database's model space; its id.
-KvDbObjectId Append(KvDbDatabase& db, KvDbEntity* entity, const KvDbObjectId& block = {}) {
-  KvDbBlockTableRecord* space = nullptr;
-  EXPECT_EQ(kvdbOpenObject(space, block.isNull() ? db.modelSpaceId() : block, Kv::kForWrite), Kv::eOk);
-  KvDbObjectId id;
-  EXPECT_EQ(space->appendKvDbEntity(id, entity), Kv::eOk);
-  entity->close();
-  space->close();
-  return id;
-}
 
 // Draws an entity of the database into a recording of the given options.
 void Draw(const KvDbObjectId& id, GiRecording& recording) {
@@ -88,7 +80,7 @@ TEST(EntityGraphicsTest, SimpleKindsDrawAsTheirPrimitive) {
   };
   for (const Case& c : cases) {
     KvDbDatabase db;
-    const KvDbObjectId id = Append(db, c.make());
+    const KvDbObjectId id = AddEntity(db, c.make());
     GiRecording recording;
     Draw(id, recording);
     EXPECT_EQ(recording.dump(), c.dump) << c.name;
@@ -113,7 +105,7 @@ TEST(EntityGraphicsTest, BulgesSplinesAndTextLinesAreTessellated) {
   mtext->setLocation({0, 10, 0});
   mtext->setTextHeight(3);
   mtext->setContents(u"first\\Psecond\\Pthird");
-  const KvDbObjectId ids[3] = {Append(db, light), Append(db, spline), Append(db, mtext)};
+  const KvDbObjectId ids[3] = {AddEntity(db, light), AddEntity(db, spline), AddEntity(db, mtext)};
 
   GiRecording r;
   for (const KvDbObjectId& id : ids) Draw(id, r);
@@ -168,8 +160,8 @@ TEST(EntityGraphicsTest, HatchesMeshesVertexPolylinesAndGrids) {
   // A 3 x 2 grid: its boundary at the grid's elevations.
   auto* grid = new KvDbGridSurface();
   grid->setGrid({0, 0, 1}, 10, 5, 3, 2, {0, 1, 2, 3, 4, 5});
-  const KvDbObjectId ids[] = {Append(db, solid), Append(db, pattern), Append(db, mesh), Append(db, poly2d),
-                              Append(db, grid)};
+  const KvDbObjectId ids[] = {AddEntity(db, solid), AddEntity(db, pattern), AddEntity(db, mesh),
+                              AddEntity(db, poly2d), AddEntity(db, grid)};
 
   GiRecording r;
   for (const KvDbObjectId& id : ids) Draw(id, r);
@@ -214,16 +206,16 @@ TEST(EntityGraphicsTest, BlockReferencesDrawTheirBlockTransformed) {
   auto* inner = new KvDbLine({1, 0, 0}, {2, 0, 0});
   inner->setLayer(db.layerZero());
   inner->setColor(KvCmColor::byBlock());
-  Append(db, inner, blockId);
+  AddEntity(db, inner, blockId);
   // A block that inserts itself draws a bounded number of times.
-  Append(db, new KvDbBlockReference({0, 0, 0}, blockId), blockId);
+  AddEntity(db, new KvDbBlockReference({0, 0, 0}, blockId), blockId);
 
   auto* reference = new KvDbBlockReference({100, 0, 0}, blockId);
   reference->setRotation(kPi / 2);
   reference->setScaleFactors({3, 3, 3});
   reference->setLayer(db.layerZero());
   reference->setColor(KvCmColor::fromIndex(4));
-  const KvDbObjectId id = Append(db, reference);
+  const KvDbObjectId id = AddEntity(db, reference);
 
   GiRecording r;
   Draw(id, r);
@@ -246,16 +238,16 @@ TEST(EntityGraphicsTest, BlockReferencesDrawTheirBlockTransformed) {
 // for explode and proxy graphics, else it answers false and the driver calls
 // its viewport draw.
 TEST(EntityGraphicsTest, TheDriverCallsViewportDrawWhenWorldDrawAnswersFalse) {
-  const std::u16string path = testing_support::U16(std::string(PATHORA_BIN_DIR) + "/kvtest.dbx");
-  ASSERT_TRUE(kvrxDynamicLinker()->loadModule(path, false));
+  ASSERT_TRUE(kovex_test::LoadKvtest());
   void* module = kvrxDynamicLinker()->getModuleHandle(u"kvtest.dbx");
-  auto takeLog = reinterpret_cast<const char* (*)()>(kvrxDynamicLinker()->getSymbolAddress(module, "kvtest_TakeDrawLog"));
+  auto takeLog =
+      reinterpret_cast<const char* (*)()>(kvrxDynamicLinker()->getSymbolAddress(module, "kvtest_TakeDrawLog"));
   ASSERT_NE(takeLog, nullptr);
   {
     KvDbDatabase db;
     auto* entity = KvDbEntity::cast(kvrxClassDictionaryFind(u"KvTestEntity")->create());
     ASSERT_NE(entity, nullptr);
-    const KvDbObjectId id = Append(db, entity);
+    const KvDbObjectId id = AddEntity(db, entity);
     struct Case {
       KvGiRegenType regenType;
       const char* calls;
@@ -277,7 +269,7 @@ TEST(EntityGraphicsTest, TheDriverCallsViewportDrawWhenWorldDrawAnswersFalse) {
       EXPECT_EQ(r.traitsOf(r.primitives()[0]).fill, kKvGiFillAlways);
     }
   }
-  EXPECT_TRUE(kvrxDynamicLinker()->unloadModule(u"kvtest.dbx", false));
+  kovex_test::UnloadKvtest();
 }
 
 }  // namespace

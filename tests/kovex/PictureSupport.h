@@ -2,8 +2,11 @@
 // Reading pictures back in the plot tests: PNG pixels through cairo, looked up
 // by drawing coordinates through the plot's window.
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +109,8 @@ struct Svg {
     text << in.rdbuf();
     const std::string svg = text.str();
     std::smatch m;
-    if (std::regex_search(svg, m, std::regex(R"re(<svg[^>]*width="([0-9.]+)pt" height="([0-9.]+)pt" viewBox="([^"]*)")re"))) {
+    const std::regex root(R"re(<svg[^>]*width="([0-9.]+)pt" height="([0-9.]+)pt" viewBox="([^"]*)")re");
+    if (std::regex_search(svg, m, root)) {
       width = std::stod(m[1]);
       height = std::stod(m[2]);
       viewBox = m[3];
@@ -145,5 +149,47 @@ struct Svg {
     }
   }
 };
+
+// Page points of a path, and how far they stray: the farthest any lies from
+// the nearest of some points, and the most any lies off a circle.
+using PagePoint = std::pair<double, double>;
+inline double FarthestFrom(const SvgPath& path, const std::vector<PagePoint>& targets) {
+  double farthest = 0;
+  for (const PagePoint& p : path.points) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const PagePoint& t : targets) nearest = std::min(nearest, std::hypot(p.first - t.first, p.second - t.second));
+    farthest = std::max(farthest, nearest);
+  }
+  return farthest;
+}
+inline double MostOffCircle(const SvgPath& path, const PagePoint& centre, double radius) {
+  double most = 0;
+  for (const PagePoint& p : path.points)
+    most = std::max(most, std::fabs(std::hypot(p.first - centre.first, p.second - centre.second) - radius));
+  return most;
+}
+
+// What the SVG pictures of the tests' drawings hold: one green fill whose
+// points are the triangle (20,-10) (40,-10) (30,5), within half a unit, and
+// one red stroke whose points lie on the circle of radius 10 about the
+// origin, within 0.5 % of its radius.
+inline void ExpectTriangleAndCircle(const Svg& svg, const kovex::PlotWindow& w) {
+  auto page = [&](double x, double y) { return PagePoint{(x - w.minX) * w.scale, (w.maxY - y) * w.scale}; };
+  int greens = 0, reds = 0;
+  for (const SvgPath& p : svg.paths) {
+    if (p.Has("fill:rgb(0%,100%,0%)")) {
+      ++greens;
+      EXPECT_GE(p.points.size(), 3u);
+      EXPECT_LT(FarthestFrom(p, {page(20, -10), page(40, -10), page(30, 5)}), 0.5 * w.scale);
+    }
+    if (p.Has("stroke:rgb(100%,0%,0%)")) {
+      ++reds;
+      EXPECT_GE(p.points.size(), 4u);
+      EXPECT_LT(MostOffCircle(p, page(0, 0), 10 * w.scale), 0.005 * 10 * w.scale);
+    }
+  }
+  EXPECT_EQ(greens, 1);
+  EXPECT_EQ(reds, 1);
+}
 
 }  // namespace picture_test

@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 
+#include "KovexTestSupport.h"
 #include "PictureSupport.h"
 #include "TestSupport.h"
 
@@ -59,12 +60,6 @@ ConsoleRun Console(const TempDir& dir, const std::string& arguments) {
   return run;
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The window the fixture plots in: its box with 5 % on each side, 2,000
 // pixels along its longer side.
@@ -122,30 +117,7 @@ TEST(PlotConsoleTest, SvgPathsLieOnTheDrawing) {
   const kovex::PlotWindow w = FixtureWindow();
   EXPECT_EQ(svg.width, 2000);
   EXPECT_EQ(svg.height, w.height);
-  auto page = [&](double x, double y) { return std::make_pair((x - w.minX) * w.scale, (w.maxY - y) * w.scale); };
-  int greens = 0, reds = 0;
-  for (const picture_test::SvgPath& p : svg.paths) {
-    if (p.Has("fill:rgb(0%,100%,0%)")) {
-      ++greens;
-      const std::pair<double, double> corners[3] = {page(20, -10), page(40, -10), page(30, 5)};
-      EXPECT_GE(p.points.size(), 3u);
-      for (const auto& point : p.points) {
-        double nearest = 1e9;
-        for (const auto& c : corners) nearest = std::min(nearest, std::hypot(point.first - c.first, point.second - c.second));
-        EXPECT_LT(nearest, 0.5 * w.scale) << point.first << "," << point.second;
-      }
-    }
-    if (p.Has("stroke:rgb(100%,0%,0%)")) {
-      ++reds;
-      const auto centre = page(0, 0);
-      EXPECT_GE(p.points.size(), 4u);
-      for (const auto& point : p.points)
-        EXPECT_NEAR(std::hypot(point.first - centre.first, point.second - centre.second), 10 * w.scale,
-                    0.005 * 10 * w.scale);
-    }
-  }
-  EXPECT_EQ(greens, 1);
-  EXPECT_EQ(reds, 1);
+  picture_test::ExpectTriangleAndCircle(svg, w);
   EXPECT_EQ(svg.textUses, std::vector<int>{3});
 }
 
@@ -153,7 +125,7 @@ TEST(PlotConsoleTest, PdfIsOnePage) {
   TempDir dir;
   const fs::path picture = dir.path() / "e.pdf";
   ASSERT_EQ(Console(dir, "-l kvtest -i " + kEntities + " --plot " + picture.string()).exitCode, 0);
-  const std::string pdf = Slurp(picture);
+  const std::string pdf = kovex_test::ReadText(picture);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
 }

@@ -206,6 +206,15 @@ TEST(PlotWindowTest, ArcsCountWithTheQuadrantsTheyPassAndTextsWithTheirBox) {
   EXPECT_NEAR(w.minY, -11, 1e-9);
   EXPECT_NEAR(w.maxY, 11, 1e-9);
 
+  // A circle through one point three times, and an arc through points on a
+  // line: the lines through their points.
+  GiRecording degenerate;
+  degenerate.geometry().circle({1, 1, 0}, {1, 1, 0}, {1, 1, 0});
+  degenerate.geometry().circularArc({2, 0, 0}, {3, 0, 0}, {4, 0, 0});
+  const PlotWindow dw = kovex::PlotWindowOf(degenerate);
+  EXPECT_NEAR(dw.minX, 1 - 0.15, 1e-9);
+  EXPECT_NEAR(dw.maxX, 4 + 0.15, 1e-9);
+
   GiRecording t;
   t.geometry().text({0, 0, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 10, 1, 0, u"MMMM");
   const PlotWindow tw = kovex::PlotWindowOf(t);
@@ -300,6 +309,9 @@ TEST(PlotPictureTest, PngShowsTheSceneAtKnownPlaces) {
   // Dark pixels inside the text's box (capitals 5 high, about 10 wide).
   EXPECT_GT(png.CountDark(w, -35, -35, -25, -30), 200);
   EXPECT_EQ(png.CountDark(w, -35, -28, -25, -25), 0);
+  // The capitals are 5 high: ink just below y = -30, none above it.
+  EXPECT_GT(png.CountDark(w, -35, -30.3, -25, -30.05), 0);
+  EXPECT_EQ(png.CountDark(w, -35, -29.7, -25, -29), 0);
 }
 
 TEST(PlotPictureTest, SvgPathsLieOnTheScene) {
@@ -311,32 +323,7 @@ TEST(PlotPictureTest, SvgPathsLieOnTheScene) {
   EXPECT_EQ(svg.height, 1200);
   EXPECT_EQ(svg.viewBox, "0 0 2000 1200");
   const PlotWindow& w = result.window;
-  auto page = [&](double x, double y) { return std::make_pair((x - w.minX) * w.scale, (w.maxY - y) * w.scale); };
-  // The triangle: one green fill whose points are its corners.
-  int greens = 0, reds = 0;
-  for (const picture_test::SvgPath& p : svg.paths) {
-    if (p.Has("fill:rgb(0%,100%,0%)")) {
-      ++greens;
-      const std::pair<double, double> corners[3] = {page(20, -10), page(40, -10), page(30, 5)};
-      for (const auto& point : p.points) {
-        bool onCorner = false;
-        for (const auto& c : corners)
-          onCorner |= std::hypot(point.first - c.first, point.second - c.second) < 0.5 * w.scale;
-        EXPECT_TRUE(onCorner) << point.first << "," << point.second;
-      }
-      EXPECT_GE(p.points.size(), 3u);
-    }
-    if (p.Has("stroke:rgb(100%,0%,0%)")) {
-      ++reds;
-      const auto centre = page(0, 0);
-      for (const auto& point : p.points)
-        EXPECT_NEAR(std::hypot(point.first - centre.first, point.second - centre.second), 10 * w.scale,
-                    0.005 * 10 * w.scale);
-      EXPECT_GE(p.points.size(), 4u);
-    }
-  }
-  EXPECT_EQ(greens, 1);
-  EXPECT_EQ(reds, 1);
+  picture_test::ExpectTriangleAndCircle(svg, w);
   // "ABC": one text group of three glyphs.
   EXPECT_EQ(svg.textUses, std::vector<int>{3});
 }
@@ -364,6 +351,40 @@ TEST(PlotPictureTest, NothingDrawnIsAWhiteSquare) {
   EXPECT_EQ(png.width(), 2000);
   EXPECT_EQ(png.height(), 2000);
   EXPECT_TRUE(picture_test::Near(png.Pixel(1000, 1000), {255, 255, 255}, 0));
+}
+
+// View-dependent graphics are drawn again with the picture's pixels per
+// unit; the others once.
+TEST(PlotPictureTest, DrawablesThatAskForPixelsDrawAgainAtThePicturesScale) {
+  std::vector<double> seen;
+  Shape asking([&](KvGiCommonDraw& d) {
+    KvGePoint2d pixels;
+    static_cast<KvGiViewportDraw&>(d).viewport().getNumPixelsInUnitSquare({}, pixels, false);
+    seen.push_back(pixels.x);
+    const KvGePoint3d p[2] = {{0, 0, 0}, {100, 0, 0}};
+    d.geometry().polyline(2, p);
+  });
+  asking.viewDependent = true;
+  int plainDraws = 0;
+  Shape plain([&](KvGiCommonDraw& d) {
+    ++plainDraws;
+    const KvGePoint3d p[2] = {{0, 0, 0}, {0, 100, 0}};
+    d.geometry().polyline(2, p);
+  });
+  TempDir dir;
+  const auto path = U16((dir.path() / "p.svg").string());
+  kovex::Plot([&](GiRecording& r) { r.drawEntity(plain); }, PlotStyles(), path);
+  EXPECT_EQ(plainDraws, 1);
+  const kovex::PlotResult result = kovex::Plot(
+      [&](GiRecording& r) {
+        r.drawEntity(plain);
+        r.drawEntity(asking);
+      },
+      PlotStyles(), path);
+  ASSERT_TRUE(result.written);
+  EXPECT_EQ(plainDraws, 3);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_DOUBLE_EQ(seen[1], 2000 / 110.0);
 }
 
 TEST(PlotPictureTest, FillsLoweredBeneathLinesArePaintedFirst) {

@@ -136,6 +136,9 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   // Primitives left out for coordinates that are not finite.
   int64_t dropped() const { return dropped_; }
   bool stopped() const { return stopped_; }
+  // Whether a drawable asked for the pixels per unit (its graphics then
+  // depend on them).
+  bool askedForPixels() const { return askedForPixels_; }
 
   // The canonical text: one line per primitive, points rounded to 1e-6,
   // then its traits. Layers and line types are named by `nameOf` (when set),
@@ -219,6 +222,7 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   int64_t calls_ = 0;
   int64_t dropped_ = 0;
   bool stopped_ = false;
+  mutable bool askedForPixels_ = false;
 };
 
 }  // namespace kovex

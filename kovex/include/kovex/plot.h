@@ -72,9 +72,9 @@ struct PlotResult {
 // Paints a recording into a picture file of the format of its extension.
 KOVEX_API PlotResult PlotRecording(const GiRecording& recording, const PlotStyles& styles, const std::u16string& path);
 
-// Draws and paints: `drawAll` draws everything into the recording it gets,
-// once to find the window and once more with the pixels per unit of the
-// picture (the recording is set for plotting).
+// Draws and paints: `drawAll` draws everything into the recording it gets
+// (set for plotting) to find the window, and once more with the picture's
+// pixels per unit when a drawable asked for them.
 KOVEX_API PlotResult Plot(const std::function<void(GiRecording&)>& drawAll, const PlotStyles& styles,
                           const std::u16string& path, KvDbDatabase* database = nullptr);
 
