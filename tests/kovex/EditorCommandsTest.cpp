@@ -141,6 +141,17 @@ TEST_F(CommandTest, AnExpressionQueuedOutsideACommandRunsWhenAModuleLoadEnds) {
   kvrxDynamicLinker()->unloadModule(u"kvtest.dbx", false);
 }
 
+TEST_F(CommandTest, ACommandThatQueuesItselfForeverIsStopped) {
+  int32_t runs = 0;
+  ASSERT_TRUE(Add(u"lndcAgain", u"Again", kKvCmdModal, [&] {
+    ++runs;
+    kvedQueueExpr(u"(command \"AGAIN\")");
+  }));
+  EXPECT_EQ(Run({u"AGAIN", u"ASKPOINT", u"1,1"}), 0);
+  EXPECT_EQ(runs, 1001);
+  EXPECT_TRUE(PrintedInOrder({u"1000 queued commands ran in a row", u"point (1,1,0) 5100"}));
+}
+
 TEST_F(CommandTest, SentTextRunsBeforeTheScriptsNextLine) {
   ASSERT_TRUE(Add(u"lndcSend", u"Send", kKvCmdModal, [] {
     KvApDocument* document = kvDocManagerPtr()->curDocument();
@@ -207,6 +218,12 @@ TEST_F(EditorTest, UndoTakesBackOneCommandAtATime) {
   EXPECT_EQ(ModelEntities().size(), 6u);
   EXPECT_EQ(Run({u"UNDO", u"", u"UNDO", u"1"}), 0);
   EXPECT_EQ(ModelEntities().size(), 2u);
+}
+
+TEST_F(EditorTest, PicksSeeWhatUndoPutBack) {
+  EXPECT_EQ(Run({u"MOVE", u"5,0", u"", u"0,0", u"0,5", u"ASKENTITY", u"5,5", u"U"}), 0);
+  EXPECT_EQ(Run({u"ASKENTITY", u"5,5", u"ASKENTITY", u"5,0"}), 0);
+  EXPECT_TRUE(PrintedInOrder({u"entity KvDbLine 5100", u"entity none -5001", u"entity KvDbLine 5100"}));
 }
 
 TEST_F(EditorTest, CommandsThatChangeNothingLeaveNoUndoGroup) {

@@ -68,6 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"CursorMovesAreForDragsOnly", {u"ASKPOINT", u":move 9,9", u"1,2"}, u"point (1,2,0) 5100"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EditorTest, ASnapAsksTheEntitiesInThePickBoxWithThePickAndTheLastPoint) {
+  EXPECT_EQ(Run({u"ADDCUSTOM", u"60,0", u"ASKPOINT", u"1,2", u"ASKPOINT", u"CEN 61,1", u"ASKPOINT", u"PER 61,1"}), 0);
+  EXPECT_TRUE(PrintedInOrder({u"kvtest: snap mode 3 pick (61,1,0) last (1,2,0)", u"kvtest: point (60,0,0) 5100",
+                              u"kvtest: snap mode 8 pick (61,1,0) last (60,0,0)", u"kvtest: point (0,0,0) -5001"}))
+      << platform::Utf16ToUtf8(kovex::Transcript());
+}
+
 TEST_F(EditorTest, TransparentSetvarChangesTheVariableWhileThePromptWaits) {
   EXPECT_EQ(Run({u"ASKPOINT", u"'SETVAR", u"PICKBOX", u"4", u"1,2"}), 0);
   KvEdValue value;
