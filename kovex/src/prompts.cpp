@@ -287,7 +287,8 @@ bool LoadScript(const std::u16string& path, std::u16string* error) {
     return false;
   }
   std::vector<std::u16string> lines;
-  size_t start = 0;
+  // A byte-order mark is no part of the first command.
+  size_t start = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
   while (start < bytes.size()) {
     size_t end = start;
     while (end < bytes.size() && bytes[end] != '\n') ++end;

@@ -215,7 +215,7 @@ TEST(ScriptFileTest, ScriptsAreBoundedAndNamedByLine) {
   const std::u16string name = testing_support::U16(path.string());
   std::u16string error;
 
-  kovex_test::WriteText(path, "ERASE\r\n" + std::string(4096, 'x') + "\r\nlast");
+  kovex_test::WriteText(path, "\xEF\xBB\xBF" "ERASE\r\n" + std::string(4096, 'x') + "\r\nlast");
   ASSERT_TRUE(kovex::LoadScript(name, &error));
   ASSERT_EQ(kovex::ScriptLines().size(), 3u);
   EXPECT_EQ(kovex::ScriptLines().front(), u"ERASE");
