@@ -56,7 +56,7 @@ void TransformAll(const std::vector<KvDbObjectId>& ids, const KvGeMatrix3d& tran
   }
 }
 
-// A base point and (in world coordinates) whether one was given.
+// A base point in the UCS; false when none was given.
 bool BasePoint(KvGePoint3d* ucs) { return kvedGetPoint(nullptr, u"Specify base point: ", *ucs) == kKvNormal; }
 
 // A whole number of at least 1 (Enter: 1); false when cancelled or none.
