@@ -268,11 +268,12 @@ bool PolylineArea(const sPLine* polyLine, double* area) {
   const sPLineVertex* last = polyLine->LastVertex;
   const bool gap = Distance2D(&first->Point, &last->Point) > kClosingGap;
   if (gap && !sPLine::IsClosed(polyLine)) return false;
-  double minX, maxX, minY, maxY;
-  if (!GetsPLineExtents(polyLine, &minX, &maxX, &minY, &maxY, nullptr, nullptr, nullptr, nullptr)) return false;
+  // Trapezoids down to the level of the first vertex, which keeps the terms
+  // small near the polyline, in one pass.
+  const double base = first->y;
   double sum = 0.0;
   auto add = [&](const sPLineVertex* p, const sPoint& q, double bulge) {
-    sum += (p->x - q.x) * ((p->y - minY) + (q.y - minY)) / 2.0;
+    sum += (p->x - q.x) * ((p->y - base) + (q.y - base)) / 2.0;
     if (bulge > 0.0)
       sum += ArcSegmentArea(&p->Point, &q, bulge);
     else if (bulge < 0.0)
