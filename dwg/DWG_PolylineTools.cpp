@@ -261,7 +261,7 @@ int32_t IntegratePolylinesList(LinkedList* linkedListOfPolylines, double toleran
   return joined;
 }
 
-bool PolylineArea(const sPLine* polyLine, double* area) {
+bool PolylineSignedArea(const sPLine* polyLine, double* area) {
   if (area) *area = 0.0;
   if (!polyLine || !area || !polyLine->FirstVertex) return false;
   const sPLineVertex* first = polyLine->FirstVertex;
@@ -269,7 +269,8 @@ bool PolylineArea(const sPLine* polyLine, double* area) {
   const bool gap = Distance2D(&first->Point, &last->Point) > kClosingGap;
   if (gap && !sPLine::IsClosed(polyLine)) return false;
   // Trapezoids down to the level of the first vertex, which keeps the terms
-  // small near the polyline, in one pass.
+  // small near the polyline, in one pass; each arc adds or takes away the
+  // segment between it and its chord.
   const double base = first->y;
   double sum = 0.0;
   auto add = [&](const sPLineVertex* p, const sPoint& q, double bulge) {
@@ -281,7 +282,13 @@ bool PolylineArea(const sPLine* polyLine, double* area) {
   };
   for (const sPLineVertex* v = first; v->Next; v = v->Next) add(v, v->Next->Point, v->Bulge);
   if (polyLine->Closed && gap) add(last, first->Point, last->Bulge);
-  *area = std::fabs(sum);
+  *area = sum;
+  return true;
+}
+
+bool PolylineArea(const sPLine* polyLine, double* area) {
+  if (!PolylineSignedArea(polyLine, area)) return false;
+  *area = std::fabs(*area);
   return true;
 }
 

@@ -11,9 +11,10 @@
 //   end shared by collinear segments is reported);
 // - a point on a polygon's boundary is classed as the point a hair above it
 //   (and right of it): it is checked against that rule, not against GEOS;
-// - an offset keeps mitred corners of any length where straight pieces meet
-//   and round joins only next to arcs, so GEOS is asked for mitres and the
-//   round joins are left out of the comparison.
+// - an offset keeps mitred corners of any length where straight pieces meet,
+//   and next to arcs runs the pieces on until they meet or rounds the
+//   corner, so GEOS is asked for mitres and those corners are left out of
+//   the comparison.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,10 @@ using geometry_test::pi;
 namespace {
 
 constexpr double kStep = 1e-3;  // radians of arc per chord handed to GEOS
+// GEOS's buffer thins out its input first and, given chords much finer than
+// this, cuts across arcs; its offsets get coarser chords (off the arc by at
+// most 1.25e-5 of its radius).
+constexpr double kBufferStep = 1e-2;
 
 // ------------------------------------------------------------ random shapes
 
@@ -96,6 +101,21 @@ void Star(Rng& rng, Poly* p, int lo, int hi, double minRadius, bool integer, int
     v->Bulge = rng.Sign() * rng.Uniform(0.05, maxBulge);
   }
   Close(p, closure, rng);  // the last vertex's bulge is the closing edge's either way
+}
+
+// A star of n points whose angles are spread evenly, each moved by up to a
+// third of the spacing: no notch much narrower than the points are apart.
+void EvenStar(Rng& rng, Poly* p, int lo, int hi, double minRadius, Closure closure) {
+  const int n = rng.Int(lo, hi);
+  const double size = rng.Uniform(10.0, 50.0);
+  const double cx = rng.Uniform(-100.0, 100.0), cy = rng.Uniform(-100.0, 100.0);
+  const double phase = rng.Uniform(0.0, 2.0 * pi), turn = rng.Sign();
+  for (int i = 0; i < n; ++i) {
+    const double a = phase + turn * (i + rng.Uniform(-0.33, 0.33)) * 2.0 * pi / n;
+    const double r = size * rng.Uniform(minRadius, 1.0);
+    p->Add(cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  Close(p, closure, rng);
 }
 
 // A rectangle with rounded corners, started at a corner or mid-edge, either
@@ -242,6 +262,11 @@ struct Family {
   int cases;
   Make make;
 };
+
+template <typename Make>
+void PrintTo(const Family<Make>& family, std::ostream* os) {
+  *os << family.name;
+}
 
 // Test names from the family names: letters and digits only.
 template <typename Row>
@@ -547,5 +572,284 @@ TEST_P(PairOracleTest, Intersect2sPLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PairOracleTest, ::testing::ValuesIn(PairFamilies()), FamilyName<PairFamily>);
+
+// ------------------------------------------------------------ offsets
+
+// An open polyline that keeps heading along x while turning sharply: each
+// segment within 80 degrees of +x, so that turns reach 160 degrees, with
+// segments from short to long beside the offset distance.
+void SharpTurns(Rng& rng, Poly* p, double distance) {
+  const int n = rng.Int(3, 25);
+  double x = rng.Uniform(-20.0, 20.0), y = rng.Uniform(-20.0, 20.0);
+  double side = rng.Sign();
+  for (int i = 0; i < n; ++i) {
+    p->Add(x, y);
+    const double heading = side * rng.Uniform(0.1, 1.2);
+    side = rng.Chance(0.7) ? -side : side;
+    const double step = std::fabs(distance) * rng.Uniform(1.0, 5.0);
+    x += step * std::cos(heading);
+    y += step * std::sin(heading);
+  }
+}
+
+// How an offset family asks for its distance: a share of the shape's size,
+// outward or inward for rings.
+enum class Side { Either, Outward, Inward };
+
+struct OffsetCase {
+  Poly source;
+  double distance = 0.0;
+};
+
+using OffsetFamily = Family<std::function<void(Rng&, OffsetCase*)>>;
+
+// The ring's turning sense, from the signed area of its chords.
+bool CounterClockwise(const sPLine& p) {
+  double twice = 0.0;
+  const std::vector<XY> ring = Flatten(p, true, kBufferStep);
+  for (size_t i = 0; i + 1 < ring.size(); ++i) twice += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
+  return twice > 0.0;
+}
+
+// A distance to the outside (right of a counter-clockwise ring) or inside.
+double RingDistance(const sPLine& p, double magnitude, Side side) {
+  const bool outward = side == Side::Outward;
+  return CounterClockwise(p) == outward ? magnitude : -magnitude;
+}
+
+const std::vector<OffsetFamily>& OffsetFamilies() {
+  static const std::vector<OffsetFamily> families = {
+      {"open polylines with sharp turns", 51, 300,
+       [](Rng& r, OffsetCase* c) {
+         c->distance = r.Sign() * r.Uniform(0.5, 3.0);
+         SharpTurns(r, &c->source, c->distance);
+       }},
+      {"stars outward", 52, 200,
+       [](Rng& r, OffsetCase* c) {
+         EvenStar(r, &c->source, 3, 16, 0.5, Closure::Either);
+         c->distance = RingDistance(c->source, r.Uniform(0.2, 2.0), Side::Outward);
+       }},
+      {"near-convex stars inward", 53, 200,
+       [](Rng& r, OffsetCase* c) {
+         EvenStar(r, &c->source, 5, 16, 0.85, Closure::Either);
+         c->distance = RingDistance(c->source, r.Uniform(0.2, 2.0), Side::Inward);
+       }},
+      // The corner at the first vertex lies between the closing edge and an arc.
+      {"stars with a first arc", 54, 200,
+       [](Rng& r, OffsetCase* c) {
+         EvenStar(r, &c->source, 4, 12, 0.7, Closure::Either);
+         c->source.FirstVertex->Bulge = r.Sign() * r.Uniform(0.05, 0.4);
+         c->distance = RingDistance(c->source, r.Uniform(0.2, 2.0), r.Chance(0.5) ? Side::Outward : Side::Inward);
+       }},
+      // Inward by less than the corners' radius (at least 0.2).
+      {"rounded rectangles", 55, 200,
+       [](Rng& r, OffsetCase* c) {
+         RoundedRectangle(r, &c->source, Closure::Either);
+         const bool outward = r.Chance(0.5);
+         c->distance = RingDistance(c->source, outward ? r.Uniform(0.1, 5.0) : r.Uniform(0.02, 0.19),
+                                    outward ? Side::Outward : Side::Inward);
+       }},
+      {"circles of two arcs", 56, 100,
+       [](Rng& r, OffsetCase* c) {
+         const double x = r.Uniform(-20, 20), y = r.Uniform(-20, 20), radius = r.Uniform(1, 20);
+         const double turn = r.Sign();
+         c->source.Add(x - radius, y, 0, turn);
+         c->source.Add(x + radius, y, 0, turn);
+         if (r.Chance(0.5))
+           c->source.Add(x - radius, y, 0, 0);
+         else
+           c->source.Closed = 1;
+         c->distance = r.Sign() * r.Uniform(0.05, 0.9) * radius;
+       }},
+  };
+  return families;
+}
+
+class OffsetOracleTest : public ::testing::TestWithParam<OffsetFamily> {};
+
+// Points along every segment, on the true arcs: 8 to a straight segment, one
+// every 0.02 radians of an arc.
+std::vector<XY> PointsAlong(const sPLine& p) {
+  std::vector<XY> out;
+  for (const Segment& s : Segments(p)) {
+    Arc arc;
+    if (ArcOf(s.a, s.b, s.bulge, &arc)) {
+      const int n = std::max(8, static_cast<int>(std::fabs(arc.sweep) / 0.02));
+      for (int k = 0; k < n; ++k) {
+        const double angle = arc.start + arc.sweep * k / n;
+        out.push_back({arc.cx + arc.radius * std::cos(angle), arc.cy + arc.radius * std::sin(angle)});
+      }
+    } else {
+      for (int k = 0; k < 8; ++k) out.push_back({s.a.x + (s.b.x - s.a.x) * k / 8, s.a.y + (s.b.y - s.a.y) * k / 8});
+    }
+  }
+  if (p.LastVertex) out.push_back({p.LastVertex->x, p.LastVertex->y});
+  return out;
+}
+
+// The distance from a point to the nearest carrier of the source: the line
+// of a straight segment, the circle of an arc, or a vertex (round joins).
+double DistanceToCarrierAt(const XY& p, const std::vector<Segment>& segments, double distance) {
+  double best = HUGE_VAL;
+  for (const Segment& s : segments) {
+    Arc arc;
+    double d;
+    if (ArcOf(s.a, s.b, s.bulge, &arc)) {
+      d = std::hypot(p.x - arc.cx, p.y - arc.cy) - arc.radius;
+    } else {
+      const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+      d = ((p.x - s.a.x) * dy - (p.y - s.a.y) * dx) / std::hypot(dx, dy);
+    }
+    best = std::fmin(best, std::fabs(std::fabs(d) - distance));
+    best = std::fmin(best, std::fabs(std::hypot(p.x - s.a.x, p.y - s.a.y) - distance));
+    best = std::fmin(best, std::fabs(std::hypot(p.x - s.b.x, p.y - s.b.y) - distance));
+  }
+  return best;
+}
+
+// Where the source kinks next to an arc, the offset runs its pieces on until
+// they meet, or rounds the corner where they do not, while GEOS is asked for
+// a mitre along the tangents: the comparison leaves out a disc there.
+struct Disc {
+  XY centre;
+  double radius;
+};
+std::vector<Disc> RoundJoinDiscs(const std::vector<Segment>& segments, bool ring, double distance) {
+  std::vector<Disc> discs;
+  auto tangent = [](const Segment& s, bool atEnd) {
+    Arc arc;
+    if (!ArcOf(s.a, s.b, s.bulge, &arc)) {
+      const double l = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+      return XY{(s.b.x - s.a.x) / l, (s.b.y - s.a.y) / l};
+    }
+    const double angle = arc.start + (atEnd ? arc.sweep : 0.0);
+    const double turn = arc.sweep > 0 ? 1.0 : -1.0;
+    return XY{-std::sin(angle) * turn, std::cos(angle) * turn};
+  };
+  const size_t n = segments.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!ring && i + 1 == n) break;
+    const Segment& s = segments[i];
+    const Segment& t = segments[(i + 1) % n];
+    if (s.bulge == 0.0 && t.bulge == 0.0) continue;
+    const XY u = tangent(s, true), w = tangent(t, false);
+    const double cosine = std::fmax(-1.0, std::fmin(1.0, u.x * w.x + u.y * w.y));
+    const double turn = std::acos(cosine);
+    if (turn < 1e-9) continue;
+    // A mitre reaches |d| / cos(turn / 2); pieces run on to meet reach about as far.
+    const double reach = 2.0 * std::fabs(distance) / std::cos(std::fmin(turn, 3.0) / 2.0);
+    discs.push_back({{s.b.x, s.b.y}, reach});
+  }
+  return discs;
+}
+
+TEST_P(OffsetOracleTest, CreateOffsetsPline) {
+  Geos geos;
+  const OffsetFamily& family = GetParam();
+  Rng rng(family.seed);
+  int refused = 0, nearVertices = 0, offCarrier = 0, nearSamples = 0, apart = 0, offsets = 0;
+  for (int c = 0; c < family.cases; ++c) {
+    OffsetCase oc;
+    family.make(rng, &oc);
+    const sPLine& source = oc.source;
+    const double d = oc.distance;
+    const bool ring = sPLine::IsClosed(&source);
+    const std::vector<XY> sourcePoints = Flatten(source, ring, kBufferStep);
+    if (ring && (sourcePoints.size() < 4 || !GEOSisValid_r(*geos, Polygon(geos, sourcePoints).get()))) continue;
+    ++offsets;
+    Poly result;
+    const bool ok = CreateOffsetsPline(&result, &source, d, true, false, false);
+    const double scale = Scale(source);
+    const double tolerance = 1e-6 * scale;
+    auto report = [&](const char* what, const XY& p, double measure) {
+      ADD_FAILURE() << family.name << ": " << what << " (" << p.x << ", " << p.y << ") " << measure << ", offset " << d
+                    << " of" << Describe(source) << "\n  gives" << Describe(result);
+    };
+    if (!ok) {
+      if (refused++ < 3) report("refused", {0, 0}, 0);
+      continue;
+    }
+    const std::vector<Segment> segments = Segments(source);
+    // Every vertex lies |d| off a line, circle or vertex of the source, and
+    // nowhere nearer the source than |d|.
+    for (const sPLineVertex* v = result.FirstVertex; v; v = v->Next) {
+      const XY p{v->x, v->y};
+      const double nearest = DistanceToPolyline(p, segments);
+      if (nearest < std::fabs(d) - tolerance && nearVertices++ < 3) report("vertex nearer than d", p, nearest);
+      const double off = DistanceToCarrierAt(p, segments, std::fabs(d));
+      if (off > tolerance && offCarrier++ < 3) report("vertex not at d from any line", p, off);
+    }
+    // No point along it lies nearer the source than |d|.
+    const std::vector<XY> along = PointsAlong(result);
+    for (const XY& p : along) {
+      const double nearest = DistanceToPolyline(p, segments);
+      if (nearest < std::fabs(d) - tolerance && nearSamples++ < 3) report("point nearer than d", p, nearest);
+    }
+    // Near GEOS's offset with mitred corners, away from the ends and from
+    // the round joins.
+    Geometry oracle(geos, nullptr);
+    if (ring) {
+      Geometry polygon = Polygon(geos, sourcePoints);
+      const bool outward = (d > 0) == CounterClockwise(source);
+      oracle = Geometry(geos, GEOSBufferWithStyle_r(*geos, polygon.get(), outward ? std::fabs(d) : -std::fabs(d), 8,
+                                                    GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, 1e6));
+    } else {
+      Geometry line = LineString(geos, sourcePoints);
+      oracle = Geometry(geos, GEOSOffsetCurve_r(*geos, line.get(), -d, 8, GEOSBUF_JOIN_MITRE, 1e6));
+    }
+    Parts oracleParts;
+    CollectParts(geos, oracle.get(), &oracleParts);
+    if (ring && oracleParts.lines.size() != 1) continue;  // the inside splits: no one ring to match
+    std::vector<Disc> left = RoundJoinDiscs(segments, ring, d);
+    if (!ring)
+      for (const sPoint* end : {&source.FirstVertex->Point, &source.LastVertex->Point})
+        left.push_back({{end->x, end->y}, 3.0 * std::fabs(d)});
+    auto leftOut = [&](const XY& p) {
+      for (const Disc& disc : left)
+        if (std::hypot(p.x - disc.centre.x, p.y - disc.centre.y) < disc.radius) return true;
+      return false;
+    };
+    const std::vector<XY> ourPoints = Flatten(result, ring, kStep);
+    if (!oracle || ourPoints.size() < 2) {
+      if (apart++ < 3) report("no offset to compare", {0, 0}, 0);
+      continue;
+    }
+    Geometry ours = LineString(geos, ourPoints);
+    Prepared preparedOurs(geos, ours);
+    Prepared preparedOracle(geos, oracle);
+    // GEOS first thins out its input by up to a hundredth of the distance,
+    // which flattens arcs a little.
+    bool arcs = false;
+    for (const Segment& sg : segments) arcs = arcs || sg.bulge != 0.0;
+    const double hausdorff = 1e-5 * scale + (arcs ? 0.01 * std::fabs(d) : 0.0);
+    auto farFrom = [&](const Prepared& other, const XY& p) {
+      Geometry point = Point(geos, p.x, p.y);
+      double distance = 0.0;
+      GEOSPreparedDistance_r(*geos, other.get(), point.get(), &distance);
+      return distance;
+    };
+    for (const XY& p : along)
+      if (!leftOut(p)) {
+        const double distance = farFrom(preparedOracle, p);
+        if (distance > hausdorff && apart++ < 3) report("away from the oracle's offset", p, distance);
+      }
+    for (const auto& line : oracleParts.lines)
+      for (size_t i = 0; i < line.size(); ++i) {
+        const XY p = i + 1 < line.size() ? XY{(line[i].x + line[i + 1].x) / 2, (line[i].y + line[i + 1].y) / 2}
+                                         : line[i];
+        for (const XY& q : {line[i], p})
+          if (!leftOut(q)) {
+            const double distance = farFrom(preparedOurs, q);
+            if (distance > hausdorff && apart++ < 3) report("oracle's offset missing", q, distance);
+          }
+      }
+  }
+  EXPECT_EQ(refused + nearVertices + offCarrier + nearSamples + apart, 0)
+      << family.name << ": " << refused << " refused, " << nearVertices << " vertices and " << nearSamples
+      << " points nearer than d, " << offCarrier << " vertices off every line, " << apart
+      << " apart from the oracle, of " << offsets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OffsetOracleTest, ::testing::ValuesIn(OffsetFamilies()), FamilyName<OffsetFamily>);
 
 }  // namespace

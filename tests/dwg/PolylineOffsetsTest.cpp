@@ -151,19 +151,16 @@ TEST(PolylineOffsetsTest, ClosedSquares) {
   EXPECT_TRUE(SamePolyline(outside, {{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}}));
   EXPECT_EQ(outside.Closed, 1);
 
-  // Closed by repeating the first point: the straight ends run on to meet.
+  // Closed by repeating the first point: the repeat closes it as the flag
+  // does, and the offset repeats its own first point.
   Poly repeated({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
-  Poly rayClosed;
-  ASSERT_TRUE(CreateOffsetsPline(&rayClosed, &repeated, 1, false, false, false));
-  EXPECT_TRUE(SamePolyline(rayClosed, {{0, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}, {-1, 0, 0}, {-1, -1, 0}}));
-  EXPECT_EQ(rayClosed.Closed, 1);
-
-  // Inside, the meeting point lies ahead of the first vertex, which goes:
-  // the clean-up after it measures only from vertices still there.
+  Poly repeatClosed;
+  ASSERT_TRUE(CreateOffsetsPline(&repeatClosed, &repeated, 1, false, false, false));
+  EXPECT_TRUE(SamePolyline(repeatClosed, {{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}, {-1, -1, 0}}));
+  EXPECT_EQ(repeatClosed.Closed, 1);
   Poly inside;
   ASSERT_TRUE(CreateOffsetsPline(&inside, &repeated, -1, false, false, false));
-  EXPECT_TRUE(SamePolyline(inside, {{9, 1, 0}, {9, 9, 0}, {1, 9, 0}, {1, 0, 0}, {1, 1, 0}}));
-  EXPECT_EQ(inside.Closed, 1);
+  EXPECT_TRUE(SamePolyline(inside, {{1, 1, 0}, {9, 1, 0}, {9, 9, 0}, {1, 9, 0}, {1, 1, 0}}));
 }
 
 TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {
