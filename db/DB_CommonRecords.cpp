@@ -546,7 +546,7 @@ int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t
   attributes->ColourMode = static_cast<int16_t>(flags & 3);
   attributes->LineTypeMode = static_cast<int16_t>((flags >> 2) & 3);
   attributes->LineWeightMode = static_cast<int16_t>((flags >> 4) & 3);
-  attributes->Flag = static_cast<int16_t>((flags >> 6) & 1);
+  attributes->ImportedData = static_cast<int16_t>((flags >> 6) & 1);
   if (version >= kVersion92300)
     ReadShortFromStream(reader, u"ReactorID", &attributes->ReactorID);
   else

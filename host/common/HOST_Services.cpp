@@ -95,14 +95,14 @@ int32_t _impGetLoadedLineWeights(DrawingSettings* settings) {
 
 void RegisterHostServices() {
   if (!Settings) return;
-  StoreSlot<427>(Settings, _impHOSTSystemSize);
-  StoreSlot<428>(Settings, _impHOSTSystemDebug);
-  StoreSlot<429>(Settings, _impGetHOSTDetails);
-  StoreSlot<437>(Settings, _impGetCurrentCADDwgDatabasePtr);
-  StoreSlot<445>(Settings, _impCurrentDrawingSettingsPtr);
-  StoreSlot<446>(Settings, _impGetLoadedLineTypes);
-  StoreSlot<447>(Settings, _impGetLoadedLineWeights);
-  StoreSlot<493>(Settings, _impIsCorvaldCadEntityErased);
+  STORE_SLOT_AS(Settings, HOSTSystemSize, _imp);
+  STORE_SLOT_AS(Settings, HOSTSystemDebug, _imp);
+  STORE_SLOT_AS(Settings, GetHOSTDetails, _imp);
+  STORE_SLOT_AS(Settings, GetCurrentCADDwgDatabasePtr, _imp);
+  STORE_SLOT_AS(Settings, CurrentDrawingSettingsPtr, _imp);
+  STORE_SLOT_AS(Settings, GetLoadedLineTypes, _imp);
+  STORE_SLOT_AS(Settings, GetLoadedLineWeights, _imp);
+  STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
   Settings->HostFlags |= 1;
 }
 

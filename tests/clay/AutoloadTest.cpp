@@ -71,10 +71,10 @@ class AutoloadTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     pleaseWait = {};
-    StoreSlot<1185>(Settings, RecordShow);
-    StoreSlot<1186>(Settings, RecordUpdate);
-    StoreSlot<1187>(Settings, RecordKill);
-    StoreSlot<1191>(Settings, NeverCancelling);
+    StoreSlot<slot::UIShowPleaseWaitDialog>(Settings, RecordShow);
+    StoreSlot<slot::UIUpdatePleaseWaitDialog>(Settings, RecordUpdate);
+    StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, RecordKill);
+    StoreSlot<slot::UIIsPleaseWaitDialogCancelling>(Settings, NeverCancelling);
   }
   void TearDown() override {
     MessageBoxesAllowed = false;

@@ -55,9 +55,9 @@ class DrawingSettingsTest : public EngineTest {
     currentSettings = nullptr;
     xrefAsked.clear();
     released.clear();
-    StoreSlot<437>(Settings, CurrentDatabase);
-    StoreSlot<445>(Settings, CurrentSettings);
-    StoreSlot<456>(Settings, RecordXRef);
+    StoreSlot<slot::GetCurrentCADDwgDatabasePtr>(Settings, CurrentDatabase);
+    StoreSlot<slot::CurrentDrawingSettingsPtr>(Settings, CurrentSettings);
+    StoreSlot<slot::IsXRefDrawing>(Settings, RecordXRef);
   }
   void TearDown() override {
     SetReleaseObserverHook(nullptr);
@@ -250,7 +250,7 @@ TEST_F(DrawingSettingsTest, ReleaseFreesInOrder) {
   AddObject(settings, 203);
   AddObject(settings, 1500);
   AddObject(settings, 1506);
-  StoreSlot<1473>(Settings, RecordGeometryDrop);
+  StoreSlot<slot::DropJunctionGeometry>(Settings, RecordGeometryDrop);
   SetReleaseObserverHook(RecordRelease);
   ReleaseDrawingSettings(&settings);
   SetReleaseObserverHook(nullptr);

@@ -353,7 +353,7 @@ TEST_F(CommonRecordsTest, EntityAttributesFindTheirLayerAndLineTypeByLoadedId) {
     EXPECT_EQ(a.ColourMode, c.ownValues && c.version >= 675 ? 0 : 1);
     EXPECT_EQ(a.LineTypeMode, 1);
     EXPECT_EQ(a.LineWeightMode, 2);
-    EXPECT_EQ(a.Flag, 1);
+    EXPECT_EQ(a.ImportedData, 1);
     EXPECT_EQ(a.ReactorID, c.version >= 92300 ? 6 : 0);
   }
 }
