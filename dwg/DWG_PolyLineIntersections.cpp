@@ -656,8 +656,6 @@ int32_t DropsPLinePointsNearEarlierOnes(sPLine* polyline, double tolerance) {
   const bool exact = !(tolerance > 0.0);
   size_t points = 0;
   for (const sPLineVertex* v = polyline->FirstVertex; v; v = v->Next) ++points;
-  // A point's near ones lie in its own cell of the tolerance's size or in
-  // the eight around it.
   KeptPointCells kept(points);
   int32_t dropped = 0;
   for (sPLineVertex* v = polyline->FirstVertex; v;) {
@@ -673,13 +671,18 @@ int32_t DropsPLinePointsNearEarlierOnes(sPLine* polyline, double tolerance) {
       b = BitsOf(v->y);
       near = kept.Any(a, b, [&](const sPLineVertex* k) { return k->x == v->x && k->y == v->y; });
     } else {
-      a = CellOf(v->x, tolerance);
-      b = CellOf(v->y, tolerance);
+      // Cells twice the tolerance wide: a near point lies in the point's own
+      // cell or across the nearer of its edges in x, in y, or both.
+      const double cell = 2.0 * tolerance;
+      a = CellOf(v->x, cell);
+      b = CellOf(v->y, cell);
+      const int64_t dx = v->x / cell - std::floor(v->x / cell) < 0.5 ? -1 : 1;
+      const int64_t dy = v->y / cell - std::floor(v->y / cell) < 0.5 ? -1 : 1;
       auto close = [&](const sPLineVertex* k) {
         return std::fabs(k->x - v->x) < tolerance && std::fabs(k->y - v->y) < tolerance;
       };
-      for (int64_t dx = -1; dx <= 1 && !near; ++dx)
-        for (int64_t dy = -1; dy <= 1 && !near; ++dy) near = kept.Any(a + dx, b + dy, close);
+      near = kept.Any(a, b, close) || kept.Any(a + dx, b, close) || kept.Any(a, b + dy, close) ||
+             kept.Any(a + dx, b + dy, close);
     }
     if (!near) kept.Put(a, b, v);
     if (near) {

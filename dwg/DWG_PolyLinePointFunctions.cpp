@@ -319,10 +319,25 @@ bool PointWithinClosedPolyline(const sPLine* polyLine, const sPoint* point) {
     closingBulge = last->Bulge;
   } else
     return false;
-  // One pass: every crossing above the point counts, however high.
+  // One pass: every crossing above the point counts, however high. Straight
+  // edges, the common case, are tested here: an edge counts when exactly one
+  // end lies at or left of x (the half-open rule), and the point lies below
+  // it, measured from its left end.
+  const double x = point->x, y = point->y;
   int32_t crossings = 0;
-  for (const sPLineVertex* v = first; v->Next; v = v->Next)
-    crossings += RayCrossings(&v->Point, &v->Next->Point, v->Bulge, point);
+  bool vLeft = first->x <= x;
+  for (const sPLineVertex* v = first; v->Next; v = v->Next) {
+    const sPLineVertex* w = v->Next;
+    const bool wLeft = w->x <= x;
+    if (v->Bulge != 0.0) {
+      crossings += RayCrossings(&v->Point, &w->Point, v->Bulge, point);
+    } else if (vLeft != wLeft) {
+      const sPLineVertex* lo = vLeft ? v : w;
+      const sPLineVertex* hi = vLeft ? w : v;
+      if ((y - lo->y) * (hi->x - lo->x) < (x - lo->x) * (hi->y - lo->y)) ++crossings;
+    }
+    vLeft = wLeft;
+  }
   if (closingSegment) crossings += RayCrossings(&last->Point, &first->Point, closingBulge, point);
   return crossings % 2 == 1;
 }

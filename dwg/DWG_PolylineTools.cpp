@@ -272,17 +272,29 @@ bool PolylineSignedArea(const sPLine* polyLine, double* area) {
   // small near the polyline, in one pass; each arc adds or takes away the
   // segment between it and its chord.
   const double base = first->y;
-  double sum = 0.0;
+  double twice = 0.0, arcs = 0.0;
   auto add = [&](const sPLineVertex* p, const sPoint& q, double bulge) {
-    sum += (p->x - q.x) * ((p->y - base) + (q.y - base)) / 2.0;
+    twice += (p->x - q.x) * ((p->y - base) + (q.y - base));
     if (bulge > 0.0)
-      sum += ArcSegmentArea(&p->Point, &q, bulge);
+      arcs += ArcSegmentArea(&p->Point, &q, bulge);
     else if (bulge < 0.0)
-      sum -= ArcSegmentArea(&p->Point, &q, bulge);
+      arcs -= ArcSegmentArea(&p->Point, &q, bulge);
   };
-  for (const sPLineVertex* v = first; v->Next; v = v->Next) add(v, v->Next->Point, v->Bulge);
+  // Straight edges, the common case, in a tight loop over the coordinates
+  // already loaded.
+  double px = first->x, py = first->y - base;
+  for (const sPLineVertex* v = first; v->Next; v = v->Next) {
+    const sPLineVertex* w = v->Next;
+    const double qx = w->x, qy = w->y - base;
+    if (v->Bulge == 0.0)
+      twice += (px - qx) * (py + qy);
+    else
+      add(v, w->Point, v->Bulge);
+    px = qx;
+    py = qy;
+  }
   if (polyLine->Closed && gap) add(last, first->Point, last->Bulge);
-  *area = sum;
+  *area = twice / 2.0 + arcs;
   return true;
 }
 
