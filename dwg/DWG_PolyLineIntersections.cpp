@@ -429,11 +429,11 @@ int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVerte
 
 void ExtendChunkBoxBySegment(const sPLineVertex* vertex, sPLineChunkBox* box) {
   if (!vertex || !box) return;
-  if (vertex->Bulge == 0.0) {
+  // A last vertex's bulge leads nowhere: its point is all it adds.
+  if (vertex->Bulge == 0.0 || !vertex->Next) {
     GrowBox(box, vertex->x, vertex->y);
     return;
   }
-  if (!vertex->Next) return;
   sPoint lo, hi;
   BulgeSegmentBox(vertex, vertex->Next, &lo, &hi);
   GrowBox(box, lo.x, lo.y);

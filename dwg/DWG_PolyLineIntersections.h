@@ -58,8 +58,8 @@ int32_t sPLineChunkSize(int32_t targetChunkCount, const sPLineVertex* startVerte
 // open, that box takes all remaining vertices. Returns the number of boxes.
 int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVertex* endVertex, int32_t verticesPerChunk,
                               bool backwards, sPLineChunkBox* boxes, int32_t capacity);
-// A straight vertex adds its point; an arc vertex with a successor adds its
-// segment's BulgeSegmentBox.
+// A straight vertex, or one without a successor, adds its point; an arc
+// vertex with a successor adds its segment's BulgeSegmentBox.
 void ExtendChunkBoxBySegment(const sPLineVertex* vertex, sPLineChunkBox* box);
 void InflatesPLineChunkBoxes(sPLineChunkBox* boxes, int32_t count, double distance);
 

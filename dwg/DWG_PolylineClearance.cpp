@@ -60,6 +60,7 @@ constexpr double kExtensionRayLength = 100000.0;
 constexpr double kExtendAcrossMinimum = 1.0;     // the ends must lie this far apart for the extension feet
 constexpr double kSecondChanceStraightness = 0.866;  // F bends by at most about 30 degrees at the vertex used
 constexpr int32_t kMostLoopRemovals = 17;
+constexpr int32_t kSettleRounds = 32;  // pushes of one vertex off further feet, at most
 constexpr int32_t kHashCapacityFactor = 5;
 constexpr uint64_t kFibonacciMultiplier = 0x9E3779B97F4A7C13ull;
 constexpr int32_t kTreeLeafSegments = 8;
@@ -593,6 +594,73 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     sPoint point;  // where the vertex was when its chunk was searched
   };
   std::vector<PendingFoot> pending;
+
+  // A vertex pushed off one foot can still lie within the clearance of
+  // another part of the fixed polyline, in a bend that wraps round it: it is
+  // pushed on from the nearest such foot (to the point at the clearance from
+  // both pieces where both are straight) until no foot is left within the
+  // clearance, for a few rounds.
+  const double settleLimit = minDistance * (1.0 - 1e-9);
+  auto nearestFootWithin = [&](const sPLineVertex* s, sPoint* foot, sPLineVertex** segment) {
+    double best = settleLimit * settleLimit;
+    bool found = false;
+    for (int32_t i = 0; i < countF; ++i) {
+      const sPLineChunkBox& box = boxesF[i];
+      const double reachOut = minDistance / 2.0;
+      if (s->x < box.Min.x - reachOut || s->x > box.Max.x + reachOut || s->y < box.Min.y - reachOut ||
+          s->y > box.Max.y + reachOut)
+        continue;
+      sPoint f;
+      sPLineVertex* g = nullptr;
+      const bool hit = footSearch == sPLineFootSearch::SegmentTree
+                           ? trees[static_cast<size_t>(i)].Nearest(&s->Point, nullptr, best, &f, &g)
+                           : NearestProjectionOntoPolylineSection(&s->Point, F, box.FirstVertex, box.LastVertex,
+                                                                  nullptr, run.tolerance, &f, &g, false, false);
+      if (!hit || !(Distance2DSQRD(&s->Point, &f) < best)) continue;
+      best = Distance2DSQRD(&s->Point, &f);
+      *foot = f;
+      *segment = g;
+      found = true;
+    }
+    return found;
+  };
+  auto requestedNormal = [&](const sPoint& t) {
+    return adjustablePlineOnLeftSide ? sPoint{-t.y, t.x, 0.0} : sPoint{t.y, -t.x, 0.0};
+  };
+  auto settle = [&](sPLineVertex* s, const sPLineVertex* segment, sPoint foot) {
+    if (!(minDistance > 0.0)) return;
+    for (int32_t round = 0; round < kSettleRounds; ++round) {
+      // Any part of the fixed polyline counts, whichever way it runs, as
+      // long as the vertex lies on the requested side of it.
+      sPoint next;
+      sPLineVertex* nextSegment = nullptr;
+      if (!nearestFootWithin(s, &next, &nextSegment)) return;
+      sPoint t1, t2;
+      if (!FixedTangentAt(nextSegment, &next, &t2)) return;
+      const double side = t2.x * (s->y - next.y) - t2.y * (s->x - next.x);
+      if (adjustablePlineOnLeftSide ? side < 0.0 : side >= 0.0) return;
+      bool placed = false;
+      if (segment && segment != nextSegment && segment->Bulge == 0.0 && nextSegment->Bulge == 0.0 &&
+          FixedTangentAt(segment, &foot, &t1)) {
+        // Where the two offset lines on the requested side meet.
+        const sPoint n1 = requestedNormal(t1), n2 = requestedNormal(t2);
+        const sPoint a{foot.x + minDistance * n1.x, foot.y + minDistance * n1.y, 0.0};
+        const sPoint b{next.x + minDistance * n2.x, next.y + minDistance * n2.y, 0.0};
+        const double det = t1.x * t2.y - t1.y * t2.x;
+        if (std::fabs(det) > 1e-9) {
+          const double along = ((b.x - a.x) * t2.y - (b.y - a.y) * t2.x) / det;
+          s->x = a.x + along * t1.x;
+          s->y = a.y + along * t1.y;
+          s->z = 0.0;
+          placed = true;
+        }
+      }
+      if (!placed && !PushsPLineVertexAwayFromPolyline(&run, s, next, t2)) return;
+      segment = nextSegment;
+      foot = next;
+    }
+  };
+
   for (int32_t i = 0; i < countF; ++i)
     for (int32_t j = 0; j < countA; ++j) {
       if (!BoxesOverlap(boxesF[i], boxesA[j])) continue;
@@ -632,6 +700,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
           sPoint tF;
           if (found && FixedTangentAt(segment, &foot, &tF) && PlanDot(tF, filter) > 0.0 &&
               PushsPLineVertexAwayFromPolyline(&run, s, foot, tF)) {
+            settle(s, segment, foot);
             anyMoved = true;
             if (record) {
               record->moved = 1;
@@ -666,6 +735,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     sPLineVertex* s = record.vertex;
     const sPoint at = Q->Point;
     bool pushed = PushsPLineVertexAwayFromPolyline(&run, s, at, tQ);
+    if (pushed) settle(s, Q, at);
     if (Q == F->LastVertex && (!pushed || PlanDot(AdjustableTangent(s), record.tangent) < 0.0)) {
       // Past the fixed polyline's end: from the line that carries its last segment on.
       s->Point = record.initialPoint;

@@ -32,6 +32,7 @@
 #include "Slots.h"
 #include "dwg/DWG_PolyLineIntersections.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
+#include "dwg/DWG_PolylineClearance.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_PolylineTools.h"
 #include "lib_dwg.h"
@@ -852,4 +853,135 @@ TEST_P(OffsetOracleTest, CreateOffsetsPline) {
 
 INSTANTIATE_TEST_SUITE_P(Families, OffsetOracleTest, ::testing::ValuesIn(OffsetFamilies()), FamilyName<OffsetFamily>);
 
+
+// ------------------------------------------------------------ clearance
+
+struct ClearanceCase {
+  Poly fixed, adjustable;
+  double clearance = 0.0;
+  bool left = true;
+};
+
+using ClearanceFamily = Family<std::function<void(Rng&, ClearanceCase*)>>;
+
+// An adjustable polyline beside the fixed one on the requested side, within
+// reach of a push: points every 0.5 to 3 along the fixed polyline, moved out
+// sideways by 0.2 to 1.2 times the clearance. The fixed polylines turn by at
+// most 0.9 radians a vertex, so that they rarely wind back into a channel
+// narrower than twice the clearance, where no place is clear of both sides.
+void Beside(Rng& rng, ClearanceCase* c) {
+  const std::vector<XY> along = Flatten(c->fixed, false, 0.05);
+  double travelled = 0.0, next = 0.0;
+  for (size_t i = 0; i + 1 < along.size(); ++i) {
+    const double dx = along[i + 1].x - along[i].x, dy = along[i + 1].y - along[i].y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0.0)) continue;
+    while (next <= travelled + length) {
+      const double t = (next - travelled) / length;
+      const double side = c->left ? 1.0 : -1.0;
+      const double out = rng.Uniform(0.2, 1.2) * c->clearance;
+      c->adjustable.Add(along[i].x + t * dx - side * out * dy / length, along[i].y + t * dy + side * out * dx / length);
+      next += rng.Uniform(0.5, 3.0);
+    }
+    travelled += length;
+  }
+}
+
+const std::vector<ClearanceFamily>& ClearanceFamilies() {
+  static const std::vector<ClearanceFamily> families = {
+      {"walks beside walks", 61, 300,
+       [](Rng& r, ClearanceCase* c) {
+         Walk(r, &c->fixed, 3, 12, 2.0, 8.0, 0.9, 0.0, 0.0);
+         c->clearance = r.Uniform(0.5, 2.5);
+         c->left = r.Chance(0.5);
+         Beside(r, c);
+       }},
+      {"beside walks with arcs", 62, 300,
+       [](Rng& r, ClearanceCase* c) {
+         Walk(r, &c->fixed, 3, 12, 2.0, 8.0, 0.9, 0.3, 0.4);
+         c->clearance = r.Uniform(0.5, 2.5);
+         c->left = r.Chance(0.5);
+         Beside(r, c);
+       }},
+  };
+  return families;
+}
+
+class ClearanceOracleTest : public ::testing::TestWithParam<ClearanceFamily> {};
+
+// The distance from a point to the polyline along perpendiculars only: to a
+// straight segment where the foot falls within it, to an arc where the
+// radial foot lies on it; none beyond the ends or round a corner.
+double FootDistance(const XY& p, const std::vector<Segment>& segments) {
+  double best = HUGE_VAL;
+  for (const Segment& s : segments) {
+    Arc arc;
+    if (ArcOf(s.a, s.b, s.bulge, &arc)) {
+      double along = std::atan2(p.y - arc.cy, p.x - arc.cx) - arc.start;
+      if (arc.sweep < 0) along = -along;
+      along = std::fmod(along, 2.0 * pi);
+      if (along < 0) along += 2.0 * pi;
+      if (along <= std::fabs(arc.sweep))
+        best = std::fmin(best, std::fabs(std::hypot(p.x - arc.cx, p.y - arc.cy) - arc.radius));
+      continue;
+    }
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    const double t = ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / (dx * dx + dy * dy);
+    if (t >= 0.0 && t <= 1.0) best = std::fmin(best, std::fabs((p.x - s.a.x) * dy - (p.y - s.a.y) * dx) / std::hypot(dx, dy));
+  }
+  return best;
+}
+
+// Every vertex the push moved ends at least the clearance from the fixed
+// polyline (measured by GEOS on its flattened line), wherever a push can
+// reach it: a vertex whose nearest point on the fixed polyline is an end
+// or a corner, with no perpendicular foot within the clearance, is beyond
+// the push by its contract and left out. The call reports a move exactly
+// when the adjustable polyline changed.
+TEST_P(ClearanceOracleTest, SetPolylineMinDistanceToOtherPolyline) {
+  Geos geos;
+  const ClearanceFamily& family = GetParam();
+  Rng rng(family.seed);
+  int shortVertices = 0, misreported = 0, pushed = 0;
+  for (int k = 0; k < family.cases; ++k) {
+    ClearanceCase c;
+    family.make(rng, &c);
+    if (c.adjustable.Vertexes() < 2) continue;
+    const std::vector<geometry_test::V> before = geometry_test::PolylineVertices(c.adjustable);
+    const std::string described = Describe(c.adjustable);
+    const bool moved =
+        SetPolylineMinDistanceToOtherPolyline(&c.fixed, &c.adjustable, c.clearance, c.clearance, c.left);
+    const std::vector<geometry_test::V> after = geometry_test::PolylineVertices(c.adjustable);
+    bool changed = after.size() != before.size();
+    Geometry fixedLine = LineString(geos, Flatten(c.fixed, false, kStep));
+    const std::vector<Segment> fixedSegments = Segments(c.fixed);
+    Prepared prepared(geos, fixedLine);
+    for (size_t i = 0; i < after.size(); ++i) {
+      bool kept = false;
+      for (const geometry_test::V& b : before) kept = kept || (b.x == after[i].x && b.y == after[i].y);
+      if (kept) continue;
+      changed = true;
+      ++pushed;
+      Geometry point = Point(geos, after[i].x, after[i].y);
+      double distance = 0.0;
+      GEOSPreparedDistance_r(*geos, prepared.get(), point.get(), &distance);
+      const double tolerance = 1e-6 * Scale(c.fixed);
+      if (distance < c.clearance - tolerance && FootDistance({after[i].x, after[i].y}, fixedSegments) <
+                                                    c.clearance - tolerance && shortVertices++ < 3)
+        ADD_FAILURE() << family.name << ": (" << after[i].x << ", " << after[i].y << ") " << distance
+                      << " from the fixed polyline, clearance " << c.clearance << (c.left ? " left" : " right")
+                      << ", fixed" << Describe(c.fixed) << "\n  adjustable" << described;
+    }
+    if (moved != changed && misreported++ < 3)
+      ADD_FAILURE() << family.name << ": reported " << moved << " for" << Describe(c.fixed);
+  }
+  EXPECT_EQ(shortVertices + misreported, 0)
+      << family.name << ": " << shortVertices << " pushed vertices short, " << misreported << " misreported, of "
+      << pushed << " pushed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ClearanceOracleTest, ::testing::ValuesIn(ClearanceFamilies()),
+                         FamilyName<ClearanceFamily>);
+
 }  // namespace
+
