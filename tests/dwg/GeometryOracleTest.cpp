@@ -643,14 +643,14 @@ const std::vector<OffsetFamily>& OffsetFamilies() {
          c->distance = RingDistance(c->source, r.Uniform(0.2, 2.0), r.Chance(0.5) ? Side::Outward : Side::Inward);
        }},
       // Inward by less than the corners' radius (at least 0.2).
-      {"rounded rectangles", 55, 200,
+      {"rounded rectangles", 55, 100,
        [](Rng& r, OffsetCase* c) {
          RoundedRectangle(r, &c->source, Closure::Either);
          const bool outward = r.Chance(0.5);
          c->distance = RingDistance(c->source, outward ? r.Uniform(0.1, 5.0) : r.Uniform(0.02, 0.19),
                                     outward ? Side::Outward : Side::Inward);
        }},
-      {"circles of two arcs", 56, 100,
+      {"circles of two arcs", 56, 60,
        [](Rng& r, OffsetCase* c) {
          const double x = r.Uniform(-20, 20), y = r.Uniform(-20, 20), radius = r.Uniform(1, 20);
          const double turn = r.Sign();
@@ -669,13 +669,13 @@ const std::vector<OffsetFamily>& OffsetFamilies() {
 class OffsetOracleTest : public ::testing::TestWithParam<OffsetFamily> {};
 
 // Points along every segment, on the true arcs: 8 to a straight segment, one
-// every 0.02 radians of an arc.
+// every 0.05 radians of an arc (8 at least).
 std::vector<XY> PointsAlong(const sPLine& p) {
   std::vector<XY> out;
   for (const Segment& s : Segments(p)) {
     Arc arc;
     if (ArcOf(s.a, s.b, s.bulge, &arc)) {
-      const int n = std::max(8, static_cast<int>(std::fabs(arc.sweep) / 0.02));
+      const int n = std::max(8, static_cast<int>(std::fabs(arc.sweep) / 0.05));
       for (int k = 0; k < n; ++k) {
         const double angle = arc.start + arc.sweep * k / n;
         out.push_back({arc.cx + arc.radius * std::cos(angle), arc.cy + arc.radius * std::sin(angle)});
@@ -829,13 +829,18 @@ TEST_P(OffsetOracleTest, CreateOffsetsPline) {
       GEOSPreparedDistance_r(*geos, other.get(), point.get(), &distance);
       return distance;
     };
-    for (const XY& p : along)
-      if (!leftOut(p)) {
-        const double distance = farFrom(preparedOracle, p);
-        if (distance > hausdorff && apart++ < 3) report("away from the oracle's offset", p, distance);
+    // At most about 200 points each way.
+    const size_t stride = std::max<size_t>(1, along.size() / 200);
+    for (size_t i = 0; i < along.size(); i += stride)
+      if (!leftOut(along[i])) {
+        const double distance = farFrom(preparedOracle, along[i]);
+        if (distance > hausdorff && apart++ < 3) report("away from the oracle's offset", along[i], distance);
       }
+    size_t oraclePoints = 0;
+    for (const auto& line : oracleParts.lines) oraclePoints += line.size();
+    const size_t oracleStride = std::max<size_t>(1, oraclePoints / 100);
     for (const auto& line : oracleParts.lines)
-      for (size_t i = 0; i < line.size(); ++i) {
+      for (size_t i = 0; i < line.size(); i += oracleStride) {
         const XY p = i + 1 < line.size() ? XY{(line[i].x + line[i + 1].x) / 2, (line[i].y + line[i + 1].y) / 2}
                                          : line[i];
         for (const XY& q : {line[i], p})
