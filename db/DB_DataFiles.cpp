@@ -228,7 +228,7 @@ int32_t ReadInVehicleLibraryWith(const VehicleLibraryFileFunctions& f, const cha
       Fail(&file.reader);
       return;
     }
-    library->Flags = file.header.Flags;
+    library->FileFlags = file.header.Flags;
     f.Read(&file.reader, u"Library", readOption, library);
   };
   if (file.Open(DataFileKind::VehicleLibrary, path, legacyDatabase, legacyCompression, false) == 1) {
@@ -262,7 +262,7 @@ int32_t WriteOutVehicleLibraryWith(const VehicleLibraryFileFunctions& f, Library
   f.Write(&file.writer, u"Library", library);
   EndStreamBlock(&file.writer);
   const int32_t status =
-      WriteDataFile(&file.writer, path, Banners(DataFileKind::VehicleLibrary).Current, library->Flags);
+      WriteDataFile(&file.writer, path, Banners(DataFileKind::VehicleLibrary).Current, library->FileFlags);
   return LogExit(kOperation, path, status);
 }
 

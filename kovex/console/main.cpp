@@ -1,21 +1,30 @@
 // kovex: the headless console of the stand-in CAD host.
 //
-//   kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--root DIR]
-//         [--registry-key TEXT]
+//   kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE]
+//         [--root DIR] [--registry-key TEXT]
 //
-// Modules are loaded in the order given, then the script runs one command (or
-// prompt answer) per line. The command-line transcript goes to standard
-// output. Exit code: 0 on success, 1 when a module cannot be loaded or refuses
-// to load, 2 for a usage error, 3 when a script command fails.
+// Modules are loaded in the order given; the drawing is opened (-i: a DXF or
+// KVXD file, told by its contents; else a new drawing); the script runs one
+// command (or prompt answer) per line; the drawing's model space is plotted
+// (--plot: a ".png", ".svg" or ".pdf" picture); the drawing is saved (-o:
+// ".dxf" or ".kvxd"). The command-line transcript goes to standard output.
+// Exit code: 0 on success, 1 when a module cannot be loaded or refuses to
+// load, 2 for a usage error (also a plot with no drawing open), 3 when a
+// script command fails, 4 when the drawing cannot be read, 5 when it or the
+// picture cannot be saved (the old file then stays), 6 when the host aborts.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "kovex/host.h"
+#include "kovex/kvdb.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
+#include "kovex/plot.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -51,8 +60,8 @@ class ConsoleServices : public platform::DefaultServices {
 int Usage(const char* problem) {
   std::fprintf(stderr, "kovex: %s\n", problem);
   std::fprintf(stderr,
-               "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--root DIR] "
-               "[--registry-key TEXT]\n");
+               "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE] "
+               "[--root DIR] [--registry-key TEXT]\n");
   return 2;
 }
 
@@ -67,6 +76,16 @@ std::u16string ResolveModule(const std::string& name, const fs::path& binFolder)
     if (fs::exists(binFolder / candidate, ec)) return Utf8ToUtf16((binFolder / candidate).string());
   }
   return Utf8ToUtf16(name);
+}
+
+// The format a drawing is saved in, by its extension (any letter case).
+bool SaveFormatOf(const std::string& path, KvDbSaveFormat* format) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".dxf") *format = KvDbSaveFormat::kDxf;
+  else if (extension == ".kvxd") *format = KvDbSaveFormat::kKvxd;
+  else return false;
+  return true;
 }
 
 bool ReadScript(const std::string& path) {
@@ -84,7 +103,7 @@ bool ReadScript(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> modules;
-  std::string script, drawingIn, drawingOut, root, registryKey;
+  std::string script, drawingIn, drawingOut, picture, root, registryKey;
   bool haveRegistryKey = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -103,6 +122,8 @@ int main(int argc, char** argv) {
       if (!value(drawingIn)) return Usage("-i needs a drawing");
     } else if (arg == "-o") {
       if (!value(drawingOut)) return Usage("-o needs an output drawing");
+    } else if (arg == "--plot") {
+      if (!value(picture)) return Usage("--plot needs a picture");
     } else if (arg == "--root") {
       if (!value(root)) return Usage("--root needs a folder");
     } else if (arg == "--registry-key") {
@@ -112,7 +133,11 @@ int main(int argc, char** argv) {
       return Usage(("unknown argument " + arg).c_str());
     }
   }
-  if (!drawingIn.empty() || !drawingOut.empty()) return Usage("this host cannot open or save drawings yet");
+  KvDbSaveFormat saveFormat = KvDbSaveFormat::kDxf;
+  if (!drawingOut.empty() && !SaveFormatOf(drawingOut, &saveFormat))
+    return Usage("-o takes a drawing ending in .dxf or .kvxd");
+  if (!picture.empty() && kovex::PlotFormatOf(Utf8ToUtf16(picture)) == kovex::PlotFormat::kUnknown)
+    return Usage("--plot takes a picture ending in .png, .svg or .pdf");
 
   std::u16string commandLine;
   for (int i = 0; i < argc; ++i) commandLine += (i ? u" " : u"") + Utf8ToUtf16(argv[i]);
@@ -133,6 +158,7 @@ int main(int argc, char** argv) {
   });
 
   const fs::path binFolder = fs::path(Utf16ToUtf8(platform::HostExecutablePath())).parent_path();
+  kovex::WriteInstallationRegistry(Utf8ToUtf16(binFolder.string()));
   int exitCode = 0;
   std::vector<std::u16string> loaded;
   for (const std::string& module : modules) {
@@ -142,6 +168,18 @@ int main(int argc, char** argv) {
       break;
     }
     loaded.push_back(path);
+  }
+
+  // The drawing: read from -i, else a new one. Modules are unloaded only
+  // after it is gone, as its objects may be of their classes.
+  std::unique_ptr<KvDbDatabase> drawing;
+  if (exitCode == 0) {
+    drawing = std::make_unique<KvDbDatabase>(drawingIn.empty());
+    if (!drawingIn.empty() && drawing->readDwgFile(Utf8ToUtf16(drawingIn)) != Kv::eOk) {
+      kvutPrintf(u"Cannot open the drawing: " + drawing->lastFileError() + u"\n");
+      exitCode = kovex::kExitUnreadableDrawing;
+    }
+    kovex::SetWorkingDatabase(drawing.get());
   }
 
   while (exitCode == 0 && !kovex::ScriptLines().empty()) {
@@ -155,6 +193,34 @@ int main(int argc, char** argv) {
       exitCode = 3;
     }
   }
+
+  // The plot, of the drawing the script left open.
+  if (exitCode == 0 && !picture.empty()) {
+    if (KvDbDatabase* working = kvdbWorkingDatabase()) {
+      const kovex::PlotResult plot = kovex::PlotDrawing(*working, Utf8ToUtf16(picture));
+      if (!plot.written) {
+        kvutPrintf(u"Cannot plot: " + plot.error + u"\n");
+        exitCode = kovex::kExitFailedSave;
+      } else {
+        if (plot.window.empty) kvutPrintf(u"nothing to plot\n");
+        kvutPrintf(u"Plotted " + Utf8ToUtf16(picture) + u".\n");
+      }
+    } else {
+      kvutPrintf(u"Cannot plot: no drawing is open.\n");
+      exitCode = 2;
+    }
+  }
+
+  if (exitCode == 0 && !drawingOut.empty()) {
+    if (drawing->saveAs(Utf8ToUtf16(drawingOut), saveFormat) != Kv::eOk) {
+      kvutPrintf(u"Cannot save the drawing: " + drawing->lastFileError() + u"\n");
+      exitCode = kovex::kExitFailedSave;
+    } else {
+      kvutPrintf(u"Saved " + Utf8ToUtf16(drawingOut) + u".\n");
+    }
+  }
+  kovex::SetWorkingDatabase(nullptr);
+  drawing.reset();
 
   // Host exit: the modules the console loaded go first, last loaded first; a
   // module takes down what it loaded itself.

@@ -318,16 +318,16 @@ TEST_F(ExportDataTest, JsonExportCarriesEveryObject) {
 }
 
 TEST_F(ExportDataTest, VehiclePoolIsReplacedUnlessKept) {
-  // The settings bring the pool of the file; kept, it stays; else an empty
-  // pool takes its place.
-  CopyTosChar(kTest, __LINE__, &source_->VehiclePool->Title, u"Exported pool");
+  // The settings bring the pool of the file; kept, it stays; else a new
+  // pool ("Pool") takes its place.
+  CopyTosChar(kTest, __LINE__, &source_->VehiclePool->General.Name, u"Exported pool");
   ASSERT_EQ(WriteOutExportedDataWith(Recorders(), source_, PathOf("x.dat").c_str(), 0, 0, 0), 1);
   for (int32_t keep : {1, 0}) {
     SCOPED_TRACE(keep);
-    CopyTosChar(kTest, __LINE__, &target_->VehiclePool->Title, u"Drawing's own");
+    CopyTosChar(kTest, __LINE__, &target_->VehiclePool->General.Name, u"Drawing's own");
     EXPECT_EQ(Read("x.dat", 1, 1, 1, 1, 1, keep), 1);
     ASSERT_NE(target_->VehiclePool, nullptr);
-    EXPECT_EQ(sCharString(target_->VehiclePool->Title), keep ? u"Exported pool" : u"");
+    EXPECT_EQ(sCharString(target_->VehiclePool->General.Name), keep ? u"Exported pool" : u"Pool");
   }
 }
 
