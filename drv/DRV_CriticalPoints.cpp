@@ -237,9 +237,8 @@ void AddBodies(LibraryFileDetails* library, SpineUnit& unit, double scale, int32
   AddCriticalPoint(pass, {unit.RearCouplingOffset, 0, 0});
 }
 
-// The radii of units walked from the first, each turning about a centre on
-// the line of its own centre x (wheel pass and body pass), the centre of the
-// first at the distance that puts the steered axle on the circle Rc.
+}  // namespace
+
 int32_t TurnRadiiAlongUnits(LibraryFileDetails* library, double scale, SpineUnit* units, int32_t count,
                             double startX0, double steeredAxle, const double* wheelCentres,
                             const double* bodyCentres, double centreRadius, double* outerWheel, double* innerWheel,
@@ -273,8 +272,6 @@ int32_t TurnRadiiAlongUnits(LibraryFileDetails* library, double scale, SpineUnit
   ReadRadii(record, walk(bodyCentres, true), outerBody, innerBody);
   return 1;
 }
-
-}  // namespace
 
 int32_t CalcUnitCriticalPoints(LibraryFileDetails* library, SpineUnit& unit, double scale, const sPoint& centre,
                                int32_t bodies, int32_t allGroups, CriticalPoints* record) {

@@ -58,3 +58,15 @@ int32_t AddUnitBodiesCriticalPoints(LibraryFileDetails* library, SpineUnit& unit
 // coupling points are added; 1.
 int32_t CalcUnitCriticalPoints(LibraryFileDetails* library, SpineUnit& unit, double scale, const sPoint& centre,
                                int32_t bodies, int32_t allGroups, CriticalPoints* record);
+
+// The turn radii of units walked from the first: the first turns with its
+// steered axle's centre (at steeredAxle, its cut-in offset at startX0) on a
+// circle of the centre radius, each next one about the coupling ahead.
+// Each unit's centre of turn lies on the line x = its wheel centre in the
+// wheel pass and x = its body centre in the body pass; the body pass adds
+// to the wheels' record. Each out value that is asked for is -1 where
+// undefined; 1.
+int32_t TurnRadiiAlongUnits(LibraryFileDetails* library, double scale, SpineUnit* units, int32_t count,
+                            double startX0, double steeredAxle, const double* wheelCentres,
+                            const double* bodyCentres, double centreRadius, double* outerWheel, double* innerWheel,
+                            double* outerBody, double* innerBody);

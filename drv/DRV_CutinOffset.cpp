@@ -215,3 +215,25 @@ int32_t CutinOffset(const SpineUnit* unit, double speed, const PathModel* model,
   if (cutin) *cutin = c;
   return status;
 }
+
+int32_t CutinOffsetRange(const SpineUnit* unit, double speed, double largestAngle, double* largest,
+                         double* smallest) {
+  if (!unit) return 1;
+  double high = 0;
+  CutinOffset(unit, speed, nullptr, 0, &high, 0, 1);
+  double low = high;
+  auto widen = [&](double angle) {
+    double c = high;
+    CutinOffset(unit, speed, nullptr, 0, &c, angle, 1);
+    high = std::max(high, c);
+    low = std::min(low, c);
+  };
+  widen(largestAngle);
+  for (int32_t i = 1; i <= std::min(unit->TotalLinkages, kMostLinkages); ++i) {
+    const double angle = unit->Linkages[i].Angle;
+    if (angle != 0 && angle < largestAngle) widen(angle);
+  }
+  if (largest) *largest = high;
+  if (smallest) *smallest = low;
+  return 1;
+}

@@ -229,7 +229,8 @@ int32_t BuildSpineVehicle(int32_t explorer, LibraryFileDetails* library, int32_t
                           int32_t spineVehicleType, SpineVehicle** output, int32_t* erroneousUnit,
                           int32_t drivingConvention) {
   if (!library || !output) return -1;
-  BringObjectMapUpToDate(library);
+  // A caller walking a locked tree keeps it as it is.
+  if (!library->TreeLocked) BringObjectMapUpToDate(library);
   ObjectMapEntry* vehicleEntry = FindObjectMapStruct(library, vehicleOMID);
   if (!vehicleEntry) return -1;
   if (explorer && vehicleEntry->ObjectStructID == kStructIdUnit) {
@@ -389,7 +390,7 @@ int32_t ValidateSpineVehicle(LibraryFileDetails* library, int32_t vehicleOMID, i
 int32_t ValidateSpineUnit(LibraryFileDetails* library, int32_t unitOMID, SpineVehicle** output, int32_t tolerant,
                           int32_t drivingConvention) {
   if (!library || !output) return -1;
-  BringObjectMapUpToDate(library);
+  if (!library->TreeLocked) BringObjectMapUpToDate(library);
   ObjectMapEntry* unitEntry = FindObjectMapStruct(library, unitOMID);
   if (!unitEntry) return -1;
   ForEachOrderedChild(library, unitEntry, kStructIdAxleGroup,

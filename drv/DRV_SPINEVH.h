@@ -120,6 +120,12 @@ int32_t SetVehicleProperty(int32_t enabled, ObjectMapEntry* vehicleEntry, int16_
 int32_t GetLinkageProportion(const SpineUnit* unit, double speed, double steeringAngle, int32_t* basis,
                              double* proportion);
 
+// The range of a unit's cut-in offset in one direction, for steering angles
+// up to the largest: at 0, at the largest and at every linkage entry's
+// angle below it; 1.
+int32_t CutinOffsetRange(const SpineUnit* unit, double speed, double largestAngle, double* largest,
+                         double* smallest);
+
 // The linked virtual angle, cut back so that no wheel of the linked group
 // turns beyond the limit.
 double LimitLinkedWheelAngle(const SpineUnit* unit, double cutin, double wheelbase, double linkedAngle, double limit,
@@ -130,6 +136,8 @@ double LimitLinkedWheelAngle(const SpineUnit* unit, double cutin, double wheelba
 
 // The body and overall extents, overhangs and wheelbase of a unit; 1.
 int32_t CalculateSpineUnitBodyExtents(LibraryFileDetails* library, SpineUnit* unit, double factor);
+// The same for every unit of a vehicle, from the last to the first; 1.
+int32_t CalculateSpineVehicleExtents(LibraryFileDetails* library, SpineVehicle* vehicle);
 
 // A box of (min x, min y, max x, max y) that the first item sets and later
 // ones widen.

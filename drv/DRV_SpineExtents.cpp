@@ -247,3 +247,10 @@ int32_t CalculateSpineUnitBodyExtents(LibraryFileDetails* library, SpineUnit* un
   u.OverallWidth = u.OverallMaxY - u.OverallMinY;
   return 1;
 }
+
+int32_t CalculateSpineVehicleExtents(LibraryFileDetails* library, SpineVehicle* vehicle) {
+  if (!vehicle) return 1;
+  for (int32_t i = vehicle->NumberOfSpines - 1; i >= 0; --i)
+    CalculateSpineUnitBodyExtents(library, &SpineUnitsOf(vehicle)[i], vehicle->DBUToDUFactor);
+  return 1;
+}

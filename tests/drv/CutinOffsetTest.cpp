@@ -180,6 +180,18 @@ TEST_F(CutinOffsetTest, TheManualLinkagePositionOverridesTheTable) {
   EXPECT_DOUBLE_EQ(Cutin(*unit, 2.0, 0.3, 1, nullptr, 1.0), 6000 - 6000.0 / 3);
 }
 
+TEST_F(CutinOffsetTest, TheRangeOverTheAnglesUpToTheLargest) {
+  const auto unit = LinkedUnit({{-2, 0.1, 500, -3, -1}, {-2, 0.3, -400, -3, -1}, {-2, 0.6, 2000, -3, -1}});
+  unit->EFSteeredAxleOffset = 1000;
+  double largest = 0, smallest = 0;
+  // At 0 and 0.1: 1,500; at 0.3: 600; 0.6 lies beyond the largest angle.
+  EXPECT_EQ(CutinOffsetRange(unit.get(), 1.0, 0.5, &largest, &smallest), 1);
+  EXPECT_DOUBLE_EQ(largest, 1500);
+  EXPECT_DOUBLE_EQ(smallest, 600);
+  EXPECT_EQ(CutinOffsetRange(unit.get(), 1.0, 0.7, &largest, &smallest), 1);
+  EXPECT_DOUBLE_EQ(largest, 3000);
+}
+
 TEST_F(CutinOffsetTest, LinkedWheelsBeyondTheirLimitCutTheProportionBack) {
   // The linked rear wheels turn about their pivot at the fixed axle: at
   // half the steering angle, 0.2 rad at 0.4; limited to 0.1 rad they take a

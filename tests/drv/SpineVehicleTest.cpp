@@ -281,6 +281,29 @@ Built TwoFrontGroups(LibraryFileDetails* library, int32_t tolerant) {
   return {truck.Unit, true, tolerant};
 }
 
+Built DatumPartMissing(LibraryFileDetails* library, int32_t tolerant) {
+  const auto truck = AddRigidTruck(library);
+  RecordOf<Unit>(truck.Unit)->DatumID = -2;  // a front coupling it lacks
+  return {truck.Unit, true, tolerant};
+}
+
+// A rear Ackerman group linked to the front one by more linkages than a
+// spine unit holds.
+Built TooManyLinkages(LibraryFileDetails* library, int32_t tolerant) {
+  const auto truck = AddRigidTruck(library);
+  AxleGroup* rear = RecordOf<AxleGroup>(truck.Rear);
+  rear->General.TypeID = -21;
+  rear->SecondarySteeringFlags = 1 | 2;
+  truck.Rear->LinkedToOMID = truck.Front->General.ID;
+  for (int32_t i = 0; i < 33; ++i) {
+    Linkage* linkage = GetDefaultLinkage(library, -1);
+    linkage->Angle = 1000 * i;
+    linkage->Proportion = -200;
+    AddObjectToObjectMap(library, truck.Rear, kMapLastChild, linkage);
+  }
+  return {truck.Unit, true, tolerant};
+}
+
 TEST_F(SpineVehicleTest, BuildCodes) {
   struct Case {
     const char* what;
@@ -308,6 +331,10 @@ TEST_F(SpineVehicleTest, BuildCodes) {
        [](LibraryFileDetails* l) { return SecondarySteeringWithoutLimit(l, 0); }, -75, 0},
       {"the same, tolerant", [](LibraryFileDetails* l) { return SecondarySteeringWithoutLimit(l, 1); }, -75, 0},
       {"two front axle groups", [](LibraryFileDetails* l) { return TwoFrontGroups(l, 0); }, -46, 0},
+      {"a datum the unit lacks", [](LibraryFileDetails* l) { return DatumPartMissing(l, 0); }, -41, 0},
+      {"the same, tolerant", [](LibraryFileDetails* l) { return DatumPartMissing(l, 1); }, 1, 0},
+      {"33 linkages", [](LibraryFileDetails* l) { return TooManyLinkages(l, 0); }, -45, 0},
+      {"33 linkages, tolerant", [](LibraryFileDetails* l) { return TooManyLinkages(l, 1); }, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -331,6 +358,48 @@ TEST_F(SpineVehicleTest, ATolerantBuildAppendsTheAxlesOfASecondGroup) {
   const SpineUnit& unit = spine.Unit(0);
   ASSERT_EQ(unit.TotalAxlesFront, 2);
   EXPECT_DOUBLE_EQ(unit.FrontAxles[2].Offset.x - unit.FrontAxles[1].Offset.x, -1000000);
+}
+
+TEST_F(SpineVehicleTest, ATolerantBuildKeepsWhatFits) {
+  Library library;
+  Built built = TooManyLinkages(library, 1);
+  Spine spine;
+  ASSERT_EQ(spine.BuildUnit(library, built.Entry, 1), 1);
+  EXPECT_EQ(spine.Unit(0).TotalLinkages, 32);
+  EXPECT_EQ(spine.Unit(0).VariableLinkedSteering, 1);
+  EXPECT_EQ(spine.Unit(0).PrimarySteering, -1);
+  EXPECT_DOUBLE_EQ(spine.Unit(0).Linkages[32].Angle, 31 * std::numbers::pi / 180);
+  EXPECT_DOUBLE_EQ(spine.Unit(0).Linkages[32].Proportion, -0.2);
+  // Without its datum part the driver is placed from the spine datum.
+  built = DatumPartMissing(library, 1);
+  ASSERT_EQ(spine.BuildUnit(library, built.Entry, 1), 1);
+  EXPECT_DOUBLE_EQ(spine->PilotOffsetZ, DefaultEyeHeight(RecordOf<Unit>(built.Entry)->General.CategoryID));
+}
+
+TEST_F(SpineVehicleTest, ADrawbarSlopesOverItsOwnLength) {
+  Library library;
+  const auto v = AddTractorFullTrailer(library);
+  // The towing eye 1 cm above the hitch, 3 m ahead of the drawbar's pivot.
+  RecordOf<Coupling>(v.Eye)->HeightAsPrecedingUnit = 0;
+  v.Eye->DistanceZ = 810000;
+  Spine spine;
+  Settings->ActiveSystemSettings.MaxTrailerSlope = 0;
+  EXPECT_EQ(spine.Build(library, v.Vehicle), -95);
+  Settings->ActiveSystemSettings.MaxTrailerSlope = 0.5;
+  EXPECT_EQ(spine.Build(library, v.Vehicle), 1);
+  EXPECT_DOUBLE_EQ(spine.Unit(1).FrontCouplingHeight, 810000);
+  EXPECT_DOUBLE_EQ(spine.Unit(2).FrontCouplingHeight, 810000);
+  Settings->ActiveSystemSettings.MaxTrailerSlope = 0.1;
+  EXPECT_EQ(spine.Build(library, v.Vehicle), -95);
+  Settings->ActiveSystemSettings.MaxTrailerSlope = 0;
+}
+
+TEST_F(SpineVehicleTest, AHighIdCounterSeedsTheGeneratorWithoutOverflow) {
+  Library library;
+  const auto truck = AddRigidTruck(library);
+  library->CurrentIDCounter = 2000000000;
+  Spine spine;
+  EXPECT_EQ(spine.Build(library, truck.Vehicle), 1);
 }
 
 TEST_F(SpineVehicleTest, ZeroSubaxleSpacingsRepeatAndMirrorTheFirst) {
