@@ -140,6 +140,16 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, ReadMicroStationCADObjectIDFromStream);
   STORE_SLOT(record, DropHostInterfaceData);
   STORE_SLOT(record, DropCorvaldCadEntityData);
+  STORE_SLOT(record, DropWarningSymbol);
+  STORE_SLOT(record, DropWarningSymbolList);
+  STORE_SLOT(record, AddWarningSymbolData);
+  STORE_SLOT(record, AddWarningSymbol);
+  STORE_SLOT(record, FindWarningSymbol);
+  STORE_SLOT(record, UpdateWarningSymbolsDescriptions);
+  STORE_SLOT(record, DrawWarningSymbols);
+  STORE_SLOT(record, DrawWarningSymbolGrips);
+  STORE_SLOT(record, FixupWarningSymbolPosition);
+  STORE_SLOT(record, CloneWarningSymbolList);
   return 1;
 }
 

@@ -32,7 +32,12 @@ using CloneHandlerFn = int32_t (*)(void* newWrapper, const void* sourceWrapper, 
 using ExtentsHandlerFn = int32_t (*)(void* wrapper, double* minX, double* minY, double* maxX, double* maxY,
                                      EmitFn sink);
 using IdentifyUsedHandlerFn = int32_t (*)(void* wrapper, EmitFn sink, int32_t depth);
+using ExplodeHandlerFn = int32_t (*)(void* wrapper, int32_t flag, void* owner, EmitFn sink);
 using ListHandlerFn = int32_t (*)(void* core);
+// Told when undo or redo puts a wrapper of the kind back (op 3) or makes one
+// the live record again (op 2).
+using UndoHandlerFn = int32_t (*)(void* core, int32_t op);
+using BasePointHandlerFn = int32_t (*)(void* core, sPoint* point);
 using TransformHandlerFn = int32_t (*)(void* core, const sMatrix* matrix);
 using DefineGripsHandlerFn = int32_t (*)(void* core, double gripSize, DwgEntityGripList* list);
 using MoveGripHandlerFn = int32_t (*)(void* core, DwgEntityGrip* grip, const sPoint* point, int16_t* result);
@@ -63,7 +68,7 @@ struct DwgExternalEntityFunctions {  // struct id 999
   EntityHandlerFn LayerName;
   EntityHandlerFn JunctionHandler1;
   EntityHandlerFn List;
-  EntityHandlerFn JunctionHandler2;
+  EntityHandlerFn Undo;  // junctions only
   EntityHandlerFn IsLinkedTo;
   EntityHandlerFn ControllingObjectChanged;
   EntityHandlerFn BasePoint;

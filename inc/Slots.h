@@ -84,6 +84,7 @@ struct PathGraphicDetails;
 struct PathHeader;
 struct PathModel;
 struct PathPoint;
+struct PrintTransferData;
 struct ReadStreamDetails;
 struct ReportAttribDetails;
 struct ReportDetails;
@@ -109,6 +110,10 @@ struct User;
 struct Vehicle;
 struct VehicleGroup;
 struct VertexList;
+struct WarningSymbol;
+struct WarningSymbolData;
+struct WarningSymbolTestIDMap;
+struct WarningSymbolTypeMap;
 struct WriteStreamDetails;
 
 // Called by ReleaseListMemory for each record before it is freed.

@@ -1,16 +1,17 @@
 // kovex: the headless console of the stand-in CAD host.
 //
-//   kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--root DIR]
-//         [--registry-key TEXT]
+//   kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE]
+//         [--root DIR] [--registry-key TEXT]
 //
 // Modules are loaded in the order given; the drawing is opened (-i: a DXF or
 // KVXD file, told by its contents; else a new drawing); the script runs one
-// command (or prompt answer) per line; the drawing is saved (-o: ".dxf" or
-// ".kvxd"). The command-line transcript goes to standard output. Exit code:
-// 0 on success, 1 when a module cannot be loaded or refuses to load, 2 for a
-// usage error, 3 when a script command fails, 4 when the drawing cannot be
-// read, 5 when it cannot be saved (the old file then stays), 6 when the host
-// aborts.
+// command (or prompt answer) per line; the drawing's model space is plotted
+// (--plot: a ".png", ".svg" or ".pdf" picture); the drawing is saved (-o:
+// ".dxf" or ".kvxd"). The command-line transcript goes to standard output.
+// Exit code: 0 on success, 1 when a module cannot be loaded or refuses to
+// load, 2 for a usage error (also a plot with no drawing open), 3 when a
+// script command fails, 4 when the drawing cannot be read, 5 when it or the
+// picture cannot be saved (the old file then stays), 6 when the host aborts.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "kovex/kvdb.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
+#include "kovex/plot.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -58,8 +60,8 @@ class ConsoleServices : public platform::DefaultServices {
 int Usage(const char* problem) {
   std::fprintf(stderr, "kovex: %s\n", problem);
   std::fprintf(stderr,
-               "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--root DIR] "
-               "[--registry-key TEXT]\n");
+               "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE] "
+               "[--root DIR] [--registry-key TEXT]\n");
   return 2;
 }
 
@@ -101,7 +103,7 @@ bool ReadScript(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> modules;
-  std::string script, drawingIn, drawingOut, root, registryKey;
+  std::string script, drawingIn, drawingOut, picture, root, registryKey;
   bool haveRegistryKey = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
       if (!value(drawingIn)) return Usage("-i needs a drawing");
     } else if (arg == "-o") {
       if (!value(drawingOut)) return Usage("-o needs an output drawing");
+    } else if (arg == "--plot") {
+      if (!value(picture)) return Usage("--plot needs a picture");
     } else if (arg == "--root") {
       if (!value(root)) return Usage("--root needs a folder");
     } else if (arg == "--registry-key") {
@@ -132,6 +136,8 @@ int main(int argc, char** argv) {
   KvDbSaveFormat saveFormat = KvDbSaveFormat::kDxf;
   if (!drawingOut.empty() && !SaveFormatOf(drawingOut, &saveFormat))
     return Usage("-o takes a drawing ending in .dxf or .kvxd");
+  if (!picture.empty() && kovex::PlotFormatOf(Utf8ToUtf16(picture)) == kovex::PlotFormat::kUnknown)
+    return Usage("--plot takes a picture ending in .png, .svg or .pdf");
 
   std::u16string commandLine;
   for (int i = 0; i < argc; ++i) commandLine += (i ? u" " : u"") + Utf8ToUtf16(argv[i]);
@@ -185,6 +191,23 @@ int main(int argc, char** argv) {
     if (!kovex::RunCommand(line)) {
       kvutPrintf(u"Unknown command \"" + line + u"\".\n");
       exitCode = 3;
+    }
+  }
+
+  // The plot, of the drawing the script left open.
+  if (exitCode == 0 && !picture.empty()) {
+    if (KvDbDatabase* working = kvdbWorkingDatabase()) {
+      const kovex::PlotResult plot = kovex::PlotDrawing(*working, Utf8ToUtf16(picture));
+      if (!plot.written) {
+        kvutPrintf(u"Cannot plot: " + plot.error + u"\n");
+        exitCode = kovex::kExitFailedSave;
+      } else {
+        if (plot.window.empty) kvutPrintf(u"nothing to plot\n");
+        kvutPrintf(u"Plotted " + Utf8ToUtf16(picture) + u".\n");
+      }
+    } else {
+      kvutPrintf(u"Cannot plot: no drawing is open.\n");
+      exitCode = 2;
     }
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "kovex/display.h"
 #include "kovex/kvdb.h"
 
 struct KvTransaction::Log {
@@ -230,6 +231,7 @@ Kv::ErrorStatus KvTransactionManager::queueForGraphicsFlush() {
 Kv::ErrorStatus KvTransactionManager::flushGraphics() {
   ++flushes_;
   queued_ = 0;
+  kovex::FlushDisplay();
   return Kv::eOk;
 }
 

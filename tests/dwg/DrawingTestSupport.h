@@ -115,6 +115,27 @@ class DrawingTest : public testing_support::EngineTest {
     return 1;
   }
 
+  // The test kind copies its core objects (their ID stands for their
+  // contents) and hears of undo.
+  void EnableCloningAndUndo() {
+    kind_->Clone = reinterpret_cast<EntityHandlerFn>(&CloneCore);
+    kind_->Undo = reinterpret_cast<EntityHandlerFn>(&UndoCore);
+  }
+  static int32_t CloneCore(void* newWrapper, const void* sourceWrapper, int32_t flag) {
+    auto* to = static_cast<DwgExternalEntity*>(newWrapper);
+    const auto* from = static_cast<const DwgExternalEntity*>(sourceWrapper);
+    auto* core = AllocateRecord<CorvaldCadEntity>(203, __FILE__, __LINE__);
+    core->HostData.ID = static_cast<const CorvaldCadEntity*>(from->EngineRecord)->HostData.ID;
+    core->HostData.WrapperEntity = to;
+    to->EngineRecord = core;
+    Calls().push_back({"clone", core, 0.0, flag});
+    return 1;
+  }
+  static int32_t UndoCore(void* core, int32_t op) {
+    Calls().push_back({"undo", core, 0.0, op});
+    return 1;
+  }
+
   // A wrapper of the test kind in `owner` with a fresh core object.
   DwgExternalEntity* NewWrapped(void* owner) {
     DwgExternalEntity* wrapper = NewDwgExternalEntity(owner, kStructIdDwgEntitySweptonPath);
@@ -181,6 +202,9 @@ class DrawingTest : public testing_support::EngineTest {
   DwgEntityView* world_ = nullptr;
   DwgExternalEntityFunctions* kind_ = nullptr;
 };
+
+// The undo operation of an undo or redo record.
+inline int32_t OpOf(const void* record) { return static_cast<const DwgRecord*>(record)->UndoTag & 3; }
 
 // One primitive as a sink received it.
 struct Primitive {

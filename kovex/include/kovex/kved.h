@@ -20,3 +20,6 @@ KOVEX_API bool kvedHasCommand(const std::u16string& name);
 // Prompt answers come from the running script; false when it has no more
 // lines.
 KOVEX_API bool kvedGetString(const std::u16string& prompt, std::u16string& answer);
+
+// Brings the display up to date: the entities marked modified are redrawn.
+KOVEX_API void kvedUpdateDisplay();
