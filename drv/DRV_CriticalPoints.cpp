@@ -15,24 +15,8 @@ namespace {
 
 constexpr double kClearedOuter = -1e38;
 constexpr double kClearedInner = 1e38;
-constexpr int32_t kRaised = 4;
 constexpr int32_t kSelfSteering = 1;
-constexpr int32_t kWallToWallBasis = -2;
 constexpr int32_t kMostAxles = kSpineAxleSlots - 1;
-
-// 0 .. 2 pi.
-double FullTurn(double angle) {
-  const double a = modAngle(angle);
-  return a < 0 ? a + kTwoPi : a;
-}
-
-bool ArcContains(double a1, double a2, double angle) {
-  return (a1 < a2 && a1 <= angle && angle <= a2) || (a1 > a2 && (angle >= a1 || angle <= a2));
-}
-
-sPoint OnCircle(const sPoint& centre, double radius, double angle) {
-  return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), centre.z};
-}
 
 // The direction from a circle's centre S towards the centre of turn (which
 // lies below it); false when the two coincide.
@@ -42,7 +26,7 @@ bool TowardsCentre(const CriticalPointsPass& pass, const sPoint& s, double* thet
   const double x0 = pass.Centre.x;
   double angle = std::acos(std::fabs(x0 - s.x) / c);
   angle = x0 <= s.x ? angle + kPi : -angle;
-  *theta = FullTurn(angle);
+  *theta = FullTurnAngle(angle);
   return true;
 }
 
@@ -67,9 +51,9 @@ void AddTurnedWheels(CriticalPointsPass& pass, const SpineAxle& axle, const sPoi
   const double tyre = axle.TyreWidth;
   if (axle.Flags & kSelfSteering) {
     for (double side : {kHalfPi, -kHalfPi})
-      AddCircleCriticalPoints(pass, OnCircle(q, track / 2 - tyre / 2, beta + side), tyre / 2);
+      AddCircleCriticalPoints(pass, PointOnCircle(q, track / 2 - tyre / 2, beta + side), tyre / 2);
   } else {
-    for (double side : {kHalfPi, -kHalfPi}) AddCriticalPoint(pass, OnCircle(q, track / 2, beta + side));
+    for (double side : {kHalfPi, -kHalfPi}) AddCriticalPoint(pass, PointOnCircle(q, track / 2, beta + side));
   }
 }
 
@@ -128,24 +112,24 @@ void AddOutlineVertexCriticalPoint(CriticalPointsPass& pass, bool firstVertex, c
 void AddCircleCriticalPoints(CriticalPointsPass& pass, const sPoint& centre, double radius) {
   double theta = 0;
   if (!TowardsCentre(pass, centre, &theta)) return;
-  AddCriticalPoint(pass, OnCircle(centre, radius, theta));
-  AddCriticalPoint(pass, OnCircle(centre, -radius, theta));
+  AddCriticalPoint(pass, PointOnCircle(centre, radius, theta));
+  AddCriticalPoint(pass, PointOnCircle(centre, -radius, theta));
 }
 
 void AddArcCriticalPoints(CriticalPointsPass& pass, const sPoint& centre, double radius, double startAngle,
                           double endAngle) {
   double theta = 0;
   if (!TowardsCentre(pass, centre, &theta)) return;
-  const double a1 = FullTurn(startAngle);
-  const double a2 = FullTurn(endAngle);
+  const double a1 = FullTurnAngle(startAngle);
+  const double a2 = FullTurnAngle(endAngle);
   double away = theta - kPi;
   if (away < 0) away += kTwoPi;
   for (double angle : {theta, away}) {
-    if (ArcContains(a1, a2, angle)) {
-      AddCriticalPoint(pass, OnCircle(centre, radius, angle));
+    if (ArcHolds(a1, a2, angle)) {
+      AddCriticalPoint(pass, PointOnCircle(centre, radius, angle));
     } else {
-      AddCriticalPoint(pass, OnCircle(centre, radius, a1));
-      AddCriticalPoint(pass, OnCircle(centre, radius, a2));
+      AddCriticalPoint(pass, PointOnCircle(centre, radius, a1));
+      AddCriticalPoint(pass, PointOnCircle(centre, radius, a2));
     }
   }
 }
@@ -158,8 +142,7 @@ void AddArcSegmentCriticalPoints(CriticalPointsPass& pass, const sPoint& positio
 
 void AddAxleCriticalPoints(const SpineUnit& unit, const SpineAxle& axle, int32_t groupKind, double pivotOffset,
                            int32_t bodies, CriticalPointsPass& pass) {
-  // A raised axle does not touch the kerb.
-  if ((axle.Flags & kRaised) && !bodies && unit.TurnBasis == kWallToWallBasis) return;
+  if (RaisedAxleLeftOut(unit, axle, bodies)) return;
   const double xa = axle.Offset.x;
   const double track = axle.Track;
   const double tyre = axle.TyreWidth;
@@ -188,7 +171,7 @@ void AddAxleCriticalPoints(const SpineUnit& unit, const SpineAxle& axle, int32_t
       const double dp = Distance2D(&pivot, &pass.Centre);
       if (dp == 0) return;
       const double beta = std::asin(std::fabs(x0 - pivotOffset) / dp);
-      AddTurnedWheels(pass, axle, OnCircle(pivot, xa - pivotOffset, beta), beta);
+      AddTurnedWheels(pass, axle, PointOnCircle(pivot, xa - pivotOffset, beta), beta);
       return;
     }
     case -30: AddCircleCriticalPoints(pass, {xa, 0, 0}, track / 2); return;

@@ -242,6 +242,17 @@ void AircraftBody(Outline& o, const Shape& drawn, double sx, double sy, double s
 
 }  // namespace
 
+double FullTurnAngle(double angle) {
+  const double a = modAngle(angle);
+  return a < 0 ? a + kTwoPi : a;
+}
+
+sPoint PointOnCircle(const sPoint& centre, double radius, double angle) {
+  sPoint point{0, 0, 0};
+  VectorEnd(&centre, radius, angle, &point);
+  return point;
+}
+
 void WalkArcSegmentOutline(const sPoint& position, double radius, double width, double direction,
                            double includedAngle, ShapeOutlineSink& sink) {
   const double h = includedAngle / 2;
@@ -250,18 +261,14 @@ void WalkArcSegmentOutline(const sPoint& position, double radius, double width, 
   double reach = radius;
   if (width != 0) {
     const double behind = l / std::tan(h);
-    apex = {position.x + behind * std::cos(direction + kPi), position.y + behind * std::sin(direction + kPi),
-            position.z};
+    apex = PointOnCircle(position, behind, direction + kPi);
     reach = radius + behind;
   }
   sink.Arc(apex, reach, modAngle(direction - h), modAngle(direction + h));
-  auto at = [](const sPoint& from, double distance, double angle) {
-    return sPoint{from.x + distance * std::cos(angle), from.y + distance * std::sin(angle), from.z};
-  };
-  sink.OutlineVertex(true, at(apex, reach, direction - h));
-  sink.OutlineVertex(false, at(position, l, direction - kHalfPi));
-  sink.OutlineVertex(false, at(position, l, direction + kHalfPi));
-  sink.OutlineVertex(false, at(apex, reach, direction + h));
+  sink.OutlineVertex(true, PointOnCircle(apex, reach, direction - h));
+  sink.OutlineVertex(false, PointOnCircle(position, l, direction - kHalfPi));
+  sink.OutlineVertex(false, PointOnCircle(position, l, direction + kHalfPi));
+  sink.OutlineVertex(false, PointOnCircle(apex, reach, direction + h));
 }
 
 void WalkShapeOutline(const Shape& shape, const ObjectMapEntry& entry, const sPoint& position, double scale,

@@ -11,6 +11,22 @@
 #include "db/DB_Components.h"
 #include "sPoint.h"
 
+// An angle brought into 0 .. 2 pi.
+double FullTurnAngle(double angle);
+// Whether the counter-clockwise arc from a1 to a2 (both in 0 .. 2 pi) holds
+// the angle; an arc that ends where it starts holds none.
+inline bool ArcHolds(double a1, double a2, double angle) {
+  return (a1 < a2 && a1 <= angle && angle <= a2) || (a1 > a2 && (angle >= a1 || angle <= a2));
+}
+// The point of a circle at an angle.
+sPoint PointOnCircle(const sPoint& centre, double radius, double angle);
+// A raised axle does not touch the kerb: it is left out of the wheels of a
+// kerb fit (bodies not counted) of a unit whose turn is quoted at -2.
+inline bool RaisedAxleLeftOut(const SpineUnit& unit, const SpineAxle& axle, int32_t bodies) {
+  constexpr int32_t kRaised = 4;
+  return (axle.Flags & kRaised) && !bodies && unit.TurnBasis == -2;
+}
+
 class ShapeOutlineSink {
  public:
   virtual ~ShapeOutlineSink() = default;

@@ -8,6 +8,7 @@
 #include "db/DB_Components.h"
 #include "db/DB_ObjectMap.h"
 #include "drv/DRV_SPINEVH.h"
+#include "drv/DRV_ShapeOutlines.h"
 #include "lib_geom.h"
 
 namespace {
@@ -19,20 +20,6 @@ constexpr int32_t kTandemBogies = -30;
 constexpr int32_t kMostAxles = kSpineAxleSlots - 1;
 
 double Angle(int32_t thousandths) { return modAngle(LibraryAngleToRadians(thousandths)); }
-
-// 0 .. 2 pi.
-double FullTurn(double angle) {
-  const double a = modAngle(angle);
-  return a < 0 ? a + kTwoPi : a;
-}
-
-// Whether the counter-clockwise arc from a1 to a2 (both in 0 .. 2 pi) passes
-// the angle.
-bool ArcPasses(double a1, double a2, double angle) {
-  if (a1 < a2) return a1 <= angle && angle <= a2;
-  if (a1 > a2) return angle >= a1 || angle <= a2;
-  return false;
-}
 
 void AddShape(const Shape& shape, const ObjectMapEntry& entry, sPoint p, double f,
               ExtentsBox& box) {
@@ -136,10 +123,10 @@ int32_t AddArcExtents(const sPoint* centre, double radius, double startAngle, do
   // The middle of the counter-clockwise arc.
   add((startAngle + endAngle) / 2 + (startAngle > endAngle ? kPi : 0));
   add(endAngle);
-  const double a1 = FullTurn(startAngle);
-  const double a2 = FullTurn(endAngle);
+  const double a1 = FullTurnAngle(startAngle);
+  const double a2 = FullTurnAngle(endAngle);
   for (double axis : {0.0, kHalfPi, kPi, 3 * kHalfPi})
-    if (ArcPasses(a1, a2, axis)) add(axis);
+    if (ArcHolds(a1, a2, axis)) add(axis);
   return 1;
 }
 

@@ -19,20 +19,12 @@ namespace {
 constexpr int32_t kMostPasses = 32;
 constexpr double kConverged = 1e-6;
 constexpr int32_t kCannotTurn = -50;
-constexpr int32_t kRaised = 4;
-constexpr int32_t kWallToWallBasis = -2;
 constexpr int32_t kMostAxles = kSpineAxleSlots - 1;
 
 void SetFail(TurnCircleFitState& fit) {
   if (fit.Fail) *fit.Fail = 1;
 }
 bool Outer(const TurnCircleFitState& fit) { return fit.Kind == TurnCircleOuter; }
-
-// 0 .. 2 pi.
-double FullTurn(double angle) {
-  const double a = modAngle(angle);
-  return a < 0 ? a + kTwoPi : a;
-}
 
 // The direction from a circle's (or arc's) centre to its critical point;
 // false when nothing is tested (the fail flag set where the kind asks).
@@ -50,12 +42,8 @@ bool CriticalDirection(TurnCircleFitState& fit, const sPoint& centre, double rad
     const double a = std::acos(dx / (fit.R - radius));
     *theta = centre.x >= fit.X0 ? a : kPi - a;
   }
-  *theta = FullTurn(*theta);
+  *theta = FullTurnAngle(*theta);
   return true;
-}
-
-sPoint OnCircle(const sPoint& centre, double radius, double angle) {
-  return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), centre.z};
 }
 
 class FitSink final : public ShapeOutlineSink {
@@ -142,21 +130,20 @@ void FitOutlineVertexToTurnCircle(TurnCircleFitState& fit, bool firstVertex, con
 
 void FitCircleToTurnCircle(TurnCircleFitState& fit, const sPoint& centre, double radius) {
   double theta = 0;
-  if (CriticalDirection(fit, centre, radius, &theta)) FitPointToTurnCircle(fit, OnCircle(centre, radius, theta));
+  if (CriticalDirection(fit, centre, radius, &theta)) FitPointToTurnCircle(fit, PointOnCircle(centre, radius, theta));
 }
 
 void FitArcToTurnCircle(TurnCircleFitState& fit, const sPoint& centre, double radius, double startAngle,
                         double endAngle) {
   double theta = 0;
   if (!CriticalDirection(fit, centre, radius, &theta)) return;
-  const double a1 = FullTurn(startAngle);
-  const double a2 = FullTurn(endAngle);
-  const bool contains = (a1 < a2 && a1 <= theta && theta <= a2) || (a1 > a2 && (theta >= a1 || theta <= a2));
-  if (contains) {
-    FitPointToTurnCircle(fit, OnCircle(centre, radius, theta));
+  const double a1 = FullTurnAngle(startAngle);
+  const double a2 = FullTurnAngle(endAngle);
+  if (ArcHolds(a1, a2, theta)) {
+    FitPointToTurnCircle(fit, PointOnCircle(centre, radius, theta));
   } else {
-    FitPointToTurnCircle(fit, OnCircle(centre, radius, a1));
-    FitPointToTurnCircle(fit, OnCircle(centre, radius, a2));
+    FitPointToTurnCircle(fit, PointOnCircle(centre, radius, a1));
+    FitPointToTurnCircle(fit, PointOnCircle(centre, radius, a2));
   }
 }
 
@@ -168,8 +155,7 @@ void FitArcSegmentToTurnCircle(TurnCircleFitState& fit, const sPoint& position, 
 
 void FitAxleToTurnCircle(const SpineUnit& unit, const SpineAxle& axle, int32_t groupKind, double pivotOffset,
                          int32_t bodies, TurnCircleFitState& fit) {
-  // A raised axle does not touch the kerb.
-  if ((axle.Flags & kRaised) && !bodies && unit.TurnBasis == kWallToWallBasis) return;
+  if (RaisedAxleLeftOut(unit, axle, bodies)) return;
   const double xa = axle.Offset.x;
   const double track = axle.Track;
   const double effective = GetEffectiveSpineAxleTrack(&axle);

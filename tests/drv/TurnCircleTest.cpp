@@ -24,6 +24,19 @@ namespace {
 constexpr double kMetres = 1e-6;  // drawing units per library unit
 constexpr double kThousandths = 57295.77951308232;
 
+// A fit pass of a kind with the centre of turn on x = x0, into the fail
+// flag and the value given.
+TurnCircleFitState FitAbout(int32_t kind, double radius, double x0, int32_t* fail, double* value) {
+  TurnCircleFitState fit;
+  fit.Kind = kind;
+  fit.R = radius;
+  fit.R2 = radius * radius;
+  fit.X0 = x0;
+  fit.Fail = fail;
+  fit.Value = value;
+  return fit;
+}
+
 class TurnCircleTest : public EngineTest {
  protected:
   SpineUnit& BuildTruck(Library& library, RigidTruck* out = nullptr, int32_t kerb = 11000000) {
@@ -82,13 +95,7 @@ TEST_F(TurnCircleTest, APointOfAFixedAxleInsideTheCircle) {
     SCOPED_TRACE(c.what);
     int32_t fail = 0;
     double value = c.kind == TurnCircleOuter ? 100 : 0;
-    TurnCircleFitState fit;
-    fit.Kind = c.kind;
-    fit.R = c.radius;
-    fit.R2 = c.radius * c.radius;
-    fit.X0 = 5;
-    fit.Fail = &fail;
-    fit.Value = &value;
+    TurnCircleFitState fit = FitAbout(c.kind, c.radius, 5, &fail, &value);
     FitPointToTurnCircle(fit, {c.x, -4, 0});
     EXPECT_EQ(fail, c.fails);
     EXPECT_NEAR(value, c.value, 1e-12);
@@ -219,12 +226,7 @@ TEST_F(TurnCircleTest, WheelsByTheirGroupsKind) {
     axle.Type = c.kind == -23 ? -23 : -21;
     int32_t fail = 0;
     double value = 100;
-    TurnCircleFitState fit;
-    fit.R = 10;
-    fit.R2 = 100;
-    fit.X0 = 5;
-    fit.Fail = &fail;
-    fit.Value = &value;
+    TurnCircleFitState fit = FitAbout(TurnCircleOuter, 10, 5, &fail, &value);
     FitAxleToTurnCircle(*unit, axle, c.kind, 0, c.bodies, fit);
     if (c.value < 0) {
       EXPECT_EQ(fail, 1);
@@ -243,13 +245,7 @@ TEST_F(TurnCircleTest, APivotingGroupFarFromTheCircleFailsWithoutANumberThatIsNo
   for (int32_t kind : {TurnCircleOuter, TurnCircleInner}) {
     int32_t fail = 0;
     double value = 3;
-    TurnCircleFitState fit;
-    fit.Kind = kind;
-    fit.R = 10;
-    fit.R2 = 100;
-    fit.X0 = 5;
-    fit.Fail = &fail;
-    fit.Value = &value;
+    TurnCircleFitState fit = FitAbout(kind, 10, 5, &fail, &value);
     FitAxleToTurnCircle(*unit, axle, -22, 0, 0, fit);
     EXPECT_EQ(fail, kind == TurnCircleOuter ? 1 : 0);
     EXPECT_EQ(value, 3);
@@ -260,13 +256,7 @@ TEST_F(TurnCircleTest, ArcsArcSegmentsAndCircles) {
   auto fitWith = [](int32_t kind, auto test) {
     int32_t fail = 0;
     double value = 100;
-    TurnCircleFitState fit;
-    fit.Kind = kind;
-    fit.R = 10;
-    fit.R2 = 100;
-    fit.X0 = 0;
-    fit.Fail = &fail;
-    fit.Value = &value;
+    TurnCircleFitState fit = FitAbout(kind, 10, 0, &fail, &value);
     test(fit);
     return fail ? -1.0 : value;
   };
@@ -293,12 +283,7 @@ TEST_F(TurnCircleTest, BodyShapesByKind) {
   auto fit = [&](double x0) {
     int32_t fail = 0;
     double value = 100;
-    TurnCircleFitState state;
-    state.R = 10;
-    state.R2 = 100;
-    state.X0 = x0;
-    state.Fail = &fail;
-    state.Value = &value;
+    TurnCircleFitState state = FitAbout(TurnCircleOuter, 10, x0, &fail, &value);
     EXPECT_EQ(FitShapeGroupToTurnCircle(library, unit, kMetres, group, state), 1);
     return fail ? -1.0 : value;
   };

@@ -24,14 +24,19 @@ constexpr double kMetres = 1e-6;
 
 class TurnRadiiTest : public EngineTest {};
 
-TEST_F(TurnRadiiTest, WheelAndBodyRadiiOfAUnit) {
-  Library library;
+// The truck with a plain body from 1.0 ahead of the front axle to 7.0, 2.7
+// wide.
+RigidTruck AddBodiedTruck(LibraryFileDetails* library) {
   RigidTruckSpec spec;
-  // A plain body from 1.0 ahead of the front axle to 7.0, 2.7 wide.
   spec.BodyFront = -1000000;
   spec.BodyLength = 8000000;
   spec.BodyWidth = 2700000;
-  const RigidTruck truck = AddRigidTruck(library, spec);
+  return AddRigidTruck(library, spec);
+}
+
+TEST_F(TurnRadiiTest, WheelAndBodyRadiiOfAUnit) {
+  Library library;
+  const RigidTruck truck = AddBodiedTruck(library);
   Spine spine;
   ASSERT_EQ(spine.Build(library, truck.Vehicle, kMetres), 1);
   SpineUnit& unit = spine.Unit(0);
@@ -173,11 +178,7 @@ TEST_F(TurnRadiiTest, WheelsOfEveryGroupKind) {
 
 TEST_F(TurnRadiiTest, TheCriticalPointsOfUnitBodies) {
   Library library;
-  RigidTruckSpec spec;
-  spec.BodyFront = -1000000;
-  spec.BodyLength = 8000000;
-  spec.BodyWidth = 2700000;
-  const RigidTruck truck = AddRigidTruck(library, spec);
+  const RigidTruck truck = AddBodiedTruck(library);
   ObjectMapEntry* load = Place(AddShapeGroup(library, truck.Unit, -5), 0, truck.Front);
   Place(AddShape(library, load, -41, 30000000, 2000000), -10000000, load);
   Spine spine;
