@@ -68,9 +68,11 @@ TEST_F(SpineVehicleTest, EveryBuilderVehicleBuilds) {
 TEST_F(SpineVehicleTest, ADrawbarTrailerHangsOnADrawbarUnitOfItsOwn) {
   Library library;
   const auto v = AddTractorFullTrailer(library);
+  CopyTosChar("test", __LINE__, &RecordOf<Unit>(v.Trailer)->BlockName, u"Trailer 3D");
   Spine spine;
   ASSERT_EQ(spine.Build(library, v.Vehicle), 1);
   ASSERT_EQ(spine->NumberOfSpines, 3);
+  EXPECT_EQ(sCharString(spine.Unit(2).Animation3dBlockName), u"Trailer 3D");
   EXPECT_EQ(spine.Unit(0).UnitNo, 1);
   EXPECT_EQ(spine.Unit(1).UnitNo, 2);
   EXPECT_EQ(spine.Unit(2).UnitNo, 2);
