@@ -279,8 +279,8 @@ int32_t BuildSpineVehicle(int32_t explorer, LibraryFileDetails* library, int32_t
   if (libraryUnits == 0) return spine_code::kNoUnits;
 
   SeedRandomGenerator(library);
-  auto* spine =
-      static_cast<SpineVehicle*>(AllocateMemory(kStructIdSpineVehicle, SpineVehicleBytes(spineUnits), kSource, __LINE__));
+  const int32_t bytes = SpineVehicleBytes(spineUnits);
+  auto* spine = static_cast<SpineVehicle*>(AllocateMemory(kStructIdSpineVehicle, bytes, kSource, __LINE__));
   if (!spine) return -1;
   *output = spine;
   spine->Header.Parent = library;

@@ -118,7 +118,10 @@ void ExtentsBox::Add(double x, double y) {
 
 int32_t AddArcExtents(const sPoint* centre, double radius, double startAngle, double endAngle, ExtentsBox* box) {
   if (!centre || !box) return 1;
-  auto add = [&](double angle) { box->Add(centre->x + radius * std::cos(angle), centre->y + radius * std::sin(angle)); };
+  auto add = [&](double angle) {
+    const sPoint point = PointOnCircle(*centre, radius, angle);
+    box->Add(point.x, point.y);
+  };
   add(startAngle);
   // The middle of the counter-clockwise arc.
   add((startAngle + endAngle) / 2 + (startAngle > endAngle ? kPi : 0));

@@ -168,10 +168,10 @@ TEST_F(SpineVehicleTest, EffectiveAxlesOfASemiTrailer) {
 
 TEST_F(SpineVehicleTest, ASelfSteeringAxleWeighsByItsFrictionInTheDirectionsItsFlagsName) {
   Library library;
-  SemiTrailerSpec spec;
-  spec.Axles = 0;
-  spec.RearGroup = 6000000;
-  const auto v = AddTractorSemiTrailer(library, {}, spec);
+  SemiTrailerDimensions dims;
+  dims.Axles = 0;
+  dims.RearGroup = 6000000;
+  const auto v = AddTractorSemiTrailer(library, {}, dims);
   AddAxleAt(library, v.Trailer.Rear, 0);
   Axle* self = RecordOf<Axle>(AddAxleAt(library, v.Trailer.Rear, 1200000));
   self->Flags = 1 | 8;
@@ -249,19 +249,19 @@ Built PendelWithUnequalSpacings(LibraryFileDetails* library) {
 
 // A semi-trailer unit whose one axle carries the given wheels.
 Built TrailerOnWheels(LibraryFileDetails* library, int32_t track, int32_t wheels, int32_t width) {
-  SemiTrailerSpec spec;
-  spec.Axles = 1;
-  spec.AxleWheels = {track, wheels, 1000, width};
-  return {AddTractorSemiTrailer(library, {}, spec).Trailer.Unit, true};
+  SemiTrailerDimensions dims;
+  dims.Axles = 1;
+  dims.AxleWheels = {track, wheels, 1000, width};
+  return {AddTractorSemiTrailer(library, {}, dims).Trailer.Unit, true};
 }
 
 // A trailer whose front coupling stands 50 above the tractor's, its axle
 // 6,000 behind the kingpin.
 Built RaisedKingpin(LibraryFileDetails* library, double maxTrailerSlope) {
   Settings->ActiveSystemSettings.MaxTrailerSlope = maxTrailerSlope;
-  TractorSpec tractor;
+  TractorDimensions tractor;
   tractor.CouplingHeight = 1200;
-  SemiTrailerSpec trailer;
+  SemiTrailerDimensions trailer;
   trailer.Axles = 1;
   trailer.RearGroup = 6000;
   const auto v = AddTractorSemiTrailer(library, tractor, trailer);
@@ -419,10 +419,10 @@ TEST_F(SpineVehicleTest, ZeroSubaxleSpacingsRepeatAndMirrorTheFirst) {
 
 TEST_F(SpineVehicleTest, ListsLongerThanTheRecordHoldsAreRefused) {
   Library library;
-  SemiTrailerSpec spec;
-  spec.Axles = 21;
-  spec.AxleSpacing = 100000;
-  const auto v = AddTractorSemiTrailer(library, {}, spec);
+  SemiTrailerDimensions dims;
+  dims.Axles = 21;
+  dims.AxleSpacing = 100000;
+  const auto v = AddTractorSemiTrailer(library, {}, dims);
   Spine spine;
   EXPECT_EQ(spine.BuildUnit(library, v.Trailer.Unit), -1);
   // A tolerant build leaves the extra axles out.
@@ -670,8 +670,8 @@ TEST_F(SpineVehicleTest, OldLinkageOffsetsAreMeasuredFromTheRealSteeredAxle) {
 
 TEST_F(SpineVehicleTest, TheWingMirrorIsPlacedByTheRealSpine) {
   Library library;
-  TractorSpec spec;
-  const auto v = AddTractorSemiTrailer(library, spec);
+  TractorDimensions dims;
+  const auto v = AddTractorSemiTrailer(library, dims);
   ObjectMapEntry* body = Ordered(library, v.Tractor.Unit, kStructIdShapeGroup)[0];
   ObjectMapEntry* mirror = Place(AddShape(library, body, -61), 0, body);
   Spine spine;

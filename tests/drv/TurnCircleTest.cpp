@@ -40,9 +40,9 @@ TurnCircleFitState FitAbout(int32_t kind, double radius, double x0, int32_t* fai
 class TurnCircleTest : public EngineTest {
  protected:
   SpineUnit& BuildTruck(Library& library, RigidTruck* out = nullptr, int32_t kerb = 11000000) {
-    RigidTruckSpec spec;
-    spec.KerbRadius = kerb;
-    const RigidTruck truck = AddRigidTruck(library, spec);
+    RigidTruckDimensions dims;
+    dims.KerbRadius = kerb;
+    const RigidTruck truck = AddRigidTruck(library, dims);
     if (out) *out = truck;
     EXPECT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
     return spine_.Unit(0);

@@ -27,11 +27,11 @@ class TurnRadiiTest : public EngineTest {};
 // The truck with a plain body from 1.0 ahead of the front axle to 7.0, 2.7
 // wide.
 RigidTruck AddBodiedTruck(LibraryFileDetails* library) {
-  RigidTruckSpec spec;
-  spec.BodyFront = -1000000;
-  spec.BodyLength = 8000000;
-  spec.BodyWidth = 2700000;
-  return AddRigidTruck(library, spec);
+  RigidTruckDimensions dims;
+  dims.BodyFront = -1000000;
+  dims.BodyLength = 8000000;
+  dims.BodyWidth = 2700000;
+  return AddRigidTruck(library, dims);
 }
 
 TEST_F(TurnRadiiTest, WheelAndBodyRadiiOfAUnit) {

@@ -223,7 +223,7 @@ inline ObjectMapEntry* AddTrailerUnit(LibraryFileDetails* library, ObjectMapEntr
 
 // A rigid truck measured from its front axle: an Ackerman front axle, a fixed
 // rear axle a wheelbase behind it, optionally a rectangular body.
-struct RigidTruckSpec {
+struct RigidTruckDimensions {
   int32_t Wheelbase = 5000000;
   Wheels AxleWheels;
   int32_t KerbRadius = 11000000;
@@ -240,23 +240,23 @@ struct RigidTruck {
   ObjectMapEntry* RearAxle;
 };
 
-inline RigidTruck AddRigidTruck(LibraryFileDetails* library, const RigidTruckSpec& spec = {},
+inline RigidTruck AddRigidTruck(LibraryFileDetails* library, const RigidTruckDimensions& dims = {},
                                 void* parent = nullptr) {
   RigidTruck t{};
   t.Vehicle = AddVehicle(library, parent, -3, u"Rigid truck");
   t.Unit = AddUnit(library, t.Vehicle, true);
-  MakeSteered(t.Unit, spec.KerbRadius);
+  MakeSteered(t.Unit, dims.KerbRadius);
   t.Front = AddGroup(library, t.Unit, -1, -21, 0);
-  t.FrontAxle = AddAxleAt(library, t.Front, 0, spec.AxleWheels);
-  t.Rear = AddGroup(library, t.Unit, -2, -23, spec.Wheelbase, t.Front);
-  t.RearAxle = AddAxleAt(library, t.Rear, 0, spec.AxleWheels);
-  if (spec.BodyLength != 0) AddBody(library, t.Unit, t.Front, spec.BodyFront, spec.BodyLength, spec.BodyWidth);
+  t.FrontAxle = AddAxleAt(library, t.Front, 0, dims.AxleWheels);
+  t.Rear = AddGroup(library, t.Unit, -2, -23, dims.Wheelbase, t.Front);
+  t.RearAxle = AddAxleAt(library, t.Rear, 0, dims.AxleWheels);
+  if (dims.BodyLength != 0) AddBody(library, t.Unit, t.Front, dims.BodyFront, dims.BodyLength, dims.BodyWidth);
   return t;
 }
 
 // A tractor measured from its front axle with a fifth wheel (or a towing
 // hitch) behind it.
-struct TractorSpec {
+struct TractorDimensions {
   int32_t Wheelbase = 3800000;
   int32_t CouplingOffset = 3200000;  // from the front axle
   int32_t CouplingHeight = 1200000;
@@ -273,22 +273,22 @@ struct Tractor {
   ObjectMapEntry* Coupling;
 };
 
-inline Tractor AddTractor(LibraryFileDetails* library, ObjectMapEntry* vehicle, const TractorSpec& spec = {}) {
+inline Tractor AddTractor(LibraryFileDetails* library, ObjectMapEntry* vehicle, const TractorDimensions& dims = {}) {
   Tractor t{};
   t.Unit = AddUnit(library, vehicle, true);
-  MakeSteered(t.Unit, spec.KerbRadius);
+  MakeSteered(t.Unit, dims.KerbRadius);
   t.Front = AddGroup(library, t.Unit, -1, -21, 0);
-  AddAxleAt(library, t.Front, 0, spec.AxleWheels);
-  t.Rear = AddGroup(library, t.Unit, -2, -23, spec.Wheelbase, t.Front);
-  AddAxleAt(library, t.Rear, 0, spec.AxleWheels);
-  t.Coupling = AddCouplingAt(library, t.Unit, -3, spec.CouplingOffset, t.Front, spec.CouplingHeight);
-  if (spec.BodyLength != 0) AddBody(library, t.Unit, t.Front, spec.BodyFront, spec.BodyLength, spec.BodyWidth);
+  AddAxleAt(library, t.Front, 0, dims.AxleWheels);
+  t.Rear = AddGroup(library, t.Unit, -2, -23, dims.Wheelbase, t.Front);
+  AddAxleAt(library, t.Rear, 0, dims.AxleWheels);
+  t.Coupling = AddCouplingAt(library, t.Unit, -3, dims.CouplingOffset, t.Front, dims.CouplingHeight);
+  if (dims.BodyLength != 0) AddBody(library, t.Unit, t.Front, dims.BodyFront, dims.BodyLength, dims.BodyWidth);
   return t;
 }
 
 // A semi-trailer measured from its kingpin: a fixed rear group of equal
 // axles, optionally a fifth wheel of its own for a second trailer.
-struct SemiTrailerSpec {
+struct SemiTrailerDimensions {
   int32_t RearGroup = 8300000;  // the group's middle from the kingpin
   int32_t Axles = 3;
   int32_t AxleSpacing = 1300000;
@@ -306,16 +306,16 @@ struct SemiTrailer {
 };
 
 inline SemiTrailer AddSemiTrailer(LibraryFileDetails* library, ObjectMapEntry* vehicle,
-                                  const SemiTrailerSpec& spec = {}) {
+                                  const SemiTrailerDimensions& dims = {}) {
   SemiTrailer s{};
   s.Unit = AddTrailerUnit(library, vehicle);
   s.Kingpin = AddCouplingAt(library, s.Unit, -2, 0);
   RecordOf<Coupling>(s.Kingpin)->HeightAsPrecedingUnit = 1;
-  s.Rear = AddGroup(library, s.Unit, -2, -23, spec.RearGroup, s.Kingpin);
-  const int32_t first = -(spec.Axles - 1) * spec.AxleSpacing / 2;
-  for (int32_t i = 0; i < spec.Axles; ++i) AddAxleAt(library, s.Rear, first + i * spec.AxleSpacing, spec.AxleWheels);
-  if (spec.FifthWheel != 0) s.FifthWheel = AddCouplingAt(library, s.Unit, -3, spec.FifthWheel, s.Kingpin, 1200000);
-  if (spec.BodyLength != 0) AddBody(library, s.Unit, s.Kingpin, spec.BodyFront, spec.BodyLength, spec.BodyWidth);
+  s.Rear = AddGroup(library, s.Unit, -2, -23, dims.RearGroup, s.Kingpin);
+  const int32_t first = -(dims.Axles - 1) * dims.AxleSpacing / 2;
+  for (int32_t i = 0; i < dims.Axles; ++i) AddAxleAt(library, s.Rear, first + i * dims.AxleSpacing, dims.AxleWheels);
+  if (dims.FifthWheel != 0) s.FifthWheel = AddCouplingAt(library, s.Unit, -3, dims.FifthWheel, s.Kingpin, 1200000);
+  if (dims.BodyLength != 0) AddBody(library, s.Unit, s.Kingpin, dims.BodyFront, dims.BodyLength, dims.BodyWidth);
   return s;
 }
 
@@ -325,8 +325,8 @@ struct TractorSemiTrailer {
   SemiTrailer Trailer;
 };
 
-inline TractorSemiTrailer AddTractorSemiTrailer(LibraryFileDetails* library, const TractorSpec& tractor = {},
-                                                const SemiTrailerSpec& trailer = {}, void* parent = nullptr) {
+inline TractorSemiTrailer AddTractorSemiTrailer(LibraryFileDetails* library, const TractorDimensions& tractor = {},
+                                                const SemiTrailerDimensions& trailer = {}, void* parent = nullptr) {
   TractorSemiTrailer v{};
   v.Vehicle = AddVehicle(library, parent, -2, u"Tractor and semi-trailer");
   v.Tractor = AddTractor(library, v.Vehicle, tractor);
@@ -345,7 +345,7 @@ inline TractorTwoSemiTrailers AddTractorTwoSemiTrailers(LibraryFileDetails* libr
   TractorTwoSemiTrailers v{};
   v.Vehicle = AddVehicle(library, parent, -6, u"Tractor and two semi-trailers");
   v.Tractor = AddTractor(library, v.Vehicle);
-  SemiTrailerSpec lead;
+  SemiTrailerDimensions lead;
   lead.RearGroup = 6000000;
   lead.Axles = 2;
   lead.BodyLength = 8500000;
@@ -358,7 +358,7 @@ inline TractorTwoSemiTrailers AddTractorTwoSemiTrailers(LibraryFileDetails* libr
 // A tractor with a towing hitch and a full trailer: a drawbar of two axles
 // (a common pivot at the group, 3 m behind the towing eye) in front of the
 // trailer body, and a fixed rear group.
-struct FullTrailerSpec {
+struct FullTrailerDimensions {
   int32_t DrawbarPivot = 3000000;  // from the towing eye
   int32_t DrawbarAxleSpacing = 1200000;
   int32_t RearGroup = 9000000;  // from the towing eye
@@ -375,24 +375,24 @@ struct TractorFullTrailer {
   ObjectMapEntry* Rear;
 };
 
-inline TractorFullTrailer AddTractorFullTrailer(LibraryFileDetails* library, const FullTrailerSpec& spec = {},
+inline TractorFullTrailer AddTractorFullTrailer(LibraryFileDetails* library, const FullTrailerDimensions& dims = {},
                                                 void* parent = nullptr) {
   TractorFullTrailer v{};
   v.Vehicle = AddVehicle(library, parent, -3, u"Tractor and full trailer");
-  TractorSpec hitch;
+  TractorDimensions hitch;
   hitch.CouplingOffset = 5000000;
   hitch.CouplingHeight = 800000;
   v.Tractor = AddTractor(library, v.Vehicle, hitch);
   v.Trailer = AddTrailerUnit(library, v.Vehicle);
   v.Eye = AddCouplingAt(library, v.Trailer, -2, 0);
   RecordOf<Coupling>(v.Eye)->HeightAsPrecedingUnit = 1;
-  v.Drawbar = AddGroup(library, v.Trailer, -1, -25, spec.DrawbarPivot, v.Eye);
+  v.Drawbar = AddGroup(library, v.Trailer, -1, -25, dims.DrawbarPivot, v.Eye);
   RecordOf<AxleGroup>(v.Drawbar)->DrawbarArtAng = 60000;
-  v.DrawbarFirstAxle = AddAxleAt(library, v.Drawbar, -spec.DrawbarAxleSpacing / 2, spec.AxleWheels);
-  v.DrawbarSecondAxle = AddAxleAt(library, v.Drawbar, spec.DrawbarAxleSpacing / 2, spec.AxleWheels);
-  v.Rear = AddGroup(library, v.Trailer, -2, -23, spec.RearGroup, v.Eye);
-  AddAxleAt(library, v.Rear, 0, spec.AxleWheels);
-  AddBody(library, v.Trailer, v.Eye, spec.DrawbarPivot - 1000000, 9000000, 2500000);
+  v.DrawbarFirstAxle = AddAxleAt(library, v.Drawbar, -dims.DrawbarAxleSpacing / 2, dims.AxleWheels);
+  v.DrawbarSecondAxle = AddAxleAt(library, v.Drawbar, dims.DrawbarAxleSpacing / 2, dims.AxleWheels);
+  v.Rear = AddGroup(library, v.Trailer, -2, -23, dims.RearGroup, v.Eye);
+  AddAxleAt(library, v.Rear, 0, dims.AxleWheels);
+  AddBody(library, v.Trailer, v.Eye, dims.DrawbarPivot - 1000000, 9000000, 2500000);
   return v;
 }
 
