@@ -27,6 +27,7 @@
 #include "db/DB_DataVersion.h"
 #include "db/DB_SettingsRecords.h"
 #include "db/DB_StreamJson.h"
+#include "drv/DRV_PATH.h"
 #include "pbb/PBB_Library.h"
 #include "platform/clock.h"
 

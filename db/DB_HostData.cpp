@@ -369,6 +369,60 @@ int32_t ReadMicroStationLinkedEntitiesFromStream(ReadStreamDetails* reader, cons
   return reader->Status;
 }
 
+namespace {
+
+// Gives a copied record's text field a string of its own.
+void OwnText(sChar** text) {
+  const sChar* shared = *text;
+  *text = nullptr;
+  if (shared) CopysChars(kSource, __LINE__, text, shared);
+}
+
+// Appends to `to` a copy of every record of `from` (payload copied) and lets
+// `texts` give each copy its own strings.
+template <typename Record, typename Texts>
+void CloneList(LinkedList* to, const LinkedList* from, int16_t structId, Texts texts) {
+  for (void* item = from->Head; item; item = HeaderOf(item)->Next) {
+    auto* copy = static_cast<Record*>(AllocateMemory(structId, HeaderOf(item)->Size, kSource, __LINE__));
+    if (!copy) return;
+    CopyListStruct(copy, item);
+    texts(copy);
+    AddToLList(copy, to);
+  }
+}
+
+}  // namespace
+
+int32_t CloneHostInterfaceData(HostInterfaceData* destination, const HostInterfaceData* source) {
+  if (!destination || !source || destination == source) return 1;
+  *destination = *source;
+  // The copy owns none of the source's lists and strings.
+  destination->AuditResults = LinkedList();
+  destination->WarningSymbols = LinkedList();
+  destination->ControlEntities = LinkedList();
+  destination->GripList = DwgEntityGripList{};
+  destination->CurrentGrip = nullptr;
+  destination->GripsCurrent = 0;
+  for (sChar** text : {&destination->Title, &destination->Comment, &destination->Draftsman,
+                       &destination->Description, &destination->Notes, &destination->StatusText})
+    OwnText(text);
+  CloneList<AuditException>(&destination->AuditResults, &source->AuditResults, kStructIdAuditException,
+                            [](AuditException* a) {
+                              for (sChar** text : {&a->ResultValues2, &a->ResultValues3, &a->ResultValues3Sub1,
+                                                   &a->ResultValues3Sub2, &a->ResultValues, &a->Justification,
+                                                   &a->JustifiedBy, &a->JustifiedDate, &a->ApprovedBy,
+                                                   &a->ApprovedDate, &a->Comments, &a->Computer})
+                                OwnText(text);
+                            });
+  CloneWarningSymbolList(&destination->WarningSymbols, &source->WarningSymbols);
+  CloneList<ControlEntity>(&destination->ControlEntities, &source->ControlEntities, kStructIdControlEntity,
+                           [](ControlEntity* c) {
+                             OwnText(&c->Options);
+                             OwnText(&c->ObjectGUID);
+                           });
+  return 1;
+}
+
 int32_t DropHostInterfaceData(HostInterfaceData* h) {
   if (!h) return 1;
   ReleaseList(&h->AuditResults, ReleaseAuditTexts);

@@ -6,7 +6,7 @@
 
 #include "StructHeader.h"
 #include "clay/CLAY_Reports.h"
-#include "drv/DRV_PATH.h"
+#include "drv/DRV_PathModel.h"
 #include "host/common/HOST_CorvaldCadEntity.h"
 #include "sPoint.h"
 

@@ -78,6 +78,7 @@ struct ControlEntity {
   sPoint ElevationDatumPoint;
   CADObjectIdentifier CADObjectID;
   sChar* ObjectGUID;
+  uint8_t Marked;  // not filed: picked for an update of the objects it links
 };
 
 // The common head of every drawing object, filed as its "HostData".
@@ -123,6 +124,8 @@ struct HostInterfaceData {
   uint8_t InJig;         // the object is being placed or edited interactively
   uint8_t IsDragging;    // the object is being dragged
   uint8_t GripsCurrent;  // the grip list matches the object; cleared before the grips are rebuilt
+  uint8_t InternalObject;  // the object lives in an internal drawing, not the host's
+  uint8_t UpdateGuard;     // set while the object updates the objects it links
 };
 
 struct CorvaldCadEntity {

@@ -112,6 +112,9 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, GetLoadedLineWeights, _imp);
   STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
   STORE_SLOT_AS(Settings, GetsCharGUID, _imp);
+  STORE_SLOT_AS(Settings, SavePathUndoData, _imp);
+  STORE_SLOT(Settings, SetUniqueObjectNumber);
+  STORE_SLOT(Settings, SetHostDataDrawingScaleData);
   Settings->HostFlags |= 1;
 }
 

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "DrawingSettings.h"
-#include "LineDetails.h"
 #include "EngineFixture.h"
+#include "LineDetails.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
+#include "drv/DRV_PATH.h"
 #include "jtn/JTN_Standards.h"
 #include "pbb/PBB_Library.h"
 #include "prk/PRK_LayoutStandard.h"
@@ -71,7 +72,9 @@ class DrawingSettingsTest : public EngineTest {
     return false;
   }
   static CorvaldCadEntity* AddObject(DrawingSettings* settings, int32_t kind) {
-    auto* object = static_cast<CorvaldCadEntity*>(AllocateMemory(kind, sizeof(CorvaldCadEntity), kTest, __LINE__));
+    // A path record is dropped as the path it is.
+    const int32_t size = kind == kStructIdPathHeader ? sizeof(PathHeader) : sizeof(CorvaldCadEntity);
+    auto* object = static_cast<CorvaldCadEntity*>(AllocateMemory(kind, size, kTest, __LINE__));
     object->HostData.DrawingSettings = settings;
     AddToLList(object, &settings->Objects);
     return object;
