@@ -326,6 +326,8 @@ int32_t CalculateSectionSteps(PathHeader* path, PathSection* section, int32_t op
     PrintMessage(10567);
     status = -1;
   } else if (command == kCommandNoStepping) {
+    // Driven as it is: the next section starts where the path now ends.
+    if (PathSection* next = NextSection(section)) next->StartPoint = LastPoint(path);
     status = 1;
   } else if (command == kCommandGuided || command == kCommandFollow || command == kCommandBearing ||
              command == kCommandPointBearing || command == kCommandHandsOff) {
