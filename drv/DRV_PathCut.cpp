@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
@@ -221,14 +222,17 @@ int32_t PathDropSectionToEnd(PathHeader* path, PathSection* section) {
   if (!s) return 1;
   PathDropLocationDetails(path, s);
   if (!PreviousSection(s) && FirstModel(path)) FirstModel(path)->FirstSection = nullptr;
+  // Models that start in the dropped sections go with them (after the
+  // sections, which refer to them).
+  std::vector<PathModel*> models;
+  for (PathSection* t = s; t; t = NextSection(t))
+    if (t->Model && t->Model->FirstSection == t && t->Model != FirstModel(path)) models.push_back(t->Model);
   while (s) {
     PathSection* next = NextSection(s);
-    PathModel* model = s->Model;
-    const bool ownsModel = model && model->FirstSection == s && model != FirstModel(path);
     FreeSection(s);
-    if (ownsModel) FreeModel(model);
     s = next;
   }
+  for (PathModel* model : models) FreeModel(model);
   return 1;
 }
 
