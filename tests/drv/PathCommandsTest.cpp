@@ -37,7 +37,6 @@ class PathCommandsTest : public PathTest {
     return stamped;
   }
 
-  Library library_;
   PathHeader* path_ = nullptr;
 };
 

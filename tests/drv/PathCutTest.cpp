@@ -51,7 +51,6 @@ class PathCutTest : public PathTest {
     return p;
   }
 
-  Library library_;
   PathHeader* path_ = nullptr;
   double step_ = 0;
 };

@@ -26,7 +26,6 @@ class PathRecordsTest : public PathTest {
   }
   CalculatedModelMode& Forwards(PathHeader* path) { return *FirstModel(path)->Modes[kForwards]; }
 
-  Library library_;
 };
 
 int32_t FreePoints(int32_t units) {
@@ -49,7 +48,7 @@ TEST_F(PathRecordsTest, NewPathDrivesItsOwnCopyOfTheVehicle) {
 
   // A private pool library that holds the vehicle.
   ASSERT_NE(path->VehicleData, nullptr);
-  EXPECT_NE(path->VehicleData, library_.get());
+  EXPECT_NE(path->VehicleData, library_);
   EXPECT_EQ(path->VehicleData->DBType, kLibraryInMemoryPool);
   ASSERT_NE(path->SpineVehicle, nullptr);
   const ObjectMapEntry* copy = FindObjectMapStruct(path->VehicleData, path->SpineVehicle->VehicleOMID);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "DrawingSettings.h"
@@ -29,10 +30,14 @@ class PathTest : public testing_support::EngineTest {
     ASSERT_EQ(FindScalingUnitFromID(12, &metres), 1);
     settings_->DrawingUnits = metres;
     settings_->UnitsPerDrawingUnit = 1;
+    libraryStore_.emplace();
+    library_ = libraryStore_->get();
   }
   void TearDown() override {
     for (PathHeader*& path : paths_) DropPath(&path);
     paths_.clear();
+    libraryStore_.reset();
+    library_ = nullptr;
     ReleaseDrawingSettings(&settings_);
     EngineTest::TearDown();
   }
@@ -62,6 +67,10 @@ class PathTest : public testing_support::EngineTest {
   // Takes a path out of the test's hands (it is dropped elsewhere).
   void Forget(PathHeader* path) { std::erase(paths_, path); }
 
+  // The library the test's vehicles are built in, closed before the engine
+  // goes.
+  std::optional<library_builder::Library> libraryStore_;
+  LibraryFileDetails* library_ = nullptr;
   int owner_ = 0;  // the host database the drawing settings belong to
   DrawingSettings* settings_ = nullptr;
   std::vector<PathHeader*> paths_;

@@ -45,7 +45,6 @@ class SectionSteppingTest : public PathTest {
     return {start.x + distance, start.y + aside, 0};
   }
 
-  Library library_;
   double step_ = 0;
 };
 

@@ -57,7 +57,6 @@ class StepKinematicsTest : public PathTest {
     return AddTractorSemiTrailer(library_, tractor, trailer);
   }
 
-  Library library_;
 };
 
 // ---------------------------------------------------------------------------
