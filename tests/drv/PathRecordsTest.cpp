@@ -455,4 +455,46 @@ TEST_F(PathRecordsTest, ModelOverridesTheVehiclePermits) {
   EXPECT_EQ(b, 0);
 }
 
+TEST_F(PathRecordsTest, DynamicsLimitFromTheModelsOwnValues) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathModel* model = FirstModel(path);
+  const CalculatedModelMode& mode = Forwards(path);
+  const double lock = mode.MaxLockAngle;
+  // Without recommendations the model's own radius holds: 20 m at the
+  // steered axle.
+  model->LimitForDynamics = 1;
+  model->DynamicsFlags = 0x10;
+  model->DynamicsMinRadius = 20000000;
+  model->DynamicsMinSpeed = 0;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  EXPECT_NEAR(mode.DynamicsMinRadius, 20, 1e-12);
+  EXPECT_NEAR(mode.MaximumLockFactor, std::asin(5.0 / 20) / lock, 1e-9);
+  // Below the speed from which it applies, no limit.
+  model->DynamicsMinSpeed = 100000000;
+  CalculateModelValues(path, model);
+  EXPECT_EQ(mode.MaximumLockFactor, 1);
+}
+
+TEST_F(PathRecordsTest, PositionedAtAPointFacingAHeading) {
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandTargetPoint;
+  section->RequestedPoint = {30, 0, 0};
+  FirstPoint(path)->PhysicalSteeringAngle = 0.2;
+  const sPoint at{100, 50, 0};
+  ASSERT_EQ(PositionPathAtPoint(path, &at, kHalfPi), 1);
+  const PathPoint* first = FirstPoint(path);
+  const UnitLocation* units = UnitLocationsOf(first);
+  EXPECT_NEAR(units[0].Point.x, 100, 1e-9);
+  EXPECT_NEAR(units[0].Point.y, 50, 1e-9);
+  // Facing +y: the units point along -y.
+  EXPECT_NEAR(units[0].Angle, -kHalfPi, 1e-12);
+  EXPECT_NEAR(units[1].Angle, -kHalfPi, 1e-12);
+  EXPECT_EQ(first->PhysicalSteeringAngle, 0);
+  EXPECT_NEAR(units[1].Point.x, 100, 1e-9);
+  EXPECT_NEAR(units[1].Point.y, 50 - SpineUnitOf(path, 0)->RearCouplingOffset, 1e-9);
+  // The target moved with the path.
+  EXPECT_NEAR(section->RequestedPoint.x, 130, 1e-9);
+}
+
 }  // namespace
