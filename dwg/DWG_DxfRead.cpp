@@ -185,18 +185,24 @@ class DxfReader {
     if (!world_) return false;
     // A file without a single group (an empty one) is no drawing.
     if (lines_.AtEnd()) return false;
-    while (Next()) {
-      if (code_ == 0 && Word("EOF")) break;
-      if (code_ != 2) continue;
-      const std::string_view name = TrimBlanks(raw_);
-      if (SameWord(name, "HEADER"))
-        ReadHeader();
-      else if (SameWord(name, "TABLES"))
-        ReadTables();
-      else if (SameWord(name, "BLOCKS"))
-        ReadBlocks();
-      else if (SameWord(name, "ENTITIES"))
-        ReadEntities();
+    bool more = Next();
+    bool sectionStarts = false;  // the group in hand names a section
+    while (more && !Word("EOF")) {
+      if (sectionStarts && code_ == 2) {
+        const std::string_view name = TrimBlanks(raw_);
+        if (SameWord(name, "HEADER"))
+          ReadHeader();
+        else if (SameWord(name, "TABLES"))
+          ReadTables();
+        else if (SameWord(name, "BLOCKS"))
+          ReadBlocks();
+        else if (SameWord(name, "ENTITIES"))
+          ReadEntities();
+        // A section ended by the file's end marker ends the file.
+        if (Word("EOF")) break;
+      }
+      sectionStarts = Word("SECTION");
+      more = Next();
     }
     return errors_ == 0;
   }
@@ -249,6 +255,9 @@ class DxfReader {
 
   // The code-0 group in hand is this word.
   bool Word(std::string_view word) const { return code_ == 0 && SameWord(TrimBlanks(raw_), word); }
+  // The group in hand ends a section: its ENDSEC, or the file's end marker
+  // where a section was never closed.
+  bool SectionEnd() const { return Word("ENDSEC") || Word("EOF"); }
 
   // The value as text: the code page's (or UTF-8's) characters with the
   // escapes undone; blanks at either end stay.
@@ -363,7 +372,7 @@ void DxfReader::ReadHeader() {
   std::string variable;
   bool first = false;
   while (Next()) {
-    if (Word("ENDSEC")) return;
+    if (SectionEnd()) return;
     if (code_ == 9) {
       variable = TrimBlanks(raw_);
       for (char& c : variable) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
@@ -440,7 +449,7 @@ void DxfReader::HeaderValue(std::string_view variable, bool first) {
 void DxfReader::ReadTables() {
   bool more = Next();
   while (more) {
-    if (Word("ENDSEC")) return;
+    if (SectionEnd()) return;
     more = Word("TABLE") ? ReadTable() : Next();
   }
 }
@@ -454,7 +463,7 @@ bool DxfReader::ReadTable() {
       more = Next();
     } else if (Word("ENDTAB")) {
       return Next();
-    } else if (Word("ENDSEC")) {
+    } else if (SectionEnd()) {
       return true;
     } else if (Word("LTYPE")) {
       more = ReadDxfLineType();
@@ -619,7 +628,7 @@ bool DxfReader::ReadDxfViewport() {
 void DxfReader::ReadBlocks() {
   bool more = Next();
   while (more) {
-    if (Word("ENDSEC")) return;
+    if (SectionEnd()) return;
     more = Word("BLOCK") ? ReadDxfBlock() : Next();
   }
 }
@@ -646,7 +655,7 @@ bool DxfReader::ReadDxfBlock() {
   }
   while (more) {
     if (Word("ENDBLK")) return Next();
-    if (Word("ENDSEC")) return true;
+    if (SectionEnd()) return true;
     if (code_ == 1001) {
       more = SkipDxfExtendedData();
       continue;
@@ -664,7 +673,7 @@ void DxfReader::ReadEntities() {
   bool more = Next();
   while (more) {
     // The first viewport record ends the model space.
-    if (Word("ENDSEC") || Word("VIEWPORT")) return;
+    if (SectionEnd() || Word("VIEWPORT")) return;
     if (code_ == 1001) {
       more = SkipDxfExtendedData();
       continue;

@@ -197,8 +197,8 @@ TEST_F(DxfReaderTest, TheSummaryNamesWhatWasLeftOut) {
   const Case cases[] = {
       {"only faces", {{0, "3DFACE"}, {8, "0"}, {0, "3DFACE"}}, {u"No usable entities were found"}, true},
       {"faces and a line",
-       {{0, "3DFACE"}, {0, "LINE"}, {0, "3DFACE"}, {0, "SOLID"}, {0, "3DSOLID"}},
-       {u"The following unsupported entity types were found: 3DFACE, SOLID, 3DSOLID\r\n",
+       {{0, "3DFACE"}, {0, "LINE"}, {0, "3DFACE"}, {0, "3DSOLID"}, {0, "SOLID"}},
+       {u"The following unsupported entity types were found: 3DFACE, 3DSOLID, SOLID\r\n",
         u"1 entities successfully imported.  4 unsupported entities ignored."},
        false},
       {"a polyline and its end", {{0, "POLYLINE"}, {0, "VERTEX"}, {10, "1"}, {0, "SEQEND"}}, {}, true},
@@ -294,6 +294,18 @@ TEST_F(DxfReaderTest, EndWordsInOtherGroupsAreValues) {
   EXPECT_EQ(Kinds(FindDwgBlock(read, u"ENDBLK")->Entities), std::vector<int32_t>{833});
   EXPECT_EQ(Kinds(WorldViewPtr(read)->Entities), (std::vector<int32_t>{834, 836}));
   EXPECT_EQ(FirstOf<DwgEntityPLine>(read, kStructIdDwgEntityPLine)->PLine.FirstVertex->x, 1.0);
+}
+
+// Section names count after 0/SECTION only; the file's end marker ends a
+// section that was never closed.
+TEST_F(DxfReaderTest, SectionsStartAfterTheirMarkerAndEndAtTheFilesEnd) {
+  DwgEntityDrawing* read = ReadText(File({
+      {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {0, "VIEWPORT"}, {0, "INSERT"}, {2, "ENTITIES"},
+      {0, "CIRCLE"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "POINT"}, {0, "EOF"}}) + "trailing\r\n");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(Kinds(WorldViewPtr(read)->Entities), std::vector<int32_t>{833});
+  EXPECT_EQ(Kinds(FindDwgBlock(read, u"B")->Entities), std::vector<int32_t>{832});
 }
 
 TEST_F(DxfReaderTest, APolylineWithoutVerticesEndsAtTheNextEntity) {
