@@ -207,7 +207,7 @@ class DxfReader {
     return errors_ == 0;
   }
 
-  void Finish(const char16_t* fileName);
+  void Finish();
 
  private:
   // ---- groups
@@ -1011,7 +1011,7 @@ std::u16string Message(int32_t id, const char16_t* text1 = nullptr, const char16
   return buffer;
 }
 
-void DxfReader::Finish(const char16_t*) {
+void DxfReader::Finish() {
   std::u16string xrefs;
   for (auto* b = static_cast<DwgEntityBlock*>(drawing_->Blocks.Head); b; b = NextDwgRecord(b)) {
     if (sCharLen(b->XrefPath) == 0 || xrefs.size() >= kMaxListedChars) continue;
@@ -1079,7 +1079,7 @@ DwgEntityDrawing* ReadDXF(const char16_t* fileName) {
     DropDwgDrawing(&drawing);
     return nullptr;
   }
-  reader.Finish(fileName);
+  reader.Finish();
   file.Close();
   ResetDWGAttribPointers(drawing);
   KillPleaseWaitDialog();
