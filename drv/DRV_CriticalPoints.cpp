@@ -39,6 +39,7 @@ class CriticalSink final : public ShapeOutlineSink {
     AddArcCriticalPoints(pass_, centre, radius, start, end);
   }
   void NoOutline() override {}
+  void Nowhere() override {}
 
  private:
   CriticalPointsPass& pass_;
