@@ -43,6 +43,7 @@ class CriticalSink final : public ShapeOutlineSink {
     AddArcCriticalPoints(pass_, centre, radius, start, end);
   }
   void NoOutline() override {}
+  void Nowhere() override {}
 
  private:
   CriticalPointsPass& pass_;

@@ -227,7 +227,7 @@ void AircraftBody(Outline& o, const Shape& drawn, double sx, double sy, double s
   // The tail cone's half-widths where the tailplanes join it; without a tail
   // cone the tailplanes have no root.
   if (tail == 0) {
-    o.Sink().NoOutline();
+    o.Sink().Nowhere();
     return;
   }
   const double q1 = std::clamp((length - dim(drawn.Dim12)) / tail * w / 2, 0.0, w / 2);

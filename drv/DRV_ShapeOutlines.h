@@ -37,6 +37,9 @@ class ShapeOutlineSink {
   virtual void Arc(const sPoint& centre, double radius, double startAngle, double endAngle) = 0;
   // A shape of a kind that has no outline.
   virtual void NoOutline() = 0;
+  // A part that degenerate dimensions put nowhere (no finite point): it
+  // cannot lie inside a circle, and bounds nothing.
+  virtual void Nowhere() = 0;
 };
 
 // An arc segment (a field of vision): the arc about its apex and the outline

@@ -57,6 +57,9 @@ class FitSink final : public ShapeOutlineSink {
   }
   // A shape without an outline cannot be shown to fit.
   void NoOutline() override { SetFail(fit_); }
+  void Nowhere() override {
+    if (Outer(fit_)) SetFail(fit_);
+  }
 
  private:
   TurnCircleFitState& fit_;

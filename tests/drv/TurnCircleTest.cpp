@@ -125,6 +125,26 @@ TEST_F(TurnCircleTest, TheKerbFitGivesTheSteeringLimits) {
   EXPECT_DOUBLE_EQ(truck.TurnRadius, 11);
 }
 
+TEST_F(TurnCircleTest, TheWallFitGivesTheWallToWallRadius) {
+  Library library;
+  RigidTruckDimensions dims;
+  dims.BodyFront = -1000000;
+  dims.BodyLength = 8000000;
+  dims.BodyWidth = 2700000;
+  const RigidTruck truck = AddRigidTruck(library, dims);
+  Unit* unit = RecordOf<Unit>(truck.Unit);
+  unit->AutoCalcType = -2;
+  unit->WallTurnRadius = 12000000;
+  ASSERT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
+  const SpineUnit& built = spine_.Unit(0);
+  // The body's outer front corner (1 ahead of the datum, 1.35 out) runs on
+  // the wall circle.
+  const double y = std::sqrt(144.0 - 36) - 1.35;
+  EXPECT_NEAR(built.CalculatedMaxVirtualWheelAngle, std::atan2(5, y) * kThousandths, 1e-9 * 30000);
+  EXPECT_NEAR(built.CalculatedWallToWallRadius, 12, 1e-9 * 12);
+  EXPECT_LT(built.CalculatedKerbToKerbRadius, 12);
+}
+
 TEST_F(TurnCircleTest, SteeringLimitsFromTheVirtualAngleOrTheWheelLock) {
   Library library;
   RigidTruck truck{};
@@ -301,6 +321,29 @@ TEST_F(TurnCircleTest, BodyShapesByKind) {
   // A jet blast contour has no outline to fit.
   Place(AddShape(library, group, -60, 1000000, 1000000), 0, group);
   EXPECT_EQ(fit(0), -1);
+}
+
+TEST_F(TurnCircleTest, AnAircraftBodyWithoutLengthCannotBeShownToFit) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
+  ObjectMapEntry* aircraft = Place(AddShape(library, group, -55, 30000000, 30000000), -2000000, group);
+  for (int32_t kind : {TurnCircleOuter, TurnCircleInner}) {
+    SCOPED_TRACE(kind);
+    for (int32_t length : {30000000, 0}) {
+      RecordOf<Shape>(aircraft)->Dim1 = length;
+      int32_t fail = 0;
+      double value = kind == TurnCircleOuter ? 1000 : 0;
+      TurnCircleFitState fit = FitAbout(kind, 100, 5, &fail, &value);
+      FitShapeGroupToTurnCircle(library, spine_.Unit(0), kMetres, group, fit);
+      EXPECT_TRUE(std::isfinite(value));
+      EXPECT_EQ(fail, kind == TurnCircleOuter && length == 0 ? 1 : 0);
+      if (length != 0) {
+        EXPECT_NE(value, kind == TurnCircleOuter ? 1000 : 0);
+      }
+    }
+  }
 }
 
 TEST_F(TurnCircleTest, TheCouplingsOfNeighboursTieTheFit) {
