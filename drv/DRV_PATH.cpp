@@ -50,21 +50,6 @@ CalculatedModelMode* ModeFor(PathHeader* path, PathModel* model, int32_t directi
   return mode;
 }
 
-void FreeModel(PathModel* model) {
-  for (CalculatedModelMode*& mode : model->Modes) {
-    ReleaseMemory(mode, kSource, __LINE__);
-    mode = nullptr;
-  }
-  RemoveFromList(model);
-  ReleaseMemory(model, kSource, __LINE__);
-}
-
-void FreeSection(PathSection* section) {
-  ReleasePathSectionData(section);
-  RemoveFromList(section);
-  ReleaseMemory(section, kSource, __LINE__);
-}
-
 // The largest track of a unit's front (or rear) axles, halved.
 double HalfTrack(const SpineUnit& unit, bool front) {
   const int32_t count = std::min(front ? unit.TotalAxlesFront : unit.TotalAxlesRear, kSpineAxleSlots - 1);
@@ -538,6 +523,23 @@ int32_t ReleaseControllingObjectData(CommandDetails* record) {
   return 1;
 }
 
+void FreePathModel(PathModel* model) {
+  if (!model) return;
+  for (CalculatedModelMode*& mode : model->Modes) {
+    ReleaseMemory(mode, kSource, __LINE__);
+    mode = nullptr;
+  }
+  RemoveFromList(model);
+  ReleaseMemory(model, kSource, __LINE__);
+}
+
+void FreePathSection(PathSection* section) {
+  if (!section) return;
+  ReleasePathSectionData(section);
+  RemoveFromList(section);
+  ReleaseMemory(section, kSource, __LINE__);
+}
+
 int32_t ReleasePathSectionData(PathSection* section) {
   if (!section) return 1;
   sPLine::Drop(&section->ControllingPLine);
@@ -563,8 +565,8 @@ void DropAllPoints(PathHeader* path) {
 }
 
 void DropSectionsAndModels(PathHeader* path) {
-  while (PathSection* section = FirstSection(path)) FreeSection(section);
-  while (PathModel* model = FirstModel(path)) FreeModel(model);
+  while (PathSection* section = FirstSection(path)) FreePathSection(section);
+  while (PathModel* model = FirstModel(path)) FreePathModel(model);
 }
 
 void DropReports(PathHeader* path) {

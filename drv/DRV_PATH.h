@@ -301,6 +301,10 @@ int32_t CopyControllingObjectData(CommandDetails* destination, const CommandDeta
 int32_t ReleaseControllingObjectData(CommandDetails* record);
 // Frees the section's line vertices, texts and controlling-object text; 1.
 int32_t ReleasePathSectionData(PathSection* section);
+// Unlink and free a model with its calculated modes, a section with its
+// data.
+void FreePathModel(PathModel* model);
+void FreePathSection(PathSection* section);
 // Marks the clearance results stale.
 void MarkClearanceStale(PathHeader* path);
 // Replaces the destination's clearance data by a copy of the source's; 1.

@@ -19,21 +19,6 @@ namespace {
 constexpr char kSource[] = "..\\drv\\DRV_PathCut";
 constexpr int32_t kBogie = -1;
 
-void FreeModel(PathModel* model) {
-  for (CalculatedModelMode*& mode : model->Modes) {
-    ReleaseMemory(mode, kSource, __LINE__);
-    mode = nullptr;
-  }
-  RemoveFromList(model);
-  ReleaseMemory(model, kSource, __LINE__);
-}
-
-void FreeSection(PathSection* section) {
-  ReleasePathSectionData(section);
-  RemoveFromList(section);
-  ReleaseMemory(section, kSource, __LINE__);
-}
-
 // Recounts a section's steps and length over the points after its start.
 void Recount(PathSection* section) {
   section->TotalSteps = 0;
@@ -199,7 +184,7 @@ int32_t PathDropSection(PathHeader* path, PathSection* section, int32_t recalcul
     } else if (model != FirstModel(path)) {
       // The model had no other section. The first model stays while the
       // path lives: its first point refers to it.
-      FreeModel(model);
+      FreePathModel(model);
     } else {
       model->FirstSection = nullptr;
     }
@@ -229,10 +214,10 @@ int32_t PathDropSectionToEnd(PathHeader* path, PathSection* section) {
     if (t->Model && t->Model->FirstSection == t && t->Model != FirstModel(path)) models.push_back(t->Model);
   while (s) {
     PathSection* next = NextSection(s);
-    FreeSection(s);
+    FreePathSection(s);
     s = next;
   }
-  for (PathModel* model : models) FreeModel(model);
+  for (PathModel* model : models) FreePathModel(model);
   return 1;
 }
 
@@ -278,14 +263,14 @@ int32_t DeleteFromStartOfPath(PathHeader* path, PathPoint* point, int32_t saveUn
       CopyControllingObjectData(&path->ControllingObjectData, &before->ControllingObjectData);
     else
       path->ControllingObjectData.ID = 0;
-    while (FirstSection(path) != section) FreeSection(FirstSection(path));
+    while (FirstSection(path) != section) FreePathSection(FirstSection(path));
   }
   if (section) {
     PathModel* model = section->Model;
     if (model) {
       model->FirstSection = section;
       if (model != FirstModel(path)) {
-        while (FirstModel(path) != model) FreeModel(FirstModel(path));
+        while (FirstModel(path) != model) FreePathModel(FirstModel(path));
       }
     }
     point->Section = nullptr;

@@ -40,6 +40,20 @@ sPoint LineOf(const CalculatedModelMode* mode, const UnitLocation& at) {
   return out;
 }
 
+// Whether a step from `there` to `here` (seen backwards along beta) passed
+// the target, at distance a from `here`; with the fraction of the step at
+// which it was abreast. A step that did not move passes nothing.
+bool Abreast(const sPoint& here, const sPoint& there, double beta, const sPoint& target, double a,
+             double* fraction) {
+  const double m = Distance2D(&here, &there);
+  if (m == 0) return false;
+  const double f = modAngle(modAngle(beta + kPi) - Bearing(target, here));
+  const double h = modAngle(Bearing(target, there) - beta);
+  if (std::fabs(f) > kHalfPi || std::fabs(h) >= kHalfPi) return false;
+  if (fraction) *fraction = (m - std::fabs(std::cos(f) * a)) / m;
+  return true;
+}
+
 // A point record of the path's size on the stack of a trial drive.
 class LocalPoint {
  public:
@@ -84,18 +98,7 @@ int32_t IsTargetPointReached(PathPoint* previous, PathPoint* point, PathSection*
   if (!previous) previous = PreviousPoint(point);
   if (!previous) return 0;
   const sPoint& there = previous->Location[d];
-  const double m = Distance2D(&here, &there);
-  // A step that did not move passes nothing.
-  if (m == 0) return 0;
-  const double beta = Bearing(here, there);
-  const double gamma = Bearing(section->RequestedPoint, here);
-  const double f = modAngle(modAngle(beta + kPi) - gamma);
-  const double h = modAngle(Bearing(section->RequestedPoint, there) - beta);
-  if (std::fabs(f) <= kHalfPi && std::fabs(h) < kHalfPi) {
-    if (fraction) *fraction = (m - std::fabs(std::cos(f) * a)) / m;
-    return 1;
-  }
-  return 0;
+  return Abreast(here, there, Bearing(here, there), section->RequestedPoint, a, fraction) ? 1 : 0;
 }
 
 int32_t IsTargetPointPassed(PathPoint* previous, PathPoint* point, PathSection* section, double* fraction) {
@@ -121,25 +124,18 @@ int32_t IsTargetPointPassed(PathPoint* previous, PathPoint* point, PathSection* 
                          &UnitLocationsOf(point)[u].Point, &centre) == 0)
       window = std::max(window, Distance2D(&here, &centre));
   }
-  const sPoint* there = &previous->Location[d];
-  double beta = Bearing(here, *there);
-  const double gamma = Bearing(section->RequestedPoint, here);
-  double f = modAngle(modAngle(beta + kPi) - gamma);
+  const sPoint& there = previous->Location[d];
+  double beta = Bearing(here, there);
+  const double f = modAngle(modAngle(beta + kPi) - Bearing(section->RequestedPoint, here));
   if (fsign(f) == fsign(previous->VirtualSteeringAngle)) {
     if (!(section->StatusFlags & kSectionBearingReached) && a > window) return 0;
   } else if (const PathPoint* earlier = PreviousPoint(previous)) {
     // Seen along the step before.
-    beta = Bearing(*there, earlier->Location[d]);
-    f = modAngle(modAngle(beta + kPi) - gamma);
+    beta = Bearing(there, earlier->Location[d]);
   }
-  const double m = Distance2D(&here, there);
-  if (m == 0) return 0;
-  const double h = modAngle(Bearing(section->RequestedPoint, *there) - beta);
-  if (std::fabs(f) <= kHalfPi && std::fabs(h) < kHalfPi) {
-    if (fraction) *fraction = std::max(0.0, (m - std::fabs(std::cos(f) * a)) / m);
-    return 1;
-  }
-  return 0;
+  if (!Abreast(here, there, beta, section->RequestedPoint, a, fraction)) return 0;
+  if (fraction) *fraction = std::max(0.0, *fraction);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -76,6 +76,18 @@ class PathTest : public testing_support::EngineTest {
   std::vector<PathHeader*> paths_;
 };
 
+// The tractor (steered axle at the datum, drive axle 4.2 m behind it, fifth
+// wheel at 3.6 m) with a semi-trailer of one axle 9.0 m behind its kingpin.
+inline library_builder::TractorSemiTrailer AddPlainTractorAndTrailer(LibraryFileDetails* library) {
+  library_builder::TractorDimensions tractor;
+  tractor.Wheelbase = 4200000;
+  tractor.CouplingOffset = 3600000;
+  library_builder::SemiTrailerDimensions trailer;
+  trailer.Axles = 1;
+  trailer.RearGroup = 9000000;
+  return library_builder::AddTractorSemiTrailer(library, tractor, trailer);
+}
+
 // Counts the records of a list.
 inline int32_t Count(const LinkedList& list) { return CountLListElements(&list); }
 

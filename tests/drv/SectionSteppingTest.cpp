@@ -244,13 +244,7 @@ TEST_F(SectionSteppingTest, DraggingStepsOfTheLeadingUnit) {
   // Reversing with the trailer's kingpin turning at a constant angle to its
   // axis: the kingpin runs on a circle of 9 / sin(0.3), and the tractor,
   // pushed at its fifth wheel 0.6 m ahead of its drive axle, follows.
-  TractorDimensions tractor;
-  tractor.Wheelbase = 4200000;
-  tractor.CouplingOffset = 3600000;
-  SemiTrailerDimensions trailer;
-  trailer.Axles = 1;
-  trailer.RearGroup = 9000000;
-  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_, tractor, trailer).Vehicle);
+  PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
   for (PathModelSteering& s : FirstModel(path)->Steering) s.SelectedMode = 0;
   FirstModel(path)->MaxPathSectionLength = 2000000000;
   CalculateModelValues(path, FirstModel(path));

@@ -45,18 +45,7 @@ class StepKinematicsTest : public PathTest {
     section->RequestedLengthInDU = length;
     return RecalculatePath(path, section, 0, 0, 0, 0);
   }
-  // The tractor (steered axle at the datum, drive axle 4.2 m behind it,
-  // fifth wheel at 3.6 m) with one semi-trailer of 9.0 m.
-  TractorSemiTrailer AddTractorAndTrailer() {
-    TractorDimensions tractor;
-    tractor.Wheelbase = 4200000;
-    tractor.CouplingOffset = 3600000;
-    SemiTrailerDimensions trailer;
-    trailer.RearGroup = 9000000;
-    trailer.Axles = 1;
-    return AddTractorSemiTrailer(library_, tractor, trailer);
-  }
-
+  TractorSemiTrailer AddTractorAndTrailer() { return AddPlainTractorAndTrailer(library_); }
 };
 
 // ---------------------------------------------------------------------------
