@@ -267,4 +267,32 @@ TEST_F(SectionSteppingTest, DraggingStepsOfTheLeadingUnit) {
   EXPECT_NEAR(Distance(axle, centre), std::sqrt(kingpin * kingpin - 0.36), 0.01);
 }
 
+TEST_F(SectionSteppingTest, TangentialTurnsOnlyForwards) {
+  PathHeader* path = Truck();
+  FirstModel(path)->Steering[kReverse].SelectedMode = 3;
+  CalculateModelValues(path, FirstModel(path));
+  PathSection* section = Steered(path, 0.1, 1);
+  section->Direction = kReverse;
+  EXPECT_EQ(CalculateSectionSteps(path, section, 0), -1);
+  EXPECT_EQ(Count(path->Points), 1);
+  EXPECT_NE(testing_support::CommandLineCapture().find(u"Tangential turn mode cannot be used in reverse."),
+            std::u16string::npos);
+}
+
+TEST_F(SectionSteppingTest, BearingsOfTravelAndOfTheWheels) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0.2, 0);
+  PathPoint* first = FirstPoint(path);
+  first->PhysicalSteeringAngle = 0.2;
+  // Facing +x: forwards the steered wheels lead, in reverse the unit.
+  EXPECT_NEAR(GetVehiclesBearing(path, section, first, 0), 0.2, 1e-12);
+  EXPECT_NEAR(GetSteeredWheelsBearing(path, section, first), 0.2, 1e-12);
+  section->Direction = kReverse;
+  EXPECT_NEAR(std::fabs(GetVehiclesBearing(path, section, first, 0)), kPi, 1e-12);
+  EXPECT_NEAR(GetSteeredWheelsBearing(path, section, first), modAngle(kPi + 0.2), 1e-12);
+  sPoint axle;
+  GetSteeredAxlePoint(path, nullptr, first, &axle);
+  EXPECT_NEAR(axle.x, UnitLocationsOf(first)[0].Point.x, 1e-12);
+}
+
 }  // namespace
