@@ -13,6 +13,7 @@
 #include "db/DB_CommonRecords.h"
 #include "db/DB_Stream.h"
 #include "db/DB_StreamJson.h"
+#include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
 
 namespace {

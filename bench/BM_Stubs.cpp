@@ -2,9 +2,10 @@
 // function pointer: the stub should cost hardly more (within 1.5x).
 #include <benchmark/benchmark.h>
 
-#include "Slots.h"
 #include "clay/CLAY_Main.h"
+#include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
+#include "Slots.h"
 
 namespace {
 

@@ -2,14 +2,15 @@
 // settings, set before any file is read.
 #include <string>
 
-#include "DrawingSettings.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_SystemSettings.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Units.h"
-#include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
 
 namespace {
 

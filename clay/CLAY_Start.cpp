@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "DrawingSettings.h"
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Ini.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_SystemSettings.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Utilities.h"
-#include "db/DB_Library.h"
+#include "DrawingSettings.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -218,14 +218,10 @@ int32_t CompleteClayStartSteps(GlobalVariables* g) {
   }
   DrawingSettings* defaults = &g->DefaultDrawingSettings;
   int32_t legacy = 0;
-  ReadInExportedData(defaults, readFrom, &legacy, 0, 1, 1, 1, 0, 0, 0, 0);
+  CallService<slot::ReadInExportedData>(defaults, readFrom, &legacy, 0, 1, 1, 1, 0, 0, 0, 0);
 
   // The defaults keep no pools.
-  if (defaults->VehiclePool) CloseLibraryDatabase(nullptr, &defaults->VehiclePool);
-  defaults->VehiclePool = nullptr;
-  DropParkingLayoutStandardFile(&defaults->ParkingStandardPool);
-  DropBoardingBridgeLibraryFile(&defaults->BoardingBridgePool);
-  DropJunctionStandardFile(&defaults->JunctionStandardPool);
+  DropDrawingPools(defaults);
 
   if (!defaults->MainReports.Head) {
     int32_t index = 0;

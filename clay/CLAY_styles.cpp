@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EntityFunctions.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Registry.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Text.h"
-#include "clay/CLAY_sChar.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
+#include "EntityFunctions.h"
 #include "platform/lock.h"
 
 namespace {

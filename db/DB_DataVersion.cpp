@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "DrawingSettings.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Text.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
 
 namespace {
 

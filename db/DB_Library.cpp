@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Text.h"
 #include "db/DB_Records.h"
+#include "DrawingSettings.h"
 
 namespace {
 constexpr char kSource[] = "..\\db\\DB_Library";
@@ -92,3 +94,40 @@ int32_t ValidateLibrary(LibraryFileDetails* library) {
     library->IDCounter = std::max(library->IDCounter, static_cast<User*>(user)->General.ID);
   return 1;
 }
+
+namespace {
+
+int32_t OpenVehicleLibrary(const char16_t* path, int32_t*, void** library) {
+  LibraryFileDetails* opened = nullptr;
+  const int32_t result = OpenLibraryDatabase(nullptr, 0, 1, 1, path, &opened);
+  *library = result == 1 ? opened : nullptr;
+  return *library ? 1 : -1;
+}
+
+int32_t CloseVehicleLibrary(void** library) {
+  auto* closing = static_cast<LibraryFileDetails*>(*library);
+  const int32_t result = CloseLibraryDatabase(nullptr, &closing);
+  *library = closing;
+  return result;
+}
+
+const LibraryKind kVehicleLibraries{
+    kLibraryTypeVehicle,
+    u"KTL",
+    &GlobalVariables::LibraryDatabases,
+    [](const DrawingSettings* settings) -> void* { return settings->VehiclePool; },
+    [](DrawingSettings* settings, void* library) { settings->VehiclePool = static_cast<LibraryFileDetails*>(library); },
+    [](DrawingSettings*, const char16_t*) -> void* {
+      LibraryFileDetails* pool = nullptr;
+      return CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &pool) == 1 ? pool : nullptr;
+    },
+    OpenVehicleLibrary,
+    CloseVehicleLibrary,
+    [](void* library) { return static_cast<LibraryFileDetails*>(library)->FilePath; },
+    [](const void* library) -> const sChar* { return static_cast<const LibraryFileDetails*>(library)->Title; },
+    [](const void* library) { return static_cast<const LibraryFileDetails*>(library)->AccessLevel; },
+};
+
+}  // namespace
+
+int32_t RegisterVehicleLibraryKind() { return RegisterLibraryKind(kVehicleLibraries); }

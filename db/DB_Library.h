@@ -33,3 +33,7 @@ int32_t ValidateLibrary(LibraryFileDetails* library);
 
 // Frees a user with its texts and clears the pointer; 1.
 int32_t ReleaseUser(User** user);
+
+// Registers the vehicle-library kind of library file (clay/CLAY_LibraryKinds.h);
+// DB's registration does it. 1.
+int32_t RegisterVehicleLibraryKind();

@@ -1,4 +1,6 @@
 // Registration, identification and shut-down of the DB module.
+#include "db/DB_Main.h"
+
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "db/DB_Library.h"
@@ -54,6 +56,7 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, RemoveObjectMapCaches);
   STORE_SLOT(record, CloseLibraryDatabase);
   STORE_SLOT(record, DropCorvaldCadEntityData);
+  RegisterVehicleLibraryKind();
   return 1;
 }
 
@@ -64,7 +67,6 @@ int32_t ShutDownDatabase() {
     auto* library = static_cast<LibraryFileDetails*>(head);
     if (CloseLibraryDatabase(nullptr, &library) == -1 || Settings->LibraryDatabases.Head == head) break;
   }
-  Settings->ModuleDown[kDownDB] = 1;
-  ClearSlot<slot::ShutDownDatabase>(Settings);
+  EndModuleShutDown<slot::ShutDownDatabase>(Settings, kDownDB);
   return 1;
 }

@@ -265,6 +265,17 @@ inline Result CallSlot(Args... args) {
   return SlotFailureResult<SlotTraits<N>::failure, Result, Args...>(args...);
 }
 
+// Calls the service of slot N through the table, as a module-call stub of the
+// slot does: its failure result when the record is missing, the owner is down
+// or the slot is empty. Inside the object enabler a module reaches the
+// services of a higher layer this way, never by linking against them.
+template <int N, typename... Args>
+inline auto CallService(Args... args) {
+  using Fn = typename SlotTraits<N>::Fn;
+  using Result = std::invoke_result_t<Fn, Args...>;
+  return CallSlot<N, Result, Args...>(args...);
+}
+
 // The stubs themselves are defined where a deliverable carries them: the
 // including file picks, per owner, PATHORA_STUB_DEFINE or PATHORA_STUB_SKIP
 // for the macro PATHORA_STUB_<OWNER> and then includes SlotStubs.inc once

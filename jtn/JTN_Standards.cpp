@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
 
 namespace {
 constexpr char kSource[] = "..\\jtn\\JTN_Standards";
@@ -94,3 +96,37 @@ int32_t ValidateJunctionStandardFile(LibraryStandardFile* file) {
   }
   return 1;
 }
+
+namespace {
+
+int32_t OpenJunctionStandard(const char16_t* path, int32_t*, void** library) {
+  LibraryStandardFile* file = nullptr;
+  // A standard file that was not read whole is handed back marked; it is not
+  // kept.
+  if (ReadInJunctionStandard(path, 1, &file) != 1 && file) DropJunctionStandardFile(&file);
+  if (file) AddToLList(file, &Settings->JunctionStandards);
+  *library = file;
+  return file ? 1 : -1;
+}
+
+using JunctionStandardsRow = StandardsKindRow<LibraryStandardFile, NewJunctionStandardFile, DropJunctionStandardFile>;
+
+const LibraryKind kJunctionStandards{
+    kLibraryTypeJunction,
+    u"KTJ",
+    &GlobalVariables::JunctionStandards,
+    [](const DrawingSettings* settings) -> void* { return settings->JunctionStandardPool; },
+    [](DrawingSettings* settings, void* library) {
+      settings->JunctionStandardPool = static_cast<LibraryStandardFile*>(library);
+    },
+    JunctionStandardsRow::NewPool,
+    OpenJunctionStandard,
+    JunctionStandardsRow::Drop,
+    JunctionStandardsRow::FilePath,
+    JunctionStandardsRow::Title,
+    JunctionStandardsRow::AccessLevel,
+};
+
+}  // namespace
+
+int32_t RegisterJunctionStandardKind() { return RegisterLibraryKind(kJunctionStandards); }

@@ -1,12 +1,14 @@
-#include "prk/PRK_LayoutStandard.h"
+#include "Parking.h"
+#include "prk/PRK_Main.h"
 
 #include <algorithm>
 
-#include "DrawingSettings.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
+#include "DrawingSettings.h"
 
 namespace {
 constexpr char kSource[] = "..\\prk\\PRK_LayoutStandard";
@@ -105,3 +107,38 @@ int32_t DropParkingLayoutZone(ParkingLayoutZone** zone) {
   ReleaseNamedRecord(zone, kSource, __LINE__);
   return 1;
 }
+
+namespace {
+
+int32_t OpenParkingStandard(const char16_t* path, int32_t* legacyFormat, void** library) {
+  ParkingLayoutStandardFile* file = nullptr;
+  int32_t legacy = 0;
+  if (ReadInParkingStandard(path, 1, &legacy, &file) != 1) file = nullptr;
+  if (legacyFormat) *legacyFormat = legacy;
+  if (file) AddToLList(file, &Settings->ParkingStandards);
+  *library = file;
+  return file ? 1 : -1;
+}
+
+using ParkingStandardsRow =
+    StandardsKindRow<ParkingLayoutStandardFile, NewParkingLayoutStandardFile, DropParkingLayoutStandardFile>;
+
+const LibraryKind kParkingStandards{
+    kLibraryTypeParking,
+    u"KTS",
+    &GlobalVariables::ParkingStandards,
+    [](const DrawingSettings* settings) -> void* { return settings->ParkingStandardPool; },
+    [](DrawingSettings* settings, void* library) {
+      settings->ParkingStandardPool = static_cast<ParkingLayoutStandardFile*>(library);
+    },
+    ParkingStandardsRow::NewPool,
+    OpenParkingStandard,
+    ParkingStandardsRow::Drop,
+    ParkingStandardsRow::FilePath,
+    ParkingStandardsRow::Title,
+    ParkingStandardsRow::AccessLevel,
+};
+
+}  // namespace
+
+int32_t RegisterParkingStandardKind() { return RegisterLibraryKind(kParkingStandards); }

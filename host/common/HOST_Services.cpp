@@ -1,15 +1,16 @@
 #include "host/common/HOST_Services.h"
 
-#include "DrawingSettings.h"
-#include "LineDetails.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_Engine.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
+#include "LineDetails.h"
 #include "platform/module.h"
 
 int32_t _impHOSTSystemSize() { return kSystemSize; }

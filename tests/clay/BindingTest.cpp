@@ -2,10 +2,15 @@
 
 #include <string>
 
-#include "EngineFixture.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Version.h"
+#include "db/DB_Main.h"
+#include "drv/DRV_Main.h"
+#include "dwg/DWG_Main.h"
+#include "EngineFixture.h"
+#include "jtn/JTN_Main.h"
+#include "prk/PRK_Main.h"
 
 using testing_support::CommandLineCapture;
 using testing_support::EngineTest;

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EngineFixture.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
-#include "clay/CLAY_Text.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Text.h"
 #include "db/DB_DataFiles.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
 #include "platform/files.h"
 #include "platform/folders.h"

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "LineDetails.h"
-#include "EngineFixture.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Text.h"
-#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "Junctions.h"
+#include "LineDetails.h"
+#include "Parking.h"
 
 using testing_support::EngineTest;
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "AirportStands.h"
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "EngineFixture.h"
 #include "kovex/host.h"
-#include "pbb/PBB_AirportStand.h"
 #include "platform/cursor.h"
 
 using testing_support::CommandLineCapture;

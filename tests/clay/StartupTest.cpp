@@ -3,13 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "EntityFunctions.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Registry.h"
+#include "db/DB_Main.h"
+#include "drv/DRV_Main.h"
 #include "dwg/DWG_Main.h"
+#include "EngineFixture.h"
+#include "EntityFunctions.h"
 #include "host/common/HOST_Services.h"
+#include "jtn/JTN_Main.h"
+#include "prk/PRK_Main.h"
 
 using testing_support::EngineTest;
 
@@ -88,10 +92,15 @@ TEST_F(StartupTest, ShutDownRunsTheModulesInOrderAndClearsTheRecordPointer) {
   EXPECT_EQ(shutDownOrder,
             (std::vector<std::u16string>{u"DRV", u"PBB", u"JTN", u"PRK", u"RPT", u"VIZ", u"DB", u"DWG"}));
   EXPECT_EQ(Settings, nullptr);
-  EXPECT_EQ(record->ModuleDown[kDownCLAY], 1);
-  for (int32_t flag : {kDownDRV, kDownPBB, kDownJTN, kDownPRK, kDownRPT, kDownVIZ, kDownDB})
+  // Every module ends its shut-down alike. Its down flag is set: an extension
+  // keeps its own pointer to the record, and its stubs must find every module
+  // that is down unavailable, DWG's too. Its shut-down slot is cleared: the
+  // shut-down cannot run a second time through the table, JTN's, PBB's and
+  // PRK's too.
+  for (int32_t flag : {kDownCLAY, kDownDRV, kDownPBB, kDownJTN, kDownPRK, kDownRPT, kDownVIZ, kDownDB, kDownDWG})
     EXPECT_EQ(record->ModuleDown[flag], 1) << flag;
-  for (int32_t slot : {754, 996, 904, 676, 882, 1489}) EXPECT_EQ(*SlotCell(record, slot), nullptr) << slot;
+  for (int32_t slot : {754, 996, 904, 676, 882, 1489, 1263, 1339, 1371})
+    EXPECT_EQ(*SlotCell(record, slot), nullptr) << slot;
   EXPECT_EQ(record->DwgScreenSettings, nullptr);
   EXPECT_EQ(ShutDown(), 1);
 }

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "TestSupport.h"
+#include "AirportStands.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_DataFiles.h"
 #include "db/DB_Library.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "EngineFixture.h"
+#include "Junctions.h"
+#include "Parking.h"
 #include "tests/db/DataFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
+#include "TestSupport.h"
 
 using data_file_test::FileBytes;
 using data_file_test::PutFile;

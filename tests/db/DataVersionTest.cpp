@@ -5,10 +5,10 @@
 #include <climits>
 #include <string>
 
+#include "CorvaldCadEntity.h"
+#include "db/DB_DataVersion.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
-#include "db/DB_DataVersion.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
 #include "tests/db/StreamTestSupport.h"
 
 using stream_test::ByteReader;

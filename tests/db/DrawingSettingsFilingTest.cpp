@@ -11,21 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EngineFixture.h"
-#include "LineDetails.h"
-#include "TestSupport.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Units.h"
-#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
 #include "db/DB_Password.h"
 #include "db/DB_SettingsRecords.h"
-#include "drv/DRV_PATH.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "LineDetails.h"
+#include "Parking.h"
+#include "Paths.h"
 #include "tests/db/StreamTestSupport.h"
+#include "TestSupport.h"
 
 using stream_test::BufferWriter;
 using stream_test::ByteReader;

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "clay/CLAY_Main.h"
+#include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
 #include "platform/folders.h"
 

@@ -5,8 +5,8 @@
 // the host data holds.
 #include <cstdint>
 
-#include "StructHeader.h"
 #include "sPoint.h"
+#include "StructHeader.h"
 
 struct DrawingSettings;
 struct ReportingStyle;
