@@ -25,14 +25,9 @@ namespace fs = std::filesystem;
 using testing_support::EngineTest;
 using testing_support::U16;
 
-namespace {
+using testing_support::ReadBytes;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 // A vehicle library file with its title.
 void WriteVehicleLibrary(const fs::path& path, const char16_t* title) {
@@ -130,7 +125,7 @@ TEST_F(AutoloadTest, TheListComesFromTheUserIniAndGoesBackInKeyOrder) {
 
   fs::remove(UserIni());
   ASSERT_EQ(SaveAutoloadLibraryListToINIFile(), 1);
-  const std::string text = ReadText(UserIni());
+  const std::string text = ReadBytes(UserIni());
   EXPECT_NE(text.find("Autoload_Entries=1\r\n"), std::string::npos);
   size_t at = 0;
   for (const char* key : {"Autoload_1_CheckSum=-5", "Autoload_1_Load=1", "Autoload_1_Location=0",
@@ -268,7 +263,7 @@ TEST_F(AutoloadTest, TheCacheFollowsTheSharedFolder) {
   Settings->CachedSharedDataDirectory = 1;
   ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
   EXPECT_FALSE(fs::exists(cache / "Gone.KTL"));
-  EXPECT_EQ(ReadText(cache / "Fleet.KTL"), ReadText(shared / "Fleet.KTL"));
+  EXPECT_EQ(ReadBytes(cache / "Fleet.KTL"), ReadBytes(shared / "Fleet.KTL"));
   for (const auto& item : fs::directory_iterator(cache)) EXPECT_EQ(item.path().extension(), ".KTL");
   // The library is read from the cache and keeps the shared folder's path.
   ASSERT_EQ(Entries().size(), 1u);
@@ -306,7 +301,7 @@ TEST_F(AutoloadTest, LockFilesOfLibraries) {
 
   // The same user on the same machine holds it already the second time.
   EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 1);
-  const std::string content = ReadText(lock);
+  const std::string content = ReadBytes(lock);
   EXPECT_NE(content.find("[Data]\r\nUser=tester\r\nTime="), std::string::npos);
   EXPECT_NE(content.find("Machine=testbench"), std::string::npos);
   EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 0);

@@ -837,21 +837,15 @@ TEST_F(LegacySettingsTest, BetaAndEmptyVersionsAreRefused) {
 }
 
 TEST_F(LegacySettingsTest, AWrongTrailerFailsAndTheSettingsStayAsTheyWere) {
-  testing_support::TempDir dir;
-  const std::filesystem::path log = dir.path() / "log.csv";
-  Settings->EventLogEnabled = 1;
-  CopyText(Settings->EventLogPath, 512, log.u16string());
+  testing_support::EventLogCapture log;
   CopyText(target_->ProjectTitle, kDrawingSettingsNameChars, u"Kept");
   const int32_t reports = CountLListElements(&target_->MainReports);
   const int32_t zones = CountLListElements(&target_->ParkingLayoutZones);
   LibraryFileDetails* pool = target_->VehiclePool;
 
   EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Zone(5, "Lost").End(86421)), -1);
-  std::ifstream in(log, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("Data is truncated"), std::string::npos);
-  EXPECT_NE(text.str().find("Data is corrupt"), std::string::npos);
+  EXPECT_NE(log.Text().find("Data is truncated"), std::string::npos);
+  EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
   EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Kept");
   EXPECT_EQ(CountLListElements(&target_->MainReports), reports);
   EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);
