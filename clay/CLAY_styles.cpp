@@ -331,8 +331,9 @@ int32_t GetStyleLayerProperties(CorvaldCadEntity* object, int32_t componentId, S
   StyleAttrib* attribute = FindAttrib(style, componentId);
   if (!attribute) return -1;
 
-  if (DwgExternalEntityFunctions* kind = FindExternalFuncFromID(StyleKindOf(object)); kind && kind->LayerName)
-    reinterpret_cast<LayerNameHandlerFn>(kind->LayerName)(object, attribute, properties->LayerName, nullptr);
+  const DwgExternalEntityFunctions* kind = FindExternalFuncFromID(StyleKindOf(object));
+  if (kind && kind->ElementLayerNameFunc)
+    reinterpret_cast<LayerNameHandlerFn>(kind->ElementLayerNameFunc)(object, attribute, properties->LayerName, nullptr);
 
   const char16_t* layerName = sCharPtr(attribute->LayerName);
   StyleAttrib* named = nullptr;

@@ -89,7 +89,7 @@ int32_t CheckSettingsVersion(ReadStreamDetails* reader, DrawingSettings* setting
   const int32_t seen = static_cast<int32_t>(std::min<int64_t>(version, INT32_MAX));
   if (settings->NewerDataFlag) {
     settings->HighestDataVersionSeen = std::max(settings->HighestDataVersionSeen, seen);
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   if (version == 0) return Refuse(reader, -1);
   if (version > kCurrentDataVersion) {
@@ -98,7 +98,7 @@ int32_t CheckSettingsVersion(ReadStreamDetails* reader, DrawingSettings* setting
     PrintMessageById(settingsFile ? kNewerSettingsFileMessage : kNewerDrawingMessage,
                      FormatDataVersionText(reader->DataVersion, text, kVersionTextChars), nullptr);
     settings->NewerDataFlag = 1;
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   settings->NewerDataFlag = 0;
   settings->HighestDataVersionSeen = 0;

@@ -102,7 +102,7 @@ int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader) {
   if (version == 0) return Refuse(reader, -1);
   if (version > kCurrentDataVersion) {
     PrintNewerData(kNewerLibraryMessage, reader->DataVersion);
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaLibraryMessage, nullptr, nullptr);
@@ -194,7 +194,7 @@ int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t*, 
   if (version == 0) return Refuse(reader, -1);
   if (version > kCurrentDataVersion) {
     PrintNewerData(kNewerDrawingMessage, reader->DataVersion);
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   return ReadTrailer(reader, StreamTrailerKind::InternalDrawing);
 }

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "GlobalVariables.h"
+#include "Status.h"
 #include "Units.h"
 
 // Records named by signatures in the table.
@@ -88,7 +89,6 @@ enum class SlotFailure : int8_t {
   TITLE,         // the fixed product title
 };
 
-constexpr int32_t kModuleNotAvailable = -11;
 inline constexpr char16_t kFixedProductTitle[] = u"Brindel Pathora";
 
 // One row of the table, for walking it at run time.
@@ -245,7 +245,7 @@ inline Result SlotFailureResult(Args... args) {
   } else if constexpr (F == SlotFailure::GETSTRING) {
     char16_t* buffer = std::get<1>(std::tuple<Args...>(args...));
     if (buffer) buffer[0] = u'\0';
-    return kModuleNotAvailable;
+    return kStatusNotAvailable;
   } else if constexpr (F == SlotFailure::GETLAYERNAME) {
     char16_t* buffer = std::get<5>(std::tuple<Args...>(args...));
     if (buffer) buffer[0] = u'\0';
@@ -253,7 +253,7 @@ inline Result SlotFailureResult(Args... args) {
   } else if constexpr (F == SlotFailure::TITLE) {
     return kFixedProductTitle;
   } else {
-    return kModuleNotAvailable;
+    return kStatusNotAvailable;
   }
 }
 

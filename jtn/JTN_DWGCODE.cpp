@@ -10,7 +10,7 @@
 
 int32_t RegisterJunctionEntityFunctions() {
   DwgExternalEntityFunctions* kind = RegisterEntityKind(904, 1500, 10780, "..\\jtn\\JTN_DWGCODE", 432);
-  if (kind) kind->LayerName = reinterpret_cast<EntityHandlerFn>(&GetJunctionStyleLayerName);
+  if (kind) kind->ElementLayerNameFunc = reinterpret_cast<EntityHandlerFn>(&GetJunctionStyleLayerName);
   return 1;
 }
 

@@ -352,7 +352,7 @@ TEST_F(ClayStartTest, ASecondClayStartOnlyWritesItsLogLine) {
   const fs::path log = UserSettings() / "log.csv";
   const int32_t lines = CountLines(log);
   const std::string ini = ReadBytes(UserSettings() / "ORV.INI");
-  EXPECT_EQ(InitialiseCLAYModule(64, 1901, kGlobalDataCheck, Settings), 1);
+  EXPECT_EQ(InitialiseCLAYModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings), 1);
   EXPECT_EQ(CountLines(log), lines + 1);
   const std::string text = ReadBytes(log);
   EXPECT_NE(text.rfind(",..\\clay\\CLAY_MAIN,1671,,1\r\n"), std::string::npos);

@@ -16,6 +16,7 @@
 #include "EngineFixture.h"
 #include "kovex/host.h"
 #include "platform/cursor.h"
+#include "Status.h"
 
 using testing_support::CommandLineCapture;
 using testing_support::EngineTest;
@@ -186,10 +187,10 @@ TEST_F(EventLogTest, PleaseWaitRouting) {
   Settings->ModuleDown[kDownHOSTKRX] = 0;
 
   Settings->ModuleDown[kDownCLAY] = 1;
-  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Working", u"", 100, 1), -11);
-  EXPECT_EQ(UpdatePleaseWaitDialog(1), -11);
-  EXPECT_EQ(KillPleaseWaitDialog(), -11);
-  EXPECT_EQ(IsPleaseWaitDialogCancelling(), -11);
+  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Working", u"", 100, 1), kStatusNotAvailable);
+  EXPECT_EQ(UpdatePleaseWaitDialog(1), kStatusNotAvailable);
+  EXPECT_EQ(KillPleaseWaitDialog(), kStatusNotAvailable);
+  EXPECT_EQ(IsPleaseWaitDialogCancelling(), kStatusNotAvailable);
   Settings->ModuleDown[kDownCLAY] = 0;
 }
 

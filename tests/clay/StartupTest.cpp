@@ -32,7 +32,7 @@ TEST_F(StartupTest, CoreStartStampsTheRecordAndFillsTheSlots) {
   EXPECT_EQ(Settings->HostVersionMain, 23);
   // Identification of every module through its slots.
   for (int32_t first : {747, 599, 878, 901, 992, 1260, 1336, 1368, 1486, 427})
-    EXPECT_EQ(reinterpret_cast<int32_t (*)()>(*SlotCell(Settings, first))(), 64) << first;
+    EXPECT_EQ(reinterpret_cast<int32_t (*)()>(*SlotCell(Settings, first))(), kSystemSize) << first;
   char16_t name[50];
   int32_t build = 0;
   ASSERT_EQ((CallSlot<slot::GetJTNDetails, int32_t>(name, nullptr, nullptr, &build, nullptr, nullptr, nullptr, nullptr,
@@ -61,7 +61,7 @@ TEST_F(StartupTest, HandlerRegistryFindsEachKindOnce) {
   EXPECT_EQ(FindExternalFuncFromObject(&row)->DwgStructID, 901);
 
   // A third registration run adds nothing.
-  InitialiseDRVModule(64, 1901, kGlobalDataCheck, Settings);
+  InitialiseDRVModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings);
   EXPECT_EQ(CountLListElements(&Settings->ObjectKindRegistry), 4);
   ShutDown();
   EXPECT_EQ(FindExternalFuncFromID(900), nullptr);
@@ -75,7 +75,7 @@ TEST_F(StartupTest, DisplayDefaultsAreMadeOnceAndFilled) {
   EXPECT_EQ(screen->Colours[7], 0x646464);
   EXPECT_EQ(screen->Values[9], 100);
   screen->Colours[7] = 0;
-  InitialiseDWGModule(64, 1901, kGlobalDataCheck, Settings);
+  InitialiseDWGModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings);
   EXPECT_EQ(Settings->DwgScreenSettings, screen);
   EXPECT_EQ(screen->Colours[7], 0x646464);
 }
@@ -108,14 +108,14 @@ TEST_F(StartupTest, ShutDownRunsTheModulesInOrderAndClearsTheRecordPointer) {
 TEST_F(StartupTest, SecondClayStartOnlyLogs) {
   GlobalVariables* record = Settings;
   void* registry = record->ObjectKindRegistry.Head;
-  EXPECT_EQ(InitialiseCLAYModule(64, 1901, kGlobalDataCheck, record), 1);
+  EXPECT_EQ(InitialiseCLAYModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, record), 1);
   EXPECT_EQ(record->ObjectKindRegistry.Head, registry);
 }
 
 TEST(StartupFailureTest, RefusedRegistrationEndsTheCoreStart) {
   testing_support::FakeServices services;
   // A record whose CLAY flag check fails stops before the engine modules.
-  EXPECT_EQ(InitialiseCLAYModule(63, 1901, kGlobalDataCheck, StaticGlobalVariables()), -1);
+  EXPECT_EQ(InitialiseCLAYModule(kSystemSize - 1, kInterfaceVersion, kGlobalDataCheck, StaticGlobalVariables()), -1);
   EXPECT_EQ(Settings, StaticGlobalVariables());
   ShutDown();
   EXPECT_EQ(Settings, nullptr);

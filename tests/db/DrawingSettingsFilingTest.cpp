@@ -27,6 +27,7 @@
 #include "Paths.h"
 #include "tests/db/StreamTestSupport.h"
 #include "TestSupport.h"
+#include "Status.h"
 
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
@@ -801,21 +802,21 @@ TEST_F(LegacySettingsTest, NewerDataIsRefusedOnceWithItsMessageAndBeforeAnything
   CopyText(target_->ProjectTitle, kDrawingSettingsNameChars, u"Kept");
   const int32_t zones = CountLListElements(&target_->ParkingLayoutZones);
   const std::vector<uint8_t> newer = RawBytes().Long(190011).bytes;
-  EXPECT_EQ(Read(newer), -16);
+  EXPECT_EQ(Read(newer), kStatusNewerData);
   EXPECT_NE(CommandLineCapture().find(u"This drawing file contains data produced in a newer version"),
             std::u16string::npos);
   EXPECT_EQ(target_->HighestDataVersionSeen, 190011);
   // Refused silently from now on; the highest version seen keeps the larger.
-  EXPECT_EQ(Read(RawBytes().Long(190020).bytes), -16);
+  EXPECT_EQ(Read(RawBytes().Long(190020).bytes), kStatusNewerData);
   EXPECT_EQ(CommandLineCapture(), u"");
-  EXPECT_EQ(Read(newer), -16);
+  EXPECT_EQ(Read(newer), kStatusNewerData);
   EXPECT_EQ(target_->HighestDataVersionSeen, 190020);
   EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Kept");
   EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);
 
   // A settings file says so in its own words.
   target_->NewerDataFlag = 0;
-  EXPECT_EQ(Read(newer, 1), -16);
+  EXPECT_EQ(Read(newer, 1), kStatusNewerData);
   EXPECT_NE(CommandLineCapture().find(u"Your Pathora settings file contains data produced in a newer version"),
             std::u16string::npos);
 }

@@ -111,7 +111,7 @@ GlobalVariables* BoundRecord() {
   using Bind = int32_t (*)(int32_t, int32_t, int32_t, GlobalVariables**);
   auto bind = reinterpret_cast<Bind>(platform::FindExport(module, "DLLSettingsPointer"));
   GlobalVariables* record = nullptr;
-  return bind && bind(64, 1901, kGlobalDataCheck, &record) == 1 ? record : nullptr;
+  return bind && bind(kSystemSize, kInterfaceVersion, kGlobalDataCheck, &record) == 1 ? record : nullptr;
 }
 
 class ExtensionLoadTest : public ObjectEnablerLoadTest {};
