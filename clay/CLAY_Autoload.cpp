@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/locale.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 namespace {
@@ -95,27 +96,11 @@ std::u16string WithoutSeparator(std::u16string folder) {
 }
 
 std::u16string Join(const std::u16string& folder, const std::u16string& name) {
-  return WithoutSeparator(folder) + u"\\" + name;
+  return platform::JoinPath(WithoutSeparator(folder), name);
 }
 
 std::u16string SharedFolder() { return WithoutSeparator(Settings->SharedDataDirectory); }
 std::u16string CacheFolder() { return WithoutSeparator(Settings->CachedDataDir); }
-
-// The file's name without folder and extension.
-std::u16string BaseName(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u"\\/");
-  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind(u'.');
-  if (dot != std::u16string::npos) name.resize(dot);
-  return name;
-}
-
-std::u16string ExtensionOf(const std::u16string& name) {
-  const size_t dot = name.rfind(u'.');
-  const size_t slash = name.find_last_of(u"\\/");
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
-  return name.substr(dot + 1);
-}
 
 bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
   return text.size() >= prefix.size() && CompareTextNoCase(text.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0;
@@ -202,7 +187,7 @@ int32_t LoadLibraryFile(int32_t type, bool checkOnly, const char16_t* path, int3
   if (path && platform::FileExists(path) && type >= kLibraryTypeVehicle && type <= kLastReservedType) {
     const LoadOutcome outcome = OpenInPool(type, checkOnly, path);
     if (notLoadable) *notLoadable = outcome.Loadable ? 0 : 1;
-    if (name) *name = outcome.Loadable && !outcome.Title.empty() ? outcome.Title : BaseName(path);
+    if (name) *name = outcome.Loadable && !outcome.Title.empty() ? outcome.Title : platform::BaseNameOf(path);
     result = 1;
   }
   HourGlassCursorOff();
@@ -256,7 +241,7 @@ void ScanAutoloadFolder(int32_t type, int32_t location, const std::u16string& fo
   for (const platform::FoundFile& found : platform::FindFiles(folder, u"*." + extension)) {
     if (found.Folder) continue;
     // The listing also names longer extensions that start with this one.
-    if (CompareTextNoCase(ExtensionOf(found.Name).c_str(), extension.c_str()) != 0) continue;
+    if (CompareTextNoCase(platform::ExtensionOf(found.Name).c_str(), extension.c_str()) != 0) continue;
     const std::u16string path = Join(folder, found.Name);
     const int32_t checkSum = AutoloadFileCheckSum(path.c_str());
     Entry* entry = First();

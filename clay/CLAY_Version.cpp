@@ -36,9 +36,3 @@ int32_t GetBuildDate(const char* date) {
     if (std::strncmp(date, months + 3 * m, 3) == 0) month = m + 1;
   return (numberAt(7) * 100 + month) * 100 + numberAt(4);
 }
-
-int32_t GetSVNDeatils(char16_t* text) {
-  if (text) text[0] = u'\0';
-  return 1;
-}
-

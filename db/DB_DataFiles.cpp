@@ -20,6 +20,7 @@
 #include "Junctions.h"
 #include "Parking.h"
 #include "Paths.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -778,12 +779,6 @@ DrawingSettings* AttachDrawingSettings(DwgEntityDrawing* drawing) {
   return settings;
 }
 
-std::u16string FileNameOf(const char16_t* path) {
-  const std::u16string text(path ? path : u"");
-  const size_t cut = text.find_last_of(u"\\/");
-  return cut == std::u16string::npos ? text : text.substr(cut + 1);
-}
-
 }  // namespace
 
 int32_t ReadInDwgEntityDrawingWith(const DwgEntityDrawingFileFunctions& f, DwgEntityDrawing* drawing,
@@ -809,7 +804,7 @@ int32_t ReadInDwgEntityDrawingWith(const DwgEntityDrawingFileFunctions& f, DwgEn
             return true;
           }
           CopyText(settings->DrawingPath, kDrawingSettingsPathChars, path ? path : u"");
-          CopyText(settings->DrawingName, kDrawingSettingsPathChars, FileNameOf(path));
+          CopyText(settings->DrawingName, kDrawingSettingsPathChars, platform::FileNameOf(path ? path : u""));
           f.ReadSettings(reader, u"DwgSettings", settings, 0);
           return true;
         }
