@@ -135,11 +135,14 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, ReleaseEquationDataList);
   STORE_SLOT(g, EnumerateEquationDataID);
   STORE_SLOT(g, CreateEquationTableData);
+  STORE_SLOT(g, EnumerateUnitsByType);
+  STORE_SLOT(g, FindScalingUnitFromID);
   STORE_SLOT(g, SortTableData);
   STORE_SLOT(g, GetReportStyleAttribLandrixFlag);
   STORE_SLOT(g, GetReportStyleAttribCreateLayerFlag);
   STORE_SLOT(g, GetReportStyleAttribGroup);
   STORE_SLOT(g, GetReportStyleAttribGroupName);
+  STORE_SLOT(g, ScalingUnitIsMetric);
   STORE_SLOT(g, AddSpacesTosChar);
   STORE_SLOT(g, GetStyleLayerProperties);
   STORE_SLOT(g, EnumateSweptonDirectories);
@@ -149,6 +152,7 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, UpdatePleaseWaitDialog);
   STORE_SLOT(g, KillPleaseWaitDialog);
   STORE_SLOT(g, IsPleaseWaitDialogCancelling);
+  STORE_SLOT(g, FindUnitIDByOldUINameResourceID);
   STORE_SLOT(g, LoadUIModule);
   STORE_SLOT(g, GetProductTitle);
 }

@@ -16,6 +16,10 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
+#include "AirportStands.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -217,6 +221,63 @@ TEST_F(AutoloadTest, ALibraryOpenForEditingIsNotUnloaded) {
   EXPECT_EQ(OpenLibrary(u"Own"), library);
   EXPECT_EQ(entry->Loaded, 1);
   EXPECT_EQ(entry->CheckSum, checkSum);
+}
+
+// Every kind asks the same question before a changed file replaces its
+// library: a library open for editing stays as it is, whatever its kind.
+TEST_F(AutoloadTest, NoKindUnloadsALibraryOpenForEditing) {
+  struct Case {
+    int32_t Type;
+    const char* File;
+    void (*Write)(const fs::path& path, const char16_t* title);
+    void (*OpenForEditing)(void* library);
+  };
+  const Case cases[] = {
+      {kLibraryTypeVehicle, "Own.KTL", WriteVehicleLibrary,
+       [](void* library) { static_cast<LibraryFileDetails*>(library)->AccessLevel = 2; }},
+      {kLibraryTypeParking, "Own.KTS",
+       [](const fs::path& path, const char16_t* title) {
+         ParkingLayoutStandardFile* file = NewParkingLayoutStandardFile(nullptr, title);
+         ASSERT_EQ(WriteOutParkingStandard(file, U16(path.string()).c_str(), 0), 1);
+         DropParkingLayoutStandardFile(&file);
+       },
+       [](void* library) { static_cast<ParkingLayoutStandardFile*>(library)->AccessLevel = 2; }},
+      {kLibraryTypeBoardingBridge, "Own.KTB",
+       [](const fs::path& path, const char16_t* title) {
+         BoardingBridgeLibraryFile* file = NewBoardingBridgeLibraryFile(nullptr, title);
+         ASSERT_EQ(WriteOutBoardingBridgeLibrary(file, U16(path.string()).c_str()), 1);
+         DropBoardingBridgeLibraryFile(&file);
+       },
+       [](void* library) { static_cast<BoardingBridgeLibraryFile*>(library)->AccessLevel = 2; }},
+      {kLibraryTypeJunction, "Own.KTJ",
+       [](const fs::path& path, const char16_t* title) {
+         LibraryStandardFile* file = NewJunctionStandardFile(nullptr, title);
+         ASSERT_EQ(WriteOutJunctionStandard(file, U16(path.string()).c_str(), 0), 1);
+         DropJunctionStandardFile(&file);
+       },
+       [](void* library) { static_cast<LibraryStandardFile*>(library)->AccessLevel = 2; }},
+  };
+  for (const Case& c : cases) {
+    const LibraryKind* kind = FindLibraryKind(c.Type);
+    ASSERT_NE(kind, nullptr) << c.File;
+    const fs::path file = root_.path() / "Own" / c.File;
+    fs::create_directories(file.parent_path());
+    c.Write(file, u"Own");
+    AutoloadLibrary* entry = AddAutoloadLibrary(0, U16(file.string()).c_str());
+    ASSERT_NE(entry, nullptr) << c.File;
+    const int32_t checkSum = entry->CheckSum;
+    LinkedList& pool = Settings->*kind->Pool;
+    ASSERT_EQ(CountLListElements(&pool), 1) << c.File;
+    void* library = pool.Head;
+    c.OpenForEditing(library);
+
+    c.Write(file, u"Own, changed elsewhere");
+    ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+    EXPECT_EQ(CountLListElements(&pool), 1) << c.File;
+    EXPECT_EQ(pool.Head, library) << c.File;
+    EXPECT_EQ(entry->Loaded, 1) << c.File;
+    EXPECT_EQ(entry->CheckSum, checkSum) << c.File;
+  }
 }
 
 TEST_F(AutoloadTest, AUserFileThatCannotLoadStaysMarked) {

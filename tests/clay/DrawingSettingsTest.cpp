@@ -270,6 +270,24 @@ TEST_F(DrawingSettingsTest, ReleaseFreesInOrder) {
   EXPECT_EQ(ListCount(), 0);
 }
 
+TEST_F(DrawingSettingsTest, PolylineRecordsGoWithTheirPolylines) {
+  DrawingSettings* settings = AllocateDrawingSettings(kDrawingA, 0);
+  auto* record = AllocateRecord<PolylineRecord>(kStructIdsPLine, kTest, __LINE__);
+  ASSERT_NE(record, nullptr);
+  for (double x : {0.0, 1.0, 2.0}) ASSERT_NE(record->PLine.Add(x, x), nullptr);
+  AddToLList(record, &settings->PolylineRecords);
+  released.clear();
+  SetReleaseObserverHook(RecordRelease);
+  ReleaseDrawingSettings(&settings);
+  SetReleaseObserverHook(nullptr);
+  // The vertex block of the polyline goes, and before the record that held it.
+  const auto block = std::find(released.begin(), released.end(), kStructIdsPLineVertexBuffer);
+  const auto holder = std::find(released.begin(), released.end(), kStructIdsPLine);
+  ASSERT_NE(block, released.end());
+  ASSERT_NE(holder, released.end());
+  EXPECT_LT(block, holder);
+}
+
 TEST_F(DrawingSettingsTest, CopyReplacesReportsZonesAndStyles) {
   DrawingSettings& defaults = Settings->DefaultDrawingSettings;
   // Without the four built-in reports of the start.

@@ -156,6 +156,34 @@ TEST_F(SlotsAfterStartTest, EveryStubFailsAfterShutDown) {
   ExpectEveryStubFails();
 }
 
+// After a full start of the object enabler every slot that has a signature
+// and belongs to a module that is up (the engine modules and the object
+// enabler's host layer) is filled, but for the slots listed here, which are
+// empty on purpose. A service given its signature in the table but not stored
+// by its module fails here.
+TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
+  const std::set<SlotOwner> loaded = {SlotOwner::HOST, SlotOwner::CLAY, SlotOwner::DB,  SlotOwner::DRV,
+                                      SlotOwner::RPT,  SlotOwner::PRK,  SlotOwner::PBB, SlotOwner::JTN,
+                                      SlotOwner::DWG,  SlotOwner::VIZ};
+  const std::map<int32_t, const char*> emptyOnPurpose = {
+      {slot::GetLayerName, "the host layer names no layers before the drawing objects come"},
+      {slot::InsertCorvaldCadEntityIntoDwgOrSaveUndoData, "nor puts engine objects into a drawing"},
+      {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
+      {slot::FollowPointList, "the path simulation is not built yet"},
+  };
+  for (int32_t i = 0; i < kSlotTableSize; ++i) {
+    const SlotDescription& row = kSlotTable[i];
+    if (!row.HasSignature || !loaded.count(row.Owner)) continue;
+    const bool filled = *SlotCell(Settings, row.Number) != nullptr;
+    const auto listed = emptyOnPurpose.find(row.Number);
+    if (listed == emptyOnPurpose.end())
+      EXPECT_TRUE(filled) << row.Number << " " << row.Name << " is not stored by its module";
+    else
+      EXPECT_FALSE(filled) << row.Number << " " << row.Name << " is filled now: take it off the list ("
+                           << listed->second << ")";
+  }
+}
+
 TEST_F(SlotsAfterStartTest, ModuleFlagSilencesOnlyItsOwnSlots) {
   EXPECT_EQ((CallSlot<slot::PRKSystemSize, int32_t>()), kSystemSize);
   Settings->ModuleDown[kDownPRK] = 1;
