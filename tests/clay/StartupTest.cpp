@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Registry.h"
@@ -65,6 +66,32 @@ TEST_F(StartupTest, HandlerRegistryFindsEachKindOnce) {
   EXPECT_EQ(CountLListElements(&Settings->ObjectKindRegistry), 4);
   ShutDown();
   EXPECT_EQ(FindExternalFuncFromID(900), nullptr);
+}
+
+TEST_F(StartupTest, EachLibraryKindIsRegisteredOnceByItsModule) {
+  struct Kind {
+    int32_t Type;
+    const char16_t* Extension;
+  };
+  const Kind expected[] = {{kLibraryTypeVehicle, u"KTL"},
+                           {kLibraryTypeParking, u"KTS"},
+                           {kLibraryTypeBoardingBridge, u"KTB"},
+                           {kLibraryTypeJunction, u"KTJ"}};
+  auto expectKinds = [&] {
+    int32_t count = 0;
+    const LibraryKind* const* kinds = LibraryKinds(&count);
+    ASSERT_EQ(count, 4);
+    for (int32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(kinds[i]->Type, expected[i].Type);
+      EXPECT_EQ(std::u16string(kinds[i]->Extension), expected[i].Extension);
+    }
+  };
+  expectKinds();
+  // A third registration run adds nothing.
+  InitialisePRKModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings);
+  expectKinds();
+  ShutDown();
+  EXPECT_EQ(FindLibraryKind(kLibraryTypeVehicle), nullptr);
 }
 
 TEST_F(StartupTest, DisplayDefaultsAreMadeOnceAndFilled) {
