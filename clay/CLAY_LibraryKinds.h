@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "GlobalVariables.h"
+#include "clay/CLAY_Lists.h"
 
 struct sChar;
 
@@ -67,11 +68,29 @@ void MoveDrawingPools(DrawingSettings* to, DrawingSettings* from);
 void DropSecondLibrary(DrawingSettings* settings);
 
 // The row of a standards kind (parking, boarding bridges, junctions), whose
-// file records share the shape: a name, a path, an access level, a
-// creator for a drawing and a drop.
-template <typename File, File* (*New)(DrawingSettings*, const char16_t*), int32_t (*DropFile)(File**)>
-struct StandardsKindRow {
+// file records share their shape: a name, a path and an access level, a
+// creator for a drawing, a drop and a reader of their files. A library read
+// from a file joins the global pool; one that was not read whole is dropped.
+template <typename File, LinkedList GlobalVariables::*GlobalPool, File* DrawingSettings::*DrawingPoolField,
+          File* (*New)(DrawingSettings*, const char16_t*), int32_t (*DropFile)(File**),
+          int32_t (*ReadFile)(const char16_t* path, int32_t* legacyFormat, File** file)>
+struct StandardsKind {
+  static LibraryKind Row(int32_t type, const char16_t* extension) {
+    return {type,  extension, GlobalPool, DrawingPool, SetDrawingPool, NewPool, Open, Drop, FilePath, Title,
+            AccessLevel};
+  }
+  static void* DrawingPool(const DrawingSettings* settings) { return settings->*DrawingPoolField; }
+  static void SetDrawingPool(DrawingSettings* settings, void* library) {
+    settings->*DrawingPoolField = static_cast<File*>(library);
+  }
   static void* NewPool(DrawingSettings* settings, const char16_t* name) { return New(settings, name); }
+  static int32_t Open(const char16_t* path, int32_t* legacyFormat, void** library) {
+    File* file = nullptr;
+    if (ReadFile(path, legacyFormat, &file) != 1 && file) DropFile(&file);
+    if (file) AddToLList(file, &(Settings->*GlobalPool));
+    *library = file;
+    return file ? 1 : -1;
+  }
   static int32_t Drop(void** library) {
     File* file = static_cast<File*>(*library);
     const int32_t result = DropFile(&file);

@@ -36,3 +36,13 @@ int32_t GetBuildDate(const char* date) {
     if (std::strncmp(date, months + 3 * m, 3) == 0) month = m + 1;
   return (numberAt(7) * 100 + month) * 100 + numberAt(4);
 }
+
+void SetVersionBlock(GlobalVariables* g) {
+  if (!g) return;
+  g->VersionMain = kVersionMain;
+  g->VersionSub = kVersionSub;
+  g->VersionBuild = kVersionBuild;
+  g->Beta = kVersionBeta;
+  g->BuildDate = GetBuildDate(kBuildDateText);
+  BuildVersionNumber(g->VersionMain, g->VersionSub, g->VersionBuild, g->Beta, 0, g->BuildDate, g->VersionText);
+}

@@ -14,6 +14,10 @@ void BuildVersionNumber(int32_t versionMain, int32_t versionSub, int32_t version
 // The date of a "Mmm dd yyyy" text as yyyymmdd.
 int32_t GetBuildDate(const char* date);
 
+// Sets the record's version block to this build's: version, beta, build
+// date and the version text.
+void SetVersionBlock(GlobalVariables* record);
+
 // Stamps this build's version on the record: the record keeps the highest
 // version of all parts that bound to it, and VersionDiffers tells that they
 // were not all alike.

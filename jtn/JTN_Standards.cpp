@@ -87,34 +87,18 @@ int32_t ValidateJunctionStandardFile(LibraryStandardFile* file) {
 
 namespace {
 
-int32_t OpenJunctionStandard(const char16_t* path, int32_t*, void** library) {
-  LibraryStandardFile* file = nullptr;
-  // A standard file that was not read whole is handed back marked; it is not
-  // kept.
-  if (ReadInJunctionStandard(path, 1, &file) != 1 && file) DropJunctionStandardFile(&file);
-  if (file) AddToLList(file, &Settings->JunctionStandards);
-  *library = file;
-  return file ? 1 : -1;
+// A standard file that was not read whole is handed back marked (and then
+// not kept).
+int32_t ReadJunctionStandardFile(const char16_t* path, int32_t*, LibraryStandardFile** file) {
+  return ReadInJunctionStandard(path, 1, file);
 }
-
-using JunctionStandardsRow = StandardsKindRow<LibraryStandardFile, NewJunctionStandardFile, DropJunctionStandardFile>;
-
-const LibraryKind kJunctionStandards{
-    kLibraryTypeJunction,
-    u"KTJ",
-    &GlobalVariables::JunctionStandards,
-    [](const DrawingSettings* settings) -> void* { return settings->JunctionStandardPool; },
-    [](DrawingSettings* settings, void* library) {
-      settings->JunctionStandardPool = static_cast<LibraryStandardFile*>(library);
-    },
-    JunctionStandardsRow::NewPool,
-    OpenJunctionStandard,
-    JunctionStandardsRow::Drop,
-    JunctionStandardsRow::FilePath,
-    JunctionStandardsRow::Title,
-    JunctionStandardsRow::AccessLevel,
-};
 
 }  // namespace
 
-int32_t RegisterJunctionStandardKind() { return RegisterLibraryKind(kJunctionStandards); }
+int32_t RegisterJunctionStandardKind() {
+  static const LibraryKind kind =
+      StandardsKind<LibraryStandardFile, &GlobalVariables::JunctionStandards, &DrawingSettings::JunctionStandardPool,
+                    NewJunctionStandardFile, DropJunctionStandardFile,
+                    ReadJunctionStandardFile>::Row(kLibraryTypeJunction, u"KTJ");
+  return RegisterLibraryKind(kind);
+}

@@ -22,33 +22,16 @@ int32_t DropBoardingBridgeLibraryFile(BoardingBridgeLibraryFile** file) {
 
 namespace {
 
-int32_t OpenBoardingBridgeLibrary(const char16_t* path, int32_t*, void** library) {
-  BoardingBridgeLibraryFile* file = nullptr;
-  if (ReadInBoardingBridgeLibrary(path, 1, &file) != 1) file = nullptr;
-  if (file) AddToLList(file, &Settings->BoardingBridgeLibraries);
-  *library = file;
-  return file ? 1 : -1;
+int32_t ReadBoardingBridgeLibraryFile(const char16_t* path, int32_t*, BoardingBridgeLibraryFile** file) {
+  return ReadInBoardingBridgeLibrary(path, 1, file);
 }
-
-using BoardingBridgesRow =
-    StandardsKindRow<BoardingBridgeLibraryFile, NewBoardingBridgeLibraryFile, DropBoardingBridgeLibraryFile>;
-
-const LibraryKind kBoardingBridgeLibraries{
-    kLibraryTypeBoardingBridge,
-    u"KTB",
-    &GlobalVariables::BoardingBridgeLibraries,
-    [](const DrawingSettings* settings) -> void* { return settings->BoardingBridgePool; },
-    [](DrawingSettings* settings, void* library) {
-      settings->BoardingBridgePool = static_cast<BoardingBridgeLibraryFile*>(library);
-    },
-    BoardingBridgesRow::NewPool,
-    OpenBoardingBridgeLibrary,
-    BoardingBridgesRow::Drop,
-    BoardingBridgesRow::FilePath,
-    BoardingBridgesRow::Title,
-    BoardingBridgesRow::AccessLevel,
-};
 
 }  // namespace
 
-int32_t RegisterBoardingBridgeLibraryKind() { return RegisterLibraryKind(kBoardingBridgeLibraries); }
+int32_t RegisterBoardingBridgeLibraryKind() {
+  static const LibraryKind kind =
+      StandardsKind<BoardingBridgeLibraryFile, &GlobalVariables::BoardingBridgeLibraries,
+                    &DrawingSettings::BoardingBridgePool, NewBoardingBridgeLibraryFile, DropBoardingBridgeLibraryFile,
+                    ReadBoardingBridgeLibraryFile>::Row(kLibraryTypeBoardingBridge, u"KTB");
+  return RegisterLibraryKind(kind);
+}

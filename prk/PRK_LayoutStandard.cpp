@@ -96,35 +96,16 @@ int32_t DropParkingLayoutZone(ParkingLayoutZone** zone) {
 
 namespace {
 
-int32_t OpenParkingStandard(const char16_t* path, int32_t* legacyFormat, void** library) {
-  ParkingLayoutStandardFile* file = nullptr;
-  int32_t legacy = 0;
-  if (ReadInParkingStandard(path, 1, &legacy, &file) != 1) file = nullptr;
-  if (legacyFormat) *legacyFormat = legacy;
-  if (file) AddToLList(file, &Settings->ParkingStandards);
-  *library = file;
-  return file ? 1 : -1;
+int32_t ReadParkingStandardFile(const char16_t* path, int32_t* legacyFormat, ParkingLayoutStandardFile** file) {
+  return ReadInParkingStandard(path, 1, legacyFormat, file);
 }
-
-using ParkingStandardsRow =
-    StandardsKindRow<ParkingLayoutStandardFile, NewParkingLayoutStandardFile, DropParkingLayoutStandardFile>;
-
-const LibraryKind kParkingStandards{
-    kLibraryTypeParking,
-    u"KTS",
-    &GlobalVariables::ParkingStandards,
-    [](const DrawingSettings* settings) -> void* { return settings->ParkingStandardPool; },
-    [](DrawingSettings* settings, void* library) {
-      settings->ParkingStandardPool = static_cast<ParkingLayoutStandardFile*>(library);
-    },
-    ParkingStandardsRow::NewPool,
-    OpenParkingStandard,
-    ParkingStandardsRow::Drop,
-    ParkingStandardsRow::FilePath,
-    ParkingStandardsRow::Title,
-    ParkingStandardsRow::AccessLevel,
-};
 
 }  // namespace
 
-int32_t RegisterParkingStandardKind() { return RegisterLibraryKind(kParkingStandards); }
+int32_t RegisterParkingStandardKind() {
+  static const LibraryKind kind =
+      StandardsKind<ParkingLayoutStandardFile, &GlobalVariables::ParkingStandards, &DrawingSettings::ParkingStandardPool,
+                    NewParkingLayoutStandardFile, DropParkingLayoutStandardFile,
+                    ReadParkingStandardFile>::Row(kLibraryTypeParking, u"KTS");
+  return RegisterLibraryKind(kind);
+}

@@ -38,13 +38,7 @@ int32_t InitialiseCoreModules(int32_t hostProductCode, const char16_t* hostDescr
   if (hostServicesRegistrar) hostServicesRegistrar();
   CopyText(Settings->HostDescription, 250, hostDescription ? hostDescription : u"");
   Settings->HostProductCode = hostProductCode;
-  Settings->VersionMain = kVersionMain;
-  Settings->VersionSub = kVersionSub;
-  Settings->VersionBuild = kVersionBuild;
-  Settings->Beta = kVersionBeta;
-  Settings->BuildDate = GetBuildDate(kBuildDateText);
-  BuildVersionNumber(Settings->VersionMain, Settings->VersionSub, Settings->VersionBuild, Settings->Beta, 0,
-                     Settings->BuildDate, Settings->VersionText);
+  SetVersionBlock(Settings);
   if (productDetailsCallback) productDetailsCallback();
   GlobalVariables* record = Settings;
   if (InitialiseCLAYModule(systemSize, kInterfaceVersion, kGlobalDataCheck, record) != 1) return -1;

@@ -91,12 +91,7 @@ int32_t ConfigureHost(ModuleHandle hostDllInstance, ModuleHandle cadInstance, Wi
   g->HostDLLInstance = hostDllInstance;
   g->CadInstance = cadInstance;
   g->CadWindow = cadWindow;
-  g->VersionMain = kVersionMain;
-  g->VersionSub = kVersionSub;
-  g->VersionBuild = kVersionBuild;
-  g->Beta = kVersionBeta;
-  g->BuildDate = GetBuildDate(kBuildDateText);
-  BuildVersionNumber(g->VersionMain, g->VersionSub, g->VersionBuild, g->Beta, 0, g->BuildDate, g->VersionText);
+  SetVersionBlock(g);
   g->HostProductCode = hostProductCode;
   g->HostVersionMain = hostVersionMain;
   g->HostVersionSub = hostVersionSub;
