@@ -2,6 +2,7 @@
 #include "db/DB_CommonRecords.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -69,7 +70,7 @@ void Release(sChar** text) {
 }
 
 // The legacy values that record headers below 302 carry after the ID.
-void ReadLegacyHeaderValues(ReadStreamDetails* reader, ComponentHeader* header) {
+void ReadLegacyHeaderValues(ReadStreamDetails* reader, RecordStamp* header) {
   if (Version(reader) >= kVersion302) return;
   ReadDropped(reader, u"Legacy1");
   ReadDropped(reader, u"Legacy2");
@@ -252,7 +253,7 @@ int32_t ReadDatabaseRecordHeaderFromStream(ReadStreamDetails* reader, const char
 }
 
 int32_t WriteClassifiedRecordHeaderToStream(WriteStreamDetails* writer, const char16_t* key,
-                                            const ComponentHeader* header) {
+                                            const ClassifiedHeader* header) {
   if (!writer) return -1;
   if (writer->Status != 1 || !header) return writer->Status;
   WriteLongToStream(writer, u"ID", header->ID);
@@ -266,7 +267,7 @@ int32_t WriteClassifiedRecordHeaderToStream(WriteStreamDetails* writer, const ch
   return writer->Status;
 }
 
-int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header,
+int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ClassifiedHeader* header,
                                              sChar** name, sChar** description) {
   if (!reader) return -1;
   if (reader->Status != 1 || !header) return reader->Status;
@@ -297,7 +298,7 @@ int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const ch
   return reader->Status;
 }
 
-int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key, const ComponentHeader* header) {
+int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key, const RecordStamp* header) {
   if (!writer) return -1;
   if (writer->Status != 1 || !header) return writer->Status;
   WriteLongToStream(writer, u"ID", header->ID);
@@ -307,7 +308,7 @@ int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key
   return writer->Status;
 }
 
-int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header) {
+int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key, RecordStamp* header) {
   if (!reader) return -1;
   if (reader->Status != 1 || !header) return reader->Status;
   ReadLongFromStream(reader, u"ID", &header->ID);
@@ -505,6 +506,40 @@ int32_t ReadReportAttributesFromStream(ReadStreamDetails* reader, const char16_t
 // ---------------------------------------------------------------------------
 // Internal-drawing entity attributes
 
+namespace {
+
+// The bits of the attribute block's "Flags".
+constexpr uint8_t kAttribsColourByBlockBit = 0x01;  // with it the colour group is left out
+constexpr uint8_t kAttribsImported = 0x40;
+constexpr uint8_t kAttribsScaled = 0x80;
+// A line-type scale this close to 1 is not filed.
+constexpr double kUnitScaleTolerance = 1e-5;
+
+}  // namespace
+
+int32_t WriteDwgEntityAttribsToStream(WriteStreamDetails* writer, const char16_t*, const DwgEntityAttribs* attributes) {
+  if (!writer) return -1;
+  if (writer->Status != 1) return writer->Status;
+  if (!attributes) {
+    writer->Status = -1;
+    return -1;
+  }
+  const DwgEntityAttribs& a = *attributes;
+  WriteShortToStream(writer, u"LoadedID", a.Layer ? a.Layer->LoadedID : int16_t{0});
+  const bool scaled = std::fabs(static_cast<double>(a.LineTypeScale) - 1.0) > kUnitScaleTolerance;
+  const auto flags = static_cast<uint8_t>((a.ColourMode & 3) | (a.LineTypeMode & 3) << 2 |
+                                          (a.LineWeightMode & 3) << 4 | (a.ImportedData ? kAttribsImported : 0) |
+                                          (scaled ? kAttribsScaled : 0));
+  WriteByteToStream(writer, u"Flags", flags);
+  if ((flags & kAttribsColourByBlockBit) == 0) {
+    WriteLongToStream(writer, u"RGB", a.RGB);
+    WriteShortToStream(writer, u"LoadedID", a.LineType ? a.LineType->LoadedID : int16_t{0});
+    WriteShortToStream(writer, u"LineWeight", a.LineWeight);
+  }
+  if (scaled) WriteFloatToStream(writer, u"LineTypeScale", a.LineTypeScale);
+  return WriteShortToStream(writer, u"ReactorID", a.ReactorID);
+}
+
 int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t* key, DwgEntityAttribs* attributes,
                                        DwgEntityDrawing* drawing) {
   if (!reader) return -1;
@@ -523,7 +558,8 @@ int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t
   }
   uint8_t flags = 0;
   ReadByteFromStream(reader, u"Flags", &flags);
-  const bool ownValues = version >= kVersion675 ? (flags & 1) == 0 : (flags & 1) != 0;
+  const bool byBlock = (flags & kAttribsColourByBlockBit) != 0;
+  const bool ownValues = version >= kVersion675 ? !byBlock : byBlock;
   if (ownValues) {
     ReadLongFromStream(reader, u"RGB", &attributes->RGB);
     int16_t lineTypeId = 0;
@@ -539,14 +575,14 @@ int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t
     }
     ReadShortFromStream(reader, u"LineWeight", &attributes->LineWeight);
   }
-  if (flags & 0x80)
+  if (flags & kAttribsScaled)
     ReadFloatFromStream(reader, u"LineTypeScale", &attributes->LineTypeScale);
   else
     attributes->LineTypeScale = 1.0f;
   attributes->ColourMode = static_cast<int16_t>(flags & 3);
   attributes->LineTypeMode = static_cast<int16_t>((flags >> 2) & 3);
   attributes->LineWeightMode = static_cast<int16_t>((flags >> 4) & 3);
-  attributes->Flag = static_cast<int16_t>((flags >> 6) & 1);
+  attributes->ImportedData = static_cast<int16_t>((flags & kAttribsImported) ? 1 : 0);
   if (version >= kVersion92300)
     ReadShortFromStream(reader, u"ReactorID", &attributes->ReactorID);
   else
@@ -674,9 +710,9 @@ int32_t ReadLinesFromStream(ReadStreamDetails* reader, const char16_t* key, Link
 // ---------------------------------------------------------------------------
 // Weights, command details, object attributes
 
-int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, const WeightDetails* weight) {
+int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, const CG* weight) {
   if (!writer) return -1;
-  const WeightDetails w = weight ? *weight : WeightDetails{};
+  const CG w = weight ? *weight : CG{};
   WriteLongToStream(writer, u"Weight", w.Weight);
   WriteLongToStream(writer, u"DistanceX", w.DistanceX);
   WriteLongToStream(writer, u"DistanceY", w.DistanceY);
@@ -686,7 +722,7 @@ int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, con
   return writer->Status;
 }
 
-int32_t ReadWeightFromStream(ReadStreamDetails* reader, const char16_t* key, WeightDetails* weight) {
+int32_t ReadWeightFromStream(ReadStreamDetails* reader, const char16_t* key, CG* weight) {
   if (!reader) return -1;
   if (reader->Status != 1 || !weight) return reader->Status;
   ReadLongFromStream(reader, u"Weight", &weight->Weight);

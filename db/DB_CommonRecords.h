@@ -39,11 +39,11 @@ int32_t WriteDatabaseRecordHeaderToStream(WriteStreamDetails* writer, const char
                                           const ComponentHeader* header);
 int32_t ReadDatabaseRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header);
 int32_t WriteClassifiedRecordHeaderToStream(WriteStreamDetails* writer, const char16_t* key,
-                                            const ComponentHeader* header);
-int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header,
+                                            const ClassifiedHeader* header);
+int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ClassifiedHeader* header,
                                              sChar** name, sChar** description);
-int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key, const ComponentHeader* header);
-int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header);
+int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key, const RecordStamp* header);
+int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key, RecordStamp* header);
 
 // A user: "ObjectType" 114 (binary only), the header "General", the
 // password and the access level; a deleted user files nothing. The password
@@ -73,9 +73,14 @@ int32_t WriteReportAttributesToStream(WriteStreamDetails* writer, const char16_t
 int32_t ReadReportAttributesFromStream(ReadStreamDetails* reader, const char16_t* key,
                                        ReportAttribDetails* attributes, DrawingSettings* settings);
 
-// The attributes of an internal-drawing entity; layer and line type are
-// found by their loaded ids in the drawing (left as they are when none
-// matches).
+// The attributes of an internal-drawing entity: the layer's LoadedID, the
+// "Flags" byte (bits 0-1 colour mode, 2-3 line-type mode, 4-5 line-weight
+// mode, 6 imported, 7 a line-type scale other than 1), the colour, line type
+// and line weight unless bit 0 is set, the scale when bit 7 is set, and
+// "ReactorID". Reading finds the layer and line type by their loaded ids in
+// the drawing (left as they are when none matches); data below 675 carries
+// the colour group when bit 0 is set, data below 92300 no "ReactorID".
+int32_t WriteDwgEntityAttribsToStream(WriteStreamDetails* writer, const char16_t* key, const DwgEntityAttribs* attributes);
 int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t* key, DwgEntityAttribs* attributes,
                                        DwgEntityDrawing* drawing);
 
@@ -91,8 +96,8 @@ int32_t ReadPLineFromStream(ReadStreamDetails* reader, const char16_t* key, sPLi
 int32_t WriteLinesToStream(WriteStreamDetails* writer, const char16_t* key, const LinkedList* lines);
 int32_t ReadLinesFromStream(ReadStreamDetails* reader, const char16_t* key, LinkedList* lines, int32_t kind);
 
-int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, const WeightDetails* weight);
-int32_t ReadWeightFromStream(ReadStreamDetails* reader, const char16_t* key, WeightDetails* weight);
+int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, const CG* weight);
+int32_t ReadWeightFromStream(ReadStreamDetails* reader, const char16_t* key, CG* weight);
 int32_t WriteCommandDetailsToStream(WriteStreamDetails* writer, const char16_t* key, const CommandDetails* details);
 int32_t ReadCommandDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, CommandDetails* details);
 // Object attribute data; the reader frees the texts the data holds and

@@ -5,6 +5,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Version.h"
+#include "dwg/DWG_Drawing.h"
 #include "lib_dwg.h"
 
 namespace {
@@ -39,20 +40,80 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, DWGSystemSize);
   STORE_SLOT(record, DWGSystemDebug);
   STORE_SLOT(record, GetDWGDetails);
+  STORE_SLOT(record, DropDwgDrawingData);
+  STORE_SLOT(record, DropDwgDrawing);
+  STORE_SLOT(record, NewDwgDrawing);
+  STORE_SLOT(record, DropDwgEntity);
+  STORE_SLOT(record, NewDwgBlock);
   STORE_SLOT(record, NewDwgProxyBlock);
+  STORE_SLOT(record, NewDwgLayer);
+  STORE_SLOT(record, NewDwgLineType);
+  STORE_SLOT(record, NewDwgFont);
+  STORE_SLOT(record, NewDwgView);
+  STORE_SLOT(record, WorldViewPtr);
+  STORE_SLOT(record, FindDwgBlock);
+  STORE_SLOT(record, FindDwgLayer);
+  STORE_SLOT(record, FindDwgLineType);
+  STORE_SLOT(record, FindDwgFont);
+  STORE_SLOT(record, FindDwgView);
+  STORE_SLOT(record, NewDwgBlockInsert);
+  STORE_SLOT(record, NewDwgCircle);
+  STORE_SLOT(record, NewDwgArc);
+  STORE_SLOT(record, NewDwgPoint);
+  STORE_SLOT(record, NewDwgLine);
+  STORE_SLOT(record, NewDwgPLine);
   STORE_SLOT(record, NewsPLineVertex);
+  STORE_SLOT(record, NewDwgText);
+  STORE_SLOT(record, NewDwgEllipse);
+  STORE_SLOT(record, NewDwgHatch);
+  STORE_SLOT(record, NewDwgProxy);
+  STORE_SLOT(record, ResetDWGAttribPointers);
+  STORE_SLOT(record, CalcDwgPLineExtents);
+  STORE_SLOT(record, CalcViewExtents);
+  STORE_SLOT(record, CopyDwgEntityAttribs);
+  STORE_SLOT(record, ListDwgEntity);
+  STORE_SLOT(record, RotateDwgEntity);
+  STORE_SLOT(record, MoveDwgEntity);
+  STORE_SLOT(record, ReleaseDwgEntityGripList);
+  STORE_SLOT(record, SelectDwgEntityGrip);
+  STORE_SLOT(record, DwgEntityDefineGrips);
+  STORE_SLOT(record, DwgEntityMoveGrip);
   STORE_SLOT(record, GetRGBFromKovexPen);
+  STORE_SLOT(record, GetDwgDateString);
+  STORE_SLOT(record, SplitDwgDate);
+  STORE_SLOT(record, MergeDwgDate);
+  STORE_SLOT(record, GetTodaysDwgDate);
+  STORE_SLOT(record, CalcBlockExtents);
+  STORE_SLOT(record, IdentifyUsedDwgEntities);
   STORE_SLOT(record, CalcVertexBulge);
   STORE_SLOT(record, Calc3PointBulge);
   STORE_SLOT(record, Calc2PointCentreBulge);
   STORE_SLOT(record, GetBulgeAngleFromVertex);
   STORE_SLOT(record, CalcArcCentre);
+  STORE_SLOT(record, GetFirstSubDwgEntity);
+  STORE_SLOT(record, ClearUsedDwgEntityFlags);
+  STORE_SLOT(record, IdentifyUsedDwgEntity);
+  STORE_SLOT(record, GetStandardDwgLineType);
+  STORE_SLOT(record, DwgEntityNameFromStructID);
   STORE_SLOT(record, FindExternalFuncFromID);
+  STORE_SLOT(record, NewDwgExternalEntity);
+  STORE_SLOT(record, NewDwgEntityGrip);
+  STORE_SLOT(record, TransformDwgEntity);
   STORE_SLOT(record, SetDefaultDWGSettings);
   STORE_SLOT(record, ShutDownDWG);
   STORE_SLOT(record, GetKovexPenFromRGB);
+  STORE_SLOT(record, DwgEntityGripEditStopped);
+  STORE_SLOT(record, DwgEntityUpdateInfoDialogs);
   STORE_SLOT(record, ReversesPLine);
   STORE_SLOT(record, OffsetsPLine);
+  STORE_SLOT(record, SetDwgEntityGripGlyph);
+  STORE_SLOT(record, GetDwgEntityGripGlyph);
+  STORE_SLOT(record, DropDwgEntityGripGlyph);
+  STORE_SLOT(record, SetDwgEntityGripAnchor);
+  STORE_SLOT(record, AddDwgEntityGripDimAngle);
+  STORE_SLOT(record, AddDwgEntityGripDimCircleRadius);
+  STORE_SLOT(record, AddDwgEntityGripDimOffset);
+  STORE_SLOT(record, AddDwgEntityGripDimLineOffset);
   STORE_SLOT(record, DropsPLineVertexList);
   STORE_SLOT(record, DropsPLineVertex);
   STORE_SLOT(record, MinDistanceTosPLine);
@@ -64,6 +125,8 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, sPLineVertexLength);
   STORE_SLOT(record, NewsPLineVertexFromVector);
   STORE_SLOT(record, NewsPLineInsertedVertex);
+  STORE_SLOT(record, CalcCurrentViewGripSize);
+  STORE_SLOT(record, DrawCorvaldCadEntityGrips);
   STORE_SLOT(record, DropNamedCadObjectData);
   STORE_SLOT(record, DropNamedCadObjectLList);
   STORE_SLOT(record, GetPointOnsPLineVertex);
@@ -81,6 +144,7 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, TransformsPLine);
   STORE_SLOT(record, sPLineFromCircle);
   STORE_SLOT(record, sPLineRemoveBulges);
+  STORE_SLOT(record, DwgEntityGripEditFinished);
   STORE_SLOT(record, WritePolylineToFile);
   STORE_SLOT(record, PolylineArea);
   STORE_SLOT(record, PointWithinClosedPolyline);
@@ -98,6 +162,26 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, NearestVertexOnPolylineSection);
   STORE_SLOT(record, CentrePolylineOf2Polylines);
   STORE_SLOT(record, PolylineEndToCircleJoinArc);
+  STORE_SLOT(record, GetViewFirstEntity);
+  STORE_SLOT(record, GetColourAndLineType);
+  STORE_SLOT(record, CloneDwgDrawing);
+  STORE_SLOT(record, GetLastUndoCommandID);
+  STORE_SLOT(record, SaveEntityForUndo);
+  STORE_SLOT(record, UndoLastCommand);
+  STORE_SLOT(record, RedoLastUndo);
+  STORE_SLOT(record, WriteDXF);
+  STORE_SLOT(record, ReadDXF);
+  STORE_SLOT(record, SaveCurrentZoomSettingsForUndo);
+  STORE_SLOT(record, CloneDrawingEntity);
+  STORE_SLOT(record, ExpandDwgPathIntoDwgDrawing);
+  STORE_SLOT(record, MergeDwgDrawingIntoDwgDrawing);
+  STORE_SLOT(record, CloneDwgBlockIntoDwgDrawing);
+  STORE_SLOT(record, ExplodeDwgEntityIntoDrawing);
+  STORE_SLOT(record, RotateCorvaldCadEntity);
+  STORE_SLOT(record, MoveCorvaldCadEntity);
+  STORE_SLOT(record, MoveCorvaldCadEntityViaPoints);
+  STORE_SLOT(record, GetCorvaldCadEntityBasePoint);
+  STORE_SLOT(record, ApplyTranslations);
   // The modules register twice in one start: the display defaults made by the
   // first registration are kept and filled again.
   if (!record->DwgScreenSettings)

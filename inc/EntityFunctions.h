@@ -21,6 +21,45 @@ using EntityHandlerFn = void (*)();
 // object's style gives no layer-name prefix.
 using LayerNameHandlerFn = int32_t (*)(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag);
 
+struct DoFuncData;
+struct DwgEntityGrip;
+struct DwgEntityGripList;
+struct sMatrix;
+struct sPoint;
+
+// The signatures of the entries that the internal drawing calls. A wrapper is
+// the internal-drawing entity of the kind (struct id 900-904); a core record
+// is the engine record it wraps.
+using EmitFn = int32_t (*)(DoFuncData* context);
+// The DXF-output entry: draws the wrapped object through a draw context whose
+// sink is `primitive`, whose SinkData is the DXF writer's context and whose
+// TargetDrawing is `owner`.
+using DxfOutHandlerFn = int32_t (*)(void* writerContext, void* owner, void* wrapper, EmitFn primitive);
+using DropHandlerFn = int32_t (*)(void* wrapper);
+using CloneHandlerFn = int32_t (*)(void* newWrapper, const void* sourceWrapper, int32_t flag);
+using ExtentsHandlerFn = int32_t (*)(void* wrapper, double* minX, double* minY, double* maxX, double* maxY,
+                                     EmitFn sink);
+using IdentifyUsedHandlerFn = int32_t (*)(void* wrapper, EmitFn sink, int32_t depth);
+using ExplodeHandlerFn = int32_t (*)(void* wrapper, int32_t flag, void* owner, EmitFn sink);
+using ListHandlerFn = int32_t (*)(void* core);
+// The command-ended entry as the internal drawing's undo and redo call it: told
+// when undo or redo puts a wrapper of the kind back (op 3) or makes one the
+// live record again (op 2).
+using UndoHandlerFn = int32_t (*)(void* core, int32_t op);
+using BasePointHandlerFn = int32_t (*)(void* core, sPoint* point);
+using TransformHandlerFn = int32_t (*)(void* core, const sMatrix* matrix);
+using DefineGripsHandlerFn = int32_t (*)(void* core, double gripSize, DwgEntityGripList* list);
+using MoveGripHandlerFn = int32_t (*)(void* core, DwgEntityGrip* grip, const sPoint* point, int16_t* result);
+using GripEditFinishedHandlerFn = int32_t (*)(void* core, int32_t flag, int32_t argument1, void* argument2);
+using GripEditStoppedHandlerFn = int32_t (*)();
+using UpdateInfoDialogsHandlerFn = int32_t (*)(void* core, double value, void* argument1, void* argument2);
+
+// Calls a handler entry with its own signature.
+template <typename Fn, typename... Args>
+inline int32_t CallEntityHandler(EntityHandlerFn entry, Args... args) {
+  return reinterpret_cast<Fn>(entry)(args...);
+}
+
 struct DwgExternalEntityFunctions {  // struct id 999
   StructHeader Header;
   int32_t DwgStructID;    // kind of the internal-drawing entity that wraps the object
@@ -40,14 +79,14 @@ struct DwgExternalEntityFunctions {  // struct id 999
   EntityHandlerFn ElementLayerNameFunc;  // a LayerNameHandlerFn
   EntityHandlerFn QuitFunc;              // the host begins to quit / will quit
   EntityHandlerFn ListFunc;              // the object's listing on the command line
-  EntityHandlerFn CommandEndedFunc;      // a host command ended
+  EntityHandlerFn CommandEndedFunc;      // a host command ended; undo and redo of a wrapper (an UndoHandlerFn)
   EntityHandlerFn IsLinkedToFunc;        // whether a link to a controlling object holds
   EntityHandlerFn ControllingObjectChangedFunc;
   EntityHandlerFn BasePointFunc;
   EntityHandlerFn TransformFunc;
   EntityHandlerFn DefineGripsFunc;
   EntityHandlerFn MoveGripFunc;
-  EntityHandlerFn GripStatusFunc;       // a grip edit ended or was aborted
+  EntityHandlerFn GripStatusFunc;       // a grip edit ended or was aborted (a GripEditFinishedHandlerFn)
   EntityHandlerFn GripEditStoppedFunc;
   EntityHandlerFn UpdateInfoDialogsFunc;
   // The drawing notifications.

@@ -14,6 +14,7 @@
 #include "LineDetails.h"
 #include "platform/module.h"
 #include "platform/paths.h"
+#include "platform/random.h"
 
 int32_t _impHOSTSystemSize() { return kSystemSize; }
 int32_t _impHOSTSystemDebug() { return 0; }
@@ -88,6 +89,13 @@ int32_t _impGetLoadedLineWeights(DrawingSettings* settings) {
   return 1;
 }
 
+// A new GUID's text into the field; 1, or -1 when no text could be stored.
+int32_t _impGetsCharGUID(sChar** guid) {
+  if (!guid) return -1;
+  CopyTosChar(kSource, __LINE__, guid, platform::NewGuidText().c_str());
+  return *guid ? 1 : -1;
+}
+
 void RegisterHostServices() {
   if (!Settings) return;
   STORE_SLOT_AS(Settings, HOSTSystemSize, _imp);
@@ -98,6 +106,7 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, GetLoadedLineTypes, _imp);
   STORE_SLOT_AS(Settings, GetLoadedLineWeights, _imp);
   STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
+  STORE_SLOT_AS(Settings, GetsCharGUID, _imp);
   Settings->HostFlags |= 1;
 }
 

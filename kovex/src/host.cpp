@@ -1,30 +1,20 @@
-// The host's state: registry key, transcript, script, command stack, classes.
+// The host's state: registry key, transcript, the script's queue of lines,
+// classes.
 #include <algorithm>
-#include <map>
-#include <vector>
 
 #include "kovex/host.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
-#include "platform/text.h"
 
 namespace kovex {
 
 namespace {
 
-struct Command {
-  std::u16string group, globalName, localName;
-  int32_t flags;
-  KvEdCommandFn run;
-};
-
 struct HostState {
   std::u16string registryKey = DefaultObjectDBXRegistryKey();
   std::u16string transcript;
   std::function<void(const std::u16string&)> sink;
-  std::deque<std::u16string> script;
-  std::vector<Command> commands;
-  std::vector<std::pair<std::u16string, std::u16string>> classes;
+  ScriptQueue script;
 };
 
 HostState& State() {
@@ -32,36 +22,65 @@ HostState& State() {
   return state;
 }
 
-bool SameName(const std::u16string& a, const std::u16string& b) {
-  return platform::AsciiUpper(a) == platform::AsciiUpper(b);
-}
-
 }  // namespace
 
 void SetObjectDBXRegistryKey(const std::u16string& key) { State().registryKey = key; }
-std::u16string DefaultObjectDBXRegistryKey() { return u"Software\\Kovex\\Kovex\\R23.0\\KVX-4001:409\\ObjectDBX"; }
+std::u16string DefaultObjectDBXRegistryKey() { return kvrxProductKey() + u"\\ObjectDBX"; }
 
 const std::u16string& Transcript() { return State().transcript; }
 void ClearTranscript() { State().transcript.clear(); }
 void SetTranscriptSink(std::function<void(const std::u16string&)> sink) { State().sink = std::move(sink); }
-std::deque<std::u16string>& ScriptLines() { return State().script; }
 
-bool RunCommand(const std::u16string& name) {
-  // A command may change the stack while it runs: take a copy of its body.
-  for (const Command& command : State().commands) {
-    if (SameName(command.globalName, name) || SameName(command.localName, name)) {
-      KvEdCommandFn run = command.run;
-      run();
-      return true;
-    }
-  }
-  return false;
+// ---------------------------------------------------------------------------
+// The script's queue
+
+ScriptQueue& ScriptLines() { return State().script; }
+
+ScriptQueue::Line ScriptQueue::take() {
+  Line line = std::move(lines_.front());
+  lines_.pop_front();
+  if (line.origin == Origin::kScript) last_ = line.number;
+  return line;
+}
+
+void ScriptQueue::push_back(std::u16string text) { lines_.push_back({std::move(text), ++added_, Origin::kScript, 0}); }
+
+void ScriptQueue::clear() {
+  lines_.clear();
+  added_ = last_ = 0;
+}
+
+void ScriptQueue::pushSent(std::u16string text) {
+  auto at = std::find_if(lines_.begin(), lines_.end(), [](const Line& l) { return l.origin == Origin::kScript; });
+  lines_.insert(at, Line{std::move(text), 0, Origin::kSent, 0});
+}
+
+void ScriptQueue::pushAnswers(const std::vector<std::u16string>& answers, int64_t batch) {
+  for (auto it = answers.rbegin(); it != answers.rend(); ++it) lines_.push_front({*it, 0, Origin::kAnswer, batch});
+}
+
+int32_t ScriptQueue::dropAnswers(int64_t batch) {
+  const size_t before = lines_.size();
+  std::erase_if(lines_, [batch](const Line& l) { return l.origin == Origin::kAnswer && l.batch == batch; });
+  return static_cast<int32_t>(before - lines_.size());
 }
 
 std::u16string RegisteredClassesText() {
   std::u16string text;
-  for (const auto& [name, parent] : State().classes) text += name + u":" + parent + u"\n";
+  for (const KvRxClass* descriptor : kvrxClasses())
+    if (descriptor->isCustom()) text += descriptor->name() + u":" + descriptor->parentName() + u"\n";
   return text;
+}
+
+std::u16string QuotedCommandLine(const std::vector<std::u16string>& arguments) {
+  std::u16string line;
+  for (const std::u16string& argument : arguments) {
+    if (!line.empty()) line += u' ';
+    line += u'"';
+    for (char16_t c : argument) line += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+    line += u'"';
+  }
+  return line;
 }
 
 }  // namespace kovex
@@ -74,66 +93,4 @@ int32_t kvutPrintf(const std::u16string& text) {
   State().transcript += text;
   if (State().sink) State().sink(text);
   return 1;
-}
-
-bool kvedAddCommand(const std::u16string& group, const std::u16string& globalName, const std::u16string& localName,
-                    int32_t flags, KvEdCommandFn command) {
-  if (globalName.empty() || !command || kvedHasCommand(globalName)) return false;
-  State().commands.push_back({group, globalName, localName, flags, std::move(command)});
-  return true;
-}
-
-bool kvedRemoveGroup(const std::u16string& group) {
-  auto& commands = State().commands;
-  const auto before = commands.size();
-  commands.erase(std::remove_if(commands.begin(), commands.end(),
-                                [&](const kovex::Command& c) { return kovex::SameName(c.group, group); }),
-                 commands.end());
-  return commands.size() != before;
-}
-
-bool kvedHasCommand(const std::u16string& name) {
-  for (const auto& command : State().commands)
-    if (kovex::SameName(command.globalName, name) || kovex::SameName(command.localName, name)) return true;
-  return false;
-}
-
-bool kvedGetString(const std::u16string& prompt, std::u16string& answer) {
-  kvutPrintf(prompt);
-  auto& script = State().script;
-  if (script.empty()) {
-    kvutPrintf(u"\n");
-    return false;
-  }
-  answer = script.front();
-  script.pop_front();
-  kvutPrintf(answer + u"\n");
-  return true;
-}
-
-bool kvrxRegisterClass(const std::u16string& className, const std::u16string& parentName) {
-  auto& classes = State().classes;
-  for (const auto& entry : classes)
-    if (entry.first == className) return false;
-  classes.emplace_back(className, parentName);
-  return true;
-}
-
-bool kvrxDeleteClass(const std::u16string& className) {
-  auto& classes = State().classes;
-  for (auto it = classes.begin(); it != classes.end(); ++it) {
-    if (it->first == className) {
-      classes.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
-
-void kvrxBuildClassHierarchy() {}
-
-bool kvrxIsClassRegistered(const std::u16string& className) {
-  for (const auto& entry : State().classes)
-    if (entry.first == className) return true;
-  return false;
 }

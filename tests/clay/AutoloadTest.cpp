@@ -99,7 +99,7 @@ class AutoloadTest : public EngineTest {
 
   LibraryFileDetails* OpenLibrary(const std::u16string& title) const {
     for (void* l = Settings->LibraryDatabases.Head; l; l = HeaderOf(l)->Next)
-      if (sCharString(static_cast<LibraryFileDetails*>(l)->Title) == title) return static_cast<LibraryFileDetails*>(l);
+      if (sCharString(static_cast<LibraryFileDetails*>(l)->General.Name) == title) return static_cast<LibraryFileDetails*>(l);
     return nullptr;
   }
 };
@@ -215,7 +215,7 @@ TEST_F(AutoloadTest, ALibraryOpenForEditingIsNotUnloaded) {
   const int32_t checkSum = entry->CheckSum;
   LibraryFileDetails* library = OpenLibrary(u"Own");
   ASSERT_NE(library, nullptr);
-  library->AccessLevel = 2;
+  library->AccessMode = 2;
   WriteVehicleLibrary(file, u"Own, changed elsewhere");
   ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
   EXPECT_EQ(OpenLibrary(u"Own"), library);
@@ -234,7 +234,7 @@ TEST_F(AutoloadTest, NoKindUnloadsALibraryOpenForEditing) {
   };
   const Case cases[] = {
       {kLibraryTypeVehicle, "Own.KTL", WriteVehicleLibrary,
-       [](void* library) { static_cast<LibraryFileDetails*>(library)->AccessLevel = 2; }},
+       [](void* library) { static_cast<LibraryFileDetails*>(library)->AccessMode = 2; }},
       {kLibraryTypeParking, "Own.KTS",
        [](const fs::path& path, const char16_t* title) {
          ParkingLayoutStandardFile* file = NewParkingLayoutStandardFile(nullptr, title);

@@ -318,16 +318,16 @@ TEST_F(ExportDataTest, JsonExportCarriesEveryObject) {
 }
 
 TEST_F(ExportDataTest, VehiclePoolIsReplacedUnlessKept) {
-  // The settings bring the pool of the file; kept, it stays; else an empty
-  // pool takes its place.
-  CopyTosChar(kTest, __LINE__, &source_->VehiclePool->Title, u"Exported pool");
+  // The settings bring the pool of the file; kept, it stays; else a new
+  // pool ("Pool") takes its place.
+  CopyTosChar(kTest, __LINE__, &source_->VehiclePool->General.Name, u"Exported pool");
   ASSERT_EQ(WriteOutExportedDataWith(Recorders(), source_, PathOf("x.dat").c_str(), 0, 0, 0), 1);
   for (int32_t keep : {1, 0}) {
     SCOPED_TRACE(keep);
-    CopyTosChar(kTest, __LINE__, &target_->VehiclePool->Title, u"Drawing's own");
+    CopyTosChar(kTest, __LINE__, &target_->VehiclePool->General.Name, u"Drawing's own");
     EXPECT_EQ(Read("x.dat", 1, 1, 1, 1, 1, keep), 1);
     ASSERT_NE(target_->VehiclePool, nullptr);
-    EXPECT_EQ(sCharString(target_->VehiclePool->Title), keep ? u"Exported pool" : u"");
+    EXPECT_EQ(sCharString(target_->VehiclePool->General.Name), keep ? u"Exported pool" : u"Pool");
   }
 }
 
@@ -398,16 +398,12 @@ int32_t ReadDrawingNotingTheDatabase(ReadStreamDetails* reader, const char16_t* 
 class DwgDrawingFileTest : public ExportDataTest {
  protected:
   DwgEntityDrawing* NewDrawing() {
-    auto* drawing = AllocateRecord<DwgEntityDrawing>(kStructIdDwgEntityDrawing, kTest, __LINE__);
+    DwgEntityDrawing* drawing = NewDwgDrawing(1);
     drawings_.push_back(drawing);
     return drawing;
   }
   void TearDown() override {
-    for (DwgEntityDrawing* drawing : drawings_) {
-      ReleaseDrawingSettings(&drawing->Settings);
-      ReleaseListMemory(drawing->ProxyBlocks.Head, nullptr, kTest, __LINE__);
-      ReleaseMemory(drawing, kTest, __LINE__);
-    }
+    for (DwgEntityDrawing* drawing : drawings_) DropDwgDrawing(&drawing);
     ExportDataTest::TearDown();
   }
   std::vector<DwgEntityDrawing*> drawings_;
@@ -416,9 +412,9 @@ class DwgDrawingFileTest : public ExportDataTest {
 TEST_F(DwgDrawingFileTest, UnknownBlocksComeBackByteForByte) {
   DwgEntityDrawing* drawing = NewDrawing();
   DwgEntityProxyBlock* first = NewDwgProxyBlock(drawing, 5);
-  first->Type = 4242;
+  first->DataType = 4242;
   for (int32_t i = 0; i < 5; ++i) ProxyBlockBytes(first)[i] = static_cast<uint8_t>(0xA0 + i);
-  NewDwgProxyBlock(drawing, 0)->Type = 4343;
+  NewDwgProxyBlock(drawing, 0)->DataType = 4343;
   drawing->Settings = AllocateDrawingSettings(drawing, 0);
   ASSERT_EQ(WriteOutDwgEntityDrawing(drawing, PathOf("d.ktx").c_str()), 1);
   const std::vector<uint8_t> body = InflatedBody(FileBytes(File("d.ktx"))).Bytes;
