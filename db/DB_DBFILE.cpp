@@ -113,7 +113,7 @@ int32_t CreateLibraryDatabaseFile(WindowHandle, LibraryFileDetails* library, con
 
 int32_t UpdateLibraryDatabase(WindowHandle, LibraryFileDetails* library) {
   if (!library) return -1;
-  if (library->AccessMode != kAccessFull) return -13;
+  if (library->AccessMode != kAccessFull) return kStatusReadOnly;
   if (library->LegacyImport) return 1;
   const int32_t status = WriteOutVehicleLibrary(library, library->FilePath);
   if (status == 1) library->Modified = 0;

@@ -634,8 +634,8 @@ int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t*, 
     char16_t text[kVersionTextChars];
     PrintMessageById(kNewerDrawingMessage, FormatDataVersionText(reader->DataVersion, text, kVersionTextChars),
                      nullptr);
-    reader->Status = -16;
-    return -16;
+    reader->Status = kStatusNewerData;
+    return kStatusNewerData;
   }
   if (version == 0) {
     reader->Status = -1;
