@@ -22,6 +22,7 @@
 #include "platform/binaryfile.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -66,20 +67,10 @@ int32_t ReleaseNamedRow(void* record) {
   return 1;
 }
 
-// The file name of a path without its folder and extension, and whether the
-// path names a legacy library index ("SWPLIB*.DEF").
-std::u16string BaseNameOf(std::u16string_view path) {
-  const size_t slash = path.find_last_of(u"\\/:");
-  std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.find_last_of(u'.');
-  return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
-}
+// Whether the path names a legacy library index ("SWPLIB*.DEF").
 bool IsLegacyIndexPath(std::u16string_view path) {
-  const size_t dot = path.find_last_of(u'.');
-  if (dot == std::u16string_view::npos) return false;
-  const std::u16string extension(path.substr(dot));
-  if (CompareTextNoCase(extension.c_str(), u".DEF") != 0) return false;
-  const std::u16string base = BaseNameOf(path);
+  if (CompareTextNoCase(platform::ExtensionOf(path).c_str(), u"DEF") != 0) return false;
+  const std::u16string base = platform::BaseNameOf(path);
   return base.size() >= 6 && CompareTextNoCase(base.substr(0, 6).c_str(), u"SWPLIB") == 0;
 }
 
@@ -184,7 +175,7 @@ int32_t OpenLibraryDatabase(WindowHandle window, int32_t quiet, int32_t autoload
     opened->AccessMode = accessMode;
     opened->DBType = kLibraryFile;
     if (legacyIndex && CanImportLegacyLibrary() == 1) {
-      StoreName(opened, kLegacyLibraryNameMessage, BaseNameOf(path).c_str());
+      StoreName(opened, kLegacyLibraryNameMessage, platform::BaseNameOf(path).c_str());
       opened->Untitled = 1;
       opened->LegacyImport = 1;
       opened->CurrentIDCounter = kFirstLibraryIDCounter;

@@ -8,17 +8,21 @@ constexpr char16_t kSeparators[] = u"\\/";
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
+// Where the file name starts: after the last separator, else after a drive
+// ("C:name" lies in the current folder of drive C:), else at the start.
+size_t NameStart(std::u16string_view path) {
+  const size_t cut = path.find_last_of(kSeparators);
+  if (cut != std::u16string_view::npos) return cut + 1;
+  const bool drive = path.size() >= 2 && path[1] == u':' &&
+                     ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+  return drive ? 2 : 0;
+}
+
 }  // namespace
 
-std::u16string FolderOf(std::u16string_view path) {
-  const size_t cut = path.find_last_of(kSeparators);
-  return cut == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, cut + 1));
-}
+std::u16string FolderOf(std::u16string_view path) { return std::u16string(path.substr(0, NameStart(path))); }
 
-std::u16string FileNameOf(std::u16string_view path) {
-  const size_t cut = path.find_last_of(kSeparators);
-  return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
-}
+std::u16string FileNameOf(std::u16string_view path) { return std::u16string(path.substr(NameStart(path))); }
 
 std::u16string ExtensionOf(std::u16string_view path) {
   const std::u16string name = FileNameOf(path);

@@ -19,6 +19,8 @@ TEST(PathsTest, PartsOfAPath) {
       {u"/home/user/x.tar.gz", u"/home/user/", u"x.tar.gz", u"gz", u"x.tar"},
       {u"mixed/folder\\name", u"mixed/folder\\", u"name", u"", u"name"},
       {u"folder.d\\file", u"folder.d\\", u"file", u"", u"file"},  // a dot of the folder is no extension
+      {u"C:lib.KTL", u"C:", u"lib.KTL", u"KTL", u"lib"},  // a drive and no folder
+      {u"1:lib.KTL", u"", u"1:lib.KTL", u"KTL", u"1:lib"},  // no drive letter
       {u"name", u"", u"name", u"", u"name"},
       {u"trailing\\", u"trailing\\", u"", u"", u""},
       {u"", u"", u"", u"", u""},

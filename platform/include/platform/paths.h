@@ -8,10 +8,11 @@
 
 namespace platform {
 
-// The folder of a path with its trailing separator; empty when the path has
-// no separator.
+// The folder of a path with its trailing separator, or the drive of a path
+// such as "C:name" that has a drive and no separator; empty when the path has
+// neither.
 PLATFORM_API std::u16string FolderOf(std::u16string_view path);
-// What follows the last separator (the whole path when it has none).
+// What follows the folder (the whole path when it has none).
 PLATFORM_API std::u16string FileNameOf(std::u16string_view path);
 // The extension of the file name, without its dot; empty when the name has
 // no dot.
