@@ -9,23 +9,17 @@
 
 #include <cmath>
 
-#include "DrawingSettings.h"
 #include "clay/CLAY_Lists.h"
-#include "clay/CLAY_Main.h"
 #include "clay/CLAY_Units.h"
+#include "DrawingSettings.h"
 #include "drv/DRV_PATH.h"
-#include "host/common/HOST_Services.h"
-#include "tests/support/LibraryBuilder.h"
+#include "EngineRun.h"
+#include "LibraryBuilder.h"
 
 namespace {
 
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
-
 void BM_PathRecalculate(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   int owner = 0;
   DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
   ScalingUnitDetails* metres = nullptr;

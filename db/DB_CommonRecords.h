@@ -8,12 +8,12 @@
 // newest. All follow the status rule of the streams.
 #include <cstdint>
 
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Styles.h"
+#include "CorvaldCadEntity.h"
 #include "db/DB_Records.h"
 #include "db/DB_Stream.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
-#include "clay/CLAY_Reports.h"
 
 struct DrawingSettings;
 struct ScalingUnitDetails;

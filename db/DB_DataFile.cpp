@@ -238,8 +238,8 @@ int32_t OpenDataFile(ReadStreamDetails* reader, DataFileHeader* header, const ch
 
   platform::BinaryFile file = platform::BinaryFile::OpenForReading(path ? path : u"");
   if (!file.IsOpen()) {
-    reader->Status = -14;
-    return -14;
+    reader->Status = kStatusCannotOpen;
+    return kStatusCannotOpen;
   }
   uint8_t bytes[kDataFileHeaderBytes] = {};
   const int64_t got = ReadFully(file, bytes, kDataFileHeaderBytes);

@@ -1,12 +1,12 @@
 // Dropping the engine record of a drawing object by its kind.
-#include "Slots.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
-#include "drv/DRV_PATH.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "CorvaldCadEntity.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
+#include "Slots.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
     case kStructIdPathHeader: {
       // A path frees what it holds itself; without the simulation module
       // only its head can go.
-      const int32_t dropped = CallSlot<slot::DropPath, int32_t>(reinterpret_cast<PathHeader**>(object));
-      if (dropped != kModuleNotAvailable) return dropped;
+      const int32_t dropped = CallService<slot::DropPath>(reinterpret_cast<PathHeader**>(object));
+      if (dropped != kStatusNotAvailable) return dropped;
       break;
     }
     case kStructIdParkingRowDetails:

@@ -49,7 +49,7 @@ int32_t TransformPathHandler(void* core, const sMatrix* matrix) {
 int32_t RegisterPathEntityFunctions() {
   DwgExternalEntityFunctions* kind = RegisterEntityKind(900, 203, 10529, "..\\drv\\DRV_DWGCODE", 503);
   if (!kind) return -1;
-  kind->BasePoint = reinterpret_cast<EntityHandlerFn>(&PathBasePoint);
-  kind->Transform = reinterpret_cast<EntityHandlerFn>(&TransformPathHandler);
+  kind->BasePointFunc = reinterpret_cast<EntityHandlerFn>(&PathBasePoint);
+  kind->TransformFunc = reinterpret_cast<EntityHandlerFn>(&TransformPathHandler);
   return 1;
 }

@@ -92,10 +92,11 @@ bool UpdateLinkedObjects(PathHeader* path, PathSection* from, int32_t* status) {
       if (HeaderOf(object)->StructID != entry->ObjectType || core->HostData.ID != entry->ObjectID) continue;
       if (IsCorvaldCadEntityErased(core, 0) > 0) continue;
       if (object != path) {
+        // The linked objects' update is not built yet: its slot stays empty.
         const int32_t result = CallSlot<slot::UpdateControlEntities, int32_t>(core, int32_t{4},
                                                                              static_cast<const sMatrix*>(nullptr));
         // A host layer without the service updates nothing.
-        if (result != kModuleNotAvailable) {
+        if (result != kStatusNotAvailable) {
           *status = result;
           updated = true;
         }

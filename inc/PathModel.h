@@ -3,7 +3,7 @@
 // values each model derives per direction of travel (CalculatedModelMode,
 // struct id 209). Every DrawingSettings embeds a PathModel as the default of
 // new paths, so this header stays free of the path records themselves
-// (drv/DRV_PATH.h).
+// (Paths.h).
 //
 // Stored settings are internal units: micrometres, thousandths of a degree,
 // hundredths of a percent. A limit stored negative is switched off and keeps
