@@ -16,6 +16,9 @@ constexpr int32_t kLibraryPathChars = 512;
 // The library type of an in-memory pool without a file.
 constexpr int32_t kLibraryInMemoryPool = -1;
 
+// The most users a library holds; a file or record set with more is refused.
+constexpr int32_t kMaxLibraryUsers = 1000;
+
 struct LibraryFileDetails {  // struct id 100
   StructHeader Header;
   sChar* Title;  // the name shown to users

@@ -58,7 +58,6 @@ class PasswordTest : public EngineTest {
     EXPECT_EQ(reader->Json || type == 114, true);
     ReadDatabaseRecordHeaderFromStream(reader, u"General", &user->General);
     ReadSCharFromStream(reader, u"Password", &user->Password);
-    if (HashPlainUserPassword(&user->Password) != 1) reader->Status = -1;
     ScrambleUserPassword(user->Password);
     return ReadLongFromStream(reader, u"AccessLevel", &user->AccessLevel);
   }
@@ -129,7 +128,7 @@ TEST_F(PasswordTest, NewHashesUseAtLeastAHundredThousandIterations) {
   EXPECT_TRUE(VerifyUserPassword(&user_, u"secret"));
 }
 
-TEST_F(PasswordTest, OlderPlainPasswordsAreHashedWhenRead) {
+TEST_F(PasswordTest, OlderPlainPasswordsAreKeptAsReadAndHashedWhenFiled) {
   RawBytes bytes;
   bytes.Long(114);
   bytes.Long(1).Long(0).Long(0).Long(0).Text("Admin").Text("").Text("").Text("");  // "General"
@@ -138,16 +137,18 @@ TEST_F(PasswordTest, OlderPlainPasswordsAreHashedWhenRead) {
   ByteReader in(bytes.bytes, 180000);
   EXPECT_EQ(ReadUser(&in.reader, &back_), 1);
   EXPECT_EQ(in.Unread(), 0u);
-  EXPECT_TRUE(IsHashedPassword(StoredText(back_)));
+  EXPECT_EQ(StoredText(back_), u"letmein");
   EXPECT_TRUE(VerifyUserPassword(&back_, u"letmein"));
   EXPECT_FALSE(VerifyUserPassword(&back_, u"letmeout"));
-  // Filed again, it is the hash that is filed.
+  // Filed again, it is the hash that is filed, and the record keeps it.
   BufferWriter out;
   WriteUserToStream(&out.writer, u"Users", &back_);
   const std::vector<uint8_t>& filed = out.Finish();
   const std::u16string hash = StoredText(back_);
+  EXPECT_TRUE(IsHashedPassword(hash));
   EXPECT_FALSE(Contains(filed, "letmein"));
   EXPECT_TRUE(Contains(filed, std::string(hash.begin(), hash.end())));
+  EXPECT_TRUE(VerifyUserPassword(&back_, u"letmein"));
 }
 
 TEST_F(PasswordTest, EmptyPasswordsStayEmpty) {
