@@ -635,15 +635,22 @@ int32_t LoadAutoloadLibraryListFromINIFile() {
   if (count < 0) count = 0;
   if (count > kMaxAutoloadEntries) count = kMaxAutoloadEntries;
   for (int32_t i = 1; i <= count; ++i) {
+    // An entry without a type or a file is no entry: its other keys are not
+    // looked up (a list may claim far more entries than it holds).
+    const int32_t libraryType = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_LibraryType", 0, file);
+    if (libraryType == 0) continue;
     Entry* entry = NewEntry();
     if (!entry) break;
+    entry->LibraryType = libraryType;
+    QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_FileName", u"", &entry->FileName, file);
+    if (sCharLen(entry->FileName) == 0) {
+      FreeEntry(entry);
+      continue;
+    }
     entry->CheckSum = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_CheckSum", 0, file);
     entry->Load = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_Load", 0, file);
     entry->Location = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_Location", 0, file);
-    entry->LibraryType = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_LibraryType", 0, file);
-    QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_FileName", u"", &entry->FileName, file);
     QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_Name", u"", &entry->Name, file);
-    if (entry->LibraryType == 0 || sCharLen(entry->FileName) == 0) FreeEntry(entry);
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -180,6 +181,22 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
+// A section or key name asked for, as the parsed file holds its names: in
+// file bytes, without the blanks around it, folded.
+std::string NameKey(std::u16string_view name) {
+  size_t first = 0;
+  size_t end = name.size();
+  while (first < end && (name[first] == u' ' || name[first] == u'\t')) ++first;
+  while (end > first && (name[end - 1] == u' ' || name[end - 1] == u'\t')) --end;
+  std::string key(end - first, '\0');
+  const char16_t* from = name.data() + first;
+  for (char& c : key) {
+    const char16_t unit = *from++;
+    c = static_cast<char>(Fold(unit <= 0xFF ? static_cast<unsigned char>(unit) : '?'));
+  }
+  return key;
+}
+
 // The values of a file: the first section of each (folded) name, holding
 // the first value of each (folded) key name, as the line-by-line search
 // finds them.
@@ -265,7 +282,16 @@ IniCache& Cache() {
 // The native path of an existing ini file and its state: as given, else the
 // file whose name matches without regard to case; empty when there is none.
 std::string IniPath(std::u16string_view file, struct stat* info) {
-  std::string native = NativePath(file);
+  // Readers ask for one file many times over: its native form is kept.
+  thread_local std::u16string lastFile;
+  thread_local std::string lastNative;
+  const bool same = file.size() == lastFile.size() &&
+                    std::memcmp(file.data(), lastFile.data(), file.size() * sizeof(char16_t)) == 0;
+  if (!same) {
+    lastFile = file;
+    lastNative = NativePath(file);
+  }
+  std::string native = lastNative;
   if (!native.empty() && ::stat(native.c_str(), info) == 0) return native;
   native = ResolveExistingPath(file);
   if (!native.empty() && ::stat(native.c_str(), info) == 0) return native;
@@ -280,9 +306,9 @@ std::optional<std::string> Lookup(std::u16string_view section, std::u16string_vi
   if (native.empty()) return std::nullopt;
   const std::shared_ptr<const ParsedIni> parsed = Cache().Get(native, info);
   if (!parsed) return std::nullopt;
-  const auto found = parsed->Sections.find(Folded(TrimBlanks(ToFileBytes(section))));
+  const auto found = parsed->Sections.find(NameKey(section));
   if (found == parsed->Sections.end()) return std::nullopt;
-  const auto value = found->second.find(Folded(TrimBlanks(ToFileBytes(key))));
+  const auto value = found->second.find(NameKey(key));
   if (value == found->second.end()) return std::nullopt;
   return value->second;
 }
