@@ -1,0 +1,92 @@
+#pragma once
+// The data-file kinds as the fuzz targets read them: a file at a path read
+// as one kind with the engine's own per-kind reader, and everything the read
+// made freed again.
+#include <cstdint>
+#include <string>
+
+#include "DrawingSettings.h"
+#include "Slots.h"
+#include "clay/CLAY_Memory.h"
+#include "db/DB_DataFile.h"
+#include "db/DB_Library.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_Standards.h"
+#include "pbb/PBB_Library.h"
+#include "prk/PRK_LayoutStandard.h"
+
+namespace fuzz_support {
+
+// The readers, in the order of the kind numbers of the inputs.
+enum class FuzzFileKind : uint8_t {
+  VehicleLibrary,
+  ParkingStandard,
+  BoardingBridgeLibrary,
+  JunctionStandard,
+  ExportData,
+  InternalDrawing,
+  Count
+};
+
+// The banner that a body of the kind is filed under.
+inline const char* BannerOf(FuzzFileKind kind) {
+  switch (kind) {
+    case FuzzFileKind::VehicleLibrary: return DataFileBannersOf(DataFileKind::VehicleLibrary).Current;
+    case FuzzFileKind::ParkingStandard: return DataFileBannersOf(DataFileKind::ParkingStandard).Current;
+    case FuzzFileKind::BoardingBridgeLibrary: return DataFileBannersOf(DataFileKind::BoardingBridgeLibrary).Current;
+    case FuzzFileKind::JunctionStandard: return DataFileBannersOf(DataFileKind::JunctionStandard).Current;
+    default: return DataFileBannersOf(DataFileKind::ExportData).Current;
+  }
+}
+
+// Reads the file as the kind; the status.
+inline int32_t ReadDataFileAs(FuzzFileKind kind, const std::u16string& path) {
+  constexpr char kSource[] = "FuzzDataFiles";
+  const char16_t* file = path.c_str();
+  switch (kind) {
+    case FuzzFileKind::VehicleLibrary: {
+      LibraryFileDetails* library = nullptr;
+      const int32_t status = ReadInVehicleLibrary(file, 0, nullptr, nullptr, &library);
+      if (library) CloseLibraryDatabase(nullptr, &library);
+      return status;
+    }
+    case FuzzFileKind::ParkingStandard: {
+      ParkingLayoutStandardFile* standards = nullptr;
+      const int32_t status = ReadInParkingStandard(file, 0, nullptr, &standards);
+      if (standards) DropParkingLayoutStandardFile(&standards);
+      return status;
+    }
+    case FuzzFileKind::BoardingBridgeLibrary: {
+      BoardingBridgeLibraryFile* library = nullptr;
+      const int32_t status = ReadInBoardingBridgeLibrary(file, 0, &library);
+      if (library) DropBoardingBridgeLibraryFile(&library);
+      return status;
+    }
+    case FuzzFileKind::JunctionStandard: {
+      LibraryStandardFile* standards = nullptr;
+      const int32_t status = ReadInJunctionStandard(file, 0, &standards);
+      if (standards) DropJunctionStandardFile(&standards);
+      return status;
+    }
+    case FuzzFileKind::ExportData: {
+      int owner = 0;
+      DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+      const int32_t status = ReadInExportedData(settings, file, nullptr, 0, 0, 1, 0, 1, 1, 1, 1);
+      ReleaseDrawingSettings(&settings);
+      return status;
+    }
+    case FuzzFileKind::InternalDrawing: {
+      auto* drawing = AllocateRecord<DwgEntityDrawing>(kStructIdDwgEntityDrawing, kSource, __LINE__);
+      const int32_t status = ReadInDwgEntityDrawing(drawing, nullptr, file);
+      if (drawing->Settings) ReleaseDrawingSettings(&drawing->Settings);
+      for (LinkedList* list : {&drawing->Layers, &drawing->LineTypes, &drawing->ProxyBlocks})
+        ReleaseListMemory(list->Head, nullptr, kSource, __LINE__);
+      ReleaseMemory(drawing, kSource, __LINE__);
+      return status;
+    }
+    default:
+      return -1;
+  }
+}
+
+}  // namespace fuzz_support
