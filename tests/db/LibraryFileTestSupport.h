@@ -9,13 +9,25 @@
 
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataFile.h"
+#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
+#include "db/DB_Password.h"
 #include "db/DB_Records.h"
 #include "db/DB_SettingsRecords.h"
 #include "tests/db/DataFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
 
 namespace library_file_test {
+
+// A user's password as it is held, without the in-memory scrambling.
+inline std::u16string StoredPassword(const User* user) {
+  sChar* copy = nullptr;
+  CopyTosChar("LibraryFileTestSupport", __LINE__, &copy, sCharPtr(user->Password));
+  ScrambleUserPassword(copy);
+  std::u16string text = sCharString(copy);
+  CopyTosChar("LibraryFileTestSupport", __LINE__, &copy, nullptr);
+  return text;
+}
 
 // The record set of a library titled "Users" with `users` users, numbered
 // from 1, each holding the password in clear.

@@ -26,12 +26,12 @@ using data_file_test::FileBytes;
 using data_file_test::InflatedBody;
 using data_file_test::PutFile;
 using library_file_test::PlainPasswordLibraryFile;
+using library_file_test::StoredPassword;
 using testing_support::EngineTest;
 using testing_support::U16;
 
 namespace {
 
-constexpr char kTest[] = "LibraryUsersTest";
 const std::string kHashPrefix = "$pbkdf2-sha256$";
 
 class LibraryUsersTest : public EngineTest {
@@ -56,15 +56,6 @@ class LibraryUsersTest : public EngineTest {
     std::vector<User*> users;
     for (void* item = library_->Users.Head; item; item = HeaderOf(item)->Next) users.push_back(static_cast<User*>(item));
     return users;
-  }
-  // A user's password without the in-memory scrambling.
-  static std::u16string StoredText(const User* user) {
-    sChar* copy = nullptr;
-    CopyTosChar(kTest, __LINE__, &copy, sCharPtr(user->Password));
-    ScrambleUserPassword(copy);
-    std::u16string text = sCharString(copy);
-    CopyTosChar(kTest, __LINE__, &copy, nullptr);
-    return text;
   }
   // The uncompressed body of a saved library, as text.
   std::string SavedBody(const std::string& name) const {
@@ -119,7 +110,7 @@ TEST_F(LibraryUsersTest, OpeningKeepsPlainPasswordsUntilTheSaveHashesThemOnce) {
   ASSERT_EQ(Open("old.ktl"), 1);
   for (const User* user : Users()) {
     // Kept plain (and scrambled) in memory: nothing was derived on reading.
-    EXPECT_EQ(StoredText(user), u"letmein");
+    EXPECT_EQ(StoredPassword(user), u"letmein");
     EXPECT_NE(sCharString(user->Password), u"letmein");
     EXPECT_TRUE(VerifyUserPassword(user, u"letmein"));
     EXPECT_FALSE(VerifyUserPassword(user, u"letmeout"));
@@ -131,7 +122,7 @@ TEST_F(LibraryUsersTest, OpeningKeepsPlainPasswordsUntilTheSaveHashesThemOnce) {
   EXPECT_EQ(Occurrences(first, kHashPrefix + "1000$"), 3u);
   std::vector<std::u16string> hashes;
   for (const User* user : Users()) {
-    hashes.push_back(StoredText(user));
+    hashes.push_back(StoredPassword(user));
     EXPECT_TRUE(IsHashedPassword(hashes.back()));
     EXPECT_TRUE(VerifyUserPassword(user, u"letmein"));
   }
@@ -143,7 +134,7 @@ TEST_F(LibraryUsersTest, OpeningKeepsPlainPasswordsUntilTheSaveHashesThemOnce) {
   EXPECT_EQ(SavedBody("second.ktl"), first);
   ASSERT_EQ(Open("second.ktl"), 1);
   std::vector<std::u16string> reread;
-  for (const User* user : Users()) reread.push_back(StoredText(user));
+  for (const User* user : Users()) reread.push_back(StoredPassword(user));
   EXPECT_EQ(reread, hashes);
   EXPECT_TRUE(VerifyUserPassword(Users()[2], u"letmein"));
 }

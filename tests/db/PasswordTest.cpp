@@ -10,6 +10,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_Password.h"
+#include "tests/db/LibraryFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
 
 using stream_test::BufferWriter;
@@ -43,14 +44,7 @@ class PasswordTest : public EngineTest {
     ScrambleUserPassword(user->Password);
   }
   // The stored text without the scrambling.
-  static std::u16string StoredText(const User& user) {
-    sChar* copy = nullptr;
-    CopyTosChar(kFile, __LINE__, &copy, sCharPtr(user.Password));
-    ScrambleUserPassword(copy);
-    std::u16string text = sCharString(copy);
-    CopyTosChar(kFile, __LINE__, &copy, nullptr);
-    return text;
-  }
+  static std::u16string StoredText(const User& user) { return library_file_test::StoredPassword(&user); }
   // What an owner's reader does with a user record.
   static int32_t ReadUser(ReadStreamDetails* reader, User* user) {
     int32_t type = 0;
