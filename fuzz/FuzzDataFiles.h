@@ -39,6 +39,16 @@ inline const char* BannerOf(FuzzFileKind kind) {
   }
 }
 
+// Releases settings that an input was read into. Settings that refused
+// newer data are kept by the engine for as long as the process runs (so that
+// the drawing is refused again, silently): here the drawing goes with the
+// input, and so do they.
+inline void ReleaseSettings(DrawingSettings** settings) {
+  if (!*settings) return;
+  (*settings)->NewerDataFlag = 0;
+  ReleaseDrawingSettings(settings);
+}
+
 // Reads the file as the kind; the status.
 inline int32_t ReadDataFileAs(FuzzFileKind kind, const std::u16string& path) {
   constexpr char kSource[] = "FuzzDataFiles";
@@ -72,13 +82,13 @@ inline int32_t ReadDataFileAs(FuzzFileKind kind, const std::u16string& path) {
       int owner = 0;
       DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
       const int32_t status = ReadInExportedData(settings, file, nullptr, 0, 0, 1, 0, 1, 1, 1, 1);
-      ReleaseDrawingSettings(&settings);
+      ReleaseSettings(&settings);
       return status;
     }
     case FuzzFileKind::InternalDrawing: {
       auto* drawing = AllocateRecord<DwgEntityDrawing>(kStructIdDwgEntityDrawing, kSource, __LINE__);
       const int32_t status = ReadInDwgEntityDrawing(drawing, nullptr, file);
-      if (drawing->Settings) ReleaseDrawingSettings(&drawing->Settings);
+      ReleaseSettings(&drawing->Settings);
       for (LinkedList* list : {&drawing->Layers, &drawing->LineTypes, &drawing->ProxyBlocks})
         ReleaseListMemory(list->Head, nullptr, kSource, __LINE__);
       ReleaseMemory(drawing, kSource, __LINE__);

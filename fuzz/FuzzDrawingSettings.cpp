@@ -12,6 +12,7 @@
 #include "db/DB_JsonText.h"
 #include "db/DB_Stream.h"
 #include "db/DB_StreamJson.h"
+#include "fuzz/FuzzDataFiles.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::PieceFeed feed(&reader, data + 1, size - 1, 1 + static_cast<size_t>(data[0] >> 2) * 512);
     ReadDrawingSettingsFromStream(&reader, u"", settings, settingsFile);
   }
-  ReleaseDrawingSettings(&settings);
+  fuzz_support::ReleaseSettings(&settings);
   return 0;
 }

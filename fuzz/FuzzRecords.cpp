@@ -19,6 +19,7 @@
 #include "db/DB_JsonText.h"
 #include "db/DB_StreamJson.h"
 #include "dwg/DWG_Drawing.h"
+#include "fuzz/FuzzDataFiles.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -155,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.DataVersion = version;
     read(&reader, context);
   }
-  ReleaseDrawingSettings(&context.Settings);
+  fuzz_support::ReleaseSettings(&context.Settings);
   ReleaseMemory(context.Drawing, kSource, __LINE__);
   return 0;
 }

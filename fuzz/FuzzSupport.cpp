@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "Slots.h"
 #include "clay/CLAY_Main.h"
 #include "db/DB_Stream.h"
@@ -55,7 +57,14 @@ void StartEngineOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  std::string pattern = (fs::temp_directory_path() / "pathora-fuzz-XXXXXX").string();
+  // Each input is written to a file: in memory when the machine has a
+  // memory file system, else where temporary files go.
+  std::error_code ec;
+  const fs::path memory = "/dev/shm";
+  const fs::path base = fs::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0
+                            ? memory
+                            : fs::temp_directory_path();
+  std::string pattern = (base / "pathora-fuzz-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
     std::perror("pathora fuzz: no scratch folder");
     std::abort();

@@ -212,6 +212,15 @@ std::vector<WrittenFile> WriteFiles() {
     } else {
       keep("export-json.ktx", FuzzFileKind::ExportData,
            WriteOutExportedData(settings, Scratch("export-json.ktx").c_str(), 0, 0, kUnitSystemMetricMph));
+      // The same document without its layout, as a file that the reader
+      // takes as well, with fewer bytes to fuzz.
+      orv::Dom document;
+      if (document.FromJsonFile(Scratch("export-json.ktx").c_str())) {
+        std::ostringstream out;
+        out << "\xEF\xBB\xBF";
+        orv::DomWriterJson::ToStream(out, document, {"", ""}, 6);
+        files.back().Content = Of(out.str());
+      }
     }
     ReleaseDrawingSettings(&settings);
   }
