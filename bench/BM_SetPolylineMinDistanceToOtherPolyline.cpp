@@ -16,7 +16,7 @@
 #include <random>
 
 #include "Slots.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineClearance.h"
 #include "lib_dwg.h"
 
 namespace {

@@ -17,7 +17,7 @@ struct EngineUp {
 
 void BM_StubCall(benchmark::State& state) {
   EngineUp engine;
-  StoreSlot<0>(Settings, Service);
+  StoreSlot<slot::DisplayCADText>(Settings, Service);
   const char16_t* text = u"x";
   for (auto _ : state) {
     benchmark::DoNotOptimize(text);

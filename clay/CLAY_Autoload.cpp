@@ -173,7 +173,7 @@ LoadOutcome OpenInPool(int32_t type, bool checkOnly, const char16_t* path) {
       const bool found = library != nullptr;
       if (!library && OpenLibraryDatabase(nullptr, 0, 1, 1, path, &library) != 1) library = nullptr;
       if (!library) return outcome;
-      outcome = {true, Text(library->Title)};
+      outcome = {true, Text(library->General.Name)};
       if (!found && checkOnly)
         CloseLibraryDatabase(nullptr, &library);
       else
@@ -275,7 +275,7 @@ int32_t UnloadAutoloadEntry(Entry* entry) {
   switch (entry->LibraryType) {
     case kLibraryTypeVehicle: {
       auto* library = FindInPool<LibraryFileDetails>(&Settings->LibraryDatabases, path.c_str());
-      if (library && library->AccessLevel > 1) return -1;
+      if (library && library->AccessMode > 1) return -1;
       if (library) CloseLibraryDatabase(nullptr, &library);
       break;
     }
@@ -458,7 +458,7 @@ void AutoloadLibraryType(int32_t type, bool forceLoad, bool silent) {
   switch (type) {
     case kLibraryTypeVehicle:
       for (void* item = Settings->LibraryDatabases.Head; item; item = HeaderOf(item)->Next)
-        markLoaded(static_cast<LibraryFileDetails*>(item)->FilePath, Text(static_cast<LibraryFileDetails*>(item)->Title));
+        markLoaded(static_cast<LibraryFileDetails*>(item)->FilePath, Text(static_cast<LibraryFileDetails*>(item)->General.Name));
       break;
     case kLibraryTypeParking:
       for (void* item = Settings->ParkingStandards.Head; item; item = HeaderOf(item)->Next)

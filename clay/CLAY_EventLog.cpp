@@ -101,8 +101,8 @@ enum class PleaseWaitTarget { Down, Host, UI, None };
 
 PleaseWaitTarget PleaseWaitTargetNow() {
   if (!Settings || Settings->ModuleDown[kDownCLAY]) return PleaseWaitTarget::Down;
-  if (CallableSlot<566>(Settings)) return PleaseWaitTarget::Host;
-  if (CallableSlot<1187>(Settings)) return PleaseWaitTarget::UI;
+  if (CallableSlot<slot::HostShowPleaseWaitDialog>(Settings)) return PleaseWaitTarget::Host;
+  if (CallableSlot<slot::UIKillPleaseWaitDialog>(Settings)) return PleaseWaitTarget::UI;
   return PleaseWaitTarget::None;
 }
 

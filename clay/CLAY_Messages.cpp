@@ -280,7 +280,7 @@ int32_t GetLanguageDescription(int32_t languageId, char16_t* text, int32_t textB
 }
 
 const char16_t* GetProductTitle(int32_t surfaceServiceCounts) {
-  if (Settings && (Settings->RunningInLandrix || (surfaceServiceCounts && *SlotCell(Settings, 594))))
+  if (Settings && (Settings->RunningInLandrix || (surfaceServiceCounts && *SlotCell(Settings, slot::ListOfSurfacesLandrix))))
     return u"Landrix";
   return kFixedProductTitle;
 }

@@ -40,6 +40,9 @@ constexpr int32_t kStyleLayerNameChars = 1024;
 
 // The display attributes with which one primitive is drawn.
 struct EntityAttribDetails {
+  void* OwnerRecord;    // the record whose component these attributes are, or null
+  int32_t Direction;
+  int32_t AttribType;   // -1 for attributes made on the fly (grips)
   int16_t AttribFlags;  // as StyleAttrib::AttribFlags
   int32_t RGB;          // packed
   LineTypeDetails* LineType;

@@ -69,7 +69,7 @@ void Release(sChar** text) {
 }
 
 // The legacy values that record headers below 302 carry after the ID.
-void ReadLegacyHeaderValues(ReadStreamDetails* reader, ComponentHeader* header) {
+void ReadLegacyHeaderValues(ReadStreamDetails* reader, RecordStamp* header) {
   if (Version(reader) >= kVersion302) return;
   ReadDropped(reader, u"Legacy1");
   ReadDropped(reader, u"Legacy2");
@@ -252,7 +252,7 @@ int32_t ReadDatabaseRecordHeaderFromStream(ReadStreamDetails* reader, const char
 }
 
 int32_t WriteClassifiedRecordHeaderToStream(WriteStreamDetails* writer, const char16_t* key,
-                                            const ComponentHeader* header) {
+                                            const ClassifiedHeader* header) {
   if (!writer) return -1;
   if (writer->Status != 1 || !header) return writer->Status;
   WriteLongToStream(writer, u"ID", header->ID);
@@ -266,7 +266,7 @@ int32_t WriteClassifiedRecordHeaderToStream(WriteStreamDetails* writer, const ch
   return writer->Status;
 }
 
-int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header,
+int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ClassifiedHeader* header,
                                              sChar** name, sChar** description) {
   if (!reader) return -1;
   if (reader->Status != 1 || !header) return reader->Status;
@@ -297,7 +297,7 @@ int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const ch
   return reader->Status;
 }
 
-int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key, const ComponentHeader* header) {
+int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key, const RecordStamp* header) {
   if (!writer) return -1;
   if (writer->Status != 1 || !header) return writer->Status;
   WriteLongToStream(writer, u"ID", header->ID);
@@ -307,7 +307,7 @@ int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key
   return writer->Status;
 }
 
-int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header) {
+int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key, RecordStamp* header) {
   if (!reader) return -1;
   if (reader->Status != 1 || !header) return reader->Status;
   ReadLongFromStream(reader, u"ID", &header->ID);
@@ -546,7 +546,7 @@ int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t
   attributes->ColourMode = static_cast<int16_t>(flags & 3);
   attributes->LineTypeMode = static_cast<int16_t>((flags >> 2) & 3);
   attributes->LineWeightMode = static_cast<int16_t>((flags >> 4) & 3);
-  attributes->Flag = static_cast<int16_t>((flags >> 6) & 1);
+  attributes->ImportedData = static_cast<int16_t>((flags >> 6) & 1);
   if (version >= kVersion92300)
     ReadShortFromStream(reader, u"ReactorID", &attributes->ReactorID);
   else
@@ -674,9 +674,9 @@ int32_t ReadLinesFromStream(ReadStreamDetails* reader, const char16_t* key, Link
 // ---------------------------------------------------------------------------
 // Weights, command details, object attributes
 
-int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, const WeightDetails* weight) {
+int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, const CG* weight) {
   if (!writer) return -1;
-  const WeightDetails w = weight ? *weight : WeightDetails{};
+  const CG w = weight ? *weight : CG{};
   WriteLongToStream(writer, u"Weight", w.Weight);
   WriteLongToStream(writer, u"DistanceX", w.DistanceX);
   WriteLongToStream(writer, u"DistanceY", w.DistanceY);
@@ -686,7 +686,7 @@ int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, con
   return writer->Status;
 }
 
-int32_t ReadWeightFromStream(ReadStreamDetails* reader, const char16_t* key, WeightDetails* weight) {
+int32_t ReadWeightFromStream(ReadStreamDetails* reader, const char16_t* key, CG* weight) {
   if (!reader) return -1;
   if (reader->Status != 1 || !weight) return reader->Status;
   ReadLongFromStream(reader, u"Weight", &weight->Weight);

@@ -39,11 +39,11 @@ int32_t WriteDatabaseRecordHeaderToStream(WriteStreamDetails* writer, const char
                                           const ComponentHeader* header);
 int32_t ReadDatabaseRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header);
 int32_t WriteClassifiedRecordHeaderToStream(WriteStreamDetails* writer, const char16_t* key,
-                                            const ComponentHeader* header);
-int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header,
+                                            const ClassifiedHeader* header);
+int32_t ReadClassifiedRecordHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, ClassifiedHeader* header,
                                              sChar** name, sChar** description);
-int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key, const ComponentHeader* header);
-int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key, ComponentHeader* header);
+int32_t WriteRecordStampToStream(WriteStreamDetails* writer, const char16_t* key, const RecordStamp* header);
+int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key, RecordStamp* header);
 
 // A user: "ObjectType" 114 (binary only), the header "General", the
 // password and the access level; a deleted user files nothing. The password
@@ -92,8 +92,8 @@ int32_t ReadPLineFromStream(ReadStreamDetails* reader, const char16_t* key, sPLi
 int32_t WriteLinesToStream(WriteStreamDetails* writer, const char16_t* key, const LinkedList* lines);
 int32_t ReadLinesFromStream(ReadStreamDetails* reader, const char16_t* key, LinkedList* lines, int32_t kind);
 
-int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, const WeightDetails* weight);
-int32_t ReadWeightFromStream(ReadStreamDetails* reader, const char16_t* key, WeightDetails* weight);
+int32_t WriteWeightToStream(WriteStreamDetails* writer, const char16_t* key, const CG* weight);
+int32_t ReadWeightFromStream(ReadStreamDetails* reader, const char16_t* key, CG* weight);
 int32_t WriteCommandDetailsToStream(WriteStreamDetails* writer, const char16_t* key, const CommandDetails* details);
 int32_t ReadCommandDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, CommandDetails* details);
 // Object attribute data; the reader frees the texts the data holds and

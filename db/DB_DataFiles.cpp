@@ -228,7 +228,7 @@ int32_t ReadInVehicleLibraryWith(const VehicleLibraryFileFunctions& f, const cha
       Fail(&file.reader);
       return;
     }
-    library->Flags = file.header.Flags;
+    library->FileFlags = file.header.Flags;
     f.Read(&file.reader, u"Library", readOption, library);
   };
   if (file.Open(DataFileKind::VehicleLibrary, path, legacyDatabase, legacyCompression, false) == 1) {
@@ -262,7 +262,7 @@ int32_t WriteOutVehicleLibraryWith(const VehicleLibraryFileFunctions& f, Library
   f.Write(&file.writer, u"Library", library);
   EndStreamBlock(&file.writer);
   const int32_t status =
-      WriteDataFile(&file.writer, path, Banners(DataFileKind::VehicleLibrary).Current, library->Flags);
+      WriteDataFile(&file.writer, path, Banners(DataFileKind::VehicleLibrary).Current, library->FileFlags);
   return LogExit(kOperation, path, status);
 }
 
@@ -749,7 +749,7 @@ int32_t ReadInDwgEntityDrawingWith(const DwgEntityDrawingFileFunctions& f, DwgEn
             Fail(reader);
             return true;
           }
-          block->Type = type;
+          block->DataType = type;
           ReadBytesFromStream(reader, ProxyBlockBytes(block), length);
           return true;
         }
@@ -773,10 +773,10 @@ int32_t WriteOutDwgEntityDrawingWith(const DwgEntityDrawingFileFunctions& f, Dwg
   EndStreamBlock(writer);
   for (void* record = drawing->ProxyBlocks.Head; record && writer->Status == 1; record = HeaderOf(record)->Next) {
     const auto* block = static_cast<const DwgEntityProxyBlock*>(record);
-    WriteLongToStream(writer, u"DataType", block->Type);
-    WriteLongToStream(writer, u"DataLength", block->ByteCount);
-    WriteBytesToStream(writer, ProxyBlockBytes(block), block->ByteCount);
-    writer->ByteCount += block->ByteCount;
+    WriteLongToStream(writer, u"DataType", block->DataType);
+    WriteLongToStream(writer, u"DataLength", block->DataLength);
+    WriteBytesToStream(writer, ProxyBlockBytes(block), block->DataLength);
+    writer->ByteCount += block->DataLength;
   }
   if (DrawingSettings* settings = FindDrawingSettings(drawing)) {
     BeginStreamBlock(writer, kBlockDrawingSettings);

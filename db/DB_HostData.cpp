@@ -382,6 +382,8 @@ int32_t DropHostInterfaceData(HostInterfaceData* h) {
   ReleaseList(&h->AuditResults, ReleaseAuditTexts);
   ReleaseList(&h->WarningSymbols, ReleaseWarningTexts);
   ReleaseList(&h->ControlEntities, ReleaseControlTexts);
+  ReleaseDwgEntityGripList(&h->GripList);
+  h->CurrentGrip = nullptr;
   for (sChar** text : {&h->Title, &h->Comment, &h->Draftsman, &h->Description, &h->Notes, &h->StatusText})
     Release(text);
   return 1;

@@ -463,8 +463,8 @@ int32_t WriteLibraryDataToStream(WriteStreamDetails* writer, const char16_t* key
     return -1;
   }
   BeginStreamObject(writer, key);
-  WriteSCharToStream(writer, u"Title", library->Title);
-  WriteLongToStream(writer, u"IDCounter", library->IDCounter);
+  WriteSCharToStream(writer, u"Title", library->General.Name);
+  WriteLongToStream(writer, u"IDCounter", library->CurrentIDCounter);
   for (void* item = library->Users.Head; item && writer->Status == 1; item = HeaderOf(item)->Next) {
     auto* user = static_cast<User*>(item);
     if (user->General.Deleted) continue;
@@ -483,10 +483,13 @@ int32_t ReadLibraryHeaderFromStream(ReadStreamDetails* reader, const char16_t* k
   if (reader->Status != 1) return reader->Status;
   if (!library) return Fail(reader);
   EnterStreamObject(reader, key);
-  ReadSCharFromStream(reader, u"Title", &library->Title);
+  // The filed users replace the default ones the library was made with.
+  ReleaseUserList(static_cast<User*>(library->Users.Head));
+  library->Users = LinkedList();
+  ReadSCharFromStream(reader, u"Title", &library->General.Name);
   int32_t counter = 0;
   ReadLongFromStream(reader, u"IDCounter", &counter);
-  if (counter > library->IDCounter) library->IDCounter = counter;
+  if (counter > library->CurrentIDCounter) library->CurrentIDCounter = counter;
   if (reader->Json && reader->Status == 1) {
     // In JSON the pool's records are members of its own object.
     const int32_t candidates[] = {kStructIdUser};
@@ -521,7 +524,7 @@ int32_t ReadLibraryObjectFromStream(ReadStreamDetails* reader, const char16_t*, 
   auto* user = AllocateRecord<User>(kStructIdUser, kSource, __LINE__);
   if (!user) return Fail(reader);
   AddToLList(user, &library->Users);
-  user->General.Library = library;
+  user->Header.Parent = library;
   ReadDatabaseRecordHeaderFromStream(reader, u"General", &user->General);
   // A password filed in clear by an older version stays as it is, in memory
   // only: deriving its hash here would make a small file cost minutes to

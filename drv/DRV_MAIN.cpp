@@ -16,11 +16,11 @@ int32_t GetDRVDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub,
 
 int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   if (CheckModuleBinding(systemSize, version, check, record, 10018, 10017, nullptr, nullptr) != 1) return -1;
-  StoreSlot<901>(record, DRVSystemSize);
-  StoreSlot<902>(record, DRVSystemDebug);
-  StoreSlot<903>(record, GetDRVDetails);
-  StoreSlot<904>(record, ShutDownDrive);
-  StoreSlot<907>(record, CreatePath);
+  STORE_SLOT(record, DRVSystemSize);
+  STORE_SLOT(record, DRVSystemDebug);
+  STORE_SLOT(record, GetDRVDetails);
+  STORE_SLOT(record, ShutDownDrive);
+  STORE_SLOT(record, CreatePath);
   RegisterPathEntityFunctions();
   return 1;
 }
@@ -36,6 +36,6 @@ int32_t ShutDownDrive() {
     ReleaseMemory(holder, "..\\drv\\DRV_MAIN", __LINE__);
   }
   Settings->ModuleDown[kDownDRV] = 1;
-  *SlotCell(Settings, 904) = nullptr;
+  ClearSlot<slot::ShutDownDrive>(Settings);
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "dwg/DWG_Circles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib_geom.h"
@@ -8,6 +9,8 @@ namespace {
 constexpr double kParallelAngle = 1e-11;    // angles this close give parallel (or vertical) lines
 constexpr double kParallelNudge = 1e-10;    // how far each parallel line is turned
 constexpr double kOnCentre = 1e-6;          // a point this close to the centre in x and y is on it
+constexpr double kInALine = 1e-12;          // three points whose angle's sine is below this lie in a line
+constexpr double kOnePlace = 1e-9;          // two points closer than this part of the largest distance coincide
 
 // The mid point of a chord and the direction of its perpendicular bisector.
 void Bisector(const sPoint* a, const sPoint* b, sPoint* mid, double* angle) {
@@ -66,6 +69,27 @@ double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, 
 
 double Circle3PRadius(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center) {
   return std::sqrt(Circle3PRadiusSQRD(P1, P2, P3, Center));
+}
+
+bool CircleThrough3Points(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center, double* Radius) {
+  if (!P1 || !P2 || !P3) return false;
+  const double ux = P2->x - P1->x, uy = P2->y - P1->y;
+  const double vx = P3->x - P1->x, vy = P3->y - P1->y;
+  const double u = std::hypot(ux, uy);
+  const double v = std::hypot(vx, vy);
+  const double w = std::hypot(P3->x - P2->x, P3->y - P2->y);
+  // Two points on one place (to rounding, against the largest distance), or
+  // all three in a line (the sine of the angle at P1), have no circle.
+  const double largest = std::max(u, std::max(v, w));
+  if (!(largest > 0.0) || std::min(u, std::min(v, w)) <= kOnePlace * largest) return false;
+  if (std::fabs(ux * vy - uy * vx) <= kInALine * u * v) return false;
+  sPoint centre;
+  const double radius = Circle3PRadius(P1, P2, P3, &centre);
+  if (!std::isfinite(radius) || !(radius > 0.0) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+    return false;
+  if (Center) *Center = centre;
+  if (Radius) *Radius = radius;
+  return true;
 }
 
 void Circle2PAndTangentCenter(const sPoint* P1, const sPoint* P2, double P2Tangent, sPoint* Center) {

@@ -21,6 +21,9 @@ void Circle3PCenter(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint
 // to Center when given.
 double Circle3PRadius(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center);
 double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center);
+// The circle through three points, when there is one: false, with nothing
+// written, when two of them coincide or the three lie in a line.
+bool CircleThrough3Points(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center, double* Radius);
 
 // The centre of the circle through P1 and P2 whose tangent at P2 runs at the
 // angle P2Tangent.

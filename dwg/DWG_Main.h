@@ -5,8 +5,12 @@
 
 #include "StructHeader.h"
 
+// The colour that imported entities take when a drawing draws imported data
+// in one colour.
+constexpr int32_t kImportedDataColour = 12;
+
 struct DwgScreenSettings {  // struct id 799
   StructHeader Header;
-  int32_t Colours[13];  // packed RGB; [7] and [12] are the imported-data grey
+  int32_t Colours[13];  // packed RGB; [kImportedDataColour] is the imported-data grey
   int32_t Values[13];
 };

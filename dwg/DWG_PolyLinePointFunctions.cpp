@@ -8,7 +8,7 @@
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_PolyLineIntersections.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_PolylineStations.h"
 #include "dwg/DWG_Projections.h"
 #include "dwg/DWG_Segments.h"

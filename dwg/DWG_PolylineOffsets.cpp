@@ -14,7 +14,8 @@
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineWalk.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_Projections.h"
 #include "dwg/DWG_Segments.h"
 #include "dwg/DWG_Vectors.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "dwg/DWG_BulgeArcs.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_Projections.h"
 #include "dwg/DWG_Vectors.h"
 #include "lib_geom.h"

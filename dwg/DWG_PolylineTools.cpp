@@ -10,7 +10,7 @@
 #include "clay/CLAY_Lists.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "host/common/HOST_NamedCadObject.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"

@@ -36,6 +36,18 @@ bool TurnsCounterClockwise(double bulge, bool reverseDirection) {
   return bulge * (reverseDirection ? -1.0 : 1.0) >= 0.0;
 }
 
+
+// The chord from a to b, of unit length unless it has none.
+void UnitChordOf(const sPLineVertex* a, const sPLineVertex* b, double* x, double* y) {
+  *x = b->x - a->x;
+  *y = b->y - a->y;
+  const double length = std::sqrt(*x * *x + *y * *y);
+  if (length > 0.0) {
+    *x /= length;
+    *y /= length;
+  }
+}
+
 }  // namespace
 
 bool LengthOfsPLineSegment(const sPLineVertex* startVertex, double* length) {
@@ -409,4 +421,13 @@ bool SetVertexZAverage2Adjacent(sPLine* polyline, sPLineVertex* vertex) {
   if (!vertex || !vertex->Previous || !vertex->Next) return false;
   vertex->z = (vertex->Previous->z + vertex->Next->z) / 2.0;
   return true;
+}
+
+double SegmentBulgeAngle(const sPLineVertex* vertex) {
+  if (!vertex || !vertex->Previous || !vertex->Next) return 0.0;
+  double inX, inY, outX, outY;
+  UnitChordOf(vertex->Previous, vertex, &inX, &inY);
+  UnitChordOf(vertex, vertex->Next, &outX, &outY);
+  // Rounding can take the product of two unit chords a hair past 1.
+  return std::acos(std::clamp(inX * outX + inY * outY, -1.0, 1.0));
 }

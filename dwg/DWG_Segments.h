@@ -104,3 +104,9 @@ bool JoinedVerticesContinuous(const sPLineVertex* vertexA, const sPLineVertex* v
 double GradientChangeAtPolylineVertex(const sPLineVertex* vertex);
 // The vertex's z becomes the mean of its neighbours'; false without both.
 bool SetVertexZAverage2Adjacent(sPLine* polyline, sPLineVertex* vertex);
+// The deflection at a vertex in radians: the angle between the chord into it
+// (from its predecessor) and the chord out of it (to its successor), from 0
+// (straight on) to pi (turning back). Bulges are ignored; a chord of no
+// length is used as it is, which gives pi/2. 0 for a null vertex or one
+// without both neighbours.
+double SegmentBulgeAngle(const sPLineVertex* vertex);

@@ -928,3 +928,5 @@ int32_t sPLineRemoveBulges(const sPLine* Source, sPLine* Dest, double Resolution
   }
   return 1;
 }
+
+void ResetPolyline(sPLine* polyline) { sPLine::Drop(polyline); }

@@ -41,3 +41,7 @@ sPLineVertex* CloserVertexToPoint(const sPoint* point, sPLineVertex* A, sPLineVe
 // of the incoming chord is given, with a half turn of 0. A null vertex yields 0.
 double sPLineVertexBisectorAngle(const sPLineVertex* previous, const sPLineVertex* vertex, const sPLineVertex* next,
                                  double* halfTurn);
+
+// Releases the polyline's vertices and vertex blocks and zeroes its header,
+// Closed included; nothing for a null polyline.
+void ResetPolyline(sPLine* polyline);

@@ -17,6 +17,41 @@ using EntityHandlerFn = void (*)();
 // style gives no layer-name prefix.
 using LayerNameHandlerFn = int32_t (*)(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag);
 
+struct DoFuncData;
+struct DwgEntityGrip;
+struct DwgEntityGripList;
+struct sMatrix;
+struct sPoint;
+
+// The signatures of the entries that the internal drawing calls. A wrapper is
+// the internal-drawing entity of the kind (struct id 900-904); a core record
+// is the engine record it wraps.
+using EmitFn = int32_t (*)(DoFuncData* context);
+using DropHandlerFn = int32_t (*)(void* wrapper);
+using CloneHandlerFn = int32_t (*)(void* newWrapper, const void* sourceWrapper, int32_t flag);
+using ExtentsHandlerFn = int32_t (*)(void* wrapper, double* minX, double* minY, double* maxX, double* maxY,
+                                     EmitFn sink);
+using IdentifyUsedHandlerFn = int32_t (*)(void* wrapper, EmitFn sink, int32_t depth);
+using ListHandlerFn = int32_t (*)(void* core);
+using TransformHandlerFn = int32_t (*)(void* core, const sMatrix* matrix);
+using DefineGripsHandlerFn = int32_t (*)(void* core, double gripSize, DwgEntityGripList* list);
+using MoveGripHandlerFn = int32_t (*)(void* core, DwgEntityGrip* grip, const sPoint* point, int16_t* result);
+using GripEditFinishedHandlerFn = int32_t (*)(void* core, int32_t flag, int32_t argument1, void* argument2);
+using GripEditStoppedHandlerFn = int32_t (*)();
+using UpdateInfoDialogsHandlerFn = int32_t (*)(void* core, double value, void* argument1, void* argument2);
+
+// The positions of the draw entries.
+constexpr int32_t kDrawEntryDxfOut = 0;
+constexpr int32_t kDrawEntryExtents = 1;
+constexpr int32_t kDrawEntryIdentifyUsed = 5;
+constexpr int32_t kDrawEntryExplode = 6;
+
+// Calls a handler entry with its own signature.
+template <typename Fn, typename... Args>
+inline int32_t CallEntityHandler(EntityHandlerFn entry, Args... args) {
+  return reinterpret_cast<Fn>(entry)(args...);
+}
+
 struct DwgExternalEntityFunctions {  // struct id 999
   StructHeader Header;
   int32_t DwgStructID;     // kind of the internal-drawing entity that wraps the object
@@ -36,7 +71,7 @@ struct DwgExternalEntityFunctions {  // struct id 999
   EntityHandlerFn DefineGrips;
   EntityHandlerFn MoveGrip;
   EntityHandlerFn GripEditFinished;
-  EntityHandlerFn Explodable;
+  EntityHandlerFn GripEditStopped;
   EntityHandlerFn UpdateInfoDialogs;
   EntityHandlerFn JunctionHandlers[5];
 };

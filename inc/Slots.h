@@ -20,14 +20,40 @@
 // Records named by signatures in the table.
 struct AirportStand;
 struct AutoloadLibrary;
+struct Axle;
+struct AxleGroup;
 struct BoardingBridgeLibraryFile;
 struct CADObjectIdentifier;
+struct ComponentHeader;
 struct CorvaldCadEntity;
+struct Coupling;
 struct DrawingSettings;
+struct DoFuncData;
+struct DwgEntity;
+struct DwgEntityArc;
+struct DwgEntityAttribs;
+struct DwgEntityBlock;
+struct DwgEntityBlockInsert;
+struct DwgEntityCircle;
 struct DwgEntityDrawing;
+struct DwgEntityEllipse;
+struct DwgEntityFont;
+struct DwgEntityGrip;
+struct DwgEntityGripGlyph;
+struct DwgEntityGripList;
+struct DwgEntityHatch;
+struct DwgEntityLine;
+struct DwgEntityPlotSettings;
 struct DwgEntityPLine;
+struct DwgEntityPoint;
+struct DwgEntityProxy;
 struct DwgEntityProxyBlock;
+struct DwgEntityText;
+struct DwgEntityView;
+struct DwgExternalEntity;
 struct DwgExternalEntityFunctions;
+struct DwgLayer;
+struct DwgLineType;
 struct DwgScreenSettings;
 struct EquationData;
 struct FollowPts;
@@ -38,8 +64,16 @@ struct LibraryFileDetails;
 struct LibraryStandardFile;
 struct LineTypeDetails;
 struct LineWeightDetails;
+struct Linkage;
 struct MainReport;
 struct NamedCadObject;
+struct ObjectAttrib;
+struct ObjectAttribData;
+struct ObjectCategory;
+struct ObjectClassification;
+struct ObjectMapEntry;
+struct ObjectType;
+struct OldSweptonUnit;
 struct ParkingLayoutStandard;
 struct ParkingLayoutStandardFile;
 struct ParkingLayoutStandardGroup;
@@ -53,16 +87,24 @@ struct ReportAttribDetails;
 struct ReportDetails;
 struct ReportingStyle;
 struct sChar;
+struct Shape;
+struct ShapeGroup;
 struct sMatrix;
+struct SpineVehicle;
 struct sPLine;
-struct sPLineVertex;
 struct sPlineVariableOffsetPoint;
+struct sPLineVertex;
 struct sPoint;
 struct StyleAttrib;
 struct StyleLayerProperties;
 struct SubReport_Header;
 struct TableData;
 struct TextBox;
+struct Unit;
+struct User;
+struct Vehicle;
+struct VehicleGroup;
+struct VertexList;
 struct WriteStreamDetails;
 
 // Called by ReleaseListMemory for each record before it is freed.
@@ -172,11 +214,37 @@ struct SlotTraits;
 #undef SLOTF
 #undef SLOTV
 
+// The number of every slot under the slot's own name: slot::ShutDown is 754.
+// Code names slots by these constants; the numbers stay in the table.
+namespace slot {
+#define SLOT(n, owner, name, failure) inline constexpr int32_t name = n;
+#define SLOTF(n, owner, name, failure, ...) inline constexpr int32_t name = n;
+#define SLOTV(n, owner, name, failure, ...) inline constexpr int32_t name = n;
+#include "SlotTable.inc"
+#undef SLOT
+#undef SLOTF
+#undef SLOTV
+}  // namespace slot
+
 // Stores a service into its slot; the service must have the slot's signature.
 template <int N>
 inline void StoreSlot(GlobalVariables* g, typename SlotTraits<N>::Fn service) {
   static_assert(IsValidSlotNumber(N));
   *SlotCell(g, N) = reinterpret_cast<SlotFn>(service);
+}
+
+// Stores the service of a slot's own name into that slot: the one name picks
+// both, so a service cannot land in another slot. STORE_SLOT_AS is the same
+// for implementations named with a prefix before the slot's name (the host
+// layers' _impDisplayCADText, the user-interface module's UIGetString).
+#define STORE_SLOT(record, name) StoreSlot<slot::name>(record, name)
+#define STORE_SLOT_AS(record, name, prefix) StoreSlot<slot::name>(record, prefix##name)
+
+// Empties a slot (a shut-down service clears its own).
+template <int N>
+inline void ClearSlot(GlobalVariables* g) {
+  static_assert(IsValidSlotNumber(N));
+  if (SlotFn* cell = SlotCell(g, N)) *cell = nullptr;
 }
 
 // The function type of slot N: its signature, or `Fallback` for a slot
@@ -239,6 +307,7 @@ inline Result CallSlot(Args... args) {
   return SlotFailureResult<SlotTraits<N>::failure, Result, Args...>(args...);
 }
 
-// Defines the stub of every slot with a signature whose owner the including
-// file selects: it defines PATHORA_STUBS_FOR_<OWNER> to 1 for each owner whose
-// stubs it carries, then includes SlotStubs.inc.
+// The stubs themselves are defined where a deliverable carries them: the
+// including file picks, per owner, PATHORA_STUB_DEFINE or PATHORA_STUB_SKIP
+// for the macro PATHORA_STUB_<OWNER> and then includes SlotStubs.inc once
+// (SlotStubsEveryOwner.inc picks every owner).

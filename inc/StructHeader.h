@@ -15,11 +15,11 @@ struct StructHeader {
   const char* SourceFile;  // static text of the allocating source
   int32_t SourceLine;
   int32_t Size;            // bytes allocated, header included (readers take the absolute value)
-  uint8_t Reserved[8];
+  void* Parent;            // the owning record, where one record belongs to another (set by the creator)
 };
 static_assert(sizeof(StructHeader) == 64, "records count on a 64-byte header");
 static_assert(offsetof(StructHeader, Owner) == 8 && offsetof(StructHeader, Next) == 16 &&
-              offsetof(StructHeader, Previous) == 24);
+              offsetof(StructHeader, Previous) == 24 && offsetof(StructHeader, Parent) == 56);
 
 // Head and tail of a list of records; both null when empty. In the
 // head-and-tail form of the list operations the two pointers are separate

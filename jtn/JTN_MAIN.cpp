@@ -15,16 +15,16 @@ int32_t GetJTNDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub,
 
 int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   if (CheckModuleBinding(systemSize, version, check, record, 10778, 10779, nullptr, nullptr) != 1) return -1;
-  StoreSlot<1368>(record, JTNSystemSize);
-  StoreSlot<1369>(record, JTNSystemDebug);
-  StoreSlot<1370>(record, GetJTNDetails);
-  StoreSlot<1371>(record, ShutDownJTN);
-  StoreSlot<1378>(record, CreateJunction);
-  StoreSlot<1396>(record, DropJunctionStandardFile);
-  StoreSlot<1402>(record, ValidateJunctionStandardFile);
-  StoreSlot<1404>(record, NewJunctionStandardFile);
-  StoreSlot<1405>(record, NewJunctionStandardGroup);
-  StoreSlot<1406>(record, NewJunctionStandard);
+  STORE_SLOT(record, JTNSystemSize);
+  STORE_SLOT(record, JTNSystemDebug);
+  STORE_SLOT(record, GetJTNDetails);
+  STORE_SLOT(record, ShutDownJTN);
+  STORE_SLOT(record, CreateJunction);
+  STORE_SLOT(record, DropJunctionStandardFile);
+  STORE_SLOT(record, ValidateJunctionStandardFile);
+  STORE_SLOT(record, NewJunctionStandardFile);
+  STORE_SLOT(record, NewJunctionStandardGroup);
+  STORE_SLOT(record, NewJunctionStandard);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   return 1;

@@ -15,13 +15,13 @@ int32_t GetPBBDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub,
 
 int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   if (CheckModuleBinding(systemSize, version, check, record, 10885, 10886, nullptr, nullptr) != 1) return -1;
-  StoreSlot<1336>(record, PBBSystemSize);
-  StoreSlot<1337>(record, PBBSystemDebug);
-  StoreSlot<1338>(record, GetPBBDetails);
-  StoreSlot<1339>(record, ShutDownPBB);
-  StoreSlot<1347>(record, DropBoardingBridgeLibraryFile);
-  StoreSlot<1354>(record, NewBoardingBridgeLibraryFile);
-  StoreSlot<1362>(record, CreateAirportStand);
+  STORE_SLOT(record, PBBSystemSize);
+  STORE_SLOT(record, PBBSystemDebug);
+  STORE_SLOT(record, GetPBBDetails);
+  STORE_SLOT(record, ShutDownPBB);
+  STORE_SLOT(record, DropBoardingBridgeLibraryFile);
+  STORE_SLOT(record, NewBoardingBridgeLibraryFile);
+  STORE_SLOT(record, CreateAirportStand);
   RegisterAirportStandEntityFunctions();
   return 1;
 }

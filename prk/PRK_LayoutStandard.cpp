@@ -95,7 +95,7 @@ ParkingLayoutZone* NewParkingLayoutZone(DrawingSettings* settings) {
   auto* zone = AllocateRecord<ParkingLayoutZone>(kStructIdParkingLayoutZone, kSource, __LINE__);
   if (!zone) return nullptr;
   LibraryFileDetails* pool = settings->VehiclePool;
-  zone->ID = pool ? ++pool->IDCounter : 1;
+  zone->ID = pool ? ++pool->CurrentIDCounter : 1;
   CoreResourceIDTosChar(kSource, __LINE__, &zone->Name, kUnnamedMessage);
   AddToLList(zone, &settings->ParkingLayoutZones);
   return zone;

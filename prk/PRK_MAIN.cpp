@@ -15,20 +15,20 @@ int32_t GetPRKDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub,
 
 int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   if (CheckModuleBinding(systemSize, version, check, record, 10244, 10245, nullptr, nullptr) != 1) return -1;
-  StoreSlot<1260>(record, PRKSystemSize);
-  StoreSlot<1261>(record, PRKSystemDebug);
-  StoreSlot<1262>(record, GetPRKDetails);
-  StoreSlot<1263>(record, ShutDownParking);
-  StoreSlot<1264>(record, CreateParkingRow);
-  StoreSlot<1272>(record, NewParkingLayoutStandardFile);
-  StoreSlot<1273>(record, NewParkingLayoutStandardGroup);
-  StoreSlot<1274>(record, NewParkingLayoutStandard);
-  StoreSlot<1275>(record, DropParkingLayoutStandard);
-  StoreSlot<1290>(record, NewParkingLayoutZone);
-  StoreSlot<1291>(record, DropParkingLayoutZone);
-  StoreSlot<1301>(record, DropParkingLayoutStandardFile);
-  StoreSlot<1313>(record, ValidateParkingStandardFile);
-  StoreSlot<1314>(record, DropParkingLayoutStandardGroup);
+  STORE_SLOT(record, PRKSystemSize);
+  STORE_SLOT(record, PRKSystemDebug);
+  STORE_SLOT(record, GetPRKDetails);
+  STORE_SLOT(record, ShutDownParking);
+  STORE_SLOT(record, CreateParkingRow);
+  STORE_SLOT(record, NewParkingLayoutStandardFile);
+  STORE_SLOT(record, NewParkingLayoutStandardGroup);
+  STORE_SLOT(record, NewParkingLayoutStandard);
+  STORE_SLOT(record, DropParkingLayoutStandard);
+  STORE_SLOT(record, NewParkingLayoutZone);
+  STORE_SLOT(record, DropParkingLayoutZone);
+  STORE_SLOT(record, DropParkingLayoutStandardFile);
+  STORE_SLOT(record, ValidateParkingStandardFile);
+  STORE_SLOT(record, DropParkingLayoutStandardGroup);
   RegisterParkingDwgEntityFunctions();
   return 1;
 }

@@ -14,10 +14,10 @@ int32_t GetRPTDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub,
 
 int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   if (CheckModuleBinding(systemSize, version, check, record, 10011, 10010, nullptr, nullptr) != 1) return -1;
-  StoreSlot<878>(record, RPTSystemSize);
-  StoreSlot<879>(record, RPTSystemDebug);
-  StoreSlot<880>(record, GetRPTDetails);
-  StoreSlot<882>(record, ShutDownReports);
+  STORE_SLOT(record, RPTSystemSize);
+  STORE_SLOT(record, RPTSystemDebug);
+  STORE_SLOT(record, GetRPTDetails);
+  STORE_SLOT(record, ShutDownReports);
   return 1;
 }
 
@@ -36,6 +36,6 @@ int32_t ShutDownReports() {
   ReleaseMainReportContents(&Settings->InternalReport);
   for (SubReport_Header*& subReport : Settings->InternalSubReports) subReport = nullptr;
   Settings->ModuleDown[kDownRPT] = 1;
-  *SlotCell(Settings, 882) = nullptr;
+  ClearSlot<slot::ShutDownReports>(Settings);
   return 1;
 }

@@ -157,17 +157,17 @@ int32_t UIUIIsPleaseWaitDialogCancelling() {
 KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   if (systemSize != kSystemSize || version > kInterfaceVersion || check != kGlobalDataCheck || !record) return -1;
   Settings = record;
-  StoreSlot<2>(record, UIGetString);
-  StoreSlot<3>(record, UIDisplayCADMsg);
-  StoreSlot<4>(record, UIDisplayMsgBox);
-  StoreSlot<426>(record, UIDisplayCADResourceIDText);
-  StoreSlot<1147>(record, UIUISystemSize);
-  StoreSlot<1148>(record, UIUISystemDebug);
-  StoreSlot<1149>(record, UIGetUIDetails);
-  StoreSlot<1150>(record, UILoadUILanugageResorces);
-  StoreSlot<1185>(record, UIUIShowPleaseWaitDialog);
-  StoreSlot<1186>(record, UIUIUpdatePleaseWaitDialog);
-  StoreSlot<1187>(record, UIUIKillPleaseWaitDialog);
-  StoreSlot<1191>(record, UIUIIsPleaseWaitDialogCancelling);
+  STORE_SLOT_AS(record, GetString, UI);
+  STORE_SLOT_AS(record, DisplayCADMsg, UI);
+  STORE_SLOT_AS(record, DisplayMsgBox, UI);
+  STORE_SLOT_AS(record, DisplayCADResourceIDText, UI);
+  STORE_SLOT_AS(record, UISystemSize, UI);
+  STORE_SLOT_AS(record, UISystemDebug, UI);
+  STORE_SLOT_AS(record, GetUIDetails, UI);
+  STORE_SLOT_AS(record, LoadUILanugageResorces, UI);
+  STORE_SLOT_AS(record, UIShowPleaseWaitDialog, UI);
+  STORE_SLOT_AS(record, UIUpdatePleaseWaitDialog, UI);
+  STORE_SLOT_AS(record, UIKillPleaseWaitDialog, UI);
+  STORE_SLOT_AS(record, UIIsPleaseWaitDialogCancelling, UI);
   return 1;
 }

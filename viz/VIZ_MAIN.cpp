@@ -13,10 +13,10 @@ int32_t GetVIZDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub,
 
 int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   if (CheckModuleBinding(systemSize, version, check, record, 0, 0, u"Load Aborted:- VIZ.DLL is out of date.", u"Load Aborted:- Global data block size mismatch in VIZ") != 1) return -1;
-  StoreSlot<1486>(record, VIZSystemSize);
-  StoreSlot<1487>(record, VIZSystemDebug);
-  StoreSlot<1488>(record, GetVIZDetails);
-  StoreSlot<1489>(record, ShutDownVisability);
+  STORE_SLOT(record, VIZSystemSize);
+  STORE_SLOT(record, VIZSystemDebug);
+  STORE_SLOT(record, GetVIZDetails);
+  STORE_SLOT(record, ShutDownVisability);
   return 1;
 }
 
@@ -24,6 +24,6 @@ int32_t ShutDownVisability() {
   if (!Settings) return 1;
   NotifyShutDown(u"VIZ");
   Settings->ModuleDown[kDownVIZ] = 1;
-  *SlotCell(Settings, 1489) = nullptr;
+  ClearSlot<slot::ShutDownVisability>(Settings);
   return 1;
 }

@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "StructHeader.h"
+#include "dwg/DWG_Grips.h"
 #include "sPoint.h"
 
 struct DrawingSettings;
+struct DwgExternalEntity;
 struct ReportingStyle;
 struct ScalingUnitDetails;
 struct sChar;
@@ -111,6 +113,16 @@ struct HostInterfaceData {
   // consults it. Kept here so that reading an object never changes the
   // running build's own beta number.
   int32_t SystemBetaVersion;
+  // The internal-drawing entity that wraps the object while it lies in an
+  // internal drawing; set when the wrapped object is read or cloned.
+  DwgExternalEntity* WrapperEntity;
+  // Grip editing: the object's grips (rebuilt by its kind's define-grips
+  // handler) and the grip in hand, which the interactive layer sets.
+  DwgEntityGripList GripList;
+  DwgEntityGrip* CurrentGrip;
+  uint8_t InJig;         // the object is being placed or edited interactively
+  uint8_t IsDragging;    // the object is being dragged
+  uint8_t GripsCurrent;  // the grip list matches the object; cleared before the grips are rebuilt
 };
 
 struct CorvaldCadEntity {

@@ -140,12 +140,11 @@ int32_t HostReadObjectID(ReadStreamDetails* reader, CADObjectIdentifier* identif
   int32_t status = HostReadByte(reader, nullptr, &present);
   if (status == 1 && present != 0) {
     if (KvDbDwgFiler* dwg = Dwg(reader->Filers)) {
-      KvDbHandle handle;
-      status = StatusOf(dwg->readHandle(&handle));
-      const KvDbDatabase* database = DatabaseOf(reader->Filers);
+      // The filer gives the null id for a handle its database (or the file
+      // being read) does not hold.
       KvDbObjectId id;
-      if (status == 1 && database && database->getObjectId(id, handle) == Kv::eOk)
-        StoreObjectIdInIdentifier(id, &read);
+      status = StatusOf(dwg->readHardPointerId(&id));
+      if (status == 1) StoreObjectIdInIdentifier(id, &read);
     }
   }
   if (identifier) *identifier = read;
@@ -199,21 +198,27 @@ int32_t HostWriteObjectID(WriteStreamDetails* writer, const char16_t* key, const
                      database->getHandle(handle, ObjectIdOfIdentifier(identifier)) == Kv::eOk;
   int32_t status = HostWriteByte(writer, key, named ? 1 : 0);
   if (status == 1 && named) {
-    if (KvDbDwgFiler* dwg = Dwg(writer->Filers)) status = StatusOf(dwg->writeHandle(handle));
+    if (KvDbDwgFiler* dwg = Dwg(writer->Filers))
+      status = StatusOf(dwg->writeHardPointerId(ObjectIdOfIdentifier(identifier)));
   }
   return status;
 }
 
+// The identity bytes hold the host's entity name of the id.
 void StoreObjectIdInIdentifier(const KvDbObjectId& id, CADObjectIdentifier* identifier) {
-  static_assert(sizeof(KvDbObjectId) <= kCADObjectIdentityBytes);
+  static_assert(sizeof(kv_name) <= kCADObjectIdentityBytes);
   *identifier = CADObjectIdentifier{};
-  if (id.isNull()) return;
+  kv_name name;
+  if (kvdbGetEntityName(name, id) != Kv::eOk) return;
   identifier->Present = kCADObjectIdentityBytes;
-  std::memcpy(identifier->Identity, &id, sizeof id);
+  std::memcpy(identifier->Identity, name, sizeof name);
 }
 
 KvDbObjectId ObjectIdOfIdentifier(const CADObjectIdentifier* identifier) {
   KvDbObjectId id;
-  if (identifier) std::memcpy(&id, identifier->Identity, sizeof id);
+  if (!identifier) return id;
+  kv_name name;
+  std::memcpy(name, identifier->Identity, sizeof name);
+  kvdbGetObjectId(id, name);
   return id;
 }

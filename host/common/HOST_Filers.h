@@ -5,7 +5,7 @@
 // filer value of its width (DWG) or as one group-code item (DXF: int32 90,
 // int16 70, double and float 140, string 300, byte 280); an object
 // identifier is a presence byte (group 280) and, with the DWG filer only,
-// the host object's handle.
+// a hard pointer to the host object.
 #include <cstdint>
 
 #include "db/DB_Stream.h"
@@ -44,6 +44,7 @@ int32_t HostWriteByte(WriteStreamDetails* writer, const char16_t* key, uint8_t v
 // of the filer's database; presence byte 0 otherwise.
 int32_t HostWriteObjectID(WriteStreamDetails* writer, const char16_t* key, const CADObjectIdentifier* identifier);
 
-// An object id kept in an identifier's identity bytes, and back.
+// An object id kept in an identifier's identity bytes (its entity name),
+// and back: the null id once its database or its object is gone.
 void StoreObjectIdInIdentifier(const KvDbObjectId& id, CADObjectIdentifier* identifier);
 KvDbObjectId ObjectIdOfIdentifier(const CADObjectIdentifier* identifier);

@@ -11,6 +11,7 @@
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
 #include "platform/module.h"
+#include "platform/random.h"
 
 int32_t _impHOSTSystemSize() { return kSystemSize; }
 int32_t _impHOSTSystemDebug() { return 0; }
@@ -93,16 +94,24 @@ int32_t _impGetLoadedLineWeights(DrawingSettings* settings) {
   return 1;
 }
 
+// A new GUID's text into the field; 1, or -1 when no text could be stored.
+int32_t _impGetsCharGUID(sChar** guid) {
+  if (!guid) return -1;
+  CopyTosChar(kSource, __LINE__, guid, platform::NewGuidText().c_str());
+  return *guid ? 1 : -1;
+}
+
 void RegisterHostServices() {
   if (!Settings) return;
-  StoreSlot<427>(Settings, _impHOSTSystemSize);
-  StoreSlot<428>(Settings, _impHOSTSystemDebug);
-  StoreSlot<429>(Settings, _impGetHOSTDetails);
-  StoreSlot<437>(Settings, _impGetCurrentCADDwgDatabasePtr);
-  StoreSlot<445>(Settings, _impCurrentDrawingSettingsPtr);
-  StoreSlot<446>(Settings, _impGetLoadedLineTypes);
-  StoreSlot<447>(Settings, _impGetLoadedLineWeights);
-  StoreSlot<493>(Settings, _impIsCorvaldCadEntityErased);
+  STORE_SLOT_AS(Settings, HOSTSystemSize, _imp);
+  STORE_SLOT_AS(Settings, HOSTSystemDebug, _imp);
+  STORE_SLOT_AS(Settings, GetHOSTDetails, _imp);
+  STORE_SLOT_AS(Settings, GetCurrentCADDwgDatabasePtr, _imp);
+  STORE_SLOT_AS(Settings, CurrentDrawingSettingsPtr, _imp);
+  STORE_SLOT_AS(Settings, GetLoadedLineTypes, _imp);
+  STORE_SLOT_AS(Settings, GetLoadedLineWeights, _imp);
+  STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
+  STORE_SLOT_AS(Settings, GetsCharGUID, _imp);
   Settings->HostFlags |= 1;
 }
 

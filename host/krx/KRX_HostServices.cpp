@@ -22,6 +22,8 @@ void Store(typename SlotTraits<N>::Fn service) {
   replacedSlots.emplace_back(N, *SlotCell(Settings, N));
   StoreSlot<N>(Settings, service);
 }
+// Stores the host service _imp<name> into the slot of that name.
+#define STORE_HOST_SERVICE(name) Store<slot::name>(_imp##name)
 
 }  // namespace
 
@@ -55,11 +57,11 @@ int32_t _impGetHOSTKRXDetails(char16_t* name, int32_t* versionMain, int32_t* ver
 void RegisterHostExportedFunctions() {
   if (!Settings) return;
   replacedSlots.clear();
-  Store<0>(_impDisplayCADText);
-  Store<430>(_impHOSTKRXSystemSize);
-  Store<431>(_impHOSTKRXSystemDebug);
-  Store<432>(_impGetHOSTKRXDetails);
-  Store<435>(_impFlushCADGraphics);
+  STORE_HOST_SERVICE(DisplayCADText);
+  STORE_HOST_SERVICE(HOSTKRXSystemSize);
+  STORE_HOST_SERVICE(HOSTKRXSystemDebug);
+  STORE_HOST_SERVICE(GetHOSTKRXDetails);
+  STORE_HOST_SERVICE(FlushCADGraphics);
 }
 
 void WithdrawHostExportedFunctions() {

@@ -3,17 +3,24 @@
 //   kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--root DIR]
 //         [--registry-key TEXT]
 //
-// Modules are loaded in the order given, then the script runs one command (or
-// prompt answer) per line. The command-line transcript goes to standard
-// output. Exit code: 0 on success, 1 when a module cannot be loaded or refuses
-// to load, 2 for a usage error, 3 when a script command fails.
+// Modules are loaded in the order given; the drawing is opened (-i: a DXF or
+// KVXD file, told by its contents; else a new drawing); the script runs one
+// command (or prompt answer) per line; the drawing is saved (-o: ".dxf" or
+// ".kvxd"). The command-line transcript goes to standard output. Exit code:
+// 0 on success, 1 when a module cannot be loaded or refuses to load, 2 for a
+// usage error, 3 when a script command fails, 4 when the drawing cannot be
+// read, 5 when it cannot be saved (the old file then stays), 6 when the host
+// aborts.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "kovex/host.h"
+#include "kovex/kvdb.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/dialogs.h"
@@ -69,6 +76,16 @@ std::u16string ResolveModule(const std::string& name, const fs::path& binFolder)
   return Utf8ToUtf16(name);
 }
 
+// The format a drawing is saved in, by its extension (any letter case).
+bool SaveFormatOf(const std::string& path, KvDbSaveFormat* format) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".dxf") *format = KvDbSaveFormat::kDxf;
+  else if (extension == ".kvxd") *format = KvDbSaveFormat::kKvxd;
+  else return false;
+  return true;
+}
+
 bool ReadScript(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -112,7 +129,9 @@ int main(int argc, char** argv) {
       return Usage(("unknown argument " + arg).c_str());
     }
   }
-  if (!drawingIn.empty() || !drawingOut.empty()) return Usage("this host cannot open or save drawings yet");
+  KvDbSaveFormat saveFormat = KvDbSaveFormat::kDxf;
+  if (!drawingOut.empty() && !SaveFormatOf(drawingOut, &saveFormat))
+    return Usage("-o takes a drawing ending in .dxf or .kvxd");
 
   std::u16string commandLine;
   for (int i = 0; i < argc; ++i) commandLine += (i ? u" " : u"") + Utf8ToUtf16(argv[i]);
@@ -133,6 +152,7 @@ int main(int argc, char** argv) {
   });
 
   const fs::path binFolder = fs::path(Utf16ToUtf8(platform::HostExecutablePath())).parent_path();
+  kovex::WriteInstallationRegistry(Utf8ToUtf16(binFolder.string()));
   int exitCode = 0;
   std::vector<std::u16string> loaded;
   for (const std::string& module : modules) {
@@ -142,6 +162,18 @@ int main(int argc, char** argv) {
       break;
     }
     loaded.push_back(path);
+  }
+
+  // The drawing: read from -i, else a new one. Modules are unloaded only
+  // after it is gone, as its objects may be of their classes.
+  std::unique_ptr<KvDbDatabase> drawing;
+  if (exitCode == 0) {
+    drawing = std::make_unique<KvDbDatabase>(drawingIn.empty());
+    if (!drawingIn.empty() && drawing->readDwgFile(Utf8ToUtf16(drawingIn)) != Kv::eOk) {
+      kvutPrintf(u"Cannot open the drawing: " + drawing->lastFileError() + u"\n");
+      exitCode = kovex::kExitUnreadableDrawing;
+    }
+    kovex::SetWorkingDatabase(drawing.get());
   }
 
   while (exitCode == 0 && !kovex::ScriptLines().empty()) {
@@ -155,6 +187,17 @@ int main(int argc, char** argv) {
       exitCode = 3;
     }
   }
+
+  if (exitCode == 0 && !drawingOut.empty()) {
+    if (drawing->saveAs(Utf8ToUtf16(drawingOut), saveFormat) != Kv::eOk) {
+      kvutPrintf(u"Cannot save the drawing: " + drawing->lastFileError() + u"\n");
+      exitCode = kovex::kExitFailedSave;
+    } else {
+      kvutPrintf(u"Saved " + Utf8ToUtf16(drawingOut) + u".\n");
+    }
+  }
+  kovex::SetWorkingDatabase(nullptr);
+  drawing.reset();
 
   // Host exit: the modules the console loaded go first, last loaded first; a
   // module takes down what it loaded itself.

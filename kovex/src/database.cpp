@@ -1,34 +1,52 @@
-// The object database: handles and ids, the symbol tables, the working
-// database, the DWG tape and the DXF item list.
-#include <bit>
-#include <cstdint>
+// The object database: serial numbers, handles and ids, the objects every
+// drawing has, header values, and the working database.
+#include <algorithm>
 #include <cstring>
 
+#include "internal.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
 #include "platform/text.h"
 
-// ---------------------------------------------------------------------------
-// Symbol tables and the working database
-
 namespace {
+
 KvDbDatabase* workingDatabase = nullptr;
+
+// Databases alive, by serial; serials are never given out twice.
+struct Registry {
+  std::vector<std::pair<uint64_t, KvDbDatabase*>> live;
+  uint64_t next = 1;
+};
+
+Registry& Databases() {
+  static Registry registry;
+  return registry;
+}
+
 }  // namespace
 
-KvDbSymbolTable::~KvDbSymbolTable() = default;
+namespace kovex {
 
-bool KvDbSymbolTable::add(const std::u16string& name) {
-  if (name.empty() || has(name)) return false;
-  names_.push_back(name);
-  return true;
+KvDbDatabase* DatabaseOfSerial(uint64_t serial) {
+  if (serial == 0) return nullptr;
+  for (const auto& [own, database] : Databases().live)
+    if (own == serial) return database;
+  return nullptr;
 }
 
-bool KvDbSymbolTable::has(const std::u16string& name) const {
-  const std::u16string wanted = platform::AsciiUpper(name);
-  for (const std::u16string& own : names_)
-    if (platform::AsciiUpper(own) == wanted) return true;
-  return false;
+std::u16string HexHandle(uint64_t handle) {
+  static const char16_t digits[] = u"0123456789ABCDEF";
+  char16_t buffer[17];
+  int32_t at = 16;
+  buffer[16] = 0;
+  do {
+    buffer[--at] = digits[handle & 15];
+    handle >>= 4;
+  } while (handle);
+  return std::u16string(buffer + at);
 }
+
+}  // namespace kovex
 
 KvDbDatabase* kvdbWorkingDatabase() { return workingDatabase; }
 
@@ -37,283 +55,393 @@ void SetWorkingDatabase(KvDbDatabase* database) { workingDatabase = database; }
 }  // namespace kovex
 
 // ---------------------------------------------------------------------------
-// Handles and ids
+// Ids
 
-KvDbDatabase::KvDbDatabase() {
-  for (const char16_t* name : {u"ByBlock", u"ByLayer", u"Continuous"}) linetypes_.add(name);
+KvDbDatabase* KvDbObjectId::database() const { return kovex::DatabaseOfSerial(databaseSerial); }
+
+bool KvDbObjectId::isValid() const {
+  const KvDbDatabase* owner = database();
+  return owner && owner->impl()->find(handle);
 }
-KvDbDatabase::~KvDbDatabase() = default;
+
+bool KvDbObjectId::isErased() const {
+  const KvDbDatabase* owner = database();
+  const KvDbObject* object = owner ? owner->impl()->find(handle) : nullptr;
+  return !object || object->isErased();
+}
+
+Kv::ErrorStatus kvdbGetEntityName(kv_name name, const KvDbObjectId& id) {
+  static_assert(sizeof(KvDbObjectId) == sizeof(kv_name));
+  if (id.isNull()) return Kv::eInvalidObjectId;
+  name[0] = static_cast<int64_t>(id.databaseSerial);
+  name[1] = static_cast<int64_t>(id.handle);
+  return Kv::eOk;
+}
+
+Kv::ErrorStatus kvdbGetObjectId(KvDbObjectId& id, const kv_name name) {
+  const KvDbObjectId read{static_cast<uint64_t>(name[0]), static_cast<uint64_t>(name[1])};
+  id = KvDbObjectId{};
+  if (!read.isValid()) return Kv::eUnknownHandle;
+  id = read;
+  return Kv::eOk;
+}
+
+// ---------------------------------------------------------------------------
+// The database
+
+KvDbDatabase::KvDbDatabase(bool buildDefaultDrawing, bool) : impl_(std::make_unique<Impl>()) {
+  impl_->self = this;
+  impl_->serial = Databases().next++;
+  Databases().live.emplace_back(impl_->serial, this);
+  if (buildDefaultDrawing) impl_->buildDefaults();
+}
+
+KvDbDatabase::~KvDbDatabase() {
+  impl_->clear();
+  std::erase_if(Databases().live, [this](const auto& entry) { return entry.second == this; });
+  if (workingDatabase == this) workingDatabase = nullptr;
+}
+
+uint64_t KvDbDatabase::serial() const { return impl_->serial; }
+
+bool KvDbDatabase::Impl::adopt(KvDbObject* object, uint64_t handle) {
+  if (handle == 0) {
+    while (objects.count(nextHandle)) ++nextHandle;
+    handle = nextHandle++;
+  } else if (objects.count(handle)) {
+    return false;
+  }
+  if (handle >= nextHandle) nextHandle = handle + 1;
+  kovex::ObjectState::setId(object, KvDbObjectId{serial, handle});
+  objects.emplace(handle, std::unique_ptr<KvDbObject>(object));
+  return true;
+}
+
+void KvDbDatabase::Impl::clear() {
+  // Objects may look at each other while they go: take them out first.
+  auto doomed = std::move(objects);
+  objects.clear();
+  for (auto& [handle, object] : doomed)
+    for (KvDbObjectReactor* reactor : std::vector<KvDbObjectReactor*>(object->reactors())) reactor->goodbye(object.get());
+  doomed.clear();
+  nextHandle = 1;
+  blockTable = layerTable = linetypeTable = textStyleTable = regAppTable = viewportTable = viewTable = ucsTable =
+      dimStyleTable = namedObjects = modelSpace = paperSpace = currentSpace = KvDbObjectId{};
+  otherTables.clear();
+  header = kovex::Header{};
+  undoGroups.clear();
+  redoGroups.clear();
+  openGroup = kovex::ChangeLog{};
+  groupDepth = 0;
+  ++nameGeneration;
+}
+
+Kv::ErrorStatus KvDbDatabase::addKvDbObject(KvDbObjectId& id, KvDbObject* object) {
+  id = KvDbObjectId{};
+  if (!object) return Kv::eInvalidInput;
+  if (!object->objectId().isNull()) return Kv::eAlreadyInDatabase;
+  impl_->adopt(object, 0);
+  kovex::ObjectState::forceWrite(object, true);
+  kovex::RecordChange(object, true);
+  id = object->objectId();
+  if (auto* polyline = KvDbVertexPolyline::cast(object)) kovex::Polylines::adoptPending(polyline);
+  return Kv::eOk;
+}
 
 KvDbObjectId KvDbDatabase::addObject() {
-  const uint64_t handle = next_++;
-  live_.insert(handle);
-  return KvDbObjectId{this, handle};
+  KvDbObjectId id;
+  auto* object = new KvDbObject();
+  addKvDbObject(id, object);
+  object->close();
+  return id;
 }
 
 bool KvDbDatabase::eraseObject(const KvDbObjectId& id) {
-  return id.database == this && live_.erase(id.handle) == 1;
+  if (id.databaseSerial != impl_->serial) return false;
+  auto it = impl_->objects.find(id.handle);
+  if (it == impl_->objects.end()) return false;
+  std::unique_ptr<KvDbObject> object = std::move(it->second);
+  impl_->objects.erase(it);
+  for (KvDbObjectReactor* reactor : std::vector<KvDbObjectReactor*>(object->reactors())) reactor->goodbye(object.get());
+  return true;
 }
 
 Kv::ErrorStatus KvDbDatabase::getObjectId(KvDbObjectId& id, KvDbHandle handle) const {
   id = KvDbObjectId{};
-  if (handle.isNull() || live_.count(handle.value) == 0) return Kv::eUnknownHandle;
-  id = KvDbObjectId{this, handle.value};
+  if (handle.isNull() || !impl_->find(handle.value)) return Kv::eUnknownHandle;
+  id = impl_->idOf(handle.value);
   return Kv::eOk;
 }
 
 Kv::ErrorStatus KvDbDatabase::getHandle(KvDbHandle& handle, const KvDbObjectId& id) const {
   handle = KvDbHandle{};
-  if (id.database != this || id.handle == 0 || live_.count(id.handle) == 0) return Kv::eInvalidObjectId;
+  if (id.isNull() || !impl_->find(id)) return Kv::eInvalidObjectId;
   handle.value = id.handle;
   return Kv::eOk;
 }
 
-// ---------------------------------------------------------------------------
-// DWG filer
+std::vector<KvDbObjectId> KvDbDatabase::objectIds(bool withErased) const {
+  std::vector<KvDbObjectId> ids;
+  ids.reserve(impl_->objects.size());
+  for (const auto& [handle, object] : impl_->objects)
+    if (withErased || !object->isErased()) ids.push_back(impl_->idOf(handle));
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+KvDbObjectId KvDbDatabase::blockTableId() const { return impl_->blockTable; }
+KvDbObjectId KvDbDatabase::layerTableId() const { return impl_->layerTable; }
+KvDbObjectId KvDbDatabase::linetypeTableId() const { return impl_->linetypeTable; }
+KvDbObjectId KvDbDatabase::textStyleTableId() const { return impl_->textStyleTable; }
+KvDbObjectId KvDbDatabase::regAppTableId() const { return impl_->regAppTable; }
+KvDbObjectId KvDbDatabase::viewportTableId() const { return impl_->viewportTable; }
+KvDbObjectId KvDbDatabase::namedObjectsDictionaryId() const { return impl_->namedObjects; }
+KvDbObjectId KvDbDatabase::modelSpaceId() const { return impl_->modelSpace; }
+KvDbObjectId KvDbDatabase::paperSpaceId() const { return impl_->paperSpace; }
+KvDbObjectId KvDbDatabase::currentSpaceId() const {
+  return impl_->currentSpace.isNull() ? impl_->modelSpace : impl_->currentSpace;
+}
+
+KvDbObjectId KvDbDatabase::visualStyleDictionaryId() const {
+  const auto* names = impl_->get<KvDbDictionary>(impl_->namedObjects);
+  KvDbObjectId id;
+  if (names) names->getAt(u"ACAD_VISUALSTYLE", id);
+  return id;
+}
+
+Kv::ErrorStatus KvDbDatabase::setCurrentSpace(const KvDbObjectId& blockId) {
+  const auto* block = impl_->get<KvDbBlockTableRecord>(blockId);
+  if (!block || !block->isLayout()) return Kv::eInvalidInput;
+  impl_->currentSpace = blockId;
+  impl_->header.tilemode = blockId == impl_->modelSpace;
+  return Kv::eOk;
+}
 
 namespace {
 
-// Little-endian bytes of a value, whatever the machine's order.
 template <typename T>
-void LittleEndian(const T& value, uint8_t* out) {
-  uint8_t bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  if constexpr (std::endian::native == std::endian::big) {
-    for (size_t i = 0; i < sizeof(T); ++i) out[i] = bytes[sizeof(T) - 1 - i];
-  } else {
-    std::memcpy(out, bytes, sizeof(T));
-  }
-}
-
-template <typename T>
-T FromLittleEndian(const uint8_t* in) {
-  uint8_t bytes[sizeof(T)];
-  if constexpr (std::endian::native == std::endian::big) {
-    for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = in[sizeof(T) - 1 - i];
-  } else {
-    std::memcpy(bytes, in, sizeof(T));
-  }
-  T value;
-  std::memcpy(&value, bytes, sizeof(T));
-  return value;
+Kv::ErrorStatus OpenAs(T*& out, const KvDbObjectId& id, Kv::OpenMode mode) {
+  out = nullptr;
+  return kvdbOpenObject(out, id, mode);
 }
 
 }  // namespace
 
-KvDbDwgFiler::KvDbDwgFiler(KvDbDatabase* database) : database_(database) {}
-
-void KvDbDwgFiler::setTape(std::vector<uint8_t> tape) {
-  tape_ = std::move(tape);
-  position_ = 0;
+Kv::ErrorStatus KvDbDatabase::getBlockTable(KvDbBlockTable*& table, Kv::OpenMode mode) const {
+  return OpenAs(table, impl_->blockTable, mode);
+}
+Kv::ErrorStatus KvDbDatabase::getLayerTable(KvDbLayerTable*& table, Kv::OpenMode mode) const {
+  return OpenAs(table, impl_->layerTable, mode);
+}
+Kv::ErrorStatus KvDbDatabase::getLinetypeTable(KvDbLinetypeTable*& table, Kv::OpenMode mode) const {
+  return OpenAs(table, impl_->linetypeTable, mode);
+}
+Kv::ErrorStatus KvDbDatabase::getTextStyleTable(KvDbTextStyleTable*& table, Kv::OpenMode mode) const {
+  return OpenAs(table, impl_->textStyleTable, mode);
+}
+Kv::ErrorStatus KvDbDatabase::getRegAppTable(KvDbRegAppTable*& table, Kv::OpenMode mode) const {
+  return OpenAs(table, impl_->regAppTable, mode);
+}
+Kv::ErrorStatus KvDbDatabase::getViewportTable(KvDbViewportTable*& table, Kv::OpenMode mode) const {
+  return OpenAs(table, impl_->viewportTable, mode);
+}
+Kv::ErrorStatus KvDbDatabase::getNamedObjectsDictionary(KvDbDictionary*& dictionary, Kv::OpenMode mode) const {
+  return OpenAs(dictionary, impl_->namedObjects, mode);
 }
 
-Kv::ErrorStatus KvDbDwgFiler::Fail(Kv::ErrorStatus status) {
-  if (status_ == Kv::eOk) status_ = status;
-  return status;
+KvDbLinetypeTable& KvDbDatabase::linetypeTable() {
+  auto* table = impl_->get<KvDbLinetypeTable>(impl_->linetypeTable);
+  if (!table) {
+    // A database made without defaults gets its line-type table on first
+    // use, so that this access never fails.
+    table = new KvDbLinetypeTable();
+    impl_->adopt(table, 0);
+    kovex::ObjectState::setNew(table, true);
+    impl_->linetypeTable = table->objectId();
+  }
+  return *table;
+}
+const KvDbLinetypeTable& KvDbDatabase::linetypeTable() const {
+  return const_cast<KvDbDatabase*>(this)->linetypeTable();
 }
 
-void KvDbDwgFiler::Put(Tag tag, const void* bytes, size_t count) {
-  tape_.push_back(static_cast<uint8_t>(tag));
-  const auto* data = static_cast<const uint8_t*>(bytes);
-  tape_.insert(tape_.end(), data, data + count);
+KvDbObjectId KvDbDatabase::byLayerLinetype() const {
+  return kovex::Symbols::find(this, impl_->linetypeTable, u"ByLayer");
 }
+KvDbObjectId KvDbDatabase::byBlockLinetype() const {
+  return kovex::Symbols::find(this, impl_->linetypeTable, u"ByBlock");
+}
+KvDbObjectId KvDbDatabase::continuousLinetype() const {
+  return kovex::Symbols::find(this, impl_->linetypeTable, u"Continuous");
+}
+KvDbObjectId KvDbDatabase::layerZero() const { return kovex::Symbols::find(this, impl_->layerTable, u"0"); }
 
-Kv::ErrorStatus KvDbDwgFiler::Expect(Tag tag, size_t count, size_t* start) {
-  if (position_ >= tape_.size()) return Fail(Kv::eEndOfFile);
-  if (tape_[position_] != static_cast<uint8_t>(tag)) return Fail(Kv::eWrongType);
-  if (tape_.size() - position_ - 1 < count) return Fail(Kv::eEndOfFile);
-  *start = position_ + 1;
+// Header values.
+KvDbObjectId KvDbDatabase::clayer() const { return impl_->header.clayer.isNull() ? layerZero() : impl_->header.clayer; }
+Kv::ErrorStatus KvDbDatabase::setClayer(const KvDbObjectId& layer) {
+  if (!impl_->get<KvDbLayerTableRecord>(layer)) return Kv::eInvalidInput;
+  impl_->header.clayer = layer;
   return Kv::eOk;
 }
-
-// A counted value: the tag, a uint32 count of units, then the units. The count
-// is checked against what the tape still holds before anything is taken.
-Kv::ErrorStatus KvDbDwgFiler::ReadCounted(Tag tag, size_t unit, uint32_t* count, size_t* start) {
-  size_t at = 0;
-  if (const Kv::ErrorStatus status = Expect(tag, 4, &at); status != Kv::eOk) return status;
-  const uint32_t n = FromLittleEndian<uint32_t>(&tape_[at]);
-  const size_t left = tape_.size() - at - 4;
-  if (n > left / unit) return Fail(Kv::eEndOfFile);
-  *count = n;
-  *start = at + 4;
+KvDbObjectId KvDbDatabase::celtype() const {
+  return impl_->header.celtype.isNull() ? byLayerLinetype() : impl_->header.celtype;
+}
+Kv::ErrorStatus KvDbDatabase::setCeltype(const KvDbObjectId& linetype) {
+  if (!impl_->get<KvDbLinetypeTableRecord>(linetype)) return Kv::eInvalidInput;
+  impl_->header.celtype = linetype;
   return Kv::eOk;
 }
-
-Kv::ErrorStatus KvDbDwgFiler::writeInt32(int32_t value) {
-  uint8_t bytes[4];
-  LittleEndian(value, bytes);
-  Put(Tag::kInt32, bytes, 4);
-  return Kv::eOk;
+KvCmColor KvDbDatabase::cecolor() const { return impl_->header.cecolor; }
+void KvDbDatabase::setCecolor(const KvCmColor& color) { impl_->header.cecolor = color; }
+int32_t KvDbDatabase::celweight() const { return impl_->header.celweight; }
+void KvDbDatabase::setCelweight(int32_t weight) { impl_->header.celweight = weight; }
+double KvDbDatabase::celtscale() const { return impl_->header.celtscale; }
+void KvDbDatabase::setCeltscale(double scale) { impl_->header.celtscale = scale; }
+double KvDbDatabase::ltscale() const { return impl_->header.ltscale; }
+void KvDbDatabase::setLtscale(double scale) { impl_->header.ltscale = scale; }
+double KvDbDatabase::angbase() const { return impl_->header.angbase; }
+void KvDbDatabase::setAngbase(double angle) { impl_->header.angbase = angle; }
+bool KvDbDatabase::angdir() const { return impl_->header.angdir; }
+void KvDbDatabase::setAngdir(bool clockwise) { impl_->header.angdir = clockwise; }
+bool KvDbDatabase::tilemode() const { return impl_->header.tilemode; }
+void KvDbDatabase::setTilemode(bool model) { impl_->header.tilemode = model; }
+bool KvDbDatabase::orthomode() const { return impl_->header.orthomode; }
+void KvDbDatabase::setOrthomode(bool on) { impl_->header.orthomode = on; }
+KvGePoint3d KvDbDatabase::extmin() const { return impl_->header.extmin; }
+KvGePoint3d KvDbDatabase::extmax() const { return impl_->header.extmax; }
+void KvDbDatabase::setExtmin(const KvGePoint3d& point) { impl_->header.extmin = point; }
+void KvDbDatabase::setExtmax(const KvGePoint3d& point) { impl_->header.extmax = point; }
+KvDbHandle KvDbDatabase::handseed() const {
+  uint64_t next = impl_->nextHandle;
+  while (impl_->objects.count(next)) ++next;
+  return KvDbHandle{next};
 }
 
-Kv::ErrorStatus KvDbDwgFiler::writeInt16(int16_t value) {
-  uint8_t bytes[2];
-  LittleEndian(value, bytes);
-  Put(Tag::kInt16, bytes, 2);
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::writeDouble(double value) {
-  uint8_t bytes[8];
-  LittleEndian(value, bytes);
-  Put(Tag::kDouble, bytes, 8);
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::writeString(std::u16string_view value) {
-  if (value.size() > UINT32_MAX) return Fail(Kv::eInvalidInput);
-  std::vector<uint8_t> bytes(4 + 2 * value.size());
-  LittleEndian(static_cast<uint32_t>(value.size()), bytes.data());
-  for (size_t i = 0; i < value.size(); ++i) LittleEndian(static_cast<uint16_t>(value[i]), &bytes[4 + 2 * i]);
-  Put(Tag::kString, bytes.data(), bytes.size());
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::writeUInt8(uint8_t value) {
-  Put(Tag::kByte, &value, 1);
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::writeBytes(const void* bytes, uint32_t count) {
-  if (!bytes && count) return Fail(Kv::eInvalidInput);
-  uint8_t length[4];
-  LittleEndian(count, length);
-  Put(Tag::kBytes, length, 4);
-  const auto* data = static_cast<const uint8_t*>(bytes);
-  if (count) tape_.insert(tape_.end(), data, data + count);
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::writeHandle(KvDbHandle handle) {
-  uint8_t bytes[8];
-  LittleEndian(handle.value, bytes);
-  Put(Tag::kReference, bytes, 8);
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::readInt32(int32_t* value) {
-  size_t at = 0;
-  if (!value) return Fail(Kv::eInvalidInput);
-  if (const Kv::ErrorStatus status = Expect(Tag::kInt32, 4, &at); status != Kv::eOk) return status;
-  *value = FromLittleEndian<int32_t>(&tape_[at]);
-  position_ = at + 4;
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::readInt16(int16_t* value) {
-  size_t at = 0;
-  if (!value) return Fail(Kv::eInvalidInput);
-  if (const Kv::ErrorStatus status = Expect(Tag::kInt16, 2, &at); status != Kv::eOk) return status;
-  *value = FromLittleEndian<int16_t>(&tape_[at]);
-  position_ = at + 2;
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::readDouble(double* value) {
-  size_t at = 0;
-  if (!value) return Fail(Kv::eInvalidInput);
-  if (const Kv::ErrorStatus status = Expect(Tag::kDouble, 8, &at); status != Kv::eOk) return status;
-  *value = FromLittleEndian<double>(&tape_[at]);
-  position_ = at + 8;
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::readString(std::u16string* value) {
-  uint32_t count = 0;
-  size_t at = 0;
-  if (!value) return Fail(Kv::eInvalidInput);
-  if (const Kv::ErrorStatus status = ReadCounted(Tag::kString, 2, &count, &at); status != Kv::eOk) return status;
-  value->resize(count);
-  for (uint32_t i = 0; i < count; ++i)
-    (*value)[i] = static_cast<char16_t>(FromLittleEndian<uint16_t>(&tape_[at + 2 * static_cast<size_t>(i)]));
-  position_ = at + 2 * static_cast<size_t>(count);
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::readUInt8(uint8_t* value) {
-  size_t at = 0;
-  if (!value) return Fail(Kv::eInvalidInput);
-  if (const Kv::ErrorStatus status = Expect(Tag::kByte, 1, &at); status != Kv::eOk) return status;
-  *value = tape_[at];
-  position_ = at + 1;
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::readBytes(void* bytes, uint32_t count) {
-  uint32_t stored = 0;
-  size_t at = 0;
-  if (!bytes && count) return Fail(Kv::eInvalidInput);
-  if (const Kv::ErrorStatus status = ReadCounted(Tag::kBytes, 1, &stored, &at); status != Kv::eOk) return status;
-  if (stored != count) return Fail(Kv::eWrongType);
-  if (count) std::memcpy(bytes, &tape_[at], count);
-  position_ = at + count;
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDwgFiler::readHandle(KvDbHandle* handle) {
-  size_t at = 0;
-  if (!handle) return Fail(Kv::eInvalidInput);
-  if (const Kv::ErrorStatus status = Expect(Tag::kReference, 8, &at); status != Kv::eOk) return status;
-  handle->value = FromLittleEndian<uint64_t>(&tape_[at]);
-  position_ = at + 8;
-  return Kv::eOk;
-}
+const std::u16string& KvDbDatabase::fileName() const { return impl_->fileName; }
+const std::u16string& KvDbDatabase::lastFileError() const { return impl_->lastError; }
+int64_t KvDbDatabase::graphicsModifiedCount() const { return impl_->graphicsModified; }
 
 // ---------------------------------------------------------------------------
-// DXF filer
+// What every drawing has
 
-KvDbDxfFiler::KvDbDxfFiler(KvDbDatabase* database) : database_(database) {}
-
-void KvDbDxfFiler::setItems(std::vector<Item> items) {
-  items_ = std::move(items);
-  position_ = 0;
-}
-
-Kv::ErrorStatus KvDbDxfFiler::Fail(Kv::ErrorStatus status) {
-  if (status_ == Kv::eOk) status_ = status;
-  return status;
-}
-
-Kv::ErrorStatus KvDbDxfFiler::writeInt32(int16_t code, int32_t value) {
-  items_.push_back({code, value});
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDxfFiler::writeInt16(int16_t code, int16_t value) {
-  items_.push_back({code, value});
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDxfFiler::writeDouble(int16_t code, double value) {
-  items_.push_back({code, value});
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDxfFiler::writeString(int16_t code, std::u16string_view value) {
-  items_.push_back({code, std::u16string(value)});
-  return Kv::eOk;
-}
-
-Kv::ErrorStatus KvDbDxfFiler::writeUInt8(int16_t code, uint8_t value) {
-  items_.push_back({code, value});
-  return Kv::eOk;
-}
+namespace {
 
 template <typename T>
-Kv::ErrorStatus KvDbDxfFiler::Read(int16_t code, T* value) {
-  if (!value) return Fail(Kv::eInvalidInput);
-  if (position_ >= items_.size()) return Fail(Kv::eEndOfFile);
-  const Item& item = items_[position_];
-  if (item.code != code) return Fail(Kv::eWrongGroupCode);
-  const T* held = std::get_if<T>(&item.value);
-  if (!held) return Fail(Kv::eWrongType);
-  *value = *held;
-  ++position_;
-  return Kv::eOk;
+T* Adopt(KvDbDatabase::Impl* impl, T* object, const KvDbObjectId& owner) {
+  impl->adopt(object, 0);
+  kovex::ObjectState::setOwner(object, owner);
+  return object;
 }
 
-Kv::ErrorStatus KvDbDxfFiler::readInt32(int16_t code, int32_t* value) { return Read(code, value); }
-Kv::ErrorStatus KvDbDxfFiler::readInt16(int16_t code, int16_t* value) { return Read(code, value); }
-Kv::ErrorStatus KvDbDxfFiler::readDouble(int16_t code, double* value) { return Read(code, value); }
-Kv::ErrorStatus KvDbDxfFiler::readString(int16_t code, std::u16string* value) { return Read(code, value); }
-Kv::ErrorStatus KvDbDxfFiler::readUInt8(int16_t code, uint8_t* value) { return Read(code, value); }
+template <typename Table>
+Table* NewTable(KvDbDatabase::Impl* impl, KvDbObjectId& slot) {
+  auto* table = Adopt(impl, new Table(), KvDbObjectId{});
+  slot = table->objectId();
+  return table;
+}
+
+KvDbObjectId AddRecord(KvDbDatabase::Impl* impl, KvDbSymbolTable* table, KvDbSymbolTableRecord* record,
+                       const std::u16string& name) {
+  Adopt(impl, record, table->objectId());
+  kovex::Symbols::setNameDirect(record, name);
+  kovex::Symbols::records(table).push_back(record->objectId());
+  return record->objectId();
+}
+
+KvDbObjectId AddDictionaryEntry(KvDbDatabase::Impl* impl, KvDbDictionary* dictionary, const std::u16string& key,
+                                KvDbObject* object) {
+  Adopt(impl, object, dictionary->objectId());
+  KvDbObjectId id;
+  kovex::ObjectState::forceWrite(dictionary, true);
+  dictionary->setAt(key, object, id);
+  kovex::ObjectState::forceWrite(dictionary, false);
+  return object->objectId();
+}
+
+// A block record with its begin and end markers.
+KvDbBlockTableRecord* AddBlock(KvDbDatabase::Impl* impl, KvDbBlockTable* table, const std::u16string& name,
+                               const KvDbObjectId& layer) {
+  auto* block = new KvDbBlockTableRecord();
+  AddRecord(impl, table, block, name);
+  auto* begin = Adopt(impl, new KvDbBlockBegin(), block->objectId());
+  auto* end = Adopt(impl, new KvDbBlockEnd(), block->objectId());
+  begin->setLayer(layer);
+  end->setLayer(layer);
+  kovex::Symbols::setBeginEnd(block, begin->objectId(), end->objectId());
+  return block;
+}
+
+// The host's ten visual styles: their names and types.
+const std::pair<const char16_t*, int32_t> kVisualStyles[] = {
+    {u"Flat", 0},       {u"FlatWithEdges", 1}, {u"Gouraud", 2}, {u"GouraudWithEdges", 3}, {u"2dWireframe", 4},
+    {u"Wireframe", 5},  {u"Hidden", 6},        {u"Basic", 7},   {u"Realistic", 8},        {u"Conceptual", 9},
+};
+
+}  // namespace
+
+void KvDbDatabase::Impl::buildDefaults() {
+  replaying = true;
+  // The named-objects dictionary first: it is the root of the objects.
+  auto* names = Adopt(this, new KvDbDictionary(), KvDbObjectId{});
+  namedObjects = names->objectId();
+
+  auto* vports = NewTable<KvDbViewportTable>(this, viewportTable);
+  auto* ltypes = NewTable<KvDbLinetypeTable>(this, linetypeTable);
+  auto* layers = NewTable<KvDbLayerTable>(this, layerTable);
+  auto* styles = NewTable<KvDbTextStyleTable>(this, textStyleTable);
+  NewTable<KvDbViewTable>(this, viewTable);
+  NewTable<KvDbUCSTable>(this, ucsTable);
+  auto* apps = NewTable<KvDbRegAppTable>(this, regAppTable);
+  auto* dims = NewTable<KvDbDimStyleTable>(this, dimStyleTable);
+  auto* blocks = NewTable<KvDbBlockTable>(this, blockTable);
+
+  AddRecord(this, ltypes, new KvDbLinetypeTableRecord(), u"ByBlock");
+  AddRecord(this, ltypes, new KvDbLinetypeTableRecord(), u"ByLayer");
+  auto* continuous = new KvDbLinetypeTableRecord();
+  AddRecord(this, ltypes, continuous, u"Continuous");
+  continuous->setComments(u"Solid line");
+  auto* zero = new KvDbLayerTableRecord();
+  AddRecord(this, layers, zero, u"0");
+  zero->setLinetypeObjectId(continuous->objectId());
+  AddRecord(this, styles, new KvDbTextStyleTableRecord(), u"Standard");
+  AddRecord(this, apps, new KvDbRegAppTableRecord(), u"ACAD");
+  AddRecord(this, dims, new KvDbDimStyleTableRecord(), u"Standard");
+
+  KvDbBlockTableRecord* model = AddBlock(this, blocks, u"*Model_Space", zero->objectId());
+  KvDbBlockTableRecord* paper = AddBlock(this, blocks, u"*Paper_Space", zero->objectId());
+  modelSpace = model->objectId();
+  paperSpace = paper->objectId();
+
+  auto* groups = new KvDbDictionary();
+  AddDictionaryEntry(this, names, u"ACAD_GROUP", groups);
+  auto* layouts = new KvDbDictionary();
+  AddDictionaryEntry(this, names, u"ACAD_LAYOUT", layouts);
+  int32_t tab = 0;
+  for (KvDbBlockTableRecord* block : {model, paper}) {
+    auto* layout = new KvDbLayout();
+    AddDictionaryEntry(this, layouts, block == model ? u"Model" : u"Layout1", layout);
+    layout->setLayoutName(block == model ? u"Model" : u"Layout1");
+    layout->setTabOrder(tab++);
+    layout->setBlockTableRecordId(block->objectId());
+    block->setLayoutId(layout->objectId());
+  }
+  auto* visualStyles = new KvDbDictionary();
+  AddDictionaryEntry(this, names, u"ACAD_VISUALSTYLE", visualStyles);
+  KvDbObjectId wireframe;
+  for (const auto& [name, type] : kVisualStyles) {
+    auto* style = new KvDbVisualStyle();
+    const KvDbObjectId id = AddDictionaryEntry(this, visualStyles, name, style);
+    style->setDescription(name);
+    style->setType(type);
+    if (type == 4) wireframe = id;
+  }
+
+  auto* active = new KvDbViewportTableRecord();
+  AddRecord(this, vports, active, u"*Active");
+  active->setVisualStyle(wireframe);
+
+  header.clayer = zero->objectId();
+  header.celtype = kovex::Symbols::find(self, linetypeTable, u"ByLayer");
+  for (auto& [handle, object] : objects) kovex::ObjectState::setNew(object.get(), false);
+  replaying = false;
+}

@@ -24,7 +24,6 @@ struct HostState {
   std::function<void(const std::u16string&)> sink;
   std::deque<std::u16string> script;
   std::vector<Command> commands;
-  std::vector<std::pair<std::u16string, std::u16string>> classes;
 };
 
 HostState& State() {
@@ -39,7 +38,7 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
 }  // namespace
 
 void SetObjectDBXRegistryKey(const std::u16string& key) { State().registryKey = key; }
-std::u16string DefaultObjectDBXRegistryKey() { return u"Software\\Kovex\\Kovex\\R23.0\\KVX-4001:409\\ObjectDBX"; }
+std::u16string DefaultObjectDBXRegistryKey() { return kvrxProductKey() + u"\\ObjectDBX"; }
 
 const std::u16string& Transcript() { return State().transcript; }
 void ClearTranscript() { State().transcript.clear(); }
@@ -60,7 +59,8 @@ bool RunCommand(const std::u16string& name) {
 
 std::u16string RegisteredClassesText() {
   std::u16string text;
-  for (const auto& [name, parent] : State().classes) text += name + u":" + parent + u"\n";
+  for (const KvRxClass* descriptor : kvrxClasses())
+    if (descriptor->isCustom()) text += descriptor->name() + u":" + descriptor->parentName() + u"\n";
   return text;
 }
 
@@ -111,29 +111,3 @@ bool kvedGetString(const std::u16string& prompt, std::u16string& answer) {
   return true;
 }
 
-bool kvrxRegisterClass(const std::u16string& className, const std::u16string& parentName) {
-  auto& classes = State().classes;
-  for (const auto& entry : classes)
-    if (entry.first == className) return false;
-  classes.emplace_back(className, parentName);
-  return true;
-}
-
-bool kvrxDeleteClass(const std::u16string& className) {
-  auto& classes = State().classes;
-  for (auto it = classes.begin(); it != classes.end(); ++it) {
-    if (it->first == className) {
-      classes.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
-
-void kvrxBuildClassHierarchy() {}
-
-bool kvrxIsClassRegistered(const std::u16string& className) {
-  for (const auto& entry : State().classes)
-    if (entry.first == className) return true;
-  return false;
-}

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/files.h"
+#include "platform/random.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -81,6 +83,36 @@ bool CreateFolder(std::u16string_view path) {
   std::string native = NativePath(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   return !native.empty() && ::mkdir(native.c_str(), 0777) == 0;
+}
+
+std::u16string UserTemporaryFolder() {
+  const std::filesystem::path path = std::filesystem::path(NativePath(KnownFolderRoot())) / "AppData/Local/Temp";
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (!std::filesystem::is_directory(path, ec)) return u"";
+  return Utf8ToUtf16(path.string());
+}
+
+std::u16string CreateUniqueTemporaryFile(std::u16string_view folder, std::u16string_view prefix) {
+  if (folder.empty() || !DirectoryExists(folder)) return u"";
+  std::u16string base(folder);
+  if (base.back() != u'/' && base.back() != u'\\') base += u'/';
+  base += prefix.substr(0, 3);
+  uint8_t seed[2] = {};
+  RandomBytes(seed, sizeof seed);
+  const uint32_t start = static_cast<uint32_t>(seed[0]) << 8 | seed[1];
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  for (uint32_t i = 0; i < 0x10000; ++i) {
+    const uint32_t unique = (start + i) & 0xFFFF;
+    if (unique == 0) continue;
+    std::u16string path = base;
+    for (int shift = 12; shift >= 0; shift -= 4) path += kDigits[(unique >> shift) & 0xF];
+    path += u".TMP";
+    if (CreateNewFile(path, std::string())) return path;
+    // Only a name that is taken is worth another try.
+    if (!PathExists(path)) return u"";
+  }
+  return u"";
 }
 
 }  // namespace platform

@@ -71,10 +71,10 @@ class AutoloadTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     pleaseWait = {};
-    StoreSlot<1185>(Settings, RecordShow);
-    StoreSlot<1186>(Settings, RecordUpdate);
-    StoreSlot<1187>(Settings, RecordKill);
-    StoreSlot<1191>(Settings, NeverCancelling);
+    StoreSlot<slot::UIShowPleaseWaitDialog>(Settings, RecordShow);
+    StoreSlot<slot::UIUpdatePleaseWaitDialog>(Settings, RecordUpdate);
+    StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, RecordKill);
+    StoreSlot<slot::UIIsPleaseWaitDialogCancelling>(Settings, NeverCancelling);
   }
   void TearDown() override {
     MessageBoxesAllowed = false;
@@ -100,7 +100,7 @@ class AutoloadTest : public EngineTest {
 
   LibraryFileDetails* OpenLibrary(const std::u16string& title) const {
     for (void* l = Settings->LibraryDatabases.Head; l; l = HeaderOf(l)->Next)
-      if (sCharString(static_cast<LibraryFileDetails*>(l)->Title) == title) return static_cast<LibraryFileDetails*>(l);
+      if (sCharString(static_cast<LibraryFileDetails*>(l)->General.Name) == title) return static_cast<LibraryFileDetails*>(l);
     return nullptr;
   }
 };
@@ -216,7 +216,7 @@ TEST_F(AutoloadTest, ALibraryOpenForEditingIsNotUnloaded) {
   const int32_t checkSum = entry->CheckSum;
   LibraryFileDetails* library = OpenLibrary(u"Own");
   ASSERT_NE(library, nullptr);
-  library->AccessLevel = 2;
+  library->AccessMode = 2;
   WriteVehicleLibrary(file, u"Own, changed elsewhere");
   ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
   EXPECT_EQ(OpenLibrary(u"Own"), library);

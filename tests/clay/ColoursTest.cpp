@@ -167,12 +167,12 @@ TEST_F(LineWeightTest, MatchingFallsBackToTheLastDefaultEntry) {
   LineWeightDetails* shared = Add(&Settings->ActiveSystemSettings.LineWeights, 0, -3);
   EXPECT_EQ(FindMatchingLineWeight(nullptr, 3), shared);
   // Reached through the slot too.
-  EXPECT_EQ(reinterpret_cast<SlotTraits<765>::Fn>(*SlotCell(Settings, 765))(&settings_, 3), three);
+  EXPECT_EQ(reinterpret_cast<SlotTraits<slot::FindMatchingLineWeight>::Fn>(*SlotCell(Settings, slot::FindMatchingLineWeight))(&settings_, 3), three);
 }
 
 TEST_F(LineWeightTest, ColourSlotsAreStoredByTheDwgRegistration) {
-  EXPECT_EQ(reinterpret_cast<SlotTraits<652>::Fn>(*SlotCell(Settings, 652))(256), Rgb(255, 0, 0));
-  EXPECT_EQ(reinterpret_cast<SlotTraits<677>::Fn>(*SlotCell(Settings, 677))(Rgb(255, 128, 0)), 30);
+  EXPECT_EQ(reinterpret_cast<SlotTraits<slot::GetRGBFromKovexPen>::Fn>(*SlotCell(Settings, slot::GetRGBFromKovexPen))(256), Rgb(255, 0, 0));
+  EXPECT_EQ(reinterpret_cast<SlotTraits<slot::GetKovexPenFromRGB>::Fn>(*SlotCell(Settings, slot::GetKovexPenFromRGB))(Rgb(255, 128, 0)), 30);
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST_F(CompressTest, RefusalsOfEachForm) {
 }
 
 TEST_F(CompressTest, ReachedThroughTheirSlots) {
-  EXPECT_NE(CallableSlot<788>(Settings), nullptr);
-  EXPECT_NE(CallableSlot<789>(Settings), nullptr);
+  EXPECT_NE(CallableSlot<slot::CompressMemory>(Settings), nullptr);
+  EXPECT_NE(CallableSlot<slot::DecompressMemory>(Settings), nullptr);
 }
 
 }  // namespace

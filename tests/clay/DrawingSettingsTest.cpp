@@ -55,9 +55,9 @@ class DrawingSettingsTest : public EngineTest {
     currentSettings = nullptr;
     xrefAsked.clear();
     released.clear();
-    StoreSlot<437>(Settings, CurrentDatabase);
-    StoreSlot<445>(Settings, CurrentSettings);
-    StoreSlot<456>(Settings, RecordXRef);
+    StoreSlot<slot::GetCurrentCADDwgDatabasePtr>(Settings, CurrentDatabase);
+    StoreSlot<slot::CurrentDrawingSettingsPtr>(Settings, CurrentSettings);
+    StoreSlot<slot::IsXRefDrawing>(Settings, RecordXRef);
   }
   void TearDown() override {
     SetReleaseObserverHook(nullptr);
@@ -235,11 +235,14 @@ TEST_F(DrawingSettingsTest, NewRecordTakesTheDefaults) {
   EXPECT_EQ(sCharString(settings->BoardingBridgePool->Name), u"Pool");
   EXPECT_EQ(sCharString(settings->JunctionStandardPool->Name), u"Pool");
   ASSERT_NE(settings->VehiclePool, nullptr);
-  EXPECT_EQ(settings->VehiclePool->Title, nullptr);
-  EXPECT_EQ(settings->VehiclePool->IDCounter, 1);
+  // A new pool: named "Pool", its two default users, numbers from 1000 on;
+  // the first zone took the first of them.
+  EXPECT_EQ(sCharString(settings->VehiclePool->General.Name), u"Pool");
+  EXPECT_EQ(CountLListElements(&settings->VehiclePool->Users), 2);
+  EXPECT_EQ(settings->VehiclePool->CurrentIDCounter, 1001);
   ASSERT_EQ(CountLListElements(&settings->ParkingLayoutZones), 1);
   const auto* zone = static_cast<ParkingLayoutZone*>(settings->ParkingLayoutZones.Head);
-  EXPECT_EQ(zone->ID, 1);
+  EXPECT_EQ(zone->ID, 1001);
   EXPECT_EQ(sCharString(zone->Name), u"(Unnamed)");
   ReleaseDrawingSettings(&settings);
 }
@@ -250,7 +253,7 @@ TEST_F(DrawingSettingsTest, ReleaseFreesInOrder) {
   AddObject(settings, 203);
   AddObject(settings, 1500);
   AddObject(settings, 1506);
-  StoreSlot<1473>(Settings, RecordGeometryDrop);
+  StoreSlot<slot::DropJunctionGeometry>(Settings, RecordGeometryDrop);
   SetReleaseObserverHook(RecordRelease);
   ReleaseDrawingSettings(&settings);
   SetReleaseObserverHook(nullptr);

@@ -176,10 +176,10 @@ TEST_F(EventLogTest, PleaseWaitRouting) {
   EXPECT_EQ(IsPleaseWaitDialogCancelling(), 0);
   EXPECT_EQ(KillPleaseWaitDialog(), 1);
 
-  StoreSlot<566>(Settings, HostShow);
-  StoreSlot<567>(Settings, HostUpdate);
-  StoreSlot<568>(Settings, HostKill);
-  StoreSlot<569>(Settings, HostCancelling);
+  StoreSlot<slot::HostShowPleaseWaitDialog>(Settings, HostShow);
+  StoreSlot<slot::HostUpdatePleaseWaitDialog>(Settings, HostUpdate);
+  StoreSlot<slot::HostKillPleaseWaitDialog>(Settings, HostKill);
+  StoreSlot<slot::HostIsPleaseWaitDialogCancelling>(Settings, HostCancelling);
   EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Working", u"", 100, 1), 5);
   EXPECT_EQ(UpdatePleaseWaitDialog(50), 6);
   EXPECT_EQ(IsPleaseWaitDialogCancelling(), 8);
@@ -201,7 +201,7 @@ TEST_F(EventLogTest, PleaseWaitRouting) {
 TEST_F(EventLogTest, PleaseWaitReachesTheUserInterfaceModule) {
   CopyText(Settings->ModuleFolder, 512, U16(PATHORA_BIN_DIR) + u"/");
   ASSERT_EQ(LoadUIModule(), 1);
-  ASSERT_NE(*SlotCell(Settings, 1185), nullptr);
+  ASSERT_NE(*SlotCell(Settings, slot::UIShowPleaseWaitDialog), nullptr);
   CommandLineCapture().clear();
   EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Reading", u"library", 100, 1), 1);
   EXPECT_EQ(UpdatePleaseWaitDialog(40), 1);
@@ -212,7 +212,7 @@ TEST_F(EventLogTest, PleaseWaitReachesTheUserInterfaceModule) {
   EXPECT_EQ(KillPleaseWaitDialog(), 1);
   EXPECT_EQ(CommandLineCapture(), u"Reading - library: 40/100\n");
   // Without slot 1187 the module is not used.
-  *SlotCell(Settings, 1187) = nullptr;
+  *SlotCell(Settings, slot::UIKillPleaseWaitDialog) = nullptr;
   CommandLineCapture().clear();
   EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Again", u"", 100, 1), 1);
   EXPECT_EQ(KillPleaseWaitDialog(), 1);
@@ -258,8 +258,8 @@ class NextIdTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     drawing_ = AllocateRecord<DrawingSettings>(500, kFile, 1);
-    StoreSlot<445>(Settings, TestDrawing);
-    StoreSlot<493>(Settings, ErasedIfMarked);
+    StoreSlot<slot::CurrentDrawingSettingsPtr>(Settings, TestDrawing);
+    StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, ErasedIfMarked);
   }
   void TearDown() override {
     for (void* record = drawing_->Objects.Head; record;) {
@@ -335,7 +335,7 @@ TEST_F(NextIdTest, ErasedObjectsArePassedOverNotAnEndOfTheScan) {
   erasedRecord = stand;
   EXPECT_EQ(NextID(1421), 1);
   // Without an answering host layer nothing counts as erased.
-  *SlotCell(Settings, 493) = nullptr;
+  *SlotCell(Settings, slot::IsCorvaldCadEntityErased) = nullptr;
   EXPECT_EQ(NextID(1421), 5);
   EXPECT_EQ(NextID(203), 21);
 }

@@ -177,8 +177,8 @@ class IniSlotTest : public EngineTest {};
 TEST_F(IniSlotTest, WriteIntIsReachableThroughItsSlot) {
   TempDir dir;
   const std::u16string file = U16((dir.path() / "slot.ini").string());
-  ASSERT_NE(*SlotCell(Settings, 783), nullptr);
-  reinterpret_cast<SlotTraits<783>::Fn>(*SlotCell(Settings, 783))(u"Window", u"X", -120, file.c_str());
+  ASSERT_NE(*SlotCell(Settings, slot::QZWritePrivateProfileInt), nullptr);
+  reinterpret_cast<SlotTraits<slot::QZWritePrivateProfileInt>::Fn>(*SlotCell(Settings, slot::QZWritePrivateProfileInt))(u"Window", u"X", -120, file.c_str());
   EXPECT_EQ(QZGetPrivateProfileInt(u"Window", u"X", 0, file.c_str()), -120);
 }
 

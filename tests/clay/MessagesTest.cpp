@@ -286,7 +286,7 @@ TEST_F(MessagesTest, PrintingByIdGoesToTheCommandLine) {
   EXPECT_EQ(PrintMessageById(10044, u"Spanish", nullptr), 1);
   EXPECT_EQ(CommandLineCapture(), u"(Auto Detect) Currently Spanish");
   // Without a host layer in slot 0 the text is lost.
-  *SlotCell(Settings, 0) = nullptr;
+  *SlotCell(Settings, slot::DisplayCADText) = nullptr;
   EXPECT_EQ(PrintMessageById(10042, nullptr, nullptr), -11);
 }
 
@@ -294,12 +294,12 @@ int32_t ListSurfaces() { return 1; }
 
 TEST_F(MessagesTest, ProductTitleFollowsTheRoadDesignHost) {
   EXPECT_EQ(std::u16string(GetProductTitle(1)), u"Brindel Pathora");
-  *SlotCell(Settings, 594) = reinterpret_cast<SlotFn>(ListSurfaces);
+  *SlotCell(Settings, slot::ListOfSurfacesLandrix) = reinterpret_cast<SlotFn>(ListSurfaces);
   EXPECT_EQ(std::u16string(GetProductTitle(1)), u"Landrix");
   EXPECT_EQ(std::u16string(GetProductTitle(0)), u"Brindel Pathora");
   Settings->RunningInLandrix = 1;
   EXPECT_EQ(std::u16string(GetProductTitle(0)), u"Landrix");
-  *SlotCell(Settings, 594) = nullptr;
+  *SlotCell(Settings, slot::ListOfSurfacesLandrix) = nullptr;
   EXPECT_EQ(std::u16string(GetProductTitle(1)), u"Landrix");
 }
 

@@ -157,24 +157,24 @@ TEST_F(SlotsAfterStartTest, EveryStubFailsAfterShutDown) {
 }
 
 TEST_F(SlotsAfterStartTest, ModuleFlagSilencesOnlyItsOwnSlots) {
-  EXPECT_EQ((CallSlot<1260, int32_t>()), 64);  // PRKSystemSize
+  EXPECT_EQ((CallSlot<slot::PRKSystemSize, int32_t>()), 64);
   Settings->ModuleDown[kDownPRK] = 1;
   for (int32_t i = 0; i < kSlotTableSize; ++i) {
     const SlotDescription& slot = kSlotTable[i];
     if (slot.Owner == SlotOwner::PRK) ExpectFailureResult(slot, Probes().at(slot.Number)());
   }
-  EXPECT_EQ((CallSlot<992, int32_t>()), 64);   // DBSystemSize
-  EXPECT_EQ((CallSlot<1336, int32_t>()), 64);  // PBBSystemSize
+  EXPECT_EQ((CallSlot<slot::DBSystemSize, int32_t>()), 64);
+  EXPECT_EQ((CallSlot<slot::PBBSystemSize, int32_t>()), 64);
   EXPECT_EQ(HOSTSystemSize(), 64);
   Settings->ModuleDown[kDownPRK] = 0;
-  EXPECT_EQ((CallSlot<1260, int32_t>()), 64);
+  EXPECT_EQ((CallSlot<slot::PRKSystemSize, int32_t>()), 64);
 }
 
 int32_t boxesShown = 0;
 int32_t CountingBox(WindowHandle, int32_t, int32_t, int32_t, const char16_t*, const char16_t*) { return ++boxesShown; }
 
 TEST_F(SlotsAfterStartTest, UserInterfaceFlagSilencesItsSlotsUntilCleared) {
-  StoreSlot<4>(Settings, CountingBox);
+  StoreSlot<slot::DisplayMsgBox>(Settings, CountingBox);
   Settings->UIDown = 7;
   EXPECT_EQ(DisplayMsgBox(nullptr, 1, 0, 0, nullptr, nullptr), -11);
   EXPECT_EQ(boxesShown, 0);
@@ -189,7 +189,7 @@ TEST_F(SlotsAfterStartTest, TextExtentsSlotTestsNoFlag) {
   double x = 5;
   CalcTextLocalExtents(nullptr, u"t", &x, &x, &x, &x);
   EXPECT_EQ(x, 5);  // empty slot: outputs untouched
-  StoreSlot<1510>(Settings, CountExtents);
+  StoreSlot<slot::CalcTextLocalExtents>(Settings, CountExtents);
   for (int32_t& flag : Settings->ModuleDown) flag = 1;
   Settings->UIDown = 1;
   CalcTextLocalExtents(nullptr, u"t", &x, &x, &x, &x);
@@ -202,14 +202,14 @@ int32_t SumVariable(int32_t first, int32_t second, std::va_list rest) { return f
 
 TEST_F(SlotsAfterStartTest, VariableArgumentSlotPassesItsList) {
   EXPECT_EQ(UnnamedUIService1202(1, 2, 40), -11);
-  StoreSlot<1202>(Settings, SumVariable);
+  StoreSlot<slot::UnnamedUIService1202>(Settings, SumVariable);
   EXPECT_EQ(UnnamedUIService1202(1, 2, 40), 43);
 }
 
 TEST_F(SlotsAfterStartTest, ProductTitleFallsBackWhileTheSlotIsEmpty) {
-  EXPECT_EQ((CallSlot<876, const char16_t*>(0)), std::u16string(u"Brindel Pathora"));
-  *SlotCell(Settings, 876) = nullptr;
-  EXPECT_EQ((CallSlot<876, const char16_t*>(0)), std::u16string(u"Brindel Pathora"));
+  EXPECT_EQ((CallSlot<slot::GetProductTitle, const char16_t*>(0)), std::u16string(u"Brindel Pathora"));
+  *SlotCell(Settings, slot::GetProductTitle) = nullptr;
+  EXPECT_EQ((CallSlot<slot::GetProductTitle, const char16_t*>(0)), std::u16string(u"Brindel Pathora"));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(StartupTest, CoreStartStampsTheRecordAndFillsTheSlots) {
     EXPECT_EQ(reinterpret_cast<int32_t (*)()>(*SlotCell(Settings, first))(), 64) << first;
   char16_t name[50];
   int32_t build = 0;
-  ASSERT_EQ((CallSlot<1370, int32_t>(name, nullptr, nullptr, &build, nullptr, nullptr, nullptr, nullptr,
+  ASSERT_EQ((CallSlot<slot::GetJTNDetails, int32_t>(name, nullptr, nullptr, &build, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr)),
             1);
   EXPECT_EQ(std::u16string(name), u"JTN");

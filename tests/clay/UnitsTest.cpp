@@ -269,10 +269,10 @@ TEST_F(UnitsTest, ScaleToDrawingUnits) {
   EXPECT_DOUBLE_EQ(ScaleToDrawingUnits(250, &feet), 12.0 * 250000.0 / 304800.0);
 
   // Null settings: the working drawing's, and 0.25 when there are none.
-  *SlotCell(Settings, 445) = nullptr;
+  *SlotCell(Settings, slot::CurrentDrawingSettingsPtr) = nullptr;
   EXPECT_DOUBLE_EQ(ScaleToDrawingUnits(250, nullptr), 0.25);
   feetDrawing = &feet;
-  StoreSlot<445>(Settings, FeetDrawingSettings);
+  StoreSlot<slot::CurrentDrawingSettingsPtr>(Settings, FeetDrawingSettings);
   EXPECT_DOUBLE_EQ(ScaleToDrawingUnits(250, nullptr), 12.0 * 250000.0 / 304800.0);
 }
 

@@ -353,7 +353,7 @@ TEST_F(CommonRecordsTest, EntityAttributesFindTheirLayerAndLineTypeByLoadedId) {
     EXPECT_EQ(a.ColourMode, c.ownValues && c.version >= 675 ? 0 : 1);
     EXPECT_EQ(a.LineTypeMode, 1);
     EXPECT_EQ(a.LineWeightMode, 2);
-    EXPECT_EQ(a.Flag, 1);
+    EXPECT_EQ(a.ImportedData, 1);
     EXPECT_EQ(a.ReactorID, c.version >= 92300 ? 6 : 0);
   }
 }
@@ -433,7 +433,7 @@ TEST_F(CommonRecordsTest, RecordHeadersRoundTripAndReadOlderLayouts) {
 }
 
 TEST_F(CommonRecordsTest, SmallerGroupsRoundTrip) {
-  WeightDetails weight{1500, 1, -2, 3, 0, -102};
+  CG weight{1500, 1, -2, 3, 0, -102};
   CommandDetails command{};
   command.ID = 4;
   command.SubID = 2;
@@ -461,7 +461,7 @@ TEST_F(CommonRecordsTest, SmallerGroupsRoundTrip) {
   WriteCommandDetailsToStream(&out.writer, u"Command", &none);
   WriteObjectAttribToStream(&out.writer, u"Attrib", &attrib);
   ByteReader in(out.Finish(), kCurrentDataVersion);
-  WeightDetails weightBack{};
+  CG weightBack{};
   CommandDetails commandBack{}, noneBack{};
   noneBack.Flags = 5;
   ObjectAttribData attribBack{};

@@ -201,7 +201,7 @@ TEST_F(DataFileKindsTest, OwnersRecordSetsRoundTripInEveryKind) {
 TEST_F(DataFileKindsTest, VehicleLibraryCarriesItsFlagsInTheHeader) {
   LibraryFileDetails* library = nullptr;
   ASSERT_EQ(CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &library), 1);
-  library->Flags = 0x1234;
+  library->FileFlags = 0x1234;
   ASSERT_EQ(WriteOutVehicleLibrary(library, PathOf("flags.ktl").c_str()), 1);
   CloseLibraryDatabase(nullptr, &library);
   std::vector<uint8_t> file = FileBytes(File("flags.ktl"));
@@ -214,7 +214,7 @@ TEST_F(DataFileKindsTest, VehicleLibraryCarriesItsFlagsInTheHeader) {
   file[105] = 0xAB;
   PutFile(File("flags.ktl"), file);
   ASSERT_EQ(ReadInVehicleLibrary(PathOf("flags.ktl").c_str(), 0, nullptr, nullptr, &library), 1);
-  EXPECT_EQ(library->Flags, 0xABCD);
+  EXPECT_EQ(library->FileFlags, 0xABCD);
   CloseLibraryDatabase(nullptr, &library);
 }
 

@@ -495,14 +495,17 @@ TEST_F(DrawingSettingsFilingTest, PoolUsersAreFiledWithHashedPasswords) {
   user->AccessLevel = 2;
   auto check = [this](const std::string& what) {
     SCOPED_TRACE(what);
+    // The filed users (the pool's two default ones and the planner) replace
+    // the target pool's own.
     const auto users = Records<User>(target_->VehiclePool->Users);
-    ASSERT_EQ(users.size(), 1u);
-    EXPECT_EQ(sCharString(users[0]->General.Name), u"Planner");
-    EXPECT_EQ(users[0]->AccessLevel, 2);
-    EXPECT_TRUE(VerifyUserPassword(users[0], u"secret"));
-    ScrambleUserPassword(users[0]->Password);
-    EXPECT_TRUE(IsHashedPassword(sCharString(users[0]->Password)));
-    ScrambleUserPassword(users[0]->Password);
+    ASSERT_EQ(users.size(), 3u);
+    User* planner = users[2];
+    EXPECT_EQ(sCharString(planner->General.Name), u"Planner");
+    EXPECT_EQ(planner->AccessLevel, 2);
+    EXPECT_TRUE(VerifyUserPassword(planner, u"secret"));
+    ScrambleUserPassword(planner->Password);
+    EXPECT_TRUE(IsHashedPassword(sCharString(planner->Password)));
+    ScrambleUserPassword(planner->Password);
   };
   BufferWriter binary(30720, 0);
   ASSERT_EQ(WriteDrawingSettingsToStream(&binary.writer, u"", source_, 0), 1);
@@ -735,7 +738,7 @@ TEST_F(LegacySettingsTest, Version304ConvertsTheOldReportAndTakesTheDefaultLabel
   EXPECT_EQ(target_->UseHostDrawingSettings, 1);
   EXPECT_EQ(target_->LevelNumber, 0);
   EXPECT_EQ(std::u16string(target_->CorvaldPathBaseLayerName), u"SWP#");
-  EXPECT_EQ(sCharString(target_->VehiclePool->Title), u"Old pool");
+  EXPECT_EQ(sCharString(target_->VehiclePool->General.Name), u"Old pool");
 }
 
 TEST_F(LegacySettingsTest, Version87499DropsARepeatedParkingStandard) {

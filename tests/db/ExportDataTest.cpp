@@ -171,11 +171,11 @@ class ExportDataTest : public EngineTest {
     readScale = writeScale = -1;
     databaseDuringRead = nullptr;
     failingKind = 0;
-    StoreSlot<493>(Settings, Erased);
-    StoreSlot<530>(Settings, InsertObject);
-    StoreSlot<564>(Settings, InsertPath);
-    StoreSlot<565>(Settings, RecoverPath);
-    StoreSlot<435>(Settings, Flush);
+    StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, Erased);
+    StoreSlot<slot::InsertCorvaldCadEntityIntoDwgOrSaveUndoData>(Settings, InsertObject);
+    StoreSlot<slot::InsertPathIntoDrawing>(Settings, InsertPath);
+    StoreSlot<slot::RecoverPathLayersAndLinetypes>(Settings, RecoverPath);
+    StoreSlot<slot::FlushCADGraphics>(Settings, Flush);
     source_ = AllocateDrawingSettings(&sourceOwner_, 0);
     target_ = AllocateDrawingSettings(&targetOwner_, 0);
     ASSERT_NE(source_, nullptr);
@@ -318,16 +318,16 @@ TEST_F(ExportDataTest, JsonExportCarriesEveryObject) {
 }
 
 TEST_F(ExportDataTest, VehiclePoolIsReplacedUnlessKept) {
-  // The settings bring the pool of the file; kept, it stays; else an empty
-  // pool takes its place.
-  CopyTosChar(kTest, __LINE__, &source_->VehiclePool->Title, u"Exported pool");
+  // The settings bring the pool of the file; kept, it stays; else a new
+  // pool ("Pool") takes its place.
+  CopyTosChar(kTest, __LINE__, &source_->VehiclePool->General.Name, u"Exported pool");
   ASSERT_EQ(WriteOutExportedDataWith(Recorders(), source_, PathOf("x.dat").c_str(), 0, 0, 0), 1);
   for (int32_t keep : {1, 0}) {
     SCOPED_TRACE(keep);
-    CopyTosChar(kTest, __LINE__, &target_->VehiclePool->Title, u"Drawing's own");
+    CopyTosChar(kTest, __LINE__, &target_->VehiclePool->General.Name, u"Drawing's own");
     EXPECT_EQ(Read("x.dat", 1, 1, 1, 1, 1, keep), 1);
     ASSERT_NE(target_->VehiclePool, nullptr);
-    EXPECT_EQ(sCharString(target_->VehiclePool->Title), keep ? u"Exported pool" : u"");
+    EXPECT_EQ(sCharString(target_->VehiclePool->General.Name), keep ? u"Exported pool" : u"Pool");
   }
 }
 
@@ -416,9 +416,9 @@ class DwgDrawingFileTest : public ExportDataTest {
 TEST_F(DwgDrawingFileTest, UnknownBlocksComeBackByteForByte) {
   DwgEntityDrawing* drawing = NewDrawing();
   DwgEntityProxyBlock* first = NewDwgProxyBlock(drawing, 5);
-  first->Type = 4242;
+  first->DataType = 4242;
   for (int32_t i = 0; i < 5; ++i) ProxyBlockBytes(first)[i] = static_cast<uint8_t>(0xA0 + i);
-  NewDwgProxyBlock(drawing, 0)->Type = 4343;
+  NewDwgProxyBlock(drawing, 0)->DataType = 4343;
   drawing->Settings = AllocateDrawingSettings(drawing, 0);
   ASSERT_EQ(WriteOutDwgEntityDrawing(drawing, PathOf("d.ktx").c_str()), 1);
   const std::vector<uint8_t> body = InflatedBody(FileBytes(File("d.ktx"))).Bytes;

@@ -492,3 +492,24 @@ TEST_F(HostDataTest, CutShortBodyFailsAndKeepsWhatWasAppended) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostIdentifierTest, AnIdentifierOfADrawingThatIsGoneNamesNothing) {
+  CADObjectIdentifier identifier{};
+  {
+    KvDbDatabase database;
+    const KvDbObjectId id = database.addObject();
+    StoreObjectIdInIdentifier(id, &identifier);
+    EXPECT_EQ(identifier.Present, kCADObjectIdentityBytes);
+    EXPECT_EQ(ObjectIdOfIdentifier(&identifier), id);
+  }
+  // A later drawing, wherever it lies in memory, is another drawing.
+  KvDbDatabase next;
+  next.addObject();
+  EXPECT_TRUE(ObjectIdOfIdentifier(&identifier).isNull());
+  StoreObjectIdInIdentifier(KvDbObjectId{}, &identifier);
+  EXPECT_EQ(identifier.Present, 0);
+}
+
+}  // namespace

@@ -490,27 +490,27 @@ TEST_F(PlineMeasureSlotsTest, StubsReachTheMeasures) {
   sPoint out;
   double d = 0;
   sPLineVertex* v = nullptr;
-  EXPECT_NEAR((CallSlot<701, double>(cp, static_cast<const sPLineVertex*>(nullptr))), pi + 2, 1e-12);
-  EXPECT_NEAR((CallSlot<702, double>(cp, static_cast<const sPLineVertex*>(p.FirstVertex))), pi, 1e-12);
-  EXPECT_EQ((CallSlot<709, int32_t>(cp, static_cast<const sPLineVertex*>(nullptr), 1.0, 0, &out,
+  EXPECT_NEAR((CallSlot<slot::sPLineLength, double>(cp, static_cast<const sPLineVertex*>(nullptr))), pi + 2, 1e-12);
+  EXPECT_NEAR((CallSlot<slot::sPLineVertexLength, double>(cp, static_cast<const sPLineVertex*>(p.FirstVertex))), pi, 1e-12);
+  EXPECT_EQ((CallSlot<slot::GetPointOnsPLineVertex, int32_t>(cp, static_cast<const sPLineVertex*>(nullptr), 1.0, 0, &out,
                                     static_cast<double*>(nullptr))),
             1);
-  EXPECT_EQ((CallSlot<732, int32_t>(cp, static_cast<const sPLineVertex*>(nullptr), &out, &d)), 1);
-  EXPECT_EQ((CallSlot<694, int32_t>(cp, p.FirstVertex, 0.0, 0, 0, 1.0, &v, &d, &out, &d)), 1);
-  EXPECT_EQ((CallSlot<692, int32_t>(cp, &point, &out, &d, &v, &d, &d)), 1);
+  EXPECT_EQ((CallSlot<slot::GetMidPointOnsPLineVertex, int32_t>(cp, static_cast<const sPLineVertex*>(nullptr), &out, &d)), 1);
+  EXPECT_EQ((CallSlot<slot::GetPointAlongOnsPLine, int32_t>(cp, p.FirstVertex, 0.0, 0, 0, 1.0, &v, &d, &out, &d)), 1);
+  EXPECT_EQ((CallSlot<slot::MinDistanceTosPLine, int32_t>(cp, &point, &out, &d, &v, &d, &d)), 1);
   EXPECT_TRUE(Near(out, P(1, -1)));
-  EXPECT_EQ((CallSlot<719, int32_t>(p.FirstVertex, static_cast<const sPLineVertex*>(nullptr), &point, &out, &d, &v,
+  EXPECT_EQ((CallSlot<slot::MinDistanceTosPLineBetweenVertex, int32_t>(p.FirstVertex, static_cast<const sPLineVertex*>(nullptr), &point, &out, &d, &v,
                                     &d, &d)),
             1);
-  EXPECT_EQ((CallSlot<693, int32_t>(cp, &point, 4.5, &d)), 1);
+  EXPECT_EQ((CallSlot<slot::PointIsOnsPLine, int32_t>(cp, &point, 4.5, &d)), 1);
   Poly offset, flat;
-  EXPECT_EQ((CallSlot<681, int32_t>(static_cast<sPLine*>(&offset), cp, 1.0)), 1);
-  EXPECT_EQ((CallSlot<724, int32_t>(cp, static_cast<sPLine*>(&flat), 0.5)), 1);
+  EXPECT_EQ((CallSlot<slot::OffsetsPLine, int32_t>(static_cast<sPLine*>(&offset), cp, 1.0)), 1);
+  EXPECT_EQ((CallSlot<slot::sPLineRemoveBulges, int32_t>(cp, static_cast<sPLine*>(&flat), 0.5)), 1);
   EXPECT_EQ(flat.Vertexes(), 9);
   DwgEntityPLine* source = AllocateRecord<DwgEntityPLine>(834, __FILE__, __LINE__);
   DwgEntityPLine* sub = AllocateRecord<DwgEntityPLine>(834, __FILE__, __LINE__);
   CopysPline(&source->PLine, &p, __FILE__, __LINE__, false, nullptr, nullptr);
-  EXPECT_EQ((CallSlot<696, int32_t>(static_cast<const DwgEntityPLine*>(source), source->PLine.FirstVertex, 0.0, 1.0,
+  EXPECT_EQ((CallSlot<slot::GetSubDwgPLine, int32_t>(static_cast<const DwgEntityPLine*>(source), source->PLine.FirstVertex, 0.0, 1.0,
                                     1.0, &v, &d, sub)),
             1);
   EXPECT_EQ(sub->PLine.Vertexes(), 2);
@@ -520,10 +520,10 @@ TEST_F(PlineMeasureSlotsTest, StubsReachTheMeasures) {
   ReleaseMemory(sub, __FILE__, __LINE__);
 
   Settings->ModuleDown[kDownDWG] = 1;
-  EXPECT_EQ((CallSlot<701, double>(cp, static_cast<const sPLineVertex*>(nullptr))), 0.0);
-  EXPECT_EQ((CallSlot<702, double>(cp, static_cast<const sPLineVertex*>(nullptr))), 0.0);
-  EXPECT_EQ((CallSlot<692, int32_t>(cp, &point, &out, &d, &v, &d, &d)), -11);
-  EXPECT_EQ((CallSlot<724, int32_t>(cp, static_cast<sPLine*>(&flat), 0.5)), -11);
+  EXPECT_EQ((CallSlot<slot::sPLineLength, double>(cp, static_cast<const sPLineVertex*>(nullptr))), 0.0);
+  EXPECT_EQ((CallSlot<slot::sPLineVertexLength, double>(cp, static_cast<const sPLineVertex*>(nullptr))), 0.0);
+  EXPECT_EQ((CallSlot<slot::MinDistanceTosPLine, int32_t>(cp, &point, &out, &d, &v, &d, &d)), -11);
+  EXPECT_EQ((CallSlot<slot::sPLineRemoveBulges, int32_t>(cp, static_cast<sPLine*>(&flat), 0.5)), -11);
   Settings->ModuleDown[kDownDWG] = 0;
 }
 

@@ -656,22 +656,22 @@ class PlineSlotsTest : public EngineTest {};
 
 TEST_F(PlineSlotsTest, StubsReachThePolylineServices) {
   Poly p;
-  sPLineVertex* made = CallSlot<625, sPLineVertex*>(static_cast<sPLine*>(&p), "test", 1);
+  sPLineVertex* made = CallSlot<slot::NewsPLineVertex, sPLineVertex*>(static_cast<sPLine*>(&p), "test", 1);
   EXPECT_EQ(made, p.FirstVertex);
-  made = CallSlot<704, sPLineVertex*>(static_cast<sPLine*>(&p), static_cast<sPLineVertex*>(nullptr), "t", 1);
+  made = CallSlot<slot::NewsPLineInsertedVertex, sPLineVertex*>(static_cast<sPLine*>(&p), static_cast<sPLineVertex*>(nullptr), "t", 1);
   EXPECT_EQ(made, p.FirstVertex);
   p.FirstVertex->Bulge = 0.5;
-  EXPECT_EQ((CallSlot<680, int32_t>(static_cast<sPLine*>(&p))), 1);
-  EXPECT_EQ((CallSlot<733, uint32_t>(static_cast<const sPLine*>(&p))), sPLineCRC(&p));
+  EXPECT_EQ((CallSlot<slot::ReversesPLine, int32_t>(static_cast<sPLine*>(&p))), 1);
+  EXPECT_EQ((CallSlot<slot::sPLineCRC, uint32_t>(static_cast<const sPLine*>(&p))), sPLineCRC(&p));
   EXPECT_EQ(p.FirstVertex->Bulge, -0.5);  // reversed
-  EXPECT_EQ((CallSlot<664, double>(static_cast<const sPLineVertex*>(p.FirstVertex))), 2 * std::atan(-0.5));
+  EXPECT_EQ((CallSlot<slot::GetBulgeAngleFromVertex, double>(static_cast<const sPLineVertex*>(p.FirstVertex))), 2 * std::atan(-0.5));
   for (int32_t slot : {625, 661, 662, 663, 664, 665, 680, 690, 691, 695, 703, 704, 720, 721, 722, 723, 733})
     EXPECT_NE(*SlotCell(Settings, slot), nullptr) << slot;
 
   Settings->ModuleDown[kDownDWG] = 1;
-  EXPECT_EQ((CallSlot<733, uint32_t>(static_cast<const sPLine*>(&p))), static_cast<uint32_t>(-11));
-  EXPECT_EQ((CallSlot<664, double>(static_cast<const sPLineVertex*>(p.FirstVertex))), -11.0);
-  EXPECT_EQ((CallSlot<625, sPLineVertex*>(static_cast<sPLine*>(&p), "test", 1)), nullptr);
+  EXPECT_EQ((CallSlot<slot::sPLineCRC, uint32_t>(static_cast<const sPLine*>(&p))), static_cast<uint32_t>(-11));
+  EXPECT_EQ((CallSlot<slot::GetBulgeAngleFromVertex, double>(static_cast<const sPLineVertex*>(p.FirstVertex))), -11.0);
+  EXPECT_EQ((CallSlot<slot::NewsPLineVertex, sPLineVertex*>(static_cast<sPLine*>(&p), "test", 1)), nullptr);
   Settings->ModuleDown[kDownDWG] = 0;
 }
 

@@ -6,7 +6,7 @@
 
 #include "GeometryTestSupport.h"
 #include "dwg/DWG_BulgeArcs.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineClearance.h"
 #include "lib_geom.h"
 
 using namespace geometry_test;

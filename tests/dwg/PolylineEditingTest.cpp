@@ -12,7 +12,7 @@
 #include "GeometryTestSupport.h"
 #include "TestSupport.h"
 #include "dwg/DWG_BulgeArcs.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_Vectors.h"
 #include "lib_geom.h"
 
@@ -537,7 +537,7 @@ TEST_F(PolylineEditingSlotsTest, TheDumpIsAService) {
   const std::filesystem::path file = dir.path() / "slot.txt";
   const std::u16string path = testing_support::U16(file.string());
   Poly a({{1, 2, 0}});
-  EXPECT_FALSE((CallSlot<726, bool>(static_cast<const sPLine*>(&a), path.c_str(), false, true, true)));
+  EXPECT_FALSE((CallSlot<slot::WritePolylineToFile, bool>(static_cast<const sPLine*>(&a), path.c_str(), false, true, true)));
   char expected[128];
   std::snprintf(expected, sizeof expected, "%20.12f %20.12f %20.12f\n", 1.0, 2.0, 0.0);
   EXPECT_EQ(ReadText(file), expected);

@@ -9,7 +9,7 @@
 #include "GeometryTestSupport.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_PolyLineIntersections.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "lib_geom.h"
 
 using namespace geometry_test;

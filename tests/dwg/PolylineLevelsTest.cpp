@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GeometryTestSupport.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineLevels.h"
 #include "lib_geom.h"
 
 using namespace geometry_test;

@@ -372,12 +372,12 @@ class PolylineOffsetSlotsTest : public EngineTest {};
 TEST_F(PolylineOffsetSlotsTest, TheOffsetsAreStored) {
   Poly source({{0, 0, 0}, {10, 0, 0}});
   Poly offset;
-  EXPECT_TRUE((CallSlot<716, bool>(static_cast<sPLine*>(&offset), static_cast<const sPLine*>(&source), 5.0, false,
+  EXPECT_TRUE((CallSlot<slot::CreateOffsetsPline, bool>(static_cast<sPLine*>(&offset), static_cast<const sPLine*>(&source), 5.0, false,
                                    false, false)));
   EXPECT_TRUE(SamePolyline(offset, {{0, -5, 0}, {10, -5, 0}}));
   sPlineVariableOffsetPoint table[2] = {{source.At(0), 1, 0, false}, {source.At(1), 2, 0, false}};
   Poly variable;
-  EXPECT_TRUE((CallSlot<717, bool>(static_cast<sPLine*>(&variable), static_cast<const sPLine*>(&source), table,
+  EXPECT_TRUE((CallSlot<slot::CreateVariableOffsetsPline, bool>(static_cast<sPLine*>(&variable), static_cast<const sPLine*>(&source), table,
                                    int32_t{2}, false, false)));
   EXPECT_TRUE(SamePolyline(variable, {{0, -1, 0}, {10, -2, 0}}));
 }

@@ -7,7 +7,7 @@
 #include "GeometryTestSupport.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "lib_geom.h"
 
 using namespace geometry_test;
@@ -267,15 +267,15 @@ TEST_F(PolylineSlotsTest, TheServicesAreStored) {
     EXPECT_NE(*SlotCell(Settings, slot), nullptr) << slot;
   Poly square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}), results;
   const sPoint inside = P(0.5, 0.5), a = P(-1, 0.5), b = P(2, 0.5);
-  EXPECT_TRUE((CallSlot<728, bool>(static_cast<const sPLine*>(&square), &inside)));
+  EXPECT_TRUE((CallSlot<slot::PointWithinClosedPolyline, bool>(static_cast<const sPLine*>(&square), &inside)));
   EXPECT_EQ(
-      (CallSlot<714, int32_t>(static_cast<sPLine*>(&results), static_cast<const sPLine*>(&square), &a, &b, false,
+      (CallSlot<slot::IntersectsPLineAndLine, int32_t>(static_cast<sPLine*>(&results), static_cast<const sPLine*>(&square), &a, &b, false,
                               static_cast<const sPLineVertex*>(nullptr), static_cast<const sPLineVertex*>(nullptr))),
       2);
-  EXPECT_EQ((CallSlot<737, double>(static_cast<const sPLine*>(&square))), 1.0);
+  EXPECT_EQ((CallSlot<slot::MaximumDistance2PolylinePoints, double>(static_cast<const sPLine*>(&square))), 1.0);
   Settings->ModuleDown[kDownDWG] = 1;
-  EXPECT_FALSE((CallSlot<728, bool>(static_cast<const sPLine*>(&square), &inside)));
-  EXPECT_EQ((CallSlot<734, int32_t>(static_cast<const sPLine*>(&square), static_cast<sPoint*>(nullptr), 2)), -11);
+  EXPECT_FALSE((CallSlot<slot::PointWithinClosedPolyline, bool>(static_cast<const sPLine*>(&square), &inside)));
+  EXPECT_EQ((CallSlot<slot::GetPointsFromsPline, int32_t>(static_cast<const sPLine*>(&square), static_cast<sPoint*>(nullptr), 2)), -11);
   Settings->ModuleDown[kDownDWG] = 0;
 }
 

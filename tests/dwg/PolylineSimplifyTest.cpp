@@ -134,7 +134,7 @@ class PolylineSimplifySlotsTest : public EngineTest {};
 TEST_F(PolylineSimplifySlotsTest, SimplificationIsAService) {
   Poly p;
   AddArc(&p, 0, 0, 10, 0, pi / 2, 100);
-  EXPECT_EQ((CallSlot<710, int32_t>(static_cast<sPLine*>(&p), 0.01, 1.0, 1e-4, static_cast<sPLineVertex*>(nullptr),
+  EXPECT_EQ((CallSlot<slot::SimplifysPLine, int32_t>(static_cast<sPLine*>(&p), 0.01, 1.0, 1e-4, static_cast<sPLineVertex*>(nullptr),
                                     static_cast<sPLineVertex*>(nullptr), 0.0, 0.0)),
             98);
   EXPECT_EQ(p.Vertexes(), 2);

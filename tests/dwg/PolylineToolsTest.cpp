@@ -208,11 +208,11 @@ TEST_F(PolylineToolSlotsTest, TheToolsAreStored) {
     EXPECT_NE(*SlotCell(Settings, slot), nullptr) << slot;
   Poly square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true);
   double area = 0;
-  EXPECT_TRUE((CallSlot<727, bool>(static_cast<const sPLine*>(&square), &area)));
+  EXPECT_TRUE((CallSlot<slot::PolylineArea, bool>(static_cast<const sPLine*>(&square), &area)));
   EXPECT_EQ(area, 4.0);
   LinkedList list{};
   AddToLList(NamedObject(u"x"), &list);
-  EXPECT_EQ((CallSlot<708, int32_t>(&list)), 1);
+  EXPECT_EQ((CallSlot<slot::DropNamedCadObjectLList, int32_t>(&list)), 1);
   EXPECT_EQ(list.Head, nullptr);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "GeometryTestSupport.h"
-#include "dwg/DWG_PolylineFunctions.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "lib_geom.h"
 
 using namespace geometry_test;

@@ -18,7 +18,7 @@ int32_t CaptureDisplayCADText(const char16_t* text) {
 
 void RegisterTestHostServices() {
   RegisterHostServices();
-  StoreSlot<0>(Settings, CaptureDisplayCADText);
+  StoreSlot<slot::DisplayCADText>(Settings, CaptureDisplayCADText);
 }
 
 void EngineTest::SetUp() {

@@ -36,6 +36,10 @@ int64_t FakeServices::PerformanceFrequency() { return frequency; }
 std::u16string FakeServices::LoginName() { return loginName; }
 std::u16string FakeServices::ComputerName() { return computerName; }
 
+void FakeServices::RandomBytes(uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) bytes[i] = nextRandomByte++;
+}
+
 bool FakeServices::LocaleMeasurement(std::u16string* text) {
   if (!measurementAnswers) return false;
   if (text) *text = measurement;

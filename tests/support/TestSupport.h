@@ -36,6 +36,8 @@ class FakeServices : public platform::DefaultServices {
   std::u16string ComputerName() override;
   bool LocaleMeasurement(std::u16string* text) override;
   bool LocaleCountry(int32_t* code) override;
+  // A fixed sequence: each byte handed out is one more than the last.
+  void RandomBytes(uint8_t* bytes, size_t count) override;
 
   std::u16string hostPath;                 // empty: the real executable
   std::vector<RecordedBox> boxes;          // every box shown, in order
@@ -52,6 +54,7 @@ class FakeServices : public platform::DefaultServices {
   bool measurementAnswers = true;
   int32_t country = 1;
   bool countryAnswers = true;
+  uint8_t nextRandomByte = 0;
 
  private:
   platform::Services* previous_;

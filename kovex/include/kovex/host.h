@@ -34,7 +34,28 @@ KOVEX_API std::deque<std::u16string>& ScriptLines();
 // command exists.
 KOVEX_API bool RunCommand(const std::u16string& name);
 
-// Classes registered so far, in registration order (for checks).
+// Classes that modules registered so far, in registration order (for
+// checks).
 KOVEX_API std::u16string RegisteredClassesText();
+
+// Demand loading: an application's entry names its module (`loader`, a path)
+// and the reasons to load it; on proxy detection (bit 1) a drawing that
+// holds objects of the application's classes loads it.
+inline constexpr uint32_t kDemandLoadOnProxy = 1;
+KOVEX_API void WriteDemandLoadEntry(const std::u16string& application, const std::u16string& loader,
+                                    uint32_t reasons, const std::u16string& description);
+// The values an installation keeps in the registry: the product key's
+// "LangAbbrev" and "Release", and the object enabler's demand-load entry
+// (its module in `binFolder`).
+KOVEX_API void WriteInstallationRegistry(const std::u16string& binFolder);
+// Lets every application be demand-loaded again (each is tried once per
+// run).
+KOVEX_API void ForgetDemandLoads();
+
+// Exit codes of the console beyond those of its usage: an unreadable drawing
+// (4), a failed save (5), the host's abort (6).
+inline constexpr int kExitUnreadableDrawing = 4;
+inline constexpr int kExitFailedSave = 5;
+inline constexpr int kExitAbort = 6;
 
 }  // namespace kovex

@@ -104,9 +104,91 @@ class KOVEX_API KvRxDynamicLinker {
 };
 KOVEX_API KvRxDynamicLinker* kvrxDynamicLinker();
 
-// Runtime class registration: the host keeps the classes that modules
-// register, with their parents.
+// Runtime classes. Every class of objects that the host files or a module
+// registers has one descriptor in the host's class dictionary, found by its
+// exact (case-sensitive) name. A descriptor names its parent by name; the
+// hierarchy links the parents by name as they become known, and `isKindOf`
+// walks those links.
+class KvRxClass;
+
+class KOVEX_API KvRxObject {
+ public:
+  virtual ~KvRxObject();
+  static KvRxClass* desc();
+  virtual KvRxClass* isA() const;
+  // True when the object's class is `other` or derives from it.
+  bool isKindOf(const KvRxClass* other) const;
+};
+
+// Makes an object of a class (null when it cannot).
+using KvRxPseudoConstructor = KvRxObject* (*)();
+
+class KOVEX_API KvRxClass : public KvRxObject {
+ public:
+  static KvRxClass* desc();
+  KvRxClass* isA() const override;
+
+  const std::u16string& name() const { return name_; }
+  const std::u16string& parentName() const { return parentName_; }
+  // The parent's descriptor once the hierarchy knows it, else null.
+  KvRxClass* myParent() const { return parent_; }
+  // The name the class files under in DXF, and the application that defines
+  // it ("name |Product Desc: ..."; the part before " |" names the
+  // application's demand-load entry).
+  const std::u16string& dxfName() const { return dxfName_; }
+  const std::u16string& appName() const { return appName_; }
+  int32_t dwgVersion() const { return dwgVersion_; }
+  int32_t maintenanceVersion() const { return maintenanceVersion_; }
+  int32_t proxyFlags() const { return proxyFlags_; }
+  KvRxPseudoConstructor pseudoConstructor() const { return constructor_; }
+  KvRxObject* create() const { return constructor_ ? constructor_() : nullptr; }
+  bool isDerivedFrom(const KvRxClass* other) const;
+  // False for the host's own classes, true for those that modules register.
+  bool isCustom() const { return custom_; }
+
+ private:
+  friend struct KvRxClassDictionary;
+  KvRxClass() = default;
+  std::u16string name_, parentName_, dxfName_, appName_;
+  KvRxClass* parent_ = nullptr;
+  int32_t dwgVersion_ = 0, maintenanceVersion_ = 0, proxyFlags_ = 0;
+  KvRxPseudoConstructor constructor_ = nullptr;
+  bool custom_ = true;
+};
+
+// Registers a class. A name the dictionary already holds gives back the
+// descriptor it holds, unchanged.
+KOVEX_API KvRxClass* newKvRxClass(const std::u16string& className, const std::u16string& parentClassName,
+                                  int32_t dwgVersion = 0, int32_t maintenanceVersion = 0, int32_t proxyFlags = 0,
+                                  KvRxPseudoConstructor pseudoConstructor = nullptr,
+                                  const std::u16string& dxfName = u"", const std::u16string& appName = u"");
+// Takes the class out of the dictionary. Classes derived from it keep their
+// registration; the descriptor itself stays valid for objects that still
+// name it.
+KOVEX_API void deleteKvRxClass(KvRxClass* descriptor);
+KOVEX_API KvRxClass* kvrxClassDictionaryFind(const std::u16string& className);
+// Links every class to its parent by name.
+KOVEX_API void kvrxBuildClassHierarchy();
+// The registered classes in registration order.
+KOVEX_API std::vector<KvRxClass*> kvrxClasses();
+// Stops the host: the text goes to the command line and to the error
+// output, and the process ends with exit code 6.
+[[noreturn]] KOVEX_API void kvrx_abort(const std::u16string& text);
+
+// Names-only forms of the class dictionary.
 KOVEX_API bool kvrxRegisterClass(const std::u16string& className, const std::u16string& parentName);
 KOVEX_API bool kvrxDeleteClass(const std::u16string& className);
-KOVEX_API void kvrxBuildClassHierarchy();
 KOVEX_API bool kvrxIsClassRegistered(const std::u16string& className);
+
+// Declares the run-time class members of a class: `desc` (its descriptor,
+// looked up by name once), `isA` and `cast`.
+#define KVRX_DECLARE_MEMBERS(CLASS)              \
+  static KvRxClass* desc();                       \
+  KvRxClass* isA() const override;                \
+  static CLASS* cast(const KvRxObject* object) {  \
+    return object && object->isKindOf(desc()) ? const_cast<CLASS*>(static_cast<const CLASS*>(object)) : nullptr; \
+  }
+
+// The host's product registry key (under the local machine and the current
+// user) and the module loading of demand-load entries.
+KOVEX_API std::u16string kvrxProductKey();

@@ -3,6 +3,7 @@
 // console) may want to answer differently from the real machine. The free
 // functions of the other headers call the installed services; tests derive
 // from DefaultServices, override what they need and install their object.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,9 @@ class PLATFORM_API Services {
   // The user's country as Windows answers it (LOCALE_ICOUNTRY): the
   // country's international calling code. False when the query fails.
   virtual bool LocaleCountry(int32_t* code) = 0;
+  // Fills the bytes from the system's source of randomness (GUIDs are made
+  // from them).
+  virtual void RandomBytes(uint8_t* bytes, size_t count) = 0;
 };
 
 // The real machine. Message boxes are printed on standard output and answered
@@ -56,6 +60,7 @@ class PLATFORM_API DefaultServices : public Services {
   // country query.
   bool LocaleMeasurement(std::u16string* text) override;
   bool LocaleCountry(int32_t* code) override;
+  void RandomBytes(uint8_t* bytes, size_t count) override;
 
  protected:
   CursorHandle cursor_ = nullptr;

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "jtn/JTN_Utility.h"
+#include "dwg/DWG_Segments.h"
+#include "dwg/DWG_pline.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Poly : sPLine {
   ~Poly() { Drop(); }
 };
 
-TEST(JunctionUtilityTest, DeflectionAtAVertex) {
+TEST(PolylineHelpersTest, DeflectionAtAVertex) {
   struct Case {
     Poly* polyline;
     int32_t vertex;
@@ -41,7 +42,7 @@ TEST(JunctionUtilityTest, DeflectionAtAVertex) {
   EXPECT_NEAR(SegmentBulgeAngle(right.GetVertex(1)), pi / 2, 1e-12);
 }
 
-TEST(JunctionUtilityTest, ResetLeavesAnEmptyPolyline) {
+TEST(PolylineHelpersTest, ResetLeavesAnEmptyPolyline) {
   Poly p({{0, 0}, {1, 0}, {2, 0}});
   p.Closed = 1;
   ResetPolyline(&p);

@@ -1,0 +1,839 @@
+// Clearance between polylines: a circle touching a line and a polyline, the
+// push of one polyline out to a minimum distance from another, the centre
+// line of two polylines and the arc that joins a polyline end to a circle.
+#include "dwg/DWG_PolylineClearance.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "clay/CLAY_Units.h"
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_Intersections.h"
+#include "dwg/DWG_PolyLineIntersections.h"
+#include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_PolylineParts.h"
+#include "dwg/DWG_PolylineWalk.h"
+#include "dwg/DWG_Projections.h"
+#include "dwg/DWG_Segments.h"
+#include "dwg/DWG_Vectors.h"
+#include "lib_geom.h"
+
+using polyline_parts::Mutable;
+using polyline_parts::Append;
+
+// ------------------------------------------------------------ circles against a line and a polyline
+
+bool CircleCentreTangentToLineAndsPLine(const sPoint* lineStart, const sPoint* lineEnd, const sPLine* polyline,
+                                        bool lineSide, bool polylineSide, const sPoint* nearPoint, double radius,
+                                        sPoint* centre) {
+  if (!lineStart || !lineEnd || !polyline || !centre || !(radius > 0.0)) return false;
+  sPoint offsetStart, offsetEnd;
+  if (!OffsetLine2D(lineStart, lineEnd, lineSide ? radius : -radius, &offsetStart, &offsetEnd)) return false;
+  sPLine offset, crossings;
+  bool found = false;
+  if (CreateOffsetsPline(&offset, polyline, polylineSide ? -radius : radius, false, false, false)) {
+    const int32_t count =
+        IntersectsPLineAndLine(&crossings, &offset, &offsetStart, &offsetEnd, false, nullptr, nullptr);
+    if (count == 1) {
+      *centre = crossings.FirstVertex->Point;
+      found = true;
+    } else if (count > 1 && nearPoint) {
+      found = FindNearestIntersectPointInList(&crossings, count, nearPoint, centre, nullptr);
+    }
+  }
+  crossings.Drop();
+  offset.Drop();
+  return found;
+}
+
+// ------------------------------------------------------------ clearance
+
+namespace {
+
+constexpr int32_t kClearanceChunkTarget = 24;
+constexpr int32_t kClearanceChunkCapacity = 26;
+constexpr double kClearanceToleranceMillimetres = 1.0;
+constexpr double kExtensionRayLength = 100000.0;
+constexpr double kExtendAcrossMinimum = 1.0;     // the ends must lie this far apart for the extension feet
+constexpr double kSecondChanceStraightness = 0.866;  // F bends by at most about 30 degrees at the vertex used
+constexpr int32_t kMostLoopRemovals = 17;
+constexpr int32_t kHashCapacityFactor = 5;
+constexpr uint64_t kFibonacciMultiplier = 0x9E3779B97F4A7C13ull;
+constexpr int32_t kTreeLeafSegments = 8;
+
+// What is kept of each vertex of the adjustable polyline.
+struct ClearanceVertex {
+  int32_t status;  // 0 not visited, 1 visited without a foot, 2 a foot found at least once
+  uint8_t moved;
+  sPLineVertex* vertex;
+  sPoint initialPoint;
+  sPoint tangent;  // unit tangent at the vertex before any move
+};
+
+// Open addressing over the vertex addresses, Fibonacci-hashed; the probe runs
+// up from the home slot and, past the top, down from below it.
+class ClearanceVertexTable {
+ public:
+  explicit ClearanceVertexTable(int64_t capacity) {
+    if (capacity > 0 && capacity <= UINT32_MAX) {
+      entries_ = new (std::nothrow) Entry[static_cast<size_t>(capacity)]();
+      if (entries_) capacity_ = static_cast<uint32_t>(capacity);
+    }
+  }
+  ~ClearanceVertexTable() { delete[] entries_; }
+  ClearanceVertexTable(const ClearanceVertexTable&) = delete;
+  ClearanceVertexTable& operator=(const ClearanceVertexTable&) = delete;
+
+  void Insert(const sPLineVertex* key, ClearanceVertex* value) {
+    if (!entries_) return;
+    const uint32_t home = Home(key);
+    for (uint32_t i = home; i < capacity_; ++i)
+      if (Place(i, key, value)) return;
+    for (uint32_t i = home; i-- > 0;)
+      if (Place(i, key, value)) return;
+  }
+
+  ClearanceVertex* Find(const sPLineVertex* key) const {
+    if (!entries_) return nullptr;
+    const uint32_t home = Home(key);
+    for (uint32_t i = home; i < capacity_; ++i) {
+      if (entries_[i].key == key) return entries_[i].value;
+      if (!entries_[i].key) return nullptr;
+    }
+    for (uint32_t i = home; i-- > 0;) {
+      if (entries_[i].key == key) return entries_[i].value;
+      if (!entries_[i].key) return nullptr;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    const sPLineVertex* key;
+    ClearanceVertex* value;
+  };
+
+  uint32_t Home(const sPLineVertex* key) const {
+    const uint64_t hash = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) / 8u) * kFibonacciMultiplier;
+    return static_cast<uint32_t>(hash % capacity_);
+  }
+
+  // True when the probe ends here: the key is put in an empty slot or is
+  // already there.
+  bool Place(uint32_t i, const sPLineVertex* key, ClearanceVertex* value) {
+    if (!entries_[i].key) {
+      entries_[i] = Entry{key, value};
+      return true;
+    }
+    return entries_[i].key == key;
+  }
+
+  Entry* entries_ = nullptr;
+  uint32_t capacity_ = 0;
+};
+
+// The foot of a point on one straight or arc segment, within the tolerance of
+// its ends, and whether the polyline runs along the filter there.
+bool SegmentFoot(const sPLineVertex* v, const sPoint* point, const sPoint* filter, double tolerance, sPoint* foot) {
+  if (!ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, point, foot, tolerance)) return false;
+  if (!filter) return true;
+  sPoint tangent;
+  return PolylineSegmentPointTangent(v, v->Next, foot, &tangent) && tangent.x * filter->x + tangent.y * filter->y > 0.0;
+}
+
+// The extension feet of a section search that found nothing.
+bool ExtensionFoot(const sPoint* point, const sPLine* polyline, const sPLineVertex* start, const sPLineVertex* end,
+                   sPoint* foot, sPLineVertex** segment) {
+  const sPLineVertex* first = polyline->FirstVertex;
+  const sPLineVertex* last = polyline->LastVertex;
+  if (!start || !end || !first->Next || Distance2D(&first->Point, &last->Point) <= kExtendAcrossMinimum) return false;
+  sPoint tangent, found;
+  if (Distance2DSQRD(point, &start->Point) < Distance2DSQRD(point, &end->Point) && start == first) {
+    if (!PolylineSegmentTangent(first, first->Next, true, &tangent)) return false;
+    const sPoint back{first->x - kExtensionRayLength * tangent.x, first->y - kExtensionRayLength * tangent.y,
+                      first->z};
+    if (!ProjectedPointOntoLine(&back, &first->Point, point, &found) ||
+        !sPointIsOnFiniteLine(&back, &first->Point, &found))
+      return false;
+    *foot = found;
+    *segment = Mutable(first);
+    return true;
+  }
+  if (end != last || !last->Previous) return false;
+  if (!PolylineSegmentTangent(last->Previous, last, false, &tangent)) return false;
+  const sPoint ahead{last->x + kExtensionRayLength * tangent.x, last->y + kExtensionRayLength * tangent.y, last->z};
+  if (!ProjectedPointOntoLine(&last->Point, &ahead, point, &found) || !sPointIsOnFiniteLine(&last->Point, &ahead, &found))
+    return false;
+  *foot = found;
+  *segment = Mutable(last->Previous);
+  return true;
+}
+
+// A closed arc of plan directions: from start, turning anticlockwise by
+// width (0 to 2 pi; 2 pi is every direction). Empty when width < 0.
+class DirectionArc {
+ public:
+  static constexpr double kSlack = 1e-6;  // radians to spare for rounding
+
+  DirectionArc() = default;
+  DirectionArc(double start, double width) : start_(Wrap(start)), width_(std::fmin(width, kTwoPi)) {}
+  static DirectionArc All() { return DirectionArc(0.0, kTwoPi); }
+  // The directions strictly within a quarter turn of the vector's (with
+  // rounding to spare); none for a zero vector.
+  static DirectionArc Facing(const sPoint& vector) {
+    if (vector.x == 0.0 && vector.y == 0.0) return DirectionArc();
+    return DirectionArc(std::atan2(vector.y, vector.x) - kHalfPi - kSlack, kPi + 2.0 * kSlack);
+  }
+
+  bool Empty() const { return width_ < 0.0; }
+  bool Contains(double angle) const { return !Empty() && Wrap(angle - start_) <= width_; }
+
+  // The smallest arc that holds both.
+  DirectionArc Union(const DirectionArc& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    const double fromThis = std::fmax(width_, Wrap(o.start_ - start_) + o.width_);
+    const double fromOther = std::fmax(o.width_, Wrap(start_ - o.start_) + width_);
+    return fromThis <= fromOther ? DirectionArc(start_, fromThis) : DirectionArc(o.start_, fromOther);
+  }
+
+  // Whether the three arcs share a direction: where they do, one of their
+  // starts is shared.
+  static bool Meet(const DirectionArc& a, const DirectionArc& b, const DirectionArc& c) {
+    if (a.Empty() || b.Empty() || c.Empty()) return false;
+    for (const DirectionArc* arc : {&a, &b, &c})
+      if (a.Contains(arc->start_) && b.Contains(arc->start_) && c.Contains(arc->start_)) return true;
+    return false;
+  }
+
+ private:
+  static double Wrap(double angle) {
+    // The angles met here lie within a few turns of 0.
+    double r = angle;
+    if (r >= kTwoPi || r < 0.0) r = std::fmod(r, kTwoPi);
+    if (r < 0.0) r += kTwoPi;
+    return r;
+  }
+
+  double start_ = 0.0;
+  double width_ = -1.0;
+};
+
+// A tree over the segments of one chunk of the fixed polyline. A node holds a
+// run of consecutive segments, which along a polyline lie close together,
+// with two bounds on the feet its segments can accept. A box, grown by the
+// tolerance and a rounding margin, holds every such foot. And a foot lies
+// along a normal of its segment, the point on one side of it, and the
+// segment then runs one way across that normal: the node keeps the normal
+// directions that point to the right of its segments and those that point
+// to their left. A node is passed over when its box lies farther than the
+// best foot so far, or when no direction from its box to the point is such
+// a normal with the segment running along the direction filter: a point far
+// from a chunk then meets only the few runs that face it, whether or not
+// anything accepts it.
+class SegmentTree {
+ public:
+  SegmentTree(const sPLineVertex* first, const sPLineVertex* last, double tolerance) : tolerance_(tolerance) {
+    for (const sPLineVertex* v = first; v; v = v->Next) {
+      if (v->Next) segments_.push_back(v);
+      if (v == last) break;
+    }
+    if (!segments_.empty()) Build(0, static_cast<int32_t>(segments_.size()));
+  }
+
+  // The strictly nearest accepted foot nearer than the limit (squared), the
+  // earliest segment on ties. Where the nearest of all lies within the limit
+  // it is the one found.
+  bool Nearest(const sPoint* point, const sPoint* filter, double limitSquared, sPoint* foot,
+               sPLineVertex** segment) const {
+    int32_t index = -1;
+    Search(point, filter, limitSquared, false, foot, &index);
+    if (index < 0) return false;
+    *segment = Mutable(segments_[static_cast<size_t>(index)]);
+    return true;
+  }
+
+  // Whether any segment accepts a foot of the point, however far.
+  bool Any(const sPoint* point, const sPoint* filter) const {
+    sPoint foot;
+    int32_t index = -1;
+    Search(point, filter, DBL_MAX, true, &foot, &index);
+    return index >= 0;
+  }
+
+ private:
+  void Search(const sPoint* point, const sPoint* filter, double limitSquared, bool anyWillDo, sPoint* foot,
+              int32_t* index) const {
+    if (nodes_.empty()) return;
+    // A segment runs along the filter when its normal to the right of it
+    // points within a quarter turn of the filter turned clockwise, or its
+    // normal to the left within a quarter turn of it turned anticlockwise.
+    const DirectionArc rightAllowed =
+        filter ? DirectionArc::Facing(sPoint{filter->y, -filter->x, 0.0}) : DirectionArc::All();
+    const DirectionArc leftAllowed =
+        filter ? DirectionArc::Facing(sPoint{-filter->y, filter->x, 0.0}) : DirectionArc::All();
+    double best = limitSquared;
+    int32_t bestIndex = -1;
+    sPoint bestFoot{0.0, 0.0, 0.0};
+    int32_t stack[128];
+    int32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+      const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
+      if (BoxDistanceSquared(node, point) > best) continue;
+      const DirectionArc toPoint = DirectionsToPoint(node, point);
+      if (!DirectionArc::Meet(node.right, rightAllowed, toPoint) && !DirectionArc::Meet(node.left, leftAllowed, toPoint))
+        continue;
+      if (node.leftChild < 0) {
+        for (int32_t i = node.first; i < node.end; ++i) {
+          sPoint f;
+          if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
+          const double d = Distance2DSQRD(point, &f);
+          if (d < best || (d == best && bestIndex >= 0 && i < bestIndex)) {
+            best = d;
+            bestIndex = i;
+            bestFoot = f;
+            if (anyWillDo) break;
+          }
+        }
+        if (anyWillDo && bestIndex >= 0) break;
+        continue;
+      }
+      // The nearer child is searched first.
+      const Node& a = nodes_[static_cast<size_t>(node.leftChild)];
+      const Node& b = nodes_[static_cast<size_t>(node.rightChild)];
+      const bool aFirst = BoxDistanceSquared(a, point) <= BoxDistanceSquared(b, point);
+      stack[depth++] = aFirst ? node.rightChild : node.leftChild;
+      stack[depth++] = aFirst ? node.leftChild : node.rightChild;
+    }
+    if (bestIndex < 0) return;
+    *foot = bestFoot;
+    *index = bestIndex;
+  }
+
+  struct Node {
+    int32_t first, end;              // the segments [first, end)
+    int32_t leftChild, rightChild;   // -1 for a leaf
+    double minX, minY, maxX, maxY;
+    DirectionArc right, left;        // normals pointing to the right and to the left of the segments
+  };
+
+  // The normals of one segment at the feet it can accept.
+  void AddSegmentNormals(const sPLineVertex* v, Node* node) const {
+    const sPLineVertex* w = v->Next;
+    if (v->Bulge == 0.0) {
+      // The foot on a straight segment is taken in 3D: off the plan normal
+      // where the segment climbs.
+      if (v->z != w->z) {
+        node->right = node->left = DirectionArc::All();
+        return;
+      }
+      const double angle = std::atan2(v->x - w->x, w->y - v->y);  // of (dy, -dx), to the right
+      node->right = node->right.Union(DirectionArc(angle - DirectionArc::kSlack, 2.0 * DirectionArc::kSlack));
+      node->left = node->left.Union(DirectionArc(angle + kPi - DirectionArc::kSlack, 2.0 * DirectionArc::kSlack));
+      return;
+    }
+    sPoint centre;
+    double radius;
+    const double sweep = 4.0 * std::atan(v->Bulge);
+    if (!CircleFromsPLineSegmentEndPointsAndBulge(&v->Point, &w->Point, v->Bulge, &centre, &radius) ||
+        !(std::fabs(radius) > 0.0)) {
+      node->right = node->left = DirectionArc::All();
+      return;
+    }
+    // The radial directions over the arc, widened for the feet accepted
+    // within the tolerance of its ends. Pointing out of a counter-clockwise
+    // arc they lie to its right, pointing in to its left; the other way
+    // round for a clockwise one.
+    const double widen = 4.0 * (tolerance_ + kTolEndPointMatch) / std::fabs(radius) + DirectionArc::kSlack;
+    if (!(widen < 0.5)) {
+      node->right = node->left = DirectionArc::All();
+      return;
+    }
+    const double start = std::atan2(v->y - centre.y, v->x - centre.x);
+    const double lo = (sweep > 0.0 ? start : start + sweep) - widen;
+    const double width = std::fabs(sweep) + 2.0 * widen;
+    const DirectionArc outward(lo, width), inward(lo + kPi, width);
+    node->right = node->right.Union(v->Bulge > 0.0 ? outward : inward);
+    node->left = node->left.Union(v->Bulge > 0.0 ? inward : outward);
+  }
+
+  // The directions from the node's box to the point; all of them when the
+  // point lies in the box or so near it that they would span most of a turn.
+  static DirectionArc DirectionsToPoint(const Node& node, const sPoint* point) {
+    const double width = node.maxX - node.minX, height = node.maxY - node.minY;
+    if (BoxDistanceSquared(node, point) <= width * width + height * height) return DirectionArc::All();
+    // From the point outside the box, every corner lies within a half turn:
+    // the outermost two either way bound the directions.
+    const sPoint corners[4] = {{point->x - node.minX, point->y - node.minY, 0.0},
+                               {point->x - node.maxX, point->y - node.minY, 0.0},
+                               {point->x - node.minX, point->y - node.maxY, 0.0},
+                               {point->x - node.maxX, point->y - node.maxY, 0.0}};
+    const sPoint* first = &corners[0];
+    const sPoint* last = &corners[0];
+    for (const sPoint& c : corners) {
+      if (first->x * c.y - first->y * c.x < 0.0) first = &c;  // c lies clockwise of the first so far
+      if (last->x * c.y - last->y * c.x > 0.0) last = &c;
+    }
+    const double from = std::atan2(first->y, first->x);
+    double span = std::atan2(last->y, last->x) - from;
+    if (span < 0.0) span += kTwoPi;
+    return DirectionArc(from - DirectionArc::kSlack, span + 2.0 * DirectionArc::kSlack);
+  }
+
+  int32_t Build(int32_t first, int32_t end) {
+    const auto index = static_cast<int32_t>(nodes_.size());
+    nodes_.push_back(Node{first, end, -1, -1, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, {}, {}});
+    if (end - first <= kTreeLeafSegments) {
+      Node& node = nodes_[static_cast<size_t>(index)];
+      for (int32_t i = first; i < end; ++i) {
+        const sPLineVertex* v = segments_[static_cast<size_t>(i)];
+        sPoint lo, hi;
+        if (v->Bulge == 0.0) {
+          lo = sPoint{std::fmin(v->x, v->Next->x), std::fmin(v->y, v->Next->y), 0.0};
+          hi = sPoint{std::fmax(v->x, v->Next->x), std::fmax(v->y, v->Next->y), 0.0};
+        } else {
+          BulgeSegmentBox(v, v->Next, &lo, &hi);
+        }
+        node.minX = std::fmin(node.minX, lo.x);
+        node.minY = std::fmin(node.minY, lo.y);
+        node.maxX = std::fmax(node.maxX, hi.x);
+        node.maxY = std::fmax(node.maxY, hi.y);
+        AddSegmentNormals(v, &node);
+      }
+      const double size = std::fmax(std::fmax(std::fabs(node.minX), std::fabs(node.maxX)),
+                                    std::fmax(std::fabs(node.minY), std::fabs(node.maxY)));
+      const double grow = tolerance_ + kTolEndPointMatch + 1e-9 * (1.0 + size);
+      node.minX -= grow;
+      node.minY -= grow;
+      node.maxX += grow;
+      node.maxY += grow;
+      return index;
+    }
+    const int32_t middle = first + (end - first) / 2;
+    const int32_t a = Build(first, middle);
+    const int32_t b = Build(middle, end);
+    Node& node = nodes_[static_cast<size_t>(index)];
+    node.leftChild = a;
+    node.rightChild = b;
+    const Node& na = nodes_[static_cast<size_t>(a)];
+    const Node& nb = nodes_[static_cast<size_t>(b)];
+    node.minX = std::fmin(na.minX, nb.minX);
+    node.minY = std::fmin(na.minY, nb.minY);
+    node.maxX = std::fmax(na.maxX, nb.maxX);
+    node.maxY = std::fmax(na.maxY, nb.maxY);
+    node.right = na.right.Union(nb.right);
+    node.left = na.left.Union(nb.left);
+    return index;
+  }
+
+  // A lower bound of the squared distance from the point to anything in the
+  // box, rounded down a little.
+  static double BoxDistanceSquared(const Node& node, const sPoint* point) {
+    const double dx = std::fmax(0.0, std::fmax(node.minX - point->x, point->x - node.maxX));
+    const double dy = std::fmax(0.0, std::fmax(node.minY - point->y, point->y - node.maxY));
+    return (dx * dx + dy * dy) * (1.0 - 1e-12);
+  }
+
+  double tolerance_;
+  std::vector<const sPLineVertex*> segments_;
+  std::vector<Node> nodes_;
+};
+
+bool BoxesOverlap(const sPLineChunkBox& a, const sPLineChunkBox& b) {
+  return !(a.Max.x < b.Min.x || a.Min.x > b.Max.x || a.Max.y < b.Min.y || a.Min.y > b.Max.y);
+}
+
+// The unit tangent of the fixed polyline at a foot on the segment of f: on an
+// arc the tangent at the foot, on a straight segment the segment's own; the
+// last segment's for a vertex without a segment.
+bool FixedTangentAt(const sPLineVertex* f, const sPoint* foot, sPoint* tangent) {
+  if (!f) return false;
+  if (!f->Next) return PolylineSegmentTangent(f, tangent);
+  if (f->Bulge != 0.0) {
+    if (!PointOnBulgeArcTangentVector(&f->Point, &f->Next->Point, f->Bulge, foot, tangent)) return false;
+    sPointNormalize2D(tangent);
+    return true;
+  }
+  return PolylineSegmentTangent(f, f->Next, true, tangent);
+}
+
+struct ClearanceRun {
+  const sPLine* fixed;
+  sPLine* adjustable;
+  double minDistance;
+  double projectionLimit;
+  bool left;
+  double tolerance;
+  bool loopFlag = false;
+};
+
+// Pushes s away from the foot P (the fixed polyline running along tF there)
+// to the minimum distance on the requested side. True when s moved.
+bool PushsPLineVertexAwayFromPolyline(ClearanceRun* run, sPLineVertex* s, const sPoint& P, const sPoint& tF) {
+  const double m = run->minDistance;
+  const double p = run->projectionLimit;
+  const sPoint offset{s->x - P.x, s->y - P.y, 0.0};
+  sPoint v = offset;
+  if (v.x == 0.0 && v.y == 0.0) v = run->left ? sPoint{-tF.y, tF.x, 0.0} : sPoint{tF.y, -tF.x, 0.0};
+  const double cross = tF.x * v.y - tF.y * v.x;
+  const bool requestedSide = run->left ? cross >= 0.0 : cross < 0.0;
+  const double target = requestedSide ? m : -m;
+  const double o = offset.x * offset.x + offset.y * offset.y;
+  if (!(o < m * m || (!requestedSide && o < 4.0 * p * p) || (m == 0.0 && o < p * p))) return false;
+  const double length = std::sqrt(v.x * v.x + v.y * v.y);
+  if (!(length > 0.0)) return false;
+  if (s->Next && s->Next->Next) {
+    const sPoint chord1{s->Next->x - s->x, s->Next->y - s->y, 0.0};
+    const sPoint chord2{s->Next->Next->x - s->Next->x, s->Next->Next->y - s->Next->y, 0.0};
+    if (chord1.x * chord2.x + chord1.y * chord2.y < 0.0) run->loopFlag = true;
+  }
+  s->x = P.x + target * v.x / length;
+  s->y = P.y + target * v.y / length;
+  s->z = 0.0;
+  return true;
+}
+
+// The unit tangent of the adjustable polyline at a vertex: of its own
+// segment, or for the last vertex of the segment ending at it.
+sPoint AdjustableTangent(const sPLineVertex* v) {
+  sPoint t{0.0, 0.0, 0.0};
+  if (v->Next)
+    PolylineSegmentTangent(v, v->Next, true, &t);
+  else if (v->Previous)
+    PolylineSegmentTangent(v->Previous, v, false, &t);
+  return t;
+}
+
+double PlanDot(const sPoint& a, const sPoint& b) { return a.x * b.x + a.y * b.y; }
+
+}  // namespace
+
+bool NearestProjectionOntoPolylineSection(const sPoint* point, const sPLine* polyline, const sPLineVertex* startVertex,
+                                          const sPLineVertex* endVertex, const sPoint* directionFilter,
+                                          double tolerance, sPoint* foot, sPLineVertex** segmentVertex,
+                                          bool firstFound, bool extend) {
+  if (!point || !polyline || !polyline->FirstVertex || !foot || !segmentVertex) return false;
+  const sPLineVertex* from = startVertex ? startVertex : polyline->FirstVertex;
+  const sPLineVertex* to = endVertex ? endVertex : polyline->LastVertex;
+  if (!sPLine::VertexBelongs(polyline, from) || !sPLine::VertexBelongs(polyline, to)) return false;
+  double best = DBL_MAX;
+  bool found = false;
+  for (const sPLineVertex* v = from; v; v = v->Next) {
+    sPoint f;
+    if (v->Next && ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, point, &f, tolerance)) {
+      const double d = Distance2DSQRD(point, &f);
+      if (d < best && SegmentFoot(v, point, directionFilter, tolerance, &f)) {
+        best = d;
+        *foot = f;
+        *segmentVertex = Mutable(v);
+        found = true;
+        if (firstFound) return true;
+      }
+    }
+    if (v == to) break;
+  }
+  if (!found && extend) found = ExtensionFoot(point, polyline, startVertex, endVertex, foot, segmentVertex);
+  return found;
+}
+
+bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPolyLine, sPLine* adjustablePolyLine,
+                                                         double minDistance, double projectionLimitDistance,
+                                                         bool adjustablePlineOnLeftSide, sPLineFootSearch footSearch) {
+  const sPLine* F = fixedPolyLine;
+  sPLine* A = adjustablePolyLine;
+  if (!F || !A || F == A || sPLine::Vertexes(F) < 2) return false;
+  const int32_t count = sPLine::Vertexes(A);
+  if (count < 2) return false;
+  ClearanceVertex* records = new (std::nothrow) ClearanceVertex[static_cast<size_t>(count)];
+  if (!records) return false;
+  ClearanceVertexTable table(int64_t{kHashCapacityFactor} * count);
+  int32_t index = 0;
+  for (sPLineVertex* v = A->FirstVertex; v; v = v->Next, ++index) {
+    records[index] = ClearanceVertex{0, 0, v, v->Point, AdjustableTangent(v)};
+    table.Insert(v, &records[index]);
+  }
+
+  ClearanceRun run{F, A, minDistance, projectionLimitDistance, adjustablePlineOnLeftSide,
+                   ScaleToDrawingUnits(kClearanceToleranceMillimetres, nullptr)};
+  sPLineChunkBox boxesF[kClearanceChunkCapacity], boxesA[kClearanceChunkCapacity];
+  const int32_t chunkF = sPLineChunkSize(kClearanceChunkTarget, F->FirstVertex, F->LastVertex, false);
+  const int32_t chunkA = sPLineChunkSize(kClearanceChunkTarget, A->FirstVertex, A->LastVertex, false);
+  if (chunkF <= 1 || chunkA <= 1) {
+    delete[] records;
+    return false;
+  }
+  const int32_t countF =
+      BuildsPLineChunkBoxes(F->FirstVertex, F->LastVertex, chunkF, false, boxesF, kClearanceChunkCapacity);
+  const int32_t countA =
+      BuildsPLineChunkBoxes(A->FirstVertex, A->LastVertex, chunkA, false, boxesA, kClearanceChunkCapacity);
+  const double grow = (minDistance != 0.0 ? minDistance : projectionLimitDistance) / 2.0;
+  InflatesPLineChunkBoxes(boxesF, countF, grow);
+  InflatesPLineChunkBoxes(boxesA, countA, grow);
+
+  std::vector<SegmentTree> trees;
+  if (footSearch == sPLineFootSearch::SegmentTree) {
+    trees.reserve(static_cast<size_t>(countF));
+    for (int32_t i = 0; i < countF; ++i) trees.emplace_back(boxesF[i].FirstVertex, boxesF[i].LastVertex, run.tolerance);
+  }
+
+  bool anyMoved = false;
+  int32_t firstMoved = count, lastMoved = -1;
+  const sPoint noFilter{0.0, 0.0, 0.0};
+  // The largest squared distance from which a push acts.
+  const double reachSquared =
+      std::fmax(std::fmax(minDistance * minDistance, 4.0 * projectionLimitDistance * projectionLimitDistance),
+                minDistance == 0.0 ? projectionLimitDistance * projectionLimitDistance : 0.0);
+  struct PendingFoot {
+    ClearanceVertex* record;
+    int32_t chunk;
+    sPoint point;  // where the vertex was when its chunk was searched
+  };
+  std::vector<PendingFoot> pending;
+  for (int32_t i = 0; i < countF; ++i)
+    for (int32_t j = 0; j < countA; ++j) {
+      if (!BoxesOverlap(boxesF[i], boxesA[j])) continue;
+      const sPLineChunkBox& boxA = boxesA[j];
+      for (sPLineVertex* s = Mutable(boxA.FirstVertex); s; s = s->Next) {
+        const sPLineVertex* into = s == boxA.FirstVertex ? s : s->Previous;
+        if (!(into && into->Bulge != 0.0)) {
+          ClearanceVertex* record = table.Find(s);
+          const sPoint filter = record ? record->tangent : noFilter;
+          sPoint foot;
+          sPLineVertex* segment = nullptr;
+          bool found;
+          if (footSearch == sPLineFootSearch::SegmentTree) {
+            // Only a foot within the push's reach can move the vertex: the
+            // search goes no farther. Beyond it, whether there is a foot at
+            // all decides the extension feet of the end chunks at once, and
+            // elsewhere only whether the vertex gets a second chance, which
+            // is settled after the chunk steps for the vertices that need it.
+            const SegmentTree& tree = trees[static_cast<size_t>(i)];
+            found = tree.Nearest(&s->Point, &filter, reachSquared, &foot, &segment);
+            if (!found) {
+              const bool endChunk = boxesF[i].FirstVertex == F->FirstVertex || boxesF[i].LastVertex == F->LastVertex;
+              if (endChunk && tree.Any(&s->Point, &filter)) {
+                if (record) record->status = 2;
+                if (s == boxA.LastVertex) break;
+                continue;
+              }
+              found = endChunk &&
+                      ExtensionFoot(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex, &foot, &segment);
+              if (!found && record && record->status != 2) pending.push_back(PendingFoot{record, i, s->Point});
+            }
+          } else {
+            found = NearestProjectionOntoPolylineSection(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex,
+                                                         &filter, run.tolerance, &foot, &segment, false, true);
+          }
+          if (record) record->status = found ? 2 : (record->status == 2 ? 2 : 1);
+          sPoint tF;
+          if (found && FixedTangentAt(segment, &foot, &tF) && PlanDot(tF, filter) > 0.0 &&
+              PushsPLineVertexAwayFromPolyline(&run, s, foot, tF)) {
+            anyMoved = true;
+            if (record) {
+              record->moved = 1;
+              const auto at = static_cast<int32_t>(record - records);
+              firstMoved = std::min(firstMoved, at);
+              lastMoved = std::max(lastMoved, at);
+            }
+          }
+        }
+        if (s == boxA.LastVertex) break;
+      }
+    }
+
+  for (const PendingFoot& p : pending)
+    if (p.record->status != 2 && trees[static_cast<size_t>(p.chunk)].Any(&p.point, &p.record->tangent))
+      p.record->status = 2;
+
+  // A second chance for the vertices that found no foot: from the nearest
+  // vertex of the fixed polyline that runs their way.
+  const double reach = minDistance != 0.0 ? minDistance : projectionLimitDistance;
+  for (int32_t k = 0; k < count; ++k) {
+    ClearanceVertex& record = records[k];
+    if (record.status != 1) continue;
+    sPLineVertex* Q = nullptr;
+    if (!NearestVertexOnPolylineSection(&record.initialPoint, F, nullptr, nullptr, &record.tangent, &Q, nullptr) || !Q)
+      continue;
+    if (Q == F->FirstVertex && Distance2D(&record.initialPoint, &Q->Point) > reach) continue;
+    sPoint tQ;
+    if (Q->Bulge != 0.0 || !PolylineSegmentTangent(Q, &tQ) || PlanDot(tQ, record.tangent) <= 0.0 ||
+        PolylineVertexSegmentsDotProduct(Q) <= kSecondChanceStraightness)
+      continue;
+    sPLineVertex* s = record.vertex;
+    const sPoint at = Q->Point;
+    bool pushed = PushsPLineVertexAwayFromPolyline(&run, s, at, tQ);
+    if (Q == F->LastVertex && (!pushed || PlanDot(AdjustableTangent(s), record.tangent) < 0.0)) {
+      // Past the fixed polyline's end: from the line that carries its last segment on.
+      s->Point = record.initialPoint;
+      sPoint lastTangent, foot;
+      if (PolylineSegmentTangent(F->LastVertex, &lastTangent) &&
+          ProjectedPointOntoLineVec2D(&at, &lastTangent, &record.initialPoint, &foot))
+        pushed = PushsPLineVertexAwayFromPolyline(&run, s, foot, lastTangent);
+    }
+    if (s->Previous) {
+      const sPoint step{s->x - s->Previous->x, s->y - s->Previous->y, 0.0};
+      if (PlanDot(step, record.tangent) < 0.0) s->Point = record.initialPoint;
+    }
+    if (pushed && (s->x != record.initialPoint.x || s->y != record.initialPoint.y || s->z != record.initialPoint.z))
+      anyMoved = true;
+  }
+
+  if (anyMoved) {
+    DropsPLineReversals(A, nullptr, nullptr);
+    if (run.loopFlag && lastMoved >= firstMoved) {
+      // The section the chunk steps moved; a vertex the reversals dropped
+      // gives way to the polyline's end.
+      sPLineVertex* start = records[firstMoved].vertex;
+      sPLineVertex* end = records[lastMoved].vertex;
+      end = sPLine::VertexBelongs(A, end) ? end->Next : nullptr;
+      if (!sPLine::VertexBelongs(A, start)) start = nullptr;
+      for (int32_t removal = 0; removal < kMostLoopRemovals; ++removal) {
+        if ((start && !sPLine::VertexBelongs(A, start)) || (end && !sPLine::VertexBelongs(A, end))) break;
+        if (!RemovesPLineFirstLoop(A, start, end)) break;
+      }
+    }
+  }
+  delete[] records;
+  return anyMoved;
+}
+
+bool SetPolylineMinDistanceToOtherPolyline(const sPLine* fixedPolyLine, sPLine* adjustablePolyLine,
+                                           double minDistance, double projectionLimitDistance,
+                                           bool adjustablePlineOnLeftSide) {
+  return SetPolylineMinDistanceToOtherPolylineWithFootSearch(fixedPolyLine, adjustablePolyLine, minDistance,
+                                                             projectionLimitDistance, adjustablePlineOnLeftSide,
+                                                             sPLineFootSearch::SegmentTree);
+}
+
+// ------------------------------------------------------------ centre lines and end joins
+
+namespace {
+
+constexpr double kCentreToleranceMillimetres = 1.0;
+constexpr int32_t kCentreJumpSegments = 40;
+constexpr double kCentreJumpTolerances = 10000.0;
+constexpr int32_t kCentreMissesBeforeSearch = 3;
+constexpr double kStraightJoin = 1e-10;
+
+}  // namespace
+
+bool FindsPLineSegmentUnderFirstVertex(const sPLine* polylineA, const sPLine* polylineB, int32_t count,
+                                       sPLineVertex** segmentVertex) {
+  if (!polylineA || !polylineB || !polylineA->FirstVertex || !polylineB->FirstVertex || count < 0) return false;
+  const double tolerance = ScaleToDrawingUnits(kCentreToleranceMillimetres, nullptr);
+  const sPoint* point = &polylineA->FirstVertex->Point;
+  int32_t tried = 0;
+  for (const sPLineVertex* v = polylineB->FirstVertex; v && v->Next && tried <= count; v = v->Next, ++tried) {
+    sPoint foot;
+    if (ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, point, &foot, tolerance)) {
+      if (segmentVertex) *segmentVertex = Mutable(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CentrePolylineOf2Polylines(const sPLine* polyline1, const sPLine* polyline2, sPLine* centrePolyline) {
+  if (!centrePolyline) return false;
+  sPLine::Zap(centrePolyline);
+  if (!polyline1 || !polyline2) return false;
+  const int32_t n = sPLine::Vertexes(polyline1);
+  const double t = ScaleToDrawingUnits(kCentreToleranceMillimetres, nullptr);
+  const sPLine* walking = polyline1;
+  const sPLine* target = polyline2;
+  sPLineVertex* matched = nullptr;
+  if (!FindsPLineSegmentUnderFirstVertex(polyline1, polyline2, n / 6, &matched)) {
+    if (!FindsPLineSegmentUnderFirstVertex(polyline2, polyline1, n / 6, &matched)) return false;
+    std::swap(walking, target);
+  }
+  int32_t misses = 0;
+  bool made = false;
+  for (const sPLineVertex* q = walking->FirstVertex; q; q = q->Next) {
+    sPoint foot;
+    sPLineVertex* segment = nullptr;
+    bool found = false;
+    for (const sPLineVertex* v = matched ? matched : target->FirstVertex; v && v->Next; v = v->Next)
+      if (ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, &q->Point, &foot, t)) {
+        segment = Mutable(v);
+        found = true;
+        break;
+      }
+    if (!found && misses >= kCentreMissesBeforeSearch)
+      found = ProjectPointOntoPolylineOrNearVertex(target, &q->Point, true, &foot, &segment, nullptr, nullptr) &&
+              segment;
+    if (!found) {
+      ++misses;
+      continue;
+    }
+    misses = 0;
+    if (matched) {
+      // A jump far along the target and far away is a different part of it.
+      int32_t steps = 0;
+      const sPLineVertex* v = matched;
+      while (v && v != segment && steps <= kCentreJumpSegments) {
+        v = v->Next;
+        ++steps;
+      }
+      if (steps > kCentreJumpSegments && Distance2D(&foot, &matched->Point) > kCentreJumpTolerances * t) continue;
+    }
+    const sPoint mid{(q->x + foot.x) / 2.0, (q->y + foot.y) / 2.0, 0.0};
+    if (Append(centrePolyline, mid.x, mid.y, 0.0, 0.0)) made = true;
+    matched = segment;
+  }
+  return made;
+}
+
+bool PolylineEndToCircleJoinArc(const sPLine* polyline, bool joinPolylineStart, const sPoint* circleCentre,
+                                double circleRadius, const bool* pJoinAntiClockwise, sPoint* arcStart, sPoint* arcMid,
+                                sPoint* arcEnd, bool* arcIsStraightLine) {
+  if (!polyline || !circleCentre || !arcStart || !arcMid || !arcEnd || !arcIsStraightLine || !(circleRadius > 0.0))
+    return false;
+  const sPLineVertex* first = polyline->FirstVertex;
+  if (!first || !first->Next) return false;
+  const sPLineVertex* segmentStart = joinPolylineStart ? first : polyline->LastVertex->Previous;
+  const sPLineVertex* segmentEnd = segmentStart->Next;
+  const sPLineVertex* endVertex = joinPolylineStart ? first : polyline->LastVertex;
+  sPoint N, T;
+  if (!PolylineSegmentNormal(segmentStart, segmentEnd, joinPolylineStart, false, &N) ||
+      !PolylineSegmentTangent(segmentStart, segmentEnd, joinPolylineStart, &T))
+    return false;
+  const sPoint E{endVertex->x, endVertex->y, 0.0};
+  const sPoint C{circleCentre->x, circleCentre->y, 0.0};
+  const double R = circleRadius;
+  sPoint P;
+  if (!ProjectedPointOntoLineVec2D(&E, &N, &C, &P)) return false;
+  const double d = Distance2D(&C, &P);
+  const double g = Distance2D(&E, &P);
+  sPoint start = E, mid, end;
+  bool straight;
+  if (std::fabs(g - R) < kStraightJoin) {
+    straight = true;
+    end = sPoint{E.x + T.x * d, E.y + T.y * d, 0.0};
+    mid = sPoint{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0, 0.0};
+  } else {
+    straight = false;
+    const bool k = N.x * (C.x - E.x) + N.y * (C.y - E.y) > 0.0;
+    const bool a = pJoinAntiClockwise ? *pJoinAntiClockwise : joinPolylineStart == k;
+    const double numerator = g * g + d * d - R * R;
+    const double rho = k == a ? numerator / (2.0 * (R - g)) : numerator / (2.0 * (g + R));
+    const sPoint O = a ? sPoint{E.x - rho * N.x, E.y - rho * N.y, 0.0} : sPoint{E.x + rho * N.x, E.y + rho * N.y, 0.0};
+    end = sPoint{O.x + (C.x - O.x) * rho / (rho + R), O.y + (C.y - O.y) * rho / (rho + R), 0.0};
+    const sPoint chordMid{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0, 0.0};
+    sPoint toward;
+    sPointVector2DN(&toward, &O, &chordMid);
+    mid = sPoint{O.x + std::fabs(rho) * toward.x, O.y + std::fabs(rho) * toward.y, 0.0};
+  }
+  // A join circle that degenerates (its radius running off to infinity)
+  // gives no arc.
+  for (const sPoint* p : {&start, &mid, &end})
+    if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
+  *arcStart = start;
+  *arcMid = mid;
+  *arcEnd = end;
+  *arcIsStraightLine = straight;
+  return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers that the polyline walking, editing, join, clearance and level
+// functions share.
+#include <cstdint>
+
+#include "lib_dwg.h"
+
+namespace polyline_parts {
+
+// The outputs name the caller's own vertices; nothing here writes through them.
+inline sPLineVertex* Mutable(const sPLineVertex* vertex) { return const_cast<sPLineVertex*>(vertex); }
+
+// True when `later` is `from` or follows it.
+inline bool Reaches(const sPLineVertex* from, const sPLineVertex* later) {
+  for (const sPLineVertex* v = from; v; v = v->Next)
+    if (v == later) return true;
+  return false;
+}
+
+// The polyline carries stored stations (its first vertex at 0, the next
+// one beyond).
+inline bool CarriesStations(const sPLine* polyline) {
+  const sPLineVertex* first = polyline->FirstVertex;
+  return first && first->Station == 0.0 && first->Next && first->Next->Station > 0.0;
+}
+
+// Appends a vertex (x, y, z, bulge); null when it cannot be made.
+sPLineVertex* Append(sPLine* polyline, double x, double y, double z, double bulge);
+
+}  // namespace polyline_parts

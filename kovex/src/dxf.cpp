@@ -1,0 +1,1095 @@
+// ASCII DXF drawing files (AC1015): the writer and the reader, side by side.
+//
+// Sections HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS. Texts
+// outside ASCII are written as \U+XXXX; reals in the shortest text that
+// reads back to the same double; lines end CR LF. Reading takes CR LF or
+// LF, code page ANSI_1252 before AC1021 and UTF-8 from it on. Everything
+// read from the file is bounded; a bad file fails with its line number and
+// leaves the database empty.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <string_view>
+
+#include "header.h"
+#include "internal.h"
+#include "kovex/kved.h"
+#include "platform/text.h"
+
+namespace kovex {
+
+namespace {
+
+using Item = KvDbDxfFiler::Item;
+
+constexpr size_t kMaxLine = 1 << 20;
+constexpr int32_t kProxyChunk = 127;
+
+// ---------------------------------------------------------------------------
+// Values as text
+
+void AppendCode(std::string& out, int32_t code) {
+  char digits[12];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, code);
+  const size_t width = static_cast<size_t>(end - digits);
+  if (width < 3) out.append(3 - width, ' ');
+  out.append(digits, end);
+  out += "\r\n";
+}
+
+void AppendText(std::string& out, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool escapedBackslash = c == u'\\' && i + 2 < text.size() && text[i + 1] == u'U' && text[i + 2] == u'+';
+    if (c >= 0x20 && c < 0x7F && !escapedBackslash) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    static const char digits[] = "0123456789ABCDEF";
+    out += "\\U+";
+    for (int32_t shift = 12; shift >= 0; shift -= 4) out += digits[(c >> shift) & 15];
+  }
+}
+
+void AppendHex(std::string& out, uint64_t value) { out += platform::Utf16ToUtf8(HexHandle(value)); }
+
+void AppendReal(std::string& out, double value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
+template <typename T>
+void AppendInteger(std::string& out, T value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
+class Writer {
+ public:
+  explicit Writer(const KvDbDatabase* database) : database_(database), impl_(database->impl()) {}
+
+  std::string Run() {
+    out_.reserve(1 << 20);
+    Header();
+    Classes();
+    Tables();
+    Blocks();
+    Entities();
+    Objects();
+    Group(0, u"EOF");
+    return std::move(out_);
+  }
+
+ private:
+  void Group(int32_t code, std::u16string_view text) {
+    AppendCode(out_, code);
+    AppendText(out_, text);
+    out_ += "\r\n";
+  }
+
+  void Value(const Item& item) {
+    AppendCode(out_, item.code);
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::u16string>) {
+            AppendText(out_, value);
+          } else if constexpr (std::is_same_v<T, double>) {
+            AppendReal(out_, value);
+          } else if constexpr (std::is_same_v<T, KvDbHandle>) {
+            AppendHex(out_, value.value);
+          } else if constexpr (std::is_same_v<T, KvDbObjectId>) {
+            // A reference to an object the file does not hold is null.
+            const KvDbObject* object = impl_->find(value);
+            AppendHex(out_, object && !object->isErased() ? value.handle : 0);
+          } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+            static const char digits[] = "0123456789ABCDEF";
+            for (uint8_t byte : value) {
+              out_ += digits[byte >> 4];
+              out_ += digits[byte & 15];
+            }
+          } else if constexpr (std::is_same_v<T, uint8_t>) {
+            AppendInteger(out_, static_cast<int32_t>(value));
+          } else {
+            AppendInteger(out_, value);
+          }
+        },
+        item.value);
+    out_ += "\r\n";
+  }
+
+  void Header() {
+    Group(0, u"SECTION");
+    Group(2, u"HEADER");
+    Group(9, u"$ACADVER");
+    Group(1, u"AC1015");
+    Group(9, u"$DWGCODEPAGE");
+    Group(3, u"ANSI_1252");
+    for (const HeaderVariable& variable : kHeaderVariables) {
+      Group(9, std::u16string(u"$") + variable.name);
+      const HeaderValue value = GetHeaderValue(impl_, variable);
+      switch (variable.kind) {
+        case HeaderKind::kLayer:
+        case HeaderKind::kLinetype: {
+          const auto* record = impl_->get<KvDbSymbolTableRecord>(value.id);
+          Group(variable.code, record ? record->getName() : std::u16string(variable.kind == HeaderKind::kLayer ? u"0" : u"ByLayer"));
+          break;
+        }
+        case HeaderKind::kPoint:
+          for (int32_t i = 0; i < 3; ++i) Value({static_cast<int16_t>(variable.code + 10 * i), value.numbers[i]});
+          break;
+        case HeaderKind::kReal:
+          Value({variable.code, value.numbers[0]});
+          break;
+        default:
+          Value({variable.code, static_cast<int16_t>(value.numbers[0])});
+          break;
+      }
+    }
+    Group(9, u"$HANDSEED");
+    Value({5, database_->handseed()});
+    Group(0, u"ENDSEC");
+  }
+
+  void Classes() {
+    Group(0, u"SECTION");
+    Group(2, u"CLASSES");
+    for (const ClassEntry& entry : FileClasses()) {
+      Group(0, u"CLASS");
+      Group(1, entry.info.dxfName);
+      Group(2, entry.info.className);
+      Group(3, entry.info.appName);
+      Value({90, entry.info.proxyFlags});
+      Value({280, static_cast<int16_t>(entry.info.wasProxy)});
+      Value({281, static_cast<int16_t>(entry.info.isEntity ? 1 : 0)});
+    }
+    Group(0, u"ENDSEC");
+  }
+
+ public:
+  // The classes of the drawing's objects that a reader must be told of:
+  // modules' classes and those of proxies, by class name.
+  std::vector<ClassEntry> FileClasses() {
+    if (classesMade_) return classes_;
+    std::map<std::u16string, ClassEntry> byName;
+    for (const auto& [handle, object] : impl_->objects) {
+      if (object->isErased()) continue;
+      const KvRxClass* descriptor = object->isA();
+      const KvDbProxyData* proxy = nullptr;
+      if (const auto* entity = KvDbProxyEntity::cast(object.get())) proxy = &entity->proxyData();
+      if (const auto* other = KvDbProxyObject::cast(object.get())) proxy = &other->proxyData();
+      if (proxy) {
+        if (proxy->className.empty()) continue;
+        ClassEntry entry;
+        entry.info = FileClass{proxy->className, proxy->dxfName, proxy->appName, proxy->proxyFlags, proxy->isEntity,
+                               proxy->wasProxy};
+        byName.emplace(proxy->className, entry);
+      } else if (descriptor && descriptor->isCustom()) {
+        ClassEntry entry;
+        entry.descriptor = descriptor;
+        entry.info = FileClass{descriptor->name(), descriptor->dxfName(), descriptor->appName(),
+                               descriptor->proxyFlags(), KvDbEntity::cast(object.get()) != nullptr, 0};
+        byName.emplace(descriptor->name(), entry);
+      }
+    }
+    for (auto& [name, entry] : byName) classes_.push_back(entry);
+    classesMade_ = true;
+    return classes_;
+  }
+
+ private:
+  int32_t ClassNumber(const std::u16string& className) {
+    const std::vector<ClassEntry> classes = FileClasses();
+    for (size_t i = 0; i < classes.size(); ++i)
+      if (classes[i].info.className == className) return 500 + static_cast<int32_t>(i);
+    return 499;
+  }
+
+  // The object's items as its filer gives them.
+  std::vector<Item> ItemsOf(const KvDbObject* object) {
+    KvDbDxfFiler filer(const_cast<KvDbDatabase*>(database_), KvDbFilerType::kFileFiler);
+    object->dxfOutFields(&filer);
+    return filer.items();
+  }
+
+  void Object(const KvDbObject* object, std::u16string_view type, bool dimensionStyle = false) {
+    Group(0, type);
+    for (Item& item : ItemsOf(object)) {
+      if (dimensionStyle && item.code == 5) item.code = 105;
+      Value(item);
+    }
+  }
+
+  // A proxy that holds a DWG tape files it as a proxy entity or object.
+  void TapeProxy(const KvDbObject* object, const KvDbProxyData& data) {
+    Group(0, data.isEntity ? u"ACAD_PROXY_ENTITY" : u"ACAD_PROXY_OBJECT");
+    KvDbDxfFiler filer(const_cast<KvDbDatabase*>(database_), KvDbFilerType::kFileFiler);
+    object->KvDbObject::dxfOutFields(&filer);
+    for (const Item& item : filer.items()) Value(item);
+    if (data.isEntity) {
+      Group(100, u"AcDbEntity");
+      const auto* entity = KvDbEntity::cast(object);
+      Group(8, entity && !entity->layer().empty() ? entity->layer() : u"0");
+    }
+    Group(100, data.isEntity ? u"AcDbProxyEntity" : u"AcDbProxyObject");
+    Value({90, data.isEntity ? 498 : 499});
+    Value({91, ClassNumber(data.className)});
+    Value({95, 0});
+    Value({70, static_cast<int16_t>(0)});
+    Value({93, static_cast<int32_t>(std::min<size_t>(data.tape.size(), INT32_MAX / 8) * 8)});
+    for (size_t at = 0; at < data.tape.size(); at += kProxyChunk) {
+      const size_t end = std::min(data.tape.size(), at + kProxyChunk);
+      Value({310, std::vector<uint8_t>(data.tape.begin() + static_cast<ptrdiff_t>(at),
+                                       data.tape.begin() + static_cast<ptrdiff_t>(end))});
+    }
+    Value({94, 0});
+  }
+
+  // The DXF type of an object; empty for a proxy holding a tape.
+  std::u16string TypeOf(const KvDbObject* object) {
+    if (const auto* entity = KvDbProxyEntity::cast(object)) return entity->proxyData().fromDxf ? entity->proxyData().dxfName : u"";
+    if (const auto* other = KvDbProxyObject::cast(object)) return other->proxyData().fromDxf ? other->proxyData().dxfName : u"";
+    if (KvDbVertexPolyline::cast(object)) return u"POLYLINE";
+    if (KvDb2dVertex::cast(object) || KvDb3dPolylineVertex::cast(object) || KvDbPolygonMeshVertex::cast(object))
+      return u"VERTEX";
+    return DxfNameOf(object->isA());
+  }
+
+  void AnyObject(const KvDbObject* object, bool dimensionStyle = false) {
+    const std::u16string type = TypeOf(object);
+    if (type.empty()) {
+      if (const auto* entity = KvDbProxyEntity::cast(object)) return TapeProxy(object, entity->proxyData());
+      if (const auto* other = KvDbProxyObject::cast(object)) return TapeProxy(object, other->proxyData());
+      return;
+    }
+    Object(object, type, dimensionStyle);
+  }
+
+  void Entity(const KvDbObjectId& id) {
+    const KvDbObject* object = impl_->find(id);
+    if (!object || object->isErased()) return;
+    AnyObject(object);
+    if (auto* polyline = KvDbVertexPolyline::cast(object)) {
+      for (const KvDbObjectId& vertexId : polyline->vertexIds())
+        if (const KvDbObject* vertex = impl_->find(vertexId)) Object(vertex, u"VERTEX");
+      const KvDbObject* end = impl_->find(polyline->sequenceEndId());
+      if (end) Object(end, u"SEQEND");
+    }
+  }
+
+  void Tables() {
+    Group(0, u"SECTION");
+    Group(2, u"TABLES");
+    std::vector<KvDbObjectId> tables = {impl_->viewportTable, impl_->linetypeTable, impl_->layerTable,
+                                        impl_->textStyleTable, impl_->viewTable, impl_->ucsTable,
+                                        impl_->regAppTable, impl_->dimStyleTable, impl_->blockTable};
+    tables.insert(tables.end(), impl_->otherTables.begin(), impl_->otherTables.end());
+    for (const KvDbObjectId& tableId : tables) {
+      const auto* table = impl_->get<KvDbSymbolTable>(tableId);
+      if (!table || table->isErased()) continue;
+      const std::u16string name = table->dxfTableName();
+      Group(0, u"TABLE");
+      Group(2, name);
+      for (const Item& item : ItemsOf(table)) Value(item);
+      for (const KvDbObjectId& recordId : table->recordIds())
+        if (const KvDbObject* record = impl_->find(recordId)) AnyObject(record, name == u"DIMSTYLE");
+      Group(0, u"ENDTAB");
+    }
+    Group(0, u"ENDSEC");
+  }
+
+  void Blocks() {
+    Group(0, u"SECTION");
+    Group(2, u"BLOCKS");
+    const auto* blocks = impl_->get<KvDbSymbolTable>(impl_->blockTable);
+    for (const KvDbObjectId& blockId : blocks ? blocks->recordIds() : std::vector<KvDbObjectId>{}) {
+      const auto* block = impl_->get<KvDbBlockTableRecord>(blockId);
+      if (!block) continue;
+      const KvDbObject* begin = impl_->find(block->blockBeginId());
+      const KvDbObject* end = impl_->find(block->blockEndId());
+      if (!begin || !end) continue;
+      Object(begin, u"BLOCK");
+      Group(100, u"AcDbBlockBegin");
+      Group(2, block->getName());
+      Value({70, block->blockFlags()});
+      const KvGePoint3d origin = block->origin();
+      Value({10, origin.x});
+      Value({20, origin.y});
+      Value({30, origin.z});
+      Group(3, block->getName());
+      Group(1, block->pathName());
+      if (blockId != impl_->modelSpace)
+        for (const KvDbObjectId& id : block->entityIds()) Entity(id);
+      Object(end, u"ENDBLK");
+      Group(100, u"AcDbBlockEnd");
+    }
+    Group(0, u"ENDSEC");
+  }
+
+  void Entities() {
+    Group(0, u"SECTION");
+    Group(2, u"ENTITIES");
+    if (const auto* model = impl_->get<KvDbBlockTableRecord>(impl_->modelSpace))
+      for (const KvDbObjectId& id : model->entityIds()) Entity(id);
+    Group(0, u"ENDSEC");
+  }
+
+  void Objects() {
+    Group(0, u"SECTION");
+    Group(2, u"OBJECTS");
+    if (const KvDbObject* names = impl_->find(impl_->namedObjects)) AnyObject(names);
+    for (const KvDbObjectId& id : database_->objectIds()) {
+      if (id == impl_->namedObjects) continue;
+      const KvDbObject* object = impl_->find(id);
+      if (KvDbEntity::cast(object) || KvDbSymbolTable::cast(object) || KvDbSymbolTableRecord::cast(object)) continue;
+      if (const auto* proxy = KvDbProxyObject::cast(object); proxy && KvDbSymbolTable::cast(impl_->find(proxy->ownerId())))
+        continue;  // a record of another program's table
+      AnyObject(object);
+    }
+    Group(0, u"ENDSEC");
+  }
+
+  const KvDbDatabase* database_;
+  const KvDbDatabase::Impl* impl_;
+  std::string out_;
+  std::vector<ClassEntry> classes_;
+  bool classesMade_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// The cp1252 characters of bytes 0x80-0x9F.
+constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+struct RawGroup {
+  int16_t code;
+  uint32_t line;  // of the value
+  std::string_view value;
+};
+
+struct ReadError {
+  uint32_t line;
+  std::u16string why;
+};
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool ParseHex(std::string_view text, uint64_t* value) {
+  text = Trim(text);
+  if (text.empty() || text.size() > 16) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value, 16);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+class Reader : public KvDbIdTranslator {
+ public:
+  Reader(KvDbDatabase* database, const std::vector<uint8_t>& bytes)
+      : database_(database), impl_(database->impl()), bytes_(bytes) {}
+
+  KvDbObjectId idOfHandle(uint64_t handle) const override {
+    return present_.count(handle) ? impl_->idOf(handle) : KvDbObjectId{};
+  }
+  uint64_t handleOfId(const KvDbObjectId& id) const override { return id.handle; }
+
+  // Throws ReadError on a bad file.
+  void Run() {
+    Split();
+    FindVersion();
+    CollectHandles();
+    size_t at = 0;
+    bool ended = false;
+    while (at < groups_.size()) {
+      const RawGroup& group = groups_[at];
+      if (group.code != 0) Fail(group.line, u"a group where a section was expected");
+      if (group.value == "EOF") {
+        ended = true;
+        break;
+      }
+      if (group.value != "SECTION") Fail(group.line, u"a section was expected");
+      if (at + 1 >= groups_.size() || groups_[at + 1].code != 2) Fail(group.line, u"a section without a name");
+      const std::string_view name = Trim(groups_[at + 1].value);
+      at += 2;
+      const size_t end = SectionEnd(at, group.line);
+      if (name == "HEADER") ReadHeader(at, end);
+      else if (name == "CLASSES") ReadClasses(at, end);
+      else if (name == "TABLES") ReadTables(at, end);
+      else if (name == "BLOCKS") ReadBlocks(at, end);
+      else if (name == "ENTITIES") ReadEntities(at, end);
+      else if (name == "OBJECTS") ReadObjects(at, end);
+      at = end + 1;
+    }
+    if (!ended) Fail(LastLine(), u"the file ends before its end marker (EOF)");
+    Finish();
+  }
+
+ private:
+  [[noreturn]] static void Fail(uint32_t line, std::u16string why) { throw ReadError{line, std::move(why)}; }
+  uint32_t LastLine() const { return groups_.empty() ? 1 : groups_.back().line; }
+
+  // Lines in pairs: a group code, then its value.
+  void Split() {
+    std::string_view text(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+    // A UTF-8 byte-order mark is passed over.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    uint32_t line = 0;
+    auto nextLine = [&](std::string_view& out) {
+      if (text.empty()) return false;
+      const size_t cut = text.find('\n');
+      out = text.substr(0, cut);
+      text.remove_prefix(cut == std::string_view::npos ? text.size() : cut + 1);
+      if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+      ++line;
+      if (out.size() > kMaxLine) Fail(line, u"a line longer than the reader takes");
+      return true;
+    };
+    std::string_view codeLine, valueLine;
+    while (nextLine(codeLine)) {
+      const std::string_view trimmed = Trim(codeLine);
+      if (trimmed.empty() && text.empty()) break;  // a last empty line
+      int32_t code = 0;
+      auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
+      if (ec != std::errc() || end != trimmed.data() + trimmed.size() || kvDxfValueKind(code) == KvDxfValueKind::kInvalid)
+        Fail(line, u"a group code that is not one of the DXF reference's");
+      if (!nextLine(valueLine)) Fail(line, u"a group code without its value");
+      if (code == 999) continue;  // a comment
+      groups_.push_back({static_cast<int16_t>(code), line, valueLine});
+    }
+  }
+
+  void FindVersion() {
+    for (size_t i = 0; i + 1 < groups_.size() && i < 4096; ++i) {
+      if (groups_[i].code == 9 && Trim(groups_[i].value) == "$ACADVER") {
+        const std::string_view version = Trim(groups_[i + 1].value);
+        // AC1021 and later files are UTF-8.
+        utf8_ = version.size() == 6 && version.substr(0, 2) == "AC" && version.substr(2) >= "1021";
+        return;
+      }
+    }
+  }
+
+  std::u16string Text(std::string_view raw) const {
+    std::u16string text;
+    if (utf8_) {
+      text = platform::Utf8ToUtf16(raw);
+    } else {
+      text.reserve(raw.size());
+      for (char c : raw) {
+        const auto byte = static_cast<uint8_t>(c);
+        text += byte >= 0x80 && byte < 0xA0 ? kCp1252[byte - 0x80] : static_cast<char16_t>(byte);
+      }
+    }
+    // \U+XXXX escapes.
+    std::u16string decoded;
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\\' && i + 6 < text.size() + 0 && (text[i + 1] == u'U' || text[i + 1] == u'u') &&
+          text[i + 2] == u'+') {
+        uint32_t value = 0;
+        bool good = true;
+        for (size_t k = 3; k < 7; ++k) {
+          const char16_t d = text[i + k];
+          value <<= 4;
+          if (d >= u'0' && d <= u'9') value |= d - u'0';
+          else if (d >= u'A' && d <= u'F') value |= d - u'A' + 10;
+          else if (d >= u'a' && d <= u'f') value |= d - u'a' + 10;
+          else good = false;
+        }
+        if (good) {
+          decoded += static_cast<char16_t>(value);
+          i += 6;
+          continue;
+        }
+      }
+      decoded += text[i];
+    }
+    return decoded;
+  }
+
+  Item Typed(const RawGroup& group) const {
+    const std::string_view raw = group.value;
+    switch (kvDxfValueKind(group.code)) {
+      case KvDxfValueKind::kText:
+        return {group.code, Text(raw)};
+      case KvDxfValueKind::kReal: {
+        const std::string_view text = Trim(raw);
+        double value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(group.line, u"a number that does not read");
+        return {group.code, value};
+      }
+      case KvDxfValueKind::kHandle: {
+        uint64_t value = 0;
+        if (!ParseHex(raw, &value)) Fail(group.line, u"a handle that does not read");
+        return {group.code, KvDbHandle{value}};
+      }
+      case KvDxfValueKind::kObjectId: {
+        uint64_t value = 0;
+        if (!ParseHex(raw, &value)) Fail(group.line, u"a handle that does not read");
+        return {group.code, value ? idOfHandle(value) : KvDbObjectId{}};
+      }
+      case KvDxfValueKind::kBinary: {
+        const std::string_view text = Trim(raw);
+        if (text.size() % 2) Fail(group.line, u"binary data of an odd length");
+        std::vector<uint8_t> bytes(text.size() / 2);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+          uint64_t byte = 0;
+          if (!ParseHex(text.substr(2 * i, 2), &byte)) Fail(group.line, u"binary data that does not read");
+          bytes[i] = static_cast<uint8_t>(byte);
+        }
+        return {group.code, std::move(bytes)};
+      }
+      default: {
+        const std::string_view text = Trim(raw);
+        int64_t value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(group.line, u"an integer that does not read");
+        const KvDxfValueKind kind = kvDxfValueKind(group.code);
+        if (kind == KvDxfValueKind::kInt64) return {group.code, value};
+        if (kind == KvDxfValueKind::kInt32) {
+          if (value < INT32_MIN || value > INT32_MAX) Fail(group.line, u"an integer out of its range");
+          return {group.code, static_cast<int32_t>(value)};
+        }
+        if ((kind == KvDxfValueKind::kInt8 || kind == KvDxfValueKind::kBool) && value >= 0 && value <= 255)
+          return {group.code, static_cast<uint8_t>(value)};
+        if (value < INT16_MIN || value > INT16_MAX) Fail(group.line, u"an integer out of its range");
+        return {group.code, static_cast<int16_t>(value)};
+      }
+    }
+  }
+
+  // Where the section that starts at `at` ends (its ENDSEC).
+  size_t SectionEnd(size_t at, uint32_t line) const {
+    for (size_t i = at; i < groups_.size(); ++i) {
+      if (groups_[i].code != 0) continue;
+      if (groups_[i].value == "ENDSEC") return i;
+      if (groups_[i].value == "SECTION" || groups_[i].value == "EOF") Fail(groups_[i].line, u"a section without its end");
+    }
+    Fail(line, u"a section without its end");
+  }
+
+  // The groups of the record at `at` (its "0 TYPE" first): up to the next 0.
+  size_t RecordEnd(size_t at, size_t end) const {
+    size_t i = at + 1;
+    while (i < end && groups_[i].code != 0) ++i;
+    return i;
+  }
+
+  // A record's own handle: its first group 5 (105 for dimension styles).
+  static bool IsHandleGroup(int16_t code) { return code == 5 || code == 105; }
+
+  void CollectHandles() {
+    std::string_view section;
+    for (size_t i = 0; i < groups_.size(); ++i) {
+      const RawGroup& group = groups_[i];
+      if (group.code == 2 && i > 0 && groups_[i - 1].code == 0 && groups_[i - 1].value == "SECTION") section = Trim(group.value);
+      if (group.code == 9 && Trim(group.value) == "$HANDSEED" && i + 1 < groups_.size()) {
+        uint64_t seed = 0;
+        if (ParseHex(groups_[i + 1].value, &seed)) seed_ = seed;
+      }
+      if (group.code != 0 || section == "HEADER" || section == "CLASSES") continue;
+      if (group.value == "SECTION" || group.value == "ENDSEC" || group.value == "EOF") continue;
+      for (size_t j = i + 1; j < groups_.size() && groups_[j].code != 0; ++j) {
+        if (!IsHandleGroup(groups_[j].code)) continue;
+        uint64_t handle = 0;
+        if (ParseHex(groups_[j].value, &handle) && handle != 0) {
+          if (!present_.insert(handle).second) duplicates_.insert(j);
+          top_ = std::max(top_, handle);
+        }
+        break;
+      }
+    }
+    impl_->nextHandle = std::max(seed_, top_ + 1);
+  }
+
+  // Makes the object of a record at `at` (up to `end`) and reads it.
+  // `kind` tells a record's class where its type alone does not.
+  KvDbObject* ReadRecord(size_t at, size_t end, const KvRxClass* knownClass, bool entity,
+                         std::vector<Item>* itemsOut = nullptr) {
+    const RawGroup& head = groups_[at];
+    const std::u16string type = Text(head.value);
+    std::vector<Item> items;
+    items.reserve(end - at);
+    uint64_t handle = 0, named = 0;
+    bool handled = false;
+    for (size_t i = at + 1; i < end; ++i) {
+      if (!handled && IsHandleGroup(groups_[i].code)) {
+        handled = true;
+        if (ParseHex(groups_[i].value, &named) && !duplicates_.count(i)) handle = named;
+        continue;
+      }
+      items.push_back(Typed(groups_[i]));
+    }
+    if (itemsOut) *itemsOut = items;
+    KvDbObject* object = nullptr;
+    FileClass fileClass;
+    bool custom = false;
+    if (knownClass) {
+      object = KvDbObject::cast(knownClass->create());
+    } else if (auto it = classesByDxf_.find(type); it != classesByDxf_.end()) {
+      fileClass = classes_[it->second];
+      custom = true;
+      object = CreateObjectOfClass(fileClass.className, fileClass.appName);
+    } else if (const KvRxClass* builtIn = BuiltInClassOfDxfName(type)) {
+      object = KvDbObject::cast(builtIn->create());
+    }
+    if (type == u"ACAD_PROXY_ENTITY" || type == u"ACAD_PROXY_OBJECT") {
+      delete object;
+      return ReadTapeProxy(items, handle, named, type == u"ACAD_PROXY_ENTITY", head.line);
+    }
+    if (!custom) {
+      fileClass.dxfName = type;
+      fileClass.isEntity = entity;
+    }
+    if (object) {
+      Place(object, handle, named, type, head.line, handled);
+      KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
+      filer.setItems(items);
+      const Kv::ErrorStatus status = object->dxfInFields(&filer);
+      if (status == Kv::eOk) {
+        owners_.emplace_back(object, Owner(items));
+        return object;
+      }
+      // An object its class cannot read stays as it came, as a proxy.
+      kvutPrintf(u"Object " + HexHandle(object->objectId().handle) + u" of class " +
+                 (fileClass.className.empty() ? type : fileClass.className) +
+                 u" cannot be read; it is kept as a proxy.\n");
+      const uint64_t placed = object->objectId().handle;
+      impl_->objects.erase(placed);
+      handle = named = placed;
+      handled = true;
+    } else if (custom) {
+      kvutPrintf(u"Object " + HexHandle(handle) + u" of class " + fileClass.className +
+                 u" has no module; it is kept as a proxy.\n");
+    }
+    fileClass.dxfName = type;
+    KvDbProxyData* data = nullptr;
+    KvDbObject* proxy = NewProxy(fileClass, data);
+    Place(proxy, handle, named, type, head.line, handled);
+    KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
+    filer.setItems(std::move(items));
+    proxy->dxfInFields(&filer);
+    owners_.emplace_back(proxy, proxy->ownerId());
+    return proxy;
+  }
+
+  // A proxy of another reader's tape: its class by number, its data from the
+  // binary chunks.
+  KvDbObject* ReadTapeProxy(const std::vector<Item>& items, uint64_t handle, uint64_t named, bool entity,
+                            uint32_t line) {
+    int32_t number = -1;
+    std::vector<uint8_t> tape;
+    int64_t bits = -1;
+    for (const Item& item : items) {
+      if (item.code == 91)
+        if (const auto* v = std::get_if<int32_t>(&item.value)) number = *v;
+      if (item.code == 93)
+        if (const auto* v = std::get_if<int32_t>(&item.value)) bits = *v;
+      if (item.code == 310)
+        if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&item.value)) tape.insert(tape.end(), bytes->begin(), bytes->end());
+    }
+    if (bits >= 0 && static_cast<uint64_t>(bits) / 8 < tape.size()) tape.resize(static_cast<size_t>(bits / 8));
+    FileClass fileClass;
+    if (number >= 500 && static_cast<size_t>(number - 500) < classes_.size()) fileClass = classes_[static_cast<size_t>(number - 500)];
+    // The module may read its tape now.
+    if (!fileClass.className.empty()) {
+      if (KvDbObject* object = CreateObjectOfClass(fileClass.className, fileClass.appName)) {
+        Place(object, handle, named, fileClass.dxfName, line, true);
+        KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
+        filer.setIdTranslator(this);
+        filer.setTape(tape);
+        if (object->dwgInFields(&filer) == Kv::eOk) {
+          owners_.emplace_back(object, object->ownerId());
+          return object;
+        }
+        handle = named = object->objectId().handle;
+        impl_->objects.erase(handle);
+      }
+    }
+    fileClass.isEntity = entity;
+    KvDbProxyData* data = nullptr;
+    KvDbObject* proxy = NewProxy(fileClass, data);
+    data->fromDxf = false;
+    data->tape = std::move(tape);
+    Place(proxy, handle, named, fileClass.dxfName, line, true);
+    // The owner and reactors lead the tape.
+    KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
+    filer.setIdTranslator(this);
+    filer.setTape(data->tape);
+    proxy->KvDbObject::dwgInFields(&filer);
+    owners_.emplace_back(proxy, proxy->ownerId());
+    if (!fileClass.className.empty())
+      kvutPrintf(u"Object " + HexHandle(proxy->objectId().handle) + u" of class " + fileClass.className +
+                 u" has no module; it is kept as a proxy.\n");
+    return proxy;
+  }
+
+  // The object's owner as the record names it (its first 330 before any
+  // subclass).
+  static KvDbObjectId Owner(const std::vector<Item>& items) {
+    for (const Item& item : items) {
+      if (item.code == 100) break;
+      if (item.code == 330)
+        if (const auto* id = std::get_if<KvDbObjectId>(&item.value)) return *id;
+    }
+    return {};
+  }
+
+  // Puts the object under its handle, or a new one when it has none or its
+  // handle is taken.
+  // `named` is the handle the file gave (repeated when `handle` is 0).
+  void Place(KvDbObject* object, uint64_t handle, uint64_t named, const std::u16string& type, uint32_t line,
+             bool hadHandle) {
+    if (handle != 0 && impl_->adopt(object, handle)) return;
+    if (handle != 0) named = handle;
+    impl_->adopt(object, 0);
+    const std::u16string where = u"line " + platform::Utf8ToUtf16(std::to_string(line));
+    kvutPrintf(hadHandle ? u"The " + type + u" on " + where + u" repeats handle " + HexHandle(named) +
+                               u"; it is given handle " + HexHandle(object->objectId().handle) + u".\n"
+                         : u"The " + type + u" on " + where + u" has no handle; it is given handle " +
+                               HexHandle(object->objectId().handle) + u".\n");
+  }
+
+  // Header variables by name, applied once the tables are read.
+  void ReadHeader(size_t at, size_t end) {
+    std::u16string name;
+    for (size_t i = at; i < end; ++i) {
+      if (groups_[i].code == 9) {
+        name = Text(Trim(groups_[i].value));
+        continue;
+      }
+      if (!name.empty()) header_[name].push_back(Typed(groups_[i]));
+    }
+  }
+
+  void ReadClasses(size_t at, size_t end) {
+    for (size_t i = at; i < end;) {
+      const size_t next = RecordEnd(i, end);
+      if (groups_[i].value == "CLASS") {
+        FileClass fileClass;
+        for (size_t j = i + 1; j < next; ++j) {
+          const Item item = Typed(groups_[j]);
+          const auto* text = std::get_if<std::u16string>(&item.value);
+          int64_t number = 0;
+          if (const auto* v = std::get_if<int32_t>(&item.value)) number = *v;
+          if (const auto* v16 = std::get_if<int16_t>(&item.value)) number = *v16;
+          if (const auto* v8 = std::get_if<uint8_t>(&item.value)) number = *v8;
+          switch (item.code) {
+            case 1: if (text) fileClass.dxfName = *text; break;
+            case 2: if (text) fileClass.className = *text; break;
+            case 3: if (text) fileClass.appName = *text; break;
+            case 90: fileClass.proxyFlags = static_cast<int32_t>(number); break;
+            case 280: fileClass.wasProxy = static_cast<int16_t>(number); break;
+            case 281: fileClass.isEntity = number != 0; break;
+            default: break;
+          }
+        }
+        classes_.push_back(fileClass);
+        // The host's own DXF types stay its own.
+        if (!fileClass.dxfName.empty() && !BuiltInClassOfDxfName(fileClass.dxfName) &&
+            fileClass.dxfName != u"POLYLINE" && fileClass.dxfName != u"VERTEX")
+          classesByDxf_.emplace(fileClass.dxfName, classes_.size() - 1);
+      }
+      i = next;
+    }
+  }
+
+  void ReadTables(size_t at, size_t end) {
+    static const std::map<std::u16string_view, std::pair<const char16_t*, KvDbObjectId KvDbDatabase::Impl::*>> kTables = {
+        {u"VPORT", {u"KvDbViewportTable", &KvDbDatabase::Impl::viewportTable}},
+        {u"LTYPE", {u"KvDbLinetypeTable", &KvDbDatabase::Impl::linetypeTable}},
+        {u"LAYER", {u"KvDbLayerTable", &KvDbDatabase::Impl::layerTable}},
+        {u"STYLE", {u"KvDbTextStyleTable", &KvDbDatabase::Impl::textStyleTable}},
+        {u"VIEW", {u"KvDbViewTable", &KvDbDatabase::Impl::viewTable}},
+        {u"UCS", {u"KvDbUCSTable", &KvDbDatabase::Impl::ucsTable}},
+        {u"APPID", {u"KvDbRegAppTable", &KvDbDatabase::Impl::regAppTable}},
+        {u"DIMSTYLE", {u"KvDbDimStyleTable", &KvDbDatabase::Impl::dimStyleTable}},
+        {u"BLOCK_RECORD", {u"KvDbBlockTable", &KvDbDatabase::Impl::blockTable}},
+    };
+    for (size_t i = at; i < end;) {
+      if (groups_[i].code != 0 || groups_[i].value != "TABLE") Fail(groups_[i].line, u"a table was expected");
+      size_t next = RecordEnd(i, end);
+      // The table's name comes first; the rest is the table object's.
+      if (i + 1 >= next || groups_[i + 1].code != 2) Fail(groups_[i].line, u"a table without a name");
+      const std::u16string name = Text(Trim(groups_[i + 1].value));
+      auto known = kTables.find(name);
+      const KvRxClass* tableClass = kvrxClassDictionaryFind(known == kTables.end() ? u"KvDbSymbolTable" : known->second.first);
+      std::vector<RawGroup> saved(groups_.begin() + static_cast<ptrdiff_t>(i), groups_.begin() + static_cast<ptrdiff_t>(next));
+      // Reading the table without its name group.
+      groups_[i + 1] = groups_[i];
+      KvDbObject* object = ReadRecord(i + 1, next, tableClass, false);
+      std::copy(saved.begin(), saved.end(), groups_.begin() + static_cast<ptrdiff_t>(i));
+      auto* table = KvDbSymbolTable::cast(object);
+      if (table) {
+        if (known != kTables.end()) {
+          impl_->*(known->second.second) = table->objectId();
+        } else {
+          table->setDxfTableName(name);
+          impl_->otherTables.push_back(table->objectId());
+        }
+      }
+      const KvRxClass* recordClass = nullptr;
+      if (auto* typed = KvDbSymbolTable::cast(object)) {
+        std::unique_ptr<KvDbSymbolTableRecord> sample(typed->newRecord());
+        if (sample) recordClass = sample->isA();
+      }
+      i = next;
+      while (i < end && groups_[i].value != "ENDTAB") {
+        next = RecordEnd(i, end);
+        const std::u16string type = Text(groups_[i].value);
+        const KvRxClass* own = recordClass && DxfNameOf(recordClass) == type ? recordClass : nullptr;
+        KvDbObject* record = ReadRecord(i, next, own, false);
+        if (table && record) {
+          kovex::ObjectState::setOwner(record, table->objectId());
+          Symbols::records(table).push_back(record->objectId());
+        }
+        i = next;
+      }
+      if (i >= end) Fail(groups_[at].line, u"a table without its end");
+      i = RecordEnd(i, end);
+    }
+  }
+
+  // Reads the entity at `at`, appends it to the block, and takes the
+  // vertices and end marker that follow a polyline.
+  size_t ReadEntity(size_t at, size_t end, KvDbBlockTableRecord* block) {
+    size_t next = RecordEnd(at, end);
+    const std::string_view type = groups_[at].value;
+    const KvRxClass* known = nullptr;
+    if (type == "POLYLINE") {
+      int64_t flags = 0;
+      for (size_t j = at + 1; j < next; ++j)
+        if (groups_[j].code == 70) std::from_chars(Trim(groups_[j].value).data(), Trim(groups_[j].value).data() + Trim(groups_[j].value).size(), flags);
+      // Polyface meshes (64) are kept as proxies.
+      if ((flags & 64) == 0)
+        known = kvrxClassDictionaryFind((flags & 16) ? u"KvDbPolygonMesh" : (flags & 8) ? u"KvDb3dPolyline" : u"KvDb2dPolyline");
+    }
+    KvDbObject* object = ReadRecord(at, next, known, true);
+    if (block && object) Symbols::entities(block).push_back(object->objectId());
+    auto* polyline = KvDbVertexPolyline::cast(object);
+    if (!polyline) return next;
+    const char16_t* vertexClass = KvDb3dPolyline::cast(polyline)    ? u"KvDb3dPolylineVertex"
+                                  : KvDbPolygonMesh::cast(polyline) ? u"KvDbPolygonMeshVertex"
+                                                                    : u"KvDb2dVertex";
+    while (next < end && groups_[next].value == "VERTEX") {
+      const size_t after = RecordEnd(next, end);
+      KvDbObject* vertex = ReadRecord(next, after, kvrxClassDictionaryFind(vertexClass), true);
+      if (vertex) {
+        kovex::ObjectState::setOwner(vertex, polyline->objectId());
+        Polylines::vertices(polyline).push_back(vertex->objectId());
+      }
+      next = after;
+    }
+    if (next < end && groups_[next].value == "SEQEND") {
+      const size_t after = RecordEnd(next, end);
+      KvDbObject* marker = ReadRecord(next, after, KvDbSequenceEnd::desc(), true);
+      if (marker) {
+        kovex::ObjectState::setOwner(marker, polyline->objectId());
+        Polylines::setSequenceEnd(polyline, marker->objectId());
+      }
+      next = after;
+    }
+    return next;
+  }
+
+  KvDbBlockTableRecord* BlockOf(const KvDbObjectId& owner, const std::u16string& name) {
+    if (auto* block = impl_->get<KvDbBlockTableRecord>(owner)) return block;
+    const KvDbObjectId byName = Symbols::find(database_, impl_->blockTable, name);
+    return impl_->get<KvDbBlockTableRecord>(byName);
+  }
+
+  void ReadBlocks(size_t at, size_t end) {
+    for (size_t i = at; i < end;) {
+      if (groups_[i].value != "BLOCK") Fail(groups_[i].line, u"a block was expected");
+      size_t next = RecordEnd(i, end);
+      std::vector<Item> items;
+      KvDbObject* begin = ReadRecord(i, next, KvDbBlockBegin::desc(), true, &items);
+      std::u16string name, path;
+      KvGePoint3d origin;
+      int16_t flags = 0;
+      bool inBegin = false;
+      for (const Item& item : items) {
+        if (item.code == 100) inBegin = std::get_if<std::u16string>(&item.value) && std::get<std::u16string>(item.value) == u"AcDbBlockBegin";
+        if (!inBegin) continue;
+        const auto* text = std::get_if<std::u16string>(&item.value);
+        const auto* real = std::get_if<double>(&item.value);
+        if (item.code == 2 && text) name = *text;
+        if (item.code == 1 && text) path = *text;
+        if (item.code == 70)
+          if (const auto* v = std::get_if<int16_t>(&item.value)) flags = *v;
+        if (item.code == 10 && real) origin.x = *real;
+        if (item.code == 20 && real) origin.y = *real;
+        if (item.code == 30 && real) origin.z = *real;
+      }
+      KvDbBlockTableRecord* block = BlockOf(begin ? begin->ownerId() : KvDbObjectId{}, name);
+      if (block) {
+        kovex::ObjectState::forceWrite(block, true);
+        block->setOrigin(origin);
+        block->setPathName(path);
+        block->setBlockFlags(flags);
+        kovex::ObjectState::forceWrite(block, false);
+        if (begin) {
+          kovex::ObjectState::setOwner(begin, block->objectId());
+          Symbols::setBeginEnd(block, begin->objectId(), block->blockEndId());
+        }
+      }
+      i = next;
+      while (i < end && groups_[i].value != "ENDBLK") {
+        if (groups_[i].value == "BLOCK") Fail(groups_[i].line, u"a block inside a block");
+        i = ReadEntity(i, end, block);
+      }
+      if (i >= end) Fail(groups_[at].line, u"a block without its end");
+      next = RecordEnd(i, end);
+      KvDbObject* last = ReadRecord(i, next, KvDbBlockEnd::desc(), true);
+      if (block && last) {
+        kovex::ObjectState::setOwner(last, block->objectId());
+        Symbols::setBeginEnd(block, block->blockBeginId(), last->objectId());
+      }
+      i = next;
+    }
+  }
+
+  void ReadEntities(size_t at, size_t end) {
+    for (size_t i = at; i < end;) {
+      // An entity names its block by its owner; without one it belongs to
+      // model space (paper space when group 67 says so).
+      size_t next = RecordEnd(i, end);
+      KvDbObjectId owner;
+      bool paper = false;
+      for (size_t j = i + 1; j < next; ++j) {
+        if (groups_[j].code == 100) break;
+        if (groups_[j].code == 330) {
+          uint64_t handle = 0;
+          if (ParseHex(groups_[j].value, &handle)) owner = idOfHandle(handle);
+        }
+      }
+      for (size_t j = i + 1; j < next; ++j)
+        if (groups_[j].code == 67 && Trim(groups_[j].value) == "1") paper = true;
+      pendingEntities_.push_back({i, owner, paper});
+      i = next;
+      // Vertices and their end belong with their polyline.
+      while (i < end && (groups_[i].value == "VERTEX" || groups_[i].value == "SEQEND")) i = RecordEnd(i, end);
+      (void)paper;
+    }
+    for (const PendingEntity& pending : pendingEntities_) {
+      KvDbBlockTableRecord* block = impl_->get<KvDbBlockTableRecord>(pending.owner);
+      if (!block) block = impl_->get<KvDbBlockTableRecord>(pending.paper ? PaperSpace() : ModelSpace());
+      ReadEntity(pending.at, end, block);
+    }
+    pendingEntities_.clear();
+  }
+
+  KvDbObjectId ModelSpace() const { return Symbols::find(database_, impl_->blockTable, u"*Model_Space"); }
+  KvDbObjectId PaperSpace() const { return Symbols::find(database_, impl_->blockTable, u"*Paper_Space"); }
+
+  void ReadObjects(size_t at, size_t end) {
+    bool first = true;
+    for (size_t i = at; i < end;) {
+      const size_t next = RecordEnd(i, end);
+      KvDbObject* object = ReadRecord(i, next, nullptr, false);
+      if (first && KvDbDictionary::cast(object)) impl_->namedObjects = object->objectId();
+      first = false;
+      i = next;
+    }
+  }
+
+  void Finish() {
+    impl_->modelSpace = ModelSpace();
+    impl_->paperSpace = PaperSpace();
+    // A block record the BLOCKS section did not describe gets its markers.
+    if (auto* blocks = impl_->get<KvDbSymbolTable>(impl_->blockTable)) {
+      for (const KvDbObjectId& id : Symbols::records(blocks)) {
+        auto* block = impl_->get<KvDbBlockTableRecord>(id);
+        if (!block) continue;
+        KvDbObjectId begin = block->blockBeginId(), end = block->blockEndId();
+        for (KvDbObjectId* marker : {&begin, &end}) {
+          if (!marker->isNull()) continue;
+          KvDbEntity* made = marker == &begin ? static_cast<KvDbEntity*>(new KvDbBlockBegin()) : new KvDbBlockEnd();
+          impl_->adopt(made, 0);
+          kovex::ObjectState::setOwner(made, id);
+          *marker = made->objectId();
+        }
+        Symbols::setBeginEnd(block, begin, end);
+      }
+    }
+    if (impl_->namedObjects.isNull()) {
+      auto* names = new KvDbDictionary();
+      impl_->adopt(names, 0);
+      impl_->namedObjects = names->objectId();
+    }
+    for (const HeaderVariable& variable : kHeaderVariables) {
+      auto it = header_.find(variable.name);
+      if (it == header_.end()) continue;
+      HeaderValue value;
+      for (const Item& item : it->second) {
+        if (const auto* text = std::get_if<std::u16string>(&item.value)) {
+          const KvDbObjectId table = variable.kind == HeaderKind::kLayer ? impl_->layerTable : impl_->linetypeTable;
+          value.id = Symbols::find(database_, table, *text);
+        } else if (const auto* real = std::get_if<double>(&item.value)) {
+          const int32_t index = (item.code - variable.code) / 10;
+          if (index >= 0 && index < 3) value.numbers[index] = *real;
+        } else if (const auto* v16 = std::get_if<int16_t>(&item.value)) {
+          value.numbers[0] = *v16;
+        } else if (const auto* v8 = std::get_if<uint8_t>(&item.value)) {
+          value.numbers[0] = *v8;
+        }
+      }
+      SetHeaderValue(impl_, variable, value);
+    }
+    for (auto& [handle, object] : impl_->objects) kovex::ObjectState::setNew(object.get(), false);
+  }
+
+  struct PendingEntity {
+    size_t at;
+    KvDbObjectId owner;
+    bool paper;
+  };
+
+  KvDbDatabase* database_;
+  KvDbDatabase::Impl* impl_;
+  const std::vector<uint8_t>& bytes_;
+  std::vector<RawGroup> groups_;
+  bool utf8_ = false;
+  std::unordered_set<uint64_t> present_;
+  std::set<size_t> duplicates_;
+  uint64_t seed_ = 0, top_ = 0;
+  std::vector<FileClass> classes_;
+  std::unordered_map<std::u16string, size_t> classesByDxf_;
+  std::map<std::u16string, std::vector<Item>> header_;
+  std::vector<std::pair<KvDbObject*, KvDbObjectId>> owners_;
+  std::vector<PendingEntity> pendingEntities_;
+};
+
+}  // namespace
+
+std::string WriteDxf(const KvDbDatabase* database) { return Writer(database).Run(); }
+
+std::vector<ClassEntry> FileClassesOf(const KvDbDatabase* database) { return Writer(database).FileClasses(); }
+
+FileResult ReadDxf(KvDbDatabase* database, const std::vector<uint8_t>& bytes, const std::u16string& name) {
+  KvDbDatabase::Impl* impl = database->impl();
+  impl->replaying = true;
+  FileResult result;
+  try {
+    Reader reader(database, bytes);
+    reader.Run();
+  } catch (const ReadError& error) {
+    impl->clear();
+    result.status = Kv::eBadFileFormat;
+    result.message = name + u": line " + platform::Utf8ToUtf16(std::to_string(error.line)) + u": " + error.why;
+  }
+  impl->replaying = false;
+  return result;
+}
+
+}  // namespace kovex

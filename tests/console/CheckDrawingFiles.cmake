@@ -1,0 +1,71 @@
+# Drawing files through the console:
+#   kovex -l kvtest -s fill.scr -o a.dxf           (no -i: a new drawing)
+#   with kvtest: a.dxf -> b.kvxd -> c.dxf and a.dxf -> a2.dxf; c equals a2
+#   without kvtest (the custom objects are proxies): a.dxf -> a3.dxf equals a2
+#   -o x.dwg is a usage error (2) before anything runs; an unreadable -i
+#   exits 4; a failed save exits 5; nothing is written then.
+#   cmake -DKOVEX=<console> -DWORK=<scratch folder> -DSCRIPTS=<folder of fill.scr> -P CheckDrawingFiles.cmake
+
+function(fail message)
+  message(FATAL_ERROR "${message}")
+endfunction()
+
+# Runs the console; checks its exit code and that the sanitizers were quiet.
+function(run expected)
+  execute_process(COMMAND "${KOVEX}" ${ARGN} WORKING_DIRECTORY "${WORK}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL expected)
+    fail("kovex ${ARGN} ended with ${result}, not ${expected}\n${output}\n${errors}")
+  endif()
+  if(errors MATCHES "Sanitizer|runtime error")
+    fail("the sanitizers reported:\n${errors}")
+  endif()
+  set(last_output "${output}" PARENT_SCOPE)
+endfunction()
+
+function(same a b)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${a}" "${WORK}/${b}" RESULT_VARIABLE differ)
+  if(differ)
+    fail("${a} and ${b} differ")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+run(0 -l kvtest -s "${SCRIPTS}/fill.scr" -o a.dxf)
+run(0 -l kvtest -i a.dxf -o b.kvxd)
+run(0 -l kvtest -i b.kvxd -o c.dxf)
+run(0 -l kvtest -i a.dxf -o a2.dxf)
+same(a2.dxf c.dxf)
+run(0 -i a.dxf -o a3.dxf)
+if(NOT last_output MATCHES "KvTestEntity has no module; it is kept as a proxy")
+  fail("the custom objects did not open as proxies:\n${last_output}")
+endif()
+same(a2.dxf a3.dxf)
+# The proxies' KVXD keeps them too.
+run(0 -i a.dxf -o p.kvxd)
+run(0 -l kvtest -i p.kvxd -o p.dxf)
+same(a2.dxf p.dxf)
+
+# Usage errors come before anything runs or is written.
+run(2 -l kvtest -s "${SCRIPTS}/fill.scr" -o x.dwg)
+if(EXISTS "${WORK}/x.dwg")
+  fail("a refused output was written")
+endif()
+# An unreadable drawing: missing, or not a drawing.
+run(4 -i missing.dxf -o never.dxf)
+file(WRITE "${WORK}/broken.dxf" "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n1F\n  oops\n")
+run(4 -i broken.dxf -o never.dxf)
+if(NOT last_output MATCHES "broken.dxf: line 9")
+  fail("the unreadable drawing's line is not named:\n${last_output}")
+endif()
+if(EXISTS "${WORK}/never.dxf")
+  fail("a drawing that was not read was saved")
+endif()
+# A failed save (the target is a folder) keeps what was there.
+file(MAKE_DIRECTORY "${WORK}/folder.dxf")
+run(5 -i a.dxf -o folder.dxf)
+if(NOT IS_DIRECTORY "${WORK}/folder.dxf")
+  fail("a failed save replaced its target")
+endif()

@@ -1,0 +1,376 @@
+// Reference rows (types, categories, classifications, features), record
+// stamps, header texts and object attributes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "EngineFixture.h"
+#include "TestSupport.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_Components.h"
+#include "db/DB_Reference.h"
+#include "tests/db/LibraryBuilder.h"
+
+using library_builder::Library;
+using testing_support::EngineTest;
+
+namespace {
+
+constexpr char kTest[] = "ReferenceRowsTest";
+
+class ReferenceRowsTest : public EngineTest {
+ protected:
+  void TearDown() override {
+    for (sChar* text : texts_) CopyTosChar(kTest, __LINE__, &text, nullptr);
+    EngineTest::TearDown();
+  }
+  sChar* Text(const char16_t* text) {
+    sChar* made = nullptr;
+    CopyTosChar(kTest, __LINE__, &made, text);
+    texts_.push_back(made);
+    return made;
+  }
+  std::vector<sChar*> texts_;
+};
+
+ObjectCategory Category(int32_t id, int32_t kind, const char16_t* text) {
+  ObjectCategory row{};
+  row.General.ID = id;
+  row.RelatedStructID = kind;
+  CopyText(row.Text, kReferenceTextChars, text);
+  return row;
+}
+
+TEST_F(ReferenceRowsTest, LookupsTakeTheFirstLiveRowOfTheIDAndKind) {
+  Library library;
+  const ObjectType* tractor = FindTypeStruct(library, kStructIdUnit, -1);
+  ASSERT_NE(tractor, nullptr);
+  EXPECT_EQ(sCharString(tractor->Name), u"Tractor (with driver controlled steering)");
+  const ObjectType* group = FindTypeStruct(library, kStructIdVehicleGroup, -1);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(sCharString(group->Name), u"(Unspecified)");
+  EXPECT_EQ(FindTypeStruct(library, kStructIdVehicle, -1), nullptr);
+
+  // Categories and classifications are found by ID alone, in list order.
+  const ObjectCategory* car = FindCategoryStruct(library, -2);
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(std::u16string(car->Text), u"Passenger Car (Small)");
+  EXPECT_EQ(car->RelatedStructID, kStructIdUnit);
+  EXPECT_EQ(std::u16string(FindClassificationStruct(library, -2)->Text), u"Steered");
+  EXPECT_EQ(sCharString(FindFeatureStruct(library, -101)->Name), u"Center of Gravity");
+
+  // A deleted row is skipped.
+  FindCategoryStruct(library, -2)->General.Deleted = 1;
+  ASSERT_NE(FindCategoryStruct(library, -2), nullptr);
+  EXPECT_EQ(std::u16string(FindCategoryStruct(library, -2)->Text), u"Generic tired wheels");
+}
+
+TEST_F(ReferenceRowsTest, BuiltInRowsAreOnePerIDAndKind) {
+  for (const ReferenceRows& rows :
+       {BuiltInTypeRows(), BuiltInCategoryRows(), BuiltInClassificationRows(), BuiltInFeatureRows()}) {
+    std::set<std::pair<int32_t, int32_t>> seen;
+    for (int32_t i = 0; i < rows.Count; ++i) {
+      SCOPED_TRACE(rows.Rows[i].ID);
+      EXPECT_TRUE(seen.insert({rows.Rows[i].ID, rows.Rows[i].Kind}).second);
+      char16_t text[64];
+      EXPECT_EQ(GetQZCoreString(rows.Rows[i].MessageID, text, sizeof text, nullptr, nullptr, nullptr, nullptr), 1);
+    }
+  }
+}
+
+TEST_F(ReferenceRowsTest, TypeTextsOfTheBuiltInRows) {
+  char16_t buffer[64];
+  int32_t message = 0;
+  EXPECT_EQ(GetTypeText(-21, 0, buffer, sizeof buffer, &message), 1);
+  EXPECT_EQ(message, 10030);
+  EXPECT_EQ(std::u16string(buffer), u"Ackerman (axles fixed, wheels turn)");
+  EXPECT_EQ(GetTypeText(-1, kStructIdUnit, buffer, sizeof buffer, &message), 1);
+  EXPECT_EQ(message, 10027);
+
+  // No row of that ID and kind: nothing is touched.
+  CopyText(buffer, 64, u"untouched");
+  message = 5;
+  EXPECT_EQ(GetTypeText(-21, kStructIdVehicle, buffer, sizeof buffer, &message), -1);
+  EXPECT_EQ(std::u16string(buffer), u"untouched");
+  EXPECT_EQ(message, 5);
+  // The text is cut to the buffer.
+  char16_t small[5];
+  EXPECT_EQ(GetTypeText(-21, 0, small, sizeof small, nullptr), 1);
+  EXPECT_EQ(std::u16string(small), u"Acke");
+}
+
+TEST_F(ReferenceRowsTest, MatchingCategoriesAndClassifications) {
+  Library library;
+  const int32_t counter = library->CurrentIDCounter;
+  const int32_t rows = CountLListElements(&library->Categories);
+  struct Case {
+    const char* what;
+    ObjectCategory category;
+    int32_t expected;  // 0: a new row
+  };
+  const Case cases[] = {
+      {"a positive ID matches by kind and text, letter case aside", Category(1234, 103, u"boat trailer"), -11},
+      {"a negative ID is taken as it is", Category(-77, 103, u"anything"), -77},
+      {"the same text of another kind is another row", Category(1234, 105, u"Boat Trailer"), 0},
+      {"an unknown text is a new row", Category(1234, 103, u"Hovercraft"), 0},
+      {"ID 0 is always a new row", Category(0, 103, u"Boat Trailer"), 0},
+  };
+  int32_t added = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t id = GetMatchingCategoryID(library, &c.category);
+    if (c.expected != 0) {
+      EXPECT_EQ(id, c.expected);
+      continue;
+    }
+    ++added;
+    EXPECT_EQ(id, counter + added);
+    EXPECT_EQ(library->CurrentIDCounter, counter + added);
+    const ObjectCategory* made = static_cast<ObjectCategory*>(library->Categories.Tail);
+    EXPECT_EQ(made->General.ID, id);
+    EXPECT_EQ(made->RelatedStructID, c.category.RelatedStructID);
+    EXPECT_EQ(std::u16string(made->Text), std::u16string(c.category.Text));
+    EXPECT_EQ(made->General.Library, library.get());
+  }
+  EXPECT_EQ(CountLListElements(&library->Categories), rows + added);
+  EXPECT_EQ(GetMatchingCategoryID(library, nullptr), 0);
+
+  // The finding form adds nothing.
+  const ObjectCategory unknown = Category(1234, 103, u"Submarine");
+  EXPECT_EQ(FindMatchingCategoryID(library, &unknown), 0);
+  EXPECT_EQ(CountLListElements(&library->Categories), rows + added);
+  ObjectClassification guided{};
+  guided.General.ID = -7;
+  EXPECT_EQ(GetMatchingClassificationID(library, &guided), -7);
+}
+
+TEST_F(ReferenceRowsTest, RowsOfTwoLibrariesMatchByKindAndText) {
+  Library a;
+  Library b(kLibraryBare);
+  const ObjectCategory boat = Category(1, 103, u"BOAT TRAILER");
+  const int32_t inB = GetMatchingCategoryID(b, &boat);
+  ASSERT_GT(inB, 0);
+  EXPECT_TRUE(CategoriesMatch(a, -11, b, inB));
+  EXPECT_FALSE(CategoriesMatch(a, -12, b, inB));
+  EXPECT_TRUE(CategoriesMatch(a, -99, b, -99));  // built-in IDs need no row
+  EXPECT_FALSE(CategoriesMatch(a, 5000, b, 5000));
+  EXPECT_TRUE(TypesMatch(a, -1, b, -1, kStructIdUnit));
+  EXPECT_FALSE(TypesMatch(a, -1, a, -2, kStructIdUnit));
+
+  // Copying the general data brings the rows across, matched by text.
+  const ObjectCategory hovercraft = Category(1, 103, u"Hovercraft");
+  GetMatchingCategoryID(b, &hovercraft);
+  const int32_t categories = CountLListElements(&a->Categories);
+  EXPECT_EQ(CopyLibraryGeneralData(a, b), 1);
+  EXPECT_EQ(CountLListElements(&a->Categories), categories + 1);
+  EXPECT_EQ(std::u16string(static_cast<ObjectCategory*>(a->Categories.Tail)->Text), u"Hovercraft");
+  EXPECT_EQ(CopyLibraryGeneralData(a, b), 1);
+  EXPECT_EQ(CountLListElements(&a->Categories), categories + 1);
+}
+
+TEST_F(ReferenceRowsTest, TimeStampsRunThroughTheSequenceWithinAMinute) {
+  services_.now = {2026, 3, 4, 17, 42, 10, 0};
+  EXPECT_EQ(GetDateStamp(), 20260304);
+  Settings->TimeStampCounter = 17;
+  EXPECT_EQ(GetTimeStamp(), 17420017);
+  EXPECT_EQ(GetTimeStamp(), 17420018);
+  EXPECT_EQ(GetTimeStamp(), 17420019);
+
+  Settings->TimeStampCounter = 9900;
+  EXPECT_EQ(GetTimeStamp(), 17429900);
+  EXPECT_EQ(GetTimeStamp(), 17420000);
+
+  // A clock that cannot be converted stamps 0 and keeps the sequence.
+  services_.now = {2026, 0, 4, 17, 42, 10, 0};
+  EXPECT_EQ(GetDateStamp(), 0);
+  EXPECT_EQ(GetTimeStamp(), 0);
+  services_.now = {2026, 3, 4, 17, 43, 0, 0};
+  EXPECT_EQ(GetTimeStamp(), 17430001);
+}
+
+TEST_F(ReferenceRowsTest, RowUpdateStampsByMode) {
+  services_.now = {2026, 3, 4, 8, 0, 0, 0};
+  Library library;
+  library->CurrentUserID = 9;
+  auto* axle = CreateAxle(library);
+  const int32_t counter = library->CurrentIDCounter;
+
+  // Deleting a record used three times only takes a use.
+  axle->General.UseCount = 3;
+  EXPECT_EQ(SetRowUpdateStamps(library, axle, kStampDelete), 1);
+  EXPECT_EQ(axle->General.UseCount, 2);
+  EXPECT_EQ(axle->General.Deleted, 0);
+  EXPECT_EQ(axle->General.DateStamp, 0);
+  // The last use deletes it, stamped.
+  axle->General.UseCount = 1;
+  EXPECT_EQ(SetRowUpdateStamps(library, axle, kStampDelete), 1);
+  EXPECT_EQ(axle->General.Deleted, 1);
+  EXPECT_EQ(axle->General.DateStamp, 20260304);
+  EXPECT_EQ(axle->General.UserID, 9);
+
+  // New: an ID that is set stays, and so does the counter.
+  Axle loose{};
+  loose.Header.StructID = kStructIdAxle;
+  loose.General.ID = 55;
+  EXPECT_EQ(SetRowUpdateStamps(library, &loose, kStampNew), 1);
+  EXPECT_EQ(loose.General.ID, 55);
+  EXPECT_EQ(library->CurrentIDCounter, counter);
+  EXPECT_EQ(loose.General.Library, library.get());
+  EXPECT_EQ(loose.Header.Parent, library.get());
+  EXPECT_EQ(loose.General.TimeStamp / 10000, 800);
+  // Without one it takes the next.
+  Axle fresh{};
+  EXPECT_EQ(SetRowUpdateStamps(library, &fresh, kStampNew), 1);
+  EXPECT_EQ(fresh.General.ID, counter + 1);
+
+  // Another library's record, or no library at all: refused, unchanged.
+  Library other;
+  loose.General.DateStamp = 0;
+  EXPECT_EQ(SetRowUpdateStamps(other, &loose, kStampChanged), -1);
+  EXPECT_EQ(loose.General.DateStamp, 0);
+  Axle orphan{};
+  EXPECT_EQ(SetRowUpdateStamps(nullptr, &orphan, kStampNew), -1);
+  EXPECT_EQ(orphan.General.ID, 0);
+}
+
+TEST_F(ReferenceRowsTest, HeaderTextsCopiedClonedComparedAndDropped) {
+  ComponentHeader a{};
+  a.Name = Text(u"Bus");
+  a.WebSite = Text(u"example.org");
+  ComponentHeader b{};
+  EXPECT_EQ(ComponentHeaderTextEqual(&a, &b), 0);
+  EXPECT_EQ(CopyComponentHeaderText(&b, &a), 1);
+  EXPECT_NE(b.Name, a.Name);
+  EXPECT_EQ(ComponentHeaderTextEqual(&a, &b), 1);
+  CopyTosChar(kTest, __LINE__, &b.Name, u"BUS");
+  EXPECT_EQ(ComponentHeaderTextEqual(&a, &b), 1);
+  CopyTosChar(kTest, __LINE__, &b.WebSite, u"example.com");
+  EXPECT_EQ(ComponentHeaderTextEqual(&a, &b), 0);
+  EXPECT_EQ(DropComponentHeaderText(&b), 1);
+  EXPECT_EQ(b.Name, nullptr);
+  EXPECT_EQ(b.WebSite, nullptr);
+
+  // A byte copy gets texts of its own.
+  ComponentHeader c = a;
+  EXPECT_EQ(CloneComponentHeaderText(&c, &c), 1);
+  EXPECT_NE(c.Name, a.Name);
+  EXPECT_EQ(sCharString(c.Name), u"Bus");
+  DropComponentHeaderText(&c);
+  EXPECT_EQ(sCharString(a.Name), u"Bus");
+}
+
+TEST_F(ReferenceRowsTest, HeaderRefreshStoresOnlyRealChangesOfText) {
+  Library library;
+  ComponentHeader stored{};
+  CopyTosChar(kTest, __LINE__, &stored.Name, u"Coach");
+  CopyTosChar(kTest, __LINE__, &stored.Notes, u"old");
+  ComponentHeader edited{};
+  edited.Name = Text(u"COACH");
+  edited.Notes = Text(u"new");
+  edited.WebSite = Text(u"not refreshed");
+  edited.TypeID = -9;
+  EXPECT_EQ(UpdateComponentHeader(library, &edited, &stored, 0), 1);
+  EXPECT_EQ(sCharString(stored.Name), u"Coach");
+  EXPECT_EQ(sCharString(stored.Notes), u"new");
+  EXPECT_EQ(stored.WebSite, nullptr);
+  EXPECT_EQ(stored.TypeID, -9);
+  EXPECT_EQ(stored.Library, library.get());
+  // A new record takes them as they are.
+  EXPECT_EQ(UpdateComponentHeader(library, &edited, &stored, 1), 1);
+  EXPECT_EQ(sCharString(stored.Name), u"COACH");
+  DropComponentHeaderText(&stored);
+}
+
+class ObjectAttribTest : public ReferenceRowsTest {
+ protected:
+  ObjectAttrib* Attribute(const char16_t* name, int32_t value) {
+    auto* attribute = AllocateRecord<ObjectAttrib>(kStructIdObjectAttrib, kTest, __LINE__);
+    CopyTosChar(kTest, __LINE__, &attribute->Data.Name, name);
+    CopyTosChar(kTest, __LINE__, &attribute->Data.Heights[0].Name, u"Roof");
+    attribute->Data.Heights[0].Value = 3000;
+    attribute->Data.NumHeights = 1;
+    attribute->Data.x = value;
+    AddToLList(attribute, &owned_);
+    return attribute;
+  }
+  void TearDown() override {
+    while (owned_.Head) DropObjectAttrib(static_cast<ObjectAttrib*>(owned_.Head));
+    ReferenceRowsTest::TearDown();
+  }
+  LinkedList owned_;
+};
+
+TEST_F(ObjectAttribTest, AttributesEqualAsideFromFlagsCountAndCase) {
+  struct Case {
+    const char* what;
+    void (*change)(ObjectAttribData*);
+    bool equal;
+  };
+  const Case cases[] = {
+      {"flags", [](ObjectAttribData* d) { d->Flags = 7; }, true},
+      {"the number of heights", [](ObjectAttribData* d) { d->NumHeights = 2; }, true},
+      {"the name's letter case", [](ObjectAttribData* d) { CopyTosChar(kTest, __LINE__, &d->Name, u"MIRROR"); }, true},
+      {"the position", [](ObjectAttribData* d) { d->x += 1; }, false},
+      {"a height", [](ObjectAttribData* d) { d->Heights[0].Value = 3100; }, false},
+      {"a height's name", [](ObjectAttribData* d) { CopyTosChar(kTest, __LINE__, &d->Heights[0].Name, u"Cab"); }, false},
+      {"the text", [](ObjectAttribData* d) { CopyTosChar(kTest, __LINE__, &d->Text, u"label"); }, false},
+  };
+  const ObjectAttrib* base = Attribute(u"Mirror", 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectAttrib* other = Attribute(u"Mirror", 10);
+    c.change(&other->Data);
+    EXPECT_EQ(ObjectAttribEqual(base, other), c.equal ? 1 : 0);
+  }
+}
+
+TEST_F(ObjectAttribTest, ListsEqualWhenEveryAttributeOfTheSecondIsInTheFirst) {
+  LinkedList a, b;
+  ObjectAttrib* mirror = Attribute(u"Mirror", 1);
+  ObjectAttrib* lamp = Attribute(u"Lamp", 2);
+  ObjectAttrib* lampAgain = Attribute(u"lamp", 2);
+  ObjectAttrib* horn = Attribute(u"Horn", 3);
+  EXPECT_EQ(ObjectAttribListsEqual(nullptr, nullptr), 1);
+  EXPECT_EQ(ObjectAttribListsEqual(mirror, nullptr), 0);
+  EXPECT_EQ(ObjectAttribListsEqual(nullptr, mirror), 0);
+  AddToLList(mirror, &a);
+  AddToLList(lamp, &a);
+  AddToLList(lampAgain, &b);
+  EXPECT_EQ(ObjectAttribListsEqual(static_cast<ObjectAttrib*>(a.Head), static_cast<ObjectAttrib*>(b.Head)), 1);
+  AddToLList(horn, &b);
+  EXPECT_EQ(ObjectAttribListsEqual(static_cast<ObjectAttrib*>(a.Head), static_cast<ObjectAttrib*>(b.Head)), 0);
+  for (LinkedList* list : {&a, &b})
+    while (list->Head) AddToLList(list->Head, &owned_);
+}
+
+TEST_F(ObjectAttribTest, CopiesOwnTheirTexts) {
+  ObjectAttrib* original = Attribute(u"Mirror", 1);
+  // A name beyond the used heights is not the attribute's.
+  sChar* stray = Text(u"not owned");
+  original->Data.Heights[3].Name = stray;
+  ObjectAttrib* copy = CopyObjectAttrib(original);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Header.Owner, nullptr);
+  EXPECT_NE(copy->Data.Name, original->Data.Name);
+  EXPECT_EQ(copy->Data.Heights[3].Name, nullptr);
+  original->Data.Heights[3].Name = nullptr;
+  DropObjectAttrib(original);
+  EXPECT_EQ(sCharString(copy->Data.Name), u"Mirror");
+  EXPECT_EQ(sCharString(copy->Data.Heights[0].Name), u"Roof");
+
+  ObjectAttribData data{};
+  EXPECT_EQ(CopyObjectAttribData(&data, &copy->Data), 1);
+  EXPECT_NE(data.Name, copy->Data.Name);
+  EXPECT_EQ(DropObjectAttribData(&data), 1);
+  EXPECT_EQ(data.Name, nullptr);
+  EXPECT_EQ(DropObjectAttribData(nullptr), 1);
+  EXPECT_EQ(DropObjectAttrib(copy), 1);
+  EXPECT_EQ(DropObjectAttrib(nullptr), 1);
+}
+
+}  // namespace

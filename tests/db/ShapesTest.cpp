@@ -1,0 +1,328 @@
+// Shapes, shape groups and vertex lists: defaults, the dimensions shapes are
+// drawn with, the wing mirror's place, and the lookups, removals and
+// replacements of a unit's shapes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EngineFixture.h"
+#include "SpineVehicle.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_Components.h"
+#include "tests/db/LibraryBuilder.h"
+
+using library_builder::Library;
+using library_builder::Ordered;
+using library_builder::Place;
+using library_builder::RecordOf;
+using testing_support::EngineTest;
+
+namespace {
+
+constexpr char kTest[] = "ShapesTest";
+
+// A line shape of the library with vertex lists of the given points.
+Shape* AddLine(LibraryFileDetails* library, const std::vector<std::vector<VertexPoint>>& lists) {
+  Shape* line = GetDefaultShape(library, -3, -5, -1);
+  line->General.TypeID = -42;
+  int16_t number = 0;
+  for (const std::vector<VertexPoint>& points : lists) {
+    VertexList* list = NewVertexList(library, line->General.ID, ++number, static_cast<int32_t>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) PointsOf(list)[i] = points[i];
+  }
+  return line;
+}
+
+int32_t ListsOf(LibraryFileDetails* library, int32_t shapeID) {
+  int32_t lists = 0;
+  for (void* item = library->Vertices.Head; item; item = HeaderOf(item)->Next)
+    lists += static_cast<VertexList*>(item)->ShapeID == shapeID;
+  return lists;
+}
+
+class ShapesTest : public EngineTest {};
+
+TEST_F(ShapesTest, DefaultShapeGroupsAreNamedByType) {
+  struct Case {
+    int32_t type;
+    int32_t expectedType;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {0, -2, u"Body"}, {-2, -2, u"Body"}, {-3, -3, u"Chassis"}, {-13, -13, u"Detailed Body"},
+      {-9, -9, u"Field of vision"}, {-21, -21, u"User defined"},
+  };
+  Library library;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const ShapeGroup* group = GetDefaultShapeGroup(library, c.type);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->General.TypeID, c.expectedType);
+    EXPECT_EQ(sCharString(group->Name), c.name);
+    EXPECT_EQ(group->General.UseCount, 1);
+  }
+}
+
+TEST_F(ShapesTest, DefaultShapesByVehicleGroupAndUnit) {
+  struct Case {
+    const char* what;
+    int32_t vehicle, group, unit;
+    int32_t type;
+  };
+  const Case cases[] = {
+      {"the tractor of an articulated vehicle", -2, -2, -1, -59},
+      {"its trailer", -2, -2, -2, -41},
+      {"a tram", -18, -2, -6, -46},
+      {"an aircraft", -5, -2, -1, -55},
+      {"a jet blast", -5, -7, -1, -60},
+      {"a load", -3, -5, -1, -41},
+  };
+  Library library;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(GetDefaultShape(library, c.vehicle, c.group, c.unit)->General.TypeID, c.type);
+  }
+  const Shape* vision = GetDefaultShape(library, -3, -9, -1);
+  EXPECT_EQ(vision->General.TypeID, -45);
+  EXPECT_EQ(vision->Dim2, 180000);
+  EXPECT_EQ(vision->Dim3, 90000);
+  EXPECT_EQ(vision->Dim4, 10000000);
+}
+
+TEST_F(ShapesTest, DimensionsDrawnWhereTheShapesOwnAre0) {
+  Shape aircraft{};
+  aircraft.General.TypeID = -55;
+  aircraft.Dim1 = 40000000;
+  aircraft.Dim2 = 5000000;
+  aircraft.Dim5 = 7;
+  aircraft.Dim10 = 33;
+  Shape drawn{};
+  ASSERT_EQ(CalculateDefaultValues(&aircraft, nullptr, nullptr, &drawn, nullptr), 1);
+  EXPECT_EQ(drawn.Dim1, 40000000);
+  EXPECT_EQ(drawn.Dim3, 24800000);
+  EXPECT_EQ(drawn.Dim5, 7);
+  EXPECT_EQ(drawn.Dim8, 1600000);
+  EXPECT_EQ(drawn.Dim10, 33);
+  EXPECT_EQ(drawn.Dim14, 500000);
+  EXPECT_EQ(drawn.Dim16, 11000000);
+
+  Shape tractor{};
+  tractor.General.TypeID = -59;
+  tractor.Dim1 = 6000001;
+  tractor.Dim2 = 2500000;
+  CalculateDefaultValues(&tractor, nullptr, nullptr, &drawn, nullptr);
+  EXPECT_EQ(drawn.Dim3, 3000000);  // truncated
+  EXPECT_EQ(drawn.Dim4, 750000);
+
+  Shape text{};
+  text.General.TypeID = -54;
+  text.Dim1 = 99;
+  CalculateDefaultValues(&text, nullptr, nullptr, &drawn, nullptr);
+  EXPECT_EQ(drawn.TextHeight, 1000000);
+  EXPECT_EQ(drawn.Dim1, 0);
+  text.TextHeight = 250000;
+  CalculateDefaultValues(&text, nullptr, nullptr, &drawn, nullptr);
+  EXPECT_EQ(drawn.TextHeight, 250000);
+
+  Shape mirror{};
+  mirror.General.TypeID = -61;
+  mirror.Dim2 = 200000;
+  CalculateDefaultValues(&mirror, nullptr, nullptr, &drawn, nullptr);
+  EXPECT_EQ(drawn.Dim1, 150000);
+  EXPECT_EQ(drawn.Dim2, 200000);
+
+  Shape tram{};
+  tram.General.TypeID = -46;
+  tram.Dim1 = 30000000;
+  CalculateDefaultValues(&tram, nullptr, nullptr, &drawn, nullptr);
+  EXPECT_EQ(drawn.Dim1, 0);
+}
+
+TEST_F(ShapesTest, TheWingMirrorSitsAsFarAheadOfTheDriverAsTheDriverIsFromTheSide) {
+  Library library;
+  ObjectMapEntry* vehicle = library_builder::AddVehicle(library, library);
+  ObjectMapEntry* unit = library_builder::AddUnit(library, vehicle, true);
+  ObjectMapEntry* front = Place(library_builder::AddAxleGroup(library, unit, -1), 0);
+  ObjectMapEntry* group = Place(library_builder::AddShapeGroup(library, unit), 0, front);
+  ObjectMapEntry* mirror = library_builder::AddShape(library, group, -61);
+  Place(mirror, 0, group);
+  auto* spine = static_cast<SpineVehicle*>(AllocateMemory(kStructIdSpineVehicle, SpineVehicleBytes(1), kTest, __LINE__));
+  spine->NumberOfSpines = 1;
+  spine->DBUToDUFactor = 1.0;
+  spine->PilotOffsetX = 2000;
+  spine->PilotOffsetY = 800;
+  SpineUnit& first = SpineUnitsOf(spine)[0];
+  first.UnitOMID = unit->General.ID;
+  first.OverallWidth = 2500000;
+  first.FrontOverhang = 1000000;
+
+  Shape drawn{};
+  sPoint position{9, 9, 9};
+  const Shape* shape = RecordOf<Shape>(mirror);
+  ASSERT_EQ(CalculateDefaultValues(shape, mirror, spine, &drawn, &position), 1);
+  // The default driver sits 0.5 m behind the front; the eye is 1.2492 m in
+  // from the side.
+  EXPECT_DOUBLE_EQ(position.x, 500000 - 1249200);
+  EXPECT_DOUBLE_EQ(position.y, 150000 + 1250000);
+  EXPECT_DOUBLE_EQ(position.z, 0);
+
+  // A place of its own is kept.
+  mirror->DistanceX = 4321;
+  mirror->DistanceZ = 1800000;
+  ASSERT_EQ(CalculateDefaultValues(shape, mirror, spine, &drawn, &position), 1);
+  EXPECT_DOUBLE_EQ(position.x, 4321);
+  EXPECT_DOUBLE_EQ(position.z, 1800000);
+
+  // A spine of another unit places nothing.
+  first.UnitOMID = 424242;
+  ASSERT_EQ(CalculateDefaultValues(shape, mirror, spine, &drawn, &position), 1);
+  EXPECT_EQ(position.x, 0);
+  EXPECT_EQ(position.y, 0);
+  ReleaseMemory(spine, kTest, __LINE__);
+}
+
+TEST_F(ShapesTest, FindingTheFirstShapeOfAUnit) {
+  Library library;
+  ObjectMapEntry* vehicle = library_builder::AddVehicle(library, library);
+  ObjectMapEntry* unit = library_builder::AddUnit(library, vehicle, true);
+  ObjectMapEntry* body = library_builder::AddShapeGroup(library, unit, -2);
+  ObjectMapEntry* rectangle = library_builder::AddShape(library, body, -41);
+  ObjectMapEntry* mirror = library_builder::AddShape(library, body, -61);
+  ObjectMapEntry* vision = library_builder::AddShapeGroup(library, unit, -9);
+  ObjectMapEntry* arc = library_builder::AddShape(library, vision, -45);
+  EXPECT_EQ(FindFirstShape(library, unit, 0, 0), rectangle);
+  EXPECT_EQ(FindFirstShape(library, unit, -9, 0), arc);
+  EXPECT_EQ(FindFirstShape(library, unit, 0, -61), mirror);
+  EXPECT_EQ(FindFirstShape(library, unit, -2, -45), nullptr);
+  EXPECT_EQ(VehicleUsesShapeGroupType(library, vehicle->General.ID, -9), 1);
+  EXPECT_EQ(VehicleUsesShapeGroupType(library, vehicle->General.ID, -5), 0);
+  EXPECT_EQ(VehicleUsesShapeGroupType(library, unit->General.ID, -9), 0);
+}
+
+TEST_F(ShapesTest, RemovingAShapeTypeReleasesSharedRecords) {
+  Library library;
+  const auto v = library_builder::AddArticulatedVehicle(library);
+  int32_t omid = 0;
+  // A second vehicle that shares every record with the first.
+  ASSERT_EQ(CopyObjectTreeObject(library, v.Vehicle->General.ID, library, 0, -1, &omid, 1, 0), 1);
+  ObjectMapEntry* twin = FindObjectMapStruct(library, omid);
+  ObjectMapEntry* body = Ordered(library, v.Tractor, kStructIdShapeGroup)[0];
+  ObjectMapEntry* rectangle = Ordered(library, body, kStructIdShape)[0];
+  Shape* shape = RecordOf<Shape>(rectangle);
+  ShapeGroup* group = RecordOf<ShapeGroup>(body);
+  ASSERT_EQ(shape->General.UseCount, 2);
+
+  EXPECT_EQ(RemoveShapeType(library, v.Tractor, -41), 1);
+  // The group kept no shape and went with it; the records stay for the twin.
+  EXPECT_EQ(rectangle->General.Deleted, 1);
+  EXPECT_EQ(body->General.Deleted, 1);
+  EXPECT_EQ(shape->General.Deleted, 0);
+  EXPECT_EQ(shape->General.UseCount, 1);
+  EXPECT_EQ(group->General.Deleted, 0);
+  ObjectMapEntry* twinTractor = Ordered(library, twin, kStructIdUnit)[0];
+  ObjectMapEntry* twinBody = Ordered(library, twinTractor, kStructIdShapeGroup)[0];
+  EXPECT_EQ(Ordered(library, twinBody, kStructIdShape).size(), 1u);
+
+  // Removed from the twin too, the shape goes; the group record, which the
+  // twin's trailer shares as well (both are default bodies), stays for it.
+  EXPECT_EQ(RemoveShapeType(twin, twinTractor, -41), 1);
+  EXPECT_EQ(shape->General.Deleted, 1);
+  EXPECT_EQ(group->General.Deleted, 0);
+  EXPECT_EQ(group->General.UseCount, 1);
+}
+
+TEST_F(ShapesTest, ReplacingShapesNeedsFullAccess) {
+  Library library;
+  const auto v = library_builder::AddArticulatedVehicle(library);
+  ObjectMapEntry* body = Ordered(library, v.Tractor, kStructIdShapeGroup)[0];
+  ObjectMapEntry* groupEntry = nullptr;
+  ObjectMapEntry* shapeEntry = nullptr;
+  library->AccessMode = kAccessReadOnly;
+  const int32_t counter = library->CurrentIDCounter;
+  EXPECT_EQ(ReplaceShapes(v.Vehicle, v.Tractor, &groupEntry, &shapeEntry, -2), -1);
+  EXPECT_EQ(body->General.Deleted, 0);
+  EXPECT_EQ(library->CurrentIDCounter, counter);
+  EXPECT_EQ(ReplaceShapes(v.Tractor, v.Tractor, &groupEntry, &shapeEntry, -2), -1);
+
+  library->AccessMode = kAccessFull;
+  ASSERT_EQ(ReplaceShapes(v.Vehicle, v.Tractor, &groupEntry, &shapeEntry, -2), 1);
+  EXPECT_EQ(body->General.Deleted, 1);
+  ASSERT_NE(groupEntry, nullptr);
+  ASSERT_NE(shapeEntry, nullptr);
+  EXPECT_EQ(groupEntry->ParentOMID, v.Tractor->General.ID);
+  EXPECT_EQ(groupEntry->FromOMID, body->FromOMID);
+  EXPECT_EQ(RecordOf<ShapeGroup>(groupEntry)->General.TypeID, -2);
+  EXPECT_EQ(shapeEntry->ParentOMID, groupEntry->General.ID);
+  EXPECT_EQ(shapeEntry->FromOMID, groupEntry->General.ID);
+  EXPECT_EQ(shapeEntry->MyFeatureID, -61);
+  EXPECT_EQ(RecordOf<Shape>(shapeEntry)->General.TypeID, -59);  // the tractor of an articulated vehicle
+  EXPECT_EQ(Ordered(library, v.Tractor, kStructIdShapeGroup), std::vector<ObjectMapEntry*>{groupEntry});
+}
+
+TEST_F(ShapesTest, LinesAreNeverSharedAndCarryTheirPoints) {
+  Library library;
+  Shape* line = AddLine(library, {{{0, 0, 0}, {100, 0, 0}}, {{100, 50, 0}}});
+  Shape copy = *line;
+  copy.General.ID = 0;
+  EXPECT_EQ(FindMatchingShapeID(library, &copy), 0);
+  int32_t id = 0;
+  Shape* stored = GetUpdatedShape(library, &copy, &id);
+  EXPECT_NE(stored, line);
+
+  // Copied into another library, with its points in chain order.
+  ASSERT_EQ(ForceObjectMapRebuild(library), 1);
+  ASSERT_EQ(line->PointCount, 3);
+  Library other;
+  Shape* cloned = nullptr;
+  ASSERT_EQ(CloneShape(line, other, &cloned, 1), 1);
+  ASSERT_NE(cloned, nullptr);
+  EXPECT_EQ(cloned->PointCount, 3);
+  ASSERT_NE(cloned->FirstVertexList, nullptr);
+  EXPECT_EQ(cloned->FirstVertexList->ShapeID, cloned->General.ID);
+  EXPECT_EQ(ListsOf(other, cloned->General.ID), 2);
+  EXPECT_TRUE(VertexListsMatch(library, line, other, cloned));
+  PointsOf(cloned->FirstVertexList->NextInShape)[0].y = 51;
+  EXPECT_FALSE(VertexListsMatch(library, line, other, cloned));
+}
+
+TEST_F(ShapesTest, StoringVertexListsReplacesAShapesLists) {
+  Library library;
+  Shape* line = AddLine(library, {{{0, 0, 0}}, {{1, 1, 1}, {2, 2, 2}}});
+  Shape* source = AddLine(library, {{{7, 7, 7}, {8, 8, 8}, {9, 9, 9}}});
+  ASSERT_EQ(ForceObjectMapRebuild(library), 1);
+  ASSERT_EQ(line->PointCount, 3);
+  EXPECT_EQ(GetUpdatedVertices(library, line->General.ID, static_cast<VertexList*>(library->Vertices.Head),
+                               source->General.ID),
+            1);
+  EXPECT_EQ(ListsOf(library, line->General.ID), 1);
+  EXPECT_EQ(ListsOf(library, source->General.ID), 1);
+  // The shape's chain follows at once.
+  ASSERT_NE(line->FirstVertexList, nullptr);
+  EXPECT_EQ(line->PointCount, 3);
+  EXPECT_EQ(PointsOf(line->FirstVertexList)[2].x, 9);
+
+  // Its own lists as the source.
+  EXPECT_EQ(GetUpdatedVertices(library, line->General.ID, line->FirstVertexList, line->General.ID), 1);
+  EXPECT_EQ(ListsOf(library, line->General.ID), 1);
+  EXPECT_EQ(PointsOf(line->FirstVertexList)[0].x, 7);
+
+  // An empty source leaves none.
+  EXPECT_EQ(GetUpdatedVertices(library, line->General.ID, nullptr, source->General.ID), 1);
+  EXPECT_EQ(ListsOf(library, line->General.ID), 0);
+  EXPECT_EQ(line->FirstVertexList, nullptr);
+  EXPECT_EQ(line->PointCount, 0);
+
+  const VertexList* found = nullptr;
+  VertexList key{};
+  key.ShapeID = source->General.ID;
+  key.Number = 1;
+  found = FindVertexStruct(library, &key);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(PointsOf(found)[1].y, 8);
+  key.Number = 2;
+  EXPECT_EQ(FindVertexStruct(library, &key), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,536 @@
+// Units: their default, datums, the default driver position, the fix-ups
+// after reading older data and the conversion of legacy unit descriptions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "SpineVehicle.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_Components.h"
+#include "db/DB_Stream.h"
+#include "tests/db/LibraryBuilder.h"
+
+using library_builder::Library;
+using library_builder::Ordered;
+using library_builder::Place;
+using library_builder::RecordOf;
+using testing_support::EngineTest;
+
+namespace {
+
+constexpr char kTest[] = "UnitsTest";
+
+// A spine vehicle of one unit, filled by hand as the spine build would.
+SpineVehicle* NewSpine(LibraryFileDetails* library, int32_t unitOMID) {
+  auto* spine = static_cast<SpineVehicle*>(AllocateMemory(kStructIdSpineVehicle, SpineVehicleBytes(1), kTest, __LINE__));
+  spine->Header.Parent = library;
+  spine->NumberOfSpines = 1;
+  spine->DBUToDUFactor = 1.0;
+  SpineUnitsOf(spine)[0].UnitOMID = unitOMID;
+  return spine;
+}
+
+// Stand-ins of the spine build's slots.
+struct SpineSlots {
+  int32_t primarySteering = -1;
+  int32_t status = 1;
+  double efSteeredAxleOffset = 0;
+  int32_t rearSteered = 0;
+  bool unitFound = true;
+  int32_t drops = 0;
+} spineSlots;
+
+int32_t FakeValidateSpineUnit(LibraryFileDetails* library, int32_t unitOMID, SpineVehicle** spine, int32_t, int32_t) {
+  *spine = NewSpine(library, unitOMID);
+  SpineUnitsOf(*spine)[0].PrimarySteering = spineSlots.primarySteering;
+  return spineSlots.status;
+}
+int32_t FakeBuildSpineVehicle(int32_t, LibraryFileDetails* library, int32_t vehicleOMID, double, int32_t,
+                              SpineVehicle** spine, int32_t*, int32_t) {
+  // One spine unit: the vehicle's first unit.
+  ObjectMapEntry* vehicle = FindObjectMapStruct(library, vehicleOMID);
+  ObjectMapEntry* unit = GetNextOrderedChild(library, vehicle, 0, kStructIdUnit, nullptr);
+  *spine = NewSpine(library, spineSlots.unitFound && unit ? unit->General.ID : -7);
+  SpineUnitsOf(*spine)[0].EFSteeredAxleOffset = spineSlots.efSteeredAxleOffset;
+  SpineUnitsOf(*spine)[0].RearSteered = spineSlots.rearSteered;
+  return 1;
+}
+int32_t FakeDropSpineVehicle(SpineVehicle* spine) {
+  ++spineSlots.drops;
+  ReleaseMemory(spine, kTest, __LINE__);
+  return 1;
+}
+
+void SetSlot(int32_t number, void* function) { *SlotCell(Settings, number) = reinterpret_cast<SlotFn>(function); }
+
+class UnitsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    spineSlots = SpineSlots{};
+  }
+  void TearDown() override {
+    for (int32_t number : {slot::ValidateSpineUnit, slot::BuildSpineVehicle, slot::DropSpineVehicle})
+      SetSlot(number, nullptr);
+    EngineTest::TearDown();
+  }
+  void InstallSpineSlots() {
+    SetSlot(slot::ValidateSpineUnit, reinterpret_cast<void*>(FakeValidateSpineUnit));
+    SetSlot(slot::BuildSpineVehicle, reinterpret_cast<void*>(FakeBuildSpineVehicle));
+    SetSlot(slot::DropSpineVehicle, reinterpret_cast<void*>(FakeDropSpineVehicle));
+  }
+};
+
+TEST_F(UnitsTest, DefaultTractorAndTrailer) {
+  Library library;
+  for (int32_t tractor : {1, 0}) {
+    SCOPED_TRACE(tractor);
+    const Unit* unit = GetDefaultUnit(library, tractor);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->General.TypeID, tractor ? -1 : -2);
+    EXPECT_EQ(unit->DatumID, tractor ? -1 : -2);
+    EXPECT_EQ(unit->FrontAxle, tractor);
+    EXPECT_EQ(unit->RearAxle, 1);
+    EXPECT_EQ(unit->Flags, 1);
+    EXPECT_EQ(unit->LockToLockTimeFwd, 4000);
+    EXPECT_EQ(unit->LockToLockTimeRev, 4000);
+    EXPECT_EQ(unit->SecondarySteeringLtoLTime, 8000);
+    EXPECT_EQ(unit->KerbTurnBasis, -2);
+    EXPECT_EQ(unit->WallTurnBasis, -5);
+    EXPECT_EQ(unit->MinManualLinkage, -1);
+    EXPECT_EQ(unit->MaxManualLinkage, 1);
+    EXPECT_EQ(unit->DefaultTemplateTransitionType, 3);
+    EXPECT_EQ(sCharString(unit->General.Name), u"(Unnamed)");
+    EXPECT_EQ(unit->General.ID, library->CurrentIDCounter);
+    EXPECT_EQ(unit->General.UseCount, 1);
+  }
+}
+
+// A trailer measured from its kingpin: rear group 9 m, rear coupling 10 m
+// and body 1 m ahead, no front axle group.
+struct Trailer {
+  ObjectMapEntry* Unit;
+  ObjectMapEntry* Kingpin;
+  ObjectMapEntry* Rear;
+  ObjectMapEntry* Hitch;
+  ObjectMapEntry* Body;
+};
+Trailer AddTrailer(LibraryFileDetails* library) {
+  Trailer t{};
+  ObjectMapEntry* vehicle = library_builder::AddVehicle(library, library);
+  t.Unit = library_builder::AddUnit(library, vehicle, false);
+  t.Kingpin = Place(library_builder::AddCoupling(library, t.Unit, -2), 0);
+  t.Rear = Place(library_builder::AddAxleGroup(library, t.Unit, -2, false), 9000000, t.Kingpin);
+  t.Hitch = Place(library_builder::AddCoupling(library, t.Unit, -3), 10000000, t.Kingpin);
+  t.Body = Place(library_builder::AddShapeGroup(library, t.Unit), -1000000, t.Kingpin);
+  return t;
+}
+
+TEST_F(UnitsTest, ReferenceDatumsByDatumID) {
+  Library library;
+  const Trailer t = AddTrailer(library);
+  ObjectMapEntry* front = library_builder::AddAxleGroup(library, t.Unit, -1, false);
+  EXPECT_EQ(GetReferenceDatumOMID(library, t.Unit, -5), t.Hitch->General.ID);
+  EXPECT_EQ(GetReferenceDatumOMID(library, t.Unit, -4), t.Rear->General.ID);
+  EXPECT_EQ(GetReferenceDatumOMID(library, t.Unit, -2), t.Kingpin->General.ID);
+  EXPECT_EQ(GetReferenceDatumOMID(library, t.Unit, -1), front->General.ID);
+  EXPECT_EQ(GetReferenceDatumOMID(library, t.Unit, 0), 0);
+  EXPECT_EQ(GetReferenceDatumOMID(library, nullptr, -2), 0);
+  // Of several, the last one walked.
+  ObjectMapEntry* second = library_builder::AddCoupling(library, t.Unit, -3);
+  EXPECT_EQ(GetReferenceDatumOMID(library, t.Unit, -5), second->General.ID);
+}
+
+TEST_F(UnitsTest, TheDatumOffsetPassesABrokenChainOn) {
+  Library library;
+  const Trailer t = AddTrailer(library);
+  sPoint offset{};
+  // The trailer's datum is its kingpin, its own spine datum.
+  EXPECT_EQ(ReferenceDatumOffsetFromSpineDatum(library, t.Unit, &offset, 1.0, nullptr), 1);
+  EXPECT_EQ(offset.x, 0);
+  RecordOf<Unit>(t.Unit)->DatumID = -4;
+  EXPECT_EQ(ReferenceDatumOffsetFromSpineDatum(library, t.Unit, &offset, 1.0, nullptr), 1);
+  EXPECT_EQ(offset.x, 9000000);
+  t.Rear->FromOMID = 0;
+  EXPECT_EQ(ReferenceDatumOffsetFromSpineDatum(library, t.Unit, &offset, 1.0, nullptr), -1);
+  EXPECT_EQ(ReferenceDatumOffsetFromSpineDatum(library, t.Kingpin, &offset, 1.0, nullptr), -1);
+}
+
+TEST_F(UnitsTest, ChangingTheDatumReExpressesWhatTheUnitHas) {
+  Library library;
+  const Trailer t = AddTrailer(library);
+  ASSERT_EQ(ChangeReferenceDatumID(library, t.Unit, -4), 1);
+  EXPECT_EQ(RecordOf<Unit>(t.Unit)->DatumID, -4);
+  struct Expected {
+    ObjectMapEntry* entry;
+    int32_t x;
+  };
+  for (const Expected& e : {Expected{t.Rear, 0}, Expected{t.Kingpin, -9000000}, Expected{t.Hitch, 1000000},
+                            Expected{t.Body, -10000000}}) {
+    EXPECT_EQ(e.entry->FromOMID, t.Rear->General.ID);
+    EXPECT_EQ(e.entry->DistanceX, e.x);
+    sPoint offset{};
+    EXPECT_EQ(CalcOffsetFromDatum(library, e.entry, &offset, 1.0), 1);
+    EXPECT_EQ(offset.x, e.x);
+  }
+
+  // A datum the unit does not have: nothing changes.
+  EXPECT_EQ(ChangeReferenceDatumID(library, t.Unit, -1), -41);
+  EXPECT_EQ(RecordOf<Unit>(t.Unit)->DatumID, -4);
+  EXPECT_EQ(t.Kingpin->FromOMID, t.Rear->General.ID);
+  // A broken chain is reported; what could be worked out is.
+  t.Body->FromOMID = 0;
+  EXPECT_EQ(ChangeReferenceDatumID(library, t.Unit, -2), -41);
+  EXPECT_EQ(t.Hitch->FromOMID, t.Kingpin->General.ID);
+  EXPECT_EQ(t.Hitch->DistanceX, 10000000);
+  EXPECT_EQ(t.Body->FromOMID, 0);
+}
+
+TEST_F(UnitsTest, DefaultDriverPosition) {
+  Library library;
+  ObjectMapEntry* vehicle = library_builder::AddVehicle(library, library);
+  ObjectMapEntry* unit = library_builder::AddUnit(library, vehicle, true);
+  Place(library_builder::AddAxleGroup(library, unit, -1), 0);
+  SpineVehicle* spine = NewSpine(library, unit->General.ID);
+  spine->DBUToDUFactor = 0.5;
+  SpineUnit& first = SpineUnitsOf(spine)[0];
+  first.OffsetAdjustment = {1000, 0, 0};
+  first.FrontOverhang = 700;
+  struct Case {
+    const char* what;
+    int32_t category;
+    int32_t pilotY;
+    sPoint expected;
+  };
+  const Case cases[] = {
+      {"a double decker's driver", -25, 0, {1500000 - 500 / 0.5 - 700 / 0.5, 600000, 1920000}},
+      {"a category without a height of its own", -44, 0, {1497600, 600000, 1200000}},
+      {"a lateral place that is set stays", -25, 750000, {1497600, 123, 1920000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* record = RecordOf<Unit>(unit);
+    record->General.CategoryID = c.category;
+    record->DistanceY = c.pilotY;
+    sPoint position{0, 123, 0};
+    ASSERT_EQ(CalculateDefaultDriverPosition(unit, spine, &position), 1);
+    EXPECT_DOUBLE_EQ(position.x, c.expected.x);
+    EXPECT_DOUBLE_EQ(position.y, c.expected.y);
+    EXPECT_DOUBLE_EQ(position.z, c.expected.z);
+  }
+  ReleaseMemory(spine, kTest, __LINE__);
+}
+
+TEST_F(UnitsTest, EyeHeightsOfTheTable) {
+  EXPECT_EQ(DefaultEyeHeight(-57), 1100000);
+  EXPECT_EQ(DefaultEyeHeight(-46), 12500000);
+  EXPECT_EQ(DefaultEyeHeight(-78), 1400000);
+  EXPECT_EQ(DefaultEyeHeight(-44), 1200000);
+  EXPECT_EQ(DefaultEyeHeight(1001), 1200000);
+}
+
+// A legacy unit description.
+OldSweptonUnit Legacy(bool tractor, int32_t share, std::vector<int32_t> positions) {
+  OldSweptonUnit legacy{};
+  CopyText(legacy.UnitName, kOldSweptonNameChars, tractor ? u"Tractor" : u"Trailer");
+  legacy.IsTractor = tractor ? 1 : 0;
+  legacy.TurnRadius = 12000000;
+  legacy.SteeringAngle = 40000;
+  legacy.FrontSteeringShare = share;
+  legacy.LockToLockTime = 5000;
+  legacy.CouplingToRearAxle = 8000000;
+  legacy.RearCouplingAhead = 500000;
+  legacy.AxleCount = static_cast<int32_t>(positions.size());
+  for (size_t i = 0; i < positions.size() && i < kOldSweptonMaxAxles; ++i) {
+    legacy.Axles[i + 1].Position = positions[i];
+    legacy.Axles[i + 1].Track = 2000000 + static_cast<int32_t>(i);
+    legacy.Axles[i + 1].TyreDiameter = 1000000;
+    legacy.Axles[i + 1].TyreWidth = 300000;
+  }
+  return legacy;
+}
+
+TEST_F(UnitsTest, LegacyTractorSplitsItsAxlesAtTheWidestGap) {
+  Library library;
+  const OldSweptonUnit legacy = Legacy(true, 0, {0, 4000000, -1300000});
+  ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &legacy);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->ParentOMID, 0);
+  EXPECT_EQ(entry->FromOMID, entry->General.ID);
+  const Unit* unit = RecordOf<Unit>(entry);
+  EXPECT_EQ(sCharString(unit->General.Name), u"Tractor");
+  EXPECT_EQ(unit->EFAOffset, 0);
+  EXPECT_EQ(unit->ERAOffset, 4000000);
+  EXPECT_EQ(unit->DatumID, -1);
+  EXPECT_EQ(unit->KerbTurnRadius, 12000000);
+  EXPECT_EQ(std::u16string(FindCategoryStruct(library, unit->General.CategoryID)->Text), u"Brindel");
+
+  const std::vector<ObjectMapEntry*> parts = Ordered(library, entry);
+  ASSERT_EQ(parts.size(), 5u);  // front coupling, front group, body, rear group, rear coupling
+  ObjectMapEntry* front = parts[1];
+  ObjectMapEntry* rear = parts[3];
+  EXPECT_EQ(parts[0]->ObjectStatus, -2);  // a tractor's front coupling is not in use
+  EXPECT_EQ(parts[0]->FromOMID, front->General.ID);
+  EXPECT_EQ(RecordOf<AxleGroup>(front)->TotalAxles, 1);
+  EXPECT_EQ(RecordOf<AxleGroup>(front)->General.TypeID, -23);  // no share of the steering
+  EXPECT_EQ(front->FromOMID, front->General.ID);
+  EXPECT_EQ(RecordOf<AxleGroup>(rear)->TotalAxles, 2);
+  EXPECT_EQ(rear->DistanceX, 4000000);
+  EXPECT_EQ(rear->FromOMID, front->General.ID);
+  const std::vector<ObjectMapEntry*> rearAxles = Ordered(library, rear, kStructIdAxle);
+  ASSERT_EQ(rearAxles.size(), 2u);
+  EXPECT_EQ(rearAxles[0]->DistanceX, 0);
+  EXPECT_EQ(rearAxles[1]->DistanceX, 1300000);
+  EXPECT_EQ(RecordOf<Axle>(rearAxles[1])->Track, 2000002);
+  EXPECT_EQ(Ordered(library, front, kStructIdAxle).size(), 1u);
+  EXPECT_EQ(parts[4]->DistanceX, 4000000 - 500000);
+  sPoint offset{};
+  EXPECT_EQ(CalcOffsetFromDatum(library, parts[4], &offset, 1.0), 1);
+}
+
+TEST_F(UnitsTest, LegacySteeringShares) {
+  struct Case {
+    const char* what;
+    int32_t share;
+    int32_t frontType, frontLimit, rearType, rearLimit;
+    int32_t frontProportion, rearProportion;  // 0: no linkage
+  };
+  const Case cases[] = {
+      {"mostly the front steers, linked", 600, -21, -1, -21, 40000, 1500, 666},
+      {"mostly the rear steers", 400, -21, 40000, -21, 40000, 0, 0},
+      {"only the front steers", 1000, -21, -1, -23, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library library;
+    const OldSweptonUnit legacy = Legacy(true, c.share, {4000000, 0, -1300000});
+    ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &legacy);
+    ASSERT_NE(entry, nullptr);
+    const std::vector<ObjectMapEntry*> groups = Ordered(library, entry, kStructIdAxleGroup);
+    ASSERT_EQ(groups.size(), 2u);
+    const AxleGroup* front = RecordOf<AxleGroup>(groups[0]);
+    const AxleGroup* rear = RecordOf<AxleGroup>(groups[1]);
+    EXPECT_EQ(front->General.TypeID, c.frontType);
+    EXPECT_EQ(front->MaxSteeringAngle, c.frontLimit);
+    EXPECT_EQ(rear->General.TypeID, c.rearType);
+    EXPECT_EQ(rear->MaxSteeringAngle, c.rearLimit);
+    const std::vector<ObjectMapEntry*> frontLinks = Ordered(library, groups[0], kStructIdLinkage);
+    const std::vector<ObjectMapEntry*> rearLinks = Ordered(library, groups[1], kStructIdLinkage);
+    ASSERT_EQ(frontLinks.size(), c.frontProportion ? 1u : 0u);
+    ASSERT_EQ(rearLinks.size(), c.rearProportion ? 1u : 0u);
+    if (c.frontProportion) {
+      EXPECT_EQ(RecordOf<Linkage>(frontLinks[0])->Proportion, c.frontProportion);
+      EXPECT_EQ(RecordOf<Linkage>(rearLinks[0])->Proportion, c.rearProportion);
+      EXPECT_EQ(groups[0]->LinkedToOMID, groups[1]->General.ID);
+      EXPECT_EQ(groups[1]->LinkedToOMID, groups[0]->General.ID);
+    } else {
+      EXPECT_EQ(groups[0]->LinkedToOMID, 0);
+    }
+  }
+}
+
+TEST_F(UnitsTest, LegacyOutlinesBecomeRectanglesOrLines) {
+  struct Point {
+    double x, y;
+  };
+  struct Case {
+    const char* what;
+    int32_t mode;
+    std::vector<Point> outline;
+    int32_t shapeType;
+    int32_t vertexLists;
+  };
+  const Case cases[] = {
+      {"a closed axis-parallel figure", 5, {{0, 0}, {0, 2500000}, {-6000000, 2500000}, {-6000000, 0}, {0, 0}}, -41, 0},
+      {"one slanted edge", 5, {{0, 0}, {0, 2500000}, {-6000000, 2400000}, {-6000000, 0}, {0, 0}}, -42, 5},
+      {"without the relaxed test", 0, {{0, 0}, {0, 2500000}, {-6000000, 2500000}, {-6000000, 0}, {0, 0}}, -42, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library library;
+    OldSweptonUnit legacy = Legacy(true, 0, {4000000, 0});
+    legacy.OutlineMode = c.mode;
+    LinkedList vertices;
+    for (const Point& p : c.outline) {
+      auto* vertex = AllocateRecord<OldSweptonVertex>(kStructIdOldSweptonVertex, kTest, __LINE__);
+      vertex->x = p.x;
+      vertex->y = p.y;
+      AddToLList(vertex, &vertices);
+    }
+    legacy.Outline = static_cast<OldSweptonVertex*>(vertices.Head);
+    ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &legacy);
+    ReleaseListMemory(vertices.Head, nullptr, kTest, __LINE__);
+    ASSERT_NE(entry, nullptr);
+    const std::vector<ObjectMapEntry*> bodies = Ordered(library, entry, kStructIdShapeGroup);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(sCharString(RecordOf<ShapeGroup>(bodies[0])->Name), u"Body");
+    const std::vector<ObjectMapEntry*> shapes = Ordered(library, bodies[0], kStructIdShape);
+    ASSERT_EQ(shapes.size(), 1u);
+    const Shape* shape = RecordOf<Shape>(shapes[0]);
+    EXPECT_EQ(shape->General.TypeID, c.shapeType);
+    int32_t lists = 0;
+    for (void* item = library->Vertices.Head; item; item = HeaderOf(item)->Next)
+      if (static_cast<VertexList*>(item)->ShapeID == shape->General.ID) ++lists;
+    EXPECT_EQ(lists, c.vertexLists);
+    if (c.shapeType == -41) {
+      EXPECT_EQ(shape->Dim1, 6000000);
+      EXPECT_EQ(shape->Dim2, 2500000);
+      EXPECT_EQ(shapes[0]->DistanceX, 0 - 6000000 + 4000000 + 0);
+    } else {
+      EXPECT_EQ(shapes[0]->DistanceX, 4000000);
+    }
+  }
+}
+
+TEST_F(UnitsTest, LegacyUnitsOutsideTheAxleTableAreRefused) {
+  Library library;
+  for (int32_t count : {0, 21, -3}) {
+    SCOPED_TRACE(count);
+    OldSweptonUnit legacy = Legacy(false, 0, {0});
+    legacy.AxleCount = count;
+    const int32_t counter = library->CurrentIDCounter;
+    EXPECT_EQ(GetUnitBasedOnOldSweptonUnit(library, &legacy), nullptr);
+    EXPECT_EQ(library->CurrentIDCounter, counter);
+    EXPECT_EQ(library->ObjectMap.Head, nullptr);
+  }
+  // A trailer: measured from its front coupling, which is in use.
+  const OldSweptonUnit trailer = Legacy(false, 0, {0, -1300000});
+  ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &trailer);
+  ASSERT_NE(entry, nullptr);
+  const std::vector<ObjectMapEntry*> parts = Ordered(library, entry);
+  ASSERT_EQ(parts.size(), 4u);  // front coupling, body, rear group, rear coupling
+  EXPECT_EQ(parts[0]->ObjectStatus, -1);
+  EXPECT_EQ(parts[0]->FromOMID, parts[0]->General.ID);
+  EXPECT_EQ(parts[2]->FromOMID, parts[0]->General.ID);
+  EXPECT_EQ(parts[2]->DistanceX, 8000000);
+  EXPECT_EQ(RecordOf<Unit>(entry)->ERAOffset, 8000000);
+  // The "Brindel" rows are added once.
+  ObjectMapEntry* again = GetUnitBasedOnOldSweptonUnit(library, &trailer);
+  EXPECT_EQ(again->MappedRecord, entry->MappedRecord);
+  int32_t rows = 0;
+  for (void* item = library->Categories.Head; item; item = HeaderOf(item)->Next)
+    rows += CompareTextNoCase(static_cast<ObjectCategory*>(item)->Text, u"Brindel") == 0;
+  EXPECT_EQ(rows, 1);
+}
+
+TEST_F(UnitsTest, FixUpsOfDatumsWheelsAndDrawbars) {
+  Library library;
+  const auto v = library_builder::AddArticulatedVehicle(library);
+  ObjectMapEntry* car = library_builder::AddVehicle(library, library, -4);
+  ObjectMapEntry* carUnit = library_builder::AddUnit(library, car, true);
+  ObjectMapEntry* carAxles = Place(library_builder::AddAxleGroup(library, carUnit, -1), 0);
+
+  // A coupling that is the datum is in use.
+  v.Kingpin->ObjectStatus = -2;
+  EXPECT_EQ(ValidateDatums(library), 1);
+  EXPECT_EQ(v.Kingpin->ObjectStatus, -1);
+
+  // Wheel categories by the vehicle's type, for every vehicle.
+  EXPECT_EQ(SetAxleGroupWheelTypes(library), 1);
+  EXPECT_EQ(RecordOf<AxleGroup>(v.TractorFront)->General.CategoryID, -2);
+  EXPECT_EQ(RecordOf<AxleGroup>(carAxles)->General.CategoryID, -5);
+
+  // A front drawbar's pivot moves the rear parts of data before 601 once,
+  // of data before 701 twice, of newer data not at all.
+  ObjectMapEntry* drawbar = Place(library_builder::AddAxleGroup(library, v.Trailer, -1, false), 0, v.Kingpin);
+  RecordOf<AxleGroup>(drawbar)->PivotOffset = 100;
+  ObjectMapEntry* hitch = Place(library_builder::AddCoupling(library, v.Trailer, -3), 500, v.Kingpin);
+  ObjectMapEntry* body = Ordered(library, v.Trailer, kStructIdShapeGroup)[0];
+  for (int32_t version : {600, -650, 800}) {
+    SCOPED_TRACE(version);
+    ReadStreamDetails reader{};
+    reader.Status = 1;
+    reader.DataVersion = version;
+    v.TrailerRear->DistanceX = 0;
+    hitch->DistanceX = 0;
+    body->DistanceX = 0;
+    EXPECT_EQ(ValidateDrawbars(&reader, library), 1);
+    const int32_t shift = version == 600 ? 100 : version == -650 ? 200 : 0;
+    EXPECT_EQ(v.TrailerRear->DistanceX, shift);
+    EXPECT_EQ(hitch->DistanceX, shift);
+    EXPECT_EQ(body->DistanceX, shift);
+  }
+}
+
+TEST_F(UnitsTest, PilotLocationsOfOldDataAreMeasuredFromTheSteering) {
+  InstallSpineSlots();
+  Library library;
+  const auto v = library_builder::AddArticulatedVehicle(library);
+  Unit* tractor = RecordOf<Unit>(v.Tractor);
+  Unit* trailer = RecordOf<Unit>(v.Trailer);
+  tractor->DistanceX = 1000;
+  trailer->DistanceX = 1000;
+  v.TractorFront->DistanceX = 250;
+  spineSlots.status = 7;
+  EXPECT_EQ(ValidatePilotLocations(library), 7);
+  EXPECT_EQ(tractor->DistanceX, 250 - 1000);
+  EXPECT_EQ(tractor->Direction, -2);
+  EXPECT_EQ(tractor->FromFeatureID, -102);
+  EXPECT_EQ(trailer->DistanceX, 1000);  // only tractors
+  EXPECT_EQ(spineSlots.drops, 1);
+
+  // Steered at the rear: measured forwards from the rear group.
+  spineSlots.primarySteering = -4;
+  spineSlots.status = 1;
+  tractor->DistanceX = 1000;
+  EXPECT_EQ(ValidatePilotLocations(library), 1);
+  EXPECT_EQ(tractor->DistanceX, 1000 + 3800000 + 250);
+}
+
+TEST_F(UnitsTest, LinkagesOfOldDataAreCompleted) {
+  InstallSpineSlots();
+  Library library;
+  const auto v = library_builder::AddArticulatedVehicle(library);
+  // The tractor's groups share one record with another vehicle's, and the
+  // front group's steering is linked by a speed table.
+  ObjectMapEntry* other = library_builder::AddVehicle(library, library);
+  ObjectMapEntry* otherUnit = library_builder::AddUnit(library, other, true);
+  AddObjectToObjectMap(library, otherUnit, kMapLastChild, v.TractorFront->MappedRecord);
+  v.TractorFront->LinkedToOMID = v.TractorRear->General.ID;
+  Linkage* speed = GetDefaultLinkage(library, -1);
+  speed->Basis = -1;
+  AddObjectToObjectMap(library, v.TractorFront, kMapLastChild, speed);
+  Linkage* offset = GetDefaultLinkage(library, -1);
+  offset->Basis = -1;
+  offset->ProportionBasis = -3;
+  offset->Proportion = 2000;
+  AddObjectToObjectMap(library, v.TractorFront, kMapLastChild, offset);
+  AxleGroup* shared = RecordOf<AxleGroup>(v.TractorFront);
+  spineSlots.efSteeredAxleOffset = 300;
+  spineSlots.rearSteered = 1;
+
+  ReadStreamDetails reader{};
+  reader.Status = 1;
+  reader.DataVersion = 600;
+  EXPECT_EQ(ValidateLinkages(library, &reader), 1);
+  EXPECT_EQ(reader.Status, 1);
+  EXPECT_EQ(library->TreeLocked, 0);
+  EXPECT_TRUE(ObjectMapIsCurrent(library));
+  // An angle entry is added beside the speed table.
+  const std::vector<ObjectMapEntry*> links = Ordered(library, v.TractorFront, kStructIdLinkage);
+  ASSERT_EQ(links.size(), 3u);
+  EXPECT_EQ(RecordOf<Linkage>(links[2])->Basis, -2);
+  // The linked group's flags are set on a record of its own.
+  const AxleGroup* own = RecordOf<AxleGroup>(v.TractorFront);
+  EXPECT_NE(own, shared);
+  EXPECT_EQ(own->SecondarySteeringFlags, 5);
+  EXPECT_EQ(shared->SecondarySteeringFlags, 0);
+  // A proportion given as a length is measured from the steered axle.
+  EXPECT_EQ(offset->Proportion, -2000 - 300);
+  EXPECT_GE(spineSlots.drops, 1);
+
+  // A unit the spine does not hold fails the read.
+  spineSlots.unitFound = false;
+  offset->ProportionBasis = -3;
+  reader.DataVersion = 80000;
+  EXPECT_EQ(ValidateLinkages(library, &reader), 1);
+  EXPECT_EQ(reader.Status, -1);
+  EXPECT_EQ(own->SecondarySteeringFlags, 7);
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+// Drawing files: DXF and KVXD round trips, proxies, demand loading,
+// handles, and files that must be refused.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "KovexTestSupport.h"
+#include "platform/registry.h"
+
+namespace {
+
+using namespace kovex_test;
+using testing_support::TempDir;
+using testing_support::U16;
+
+std::u16string PathOf(const TempDir& dir, const char* name) { return U16((dir.path() / name).string()); }
+
+// A foreign entity of a class the file describes but no module registers.
+KvDbObjectId AddForeignProxy(KvDbDatabase& database) {
+  auto* proxy = new KvDbProxyEntity();
+  KvDbProxyData& data = proxy->proxyData();
+  data.className = u"ForeignThing";
+  data.dxfName = u"FOREIGNTHING";
+  data.appName = u"FOREIGN_App |Product Desc: another program";
+  data.isEntity = true;
+  data.fromDxf = true;
+  data.items = {{100, std::u16string(u"AcDbEntity")}, {8, std::u16string(u"0")},
+                {100, std::u16string(u"ForeignThing")}, {1, std::u16string(u"kept as it came")}, {40, 2.5}};
+  KvDbBlockTableRecord* model = nullptr;
+  EXPECT_EQ(kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+  KvDbObjectId id;
+  EXPECT_EQ(model->appendKvDbEntity(id, proxy), Kv::eOk);
+  proxy->close();
+  model->close();
+  return id;
+}
+
+// Every live object's class, owner, reactors and DXF items, by handle.
+struct ObjectSummary {
+  std::u16string className;
+  uint64_t owner;
+  std::vector<uint64_t> reactors;
+  std::vector<KvDbDxfFiler::Item> items;
+};
+
+std::map<uint64_t, ObjectSummary> Summary(KvDbDatabase& database) {
+  std::map<uint64_t, ObjectSummary> summary;
+  for (const KvDbObjectId& id : database.objectIds()) {
+    KvDbObject* object = nullptr;
+    EXPECT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+    ObjectSummary entry;
+    entry.className = object->isA()->name();
+    entry.owner = object->ownerId().handle;
+    for (const KvDbObjectId& reactor : object->getPersistentReactors()) entry.reactors.push_back(reactor.handle);
+    KvDbDxfFiler filer(&database);
+    object->dxfOutFields(&filer);
+    entry.items = filer.items();
+    // Ids compare by handle across the two databases.
+    for (auto& item : entry.items)
+      if (auto* held = std::get_if<KvDbObjectId>(&item.value)) held->databaseSerial = 0;
+    object->close();
+    summary.emplace(id.handle, std::move(entry));
+  }
+  return summary;
+}
+
+bool SameItems(const std::vector<KvDbDxfFiler::Item>& a, const std::vector<KvDbDxfFiler::Item>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].code != b[i].code || a[i].value != b[i].value) return false;
+  return true;
+}
+
+class DrawingFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::RegistryClear();
+    kovex::ForgetDemandLoads();
+    ASSERT_TRUE(LoadKvtest());
+  }
+  void TearDown() override {
+    kovex::SetWorkingDatabase(nullptr);
+    UnloadKvtest();
+    platform::RegistryClear();
+    kovex::ForgetDemandLoads();
+  }
+
+  // A drawing filled by the test module, with a proxy; saved as a.dxf.
+  void MakeDrawing() {
+    auto drawing = std::make_unique<KvDbDatabase>();
+    kovex::SetWorkingDatabase(drawing.get());
+    ASSERT_TRUE(kovex::RunCommand(u"KVTESTFILL"));
+    kovex::SetWorkingDatabase(nullptr);
+    proxy_ = AddForeignProxy(*drawing);
+    erased_ = AddLine(*drawing, {5, 5, 0}, {6, 6, 0});
+    KvDbObject* line = nullptr;
+    ASSERT_EQ(kvdbOpenObject(line, erased_, Kv::kForWrite), Kv::eOk);
+    line->erase();
+    line->close();
+    ASSERT_EQ(drawing->saveAs(PathOf(dir_, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  }
+
+  std::unique_ptr<KvDbDatabase> Read(const char* name) {
+    auto database = std::make_unique<KvDbDatabase>(false);
+    EXPECT_EQ(database->readDwgFile(PathOf(dir_, name)), Kv::eOk) << platform::Utf16ToUtf8(database->lastFileError());
+    return database;
+  }
+
+  TempDir dir_;
+  KvDbObjectId proxy_, erased_;
+};
+
+TEST_F(DrawingFileTest, DxfToKvxdToDxfEqualsDxfToDxf) {
+  MakeDrawing();
+  auto direct = Read("a.dxf");
+  ASSERT_EQ(direct->saveAs(PathOf(dir_, "a2.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  auto through = Read("a.dxf");
+  ASSERT_EQ(through->saveAs(PathOf(dir_, "b.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  auto back = Read("b.kvxd");
+  ASSERT_EQ(back->saveAs(PathOf(dir_, "c.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  EXPECT_EQ(ReadBytes(dir_.path() / "a2.dxf"), ReadBytes(dir_.path() / "c.dxf"));
+  // Handles, and the next one to be given out, are kept across files.
+  EXPECT_EQ(ReadBytes(dir_.path() / "a.dxf"), ReadBytes(dir_.path() / "a2.dxf"));
+  EXPECT_EQ(back->fileName(), PathOf(dir_, "c.dxf"));  // the last save names it
+
+  // The same objects under the same handles, with their owners, reactors
+  // and data (references resolved to the same objects).
+  const auto left = Summary(*direct);
+  const auto right = Summary(*back);
+  ASSERT_EQ(left.size(), right.size());
+  for (const auto& [handle, entry] : left) {
+    auto it = right.find(handle);
+    ASSERT_NE(it, right.end()) << handle;
+    EXPECT_EQ(entry.className, it->second.className) << handle;
+    EXPECT_EQ(entry.owner, it->second.owner) << handle;
+    EXPECT_EQ(entry.reactors, it->second.reactors) << handle;
+    EXPECT_TRUE(SameItems(entry.items, it->second.items)) << handle;
+  }
+  // The custom objects are their classes' own, each a reactor of the other;
+  // the proxy stays a proxy; the erased line is not filed.
+  std::map<std::u16string, int32_t> classes;
+  for (const auto& [handle, entry] : left) ++classes[entry.className];
+  EXPECT_EQ(classes[u"KvTestEntity"], 1);
+  EXPECT_EQ(classes[u"KvTestObject"], 1);
+  EXPECT_EQ(classes[u"KvDbProxyEntity"], 1);
+  EXPECT_EQ(classes[u"KvDbGridSurface"], 1);
+  EXPECT_EQ(left.count(erased_.handle), 0u);
+  EXPECT_EQ(left.count(proxy_.handle), 1u);
+  bool linked = false;
+  for (const auto& [handle, entry] : left)
+    if (entry.className == u"KvTestEntity") linked = !entry.reactors.empty() && left.at(entry.reactors[0]).className == u"KvTestObject";
+  EXPECT_TRUE(linked);
+
+  // The drawing settings' entry survives both files.
+  KvDbDictionary* names = nullptr;
+  ASSERT_EQ(back->getNamedObjectsDictionary(names, Kv::kForRead), Kv::eOk);
+  KvDbObject* folder = nullptr;
+  ASSERT_EQ(names->getAt(u"CVD_PATHORA_DATA", folder, Kv::kForRead), Kv::eOk);
+  KvDbObjectId settings;
+  EXPECT_EQ(KvDbDictionary::cast(folder)->getAt(u"DrawingSettings", settings), Kv::eOk);
+  EXPECT_EQ(right.at(settings.handle).className, u"KvTestObject");
+  folder->close();
+  names->close();
+  direct.reset();
+  through.reset();
+  back.reset();
+}
+
+TEST_F(DrawingFileTest, ADemandLoadEntryForProxyDetectionLoadsTheModule) {
+  MakeDrawing();
+  UnloadKvtest();
+  struct Case {
+    const char* name;
+    bool entry;
+    uint32_t reasons;
+    bool loads;
+  } cases[] = {{"no entry", false, 0, false}, {"other reasons", true, 2 | 4 | 8, false}, {"proxy detection", true, 1, true}};
+  for (const Case& c : cases) {
+    platform::RegistryClear();
+    kovex::ForgetDemandLoads();
+    if (c.entry) kovex::WriteDemandLoadEntry(u"KVTEST_App", U16((BinFolder() / "kvtest.dbx").string()), c.reasons, u"kvtest");
+    kovex::ClearTranscript();
+    auto drawing = Read("a.dxf");
+    EXPECT_EQ(kvrxDynamicLinker()->getModuleHandle(u"kvtest.dbx") != nullptr, c.loads) << c.name;
+    int32_t custom = 0, proxies = 0;
+    for (const auto& [handle, entry] : Summary(*drawing)) {
+      custom += entry.className == u"KvTestEntity" || entry.className == u"KvTestObject";
+      proxies += entry.className == u"KvDbProxyEntity" || entry.className == u"KvDbProxyObject";
+    }
+    EXPECT_EQ(custom, c.loads ? 2 : 0) << c.name;
+    EXPECT_EQ(proxies, c.loads ? 1 : 3) << c.name;
+    if (!c.loads) {
+      EXPECT_NE(kovex::Transcript().find(u"of class KvTestEntity has no module; it is kept as a proxy"), std::u16string::npos);
+      // The proxies are saved back as they came.
+      ASSERT_EQ(drawing->saveAs(PathOf(dir_, "proxies.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+    }
+    drawing.reset();
+    UnloadKvtest();
+  }
+  ASSERT_TRUE(LoadKvtest());
+  auto known = Read("a.dxf");
+  ASSERT_EQ(known->saveAs(PathOf(dir_, "known.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  EXPECT_EQ(ReadText(dir_.path() / "proxies.dxf"), ReadText(dir_.path() / "known.dxf"));
+}
+
+TEST_F(DrawingFileTest, ObjectsTheirClassesCannotReadStayProxiesWithTheirData) {
+  MakeDrawing();
+  const std::string text = ReadText(dir_.path() / "a.dxf");
+  struct Case {
+    const char* name;
+    std::string from, to;
+  } cases[] = {
+      {"reader answers 301", " 90\r\n42\r\n", " 90\r\n-301\r\n"},
+      {"subclass marker missing (52)", "100\r\nKvTestEntity\r\n", "100\r\nKvTestEntityX\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string broken = text;
+    const size_t at = broken.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    broken.replace(at, c.from.size(), c.to);
+    WriteText(dir_.path() / "broken.dxf", broken);
+    kovex::ClearTranscript();
+    auto drawing = Read("broken.dxf");
+    EXPECT_NE(kovex::Transcript().find(u"of class KvTestEntity cannot be read; it is kept as a proxy"),
+              std::u16string::npos)
+        << c.name;
+    ASSERT_EQ(drawing->saveAs(PathOf(dir_, "again.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+    const std::string again = ReadText(dir_.path() / "again.dxf");
+    EXPECT_NE(again.find(c.to), std::string::npos) << c.name;
+    // Through KVXD too.
+    ASSERT_EQ(drawing->saveAs(PathOf(dir_, "again.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+    auto back = Read("again.kvxd");
+    ASSERT_EQ(back->saveAs(PathOf(dir_, "again2.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+    EXPECT_EQ(ReadText(dir_.path() / "again2.dxf"), again) << c.name;
+  }
+}
+
+TEST_F(DrawingFileTest, ForeignHandlesThatRepeatOrLackGetNewOnesAndAbsentReferencesAreNull) {
+  const std::string line =
+      "  0\r\nLINE\r\n  5\r\nA0\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\nWalls\r\n100\r\nAcDbLine\r\n"
+      " 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 11\r\n1\r\n 21\r\n0\r\n 31\r\n0\r\n";
+  const std::string again =
+      "  0\r\nCIRCLE\r\n  5\r\nA0\r\n102\r\n{ACAD_REACTORS\r\n330\r\nDEAD\r\n102\r\n}\r\n100\r\nAcDbEntity\r\n"
+      "  8\r\n0\r\n100\r\nAcDbCircle\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 40\r\n3\r\n";
+  const std::string unnamed =
+      "  0\r\nPOINT\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbPoint\r\n 10\r\n4\r\n 20\r\n5\r\n 30\r\n6\r\n";
+  WriteText(dir_.path() / "foreign.dxf", DxfWithEntities(line + again + unnamed));
+  kovex::ClearTranscript();
+  auto drawing = Read("foreign.dxf");
+  const std::u16string transcript = kovex::Transcript();
+  EXPECT_NE(transcript.find(u"repeats handle A0"), std::u16string::npos) << platform::Utf16ToUtf8(transcript);
+  EXPECT_NE(transcript.find(u"has no handle"), std::u16string::npos);
+  KvDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(kvdbOpenObject(model, drawing->modelSpaceId(), Kv::kForRead), Kv::eOk);
+  const std::vector<KvDbObjectId> ids = model->entityIds();
+  model->close();
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids[0].handle, 0xA0u);
+  // The new handles lie above every handle of the file.
+  EXPECT_GT(ids[1].handle, 0xA0u);
+  EXPECT_GT(ids[2].handle, 0xA0u);
+  EXPECT_NE(ids[1].handle, ids[2].handle);
+  KvDbCircle* circle = nullptr;
+  ASSERT_EQ(kvdbOpenObject(circle, ids[1], Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(circle->getPersistentReactors().empty());  // DEAD names no object
+  EXPECT_EQ(circle->radius(), 3);
+  circle->close();
+  // A layer the file does not list is made.
+  KvDbLayerTable* layers = nullptr;
+  ASSERT_EQ(drawing->getLayerTable(layers, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(layers->has(u"Walls"));
+  layers->close();
+  EXPECT_GT(drawing->handseed().value, ids[2].handle);
+}
+
+TEST_F(DrawingFileTest, TextsOutsideAsciiRoundTripExactly) {
+  const std::u16string texts[] = {u"Stra\u00DFe \u00B0 \u20AC", u"\u4E2D\U0001F600", u"a\\U+0041b", u"tab\there",
+                                  u"\\", u" leading and trailing "};
+  KvDbDatabase database;
+  std::vector<KvDbObjectId> ids;
+  KvDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+  for (const std::u16string& text : texts) {
+    auto* entity = new KvDbText();
+    entity->setTextString(text);
+    entity->setHeight(1);
+    KvDbObjectId id;
+    model->appendKvDbEntity(id, entity);
+    entity->close();
+    ids.push_back(id);
+  }
+  model->close();
+  ASSERT_EQ(database.saveAs(PathOf(dir_, "texts.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  const std::string file = ReadText(dir_.path() / "texts.dxf");
+  for (char c : file) EXPECT_LT(static_cast<uint8_t>(c), 0x80) << "a byte outside ASCII";
+  EXPECT_NE(file.find("Stra\\U+00DFe"), std::string::npos);
+  auto back = Read("texts.dxf");
+  for (size_t i = 0; i < ids.size(); ++i) {
+    KvDbText* text = nullptr;
+    ASSERT_EQ(kvdbOpenObject(text, KvDbObjectId{back->serial(), ids[i].handle}, Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(text->textString(), texts[i]) << i;
+    text->close();
+  }
+}
+
+TEST_F(DrawingFileTest, CodePagesByVersion) {
+  // "Straße" in UTF-8 and in code page 1252.
+  const std::string utf8 = "Stra\xC3\x9F" "e", ansi = "Stra\xDF" "e";
+  auto text = [](const std::string& value) {
+    return "  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n 10\r\n0\r\n 20\r\n0\r\n"
+           " 30\r\n0\r\n 40\r\n1\r\n  1\r\n" + value + "\r\n100\r\nAcDbText\r\n";
+  };
+  struct Case {
+    const char* version;
+    std::string bytes;
+  } cases[] = {{"AC1021", utf8}, {"AC1024", utf8}, {"AC1015", ansi}};
+  for (const Case& c : cases) {
+    WriteText(dir_.path() / "text.dxf", DxfWithEntities(text(c.bytes), c.version));
+    auto drawing = Read("text.dxf");
+    KvDbText* read = nullptr;
+    ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk) << c.version;
+    EXPECT_EQ(read->textString(), u"Stra\u00DFe") << c.version;
+    read->close();
+  }
+}
+
+TEST_F(DrawingFileTest, BadFilesFailCleanlyWithWhereAndLeaveNothing) {
+  MakeDrawing();
+  auto drawing = Read("a.dxf");
+  ASSERT_EQ(drawing->saveAs(PathOf(dir_, "b.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  drawing.reset();
+  const std::string dxf = ReadText(dir_.path() / "a.dxf");
+  const std::vector<uint8_t> kvxd = ReadBytes(dir_.path() / "b.kvxd");
+
+  auto patched = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string dxf;
+    const char* where;
+  } dxfCases[] = {
+      {"cut in a section", dxf.substr(0, dxf.size() / 2), "line "},
+      {"cut before its end marker", dxf.substr(0, dxf.rfind("  0\r\nEOF")), "line "},
+      {"a value line missing", dxf.substr(0, dxf.size() - 5), "line "},
+      {"a count of 2^31", patched(dxf, " 90\r\n3\r\n", " 90\r\n2147483648\r\n"), "line "},
+      {"a broken group code", patched(dxf, "100\r\nAcDbLine", "1x0\r\nAcDbLine"), "line "},
+      {"a group code out of the reference", patched(dxf, "100\r\nAcDbLine", "85\r\nAcDbLine"), "line "},
+      {"a number that is not one", patched(dxf, " 40\r\n2\r\n", " 40\r\n2x\r\n"), "line "},
+      {"a handle that is not one", patched(dxf, "330\r\n0\r\n100\r\nAcDbSymbolTable", "330\r\nXYZ\r\n100\r\nAcDbSymbolTable"), "line "},
+  };
+  for (const Case& c : dxfCases) {
+    WriteText(dir_.path() / "bad.dxf", c.dxf);
+    KvDbDatabase database(false);
+    EXPECT_NE(database.readDwgFile(PathOf(dir_, "bad.dxf")), Kv::eOk) << c.name;
+    const std::string why = platform::Utf16ToUtf8(database.lastFileError());
+    EXPECT_NE(why.find("bad.dxf: " + std::string(c.where)), std::string::npos) << c.name << ": " << why;
+    EXPECT_TRUE(database.objectIds(true).empty()) << c.name;
+  }
+
+  auto bytes = [&](size_t at, std::vector<uint8_t> value) {
+    std::vector<uint8_t> copy = kvxd;
+    std::copy(value.begin(), value.end(), copy.begin() + static_cast<ptrdiff_t>(at));
+    return copy;
+  };
+  // Where the object count lies: after the header and class tapes.
+  auto lengthAt = [&](size_t at) {
+    return static_cast<size_t>(kvxd[at]) | kvxd[at + 1] << 8 | kvxd[at + 2] << 16 | static_cast<size_t>(kvxd[at + 3]) << 24;
+  };
+  const size_t classes = 16 + lengthAt(12);
+  const size_t count = classes + 4 + lengthAt(classes);
+  const size_t firstRecord = count + 4;
+  struct ByteCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* why;
+  } kvxdCases[] = {
+      {"cut", std::vector<uint8_t>(kvxd.begin(), kvxd.begin() + static_cast<ptrdiff_t>(kvxd.size() / 2)), "byte offset"},
+      {"a newer format", bytes(8, {2, 0, 0, 0}), "newer than this host reads"},
+      {"an object count of 2^31", bytes(count, {0, 0, 0, 0x80}), "byte offset"},
+      {"a class index beyond the table", bytes(firstRecord, {0xFF, 0xFF, 0, 0}), "byte offset"},
+      {"a reactor count past the end", bytes(firstRecord + 20, {0xF0, 0xFF, 0xFF, 0x7F}), "byte offset"},
+      {"a data length past the end", bytes(firstRecord + 25, {0xF0, 0xFF, 0xFF, 0x7F}), "byte offset"},
+      {"a header length past the end", bytes(12, {0xFF, 0xFF, 0xFF, 0xFF}), "byte offset"},
+  };
+  for (const ByteCase& c : kvxdCases) {
+    WriteBytes(dir_.path() / "bad.kvxd", c.file);
+    KvDbDatabase database(false);
+    EXPECT_NE(database.readDwgFile(PathOf(dir_, "bad.kvxd")), Kv::eOk) << c.name;
+    const std::string why = platform::Utf16ToUtf8(database.lastFileError());
+    EXPECT_NE(why.find("bad.kvxd: "), std::string::npos) << c.name << ": " << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    EXPECT_TRUE(database.objectIds(true).empty()) << c.name;
+  }
+
+  KvDbDatabase database(false);
+  EXPECT_EQ(database.readDwgFile(PathOf(dir_, "missing.dxf")), Kv::eFileAccessError);
+  KvDbDatabase full;
+  EXPECT_EQ(full.readDwgFile(PathOf(dir_, "a.dxf")), Kv::eInvalidInput);  // only into an empty database
+}
+
+TEST_F(DrawingFileTest, AFailedSaveKeepsWhatWasThere) {
+  KvDbDatabase database;
+  std::filesystem::create_directory(dir_.path() / "taken.dxf");
+  EXPECT_EQ(database.saveAs(PathOf(dir_, "taken.dxf"), KvDbSaveFormat::kDxf), Kv::eFileAccessError);
+  EXPECT_NE(database.lastFileError().find(u"taken.dxf"), std::u16string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "taken.dxf"));
+  EXPECT_EQ(database.saveAs(PathOf(dir_, "no/such/folder/x.dxf"), KvDbSaveFormat::kDxf), Kv::eFileAccessError);
+  // No temporary file is left behind.
+  int32_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 0);
+  EXPECT_TRUE(database.fileName().empty());
+}
+
+TEST_F(DrawingFileTest, InsertCopiesAnotherDrawingAsABlock) {
+  MakeDrawing();
+  auto side = Read("a.dxf");
+  KvDbDatabase target;
+  KvDbObjectId block;
+  ASSERT_EQ(target.insert(block, u"IMPORTED", side.get()), Kv::eOk);
+  KvDbObjectId duplicate;
+  EXPECT_EQ(target.insert(duplicate, u"IMPORTED", side.get()), Kv::eDuplicateKey);
+  KvDbBlockTableRecord* record = nullptr;
+  ASSERT_EQ(kvdbOpenObject(record, block, Kv::kForRead), Kv::eOk);
+  KvDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(kvdbOpenObject(model, side->modelSpaceId(), Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(record->entityIds().size(), model->entityIds().size());
+  model->close();
+  // Layers come along by name, and entities are on them.
+  KvDbLayerTable* layers = nullptr;
+  ASSERT_EQ(target.getLayerTable(layers, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(layers->has(u"Red"));
+  KvDbObjectId red;
+  layers->getAt(u"Red", red);
+  layers->close();
+  bool onRed = false;
+  for (const KvDbObjectId& id : record->entityIds()) {
+    KvDbEntity* entity = nullptr;
+    ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(entity->ownerId(), block);
+    onRed = onRed || entity->layerId() == red;
+    entity->close();
+  }
+  record->close();
+  EXPECT_TRUE(onRed);
+  ASSERT_EQ(target.saveAs(PathOf(dir_, "target.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  auto again = Read("target.dxf");
+  side.reset();
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The user's temporary folder, uniquely named temporary files and GUIDs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "TestSupport.h"
+#include "platform/folders.h"
+#include "platform/random.h"
+
+namespace fs = std::filesystem;
+using testing_support::FakeServices;
+using testing_support::TempDir;
+using testing_support::U16;
+
+namespace {
+
+TEST(TemporaryFilesTest, UniqueFilesInTheUsersTemporaryFolder) {
+  TempDir root;
+  platform::SetKnownFolderRoot(root.path().u16string());
+  const std::u16string folder = platform::UserTemporaryFolder();
+  EXPECT_EQ(folder, U16((root.path() / "AppData/Local/Temp").string()));
+  EXPECT_TRUE(fs::is_directory(root.path() / "AppData/Local/Temp"));
+
+  // The same random start each time: the names taken are passed over.
+  std::set<std::u16string> made;
+  for (int i = 0; i < 3; ++i) {
+    FakeServices services;
+    const std::u16string file = platform::CreateUniqueTemporaryFile(folder, u"$WTX");
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(fs::is_regular_file(fs::path(file)));
+    EXPECT_EQ(fs::file_size(fs::path(file)), 0u);
+    const std::string name = fs::path(file).filename().string();
+    EXPECT_EQ(name.substr(0, 3), "$WT");
+    EXPECT_EQ(name.size(), 3u + 4u + 4u);
+    EXPECT_EQ(name.substr(7), ".TMP");
+    EXPECT_TRUE(made.insert(file).second);
+  }
+
+  // No folder, or a file in its place: no file.
+  EXPECT_EQ(platform::CreateUniqueTemporaryFile(U16((root.path() / "missing").string()), u"$WT"), u"");
+  EXPECT_EQ(platform::CreateUniqueTemporaryFile(u"", u"$WT"), u"");
+  platform::SetKnownFolderRoot(u"");
+}
+
+TEST(TemporaryFilesTest, GuidsAreVersion4TextsOfTheRandomBytes) {
+  FakeServices services;
+  services.nextRandomByte = 0xF0;
+  const std::u16string guid = platform::NewGuidText();
+  // Bytes f0 f1 ... ff, with the version and variant bits set.
+  EXPECT_EQ(guid, u"f0f1f2f3-f4f5-46f7-b8f9-fafbfcfdfeff");
+  EXPECT_NE(platform::NewGuidText(), guid);
+}
+
+}  // namespace
