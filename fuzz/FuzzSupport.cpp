@@ -37,7 +37,7 @@ int32_t DiscardCommandLineText(const char16_t*) { return 1; }
 
 void RegisterQuietHostServices() {
   RegisterHostServices();
-  StoreSlot<0>(Settings, DiscardCommandLineText);
+  StoreSlot<slot::DisplayCADText>(Settings, DiscardCommandLineText);
 }
 
 fs::path& ScratchFolder() {

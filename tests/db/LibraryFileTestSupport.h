@@ -29,16 +29,17 @@ inline std::u16string StoredPassword(const User* user) {
   return text;
 }
 
-// The record set of a library titled "Users" with `users` users, numbered
-// from 1, each holding the password in clear.
+// The record set of a library with `users` users, numbered from 1, each
+// holding the password in clear.
 inline std::vector<uint8_t> PlainPasswordLibraryBody(int32_t users, const std::u16string& password) {
   stream_test::BufferWriter out;
   WriteStreamDetails* w = &out.writer;
   w->DataVersion = kCurrentDataVersion;
   WriteLongToStream(w, u"DataVersion", kCurrentDataVersion);
   WriteLongToStream(w, u"ObjectType", kStructIdLibraryFileDetails);
+  // A bare library: its header alone, without default users.
   LibraryFileDetails* library = nullptr;
-  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Users", &library);
+  CreateLibraryDatabaseInMemory(nullptr, kLibraryBare, nullptr, &library);
   WriteLibraryDataToStream(w, u"Library", library);
   CloseLibraryDatabase(nullptr, &library);
   for (int32_t n = 1; n <= users; ++n) {
