@@ -7,7 +7,6 @@
 
 #include "DrawingSettings.h"
 #include "Slots.h"
-#include "clay/CLAY_Memory.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_Library.h"
 #include "dwg/DWG_Drawing.h"
@@ -51,7 +50,6 @@ inline void ReleaseSettings(DrawingSettings** settings) {
 
 // Reads the file as the kind; the status.
 inline int32_t ReadDataFileAs(FuzzFileKind kind, const std::u16string& path) {
-  constexpr char kSource[] = "FuzzDataFiles";
   const char16_t* file = path.c_str();
   switch (kind) {
     case FuzzFileKind::VehicleLibrary: {
@@ -86,12 +84,10 @@ inline int32_t ReadDataFileAs(FuzzFileKind kind, const std::u16string& path) {
       return status;
     }
     case FuzzFileKind::InternalDrawing: {
-      auto* drawing = AllocateRecord<DwgEntityDrawing>(kStructIdDwgEntityDrawing, kSource, __LINE__);
+      DwgEntityDrawing* drawing = NewDwgDrawing(0);
       const int32_t status = ReadInDwgEntityDrawing(drawing, nullptr, file);
       ReleaseSettings(&drawing->Settings);
-      for (LinkedList* list : {&drawing->Layers, &drawing->LineTypes, &drawing->ProxyBlocks})
-        ReleaseListMemory(list->Head, nullptr, kSource, __LINE__);
-      ReleaseMemory(drawing, kSource, __LINE__);
+      DropDwgDrawing(&drawing);
       return status;
     }
     default:

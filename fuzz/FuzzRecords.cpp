@@ -103,7 +103,7 @@ const RecordReader kReaders[] = {
       ReleaseListMemory(lines.Head, nullptr, kSource, __LINE__);
     },
     [](ReadStreamDetails* r, const Context&) {
-      WeightDetails weight{};
+      CG weight{};
       ReadWeightFromStream(r, kKey, &weight);
     },
     [](ReadStreamDetails* r, const Context&) {
@@ -140,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t version = input.Long();
 
   int owner = 0;
-  Context context{AllocateDrawingSettings(&owner, 0),
-                  AllocateRecord<DwgEntityDrawing>(kStructIdDwgEntityDrawing, kSource, __LINE__)};
+  Context context{AllocateDrawingSettings(&owner, 0), NewDwgDrawing(1)};
   ReadStreamDetails reader;
   if (form & 1) {
     std::string error;
@@ -157,6 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read(&reader, context);
   }
   fuzz_support::ReleaseSettings(&context.Settings);
-  ReleaseMemory(context.Drawing, kSource, __LINE__);
+  DropDwgDrawing(&context.Drawing);
   return 0;
 }

@@ -225,15 +225,13 @@ std::vector<WrittenFile> WriteFiles() {
     ReleaseDrawingSettings(&settings);
   }
 
-  auto* drawing = AllocateRecord<DwgEntityDrawing>(kStructIdDwgEntityDrawing, kSource, __LINE__);
+  DwgEntityDrawing* drawing = NewDwgDrawing(1);
   DwgEntityProxyBlock* proxy = NewDwgProxyBlock(drawing, 3);
-  proxy->Type = 4242;
+  proxy->DataType = 4242;
   drawing->Settings = AllocateDrawingSettings(drawing, 0);
   Trim(drawing->Settings, true);
   keep("drawing.ktx", FuzzFileKind::InternalDrawing, WriteOutDwgEntityDrawing(drawing, Scratch("drawing.ktx").c_str()));
-  ReleaseDrawingSettings(&drawing->Settings);
-  ReleaseListMemory(drawing->ProxyBlocks.Head, nullptr, kSource, __LINE__);
-  ReleaseMemory(drawing, kSource, __LINE__);
+  DropDwgDrawing(&drawing);
   return files;
 }
 
@@ -368,7 +366,7 @@ void RecordSeeds() {
   LinkedList lines;
   auto* entity = Append<DwgEntityPLine>(834, &lines);
   entity->PLine = line;
-  WeightDetails weight{1000, 1, 2, 3, 4, 5};
+  CG weight{1000, 1, 2, 3, 4, 5};
   CommandDetails command{};
   command.ID = 2;
   command.Command = 7;
