@@ -201,29 +201,15 @@ std::vector<WrittenFile> WriteFiles() {
        WriteOutJunctionStandard(junctions, Scratch("junctions-json.ktj").c_str(), kUnitSystemMetricKmh));
   DropJunctionStandardFile(&junctions);
 
-  for (bool binary : {true, false}) {
-    int owner = 0;
-    DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
-    Populate(settings, binary);
-    if (binary) {
-      keep("export.ktx", FuzzFileKind::ExportData, WriteOutExportedData(settings, Scratch("export.ktx").c_str(), 0, 0, 0));
-      keep("settings.ktx", FuzzFileKind::ExportData,
-           WriteOutExportedData(settings, Scratch("settings.ktx").c_str(), 0, 1, 0));
-    } else {
-      keep("export-json.ktx", FuzzFileKind::ExportData,
-           WriteOutExportedData(settings, Scratch("export-json.ktx").c_str(), 0, 0, kUnitSystemMetricMph));
-      // The same document without its layout, as a file that the reader
-      // takes as well, with fewer bytes to fuzz.
-      orv::Dom document;
-      if (document.FromJsonFile(Scratch("export-json.ktx").c_str())) {
-        std::ostringstream out;
-        out << "\xEF\xBB\xBF";
-        orv::DomWriterJson::ToStream(out, document, {"", ""}, 6);
-        files.back().Content = Of(out.str());
-      }
-    }
-    ReleaseDrawingSettings(&settings);
-  }
+  // Export data in binary only: the settings' JSON document (large, as its
+  // fixed part is) is the drawing settings target's, where each input need
+  // not be parsed once more as a file of every other kind.
+  int owner = 0;
+  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+  Populate(settings, true);
+  keep("export.ktx", FuzzFileKind::ExportData, WriteOutExportedData(settings, Scratch("export.ktx").c_str(), 0, 0, 0));
+  keep("settings.ktx", FuzzFileKind::ExportData, WriteOutExportedData(settings, Scratch("settings.ktx").c_str(), 0, 1, 0));
+  ReleaseDrawingSettings(&settings);
 
   DwgEntityDrawing* drawing = NewDwgDrawing(1);
   DwgEntityProxyBlock* proxy = NewDwgProxyBlock(drawing, 3);
