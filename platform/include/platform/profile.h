@@ -12,6 +12,10 @@
 //   value in matching single or double quotes loses them. The first section of
 //   a name, and its first key of a name, count.
 // - A missing file, section or key gives the default.
+// - Reads of one file cost one parse: a file's parsed form is kept and used
+//   while the file keeps its identity, size and times, and is dropped when
+//   this process writes the file, so that what another program writes is
+//   read afresh.
 // - A write creates the file and the section when missing and replaces the
 //   key's line in place; a new key goes after the last non-blank line of its
 //   section; every other line is kept. The file is saved through a temporary
