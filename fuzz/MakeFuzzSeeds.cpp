@@ -4,8 +4,9 @@
 // bodies, record sets, JSON texts and ini files as the engine's own writers
 // make them, and a few small hand-made inputs that once made a reader spend
 // out of proportion (a body declared far larger than its file, a library of
-// 1,001 users with passwords in clear, an autoload list that claims 10,000
-// entries, views of one number, containers nested past the parser's limit).
+// 1,001 users with passwords in clear, an autoload list that claims more
+// entries than it holds, views of one number, containers nested past the
+// parser's limit).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -88,15 +89,24 @@ T* Append(int32_t structId, LinkedList* list) {
   return record;
 }
 
-// Drawing settings with a little in every list the record set files, and a
-// drawing object of every kind that export data carries. The built-in
-// styles go but one, and the main reports but one or (for JSON seeds, which
-// are large) all: small seeds fuzz faster.
+// A report with its first sub-report only.
+void TrimReport(MainReport* report) {
+  while (report->SubReports.Head && report->SubReports.Head != report->SubReports.Tail) {
+    auto* last = static_cast<SubReport_Header*>(report->SubReports.Tail);
+    ReleaseSubReport(&last);
+  }
+}
+
+// Drawing settings with little of the built-in content: the styles but one,
+// the main reports but one or (for JSON seeds, which are large) all, and the
+// reports' sub-reports but one. Small seeds fuzz faster.
 void Trim(DrawingSettings* s, bool keepAReport) {
   while (s->MainReports.Head && (!keepAReport || s->MainReports.Head != s->MainReports.Tail)) {
     auto* last = static_cast<MainReport*>(s->MainReports.Tail);
     ReleaseMainReport(&last);
   }
+  if (s->MainReports.Head) TrimReport(static_cast<MainReport*>(s->MainReports.Head));
+  TrimReport(&s->DefaultMainReportSettings);
   void* firstStyle = s->ReportingStyles.Head;
   if (firstStyle) {
     RemoveFromList(firstStyle);
@@ -105,6 +115,8 @@ void Trim(DrawingSettings* s, bool keepAReport) {
   }
 }
 
+// Trimmed settings with a little in every list the record set files, and a
+// drawing object of every kind that export data carries.
 void Populate(DrawingSettings* s, bool keepAReport) {
   Trim(s, keepAReport);
   auto* zone = Append<ParkingLayoutZone>(kStructIdParkingLayoutZone, &s->ParkingLayoutZones);
@@ -201,15 +213,20 @@ std::vector<WrittenFile> WriteFiles() {
        WriteOutJunctionStandard(junctions, Scratch("junctions-json.ktj").c_str(), kUnitSystemMetricKmh));
   DropJunctionStandardFile(&junctions);
 
-  // Export data in binary only: the settings' JSON document (large, as its
-  // fixed part is) is the drawing settings target's, where each input need
-  // not be parsed once more as a file of every other kind.
-  int owner = 0;
-  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
-  Populate(settings, true);
-  keep("export.ktx", FuzzFileKind::ExportData, WriteOutExportedData(settings, Scratch("export.ktx").c_str(), 0, 0, 0));
-  keep("settings.ktx", FuzzFileKind::ExportData, WriteOutExportedData(settings, Scratch("settings.ktx").c_str(), 0, 1, 0));
-  ReleaseDrawingSettings(&settings);
+  for (bool binary : {true, false}) {
+    int owner = 0;
+    DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+    Populate(settings, binary);
+    if (binary) {
+      keep("export.ktx", FuzzFileKind::ExportData, WriteOutExportedData(settings, Scratch("export.ktx").c_str(), 0, 0, 0));
+      keep("settings.ktx", FuzzFileKind::ExportData,
+           WriteOutExportedData(settings, Scratch("settings.ktx").c_str(), 0, 1, 0));
+    } else {
+      keep("export-json.ktx", FuzzFileKind::ExportData,
+           WriteOutExportedData(settings, Scratch("export-json.ktx").c_str(), 0, 0, kUnitSystemMetricMph));
+    }
+    ReleaseDrawingSettings(&settings);
+  }
 
   DwgEntityDrawing* drawing = NewDwgDrawing(1);
   DwgEntityProxyBlock* proxy = NewDwgProxyBlock(drawing, 3);
@@ -484,9 +501,11 @@ void IniSeeds() {
       Of("; comment\n[autoload]\r\n Autoload_Entries = 2 \nAutoload_1_LibraryType=1\nAutoload_1_FileName=\"x&&y& 141\"\n"
          "[Autoload]\nAutoload_2_LibraryType=2\n[System Settings]\nExplorerColumn0=5\nExplorerColumn1=0\n"
          "[ArcadyLink]\nLinkFlags=-2147483648\n[ USER:fuzz ]\nShowDialogs=99999999999\n"));
-  // A list that claims the most entries there may be, with one of them there.
-  Put("FuzzIni", "claims-10000.ini",
-      Of("[Autoload]\r\nAutoload_Entries=10000\r\nAutoload_9999_LibraryType=4\r\nAutoload_9999_FileName=C:\\a.KTJ\r\n"));
+  // A list that claims far more entries than it holds (each claimed entry
+  // costs a lookup; at the most, 10,000 of them, the benchmark of the list
+  // measures the cost, which would only slow the fuzzer down here).
+  Put("FuzzIni", "claims-128.ini",
+      Of("[Autoload]\r\nAutoload_Entries=128\r\nAutoload_127_LibraryType=4\r\nAutoload_127_FileName=C:\\a.KTJ\r\n"));
 }
 
 }  // namespace
