@@ -156,6 +156,10 @@ int32_t QZGetPrivateProfileString(const char16_t* section, const char16_t* key, 
   return static_cast<int32_t>(n);
 }
 
+std::vector<std::u16string> QZGetPrivateProfileKeyNames(const char16_t* section, const char16_t* file) {
+  return platform::GetPrivateProfileKeys(View(section), View(file));
+}
+
 int32_t QZWritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
                                     const char16_t* file) {
   const std::u16string escaped = EscapeIniText(value ? value : u"");

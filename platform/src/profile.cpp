@@ -199,18 +199,22 @@ std::string NameKey(std::u16string_view name) {
 
 // The values of a file: the first section of each (folded) name, holding
 // the first value of each (folded) key name, as the line-by-line search
-// finds them.
+// finds them, and its key names as the file spells them, in file order.
+struct ParsedSection {
+  std::unordered_map<std::string, std::string> Values;
+  std::vector<std::string> Keys;
+};
 struct ParsedIni {
   FileStamp Stamp;
   size_t Bytes = 0;
-  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> Sections;
+  std::unordered_map<std::string, ParsedSection> Sections;
 };
 
 std::shared_ptr<const ParsedIni> Parse(const std::string& bytes, const FileStamp& stamp) {
   auto parsed = std::make_shared<ParsedIni>();
   parsed->Stamp = stamp;
   parsed->Bytes = bytes.size();
-  std::unordered_map<std::string, std::string>* current = nullptr;
+  ParsedSection* current = nullptr;
   for (const Line& line : SplitLines(bytes)) {
     if (const auto section = SectionOf(line.Text)) {
       const auto [at, added] = parsed->Sections.try_emplace(Folded(*section));
@@ -218,7 +222,9 @@ std::shared_ptr<const ParsedIni> Parse(const std::string& bytes, const FileStamp
       continue;
     }
     if (!current) continue;
-    if (const auto key = KeyOf(line.Text)) current->try_emplace(Folded(*key), ValueOf(line.Text));
+    const auto key = KeyOf(line.Text);
+    if (key && current->Values.try_emplace(Folded(*key), ValueOf(line.Text)).second)
+      current->Keys.emplace_back(*key);
   }
   return parsed;
 }
@@ -299,17 +305,28 @@ std::string IniPath(std::u16string_view file, struct stat* info) {
   return {};
 }
 
-// The value of the key, when the file, the section and the key exist.
-std::optional<std::string> Lookup(std::u16string_view section, std::u16string_view key, std::u16string_view file) {
+// The parsed file, when it exists.
+std::shared_ptr<const ParsedIni> Parsed(std::u16string_view file) {
   struct stat info {};
   const std::string native = IniPath(file, &info);
-  if (native.empty()) return std::nullopt;
-  const std::shared_ptr<const ParsedIni> parsed = Cache().Get(native, info);
-  if (!parsed) return std::nullopt;
+  if (native.empty()) return nullptr;
+  return Cache().Get(native, info);
+}
+
+// The first section of the name, when the file has one.
+const ParsedSection* SectionIn(const ParsedIni* parsed, std::u16string_view section) {
+  if (!parsed) return nullptr;
   const auto found = parsed->Sections.find(NameKey(section));
-  if (found == parsed->Sections.end()) return std::nullopt;
-  const auto value = found->second.find(NameKey(key));
-  if (value == found->second.end()) return std::nullopt;
+  return found == parsed->Sections.end() ? nullptr : &found->second;
+}
+
+// The value of the key, when the file, the section and the key exist.
+std::optional<std::string> Lookup(std::u16string_view section, std::u16string_view key, std::u16string_view file) {
+  const std::shared_ptr<const ParsedIni> parsed = Parsed(file);
+  const ParsedSection* found = SectionIn(parsed.get(), section);
+  if (!found) return std::nullopt;
+  const auto value = found->Values.find(NameKey(key));
+  if (value == found->Values.end()) return std::nullopt;
   return value->second;
 }
 
@@ -417,6 +434,16 @@ bool WritePrivateProfileString(std::u16string_view section, std::u16string_view 
   const bool saved = SaveFile(native, bytes);
   Cache().Forget(native);
   return saved;
+}
+
+std::vector<std::u16string> GetPrivateProfileKeys(std::u16string_view section, std::u16string_view file) {
+  const std::shared_ptr<const ParsedIni> parsed = Parsed(file);
+  std::vector<std::u16string> keys;
+  if (const ParsedSection* found = SectionIn(parsed.get(), section)) {
+    keys.reserve(found->Keys.size());
+    for (const std::string& key : found->Keys) keys.push_back(FromFileBytes(key));
+  }
+  return keys;
 }
 
 std::u16string LoginName() { return CurrentServices().LoginName(); }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/profile.h"
@@ -81,6 +82,20 @@ TEST(ProfileTest, ReadsValuesWithWindowsRules) {
     EXPECT_EQ(Get(c.section, c.key, file), c.expected);
   }
   EXPECT_EQ(Get(u"General", u"Name", dir.path() / "missing.ini"), u"<default>");
+}
+
+TEST(ProfileTest, KeysOfASectionAreListedAsTheFileSpellsThem) {
+  TempDir dir;
+  const auto file = dir.path() / "sample.ini";
+  WriteBytes(file, std::string(kSample) + "name=again\n[General]\nAfter=x\n");
+  const std::u16string path = U16(file.string());
+  // The first section of the name; its first key of a name; comments and
+  // lines without "=" are no keys.
+  EXPECT_EQ(platform::GetPrivateProfileKeys(u" GENERAL ", path),
+            (std::vector<std::u16string>{u"Name", u"Quoted", u"Single", u"Unmatched", u"Empty", u"Latin"}));
+  EXPECT_EQ(platform::GetPrivateProfileKeys(u"\u00C9T\u00C9", path), std::vector<std::u16string>{u"Key"});
+  EXPECT_TRUE(platform::GetPrivateProfileKeys(u"Missing", path).empty());
+  EXPECT_TRUE(platform::GetPrivateProfileKeys(u"General", U16((dir.path() / "none.ini").string())).empty());
 }
 
 // Reads of one file are served from its parsed form; whatever changes the

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -40,6 +41,12 @@ PLATFORM_API int32_t GetPrivateProfileString(std::u16string_view section, std::u
 // saturate. A missing file, section or key gives the default.
 PLATFORM_API int32_t GetPrivateProfileInt(std::u16string_view section, std::u16string_view key,
                                           int32_t defaultValue, std::u16string_view file);
+
+// The names of the keys of the section (the first section of the name), as
+// the file spells them without the blanks around them, in file order, each
+// name once (its first key counts); none for a missing file or section. (The
+// list that Windows gives for a read without a key name.)
+PLATFORM_API std::vector<std::u16string> GetPrivateProfileKeys(std::u16string_view section, std::u16string_view file);
 
 // Writes "key=value" into the section. False when the file cannot be saved,
 // and for an empty section or key name or a name or value holding a line
