@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Slots.h"
-#include "bench/EngineBench.h"
+#include "EngineRun.h"
 #include "clay/CLAY_Autoload.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Text.h"
@@ -34,8 +34,8 @@ void WriteAutoloadIni(const fs::path& file, int32_t entries) {
 }
 
 void BM_IniAutoloadList(benchmark::State& state) {
-  bench_support::ScratchEngine engine;
-  const fs::path ini = engine.root / "AUTOLOAD.INI";
+  testing_support::EngineRun engine;
+  const fs::path ini = engine.Root() / "AUTOLOAD.INI";
   WriteAutoloadIni(ini, kMaxAutoloadEntries);
   CopyText(Settings->UserINIFile, 512, platform::Utf8ToUtf16(ini.string()));
   for (auto _ : state) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/EngineBench.h"
+#include "EngineRun.h"
 #include "db/DB_Library.h"
 #include "platform/text.h"
 #include "tests/db/DataFileTestSupport.h"
@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_ReadLibraryUsers(benchmark::State& state) {
-  bench_support::ScratchEngine engine;
-  const fs::path file = engine.root / "users.ktl";
+  testing_support::EngineRun engine;
+  const fs::path file = engine.Root() / "users.ktl";
   data_file_test::PutFile(file, library_file_test::PlainPasswordLibraryFile(kMaxLibraryUsers, u"letmein"));
   const std::u16string path = platform::Utf8ToUtf16(file.string());
   for (auto _ : state) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "AirportStands.h"
 #include "clay/CLAY_Messages.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataVersion.h"
@@ -11,15 +12,13 @@
 #include "db/DB_Library.h"
 #include "db/DB_SettingsRecords.h"
 #include "db/DB_StreamJson.h"
-#include "drv/DRV_PATH.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
 
 namespace {
 
-constexpr int32_t kNewerDrawingMessage = 10240;
 constexpr int32_t kNewerLibraryMessage = 10242;
 constexpr int32_t kBetaLibraryMessage = 10243;
 constexpr int64_t kBetaLayoutVersion = 10;
@@ -102,7 +101,7 @@ int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader) {
   if (version == 0) return Refuse(reader, -1);
   if (version > kCurrentDataVersion) {
     PrintNewerData(kNewerLibraryMessage, reader->DataVersion);
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaLibraryMessage, nullptr, nullptr);
@@ -180,35 +179,6 @@ int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const c
                                              LibraryStandardFile* file) {
   if (writer && writer->Status == 1 && !file) writer->Status = -1;
   return WriteFileRecordSet(writer, key, StreamTrailerKind::JunctionStandards);
-}
-
-// ---------------------------------------------------------------------------
-// The internal drawing
-
-int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t*, DwgEntityDrawing* drawing) {
-  if (!reader) return -1;
-  if (reader->Status != 1) return reader->Status;
-  if (!drawing) return Refuse(reader, -1);
-  if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1) return reader->Status;
-  const int64_t version = StreamVersion(reader);
-  if (version == 0) return Refuse(reader, -1);
-  if (version > kCurrentDataVersion) {
-    PrintNewerData(kNewerDrawingMessage, reader->DataVersion);
-    return Refuse(reader, -16);
-  }
-  return ReadTrailer(reader, StreamTrailerKind::InternalDrawing);
-}
-
-int32_t WriteEntityDrawingToStream(WriteStreamDetails* writer, const char16_t*, DwgEntityDrawing* drawing) {
-  if (!writer) return -1;
-  if (writer->Status != 1) return writer->Status;
-  if (!drawing) {
-    writer->Status = -1;
-    return -1;
-  }
-  const bool beta = Settings && Settings->Beta != 0;
-  WriteCurrentDataVersion(writer, beta ? -kCurrentDataVersion : kCurrentDataVersion);
-  return WriteStreamTrailer(writer, StreamTrailerKind::InternalDrawing);
 }
 
 // ---------------------------------------------------------------------------

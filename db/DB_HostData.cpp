@@ -7,6 +7,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_StreamJson.h"
+#include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
 
 namespace {
@@ -34,15 +35,6 @@ int32_t ReleaseAuditTexts(void* record) {
                        &audit->ResultValues3Sub2, &audit->ResultValues, &audit->Justification, &audit->JustifiedBy,
                        &audit->JustifiedDate, &audit->ApprovedBy, &audit->ApprovedDate, &audit->Comments,
                        &audit->Computer})
-    Release(text);
-  return 1;
-}
-
-int32_t ReleaseWarningTexts(void* record) {
-  auto* warning = static_cast<WarningSymbol*>(record);
-  for (sChar** text : {&warning->ShortText, &warning->DisplayText, &warning->ActualValueText,
-                       &warning->StandardValueText, &warning->EntityName, &warning->EntitySubName1,
-                       &warning->EntitySubName2})
     Release(text);
   return 1;
 }
@@ -380,7 +372,7 @@ int32_t ReadMicroStationLinkedEntitiesFromStream(ReadStreamDetails* reader, cons
 int32_t DropHostInterfaceData(HostInterfaceData* h) {
   if (!h) return 1;
   ReleaseList(&h->AuditResults, ReleaseAuditTexts);
-  ReleaseList(&h->WarningSymbols, ReleaseWarningTexts);
+  DropWarningSymbolList(&h->WarningSymbols);
   ReleaseList(&h->ControlEntities, ReleaseControlTexts);
   ReleaseDwgEntityGripList(&h->GripList);
   h->CurrentGrip = nullptr;

@@ -126,3 +126,7 @@ int32_t SumAndXorBytes(const uint8_t* bytes, int32_t count, int32_t* sum, int32_
 // Users (the library's and the standards files').
 // Frees a user with its texts and clears the pointer; 1.
 int32_t ReleaseUser(User** user);
+
+// Registers the vehicle-library kind of library file (clay/CLAY_LibraryKinds.h);
+// DB's registration does it. 1.
+int32_t RegisterVehicleLibraryKind();

@@ -68,12 +68,6 @@ T* Named(T* record, sChar* T::*nameField, const char16_t* name) {
   return record;
 }
 
-// Records that start with DwgRecord's fields (the grip does not).
-bool IsDwgModelKind(int32_t kind) {
-  return (kind >= kStructIdDwgEntityDrawing && kind <= kStructIdDwgEntityHatch && kind != kStructIdDwgEntityGrip) ||
-         IsDwgExternalKind(kind);
-}
-
 // A new entity in the container `owner`, with the drawing's current
 // attributes.
 template <typename T>
@@ -81,7 +75,7 @@ T* NewEntity(void* owner, int16_t structId, int32_t line) {
   if (!owner) return nullptr;
   T* entity = AllocateRecord<T>(structId, kSource, line);
   if (!entity) return nullptr;
-  DwgEntityDrawing* drawing = IsDwgModelKind(DwgKindOf(owner)) ? static_cast<DwgRecord*>(owner)->Drawing : nullptr;
+  DwgEntityDrawing* drawing = IsDwgRecordKind(DwgKindOf(owner)) ? static_cast<DwgRecord*>(owner)->Drawing : nullptr;
   entity->Drawing = drawing;
   entity->Owner = owner;
   if (LinkedList* list = DwgContainerEntities(owner)) AddToLList(entity, list);
@@ -227,8 +221,8 @@ void ReleaseByKind(void* record) {
     case kStructIdDwgEntityLine:
     case kStructIdDwgEntityEllipse: break;
     default:
-      if (DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(record); kind && kind->Drop)
-        CallEntityHandler<DropHandlerFn>(kind->Drop, record);
+      if (DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(record); kind && kind->DropFunc)
+        CallEntityHandler<DropHandlerFn>(kind->DropFunc, record);
       break;
   }
 }
@@ -293,6 +287,7 @@ int32_t DropDwgDrawingData(DwgEntityDrawing* drawing) {
   for (LinkedList* list : {&drawing->UndoList, &drawing->RedoList, &drawing->Views, &drawing->Blocks,
                            &drawing->LineTypes, &drawing->Layers, &drawing->Fonts, &drawing->ProxyBlocks})
     DropEntityList(list);
+  ReleaseDwgUndoIndex(drawing);
   drawing->CurrentAttribs.Layer = nullptr;
   drawing->CurrentAttribs.LineType = nullptr;
   drawing->CurrentFont = nullptr;

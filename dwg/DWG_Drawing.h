@@ -19,6 +19,7 @@
 #include "dwg/DWG_Grips.h"
 #include "lib_dwg.h"
 
+struct DoFuncData;
 struct DrawingSettings;
 struct ScalingUnitDetails;
 struct sChar;
@@ -77,6 +78,7 @@ constexpr int32_t kDwgDateFile = -2;
 struct DwgEntityDrawing;
 struct DwgEntityFont;
 struct DwgEntityBlock;
+struct DwgUndoIndex;
 
 // The fields every record of the drawing starts with after its header.
 struct DwgRecord {
@@ -91,6 +93,10 @@ struct DwgRecord {
   DwgEntityDrawing* Drawing;  // the drawing the record belongs to (the drawing: itself)
   void* Owner;                // entities: the container whose Entities list holds them
 };
+
+// The undo record of a created record (struct id 809): Link is the record
+// that the command created.
+struct DwgObject : DwgRecord {};
 
 // Display attributes, embedded in every entity and in the drawing (the
 // attributes new entities take).
@@ -353,6 +359,10 @@ struct DwgEntityDrawing : DwgRecord {  // struct id 800
   LinkedList Blocks;
   LinkedList ProxyBlocks;  // DwgEntityProxyBlock records, in the order read
   DrawingSettings* Settings;  // the drawing's settings (holding one count), or null
+  // Which records the command in progress has already recorded, so that a
+  // command recording many records finds each in constant time; owned by
+  // the undo recorder and rebuilt from UndoList whenever it is out of step.
+  DwgUndoIndex* UndoIndex;
 };
 
 // A block of a data file that the drawing does not know, kept so that it is
@@ -383,6 +393,7 @@ struct WarningSymbol {
   int32_t GripColour;
   int16_t ValueType;
   sChar* ShortText;
+  sChar* DetailText;  // not filed: rebuilt before every drawing
   sChar* DisplayText;
   sChar* ActualValueText;
   sChar* StandardValueText;
@@ -403,6 +414,11 @@ inline bool IsDwgTableKind(int32_t kind) { return kind >= kStructIdDwgEntityBloc
 inline bool IsDwgExternalKind(int32_t kind) {
   return kind == kStructIdDwgEntitySweptonPath || kind == kStructIdDwgEntitySweptonParkingRow ||
          kind == kStructIdDwgEntitySweptonAirportStand || kind == kStructIdDwgEntitySweptonJunction;
+}
+// Records that start with DwgRecord's fields (the grip does not).
+inline bool IsDwgRecordKind(int32_t kind) {
+  return (kind >= kStructIdDwgEntityDrawing && kind <= kStructIdDwgEntityHatch && kind != kStructIdDwgEntityGrip) ||
+         IsDwgExternalKind(kind);
 }
 
 template <typename T>
@@ -439,6 +455,49 @@ void EnsureStandardDwgLineTypes(DwgEntityDrawing* drawing);
 // Used marks.
 int32_t IdentifyUsedNonImportedDwgEntities(DwgEntityDrawing* drawing, int32_t value);
 int32_t IdentifyUsedDwgEntityList(int32_t depth, DwgEntity* first);
+
+// Undo. The undo recorder's index goes with the undo list it indexes.
+void ReleaseDwgUndoIndex(DwgEntityDrawing* drawing);
+// A new undo record of a created record (a DwgObject), in no list.
+DwgObject* NewDwgUndoRecord(DwgEntityDrawing* drawing, void* owner);
+
+// Copies the contents of `source` into `destination`, a record of the same
+// kind (see CloneDrawingEntity); a nonzero flag also copies ImportedData.
+// 1, or -1 when either is missing or their kinds differ.
+int32_t CopyDwgEntity(void* destination, const void* source, int32_t flag);
+
+// The transform stack of an explode: the inserts entered so far, outermost
+// first. Each entry remembers its block so that an insert of a block that is
+// already being exploded is skipped.
+constexpr int32_t kDwgTransferEntries = 64;
+struct PrintTransferEntry {
+  sPoint OriginPoint;  // the block's origin
+  sPoint InsertPoint;
+  double ScaleX;
+  double ScaleY;
+  double ScaleZ;  // always 1.0
+  double RotationAngleXY;
+  const DwgEntityBlock* Block;
+};
+struct PrintTransferData {
+  int32_t Count;
+  PrintTransferEntry Entries[kDwgTransferEntries];
+};
+
+// Explodes `entity` (and with wholeList every entity after it in its list)
+// into `owner` under the transforms of transferData: explodeMode 1 breaks
+// polylines into lines and arcs and hands wrapped objects to their kind's
+// explode entry; explodeMode 0 keeps polylines whole and copies wrapped
+// objects. Every entity made is recorded as created. 1.
+int32_t ExplodeDwgEntityList(PrintTransferData* transferData, int32_t depth, DwgEntityDrawing* drawing, void* owner,
+                             const DwgEntity* entity, int32_t wholeList, int32_t explodeMode);
+
+// The internal-drawing sink: turns the primitive in hand into an entity of
+// the context's TargetDrawing (making missing layers when createLayers is
+// set, recording it as created when recordUndo is set); the entity or null.
+DwgEntity* ExplodeDwgEntityCopy(DoFuncData* context, int32_t createLayers, int32_t recordUndo);
+// ExplodeDwgEntityCopy(context, 1, 1); 1.
+int32_t DwgDrawingSink(DoFuncData* context);
 
 // Extents of an entity list: 1, or 0 with all four 0 when nothing counted.
 int32_t CalcDwgEntityListExtents(DwgEntity* first, int32_t depth, double* minX, double* minY, double* maxX,

@@ -164,6 +164,24 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, PolylineEndToCircleJoinArc);
   STORE_SLOT(record, GetViewFirstEntity);
   STORE_SLOT(record, GetColourAndLineType);
+  STORE_SLOT(record, CloneDwgDrawing);
+  STORE_SLOT(record, GetLastUndoCommandID);
+  STORE_SLOT(record, SaveEntityForUndo);
+  STORE_SLOT(record, UndoLastCommand);
+  STORE_SLOT(record, RedoLastUndo);
+  STORE_SLOT(record, WriteDXF);
+  STORE_SLOT(record, ReadDXF);
+  STORE_SLOT(record, SaveCurrentZoomSettingsForUndo);
+  STORE_SLOT(record, CloneDrawingEntity);
+  STORE_SLOT(record, ExpandDwgPathIntoDwgDrawing);
+  STORE_SLOT(record, MergeDwgDrawingIntoDwgDrawing);
+  STORE_SLOT(record, CloneDwgBlockIntoDwgDrawing);
+  STORE_SLOT(record, ExplodeDwgEntityIntoDrawing);
+  STORE_SLOT(record, RotateCorvaldCadEntity);
+  STORE_SLOT(record, MoveCorvaldCadEntity);
+  STORE_SLOT(record, MoveCorvaldCadEntityViaPoints);
+  STORE_SLOT(record, GetCorvaldCadEntityBasePoint);
+  STORE_SLOT(record, ApplyTranslations);
   // The modules register twice in one start: the display defaults made by the
   // first registration are kept and filled again.
   if (!record->DwgScreenSettings)
@@ -177,6 +195,6 @@ int32_t ShutDownDWG() {
   NotifyShutDown(u"DWG");
   ReleaseMemory(Settings->DwgScreenSettings, __FILE__, __LINE__);
   Settings->DwgScreenSettings = nullptr;
-  ClearSlot<slot::ShutDownDWG>(Settings);
+  EndModuleShutDown<slot::ShutDownDWG>(Settings, kDownDWG);
   return 1;
 }

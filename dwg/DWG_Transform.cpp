@@ -1,5 +1,10 @@
 // Moving, rotating and transforming entities of the internal drawing by a
-// matrix stack; wrapped core objects go to their kind's transform handler.
+// matrix stack; wrapped core objects go to their kind's transform handler,
+// and core objects are moved and turned through it directly. Also the
+// stacked insert transforms of an explode.
+#include <algorithm>
+#include <iterator>
+
 #include "EntityFunctions.h"
 #include "Slots.h"
 #include "clay/CLAY_Matrix.h"
@@ -9,6 +14,21 @@
 #include "lib_geom.h"
 
 namespace {
+
+// The kinds of core object that have a base point. Their records are laid
+// out by their own modules, above this one, so each kind's base-point entry
+// answers for it; an intersection answers through the junction kind.
+constexpr int32_t kBasePointKinds[] = {203, 1100, 1420, 1500, 1506};
+constexpr int32_t kJunctionKind = 1500;
+constexpr int32_t kIntersectionKind = 1506;
+
+DwgExternalEntityFunctions* KindOf(const CorvaldCadEntity* core) { return FindExternalFuncFromObject(core); }
+
+int32_t TransformCore(CorvaldCadEntity* core, const sMatrix* matrix) {
+  DwgExternalEntityFunctions* kind = KindOf(core);
+  if (!kind || !kind->TransformFunc) return -1;
+  return CallEntityHandler<TransformHandlerFn>(kind->TransformFunc, core, matrix);
+}
 
 sPoint Transformed(const sMatrix* matrix, const sPoint& point) {
   sPoint out;
@@ -83,8 +103,8 @@ int32_t TransformDwgEntity(void* entity, const sMatrix* matrix) {
       if (IsDwgExternalKind(DwgKindOf(entity))) {
         void* core = static_cast<DwgExternalEntity*>(entity)->EngineRecord;
         DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(entity);
-        if (core && functions && functions->Transform)
-          CallEntityHandler<TransformHandlerFn>(functions->Transform, core, matrix);
+        if (core && functions && functions->TransformFunc)
+          CallEntityHandler<TransformHandlerFn>(functions->TransformFunc, core, matrix);
       }
       break;
   }
@@ -108,5 +128,59 @@ int32_t RotateDwgEntity(void* entity, const sPoint* centre, double angle) {
   MatrixXYRotateAboutRad(&matrix, angle, centre->x, centre->y, centre->z);
   TransformDwgEntity(entity, &matrix);
   MatrixFinish(&matrix);
+  return 1;
+}
+
+int32_t MoveCorvaldCadEntity(CorvaldCadEntity* core, const sPoint* delta) {
+  if (!core || !delta) return -1;
+  sMatrix matrix;
+  MatrixInit(&matrix);
+  MatrixTranslate(&matrix, delta->x, delta->y, delta->z);
+  const int32_t result = TransformCore(core, &matrix);
+  MatrixFinish(&matrix);
+  return result;
+}
+
+int32_t RotateCorvaldCadEntity(CorvaldCadEntity* core, const sPoint* centre, double angle) {
+  if (!core || !centre) return -1;
+  sMatrix matrix;
+  MatrixInit(&matrix);
+  MatrixXYRotateAboutRad(&matrix, angle, centre->x, centre->y, centre->z);
+  const int32_t result = TransformCore(core, &matrix);
+  MatrixFinish(&matrix);
+  return result;
+}
+
+int32_t MoveCorvaldCadEntityViaPoints(CorvaldCadEntity* core, const sPoint* from, const sPoint* to) {
+  if (!core || !to) return -1;
+  sPoint base{};
+  if (!from) {
+    DwgExternalEntityFunctions* kind = KindOf(core);
+    if (!kind || !kind->BasePointFunc || CallEntityHandler<BasePointHandlerFn>(kind->BasePointFunc, core, &base) != 1)
+      return -1;
+    from = &base;
+  }
+  const sPoint delta{to->x - from->x, to->y - from->y, to->z - from->z};
+  return MoveCorvaldCadEntity(core, &delta);
+}
+
+int32_t GetCorvaldCadEntityBasePoint(CorvaldCadEntity* core, sPoint* point) {
+  if (!core || !point) return -1;
+  int32_t kind = HeaderOf(core)->StructID;
+  if (std::find(std::begin(kBasePointKinds), std::end(kBasePointKinds), kind) == std::end(kBasePointKinds)) return -1;
+  DwgExternalEntityFunctions* functions = FindExternalFuncFromID(kind);
+  if (!functions && kind == kIntersectionKind) functions = FindExternalFuncFromID(kJunctionKind);
+  if (!functions || !functions->BasePointFunc) return -1;
+  return CallEntityHandler<BasePointHandlerFn>(functions->BasePointFunc, core, point) == 1 ? 1 : -1;
+}
+
+int32_t ApplyTranslations(const PrintTransferData* transferData, sPoint* point) {
+  if (!transferData || !point) return 1;
+  // The innermost insert first.
+  for (int32_t i = std::min(transferData->Count, kDwgTransferEntries) - 1; i >= 0; --i) {
+    const PrintTransferEntry& entry = transferData->Entries[i];
+    TranslatePoint(point, &entry.OriginPoint, &entry.InsertPoint, entry.ScaleX, entry.ScaleY, 1.0,
+                   entry.RotationAngleXY);
+  }
   return 1;
 }

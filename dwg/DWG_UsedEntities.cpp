@@ -1,7 +1,10 @@
 // The used-entity scan: before a drawing is exported or merged, the records
 // it really uses (layers, line types, fonts, blocks and the entities of its
 // views) get the used mark, the CommandID of live records.
+#include "DoFuncData.h"
+#include "EntityFunctions.h"
 #include "Slots.h"
+#include "clay/CLAY_Registry.h"
 #include "dwg/DWG_Drawing.h"
 
 namespace {
@@ -28,6 +31,21 @@ void MarkAttributes(DwgEntity* entity) {
 template <typename T>
 void SetMarks(const LinkedList& list, int16_t value) {
   for (auto* record = static_cast<T*>(list.Head); record; record = NextDwgRecord(record)) record->CommandID = value;
+}
+
+// Each primitive becomes a temporary entity of the scanned entity's
+// container, which is marked and freed at once.
+int32_t UsedAttributesSink(DoFuncData* context) {
+  if (!context) return 1;
+  void* target = context->TargetDrawing;
+  if (!target && IsDwgExternalKind(DwgKindOf(context->ParentEntity)))
+    context->TargetDrawing = static_cast<DwgEntity*>(context->ParentEntity)->Owner;
+  if (DwgEntity* passing = ExplodeDwgEntityCopy(context, 0, 0)) {
+    MarkAttributes(passing);
+    DropDwgEntity(passing);
+  }
+  context->TargetDrawing = target;
+  return 1;
 }
 
 void MarkDrawingCurrents(DwgEntityDrawing* drawing) {
@@ -69,10 +87,15 @@ int32_t IdentifyUsedDwgEntity(int32_t depth, DwgEntity* entity) {
     }
     case kStructIdDwgEntityText: Mark(static_cast<DwgEntityText*>(entity)->TextFont); break;
     default:
-      // The layers and line types that a wrapped core object draws with are
-      // marked by its kind's used-attribute scan, through a sink that turns
-      // each primitive into a temporary entity; that sink comes with the
-      // internal-drawing sink.
+      // A wrapped core object draws through its kind's used-attribute scan;
+      // each primitive becomes a passing entity whose layer and line type
+      // are marked.
+      if (IsDwgExternalKind(DwgKindOf(entity))) {
+        DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(entity);
+        if (kind && kind->IdentifyUsedFunc)
+          CallEntityHandler<IdentifyUsedHandlerFn>(kind->IdentifyUsedFunc, entity, &UsedAttributesSink,
+                                                   depth);
+      }
       break;
   }
   return 1;

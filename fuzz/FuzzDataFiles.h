@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "AirportStands.h"
 #include "DrawingSettings.h"
+#include "Junctions.h"
+#include "Parking.h"
 #include "Slots.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_Library.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
-#include "prk/PRK_LayoutStandard.h"
 
 namespace fuzz_support {
 

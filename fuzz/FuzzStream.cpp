@@ -14,7 +14,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Stream.h"
 #include "fuzz/FuzzSupport.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
 
 namespace {
 

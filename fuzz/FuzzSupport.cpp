@@ -11,6 +11,7 @@
 
 #include "Slots.h"
 #include "clay/CLAY_Main.h"
+#include "host/common/HOST_Engine.h"
 #include "db/DB_Stream.h"
 #include "host/common/HOST_Services.h"
 #include "platform/dialogs.h"

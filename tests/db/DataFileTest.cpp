@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "TestSupport.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_DataFiles.h"
 #include "db/DB_StreamJson.h"
-#include "jtn/JTN_Standards.h"
+#include "EngineFixture.h"
+#include "Junctions.h"
 #include "tests/db/DataFileTestSupport.h"
+#include "TestSupport.h"
 
 using data_file_test::BodyBuilder;
 using data_file_test::FileBytes;

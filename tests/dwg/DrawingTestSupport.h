@@ -17,7 +17,7 @@
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
 
 namespace drawing_test {
 
@@ -97,7 +97,7 @@ class DrawingTest : public testing_support::EngineTest {
     world_ = WorldViewPtr(drawing_);
     kind_ = FindExternalFuncFromID(kStructIdDwgEntitySweptonPath);
     ASSERT_NE(kind_, nullptr);
-    kind_->Drop = reinterpret_cast<EntityHandlerFn>(&DropCore);
+    kind_->DropFunc = reinterpret_cast<EntityHandlerFn>(&DropCore);
   }
   void TearDown() override {
     DropDwgDrawing(&drawing_);
@@ -112,6 +112,27 @@ class DrawingTest : public testing_support::EngineTest {
       ReleaseMemory(core, __FILE__, __LINE__);
     }
     entity->EngineRecord = nullptr;
+    return 1;
+  }
+
+  // The test kind copies its core objects (their ID stands for their
+  // contents) and hears of undo.
+  void EnableCloningAndUndo() {
+    kind_->CloneFunc = reinterpret_cast<EntityHandlerFn>(&CloneCore);
+    kind_->CommandEndedFunc = reinterpret_cast<EntityHandlerFn>(&UndoCore);
+  }
+  static int32_t CloneCore(void* newWrapper, const void* sourceWrapper, int32_t flag) {
+    auto* to = static_cast<DwgExternalEntity*>(newWrapper);
+    const auto* from = static_cast<const DwgExternalEntity*>(sourceWrapper);
+    auto* core = AllocateRecord<CorvaldCadEntity>(203, __FILE__, __LINE__);
+    core->HostData.ID = static_cast<const CorvaldCadEntity*>(from->EngineRecord)->HostData.ID;
+    core->HostData.WrapperEntity = to;
+    to->EngineRecord = core;
+    Calls().push_back({"clone", core, 0.0, flag});
+    return 1;
+  }
+  static int32_t UndoCore(void* core, int32_t op) {
+    Calls().push_back({"undo", core, 0.0, op});
     return 1;
   }
 
@@ -181,6 +202,9 @@ class DrawingTest : public testing_support::EngineTest {
   DwgEntityView* world_ = nullptr;
   DwgExternalEntityFunctions* kind_ = nullptr;
 };
+
+// The undo operation of an undo or redo record.
+inline int32_t OpOf(const void* record) { return static_cast<const DwgRecord*>(record)->UndoTag & 3; }
 
 // One primitive as a sink received it.
 struct Primitive {

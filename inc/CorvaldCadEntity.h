@@ -1,0 +1,131 @@
+#pragma once
+// CorvaldCadEntity: the common start of the engine records that drawing
+// objects wrap (paths, parking rows, airport stands and junctions): the record
+// header, then the host data of the object, with the host-side records that
+// the host data holds.
+#include <cstdint>
+
+#include "Grips.h"
+#include "sPoint.h"
+#include "StructHeader.h"
+
+struct DrawingSettings;
+struct DwgExternalEntity;
+struct ReportingStyle;
+struct ScalingUnitDetails;
+struct sChar;
+
+constexpr int16_t kStructIdControlEntity = 124;
+constexpr int16_t kStructIdAuditException = 340;
+
+constexpr int32_t kCADObjectIdentityBytes = 72;
+
+// A reference to a host object, kept as the host's own identity bytes.
+struct CADObjectIdentifier {
+  int16_t Present;     // non-zero when the identifier names an object (filed as the count 72 or 0)
+  int16_t ObjectType;  // the kind of the host object, 0 when not known
+  uint8_t Identity[kCADObjectIdentityBytes];
+};
+
+// The version of an object's filed data.
+constexpr int32_t kHostDetailsChars = 250;
+constexpr int32_t kSavedVersionsEntries = 12;
+struct VersionData {
+  char16_t HostDetails[kHostDetailsChars];
+  // Program versions that saved the data, the latest first, -1 for an
+  // unknown earlier one; 0-terminated.
+  int32_t SavedVersions[kSavedVersionsEntries];
+};
+
+// A design-check result of an object (struct id 340).
+struct AuditException {
+  StructHeader Header;
+  int16_t OwnerStructID;  // struct id of the engine record that holds it; not filed
+  int32_t AuditRef;
+  int16_t CustomID1;
+  int16_t CustomID2;
+  int16_t MinMax;
+  sChar* ResultValues2;
+  sChar* ResultValues3;
+  sChar* ResultValues3Sub1;
+  sChar* ResultValues3Sub2;
+  int32_t AuditTestNo;
+  int32_t Flags;  // bit 0: justified
+  int32_t ChangedDate;
+  sChar* ResultValues;
+  sChar* Justification;
+  sChar* JustifiedBy;
+  sChar* JustifiedDate;
+  sChar* ApprovedBy;
+  sChar* ApprovedDate;
+  sChar* Comments;
+  sChar* Computer;
+};
+
+// A host object that controls an engine object (struct id 124).
+constexpr int16_t kControlEntityHasDatumPoint = 0x20;
+struct ControlEntity {
+  StructHeader Header;
+  int16_t ID;
+  int16_t ObjectType;
+  int32_t ObjectID;
+  int16_t Flags;  // 0x20: ElevationDatumPoint is set
+  int32_t Data;
+  sChar* Options;
+  int32_t ObjectIndex;
+  int32_t ObjectCRC;
+  int32_t CADObjectCRC;
+  sPoint ElevationDatumPoint;
+  CADObjectIdentifier CADObjectID;
+  sChar* ObjectGUID;
+};
+
+// The common head of every drawing object, filed as its "HostData".
+struct HostInterfaceData {
+  VersionData Version;
+  int16_t UpdateCounter;
+  int16_t UpdateCounterAtLastAudit;
+  int32_t ID;  // the object's number among the objects of its kind in its drawing
+  ::ReportingStyle* ReportingStyle;  // when set, its id is filed instead of ReportingStyleID
+  int32_t ReportingStyleID;
+  sChar* Title;
+  sChar* Comment;
+  sChar* Draftsman;
+  sChar* Description;
+  sChar* Notes;  // not filed
+  sChar* StatusText;
+  int16_t DrivingConvention;
+  int16_t LayeringConvention;
+  int32_t LevelNumber;
+  ScalingUnitDetails* DrawingUnits;
+  double UnitToDUFactor;
+  double DBUToDUFactorDistance;  // 0 counts as 1
+  LinkedList AuditResults;       // AuditException records
+  LinkedList WarningSymbols;     // WarningSymbol records
+  LinkedList ControlEntities;    // ControlEntity records
+  int16_t LinkedFlags;           // bit 2 is cleared after each write
+  CADObjectIdentifier SurfaceCADObjectID;
+  int32_t SurfaceFlags;
+  CADObjectIdentifier EGSurfaceCADObjectID;
+  ::DrawingSettings* DrawingSettings;  // the owning drawing's settings; not filed
+  uint8_t ReadFromFile;                // 1 once the head was read
+  // The beta number of the build that last filed the object; the path reader
+  // consults it. Kept here so that reading an object never changes the
+  // running build's own beta number.
+  int32_t SystemBetaVersion;
+  // The internal-drawing entity that wraps the object while it lies in an
+  // internal drawing; set when the wrapped object is read or cloned.
+  DwgExternalEntity* WrapperEntity;
+  // Grip editing: the object's grips (rebuilt by its kind's define-grips
+  // handler) and the grip in hand, which the interactive layer sets.
+  DwgEntityGripList GripList;
+  DwgEntityGrip* CurrentGrip;
+  uint8_t InJig;         // the object is being placed or edited interactively
+  uint8_t IsDragging;    // the object is being dragged
+  uint8_t GripsCurrent;  // the grip list matches the object; cleared before the grips are rebuilt
+};
+
+struct CorvaldCadEntity {
+  StructHeader Header;
+  HostInterfaceData HostData;
+};
