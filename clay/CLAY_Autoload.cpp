@@ -2,7 +2,9 @@
 // and library lock files.
 #include "clay/CLAY_Autoload.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clay/CLAY_EventLog.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr char kSource[] = "..\\clay\\CLAY_Autoload";
 constexpr char16_t kSection[] = u"Autoload";
 constexpr char16_t kPrefix[] = u"Autoload_";
+constexpr char16_t kTypeSuffix[] = u"_LibraryType";
 
 constexpr int32_t kLoadingLibraryMessage = 10414;  // "Loading Library"
 constexpr int32_t kLegacyFormatMessage = 10769;    // "Autoload skipped Pre V9 format file (%1)."
@@ -461,6 +464,31 @@ bool AskYes(WindowHandle window, int32_t message, const char16_t* text1, const c
          platform::IDYES;
 }
 
+// The numbers, from 1 to count in order, of the entries whose type key the
+// section holds: the others read as type 0 and are no entries, so a list
+// that claims far more entries than it holds costs what it holds. A key is
+// matched as the ini layer matches names (letter case and blanks around it
+// aside), and the number must be written as the entry's key writes it.
+std::vector<int32_t> ListedEntries(const char16_t* file, int32_t count) {
+  const std::u16string_view prefix = kPrefix;
+  const std::u16string_view suffix = kTypeSuffix;
+  std::vector<int32_t> numbers;
+  for (const std::u16string& key : QZGetPrivateProfileKeyNames(kSection, file)) {
+    if (key.size() <= prefix.size() + suffix.size()) continue;
+    if (CompareTextNoCase(key.substr(0, prefix.size()).c_str(), kPrefix) != 0) continue;
+    const size_t digitsEnd = key.size() - suffix.size();
+    if (CompareTextNoCase(key.substr(digitsEnd).c_str(), kTypeSuffix) != 0) continue;
+    const std::u16string digits = key.substr(prefix.size(), digitsEnd - prefix.size());
+    if (digits.size() > 5 || digits[0] == u'0') continue;
+    int32_t number = 0;
+    for (char16_t c : digits) number = c >= u'0' && c <= u'9' && number >= 0 ? number * 10 + (c - u'0') : -1;
+    if (number >= 1 && number <= count) numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -521,16 +549,23 @@ int32_t LoadAutoloadLibraryListFromINIFile() {
   int32_t count = QZGetPrivateProfileInt(kSection, u"Autoload_Entries", 0, file);
   if (count < 0) count = 0;
   if (count > kMaxAutoloadEntries) count = kMaxAutoloadEntries;
-  for (int32_t i = 1; i <= count; ++i) {
+  for (int32_t i : ListedEntries(file, count)) {
+    // An entry without a type or a file is no entry: its other keys are not
+    // looked up.
+    const int32_t libraryType = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, kTypeSuffix, 0, file);
+    if (libraryType == 0) continue;
     Entry* entry = NewEntry();
     if (!entry) break;
+    entry->LibraryType = libraryType;
+    QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_FileName", u"", &entry->FileName, file);
+    if (sCharLen(entry->FileName) == 0) {
+      FreeEntry(entry);
+      continue;
+    }
     entry->CheckSum = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_CheckSum", 0, file);
     entry->Load = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_Load", 0, file);
     entry->Location = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_Location", 0, file);
-    entry->LibraryType = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_LibraryType", 0, file);
-    QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_FileName", u"", &entry->FileName, file);
     QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_Name", u"", &entry->Name, file);
-    if (entry->LibraryType == 0 || sCharLen(entry->FileName) == 0) FreeEntry(entry);
   }
   return 1;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 #include "AirportStands.h"
 #include "clay/CLAY_EventLog.h"
@@ -274,6 +275,11 @@ struct SettingsReader {
   AnimationPath* CurrentPath = nullptr;
   ReportingStyle* CurrentStyle = nullptr;
   void* LastLibraryObject = nullptr;
+  // The numbers of the views and (in older data) of the parking standards
+  // kept so far, so that a repeated number is found without a walk of the
+  // list: a record set of many views must not cost a comparison per pair.
+  std::unordered_set<int32_t> ViewIDs = {};
+  std::unordered_set<int32_t> ParkingStandardIDs = {};
 
   bool Good() const { return Reader->Status == 1; }
   int32_t Fail() const { return Refuse(Reader, -1); }
@@ -473,13 +479,10 @@ void SettingsReader::ReadView() {
   ReadDistanceFromStream(r, u"ViewWidth", &view->ViewWidth);
   ReadDoubleFromStream(r, u"ViewTwist", &view->ViewTwist);
   // Of two views with one number the first stays.
-  for (void* earlier = Scratch->AnimationViews.Head; earlier != view; earlier = HeaderOf(earlier)->Next) {
-    if (static_cast<AnimationView*>(earlier)->ID != view->ID) continue;
-    CopyTosChar(kSource, __LINE__, &view->Name, nullptr);
-    RemoveFromList(view);
-    ReleaseMemory(view, kSource, __LINE__);
-    return;
-  }
+  if (ViewIDs.insert(view->ID).second) return;
+  CopyTosChar(kSource, __LINE__, &view->Name, nullptr);
+  RemoveFromList(view);
+  ReleaseMemory(view, kSource, __LINE__);
 }
 
 void SettingsReader::ReadAnimation() {
@@ -649,11 +652,7 @@ void SettingsReader::ReadParkingStandard() {
   ReadParkingLayoutStandardFromStream(Reader, u"ParkingLayoutStandard", standard, Target);
   if (Version >= kVersion87500 || !Good()) return;
   // Older data could hold one standard twice: the later copy goes.
-  for (void* other = pool->Standards.Head; other; other = HeaderOf(other)->Next) {
-    if (other == standard || static_cast<ParkingLayoutStandard*>(other)->ID != standard->ID) continue;
-    CallService<slot::DropParkingLayoutStandard>(&standard);
-    return;
-  }
+  if (!ParkingStandardIDs.insert(standard->ID).second) CallService<slot::DropParkingLayoutStandard>(&standard);
 }
 
 void SettingsReader::ReadParkingGroup() {

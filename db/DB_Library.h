@@ -29,6 +29,9 @@ constexpr int32_t kLibraryFileVersion = 190010;
 // The id counter of a new library.
 constexpr int32_t kFirstLibraryIDCounter = 1000;
 
+// The most users a library holds; a file or record set with more is refused.
+constexpr int32_t kMaxLibraryUsers = 1000;
+
 struct LibraryFileDetails {  // struct id 100
   StructHeader Header;
   ComponentHeader General;  // Name: the library's name

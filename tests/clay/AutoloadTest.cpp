@@ -141,6 +141,44 @@ TEST_F(AutoloadTest, TheListComesFromTheUserIniAndGoesBackInKeyOrder) {
   }
 }
 
+// Only the entries whose type key the list holds cost a lookup; which they
+// are is what the indexed keys would find.
+TEST_F(AutoloadTest, AListThatClaimsMoreEntriesThanItHoldsReadsTheOnesItHolds) {
+  std::ofstream(UserIni(), std::ios::binary) << "[Autoload]\r\n"
+                                                "Autoload_Entries=10000\r\n"
+                                                " AUTOLOAD_9999_LIBRARYTYPE = 2\r\n"
+                                                "autoload_9999_filename=C:\\Standards\\Car parks.KTS\r\n"
+                                                "Autoload_07_LibraryType=1\r\n"  // not how entry 7 is written
+                                                "Autoload_07_FileName=C:\\Libraries\\Seven.KTL\r\n"
+                                                "Autoload_5_FileName=C:\\Libraries\\Five.KTL\r\n"  // no type
+                                                "Autoload_3_LibraryType=1\r\n"
+                                                "Autoload_3_FileName=C:\\Libraries\\Three.KTL\r\n"
+                                                "Autoload_10001_LibraryType=1\r\n"  // beyond the most there may be
+                                                "Autoload_10001_FileName=C:\\Libraries\\Over.KTL\r\n"
+                                                "Autoload_3_LibraryType=4\r\n"  // the first key of a name counts
+                                                "[autoload]\r\n"
+                                                "Autoload_4_LibraryType=1\r\n"  // a later section counts for nothing
+                                                "Autoload_4_FileName=C:\\Libraries\\Four.KTL\r\n";
+  struct Case {
+    const char* claimed;
+    std::vector<std::pair<int32_t, std::u16string>> expected;  // type and file name, in order
+  };
+  const Case cases[] = {
+      {"10000", {{1, u"C:\\Libraries\\Three.KTL"}, {2, u"C:\\Standards\\Car parks.KTS"}}},
+      {"9998", {{1, u"C:\\Libraries\\Three.KTL"}}},
+      {"0", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.claimed);
+    ASSERT_TRUE(platform::WritePrivateProfileString(u"Autoload", u"Autoload_Entries", U16(c.claimed),
+                                                    U16(UserIni().string())));
+    ASSERT_EQ(LoadAutoloadLibraryListFromINIFile(), 1);
+    std::vector<std::pair<int32_t, std::u16string>> read;
+    for (const AutoloadLibrary* entry : Entries()) read.emplace_back(entry->LibraryType, sCharString(entry->FileName));
+    EXPECT_EQ(read, c.expected);
+  }
+}
+
 TEST_F(AutoloadTest, TheChecksumAddsTheWordsOfTheTimesAndTheSize) {
   const fs::path file = root_.path() / "sum.KTL";
   std::ofstream(file) << std::string(70000, 'x');
