@@ -1119,7 +1119,7 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
     return reader->Status;
   }
   MoveIntoTarget(settings, scratch);
-  ValidateLibrary(settings->VehiclePool);
+  ValidateLibrary(reader, settings->VehiclePool);
   settings->VehiclePool->JsonRecordRead = 0;
   AddMissingDefaultReportStyles(settings);
   ValidateParkingStandardFile(settings->ParkingStandardPool);

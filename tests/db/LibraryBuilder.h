@@ -144,4 +144,28 @@ inline ArticulatedVehicle AddArticulatedVehicle(LibraryFileDetails* library, voi
   return v;
 }
 
+// A rigid truck of one unit measured from its front axle group: the rear
+// group 5 m behind it, a rectangular body 9 m long from 1.5 m ahead of it.
+struct RigidTruck {
+  ObjectMapEntry* Vehicle;
+  ObjectMapEntry* Unit;
+  ObjectMapEntry* Front;
+  ObjectMapEntry* Rear;
+  ObjectMapEntry* Body;
+};
+
+inline RigidTruck AddRigidTruck(LibraryFileDetails* library, void* parent = nullptr,
+                                const char16_t* name = u"Rigid truck") {
+  RigidTruck t{};
+  t.Vehicle = AddVehicle(library, parent, -3, name);
+  t.Unit = AddUnit(library, t.Vehicle, true);
+  t.Front = Place(AddAxleGroup(library, t.Unit, -1), 0);
+  AddAxle(library, t.Front);
+  t.Rear = Place(AddAxleGroup(library, t.Unit, -2), 5000000, t.Front);
+  AddAxle(library, t.Rear);
+  t.Body = Place(AddShapeGroup(library, t.Unit), 0, t.Front);
+  Place(AddShape(library, t.Body, -41, 9000000, 2500000), -1500000, t.Body);
+  return t;
+}
+
 }  // namespace library_builder
