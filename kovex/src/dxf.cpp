@@ -765,7 +765,9 @@ class Reader : public KvDbIdTranslator {
     std::u16string name;
     for (size_t i = at; i < end; ++i) {
       if (groups_[i].code == 9) {
+        // "$LTSCALE" names the variable LTSCALE.
         name = Text(Trim(groups_[i].value));
+        if (!name.empty() && name[0] == u'$') name.erase(0, 1);
         continue;
       }
       if (!name.empty()) header_[name].push_back(Typed(groups_[i]));

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "entitydraw.h"
 #include "internal.h"
+#include "kovex/display.h"
 #include "kovex/kved.h"
 #include "platform/text.h"
 
@@ -125,12 +127,13 @@ Kv::ErrorStatus KvDbEntity::subHighlight(bool) { return Kv::eOk; }
 
 bool KvDbEntity::worldDraw(KvGiWorldDraw* draw) { return subWorldDraw(draw); }
 void KvDbEntity::viewportDraw(KvGiViewportDraw* draw) { subViewportDraw(draw); }
-bool KvDbEntity::subWorldDraw(KvGiWorldDraw*) { return true; }
+bool KvDbEntity::subWorldDraw(KvGiWorldDraw* draw) { return kovex::DrawHostKind(*this, draw); }
 void KvDbEntity::subViewportDraw(KvGiViewportDraw*) {}
 
 Kv::ErrorStatus KvDbEntity::recordGraphicsModified(bool setModified) {
   if (!setModified) return Kv::eOk;
   if (KvDbDatabase* database = this->database()) ++database->impl()->graphicsModified;
+  kovex::QueueGraphicsModified(objectId());
   return Kv::eOk;
 }
 

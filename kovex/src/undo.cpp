@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "kovex/display.h"
 #include "kovex/kvdb.h"
 
 struct KvTransaction::Log {
@@ -79,6 +80,8 @@ void RestoreRecord(const ChangeRecord& record) {
   }
   ++database->impl()->nameGeneration;
   database->impl()->replaying = wasReplaying;
+  // What the display shows of an entity changes with it.
+  if (KvDbEntity::cast(object)) QueueGraphicsModified(object->objectId());
   for (KvDbObjectReactor* reactor : std::vector<KvDbObjectReactor*>(object->reactors())) reactor->modifyUndone(object);
 }
 
@@ -230,6 +233,7 @@ Kv::ErrorStatus KvTransactionManager::queueForGraphicsFlush() {
 Kv::ErrorStatus KvTransactionManager::flushGraphics() {
   ++flushes_;
   queued_ = 0;
+  kovex::FlushDisplay();
   return Kv::eOk;
 }
 

@@ -57,13 +57,16 @@ void SetValue(const KvDbObjectId& id, int32_t value) {
 }
 
 KvDbObjectId AddLine(KvDbDatabase& database, const KvGePoint3d& start, const KvGePoint3d& end) {
-  KvDbBlockTableRecord* model = nullptr;
-  EXPECT_EQ(kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+  return AddEntity(database, new KvDbLine(start, end));
+}
+
+KvDbObjectId AddEntity(KvDbDatabase& database, KvDbEntity* entity, const KvDbObjectId& block) {
+  KvDbBlockTableRecord* owner = nullptr;
+  EXPECT_EQ(kvdbOpenObject(owner, block.isNull() ? database.modelSpaceId() : block, Kv::kForWrite), Kv::eOk);
   KvDbObjectId id;
-  auto* line = new KvDbLine(start, end);
-  EXPECT_EQ(model->appendKvDbEntity(id, line), Kv::eOk);
-  line->close();
-  model->close();
+  EXPECT_EQ(owner->appendKvDbEntity(id, entity), Kv::eOk);
+  entity->close();
+  owner->close();
   return id;
 }
 

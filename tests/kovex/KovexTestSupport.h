@@ -50,6 +50,8 @@ void SetValue(const KvDbObjectId& id, int32_t value);
 
 // Appends a closed line to the database's model space.
 KvDbObjectId AddLine(KvDbDatabase& database, const KvGePoint3d& start, const KvGePoint3d& end);
+// Appends an entity (closed afterwards) to a block, model space by default.
+KvDbObjectId AddEntity(KvDbDatabase& database, KvDbEntity* entity, const KvDbObjectId& block = {});
 
 // The test module: loaded for the test's life (and unloaded after the
 // drawings of the test are gone).

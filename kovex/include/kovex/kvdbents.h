@@ -92,6 +92,8 @@ class KOVEX_API KvDbEntity : public KvDbObject {
   void viewportDraw(KvGiViewportDraw* draw);
   // Asks the display to redraw the entity; counted by the database.
   Kv::ErrorStatus recordGraphicsModified(bool setModified = true);
+  // Redraws the entity on the display at once.
+  Kv::ErrorStatus draw();
 
   // Simpler entities for the entity; eNotApplicable (2) when there are none.
   Kv::ErrorStatus explode(std::vector<KvDbEntity*>& entitySet) const;
@@ -690,6 +692,11 @@ class KOVEX_API KvDbGridSurface : public KvDbSurface {
                           const std::vector<double>& elevations);
   // The elevation at (x, y); false outside the grid.
   bool elevationAt(double x, double y, double& z) const;
+  KvGePoint3d gridOrigin() const { return origin_; }
+  double spacingX() const { return dx_; }
+  double spacingY() const { return dy_; }
+  int32_t columns() const { return columns_; }
+  int32_t rows() const { return rows_; }
   Kv::ErrorStatus projectOnToSurface(const KvDbEntity* entity, const KvGeVector3d& direction,
                                      std::vector<KvDbEntity*>& projected) const override;
   KVDB_FIELD_FILING
