@@ -32,7 +32,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "prk/PRK_LayoutStandard.h"
-#include "tests/db/LibraryBuilder.h"
+#include "tests/support/LibraryBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +49,12 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
   LibraryFileDetails*& pool = Settings->DefaultDrawingSettings.VehiclePool;
   ok = pool == nullptr && CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &pool) == 1 && ok;
   if (vehicles && pool) {
-    library_builder::AddArticulatedVehicle(vehicles, nullptr, u"Tractor and semi-trailer");
-    const int32_t truck = library_builder::AddRigidTruck(vehicles).Vehicle->General.ID;
+    library_builder::AddTractorSemiTrailer(vehicles);
+    library_builder::RigidTruckDimensions truckBody;
+    truckBody.BodyFront = -1500000;
+    truckBody.BodyLength = 9000000;
+    truckBody.BodyWidth = 2500000;
+    const int32_t truck = library_builder::AddRigidTruck(vehicles, truckBody).Vehicle->General.ID;
     int32_t copied = 0;
     ok = CopyObjectTreeObject(vehicles, truck, pool, 0, -1, &copied, 0, 0) == 1 && ok;
   }

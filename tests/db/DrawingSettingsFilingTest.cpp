@@ -25,7 +25,7 @@
 #include "db/DB_SettingsRecords.h"
 #include "drv/DRV_PATH.h"
 #include "prk/PRK_LayoutStandard.h"
-#include "tests/db/LibraryBuilder.h"
+#include "LibraryBuilder.h"
 #include "tests/db/StreamTestSupport.h"
 
 using stream_test::BufferWriter;

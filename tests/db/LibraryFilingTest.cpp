@@ -25,7 +25,7 @@
 #include "db/DB_Reference.h"
 #include "db/DB_StreamJson.h"
 #include "tests/db/DataFileTestSupport.h"
-#include "tests/db/LibraryBuilder.h"
+#include "LibraryBuilder.h"
 #include "tests/db/StreamTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -123,16 +123,20 @@ FixtureIDs BuildFixture(LibraryFileDetails* library) {
   using namespace library_builder;
   FixtureIDs ids;
   ObjectMapEntry* group = AddVehicleGroup(library);
-  const ArticulatedVehicle artic = AddArticulatedVehicle(library, group, u"Tractor and semi-trailer");
-  AddObjectToObjectMap(library, artic.TractorFront, kMapLastChild, GetDefaultLinkage(library, -1));
+  const TractorSemiTrailer artic = AddTractorSemiTrailer(library, {}, {}, group);
+  AddObjectToObjectMap(library, artic.Tractor.Front, kMapLastChild, GetDefaultLinkage(library, -1));
 
-  const RigidTruck truck = AddRigidTruck(library, group);
-  ObjectMapEntry* body = truck.Body;
-  Axle* rearAxle = RecordOf<Axle>(AddAxle(library, truck.Rear, 2100000));
+  RigidTruckDimensions dimensions;
+  dimensions.BodyFront = -1500000;
+  dimensions.BodyLength = 9000000;
+  dimensions.BodyWidth = 2500000;
+  const RigidTruck truck = AddRigidTruck(library, dimensions, group);
+  Axle* rearAxle = RecordOf<Axle>(truck.RearAxle);
   rearAxle->TotalSubaxles = 3;
   rearAxle->SubaxleSpacing[1] = 1300000;
   rearAxle->SubaxleSpacing[2] = 1350000;
   rearAxle->BogiePivotOffset = 400000;
+  ObjectMapEntry* body = Place(AddShapeGroup(library, truck.Unit), 0, truck.Front);
   Shape* line = RecordOf<Shape>(Place(AddShape(library, body, -42), 0, body));
   ids.LineShape = line->General.ID;
   VertexList* points = NewVertexList(library, line->General.ID, 1, 3);
@@ -145,7 +149,7 @@ FixtureIDs BuildFixture(LibraryFileDetails* library) {
   text->TextHeight = 300000;
   text->TextWidth = 800;
 
-  Unit* tractor = RecordOf<Unit>(artic.Tractor);
+  Unit* tractor = RecordOf<Unit>(artic.Tractor.Unit);
   ids.Tractor = tractor->General.ID;
   tractor->DefaultTemplateTransitionValue = 7;
   Text(&tractor->BlockName, u"Cab");
