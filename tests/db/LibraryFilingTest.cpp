@@ -356,6 +356,13 @@ TEST_F(LibraryFilingTest, BinaryRoundTripKeepsEveryLiveRecordAndDropsTheRest) {
   EXPECT_TRUE(VerifyUserPassword(users[2], u"secret"));
   EXPECT_EQ(std::string(first.begin(), first.end()).find("secret"), std::string::npos);
 
+  // Every vehicle read was built once as a spine, which fills the summary
+  // values the explorer shows.
+  for (const Vehicle* vehicle : Live<Vehicle>(read->Vehicles)) {
+    SCOPED_TRACE(testing_support::U8(sCharString(vehicle->General.Name)));
+    EXPECT_NE(vehicle->Properties[0].PropertyID, 0);
+  }
+
   // Saved again, the library files the same bytes every time.
   const std::vector<uint8_t> second = Saved(read);
   Library again(kLibraryInMemoryPool, u"");
