@@ -2,10 +2,11 @@
 // of every kind with the gates and repairs of older data, and the validation
 // after reading.
 //
-// Each record kind is filed by one function that serves both directions
-// (RecordIo): a writer files every value in the newest form, a reader takes
-// the same values in the same order and, where its data is older, what that
-// data held instead. A field therefore cannot be added to one side alone.
+// Each record kind is filed by one function template over the two filers
+// (DB_Filer.h): the writer files every value in the newest form, the reader
+// takes the same values in the same order and, where its data is older, what
+// that data held instead. A field therefore cannot be added to one side
+// alone.
 #include "db/DB_FileReadPaths.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "db/DB_CommonRecords.h"
 #include "db/DB_Components.h"
 #include "db/DB_FileRecords.h"
+#include "db/DB_Filer.h"
 #include "db/DB_ObjectMap.h"
 #include "db/DB_Password.h"
 #include "db/DB_StreamJson.h"
@@ -112,152 +114,110 @@ int32_t NumberAtFirstDigit(const sChar* text) {
 }
 
 // ---------------------------------------------------------------------------
-// One record's values, in either direction
+// Filers of library records
 
-class RecordIo {
+// The stream's filer with the library the records join and the body's key,
+// under which values without a key of their own are filed.
+template <typename Base>
+class LibraryFiler : public Base {
  public:
-  RecordIo(ReadStreamDetails* reader, const char16_t* key, LibraryFileDetails* library)
-      : reader_(reader), key_(key), library_(library), version_(StreamVersion(reader)) {}
-  RecordIo(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library)
-      : writer_(writer), key_(key), library_(library), version_(kCurrentDataVersion) {}
-
-  bool Reading() const { return reader_ != nullptr; }
-  // Whether the value is filed: data of that version or newer (a writer
-  // files the newest form).
-  bool From(int64_t version) const { return version_ >= version; }
-  // Whether read data is older than the version.
-  bool Below(int64_t version) const { return version_ < version; }
-  bool Good() const { return Status() == 1; }
-  int32_t Status() const { return reader_ ? reader_->Status : writer_->Status; }
-  int64_t Version() const { return version_; }
-  ReadStreamDetails* Reader() const { return reader_; }
-  WriteStreamDetails* Writer() const { return writer_; }
+  template <typename Stream>
+  LibraryFiler(Stream* stream, const char16_t* key, LibraryFileDetails* library)
+      : Base(stream), key_(key), library_(library) {}
   LibraryFileDetails* Library() const { return library_; }
   const char16_t* BodyKey() const { return key_; }
-  void Refuse() {
-    if (reader_) Fail(reader_);
-  }
-
-  void Long(const char16_t* key, int32_t& value) {
-    if (reader_)
-      ReadLongFromStream(reader_, key, &value);
-    else
-      WriteLongToStream(writer_, key, value);
-  }
-  // A value held in 16 bits, filed as an int32.
-  void Short(const char16_t* key, int16_t& value) {
-    if (reader_)
-      ReadLongAsShortFromStream(reader_, key, &value);
-    else
-      WriteLongToStream(writer_, key, value);
-  }
-  void Text(const char16_t* key, sChar*& text) {
-    if (reader_)
-      ReadSCharFromStream(reader_, key, &text);
-    else
-      WriteSCharToStream(writer_, key, text);
-  }
-  // A text of a fixed field; a longer one read is cut to fit.
-  void Text(const char16_t* key, char16_t* buffer, int32_t capacity) {
-    if (reader_)
-      ReadStringFromStream(reader_, key, buffer, capacity);
-    else
-      WriteStringToStream(writer_, key, buffer);
-  }
-  // An old value that is not kept: read (under the body's key when it had
-  // none of its own) and handed back.
-  int32_t Dropped(const char16_t* key = nullptr) {
-    int32_t value = 0;
-    if (reader_) ReadLongFromStream(reader_, key ? key : key_, &value);
-    return value;
-  }
+  using Base::Dropped;
+  int32_t Dropped() { return Base::Dropped(key_); }
   void FullHeader(const char16_t* key, ComponentHeader& header) {
-    if (reader_)
-      ReadDatabaseRecordHeaderFromStream(reader_, key, &header);
+    if constexpr (Base::kReading)
+      ReadDatabaseRecordHeaderFromStream(this->s, key, &header);
     else
-      WriteDatabaseRecordHeaderToStream(writer_, key, &header);
+      WriteDatabaseRecordHeaderToStream(this->s, key, &header);
   }
   // The header of running gear and shapes; data below 504 carried a name and
   // a description in it, which go where given.
   void ShortHeader(const char16_t* key, ClassifiedHeader& header, sChar** name = nullptr,
                    sChar** description = nullptr) {
-    if (reader_)
-      ReadClassifiedRecordHeaderFromStream(reader_, key, &header, name, description);
+    if constexpr (Base::kReading)
+      ReadClassifiedRecordHeaderFromStream(this->s, key, &header, name, description);
     else
-      WriteClassifiedRecordHeaderToStream(writer_, key, &header);
+      WriteClassifiedRecordHeaderToStream(this->s, key, &header);
   }
   void Stamp(const char16_t* key, RecordStamp& stamp) {
-    if (reader_)
-      ReadRecordStampFromStream(reader_, key, &stamp);
+    if constexpr (Base::kReading)
+      ReadRecordStampFromStream(this->s, key, &stamp);
     else
-      WriteRecordStampToStream(writer_, key, &stamp);
+      WriteRecordStampToStream(this->s, key, &stamp);
   }
   void Weight(CG& weight) {
-    if (reader_)
-      ReadWeightFromStream(reader_, u"CG", &weight);
+    if constexpr (Base::kReading)
+      ReadWeightFromStream(this->s, u"CG", &weight);
     else
-      WriteWeightToStream(writer_, u"CG", &weight);
+      WriteWeightToStream(this->s, u"CG", &weight);
   }
 
  private:
-  ReadStreamDetails* reader_ = nullptr;
-  WriteStreamDetails* writer_ = nullptr;
   const char16_t* key_;
   LibraryFileDetails* library_;
-  int64_t version_;
 };
+using LibraryIn = LibraryFiler<StreamIn>;
+using LibraryOut = LibraryFiler<StreamOut>;
 
-void Dims(RecordIo& io, Shape& shape, int32_t first, int32_t last) {
+template <typename F>
+void Dims(F& io, Shape& shape, int32_t first, int32_t last) {
   for (int32_t i = first; i <= last; ++i) io.Long(kDimKeys[i - 1], shape.*kShapeDims[i - 1]);
 }
 
 // ---------------------------------------------------------------------------
 // Record formats
 
-void VehicleGroupFields(RecordIo& io, VehicleGroup& group) {
+template <typename F>
+void VehicleGroupFields(F& io, VehicleGroup& group) {
   io.FullHeader(u"General", group.General);
-  if (io.From(kV180133)) {
+  if (!io.Older(kV180133)) {
     io.Text(u"GUID", group.GUID);
     int32_t isNotes = group.IsNotes;
     io.Long(u"IsNotes", isNotes);
-    if (io.Reading()) group.IsNotes = isNotes != 0 ? 1 : 0;
+    if (F::kReading) group.IsNotes = isNotes != 0 ? 1 : 0;
   } else {
     NewGuid(&group.GUID);
   }
 }
 
-void VehicleFields(RecordIo& io, Vehicle& vehicle) {
+template <typename F>
+void VehicleFields(F& io, Vehicle& vehicle) {
   io.FullHeader(u"General", vehicle.General);
   io.Text(u"IDCode", vehicle.IDCode);
   io.Text(u"LibraryIDCode", vehicle.LibraryIDCode);
-  if (io.From(kV150051)) {
+  if (!io.Older(kV150051)) {
     io.Text(u"GUID", vehicle.GUID);
-    if (io.Reading() && io.Good() && sCharString(vehicle.GUID).empty()) NewGuid(&vehicle.GUID);
+    if (F::kReading && io.Good() && sCharString(vehicle.GUID).empty()) NewGuid(&vehicle.GUID);
   } else {
     NewGuid(&vehicle.GUID);
   }
-  if (io.From(kV80300))
+  if (!io.Older(kV80300))
     io.Long(u"Flags", vehicle.Flags);
   else
     vehicle.Flags = 8;
-  if (io.Reading() && io.Below(kV88002) && (vehicle.Flags & 0x40)) vehicle.Flags &= ~0x20;
+  if (F::kReading && io.Older(kV88002) && (vehicle.Flags & 0x40)) vehicle.Flags &= ~0x20;
 }
 
-void UnitFields(RecordIo& io, Unit& unit) {
+template <typename F>
+void UnitFields(F& io, Unit& unit) {
   io.FullHeader(u"General", unit.General);
   io.Weight(unit.CG);
-  if (io.From(kV802))
+  if (!io.Older(kV802))
     io.Long(u"Flags", unit.Flags);
   else
     unit.Flags = 1;
-  if (io.Below(kV755)) io.Dropped();
+  if (io.Older(kV755)) io.Dropped();
   io.Long(u"DistanceX", unit.DistanceX);
   io.Long(u"DistanceY", unit.DistanceY);
   io.Long(u"DistanceZ", unit.DistanceZ);
   io.Long(u"Direction", unit.Direction);
   io.Long(u"FromFeatureID", unit.FromFeatureID);
   io.Long(u"DatumID", unit.DatumID);
-  if (io.From(kV410)) io.Long(u"MaxVirtualSteeringAngle", unit.MaxVirtualSteeringAngle);
+  if (!io.Older(kV410)) io.Long(u"MaxVirtualSteeringAngle", unit.MaxVirtualSteeringAngle);
   io.Long(u"AutoCalcSteering", unit.AutoCalcSteering);
   io.Long(u"AutoCalcType", unit.AutoCalcType);
   io.Long(u"KerbTurnRadius", unit.KerbTurnRadius);
@@ -268,7 +228,7 @@ void UnitFields(RecordIo& io, Unit& unit) {
   io.Long(u"WallTurnBasis", unit.WallTurnBasis);
   io.Long(u"WallTurnShape", unit.WallTurnShape);
   io.Long(u"WallTurnSpeed", unit.WallTurnSpeed);
-  if (io.Below(kV420)) {
+  if (io.Older(kV420)) {
     io.Dropped(u"InnerFrontAxleOffset");
     io.Dropped(u"InnerRearAxleOffset");
   }
@@ -278,93 +238,95 @@ void UnitFields(RecordIo& io, Unit& unit) {
   io.Long(u"ERAOffset", unit.ERAOffset);
   io.Long(u"FrontAxle", unit.FrontAxle);
   io.Long(u"RearAxle", unit.RearAxle);
-  if (io.Below(kV410)) io.Dropped(u"PrimarySteeredAxle");
+  if (io.Older(kV410)) io.Dropped(u"PrimarySteeredAxle");
   io.Long(u"LockToLockTimeFwd", unit.LockToLockTimeFwd);
   io.Long(u"LockToLockTimeRev", unit.LockToLockTimeRev);
-  if (io.From(kV87500))
+  if (!io.Older(kV87500))
     io.Long(u"SecondarySteeringLtoLTime", unit.SecondarySteeringLtoLTime);
   else
     unit.SecondarySteeringLtoLTime = Clamped(2 * int64_t{unit.LockToLockTimeFwd});
-  if (io.From(kV601)) {
+  if (!io.Older(kV601)) {
     io.Long(u"OverallHeight", unit.OverallHeight);
     io.Long(u"GroundClearance", unit.GroundClearance);
   }
-  if (io.From(kV751)) io.Text(u"BlockName", unit.BlockName);
-  if (io.From(kV80300)) {
+  if (!io.Older(kV751)) io.Text(u"BlockName", unit.BlockName);
+  if (!io.Older(kV80300)) {
     io.Long(u"SteeringOverrideFlags", unit.SteeringOverrideFlags);
     io.Long(u"MaxFwdManualLinkageSpeed", unit.MaxFwdManualLinkageSpeed);
     io.Long(u"MaxRevManualLinkageSpeed", unit.MaxRevManualLinkageSpeed);
     io.Long(u"MinManualLinkage", unit.MinManualLinkage);
     io.Long(u"MaxManualLinkage", unit.MaxManualLinkage);
   }
-  if (io.From(kV89503)) {
+  if (!io.Older(kV89503)) {
     io.Long(u"DefaultTemplateTransitionType", unit.DefaultTemplateTransitionType);
     io.Long(u"DefaultTemplateTransitionValue", unit.DefaultTemplateTransitionValue);
   }
-  if (!io.Reading()) return;
+  if (!F::kReading) return;
   int32_t& category = unit.General.CategoryID;
   if (category == 0) category = -1;
   if (category == -8 || category == -17) category = -9;
-  if (io.Below(kV88002) && (unit.Flags & 0x40)) unit.Flags &= ~0x20;
-  if (io.Below(kV80300)) unit.Flags |= 0x08;
-  if (io.Below(kV410) && unit.AutoCalcSteering == 0) {
+  if (io.Older(kV88002) && (unit.Flags & 0x40)) unit.Flags &= ~0x20;
+  if (io.Older(kV80300)) unit.Flags |= 0x08;
+  if (io.Older(kV410) && unit.AutoCalcSteering == 0) {
     unit.AutoCalcSteering = 1;
     unit.AutoCalcType = -3;
   }
   if (unit.WallTurnBasis != -3) unit.WallTurnBasis = -5;
 }
 
-void AxleFields(RecordIo& io, Axle& axle) {
+template <typename F>
+void AxleFields(F& io, Axle& axle) {
   io.ShortHeader(u"General", axle.General);
   io.Weight(axle.CG);
   io.Long(u"Track", axle.Track);
-  if (io.From(kV501)) {
+  if (!io.Older(kV501)) {
     // The record holds the spacings of 21 sub-axles; a count beyond that is
     // kept at 21 and the spacings of the others are passed over.
-    int32_t total = io.Reading() ? 0 : std::clamp(axle.TotalSubaxles, 0, kAxleSubaxleSlots);
+    int32_t total = F::kReading ? 0 : std::clamp(axle.TotalSubaxles, 0, kAxleSubaxleSlots);
     io.Long(u"TotalSubaxles", total);
-    if (io.Good() && total < 0) return io.Refuse();
+    if (io.Good() && total < 0) return io.Fail();
     for (int32_t i = 1; i < total && io.Good(); ++i) {
       if (i <= kMaxSubaxleSpacings)
         io.Long(u"SubaxleSpacing", axle.SubaxleSpacing[i]);
       else
         io.Dropped(u"SubaxleSpacing");
     }
-    if (io.Reading()) axle.TotalSubaxles = std::min(total, kAxleSubaxleSlots);
+    if (F::kReading) axle.TotalSubaxles = std::min(total, kAxleSubaxleSlots);
   } else {
     axle.TotalSubaxles = 2;
   }
   io.Long(u"TotalWheels", axle.TotalWheels);
   io.Long(u"WheelPlacement", axle.WheelPlacement);
-  const int32_t calculatedDiameter = io.Below(kV420) ? io.Dropped(u"ObsoleteCalcTyreDia") : 0;
+  const int32_t calculatedDiameter = io.Older(kV420) ? io.Dropped(u"ObsoleteCalcTyreDia") : 0;
   io.Long(u"TyreDiameter", axle.TyreDiameter);
   if (calculatedDiameter != 0) axle.TyreDiameter = 0;
-  const int32_t calculatedWidth = io.Below(kV420) ? io.Dropped(u"ObsoleteCalcTyreWidth") : 0;
+  const int32_t calculatedWidth = io.Older(kV420) ? io.Dropped(u"ObsoleteCalcTyreWidth") : 0;
   io.Long(u"TyreWidth", axle.TyreWidth);
   if (calculatedWidth != 0) axle.TyreWidth = 0;
   io.Long(u"Flags", axle.Flags);
-  if (io.From(kV755)) io.Long(u"SelfSteeredFrictionFactor", axle.SelfSteeredFrictionFactor);
-  if (io.From(kV420)) io.Long(u"WheelSpacing", axle.WheelSpacing);
-  if (io.From(kV802)) io.Long(u"StubAxleLength", axle.StubAxleLength);
-  if (io.From(kV80400)) {
+  if (!io.Older(kV755)) io.Long(u"SelfSteeredFrictionFactor", axle.SelfSteeredFrictionFactor);
+  if (!io.Older(kV420)) io.Long(u"WheelSpacing", axle.WheelSpacing);
+  if (!io.Older(kV802)) io.Long(u"StubAxleLength", axle.StubAxleLength);
+  if (!io.Older(kV80400)) {
     io.Long(u"TotalBogieAxles", axle.TotalBogieAxles);
     io.Long(u"BogieAxleSpacing", axle.BogieAxleSpacing);
     io.Long(u"BogiePivotOffset", axle.BogiePivotOffset);
   } else {
     axle.TotalBogieAxles = 1;
   }
-  if (io.Below(kV751) && axle.Flags != 0) axle.Flags = 1;
-  if (io.Below(kV755)) axle.Flags |= 0x18;
+  if (io.Older(kV751) && axle.Flags != 0) axle.Flags = 1;
+  if (io.Older(kV755)) axle.Flags |= 0x18;
 }
 
-void AxleGroupFields(RecordIo& io, AxleGroup& group) {
+template <typename F>
+void AxleGroupFields(F& io, AxleGroup& group) {
   io.ShortHeader(u"General", group.General);
   io.Weight(group.CG);
-  if (io.From(kV410)) io.Short(u"AngleLimited", group.AngleLimited);
+  if (!io.Older(kV410)) io.ShortAsLong(u"AngleLimited", group.AngleLimited);
   io.Long(u"MaxSteeringAngle", group.MaxSteeringAngle);
   io.Long(u"MaxSteeringAxle", group.MaxSteeringAxle);
   io.Long(u"MaxSteeringSpeed", group.MaxSteeringSpeed);
-  if (io.Below(kV410)) group.AngleLimited = group.MaxSteeringAngle != 0 ? 1 : 0;
+  if (io.Older(kV410)) group.AngleLimited = group.MaxSteeringAngle != 0 ? 1 : 0;
   io.Long(u"TotalAxles", group.TotalAxles);
   io.Long(u"Position", group.Position);
   io.Long(u"Identical", group.Identical);
@@ -373,46 +335,48 @@ void AxleGroupFields(RecordIo& io, AxleGroup& group) {
   io.Long(u"DrawbarLength", group.DrawbarLength);
   io.Long(u"DrawbarArtAng", group.DrawbarArtAng);
   io.Long(u"PivotOffset", group.PivotOffset);
-  if (io.From(kV601)) io.Long(u"PivotHeight", group.PivotHeight);
-  if (io.From(kV87500)) {
+  if (!io.Older(kV601)) io.Long(u"PivotHeight", group.PivotHeight);
+  if (!io.Older(kV87500)) {
     io.Long(u"SecondarySteeringFlags", group.SecondarySteeringFlags);
-  } else if (io.From(kV701)) {
+  } else if (!io.Older(kV701)) {
     int32_t secondary = 0;
     io.Long(io.BodyKey(), secondary);
     group.SecondarySteeringFlags = secondary != 0 ? 4 : 0;
   }
-  if (io.Below(kV420)) {
+  if (io.Older(kV420)) {
     group.General.CategoryID = -2;
     group.General.ClassificationID = -2;
     if (group.EvenlySpaced == 0) group.Spacing = 0;
   }
-  if (io.Below(kV601)) {
+  if (io.Older(kV601)) {
     group.DrawbarLength = Clamped(int64_t{group.DrawbarLength} - group.PivotOffset);
     if (group.Position == -1) group.PivotOffset = Clamped(-int64_t{group.PivotOffset});
   }
 }
 
-void CouplingFields(RecordIo& io, Coupling& coupling) {
+template <typename F>
+void CouplingFields(F& io, Coupling& coupling) {
   io.ShortHeader(u"General", coupling.General);
   io.Weight(coupling.CG);
-  io.Short(u"AngleLimited", coupling.AngleLimited);
+  io.ShortAsLong(u"AngleLimited", coupling.AngleLimited);
   io.Long(u"Vertical", coupling.Vertical);
   io.Long(u"Horizontal", coupling.Horizontal);
   io.Long(u"Twist", coupling.Twist);
   io.Long(u"Position", coupling.Position);
   io.Long(u"Capability", coupling.Capability);
-  if (io.From(kV601))
+  if (!io.Older(kV601))
     io.Long(u"HeightAsPrecedingUnit", coupling.HeightAsPrecedingUnit);
   else
     coupling.HeightAsPrecedingUnit = 1;
-  if (io.From(kV80300)) io.Long(u"MaxLoadWeight", coupling.MaxLoadWeight);
+  if (!io.Older(kV80300)) io.Long(u"MaxLoadWeight", coupling.MaxLoadWeight);
 }
 
 // The points of a line shape: their count (negative when any point has a
 // level) and each point's x, y and, with levels, z. Read as one vertex list
 // of the shape; written from the shape's chain of lists.
-void LinePoints(RecordIo& io, Shape& shape) {
-  if (!io.Reading()) {
+template <typename F>
+void LinePoints(F& io, Shape& shape) {
+  if (!F::kReading) {
     std::vector<VertexPoint> points;
     for (const VertexList* list = shape.FirstVertexList; list; list = list->NextInShape)
       points.insert(points.end(), PointsOf(list), PointsOf(list) + 1 + std::max<int32_t>(list->FurtherPoints, 0));
@@ -431,12 +395,12 @@ void LinePoints(RecordIo& io, Shape& shape) {
   int32_t count = 0;
   io.Long(u"VertexCount", count);
   if (!io.Good()) return;
-  if (count < -kMaxLinePoints || count > kMaxLinePoints) return io.Refuse();
+  if (count < -kMaxLinePoints || count > kMaxLinePoints) return io.Fail();
   const bool levels = count < 0;
   const int32_t points = std::abs(count);
   if (points == 0) return;
   VertexList* list = NewVertexList(io.Library(), shape.General.ID, 1, points);
-  if (!list) return io.Refuse();
+  if (!list) return io.Fail();
   for (int32_t i = 0; i < points && io.Good(); ++i) {
     VertexPoint& p = PointsOf(list)[i];
     io.Long(u"x", p.x);
@@ -445,28 +409,29 @@ void LinePoints(RecordIo& io, Shape& shape) {
   }
 }
 
-void ShapeDims(RecordIo& io, Shape& shape, sChar* legacyDescription) {
-  if (io.Below(kV305)) {
+template <typename F>
+void ShapeDims(F& io, Shape& shape, sChar* legacyDescription) {
+  if (io.Older(kV305)) {
     io.Long(u"Length", shape.Dim1);
     io.Long(u"Width", shape.Dim2);
     io.Dropped(u"Load");
     return;
   }
-  if (io.Below(kV420)) return Dims(io, shape, 1, 5);
+  if (io.Older(kV420)) return Dims(io, shape, 1, 5);
   switch (shape.General.TypeID) {
     case kRectangle:
       Dims(io, shape, 1, 2);
-      if (io.From(kV80300))
+      if (!io.Older(kV80300))
         Dims(io, shape, 3, 6);
-      else if (io.From(kV504))
+      else if (!io.Older(kV504))
         io.Text(u"Text", shape.Text);
       return;
     case kLine:
-      if (io.From(kV87500)) LinePoints(io, shape);
+      if (!io.Older(kV87500)) LinePoints(io, shape);
       return;
     case kCircle:
       Dims(io, shape, 1, 1);
-      if (io.Below(kV80300)) Dims(io, shape, 2, 3);
+      if (io.Older(kV80300)) Dims(io, shape, 2, 3);
       return;
     case kCircularArc: return Dims(io, shape, 1, 3);
     case kArcSegment: return Dims(io, shape, 1, 4);
@@ -477,14 +442,14 @@ void ShapeDims(RecordIo& io, Shape& shape, sChar* legacyDescription) {
     case kStretchUpper:
     case kStretchLower: return Dims(io, shape, 1, 1);
     case kText:
-      if (io.From(kV80300)) {
+      if (!io.Older(kV80300)) {
         io.Text(u"Text", shape.Text);
         io.Long(u"TextHeight", shape.TextHeight);
         io.Long(u"TextWidth", shape.TextWidth);
         Dims(io, shape, 1, 2);
       } else {
         Dims(io, shape, 1, 2);
-        if (io.From(kV504))
+        if (!io.Older(kV504))
           io.Text(u"Text", shape.Text);
         else
           CopyTosChar(kSource, __LINE__, &shape.Text, sCharPtr(legacyDescription));
@@ -493,58 +458,61 @@ void ShapeDims(RecordIo& io, Shape& shape, sChar* legacyDescription) {
     case kAircraftBody: return Dims(io, shape, 1, 16);
     case kTractorBody:
       Dims(io, shape, 1, 4);
-      if (io.From(kV80300)) Dims(io, shape, 5, 6);
+      if (!io.Older(kV80300)) Dims(io, shape, 5, 6);
       return;
     case kJetBlast:
       io.Text(u"Text", shape.Text);
-      if (io.From(kV80300)) {
+      if (!io.Older(kV80300)) {
         io.Long(u"TextHeight", shape.TextHeight);
         io.Long(u"TextWidth", shape.TextWidth);
       }
       Dims(io, shape, 1, 8);
-      if (io.From(kV755)) Dims(io, shape, 9, 9);
+      if (!io.Older(kV755)) Dims(io, shape, 9, 9);
       return;
     case kWingMirror:
-      if (io.From(kV80400)) Dims(io, shape, 1, 2);
+      if (!io.Older(kV80400)) Dims(io, shape, 1, 2);
       return;
     default: return;
   }
 }
 
-void ShapeFields(RecordIo& io, Shape& shape) {
+template <typename F>
+void ShapeFields(F& io, Shape& shape) {
   sChar* legacyDescription = nullptr;
   io.ShortHeader(u"General", shape.General, nullptr, &legacyDescription);
   io.Weight(shape.CG);
   ShapeDims(io, shape, legacyDescription);
   CopyTosChar(kSource, __LINE__, &legacyDescription, nullptr);
   io.Long(u"AttributesID", shape.AttributesID);
-  if (io.From(kV755)) io.Long(u"Flags", shape.Flags);
-  if (io.Reading() && shape.General.TypeID == kText && shape.TextHeight == 0) {
+  if (!io.Older(kV755)) io.Long(u"Flags", shape.Flags);
+  if (F::kReading && shape.General.TypeID == kText && shape.TextHeight == 0) {
     shape.TextHeight = shape.Dim1;
     shape.Dim1 = 0;
   }
 }
 
-void ShapeGroupFields(RecordIo& io, ShapeGroup& group) {
+template <typename F>
+void ShapeGroupFields(F& io, ShapeGroup& group) {
   sChar* legacyName = nullptr;
   io.ShortHeader(u"General", group.General, &legacyName, nullptr);
   io.Weight(group.CG);
-  if (io.From(kV504))
+  if (!io.Older(kV504))
     io.Text(u"Name", group.Name);
   else
     CopyTosChar(kSource, __LINE__, &group.Name, sCharPtr(legacyName));
   CopyTosChar(kSource, __LINE__, &legacyName, nullptr);
-  if (io.From(kV80400)) {
+  if (!io.Older(kV80400)) {
     io.Text(u"Group", group.Group);
     io.Long(u"ZOrder", group.ZOrder);
   } else {
     LegacyShapeGroupText(&group.Group, sCharPtr(group.Name));
     group.ZOrder = NumberAtFirstDigit(group.Name);
   }
-  if (io.Reading() && io.Version() <= kV304) group.General.TypeID = -2;
+  if (F::kReading && io.Version() <= kV304) group.General.TypeID = -2;
 }
 
-void LinkageFields(RecordIo& io, Linkage& linkage) {
+template <typename F>
+void LinkageFields(F& io, Linkage& linkage) {
   io.ShortHeader(u"General", linkage.General);
   io.Long(u"Basis", linkage.Basis);
   io.Long(u"Scope", linkage.Scope);
@@ -556,45 +524,45 @@ void LinkageFields(RecordIo& io, Linkage& linkage) {
 }
 
 // Types and features: the stamp, the kind they apply to and the name.
-template <typename Row>
-void NamedRowFields(RecordIo& io, Row& row) {
+template <typename F, typename Row>
+void NamedRowFields(F& io, Row& row) {
   io.Stamp(u"General", row.General);
   io.Long(u"RelatedStructID", row.RelatedStructID);
   io.Text(u"Text", row.Name);
 }
 
 // Classifications and categories: the text in the record's own field.
-template <typename Row>
-void TextRowFields(RecordIo& io, Row& row) {
+template <typename F, typename Row>
+void TextRowFields(F& io, Row& row) {
   io.Stamp(u"General", row.General);
   io.Long(u"RelatedStructID", row.RelatedStructID);
   io.Text(u"Text", row.Text, kReferenceTextChars);
-  if (io.Reading() && CompareTextNoCase(row.Text, kFormerMakerName) == 0)
+  if (F::kReading && CompareTextNoCase(row.Text, kFormerMakerName) == 0)
     CopyText(row.Text, kReferenceTextChars, kMakerName);
 }
 
-void UserFields(RecordIo& io, User& user) {
-  if (!io.Reading()) {
+template <typename F>
+void UserFields(F& io, User& user) {
+  if constexpr (!F::kReading) {
     // The user writer files its own "ObjectType" in binary and hashes a
     // plain password before filing it.
-    WriteUserToStream(io.Writer(), u"User", &user);
-    return;
+    WriteUserToStream(io.s, u"User", &user);
+  } else {
+    io.FullHeader(u"General", user.General);
+    if (io.Good() && IsNamed(user.General.Name, kFormerMakerName))
+      CopyTosChar(kSource, __LINE__, &user.General.Name, kOwnerUserName);
+    io.Text(u"Password", user.Password);
+    // A password filed in clear by an older version is kept only as its hash.
+    if (io.Good() && HashPlainUserPassword(&user.Password) != 1) io.Fail();
+    ScrambleUserPassword(user.Password);
+    io.Long(u"AccessLevel", user.AccessLevel);
   }
-  ReadStreamDetails* reader = io.Reader();
-  ReadDatabaseRecordHeaderFromStream(reader, u"General", &user.General);
-  if (io.Good() && IsNamed(user.General.Name, kFormerMakerName))
-    CopyTosChar(kSource, __LINE__, &user.General.Name, kOwnerUserName);
-  ReadSCharFromStream(reader, u"Password", &user.Password);
-  // A password filed in clear by an older version is kept only as its hash.
-  if (io.Good() && HashPlainUserPassword(&user.Password) != 1) io.Refuse();
-  ScrambleUserPassword(user.Password);
-  ReadLongFromStream(reader, u"AccessLevel", &user.AccessLevel);
 }
 
 // The values that data of exactly 751 files after a map entry: each an int16
 // marker (0 ends them), an int16 kind and a text (kind 1) or an int32.
-void DropExtraEntryValues(RecordIo& io) {
-  ReadStreamDetails* reader = io.Reader();
+void DropExtraEntryValues(LibraryIn& io) {
+  ReadStreamDetails* reader = io.s;
   while (io.Good()) {
     int16_t marker = 0;
     int16_t kind = 0;
@@ -608,8 +576,9 @@ void DropExtraEntryValues(RecordIo& io) {
   }
 }
 
-void ObjectMapEntryFields(RecordIo& io, ObjectMapEntry& entry) {
-  if (io.From(kV302)) {
+template <typename F>
+void ObjectMapEntryFields(F& io, ObjectMapEntry& entry) {
+  if (!io.Older(kV302)) {
     io.Stamp(u"General", entry.General);
   } else {
     io.Long(u"ID", entry.General.ID);
@@ -626,22 +595,23 @@ void ObjectMapEntryFields(RecordIo& io, ObjectMapEntry& entry) {
   io.Long(u"FromFeatureID", entry.FromFeatureID);
   io.Long(u"FromOMID", entry.FromOMID);
   io.Long(u"LinkedToOMID", entry.LinkedToOMID);
-  io.Short(u"AngleLimited", entry.AngleLimited);
+  io.ShortAsLong(u"AngleLimited", entry.AngleLimited);
   io.Long(u"Vertical", entry.Vertical);
   io.Long(u"Horizontal", entry.Horizontal);
   io.Long(u"Twist", entry.Twist);
-  io.Short(u"DrivenCounter", entry.DrivenCounter);
+  io.ShortAsLong(u"DrivenCounter", entry.DrivenCounter);
   io.Long(u"ParentOMID", entry.ParentOMID);
-  io.Short(u"ObjectOrder", entry.ObjectOrder);
+  io.ShortAsLong(u"ObjectOrder", entry.ObjectOrder);
   io.Long(u"ObjectID", entry.ObjectID);
-  io.Short(u"ObjectStatus", entry.ObjectStatus);
-  io.Short(u"ObjectStructID", entry.ObjectStructID);
-  if (!io.Reading()) return;
-  if (io.Below(kV601) && entry.Direction == -1) entry.DistanceX = Clamped(-int64_t{entry.DistanceX});
-  if (io.Version() == kV751) DropExtraEntryValues(io);
-  if (io.Below(kV420) && entry.ObjectStructID == kStructIdUnit && entry.Horizontal == 0) {
-    entry.Horizontal = 180000;
-    entry.AngleLimited = 1;
+  io.ShortAsLong(u"ObjectStatus", entry.ObjectStatus);
+  io.ShortAsLong(u"ObjectStructID", entry.ObjectStructID);
+  if constexpr (F::kReading) {
+    if (io.Older(kV601) && entry.Direction == -1) entry.DistanceX = Clamped(-int64_t{entry.DistanceX});
+    if (io.Version() == kV751) DropExtraEntryValues(io);
+    if (io.Older(kV420) && entry.ObjectStructID == kStructIdUnit && entry.Horizontal == 0) {
+      entry.Horizontal = 180000;
+      entry.AngleLimited = 1;
+    }
   }
 }
 
@@ -672,17 +642,22 @@ void WriteObjectType(WriteStreamDetails* writer, int16_t structID) {
 // holds), and whether its ID raises the library's counter.
 struct RecordKind {
   int16_t StructID;
-  void* (*Read)(RecordIo& io, void** lastUnit);
-  void (*Write)(RecordIo& io);
+  void* (*Read)(LibraryIn& io, void** lastUnit);
+  void (*Write)(LibraryOut& io);
   bool RaisesCounter;
 };
 
+template <typename R>
+using FieldsIn = void (*)(LibraryIn&, R&);
+template <typename R>
+using FieldsOut = void (*)(LibraryOut&, R&);
+
 // A kind of its own list with nothing beyond its fields.
-template <typename R, int16_t Id, LinkedList LibraryFileDetails::*List, void (*Fields)(RecordIo&, R&)>
-void* ReadPlain(RecordIo& io, void**) {
+template <typename R, int16_t Id, LinkedList LibraryFileDetails::*List, FieldsIn<R> Fields>
+void* ReadPlain(LibraryIn& io, void**) {
   auto* record = AllocateRecord<R>(Id, kSource, __LINE__);
   if (!record) {
-    io.Refuse();
+    io.Fail();
     return nullptr;
   }
   record->Header.Parent = io.Library();
@@ -692,27 +667,27 @@ void* ReadPlain(RecordIo& io, void**) {
   return record;
 }
 
-template <typename R, int16_t Id, LinkedList LibraryFileDetails::*List, void (*Fields)(RecordIo&, R&)>
-void WritePlain(RecordIo& io) {
+template <typename R, int16_t Id, LinkedList LibraryFileDetails::*List, FieldsOut<R> Fields>
+void WritePlain(LibraryOut& io) {
   for (void* item = (io.Library()->*List).Head; item && io.Good(); item = HeaderOf(item)->Next) {
     if (StampOf(item)->Deleted) continue;
-    WriteObjectType(io.Writer(), Id);
+    WriteObjectType(io.s, Id);
     Fields(io, *static_cast<R*>(item));
   }
 }
 
-template <typename R, int16_t Id, LinkedList LibraryFileDetails::*List, void (*Fields)(RecordIo&, R&)>
+template <typename R, int16_t Id, LinkedList LibraryFileDetails::*List, FieldsIn<R> In, FieldsOut<R> Out>
 constexpr RecordKind Plain() {
-  return {Id, ReadPlain<R, Id, List, Fields>, WritePlain<R, Id, List, Fields>, true};
+  return {Id, ReadPlain<R, Id, List, In>, WritePlain<R, Id, List, Out>, true};
 }
 
 // Types and features: one whose ID is held by an earlier one is dropped. A
 // type raises the counter to its ID first, whether it is kept or not.
 template <typename Row, int16_t Id, LinkedList LibraryFileDetails::*List, bool RaisesFirst>
-void* ReadNamedRow(RecordIo& io, void**) {
+void* ReadNamedRow(LibraryIn& io, void**) {
   auto* row = AllocateRecord<Row>(Id, kSource, __LINE__);
   if (!row) {
-    io.Refuse();
+    io.Fail();
     return nullptr;
   }
   NamedRowFields(io, *row);
@@ -728,34 +703,34 @@ void* ReadNamedRow(RecordIo& io, void**) {
   return nullptr;
 }
 
-void* ReadUnit(RecordIo& io, void** lastUnit) {
-  void* unit = ReadPlain<Unit, kStructIdUnit, &LibraryFileDetails::Units, UnitFields>(io, lastUnit);
+void* ReadUnit(LibraryIn& io, void** lastUnit) {
+  void* unit = ReadPlain<Unit, kStructIdUnit, &LibraryFileDetails::Units, UnitFields<LibraryIn>>(io, lastUnit);
   if (unit && lastUnit) *lastUnit = unit;
   return unit;
 }
 
 // Each unit is followed by its attributes.
-void WriteUnits(RecordIo& io) {
+void WriteUnits(LibraryOut& io) {
   for (void* item = io.Library()->Units.Head; item && io.Good(); item = HeaderOf(item)->Next) {
     auto* unit = static_cast<Unit*>(item);
     if (unit->General.Deleted) continue;
-    WriteObjectType(io.Writer(), kStructIdUnit);
+    WriteObjectType(io.s, kStructIdUnit);
     UnitFields(io, *unit);
     for (void* a = unit->Attributes.Head; a && io.Good(); a = HeaderOf(a)->Next) {
-      WriteObjectType(io.Writer(), kStructIdObjectAttrib);
-      WriteObjectAttribToStream(io.Writer(), u"Data", &static_cast<ObjectAttrib*>(a)->Data);
+      WriteObjectType(io.s, kStructIdObjectAttrib);
+      WriteObjectAttribToStream(io.s, u"Data", &static_cast<ObjectAttrib*>(a)->Data);
     }
   }
 }
 
 // An attribute joins the unit read last; without one it is dropped.
-void* ReadAttribute(RecordIo& io, void** lastUnit) {
+void* ReadAttribute(LibraryIn& io, void** lastUnit) {
   auto* attribute = AllocateRecord<ObjectAttrib>(kStructIdObjectAttrib, kSource, __LINE__);
   if (!attribute) {
-    io.Refuse();
+    io.Fail();
     return nullptr;
   }
-  ReadObjectAttribFromStream(io.Reader(), u"Data", &attribute->Data);
+  ReadObjectAttribFromStream(io.s, u"Data", &attribute->Data);
   Unit* unit = lastUnit ? static_cast<Unit*>(*lastUnit) : nullptr;
   if (!unit) {
     DropObjectAttribData(&attribute->Data);
@@ -767,15 +742,16 @@ void* ReadAttribute(RecordIo& io, void** lastUnit) {
   return nullptr;
 }
 
-void* ReadUser(RecordIo& io, void** lastUnit) {
-  auto* user = static_cast<User*>(ReadPlain<User, kStructIdUser, &LibraryFileDetails::Users, UserFields>(io, lastUnit));
+void* ReadUser(LibraryIn& io, void** lastUnit) {
+  auto* user = static_cast<User*>(
+      ReadPlain<User, kStructIdUser, &LibraryFileDetails::Users, UserFields<LibraryIn>>(io, lastUnit));
   // A user's header names no library.
   if (user) user->General.Library = nullptr;
   return user;
 }
 
-void WriteUsers(RecordIo& io) {
-  WriteStreamDetails* writer = io.Writer();
+void WriteUsers(LibraryOut& io) {
+  WriteStreamDetails* writer = io.s;
   const char16_t* usersKey = GetStructIDJsonKey(kStructIdUser);
   for (void* item = io.Library()->Users.Head; item && io.Good(); item = HeaderOf(item)->Next) {
     auto* user = static_cast<User*>(item);
@@ -787,10 +763,10 @@ void WriteUsers(RecordIo& io) {
   }
 }
 
-void* ReadMapEntry(RecordIo& io, void**) {
+void* ReadMapEntry(LibraryIn& io, void**) {
   auto* entry = AllocateRecord<ObjectMapEntry>(kStructIdObjectMapEntry, kSource, __LINE__);
   if (!entry) {
-    io.Refuse();
+    io.Fail();
     return nullptr;
   }
   AppendObjectMapEntry(io.Library(), entry);
@@ -800,27 +776,27 @@ void* ReadMapEntry(RecordIo& io, void**) {
 
 // The map: each root in list order with its subtree; entries outside the
 // tree (their parent is missing) are left out.
-void WriteMap(RecordIo& io) {
+void WriteMap(LibraryOut& io) {
   for (void* item = io.Library()->ObjectMap.Head; item && io.Good(); item = HeaderOf(item)->Next) {
     auto* entry = static_cast<ObjectMapEntry*>(item);
-    if (entry->ParentOMID == 0) WriteObjectMapEntryToStream(io.Writer(), io.BodyKey(), entry);
+    if (entry->ParentOMID == 0) WriteObjectMapEntryToStream(io.s, io.BodyKey(), entry);
   }
 }
 
 // A vertex record of older data: one point of a line shape.
-void* ReadVertexList(RecordIo& io, void**) {
+void* ReadVertexList(LibraryIn& io, void**) {
   int32_t shapeID = 0;
   int16_t number = 0;
   VertexPoint point{};
   io.Long(u"ShapeID", shapeID);
-  io.Short(u"Number", number);
+  io.ShortAsLong(u"Number", number);
   io.Long(u"x", point.x);
   io.Long(u"y", point.y);
   io.Long(u"z", point.z);
   if (!io.Good()) return nullptr;
   VertexList* list = NewVertexList(io.Library(), shapeID, number, 1);
   if (!list) {
-    io.Refuse();
+    io.Fail();
     return nullptr;
   }
   PointsOf(list)[0] = point;
@@ -828,25 +804,29 @@ void* ReadVertexList(RecordIo& io, void**) {
 }
 
 using L = LibraryFileDetails;
+using In = LibraryIn;
+using Out = LibraryOut;
 constexpr RecordKind kRecordKinds[] = {
-    Plain<Axle, kStructIdAxle, &L::Axles, AxleFields>(),
-    Plain<AxleGroup, kStructIdAxleGroup, &L::AxleGroups, AxleGroupFields>(),
-    Plain<ObjectCategory, kStructIdObjectCategory, &L::Categories, TextRowFields<ObjectCategory>>(),
+    Plain<Axle, kStructIdAxle, &L::Axles, AxleFields<In>, AxleFields<Out>>(),
+    Plain<AxleGroup, kStructIdAxleGroup, &L::AxleGroups, AxleGroupFields<In>, AxleGroupFields<Out>>(),
+    Plain<ObjectCategory, kStructIdObjectCategory, &L::Categories, TextRowFields<In, ObjectCategory>,
+          TextRowFields<Out, ObjectCategory>>(),
     Plain<ObjectClassification, kStructIdObjectClassification, &L::Classifications,
-          TextRowFields<ObjectClassification>>(),
-    Plain<Coupling, kStructIdCoupling, &L::Couplings, CouplingFields>(),
+          TextRowFields<In, ObjectClassification>, TextRowFields<Out, ObjectClassification>>(),
+    Plain<Coupling, kStructIdCoupling, &L::Couplings, CouplingFields<In>, CouplingFields<Out>>(),
     {kStructIdFeature, ReadNamedRow<Feature, kStructIdFeature, &L::Features, false>,
-     WritePlain<Feature, kStructIdFeature, &L::Features, NamedRowFields<Feature>>, false},
-    Plain<Linkage, kStructIdLinkage, &L::Linkages, LinkageFields>(),
+     WritePlain<Feature, kStructIdFeature, &L::Features, NamedRowFields<Out, Feature>>, false},
+    Plain<Linkage, kStructIdLinkage, &L::Linkages, LinkageFields<In>, LinkageFields<Out>>(),
     {kStructIdObjectMapEntry, ReadMapEntry, WriteMap, true},
-    Plain<Shape, kStructIdShape, &L::Shapes, ShapeFields>(),
-    Plain<ShapeGroup, kStructIdShapeGroup, &L::ShapeGroups, ShapeGroupFields>(),
+    Plain<Shape, kStructIdShape, &L::Shapes, ShapeFields<In>, ShapeFields<Out>>(),
+    Plain<ShapeGroup, kStructIdShapeGroup, &L::ShapeGroups, ShapeGroupFields<In>, ShapeGroupFields<Out>>(),
     {kStructIdObjectType, ReadNamedRow<ObjectType, kStructIdObjectType, &L::Types, true>,
-     WritePlain<ObjectType, kStructIdObjectType, &L::Types, NamedRowFields<ObjectType>>, false},
+     WritePlain<ObjectType, kStructIdObjectType, &L::Types, NamedRowFields<Out, ObjectType>>, false},
     {kStructIdUnit, ReadUnit, WriteUnits, true},
     {kStructIdUser, ReadUser, WriteUsers, true},
-    Plain<Vehicle, kStructIdVehicle, &L::Vehicles, VehicleFields>(),
-    Plain<VehicleGroup, kStructIdVehicleGroup, &L::VehicleGroups, VehicleGroupFields>(),
+    Plain<Vehicle, kStructIdVehicle, &L::Vehicles, VehicleFields<In>, VehicleFields<Out>>(),
+    Plain<VehicleGroup, kStructIdVehicleGroup, &L::VehicleGroups, VehicleGroupFields<In>,
+          VehicleGroupFields<Out>>(),
     {kStructIdVertexList, ReadVertexList, nullptr, false},
     {kStructIdObjectAttrib, ReadAttribute, nullptr, false},
 };
@@ -869,20 +849,21 @@ std::vector<ObjectMapEntry*> ChildrenInListOrder(const ObjectMapEntry* entry) {
 }
 
 // The header record's values.
-void LibraryHeaderFields(RecordIo& io, LibraryFileDetails& library) {
+template <typename F>
+void LibraryHeaderFields(F& io, LibraryFileDetails& library) {
   io.FullHeader(u"General", library.General);
   io.Long(u"DBFileVersion", library.DBFileVersion);
-  if (io.Below(kV80300)) io.Text(u"Notes", library.General.Notes);
-  if (io.From(kV180133))
+  if (io.Older(kV80300)) io.Text(u"Notes", library.General.Notes);
+  if (!io.Older(kV180133))
     io.Text(u"GUID", library.GUID);
   else
     NewGuid(&library.GUID);
   io.Text(u"IDCode", library.IDCode);
   io.Long(u"Version", library.Version);
   io.Long(u"CurrentIDCounter", library.CurrentIDCounter);
-  if (io.From(kV420)) {
+  if (!io.Older(kV420)) {
     io.Long(u"VehicleTypes", library.VehicleTypes);
-    if (io.Reading() && io.Good()) {
+    if (F::kReading && io.Good()) {
       // The filed users replace the library's own.
       ReleaseUserList(static_cast<User*>(library.Users.Head));
       library.Users = LinkedList();
@@ -890,7 +871,7 @@ void LibraryHeaderFields(RecordIo& io, LibraryFileDetails& library) {
   } else {
     library.VehicleTypes = 0;
   }
-  if (io.From(kV701))
+  if (!io.Older(kV701))
     io.Long(u"Region", library.Region);
   else
     library.Region = -2;
@@ -992,7 +973,7 @@ int32_t ReadLibraryHeaderFromStream(ReadStreamDetails* reader, const char16_t* k
   if (reader->Status != 1) return reader->Status;
   if (!library) return Fail(reader);
   EnterStreamObject(reader, key);
-  RecordIo io(reader, key, library);
+  LibraryIn io(reader, key, library);
   LibraryHeaderFields(io, *library);
   if (reader->Json) {
     ReadJsonRecords(reader, key, library);
@@ -1009,7 +990,7 @@ int32_t ReadLibraryObjectFromStream(ReadStreamDetails* reader, const char16_t* k
   if (!library) return Fail(reader);
   const RecordKind* kind = FindRecordKind(objectType);
   if (!kind) return Fail(reader);
-  RecordIo io(reader, key, library);
+  LibraryIn io(reader, key, library);
   const void* record = kind->Read(io, lastUnit);
   // Numbers handed out later stay above every number read.
   if (record && kind->RaisesCounter)
@@ -1023,7 +1004,7 @@ int32_t WriteLibraryDataToStream(WriteStreamDetails* writer, const char16_t* key
   if (!library) return Fail(writer);
   if (library->CurrentIDCounter != library->ValidatedIDCounter) ValidateObjectMap(library);
   BeginStreamObject(writer, key);
-  RecordIo io(writer, key, library);
+  LibraryOut io(writer, key, library);
   LibraryHeaderFields(io, *library);
   for (const RecordKind& kind : kRecordKinds)
     if (kind.Write && writer->Status == 1) kind.Write(io);
@@ -1034,7 +1015,7 @@ int32_t WriteLibraryDataToStream(WriteStreamDetails* writer, const char16_t* key
 int32_t WriteObjectMapEntryToStream(WriteStreamDetails* writer, const char16_t* key, ObjectMapEntry* entry) {
   if (!writer) return -1;
   if (writer->Status != 1 || !entry || entry->General.Deleted) return writer->Status;
-  RecordIo io(writer, key, LibraryOfRecord(entry));
+  LibraryOut io(writer, key, LibraryOfRecord(entry));
   // Depth first without recursion: a map may be deep.
   std::vector<ObjectMapEntry*> pending{entry};
   while (!pending.empty() && writer->Status == 1) {
