@@ -102,6 +102,13 @@ void NewGuid(sChar** guid) { GetsCharGUID(guid); }
 // Repairs of old values stay within the field, whatever the file holds.
 int32_t Clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
+// Whether the list holds n records or more; walks at most n of them.
+bool HoldsAtLeast(const LinkedList& list, int32_t n) {
+  int32_t count = 0;
+  for (void* item = list.Head; item && count < n; item = HeaderOf(item)->Next) ++count;
+  return count >= n;
+}
+
 bool IsNamed(const sChar* text, const char16_t* name) { return CompareTextNoCase(sCharPtr(text), name) == 0; }
 
 // The number at the first digit of a text; 0 when it has none.
@@ -551,9 +558,10 @@ void UserFields(F& io, User& user) {
     io.FullHeader(u"General", user.General);
     if (io.Good() && IsNamed(user.General.Name, kFormerMakerName))
       CopyTosChar(kSource, __LINE__, &user.General.Name, kOwnerUserName);
+    // A password filed in clear by an older version stays as it is, in memory
+    // only: deriving its hash here would make a small file cost minutes to
+    // open. The user writer hashes it when the user is next filed.
     io.Text(u"Password", user.Password);
-    // A password filed in clear by an older version is kept only as its hash.
-    if (io.Good() && HashPlainUserPassword(&user.Password) != 1) io.Fail();
     ScrambleUserPassword(user.Password);
     io.Long(u"AccessLevel", user.AccessLevel);
   }
@@ -743,6 +751,14 @@ void* ReadAttribute(LibraryIn& io, void** lastUnit) {
 }
 
 void* ReadUser(LibraryIn& io, void** lastUnit) {
+  // A library holds at most kMaxLibraryUsers users: a file with more is
+  // refused, not read in part.
+  if (HoldsAtLeast(io.Library()->Users, kMaxLibraryUsers)) {
+    EventLog(kSource, __LINE__, u"Refused: a library holds more users than", DecimalText(kMaxLibraryUsers).c_str(),
+             nullptr, nullptr);
+    io.Fail();
+    return nullptr;
+  }
   auto* user = static_cast<User*>(
       ReadPlain<User, kStructIdUser, &LibraryFileDetails::Users, UserFields<LibraryIn>>(io, lastUnit));
   // A user's header names no library.
@@ -1049,9 +1065,9 @@ int32_t ValidateExplorerData(int32_t status, LibraryFileDetails* library) {
   for (ObjectMapEntry* entry = library->FirstVehicleEntry; entry; entry = entry->NextVehicleEntry) {
     if (entry->General.Deleted || entry->ObjectStructID != kStructIdVehicle) continue;
     SpineVehicle* spine = nullptr;
-    CallSlot<slot::BuildSpineVehicle, int32_t>(int32_t{1}, library, entry->General.ID, 1.0, int32_t{0}, &spine,
-                                               static_cast<int32_t*>(nullptr), int32_t{1});
-    if (spine) CallSlot<slot::DropSpineVehicle, int32_t>(spine);
+    CallService<slot::BuildSpineVehicle>(1, library, entry->General.ID, 1.0, 0, &spine, static_cast<int32_t*>(nullptr),
+                                         1);
+    if (spine) CallService<slot::DropSpineVehicle>(spine);
   }
   return status;
 }

@@ -35,7 +35,10 @@ int32_t ReadLibraryHeaderFromStream(ReadStreamDetails* reader, const char16_t* k
                                     LibraryFileDetails* library);
 // One record of the kind (101-116 or 120; any other kind fails), appended to
 // its list. *lastUnit is the unit read last, which attribute records (120)
-// join; one without a unit is read and dropped.
+// join; one without a unit is read and dropped. A library that already holds
+// kMaxLibraryUsers users takes no more: the read fails. A password read in
+// clear is kept as it is (scrambled in memory) until the user is next filed;
+// reading never derives a hash.
 int32_t ReadLibraryObjectFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t objectType,
                                     void** lastUnit, LibraryFileDetails* library);
 // The header and every live record, kind by kind, each with its

@@ -4,16 +4,16 @@
 
 #include <cstdlib>
 
+#include "AirportStands.h"
 #include "clay/CLAY_Messages.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataVersion.h"
 #include "db/DB_HostData.h"
 #include "db/DB_StreamJson.h"
-#include "drv/DRV_PATH.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ int32_t CheckLibraryDataVersion(ReadStreamDetails* reader) {
   if (version == 0) return Refuse(reader, -1);
   if (version > kCurrentDataVersion) {
     PrintNewerData(kNewerLibraryMessage, reader->DataVersion);
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaLibraryMessage, nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Reports.h"

@@ -12,11 +12,11 @@
 // its reader reads, in the same order.
 #include <cstdint>
 
-#include "DrawingSettings.h"
 #include "db/DB_FileReadPaths.h"
 #include "db/DB_Stream.h"
-#include "jtn/JTN_Standards.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "Junctions.h"
+#include "Parking.h"
 
 // The most sub-reports a main report, and discrete offsets a sub-report,
 // may hold when read.
