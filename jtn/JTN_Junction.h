@@ -29,6 +29,11 @@ struct JunctionIntersection {  // struct id 1506
   int32_t Type;  // kJunctionKindIntersection
 };
 
+// DropJunction (slot 1375) frees a junction and nulls the pointer (-1 for a
+// record of another kind). CloneJunction (slot 1374) copies a junction into
+// another of the same kind (-1 otherwise): so far the plain values of the
+// head. Both are declared in Slots.h.
+
 // The kind of a junction record (20 or 21); 0 for anything else.
 int32_t JunctionKind(const CorvaldCadEntity* junction);
 

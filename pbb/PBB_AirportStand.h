@@ -29,3 +29,8 @@ struct AirportStand {  // struct id 1420
   HostInterfaceData HostData;
   LinkedList CentreLines;
 };
+
+// DropAirportStand (slot 1346) frees a stand with its centre lines and nulls
+// the pointer; CloneAirportStand (slot 1349) copies a stand (so far the
+// plain values of its head); DrawAirportStand (slot 1366) draws nothing yet.
+// All are declared in Slots.h.
