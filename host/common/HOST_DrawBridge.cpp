@@ -267,6 +267,23 @@ bool ProxyDrawOf(KvGiCommonDraw* draw) {
   return (host && (host->isPlotGeneration() || host->isPostScriptOut())) || ForProxyOrExplode(draw->regenType());
 }
 
+// Runs the entity's drawer into a sink over the host draw; the traits in
+// force come back afterwards.
+void DrawThroughSink(swpaCorvaldGeneralEntity* entity, KvGiCommonDraw* draw, EmitPrimitiveFn sink,
+                     double dragPixelSize, bool dragging) {
+  SavedTraits saved(draw->subEntityTraits());
+  HostDrawSinkData data;
+  data.Draw = draw;
+  data.Entity = entity;
+  DoFuncData context;
+  context.EmitPrimitive = sink;
+  context.SinkData = &data;
+  context.EntityObject = entity->CoreRecord;
+  context.DragPixelSize = dragPixelSize;
+  context.ProxyDraw = ProxyDrawOf(draw) ? 1 : 0;
+  entity->cvdDraw(&context, dragging ? kDrawModeDragging : kDrawModeDisplay);
+}
+
 }  // namespace
 
 int32_t WorldDrawSink(DoFuncData* context) { return DrawSink(context, 1); }
@@ -336,18 +353,7 @@ bool swpaCorvaldGeneralEntity::subWorldDraw(KvGiWorldDraw* draw) {
   const uint8_t dragging = host.IsDragging;
   const bool hostDragging = draw->isDragging();
   if (hostDragging) host.IsDragging = 1;
-  {
-    SavedTraits saved(draw->subEntityTraits());
-    HostDrawSinkData sink;
-    sink.Draw = draw;
-    sink.Entity = this;
-    DoFuncData context;
-    context.EmitPrimitive = WorldDrawSink;
-    context.SinkData = &sink;
-    context.EntityObject = CoreRecord;
-    context.ProxyDraw = 1;
-    cvdDraw(&context, hostDragging ? kDrawModeDragging : kDrawModeDisplay);
-  }
+  DrawThroughSink(this, draw, WorldDrawSink, 0.0, hostDragging);
   if (CoreRecord) CoreRecord->HostData.IsDragging = dragging;
   return true;
 }
@@ -359,23 +365,13 @@ void swpaCorvaldGeneralEntity::subViewportDraw(KvGiViewportDraw* draw) {
   const uint8_t dragging = host.IsDragging;
   const bool hostDragging = draw->isDragging();
   if (hostDragging) host.InJig = host.IsDragging = 1;
-  {
-    SavedTraits saved(draw->subEntityTraits());
-    HostDrawSinkData sink;
-    sink.Draw = draw;
-    sink.Entity = this;
-    DoFuncData context;
-    context.EmitPrimitive = ViewportDrawSink;
-    context.SinkData = &sink;
-    context.EntityObject = CoreRecord;
-    if (hostDragging) {
-      KvGePoint2d pixels;
-      draw->viewport().getNumPixelsInUnitSquare({0, 0, 0}, pixels, false);
-      if (pixels.x != 0.0) context.DragPixelSize = 1.0 / std::fabs(pixels.x);
-    }
-    context.ProxyDraw = ProxyDrawOf(draw) ? 1 : 0;
-    cvdDraw(&context, hostDragging ? kDrawModeDragging : kDrawModeDisplay);
+  double pixelSize = 0.0;
+  if (hostDragging) {
+    KvGePoint2d pixels;
+    draw->viewport().getNumPixelsInUnitSquare({0, 0, 0}, pixels, false);
+    if (pixels.x != 0.0) pixelSize = 1.0 / std::fabs(pixels.x);
   }
+  DrawThroughSink(this, draw, ViewportDrawSink, pixelSize, hostDragging);
   if (CoreRecord) {
     CoreRecord->HostData.InJig = inJig;
     CoreRecord->HostData.IsDragging = dragging;

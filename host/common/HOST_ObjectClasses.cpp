@@ -9,6 +9,7 @@
 #include "Slots.h"
 #include "clay/CLAY_Registry.h"
 #include "clay/CLAY_Text.h"
+#include "db/DB_Stream.h"
 #include "drv/DRV_PATH.h"
 #include "host/common/HOST_Layers.h"
 #include "host/common/HOST_ObjectIds.h"
@@ -134,8 +135,7 @@ swpaCorvaldGeneralEntity::swpaCorvaldGeneralEntity()
 swpaCorvaldGeneralEntity::~swpaCorvaldGeneralEntity() {
   // A kind drops its record first; what is left here is a record of a
   // class without a kind.
-  if (CoreRecord) DropCorvaldCadEntityData(&CoreRecord);
-  ReleaseHeldSettings();
+  DropRecord();
 }
 
 void swpaCorvaldGeneralEntity::SetDwgStructID(int32_t id) {
@@ -176,21 +176,6 @@ void swpaCorvaldGeneralEntity::cvdGetLayerName(DoFuncData*, char16_t* layerName)
 }
 int32_t swpaCorvaldGeneralEntity::cvdUseHardObjectPointers() const { return 1; }
 
-swpaCorvaldGeneralEntity* swpaCorvaldGeneralEntity::NewCopyWithTraits() const {
-  const KvRxClass* descriptor = isA();
-  KvRxObject* made = descriptor ? descriptor->create() : nullptr;
-  auto* copy = swpaCorvaldGeneralEntity::cast(made);
-  if (!copy) {
-    delete made;
-    return nullptr;
-  }
-  copy->setLayer(layerId());
-  copy->setLinetype(linetypeId());
-  copy->setColor(color());
-  copy->setLinetypeScale(linetypeScale());
-  return copy;
-}
-
 DrawingSettings* swpaCorvaldGeneralEntity::SettingsForNewRecord(KvDbDatabase* database) {
   return AllocateDrawingSettings(database, 1);
 }
@@ -205,7 +190,59 @@ void swpaCorvaldGeneralEntity::TakeRecord(CorvaldCadEntity* record, DrawingSetti
   HeldSettings = settings;
 }
 
+bool swpaCorvaldGeneralEntity::MakeRecord(KvDbDatabase* database, RecordMaker make, int32_t kind) {
+  DrawingSettings* settings = SettingsForNewRecord(database);
+  CorvaldCadEntity* record = settings ? make(settings, kind) : nullptr;
+  TakeRecord(record, settings);
+  return record != nullptr;
+}
+
+void swpaCorvaldGeneralEntity::DropRecord() {
+  DropCorvaldCadEntityData(&CoreRecord);
+  ReleaseHeldSettings();
+}
+
 void swpaCorvaldGeneralEntity::ReleaseHeldSettings() { ReleaseDrawingSettings(&HeldSettings); }
+
+swpaCorvaldGeneralEntity* swpaCorvaldGeneralEntity::CopyWithRecord(RecordMaker make, int32_t kind,
+                                                                   RecordCopier copyRecord, int32_t copy,
+                                                                   int32_t share) const {
+  const KvRxClass* descriptor = isA();
+  KvRxObject* made = descriptor ? descriptor->create() : nullptr;
+  auto* result = swpaCorvaldGeneralEntity::cast(made);
+  if (!result) {
+    delete made;
+    return nullptr;
+  }
+  result->setLayer(layerId());
+  result->setLinetype(linetypeId());
+  result->setColor(color());
+  result->setLinetypeScale(linetypeScale());
+  if (CoreRecord && result->MakeRecord(WorkingDatabase(), make, kind))
+    copyRecord(result->CoreRecord, CoreRecord, copy, share);
+  return result;
+}
+
+void swpaCorvaldGeneralEntity::JigCopyInto(swpaCorvaldGeneralEntity* jig, RecordMaker make, int32_t kind,
+                                           RecordCopier copyRecord) const {
+  if (!jig || jig == this) return;
+  jig->DropRecord();
+  if (!CoreRecord || !jig->MakeRecord(WorkingDatabase(), make, kind)) return;
+  copyRecord(jig->CoreRecord, CoreRecord, 1, 1);
+  jig->CoreRecord->HostData.InJig = 1;
+  jig->CoreRecord->HostData.IsDragging = 1;
+}
+
+bool swpaCorvaldGeneralEntity::RecordForReading(ReadStreamDetails* reader, RecordMaker make, int32_t kind) {
+  if (CoreRecord) {
+    CheckIfChangedDrawing();
+  } else if (!MakeRecord(database(), make, kind)) {
+    reader->Status = -1;
+    return false;
+  }
+  SetCADObjectIdfromObject(&CoreRecord->HostData.OwningEntityId, this);
+  return true;
+}
 
 template <typename Draw>
 void swpaCorvaldGeneralEntity::DrawWithDragFlags(int32_t mode, Draw draw) {
@@ -219,38 +256,78 @@ void swpaCorvaldGeneralEntity::DrawWithDragFlags(int32_t mode, Draw draw) {
 }
 
 // ---------------------------------------------------------------------------
+// The kinds' records
+
+namespace {
+
+// The vertical-clearance setting of a new path goes with `kind` once paths
+// carry it.
+CorvaldCadEntity* NewPath(DrawingSettings* settings, int32_t) {
+  PathHeader* path = nullptr;
+  CreatePath(0, 0, 0.0, 0, settings, &path);
+  return reinterpret_cast<CorvaldCadEntity*>(path);
+}
+int32_t CopyPath(CorvaldCadEntity* destination, const CorvaldCadEntity* source, int32_t copy, int32_t share) {
+  return CallSlot<slot::ClonePathData, int32_t>(reinterpret_cast<PathHeader*>(destination),
+                                                reinterpret_cast<const PathHeader*>(source), copy, share, 0);
+}
+
+CorvaldCadEntity* NewRow(DrawingSettings* settings, int32_t) {
+  ParkingRowDetails* row = nullptr;
+  CreateParkingRow(0, settings, &row);
+  return reinterpret_cast<CorvaldCadEntity*>(row);
+}
+int32_t CopyRow(CorvaldCadEntity* destination, const CorvaldCadEntity* source, int32_t copy, int32_t share) {
+  return CloneParkingRow(reinterpret_cast<ParkingRowDetails*>(destination),
+                         reinterpret_cast<const ParkingRowDetails*>(source), copy, share, 0);
+}
+
+CorvaldCadEntity* NewStand(DrawingSettings* settings, int32_t) {
+  AirportStand* stand = nullptr;
+  CreateAirportStand(0, settings, &stand);
+  return reinterpret_cast<CorvaldCadEntity*>(stand);
+}
+int32_t CopyStand(CorvaldCadEntity* destination, const CorvaldCadEntity* source, int32_t copy, int32_t share) {
+  return CloneAirportStand(reinterpret_cast<AirportStand*>(destination),
+                           reinterpret_cast<const AirportStand*>(source), copy, share, 0);
+}
+
+CorvaldCadEntity* NewJunction(DrawingSettings* settings, int32_t type) {
+  CorvaldCadEntity* junction = nullptr;
+  CreateJunction(0, settings, &junction, type, nullptr);
+  return junction;
+}
+int32_t CopyJunction(CorvaldCadEntity* destination, const CorvaldCadEntity* source, int32_t copy, int32_t share) {
+  return CloneJunction(destination, source, copy, share, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // Paths
 
 swpaPathData::swpaPathData() { SetDwgStructID(kDwgStructIdPath); }
 
-swpaPathData::~swpaPathData() {
-  // The common drop frees a path by its kind.
-  DropCorvaldCadEntityData(&CoreRecord);
-  ReleaseHeldSettings();
-}
+// The common drop frees a path by its kind.
+swpaPathData::~swpaPathData() { DropRecord(); }
 
 KvRxObject* swpaPathData::clone() const { return clone(0, 1, 0); }
 
 KvRxObject* swpaPathData::clone(int32_t mode, int32_t copy, int32_t share) const {
-  auto* result = swpaPathData::cast(NewCopyWithTraits());
-  if (!result || !CoreRecord) return result;
-  DrawingSettings* settings = SettingsForNewRecord(WorkingDatabase());
-  PathHeader* path = nullptr;
-  if (!settings || CreatePath(0, 0, 0.0, 0, settings, &path) != 1) path = nullptr;
-  result->TakeRecord(reinterpret_cast<CorvaldCadEntity*>(path), settings);
-  if (!path) return result;
-  CallSlot<slot::ClonePathData, int32_t>(path, Path(), copy, share, 0);
+  auto* result = swpaPathData::cast(CopyWithRecord(NewPath, 0, CopyPath, copy, share));
+  if (!result || !result->CoreRecord) return result;
+  PathHeader* path = result->Path();
   if (share)
     for (const KvDbObjectId& id : RequiredObjectIds) result->AddRequiredObjectId(id);
   if (mode != 0) {
-    CallSlot<slot::SetUniqueObjectNumber, int32_t>(reinterpret_cast<CorvaldCadEntity*>(path));
+    CallSlot<slot::SetUniqueObjectNumber, int32_t>(result->CoreRecord);
     char16_t name[kLayerNameChars] = {};
     GetPathLayerName(path, result, name);
     KvDbObjectId layer;
     if (CreatePathLayer(path, result, layer, name) == 1) result->setLayer(layer);
   } else {
-    path->HostData.InJig = 1;
-    Path()->HostData.InJig = 0;
+    result->CoreRecord->HostData.InJig = 1;
+    CoreRecord->HostData.InJig = 0;
   }
   PathObjCreateReportLayers(path, result, mode != 0);
   return result;
@@ -296,20 +373,24 @@ const char16_t* swpaPathData::cvdGetDXFSubClassName() const { return u"swpaSwept
 // models yet.
 double swpaPathData::cvdGetMinSnapDistance() const { return 0.0; }
 
+void swpaPathData::cvdFileRead(ReadStreamDetails* reader, int32_t) {
+  if (!reader || reader->Status != 1) return;
+  if (CoreRecord) {
+    CheckIfChangedDrawing();
+  } else if (CreatePathDataInDrawing(0, 0, database()) != 1) {
+    reader->Status = -1;
+    return;
+  }
+  SetCADObjectIdfromObject(&CoreRecord->HostData.OwningEntityId, this);
+  ReadPathDetailsFromStream(reader, u"Path", Path());
+}
+
+void swpaPathData::cvdFileWrite(WriteStreamDetails* writer, int32_t) const {
+  WritePathDetailsToStream(writer, u"Path", Path());
+}
+
 void swpaPathData::cvdJigCloneData(swpaCorvaldGeneralEntity* target) {
-  auto* jig = swpaPathData::cast(target);
-  if (!jig || jig == this) return;
-  DropCorvaldCadEntityData(&jig->CoreRecord);
-  jig->ReleaseHeldSettings();
-  if (!CoreRecord) return;
-  DrawingSettings* settings = SettingsForNewRecord(WorkingDatabase());
-  PathHeader* path = nullptr;
-  if (!settings || CreatePath(0, 0, 0.0, 0, settings, &path) != 1) path = nullptr;
-  jig->TakeRecord(reinterpret_cast<CorvaldCadEntity*>(path), settings);
-  if (!path) return;
-  CallSlot<slot::ClonePathData, int32_t>(path, Path(), 1, 1, 0);
-  path->HostData.InJig = 1;
-  path->HostData.IsDragging = 1;
+  JigCopyInto(swpaPathData::cast(target), NewPath, 0, CopyPath);
 }
 
 // ---------------------------------------------------------------------------
@@ -327,15 +408,8 @@ swpaParkingData::~swpaParkingData() {
 KvRxObject* swpaParkingData::clone() const { return clone(0, 1, 0); }
 
 KvRxObject* swpaParkingData::clone(int32_t, int32_t copy, int32_t share) const {
-  auto* result = swpaParkingData::cast(NewCopyWithTraits());
-  if (!result || !CoreRecord) return result;
-  DrawingSettings* settings = SettingsForNewRecord(WorkingDatabase());
-  ParkingRowDetails* row = nullptr;
-  if (!settings || CreateParkingRow(0, settings, &row) != 1) row = nullptr;
-  result->TakeRecord(reinterpret_cast<CorvaldCadEntity*>(row), settings);
-  if (!row) return result;
-  CloneParkingRow(row, Row(), copy, share, 0);
-  result->SetHardObjectPointers();
+  auto* result = swpaParkingData::cast(CopyWithRecord(NewRow, 0, CopyRow, copy, share));
+  if (result && result->CoreRecord) result->SetHardObjectPointers();
   return result;
 }
 
@@ -350,22 +424,17 @@ void swpaParkingData::cvdDraw(DoFuncData* context, int32_t mode) {
 
 const char16_t* swpaParkingData::cvdGetDXFSubClassName() const { return u"swpaSweptonParkingRow"; }
 
+void swpaParkingData::cvdFileRead(ReadStreamDetails* reader, int32_t) {
+  if (!reader || reader->Status != 1 || !RecordForReading(reader, NewRow, 0)) return;
+  ReadParkingRowDetailsFromStream(reader, u"Row", Row());
+}
+
+void swpaParkingData::cvdFileWrite(WriteStreamDetails* writer, int32_t) const {
+  WriteParkingRowDetailsToStream(writer, u"Row", Row());
+}
+
 void swpaParkingData::cvdJigCloneData(swpaCorvaldGeneralEntity* target) {
-  auto* jig = swpaParkingData::cast(target);
-  if (!jig || jig == this) return;
-  ParkingRowDetails* old = jig->Row();
-  DropParkingRow(&old);
-  jig->CoreRecord = nullptr;
-  jig->ReleaseHeldSettings();
-  if (!CoreRecord) return;
-  DrawingSettings* settings = SettingsForNewRecord(WorkingDatabase());
-  ParkingRowDetails* row = nullptr;
-  if (!settings || CreateParkingRow(0, settings, &row) != 1) row = nullptr;
-  jig->TakeRecord(reinterpret_cast<CorvaldCadEntity*>(row), settings);
-  if (!row) return;
-  CloneParkingRow(row, Row(), 1, 1, 0);
-  row->HostData.InJig = 1;
-  row->HostData.IsDragging = 1;
+  JigCopyInto(swpaParkingData::cast(target), NewRow, 0, CopyRow);
 }
 
 void swpaParkingData::cvdGetLayerName(DoFuncData* context, char16_t* layerName) {
@@ -389,16 +458,11 @@ swpaAirportStand::~swpaAirportStand() {
 KvRxObject* swpaAirportStand::clone() const { return clone(0, 1, 0); }
 
 KvRxObject* swpaAirportStand::clone(int32_t, int32_t copy, int32_t share) const {
-  auto* result = swpaAirportStand::cast(NewCopyWithTraits());
-  if (!result || !CoreRecord) return result;
-  DrawingSettings* settings = SettingsForNewRecord(WorkingDatabase());
-  AirportStand* stand = nullptr;
-  if (!settings || CreateAirportStand(0, settings, &stand) != 1) stand = nullptr;
-  result->TakeRecord(reinterpret_cast<CorvaldCadEntity*>(stand), settings);
-  if (!stand) return result;
-  CloneAirportStand(stand, Stand(), copy, share, 0);
-  result->assertWriteEnabled();
-  result->AddStandardRequiredObjects();
+  auto* result = swpaAirportStand::cast(CopyWithRecord(NewStand, 0, CopyStand, copy, share));
+  if (result && result->CoreRecord) {
+    result->assertWriteEnabled();
+    result->AddStandardRequiredObjects();
+  }
   return result;
 }
 
@@ -411,22 +475,17 @@ void swpaAirportStand::cvdDraw(DoFuncData* context, int32_t mode) {
 
 const char16_t* swpaAirportStand::cvdGetDXFSubClassName() const { return u"swpaSweptonBoardingBridge"; }
 
+void swpaAirportStand::cvdFileRead(ReadStreamDetails* reader, int32_t) {
+  if (!reader || reader->Status != 1 || !RecordForReading(reader, NewStand, 0)) return;
+  ReadAirportStandFromStream(reader, u"AirportStand", Stand());
+}
+
+void swpaAirportStand::cvdFileWrite(WriteStreamDetails* writer, int32_t) const {
+  WriteAirportStandToStream(writer, u"AirportStand", Stand());
+}
+
 void swpaAirportStand::cvdJigCloneData(swpaCorvaldGeneralEntity* target) {
-  auto* jig = swpaAirportStand::cast(target);
-  if (!jig || jig == this) return;
-  AirportStand* old = jig->Stand();
-  DropAirportStand(&old);
-  jig->CoreRecord = nullptr;
-  jig->ReleaseHeldSettings();
-  if (!CoreRecord) return;
-  DrawingSettings* settings = SettingsForNewRecord(WorkingDatabase());
-  AirportStand* stand = nullptr;
-  if (!settings || CreateAirportStand(0, settings, &stand) != 1) stand = nullptr;
-  jig->TakeRecord(reinterpret_cast<CorvaldCadEntity*>(stand), settings);
-  if (!stand) return;
-  CloneAirportStand(stand, Stand(), 1, 1, 0);
-  stand->HostData.InJig = 1;
-  stand->HostData.IsDragging = 1;
+  JigCopyInto(swpaAirportStand::cast(target), NewStand, 0, CopyStand);
 }
 
 void swpaAirportStand::cvdGetLayerName(DoFuncData*, char16_t* layerName) {
@@ -448,16 +507,11 @@ swpaJunction::~swpaJunction() {
 KvRxObject* swpaJunction::clone() const { return clone(0, 1, 0); }
 
 KvRxObject* swpaJunction::clone(int32_t, int32_t copy, int32_t share) const {
-  auto* result = swpaJunction::cast(NewCopyWithTraits());
-  if (!result || !CoreRecord) return result;
-  DrawingSettings* settings = SettingsForNewRecord(WorkingDatabase());
-  CorvaldCadEntity* junction = nullptr;
-  if (!settings || CreateJunction(0, settings, &junction, JunctionKind(CoreRecord), nullptr) != 1) junction = nullptr;
-  result->TakeRecord(junction, settings);
-  if (!junction) return result;
-  CloneJunction(junction, CoreRecord, copy, share, 0);
-  result->assertWriteEnabled();
-  result->AddStandardRequiredObjects();
+  auto* result = swpaJunction::cast(CopyWithRecord(NewJunction, JunctionKind(CoreRecord), CopyJunction, copy, share));
+  if (result && result->CoreRecord) {
+    result->assertWriteEnabled();
+    result->AddStandardRequiredObjects();
+  }
   return result;
 }
 
@@ -469,20 +523,21 @@ void swpaJunction::cvdDraw(DoFuncData* context, int32_t mode) {
 
 const char16_t* swpaJunction::cvdGetDXFSubClassName() const { return u"swpaSweptonJunction"; }
 
+// The junction's type comes first: it says which record to make.
+void swpaJunction::cvdFileRead(ReadStreamDetails* reader, int32_t) {
+  if (!reader || reader->Status != 1) return;
+  int32_t type = 0;
+  if (ReadLongFromStream(reader, u"Type", &type) != 1 || !RecordForReading(reader, NewJunction, type)) return;
+  ReadJunctionDetailsFromStream(reader, u"Junction", CoreRecord);
+}
+
+void swpaJunction::cvdFileWrite(WriteStreamDetails* writer, int32_t) const {
+  WriteLongToStream(writer, u"Type", JunctionKind(CoreRecord));
+  WriteJunctionDetailsToStream(writer, u"Junction", CoreRecord);
+}
+
 void swpaJunction::cvdJigCloneData(swpaCorvaldGeneralEntity* target) {
-  auto* jig = swpaJunction::cast(target);
-  if (!jig || jig == this) return;
-  DropJunction(&jig->CoreRecord);
-  jig->ReleaseHeldSettings();
-  if (!CoreRecord) return;
-  DrawingSettings* settings = SettingsForNewRecord(WorkingDatabase());
-  CorvaldCadEntity* junction = nullptr;
-  if (!settings || CreateJunction(0, settings, &junction, JunctionKind(CoreRecord), nullptr) != 1) junction = nullptr;
-  jig->TakeRecord(junction, settings);
-  if (!junction) return;
-  CloneJunction(junction, CoreRecord, 1, 1, 0);
-  junction->HostData.InJig = 1;
-  junction->HostData.IsDragging = 1;
+  JigCopyInto(swpaJunction::cast(target), NewJunction, JunctionKind(CoreRecord), CopyJunction);
 }
 
 void swpaJunction::cvdGetLayerName(DoFuncData* context, char16_t* layerName) {

@@ -143,17 +143,35 @@ class SWPA_API swpaCorvaldGeneralEntity : public KvDbEntity {
   Kv::ErrorStatus subExplode(std::vector<KvDbEntity*>& entitySet) const override;
 
   // What the kinds share.
-  // A new object of this object's class with its layer, line type, colour
-  // and line-type scale, without a core record; null when it cannot be made.
-  swpaCorvaldGeneralEntity* NewCopyWithTraits() const;
+  // Makes a core record of the kind with a drawing's settings (`kind`: the
+  // junction type where there are several); null when it cannot.
+  using RecordMaker = CorvaldCadEntity* (*)(DrawingSettings* settings, int32_t kind);
+  // Copies a record of the kind into another (the kind's clone routine).
+  using RecordCopier = int32_t (*)(CorvaldCadEntity* destination, const CorvaldCadEntity* source, int32_t copy,
+                                   int32_t share);
   // A counted reference of the settings of a database (the working one for
   // null), for a record about to be made; null when there are none.
   static DrawingSettings* SettingsForNewRecord(KvDbDatabase* database);
   // Takes a record made with those settings (the reference goes with it);
   // without a record the reference is released again.
   void TakeRecord(CorvaldCadEntity* record, DrawingSettings* settings);
-  // Lets go of the settings reference (after the record was dropped).
+  // Makes and takes a record for a database; false when none was made.
+  bool MakeRecord(KvDbDatabase* database, RecordMaker make, int32_t kind);
+  // Lets go of the record and of the settings reference that came with it.
+  void DropRecord();
   void ReleaseHeldSettings();
+  // A new object of this object's class with its layer, line type, colour
+  // and line-type scale and, when this object has a record, a copy of it made
+  // in the working drawing; null when no object can be made.
+  swpaCorvaldGeneralEntity* CopyWithRecord(RecordMaker make, int32_t kind, RecordCopier copyRecord, int32_t copy,
+                                           int32_t share) const;
+  // Gives a jig entity a private copy of the record, marked as dragged (the
+  // jig's own record goes; without a record here the jig has none).
+  void JigCopyInto(swpaCorvaldGeneralEntity* jig, RecordMaker make, int32_t kind, RecordCopier copyRecord) const;
+  // The record that a filing reads into: the one held (moved to the
+  // object's drawing), else a new one; then it names this object as the
+  // entity that shows it. False (the stream failing) when none can be made.
+  bool RecordForReading(ReadStreamDetails* reader, RecordMaker make, int32_t kind);
   // Draws with the record's InJig and IsDragging raised for mode 1, both
   // restored afterwards.
   template <typename Draw>

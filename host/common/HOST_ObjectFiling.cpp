@@ -12,9 +12,6 @@
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_SettingsObject.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
 
 namespace {
 
@@ -88,8 +85,7 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::dwgInFields(KvDbDwgFiler* filer) {
   int32_t first = 0;
   if (filer->readInt32(&first) != Kv::eOk) return Kv::eUnreadableData;
   if (first == 0) {
-    DropCorvaldCadEntityData(&CoreRecord);
-    ReleaseHeldSettings();
+    DropRecord();
     return filer->filerStatus();
   }
   filer->seek(start);
@@ -188,8 +184,7 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::dxfInFields(KvDbDxfFiler* filer) {
   if (AtRecordlessDxf(filer)) {
     int32_t zero = 0;
     filer->readInt32(kGroupInt32, &zero);
-    DropCorvaldCadEntityData(&CoreRecord);
-    ReleaseHeldSettings();
+    DropRecord();
     return filer->filerStatus();
   }
   HostFilerPair filers{nullptr, filer};
@@ -197,94 +192,4 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::dxfInFields(KvDbDxfFiler* filer) {
   SetUpHostReadStream(&reader, &filers);
   cvdFileRead(&reader, 1);
   return reader.Status == 1 && CoreRecord ? filer->filerStatus() : Kv::eUnreadableData;
-}
-
-// ---------------------------------------------------------------------------
-// The kinds' records
-
-void swpaPathData::cvdFileRead(ReadStreamDetails* reader, int32_t) {
-  if (!reader || reader->Status != 1) return;
-  if (!CoreRecord) {
-    if (CreatePathDataInDrawing(0, 0, database()) != 1) {
-      reader->Status = -1;
-      return;
-    }
-  } else {
-    CheckIfChangedDrawing();
-  }
-  SetCADObjectIdfromObject(&CoreRecord->HostData.OwningEntityId, this);
-  ReadPathDetailsFromStream(reader, u"Path", Path());
-}
-
-void swpaPathData::cvdFileWrite(WriteStreamDetails* writer, int32_t) const {
-  WritePathDetailsToStream(writer, u"Path", Path());
-}
-
-void swpaParkingData::cvdFileRead(ReadStreamDetails* reader, int32_t) {
-  if (!reader || reader->Status != 1) return;
-  if (!CoreRecord) {
-    DrawingSettings* settings = SettingsForNewRecord(database());
-    ParkingRowDetails* row = nullptr;
-    if (!settings || CreateParkingRow(0, settings, &row) != 1) row = nullptr;
-    TakeRecord(reinterpret_cast<CorvaldCadEntity*>(row), settings);
-    if (!row) {
-      reader->Status = -1;
-      return;
-    }
-  } else {
-    CheckIfChangedDrawing();
-  }
-  SetCADObjectIdfromObject(&CoreRecord->HostData.OwningEntityId, this);
-  ReadParkingRowDetailsFromStream(reader, u"Row", Row());
-}
-
-void swpaParkingData::cvdFileWrite(WriteStreamDetails* writer, int32_t) const {
-  WriteParkingRowDetailsToStream(writer, u"Row", Row());
-}
-
-void swpaAirportStand::cvdFileRead(ReadStreamDetails* reader, int32_t) {
-  if (!reader || reader->Status != 1) return;
-  if (!CoreRecord) {
-    DrawingSettings* settings = SettingsForNewRecord(database());
-    AirportStand* stand = nullptr;
-    if (!settings || CreateAirportStand(0, settings, &stand) != 1) stand = nullptr;
-    TakeRecord(reinterpret_cast<CorvaldCadEntity*>(stand), settings);
-    if (!stand) {
-      reader->Status = -1;
-      return;
-    }
-  } else {
-    CheckIfChangedDrawing();
-  }
-  SetCADObjectIdfromObject(&CoreRecord->HostData.OwningEntityId, this);
-  ReadAirportStandFromStream(reader, u"AirportStand", Stand());
-}
-
-void swpaAirportStand::cvdFileWrite(WriteStreamDetails* writer, int32_t) const {
-  WriteAirportStandToStream(writer, u"AirportStand", Stand());
-}
-
-void swpaJunction::cvdFileRead(ReadStreamDetails* reader, int32_t) {
-  if (!reader || reader->Status != 1) return;
-  int32_t type = 0;
-  if (ReadLongFromStream(reader, u"Type", &type) != 1) return;
-  if (!CoreRecord) {
-    DrawingSettings* settings = SettingsForNewRecord(database());
-    CorvaldCadEntity* junction = nullptr;
-    if (!settings || CreateJunction(0, settings, &junction, type, nullptr) != 1) junction = nullptr;
-    TakeRecord(junction, settings);
-    if (!junction) {
-      reader->Status = -1;
-      return;
-    }
-  } else {
-    CheckIfChangedDrawing();
-  }
-  SetCADObjectIdfromObject(&CoreRecord->HostData.OwningEntityId, this);
-  ReadJunctionDetailsFromStream(reader, u"Junction", CoreRecord);
-}
-
-void swpaJunction::cvdFileWrite(WriteStreamDetails* writer, int32_t) const {
-  WriteLongToStream(writer, u"Type", JunctionKind(CoreRecord));
-  WriteJunctionDetailsToStream(writer, u"Junction", CoreRecord);
 }
