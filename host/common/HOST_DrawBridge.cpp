@@ -58,22 +58,30 @@ DrawingSettings* SettingsOf(const DoFuncData* context) {
   return object ? object->HostData.DrawingSettings : nullptr;
 }
 
-void SetColour(KvGiSubEntityTraits& traits, const EntityAttribDetails* attributes) {
+// The palette's index of an RGB it holds exactly, else the true colour.
+KvCmColor HostColourOf(int32_t rgb) {
+  const int32_t pen = GetKovexPenFromRGB(rgb);
+  if (pen > 0 && GetRGBFromKovexPen(pen) == rgb) return KvCmColor::fromIndex(static_cast<int16_t>(pen));
+  // The red byte is the lowest.
+  return KvCmColor::fromRgb(static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16));
+}
+
+void SetColour(KvGiSubEntityTraits& traits, const EntityAttribDetails* attributes, HostDrawSinkData& sink) {
   if (!attributes) return;
   if (attributes->AttribFlags & kColourByBlock) {
     traits.setTrueColor(KvCmColor::byBlock());
   } else if (attributes->AttribFlags & kColourByLayer) {
     traits.setTrueColor(KvCmColor::byLayer());
   } else {
-    const int32_t rgb = attributes->RGB;
-    const int32_t pen = GetKovexPenFromRGB(rgb);
-    if (pen > 0 && GetRGBFromKovexPen(pen) == rgb) {
-      traits.setColor(static_cast<int16_t>(pen));
-    } else {
-      // The red byte is the lowest.
-      traits.setTrueColor(KvCmColor::fromRgb(static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
-                                             static_cast<uint8_t>(rgb >> 16)));
+    if (!sink.HaveColour || sink.ColourRgb != attributes->RGB) {
+      sink.Colour = HostColourOf(attributes->RGB);
+      sink.ColourRgb = attributes->RGB;
+      sink.HaveColour = true;
     }
+    if (sink.Colour.method == KvCmColor::kByACI)
+      traits.setColor(sink.Colour.index);
+    else
+      traits.setTrueColor(sink.Colour);
   }
 }
 
@@ -158,7 +166,7 @@ int32_t DrawSink(DoFuncData* context, int64_t marker) {
     traits.setSelectionMarker(marker);
   }
   EntityAttribDetails* attributes = context->CurrentAttributes;
-  SetColour(traits, attributes);
+  SetColour(traits, attributes, *sink);
   if (!hostDragging) {
     if (attributes) traits.setLineWeight(LineWeight(context, attributes));
     double scale = entity ? entity->linetypeScale() : 1.0;

@@ -20,6 +20,11 @@ struct HostDrawSinkData {
   KvGiCommonDraw* Draw = nullptr;
   swpaCorvaldGeneralEntity* Entity = nullptr;
   std::vector<KvGePoint3d> Points;
+  // The host colour of the last RGB met: the palette is searched once per
+  // colour rather than once per primitive.
+  bool HaveColour = false;
+  int32_t ColourRgb = 0;
+  KvCmColor Colour;
 };
 
 // The two sinks: 1 to go on, 0 once a host geometry call asked to stop (the

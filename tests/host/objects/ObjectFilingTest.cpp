@@ -204,6 +204,33 @@ TEST_F(ObjectFilingTest, DrawingsKeepEveryKindThroughBothFormats) {
   }
 }
 
+TEST_F(ObjectFilingTest, ReadingADrawingAddsNothingToIt) {
+  // A drawing whose paths came without a settings object: reading it makes
+  // no settings object (its handles may still be the file's), saving it
+  // again gives the same file.
+  AddPath(db_);
+  ASSERT_TRUE(FindSettingsObjectId(db_).isNull());
+  for (KvDbSaveFormat format : {KvDbSaveFormat::kDxf, KvDbSaveFormat::kKvxd}) {
+    const std::string extension = format == KvDbSaveFormat::kDxf ? ".dxf" : ".kvxd";
+    const fs::path first = dir_.path() / ("bare" + extension);
+    const fs::path second = dir_.path() / ("bare2" + extension);
+    const fs::path third = dir_.path() / ("bare3" + extension);
+    ASSERT_EQ(db_->saveAs(first.u16string(), format), Kv::eOk);
+    KvDbDatabase* reread = ReadDrawing(first);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(FindSettingsObjectId(reread).isNull()) << extension;
+    swpaPathData* path = FirstOfClass<swpaPathData>(reread);
+    ASSERT_NE(path, nullptr);
+    EXPECT_NE(path->CoreRecord, nullptr);
+    path->close();
+    ASSERT_EQ(reread->saveAs(second.u16string(), format), Kv::eOk);
+    KvDbDatabase* again = ReadDrawing(second);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->saveAs(third.u16string(), format), Kv::eOk);
+    EXPECT_EQ(ReadFile(second), ReadFile(third)) << extension;
+  }
+}
+
 // The required ids at the end of a path's DWG filing: the host part and the
 // record are read past, then the count and the ids.
 std::vector<KvDbObjectId> FiledRequiredIds(KvDbDatabase* database, swpaPathData* path, int32_t* count) {
