@@ -6,6 +6,7 @@
 #include "Slots.h"
 
 class KvDbDatabase;
+
 // Stores the object enabler's host services into their slots and marks them
 // stored (bit 0 of HostFlags). Nothing before the record exists.
 void RegisterHostServices();
