@@ -21,9 +21,16 @@ int32_t Intersect2Lines2D(const sPoint* l1, const sPoint* l2, sPoint* intersect)
   const double t = (d2x * wy - wx * d2y) / det;
   const double u = (d1x * wy - d1y * wx) / det;
   const sPoint point{l1[0].x + t * d1x, l1[0].y + t * d1y, l1[0].z};
-  int32_t result = (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) ? 2 : 1;
-  if (result == 1 && (sPointToleranceCheck2D(&point, &l1[0], kTolLineDeterminant) ||
-                      sPointToleranceCheck2D(&point, &l1[1], kTolLineDeterminant)))
+  const bool withinL2 = u >= 0.0 && u <= 1.0;
+  int32_t result = (t >= 0.0 && t <= 1.0 && withinL2) ? 2 : 1;
+  // A crossing a hair past an end of l1 is at that end; but only where it
+  // lies on l2 (or at an end of it), or an end of l1 out on l2's line would
+  // count as meeting it.
+  if (result == 1 &&
+      (sPointToleranceCheck2D(&point, &l1[0], kTolLineDeterminant) ||
+       sPointToleranceCheck2D(&point, &l1[1], kTolLineDeterminant)) &&
+      (withinL2 || sPointToleranceCheck2D(&point, &l2[0], kTolLineDeterminant) ||
+       sPointToleranceCheck2D(&point, &l2[1], kTolLineDeterminant)))
     result = 2;
   if (intersect) *intersect = point;
   return result;

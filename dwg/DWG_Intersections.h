@@ -6,7 +6,8 @@
 // scaled by the lengths involved:
 // - two lines are parallel when their determinant is below 1e-7, and a
 //   crossing within 1e-7 (in x and in y) of an end of the first line counts
-//   as within it (the second line's ends are not tested);
+//   as within it when it lies on the second segment (a crossing a hair past
+//   an end of the second line does not count);
 // - a line meets a circle of radius R within a band of R * 1e-5 on
 //   R^2 * L - k^2 (L the squared line length, k the cross product of the
 //   line and the centre), so the band narrows in distance for longer lines;

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -326,7 +327,10 @@ bool VisitBoxPair(const ChunkedSection& one, int32_t i, const ChunkedSection& tw
 
 // The count after the duplicate and coincident passes, never below 0.
 int32_t TidyResults(sPLine* results, int32_t count, bool exactDuplicates) {
-  if (exactDuplicates && count >= 2) count -= DropsPLineDuplicatePoints(results);
+  // Two segments through one point (a crossing at a vertex, or where a
+  // polyline crosses itself) each find it, rounded apart, and not always one
+  // after the other: every point near an earlier one goes.
+  if (exactDuplicates && count >= 2) count -= DropsPLinePointsNearEarlierOnes(results, kCoincidentResults);
   if (count > 0) count -= DropsPLineCoincidentVertices(results, kCoincidentResults);
   return std::max(count, 0);
 }
@@ -425,11 +429,11 @@ int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVerte
 
 void ExtendChunkBoxBySegment(const sPLineVertex* vertex, sPLineChunkBox* box) {
   if (!vertex || !box) return;
-  if (vertex->Bulge == 0.0) {
+  // A last vertex's bulge leads nowhere: its point is all it adds.
+  if (vertex->Bulge == 0.0 || !vertex->Next) {
     GrowBox(box, vertex->x, vertex->y);
     return;
   }
-  if (!vertex->Next) return;
   sPoint lo, hi;
   BulgeSegmentBox(vertex, vertex->Next, &lo, &hi);
   GrowBox(box, lo.x, lo.y);
@@ -586,19 +590,106 @@ int32_t DropsPLineCoincidentVertices(sPLine* polyline, double tolerance) {
   return dropped;
 }
 
-int32_t DropsPLineDuplicatePoints(sPLine* polyline) {
-  if (!polyline) return 0;
-  int32_t dropped = 0;
-  for (sPLineVertex* v = polyline->FirstVertex; v; v = v->Next) {
-    sPLineVertex* w = v->Next;
-    while (w) {
-      sPLineVertex* following = w->Next;
-      if (w->x == v->x && w->y == v->y) {
-        DropsPLineVertex(w);
-        ++dropped;
-      }
-      w = following;
+int32_t DropsPLineDuplicatePoints(sPLine* polyline) { return DropsPLinePointsNearEarlierOnes(polyline, 0.0); }
+
+namespace {
+
+// The cell of a coordinate in a grid of the tolerance's size; coordinates
+// too far out for the grid share its outermost cells.
+int64_t CellOf(double coordinate, double tolerance) {
+  const double cell = std::floor(coordinate / tolerance);
+  constexpr double kOutermost = 4.0e18;
+  return cell >= kOutermost ? static_cast<int64_t>(kOutermost)
+         : cell <= -kOutermost ? -static_cast<int64_t>(kOutermost)
+                               : static_cast<int64_t>(cell);
+}
+
+// An open-addressing multimap from a grid cell (or, for exact matches, a
+// point's bits) to the vertices kept there.
+class KeptPointCells {
+ public:
+  explicit KeptPointCells(size_t points) {
+    size_t capacity = 16;
+    while (capacity < 2 * points) capacity *= 2;
+    slots_.assign(capacity, Slot{0, 0, nullptr});
+  }
+  // Whether a vertex kept in the cell passes the test.
+  template <typename Test>
+  bool Any(int64_t a, int64_t b, Test test) const {
+    for (size_t i = Home(a, b);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (!slot.vertex) return false;
+      if (slot.a == a && slot.b == b && test(slot.vertex)) return true;
     }
+  }
+  void Put(int64_t a, int64_t b, const sPLineVertex* vertex) {
+    size_t i = Home(a, b);
+    while (slots_[i].vertex) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = Slot{a, b, vertex};
+  }
+
+ private:
+  struct Slot {
+    int64_t a, b;
+    const sPLineVertex* vertex;
+  };
+  size_t Home(int64_t a, int64_t b) const {
+    uint64_t h = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(b);
+    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
+  }
+  std::vector<Slot> slots_;
+};
+
+int64_t BitsOf(double coordinate) {
+  if (coordinate == 0.0) coordinate = 0.0;  // -0 and +0 are one point
+  int64_t bits;
+  static_assert(sizeof bits == sizeof coordinate);
+  std::memcpy(&bits, &coordinate, sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
+int32_t DropsPLinePointsNearEarlierOnes(sPLine* polyline, double tolerance) {
+  if (!polyline || !polyline->FirstVertex || polyline->FirstVertex == polyline->LastVertex) return 0;
+  const bool exact = !(tolerance > 0.0);
+  size_t points = 0;
+  for (const sPLineVertex* v = polyline->FirstVertex; v; v = v->Next) ++points;
+  KeptPointCells kept(points);
+  int32_t dropped = 0;
+  for (sPLineVertex* v = polyline->FirstVertex; v;) {
+    sPLineVertex* following = v->Next;
+    if (std::isnan(v->x) || std::isnan(v->y)) {
+      v = following;  // near nothing
+      continue;
+    }
+    bool near = false;
+    int64_t a, b;
+    if (exact) {
+      a = BitsOf(v->x);
+      b = BitsOf(v->y);
+      near = kept.Any(a, b, [&](const sPLineVertex* k) { return k->x == v->x && k->y == v->y; });
+    } else {
+      // Cells twice the tolerance wide: a near point lies in the point's own
+      // cell or across the nearer of its edges in x, in y, or both.
+      const double cell = 2.0 * tolerance;
+      a = CellOf(v->x, cell);
+      b = CellOf(v->y, cell);
+      const int64_t dx = v->x / cell - std::floor(v->x / cell) < 0.5 ? -1 : 1;
+      const int64_t dy = v->y / cell - std::floor(v->y / cell) < 0.5 ? -1 : 1;
+      auto close = [&](const sPLineVertex* k) {
+        return std::fabs(k->x - v->x) < tolerance && std::fabs(k->y - v->y) < tolerance;
+      };
+      near = kept.Any(a, b, close) || kept.Any(a + dx, b, close) || kept.Any(a, b + dy, close) ||
+             kept.Any(a + dx, b + dy, close);
+    }
+    if (!near) kept.Put(a, b, v);
+    if (near) {
+      DropsPLineVertex(v);
+      ++dropped;
+    }
+    v = following;
   }
   return dropped;
 }

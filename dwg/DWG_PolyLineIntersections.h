@@ -5,7 +5,10 @@
 // Every routine appends its results to a polyline the caller supplies, one
 // straight vertex per point (Bulge 0, Station 0). Vertices already in that
 // polyline take part in the duplicate and coincident passes, which can lower
-// the count returned. What a result vertex carries besides its point:
+// the count returned: Intersect2sPLines keeps one point of every group
+// within 1e-6 (in x and y) of each other, the first found, wherever they
+// lie in the list; the other routines drop a point within 1e-6 of the one
+// before it. What a result vertex carries besides its point:
 // - Intersect2sPLines: UserData1 / UserData2 the 0-based indexes of the two
 //   segments (-1 when unknown, or too large for the 16-bit field), z that of
 //   the straight segment's start involved (0 when both segments are arcs);
@@ -55,8 +58,8 @@ int32_t sPLineChunkSize(int32_t targetChunkCount, const sPLineVertex* startVerte
 // open, that box takes all remaining vertices. Returns the number of boxes.
 int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVertex* endVertex, int32_t verticesPerChunk,
                               bool backwards, sPLineChunkBox* boxes, int32_t capacity);
-// A straight vertex adds its point; an arc vertex with a successor adds its
-// segment's BulgeSegmentBox.
+// A straight vertex, or one without a successor, adds its point; an arc
+// vertex with a successor adds its segment's BulgeSegmentBox.
 void ExtendChunkBoxBySegment(const sPLineVertex* vertex, sPLineChunkBox* box);
 void InflatesPLineChunkBoxes(sPLineChunkBox* boxes, int32_t count, double distance);
 
@@ -93,6 +96,11 @@ int32_t IntersectPolylineSegments(const sPoint* start1, const sPoint* end1, doub
 int32_t DropsPLineCoincidentVertices(sPLine* polyline, double tolerance);
 // Drops every later vertex with exactly the x and y of an earlier one.
 int32_t DropsPLineDuplicatePoints(sPLine* polyline);
+// Drops every vertex that lies within the tolerance (in x and y, strictly) of
+// an earlier vertex that stays, wherever it is in the list; a tolerance of 0
+// asks for exact equality. The order of the rest is kept. Returns the number
+// dropped. Close to linear: the points are bucketed, not compared pairwise.
+int32_t DropsPLinePointsNearEarlierOnes(sPLine* polyline, double tolerance);
 
 // The section of the polyline inside the window (edges included): the first
 // vertex inside from the start and the last inside from the end; when that is

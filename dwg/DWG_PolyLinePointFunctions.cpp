@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
@@ -65,31 +66,77 @@ bool NearestSectionVertex(const sPLine* polyline, const sPoint* point, const sPL
   return true;
 }
 
-// The crossings of the upward ray from point to top with one edge S -> E.
-int32_t RayCrossings(const sPoint* s, const sPoint* e, double bulge, const sPoint* point, const sPoint* top) {
-  const double x = point->x, y = point->y;
-  if (bulge == 0.0) {
-    // Half-open in x, so that a vertex on the ray counts for one of its two
-    // edges only; a vertical edge never counts.
-    if (!(std::fmin(s->x, e->x) <= x && x < std::fmax(s->x, e->x))) return 0;
-    if (std::fmin(s->y, e->y) > y) return 1;
-    if (std::fmax(s->y, e->y) < y) return 0;
-    const double edgeY = s->y + (x - s->x) * (e->y - s->y) / (e->x - s->x);
-    return top->y >= edgeY && y < edgeY ? 1 : 0;
-  }
+// Whether the upward ray from the point crosses the piece from a to b, which
+// is straight or, when the arc is given, an x-monotone piece of that circle.
+// The half-open rule: the piece counts when the point's x lies in its x span
+// with the lower end included and the upper excluded, as if the ray ran a
+// hair to the right of the point; a vertical piece never counts. The
+// crossing must lie strictly above the point: a point on the piece sees it
+// as below, as if the ray started a hair above the point.
+struct RayArc {
   sPoint centre;
   double radius;
-  if (!CircleFromsPLineSegmentEndPointsAndBulge(s, e, bulge, &centre, &radius)) return 0;
-  radius = std::fabs(radius);
-  const bool near =
-      (s->x - 2.0 * radius <= x && x < e->x + 2.0 * radius) || (e->x - 2.0 * radius < x && x <= s->x + 2.0 * radius);
-  if (!near) return 0;
-  sPoint points[2];
-  bool onRay[2] = {false, false};
-  const int32_t n = IntersectLineAndCircle(point, top, &centre, radius, points, onRay);
+  bool upper;  // the piece lies on the circle's upper half
+};
+
+bool RayCrossesPiece(const sPoint& a, const sPoint& b, const RayArc* arc, double x, double y) {
+  const bool aLeft = a.x <= b.x;
+  const sPoint& lo = aLeft ? a : b;
+  const sPoint& hi = aLeft ? b : a;
+  if (!(lo.x <= x && x < hi.x)) return false;
+  // At the piece's lower end its own y, so that a vertex on the ray is seen
+  // alike by the two pieces that meet there.
+  if (x == lo.x) return y < lo.y;
+  if (!arc) {
+    if (std::fmin(a.y, b.y) > y) return true;
+    if (std::fmax(a.y, b.y) < y) return false;
+    return y < a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+  }
+  const double dx = x - arc->centre.x;
+  const double h = std::sqrt(std::fmax(0.0, arc->radius * arc->radius - dx * dx));
+  return y < (arc->upper ? arc->centre.y + h : arc->centre.y - h);
+}
+
+// The crossings of the upward ray from the point with one edge S -> E: a
+// straight edge is one piece, an arc is cut into its x-monotone pieces at the
+// circle's leftmost and rightmost points, so that an arc end on the ray is
+// counted by one piece only and a ray that touches the circle crosses two
+// pieces there or none.
+int32_t RayCrossings(const sPoint* s, const sPoint* e, double bulge, const sPoint* point) {
+  const double x = point->x, y = point->y;
+  if (bulge == 0.0) return RayCrossesPiece(*s, *e, nullptr, x, y) ? 1 : 0;
+  RayArc arc;
+  if (!CircleFromsPLineSegmentEndPointsAndBulge(s, e, bulge, &arc.centre, &arc.radius)) return 0;
+  arc.radius = std::fabs(arc.radius);
+  const double cx = arc.centre.x, cy = arc.centre.y, r = arc.radius;
+  // Nothing of the arc reaches the ray.
+  if (x < std::fmin(cx - r, std::fmin(s->x, e->x)) || x >= std::fmax(cx + r, std::fmax(s->x, e->x)) ||
+      y >= std::fmax(cy + r, std::fmax(s->y, e->y)))
+    return 0;
+  // The arc turns through sweep from the start angle; the circle's extremes
+  // in x lie at angles 0 and pi.
+  const double sweep = 4.0 * std::atan(bulge);
+  const double start = std::atan2(s->y - cy, s->x - cx);
+  struct Cut {
+    double along;  // the angle turned from the start, 0 to |sweep|
+    sPoint point;
+  } cuts[4];
+  int32_t n = 0;
+  cuts[n++] = Cut{0.0, *s};
+  for (const double extreme : {0.0, kPi}) {
+    double along = std::fmod(sweep > 0.0 ? extreme - start : start - extreme, kTwoPi);
+    if (along < 0.0) along += kTwoPi;
+    if (along > 0.0 && along < std::fabs(sweep))
+      cuts[n++] = Cut{along, sPoint{extreme == 0.0 ? cx + r : cx - r, cy, 0.0}};
+  }
+  if (n == 3 && cuts[2].along < cuts[1].along) std::swap(cuts[1], cuts[2]);
+  cuts[n++] = Cut{std::fabs(sweep), *e};
   int32_t crossings = 0;
-  for (int32_t i = 0; i < n; ++i)
-    if (onRay[i] && PointLiesOnBulgeArc(s, e, bulge, &points[i])) ++crossings;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    const double middle = start + (sweep > 0.0 ? 1.0 : -1.0) * (cuts[i].along + cuts[i + 1].along) / 2.0;
+    arc.upper = std::sin(middle) >= 0.0;
+    if (RayCrossesPiece(cuts[i].point, cuts[i + 1].point, &arc, x, y)) ++crossings;
+  }
   return crossings;
 }
 
@@ -260,22 +307,37 @@ bool PointWithinClosedPolyline(const sPLine* polyLine, const sPoint* point) {
   if (!polyLine || !polyLine->FirstVertex || !point) return false;
   const sPLineVertex* first = polyLine->FirstVertex;
   const sPLineVertex* last = polyLine->LastVertex;
+  // The segment back to the first vertex: none where the last vertex
+  // repeats it, a straight bridge over a gap below 1e-6, else the closing
+  // segment of a polyline closed by its flag with the last vertex's bulge.
   bool closingSegment = false;
+  double closingBulge = 0.0;
   if (Distance2D(&first->Point, &last->Point) < kClosedByVertices)
-    closingSegment = false;  // closed by its own vertices
-  else if (sPLine::IsClosed(polyLine))
+    closingSegment = first->x != last->x || first->y != last->y;
+  else if (sPLine::IsClosed(polyLine)) {
     closingSegment = true;
-  else
+    closingBulge = last->Bulge;
+  } else
     return false;
-  double minY, maxY;
-  if (!GetsPLineYRange(polyLine, &minY, &maxY, nullptr, nullptr)) return false;
-  // A vertical ray upwards, well past the polyline's top.
-  const sPoint top{point->x, 2.0 * maxY - minY, 0.0};
+  // One pass: every crossing above the point counts, however high. Straight
+  // edges, the common case, are tested here: an edge counts when exactly one
+  // end lies at or left of x (the half-open rule), and the point lies below
+  // it, measured from its left end.
+  const double x = point->x, y = point->y;
   int32_t crossings = 0;
-  for (const sPLineVertex* v = first; v; v = v->Next) {
-    const sPLineVertex* end = v->Next ? v->Next : (closingSegment ? first : nullptr);
-    if (!end) break;
-    crossings += RayCrossings(&v->Point, &end->Point, v->Bulge, point, &top);
+  bool vLeft = first->x <= x;
+  for (const sPLineVertex* v = first; v->Next; v = v->Next) {
+    const sPLineVertex* w = v->Next;
+    const bool wLeft = w->x <= x;
+    if (v->Bulge != 0.0) {
+      crossings += RayCrossings(&v->Point, &w->Point, v->Bulge, point);
+    } else if (vLeft != wLeft) {
+      const sPLineVertex* lo = vLeft ? v : w;
+      const sPLineVertex* hi = vLeft ? w : v;
+      if ((y - lo->y) * (hi->x - lo->x) < (x - lo->x) * (hi->y - lo->y)) ++crossings;
+    }
+    vLeft = wLeft;
   }
+  if (closingSegment) crossings += RayCrossings(&last->Point, &first->Point, closingBulge, point);
   return crossings % 2 == 1;
 }

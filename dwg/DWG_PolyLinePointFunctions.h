@@ -53,3 +53,14 @@ sPLineVertex* InsertsPLineVertexAtProjectedPoint(sPLine* polyline, const sPoint*
 // The length from the first foot of the point to the polyline's end; the
 // vertex inserted at the foot stays. 0 when any step fails.
 double LengthFromPointTosPLineEnd(sPLine* polyline, const sPoint* point, double tolerance);
+
+// PointWithinClosedPolyline (polyline, point): whether the point lies inside
+// a polyline closed by its last vertex (within 1e-6 of the first) or by its
+// flag; false for an open one. The crossings of an upward ray are counted,
+// arcs with their true circles. Each straight edge or x-monotone piece of an
+// arc counts where the point's x lies in its x span, the lower end included
+// and the upper excluded, and the crossing lies strictly above the point; a
+// vertical edge, and a ray that only touches an arc's circle, count nothing.
+// So a point on the boundary is classed as the point a hair above it (on a
+// vertical edge or at a vertex, a hair above and to the right): inside on a
+// bottom or left edge, outside on a top or right one.

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "clay/CLAY_Units.h"
@@ -60,6 +61,9 @@ constexpr double kExtensionRayLength = 100000.0;
 constexpr double kExtendAcrossMinimum = 1.0;     // the ends must lie this far apart for the extension feet
 constexpr double kSecondChanceStraightness = 0.866;  // F bends by at most about 30 degrees at the vertex used
 constexpr int32_t kMostLoopRemovals = 17;
+constexpr double kSettledTogether = 1e-3;  // x the tolerance: vertices this close are one
+constexpr int32_t kSettleRounds = 32;      // pushes of one vertex off further feet, at most
+constexpr int32_t kSettleReach = 8;        // segments either side of a foot searched for further feet
 constexpr int32_t kHashCapacityFactor = 5;
 constexpr uint64_t kFibonacciMultiplier = 0x9E3779B97F4A7C13ull;
 constexpr int32_t kTreeLeafSegments = 8;
@@ -443,6 +447,30 @@ class SegmentTree {
   std::vector<Node> nodes_;
 };
 
+// The strictly nearest foot nearer than the limit (squared) on the segments
+// from first to last, whichever way they run, that have the point on their
+// left (or right).
+bool NearestFootOnSide(const sPoint* point, const sPLineVertex* first, const sPLineVertex* last, bool left,
+                       double tolerance, double limitSquared, sPoint* foot, sPLineVertex** segment) {
+  double best = limitSquared;
+  bool found = false;
+  for (const sPLineVertex* v = first; v; v = v->Next) {
+    sPoint f, t;
+    if (v->Next && SegmentFoot(v, point, nullptr, tolerance, &f) && Distance2DSQRD(point, &f) < best &&
+        PolylineSegmentPointTangent(v, v->Next, &f, &t)) {
+      const double cross = t.x * (point->y - f.y) - t.y * (point->x - f.x);
+      if (left ? cross >= 0.0 : cross < 0.0) {
+        best = Distance2DSQRD(point, &f);
+        *foot = f;
+        *segment = Mutable(v);
+        found = true;
+      }
+    }
+    if (v == last) break;
+  }
+  return found;
+}
+
 bool BoxesOverlap(const sPLineChunkBox& a, const sPLineChunkBox& b) {
   return !(a.Max.x < b.Min.x || a.Min.x > b.Max.x || a.Max.y < b.Min.y || a.Min.y > b.Max.y);
 }
@@ -593,6 +621,105 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     sPoint point;  // where the vertex was when its chunk was searched
   };
   std::vector<PendingFoot> pending;
+
+  // A vertex pushed off one foot can still lie within the clearance of
+  // another piece of the fixed polyline, in a bend that wraps round it: it
+  // is pushed on from the nearest such foot among the pieces round its foot
+  // (to where the offsets of the two pieces meet) until no foot is left
+  // within the clearance, for a few rounds.
+  const double settleLimit = minDistance * (1.0 - 1e-9);
+  auto nearestFootWithin = [&](const sPLineVertex* s, const sPLineVertex* near, sPoint* foot, sPLineVertex** segment) {
+    // The pieces round the foot's own: a bend that wraps round the vertex
+    // lies there.
+    const sPLineVertex* from = near;
+    const sPLineVertex* to = near;
+    for (int32_t k = 0; k < kSettleReach && from->Previous; ++k) from = from->Previous;
+    for (int32_t k = 0; k < kSettleReach && to->Next; ++k) to = to->Next;
+    return NearestFootOnSide(&s->Point, from, to, adjustablePlineOnLeftSide, run.tolerance,
+                             settleLimit * settleLimit, foot, segment);
+  };
+  auto requestedNormal = [&](const sPoint& t) {
+    return adjustablePlineOnLeftSide ? sPoint{-t.y, t.x, 0.0} : sPoint{t.y, -t.x, 0.0};
+  };
+  // The offset of a piece of the fixed polyline at the clearance on the
+  // requested side, near a foot: a line through foot + m n along the tangent,
+  // or the circle of an arc grown or shrunk by m.
+  struct OffsetCurve {
+    bool circle;
+    sPoint point;  // a point of the line, or the circle's centre
+    sPoint direction;
+    double radius;
+  };
+  auto offsetAt = [&](const sPLineVertex* piece, const sPoint& foot, const sPoint& tangent, OffsetCurve* curve) {
+    const sPoint n = requestedNormal(tangent);
+    const sPoint out{foot.x + minDistance * n.x, foot.y + minDistance * n.y, 0.0};
+    if (piece->Bulge == 0.0 || !piece->Next) {
+      *curve = OffsetCurve{false, out, tangent, 0.0};
+      return true;
+    }
+    sPoint centre;
+    double radius;
+    if (!CircleFromsPLineSegmentEndPointsAndBulge(&piece->Point, &piece->Next->Point, piece->Bulge, &centre, &radius))
+      return false;
+    *curve = OffsetCurve{true, sPoint{centre.x, centre.y, 0.0}, tangent, Distance2D(&centre, &out)};
+    return true;
+  };
+  auto offsetsMeet = [&](const sPLineVertex* a, const sPoint& footA, const sPoint& tA, const sPLineVertex* b,
+                         const sPoint& footB, const sPoint& tB, const sPoint& near, sPoint* meet) {
+    OffsetCurve ca, cb;
+    if (!offsetAt(a, footA, tA, &ca) || !offsetAt(b, footB, tB, &cb)) return false;
+    if (ca.circle && !cb.circle) std::swap(ca, cb);
+    sPoint points[2];
+    bool onLine[2];
+    int32_t n = 0;
+    if (!ca.circle && !cb.circle) {
+      const double det = ca.direction.x * cb.direction.y - ca.direction.y * cb.direction.x;
+      if (!(std::fabs(det) > 1e-9)) return false;
+      const double along =
+          ((cb.point.x - ca.point.x) * cb.direction.y - (cb.point.y - ca.point.y) * cb.direction.x) / det;
+      points[n++] = sPoint{ca.point.x + along * ca.direction.x, ca.point.y + along * ca.direction.y, 0.0};
+    } else if (!ca.circle) {
+      const sPoint far{ca.point.x + ca.direction.x, ca.point.y + ca.direction.y, 0.0};
+      n = IntersectLineAndCircle(&ca.point, &far, &cb.point, cb.radius, points, onLine);
+    } else {
+      n = IntersectCircleAndCircle(&ca.point, ca.radius, &cb.point, cb.radius, points);
+    }
+    if (n <= 0) return false;
+    *meet = n == 2 && Distance2DSQRD(&points[1], &near) < Distance2DSQRD(&points[0], &near) ? points[1] : points[0];
+    return std::isfinite(meet->x) && std::isfinite(meet->y);
+  };
+  bool settled = false;  // some vertex was pushed on from a further foot
+  auto settle = [&](sPLineVertex* s, const sPLineVertex* segment, sPoint foot) {
+    if (!(minDistance > 0.0)) return;
+    for (int32_t round = 0; round < kSettleRounds; ++round) {
+      // A piece counts whichever way it runs, as long as the vertex lies on
+      // the requested side of it.
+      sPoint next;
+      sPLineVertex* nextSegment = nullptr;
+      if (!segment || !nearestFootWithin(s, segment, &next, &nextSegment)) return;
+      sPoint t1, t2;
+      if (!FixedTangentAt(nextSegment, &next, &t2)) return;
+      const double side = t2.x * (s->y - next.y) - t2.y * (s->x - next.x);
+      if (adjustablePlineOnLeftSide ? side < 0.0 : side >= 0.0) return;
+      bool placed = false;
+      if (segment && segment != nextSegment && FixedTangentAt(segment, &foot, &t1)) {
+        // Where the offsets of the two pieces on the requested side meet,
+        // the meeting nearest the vertex.
+        sPoint meet;
+        if (offsetsMeet(segment, foot, t1, nextSegment, next, t2, s->Point, &meet)) {
+          s->x = meet.x;
+          s->y = meet.y;
+          s->z = 0.0;
+          placed = true;
+        }
+      }
+      if (!placed && !PushsPLineVertexAwayFromPolyline(&run, s, next, t2)) return;
+      settled = true;
+      segment = nextSegment;
+      foot = next;
+    }
+  };
+
   for (int32_t i = 0; i < countF; ++i)
     for (int32_t j = 0; j < countA; ++j) {
       if (!BoxesOverlap(boxesF[i], boxesA[j])) continue;
@@ -632,6 +759,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
           sPoint tF;
           if (found && FixedTangentAt(segment, &foot, &tF) && PlanDot(tF, filter) > 0.0 &&
               PushsPLineVertexAwayFromPolyline(&run, s, foot, tF)) {
+            settle(s, segment, foot);
             anyMoved = true;
             if (record) {
               record->moved = 1;
@@ -666,6 +794,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     sPLineVertex* s = record.vertex;
     const sPoint at = Q->Point;
     bool pushed = PushsPLineVertexAwayFromPolyline(&run, s, at, tQ);
+    if (pushed) settle(s, Q, at);
     if (Q == F->LastVertex && (!pushed || PlanDot(AdjustableTangent(s), record.tangent) < 0.0)) {
       // Past the fixed polyline's end: from the line that carries its last segment on.
       s->Point = record.initialPoint;
@@ -684,6 +813,8 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
 
   if (anyMoved) {
     DropsPLineReversals(A, nullptr, nullptr);
+    // Neighbours pushed on into the same corner of a bend are one vertex.
+    if (settled) DropsPLineCoincidentVertices(A, run.tolerance * kSettledTogether);
     if (run.loopFlag && lastMoved >= firstMoved) {
       // The section the chunk steps moved; a vertex the reversals dropped
       // gives way to the polyline's end.

@@ -15,8 +15,12 @@
 // - the first pushes each adjustable vertex that lies within minDistance of
 //   the fixed polyline (across it: within twice projectionLimitDistance;
 //   with minDistance 0: within projectionLimitDistance) out to minDistance
-//   on the requested side, then drops the reversals and up to 17 loops the
-//   pushes made; true when a vertex moved;
+//   on the requested side; a pushed vertex still within minDistance of a
+//   piece near its foot (in a bend that wraps round it) goes on to where
+//   the two pieces' offsets meet. Then it drops the reversals and up to 17
+//   loops the pushes made; true when a vertex moved. Pushes act from
+//   perpendicular feet: a vertex whose nearest point is an end or an outer
+//   corner of the fixed polyline, with no foot within reach, stays;
 // - the second walks the polyline whose first vertex lies over the other
 //   and appends the mid point of each vertex and its foot on the other
 //   (the centre result is reset, not released); false when neither first

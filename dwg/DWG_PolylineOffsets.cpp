@@ -14,8 +14,9 @@
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
-#include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_PolylineTools.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_Projections.h"
 #include "dwg/DWG_Segments.h"
 #include "dwg/DWG_Vectors.h"
@@ -160,6 +161,14 @@ class LoopRunTable {
 
   std::vector<LoopRun>& Runs() { return runs_; }
 
+  // Whether a run recorded or open starts or ends at the vertex.
+  bool Names(const sPLineVertex* vertex) const {
+    if (open_ && openStart_ == vertex) return true;
+    for (const LoopRun& run : runs_)
+      if (run.start == vertex || run.end == vertex) return true;
+    return false;
+  }
+
   void BuildIndex() {
     index_.clear();
     index_.reserve(runs_.size() * 2);
@@ -283,6 +292,30 @@ bool FindArcCrossingAfterVertex(const sPLineVertex* from, double tolerance, cons
   return false;
 }
 
+// Where the line of the straight piece v -> w, the last before a backward
+// run, meets the line of the straight piece that follows the run (from
+// runEnd), ahead of v and short of that piece's end, though the two pieces
+// themselves do not cross: one ends too early or the other starts too late.
+// They meet there instead of through the run; reported as a crossing on the
+// piece after the run, so that everything from w up to runEnd goes.
+bool MeetBeforeRunEnd(const sPLineVertex* v, const sPLineVertex* w, const sPLineVertex* runEnd, double tolerance,
+                      LoopCrossing* crossing) {
+  const sPLineVertex* after = runEnd->Next;
+  if (!after || v->Bulge != 0.0 || runEnd->Bulge != 0.0) return false;
+  const double ux = w->x - v->x, uy = w->y - v->y;
+  const double cx = after->x - runEnd->x, cy = after->y - runEnd->y;
+  const double det = ux * cy - uy * cx;
+  if (!(std::fabs(det) > 0.0)) return false;
+  const double wx = runEnd->x - v->x, wy = runEnd->y - v->y;
+  const double t = (wx * cy - wy * cx) / det;  // along v -> w
+  const double u = (wx * uy - wy * ux) / det;  // along runEnd -> after, from runEnd
+  if (!(t > 0.0 && u < 1.0)) return false;
+  const sPoint x{v->x + t * ux, v->y + t * uy, 0.0};
+  if (Distance2D(&x, &runEnd->Point) > kLineSearchReach * tolerance) return false;
+  *crossing = LoopCrossing{Mutable(runEnd), x};
+  return true;
+}
+
 // Cuts the loop around one backward run: walking back from the run's start,
 // the first segment that crosses the result after the run's end is joined
 // straight to that crossing. net receives the vertices dropped less those
@@ -305,9 +338,12 @@ bool RemoveOffsetLoop(sPLine* result, sPLineVertex* runStart, sPLineVertex* runE
         k > kBackwardSteps)
       return false;
     LoopCrossing crossing{};
-    const bool found = v->Bulge == 0.0
-                           ? FindLineCrossingAfterVertex(runEnd, tolerance, &v->Point, &w->Point, ends, &crossing)
-                           : FindArcCrossingAfterVertex(runEnd, tolerance, v, w, ends, &crossing);
+    bool found = v->Bulge == 0.0
+                     ? FindLineCrossingAfterVertex(runEnd, tolerance, &v->Point, &w->Point, ends, &crossing)
+                     : FindArcCrossingAfterVertex(runEnd, tolerance, v, w, ends, &crossing);
+    // The pieces either side of the run need not cross: where one of them
+    // stops short of the other's line, they are run on until they meet.
+    if (!found && k == 0) found = MeetBeforeRunEnd(v, w, runEnd, tolerance, &crossing);
     if (found) {
       sPLineVertex* H = crossing.H;
       sPLineVertex* after = H->Next;
@@ -464,6 +500,41 @@ struct WalkCounts {
   bool failed = false;  // the end arc could not be offset
 };
 
+// A straight piece of the result: the vertex it starts at and the source
+// segment it offsets (from null for a piece that is no straight offset).
+struct StraightPiece {
+  sPLineVertex* vertex;
+  const sPLineVertex* from;
+  const sPLineVertex* to;
+};
+
+// The corner P about to end the result, on the offset line n0 -> n1 of the
+// next straight piece: while the piece that P would end runs backwards (its
+// source segment is shorter than the corners at its ends cut away), that
+// piece goes and the one before it meets the next piece's line instead.
+void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* pieces, const LoopRunTable& runs,
+                                double distance, const sPoint& n0, const sPoint& n1, sPoint* P, int64_t* removed) {
+  while (pieces->size() >= 2) {
+    const StraightPiece top = pieces->back();
+    const StraightPiece& below = (*pieces)[pieces->size() - 2];
+    if (!top.from || top.from->Bulge != 0.0 || top.vertex != result->LastVertex || !below.from ||
+        below.from->Bulge != 0.0 || runs.Names(top.vertex))
+      return;
+    sPoint tangent;
+    if (!PolylineSegmentTangent(top.from, top.to, true, &tangent)) return;
+    const sPoint along{P->x - top.vertex->x, P->y - top.vertex->y, 0.0};
+    if (PlanDot(along, tangent) >= 0.0) return;
+    sPoint b0, b1, meet;
+    if (!OffsetLineSegment(below.from, below.to, distance, &b0, &b1) ||
+        Intersect2Lines2D(&b0, &b1, &n0, &n1, &meet) == 0)
+      return;
+    DropsPLineVertex(top.vertex);
+    pieces->pop_back();
+    ++*removed;
+    *P = PlanOf(meet);
+  }
+}
+
 // Steps 4 to 10 of an offset: the walk with its corners and joins, the end
 // point, loop removal, reversed ends and the vertex-count check. False for
 // fewer than two distinct vertices (the result then empty) and when the count
@@ -483,6 +554,11 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
   if (!AppendPlan(result, current, 0.0)) return false;
 
   LoopRunTable runs(spec.removeLoops ? counts.distinct : 0);
+  // With loops removed, a straight piece that runs backwards goes at once
+  // (constant distances only).
+  const bool settle = spec.removeLoops && !spec.variable;
+  std::vector<StraightPiece> pieces;
+  if (settle) pieces.push_back(StraightPiece{result->LastVertex, spec.first, second});
   for (const sPLineVertex* A = spec.first; A;) {
     const sPoint previous = current;
     const sPLineVertex* B = NextDistinctTowards(A, spec.last);
@@ -490,7 +566,8 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
     const double offsetA = spec.At(A);
     const double offsetB = spec.At(B);
     sOffsetCorner corner{};
-    if (IsLastOfSection(B, spec.last) || !OffsetVertexJoin(A, B, offsetB, &corner)) {
+    if (IsLastOfSection(B, spec.last)) break;  // the end point follows
+    if (!OffsetVertexJoin(A, B, offsetB, &corner)) {
       if (spec.removeLoops) runs.CloseAtWalkEnd(result, offsetA);
       break;
     }
@@ -513,9 +590,16 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
         if (std::fabs(std::fabs(A->Bulge) - std::fabs(bulge)) > kPi) break;
       }
     }
+    const sPLineVertex* C = settle ? NextDistinctTowards(B, spec.last) : nullptr;
+    if (settle && A->Bulge == 0.0 && B->Bulge == 0.0 && !corner.join && C) {
+      sPoint n0, n1;
+      if (OffsetLineSegment(B, C, offsetB, &n0, &n1))
+        DropBackwardStraightPieces(result, &pieces, runs, offsetB, n0, n1, &corner.P, &counts.removed);
+    }
     sPLineVertex* cornerVertex = AppendPlan(result, corner.P, 0.0);
     if (!cornerVertex) break;
     current = corner.P;
+    if (settle) pieces.push_back(StraightPiece{cornerVertex, corner.join ? nullptr : B, C});
     if (fillets && spec.variable) {
       const auto it = spec.variable->filletsAt.find(A);
       if (it != spec.variable->filletsAt.end()) {
@@ -533,13 +617,23 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       const sPoint pivot = PlanOf(B->Point);
       if (OffsetJoinArcBulge(&corner.P, &corner.Q, &pivot, &endTangent, &bulge)) {
         cornerVertex->Bulge = bulge;
-        if (AppendPlan(result, corner.Q, 0.0)) {
+        if (sPLineVertex* q = AppendPlan(result, corner.Q, 0.0)) {
           ++counts.joins;
           current = corner.Q;
+          if (settle) pieces.push_back(StraightPiece{q, B, C});
         }
       }
     }
-    if (spec.removeLoops) runs.Track(result, endTangent, offsetA);
+    if (spec.removeLoops) {
+      // The piece now ending the result offsets A -> B, or, where backward
+      // pieces went, an earlier segment.
+      sPoint tangent = endTangent;
+      if (settle && !corner.join && pieces.size() >= 2) {
+        const StraightPiece& ending = pieces[pieces.size() - 2];
+        if (ending.from && ending.to) PolylineSegmentTangent(ending.from, ending.to, false, &tangent);
+      }
+      runs.Track(result, tangent, offsetA);
+    }
     A = B;
   }
 
@@ -577,6 +671,10 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       }
     }
     AppendPlan(result, end, 0.0);
+    // A backward run just before the end closes at the end's piece.
+    sPoint endTangent{0.0, 0.0, 0.0};
+    if (spec.removeLoops && PolylineSegmentTangent(before, S, false, &endTangent))
+      runs.Track(result, endTangent, offsetS);
   }
 
   if (spec.removeLoops) {
@@ -831,6 +929,8 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
     sOffsetCorner atLast{};
     const bool lastJoined =
         joined && OffsetVertexJoin(corners.FirstVertex, corners.FirstVertex->Next, distance, &atLast);
+    // The vertex from which the offset of the closing segment runs.
+    sPLineVertex* closingStart = E;
     if (lastJoined) {
       if (atLast.R1 != 0.0 && E->Previous) {
         double bulge;
@@ -840,6 +940,19 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
       E->x = atLast.P.x;
       E->y = atLast.P.y;
       E->z = 0.0;
+      // Where the pieces no longer meet next to an arc, the round join.
+      if (atLast.join) {
+        sPoint tangent{0.0, 0.0, 0.0};
+        PolylineSegmentTangent(corners.FirstVertex, corners.FirstVertex->Next, false, &tangent);
+        const sPoint pivot = PlanOf(sourceLast->Point);
+        double bulge = 0.0;
+        if (OffsetJoinArcBulge(&atLast.P, &atLast.Q, &pivot, &tangent, &bulge)) {
+          if (sPLineVertex* q = AppendPlan(result, atLast.Q, 0.0)) {
+            E->Bulge = bulge;
+            closingStart = q;
+          }
+        }
+      }
     }
     // The corner at the source's first vertex starts it.
     DropsPLineVertex(corners.FirstVertex);
@@ -851,12 +964,30 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
     if (firstJoined) {
       if (atFirst.R1 != 0.0) {
         double bulge;
-        if (OffsetArcBulge(corners.FirstVertex, &atFirst.C1, &E->Point, &atFirst.P, atFirst.R1, &bulge))
-          E->Bulge = bulge;
+        if (OffsetArcBulge(corners.FirstVertex, &atFirst.C1, &closingStart->Point, &atFirst.P, atFirst.R1, &bulge))
+          closingStart->Bulge = bulge;
       }
-      F->x = atFirst.P.x;
-      F->y = atFirst.P.y;
+      sPoint start = atFirst.P;
+      if (atFirst.join) {
+        sPoint tangent{0.0, 0.0, 0.0};
+        PolylineSegmentTangent(corners.FirstVertex, corners.FirstVertex->Next, false, &tangent);
+        const sPoint pivot = PlanOf(sourceFirst->Point);
+        double bulge = 0.0;
+        if (OffsetJoinArcBulge(&atFirst.P, &atFirst.Q, &pivot, &tangent, &bulge) &&
+            AppendPlan(result, atFirst.P, bulge))
+          start = atFirst.Q;
+      }
+      F->x = start.x;
+      F->y = start.y;
       F->z = 0.0;
+      // The first piece now starts at the corner: an arc is re-cut to it.
+      if (sourceFirst->Bulge != 0.0 && F->Next && secondSource) {
+        sPoint centre;
+        double radius, bulge;
+        if (OffsetArcSegmentCircle(sourceFirst, secondSource, distance, &centre, &radius) &&
+            OffsetArcBulge(sourceFirst, &centre, &F->Point, &F->Next->Point, radius, &bulge))
+          F->Bulge = bulge;
+      }
       result->Closed = 1;
       closed = true;
     }
@@ -919,6 +1050,34 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
 
 // ------------------------------------------------------------ the services
 
+namespace {
+
+// The last vertex of a ring closed by repeating its first point, before the
+// repeat (and any further vertices on it); null for any other polyline.
+const sPLineVertex* LastBeforeRepeatedStart(const sPLine* polyline) {
+  if (!sPLine::IsClosed(polyline)) return nullptr;
+  const sPLineVertex* first = polyline->FirstVertex;
+  const sPLineVertex* last = polyline->LastVertex;
+  if (Apart(&first->Point, &last->Point)) return nullptr;
+  const sPLineVertex* kept = last;
+  while (kept && kept != first && !Apart(&kept->Point, &first->Point)) kept = kept->Previous;
+  return kept && kept != first ? kept : nullptr;
+}
+
+// A closed offset encloses area on the side its source does, less of it
+// inside and more outside: an inward offset past the ring's inradius turns
+// inside out or collapses to nothing, which is no offset.
+bool KeepsItsSide(const sPLine* offset, const sPLine* source, double distance) {
+  double sourceArea = 0.0, offsetArea = 0.0;
+  if (!PolylineSignedArea(source, &sourceArea) || !PolylineSignedArea(offset, &offsetArea)) return false;
+  // Right of a counter-clockwise ring is outside.
+  const bool inward = (sourceArea > 0.0) != (distance > 0.0);
+  if (!(sourceArea * offsetArea > 0.0)) return false;
+  return inward ? std::fabs(offsetArea) < std::fabs(sourceArea) : std::fabs(offsetArea) > std::fabs(sourceArea);
+}
+
+}  // namespace
+
 bool CreateOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPolyLine, double distance, bool removeLoops,
                         bool simplifyBeforeOffsetting, bool removeSpikes) {
   if (!offsetPolyLine || !existingPolyLine || offsetPolyLine == existingPolyLine) return false;
@@ -946,10 +1105,27 @@ bool CreateOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPolyLine, 
   // Callers pass an empty result: the header is only reset.
   sPLine::Zap(offsetPolyLine);
   if (!existingPolyLine->FirstVertex) return false;
+  // A ring closed by repeating its first point is offset as the same ring
+  // closed by its flag, and keeps its form: the offset repeats its first point.
+  if (const sPLineVertex* lastKept = LastBeforeRepeatedStart(existingPolyLine)) {
+    sPLine ring;
+    bool result = false;
+    if (CopysPline(&ring, existingPolyLine, kSource, __LINE__, false, existingPolyLine->FirstVertex, lastKept) == 1) {
+      ring.Closed = 1;
+      result = CreateOffsetsPline(offsetPolyLine, &ring, distance, removeLoops, false, false);
+      if (result) {
+        const sPoint start = offsetPolyLine->FirstVertex->Point;
+        result = AppendPlan(offsetPolyLine, start, 0.0) != nullptr;
+      }
+    }
+    ring.Drop();
+    return result;
+  }
   const OffsetSpec spec{existingPolyLine->FirstVertex, existingPolyLine->LastVertex, distance, nullptr, removeLoops};
   if (!BuildOffset(offsetPolyLine, spec, nullptr)) return false;
-  if (sPLine::IsClosed(existingPolyLine)) return CloseOffsetsPline(offsetPolyLine, distance, existingPolyLine);
-  return true;
+  if (!sPLine::IsClosed(existingPolyLine)) return true;
+  return CloseOffsetsPline(offsetPolyLine, distance, existingPolyLine) &&
+         KeepsItsSide(offsetPolyLine, existingPolyLine, distance);
 }
 
 bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPolyLine,

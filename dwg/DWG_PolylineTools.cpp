@@ -261,26 +261,46 @@ int32_t IntegratePolylinesList(LinkedList* linkedListOfPolylines, double toleran
   return joined;
 }
 
-bool PolylineArea(const sPLine* polyLine, double* area) {
+bool PolylineSignedArea(const sPLine* polyLine, double* area) {
   if (area) *area = 0.0;
   if (!polyLine || !area || !polyLine->FirstVertex) return false;
   const sPLineVertex* first = polyLine->FirstVertex;
   const sPLineVertex* last = polyLine->LastVertex;
   const bool gap = Distance2D(&first->Point, &last->Point) > kClosingGap;
   if (gap && !sPLine::IsClosed(polyLine)) return false;
-  double minX, maxX, minY, maxY;
-  if (!GetsPLineExtents(polyLine, &minX, &maxX, &minY, &maxY, nullptr, nullptr, nullptr, nullptr)) return false;
-  double sum = 0.0;
+  // Trapezoids down to the level of the first vertex, which keeps the terms
+  // small near the polyline, in one pass; each arc adds or takes away the
+  // segment between it and its chord.
+  const double base = first->y;
+  double twice = 0.0, arcs = 0.0;
   auto add = [&](const sPLineVertex* p, const sPoint& q, double bulge) {
-    sum += (p->x - q.x) * ((p->y - minY) + (q.y - minY)) / 2.0;
+    twice += (p->x - q.x) * ((p->y - base) + (q.y - base));
     if (bulge > 0.0)
-      sum += ArcSegmentArea(&p->Point, &q, bulge);
+      arcs += ArcSegmentArea(&p->Point, &q, bulge);
     else if (bulge < 0.0)
-      sum -= ArcSegmentArea(&p->Point, &q, bulge);
+      arcs -= ArcSegmentArea(&p->Point, &q, bulge);
   };
-  for (const sPLineVertex* v = first; v->Next; v = v->Next) add(v, v->Next->Point, v->Bulge);
+  // Straight edges, the common case, in a tight loop over the coordinates
+  // already loaded.
+  double px = first->x, py = first->y - base;
+  for (const sPLineVertex* v = first; v->Next; v = v->Next) {
+    const sPLineVertex* w = v->Next;
+    const double qx = w->x, qy = w->y - base;
+    if (v->Bulge == 0.0)
+      twice += (px - qx) * (py + qy);
+    else
+      add(v, w->Point, v->Bulge);
+    px = qx;
+    py = qy;
+  }
   if (polyLine->Closed && gap) add(last, first->Point, last->Bulge);
-  *area = std::fabs(sum);
+  *area = twice / 2.0 + arcs;
+  return true;
+}
+
+bool PolylineArea(const sPLine* polyLine, double* area) {
+  if (!PolylineSignedArea(polyLine, area)) return false;
+  *area = std::fabs(*area);
   return true;
 }
 

@@ -21,3 +21,6 @@
 // PolylineArea: the area enclosed by a polyline closed by its flag or by a
 // last point within 1e-6 of its first; false for an open polyline.
 #include "lib_dwg.h"
+
+// The same area signed: positive where the polyline runs counter-clockwise.
+bool PolylineSignedArea(const sPLine* polyLine, double* area);

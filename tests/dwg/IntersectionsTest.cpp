@@ -25,6 +25,9 @@ TEST(IntersectionsTest, TwoLines) {
       // A hair past l1's end snaps to it; a hair past l2's end does not.
       {"snaps to l1's end", P(0, 0), P(1, 0), P(1 + 5e-8, -1), P(1 + 5e-8, 1), 2, P(1 + 5e-8, 0)},
       {"not to l2's", P(1 + 5e-8, -1), P(1 + 5e-8, 1), P(0, 0), P(1, 0), 1, P(1 + 5e-8, 0)},
+      // l1's end lies on l2's line, but 4.12 beyond l2: no meeting.
+      {"l1's end on l2's line, off l2", P(8, 9), P(3, 15), P(7, 14), P(11, 13), 1, P(3, 15)},
+      {"l1's end at l2's end", P(0, 0), P(1, 1), P(1, 1), P(2, 3), 2, P(1, 1)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -60,6 +60,39 @@ TEST(PolylineClearanceTest, WhichVerticesMove) {
   }
 }
 
+// The distance from a point to a straight fixed polyline.
+double DistanceToStraightPolyline(const sPLine& p, const sPoint& point) {
+  double best = 1e300;
+  for (const sPLineVertex* v = p.FirstVertex; v && v->Next; v = v->Next) {
+    const double dx = v->Next->x - v->x, dy = v->Next->y - v->y;
+    double t = ((point.x - v->x) * dx + (point.y - v->y) * dy) / (dx * dx + dy * dy);
+    t = std::fmax(0.0, std::fmin(1.0, t));
+    best = std::fmin(best, std::hypot(point.x - (v->x + t * dx), point.y - (v->y + t * dy)));
+  }
+  return best;
+}
+
+TEST(PolylineClearanceTest, AVertexInABendEndsClearOfBothSegments) {
+  // Pushed along the first segment's normal the vertex would stay 0.273
+  // within reach of the second: it goes where both are 1.088 away.
+  Poly fixed({{2.603, 0.651, 0}, {3.348, -0.123, 0}, {12.415, 2.609, 0}});
+  Poly adjustable({{3.582, 0.342, 0}, {6.929, 0.456, 0}});
+  ASSERT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 1.088, 1.088, true));
+  for (const sPLineVertex* v = adjustable.FirstVertex; v; v = v->Next)
+    EXPECT_GE(DistanceToStraightPolyline(fixed, v->Point), 1.088 - 1e-9) << v->x << ", " << v->y;
+}
+
+TEST(PolylineClearanceTest, ALastVertexWithABulgeStillBoundsTheFixedPolyline) {
+  // The last vertex's bulge leads nowhere: the fixed polyline is the same
+  // straight line as without it.
+  for (const double bulge : {0.0, 0.2}) {
+    Poly fixed({{0, 0, 0}, {10, 0, bulge}});
+    Poly adjustable({{3, 1, 0}, {5, 1.5, 0}});
+    EXPECT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 2, 2, true)) << bulge;
+    EXPECT_TRUE(SamePolyline(adjustable, {{3, 2, 0}, {5, 2, 0}}, 1e-9)) << bulge;
+  }
+}
+
 TEST(PolylineClearanceTest, RefusesWhatCannotBeMeasured) {
   Poly fixed, adjustable, single({{0, 0, 0}});
   Line(&fixed, 0);

@@ -110,6 +110,40 @@ TEST(PolylineIntersectionsTest, WithItself) {
   EXPECT_EQ(none.Vertexes(), 0);
 }
 
+TEST(PolylineIntersectionsTest, EachPointOnceOnTheSegmentsThatHoldIt) {
+  struct Row {
+    const char* name;
+    std::vector<V> a, b;
+    std::vector<Hit> expected;
+  } rows[] = {
+      // An end of one polyline out on the other's line, beyond its segment.
+      {"a's end on b's line, 4.12 past b", {{8, 9, 0}, {3, 15, 0}}, {{7, 14, 0}, {11, 13, 0}}, {}},
+      {"a's start on b's line, behind b", {{0, 0, 0}, {10, 10, 0}}, {{1, 0, 0}, {20, 0, 0}}, {}},
+      {"the same swapped", {{1, 0, 0}, {20, 0, 0}}, {{0, 0, 0}, {10, 10, 0}}, {}},
+      // b runs straight through a's start: its second segment holds it.
+      {"on b's second segment", {{13, 14, 0}, {3, 15, 0}}, {{1, 16, 0}, {7, 15, 0}, {13, 14, 0}}, {{13, 14, 0, 1}}},
+      // a crosses itself where b passes: found on a's segments 0 and 2,
+      // rounded apart, not one after the other.
+      {"where a crosses itself",
+       {{8, 13, 0}, {16, 2, 0}, {16, 10, 0}, {8, 9, 0}},
+       {{8, 12, 0}, {17, 3, 0}},
+       {{32.0 / 3, 28.0 / 3, 0, 0}, {16, 4, 1, 0}}},
+      // A ring closed by repeating its first point, crossed there.
+      {"through the ring's repeated first point",
+       {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}},
+       {{-1, -1, 0}, {5, 5, 0}},
+       {{0, 0, 0, 0}, {4, 4, 1, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly a, b, results;
+    for (const V& v : row.a) a.Add(v.x, v.y, 0.0, v.bulge);
+    for (const V& v : row.b) b.Add(v.x, v.y, 0.0, v.bulge);
+    EXPECT_EQ(IntersectWhole(&results, &a, &b), static_cast<int32_t>(row.expected.size()));
+    EXPECT_TRUE(SameHits(Hits(results), row.expected));
+  }
+}
+
 TEST(PolylineIntersectionsTest, CrossingAtAChunkBoundary) {
   // 60 vertices make chunks of 4; vertex 8 closes one box and opens the
   // next, and the crossing there is found by segments 7 and 8 (twice).

@@ -8,6 +8,8 @@
 #include "GeometryTestSupport.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_PolylineTools.h"
+#include "dwg/DWG_Projections.h"
 #include "dwg/DWG_Segments.h"
 #include "lib_geom.h"
 
@@ -151,19 +153,120 @@ TEST(PolylineOffsetsTest, ClosedSquares) {
   EXPECT_TRUE(SamePolyline(outside, {{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}}));
   EXPECT_EQ(outside.Closed, 1);
 
-  // Closed by repeating the first point: the straight ends run on to meet.
+  // Closed by repeating the first point: the repeat closes it as the flag
+  // does, and the offset repeats its own first point.
   Poly repeated({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
-  Poly rayClosed;
-  ASSERT_TRUE(CreateOffsetsPline(&rayClosed, &repeated, 1, false, false, false));
-  EXPECT_TRUE(SamePolyline(rayClosed, {{0, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}, {-1, 0, 0}, {-1, -1, 0}}));
-  EXPECT_EQ(rayClosed.Closed, 1);
-
-  // Inside, the meeting point lies ahead of the first vertex, which goes:
-  // the clean-up after it measures only from vertices still there.
+  Poly repeatClosed;
+  ASSERT_TRUE(CreateOffsetsPline(&repeatClosed, &repeated, 1, false, false, false));
+  EXPECT_TRUE(SamePolyline(repeatClosed, {{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}, {-1, -1, 0}}));
+  EXPECT_EQ(repeatClosed.Closed, 1);
   Poly inside;
   ASSERT_TRUE(CreateOffsetsPline(&inside, &repeated, -1, false, false, false));
-  EXPECT_TRUE(SamePolyline(inside, {{9, 1, 0}, {9, 9, 0}, {1, 9, 0}, {1, 0, 0}, {1, 1, 0}}));
-  EXPECT_EQ(inside.Closed, 1);
+  EXPECT_TRUE(SamePolyline(inside, {{1, 1, 0}, {9, 1, 0}, {9, 9, 0}, {1, 9, 0}, {1, 1, 0}}));
+}
+
+TEST(PolylineOffsetsTest, ARingClosedByARepeatIsOffsetAsTheFlaggedOne) {
+  const double q = kQuarter;
+  struct Case {
+    const char* name;
+    std::vector<V> ring;  // without the repeat
+    double distance;
+  } cases[] = {
+      // Clockwise, inward: no spur may stay inside the band.
+      {"clockwise square inward", {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}}, 1},
+      {"circle of two half arcs", {{0, 0, 1}, {10, 0, 1}}, 1},
+      {"rounded rectangle started mid-edge",
+       {{5, 0, 0}, {9, 0, q}, {10, 1, 0}, {10, 5, q}, {9, 6, 0}, {1, 6, q}, {0, 5, 0}, {0, 1, q}, {1, 0, 0}},
+       -0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poly flagged, repeated;
+    for (const V& v : c.ring) flagged.Add(v.x, v.y, 0.0, v.bulge), repeated.Add(v.x, v.y, 0.0, v.bulge);
+    flagged.Closed = 1;
+    repeated.Add(c.ring.front().x, c.ring.front().y);
+    Poly fromFlag, fromRepeat;
+    ASSERT_TRUE(CreateOffsetsPline(&fromFlag, &flagged, c.distance, true, false, false));
+    ASSERT_TRUE(CreateOffsetsPline(&fromRepeat, &repeated, c.distance, true, false, false));
+    // The same ring, closed the way its source was.
+    std::vector<V> expected = PolylineVertices(fromFlag);
+    expected.push_back({expected.front().x, expected.front().y, 0});
+    EXPECT_TRUE(SamePolyline(fromRepeat, expected, 1e-9));
+  }
+  // The square's inward offset is the square of side 8, nothing more.
+  Poly square({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}}), inside;
+  ASSERT_TRUE(CreateOffsetsPline(&inside, &square, 1, true, false, false));  // right of clockwise: inside
+  EXPECT_TRUE(SamePolyline(inside, {{1, 1, 0}, {1, 9, 0}, {9, 9, 0}, {9, 1, 0}, {1, 1, 0}}));
+}
+
+TEST(PolylineOffsetsTest, AnInwardOffsetPastTheInradiusFails) {
+  Poly quad({{40.640, -13.898, 0}, {36.961, -6.071, 0}, {35.468, -4.865, 0}, {34.154, -1.886, 0}}, true);
+  Poly collapsed;
+  double area = 0.0;
+  ASSERT_TRUE(PolylineSignedArea(&quad, &area));
+  EXPECT_FALSE(CreateOffsetsPline(&collapsed, &quad, area > 0 ? 2.3654 : -2.3654, true, false, false));
+  // A thin triangle closed by a repeat, as the flagged one.
+  Poly thin({{0, 0, 0}, {10, 0, 0}, {5, 2, 0}, {0, 0, 0}}), flaggedThin({{0, 0, 0}, {10, 0, 0}, {5, 2, 0}}, true);
+  Poly a, b;
+  EXPECT_FALSE(CreateOffsetsPline(&a, &thin, -1.5, true, false, false));
+  EXPECT_FALSE(CreateOffsetsPline(&b, &flaggedThin, -1.5, true, false, false));
+  // Short of the inradius it is a smaller triangle.
+  Poly fine;
+  EXPECT_TRUE(CreateOffsetsPline(&fine, &flaggedThin, -0.5, true, false, false));
+}
+
+TEST(PolylineOffsetsTest, AFirstArcMeetingTheClosingSegmentAtACorner) {
+  // The ring starts on an arc; its corner with the closing segment moves the
+  // first vertex, and the arc is re-cut from there.
+  Poly ring({{0, 0, -0.3}, {10, 0, 0}, {5, 8, 0}}, true);
+  Poly inward;
+  ASSERT_TRUE(CreateOffsetsPline(&inward, &ring, -1, true, false, false));
+  EXPECT_NEAR(inward.FirstVertex->Bulge, -0.1232, 1e-4);
+  // Its end lies on the offset circle, as does the moved first vertex.
+  sPoint centre;
+  double radius;
+  ASSERT_TRUE(CircleFromsPLineSegmentEndPointsAndBulge(&ring.At(0)->Point, &ring.At(1)->Point, -0.3, &centre, &radius));
+  const double offsetRadius = std::fabs(radius) + 1.0;
+  EXPECT_NEAR(Distance2D(&inward.FirstVertex->Point, &centre), offsetRadius, 1e-9);
+  EXPECT_NEAR(Distance2D(&inward.FirstVertex->Next->Point, &centre), offsetRadius, 1e-9);
+  sPoint arcCentre;
+  double arcRadius;
+  ASSERT_TRUE(CircleFromsPLineSegmentEndPointsAndBulge(&inward.FirstVertex->Point, &inward.FirstVertex->Next->Point,
+                                                       inward.FirstVertex->Bulge, &arcCentre, &arcRadius));
+  EXPECT_TRUE(Near(arcCentre, centre, 1e-9));
+  // Outward, the corner at the first vertex is rounded: the closing piece
+  // ends on a join about the first vertex, and the arc starts where it ends.
+  Poly outward;
+  ASSERT_TRUE(CreateOffsetsPline(&outward, &ring, 1, true, false, false));
+  EXPECT_NEAR(Distance2D(&outward.LastVertex->Point, &ring.FirstVertex->Point), 1.0, 1e-9);
+  EXPECT_NEAR(Distance2D(&outward.FirstVertex->Point, &ring.FirstVertex->Point), 1.0, 1e-9);
+  EXPECT_NEAR(std::fabs(Distance2D(&outward.FirstVertex->Point, &centre) - std::fabs(radius)), 1.0, 1e-9);
+}
+
+TEST(PolylineOffsetsTest, AShortInsideSegmentBeforeTheEndLeavesNoLoop) {
+  // The middle segment's offset runs backwards next to the last segment.
+  Poly source({{0, 0, 0}, {10, 10, 0}, {11, 10, 0}, {21, 0, 0}});
+  Poly offset;
+  ASSERT_TRUE(CreateOffsetsPline(&offset, &source, 3, true, false, false));
+  const double h = 3.0 / std::sqrt(2.0), w = 3.0 * std::sqrt(2.0);
+  EXPECT_TRUE(SamePolyline(offset, {{h, -h, 0}, {10.5, 10.5 - w, 0}, {21 - h, -h, 0}}, 1e-9));
+  // Where the piece after a backward one starts past the line of the piece
+  // before, the two are run on until they meet.
+  Poly notch({{35.227, -12.882, 0}, {41.114, -10.952, 0}, {41.665, -11.859, 0}, {45.213, -5.711, 0}});
+  Poly cut;
+  ASSERT_TRUE(CreateOffsetsPline(&cut, &notch, -2.0763, true, false, false));
+  ASSERT_EQ(cut.Vertexes(), 3);
+  for (const sPLineVertex* v = cut.FirstVertex; v; v = v->Next) {
+    double nearest = 1e300;
+    for (const sPLineVertex* s = notch.FirstVertex; s->Next; s = s->Next) {
+      const sPoint line[2] = {s->Point, s->Next->Point};
+      sPoint foot;
+      double d = 0.0;
+      if (ProjectedPointOntoFiniteLineDistance(line, &v->Point, &foot, &d)) nearest = std::fmin(nearest, d);
+      nearest = std::fmin(nearest, std::fmin(Distance2D(&v->Point, &s->Point), Distance2D(&v->Point, &s->Next->Point)));
+    }
+    EXPECT_GE(nearest, 2.0763 - 1e-9);
+  }
 }
 
 TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {

@@ -187,6 +187,49 @@ TEST(PolylinePointFunctionsTest, PointWithinClosedPolyline) {
   EXPECT_FALSE(PointWithinClosedPolyline(nullptr, &origin));
 }
 
+TEST(PolylinePointFunctionsTest, PointWithinClosedPolylineWithArcs) {
+  const double q = std::tan(pi / 8.0);  // a quarter circle
+  // (0, 0) to (10, 6) with corners of radius 1; the arcs end on x = 1 and 9.
+  Poly rounded({{1, 0, 0}, {9, 0, q}, {10, 1, 0}, {10, 5, q}, {9, 6, 0}, {1, 6, q}, {0, 5, 0}, {0, 1, q}, {1, 0, 0}});
+  // Radius 10 about the origin: an arc of 270 degrees from 45 to 315, and
+  // one of 90 back through the rightmost point (10, 0).
+  const double r = 10 / std::sqrt(2.0);
+  Poly circle({{r, r, std::tan(3 * pi / 8)}, {r, -r, std::tan(pi / 8)}}, true);
+  Poly repeated({{r, r, std::tan(3 * pi / 8)}, {r, -r, std::tan(pi / 8)}, {r, r, 0}});
+  // Two half circles about (1, 0): a circle held exactly.
+  Poly unit({{0, 0, 1}, {2, 0, 1}}, true);
+  struct Row {
+    const char* name;
+    const Poly* polyline;
+    sPoint point;
+    bool inside;
+  } rows[] = {
+      // A ray through an arc's end vertex crosses once, not twice.
+      {"rounded, on an arc's end x", &rounded, P(1, 3), true},
+      {"rounded, near the bottom corner", &rounded, P(1, 0.5), true},
+      {"rounded, near the top corner", &rounded, P(1, 5.5), true},
+      {"rounded, below", &rounded, P(1, -2), false},
+      {"rounded, in a corner's cut-off", &rounded, P(0.1, 0.1), false},
+      // A ray that only touches an arc's circle does not cross it.
+      {"circle, 50 below its rightmost point", &circle, P(10, -50), false},
+      {"circle, 10,000 below it", &circle, P(10, -10000), false},
+      {"circle, just inside it", &circle, P(9.99, 0), true},
+      {"circle closed by its last vertex, 50 below", &repeated, P(10, -50), false},
+      {"circle, below its leftmost point", &circle, P(-10, -50), false},
+      // On the boundary: as the point a hair above (and right).
+      {"rounded, on the bottom edge", &rounded, P(5, 0), true},
+      {"rounded, on the top edge", &rounded, P(5, 6), false},
+      {"rounded, on the left edge", &rounded, P(0, 3), true},
+      {"rounded, on the right edge", &rounded, P(10, 3), false},
+      {"rounded, at a bottom arc's end", &rounded, P(1, 0), true},
+      {"unit circle, at its leftmost point (a hair above is out)", &unit, P(0, 0), false},
+      {"unit circle, at its rightmost point", &unit, P(2, 0), false},
+      {"unit circle, at its lowest point", &unit, P(1, -1), true},
+      {"unit circle, at its highest point", &unit, P(1, 1), false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(PointWithinClosedPolyline(row.polyline, &row.point), row.inside) << row.name;
+}
+
 // ------------------------------------------------------------ near points and sides
 
 TEST(PolylinePointFunctionsTest, NearestPointOfALineList) {
