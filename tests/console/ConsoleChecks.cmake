@@ -1,6 +1,6 @@
 # What the console checks share: a failure, and a run of a program in WORK
 # whose exit code is checked, with the sanitizers quiet; the run's standard
-# output is left in last_output.
+# output and error output are left in last_output and last_errors.
 
 function(fail message)
   message(FATAL_ERROR "${message}")
@@ -16,4 +16,5 @@ function(run_program expected program)
     fail("the sanitizers reported:\n${errors}")
   endif()
   set(last_output "${output}" PARENT_SCOPE)
+  set(last_errors "${errors}" PARENT_SCOPE)
 endfunction()
