@@ -15,18 +15,18 @@
 #include <memory>
 #include <vector>
 
-#include "DoFuncData.h"
-#include "DrawingSettings.h"
-#include "Slots.h"
-#include "clay/CLAY_Main.h"
 #include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Styles.h"
+#include "DoFuncData.h"
+#include "DrawingSettings.h"
 #include "drv/DRV_PATH.h"
+#include "EngineRun.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/girecording.h"
 #include "kovex/host.h"
+#include "Slots.h"
 
 namespace {
 
@@ -99,11 +99,11 @@ class BenchEntity : public swpaCorvaldGeneralEntity {
 
 // The engine, the classes and a drawing with one entity on a path record.
 struct Drawing {
+  testing_support::EngineRun engine;  // shut down once the drawing is gone
   KvDbDatabase database{true};
   BenchEntity* entity = nullptr;
 
   Drawing() {
-    InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails);
     RegisterDbxClasses();
     kovex::SetWorkingDatabase(&database);
     DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
@@ -123,7 +123,6 @@ struct Drawing {
     KvDbObjectId id = entity->objectId();
     database.eraseObject(id);
     UnregisterDbxClasses();
-    ShutDown();
   }
 };
 

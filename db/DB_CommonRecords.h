@@ -8,12 +8,12 @@
 // newest. All follow the status rule of the streams.
 #include <cstdint>
 
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Styles.h"
+#include "CorvaldCadEntity.h"
 #include "db/DB_Records.h"
 #include "db/DB_Stream.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
-#include "clay/CLAY_Reports.h"
 
 struct DrawingSettings;
 struct ScalingUnitDetails;
@@ -47,9 +47,10 @@ int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key
 
 // A user: "ObjectType" 114 (binary only), the header "General", the
 // password and the access level; a deleted user files nothing. The password
-// is filed as its salted hash (a plain password in memory is hashed first);
-// the owners' readers read the same sequence and call HashPlainUserPassword
-// and then ScrambleUserPassword on the text read.
+// is filed as its salted hash: a plain password in memory (set by the user,
+// or read from an older file) is hashed first and the record keeps the hash,
+// so a second filing writes the same salted form. The owners' readers read
+// the same sequence and only scramble the text read (ScrambleUserPassword).
 int32_t WriteUserToStream(WriteStreamDetails* writer, const char16_t* key, User* user);
 
 // A unit reference: the unit's id (0 for none). Reading gives null for an

@@ -5,23 +5,23 @@
 
 #include <algorithm>
 
-#include "DrawingSettings.h"
-#include "Slots.h"
+#include "AirportStands.h"
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Messages.h"
-#include "clay/CLAY_Utilities.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Utilities.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_DataFiles.h"
 #include "db/DB_DataVersion.h"
 #include "db/DB_FileRecords.h"
-#include "drv/DRV_PATH.h"
+#include "DrawingSettings.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
 #include "platform/clock.h"
-#include "prk/PRK_ParkingRow.h"
+#include "Slots.h"
 
 namespace {
 
@@ -383,23 +383,29 @@ const EntityKind* FindEntityKind(int32_t kind) {
 }
 
 // ---------------------------------------------------------------------------
-// Wrapped core objects: a "DataLength" and the object's own record set
+// Wrapped core objects: a "DataLength" and the object's own record set. The
+// kinds belong to modules above this one: their objects are made through the
+// function table.
 
 CorvaldCadEntity* CreatePathObject(DrawingSettings* settings, int32_t) {
   PathHeader* path = nullptr;
-  return CreatePath(0, 0, 0.0, 0, settings, &path) == 1 ? reinterpret_cast<CorvaldCadEntity*>(path) : nullptr;
+  if (CallService<slot::CreatePath>(0, 0, 0.0, 0, settings, &path) != 1) return nullptr;
+  return reinterpret_cast<CorvaldCadEntity*>(path);
 }
 CorvaldCadEntity* CreateParkingRowObject(DrawingSettings* settings, int32_t) {
   ParkingRowDetails* row = nullptr;
-  return CreateParkingRow(0, settings, &row) == 1 ? reinterpret_cast<CorvaldCadEntity*>(row) : nullptr;
+  if (CallService<slot::CreateParkingRow>(0, settings, &row) != 1) return nullptr;
+  return reinterpret_cast<CorvaldCadEntity*>(row);
 }
 CorvaldCadEntity* CreateAirportStandObject(DrawingSettings* settings, int32_t) {
   AirportStand* stand = nullptr;
-  return CreateAirportStand(0, settings, &stand) == 1 ? reinterpret_cast<CorvaldCadEntity*>(stand) : nullptr;
+  if (CallService<slot::CreateAirportStand>(0, settings, &stand) != 1) return nullptr;
+  return reinterpret_cast<CorvaldCadEntity*>(stand);
 }
 CorvaldCadEntity* CreateJunctionObject(DrawingSettings* settings, int32_t junctionType) {
   CorvaldCadEntity* junction = nullptr;
-  return CreateJunction(0, settings, &junction, junctionType, nullptr) == 1 ? junction : nullptr;
+  if (CallService<slot::CreateJunction>(0, settings, &junction, junctionType, nullptr) != 1) return nullptr;
+  return junction;
 }
 
 int32_t ReadPathObject(ReadStreamDetails* reader, CorvaldCadEntity* object) {
@@ -628,8 +634,8 @@ int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t*, 
     char16_t text[kVersionTextChars];
     PrintMessageById(kNewerDrawingMessage, FormatDataVersionText(reader->DataVersion, text, kVersionTextChars),
                      nullptr);
-    reader->Status = -16;
-    return -16;
+    reader->Status = kStatusNewerData;
+    return kStatusNewerData;
   }
   if (version == 0) {
     reader->Status = -1;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "AirportStands.h"
 #include "clay/CLAY_Messages.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataVersion.h"
@@ -11,11 +12,10 @@
 #include "db/DB_Library.h"
 #include "db/DB_SettingsRecords.h"
 #include "db/DB_StreamJson.h"
-#include "drv/DRV_PATH.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader) {
   if (version == 0) return Refuse(reader, -1);
   if (version > kCurrentDataVersion) {
     PrintNewerData(kNewerLibraryMessage, reader->DataVersion);
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaLibraryMessage, nullptr, nullptr);

@@ -29,6 +29,9 @@ constexpr int32_t kLibraryFileVersion = 190010;
 // The id counter of a new library.
 constexpr int32_t kFirstLibraryIDCounter = 1000;
 
+// The most users a library holds; a file or record set with more is refused.
+constexpr int32_t kMaxLibraryUsers = 1000;
+
 struct LibraryFileDetails {  // struct id 100
   StructHeader Header;
   ComponentHeader General;  // Name: the library's name
@@ -123,3 +126,7 @@ int32_t SumAndXorBytes(const uint8_t* bytes, int32_t count, int32_t* sum, int32_
 // Users (the library's and the standards files').
 // Frees a user with its texts and clears the pointer; 1.
 int32_t ReleaseUser(User** user);
+
+// Registers the vehicle-library kind of library file (clay/CLAY_LibraryKinds.h);
+// DB's registration does it. 1.
+int32_t RegisterVehicleLibraryKind();

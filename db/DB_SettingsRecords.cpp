@@ -4,9 +4,11 @@
 #include <array>
 #include <utility>
 
+#include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Reports.h"
+#include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_Password.h"
@@ -19,6 +21,13 @@ constexpr char kSource[] = "..\\db\\DB_SettingsRecords";
 int32_t Fail(ReadStreamDetails* reader) {
   reader->Status = -1;
   return -1;
+}
+
+// Whether the list holds n records or more; walks at most n of them.
+bool HoldsAtLeast(const LinkedList& list, int32_t n) {
+  int32_t count = 0;
+  for (void* item = list.Head; item && count < n; item = HeaderOf(item)->Next) ++count;
+  return count >= n;
 }
 
 // The attribute blocks of the path display record, in filed order.
@@ -507,14 +516,20 @@ int32_t ReadLibraryObjectFromStream(ReadStreamDetails* reader, const char16_t*, 
   if (!reader) return -1;
   if (reader->Status != 1) return reader->Status;
   if (!library || structId != kStructIdUser) return Fail(reader);
+  if (HoldsAtLeast(library->Users, kMaxLibraryUsers)) {
+    EventLog(kSource, __LINE__, u"Refused: a library holds more users than", DecimalText(kMaxLibraryUsers).c_str(),
+             nullptr, nullptr);
+    return Fail(reader);
+  }
   auto* user = AllocateRecord<User>(kStructIdUser, kSource, __LINE__);
   if (!user) return Fail(reader);
   AddToLList(user, &library->Users);
   user->Header.Parent = library;
   ReadDatabaseRecordHeaderFromStream(reader, u"General", &user->General);
+  // A password filed in clear by an older version stays as it is, in memory
+  // only: deriving its hash here would make a small file cost minutes to
+  // open. The writer hashes it when the user is next filed.
   ReadSCharFromStream(reader, u"Password", &user->Password);
-  // A password filed in clear by an older version is kept only as its hash.
-  if (reader->Status == 1 && HashPlainUserPassword(&user->Password) != 1) Fail(reader);
   ScrambleUserPassword(user->Password);
   ReadLongFromStream(reader, u"AccessLevel", &user->AccessLevel);
   if (lastObject) *lastObject = user;

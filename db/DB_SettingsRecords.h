@@ -11,11 +11,11 @@
 // its reader reads, in the same order.
 #include <cstdint>
 
-#include "DrawingSettings.h"
 #include "db/DB_Library.h"
 #include "db/DB_Stream.h"
-#include "jtn/JTN_Standards.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "Junctions.h"
+#include "Parking.h"
 
 // The most sub-reports a main report, and discrete offsets a sub-report,
 // may hold when read.
@@ -55,7 +55,10 @@ int32_t WriteLibraryDataToStream(WriteStreamDetails* writer, const char16_t* key
 int32_t ReadLibraryHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
                                     LibraryFileDetails* library);
 // One record of the library of that struct id (users; any other id fails,
-// as a record that cannot be read cannot be passed over).
+// as a record that cannot be read cannot be passed over). A library that
+// already holds kMaxLibraryUsers users takes no more: the read fails. A
+// password read in clear is kept as it is (scrambled in memory) until the
+// user is next filed; reading never derives a hash.
 int32_t ReadLibraryObjectFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t structId,
                                     void** lastObject, LibraryFileDetails* library);
 

@@ -18,17 +18,18 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "DrawingSettings.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "db/DB_Library.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
+#include "Junctions.h"
+#include "Parking.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "prk/PRK_LayoutStandard.h"
 
 namespace fs = std::filesystem;
 

@@ -1,14 +1,14 @@
 // Making a parking row in a drawing.
-#include "prk/PRK_ParkingRow.h"
+#include "Parking.h"
 
-#include "DrawingSettings.h"
-#include "Slots.h"
 #include "clay/CLAY_Lists.h"
-#include "DoFuncData.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Text.h"
 #include "db/DB_HostData.h"
+#include "DoFuncData.h"
+#include "DrawingSettings.h"
+#include "Slots.h"
 
 namespace {
 constexpr char kSource[] = "..\\prk\\PRK_ParkingRow";

@@ -4,20 +4,20 @@
 
 #include <new>
 
-#include "DoFuncData.h"
-#include "DrawingSettings.h"
-#include "Slots.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Registry.h"
 #include "clay/CLAY_Text.h"
 #include "db/DB_Stream.h"
+#include "DoFuncData.h"
+#include "DrawingSettings.h"
 #include "drv/DRV_PATH.h"
 #include "host/common/HOST_Layers.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Slots.h"
 
 const char16_t kDbxApplicationName[] =
     u"SWPA_Swepton |Product Desc: Brindel Pathora 2019 (19.1.1515) |Company: Brindel |Web Address: "

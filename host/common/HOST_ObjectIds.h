@@ -4,7 +4,7 @@
 // host runs.
 #include <cstdint>
 
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
 #include "kovex/kvdb.h"
 
 // The host id that a present identifier names; 1, or -1 when the identifier

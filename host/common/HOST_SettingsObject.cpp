@@ -14,6 +14,7 @@
 #include "host/common/HOST_Filers.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_Services.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -263,10 +264,7 @@ KvDbObjectId FindSettingsObjectId(const KvDbDatabase* database) {
   return entryId;
 }
 
-std::u16string DrawingFileNameOf(const std::u16string& path) {
-  const size_t cut = path.find_last_of(u"\\/");
-  return cut == std::u16string::npos ? path : path.substr(cut + 1);
-}
+std::u16string DrawingFileNameOf(const std::u16string& path) { return platform::FileNameOf(path); }
 
 int32_t AddMissingVehiclesToPool(DrawingSettings* settings) {
   if (!settings) return 1;

@@ -48,7 +48,7 @@ DrawingSettings* GetDrawingSettingsFromDatabase(KvDbDatabase* database, KvDbObje
 // id; makes nothing (for filings, during which the drawing must not grow).
 KvDbObjectId FindSettingsObjectId(const KvDbDatabase* database);
 
-// The last part of a drawing file's name (after the last "\" or "/").
+// The drawing file's name without its folder, as the platform splits paths.
 std::u16string DrawingFileNameOf(const std::u16string& path);
 
 // Copies the vehicle of every path of the settings that is not erased into

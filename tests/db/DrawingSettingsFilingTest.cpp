@@ -11,21 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EngineFixture.h"
-#include "LineDetails.h"
-#include "TestSupport.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Units.h"
-#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
 #include "db/DB_Password.h"
 #include "db/DB_SettingsRecords.h"
-#include "drv/DRV_PATH.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "LineDetails.h"
+#include "Parking.h"
+#include "Paths.h"
 #include "tests/db/StreamTestSupport.h"
+#include "TestSupport.h"
+#include "Status.h"
 
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
@@ -803,21 +805,21 @@ TEST_F(LegacySettingsTest, NewerDataIsRefusedOnceWithItsMessageAndBeforeAnything
   CopyText(target_->ProjectTitle, kDrawingSettingsNameChars, u"Kept");
   const int32_t zones = CountLListElements(&target_->ParkingLayoutZones);
   const std::vector<uint8_t> newer = RawBytes().Long(190011).bytes;
-  EXPECT_EQ(Read(newer), -16);
+  EXPECT_EQ(Read(newer), kStatusNewerData);
   EXPECT_NE(CommandLineCapture().find(u"This drawing file contains data produced in a newer version"),
             std::u16string::npos);
   EXPECT_EQ(target_->HighestDataVersionSeen, 190011);
   // Refused silently from now on; the highest version seen keeps the larger.
-  EXPECT_EQ(Read(RawBytes().Long(190020).bytes), -16);
+  EXPECT_EQ(Read(RawBytes().Long(190020).bytes), kStatusNewerData);
   EXPECT_EQ(CommandLineCapture(), u"");
-  EXPECT_EQ(Read(newer), -16);
+  EXPECT_EQ(Read(newer), kStatusNewerData);
   EXPECT_EQ(target_->HighestDataVersionSeen, 190020);
   EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Kept");
   EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);
 
   // A settings file says so in its own words.
   target_->NewerDataFlag = 0;
-  EXPECT_EQ(Read(newer, 1), -16);
+  EXPECT_EQ(Read(newer, 1), kStatusNewerData);
   EXPECT_NE(CommandLineCapture().find(u"Your Pathora settings file contains data produced in a newer version"),
             std::u16string::npos);
 }
@@ -839,21 +841,15 @@ TEST_F(LegacySettingsTest, BetaAndEmptyVersionsAreRefused) {
 }
 
 TEST_F(LegacySettingsTest, AWrongTrailerFailsAndTheSettingsStayAsTheyWere) {
-  testing_support::TempDir dir;
-  const std::filesystem::path log = dir.path() / "log.csv";
-  Settings->EventLogEnabled = 1;
-  CopyText(Settings->EventLogPath, 512, log.u16string());
+  testing_support::EventLogCapture log;
   CopyText(target_->ProjectTitle, kDrawingSettingsNameChars, u"Kept");
   const int32_t reports = CountLListElements(&target_->MainReports);
   const int32_t zones = CountLListElements(&target_->ParkingLayoutZones);
   LibraryFileDetails* pool = target_->VehiclePool;
 
   EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Zone(5, "Lost").End(86421)), -1);
-  std::ifstream in(log, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("Data is truncated"), std::string::npos);
-  EXPECT_NE(text.str().find("Data is corrupt"), std::string::npos);
+  EXPECT_NE(log.Text().find("Data is truncated"), std::string::npos);
+  EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
   EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Kept");
   EXPECT_EQ(CountLListElements(&target_->MainReports), reports);
   EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);

@@ -13,16 +13,15 @@
 #include <memory>
 #include <string>
 
-#include "DrawingSettings.h"
-#include "TestSupport.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
+#include "EngineRun.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
-#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace {
@@ -100,8 +99,7 @@ int main(int argc, char** argv) {
   if (argc < 4) return Fail("usage: write ROOT DRAWING | compare ROOT A B");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
-  platform::SetKnownFolderRoot(Utf8ToUtf16(argv[2]));
-  if (InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails) != 1) return Fail("no engine");
+  if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
   RegisterDbxClasses();
   int result = 0;
   if (mode == "write") {

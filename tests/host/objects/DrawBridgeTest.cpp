@@ -9,16 +9,16 @@
 #include <numbers>
 #include <vector>
 
-#include "DoFuncData.h"
-#include "DrawingSettings.h"
-#include "ObjectsTestSupport.h"
 #include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Styles.h"
+#include "DoFuncData.h"
+#include "DrawingSettings.h"
 #include "host/common/HOST_DrawBridge.h"
 #include "host/common/HOST_ObjectClasses.h"
-#include "jtn/JTN_Junction.h"
+#include "Junctions.h"
 #include "kovex/girecording.h"
-#include "prk/PRK_ParkingRow.h"
+#include "ObjectsTestSupport.h"
+#include "Parking.h"
 
 namespace objects_test {
 namespace {

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "DoFuncData.h"
-#include "ObjectsTestSupport.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Registry.h"
+#include "DoFuncData.h"
 #include "drv/DRV_PATH.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
-#include "jtn/JTN_Junction.h"
+#include "Junctions.h"
 #include "kovex/kvrx.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "ObjectsTestSupport.h"
+#include "Parking.h"
 
 namespace objects_test {
 namespace {

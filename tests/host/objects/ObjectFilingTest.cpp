@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "ObjectsTestSupport.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Memory.h"
-#include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Text.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_Stream.h"
+#include "DrawingSettings.h"
 #include "drv/DRV_PATH.h"
 #include "host/common/HOST_Filers.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_SettingsObject.h"
-#include "jtn/JTN_Junction.h"
+#include "Junctions.h"
 #include "kovex/host.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "ObjectsTestSupport.h"
+#include "Parking.h"
 
 namespace objects_test {
 namespace {

@@ -105,13 +105,14 @@ TEST_F(SettingsObjectTest, TheBaseAngleIsKeptInThousandthsOfADegree) {
   }
 }
 
-TEST_F(SettingsObjectTest, TheDrawingsFileNameIsThePartAfterTheLastSlash) {
+TEST_F(SettingsObjectTest, TheDrawingsFileNameIsThePathWithoutItsFolder) {
   struct Row {
     const char16_t* path;
     const char16_t* name;
   };
-  const Row rows[] = {{u"C:\\a\\b.dwg", u"b.dwg"}, {u"/a/b.dwg", u"b.dwg"}, {u"b.dwg", u"b.dwg"},
-                      {u"C:\\a/b\\c.dwg", u"c.dwg"}, {u"/a/", u""},           {u"", u""}};
+  const Row rows[] = {{u"C:\\a\\b.dwg", u"b.dwg"},     {u"/a/b.dwg", u"b.dwg"}, {u"b.dwg", u"b.dwg"},
+                      {u"C:\\a/b\\c.dwg", u"c.dwg"}, {u"C:b.dwg", u"b.dwg"},  {u"/a/", u""},
+                      {u"", u""}};
   for (const Row& row : rows) EXPECT_EQ(DrawingFileNameOf(row.path), row.name) << U8(row.path);
 
   TempDir dir;
