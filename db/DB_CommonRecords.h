@@ -112,7 +112,8 @@ int32_t ReadOptionalSCharFromStream(ReadStreamDetails* reader, const char16_t* k
 
 // Trailers: four int32 check values that close a binary record set of a
 // kind; JSON record sets carry none. A reader that finds other values logs
-// "Data is truncated" and fails with -1.
+// "Data is truncated" (as the given source file, else as this one's) and
+// fails with -1.
 enum class StreamTrailerKind : int32_t {
   PathOrParkingRow,   // "CheckLong1" ... "CheckLong4"
   Library,            // vehicle library, parking standards, boarding bridges: "CheckLong1" ...
@@ -123,7 +124,7 @@ enum class StreamTrailerKind : int32_t {
   InternalDrawing,    // written under the decimal values, read under "CheckLong1" ...
 };
 int32_t WriteStreamTrailer(WriteStreamDetails* writer, StreamTrailerKind kind);
-int32_t ReadStreamTrailer(ReadStreamDetails* reader, StreamTrailerKind kind);
+int32_t ReadStreamTrailer(ReadStreamDetails* reader, StreamTrailerKind kind, const char* source = nullptr);
 
 // Text helpers of the readers.
 // In data below 180138, each run of three or more spaces becomes CR LF; 1.

@@ -1115,7 +1115,7 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
   // The pools are those of the library kinds registered, so that a module
   // that is not there leaves its pool out.
   if (settings->VehiclePool) {
-    ValidateLibrary(settings->VehiclePool);
+    ValidateLibrary(reader, settings->VehiclePool);
     settings->VehiclePool->JsonRecordRead = 0;
   }
   AddMissingDefaultReportStyles(settings);

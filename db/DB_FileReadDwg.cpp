@@ -15,6 +15,7 @@
 #include "db/DB_DataFiles.h"
 #include "db/DB_DataVersion.h"
 #include "db/DB_FileRecords.h"
+#include "db/DB_Filer.h"
 #include "DrawingSettings.h"
 #include "dwg/DWG_Drawing.h"
 #include "Junctions.h"
@@ -40,54 +41,6 @@ constexpr int32_t kDXFFormatLevelBit = 0x2;
 
 // Skipping the unread rest of a wrapped record, this many bytes at a time.
 constexpr int32_t kSkipBytes = 4096;
-
-// ---------------------------------------------------------------------------
-// The two directions
-
-class StreamOut {
- public:
-  static constexpr bool kReading = false;
-  explicit StreamOut(WriteStreamDetails* writer) : s(writer) {}
-  bool Good() const { return s->Status == 1; }
-  // Data older than `version`: never, the writer files the newest layout.
-  bool Older(int64_t) const { return false; }
-  void SkipLongs(int64_t, int32_t) {}
-  void Long(const char16_t* key, int32_t& v) { WriteLongToStream(s, key, v); }
-  void Short(const char16_t* key, int16_t& v) { WriteShortToStream(s, key, v); }
-  void Byte(const char16_t* key, uint8_t& v) { WriteByteToStream(s, key, v); }
-  void Float(const char16_t* key, float& v) { WriteFloatToStream(s, key, v); }
-  void Double(const char16_t* key, double& v) { WriteDoubleToStream(s, key, v); }
-  void Point(const char16_t* key, sPoint& v) { WritePointToStream(s, key, &v); }
-  void Text(const char16_t* key, sChar*& v) { WriteSCharToStream(s, key, v); }
-  void Unit(const char16_t* key, ScalingUnitDetails*& v) { WriteUnitToStream(s, key, v); }
-  void Fail() { s->Status = -1; }
-  WriteStreamDetails* s;
-};
-
-class StreamIn {
- public:
-  static constexpr bool kReading = true;
-  explicit StreamIn(ReadStreamDetails* reader) : s(reader) {}
-  bool Good() const { return s->Status == 1; }
-  bool Older(int64_t version) const { return StreamVersion(s) < version; }
-  // Values that data older than `version` carries here: read and dropped.
-  void SkipLongs(int64_t version, int32_t count) {
-    for (int32_t i = 0; i < count && Older(version) && Good(); ++i) {
-      int32_t dropped = 0;
-      ReadLongFromStream(s, u"Unused", &dropped);
-    }
-  }
-  void Long(const char16_t* key, int32_t& v) { ReadLongFromStream(s, key, &v); }
-  void Short(const char16_t* key, int16_t& v) { ReadShortFromStream(s, key, &v); }
-  void Byte(const char16_t* key, uint8_t& v) { ReadByteFromStream(s, key, &v); }
-  void Float(const char16_t* key, float& v) { ReadFloatFromStream(s, key, &v); }
-  void Double(const char16_t* key, double& v) { ReadDoubleFromStream(s, key, &v); }
-  void Point(const char16_t* key, sPoint& v) { ReadPointFromStream(s, key, &v); }
-  void Text(const char16_t* key, sChar*& v) { ReadSCharFromStream(s, key, &v); }
-  void Unit(const char16_t* key, ScalingUnitDetails*& v) { ReadUnitFromStream(s, key, &v); }
-  void Fail() { s->Status = -1; }
-  ReadStreamDetails* s;
-};
 
 template <typename T>
 T* First(const LinkedList& list) {

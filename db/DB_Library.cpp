@@ -248,13 +248,6 @@ int32_t CloseLibraryDatabase(WindowHandle, LibraryFileDetails** library) {
   return 1;
 }
 
-int32_t ValidateLibrary(LibraryFileDetails* library) {
-  if (!library) return -1;
-  for (void* user = library->Users.Head; user; user = HeaderOf(user)->Next)
-    library->CurrentIDCounter = std::max(library->CurrentIDCounter, static_cast<User*>(user)->General.ID);
-  return 1;
-}
-
 namespace {
 
 int32_t OpenVehicleLibrary(const char16_t* path, int32_t*, void** library) {

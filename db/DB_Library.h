@@ -97,10 +97,6 @@ struct LibraryFileDetails {  // struct id 100
 // library, else the parent its header names; null for anything else.
 LibraryFileDetails* LibraryOfRecord(void* record);
 
-// Post-read validation of a library: numbers handed out later stay above
-// every number read. 1; -1 for none.
-int32_t ValidateLibrary(LibraryFileDetails* library);
-
 // Signs the library's unnamed user on (the first user with an empty name):
 // its ID becomes the current user and the access mode is lowered to its
 // access level, or to kAccessNone while it has a password. Modified is

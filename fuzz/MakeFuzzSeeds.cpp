@@ -28,6 +28,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataFile.h"
+#include "db/DB_FileReadPaths.h"
 #include "db/DB_HostData.h"
 #include "db/DB_JsonText.h"
 #include "db/DB_Library.h"
@@ -41,6 +42,7 @@
 #include "tests/db/DataFileTestSupport.h"
 #include "tests/db/LibraryFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
+#include "tests/support/LibraryBuilder.h"
 
 namespace {
 
@@ -167,6 +169,25 @@ void Populate(DrawingSettings* s, bool keepAReport) {
 
 // The files of every kind, as the writers make them; each with the kind
 // that reads it.
+// A library with a little of every record kind that vehicles are made of
+// (a tractor with a semi-trailer and a rigid truck with a body, their map,
+// units, axles, couplings and shapes) and a user with a password.
+void FillSeedLibrary(LibraryFileDetails* library) {
+  library_builder::AddTractorSemiTrailer(library);
+  library_builder::RigidTruckDimensions truck;
+  truck.BodyFront = -1500000;
+  truck.BodyLength = 9000000;
+  truck.BodyWidth = 2500000;
+  library_builder::AddRigidTruck(library, truck);
+  auto* user = Append<User>(kStructIdUser, &library->Users);
+  user->Header.Parent = library;
+  user->General.Library = library;
+  Text(&user->General.Name, u"Admin");
+  Text(&user->Password, u"letmein");
+  ScrambleUserPassword(user->Password);
+  user->AccessLevel = 3;
+}
+
 struct WrittenFile {
   std::string Name;
   FuzzFileKind Kind;
@@ -186,12 +207,7 @@ std::vector<WrittenFile> WriteFiles() {
 
   LibraryFileDetails* library = nullptr;
   CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Seed Vehicles", &library);
-  auto* user = Append<User>(kStructIdUser, &library->Users);
-  user->General.Library = library;
-  Text(&user->General.Name, u"Admin");
-  Text(&user->Password, u"letmein");
-  ScrambleUserPassword(user->Password);
-  user->AccessLevel = 3;
+  FillSeedLibrary(library);
   keep("library.ktl", FuzzFileKind::VehicleLibrary, WriteOutVehicleLibrary(library, Scratch("library.ktl").c_str()));
   CloseLibraryDatabase(nullptr, &library);
 
@@ -294,6 +310,29 @@ void DataFileSeeds(const std::vector<WrittenFile>& files) {
   Put("FuzzDataFileBody", "old-5.03",
       Joined({static_cast<uint8_t>(0x80 | static_cast<uint8_t>(FuzzFileKind::VehicleLibrary))},
              library_file_test::PlainPasswordLibraryBody(2, u"old")));
+}
+
+// ---------------------------------------------------------------------------
+// Library bodies
+
+// Behind the mode byte of the library body target: bit 0 JSON, bits 1-7 the
+// piece size of raw bytes.
+void LibraryBodySeeds() {
+  LibraryFileDetails* library = nullptr;
+  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Seed Vehicles", &library);
+  FillSeedLibrary(library);
+  const uint8_t onePiece = static_cast<uint8_t>(120 << 1);  // pieces of 30,721 bytes
+  stream_test::BufferWriter binary(30720, 0);
+  if (WriteLibraryDetailsToStream(&binary.writer, u"Library", library) != 1) ok = false;
+  Put("FuzzLibraryBody", "vehicles", Joined({onePiece}, binary.Finish()));
+  stream_test::JsonWriter json;
+  if (WriteLibraryDetailsToStream(&json.writer, u"Library", library) != 1) ok = false;
+  Put("FuzzLibraryBody", "vehicles.json", Joined({1}, CompactJson(json)));
+  CloseLibraryDatabase(nullptr, &library);
+  // Passwords in clear, as older versions filed them, and one user too many.
+  Put("FuzzLibraryBody", "plain-passwords", Joined({onePiece}, library_file_test::PlainPasswordLibraryBody(3, u"pw")));
+  Put("FuzzLibraryBody", "users-1001",
+      Joined({onePiece}, library_file_test::PlainPasswordLibraryBody(kMaxLibraryUsers + 1, u"pw")));
 }
 
 // ---------------------------------------------------------------------------
@@ -524,6 +563,7 @@ int main(int argc, char** argv) {
 
   const std::vector<WrittenFile> files = WriteFiles();
   DataFileSeeds(files);
+  LibraryBodySeeds();
   StreamSeeds();
   RecordSeeds();
   DrawingSettingsAndJsonSeeds(files);

@@ -22,6 +22,7 @@
 #include "db/DB_SettingsRecords.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
 #include "LineDetails.h"
 #include "Parking.h"
 #include "Paths.h"
@@ -525,6 +526,33 @@ TEST_F(DrawingSettingsFilingTest, PoolUsersAreFiledWithHashedPasswords) {
   check("json");
 }
 
+TEST_F(DrawingSettingsFilingTest, PoolVehiclesComeBackWithTheirTree) {
+  const library_builder::ArticulatedVehicle artic =
+      library_builder::AddArticulatedVehicle(source_->VehiclePool, nullptr, u"Pool artic");
+  auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    LibraryFileDetails* pool = target_->VehiclePool;
+    const auto roots = library_builder::Ordered(pool, pool);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->General.ID, artic.Vehicle->General.ID);
+    const auto units = library_builder::Ordered(pool, roots[0], kStructIdUnit);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[1]->General.ID, artic.Trailer->General.ID);
+    EXPECT_EQ(pool->CurrentIDCounter, source_->VehiclePool->CurrentIDCounter);
+  };
+  BufferWriter binary(30720, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&binary.writer, u"", source_, 0), 1);
+  ByteReader in(binary.Finish(), 0, 500);
+  ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"", target_, 0), 1);
+  check("binary");
+
+  JsonWriter json(kUnitSystemMetricKmh, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&json.writer, u"DrawingSettings", source_, 0), 1);
+  JsonReader jsonIn(JsonReader::Parse(json.Text()), 0);
+  ASSERT_EQ(ReadDrawingSettingsFromStream(&jsonIn.reader, u"DrawingSettings", target_, 0), 1);
+  check("json");
+}
+
 // ---------------------------------------------------------------------------
 // Older layouts
 
@@ -647,8 +675,26 @@ class LegacyWriter {
       for (int i = 0; i < 7; ++i) Long(0);
       if (v_ >= 85102) Long(0);
     }
-    if (v_ < 392) Text("Old pool").Long(0);
+    if (v_ < 392) LibraryHeader("Old pool");
     return *this;
+  }
+
+  // The vehicle pool's library header.
+  void LibraryHeader(const std::string& name) {
+    Long(1);
+    if (v_ < 302) Long(0).Long(0).Long(0).Long(0).Long(0);
+    Long(1).Long(20000101).Long(0).Text(name);
+    if (v_ >= 305) Text("").Text("").Text("");
+    Long(-1).Long(-1).Long(-1).Long(0);
+    if (v_ >= 80300) Text("");
+    if (v_ >= 85102) Text("").Text("");
+    if (v_ >= 80300) Text("");
+    Long(version_);  // DBFileVersion
+    if (v_ < 80300) Text("");          // Notes
+    if (v_ >= 180133) Text("");        // GUID
+    Text("").Long(0).Long(1000);       // IDCode, Version, CurrentIDCounter
+    if (v_ >= 420) Long(0);
+    if (v_ >= 701) Long(-2);
   }
 
   LegacyWriter& Zone(int32_t id, const std::string& name) {
