@@ -56,6 +56,7 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, GetUnitAbbreviation);
   STORE_SLOT(g, ReleaseDrawingSettings);
   STORE_SLOT(g, CopyModelSettings);
+  STORE_SLOT(g, CompareModelSettings);
   STORE_SLOT(g, CopyDrawingSettings);
   STORE_SLOT(g, FormatUnitValue);
   STORE_SLOT(g, FindMatchingUnit);

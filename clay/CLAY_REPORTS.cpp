@@ -460,13 +460,77 @@ int32_t ReleasePathGraphics(PathGraphicDetails* graphics) {
   return 1;
 }
 
+namespace {
+
+// Calls `visit` with each stored setting of two models side by side, so that
+// copying and comparing see the same fields; derived values and list links
+// are no settings.
+template <typename Model, typename Visit>
+void ForEachModelSetting(Model& a, const PathModel& b, Visit visit) {
+  visit(a.LimitSteeringMode, b.LimitSteeringMode);
+  visit(a.LimitSteeringLockRatePercent, b.LimitSteeringLockRatePercent);
+  visit(a.LimitSteeringPercent, b.LimitSteeringPercent);
+  visit(a.LimitSteeringAngle, b.LimitSteeringAngle);
+  visit(a.LimitSteeringRadius, b.LimitSteeringRadius);
+  visit(a.LimitSteeringRadiusBasis, b.LimitSteeringRadiusBasis);
+  visit(a.LimitArticMode, b.LimitArticMode);
+  visit(a.LimitArticPercent, b.LimitArticPercent);
+  visit(a.LimitArticAngle, b.LimitArticAngle);
+  visit(a.StorageInterval, b.StorageInterval);
+  visit(a.MaxDriveToError, b.MaxDriveToError);
+  visit(a.MaxPathSectionLength, b.MaxPathSectionLength);
+  visit(a.MaxOverturnAngle, b.MaxOverturnAngle);
+  for (int32_t d = 0; d < 2; ++d) {
+    visit(a.Steering[d].SelectedMode, b.Steering[d].SelectedMode);
+    visit(a.Steering[d].SpeedInUnits, b.Steering[d].SpeedInUnits);
+    visit(a.Steering[d].SpeedUnits, b.Steering[d].SpeedUnits);
+    visit(a.Steering[d].LtoLDistanceInUnits, b.Steering[d].LtoLDistanceInUnits);
+    visit(a.Steering[d].LtoLUnits, b.Steering[d].LtoLUnits);
+    visit(a.UnitOffset[d].PathUnitOffsetType, b.UnitOffset[d].PathUnitOffsetType);
+    visit(a.UnitOffset[d].PathUnitNumber, b.UnitOffset[d].PathUnitNumber);
+    visit(a.UnitOffset[d].PathUnitOffsetX, b.UnitOffset[d].PathUnitOffsetX);
+    visit(a.UnitOffset[d].PathUnitOffsetY, b.UnitOffset[d].PathUnitOffsetY);
+    visit(a.UnitOffset[d].PathUnitOffsetZ, b.UnitOffset[d].PathUnitOffsetZ);
+    visit(a.UnitOffset[d].PathUnitOffsetLeft, b.UnitOffset[d].PathUnitOffsetLeft);
+    visit(a.UnitOffset[d].PathUnitOffsetRight, b.UnitOffset[d].PathUnitOffsetRight);
+    visit(a.UnitOffset[d].PathUnitOffsetDirection, b.UnitOffset[d].PathUnitOffsetDirection);
+    visit(a.UnitOffset[d].PathUnitOffsetTypePosition, b.UnitOffset[d].PathUnitOffsetTypePosition);
+  }
+  visit(a.OneOffOverrideFlags, b.OneOffOverrideFlags);
+  visit(a.NonDirectionalOverrideFlags, b.NonDirectionalOverrideFlags);
+  visit(a.DirectionalOverrideFlags, b.DirectionalOverrideFlags);
+  visit(a.ForwardOverrideFlags, b.ForwardOverrideFlags);
+  visit(a.ReverseOverrideFlags, b.ReverseOverrideFlags);
+  visit(a.FirstParckedUnit, b.FirstParckedUnit);
+  visit(a.LimitForDynamics, b.LimitForDynamics);
+  visit(a.DynamicsReference, b.DynamicsReference);
+  visit(a.DynamicsContext, b.DynamicsContext);
+  visit(a.DynamicsFlags, b.DynamicsFlags);
+  visit(a.DynamicsSideFrictionFactor, b.DynamicsSideFrictionFactor);
+  visit(a.DynamicsSuperElevation, b.DynamicsSuperElevation);
+  visit(a.DynamicsMinSpeed, b.DynamicsMinSpeed);
+  visit(a.DynamicsMinRadius, b.DynamicsMinRadius);
+  visit(a.DynamicsRadiusOffset, b.DynamicsRadiusOffset);
+}
+
+}  // namespace
+
 int32_t CopyModelSettings(PathModel* destination, const PathModel* source) {
   if (!destination || !source) return -1;
   if (destination == source) return 1;
-  // A path model holds values only: everything after the header is copied.
-  std::memcpy(reinterpret_cast<char*>(destination) + sizeof(StructHeader),
-              reinterpret_cast<const char*>(source) + sizeof(StructHeader), sizeof(PathModel) - sizeof(StructHeader));
+  ForEachModelSetting(*destination, *source, [](auto& to, const auto& from) { to = from; });
+  // The one-off overrides hold for the model they were given for: a model
+  // taken from another of the same path starts without them.
+  const void* owner = destination->Header.Parent;
+  if (owner && owner == source->Header.Parent) destination->OneOffOverrideFlags = 0;
   return 1;
+}
+
+int32_t CompareModelSettings(const PathModel* first, const PathModel* second) {
+  if (!first || !second) return first == second ? 1 : 0;
+  bool same = true;
+  ForEachModelSetting(*first, *second, [&](const auto& a, const auto& b) { same = same && a == b; });
+  return same ? 1 : 0;
 }
 
 int32_t ReleaseModelSettings(PathModel*) { return 1; }

@@ -29,6 +29,7 @@
 #include "db/DB_StreamJson.h"
 #include "DrawingSettings.h"
 #include "LineDetails.h"
+#include "Paths.h"
 #include "platform/clock.h"
 #include "Slots.h"
 

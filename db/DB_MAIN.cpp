@@ -141,6 +141,9 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, ReadMicroStationLinkedEntitiesFromStream);
   STORE_SLOT(record, ReadMicroStationCADObjectIDFromStream);
   STORE_SLOT(record, DropHostInterfaceData);
+  STORE_SLOT(record, CloneHostInterfaceData);
+  STORE_SLOT(record, SetUniqueObjectNumber);
+  STORE_SLOT(record, SetHostDataDrawingScaleData);
   STORE_SLOT(record, DropCorvaldCadEntityData);
   STORE_SLOT(record, DropWarningSymbol);
   STORE_SLOT(record, DropWarningSymbolList);

@@ -4,14 +4,14 @@
 // features), object-map entries, the component records (vehicle groups,
 // vehicles, units, axles, axle groups, couplings, shapes, shape groups,
 // linkages, vertex lists), object attributes, the centre-of-gravity record
-// and the legacy unit description the converter takes. Also the command
-// details that path records embed.
+// and the legacy unit description the converter takes.
 //
 // Every library record begins with its StructHeader (whose Parent is the
 // owning library) and then its `General` header, so that the record stamp
 // lies at the same place in every kind (StampOf).
 #include <cstdint>
 
+#include "CommandDetails.h"
 #include "StructHeader.h"
 #include "lib_dwg.h"
 
@@ -36,7 +36,6 @@ constexpr int16_t kStructIdObjectMapEntry = 115;
 constexpr int16_t kStructIdVertexList = 116;
 constexpr int16_t kStructIdOldSweptonVertex = 119;
 constexpr int16_t kStructIdObjectAttrib = 120;
-constexpr int16_t kStructIdCommandDetails = 1000;
 
 // The record stamp: the first eight fields of every library record's header.
 struct RecordStamp {
@@ -454,18 +453,3 @@ struct OldSweptonUnit {
   OldSweptonVertex* Outline;
 };
 
-// ---------------------------------------------------------------------------
-
-// A command that controls a path or section (struct id 1000).
-struct CommandDetails {
-  StructHeader Header;
-  int16_t ID;  // 0: none
-  int16_t SubID;
-  int16_t Flags;
-  int16_t Command;
-  int16_t Section;
-  int16_t SubSection;
-  double Value;
-  sPoint Point;
-  sChar* Options;
-};

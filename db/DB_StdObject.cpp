@@ -23,7 +23,13 @@ int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
   if (!object || !*object) return 1;
   CorvaldCadEntity* record = *object;
   switch (record->Header.StructID) {
-    case kStructIdPathHeader:
+    case kStructIdPathHeader: {
+      // A path frees what it holds itself; without the simulation module
+      // only its head can go.
+      const int32_t dropped = CallService<slot::DropPath>(reinterpret_cast<PathHeader**>(object));
+      if (dropped != kStatusNotAvailable) return dropped;
+      break;
+    }
     case kStructIdParkingRowDetails:
     case kStructIdJunctionRoundabout:
     case kStructIdJunctionIntersection:

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "drv/DRV_PATH.h"
 #include "drv/DRV_SPINEVH.h"
 #include "drv/DRV_ShapeOutlines.h"
 #include "lib_geom.h"
@@ -17,6 +19,8 @@ constexpr double kClearedOuter = -1e38;
 constexpr double kClearedInner = 1e38;
 constexpr int32_t kSelfSteering = 1;
 constexpr int32_t kMostAxles = kSpineAxleSlots - 1;
+// A unit driving straight turns as if by 0.1 degree.
+constexpr double kStraightAheadTurn = 0.0017453292519943296;
 
 // The direction from a circle's centre S towards the centre of turn (which
 // lies below it); false when the two coincide.
@@ -269,14 +273,63 @@ int32_t CalcUnitCriticalPoints(LibraryFileDetails* library, SpineUnit& unit, dou
   return 1;
 }
 
+int32_t CalcUnitCentreOfTurnAtPoint(PathHeader* path, PathPoint* point, int32_t unitIndex, sPoint* centre,
+                                    double* x0) {
+  if (!path || !point || unitIndex < 0 || unitIndex >= UnitCountOf(path)) return -1;
+  const UnitLocation* units = UnitLocationsOf(point);
+  const int32_t steered = path->SpineVehicle->SteeredSpineUnit;
+  const double cut = units[unitIndex].EFCutInPtOffset;
+  double gamma = 0;
+  if (unitIndex == steered)
+    gamma = point->PhysicalSteeringAngle;
+  else if (unitIndex > steered && unitIndex > 0)
+    gamma = modAngle(units[unitIndex - 1].Angle - units[unitIndex].Angle);
+  else if (unitIndex < steered)
+    gamma = modAngle(units[unitIndex].Angle - units[unitIndex + 1].Angle);
+  // Straight ahead the centre lies far out at the side.
+  if (gamma == 0) gamma = kStraightAheadTurn;
+  const double across = std::fabs((cut - SpineUnitOf(path, unitIndex)->EFSteeredAxleOffset) / std::tan(gamma));
+  if (centre) *centre = {cut, -across, 0};
+  if (x0) *x0 = cut;
+  return 1;
+}
+
+int32_t CalcShapeGroupsCriticalPoints(PathHeader* path, PathPoint* point, int32_t unitIndex,
+                                      ObjectMapEntry* groupEntry, CriticalPoints* record) {
+  CriticalPointsPass pass;
+  if (!record || CalcUnitCentreOfTurnAtPoint(path, point, unitIndex, &pass.Centre, nullptr) != 1) return -1;
+  pass.Record = record;
+  return AddShapeGroupCriticalPoints(path->VehicleData, *SpineUnitOf(path, unitIndex),
+                                     path->SpineVehicle->DBUToDUFactor, groupEntry, pass);
+}
+
+int32_t CalcUnitCriticalPointsAtPoint(PathHeader* path, PathPoint* point, int32_t unitIndex, int32_t bodies,
+                                      int32_t allGroups, CriticalPoints* record) {
+  sPoint centre;
+  if (!record || CalcUnitCentreOfTurnAtPoint(path, point, unitIndex, &centre, nullptr) != 1) return -1;
+  return CalcUnitCriticalPoints(path->VehicleData, *SpineUnitOf(path, unitIndex), path->SpineVehicle->DBUToDUFactor,
+                                centre, bodies, allGroups, record);
+}
+
 int32_t GetVehicleTurnRadii(PathHeader* path, PathPoint* point, LibraryFileDetails* library, SpineUnit* unit,
                             double scale, double centreRadius, double* outerWheel, double* innerWheel,
                             double* outerBody, double* innerBody) {
   for (double* out : {outerWheel, innerWheel, outerBody, innerBody})
     if (out) *out = -1;
   if (!(centreRadius > 0)) return -1;
-  // The walk of a whole vehicle at a path point needs the units' cut-in
-  // offsets there; the point records do not carry them yet.
+  if (path && point) {
+    // The whole vehicle at the point, each unit about its cut-in there.
+    SpineVehicle* vehicle = path->SpineVehicle;
+    if (!vehicle || vehicle->SteeredSpineUnit < 0) return -1;
+    const int32_t count = vehicle->NumberOfSpines;
+    std::vector<double> centres(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) centres[static_cast<size_t>(i)] = UnitLocationsOf(point)[i].EFCutInPtOffset;
+    const int32_t s = vehicle->SteeredSpineUnit;
+    return TurnRadiiAlongUnits(path->VehicleData, vehicle->DBUToDUFactor, SpineUnitsOf(vehicle), count,
+                               centres[static_cast<size_t>(s)], SpineUnitsOf(vehicle)[s].EFSteeredAxleOffset,
+                               centres.data(), centres.data(), centreRadius, outerWheel, innerWheel, outerBody,
+                               innerBody);
+  }
   if (path || point || !unit) return -1;
   // One unit about its cut-in offset at full virtual lock; its wheels turn
   // about the line of its effective fixed axle.

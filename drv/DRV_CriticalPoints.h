@@ -12,6 +12,8 @@
 
 struct LibraryFileDetails;
 struct ObjectMapEntry;
+struct PathHeader;
+struct PathPoint;
 
 struct CriticalPoints {
   sPoint OuterPoint;  // y kept as its magnitude
@@ -70,3 +72,14 @@ int32_t TurnRadiiAlongUnits(LibraryFileDetails* library, double scale, SpineUnit
                             double startX0, double steeredAxle, const double* wheelCentres,
                             const double* bodyCentres, double centreRadius, double* outerWheel, double* innerWheel,
                             double* outerBody, double* innerBody);
+
+// The centre of turn (X0, -Y) of a unit of a path's vehicle at a point, in
+// the unit's frame, from its cut-in offset there and its steering or
+// articulation (0.1 degree when straight): 1, or -1 without a point.
+int32_t CalcUnitCentreOfTurnAtPoint(PathHeader* path, PathPoint* point, int32_t unitIndex, sPoint* centre,
+                                    double* x0);
+// The critical points of a unit of a path's vehicle at a point (cleared
+// first); -1 without a point. CalcShapeGroupsCriticalPoints (slot 941), which
+// adds one shape group into a record, is declared in Slots.h.
+int32_t CalcUnitCriticalPointsAtPoint(PathHeader* path, PathPoint* point, int32_t unitIndex, int32_t bodies,
+                                      int32_t allGroups, CriticalPoints* record);

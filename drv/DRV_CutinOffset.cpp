@@ -20,7 +20,6 @@ constexpr int32_t kProportionalAngle = -1;
 constexpr int32_t kProportionalTangent = -2;
 constexpr int32_t kFixedOffset = -3;
 constexpr int32_t kInterpolate = -2;
-constexpr int32_t kManualSecondarySteering = 4;
 constexpr int32_t kMostLinkages = kSpineLinkageSlots - 1;
 constexpr int32_t kMostAxles = kSpineAxleSlots - 1;
 constexpr int32_t kLimitPasses = 31;
@@ -236,4 +235,21 @@ int32_t CutinOffsetRange(const SpineUnit* unit, double speed, double largestAngl
   if (largest) *largest = high;
   if (smallest) *smallest = low;
   return 1;
+}
+
+int32_t CalcMinAndMaxCutinOffset(PathHeader* path, PathModel* model, int32_t direction, int32_t unitIndex,
+                                 double* largest, double* smallest) {
+  if (!path || !path->SpineVehicle || unitIndex < 0 || unitIndex >= UnitCountOf(path)) return 1;
+  if (!model) model = FirstModel(path);
+  if (!model) return 1;
+  const PathModelSteering& steering = model->Steering[direction == kReverse ? kReverse : kForwards];
+  double speed = steering.SpeedInUnits * (steering.SpeedUnits ? steering.SpeedUnits->Factor : 1.0);
+  if (direction == kReverse) speed = -speed;
+  // The largest angle the unit turns by: full lock for the steered unit,
+  // its articulation limit for the others.
+  const double angle =
+      unitIndex == path->SpineVehicle->SteeredSpineUnit
+          ? RestrictRequestedSteeringAngle(path, model, nullptr, 0, direction, 0, 1, 1.0)
+          : UnitsMaxArticulationAngle(path, model, unitIndex, 0);
+  return CutinOffsetRange(SpineUnitOf(path, unitIndex), speed, angle, largest, smallest);
 }

@@ -7,6 +7,8 @@
 #include "drv/DRV_DWGCODE.h"
 #include "drv/DRV_CriticalPoints.h"
 #include "drv/DRV_PATH.h"
+#include "drv/DRV_SectionSteps.h"
+#include "drv/DRV_TurnCircle.h"
 #include "drv/DRV_SPINEVH.h"
 
 int32_t DRVSystemSize() { return kSystemSize; }
@@ -25,6 +27,43 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetDRVDetails);
   STORE_SLOT(record, ShutDownDrive);
   STORE_SLOT(record, CreatePath);
+  STORE_SLOT(record, PathCommand);
+  STORE_SLOT(record, DropPath);
+  STORE_SLOT(record, CreatePathSection);
+  STORE_SLOT(record, CalculateModelValues);
+  STORE_SLOT(record, GetFreeFloatingPathPoint);
+  STORE_SLOT(record, GetFreePathPoint);
+  STORE_SLOT(record, CalculatePathPointOffsets);
+  STORE_SLOT(record, PathUndo);
+  STORE_SLOT(record, DeleteToEndOfPath);
+  STORE_SLOT(record, SetPathStartSettingsFromPathPoint);
+  STORE_SLOT(record, OptimizePath);
+  STORE_SLOT(record, RecalculatePath);
+  STORE_SLOT(record, PathDropSection);
+  STORE_SLOT(record, ClonePathData);
+  STORE_SLOT(record, SetPathVehicle);
+  STORE_SLOT(record, CalculateSpinePointsFromAngles);
+  STORE_SLOT(record, SetPathStatusText);
+  STORE_SLOT(record, DeleteFromStartOfPath);
+  STORE_SLOT(record, CalculateSpineUnitExtents);
+  STORE_SLOT(record, PathDropSectionToEnd);
+  STORE_SLOT(record, CalculateSectionSteps);
+  STORE_SLOT(record, CalcSteeringAngle);
+  STORE_SLOT(record, CalcShapeGroupsCriticalPoints);
+  STORE_SLOT(record, PathDropLocationDetails);
+  STORE_SLOT(record, CreatePathModel);
+  STORE_SLOT(record, CalculateIntermediatePPt);
+  STORE_SLOT(record, CalcMaxLocakAngle);
+  STORE_SLOT(record, CalcCenterOfTurn);
+  STORE_SLOT(record, RestrictRequestedSteeringAngle);
+  STORE_SLOT(record, GetVehiclesBearing);
+  STORE_SLOT(record, UnitsMaxArticulationAngle);
+  STORE_SLOT(record, CalcMinAndMaxCutinOffset);
+  STORE_SLOT(record, TakeADraggingUnitStep);
+  STORE_SLOT(record, WhatModelOverridesAreAllowed);
+  STORE_SLOT(record, CalculateCutInOffsets);
+  STORE_SLOT(record, CalcSecondaryOrLinkedVirtualSteeringAngle);
+  STORE_SLOT(record, DropPathClearanceData);
   STORE_SLOT(record, ValidateSpineVehicle);
   STORE_SLOT(record, ValidateSpineUnit);
   STORE_SLOT(record, BuildSpineVehicle);

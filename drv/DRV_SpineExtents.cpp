@@ -7,6 +7,7 @@
 
 #include "db/DB_Components.h"
 #include "db/DB_ObjectMap.h"
+#include "drv/DRV_PATH.h"
 #include "drv/DRV_SPINEVH.h"
 #include "drv/DRV_ShapeOutlines.h"
 #include "lib_geom.h"
@@ -243,4 +244,9 @@ int32_t CalculateSpineVehicleExtents(LibraryFileDetails* library, SpineVehicle* 
   for (int32_t i = vehicle->NumberOfSpines - 1; i >= 0; --i)
     CalculateSpineUnitBodyExtents(library, &SpineUnitsOf(vehicle)[i], vehicle->DBUToDUFactor);
   return 1;
+}
+
+int32_t CalculateSpineUnitExtents(PathHeader* path) {
+  if (!path || !path->SpineVehicle) return 1;
+  return CalculateSpineVehicleExtents(path->VehicleData, path->SpineVehicle);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "db/DB_ObjectMap.h"
+#include "drv/DRV_PATH.h"
 #include "drv/DRV_SPINEVH.h"
 #include "drv/DRV_ShapeOutlines.h"
 #include "lib_geom.h"
@@ -326,5 +327,45 @@ int32_t SolveVehicleSteeringForTurnCircle(LibraryFileDetails* library, SpineVehi
   }
   if (status != 1) return status;
   if (angle) *angle = delta;
+  return 1;
+}
+
+namespace {
+
+double DesignSpeed(const PathModel* model, int32_t direction) {
+  if (!model) return 0;
+  const PathModelSteering& s = model->Steering[direction == kReverse ? kReverse : kForwards];
+  const double v = s.SpeedInUnits * (s.SpeedUnits ? s.SpeedUnits->Factor : 1.0);
+  return direction == kReverse ? -v : v;
+}
+
+}  // namespace
+
+int32_t SolveUnitSteeringForTurnCircle(PathHeader* path, PathModel* model, int32_t direction, int32_t unitIndex,
+                                       int32_t fitKind, int32_t bodies, double radius, double* angle,
+                                       double* frontCouplingRadius, double* rearCouplingRadius) {
+  if (!path || !path->SpineVehicle) return -1;
+  if (!model) model = FirstModel(path);
+  return SolveUnitSteeringForTurnCircleAtSpeed(path->VehicleData, path->SpineVehicle, unitIndex,
+                                               DesignSpeed(model, direction), fitKind, bodies, radius, angle,
+                                               frontCouplingRadius, rearCouplingRadius);
+}
+
+int32_t CalcSteeringAngle(PathHeader* path, PathModel* model, int32_t direction, int32_t side, int32_t fitKind,
+                          int32_t bodies, double radius, double* angle, int32_t restrict) {
+  if (!path || !path->SpineVehicle || path->SpineVehicle->SteeredSpineUnit < 0) return -1;
+  if (!model) model = FirstModel(path);
+  double delta = 0;
+  const int32_t status = SolveVehicleSteeringForTurnCircle(path->VehicleData, path->SpineVehicle,
+                                                           DesignSpeed(model, direction), fitKind, bodies, radius,
+                                                           &delta);
+  if (status != 1) return status;
+  if (restrict) {
+    // An angle the vehicle's limits would change is refused.
+    if (RestrictRequestedSteeringAngle(path, model, nullptr, 0, direction, 0, 0, delta) != delta) return -1;
+  } else if (delta == 0) {
+    return -1;
+  }
+  if (angle) *angle = side == 3 ? -delta : delta;
   return 1;
 }

@@ -15,6 +15,8 @@
 
 struct LibraryFileDetails;
 struct ObjectMapEntry;
+struct PathHeader;
+struct PathModel;
 
 // What the fit keeps.
 enum TurnCircleFit : int32_t {
@@ -72,3 +74,10 @@ int32_t SolveUnitSteeringForTurnCircleAtSpeed(LibraryFileDetails* library, Spine
 // failing unit's status; the angle is written only on success.
 int32_t SolveVehicleSteeringForTurnCircle(LibraryFileDetails* library, SpineVehicle* vehicle, double speed,
                                           int32_t fitKind, int32_t bodies, double radius, double* angle);
+
+// One unit of a path's vehicle solved at the model's design speed of the
+// direction; for the steered unit also its steering angle (when asked for).
+// CalcSteeringAngle (slot 938), the whole vehicle's, is declared in Slots.h.
+int32_t SolveUnitSteeringForTurnCircle(PathHeader* path, PathModel* model, int32_t direction, int32_t unitIndex,
+                                       int32_t fitKind, int32_t bodies, double radius, double* angle,
+                                       double* frontCouplingRadius, double* rearCouplingRadius);

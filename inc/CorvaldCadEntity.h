@@ -78,6 +78,7 @@ struct ControlEntity {
   sPoint ElevationDatumPoint;
   CADObjectIdentifier CADObjectID;
   sChar* ObjectGUID;
+  uint8_t Marked;  // not filed: picked for an update of the objects it links
 };
 
 // The common head of every drawing object, filed as its "HostData".
@@ -121,12 +122,16 @@ struct HostInterfaceData {
   // handler) and the grip in hand, which the interactive layer sets.
   DwgEntityGripList GripList;
   DwgEntityGrip* CurrentGrip;
-  uint8_t IsInternal;     // the object never shows in a drawing (its number is -1)
-  uint8_t InJig;          // the object is being placed or edited interactively
-  uint8_t IsDragging;     // the object is being dragged
-  uint8_t FastDrawing;    // a path driven interactively draws only its remembered section and the next
-  uint8_t GripEditActive; // a grip of the object is being dragged
-  uint8_t GripsCurrent;   // the grip list matches the object; cleared before the grips are rebuilt
+  uint8_t InJig;           // the object is being placed or edited interactively
+  uint8_t IsDragging;      // the object is being dragged
+  uint8_t FastDrawing;     // a path driven interactively draws only its remembered section and the next
+  uint8_t GripEditActive;  // a grip of the object is being dragged
+  uint8_t GripsCurrent;    // the grip list matches the object; cleared before the grips are rebuilt
+  // The object is internal (its number is -1): it lives in an internal
+  // drawing, not the host's, or is drawn as such for the length of a draw;
+  // the objects it controls are not kept in step with it.
+  uint8_t InternalObject;
+  uint8_t UpdateGuard;  // set while the object updates the objects it links
 };
 
 struct CorvaldCadEntity {

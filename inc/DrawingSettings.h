@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "CorvaldCadEntity.h"
-#include "Paths.h"
+#include "PathModel.h"
 #include "Reports.h"
 #include "sPoint.h"
 #include "StructHeader.h"

@@ -1,78 +1,262 @@
 #pragma once
-// The driving path (PathHeader, struct id 203) and the drive settings of a
-// path (PathModel, struct id 204): steering and articulation limits,
-// stepping, the two directions' steering entries and path-unit offsets, and
-// the dynamics settings. Every DrawingSettings holds a PathModel as the
-// default of new paths. CreatePath is a slot service, declared in Slots.h.
+// The driving path (PathHeader, struct id 203): the common drawing-object
+// head (HostInterfaceData) and the path part: the path's own copy of the
+// vehicle (a private pool library and the SpineVehicle built from it), its
+// drive settings (PathModel, PathModel.h), its drive instructions
+// (PathSection, 205) and its computed steps (PathPoint, 206, one UnitLocation
+// per unit and one more). Points come from pools per vehicle unit count that
+// the driving module keeps (drv/DRV_PATH.h).
+//
+// Lengths in fields ending in InDU are drawing units; angles in points,
+// sections and modes are radians; a unit location's Angle points along the
+// unit from front to rear, so the unit faces Angle + pi driving forwards.
+// The slot services (CreatePath, SetPathVehicle, PathCommand ...) are
+// declared in Slots.h.
 #include <cstdint>
 
+#include "CommandDetails.h"
 #include "CorvaldCadEntity.h"
+#include "PathModel.h"
+#include "Reports.h"
+#include "SpineVehicle.h"
 #include "StructHeader.h"
+#include "lib_dwg.h"
+#include "sPoint.h"
 
-struct ScalingUnitDetails;
+struct LibraryFileDetails;
+struct PathHeader;
+struct PathPointBufferHolder;
+struct SubReport_Header;
 
-constexpr int32_t kStructIdPathHeader = 203;
-constexpr int32_t kStructIdPathModel = 204;
+constexpr int32_t kStructIdPathSection = 205;
+constexpr int32_t kStructIdPathPoint = 206;
+constexpr int32_t kStructIdPathClearanceData = 220;
 
-// A driving path. Starts as every CorvaldCadEntity does; only the fields in
-// use so far are declared.
+// Section Command codes.
+enum PathCommandCode : int32_t {
+  kCommandNone = 0,           // fresh section at the end of the path
+  kCommandTargetPoint = 1,    // drive to RequestedPoint
+  kCommandSteered = 2,        // RequestedSteeringAngle over RequestedLengthInDU
+  kCommandBearing = 3,        // drive to RequestedBearing
+  kCommandPointBearing = 4,   // to RequestedPoint arriving at RequestedBearing
+  kCommandHandsOff = 8,       // steering released
+  kCommandGuided = 9,         // along ControllingPLine
+  kCommandFollow = 10,        // follow ControllingPLine
+  kCommandNoStepping = 11,    // keeps what it has
+  kCommandVertical = 12,
+};
+
+// Section StatusFlags.
+constexpr int32_t kSectionFresh = 0x02;
+constexpr int32_t kSectionBearingReached = 0x04;
+constexpr int32_t kSectionHeadingStop = 0x08;
+constexpr int32_t kSectionBearingToTarget = 0x10;
+constexpr int32_t kSectionTargetSearch = 0x20;
+constexpr int32_t kSectionFailed = 0x40;
+
+// Section StopFlags.
+constexpr int32_t kStopLength = 0x001;
+constexpr int32_t kStopTargetPoint = 0x004;
+constexpr int32_t kStopBearing = 0x008;
+constexpr int32_t kStopSteeredHeading = 0x020;
+constexpr int32_t kStopUnitHeading = 0x040;
+constexpr int32_t kStopArticulation = 0x080;
+constexpr int32_t kStopPassTarget = 0x100;
+constexpr int32_t kStopBearingToTarget = 0x200;
+
+// RequestedDriveFlags.
+constexpr int32_t kDriveTurnLeft = 1;
+constexpr int32_t kDriveTurnRight = 2;
+constexpr int32_t kDriveStaysBearing = 0x10;
+
+// Point StatusFlags: the low six bits are errors.
+constexpr int32_t kPointOverSteered = 0x01;
+constexpr int32_t kPointTurnedTooFast = 0x02;
+constexpr int32_t kPointOverArticulated = 0x04;
+constexpr int32_t kPointSectionTooLong = 0x08;
+constexpr int32_t kPointTurnTooTight = 0x10;
+constexpr int32_t kPointInternalError = 0x20;
+constexpr int32_t kPointErrors = 0x3f;
+constexpr int32_t kPointArticulationStop = 0x80;
+constexpr int32_t kPointSteeringSettled = 0x100;
+constexpr int32_t kPointTargetReached = 0x200;
+constexpr int32_t kPointHeadingReached = 0x400;
+constexpr int32_t kPointLengthDriven = 0x1000;
+constexpr int32_t kPointUnitHeadingReached = 0x2000;
+constexpr int32_t kPointSecondarySteering = 0x4000;
+constexpr int32_t kPointSecondaryOnTarget = 0x8000;
+constexpr int32_t kPointSecondaryFree = 0x10000;
+constexpr int32_t kPointSecondaryBits = 0x1c000;
+
+// The 3D clearance results of a path; only the staleness mark so far.
+struct PathClearanceData {  // struct id 220
+  StructHeader Header;
+  uint8_t Changed;  // 1: the path's points changed since the analysis
+};
+
+// Where one unit is at a step.
+struct UnitLocation {
+  sPoint Point;  // the unit's reference point (its datum)
+  double Angle;  // along the unit from front to rear
+  double Elevation;  // elevation, slope and tilt of the 3D clearance analysis
+  double Slope;
+  double Tilt;
+  double EFCutInPtOffset;  // the unit's effective cut-in offset here
+  double AxleHeightAdjustment[5];  // vertical-clearance paths
+  double FrontBogieAngle;
+  double RearBogieAngle;
+};
+
+// One computed step.
+struct PathPoint {  // struct id 206; Header.Parent: the path
+  StructHeader Header;
+  PathModel* Model;
+  PathSection* Section;  // none for the first point
+  int32_t StatusFlags;
+  int32_t SavedSectionFlags;  // the section's StatusFlags when the point was added
+  double StepLengthInDU;
+  double DistanceFromStartofPathInDU;
+  double PhysicalSteeringAngle;
+  double VirtualSteeringAngle;
+  double VirtualSecondarySteeringAngle;
+  int32_t DriveModeUsed;
+  sPoint Location[2];  // the path line point forwards, in reverse
+  // followed by UnitLocation[units + 1] (UnitLocationsOf): index i is unit i,
+  // the extra last entry the rear coupling point of the last unit
+};
+
+inline int32_t PathPointBytes(int32_t units) {
+  return static_cast<int32_t>(sizeof(PathPoint) + sizeof(UnitLocation) * static_cast<size_t>(units + 1));
+}
+inline UnitLocation* UnitLocationsOf(PathPoint* point) { return reinterpret_cast<UnitLocation*>(point + 1); }
+inline const UnitLocation* UnitLocationsOf(const PathPoint* point) {
+  return reinterpret_cast<const UnitLocation*>(point + 1);
+}
+// The unit count a point was made for, from its size.
+inline int32_t PathPointUnitCount(const PathPoint* point) {
+  return static_cast<int32_t>((HeaderOf(point)->Size - static_cast<int32_t>(sizeof(PathPoint))) /
+                              static_cast<int32_t>(sizeof(UnitLocation))) -
+         1;
+}
+
+// The working values of the step calculation of one section.
+struct StepWork {
+  PathHeader* Path;
+  PathSection* Section;
+  double CachedSteering;  // the section's RequestedSteeringAngle when started
+  int32_t StepCount;
+  int32_t ArcCount;
+  double CachedStepLength;
+  UnitLocation CachedLocation;
+  sPoint CachedAxlePoint;
+  double TangentRadiusSquared;
+  int32_t TangentCircleSet;
+  sPoint TangentCentre;
+};
+
+// One drive instruction.
+struct PathSection {  // struct id 205; Header.Parent: the path
+  StructHeader Header;
+  int32_t SectionNumber;
+  PathModel* Model;
+  sChar* Title;
+  sChar* Comment;
+  int32_t StatusFlags;
+  int32_t StopFlags;
+  int32_t ResetStepWork;
+  int32_t DriveMode;
+  int32_t Command;
+  int32_t TotalSteps;
+  double TotalLengthInDU;
+  int32_t Direction;  // 0 forwards, 1 reverse
+  CommandDetails ControllingObjectData;
+  double RequestedRearSteering;  // 0..1, 0.5 straight
+  double RequestedLengthInDU;    // 0: until the stop condition
+  double RequestedSteeringAngle;
+  double RequestedBearing;
+  double RequestedRadius;
+  int32_t RequestedUnitA;
+  int32_t RequestedUnitB;
+  double RequestedUnitAngle;
+  sPoint RequestedPoint;
+  int32_t RequestedDriveFlags;
+  double RequestedSideOverturnInDU;
+  sPoint RequestedSideOverturnGripPoint;
+  double RequestedSideOverturnGripLineAngle;
+  double RequestedForwardOverturnInDU;
+  sPoint RequestedForwardOverturnGripPoint;
+  double RequestedForwardOverturnGripLineAngle;
+  PathPoint* StartPoint;
+  sPLine ControllingPLine;
+  double ControllingPLineStartOffset;
+  double ControllingPLineEndOffset;
+  double OptimiseLength;
+  ::StepWork StepWork;
+};
+
 struct PathHeader {  // struct id 203
   StructHeader Header;  // links the path into its drawing's object list
   HostInterfaceData HostData;
+  int32_t VerticalClearance;
+  PathGraphicDetails Graphics;
+  LibraryFileDetails* VehicleData;  // the private pool library (an internal path: the source library)
+  ::SpineVehicle* SpineVehicle;
+  LinkedList MainReports;
+  LinkedList Models;    // the first is never removed while the path lives
+  LinkedList Sections;  // in driving order; the tail is the current section
+  LinkedList Points;    // the head is the start position, the tail the last step
+  CommandDetails ControllingObjectData;
+  PathClearanceData* ClearanceData;
+  PathHeader* NextSharer;  // the ring of paths sharing one vehicle
+  PathHeader* PreviousSharer;
+  PathPointBufferHolder* PointPool;
+  PathPoint* ScratchPoint;
+  uint8_t HideNose;
+  uint8_t HideTowLine;
+  uint8_t SuppressStatusText;
+  uint8_t DragInProgress;
+  int16_t ReportDrawState;
+  int64_t ChangeStamp;
+  MainReport* ActiveMainReport;
+  SubReport_Header* ActiveSubReport;
+  // State of the report drawing, the host object and the model reader.
+  uint8_t ReportState;
+  uint8_t HostObjectState;
+  uint8_t ModelReaderState;
 };
 
-// Steering of one direction of travel (forwards, reverse).
-struct PathModelSteering {
-  int32_t SelectedMode;
-  double SpeedInUnits;
-  ScalingUnitDetails* SpeedUnits;
-  double LtoLDistanceInUnits;  // lock-to-lock distance
-  ScalingUnitDetails* LtoLUnits;
-};
+// ---------------------------------------------------------------------------
+// Walking the records
 
-// The offset of the path from a unit of the vehicle, per direction.
-struct PathModelUnitOffset {
-  int32_t PathUnitOffsetType;
-  int32_t PathUnitNumber;
-  int32_t PathUnitOffsetX;
-  int32_t PathUnitOffsetY;
-  int32_t PathUnitOffsetZ;
-  int32_t PathUnitOffsetLeft;
-  int32_t PathUnitOffsetRight;
-  int32_t PathUnitOffsetDirection;
-  int32_t PathUnitOffsetTypePosition;
-};
+inline PathPoint* FirstPoint(const PathHeader* path) { return static_cast<PathPoint*>(path->Points.Head); }
+inline PathPoint* LastPoint(const PathHeader* path) { return static_cast<PathPoint*>(path->Points.Tail); }
+inline PathPoint* NextPoint(const PathPoint* point) { return static_cast<PathPoint*>(point->Header.Next); }
+inline PathPoint* PreviousPoint(const PathPoint* point) { return static_cast<PathPoint*>(point->Header.Previous); }
+inline PathSection* FirstSection(const PathHeader* path) { return static_cast<PathSection*>(path->Sections.Head); }
+inline PathSection* LastSection(const PathHeader* path) { return static_cast<PathSection*>(path->Sections.Tail); }
+inline PathSection* NextSection(const PathSection* section) {
+  return static_cast<PathSection*>(section->Header.Next);
+}
+inline PathSection* PreviousSection(const PathSection* section) {
+  return static_cast<PathSection*>(section->Header.Previous);
+}
+inline PathModel* FirstModel(const PathHeader* path) { return static_cast<PathModel*>(path->Models.Head); }
+inline PathModel* LastModel(const PathHeader* path) { return static_cast<PathModel*>(path->Models.Tail); }
+inline PathModel* NextModel(const PathModel* model) { return static_cast<PathModel*>(model->Header.Next); }
+inline PathModel* PreviousModel(const PathModel* model) { return static_cast<PathModel*>(model->Header.Previous); }
+inline PathHeader* PathOf(const PathPoint* point) { return static_cast<PathHeader*>(point->Header.Parent); }
 
-struct PathModel {  // struct id 204
-  StructHeader Header;
-  int32_t LimitSteeringMode;
-  int32_t LimitSteeringLockRatePercent;
-  int32_t LimitSteeringPercent;
-  int32_t LimitSteeringAngle;
-  int32_t LimitSteeringRadius;
-  int32_t LimitSteeringRadiusBasis;
-  int32_t LimitArticMode;
-  int32_t LimitArticPercent;
-  int32_t LimitArticAngle;
-  int32_t StorageInterval;
-  int32_t MaxDriveToError;
-  int32_t MaxPathSectionLength;
-  int32_t MaxOverturnAngle;
-  PathModelSteering Steering[2];
-  PathModelUnitOffset UnitOffset[2];
-  // The steering overrides the user allowed; bit 4 of the non-directional
-  // flags asks for manual secondary steering.
-  int32_t OneOffOverrideFlags;
-  int32_t NonDirectionalOverrideFlags;
-  int32_t DirectionalOverrideFlags;
-  int32_t ForwardOverrideFlags;
-  int32_t ReverseOverrideFlags;
-  int32_t LimitForDynamics;
-  int32_t DynamicsReference;
-  int32_t DynamicsContext;
-  int32_t DynamicsFlags;
-  int32_t DynamicsSideFrictionFactor;
-  int32_t DynamicsSuperElevation;
-  int32_t DynamicsMinSpeed;
-  int32_t DynamicsMinRadius;
-};
+// The vehicle's unit count; 0 without a vehicle.
+inline int32_t UnitCountOf(const PathHeader* path) {
+  return path && path->SpineVehicle ? path->SpineVehicle->NumberOfSpines : 0;
+}
+// The path's drawing-unit factor; 0 counts as 1.
+inline double PathScale(const PathHeader* path) {
+  const double s = path ? path->HostData.DBUToDUFactorDistance : 0;
+  return s == 0 ? 1.0 : s;
+}
+// A unit's spine record.
+inline SpineUnit* SpineUnitOf(const PathHeader* path, int32_t index) {
+  return &SpineUnitsOf(path->SpineVehicle)[index];
+}
+

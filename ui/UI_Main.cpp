@@ -3,6 +3,7 @@
 // shows take ids from 10000 from the engine's table.
 #include <string>
 
+#include "DynamicsValues.h"
 #include "clay/CLAY_ModuleDetails.h"
 #include "kovex/host.h"
 #include "kovex/kovex.h"
@@ -140,6 +141,47 @@ int32_t UIUIIsPleaseWaitDialogCancelling() {
   return 1;
 }
 
+// Before short target sections are merged the user may take them over by
+// hand: the running script answers "Yes" (1) or "No"; without an answer the
+// merging goes on (0).
+int32_t UIAskManualOptimize(int32_t* answer) {
+  if (!answer) return -1;
+  *answer = 0;
+  auto& script = kovex::ScriptLines();
+  if (script.empty()) return 1;
+  const std::u16string line = platform::AsciiLower(script.front());
+  if (line != u"yes" && line != u"no") return 1;
+  *answer = line == u"yes" ? 1 : 0;
+  script.pop_front();
+  return 1;
+}
+
+// No recommendation tables come with this module: nothing is found, and the
+// drive model's own values serve.
+int32_t UIGetRecommendedDynamicsValues(int32_t, int32_t, double, const ScalingUnitDetails*,
+                                       const ScalingUnitDetails*, DynamicsRecommendation* values) {
+  if (!values) return -1;
+  *values = DynamicsRecommendation{};
+  return 1;
+}
+
+// The smallest radius at a speed that side friction f and superelevation e
+// hold: v^2 / (g (e + f)), in the working drawing's length unit (metres
+// without one); 0 when nothing holds the vehicle.
+double UICalculateDynamicsMinRadius(void*, double speed, ScalingUnitDetails speedUnits, double sideFrictionFactor,
+                                    double superElevation, int32_t) {
+  constexpr double kGravity = 9.80665;           // metres per second squared
+  constexpr double kMicrometresPerMetre = 1e6;  // internal lengths
+  const double hold = sideFrictionFactor + superElevation;
+  if (!(hold > 0)) return 0;
+  // Internal speeds are micrometres per second.
+  const double metresPerSecond = speed * speedUnits.Factor / kMicrometresPerMetre;
+  double factor = kMicrometresPerMetre;
+  if (DrawingSettings* settings = CurrentDrawingSettingsPtr(); settings && settings->DrawingUnits)
+    factor = settings->DrawingUnits->Factor;
+  return metresPerSecond * metresPerSecond / (kGravity * hold) * kMicrometresPerMetre / factor;
+}
+
 }  // namespace
 
 // Binds the module to the engine's record and fills its slots; 1, or -1 when
@@ -159,5 +201,8 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, UIUpdatePleaseWaitDialog, UI);
   STORE_SLOT_AS(record, UIKillPleaseWaitDialog, UI);
   STORE_SLOT_AS(record, UIIsPleaseWaitDialogCancelling, UI);
+  STORE_SLOT_AS(record, AskManualOptimize, UI);
+  STORE_SLOT_AS(record, GetRecommendedDynamicsValues, UI);
+  STORE_SLOT_AS(record, CalculateDynamicsMinRadius, UI);
   return 1;
 }

@@ -268,8 +268,10 @@ CorvaldCadEntity* NewPath(DrawingSettings* settings, int32_t) {
   return reinterpret_cast<CorvaldCadEntity*>(path);
 }
 int32_t CopyPath(CorvaldCadEntity* destination, const CorvaldCadEntity* source, int32_t copy, int32_t share) {
-  return CallSlot<slot::ClonePathData, int32_t>(reinterpret_cast<PathHeader*>(destination),
-                                                reinterpret_cast<const PathHeader*>(source), copy, share, 0);
+  // A copy that shares the source's vehicle joins the source's ring of
+  // sharers, so the source's record takes the link.
+  auto* from = const_cast<PathHeader*>(reinterpret_cast<const PathHeader*>(source));
+  return CallSlot<slot::ClonePathData, int32_t>(reinterpret_cast<PathHeader*>(destination), from, copy, share, 0);
 }
 
 CorvaldCadEntity* NewRow(DrawingSettings* settings, int32_t) {
@@ -358,10 +360,10 @@ void swpaPathData::cvdDraw(DoFuncData* context, int32_t mode) {
   if (!path) return;
   HostInterfaceData& host = path->HostData;
   if (PathHasSomethingToDraw(path)) {
-    const uint8_t internal = host.IsInternal;
-    if (mode == kDrawModeDisplay) host.IsInternal = 1;
+    const uint8_t internal = host.InternalObject;
+    if (mode == kDrawModeDisplay) host.InternalObject = 1;
     CallSlot<slot::ProcessReports, int32_t>(context);
-    host.IsInternal = internal;
+    host.InternalObject = internal;
   }
   host.FastDrawing = 0;
   host.IsDragging = 0;

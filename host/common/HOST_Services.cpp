@@ -137,6 +137,7 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, GetLoadedLineWeights, _imp);
   STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
   STORE_SLOT_AS(Settings, GetsCharGUID, _imp);
+  STORE_SLOT_AS(Settings, SavePathUndoData, _imp);
   Settings->HostFlags |= 1;
 }
 

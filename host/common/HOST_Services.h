@@ -62,3 +62,7 @@ int32_t _impGetLoadedLineWeights(DrawingSettings* settings);
 // Non-zero when the host entity of an engine object is erased; an object that
 // has no host entity is not.
 int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity* object, int32_t option);
+// Records the undo state of a path's drawing object: the stand-in host keeps
+// no undo of engine records and only counts the calls (PathUndoSaves); 1.
+int32_t _impSavePathUndoData(PathHeader* path);
+int32_t PathUndoSaves();

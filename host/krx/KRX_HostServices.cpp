@@ -35,6 +35,15 @@ int32_t _impDisplayCADText(const char16_t* text) {
   return 1;
 }
 
+// The host's status line is a line of the transcript here.
+int32_t _impDisplayCADStatus(int32_t, const char16_t* text) {
+  if (!text) return -1;
+  kvutPrintf(u"Status: ");
+  kvutPrintf(text);
+  kvutPrintf(u"\n");
+  return 1;
+}
+
 int32_t _impFlushCADGraphics() { return 1; }
 int32_t _impHOSTKRXSystemSize() { return kSystemSize; }
 int32_t _impHOSTKRXSystemDebug() { return 0; }
@@ -56,6 +65,7 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(HOSTKRXSystemDebug);
   STORE_HOST_SERVICE(GetHOSTKRXDetails);
   STORE_HOST_SERVICE(FlushCADGraphics);
+  STORE_HOST_SERVICE(DisplayCADStatus);
 }
 
 void WithdrawHostExportedFunctions() {

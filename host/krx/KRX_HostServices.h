@@ -26,6 +26,8 @@ void WithdrawHostExportedFunctions();
 
 int32_t _impDisplayCADText(const char16_t* text);
 int32_t _impFlushCADGraphics();
+// Shows a text on the host's status line: a transcript line "Status: " and the text.
+int32_t _impDisplayCADStatus(int32_t field, const char16_t* text);
 int32_t _impHOSTKRXSystemSize();
 int32_t _impHOSTKRXSystemDebug();
 int32_t _impGetHOSTKRXDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,

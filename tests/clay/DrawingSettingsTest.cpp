@@ -16,6 +16,7 @@
 #include "Junctions.h"
 #include "LineDetails.h"
 #include "Parking.h"
+#include "Paths.h"
 
 using testing_support::EngineTest;
 
@@ -71,7 +72,9 @@ class DrawingSettingsTest : public EngineTest {
     return false;
   }
   static CorvaldCadEntity* AddObject(DrawingSettings* settings, int32_t kind) {
-    auto* object = static_cast<CorvaldCadEntity*>(AllocateMemory(kind, sizeof(CorvaldCadEntity), kTest, __LINE__));
+    // A path record is dropped as the path it is.
+    const int32_t size = kind == kStructIdPathHeader ? sizeof(PathHeader) : sizeof(CorvaldCadEntity);
+    auto* object = static_cast<CorvaldCadEntity*>(AllocateMemory(kind, size, kTest, __LINE__));
     object->HostData.DrawingSettings = settings;
     AddToLList(object, &settings->Objects);
     return object;

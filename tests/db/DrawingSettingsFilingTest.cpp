@@ -76,6 +76,11 @@ class DrawingSettingsFilingTest : public EngineTest {
   void TearDown() override {
     if (source_) source_->NewerDataFlag = 0;
     if (target_) target_->NewerDataFlag = 0;
+    // The drawings close: their paths go (each holds its drawing's
+    // settings), then the settings.
+    for (DrawingSettings* settings : {source_, target_})
+      while (auto* object = settings ? static_cast<CorvaldCadEntity*>(settings->Objects.Head) : nullptr)
+        DropCorvaldCadEntityData(&object);
     ReleaseDrawingSettings(&source_);
     ReleaseDrawingSettings(&target_);
     SetPasswordHashIterations(0);

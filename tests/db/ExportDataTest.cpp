@@ -182,6 +182,11 @@ class ExportDataTest : public EngineTest {
     ASSERT_NE(target_, nullptr);
   }
   void TearDown() override {
+    // The drawings close: their objects go (paths hold their drawing's
+    // settings), then the settings.
+    for (DrawingSettings* settings : {source_, target_})
+      while (auto* object = settings ? static_cast<CorvaldCadEntity*>(settings->Objects.Head) : nullptr)
+        DropCorvaldCadEntityData(&object);
     ReleaseDrawingSettings(&source_);
     ReleaseDrawingSettings(&target_);
     EngineTest::TearDown();
@@ -348,7 +353,8 @@ TEST_F(ExportDataTest, OldExportDataHoldsSettingsAndCountedPaths) {
   EXPECT_EQ(TargetObjects(), (std::vector<std::string>{"203:1", "203:2"}));
 
   // Without the settings asked for they are read into settings of their own,
-  // which go again.
+  // which go again. (The drawing closes: its paths go, then its settings.)
+  while (auto* object = static_cast<CorvaldCadEntity*>(target_->Objects.Head)) DropCorvaldCadEntityData(&object);
   ReleaseDrawingSettings(&target_);
   target_ = AllocateDrawingSettings(&targetOwner_, 0);
   const int32_t listed = CountLListElements(&Settings->DrawingSettingsList);

@@ -98,6 +98,9 @@ class DrawingTest : public testing_support::EngineTest {
     kind_ = FindExternalFuncFromID(kStructIdDwgEntitySweptonPath);
     ASSERT_NE(kind_, nullptr);
     kind_->DropFunc = reinterpret_cast<EntityHandlerFn>(&DropCore);
+    // The test kind has no base point or transform until a test gives it one.
+    kind_->BasePointFunc = nullptr;
+    kind_->TransformFunc = nullptr;
   }
   void TearDown() override {
     DropDwgDrawing(&drawing_);

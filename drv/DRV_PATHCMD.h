@@ -1,0 +1,73 @@
+#pragma once
+// The command layer of a path and the kinematics of one step: where a unit's
+// centre of turn lies, how headings change along an arc, how a trailing unit
+// follows the unit that pulls it, how much steering and articulation the
+// model allows, the taking of one step and the search for the steering that
+// reaches a target. The slot services (PathCommand, RecalculatePath,
+// CalculateSectionSteps, CalcCenterOfTurn, RestrictRequestedSteeringAngle ...)
+// are declared in Slots.h.
+#include <cstdint>
+
+#include "drv/DRV_PATH.h"
+
+// Two directions count as the same when their normalised difference is at
+// most this.
+constexpr double kSameDirection = 1e-11;
+
+// The heading at Q of the arc that leaves P with heading h; with either flag
+// the chord P-Q gives the bearing, otherwise the point `offset` ahead of P.
+double ArcEndHeading(double heading, double offset, const sPoint* p, const sPoint* q, int32_t flag1, int32_t flag2);
+// The steering that takes a unit (heading h, cut-in a, steered axle b, wheel
+// base c, point P) from S on a circle through T; signed.
+double CalcSteeringAngleToPoint(double heading, double a, double b, double c, const sPoint* p, const sPoint* target,
+                                const sPoint* start);
+// The aiming angle of a unit (heading h, cut-in a, point P) towards T from S.
+double CalcAimAngleToPoint(double heading, double a, const sPoint* p, const sPoint* target, const sPoint* start);
+// Places the entry after a unit: its rear coupling and, along the trailing
+// unit's heading, the coupling length; 1.
+int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering, const UnitLocation* before,
+                          const UnitLocation* location, UnitLocation* next);
+// The two path line points of a point; 1.
+int32_t CalculatePathPointLocations(PathPoint* point);
+// 1 when the steering may change without a rate limit at the last point.
+int32_t IsInstantSteeringAllowed(PathHeader* path, PathSection* section);
+
+// One step: appends a point; 1, or -1 when a limit was broken (the point
+// stays, flagged).
+int32_t TakePathStep(PathHeader* path, PathSection* section, int32_t driveMode, double length, int32_t check);
+int32_t StepSteeredUnit(PathHeader* path, PathSection* section, StepWork* work, int32_t driveMode, double length,
+                        PathPoint* previous, const UnitLocation* previousLocation, PathPoint* point,
+                        UnitLocation* location, UnitLocation* after, double* steering);
+int32_t ArcStep(PathSection* section, StepWork* work, const SpineUnit* unit, const UnitLocation* previous,
+                const sPoint* previousAxle, double length, double steering, double offset, UnitLocation* location,
+                sPoint* axle);
+int32_t FinishPathStep(PathSection* section, int32_t driveMode, int32_t driven, int32_t check, int32_t steeringDone,
+                       int32_t force, double steering, PathPoint* previous, PathPoint* point);
+int32_t CalculateSecondarySteeringStep(PathSection* section, PathPoint* previous, PathPoint* point, int32_t unitIndex,
+                                       const SpineUnit* unit, double cutin, const UnitLocation* previousLocation,
+                                       UnitLocation* locations);
+
+// The steering search for a target point; 1 with the section's
+// RequestedSteeringAngle set, -1.
+int32_t SteerToTargetPoint(PathHeader* path, PathSection* section, int32_t driveMode, PathPoint* start,
+                           int32_t* notExact);
+// One trial drive of the section's steering from the start point, leaving the
+// section as it found it: code 1 on target, 2 the target inside the turn, 3
+// outside.
+int32_t SteerTrialDrive(PathHeader* path, PathSection* section, int32_t driveMode, PathPoint* start, int32_t* code,
+                        int32_t* noSecondSign, int32_t* side);
+// 1 when the point reached the section's target or passed it (with the
+// fraction of its step at which it was abreast), 0 not yet.
+int32_t IsTargetPointReached(PathPoint* previous, PathPoint* point, PathSection* section, int32_t* reached,
+                             double* fraction, int32_t radius);
+int32_t IsTargetPointPassed(PathPoint* previous, PathPoint* point, PathSection* section, double* fraction);
+
+// Clears a section's step work and marks it for the section.
+void ResetStepWork(PathHeader* path, PathSection* section, StepWork* work);
+
+// The stepping of a section by its command. Drives with a stepping of their
+// own (guided, follow-line, the manoeuvre solver, vertical clearance)
+// register it; a section whose command has none registered fails.
+using SectionStepper = int32_t (*)(PathHeader* path, PathSection* section, int32_t option);
+constexpr int32_t kSteppingVertical = -1;  // every section of a vertical-clearance path
+void RegisterSectionStepping(int32_t command, SectionStepper stepper);

@@ -1,0 +1,233 @@
+// Path commands and recalculation: commands that change nothing do not
+// recalculate, the start commands, the direction, the target commands and
+// their command codes, the reset of a recalculation, and the merging of
+// short target sections.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PathTestSupport.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+class PathCommandsTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    path_ = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  }
+  // A path with two driven target sections.
+  void DriveTwoTargets() {
+    const sPoint start = FirstPoint(path_)->Location[0];
+    ASSERT_EQ(PathCommand(path_, '`', 0, 0, start.x + 6, start.y, 0, nullptr), 1);
+    ASSERT_EQ(PathCommand(path_, '`', 0, 0, start.x + 12, start.y, 0, nullptr), 1);
+  }
+  // Runs a command and tells whether it recalculated the path.
+  bool Recalculates(int32_t command, int32_t longParam, double doubleParam, double x = 0, double y = 0,
+                    void* section = nullptr, int32_t expected = 1) {
+    const int16_t counter = path_->HostData.UpdateCounter;
+    ++services_.counter;
+    EXPECT_EQ(PathCommand(path_, command, longParam, doubleParam, x, y, 0, section), expected);
+    const bool stamped = path_->ChangeStamp == services_.counter;
+    EXPECT_EQ(stamped, path_->HostData.UpdateCounter != counter);
+    return stamped;
+  }
+
+  PathHeader* path_ = nullptr;
+};
+
+TEST_F(PathCommandsTest, CommandsThatChangeNothingDoNotRecalculate) {
+  DriveTwoTargets();
+  PathSection* first = FirstSection(path_);
+  PathPoint* start = FirstPoint(path_);
+  const sPoint at = start->Location[0];
+  EXPECT_FALSE(Recalculates('<', 0, 0, at.x, at.y));
+  EXPECT_FALSE(Recalculates('=', 0, start->PhysicalSteeringAngle));
+  EXPECT_FALSE(Recalculates('>', 0, UnitLocationsOf(start)[0].Angle));
+  EXPECT_FALSE(Recalculates(']', 0, first->RequestedBearing, 0, 0, first));
+  EXPECT_FALSE(Recalculates('`', 0, 0, first->RequestedPoint.x, first->RequestedPoint.y, first));
+  EXPECT_FALSE(Recalculates('a', 0, 0, first->RequestedPoint.x, first->RequestedPoint.y, first));
+  // An unknown command: refused, nothing changed.
+  const int32_t points = Count(path_->Points);
+  EXPECT_FALSE(Recalculates('q', 0, 1.0, 0, 0, nullptr, -1));
+  EXPECT_EQ(Count(path_->Points), points);
+  // A change recalculates.
+  EXPECT_TRUE(Recalculates('<', 0, 0, at.x + 1, at.y));
+  EXPECT_NEAR(FirstPoint(path_)->Location[0].x, at.x + 1, 1e-12);
+}
+
+TEST_F(PathCommandsTest, StartSteeringAsAShareOfTheLock) {
+  CalculatedModelMode* mode = FirstModel(path_)->Modes[kForwards];
+  struct Case {
+    double Lock;
+    int32_t Percent;
+    double Value;
+    double Steering;
+  };
+  const Case cases[] = {{0.6, 1, 2.0, 0.9}, {1.2, 1, 2.0, kHalfPi}, {0.6, 1, -0.5, -0.3}, {0.6, 0, 0.2, 0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    mode->MaxLockAngle = c.Lock;
+    mode->MaximumLockFactor = 1;
+    ASSERT_EQ(PathCommand(path_, '=', c.Percent, c.Value, 0, 0, 0, nullptr), 1);
+    EXPECT_DOUBLE_EQ(FirstPoint(path_)->PhysicalSteeringAngle, c.Steering);
+    EXPECT_DOUBLE_EQ(FirstPoint(path_)->VirtualSteeringAngle, c.Steering);
+  }
+}
+
+TEST_F(PathCommandsTest, UnitHeadingsWithinTheArticulationLimit) {
+  PathModel* model = FirstModel(path_);
+  SpineUnitOf(path_, 1)->MaxArticulationAngle = kHalfPi;
+  model->LimitArticMode = kLimitArticAngle;
+  model->LimitArticAngle = 30000;
+  UnitLocation* units = UnitLocationsOf(FirstPoint(path_));
+  // The trailer turns at most 30 degrees against the tractor.
+  ASSERT_EQ(PathCommand(path_, '>', 1, kPi + 1.0, 0, 0, 0, nullptr), 1);
+  EXPECT_NEAR(modAngle(units[1].Angle - units[0].Angle), 30 * kDegreesToRadians, 1e-12);
+  // Unit 0 turns the whole vehicle without a limit.
+  ASSERT_EQ(PathCommand(path_, '>', 0, 0.5, 0, 0, 0, nullptr), 1);
+  EXPECT_NEAR(units[0].Angle, 0.5, 1e-12);
+  EXPECT_NEAR(modAngle(units[1].Angle - units[0].Angle), 30 * kDegreesToRadians, 1e-12);
+  // The trailer hangs on the fifth wheel.
+  sPoint hitch;
+  VectorEnd(&units[0].Point, SpineUnitOf(path_, 0)->RearCouplingOffset, units[0].Angle, &hitch);
+  EXPECT_NEAR(Distance(hitch, units[1].Point), 0, 1e-12);
+}
+
+TEST_F(PathCommandsTest, DirectionChangesTheSectionThatHasNotDriven) {
+  ASSERT_EQ(PathCommand(path_, 'Z', 1, 0, 0, 0, 0, nullptr), 1);
+  ASSERT_EQ(Count(path_->Sections), 1);
+  EXPECT_EQ(FirstSection(path_)->Direction, kReverse);
+  ASSERT_EQ(PathCommand(path_, 'Z', 0, 0, 0, 0, 0, nullptr), 1);
+  EXPECT_EQ(Count(path_->Sections), 1);
+  EXPECT_EQ(FirstSection(path_)->Direction, kForwards);
+  // After a driven forwards section, reversing is a section of its own.
+  const sPoint start = FirstPoint(path_)->Location[0];
+  ASSERT_EQ(PathCommand(path_, '`', 0, 0, start.x + 5, start.y, 0, nullptr), 1);
+  ASSERT_EQ(PathCommand(path_, 'Z', 1, 0, 0, 0, 0, nullptr), 1);
+  ASSERT_EQ(Count(path_->Sections), 2);
+  EXPECT_EQ(LastSection(path_)->Direction, kReverse);
+  EXPECT_EQ(LastSection(path_)->Command, kCommandNone);
+  EXPECT_EQ(FirstSection(path_)->Direction, kForwards);
+}
+
+TEST_F(PathCommandsTest, TargetCommandsSetTheirCommandCodes) {
+  PathSection* section = CreatePathSection(path_, nullptr, nullptr);
+  struct Case {
+    int32_t Command;
+    int32_t Before;
+    int32_t DriveFlags;
+    int32_t After;
+    int32_t FlagsAfter;
+  };
+  const Case cases[] = {
+      {'`', kCommandBearing, 0, kCommandPointBearing, 0},
+      {'`', kCommandBearing, kDriveStaysBearing, kCommandBearing, kDriveStaysBearing},
+      {'`', kCommandPointBearing, kDriveTurnLeft | kDriveStaysBearing, kCommandPointBearing, kDriveStaysBearing},
+      {'`', kCommandSteered, 0, kCommandTargetPoint, 0},
+      {'a', kCommandSteered, 0, kCommandPointBearing, 0},
+  };
+  double x = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Before);
+    section->Command = c.Before;
+    section->RequestedDriveFlags = c.DriveFlags;
+    section->DriveMode = 0;
+    x += 1;
+    // LongParam 1: the caller recalculates later.
+    ASSERT_EQ(PathCommand(path_, c.Command, 1, 0, x, 3, 0, section), 1);
+    EXPECT_EQ(section->Command, c.After);
+    EXPECT_EQ(section->RequestedDriveFlags, c.FlagsAfter);
+    EXPECT_EQ(section->StopFlags, kStopTargetPoint);
+    EXPECT_EQ(section->DriveMode, 1);
+    EXPECT_EQ(section->RequestedPoint.x, x);
+  }
+  ASSERT_EQ(PathCommand(path_, ']', 1, 4.0, 0, 0, 0, section), 1);
+  EXPECT_EQ(section->Command, kCommandBearing);
+  EXPECT_EQ(section->StopFlags, kStopBearing);
+  EXPECT_DOUBLE_EQ(section->RequestedBearing, modAngle(4.0));
+}
+
+TEST_F(PathCommandsTest, ResetDrivesASteeredSectionToItsTarget) {
+  PathSection* section = CreatePathSection(path_, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->DriveMode = 0;
+  section->RequestedSteeringAngle = 0.2;
+  section->RequestedLengthInDU = 3;
+  const sPoint start = FirstPoint(path_)->Location[0];
+  section->RequestedPoint = {start.x + 8, start.y, 0};
+  ASSERT_EQ(RecalculatePath(path_, nullptr, 1, 0, 0, 0), 1);
+  EXPECT_EQ(section->Command, kCommandTargetPoint);
+  EXPECT_EQ(section->StopFlags & kStopTargetPoint, kStopTargetPoint);
+  EXPECT_LE(Distance(LastPoint(path_)->Location[0], section->RequestedPoint), FirstModel(path_)->MaxDriveToErrorInDU);
+}
+
+TEST_F(PathCommandsTest, TitleAndComment) {
+  EXPECT_EQ(PathCommand(path_, '4', 0, 0, 0, 0, 0, const_cast<char16_t*>(u"Depot")), 1);
+  EXPECT_EQ(PathCommand(path_, '5', 0, 0, 0, 0, 0, const_cast<char16_t*>(u"Gate B")), 1);
+  EXPECT_EQ(sCharString(path_->HostData.Title), u"Depot");
+  EXPECT_EQ(sCharString(path_->HostData.Comment), u"Gate B");
+  EXPECT_EQ(PathCommand(path_, '5', 0, 0, 0, 0, 0, nullptr), 1);
+  EXPECT_EQ(path_->HostData.Comment, nullptr);
+  // Commands that need a point refuse a path without one.
+  PathHeader* empty = NewPath();
+  for (int32_t command : {'<', '=', '>', 'Z', ']', '`', 'a'})
+    EXPECT_EQ(PathCommand(empty, command, 0, 0, 0, 0, 0, nullptr), -1) << static_cast<char>(command);
+}
+
+class OptimizeTest : public PathCommandsTest {
+ protected:
+  // Target sections 0.5 m apart in one run, then one far away.
+  void ShortTargets(int32_t shortOnes) {
+    const sPoint start = FirstPoint(path_)->Location[0];
+    for (int32_t i = 1; i <= shortOnes; ++i) {
+      PathSection* s = CreatePathSection(path_, nullptr, nullptr);
+      s->Command = kCommandTargetPoint;
+      s->StopFlags = kStopTargetPoint;
+      s->RequestedPoint = {start.x + 0.5 * i, start.y, 0};
+      s->StartPoint = i == 1 ? FirstPoint(path_) : nullptr;
+    }
+    PathSection* last = CreatePathSection(path_, nullptr, nullptr);
+    last->Command = kCommandTargetPoint;
+    last->StopFlags = kStopTargetPoint;
+    last->RequestedPoint = {start.x + 20, start.y, 0};
+  }
+};
+
+int32_t AnswerManually(int32_t* answer) {
+  *answer = 1;
+  return 1;
+}
+
+TEST_F(OptimizeTest, ShortSectionsMergeButTheRunsLastStays) {
+  ShortTargets(3);
+  PathSection* last = LastSection(path_);
+  ASSERT_EQ(OptimizePath(path_, nullptr, 4.0), 1);
+  EXPECT_EQ(LastSection(path_), last);
+  EXPECT_EQ(Count(path_->Sections), 2);
+  EXPECT_NEAR(FirstSection(path_)->RequestedPoint.x, FirstPoint(path_)->Location[0].x + 1.5, 1e-12);
+  EXPECT_NE(testing_support::CommandLineCapture().find(u"2 target points removed"), std::u16string::npos);
+}
+
+TEST_F(OptimizeTest, AManualAnswerLeavesThePathAlone) {
+  ShortTargets(3);
+  StoreSlot<slot::AskManualOptimize>(Settings, AnswerManually);
+  ASSERT_EQ(OptimizePath(path_, nullptr, 4.0), 1);
+  EXPECT_EQ(Count(path_->Sections), 4);
+  EXPECT_EQ(testing_support::CommandLineCapture().find(u"removed"), std::u16string::npos);
+}
+
+TEST_F(OptimizeTest, WhileDraggedNothingIsAskedOrPrinted) {
+  ShortTargets(2);
+  StoreSlot<slot::AskManualOptimize>(Settings, AnswerManually);
+  path_->DragInProgress = 1;
+  ASSERT_EQ(OptimizePath(path_, nullptr, 4.0), 1);
+  EXPECT_EQ(Count(path_->Sections), 2);
+  EXPECT_TRUE(testing_support::CommandLineCapture().empty());
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Cutting paths back from the end and from the start, and dropping
+// sections: the points go back, the sections, models, totals, targets,
+// followed lines and report offsets follow the cut.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PathTestSupport.h"
+#include "clay/CLAY_Memory.h"
+#include "host/common/HOST_Services.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+class PathCutTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    step_ = FirstModel(path_)->StorageIntervalInDU;
+  }
+  // Three steered sections of 2, 1 and 1.5 m, the second with a model of
+  // its own, all driven.
+  void DriveThreeSections() {
+    Steered(2);
+    CreatePathModel(path_, nullptr);
+    Steered(1);
+    Steered(1.5);
+    ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+    ASSERT_EQ(Count(path_->Points), 19);
+  }
+  PathSection* Steered(double length) {
+    PathSection* section = CreatePathSection(path_, nullptr, nullptr);
+    section->Command = kCommandSteered;
+    section->DriveMode = 0;
+    section->RequestedSteeringAngle = 0.1;
+    section->RequestedLengthInDU = length;
+    return section;
+  }
+  PathSection* Section(int32_t index) {
+    PathSection* s = FirstSection(path_);
+    while (s && index-- > 0) s = NextSection(s);
+    return s;
+  }
+  PathPoint* Point(int32_t index) {
+    PathPoint* p = FirstPoint(path_);
+    while (p && index-- > 0) p = NextPoint(p);
+    return p;
+  }
+
+  PathHeader* path_ = nullptr;
+  double step_ = 0;
+};
+
+TEST_F(PathCutTest, UndoByADistanceFromTheEnd) {
+  DriveThreeSections();
+  const int32_t saves = PathUndoSaves();
+  // Less than a step still takes one.
+  ASSERT_EQ(PathUndo(path_, 100000), 1);
+  EXPECT_EQ(Count(path_->Points), 18);
+  EXPECT_EQ(PathUndoSaves(), saves + 1);
+  PathSection* last = Section(2);
+  EXPECT_EQ(last->TotalSteps, 5);
+  EXPECT_NEAR(last->TotalLengthInDU, 1.25, 1e-12);
+  EXPECT_NEAR(last->RequestedLengthInDU, 1.25, 1e-12);
+  EXPECT_EQ(last->RequestedPoint.x, LastPoint(path_)->Location[0].x);
+  // Into the second section: the third goes with its points.
+  ASSERT_EQ(PathUndo(path_, 1500000), 1);
+  EXPECT_EQ(Count(path_->Sections), 2);
+  EXPECT_EQ(LastPoint(path_)->Section, Section(1));
+  // 0 removes no point, but what follows the last point's section goes.
+  CreatePathSection(path_, nullptr, nullptr);
+  const int32_t points = Count(path_->Points);
+  ASSERT_EQ(PathUndo(path_, 0), 1);
+  EXPECT_EQ(Count(path_->Points), points);
+  EXPECT_EQ(Count(path_->Sections), 2);
+}
+
+TEST_F(PathCutTest, CutFromTheStartMovesTheFirstPointModelAndDistances) {
+  DriveThreeSections();
+  PathPoint* cut = Point(10);  // the second point of the second section
+  ASSERT_EQ(cut->Section, Section(1));
+  const double at = cut->DistanceFromStartofPathInDU;
+  PathModel* second = Section(1)->Model;
+  FirstSection(path_)->ControllingObjectData.ID = 7;
+  ASSERT_EQ(DeleteFromStartOfPath(path_, cut, 1), 1);
+  EXPECT_EQ(FirstPoint(path_), cut);
+  EXPECT_EQ(cut->Section, nullptr);
+  EXPECT_EQ(cut->StepLengthInDU, 0);
+  EXPECT_EQ(cut->DistanceFromStartofPathInDU, 0);
+  EXPECT_NEAR(LastPoint(path_)->DistanceFromStartofPathInDU, 4.5 - at, 1e-12);
+  ASSERT_EQ(Count(path_->Sections), 2);
+  EXPECT_EQ(FirstSection(path_)->StartPoint, cut);
+  EXPECT_EQ(FirstSection(path_)->TotalSteps, 2);
+  EXPECT_NEAR(FirstSection(path_)->RequestedLengthInDU, 0.5, 1e-12);
+  // The model of the new first section is the first now.
+  EXPECT_EQ(FirstModel(path_), second);
+  EXPECT_EQ(Count(path_->Models), 1);
+  EXPECT_EQ(path_->ControllingObjectData.ID, 7);
+  EXPECT_EQ(Count(path_->Points), 9);
+  // The path still drives from there.
+  EXPECT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+}
+
+TEST_F(PathCutTest, CutFromTheStartAtTheLastPointLeavesOnePoint) {
+  DriveThreeSections();
+  PathPoint* last = LastPoint(path_);
+  const sPoint where = UnitLocationsOf(last)[0].Point;
+  const double angle = UnitLocationsOf(last)[0].Angle;
+  const double steering = last->PhysicalSteeringAngle;
+  ASSERT_EQ(DeleteFromStartOfPath(path_, last, 0), 1);
+  ASSERT_EQ(Count(path_->Points), 1);
+  const PathPoint* first = FirstPoint(path_);
+  EXPECT_EQ(UnitLocationsOf(first)[0].Point.x, where.x);
+  EXPECT_EQ(UnitLocationsOf(first)[0].Point.y, where.y);
+  EXPECT_EQ(UnitLocationsOf(first)[0].Angle, angle);
+  EXPECT_EQ(first->PhysicalSteeringAngle, steering);
+  EXPECT_EQ(Count(path_->Sections), 0);
+}
+
+TEST_F(PathCutTest, CutFromTheStartShiftsReportOffsets) {
+  DriveThreeSections();
+  // Discrete outlines at 1 m, 2.5 m and 4 m along the path.
+  MainReport* report = static_cast<MainReport*>(path_->MainReports.Head);
+  ASSERT_NE(report, nullptr);
+  auto* sub = static_cast<SubReport_Header*>(report->SubReports.Head);
+  ASSERT_NE(sub, nullptr);
+  ReleaseListMemory(sub->DiscreteOffsets.Head, nullptr, __FILE__, __LINE__);
+  sub->DiscreteOffsets = LinkedList();
+  for (int32_t offset : {1000000, 2500000, 4000000}) {
+    auto* entry = AllocateRecord<SubReportDiscreteOffset>(kStructIdSubReportDiscreteOffset, __FILE__, __LINE__);
+    entry->DiscreteOffset = offset;
+    AddToLList(entry, &sub->DiscreteOffsets);
+  }
+  ASSERT_EQ(DeleteFromStartOfPath(path_, Point(10), 0), 1);  // 2.5 m along
+  ASSERT_EQ(Count(sub->DiscreteOffsets), 1);
+  EXPECT_EQ(static_cast<SubReportDiscreteOffset*>(sub->DiscreteOffsets.Head)->DiscreteOffset, 1500000);
+}
+
+TEST_F(PathCutTest, CutAtTheEndTrimsTheFollowedLine) {
+  PathSection* follow = Steered(2);
+  ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+  follow->Command = kCommandFollow;
+  const sPoint start = FirstPoint(path_)->Location[0];
+  for (double x : {0.0, 1.0, 3.0, 6.0}) sPLine::Add(&follow->ControllingPLine, start.x + x, start.y);
+  PathPoint* cut = Point(6);
+  ASSERT_EQ(DeleteToEndOfPath(path_, cut, 0), 1);
+  EXPECT_EQ(LastPoint(path_), cut);
+  ASSERT_EQ(sPLine::Vertexes(&follow->ControllingPLine), 3);
+  EXPECT_EQ(follow->ControllingPLine.LastVertex->x, cut->Location[0].x);
+  EXPECT_EQ(follow->ControllingPLine.LastVertex->y, cut->Location[0].y);
+  EXPECT_EQ(follow->TotalSteps, 6);
+  EXPECT_EQ(follow->StatusFlags, 0);
+}
+
+TEST_F(PathCutTest, DroppingSectionsAndTheirModels) {
+  DriveThreeSections();
+  PathModel* second = Section(1)->Model;
+  ASSERT_NE(second, FirstModel(path_));
+  // The second model's only first section goes: its model goes along
+  // (the third section keeps using it, so it becomes its first).
+  ASSERT_EQ(PathDropSection(path_, Section(1), 0), 1);
+  EXPECT_EQ(Count(path_->Sections), 2);
+  EXPECT_EQ(second->FirstSection, Section(1));
+  EXPECT_EQ(Count(path_->Models), 2);
+  // The sections from the one before lost their computed state.
+  EXPECT_EQ(Section(1)->StartPoint, nullptr);
+  EXPECT_EQ(Count(path_->Points), 1);
+  // Dropping the first section and recalculating: its successor starts at
+  // the first point and drives (reset) to the target it had.
+  const sPoint target = Section(1)->RequestedPoint;
+  ASSERT_EQ(PathDropSection(path_, nullptr, 1), 1);
+  EXPECT_EQ(FirstSection(path_)->StartPoint, FirstPoint(path_));
+  EXPECT_EQ(FirstSection(path_)->Command, kCommandTargetPoint);
+  EXPECT_LE(Distance(LastPoint(path_)->Location[0], target), FirstModel(path_)->MaxDriveToErrorInDU);
+  EXPECT_EQ(FirstPoint(path_)->Model, FirstModel(path_));
+  // To the end: nothing left but the first model and point.
+  ASSERT_EQ(PathDropSectionToEnd(path_, nullptr), 1);
+  EXPECT_EQ(Count(path_->Sections), 0);
+  EXPECT_EQ(Count(path_->Models), 1);
+  EXPECT_EQ(Count(path_->Points), 1);
+  EXPECT_EQ(FirstModel(path_)->FirstSection, nullptr);
+}
+
+TEST_F(PathCutTest, StartFromAPointOfAnotherVehicle) {
+  PathHeader* other = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathPoint* from = FirstPoint(other);
+  UnitLocationsOf(from)[0].Point = {4, 5, 0};
+  UnitLocationsOf(from)[0].Angle = 1.0;
+  UnitLocationsOf(from)[1].Angle = 1.2;
+  from->PhysicalSteeringAngle = 0.1;
+  ASSERT_EQ(SetPathStartSettingsFromPathPoint(path_, from), 1);
+  const PathPoint* first = FirstPoint(path_);
+  EXPECT_EQ(UnitLocationsOf(first)[0].Point.x, 4);
+  EXPECT_EQ(UnitLocationsOf(first)[0].Angle, 1.0);
+  EXPECT_EQ(UnitLocationsOf(first)[1].Angle, 1.2);  // the extra entry repeats the last
+  EXPECT_EQ(first->PhysicalSteeringAngle, 0.1);
+}
+
+TEST_F(PathCutTest, NearestSegmentTakesTheLaterOnATie) {
+  sPLine line;
+  for (double x : {0.0, 2.0, 4.0}) sPLine::Add(&line, x, 0.0);
+  const sPoint at{2, 1, 0};
+  EXPECT_EQ(FindNearestPLineSegment(&line, &at), line.FirstVertex->Next);
+  const sPoint before{0.5, 1, 0};
+  EXPECT_EQ(FindNearestPLineSegment(&line, &before), line.FirstVertex);
+  sPLine::Drop(&line);
+  EXPECT_EQ(FindNearestPLineSegment(&line, &at), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,500 @@
+// Path records: a new path with its private vehicle, models and first
+// point, the working values of a model, sections, the point pool, copying
+// and freeing paths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "PathTestSupport.h"
+#include "db/DB_Library.h"
+#include "db/DB_ObjectMap.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+class PathRecordsTest : public PathTest {
+ protected:
+  // A rigid truck of wheelbase 5 m whose lock is well above 30 degrees.
+  RigidTruck AddTruck() {
+    RigidTruckDimensions dims;
+    dims.KerbRadius = 8000000;
+    return AddRigidTruck(library_, dims);
+  }
+  CalculatedModelMode& Forwards(PathHeader* path) { return *FirstModel(path)->Modes[kForwards]; }
+
+};
+
+int32_t FreePoints(int32_t units) {
+  for (void* item = Settings->FreeFloatingPathPoints.Head; item; item = HeaderOf(item)->Next) {
+    auto* holder = static_cast<PathPointBufferHolder*>(item);
+    if (holder->UnitCount != units) continue;
+    int32_t count = 0;
+    for (void* point = holder->FreePoints; point; point = HeaderOf(point)->Next) ++count;
+    return count;
+  }
+  return 0;
+}
+
+TEST_F(PathRecordsTest, NewPathDrivesItsOwnCopyOfTheVehicle) {
+  const RigidTruck truck = AddTruck();
+  const int32_t usesBefore = settings_->UsedCounter;
+  PathHeader* path = NewPath(library_, truck.Vehicle);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(settings_->UsedCounter, usesBefore + 1);
+
+  // A private pool library that holds the vehicle.
+  ASSERT_NE(path->VehicleData, nullptr);
+  EXPECT_NE(path->VehicleData, library_);
+  EXPECT_EQ(path->VehicleData->DBType, kLibraryInMemoryPool);
+  ASSERT_NE(path->SpineVehicle, nullptr);
+  const ObjectMapEntry* copy = FindObjectMapStruct(path->VehicleData, path->SpineVehicle->VehicleOMID);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->ObjectStructID, kStructIdVehicle);
+  EXPECT_EQ(path->SpineVehicle->Header.Parent, path->VehicleData);
+
+  // One model copied from the drawing's default; its reports.
+  EXPECT_EQ(Count(path->Models), 1);
+  // (The path line's unit numbers are the model's own: 0 and the last unit.)
+  PathModel defaults = settings_->DefaultModelSettings;
+  defaults.UnitOffset[kForwards].PathUnitNumber = 0;
+  defaults.UnitOffset[kReverse].PathUnitNumber = 0;
+  EXPECT_EQ(CompareModelSettings(FirstModel(path), &defaults), 1);
+  EXPECT_EQ(Count(path->MainReports), Count(settings_->MainReports));
+
+  // A first point facing +x, its own ring of sharers.
+  ASSERT_EQ(Count(path->Points), 1);
+  const PathPoint* first = FirstPoint(path);
+  EXPECT_EQ(first->Section, nullptr);
+  EXPECT_EQ(first->Model, FirstModel(path));
+  for (int32_t i = 0; i <= UnitCountOf(path); ++i) EXPECT_EQ(UnitLocationsOf(first)[i].Angle, kPi);
+  EXPECT_NEAR(UnitLocationsOf(first)[0].EFCutInPtOffset, 5.0, 1e-12);
+  // The rear axle lies 5 m along +x... behind the truck, which faces +x: at -5.
+  EXPECT_NEAR(UnitLocationsOf(first)[1].Point.x, -SpineUnitOf(path, 0)->RearCouplingOffset, 1e-12);
+  EXPECT_EQ(path->NextSharer, path);
+  EXPECT_EQ(path->PreviousSharer, path);
+  EXPECT_NE(path->ScratchPoint, nullptr);
+
+  Drop(path);
+  EXPECT_EQ(settings_->UsedCounter, usesBefore);
+}
+
+TEST_F(PathRecordsTest, ObjectNumbersAreTheLowestFree) {
+  PathHeader* one = NewPath();
+  PathHeader* two = NewPath();
+  PathHeader* three = NewPath();
+  EXPECT_EQ(one->HostData.ID, 1);
+  EXPECT_EQ(two->HostData.ID, 2);
+  EXPECT_EQ(three->HostData.ID, 3);
+  Drop(two);
+  EXPECT_EQ(NewPath()->HostData.ID, 2);
+  EXPECT_EQ(NewPath(0, 7)->HostData.ID, 7);
+  PathHeader* internal = NewPath(1, 5);
+  EXPECT_EQ(internal->HostData.ID, -1);
+  EXPECT_EQ(internal->HostData.InternalObject, 1);
+  // Drawing units are metres: a micrometre is 1e-6 of them.
+  EXPECT_DOUBLE_EQ(one->HostData.DBUToDUFactorDistance, kMetres);
+}
+
+TEST_F(PathRecordsTest, SectionStepsFollowFromLengthAndStep) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathModel* model = FirstModel(path);
+  struct Case {
+    int32_t Length;
+    int32_t Step;
+    int32_t Steps;
+    int32_t Status;
+  };
+  const Case cases[] = {
+      {250000000, 250000, 1000, 1},
+      {-250000000, 250000, -999, 1},  // switched off, keeps its magnitude
+      {250000000, 300000, 833, 1},    // the whole-number quotient
+      {250000000, 0, 0, -1},          // no step length: nothing can be stepped
+      {250000000, -250000, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Step);
+    model->MaxPathSectionLength = c.Length;
+    model->StorageInterval = c.Step;
+    EXPECT_EQ(CalculateModelValues(path, model), c.Status);
+    EXPECT_EQ(model->MaxPathSectionSteps, c.Steps);
+    EXPECT_DOUBLE_EQ(model->StorageIntervalInDU, c.Step * kMetres);
+  }
+}
+
+TEST_F(PathRecordsTest, SteeringLimitsNarrowTheLock) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathModel* model = FirstModel(path);
+  const CalculatedModelMode& mode = Forwards(path);
+  const double lock = mode.MaxLockAngle;
+  ASSERT_GT(lock, 35 * kDegreesToRadians);
+  // Without limits the whole lock, and the centre line turns with it.
+  EXPECT_EQ(mode.MaximumLockFactor, 1);
+  EXPECT_NEAR(mode.MinCenterLineRadius, 5.0 / std::sin(lock), 1e-9);
+
+  struct Case {
+    const char* Name;
+    int32_t Mode;
+    int32_t Angle;
+    int32_t Percent;
+    int32_t Radius;
+    int32_t Basis;
+    double Factor;
+  };
+  const Case cases[] = {
+      // 30.5 degrees is not 30.
+      {"angle", kLimitSteeringAngle, 30500, -8000, 0, -1, 30.5 * kDegreesToRadians / lock},
+      {"percent", kLimitSteeringPercent, 30000, -8000, 0, -1, 0.8},
+      {"both", kLimitSteeringAngle | kLimitSteeringPercent, 30000, 9000, 0, -1, 30 * kDegreesToRadians / lock},
+      // The steered axle's centre on a circle of 20 m: d / R = 5 / 20.
+      {"radius", kLimitSteeringRadius, 30000, -8000, 20000000, -3, std::asin(0.25) / lock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    model->LimitSteeringMode = c.Mode;
+    model->LimitSteeringAngle = c.Angle;
+    model->LimitSteeringPercent = c.Percent;
+    model->LimitSteeringRadius = c.Radius;
+    model->LimitSteeringRadiusBasis = c.Basis;
+    ASSERT_EQ(CalculateModelValues(path, model), 1);
+    EXPECT_NEAR(mode.MaximumLockFactor, c.Factor, 1e-9);
+    EXPECT_NEAR(mode.MinCenterLineRadius, 5.0 / std::sin(c.Factor * lock), 1e-9);
+  }
+}
+
+TEST_F(PathRecordsTest, StepRateFollowsSpeedAndLockToLockTime) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathModel* model = FirstModel(path);
+  const CalculatedModelMode& mode = Forwards(path);
+  const SpineUnit& unit = *SpineUnitOf(path, 0);
+  ASSERT_GT(unit.LtoLTime[kForwards], 0);
+  const double speed = model->Steering[kForwards].SpeedInUnits * model->Steering[kForwards].SpeedUnits->Factor;
+  const double perStep = 2 * mode.MaxLockAngle / unit.LtoLTime[kForwards] / (speed / model->StorageInterval);
+  EXPECT_EQ(mode.CalculationMode, 1);
+  EXPECT_NEAR(mode.MaxStepAngularRate, perStep, 1e-12);
+
+  model->LimitSteeringMode = kLimitSteeringLockRate;
+  model->LimitSteeringLockRatePercent = 8000;
+  CalculateModelValues(path, model);
+  EXPECT_NEAR(mode.MaxStepAngularRate, 0.8 * perStep, 1e-12);
+
+  // Lock to lock over a distance.
+  model->Steering[kForwards].SelectedMode = 2;
+  model->LimitSteeringMode = 0;
+  CalculateModelValues(path, model);
+  EXPECT_EQ(mode.CalculationMode, 2);
+  EXPECT_NEAR(mode.MaxStepAngularRate, 2 * mode.MaxLockAngle / (5.0 / 0.25), 1e-12);
+
+  // A rate of 0 (standing still) is no limit.
+  model->Steering[kForwards].SelectedMode = 1;
+  model->Steering[kForwards].SpeedInUnits = 0;
+  CalculateModelValues(path, model);
+  EXPECT_EQ(mode.CalculationMode, 0);
+  EXPECT_EQ(mode.MaxStepAngularRate, kTwoPi);
+}
+
+TEST_F(PathRecordsTest, PathLinePointByOffsetType) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathModel* model = FirstModel(path);
+  PathPoint* first = FirstPoint(path);
+  const sPoint& datum = UnitLocationsOf(first)[0].Point;
+  struct Case {
+    int32_t Type;
+    int32_t X;
+    int32_t Y;
+    double Along;  // metres behind unit 0's datum
+    double Side;   // metres across, + to the unit's left seen from behind
+  };
+  const Case cases[] = {
+      {11, 0, 0, 0, 0},
+      {21, 0, 0, 5, 0},
+      {12, 0, 0, 0, 1.25},
+      {40, 2000000, -500000, 2, -0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Type);
+    model->UnitOffset[kForwards].PathUnitOffsetType = c.Type;
+    model->UnitOffset[kForwards].PathUnitOffsetX = c.X;
+    model->UnitOffset[kForwards].PathUnitOffsetY = c.Y;
+    CalculateModelValues(path, model);
+    CalculatePathPointLocations(first);
+    // The truck faces +x: its axis runs to -x, and its side y to -y.
+    EXPECT_NEAR(first->Location[0].x, datum.x - c.Along, 1e-9);
+    EXPECT_NEAR(first->Location[0].y, datum.y - c.Side, 1e-9);
+  }
+  EXPECT_EQ(model->UnitOffset[kForwards].PathUnitNumber, 0);
+  EXPECT_EQ(model->UnitOffset[kReverse].PathUnitNumber, 0);
+}
+
+TEST_F(PathRecordsTest, PilotTypesNeedTheSteeredUnitAtTheFront) {
+  PathHeader* tram = NewPath(library_, AddTram(library_).Vehicle);
+  PathModel* model = FirstModel(tram);
+  model->UnitOffset[kForwards].PathUnitOffsetType = 30;
+  model->UnitOffset[kReverse].PathUnitOffsetType = 31;
+  CalculateModelValues(tram, model);
+  EXPECT_EQ(model->UnitOffset[kForwards].PathUnitOffsetType, 10);
+  EXPECT_EQ(model->UnitOffset[kReverse].PathUnitOffsetType, 20);
+  EXPECT_EQ(model->UnitOffset[kReverse].PathUnitNumber, 1);
+  // Without a steered unit the rate is unlimited.
+  EXPECT_EQ(model->Modes[kForwards]->MaxStepAngularRate, kTwoPi);
+
+  PathHeader* truck = NewPath(library_, AddTruck().Vehicle);
+  FirstModel(truck)->UnitOffset[kForwards].PathUnitOffsetType = 30;
+  CalculateModelValues(truck, FirstModel(truck));
+  EXPECT_EQ(FirstModel(truck)->UnitOffset[kForwards].PathUnitOffsetType, 30);
+}
+
+TEST_F(PathRecordsTest, ParkedUnitsStayParked) {
+  PathHeader* path = NewPath(library_, AddTractorTwoSemiTrailers(library_).Vehicle);
+  PathModel* first = FirstModel(path);
+  EXPECT_EQ(first->LastActiveSpineUnit, 3);
+  first->FirstParckedUnit = 2;
+  CalculateModelValues(path, first);
+  EXPECT_EQ(first->LastActiveSpineUnit, 2);
+  struct Case {
+    int32_t Own;
+    int32_t Kept;
+  };
+  for (const Case& c : {Case{0, 2}, Case{1, 1}, Case{3, 2}}) {
+    SCOPED_TRACE(c.Own);
+    PathModel* second = CreatePathModel(path, nullptr);
+    second->FirstParckedUnit = c.Own;
+    CalculateModelValues(path, second);
+    EXPECT_EQ(second->FirstParckedUnit, c.Kept);
+    RemoveFromList(second);
+    for (CalculatedModelMode* mode : second->Modes) ReleaseMemory(mode, __FILE__, __LINE__);
+    ReleaseMemory(second, __FILE__, __LINE__);
+  }
+}
+
+TEST_F(PathRecordsTest, ModelCopiesLeaveOneOffOverridesBehindWithinAPath) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathModel* first = FirstModel(path);
+  first->OneOffOverrideFlags = 1;
+  first->DirectionalOverrideFlags = 3;
+  first->StorageInterval = 500000;
+  PathModel* second = CreatePathModel(path, first);
+  EXPECT_EQ(second->OneOffOverrideFlags, 0);
+  EXPECT_EQ(second->DirectionalOverrideFlags, 3);
+  EXPECT_EQ(second->StorageInterval, 500000);
+  // Derived values are the copy's own.
+  EXPECT_NE(second->Modes[kForwards], first->Modes[kForwards]);
+  EXPECT_EQ(second->FirstSection, nullptr);
+  EXPECT_EQ(CompareModelSettings(first, second), 0);
+  second->OneOffOverrideFlags = 1;
+  EXPECT_EQ(CompareModelSettings(first, second), 1);
+  second->Steering[kReverse].LtoLDistanceInUnits = 2.75;
+  EXPECT_EQ(CompareModelSettings(first, second), 0);
+  // Into another path the one-off overrides go along.
+  PathHeader* other = NewPath(library_, AddTruck().Vehicle);
+  CopyModelSettings(FirstModel(other), first);
+  EXPECT_EQ(FirstModel(other)->OneOffOverrideFlags, 1);
+}
+
+TEST_F(PathRecordsTest, SectionsAtTheEndAndAfterAnother) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathSection* a = CreatePathSection(path, nullptr, nullptr);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->StatusFlags, kSectionFresh);
+  EXPECT_EQ(a->StartPoint, FirstPoint(path));
+  EXPECT_EQ(a->Command, kCommandNone);
+  EXPECT_EQ(a->DriveMode, 1);
+  EXPECT_EQ(a->ResetStepWork, 1);
+  EXPECT_EQ(FirstModel(path)->FirstSection, a);
+
+  // After a failed section: failed and fresh, with no start.
+  a->StatusFlags = kSectionFailed;
+  a->Direction = kReverse;
+  a->DriveMode = 0;
+  a->RequestedRearSteering = 0.25;
+  PathSection* b = CreatePathSection(path, nullptr, nullptr);
+  EXPECT_EQ(b->StatusFlags, 0x42);
+  EXPECT_EQ(b->StartPoint, nullptr);
+  EXPECT_EQ(b->Direction, kReverse);
+  EXPECT_EQ(b->DriveMode, 0);
+  EXPECT_EQ(b->RequestedRearSteering, 0.25);
+
+  // Inserted after a: a target section that takes a's target.
+  a->StatusFlags = 0;
+  a->RequestedPoint = {10, 2, 0};
+  PathSection* c = CreatePathSection(path, a, nullptr);
+  EXPECT_EQ(NextSection(a), c);
+  EXPECT_EQ(NextSection(c), b);
+  EXPECT_EQ(c->Command, kCommandTargetPoint);
+  EXPECT_EQ(c->StopFlags, kStopTargetPoint);
+  EXPECT_EQ(c->RequestedPoint.x, 10);
+  EXPECT_EQ(c->Model, a->Model);
+}
+
+TEST_F(PathRecordsTest, PointsComeBackToThePoolOfTheirUnitCount) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  const int32_t freeBefore = FreePoints(1);
+  std::set<PathPoint*> taken;
+  for (int32_t i = 0; i < 20; ++i) taken.insert(GetFreePathPoint(path, nullptr));
+  EXPECT_EQ(FreePoints(1), freeBefore - 20);
+  DropPointsAfter(path, FirstPoint(path));
+  EXPECT_EQ(FreePoints(1), freeBefore);
+  // The same records serve again, zeroed.
+  PathPoint* again = GetFreePathPoint(path, nullptr);
+  EXPECT_TRUE(taken.count(again));
+  EXPECT_EQ(again->StatusFlags, 0);
+  EXPECT_EQ(again->Header.StructID, kStructIdPathPoint);
+
+  // Points made for the truck, dropped while the path drives another
+  // vehicle, go back to the truck's pool.
+  for (int32_t i = 0; i < 5; ++i) GetFreePathPoint(path, nullptr);
+  ASSERT_EQ(SetPathVehicle(path, library_, AddTractorSemiTrailer(library_).Vehicle->General.ID), 1);
+  ASSERT_EQ(path->PointPool->UnitCount, 2);
+  const int32_t truckFree = FreePoints(1);
+  DropPointsAfter(path, nullptr);
+  EXPECT_EQ(FreePoints(1), truckFree + 7);  // the first point, six more
+  EXPECT_EQ(FreePoints(2) > 0, true);
+}
+
+TEST_F(PathRecordsTest, CloneWithoutSectionsKeepsOneModelAndTheFirstPoint) {
+  PathHeader* source = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  CreatePathModel(source, nullptr);
+  PathSection* section = CreatePathSection(source, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  CopyTosChar(__FILE__, __LINE__, &source->HostData.Title, u"Delivery");
+  UnitLocationsOf(FirstPoint(source))[0].Point = {3, 4, 0};
+  FirstPoint(source)->PhysicalSteeringAngle = 0.1;
+
+  PathHeader* copy = NewPath();
+  ASSERT_EQ(ClonePathData(copy, source, 0, 0, 0), 1);
+  EXPECT_EQ(Count(copy->Models), 1);
+  EXPECT_EQ(Count(copy->Sections), 0);
+  ASSERT_EQ(Count(copy->Points), 1);
+  EXPECT_EQ(UnitLocationsOf(FirstPoint(copy))[0].Point.x, 3);
+  EXPECT_EQ(FirstPoint(copy)->PhysicalSteeringAngle, 0.1);
+  EXPECT_EQ(sCharString(copy->HostData.Title), u"Delivery");
+  EXPECT_NE(copy->HostData.Title, source->HostData.Title);
+  // A vehicle of its own, remapped to its own library.
+  EXPECT_NE(copy->SpineVehicle, source->SpineVehicle);
+  EXPECT_NE(copy->VehicleData, source->VehicleData);
+  EXPECT_EQ(copy->SpineVehicle->NumberOfSpines, 2);
+  for (int32_t i = 0; i < 2; ++i)
+    EXPECT_NE(FindObjectMapStruct(copy->VehicleData, SpineUnitOf(copy, i)->UnitOMID), nullptr);
+  EXPECT_EQ(copy->NextSharer, copy);
+
+  // With sections: every model and section, their points.
+  PathHeader* full = NewPath();
+  ASSERT_EQ(ClonePathData(full, source, 1, 0, 1), 1);
+  EXPECT_EQ(Count(full->Models), 2);
+  ASSERT_EQ(Count(full->Sections), 1);
+  EXPECT_EQ(FirstSection(full)->Command, kCommandSteered);
+  EXPECT_EQ(FirstSection(full)->StartPoint, FirstPoint(full));
+  EXPECT_NE(full->HostData.ID, source->HostData.ID);
+}
+
+TEST_F(PathRecordsTest, SharedVehicleLivesUntilTheLastSharerGoes) {
+  PathHeader* first = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathHeader* second = NewPath();
+  PathHeader* third = NewPath();
+  ASSERT_EQ(ClonePathData(second, first, 1, 1, 0), 1);
+  ASSERT_EQ(ClonePathData(third, first, 1, 1, 0), 1);
+  SpineVehicle* shared = first->SpineVehicle;
+  EXPECT_EQ(second->SpineVehicle, shared);
+  EXPECT_EQ(third->VehicleData, first->VehicleData);
+  EXPECT_EQ(first->NextSharer, third);
+  EXPECT_EQ(third->NextSharer, second);
+  EXPECT_EQ(second->NextSharer, first);
+
+  Drop(first);
+  EXPECT_EQ(second->SpineVehicle, shared);
+  EXPECT_EQ(third->NextSharer, second);
+  EXPECT_EQ(second->PreviousSharer, third);
+  // The vehicle still serves: a new point is placed with it.
+  PathCommand(second, '=', 0, 0.2, 0, 0, 0, nullptr);
+  EXPECT_EQ(FirstPoint(second)->PhysicalSteeringAngle, 0.2);
+  Drop(third);
+  EXPECT_EQ(second->NextSharer, second);
+  // Dropping the last one frees vehicle and library (the leak check sees
+  // any left over).
+  Drop(second);
+}
+
+TEST_F(PathRecordsTest, DrawingObjectDropFreesTheWholePath) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  sPLine::Add(&section->ControllingPLine, 0.0, 0.0);
+  sPLine::Add(&section->ControllingPLine, 10.0, 0.0);
+  CopyTosChar(__FILE__, __LINE__, &section->Title, u"Gate");
+  for (int32_t i = 0; i < 3; ++i) GetFreePathPoint(path, section);
+  Forget(path);
+  auto* object = reinterpret_cast<CorvaldCadEntity*>(path);
+  const int32_t uses = settings_->UsedCounter;
+  EXPECT_EQ(DropCorvaldCadEntityData(&object), 1);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(settings_->UsedCounter, uses - 1);
+  EXPECT_EQ(Count(settings_->Objects), 0);
+}
+
+TEST_F(PathRecordsTest, ModelOverridesTheVehiclePermits) {
+  struct Case {
+    const char* Name;
+    bool Path;
+    int32_t OneOff, NonDirectional, Directional;
+  };
+  int32_t a = -1, b = -1, c = -1;
+  EXPECT_EQ(WhatModelOverridesAreAllowed(nullptr, &a, &b, &c), 1);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(c, 0xf);
+  PathHeader* truck = NewPath(library_, AddTruck().Vehicle);
+  WhatModelOverridesAreAllowed(truck, &a, &b, &c);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(c, 1);
+  PathHeader* tram = NewPath(library_, AddTram(library_).Vehicle);
+  WhatModelOverridesAreAllowed(tram, &a, &b, nullptr);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+}
+
+TEST_F(PathRecordsTest, DynamicsLimitFromTheModelsOwnValues) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathModel* model = FirstModel(path);
+  const CalculatedModelMode& mode = Forwards(path);
+  const double lock = mode.MaxLockAngle;
+  // Without recommendations the model's own radius holds: 20 m at the
+  // steered axle.
+  model->LimitForDynamics = 1;
+  model->DynamicsFlags = 0x10;
+  model->DynamicsMinRadius = 20000000;
+  model->DynamicsMinSpeed = 0;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  EXPECT_NEAR(mode.DynamicsMinRadius, 20, 1e-12);
+  EXPECT_NEAR(mode.MaximumLockFactor, std::asin(5.0 / 20) / lock, 1e-9);
+  // Below the speed from which it applies, no limit.
+  model->DynamicsMinSpeed = 100000000;
+  CalculateModelValues(path, model);
+  EXPECT_EQ(mode.MaximumLockFactor, 1);
+}
+
+TEST_F(PathRecordsTest, PositionedAtAPointFacingAHeading) {
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandTargetPoint;
+  section->RequestedPoint = {30, 0, 0};
+  FirstPoint(path)->PhysicalSteeringAngle = 0.2;
+  const sPoint at{100, 50, 0};
+  ASSERT_EQ(PositionPathAtPoint(path, &at, kHalfPi), 1);
+  const PathPoint* first = FirstPoint(path);
+  const UnitLocation* units = UnitLocationsOf(first);
+  EXPECT_NEAR(units[0].Point.x, 100, 1e-9);
+  EXPECT_NEAR(units[0].Point.y, 50, 1e-9);
+  // Facing +y: the units point along -y.
+  EXPECT_NEAR(units[0].Angle, -kHalfPi, 1e-12);
+  EXPECT_NEAR(units[1].Angle, -kHalfPi, 1e-12);
+  EXPECT_EQ(first->PhysicalSteeringAngle, 0);
+  EXPECT_NEAR(units[1].Point.x, 100, 1e-9);
+  EXPECT_NEAR(units[1].Point.y, 50 - SpineUnitOf(path, 0)->RearCouplingOffset, 1e-9);
+  // The target moved with the path.
+  EXPECT_NEAR(section->RequestedPoint.x, 130, 1e-9);
+}
+
+}  // namespace

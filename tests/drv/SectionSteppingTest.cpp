@@ -1,0 +1,298 @@
+// Standard stepping of sections: steered sections over a length, target
+// points reached, cut at a fraction or passed, the steering limit and the
+// section budget, several stops at one step, the lead-unit loop of a
+// reversing tractor and semi-trailer, failures and their spread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "PathTestSupport.h"
+#include "drv/DRV_SectionSteps.h"
+#include "dwg/DWG_Circles.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+class SectionSteppingTest : public PathTest {
+ protected:
+  PathHeader* Truck() {
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    step_ = FirstModel(path)->StorageIntervalInDU;
+    return path;
+  }
+  PathSection* Steered(PathHeader* path, double steering, double length) {
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    section->Command = kCommandSteered;
+    section->DriveMode = 0;
+    section->RequestedSteeringAngle = steering;
+    section->RequestedLengthInDU = length;
+    return section;
+  }
+  PathSection* Target(PathHeader* path, const sPoint& point, int32_t direction = kForwards) {
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    section->Command = kCommandTargetPoint;
+    section->Direction = direction;
+    section->RequestedPoint = point;
+    return section;
+  }
+  // The forward path line point of the first point moved ahead along +x.
+  sPoint Ahead(PathHeader* path, double distance, double aside = 0) {
+    const sPoint start = FirstPoint(path)->Location[0];
+    return {start.x + distance, start.y + aside, 0};
+  }
+
+  double step_ = 0;
+};
+
+TEST_F(SectionSteppingTest, SteeredLengthEndsWithAHalfStep) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0, 2.5 * step_);
+  PathSection* next = CreatePathSection(path, nullptr, nullptr);
+  ASSERT_EQ(RecalculatePath(path, section, 0, 0, 0, 0), 1);
+  ASSERT_EQ(Count(path->Points), 4);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_DOUBLE_EQ(last->StepLengthInDU, 0.5 * step_);
+  EXPECT_DOUBLE_EQ(PreviousPoint(last)->StepLengthInDU, step_);
+  EXPECT_TRUE(last->StatusFlags & kPointLengthDriven);
+  EXPECT_EQ(section->TotalSteps, 3);
+  EXPECT_DOUBLE_EQ(section->TotalLengthInDU, 2.5 * step_);
+  EXPECT_DOUBLE_EQ(last->DistanceFromStartofPathInDU, 2.5 * step_);
+  // Closed: the next section starts where it ended.
+  EXPECT_EQ(section->StatusFlags & kSectionFailed, 0);
+  EXPECT_EQ(next->StartPoint, last);
+  EXPECT_TRUE(section->StopFlags & kStopLength);
+}
+
+TEST_F(SectionSteppingTest, NoLengthTakesNoStep) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0, 0);
+  PathSection* next = CreatePathSection(path, nullptr, nullptr);
+  next->StartPoint = nullptr;
+  EXPECT_EQ(CalculateSectionSteps(path, section, 0), 1);
+  EXPECT_EQ(Count(path->Points), 1);
+  EXPECT_EQ(next->StartPoint, nullptr);
+}
+
+TEST_F(SectionSteppingTest, TargetPointsAreReachedExactly) {
+  struct Case {
+    const char* Name;
+    double Ahead;
+    int32_t Points;
+    double Length;
+  };
+  const Case cases[] = {
+      {"within the error at the first step", 0.25 + 0.5e-4, 2, 0.25},
+      {"a fraction of a step ahead", 0.35, 3, 0.35},
+      {"many steps ahead", 10.1, 42, 10.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    const sPoint target = Ahead(path, c.Ahead);
+    PathSection* section = Target(path, target);
+    EXPECT_EQ(RecalculatePath(path, section, 0, 0, 0, 0), 1);
+    const PathPoint* last = LastPoint(path);
+    EXPECT_EQ(Count(path->Points), c.Points);
+    EXPECT_TRUE(last->StatusFlags & kPointTargetReached);
+    EXPECT_LE(Distance(last->Location[0], target), FirstModel(path)->MaxDriveToErrorInDU);
+    EXPECT_NEAR(section->RequestedLengthInDU, section->TotalLengthInDU, 1e-12);
+    EXPECT_NEAR(section->TotalLengthInDU, c.Length, 1e-4);
+    EXPECT_EQ(section->RequestedSteeringAngle, 0);
+    Drop(path);
+  }
+}
+
+TEST_F(SectionSteppingTest, RigidTruckReachesATargetAside) {
+  PathHeader* path = Truck();
+  const sPoint target = Ahead(path, 20, 5);
+  PathSection* section = Target(path, target);
+  ASSERT_EQ(RecalculatePath(path, section, 0, 0, 0, 0), 1);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_LE(Distance(last->Location[0], target), FirstModel(path)->MaxDriveToErrorInDU);
+  EXPECT_TRUE(last->StatusFlags & kPointTargetReached);
+  EXPECT_GT(section->RequestedSteeringAngle, 0);  // to the left
+  EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+}
+
+TEST_F(SectionSteppingTest, SteeringLimitHasATolerance) {
+  struct Case {
+    double Beyond;
+    int32_t Status;
+  };
+  for (const Case& c : {Case{1e-6, 1}, Case{3e-6, -1}}) {
+    SCOPED_TRACE(c.Beyond);
+    PathHeader* path = Truck();
+    for (PathModelSteering& s : FirstModel(path)->Steering) s.SelectedMode = 0;
+    CalculateModelValues(path, FirstModel(path));
+    PathSection* section = Steered(path, 0, 2 * step_);
+    const double limit = RestrictRequestedSteeringAngle(path, section->Model, section, 0, kForwards, 0, 1, 1.0);
+    section->RequestedSteeringAngle = limit + c.Beyond;
+    FirstPoint(path)->PhysicalSteeringAngle = limit + c.Beyond;
+    EXPECT_EQ(CalculateSectionSteps(path, section, 0), c.Status);
+    EXPECT_EQ((LastPoint(path)->StatusFlags & kPointOverSteered) != 0, c.Status == -1);
+    Drop(path);
+  }
+}
+
+TEST_F(SectionSteppingTest, SectionBudgetFailsTheSectionAndTheRest) {
+  PathHeader* path = Truck();
+  PathModel* model = FirstModel(path);
+  model->MaxPathSectionLength = 2000000;  // 8 steps
+  PathSection* section = Steered(path, 0, 5);
+  PathSection* next = Steered(path, 0, 1);
+  PathSection* last = Steered(path, 0, 1);
+  EXPECT_EQ(RecalculatePath(path, section, 0, 0, 0, 0), -1);
+  EXPECT_TRUE(LastPoint(path)->StatusFlags & kPointSectionTooLong);
+  EXPECT_EQ(section->TotalSteps, 8);
+  for (const PathSection* s : {section, next, last}) EXPECT_TRUE(s->StatusFlags & kSectionFailed);
+  EXPECT_EQ(Count(path->Points), 9);
+  // A target section that never arrives ends the same way.
+  PathHeader* far = Truck();
+  FirstModel(far)->MaxPathSectionLength = 2000000;
+  PathSection* target = Target(far, Ahead(far, 30));
+  EXPECT_EQ(RecalculatePath(far, target, 0, 0, 0, 0), -1);
+  EXPECT_TRUE(LastPoint(far)->StatusFlags & kPointSectionTooLong);
+}
+
+TEST_F(SectionSteppingTest, SeveralStopsAtOneStepSetAllTheirBits) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0, step_);
+  ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+  section->StopFlags = kStopLength | kStopBearing | kStopTargetPoint;
+  section->RequestedPoint = LastPoint(path)->Location[0];
+  int32_t stops = 0;
+  EXPECT_EQ(DriveSteeredStep(path, section, 0, &stops, 0, 1), 1);
+  EXPECT_EQ(stops, 3);  // the length, the settled steering, the target
+  const int32_t flags = LastPoint(path)->StatusFlags;
+  EXPECT_TRUE(flags & kPointLengthDriven);
+  EXPECT_TRUE(flags & kPointTargetReached);
+  EXPECT_TRUE(flags & kPointSteeringSettled);
+}
+
+TEST_F(SectionSteppingTest, ReversingTractorAndTrailerLeadsWithTheTrailer) {
+  TractorDimensions tractor;
+  SemiTrailerDimensions trailer;
+  trailer.Axles = 1;
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_, tractor, trailer).Vehicle);
+  ASSERT_EQ(path->SpineVehicle->SteeredSpineUnit, 0);
+  const PathPoint* first = FirstPoint(path);
+  const sPoint start = first->Location[kReverse];
+  PathSection* section = Target(path, {start.x - 25, start.y - 4, 0}, kReverse);
+  SteppingTrace() = StandardSteppingTrace{};
+  const int32_t status = RecalculatePath(path, section, 0, 0, 0, 0);
+  EXPECT_EQ(SteppingTrace().LeadUnitLoops, 1);
+  EXPECT_LE(SteppingTrace().TwoUnitSearches, 1);
+  EXPECT_GT(Count(path->Points), 10);
+  EXPECT_EQ(status, 1);
+  EXPECT_LE(Distance(LastPoint(path)->Location[kReverse], section->RequestedPoint),
+            FirstModel(path)->MaxDriveToErrorInDU);
+  EXPECT_TRUE(LastPoint(path)->StatusFlags & kPointTargetReached);
+}
+
+TEST_F(SectionSteppingTest, AnExceptionFailsTheSectionAlone) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, std::numeric_limits<double>::quiet_NaN(), 1);
+  PathSection* next = Steered(path, 0, 1);
+  next->StatusFlags = kSectionFresh;
+  PathPoint* nextStart = next->StartPoint;
+  EXPECT_EQ(CalculateSectionSteps(path, section, 0), -1);
+  EXPECT_TRUE(section->StatusFlags & kSectionFailed);
+  EXPECT_EQ(next->StatusFlags, kSectionFresh);
+  EXPECT_EQ(next->StartPoint, nextStart);
+}
+
+TEST_F(SectionSteppingTest, ModelWithoutAStepLengthFailsItsSections) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0, 1);
+  FirstModel(path)->StorageInterval = 0;
+  EXPECT_EQ(CalculateSectionSteps(path, section, 0), -1);
+  EXPECT_TRUE(section->StatusFlags & kSectionFailed);
+  EXPECT_EQ(Count(path->Points), 1);
+}
+
+TEST_F(SectionSteppingTest, SectionsAfterAFailedOneAreNotStepped) {
+  PathHeader* path = Truck();
+  PathSection* first = Steered(path, 0, 1);
+  PathSection* second = Steered(path, 0, 1);
+  ASSERT_EQ(RecalculatePath(path, first, 0, 0, 0, 0), 1);
+  ASSERT_EQ(Count(path->Points), 9);
+  // The first section now fails: the second keeps no points of its own.
+  FirstModel(path)->MaxPathSectionLength = 500000;
+  EXPECT_EQ(RecalculatePath(path, first, 0, 0, 0, 0), -1);
+  EXPECT_TRUE(second->StatusFlags & kSectionFailed);
+  EXPECT_EQ(second->TotalSteps, 0);
+  for (const PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) EXPECT_NE(p->Section, second);
+}
+
+TEST_F(SectionSteppingTest, NoSteppingSectionCountsAsDriven) {
+  PathHeader* path = Truck();
+  PathSection* first = Steered(path, 0, 1);
+  PathSection* kept = CreatePathSection(path, nullptr, nullptr);
+  kept->Command = kCommandNoStepping;
+  PathSection* last = Steered(path, 0, 0.5);
+  EXPECT_EQ(RecalculatePath(path, first, 0, 0, 0, 0), 1);
+  EXPECT_EQ(kept->TotalSteps, 0);
+  EXPECT_EQ(last->TotalSteps, 2);
+  EXPECT_EQ(last->StatusFlags & kSectionFailed, 0);
+}
+
+TEST_F(SectionSteppingTest, DraggingStepsOfTheLeadingUnit) {
+  // Reversing with the trailer's kingpin turning at a constant angle to its
+  // axis: the kingpin runs on a circle of 9 / sin(0.3), and the tractor,
+  // pushed at its fifth wheel 0.6 m ahead of its drive axle, follows.
+  PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+  for (PathModelSteering& s : FirstModel(path)->Steering) s.SelectedMode = 0;
+  FirstModel(path)->MaxPathSectionLength = 2000000000;
+  CalculateModelValues(path, FirstModel(path));
+  PathSection* section = Steered(path, 0.3, 0);
+  section->Direction = kReverse;
+  double remaining = 200;
+  while (remaining > 0) ASSERT_EQ(TakeADraggingUnitStep(path, section, &remaining), 1);
+  EXPECT_EQ(section->RequestedSteeringAngle, 0.3);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_EQ(last->DriveModeUsed, 1);
+  const PathPoint* a = PreviousPoint(PreviousPoint(last));
+  const PathPoint* b = PreviousPoint(PreviousPoint(a));
+  const sPoint k0 = UnitLocationsOf(last)[1].Point;
+  sPoint centre;
+  Circle3PRadius(&k0, &UnitLocationsOf(a)[1].Point, &UnitLocationsOf(b)[1].Point, &centre);
+  const double kingpin = 9 / std::sin(0.3);
+  EXPECT_NEAR(Distance(k0, centre), kingpin, 1e-6);
+  sPoint axle;
+  VectorEnd(&UnitLocationsOf(last)[0].Point, 4.2, UnitLocationsOf(last)[0].Angle, &axle);
+  EXPECT_NEAR(Distance(axle, centre), std::sqrt(kingpin * kingpin - 0.36), 0.01);
+}
+
+TEST_F(SectionSteppingTest, TangentialTurnsOnlyForwards) {
+  PathHeader* path = Truck();
+  FirstModel(path)->Steering[kReverse].SelectedMode = 3;
+  CalculateModelValues(path, FirstModel(path));
+  PathSection* section = Steered(path, 0.1, 1);
+  section->Direction = kReverse;
+  EXPECT_EQ(CalculateSectionSteps(path, section, 0), -1);
+  EXPECT_EQ(Count(path->Points), 1);
+  EXPECT_NE(testing_support::CommandLineCapture().find(u"Tangential turn mode cannot be used in reverse."),
+            std::u16string::npos);
+}
+
+TEST_F(SectionSteppingTest, BearingsOfTravelAndOfTheWheels) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0.2, 0);
+  PathPoint* first = FirstPoint(path);
+  first->PhysicalSteeringAngle = 0.2;
+  // Facing +x: forwards the steered wheels lead, in reverse the unit.
+  EXPECT_NEAR(GetVehiclesBearing(path, section, first, 0), 0.2, 1e-12);
+  EXPECT_NEAR(GetSteeredWheelsBearing(path, section, first), 0.2, 1e-12);
+  section->Direction = kReverse;
+  EXPECT_NEAR(std::fabs(GetVehiclesBearing(path, section, first, 0)), kPi, 1e-12);
+  EXPECT_NEAR(GetSteeredWheelsBearing(path, section, first), modAngle(kPi + 0.2), 1e-12);
+  sPoint axle;
+  GetSteeredAxlePoint(path, nullptr, first, &axle);
+  EXPECT_NEAR(axle.x, UnitLocationsOf(first)[0].Point.x, 1e-12);
+}
+
+}  // namespace

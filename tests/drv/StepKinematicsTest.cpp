@@ -1,0 +1,452 @@
+// Step kinematics against closed forms: a rigid unit on an exact arc, the
+// steady state of articulated vehicles on a circle (r^2 = R^2 - L^2 + c^2
+// unit by unit), the convergence of the trailer's path with the step; and
+// the kernel of one step: the steering the model allows, the settled mark,
+// the rate limit, the bearing stop, the target tests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "PathTestSupport.h"
+#include "drv/DRV_CriticalPoints.h"
+#include "dwg/DWG_Circles.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+sPoint Along(const UnitLocation& unit, double offset) {
+  sPoint out;
+  VectorEnd(&unit.Point, offset, unit.Angle, &out);
+  return out;
+}
+
+class StepKinematicsTest : public PathTest {
+ protected:
+  // The model of the closed forms: no steering-rate limit, long sections.
+  void Prepare(PathHeader* path, int32_t step) {
+    PathModel* model = FirstModel(path);
+    for (PathModelSteering& s : model->Steering) s.SelectedMode = 0;
+    model->MaxPathSectionLength = 2000000000;
+    model->StorageInterval = step;
+    ASSERT_EQ(CalculateModelValues(path, model), 1);
+  }
+  // Drives a steered section of `steps` steps at the steering, from the
+  // steering set at the start; the status.
+  int32_t DriveSteered(PathHeader* path, double steering, double length) {
+    EXPECT_EQ(PathCommand(path, '=', 0, steering, 0, 0, 0, nullptr), 1);
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    section->Command = kCommandSteered;
+    section->DriveMode = 0;
+    section->RequestedSteeringAngle = steering;
+    section->RequestedLengthInDU = length;
+    return RecalculatePath(path, section, 0, 0, 0, 0);
+  }
+  TractorSemiTrailer AddTractorAndTrailer() { return AddPlainTractorAndTrailer(library_); }
+};
+
+// ---------------------------------------------------------------------------
+// Closed forms
+
+class ExactArcTest : public StepKinematicsTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(ExactArcTest, RigidUnitKeepsOneCentre) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  Prepare(path, GetParam());
+  const double step = GetParam() * kMetres;
+  ASSERT_EQ(DriveSteered(path, 0.3, 1000 * step), 1);
+  ASSERT_EQ(Count(path->Points), 1001);
+  // The centre from three cut-in points far apart.
+  std::vector<const PathPoint*> points;
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) points.push_back(p);
+  const sPoint k0 = Along(UnitLocationsOf(points[0])[0], 5);
+  const sPoint k1 = Along(UnitLocationsOf(points[37])[0], 5);
+  const sPoint k2 = Along(UnitLocationsOf(points[71])[0], 5);
+  sPoint centre;
+  Circle3PRadius(&k0, &k1, &k2, &centre);
+  for (const PathPoint* p : points) {
+    const UnitLocation& unit = UnitLocationsOf(p)[0];
+    EXPECT_NEAR(Distance(Along(unit, 0), centre), 16.919317, 1e-9 * 16.919317 + 1e-6);
+    EXPECT_NEAR(Distance(Along(unit, 0), centre), 5 / std::sin(0.3), 1e-9 * 16.92);
+    EXPECT_NEAR(Distance(Along(unit, 5), centre), 5 / std::tan(0.3), 1e-9 * 16.17);
+    EXPECT_EQ(p->PhysicalSteeringAngle, 0.3);
+  }
+  // Turning left: the centre lies to the left of the start (+y).
+  EXPECT_GT(centre.y, 0);
+  EXPECT_NEAR(LastPoint(path)->DistanceFromStartofPathInDU, 1000 * step, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ExactArcTest, ::testing::Values(250000, 1000000));
+
+class SteadyStateTest : public StepKinematicsTest, public ::testing::WithParamInterface<int32_t> {
+ protected:
+  // Drives four circles of the steered axle at steering asin(4.2 / 14); the
+  // centre of that circle.
+  sPoint FourCircles(PathHeader* path) {
+    Prepare(path, GetParam());
+    const double steering = std::asin(4.2 / 14);
+    EXPECT_EQ(DriveSteered(path, steering, 4 * kTwoPi * 14), 1);
+    const PathPoint* last = LastPoint(path);
+    const PathPoint* a = PreviousPoint(PreviousPoint(PreviousPoint(last)));
+    const PathPoint* b = PreviousPoint(PreviousPoint(PreviousPoint(a)));
+    const sPoint s0 = Along(UnitLocationsOf(last)[0], 0);
+    const sPoint s1 = Along(UnitLocationsOf(a)[0], 0);
+    const sPoint s2 = Along(UnitLocationsOf(b)[0], 0);
+    sPoint centre;
+    Circle3PRadius(&s0, &s1, &s2, &centre);
+    EXPECT_NEAR(Distance(s0, centre), 14, 1e-9);
+    return centre;
+  }
+};
+
+TEST_P(SteadyStateTest, TractorAndSemiTrailer) {
+  PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
+  const sPoint centre = FourCircles(path);
+  const UnitLocation* u = UnitLocationsOf(LastPoint(path));
+  EXPECT_NEAR(Distance(Along(u[0], 4.2), centre), 13.355149, 1e-6);
+  EXPECT_NEAR(Distance(u[1].Point, centre), 13.368620, 1e-6);  // the hitch
+  EXPECT_NEAR(Distance(Along(u[1], 9.0), centre), 9.885343, 1e-6);
+
+  // The turn radii of the vehicle at that point: the inner wheel is the
+  // trailer's, half a track inside its axle.
+  double outer = 0, inner = 0;
+  ASSERT_EQ(GetVehicleTurnRadii(path, LastPoint(path), nullptr, nullptr, 0, 14, &outer, &inner, nullptr, nullptr),
+            1);
+  EXPECT_NEAR(inner, Distance(Along(u[1], 9.0), centre) - 1.25, 1e-6);
+}
+
+TEST_P(SteadyStateTest, TractorAndTwoSemiTrailers) {
+  TractorDimensions tractor;
+  tractor.Wheelbase = 4200000;
+  tractor.CouplingOffset = 3600000;
+  const ObjectMapEntry* vehicle = AddVehicle(library_, nullptr, -6, u"Double");
+  AddTractor(library_, const_cast<ObjectMapEntry*>(vehicle), tractor);
+  SemiTrailerDimensions lead;
+  lead.RearGroup = 7500000;
+  lead.Axles = 1;
+  lead.FifthWheel = 8300000;
+  AddSemiTrailer(library_, const_cast<ObjectMapEntry*>(vehicle), lead);
+  SemiTrailerDimensions last;
+  last.RearGroup = 8000000;
+  last.Axles = 1;
+  AddSemiTrailer(library_, const_cast<ObjectMapEntry*>(vehicle), last);
+  PathHeader* path = NewPath(library_, vehicle);
+  ASSERT_EQ(UnitCountOf(path), 3);
+  const sPoint centre = FourCircles(path);
+  const UnitLocation* u = UnitLocationsOf(LastPoint(path));
+  EXPECT_NEAR(Distance(Along(u[1], 7.5), centre), 11.066616, 1e-6);
+  EXPECT_NEAR(Distance(Along(u[2], 8.0), centre), 7.688303, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SteadyStateTest, ::testing::Values(250000, 1000000));
+
+TEST_F(StepKinematicsTest, TrailerPathConvergesWithTheStep) {
+  // From straight into the circle: the trailer axle after 22 m.
+  auto trailerAxle = [&](int32_t step) {
+    PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
+    Prepare(path, step);
+    EXPECT_EQ(DriveSteered(path, std::asin(4.2 / 14), 22), 1);
+    const sPoint axle = Along(UnitLocationsOf(LastPoint(path))[1], 9.0);
+    Drop(path);
+    return axle;
+  };
+  const sPoint reference = trailerAxle(10000);
+  double previous = 0;
+  for (int32_t step : {1000000, 500000, 250000}) {
+    SCOPED_TRACE(step);
+    const double difference = Distance(trailerAxle(step), reference);
+    if (previous != 0) {
+      EXPECT_GE(previous / difference, 3);
+    }
+    previous = difference;
+  }
+  EXPECT_LT(previous, 1e-3);
+}
+
+// ---------------------------------------------------------------------------
+// The kernel
+
+TEST_F(StepKinematicsTest, RestrictedSteering) {
+  PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
+  PathModel* model = FirstModel(path);
+  CalculatedModelMode* mode = model->Modes[kForwards];
+  struct Case {
+    double Lock;
+    int32_t Percent;
+    double Value;
+    double Allowed;
+  };
+  const Case cases[] = {
+      {0.6, 0, 3.5, -0.6},      // 3.5 normalises to about -2.78
+      {0.6, 0, 0.25, 0.25},
+      {0.6, 1, 1.0, 0.6},
+      {0.6, 1, -2.0, -0.9},     // at most 1.5 times the lock
+      {1.2, 1, -2.0, -kHalfPi},  // and never beyond a right angle
+      {1.2, 1, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    mode->MaxLockAngle = c.Lock;
+    mode->MaximumLockFactor = 1;
+    EXPECT_DOUBLE_EQ(RestrictRequestedSteeringAngle(path, model, nullptr, 0, kForwards, 0, c.Percent, c.Value),
+                     c.Allowed);
+  }
+  // Led by the trailer in reverse: steered through the articulation.
+  const double articulation = UnitsMaxArticulationAngle(path, model, 1, 0);
+  EXPECT_DOUBLE_EQ(RestrictRequestedSteeringAngle(path, model, nullptr, 1, kReverse, 0, 1, 1.0),
+                   std::min(articulation, kHalfPi));
+}
+
+TEST_F(StepKinematicsTest, ArticulationLimits) {
+  PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
+  PathModel* model = FirstModel(path);
+  SpineUnitOf(path, 1)->MaxArticulationAngle = 80 * kDegreesToRadians;
+  struct Case {
+    int32_t Mode;
+    int32_t Angle;
+    int32_t Percent;
+    double Limit;
+  };
+  const Case cases[] = {
+      {0, 30000, 5000, 80 * kDegreesToRadians},
+      {kLimitArticAngle, 30500, 5000, 30.5 * kDegreesToRadians},  // not 30
+      {kLimitArticPercent, 30000, -5000, 40 * kDegreesToRadians},
+      {kLimitArticAngle | kLimitArticPercent, 30000, 5000, 30 * kDegreesToRadians},
+      {kLimitArticAngle, 200000, 5000, 80 * kDegreesToRadians},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    model->LimitArticMode = c.Mode;
+    model->LimitArticAngle = c.Angle;
+    model->LimitArticPercent = c.Percent;
+    EXPECT_NEAR(UnitsMaxArticulationAngle(path, model, 1, 0), c.Limit, 1e-12);
+    EXPECT_NEAR(UnitsMaxArticulationAngle(path, model, 1, 1), 80 * kDegreesToRadians, 1e-12);
+  }
+  // No limit on a unit without a maximum, or for a unit that is none.
+  SpineUnitOf(path, 1)->MaxArticulationAngle = 0;
+  EXPECT_EQ(UnitsMaxArticulationAngle(path, model, 1, 0), kPi);
+  EXPECT_EQ(UnitsMaxArticulationAngle(path, model, 5, 0), kPi);
+}
+
+TEST_F(StepKinematicsTest, SettledStepsAndTheMeanSteeringOfARateLimitedStep) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->RequestedSteeringAngle = 0;
+  // The steering equals the request: settled, unless a heading stop is asked.
+  ASSERT_EQ(TakePathStep(path, section, 0, 0.25, 1), 1);
+  EXPECT_TRUE(LastPoint(path)->StatusFlags & kPointSteeringSettled);
+  section->StatusFlags = kSectionHeadingStop;
+  section->RequestedBearing = 2;
+  ASSERT_EQ(TakePathStep(path, section, 0, 0.25, 1), 1);
+  EXPECT_FALSE(LastPoint(path)->StatusFlags & kPointSteeringSettled);
+  section->StatusFlags = 0;
+
+  // A rate-limited step turns the wheels by length x rate / step at most
+  // and drives the mean of the old and new steering.
+  const CalculatedModelMode& mode = *model->Modes[kForwards];
+  ASSERT_EQ(mode.CalculationMode, 1);
+  section->RequestedSteeringAngle = 0.5;
+  const PathPoint* before = LastPoint(path);
+  const double heading = UnitLocationsOf(before)[0].Angle;
+  ASSERT_EQ(TakePathStep(path, section, 0, 0.1, 1), 1);
+  const PathPoint* after = LastPoint(path);
+  const double turned = 0.1 * mode.MaxStepAngularRate / model->StorageIntervalInDU;
+  ASSERT_LT(turned, 0.5);
+  EXPECT_NEAR(after->PhysicalSteeringAngle, turned, 1e-15);
+  EXPECT_FALSE(after->StatusFlags & kPointSteeringSettled);
+  EXPECT_NEAR(modAngle(UnitLocationsOf(after)[0].Angle - heading), 0.1 * std::sin(turned / 2) / 5, 1e-12);
+}
+
+TEST_F(StepKinematicsTest, SeveralUnitsInReverseDriveTheNewSteering) {
+  PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->Direction = kReverse;
+  section->RequestedSteeringAngle = 0.5;
+  const CalculatedModelMode& mode = *FirstModel(path)->Modes[kReverse];
+  ASSERT_EQ(mode.CalculationMode, 1);
+  const double heading = UnitLocationsOf(LastPoint(path))[0].Angle;
+  ASSERT_EQ(TakePathStep(path, section, 0, 0.1, 1), 1);
+  const PathPoint* after = LastPoint(path);
+  const double turned = 0.1 * mode.MaxStepAngularRate / FirstModel(path)->StorageIntervalInDU;
+  EXPECT_NEAR(after->PhysicalSteeringAngle, turned, 1e-15);
+  EXPECT_NEAR(std::fabs(modAngle(UnitLocationsOf(after)[0].Angle - heading)), 0.1 * std::sin(turned) / 4.2, 1e-12);
+}
+
+TEST_F(StepKinematicsTest, RateCheckToleratesRounding) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  GetFreePathPoint(path, nullptr);  // the last point is not the section's second: no jump allowed
+  ASSERT_EQ(TakePathStep(path, section, 0, 0.25, 1), 1);
+  PathPoint* point = LastPoint(path);
+  PathPoint* before = PreviousPoint(point);
+  const double allowed =
+      point->StepLengthInDU * model->Modes[kForwards]->MaxStepAngularRate / model->StorageIntervalInDU;
+  struct Case {
+    double Beyond;
+    int32_t Status;
+  };
+  for (const Case& c : {Case{0.5e-11, 1}, Case{2e-11, -1}}) {
+    SCOPED_TRACE(c.Beyond);
+    point->StatusFlags = 0;
+    point->VirtualSteeringAngle = before->PhysicalSteeringAngle + allowed + c.Beyond;
+    EXPECT_EQ(FinishPathStep(section, 0, 0, 0, 1, 1, 0, before, point), c.Status);
+    EXPECT_EQ((point->StatusFlags & kPointTurnedTooFast) != 0, c.Status == -1);
+  }
+}
+
+TEST_F(StepKinematicsTest, SteeredWheelsStopOnTheBearing) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  Prepare(path, 250000);
+  PathCommand(path, '=', 0, 0.3, 0, 0, 0, nullptr);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->RequestedSteeringAngle = 0.3;
+  section->StatusFlags = kSectionHeadingStop;
+  // The wheels point at 0.3 and turn by about 0.015 a step.
+  section->RequestedBearing = 0.31;
+  ASSERT_EQ(TakePathStep(path, section, 0, 0.25, 1), 1);
+  PathPoint* point = LastPoint(path);
+  EXPECT_TRUE(section->StatusFlags & kSectionBearingReached);
+  EXPECT_NEAR(GetSteeredWheelsBearing(path, section, point), 0.31, 1e-12);
+  // The steered axle ran straight along the bearing.
+  const sPoint start = Along(UnitLocationsOf(FirstPoint(path))[0], 0);
+  const sPoint end = Along(UnitLocationsOf(point)[0], 0);
+  EXPECT_NEAR(std::atan2(end.y - start.y, end.x - start.x), 0.31, 1e-12);
+}
+
+TEST_F(StepKinematicsTest, TargetPointTests) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  ASSERT_EQ(TakePathStep(path, section, 0, 0.25, 1), 1);
+  PathPoint* point = LastPoint(path);
+  const sPoint here = point->Location[0];
+  struct Case {
+    const char* Name;
+    double Ahead;
+    int32_t Result;
+    int32_t Reached;
+    double Fraction;
+  };
+  const Case cases[] = {
+      {"exactly two steps ahead", 0.5, 0, 0, -1},
+      {"within the error", 0.00005, 1, 1, -1},
+      {"passed, a fifth of the step back", -0.05, 1, 0, 0.8},
+      {"a step ahead", 0.25, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    section->RequestedPoint = {here.x + c.Ahead, here.y, 0};
+    int32_t reached = -1;
+    double fraction = -1;
+    EXPECT_EQ(IsTargetPointReached(nullptr, point, section, &reached, &fraction, 0), c.Result);
+    EXPECT_EQ(reached, c.Reached);
+    EXPECT_NEAR(fraction, c.Fraction, 1e-12);
+  }
+  // A step that did not move passes nothing.
+  section->RequestedPoint = {here.x - 0.05, here.y, 0};
+  PreviousPoint(point)->Location[0] = here;
+  int32_t reached = -1;
+  EXPECT_EQ(IsTargetPointReached(nullptr, point, section, &reached, nullptr, 0), 0);
+  EXPECT_EQ(IsTargetPointPassed(nullptr, point, section, nullptr), 0);
+}
+
+TEST_F(StepKinematicsTest, TargetStraightAheadNeedsNoSteering) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandTargetPoint;
+  section->RequestedPoint = {20, 0, 0};
+  section->RequestedSteeringAngle = 0.2;
+  EXPECT_EQ(SteerToTargetPoint(path, section, 1, FirstPoint(path), nullptr), 1);
+  EXPECT_EQ(section->RequestedSteeringAngle, 0);
+  // The search leaves the section as it found it otherwise.
+  EXPECT_EQ(section->Command, kCommandTargetPoint);
+  EXPECT_EQ(Count(path->Points), 1);
+}
+
+TEST_F(StepKinematicsTest, GeometryOfTurnsAndTrailingUnits) {
+  const UnitLocation unit{{0, 0, 0}, kPi, 0, 0, 0, 5, {}, 0, 0};
+  sPoint centre{7, 7, 7};
+  // Straight ahead or behind the unit: no centre.
+  for (const sPoint q : {sPoint{-3, 0, 0}, sPoint{4, 0, 0}}) {
+    EXPECT_EQ(CalcCenterOfTurn(5, &unit, &q, &centre), 1);
+    EXPECT_EQ(centre.x, 7);
+  }
+  // The unit's point turned by 0.2 about (5, 10): the centre lies on the
+  // normal to the axis at the offset, x = 5.
+  const sPoint q{5 - 5 * std::cos(0.2) + 10 * std::sin(0.2), 10 - 5 * std::sin(0.2) - 10 * std::cos(0.2), 0};
+  ASSERT_EQ(CalcCenterOfTurn(-5, &unit, &q, &centre), 0);
+  EXPECT_NEAR(centre.x, 5, 1e-9);
+  EXPECT_NEAR(centre.y, 10, 1e-9);
+
+  // A coupling of no length: the next unit starts on the coupling point.
+  SpineUnit spine{};
+  spine.RearCouplingOffset = 3;
+  UnitLocation next{};
+  PlaceTrailingUnit(&spine, 1, 0.3, nullptr, &unit, &next);
+  EXPECT_NEAR(next.Point.x, -3, 1e-12);
+  EXPECT_NEAR(next.Point.y, 0, 1e-12);
+}
+
+TEST_F(StepKinematicsTest, IntermediatePointTurnsTheShortWayRound) {
+  PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
+  PathPoint* first = FirstPoint(path);
+  PathPoint* second = GetFreePathPoint(path, nullptr);
+  for (int32_t i = 0; i <= 2; ++i) {
+    UnitLocationsOf(first)[i].Angle = 3.1;
+    UnitLocationsOf(second)[i].Angle = -3.1;
+  }
+  UnitLocationsOf(second)[0].Point = {1, 0, 0};
+  const PathPoint* middle = CalculateIntermediatePPt(path, first, second, 0.5);
+  ASSERT_EQ(middle, path->ScratchPoint);
+  EXPECT_NEAR(std::fabs(UnitLocationsOf(middle)[0].Angle), kPi, 1e-12);
+  EXPECT_NEAR(UnitLocationsOf(middle)[0].Point.x, 0.5, 1e-12);
+  EXPECT_EQ(CalculateIntermediatePPt(path, first, second, 0), first);
+  EXPECT_EQ(CalculateIntermediatePPt(path, first, second, 1), second);
+}
+
+TEST_F(StepKinematicsTest, ArticulationIsCheckedOnStepsOfTheSteeredUnit) {
+  PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
+  PathModel* model = FirstModel(path);
+  SpineUnitOf(path, 1)->MaxArticulationAngle = kHalfPi;
+  model->LimitArticMode = kLimitArticAngle;
+  model->LimitArticAngle = 30000;
+  Prepare(path, 250000);
+  const double lock = RestrictRequestedSteeringAngle(path, model, nullptr, 0, kForwards, 0, 1, 1.0);
+  EXPECT_EQ(DriveSteered(path, lock, 50), -1);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_TRUE(last->StatusFlags & kPointOverArticulated);
+  const UnitLocation* u = UnitLocationsOf(last);
+  EXPECT_GT(std::fabs(modAngle(u[0].Angle - u[1].Angle)), 30 * kDegreesToRadians);
+  EXPECT_LT(last->DistanceFromStartofPathInDU, 50);
+}
+
+TEST_F(StepKinematicsTest, ArcWithTheCutInOnTheSteeredAxleIsRefused) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  SpineUnit* unit = SpineUnitOf(path, 0);
+  UnitLocation from{{0, 0, 0}, kPi, 0, 0, 0, 0, {}, 0, 0};
+  UnitLocation to = from;
+  const sPoint axle{0, 0, 0};
+  EXPECT_EQ(ArcStep(nullptr, nullptr, unit, &from, &axle, 0.25, 0.3, 0, &to, nullptr), -1);
+  // Through a step: the point stays where the vehicle stood, flagged.
+  unit->EFSteeredAxleOffset = unit->EFAxleOffset;
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->RequestedSteeringAngle = 0.3;
+  FirstPoint(path)->PhysicalSteeringAngle = 0.3;
+  EXPECT_EQ(TakePathStep(path, section, 0, 0.25, 1), -1);
+  const PathPoint* point = LastPoint(path);
+  EXPECT_TRUE(point->StatusFlags & kPointInternalError);
+  EXPECT_TRUE(std::isfinite(UnitLocationsOf(point)[0].Point.x));
+  EXPECT_EQ(UnitLocationsOf(point)[0].Point.x, UnitLocationsOf(FirstPoint(path))[0].Point.x);
+}
+
+}  // namespace
