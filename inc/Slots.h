@@ -90,6 +90,7 @@ struct ReportingStyle;
 struct sChar;
 struct Shape;
 struct ShapeGroup;
+struct ShapeOutlines;
 struct sMatrix;
 struct SpineVehicle;
 struct sPLine;
