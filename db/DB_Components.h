@@ -116,6 +116,12 @@ const ComponentKind* ComponentKinds(int32_t* count);
 // The record an entry maps: its cached record, else the live record of its
 // kind and ID in the library; null when there is none.
 void* MappedRecordOf(LibraryFileDetails* library, const ObjectMapEntry* entry);
+// The same when the record is of the kind (R may be const), else null.
+template <typename R>
+R* MappedRecordAs(LibraryFileDetails* library, const ObjectMapEntry* entry, int16_t structID) {
+  void* record = entry ? MappedRecordOf(library, entry) : nullptr;
+  return record && HeaderOf(record)->StructID == structID ? static_cast<R*>(record) : nullptr;
+}
 
 // Whether the children of two entries that place records of one kind match
 // pairwise in ObjectOrder and are equally many.

@@ -117,19 +117,10 @@ int32_t ReleaseUnit(Unit* unit) {
   return 1;
 }
 
-template <typename R>
-const R* RecordAs(LibraryFileDetails* library, const ObjectMapEntry* entry, int16_t structID) {
-  const void* record = MappedRecordOf(library, entry);
-  return record && HeaderOf(record)->StructID == structID ? static_cast<const R*>(record) : nullptr;
-}
-template <typename R>
-R* MutableRecordAs(LibraryFileDetails* library, const ObjectMapEntry* entry, int16_t structID) {
-  return const_cast<R*>(RecordAs<R>(library, entry, structID));
-}
-
 int32_t PositionOf(LibraryFileDetails* library, const ObjectMapEntry* entry) {
-  if (const auto* group = RecordAs<AxleGroup>(library, entry, kStructIdAxleGroup)) return group->Position;
-  if (const auto* coupling = RecordAs<Coupling>(library, entry, kStructIdCoupling)) return coupling->Position;
+  if (const auto* group = MappedRecordAs<const AxleGroup>(library, entry, kStructIdAxleGroup)) return group->Position;
+  if (const auto* coupling = MappedRecordAs<const Coupling>(library, entry, kStructIdCoupling))
+    return coupling->Position;
   return 0;
 }
 
@@ -610,7 +601,7 @@ int32_t GetReferenceDatumOMID(LibraryFileDetails* library, ObjectMapEntry* unitE
 
 int32_t ReferenceDatumOffsetFromSpineDatum(LibraryFileDetails* library, ObjectMapEntry* unitEntry, sPoint* offset,
                                            double factor, const sPoint* adjustment) {
-  const Unit* unit = RecordAs<Unit>(library, unitEntry, kStructIdUnit);
+  const Unit* unit = MappedRecordAs<const Unit>(library, unitEntry, kStructIdUnit);
   if (!unit) {
     if (offset) *offset = sPoint{0, 0, 0};
     return -1;
@@ -621,7 +612,7 @@ int32_t ReferenceDatumOffsetFromSpineDatum(LibraryFileDetails* library, ObjectMa
 }
 
 int32_t ChangeReferenceDatumID(LibraryFileDetails* library, ObjectMapEntry* unitEntry, int32_t datumID) {
-  Unit* unit = MutableRecordAs<Unit>(library, unitEntry, kStructIdUnit);
+  Unit* unit = MappedRecordAs<Unit>(library, unitEntry, kStructIdUnit);
   if (!unit) return -1;
   ObjectMapEntry* datum = FindObjectMapStruct(library, GetReferenceDatumOMID(library, unitEntry, datumID));
   // Without the new datum the unit's parts would lose theirs.
@@ -673,7 +664,7 @@ int32_t ChangeReferenceDatumID(LibraryFileDetails* library, ObjectMapEntry* unit
 int32_t CalculateDefaultDriverPosition(ObjectMapEntry* unitEntry, const SpineVehicle* spine, sPoint* position) {
   if (!unitEntry || !spine || !position || spine->NumberOfSpines < 1) return -1;
   LibraryFileDetails* library = unitEntry->General.Library;
-  const Unit* unit = RecordAs<Unit>(library, unitEntry, kStructIdUnit);
+  const Unit* unit = MappedRecordAs<const Unit>(library, unitEntry, kStructIdUnit);
   if (!unit) return -1;
   const double f = spine->DBUToDUFactor != 0 ? spine->DBUToDUFactor : 1.0;
   const SpineUnit& first = SpineUnitsOf(spine)[0];
@@ -696,7 +687,7 @@ int32_t ValidateDatums(LibraryFileDetails* library) {
   BringObjectMapUpToDate(library);
   for (ObjectMapEntry* vehicle = library->FirstVehicleEntry; vehicle; vehicle = vehicle->NextVehicleEntry)
     ForEachOrderedChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
-      const Unit* unit = RecordAs<Unit>(library, unitEntry, kStructIdUnit);
+      const Unit* unit = MappedRecordAs<const Unit>(library, unitEntry, kStructIdUnit);
       if (!unit) return;
       ForEachOrderedChild(library, unitEntry, kStructIdCoupling, [&](ObjectMapEntry* coupling) {
         const int32_t datum = PositionOf(library, coupling) == kFrontCoupling ? kFrontCouplingDatum : kRearCouplingDatum;
@@ -713,7 +704,7 @@ int32_t ValidatePilotLocations(LibraryFileDetails* library) {
   for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
     auto* unitEntry = static_cast<ObjectMapEntry*>(item);
     if (unitEntry->General.Deleted) continue;
-    Unit* unit = MutableRecordAs<Unit>(library, unitEntry, kStructIdUnit);
+    Unit* unit = MappedRecordAs<Unit>(library, unitEntry, kStructIdUnit);
     if (!unit || unit->General.TypeID != kTractor) continue;
     SpineVehicle* spine = nullptr;
     status = TestSpineOfUnit(library, unitEntry->General.ID, &spine);
@@ -753,12 +744,12 @@ int32_t ValidateLinkages(LibraryFileDetails* library, ReadStreamDetails* reader)
     ForEachOrderedChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
       if (!MappedRecordOf(library, unitEntry)) return;
       ForEachOrderedChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* groupEntry) {
-        auto* group = MutableRecordAs<AxleGroup>(library, groupEntry, kStructIdAxleGroup);
+        auto* group = MappedRecordAs<AxleGroup>(library, groupEntry, kStructIdAxleGroup);
         if (!group) return;
         bool speedEntry = false;
         bool angleEntry = false;
         ForEachOrderedChild(library, groupEntry, kStructIdLinkage, [&](ObjectMapEntry* linkage) {
-          if (const Linkage* record = RecordAs<Linkage>(library, linkage, kStructIdLinkage)) {
+          if (const Linkage* record = MappedRecordAs<const Linkage>(library, linkage, kStructIdLinkage)) {
             speedEntry = speedEntry || record->Basis == -1;
             angleEntry = angleEntry || record->Basis == -2;
           }
@@ -789,7 +780,7 @@ int32_t ValidateLinkages(LibraryFileDetails* library, ReadStreamDetails* reader)
         }
         if (version < 87500)
           ForEachOrderedChild(library, groupEntry, kStructIdLinkage, [&](ObjectMapEntry* linkageEntry) {
-            auto* linkage = MutableRecordAs<Linkage>(library, linkageEntry, kStructIdLinkage);
+            auto* linkage = MappedRecordAs<Linkage>(library, linkageEntry, kStructIdLinkage);
             if (!linkage || linkage->ProportionBasis != -3) return;
             SpineVehicle* spine = nullptr;
             SpineOfVehicle(library, vehicle->General.ID, &spine);
@@ -821,7 +812,7 @@ int32_t ValidateDrawbars(ReadStreamDetails* reader, LibraryFileDetails* library)
     ForEachOrderedChild(library, vehicle, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
       const AxleGroup* drawbar = nullptr;
       ForEachOrderedChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* child) {
-        const AxleGroup* group = RecordAs<AxleGroup>(library, child, kStructIdAxleGroup);
+        const AxleGroup* group = MappedRecordAs<const AxleGroup>(library, child, kStructIdAxleGroup);
         if (!drawbar && group && group->Position == kFrontGroup && group->General.TypeID == -25) drawbar = group;
       });
       if (!drawbar || drawbar->PivotOffset == 0) return;
@@ -844,14 +835,14 @@ int32_t SetAxleGroupWheelTypes(LibraryFileDetails* library) {
   for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
     auto* vehicleEntry = static_cast<ObjectMapEntry*>(item);
     if (vehicleEntry->General.Deleted || vehicleEntry->ObjectStructID != kStructIdVehicle) continue;
-    const Vehicle* vehicle = RecordAs<Vehicle>(library, vehicleEntry, kStructIdVehicle);
+    const Vehicle* vehicle = MappedRecordAs<const Vehicle>(library, vehicleEntry, kStructIdVehicle);
     if (!vehicle) continue;
     const int32_t type = vehicle->General.TypeID;
     // Aircraft, and the small vehicles taken over from the aircraft wheels.
     const int32_t wheels = type == -5 || type == -8 || type == -7 || type == -4 ? -5 : -2;
     ForEachOrderedChild(library, vehicleEntry, kStructIdUnit, [&](ObjectMapEntry* unitEntry) {
       ForEachOrderedChild(library, unitEntry, kStructIdAxleGroup, [&](ObjectMapEntry* groupEntry) {
-        if (auto* group = MutableRecordAs<AxleGroup>(library, groupEntry, kStructIdAxleGroup))
+        if (auto* group = MappedRecordAs<AxleGroup>(library, groupEntry, kStructIdAxleGroup))
           group->General.CategoryID = wheels;
       });
     });

@@ -3,7 +3,9 @@
 #include "clay/CLAY_Version.h"
 #include "clay/CLAY_Lists.h"
 #include "drv/DRV_DWGCODE.h"
+#include "drv/DRV_CriticalPoints.h"
 #include "drv/DRV_PATH.h"
+#include "drv/DRV_SPINEVH.h"
 
 int32_t DRVSystemSize() { return kSystemSize; }
 int32_t DRVSystemDebug() { return 0; }
@@ -21,6 +23,17 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetDRVDetails);
   STORE_SLOT(record, ShutDownDrive);
   STORE_SLOT(record, CreatePath);
+  STORE_SLOT(record, ValidateSpineVehicle);
+  STORE_SLOT(record, ValidateSpineUnit);
+  STORE_SLOT(record, BuildSpineVehicle);
+  STORE_SLOT(record, DropSpineVehicle);
+  STORE_SLOT(record, GetSpineUnitsOMEntry);
+  STORE_SLOT(record, GetSpineVehiclesOMEntry);
+  STORE_SLOT(record, ClearCriticalPoints);
+  STORE_SLOT(record, GetVehicleTurnRadii);
+  STORE_SLOT(record, GetEffectiveSpineAxleTrack);
+  STORE_SLOT(record, CutinOffset);
+  STORE_SLOT(record, GetVehicleCapabilities);
   RegisterPathEntityFunctions();
   return 1;
 }

@@ -68,6 +68,13 @@ struct PathModel {  // struct id 204
   int32_t MaxOverturnAngle;
   PathModelSteering Steering[2];
   PathModelUnitOffset UnitOffset[2];
+  // The steering overrides the user allowed; bit 4 of the non-directional
+  // flags asks for manual secondary steering.
+  int32_t OneOffOverrideFlags;
+  int32_t NonDirectionalOverrideFlags;
+  int32_t DirectionalOverrideFlags;
+  int32_t ForwardOverrideFlags;
+  int32_t ReverseOverrideFlags;
   int32_t LimitForDynamics;
   int32_t DynamicsReference;
   int32_t DynamicsContext;

@@ -7,15 +7,17 @@
 // KVXD file, told by its contents; else a new drawing); the script runs one
 // command (or prompt answer) per line; the drawing's model space is plotted
 // (--plot: a ".png", ".svg" or ".pdf" picture); the drawing is saved (-o:
-// ".dxf" or ".kvxd"). The command-line transcript goes to standard output.
-// Exit code: 0 on success, 1 when a module cannot be loaded or refuses to
-// load, 2 for a usage error (also a plot with no drawing open), 3 when a
-// script command fails, 4 when the drawing cannot be read, 5 when it or the
-// picture cannot be saved (the old file then stays), 6 when the host aborts.
+// ".dxf" or ".kvxd"); the host quits. The command-line transcript goes to
+// standard output. Exit code: 0 on success, 1 when a module cannot be loaded
+// or refuses to load, 2 for a usage error (also a script larger than 16 MiB
+// or with a line longer than 4,096 characters, or a plot with no drawing
+// open), 3 when the script fails (an unknown command, a prompt still waiting
+// when it ends, an answer of the wrong kind, a command that throws: nothing
+// is plotted or saved then), 4 when the drawing cannot be read, 5 when it or
+// the picture cannot be saved (the old file then stays), 6 when the host
+// aborts.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -88,17 +90,6 @@ bool SaveFormatOf(const std::string& path, KvDbSaveFormat* format) {
   return true;
 }
 
-bool ReadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    kovex::ScriptLines().push_back(Utf8ToUtf16(line));
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,16 +130,20 @@ int main(int argc, char** argv) {
   if (!picture.empty() && kovex::PlotFormatOf(Utf8ToUtf16(picture)) == kovex::PlotFormat::kUnknown)
     return Usage("--plot takes a picture ending in .png, .svg or .pdf");
 
-  std::u16string commandLine;
-  for (int i = 0; i < argc; ++i) commandLine += (i ? u" " : u"") + Utf8ToUtf16(argv[i]);
-  platform::SetCommandLine(commandLine);
+  // Quoted, so that no argument (or the program's path) reads as a switch
+  // of the host.
+  std::vector<std::u16string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8ToUtf16(argv[i]));
+  platform::SetCommandLine(kovex::QuotedCommandLine(arguments));
   if (!root.empty()) {
     std::error_code ec;
     fs::create_directories(root, ec);
     platform::SetKnownFolderRoot(Utf8ToUtf16(fs::absolute(root, ec).string()));
   }
   if (haveRegistryKey) kovex::SetObjectDBXRegistryKey(Utf8ToUtf16(registryKey));
-  if (!script.empty() && !ReadScript(script)) return Usage(("cannot read script " + script).c_str());
+  std::u16string scriptError;
+  if (!script.empty() && !kovex::LoadScript(Utf8ToUtf16(script), &scriptError))
+    return Usage(("cannot run the script: " + Utf16ToUtf8(scriptError)).c_str());
 
   static ConsoleServices services;
   platform::InstallServices(&services);
@@ -170,29 +165,24 @@ int main(int argc, char** argv) {
     loaded.push_back(path);
   }
 
-  // The drawing: read from -i, else a new one. Modules are unloaded only
-  // after it is gone, as its objects may be of their classes.
-  std::unique_ptr<KvDbDatabase> drawing;
+  // The drawing: read from -i, else a new one; the host keeps it until it
+  // quits. Modules are unloaded only after it is gone, as its objects may be
+  // of their classes.
+  KvDbDatabase* drawing = nullptr;
   if (exitCode == 0) {
-    drawing = std::make_unique<KvDbDatabase>(drawingIn.empty());
-    if (!drawingIn.empty() && drawing->readDwgFile(Utf8ToUtf16(drawingIn)) != Kv::eOk) {
-      kvutPrintf(u"Cannot open the drawing: " + drawing->lastFileError() + u"\n");
-      exitCode = kovex::kExitUnreadableDrawing;
+    if (drawingIn.empty()) {
+      drawing = kovex::NewDocument();
+    } else {
+      std::u16string error;
+      drawing = kovex::OpenDocument(Utf8ToUtf16(drawingIn), &error);
+      if (!drawing) {
+        kvutPrintf(u"Cannot open the drawing: " + error + u"\n");
+        exitCode = kovex::kExitUnreadableDrawing;
+      }
     }
-    kovex::SetWorkingDatabase(drawing.get());
   }
 
-  while (exitCode == 0 && !kovex::ScriptLines().empty()) {
-    std::u16string line = kovex::ScriptLines().front();
-    kovex::ScriptLines().pop_front();
-    while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.pop_back();
-    if (line.empty() || line[0] == u';') continue;
-    kvutPrintf(u"Command: " + line + u"\n");
-    if (!kovex::RunCommand(line)) {
-      kvutPrintf(u"Unknown command \"" + line + u"\".\n");
-      exitCode = 3;
-    }
-  }
+  if (exitCode == 0) exitCode = kovex::RunScript();
 
   // The plot, of the drawing the script left open.
   if (exitCode == 0 && !picture.empty()) {
@@ -212,15 +202,14 @@ int main(int argc, char** argv) {
   }
 
   if (exitCode == 0 && !drawingOut.empty()) {
-    if (drawing->saveAs(Utf8ToUtf16(drawingOut), saveFormat) != Kv::eOk) {
+    if (kovex::SaveDocument(drawing, Utf8ToUtf16(drawingOut), saveFormat) != Kv::eOk) {
       kvutPrintf(u"Cannot save the drawing: " + drawing->lastFileError() + u"\n");
       exitCode = kovex::kExitFailedSave;
     } else {
       kvutPrintf(u"Saved " + Utf8ToUtf16(drawingOut) + u".\n");
     }
   }
-  kovex::SetWorkingDatabase(nullptr);
-  drawing.reset();
+  kovex::Quit();
 
   // Host exit: the modules the console loaded go first, last loaded first; a
   // module takes down what it loaded itself.

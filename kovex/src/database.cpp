@@ -51,7 +51,7 @@ std::u16string HexHandle(uint64_t handle) {
 KvDbDatabase* kvdbWorkingDatabase() { return workingDatabase; }
 
 namespace kovex {
-void SetWorkingDatabase(KvDbDatabase* database) { workingDatabase = database; }
+void SetWorkingDatabasePointer(KvDbDatabase* database) { workingDatabase = database; }
 }  // namespace kovex
 
 // ---------------------------------------------------------------------------
@@ -97,6 +97,7 @@ KvDbDatabase::KvDbDatabase(bool buildDefaultDrawing, bool) : impl_(std::make_uni
 }
 
 KvDbDatabase::~KvDbDatabase() {
+  kovex::NotifyDatabaseToBeDestroyed(this);
   impl_->clear();
   std::erase_if(Databases().live, [this](const auto& entry) { return entry.second == this; });
   if (workingDatabase == this) workingDatabase = nullptr;

@@ -3,6 +3,7 @@
 // demand-load entry says which module to load and when.
 #include <set>
 
+#include "editor.h"
 #include "internal.h"
 #include "kovex/host.h"
 #include "kovex/kved.h"
@@ -27,13 +28,12 @@ void WriteInstallationRegistry(const std::u16string& binFolder) {
 
 void WriteDemandLoadEntry(const std::u16string& application, const std::u16string& loader, uint32_t reasons,
                           const std::u16string& description) {
-  platform::RegistryKey key = 0;
-  platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine,
-                            kvrxProductKey() + u"\\Applications\\" + application, true, &key);
-  platform::RegistrySetString(key, u"LOADER", loader);
-  platform::RegistrySetNumber(key, u"LOADCTRLS", reasons);
-  platform::RegistrySetString(key, u"DESCRIPTION", description);
-  platform::RegistryCloseKey(key);
+  KvRxAppInfo info;
+  info.setAppName(application);
+  info.setModuleName(loader);
+  info.setLoadReason(reasons);
+  info.setAppDesc(description);
+  info.writeToRegistry();
 }
 
 namespace {
@@ -58,9 +58,55 @@ bool ReadEntry(const std::u16string& application, std::u16string* loader, uint32
   return false;
 }
 
+// Whether an application's "Commands" list names the command (as its
+// global or its local name).
+bool ListsCommand(platform::RegistryKey application, const std::u16string& upperName) {
+  platform::RegistryKey commands = 0;
+  if (platform::RegistryOpenSubKey(application, u"Commands", false, &commands) != platform::kRegistrySuccess)
+    return false;
+  bool listed = false;
+  std::u16string global, local;
+  for (uint32_t i = 0; !listed && platform::RegistryEnumValue(commands, i, &global) == platform::kRegistrySuccess;
+       ++i) {
+    listed = platform::AsciiUpper(global) == upperName ||
+             (platform::RegistryGetString(commands, global, &local) == platform::kRegistrySuccess &&
+              platform::AsciiUpper(local) == upperName);
+  }
+  platform::RegistryCloseKey(commands);
+  return listed;
+}
+
 }  // namespace
 
 void ForgetDemandLoads() { Tried().clear(); }
+
+bool DemandLoadCommand(const std::u16string& upperName) {
+  for (platform::RegistryRoot root : {platform::RegistryRoot::kLocalMachine, platform::RegistryRoot::kCurrentUser}) {
+    platform::RegistryKey applications = 0;
+    if (platform::RegistryOpenKey(root, kvrxProductKey() + u"\\Applications", false, &applications) !=
+        platform::kRegistrySuccess)
+      continue;
+    std::u16string name, loader;
+    for (uint32_t i = 0; platform::RegistryEnumKey(applications, i, &name) == platform::kRegistrySuccess; ++i) {
+      platform::RegistryKey application = 0;
+      if (platform::RegistryOpenSubKey(applications, name, false, &application) != platform::kRegistrySuccess)
+        continue;
+      uint32_t reasons = 0;
+      const bool wanted = platform::RegistryGetNumber(application, u"LOADCTRLS", &reasons) ==
+                              platform::kRegistrySuccess &&
+                          (reasons & kKvLoadOnCommandInvocation) != 0 &&
+                          platform::RegistryGetString(application, u"LOADER", &loader) ==
+                              platform::kRegistrySuccess &&
+                          ListsCommand(application, upperName);
+      platform::RegistryCloseKey(application);
+      if (!wanted || !Tried().insert(platform::AsciiUpper(name)).second) continue;
+      platform::RegistryCloseKey(applications);
+      return kvrxDynamicLinker()->loadModule(loader, true);
+    }
+    platform::RegistryCloseKey(applications);
+  }
+  return false;
+}
 
 bool DemandLoadApplication(const std::u16string& appName) {
   // The application's name is the text before " |".
@@ -84,3 +130,49 @@ KvDbObject* CreateObjectOfClass(const std::u16string& className, const std::u16s
 }
 
 }  // namespace kovex
+
+// ---------------------------------------------------------------------------
+// Applications' demand-load entries
+
+namespace {
+
+// The application's entry, opened for writing (0 when it cannot be).
+platform::RegistryKey OpenEntry(const std::u16string& application, const char16_t* subKey = nullptr) {
+  if (application.empty()) return 0;
+  std::u16string path = kvrxProductKey() + u"\\Applications\\" + application;
+  if (subKey) path += std::u16string(u"\\") + subKey;
+  platform::RegistryKey key = 0;
+  return platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, path, true, &key) ==
+                 platform::kRegistrySuccess
+             ? key
+             : 0;
+}
+
+}  // namespace
+
+bool KvRxAppInfo::writeToRegistry() const {
+  const platform::RegistryKey key = OpenEntry(app_);
+  if (!key) return false;
+  const bool written = platform::RegistrySetString(key, u"LOADER", module_) == platform::kRegistrySuccess &&
+                       platform::RegistrySetNumber(key, u"LOADCTRLS", reasons_) == platform::kRegistrySuccess &&
+                       platform::RegistrySetString(key, u"DESCRIPTION", description_) == platform::kRegistrySuccess &&
+                       platform::RegistrySetNumber(key, u"MANAGED", managed_ ? 1 : 0) == platform::kRegistrySuccess;
+  platform::RegistryCloseKey(key);
+  return written;
+}
+
+bool KvRxAppInfo::writeGroupNameToRegistry(const std::u16string& group) const {
+  const platform::RegistryKey key = OpenEntry(app_, u"Groups");
+  if (!key || group.empty()) return false;
+  const bool written = platform::RegistrySetString(key, group, group) == platform::kRegistrySuccess;
+  platform::RegistryCloseKey(key);
+  return written;
+}
+
+bool KvRxAppInfo::writeCommandNameToRegistry(const std::u16string& globalName, const std::u16string& localName) const {
+  const platform::RegistryKey key = OpenEntry(app_, u"Commands");
+  if (!key || globalName.empty()) return false;
+  const bool written = platform::RegistrySetString(key, globalName, localName) == platform::kRegistrySuccess;
+  platform::RegistryCloseKey(key);
+  return written;
+}

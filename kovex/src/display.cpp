@@ -193,6 +193,22 @@ std::vector<KvDbObjectId> EntitiesNear(KvDbDatabase* database, const KvGePoint3d
   return near;
 }
 
+bool EntityExtents(const KvDbObjectId& id, KvGePoint2d* low, KvGePoint2d* high) {
+  const GiRecording* r = EntityGraphics(id);
+  if (!r) {
+    KvDbEntity* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) return false;
+    r = Redraw(*entity).recording.get();
+    entity->close();
+  }
+  gi::Box2 box;
+  for (const GiPrimitive& p : r->primitives()) box.add(gi::Bounds(*r, p));
+  if (box.empty()) return false;
+  *low = {box.minX, box.minY};
+  *high = {box.maxX, box.maxY};
+  return true;
+}
+
 const GiRecording& CaptureDrag(KvDbEntity& entity) {
   GiRecording& capture = State().capture;
   Prepare(capture, entity.database() ? entity.database() : kvdbWorkingDatabase(), true);

@@ -23,6 +23,8 @@ namespace {
 constexpr int64_t kMaxDrawingBytes = int64_t{1} << 30;
 constexpr int64_t kMaxLineTypeFileBytes = 1 << 20;
 
+}  // namespace
+
 bool ReadWholeFile(const std::u16string& path, int64_t limit, std::vector<uint8_t>& bytes, std::u16string& why) {
   platform::BinaryFile file = platform::BinaryFile::OpenForReading(path);
   if (!file.IsOpen()) {
@@ -46,8 +48,6 @@ bool ReadWholeFile(const std::u16string& path, int64_t limit, std::vector<uint8_
   }
   return true;
 }
-
-}  // namespace
 
 HeaderValue GetHeaderValue(const KvDbDatabase::Impl* impl, const HeaderVariable& variable) {
   const Header& header = impl->header;

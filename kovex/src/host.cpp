@@ -1,38 +1,25 @@
-// The host's state: registry key, transcript, script, command stack, classes.
+// The host's state: registry key, transcript, the script's queue of lines,
+// classes.
 #include <algorithm>
-#include <map>
-#include <vector>
 
 #include "kovex/host.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
-#include "platform/text.h"
 
 namespace kovex {
 
 namespace {
 
-struct Command {
-  std::u16string group, globalName, localName;
-  int32_t flags;
-  KvEdCommandFn run;
-};
-
 struct HostState {
   std::u16string registryKey = DefaultObjectDBXRegistryKey();
   std::u16string transcript;
   std::function<void(const std::u16string&)> sink;
-  std::deque<std::u16string> script;
-  std::vector<Command> commands;
+  ScriptQueue script;
 };
 
 HostState& State() {
   static HostState state;
   return state;
-}
-
-bool SameName(const std::u16string& a, const std::u16string& b) {
-  return platform::AsciiUpper(a) == platform::AsciiUpper(b);
 }
 
 }  // namespace
@@ -43,18 +30,39 @@ std::u16string DefaultObjectDBXRegistryKey() { return kvrxProductKey() + u"\\Obj
 const std::u16string& Transcript() { return State().transcript; }
 void ClearTranscript() { State().transcript.clear(); }
 void SetTranscriptSink(std::function<void(const std::u16string&)> sink) { State().sink = std::move(sink); }
-std::deque<std::u16string>& ScriptLines() { return State().script; }
 
-bool RunCommand(const std::u16string& name) {
-  // A command may change the stack while it runs: take a copy of its body.
-  for (const Command& command : State().commands) {
-    if (SameName(command.globalName, name) || SameName(command.localName, name)) {
-      KvEdCommandFn run = command.run;
-      run();
-      return true;
-    }
-  }
-  return false;
+// ---------------------------------------------------------------------------
+// The script's queue
+
+ScriptQueue& ScriptLines() { return State().script; }
+
+ScriptQueue::Line ScriptQueue::take() {
+  Line line = std::move(lines_.front());
+  lines_.pop_front();
+  if (line.origin == Origin::kScript) last_ = line.number;
+  return line;
+}
+
+void ScriptQueue::push_back(std::u16string text) { lines_.push_back({std::move(text), ++added_, Origin::kScript, 0}); }
+
+void ScriptQueue::clear() {
+  lines_.clear();
+  added_ = last_ = 0;
+}
+
+void ScriptQueue::pushSent(std::u16string text) {
+  auto at = std::find_if(lines_.begin(), lines_.end(), [](const Line& l) { return l.origin == Origin::kScript; });
+  lines_.insert(at, Line{std::move(text), 0, Origin::kSent, 0});
+}
+
+void ScriptQueue::pushAnswers(const std::vector<std::u16string>& answers, int64_t batch) {
+  for (auto it = answers.rbegin(); it != answers.rend(); ++it) lines_.push_front({*it, 0, Origin::kAnswer, batch});
+}
+
+int32_t ScriptQueue::dropAnswers(int64_t batch) {
+  const size_t before = lines_.size();
+  std::erase_if(lines_, [batch](const Line& l) { return l.origin == Origin::kAnswer && l.batch == batch; });
+  return static_cast<int32_t>(before - lines_.size());
 }
 
 std::u16string RegisteredClassesText() {
@@ -62,6 +70,17 @@ std::u16string RegisteredClassesText() {
   for (const KvRxClass* descriptor : kvrxClasses())
     if (descriptor->isCustom()) text += descriptor->name() + u":" + descriptor->parentName() + u"\n";
   return text;
+}
+
+std::u16string QuotedCommandLine(const std::vector<std::u16string>& arguments) {
+  std::u16string line;
+  for (const std::u16string& argument : arguments) {
+    if (!line.empty()) line += u' ';
+    line += u'"';
+    for (char16_t c : argument) line += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+    line += u'"';
+  }
+  return line;
 }
 
 }  // namespace kovex
@@ -75,39 +94,3 @@ int32_t kvutPrintf(const std::u16string& text) {
   if (State().sink) State().sink(text);
   return 1;
 }
-
-bool kvedAddCommand(const std::u16string& group, const std::u16string& globalName, const std::u16string& localName,
-                    int32_t flags, KvEdCommandFn command) {
-  if (globalName.empty() || !command || kvedHasCommand(globalName)) return false;
-  State().commands.push_back({group, globalName, localName, flags, std::move(command)});
-  return true;
-}
-
-bool kvedRemoveGroup(const std::u16string& group) {
-  auto& commands = State().commands;
-  const auto before = commands.size();
-  commands.erase(std::remove_if(commands.begin(), commands.end(),
-                                [&](const kovex::Command& c) { return kovex::SameName(c.group, group); }),
-                 commands.end());
-  return commands.size() != before;
-}
-
-bool kvedHasCommand(const std::u16string& name) {
-  for (const auto& command : State().commands)
-    if (kovex::SameName(command.globalName, name) || kovex::SameName(command.localName, name)) return true;
-  return false;
-}
-
-bool kvedGetString(const std::u16string& prompt, std::u16string& answer) {
-  kvutPrintf(prompt);
-  auto& script = State().script;
-  if (script.empty()) {
-    kvutPrintf(u"\n");
-    return false;
-  }
-  answer = script.front();
-  script.pop_front();
-  kvutPrintf(answer + u"\n");
-  return true;
-}
-

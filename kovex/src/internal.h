@@ -101,6 +101,10 @@ struct KvDbDatabase::Impl {
 namespace kovex {
 
 KvDbDatabase* DatabaseOfSerial(uint64_t serial);
+// The working database as such (the editor's documents decide which it is).
+void SetWorkingDatabasePointer(KvDbDatabase* database);
+// Tells the editor that a database is about to go (its objects still live).
+void NotifyDatabaseToBeDestroyed(KvDbDatabase* database);
 
 // Direct access to an object's state (host-internal: file readers, undo).
 struct ObjectState {
@@ -225,6 +229,8 @@ struct FileResult {
   Kv::ErrorStatus status = Kv::eOk;
   std::u16string message;
 };
+// Reads a whole file of at most `limit` bytes; false with the reason.
+bool ReadWholeFile(const std::u16string& path, int64_t limit, std::vector<uint8_t>& bytes, std::u16string& why);
 // Whether the bytes start a KVXD file.
 bool IsKvxd(const std::vector<uint8_t>& bytes);
 FileResult ReadDxf(KvDbDatabase* database, const std::vector<uint8_t>& bytes, const std::u16string& name);

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "editor.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/files.h"
@@ -47,9 +48,27 @@ int32_t SendMessage(void* handle, int32_t message) {
   return entry(message, &packet);
 }
 
+// Module loads in progress (a module may load others while it loads).
+int32_t& LoadDepth() {
+  static int32_t depth = 0;
+  return depth;
+}
+
+bool LoadNow(const std::u16string& path, bool printIt);
+
 }  // namespace
 
 bool KvRxDynamicLinker::loadModule(const std::u16string& path, bool printIt) {
+  ++LoadDepth();
+  const bool loaded = LoadNow(path, printIt);
+  // Expressions the module queued run once its load has ended.
+  if (--LoadDepth() == 0) kovex::RunQueuedExpressions();
+  return loaded;
+}
+
+namespace {
+
+bool LoadNow(const std::u16string& path, bool printIt) {
   if (LoadedModule* loaded = Find(path)) {
     ++loaded->references;
     return true;
@@ -82,6 +101,8 @@ bool KvRxDynamicLinker::loadModule(const std::u16string& path, bool printIt) {
   if (printIt) kvutPrintf(FileNameOf(full) + u" loaded.\n");
   return true;
 }
+
+}  // namespace
 
 bool KvRxDynamicLinker::unloadModule(const std::u16string& fileName, bool printIt) {
   LoadedModule* module = Find(fileName);

@@ -194,6 +194,9 @@ void RegisterBuiltInClasses() {
   KvRxClassDictionary& dictionary = KvRxClassDictionary::Get();
   dictionary.Add(u"KvRxObject", u"", 0, 0, 0, nullptr, u"", u"", false);
   dictionary.Add(u"KvRxClass", u"KvRxObject", 0, 0, 0, nullptr, u"", u"", false);
+  // The system registry and what it holds.
+  dictionary.Add(u"KvRxDictionary", u"KvRxObject", 0, 0, 0, nullptr, u"", u"", false);
+  dictionary.Add(u"KvEdCommandStack", u"KvRxObject", 0, 0, 0, nullptr, u"", u"", false);
   for (const BuiltIn& row : kBuiltIns)
     dictionary.Add(row.name, row.parent, 0, 0, 0, row.make, row.dxfName, u"", false);
   // The grid surface files as a class of its own, as a module's would.

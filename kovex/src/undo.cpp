@@ -80,6 +80,8 @@ void RestoreRecord(const ChangeRecord& record) {
   }
   ++database->impl()->nameGeneration;
   database->impl()->replaying = wasReplaying;
+  // What the display shows of an entity changes with it.
+  if (KvDbEntity::cast(object)) QueueGraphicsModified(object->objectId());
   for (KvDbObjectReactor* reactor : std::vector<KvDbObjectReactor*>(object->reactors())) reactor->modifyUndone(object);
 }
 

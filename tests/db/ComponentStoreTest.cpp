@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Components.h"
 #include "db/DB_ObjectMap.h"
-#include "tests/db/LibraryBuilder.h"
 
 using library_builder::AddArticulatedVehicle;
 using library_builder::Library;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
 #include "TestSupport.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
@@ -18,7 +19,6 @@
 #include "db/DB_Password.h"
 #include "platform/folders.h"
 #include "tests/db/DataFileTestSupport.h"
-#include "tests/db/LibraryBuilder.h"
 
 namespace fs = std::filesystem;
 using library_builder::Library;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
 #include "TestSupport.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
@@ -14,7 +15,6 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Components.h"
 #include "db/DB_Reference.h"
-#include "tests/db/LibraryBuilder.h"
 
 using library_builder::Library;
 using testing_support::EngineTest;

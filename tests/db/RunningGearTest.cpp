@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
 #include "db/DB_Components.h"
-#include "tests/db/LibraryBuilder.h"
 
 using library_builder::Library;
 using library_builder::Place;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
 #include "SpineVehicle.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Components.h"
-#include "tests/db/LibraryBuilder.h"
 
 using library_builder::Library;
 using library_builder::Ordered;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
 #include "SpineVehicle.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
@@ -13,7 +14,6 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Components.h"
 #include "db/DB_Stream.h"
-#include "tests/db/LibraryBuilder.h"
 
 using library_builder::Library;
 using library_builder::Ordered;

@@ -10,6 +10,7 @@
 #include "kovex/kvrx.h"
 #include "platform/folders.h"
 #include "platform/module.h"
+#include "platform/process.h"
 
 namespace fs = std::filesystem;
 using testing_support::FakeServices;
@@ -129,6 +130,30 @@ TEST_F(ExtensionLoadTest, ExtensionBindsTheEngineAndShowsItsVersion) {
 
   EXPECT_TRUE(kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", true));
   EXPECT_EQ(kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx"), nullptr);
+}
+
+// The console records its command line with every argument quoted, so that
+// an argument (or the program's path) starting "/pl" is no "-pl" switch.
+TEST_F(ExtensionLoadTest, OnlyAnUnquotedSwitchMarksTheHostStartedWithIt) {
+  const std::u16string before = platform::CommandLine();
+  const std::vector<std::u16string> arguments = {u"/pl/bin/kovex", u"--root", u"/pl root", u"-s", u"a\" /pl"};
+  const struct {
+    std::u16string commandLine;
+    int32_t startedWithSwitch;
+  } cases[] = {
+      {kovex::QuotedCommandLine(arguments), 0},
+      {u"/opt/kovex/bin/kovex --root /pl/root", 1},
+  };
+  for (const auto& c : cases) {
+    platform::SetCommandLine(c.commandLine);
+    ASSERT_TRUE(kvrxDynamicLinker()->loadModule(U16((kBin / "swpc230_KRX.krx").string()), true));
+    GlobalVariables* record = BoundRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->CommandLinePLSwitch, c.startedWithSwitch) << testing_support::U8(c.commandLine);
+    EXPECT_TRUE(kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", true));
+  }
+  EXPECT_EQ(kovex::QuotedCommandLine({u"a b", u"say \"hi\""}), u"\"a b\" \"say \"\"hi\"\"\"");
+  platform::SetCommandLine(before);
 }
 
 TEST_F(ExtensionLoadTest, RefusedExtensionLeavesNoSlotsBehind) {

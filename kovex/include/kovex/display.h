@@ -57,6 +57,9 @@ KOVEX_API const GiRecording* EntityGraphics(const KvDbObjectId& id);
 // `tolerance` of the point, the topmost (last drawn) first.
 KOVEX_API double DistanceToEntity(const KvDbObjectId& id, const KvGePoint3d& point);
 KOVEX_API std::vector<KvDbObjectId> EntitiesNear(KvDbDatabase* database, const KvGePoint3d& point, double tolerance);
+// The box of what an entity of the display draws, seen from above, drawing
+// it first when the display has not; false when it draws nothing.
+KOVEX_API bool EntityExtents(const KvDbObjectId& id, KvGePoint2d* low, KvGePoint2d* high);
 
 // A jig's entity drawn while it is dragged: dragging, with the pixels per
 // unit of the current view. The capture is kept until the next one.

@@ -1,18 +1,20 @@
 #pragma once
 // The host's own controls: what the console (and tests standing in for it) set
 // up and read back. Not part of the SDK that modules use.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kovex/kovex.h"
-
-class KvDbDatabase;
+#include "kovex/kvdb.h"
 
 namespace kovex {
 
 // The database of the drawing the user works in (null: no drawing is open).
-// The caller keeps the database alive while it is the working one.
+// The caller keeps the database alive while it is the working one; the
+// database gets a document of its own, which becomes the current one.
 KOVEX_API void SetWorkingDatabase(KvDbDatabase* database);
 
 // The object-enabler registry key the host reports.
@@ -26,13 +28,121 @@ KOVEX_API void ClearTranscript();
 // output).
 KOVEX_API void SetTranscriptSink(std::function<void(const std::u16string&)> sink);
 
-// The script lines not yet consumed; prompts and message boxes take from the
-// front.
-KOVEX_API std::deque<std::u16string>& ScriptLines();
+// ---------------------------------------------------------------------------
+// The script: the one queue of answer lines that every reader (commands,
+// prompts, jigs, message boxes, please-wait indicators) takes from. Text
+// sent to the command line and a command's first answers go in front of the
+// script's own lines.
+class KOVEX_API ScriptQueue {
+ public:
+  enum class Origin : uint8_t { kScript, kSent, kAnswer };
+  struct Line {
+    std::u16string text;
+    int32_t number = 0;  // the script's line number (0 for other origins)
+    Origin origin = Origin::kScript;
+    int64_t batch = 0;   // the call that gave the answers
+  };
 
-// Runs one command line: a registered command by name. False when no such
-// command exists.
-KOVEX_API bool RunCommand(const std::u16string& name);
+  bool empty() const { return lines_.empty(); }
+  size_t size() const { return lines_.size(); }
+  const std::u16string& front() const { return lines_.front().text; }
+  const Line& frontLine() const { return lines_.front(); }
+  void pop_front() { take(); }
+  Line take();
+  // A script line, numbered after the last one added.
+  void push_back(std::u16string text);
+  void clear();
+  // The number of the last script line taken (0 before the first).
+  int32_t lastNumber() const { return last_; }
+  // A line of text sent to the command line: after the sent text still
+  // waiting, before the script's lines.
+  void pushSent(std::u16string text);
+  // A line in front of everything (the rest of a command's line).
+  void pushFront(Line line) { lines_.push_front(std::move(line)); }
+  // A command's first answers, in front of everything.
+  void pushAnswers(const std::vector<std::u16string>& answers, int64_t batch);
+  // Drops the answers of a batch still waiting; their count.
+  int32_t dropAnswers(int64_t batch);
+
+ private:
+  std::deque<Line> lines_;
+  int32_t added_ = 0, last_ = 0;
+};
+KOVEX_API ScriptQueue& ScriptLines();
+
+// The bounds of a script: its file and each line.
+inline constexpr uintmax_t kMaxScriptBytes = 16u << 20;
+inline constexpr size_t kMaxScriptLine = 4096;
+// Reads a script file into the queue (CR at line ends dropped). False, with
+// the reason (naming the line) in `error`, for a file that cannot be read,
+// is larger than 16 MiB or has a line longer than 4,096 characters; nothing
+// is queued then.
+KOVEX_API bool LoadScript(const std::u16string& path, std::u16string* error);
+// Runs the queued lines as commands ("Command: X" is printed) until they run
+// out or the script fails: 0, or 3 when it failed (an unknown command, a
+// prompt still waiting when the script ended, an answer of the wrong kind,
+// a command that threw).
+KOVEX_API int32_t RunScript();
+KOVEX_API bool ScriptFailed();
+// Runs one command line as the script would (without "Command: "): the
+// first word names the command, the rest is its first answer. False when no
+// such command exists (nothing else happens then).
+KOVEX_API bool RunCommand(const std::u16string& line);
+// Back to a fresh editor: no script failure, waiting lines, queued
+// expressions, selection sets, temporary vectors or drag record; the world
+// as UCS; the host's own variables at their defaults.
+KOVEX_API void ResetEditor();
+
+// ---------------------------------------------------------------------------
+// Documents the host opens and owns: the open or new drawing becomes the
+// current document and the working database, its view fitted to its stored
+// extents. Opening tells editor reactors beginDwgOpen, dwgFileOpened and
+// endDwgOpen; null for a drawing that cannot be read (its reason is
+// `lastFileError` of a database made for it: returned in `error`).
+KOVEX_API KvDbDatabase* OpenDocument(const std::u16string& path, std::u16string* error);
+KOVEX_API KvDbDatabase* NewDocument();
+// Saves a drawing (saveComplete after a successful save).
+KOVEX_API Kv::ErrorStatus SaveDocument(KvDbDatabase* database, const std::u16string& path, KvDbSaveFormat format);
+// Closes a document the host owns (its database is destroyed).
+KOVEX_API void CloseDocument(KvDbDatabase* database);
+// The host quits: beginQuit, quitWillStart, then every document it owns is
+// closed.
+KOVEX_API void Quit();
+
+// ---------------------------------------------------------------------------
+// The view (the working drawing's active viewport: VIEWCTR, VIEWSIZE) and
+// the user coordinate system.
+KOVEX_API void SetView(const KvGePoint2d& centre, double height);
+// The view that shows the drawing's stored extents with a tenth more around
+// them at the screen's aspect; 100 high around the origin when they are
+// empty.
+KOVEX_API void FitView(KvDbDatabase* database);
+// A UCS at `origin` with the x axis along `xAxis` and the y axis towards
+// `yAxis` (both made unit and square to each other).
+KOVEX_API void SetUcs(const KvGePoint3d& origin, const KvGeVector3d& xAxis, const KvGeVector3d& yAxis);
+
+// What the last drag of a jig was given and did.
+struct DragRecord {
+  std::u16string prompt, keywords;
+  int32_t controls = 0, cursor = 0;
+  int32_t samples = 0, updates = 0;
+};
+KOVEX_API const DragRecord& LastDrag();
+
+// Temporary vectors in world coordinates, as drawn since the last full
+// redraw; and the number of full redraws.
+struct TemporaryVector {
+  KvGePoint3d from, to;
+  int32_t color = 0;
+  bool highlight = false;
+};
+KOVEX_API const std::vector<TemporaryVector>& TemporaryVectors();
+KOVEX_API int64_t FullRedrawCount();
+
+// The host program's command line as recorded for modules: every argument
+// in double quotes (a quote inside one doubled), so that no argument reads
+// as a switch of the host.
+KOVEX_API std::u16string QuotedCommandLine(const std::vector<std::u16string>& arguments);
 
 // Classes that modules registered so far, in registration order (for
 // checks).
@@ -40,7 +150,8 @@ KOVEX_API std::u16string RegisteredClassesText();
 
 // Demand loading: an application's entry names its module (`loader`, a path)
 // and the reasons to load it; on proxy detection (bit 1) a drawing that
-// holds objects of the application's classes loads it.
+// holds objects of the application's classes loads it, on command invocation
+// (bit 4) one of the commands its entry lists.
 inline constexpr uint32_t kDemandLoadOnProxy = 1;
 KOVEX_API void WriteDemandLoadEntry(const std::u16string& application, const std::u16string& loader,
                                     uint32_t reasons, const std::u16string& description);
@@ -52,8 +163,9 @@ KOVEX_API void WriteInstallationRegistry(const std::u16string& binFolder);
 // run).
 KOVEX_API void ForgetDemandLoads();
 
-// Exit codes of the console beyond those of its usage: an unreadable drawing
-// (4), a failed save (5), the host's abort (6).
+// Exit codes of the console beyond those of its usage: a failed script (3),
+// an unreadable drawing (4), a failed save (5), the host's abort (6).
+inline constexpr int kExitScriptFailed = 3;
 inline constexpr int kExitUnreadableDrawing = 4;
 inline constexpr int kExitFailedSave = 5;
 inline constexpr int kExitAbort = 6;

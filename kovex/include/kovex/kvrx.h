@@ -192,3 +192,51 @@ KOVEX_API bool kvrxIsClassRegistered(const std::u16string& className);
 // The host's product registry key (under the local machine and the current
 // user) and the module loading of demand-load entries.
 KOVEX_API std::u16string kvrxProductKey();
+
+// Why the host loads an application on demand (bits of its entry).
+enum KvRxLoadReason : uint32_t {
+  kKvLoadOnProxyDetection = 1,     // a drawing holds objects of its classes
+  kKvLoadOnStartup = 2,            // the host starts
+  kKvLoadOnCommandInvocation = 4,  // one of its commands is run
+  kKvLoadOnLoadRequest = 8,        // a module asks for it
+};
+
+// An application's demand-load entry: under the product key's
+// "Applications\<name>" (local machine) its module ("LOADER"), description,
+// load reasons ("LOADCTRLS") and managed flag, with the subkeys "Groups"
+// and "Commands" (global name = local name). Each write answers whether the
+// registry took it.
+class KOVEX_API KvRxAppInfo {
+ public:
+  void setAppName(const std::u16string& name) { app_ = name; }
+  void setModuleName(const std::u16string& path) { module_ = path; }
+  void setAppDesc(const std::u16string& description) { description_ = description; }
+  void setLoadReason(uint32_t reasons) { reasons_ = reasons; }
+  void setManaged(bool managed) { managed_ = managed; }
+  bool writeToRegistry() const;
+  bool writeGroupNameToRegistry(const std::u16string& group) const;
+  bool writeCommandNameToRegistry(const std::u16string& globalName, const std::u16string& localName) const;
+
+ private:
+  std::u16string app_, module_, description_;
+  uint32_t reasons_ = 0;
+  bool managed_ = false;
+};
+
+// A dictionary of runtime objects by name; the host's system registry is
+// one (it holds the command stack under "KOVEX_REGISTERED_COMMANDS"). The
+// dictionary does not own its objects.
+class KOVEX_API KvRxDictionary : public KvRxObject {
+ public:
+  KVRX_DECLARE_MEMBERS(KvRxDictionary)
+  // The object under the key (exact), or null.
+  KvRxObject* at(const std::u16string& key) const;
+  // Puts the object under the key; answers the object it replaces, or null.
+  KvRxObject* atPut(const std::u16string& key, KvRxObject* object);
+  // Takes the key out; answers its object, or null.
+  KvRxObject* remove(const std::u16string& key);
+
+ private:
+  std::vector<std::pair<std::u16string, KvRxObject*>> entries_;
+};
+KOVEX_API KvRxDictionary* kvrxSysRegistry();

@@ -1,0 +1,394 @@
+// The turning-circle fit in closed forms on a rigid truck in metres: an
+// Ackerman front axle at 0 (two wheels 0.3 wide on a track of 2.5, so an
+// effective track of 2.2), a fixed rear axle at 5.0 (its cut-in offset).
+// Also the element tests, the steering limits the fit gives a unit, and the
+// steering angle of a vehicle for a radius.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <memory>
+
+#include "EngineFixture.h"
+#include "LibraryBuilder.h"
+#include "SpineTestSupport.h"
+#include "drv/DRV_TurnCircle.h"
+
+using namespace library_builder;
+using spine_testing::Spine;
+using testing_support::EngineTest;
+
+namespace {
+
+constexpr double kMetres = 1e-6;  // drawing units per library unit
+constexpr double kThousandths = 57295.77951308232;
+
+// A fit pass of a kind with the centre of turn on x = x0, into the fail
+// flag and the value given.
+TurnCircleFitState FitAbout(int32_t kind, double radius, double x0, int32_t* fail, double* value) {
+  TurnCircleFitState fit;
+  fit.Kind = kind;
+  fit.R = radius;
+  fit.R2 = radius * radius;
+  fit.X0 = x0;
+  fit.Fail = fail;
+  fit.Value = value;
+  return fit;
+}
+
+class TurnCircleTest : public EngineTest {
+ protected:
+  SpineUnit& BuildTruck(Library& library, RigidTruck* out = nullptr, int32_t kerb = 11000000) {
+    RigidTruckDimensions dims;
+    dims.KerbRadius = kerb;
+    const RigidTruck truck = AddRigidTruck(library, dims);
+    if (out) *out = truck;
+    EXPECT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
+    return spine_.Unit(0);
+  }
+  Spine spine_;
+};
+
+TEST_F(TurnCircleTest, TheSteeredAxleOnTheCircle) {
+  Library library;
+  SpineUnit& truck = BuildTruck(library);
+  struct Case {
+    double radius;
+    int32_t status;
+  };
+  for (const Case& c : {Case{13, 1}, Case{5.5, 1}, Case{5.0000001, 1}, Case{5, -50}, Case{4, -50}, Case{0, -50}}) {
+    SCOPED_TRACE(c.radius);
+    double x0 = -1, y = -1, front = 0, rear = 0;
+    EXPECT_EQ(SolveUnitTurnCircle(library, &truck, kMetres, 0, 0, 0, TurnCircleSteeredAxle, c.radius, &front, &rear,
+                                  &x0, &y),
+              c.status);
+    if (c.status != 1) continue;
+    const double expected = std::sqrt(c.radius * c.radius - 25);
+    EXPECT_NEAR(y, expected, 1e-9 * c.radius);
+    EXPECT_DOUBLE_EQ(x0, 5);
+    // The couplings' radii: the front at the datum, the rear at the rear axle.
+    EXPECT_NEAR(front, std::sqrt(25 + expected * expected), 1e-9 * c.radius);
+    EXPECT_NEAR(rear, expected, 1e-9 * c.radius);
+  }
+}
+
+TEST_F(TurnCircleTest, APointOfAFixedAxleInsideTheCircle) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    double radius, x;
+    int32_t fails;
+    double value;
+  };
+  // The centre on x = 5; the point 4 from the axis.
+  const Case cases[] = {
+      {"abreast of the centre", TurnCircleOuter, 10, 5, 0, 6},
+      {"ahead of it", TurnCircleOuter, 10, 2, 0, std::sqrt(91.0) - 4},
+      {"exactly on the circle", TurnCircleOuter, 5, 2, 1, 100},
+      {"beyond the radius along the unit", TurnCircleOuter, 3, 2, 1, 100},
+      {"on the circle, Inner: never fails", TurnCircleInner, 5, 2, 0, 8},
+      {"beyond the radius along the unit, Inner", TurnCircleInner, 3, 2, 0, 0},
+      {"inside the circle, Inner", TurnCircleInner, 50, 2, 0, std::sqrt(2491.0) + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t fail = 0;
+    double value = c.kind == TurnCircleOuter ? 100 : 0;
+    TurnCircleFitState fit = FitAbout(c.kind, c.radius, 5, &fail, &value);
+    FitPointToTurnCircle(fit, {c.x, -4, 0});
+    EXPECT_EQ(fail, c.fails);
+    EXPECT_NEAR(value, c.value, 1e-12);
+  }
+}
+
+TEST_F(TurnCircleTest, TheKerbFitGivesTheSteeringLimits) {
+  Library library;
+  const SpineUnit& truck = BuildTruck(library);
+  // The outer front tyre's outer edge, 0.15 beyond the wheel's centre 1.1
+  // off the axis, on the kerb circle of 11.
+  const double y = std::sqrt(std::pow(11 - 0.15, 2) - 25) - 1.1;
+  EXPECT_NEAR(y, 8.529252, 1e-6);
+  double x0 = 0, solved = 0;
+  ASSERT_EQ(SolveUnitTurnCircle(library, const_cast<SpineUnit*>(&truck), kMetres, 0, 0, 0, TurnCircleOuter, 11,
+                                nullptr, nullptr, &x0, &solved),
+            1);
+  EXPECT_NEAR(solved, y, 1e-9 * y);
+  EXPECT_NEAR(truck.CalculatedMaxVirtualWheelAngle, std::atan2(5, y) * kThousandths, 1e-9 * 30379);
+  EXPECT_NEAR(truck.CalculatedMaxVirtualWheelAngle, 30379.593, 0.001);
+  EXPECT_NEAR(truck.CalculatedMaxWheelAngle, std::atan2(5, y - 1.1) * kThousandths, 1e-9 * 33941);
+  EXPECT_NEAR(truck.CalculatedMaxWheelAngle, 33941.155, 0.001);
+  // The kingpin circle of the fit and the tyre circle of the critical points
+  // are one.
+  EXPECT_NEAR(truck.CalculatedKerbToKerbRadius, 11.0, 1e-9 * 11);
+  EXPECT_EQ(truck.SteeringLimitedByOtherFactors, 0);
+  EXPECT_DOUBLE_EQ(truck.TurnRadius, 11);
+}
+
+TEST_F(TurnCircleTest, TheWallFitGivesTheWallToWallRadius) {
+  Library library;
+  RigidTruckDimensions dims;
+  dims.BodyFront = -1000000;
+  dims.BodyLength = 8000000;
+  dims.BodyWidth = 2700000;
+  const RigidTruck truck = AddRigidTruck(library, dims);
+  Unit* unit = RecordOf<Unit>(truck.Unit);
+  unit->AutoCalcType = -2;
+  unit->WallTurnRadius = 12000000;
+  ASSERT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
+  const SpineUnit& built = spine_.Unit(0);
+  // The body's outer front corner (1 ahead of the datum, 1.35 out) runs on
+  // the wall circle.
+  const double y = std::sqrt(144.0 - 36) - 1.35;
+  EXPECT_NEAR(built.CalculatedMaxVirtualWheelAngle, std::atan2(5, y) * kThousandths, 1e-9 * 30000);
+  EXPECT_NEAR(built.CalculatedWallToWallRadius, 12, 1e-9 * 12);
+  EXPECT_LT(built.CalculatedKerbToKerbRadius, 12);
+}
+
+TEST_F(TurnCircleTest, SteeringLimitsFromTheVirtualAngleOrTheWheelLock) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  Unit* unit = RecordOf<Unit>(truck.Unit);
+  AxleGroup* front = RecordOf<AxleGroup>(truck.Front);
+  const double degree = std::numbers::pi / 180;
+
+  // 35 degrees of virtual lock: the centre 5 / tan 35 from the axis.
+  unit->AutoCalcSteering = 0;
+  unit->MaxVirtualSteeringAngle = 35000;
+  ASSERT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
+  const double l = 5 / std::tan(35 * degree);
+  EXPECT_NEAR(spine_.Unit(0).CalculatedMaxWheelAngle, std::atan2(5, l - 1.1) * kThousandths, 1e-6);
+  // Capped by the articulation angle.
+  truck.Unit->Horizontal = 30000;
+  ASSERT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
+  EXPECT_EQ(spine_.Unit(0).SteeringLimitedByOtherFactors, 1);
+  truck.Unit->Horizontal = 0;
+  unit->MaxVirtualSteeringAngle = 0;
+  EXPECT_EQ(spine_.Build(library, truck.Vehicle, kMetres), -74);
+  unit->MaxVirtualSteeringAngle = 95000;
+  EXPECT_EQ(spine_.Build(library, truck.Vehicle, kMetres), -60);
+
+  // A wheel lock of 40 degrees: the inner wheel's centre 1.1 inside.
+  unit->AutoCalcSteering = 1;
+  unit->AutoCalcType = -3;
+  front->AngleLimited = 1;
+  front->MaxSteeringAngle = 40000;
+  ASSERT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
+  EXPECT_NEAR(spine_.Unit(0).CalculatedMaxVirtualWheelAngle,
+              std::atan2(5, 1.1 + 5 / std::tan(40 * degree)) * kThousandths, 1e-6);
+  EXPECT_NEAR(spine_.Unit(0).CalculatedMaxWheelAngle, 40000, 1e-6);
+  front->AngleLimited = 0;
+  EXPECT_EQ(spine_.Build(library, truck.Vehicle, kMetres), -75);
+}
+
+TEST_F(TurnCircleTest, ConvergenceIsRelativeToTheCutinOffset) {
+  // Cut-in offsets that move with the angle by fixed offsets from the
+  // steered axle at 1,000: 0 at 30 degrees, then alternately 500 and 0.
+  auto unit = std::make_unique<SpineUnit>();
+  unit->EFSteeredAxleOffset = 1000;
+  unit->VariableLinkedSteering = 1;
+  const double table[][2] = {{0.0, -1000}, {0.075, -500}, {0.3, -1000}};
+  for (const auto& row : table) {
+    SpineLinkage& l = unit->Linkages[++unit->TotalLinkages];
+    l.Basis = -2;
+    l.Scope = -11;
+    l.Angle = row[0];
+    l.Proportion = row[1];
+    l.ProportionBasis = -3;
+    l.IncrementType = -1;
+  }
+  double x0 = 0, y = 0;
+  EXPECT_EQ(SolveUnitTurnCircle(nullptr, unit.get(), 1, 0, 0, 0, TurnCircleSteeredAxle, 10000, nullptr, nullptr, &x0,
+                                &y),
+            -50);
+  // A cut-in offset of 0 that repeats exactly has converged.
+  unit->TotalLinkages = 1;
+  EXPECT_EQ(SolveUnitTurnCircle(nullptr, unit.get(), 1, 0, 0, 0, TurnCircleSteeredAxle, 10000, nullptr, nullptr, &x0,
+                                &y),
+            1);
+  EXPECT_EQ(x0, 0);
+  EXPECT_DOUBLE_EQ(y, std::sqrt(10000.0 * 10000 - 1000 * 1000));
+}
+
+TEST_F(TurnCircleTest, WheelsByTheirGroupsKind) {
+  auto unit = std::make_unique<SpineUnit>();
+  SpineAxle axle{};
+  axle.Offset.x = 0;
+  axle.Track = 2.5;
+  axle.TyreWidth = 0.3;
+  axle.TotalWheels = 2;
+  axle.WheelPlacement = -41;
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int32_t flags;
+    int32_t bodies;
+    int32_t turnBasis;
+    double value;  // -1: the fit fails
+  };
+  const double ackerman = std::sqrt(std::pow(10 - 0.15, 2) - 25) - 1.1;
+  const double fixedPoint = std::sqrt(75.0) - 1.25;
+  const Case cases[] = {
+      {"fixed: the track's end", -23, 0, 0, -1, fixedPoint},
+      {"Ackerman: the tyre about the kingpin", -21, 0, 0, -1, ackerman},
+      {"drawbar wheels turn as Ackerman's", -32, 0, 0, -1, ackerman},
+      {"undercarriage wheels turn as Ackerman's", -33, 0, 0, -1, ackerman},
+      {"raised, in a kerb fit of a wall-based unit: left out", -23, 4, 0, -2, 100},
+      {"raised, with bodies", -23, 4, 1, -2, std::sqrt(std::pow(10 - 0.15, 2) - 25) - 1.1},
+      {"raised, kerb-based", -23, 4, 0, -1, std::sqrt(std::pow(10 - 0.15, 2) - 25) - 1.1},
+      {"a kind without a wheel test", -27, 0, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit->TurnBasis = c.turnBasis;
+    axle.Flags = c.flags;
+    axle.Type = c.kind == -23 ? -23 : -21;
+    int32_t fail = 0;
+    double value = 100;
+    TurnCircleFitState fit = FitAbout(TurnCircleOuter, 10, 5, &fail, &value);
+    FitAxleToTurnCircle(*unit, axle, c.kind, 0, c.bodies, fit);
+    if (c.value < 0) {
+      EXPECT_EQ(fail, 1);
+    } else {
+      EXPECT_EQ(fail, 0);
+      EXPECT_NEAR(value, c.value, 1e-12);
+    }
+  }
+}
+
+TEST_F(TurnCircleTest, APivotingGroupFarFromTheCircleFailsWithoutANumberThatIsNone) {
+  auto unit = std::make_unique<SpineUnit>();
+  SpineAxle axle{};
+  axle.Offset.x = 20;  // 20 from the pivot, beyond a radius of 10
+  axle.Track = 2;
+  for (int32_t kind : {TurnCircleOuter, TurnCircleInner}) {
+    int32_t fail = 0;
+    double value = 3;
+    TurnCircleFitState fit = FitAbout(kind, 10, 5, &fail, &value);
+    FitAxleToTurnCircle(*unit, axle, -22, 0, 0, fit);
+    EXPECT_EQ(fail, kind == TurnCircleOuter ? 1 : 0);
+    EXPECT_EQ(value, 3);
+  }
+}
+
+TEST_F(TurnCircleTest, ArcsArcSegmentsAndCircles) {
+  auto fitWith = [](int32_t kind, auto test) {
+    int32_t fail = 0;
+    double value = 100;
+    TurnCircleFitState fit = FitAbout(kind, 10, 0, &fail, &value);
+    test(fit);
+    return fail ? -1.0 : value;
+  };
+  // A whole circle of radius 1 at the centre's line: its top.
+  EXPECT_DOUBLE_EQ(fitWith(TurnCircleOuter, [](auto& f) { FitCircleToTurnCircle(f, {0, 0, 0}, 1); }), 9);
+  // An arc that ends where it starts: only its end point.
+  EXPECT_DOUBLE_EQ(fitWith(TurnCircleOuter, [](auto& f) { FitArcToTurnCircle(f, {0, 0, 0}, 1, 0, 0); }),
+                   std::sqrt(99.0));
+  // An arc that holds the critical direction.
+  EXPECT_DOUBLE_EQ(fitWith(TurnCircleOuter, [](auto& f) { FitArcToTurnCircle(f, {0, 0, 0}, 1, 0, 3); }), 9);
+  // A circle reaching beyond the radius along the unit.
+  EXPECT_EQ(fitWith(TurnCircleOuter, [](auto& f) { FitCircleToTurnCircle(f, {9.5, 0, 0}, 1); }), -1);
+  // An arc segment of no included angle but a base: its apex is nowhere.
+  EXPECT_EQ(fitWith(TurnCircleOuter, [](auto& f) { FitArcSegmentToTurnCircle(f, {0, 0, 0}, 1, 2, 0, 0); }), -1);
+  EXPECT_EQ(fitWith(TurnCircleInner, [](auto& f) { FitArcSegmentToTurnCircle(f, {0, 0, 0}, 1, 2, 0, 0); }), 100);
+}
+
+TEST_F(TurnCircleTest, BodyShapesByKind) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
+  SpineUnit& unit = spine_.Unit(0);
+  auto fit = [&](double x0) {
+    int32_t fail = 0;
+    double value = 100;
+    TurnCircleFitState state = FitAbout(TurnCircleOuter, 10, x0, &fail, &value);
+    EXPECT_EQ(FitShapeGroupToTurnCircle(library, unit, kMetres, group, state), 1);
+    return fail ? -1.0 : value;
+  };
+  // Stretch lines and text bound nothing.
+  Place(AddShape(library, group, -52, 50000000), 0, group);
+  Place(AddShape(library, group, -54, 50000000), 0, group);
+  EXPECT_EQ(fit(0), 100);
+  // A rectangle 8 long and 2 wide 4 ahead of the datum: its rear corners
+  // reach 4 behind the centre's line; placed by its rear end it lies
+  // ahead of the datum.
+  ObjectMapEntry* box = Place(AddShape(library, group, -41, 8000000, 2000000), 4000000, group);
+  EXPECT_EQ(fit(0), -1);
+  box->MyFeatureID = -62;
+  EXPECT_DOUBLE_EQ(fit(0), std::sqrt(100.0 - 16) - 1);
+  // A jet blast contour has no outline to fit.
+  Place(AddShape(library, group, -60, 1000000, 1000000), 0, group);
+  EXPECT_EQ(fit(0), -1);
+}
+
+TEST_F(TurnCircleTest, AnAircraftBodyWithoutLengthCannotBeShownToFit) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
+  ObjectMapEntry* aircraft = Place(AddShape(library, group, -55, 30000000, 30000000), -2000000, group);
+  for (int32_t kind : {TurnCircleOuter, TurnCircleInner}) {
+    SCOPED_TRACE(kind);
+    for (int32_t length : {30000000, 0}) {
+      RecordOf<Shape>(aircraft)->Dim1 = length;
+      int32_t fail = 0;
+      double value = kind == TurnCircleOuter ? 1000 : 0;
+      TurnCircleFitState fit = FitAbout(kind, 100, 5, &fail, &value);
+      FitShapeGroupToTurnCircle(library, spine_.Unit(0), kMetres, group, fit);
+      EXPECT_TRUE(std::isfinite(value));
+      EXPECT_EQ(fail, kind == TurnCircleOuter && length == 0 ? 1 : 0);
+      if (length != 0) {
+        EXPECT_NE(value, kind == TurnCircleOuter ? 1000 : 0);
+      }
+    }
+  }
+}
+
+TEST_F(TurnCircleTest, TheCouplingsOfNeighboursTieTheFit) {
+  Library library;
+  SpineUnit& truck = BuildTruck(library);
+  double x0 = 0, y = 0;
+  // The rear coupling (at the rear axle) held on a circle of 7.
+  double front = 0, rear = 7;
+  ASSERT_EQ(SolveUnitTurnCircle(library, &truck, kMetres, 0, 0, 0, TurnCircleOuter, 11, &front, &rear, &x0, &y), 1);
+  EXPECT_DOUBLE_EQ(y, 7);
+  EXPECT_DOUBLE_EQ(rear, 7);
+  // A radius shorter than the coupling's distance along the unit cannot be
+  // met: the Outer fit fails, an Inner fit passes it over.
+  front = 4;
+  rear = 0;
+  EXPECT_EQ(SolveUnitTurnCircle(library, &truck, kMetres, 0, 0, 0, TurnCircleOuter, 11, &front, &rear, &x0, &y), -50);
+  front = 4;
+  EXPECT_EQ(SolveUnitTurnCircle(library, &truck, kMetres, 0, 0, 0, TurnCircleInner, 11, &front, &rear, &x0, &y), 1);
+  EXPECT_TRUE(std::isfinite(y));
+}
+
+TEST_F(TurnCircleTest, TheSteeringAngleOfAVehicle) {
+  Library library;
+  SpineUnit& truck = BuildTruck(library);
+  double angle = 7;
+  ASSERT_EQ(SolveVehicleSteeringForTurnCircle(library, spine_.get(), 0, TurnCircleSteeredAxle, 0, 13, &angle), 1);
+  EXPECT_DOUBLE_EQ(angle, std::atan2(5, 12));
+  ASSERT_EQ(SolveVehicleSteeringForTurnCircle(library, spine_.get(), 0, TurnCircleOuter, 0, 11, &angle), 1);
+  EXPECT_NEAR(angle, truck.CalculatedMaxVirtualWheelAngle / kThousandths, 1e-12);
+  angle = 7;
+  EXPECT_EQ(SolveVehicleSteeringForTurnCircle(library, spine_.get(), 0, TurnCircleOuter, 0, 3, &angle), -50);
+  EXPECT_EQ(angle, 7);
+
+  // Units are solved as a chain through their couplings.
+  const auto artic = AddTractorSemiTrailer(library);
+  Spine articulated;
+  ASSERT_EQ(articulated.Build(library, artic.Vehicle, kMetres), 1);
+  EXPECT_EQ(SolveVehicleSteeringForTurnCircle(library, articulated.get(), 0, TurnCircleOuter, 1, 12.5, &angle), 1);
+  EXPECT_GT(angle, 0);
+  EXPECT_LT(angle, std::numbers::pi / 2);
+  // A tram has no steered unit.
+  const auto tram = AddTram(library);
+  Spine guided;
+  ASSERT_EQ(guided.Build(library, tram.Vehicle, kMetres), 1);
+  EXPECT_EQ(SolveVehicleSteeringForTurnCircle(library, guided.get(), 0, TurnCircleOuter, 0, 20, &angle), -1);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Critical points and the turn radii of a unit: the rigid truck in metres
+// (Ackerman front axle at 0 with two 0.3 wide wheels on a track of 2.5,
+// fixed rear axle at 5.0) turning with its steered axle's centre on a circle
+// Rc: the centre of turn e = sqrt(Rc^2 - 25) off its axis abreast of the
+// rear axle, the inner rear wheel at e - 1.25, the outer front tyre at
+// sqrt(25 + (e + 1.1)^2) + 0.15.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "EngineFixture.h"
+#include "LibraryBuilder.h"
+#include "SpineTestSupport.h"
+#include "drv/DRV_CriticalPoints.h"
+
+using namespace library_builder;
+using spine_testing::Spine;
+using testing_support::EngineTest;
+
+namespace {
+
+constexpr double kMetres = 1e-6;
+
+class TurnRadiiTest : public EngineTest {};
+
+// The truck with a plain body from 1.0 ahead of the front axle to 7.0, 2.7
+// wide.
+RigidTruck AddBodiedTruck(LibraryFileDetails* library) {
+  RigidTruckDimensions dims;
+  dims.BodyFront = -1000000;
+  dims.BodyLength = 8000000;
+  dims.BodyWidth = 2700000;
+  return AddRigidTruck(library, dims);
+}
+
+TEST_F(TurnRadiiTest, WheelAndBodyRadiiOfAUnit) {
+  Library library;
+  const RigidTruck truck = AddBodiedTruck(library);
+  Spine spine;
+  ASSERT_EQ(spine.Build(library, truck.Vehicle, kMetres), 1);
+  SpineUnit& unit = spine.Unit(0);
+  struct Case {
+    double rc;
+    double outerWheel, innerWheel;
+  };
+  const Case cases[] = {{8, 9.035325, 4.994998}, {10, 11.116429, 7.410254}, {13, 14.171769, 10.75},
+                        {5.1, 5.575032, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rc);
+    const double e = std::sqrt(c.rc * c.rc - 25);
+    double outerWheel = 0, innerWheel = 0, outerBody = 0, innerBody = 0;
+    ASSERT_EQ(GetVehicleTurnRadii(nullptr, nullptr, library, &unit, kMetres, c.rc, &outerWheel, &innerWheel,
+                                  &outerBody, &innerBody),
+              1);
+    EXPECT_NEAR(outerWheel, std::sqrt(25 + (e + 1.1) * (e + 1.1)) + 0.15, 1e-9 * c.rc);
+    EXPECT_NEAR(outerWheel, c.outerWheel, 1e-6);
+    if (c.innerWheel < 0) {
+      // The centre lies within the unit's width.
+      EXPECT_EQ(innerWheel, -1);
+      EXPECT_EQ(innerBody, -1);
+    } else {
+      EXPECT_NEAR(innerWheel, e - 1.25, 1e-9 * c.rc);
+      EXPECT_NEAR(innerWheel, c.innerWheel, 1e-6);
+      EXPECT_LE(innerBody, innerWheel);
+    }
+    EXPECT_GE(outerBody, outerWheel);
+    if (c.rc == 10) {
+      // The side crosses the centre's line; the outer front corner is
+      // farthest.
+      EXPECT_NEAR(innerBody, e - 1.35, 1e-9 * c.rc);
+      EXPECT_NEAR(innerBody, 7.310254, 1e-6);
+      EXPECT_NEAR(outerBody, std::sqrt(36 + (e + 1.35) * (e + 1.35)), 1e-9 * c.rc);
+      EXPECT_NEAR(outerBody, 11.670698, 1e-6);
+    }
+  }
+  // The unit keeps its kerb-to-kerb and wall-to-wall radii of full lock.
+  EXPECT_NEAR(unit.CalculatedKerbToKerbRadius, 11, 1e-9 * 11);
+  EXPECT_GT(unit.CalculatedWallToWallRadius, unit.CalculatedKerbToKerbRadius);
+}
+
+TEST_F(TurnRadiiTest, RadiiAreRefusedWithoutACentreRadiusOrAUnit) {
+  Library library;
+  const RigidTruck truck = AddRigidTruck(library);
+  Spine spine;
+  ASSERT_EQ(spine.Build(library, truck.Vehicle, kMetres), 1);
+  for (double rc : {0.0, -3.0}) {
+    double radii[4] = {5, 5, 5, 5};
+    EXPECT_EQ(GetVehicleTurnRadii(nullptr, nullptr, library, &spine.Unit(0), kMetres, rc, &radii[0], &radii[1],
+                                  &radii[2], &radii[3]),
+              -1);
+    for (double r : radii) EXPECT_EQ(r, -1);
+  }
+  double outer = 5;
+  EXPECT_EQ(GetVehicleTurnRadii(nullptr, nullptr, library, nullptr, kMetres, 10, &outer, nullptr, nullptr, nullptr),
+            -1);
+  EXPECT_EQ(outer, -1);
+  // A unit without wheels or body has no radius to give.
+  auto bare = std::make_unique<SpineUnit>();
+  double inner = 5;
+  EXPECT_EQ(GetVehicleTurnRadii(nullptr, nullptr, library, bare.get(), kMetres, 10, &outer, &inner, nullptr, nullptr),
+            1);
+  EXPECT_EQ(outer, -1);
+  EXPECT_EQ(inner, -1);
+}
+
+TEST_F(TurnRadiiTest, AClearedRecordAndTies) {
+  CriticalPoints record;
+  ASSERT_EQ(ClearCriticalPoints(&record), 1);
+  EXPECT_EQ(record.OuterDistanceSqrd, -1e38);
+  EXPECT_EQ(record.InnerDistanceSqrd, 1e38);
+  EXPECT_EQ(record.CentreWithinWidth, 0);
+  CriticalPointsPass pass;
+  pass.Record = &record;
+  pass.Centre = {0, -10, 0};
+  // The first point sets both; of equal distances the first stays.
+  AddCriticalPoint(pass, {6, -2, 0});
+  EXPECT_EQ(record.OuterDistanceSqrd, 100);
+  EXPECT_EQ(record.InnerDistanceSqrd, 100);
+  EXPECT_EQ(record.OuterPoint.y, 2);
+  AddCriticalPoint(pass, {-6, -2, 1});
+  EXPECT_EQ(record.OuterPoint.x, 6);
+  EXPECT_EQ(record.InnerPoint.x, 6);
+  AddCriticalPoint(pass, {0, 1, 0});
+  EXPECT_EQ(record.OuterPoint.x, 0);
+  EXPECT_EQ(record.OuterPoint.y, 1);
+  EXPECT_EQ(record.CentreWithinWidth, 0);
+  // A point beyond the centre on its side.
+  AddCriticalPoint(pass, {3, -10, 0});
+  EXPECT_EQ(record.CentreWithinWidth, 1);
+  EXPECT_EQ(record.InnerDistanceSqrd, 9);
+  // A point that is no number adds nothing.
+  AddCriticalPoint(pass, {std::nan(""), 50, 0});
+  EXPECT_EQ(record.OuterDistanceSqrd, 121);
+}
+
+TEST_F(TurnRadiiTest, WheelsOfEveryGroupKind) {
+  // The centre of turn 10 off the axis abreast of x = 5; an axle at x 3,
+  // track 2, tyres 0.4, its group's pivot at x 4.
+  auto unit = std::make_unique<SpineUnit>();
+  SpineAxle axle{};
+  axle.Offset.x = 3;
+  axle.Track = 2;
+  axle.TyreWidth = 0.4;
+  axle.TotalSubaxles = 2;
+  axle.SubaxleSpacing[1] = 1;
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int32_t flags;
+    bool added;
+  };
+  const Case cases[] = {
+      {"fixed", -23, 0, true},           {"fixed, self-steering", -23, 1, true},
+      {"Ackerman", -21, 0, true},        {"bogie", -22, 0, true},
+      {"drawbar, common pivot", -25, 0, true}, {"drawbar, wheels turn", -32, 0, true},
+      {"undercarriage turning", -33, 0, true}, {"tandem bogies", -30, 0, true},
+      {"pendel", -31, 0, true},          {"no group", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    axle.Flags = c.flags;
+    CriticalPoints record;
+    ClearCriticalPoints(&record);
+    CriticalPointsPass pass;
+    pass.Record = &record;
+    pass.Centre = {5, -10, 0};
+    AddAxleCriticalPoints(*unit, axle, c.kind, 4, 0, pass);
+    EXPECT_EQ(record.OuterDistanceSqrd >= 0, c.added);
+    if (!c.added) continue;
+    // The wheels lie about the axle, whatever turns them.
+    EXPECT_NEAR(record.OuterPoint.x, 3, 1.3);
+    EXPECT_NEAR(record.InnerPoint.x, 3, 1.3);
+    EXPECT_LE(record.OuterPoint.y, 1.5);
+    EXPECT_GT(record.OuterDistanceSqrd, record.InnerDistanceSqrd);
+  }
+}
+
+TEST_F(TurnRadiiTest, TheCriticalPointsOfUnitBodies) {
+  Library library;
+  const RigidTruck truck = AddBodiedTruck(library);
+  ObjectMapEntry* load = Place(AddShapeGroup(library, truck.Unit, -5), 0, truck.Front);
+  Place(AddShape(library, load, -41, 30000000, 2000000), -10000000, load);
+  Spine spine;
+  ASSERT_EQ(spine.Build(library, truck.Vehicle, kMetres), 1);
+  CriticalPoints record;
+  // The centre 10 to the right abreast of the rear axle.
+  const sPoint centre{5, -10, 0};
+  CalcUnitCriticalPoints(library, spine.Unit(0), kMetres, centre, 1, 0, &record);
+  EXPECT_DOUBLE_EQ(record.OuterPoint.x, -1);
+  EXPECT_DOUBLE_EQ(record.OuterPoint.y, 1.35);
+  EXPECT_NEAR(record.InnerDistanceSqrd, std::pow(10 - 1.35, 2), 1e-9);
+  // All groups but the load outline: the same.
+  CriticalPoints all;
+  CalcUnitCriticalPoints(library, spine.Unit(0), kMetres, centre, 1, 1, &all);
+  EXPECT_DOUBLE_EQ(all.OuterDistanceSqrd, record.OuterDistanceSqrd);
+  // Without bodies only the wheels.
+  CalcUnitCriticalPoints(library, spine.Unit(0), kMetres, centre, 0, 0, &record);
+  EXPECT_NEAR(record.InnerDistanceSqrd, std::pow(10 - 1.25, 2), 1e-9);
+}
+
+}  // namespace
