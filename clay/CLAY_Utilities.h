@@ -10,6 +10,8 @@
 #include <string>
 
 #include "clay/CLAY_Text.h"
+#include "platform/binaryfile.h"
+#include "platform/files.h"
 
 // The rotating scratch buffers: 16 of this many characters.
 constexpr int32_t kFormatStringBuffers = 16;
@@ -72,6 +74,19 @@ int32_t FileExists(const char16_t* path);  // 1 for an existing file or folder
 int64_t FileModifiedTime(const char16_t* path);
 // Size in bytes (INT32_MAX for larger files); -1 when it cannot be examined.
 int32_t FileSize(const char16_t* path);
+// Saves a file through a temporary file beside the target, which replaces
+// the target only once `write` (given the temporary file's path) reports it
+// written whole: 1, or -1 with the target untouched and no temporary file
+// left behind.
+template <typename WriteFn>
+int32_t WriteFileReplacing(const char16_t* path, WriteFn write) {
+  if (!path || !path[0]) return -1;
+  const std::u16string temporary = platform::CreateTemporaryFileBeside(path);
+  if (temporary.empty()) return -1;
+  if (write(temporary) && platform::ReplaceFile(temporary, path)) return 1;
+  platform::DeleteFile(temporary);
+  return -1;
+}
 
 // The file name for the outside capacity program: the name's base name (with
 // the prefix before it) and the extension (".ARC8" when none is given), in the

@@ -2,6 +2,7 @@
 #include "db/DB_CommonRecords.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -505,6 +506,40 @@ int32_t ReadReportAttributesFromStream(ReadStreamDetails* reader, const char16_t
 // ---------------------------------------------------------------------------
 // Internal-drawing entity attributes
 
+namespace {
+
+// The bits of the attribute block's "Flags".
+constexpr uint8_t kAttribsColourByBlockBit = 0x01;  // with it the colour group is left out
+constexpr uint8_t kAttribsImported = 0x40;
+constexpr uint8_t kAttribsScaled = 0x80;
+// A line-type scale this close to 1 is not filed.
+constexpr double kUnitScaleTolerance = 1e-5;
+
+}  // namespace
+
+int32_t WriteDwgEntityAttribsToStream(WriteStreamDetails* writer, const char16_t*, const DwgEntityAttribs* attributes) {
+  if (!writer) return -1;
+  if (writer->Status != 1) return writer->Status;
+  if (!attributes) {
+    writer->Status = -1;
+    return -1;
+  }
+  const DwgEntityAttribs& a = *attributes;
+  WriteShortToStream(writer, u"LoadedID", a.Layer ? a.Layer->LoadedID : int16_t{0});
+  const bool scaled = std::fabs(static_cast<double>(a.LineTypeScale) - 1.0) > kUnitScaleTolerance;
+  const auto flags = static_cast<uint8_t>((a.ColourMode & 3) | (a.LineTypeMode & 3) << 2 |
+                                          (a.LineWeightMode & 3) << 4 | (a.ImportedData ? kAttribsImported : 0) |
+                                          (scaled ? kAttribsScaled : 0));
+  WriteByteToStream(writer, u"Flags", flags);
+  if ((flags & kAttribsColourByBlockBit) == 0) {
+    WriteLongToStream(writer, u"RGB", a.RGB);
+    WriteShortToStream(writer, u"LoadedID", a.LineType ? a.LineType->LoadedID : int16_t{0});
+    WriteShortToStream(writer, u"LineWeight", a.LineWeight);
+  }
+  if (scaled) WriteFloatToStream(writer, u"LineTypeScale", a.LineTypeScale);
+  return WriteShortToStream(writer, u"ReactorID", a.ReactorID);
+}
+
 int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t* key, DwgEntityAttribs* attributes,
                                        DwgEntityDrawing* drawing) {
   if (!reader) return -1;
@@ -523,7 +558,8 @@ int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t
   }
   uint8_t flags = 0;
   ReadByteFromStream(reader, u"Flags", &flags);
-  const bool ownValues = version >= kVersion675 ? (flags & 1) == 0 : (flags & 1) != 0;
+  const bool byBlock = (flags & kAttribsColourByBlockBit) != 0;
+  const bool ownValues = version >= kVersion675 ? !byBlock : byBlock;
   if (ownValues) {
     ReadLongFromStream(reader, u"RGB", &attributes->RGB);
     int16_t lineTypeId = 0;
@@ -539,14 +575,14 @@ int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t
     }
     ReadShortFromStream(reader, u"LineWeight", &attributes->LineWeight);
   }
-  if (flags & 0x80)
+  if (flags & kAttribsScaled)
     ReadFloatFromStream(reader, u"LineTypeScale", &attributes->LineTypeScale);
   else
     attributes->LineTypeScale = 1.0f;
   attributes->ColourMode = static_cast<int16_t>(flags & 3);
   attributes->LineTypeMode = static_cast<int16_t>((flags >> 2) & 3);
   attributes->LineWeightMode = static_cast<int16_t>((flags >> 4) & 3);
-  attributes->ImportedData = static_cast<int16_t>((flags >> 6) & 1);
+  attributes->ImportedData = static_cast<int16_t>((flags & kAttribsImported) ? 1 : 0);
   if (version >= kVersion92300)
     ReadShortFromStream(reader, u"ReactorID", &attributes->ReactorID);
   else

@@ -73,9 +73,14 @@ int32_t WriteReportAttributesToStream(WriteStreamDetails* writer, const char16_t
 int32_t ReadReportAttributesFromStream(ReadStreamDetails* reader, const char16_t* key,
                                        ReportAttribDetails* attributes, DrawingSettings* settings);
 
-// The attributes of an internal-drawing entity; layer and line type are
-// found by their loaded ids in the drawing (left as they are when none
-// matches).
+// The attributes of an internal-drawing entity: the layer's LoadedID, the
+// "Flags" byte (bits 0-1 colour mode, 2-3 line-type mode, 4-5 line-weight
+// mode, 6 imported, 7 a line-type scale other than 1), the colour, line type
+// and line weight unless bit 0 is set, the scale when bit 7 is set, and
+// "ReactorID". Reading finds the layer and line type by their loaded ids in
+// the drawing (left as they are when none matches); data below 675 carries
+// the colour group when bit 0 is set, data below 92300 no "ReactorID".
+int32_t WriteDwgEntityAttribsToStream(WriteStreamDetails* writer, const char16_t* key, const DwgEntityAttribs* attributes);
 int32_t ReadDwgEntityAttribsFromStream(ReadStreamDetails* reader, const char16_t* key, DwgEntityAttribs* attributes,
                                        DwgEntityDrawing* drawing);
 

@@ -10,6 +10,7 @@
 #include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Utilities.h"
 #include "db/DB_JsonText.h"
 #include "db/DB_StreamJson.h"
 #include "platform/binaryfile.h"
@@ -434,18 +435,6 @@ bool WriteBinaryFile(const std::u16string& path, const uint8_t* header, const Li
   return file.Close() && written;
 }
 
-// Writes through a temporary file beside the target, which replaces the
-// target only when it was written whole.
-template <typename WriteFn>
-int32_t SaveReplacing(const char16_t* path, WriteFn write) {
-  if (!path || !path[0]) return -1;
-  const std::u16string temporary = platform::CreateTemporaryFileBeside(path);
-  if (temporary.empty()) return -1;
-  if (write(temporary) && platform::ReplaceFile(temporary, path)) return 1;
-  platform::DeleteFile(temporary);
-  return -1;
-}
-
 }  // namespace
 
 int32_t WriteDataFile(WriteStreamDetails* writer, const char16_t* path, const char* banner, int32_t flags) {
@@ -453,7 +442,7 @@ int32_t WriteDataFile(WriteStreamDetails* writer, const char16_t* path, const ch
   if (writer->Json) {
     ReleaseWriter(writer);
     if (writer->Status != 1) return writer->Status;
-    writer->Status = SaveReplacing(path, [&](const std::u16string& temporary) {
+    writer->Status = WriteFileReplacing(path, [&](const std::u16string& temporary) {
       return orv::DomWriterJson::ToFilename(temporary, writer->Document, {"\t", "\r"}, 6);
     });
     return writer->Status;
@@ -487,7 +476,7 @@ int32_t WriteDataFile(WriteStreamDetails* writer, const char16_t* path, const ch
   uint8_t bytes[kDataFileHeaderBytes];
   EncodeDataFileHeader(&header, bytes);
 
-  writer->Status = SaveReplacing(
+  writer->Status = WriteFileReplacing(
       path, [&](const std::u16string& temporary) { return WriteBinaryFile(temporary, bytes, writer->Chunks); });
   ReleaseWriter(writer);
   return writer->Status;

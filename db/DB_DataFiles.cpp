@@ -676,10 +676,8 @@ int32_t WriteOutExportedDataWith(const ExportDataFunctions& f, DrawingSettings* 
 // ---------------------------------------------------------------------------
 // Exported internal drawings
 
-namespace {
-
-// The drawing's settings, found or made, held by the drawing with one count.
 DrawingSettings* AttachDrawingSettings(DwgEntityDrawing* drawing) {
+  if (!drawing) return nullptr;
   DrawingSettings* settings = AllocateDrawingSettings(drawing, 0);
   if (!settings) return nullptr;
   if (drawing->Settings == settings) {
@@ -691,6 +689,8 @@ DrawingSettings* AttachDrawingSettings(DwgEntityDrawing* drawing) {
   }
   return settings;
 }
+
+namespace {
 
 std::u16string FileNameOf(const char16_t* path) {
   const std::u16string text(path ? path : u"");

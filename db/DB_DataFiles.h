@@ -84,6 +84,11 @@ struct DwgEntityDrawingFileFunctions {
   decltype(&::NewDwgProxyBlock) NewProxyBlock;
 };
 
+// The settings of an internal drawing (the drawing stands for their
+// database), found or made, held by the drawing with one count; null when
+// they cannot be had.
+DrawingSettings* AttachDrawingSettings(DwgEntityDrawing* drawing);
+
 // The owners' functions, as the slot operations use them.
 const VehicleLibraryFileFunctions& OwnerVehicleLibraryFileFunctions();
 const ParkingStandardFileFunctions& OwnerParkingStandardFileFunctions();

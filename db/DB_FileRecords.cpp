@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kNewerDrawingMessage = 10240;
 constexpr int32_t kNewerLibraryMessage = 10242;
 constexpr int32_t kBetaLibraryMessage = 10243;
 constexpr int64_t kBetaLayoutVersion = 10;
@@ -180,35 +179,6 @@ int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const c
                                              LibraryStandardFile* file) {
   if (writer && writer->Status == 1 && !file) writer->Status = -1;
   return WriteFileRecordSet(writer, key, StreamTrailerKind::JunctionStandards);
-}
-
-// ---------------------------------------------------------------------------
-// The internal drawing
-
-int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t*, DwgEntityDrawing* drawing) {
-  if (!reader) return -1;
-  if (reader->Status != 1) return reader->Status;
-  if (!drawing) return Refuse(reader, -1);
-  if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1) return reader->Status;
-  const int64_t version = StreamVersion(reader);
-  if (version == 0) return Refuse(reader, -1);
-  if (version > kCurrentDataVersion) {
-    PrintNewerData(kNewerDrawingMessage, reader->DataVersion);
-    return Refuse(reader, -16);
-  }
-  return ReadTrailer(reader, StreamTrailerKind::InternalDrawing);
-}
-
-int32_t WriteEntityDrawingToStream(WriteStreamDetails* writer, const char16_t*, DwgEntityDrawing* drawing) {
-  if (!writer) return -1;
-  if (writer->Status != 1) return writer->Status;
-  if (!drawing) {
-    writer->Status = -1;
-    return -1;
-  }
-  const bool beta = Settings && Settings->Beta != 0;
-  WriteCurrentDataVersion(writer, beta ? -kCurrentDataVersion : kCurrentDataVersion);
-  return WriteStreamTrailer(writer, StreamTrailerKind::InternalDrawing);
 }
 
 // ---------------------------------------------------------------------------

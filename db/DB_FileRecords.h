@@ -1,9 +1,9 @@
 #pragma once
 // The record sets that data files carry, one reader and one writer per kind:
-// vehicle libraries, parking standards, boarding-bridge libraries, junction
-// standards and internal drawings here; paths, parking rows, airport stands,
-// junctions (slots 1102-1109) and drawing settings (slots 1110, 1111) in
-// Slots.h.
+// vehicle libraries, parking standards, boarding-bridge libraries and
+// junction standards here; the internal drawing in DB_FileReadDwg.h; paths,
+// parking rows, airport stands, junctions (slots 1102-1109) and drawing
+// settings (slots 1110, 1111) in Slots.h.
 //
 // Readers take (reader, key, [option,] record), do nothing unless the status
 // is 1 and give the status: 1, -1 (refused, truncated or corrupt), -16
@@ -14,6 +14,7 @@
 // before it hands the reader its own key.
 #include <cstdint>
 
+#include "db/DB_FileReadDwg.h"
 #include "db/DB_Stream.h"
 
 struct BoardingBridgeLibraryFile;
@@ -50,8 +51,3 @@ int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const c
                                               LibraryStandardFile* file);
 int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
                                              LibraryStandardFile* file);
-
-// The internal drawing's record set; its "DataVersion" is -190010 while the
-// running build is a beta. Newer data prints message 10240 and gives -16.
-int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t* key, DwgEntityDrawing* drawing);
-int32_t WriteEntityDrawingToStream(WriteStreamDetails* writer, const char16_t* key, DwgEntityDrawing* drawing);

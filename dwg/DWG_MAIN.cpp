@@ -169,6 +169,8 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, SaveEntityForUndo);
   STORE_SLOT(record, UndoLastCommand);
   STORE_SLOT(record, RedoLastUndo);
+  STORE_SLOT(record, WriteDXF);
+  STORE_SLOT(record, ReadDXF);
   STORE_SLOT(record, SaveCurrentZoomSettingsForUndo);
   STORE_SLOT(record, CloneDrawingEntity);
   STORE_SLOT(record, ExpandDwgPathIntoDwgDrawing);

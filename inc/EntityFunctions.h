@@ -27,6 +27,10 @@ struct sPoint;
 // the internal-drawing entity of the kind (struct id 900-904); a core record
 // is the engine record it wraps.
 using EmitFn = int32_t (*)(DoFuncData* context);
+// The DXF-output entry: draws the wrapped object through a draw context whose
+// sink is `primitive`, whose SinkData is the DXF writer's context and whose
+// TargetDrawing is `owner`.
+using DxfOutHandlerFn = int32_t (*)(void* writerContext, void* owner, void* wrapper, EmitFn primitive);
 using DropHandlerFn = int32_t (*)(void* wrapper);
 using CloneHandlerFn = int32_t (*)(void* newWrapper, const void* sourceWrapper, int32_t flag);
 using ExtentsHandlerFn = int32_t (*)(void* wrapper, double* minX, double* minY, double* maxX, double* maxY,

@@ -398,16 +398,12 @@ int32_t ReadDrawingNotingTheDatabase(ReadStreamDetails* reader, const char16_t* 
 class DwgDrawingFileTest : public ExportDataTest {
  protected:
   DwgEntityDrawing* NewDrawing() {
-    auto* drawing = AllocateRecord<DwgEntityDrawing>(kStructIdDwgEntityDrawing, kTest, __LINE__);
+    DwgEntityDrawing* drawing = NewDwgDrawing(1);
     drawings_.push_back(drawing);
     return drawing;
   }
   void TearDown() override {
-    for (DwgEntityDrawing* drawing : drawings_) {
-      ReleaseDrawingSettings(&drawing->Settings);
-      ReleaseListMemory(drawing->ProxyBlocks.Head, nullptr, kTest, __LINE__);
-      ReleaseMemory(drawing, kTest, __LINE__);
-    }
+    for (DwgEntityDrawing* drawing : drawings_) DropDwgDrawing(&drawing);
     ExportDataTest::TearDown();
   }
   std::vector<DwgEntityDrawing*> drawings_;
