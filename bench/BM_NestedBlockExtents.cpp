@@ -6,18 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "Slots.h"
-#include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_Services.h"
+#include "EngineRun.h"
+#include "Slots.h"
 
 namespace {
-
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
 
 constexpr int32_t kLevels = 6;
 constexpr int32_t kInsertsPerLevel = 10;
@@ -31,7 +25,7 @@ void Insert(void* owner, DwgEntityBlock* block, int32_t i) {
 }
 
 void BM_NestedBlockExtents(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   DwgEntityDrawing* drawing = NewDwgDrawing(1);
   DwgEntityView* world = WorldViewPtr(drawing);
   // Block 0 is the leaf; block k inserts block k - 1 ten times.

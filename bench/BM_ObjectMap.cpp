@@ -10,21 +10,15 @@
 #include <vector>
 
 #include "clay/CLAY_Lists.h"
-#include "clay/CLAY_Main.h"
 #include "db/DB_Components.h"
 #include "db/DB_ObjectMap.h"
-#include "host/common/HOST_Services.h"
+#include "EngineRun.h"
 
 namespace {
 
 constexpr int32_t kVehicles = 952;  // 21 entries each: 19,992, with the groups 20,000
 constexpr int32_t kVehicleGroups = 8;
 constexpr int32_t kVertexLists = 10000;
-
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
 
 // A library as a reader leaves it: every entry after its parent, each with
 // a record of its own.
@@ -78,7 +72,7 @@ class LargeLibrary {
 };
 
 void BM_ValidateObjectMap(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   LargeLibrary library;
   for (auto _ : state) {
     ForceObjectMapRebuild(library.get());
@@ -90,7 +84,7 @@ void BM_ValidateObjectMap(benchmark::State& state) {
 BENCHMARK(BM_ValidateObjectMap)->Unit(benchmark::kMillisecond);
 
 void BM_FindObjectMapStruct(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   LargeLibrary library;
   std::vector<int32_t> omids;
   for (void* item = library.get()->ObjectMap.Head; item; item = HeaderOf(item)->Next)

@@ -6,22 +6,16 @@
 #include <filesystem>
 #include <string>
 
-#include "Slots.h"
-#include "clay/CLAY_Main.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_Services.h"
+#include "EngineRun.h"
+#include "Slots.h"
 
 namespace {
-
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
 
 constexpr int32_t kLines = 100000;
 
 void BM_ReadDXF(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "BM_ReadDXF.dxf";
   const std::u16string name = file.u16string();
   {

@@ -9,20 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "clay/CLAY_Main.h"
 #include "drv/DRV_SPINEVH.h"
-#include "host/common/HOST_Services.h"
-#include "tests/support/LibraryBuilder.h"
+#include "EngineRun.h"
+#include "LibraryBuilder.h"
 
 namespace {
 
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
-
 void BM_BuildSpineVehicle(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   {
     library_builder::Library library;
     const auto vehicle = library_builder::AddTractorSemiTrailer(library).Vehicle;

@@ -9,21 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "clay/CLAY_Main.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_Stream.h"
 #include "db/DB_StreamJson.h"
-#include "host/common/HOST_Services.h"
+#include "EngineRun.h"
 
 namespace {
 
 constexpr uint32_t kChunkBytes = 30720;
 constexpr size_t kTotalBytes = 20u * 1024 * 1024;
-
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
 
 // The chunks a data file collects.
 std::vector<std::vector<uint8_t>>* chunks = nullptr;
@@ -89,7 +83,7 @@ int32_t WriteAll(WriteStreamDetails* writer, const Record& record) {
 }
 
 void BM_BufferWriteMixedValues(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   Record record;
   std::vector<std::vector<uint8_t>> collected;
   chunks = &collected;
@@ -119,7 +113,7 @@ int32_t RefillFromChunks(ReadStreamDetails* reader) {
 }
 
 void BM_BufferReadMixedValues(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   Record record;
   std::vector<std::vector<uint8_t>> collected;
   chunks = &collected;
@@ -147,7 +141,7 @@ BENCHMARK(BM_BufferReadMixedValues)->Unit(benchmark::kMillisecond);
 // A JSON object of 1,000 members read by key, each once, in the order
 // written.
 void BM_JsonObjectRead1000Members(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   WriteStreamDetails writer;
   InitWriteStreamToBuffer(&writer, 0, 1, nullptr);
   SetWriteStreamToJson(&writer, kUnitSystemMetricKmh);

@@ -2,21 +2,15 @@
 // function pointer: the stub should cost hardly more (within 1.5x).
 #include <benchmark/benchmark.h>
 
+#include "EngineRun.h"
 #include "Slots.h"
-#include "clay/CLAY_Main.h"
-#include "host/common/HOST_Services.h"
 
 namespace {
 
 int32_t Service(const char16_t* text) { return text ? 1 : 0; }
 
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
-
 void BM_StubCall(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   StoreSlot<slot::DisplayCADText>(Settings, Service);
   const char16_t* text = u"x";
   for (auto _ : state) {

@@ -6,22 +6,16 @@
 
 #include <vector>
 
-#include "Slots.h"
-#include "clay/CLAY_Main.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_Services.h"
+#include "EngineRun.h"
+#include "Slots.h"
 
 namespace {
-
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
 
 constexpr int32_t kEntities = 10000;
 
 void BM_UndoSnapshots(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   DwgEntityDrawing* drawing = NewDwgDrawing(1);
   DwgEntityView* world = WorldViewPtr(drawing);
   std::vector<DwgEntityLine*> lines;

@@ -5,17 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "Slots.h"
-#include "clay/CLAY_Main.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_Services.h"
+#include "EngineRun.h"
+#include "Slots.h"
 
 namespace {
-
-struct EngineUp {
-  EngineUp() { InitialiseCoreModules(1, u"", RegisterHostServices, nullptr); }
-  ~EngineUp() { ShutDown(); }
-};
 
 constexpr int32_t kLines = 100000;
 
@@ -31,7 +25,7 @@ DwgEntityDrawing* DrawingOfLines() {
 }
 
 void BM_WriteDXF(benchmark::State& state) {
-  EngineUp engine;
+  testing_support::EngineRun engine;
   DwgEntityDrawing* drawing = DrawingOfLines();
   drawing->DXFFormat = static_cast<int32_t>(state.range(0));
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "BM_WriteDXF.dxf";

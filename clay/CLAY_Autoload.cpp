@@ -2,33 +2,34 @@
 // and library lock files.
 #include "clay/CLAY_Autoload.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Ini.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Utilities.h"
-#include "clay/CLAY_sChar.h"
-#include "db/DB_Library.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
+#include "platform/binaryfile.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/binaryfile.h"
 #include "platform/files.h"
 #include "platform/locale.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
-#include "prk/PRK_LayoutStandard.h"
 
 namespace {
 
 constexpr char kSource[] = "..\\clay\\CLAY_Autoload";
 constexpr char16_t kSection[] = u"Autoload";
 constexpr char16_t kPrefix[] = u"Autoload_";
+constexpr char16_t kTypeSuffix[] = u"_LibraryType";
 
 constexpr int32_t kLoadingLibraryMessage = 10414;  // "Loading Library"
 constexpr int32_t kLegacyFormatMessage = 10769;    // "Autoload skipped Pre V9 format file (%1)."
@@ -38,6 +39,12 @@ constexpr int32_t kNoWriteAccessMessage = 10832;
 constexpr int32_t kNoAccessMessage = 10833;
 
 constexpr int32_t kTypeFlagEnabled = 0x01;
+// Library types 5 to 8 are reserved: their files take the junction standards'
+// extension and are never loaded.
+constexpr int32_t kFirstReservedType = 5;
+constexpr int32_t kLastReservedType = 8;
+constexpr char16_t kReservedTypesExtension[] = u"KTJ";
+constexpr int32_t kLibraryPathChars = 512;  // the path field of every library record
 constexpr int32_t kHighestLibraryType = 9;
 constexpr int32_t kPathChars = 512;
 
@@ -59,6 +66,8 @@ void FreeEntry(Entry* entry) {
   RemoveFromList(entry);
   ReleaseMemory(entry, kSource, __LINE__);
 }
+
+bool IsReservedType(int32_t type) { return type >= kFirstReservedType && type <= kLastReservedType; }
 
 Entry* NewEntry() {
   auto* entry = AllocateRecord<Entry>(kStructIdAutoloadLibrary, kSource, __LINE__);
@@ -90,27 +99,11 @@ std::u16string WithoutSeparator(std::u16string folder) {
 }
 
 std::u16string Join(const std::u16string& folder, const std::u16string& name) {
-  return WithoutSeparator(folder) + u"\\" + name;
+  return platform::JoinPath(WithoutSeparator(folder), name);
 }
 
 std::u16string SharedFolder() { return WithoutSeparator(Settings->SharedDataDirectory); }
 std::u16string CacheFolder() { return WithoutSeparator(Settings->CachedDataDir); }
-
-// The file's name without folder and extension.
-std::u16string BaseName(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u"\\/");
-  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind(u'.');
-  if (dot != std::u16string::npos) name.resize(dot);
-  return name;
-}
-
-std::u16string ExtensionOf(const std::u16string& name) {
-  const size_t dot = name.rfind(u'.');
-  const size_t slash = name.find_last_of(u"\\/");
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
-  return name.substr(dot + 1);
-}
 
 bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
   return text.size() >= prefix.size() && CompareTextNoCase(text.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0;
@@ -146,16 +139,16 @@ void Advance(int32_t* progress) {
 // ---------------------------------------------------------------------------
 // The pools of the library types
 
-template <typename File>
-File* FindInPool(LinkedList* pool, const char16_t* path) {
-  for (void* item = pool->Head; item; item = HeaderOf(item)->Next)
-    if (IsSameLibraryFile(static_cast<File*>(item)->FilePath, path)) return static_cast<File*>(item);
+// The library of a file in its kind's global pool, or null.
+void* FindInPool(const LibraryKind& kind, const char16_t* path) {
+  for (void* item = (Settings->*kind.Pool).Head; item; item = HeaderOf(item)->Next)
+    if (IsSameLibraryFile(kind.FilePath(item), path)) return item;
   return nullptr;
 }
 
-template <typename File>
-void StoreMappedPath(File* file) {
-  CopyText(file->FilePath, sizeof file->FilePath / sizeof file->FilePath[0], MapCachedLibraryPath(file->FilePath));
+void StoreMappedPath(const LibraryKind& kind, void* library) {
+  char16_t* path = kind.FilePath(library);
+  CopyText(path, kLibraryPathChars, MapCachedLibraryPath(path));
 }
 
 struct LoadOutcome {
@@ -163,75 +156,27 @@ struct LoadOutcome {
   std::u16string Title;
 };
 
-// Opens or finds the library of a file in its type's pool; with checkOnly a
-// library opened here is closed again at once.
+// Opens or finds the library of a file in its kind's pool; with checkOnly a
+// library opened here is closed again at once. Reserved types are never
+// loadable.
 LoadOutcome OpenInPool(int32_t type, bool checkOnly, const char16_t* path) {
   LoadOutcome outcome;
-  switch (type) {
-    case kLibraryTypeVehicle: {
-      auto* library = FindInPool<LibraryFileDetails>(&Settings->LibraryDatabases, path);
-      const bool found = library != nullptr;
-      if (!library && OpenLibraryDatabase(nullptr, 0, 1, 1, path, &library) != 1) library = nullptr;
-      if (!library) return outcome;
-      outcome = {true, Text(library->General.Name)};
-      if (!found && checkOnly)
-        CloseLibraryDatabase(nullptr, &library);
-      else
-        StoreMappedPath(library);
-      return outcome;
-    }
-    case kLibraryTypeParking: {
-      auto* file = FindInPool<ParkingLayoutStandardFile>(&Settings->ParkingStandards, path);
-      const bool found = file != nullptr;
-      if (!file) {
-        int32_t legacyCompression = 0;
-        if (ReadInParkingStandard(path, 1, &legacyCompression, &file) != 1) file = nullptr;
-        if (!file && legacyCompression) PrintMessageById(kLegacyFormatMessage, path, nullptr);
-        if (file) AddToLList(file, &Settings->ParkingStandards);
-      }
-      if (!file) return outcome;
-      outcome = {true, Text(file->Name)};
-      if (!found && checkOnly)
-        DropParkingLayoutStandardFile(&file);
-      else
-        StoreMappedPath(file);
-      return outcome;
-    }
-    case kLibraryTypeBoardingBridge: {
-      auto* file = FindInPool<BoardingBridgeLibraryFile>(&Settings->BoardingBridgeLibraries, path);
-      const bool found = file != nullptr;
-      if (!file) {
-        if (ReadInBoardingBridgeLibrary(path, 1, &file) != 1) file = nullptr;
-        if (file) AddToLList(file, &Settings->BoardingBridgeLibraries);
-      }
-      if (!file) return outcome;
-      outcome = {true, Text(file->Name)};
-      if (!found && checkOnly)
-        DropBoardingBridgeLibraryFile(&file);
-      else
-        StoreMappedPath(file);
-      return outcome;
-    }
-    case kLibraryTypeJunction: {
-      auto* file = FindInPool<LibraryStandardFile>(&Settings->JunctionStandards, path);
-      const bool found = file != nullptr;
-      if (!file) {
-        // A standard file that was not read whole is handed back marked; it
-        // is not loaded.
-        if (ReadInJunctionStandard(path, 1, &file) != 1 && file) DropJunctionStandardFile(&file);
-        if (file) AddToLList(file, &Settings->JunctionStandards);
-      }
-      if (!file) return outcome;
-      outcome = {true, Text(file->Name)};
-      if (!found && checkOnly)
-        DropJunctionStandardFile(&file);
-      else
-        StoreMappedPath(file);
-      return outcome;
-    }
-    default:
-      return outcome;
+  const LibraryKind* kind = FindLibraryKind(type);
+  if (!kind) return outcome;
+  void* library = FindInPool(*kind, path);
+  const bool found = library != nullptr;
+  if (!library) {
+    int32_t legacyFormat = 0;
+    if (kind->Open(path, &legacyFormat, &library) != 1) library = nullptr;
+    if (!library && legacyFormat) PrintMessageById(kLegacyFormatMessage, path, nullptr);
   }
+  if (!library) return outcome;
+  outcome = {true, Text(kind->Title(library))};
+  if (!found && checkOnly)
+    kind->Drop(&library);
+  else
+    StoreMappedPath(*kind, library);
+  return outcome;
 }
 
 // 1 when the file exists and its type is a library type (the not-loadable
@@ -242,10 +187,10 @@ int32_t LoadLibraryFile(int32_t type, bool checkOnly, const char16_t* path, int3
   Log(u"LoadLibraryFile", path);
   HourGlassCursorOn();
   int32_t result = -1;
-  if (path && platform::FileExists(path) && type >= 1 && type <= 8) {
+  if (path && platform::FileExists(path) && type >= kLibraryTypeVehicle && type <= kLastReservedType) {
     const LoadOutcome outcome = OpenInPool(type, checkOnly, path);
     if (notLoadable) *notLoadable = outcome.Loadable ? 0 : 1;
-    if (name) *name = outcome.Loadable && !outcome.Title.empty() ? outcome.Title : BaseName(path);
+    if (name) *name = outcome.Loadable && !outcome.Title.empty() ? outcome.Title : platform::BaseNameOf(path);
     result = 1;
   }
   HourGlassCursorOff();
@@ -271,39 +216,12 @@ int32_t LoadAutoloadEntry(Entry* entry) {
 // editing (it stays) or the type is not a library type.
 int32_t UnloadAutoloadEntry(Entry* entry) {
   if (!entry->Loaded) return 1;
-  const std::u16string path = Text(entry->FileName);
-  switch (entry->LibraryType) {
-    case kLibraryTypeVehicle: {
-      auto* library = FindInPool<LibraryFileDetails>(&Settings->LibraryDatabases, path.c_str());
-      if (library && library->AccessMode > 1) return -1;
-      if (library) CloseLibraryDatabase(nullptr, &library);
-      break;
-    }
-    case kLibraryTypeParking: {
-      auto* file = FindInPool<ParkingLayoutStandardFile>(&Settings->ParkingStandards, path.c_str());
-      if (file && file->AccessLevel > 1) return -1;
-      if (file) DropParkingLayoutStandardFile(&file);
-      break;
-    }
-    case kLibraryTypeBoardingBridge: {
-      auto* file = FindInPool<BoardingBridgeLibraryFile>(&Settings->BoardingBridgeLibraries, path.c_str());
-      if (file) DropBoardingBridgeLibraryFile(&file);
-      break;
-    }
-    case kLibraryTypeJunction: {
-      auto* file = FindInPool<LibraryStandardFile>(&Settings->JunctionStandards, path.c_str());
-      if (file && file->AccessLevel > 1) return -1;
-      if (file) DropJunctionStandardFile(&file);
-      break;
-    }
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-      return 1;
-    default:
-      return -1;
-  }
+  if (IsReservedType(entry->LibraryType)) return 1;
+  const LibraryKind* kind = FindLibraryKind(entry->LibraryType);
+  if (!kind) return -1;
+  void* library = FindInPool(*kind, Text(entry->FileName).c_str());
+  if (library && kind->AccessLevel(library) > 1) return -1;
+  if (library) kind->Drop(&library);
   entry->Loaded = 0;
   return 1;
 }
@@ -326,7 +244,7 @@ void ScanAutoloadFolder(int32_t type, int32_t location, const std::u16string& fo
   for (const platform::FoundFile& found : platform::FindFiles(folder, u"*." + extension)) {
     if (found.Folder) continue;
     // The listing also names longer extensions that start with this one.
-    if (CompareTextNoCase(ExtensionOf(found.Name).c_str(), extension.c_str()) != 0) continue;
+    if (CompareTextNoCase(platform::ExtensionOf(found.Name).c_str(), extension.c_str()) != 0) continue;
     const std::u16string path = Join(folder, found.Name);
     const int32_t checkSum = AutoloadFileCheckSum(path.c_str());
     Entry* entry = First();
@@ -455,29 +373,9 @@ void AutoloadLibraryType(int32_t type, bool forceLoad, bool silent) {
       entry->CheckSum = AutoloadFileCheckSum(Text(entry->FileName).c_str());
     }
   };
-  switch (type) {
-    case kLibraryTypeVehicle:
-      for (void* item = Settings->LibraryDatabases.Head; item; item = HeaderOf(item)->Next)
-        markLoaded(static_cast<LibraryFileDetails*>(item)->FilePath, Text(static_cast<LibraryFileDetails*>(item)->General.Name));
-      break;
-    case kLibraryTypeParking:
-      for (void* item = Settings->ParkingStandards.Head; item; item = HeaderOf(item)->Next)
-        markLoaded(static_cast<ParkingLayoutStandardFile*>(item)->FilePath,
-                   Text(static_cast<ParkingLayoutStandardFile*>(item)->Name));
-      break;
-    case kLibraryTypeBoardingBridge:
-      for (void* item = Settings->BoardingBridgeLibraries.Head; item; item = HeaderOf(item)->Next)
-        markLoaded(static_cast<BoardingBridgeLibraryFile*>(item)->FilePath,
-                   Text(static_cast<BoardingBridgeLibraryFile*>(item)->Name));
-      break;
-    case kLibraryTypeJunction:
-      for (void* item = Settings->JunctionStandards.Head; item; item = HeaderOf(item)->Next)
-        markLoaded(static_cast<LibraryStandardFile*>(item)->FilePath,
-                   Text(static_cast<LibraryStandardFile*>(item)->Name));
-      break;
-    default:
-      break;
-  }
+  if (const LibraryKind* kind = FindLibraryKind(type))
+    for (void* item = (Settings->*kind->Pool).Head; item; item = HeaderOf(item)->Next)
+      markLoaded(kind->FilePath(item), Text(kind->Title(item)));
   const int32_t flags = TypeFlags(type);
   auto wanted = [type, flags](const Entry* entry) {
     return entry->LibraryType == type && !entry->Loaded && entry->Load && (flags & LocationBit(entry->Location));
@@ -566,23 +464,40 @@ bool AskYes(WindowHandle window, int32_t message, const char16_t* text1, const c
          platform::IDYES;
 }
 
+// The numbers, from 1 to count in order, of the entries whose type key the
+// section holds: the others read as type 0 and are no entries, so a list
+// that claims far more entries than it holds costs what it holds. A key is
+// matched as the ini layer matches names (letter case and blanks around it
+// aside), and the number must be written as the entry's key writes it.
+std::vector<int32_t> ListedEntries(const char16_t* file, int32_t count) {
+  const std::u16string_view prefix = kPrefix;
+  const std::u16string_view suffix = kTypeSuffix;
+  std::vector<int32_t> numbers;
+  for (const std::u16string& key : QZGetPrivateProfileKeyNames(kSection, file)) {
+    if (key.size() <= prefix.size() + suffix.size()) continue;
+    if (CompareTextNoCase(key.substr(0, prefix.size()).c_str(), kPrefix) != 0) continue;
+    const size_t digitsEnd = key.size() - suffix.size();
+    if (CompareTextNoCase(key.substr(digitsEnd).c_str(), kTypeSuffix) != 0) continue;
+    const std::u16string digits = key.substr(prefix.size(), digitsEnd - prefix.size());
+    if (digits.size() > 5 || digits[0] == u'0') continue;
+    int32_t number = 0;
+    for (char16_t c : digits) number = c >= u'0' && c <= u'9' && number >= 0 ? number * 10 + (c - u'0') : -1;
+    if (number >= 1 && number <= count) numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Helpers
 
 const char16_t* AutoloadFileExtension(int32_t libraryType) {
-  switch (libraryType) {
-    case kLibraryTypeVehicle: return u"KTL";
-    case kLibraryTypeParking: return u"KTS";
-    case kLibraryTypeBoardingBridge: return u"KTB";
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8: return u"KTJ";
-    default: return u"";
-  }
+  if (IsReservedType(libraryType)) return kReservedTypesExtension;
+  const LibraryKind* kind = FindLibraryKind(libraryType);
+  return kind ? kind->Extension : u"";
 }
 
 int32_t AutoloadFileCheckSum(const char16_t* path) {
@@ -634,16 +549,23 @@ int32_t LoadAutoloadLibraryListFromINIFile() {
   int32_t count = QZGetPrivateProfileInt(kSection, u"Autoload_Entries", 0, file);
   if (count < 0) count = 0;
   if (count > kMaxAutoloadEntries) count = kMaxAutoloadEntries;
-  for (int32_t i = 1; i <= count; ++i) {
+  for (int32_t i : ListedEntries(file, count)) {
+    // An entry without a type or a file is no entry: its other keys are not
+    // looked up.
+    const int32_t libraryType = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, kTypeSuffix, 0, file);
+    if (libraryType == 0) continue;
     Entry* entry = NewEntry();
     if (!entry) break;
+    entry->LibraryType = libraryType;
+    QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_FileName", u"", &entry->FileName, file);
+    if (sCharLen(entry->FileName) == 0) {
+      FreeEntry(entry);
+      continue;
+    }
     entry->CheckSum = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_CheckSum", 0, file);
     entry->Load = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_Load", 0, file);
     entry->Location = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_Location", 0, file);
-    entry->LibraryType = QZGetIndexedPrivateProfileInt(kSection, kPrefix, i, u"_LibraryType", 0, file);
-    QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_FileName", u"", &entry->FileName, file);
     QZGetIndexedPrivateProfilesChar(kSection, kPrefix, i, u"_Name", u"", &entry->Name, file);
-    if (entry->LibraryType == 0 || sCharLen(entry->FileName) == 0) FreeEntry(entry);
   }
   return 1;
 }

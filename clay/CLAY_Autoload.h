@@ -14,15 +14,13 @@
 #include <cstdint>
 #include <string>
 
+#include "clay/CLAY_LibraryKinds.h"
 #include "Slots.h"
 
 constexpr int32_t kStructIdAutoloadLibrary = 350;
 
-// Library types.
-constexpr int32_t kLibraryTypeVehicle = 1;
-constexpr int32_t kLibraryTypeParking = 2;
-constexpr int32_t kLibraryTypeBoardingBridge = 3;
-constexpr int32_t kLibraryTypeJunction = 4;
+// Library types: those of the library kinds (clay/CLAY_LibraryKinds.h), and
+// a folder added by the user.
 constexpr int32_t kLibraryTypeFolder = -1;
 
 // Locations: where an entry was found.

@@ -29,27 +29,6 @@ void StampVersion(GlobalVariables* g) {
   BuildVersionNumber(g->VersionMain, g->VersionSub, g->VersionBuild, g->Beta, 0, g->BuildDate, g->VersionText);
 }
 
-int32_t FillModuleDetails(const char16_t* moduleName, const char16_t* buildTime, char16_t* name,
-                          int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
-                          int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
-                          char16_t* buildTime16, char16_t* location) {
-  if (name) CopyText(name, 50, moduleName);
-  if (versionMain) *versionMain = kVersionMain;
-  if (versionSub) *versionSub = kVersionSub;
-  if (versionBuild) *versionBuild = kVersionBuild;
-  if (beta) *beta = kVersionBeta;
-  if (size) *size = kSystemSize;
-  if (debug) *debug = 0;
-  if (svnDetails) GetSVNDeatils(svnDetails);
-  if (buildDate) CopyText(buildDate, 50, WidenBytes(kBuildDateText));
-  if (buildTime16) CopyText(buildTime16, 50, buildTime);
-  if (location) {
-    const std::u16string path = Settings ? platform::ModuleFileName(Settings->HostDLLInstance) : u"";
-    CopyText(location, 512, path);
-  }
-  return 1;
-}
-
 int32_t CheckModuleBinding(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record,
                            int32_t versionMessageId, int32_t checkMessageId, const char16_t* versionFallback,
                            const char16_t* checkFallback) {

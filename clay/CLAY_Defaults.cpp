@@ -2,14 +2,16 @@
 // settings, set before any file is read.
 #include <string>
 
-#include "DrawingSettings.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_SystemSettings.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Units.h"
-#include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -280,7 +282,7 @@ int32_t SetSystemDefaults(int32_t measurementSystem) {
   for (int32_t i = 0; i < 5; ++i) stored.ViewUnkeyedInts[i] = viewInts[i];
 
   // 3. The scripts folder.
-  CopyText(Settings->ScriptsDir, 512, std::u16string(Settings->ProductApplicationDataDir) + u"\\Scripts");
+  CopyText(Settings->ScriptsDir, 512, platform::JoinPath(Settings->ProductApplicationDataDir, u"Scripts"));
 
   // 4. Units for the measurement system.
   defaults->DrawingUnits = FindDefaultUnit(kUnitLength, measurementSystem);

@@ -111,7 +111,7 @@ PleaseWaitTarget PleaseWaitTargetNow() {
 int32_t ShowPleaseWaitDialog(WindowHandle owner, const char16_t* title, const char16_t* text, int32_t maximum,
                              int32_t allowCancel) {
   switch (PleaseWaitTargetNow()) {
-    case PleaseWaitTarget::Down: return kModuleNotAvailable;
+    case PleaseWaitTarget::Down: return kStatusNotAvailable;
     case PleaseWaitTarget::Host: return HostShowPleaseWaitDialog(owner, title, text, maximum, allowCancel);
     case PleaseWaitTarget::UI: return UIShowPleaseWaitDialog(owner, title, text, maximum, allowCancel);
     case PleaseWaitTarget::None: break;
@@ -121,7 +121,7 @@ int32_t ShowPleaseWaitDialog(WindowHandle owner, const char16_t* title, const ch
 
 int32_t UpdatePleaseWaitDialog(int32_t count) {
   switch (PleaseWaitTargetNow()) {
-    case PleaseWaitTarget::Down: return kModuleNotAvailable;
+    case PleaseWaitTarget::Down: return kStatusNotAvailable;
     case PleaseWaitTarget::Host: return HostUpdatePleaseWaitDialog(count);
     case PleaseWaitTarget::UI: return UIUpdatePleaseWaitDialog(count);
     case PleaseWaitTarget::None: break;
@@ -131,7 +131,7 @@ int32_t UpdatePleaseWaitDialog(int32_t count) {
 
 int32_t KillPleaseWaitDialog() {
   switch (PleaseWaitTargetNow()) {
-    case PleaseWaitTarget::Down: return kModuleNotAvailable;
+    case PleaseWaitTarget::Down: return kStatusNotAvailable;
     case PleaseWaitTarget::Host: return HostKillPleaseWaitDialog();
     case PleaseWaitTarget::UI: return UIKillPleaseWaitDialog();
     case PleaseWaitTarget::None: break;
@@ -141,7 +141,7 @@ int32_t KillPleaseWaitDialog() {
 
 int32_t IsPleaseWaitDialogCancelling() {
   switch (PleaseWaitTargetNow()) {
-    case PleaseWaitTarget::Down: return kModuleNotAvailable;
+    case PleaseWaitTarget::Down: return kStatusNotAvailable;
     case PleaseWaitTarget::Host: return HostIsPleaseWaitDialogCancelling();
     case PleaseWaitTarget::UI: return UIIsPleaseWaitDialogCancelling();
     case PleaseWaitTarget::None: break;

@@ -1,5 +1,7 @@
 #include "clay/CLAY_Ini.h"
 
+#include <string_view>
+
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "platform/lock.h"
@@ -103,6 +105,8 @@ void UnescapeIntoBuffer(const char16_t* text) {
 }
 
 std::u16string Text(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
+// The text without a copy, for the platform's reads and writes.
+std::u16string_view View(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
 }  // namespace
 
@@ -135,7 +139,7 @@ std::u16string UnescapeIniText(const char16_t* text) {
 
 int32_t QZGetPrivateProfileInt(const char16_t* section, const char16_t* key, int32_t defaultValue,
                                const char16_t* file) {
-  return platform::GetPrivateProfileInt(Text(section), Text(key), defaultValue, Text(file));
+  return platform::GetPrivateProfileInt(View(section), View(key), defaultValue, View(file));
 }
 
 int32_t QZGetPrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* defaultText,
@@ -143,8 +147,8 @@ int32_t QZGetPrivateProfileString(const char16_t* section, const char16_t* key, 
   if (!output || capacity < 1) return 0;
   const std::u16string escapedDefault = EscapeIniText(defaultText ? defaultText : u"");
   char16_t value[kIniValueChars + 1];
-  platform::GetPrivateProfileString(Text(section), Text(key), escapedDefault, value, kIniValueChars + 1,
-                                    Text(file));
+  platform::GetPrivateProfileString(View(section), View(key), escapedDefault, value, kIniValueChars + 1,
+                                    View(file));
   const std::u16string plain = UnescapeIniText(value);
   const size_t n = plain.size() < static_cast<size_t>(capacity) - 1 ? plain.size() : static_cast<size_t>(capacity) - 1;
   plain.copy(output, n);
@@ -152,10 +156,14 @@ int32_t QZGetPrivateProfileString(const char16_t* section, const char16_t* key, 
   return static_cast<int32_t>(n);
 }
 
+std::vector<std::u16string> QZGetPrivateProfileKeyNames(const char16_t* section, const char16_t* file) {
+  return platform::GetPrivateProfileKeys(View(section), View(file));
+}
+
 int32_t QZWritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
                                     const char16_t* file) {
   const std::u16string escaped = EscapeIniText(value ? value : u"");
-  return platform::WritePrivateProfileString(Text(section), Text(key), escaped, Text(file)) ? 1 : 0;
+  return platform::WritePrivateProfileString(View(section), View(key), escaped, View(file)) ? 1 : 0;
 }
 
 void QZWritePrivateProfileInt(const char16_t* section, const char16_t* key, int32_t value, const char16_t* file) {

@@ -7,6 +7,7 @@
 // (Slots.h).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Slots.h"
 
@@ -33,6 +34,9 @@ int32_t QZGetPrivateProfileInt(const char16_t* section, const char16_t* key, int
 // with the terminator; the number of characters placed.
 int32_t QZGetPrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* defaultText,
                                   char16_t* output, int32_t capacity, const char16_t* file);
+// The key names of the section, in file order, each once (names are not
+// escaped); none for a missing file or section.
+std::vector<std::u16string> QZGetPrivateProfileKeyNames(const char16_t* section, const char16_t* file);
 // Writes the escaped value ("" for null); 1, or 0 when the platform refused.
 int32_t QZWritePrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
                                     const char16_t* file);

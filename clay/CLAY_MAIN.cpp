@@ -9,14 +9,15 @@
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Ini.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_LineTypes.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Registry.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Start.h"
-#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Units.h"
 #include "clay/CLAY_Version.h"
@@ -34,11 +35,8 @@ constexpr char kSource[] = "..\\clay\\CLAY_MAIN";
 GlobalVariables theRecord;
 ShutDownObserver shutDownObserver = nullptr;
 
-// The nine registrations, in start order.
-using Registration = int32_t (*)(int32_t, int32_t, int32_t, GlobalVariables*);
-const Registration kEngineModules[] = {InitialiseDBModule,  InitialiseDRVModule, InitialiseDWGModule,
-                                       InitialiseJTNModule, InitialisePBBModule, InitialisePRKModule,
-                                       InitialiseRPTModule, InitialiseVIZModule};
+// The engine modules that the layer linking them handed over.
+EngineModules engineModules;
 
 void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, AllocateMemory);
@@ -140,11 +138,14 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, ReleaseEquationDataList);
   STORE_SLOT(g, EnumerateEquationDataID);
   STORE_SLOT(g, CreateEquationTableData);
+  STORE_SLOT(g, EnumerateUnitsByType);
+  STORE_SLOT(g, FindScalingUnitFromID);
   STORE_SLOT(g, SortTableData);
   STORE_SLOT(g, GetReportStyleAttribLandrixFlag);
   STORE_SLOT(g, GetReportStyleAttribCreateLayerFlag);
   STORE_SLOT(g, GetReportStyleAttribGroup);
   STORE_SLOT(g, GetReportStyleAttribGroupName);
+  STORE_SLOT(g, ScalingUnitIsMetric);
   STORE_SLOT(g, AddSpacesTosChar);
   STORE_SLOT(g, GetStyleLayerProperties);
   STORE_SLOT(g, EnumateSweptonDirectories);
@@ -154,6 +155,7 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, UpdatePleaseWaitDialog);
   STORE_SLOT(g, KillPleaseWaitDialog);
   STORE_SLOT(g, IsPleaseWaitDialogCancelling);
+  STORE_SLOT(g, FindUnitIDByOldUINameResourceID);
   STORE_SLOT(g, LoadUIModule);
   STORE_SLOT(g, GetProductTitle);
 }
@@ -189,11 +191,12 @@ void ReleaseSharedSettingsList(LinkedList* active, LinkedList* stored) {
   *stored = LinkedList();
 }
 
-// The CLAY start registers the eight modules once, without examining their
+// The CLAY start registers the engine modules once, without examining their
 // results, because reading the default drawing settings needs their services;
-// InitialiseCoreModules registers them again and examines the results then.
+// the core start registers them again and examines the results then.
 void RegisterEngineModulesOnce(GlobalVariables* g, int32_t version) {
-  for (Registration registration : kEngineModules) registration(kSystemSize, version, kGlobalDataCheck, g);
+  for (ModuleRegistration registration : engineModules.StartOrder)
+    registration(kSystemSize, version, kGlobalDataCheck, g);
 }
 
 // What the CLAY start does after the modules are registered: the access
@@ -240,28 +243,7 @@ int32_t DLLSettingsPointer(int32_t systemSize, int32_t version, int32_t check, G
   return -1;
 }
 
-int32_t InitialiseCoreModules(int32_t hostProductCode, const char16_t* hostDescription,
-                              void (*hostServicesRegistrar)(), void (*productDetailsCallback)()) {
-  const int32_t systemSize = CLAYSystemSize();
-  Settings = &theRecord;
-  std::memset(static_cast<void*>(Settings), 0, sizeof(GlobalVariables));
-  if (hostServicesRegistrar) hostServicesRegistrar();
-  CopyText(Settings->HostDescription, 250, hostDescription ? hostDescription : u"");
-  Settings->HostProductCode = hostProductCode;
-  Settings->VersionMain = kVersionMain;
-  Settings->VersionSub = kVersionSub;
-  Settings->VersionBuild = kVersionBuild;
-  Settings->Beta = kVersionBeta;
-  Settings->BuildDate = GetBuildDate(kBuildDateText);
-  BuildVersionNumber(Settings->VersionMain, Settings->VersionSub, Settings->VersionBuild, Settings->Beta, 0,
-                     Settings->BuildDate, Settings->VersionText);
-  if (productDetailsCallback) productDetailsCallback();
-  GlobalVariables* record = Settings;
-  if (InitialiseCLAYModule(systemSize, kInterfaceVersion, kGlobalDataCheck, record) != 1) return -1;
-  for (Registration registration : kEngineModules)
-    if (registration(systemSize, kInterfaceVersion, kGlobalDataCheck, record) != 1) return -1;
-  return 1;
-}
+void SetEngineModules(const EngineModules& modules) { engineModules = modules; }
 
 int32_t InitialiseCLAYModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   Settings = record;
@@ -347,26 +329,18 @@ int32_t ShutDown() {
   // reports (which RPT frees): pools, zones, script commands, animations
   // and texts.
   ReleaseDrawingSettingsContents(&Settings->DefaultDrawingSettings, false);
-  if (Settings->DefaultDrawingSettings.SecondLibrary)
-    CloseLibraryDatabase(nullptr, &Settings->DefaultDrawingSettings.SecondLibrary);
+  DropSecondLibrary(&Settings->DefaultDrawingSettings);
   ReleaseLineTypeList(&Settings->DefaultDrawingSettings);
   ReleaseLineWeightList(&Settings->DefaultDrawingSettings);
   DropReportStylesList(&Settings->DefaultDrawingSettings.ReportingStyles);
 
-  ShutDownDrive();
-  ShutDownPBB();
-  ShutDownJTN();
-  ShutDownParking();
-  ShutDownReports();
-  ShutDownVisability();
-  ShutDownDatabase();
-  ShutDownDWG();
+  for (ModuleShutDown shutDown : engineModules.ShutDownOrder) shutDown();
 
   ReleaseObjectKindRegistry();
+  ReleaseLibraryKinds();
 
   platform::SetCursor(previousCursor);
-  Settings->ModuleDown[kDownCLAY] = 1;
-  ClearSlot<slot::ShutDown>(Settings);
+  EndModuleShutDown<slot::ShutDown>(Settings, kDownCLAY);
   Settings = nullptr;
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "platform/paths.h"
 
 bool MessageBoxesAllowed = false;
 
@@ -270,7 +271,7 @@ int32_t GetLanguageDescription(int32_t languageId, char16_t* text, int32_t textB
   if (Settings) {
     const Language* host = FindLanguage(Settings->HostLanguage);
     if (host && host->Locale[0] &&
-        platform::FileExists(std::u16string(Settings->ModuleFolder) + host->Locale + u"\\ORVResources.dll"))
+        platform::FileExists(platform::JoinPath(std::u16string(Settings->ModuleFolder) + host->Locale, u"ORVResources.dll")))
       nameId = host->NameId;
   }
   char16_t name[256];

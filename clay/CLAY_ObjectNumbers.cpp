@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "AirportStands.h"
+#include "CorvaldCadEntity.h"
 #include "Slots.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
-#include "pbb/PBB_AirportStand.h"
 
 namespace {
 

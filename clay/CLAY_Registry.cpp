@@ -13,7 +13,7 @@ DwgExternalEntityFunctions* FindExternalFuncFromID(int32_t structId) {
   if (!Settings) return nullptr;
   for (auto* record = static_cast<DwgExternalEntityFunctions*>(Settings->ObjectKindRegistry.Head); record;
        record = Next(record)) {
-    if (record->DwgStructID == structId || record->ObjectStructID == structId) return record;
+    if (record->DwgStructID == structId || record->CoreStructID == structId) return record;
   }
   return nullptr;
 }
@@ -23,19 +23,19 @@ DwgExternalEntityFunctions* FindExternalFuncFromObject(const void* record) {
   return FindExternalFuncFromID(HeaderOf(record)->StructID);
 }
 
-DwgExternalEntityFunctions* RegisterEntityKind(int32_t dwgStructId, int32_t objectStructId, int32_t nameMessageId,
+DwgExternalEntityFunctions* RegisterEntityKind(int32_t dwgStructId, int32_t coreStructId, int32_t nameMessageId,
                                                const char* file, int32_t line) {
   if (!Settings) return nullptr;
   // The modules register twice in one start; the kind keeps its first record.
   for (auto* record = static_cast<DwgExternalEntityFunctions*>(Settings->ObjectKindRegistry.Head); record;
        record = Next(record)) {
-    if (record->ObjectStructID == objectStructId) return record;
+    if (record->CoreStructID == coreStructId) return record;
   }
   auto* record = AllocateRecord<DwgExternalEntityFunctions>(999, file, line);
   if (!record) return nullptr;
   AddToLList(record, &Settings->ObjectKindRegistry);
   record->DwgStructID = dwgStructId;
-  record->ObjectStructID = objectStructId;
+  record->CoreStructID = coreStructId;
   record->NameMessageID = nameMessageId;
   return record;
 }

@@ -5,20 +5,21 @@
 #include <ctime>
 #include <string>
 
-#include "DrawingSettings.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_EventLog.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_LineTypes.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Reports.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Text.h"
-#include "clay/CLAY_sChar.h"
-#include "db/DB_Library.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "Junctions.h"
+#include "Parking.h"
 
 namespace {
 
@@ -81,6 +82,18 @@ void ReleaseChain(LinkedList* list) {
   *list = LinkedList();
 }
 
+// The parking layout zones go through the parking module's drop.
+int32_t DropZone(ParkingLayoutZone** zone) { return CallService<slot::DropParkingLayoutZone>(zone); }
+void DropZones(LinkedList* zones) { DropEach(zones, DropZone); }
+
+// Each polyline record goes with its polyline: the vertex blocks first, then
+// the record.
+void ReleasePolylineRecords(LinkedList* records) {
+  for (void* record = records->Head; record; record = HeaderOf(record)->Next)
+    CallService<slot::DropsPLineVertexList>(&static_cast<PolylineRecord*>(record)->PLine);
+  ReleaseChain(records);
+}
+
 void FreeDrawingSettings(DrawingSettings* settings) {
   settings->ReleaseInProgress = 1;
   ReleaseScriptCommands(&settings->ScriptCommands);
@@ -94,7 +107,7 @@ void FreeDrawingSettings(DrawingSettings* settings) {
     // An object that cannot be dropped by its kind is taken out and freed,
     // so that the list always empties.
     auto* object = static_cast<CorvaldCadEntity*>(head);
-    if (DropCorvaldCadEntityData(&object) != 1 || settings->Objects.Head == head) {
+    if (CallService<slot::DropCorvaldCadEntityData>(&object) != 1 || settings->Objects.Head == head) {
       RemoveFromList(head);
       ReleaseMemory(head, kSource, __LINE__);
     }
@@ -103,16 +116,13 @@ void FreeDrawingSettings(DrawingSettings* settings) {
   DropJunctionGeometry(settings);
   CopyTosChar(kSource, __LINE__, &settings->ArcadyFilePath, nullptr);
   ReleaseLineWeightList(settings);
-  DropEach(&settings->ParkingLayoutZones, DropParkingLayoutZone);
-  if (settings->VehiclePool) CloseLibraryDatabase(nullptr, &settings->VehiclePool);
-  if (settings->SecondLibrary) CloseLibraryDatabase(nullptr, &settings->SecondLibrary);
+  DropZones(&settings->ParkingLayoutZones);
+  DropSecondLibrary(settings);
   ReleaseModelSettings(&settings->DefaultModelSettings);
   ReleasePathGraphics(&settings->DefaultPathGraphicSettings);
   ReleaseLineTypeList(settings);
-  ReleaseChain(&settings->PolylineRecords);
-  DropParkingLayoutStandardFile(&settings->ParkingStandardPool);
-  DropBoardingBridgeLibraryFile(&settings->BoardingBridgePool);
-  DropJunctionStandardFile(&settings->JunctionStandardPool);
+  ReleasePolylineRecords(&settings->PolylineRecords);
+  DropDrawingPools(settings);
   DropReportStylesList(&settings->ReportingStyles);
   CopyTosChar(kSource, __LINE__, &settings->SurfaceName, nullptr);
   CopyTosChar(kSource, __LINE__, &settings->EGSurfaceName, nullptr);
@@ -150,11 +160,10 @@ DrawingSettings* AllocateDrawingSettings(void* database, int32_t attachToCurrent
   GetLoadedLineTypes(settings);
   CopyDrawingSettings(settings, &Settings->DefaultDrawingSettings);
 
+  // An empty pool of every library kind.
   char16_t poolName[64];
   GetQZCoreString(kPoolNameMessage, poolName, sizeof poolName, nullptr, nullptr, nullptr, nullptr);
-  settings->ParkingStandardPool = NewParkingLayoutStandardFile(settings, poolName);
-  settings->BoardingBridgePool = NewBoardingBridgeLibraryFile(settings, poolName);
-  settings->JunctionStandardPool = NewJunctionStandardFile(settings, poolName);
+  MakeDrawingPools(settings, poolName);
 
   settings->OwnerDatabase = database;
   settings->ParentDatabase = attachToCurrent ? GetCurrentCADDwgDatabasePtr() : database;
@@ -184,8 +193,7 @@ DrawingSettings* AllocateDrawingSettings(void* database, int32_t attachToCurrent
     IsXRefDrawing(settings);
   }
 
-  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &settings->VehiclePool);
-  NewParkingLayoutZone(settings);
+  CallService<slot::NewParkingLayoutZone>(settings);
 
   // One count for the caller, on top of the links from attached drawings.
   ++settings->UsedCounter;
@@ -256,7 +264,7 @@ int32_t CopyDrawingSettings(DrawingSettings* destination, const DrawingSettings*
   for (void* lineType = source->LineTypes.Head; lineType; lineType = HeaderOf(lineType)->Next)
     FindMatchingLineType(destination, static_cast<const LineTypeDetails*>(lineType));
 
-  DropEach(&destination->ParkingLayoutZones, DropParkingLayoutZone);
+  DropZones(&destination->ParkingLayoutZones);
   for (void* item = source->ParkingLayoutZones.Head; item; item = HeaderOf(item)->Next) {
     auto* zone = AllocateRecord<ParkingLayoutZone>(kStructIdParkingLayoutZone, kSource, __LINE__);
     if (!zone) break;
@@ -318,17 +326,13 @@ int32_t ReleaseAnimations(LinkedList* animations) {
 
 int32_t ReleaseDrawingSettingsContents(DrawingSettings* settings, bool reports) {
   if (!settings) return 1;
-  if (settings->VehiclePool) CloseLibraryDatabase(nullptr, &settings->VehiclePool);
-  settings->VehiclePool = nullptr;
-  DropParkingLayoutStandardFile(&settings->ParkingStandardPool);
-  DropBoardingBridgeLibraryFile(&settings->BoardingBridgePool);
-  DropJunctionStandardFile(&settings->JunctionStandardPool);
+  DropDrawingPools(settings);
   ReleaseScriptCommands(&settings->ScriptCommands);
   ReleaseAnimations(&settings->Animations);
   settings->CurrentAnimation = nullptr;
   ReleaseAnimationViews(&settings->AnimationViews);
-  DropEach(&settings->ParkingLayoutZones, DropParkingLayoutZone);
-  ReleaseChain(&settings->PolylineRecords);
+  DropZones(&settings->ParkingLayoutZones);
+  ReleasePolylineRecords(&settings->PolylineRecords);
   CopyTosChar(kSource, __LINE__, &settings->SurfaceName, nullptr);
   CopyTosChar(kSource, __LINE__, &settings->EGSurfaceName, nullptr);
   CopyTosChar(kSource, __LINE__, &settings->ArcadyFilePath, nullptr);

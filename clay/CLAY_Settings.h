@@ -4,6 +4,7 @@
 // ReleaseDrawingSettings) are declared in Slots.h.
 #include <cstdint>
 
+#include "lib_dwg.h"
 #include "Slots.h"
 
 // Gives every setting of the global record and of its default drawing
@@ -27,3 +28,11 @@ int32_t ReleaseAnimations(LinkedList* animations);
 // reporting styles. Line types, line weights, the object list and the
 // record's identity stay. 1.
 int32_t ReleaseDrawingSettingsContents(DrawingSettings* settings, bool reports);
+
+// An entry of the settings' list of polyline records: a record that holds a
+// polyline after its header. Releasing the settings frees the polyline's
+// vertices with the record.
+struct PolylineRecord {
+  StructHeader Header;
+  sPLine PLine;
+};

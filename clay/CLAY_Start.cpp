@@ -8,28 +8,35 @@
 #include <cstring>
 #include <string>
 
-#include "DrawingSettings.h"
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Ini.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_SystemSettings.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Utilities.h"
-#include "db/DB_Library.h"
+#include "DrawingSettings.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/locale.h"
+#include "platform/paths.h"
 
 namespace {
+
+using platform::JoinPath;
 
 // The default main reports record the start's own source.
 constexpr char kMainSource[] = "..\\clay\\CLAY_MAIN";
 constexpr int32_t kPathChars = 512;
 
 constexpr char16_t kProductName[] = u"Pathora";
+constexpr char16_t kMakerName[] = u"Brindel";
+constexpr char16_t kSettingsFolder[] = u"Settings";
+constexpr char16_t kLibraryFolder[] = u"Library";
+constexpr char16_t kUserIniName[] = u"ORV.INI";
 constexpr char16_t kSettingsSection[] = u"Settings";
 constexpr char16_t kSystemSettingsSection[] = u"System Settings";
 
@@ -59,13 +66,16 @@ std::u16string Made(const std::u16string& folder) {
   return folder;
 }
 
+// The folder of that name in a folder, created when it is missing.
+std::u16string MadeIn(const std::u16string& folder, std::u16string_view name) { return Made(JoinPath(folder, name)); }
+
 // A product-location key of BRDL.ini in the module folder, as a folder: a
 // value starting with two dots lies in the module folder as it is; one dot
 // and a separator, in the module folder without those two characters; any
 // other leading dot means the module folder itself; anything else is taken
 // as it is. Empty when the key is empty.
 std::u16string ProductLocation(GlobalVariables* g, const char16_t* key) {
-  const std::u16string file = std::u16string(g->ModuleFolder) + u"BRDL.ini";
+  const std::u16string file = JoinPath(g->ModuleFolder, u"BRDL.ini");
   char16_t value[kPathChars];
   QZGetPrivateProfileString(kSettingsSection, key, u"", value, kPathChars, file.c_str());
   DirTrim(value);
@@ -79,9 +89,12 @@ std::u16string ProductLocation(GlobalVariables* g, const char16_t* key) {
   return Made(text);
 }
 
-std::u16string DocumentsDataFolder() {
-  return Made(platform::KnownFolderPath(platform::KnownFolder::Documents) + u"\\My " + kProductName + u" Data");
+// "My Pathora Data" in the user's documents.
+std::u16string DocumentsDataPath() {
+  return JoinPath(platform::KnownFolderPath(platform::KnownFolder::Documents),
+                  u"My " + std::u16string(kProductName) + u" Data");
 }
+std::u16string DocumentsDataFolder() { return Made(DocumentsDataPath()); }
 
 bool DrivesOnTheLeft(int32_t country) {
   for (int32_t code : kLeftHandTrafficCountries)
@@ -105,23 +118,22 @@ int32_t PrepareClayStart(GlobalVariables* g) {
   // Product and user data folders.
   std::u16string product = ProductLocation(g, u"ProductApplicationDataDir");
   if (product.empty())
-    product = Made(Made(Made(platform::KnownFolderPath(platform::KnownFolder::CommonAppData)) + u"\\Brindel") +
-                   u"\\" + kProductName + u" 2019");
+    product = MadeIn(MadeIn(Made(platform::KnownFolderPath(platform::KnownFolder::CommonAppData)), kMakerName),
+                     std::u16string(kProductName) + u" 2019");
   Store(g->ProductApplicationDataDir, product);
   std::u16string user = ProductLocation(g, u"UserApplicationDataDir");
   if (user.empty()) {
     char16_t appData[kPathChars];
     CopyText(appData, kPathChars, platform::ExpandEnvironmentStrings(u"%APPDATA%"));
-    user = Made(Made(Made(appData) + u"\\Brindel") + u"\\" + kProductName);
+    user = MadeIn(MadeIn(Made(appData), kMakerName), kProductName);
   }
   Store(g->UserApplicationDataDir, user);
 
   // Library folders.
-  Store(g->ProductLibraryDir, std::u16string(g->ProductApplicationDataDir) + u"\\Library");
+  Store(g->ProductLibraryDir, JoinPath(g->ProductApplicationDataDir, kLibraryFolder));
   Store(g->PublicLibraryDir,
-        Made(Made(platform::KnownFolderPath(platform::KnownFolder::PublicDocuments) + u"\\" + kProductName) +
-             u"\\Library"));
-  Store(g->MyDocumentsLibraryDir, Made(DocumentsDataFolder() + u"\\Library"));
+        MadeIn(MadeIn(platform::KnownFolderPath(platform::KnownFolder::PublicDocuments), kProductName), kLibraryFolder));
+  Store(g->MyDocumentsLibraryDir, MadeIn(DocumentsDataFolder(), kLibraryFolder));
 
   // Units and driving side from the user's locale.
   std::u16string measure;
@@ -136,12 +148,12 @@ int32_t PrepareClayStart(GlobalVariables* g) {
   g->StoredSystemSettings.RegisterCommands = 1;
   g->StoredSystemSettings.UserUILanguageID = 0;
 
-  Store(g->CachedDataDir, Made(user + u"\\CachedData"));
-  Store(g->MenusDir, Made(user + u"\\Menus"));
+  Store(g->CachedDataDir, MadeIn(user, u"CachedData"));
+  Store(g->MenusDir, MadeIn(user, u"Menus"));
 
   // The user ini, which may move the ini folder.
-  const std::u16string settingsFolder = user + u"\\Settings";
-  Store(g->UserINIFile, settingsFolder + u"\\ORV.INI");
+  const std::u16string settingsFolder = JoinPath(user, kSettingsFolder);
+  Store(g->UserINIFile, JoinPath(settingsFolder, kUserIniName));
   char16_t iniFolder[kPathChars];
   QZGetPrivateProfileString(kSettingsSection, u"INIFileDir", settingsFolder.c_str(), iniFolder, kPathChars,
                             g->UserINIFile);
@@ -149,13 +161,13 @@ int32_t PrepareClayStart(GlobalVariables* g) {
   if (iniDir.empty() || (iniDir.back() != u'\\' && iniDir.back() != u'/')) iniDir += u"\\";
   Made(iniDir.substr(0, iniDir.size() - 1));
   CopyText(g->INIFileDir, kPathChars, iniDir);
-  Store(g->UserINIFile, iniDir + u"ORV.INI");
+  Store(g->UserINIFile, JoinPath(iniDir, kUserIniName));
 
   // The event log stays in the user's settings folder, wherever the ini
   // files are.
   Made(settingsFolder);
-  Store(g->EventLogPath, settingsFolder + u"\\log.csv");
-  Store(g->LastEventLogPath, settingsFolder + u"\\lastlog.csv");
+  Store(g->EventLogPath, JoinPath(settingsFolder, u"log.csv"));
+  Store(g->LastEventLogPath, JoinPath(settingsFolder, u"lastlog.csv"));
   if (g->EventLogEnabled == 0)
     g->EventLogEnabled = QZGetPrivateProfileInt(kSettingsSection, u"EventLogEnabled", 0, g->UserINIFile);
   InitialiseEventLog();
@@ -163,7 +175,7 @@ int32_t PrepareClayStart(GlobalVariables* g) {
   g->UseMyDocumentsFolder = QZGetPrivateProfileInt(kSettingsSection, u"UseMyDocumentsFolder", 0, g->UserINIFile);
 
   // The system settings.
-  Store(g->SystemINIFile, iniDir + g->ModuleStub + u".INI");
+  Store(g->SystemINIFile, JoinPath(iniDir, std::u16string(g->ModuleStub) + u".INI"));
   g->CurrentSystemINIFile = g->SystemINIFile;
   ReadSettingsFromINIFile(g->SystemINIFile);
   LoadAutoloadLibraryListFromINIFile();
@@ -171,8 +183,8 @@ int32_t PrepareClayStart(GlobalVariables* g) {
 
   PrintStartMessage(kLoadingMessage, false);
 
-  const std::u16string documentsSettings = Made(DocumentsDataFolder() + u"\\Settings");
-  Store(g->MyDocumentsSystemINIFile, documentsSettings + u"\\" + g->ModuleStub + u".INI");
+  const std::u16string documentsSettings = MadeIn(DocumentsDataFolder(), kSettingsFolder);
+  Store(g->MyDocumentsSystemINIFile, JoinPath(documentsSettings, std::u16string(g->ModuleStub) + u".INI"));
   if (g->UseMyDocumentsFolder) {
     g->CurrentSystemINIFile = g->MyDocumentsSystemINIFile;
     ReadSettingsFromINIFile(g->MyDocumentsSystemINIFile);
@@ -188,16 +200,15 @@ int32_t CompleteClayStartSteps(GlobalVariables* g) {
   PrintStartMessage(kLoadedMessage, true);
   if (ReadAccessTest() != 1) return -1;
 
-  const std::u16string documents = platform::KnownFolderPath(platform::KnownFolder::Documents) + u"\\My " +
-                                   kProductName + u" Data";
+  const std::u16string documents = DocumentsDataPath();
   if (g->UseMyDocumentsFolder) {
     Made(documents);
     if (!platform::DirectoryExists(documents)) {
       MessageBoxById(nullptr, kAccessRightsMessage, 0, platform::MB_OK | platform::MB_ICONSTOP,
-                     (documents + u"\\").c_str(), nullptr);
+                     JoinPath(documents, u"").c_str(), nullptr);
       return -1;
     }
-    Made(documents + u"\\Settings");
+    MadeIn(documents, kSettingsFolder);
   }
 
   g->DebugGroundClearanceFlags = QZGetPrivateProfileInt(kSystemSettingsSection, u"DebugGroundClearanceFlags",
@@ -207,8 +218,9 @@ int32_t CompleteClayStartSteps(GlobalVariables* g) {
                              g->NeverUseNearSurfaceZWhenOffSurface, g->UserINIFile);
 
   // The default drawing settings from the settings export file.
-  Store(g->SettingsExportPath, std::u16string(g->INIFileDir) + g->ModuleStub + u".KTX");
-  Store(g->MyDocumentsSettingsExportPath, documents + u"\\Settings\\" + g->ModuleStub + u".KTX");
+  const std::u16string exportName = std::u16string(g->ModuleStub) + u".KTX";
+  Store(g->SettingsExportPath, JoinPath(g->INIFileDir, exportName));
+  Store(g->MyDocumentsSettingsExportPath, JoinPath(JoinPath(documents, kSettingsFolder), exportName));
   const char16_t* readFrom = g->SettingsExportPath;
   if (g->UseMyDocumentsFolder) {
     g->ActiveSettingsExport = g->MyDocumentsSettingsExportPath;
@@ -218,14 +230,10 @@ int32_t CompleteClayStartSteps(GlobalVariables* g) {
   }
   DrawingSettings* defaults = &g->DefaultDrawingSettings;
   int32_t legacy = 0;
-  ReadInExportedData(defaults, readFrom, &legacy, 0, 1, 1, 1, 0, 0, 0, 0);
+  CallService<slot::ReadInExportedData>(defaults, readFrom, &legacy, 0, 1, 1, 1, 0, 0, 0, 0);
 
   // The defaults keep no pools.
-  if (defaults->VehiclePool) CloseLibraryDatabase(nullptr, &defaults->VehiclePool);
-  defaults->VehiclePool = nullptr;
-  DropParkingLayoutStandardFile(&defaults->ParkingStandardPool);
-  DropBoardingBridgeLibraryFile(&defaults->BoardingBridgePool);
-  DropJunctionStandardFile(&defaults->JunctionStandardPool);
+  DropDrawingPools(defaults);
 
   if (!defaults->MainReports.Head) {
     int32_t index = 0;

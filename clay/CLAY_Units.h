@@ -48,17 +48,18 @@ int32_t BuildScalingUnitList();
 // drawing settings; 1.
 int32_t ReleaseScalingUnits();
 
-// The unit id of the row with that old name resource id; 0 when none.
-int32_t FindUnitIDByOldUINameResourceID(int32_t resourceId);
-// The record with that id among the records whose id is positive or whose
-// kind is -1: 1, or -1 (and null) when none.
-int32_t FindScalingUnitFromID(int32_t unitId, ScalingUnitDetails** unit);
-// The record at *position among the records of the kind (every record with a
-// positive id for a negative kind); negative positions count as 0. On success
-// the position advances and 1 is returned, else -1 (and null).
-int32_t EnumerateUnitsByType(int32_t* position, int32_t kind, ScalingUnitDetails** unit);
-// 1 for a record whose table row is metric; -1 otherwise (also for null).
-int32_t ScalingUnitIsMetric(const ScalingUnitDetails* unit);
+// The slot services, declared in Slots.h:
+// - FindUnitIDByOldUINameResourceID(resource id): the unit id of the row with
+//   that old name resource id; 0 when none;
+// - FindScalingUnitFromID(unit id, out record): the record with that id among
+//   the records whose id is positive or whose kind is -1: 1, or -1 (and null)
+//   when none;
+// - EnumerateUnitsByType(position in/out, kind, out record): the record at
+//   *position among the records of the kind (every record with a positive id
+//   for a negative kind); negative positions count as 0. On success the
+//   position advances and 1 is returned, else -1 (and null);
+// - ScalingUnitIsMetric(record): 1 for a record whose table row is metric; -1
+//   otherwise (also for null).
 
 // A value in millimetres in the units of a drawing: value x 1000 x
 // DrawingUnitsPerMasterUnit / factor of DrawingUnits. Null settings mean the

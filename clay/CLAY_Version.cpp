@@ -37,8 +37,12 @@ int32_t GetBuildDate(const char* date) {
   return (numberAt(7) * 100 + month) * 100 + numberAt(4);
 }
 
-int32_t GetSVNDeatils(char16_t* text) {
-  if (text) text[0] = u'\0';
-  return 1;
+void SetVersionBlock(GlobalVariables* g) {
+  if (!g) return;
+  g->VersionMain = kVersionMain;
+  g->VersionSub = kVersionSub;
+  g->VersionBuild = kVersionBuild;
+  g->Beta = kVersionBeta;
+  g->BuildDate = GetBuildDate(kBuildDateText);
+  BuildVersionNumber(g->VersionMain, g->VersionSub, g->VersionBuild, g->Beta, 0, g->BuildDate, g->VersionText);
 }
-

@@ -4,6 +4,7 @@
 // every module reports.
 #include <cstdint>
 
+#include "clay/CLAY_ModuleDetails.h"
 #include "GlobalVariables.h"
 
 // Writes the version text ("19.01.1515(20191003)") into `out` (at least 64
@@ -12,21 +13,15 @@ void BuildVersionNumber(int32_t versionMain, int32_t versionSub, int32_t version
                         int32_t debug, int32_t buildDate, char16_t* out);
 // The date of a "Mmm dd yyyy" text as yyyymmdd.
 int32_t GetBuildDate(const char* date);
-// Sets the revision text empty; 1.
-int32_t GetSVNDeatils(char16_t* text);
+
+// Sets the record's version block to this build's: version, beta, build
+// date and the version text.
+void SetVersionBlock(GlobalVariables* record);
 
 // Stamps this build's version on the record: the record keeps the highest
 // version of all parts that bound to it, and VersionDiffers tells that they
 // were not all alike.
 void StampVersion(GlobalVariables* record);
-
-// Fills the optional outputs of a module's details function: its name, this
-// build's version, size and debug flag, the build date and time, and the file
-// name of the configuring deliverable. 1.
-int32_t FillModuleDetails(const char16_t* moduleName, const char16_t* buildTime, char16_t* name,
-                          int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild, int32_t* beta,
-                          int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
-                          char16_t* buildTime16, char16_t* location);
 
 // The check every module registration makes of the binding triple: points
 // Settings at the record, then tells the module's message and answers -1 when

@@ -73,3 +73,37 @@ void ReleaseNamedRecord(T** record, const char* file, int32_t line) {
   ReleaseMemory(*record, file, line);
   *record = nullptr;
 }
+
+// The standards files (parking layout standards, junction standards) hold
+// standards and groups; a group has the file's shape of a named record with
+// its file, its number and its parent group.
+
+// The number of the parent group of a new standard or group: the parent's
+// number when it is a group of the file's kind, 0 for the file itself or
+// anything else.
+template <typename Group>
+int32_t StandardsParentID(const void* file, void* parent, int32_t groupStructId) {
+  if (!parent || parent == file || HeaderOf(parent)->StructID != groupStructId) return 0;
+  return static_cast<Group*>(parent)->ID;
+}
+
+// A new group of a standards file, numbered after the file's last number,
+// under its parent, named (or "(Unnamed)" without a name) and appended to
+// the file's list of groups; null for no file or when it cannot be made.
+template <typename Group, typename File>
+Group* NewStandardsGroup(File* file, LinkedList* groups, int32_t groupStructId, void* parent, const char16_t* name,
+                         const char* source, int32_t line) {
+  constexpr int32_t kUnnamedMessage = 10420;  // "(Unnamed)"
+  if (!file) return nullptr;
+  auto* group = AllocateRecord<Group>(groupStructId, source, line);
+  if (!group) return nullptr;
+  group->File = file;
+  group->ID = ++file->IDCounter;
+  group->ParentID = StandardsParentID<Group>(file, parent, groupStructId);
+  if (name && name[0])
+    CopyTosChar(source, line, &group->Name, name);
+  else
+    CoreResourceIDTosChar(source, line, &group->Name, kUnnamedMessage);
+  AddToLList(group, groups);
+  return group;
+}

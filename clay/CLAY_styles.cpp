@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EntityFunctions.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Registry.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Text.h"
-#include "clay/CLAY_sChar.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
+#include "EntityFunctions.h"
 #include "platform/lock.h"
 
 namespace {
@@ -331,8 +331,9 @@ int32_t GetStyleLayerProperties(CorvaldCadEntity* object, int32_t componentId, S
   StyleAttrib* attribute = FindAttrib(style, componentId);
   if (!attribute) return -1;
 
-  if (DwgExternalEntityFunctions* kind = FindExternalFuncFromID(StyleKindOf(object)); kind && kind->LayerName)
-    reinterpret_cast<LayerNameHandlerFn>(kind->LayerName)(object, attribute, properties->LayerName, nullptr);
+  const DwgExternalEntityFunctions* kind = FindExternalFuncFromID(StyleKindOf(object));
+  if (kind && kind->ElementLayerNameFunc)
+    reinterpret_cast<LayerNameHandlerFn>(kind->ElementLayerNameFunc)(object, attribute, properties->LayerName, nullptr);
 
   const char16_t* layerName = sCharPtr(attribute->LayerName);
   StyleAttrib* named = nullptr;

@@ -885,7 +885,7 @@ int32_t WriteStreamTrailer(WriteStreamDetails* writer, StreamTrailerKind kind) {
   return writer->Status;
 }
 
-int32_t ReadStreamTrailer(ReadStreamDetails* reader, StreamTrailerKind kind) {
+int32_t ReadStreamTrailer(ReadStreamDetails* reader, StreamTrailerKind kind, const char* source) {
   if (!reader) return -1;
   if (reader->Status != 1 || reader->Json) return reader->Status;
   const TrailerKind& trailer = TrailerOf(kind);
@@ -896,7 +896,7 @@ int32_t ReadStreamTrailer(ReadStreamDetails* reader, StreamTrailerKind kind) {
     if (value != trailer.Values[i]) same = false;
   }
   if (!same) {
-    EventLog(kSource, __LINE__, u"Data is truncated", nullptr, nullptr, nullptr);
+    EventLog(source ? source : kSource, __LINE__, u"Data is truncated", nullptr, nullptr, nullptr);
     reader->Status = -1;
   }
   return reader->Status;

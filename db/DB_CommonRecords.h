@@ -8,12 +8,12 @@
 // newest. All follow the status rule of the streams.
 #include <cstdint>
 
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Styles.h"
+#include "CorvaldCadEntity.h"
 #include "db/DB_Records.h"
 #include "db/DB_Stream.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
-#include "clay/CLAY_Reports.h"
 
 struct DrawingSettings;
 struct ScalingUnitDetails;
@@ -47,9 +47,10 @@ int32_t ReadRecordStampFromStream(ReadStreamDetails* reader, const char16_t* key
 
 // A user: "ObjectType" 114 (binary only), the header "General", the
 // password and the access level; a deleted user files nothing. The password
-// is filed as its salted hash (a plain password in memory is hashed first);
-// the owners' readers read the same sequence and call HashPlainUserPassword
-// and then ScrambleUserPassword on the text read.
+// is filed as its salted hash: a plain password in memory (set by the user,
+// or read from an older file) is hashed first and the record keeps the hash,
+// so a second filing writes the same salted form. The owners' readers read
+// the same sequence and only scramble the text read (ScrambleUserPassword).
 int32_t WriteUserToStream(WriteStreamDetails* writer, const char16_t* key, User* user);
 
 // A unit reference: the unit's id (0 for none). Reading gives null for an
@@ -111,7 +112,8 @@ int32_t ReadOptionalSCharFromStream(ReadStreamDetails* reader, const char16_t* k
 
 // Trailers: four int32 check values that close a binary record set of a
 // kind; JSON record sets carry none. A reader that finds other values logs
-// "Data is truncated" and fails with -1.
+// "Data is truncated" (as the given source file, else as this one's) and
+// fails with -1.
 enum class StreamTrailerKind : int32_t {
   PathOrParkingRow,   // "CheckLong1" ... "CheckLong4"
   Library,            // vehicle library, parking standards, boarding bridges: "CheckLong1" ...
@@ -122,7 +124,7 @@ enum class StreamTrailerKind : int32_t {
   InternalDrawing,    // written under the decimal values, read under "CheckLong1" ...
 };
 int32_t WriteStreamTrailer(WriteStreamDetails* writer, StreamTrailerKind kind);
-int32_t ReadStreamTrailer(ReadStreamDetails* reader, StreamTrailerKind kind);
+int32_t ReadStreamTrailer(ReadStreamDetails* reader, StreamTrailerKind kind, const char* source = nullptr);
 
 // Text helpers of the readers.
 // In data below 180138, each run of three or more spaces becomes CR LF; 1.

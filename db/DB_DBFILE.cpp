@@ -13,6 +13,7 @@
 #include "db/DB_Reference.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ constexpr size_t kLegacyLineChars = 249;
 // Larger files are not legacy indexes.
 constexpr size_t kMaxLegacyIndexBytes = 16u << 20;
 constexpr char16_t kTemporaryFilePrefix[] = u"$WT";
-
-// The drive and folder of a path, with its last separator.
-std::u16string FolderOf(std::u16string_view path) {
-  const size_t slash = path.find_last_of(u"\\/");
-  if (slash != std::u16string_view::npos) return std::u16string(path.substr(0, slash + 1));
-  // "C:name" has a drive and no folder.
-  if (path.size() >= 2 && path[1] == u':') return std::u16string(path.substr(0, 2));
-  return std::u16string();
-}
 
 // A drawing name taken from an index is a plain file name: no folder, no
 // drive, no way up.
@@ -113,7 +105,7 @@ int32_t CreateLibraryDatabaseFile(WindowHandle, LibraryFileDetails* library, con
 
 int32_t UpdateLibraryDatabase(WindowHandle, LibraryFileDetails* library) {
   if (!library) return -1;
-  if (library->AccessMode != kAccessFull) return -13;
+  if (library->AccessMode != kAccessFull) return kStatusReadOnly;
   if (library->LegacyImport) return 1;
   const int32_t status = WriteOutVehicleLibrary(library, library->FilePath);
   if (status == 1) library->Modified = 0;
@@ -124,7 +116,7 @@ int32_t ImportLegacyLibraryDefinition(LibraryFileDetails* library) {
   if (!library || !library->FilePath[0]) return -1;
   const std::optional<std::string> bytes = platform::ReadWholeFile(library->FilePath);
   if (!bytes || bytes->size() > kMaxLegacyIndexBytes) return -1;
-  const std::u16string folder = FolderOf(library->FilePath);
+  const std::u16string folder = platform::FolderOf(library->FilePath);
   int32_t status = 1;
   int32_t groupOMID = 0;
   for (std::u16string& line : LegacyIndexLines(*bytes)) {

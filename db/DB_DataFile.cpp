@@ -107,11 +107,17 @@ int32_t Fail(ReadStreamDetails* reader) {
   return -1;
 }
 
+int16_t CompressionOf(const DataFileHeader& header) {
+  return DataFileVersion(&header) < kFirstVersionWithCompression ? kDataFileUncompressed : header.CompressionID;
+}
+
 // Reads the body into chunks; the reader's status tells how it went.
 void ReadBody(ReadStreamDetails* reader, platform::BinaryFile& file, const DataFileHeader& header,
               int32_t* legacyCompression) {
-  const int16_t compression =
-      DataFileVersion(&header) < kFirstVersionWithCompression ? kDataFileUncompressed : header.CompressionID;
+  const int16_t compression = CompressionOf(header);
+  // A length that the file cannot hold is refused before a byte is inflated.
+  const int64_t size = file.Size();
+  if (size < 0 || !DataFileBodyLengthFits(&header, size - kDataFileHeaderBytes)) Fail(reader);
   std::vector<uint8_t> input;
   if (compression != kDataFileUncompressed) input.resize(kDataFileChunkBytes);
   int64_t total = 0;
@@ -214,6 +220,12 @@ void DecodeDataFileHeader(const uint8_t bytes[kDataFileHeaderBytes], DataFileHea
 
 const DataFileBanners& DataFileBannersOf(DataFileKind kind) { return kBanners[static_cast<int32_t>(kind)]; }
 
+bool DataFileBodyLengthFits(const DataFileHeader* header, int64_t following, int64_t ceiling) {
+  if (!header || header->Length < 0 || header->Length > ceiling || following < 0) return false;
+  const int64_t ratio = CompressionOf(*header) == kDataFileUncompressed ? 1 : kMaxDeflateRatio;
+  return header->Length <= following * ratio;
+}
+
 bool DataFileBannerIs(const DataFileHeader* header, const char* banner) {
   if (!header || !banner) return false;
   const void* end = std::memchr(header->Banner, 0, kDataFileBannerBytes);
@@ -238,8 +250,8 @@ int32_t OpenDataFile(ReadStreamDetails* reader, DataFileHeader* header, const ch
 
   platform::BinaryFile file = platform::BinaryFile::OpenForReading(path ? path : u"");
   if (!file.IsOpen()) {
-    reader->Status = -14;
-    return -14;
+    reader->Status = kStatusCannotOpen;
+    return kStatusCannotOpen;
   }
   uint8_t bytes[kDataFileHeaderBytes] = {};
   const int64_t got = ReadFully(file, bytes, kDataFileHeaderBytes);
@@ -262,7 +274,6 @@ int32_t OpenDataFile(ReadStreamDetails* reader, DataFileHeader* header, const ch
     return Fail(reader);
   }
 
-  if (header->Length < 0) return Fail(reader);
   ReadBody(reader, file, *header, legacyCompression);
   file.Close();
   if (reader->Status != 1) {

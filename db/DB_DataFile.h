@@ -29,6 +29,14 @@ constexpr int32_t kDataFileChunkBytes = 30720;
 constexpr int16_t kStructIdStreamBuffer = 11;
 constexpr int16_t kStructIdWrittenStreamBuffer = -1;  // chunks made by a writer
 
+// The largest body that a data file may declare (512 MiB): a header asking
+// for more is refused before anything is read or inflated.
+constexpr int32_t kMaxDataFileBodyBytes = 512 * 1024 * 1024;
+// Deflate makes at most about 1,032 bytes of one compressed byte: a body
+// declared larger than that many times the bytes that follow the header
+// cannot be in the file.
+constexpr int64_t kMaxDeflateRatio = 1032;
+
 // The version that this build writes: 19.0, build 10.
 constexpr int8_t kDataFileVersionMajor = 19;
 constexpr int8_t kDataFileVersionMinor = 0;
@@ -74,6 +82,12 @@ struct DataFileBanners {
   const char* Legacy;
 };
 const DataFileBanners& DataFileBannersOf(DataFileKind kind);
+// Whether the body length that the header declares can be true of a file
+// with `following` bytes after its header, and is within `ceiling`: not
+// negative, at most the ceiling, and at most the bytes that follow (stored
+// as they are) or kMaxDeflateRatio times them (compressed).
+bool DataFileBodyLengthFits(const DataFileHeader* header, int64_t following,
+                            int64_t ceiling = kMaxDataFileBodyBytes);
 // Whether the header's banner is the text: compared within its 100 bytes
 // up to the NUL; a banner without a NUL matches nothing.
 bool DataFileBannerIs(const DataFileHeader* header, const char* banner);
@@ -83,10 +97,13 @@ bool DataFileBannerIs(const DataFileHeader* header, const char* banner);
 // and reads the whole body into the reader's chunks, checking it against the
 // header. 1; -14 when the file cannot be opened; -1 for a short header, a
 // banner of neither given text, a damaged or empty body, and for a body that
-// inflates beyond the header's length. A file that is not of the kind but is
-// a JSON document is parsed into the reader's document and gives 1 without
-// chunks (SelectReadStreamFormat decides); a file of under 120 bytes is
-// considered only when it starts with the byte-order mark. The flags (when
+// inflates beyond the header's length. A body length that the file cannot
+// hold (DataFileBodyLengthFits) is refused before the body is read, and the
+// body is inflated chunk by chunk only as far as the declared length, so
+// that memory follows what the file really holds. A file that is not of the
+// kind but is a JSON document is parsed into the reader's document and gives
+// 1 without chunks (SelectReadStreamFormat decides); a file of under 120
+// bytes is considered only when it starts with the byte-order mark. The flags (when
 // given): the legacy-database flag for an old Jet database, the
 // legacy-compression flag for a body in the legacy compression. The caller
 // frees the chunks and the document with CloseDataFileReader, also after a

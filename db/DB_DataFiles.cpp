@@ -6,21 +6,21 @@
 #include <iterator>
 #include <string>
 
-#include "DrawingSettings.h"
+#include "AirportStands.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Messages.h"
-#include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Text.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_Library.h"
 #include "db/DB_StreamJson.h"
-#include "drv/DRV_PATH.h"
+#include "DrawingSettings.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_AirportStand.h"
-#include "pbb/PBB_Library.h"
-#include "prk/PRK_LayoutStandard.h"
-#include "prk/PRK_ParkingRow.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -154,6 +154,68 @@ CorvaldCadEntity* AsObject(void* record) { return static_cast<CorvaldCadEntity*>
 
 // ---------------------------------------------------------------------------
 // The owners' functions
+//
+// The standards files belong to modules above this one: their records are
+// made and dropped through the library kinds those modules register, and the
+// drawing objects are made through the function table.
+
+namespace {
+
+template <typename File, int32_t Type>
+File* NewStandardsFile(DrawingSettings* settings, const char16_t* name) {
+  const LibraryKind* kind = FindLibraryKind(Type);
+  return kind ? static_cast<File*>(kind->NewPool(settings, name)) : nullptr;
+}
+template <typename File, int32_t Type>
+int32_t DropStandardsFile(File** file) {
+  if (!file || !*file) return 1;
+  const LibraryKind* kind = FindLibraryKind(Type);
+  if (!kind) return -1;
+  void* library = *file;
+  const int32_t result = kind->Drop(&library);
+  *file = static_cast<File*>(library);
+  return result;
+}
+
+int32_t NewPath(int32_t mode, int32_t kind, double value, int32_t flags, DrawingSettings* settings,
+                PathHeader** path) {
+  return CallService<slot::CreatePath>(mode, kind, value, flags, settings, path);
+}
+int32_t NewParkingRow(int32_t mode, DrawingSettings* settings, ParkingRowDetails** row) {
+  return CallService<slot::CreateParkingRow>(mode, settings, row);
+}
+int32_t NewAirportStand(int32_t mode, DrawingSettings* settings, AirportStand** stand) {
+  return CallService<slot::CreateAirportStand>(mode, settings, stand);
+}
+int32_t NewJunction(int32_t mode, DrawingSettings* settings, CorvaldCadEntity** junction, int32_t kind,
+                    void* source) {
+  return CallService<slot::CreateJunction>(mode, settings, junction, kind, source);
+}
+
+// The read hooks of the kinds of drawing object, by struct id.
+struct ObjectReadHookRow {
+  int32_t StructID;
+  ObjectReadHook Hook;
+};
+constexpr int32_t kMostReadHooks = 8;
+ObjectReadHookRow readHooks[kMostReadHooks];
+int32_t readHookCount = 0;
+
+int32_t AfterJunctionRead(CorvaldCadEntity* junction) {
+  for (int32_t i = 0; i < readHookCount; ++i)
+    if (readHooks[i].StructID == kStructIdJunctionRoundabout) return readHooks[i].Hook(junction);
+  return 1;
+}
+
+}  // namespace
+
+int32_t RegisterObjectReadHook(int32_t structId, ObjectReadHook hook) {
+  for (int32_t i = 0; i < readHookCount; ++i)
+    if (readHooks[i].StructID == structId) return 1;
+  if (readHookCount == kMostReadHooks) return -1;
+  readHooks[readHookCount++] = {structId, hook};
+  return 1;
+}
 
 const VehicleLibraryFileFunctions& OwnerVehicleLibraryFileFunctions() {
   static const VehicleLibraryFileFunctions functions{CreateLibraryDatabaseInMemory, CloseLibraryDatabase,
@@ -162,23 +224,26 @@ const VehicleLibraryFileFunctions& OwnerVehicleLibraryFileFunctions() {
 }
 
 const ParkingStandardFileFunctions& OwnerParkingStandardFileFunctions() {
-  static const ParkingStandardFileFunctions functions{NewParkingLayoutStandardFile, DropParkingLayoutStandardFile,
-                                                      ReadParkingStandardDetailsFromStream,
-                                                      WriteParkingStandardDetailsToStream};
+  static const ParkingStandardFileFunctions functions{
+      NewStandardsFile<ParkingLayoutStandardFile, kLibraryTypeParking>,
+      DropStandardsFile<ParkingLayoutStandardFile, kLibraryTypeParking>, ReadParkingStandardDetailsFromStream,
+      WriteParkingStandardDetailsToStream};
   return functions;
 }
 
 const BoardingBridgeFileFunctions& OwnerBoardingBridgeFileFunctions() {
-  static const BoardingBridgeFileFunctions functions{NewBoardingBridgeLibraryFile, DropBoardingBridgeLibraryFile,
-                                                     ReadBoardingBridgeLibraryDetailsFromStream,
-                                                     WriteBoardingBridgeLibraryDetailsToStream};
+  static const BoardingBridgeFileFunctions functions{
+      NewStandardsFile<BoardingBridgeLibraryFile, kLibraryTypeBoardingBridge>,
+      DropStandardsFile<BoardingBridgeLibraryFile, kLibraryTypeBoardingBridge>,
+      ReadBoardingBridgeLibraryDetailsFromStream, WriteBoardingBridgeLibraryDetailsToStream};
   return functions;
 }
 
 const JunctionStandardFileFunctions& OwnerJunctionStandardFileFunctions() {
-  static const JunctionStandardFileFunctions functions{NewJunctionStandardFile, DropJunctionStandardFile,
-                                                       ReadJunctionStandardDetailsFromStream,
-                                                       WriteJunctionStandardDetailsToStream};
+  static const JunctionStandardFileFunctions functions{
+      NewStandardsFile<LibraryStandardFile, kLibraryTypeJunction>,
+      DropStandardsFile<LibraryStandardFile, kLibraryTypeJunction>, ReadJunctionStandardDetailsFromStream,
+      WriteJunctionStandardDetailsToStream};
   return functions;
 }
 
@@ -187,19 +252,19 @@ const ExportDataFunctions& OwnerExportDataFunctions() {
                                              WriteDrawingSettingsToStream,
                                              CreateLibraryDatabaseInMemory,
                                              CloseLibraryDatabase,
-                                             CreatePath,
+                                             NewPath,
                                              ReadPathDetailsFromStream,
                                              WritePathDetailsToStream,
-                                             CreateParkingRow,
+                                             NewParkingRow,
                                              ReadParkingRowDetailsFromStream,
                                              WriteParkingRowDetailsToStream,
-                                             CreateAirportStand,
+                                             NewAirportStand,
                                              ReadAirportStandFromStream,
                                              WriteAirportStandToStream,
-                                             CreateJunction,
+                                             NewJunction,
                                              ReadJunctionDetailsFromStream,
                                              WriteJunctionDetailsToStream,
-                                             SubdivideLongArmSegments,
+                                             AfterJunctionRead,
                                              DropCorvaldCadEntityData};
   return functions;
 }
@@ -207,7 +272,7 @@ const ExportDataFunctions& OwnerExportDataFunctions() {
 const DwgEntityDrawingFileFunctions& OwnerDwgEntityDrawingFileFunctions() {
   static const DwgEntityDrawingFileFunctions functions{
       ReadEntityDrawingFromStream, WriteEntityDrawingToStream, ReadDrawingSettingsFromStream,
-      WriteDrawingSettingsToStream, CreatePath, ReadPathDetailsFromStream, DropCorvaldCadEntityData,
+      WriteDrawingSettingsToStream, NewPath, ReadPathDetailsFromStream, DropCorvaldCadEntityData,
       NewDwgProxyBlock};
   return functions;
 }
@@ -435,18 +500,7 @@ struct ExportRequest {
   bool ReadJunctions;
   bool ReadAirportStands;
 
-  bool Wants(int32_t type) const {
-    switch (type) {
-      case kBlockDrawingSettings: return ReadSettings;
-      case kBlockPath: return ReadPaths;
-      case kBlockParkingRow: return ReadParkingRows;
-      case kBlockAirportStand: return ReadAirportStands;
-      case kBlockRoundabout:
-      case kBlockIntersection: return ReadJunctions;
-      default: return false;
-    }
-  }
-
+  bool Wants(int32_t type) const;
   void ReadDrawingSettings(const char16_t* key) {
     Functions.ReadSettings(Reader, key, Settings, SettingsOption);
     if (KeepVehiclePool) return;
@@ -474,59 +528,111 @@ struct ExportRequest {
     }
   }
 
-  void ReadObject(int32_t type, const char16_t* key) {
-    switch (type) {
-      case kBlockPath: {
-        PathHeader* path = nullptr;
-        if (Functions.NewPath(0, 0, 0.0, 0, Settings, &path) != 1 || !path) {
-          Fail(Reader);
-          return;
-        }
-        Functions.ReadPath(Reader, key, path);
-        Finish(path, true);
-        return;
-      }
-      case kBlockParkingRow: {
-        ParkingRowDetails* row = nullptr;
-        if (Functions.NewParkingRow(0, Settings, &row) != 1 || !row) {
-          Fail(Reader);
-          return;
-        }
-        Functions.ReadParkingRow(Reader, key, row);
-        Finish(row, false);
-        return;
-      }
-      case kBlockAirportStand: {
-        AirportStand* stand = nullptr;
-        if (Functions.NewAirportStand(0, Settings, &stand) != 1 || !stand) {
-          Fail(Reader);
-          return;
-        }
-        Functions.ReadAirportStand(Reader, key, stand);
-        Finish(stand, false);
-        return;
-      }
-      case kBlockRoundabout:
-      case kBlockIntersection: {
-        int32_t kind = 0;
-        if (ReadLongFromStream(Reader, u"DataType", &kind) != 1) return;
-        CorvaldCadEntity* junction = nullptr;
-        if (Functions.NewJunction(0, Settings, &junction, kind, nullptr) != 1 || !junction) {
-          Fail(Reader);
-          return;
-        }
-        Functions.ReadJunction(Reader, key, junction);
-        if (Reader->Status == 1 && junction->Header.StructID == kBlockRoundabout && ::Settings &&
-            ::Settings->HostProductCode == kScalingHostProduct)
-          Functions.SubdivideArms(junction);
-        Finish(junction, false);
-        return;
-      }
-      default:
-        return;
-    }
-  }
+  void ReadObject(int32_t type, const char16_t* key);
 };
+
+// The drawing objects that export data carries, one row per block type (the
+// struct id of the kind's records): the key of its record, whether a request
+// wants it, and how one is made for the drawing, read and written. Junctions
+// carry their kind ahead of the record; paths go into the drawing as paths.
+struct ExportObjectKind {
+  int32_t BlockType;
+  const char16_t* Key;
+  bool ExportRequest::*Wanted;
+  CorvaldCadEntity* (*Make)(const ExportDataFunctions& f, DrawingSettings* settings, int32_t junctionKind);
+  int32_t (*Read)(const ExportDataFunctions& f, ReadStreamDetails* reader, const char16_t* key,
+                  CorvaldCadEntity* object);
+  int32_t (*Write)(const ExportDataFunctions& f, WriteStreamDetails* writer, const char16_t* key,
+                   CorvaldCadEntity* object);
+  bool Junction;
+  bool Path;
+};
+
+CorvaldCadEntity* MakeJunction(const ExportDataFunctions& f, DrawingSettings* settings, int32_t kind) {
+  CorvaldCadEntity* junction = nullptr;
+  return f.NewJunction(0, settings, &junction, kind, nullptr) == 1 ? junction : nullptr;
+}
+int32_t ReadJunction(const ExportDataFunctions& f, ReadStreamDetails* reader, const char16_t* key,
+                     CorvaldCadEntity* object) {
+  return f.ReadJunction(reader, key, object);
+}
+int32_t WriteJunction(const ExportDataFunctions& f, WriteStreamDetails* writer, const char16_t* key,
+                      CorvaldCadEntity* object) {
+  WriteLongToStream(writer, writer->Json ? u"DataType" : u"Type", JunctionKind(object));
+  return f.WriteJunction(writer, key, object);
+}
+
+const ExportObjectKind kExportObjectKinds[] = {
+    {kBlockPath, u"Path", &ExportRequest::ReadPaths,
+     [](const ExportDataFunctions& f, DrawingSettings* settings, int32_t) -> CorvaldCadEntity* {
+       PathHeader* path = nullptr;
+       return f.NewPath(0, 0, 0.0, 0, settings, &path) == 1 ? AsObject(path) : nullptr;
+     },
+     [](const ExportDataFunctions& f, ReadStreamDetails* reader, const char16_t* key, CorvaldCadEntity* object) {
+       return f.ReadPath(reader, key, reinterpret_cast<PathHeader*>(object));
+     },
+     [](const ExportDataFunctions& f, WriteStreamDetails* writer, const char16_t* key, CorvaldCadEntity* object) {
+       return f.WritePath(writer, key, reinterpret_cast<PathHeader*>(object));
+     },
+     false, true},
+    {kBlockParkingRow, u"Row", &ExportRequest::ReadParkingRows,
+     [](const ExportDataFunctions& f, DrawingSettings* settings, int32_t) -> CorvaldCadEntity* {
+       ParkingRowDetails* row = nullptr;
+       return f.NewParkingRow(0, settings, &row) == 1 ? AsObject(row) : nullptr;
+     },
+     [](const ExportDataFunctions& f, ReadStreamDetails* reader, const char16_t* key, CorvaldCadEntity* object) {
+       return f.ReadParkingRow(reader, key, reinterpret_cast<ParkingRowDetails*>(object));
+     },
+     [](const ExportDataFunctions& f, WriteStreamDetails* writer, const char16_t* key, CorvaldCadEntity* object) {
+       return f.WriteParkingRow(writer, key, reinterpret_cast<ParkingRowDetails*>(object));
+     },
+     false, false},
+    {kBlockAirportStand, u"AirportStand", &ExportRequest::ReadAirportStands,
+     [](const ExportDataFunctions& f, DrawingSettings* settings, int32_t) -> CorvaldCadEntity* {
+       AirportStand* stand = nullptr;
+       return f.NewAirportStand(0, settings, &stand) == 1 ? AsObject(stand) : nullptr;
+     },
+     [](const ExportDataFunctions& f, ReadStreamDetails* reader, const char16_t* key, CorvaldCadEntity* object) {
+       return f.ReadAirportStand(reader, key, reinterpret_cast<AirportStand*>(object));
+     },
+     [](const ExportDataFunctions& f, WriteStreamDetails* writer, const char16_t* key, CorvaldCadEntity* object) {
+       return f.WriteAirportStand(writer, key, reinterpret_cast<AirportStand*>(object));
+     },
+     false, false},
+    {kBlockRoundabout, u"Junction", &ExportRequest::ReadJunctions, MakeJunction, ReadJunction, WriteJunction, true,
+     false},
+    {kBlockIntersection, u"Junction", &ExportRequest::ReadJunctions, MakeJunction, ReadJunction, WriteJunction,
+     true, false},
+};
+
+const ExportObjectKind* ExportObjectKindOf(int32_t type) {
+  for (const ExportObjectKind& kind : kExportObjectKinds)
+    if (kind.BlockType == type) return &kind;
+  return nullptr;
+}
+
+bool ExportRequest::Wants(int32_t type) const {
+  if (type == kBlockDrawingSettings) return ReadSettings;
+  const ExportObjectKind* kind = ExportObjectKindOf(type);
+  return kind && this->*kind->Wanted;
+}
+
+void ExportRequest::ReadObject(int32_t type, const char16_t* key) {
+  const ExportObjectKind* kind = ExportObjectKindOf(type);
+  if (!kind) return;
+  int32_t junctionKind = 0;
+  if (kind->Junction && ReadLongFromStream(Reader, u"DataType", &junctionKind) != 1) return;
+  CorvaldCadEntity* object = kind->Make(Functions, Settings, junctionKind);
+  if (!object) {
+    Fail(Reader);
+    return;
+  }
+  kind->Read(Functions, Reader, key, object);
+  if (kind->Junction && Reader->Status == 1 && object->Header.StructID == kBlockRoundabout && ::Settings &&
+      ::Settings->HostProductCode == kScalingHostProduct)
+    Functions.SubdivideArms(object);
+  Finish(object, kind->Path);
+}
 
 // Export data of 5.03 and older: the settings and then as many paths as the
 // header says, without blocks.
@@ -552,11 +658,11 @@ void ReadLegacyExportData(ExportRequest& request, const DataFileHeader& header) 
 }
 
 void ReadJsonExportData(ExportRequest& request) {
-  static const int32_t kCandidates[] = {kBlockDrawingSettings, kBlockPath,       kBlockParkingRow,
-                                        kBlockAirportStand,    kBlockRoundabout, kBlockIntersection};
+  int32_t candidates[std::size(kExportObjectKinds) + 1] = {kBlockDrawingSettings};
+  for (size_t i = 0; i < std::size(kExportObjectKinds); ++i) candidates[i + 1] = kExportObjectKinds[i].BlockType;
   ReadStreamDetails* reader = request.Reader;
   JsonStructIDList list;
-  ListJsonStructIDs(&list, reader, kCandidates, static_cast<int32_t>(std::size(kCandidates)));
+  ListJsonStructIDs(&list, reader, candidates, static_cast<int32_t>(std::size(candidates)));
   while (reader->Status == 1) {
     char16_t key[kJsonKeyChars];
     int32_t type = 0;
@@ -571,15 +677,6 @@ void ReadJsonExportData(ExportRequest& request) {
     EnterStreamArrayItem(reader, key, index);
     request.ReadObject(type, key);
     LeaveStreamArrayItem(reader, key, index);
-  }
-}
-
-const char16_t* ExportBlockKey(int32_t type) {
-  switch (type) {
-    case kBlockPath: return u"Path";
-    case kBlockParkingRow: return u"Row";
-    case kBlockAirportStand: return u"AirportStand";
-    default: return u"Junction";
   }
 }
 
@@ -617,7 +714,7 @@ int32_t ReadInExportedDataWith(const ExportDataFunctions& f, DrawingSettings* se
         if (type == kBlockDrawingSettings)
           request.ReadDrawingSettings(u"DrawingSettings");
         else
-          request.ReadObject(type, ExportBlockKey(type));
+          request.ReadObject(type, ExportObjectKindOf(type)->Key);
         return true;
       });
     }
@@ -643,9 +740,8 @@ int32_t WriteOutExportedDataWith(const ExportDataFunctions& f, DrawingSettings* 
   for (void* record = settings->Objects.Head; record && writer->Status == 1; record = HeaderOf(record)->Next) {
     CorvaldCadEntity* object = AsObject(record);
     const int32_t type = object->Header.StructID;
-    if (type != kBlockPath && type != kBlockParkingRow && type != kBlockAirportStand && type != kBlockRoundabout &&
-        type != kBlockIntersection)
-      continue;
+    const ExportObjectKind* kind = ExportObjectKindOf(type);
+    if (!kind) continue;
     // Only a host that can tell says erased; one that is not there cannot.
     if (IsCorvaldCadEntityErased(object, 0) > 0) continue;
     // In JSON each object is an item of the array under its record key, as
@@ -655,16 +751,7 @@ int32_t WriteOutExportedDataWith(const ExportDataFunctions& f, DrawingSettings* 
       BeginStreamArrayItem(writer, member, true);
     else
       BeginStreamBlock(writer, type);
-    const char16_t* key = ExportBlockKey(type);
-    switch (type) {
-      case kBlockPath: f.WritePath(writer, key, reinterpret_cast<PathHeader*>(record)); break;
-      case kBlockParkingRow: f.WriteParkingRow(writer, key, static_cast<ParkingRowDetails*>(record)); break;
-      case kBlockAirportStand: f.WriteAirportStand(writer, key, static_cast<AirportStand*>(record)); break;
-      default:
-        WriteLongToStream(writer, writer->Json ? u"DataType" : u"Type", JunctionKind(object));
-        f.WriteJunction(writer, key, object);
-        break;
-    }
+    kind->Write(f, writer, kind->Key, object);
     if (writer->Json)
       EndStreamArrayItem(writer, member, true);
     else
@@ -690,16 +777,6 @@ DrawingSettings* AttachDrawingSettings(DwgEntityDrawing* drawing) {
   return settings;
 }
 
-namespace {
-
-std::u16string FileNameOf(const char16_t* path) {
-  const std::u16string text(path ? path : u"");
-  const size_t cut = text.find_last_of(u"\\/");
-  return cut == std::u16string::npos ? text : text.substr(cut + 1);
-}
-
-}  // namespace
-
 int32_t ReadInDwgEntityDrawingWith(const DwgEntityDrawingFileFunctions& f, DwgEntityDrawing* drawing,
                                    int32_t* legacyCompression, const char16_t* path) {
   constexpr char16_t kOperation[] = u"ReadInDwgEntityDrawing";
@@ -723,7 +800,7 @@ int32_t ReadInDwgEntityDrawingWith(const DwgEntityDrawingFileFunctions& f, DwgEn
             return true;
           }
           CopyText(settings->DrawingPath, kDrawingSettingsPathChars, path ? path : u"");
-          CopyText(settings->DrawingName, kDrawingSettingsPathChars, FileNameOf(path));
+          CopyText(settings->DrawingName, kDrawingSettingsPathChars, platform::FileNameOf(path ? path : u""));
           f.ReadSettings(reader, u"DwgSettings", settings, 0);
           return true;
         }

@@ -16,9 +16,9 @@
 // 564 and 565 (InsertPathIntoDrawing, RecoverPathLayersAndLinetypes).
 #include <cstdint>
 
-#include "Slots.h"
 #include "db/DB_FileRecords.h"
-#include "jtn/JTN_Junction.h"
+#include "Junctions.h"
+#include "Slots.h"
 
 // Block types and the keys that the frames hand to the record functions.
 constexpr int32_t kBlockVehicleLibrary = 100;
@@ -69,7 +69,9 @@ struct ExportDataFunctions {
   decltype(&::CreateJunction) NewJunction;
   decltype(&::ReadJunctionDetailsFromStream) ReadJunction;
   decltype(&::WriteJunctionDetailsToStream) WriteJunction;
-  decltype(&::SubdivideLongArmSegments) SubdivideArms;
+  // What a roundabout read for the scaling host needs: its long arm
+  // segments subdivided (the junction kind's read hook).
+  int32_t (*SubdivideArms)(CorvaldCadEntity* junction);
   decltype(&::DropCorvaldCadEntityData) DropObject;
 };
 
@@ -83,6 +85,14 @@ struct DwgEntityDrawingFileFunctions {
   decltype(&::DropCorvaldCadEntityData) DropObject;
   decltype(&::NewDwgProxyBlock) NewProxyBlock;
 };
+
+// What a kind of drawing object needs once a data file has read one of its
+// records (the junction kind: the long segments of a roundabout's arms are
+// subdivided). The module that owns the kind registers it when it starts; a
+// second registration for a struct id keeps the first. 1, or -1 when no more
+// fit.
+using ObjectReadHook = int32_t (*)(CorvaldCadEntity* object);
+int32_t RegisterObjectReadHook(int32_t structId, ObjectReadHook hook);
 
 // The settings of an internal drawing (the drawing stands for their
 // database), found or made, held by the drawing with one count; null when

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "DrawingSettings.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Text.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int32_t ReadDataVersionFromStream(ReadStreamDetails* reader, HostInterfaceData* 
     reader->Status = -1;
   } else if (drawing && drawing->NewerDataFlag) {
     drawing->HighestDataVersionSeen = std::max(drawing->HighestDataVersionSeen, seen);
-    reader->Status = -16;
+    reader->Status = kStatusNewerData;
   } else if (drawing && drawing->BetaDataFlag) {
     reader->Status = -1;
   } else if (version > kCurrentDataVersion) {
@@ -41,7 +41,7 @@ int32_t ReadDataVersionFromStream(ReadStreamDetails* reader, HostInterfaceData* 
       drawing->HighestDataVersionSeen = std::max(drawing->HighestDataVersionSeen, seen);
       drawing->NewerDataFlag = 1;
     }
-    reader->Status = -16;
+    reader->Status = kStatusNewerData;
   } else if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaDataMessage, nullptr, nullptr);
     if (drawing) {

@@ -11,24 +11,26 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
-#include "DrawingSettings.h"
-#include "LineDetails.h"
-#include "Slots.h"
+#include "AirportStands.h"
 #include "clay/CLAY_EventLog.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Utilities.h"
-#include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataVersion.h"
 #include "db/DB_SettingsRecords.h"
 #include "db/DB_StreamJson.h"
-#include "pbb/PBB_Library.h"
+#include "DrawingSettings.h"
+#include "LineDetails.h"
 #include "platform/clock.h"
+#include "Slots.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ int32_t CheckSettingsVersion(ReadStreamDetails* reader, DrawingSettings* setting
   const int32_t seen = static_cast<int32_t>(std::min<int64_t>(version, INT32_MAX));
   if (settings->NewerDataFlag) {
     settings->HighestDataVersionSeen = std::max(settings->HighestDataVersionSeen, seen);
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   if (version == 0) return Refuse(reader, -1);
   if (version > kCurrentDataVersion) {
@@ -97,7 +99,7 @@ int32_t CheckSettingsVersion(ReadStreamDetails* reader, DrawingSettings* setting
     PrintMessageById(settingsFile ? kNewerSettingsFileMessage : kNewerDrawingMessage,
                      FormatDataVersionText(reader->DataVersion, text, kVersionTextChars), nullptr);
     settings->NewerDataFlag = 1;
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   settings->NewerDataFlag = 0;
   settings->HighestDataVersionSeen = 0;
@@ -188,15 +190,11 @@ DrawingSettings* NewScratch(DrawingSettings* target) {
   auto* scratch = AllocateRecord<DrawingSettings>(kStructIdDrawingSettings, kSource, __LINE__);
   if (!scratch) return nullptr;
   CopyFiledValues(scratch, target);
-  // The vehicle pool is made with trace output suppressed.
+  // An empty pool of every library kind, made with trace output suppressed.
   debugPrintfOff();
-  const int32_t created = CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &scratch->VehiclePool);
+  const int32_t made = MakeDrawingPools(scratch, nullptr);
   debugPrintfOn();
-  scratch->ParkingStandardPool = NewParkingLayoutStandardFile(target, nullptr);
-  scratch->BoardingBridgePool = NewBoardingBridgeLibraryFile(target, nullptr);
-  scratch->JunctionStandardPool = NewJunctionStandardFile(target, nullptr);
-  if (created != 1 || !scratch->VehiclePool || !scratch->ParkingStandardPool || !scratch->BoardingBridgePool ||
-      !scratch->JunctionStandardPool) {
+  if (made != 1) {
     FreeScratch(scratch);
     return nullptr;
   }
@@ -221,10 +219,7 @@ void MovePointer(T** to, T** from) {
 void MoveIntoTarget(DrawingSettings* target, DrawingSettings* scratch) {
   ReleaseDrawingSettingsContents(target, true);
   CopyFiledValues(target, scratch);
-  MovePointer(&target->VehiclePool, &scratch->VehiclePool);
-  MovePointer(&target->ParkingStandardPool, &scratch->ParkingStandardPool);
-  MovePointer(&target->BoardingBridgePool, &scratch->BoardingBridgePool);
-  MovePointer(&target->JunctionStandardPool, &scratch->JunctionStandardPool);
+  MoveDrawingPools(target, scratch);
   MoveList(&target->ParkingLayoutZones, &scratch->ParkingLayoutZones);
   MoveList(&target->ScriptCommands, &scratch->ScriptCommands);
   MoveList(&target->MainReports, &scratch->MainReports);
@@ -279,6 +274,11 @@ struct SettingsReader {
   AnimationPath* CurrentPath = nullptr;
   ReportingStyle* CurrentStyle = nullptr;
   void* LastLibraryObject = nullptr;
+  // The numbers of the views and (in older data) of the parking standards
+  // kept so far, so that a repeated number is found without a walk of the
+  // list: a record set of many views must not cost a comparison per pair.
+  std::unordered_set<int32_t> ViewIDs = {};
+  std::unordered_set<int32_t> ParkingStandardIDs = {};
 
   bool Good() const { return Reader->Status == 1; }
   int32_t Fail() const { return Refuse(Reader, -1); }
@@ -478,13 +478,10 @@ void SettingsReader::ReadView() {
   ReadDistanceFromStream(r, u"ViewWidth", &view->ViewWidth);
   ReadDoubleFromStream(r, u"ViewTwist", &view->ViewTwist);
   // Of two views with one number the first stays.
-  for (void* earlier = Scratch->AnimationViews.Head; earlier != view; earlier = HeaderOf(earlier)->Next) {
-    if (static_cast<AnimationView*>(earlier)->ID != view->ID) continue;
-    CopyTosChar(kSource, __LINE__, &view->Name, nullptr);
-    RemoveFromList(view);
-    ReleaseMemory(view, kSource, __LINE__);
-    return;
-  }
+  if (ViewIDs.insert(view->ID).second) return;
+  CopyTosChar(kSource, __LINE__, &view->Name, nullptr);
+  RemoveFromList(view);
+  ReleaseMemory(view, kSource, __LINE__);
 }
 
 void SettingsReader::ReadAnimation() {
@@ -646,7 +643,7 @@ void SettingsReader::ReadStyleAttribute() {
 
 void SettingsReader::ReadParkingStandard() {
   ParkingLayoutStandardFile* pool = Scratch->ParkingStandardPool;
-  ParkingLayoutStandard* standard = NewParkingLayoutStandard(pool, pool, nullptr, nullptr);
+  ParkingLayoutStandard* standard = CallService<slot::NewParkingLayoutStandard>(pool, pool, nullptr, nullptr);
   if (!standard) {
     Fail();
     return;
@@ -654,16 +651,12 @@ void SettingsReader::ReadParkingStandard() {
   ReadParkingLayoutStandardFromStream(Reader, u"ParkingLayoutStandard", standard, Target);
   if (Version >= kVersion87500 || !Good()) return;
   // Older data could hold one standard twice: the later copy goes.
-  for (void* other = pool->Standards.Head; other; other = HeaderOf(other)->Next) {
-    if (other == standard || static_cast<ParkingLayoutStandard*>(other)->ID != standard->ID) continue;
-    DropParkingLayoutStandard(&standard);
-    return;
-  }
+  if (!ParkingStandardIDs.insert(standard->ID).second) CallService<slot::DropParkingLayoutStandard>(&standard);
 }
 
 void SettingsReader::ReadParkingGroup() {
   ParkingLayoutStandardFile* pool = Scratch->ParkingStandardPool;
-  ParkingLayoutStandardGroup* group = NewParkingLayoutStandardGroup(pool, pool, nullptr);
+  ParkingLayoutStandardGroup* group = CallService<slot::NewParkingLayoutStandardGroup>(pool, pool, nullptr);
   if (!group) {
     Fail();
     return;
@@ -673,7 +666,7 @@ void SettingsReader::ReadParkingGroup() {
 
 void SettingsReader::ReadJunctionStandard(int32_t kind) {
   LibraryStandardFile* pool = Scratch->JunctionStandardPool;
-  JunctionStandard* standard = NewJunctionStandard(pool, kind, pool, nullptr, nullptr);
+  JunctionStandard* standard = CallService<slot::NewJunctionStandard>(pool, kind, pool, nullptr, nullptr);
   if (!standard) {
     Fail();
     return;
@@ -683,7 +676,7 @@ void SettingsReader::ReadJunctionStandard(int32_t kind) {
 
 void SettingsReader::ReadJunctionGroup() {
   LibraryStandardFile* pool = Scratch->JunctionStandardPool;
-  JunctionStandardGroup* group = NewJunctionStandardGroup(pool, pool, nullptr);
+  JunctionStandardGroup* group = CallService<slot::NewJunctionStandardGroup>(pool, pool, nullptr);
   if (!group) {
     Fail();
     return;
@@ -1119,15 +1112,23 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
     return reader->Status;
   }
   MoveIntoTarget(settings, scratch);
-  ValidateLibrary(settings->VehiclePool);
-  settings->VehiclePool->JsonRecordRead = 0;
+  // The pools are those of the library kinds registered, so that a module
+  // that is not there leaves its pool out.
+  if (settings->VehiclePool) {
+    ValidateLibrary(reader, settings->VehiclePool);
+    settings->VehiclePool->JsonRecordRead = 0;
+  }
   AddMissingDefaultReportStyles(settings);
-  ValidateParkingStandardFile(settings->ParkingStandardPool);
-  ValidateJunctionStandardFile(settings->JunctionStandardPool);
-  settings->ParkingStandardPool->LoadedAccessLevel = settings->ParkingStandardPool->AccessLevel;
-  settings->ParkingStandardPool->Changed = 0;
-  settings->JunctionStandardPool->LoadedAccessLevel = settings->JunctionStandardPool->AccessLevel;
-  settings->JunctionStandardPool->Changed = 0;
+  if (ParkingLayoutStandardFile* pool = settings->ParkingStandardPool) {
+    CallService<slot::ValidateParkingStandardFile>(pool);
+    pool->LoadedAccessLevel = pool->AccessLevel;
+    pool->Changed = 0;
+  }
+  if (LibraryStandardFile* pool = settings->JunctionStandardPool) {
+    CallService<slot::ValidateJunctionStandardFile>(pool);
+    pool->LoadedAccessLevel = pool->AccessLevel;
+    pool->Changed = 0;
+  }
   debugPrintf(u"Drawing Settings Data is Ok");
   return reader->Status;
 }

@@ -5,23 +5,24 @@
 
 #include <algorithm>
 
-#include "DrawingSettings.h"
-#include "Slots.h"
+#include "AirportStands.h"
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Messages.h"
-#include "clay/CLAY_Utilities.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Utilities.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_DataFiles.h"
 #include "db/DB_DataVersion.h"
 #include "db/DB_FileRecords.h"
-#include "drv/DRV_PATH.h"
+#include "db/DB_Filer.h"
+#include "DrawingSettings.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
 #include "platform/clock.h"
-#include "prk/PRK_ParkingRow.h"
+#include "Slots.h"
 
 namespace {
 
@@ -40,54 +41,6 @@ constexpr int32_t kDXFFormatLevelBit = 0x2;
 
 // Skipping the unread rest of a wrapped record, this many bytes at a time.
 constexpr int32_t kSkipBytes = 4096;
-
-// ---------------------------------------------------------------------------
-// The two directions
-
-class StreamOut {
- public:
-  static constexpr bool kReading = false;
-  explicit StreamOut(WriteStreamDetails* writer) : s(writer) {}
-  bool Good() const { return s->Status == 1; }
-  // Data older than `version`: never, the writer files the newest layout.
-  bool Older(int64_t) const { return false; }
-  void SkipLongs(int64_t, int32_t) {}
-  void Long(const char16_t* key, int32_t& v) { WriteLongToStream(s, key, v); }
-  void Short(const char16_t* key, int16_t& v) { WriteShortToStream(s, key, v); }
-  void Byte(const char16_t* key, uint8_t& v) { WriteByteToStream(s, key, v); }
-  void Float(const char16_t* key, float& v) { WriteFloatToStream(s, key, v); }
-  void Double(const char16_t* key, double& v) { WriteDoubleToStream(s, key, v); }
-  void Point(const char16_t* key, sPoint& v) { WritePointToStream(s, key, &v); }
-  void Text(const char16_t* key, sChar*& v) { WriteSCharToStream(s, key, v); }
-  void Unit(const char16_t* key, ScalingUnitDetails*& v) { WriteUnitToStream(s, key, v); }
-  void Fail() { s->Status = -1; }
-  WriteStreamDetails* s;
-};
-
-class StreamIn {
- public:
-  static constexpr bool kReading = true;
-  explicit StreamIn(ReadStreamDetails* reader) : s(reader) {}
-  bool Good() const { return s->Status == 1; }
-  bool Older(int64_t version) const { return StreamVersion(s) < version; }
-  // Values that data older than `version` carries here: read and dropped.
-  void SkipLongs(int64_t version, int32_t count) {
-    for (int32_t i = 0; i < count && Older(version) && Good(); ++i) {
-      int32_t dropped = 0;
-      ReadLongFromStream(s, u"Unused", &dropped);
-    }
-  }
-  void Long(const char16_t* key, int32_t& v) { ReadLongFromStream(s, key, &v); }
-  void Short(const char16_t* key, int16_t& v) { ReadShortFromStream(s, key, &v); }
-  void Byte(const char16_t* key, uint8_t& v) { ReadByteFromStream(s, key, &v); }
-  void Float(const char16_t* key, float& v) { ReadFloatFromStream(s, key, &v); }
-  void Double(const char16_t* key, double& v) { ReadDoubleFromStream(s, key, &v); }
-  void Point(const char16_t* key, sPoint& v) { ReadPointFromStream(s, key, &v); }
-  void Text(const char16_t* key, sChar*& v) { ReadSCharFromStream(s, key, &v); }
-  void Unit(const char16_t* key, ScalingUnitDetails*& v) { ReadUnitFromStream(s, key, &v); }
-  void Fail() { s->Status = -1; }
-  ReadStreamDetails* s;
-};
 
 template <typename T>
 T* First(const LinkedList& list) {
@@ -383,23 +336,29 @@ const EntityKind* FindEntityKind(int32_t kind) {
 }
 
 // ---------------------------------------------------------------------------
-// Wrapped core objects: a "DataLength" and the object's own record set
+// Wrapped core objects: a "DataLength" and the object's own record set. The
+// kinds belong to modules above this one: their objects are made through the
+// function table.
 
 CorvaldCadEntity* CreatePathObject(DrawingSettings* settings, int32_t) {
   PathHeader* path = nullptr;
-  return CreatePath(0, 0, 0.0, 0, settings, &path) == 1 ? reinterpret_cast<CorvaldCadEntity*>(path) : nullptr;
+  if (CallService<slot::CreatePath>(0, 0, 0.0, 0, settings, &path) != 1) return nullptr;
+  return reinterpret_cast<CorvaldCadEntity*>(path);
 }
 CorvaldCadEntity* CreateParkingRowObject(DrawingSettings* settings, int32_t) {
   ParkingRowDetails* row = nullptr;
-  return CreateParkingRow(0, settings, &row) == 1 ? reinterpret_cast<CorvaldCadEntity*>(row) : nullptr;
+  if (CallService<slot::CreateParkingRow>(0, settings, &row) != 1) return nullptr;
+  return reinterpret_cast<CorvaldCadEntity*>(row);
 }
 CorvaldCadEntity* CreateAirportStandObject(DrawingSettings* settings, int32_t) {
   AirportStand* stand = nullptr;
-  return CreateAirportStand(0, settings, &stand) == 1 ? reinterpret_cast<CorvaldCadEntity*>(stand) : nullptr;
+  if (CallService<slot::CreateAirportStand>(0, settings, &stand) != 1) return nullptr;
+  return reinterpret_cast<CorvaldCadEntity*>(stand);
 }
 CorvaldCadEntity* CreateJunctionObject(DrawingSettings* settings, int32_t junctionType) {
   CorvaldCadEntity* junction = nullptr;
-  return CreateJunction(0, settings, &junction, junctionType, nullptr) == 1 ? junction : nullptr;
+  if (CallService<slot::CreateJunction>(0, settings, &junction, junctionType, nullptr) != 1) return nullptr;
+  return junction;
 }
 
 int32_t ReadPathObject(ReadStreamDetails* reader, CorvaldCadEntity* object) {
@@ -628,8 +587,8 @@ int32_t ReadEntityDrawingFromStream(ReadStreamDetails* reader, const char16_t*, 
     char16_t text[kVersionTextChars];
     PrintMessageById(kNewerDrawingMessage, FormatDataVersionText(reader->DataVersion, text, kVersionTextChars),
                      nullptr);
-    reader->Status = -16;
-    return -16;
+    reader->Status = kStatusNewerData;
+    return kStatusNewerData;
   }
   if (version == 0) {
     reader->Status = -1;

@@ -4,18 +4,16 @@
 
 #include <cstdlib>
 
+#include "AirportStands.h"
 #include "clay/CLAY_Messages.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataVersion.h"
 #include "db/DB_HostData.h"
-#include "db/DB_Library.h"
-#include "db/DB_SettingsRecords.h"
 #include "db/DB_StreamJson.h"
-#include "drv/DRV_PATH.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
 
 namespace {
 
@@ -97,11 +95,17 @@ int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader) {
   if (!reader) return -1;
   if (reader->Status != 1) return reader->Status;
   if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1) return reader->Status;
+  return CheckLibraryDataVersion(reader);
+}
+
+int32_t CheckLibraryDataVersion(ReadStreamDetails* reader) {
+  if (!reader) return -1;
+  if (reader->Status != 1) return reader->Status;
   const int64_t version = StreamVersion(reader);
   if (version == 0) return Refuse(reader, -1);
   if (version > kCurrentDataVersion) {
     PrintNewerData(kNewerLibraryMessage, reader->DataVersion);
-    return Refuse(reader, -16);
+    return Refuse(reader, kStatusNewerData);
   }
   if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaLibraryMessage, nullptr, nullptr);
@@ -111,42 +115,7 @@ int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader) {
 }
 
 // ---------------------------------------------------------------------------
-// Libraries and standards
-
-int32_t ReadLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
-                                     LibraryFileDetails* library) {
-  if (!reader) return -1;
-  if (reader->Status != 1) return reader->Status;
-  if (!library) return Refuse(reader, -1);
-  if (ReadLibraryDataVersionFromStream(reader) != 1) return reader->Status;
-  // The library's records, each introduced by its "ObjectType", up to 0.
-  void* last = nullptr;
-  while (reader->Status == 1) {
-    int32_t type = 0;
-    if (ReadLongFromStream(reader, u"ObjectType", &type) != 1 || type == 0) break;
-    if (type == kStructIdLibraryFileDetails)
-      ReadLibraryHeaderFromStream(reader, key, option, library);
-    else
-      ReadLibraryObjectFromStream(reader, key, type, &last, library);
-  }
-  ReadTrailer(reader, StreamTrailerKind::Library);
-  if (reader->Status == 1) ValidateLibrary(library);
-  return reader->Status;
-}
-
-int32_t WriteLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library) {
-  if (!writer) return -1;
-  if (writer->Status != 1) return writer->Status;
-  if (!library) {
-    writer->Status = -1;
-    return -1;
-  }
-  WriteCurrentDataVersion(writer, kCurrentDataVersion);
-  WriteLongToStream(writer, u"ObjectType", kStructIdLibraryFileDetails);
-  WriteLibraryDataToStream(writer, key, library);
-  WriteLongToStream(writer, u"ObjectType", 0);
-  return WriteStreamTrailer(writer, StreamTrailerKind::Library);
-}
+// Standards
 
 int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
                                              ParkingLayoutStandardFile* file) {

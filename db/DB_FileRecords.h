@@ -1,9 +1,9 @@
 #pragma once
 // The record sets that data files carry, one reader and one writer per kind:
-// vehicle libraries, parking standards, boarding-bridge libraries and
-// junction standards here; the internal drawing in DB_FileReadDwg.h; paths,
-// parking rows, airport stands, junctions (slots 1102-1109) and drawing
-// settings (slots 1110, 1111) in Slots.h.
+// parking standards, boarding-bridge libraries and junction standards here;
+// vehicle libraries in DB_FileReadPaths.h; the internal drawing in
+// DB_FileReadDwg.h; paths, parking rows, airport stands, junctions (slots
+// 1102-1109) and drawing settings (slots 1110, 1111) in Slots.h.
 //
 // Readers take (reader, key, [option,] record), do nothing unless the status
 // is 1 and give the status: 1, -1 (refused, truncated or corrupt), -16
@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "db/DB_FileReadDwg.h"
+#include "db/DB_FileReadPaths.h"
 #include "db/DB_Stream.h"
 
 struct BoardingBridgeLibraryFile;
@@ -23,19 +24,13 @@ struct LibraryFileDetails;
 struct LibraryStandardFile;
 struct ParkingLayoutStandardFile;
 
-// A vehicle library: "DataVersion", "ObjectType" 100 with the library header
-// and then each record of the library with its own "ObjectType", "ObjectType"
-// 0, and in binary the trailer of the library kind.
-//
 // The "DataVersion" at the start of a library or standard file's record set,
 // into the reader: newer than this build's prints message 10242 with the
 // version's text and gives -16; 0 gives -1; 10 or below 300 (a beta or
 // pre-release layout) prints 10243 and gives -1.
 int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader);
-
-int32_t ReadLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
-                                     LibraryFileDetails* library);
-int32_t WriteLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library);
+// The same checks of a data version the reader holds already.
+int32_t CheckLibraryDataVersion(ReadStreamDetails* reader);
 
 int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
                                              ParkingLayoutStandardFile* file);

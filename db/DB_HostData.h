@@ -6,8 +6,8 @@
 // DropHostInterfaceData (slot 1130) are declared in Slots.h.
 #include <cstdint>
 
+#include "CorvaldCadEntity.h"
 #include "db/DB_Stream.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
 
 // Files the head flat into the object's record set, starting with
 // "DataVersion" (negative for a beta build) and "SystemBetaVersion"; the

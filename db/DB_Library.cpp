@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
@@ -15,10 +16,13 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Components.h"
 #include "db/DB_ObjectMap.h"
+#include "db/DB_Records.h"
 #include "db/DB_Reference.h"
+#include "DrawingSettings.h"
 #include "platform/binaryfile.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -63,20 +67,10 @@ int32_t ReleaseNamedRow(void* record) {
   return 1;
 }
 
-// The file name of a path without its folder and extension, and whether the
-// path names a legacy library index ("SWPLIB*.DEF").
-std::u16string BaseNameOf(std::u16string_view path) {
-  const size_t slash = path.find_last_of(u"\\/:");
-  std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.find_last_of(u'.');
-  return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
-}
+// Whether the path names a legacy library index ("SWPLIB*.DEF").
 bool IsLegacyIndexPath(std::u16string_view path) {
-  const size_t dot = path.find_last_of(u'.');
-  if (dot == std::u16string_view::npos) return false;
-  const std::u16string extension(path.substr(dot));
-  if (CompareTextNoCase(extension.c_str(), u".DEF") != 0) return false;
-  const std::u16string base = BaseNameOf(path);
+  if (CompareTextNoCase(platform::ExtensionOf(path).c_str(), u"DEF") != 0) return false;
+  const std::u16string base = platform::BaseNameOf(path);
   return base.size() >= 6 && CompareTextNoCase(base.substr(0, 6).c_str(), u"SWPLIB") == 0;
 }
 
@@ -181,7 +175,7 @@ int32_t OpenLibraryDatabase(WindowHandle window, int32_t quiet, int32_t autoload
     opened->AccessMode = accessMode;
     opened->DBType = kLibraryFile;
     if (legacyIndex && CanImportLegacyLibrary() == 1) {
-      StoreName(opened, kLegacyLibraryNameMessage, BaseNameOf(path).c_str());
+      StoreName(opened, kLegacyLibraryNameMessage, platform::BaseNameOf(path).c_str());
       opened->Untitled = 1;
       opened->LegacyImport = 1;
       opened->CurrentIDCounter = kFirstLibraryIDCounter;
@@ -254,9 +248,39 @@ int32_t CloseLibraryDatabase(WindowHandle, LibraryFileDetails** library) {
   return 1;
 }
 
-int32_t ValidateLibrary(LibraryFileDetails* library) {
-  if (!library) return -1;
-  for (void* user = library->Users.Head; user; user = HeaderOf(user)->Next)
-    library->CurrentIDCounter = std::max(library->CurrentIDCounter, static_cast<User*>(user)->General.ID);
-  return 1;
+namespace {
+
+int32_t OpenVehicleLibrary(const char16_t* path, int32_t*, void** library) {
+  LibraryFileDetails* opened = nullptr;
+  const int32_t result = OpenLibraryDatabase(nullptr, 0, 1, 1, path, &opened);
+  *library = result == 1 ? opened : nullptr;
+  return *library ? 1 : -1;
 }
+
+int32_t CloseVehicleLibrary(void** library) {
+  auto* closing = static_cast<LibraryFileDetails*>(*library);
+  const int32_t result = CloseLibraryDatabase(nullptr, &closing);
+  *library = closing;
+  return result;
+}
+
+const LibraryKind kVehicleLibraries{
+    kLibraryTypeVehicle,
+    u"KTL",
+    &GlobalVariables::LibraryDatabases,
+    [](const DrawingSettings* settings) -> void* { return settings->VehiclePool; },
+    [](DrawingSettings* settings, void* library) { settings->VehiclePool = static_cast<LibraryFileDetails*>(library); },
+    [](DrawingSettings*, const char16_t*) -> void* {
+      LibraryFileDetails* pool = nullptr;
+      return CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &pool) == 1 ? pool : nullptr;
+    },
+    OpenVehicleLibrary,
+    CloseVehicleLibrary,
+    [](void* library) { return static_cast<LibraryFileDetails*>(library)->FilePath; },
+    [](const void* library) -> const sChar* { return static_cast<const LibraryFileDetails*>(library)->General.Name; },
+    [](const void* library) { return static_cast<const LibraryFileDetails*>(library)->AccessMode; },
+};
+
+}  // namespace
+
+int32_t RegisterVehicleLibraryKind() { return RegisterLibraryKind(kVehicleLibraries); }

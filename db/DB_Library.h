@@ -29,6 +29,9 @@ constexpr int32_t kLibraryFileVersion = 190010;
 // The id counter of a new library.
 constexpr int32_t kFirstLibraryIDCounter = 1000;
 
+// The most users a library holds; a file or record set with more is refused.
+constexpr int32_t kMaxLibraryUsers = 1000;
+
 struct LibraryFileDetails {  // struct id 100
   StructHeader Header;
   ComponentHeader General;  // Name: the library's name
@@ -94,10 +97,6 @@ struct LibraryFileDetails {  // struct id 100
 // library, else the parent its header names; null for anything else.
 LibraryFileDetails* LibraryOfRecord(void* record);
 
-// Post-read validation of a library: numbers handed out later stay above
-// every number read. 1; -1 for none.
-int32_t ValidateLibrary(LibraryFileDetails* library);
-
 // Signs the library's unnamed user on (the first user with an empty name):
 // its ID becomes the current user and the access mode is lowered to its
 // access level, or to kAccessNone while it has a password. Modified is
@@ -123,3 +122,7 @@ int32_t SumAndXorBytes(const uint8_t* bytes, int32_t count, int32_t* sum, int32_
 // Users (the library's and the standards files').
 // Frees a user with its texts and clears the pointer; 1.
 int32_t ReleaseUser(User** user);
+
+// Registers the vehicle-library kind of library file (clay/CLAY_LibraryKinds.h);
+// DB's registration does it. 1.
+int32_t RegisterVehicleLibraryKind();

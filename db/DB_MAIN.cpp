@@ -1,4 +1,6 @@
 // Registration, identification and shut-down of the DB module.
+#include "db/DB_Main.h"
+
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "db/DB_Library.h"
@@ -150,6 +152,7 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, DrawWarningSymbolGrips);
   STORE_SLOT(record, FixupWarningSymbolPosition);
   STORE_SLOT(record, CloneWarningSymbolList);
+  RegisterVehicleLibraryKind();
   return 1;
 }
 
@@ -160,7 +163,6 @@ int32_t ShutDownDatabase() {
     auto* library = static_cast<LibraryFileDetails*>(head);
     if (CloseLibraryDatabase(nullptr, &library) == -1 || Settings->LibraryDatabases.Head == head) break;
   }
-  Settings->ModuleDown[kDownDB] = 1;
-  ClearSlot<slot::ShutDownDatabase>(Settings);
+  EndModuleShutDown<slot::ShutDownDatabase>(Settings, kDownDB);
   return 1;
 }

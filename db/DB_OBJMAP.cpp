@@ -280,6 +280,7 @@ void* RecordIdIndex::Find(int32_t id) {
 }
 
 void SetObjectMapProgressShown(bool shown) { progressShown = shown; }
+bool ObjectMapProgressShown() { return progressShown; }
 
 // ---------------------------------------------------------------------------
 // Validation and caches

@@ -75,3 +75,4 @@ class RecordIdIndex {
 // Whether passes of ValidateObjectMap advance the please-wait indicator:
 // set while a library is read under an open indicator.
 void SetObjectMapProgressShown(bool shown);
+bool ObjectMapProgressShown();

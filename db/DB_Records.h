@@ -81,8 +81,9 @@ inline const RecordStamp* StampOf(const void* record) {
 }
 
 // A user of a library or standards file (struct id 114). The password is
-// held scrambled in memory (ScrambleUserPassword) and is a salted hash once
-// it has been read or written.
+// held scrambled in memory (ScrambleUserPassword); it is a salted hash once
+// it has been filed, and plain (without the hash's prefix) while it was only
+// set in memory or read in clear from an older file.
 struct User {
   StructHeader Header;  // Parent: the owning library or standards file
   ComponentHeader General;

@@ -4,12 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
-#include "db/DB_Password.h"
 #include "db/DB_StreamJson.h"
 
 namespace {
@@ -440,84 +440,6 @@ int32_t ReadReportDetailsFromStream(ReadStreamDetails* reader, const char16_t* k
   ReadLongFromStream(reader, u"ChassisFlags", &legacy->ChassisFlags);
   ReadLongFromStream(reader, u"SymbolFlags", &legacy->SymbolFlags);
   LeaveStreamObject(reader);
-  return reader->Status;
-}
-
-// ---------------------------------------------------------------------------
-// The vehicle pool
-
-int32_t WriteLibraryDataToStream(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library) {
-  if (!writer) return -1;
-  if (writer->Status != 1) return writer->Status;
-  if (!library) {
-    writer->Status = -1;
-    return -1;
-  }
-  BeginStreamObject(writer, key);
-  WriteSCharToStream(writer, u"Title", library->General.Name);
-  WriteLongToStream(writer, u"IDCounter", library->CurrentIDCounter);
-  for (void* item = library->Users.Head; item && writer->Status == 1; item = HeaderOf(item)->Next) {
-    auto* user = static_cast<User*>(item);
-    if (user->General.Deleted) continue;
-    // Binary: the user writer files its own "ObjectType".
-    if (writer->Json) BeginStreamArrayItem(writer, GetStructIDJsonKey(kStructIdUser), true);
-    WriteUserToStream(writer, u"User", user);
-    if (writer->Json) EndStreamArrayItem(writer, GetStructIDJsonKey(kStructIdUser), true);
-  }
-  EndStreamObject(writer);
-  return writer->Status;
-}
-
-int32_t ReadLibraryHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t,
-                                    LibraryFileDetails* library) {
-  if (!reader) return -1;
-  if (reader->Status != 1) return reader->Status;
-  if (!library) return Fail(reader);
-  EnterStreamObject(reader, key);
-  // The filed users replace the default ones the library was made with.
-  ReleaseUserList(static_cast<User*>(library->Users.Head));
-  library->Users = LinkedList();
-  ReadSCharFromStream(reader, u"Title", &library->General.Name);
-  int32_t counter = 0;
-  ReadLongFromStream(reader, u"IDCounter", &counter);
-  if (counter > library->CurrentIDCounter) library->CurrentIDCounter = counter;
-  if (reader->Json && reader->Status == 1) {
-    // In JSON the pool's records are members of its own object.
-    const int32_t candidates[] = {kStructIdUser};
-    JsonStructIDList list;
-    ListJsonStructIDs(&list, reader, candidates, 1);
-    void* last = nullptr;
-    while (reader->Status == 1) {
-      char16_t itemKey[kJsonKeyChars];
-      int32_t id = 0;
-      const int32_t index = NextJsonStructID(&list, reader, itemKey, &id);
-      if (id == 0) break;
-      EnterStreamArrayItem(reader, itemKey, index);
-      ReadLibraryObjectFromStream(reader, u"User", id, &last, library);
-      LeaveStreamArrayItem(reader, itemKey, index);
-    }
-    library->JsonRecordRead = 1;
-  }
-  LeaveStreamObject(reader);
-  return reader->Status;
-}
-
-int32_t ReadLibraryObjectFromStream(ReadStreamDetails* reader, const char16_t*, int32_t structId, void** lastObject,
-                                    LibraryFileDetails* library) {
-  if (!reader) return -1;
-  if (reader->Status != 1) return reader->Status;
-  if (!library || structId != kStructIdUser) return Fail(reader);
-  auto* user = AllocateRecord<User>(kStructIdUser, kSource, __LINE__);
-  if (!user) return Fail(reader);
-  AddToLList(user, &library->Users);
-  user->Header.Parent = library;
-  ReadDatabaseRecordHeaderFromStream(reader, u"General", &user->General);
-  ReadSCharFromStream(reader, u"Password", &user->Password);
-  // A password filed in clear by an older version is kept only as its hash.
-  if (reader->Status == 1 && HashPlainUserPassword(&user->Password) != 1) Fail(reader);
-  ScrambleUserPassword(user->Password);
-  ReadLongFromStream(reader, u"AccessLevel", &user->AccessLevel);
-  if (lastObject) *lastObject = user;
   return reader->Status;
 }
 

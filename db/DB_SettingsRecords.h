@@ -1,8 +1,9 @@
 #pragma once
 // The record readers and writers that the drawing settings' record set
 // calls: the path display record, main reports with their sub-reports, the
-// path model, the legacy single-record report, the vehicle pool, and the
-// parking and junction standard pools with their standards and groups.
+// path model, the legacy single-record report, and the parking and junction
+// standard pools with their standards and groups (the vehicle pool is a
+// library's data, DB_FileReadPaths.h).
 //
 // Each takes (stream, key, record ...), enters or begins an object under the
 // key in JSON (the key is ignored in binary), follows the status rule of the
@@ -11,11 +12,11 @@
 // its reader reads, in the same order.
 #include <cstdint>
 
-#include "DrawingSettings.h"
-#include "db/DB_Library.h"
+#include "db/DB_FileReadPaths.h"
 #include "db/DB_Stream.h"
-#include "jtn/JTN_Standards.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "Junctions.h"
+#include "Parking.h"
 
 // The most sub-reports a main report, and discrete offsets a sub-report,
 // may hold when read.
@@ -46,18 +47,6 @@ int32_t ReadPathModelFromStream(ReadStreamDetails* reader, const char16_t* key, 
 // "ChassisCommonFlags", "ChassisFlags", "SymbolFlags".
 int32_t ReadReportDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, ReportDetails* legacy,
                                     DrawingSettings* settings);
-
-// The vehicle pool: its header ("Title", "IDCounter") and its records (its
-// users, "ObjectType" 114 in binary, each through the common user writer).
-// In JSON the pool is one object under the key with its users under "Users";
-// its header reader reads them too.
-int32_t WriteLibraryDataToStream(WriteStreamDetails* writer, const char16_t* key, LibraryFileDetails* library);
-int32_t ReadLibraryHeaderFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
-                                    LibraryFileDetails* library);
-// One record of the library of that struct id (users; any other id fails,
-// as a record that cannot be read cannot be passed over).
-int32_t ReadLibraryObjectFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t structId,
-                                    void** lastObject, LibraryFileDetails* library);
 
 // The parking standard pool: "ObjectType" 1250 and the file header, then each
 // group (1261) and each standard (1251). In JSON an object under the key

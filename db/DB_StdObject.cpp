@@ -1,12 +1,12 @@
 // Dropping the engine record of a drawing object by its kind.
-#include "Slots.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
-#include "drv/DRV_PATH.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "CorvaldCadEntity.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
+#include "Slots.h"
 
 namespace {
 

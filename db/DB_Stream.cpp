@@ -388,6 +388,7 @@ int32_t ReadPointFromStream(ReadStreamDetails* reader, const char16_t* key, sPoi
       ReadDistanceFromStream(reader, key, &c[i]);
       if (IsJson(reader)) LeaveStreamArrayItem(reader, key, i);
     }
+    EndStreamListRead(reader, key);
   } else if (reader) {
     reader->ByteCount += 24;
   }
@@ -411,6 +412,7 @@ int32_t ReadColourFromStream(ReadStreamDetails* reader, const char16_t* key, int
       ReadLongFromStream(reader, key, &c[i]);
       LeaveStreamArrayItem(reader, key, i);
     }
+    EndStreamListRead(reader, key);
   } else {
     reader->ByteCount += 12;
   }
@@ -771,6 +773,7 @@ int32_t ReadLongListFromStream(ReadStreamDetails* reader, const char16_t* key, i
     if (reader->Status != 1 || value == 0) break;
     if (out && stored < capacity - 1) out[stored++] = value;
   }
+  EndStreamListRead(reader, key);
   if (out && capacity > 0) out[stored] = 0;
   return reader->Status;
 }

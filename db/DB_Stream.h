@@ -26,11 +26,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CorvaldCadEntity.h"
+#include "db/DB_JsonDom.h"
+#include "lib_dwg.h"
 #include "Slots.h"
 #include "StructHeader.h"
-#include "db/DB_JsonDom.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
-#include "lib_dwg.h"
 
 struct HostFilerPair;
 struct StreamBuffer;

@@ -63,6 +63,14 @@ int64_t MemberIndex(const Dom& object, std::string_view key) {
   return -1;
 }
 
+// How often the member at the index has been taken in this
+// object (a read of a value, an entry of an object, a finished list).
+uint32_t* TakenCount(ReadStreamDetails* reader, const Dom* node, int64_t index) {
+  std::vector<uint32_t>& counts = reader->JsonReadCounts[node];
+  if (counts.size() <= static_cast<size_t>(index)) counts.resize(static_cast<size_t>(index) + 1, 0);
+  return &counts[static_cast<size_t>(index)];
+}
+
 // Moving onto a node that a previous visit may have left counts in.
 void Arrive(ReadStreamDetails* reader, Dom* node) {
   reader->JsonReadCounts.erase(node);
@@ -93,9 +101,7 @@ const Dom* ValueToRead(ReadStreamDetails* reader, const char16_t* key, bool allo
   }
   const int64_t index = MemberIndex(*node, Key(key).view());
   if (index < 0) return nullptr;
-  std::vector<uint32_t>& counts = reader->JsonReadCounts[node];
-  if (counts.size() <= static_cast<size_t>(index)) counts.resize(static_cast<size_t>(index) + 1, 0);
-  const uint32_t k = counts[static_cast<size_t>(index)]++;
+  const uint32_t k = (*TakenCount(reader, node, index))++;
   const Dom& member = node->objects()[static_cast<size_t>(index)].second;
   if (member.isArray()) return k < member.size() ? &member.array()[k] : nullptr;
   return k == 0 ? &member : nullptr;
@@ -126,8 +132,18 @@ int32_t ReadReal(ReadStreamDetails* reader, const char16_t* key, double* value) 
   return 1;
 }
 
+// Whether a member holds several lists (an array of arrays): a list that
+// was begun again under its key. A single list holds only values.
+bool IsListOfLists(const Dom& member) { return member.isArray() && member.size() > 0 && member.array()[0].isArray(); }
+
+// Whether a member holds several objects that were begun under one key.
+bool IsObjectCollection(const Dom& member) {
+  return member.isArray() && member.size() > 0 && member.array()[0].isObject();
+}
+
 // Files a value under the key of the current node: a new member, or one more
-// element of the values the key already holds.
+// element of the values the key already holds (of its last list, when the
+// key holds several).
 int32_t WriteValue(WriteStreamDetails* writer, const char16_t* key, Dom value) {
   Dom* node = writer->CurrentNode;
   if (!node) return -1;
@@ -135,6 +151,10 @@ int32_t WriteValue(WriteStreamDetails* writer, const char16_t* key, Dom value) {
   Dom* member = node->find(name.view());
   if (!member) {
     (*node)[name.c_str()] = std::move(value);
+    return 1;
+  }
+  if (IsListOfLists(*member)) {
+    member->array().back().append(std::move(value));
     return 1;
   }
   if (!member->isArray() && !member->isNull()) {
@@ -145,6 +165,7 @@ int32_t WriteValue(WriteStreamDetails* writer, const char16_t* key, Dom value) {
   member->append(std::move(value));
   return 1;
 }
+
 
 void CopyKey(char16_t* out, const char16_t* key) {
   if (out) CopyText(out, kJsonKeyChars, key ? key : u"");
@@ -272,9 +293,20 @@ int32_t EnterStreamObject(ReadStreamDetails* reader, const char16_t* key) {
   if (reader->Status != 1) return reader->Status;
   Dom* node = reader->CurrentNode;
   if (!node) return Fail(reader);
-  Dom& child = (*node)[Key(key).c_str()];
-  child.setParent(node);
-  Arrive(reader, &child);
+  const Key name(key);
+  const int64_t index = MemberIndex(*node, name.view());
+  Dom* child = nullptr;
+  if (index >= 0 && IsObjectCollection(node->objects()[static_cast<size_t>(index)].second)) {
+    // Objects begun again under the key: the k-th entry takes the k-th.
+    Dom& collection = node->objects()[static_cast<size_t>(index)].second;
+    const uint32_t k = (*TakenCount(reader, node, index))++;
+    if (k >= collection.size()) return Fail(reader);
+    child = &collection.array()[k];
+  } else {
+    child = &(*node)[name.c_str()];
+  }
+  child->setParent(node);
+  Arrive(reader, child);
   return 1;
 }
 
@@ -284,8 +316,17 @@ int32_t EnterStreamArrayItem(ReadStreamDetails* reader, const char16_t* key, int
   if (reader->Status != 1) return reader->Status;
   Dom* node = reader->CurrentNode;
   if (!node) return Fail(reader);
-  Dom* value = node->find(Key(key).view());
-  if (!value || index < 0) return Fail(reader);
+  const Key name(key);
+  const int64_t at = MemberIndex(*node, name.view());
+  if (at < 0 || index < 0) return Fail(reader);
+  Dom* value = &node->objects()[static_cast<size_t>(at)].second;
+  if (IsListOfLists(*value)) {
+    // Lists begun again under the key: the items of the list now read.
+    const uint32_t k = *TakenCount(reader, node, at);
+    if (k >= value->size()) return Fail(reader);
+    value = &value->array()[k];
+    if (!value->isArray()) return Fail(reader);
+  }
   Dom* target = value;
   if (value->isArray()) {
     if (static_cast<size_t>(index) >= value->size()) return Fail(reader);
@@ -303,6 +344,28 @@ int32_t LeaveStreamObject(ReadStreamDetails* reader) { return reader ? Leave(rea
 
 int32_t LeaveStreamArrayItem(ReadStreamDetails* reader, const char16_t* key, int32_t index) {
   return reader ? Leave(reader) : -1;
+}
+
+int32_t EndStreamListRead(ReadStreamDetails* reader, const char16_t* key) {
+  if (!reader) return -1;
+  if (!reader->Json) return 1;
+  if (reader->Status != 1) return reader->Status;
+  const Dom* node = reader->CurrentNode;
+  if (!node) return Fail(reader);
+  const int64_t index = MemberIndex(*node, Key(key).view());
+  if (index >= 0) ++*TakenCount(reader, node, index);
+  return 1;
+}
+
+int32_t CountStreamValuesLeft(ReadStreamDetails* reader, const char16_t* key) {
+  if (!reader || !reader->Json || reader->Status != 1 || !reader->CurrentNode) return 0;
+  const Dom* node = reader->CurrentNode;
+  const int64_t index = MemberIndex(*node, Key(key).view());
+  if (index < 0) return 0;
+  const Dom& member = node->objects()[static_cast<size_t>(index)].second;
+  const uint32_t taken = *TakenCount(reader, node, index);
+  const size_t values = member.isArray() ? member.size() : 1;
+  return taken >= values ? 0 : static_cast<int32_t>(std::min<size_t>(values - taken, INT32_MAX));
 }
 
 int32_t GetStreamArraySize(ReadStreamDetails* reader, int32_t structId, int32_t* count, char16_t* keyOut) {
@@ -331,6 +394,13 @@ int32_t BeginStreamObject(WriteStreamDetails* writer, const char16_t* key) {
   if (node->isArray()) {
     if (node->size() == 0) return Fail(writer);
     child = &node->array().back()[name.c_str()];
+  } else if (Dom* member = node->find(name.view()); member && (member->isObject() || IsObjectCollection(*member))) {
+    // An object begun again under its key: the objects collect in an array.
+    if (member->isObject()) {
+      Dom first = std::move(*member);
+      member->append(std::move(first));
+    }
+    child = &member->append(Dom::Object());
   } else {
     child = &(*node)[name.c_str()];
     *child = Dom::Object();
@@ -355,11 +425,23 @@ int32_t BeginStreamArrayItem(WriteStreamDetails* writer, const char16_t* key, bo
   if (writer->Status != 1) return writer->Status;
   Dom* node = writer->CurrentNode;
   if (!node) return Fail(writer);
-  Dom& value = (*node)[Key(key).c_str()];
+  const Key name(key);
   if (!item) {
-    value = Dom();
+    Dom* member = node->find(name.view());
+    if (!member) {
+      (*node)[name.c_str()] = Dom();
+    } else if (IsListOfLists(*member)) {
+      member->append(Dom::Array());
+    } else {
+      // A list begun again under its key: each list becomes an element (a
+      // null member is a first list that stayed empty).
+      Dom first = std::move(*member);
+      member->append(first.isNull() ? Dom::Array() : std::move(first));
+      member->append(Dom::Array());
+    }
     return 1;
   }
+  Dom& value = (*node)[name.c_str()];
   Dom& element = value.toArray().append();
   element.setParent(node);
   writer->CurrentNode = &element;

@@ -14,6 +14,13 @@
 // reader's k-th read of a key in one object takes the k-th value: a scalar
 // serves k = 0, and past the end the read fails.
 //
+// Records filed positionally may begin an object or a list under a key that
+// already holds one: the objects then collect as the elements of an array,
+// and so do the lists (an array of arrays). The reader's k-th entry of such
+// an object takes element k; the items of such a list come from list k, k
+// being the lists finished so far (EndStreamListRead). An object or a list
+// begun once reads as before.
+//
 // A failed navigation (no current node, a missing key where one is needed,
 // an index out of range) sets the stream status to -1, so that nothing is
 // read from or written to the wrong place afterwards.
@@ -44,6 +51,13 @@ int32_t EnterStreamObject(ReadStreamDetails* reader, const char16_t* key);
 int32_t EnterStreamArrayItem(ReadStreamDetails* reader, const char16_t* key, int32_t index);
 int32_t LeaveStreamObject(ReadStreamDetails* reader);
 int32_t LeaveStreamArrayItem(ReadStreamDetails* reader, const char16_t* key, int32_t index);
+// Ends the reading of one list under the key (after its items were entered
+// and left), so that a key holding several lists serves the next one; 1.
+int32_t EndStreamListRead(ReadStreamDetails* reader, const char16_t* key);
+// How many values under the key the current object holds that no read has
+// taken yet (objects entered count as values); 0 when the key is absent and
+// outside JSON.
+int32_t CountStreamValuesLeft(ReadStreamDetails* reader, const char16_t* key);
 // The key of the struct id into keyOut (kJsonKeyChars) and, when the current
 // node has it, the size of its array (0 for a value that is not an array): 1.
 // -1 when the key is absent, outside JSON or without a current node. Struct
@@ -51,14 +65,16 @@ int32_t LeaveStreamArrayItem(ReadStreamDetails* reader, const char16_t* key, int
 int32_t GetStreamArraySize(ReadStreamDetails* reader, int32_t structId, int32_t* count, char16_t* keyOut);
 
 // Writer navigation.
-// A new empty object under the key (replacing any value there) becomes the
-// current node; when the current node is an array, the key of its last
-// element is entered instead.
+// A new empty object under the key becomes the current node: it replaces a
+// value there, or, when the key holds an object already, joins it in an
+// array. When the current node is an array, the key of its last element is
+// entered instead.
 int32_t BeginStreamObject(WriteStreamDetails* writer, const char16_t* key);
 int32_t EndStreamObject(WriteStreamDetails* writer);
 // item true: appends a null element to the array under the key and enters
-// it. item false: sets the key to null, which starts a list that the
-// following values under the key fill.
+// it. item false: starts a list that the following values under the key
+// fill (the key is set to null; when it holds a list already, the new list
+// is added beside it).
 int32_t BeginStreamArrayItem(WriteStreamDetails* writer, const char16_t* key, bool item);
 int32_t EndStreamArrayItem(WriteStreamDetails* writer, const char16_t* key, bool item);
 

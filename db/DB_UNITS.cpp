@@ -137,14 +137,14 @@ ObjectMapEntry* FirstChildAt(LibraryFileDetails* library, ObjectMapEntry* parent
 // The spine build reached through the function table (owned by the module
 // that drives vehicles).
 int32_t TestSpineOfUnit(LibraryFileDetails* library, int32_t unitOMID, SpineVehicle** spine) {
-  return CallSlot<slot::ValidateSpineUnit, int32_t>(library, unitOMID, spine, int32_t{0}, int32_t{1});
+  return CallService<slot::ValidateSpineUnit>(library, unitOMID, spine, 0, 1);
 }
 int32_t SpineOfVehicle(LibraryFileDetails* library, int32_t vehicleOMID, SpineVehicle** spine) {
-  return CallSlot<slot::BuildSpineVehicle, int32_t>(int32_t{1}, library, vehicleOMID, 1.0, int32_t{0}, spine,
-                                static_cast<int32_t*>(nullptr), int32_t{1});
+  return CallService<slot::BuildSpineVehicle>(1, library, vehicleOMID, 1.0, 0, spine, static_cast<int32_t*>(nullptr),
+                                              1);
 }
 void DropSpine(SpineVehicle** spine) {
-  if (*spine) CallSlot<slot::DropSpineVehicle, int32_t>(*spine);
+  if (*spine) CallService<slot::DropSpineVehicle>(*spine);
   *spine = nullptr;
 }
 

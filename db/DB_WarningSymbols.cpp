@@ -24,7 +24,7 @@
 #include "clay/CLAY_Utilities.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
 #include "lib_geom.h"
 
 namespace {

@@ -1,7 +1,9 @@
 // Registration, identification and shut-down of the DRV module.
+#include "drv/DRV_Main.h"
+
+#include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
-#include "clay/CLAY_Lists.h"
 #include "drv/DRV_DWGCODE.h"
 #include "drv/DRV_CriticalPoints.h"
 #include "drv/DRV_PATH.h"
@@ -48,7 +50,6 @@ int32_t ShutDownDrive() {
     RemoveFromList(holder);
     ReleaseMemory(holder, "..\\drv\\DRV_MAIN", __LINE__);
   }
-  Settings->ModuleDown[kDownDRV] = 1;
-  ClearSlot<slot::ShutDownDrive>(Settings);
+  EndModuleShutDown<slot::ShutDownDrive>(Settings, kDownDRV);
   return 1;
 }

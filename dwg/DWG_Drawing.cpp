@@ -221,8 +221,8 @@ void ReleaseByKind(void* record) {
     case kStructIdDwgEntityLine:
     case kStructIdDwgEntityEllipse: break;
     default:
-      if (DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(record); kind && kind->Drop)
-        CallEntityHandler<DropHandlerFn>(kind->Drop, record);
+      if (DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(record); kind && kind->DropFunc)
+        CallEntityHandler<DropHandlerFn>(kind->DropFunc, record);
       break;
   }
 }

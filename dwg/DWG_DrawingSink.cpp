@@ -198,5 +198,5 @@ int32_t ExpandDwgPathIntoDwgDrawing(PathHeader* path, int32_t keepEnvelopePoints
   context.RebuildOutline = 1;
   context.KeepEnvelopePoints = keepEnvelopePoints;
   context.SystemReportsOnly = systemReportsOnly;
-  return CallSlot<slot::ProcessReports, int32_t>(&context);
+  return CallService<slot::ProcessReports>(&context);
 }

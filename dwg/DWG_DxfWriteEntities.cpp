@@ -338,7 +338,7 @@ int32_t WriteDxfEntity(DxfWriteContext* c, void* owner, DwgEntity* entity, int32
     default: {
       // Any other kind writes what its kind's DXF-output entry draws.
       DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(entity);
-      EntityHandlerFn output = kind ? kind->Draw[kDrawEntryDxfOut] : nullptr;
+      EntityHandlerFn output = kind ? kind->DxfOutFunc : nullptr;
       if (output)
         CallEntityHandler<DxfOutHandlerFn>(output, static_cast<void*>(c), owner, static_cast<void*>(entity),
                                            &WriteDxfExplodedPrimitive);

@@ -215,7 +215,7 @@ void CopyEntity(DwgEntity* to, const DwgEntity* from, int32_t flag) {
     default:
       if (IsDwgExternalKind(DwgKindOf(from))) {
         DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(from);
-        if (kind && kind->Clone) CallEntityHandler<CloneHandlerFn>(kind->Clone, to, from, flag);
+        if (kind && kind->CloneFunc) CallEntityHandler<CloneHandlerFn>(kind->CloneFunc, to, from, flag);
       }
       break;
   }
@@ -321,7 +321,7 @@ void* CloneDrawingEntity(DwgEntityDrawing* drawing, void* owner, const void* sou
     default:
       if (IsDwgExternalKind(kind)) {
         DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(source);
-        if (functions && functions->Clone) made = NewDwgExternalEntity(owner, kind);
+        if (functions && functions->CloneFunc) made = NewDwgExternalEntity(owner, kind);
       }
       break;
   }

@@ -235,8 +235,8 @@ class Explode {
       return;
     }
     DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(entity);
-    if (kind && kind->Draw[kDrawEntryExplode])
-      CallEntityHandler<ExplodeHandlerFn>(kind->Draw[kDrawEntryExplode], const_cast<DwgEntity*>(entity), 0, owner_,
+    if (kind && kind->ExplodeFunc)
+      CallEntityHandler<ExplodeHandlerFn>(kind->ExplodeFunc, const_cast<DwgEntity*>(entity), 0, owner_,
                                           &DwgDrawingSink);
   }
 

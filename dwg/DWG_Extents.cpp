@@ -186,8 +186,8 @@ class ExtentsWalk {
       case kStructIdDwgEntityEllipse: AddEllipse(box, *static_cast<const DwgEntityEllipse*>(entity)); return;
       default: {
         DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(entity);
-        if (functions && functions->Draw[kDrawEntryExtents])
-          CallEntityHandler<ExtentsHandlerFn>(functions->Draw[kDrawEntryExtents], entity, &box.MinX, &box.MinY,
+        if (functions && functions->ExtentsFunc)
+          CallEntityHandler<ExtentsHandlerFn>(functions->ExtentsFunc, entity, &box.MinX, &box.MinY,
                                               &box.MaxX, &box.MaxY, DwgExtentsSink);
         return;
       }

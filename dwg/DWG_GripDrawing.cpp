@@ -12,7 +12,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_GripGlyphs.h"
 #include "dwg/DWG_Grips.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
 #include "lib_geom.h"
 
 namespace {
@@ -153,9 +153,9 @@ void DefineEntityGrips(DwgEntityGripList* list, void* record, double size) {
       if (IsDwgExternalKind(DwgKindOf(record))) {
         auto* core = static_cast<CorvaldCadEntity*>(static_cast<DwgExternalEntity*>(record)->EngineRecord);
         DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(record);
-        if (!core || !functions || !functions->DefineGrips) break;
+        if (!core || !functions || !functions->DefineGripsFunc) break;
         core->HostData.GripsCurrent = 0;
-        CallEntityHandler<DefineGripsHandlerFn>(functions->DefineGrips, core, kExternalGripScale * size, list);
+        CallEntityHandler<DefineGripsHandlerFn>(functions->DefineGripsFunc, core, kExternalGripScale * size, list);
       }
       break;
   }
@@ -300,8 +300,8 @@ int32_t DwgEntityMoveGrip(void* entity, DwgEntityGrip* grip, const sPoint* newPo
           dragged->HostData.InJig = 1;
           dragged->HostData.IsDragging = 1;
         }
-        if (functions && functions->MoveGrip)
-          CallEntityHandler<MoveGripHandlerFn>(functions->MoveGrip, core, grip, &p, result);
+        if (functions && functions->MoveGripFunc)
+          CallEntityHandler<MoveGripHandlerFn>(functions->MoveGripFunc, core, grip, &p, result);
       }
       break;
   }
@@ -312,8 +312,8 @@ int32_t DwgEntityGripEditFinished(void* entity, int32_t flag, int32_t argument1,
   if (!IsDwgExternalKind(DwgKindOf(entity))) return 1;
   void* core = static_cast<DwgExternalEntity*>(entity)->EngineRecord;
   DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(entity);
-  if (core && functions && functions->GripEditFinished)
-    CallEntityHandler<GripEditFinishedHandlerFn>(functions->GripEditFinished, core, flag & 0xFF, argument1,
+  if (core && functions && functions->GripStatusFunc)
+    CallEntityHandler<GripEditFinishedHandlerFn>(functions->GripStatusFunc, core, flag & 0xFF, argument1,
                                                  argument2);
   return 1;
 }
@@ -322,7 +322,7 @@ int32_t DwgEntityUpdateInfoDialogs(void* entity, double value, void* argument1, 
   if (!IsDwgExternalKind(DwgKindOf(entity))) return 1;
   void* core = static_cast<DwgExternalEntity*>(entity)->EngineRecord;
   DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(entity);
-  if (core && functions && functions->UpdateInfoDialogs)
-    CallEntityHandler<UpdateInfoDialogsHandlerFn>(functions->UpdateInfoDialogs, core, value, argument1, argument2);
+  if (core && functions && functions->UpdateInfoDialogsFunc)
+    CallEntityHandler<UpdateInfoDialogsHandlerFn>(functions->UpdateInfoDialogsFunc, core, value, argument1, argument2);
   return 1;
 }

@@ -175,6 +175,6 @@ int32_t DwgEntityGripEditStopped() {
   if (!Settings) return 1;
   for (auto* kind = static_cast<DwgExternalEntityFunctions*>(Settings->ObjectKindRegistry.Head); kind;
        kind = static_cast<DwgExternalEntityFunctions*>(kind->Header.Next))
-    if (kind->GripEditStopped) CallEntityHandler<GripEditStoppedHandlerFn>(kind->GripEditStopped);
+    if (kind->GripEditStoppedFunc) CallEntityHandler<GripEditStoppedHandlerFn>(kind->GripEditStoppedFunc);
   return 1;
 }

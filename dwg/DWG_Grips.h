@@ -7,56 +7,7 @@
 // declared in Slots.h; the glyph record in DWG_GripGlyphs.h.
 #include <cstdint>
 
-#include "StructHeader.h"
-#include "sPoint.h"
-
-struct sChar;
-
-constexpr int16_t kStructIdDwgEntityGrip = 807;
-constexpr int32_t kGripDimItems = 10;
-
-// Kinds of the dimension items a grip carries for the interactive editor.
-constexpr int32_t kGripDimAngle = 1;
-constexpr int32_t kGripDimCircleRadius = 3;
-constexpr int32_t kGripDimOffset = 4;
-constexpr int32_t kGripDimLineOffset = 5;
-
-// A dimension the interactive editor draws while the grip is dragged; free
-// while DimKind is 0.
-struct DwgEntityGripDim {
-  int32_t DimID;  // the caller's id, never 0
-  int32_t DimKind;
-  sPoint DimPoint;
-  double DimAngle;
-  double DimMin;
-  double DimMax;
-  int32_t DimFlags;
-  double DimValue;
-};
-
-struct DwgEntityGrip {  // struct id 807
-  StructHeader Header;
-  void* Entity;      // the record the grip belongs to
-  void* DragObject;  // another record of the same kind that moves with the grip
-  int32_t Type;      // meaning given by the object kind; type 0 number 0 moves the object
-  int32_t Number;
-  sPoint Point;
-  int32_t Selected;
-  int32_t Show;   // 0: an earlier grip of the list lies at the same place
-  int32_t TipID;  // message of the tip; negated once the tip text is built; 0 none
-  sChar* TipText;
-  sPoint AnchorPoint;
-  int32_t AnchorFlag;  // nonzero: a line from Point to AnchorPoint is drawn
-  int32_t GripCode;    // the object kind's own; -1 on a new grip
-  int32_t GlyphType;   // 0 square; see GetDwgEntityGripGlyph
-  double GlyphAngle;   // used when GlyphType is positive
-  DwgEntityGripDim Dims[kGripDimItems];
-};
-
-struct DwgEntityGripList {
-  LinkedList Grips;  // DwgEntityGrip records
-  int32_t Changed;   // set whenever a grip is added or the list is released
-};
+#include "Grips.h"
 
 // Builds a grip's tip text: the display name of its entity's kind, a new line,
 // message TipID with the previous text as %1, a new line; then TipID is

@@ -157,8 +157,8 @@ void ListKindLines(const void* record) {
     default:
       if (IsDwgExternalKind(DwgKindOf(record))) {
         DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(record);
-        if (kind && kind->List)
-          CallEntityHandler<ListHandlerFn>(kind->List, static_cast<const DwgExternalEntity*>(record)->EngineRecord);
+        if (kind && kind->ListFunc)
+          CallEntityHandler<ListHandlerFn>(kind->ListFunc, static_cast<const DwgExternalEntity*>(record)->EngineRecord);
       }
       break;
   }

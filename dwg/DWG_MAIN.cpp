@@ -195,6 +195,6 @@ int32_t ShutDownDWG() {
   NotifyShutDown(u"DWG");
   ReleaseMemory(Settings->DwgScreenSettings, __FILE__, __LINE__);
   Settings->DwgScreenSettings = nullptr;
-  ClearSlot<slot::ShutDownDWG>(Settings);
+  EndModuleShutDown<slot::ShutDownDWG>(Settings, kDownDWG);
   return 1;
 }

@@ -11,9 +11,9 @@
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolylineWalk.h"
-#include "host/common/HOST_NamedCadObject.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
+#include "NamedCadObject.h"
 
 namespace {
 

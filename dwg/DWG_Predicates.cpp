@@ -57,19 +57,6 @@ int32_t PointInPolygon(const sPoint* point, const sPoint* const* corners, int32_
 
 }  // namespace
 
-int32_t SideOfLine(const sPoint* a, const sPoint* b, const sPoint* c) {
-  const double cross = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
-  if (cross > 0.0) return 1;
-  if (cross < 0.0) return -1;
-  return 0;
-}
-
-int32_t SideOfBearing(const sPoint* BasePoint, double Angle, const sPoint* TestPoint) {
-  sPoint ahead;
-  VectorEnd(BasePoint, kBearingLineLength, Angle, &ahead);
-  return SideOfLine(BasePoint, &ahead, TestPoint);
-}
-
 int32_t FastLinesIntersect(const sPoint* a, const sPoint* b, const sPoint* c, const sPoint* d) {
   if (SideOfLine(a, b, c) == SideOfLine(a, b, d)) return 0;
   return SideOfLine(c, d, a) != SideOfLine(c, d, b) ? 1 : 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "lib_dwg.h"
+#include "lib_geom.h"
 
 // A quadrilateral: a base point kept for the owner, and four corners. Its
 // sides are 1-2, 2-4, 4-3 and 3-1; its diagonals 1-4 and 2-3.
@@ -23,9 +24,7 @@ struct sRect {
   sPoint Corner4;
 };
 
-// Side of c relative to the directed line a -> b.
-int32_t SideOfLine(const sPoint* a, const sPoint* b, const sPoint* c);
-int32_t SideOfBearing(const sPoint* BasePoint, double Angle, const sPoint* TestPoint);
+// SideOfLine and SideOfBearing are inline in lib_geom.h.
 
 // 1 when segment a-b crosses segment c-d. An end point exactly on the other
 // segment's line counts when the other end is off it; collinear segments

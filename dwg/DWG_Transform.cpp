@@ -26,8 +26,8 @@ DwgExternalEntityFunctions* KindOf(const CorvaldCadEntity* core) { return FindEx
 
 int32_t TransformCore(CorvaldCadEntity* core, const sMatrix* matrix) {
   DwgExternalEntityFunctions* kind = KindOf(core);
-  if (!kind || !kind->Transform) return -1;
-  return CallEntityHandler<TransformHandlerFn>(kind->Transform, core, matrix);
+  if (!kind || !kind->TransformFunc) return -1;
+  return CallEntityHandler<TransformHandlerFn>(kind->TransformFunc, core, matrix);
 }
 
 sPoint Transformed(const sMatrix* matrix, const sPoint& point) {
@@ -103,8 +103,8 @@ int32_t TransformDwgEntity(void* entity, const sMatrix* matrix) {
       if (IsDwgExternalKind(DwgKindOf(entity))) {
         void* core = static_cast<DwgExternalEntity*>(entity)->EngineRecord;
         DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(entity);
-        if (core && functions && functions->Transform)
-          CallEntityHandler<TransformHandlerFn>(functions->Transform, core, matrix);
+        if (core && functions && functions->TransformFunc)
+          CallEntityHandler<TransformHandlerFn>(functions->TransformFunc, core, matrix);
       }
       break;
   }
@@ -156,7 +156,7 @@ int32_t MoveCorvaldCadEntityViaPoints(CorvaldCadEntity* core, const sPoint* from
   sPoint base{};
   if (!from) {
     DwgExternalEntityFunctions* kind = KindOf(core);
-    if (!kind || !kind->BasePoint || CallEntityHandler<BasePointHandlerFn>(kind->BasePoint, core, &base) != 1)
+    if (!kind || !kind->BasePointFunc || CallEntityHandler<BasePointHandlerFn>(kind->BasePointFunc, core, &base) != 1)
       return -1;
     from = &base;
   }
@@ -170,8 +170,8 @@ int32_t GetCorvaldCadEntityBasePoint(CorvaldCadEntity* core, sPoint* point) {
   if (std::find(std::begin(kBasePointKinds), std::end(kBasePointKinds), kind) == std::end(kBasePointKinds)) return -1;
   DwgExternalEntityFunctions* functions = FindExternalFuncFromID(kind);
   if (!functions && kind == kIntersectionKind) functions = FindExternalFuncFromID(kJunctionKind);
-  if (!functions || !functions->BasePoint) return -1;
-  return CallEntityHandler<BasePointHandlerFn>(functions->BasePoint, core, point) == 1 ? 1 : -1;
+  if (!functions || !functions->BasePointFunc) return -1;
+  return CallEntityHandler<BasePointHandlerFn>(functions->BasePointFunc, core, point) == 1 ? 1 : -1;
 }
 
 int32_t ApplyTranslations(const PrintTransferData* transferData, sPoint* point) {

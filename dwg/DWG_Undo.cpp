@@ -100,8 +100,8 @@ void Append(DwgEntityDrawing* drawing, DwgRecord* undo, int32_t op) {
 void Notify(void* record, int32_t op) {
   if (!IsDwgExternalKind(DwgKindOf(record))) return;
   DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(record);
-  if (kind && kind->Undo)
-    CallEntityHandler<UndoHandlerFn>(kind->Undo, static_cast<DwgExternalEntity*>(record)->EngineRecord, op);
+  if (kind && kind->CommandEndedFunc)
+    CallEntityHandler<UndoHandlerFn>(kind->CommandEndedFunc, static_cast<DwgExternalEntity*>(record)->EngineRecord, op);
 }
 
 // A deleted record goes back where it lived: an entity at the end of its

@@ -92,8 +92,8 @@ int32_t IdentifyUsedDwgEntity(int32_t depth, DwgEntity* entity) {
       // are marked.
       if (IsDwgExternalKind(DwgKindOf(entity))) {
         DwgExternalEntityFunctions* kind = FindExternalFuncFromObject(entity);
-        if (kind && kind->Draw[kDrawEntryIdentifyUsed])
-          CallEntityHandler<IdentifyUsedHandlerFn>(kind->Draw[kDrawEntryIdentifyUsed], entity, &UsedAttributesSink,
+        if (kind && kind->IdentifyUsedFunc)
+          CallEntityHandler<IdentifyUsedHandlerFn>(kind->IdentifyUsedFunc, entity, &UsedAttributesSink,
                                                    depth);
       }
       break;

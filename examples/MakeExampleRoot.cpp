@@ -6,10 +6,13 @@
 //   - the user ini {appdata}\Brindel\Pathora\Settings\ORV.INI with
 //     [Settings] EventLogEnabled=1;
 //   - the settings export file swpa230.KTX beside it, holding the engine's
-//     built-in default drawing settings;
+//     built-in default drawing settings with a rigid truck in the vehicle
+//     pool;
 //   - one library file of each kind that has a reader (vehicle library,
 //     parking standards, boarding bridges, junction standards) in the
-//     product's library folder {machine data}\Brindel\Pathora 2019\Library.
+//     product's library folder {machine data}\Brindel\Pathora 2019\Library;
+//     the vehicle library "Example Vehicles" holds a tractor with a
+//     semi-trailer and the rigid truck.
 // The engine that writes them runs under a scratch root of its own, so that
 // ROOT holds nothing else.
 #include <cstdio>
@@ -18,17 +21,21 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "DrawingSettings.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "db/DB_Library.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
+#include "Junctions.h"
+#include "Parking.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "prk/PRK_LayoutStandard.h"
+
+// The vehicle builder that the tests and benchmarks share (header only).
+#include "LibraryBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -38,10 +45,26 @@ std::u16string U16(const fs::path& path) { return platform::Utf8ToUtf16(path.str
 
 // Writes the data files with the engine's own writers; true when all went.
 bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder) {
-  bool ok = WriteOutExportedData(&Settings->DefaultDrawingSettings, U16(settingsFolder / "swpa230.KTX").c_str(), 0,
-                                 1, 0) == 1;
   LibraryFileDetails* vehicles = nullptr;
-  ok = CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Example Vehicles", &vehicles) == 1 && ok;
+  bool ok = CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Example Vehicles", &vehicles) == 1;
+  // The exported settings carry a vehicle pool holding a copy of the truck;
+  // the engine's defaults themselves keep none.
+  LibraryFileDetails*& pool = Settings->DefaultDrawingSettings.VehiclePool;
+  ok = pool == nullptr && CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &pool) == 1 && ok;
+  if (vehicles && pool) {
+    library_builder::AddTractorSemiTrailer(vehicles);
+    library_builder::RigidTruckDimensions truckBody;
+    truckBody.BodyFront = -1500000;
+    truckBody.BodyLength = 9000000;
+    truckBody.BodyWidth = 2500000;
+    const int32_t truck = library_builder::AddRigidTruck(vehicles, truckBody).Vehicle->General.ID;
+    int32_t copied = 0;
+    ok = CopyObjectTreeObject(vehicles, truck, pool, 0, -1, &copied, 0, 0) == 1 && ok;
+  }
+  ok = WriteOutExportedData(&Settings->DefaultDrawingSettings, U16(settingsFolder / "swpa230.KTX").c_str(), 0, 1,
+                            0) == 1 &&
+       ok;
+  if (pool) CloseLibraryDatabase(nullptr, &pool);
   ok = vehicles && WriteOutVehicleLibrary(vehicles, U16(libraryFolder / "Example Vehicles.KTL").c_str()) == 1 && ok;
   if (vehicles) CloseLibraryDatabase(nullptr, &vehicles);
   ParkingLayoutStandardFile* parking = NewParkingLayoutStandardFile(nullptr, u"Example Parking Standards");

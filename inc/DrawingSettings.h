@@ -4,11 +4,11 @@
 // record embeds one more as the defaults of new drawings.
 #include <cstdint>
 
-#include "StructHeader.h"
-#include "clay/CLAY_Reports.h"
-#include "drv/DRV_PATH.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
+#include "Paths.h"
+#include "Reports.h"
 #include "sPoint.h"
+#include "StructHeader.h"
 
 struct BoardingBridgeLibraryFile;
 struct LibraryFileDetails;
@@ -227,7 +227,7 @@ struct DrawingSettings {  // struct id 500
 
   int32_t SurfaceConstructionFlags;
   int32_t HighestTableID;  // the highest table id in use in the drawing
-  LinkedList PolylineRecords;
+  LinkedList PolylineRecords;  // PolylineRecord (clay/CLAY_Settings.h)
   int32_t SignageSolution;
   int32_t LinageSolution;
 };

@@ -1,8 +1,12 @@
 #pragma once
 // The handler table that each kind of drawing object registers, so that
-// generic code (the internal drawing, the host object enabler, the styles) can
-// handle paths, parking rows, airport stands and junctions without knowing
-// their functions.
+// generic code (the internal drawing, the host object enabler, the styles, the
+// extensions) can handle paths, parking rows, airport stands and junctions
+// without knowing their functions. The extensions read the entries by their
+// position, so the layout is shared between the deliverables: the record is
+// 296 bytes, its entries in the order below. Every entry may be null and
+// every caller tests it before calling.
+#include <cstddef>
 #include <cstdint>
 
 #include "StructHeader.h"
@@ -12,9 +16,9 @@ struct StyleAttrib;
 // A handler entry; each kind stores functions of the entry's own signature.
 using EntityHandlerFn = void (*)();
 
-// The layer-name entry: writes the layer name of the object's component
-// (attribute) into a buffer of 1,024 characters; 1, or -1 when the object's
-// style gives no layer-name prefix.
+// The element layer-name entry: writes the layer name of the object's
+// component (attribute) into a buffer of 1,024 characters; 1, or -1 when the
+// object's style gives no layer-name prefix.
 using LayerNameHandlerFn = int32_t (*)(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag);
 
 struct DoFuncData;
@@ -38,8 +42,9 @@ using ExtentsHandlerFn = int32_t (*)(void* wrapper, double* minX, double* minY, 
 using IdentifyUsedHandlerFn = int32_t (*)(void* wrapper, EmitFn sink, int32_t depth);
 using ExplodeHandlerFn = int32_t (*)(void* wrapper, int32_t flag, void* owner, EmitFn sink);
 using ListHandlerFn = int32_t (*)(void* core);
-// Told when undo or redo puts a wrapper of the kind back (op 3) or makes one
-// the live record again (op 2).
+// The command-ended entry as the internal drawing's undo and redo call it: told
+// when undo or redo puts a wrapper of the kind back (op 3) or makes one the
+// live record again (op 2).
 using UndoHandlerFn = int32_t (*)(void* core, int32_t op);
 using BasePointHandlerFn = int32_t (*)(void* core, sPoint* point);
 using TransformHandlerFn = int32_t (*)(void* core, const sMatrix* matrix);
@@ -49,12 +54,6 @@ using GripEditFinishedHandlerFn = int32_t (*)(void* core, int32_t flag, int32_t 
 using GripEditStoppedHandlerFn = int32_t (*)();
 using UpdateInfoDialogsHandlerFn = int32_t (*)(void* core, double value, void* argument1, void* argument2);
 
-// The positions of the draw entries.
-constexpr int32_t kDrawEntryDxfOut = 0;
-constexpr int32_t kDrawEntryExtents = 1;
-constexpr int32_t kDrawEntryIdentifyUsed = 5;
-constexpr int32_t kDrawEntryExplode = 6;
-
 // Calls a handler entry with its own signature.
 template <typename Fn, typename... Args>
 inline int32_t CallEntityHandler(EntityHandlerFn entry, Args... args) {
@@ -63,24 +62,39 @@ inline int32_t CallEntityHandler(EntityHandlerFn entry, Args... args) {
 
 struct DwgExternalEntityFunctions {  // struct id 999
   StructHeader Header;
-  int32_t DwgStructID;     // kind of the internal-drawing entity that wraps the object
-  int32_t ObjectStructID;  // struct id of the object's engine record
-  int32_t NameMessageID;   // message that names the kind
-  EntityHandlerFn Drop;
-  EntityHandlerFn Clone;
-  EntityHandlerFn Draw[7];  // DXF output, extents, report entries; [5] scans used components, [6] explodes
-  EntityHandlerFn LayerName;
-  EntityHandlerFn JunctionHandler1;
-  EntityHandlerFn List;
-  EntityHandlerFn Undo;  // junctions only
-  EntityHandlerFn IsLinkedTo;
-  EntityHandlerFn ControllingObjectChanged;
-  EntityHandlerFn BasePoint;
-  EntityHandlerFn Transform;
-  EntityHandlerFn DefineGrips;
-  EntityHandlerFn MoveGrip;
-  EntityHandlerFn GripEditFinished;
-  EntityHandlerFn GripEditStopped;
-  EntityHandlerFn UpdateInfoDialogs;
-  EntityHandlerFn JunctionHandlers[5];
+  int32_t DwgStructID;    // kind of the internal-drawing entity that wraps the object
+  int32_t CoreStructID;   // struct id of the object's engine record
+  int32_t NameMessageID;  // message that names the kind
+  int32_t Reserved;
+  EntityHandlerFn DropFunc;   // frees a wrapper's core record
+  EntityHandlerFn CloneFunc;  // copies a wrapper's core record into a new wrapper
+  // The seven draw entries.
+  EntityHandlerFn DxfOutFunc;        // into the DXF writer
+  EntityHandlerFn ExtentsFunc;       // into an extents accumulator
+  EntityHandlerFn DrawFunc3;         // with view values
+  EntityHandlerFn DrawFunc4;         // at a scale
+  EntityHandlerFn DrawFunc5;         // with one flag set
+  EntityHandlerFn IdentifyUsedFunc;  // marks the layers and line types the object uses
+  EntityHandlerFn ExplodeFunc;       // into an explode target
+  EntityHandlerFn ElementLayerNameFunc;  // a LayerNameHandlerFn
+  EntityHandlerFn QuitFunc;              // the host begins to quit / will quit
+  EntityHandlerFn ListFunc;              // the object's listing on the command line
+  EntityHandlerFn CommandEndedFunc;      // a host command ended; undo and redo of a wrapper (an UndoHandlerFn)
+  EntityHandlerFn IsLinkedToFunc;        // whether a link to a controlling object holds
+  EntityHandlerFn ControllingObjectChangedFunc;
+  EntityHandlerFn BasePointFunc;
+  EntityHandlerFn TransformFunc;
+  EntityHandlerFn DefineGripsFunc;
+  EntityHandlerFn MoveGripFunc;
+  EntityHandlerFn GripStatusFunc;       // a grip edit ended or was aborted (a GripEditFinishedHandlerFn)
+  EntityHandlerFn GripEditStoppedFunc;
+  EntityHandlerFn UpdateInfoDialogsFunc;
+  // The drawing notifications.
+  EntityHandlerFn DrawingHook1;
+  EntityHandlerFn DrawingOpenedFunc;
+  EntityHandlerFn DrawingClosingFunc;
+  EntityHandlerFn DrawingSavedFunc1;
+  EntityHandlerFn DrawingSavedFunc2;
 };
+static_assert(sizeof(DwgExternalEntityFunctions) == 296);
+static_assert(offsetof(DwgExternalEntityFunctions, DropFunc) == 80);

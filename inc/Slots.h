@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "GlobalVariables.h"
+#include "Status.h"
 #include "Units.h"
 
 // Records named by signatures in the table.
@@ -140,7 +141,6 @@ enum class SlotFailure : int8_t {
   TITLE,         // the fixed product title
 };
 
-constexpr int32_t kModuleNotAvailable = -11;
 inline constexpr char16_t kFixedProductTitle[] = u"Brindel Pathora";
 
 // One row of the table, for walking it at run time.
@@ -297,7 +297,7 @@ inline Result SlotFailureResult(Args... args) {
   } else if constexpr (F == SlotFailure::GETSTRING) {
     char16_t* buffer = std::get<1>(std::tuple<Args...>(args...));
     if (buffer) buffer[0] = u'\0';
-    return kModuleNotAvailable;
+    return kStatusNotAvailable;
   } else if constexpr (F == SlotFailure::GETLAYERNAME) {
     char16_t* buffer = std::get<5>(std::tuple<Args...>(args...));
     if (buffer) buffer[0] = u'\0';
@@ -305,7 +305,7 @@ inline Result SlotFailureResult(Args... args) {
   } else if constexpr (F == SlotFailure::TITLE) {
     return kFixedProductTitle;
   } else {
-    return kModuleNotAvailable;
+    return kStatusNotAvailable;
   }
 }
 
@@ -315,6 +315,17 @@ inline Result CallSlot(Args... args) {
   using Fn = typename SlotFnOf<N, Result (*)(Args...)>::type;
   if (auto service = CallableSlot<N, Fn>(Settings)) return service(args...);
   return SlotFailureResult<SlotTraits<N>::failure, Result, Args...>(args...);
+}
+
+// Calls the service of slot N through the table, as a module-call stub of the
+// slot does: its failure result when the record is missing, the owner is down
+// or the slot is empty. Inside the object enabler a module reaches the
+// services of a higher layer this way, never by linking against them.
+template <int N, typename... Args>
+inline auto CallService(Args... args) {
+  using Fn = typename SlotTraits<N>::Fn;
+  using Result = std::invoke_result_t<Fn, Args...>;
+  return CallSlot<N, Result, Args...>(args...);
 }
 
 // The stubs themselves are defined where a deliverable carries them: the

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <numbers>
 
-#include "dwg/DWG_Predicates.h"
 #include "lib_dwg.h"
 
 inline constexpr double kPi = std::numbers::pi;
@@ -340,6 +339,22 @@ inline double DistanceToRightAngleToBearingSQRD(const sPoint* BasePoint, double 
 }
 inline double DistanceToRightAngleToBearing(const sPoint* BasePoint, double Angle, const sPoint* Target) {
   return std::sqrt(DistanceToRightAngleToBearingSQRD(BasePoint, Angle, Target));
+}
+
+// Side of c relative to the directed line a -> b: 1 counter-clockwise
+// (left), -1 clockwise (right), 0 collinear. An exact sign test on the cross
+// product: no tolerance, and a NaN reads as collinear.
+inline int32_t SideOfLine(const sPoint* a, const sPoint* b, const sPoint* c) {
+  const double cross = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
+  if (cross > 0.0) return 1;
+  if (cross < 0.0) return -1;
+  return 0;
+}
+// The same against the bearing line through BasePoint.
+inline int32_t SideOfBearing(const sPoint* BasePoint, double Angle, const sPoint* TestPoint) {
+  sPoint ahead;
+  VectorEnd(BasePoint, kBearingLineLength, Angle, &ahead);
+  return SideOfLine(BasePoint, &ahead, TestPoint);
 }
 
 // The plan distance BasePoint -> TestPoint, negative when TestPoint lies

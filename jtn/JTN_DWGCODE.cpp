@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "DrawingSettings.h"
 #include "clay/CLAY_Registry.h"
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Text.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
 
 int32_t RegisterJunctionEntityFunctions() {
   DwgExternalEntityFunctions* kind = RegisterEntityKind(904, 1500, 10780, "..\\jtn\\JTN_DWGCODE", 432);
-  if (kind) kind->LayerName = reinterpret_cast<EntityHandlerFn>(&GetJunctionStyleLayerName);
+  if (kind) kind->ElementLayerNameFunc = reinterpret_cast<EntityHandlerFn>(&GetJunctionStyleLayerName);
   return 1;
 }
 

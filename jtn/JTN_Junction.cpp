@@ -1,10 +1,10 @@
 // Making a junction in a drawing.
 #include "jtn/JTN_Junction.h"
 
-#include "DrawingSettings.h"
-#include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "DrawingSettings.h"
+#include "Slots.h"
 
 namespace {
 
@@ -34,15 +34,6 @@ int32_t CreateJunction(int32_t, DrawingSettings* settings, CorvaldCadEntity** ju
   if (!created) return -1;
   *junction = static_cast<CorvaldCadEntity*>(created);
   return 1;
-}
-
-int32_t JunctionKind(const CorvaldCadEntity* junction) {
-  if (!junction) return 0;
-  if (junction->Header.StructID == kStructIdJunctionRoundabout)
-    return reinterpret_cast<const JunctionRoundabout*>(junction)->Type;
-  if (junction->Header.StructID == kStructIdJunctionIntersection)
-    return reinterpret_cast<const JunctionIntersection*>(junction)->Type;
-  return 0;
 }
 
 int32_t SubdivideLongArmSegments(CorvaldCadEntity*) { return 1; }

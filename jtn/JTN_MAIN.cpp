@@ -1,7 +1,11 @@
 // Registration, identification and shut-down of the JTN module.
+#include "jtn/JTN_Main.h"
+
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "db/DB_DataFiles.h"
 #include "jtn/JTN_DWGCODE.h"
+#include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Standards.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
@@ -27,6 +31,8 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, NewJunctionStandard);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
+  RegisterJunctionStandardKind();
+  RegisterObjectReadHook(kStructIdJunctionRoundabout, SubdivideLongArmSegments);
   return 1;
 }
 
@@ -44,6 +50,6 @@ int32_t ShutDownJTN() {
     auto* file = static_cast<LibraryStandardFile*>(head);
     if (DropJunctionStandardFile(&file) == -1 || Settings->JunctionStandards.Head == head) break;
   }
-  Settings->ModuleDown[kDownJTN] = 1;
+  EndModuleShutDown<slot::ShutDownJTN>(Settings, kDownJTN);
   return 1;
 }

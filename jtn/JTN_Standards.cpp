@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
 
 namespace {
 constexpr char kSource[] = "..\\jtn\\JTN_Standards";
-constexpr int32_t kUnnamedMessage = 10420;  // "(Unnamed)"
 constexpr int32_t kRenumberedFlag = 0x1000;
 
 bool IsStandard(const void* item) {
@@ -20,8 +21,7 @@ bool IsStandard(const void* item) {
 JunctionStandard* AsItem(void* item) { return static_cast<JunctionStandard*>(item); }
 
 int32_t ParentIdOf(LibraryStandardFile* file, void* parent) {
-  if (!parent || parent == file) return 0;
-  return HeaderOf(parent)->StructID == kStructIdJunctionStandardGroup ? AsItem(parent)->ID : 0;
+  return StandardsParentID<JunctionStandardGroup>(file, parent, kStructIdJunctionStandardGroup);
 }
 }  // namespace
 
@@ -54,18 +54,8 @@ JunctionStandard* NewJunctionStandard(LibraryStandardFile* file, int32_t kind, v
 }
 
 JunctionStandardGroup* NewJunctionStandardGroup(LibraryStandardFile* file, void* parent, const char16_t* name) {
-  if (!file) return nullptr;
-  auto* group = AllocateRecord<JunctionStandardGroup>(kStructIdJunctionStandardGroup, kSource, __LINE__);
-  if (!group) return nullptr;
-  group->File = file;
-  group->ID = ++file->IDCounter;
-  group->ParentID = ParentIdOf(file, parent);
-  if (name && name[0])
-    CopyTosChar(kSource, __LINE__, &group->Name, name);
-  else
-    CoreResourceIDTosChar(kSource, __LINE__, &group->Name, kUnnamedMessage);
-  AddToLList(group, &file->Items);
-  return group;
+  return NewStandardsGroup<JunctionStandardGroup>(file, &file->Items, kStructIdJunctionStandardGroup, parent, name,
+                                                  kSource, __LINE__);
 }
 
 int32_t DropJunctionStandardItem(void** item) {
@@ -93,4 +83,22 @@ int32_t ValidateJunctionStandardFile(LibraryStandardFile* file) {
     }
   }
   return 1;
+}
+
+namespace {
+
+// A standard file that was not read whole is handed back marked (and then
+// not kept).
+int32_t ReadJunctionStandardFile(const char16_t* path, int32_t*, LibraryStandardFile** file) {
+  return ReadInJunctionStandard(path, 1, file);
+}
+
+}  // namespace
+
+int32_t RegisterJunctionStandardKind() {
+  static const LibraryKind kind =
+      StandardsKind<LibraryStandardFile, &GlobalVariables::JunctionStandards, &DrawingSettings::JunctionStandardPool,
+                    NewJunctionStandardFile, DropJunctionStandardFile,
+                    ReadJunctionStandardFile>::Row(kLibraryTypeJunction, u"KTJ");
+  return RegisterLibraryKind(kind);
 }

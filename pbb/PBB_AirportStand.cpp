@@ -1,10 +1,10 @@
 // Making an airport stand in a drawing.
-#include "pbb/PBB_AirportStand.h"
+#include "AirportStands.h"
 
-#include "DrawingSettings.h"
-#include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "DrawingSettings.h"
+#include "Slots.h"
 
 namespace {
 constexpr char kSource[] = "..\\pbb\\PBB_AirportStand";

@@ -1,8 +1,11 @@
-#include "pbb/PBB_Library.h"
+#include "AirportStands.h"
+#include "pbb/PBB_Main.h"
 
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
 
 namespace {
 constexpr char kSource[] = "..\\pbb\\PBB_Library";
@@ -15,4 +18,20 @@ BoardingBridgeLibraryFile* NewBoardingBridgeLibraryFile(DrawingSettings*, const 
 int32_t DropBoardingBridgeLibraryFile(BoardingBridgeLibraryFile** file) {
   ReleaseNamedRecord(file, kSource, __LINE__);
   return 1;
+}
+
+namespace {
+
+int32_t ReadBoardingBridgeLibraryFile(const char16_t* path, int32_t*, BoardingBridgeLibraryFile** file) {
+  return ReadInBoardingBridgeLibrary(path, 1, file);
+}
+
+}  // namespace
+
+int32_t RegisterBoardingBridgeLibraryKind() {
+  static const LibraryKind kind =
+      StandardsKind<BoardingBridgeLibraryFile, &GlobalVariables::BoardingBridgeLibraries,
+                    &DrawingSettings::BoardingBridgePool, NewBoardingBridgeLibraryFile, DropBoardingBridgeLibraryFile,
+                    ReadBoardingBridgeLibraryFile>::Row(kLibraryTypeBoardingBridge, u"KTB");
+  return RegisterLibraryKind(kind);
 }

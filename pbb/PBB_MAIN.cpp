@@ -1,8 +1,10 @@
 // Registration, identification and shut-down of the PBB module.
+#include "pbb/PBB_Main.h"
+
+#include "AirportStands.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "pbb/PBB_DWGCODE.h"
-#include "pbb/PBB_Library.h"
 
 int32_t PBBSystemSize() { return kSystemSize; }
 int32_t PBBSystemDebug() { return 0; }
@@ -23,6 +25,7 @@ int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, NewBoardingBridgeLibraryFile);
   STORE_SLOT(record, CreateAirportStand);
   RegisterAirportStandEntityFunctions();
+  RegisterBoardingBridgeLibraryKind();
   return 1;
 }
 
@@ -33,6 +36,6 @@ int32_t ShutDownPBB() {
     auto* library = static_cast<BoardingBridgeLibraryFile*>(head);
     if (DropBoardingBridgeLibraryFile(&library) == -1 || Settings->BoardingBridgeLibraries.Head == head) break;
   }
-  Settings->ModuleDown[kDownPBB] = 1;
+  EndModuleShutDown<slot::ShutDownPBB>(Settings, kDownPBB);
   return 1;
 }

@@ -1,23 +1,21 @@
-#include "prk/PRK_LayoutStandard.h"
+#include "Parking.h"
+#include "prk/PRK_Main.h"
 
 #include <algorithm>
 
-#include "DrawingSettings.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
+#include "DrawingSettings.h"
 
 namespace {
 constexpr char kSource[] = "..\\prk\\PRK_LayoutStandard";
 constexpr int32_t kUnnamedMessage = 10429;       // "(Unnamed)" of a zone
-constexpr int32_t kUnnamedRecordMessage = 10420;  // "(Unnamed)" of a group
 
 int32_t ParentIdOf(ParkingLayoutStandardFile* file, void* parent) {
-  if (!parent || parent == file) return 0;
-  if (HeaderOf(parent)->StructID == kStructIdParkingLayoutStandardGroup)
-    return static_cast<ParkingLayoutStandardGroup*>(parent)->ID;
-  return 0;
+  return StandardsParentID<ParkingLayoutStandardGroup>(file, parent, kStructIdParkingLayoutStandardGroup);
 }
 }  // namespace
 
@@ -61,18 +59,8 @@ int32_t DropParkingLayoutStandard(ParkingLayoutStandard** standard) {
 
 ParkingLayoutStandardGroup* NewParkingLayoutStandardGroup(ParkingLayoutStandardFile* file, void* parent,
                                                           const char16_t* name) {
-  if (!file) return nullptr;
-  auto* group = AllocateRecord<ParkingLayoutStandardGroup>(kStructIdParkingLayoutStandardGroup, kSource, __LINE__);
-  if (!group) return nullptr;
-  group->File = file;
-  group->ID = ++file->IDCounter;
-  group->ParentID = ParentIdOf(file, parent);
-  if (name && name[0])
-    CopyTosChar(kSource, __LINE__, &group->Name, name);
-  else
-    CoreResourceIDTosChar(kSource, __LINE__, &group->Name, kUnnamedRecordMessage);
-  AddToLList(group, &file->Groups);
-  return group;
+  return NewStandardsGroup<ParkingLayoutStandardGroup>(file, &file->Groups, kStructIdParkingLayoutStandardGroup,
+                                                       parent, name, kSource, __LINE__);
 }
 
 int32_t DropParkingLayoutStandardGroup(ParkingLayoutStandardGroup** group) {
@@ -104,4 +92,20 @@ ParkingLayoutZone* NewParkingLayoutZone(DrawingSettings* settings) {
 int32_t DropParkingLayoutZone(ParkingLayoutZone** zone) {
   ReleaseNamedRecord(zone, kSource, __LINE__);
   return 1;
+}
+
+namespace {
+
+int32_t ReadParkingStandardFile(const char16_t* path, int32_t* legacyFormat, ParkingLayoutStandardFile** file) {
+  return ReadInParkingStandard(path, 1, legacyFormat, file);
+}
+
+}  // namespace
+
+int32_t RegisterParkingStandardKind() {
+  static const LibraryKind kind =
+      StandardsKind<ParkingLayoutStandardFile, &GlobalVariables::ParkingStandards, &DrawingSettings::ParkingStandardPool,
+                    NewParkingLayoutStandardFile, DropParkingLayoutStandardFile,
+                    ReadParkingStandardFile>::Row(kLibraryTypeParking, u"KTS");
+  return RegisterLibraryKind(kind);
 }

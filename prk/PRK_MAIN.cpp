@@ -1,8 +1,10 @@
 // Registration, identification and shut-down of the PRK module.
+#include "prk/PRK_Main.h"
+
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "Parking.h"
 #include "prk/PRK_DWGCODE.h"
-#include "prk/PRK_LayoutStandard.h"
 
 int32_t PRKSystemSize() { return kSystemSize; }
 int32_t PRKSystemDebug() { return 0; }
@@ -30,6 +32,7 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, ValidateParkingStandardFile);
   STORE_SLOT(record, DropParkingLayoutStandardGroup);
   RegisterParkingDwgEntityFunctions();
+  RegisterParkingStandardKind();
   return 1;
 }
 
@@ -40,6 +43,6 @@ int32_t ShutDownParking() {
     auto* file = static_cast<ParkingLayoutStandardFile*>(head);
     if (DropParkingLayoutStandardFile(&file) == -1 || Settings->ParkingStandards.Head == head) break;
   }
-  Settings->ModuleDown[kDownPRK] = 1;
+  EndModuleShutDown<slot::ShutDownParking>(Settings, kDownPRK);
   return 1;
 }

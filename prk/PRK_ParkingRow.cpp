@@ -1,10 +1,10 @@
 // Making a parking row in a drawing.
-#include "prk/PRK_ParkingRow.h"
+#include "Parking.h"
 
-#include "DrawingSettings.h"
-#include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "DrawingSettings.h"
+#include "Slots.h"
 
 namespace {
 constexpr char kSource[] = "..\\prk\\PRK_ParkingRow";

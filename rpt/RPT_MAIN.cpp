@@ -1,7 +1,9 @@
 // Registration, identification and shut-down of the RPT module.
+#include "rpt/RPT_Main.h"
+
 #include "clay/CLAY_Main.h"
-#include "clay/CLAY_Version.h"
 #include "clay/CLAY_Reports.h"
+#include "clay/CLAY_Version.h"
 #include "rpt/RPT_DrawContext.h"
 
 int32_t RPTSystemSize() { return kSystemSize; }
@@ -37,7 +39,6 @@ int32_t ShutDownReports() {
   ReleasePathGraphics(&defaults.DefaultPathGraphicSettings);
   ReleaseMainReportContents(&Settings->InternalReport);
   for (SubReport_Header*& subReport : Settings->InternalSubReports) subReport = nullptr;
-  Settings->ModuleDown[kDownRPT] = 1;
-  ClearSlot<slot::ShutDownReports>(Settings);
+  EndModuleShutDown<slot::ShutDownReports>(Settings, kDownRPT);
   return 1;
 }

@@ -3,11 +3,12 @@
 // shows take ids from 10000 from the engine's table.
 #include <string>
 
-#include "Slots.h"
+#include "clay/CLAY_ModuleDetails.h"
 #include "kovex/host.h"
 #include "kovex/kovex.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
+#include "Slots.h"
 
 namespace {
 
@@ -84,23 +85,8 @@ int32_t UIUISystemDebug() { return 0; }
 int32_t UIGetUIDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
                        int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
                        char16_t* buildTime, char16_t* location) {
-  auto put = [](char16_t* out, const std::u16string& text) {
-    if (!out) return;
-    text.copy(out, text.size());
-    out[text.size()] = u'\0';
-  };
-  put(name, u"UI");
-  if (versionMain) *versionMain = kVersionMain;
-  if (versionSub) *versionSub = kVersionSub;
-  if (versionBuild) *versionBuild = kVersionBuild;
-  if (beta) *beta = kVersionBeta;
-  if (size) *size = kSystemSize;
-  if (debug) *debug = 0;
-  put(svnDetails, u"");
-  put(buildDate, u"Oct  3 2019");
-  put(buildTime, u"06:08:12");
-  put(location, u"UI.dll");
-  return 1;
+  return FillModuleDetailsOf({u"UI", 50, u"06:08:12", u"UI.dll"}, name, versionMain, versionSub, versionBuild, beta,
+                             size, debug, svnDetails, buildDate, buildTime, location);
 }
 
 int32_t UILoadUILanugageResorces(int32_t) { return 1; }

@@ -1,4 +1,6 @@
 // Registration, identification and shut-down of the VIZ module.
+#include "viz/VIZ_Main.h"
+
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 
@@ -23,7 +25,6 @@ int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, 
 int32_t ShutDownVisability() {
   if (!Settings) return 1;
   NotifyShutDown(u"VIZ");
-  Settings->ModuleDown[kDownVIZ] = 1;
-  ClearSlot<slot::ShutDownVisability>(Settings);
+  EndModuleShutDown<slot::ShutDownVisability>(Settings, kDownVIZ);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "kovex/kvrx.h"
 #include "platform/fileversion.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -25,13 +26,11 @@ const char16_t* const kSiblings[] = {u"swpc230_KRX.dll", u"swpa230_KRX.krx", u"s
 // anywhere in it, or a file name equal to the bare name.
 bool PathNamesExecutable(const std::u16string& path, const std::u16string& name) {
   if (path.find(name + u".exe") != std::u16string::npos) return true;
-  const size_t cut = path.find_last_of(u"\\/");
-  return path.substr(cut == std::u16string::npos ? 0 : cut + 1) == name;
+  return platform::FileNameOf(path) == name;
 }
 
-std::u16string FolderOf(const std::u16string& path) {
-  const size_t cut = path.find_last_of(u"\\/");
-  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
+std::u16string OwnModulePath() {
+  return platform::ModulePathOfAddress(reinterpret_cast<const void*>(&OwnModulePath));
 }
 
 class CDBXApp : public KvRxDbxApp {
@@ -44,7 +43,7 @@ class CDBXApp : public KvRxDbxApp {
 
     bool ownHost = false;
     for (const char16_t* name : kOwnHosts) ownHost = ownHost || PathNamesExecutable(host, name);
-    if (ownHost && SiblingVersionDiffers()) {
+    if (ownHost && platform::SiblingVersionDiffers(OwnModulePath(), kSiblings)) {
       kvutPrintf(u"Brindel Pathora failed to load as the object enabler is a different version.\n");
       kvutPrintf(u"Please update Brindel Pathora to the latest service pack.\n");
       return kRetError;
@@ -69,17 +68,6 @@ class CDBXApp : public KvRxDbxApp {
     return kRetOK;
   }
 
- private:
-  static bool SiblingVersionDiffers() {
-    const std::u16string own = platform::ModulePathOfAddress(reinterpret_cast<const void*>(&FolderOf));
-    const auto ownVersion = platform::ReadFileVersion(own);
-    if (!ownVersion) return false;
-    for (const char16_t* sibling : kSiblings) {
-      const auto version = platform::ReadFileVersion(FolderOf(own) + sibling);
-      if (version && version->MostSignificant != ownVersion->MostSignificant) return true;
-    }
-    return false;
-  }
 };
 
 CDBXApp theApp;

@@ -1,16 +1,19 @@
 #include "host/common/HOST_Services.h"
 
-#include "DrawingSettings.h"
-#include "LineDetails.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
+#include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_Engine.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
+#include "LineDetails.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 #include "platform/random.h"
 
 int32_t _impHOSTSystemSize() { return kSystemSize; }
@@ -19,18 +22,10 @@ int32_t _impHOSTSystemDebug() { return 0; }
 int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
                            int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
                            char16_t* buildTime, char16_t* location) {
-  if (name) CopyText(name, 250, Settings ? Settings->HostDescription : u"");
-  if (versionMain) *versionMain = kVersionMain;
-  if (versionSub) *versionSub = kVersionSub;
-  if (versionBuild) *versionBuild = kVersionBuild;
-  if (beta) *beta = kVersionBeta;
-  if (size) *size = HOSTSystemSize();
-  if (debug) *debug = HOSTSystemDebug();
-  if (svnDetails) GetSVNDeatils(svnDetails);
-  if (buildDate) CopyText(buildDate, 50, WidenBytes(kBuildDateText));
-  if (buildTime) CopyText(buildTime, 50, u"06:07:04");
-  if (location) CopyText(location, 512, Settings ? Settings->ModulePath : u"");
-  return 1;
+  return FillModuleDetailsOf({Settings ? Settings->HostDescription : u"", 250, u"06:07:04",
+                              Settings ? Settings->ModulePath : u""},
+                             name, versionMain, versionSub, versionBuild, beta, size, debug, svnDetails, buildDate,
+                             buildTime, location);
 }
 
 void* _impGetCurrentCADDwgDatabasePtr() {
@@ -133,8 +128,7 @@ void SetDBXProductDetails() {
   CopyText(Settings->ModuleStub, 50, u"swpa230");
   const std::u16string path = platform::ModulePathOfAddress(reinterpret_cast<const void*>(&SetDBXProductDetails));
   CopyText(Settings->ModulePath, 512, path);
-  const size_t cut = path.find_last_of(u"\\/");
-  CopyText(Settings->ModuleFolder, 512, cut == std::u16string::npos ? u"" : path.substr(0, cut + 1));
+  CopyText(Settings->ModuleFolder, 512, platform::FolderOf(path));
   Settings->NamedLayersOrLevelsSupported = 1;
   Settings->DragEditSupported = 1;
 }

@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/fileversion.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ std::u16string OwnModulePath() {
   return platform::ModulePathOfAddress(reinterpret_cast<const void*>(&OwnModulePath));
 }
 
-std::u16string FolderOf(const std::u16string& path) {
-  const size_t cut = path.find_last_of(u"\\/");
-  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
-}
-
 void LoadFailBox(const char16_t* text) {
   platform::ShowMessageBox(Settings ? Settings->CadWindow : nullptr, text, GetProductTitle(0), platform::MB_OK);
 }
@@ -38,18 +34,13 @@ class CLdx181_KRXApp : public KvRxKrxApp {
     if (const AppRetCode base = KvRxKrxApp::On_kInitAppMsg(packet); base != kRetOK) return base;
 
     const std::u16string own = OwnModulePath();
-    if (const auto ownVersion = platform::ReadFileVersion(own)) {
-      for (const char16_t* sibling : kSiblings) {
-        const auto version = platform::ReadFileVersion(FolderOf(own) + sibling);
-        if (version && version->MostSignificant != ownVersion->MostSignificant) {
-          kvutPrintf(u"Brindel Pathora failed to load as the object enabler is a different version.\n");
-          kvutPrintf(u"Please update Brindel Pathora to the latest service pack.\n");
-          return kRetError;
-        }
-      }
+    if (platform::SiblingVersionDiffers(own, kSiblings)) {
+      kvutPrintf(u"Brindel Pathora failed to load as the object enabler is a different version.\n");
+      kvutPrintf(u"Please update Brindel Pathora to the latest service pack.\n");
+      return kRetError;
     }
 
-    if (!kvrxDynamicLinker()->loadModule(FolderOf(own) + kObjectEnabler, false)) {
+    if (!kvrxDynamicLinker()->loadModule(platform::FolderOf(own) + kObjectEnabler, false)) {
       LoadFailBox(u"swpa230_DBX failed to load");
       return kRetError;
     }

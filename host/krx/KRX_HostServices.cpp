@@ -3,10 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
 #include "kovex/kved.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -40,18 +42,10 @@ int32_t _impHOSTKRXSystemDebug() { return 0; }
 int32_t _impGetHOSTKRXDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
                               int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails,
                               char16_t* buildDate, char16_t* buildTime, char16_t* location) {
-  if (name) CopyText(name, 250, Settings ? Settings->HostDescription : u"");
-  if (versionMain) *versionMain = kVersionMain;
-  if (versionSub) *versionSub = kVersionSub;
-  if (versionBuild) *versionBuild = kVersionBuild;
-  if (beta) *beta = kVersionBeta;
-  if (size) *size = HOSTSystemSize();
-  if (debug) *debug = HOSTSystemDebug();
-  if (svnDetails) GetSVNDeatils(svnDetails);
-  if (buildDate) CopyText(buildDate, 50, u"Oct  3 2019");
-  if (buildTime) CopyText(buildTime, 50, u"06:08:41");
-  if (location) CopyText(location, 512, Settings ? Settings->ModulePath : u"");
-  return 1;
+  return FillModuleDetailsOf({Settings ? Settings->HostDescription : u"", 250, u"06:08:41",
+                              Settings ? Settings->ModulePath : u""},
+                             name, versionMain, versionSub, versionBuild, beta, size, debug, svnDetails, buildDate,
+                             buildTime, location);
 }
 
 void RegisterHostExportedFunctions() {
@@ -97,12 +91,7 @@ int32_t ConfigureHost(ModuleHandle hostDllInstance, ModuleHandle cadInstance, Wi
   g->HostDLLInstance = hostDllInstance;
   g->CadInstance = cadInstance;
   g->CadWindow = cadWindow;
-  g->VersionMain = kVersionMain;
-  g->VersionSub = kVersionSub;
-  g->VersionBuild = kVersionBuild;
-  g->Beta = kVersionBeta;
-  g->BuildDate = GetBuildDate(kBuildDateText);
-  BuildVersionNumber(g->VersionMain, g->VersionSub, g->VersionBuild, g->Beta, 0, g->BuildDate, g->VersionText);
+  SetVersionBlock(g);
   g->HostProductCode = hostProductCode;
   g->HostVersionMain = hostVersionMain;
   g->HostVersionSub = hostVersionSub;
@@ -114,17 +103,13 @@ int32_t ConfigureHost(ModuleHandle hostDllInstance, ModuleHandle cadInstance, Wi
   CopyText(g->ModuleStub, 50, moduleStub ? moduleStub : u"");
   const std::u16string path = platform::ModuleFileName(hostDllInstance);
   CopyText(g->ModulePath, 512, path);
-  const size_t cut = path.find_last_of(u"\\/");
-  CopyText(g->ModuleFolder, 512, cut == std::u16string::npos ? u"" : path.substr(0, cut + 1));
+  CopyText(g->ModuleFolder, 512, platform::FolderOf(path));
   g->NamedLayersOrLevelsSupported = namedLayersOrLevelsSupported;
   g->DragEditSupported = dragEditSupported;
   const std::u16string commandLine = platform::AsciiLower(platform::CommandLine());
   if (CheckForCommandLineSwitch(commandLine, u"-pl") || CheckForCommandLineSwitch(commandLine, u"/pl"))
     g->CommandLinePLSwitch = 1;
   const std::u16string executable = platform::AsciiLower(platform::HostExecutablePath());
-  const size_t nameAt = executable.find_last_of(u"\\/");
-  if (executable.substr(nameAt == std::u16string::npos ? 0 : nameAt + 1).find(u"coreconsole") !=
-      std::u16string::npos)
-    g->ConsoleHost = 1;
+  if (platform::FileNameOf(executable).find(u"coreconsole") != std::u16string::npos) g->ConsoleHost = 1;
   return 1;
 }

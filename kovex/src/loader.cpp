@@ -7,6 +7,7 @@
 #include "kovex/kvrx.h"
 #include "platform/files.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace {
@@ -23,11 +24,6 @@ std::vector<LoadedModule>& Modules() {
   return modules;
 }
 
-std::u16string FileNameOf(const std::u16string& path) {
-  const auto cut = path.find_last_of(u"\\/");
-  return cut == std::u16string::npos ? path : path.substr(cut + 1);
-}
-
 std::u16string FullPath(const std::u16string& path) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(platform::ResolveExistingPath(path), ec);
@@ -35,7 +31,7 @@ std::u16string FullPath(const std::u16string& path) {
 }
 
 LoadedModule* Find(const std::u16string& nameOrPath) {
-  const std::u16string name = platform::AsciiLower(FileNameOf(nameOrPath));
+  const std::u16string name = platform::AsciiLower(platform::FileNameOf(nameOrPath));
   for (auto& module : Modules())
     if (platform::AsciiLower(module.fileName) == name) return &module;
   return nullptr;
@@ -86,7 +82,7 @@ bool LoadNow(const std::u16string& path, bool printIt) {
   }
   // The module is known to the loader while its init message runs, so that it
   // can find itself by name.
-  Modules().push_back({full, FileNameOf(full), handle, 1});
+  Modules().push_back({full, platform::FileNameOf(full), handle, 1});
   if (SendMessage(handle, kInitAppMsg) == kRetError) {
     for (auto it = Modules().begin(); it != Modules().end(); ++it) {
       if (it->handle == handle) {
@@ -98,7 +94,7 @@ bool LoadNow(const std::u16string& path, bool printIt) {
     platform::FreeModule(handle);
     return false;
   }
-  if (printIt) kvutPrintf(FileNameOf(full) + u" loaded.\n");
+  if (printIt) kvutPrintf(platform::FileNameOf(full) + u" loaded.\n");
   return true;
 }
 

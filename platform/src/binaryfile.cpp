@@ -56,6 +56,12 @@ int64_t BinaryFile::Read(void* buffer, int64_t n) {
   return static_cast<int64_t>(got);
 }
 
+int64_t BinaryFile::Size() const {
+  struct stat info {};
+  if (!file_ || ::fstat(::fileno(file_), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
 bool BinaryFile::Write(const void* bytes, int64_t n) {
   if (!file_ || n < 0 || (n > 0 && !bytes)) return false;
   if (n == 0) return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -61,6 +62,17 @@ std::optional<FileVersion> ReadFileVersion(std::u16string_view path) {
                        static_cast<uint32_t>(note.version[2]) << 16 | note.version[3]};
   }
   return std::nullopt;
+}
+
+bool SiblingVersionDiffers(std::u16string_view modulePath, std::span<const char16_t* const> siblings) {
+  const auto own = ReadFileVersion(modulePath);
+  if (!own) return false;
+  const std::u16string folder = FolderOf(modulePath);
+  for (const char16_t* sibling : siblings) {
+    const auto version = ReadFileVersion(folder + sibling);
+    if (version && version->MostSignificant != own->MostSignificant) return true;
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -87,8 +91,9 @@ std::string_view ValueOf(std::string_view line) {
   return value;
 }
 
-// Reads the whole file; nothing for a missing or unreadable file.
-std::optional<std::string> LoadFile(const std::string& native) {
+// Reads the whole file; nothing for a missing or unreadable file. The file's
+// state as it was opened goes to `opened` when given.
+std::optional<std::string> LoadFile(const std::string& native, struct stat* opened = nullptr) {
   std::FILE* file = std::fopen(native.c_str(), "rb");
   if (!file) return std::nullopt;
   struct stat info {};
@@ -104,6 +109,7 @@ std::optional<std::string> LoadFile(const std::string& native) {
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed || bytes.size() > static_cast<size_t>(kLargestIniFile)) return std::nullopt;
+  if (opened) *opened = info;
   return bytes;
 }
 
@@ -146,16 +152,182 @@ std::optional<size_t> FindKey(const std::vector<Line>& lines, const SectionRange
   return std::nullopt;
 }
 
+// ---------------------------------------------------------------------------
+// Parsed files, kept per path as Windows keeps the ini files it has read, so
+// that reading many keys of one file costs one parse: a file is parsed again
+// when its identity, size or times change (another program wrote it) and
+// after this process wrote it.
+
+// What tells one state of a file from another.
+struct FileStamp {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  timespec Modified{};
+  timespec Changed{};
+};
+FileStamp StampOf(const struct stat& info) {
+  return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool operator==(const FileStamp& a, const FileStamp& b) {
+  return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && SameTime(a.Modified, b.Modified) &&
+         SameTime(a.Changed, b.Changed);
+}
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// A section or key name asked for, as the parsed file holds its names: in
+// file bytes, without the blanks around it, folded.
+std::string NameKey(std::u16string_view name) {
+  size_t first = 0;
+  size_t end = name.size();
+  while (first < end && (name[first] == u' ' || name[first] == u'\t')) ++first;
+  while (end > first && (name[end - 1] == u' ' || name[end - 1] == u'\t')) --end;
+  std::string key(end - first, '\0');
+  const char16_t* from = name.data() + first;
+  for (char& c : key) {
+    const char16_t unit = *from++;
+    c = static_cast<char>(Fold(unit <= 0xFF ? static_cast<unsigned char>(unit) : '?'));
+  }
+  return key;
+}
+
+// The values of a file: the first section of each (folded) name, holding
+// the first value of each (folded) key name, as the line-by-line search
+// finds them, and its key names as the file spells them, in file order.
+struct ParsedSection {
+  std::unordered_map<std::string, std::string> Values;
+  std::vector<std::string> Keys;
+};
+struct ParsedIni {
+  FileStamp Stamp;
+  size_t Bytes = 0;
+  std::unordered_map<std::string, ParsedSection> Sections;
+};
+
+std::shared_ptr<const ParsedIni> Parse(const std::string& bytes, const FileStamp& stamp) {
+  auto parsed = std::make_shared<ParsedIni>();
+  parsed->Stamp = stamp;
+  parsed->Bytes = bytes.size();
+  ParsedSection* current = nullptr;
+  for (const Line& line : SplitLines(bytes)) {
+    if (const auto section = SectionOf(line.Text)) {
+      const auto [at, added] = parsed->Sections.try_emplace(Folded(*section));
+      current = added ? &at->second : nullptr;  // a later section of a name counts for nothing
+      continue;
+    }
+    if (!current) continue;
+    const auto key = KeyOf(line.Text);
+    if (key && current->Values.try_emplace(Folded(*key), ValueOf(line.Text)).second)
+      current->Keys.emplace_back(*key);
+  }
+  return parsed;
+}
+
+// The cache holds at most this many bytes of files; past it, it starts again.
+constexpr size_t kCachedIniBytes = 64 * 1024 * 1024;
+
+class IniCache {
+ public:
+  // The parsed file at the native path, whose state `info` is; null for a
+  // file that is not a regular file or cannot be read.
+  std::shared_ptr<const ParsedIni> Get(const std::string& native, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) {
+      Forget(native);
+      return nullptr;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto at = files_.find(native);
+      if (at != files_.end() && at->second->Stamp == StampOf(info)) return at->second;
+    }
+    struct stat opened {};
+    const auto bytes = LoadFile(native, &opened);
+    if (!bytes) {
+      Forget(native);
+      return nullptr;
+    }
+    std::shared_ptr<const ParsedIni> parsed = Parse(*bytes, StampOf(opened));
+    std::lock_guard<std::mutex> lock(mutex_);
+    Drop(native);
+    if (held_ + parsed->Bytes > kCachedIniBytes) {
+      files_.clear();
+      held_ = 0;
+    }
+    files_[native] = parsed;
+    held_ += parsed->Bytes;
+    return parsed;
+  }
+  void Forget(const std::string& native) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Drop(native);
+  }
+
+ private:
+  void Drop(const std::string& native) {
+    const auto at = files_.find(native);
+    if (at == files_.end()) return;
+    held_ -= at->second->Bytes;
+    files_.erase(at);
+  }
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const ParsedIni>> files_;
+  size_t held_ = 0;
+};
+
+IniCache& Cache() {
+  static IniCache* cache = new IniCache;  // kept until the process ends, for readers in exit hooks
+  return *cache;
+}
+
+// The native path of an existing ini file and its state: as given, else the
+// file whose name matches without regard to case; empty when there is none.
+std::string IniPath(std::u16string_view file, struct stat* info) {
+  // Readers ask for one file many times over: its native form is kept.
+  thread_local std::u16string lastFile;
+  thread_local std::string lastNative;
+  const bool same = file.size() == lastFile.size() &&
+                    std::memcmp(file.data(), lastFile.data(), file.size() * sizeof(char16_t)) == 0;
+  if (!same) {
+    lastFile = file;
+    lastNative = NativePath(file);
+  }
+  std::string native = lastNative;
+  if (!native.empty() && ::stat(native.c_str(), info) == 0) return native;
+  native = ResolveExistingPath(file);
+  if (!native.empty() && ::stat(native.c_str(), info) == 0) return native;
+  if (!native.empty()) Cache().Forget(native);
+  return {};
+}
+
+// The parsed file, when it exists.
+std::shared_ptr<const ParsedIni> Parsed(std::u16string_view file) {
+  struct stat info {};
+  const std::string native = IniPath(file, &info);
+  if (native.empty()) return nullptr;
+  return Cache().Get(native, info);
+}
+
+// The first section of the name, when the file has one.
+const ParsedSection* SectionIn(const ParsedIni* parsed, std::u16string_view section) {
+  if (!parsed) return nullptr;
+  const auto found = parsed->Sections.find(NameKey(section));
+  return found == parsed->Sections.end() ? nullptr : &found->second;
+}
+
 // The value of the key, when the file, the section and the key exist.
 std::optional<std::string> Lookup(std::u16string_view section, std::u16string_view key, std::u16string_view file) {
-  const auto bytes = LoadFile(ResolveExistingPath(file));
-  if (!bytes) return std::nullopt;
-  const std::vector<Line> lines = SplitLines(*bytes);
-  const auto range = FindSection(lines, TrimBlanks(ToFileBytes(section)));
-  if (!range) return std::nullopt;
-  const auto at = FindKey(lines, *range, TrimBlanks(ToFileBytes(key)));
-  if (!at) return std::nullopt;
-  return std::string(ValueOf(lines[*at].Text));
+  const std::shared_ptr<const ParsedIni> parsed = Parsed(file);
+  const ParsedSection* found = SectionIn(parsed.get(), section);
+  if (!found) return std::nullopt;
+  const auto value = found->Values.find(NameKey(key));
+  if (value == found->Values.end()) return std::nullopt;
+  return value->second;
 }
 
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
@@ -259,7 +431,19 @@ bool WritePrivateProfileString(std::u16string_view section, std::u16string_view 
 
   std::string bytes;
   for (const Line& line : lines) bytes += line.Text + line.Ending;
-  return SaveFile(native, bytes);
+  const bool saved = SaveFile(native, bytes);
+  Cache().Forget(native);
+  return saved;
+}
+
+std::vector<std::u16string> GetPrivateProfileKeys(std::u16string_view section, std::u16string_view file) {
+  const std::shared_ptr<const ParsedIni> parsed = Parsed(file);
+  std::vector<std::u16string> keys;
+  if (const ParsedSection* found = SectionIn(parsed.get(), section)) {
+    keys.reserve(found->Keys.size());
+    for (const std::string& key : found->Keys) keys.push_back(FromFileBytes(key));
+  }
+  return keys;
 }
 
 std::u16string LoginName() { return CurrentServices().LoginName(); }

@@ -16,6 +16,10 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
+#include "AirportStands.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -25,14 +29,9 @@ namespace fs = std::filesystem;
 using testing_support::EngineTest;
 using testing_support::U16;
 
-namespace {
+using testing_support::ReadBytes;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 // A vehicle library file with its title.
 void WriteVehicleLibrary(const fs::path& path, const char16_t* title) {
@@ -130,7 +129,7 @@ TEST_F(AutoloadTest, TheListComesFromTheUserIniAndGoesBackInKeyOrder) {
 
   fs::remove(UserIni());
   ASSERT_EQ(SaveAutoloadLibraryListToINIFile(), 1);
-  const std::string text = ReadText(UserIni());
+  const std::string text = ReadBytes(UserIni());
   EXPECT_NE(text.find("Autoload_Entries=1\r\n"), std::string::npos);
   size_t at = 0;
   for (const char* key : {"Autoload_1_CheckSum=-5", "Autoload_1_Load=1", "Autoload_1_Location=0",
@@ -139,6 +138,44 @@ TEST_F(AutoloadTest, TheListComesFromTheUserIniAndGoesBackInKeyOrder) {
     const size_t found = text.find(key, at);
     ASSERT_NE(found, std::string::npos) << key << "\n" << text;
     at = found;
+  }
+}
+
+// Only the entries whose type key the list holds cost a lookup; which they
+// are is what the indexed keys would find.
+TEST_F(AutoloadTest, AListThatClaimsMoreEntriesThanItHoldsReadsTheOnesItHolds) {
+  std::ofstream(UserIni(), std::ios::binary) << "[Autoload]\r\n"
+                                                "Autoload_Entries=10000\r\n"
+                                                " AUTOLOAD_9999_LIBRARYTYPE = 2\r\n"
+                                                "autoload_9999_filename=C:\\Standards\\Car parks.KTS\r\n"
+                                                "Autoload_07_LibraryType=1\r\n"  // not how entry 7 is written
+                                                "Autoload_07_FileName=C:\\Libraries\\Seven.KTL\r\n"
+                                                "Autoload_5_FileName=C:\\Libraries\\Five.KTL\r\n"  // no type
+                                                "Autoload_3_LibraryType=1\r\n"
+                                                "Autoload_3_FileName=C:\\Libraries\\Three.KTL\r\n"
+                                                "Autoload_10001_LibraryType=1\r\n"  // beyond the most there may be
+                                                "Autoload_10001_FileName=C:\\Libraries\\Over.KTL\r\n"
+                                                "Autoload_3_LibraryType=4\r\n"  // the first key of a name counts
+                                                "[autoload]\r\n"
+                                                "Autoload_4_LibraryType=1\r\n"  // a later section counts for nothing
+                                                "Autoload_4_FileName=C:\\Libraries\\Four.KTL\r\n";
+  struct Case {
+    const char* claimed;
+    std::vector<std::pair<int32_t, std::u16string>> expected;  // type and file name, in order
+  };
+  const Case cases[] = {
+      {"10000", {{1, u"C:\\Libraries\\Three.KTL"}, {2, u"C:\\Standards\\Car parks.KTS"}}},
+      {"9998", {{1, u"C:\\Libraries\\Three.KTL"}}},
+      {"0", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.claimed);
+    ASSERT_TRUE(platform::WritePrivateProfileString(u"Autoload", u"Autoload_Entries", U16(c.claimed),
+                                                    U16(UserIni().string())));
+    ASSERT_EQ(LoadAutoloadLibraryListFromINIFile(), 1);
+    std::vector<std::pair<int32_t, std::u16string>> read;
+    for (const AutoloadLibrary* entry : Entries()) read.emplace_back(entry->LibraryType, sCharString(entry->FileName));
+    EXPECT_EQ(read, c.expected);
   }
 }
 
@@ -224,6 +261,63 @@ TEST_F(AutoloadTest, ALibraryOpenForEditingIsNotUnloaded) {
   EXPECT_EQ(entry->CheckSum, checkSum);
 }
 
+// Every kind asks the same question before a changed file replaces its
+// library: a library open for editing stays as it is, whatever its kind.
+TEST_F(AutoloadTest, NoKindUnloadsALibraryOpenForEditing) {
+  struct Case {
+    int32_t Type;
+    const char* File;
+    void (*Write)(const fs::path& path, const char16_t* title);
+    void (*OpenForEditing)(void* library);
+  };
+  const Case cases[] = {
+      {kLibraryTypeVehicle, "Own.KTL", WriteVehicleLibrary,
+       [](void* library) { static_cast<LibraryFileDetails*>(library)->AccessMode = 2; }},
+      {kLibraryTypeParking, "Own.KTS",
+       [](const fs::path& path, const char16_t* title) {
+         ParkingLayoutStandardFile* file = NewParkingLayoutStandardFile(nullptr, title);
+         ASSERT_EQ(WriteOutParkingStandard(file, U16(path.string()).c_str(), 0), 1);
+         DropParkingLayoutStandardFile(&file);
+       },
+       [](void* library) { static_cast<ParkingLayoutStandardFile*>(library)->AccessLevel = 2; }},
+      {kLibraryTypeBoardingBridge, "Own.KTB",
+       [](const fs::path& path, const char16_t* title) {
+         BoardingBridgeLibraryFile* file = NewBoardingBridgeLibraryFile(nullptr, title);
+         ASSERT_EQ(WriteOutBoardingBridgeLibrary(file, U16(path.string()).c_str()), 1);
+         DropBoardingBridgeLibraryFile(&file);
+       },
+       [](void* library) { static_cast<BoardingBridgeLibraryFile*>(library)->AccessLevel = 2; }},
+      {kLibraryTypeJunction, "Own.KTJ",
+       [](const fs::path& path, const char16_t* title) {
+         LibraryStandardFile* file = NewJunctionStandardFile(nullptr, title);
+         ASSERT_EQ(WriteOutJunctionStandard(file, U16(path.string()).c_str(), 0), 1);
+         DropJunctionStandardFile(&file);
+       },
+       [](void* library) { static_cast<LibraryStandardFile*>(library)->AccessLevel = 2; }},
+  };
+  for (const Case& c : cases) {
+    const LibraryKind* kind = FindLibraryKind(c.Type);
+    ASSERT_NE(kind, nullptr) << c.File;
+    const fs::path file = root_.path() / "Own" / c.File;
+    fs::create_directories(file.parent_path());
+    c.Write(file, u"Own");
+    AutoloadLibrary* entry = AddAutoloadLibrary(0, U16(file.string()).c_str());
+    ASSERT_NE(entry, nullptr) << c.File;
+    const int32_t checkSum = entry->CheckSum;
+    LinkedList& pool = Settings->*kind->Pool;
+    ASSERT_EQ(CountLListElements(&pool), 1) << c.File;
+    void* library = pool.Head;
+    c.OpenForEditing(library);
+
+    c.Write(file, u"Own, changed elsewhere");
+    ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+    EXPECT_EQ(CountLListElements(&pool), 1) << c.File;
+    EXPECT_EQ(pool.Head, library) << c.File;
+    EXPECT_EQ(entry->Loaded, 1) << c.File;
+    EXPECT_EQ(entry->CheckSum, checkSum) << c.File;
+  }
+}
+
 TEST_F(AutoloadTest, AUserFileThatCannotLoadStaysMarked) {
   const fs::path file = root_.path() / "Own" / "Broken.KTL";
   fs::create_directories(file.parent_path());
@@ -268,7 +362,7 @@ TEST_F(AutoloadTest, TheCacheFollowsTheSharedFolder) {
   Settings->CachedSharedDataDirectory = 1;
   ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
   EXPECT_FALSE(fs::exists(cache / "Gone.KTL"));
-  EXPECT_EQ(ReadText(cache / "Fleet.KTL"), ReadText(shared / "Fleet.KTL"));
+  EXPECT_EQ(ReadBytes(cache / "Fleet.KTL"), ReadBytes(shared / "Fleet.KTL"));
   for (const auto& item : fs::directory_iterator(cache)) EXPECT_EQ(item.path().extension(), ".KTL");
   // The library is read from the cache and keeps the shared folder's path.
   ASSERT_EQ(Entries().size(), 1u);
@@ -306,7 +400,7 @@ TEST_F(AutoloadTest, LockFilesOfLibraries) {
 
   // The same user on the same machine holds it already the second time.
   EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 1);
-  const std::string content = ReadText(lock);
+  const std::string content = ReadBytes(lock);
   EXPECT_NE(content.find("[Data]\r\nUser=tester\r\nTime="), std::string::npos);
   EXPECT_NE(content.find("Machine=testbench"), std::string::npos);
   EXPECT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 0);

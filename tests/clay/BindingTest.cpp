@@ -2,10 +2,15 @@
 
 #include <string>
 
-#include "EngineFixture.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Version.h"
+#include "db/DB_Main.h"
+#include "drv/DRV_Main.h"
+#include "dwg/DWG_Main.h"
+#include "EngineFixture.h"
+#include "jtn/JTN_Main.h"
+#include "prk/PRK_Main.h"
 
 using testing_support::CommandLineCapture;
 using testing_support::EngineTest;
@@ -28,7 +33,7 @@ class BindingTest : public EngineTest {
 
 TEST(BindingBeforeStartTest, HandsOutNullWithARightTriple) {
   GlobalVariables* record = reinterpret_cast<GlobalVariables*>(8);
-  EXPECT_EQ(DLLSettingsPointer(64, 1901, kGlobalDataCheck, &record), 1);
+  EXPECT_EQ(DLLSettingsPointer(kSystemSize, kInterfaceVersion, kGlobalDataCheck, &record), 1);
   EXPECT_EQ(record, nullptr);
 }
 
@@ -39,11 +44,11 @@ TEST_F(BindingTest, TripleDecidesTheBinding) {
     const char16_t* box;
   };
   const Case cases[] = {
-      {64, 1901, kGlobalDataCheck, 1, nullptr},
-      {64, 1900, kGlobalDataCheck, 1, nullptr},
-      {64, 1902, kGlobalDataCheck, -1, u"Load fail: DBX Version does not match hosts"},
-      {64, 1901, kGlobalDataCheck - 8, -1, u"Load fail: DBX Global Data does not match hosts"},
-      {32, 1902, kGlobalDataCheck - 8, -1, u"Load fail: DBX System Size does not match hosts"},
+      {kSystemSize, kInterfaceVersion, kGlobalDataCheck, 1, nullptr},
+      {kSystemSize, kInterfaceVersion - 1, kGlobalDataCheck, 1, nullptr},
+      {kSystemSize, kInterfaceVersion + 1, kGlobalDataCheck, -1, u"Load fail: DBX Version does not match hosts"},
+      {kSystemSize, kInterfaceVersion, kGlobalDataCheck - 8, -1, u"Load fail: DBX Global Data does not match hosts"},
+      {32, kInterfaceVersion + 1, kGlobalDataCheck - 8, -1, u"Load fail: DBX System Size does not match hosts"},
   };
   for (const Case& c : cases) {
     services_.boxes.clear();
@@ -64,7 +69,7 @@ TEST_F(BindingTest, MessageRoutesToTheCommandLineWithoutWindows) {
   AllowWindows();
   Settings->ConsoleHost = 1;
   GlobalVariables* record = nullptr;
-  EXPECT_EQ(DLLSettingsPointer(64, 1902, kGlobalDataCheck, &record), -1);
+  EXPECT_EQ(DLLSettingsPointer(kSystemSize, kInterfaceVersion + 1, kGlobalDataCheck, &record), -1);
   EXPECT_TRUE(services_.boxes.empty());
   EXPECT_EQ(CommandLineCapture(), u"Load fail: DBX Version does not match hosts\n");
 }
@@ -76,7 +81,7 @@ TEST_F(BindingTest, ModuleRegistrationsReportTheirMismatch) {
     const char16_t* printed;
   };
   const Case cases[] = {
-      {InitialiseDBModule, 64, 1902, kGlobalDataCheck, u"Load Aborted:- DB.DLL is out of date."},
+      {InitialiseDBModule, kSystemSize, kInterfaceVersion + 1, kGlobalDataCheck, u"Load Aborted:- DB.DLL is out of date."},
       {InitialiseDBModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in DB"},
       {InitialisePRKModule, 63, 1901, 0, u"Load Aborted:-PRK.DLL is out of date."},
       {InitialiseJTNModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in JTN"},
@@ -91,7 +96,7 @@ TEST_F(BindingTest, ModuleRegistrationsReportTheirMismatch) {
 
 TEST_F(BindingTest, ClayRefusalShowsItsBoxAndMessage) {
   AllowWindows();
-  EXPECT_EQ(InitialiseCLAYModule(64, 1902, kGlobalDataCheck, Settings), -1);
+  EXPECT_EQ(InitialiseCLAYModule(kSystemSize, kInterfaceVersion + 1, kGlobalDataCheck, Settings), -1);
   ASSERT_EQ(services_.boxes.size(), 1u);
   EXPECT_EQ(services_.boxes[0].Text, u"Load fail: CLAY Version does not match hosts");
   EXPECT_EQ(CommandLineCapture(), u"Load Aborted:-CLAY.DLL is out of date.");

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EngineFixture.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
-#include "clay/CLAY_Text.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Text.h"
 #include "db/DB_DataFiles.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -28,6 +30,8 @@ using testing_support::CommandLineCapture;
 using testing_support::TempDir;
 using testing_support::U16;
 using testing_support::U8;
+
+using testing_support::ReadBytes;
 
 namespace {
 
@@ -45,15 +49,8 @@ void TestProductDetails() {
   CopyText(Settings->ModuleFolder, 512, ModuleFolderOfTest());
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int32_t CountLines(const fs::path& path) {
-  const std::string text = ReadText(path);
+  const std::string text = ReadBytes(path);
   int32_t lines = 0;
   for (char c : text) lines += c == '\n';
   return lines;
@@ -127,7 +124,7 @@ TEST_F(ClayStartTest, FreshRootGetsTheProductAndUserFolders) {
 
   EXPECT_EQ(Native(Settings->INIFileDir), U16(UserSettings().string() + "/"));
   EXPECT_EQ(Native(Settings->UserINIFile), U16((UserSettings() / "ORV.INI").string()));
-  EXPECT_EQ(ReadText(UserSettings() / "ORV.INI"), "[Testing]\r\nAccessTest=1\r\n");
+  EXPECT_EQ(ReadBytes(UserSettings() / "ORV.INI"), "[Testing]\r\nAccessTest=1\r\n");
   EXPECT_TRUE(EndsWith(Settings->SystemINIFile, u"swpa230.INI"));
   EXPECT_EQ(Settings->CurrentSystemINIFile, Settings->SystemINIFile);
   EXPECT_TRUE(EndsWith(Settings->SettingsExportPath, u"swpa230.KTX"));
@@ -174,10 +171,10 @@ TEST_F(ClayStartTest, TheFirstUserIniMovesTheIniFolder) {
   EXPECT_EQ(Native(Settings->UserINIFile), U16((moved / "ORV.INI").string()));
   EXPECT_TRUE(EndsWith(Native(Settings->SystemINIFile), u"SharedSettings/swpa230.INI"));
   // The second ini is the user ini: it enabled the log and holds the test.
-  EXPECT_NE(ReadText(moved / "ORV.INI").find("AccessTest=1"), std::string::npos);
-  EXPECT_EQ(ReadText(UserSettings() / "ORV.INI").find("AccessTest"), std::string::npos);
+  EXPECT_NE(ReadBytes(moved / "ORV.INI").find("AccessTest=1"), std::string::npos);
+  EXPECT_EQ(ReadBytes(UserSettings() / "ORV.INI").find("AccessTest"), std::string::npos);
   // The log stays in the user's settings folder.
-  EXPECT_EQ(ReadText(UserSettings() / "log.csv").rfind("Time, File,Line,Debug,Data 1,Data 2,Data 3,Data 4\r\n", 0), 0u);
+  EXPECT_EQ(ReadBytes(UserSettings() / "log.csv").rfind("Time, File,Line,Debug,Data 1,Data 2,Data 3,Data 4\r\n", 0), 0u);
   EXPECT_FALSE(fs::exists(moved / "log.csv"));
 }
 
@@ -357,21 +354,21 @@ TEST_F(ClayStartTest, ASecondClayStartOnlyWritesItsLogLine) {
   ASSERT_EQ(Start(), 1);
   const fs::path log = UserSettings() / "log.csv";
   const int32_t lines = CountLines(log);
-  const std::string ini = ReadText(UserSettings() / "ORV.INI");
-  EXPECT_EQ(InitialiseCLAYModule(64, 1901, kGlobalDataCheck, Settings), 1);
+  const std::string ini = ReadBytes(UserSettings() / "ORV.INI");
+  EXPECT_EQ(InitialiseCLAYModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings), 1);
   EXPECT_EQ(CountLines(log), lines + 1);
-  const std::string text = ReadText(log);
+  const std::string text = ReadBytes(log);
   EXPECT_NE(text.rfind(",..\\clay\\CLAY_MAIN,1671,,1\r\n"), std::string::npos);
-  EXPECT_EQ(ReadText(UserSettings() / "ORV.INI"), ini);
+  EXPECT_EQ(ReadBytes(UserSettings() / "ORV.INI"), ini);
 }
 
 TEST_F(ClayStartTest, ASecondStartKeepsTheFirstLog) {
   Ini(UserSettings() / "ORV.INI", u"Settings", u"EventLogEnabled", u"1");
   ASSERT_EQ(Start(), 1);
-  const std::string first = ReadText(UserSettings() / "log.csv");
+  const std::string first = ReadBytes(UserSettings() / "log.csv");
   Restart();
-  EXPECT_EQ(ReadText(UserSettings() / "lastlog.csv"), first);
-  EXPECT_NE(ReadText(UserSettings() / "ORV.INI").find("AccessTest=2"), std::string::npos);
+  EXPECT_EQ(ReadBytes(UserSettings() / "lastlog.csv"), first);
+  EXPECT_NE(ReadBytes(UserSettings() / "ORV.INI").find("AccessTest=2"), std::string::npos);
 }
 
 }  // namespace

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "LineDetails.h"
-#include "EngineFixture.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Text.h"
-#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "Junctions.h"
+#include "LineDetails.h"
+#include "Parking.h"
 
 using testing_support::EngineTest;
 
@@ -271,6 +271,24 @@ TEST_F(DrawingSettingsTest, ReleaseFreesInOrder) {
   EXPECT_LT(last(1510), first(750));
   EXPECT_EQ(released.back(), 500);
   EXPECT_EQ(ListCount(), 0);
+}
+
+TEST_F(DrawingSettingsTest, PolylineRecordsGoWithTheirPolylines) {
+  DrawingSettings* settings = AllocateDrawingSettings(kDrawingA, 0);
+  auto* record = AllocateRecord<PolylineRecord>(kStructIdsPLine, kTest, __LINE__);
+  ASSERT_NE(record, nullptr);
+  for (double x : {0.0, 1.0, 2.0}) ASSERT_NE(record->PLine.Add(x, x), nullptr);
+  AddToLList(record, &settings->PolylineRecords);
+  released.clear();
+  SetReleaseObserverHook(RecordRelease);
+  ReleaseDrawingSettings(&settings);
+  SetReleaseObserverHook(nullptr);
+  // The vertex block of the polyline goes, and before the record that held it.
+  const auto block = std::find(released.begin(), released.end(), kStructIdsPLineVertexBuffer);
+  const auto holder = std::find(released.begin(), released.end(), kStructIdsPLine);
+  ASSERT_NE(block, released.end());
+  ASSERT_NE(holder, released.end());
+  EXPECT_LT(block, holder);
 }
 
 TEST_F(DrawingSettingsTest, CopyReplacesReportsZonesAndStyles) {

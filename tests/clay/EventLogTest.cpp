@@ -6,31 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "AirportStands.h"
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "EngineFixture.h"
 #include "kovex/host.h"
-#include "pbb/PBB_AirportStand.h"
 #include "platform/cursor.h"
+#include "Status.h"
 
 using testing_support::CommandLineCapture;
 using testing_support::EngineTest;
 using testing_support::U16;
 
+using testing_support::ReadBytes;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class EventLogTest : public EngineTest {
  protected:
@@ -53,8 +49,8 @@ TEST_F(EventLogTest, NothingIsWrittenOrMovedWhileLoggingIsOff) {
   Settings->EventLogEnabled = 0;
   EXPECT_EQ(EventLog("..\\x", 1, u"a", nullptr, nullptr, nullptr), -1);
   EXPECT_EQ(InitialiseEventLog(), -1);
-  EXPECT_EQ(ReadFile(log_), "old log");
-  EXPECT_EQ(ReadFile(last_), "older log");
+  EXPECT_EQ(ReadBytes(log_), "old log");
+  EXPECT_EQ(ReadBytes(last_), "older log");
   fs::remove(log_);
   EXPECT_EQ(EventLog("..\\x", 1, u"a", nullptr, nullptr, nullptr), -1);
   EXPECT_FALSE(fs::exists(log_));
@@ -68,7 +64,7 @@ TEST_F(EventLogTest, LinesHaveOneFieldPerGivenTextAndEndInCrLf) {
   EXPECT_EQ(EventLog("..\\clay\\CLAY_Test", 44, nullptr, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(DebugEventLog("..\\clay\\CLAY_Test", 45, u"never", nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(LogDLLFuncNotDefined("..\\db\\DB_X", 46, "ReadInVehicleLibrary"), 1);
-  EXPECT_EQ(ReadFile(log_),
+  EXPECT_EQ(ReadBytes(log_),
             "09:05:03.007,..\\clay\\CLAY_Test,42,,one\r\n"
             "09:05:03.007,..\\clay\\CLAY_Test,43,,one,tw\xC3\xB6\r\n"
             "09:05:03.007,..\\clay\\CLAY_Test,44,\r\n"
@@ -85,11 +81,11 @@ TEST_F(EventLogTest, ASecondStartRotatesTheLog) {
   CopyText(Settings->HostVersionText, 250, u"23.0s (LMS Tech)");
   std::ofstream(last_) << "oldest";
   ASSERT_EQ(InitialiseEventLog(), 1);
-  const std::string first = ReadFile(log_);
+  const std::string first = ReadBytes(log_);
   EventLog("..\\x", 1, u"first run", nullptr, nullptr, nullptr);
   ASSERT_EQ(InitialiseEventLog(), 1);
-  EXPECT_EQ(ReadFile(last_), first + "09:05:03.007,..\\x,1,,first run\r\n");
-  EXPECT_EQ(ReadFile(log_), first);
+  EXPECT_EQ(ReadBytes(last_), first + "09:05:03.007,..\\x,1,,first run\r\n");
+  EXPECT_EQ(ReadBytes(log_), first);
   EXPECT_EQ(first,
             "Time, File,Line,Debug,Data 1,Data 2,Data 3,Data 4\r\n"
             "09:05:03.007,..\\clay\\CLAY_EventLog,132,,Host,Brindel Pathora Object Enabler For Kovex,1\r\n"
@@ -191,10 +187,10 @@ TEST_F(EventLogTest, PleaseWaitRouting) {
   Settings->ModuleDown[kDownHOSTKRX] = 0;
 
   Settings->ModuleDown[kDownCLAY] = 1;
-  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Working", u"", 100, 1), -11);
-  EXPECT_EQ(UpdatePleaseWaitDialog(1), -11);
-  EXPECT_EQ(KillPleaseWaitDialog(), -11);
-  EXPECT_EQ(IsPleaseWaitDialogCancelling(), -11);
+  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Working", u"", 100, 1), kStatusNotAvailable);
+  EXPECT_EQ(UpdatePleaseWaitDialog(1), kStatusNotAvailable);
+  EXPECT_EQ(KillPleaseWaitDialog(), kStatusNotAvailable);
+  EXPECT_EQ(IsPleaseWaitDialogCancelling(), kStatusNotAvailable);
   Settings->ModuleDown[kDownCLAY] = 0;
 }
 

@@ -15,14 +15,9 @@ using testing_support::TempDir;
 using testing_support::U16;
 using testing_support::U8;
 
-namespace {
+using testing_support::ReadBytes;
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 class IniTest : public ::testing::Test {
  protected:

@@ -13,6 +13,8 @@
 using testing_support::CommandLineCapture;
 using testing_support::EngineTest;
 
+using testing_support::ReadBytes;
+
 namespace {
 
 struct Record120 {
@@ -25,11 +27,6 @@ struct Record128 {
 };
 
 bool AlwaysFail(int32_t, int32_t) { return true; }
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class MemoryTest : public EngineTest {};
 
@@ -56,14 +53,10 @@ TEST_F(MemoryTest, RecordSmallerThanTheHeaderStillHoldsTheHeader) {
 }
 
 TEST_F(MemoryTest, StructIdZeroIsLoggedAndStillAllocated) {
-  testing_support::TempDir dir;
-  const auto log = dir.path() / "log.csv";
-  Settings->EventLogEnabled = 1;
-  const std::u16string path = platform::Utf8ToUtf16(log.string());
-  CopyText(Settings->EventLogPath, 512, path);
+  testing_support::EventLogCapture log;
   void* record = AllocateMemory(0, 16, "test", 1);
   ASSERT_NE(record, nullptr);
-  EXPECT_EQ(ReadFile(log), "09:05:03.007,..\\clay\\CLAY_MEMORY,611,\r\n");
+  EXPECT_EQ(log.Text(), "09:05:03.007,..\\clay\\CLAY_MEMORY,611,\r\n");
   ReleaseMemory(record, "test", 2);
 }
 

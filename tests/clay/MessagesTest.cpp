@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "clay/CLAY_Messages.h"
 #include "platform/dialogs.h"
+#include "Status.h"
 
 using testing_support::CommandLineCapture;
 using testing_support::EngineTest;
@@ -287,7 +288,7 @@ TEST_F(MessagesTest, PrintingByIdGoesToTheCommandLine) {
   EXPECT_EQ(CommandLineCapture(), u"(Auto Detect) Currently Spanish");
   // Without a host layer in slot 0 the text is lost.
   *SlotCell(Settings, slot::DisplayCADText) = nullptr;
-  EXPECT_EQ(PrintMessageById(10042, nullptr, nullptr), -11);
+  EXPECT_EQ(PrintMessageById(10042, nullptr, nullptr), kStatusNotAvailable);
 }
 
 int32_t ListSurfaces() { return 1; }

@@ -90,7 +90,7 @@ const std::map<int32_t, ProbeFn>& Probes() {
 void ExpectFailureResult(const SlotDescription& slot, const Outcome& got) {
   SCOPED_TRACE(std::string(slot.Name) + " (" + std::to_string(slot.Number) + ")");
   switch (slot.Failure) {
-    case SlotFailure::STATUS: EXPECT_EQ(got.integer, -11); break;
+    case SlotFailure::STATUS: EXPECT_EQ(got.integer, kStatusNotAvailable); break;
     case SlotFailure::PTR: EXPECT_EQ(got.pointer, nullptr); break;
     case SlotFailure::ZERO: EXPECT_EQ(got.integer, 0); break;
     case SlotFailure::DBL: EXPECT_EQ(got.real, 0.0); break;
@@ -98,7 +98,7 @@ void ExpectFailureResult(const SlotDescription& slot, const Outcome& got) {
     case SlotFailure::DBL_ONE: EXPECT_EQ(got.real, 1.0); break;
     case SlotFailure::VOID: EXPECT_EQ(got.kind, Outcome::Nothing); break;
     case SlotFailure::MINUS1: EXPECT_EQ(got.integer, -1); break;
-    case SlotFailure::GETSTRING: EXPECT_EQ(got.integer, -11); break;
+    case SlotFailure::GETSTRING: EXPECT_EQ(got.integer, kStatusNotAvailable); break;
     case SlotFailure::GETLAYERNAME: EXPECT_EQ(got.pointer, nullptr); break;
     case SlotFailure::TITLE:
       EXPECT_EQ(std::u16string(static_cast<const char16_t*>(got.pointer)), u"Brindel Pathora");
@@ -140,13 +140,13 @@ TEST(SlotTableTest, EveryStubFailsBeforeTheCoreStart) {
   ASSERT_EQ(Settings, nullptr);
   ExpectEveryStubFails();
   char16_t buffer[8] = u"junk";
-  EXPECT_EQ(GetString(1, buffer, 8, nullptr, nullptr, nullptr, nullptr), -11);
+  EXPECT_EQ(GetString(1, buffer, 8, nullptr, nullptr, nullptr, nullptr), kStatusNotAvailable);
   EXPECT_EQ(buffer[0], u'\0');
-  EXPECT_EQ(GetString(1, nullptr, 8, nullptr, nullptr, nullptr, nullptr), -11);
+  EXPECT_EQ(GetString(1, nullptr, 8, nullptr, nullptr, nullptr, nullptr), kStatusNotAvailable);
   char16_t layer[8] = u"junk";
   EXPECT_EQ(GetLayerName(nullptr, nullptr, nullptr, nullptr, nullptr, layer), nullptr);
   EXPECT_EQ(layer[0], u'\0');
-  EXPECT_EQ(UnnamedUIService1202(1, 2, 3), -11);
+  EXPECT_EQ(UnnamedUIService1202(1, 2, 3), kStatusNotAvailable);
 }
 
 class SlotsAfterStartTest : public EngineTest {};
@@ -156,18 +156,47 @@ TEST_F(SlotsAfterStartTest, EveryStubFailsAfterShutDown) {
   ExpectEveryStubFails();
 }
 
+// After a full start of the object enabler every slot that has a signature
+// and belongs to a module that is up (the engine modules and the object
+// enabler's host layer) is filled, but for the slots listed here, which are
+// empty on purpose. A service given its signature in the table but not stored
+// by its module fails here.
+TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
+  const std::set<SlotOwner> loaded = {SlotOwner::HOST, SlotOwner::CLAY, SlotOwner::DB,  SlotOwner::DRV,
+                                      SlotOwner::RPT,  SlotOwner::PRK,  SlotOwner::PBB, SlotOwner::JTN,
+                                      SlotOwner::DWG,  SlotOwner::VIZ};
+  const std::map<int32_t, const char*> emptyOnPurpose = {
+      {slot::GetLayerName, "the host layer names no layers before the drawing objects come"},
+      {slot::InsertCorvaldCadEntityIntoDwgOrSaveUndoData, "nor puts engine objects into a drawing"},
+      {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
+      {slot::FollowPointList, "the path simulation is not built yet"},
+      {slot::ProcessReports, "the reports that draw the objects are not built yet"},
+  };
+  for (int32_t i = 0; i < kSlotTableSize; ++i) {
+    const SlotDescription& row = kSlotTable[i];
+    if (!row.HasSignature || !loaded.count(row.Owner)) continue;
+    const bool filled = *SlotCell(Settings, row.Number) != nullptr;
+    const auto listed = emptyOnPurpose.find(row.Number);
+    if (listed == emptyOnPurpose.end())
+      EXPECT_TRUE(filled) << row.Number << " " << row.Name << " is not stored by its module";
+    else
+      EXPECT_FALSE(filled) << row.Number << " " << row.Name << " is filled now: take it off the list ("
+                           << listed->second << ")";
+  }
+}
+
 TEST_F(SlotsAfterStartTest, ModuleFlagSilencesOnlyItsOwnSlots) {
-  EXPECT_EQ((CallSlot<slot::PRKSystemSize, int32_t>()), 64);
+  EXPECT_EQ((CallSlot<slot::PRKSystemSize, int32_t>()), kSystemSize);
   Settings->ModuleDown[kDownPRK] = 1;
   for (int32_t i = 0; i < kSlotTableSize; ++i) {
     const SlotDescription& slot = kSlotTable[i];
     if (slot.Owner == SlotOwner::PRK) ExpectFailureResult(slot, Probes().at(slot.Number)());
   }
-  EXPECT_EQ((CallSlot<slot::DBSystemSize, int32_t>()), 64);
-  EXPECT_EQ((CallSlot<slot::PBBSystemSize, int32_t>()), 64);
-  EXPECT_EQ(HOSTSystemSize(), 64);
+  EXPECT_EQ((CallSlot<slot::DBSystemSize, int32_t>()), kSystemSize);
+  EXPECT_EQ((CallSlot<slot::PBBSystemSize, int32_t>()), kSystemSize);
+  EXPECT_EQ(HOSTSystemSize(), kSystemSize);
   Settings->ModuleDown[kDownPRK] = 0;
-  EXPECT_EQ((CallSlot<slot::PRKSystemSize, int32_t>()), 64);
+  EXPECT_EQ((CallSlot<slot::PRKSystemSize, int32_t>()), kSystemSize);
 }
 
 int32_t boxesShown = 0;
@@ -176,7 +205,7 @@ int32_t CountingBox(WindowHandle, int32_t, int32_t, int32_t, const char16_t*, co
 TEST_F(SlotsAfterStartTest, UserInterfaceFlagSilencesItsSlotsUntilCleared) {
   StoreSlot<slot::DisplayMsgBox>(Settings, CountingBox);
   Settings->UIDown = 7;
-  EXPECT_EQ(DisplayMsgBox(nullptr, 1, 0, 0, nullptr, nullptr), -11);
+  EXPECT_EQ(DisplayMsgBox(nullptr, 1, 0, 0, nullptr, nullptr), kStatusNotAvailable);
   EXPECT_EQ(boxesShown, 0);
   Settings->UIDown = 0;
   EXPECT_EQ(DisplayMsgBox(nullptr, 1, 0, 0, nullptr, nullptr), 1);
@@ -201,7 +230,7 @@ TEST_F(SlotsAfterStartTest, TextExtentsSlotTestsNoFlag) {
 int32_t SumVariable(int32_t first, int32_t second, std::va_list rest) { return first + second + va_arg(rest, int); }
 
 TEST_F(SlotsAfterStartTest, VariableArgumentSlotPassesItsList) {
-  EXPECT_EQ(UnnamedUIService1202(1, 2, 40), -11);
+  EXPECT_EQ(UnnamedUIService1202(1, 2, 40), kStatusNotAvailable);
   StoreSlot<slot::UnnamedUIService1202>(Settings, SumVariable);
   EXPECT_EQ(UnnamedUIService1202(1, 2, 40), 43);
 }

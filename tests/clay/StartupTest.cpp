@@ -3,13 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "EntityFunctions.h"
+#include "clay/CLAY_LibraryKinds.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Registry.h"
+#include "db/DB_Main.h"
+#include "drv/DRV_Main.h"
 #include "dwg/DWG_Main.h"
+#include "EngineFixture.h"
+#include "EntityFunctions.h"
 #include "host/common/HOST_Services.h"
+#include "jtn/JTN_Main.h"
+#include "prk/PRK_Main.h"
 
 using testing_support::EngineTest;
 
@@ -28,7 +33,7 @@ TEST_F(StartupTest, CoreStartStampsTheRecordAndFillsTheSlots) {
   EXPECT_EQ(Settings->HostVersionMain, 23);
   // Identification of every module through its slots.
   for (int32_t first : {747, 599, 878, 901, 992, 1260, 1336, 1368, 1486, 427})
-    EXPECT_EQ(reinterpret_cast<int32_t (*)()>(*SlotCell(Settings, first))(), 64) << first;
+    EXPECT_EQ(reinterpret_cast<int32_t (*)()>(*SlotCell(Settings, first))(), kSystemSize) << first;
   char16_t name[50];
   int32_t build = 0;
   ASSERT_EQ((CallSlot<slot::GetJTNDetails, int32_t>(name, nullptr, nullptr, &build, nullptr, nullptr, nullptr, nullptr,
@@ -57,10 +62,36 @@ TEST_F(StartupTest, HandlerRegistryFindsEachKindOnce) {
   EXPECT_EQ(FindExternalFuncFromObject(&row)->DwgStructID, 901);
 
   // A third registration run adds nothing.
-  InitialiseDRVModule(64, 1901, kGlobalDataCheck, Settings);
+  InitialiseDRVModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings);
   EXPECT_EQ(CountLListElements(&Settings->ObjectKindRegistry), 4);
   ShutDown();
   EXPECT_EQ(FindExternalFuncFromID(900), nullptr);
+}
+
+TEST_F(StartupTest, EachLibraryKindIsRegisteredOnceByItsModule) {
+  struct Kind {
+    int32_t Type;
+    const char16_t* Extension;
+  };
+  const Kind expected[] = {{kLibraryTypeVehicle, u"KTL"},
+                           {kLibraryTypeParking, u"KTS"},
+                           {kLibraryTypeBoardingBridge, u"KTB"},
+                           {kLibraryTypeJunction, u"KTJ"}};
+  auto expectKinds = [&] {
+    int32_t count = 0;
+    const LibraryKind* const* kinds = LibraryKinds(&count);
+    ASSERT_EQ(count, 4);
+    for (int32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(kinds[i]->Type, expected[i].Type);
+      EXPECT_EQ(std::u16string(kinds[i]->Extension), expected[i].Extension);
+    }
+  };
+  expectKinds();
+  // A third registration run adds nothing.
+  InitialisePRKModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings);
+  expectKinds();
+  ShutDown();
+  EXPECT_EQ(FindLibraryKind(kLibraryTypeVehicle), nullptr);
 }
 
 TEST_F(StartupTest, DisplayDefaultsAreMadeOnceAndFilled) {
@@ -71,7 +102,7 @@ TEST_F(StartupTest, DisplayDefaultsAreMadeOnceAndFilled) {
   EXPECT_EQ(screen->Colours[7], 0x646464);
   EXPECT_EQ(screen->Values[9], 100);
   screen->Colours[7] = 0;
-  InitialiseDWGModule(64, 1901, kGlobalDataCheck, Settings);
+  InitialiseDWGModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings);
   EXPECT_EQ(Settings->DwgScreenSettings, screen);
   EXPECT_EQ(screen->Colours[7], 0x646464);
 }
@@ -88,10 +119,15 @@ TEST_F(StartupTest, ShutDownRunsTheModulesInOrderAndClearsTheRecordPointer) {
   EXPECT_EQ(shutDownOrder,
             (std::vector<std::u16string>{u"DRV", u"PBB", u"JTN", u"PRK", u"RPT", u"VIZ", u"DB", u"DWG"}));
   EXPECT_EQ(Settings, nullptr);
-  EXPECT_EQ(record->ModuleDown[kDownCLAY], 1);
-  for (int32_t flag : {kDownDRV, kDownPBB, kDownJTN, kDownPRK, kDownRPT, kDownVIZ, kDownDB})
+  // Every module ends its shut-down alike. Its down flag is set: an extension
+  // keeps its own pointer to the record, and its stubs must find every module
+  // that is down unavailable, DWG's too. Its shut-down slot is cleared: the
+  // shut-down cannot run a second time through the table, JTN's, PBB's and
+  // PRK's too.
+  for (int32_t flag : {kDownCLAY, kDownDRV, kDownPBB, kDownJTN, kDownPRK, kDownRPT, kDownVIZ, kDownDB, kDownDWG})
     EXPECT_EQ(record->ModuleDown[flag], 1) << flag;
-  for (int32_t slot : {754, 996, 904, 676, 882, 1489}) EXPECT_EQ(*SlotCell(record, slot), nullptr) << slot;
+  for (int32_t slot : {754, 996, 904, 676, 882, 1489, 1263, 1339, 1371})
+    EXPECT_EQ(*SlotCell(record, slot), nullptr) << slot;
   EXPECT_EQ(record->DwgScreenSettings, nullptr);
   EXPECT_EQ(ShutDown(), 1);
 }
@@ -99,14 +135,14 @@ TEST_F(StartupTest, ShutDownRunsTheModulesInOrderAndClearsTheRecordPointer) {
 TEST_F(StartupTest, SecondClayStartOnlyLogs) {
   GlobalVariables* record = Settings;
   void* registry = record->ObjectKindRegistry.Head;
-  EXPECT_EQ(InitialiseCLAYModule(64, 1901, kGlobalDataCheck, record), 1);
+  EXPECT_EQ(InitialiseCLAYModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, record), 1);
   EXPECT_EQ(record->ObjectKindRegistry.Head, registry);
 }
 
 TEST(StartupFailureTest, RefusedRegistrationEndsTheCoreStart) {
   testing_support::FakeServices services;
   // A record whose CLAY flag check fails stops before the engine modules.
-  EXPECT_EQ(InitialiseCLAYModule(63, 1901, kGlobalDataCheck, StaticGlobalVariables()), -1);
+  EXPECT_EQ(InitialiseCLAYModule(kSystemSize - 1, kInterfaceVersion, kGlobalDataCheck, StaticGlobalVariables()), -1);
   EXPECT_EQ(Settings, StaticGlobalVariables());
   ShutDown();
   EXPECT_EQ(Settings, nullptr);

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EngineFixture.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Reports.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_SystemSettings.h"
 #include "clay/CLAY_Text.h"
-#include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
 
 using testing_support::EngineTest;
 

@@ -560,18 +560,14 @@ class TrailerTest : public CommonRecordsTest {
  protected:
   void SetUp() override {
     CommonRecordsTest::SetUp();
-    log_ = folder_.path() / "log.csv";
-    CopyText(Settings->EventLogPath, 512, testing_support::U16(log_.string()));
-    Settings->EventLogEnabled = 1;
+    log_ = std::make_unique<testing_support::EventLogCapture>();
   }
-  std::string Log() const {
-    std::ifstream in(log_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+  void TearDown() override {
+    log_.reset();
+    CommonRecordsTest::TearDown();
   }
-  testing_support::TempDir folder_;
-  std::filesystem::path log_;
+  std::string Log() const { return log_->Text(); }
+  std::unique_ptr<testing_support::EventLogCapture> log_;
 };
 
 TEST_F(TrailerTest, WrongTrailerMeansTruncatedData) {

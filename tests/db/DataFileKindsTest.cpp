@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "TestSupport.h"
+#include "AirportStands.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_DataFiles.h"
 #include "db/DB_Library.h"
-#include "jtn/JTN_Standards.h"
-#include "pbb/PBB_Library.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "EngineFixture.h"
+#include "Junctions.h"
+#include "Parking.h"
 #include "tests/db/DataFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
+#include "TestSupport.h"
+#include "Status.h"
 
 using data_file_test::FileBytes;
 using data_file_test::PutFile;
@@ -239,7 +240,7 @@ TEST_F(DataFileKindsTest, OldVehicleLibraryIsReadStraightFromTheBody) {
   CommandLineCapture().clear();
   PutFile(File("newer.ktl"),
           data_file_test::MakeDataFile(newer, {DataFileBannersOf(DataFileKind::VehicleLibrary).Current, 5, 3, 2}));
-  EXPECT_EQ(ReadInVehicleLibrary(PathOf("newer.ktl").c_str(), 0, nullptr, nullptr, &library), -16);
+  EXPECT_EQ(ReadInVehicleLibrary(PathOf("newer.ktl").c_str(), 0, nullptr, nullptr, &library), kStatusNewerData);
   EXPECT_EQ(library, nullptr);
   EXPECT_NE(CommandLineCapture().find(u"This library was produced in a newer version of Pathora. You will need to "
                                       u"update to Pathora 2019 to use this library."),

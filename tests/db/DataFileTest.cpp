@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "TestSupport.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_DataFiles.h"
 #include "db/DB_StreamJson.h"
-#include "jtn/JTN_Standards.h"
+#include "EngineFixture.h"
+#include "Junctions.h"
 #include "tests/db/DataFileTestSupport.h"
+#include "TestSupport.h"
 
 using data_file_test::BodyBuilder;
 using data_file_test::FileBytes;
@@ -278,6 +278,113 @@ TEST_F(DataFileTest, BodyLargerThanItsHeaderSaysIsRefusedWhileInflating) {
   bytes[119] = 0x80;
   PutFile(File("negative.ktj"), bytes);
   EXPECT_EQ(ReadStandard("negative.ktj"), -1);
+}
+
+// What the tracked allocator hands out while a hook counts it.
+struct AllocationCount {
+  static inline int64_t bytes = 0;
+  static inline int32_t chunks = 0;
+  static bool Count(int32_t structId, int32_t size) {
+    bytes += size;
+    if (structId == kStructIdStreamBuffer) ++chunks;
+    return false;  // nothing fails
+  }
+  AllocationCount() {
+    bytes = 0;
+    chunks = 0;
+    SetAllocationFailureHook(Count);
+  }
+  ~AllocationCount() { SetAllocationFailureHook(nullptr); }
+};
+
+TEST_F(DataFileTest, DeclaredBodiesTheFileCannotHoldAreRefusedBeforeAnythingIsInflated) {
+  // Records of a chunk of zeros each (about 40 bytes that inflate to 30,720)
+  // and then zeros, which end the body with an empty record: read up to there,
+  // the file would make the reader hold four chunks before it failed.
+  const std::vector<uint8_t> zeros(static_cast<size_t>(kDataFileChunkBytes), 0);
+  const std::vector<uint8_t> record = [&] {
+    std::vector<uint8_t> file = MakeDataFile(zeros, {Banner(DataFileKind::JunctionStandard)});
+    return std::vector<uint8_t>(file.begin() + kDataFileHeaderBytes, file.end());
+  }();
+  auto crafted = [&](int32_t declared, size_t fileBytes, int16_t compression) {
+    DataFileHeader header{};
+    std::strcpy(header.Banner, Banner(DataFileKind::JunctionStandard));
+    header.VersionMajor = 19;
+    header.CompressionID = compression;
+    header.Length = declared;
+    std::vector<uint8_t> file(kDataFileHeaderBytes);
+    EncodeDataFileHeader(&header, file.data());
+    for (int32_t i = 0; i < 4; ++i) file.insert(file.end(), record.begin(), record.end());
+    file.resize(std::max(file.size(), fileBytes), 0);
+    return file;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      // 3.7 MB could inflate to far more than 2 GiB: it is the ceiling that
+      // refuses it.
+      {"2 GiB declared by 3.7 MB", crafted(INT32_MAX, 3700000, kDataFileZlib)},
+      {"more than deflate can make of the bytes", crafted(100 << 20, 10000, kDataFileZlib)},
+      {"more than the bytes stored as they are", crafted(4 * static_cast<int32_t>(record.size()) + 1, 0,
+                                                         kDataFileUncompressed)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutFile(File("crafted.ktj"), c.file);
+    AllocationCount counted;
+    ReadStreamDetails reader;
+    DataFileHeader header{};
+    EXPECT_EQ(OpenDataFile(&reader, &header, PathOf("crafted.ktj").c_str(), nullptr, nullptr,
+                           Banner(DataFileKind::JunctionStandard), nullptr),
+              -1);
+    CloseDataFileReader(&reader);
+    EXPECT_EQ(AllocationCount::chunks, 0);
+    EXPECT_LT(AllocationCount::bytes, 64 << 20);
+  }
+}
+
+TEST_F(DataFileTest, BodyLengthMustFitTheCeilingAndTheBytesThatFollow) {
+  struct Case {
+    const char* name;
+    int8_t major, minor;
+    int16_t compression;
+    int32_t length;
+    int64_t following;
+    bool fits;
+  };
+  constexpr int32_t kCeiling = kMaxDataFileBodyBytes;
+  const int64_t enough = kCeiling / kMaxDeflateRatio + 1;
+  const Case cases[] = {
+      {"the ceiling, compressed", 19, 0, kDataFileZlib, kCeiling, enough, true},
+      {"a byte over the ceiling", 19, 0, kDataFileZlib, kCeiling + 1, enough, false},
+      {"deflate's limit", 19, 0, kDataFileZlib, 1032 * 1000, 1000, true},
+      {"a byte over deflate's limit", 19, 0, kDataFileZlib, 1032 * 1000 + 1, 1000, false},
+      {"stored as they are", 19, 0, kDataFileUncompressed, 5000, 5000, true},
+      {"a byte more than stored", 19, 0, kDataFileUncompressed, 5001, 5000, false},
+      {"5.1 stores as they are whatever the id", 5, 1, kDataFileZlib, 5001, 5000, false},
+      {"the legacy compression", 19, 0, kDataFileLegacyCompression, 5001, 5000, true},
+      {"a negative length", 19, 0, kDataFileZlib, -1, 5000, false},
+      {"nothing after the header", 19, 0, kDataFileZlib, 1, 0, false},
+      {"an empty body", 19, 0, kDataFileZlib, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFileHeader header{};
+    header.VersionMajor = c.major;
+    header.VersionMinor = c.minor;
+    header.CompressionID = c.compression;
+    header.Length = c.length;
+    EXPECT_EQ(DataFileBodyLengthFits(&header, c.following), c.fits);
+  }
+  // A lower ceiling is the caller's.
+  DataFileHeader header{};
+  header.VersionMajor = 19;
+  header.CompressionID = kDataFileZlib;
+  header.Length = 4096;
+  EXPECT_TRUE(DataFileBodyLengthFits(&header, 100, 4096));
+  EXPECT_FALSE(DataFileBodyLengthFits(&header, 100, 4095));
 }
 
 TEST_F(DataFileTest, BannersOfEachKindAreTheirOwn) {

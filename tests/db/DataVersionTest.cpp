@@ -5,11 +5,12 @@
 #include <climits>
 #include <string>
 
+#include "CorvaldCadEntity.h"
+#include "db/DB_DataVersion.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
-#include "db/DB_DataVersion.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
 #include "tests/db/StreamTestSupport.h"
+#include "Status.h"
 
 using stream_test::ByteReader;
 using stream_test::RawBytes;
@@ -53,13 +54,13 @@ TEST_F(DataVersionTest, ReadableVersionsPass) {
 }
 
 TEST_F(DataVersionTest, NewerDataIsRefusedWithOneMessagePerDrawing) {
-  EXPECT_EQ(Check(190011), -16);
+  EXPECT_EQ(Check(190011), kStatusNewerData);
   const std::u16string printed = Printed();
   EXPECT_NE(printed.find(kNewer + u"Pathora 2019 to use this drawing."), std::u16string::npos) << testing_support::U8(printed);
   EXPECT_EQ(drawing_.NewerDataFlag, 1);
   EXPECT_EQ(drawing_.HighestDataVersionSeen, 190011);
-  EXPECT_EQ(Check(200100), -16);
-  EXPECT_EQ(Check(190010), -16);  // the drawing stays refused
+  EXPECT_EQ(Check(200100), kStatusNewerData);
+  EXPECT_EQ(Check(190010), kStatusNewerData);  // the drawing stays refused
   EXPECT_EQ(Printed(), u"");
   EXPECT_EQ(drawing_.HighestDataVersionSeen, 200100);
   // Version 0 is never valid; it prints nothing.
@@ -74,7 +75,7 @@ TEST_F(DataVersionTest, BetaDataIsRefusedAndTheDrawingThenRefusesQuietly) {
   EXPECT_EQ(Check(10), -1);
   EXPECT_NE(Printed().find(kBeta), std::u16string::npos);
   EXPECT_EQ(drawing_.BetaDataFlag, 1);
-  EXPECT_EQ(Check(190010), -16);
+  EXPECT_EQ(Check(190010), kStatusNewerData);
   EXPECT_EQ(Printed(), u"");
   // Once the settings are read again (newer-data flag cleared), only the
   // beta flag refuses.
@@ -96,9 +97,9 @@ TEST_F(DataVersionTest, OldestReadableVersionIs300) {
 
 TEST_F(DataVersionTest, HeadWithoutDrawingSettingsIsCheckedOnItsOwn) {
   HostInterfaceData loose{};
-  EXPECT_EQ(Check(190011, &loose), -16);
-  EXPECT_EQ(Check(190011, nullptr), -16);
-  EXPECT_EQ(Check(INT_MIN, nullptr), -16);
+  EXPECT_EQ(Check(190011, &loose), kStatusNewerData);
+  EXPECT_EQ(Check(190011, nullptr), kStatusNewerData);
+  EXPECT_EQ(Check(INT_MIN, nullptr), kStatusNewerData);
   const std::u16string printed = Printed();
   size_t messages = 0;
   for (size_t at = printed.find(kNewer); at != std::u16string::npos; at = printed.find(kNewer, at + 1)) ++messages;

@@ -11,21 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EngineFixture.h"
-#include "LineDetails.h"
-#include "TestSupport.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
+#include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Units.h"
-#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
 #include "db/DB_Password.h"
 #include "db/DB_SettingsRecords.h"
-#include "drv/DRV_PATH.h"
-#include "prk/PRK_LayoutStandard.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "LibraryBuilder.h"
+#include "LineDetails.h"
+#include "Parking.h"
+#include "Paths.h"
 #include "tests/db/StreamTestSupport.h"
+#include "TestSupport.h"
+#include "Status.h"
 
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
@@ -523,6 +526,33 @@ TEST_F(DrawingSettingsFilingTest, PoolUsersAreFiledWithHashedPasswords) {
   check("json");
 }
 
+TEST_F(DrawingSettingsFilingTest, PoolVehiclesComeBackWithTheirTree) {
+  const library_builder::ArticulatedVehicle artic =
+      library_builder::AddArticulatedVehicle(source_->VehiclePool, nullptr, u"Pool artic");
+  auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    LibraryFileDetails* pool = target_->VehiclePool;
+    const auto roots = library_builder::Ordered(pool, pool);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->General.ID, artic.Vehicle->General.ID);
+    const auto units = library_builder::Ordered(pool, roots[0], kStructIdUnit);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[1]->General.ID, artic.Trailer->General.ID);
+    EXPECT_EQ(pool->CurrentIDCounter, source_->VehiclePool->CurrentIDCounter);
+  };
+  BufferWriter binary(30720, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&binary.writer, u"", source_, 0), 1);
+  ByteReader in(binary.Finish(), 0, 500);
+  ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"", target_, 0), 1);
+  check("binary");
+
+  JsonWriter json(kUnitSystemMetricKmh, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&json.writer, u"DrawingSettings", source_, 0), 1);
+  JsonReader jsonIn(JsonReader::Parse(json.Text()), 0);
+  ASSERT_EQ(ReadDrawingSettingsFromStream(&jsonIn.reader, u"DrawingSettings", target_, 0), 1);
+  check("json");
+}
+
 // ---------------------------------------------------------------------------
 // Older layouts
 
@@ -645,8 +675,26 @@ class LegacyWriter {
       for (int i = 0; i < 7; ++i) Long(0);
       if (v_ >= 85102) Long(0);
     }
-    if (v_ < 392) Text("Old pool").Long(0);
+    if (v_ < 392) LibraryHeader("Old pool");
     return *this;
+  }
+
+  // The vehicle pool's library header.
+  void LibraryHeader(const std::string& name) {
+    Long(1);
+    if (v_ < 302) Long(0).Long(0).Long(0).Long(0).Long(0);
+    Long(1).Long(20000101).Long(0).Text(name);
+    if (v_ >= 305) Text("").Text("").Text("");
+    Long(-1).Long(-1).Long(-1).Long(0);
+    if (v_ >= 80300) Text("");
+    if (v_ >= 85102) Text("").Text("");
+    if (v_ >= 80300) Text("");
+    Long(version_);  // DBFileVersion
+    if (v_ < 80300) Text("");          // Notes
+    if (v_ >= 180133) Text("");        // GUID
+    Text("").Long(0).Long(1000);       // IDCode, Version, CurrentIDCounter
+    if (v_ >= 420) Long(0);
+    if (v_ >= 701) Long(-2);
   }
 
   LegacyWriter& Zone(int32_t id, const std::string& name) {
@@ -805,21 +853,21 @@ TEST_F(LegacySettingsTest, NewerDataIsRefusedOnceWithItsMessageAndBeforeAnything
   CopyText(target_->ProjectTitle, kDrawingSettingsNameChars, u"Kept");
   const int32_t zones = CountLListElements(&target_->ParkingLayoutZones);
   const std::vector<uint8_t> newer = RawBytes().Long(190011).bytes;
-  EXPECT_EQ(Read(newer), -16);
+  EXPECT_EQ(Read(newer), kStatusNewerData);
   EXPECT_NE(CommandLineCapture().find(u"This drawing file contains data produced in a newer version"),
             std::u16string::npos);
   EXPECT_EQ(target_->HighestDataVersionSeen, 190011);
   // Refused silently from now on; the highest version seen keeps the larger.
-  EXPECT_EQ(Read(RawBytes().Long(190020).bytes), -16);
+  EXPECT_EQ(Read(RawBytes().Long(190020).bytes), kStatusNewerData);
   EXPECT_EQ(CommandLineCapture(), u"");
-  EXPECT_EQ(Read(newer), -16);
+  EXPECT_EQ(Read(newer), kStatusNewerData);
   EXPECT_EQ(target_->HighestDataVersionSeen, 190020);
   EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Kept");
   EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);
 
   // A settings file says so in its own words.
   target_->NewerDataFlag = 0;
-  EXPECT_EQ(Read(newer, 1), -16);
+  EXPECT_EQ(Read(newer, 1), kStatusNewerData);
   EXPECT_NE(CommandLineCapture().find(u"Your Pathora settings file contains data produced in a newer version"),
             std::u16string::npos);
 }
@@ -841,21 +889,15 @@ TEST_F(LegacySettingsTest, BetaAndEmptyVersionsAreRefused) {
 }
 
 TEST_F(LegacySettingsTest, AWrongTrailerFailsAndTheSettingsStayAsTheyWere) {
-  testing_support::TempDir dir;
-  const std::filesystem::path log = dir.path() / "log.csv";
-  Settings->EventLogEnabled = 1;
-  CopyText(Settings->EventLogPath, 512, log.u16string());
+  testing_support::EventLogCapture log;
   CopyText(target_->ProjectTitle, kDrawingSettingsNameChars, u"Kept");
   const int32_t reports = CountLListElements(&target_->MainReports);
   const int32_t zones = CountLListElements(&target_->ParkingLayoutZones);
   LibraryFileDetails* pool = target_->VehiclePool;
 
   EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Zone(5, "Lost").End(86421)), -1);
-  std::ifstream in(log, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("Data is truncated"), std::string::npos);
-  EXPECT_NE(text.str().find("Data is corrupt"), std::string::npos);
+  EXPECT_NE(log.Text().find("Data is truncated"), std::string::npos);
+  EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
   EXPECT_EQ(std::u16string(target_->ProjectTitle), u"Kept");
   EXPECT_EQ(CountLListElements(&target_->MainReports), reports);
   EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);

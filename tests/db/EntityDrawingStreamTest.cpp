@@ -336,7 +336,10 @@ TEST_F(EntityDrawingStreamTest, NewerDataIsRefusedWithItsVersion) {
     int32_t status;
     bool message;
   };
-  const Case cases[] = {{190011, -16, true}, {-190011, -16, true}, {190010, 1, false}, {-190010, 1, false}};
+  const Case cases[] = {{190011, kStatusNewerData, true},
+                       {-190011, kStatusNewerData, true},
+                       {190010, kStatusOk, false},
+                       {-190010, kStatusOk, false}};
   const std::vector<uint8_t> bytes = Write(Empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -348,7 +351,7 @@ TEST_F(EntityDrawingStreamTest, NewerDataIsRefusedWithItsVersion) {
     const bool shown = CommandLineCapture().find(u"newer version of Pathora") != std::u16string::npos;
     EXPECT_EQ(shown, c.message);
     // Newer data leaves the drawing alone.
-    if (c.status == -16) {
+    if (c.status == kStatusNewerData) {
       EXPECT_NE(FindDwgLayer(drawing, u"0"), nullptr);
     }
   }

@@ -9,23 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "DrawingSettings.h"
-#include "EngineFixture.h"
-#include "TestSupport.h"
+#include "AirportStands.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
-#include "clay/CLAY_Settings.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Settings.h"
 #include "db/DB_DataFile.h"
 #include "db/DB_DataFiles.h"
 #include "db/DB_Library.h"
-#include "drv/DRV_PATH.h"
+#include "DrawingSettings.h"
 #include "dwg/DWG_Drawing.h"
-#include "jtn/JTN_Junction.h"
-#include "pbb/PBB_AirportStand.h"
-#include "prk/PRK_ParkingRow.h"
+#include "EngineFixture.h"
+#include "Junctions.h"
+#include "Parking.h"
+#include "Paths.h"
 #include "tests/db/DataFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
+#include "TestSupport.h"
 
 using data_file_test::FileBytes;
 using data_file_test::InflatedBody;

@@ -14,6 +14,8 @@
 #include "db/DB_JsonDom.h"
 #include "db/DB_JsonText.h"
 
+using testing_support::ReadBytes;
+
 namespace {
 
 using orv::Dom;
@@ -48,11 +50,6 @@ std::string ParseError(const std::string& text) {
   if (DomReaderJson::FromString(value, text.c_str(), &error)) return "";
   EXPECT_TRUE(value.isNull());
   return error;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(JsonTextTest, DataFileLayout) {
@@ -333,7 +330,7 @@ TEST(JsonTextTest, DocumentsReadBackEqualWithDoublesRoundedToSixDecimals) {
   row["Text"] = Dom("\x01 and \"quotes\"");
   const std::filesystem::path path = dir.path() / "doc.json";
   ASSERT_TRUE(doc.ToJsonFile(path.wstring().c_str(), "\t", "\r", 6));
-  const std::string bytes = ReadFile(path);
+  const std::string bytes = ReadBytes(path);
   ASSERT_GE(bytes.size(), 3u);
   EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(bytes.find('\n'), std::string::npos);  // "\r" alone ends the lines

@@ -273,9 +273,9 @@ TEST_F(LibraryDatabaseTest, SavingInPlaceNeedsFullAccessAndSkipsLegacyImports) {
   CopyText(library->FilePath, kLibraryPathChars, PathOf("place.ktl"));
   library->Modified = 1;
   library->AccessMode = kAccessReadOnly;
-  EXPECT_EQ(UpdateLibraryDatabase(nullptr, library), -13);
+  EXPECT_EQ(UpdateLibraryDatabase(nullptr, library), kStatusReadOnly);
   library->AccessMode = kAccessNone;
-  EXPECT_EQ(UpdateLibraryDatabase(nullptr, library), -13);
+  EXPECT_EQ(UpdateLibraryDatabase(nullptr, library), kStatusReadOnly);
   library->AccessMode = kAccessFull;
   library->LegacyImport = 1;
   EXPECT_EQ(UpdateLibraryDatabase(nullptr, library), 1);
@@ -441,7 +441,7 @@ TEST_F(LibraryDatabaseTest, LegacyIndexMakesGroupsAndImportsTheirDrawings) {
   EXPECT_EQ(imports.size(), 1u);
   // Without the import service.
   StoreSlot<slot::ImportOldSweptonVehicle>(Settings, nullptr);
-  EXPECT_EQ(ImportLegacyLibraryDefinition(library), -11);
+  EXPECT_EQ(ImportLegacyLibraryDefinition(library), kStatusNotAvailable);
   // An index that cannot be read.
   CopyText(library->FilePath, kLibraryPathChars, PathOf("none.DEF"));
   EXPECT_EQ(ImportLegacyLibraryDefinition(library), -1);

@@ -10,6 +10,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_Password.h"
+#include "tests/db/LibraryFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
 
 using stream_test::BufferWriter;
@@ -43,14 +44,7 @@ class PasswordTest : public EngineTest {
     ScrambleUserPassword(user->Password);
   }
   // The stored text without the scrambling.
-  static std::u16string StoredText(const User& user) {
-    sChar* copy = nullptr;
-    CopyTosChar(kFile, __LINE__, &copy, sCharPtr(user.Password));
-    ScrambleUserPassword(copy);
-    std::u16string text = sCharString(copy);
-    CopyTosChar(kFile, __LINE__, &copy, nullptr);
-    return text;
-  }
+  static std::u16string StoredText(const User& user) { return library_file_test::StoredPassword(&user); }
   // What an owner's reader does with a user record.
   static int32_t ReadUser(ReadStreamDetails* reader, User* user) {
     int32_t type = 0;
@@ -58,7 +52,6 @@ class PasswordTest : public EngineTest {
     EXPECT_EQ(reader->Json || type == 114, true);
     ReadDatabaseRecordHeaderFromStream(reader, u"General", &user->General);
     ReadSCharFromStream(reader, u"Password", &user->Password);
-    if (HashPlainUserPassword(&user->Password) != 1) reader->Status = -1;
     ScrambleUserPassword(user->Password);
     return ReadLongFromStream(reader, u"AccessLevel", &user->AccessLevel);
   }
@@ -129,7 +122,7 @@ TEST_F(PasswordTest, NewHashesUseAtLeastAHundredThousandIterations) {
   EXPECT_TRUE(VerifyUserPassword(&user_, u"secret"));
 }
 
-TEST_F(PasswordTest, OlderPlainPasswordsAreHashedWhenRead) {
+TEST_F(PasswordTest, OlderPlainPasswordsAreKeptAsReadAndHashedWhenFiled) {
   RawBytes bytes;
   bytes.Long(114);
   bytes.Long(1).Long(0).Long(0).Long(0).Text("Admin").Text("").Text("").Text("");  // "General"
@@ -138,16 +131,18 @@ TEST_F(PasswordTest, OlderPlainPasswordsAreHashedWhenRead) {
   ByteReader in(bytes.bytes, 180000);
   EXPECT_EQ(ReadUser(&in.reader, &back_), 1);
   EXPECT_EQ(in.Unread(), 0u);
-  EXPECT_TRUE(IsHashedPassword(StoredText(back_)));
+  EXPECT_EQ(StoredText(back_), u"letmein");
   EXPECT_TRUE(VerifyUserPassword(&back_, u"letmein"));
   EXPECT_FALSE(VerifyUserPassword(&back_, u"letmeout"));
-  // Filed again, it is the hash that is filed.
+  // Filed again, it is the hash that is filed, and the record keeps it.
   BufferWriter out;
   WriteUserToStream(&out.writer, u"Users", &back_);
   const std::vector<uint8_t>& filed = out.Finish();
   const std::u16string hash = StoredText(back_);
+  EXPECT_TRUE(IsHashedPassword(hash));
   EXPECT_FALSE(Contains(filed, "letmein"));
   EXPECT_TRUE(Contains(filed, std::string(hash.begin(), hash.end())));
+  EXPECT_TRUE(VerifyUserPassword(&back_, u"letmein"));
 }
 
 TEST_F(PasswordTest, EmptyPasswordsStayEmpty) {

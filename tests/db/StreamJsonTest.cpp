@@ -128,6 +128,61 @@ TEST_F(StreamJsonTest, RepeatedKeysGatherTheirValuesInOrder) {
   EXPECT_EQ(again.reader.CurrentNode, &again.reader.Document);
 }
 
+TEST_F(StreamJsonTest, ObjectsAndListsBegunAgainUnderTheirKeyComeBackInOrder) {
+  // Records filed one after another in one object: each begins its object
+  // "General" and its point "At" again; "Once" is begun once.
+  JsonWriter out;
+  for (int32_t record = 0; record < 3; ++record) {
+    BeginStreamObject(&out.writer, u"General");
+    WriteLongToStream(&out.writer, u"ID", 100 + record);
+    EndStreamObject(&out.writer);
+    const sPoint at{double(record), double(-record), 0.5};
+    WritePointToStream(&out.writer, u"At", &at);
+  }
+  BeginStreamObject(&out.writer, u"Once");
+  WriteLongToStream(&out.writer, u"ID", 7);
+  EndStreamObject(&out.writer);
+  const sPoint single{4, 5, 6};
+  WritePointToStream(&out.writer, u"Single", &single);
+  EXPECT_EQ(out.writer.Document["General"], Parse(R"([{"ID": 100}, {"ID": 101}, {"ID": 102}])"));
+  EXPECT_EQ(out.writer.Document["At"], Parse("[[0, 0, 0.5], [1, -1, 0.5], [2, -2, 0.5]]"));
+  EXPECT_EQ(out.writer.Document["Once"], Parse(R"({"ID": 7})"));
+  EXPECT_EQ(out.writer.Document["Single"], Parse("[4, 5, 6]"));
+
+  JsonReader in(Parse(out.Text()));
+  for (int32_t record = 0; record < 3; ++record) {
+    SCOPED_TRACE(record);
+    EXPECT_EQ(CountStreamValuesLeft(&in.reader, u"General"), 3 - record);
+    int32_t id = 0;
+    EnterStreamObject(&in.reader, u"General");
+    ReadLongFromStream(&in.reader, u"ID", &id);
+    LeaveStreamObject(&in.reader);
+    sPoint at{};
+    ReadPointFromStream(&in.reader, u"At", &at);
+    EXPECT_EQ(id, 100 + record);
+    EXPECT_EQ(at.x, record);
+    EXPECT_EQ(at.y, -record);
+    EXPECT_EQ(at.z, 0.5);
+  }
+  EXPECT_EQ(CountStreamValuesLeft(&in.reader, u"General"), 0);
+  for (int32_t visit = 0; visit < 2; ++visit) {
+    // An object begun once is the same object at every entry.
+    int32_t id = 0;
+    EnterStreamObject(&in.reader, u"Once");
+    ReadLongFromStream(&in.reader, u"ID", &id);
+    LeaveStreamObject(&in.reader);
+    EXPECT_EQ(id, 7);
+  }
+  sPoint back{};
+  ReadPointFromStream(&in.reader, u"Single", &back);
+  EXPECT_EQ(back.z, 6);
+  EXPECT_EQ(in.reader.Status, 1);
+  // A fourth record is not there.
+  EnterStreamObject(&in.reader, u"General");
+  EXPECT_EQ(in.reader.Status, -1);
+  EXPECT_EQ(CountStreamValuesLeft(&in.reader, u"Once"), 0);
+}
+
 TEST_F(StreamJsonTest, PolylineWithLevelsAndBulgesRoundTrips) {
   sPLine line;
   const double vertices[3][4] = {{0, 0, 1, 0.5}, {10, 0, 2, 0}, {10, 5, 3, -0.25}};

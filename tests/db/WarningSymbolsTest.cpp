@@ -16,7 +16,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
 #include "tests/dwg/DrawingTestSupport.h"
 
 namespace {

@@ -202,7 +202,7 @@ TEST_F(CopyTest, WrappedObjectsAreCopiedByTheirKindWithTheFlag) {
   ASSERT_EQ(Calls().size(), 1u);
   EXPECT_EQ(Calls()[0].Flag, 1);
   // Without a clone entry a kind is not copied.
-  kind_->Clone = nullptr;
+  kind_->CloneFunc = nullptr;
   EXPECT_EQ(CloneDrawingEntity(nullptr, world_, wrapper, 0), nullptr);
 }
 

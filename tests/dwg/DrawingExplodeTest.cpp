@@ -233,7 +233,7 @@ TEST_F(ExplodeTest, ExplodingWithDeleteIsOneUndoableCommand) {
 TEST_F(ExplodeTest, WrappedObjectsExplodeThroughTheirKindOrAreCopiedInBlocks) {
   EnableCloningAndUndo();
   // The kind draws one circle through the sink it is given.
-  kind_->Draw[kDrawEntryExplode] =
+  kind_->ExplodeFunc =
       reinterpret_cast<EntityHandlerFn>(+[](void* wrapper, int32_t flag, void* owner, EmitFn sink) {
         Calls().push_back({"explode", wrapper, 0.0, flag});
         DoFuncData context;
@@ -294,13 +294,13 @@ class CoreTransformTest : public DrawingTest {
     DrawingTest::TearDown();
   }
   void GiveTransform() {
-    kind_->Transform = reinterpret_cast<EntityHandlerFn>(+[](void* core, const sMatrix* matrix) {
+    kind_->TransformFunc = reinterpret_cast<EntityHandlerFn>(+[](void* core, const sMatrix* matrix) {
       MatrixTransformPt(matrix, &static_cast<TestCore*>(core)->Location);
       return 7;
     });
   }
   void GiveBasePoint() {
-    kind_->BasePoint = reinterpret_cast<EntityHandlerFn>(+[](void* core, sPoint* point) {
+    kind_->BasePointFunc = reinterpret_cast<EntityHandlerFn>(+[](void* core, sPoint* point) {
       *point = static_cast<TestCore*>(core)->Location;
       return 1;
     });
@@ -349,14 +349,14 @@ TEST_F(CoreTransformTest, BasePointsOfTheKindsWithOne) {
   // An intersection answers through the junction kind.
   DwgExternalEntityFunctions* junction = FindExternalFuncFromID(1500);
   ASSERT_NE(junction, nullptr);
-  junction->BasePoint = kind_->BasePoint;
+  junction->BasePointFunc = kind_->BasePointFunc;
   auto* intersection = AllocateRecord<TestCore>(1506, __FILE__, __LINE__);
   intersection->Location = P(3, 4);
   EXPECT_EQ(GetCorvaldCadEntityBasePoint(intersection, &point), 1);
   EXPECT_TRUE(Near(point, P(3, 4)));
   // A kind outside the table has none, whatever its handlers.
   DwgExternalEntityFunctions* other = RegisterEntityKind(960, 9600, 10781, __FILE__, __LINE__);
-  other->BasePoint = kind_->BasePoint;
+  other->BasePointFunc = kind_->BasePointFunc;
   auto* unknown = AllocateRecord<TestCore>(9600, __FILE__, __LINE__);
   EXPECT_EQ(GetCorvaldCadEntityBasePoint(unknown, &point), -1);
   ReleaseMemory(intersection, __FILE__, __LINE__);

@@ -213,12 +213,12 @@ int32_t DrawTestObjectExtents(void* wrapper, double* minX, double* minY, double*
 }
 
 TEST_F(ExtentsTest, WrappedObjectsReportThroughTheCollectingSink) {
-  kind_->Draw[kDrawEntryExtents] = reinterpret_cast<EntityHandlerFn>(&DrawTestObjectExtents);
+  kind_->ExtentsFunc = reinterpret_cast<EntityHandlerFn>(&DrawTestObjectExtents);
   NewWrapped(world_);
   NewLine(world_, P(0, 0), P(1, 50));
   EXPECT_TRUE(SameExtents(OfView(), -3, -4, 20, 50));
   // A kind without an extents entry adds nothing.
-  kind_->Draw[kDrawEntryExtents] = nullptr;
+  kind_->ExtentsFunc = nullptr;
   EXPECT_TRUE(SameExtents(OfView(), 0, 0, 1, 50));
 }
 

@@ -330,7 +330,7 @@ TEST_F(DrawingTest, ListingsOfTheOtherKinds) {
 
 TEST_F(DrawingTest, AWrappedObjectIsListedByItsKind) {
   DwgExternalEntity* wrapper = NewWrapped(world_);
-  kind_->List = reinterpret_cast<EntityHandlerFn>(+[](void* core) {
+  kind_->ListFunc = reinterpret_cast<EntityHandlerFn>(+[](void* core) {
     Calls().push_back({"list", core});
     return 1;
   });

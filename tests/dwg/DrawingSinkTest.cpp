@@ -311,7 +311,7 @@ TEST_F(DrawingTest, APathIsDrawnIntoAViewWithTheLayersOfItsOutputs) {
   DwgEntityDrawing* page = NewDwgDrawing(1);
   DwgEntityView* view = WorldViewPtr(page);
   auto* path = AllocateRecord<PathHeader>(203, __FILE__, __LINE__);
-  EXPECT_EQ(ExpandDwgPathIntoDwgDrawing(path, 1, 1, view), -11);  // no report pipeline
+  EXPECT_EQ(ExpandDwgPathIntoDwgDrawing(path, 1, 1, view), kStatusNotAvailable);  // no report pipeline
 
   StoreSlot<slot::ProcessReports>(Settings, DrawSyntheticPath);
   StoreSlot<slot::GetLayerName>(Settings, PathLayerName);
@@ -354,7 +354,7 @@ TEST_F(DrawingTest, APathIsDrawnIntoAViewWithTheLayersOfItsOutputs) {
 TEST_F(DrawingTest, WhatAWrappedObjectDrawsWithIsMarkedUsed) {
   DwgLayer* kerb = NewLayer(u"KERB");
   NewLayer(u"SPARE");
-  kind_->Draw[kDrawEntryIdentifyUsed] = reinterpret_cast<EntityHandlerFn>(+[](void* wrapper, EmitFn sink, int32_t) {
+  kind_->IdentifyUsedFunc = reinterpret_cast<EntityHandlerFn>(+[](void* wrapper, EmitFn sink, int32_t) {
     static EntityAttribDetails attributes{};
     static LineTypeDetails dashed{};
     std::u16string name = u"DASHED";

@@ -17,7 +17,7 @@
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
+#include "CorvaldCadEntity.h"
 
 namespace drawing_test {
 
@@ -97,7 +97,7 @@ class DrawingTest : public testing_support::EngineTest {
     world_ = WorldViewPtr(drawing_);
     kind_ = FindExternalFuncFromID(kStructIdDwgEntitySweptonPath);
     ASSERT_NE(kind_, nullptr);
-    kind_->Drop = reinterpret_cast<EntityHandlerFn>(&DropCore);
+    kind_->DropFunc = reinterpret_cast<EntityHandlerFn>(&DropCore);
   }
   void TearDown() override {
     DropDwgDrawing(&drawing_);
@@ -118,8 +118,8 @@ class DrawingTest : public testing_support::EngineTest {
   // The test kind copies its core objects (their ID stands for their
   // contents) and hears of undo.
   void EnableCloningAndUndo() {
-    kind_->Clone = reinterpret_cast<EntityHandlerFn>(&CloneCore);
-    kind_->Undo = reinterpret_cast<EntityHandlerFn>(&UndoCore);
+    kind_->CloneFunc = reinterpret_cast<EntityHandlerFn>(&CloneCore);
+    kind_->CommandEndedFunc = reinterpret_cast<EntityHandlerFn>(&UndoCore);
   }
   static int32_t CloneCore(void* newWrapper, const void* sourceWrapper, int32_t flag) {
     auto* to = static_cast<DwgExternalEntity*>(newWrapper);

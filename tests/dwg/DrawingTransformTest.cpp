@@ -55,7 +55,7 @@ TEST_F(DrawingTest, AQuarterTurnAboutAPointTurnsEveryKind) {
 }
 
 TEST_F(DrawingTest, WrappedObjectsAreTransformedByTheirKind) {
-  kind_->Transform = reinterpret_cast<EntityHandlerFn>(+[](void* core, const sMatrix* matrix) {
+  kind_->TransformFunc = reinterpret_cast<EntityHandlerFn>(+[](void* core, const sMatrix* matrix) {
     sPoint probe = P(0, 0);
     MatrixTransformPt(matrix, &probe);
     Calls().push_back({"transform", core, probe.x});

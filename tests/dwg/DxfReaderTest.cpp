@@ -80,7 +80,7 @@ int32_t DrawACircle(void* writerContext, void* owner, void* wrapper, EmitFn prim
 TEST_F(DxfReaderTest, TheWritersFilesReadBackAtEveryLevel) {
   FillWithEverything();
   NewWrapped(world_);
-  kind_->Draw[kDrawEntryDxfOut] = reinterpret_cast<EntityHandlerFn>(&DrawACircle);
+  kind_->DxfOutFunc = reinterpret_cast<EntityHandlerFn>(&DrawACircle);
   struct Case {
     int32_t level;
     std::vector<int32_t> kinds;  // of the model space, in order
@@ -123,7 +123,7 @@ TEST_F(DxfReaderTest, TheWritersFilesReadBackAtEveryLevel) {
     // Nothing in the files is outside what was written.
     EXPECT_FALSE(Printed(u"unsupported"));
   }
-  kind_->Draw[kDrawEntryDxfOut] = nullptr;
+  kind_->DxfOutFunc = nullptr;
 }
 
 TEST_F(DxfReaderTest, LineEndsOfEveryKindReadAlikeAndBlanksStay) {

@@ -392,7 +392,7 @@ TEST_F(DxfWriterTest, WrappedObjectsAreWrittenAsTheirPrimitives) {
   EXPECT_TRUE(Records(groups, "CIRCLE").empty());
   EXPECT_EQ(Records(groups, "LINE").size(), 1u);
 
-  kind_->Draw[kDrawEntryDxfOut] = reinterpret_cast<EntityHandlerFn>(&DrawTwoPrimitives);
+  kind_->DxfOutFunc = reinterpret_cast<EntityHandlerFn>(&DrawTwoPrimitives);
   groups = Groups(WriteAt(1));
   const std::vector<std::vector<Group>> circles = Records(groups, "CIRCLE");
   ASSERT_EQ(circles.size(), 1u);
@@ -401,7 +401,7 @@ TEST_F(DxfWriterTest, WrappedObjectsAreWrittenAsTheirPrimitives) {
   EXPECT_TRUE(Records(groups, "ARC").empty());
   // The passing entities are gone again.
   EXPECT_EQ(drawing_test::Records<DwgEntity>(world_->Entities).size(), 2u);
-  kind_->Draw[kDrawEntryDxfOut] = nullptr;
+  kind_->DxfOutFunc = nullptr;
 }
 
 TEST_F(DxfWriterTest, TextsAreWrittenInTheCodePageWithEscapes) {

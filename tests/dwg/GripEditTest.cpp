@@ -304,20 +304,20 @@ TEST_F(GripEditTest, TextGripsSizeTurnAndStretchTheText) {
 // Wrapped core objects
 
 TEST_F(GripEditTest, WrappedObjectsBuildAndMoveTheirGripsThroughTheirKind) {
-  kind_->DefineGrips = reinterpret_cast<EntityHandlerFn>(
+  kind_->DefineGripsFunc = reinterpret_cast<EntityHandlerFn>(
       +[](void* core, double size, DwgEntityGripList* list) {
         Calls().push_back({"define", core, size, static_cast<CorvaldCadEntity*>(core)->HostData.GripsCurrent});
         const sPoint at = P(1, 2);
         NewDwgEntityGrip(list, core, 0, 0, &at, 0, nullptr);
         return 1;
       });
-  kind_->MoveGrip = reinterpret_cast<EntityHandlerFn>(
+  kind_->MoveGripFunc = reinterpret_cast<EntityHandlerFn>(
       +[](void* core, DwgEntityGrip* grip, const sPoint* point, int16_t* result) {
         Calls().push_back({"move", core, point->x, grip->Number});
         *result = 42;
         return 1;
       });
-  kind_->Transform = reinterpret_cast<EntityHandlerFn>(+[](void* core, const sMatrix*) {
+  kind_->TransformFunc = reinterpret_cast<EntityHandlerFn>(+[](void* core, const sMatrix*) {
     Calls().push_back({"transform", core});
     return 1;
   });
@@ -360,7 +360,7 @@ TEST_F(GripEditTest, WrappedObjectsBuildAndMoveTheirGripsThroughTheirKind) {
 
   // Another kind's main grip moves the whole object through its transform.
   DwgExternalEntity* row = NewDwgExternalEntity(world_, kStructIdDwgEntitySweptonParkingRow);
-  FindExternalFuncFromID(kStructIdDwgEntitySweptonParkingRow)->Transform = kind_->Transform;
+  FindExternalFuncFromID(kStructIdDwgEntitySweptonParkingRow)->TransformFunc = kind_->TransformFunc;
   row->EngineRecord = CoreOf(wrapper);
   grip->Number = 0;
   DwgEntityMoveGrip(row, grip, &to, &result);
@@ -369,11 +369,11 @@ TEST_F(GripEditTest, WrappedObjectsBuildAndMoveTheirGripsThroughTheirKind) {
 }
 
 TEST_F(GripEditTest, GripEditEventsReachTheKind) {
-  kind_->GripEditFinished = reinterpret_cast<EntityHandlerFn>(+[](void* core, int32_t flag, int32_t a, void* b) {
+  kind_->GripStatusFunc = reinterpret_cast<EntityHandlerFn>(+[](void* core, int32_t flag, int32_t a, void* b) {
     Calls().push_back({"finished", core, static_cast<double>(a), flag});
     return 1;
   });
-  kind_->UpdateInfoDialogs = reinterpret_cast<EntityHandlerFn>(+[](void* core, double value, void*, void*) {
+  kind_->UpdateInfoDialogsFunc = reinterpret_cast<EntityHandlerFn>(+[](void* core, double value, void*, void*) {
     Calls().push_back({"dialogs", core, value});
     return 1;
   });

@@ -339,11 +339,11 @@ TEST_F(DrawingTest, GripEditStoppedReachesEveryKindInRegistrationOrder) {
   ASSERT_GE(kinds.size(), 3u);
   static std::vector<int32_t> order;
   order.clear();
-  kinds[0]->GripEditStopped = reinterpret_cast<EntityHandlerFn>(+[]() {
+  kinds[0]->GripEditStoppedFunc = reinterpret_cast<EntityHandlerFn>(+[]() {
     order.push_back(0);
     return 1;
   });
-  kinds[2]->GripEditStopped = reinterpret_cast<EntityHandlerFn>(+[]() {
+  kinds[2]->GripEditStoppedFunc = reinterpret_cast<EntityHandlerFn>(+[]() {
     order.push_back(2);
     return 1;
   });

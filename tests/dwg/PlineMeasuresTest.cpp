@@ -9,6 +9,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_pline.h"
 #include "lib_geom.h"
+#include "Status.h"
 
 using namespace geometry_test;
 using testing_support::EngineTest;
@@ -522,8 +523,8 @@ TEST_F(PlineMeasureSlotsTest, StubsReachTheMeasures) {
   Settings->ModuleDown[kDownDWG] = 1;
   EXPECT_EQ((CallSlot<slot::sPLineLength, double>(cp, static_cast<const sPLineVertex*>(nullptr))), 0.0);
   EXPECT_EQ((CallSlot<slot::sPLineVertexLength, double>(cp, static_cast<const sPLineVertex*>(nullptr))), 0.0);
-  EXPECT_EQ((CallSlot<slot::MinDistanceTosPLine, int32_t>(cp, &point, &out, &d, &v, &d, &d)), -11);
-  EXPECT_EQ((CallSlot<slot::sPLineRemoveBulges, int32_t>(cp, static_cast<sPLine*>(&flat), 0.5)), -11);
+  EXPECT_EQ((CallSlot<slot::MinDistanceTosPLine, int32_t>(cp, &point, &out, &d, &v, &d, &d)), kStatusNotAvailable);
+  EXPECT_EQ((CallSlot<slot::sPLineRemoveBulges, int32_t>(cp, static_cast<sPLine*>(&flat), 0.5)), kStatusNotAvailable);
   Settings->ModuleDown[kDownDWG] = 0;
 }
 

@@ -22,13 +22,6 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // ------------------------------------------------------------ densifying
 
 TEST(PolylineEditingTest, LinePointsAtAStep) {
@@ -495,12 +488,12 @@ TEST(PolylineEditingTest, WritePolylineToFile) {
                 "%20.12f %20.12f %20.12f %16.12f\n%20.12f %20.12f %20.12f %16.12f\nEndOfPolyline 0\n"
                 "%20.12f,%20.12f,%20.12f\nEndOfPolyline 1\n",
                 1.0, 2.0, -1.25, 0.5, 3.0, 4.0, 0.0, 0.0, 5.0, 6.0, 0.0);
-  EXPECT_EQ(ReadText(file), expected);
+  EXPECT_EQ(testing_support::ReadBytes(file), expected);
 
   // Without append the file is written anew and not numbered.
   EXPECT_FALSE(WritePolylineToFile(&b, path.c_str(), false, false, false));
   std::snprintf(expected, sizeof expected, "%20.12f,%20.12f,%20.12f,%16.12f\n", 5.0, 6.0, 0.0, 0.0);
-  EXPECT_EQ(ReadText(file), expected);
+  EXPECT_EQ(testing_support::ReadBytes(file), expected);
 
   // A folder, an empty path, an empty polyline: nothing is written.
   const std::u16string folder = testing_support::U16(dir.path().string());
@@ -517,7 +510,7 @@ TEST(PolylineEditingTest, WritePolylineToFile) {
   for (char& ch : windows)
     if (ch == '/') ch = '\\';
   EXPECT_FALSE(WritePolylineToFile(&b, testing_support::U16(windows).c_str(), true, true, true));
-  EXPECT_NE(ReadText(file).find("EndOfPolyline 2\n"), std::string::npos);
+  EXPECT_NE(testing_support::ReadBytes(file).find("EndOfPolyline 2\n"), std::string::npos);
 }
 
 TEST(PolylineEditingTest, WritePolylineToFileRefusesAPipe) {
@@ -540,7 +533,7 @@ TEST_F(PolylineEditingSlotsTest, TheDumpIsAService) {
   EXPECT_FALSE((CallSlot<slot::WritePolylineToFile, bool>(static_cast<const sPLine*>(&a), path.c_str(), false, true, true)));
   char expected[128];
   std::snprintf(expected, sizeof expected, "%20.12f %20.12f %20.12f\n", 1.0, 2.0, 0.0);
-  EXPECT_EQ(ReadText(file), expected);
+  EXPECT_EQ(testing_support::ReadBytes(file), expected);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dwg/DWG_PolyLinePointFunctions.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "lib_geom.h"
+#include "Status.h"
 
 using namespace geometry_test;
 using testing_support::EngineTest;
@@ -318,7 +319,7 @@ TEST_F(PolylineSlotsTest, TheServicesAreStored) {
   EXPECT_EQ((CallSlot<slot::MaximumDistance2PolylinePoints, double>(static_cast<const sPLine*>(&square))), 1.0);
   Settings->ModuleDown[kDownDWG] = 1;
   EXPECT_FALSE((CallSlot<slot::PointWithinClosedPolyline, bool>(static_cast<const sPLine*>(&square), &inside)));
-  EXPECT_EQ((CallSlot<slot::GetPointsFromsPline, int32_t>(static_cast<const sPLine*>(&square), static_cast<sPoint*>(nullptr), 2)), -11);
+  EXPECT_EQ((CallSlot<slot::GetPointsFromsPline, int32_t>(static_cast<const sPLine*>(&square), static_cast<sPoint*>(nullptr), 2)), kStatusNotAvailable);
   Settings->ModuleDown[kDownDWG] = 0;
 }
 

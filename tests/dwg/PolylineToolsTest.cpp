@@ -3,13 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "GeometryTestSupport.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolylineTools.h"
-#include "host/common/HOST_NamedCadObject.h"
+#include "EngineFixture.h"
+#include "GeometryTestSupport.h"
+#include "NamedCadObject.h"
 
 using namespace geometry_test;
 using testing_support::EngineTest;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GlobalVariables.h"
+#include "Slots.h"
 #include "TestSupport.h"
 #include "kovex/host.h"
 #include "kovex/kvrx.h"
@@ -112,7 +113,7 @@ GlobalVariables* BoundRecord() {
   using Bind = int32_t (*)(int32_t, int32_t, int32_t, GlobalVariables**);
   auto bind = reinterpret_cast<Bind>(platform::FindExport(module, "DLLSettingsPointer"));
   GlobalVariables* record = nullptr;
-  return bind && bind(64, 1901, kGlobalDataCheck, &record) == 1 ? record : nullptr;
+  return bind && bind(kSystemSize, kInterfaceVersion, kGlobalDataCheck, &record) == 1 ? record : nullptr;
 }
 
 class ExtensionLoadTest : public ObjectEnablerLoadTest {};
@@ -130,6 +131,35 @@ TEST_F(ExtensionLoadTest, ExtensionBindsTheEngineAndShowsItsVersion) {
 
   EXPECT_TRUE(kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", true));
   EXPECT_EQ(kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx"), nullptr);
+}
+
+// The unit services of the core, called as an extension calls them: through
+// its stubs, over the record of the loaded object enabler.
+TEST_F(ExtensionLoadTest, UnitServicesAnswerThroughTheExtensionsStubs) {
+  ASSERT_TRUE(kvrxDynamicLinker()->loadModule(U16((kBin / "swpc230_KRX.krx").string()), true));
+  Settings = BoundRecord();
+  ASSERT_NE(Settings, nullptr);
+  constexpr int32_t kLength = 1;
+  constexpr int32_t kMillimetres = 10, kMetres = 12, kFeet = 21;
+  constexpr int32_t kFeetOldNameId = 519;
+
+  int32_t position = 0;
+  ScalingUnitDetails* unit = nullptr;
+  EXPECT_EQ(EnumerateUnitsByType(&position, kLength, &unit), kStatusOk);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->UnitID, kMillimetres);
+  EXPECT_EQ(position, 1);
+  EXPECT_EQ(FindScalingUnitFromID(kFeet, &unit), kStatusOk);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->UnitID, kFeet);
+  EXPECT_EQ(ScalingUnitIsMetric(unit), kStatusFailed);
+  ASSERT_EQ(FindScalingUnitFromID(kMetres, &unit), kStatusOk);
+  EXPECT_EQ(ScalingUnitIsMetric(unit), kStatusOk);
+  EXPECT_EQ(FindUnitIDByOldUINameResourceID(kFeetOldNameId), kFeet);
+
+  EXPECT_TRUE(kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", true));
+  Settings = nullptr;
+  EXPECT_EQ(FindUnitIDByOldUINameResourceID(kFeetOldNameId), kStatusNotAvailable);
 }
 
 // The console records its command line with every argument quoted, so that

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/profile.h"
@@ -12,14 +17,9 @@
 using testing_support::TempDir;
 using testing_support::U16;
 
-namespace {
+using testing_support::ReadBytes;
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -77,6 +77,67 @@ TEST(ProfileTest, ReadsValuesWithWindowsRules) {
     EXPECT_EQ(Get(c.section, c.key, file), c.expected);
   }
   EXPECT_EQ(Get(u"General", u"Name", dir.path() / "missing.ini"), u"<default>");
+}
+
+TEST(ProfileTest, KeysOfASectionAreListedAsTheFileSpellsThem) {
+  TempDir dir;
+  const auto file = dir.path() / "sample.ini";
+  WriteBytes(file, std::string(kSample) + "name=again\n[General]\nAfter=x\n");
+  const std::u16string path = U16(file.string());
+  // The first section of the name; its first key of a name; comments and
+  // lines without "=" are no keys.
+  EXPECT_EQ(platform::GetPrivateProfileKeys(u" GENERAL ", path),
+            (std::vector<std::u16string>{u"Name", u"Quoted", u"Single", u"Unmatched", u"Empty", u"Latin"}));
+  EXPECT_EQ(platform::GetPrivateProfileKeys(u"\u00C9T\u00C9", path), std::vector<std::u16string>{u"Key"});
+  EXPECT_TRUE(platform::GetPrivateProfileKeys(u"Missing", path).empty());
+  EXPECT_TRUE(platform::GetPrivateProfileKeys(u"General", U16((dir.path() / "none.ini").string())).empty());
+}
+
+// Reads of one file are served from its parsed form; whatever changes the
+// file is seen by the next read.
+TEST(ProfileTest, ReadsAfreshWhatChangedTheFile) {
+  TempDir dir;
+  const auto file = dir.path() / "changing.ini";
+  const auto other = dir.path() / "other.ini";
+  const std::u16string path = U16(file.string());
+  auto setTime = [](const std::filesystem::path& at, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, 0), 0);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {"another program writes more", [&] { WriteBytes(file, "[S]\nK=firstly\n"); }, u"firstly"},
+      {"another program writes as much, at another time",
+       [&] {
+         WriteBytes(file, "[S]\nK=freshly\n");
+         setTime(file, 2000000000);
+       },
+       u"freshly"},
+      {"another file takes its name",
+       [&] {
+         // As much, and as of the same time.
+         WriteBytes(other, "[S]\nK=thirdly\n");
+         setTime(other, 2000000000);
+         std::filesystem::rename(other, file);
+       },
+       u"thirdly"},
+      {"this process writes it", [&] { platform::WritePrivateProfileString(u"S", u"K", u"mine", path); }, u"mine"},
+      {"it is deleted", [&] { std::filesystem::remove(file); }, u"<default>"},
+      {"it comes back", [&] { WriteBytes(file, "[S]\nK=back\n"); }, u"back"},
+  };
+  WriteBytes(file, "[S]\nK=first\n");
+  setTime(file, 1000000000);
+  EXPECT_EQ(Get(u"S", u"K", file), u"first");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_EQ(Get(u"S", u"K", file), c.expected);
+    EXPECT_EQ(Get(u"S", u"K", file), c.expected);
+  }
 }
 
 TEST(ProfileTest, ReadCutsToTheCapacity) {

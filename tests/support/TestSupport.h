@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixtures of the test programs: fake platform services and temporary
-// folders.
+// Shared fixtures of the test programs and benchmarks: fake platform
+// services, temporary folders and file contents.
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -72,6 +72,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The bytes of a file; empty when it cannot be read.
+std::string ReadBytes(const std::filesystem::path& path);
 
 std::u16string U16(const std::string& text);
 std::string U8(const std::u16string& text);

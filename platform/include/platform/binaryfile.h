@@ -32,6 +32,8 @@ class PLATFORM_API BinaryFile {
   // Reads up to n bytes: the count read, 0 at the end of the file, -1 on an
   // error.
   int64_t Read(void* buffer, int64_t n);
+  // The size of the open file in bytes, or -1 when it cannot be had.
+  int64_t Size() const;
   // Writes all n bytes; false when they could not all be written.
   bool Write(const void* bytes, int64_t n);
   // Closes the file; false when what was written could not be flushed. True

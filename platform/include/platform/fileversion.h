@@ -3,6 +3,7 @@
 // Our build embeds it in every module as an ELF note; a file without the note
 // has no record.
 #include <cstdint>
+#include <span>
 #include <optional>
 #include <string>
 
@@ -16,5 +17,11 @@ struct FileVersion {
 };
 
 PLATFORM_API std::optional<FileVersion> ReadFileVersion(std::u16string_view path);
+
+// True when one of the sibling modules (file names in the folder of the
+// module at modulePath) has a file version whose major or minor number
+// differs from the module's own. A module or sibling without a version record
+// (a missing file among them) passes.
+PLATFORM_API bool SiblingVersionDiffers(std::u16string_view modulePath, std::span<const char16_t* const> siblings);
 
 }  // namespace platform

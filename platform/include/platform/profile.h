@@ -12,6 +12,10 @@
 //   value in matching single or double quotes loses them. The first section of
 //   a name, and its first key of a name, count.
 // - A missing file, section or key gives the default.
+// - Reads of one file cost one parse: a file's parsed form is kept and used
+//   while the file keeps its identity, size and times, and is dropped when
+//   this process writes the file, so that what another program writes is
+//   read afresh.
 // - A write creates the file and the section when missing and replaces the
 //   key's line in place; a new key goes after the last non-blank line of its
 //   section; every other line is kept. The file is saved through a temporary
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -36,6 +41,12 @@ PLATFORM_API int32_t GetPrivateProfileString(std::u16string_view section, std::u
 // saturate. A missing file, section or key gives the default.
 PLATFORM_API int32_t GetPrivateProfileInt(std::u16string_view section, std::u16string_view key,
                                           int32_t defaultValue, std::u16string_view file);
+
+// The names of the keys of the section (the first section of the name), as
+// the file spells them without the blanks around them, in file order, each
+// name once (its first key counts); none for a missing file or section. (The
+// list that Windows gives for a read without a key name.)
+PLATFORM_API std::vector<std::u16string> GetPrivateProfileKeys(std::u16string_view section, std::u16string_view file);
 
 // Writes "key=value" into the section. False when the file cannot be saved,
 // and for an empty section or key name or a name or value holding a line

@@ -4,8 +4,8 @@
 // DropNamedCadObjectData and DropNamedCadObjectLList.
 #include <cstdint>
 
+#include "CorvaldCadEntity.h"
 #include "StructHeader.h"
-#include "host/common/HOST_CorvaldCadEntity.h"
 
 struct sChar;
 

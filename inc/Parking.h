@@ -1,14 +1,28 @@
 #pragma once
-// Parking layout standard files (struct id 1250), as the pools of the drawing
-// settings hold them, with their standards (1251) and groups (1261), and
-// parking layout zones (struct id 1262). The slot services
-// (NewParkingLayoutStandardFile, DropParkingLayoutStandardFile,
-// NewParkingLayoutStandard, DropParkingLayoutStandard,
-// NewParkingLayoutStandardGroup, ValidateParkingStandardFile,
-// NewParkingLayoutZone, DropParkingLayoutZone) are declared in Slots.h.
+// Parking records: the parking row (ParkingRowDetails, struct id 1100), a
+// drawing object of a drawing; parking layout standard files (struct id
+// 1250), as the pools of the drawing settings hold them, with their
+// standards (1251) and groups (1261); and parking layout zones (1262). The
+// slot services (CreateParkingRow, NewParkingLayoutStandardFile,
+// DropParkingLayoutStandardFile, NewParkingLayoutStandard,
+// DropParkingLayoutStandard, NewParkingLayoutStandardGroup,
+// ValidateParkingStandardFile, NewParkingLayoutZone, DropParkingLayoutZone)
+// are declared in Slots.h.
 #include <cstdint>
 
-#include "Slots.h"
+#include "CorvaldCadEntity.h"
+#include "StructHeader.h"
+
+struct sChar;
+
+constexpr int32_t kStructIdParkingRowDetails = 1100;
+
+// Starts as every CorvaldCadEntity does; only the fields in use so far are
+// declared.
+struct ParkingRowDetails {  // struct id 1100
+  StructHeader Header;  // links the row into its drawing's object list
+  HostInterfaceData HostData;
+};
 
 constexpr int32_t kStructIdParkingLayoutStandardFile = 1250;
 constexpr int32_t kStructIdParkingLayoutStandard = 1251;
@@ -50,4 +64,3 @@ struct ParkingLayoutZone {  // struct id 1262
   int32_t ID;
   sChar* Name;
 };
-

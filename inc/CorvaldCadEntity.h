@@ -5,9 +5,9 @@
 // the host data holds.
 #include <cstdint>
 
-#include "StructHeader.h"
-#include "dwg/DWG_Grips.h"
+#include "Grips.h"
 #include "sPoint.h"
+#include "StructHeader.h"
 
 struct DrawingSettings;
 struct DwgExternalEntity;

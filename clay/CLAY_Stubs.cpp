@@ -1,6 +1,8 @@
 // The module-call stubs of the object enabler: one for every slot that a host
-// layer or the user-interface module fills. Engine modules call each other
-// directly inside the object enabler, so engine slots get no stub here.
+// layer or the user-interface module fills. Inside the object enabler an
+// engine module calls the services of its own layer and of the layers below
+// directly, and those of a higher layer through the table (CallService), so
+// engine slots get no stub here.
 #include "Slots.h"
 
 #define PATHORA_STUB_HOST PATHORA_STUB_DEFINE

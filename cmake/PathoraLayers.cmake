@@ -1,0 +1,34 @@
+# The layers of the code, lowest first; the folders of one layer are listed
+# in one entry, separated by blanks. A folder includes only headers of its own
+# layer or of a layer below, and an engine module links only with the modules
+# of its own layer and of the layers below. Both the engine's targets
+# (CMakeLists.txt) and the layer check (cmake/CheckLayers.cmake, run as a
+# test) read this table.
+set(PATHORA_LAYERS
+    "platform kovex"             # stand-ins of the platform and the host SDK
+    "inc"                        # records and inline helpers shared by all
+    "clay"                       # core runtime
+    "dwg"                        # geometry and polylines
+    "db"                         # streams, data files, vehicle library
+    "drv"                        # paths
+    "rpt viz"                    # reports; visibility
+    "jtn prk pbb"                # junctions, parking, airport stands
+    "host/common"                # the object enabler's host layer
+    "host/krx ui examples")      # the extension, the user-interface module, the example data
+
+# The engine modules of the object enabler, in layer order.
+set(PATHORA_ENGINE_MODULES clay dwg db drv rpt viz jtn prk pbb host/common)
+
+# The layer index of a folder, or -1 when the table does not name it.
+function(pathora_layer_of folder out_var)
+  set(index 0)
+  foreach(layer IN LISTS PATHORA_LAYERS)
+    string(REPLACE " " ";" folders "${layer}")
+    if(folder IN_LIST folders)
+      set(${out_var} ${index} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${out_var} -1 PARENT_SCOPE)
+endfunction()

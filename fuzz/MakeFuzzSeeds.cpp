@@ -1,0 +1,578 @@
+// MakeFuzzSeeds FOLDER
+//
+// Writes the seed corpus of every fuzz target into FOLDER/<target>: files,
+// bodies, record sets, JSON texts and ini files as the engine's own writers
+// make them, and a few small hand-made inputs that once made a reader spend
+// out of proportion (a body declared far larger than its file, a library of
+// 1,001 users with passwords in clear, an autoload list that claims more
+// entries than it holds, views of one number, containers nested past the
+// parser's limit).
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "Slots.h"
+#include "clay/CLAY_Autoload.h"
+#include "clay/CLAY_Ini.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_CommonRecords.h"
+#include "db/DB_DataFile.h"
+#include "db/DB_FileReadPaths.h"
+#include "db/DB_HostData.h"
+#include "db/DB_JsonText.h"
+#include "db/DB_Library.h"
+#include "db/DB_Password.h"
+#include "db/DB_Records.h"
+#include "dwg/DWG_Drawing.h"
+#include "fuzz/FuzzDataFiles.h"
+#include "fuzz/FuzzSupport.h"
+#include "jtn/JTN_Junction.h"
+#include "platform/text.h"
+#include "tests/db/DataFileTestSupport.h"
+#include "tests/db/LibraryFileTestSupport.h"
+#include "tests/db/StreamTestSupport.h"
+#include "tests/support/LibraryBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using fuzz_support::FuzzFileKind;
+
+constexpr char kSource[] = "MakeFuzzSeeds";
+
+fs::path root;
+bool ok = true;
+
+void Put(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const fs::path folder = root / target;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ok = false;
+}
+Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Joined(Bytes head, const Bytes& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+Bytes LongBytes(int32_t value) {
+  Bytes bytes(4);
+  for (int32_t i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  return bytes;
+}
+std::u16string Scratch(const std::string& name) { return platform::Utf8ToUtf16((root / ".scratch" / name).string()); }
+Bytes ScratchBytes(const std::string& name) { return data_file_test::FileBytes(root / ".scratch" / name); }
+void Text(sChar** text, const char16_t* value) { CopyTosChar(kSource, __LINE__, text, value); }
+// A JSON writer's document without blanks between the values: the fuzzer's
+// time goes into the values rather than the layout.
+Bytes CompactJson(const stream_test::JsonWriter& json) {
+  std::ostringstream out;
+  orv::DomWriterJson::ToStream(out, json.writer.Document, {"", ""}, 6);
+  return Of(out.str());
+}
+
+template <typename T>
+T* Append(int32_t structId, LinkedList* list) {
+  auto* record = AllocateRecord<T>(structId, kSource, __LINE__);
+  AddToLList(record, list);
+  return record;
+}
+
+// A report with its first sub-report only.
+void TrimReport(MainReport* report) {
+  while (report->SubReports.Head && report->SubReports.Head != report->SubReports.Tail) {
+    auto* last = static_cast<SubReport_Header*>(report->SubReports.Tail);
+    ReleaseSubReport(&last);
+  }
+}
+
+// Drawing settings with little of the built-in content: the styles but one,
+// the main reports but one or (for JSON seeds, which are large) all, and the
+// reports' sub-reports but one. Small seeds fuzz faster.
+void Trim(DrawingSettings* s, bool keepAReport) {
+  while (s->MainReports.Head && (!keepAReport || s->MainReports.Head != s->MainReports.Tail)) {
+    auto* last = static_cast<MainReport*>(s->MainReports.Tail);
+    ReleaseMainReport(&last);
+  }
+  if (s->MainReports.Head) TrimReport(static_cast<MainReport*>(s->MainReports.Head));
+  TrimReport(&s->DefaultMainReportSettings);
+  void* firstStyle = s->ReportingStyles.Head;
+  if (firstStyle) {
+    RemoveFromList(firstStyle);
+    DropReportStylesList(&s->ReportingStyles);
+    AddToLList(firstStyle, &s->ReportingStyles);
+  }
+}
+
+// Trimmed settings with a little in every list the record set files, and a
+// drawing object of every kind that export data carries.
+void Populate(DrawingSettings* s, bool keepAReport) {
+  Trim(s, keepAReport);
+  auto* zone = Append<ParkingLayoutZone>(kStructIdParkingLayoutZone, &s->ParkingLayoutZones);
+  zone->ID = 9;
+  Text(&zone->Name, u"North");
+  CopyText(Append<ScriptCommandDetails>(kStructIdScriptCommandDetails, &s->ScriptCommands)->Command,
+           kSettingsCommandChars, u"DRIVE 10");
+  auto* style = Append<ReportingStyle>(kStructIdReportingStyle, &s->ReportingStyles);
+  style->ID = 1001;
+  style->TypeID = 999;
+  Text(&style->Name, u"Site style");
+  auto* attribute = Append<StyleAttrib>(kStructIdStyleAttrib, &style->Attribs);
+  attribute->ID = 20007;
+  Text(&attribute->LayerName, u"+KERB");
+  for (int32_t id : {4, 4, 5}) {  // a repeated number: the first view stays
+    auto* view = Append<AnimationView>(kStructIdAnimationView, &s->AnimationViews);
+    view->ID = id;
+    Text(&view->Name, u"Gate");
+    view->Camera = {10, 20, 30};
+  }
+  PathHeader* path = nullptr;
+  CreatePath(0, 0, 0.0, 0, s, &path);
+  if (path) path->HostData.ID = 7;
+  auto* animation = Append<Animation>(kStructIdAnimation, &s->Animations);
+  CopyText(animation->Title, kSettingsTextChars, u"Arrival");
+  s->CurrentAnimation = animation;
+  auto* command = Append<AnimationCommand>(kStructIdAnimationCommand, &animation->Commands);
+  CopyText(command->Command, kSettingsCommandChars, u"PAUSE");
+  auto* animationPath = Append<AnimationPath>(kStructIdAnimationPath, &animation->Paths);
+  animationPath->ID = 101;
+  animationPath->Path = path;
+  Append<AnimationDelay>(kStructIdAnimationDelay, &animationPath->Delays)->Distance = 12.5;
+  auto* subReport = Append<AnimationSubReport>(kStructIdAnimationSubReport, &animationPath->SubReports);
+  subReport->SubReportType = 506;
+  subReport->OutlineOMID[0] = 11;
+  auto* user = Append<User>(kStructIdUser, &s->VehiclePool->Users);
+  user->General.ID = 12;
+  Text(&user->General.Name, u"Planner");
+  Text(&user->Password, u"secret");
+  ScrambleUserPassword(user->Password);
+  ParkingRowDetails* row = nullptr;
+  CreateParkingRow(0, s, &row);
+  AirportStand* stand = nullptr;
+  CreateAirportStand(0, s, &stand);
+  CorvaldCadEntity* junction = nullptr;
+  CreateJunction(0, s, &junction, kJunctionKindRoundabout, nullptr);
+}
+
+// The files of every kind, as the writers make them; each with the kind
+// that reads it.
+// A library with a little of every record kind that vehicles are made of
+// (a tractor with a semi-trailer and a rigid truck with a body, their map,
+// units, axles, couplings and shapes) and a user with a password.
+void FillSeedLibrary(LibraryFileDetails* library) {
+  library_builder::AddTractorSemiTrailer(library);
+  library_builder::RigidTruckDimensions truck;
+  truck.BodyFront = -1500000;
+  truck.BodyLength = 9000000;
+  truck.BodyWidth = 2500000;
+  library_builder::AddRigidTruck(library, truck);
+  auto* user = Append<User>(kStructIdUser, &library->Users);
+  user->Header.Parent = library;
+  user->General.Library = library;
+  Text(&user->General.Name, u"Admin");
+  Text(&user->Password, u"letmein");
+  ScrambleUserPassword(user->Password);
+  user->AccessLevel = 3;
+}
+
+struct WrittenFile {
+  std::string Name;
+  FuzzFileKind Kind;
+  Bytes Content;
+};
+
+std::vector<WrittenFile> WriteFiles() {
+  std::vector<WrittenFile> files;
+  auto keep = [&](const std::string& name, FuzzFileKind kind, int32_t status) {
+    if (status != 1) {
+      std::fprintf(stderr, "MakeFuzzSeeds: %s was not written\n", name.c_str());
+      ok = false;
+      return;
+    }
+    files.push_back({name, kind, ScratchBytes(name)});
+  };
+
+  LibraryFileDetails* library = nullptr;
+  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Seed Vehicles", &library);
+  FillSeedLibrary(library);
+  keep("library.ktl", FuzzFileKind::VehicleLibrary, WriteOutVehicleLibrary(library, Scratch("library.ktl").c_str()));
+  CloseLibraryDatabase(nullptr, &library);
+
+  ParkingLayoutStandardFile* parking = NewParkingLayoutStandardFile(nullptr, u"Seed Parking");
+  keep("parking.kts", FuzzFileKind::ParkingStandard, WriteOutParkingStandard(parking, Scratch("parking.kts").c_str(), 0));
+  keep("parking-json.kts", FuzzFileKind::ParkingStandard,
+       WriteOutParkingStandard(parking, Scratch("parking-json.kts").c_str(), kUnitSystemImperial));
+  DropParkingLayoutStandardFile(&parking);
+
+  BoardingBridgeLibraryFile* bridges = NewBoardingBridgeLibraryFile(nullptr, u"Seed Bridges");
+  keep("bridges.ktb", FuzzFileKind::BoardingBridgeLibrary,
+       WriteOutBoardingBridgeLibrary(bridges, Scratch("bridges.ktb").c_str()));
+  DropBoardingBridgeLibraryFile(&bridges);
+
+  LibraryStandardFile* junctions = NewJunctionStandardFile(nullptr, u"Seed Junctions");
+  keep("junctions.ktj", FuzzFileKind::JunctionStandard,
+       WriteOutJunctionStandard(junctions, Scratch("junctions.ktj").c_str(), 0));
+  keep("junctions-json.ktj", FuzzFileKind::JunctionStandard,
+       WriteOutJunctionStandard(junctions, Scratch("junctions-json.ktj").c_str(), kUnitSystemMetricKmh));
+  DropJunctionStandardFile(&junctions);
+
+  for (bool binary : {true, false}) {
+    int owner = 0;
+    DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+    Populate(settings, binary);
+    if (binary) {
+      keep("export.ktx", FuzzFileKind::ExportData, WriteOutExportedData(settings, Scratch("export.ktx").c_str(), 0, 0, 0));
+      keep("settings.ktx", FuzzFileKind::ExportData,
+           WriteOutExportedData(settings, Scratch("settings.ktx").c_str(), 0, 1, 0));
+    } else {
+      keep("export-json.ktx", FuzzFileKind::ExportData,
+           WriteOutExportedData(settings, Scratch("export-json.ktx").c_str(), 0, 0, kUnitSystemMetricMph));
+    }
+    ReleaseDrawingSettings(&settings);
+  }
+
+  DwgEntityDrawing* drawing = NewDwgDrawing(1);
+  DwgEntityProxyBlock* proxy = NewDwgProxyBlock(drawing, 3);
+  proxy->DataType = 4242;
+  drawing->Settings = AllocateDrawingSettings(drawing, 0);
+  Trim(drawing->Settings, true);
+  keep("drawing.ktx", FuzzFileKind::InternalDrawing, WriteOutDwgEntityDrawing(drawing, Scratch("drawing.ktx").c_str()));
+  DropDwgDrawing(&drawing);
+  return files;
+}
+
+// ---------------------------------------------------------------------------
+// Whole files and bodies
+
+// A whole file behind the kind byte of the file target.
+void PutFile(const std::string& name, FuzzFileKind kind, const Bytes& file) {
+  Put("FuzzDataFile", name, Joined({static_cast<uint8_t>(kind)}, file));
+}
+
+void DataFileSeeds(const std::vector<WrittenFile>& files) {
+  for (const WrittenFile& file : files) PutFile(file.Name, file.Kind, file.Content);
+
+  const char* vehicleBanner = DataFileBannersOf(DataFileKind::VehicleLibrary).Current;
+  // 1,001 users with their passwords in clear: refused, and at no cost.
+  PutFile("users-1001.ktl", FuzzFileKind::VehicleLibrary,
+          library_file_test::PlainPasswordLibraryFile(kMaxLibraryUsers + 1, u"pw"));
+  // A header that declares 2 GiB over a few records of zeros.
+  Bytes bomb(kDataFileHeaderBytes);
+  DataFileHeader header{};
+  std::strcpy(header.Banner, DataFileBannersOf(DataFileKind::JunctionStandard).Current);
+  header.VersionMajor = kDataFileVersionMajor;
+  header.CompressionID = kDataFileZlib;
+  header.Length = INT32_MAX;
+  EncodeDataFileHeader(&header, bomb.data());
+  const Bytes zeros = data_file_test::MakeDataFile(Bytes(static_cast<size_t>(kDataFileChunkBytes), 0),
+                                                   {DataFileBannersOf(DataFileKind::JunctionStandard).Current});
+  for (int32_t i = 0; i < 4; ++i) bomb.insert(bomb.end(), zeros.begin() + kDataFileHeaderBytes, zeros.end());
+  PutFile("declares-2-GiB.ktj", FuzzFileKind::JunctionStandard, bomb);
+  // A library of format 5.03, whose body has no blocks.
+  PutFile("old-5.03.ktl", FuzzFileKind::VehicleLibrary,
+          data_file_test::MakeDataFile(library_file_test::PlainPasswordLibraryBody(2, u"old"), {vehicleBanner, 5, 3}));
+  // A body in the legacy compression, and an old Jet database.
+  const Bytes end = data_file_test::BodyBuilder().End().bytes;
+  Bytes legacy = data_file_test::MakeDataFile(end, {vehicleBanner, 19, 0, kDataFileLegacyCompression});
+  legacy.push_back(static_cast<uint8_t>(end.size()));
+  legacy.push_back(0x80);
+  legacy.insert(legacy.end(), end.begin(), end.end());
+  PutFile("legacy-compression.ktl", FuzzFileKind::VehicleLibrary, legacy);
+  Bytes jet(256, 0);
+  std::memcpy(jet.data() + 4, "Standard Jet DB", 15);
+  PutFile("jet.ktl", FuzzFileKind::VehicleLibrary, jet);
+
+  // Bodies, behind the kind byte of the body target.
+  for (const WrittenFile& file : files) {
+    const Bytes body = data_file_test::InflatedBody(file.Content).Bytes;
+    if (body.empty()) continue;  // a JSON file has no body
+    Put("FuzzDataFileBody", file.Name, Joined({static_cast<uint8_t>(file.Kind)}, body));
+  }
+  const Bytes users = data_file_test::BodyBuilder()
+                          .Block(kStructIdLibraryFileDetails,
+                                 library_file_test::PlainPasswordLibraryBody(kMaxLibraryUsers + 1, u"pw"))
+                          .End()
+                          .bytes;
+  Put("FuzzDataFileBody", "users-1001", Joined({static_cast<uint8_t>(FuzzFileKind::VehicleLibrary)}, users));
+  Put("FuzzDataFileBody", "old-5.03",
+      Joined({static_cast<uint8_t>(0x80 | static_cast<uint8_t>(FuzzFileKind::VehicleLibrary))},
+             library_file_test::PlainPasswordLibraryBody(2, u"old")));
+}
+
+// ---------------------------------------------------------------------------
+// Library bodies
+
+// Behind the mode byte of the library body target: bit 0 JSON, bits 1-7 the
+// piece size of raw bytes.
+void LibraryBodySeeds() {
+  LibraryFileDetails* library = nullptr;
+  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Seed Vehicles", &library);
+  FillSeedLibrary(library);
+  const uint8_t onePiece = static_cast<uint8_t>(120 << 1);  // pieces of 30,721 bytes
+  stream_test::BufferWriter binary(30720, 0);
+  if (WriteLibraryDetailsToStream(&binary.writer, u"Library", library) != 1) ok = false;
+  Put("FuzzLibraryBody", "vehicles", Joined({onePiece}, binary.Finish()));
+  stream_test::JsonWriter json;
+  if (WriteLibraryDetailsToStream(&json.writer, u"Library", library) != 1) ok = false;
+  Put("FuzzLibraryBody", "vehicles.json", Joined({1}, CompactJson(json)));
+  CloseLibraryDatabase(nullptr, &library);
+  // Passwords in clear, as older versions filed them, and one user too many.
+  Put("FuzzLibraryBody", "plain-passwords", Joined({onePiece}, library_file_test::PlainPasswordLibraryBody(3, u"pw")));
+  Put("FuzzLibraryBody", "users-1001",
+      Joined({onePiece}, library_file_test::PlainPasswordLibraryBody(kMaxLibraryUsers + 1, u"pw")));
+}
+
+// ---------------------------------------------------------------------------
+// Streams and records
+
+// The values of the stream target's operations, in the order of its table.
+void StreamSeeds() {
+  stream_test::BufferWriter out;
+  WriteStreamDetails* w = &out.writer;
+  w->DataVersion = kCurrentDataVersion;
+  const sPoint point{1.5, -2.25, 3};
+  CADObjectIdentifier identifier{};
+  const int32_t versions[] = {1901, 1800, 0};
+  WriteLongToStream(w, u"Long", -123456);
+  WriteShortToStream(w, u"Short", -12);
+  WriteLongToStream(w, u"Short", 70000);
+  WriteByteToStream(w, u"Byte", 0xFE);
+  WriteBoolToStream(w, u"Bool", true);
+  WriteFloatToStream(w, u"Float", 1.5f);
+  WriteDoubleToStream(w, u"Double", -0.125);
+  WriteDistanceToStream(w, u"Distance", 2.5);
+  WritePointToStream(w, u"Point", &point);
+  WriteColourToStream(w, u"RGB", 0x102030);
+  WriteAngleToStream(w, u"Angle", 45000);
+  WriteLengthToStream(w, u"Length", 2500000);
+  WriteSpeedToStream(w, u"Speed", 30000);
+  WriteFactorToStream(w, u"Factor", 1000);
+  WritePercentToStream(w, u"Percent", 50000);
+  WriteStringToStream(w, u"Text", u"A&B \u00B0 \u0141\uFFB0");
+  WriteStringToStream(w, u"Text", u"sChar & more");
+  WriteCADObjectIDToStream(w, u"ID", &identifier);
+  WriteCADObjectIDToStream(w, u"ID", &identifier);
+  WriteCADObjectIDToStream(w, u"ID", &identifier);
+  WriteVersionListToStream(w, u"List", versions, 1901, 10);
+  const Bytes stream = out.Finish();
+  Bytes head = LongBytes(kCurrentDataVersion);
+  head.push_back(7);   // piece size 8
+  head.push_back(16);  // distance scale 1
+  head.push_back(23);  // operations
+  for (uint8_t operation = 0; operation < 23; ++operation) head.push_back(operation == 15 ? 15 + 23 * 4 : operation);
+  Put("FuzzStream", "every-operation", Joined(head, stream));
+  Bytes old = head;
+  old[0] = 0xF7;  // data version 503: shorts are filed as int32
+  old[1] = 0x01;
+  old[2] = 0x00;
+  Put("FuzzStream", "version-503", Joined(old, stream));
+}
+
+// Each record of the records target written by its writer, raw and in JSON,
+// in the order of the target's table.
+void RecordSeeds() {
+  ComponentHeader header{};
+  header.ID = 3;
+  Text(&header.Name, u"Header");
+  Text(&header.Description, u"With   three spaces");
+  EntityAttribDetails attributes{};
+  attributes.RGB = 0x00FF00;
+  Text(&attributes.LayerName, u"KERB");
+  NamedEntityAttribDetails named{};
+  named.Type = 2;
+  named.Attributes = attributes;
+  ReportAttribDetails report{};
+  report.Attributes[0] = attributes;
+  report.Attributes[1] = attributes;
+  sPLine line;
+  for (int32_t i = 0; i < 3; ++i) {
+    sPLineVertex* v = NewsPLineVertex(&line, kSource, __LINE__);
+    v->x = i;
+    v->y = 2.0 * i;
+    v->z = i == 1 ? 1 : 0;
+    v->Bulge = i == 0 ? 0.5 : 0;
+  }
+  LinkedList lines;
+  auto* entity = Append<DwgEntityPLine>(834, &lines);
+  entity->PLine = line;
+  CG weight{1000, 1, 2, 3, 4, 5};
+  CommandDetails command{};
+  command.ID = 2;
+  command.Command = 7;
+  Text(&command.Options, u"FAST");
+  ObjectAttribData attrib{};
+  attrib.NumHeights = 2;
+  Text(&attrib.Name, u"Mirror");
+  Text(&attrib.Heights[0].Name, u"Low");
+  HostInterfaceData hostData{};
+  hostData.ID = 9;
+
+  using Writer = std::function<void(WriteStreamDetails*)>;
+  const Writer writers[] = {
+      [&](WriteStreamDetails* w) { WriteVersionDataToStream(w, u"Record", &hostData.Version); },
+      [&](WriteStreamDetails* w) { WriteDatabaseRecordHeaderToStream(w, u"Record", &header); },
+      [&](WriteStreamDetails* w) { WriteClassifiedRecordHeaderToStream(w, u"Record", &header); },
+      [&](WriteStreamDetails* w) { WriteRecordStampToStream(w, u"Record", &header); },
+      [&](WriteStreamDetails* w) { WriteUnitToStream(w, u"Record", nullptr); },
+      [&](WriteStreamDetails* w) { WriteDisplayAttributesToStream(w, u"Record", &attributes); },
+      [&](WriteStreamDetails* w) { WriteNamedDisplayAttributesToStream(w, u"Record", &named); },
+      [&](WriteStreamDetails* w) { WriteReportAttributesToStream(w, u"Record", &report); },
+      [&](WriteStreamDetails* w) {  // the internal drawing's writer is not built yet: its layout by hand
+        WriteShortToStream(w, u"LoadedID", 1);
+        WriteByteToStream(w, u"Flags", 0x80);
+        WriteLongToStream(w, u"RGB", 0x102030);
+        WriteShortToStream(w, u"LoadedID", 2);
+        WriteShortToStream(w, u"LineWeight", 25);
+        WriteFloatToStream(w, u"LineTypeScale", 2.0f);
+        WriteShortToStream(w, u"ReactorID", 3);
+      },
+      [&](WriteStreamDetails* w) { WritePLineToStream(w, u"Record", &line, true); },
+      [&](WriteStreamDetails* w) { WriteLinesToStream(w, u"Record", &lines); },
+      [&](WriteStreamDetails* w) { WriteWeightToStream(w, u"Record", &weight); },
+      [&](WriteStreamDetails* w) { WriteCommandDetailsToStream(w, u"Record", &command); },
+      [&](WriteStreamDetails* w) { WriteObjectAttribToStream(w, u"Record", &attrib); },
+      [&](WriteStreamDetails* w) {
+        WriteLongToStream(w, u"Record", 1);
+        WriteStringToStream(w, u"Record", u"optional");
+      },
+      [&](WriteStreamDetails* w) { WriteHostDataToStream(w, u"Record", &hostData); },
+  };
+  uint8_t index = 0;
+  for (const Writer& write : writers) {
+    const std::string name = "record-" + std::to_string(index);
+    stream_test::BufferWriter binary;
+    binary.writer.DataVersion = kCurrentDataVersion;
+    write(&binary.writer);
+    Put("FuzzRecords", name, Joined(Joined({index, 0x7E}, LongBytes(kCurrentDataVersion)), binary.Finish()));
+    stream_test::JsonWriter json;
+    json.writer.DataVersion = kCurrentDataVersion;
+    write(&json.writer);
+    Put("FuzzRecords", name + ".json", Joined(Joined({index, 0x01}, LongBytes(kCurrentDataVersion)), CompactJson(json)));
+    ++index;
+  }
+
+  for (sChar** text : {&header.Name, &header.Description, &attributes.LayerName, &command.Options, &attrib.Name,
+                       &attrib.Heights[0].Name})
+    CopyTosChar(kSource, __LINE__, text, nullptr);
+  sPLine::Drop(&entity->PLine);
+  ReleaseListMemory(lines.Head, nullptr, kSource, __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing settings and JSON
+
+void DrawingSettingsAndJsonSeeds(const std::vector<WrittenFile>& files) {
+  for (bool binary : {true, false}) {
+    int owner = 0;
+    DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+    Populate(settings, binary);
+    for (int32_t settingsFile : {0, 1}) {
+      const std::string name = "settings-" + std::to_string(settingsFile);
+      if (binary) {
+        stream_test::BufferWriter out;
+        WriteDrawingSettingsToStream(&out.writer, u"", settings, settingsFile);
+        const uint8_t pieces = static_cast<uint8_t>(60 << 2);  // pieces of 30,721 bytes: one refill
+        Put("FuzzDrawingSettings", name, Joined({static_cast<uint8_t>(pieces | (settingsFile << 1))}, out.Finish()));
+        continue;
+      }
+      stream_test::JsonWriter json;
+      WriteDrawingSettingsToStream(&json.writer, u"DrawingSettings", settings, settingsFile);
+      Put("FuzzDrawingSettings", name + ".json",
+          Joined({static_cast<uint8_t>(1 | (settingsFile << 1))}, CompactJson(json)));
+      if (settingsFile == 0) Put("FuzzJson", "settings.json", CompactJson(json));
+    }
+    ReleaseDrawingSettings(&settings);
+  }
+
+  // The standards files in JSON (the export file's document is the settings'
+  // above, laid out).
+  for (const WrittenFile& file : files)
+    if (file.Content.size() >= 3 && file.Content[0] == 0xEF && file.Kind != FuzzFileKind::ExportData)
+      Put("FuzzJson", file.Name + ".json", file.Content);
+  Put("FuzzJson", "nested-513", Of(std::string(513, '[') + std::string(513, ']')));
+  Put("FuzzJson", "values",
+      Of("{\"a\":[1,-0,0.5e-3,1E400,-9223372036854775808,18446744073709551616,true,false,null],"
+         "\"b\":\"\\u00e9\\ud83d\\ude00\\t\\\"\\/\",/* note */\"c\":{\"\":\"\\u0000x\"},\"a\":2}// end\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Ini files
+
+void IniSeeds() {
+  // The user ini as the engine writes it: the autoload list of a few entries
+  // and settings with escaped texts.
+  const std::u16string ini = Scratch("ORV.INI");
+  const std::u16string kept = Settings->UserINIFile;
+  CopyText(Settings->UserINIFile, 512, ini.c_str());
+  for (int32_t i = 1; i <= 3; ++i) {
+    auto* entry = Append<AutoloadLibrary>(kStructIdAutoloadLibrary, &Settings->AutoloadLibraries);
+    entry->Load = 1;
+    entry->Location = i;
+    entry->LibraryType = i;
+    entry->CheckSum = 1000 + i;
+    Text(&entry->FileName, (u"C:\\Library\\Stra\u00DFe \u0141\u00F3d\u017A " + DecimalText(i) + u".KTL").c_str());
+    Text(&entry->Name, u"Depot & yard");
+  }
+  SaveAutoloadLibraryListToINIFile();
+  ReleaseAutoloadLibraryList();
+  QZWritePrivateProfileString(u"Settings", u"INIFileDir", u"C:\\Users\\\u0141ukasz\\", ini.c_str());
+  QZWritePrivateProfileInt(u"System Settings", u"EnableAutoloadLibraries", 1, ini.c_str());
+  QZWritePrivateProfileInt(u"System Settings", u"AutoLoadDataTypeFlags3", 63, ini.c_str());
+  QZWritePrivateProfileString(u"Testing", u"67608", u"80796", ini.c_str());
+  QZWritePrivateProfileInt(u"Testing", u"AccessTest", 4, ini.c_str());
+  CopyText(Settings->UserINIFile, 512, kept.c_str());
+  Put("FuzzIni", "user.ini", ScratchBytes("ORV.INI"));
+
+  Put("FuzzIni", "by-hand.ini",
+      Of("; comment\n[autoload]\r\n Autoload_Entries = 2 \nAutoload_1_LibraryType=1\nAutoload_1_FileName=\"x&&y& 141\"\n"
+         "[Autoload]\nAutoload_2_LibraryType=2\n[System Settings]\nExplorerColumn0=5\nExplorerColumn1=0\n"
+         "[ArcadyLink]\nLinkFlags=-2147483648\n[ USER:fuzz ]\nShowDialogs=99999999999\n"));
+  // A list that claims far more entries than it holds (each claimed entry
+  // costs a lookup; at the most, 10,000 of them, the benchmark of the list
+  // measures the cost, which would only slow the fuzzer down here).
+  Put("FuzzIni", "claims-128.ini",
+      Of("[Autoload]\r\nAutoload_Entries=128\r\nAutoload_127_LibraryType=4\r\nAutoload_127_FileName=C:\\a.KTJ\r\n"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: MakeFuzzSeeds FOLDER\n");
+    return 2;
+  }
+  root = fs::absolute(argv[1]);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  fs::create_directories(root / ".scratch", ec);
+  fuzz_support::StartEngineOnce();
+  SetPasswordHashIterations(1);  // seeds need hashes of the form, not of the strength
+
+  const std::vector<WrittenFile> files = WriteFiles();
+  DataFileSeeds(files);
+  LibraryBodySeeds();
+  StreamSeeds();
+  RecordSeeds();
+  DrawingSettingsAndJsonSeeds(files);
+  IniSeeds();
+
+  fs::remove_all(root / ".scratch", ec);
+  if (!ok) {
+    std::fprintf(stderr, "MakeFuzzSeeds: the seeds in %s are incomplete\n", root.c_str());
+    return 1;
+  }
+  return 0;
+}
