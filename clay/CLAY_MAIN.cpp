@@ -15,6 +15,7 @@
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Registry.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Start.h"

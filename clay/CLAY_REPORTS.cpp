@@ -245,7 +245,7 @@ int32_t ReleaseCachedEnvelopeLines(LinkedList* lines) {
   if (!lines) return 1;
   for (void* record = lines->Head; record;) {
     void* next = HeaderOf(record)->Next;
-    static_cast<CachedEnvelopeLine*>(record)->Line.Drop();
+    CallService<slot::DropsPLineVertexList>(&static_cast<CachedEnvelopeLine*>(record)->Line);
     ReleaseMemory(record, kSource, __LINE__);
     record = next;
   }

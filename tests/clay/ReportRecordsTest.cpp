@@ -13,6 +13,7 @@
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
 #include "rpt/RPT_OutlineModel.h"
 
