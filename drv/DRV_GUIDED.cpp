@@ -317,6 +317,15 @@ class Progress {
   bool shown_;
 };
 
+// true when the vehicle can be placed at a track vertex after r.
+bool StandsFurtherOn(PathHeader* path, int32_t reverse, PathPoint* point, int32_t guideUnit, sPLineVertex* r,
+                     double anchorOffset) {
+  double misfit = 0;
+  for (sPLineVertex* s = r->Next; s && s->Next; s = s->Next)
+    if (GuidedPlaceUnits(path, reverse, point, guideUnit, s, &s->Point, anchorOffset, &misfit) == 1) return true;
+  return false;
+}
+
 int32_t CountVertices(const sPLine& line) {
   int32_t n = 0;
   for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) ++n;
@@ -392,11 +401,17 @@ int32_t GuidedSectionSteps(PathHeader* path, PathSection* section, double* misfi
     CalculateSpinePointsFromAngles(path, point, 1);
     point->Location[direction] = r->Point;
     if (GuidedPlaceUnits(path, reverse, point, guideUnit, r, &r->Point, anchorOffset, misfit) != 1) {
-      DropPointsAfter(path, PreviousPoint(point));
       // Where the vehicle cannot stand at the start of the track the drive
-      // begins later; after the first point the track was not driven to its
-      // end, which is a failure.
-      if (placedAny) status = -1;
+      // begins later. After the first point the drive ends: at the end of
+      // the track, where the front guides run out of track, that is the end
+      // of the drive; where the vehicle could stand again further on, the
+      // track was not driven to its end, which is a failure.
+      if (placedAny) {
+        if (StandsFurtherOn(path, reverse, point, guideUnit, r, anchorOffset)) status = -1;
+        DropPointsAfter(path, PreviousPoint(point));
+        break;
+      }
+      DropPointsAfter(path, PreviousPoint(point));
       continue;
     }
     for (int32_t i = 0; i < units; ++i) {
