@@ -22,6 +22,8 @@
 #include "drv/DRV_PATHCMD.h"
 #include "lib_geom.h"
 
+struct VehicleSelection;
+
 namespace {
 
 constexpr int32_t kBogiePasses = 16;
@@ -440,18 +442,52 @@ int32_t GuidedStepping(PathHeader* path, PathSection* section, int32_t) {
 
 void RegisterGuidedStepping() { RegisterSectionStepping(kCommandGuided, GuidedStepping); }
 
+int32_t UseSectionOffsetType(PathHeader* path, PathSection* section, int32_t direction, int32_t type) {
+  PathModel* model = path ? LastModel(path) : nullptr;
+  if (!model || !section) return 1;
+  PathModel copy{};
+  CopyModelSettings(&copy, model);
+  copy.UnitOffset[direction].PathUnitOffsetType = type;
+  if (CompareModelSettings(&copy, model) == 1) return 1;
+  if (model->FirstSection != section) {
+    PathModel* added = CreatePathModel(path, model);
+    if (!added) return -1;
+    added->FirstSection = section;
+    section->Model = added;
+    model = added;
+  }
+  CopyModelSettings(model, &copy);
+  CalculateModelValues(path, model);
+  return 1;
+}
+
 int32_t GuidedPointList(PathHeader** pathRef, void* context, FollowPts* first, FollowPts* last, sPoint* pickPoint) {
-  (void)context;
-  if (!pathRef || !first || !last) return 1;
-  PathHeader* path = *pathRef;
-  // A new path is made in the drawing by the host's path service, which the
-  // interactive extension provides.
-  if (!path) return kStatusNotAvailable;
+  if (!pathRef || !first || !last || (!*pathRef && !context)) return 1;
   const bool reversed = pickPoint && Distance2D(pickPoint, &first->Point) >= Distance2D(pickPoint, &last->Point);
+  const bool reverseSetting = Settings && Settings->ActiveSystemSettings.GuidedDirection == 3;
+  if (!*pathRef) {
+    const int32_t made = CallSlot<slot::CreatePathInDrawing, int32_t>(
+        pathRef, static_cast<const VehicleSelection*>(context), int32_t{0}, int32_t{0}, int32_t{1});
+    if (made != 1) return made;
+    PathHeader* created = *pathRef;
+    if (!created) return -1;
+    // The new vehicle stands at the start node along the line's tangent.
+    const FollowPts* start = reversed ? last : first;
+    const FollowPts* next = reversed ? PreviousFollowPts(last) : NextFollowPts(first);
+    double heading = 0;
+    if (next) {
+      heading = CalcAngle(&start->Point, &next->Point);
+      heading = reversed ? heading + 2 * std::atan(next->Bulge) : heading - 2 * std::atan(start->Bulge);
+    }
+    heading = modAngle(reverseSetting ? heading : heading + kPi);
+    for (int32_t i = 0; i < UnitCountOf(created); ++i) PathCommand(created, '>', i, heading, 0, 0, 0, nullptr);
+    PathCommand(created, '<', reverseSetting ? 1 : 0, 0, start->Point.x, start->Point.y, start->Point.z, nullptr);
+  }
+  PathHeader* path = *pathRef;
   const SpineVehicle* vehicle = path->SpineVehicle;
   // Only guided vehicles run on a track.
   if (!vehicle || !(vehicle->SpineVehicleCapability & (0x04 | 0x08))) return -1;
-  const int32_t direction = Settings && Settings->ActiveSystemSettings.GuidedDirection == 3 ? kReverse : kForwards;
+  const int32_t direction = reverseSetting ? kReverse : kForwards;
   PathCommand(path, 'Z', direction, 0, 0, 0, 0, nullptr);
   PathSection* section = LastSection(path);
   if (!section || !((section->StatusFlags & kSectionFresh) || section->Command == kCommandNone))
@@ -460,28 +496,12 @@ int32_t GuidedPointList(PathHeader** pathRef, void* context, FollowPts* first, F
   section->Direction = direction;
   section->Command = kCommandGuided;
   section->StatusFlags = 0;
-  PathModel* model = LastModel(path);
-  if (model) {
-    PathModel copy{};
-    CopyModelSettings(&copy, model);
-    copy.UnitOffset[direction].PathUnitOffsetType = direction == kReverse ? 24 : 14;
-    if (CompareModelSettings(&copy, model) != 1) {
-      if (model->FirstSection != section) {
-        PathModel* added = CreatePathModel(path, model);
-        if (added) {
-          added->FirstSection = section;
-          section->Model = added;
-          model = added;
-        }
-      }
-      CopyModelSettings(model, &copy);
-      CalculateModelValues(path, model);
-    }
-  }
+  UseSectionOffsetType(path, section, direction, direction == kReverse ? 24 : 14);
   CreateSectionVertexListUsingFollowPts(path, direction, reversed ? 1 : 0, first, last, 10.0);
   double misfit = 0;
   const int32_t status = GuidedSectionSteps(path, section, &misfit, 1);
   SetPathStatusText(path, 0);
+  CallSlot<slot::WritePathToDrawing, int32_t>(path, int32_t{1});
   return status;
 }
 

@@ -57,5 +57,9 @@ int32_t AcceptTrackPoint(PathHeader* path, PathSection* section, PathPoint* poin
 // false, with the point marked over articulated, when a unit is articulated
 // beyond its limit at the point.
 bool CheckArticulation(PathHeader* path, PathPoint* point, PathModel* model);
+// Gives the section a model whose path-unit offset type of the direction is
+// `type`: the last model when it has it, else a new model from the section
+// on (or the last model itself when the section begins it). 1.
+int32_t UseSectionOffsetType(PathHeader* path, PathSection* section, int32_t direction, int32_t type);
 // The name of a shape-group kind.
 const char16_t* GetShapeGroupTypeName(int32_t kind);
