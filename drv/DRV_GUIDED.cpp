@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FollowPts.h"
 #include "GlobalVariables.h"
@@ -542,23 +543,28 @@ const char16_t* GetShapeGroupTypeName(int32_t kind) {
   return u"Unknown";
 }
 
-int32_t DebugPath(PathHeader* path) {
-  if (!path) return -1;
-  const std::u16string location = DecimalText(path->HostData.ID);
-  debugPrintf(std::u16string(36, u'V').c_str());
+std::vector<std::u16string> DebugPathLines(const PathHeader* path) {
+  std::vector<std::u16string> lines;
+  if (!path) return lines;
+  lines.push_back(std::u16string(36, u'V'));
   std::u16string head = u"Debug Dump of path ";
   head += path->SpineVehicle ? std::u16string(path->SpineVehicle->VehicleName) : std::u16string(u"<No Spine Vehicle>");
-  head += u" at location " + location;
-  debugPrintf(head.c_str());
+  head += u" at location " + DecimalText(path->HostData.ID);
+  lines.push_back(head);
   for (void* item = path->MainReports.Head; item; item = HeaderOf(item)->Next) {
-    debugPrintf(u"New Report");
+    lines.push_back(u"New Report");
     for (void* sub = static_cast<MainReport*>(item)->SubReports.Head; sub; sub = HeaderOf(sub)->Next) {
       const auto* header = static_cast<const SubReport_Header*>(sub);
-      std::u16string line = DecimalText(HeaderOf(sub)->StructID) + u", " + DecimalText(header->ShapeGroupTypeID) +
-                            u" <" + GetShapeGroupTypeName(header->ShapeGroupTypeID) + u">";
-      debugPrintf(line.c_str());
+      lines.push_back(DecimalText(HeaderOf(sub)->StructID) + u", " + DecimalText(header->ShapeGroupTypeID) + u" <" +
+                      GetShapeGroupTypeName(header->ShapeGroupTypeID) + u">");
     }
   }
-  debugPrintf(std::u16string(36, u'^').c_str());
+  lines.push_back(std::u16string(36, u'^'));
+  return lines;
+}
+
+int32_t DebugPath(PathHeader* path) {
+  if (!path) return -1;
+  for (const std::u16string& line : DebugPathLines(path)) debugPrintf(line.c_str());
   return 1;
 }

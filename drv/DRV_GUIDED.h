@@ -6,6 +6,8 @@
 // track. The slot services (GuidedPointList, CreateSectionVertexListUsingFollowPts,
 // GetDefaultSafetyReportOffsets, DebugPath) are declared in Slots.h.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Paths.h"
 
@@ -61,5 +63,8 @@ bool CheckArticulation(PathHeader* path, PathPoint* point, PathModel* model);
 // `type`: the last model when it has it, else a new model from the section
 // on (or the last model itself when the section begins it). 1.
 int32_t UseSectionOffsetType(PathHeader* path, PathSection* section, int32_t direction, int32_t type);
+// The lines DebugPath writes to the debug trace: the path, its main reports
+// and each sub-report's outline kind.
+std::vector<std::u16string> DebugPathLines(const PathHeader* path);
 // The name of a shape-group kind.
 const char16_t* GetShapeGroupTypeName(int32_t kind);

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "FollowPts.h"
+#include "GlobalVariables.h"
+#include "PathHostFakes.h"
 #include "PathTestSupport.h"
 #include "Slots.h"
 #include "Status.h"
 #include "drv/DRV_GUIDED.h"
+#include "clay/CLAY_Text.h"
 #include "lib_geom.h"
 
 using namespace library_builder;
@@ -90,7 +93,12 @@ class GuidedDriveTest : public PathTest {
     const UnitLocation* l = UnitLocationsOf(point);
     for (int32_t i = 0; i < UnitCountOf(path); ++i) {
       const SpineUnit* unit = SpineUnitOf(path, i);
-      for (int32_t k = 0; k < unit->NumberOfGuidedAxles; ++k) out.push_back(At(l[i], unit->GuidedAxlePivotOffset[k]));
+      // Reversing, the table measures from the unit's rear coupling.
+      const bool reverse = LastSection(path)->Direction == kReverse;
+      for (int32_t k = 0; k < unit->NumberOfGuidedAxles; ++k) {
+        const double pivot = unit->GuidedAxlePivotOffset[k];
+        out.push_back(At(l[i], reverse ? unit->RearCouplingOffset - pivot : pivot));
+      }
     }
     return out;
   }
@@ -325,6 +333,54 @@ TEST_F(GuidedDriveTest, OverArticulationEndsTheDrive) {
   EXPECT_LT(last->Location[0].x, 40);
 }
 
+TEST_F(GuidedDriveTest, ReversingTramLeadsWithItsLastModule) {
+  PathHeader* path = TwoModuleTram();
+  Settings->ActiveSystemSettings.GuidedDirection = 3;
+  Line line = SCurve();
+  const int32_t status = Drive(path, line);
+  Settings->ActiveSystemSettings.GuidedDirection = 0;
+  ASSERT_EQ(status, 1);
+  PathSection* section = LastSection(path);
+  EXPECT_EQ(section->Direction, kReverse);
+  EXPECT_EQ(section->Model->UnitOffset[kReverse].PathUnitOffsetType, 24);
+  int32_t points = 0;
+  for (const PathPoint* p = FirstPoint(path); p; p = NextPoint(p), ++points) {
+    const UnitLocation* l = UnitLocationsOf(p);
+    for (const sPoint& g : GuidePoints(path, p)) EXPECT_LT(DistanceToTrack(section->ControllingPLine, g), 100 * PathScale(path));
+    EXPECT_NEAR(Distance(l[1].Point, At(l[0], 12)), 0, 1e-9);
+    // The last module leads with its guided axle on the sample. Its only
+    // guide is the anchor, so it is carried: its front meets the front
+    // module's rear coupling within 0.1 mm.
+    EXPECT_LT(Distance(At(l[1], 9), p->Location[kReverse]), 100 * PathScale(path));
+    EXPECT_LT(l[0].Point.x, l[1].Point.x + 1e-9);
+  }
+  EXPECT_GT(points, 50);
+}
+
+TEST_F(GuidedDriveTest, NewPathIsMadeInTheDrawingAndPlacedOnTheLine) {
+  PathHostFakes fakes(library_, settings_);
+  HostCalls().VehicleID =
+      AddGuidedTram(library_, {TramModule{12000000, Single(0), Single(10000000)}, TramModule{11000000, {}, Single(9000000)}})
+          ->General.ID;
+  Line line = SCurve();
+  PathHeader* path = nullptr;
+  int owner = 0;
+  EXPECT_EQ(GuidedPointList(&path, &owner, line.First(), line.Last(), nullptr), 1);
+  ASSERT_NE(path, nullptr);
+  paths_.push_back(path);
+  EXPECT_EQ(HostCalls().Creations, 1);
+  EXPECT_EQ(HostCalls().Number, 0);
+  EXPECT_EQ(HostCalls().Vertical, 0);
+  EXPECT_EQ(HostCalls().Interactive, 1);
+  EXPECT_EQ(LastSection(path)->Command, kCommandGuided);
+  EXPECT_GT(Count(path->Points), 50);
+  // Without a path and without an owner nothing is made.
+  PathHeader* none = nullptr;
+  EXPECT_EQ(GuidedPointList(&none, nullptr, line.First(), line.Last(), nullptr), 1);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(HostCalls().Creations, 1);
+}
+
 TEST_F(GuidedDriveTest, VehicleThatIsNotGuidedIsRefused) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   PositionPathAtPoint(path, &start_, 0);
@@ -350,6 +406,32 @@ TEST_F(GuidedDriveTest, SmallServices) {
     EXPECT_EQ(GetShapeGroupTypeName(n.Kind), n.Text) << n.Kind;
   EXPECT_EQ(DebugPath(nullptr), -1);
   EXPECT_EQ(DebugPath(TwoModuleTram()), 1);
+}
+
+TEST_F(GuidedDriveTest, DebugDumpListsTheReportsOutlineKinds) {
+  PathHeader* path = NewPath();
+  ASSERT_NE(path, nullptr);
+  MainReport report{};
+  SubReport_Header detailed{};
+  SubReport_Header other{};
+  detailed.Header.StructID = 507;
+  detailed.ShapeGroupTypeID = -13;
+  other.Header.StructID = 506;
+  other.ShapeGroupTypeID = -30;
+  detailed.Header.Next = &other;
+  report.SubReports.Head = &detailed;
+  report.SubReports.Tail = &other;
+  path->MainReports.Head = path->MainReports.Tail = &report;
+  const std::vector<std::u16string> lines = DebugPathLines(path);
+  path->MainReports.Head = path->MainReports.Tail = nullptr;
+  const std::vector<std::u16string> expected = {
+      std::u16string(36, u'V'),
+      u"Debug Dump of path <No Spine Vehicle> at location " + DecimalText(path->HostData.ID),
+      u"New Report",
+      u"507, -13 <SG_TYPE_DetailedBody>",
+      u"506, -30 <Unknown>",
+      std::u16string(36, u'^')};
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

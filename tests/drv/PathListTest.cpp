@@ -169,6 +169,25 @@ TEST_F(PathListTest, ReversingPointsShowTheReverseSpeedAndItsUnit) {
   EXPECT_EQ(row[11], abbreviation);
 }
 
+TEST_F(PathListTest, TwelveUnitLineIsComplete) {
+  // Twelve guided modules: each line holds 12 + 4 x 12 + 11 columns.
+  std::vector<TramModule> modules(12, TramModule{8000000, {}, TramGuide{true, 6000000, 0}});
+  modules[0].Front = TramGuide{true, 0, 0};
+  PathHeader* path = NewPath(library_, AddGuidedTram(library_, modules));
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(UnitCountOf(path), 12);
+  const std::vector<std::u16string> lines = Lines(Dump(path, 0), u"\r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  const size_t columns = 12 + 4 * 12 + 11;
+  EXPECT_EQ(Split(lines[0], u',').size(), columns);
+  const std::vector<std::u16string> row = Split(lines[1], u',');
+  ASSERT_EQ(row.size(), columns);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%f", UnitLocationsOf(FirstPoint(path))[11].Point.y);
+  EXPECT_EQ(row.back().substr(0, row.back().size()), testing_support::U16(expected).substr(0, row.back().size()));
+  EXPECT_EQ(Split(lines[0], u',').back(), u"Unit 12 Position Z");
+}
+
 TEST_F(PathListTest, DumpReplacesTheFileWholeOrLeavesItAlone) {
   PathHeader* path = Driven(AddRigidTruck(library_).Vehicle);
   const std::filesystem::path file = root_.path() / "dump.csv";

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FollowPts.h"
+#include "PathHostFakes.h"
 #include "PathTestSupport.h"
 #include "Slots.h"
 #include "clay/CLAY_Messages.h"
@@ -19,41 +21,10 @@
 #include "drv/DRV_VRTCLEAR.h"
 #include "lib_geom.h"
 
-struct VehicleSelection;
-
 using namespace library_builder;
 using namespace path_testing;
 
 namespace {
-
-// What the stand-in host's path services were asked by the drive.
-struct HostCalls {
-  LibraryFileDetails* Library = nullptr;
-  int32_t VehicleID = 0;
-  DrawingSettings* Settings = nullptr;
-  std::function<void(PathHeader*)> Change;  // applied to the new path's vehicle
-  int32_t Creations = 0;
-  int32_t CreatedVertical = -1;
-  int32_t Deletions = 0;
-};
-HostCalls host;
-
-int32_t FakeCreatePathInDrawing(PathHeader** path, const VehicleSelection*, int32_t number, int32_t vertical,
-                                int32_t) {
-  ++host.Creations;
-  host.CreatedVertical = vertical;
-  *path = nullptr;
-  if (CreatePath(0, number, 0.0, vertical, host.Settings, path) != 1) return -1;
-  if (SetPathVehicle(*path, host.Library, host.VehicleID) != 1) return -1;
-  if (host.Change) host.Change(*path);
-  return 1;
-}
-
-int32_t FakeDeleteCorvaldCadEntity(CorvaldCadEntity** object) {
-  ++host.Deletions;
-  DropPath(reinterpret_cast<PathHeader**>(object));
-  return 1;
-}
 
 class Line {
  public:
@@ -91,17 +62,12 @@ class VerticalDriveTest : public PathTest {
  protected:
   void SetUp() override {
     PathTest::SetUp();
-    host = HostCalls{};
-    host.Library = library_;
-    host.Settings = settings_;
-    *SlotCell(Settings, slot::CreatePathInDrawing) = reinterpret_cast<SlotFn>(&FakeCreatePathInDrawing);
-    StoreSlot<slot::DeleteCorvaldCadEntity>(Settings, FakeDeleteCorvaldCadEntity);
+    fakes_.emplace(library_, settings_);
     CapturedOutlines() = CapturedOutlinesCall{};
   }
   void TearDown() override {
     if (made_) DropPath(&made_);
-    *SlotCell(Settings, slot::CreatePathInDrawing) = nullptr;
-    ClearSlot<slot::DeleteCorvaldCadEntity>(Settings);
+    fakes_.reset();
     MessageBoxesAllowed = false;
     Settings->UIModule = nullptr;
     PathTest::TearDown();
@@ -120,6 +86,8 @@ class VerticalDriveTest : public PathTest {
     return VerticalClearancePointList(&made_, this, line.First(), line.Last(), pick);
   }
 
+  PathHostCalls& host = HostCalls();
+  std::optional<PathHostFakes> fakes_;
   PathHeader* made_ = nullptr;
 };
 
@@ -228,7 +196,7 @@ TEST_F(VerticalDriveTest, ProfileDirectionAndTheRebuildAfterStepping) {
     host.Creations = 0;
     EXPECT_EQ(Drive(line), 1);
     ASSERT_NE(made_, nullptr);
-    EXPECT_EQ(host.CreatedVertical, 1);
+    EXPECT_EQ(host.Vertical, 1);
     EXPECT_EQ(made_->VerticalClearance, c.Clearance);
     const PathGraphicDetails& g = made_->Graphics;
     for (const ReportAttribDetails* item : {&g.PathMaximumAttributes, &g.TowLineAttributes,
@@ -332,6 +300,24 @@ TEST_F(VerticalDriveTest, SideViewStandsOnFlatGround) {
   EXPECT_GT(l[2].Point.x, l[1].Point.x);
   EXPECT_GT(l[1].Point.x, 0);
   EXPECT_EQ(path->VerticalClearance, 0);
+}
+
+TEST_F(VerticalDriveTest, SideViewOfAUnitWithSevenRearAxlesKeepsFiveTravels) {
+  // The side view does not apply the rear-axle rule: travels beyond the
+  // fifth are not kept, and nothing beside them is written.
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  SpineUnit* trailer = SpineUnitOf(path, 1);
+  trailer->TotalAxlesRear = 7;
+  for (int32_t k = 1; k <= 7; ++k) trailer->RearAxles[k].Offset.x = 5 + k;
+  PathPoint* point = FirstPoint(path);
+  UnitLocation& location = UnitLocationsOf(point)[1];
+  location.FrontBogieAngle = 0.25;
+  location.RearBogieAngle = 0.5;
+  EXPECT_EQ(CalculateProfileViewSpineAngles(path, point), 1);
+  EXPECT_EQ(location.FrontBogieAngle, 0.25);
+  EXPECT_EQ(location.RearBogieAngle, 0.5);
+  for (double travel : location.AxleHeightAdjustment) EXPECT_NEAR(travel, 0, 1e-9);
+  EXPECT_NEAR(location.Angle, 0, 1e-12);
 }
 
 TEST_F(VerticalDriveTest, OverArticulationEndsTheDriveWithFailure) {
