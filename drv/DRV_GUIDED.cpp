@@ -385,8 +385,9 @@ int32_t GuidedSectionSteps(PathHeader* path, PathSection* section, double* misfi
   const PathModel* startModel = section->StartPoint->Model;
   const CalculatedModelMode* mode = startModel ? startModel->Modes[direction] : nullptr;
   const double a = mode ? mode->PathLocationPointLength * std::cos(mode->PathLocationPointXYAngle) : 0;
-  if (BuildGuidedAxleTable(path, reverse) != 1) return -1;
   const int32_t units = UnitCountOf(path);
+  if (units == 0) return 1;
+  if (BuildGuidedAxleTable(path, reverse) != 1) return -1;
   const int32_t guideUnit = reverse ? units - 1 : 0;
   const double anchorOffset = reverse ? SpineUnitOf(path, units - 1)->RearCouplingOffset - a : a;
 

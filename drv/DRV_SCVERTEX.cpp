@@ -146,6 +146,9 @@ int32_t CreateSectionVertexListUsingFollowPts(PathHeader* path, int32_t directio
       const bool found = reversed ? bwdFound : fwdFound;
       if (!found) {
         p = reversed ? a : b;
+        // A node list that closes on itself without reaching the other end
+        // node is walked once.
+        if (p == start) break;
         continue;
       }
       c = reversed ? bwd : fwd;

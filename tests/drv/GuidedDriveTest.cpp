@@ -148,6 +148,23 @@ TEST_F(GuidedDriveTest, TrackIsSampledInChordsOfOneStepFromTheStartNode) {
   }
 }
 
+TEST_F(GuidedDriveTest, NodeListClosingOnItselfIsWalkedOnce) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PositionPathAtPoint(path, &start_, 0);
+  Line loop;
+  loop.Node(0, 0).Node(10, 0).Node(10, 10);
+  loop.Last()->Header.Next = loop.First();
+  loop.First()->Header.Previous = loop.Last();
+  Line elsewhere;
+  elsewhere.Node(100, 100);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  EXPECT_EQ(CreateSectionVertexListUsingFollowPts(path, 0, 0, loop.First(), elsewhere.First(), 10.0), 1);
+  const std::vector<sPoint> v = Vertices(section->ControllingPLine);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_NEAR(v.back().x, 100, 1e-12);
+  EXPECT_LT(v.size(), 200u);
+}
+
 TEST_F(GuidedDriveTest, ArcIsSampledByChordsOfOneStep) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   PositionPathAtPoint(path, &start_, 0);
