@@ -217,6 +217,19 @@ TEST_F(GuidedDriveTest, TwoModuleTramRunsWithEveryGuidedAxleOnTheTrack) {
   EXPECT_GT(FirstPoint(path)->Location[0].x, 20.0);
 }
 
+TEST_F(GuidedDriveTest, RecalculationDrivesTheTrackAgain) {
+  PathHeader* path = TwoModuleTram();
+  Line line = SCurve();
+  ASSERT_EQ(Drive(path, line), 1);
+  const int32_t points = Count(path->Points);
+  const sPoint end = LastPoint(path)->Location[0];
+  const double length = LastSection(path)->TotalLengthInDU;
+  EXPECT_EQ(RecalculatePath(path, nullptr, 1, 0, 0, 0), 1);
+  EXPECT_EQ(Count(path->Points), points);
+  EXPECT_NEAR(Distance(LastPoint(path)->Location[0], end), 0, 1e-12);
+  EXPECT_NEAR(LastSection(path)->TotalLengthInDU, length, 1e-9);
+}
+
 TEST_F(GuidedDriveTest, BogieWheelsetsLieOnTheTrackAndThePivotOnTheirChord) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   PositionPathAtPoint(path, &start_, 0);

@@ -251,6 +251,21 @@ TEST_F(VerticalDriveTest, StraightRisingProfileKeepsEveryAxleOnTheLineWithoutTra
   EXPECT_GT(points, 20);
 }
 
+TEST_F(VerticalDriveTest, RecalculationDrivesTheProfileAgain) {
+  UseTractorAndTrailer();
+  host.Change = NoDefaults;
+  Line line;
+  line.Node(0, 0).Node(40, 2).Node(80, 0);
+  ASSERT_EQ(Drive(line), 1);
+  const int32_t points = Count(made_->Points);
+  const sPoint end = LastPoint(made_)->Location[0];
+  const int32_t calls = CapturedOutlines().Calls;
+  EXPECT_EQ(RecalculatePath(made_, nullptr, 1, 0, 0, 0), 1);
+  EXPECT_EQ(Count(made_->Points), points);
+  EXPECT_NEAR(Distance(LastPoint(made_)->Location[0], end), 0, 1e-12);
+  EXPECT_EQ(CapturedOutlines().Calls, calls + 1);
+}
+
 TEST_F(VerticalDriveTest, CrestGivesTheOuterAxlesTravelOfOppositeSigns) {
   UseTractorAndTrailer();
   host.Change = NoDefaults;
