@@ -73,6 +73,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, ClearCriticalPoints);
   STORE_SLOT(record, GetVehicleTurnRadii);
   STORE_SLOT(record, GetEffectiveSpineAxleTrack);
+  STORE_SLOT(record, GetDefaultSafetyReportOffsets);
   STORE_SLOT(record, CutinOffset);
   STORE_SLOT(record, GetVehicleCapabilities);
   RegisterPathEntityFunctions();

@@ -456,6 +456,15 @@ ObjectMapEntry* GetSpineVehiclesOMEntry(LibraryFileDetails* library, SpineVehicl
   return vehicle->VehicleEntry;
 }
 
+// The clearances kept around an aircraft by default (nose, tail, cabin, wing,
+// wing tip), library units: two metres each.
+int32_t GetDefaultSafetyReportOffsets(PathHeader* /*path*/, int32_t* offsets) {
+  constexpr int32_t kDefaultClearance = 2000000;
+  if (!offsets) return -1;
+  for (int32_t i = 0; i < 5; ++i) offsets[i] = kDefaultClearance;
+  return 1;
+}
+
 double GetEffectiveSpineAxleTrack(const SpineAxle* axle) {
   if (!axle) return 0;
   const SpineAxle& a = *axle;

@@ -95,6 +95,7 @@ struct ReportingStyle;
 struct sChar;
 struct Shape;
 struct ShapeGroup;
+struct ShapeOutlineExtents;
 struct ShapeOutlines;
 struct sMatrix;
 struct SpineAxle;
