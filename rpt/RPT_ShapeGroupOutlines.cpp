@@ -485,8 +485,13 @@ int32_t DrawShape(LibraryFileDetails* library, const ShapeJob& j) {
     case -59:
     case -55:
     case -60: {
+      // Missing dimensions completed from their defaults; the rest as filed.
+      Shape defaults = r;
+      CalculateDefaultValues(&r, j.Entry, j.Spine, &defaults, nullptr);
       Shape drawn = r;
-      CalculateDefaultValues(&r, j.Entry, j.Spine, &drawn, nullptr);
+      for (int32_t i = 0; i < 16; ++i)
+        if (drawn.*kShapeDims[i] == 0) drawn.*kShapeDims[i] = defaults.*kShapeDims[i];
+      if (drawn.TextHeight == 0) drawn.TextHeight = defaults.TextHeight;
       if (type == -59) return AircraftBody(j, drawn, px);
       if (type == -55) return TramBody(j, drawn, px);
       return Planform(j, drawn);
