@@ -219,4 +219,24 @@ TEST_F(RunningGearOutlinesTest, TheDriverFigureStandsOnTheSteeringUnitOnly) {
   EXPECT_EQ(chassisFigures, 1);
 }
 
+TEST_F(RunningGearOutlinesTest, TheHitchArrowWalkEndsOnALoopOrAMissingLink) {
+  PathHeader* path = TractorTrailerPath();
+  LibraryFileDetails* copy = path->VehicleData;
+  ObjectMapEntry* unit = GetSpineUnitsOMEntry(copy, SpineUnitOf(path, 0));
+  ObjectMapEntry* coupling = Ordered(copy, unit, kStructIdCoupling, 1)[0];
+  ObjectMapEntry* from = FindObjectMapStruct(copy, coupling->FromOMID);
+  ASSERT_NE(from, nullptr);
+  auto arrows = [&](const ShapeOutlines* model) {
+    int32_t n = 0;
+    for (const ShapePolyLine* p : Polylines(model)) n += p->UnitIndex == 0 && p->VertexCount == 9 ? 1 : 0;
+    return n;
+  };
+  const int32_t fromLink = from->FromOMID;
+  from->FromOMID = coupling->General.ID;  // a loop of two entries
+  EXPECT_EQ(arrows(Build(path, k::kHitchArrows)), 1);
+  from->FromOMID = fromLink;
+  coupling->FromOMID = 987654;  // an entry that is not there
+  EXPECT_EQ(arrows(Build(path, k::kHitchArrows)), 1);
+}
+
 }  // namespace

@@ -288,4 +288,32 @@ TEST_F(ShapeGroupOutlinesTest, TheDriverIsDrawnWithTheShapesOnlyWhenAskedAndNotF
   EXPECT_EQ(figures(Build(path, k::kShapes, nullptr, &plain, 0, groups.data())), 0);
 }
 
+TEST_F(ShapeGroupOutlinesTest, CirclesArcsAndFansTakeTheirDimensions) {
+  const std::vector<ShapeCircle*> circles =
+      OfKind<ShapeCircle>(Shapes(-43, Dims({700000})), kStructIdShapeCircle);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_NEAR(circles[0]->Radius, 0.7e6 * s_, 1e-12);
+  EXPECT_NEAR(Cartesian(circles[0]->Centre).x, px_, 1e-12);
+  EXPECT_NEAR(Cartesian(circles[0]->Centre).y, py_, 1e-12);
+
+  // A quarter arc from 0 to 90 degrees of radius 2 m.
+  const std::vector<ShapeArc*> arcs = OfKind<ShapeArc>(Shapes(-44, Dims({0, 90000, 2000000})), kStructIdShapeArc);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0]->Radius, 2e6 * s_, 1e-9);
+  EXPECT_NEAR(arcs[0]->StartAngle, 0, 1e-9);
+  EXPECT_NEAR(arcs[0]->EndAngle, kHalfPi, 1e-9);
+
+  // A fan 1 m wide at its apex, opening 60 degrees towards +x, 3 m long.
+  const std::vector<ShapePolyLine*> fans = Polylines(Shapes(-45, Dims({1000000, 0, 60000, 3000000})));
+  ASSERT_EQ(fans.size(), 1u);
+  EXPECT_EQ(fans[0]->Closed, 1);
+  const std::vector<sPoint> fan = Corners(fans[0]);
+  EXPECT_NEAR(fan.front().y, py_ - 0.5e6 * s_, 1e-9);
+  double reach = 0;
+  for (const sPoint& p : fan) reach = std::max(reach, p.x - px_);
+  // Its arc reaches the length straight ahead, between two arc points.
+  EXPECT_LE(reach, 3e6 * s_ + 1e-9);
+  EXPECT_GT(reach, 0.99 * 3e6 * s_);
+}
+
 }  // namespace
