@@ -224,6 +224,9 @@ struct PathHeader {  // struct id 203
   uint8_t ReportState;
   uint8_t HostObjectState;
   uint8_t ModelReaderState;
+  // The path is being edited (from its creation or an opened edit until the
+  // edit is closed); the draw context copies it.
+  uint8_t InEdit;
 };
 
 // ---------------------------------------------------------------------------

@@ -115,6 +115,7 @@ struct Unit;
 struct UnitLocation;
 struct User;
 struct Vehicle;
+struct VehicleSelection;
 struct VehicleGroup;
 struct VertexList;
 struct WarningSymbol;

@@ -335,14 +335,26 @@ KvRxObject* swpaPathData::clone(int32_t mode, int32_t copy, int32_t share) const
   return result;
 }
 
-int32_t swpaPathData::CreatePathDataInDrawing(int32_t flags, int32_t option, KvDbDatabase* database) {
+int32_t swpaPathData::CreatePathDataInDrawing(int32_t number, int32_t verticalClearance, KvDbDatabase* database) {
   assertWriteEnabled();
   if (CoreRecord) return 1;
   DrawingSettings* settings = SettingsForNewRecord(database);
   PathHeader* path = nullptr;
-  if (!settings || CreatePath(flags, option, 0.0, 0, settings, &path) != 1) path = nullptr;
+  if (!settings || CreatePath(0, number, 0.0, verticalClearance, settings, &path) != 1) path = nullptr;
   TakeRecord(reinterpret_cast<CorvaldCadEntity*>(path), settings);
   return path ? 1 : -1;
+}
+
+void swpaPathData::AdoptPath(PathHeader* path, KvDbDatabase* database) {
+  if (CoreRecord || !path) return;
+  TakeRecord(reinterpret_cast<CorvaldCadEntity*>(path), SettingsForNewRecord(database));
+}
+
+PathHeader* swpaPathData::ReleasePath() {
+  PathHeader* path = Path();
+  CoreRecord = nullptr;
+  ReleaseHeldSettings();
+  return path;
 }
 
 int32_t swpaPathData::GetLayerID(DoFuncData* context, KvDbObjectId& id) {

@@ -191,9 +191,14 @@ class SWPA_API swpaPathData : public swpaCorvaldGeneralEntity {
   // drawing; copy and share go to the path's clone routine, and with share
   // the copy also takes the required objects.
   KvRxObject* clone(int32_t mode, int32_t copy, int32_t share) const;
-  // Makes the core record for a database when there is none (the two values
-  // go to the path's creation); 1, or -1 when no record could be made.
-  int32_t CreatePathDataInDrawing(int32_t flags, int32_t option, KvDbDatabase* database);
+  // Makes the core record for a database when there is none (the requested
+  // path number, 0 for the lowest free one, and the vertical clearance go to
+  // the path's creation); 1, or -1 when no record could be made.
+  int32_t CreatePathDataInDrawing(int32_t number, int32_t verticalClearance, KvDbDatabase* database);
+  // Takes an existing core path of the database's drawing as its record (an
+  // entity without one); ReleasePath gives it back without dropping it.
+  void AdoptPath(PathHeader* path, KvDbDatabase* database);
+  PathHeader* ReleasePath();
 
   int32_t GetLayerID(DoFuncData* context, KvDbObjectId& id) override;
   int32_t GetLineTypeID(DoFuncData* context, KvDbObjectId& id) override;

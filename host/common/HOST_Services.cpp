@@ -10,6 +10,8 @@
 #include "clay/CLAY_EventLog.h"
 #include "DrawingSettings.h"
 #include "host/common/HOST_Engine.h"
+#include "host/common/HOST_ObjectIds.h"
+#include "host/common/HOST_PathEntities.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
@@ -63,7 +65,11 @@ int32_t _impGetHostLanguage(char16_t* buffer, int32_t bufferBytes) {
   return -1;
 }
 
-int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity*, int32_t) { return 0; }
+int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity* object, int32_t) {
+  KvDbObjectId id;
+  if (!object || GetCADObjectId(&object->HostData.OwningEntityId, id) != 1) return 0;
+  return id.isErased() ? 1 : 0;
+}
 
 namespace {
 
@@ -138,6 +144,15 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
   STORE_SLOT_AS(Settings, GetsCharGUID, _imp);
   STORE_SLOT_AS(Settings, SavePathUndoData, _imp);
+  STORE_SLOT_AS(Settings, CreatePathInDrawing, _imp);
+  STORE_SLOT_AS(Settings, WritePathToDrawing, _imp);
+  STORE_SLOT_AS(Settings, InsertPathIntoDrawing, _imp);
+  STORE_SLOT_AS(Settings, OpenPathForEdit, _imp);
+  STORE_SLOT_AS(Settings, ClosePathAfterEdit, _imp);
+  STORE_SLOT_AS(Settings, RedrawPath, _imp);
+  STORE_SLOT_AS(Settings, HighlightPath, _imp);
+  STORE_SLOT_AS(Settings, RecoverPathLayersAndLinetypes, _imp);
+  STORE_SLOT_AS(Settings, RecoverAllPathsLayersAndLinetypes, _imp);
   Settings->HostFlags |= 1;
 }
 
