@@ -6,7 +6,10 @@
 #include "kovex/kvdb.h"
 
 class swpaPathData;
+struct CorvaldCadEntity;
 struct PathHeader;
+struct ReportingStyle;
+struct StyleAttrib;
 
 // Layer names take buffers of this many characters.
 inline constexpr int32_t kLayerNameChars = 1024;
@@ -21,3 +24,9 @@ int32_t CreatePathLayer(PathHeader* path, swpaPathData* entity, KvDbObjectId& la
 // reports as required objects of its entity; 1, or -1 without an entity. So
 // far nothing is made.
 int32_t PathObjCreateReportLayers(PathHeader* path, swpaPathData* entity, int32_t creationAllowed);
+// Adds a layer of that name to the drawing (its id out; null when the host
+// refuses the name). So far the layer is plain: the style and component are
+// not consulted. 1.
+int32_t CreateLayerFromStyle(KvDbDatabase* database, CorvaldCadEntity* object, int32_t baseFlag,
+                             ReportingStyle* style, StyleAttrib* component, const char16_t* layerName,
+                             KvDbObjectId& id);

@@ -204,6 +204,18 @@ void swpaCorvaldGeneralEntity::DropRecord() {
 
 void swpaCorvaldGeneralEntity::ReleaseHeldSettings() { ReleaseDrawingSettings(&HeldSettings); }
 
+void swpaCorvaldGeneralEntity::AdoptRecord(CorvaldCadEntity* record, KvDbDatabase* database) {
+  if (CoreRecord || !record) return;
+  TakeRecord(record, SettingsForNewRecord(database));
+}
+
+CorvaldCadEntity* swpaCorvaldGeneralEntity::ReleaseRecord() {
+  CorvaldCadEntity* record = CoreRecord;
+  CoreRecord = nullptr;
+  ReleaseHeldSettings();
+  return record;
+}
+
 swpaCorvaldGeneralEntity* swpaCorvaldGeneralEntity::CopyWithRecord(RecordMaker make, int32_t kind,
                                                                    RecordCopier copyRecord, int32_t copy,
                                                                    int32_t share) const {
@@ -343,18 +355,6 @@ int32_t swpaPathData::CreatePathDataInDrawing(int32_t number, int32_t verticalCl
   if (!settings || CreatePath(0, number, 0.0, verticalClearance, settings, &path) != 1) path = nullptr;
   TakeRecord(reinterpret_cast<CorvaldCadEntity*>(path), settings);
   return path ? 1 : -1;
-}
-
-void swpaPathData::AdoptPath(PathHeader* path, KvDbDatabase* database) {
-  if (CoreRecord || !path) return;
-  TakeRecord(reinterpret_cast<CorvaldCadEntity*>(path), SettingsForNewRecord(database));
-}
-
-PathHeader* swpaPathData::ReleasePath() {
-  PathHeader* path = Path();
-  CoreRecord = nullptr;
-  ReleaseHeldSettings();
-  return path;
 }
 
 int32_t swpaPathData::GetLayerID(DoFuncData* context, KvDbObjectId& id) {

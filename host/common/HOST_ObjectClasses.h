@@ -92,6 +92,10 @@ class SWPA_API swpaCorvaldGeneralEntity : public KvDbEntity {
   // Stores the kind's id and looks up its handler table; an id without a
   // table leaves the id 0 and no table.
   void SetDwgStructID(int32_t id);
+  // Takes an existing core record of the database's drawing as its own (an
+  // entity without one); ReleaseRecord gives it back without dropping it.
+  void AdoptRecord(CorvaldCadEntity* record, KvDbDatabase* database);
+  CorvaldCadEntity* ReleaseRecord();
   // Rebuilds the required objects of the kind.
   int32_t SetHardObjectPointers();
   // Opens for write, which makes the host record undo for the object; 0.
@@ -195,10 +199,6 @@ class SWPA_API swpaPathData : public swpaCorvaldGeneralEntity {
   // path number, 0 for the lowest free one, and the vertical clearance go to
   // the path's creation); 1, or -1 when no record could be made.
   int32_t CreatePathDataInDrawing(int32_t number, int32_t verticalClearance, KvDbDatabase* database);
-  // Takes an existing core path of the database's drawing as its record (an
-  // entity without one); ReleasePath gives it back without dropping it.
-  void AdoptPath(PathHeader* path, KvDbDatabase* database);
-  PathHeader* ReleasePath();
 
   int32_t GetLayerID(DoFuncData* context, KvDbObjectId& id) override;
   int32_t GetLineTypeID(DoFuncData* context, KvDbObjectId& id) override;

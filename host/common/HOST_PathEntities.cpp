@@ -195,11 +195,11 @@ int32_t _impInsertPathIntoDrawing(PathHeader* path) {
   DrawingSettings* settings = path->HostData.DrawingSettings ? path->HostData.DrawingSettings
                                                              : CurrentDrawingSettingsPtr();
   auto* entity = new swpaPathData();
-  entity->AdoptPath(path, static_cast<KvDbDatabase*>(_impGetCurrentCADDwgDatabasePtr()));
+  entity->AdoptRecord(reinterpret_cast<CorvaldCadEntity*>(path), static_cast<KvDbDatabase*>(_impGetCurrentCADDwgDatabasePtr()));
   KvDbObjectId id;
   if (!PlaceOnBaseLayer(entity, path, settings, false) || !InsertObjectIntoDrawing(entity, id)) {
     // The path stays the caller's: only the entity goes.
-    entity->ReleasePath();
+    entity->ReleaseRecord();
     delete entity;
     return -1;
   }

@@ -9,6 +9,7 @@
 #include "clay/CLAY_Version.h"
 #include "clay/CLAY_EventLog.h"
 #include "DrawingSettings.h"
+#include "host/common/HOST_CoreEntities.h"
 #include "host/common/HOST_Engine.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_PathEntities.h"
@@ -153,6 +154,9 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, HighlightPath, _imp);
   STORE_SLOT_AS(Settings, RecoverPathLayersAndLinetypes, _imp);
   STORE_SLOT_AS(Settings, RecoverAllPathsLayersAndLinetypes, _imp);
+  STORE_SLOT_AS(Settings, SaveCorvaldCadEntityToDrawing, _imp);
+  STORE_SLOT_AS(Settings, OpenCorvaldCadEntityForEdit, _imp);
+  STORE_SLOT_AS(Settings, InsertCorvaldCadEntityIntoDwgOrSaveUndoData, _imp);
   Settings->HostFlags |= 1;
 }
 

@@ -37,8 +37,8 @@ TEST_F(HostServicesTest, TheRegistrarFillsOnlyItsOwnSlotsAndMarksItself) {
   for (int32_t i = 0; i < kSlotTableSize; ++i)
     if (*SlotCell(record.get(), kSlotTable[i].Number)) filled.insert(kSlotTable[i].Number);
   for (int32_t slot : filled) EXPECT_EQ(kOwnSlots.count(slot), 1u) << slot;
-  for (int32_t slot : {427, 428, 429, 437, 440, 441, 445, 446, 447, 449, 462, 463, 468, 471, 472, 473, 493, 562, 564,
-                       565, 598})
+  for (int32_t slot : {427, 428, 429, 437, 440, 441, 445, 446, 447, 449, 462, 463, 468, 471, 472, 473, 493, 515, 522,
+                       530, 562, 564, 565, 598})
     EXPECT_EQ(filled.count(slot), 1u) << slot;
   EXPECT_EQ(record->HostFlags & 1, 1);
 }
