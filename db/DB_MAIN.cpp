@@ -145,6 +145,8 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, SetUniqueObjectNumber);
   STORE_SLOT(record, SetHostDataDrawingScaleData);
   STORE_SLOT(record, DropCorvaldCadEntityData);
+  STORE_SLOT(record, LinkCorvaldCadEntities);
+  STORE_SLOT(record, GetControllingObjectIDFromCADObjectID);
   STORE_SLOT(record, DropWarningSymbol);
   STORE_SLOT(record, DropWarningSymbolList);
   STORE_SLOT(record, AddWarningSymbolData);

@@ -26,6 +26,7 @@ struct AxleGroup;
 struct BoardingBridgeLibraryFile;
 struct CADObjectIdentifier;
 struct ComponentHeader;
+struct ControlEntity;
 struct CorvaldCadEntity;
 struct Coupling;
 struct CriticalPoints;

@@ -17,6 +17,9 @@
 #include "clay/CLAY_sChar.h"
 #include "DrawingSettings.h"
 #include "EngineRun.h"
+#include "LibraryBuilder.h"
+#include "Paths.h"
+#include "VehicleSelection.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
@@ -48,21 +51,21 @@ bool Write(const std::u16string& file) {
   layer->close();
   layers->close();
 
-  KvDbBlockTableRecord* model = nullptr;
-  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) return false;
-  auto* path = new swpaPathData();
-  KvDbObjectId pathId;
-  model->appendKvDbEntity(pathId, path);
-  model->close();
-  path->setLayer(layerId);
-  if (path->CreatePathDataInDrawing(0, 0, &database) != 1) return false;
-  HostInterfaceData& host = path->CoreRecord->HostData;
-  host.ID = 3;
+  // The path is made as the drive commands make theirs: through the host's
+  // path services, with a vehicle, on the current layer.
+  database.setClayer(layerId);
+  library_builder::Library library;
+  const VehicleSelection selection{library.get(),
+                                   library_builder::AddTractorSemiTrailer(library.get(), {}, {}).Vehicle->General.ID};
+  PathHeader* path = nullptr;
+  if (CallService<slot::CreatePathInDrawing>(&path, &selection, 3, 0, 0) != 1 || !path) return false;
+  HostInterfaceData& host = path->HostData;
   host.LevelNumber = 12;
   host.LayeringConvention = 3;
   CopyTosChar(__FILE__, __LINE__, &host.Title, u"Eastbound lane");
   CopyTosChar(__FILE__, __LINE__, &host.Comment, u"Checked by the console");
-  path->close();
+  if (CallService<slot::WritePathToDrawing>(path, 1) != 1) return false;
+  if (CallService<slot::ClosePathAfterEdit>(path) != 1) return false;
 
   const bool dxf = file.size() >= 4 && platform::AsciiLower(file.substr(file.size() - 4)) == u".dxf";
   const Kv::ErrorStatus saved = database.saveAs(file, dxf ? KvDbSaveFormat::kDxf : KvDbSaveFormat::kKvxd);
