@@ -76,6 +76,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CutinOffset);
   STORE_SLOT(record, GetVehicleCapabilities);
   RegisterPathEntityFunctions();
+  RegisterReportVehicle();
   return 1;
 }
 
