@@ -55,6 +55,8 @@ class PathTest : public testing_support::EngineTest {
   void Drop(PathHeader* path) { drawing_->Drop(path); }
   // Takes a path out of the test's hands (it is dropped elsewhere).
   void Forget(PathHeader* path) { drawing_->Forget(path); }
+  // Takes a path made elsewhere into the test's hands.
+  void Adopt(PathHeader* path) { drawing_->Adopt(path); }
 
   // The drawing in metres and its paths, dropped before the library closes.
   std::optional<testing_support::PathDrawing> drawing_;

@@ -42,6 +42,11 @@ class PathDrawing {
   void Drop(PathHeader* path);
   // Takes a path out of the drawing's hands (it is dropped elsewhere).
   void Forget(PathHeader* path);
+  // Takes a path made elsewhere into the drawing's hands (it is dropped
+  // with the drawing).
+  void Adopt(PathHeader* path) {
+    if (path) paths_.push_back(path);
+  }
 
  private:
   int owner_ = 0;  // the host database the settings belong to
