@@ -87,6 +87,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   RegisterPathEntityFunctions();
   RegisterGuidedStepping();
   RegisterVerticalStepping();
+  RegisterReportVehicle();
   return 1;
 }
 

@@ -218,6 +218,9 @@ struct PathHeader {  // struct id 203
   uint8_t DragInProgress;
   int16_t ReportDrawState;
   int64_t ChangeStamp;
+  // The fixed frame of outline elements drawn unrotated at one place of the
+  // drawing whatever the step (kFrameOrigin); not filed.
+  sPoint DrawingOrigin;
   MainReport* ActiveMainReport;
   SubReport_Header* ActiveSubReport;
   // State of the report drawing, the host object and the model reader.
