@@ -96,6 +96,7 @@ struct sChar;
 struct Shape;
 struct ShapeGroup;
 struct ShapeOutlines;
+struct ShapePolyLine;
 struct sMatrix;
 struct SpineAxle;
 struct SpineUnit;
