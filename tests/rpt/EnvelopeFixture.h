@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "DoFuncData.h"
 #include "EnvelopeLines.h"
 #include "Paths.h"
 #include "Reports.h"
