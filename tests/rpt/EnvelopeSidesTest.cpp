@@ -369,4 +369,63 @@ TEST_F(EnvelopeSidesTest, OneSideAloneIsTrimmedWhereItsKeptStretchEnds) {
   }
 }
 
+// The edge pass of the no-trigonometry algorithm. Over its last point a span
+// processes every outline edge anyway, so these spans stop early (the
+// diagnostic point limit) to show which edges the points before it took.
+struct EdgePassCase {
+  const char* Name;
+  int32_t Arrangement;
+  int32_t VerticalClearance;
+  int32_t AlternatingSteering;
+  int32_t Flags;
+};
+
+std::vector<sPoint> EdgePassEnvelope(const EdgePassCase& c) {
+  std::vector<Pose> poses = Turn(80);
+  for (size_t i = 0; i < poses.size(); ++i) poses[i].Steering = c.AlternatingSteering && i % 2 ? -0.3 : 0.3;
+  SyntheticPath path(poses, kForwards, kStep);
+  path.vehicle->ArrangementCode = c.Arrangement;
+  path.path->VerticalClearance = c.VerticalClearance;
+  Settings->EnvelopeDiagnosisPointLimit = 60;
+  Settings->EnvelopeDiagnosisFlags = c.Flags;
+  Outline outline;
+  // A body with a chamfered front.
+  outline.Add(0, {{0, 1.25, 0}, {-2, 1.25, 0}, {-5, 1.0, 0}, {-5, -1.0, 0}, {-2, -1.25, 0}, {0, -1.25, 0}});
+  outline.Finish();
+  DoFuncData context;
+  path.Prepare(&context);
+  context.KeepEnvelopePoints = 1;
+  EXPECT_EQ(CalcEnvelopeSpan(&context, outline.model, path.section, nullptr, kEnvelopeModeNoTrig), 1);
+  Settings->EnvelopeDiagnosisPointLimit = 0;
+  Settings->EnvelopeDiagnosisFlags = 0;
+  return Vertices(path.Base()->Line);
+}
+
+bool SameLine(const std::vector<sPoint>& a, const std::vector<sPoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+  return true;
+}
+
+TEST_F(EnvelopeSidesTest, TheEdgePassTakesEveryEdgeAtEveryPointUnlessAPlainVehicleKeepsItsTurn) {
+  const std::vector<sPoint> bandOnly = EdgePassEnvelope({"plain vehicle, steady turn", 1, 0, 0, 0});
+  const EdgePassCase everyEdge[] = {
+      {"special arrangement", 0, 0, 0, 0},
+      {"vertical clearance", 1, 1, 0, 0},
+      {"steering changes sign at every point", 1, 0, 1, 0},
+  };
+  const std::vector<sPoint> reference = EdgePassEnvelope(everyEdge[0]);
+  EXPECT_FALSE(SameLine(reference, bandOnly));
+  for (const EdgePassCase& c : everyEdge) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_TRUE(SameLine(EdgePassEnvelope(c), reference));
+  }
+  // Flag 0x20 skips the pass: the arrangement no longer matters.
+  const std::vector<sPoint> skipped = EdgePassEnvelope({"no edge pass", 0, 0, 0, 0x20});
+  EXPECT_TRUE(SameLine(EdgePassEnvelope({"no edge pass, plain", 1, 0, 0, 0x20}), skipped));
+  EXPECT_FALSE(SameLine(skipped, reference));
+  EXPECT_FALSE(SameLine(skipped, bandOnly));
+}
+
 }  // namespace
