@@ -2,7 +2,9 @@
 // tests along the unit headings (far points) and against movement lines,
 // with its own insertion, bridging and run removal, a pass over outline
 // edges and the trimming of single-sided envelopes.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "GlobalVariables.h"
 #include "lib_geom.h"
@@ -13,12 +15,28 @@ sPLineVertex* PlaceEnvelopePointVertex(EnvelopeSide* work, EnvelopePointLocation
 
 namespace {
 
+// The unit headings of a point as direction vectors: one cosine and sine
+// per unit and point instead of one per candidate.
+void HeadingVectors(const PathHeader* path, const PathPoint* point, std::vector<sPoint>* out) {
+  const int32_t units = std::max(UnitCountOf(path), 1);
+  out->resize(static_cast<size_t>(units));
+  for (int32_t i = 0; i < units; ++i) {
+    const double h = UnitLocationsOf(point)[i].Angle;
+    (*out)[static_cast<size_t>(i)] = sPoint{std::cos(h), std::sin(h), 0};
+  }
+}
+
 // A far point on the unit heading through the candidate: ahead of it in the
 // direction of travel (along the heading, which points rearwards, when
 // reversing; against it when driving forwards), or the opposite at the start.
-void SetFarPoint(EnvelopeSide* work, PathPoint* point, EnvelopePointLocation* c, bool alongHeading) {
-  const double heading = EnvelopeUnitHeading(point, c);
-  VectorEnd(&c->Position, work->BridgeSquared, alongHeading ? heading : heading + kPi, &c->FarPoint);
+void SetFarPoint(EnvelopeSide* work, const std::vector<sPoint>& headings, EnvelopePointLocation* c,
+                 bool alongHeading) {
+  const size_t unit = c->UnitIndex > 0 && static_cast<size_t>(c->UnitIndex) < headings.size()
+                          ? static_cast<size_t>(c->UnitIndex)
+                          : 0;
+  const double length = alongHeading ? work->BridgeSquared : -work->BridgeSquared;
+  c->FarPoint = sPoint{c->Position.x + length * headings[unit].x, c->Position.y + length * headings[unit].y,
+                       c->Position.z};
 }
 
 // The vertex lies beyond the candidate's position as seen from its far point.
@@ -89,7 +107,8 @@ namespace {
 int32_t Sign(double value) { return fsign(value); }
 
 // One candidate at one point (steps 3a-3d).
-void TrackNoTrig(EnvelopeSide* work, PathPoint* point, EnvelopePointLocation* c, bool reversing) {
+void TrackNoTrig(EnvelopeSide* work, PathPoint* point, const std::vector<sPoint>& headings,
+                 EnvelopePointLocation* c, bool reversing) {
   EnvelopePointLocation* t = c->Twin;
   sPLineVertex* v = t->EnvelopeVertex;
   const sPoint previous = t->Position;
@@ -105,7 +124,7 @@ void TrackNoTrig(EnvelopeSide* work, PathPoint* point, EnvelopePointLocation* c,
     return;
   }
   c->Forward = reversing ? 1 : 0;
-  SetFarPoint(work, point, c, reversing);
+  SetFarPoint(work, headings, c, reversing);
 
   const int32_t o = work->Sign;
   sPLineVertex* stop = v;
@@ -151,10 +170,14 @@ bool TurnSignsChanged(const PathHeader* path, const PathPoint* point) {
   return false;
 }
 
+// The side a unit turns to: minus the sign of the steering for the first
+// unit (positive steering turns left), for the others the sign of their
+// articulation to the unit before (this unit's heading less the other's),
+// so that a turn to the left gives -1 on every unit.
 int32_t UnitTurnSign(const PathHeader* path, const PathPoint* point, int32_t unit) {
   if (unit <= 0 || unit >= UnitCountOf(path)) return -Sign(point->PhysicalSteeringAngle);
   const UnitLocation* l = UnitLocationsOf(point);
-  return Sign(modAngle(l[unit - 1].Angle - l[unit].Angle));
+  return Sign(modAngle(l[unit].Angle - l[unit - 1].Angle));
 }
 
 // The edge pass (step 4b) over one outline edge.
@@ -274,9 +297,11 @@ int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPo
     }
   }
 
+  std::vector<sPoint> headings;
+  HeadingVectors(path, start, &headings);
   for (EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next) {
     LocateEnvelopeCandidate(start, c);
-    SetFarPoint(&work, start, c, !reversing);
+    SetFarPoint(&work, headings, c, !reversing);
     AddEnvelopePointNoTrig(&work, c, nullptr, 0, nullptr);
   }
   const int32_t limit = Settings ? Settings->EnvelopeDiagnosisPointLimit : 0;
@@ -287,7 +312,9 @@ int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPo
        point = NextEnvelopeStep(&work, point, end), current ^= 1) {
     if (limit > 0 && processed >= limit) break;
     ++processed;
-    for (EnvelopePointLocation* c = work.Lists[current]; c; c = c->Next) TrackNoTrig(&work, point, c, reversing);
+    HeadingVectors(path, point, &headings);
+    for (EnvelopePointLocation* c = work.Lists[current]; c; c = c->Next)
+      TrackNoTrig(&work, point, headings, c, reversing);
     if (work.HasEdges && !(flags & 0x20)) EdgePassNoTrig(&work, work.Lists[current], point, point == end || !NextPoint(point));
   }
   if (context->EnvelopeSides != 0) TrimSingleSide(&work, reversing);

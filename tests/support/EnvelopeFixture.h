@@ -1,15 +1,12 @@
 #pragma once
-// Small synthetic paths for the envelope tests: a vehicle of rigid units
+// Small synthetic paths for the envelope tests and benchmarks: a vehicle of rigid units
 // whose poses are given per step, an outline model of polylines in the unit
 // frames, and an outline point transform (put into the function table) that
 // places a vertex rigidly with its unit: O + r (cos(h + a), sin(h + a)) for a
 // stored polar point (r, a) of a unit at O with heading h.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "DoFuncData.h"
 #include "EnvelopeLines.h"
 #include "Paths.h"
