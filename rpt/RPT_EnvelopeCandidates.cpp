@@ -379,6 +379,19 @@ void DetachEnvelopePoint(EnvelopePointLocation* candidate) {
   candidate->NextAttached = nullptr;
 }
 
+void TakeOverAttachment(EnvelopePointLocation* current, EnvelopePointLocation* previous) {
+  DetachEnvelopePoint(current);
+  sPLineVertex* vertex = previous->EnvelopeVertex;
+  if (!vertex) return;
+  auto** link = reinterpret_cast<EnvelopePointLocation**>(&vertex->UserPtr);
+  while (*link && *link != previous) link = &(*link)->NextAttached;
+  if (*link) *link = current;
+  current->EnvelopeVertex = vertex;
+  current->NextAttached = previous->NextAttached;
+  previous->EnvelopeVertex = nullptr;
+  previous->NextAttached = nullptr;
+}
+
 void AttachEnvelopePoint(EnvelopePointLocation* candidate, sPLineVertex* vertex) {
   DetachEnvelopePoint(candidate);
   if (!vertex) {
@@ -545,8 +558,7 @@ void TrackOriginal(EnvelopeSide* work, PathPoint* point, EnvelopePointLocation* 
   c->AngleToHeading = t->AngleToHeading;
   c->Forward = t->Forward;
   c->Sideways = t->Sideways;
-  DetachEnvelopePoint(t);
-  if (v) AttachEnvelopePoint(c, v);
+  TakeOverAttachment(c, t);
   c->Position = previous;
   if (!v) return;
   LocateEnvelopeCandidate(point, c);

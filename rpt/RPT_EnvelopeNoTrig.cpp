@@ -114,8 +114,7 @@ void TrackNoTrig(EnvelopeSide* work, PathPoint* point, const std::vector<sPoint>
   const sPoint previous = t->Position;
   c->Forward = t->Forward;
   c->FarPoint = t->FarPoint;
-  DetachEnvelopePoint(t);
-  if (v) AttachEnvelopePoint(c, v);
+  TakeOverAttachment(c, t);
   c->Position = previous;
   if (!v) return;
   LocateEnvelopeCandidate(point, c);

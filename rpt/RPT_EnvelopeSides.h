@@ -107,6 +107,8 @@ PathPoint* NextEnvelopeStep(const EnvelopeSide* work, PathPoint* current, PathPo
 void AttachEnvelopePoint(EnvelopePointLocation* candidate, sPLineVertex* vertex);
 // Unlinks a candidate from its vertex without reporting anything.
 void DetachEnvelopePoint(EnvelopePointLocation* candidate);
+// The current record of a candidate takes its twin's place on its vertex.
+void TakeOverAttachment(EnvelopePointLocation* current, EnvelopePointLocation* previous);
 // Inserts 2^depth - 1 evenly spaced vertices between a and its successor b.
 void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, int32_t depth);
 // The subdivision depth for a gap of the given squared length; 0 when no
