@@ -4,9 +4,13 @@
 // edges and the trimming of single-sided envelopes.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "GlobalVariables.h"
+#include "Styles.h"
+#include "clay/CLAY_Colours.h"
+#include "rpt/RPT_DrawContext.h"
 #include "lib_geom.h"
 #include "rpt/RPT_EnvelopeSides.h"
 
@@ -255,6 +259,60 @@ void TrimSingleSide(EnvelopeSide* work, bool reversing) {
 
 }  // namespace
 
+// A small cross-hair of the candidate drawing: a circle with a bar of twice
+// its radius, horizontal or vertical.
+int32_t DrawEnvelopeCross(DoFuncData* context, const sPoint* at, double radius, int32_t vertical) {
+  context->PrimitiveKind = kPrimitiveCircle;
+  context->CircleCentre = *at;
+  context->CircleRadius = radius;
+  const int32_t status = EmitContextPrimitive(context);
+  if (status != 1) return status;
+  const sPoint a{at->x - (vertical ? 0 : radius), at->y - (vertical ? radius : 0), at->z};
+  const sPoint b{at->x + (vertical ? 0 : radius), at->y + (vertical ? radius : 0), at->z};
+  return EmitLineSegment(context, &a, &b);
+}
+
+// Diagnostics: every candidate of a list in a colour of its own, joined to
+// its vertex, with its last movement, crosses at both and its number.
+int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list) {
+  DoFuncData* context = work->Context;
+  if (!context->EmitPrimitive) return 1;
+  const double width = work->Path && work->Path->SpineVehicle ? work->Path->SpineVehicle->OverallWidth : 0.0;
+  EntityAttribDetails attributes{};
+  if (context->CurrentAttributes) attributes = *context->CurrentAttributes;
+  EntityAttribDetails* saved = context->CurrentAttributes;
+  context->CurrentAttributes = &attributes;
+  int32_t status = 1;
+  for (EnvelopePointLocation* c = list; c && status == 1; c = c->Next) {
+    sPLineVertex* vertex = c->EnvelopeVertex;
+    if (!vertex) break;
+    attributes.RGB = NextRGBColourFromColourWheel(attributes.RGB);
+    status = EmitLineSegment(context, &vertex->Point, &c->Position);
+    const sPoint& previous = c->Twin->Position;
+    if (status == 1 && Distance2DSQRD(&previous, &c->Position) > 0) {
+      sPoint along;
+      VectorEnd(&c->Position, width, CalcAngle(&previous, &c->Position), &along);
+      status = EmitLineSegment(context, &c->Position, &along);
+    }
+    if (status == 1) status = DrawEnvelopeCross(context, &vertex->Point, width / 33, 0);
+    if (status == 1) status = DrawEnvelopeCross(context, &c->Position, width / 33, 1);
+    if (status == 1) {
+      std::u16string number;
+      for (char digit : std::to_string(c->SequenceNumber)) number += static_cast<char16_t>(digit);
+      context->PrimitiveKind = kPrimitiveText;
+      context->TextPosition = context->TextAlignPoint = c->Position;
+      context->TextHeight = 0.125 * width;
+      context->TextWidth = 0;
+      context->TextAngle = 0;
+      context->TextString = number.c_str();
+      status = EmitContextPrimitive(context);
+      context->TextString = nullptr;
+    }
+  }
+  context->CurrentAttributes = saved;
+  return status;
+}
+
 int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
                                int32_t side, int32_t direction) {
   if (!context || !model || !start) return 1;
@@ -316,6 +374,8 @@ int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPo
       TrackNoTrig(&work, point, headings, c, reversing);
     if (work.HasEdges && !(flags & 0x20)) EdgePassNoTrig(&work, work.Lists[current], point, point == end || !NextPoint(point));
   }
+  if ((side == 3 && (flags & 0x40)) || (side == 2 && (flags & 0x80)))
+    DrawEnvelopeCandidates(&work, work.Lists[current ^ 1]);
   if (context->EnvelopeSides != 0) TrimSingleSide(&work, reversing);
   return 1;
 }

@@ -140,5 +140,9 @@ sPLineVertex* AddEnvelopePoint(EnvelopeSide* work, EnvelopePointLocation* candid
 // record block could not be had.
 int32_t CalcEnvelopeSideOriginal(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
                                  int32_t side);
+// Diagnostics of the no-trigonometry algorithm (flag 0x40 of the global
+// envelope-diagnosis flags for side 3, 0x80 for side 2, after the last point).
+int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list);
+int32_t DrawEnvelopeCross(DoFuncData* context, const sPoint* at, double radius, int32_t vertical);
 int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
                                int32_t side, int32_t direction);

@@ -171,6 +171,7 @@ TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
       {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
       {slot::FollowPointList, "the path simulation is not built yet"},
       {slot::ProcessReports, "the reports that draw the objects are not built yet"},
+      {slot::CalculateOutlineVertexPoint, "the outline point transform is not built yet"},
   };
   for (int32_t i = 0; i < kSlotTableSize; ++i) {
     const SlotDescription& row = kSlotTable[i];

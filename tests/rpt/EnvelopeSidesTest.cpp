@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureSink.h"
 #include "EngineFixture.h"
 #include "EnvelopeFixture.h"
 #include "GlobalVariables.h"
@@ -426,6 +427,42 @@ TEST_F(EnvelopeSidesTest, TheEdgePassTakesEveryEdgeAtEveryPointUnlessAPlainVehic
   EXPECT_TRUE(SameLine(EdgePassEnvelope({"no edge pass, plain", 1, 0, 0, 0x20}), skipped));
   EXPECT_FALSE(SameLine(skipped, reference));
   EXPECT_FALSE(SameLine(skipped, bandOnly));
+}
+
+TEST_F(EnvelopeSidesTest, TheDiagnosticFlagsDrawTheCandidatesOfOneSide) {
+  struct Case {
+    int32_t Flags;
+    bool Drawn;
+  };
+  for (const Case& c : {Case{0, false}, Case{0x40, true}, Case{0x80, true}}) {
+    SCOPED_TRACE(c.Flags);
+    SyntheticPath path(Turn(12), kForwards, kStep);
+    Outline outline;
+    outline.Add(0, Body());
+    outline.Finish();
+    DoFuncData context;
+    path.Prepare(&context);
+    testing_support::CaptureSink sink;
+    sink.Attach(&context);
+    Settings->EnvelopeDiagnosisFlags = c.Flags;
+    EXPECT_EQ(CalcEnvelopeSpan(&context, outline.model, path.section, nullptr, kEnvelopeModeNoTrig), 1);
+    Settings->EnvelopeDiagnosisFlags = 0;
+    std::vector<std::string> numbers;
+    std::vector<std::string> colours;
+    for (const std::string& line : sink.Lines()) {
+      if (line.rfind("5 text", 0) == 0) {
+        const size_t quote = line.find('"');
+        numbers.push_back(line.substr(quote, line.find(" closed=") - quote));
+      }
+      colours.push_back(line.substr(line.find("rgb=")));
+    }
+    EXPECT_EQ(!numbers.empty(), c.Drawn);
+    for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], "\"" + std::to_string(i) + "\"");
+    if (c.Drawn) {
+      // Each candidate in a colour of its own: the first and last lines differ.
+      EXPECT_NE(colours.front(), colours.back());
+    }
+  }
 }
 
 }  // namespace
