@@ -201,6 +201,29 @@ TEST_F(HatchingTest, DrawingAHatchEmitsEveryPairAndHatchingTheContextLineDoesThe
   sPLine::Drop(&square);
 }
 
+TEST_F(HatchingTest, ABandIsHatchedBetweenItsTwoLinesOffsetToTheirLeft) {
+  // Both lines run along x; the band offsets the left line to its left and
+  // the right one, walked backwards, to the left of that walk.
+  seen.clear();
+  DoFuncData context;
+  context.EmitPrimitive = &RecordSegment;
+  EntityAttribDetails attributes{};
+  context.CurrentAttributes = &attributes;
+  sPLine left = Polygon({{0, 0, 0}, {10 * kS, 0, 0}}, false);
+  sPLine right = Polygon({{0, 0, 0}, {10 * kS, 0, 0}}, false);
+  context.LeftLine = &left;
+  context.RightLine = &right;
+  context.OffsetMode = 1;
+  context.OffsetDistance = 2 * kS;
+  context.PairPart = 1;
+  EXPECT_EQ(HatchDwgPLine(&context, 0, 0.0, kS, 1.0), 1);
+  EXPECT_EQ(seen.size(), 4u);  // a band 4 spacings wide
+  EXPECT_EQ(context.PairPart, 0);
+  EXPECT_TRUE(sPLine::IsEmpty(&context.OutputLine));
+  sPLine::Drop(&left);
+  sPLine::Drop(&right);
+}
+
 TEST_F(HatchingTest, TheDefaultSpacingGrowsWithTheVehiclesWidth) {
   EXPECT_EQ(GetHatchDefaultHatchSpacing(nullptr), 330000);
   SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, 250000);
