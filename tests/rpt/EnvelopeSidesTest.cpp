@@ -429,6 +429,48 @@ TEST_F(EnvelopeSidesTest, TheEdgePassTakesEveryEdgeAtEveryPointUnlessAPlainVehic
   EXPECT_FALSE(SameLine(skipped, bandOnly));
 }
 
+// A tractor and semi-trailer in steady state on a left turn: the tractor's
+// rear axle (the fifth wheel) on a circle of 15 m, the trailer's axle 10 m
+// behind it on the circle the trailer then follows.
+std::vector<Pose> SemiTrailerTurn(int32_t steps) {
+  const double r1 = 15 * kMetre;
+  const double kingpin = 10 * kMetre;
+  const double r2 = std::sqrt(r1 * r1 - kingpin * kingpin);
+  std::vector<Pose> poses;
+  for (int32_t i = 0; i <= steps; ++i) {
+    const double phi = -kHalfPi + i * kStep / r1;
+    const double psi = phi - std::atan(kingpin / r2);
+    Pose pose = RigidPose(r1 * std::cos(phi), r1 * std::sin(phi), phi + kHalfPi);
+    pose.Units.push_back(RigidPose(r2 * std::cos(psi), r2 * std::sin(psi), psi + kHalfPi).Units[0]);
+    pose.Steering = 0.3;
+    poses.push_back(pose);
+  }
+  return poses;
+}
+
+TEST_F(EnvelopeSidesTest, APlainVehiclesCutinEdgesGiveTheEnvelopeOfEveryEdgeOnATurn) {
+  // Every unit turns to the same side here, the trailer by its articulation
+  // to the tractor; the edges on the inside of the turn are the ones taken.
+  std::vector<sPoint> lines[2];
+  for (int32_t arrangement : {0, 1}) {
+    SyntheticPath path(SemiTrailerTurn(100), kForwards, kStep);
+    path.vehicle->ArrangementCode = arrangement;
+    Settings->EnvelopeDiagnosisPointLimit = 90;
+    Outline outline;
+    outline.Add(0, {{1, 1.25, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}, {1, -1.25, 0}});
+    outline.Add(1, {{2, 1.25, 0}, {-11, 1.25, 0}, {-11, -1.25, 0}, {2, -1.25, 0}});
+    outline.Finish();
+    DoFuncData context;
+    path.Prepare(&context);
+    context.KeepEnvelopePoints = 1;
+    EXPECT_EQ(CalcEnvelopeSpan(&context, outline.model, path.section, nullptr, kEnvelopeModeNoTrig), 1);
+    Settings->EnvelopeDiagnosisPointLimit = 0;
+    lines[arrangement] = Vertices(path.Base()->Line);
+  }
+  // Within a thousandth; taking the outer edges instead loses a fifth.
+  EXPECT_NEAR(Area(lines[1]), Area(lines[0]), 1e-3 * Area(lines[0]));
+}
+
 TEST_F(EnvelopeSidesTest, TheDiagnosticFlagsDrawTheCandidatesOfOneSide) {
   struct Case {
     int32_t Flags;
