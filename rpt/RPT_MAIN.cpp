@@ -26,6 +26,11 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetShapeOutLine);
   STORE_SLOT(record, CalcAirCraftSafetyBox);
   STORE_SLOT(record, CalculateOutlineVertexPoint);
+  STORE_SLOT(record, GetHatchDefaultHatchSpacing);
+  STORE_SLOT(record, HatchDataLine);
+  STORE_SLOT(record, HatchDwgPLine);
+  STORE_SLOT(record, DrawHatchsPLine);
+  STORE_SLOT(record, HatchsPLine);
   return 1;
 }
 
