@@ -1,0 +1,58 @@
+#pragma once
+// The filing of driving paths: the "Path" record set (slots 1106 and 1107,
+// declared in Slots.h) with its parts: the filed spine vehicle, the
+// sections, the points, the 3D clearance results, the display record, the
+// drive models and the reports. The display record, the model and the
+// reports also serve the drawing settings' record set.
+//
+// A path carries everything needed to draw and drive it again without its
+// source library: the spine vehicle by value and a private copy of the
+// vehicle's library records. Data of every version from 300 on is read, with
+// the defaults and repairs of older forms; the writers file the newest form.
+// In JSON no end marks and no trailer are written, and the readers stop where
+// the record lists run out.
+//
+// All follow the status rule of the streams: nothing is done unless the
+// status is 1, and the result is the stream's status.
+#include <cstdint>
+
+#include "DrawingSettings.h"
+#include "Paths.h"
+#include "db/DB_Stream.h"
+#include "platform/lock.h"
+
+// The lock that path reads hold: one process-wide, re-entrant section. It
+// keeps two path reads from interleaving and guards the scratch through which
+// the display record of data below 305 hands its path unit offsets to the
+// model read after it.
+platform::CriticalSection& PathFilingLock();
+
+// "ObjectType" 206 and one point; 1 without writing when the path or the
+// point is absent. Only the path's first point files its two locations.
+int32_t WritePathPointsToStream(WriteStreamDetails* writer, const char16_t* key, PathHeader* path, PathPoint* point);
+
+// The spine block: "NumberOfSpines" (1 to 1023, else the read fails) and the
+// filed SpineVehicle with every unit, flat in the path's record. The reader
+// fills the path's spine vehicle, which must be made for the filed unit
+// count; *units gives that count first (0 when the block was refused).
+int32_t ReadSpineUnitCountFromStream(ReadStreamDetails* reader, int32_t* units);
+int32_t ReadSpineVehicleFromStream(ReadStreamDetails* reader, const char16_t* key, PathHeader* path);
+int32_t WriteSpineVehicleToStream(WriteStreamDetails* writer, const char16_t* key, PathHeader* path);
+// Data below 420 lacks the vehicle's overall length and width: from the
+// units' extents, each unit placed at the sum of the rear coupling offsets
+// before it.
+void SetSpineVehicleOverallSize(SpineVehicle* vehicle);
+
+// The clearance results: the data (220), a unit body (221) with its faces
+// (222) and a ground line (223) with its grounded stretches (226). The
+// writer files them when the path's results are valid for it.
+int32_t ReadPathClearanceDataFromStream(ReadStreamDetails* reader, PathClearanceData* data);
+int32_t ReadPathClearanceUnitBodyFromStream(ReadStreamDetails* reader, PathClearanceUnitBody* body);
+int32_t ReadPathClearanceUnitBodyFaceFromStream(ReadStreamDetails* reader, PathClearanceUnitBodyFace* face);
+int32_t ReadPathClearanceGroundLineFromStream(ReadStreamDetails* reader, PathClearanceGroundLine* line);
+int32_t WritePathClearanceToStream(WriteStreamDetails* writer, const PathClearanceData* data);
+// Free a unit body with its faces, a ground line with its polylines and
+// stretches, and everything a clearance record holds (not the record).
+void ReleasePathClearanceUnitBody(PathClearanceUnitBody* body);
+void ReleasePathClearanceGroundLine(PathClearanceGroundLine* line);
+void ReleasePathClearanceRecords(PathClearanceData* data);
