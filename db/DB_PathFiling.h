@@ -20,12 +20,60 @@
 #include "Paths.h"
 #include "db/DB_Stream.h"
 #include "platform/lock.h"
+#include "Reports.h"
 
 // The lock that path reads hold: one process-wide, re-entrant section. It
 // keeps two path reads from interleaving and guards the scratch through which
 // the display record of data below 305 hands its path unit offsets to the
 // model read after it.
 platform::CriticalSection& PathFilingLock();
+
+// What frees the records a path read replaces (its points, sections, models,
+// reports and clearance results, and its vehicle unless it shares it): the
+// path records' owner registers it when it loads. Without one only a path
+// that holds none of these can be read into.
+using PathContentsDropper = int32_t (*)(PathHeader* path);
+void RegisterPathContentsDropper(PathContentsDropper dropper);
+
+// The path unit offsets that the display record of data below 305 held, for
+// the model read after it in the same path read; false when there are none.
+bool TakeLegacyPathUnitOffsets(PathModelUnitOffset offsets[2]);
+
+// The key of a path's main reports (both directions).
+inline constexpr const char16_t* kPathMainReportKey = u"MainReportDetails";
+
+// The display record of a path and of the drawing's default path display
+// ("Graphics", "DefaultPathGraphicSettings"): a JSON object under the key.
+// Line types and layers are resolved in the settings.
+int32_t WritePathGraphicDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
+                                        const PathGraphicDetails* graphics);
+int32_t ReadPathGraphicDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, PathGraphicDetails* graphics,
+                                         DrawingSettings* settings);
+
+// The drive settings of a path ("Path") or of the drawing's default
+// ("DefaultModelSettings"); with a path, the model's calculated values follow
+// ("Flag" 1), and a path's model filed without them fails the read.
+// *recalculate (when given) becomes 1 for data that needs the path
+// recalculated. The reader takes the path filing lock.
+int32_t WritePathModelToStream(WriteStreamDetails* writer, const char16_t* key, PathHeader* path,
+                               const PathModel* model);
+int32_t ReadPathModelFromStream(ReadStreamDetails* reader, const char16_t* key, PathHeader* path, PathModel* model,
+                                int32_t* recalculate);
+
+// A main report with its sub-reports (binary: each after its
+// "SubObjectType", the list ended by 0; JSON: items of the array of each
+// kind). The reader replaces the report's sub-reports and then adds every
+// default kind it lacks.
+int32_t WriteMainReportToStream(WriteStreamDetails* writer, const char16_t* key, const MainReport* report);
+int32_t ReadMainReportFromStream(ReadStreamDetails* reader, const char16_t* key, MainReport* report,
+                                 DrawingSettings* settings, PathHeader* path);
+// One sub-report after its kind (made with its kind already).
+int32_t WriteSubReportToStream(WriteStreamDetails* writer, const char16_t* key, const SubReport_Header* subReport);
+int32_t ReadSubReportFromStream(ReadStreamDetails* reader, const char16_t* key, SubReport_Header* subReport,
+                                DrawingSettings* settings, PathHeader* path);
+// The single-record report of old data (struct id 501); read only.
+int32_t ReadReportDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, ReportDetails* legacy,
+                                    DrawingSettings* settings);
 
 // "ObjectType" 206 and one point; 1 without writing when the path or the
 // point is absent. Only the path's first point files its two locations.
