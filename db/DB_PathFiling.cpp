@@ -58,6 +58,9 @@ constexpr int32_t kVerticalClearanceWarningTest = 23;
 constexpr int32_t kOverturnDriveFlags = 0x4 | 0x8;
 // A ground line's stretches of one list: more than a terrain profile holds.
 constexpr int32_t kMaxGroundedSections = 1 << 16;
+// Main reports a path takes from a stream: each gets its default
+// sub-reports, far more memory than its bytes, so their number is bounded.
+constexpr int32_t kMaxMainReportsRead = 256;
 
 // Records of the "ObjectType" sequence that are the path's own.
 constexpr int32_t kObjectLibraryHeader = 100;
@@ -604,7 +607,14 @@ void ReadClearanceRecord(ReadStreamDetails* reader, const char16_t* key, int32_t
   }
 }
 
+bool RoomForAReport(ReadStreamDetails* reader, const PathHeader* path) {
+  if (CountLListElements(&path->MainReports) < kMaxMainReportsRead) return true;
+  Fail(reader);
+  return false;
+}
+
 void ReadMainReportRecord(ReadStreamDetails* reader, PathHeader* path) {
+  if (!RoomForAReport(reader, path)) return;
   auto* report = AllocateRecord<MainReport>(kStructIdMainReport, kSource, __LINE__);
   if (!report) return static_cast<void>(Fail(reader));
   report->Header.Parent = path;
@@ -613,6 +623,7 @@ void ReadMainReportRecord(ReadStreamDetails* reader, PathHeader* path) {
 }
 
 void ReadLegacyReportRecord(ReadStreamDetails* reader, PathHeader* path) {
+  if (!RoomForAReport(reader, path)) return;
   auto* legacy = AllocateRecord<ReportDetails>(kStructIdReportDetails, kSource, __LINE__);
   if (!legacy) return static_cast<void>(Fail(reader));
   DrawingSettings* settings = path->HostData.DrawingSettings;

@@ -4,6 +4,7 @@
 // function template for both directions (DB_Filer.h); the readers give
 // older data the defaults and repairs of its form.
 #include <algorithm>
+#include <set>
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
@@ -45,6 +46,9 @@ constexpr int32_t kDefaultHatchColourFactor = 500;
 constexpr int32_t kOldDiscreteOffsets = 100;
 constexpr int32_t kMostDiscreteOffsets = 1000;
 constexpr int32_t kObsoleteTextChars = 250;
+// Sub-reports a main report takes from a stream: each costs far more memory
+// than its bytes, so their number is bounded.
+constexpr int32_t kMostSubReportsRead = 512;
 // Steering-graph display bits that a graph of data below 87500 outside a path
 // gets.
 constexpr int32_t kOldGraphDisplayBits = 0x1C0000;
@@ -312,21 +316,20 @@ void DiscreteOffsetFields(F& io, SubReport_Header& r) {
   } else {
     const int32_t most = io.Older(kV88000) ? kOldDiscreteOffsets : kMostDiscreteOffsets;
     int32_t read = 0;
-    int32_t kept = 0;
+    std::set<int32_t> kept;
+    for (void* item = r.DiscreteOffsets.Head; item; item = HeaderOf(item)->Next)
+      kept.insert(static_cast<SubReportDiscreteOffset*>(item)->DiscreteOffset);
     while (io.Good()) {
       int32_t value = 0;
       io.Length(u"DiscreteOffset", value);
       if (!io.Good() || value == 0) break;
       ++read;
-      bool known = false;
-      for (void* item = r.DiscreteOffsets.Head; item && !known; item = HeaderOf(item)->Next)
-        known = static_cast<SubReportDiscreteOffset*>(item)->DiscreteOffset == value;
-      if (!known && kept < most) {
+      // Values beyond what a list holds are read and dropped.
+      if (static_cast<int32_t>(kept.size()) < most && kept.insert(value).second) {
         auto* offset = AllocateRecord<SubReportDiscreteOffset>(kStructIdSubReportDiscreteOffset, kSource, __LINE__);
         if (!offset) return io.Fail();
         offset->DiscreteOffset = value;
         AddToLList(offset, &r.DiscreteOffsets);
-        ++kept;
       }
       if (io.Older(kV88000) && read == kOldDiscreteOffsets) {
         // A full old list: one more value stands where the end mark would.
@@ -528,7 +531,8 @@ void WriteSubReportHead(WriteStreamDetails* writer, const SubReport_Header* r) {
 // One sub-report of a main report being read: made with its kind, then read.
 void ReadOneSubReport(ReadStreamDetails* reader, const char16_t* key, int32_t kind, MainReport* report,
                       DrawingSettings* settings, PathHeader* path) {
-  if (!KnownSubReportKind(kind)) return static_cast<void>(Fail(reader));
+  if (!KnownSubReportKind(kind) || CountLListElements(&report->SubReports) >= kMostSubReportsRead)
+    return static_cast<void>(Fail(reader));
   int32_t group = 0;
   if (HasShapeGroupType(kind)) ReadLongFromStream(reader, u"ShapeGroupTypeID", &group);
   if (reader->Status != 1) return;

@@ -334,6 +334,46 @@ TEST_F(PathFilingTest, BinaryRoundTripKeepsEverythingAndSavesTheSameBytes) {
   EXPECT_TRUE(WriteBinary(copy) == first);
 }
 
+// A section's start point is the point read last before it; a section with
+// none before it waits for its own first point, and a path without points
+// files none.
+TEST_F(PathFilingTest, SectionsTakeTheirStartFromThePointsBeforeThem) {
+  for (const bool points : {true, false}) {
+    SCOPED_TRACE(points);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    Steered(path, 1, 0.1);
+    Steered(path, 1, -0.1);
+    if (!points) DropPointsAfter(path, nullptr);
+    ASSERT_EQ(Count(path->Points), points ? 1 : 0);
+    PathHeader* copy = NewPath();
+    ASSERT_EQ(ReadBinary(WriteBinary(path), copy), 1);
+    ASSERT_EQ(Count(copy->Sections), 2);
+    ASSERT_EQ(Count(copy->Points), points ? 1 : 0);
+    EXPECT_EQ(FirstSection(copy)->StartPoint, FirstPoint(copy));
+    EXPECT_EQ(NextSection(FirstSection(copy))->StartPoint, nullptr);
+    EXPECT_EQ(FirstSection(copy)->Model, FirstModel(copy));
+  }
+}
+
+// A copy of a path's clearance results has records of its own: both paths
+// drop theirs.
+TEST_F(PathFilingTest, ClearanceResultsAreCopiedWhole) {
+  PathHeader* path = FullPath();
+  PathHeader* other = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  ASSERT_EQ(CopyPathClearanceData(other, path), 1);
+  ASSERT_NE(other->ClearanceData, nullptr);
+  const auto lines = Records<PathClearanceGroundLine>(other->ClearanceData->GroundLines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0], path->ClearanceData->GroundLines.Head);
+  EXPECT_EQ(CountPLine(lines[0]->SurfaceProfile), 2);
+  EXPECT_EQ(Count(lines[0]->ContourSections[2]), 2);
+  const auto bodies = Records<PathClearanceUnitBody>(other->ClearanceData->UnitBodies);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(Count(bodies[0]->Faces), 1);
+  Drop(path);
+  EXPECT_EQ(Count(lines[0]->GroundedSections), 1);
+}
+
 TEST_F(PathFilingTest, JsonRoundTripKeepsEverythingAndSavesTheSameDocument) {
   PathHeader* path = FullPath();
   const orv::Dom first = WriteJson(path);

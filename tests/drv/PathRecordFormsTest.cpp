@@ -525,6 +525,24 @@ TEST_F(ReportFormsTest, DefaultsFillAReportAndUnknownKindsFail) {
   }
 }
 
+// Each sub-report costs far more memory than its bytes: a report takes at
+// most 512 from a stream.
+TEST_F(ReportFormsTest, SubReportsOfAReportAreBounded) {
+  for (const int32_t count : {512, 513}) {
+    SCOPED_TRACE(count);
+    OldForm form(190010);
+    Head(form);
+    for (int32_t i = 0; i < count; ++i) {
+      CommonStart(form, kSubReportSymbols);
+      form.Long(0);
+      CommonEnd(form);
+    }
+    form.Long(0).Long(kSentinel);
+    EXPECT_EQ(Read(form.raw.bytes, 190010), count == 512 ? 1 : -1);
+    EXPECT_GE(CountLListElements(&report_.SubReports), 512);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The frame
 
