@@ -91,14 +91,8 @@ int32_t WriteSpineVehicleToStream(WriteStreamDetails* writer, const char16_t* ke
 // before it.
 void SetSpineVehicleOverallSize(SpineVehicle* vehicle);
 
-// The clearance results: the data (220), a unit body (221) with its faces
-// (222) and a ground line (223) with its grounded stretches (226). The
-// writer files them when the path's results are valid for it.
-int32_t ReadPathClearanceDataFromStream(ReadStreamDetails* reader, PathClearanceData* data);
-int32_t ReadPathClearanceUnitBodyFromStream(ReadStreamDetails* reader, PathClearanceUnitBody* body);
-int32_t ReadPathClearanceUnitBodyFaceFromStream(ReadStreamDetails* reader, PathClearanceUnitBodyFace* face);
-int32_t ReadPathClearanceGroundLineFromStream(ReadStreamDetails* reader, PathClearanceGroundLine* line);
-int32_t WritePathClearanceToStream(WriteStreamDetails* writer, const PathClearanceData* data);
+// The clearance results (records 220 to 223 and 226) are filed by the path
+// writer when the path's results are valid, and read with the path.
 // Free a unit body with its faces, a ground line with its polylines and
 // stretches, and everything a clearance record holds (not the record).
 void ReleasePathClearanceUnitBody(PathClearanceUnitBody* body);

@@ -1,20 +1,11 @@
 // The record readers and writers beneath the drawing settings' record set.
 #include "db/DB_SettingsRecords.h"
 
-#include <array>
-#include <utility>
-
-#include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Lists.h"
-#include "clay/CLAY_Memory.h"
-#include "clay/CLAY_Reports.h"
-#include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_StreamJson.h"
 
 namespace {
-
-constexpr char kSource[] = "..\\db\\DB_SettingsRecords";
 
 int32_t Fail(ReadStreamDetails* reader) {
   reader->Status = -1;
