@@ -200,6 +200,7 @@ struct DrawingSettings {  // struct id 500
   // known to the drawing; the records belong to these lists.
   LinkedList LineTypes;
   LinkedList LineWeights;
+  LinkedList Layers;  // LayerDetails of the drawing's layer table, as last listed
   LinkedList TempRecords;  // freed as a whole
 
   // Pools: the vehicles the drawing uses, and its standards.

@@ -1,8 +1,181 @@
-// Layers of the objects' drawings.
+// Layers and line types of the objects' drawings: the layer-name template,
+// the characters a layer name may not hold, line types found or loaded, and
+// the drawing's tables listed into its settings.
 #include "host/common/HOST_Layers.h"
 
+#include <cstdio>
+#include <string>
+
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
+#include "DrawingSettings.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_Services.h"
+#include "kovex/kvdbsymtb.h"
+#include "LineDetails.h"
+#include "Paths.h"
+#include "Slots.h"
+
+namespace {
+
+constexpr char kSource[] = "..\\host\\common\\HOST_Layers";
+constexpr int32_t kVehiclePartChars = 20;
+constexpr int32_t kLineTypeDescriptionChars = 520;
+constexpr char16_t kContinuous[] = u"CONTINUOUS";
+constexpr char16_t kHostLineTypeFile[] = u"kovex.lin";
+
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+// The object's number as "%.2li" gives it: at least two digits, a sign
+// before them.
+std::u16string TwoDigitNumber(int32_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2li", static_cast<long>(number));
+  return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+const DrawingSettings* SettingsOf(const CorvaldCadEntity* object, const DrawingSettings* given) {
+  if (object && object->HostData.DrawingSettings) return object->HostData.DrawingSettings;
+  return given;
+}
+
+KvDbDatabase* DatabaseOf(const CorvaldCadEntity* object) {
+  if (!object) return nullptr;
+  return GetCurrentCADDwgDatabaseFromPath(object);
+}
+
+}  // namespace
+
+std::u16string CleanVehicleName(std::u16string_view name) {
+  std::u16string out;
+  size_t wordStart = 0;
+  bool inWord = false;
+  bool wordUpper = false;  // the word met a digit, "-" or "."
+  for (const char16_t c : name) {
+    if (c == u'(' || c == u')' || c == u':' || c == u';' || c == u'[' || c == u']' || c == u'{' || c == u'}')
+      break;
+    const bool letter = IsLetter(c);
+    const bool wordMark = IsDigit(c) || c == u'-' || c == u'.';
+    if (!letter && !wordMark) {
+      inWord = false;
+      continue;
+    }
+    if (out.size() >= static_cast<size_t>(kVehiclePartChars)) {
+      // A word that does not fit goes whole.
+      if (letter || IsDigit(c) || c == u'.') out.resize(inWord ? wordStart : out.size());
+      break;
+    }
+    if (!inWord) {
+      inWord = true;
+      wordStart = out.size();
+      wordUpper = false;
+      if (letter) {
+        out.push_back(Upper(c));
+        continue;
+      }
+    }
+    if (wordMark) {
+      if (!wordUpper)
+        for (size_t i = wordStart; i < out.size(); ++i) out[i] = Upper(out[i]);
+      wordUpper = true;
+      out.push_back(c);
+    } else {
+      out.push_back(wordUpper ? Upper(c) : Lower(c));
+    }
+  }
+  return out;
+}
+
+int32_t GetUserDefinedPathLayerNamePrefix(const DrawingSettings* settings, const CorvaldCadEntity* object,
+                                          char16_t* name) {
+  if (!name) return 1;
+  name[0] = u'\0';
+  const DrawingSettings* source = SettingsOf(object, settings);
+  if (!source) return 1;
+  const std::u16string_view pattern(source->CorvaldPathBaseLayerName);
+  std::u16string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char16_t c = pattern[i];
+    const bool doubled = i + 1 < pattern.size() && pattern[i + 1] == c;
+    if ((c == u'#' || c == u'$') && doubled) {
+      out.push_back(c);
+      ++i;
+    } else if (c == u'#' && object) {
+      out += TwoDigitNumber(object->HostData.ID);
+    } else if (c == u'$' && object) {
+      const auto* path = object->Header.StructID == kStructIdPathHeader ? reinterpret_cast<const PathHeader*>(object)
+                                                                        : nullptr;
+      if (path && path->SpineVehicle) out += CleanVehicleName(path->SpineVehicle->VehicleName);
+    } else {
+      out.push_back(c);
+    }
+  }
+  // Vehicle and template texts are copied, never used as formats; the
+  // buffer bounds the result.
+  CopyText(name, kLayerNameChars, out);
+  return 1;
+}
+
+std::u16string LegalLayerName(std::u16string_view name) {
+  static constexpr char16_t kIllegal[] = u"`,:;=?*<>/\\|'\"";
+  std::u16string out;
+  for (const char16_t c : name)
+    if (std::u16string_view(kIllegal).find(c) == std::u16string_view::npos) out.push_back(c);
+  if (out.empty()) out = u"0";
+  return out;
+}
+
+int32_t SetLineTypeID(CorvaldCadEntity* object, const LineTypeDetails* lineType, KvDbObjectId& id, int32_t load) {
+  id = KvDbObjectId{};
+  KvDbDatabase* database = VoidIsValidCorvaldCadEntity(object) ? DatabaseOf(object) : nullptr;
+  if (!database) return -1;
+  char16_t wanted[kLineTypeDescriptionChars + 1] = {};
+  if (lineType)
+    GetLineTypeDescription(lineType, wanted, static_cast<int32_t>(sizeof wanted));
+  else
+    CopyText(wanted, kLineTypeDescriptionChars + 1, kContinuous);
+  const KvDbLinetypeTable& table = database->linetypeTable();
+  KvDbObjectId found;
+  if (wanted[0] && table.getAt(wanted, found) == Kv::eOk) {
+    id = found;
+    return 1;
+  }
+  // A line type the drawing lacks comes from the host's own file; a file
+  // that cannot give it leaves the fall-back.
+  if (wanted[0] && load) {
+    database->loadLineTypeFile(wanted, kHostLineTypeFile);
+    if (table.getAt(wanted, found) == Kv::eOk) {
+      id = found;
+      return 1;
+    }
+  }
+  if (table.getAt(kContinuous, found) == Kv::eOk) {
+    id = found;
+    return 1;
+  }
+  return -1;
+}
+
+int32_t _impGetLoadedLayers(DrawingSettings* settings) {
+  if (!settings) return -1;
+  ReleaseListMemory(settings->Layers.Head, nullptr, kSource, __LINE__);
+  settings->Layers = LinkedList();
+  KvDbDatabase* database = GetCurrentCADDwgDatabaseFromDrawingSettings(settings);
+  KvDbLayerTable* table = nullptr;
+  if (!database || kvdbOpenObject(table, database->layerTableId(), Kv::kForRead) != Kv::eOk) return -1;
+  for (const std::u16string& name : table->names()) {
+    auto* layer = AllocateRecord<LayerDetails>(304, kSource, __LINE__);
+    if (!layer) break;
+    CopyText(layer->Name, kLayerDetailsNameChars, name);
+    AddToLList(layer, &settings->Layers);
+  }
+  table->close();
+  return 1;
+}
 
 char16_t* GetPathLayerName(PathHeader*, swpaPathData* entity, char16_t* name) {
   if (!name) return name;

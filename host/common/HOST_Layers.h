@@ -3,9 +3,15 @@
 // layers of the outputs of its reports.
 #include <cstdint>
 
+#include <string>
+#include <string_view>
+
 #include "kovex/kvdb.h"
 
 class swpaPathData;
+struct CorvaldCadEntity;
+struct DrawingSettings;
+struct LineTypeDetails;
 struct PathHeader;
 
 // Layer names take buffers of this many characters.
@@ -21,3 +27,28 @@ int32_t CreatePathLayer(PathHeader* path, swpaPathData* entity, KvDbObjectId& la
 // reports as required objects of its entity; 1, or -1 without an entity. So
 // far nothing is made.
 int32_t PathObjCreateReportLayers(PathHeader* path, swpaPathData* entity, int32_t creationAllowed);
+
+// The vehicle part of a layer name: letters, digits, "-" and "." of the
+// name, each word capitalised (upper case throughout once it met a digit,
+// "-" or "."), other characters dropped and starting a new word, brackets and
+// colons ending the name; at most 20 characters, a word that does not fit
+// removed whole.
+std::u16string CleanVehicleName(std::u16string_view name);
+// Expands the layer-name template of the object's settings (else of
+// `settings`) into `name` (kLayerNameChars): "#" the object's number in at
+// least two digits, "$" its vehicle's cleaned name, "##" and "$$" the
+// characters themselves; without an object "#" and "$" stay. 1.
+int32_t GetUserDefinedPathLayerNamePrefix(const DrawingSettings* settings, const CorvaldCadEntity* object,
+                                          char16_t* name);
+// The name without the characters a layer name may not hold; "0" when none
+// is left.
+std::u16string LegalLayerName(std::u16string_view name);
+// The host id of the line type (CONTINUOUS for none) in the object's current
+// drawing, loaded from the host's line-type file when missing and `load` is
+// set, else CONTINUOUS; 1, or -1 with a null id when there is neither or the
+// record is no drawing object.
+int32_t SetLineTypeID(CorvaldCadEntity* object, const LineTypeDetails* lineType, KvDbObjectId& id, int32_t load);
+// Lists the layers of the settings' current drawing into their layer list
+// (the list is emptied first; names cut at 259 characters); 1, -1 when the
+// table cannot be read (slot 475).
+int32_t _impGetLoadedLayers(DrawingSettings* settings);

@@ -188,6 +188,8 @@ void swpaCorvaldGeneralEntity::TakeRecord(CorvaldCadEntity* record, DrawingSetti
   ReleaseHeldSettings();
   CoreRecord = record;
   HeldSettings = settings;
+  // An object in a drawing shows its record from now on.
+  if (!objectId().isNull()) SetCADObjectIdfromObject(&record->HostData.OwningEntityId, this);
 }
 
 bool swpaCorvaldGeneralEntity::MakeRecord(KvDbDatabase* database, RecordMaker make, int32_t kind) {
