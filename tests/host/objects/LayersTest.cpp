@@ -1,0 +1,118 @@
+// Layer names from the drawing's template, line types found or loaded, and
+// the drawing's layers listed into its settings.
+#include <string>
+
+#include "clay/CLAY_Text.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_Layers.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "kovex/kvdbsymtb.h"
+#include "LineDetails.h"
+#include "ObjectsTestSupport.h"
+#include "Paths.h"
+#include "Slots.h"
+
+namespace objects_test {
+namespace {
+
+TEST(VehicleLayerNames, WordsAreCapitalisedAndCutWhole) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"Tipper 10m", u"Tipper10M"},
+      {u"hgv-abc", u"HGV-ABC"},
+      {u"Car (large)", u"Car"},
+      {u"Refuse truck 2-axle", u"RefuseTruck2-AXLE"},
+      {u"abcdefghijklmnopqrstuvwxy", u""},
+      {u"abcdefghijklmnopqr Long", u"Abcdefghijklmnopqr"},
+      {u"Abc\u00e9n", u"AbcN"},
+      {u"bus/coach_12.5", u"BusCoach12.5"},
+  };
+  for (const auto& [name, cleaned] : cases) EXPECT_EQ(CleanVehicleName(name), cleaned) << std::string(name.begin(), name.end());
+}
+
+class LayersTest : public ObjectsTest {};
+
+TEST_F(LayersTest, TheTemplateTakesTheObjectsNumberAndVehicle) {
+  DrawingSettings* settings = SettingsOf(db_);
+  ASSERT_NE(settings, nullptr);
+  SpineVehicle vehicle{};
+  CopyText(vehicle.VehicleName, kSpineTextChars, u"Refuse truck 2-axle");
+  PathHeader path{};
+  path.Header.StructID = kStructIdPathHeader;
+  path.HostData.DrawingSettings = settings;
+  path.SpineVehicle = &vehicle;
+  struct Case {
+    const char16_t* pattern;
+    int32_t number;
+    bool withObject;
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      {u"SWP#", 7, true, u"SWP07"},     {u"SWP#", 1, true, u"SWP01"},  {u"SWP#", 123, true, u"SWP123"},
+      {u"SWP#", -1, true, u"SWP-01"},   {u"##$$", 7, true, u"#$"},     {u"SWP-$", 1, true, u"SWP-RefuseTruck2-AXLE"},
+      {u"SWP#$", 3, false, u"SWP#$"},   {u"%s%n#", 2, true, u"%s%n02"},
+  };
+  for (const Case& c : cases) {
+    CopyText(settings->CorvaldPathBaseLayerName, kDrawingSettingsNameChars, c.pattern);
+    path.HostData.ID = c.number;
+    char16_t name[kLayerNameChars];
+    EXPECT_EQ(GetUserDefinedPathLayerNamePrefix(settings,
+                                                c.withObject ? reinterpret_cast<CorvaldCadEntity*>(&path) : nullptr,
+                                                name),
+              1);
+    EXPECT_EQ(std::u16string(name), c.name);
+  }
+  EXPECT_EQ(LegalLayerName(u"a`,:;=?*<>/\\|'\"b"), u"ab");
+  EXPECT_EQ(LegalLayerName(u"<>|"), u"0");
+}
+
+TEST_F(LayersTest, AMissingLineTypeIsLoadedFromTheHostsFileOnlyWhenAllowed) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* entity = nullptr;
+  ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForRead), Kv::eOk);
+  CorvaldCadEntity* record = entity->CoreRecord;
+  entity->close();
+  LineTypeDetails dashed{};
+  CopyText(dashed.Name, kLineTypeNameChars, u"DASHED");
+  KvDbObjectId continuous;
+  ASSERT_EQ(db_->linetypeTable().getAt(u"CONTINUOUS", continuous), Kv::eOk);
+
+  KvDbObjectId id;
+  EXPECT_EQ(SetLineTypeID(record, &dashed, id, 0), 1);
+  EXPECT_EQ(id, continuous);
+  EXPECT_FALSE(db_->linetypeTable().has(u"DASHED"));
+  EXPECT_EQ(SetLineTypeID(record, &dashed, id, 1), 1);
+  KvDbObjectId loaded;
+  ASSERT_EQ(db_->linetypeTable().getAt(u"DASHED", loaded), Kv::eOk);
+  EXPECT_EQ(id, loaded);
+  EXPECT_EQ(SetLineTypeID(record, nullptr, id, 0), 1);
+  EXPECT_EQ(id, continuous);
+  EXPECT_EQ(SetLineTypeID(nullptr, &dashed, id, 1), -1);
+  EXPECT_TRUE(id.isNull());
+}
+
+TEST_F(LayersTest, TheDrawingsLayersAreListedWithLongNamesCut) {
+  DrawingSettings* settings = SettingsOf(db_);
+  ASSERT_NE(settings, nullptr);
+  const std::u16string longName(300, u'L');
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForWrite), Kv::eOk);
+  ASSERT_TRUE(table->add(u"Kerbs"));
+  ASSERT_TRUE(table->add(longName));
+  table->close();
+  EXPECT_EQ(GetLoadedLayers(settings), 1);
+  std::vector<std::u16string> names;
+  for (void* item = settings->Layers.Head; item; item = HeaderOf(item)->Next)
+    names.push_back(static_cast<LayerDetails*>(item)->Name);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], u"0");
+  EXPECT_EQ(names[1], u"Kerbs");
+  EXPECT_EQ(names[2], longName.substr(0, 259));
+  // A second listing replaces the first.
+  EXPECT_EQ(GetLoadedLayers(settings), 1);
+  int32_t count = 0;
+  for (void* item = settings->Layers.Head; item; item = HeaderOf(item)->Next) ++count;
+  EXPECT_EQ(count, 3);
+}
+
+}  // namespace
+}  // namespace objects_test
