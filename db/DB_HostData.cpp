@@ -365,7 +365,7 @@ int32_t DropHostInterfaceData(HostInterfaceData* h) {
   if (!h) return 1;
   _impDropAuditExceptionList(&h->AuditResults);
   DropWarningSymbolList(&h->WarningSymbols);
-  DropVisibilityList(&h->Visibilities);
+  CallService<slot::DropVisibilityList>(&h->Visibilities);
   ReleaseList(&h->FurtherRecords, nullptr);
   ReleaseDwgEntityGripList(&h->GripList);
   h->CurrentGrip = nullptr;

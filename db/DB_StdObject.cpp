@@ -103,8 +103,8 @@ CorvaldCadEntity* RecordOfHostData(const HostInterfaceData* block) {
 void CloneVisibilities(LinkedList* to, const LinkedList* from) {
   for (const void* item = from->Head; item; item = HeaderOf(item)->Next) {
     void* copy = nullptr;
-    if (NewVisibility(&copy, HeaderOf(item)->StructID, item, kSource, __LINE__) != 1 || !copy) {
-      DropVisibilityList(to);
+    if (CallService<slot::NewVisibility>(&copy, HeaderOf(item)->StructID, item, kSource, __LINE__) != 1 || !copy) {
+      CallService<slot::DropVisibilityList>(to);
       return;
     }
     AddToLList(copy, to);

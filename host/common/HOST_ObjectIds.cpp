@@ -63,7 +63,11 @@ int32_t GetCorvaldCadEntityObjectId(CorvaldCadEntity* object, KvDbObjectId& id) 
 }
 
 int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity* object, int32_t openCountsAsPresent) {
+  if (!VoidIsValidCorvaldCadEntity(object)) return 1;
+  // A record that no host entity shows yet (made by the engine, not yet
+  // placed) is not erased: engine callers number and export such records.
   KvDbObjectId id;
+  if (object->HostData.OwningEntityId.Present == 0) return 0;
   if (GetCorvaldCadEntityObjectId(object, id) != 1) return 1;
   KvDbObject* entity = nullptr;
   const Kv::ErrorStatus status = kvdbOpenObject(entity, id, Kv::kForRead, true);

@@ -29,7 +29,7 @@ int32_t SetCADObjectIdfromObject(CADObjectIdentifier* identifier, const KvDbObje
 int32_t GetPathObjectId(const CorvaldCadEntity* object, KvDbObjectId& id);
 // The same for a record that must be one of the five object kinds.
 int32_t GetCorvaldCadEntityObjectId(CorvaldCadEntity* object, KvDbObjectId& id);
-// 1 when the object counts as erased: not an object kind, no host entity, an
-// entity that is erased or cannot be opened; an entity open in a conflicting
+// 1 when the object counts as erased: not an object kind, a named entity that
+// is erased or cannot be opened (a record no entity shows yet is not); an entity open in a conflicting
 // mode counts as present when `openCountsAsPresent` is non-zero (slot 493).
 int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity* object, int32_t openCountsAsPresent);

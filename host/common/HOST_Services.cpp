@@ -40,7 +40,9 @@ void* _impGetCurrentCADDwgDatabasePtr() {
 }
 
 KvDbDatabase* GetCurrentCADDwgDatabaseFromDrawingSettings(const DrawingSettings* settings) {
-  if (settings && settings->ParentDatabase) return static_cast<KvDbDatabase*>(settings->ParentDatabase);
+  // Settings of an internal drawing name that drawing, not a host database:
+  // they have no host database.
+  if (settings && settings->ParentDatabase) return kvdbLiveDatabase(settings->ParentDatabase);
   return kvdbWorkingDatabase();
 }
 

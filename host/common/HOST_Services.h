@@ -44,7 +44,8 @@ int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versio
 // (CADDatabaseOverride), else the host's working database; none without one.
 void* _impGetCurrentCADDwgDatabasePtr();
 // The database the settings are shown in (their current database); without
-// settings or one, the host's working database.
+// settings or one, the host's working database; null when the settings are
+// shown in something that is no host database (an internal drawing).
 KvDbDatabase* GetCurrentCADDwgDatabaseFromDrawingSettings(const DrawingSettings* settings);
 // The same for the settings a core object belongs to.
 KvDbDatabase* GetCurrentCADDwgDatabaseFromPath(const CorvaldCadEntity* object);

@@ -133,8 +133,13 @@ TEST_F(ObjectOperationsTest, AnEntityOpenForWriteIsErasedUnlessOpenCountsAsPrese
   EXPECT_EQ(_impIsCorvaldCadEntityErased(record, 0), 0);
   EXPECT_EQ(IsCorvaldCadEntityActive(record), 1);
 
-  // Without a host entity an object counts as erased.
+  // A record whose entity is gone counts as erased; one that no entity
+  // shows yet does not.
   CorvaldCadEntity* loose = Object(1100, 1);
+  EXPECT_EQ(_impIsCorvaldCadEntityErased(loose, 1), 0);
+  EXPECT_EQ(CorvaldCadEntityExistsInDrawing(Settings_(), 1100), 1);
+  loose->HostData.OwningEntityId.Present = kCADObjectIdentityBytes;
+  loose->HostData.OwningEntityId.Identity[8] = 0xEE;  // a handle the drawing does not hold
   EXPECT_EQ(_impIsCorvaldCadEntityErased(loose, 1), 1);
   EXPECT_EQ(CorvaldCadEntityExistsInDrawing(Settings_(), 1100), 0);
 }
