@@ -14,7 +14,9 @@
 #include "dwg/DWG_Grips.h"
 #include "EntityFunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "DoFuncData.h"
 #include "host/common/HOST_ObjectIds.h"
+#include "host/common/HOST_Snaps.h"
 #include "Slots.h"
 
 namespace {
@@ -264,14 +266,35 @@ void swpaCorvaldGeneralEntity::subGripStatus(int32_t status) {
 
 void swpaCorvaldGeneralEntity::modified(const KvDbObject* object) { KvDbEntity::modified(object); }
 
-Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, int32_t gsSelectionMark,
-                                                            const KvGePoint3d& pickPoint,
-                                                            const KvGePoint3d& lastPoint,
-                                                            const KvGeMatrix3d& viewXform,
+Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, int32_t, const KvGePoint3d& pickPoint,
+                                                            const KvGePoint3d&, const KvGeMatrix3d&,
                                                             std::vector<KvGePoint3d>& snapPoints,
-                                                            std::vector<int32_t>& geomIds) const {
-  return KvDbEntity::subGetOsnapPoints(osnapMode, gsSelectionMark, pickPoint, lastPoint, viewXform, snapPoints,
-                                       geomIds);
+                                                            std::vector<int32_t>&) const {
+  // End, mid, centre, insertion, perpendicular and nearest.
+  constexpr int32_t kAcceptedModes = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 7) | (1 << 8) | (1 << 10);
+  if (!CoreRecord || osnapMode < 0 || osnapMode > 10 || ((1 << osnapMode) & kAcceptedModes) == 0 || !Settings ||
+      Settings->SnapOutputMask == 0 || osnapMode == 3)
+    return Kv::eOk;
+  if (osnapMode == 7) {
+    if (auto base = Entry<BasePointHandlerFn>(ExternalFunctions, &DwgExternalEntityFunctions::BasePointFunc)) {
+      sPoint point{};
+      if (base(CoreRecord, &point) == 1) snapPoints.push_back(KvGePoint3d{point.x, point.y, point.z});
+    }
+    return Kv::eOk;
+  }
+  OsnapCandidate candidate{};
+  candidate.Entity = const_cast<swpaCorvaldGeneralEntity*>(this);
+  candidate.Pick = sPoint{pickPoint.x, pickPoint.y, pickPoint.z};
+  candidate.Best = OsnapLimit(cvdGetMinSnapDistance());
+  DoFuncData context;
+  context.EmitPrimitive = OsnapSink;
+  context.SinkData = &candidate;
+  context.UseGlobalOutputMask = 1;
+  context.OutputMask = Settings->SnapOutputMask;
+  context.EntityObject = CoreRecord;
+  candidate.Entity->cvdDraw(&context, kDrawModeSnap);
+  OsnapPoints(candidate, osnapMode, snapPoints);
+  return Kv::eOk;
 }
 
 Kv::ErrorStatus swpaCorvaldGeneralEntity::subExplode(std::vector<KvDbEntity*>& entitySet) const {
