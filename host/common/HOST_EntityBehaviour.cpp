@@ -15,6 +15,7 @@
 #include "EntityFunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "DoFuncData.h"
+#include "host/common/HOST_Explode.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_Snaps.h"
 #include "Slots.h"
@@ -298,7 +299,13 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, i
 }
 
 Kv::ErrorStatus swpaCorvaldGeneralEntity::subExplode(std::vector<KvDbEntity*>& entitySet) const {
-  return KvDbEntity::subExplode(entitySet);
+  ExplodeSinkData sink{&entitySet, Kv::eOk, this};
+  DoFuncData context;
+  context.EmitPrimitive = ExplodeSink;
+  context.SinkData = &sink;
+  context.EntityObject = CoreRecord;
+  const_cast<swpaCorvaldGeneralEntity*>(this)->cvdDraw(&context, kDrawModeExplode);
+  return sink.Status;
 }
 
 int32_t swpaCorvaldGeneralEntity::ExplodeIntoDrawing() {
