@@ -3,6 +3,10 @@
 // host keeps them and translates their ids.
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_SettingsObject.h"
+#include "clay/CLAY_Lists.h"
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
+#include "Slots.h"
 
 namespace {
 // The list grows by this many entries at a time.
@@ -61,9 +65,21 @@ int32_t swpaCorvaldGeneralEntity::AddStandardRequiredObjects() {
   return 1;
 }
 
-// A record stays with the settings it was made in until objects can move
-// between drawings.
+// A record copied or read into another drawing moves to that drawing's
+// settings: out of the old settings' object list (releasing the object's
+// reference of them) and into the new ones'.
 int32_t swpaCorvaldGeneralEntity::CheckIfChangedDrawing() {
   assertWriteEnabled();
+  GetDrawingSettingsFromDatabase(nullptr, nullptr);
+  KvDbDatabase* drawing = database();
+  DrawingSettings* old = CoreRecord ? CoreRecord->HostData.DrawingSettings : nullptr;
+  if (!drawing || !old || old->OwnerDatabase == drawing) return 1;
+  DrawingSettings* fresh = AllocateDrawingSettings(drawing, 1);
+  if (!fresh) return 1;
+  RemoveFromList(CoreRecord);
+  ReleaseHeldSettings();
+  HeldSettings = fresh;
+  CoreRecord->HostData.DrawingSettings = fresh;
+  AddToLList(CoreRecord, &fresh->Objects);
   return 1;
 }
