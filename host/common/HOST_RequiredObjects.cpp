@@ -6,6 +6,7 @@
 #include "clay/CLAY_Lists.h"
 #include "CorvaldCadEntity.h"
 #include "DrawingSettings.h"
+#include "Paths.h"
 #include "Slots.h"
 
 namespace {
@@ -77,9 +78,15 @@ int32_t swpaCorvaldGeneralEntity::CheckIfChangedDrawing() {
   DrawingSettings* fresh = AllocateDrawingSettings(drawing, 1);
   if (!fresh) return 1;
   RemoveFromList(CoreRecord);
-  ReleaseHeldSettings();
-  HeldSettings = fresh;
+  // A path holds a reference of its settings itself; it moves along.
+  if (CoreRecord->Header.StructID == kStructIdPathHeader) {
+    ReleaseDrawingSettings(&old);
+    AllocateDrawingSettings(drawing, 1);
+  }
   CoreRecord->HostData.DrawingSettings = fresh;
   AddToLList(CoreRecord, &fresh->Objects);
+  // The object's own reference (the old settings' last holder may be it).
+  ReleaseHeldSettings();
+  HeldSettings = fresh;
   return 1;
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "clay/CLAY_Text.h"
+#include "DoFuncData.h"
+#include "Styles.h"
 #include "DrawingSettings.h"
 #include "host/common/HOST_Layers.h"
 #include "host/common/HOST_ObjectClasses.h"
@@ -112,6 +114,88 @@ TEST_F(LayersTest, TheDrawingsLayersAreListedWithLongNamesCut) {
   int32_t count = 0;
   for (void* item = settings->Layers.Head; item; item = HeaderOf(item)->Next) ++count;
   EXPECT_EQ(count, 3);
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+// A path entity that names its elements' layer itself.
+class NamingPath : public swpaPathData {
+ public:
+  void cvdGetLayerName(DoFuncData*, char16_t* layerName) override { CopyText(layerName, kLayerNameChars, u"Kerbs"); }
+};
+
+TEST_F(LayersTest, ARequiredIdThatIsNoLongerALayerFallsBackToTheName) {
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForWrite), Kv::eOk);
+  ASSERT_TRUE(table->add(u"Kerbs"));
+  KvDbObjectId kerbs;
+  table->getAt(u"Kerbs", kerbs);
+  table->close();
+  auto* path = new NamingPath();
+  AppendToModelSpace(db_, path);
+  ASSERT_EQ(path->CreatePathDataInDrawing(0, 0, db_), 1);
+  // The settings object stands where a layer was required.
+  const int32_t index = path->AddRequiredObjectId(path->RequiredObjectIds.empty() ? db_->layerTableId()
+                                                                                   : path->RequiredObjectIds[0]);
+  EntityAttribDetails attributes{};
+  attributes.LayerNumber = index;
+  DoFuncData context;
+  context.CurrentAttributes = &attributes;
+  KvDbObjectId id;
+  EXPECT_EQ(path->GetLayerID(&context, id), 1);
+  EXPECT_EQ(id, kerbs);
+  EXPECT_EQ(attributes.LayerNumber, 0);
+
+  // A line type of a reference drawing carries the reference's name.
+  DrawingSettings* settings = SettingsOf(db_);
+  settings->XRefLayerNames = 1;
+  CopyText(settings->XRefName, kDrawingSettingsPathChars, u"Site");
+  ASSERT_TRUE(db_->linetypeTable().has(u"CONTINUOUS"));
+  KvDbLinetypeTable* types = nullptr;
+  ASSERT_EQ(kvdbOpenObject(types, db_->linetypeTableId(), Kv::kForWrite), Kv::eOk);
+  ASSERT_TRUE(types->add(u"Site|DASHED"));
+  ASSERT_TRUE(types->add(u"DASHED"));
+  types->close();
+  KvDbObjectId qualified, continuous;
+  db_->linetypeTable().getAt(u"Site|DASHED", qualified);
+  db_->linetypeTable().getAt(u"CONTINUOUS", continuous);
+  LineTypeDetails dashed{};
+  CopyText(dashed.Name, kLineTypeNameChars, u"DASHED");
+  attributes.LineType = &dashed;
+  context.Settings = settings;
+  EXPECT_EQ(path->GetLineTypeID(&context, id), 1);
+  EXPECT_EQ(id, qualified);
+  attributes.LineType = nullptr;
+  EXPECT_EQ(path->GetLineTypeID(&context, id), 1);
+  EXPECT_EQ(id, continuous);
+  settings->XRefLayerNames = 0;
+  path->close();
+}
+
+TEST_F(LayersTest, ARecordMovesToTheSettingsOfItsNewDrawing) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForWrite), Kv::eOk);
+  DrawingSettings* first = SettingsOf(db_);
+  ASSERT_EQ(path->CoreRecord->HostData.DrawingSettings, first);
+  KvDbDatabase* other = NewDrawing(false);
+  // The object's copy is filed into the other drawing; its record still
+  // belongs to the first drawing's settings until it is checked.
+  auto* copy = static_cast<swpaPathData*>(path->clone());
+  path->close();
+  ASSERT_NE(copy, nullptr);
+  AppendToModelSpace(other, copy);
+  if (copy->CoreRecord && copy->CoreRecord->HostData.DrawingSettings != SettingsOf(other)) {
+    EXPECT_EQ(copy->CheckIfChangedDrawing(), 1);
+  }
+  ASSERT_NE(copy->CoreRecord, nullptr);
+  EXPECT_EQ(copy->CoreRecord->HostData.DrawingSettings, SettingsOf(other));
+  EXPECT_EQ(HeaderOf(copy->CoreRecord)->Owner, &SettingsOf(other)->Objects);
+  copy->close();
 }
 
 }  // namespace
