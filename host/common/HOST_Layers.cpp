@@ -16,6 +16,8 @@
 #include "LineDetails.h"
 #include "Paths.h"
 #include "Slots.h"
+#include "Styles.h"
+#include "clay/CLAY_sChar.h"
 
 namespace {
 
@@ -173,6 +175,60 @@ int32_t _impGetLoadedLayers(DrawingSettings* settings) {
     CopyText(layer->Name, kLayerDetailsNameChars, name);
     AddToLList(layer, &settings->Layers);
   }
+  table->close();
+  return 1;
+}
+
+namespace {
+
+// The object's style as its drawing lists it: the first whose id is the
+// object's style id or whose kind is the object's kind.
+ReportingStyle* StyleOf(const CorvaldCadEntity* object, ReportingStyle* given) {
+  ReportingStyle* style = given ? given : object->HostData.ReportingStyle;
+  const DrawingSettings* settings = object->HostData.DrawingSettings;
+  if (!style || !settings || object->HostData.ReportingStyleID == 0) return style;
+  for (void* item = settings->ReportingStyles.Head; item; item = HeaderOf(item)->Next) {
+    auto* listed = static_cast<ReportingStyle*>(item);
+    if (listed->ID == object->HostData.ReportingStyleID || listed->TypeID == object->Header.StructID) return listed;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t CreateLayerFromStyle(KvDbDatabase* database, CorvaldCadEntity* object, int32_t baseFlag,
+                             ReportingStyle* style, StyleAttrib* component, const char16_t* layerName,
+                             KvDbObjectId& id) {
+  id = KvDbObjectId{};
+  if (!VoidIsValidCorvaldCadEntity(object) || !database) return 1;
+  style = StyleOf(object, style);
+  StyleAttrib* found = nullptr;
+  const std::u16string wanted = component ? sCharString(component->LayerName) : std::u16string();
+  for (void* item = style ? style->Attribs.Head : nullptr; item && !found; item = HeaderOf(item)->Next) {
+    auto* attribute = static_cast<StyleAttrib*>(item);
+    if (attribute->ID < 0 && sCharString(attribute->LayerName) == wanted) found = attribute;
+  }
+  KvDbLayerTable* table = nullptr;
+  if (kvdbOpenObject(table, database->layerTableId(), Kv::kForWrite) != Kv::eOk) return 1;
+  auto* layer = new KvDbLayerTableRecord();
+  if (layer->setName(layerName ? layerName : u"") != Kv::eOk || table->add(id, layer) != Kv::eOk) {
+    // A name the host refuses: the record goes.
+    delete layer;
+    id = KvDbObjectId{};
+    table->close();
+    return 1;
+  }
+  if (found) {
+    layer->setIsOff(baseFlag == 0 && (found->Flags & 1) == 0);
+    const int32_t rgb = found->RGB;  // 0x00BBGGRR
+    layer->setColor(KvCmColor::fromRgb(static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+                                       static_cast<uint8_t>(rgb >> 16)));
+    KvDbObjectId lineType;
+    if (SetLineTypeID(object, found->LineType, lineType, 1) == 1) layer->setLinetypeObjectId(lineType);
+    if (!found->LineWeight) found->LineWeight = FindMatchingLineWeight(object->HostData.DrawingSettings, found->LineWeightID);
+    layer->setLineWeight(found->LineWeight ? found->LineWeight->Value : -3);
+  }
+  layer->close();
   table->close();
   return 1;
 }

@@ -13,6 +13,8 @@ struct CorvaldCadEntity;
 struct DrawingSettings;
 struct LineTypeDetails;
 struct PathHeader;
+struct ReportingStyle;
+struct StyleAttrib;
 
 // Layer names take buffers of this many characters.
 inline constexpr int32_t kLayerNameChars = 1024;
@@ -52,3 +54,11 @@ int32_t SetLineTypeID(CorvaldCadEntity* object, const LineTypeDetails* lineType,
 // (the list is emptied first; names cut at 259 characters); 1, -1 when the
 // table cannot be read (slot 475).
 int32_t _impGetLoadedLayers(DrawingSettings* settings);
+// Adds a layer of that name to the drawing (its id out; null when the host
+// refuses the name). With the object's style component whose layer name is
+// the given component's, the layer takes its colour (0x00BBGGRR), line type
+// and line weight (-3 without one), and is off when `baseFlag` is 0 and the
+// component is not drawn. 1.
+int32_t CreateLayerFromStyle(KvDbDatabase* database, CorvaldCadEntity* object, int32_t baseFlag,
+                             ReportingStyle* style, StyleAttrib* component, const char16_t* layerName,
+                             KvDbObjectId& id);

@@ -2,7 +2,10 @@
 // the drawing's layers listed into its settings.
 #include <string>
 
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
+#include "EntityFunctions.h"
 #include "DoFuncData.h"
 #include "Styles.h"
 #include "DrawingSettings.h"
@@ -196,6 +199,74 @@ TEST_F(LayersTest, ARecordMovesToTheSettingsOfItsNewDrawing) {
   EXPECT_EQ(copy->CoreRecord->HostData.DrawingSettings, SettingsOf(other));
   EXPECT_EQ(HeaderOf(copy->CoreRecord)->Owner, &SettingsOf(other)->Objects);
   copy->close();
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+int32_t KerbLayerName(void*, StyleAttrib* attribute, char16_t* layerName, int32_t*) {
+  CopyText(layerName, kLayerNameChars, attribute ? u"Stand-Kerbs" : u"Stand");
+  return 1;
+}
+
+TEST_F(LayersTest, AStylesMissingLayersAndLineTypesAreMadeAndRequired) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForWrite), Kv::eOk);
+  DwgExternalEntityFunctions functions{};
+  functions.ElementLayerNameFunc = reinterpret_cast<EntityHandlerFn>(KerbLayerName);
+  path->ExternalFunctions = &functions;
+  DrawingSettings* settings = SettingsOf(db_);
+  auto* style = AllocateRecord<ReportingStyle>(750, "LayersTest", __LINE__);
+  style->TypeID = kStructIdPathHeader;
+  style->ID = 4000;
+  auto* component = AllocateRecord<StyleAttrib>(751, "LayersTest", __LINE__);
+  component->ID = 10000;  // a component with a layer of its own
+  component->Flags = 1;
+  LineTypeDetails onlyHere{};
+  CopyText(onlyHere.Name, kLineTypeNameChars, u"KERBDASH");
+  component->LineType = &onlyHere;
+  // The style's own component of that layer name gives the layer's looks.
+  auto* named = AllocateRecord<StyleAttrib>(751, "LayersTest", __LINE__);
+  named->ID = -1;
+  named->Flags = 1;
+  named->RGB = 0x00FF8000;  // blue 0xFF, green 0x80, red 0
+  AddToLList(named, &style->Attribs);
+  AddToLList(component, &style->Attribs);
+  AddToLList(style, &settings->ReportingStyles);
+
+  EXPECT_EQ(path->AddStandardRequiredObjects(), 1);
+  KvDbObjectId layer, lineType;
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForRead), Kv::eOk);
+  ASSERT_EQ(table->getAt(u"Stand-Kerbs", layer), Kv::eOk);
+  table->close();
+  ASSERT_EQ(db_->linetypeTable().getAt(u"KERBDASH", lineType), Kv::eOk);
+  EXPECT_EQ(path->ContainsRequiredObject(layer), 1);
+  EXPECT_EQ(path->ContainsRequiredObject(lineType), 1);
+  EXPECT_EQ(path->GetCountOfRequiredObjects(), 3);  // the settings object first
+  KvDbLayerTableRecord* record = nullptr;
+  ASSERT_EQ(kvdbOpenObject(record, layer, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(record->color(), KvCmColor::fromRgb(0x00, 0x80, 0xFF));
+  EXPECT_EQ(record->lineWeight(), -3);
+  EXPECT_FALSE(record->isOff());
+  record->close();
+
+  // A component that is not drawn gives an off layer unless it is the base.
+  named->Flags = 0;
+  KvDbObjectId off;
+  EXPECT_EQ(CreateLayerFromStyle(db_, path->CoreRecord, 0, style, component, u"Hidden", off), 1);
+  ASSERT_EQ(kvdbOpenObject(record, off, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(record->isOff());
+  record->close();
+  KvDbObjectId refused;
+  EXPECT_EQ(CreateLayerFromStyle(db_, path->CoreRecord, 1, style, component, u"a|b", refused), 1);
+  EXPECT_TRUE(refused.isNull());
+  path->ExternalFunctions = nullptr;
+  path->close();
 }
 
 }  // namespace
