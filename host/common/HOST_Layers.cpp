@@ -17,6 +17,7 @@
 #include "Paths.h"
 #include "Slots.h"
 #include "Styles.h"
+#include "EntityFunctions.h"
 #include "clay/CLAY_sChar.h"
 
 namespace {
@@ -233,15 +234,98 @@ int32_t CreateLayerFromStyle(KvDbDatabase* database, CorvaldCadEntity* object, i
   return 1;
 }
 
-char16_t* GetPathLayerName(PathHeader*, swpaPathData* entity, char16_t* name) {
+namespace {
+
+constexpr char16_t kFixedLayerCode[] = u"V070PX$xxGBSWP";
+
+int32_t ConventionOf(const CorvaldCadEntity* object) {
+  const int32_t convention = object ? object->HostData.LayeringConvention : 0;
+  return convention < 0 ? 0 : convention;
+}
+
+bool LayerExists(KvDbDatabase* database, const std::u16string& name, KvDbObjectId* id = nullptr) {
+  KvDbLayerTable* table = nullptr;
+  if (!database || kvdbOpenObject(table, database->layerTableId(), Kv::kForRead) != Kv::eOk) return false;
+  KvDbObjectId found;
+  const bool exists = table->getAt(name, found) == Kv::eOk;
+  table->close();
+  if (id) *id = found;
+  return exists;
+}
+
+}  // namespace
+
+char16_t* GetPathLayerName(PathHeader* path, swpaPathData* entity, char16_t* name) {
   if (!name) return name;
-  CopyText(name, kLayerNameChars, entity ? entity->layer() : std::u16string());
+  name[0] = u'\0';
+  auto* object = reinterpret_cast<CorvaldCadEntity*>(path);
+  const int32_t convention = ConventionOf(object);
+  if (convention > 4) return name;
+  if (convention == 1 || convention == 3 || convention == 4) {
+    GetUserDefinedPathLayerNamePrefix(nullptr, object, name);
+  } else if (convention == 2) {
+    std::u16string code = kFixedLayerCode;
+    code += object ? TwoDigitNumber(object->HostData.ID) : std::u16string(u"xx");
+    CopyText(name, kLayerNameChars, code);
+  }
+  if (name[0] == u'\0') CopyText(name, kLayerNameChars, entity ? entity->layer() : std::u16string());
   return name;
 }
 
-int32_t CreatePathLayer(PathHeader*, swpaPathData* entity, KvDbObjectId& layerId, const char16_t*) {
-  if (!entity || entity->layerId().isNull()) return -1;
-  layerId = entity->layerId();
+int32_t CreatePathLayer(PathHeader* path, swpaPathData* entity, KvDbObjectId& layerId, const char16_t* name) {
+  if (ConventionOf(reinterpret_cast<CorvaldCadEntity*>(path)) > 4) return -1;
+  if (!name || !name[0]) {
+    if (!entity) return -1;
+    layerId = entity->layerId();
+    return 1;
+  }
+  const std::u16string legal = LegalLayerName(name);
+  KvDbDatabase* database = entity && entity->database() ? entity->database() : kvdbWorkingDatabase();
+  if (!database) return -1;
+  if (LayerExists(database, legal, &layerId)) return 1;
+  KvDbLayerTable* table = nullptr;
+  if (kvdbOpenObject(table, database->layerTableId(), Kv::kForWrite) != Kv::eOk) return -1;
+  auto* layer = new KvDbLayerTableRecord();
+  KvDbObjectId id;
+  const bool added = layer->setName(legal) == Kv::eOk && table->add(id, layer) == Kv::eOk;
+  if (added)
+    layer->close();
+  else
+    delete layer;
+  table->close();
+  if (!added) return -1;
+  layerId = id;
+  return 1;
+}
+
+int32_t _impValidateCorvaldCadEntityLayers(CorvaldCadEntity* object) {
+  if (!VoidIsValidCorvaldCadEntity(object)) return 1;
+  KvDbDatabase* database = DatabaseOf(object);
+  DwgExternalEntityFunctions* functions = FindExternalFuncFromID(object->Header.StructID);
+  auto layerName = functions ? reinterpret_cast<LayerNameHandlerFn>(functions->ElementLayerNameFunc) : nullptr;
+  if (!database || !layerName) return 1;
+  char16_t name[kLayerNameChars] = {};
+  int32_t flag = 0;
+  if (layerName(object, nullptr, name, &flag) != 1 || !name[0]) return 1;
+  bool created = false;
+  KvDbObjectId id;
+  if (!LayerExists(database, name)) {
+    CreateLayerFromStyle(database, object, 1, nullptr, nullptr, name, id);
+    created = true;
+  }
+  ReportingStyle* style = StyleOf(object, nullptr);
+  for (void* item = style ? style->Attribs.Head : nullptr; item; item = HeaderOf(item)->Next) {
+    auto* component = static_cast<StyleAttrib*>(item);
+    if (!(component->Flags & 1) || GetReportStyleAttribCreateLayerFlag(component->ID) != 1) continue;
+    name[0] = u'\0';
+    if (layerName(object, component, name, &flag) != 1 || !name[0]) continue;
+    if (!LayerExists(database, name)) {
+      CreateLayerFromStyle(database, object, 0, style, component, name, id);
+      created = true;
+    }
+    SetLineTypeID(object, component->LineType, id, 1);
+  }
+  if (created) FlushCADGraphics();
   return 1;
 }
 

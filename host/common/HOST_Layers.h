@@ -19,11 +19,16 @@ struct StyleAttrib;
 // Layer names take buffers of this many characters.
 inline constexpr int32_t kLayerNameChars = 1024;
 
-// The base layer name of a path's entity, without suffixes, into `name`;
-// returns `name`. So far the entity's current layer.
+// The base layer name of a path's entity, without suffixes, into `name`
+// (kLayerNameChars): by the path's layering convention the expanded
+// template (1, 3, 4) or the fixed code with the path's number (2), the
+// entity's current layer for 0 or an empty template, nothing above 4;
+// returns `name`.
 char16_t* GetPathLayerName(PathHeader* path, swpaPathData* entity, char16_t* name);
-// Finds (or makes) the path's base layer of that name; 1 with its id, -1
-// when there is none. So far the entity's current layer.
+// Finds (or makes) the path's base layer of that name, without the
+// characters a layer may not hold; an empty name is the entity's current
+// layer. 1 with its id; -1 for a convention above 4, without a drawing, or
+// when the host refuses the name.
 int32_t CreatePathLayer(PathHeader* path, swpaPathData* entity, KvDbObjectId& layerId, const char16_t* name);
 // Makes (when allowed) and caches the layers of every output of the path's
 // reports as required objects of its entity; 1, or -1 without an entity. So
@@ -62,3 +67,7 @@ int32_t _impGetLoadedLayers(DrawingSettings* settings);
 int32_t CreateLayerFromStyle(KvDbDatabase* database, CorvaldCadEntity* object, int32_t baseFlag,
                              ReportingStyle* style, StyleAttrib* component, const char16_t* layerName,
                              KvDbObjectId& id);
+// Makes the layers that the object's kind names for it and for the drawn
+// components of its style exist, with the components' line types; 1
+// (slot 538).
+int32_t _impValidateCorvaldCadEntityLayers(CorvaldCadEntity* object);

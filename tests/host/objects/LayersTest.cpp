@@ -271,3 +271,42 @@ TEST_F(LayersTest, AStylesMissingLayersAndLineTypesAreMadeAndRequired) {
 
 }  // namespace
 }  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+TEST_F(LayersTest, APathsBaseLayerFollowsTheConvention) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForWrite), Kv::eOk);
+  PathHeader* record = path->Path();
+  CopyText(SettingsOf(db_)->CorvaldPathBaseLayerName, kDrawingSettingsNameChars, u"SWP#");
+  record->HostData.ID = 4;
+  const std::pair<int16_t, std::u16string> cases[] = {
+      {1, u"SWP04"}, {3, u"SWP04"}, {4, u"SWP04"}, {2, u"V070PX$xxGBSWP04"}, {0, path->layer()}, {-2, path->layer()},
+      {5, u""},
+  };
+  for (const auto& [convention, name] : cases) {
+    record->HostData.LayeringConvention = convention;
+    char16_t buffer[kLayerNameChars];
+    EXPECT_EQ(std::u16string(GetPathLayerName(record, path, buffer)), name) << convention;
+  }
+  record->HostData.LayeringConvention = 1;
+  KvDbObjectId made, zero;
+  EXPECT_EQ(CreatePathLayer(record, path, made, u"<|>"), 1);
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForRead), Kv::eOk);
+  table->getAt(u"0", zero);
+  table->close();
+  EXPECT_EQ(made, zero);
+  EXPECT_EQ(CreatePathLayer(record, path, made, u"Path:One"), 1);
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(table->has(u"PathOne"));
+  table->close();
+  record->HostData.LayeringConvention = 5;
+  EXPECT_EQ(CreatePathLayer(record, path, made, u"Any"), -1);
+  path->close();
+}
+
+}  // namespace
+}  // namespace objects_test
