@@ -345,10 +345,14 @@ int32_t SetSystemDefaults(int32_t measurementSystem) {
   NameReport(defaultReport);
   NameReport(internalReport);
   for (int32_t type : kServiceAttribTypes)
-    AddDefaultServiceSubReports(defaults, defaultReport, internalReport, type, 5000000, 15000000);
+    AddDefaultServiceSubReports(defaults, defaultReport, internalReport, type, 9, 9);
 
   // 10. Their sub-reports.
   AddTableSubReports(defaults, defaultReport, kDefaultReport, false);
   AddTableSubReports(defaults, internalReport, kInternalReport, true);
+
+  // 11. One template of every default sub-report, from which reports that
+  // lack one are completed.
+  SetReportTemplates(defaults, defaultReport);
   return 1;
 }

@@ -15,6 +15,7 @@
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Registry.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Start.h"
@@ -82,6 +83,9 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, QZWritePrivateProfileInt);
   STORE_SLOT(g, CopyDefaultReportColoursToInternalReport);
   STORE_SLOT(g, CopySubReport);
+  STORE_SLOT(g, ReleaseShapeOutline);
+  STORE_SLOT(g, AddMissingSubReports);
+  STORE_SLOT(g, SortSubReportDiscreteOffsetList);
   STORE_SLOT(g, CompressMemory);
   STORE_SLOT(g, DecompressMemory);
   STORE_SLOT(g, CopyTosChar);
@@ -308,12 +312,7 @@ int32_t ShutDown() {
   const platform::CursorHandle previousCursor = platform::SetCursor(platform::WaitCursor());
 
   ReleaseFeatureLineCodes(&Settings->FeatureLineCodes);
-  while (void* head = Settings->ReportTemplates.Head) {
-    auto* subReport = static_cast<SubReport_Header*>(head);
-    ReleaseSubReport(&subReport);
-    if (Settings->ReportTemplates.Head == head) break;
-  }
-  Settings->ReportTemplates = LinkedList();
+  ReleaseReportTemplates();
 
   ReleaseSharedSettingsList(&Settings->ActiveSystemSettings.LineTypes, &Settings->StoredSystemSettings.LineTypes);
   ReleaseSharedSettingsList(&Settings->ActiveSystemSettings.LineWeights,

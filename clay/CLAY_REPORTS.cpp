@@ -1,10 +1,15 @@
 // Report settings records: making, copying and freeing main reports,
 // sub-reports, the path display record and the path model.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "DrawingSettings.h"
+#include "EnvelopeLines.h"
+#include "ShapeOutlines.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
@@ -57,8 +62,11 @@ const std::array<PathGraphicBlock, 8>& PathGraphicBlocks() {
 }
 
 void SetBlock(ReportAttribDetails* block, int32_t code, void* owner) {
-  block->AttribType = code;
-  block->Owner = owner;
+  for (int32_t direction = 0; direction < 2; ++direction) {
+    block->Attributes[direction].OwnerRecord = owner;
+    block->Attributes[direction].Direction = direction;
+    block->Attributes[direction].AttribType = code;
+  }
 }
 
 void SetSubReportAttribTypeFlags(SubReport_Header* subReport) {
@@ -80,7 +88,9 @@ void FreeChain(LinkedList* list) {
 }
 
 // Copies one set of display attributes, resolving its line type and line
-// weight in the target settings; the target keeps its attribute flags.
+// weight in the target settings; the target keeps its attribute flags, its
+// owner, direction and component code, and its layer number (an index into
+// its own drawing's objects).
 void CopyEntityAttribs(int32_t copyNames, DrawingSettings* settings, EntityAttribDetails* to,
                        const EntityAttribDetails* from) {
   to->LineType = from->LineType ? FindMatchingLineType(settings, from->LineType) : nullptr;
@@ -89,7 +99,8 @@ void CopyEntityAttribs(int32_t copyNames, DrawingSettings* settings, EntityAttri
   to->LineWeightID = from->LineWeightID;
   to->LineWeight = FindMatchingLineWeight(settings, from->LineWeightID);
   to->RGB = from->RGB;
-  to->LayerNumber = Settings && Settings->HostProductCode == kRestrictedHost ? from->LayerNumber : 0;
+  to->ProductSpecificValue =
+      Settings && Settings->HostProductCode == kRestrictedHost ? from->ProductSpecificValue : 0;
   if (copyNames)
     CopysChars(kSource, __LINE__, &to->LayerName, from->LayerName);
   else
@@ -133,6 +144,51 @@ void CopyEnvelopes(int32_t copyNames, DrawingSettings* settings, SubReportEnvelo
   CopyReportAttribs(copyNames, settings, &to->EnvelopeOffset2Attributes, &from->EnvelopeOffset2Attributes);
 }
 
+// The number of ids in use in an outline set: up to its first 0, at most
+// kOutlineTableUsed.
+int32_t OutlineCount(const SubReportOutlineSet& set) {
+  int32_t count = 0;
+  while (count < kOutlineTableUsed && set.OMID[count] != 0) ++count;
+  return count;
+}
+
+// Appends one outline to a set; nothing when the set is full (its last entry
+// always stays 0).
+void AppendOutline(SubReportOutlineSet& set, int32_t omid, int32_t unitIndex, ObjectMapEntry* entry) {
+  const int32_t count = OutlineCount(set);
+  if (count >= kOutlineTableUsed) return;
+  set.OMID[count] = omid;
+  set.UnitIndex[count] = unitIndex;
+  set.MapEntry[count] = entry;
+  set.OMID[count + 1] = 0;
+}
+
+void ClearOutlineSet(SubReportOutlineSet& set) { std::memset(static_cast<void*>(&set), 0, sizeof set); }
+
+// Sub-report records without appending them to a report.
+SubReport_Header* NewSubReport(int32_t kind, int32_t group) {
+  if (kind < kSubReportOutlineWithLoci || kind > kSubReportClearance) return nullptr;
+  auto* subReport = static_cast<SubReport_Header*>(AllocateMemory(kind, SubReportSize(kind), kSource, __LINE__));
+  if (!subReport) return nullptr;
+  if (kind == kSubReportOutlineWithLoci || kind == kSubReportOutlineWithoutLoci) subReport->ShapeGroupTypeID = group;
+  SetSubReportAttribTypeFlags(subReport);
+  return subReport;
+}
+
+// Moves the detailed outlines of a sub-report into its plain set when it has
+// no plain outlines of its own.
+void NormaliseOutlines(SubReport_Header* subReport) {
+  const int32_t kind = KindOf(subReport);
+  if (kind >= kSubReportChassis && kind <= kSubReportProfile) return;
+  if (kind >= kSubReportSteeringGraph) return;
+  SubReportOutlines* outlines = OutlinesOf(subReport);
+  if (!outlines || OutlineCount(outlines->Detailed) == 0) return;
+  if (OutlineCount(outlines->Plain) == 0) {
+    outlines->Plain = outlines->Detailed;
+    ClearOutlineSet(outlines->Detailed);
+  }
+}
+
 }  // namespace
 
 SubReportEnvelopes* EnvelopesOf(SubReport_Header* subReport) {
@@ -141,6 +197,21 @@ SubReportEnvelopes* EnvelopesOf(SubReport_Header* subReport) {
     return &static_cast<SubReport_OutlineWithLoci*>(subReport)->Envelopes;
   if (KindOf(subReport) == kSubReportChassis) return &static_cast<SubReport_Chassis*>(subReport)->Envelopes;
   return nullptr;
+}
+
+SubReportOutlines* OutlinesOf(SubReport_Header* subReport) {
+  if (!subReport) return nullptr;
+  switch (KindOf(subReport)) {
+    case kSubReportOutlineWithLoci: return &static_cast<SubReport_OutlineWithLoci*>(subReport)->Outlines;
+    case kSubReportOutlineWithoutLoci: return &static_cast<SubReport_OutlineWithoutLoci*>(subReport)->Outlines;
+    case kSubReportChassis: return &static_cast<SubReport_Chassis*>(subReport)->Outlines;
+    case kSubReportProfile: return &static_cast<SubReport_Profile*>(subReport)->Outlines;
+    default: return nullptr;
+  }
+}
+
+const SubReportOutlines* OutlinesOf(const SubReport_Header* subReport) {
+  return OutlinesOf(const_cast<SubReport_Header*>(subReport));
 }
 
 EntityAttribDetails* SteeringGraphBlocks(SubReport_SteeringGraph* graph, int32_t index) {
@@ -155,11 +226,30 @@ EntityAttribDetails* SteeringGraphBlocks(SubReport_SteeringGraph* graph, int32_t
   return &(graph->*blocks[index]);
 }
 
+int32_t ReleaseShapeOutline(ShapeOutlines** outline) {
+  if (!outline || !*outline) return 1;
+  ReleaseListMemory((*outline)->Elements.Head, nullptr, kSource, __LINE__);
+  ReleaseMemory(*outline, kSource, __LINE__);
+  *outline = nullptr;
+  return 1;
+}
+
 int32_t ReleaseReportAttribs(ReportAttribDetails* block) {
   if (!block) return 1;
-  if (block->CachedOutline) ReleaseMemory(block->CachedOutline, kSource, __LINE__);
-  block->CachedOutline = nullptr;
+  ReleaseShapeOutline(&block->CachedOutline);
   for (EntityAttribDetails& attributes : block->Attributes) FreeText(&attributes.LayerName);
+  return 1;
+}
+
+int32_t ReleaseCachedEnvelopeLines(LinkedList* lines) {
+  if (!lines) return 1;
+  for (void* record = lines->Head; record;) {
+    void* next = HeaderOf(record)->Next;
+    CallService<slot::DropsPLineVertexList>(&static_cast<CachedEnvelopeLine*>(record)->Line);
+    ReleaseMemory(record, kSource, __LINE__);
+    record = next;
+  }
+  *lines = LinkedList();
   return 1;
 }
 
@@ -178,8 +268,7 @@ int32_t SetReportAttribDefaults(DrawingSettings* settings, ReportAttribDetails* 
                                 int32_t colour2) {
   if (!block) return -1;
   block->OutlineDirty = 1;
-  if (block->CachedOutline) ReleaseMemory(block->CachedOutline, kSource, __LINE__);
-  block->CachedOutline = nullptr;
+  ReleaseShapeOutline(&block->CachedOutline);
   block->ReportFlags = reportFlags;
   for (int32_t direction = 0; direction < 2; ++direction) {
     EntityAttribDetails& attributes = block->Attributes[direction];
@@ -193,12 +282,9 @@ int32_t SetReportAttribDefaults(DrawingSettings* settings, ReportAttribDetails* 
 }
 
 SubReport_Header* CreateSubReport(MainReport* report, int16_t kind, int32_t value) {
-  if (!report || kind < kSubReportOutlineWithLoci || kind > kSubReportClearance) return nullptr;
-  auto* subReport = static_cast<SubReport_Header*>(AllocateMemory(kind, SubReportSize(kind), kSource, __LINE__));
-  if (!subReport) return nullptr;
-  if (kind == kSubReportOutlineWithLoci || kind == kSubReportOutlineWithoutLoci) subReport->ShapeGroupTypeID = value;
-  SetSubReportAttribTypeFlags(subReport);
-  AddToLList(subReport, &report->SubReports);
+  if (!report) return nullptr;
+  SubReport_Header* subReport = NewSubReport(kind, value);
+  if (subReport) AddToLList(subReport, &report->SubReports);
   return subReport;
 }
 
@@ -213,7 +299,7 @@ int32_t ReleaseSubReport(SubReport_Header** subReport) {
     ReleaseReportAttribs(&envelopes->EnvelopeAttributes);
     ReleaseReportAttribs(&envelopes->EnvelopeOffset1Attributes);
     ReleaseReportAttribs(&envelopes->EnvelopeOffset2Attributes);
-    FreeChain(&envelopes->CachedEnvelopeLines);
+    ReleaseCachedEnvelopeLines(&envelopes->CachedEnvelopeLines);
   }
   if (KindOf(releasing) == kSubReportText) {
     auto* text = static_cast<SubReport_Text*>(releasing);
@@ -233,8 +319,8 @@ int32_t ReleaseSubReport(SubReport_Header** subReport) {
   return 1;
 }
 
-int32_t CopySubReport(int32_t copyNames, int32_t, DrawingSettings* settings, SubReport_Header* destination,
-                      const SubReport_Header* source) {
+int32_t CopySubReport(int32_t copyNames, int32_t copyOutlineIds, DrawingSettings* settings,
+                      SubReport_Header* destination, const SubReport_Header* source) {
   if (!destination || !source || KindOf(destination) != KindOf(source)) return -1;
   if (destination == source) return 1;
   SetSubReportAttribTypeFlags(destination);
@@ -252,6 +338,18 @@ int32_t CopySubReport(int32_t copyNames, int32_t, DrawingSettings* settings, Sub
     if (!copy) break;
     copy->DiscreteOffset = static_cast<const SubReportDiscreteOffset*>(offset)->DiscreteOffset;
     AddToLList(copy, &destination->DiscreteOffsets);
+  }
+
+  // The ids alone: units and map entries are resolved against a path.
+  const int32_t kind = KindOf(destination);
+  if (copyOutlineIds &&
+      (kind == kSubReportOutlineWithLoci || kind == kSubReportOutlineWithoutLoci || kind == kSubReportProfile)) {
+    SubReportOutlines* to = OutlinesOf(destination);
+    const SubReportOutlines* from = OutlinesOf(source);
+    std::memcpy(to->Plain.OMID, from->Plain.OMID, sizeof(int32_t) * kOutlineTableUsed);
+    std::memcpy(to->Detailed.OMID, from->Detailed.OMID, sizeof(int32_t) * kOutlineTableUsed);
+    to->Plain.OMID[kOutlineTableUsed] = 0;
+    to->Detailed.OMID[kOutlineTableUsed] = 0;
   }
 
   if (SubReportEnvelopes* envelopes = EnvelopesOf(destination))
@@ -346,6 +444,19 @@ SubReport_Header* AddSubReport(int32_t copyNames, DrawingSettings* settings, Mai
   return subReport;
 }
 
+namespace {
+
+// The first sub-report of a report that matches one (the same kind; the
+// outline kinds by group, service reports by attribute type).
+SubReport_Header* FindMatchingSubReport(const MainReport* report, const SubReport_Header* match) {
+  for (auto* subReport = static_cast<SubReport_Header*>(report->SubReports.Head); subReport;
+       subReport = NextSubReport(subReport))
+    if (SameSubReport(subReport, match)) return subReport;
+  return nullptr;
+}
+
+}  // namespace
+
 int32_t CopyMainReport(int32_t copyNames, DrawingSettings* settings, PathHeader*, MainReport* destination,
                        const MainReport* source) {
   if (!destination || !source) return -1;
@@ -355,13 +466,11 @@ int32_t CopyMainReport(int32_t copyNames, DrawingSettings* settings, PathHeader*
   if (copyNames) CopysChars(kSource, __LINE__, &destination->UserLayerName, source->UserLayerName);
   CopysChars(kSource, __LINE__, &destination->Title, source->Title);
   CopysChars(kSource, __LINE__, &destination->Notes, source->Notes);
-  for (auto* from = static_cast<const SubReport_Header*>(source->SubReports.Head); from; from = NextSubReport(from)) {
-    bool present = false;
-    for (auto* to = static_cast<SubReport_Header*>(destination->SubReports.Head); to && !present;
-         to = NextSubReport(to))
-      present = SameSubReport(to, from);
-    if (!present) AddSubReport(copyNames, settings, destination, from);
-  }
+  for (auto* from = static_cast<const SubReport_Header*>(source->SubReports.Head); from; from = NextSubReport(from))
+    if (!FindMatchingSubReport(destination, from)) AddSubReport(copyNames, settings, destination, from);
+  for (auto* subReport = static_cast<SubReport_Header*>(destination->SubReports.Head); subReport;
+       subReport = NextSubReport(subReport))
+    NormaliseOutlines(subReport);
   return 1;
 }
 
@@ -394,7 +503,11 @@ MainReport* AddMainReport(int32_t copyNames, DrawingSettings* settings, PathHead
   auto* report = AllocateRecord<MainReport>(kStructIdMainReport, kSource, __LINE__);
   if (!report) return nullptr;
   AddToList(report, head, tail);
-  if (!source && Settings) source = &Settings->InternalReport;
+  if (!source && Settings) {
+    // A new report from the defaults keeps no layer names.
+    source = &Settings->DefaultDrawingSettings.DefaultMainReportSettings;
+    copyNames = 0;
+  }
   if (source) CopyMainReport(copyNames, settings, path, report, source);
   int32_t highest = 0;
   for (void* other = *head; other; other = HeaderOf(other)->Next)
@@ -405,7 +518,7 @@ MainReport* AddMainReport(int32_t copyNames, DrawingSettings* settings, PathHead
 }
 
 int32_t AddDefaultServiceSubReports(DrawingSettings* settings, MainReport* first, MainReport* second,
-                                    int32_t attribTypeId, int32_t distance1, int32_t distance2) {
+                                    int32_t attribTypeId, int32_t colour1, int32_t colour2) {
   int32_t result = 1;
   for (auto [report, flags] : {std::pair{first, 0}, std::pair{second, 1}}) {
     auto* service =
@@ -418,10 +531,10 @@ int32_t AddDefaultServiceSubReports(DrawingSettings* settings, MainReport* first
     service->DiscreteOutlineFlags = 256;
     service->ObjectAttribTypeID = attribTypeId;
     service->AttribFlags = 0;
-    service->MinCircleRadius = distance1;
-    service->MaxCircleRadius = distance2;
-    SetReportAttribDefaults(settings, &service->DiscreteOutlineAttributes, 1, 1, 1000, 1000, 9, 9);
-    SetReportAttribDefaults(settings, &service->SpacedOutlineAttributes, 0, 1, 1000, 1000, 9, 9);
+    service->MinCircleRadius = 5000000;
+    service->MaxCircleRadius = 15000000;
+    SetReportAttribDefaults(settings, &service->DiscreteOutlineAttributes, 1, 1, 1000, 1000, colour1, colour1);
+    SetReportAttribDefaults(settings, &service->SpacedOutlineAttributes, 0, 1, 1000, 1000, colour2, colour2);
     service->SpacedOutlineNominalDistance = 10000000;
     service->SpacedOutlineFlags = 0;
   }
@@ -538,16 +651,66 @@ int32_t ReleaseModelSettings(PathModel*) { return 1; }
 int32_t ReleaseReportDetails(ReportDetails** report) {
   if (!report || !*report) return 1;
   ReportDetails* releasing = *report;
-  FreeText(&releasing->UserLayerName);
-  FreeText(&releasing->Title);
-  FreeText(&releasing->Notes);
+  for (sChar** text : {&releasing->UserLayerName, &releasing->Title, &releasing->Notes, &releasing->ChassisOffsetsText,
+                       &releasing->BodyOffsetsText, &releasing->SymbolOffsetsText})
+    FreeText(text);
+  for (ReportAttribDetails* block :
+       {&releasing->ChassisAttributes, &releasing->SpacedChassisAttributes, &releasing->TracksAttributes,
+        &releasing->TrackEnvelopeAttributes, &releasing->TrackEnvelopeOffset1Attributes,
+        &releasing->TrackEnvelopeOffset2Attributes, &releasing->BodyAttributes, &releasing->SpacedBodyAttributes,
+        &releasing->LociAttributes, &releasing->EnvelopeAttributes, &releasing->EnvelopeOffset1Attributes,
+        &releasing->EnvelopeOffset2Attributes, &releasing->SymbolAttributes, &releasing->SpacedSymbolAttributes})
+    ReleaseReportAttribs(block);
   RemoveFromList(releasing);
   ReleaseMemory(releasing, kSource, __LINE__);
   *report = nullptr;
   return 1;
 }
 
-int32_t CopyOldReportToMainReport(DrawingSettings*, PathHeader*, MainReport* report, const ReportDetails* legacy) {
+namespace {
+
+// One discrete offset per non-zero entry of an old report's offset list.
+void AddLegacyOffsets(SubReport_Header* subReport, const int32_t* offsets) {
+  for (int32_t i = 0; i < kLegacyOffsets && offsets[i] != 0; ++i) {
+    auto* offset = AllocateRecord<SubReportDiscreteOffset>(kStructIdSubReportDiscreteOffset, kSource, __LINE__);
+    if (!offset) return;
+    offset->DiscreteOffset = offsets[i];
+    AddToLList(offset, &subReport->DiscreteOffsets);
+  }
+  SortSubReportDiscreteOffsetList(subReport);
+}
+
+// The envelope of an old report: its flags, attributes and two offsets.
+struct LegacyEnvelope {
+  int32_t Flags;
+  const ReportAttribDetails* Attributes;
+  int32_t Offset1;
+  int32_t Offset1Flags;
+  const ReportAttribDetails* Offset1Attributes;
+  int32_t Offset2;
+  int32_t Offset2Flags;
+  const ReportAttribDetails* Offset2Attributes;
+};
+
+void SetLegacyEnvelopes(DrawingSettings* settings, SubReport_Header* subReport, const ReportAttribDetails* loci,
+                        const LegacyEnvelope& from) {
+  SubReportEnvelopes* to = EnvelopesOf(subReport);
+  if (!to) return;
+  CopyReportAttribs(1, settings, &to->LociAttributes, loci);
+  to->EnvelopeFlags = from.Flags;
+  CopyReportAttribs(1, settings, &to->EnvelopeAttributes, from.Attributes);
+  to->EnvelopeOffset1 = from.Offset1;
+  to->EnvelopeOffset1Flags = from.Offset1Flags;
+  CopyReportAttribs(1, settings, &to->EnvelopeOffset1Attributes, from.Offset1Attributes);
+  to->EnvelopeOffset2 = from.Offset2;
+  to->EnvelopeOffset2Flags = from.Offset2Flags;
+  CopyReportAttribs(1, settings, &to->EnvelopeOffset2Attributes, from.Offset2Attributes);
+}
+
+}  // namespace
+
+int32_t CopyOldReportToMainReport(DrawingSettings* settings, PathHeader* path, MainReport* report,
+                                  const ReportDetails* legacy) {
   if (!report || !legacy) return -1;
   report->ReportNumber = legacy->ReportNumber;
   report->Flags = legacy->Flags;
@@ -558,18 +721,43 @@ int32_t CopyOldReportToMainReport(DrawingSettings*, PathHeader*, MainReport* rep
   if (SubReport_Header* body = CreateSubReport(report, kSubReportOutlineWithLoci, -2)) {
     body->Flags = legacy->Flags & 1;
     body->DiscreteOutlineFlags = (legacy->BodyCommonFlags & 3) | legacy->BodyFlags;
+    AddLegacyOffsets(body, legacy->BodyOffsets);
+    CopyReportAttribs(1, settings, &body->DiscreteOutlineAttributes, &legacy->BodyAttributes);
     body->SpacedOutlineFlags = legacy->BodyCommonFlags & 3;
+    body->SpacedOutlineNominalDistance = legacy->SpacedBodyNominalDistance;
+    CopyReportAttribs(1, settings, &body->SpacedOutlineAttributes, &legacy->SpacedBodyAttributes);
+    SubReportOutlineSet& outlines = OutlinesOf(body)->Plain;
+    for (int32_t i = 0; i < kLegacyOutlineIds && legacy->BodyOutlineOMID[i] != 0; ++i)
+      AppendOutline(outlines, legacy->BodyOutlineOMID[i], 0, nullptr);
+    SetLegacyEnvelopes(settings, body, &legacy->LociAttributes,
+                       {legacy->EnvelopeFlags, &legacy->EnvelopeAttributes, legacy->EnvelopeOffset1,
+                        legacy->EnvelopeOffset1Flags, &legacy->EnvelopeOffset1Attributes, legacy->EnvelopeOffset2,
+                        legacy->EnvelopeOffset2Flags, &legacy->EnvelopeOffset2Attributes});
   }
   if (SubReport_Header* chassis = CreateSubReport(report, kSubReportChassis, 0)) {
     chassis->Flags = legacy->Flags & 1;
     chassis->DiscreteOutlineFlags = (legacy->ChassisCommonFlags & 3) | legacy->ChassisFlags;
+    AddLegacyOffsets(chassis, legacy->ChassisOffsets);
+    CopyReportAttribs(1, settings, &chassis->DiscreteOutlineAttributes, &legacy->ChassisAttributes);
     chassis->SpacedOutlineFlags = legacy->ChassisCommonFlags & 3;
+    chassis->SpacedOutlineNominalDistance = legacy->SpacedChassisNominalDistance;
+    CopyReportAttribs(1, settings, &chassis->SpacedOutlineAttributes, &legacy->SpacedChassisAttributes);
+    AppendOutline(OutlinesOf(chassis)->Plain, kOutlineIdChassis, 0, nullptr);
+    SetLegacyEnvelopes(settings, chassis, &legacy->TracksAttributes,
+                       {legacy->TrackEnvelopeFlags, &legacy->TrackEnvelopeAttributes, legacy->TrackEnvelopeOffset1,
+                        legacy->TrackEnvelopeOffset1Flags, &legacy->TrackEnvelopeOffset1Attributes,
+                        legacy->TrackEnvelopeOffset2, legacy->TrackEnvelopeOffset2Flags,
+                        &legacy->TrackEnvelopeOffset2Attributes});
   }
   if (SubReport_Header* symbols = CreateSubReport(report, kSubReportSymbols, 0)) {
     symbols->DiscreteOutlineFlags = legacy->SymbolFlags;
+    AddLegacyOffsets(symbols, legacy->SymbolOffsets);
+    CopyReportAttribs(1, settings, &symbols->DiscreteOutlineAttributes, &legacy->SymbolAttributes);
     symbols->SpacedOutlineFlags = 0;
+    symbols->SpacedOutlineNominalDistance = legacy->SpacedSymbolNominalDistance;
+    CopyReportAttribs(1, settings, &symbols->SpacedOutlineAttributes, &legacy->SpacedSymbolAttributes);
   }
-  return 1;
+  return AddMissingSubReports(settings, path, report);
 }
 
 int32_t SetDefaultMainReportDisplayFlags(MainReport* report, int32_t index) {
@@ -577,12 +765,10 @@ int32_t SetDefaultMainReportDisplayFlags(MainReport* report, int32_t index) {
   report->Flags &= ~1;
   for (auto* subReport = static_cast<SubReport_Header*>(report->SubReports.Head); subReport;
        subReport = NextSubReport(subReport)) {
-    const bool body = (KindOf(subReport) == kSubReportOutlineWithLoci ||
-                       KindOf(subReport) == kSubReportOutlineWithoutLoci) &&
-                      subReport->ShapeGroupTypeID == -2;
+    const bool body = subReport->ShapeGroupTypeID == -2;
     SubReportEnvelopes* envelopes = EnvelopesOf(subReport);
     if (body) {
-      if (index == 2) subReport->SpacedOutlineFlags |= 1;
+      if (index == 2) subReport->SpacedOutlineAttributes.ReportFlags |= 1;
       if (index == 3 && envelopes) envelopes->EnvelopeFlags |= 0x8;
       if (index == 4 && envelopes) envelopes->EnvelopeOffset1Attributes.ReportFlags |= 1;
     }
@@ -627,6 +813,105 @@ int32_t CopyDefaultReportColoursToInternalReport() {
     SubReportEnvelopes* to = EnvelopesOf(target);
     const SubReportEnvelopes* from = EnvelopesOf(source);
     if (to && from) CopyColours(&to->EnvelopeAttributes, &from->EnvelopeAttributes);
+  }
+  return 1;
+}
+
+int32_t SortSubReportDiscreteOffsetList(SubReport_Header* subReport) {
+  if (!subReport) return -1;
+  // Ascending distances beyond the start, each once; the records are reused
+  // in list order and the surplus freed.
+  std::vector<int32_t> offsets;
+  for (void* record = subReport->DiscreteOffsets.Head; record; record = HeaderOf(record)->Next) {
+    const int32_t offset = static_cast<SubReportDiscreteOffset*>(record)->DiscreteOffset;
+    if (offset > 0) offsets.push_back(offset);
+  }
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  size_t index = 0;
+  for (void* record = subReport->DiscreteOffsets.Head; record;) {
+    void* next = HeaderOf(record)->Next;
+    if (index < offsets.size()) {
+      static_cast<SubReportDiscreteOffset*>(record)->DiscreteOffset = offsets[index++];
+    } else {
+      RemoveFromList(record);
+      ReleaseMemory(record, kSource, __LINE__);
+    }
+    record = next;
+  }
+  return 1;
+}
+
+int32_t AddMissingSubReports(DrawingSettings* settings, PathHeader*, MainReport* report) {
+  if (!report || !Settings) return -1;
+  for (auto* model = static_cast<const SubReport_Header*>(Settings->ReportTemplates.Head); model;
+       model = NextSubReport(model)) {
+    if (FindMatchingSubReport(report, model)) continue;
+    if (SubReport_Header* added = AddSubReport(1, settings, report, model)) added->Flags &= ~1;
+  }
+  return 1;
+}
+
+int32_t ReleaseReportTemplates() {
+  if (!Settings) return 1;
+  for (void* record = Settings->ReportTemplates.Head; record;) {
+    void* next = HeaderOf(record)->Next;
+    auto* subReport = static_cast<SubReport_Header*>(record);
+    ReleaseSubReport(&subReport);
+    record = next;
+  }
+  Settings->ReportTemplates = LinkedList();
+  return 1;
+}
+
+int32_t SetReportTemplates(DrawingSettings* settings, const MainReport* source) {
+  if (!Settings || !source) return -1;
+  ReleaseReportTemplates();
+  for (auto* from = static_cast<const SubReport_Header*>(source->SubReports.Head); from; from = NextSubReport(from)) {
+    SubReport_Header* copy = NewSubReport(KindOf(from), from->ShapeGroupTypeID);
+    if (!copy) continue;
+    CopySubReport(1, 1, settings, copy, from);
+    AddToLList(copy, &Settings->ReportTemplates);
+  }
+  return 1;
+}
+
+int32_t ShiftMainReportsDiscreteOffsets(LinkedList* reports, double drawingScale, const sPoint* vector,
+                                        double distance) {
+  if (!reports) return 1;
+  const double scale = drawingScale == 0.0 ? 1.0 : drawingScale;
+  const auto cut = static_cast<int32_t>(std::trunc(distance / scale));
+  for (void* report = reports->Head; report; report = HeaderOf(report)->Next) {
+    for (auto* subReport = static_cast<SubReport_Header*>(static_cast<MainReport*>(report)->SubReports.Head);
+         subReport; subReport = NextSubReport(subReport)) {
+      if (vector) {
+        double* basePoint = nullptr;
+        if (KindOf(subReport) == kSubReportProfile) {
+          auto* profile = static_cast<SubReport_Profile*>(subReport);
+          if (profile->DisplayFlags & 0x8) basePoint = profile->BasePoint;
+        } else if (KindOf(subReport) == kSubReportSteeringGraph) {
+          auto* graph = static_cast<SubReport_SteeringGraph*>(subReport);
+          if (graph->DisplayFlags & 0x8) basePoint = graph->BasePoint;
+        }
+        if (basePoint) {
+          basePoint[0] -= vector->x;
+          basePoint[1] -= vector->y;
+          basePoint[2] -= vector->z;
+        }
+      }
+      if (distance == 0.0) continue;
+      for (void* record = subReport->DiscreteOffsets.Head; record;) {
+        void* next = HeaderOf(record)->Next;
+        auto* offset = static_cast<SubReportDiscreteOffset*>(record);
+        if (offset->DiscreteOffset > cut) {
+          offset->DiscreteOffset -= cut;
+        } else {
+          RemoveFromList(record);
+          ReleaseMemory(record, kSource, __LINE__);
+        }
+        record = next;
+      }
+    }
   }
   return 1;
 }

@@ -8,6 +8,7 @@
 
 struct DrawingSettings;
 struct PathHeader;
+struct sPoint;
 
 // The twelve graph blocks of a steering graph, in declared order.
 constexpr int32_t kSteeringGraphBlockCount = 12;
@@ -15,9 +16,16 @@ EntityAttribDetails* SteeringGraphBlocks(SubReport_SteeringGraph* graph, int32_t
 
 // The loci and envelopes of a sub-report of kind 506 or 508; null otherwise.
 SubReportEnvelopes* EnvelopesOf(SubReport_Header* subReport);
+// The outline ids of a sub-report of kind 506, 507, 508 or 511; null
+// otherwise.
+SubReportOutlines* OutlinesOf(SubReport_Header* subReport);
+const SubReportOutlines* OutlinesOf(const SubReport_Header* subReport);
 
-// Copies the source's number, flags, texts (the layer name only with
-// copyNames) and every sub-report that the destination lacks; 1.
+// Copies the source's number, flags and texts (the layer name only with
+// copyNames) and its sub-reports into the destination. Without a path every
+// sub-report that the destination lacks is added; with a path only those
+// that apply to it, the outline sub-reports resolved against its vehicle.
+// Returns 1, -1 without a destination or source.
 int32_t CopyMainReport(int32_t copyNames, DrawingSettings* settings, PathHeader* path, MainReport* destination,
                        const MainReport* source);
 // Frees the sub-reports and the three texts of a main report that is not
@@ -29,11 +37,29 @@ int32_t SetReportAttribDefaults(DrawingSettings* settings, ReportAttribDetails* 
                                 int32_t lineTypeStandardId, int32_t scale, int32_t lineWeightId, int32_t colour1,
                                 int32_t colour2);
 // Adds one service sub-report (514) for an attribute type to each report:
-// switched off in the first, on in the second; 1.
+// switched off in the first, on in the second, its circles 5 m to 15 m; the
+// outlines drawn in the first colour number, the spaced outlines (off) in
+// the second; 1.
 int32_t AddDefaultServiceSubReports(DrawingSettings* settings, MainReport* first, MainReport* second,
-                                    int32_t attribTypeId, int32_t distance1, int32_t distance2);
+                                    int32_t attribTypeId, int32_t colour1, int32_t colour2);
 // Frees what a block holds (its cached outline and both layer names); 1.
 int32_t ReleaseReportAttribs(ReportAttribDetails* block);
+// Frees every cached envelope line of a list (each line's vertices first)
+// and empties the list; 1.
+int32_t ReleaseCachedEnvelopeLines(LinkedList* lines);
+// Replaces the global record's sub-report templates by a copy of every
+// sub-report of a report (the default report at start-up); 1.
+int32_t SetReportTemplates(DrawingSettings* settings, const MainReport* source);
+// Frees the sub-report templates; 1.
+int32_t ReleaseReportTemplates();
+// Moves the discrete offsets of every sub-report of a list of main reports
+// when the start of their path is cut back by `distance` (internal units
+// along the path; offsets are kept divided by the drawing scale, 0 counting
+// as 1): those beyond the cut come nearer by it, the others go. With a vector
+// the profiles and steering graphs placed relative to the path (DisplayFlags
+// 0x8) move by minus it. 1.
+int32_t ShiftMainReportsDiscreteOffsets(LinkedList* reports, double drawingScale, const sPoint* vector,
+                                        double distance);
 // Frees a legacy report with its texts and clears the pointer; 1.
 int32_t ReleaseReportDetails(ReportDetails** report);
 // Gives the default main report number `index` (1-4, in the order of the

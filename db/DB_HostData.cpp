@@ -511,3 +511,25 @@ int32_t DropHostInterfaceData(HostInterfaceData* h) {
     Release(text);
   return 1;
 }
+
+int32_t CopyHostDataValues(HostInterfaceData* to, const HostInterfaceData* from) {
+  if (!to || !from) return -1;
+  to->Version = from->Version;
+  to->UpdateCounter = from->UpdateCounter;
+  to->UpdateCounterAtLastAudit = from->UpdateCounterAtLastAudit;
+  to->ID = from->ID;
+  to->ReportingStyle = from->ReportingStyle;
+  to->ReportingStyleID = from->ReportingStyleID;
+  to->DrivingConvention = from->DrivingConvention;
+  to->LayeringConvention = from->LayeringConvention;
+  to->LevelNumber = from->LevelNumber;
+  to->DrawingUnits = from->DrawingUnits;
+  to->UnitToDUFactor = from->UnitToDUFactor;
+  to->DBUToDUFactorDistance = from->DBUToDUFactorDistance;
+  to->LinkedFlags = from->LinkedFlags;
+  to->SurfaceCADObjectID = from->SurfaceCADObjectID;
+  to->SurfaceFlags = from->SurfaceFlags;
+  to->EGSurfaceCADObjectID = from->EGSurfaceCADObjectID;
+  to->SystemBetaVersion = from->SystemBetaVersion;
+  return 1;
+}

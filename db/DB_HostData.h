@@ -25,3 +25,10 @@ int32_t ReadHostDataFromStream(ReadStreamDetails* reader, const char16_t* key, H
 // JSON nothing.
 int32_t WriteAuditRecordsToStream(WriteStreamDetails* writer, const LinkedList* audits, const LinkedList* warnings,
                                   const LinkedList* controls);
+
+// Copies the head's plain values (version block, counters, number, style,
+// conventions, level, units and factors, linked flags, surfaces) from one
+// head to another: neither the texts nor the attached records, nor the
+// owning drawing's settings, the host entity or the drag and grip state. 1;
+// -1 for a missing head.
+int32_t CopyHostDataValues(HostInterfaceData* destination, const HostInterfaceData* source);

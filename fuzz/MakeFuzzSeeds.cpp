@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DrawingSettings.h"
+#include "Paths.h"
 #include "Slots.h"
 #include "clay/CLAY_Autoload.h"
 #include "clay/CLAY_Ini.h"

@@ -3,7 +3,8 @@
 // (1421) and their stop points (1422), a drawing object of a drawing; and
 // boarding-bridge library files (struct id 1400), as the pools of the
 // drawing settings hold them. Only the fields in use so far are declared.
-// The slot services (CreateAirportStand, NewBoardingBridgeLibraryFile,
+// The slot services (CreateAirportStand, DropAirportStand, CloneAirportStand,
+// DrawAirportStand, NewBoardingBridgeLibraryFile,
 // DropBoardingBridgeLibraryFile) are declared in Slots.h.
 #include <cstdint>
 

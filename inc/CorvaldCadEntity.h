@@ -109,6 +109,7 @@ struct HostInterfaceData {
   int32_t SurfaceFlags;
   CADObjectIdentifier EGSurfaceCADObjectID;
   ::DrawingSettings* DrawingSettings;  // the owning drawing's settings; not filed
+  CADObjectIdentifier OwningEntityId;  // the host entity that shows the object; not filed
   uint8_t ReadFromFile;                // 1 once the head was read
   // The beta number of the build that last filed the object; the path reader
   // consults it. Kept here so that reading an object never changes the
@@ -121,11 +122,16 @@ struct HostInterfaceData {
   // handler) and the grip in hand, which the interactive layer sets.
   DwgEntityGripList GripList;
   DwgEntityGrip* CurrentGrip;
-  uint8_t InJig;         // the object is being placed or edited interactively
-  uint8_t IsDragging;    // the object is being dragged
-  uint8_t GripsCurrent;  // the grip list matches the object; cleared before the grips are rebuilt
-  uint8_t InternalObject;  // the object lives in an internal drawing, not the host's
-  uint8_t UpdateGuard;     // set while the object updates the objects it links
+  uint8_t InJig;           // the object is being placed or edited interactively
+  uint8_t IsDragging;      // the object is being dragged
+  uint8_t FastDrawing;     // a path driven interactively draws only its remembered section and the next
+  uint8_t GripEditActive;  // a grip of the object is being dragged
+  uint8_t GripsCurrent;    // the grip list matches the object; cleared before the grips are rebuilt
+  // The object is internal (its number is -1): it lives in an internal
+  // drawing, not the host's, or is drawn as such for the length of a draw;
+  // the objects it controls are not kept in step with it.
+  uint8_t InternalObject;
+  uint8_t UpdateGuard;  // set while the object updates the objects it links
 };
 
 struct CorvaldCadEntity {

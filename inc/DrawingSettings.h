@@ -132,6 +132,17 @@ struct DrawingSettings {  // struct id 500
   int32_t UsedCounter;        // number of holders
   uint8_t ReleaseInProgress;  // freeing has started: not released again
   uint8_t Defunct;            // the drawing's settings object is gone: never found or reused
+  uint8_t SettingsModified;   // changed since the settings object last filed them
+  // The message on links that legacy objects lost was shown for this drawing.
+  uint8_t LegacyIdMessageShown;
+  // The drawing's settings entry holds an object of another class (a proxy):
+  // no settings object holds these settings.
+  uint8_t IsProxySettings;
+  // The drawing's base angle and angle direction as its database last gave
+  // them (not filed).
+  int32_t AngleBase;  // thousandths of a degree
+  double AngleBaseRadians;
+  int32_t AngleDirection;  // 1 clockwise
   char16_t DrawingName[kDrawingSettingsPathChars];  // of an exported internal drawing read in
   char16_t DrawingPath[kDrawingSettingsPathChars];
   void* OwnerDatabase;     // the host database whose settings these are

@@ -3,7 +3,8 @@
 // drawing object of a drawing; parking layout standard files (struct id
 // 1250), as the pools of the drawing settings hold them, with their
 // standards (1251) and groups (1261); and parking layout zones (1262). The
-// slot services (CreateParkingRow, NewParkingLayoutStandardFile,
+// slot services (CreateParkingRow, DropParkingRow, CloneParkingRow,
+// DrawParkingRow, GetParkingRowLayerName, NewParkingLayoutStandardFile,
 // DropParkingLayoutStandardFile, NewParkingLayoutStandard,
 // DropParkingLayoutStandard, NewParkingLayoutStandardGroup,
 // ValidateParkingStandardFile, NewParkingLayoutZone, DropParkingLayoutZone)
@@ -19,9 +20,12 @@ constexpr int32_t kStructIdParkingRowDetails = 1100;
 
 // Starts as every CorvaldCadEntity does; only the fields in use so far are
 // declared.
+struct ParkingLayoutStandard;
+
 struct ParkingRowDetails {  // struct id 1100
   StructHeader Header;  // links the row into its drawing's object list
   HostInterfaceData HostData;
+  ParkingLayoutStandard* Standard;  // the standard the row is laid out by; a row without one is not drawn
 };
 
 constexpr int32_t kStructIdParkingLayoutStandardFile = 1250;

@@ -11,6 +11,7 @@
 #include "Styles.h"
 
 struct DrawingSettings;
+struct ObjectMapEntry;
 struct PathHeader;
 struct ShapeOutlines;
 
@@ -55,14 +56,13 @@ enum ReportAttribType : int32_t {
 };
 
 // One drawable component of a report: an enable flag and the display
-// attributes for forward (0) and reverse (1) travel.
+// attributes for forward (0) and reverse (1) travel. Each of the two carries
+// the component code, its direction and the record that holds the block.
 struct ReportAttribDetails {
-  int32_t ReportFlags;  // bit 0 enabled
+  int32_t ReportFlags;  // bit 0 enabled; 0x2 drawn with z-order depth
   EntityAttribDetails Attributes[2];
   uint8_t OutlineDirty;  // the cached outline must be rebuilt before use
-  ShapeOutlines* CachedOutline;
-  int32_t AttribType;  // the component code
-  void* Owner;         // the record that holds the block
+  ShapeOutlines* CachedOutline;  // owned by the block
 };
 
 struct PathGraphicDetails {  // struct id 503
@@ -95,6 +95,11 @@ struct MainReport {  // struct id 504
   LinkedList SubReports;
 };
 
+// The outline id lists of the old single-record report hold up to 500 ids
+// and its offset lists up to 100 distances, each ended by 0 when shorter.
+constexpr int32_t kLegacyOutlineIds = 500;
+constexpr int32_t kLegacyOffsets = 100;
+
 // The single-record report of old data (struct id 501), kept only to read
 // it: converted into a main report with CopyOldReportToMainReport.
 struct ReportDetails {  // struct id 501
@@ -104,11 +109,51 @@ struct ReportDetails {  // struct id 501
   sChar* UserLayerName;
   sChar* Title;
   sChar* Notes;
+  // The chassis.
+  int32_t ChassisUnitNumber[kLegacyOutlineIds + 1];
+  int32_t ChassisCommonFlags;  // bits 0-1 are shared by the discrete and spaced outlines
+  int32_t ChassisFlags;
+  int32_t ChassisOffsets[kLegacyOffsets + 1];
+  sChar* ChassisOffsetsText;
+  ReportAttribDetails ChassisAttributes;
+  int32_t SpacedChassisNominalDistance;
+  ReportAttribDetails SpacedChassisAttributes;
+  ReportAttribDetails TracksAttributes;
+  int32_t TrackEnvelopeFlags;
+  ReportAttribDetails TrackEnvelopeAttributes;
+  int32_t TrackEnvelopeOffset1;
+  int32_t TrackEnvelopeOffset1Flags;
+  ReportAttribDetails TrackEnvelopeOffset1Attributes;
+  int32_t TrackEnvelopeOffset2;
+  int32_t TrackEnvelopeOffset2Flags;
+  ReportAttribDetails TrackEnvelopeOffset2Attributes;
+  // The body.
+  int32_t BodyOutlineOMID[kLegacyOutlineIds + 1];
   int32_t BodyCommonFlags;  // bits 0-1 are shared by the discrete and spaced outlines
   int32_t BodyFlags;
-  int32_t ChassisCommonFlags;
-  int32_t ChassisFlags;
+  int32_t BodyOffsets[kLegacyOffsets + 1];
+  sChar* BodyOffsetsText;
+  ReportAttribDetails BodyAttributes;
+  int32_t SpacedBodyNominalDistance;
+  ReportAttribDetails SpacedBodyAttributes;
+  ReportAttribDetails LociAttributes;
+  int32_t EnvelopeFlags;
+  ReportAttribDetails EnvelopeAttributes;
+  int32_t EnvelopeOffset1;
+  int32_t EnvelopeOffset1Flags;
+  ReportAttribDetails EnvelopeOffset1Attributes;
+  int32_t EnvelopeOffset2;
+  int32_t EnvelopeOffset2Flags;
+  ReportAttribDetails EnvelopeOffset2Attributes;
+  // The symbols.
+  int32_t SymbolOutlineOMID[kLegacyOutlineIds + 1];
+  int32_t SymbolSize;
   int32_t SymbolFlags;
+  int32_t SymbolOffsets[kLegacyOffsets + 1];
+  sChar* SymbolOffsetsText;
+  ReportAttribDetails SymbolAttributes;
+  int32_t SpacedSymbolNominalDistance;
+  ReportAttribDetails SpacedSymbolAttributes;
 };
 
 struct SubReportDiscreteOffset {  // struct id 549
@@ -128,6 +173,30 @@ struct SubReport_Header {
   int32_t SpacedOutlineFlags;
   int32_t SpacedOutlineNominalDistance;
   ReportAttribDetails SpacedOutlineAttributes;
+};
+
+// The outline ids that a sub-report of kinds 506, 507, 508 and 511 draws:
+// the plain outlines and the detailed body outlines (shape-group kind -13)
+// that stand in for body outlines (-2). Each set is three parallel tables:
+// the shape groups' object-map ids (0-terminated, at most 500 used, so the
+// last entry always stays 0), the 0-based unit of each and its resolved map
+// entry.
+constexpr int32_t kOutlineTableEntries = 501;
+constexpr int32_t kOutlineTableUsed = kOutlineTableEntries - 1;
+// A first plain id of this value asks for no outline at all.
+constexpr int32_t kOutlineIdNone = -8;
+// The chassis outline of a converted old report.
+constexpr int32_t kOutlineIdChassis = -7;
+
+struct SubReportOutlineSet {
+  int32_t OMID[kOutlineTableEntries];
+  int32_t UnitIndex[kOutlineTableEntries];
+  ObjectMapEntry* MapEntry[kOutlineTableEntries];
+};
+
+struct SubReportOutlines {
+  SubReportOutlineSet Plain;     // OutlineOMID and its tables
+  SubReportOutlineSet Detailed;  // DetailedOutlineOMID and its tables
 };
 
 // Loci and swept envelopes of kinds 506 and 508.
@@ -151,14 +220,22 @@ struct SubReportEnvelopes {
   int32_t EnvelopeOffset2HatchColourFactor;
   int32_t EnvelopeOffset2HatchSpacing;
   ReportAttribDetails EnvelopeOffset2Attributes;
+  // The envelope lines computed for this sub-report (CachedEnvelopeLine,
+  // EnvelopeLines.h), valid while the path's change stamp equals
+  // EnvelopeCacheStamp.
   LinkedList CachedEnvelopeLines;
+  int64_t EnvelopeCacheStamp;
 };
 
 struct SubReport_OutlineWithLoci : SubReport_Header {  // 506
+  SubReportOutlines Outlines;
   SubReportEnvelopes Envelopes;
 };
-struct SubReport_OutlineWithoutLoci : SubReport_Header {};  // 507
-struct SubReport_Chassis : SubReport_Header {              // 508
+struct SubReport_OutlineWithoutLoci : SubReport_Header {  // 507
+  SubReportOutlines Outlines;
+};
+struct SubReport_Chassis : SubReport_Header {  // 508
+  SubReportOutlines Outlines;
   SubReportEnvelopes Envelopes;
 };
 struct SubReport_Symbols : SubReport_Header {};  // 509
@@ -167,6 +244,7 @@ struct SubReport_Text : SubReport_Header {       // 510
   sChar* SpacedOutlineLabel;
 };
 struct SubReport_Profile : SubReport_Header {  // 511
+  SubReportOutlines Outlines;
   double BasePoint[3];
   double Rotation;
   double Scale;

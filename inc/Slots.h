@@ -95,6 +95,7 @@ struct ReportingStyle;
 struct sChar;
 struct Shape;
 struct ShapeGroup;
+struct ShapeOutlines;
 struct sMatrix;
 struct SpineAxle;
 struct SpineUnit;

@@ -39,8 +39,8 @@ constexpr int32_t kStyleLayerNameChars = 1024;
 // The display attributes with which one primitive is drawn.
 struct EntityAttribDetails {
   void* OwnerRecord;    // the record whose component these attributes are, or null
-  int32_t Direction;
-  int32_t AttribType;   // -1 for attributes made on the fly (grips)
+  int32_t Direction;    // in a report block: 0 forward travel, 1 reverse
+  int32_t AttribType;   // the component code; -1 for attributes made on the fly (grips)
   int16_t AttribFlags;  // as StyleAttrib::AttribFlags
   int32_t RGB;          // packed
   LineTypeDetails* LineType;
@@ -50,6 +50,9 @@ struct EntityAttribDetails {
   LineWeightDetails* LineWeight;
   sChar* LayerName;
   int32_t LayerNumber;
+  // A value that only the product variant with host product code 5 uses;
+  // copies carry it only there.
+  int32_t ProductSpecificValue;
 };
 
 struct ReportingStyle {  // struct id 750

@@ -6,6 +6,7 @@
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Text.h"
 #include "CorvaldCadEntity.h"
+#include "DoFuncData.h"
 #include "DrawingSettings.h"
 
 int32_t RegisterJunctionEntityFunctions() {
@@ -41,4 +42,16 @@ int32_t GetJunctionStyleLayerName(void* object, StyleAttrib* attribute, char16_t
   }
   if (layerName) CopyText(layerName, kStyleLayerNameChars, name);
   return 1;
+}
+
+// Junctions keep no drawing of their own yet: nothing is emitted.
+int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* junction) {
+  if (!context || !junction) return -1;
+  return context->Abort ? 0 : 1;
+}
+
+int32_t GetJunctionLayerName(DoFuncData* context, char16_t* layerName, void*) {
+  if (layerName) layerName[0] = u'\0';
+  if (!context) return -1;
+  return GetJunctionStyleLayerName(context->CoreObject, nullptr, layerName, nullptr);
 }

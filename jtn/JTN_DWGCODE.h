@@ -14,3 +14,9 @@ int32_t RegisterJunctionEntityFunctions();
 // a referenced drawing's name and "|" before it. "0" and -1 when the style
 // has no prefix. The buffer holds 1,024 characters.
 int32_t GetJunctionStyleLayerName(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag);
+
+// DrawJunction (slot 1403): a junction draws nothing yet; 1, 0 when the
+// context was aborted. GetJunctionLayerName (slot 1409): the junction
+// style's layer name of the context's core object (the style's own layer
+// without a component), as GetJunctionStyleLayerName gives it. Both are
+// declared in Slots.h.

@@ -3,6 +3,7 @@
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "db/DB_HostData.h"
 #include "DrawingSettings.h"
 #include "Slots.h"
 
@@ -37,3 +38,17 @@ int32_t CreateJunction(int32_t, DrawingSettings* settings, CorvaldCadEntity** ju
 }
 
 int32_t SubdivideLongArmSegments(CorvaldCadEntity*) { return 1; }
+
+// A junction owns nothing beyond its head yet, so the common drop frees it.
+int32_t DropJunction(CorvaldCadEntity** junction) {
+  if (!junction || !*junction) return 1;
+  if (JunctionKind(*junction) == 0) return -1;
+  return DropCorvaldCadEntityData(junction);
+}
+
+int32_t CloneJunction(CorvaldCadEntity* destination, const CorvaldCadEntity* source, int32_t, int32_t, int32_t) {
+  if (!destination || !source || destination == source) return -1;
+  const int32_t kind = JunctionKind(source);
+  if (kind == 0 || JunctionKind(destination) != kind) return -1;
+  return CopyHostDataValues(&destination->HostData, &source->HostData);
+}

@@ -24,6 +24,10 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetJTNDetails);
   STORE_SLOT(record, ShutDownJTN);
   STORE_SLOT(record, CreateJunction);
+  STORE_SLOT(record, CloneJunction);
+  STORE_SLOT(record, DropJunction);
+  STORE_SLOT(record, DrawJunction);
+  STORE_SLOT(record, GetJunctionLayerName);
   STORE_SLOT(record, DropJunctionStandardFile);
   STORE_SLOT(record, ValidateJunctionStandardFile);
   STORE_SLOT(record, NewJunctionStandardFile);

@@ -21,6 +21,9 @@ int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, PBBSystemDebug);
   STORE_SLOT(record, GetPBBDetails);
   STORE_SLOT(record, ShutDownPBB);
+  STORE_SLOT(record, DropAirportStand);
+  STORE_SLOT(record, CloneAirportStand);
+  STORE_SLOT(record, DrawAirportStand);
   STORE_SLOT(record, DropBoardingBridgeLibraryFile);
   STORE_SLOT(record, NewBoardingBridgeLibraryFile);
   STORE_SLOT(record, CreateAirportStand);

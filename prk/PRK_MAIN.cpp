@@ -22,6 +22,10 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetPRKDetails);
   STORE_SLOT(record, ShutDownParking);
   STORE_SLOT(record, CreateParkingRow);
+  STORE_SLOT(record, DropParkingRow);
+  STORE_SLOT(record, CloneParkingRow);
+  STORE_SLOT(record, DrawParkingRow);
+  STORE_SLOT(record, GetParkingRowLayerName);
   STORE_SLOT(record, NewParkingLayoutStandardFile);
   STORE_SLOT(record, NewParkingLayoutStandardGroup);
   STORE_SLOT(record, NewParkingLayoutStandard);

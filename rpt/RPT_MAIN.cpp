@@ -4,6 +4,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Version.h"
+#include "rpt/RPT_DrawContext.h"
 
 int32_t RPTSystemSize() { return kSystemSize; }
 int32_t RPTSystemDebug() { return 0; }
@@ -20,6 +21,7 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, RPTSystemDebug);
   STORE_SLOT(record, GetRPTDetails);
   STORE_SLOT(record, ShutDownReports);
+  STORE_SLOT(record, ReleaseReportMemory);
   return 1;
 }
 

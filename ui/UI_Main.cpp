@@ -21,8 +21,12 @@ struct UiText {
 // The texts of this module, by id: GetString answers from these (among them
 // the names of two host line weights).
 const UiText kTexts[] = {
+    {101, u"Brindel Pathora settings were added to this drawing.\n"},
     {218, u"Brindel Pathora %1 is loaded.\n"},
     {447, u"ByLayer"},
+    {777,
+     u"This drawing was saved by an older version of Brindel Pathora; the links of its paths to other objects "
+     u"were not kept.\n"},
     {20293, u"Default"},
 };
 

@@ -7,14 +7,17 @@
 #include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "clay/CLAY_EventLog.h"
 #include "DrawingSettings.h"
 #include "host/common/HOST_Engine.h"
+#include "host/common/HOST_SettingsObject.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
 #include "LineDetails.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/random.h"
+#include "platform/registry.h"
 
 int32_t _impHOSTSystemSize() { return kSystemSize; }
 int32_t _impHOSTSystemDebug() { return 0; }
@@ -33,7 +36,32 @@ void* _impGetCurrentCADDwgDatabasePtr() {
   return kvdbWorkingDatabase();
 }
 
-DrawingSettings* _impCurrentDrawingSettingsPtr() { return nullptr; }
+KvDbDatabase* GetCurrentCADDwgDatabaseFromDrawingSettings(const DrawingSettings* settings) {
+  if (settings && settings->ParentDatabase) return static_cast<KvDbDatabase*>(settings->ParentDatabase);
+  return kvdbWorkingDatabase();
+}
+
+KvDbDatabase* GetCurrentCADDwgDatabaseFromPath(const CorvaldCadEntity* object) {
+  return GetCurrentCADDwgDatabaseFromDrawingSettings(object ? object->HostData.DrawingSettings : nullptr);
+}
+
+int32_t _impGetHostLanguage(char16_t* buffer, int32_t bufferBytes) {
+  if (!buffer || bufferBytes <= 1) return -1;
+  buffer[0] = u'\0';
+  const std::u16string product = kvrxProductKey();
+  if (product.empty()) return -1;
+  platform::RegistryKey key = 0;
+  if (platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, product, false, &key) !=
+      platform::kRegistrySuccess)
+    return -1;
+  // Whole characters only, the terminator among them.
+  const uint32_t bytes = static_cast<uint32_t>(bufferBytes / 2) * 2;
+  const int32_t status = platform::RegistryGetString(key, u"LangAbbrev", buffer, bytes);
+  platform::RegistryCloseKey(key);
+  if (status == platform::kRegistrySuccess) return 1;
+  buffer[0] = u'\0';
+  return -1;
+}
 
 int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity*, int32_t) { return 0; }
 
@@ -103,6 +131,8 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, GetHOSTDetails, _imp);
   STORE_SLOT_AS(Settings, GetCurrentCADDwgDatabasePtr, _imp);
   STORE_SLOT_AS(Settings, CurrentDrawingSettingsPtr, _imp);
+  STORE_SLOT_AS(Settings, WriteDrawingSettingsToDrawing, _imp);
+  STORE_SLOT_AS(Settings, GetHostLanguage, _imp);
   STORE_SLOT_AS(Settings, GetLoadedLineTypes, _imp);
   STORE_SLOT_AS(Settings, GetLoadedLineWeights, _imp);
   STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
@@ -150,26 +180,12 @@ CoreStartFn coreStart = nullptr;
 void SetObjectEnablerCoreStart(CoreStartFn start) { coreStart = start; }
 CoreStartFn ObjectEnablerCoreStart() { return coreStart ? coreStart : InitialiseDBXCore; }
 
-namespace {
-// The six object classes: the base class first, then the kinds.
-const char16_t* const kDbxClasses[6][2] = {
-    {u"swpaCorvaldGeneralEntity", u"KvDbEntity"}, {u"swpaSettingsData", u"KvDbObject"},
-    {u"swpaAirportStand", u"swpaCorvaldGeneralEntity"}, {u"swpaJunction", u"swpaCorvaldGeneralEntity"},
-    {u"swpaParkingData", u"swpaCorvaldGeneralEntity"}, {u"swpaPathData", u"swpaCorvaldGeneralEntity"}};
-}  // namespace
-
-void RegisterDbxClasses() {
-  for (const auto& entry : kDbxClasses) kvrxRegisterClass(entry[0], entry[1]);
-  kvrxBuildClassHierarchy();
-}
-
-void UnregisterDbxClasses() {
-  // The derived classes go; the base class stays registered.
-  for (int32_t i = 5; i >= 1; --i) kvrxDeleteClass(kDbxClasses[i][0]);
-}
-
 int32_t ShutdownDbx() {
   if (!Settings) return 1;
+  debugPrintf(u"**************************************************************");
+  debugPrintf(u"**************************************************************");
+  debugPrintf(u"Pathora Shutting Down...");
   ShutDown();
+  debugPrintf(u"Pathora Shutdown...");
   return 1;
 }

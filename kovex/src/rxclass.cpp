@@ -22,7 +22,7 @@ struct KvRxClassDictionary {
 
   KvRxClass* Add(const std::u16string& name, const std::u16string& parent, int32_t dwg, int32_t maintenance,
                  int32_t flags, KvRxPseudoConstructor constructor, const std::u16string& dxf,
-                 const std::u16string& app, bool custom) {
+                 const std::u16string& app, bool custom, KvRxAppNameChangeFn appNameChange = nullptr) {
     auto descriptor = std::unique_ptr<KvRxClass>(new KvRxClass());
     descriptor->name_ = name;
     descriptor->parentName_ = parent;
@@ -33,6 +33,7 @@ struct KvRxClassDictionary {
     descriptor->dxfName_ = dxf;
     descriptor->appName_ = app;
     descriptor->custom_ = custom;
+    descriptor->appNameChange_ = appNameChange;
     KvRxClass* raw = descriptor.get();
     all.push_back(std::move(descriptor));
     order.push_back(raw);
@@ -92,12 +93,13 @@ bool KvRxClass::isDerivedFrom(const KvRxClass* other) const {
 
 KvRxClass* newKvRxClass(const std::u16string& className, const std::u16string& parentClassName, int32_t dwgVersion,
                         int32_t maintenanceVersion, int32_t proxyFlags, KvRxPseudoConstructor pseudoConstructor,
-                        const std::u16string& dxfName, const std::u16string& appName) {
+                        const std::u16string& dxfName, const std::u16string& appName,
+                        KvRxAppNameChangeFn appNameChange) {
   KvRxClassDictionary& dictionary = Dictionary();
   if (KvRxClass* known = kvrxClassDictionaryFind(className)) return known;
   if (className.empty()) return nullptr;
   return dictionary.Add(className, parentClassName, dwgVersion, maintenanceVersion, proxyFlags, pseudoConstructor,
-                        dxfName, appName, true);
+                        dxfName, appName, true, appNameChange);
 }
 
 void deleteKvRxClass(KvRxClass* descriptor) {

@@ -275,8 +275,11 @@ TEST_F(ClayStartTest, WithoutASettingsFileTheDefaultsGetFourReports) {
     return nullptr;
   };
   for (const MainReport* report : reports) ASSERT_TRUE(body(report) && chassis(report));
-  EXPECT_EQ(body(reports[0])->SpacedOutlineFlags & 1, 0);
-  EXPECT_EQ(body(reports[1])->SpacedOutlineFlags & 1, 1);
+  // Spaced outlines are on when their attributes are enabled; the flag word's
+  // bit 0 stays what it was copied as.
+  EXPECT_EQ(body(reports[0])->SpacedOutlineAttributes.ReportFlags & 1, 0);
+  EXPECT_EQ(body(reports[1])->SpacedOutlineAttributes.ReportFlags & 1, 1);
+  EXPECT_EQ(body(reports[1])->SpacedOutlineFlags, body(reports[0])->SpacedOutlineFlags);
   EXPECT_EQ(EnvelopesOf(body(reports[2]))->EnvelopeFlags & 0x8, 0x8);
   EXPECT_EQ(EnvelopesOf(body(reports[3]))->EnvelopeOffset1Attributes.ReportFlags & 1, 1);
   EXPECT_EQ(EnvelopesOf(body(reports[0]))->EnvelopeOffset1Attributes.ReportFlags & 1, 0);

@@ -192,7 +192,11 @@ TEST_F(SystemDefaultsTest, PathGraphics) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Code);
     EXPECT_EQ(c.Block->ReportFlags, c.Flags);
-    EXPECT_EQ(c.Block->AttribType, c.Code);
+    for (int32_t direction = 0; direction < 2; ++direction) {
+      EXPECT_EQ(c.Block->Attributes[direction].AttribType, c.Code);
+      EXPECT_EQ(c.Block->Attributes[direction].Direction, direction);
+      EXPECT_EQ(c.Block->Attributes[direction].OwnerRecord, &g);
+    }
     EXPECT_EQ(c.Block->Attributes[0].LineType->StandardID, c.LineType);
     EXPECT_EQ(c.Block->Attributes[0].RGB, GetRGBColour(c.Forward));
     EXPECT_EQ(c.Block->Attributes[1].RGB, GetRGBColour(c.Reverse));
@@ -274,7 +278,7 @@ TEST_F(SystemDefaultsTest, DefaultAndInternalReports) {
   EXPECT_EQ(e.EnvelopeOffset1Attributes.ReportFlags, 0);
   EXPECT_EQ(e.EnvelopeOffset2, 600000);
   EXPECT_EQ(e.EnvelopeOffset2Attributes.Attributes[1].RGB, GetRGBColour(24));
-  EXPECT_EQ(e.LociAttributes.AttribType, kAttribLoci);
+  EXPECT_EQ(e.LociAttributes.Attributes[1].AttribType, kAttribLoci);
 
   // The steering graph's twelve graph blocks.
   auto* graph = static_cast<SubReport_SteeringGraph*>(defaults.SubReports.Tail);

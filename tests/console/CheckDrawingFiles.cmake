@@ -6,21 +6,12 @@
 #   exits 4; a failed save exits 5; nothing is written then.
 #   cmake -DKOVEX=<console> -DWORK=<scratch folder> -DSCRIPTS=<folder of fill.scr> -P CheckDrawingFiles.cmake
 
-function(fail message)
-  message(FATAL_ERROR "${message}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
 # Runs the console; checks its exit code and that the sanitizers were quiet.
 function(run expected)
-  execute_process(COMMAND "${KOVEX}" ${ARGN} WORKING_DIRECTORY "${WORK}"
-                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT result EQUAL expected)
-    fail("kovex ${ARGN} ended with ${result}, not ${expected}\n${output}\n${errors}")
-  endif()
-  if(errors MATCHES "Sanitizer|runtime error")
-    fail("the sanitizers reported:\n${errors}")
-  endif()
-  set(last_output "${output}" PARENT_SCOPE)
+  run_program(${expected} "${KOVEX}" ${ARGN})
+  set(last_output "${last_output}" PARENT_SCOPE)
 endfunction()
 
 function(same a b)

@@ -6,23 +6,14 @@
 # waits, a script line too long, and the editor reactors' events.
 #   cmake -DKOVEX=<console> -DWORK=<scratch folder> -P CheckEditor.cmake
 
-function(fail message)
-  message(FATAL_ERROR "${message}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
 # Runs the console in the work folder; checks its exit code and that the
 # sanitizers were quiet.
 function(run expected)
-  execute_process(COMMAND "${KOVEX}" ${ARGN} WORKING_DIRECTORY "${WORK}"
-                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT result EQUAL expected)
-    fail("kovex ${ARGN} ended with ${result}, not ${expected}\n${output}\n${errors}")
-  endif()
-  if(errors MATCHES "Sanitizer|runtime error")
-    fail("the sanitizers reported:\n${errors}")
-  endif()
-  set(last_output "${output}" PARENT_SCOPE)
-  set(last_errors "${errors}" PARENT_SCOPE)
+  run_program(${expected} "${KOVEX}" ${ARGN})
+  set(last_output "${last_output}" PARENT_SCOPE)
+  set(last_errors "${last_errors}" PARENT_SCOPE)
 endfunction()
 
 # A script of the given lines.

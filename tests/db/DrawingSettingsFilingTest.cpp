@@ -278,7 +278,7 @@ void ExpectFixedPart(const DrawingSettings& s, bool json) {
   EXPECT_EQ(s.DefaultPathGraphicSettings.ZOrder, 4);
   EXPECT_EQ(s.DefaultPathGraphicSettings.WarningSymbolHeight, 2500000);
   EXPECT_EQ(s.DefaultPathGraphicSettings.PathAttributes.Attributes[1].RGB, 0x123456);
-  EXPECT_EQ(s.DefaultPathGraphicSettings.PathAttributes.Owner, &s.DefaultPathGraphicSettings);
+  EXPECT_EQ(s.DefaultPathGraphicSettings.PathAttributes.Attributes[1].OwnerRecord, &s.DefaultPathGraphicSettings);
   EXPECT_EQ(sCharString(s.DefaultMainReportSettings.Title), u"Default report");
   EXPECT_EQ(s.DefaultModelSettings.LimitSteeringAngle, 41000);
   EXPECT_EQ(s.DefaultModelSettings.Steering[1].SpeedInUnits, 12.5);
@@ -772,9 +772,11 @@ TEST_F(LegacySettingsTest, Version304ConvertsTheOldReportAndTakesTheDefaultLabel
   Settings->DefaultDrawingSettings.PathLabelHeight = 333000;
   ASSERT_EQ(Read(LegacyWriter(304).FixedPart().LegacyMainReport("Old report").End()), 1);
   EXPECT_EQ(sCharString(target_->DefaultMainReportSettings.Title), u"Old default");
-  // Body, chassis and symbols.
+  // Body, chassis and symbols, then every other default sub-report,
+  // switched off.
   const auto subReports = Records<SubReport_Header>(target_->DefaultMainReportSettings.SubReports);
-  ASSERT_EQ(subReports.size(), 3u);
+  ASSERT_EQ(subReports.size(), static_cast<size_t>(CountLListElements(&Settings->ReportTemplates)));
+  for (size_t i = 3; i < subReports.size(); ++i) EXPECT_EQ(subReports[i]->Flags & 1, 0) << i;
   EXPECT_EQ(subReports[0]->Header.StructID, kSubReportOutlineWithLoci);
   EXPECT_EQ(subReports[0]->ShapeGroupTypeID, -2);
   EXPECT_EQ(subReports[0]->DiscreteOutlineFlags, 3);  // (1 & 3) | 2

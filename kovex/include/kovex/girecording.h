@@ -86,6 +86,9 @@ struct GiOptions {
   KvDbDatabase* database = nullptr;
   // Whether primitives left out are reported on the transcript.
   bool reportDropped = true;
+  // False: geometry calls are counted (and may answer "stop") but nothing
+  // is kept, so that a drawable's own cost can be measured.
+  bool record = true;
 };
 
 class KOVEX_API GiRecording final : private KvGiGeometry,

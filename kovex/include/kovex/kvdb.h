@@ -232,6 +232,8 @@ class KOVEX_API KvDbDwgFiler {
   std::vector<uint8_t> takeTape() { position_ = 0; return std::move(tape_); }
   size_t tell() const { return position_; }
   void rewind() { position_ = 0; }
+  // Back to a position that `tell` gave (the end at most).
+  void seek(size_t position) { position_ = position < tape_.size() ? position : tape_.size(); }
   bool atEnd() const { return position_ >= tape_.size(); }
 
  private:

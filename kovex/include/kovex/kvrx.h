@@ -122,6 +122,10 @@ class KOVEX_API KvRxObject {
 
 // Makes an object of a class (null when it cannot).
 using KvRxPseudoConstructor = KvRxObject* (*)();
+// Lets a class name another application for a drawing saved in an older
+// format (the saved format's version): the callback may change the name.
+using KvRxAppNameChangeFn = void (*)(const KvRxClass* descriptor, std::u16string& applicationName,
+                                     int32_t savedVersion);
 
 class KOVEX_API KvRxClass : public KvRxObject {
  public:
@@ -141,6 +145,8 @@ class KOVEX_API KvRxClass : public KvRxObject {
   int32_t maintenanceVersion() const { return maintenanceVersion_; }
   int32_t proxyFlags() const { return proxyFlags_; }
   KvRxPseudoConstructor pseudoConstructor() const { return constructor_; }
+  // The application-name callback the class was registered with, or null.
+  KvRxAppNameChangeFn appNameChangeFunc() const { return appNameChange_; }
   KvRxObject* create() const { return constructor_ ? constructor_() : nullptr; }
   bool isDerivedFrom(const KvRxClass* other) const;
   // False for the host's own classes, true for those that modules register.
@@ -153,6 +159,7 @@ class KOVEX_API KvRxClass : public KvRxObject {
   KvRxClass* parent_ = nullptr;
   int32_t dwgVersion_ = 0, maintenanceVersion_ = 0, proxyFlags_ = 0;
   KvRxPseudoConstructor constructor_ = nullptr;
+  KvRxAppNameChangeFn appNameChange_ = nullptr;
   bool custom_ = true;
 };
 
@@ -161,7 +168,8 @@ class KOVEX_API KvRxClass : public KvRxObject {
 KOVEX_API KvRxClass* newKvRxClass(const std::u16string& className, const std::u16string& parentClassName,
                                   int32_t dwgVersion = 0, int32_t maintenanceVersion = 0, int32_t proxyFlags = 0,
                                   KvRxPseudoConstructor pseudoConstructor = nullptr,
-                                  const std::u16string& dxfName = u"", const std::u16string& appName = u"");
+                                  const std::u16string& dxfName = u"", const std::u16string& appName = u"",
+                                  KvRxAppNameChangeFn appNameChange = nullptr);
 // Takes the class out of the dictionary. Classes derived from it keep their
 // registration; the descriptor itself stays valid for objects that still
 // name it.

@@ -1,0 +1,118 @@
+// host_path_drawings: writes a drawing that holds a path of the object
+// enabler, and compares the path records of two drawings, for the console's
+// demand-loading checks.
+//
+//   host_path_drawings write ROOT DRAWING      a new drawing with one path on
+//                                               the red layer "PATHS"
+//   host_path_drawings compare ROOT A B        exit 0 when both drawings hold
+//                                               one path with the same record
+//
+// ROOT is the folder the engine's known folders lie under. DRAWING, A and B
+// are DXF or KVXD files (told by their extension when written).
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
+#include "EngineRun.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_Services.h"
+#include "host/common/HOST_SettingsObject.h"
+#include "kovex/host.h"
+#include "kovex/kvdb.h"
+#include "platform/text.h"
+
+namespace {
+
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "host_path_drawings: %s\n", why.c_str());
+  return 1;
+}
+
+bool Write(const std::u16string& file) {
+  KvDbDatabase database(true);
+  kovex::SetWorkingDatabase(&database);
+  GetDrawingSettingsFromDatabase(&database, nullptr);
+  KvDbLayerTable* layers = nullptr;
+  if (database.getLayerTable(layers, Kv::kForWrite) != Kv::eOk) return false;
+  auto* layer = new KvDbLayerTableRecord();
+  layer->setName(u"PATHS");
+  layer->setColor(KvCmColor::fromIndex(1));
+  KvDbObjectId layerId;
+  layers->add(layerId, layer);
+  layer->close();
+  layers->close();
+
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) return false;
+  auto* path = new swpaPathData();
+  KvDbObjectId pathId;
+  model->appendKvDbEntity(pathId, path);
+  model->close();
+  path->setLayer(layerId);
+  if (path->CreatePathDataInDrawing(0, 0, &database) != 1) return false;
+  HostInterfaceData& host = path->CoreRecord->HostData;
+  host.ID = 3;
+  host.LevelNumber = 12;
+  host.LayeringConvention = 3;
+  CopyTosChar(__FILE__, __LINE__, &host.Title, u"Eastbound lane");
+  CopyTosChar(__FILE__, __LINE__, &host.Comment, u"Checked by the console");
+  path->close();
+
+  const bool dxf = file.size() >= 4 && platform::AsciiLower(file.substr(file.size() - 4)) == u".dxf";
+  const Kv::ErrorStatus saved = database.saveAs(file, dxf ? KvDbSaveFormat::kDxf : KvDbSaveFormat::kKvxd);
+  kovex::SetWorkingDatabase(nullptr);
+  return saved == Kv::eOk;
+}
+
+// The path record of a drawing as one line of text; empty when the drawing
+// does not read or holds no path with a record.
+std::u16string PathRecordText(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return {};
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return {};
+  std::u16string text;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* path = nullptr;
+    if (kvdbOpenObject(path, id, Kv::kForRead) != Kv::eOk) continue;
+    if (path->CoreRecord) {
+      const HostInterfaceData& host = path->CoreRecord->HostData;
+      text = path->layer() + u"|" + Utf8ToUtf16(std::to_string(host.ID)) + u"|" +
+             Utf8ToUtf16(std::to_string(host.LevelNumber)) + u"|" + Utf8ToUtf16(std::to_string(host.LayeringConvention)) +
+             u"|" + sCharPtr(host.Title) + u"|" + sCharPtr(host.Comment);
+    }
+    path->close();
+  }
+  model->close();
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | compare ROOT A B");
+  const std::string mode = argv[1];
+  testing_support::FakeServices services;
+  if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+  RegisterDbxClasses();
+  int result = 0;
+  if (mode == "write") {
+    if (!Write(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "compare" && argc >= 5) {
+    const std::u16string a = PathRecordText(Utf8ToUtf16(argv[3]));
+    const std::u16string b = PathRecordText(Utf8ToUtf16(argv[4]));
+    std::printf("%s\n%s\n", Utf16ToUtf8(a).c_str(), Utf16ToUtf8(b).c_str());
+    if (a.empty() || a != b) result = Fail("the path records differ or are missing");
+  } else {
+    result = Fail("unknown mode " + mode);
+  }
+  UnregisterDbxClasses();
+  ShutDown();
+  return result;
+}

@@ -1,0 +1,129 @@
+// The object enabler's own host services: the registrar, version details,
+// the host language, the database lookups and the shut-down.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "ObjectsTestSupport.h"
+#include "clay/CLAY_Main.h"
+#include "host/common/HOST_Services.h"
+#include "kovex/host.h"
+#include "kovex/kvrx.h"
+#include "platform/registry.h"
+
+namespace objects_test {
+namespace {
+
+using testing_support::U8;
+
+class HostServicesTest : public ObjectsTest {};
+
+// The 47 host services the object enabler owns.
+const std::set<int32_t> kOwnSlots = {427, 428, 429, 437, 440, 441, 445, 446, 447, 449, 450, 451,
+                                     457, 458, 462, 463, 468, 471, 472, 473, 475, 493, 515, 517,
+                                     518, 519, 522, 530, 538, 541, 542, 543, 544, 545, 546, 551,
+                                     554, 562, 564, 565, 582, 587, 588, 589, 598, 1511, 1512};
+
+TEST_F(HostServicesTest, TheRegistrarFillsOnlyItsOwnSlotsAndMarksItself) {
+  ASSERT_EQ(kOwnSlots.size(), 47u);
+  auto record = std::make_unique<GlobalVariables>();
+  GlobalVariables* engine = Settings;
+  Settings = record.get();
+  RegisterHostServices();
+  Settings = engine;
+  std::set<int32_t> filled;
+  for (int32_t i = 0; i < kSlotTableSize; ++i)
+    if (*SlotCell(record.get(), kSlotTable[i].Number)) filled.insert(kSlotTable[i].Number);
+  for (int32_t slot : filled) EXPECT_EQ(kOwnSlots.count(slot), 1u) << slot;
+  for (int32_t slot : {427, 428, 429, 437, 445, 446, 447, 462, 493, 562, 598}) EXPECT_EQ(filled.count(slot), 1u) << slot;
+  EXPECT_EQ(record->HostFlags & 1, 1);
+}
+
+TEST_F(HostServicesTest, HostDetailsGiveTheBuildsIdentity) {
+  char16_t name[250] = u"x", revision[64] = u"x", date[50] = u"x", time[50] = u"x", path[512] = u"x";
+  int32_t main = 0, sub = 0, build = 0, beta = -1, size = 0, debug = -1;
+  EXPECT_EQ(GetHOSTDetails(name, &main, &sub, &build, &beta, &size, &debug, revision, date, time, path), 1);
+  EXPECT_EQ(main, 19);
+  EXPECT_EQ(sub, 1);
+  EXPECT_EQ(build, 1515);
+  EXPECT_EQ(beta, 0);
+  EXPECT_EQ(size, 64);
+  EXPECT_EQ(debug, 0);
+  EXPECT_EQ(Text(revision), u"");
+  EXPECT_EQ(Text(date), u"Oct  3 2019");
+  EXPECT_EQ(Text(time), u"06:07:04");
+  EXPECT_EQ(Text(name), Text(Settings->HostDescription));
+  EXPECT_EQ(Text(path), Text(Settings->ModulePath));
+  EXPECT_EQ(GetHOSTDetails(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr),
+            1);
+}
+
+class HostLanguageTest : public HostServicesTest {
+ protected:
+  void SetLanguage(const char16_t* abbreviation) {
+    platform::RegistryKey key = 0;
+    ASSERT_EQ(platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, kvrxProductKey(), true, &key),
+              platform::kRegistrySuccess);
+    platform::RegistrySetString(key, u"LangAbbrev", abbreviation);
+    platform::RegistryCloseKey(key);
+  }
+  void TearDown() override {
+    platform::RegistryDeleteTree(platform::RegistryRoot::kLocalMachine, kvrxProductKey());
+    HostServicesTest::TearDown();
+  }
+};
+
+TEST_F(HostLanguageTest, TheHostsLanguageComesFromItsProductKey) {
+  SetLanguage(u"DEU");
+  char16_t buffer[8] = u"zzzzzzz";
+  EXPECT_EQ(GetHostLanguage(buffer, sizeof buffer), 1);
+  EXPECT_EQ(Text(buffer), u"DEU");
+}
+
+TEST_F(HostLanguageTest, ABufferTooSmallFailsAndStaysTerminated) {
+  SetLanguage(u"DEU");
+  // One byte holds no character: nothing may be written at all.
+  auto tiny = std::make_unique<char16_t[]>(1);
+  tiny[0] = u'q';
+  EXPECT_EQ(GetHostLanguage(tiny.get(), 1), -1);
+  EXPECT_EQ(tiny[0], u'q');
+  EXPECT_EQ(GetHostLanguage(nullptr, 64), -1);
+  // Room for two characters and the terminator: "DEU" does not fit, and
+  // nothing is written past the buffer.
+  auto three = std::make_unique<char16_t[]>(3);
+  EXPECT_EQ(GetHostLanguage(three.get(), 6), -1);
+  EXPECT_EQ(three[0], u'\0');
+  // Exactly enough: three characters and the terminator.
+  auto four = std::make_unique<char16_t[]>(4);
+  EXPECT_EQ(GetHostLanguage(four.get(), 8), 1);
+  EXPECT_EQ(Text(four.get()), u"DEU");
+}
+
+TEST_F(HostLanguageTest, WithoutTheValueTheAnswerIsAnEmptyText) {
+  char16_t buffer[8] = u"zzzzzzz";
+  EXPECT_EQ(GetHostLanguage(buffer, sizeof buffer), -1);
+  EXPECT_EQ(Text(buffer), u"");
+}
+
+TEST_F(HostServicesTest, TheDrawingBeingReadStandsForTheWorkingOne) {
+  EXPECT_EQ(GetCurrentCADDwgDatabasePtr(), db_);
+  KvDbDatabase* read = NewDrawing(false);
+  ASSERT_EQ(LockCurrentCADDwgDatabasePtr(read), 1);
+  EXPECT_EQ(GetCurrentCADDwgDatabasePtr(), read);
+  FreeCurrentCADDwgDatabasePtr();
+  EXPECT_EQ(GetCurrentCADDwgDatabasePtr(), db_);
+}
+
+TEST_F(HostServicesTest, ShutDownTakesTheEngineDownOnce) {
+  kovex::SetWorkingDatabase(nullptr);
+  drawings_.clear();
+  EXPECT_EQ(ShutdownDbx(), 1);
+  EXPECT_EQ(Settings, nullptr);
+  EXPECT_EQ(ShutdownDbx(), 1);  // the record is gone: nothing to do
+}
+
+}  // namespace
+}  // namespace objects_test

@@ -1,0 +1,65 @@
+#include "ObjectsTestSupport.h"
+
+#include "DrawingSettings.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_Services.h"
+#include "host/common/HOST_SettingsObject.h"
+#include "kovex/host.h"
+
+namespace objects_test {
+
+void ObjectsTest::SetUp() {
+  EngineTest::SetUp();
+  RegisterDbxClasses();
+  db_ = NewDrawing();
+}
+
+void ObjectsTest::TearDown() {
+  // The drawings go while the engine is up: their objects hold its records.
+  kovex::SetWorkingDatabase(nullptr);
+  drawings_.clear();
+  db_ = nullptr;
+  UnregisterDbxClasses();
+  EngineTest::TearDown();
+}
+
+KvDbDatabase* ObjectsTest::NewDrawing(bool working) {
+  drawings_.push_back(std::make_unique<KvDbDatabase>(true));
+  if (working) kovex::SetWorkingDatabase(drawings_.back().get());
+  return drawings_.back().get();
+}
+
+KvDbDatabase* ObjectsTest::ReadDrawing(const std::filesystem::path& path) {
+  auto database = std::make_unique<KvDbDatabase>(false);
+  if (database->readDwgFile(path.u16string()) != Kv::eOk) {
+    ADD_FAILURE() << testing_support::U8(database->lastFileError());
+    return nullptr;
+  }
+  drawings_.push_back(std::move(database));
+  return drawings_.back().get();
+}
+
+void AppendToModelSpace(KvDbDatabase* database, KvDbEntity* entity) {
+  KvDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(kvdbOpenObject(model, database->modelSpaceId(), Kv::kForWrite), Kv::eOk);
+  KvDbObjectId id;
+  ASSERT_EQ(model->appendKvDbEntity(id, entity), Kv::eOk);
+  model->close();
+}
+
+KvDbObjectId AddPath(KvDbDatabase* database) {
+  auto* path = new swpaPathData();
+  AppendToModelSpace(database, path);
+  EXPECT_EQ(path->CreatePathDataInDrawing(0, 0, database), 1);
+  const KvDbObjectId id = path->objectId();
+  path->close();
+  return id;
+}
+
+DrawingSettings* SettingsOf(KvDbDatabase* database, KvDbObjectId* id) {
+  return GetDrawingSettingsFromDatabase(database, id);
+}
+
+std::u16string Text(const char16_t* text) { return text ? text : u""; }
+
+}  // namespace objects_test

@@ -1,0 +1,236 @@
+// The drawing's settings object: finding or making it, what it refreshes,
+// proxies in its place, its filing and its end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "DrawingSettings.h"
+#include "ObjectsTestSupport.h"
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_Text.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_SettingsObject.h"
+#include "kovex/host.h"
+
+namespace objects_test {
+namespace {
+
+using testing_support::TempDir;
+using testing_support::U16;
+using testing_support::U8;
+
+int32_t flushes = 0;
+int32_t CountFlush() {
+  ++flushes;
+  return 1;
+}
+
+size_t Occurrences(const std::u16string& text, const std::u16string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class SettingsObjectTest : public ObjectsTest {
+ protected:
+  // Puts an object under the settings entry of the drawing (closed).
+  void PutUnderSettingsEntry(KvDbDatabase* database, KvDbObject* object) {
+    KvDbDictionary* names = nullptr;
+    ASSERT_EQ(database->getNamedObjectsDictionary(names, Kv::kForWrite), Kv::eOk);
+    auto* folder = new KvDbDictionary();
+    KvDbObjectId folderId, id;
+    ASSERT_EQ(names->setAt(kSettingsDictionaryName, folder, folderId), Kv::eOk);
+    names->close();
+    ASSERT_EQ(folder->setAt(kSettingsEntryName, object, id), Kv::eOk);
+    object->close();
+    folder->close();
+  }
+};
+
+TEST_F(SettingsObjectTest, TheFirstAskMakesTheSettingsObjectAndLaterAsksFindIt) {
+  CopyText(Settings->ModuleFolder, 512, U16(PATHORA_BIN_DIR) + u"/");
+  ASSERT_EQ(LoadUIModule(), 1);
+  StoreSlot<slot::FlushCADDisplayTextBuffer>(Settings, CountFlush);
+  flushes = 0;
+  char16_t added[512] = {};
+  GetString(101, added, 512, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(added[0], u'\0');
+  testing_support::CommandLineCapture().clear();
+
+  KvDbObjectId first, second;
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, &first);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(GetDrawingSettingsFromDatabase(db_, &second), settings);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(GetDrawingSettingsFromDatabase(nullptr, &second), settings);  // the working drawing
+  EXPECT_EQ(Occurrences(testing_support::CommandLineCapture(), added), 1u);
+  EXPECT_EQ(flushes, 1);
+
+  swpaSettingsData* object = nullptr;
+  ASSERT_EQ(kvdbOpenObject(object, first, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(object->GetSettingsPtr(), settings);
+  object->close();
+  KvDbDictionary* names = nullptr;
+  ASSERT_EQ(db_->getNamedObjectsDictionary(names, Kv::kForRead), Kv::eOk);
+  KvDbObjectId folderId;
+  EXPECT_EQ(names->getAt(kSettingsDictionaryName, folderId), Kv::eOk);
+  names->close();
+  KvDbDictionary* folder = nullptr;
+  ASSERT_EQ(kvdbOpenObject(folder, folderId, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(folder->numEntries(), 1);
+  folder->close();
+  EXPECT_EQ(CurrentDrawingSettingsPtr(), settings);
+}
+
+TEST_F(SettingsObjectTest, TheBaseAngleIsKeptInThousandthsOfADegree) {
+  struct Row {
+    double degrees;
+    bool clockwise;
+    int32_t expected;
+  };
+  const Row rows[] = {{90, false, 90000}, {30, true, 30000}, {0, false, 0}, {0.0004, false, 0}, {0.0006, false, 1},
+                      {359.9999, false, 360000}};
+  for (const Row& row : rows) {
+    const double radians = row.degrees * std::numbers::pi / 180.0;
+    db_->setAngbase(radians);
+    db_->setAngdir(row.clockwise);
+    DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, nullptr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->AngleBase, row.expected) << row.degrees;
+    EXPECT_EQ(settings->AngleBaseRadians, radians);
+    EXPECT_EQ(settings->AngleDirection, row.clockwise ? 1 : 0);
+  }
+}
+
+TEST_F(SettingsObjectTest, TheDrawingsFileNameIsThePathWithoutItsFolder) {
+  struct Row {
+    const char16_t* path;
+    const char16_t* name;
+  };
+  const Row rows[] = {{u"C:\\a\\b.dwg", u"b.dwg"},     {u"/a/b.dwg", u"b.dwg"}, {u"b.dwg", u"b.dwg"},
+                      {u"C:\\a/b\\c.dwg", u"c.dwg"}, {u"C:b.dwg", u"b.dwg"},  {u"/a/", u""},
+                      {u"", u""}};
+  for (const Row& row : rows) EXPECT_EQ(DrawingFileNameOf(row.path), row.name) << U8(row.path);
+
+  TempDir dir;
+  const std::u16string path = (dir.path() / "site plan.kvxd").u16string();
+  ASSERT_EQ(db_->saveAs(path, KvDbSaveFormat::kKvxd), Kv::eOk);
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, nullptr);
+  EXPECT_EQ(Text(settings->DrawingPath), path);
+  EXPECT_EQ(Text(settings->DrawingName), u"site plan.kvxd");
+}
+
+TEST_F(SettingsObjectTest, AnObjectOfAnotherClassUnderTheEntryStandsInForTheSettingsObject) {
+  auto* proxy = new KvDbProxyObject();
+  proxy->proxyData().className = u"swpaSettingsData";
+  PutUnderSettingsEntry(db_, proxy);
+  KvDbObjectId id;
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, &id);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->IsProxySettings, 1);
+  EXPECT_TRUE(id.isNull());
+  EXPECT_EQ(GetDrawingSettingsFromDatabase(db_, nullptr), settings);
+  EXPECT_TRUE(FindSettingsObjectId(db_).isNull());
+
+  KvDbDatabase* other = NewDrawing();
+  PutUnderSettingsEntry(other, new KvDbDictionary());
+  DrawingSettings* foreign = GetDrawingSettingsFromDatabase(other, &id);
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_NE(foreign, settings);
+  EXPECT_EQ(foreign->IsProxySettings, 1);
+  EXPECT_TRUE(id.isNull());
+  // Nothing marks settings that no settings object holds.
+  EXPECT_EQ(_impWriteDrawingSettingsToDrawing(foreign), -1);
+
+  // Settings that no settings object holds come with a reference each time;
+  // this test lets go of them.
+  for (DrawingSettings* unheld : {settings, foreign})
+    for (int32_t n = unheld->UsedCounter, i = 0; i < n; ++i) {
+      DrawingSettings* reference = unheld;
+      ReleaseDrawingSettings(&reference);
+    }
+}
+
+TEST_F(SettingsObjectTest, WithoutAWorkingDrawingThereAreNoSettings) {
+  kovex::SetWorkingDatabase(nullptr);
+  KvDbObjectId id = db_->layerZero();
+  EXPECT_EQ(GetDrawingSettingsFromDatabase(nullptr, &id), nullptr);
+  EXPECT_TRUE(id.isNull());
+  EXPECT_EQ(CurrentDrawingSettingsPtr(), nullptr);
+}
+
+TEST_F(SettingsObjectTest, OnlyBinaryFilingsClearTheModifiedMark) {
+  KvDbObjectId id;
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, &id);
+  swpaSettingsData* object = nullptr;
+  ASSERT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+  settings->SettingsModified = 1;
+  KvDbDxfFiler dxf(db_);
+  EXPECT_EQ(object->dxfOutFields(&dxf), Kv::eOk);
+  EXPECT_EQ(settings->SettingsModified, 1);
+  KvDbDwgFiler dwg(db_);
+  EXPECT_EQ(object->dwgOutFields(&dwg), Kv::eOk);
+  EXPECT_EQ(settings->SettingsModified, 0);
+  object->close();
+
+  settings->SettingsModified = 1;
+  EXPECT_EQ(WriteDrawingSettingsToDrawing(settings), 1);
+  EXPECT_EQ(settings->SettingsModified, 0);
+  EXPECT_EQ(WriteDrawingSettingsToDrawing(nullptr), -1);
+}
+
+TEST_F(SettingsObjectTest, ADxfSettingsObjectWithoutItsMarkerIsRefused) {
+  KvDbObjectId id;
+  GetDrawingSettingsFromDatabase(db_, &id);
+  swpaSettingsData* object = nullptr;
+  ASSERT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+  KvDbDxfFiler good(db_);
+  ASSERT_EQ(object->dxfOutFields(&good), Kv::eOk);
+  object->close();
+  // The same items with the marker taken out.
+  std::vector<KvDbDxfFiler::Item> items = good.items();
+  std::erase_if(items, [](const KvDbDxfFiler::Item& item) {
+    const auto* text = std::get_if<std::u16string>(&item.value);
+    return item.code == 100 && text && *text == u"swpaSweptonSettings";
+  });
+  KvDbDxfFiler bad(db_);
+  bad.setItems(items);
+  swpaSettingsData unmarked;
+  EXPECT_EQ(unmarked.dxfInFields(&bad), Kv::eBadDxfSequence);
+  EXPECT_EQ(unmarked.Settings, nullptr);
+
+  good.rewind();
+  swpaSettingsData marked;
+  EXPECT_EQ(marked.dxfInFields(&good), Kv::eOk);
+  EXPECT_NE(marked.Settings, nullptr);
+}
+
+TEST_F(SettingsObjectTest, TheSettingsGoWithTheirObjectUnlessTheyHoldNewerData) {
+  KvDbObjectId id;
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, &id);
+  const int32_t held = settings->UsedCounter;
+  settings->NewerDataFlag = 1;
+  ASSERT_TRUE(db_->eraseObject(id));
+  EXPECT_EQ(settings->UsedCounter, held);
+  EXPECT_EQ(settings->Defunct, 0);
+  settings->NewerDataFlag = 0;
+
+  // Settings whose object went are detached: the drawing's next settings
+  // are new ones. A path still holding the old ones keeps them until it goes.
+  KvDbDatabase* other = NewDrawing();
+  DrawingSettings* first = GetDrawingSettingsFromDatabase(other, &id);
+  const KvDbObjectId path = AddPath(other);
+  ASSERT_TRUE(other->eraseObject(id));
+  EXPECT_EQ(first->Defunct, 1);
+  EXPECT_EQ(first->OwnerDatabase, nullptr);
+  DrawingSettings* second = GetDrawingSettingsFromDatabase(other, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->Defunct, 0);
+  EXPECT_TRUE(other->eraseObject(path));  // ASan: the old settings go with it, once
+}
+
+}  // namespace
+}  // namespace objects_test
