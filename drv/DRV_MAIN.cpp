@@ -5,6 +5,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "drv/DRV_DWGCODE.h"
+#include "drv/DRV_FOLLOW.h"
 #include "drv/DRV_CriticalPoints.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_SectionSteps.h"
@@ -75,7 +76,12 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetEffectiveSpineAxleTrack);
   STORE_SLOT(record, CutinOffset);
   STORE_SLOT(record, GetVehicleCapabilities);
+  STORE_SLOT(record, FollowPointList);
+  STORE_SLOT(record, ClassicDriveStart);
+  STORE_SLOT(record, ClassicMove);
+  STORE_SLOT(record, ClassicDriveFinish);
   RegisterPathEntityFunctions();
+  RegisterFollowStepping();
   return 1;
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+// Follow drives: a vehicle driven along a picked line with its guide point
+// held on the line. The line is resampled at the step length into a
+// follow-line section (Command 10) whose stepping bisects the steering at
+// every step; a failure from turning too fast under a speed or lock-to-lock
+// limit may be answered by a search for the fastest speed that follows.
+// FollowPointList (slot 931) is declared in Slots.h.
+#include <cstdint>
+
+#include "FollowPts.h"
+#include "Paths.h"
+#include "lib_dwg.h"
+
+// ---------------------------------------------------------------------------
+// Geometry of a bulged polyline segment
+
+// The bearing from p to q in [0, 2 pi); straight up or down when dx is 0
+// (3 pi / 2 for dy <= 0, else pi / 2).
+double BearingOfLine(const sPoint& p, const sPoint& q);
+// The angle brought into [0, 2 pi].
+double NormaliseAngle2Pi(double angle);
+// 1 when bearing d lies on the arc from a to c (anticlockwise for s >= 0,
+// clockwise for s < 0), ends included.
+int32_t IsAngleOnArc(double s, double a, double c, double d);
+// The 3D distance from q to the line p0-p1 and q's foot position along it
+// (negative behind p0); clamped, to the nearer end when the foot lies
+// outside the segment. A segment of no length gives the distance to p0.
+double DistanceToLine(const sPoint& p0, const sPoint& p1, const sPoint& q, int32_t clamp, double* position);
+// The distance from q to the segment p0-p1 of bulge b and the position
+// along it of the nearest point.
+double DistanceToSegment(const sPoint& p0, const sPoint& p1, double bulge, const sPoint& q, double* position);
+
+// The points of a segment at a distance from a centre: the one further along
+// the segment (forward) and the one nearer its start (backward), with their
+// positions along the segment.
+struct SegmentPointsAtDistance {
+  sPoint Forward{};
+  sPoint Backward{};
+  int32_t ForwardFound = 0;
+  int32_t BackwardFound = 0;
+  double ForwardPosition = 0;
+  double BackwardPosition = 0;
+};
+void FindPointsAtDistanceOnSegment(const sPoint& p0, const sPoint& p1, double bulge, const sPoint& centre,
+                                   double distance, SegmentPointsAtDistance* out);
+
+// ---------------------------------------------------------------------------
+// The follow-line section
+
+// Fills the current section's ControllingPLine with the polyline resampled
+// at the step length, walked from its last vertex when reversed; 1.
+int32_t CreateSectionVertexListFromPLine(PathHeader* path, int32_t direction, int32_t reversed, const sPLine* line);
+// The stepping of a Command 10 section (none: the current one). With a
+// maximum above 0 and a counter the please-wait indicator shows the windows
+// done and may cancel the drive.
+int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum, int32_t* counter);
+// Prepares the section's model (rate limits off for this drive, or the
+// speed or lock-to-lock value of a search) and drives the section.
+int32_t DriveFollowSection(PathHeader* path, int32_t direction, PathSection* section, int32_t rateLimitsOff,
+                           int32_t speedMode, int32_t lockToLockMode, double value, int32_t maximum,
+                           int32_t* counter);
+// Adds a follow-line section that follows the polyline and drives it; -1 for
+// a polyline of fewer than two vertices. Silent runs show no indicator and
+// ask nothing.
+int32_t CreateFollowSegment(PathHeader* path, int32_t silent, int32_t rateLimitsOff, int32_t direction,
+                            int32_t reversed, const sPLine* line);
+// The nodes from `first` to the end of their list as a polyline, followed.
+int32_t FollowPointListAsLine(PathHeader* path, int32_t direction, int32_t reversed, FollowPts* first,
+                              FollowPts* last);
+
+// Registers the follow-line stepping for Command 10 sections.
+void RegisterFollowStepping();
