@@ -603,8 +603,6 @@ int32_t FollowPointList(PathHeader** reference, void* owner, FollowPts* first, F
   const double factor = PathScale(path);
   const double segmentLength = follow.FollowSegmentLength * factor;
   const double minimumLength = std::max(0.0, follow.FollowMinSegmentLength * factor);
-  (void)segmentLength;
-  (void)minimumLength;
   // 5.
   const PathSection* current = LastSection(path);
   int32_t direction = current ? DirectionIndex(current->Direction) : kForwards;
@@ -628,8 +626,12 @@ int32_t FollowPointList(PathHeader** reference, void* owner, FollowPts* first, F
   } else if (!follow.FollowEditablePath) {
     // 8.
     status = FollowPointListAsLine(path, direction, reversed, first, last);
+  } else if (follow.FollowMode == 1) {
+    status = FollowByTargetPoints(path, direction, minimumLength, reversed, first, last, segmentLength);
+  } else if (follow.FollowMode == 2) {
+    status = FollowByLineNodes(path, direction, minimumLength, reversed, first, last);
   } else {
-    status = -1;
+    MessageBoxById(Settings->CadWindow, 10132, 0, platform::MB_OK | platform::MB_ICONSTOP, nullptr, nullptr);
   }
   // 9.
   WritePathToDrawing(path, 1);

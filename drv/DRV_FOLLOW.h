@@ -68,5 +68,24 @@ int32_t CreateFollowSegment(PathHeader* path, int32_t silent, int32_t rateLimits
 int32_t FollowPointListAsLine(PathHeader* path, int32_t direction, int32_t reversed, FollowPts* first,
                               FollowPts* last);
 
+// ---------------------------------------------------------------------------
+// The editable follow: target-point sections along the line
+
+// Targets every segment length along the line (and its end node), each
+// added as a target-point section and driven; -1 when the path ends in an
+// error. The minimum length is the shortest distance between targets and
+// the largest miss before a rerun without rate limits is offered.
+int32_t FollowByTargetPoints(PathHeader* path, int32_t direction, double minimum, int32_t reversed, FollowPts* first,
+                             FollowPts* last, double segmentLength);
+// Targets on the line's own nodes; -1 when the path ends in an error.
+int32_t FollowByLineNodes(PathHeader* path, int32_t direction, double minimum, int32_t reversed, FollowPts* first,
+                          FollowPts* last);
+// Merges neighbouring sections after the anchor (none: from the first) that
+// steer alike while they fit three quarters of a section's budget, pass by
+// pass (a merge count above 0 allows one pass fewer than it says); 1, or -1
+// with the count of passes made when merging lengthened the path by more
+// than a circle of the tightest radius.
+int32_t OptimiseFollowSections(PathHeader* path, PathSection* anchor, int32_t* mergeCount);
+
 // Registers the follow-line stepping for Command 10 sections.
 void RegisterFollowStepping();

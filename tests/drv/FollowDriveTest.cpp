@@ -506,4 +506,129 @@ TEST_F(FollowSpeedTest, RateLimitsOffAreRestoredAfterTheDrive) {
   EXPECT_EQ(model->LimitForDynamics, 1);
 }
 
+// ---------------------------------------------------------------------------
+// Editable follow
+
+class EditableFollowTest : public FollowDriveTest {
+ protected:
+  void SetUp() override {
+    FollowDriveTest::SetUp();
+    SystemSettings& follow = Settings->ActiveSystemSettings;
+    follow.FollowEditablePath = 1;
+    follow.FollowOptimisePoints = 0;
+    follow.FollowPreTurn = 0;
+  }
+  std::vector<sPoint> Targets(PathHeader* path) {
+    std::vector<sPoint> targets;
+    for (const PathSection* s = FirstSection(path); s; s = NextSection(s)) {
+      EXPECT_EQ(s->Command, kCommandTargetPoint);
+      targets.push_back(s->RequestedPoint);
+    }
+    return targets;
+  }
+};
+
+TEST_F(EditableFollowTest, TargetsEverySegmentLengthAlongTheLine) {
+  LLine();
+  ASSERT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), 1);
+  const std::vector<sPoint> targets = Targets(path_);
+  ASSERT_EQ(targets.size(), 37u);  // 91.4 m of line
+  // The vehicle stands on the start: the first target lies one segment on.
+  EXPECT_NEAR(Distance(targets.front(), kLStart), 2.5, 1e-9);
+  for (size_t i = 1; i + 1 < targets.size(); ++i) {
+    ASSERT_NEAR(Distance(targets[i - 1], targets[i]), 2.5, 1e-9) << "target " << i;
+    ASSERT_LE(DistanceToL(targets[i]), 1e-9);
+  }
+  // The end node, unless the last target lies within the minimum of it.
+  EXPECT_DOUBLE_EQ(targets.back().x, kLEnd.x);
+  EXPECT_DOUBLE_EQ(targets.back().y, kLEnd.y);
+  EXPECT_GE(Distance(targets[targets.size() - 2], kLEnd), 0.5);
+}
+
+TEST_F(EditableFollowTest, TargetsOnTheLineNodes) {
+  Settings->ActiveSystemSettings.FollowMode = 2;
+  LLine();
+  ASSERT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), 1);
+  const std::vector<sPoint> targets = Targets(path_);
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_DOUBLE_EQ(targets[0].x, 30);
+  EXPECT_DOUBLE_EQ(targets[1].x, 50);
+  EXPECT_DOUBLE_EQ(targets[1].y, 20);
+  EXPECT_DOUBLE_EQ(targets[2].y, 50);
+}
+
+TEST_F(EditableFollowTest, APickNearerTheLastNodeLaysTargetsBackwards) {
+  LLine();
+  sPoint pick{50, 49, 0};
+  ASSERT_EQ(FollowNew(AddRigidTruck(library_).Vehicle, &pick), 1);
+  const std::vector<sPoint> targets = Targets(path_);
+  ASSERT_GT(targets.size(), 2u);
+  EXPECT_NEAR(Distance(targets.front(), kLEnd), 2.5, 1e-9);
+  EXPECT_DOUBLE_EQ(targets.back().x, kLStart.x);
+  EXPECT_DOUBLE_EQ(targets.back().y, kLStart.y);
+}
+
+TEST_F(EditableFollowTest, AnUnknownModeIsRefusedInAnErrorBox) {
+  Settings->ActiveSystemSettings.FollowMode = 3;
+  MessageBoxesAllowed = true;
+  Settings->UIModule = reinterpret_cast<ModuleHandle>(this);
+  LLine();
+  FollowNew(AddRigidTruck(library_).Vehicle);
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].Text, u"Unknown Follow mode");
+  EXPECT_EQ(Count(path_->Points), 1);
+}
+
+TEST_F(EditableFollowTest, AFollowEndingInAnErrorIsNoSuccess) {
+  // Sections may not be longer than 1 m: the first target fails.
+  settings_->DefaultModelSettings.MaxPathSectionLength = 1000000;
+  LLine();
+  EXPECT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), -1);
+  const PathPoint* last = LastPoint(path_);
+  const PathSection* section = LastSection(path_);
+  EXPECT_TRUE((last->StatusFlags & kPointErrors) || (section->StatusFlags & kSectionFailed));
+}
+
+// Sections merge when they steer alike and fit three quarters of the budget.
+TEST_F(EditableFollowTest, MergingNeighbouringSections) {
+  struct Case {
+    const char* name;
+    int32_t optimise;
+    double secondSteering;
+    double lengths;  // the two working lengths' sum as a share of the budget; 0: as driven
+    int32_t sectionsLeft;
+  };
+  const Case cases[] = {
+      {"steering exactly 0.0005 apart", 1, 0.0005, 0, 1},
+      {"steering further apart", 1, 0.0006, 0, 2},
+      {"exactly three quarters of the budget", 1, 0, 0.75, 2},
+      {"merging switched off", 0, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings->ActiveSystemSettings.FollowOptimisePoints = c.optimise;
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    const sPoint start = FirstPoint(path)->Location[kForwards];
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, start.x + 5, start.y, 0, nullptr), 1);
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, start.x + 10, start.y, 0, nullptr), 1);
+    ASSERT_EQ(Count(path->Sections), 2);
+    PathSection* first = FirstSection(path);
+    PathSection* second = LastSection(path);
+    first->RequestedSteeringAngle = 0;
+    second->RequestedSteeringAngle = c.secondSteering;
+    if (c.lengths > 0) {
+      const PathModel* model = second->Model;
+      const double budget = model->MaxPathSectionSteps * model->StorageIntervalInDU * 0.75;
+      first->TotalLengthInDU = budget / 2;
+      second->TotalLengthInDU = budget / 2;
+    }
+    int32_t merges = 0;
+    EXPECT_EQ(OptimiseFollowSections(path, nullptr, &merges), 1);
+    EXPECT_EQ(Count(path->Sections), c.sectionsLeft);
+    EXPECT_EQ(merges, 0);
+    Drop(path);
+  }
+}
+
 }  // namespace
