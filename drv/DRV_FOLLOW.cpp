@@ -569,6 +569,7 @@ void RegisterFollowStepping() { RegisterSectionStepping(kCommandFollow, FollowSt
 
 int32_t FollowPointList(PathHeader** reference, void* owner, FollowPts* first, FollowPts* last, sPoint* pick) {
   if (!reference || !first || !last) return 1;
+  if (!Settings) return -1;
   // 1.
   const FollowPts* start = first;
   int32_t reversed = 0;

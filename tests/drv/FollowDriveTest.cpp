@@ -631,4 +631,37 @@ TEST_F(EditableFollowTest, MergingNeighbouringSections) {
   }
 }
 
+// Targets missed by more than the minimum length under a speed limit: the
+// user is offered one rerun with the steering-rate limits off.
+TEST_F(EditableFollowTest, MissedTargetsOfferARerunWithoutRateLimits) {
+  PathModel& defaults = settings_->DefaultModelSettings;
+  defaults.Steering[kForwards].SelectedMode = 1;
+  defaults.Steering[kForwards].SpeedInUnits = 20;
+  ScalingUnitDetails* metresPerSecond = nullptr;
+  ASSERT_EQ(FindScalingUnitFromID(31, &metresPerSecond), 1);
+  defaults.Steering[kForwards].SpeedUnits = metresPerSecond;
+  MessageBoxesAllowed = true;
+  Settings->UIModule = reinterpret_cast<ModuleHandle>(this);
+  struct Case {
+    const char* name;
+    int32_t answer;
+    int32_t selectedModeAfter;
+  };
+  const Case cases[] = {
+      {"No keeps the first run", platform::IDNO, 1},
+      {"Yes reruns with the limits off", platform::IDYES, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_.boxes.clear();
+    services_.answers.assign({c.answer});
+    LLine();
+    FollowNew(AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(services_.boxes.size(), 1u);
+    EXPECT_NE(services_.boxes[0].Text.find(u"steering rate limits switched off"), std::u16string::npos);
+    EXPECT_EQ(LastModel(path_)->Steering[kForwards].SelectedMode, c.selectedModeAfter);
+    Drop(path_);
+  }
+}
+
 }  // namespace
