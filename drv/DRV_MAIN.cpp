@@ -7,6 +7,8 @@
 #include "drv/DRV_DWGCODE.h"
 #include "drv/DRV_FOLLOW.h"
 #include "drv/DRV_CriticalPoints.h"
+#include "drv/DRV_GUIDED.h"
+#include "drv/DRV_VRTCLEAR.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_SectionSteps.h"
 #include "drv/DRV_TurnCircle.h"
@@ -80,8 +82,17 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, ClassicDriveStart);
   STORE_SLOT(record, ClassicMove);
   STORE_SLOT(record, ClassicDriveFinish);
+  STORE_SLOT(record, GuidedPointList);
+  STORE_SLOT(record, PathDump);
+  STORE_SLOT(record, DebugPath);
+  STORE_SLOT(record, GetDefaultSafetyReportOffsets);
+  STORE_SLOT(record, CreateSectionVertexListUsingFollowPts);
+  STORE_SLOT(record, VerticalClearancePointList);
+  STORE_SLOT(record, CalculateProfileViewSpineAngles);
   RegisterPathEntityFunctions();
   RegisterFollowStepping();
+  RegisterGuidedStepping();
+  RegisterVerticalStepping();
   return 1;
 }
 

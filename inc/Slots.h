@@ -92,6 +92,7 @@ struct ReadStreamDetails;
 struct ReportAttribDetails;
 struct ReportDetails;
 struct ReportingStyle;
+struct SafetyReportOffsets;
 struct sChar;
 struct Shape;
 struct ShapeGroup;

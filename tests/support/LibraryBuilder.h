@@ -435,4 +435,54 @@ inline Tram AddTram(LibraryFileDetails* library, void* parent = nullptr) {
   return t;
 }
 
+
+// A tram of guided modules (vehicle type -18, every unit a tram unit), each
+// given by its length to its rear coupling and its guides: none, a single
+// guided axle (range 0) or a bogie of two axles `Range` apart about its
+// pivot. The first module is measured from its datum, the others from their
+// front coupling; a module without guides is carried by its neighbours.
+struct TramGuide {
+  bool Present = false;
+  int32_t X = 0;
+  int32_t Range = 0;
+};
+struct TramModule {
+  int32_t Length = 10000000;
+  TramGuide Front;
+  TramGuide Rear;
+};
+
+inline ObjectMapEntry* AddGuide(LibraryFileDetails* library, ObjectMapEntry* unit, int32_t position,
+                                const TramGuide& guide, const ObjectMapEntry* from) {
+  if (!guide.Present) return nullptr;
+  if (guide.Range > 0) {
+    const Wheels rail{1435000, 2, 700000, 100000};
+    ObjectMapEntry* group = AddGroup(library, unit, position, -22, guide.X, from, -1, -1);
+    AddAxleAt(library, group, -guide.Range / 2, rail);
+    AddAxleAt(library, group, guide.Range / 2, rail);
+    return group;
+  }
+  ObjectMapEntry* group = AddGroup(library, unit, position, -21, guide.X, from, -1, -1);
+  AddAxleAt(library, group, 0, Wheels{1435000, 2, 700000, 100000});
+  return group;
+}
+
+inline ObjectMapEntry* AddGuidedTram(LibraryFileDetails* library, const std::vector<TramModule>& modules,
+                                     void* parent = nullptr) {
+  ObjectMapEntry* vehicle = AddVehicle(library, parent, -18, u"Guided tram");
+  for (size_t i = 0; i < modules.size(); ++i) {
+    const TramModule& m = modules[i];
+    ObjectMapEntry* unit = AddTrailerUnit(library, vehicle, -6);
+    ObjectMapEntry* front = nullptr;
+    if (i > 0) {
+      front = AddCouplingAt(library, unit, -2, 0);
+      RecordOf<Coupling>(front)->HeightAsPrecedingUnit = 1;
+    }
+    AddGuide(library, unit, -1, m.Front, front);
+    AddGuide(library, unit, -2, m.Rear, front);
+    if (i + 1 < modules.size()) AddCouplingAt(library, unit, -3, m.Length, front);
+  }
+  return vehicle;
+}
+
 }  // namespace library_builder
