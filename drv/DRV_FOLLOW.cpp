@@ -10,6 +10,7 @@
 #include "GlobalVariables.h"
 #include "VehicleSelection.h"
 #include "clay/CLAY_Messages.h"
+#include "drv/DRV_GUIDED.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
 #include "dwg/DWG_Circles.h"
@@ -35,21 +36,6 @@ sPoint AtBearing(const sPoint& from, double length, double bearing) {
 }
 
 double Distance2(const sPoint& a, const sPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// The centre and radius of a segment's arc (bulge not 0, ends apart).
-void ArcOfSegment(const sPoint& p0, const sPoint& p1, double bulge, sPoint* centre, double* radius) {
-  const double theta = BearingOfLine(p0, p1);
-  const double length = Distance2(p0, p1);
-  const double alpha = std::atan(std::fabs(bulge));
-  const double s = bulge < 0 ? -1.0 : 1.0;
-  *radius = (length / 2) / std::sin(2 * alpha);
-  *centre = AtBearing(p0, *radius, theta + s * (kHalfPi - 2 * alpha));
-}
-
-// The position along an arc of its point at a bearing from the centre.
-double ArcPosition(double s, double startBearing, double bearing, double radius) {
-  return NormaliseAngle2Pi((NormaliseAngle2Pi(bearing) - NormaliseAngle2Pi(startBearing)) * s) * radius;
-}
 
 // The guide point of a unit location: the direction's path line point.
 sPoint GuidePoint(const UnitLocation& location, const CalculatedModelMode* mode) {
@@ -124,121 +110,11 @@ double BearingOfLine(const sPoint& p, const sPoint& q) {
   return a;
 }
 
-double NormaliseAngle2Pi(double angle) {
-  if (!std::isfinite(angle)) return angle;
-  if (std::fabs(angle) > 4 * kTwoPi) angle = std::fmod(angle, kTwoPi);
-  while (angle < 0) angle += kTwoPi;
-  while (angle > kTwoPi) angle -= kTwoPi;
-  return angle;
-}
-
-int32_t IsAngleOnArc(double s, double a, double c, double d) {
-  double from = NormaliseAngle2Pi(s >= 0 ? a : c);
-  double to = NormaliseAngle2Pi(s >= 0 ? c : a);
-  d = NormaliseAngle2Pi(d);
-  if (from <= to) return d >= from && d <= to ? 1 : 0;
-  return d >= from || d <= to ? 1 : 0;
-}
-
-double DistanceToLine(const sPoint& p0, const sPoint& p1, const sPoint& q, int32_t clamp, double* position) {
-  const double vx = p1.x - p0.x, vy = p1.y - p0.y, vz = p1.z - p0.z;
-  const double length = std::sqrt(vx * vx + vy * vy + vz * vz);
-  auto distance = [](const sPoint& a, const sPoint& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-  };
-  if (length == 0) {
-    if (position) *position = 0;
-    return distance(p0, q);
-  }
-  const double along = ((q.x - p0.x) * vx + (q.y - p0.y) * vy + (q.z - p0.z) * vz) / length;
-  if (clamp && along > length) {
-    if (position) *position = length;
-    return distance(p1, q);
-  }
-  if (clamp && along < 0) {
-    if (position) *position = 0;
-    return distance(p0, q);
-  }
-  if (position) *position = along;
-  const sPoint foot{p0.x + vx * along / length, p0.y + vy * along / length, p0.z + vz * along / length};
-  return distance(foot, q);
-}
-
-double DistanceToSegment(const sPoint& p0, const sPoint& p1, double bulge, const sPoint& q, double* position) {
-  // An arc whose ends coincide has no centre: it is the point p0.
-  if (bulge == 0 || Distance2(p0, p1) == 0) return DistanceToLine(p0, p1, q, 1, position);
-  sPoint centre;
-  double r = 0;
-  ArcOfSegment(p0, p1, bulge, &centre, &r);
-  const double s = bulge < 0 ? -1.0 : 1.0;
-  const double start = BearingOfLine(centre, p0);
-  const double end = BearingOfLine(centre, p1);
-  const double bearing = BearingOfLine(centre, q);
-  if (Distance2(centre, q) > 0 && IsAngleOnArc(s, start, end, bearing)) {
-    if (position) *position = ArcPosition(s, start, bearing, r);
-    return std::fabs(r - Distance2(centre, q));
-  }
-  const double d0 = Distance2(p0, q);
-  const double d1 = Distance2(p1, q);
-  if (d0 <= d1) {
-    if (position) *position = 0;
-    return d0;
-  }
-  if (position) *position = ArcPosition(s, start, end, r);
-  return d1;
-}
-
 void FindPointsAtDistanceOnSegment(const sPoint& p0, const sPoint& p1, double bulge, const sPoint& centre,
                                    double distance, SegmentPointsAtDistance* out) {
   if (!out) return;
-  *out = SegmentPointsAtDistance{};
-  if (!(distance >= DistanceToSegment(p0, p1, bulge, centre, nullptr))) return;
-  const double theta = BearingOfLine(p0, p1);
-  const double length = Distance2(p0, p1);
-  if (bulge == 0) {
-    double foot = 0;
-    const double f = DistanceToLine(p0, p1, centre, 0, &foot);
-    const double g = std::sqrt(std::max(0.0, distance * distance - f * f));
-    const double forward = foot + g;
-    const double backward = foot - g;
-    if (forward >= 0 && forward <= length) {
-      out->Forward = AtBearing(p0, forward, theta);
-      out->ForwardFound = 1;
-      out->ForwardPosition = forward;
-    }
-    if (backward >= 0 && backward <= length) {
-      out->Backward = AtBearing(p0, backward, theta);
-      out->BackwardFound = 1;
-      out->BackwardPosition = backward;
-    }
-    return;
-  }
-  // An arc whose ends coincide has no centre and no radius.
-  if (length == 0) return;
-  sPoint o;
-  double r = 0;
-  ArcOfSegment(p0, p1, bulge, &o, &r);
-  const double f = Distance2(o, centre);
-  if (f == 0) return;
-  const double g = (f + r + distance) / 2;
-  if (distance > g || r > g || f > g) return;
-  const double s = bulge < 0 ? -1.0 : 1.0;
-  const double beta = 2 * std::asin(std::sqrt(std::clamp((g - f) * (g - r) / (f * r), 0.0, 1.0))) * s;
-  const double phi = BearingOfLine(o, centre);
-  const double start = BearingOfLine(o, p0);
-  const double end = BearingOfLine(o, p1);
-  const double forward = phi + beta;
-  const double backward = phi - beta;
-  if (IsAngleOnArc(s, start, end, forward)) {
-    out->Forward = AtBearing(o, r, forward);
-    out->ForwardFound = 1;
-    out->ForwardPosition = ArcPosition(s, start, forward, r);
-  }
-  if (IsAngleOnArc(s, start, end, backward)) {
-    out->Backward = AtBearing(o, r, backward);
-    out->BackwardFound = 1;
-    out->BackwardPosition = ArcPosition(s, start, backward, r);
-  }
+  PointsAtDistanceOnSegment(&p0, &p1, bulge, &centre, distance, &out->Forward, &out->Backward, &out->ForwardFound,
+                            &out->BackwardFound, &out->ForwardPosition, &out->BackwardPosition);
 }
 
 // ---------------------------------------------------------------------------

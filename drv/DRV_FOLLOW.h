@@ -17,22 +17,9 @@
 // The bearing from p to q in [0, 2 pi); straight up or down when dx is 0
 // (3 pi / 2 for dy <= 0, else pi / 2).
 double BearingOfLine(const sPoint& p, const sPoint& q);
-// The angle brought into [0, 2 pi].
-double NormaliseAngle2Pi(double angle);
-// 1 when bearing d lies on the arc from a to c (anticlockwise for s >= 0,
-// clockwise for s < 0), ends included.
-int32_t IsAngleOnArc(double s, double a, double c, double d);
-// The 3D distance from q to the line p0-p1 and q's foot position along it
-// (negative behind p0); clamped, to the nearer end when the foot lies
-// outside the segment. A segment of no length gives the distance to p0.
-double DistanceToLine(const sPoint& p0, const sPoint& p1, const sPoint& q, int32_t clamp, double* position);
-// The distance from q to the segment p0-p1 of bulge b and the position
-// along it of the nearest point.
-double DistanceToSegment(const sPoint& p0, const sPoint& p1, double bulge, const sPoint& q, double* position);
-
 // The points of a segment at a distance from a centre: the one further along
 // the segment (forward) and the one nearer its start (backward), with their
-// positions along the segment.
+// positions along the segment (PointsAtDistanceOnSegment, in one record).
 struct SegmentPointsAtDistance {
   sPoint Forward{};
   sPoint Backward{};
