@@ -96,6 +96,7 @@ struct SafetyReportOffsets;
 struct sChar;
 struct Shape;
 struct ShapeGroup;
+struct ShapeOutlineExtents;
 struct ShapeOutlines;
 struct sMatrix;
 struct SpineAxle;
