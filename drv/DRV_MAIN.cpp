@@ -5,6 +5,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "drv/DRV_DWGCODE.h"
+#include "drv/DRV_FOLLOW.h"
 #include "drv/DRV_CriticalPoints.h"
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_VRTCLEAR.h"
@@ -79,6 +80,10 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetEffectiveSpineAxleTrack);
   STORE_SLOT(record, CutinOffset);
   STORE_SLOT(record, GetVehicleCapabilities);
+  STORE_SLOT(record, FollowPointList);
+  STORE_SLOT(record, ClassicDriveStart);
+  STORE_SLOT(record, ClassicMove);
+  STORE_SLOT(record, ClassicDriveFinish);
   STORE_SLOT(record, GuidedPointList);
   STORE_SLOT(record, PathDump);
   STORE_SLOT(record, DebugPath);
@@ -88,6 +93,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CalculateProfileViewSpineAngles);
   RegisterPathEntityFunctions();
   RegisterPathContentsDropper(DropPathContentsForRead);
+  RegisterFollowStepping();
   RegisterGuidedStepping();
   RegisterVerticalStepping();
   RegisterReportVehicle();

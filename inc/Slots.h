@@ -117,6 +117,7 @@ struct Unit;
 struct UnitLocation;
 struct User;
 struct Vehicle;
+struct VehicleSelection;
 struct VehicleGroup;
 struct VertexList;
 struct WarningSymbol;

@@ -150,6 +150,8 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, DropAuditException, _imp);
   STORE_SLOT_AS(Settings, GetsCharGUID, _imp);
   STORE_SLOT_AS(Settings, SavePathUndoData, _imp);
+  STORE_SLOT_AS(Settings, CreatePathInDrawing, _imp);
+  STORE_SLOT_AS(Settings, WritePathToDrawing, _imp);
   Settings->HostFlags |= 1;
 }
 

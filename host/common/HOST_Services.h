@@ -64,3 +64,24 @@ int32_t _impGetLoadedLineWeights(DrawingSettings* settings);
 // no undo of engine records and only counts the calls (PathUndoSaves); 1.
 int32_t _impSavePathUndoData(PathHeader* path);
 int32_t PathUndoSaves();
+// Makes a path in the working drawing's settings (CreatePath) with the
+// selected vehicle (SetPathVehicle); 1 with the path, or -1 with none when
+// there is no selection or working drawing, or the path or its vehicle
+// cannot be made (the half-made path is dropped).
+int32_t _impCreatePathInDrawing(PathHeader** path, const VehicleSelection* selection, int32_t number,
+                                int32_t verticalClearance, int32_t interactive);
+// Brings a path's drawing object up to date: the stand-in host has no path
+// objects yet and only records the call; 1.
+int32_t _impWritePathToDrawing(PathHeader* path, int32_t update);
+// What the stand-in host's path services were asked: the calls and the
+// arguments of the last one of each.
+struct PathInDrawingCalls {
+  int32_t Creations = 0;
+  int32_t Number = 0;
+  int32_t VerticalClearance = 0;
+  int32_t Interactive = 0;
+  int32_t Writes = 0;
+  PathHeader* Written = nullptr;
+  int32_t WriteUpdate = 0;
+};
+const PathInDrawingCalls& PathsInDrawingCalls();
