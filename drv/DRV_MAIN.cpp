@@ -5,6 +5,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "drv/DRV_DWGCODE.h"
+#include "drv/DRV_Manoeuvre.h"
 #include "drv/DRV_CriticalPoints.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_SectionSteps.h"
@@ -76,6 +77,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CutinOffset);
   STORE_SLOT(record, GetVehicleCapabilities);
   RegisterPathEntityFunctions();
+  RegisterManoeuvreStepping();
   return 1;
 }
 
