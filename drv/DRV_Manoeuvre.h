@@ -71,6 +71,33 @@ int32_t ProbeStraightenedHeading(PathHeader* path, PathSection* section, double*
 // leaves the plan empty.
 int32_t PlanArticulatedReverse(PathHeader* path, PathSection* section, ManoeuvrePlan* plan);
 
+// The steady jack-knife of a reversing vehicle: the steering (66 % of the
+// lock) and the articulation at which the trailer settles, both positive.
+int32_t CalcJackknifeSetPoint(PathHeader* path, PathSection* section, double* steering, double* articulation);
+// Drives with a fixed steering until the articulation reaches the target.
+int32_t StepToArticulation(PathHeader* path, PathSection* section, double length, double steering, double target,
+                           int32_t expected, int32_t* sign, int32_t* cannotReach, int32_t* crossed,
+                           int32_t* reached);
+// Brings the steering and the articulation together within a budget,
+// steering at full lock first; the budget is reduced by what was driven.
+int32_t SteerToArticulation(PathHeader* path, PathSection* section, double steering, double target, double* budget);
+// Drives a length at a fixed steering holding the articulation exactly.
+int32_t DriveAtArticulation(PathHeader* path, PathSection* section, double steering, double articulation,
+                            double length);
+// One reverse turn into the jack-knife, round and out, within a budget.
+int32_t DriveArticulatedReverseTurn(PathHeader* path, PathSection* section, int32_t toPoint, int32_t fitPoint,
+                                    double* budget);
+// Where the trailer ends up when the vehicle straightens out from a point.
+int32_t ProbeStraightenFromPoint(PathHeader* path, PathSection* section, PathPoint* from, double length,
+                                 double steering, double* trailerAngle, sPoint* reverseLocation,
+                                 const sPoint* target, double* nearest);
+// Where the line through a segment meets the circle about a centre through
+// the target; -1 when it misses.
+int32_t CircleLineCrossing(const sPoint* start, const sPoint* end, const sPoint* centre, const sPoint* target,
+                           int32_t counterClockwise, double* angle, double* distance, int32_t* within);
+double ArcLengthClockwise(double radius, int32_t swap, double a, double b);
+double DistanceToNearestOnSegment(const PathPoint* p, const PathPoint* q, const sPoint* target);
+
 // The section budget: MaxPathSectionSteps steps of the storage interval.
 double SectionBudget(const PathSection* section);
 

@@ -334,4 +334,221 @@ TEST_F(ManoeuvreTest, PlannersRefuseASteeredUnitOtherThanTheFirst) {
   path->SpineVehicle->SteeredSpineUnit = 0;
 }
 
+TEST_F(ManoeuvreTest, JackknifeSetPoint) {
+  struct Case {
+    const char* Name;
+    double Lock;
+    double Steering;
+    double Articulation;
+  };
+  const double f = std::sqrt(std::pow(4.2 / std::tan(0.66 * 30 * kDegree), 2) + 0.36);
+  const double r = std::sqrt(std::pow(9 / std::sin(0.66 * kHalfPi), 2) - 0.36);
+  const Case cases[] = {
+      {"the trailer settles", 30, 0.66 * 30 * kDegree, std::asin(9 / f)},
+      // The hitch circle is smaller than the trailer's cut-in: the steady
+      // state comes from the articulation limit.
+      {"the trailer cannot reach it", 40, std::atan(4.2 / r), 0.66 * kHalfPi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = TractorAndTrailer();
+    SpineUnitOf(path, 1)->MaxArticulationAngle = kHalfPi;
+    CalculatedModelMode* reverse = FirstModel(path)->Modes[kReverse];
+    reverse->MaxLockAngle = c.Lock * kDegree;
+    reverse->MaximumLockFactor = 1;
+    PathSection* section = Section(path, kCommandBearing, kReverse);
+    double steering = 0;
+    double articulation = 0;
+    ASSERT_EQ(CalcJackknifeSetPoint(path, section, &steering, &articulation), 1);
+    EXPECT_NEAR(steering, c.Steering, 1e-6);
+    EXPECT_NEAR(articulation, c.Articulation, 1e-6);
+    Drop(path);
+  }
+  EXPECT_NEAR(f, 11.681368, 1e-6);
+  EXPECT_NEAR(std::asin(9 / f), 0.879559, 1e-6);
+  EXPECT_NEAR(std::atan(4.2 / r), 0.382524, 1e-6);
+}
+
+TEST_F(ManoeuvreTest, CircleLineCrossingPicksByTheSweepFromTheTarget) {
+  // Centre at the origin, target on +x: the line x = -t crosses at (0, 1)
+  // and (0, -1); counter-clockwise the first met is (0, 1) at a quarter turn.
+  const sPoint centre{0, 0, 0};
+  const sPoint target{1, 0, 0};
+  const sPoint start{0, -3, 0};
+  const sPoint end{0, -2, 0};
+  struct Case {
+    int32_t CounterClockwise;
+    double Angle;
+    double Distance;
+  };
+  for (const Case& c : {Case{1, kHalfPi, 3}, Case{0, kHalfPi, 1}}) {
+    SCOPED_TRACE(c.CounterClockwise);
+    double angle = 0;
+    double distance = 0;
+    int32_t within = -1;
+    ASSERT_EQ(CircleLineCrossing(&start, &end, &centre, &target, c.CounterClockwise, &angle, &distance, &within), 1);
+    EXPECT_NEAR(angle, c.Angle, 1e-12);
+    EXPECT_NEAR(distance, c.Distance, 1e-12);
+    EXPECT_EQ(within, 0);
+  }
+  const sPoint far{5, -3, 0};
+  const sPoint farEnd{5, -2, 0};
+  double angle = 0;
+  double distance = 0;
+  EXPECT_EQ(CircleLineCrossing(&far, &farEnd, &centre, &target, 1, &angle, &distance, nullptr), -1);
+}
+
+TEST_F(ManoeuvreTest, ArticulatedReversingOntoABearing) {
+  struct Case {
+    const char* Name;
+    bool ThreeUnits;
+    double Degrees;
+  };
+  const Case cases[] = {
+      {"to the left", false, 60},
+      {"to the right", false, -60},
+      {"three units", true, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = c.ThreeUnits ? NewPath(library_, AddTractorTwoSemiTrailers(library_).Vehicle)
+                                    : TractorAndTrailer();
+    PathSection* section = Section(path, kCommandBearing, kReverse);
+    section->RequestedDriveFlags = kDriveStaysBearing;
+    const double bearing = modAngle(UnitLocationsOf(FirstPoint(path))[1].Angle + c.Degrees * kDegree);
+    ASSERT_EQ(TurnOnto(path, section, bearing), 1);
+    const PathPoint* last = LastPoint(path);
+    EXPECT_TRUE(last->StatusFlags & kPointHeadingReached);
+    EXPECT_NEAR(modAngle(UnitLocationsOf(last)[1].Angle - bearing), 0, 1e-4);
+    EXPECT_EQ(last->PhysicalSteeringAngle, 0);
+    EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+    EXPECT_EQ(section->StatusFlags & kSectionFailed, 0);
+    // Every unit behind the second follows it step by step: none snaps.
+    for (const PathPoint* p = NextPoint(FirstPoint(path)); p; p = NextPoint(p)) {
+      for (int32_t u = 2; u < UnitCountOf(path); ++u)
+        ASSERT_LT(std::fabs(modAngle(UnitLocationsOf(p)[u].Angle - UnitLocationsOf(PreviousPoint(p))[u].Angle)), 0.05);
+    }
+    Drop(path);
+  }
+}
+
+TEST_F(ManoeuvreTest, ArticulatedReversingOnABearingMetByStraightening) {
+  PathHeader* path = TractorAndTrailer();
+  PathSection* section = Section(path, kCommandBearing, kReverse);
+  section->RequestedDriveFlags = kDriveStaysBearing;
+  const double bearing = UnitLocationsOf(FirstPoint(path))[1].Angle;
+  ASSERT_EQ(TurnOnto(path, section, bearing), 1);
+  EXPECT_NEAR(section->TotalLengthInDU, SectionBudget(section), 1e-9 * SectionBudget(section));
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) {
+    ASSERT_EQ(p->PhysicalSteeringAngle, 0);
+    ASSERT_NEAR(modAngle(UnitLocationsOf(p)[1].Angle - bearing), 0, 1e-12);
+  }
+}
+
+class ArticulatedTurnTest : public ManoeuvreTest {
+ protected:
+  void SetUp() override {
+    ManoeuvreTest::SetUp();
+    // Where the steered axle circles in the left jack-knife: the centre of
+    // three steered-axle points on the steady circle.
+    PathHeader* path = TractorAndTrailer();
+    PathSection* section = Section(path, kCommandBearing, kReverse);
+    section->StartPoint = LastPoint(path);
+    ASSERT_EQ(CalcJackknifeSetPoint(path, section, &theta_, &phi_), 1);
+    double budget = SectionBudget(section);
+    ASSERT_EQ(SteerToArticulation(path, section, theta_, phi_, &budget), 1);
+    entry_ = section->TotalLengthInDU;
+    ASSERT_EQ(DriveAtArticulation(path, section, theta_, phi_, 3 * step_), 1);
+    sPoint a[3];
+    PathPoint* p = LastPoint(path);
+    for (int32_t k = 2; k >= 0; --k, p = PreviousPoint(p)) a[k] = Axle(path, p);
+    const double d = 2 * (a[0].x * (a[1].y - a[2].y) + a[1].x * (a[2].y - a[0].y) + a[2].x * (a[0].y - a[1].y));
+    auto sq = [](const sPoint& q) { return q.x * q.x + q.y * q.y; };
+    centre_.x = (sq(a[0]) * (a[1].y - a[2].y) + sq(a[1]) * (a[2].y - a[0].y) + sq(a[2]) * (a[0].y - a[1].y)) / d;
+    centre_.y = (sq(a[0]) * (a[2].x - a[1].x) + sq(a[1]) * (a[0].x - a[2].x) + sq(a[2]) * (a[1].x - a[0].x)) / d;
+    radius_ = Distance(a[2], centre_);
+    Drop(path);
+  }
+  // A reverse turn to a point taken on its own, without the trim.
+  PathHeader* TurnTo(const sPoint& target) {
+    PathHeader* path = TractorAndTrailer();
+    PathSection* section = Section(path, kCommandPointBearing, kReverse);
+    section->StartPoint = LastPoint(path);
+    section->RequestedPoint = target;
+    section->RequestedDriveFlags = kDriveTurnLeft;
+    double budget = SectionBudget(section);
+    EXPECT_EQ(DriveArticulatedReverseTurn(path, section, 1, 0, &budget), 1);
+    return path;
+  }
+  double Articulation(const PathPoint* p) {
+    return modAngle(UnitLocationsOf(p)[0].Angle - UnitLocationsOf(p)[1].Angle);
+  }
+  double theta_ = 0;
+  double phi_ = 0;
+  double entry_ = 0;
+  double radius_ = 0;
+  sPoint centre_{};
+};
+
+TEST_F(ArticulatedTurnTest, ATargetAtTheCentreDrivesOnlyTheEntry) {
+  PathHeader* path = TurnTo(centre_);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_NEAR(last->PhysicalSteeringAngle, theta_, 1e-4);
+  EXPECT_NEAR(Articulation(last), phi_, 1e-4);
+  EXPECT_NEAR(LastSection(path)->TotalLengthInDU, entry_, 1e-9);
+}
+
+TEST_F(ArticulatedTurnTest, ATargetInsideTheCircleHoldsTheCircle) {
+  const sPoint target{centre_.x + radius_ / 2, centre_.y, 0};
+  PathHeader* path = TurnTo(target);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_NEAR(last->PhysicalSteeringAngle, theta_, 1e-4);
+  EXPECT_NEAR(Articulation(last), phi_, 1e-4);
+  EXPECT_GT(LastSection(path)->TotalLengthInDU, entry_ + step_);
+  // Still on the circle, and one step past the target's bearing from the
+  // centre.
+  EXPECT_NEAR(Distance(Axle(path, const_cast<PathPoint*>(last)), centre_), radius_, 1e-6 * radius_);
+}
+
+TEST_F(ManoeuvreTest, ArticulatedReversingRefusesOtherSteering) {
+  struct Case {
+    const char* Name;
+    int32_t SteeredUnit;
+    int32_t RearSteered;
+  };
+  for (const Case& c : {Case{"unit 0 rear steered", 0, 1}, Case{"unit 1 steered", 1, 0}}) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = TractorAndTrailer();
+    SpineVehicle* vehicle = path->SpineVehicle;
+    vehicle->SteeredSpineUnit = c.SteeredUnit;
+    SpineUnitOf(path, 0)->RearSteered = c.RearSteered;
+    PathSection* section = Section(path, kCommandBearing, kReverse);
+    section->StartPoint = LastPoint(path);
+    ManoeuvrePlan plan{};
+    EXPECT_EQ(PlanArticulatedReverse(path, section, &plan), -1);
+    EXPECT_TRUE(section->StatusFlags & kSectionFailed);
+    EXPECT_EQ(Count(path->Points), 1);
+    vehicle->SteeredSpineUnit = 0;
+    SpineUnitOf(path, 0)->RearSteered = 0;
+    Drop(path);
+  }
+}
+
+// A reach that cannot be met: the lead-in search stops once the lead-in
+// would be longer than the budget.
+TEST_F(ManoeuvreTest, OverturnLeadInIsBoundedByTheBudget) {
+  PathHeader* path = Truck();
+  PathModel* model = FirstModel(path);
+  model->MaxOverturnAngle = 20000;
+  model->MaxPathSectionLength = 20 * model->StorageInterval;
+  PathSection* section = Section(path, kCommandBearing);
+  section->RequestedDriveFlags = kDriveStaysBearing;
+  section->RequestedSideOverturnInDU = 1e6;
+  ManoeuvreTracing() = {};
+  TurnOnto(path, section, 90 * kDegree);
+  EXPECT_EQ(model->MaxPathSectionSteps, 20);
+  EXPECT_LE(ManoeuvreTracing().LeadInProbes, 21);
+  EXPECT_LE(section->TotalLengthInDU, SectionBudget(section));
+}
+
 }  // namespace
