@@ -347,8 +347,9 @@ DwgLayer* NewDwgLayer(DwgEntityDrawing* drawing) {
   if (!layer) return nullptr;
   layer->Flags = kNewLayerFlags;
   layer->LineType = drawing->CurrentAttribs.LineType;
-  // Successive new layers cycle through the pens 1 to 15.
-  int32_t pen = (drawing->NewLayerColourPen + 1) & 15;
+  // Successive new layers cycle through the pens 1 to 15. The last pen comes
+  // from the file the drawing was read from, so it may be any number.
+  int32_t pen = static_cast<int32_t>((static_cast<uint32_t>(drawing->NewLayerColourPen) + 1u) & 15u);
   if (pen == 0) pen = 1;
   drawing->NewLayerColourPen = pen;
   layer->RGB = GetRGBFromKovexPen(pen);

@@ -11,8 +11,8 @@
 //   - one library file of each kind that has a reader (vehicle library,
 //     parking standards, boarding bridges, junction standards) in the
 //     product's library folder {machine data}\Brindel\Pathora 2019\Library;
-//     the vehicle library "Example Vehicles" holds a tractor with a
-//     semi-trailer and the rigid truck.
+//     the vehicle library "Example Vehicles" holds a car, a rigid truck and
+//     a 21 m articulated vehicle.
 // The engine that writes them runs under a scratch root of its own, so that
 // ROOT holds nothing else.
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "AirportStands.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
 #include "DrawingSettings.h"
 #include "host/common/HOST_Engine.h"
@@ -43,6 +44,66 @@ namespace {
 
 std::u16string U16(const fs::path& path) { return platform::Utf8ToUtf16(path.string()); }
 
+// Metres in the library's micrometres.
+constexpr int32_t Metres(double metres) { return static_cast<int32_t>(metres * 1e6 + (metres < 0 ? -0.5 : 0.5)); }
+
+struct ExampleVehicles {
+  int32_t Truck = 0;  // the rigid truck's object-map id
+};
+
+// The three example vehicles, dimensions in metres as a design guide gives
+// them: tandems are modelled as their centre axle, and the kerb turning
+// radius is the steering basis, so the fit of the turning circle sets the
+// lock.
+ExampleVehicles AddExampleVehicles(LibraryFileDetails* library) {
+  using namespace library_builder;
+  ExampleVehicles made;
+
+  RigidTruckDimensions car;
+  car.Wheelbase = Metres(3.35);
+  car.KerbRadius = Metres(7.32);
+  car.AxleWheels.Track = Metres(1.83);
+  car.AxleWheels.TyreDiameter = Metres(0.65);
+  car.AxleWheels.TyreWidth = Metres(0.2);
+  car.BodyFront = -Metres(0.91);
+  car.BodyLength = Metres(5.79);
+  car.BodyWidth = Metres(2.13);
+  const RigidTruck carMade = AddRigidTruck(library, car);
+  if (carMade.Vehicle) CopyTosChar(__FILE__, __LINE__, &RecordOf<Vehicle>(carMade.Vehicle)->General.Name, u"Car");
+
+  RigidTruckDimensions truck;
+  truck.Wheelbase = Metres(6.10);
+  truck.KerbRadius = Metres(12.80);
+  truck.AxleWheels.Track = Metres(2.13);
+  truck.BodyFront = -Metres(1.22);
+  truck.BodyLength = Metres(9.14);
+  truck.BodyWidth = Metres(2.44);
+  const RigidTruck truckMade = AddRigidTruck(library, truck);
+  if (truckMade.Vehicle) made.Truck = truckMade.Vehicle->General.ID;
+
+  // The tractor's fifth wheel sits over its rear axle; the trailer's kingpin
+  // is 0.91 m behind its front and its axle 12.50 m behind the kingpin.
+  TractorDimensions tractor;
+  tractor.Wheelbase = Metres(5.94);
+  tractor.CouplingOffset = Metres(5.94);
+  tractor.KerbRadius = Metres(13.72);
+  tractor.AxleWheels.Track = Metres(2.29);
+  tractor.BodyFront = -Metres(1.22);
+  tractor.BodyLength = Metres(1.22 + 5.94 + 0.91);
+  tractor.BodyWidth = Metres(2.59);
+  SemiTrailerDimensions trailer;
+  trailer.RearGroup = Metres(12.50);
+  trailer.Axles = 1;
+  trailer.AxleWheels.Track = Metres(2.29);
+  trailer.BodyFront = -Metres(0.91);
+  trailer.BodyLength = Metres(16.15);
+  trailer.BodyWidth = Metres(2.59);
+  const TractorSemiTrailer articulated = AddTractorSemiTrailer(library, tractor, trailer);
+  if (articulated.Vehicle)
+    CopyTosChar(__FILE__, __LINE__, &RecordOf<Vehicle>(articulated.Vehicle)->General.Name, u"Articulated 21 m");
+  return made;
+}
+
 // Writes the data files with the engine's own writers; true when all went.
 bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder) {
   LibraryFileDetails* vehicles = nullptr;
@@ -52,14 +113,9 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
   LibraryFileDetails*& pool = Settings->DefaultDrawingSettings.VehiclePool;
   ok = pool == nullptr && CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &pool) == 1 && ok;
   if (vehicles && pool) {
-    library_builder::AddTractorSemiTrailer(vehicles);
-    library_builder::RigidTruckDimensions truckBody;
-    truckBody.BodyFront = -1500000;
-    truckBody.BodyLength = 9000000;
-    truckBody.BodyWidth = 2500000;
-    const int32_t truck = library_builder::AddRigidTruck(vehicles, truckBody).Vehicle->General.ID;
+    const ExampleVehicles made = AddExampleVehicles(vehicles);
     int32_t copied = 0;
-    ok = CopyObjectTreeObject(vehicles, truck, pool, 0, -1, &copied, 0, 0) == 1 && ok;
+    ok = made.Truck != 0 && CopyObjectTreeObject(vehicles, made.Truck, pool, 0, -1, &copied, 0, 0) == 1 && ok;
   }
   ok = WriteOutExportedData(&Settings->DefaultDrawingSettings, U16(settingsFolder / "swpa230.KTX").c_str(), 0, 1,
                             0) == 1 &&

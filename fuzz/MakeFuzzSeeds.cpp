@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "DrawingSettings.h"
@@ -29,6 +30,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataFile.h"
+#include "db/DB_FileReadDwg.h"
 #include "db/DB_FileReadPaths.h"
 #include "db/DB_HostData.h"
 #include "db/DB_JsonText.h"
@@ -39,6 +41,7 @@
 #include "fuzz/FuzzDataFiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "jtn/JTN_Junction.h"
+#include "kovex/kvdb.h"
 #include "platform/text.h"
 #include "tests/db/DataFileTestSupport.h"
 #include "tests/db/LibraryFileTestSupport.h"
@@ -550,6 +553,51 @@ void IniSeeds() {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Drawings and the legacy library index
+
+// The drawing files the tests read (engine and host), as they are.
+void CopyTestDrawings(const std::string& target) {
+  const fs::path source = PATHORA_SOURCE_DIR;
+  for (const char* folder : {"tests/dwg/data", "tests/kovex/data"}) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / folder, ec)) {
+      if (entry.path().extension() != ".dxf") continue;
+      Put(target, entry.path().filename().string(), data_file_test::FileBytes(entry.path()));
+    }
+  }
+}
+
+void DrawingSeeds() {
+  DwgEntityDrawing* drawing = NewDwgDrawing(1);
+  if (!drawing) {
+    ok = false;
+    return;
+  }
+  const uint8_t onePiece = static_cast<uint8_t>(120 << 1);
+  stream_test::BufferWriter binary(30720, 0);
+  if (WriteEntityDrawingToStream(&binary.writer, u"DwgDrawing", drawing) != 1) ok = false;
+  Put("FuzzEntityDrawing", "standard", Joined({onePiece}, binary.Finish()));
+  stream_test::JsonWriter json;
+  if (WriteEntityDrawingToStream(&json.writer, u"DwgDrawing", drawing) != 1) ok = false;
+  Put("FuzzEntityDrawing", "standard.json", Joined({1}, CompactJson(json)));
+  if (WriteDXF(drawing, Scratch("standard.dxf").c_str()) != 1) ok = false;
+  Put("FuzzDxf", "standard.dxf", ScratchBytes("standard.dxf"));
+  DropDwgDrawing(&drawing);
+  CopyTestDrawings("FuzzDxf");
+
+  CopyTestDrawings("FuzzHostDrawing");
+  for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "defaults.dxf"},
+                                     std::pair{KvDbSaveFormat::kKvxd, "defaults.kvxd"}}) {
+    KvDbDatabase database(true);
+    if (database.saveAs(Scratch(name), format) != Kv::eOk) ok = false;
+    Put("FuzzHostDrawing", name, ScratchBytes(name));
+  }
+
+  Put("FuzzLegacyIndex", "two-groups", Of("CLASS Buses\nbus12 A 12 m bus\nCLASS Trucks\nrigid10 Rigid truck\n"));
+  Put("FuzzLegacyIndex", "crlf-blank", Of("CLASS Cars\r\n\r\ncar Small car\r\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: MakeFuzzSeeds FOLDER\n");
@@ -569,6 +617,7 @@ int main(int argc, char** argv) {
   RecordSeeds();
   DrawingSettingsAndJsonSeeds(files);
   IniSeeds();
+  DrawingSeeds();
 
   fs::remove_all(root / ".scratch", ec);
   if (!ok) {

@@ -76,6 +76,19 @@ TEST_F(DrawingTest, NewLayersCycleThroughPensOneToFifteen) {
   EXPECT_EQ(layer->LineType, drawing_->CurrentAttribs.LineType);
 }
 
+// The last pen is filed with the drawing, so a read drawing may carry any
+// number there; the next layer still takes a pen of the cycle.
+TEST_F(DrawingTest, ALastPenFromAFileOfAnyValueLeadsBackIntoTheCycle) {
+  for (const int32_t last : {INT32_MAX, INT32_MIN, -1, 14, 15}) {
+    drawing_->NewLayerColourPen = last;
+    NewDwgLayer(drawing_);
+    EXPECT_GE(drawing_->NewLayerColourPen, 1) << last;
+    EXPECT_LE(drawing_->NewLayerColourPen, 15) << last;
+  }
+  drawing_->NewLayerColourPen = INT32_MAX;  // ...1111: the next is 0, which is skipped
+  EXPECT_EQ(NewDwgLayer(drawing_)->RGB, GetRGBFromKovexPen(1));
+}
+
 TEST_F(DrawingTest, TablesAreFoundByNameWhateverTheCase) {
   DwgLayer* walls = NewLayer(u"WALLS");
   DwgEntityBlock* door = NewBlock(u"Door");
