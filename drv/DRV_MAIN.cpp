@@ -77,6 +77,9 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CutinOffset);
   STORE_SLOT(record, GetVehicleCapabilities);
   RegisterPathEntityFunctions();
+  STORE_SLOT(record, DecodeScriptCommand);
+  STORE_SLOT(record, StartScriptCommand);
+  STORE_SLOT(record, NextScriptCommand);
   RegisterManoeuvreStepping();
   return 1;
 }

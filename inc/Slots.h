@@ -30,6 +30,8 @@ struct CorvaldCadEntity;
 struct Coupling;
 struct CriticalPoints;
 struct DrawingSettings;
+struct ScriptCommandValues;
+struct VehicleChoice;
 struct DoFuncData;
 struct DynamicsRecommendation;
 struct DwgEntity;
