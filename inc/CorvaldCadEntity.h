@@ -132,6 +132,7 @@ struct HostInterfaceData {
   // the objects it controls are not kept in step with it.
   uint8_t InternalObject;
   uint8_t UpdateGuard;  // set while the object updates the objects it links
+  uint8_t OpenForEdit;  // the object is open for editing (a script run works on it); not filed
 };
 
 struct CorvaldCadEntity {

@@ -171,6 +171,8 @@ TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
       {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
       {slot::FollowPointList, "the path simulation is not built yet"},
       {slot::ProcessReports, "the reports that draw the objects are not built yet"},
+      {slot::CreatePathInDrawing, "path objects are put into drawings by the line drives"},
+      {slot::WritePathToDrawing, "path objects are written to drawings by the line drives"},
   };
   for (int32_t i = 0; i < kSlotTableSize; ++i) {
     const SlotDescription& row = kSlotTable[i];
