@@ -139,13 +139,11 @@ int32_t DriveManoeuvreGuarded(PathHeader* path, PathSection* section, int32_t pa
     return MarkSectionResult(path, section, -1);
   }
   int32_t status = 1;
-  bool close = true;
   if (section->Command == kCommandHandsOff) {
     status = DriveHandsOff(path, section);
     section->RequestedPoint = LastPoint(path)->Location[DirectionOf(section)];
   } else {
     ManoeuvrePlan plan;
-    ClearManoeuvrePlan(&plan);
     std::memset(static_cast<void*>(&plan), 0, sizeof plan);
     const bool rearSteered = SpineUnitOf(path, vehicle->SteeredSpineUnit)->RearSteered != 0;
     const bool reverse = DirectionOf(section) == kReverse;
@@ -165,7 +163,7 @@ int32_t DriveManoeuvreGuarded(PathHeader* path, PathSection* section, int32_t pa
       if (passTarget) section->RequestedPoint = LastPoint(path)->Location[DirectionOf(section)];
     }
   }
-  if (close) MarkSectionResult(path, section, status);
+  MarkSectionResult(path, section, status);
   return status;
 }
 
