@@ -396,4 +396,29 @@ TEST_F(ScriptRunTest, NoScriptOrNoVehicle) {
   EXPECT_EQ(path, nullptr);
 }
 
+TEST_F(ScriptRunTest, AVehicleNamedByALineIsFoundCaseBlind) {
+  ASSERT_NE(settings_->VehiclePool, nullptr);
+  AddRigidTruck(settings_->VehiclePool);
+  struct Case {
+    const char16_t* Line;
+    int32_t Status;
+  };
+  for (const Case& c : {Case{u"v rigid truck", 1}, Case{u"V NO SUCH VEHICLE", -1}}) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    testing_support::CommandLineCapture().clear();
+    ReleaseListMemory(settings_->ScriptCommands.Head, nullptr, __FILE__, __LINE__);
+    settings_->ScriptCommands = LinkedList();
+    Script({c.Line, u"F C 5"});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    EXPECT_EQ(Next(&path), c.Status);
+    if (c.Status == 1) {
+      ASSERT_NE(path, nullptr);
+      EXPECT_NEAR(LastSection(path)->TotalLengthInDU, 5, 1e-9);
+    } else {
+      EXPECT_NE(Printed().find(MessageText(10634)), std::u16string::npos);
+    }
+  }
+}
+
 }  // namespace
