@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "PathTestSupport.h"
 #include "drv/DRV_Manoeuvre.h"
@@ -65,6 +66,21 @@ TEST_F(ManoeuvreTest, HandsOffWithTheSteeredEndTrailingFailsAtOnce) {
   EXPECT_EQ(section->StatusFlags, kSectionFailed);
   EXPECT_EQ(Distance(section->RequestedPoint, FirstPoint(path)->Location[kReverse]), 0);
   EXPECT_TRUE(next->StatusFlags & kSectionFailed);
+}
+
+// A step that is not finite fails the section through the guard, which
+// leaves the section unclosed: the next section keeps no start.
+TEST_F(ManoeuvreTest, AStepThatIsNotFiniteFailsTheSectionAlone) {
+  PathHeader* path = Truck();
+  FirstPoint(path)->PhysicalSteeringAngle = std::numeric_limits<double>::quiet_NaN();
+  PathSection* section = Section(path, kCommandHandsOff);
+  section->RequestedLengthInDU = 2;
+  PathSection* next = Section(path, kCommandSteered);
+  next->StartPoint = nullptr;
+  EXPECT_EQ(CalculateSectionSteps(path, section, 0), -1);
+  EXPECT_TRUE(section->StatusFlags & kSectionFailed);
+  EXPECT_EQ(next->StartPoint, nullptr);
+  EXPECT_EQ(next->StatusFlags & kSectionFailed, 0);
 }
 
 TEST_F(ManoeuvreTest, HandsOffFollowsTheStartWheelHeading) {

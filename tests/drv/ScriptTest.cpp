@@ -68,6 +68,7 @@ TEST_F(ScriptDecodeTest, DriveLines) {
       {u"F L 360", 1, 0, 2, 1, modAngle(2 * kPi), 0, 2, modAngle(2 * kPi), 0, 0, 0},
       // An articulation stop without an angle is no error.
       {u"F C A2", 1, 0, 4, 0, 0, 0, 5, 0, 0, 2, 0},
+      {u"F C U1", 1, 0, 4, 0, 0, 0, 4, 0, 0, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
