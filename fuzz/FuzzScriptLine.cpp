@@ -16,9 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text(size / 2, u'\0');
   for (size_t i = 0; i < text.size(); ++i)
     text[i] = static_cast<char16_t>(data[2 * i] | (static_cast<char16_t>(data[2 * i + 1]) << 8));
-  int owner = 0;
-  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+  // One drawing for every input: its pools are costly to make.
+  static int owner = 0;
+  static DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
   if (!settings) return 0;
+  settings->ScriptUnits = nullptr;
   ScriptCommandValues values;
   char16_t description[kScriptDescriptionChars];
   size_t from = 0;
@@ -31,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       settings->ScriptUnits = FindUnitFromAbreviation(kUnitLength, values.ArgumentText);
     from = end + 1;
   }
-  ReleaseDrawingSettings(&settings);
+  settings->ScriptUnits = nullptr;
   return 0;
 }
