@@ -7,6 +7,7 @@
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Registry.h"
 #include "drv/DRV_PATH.h"
+#include "drv/DRV_PathList.h"
 
 namespace {
 
@@ -51,5 +52,6 @@ int32_t RegisterPathEntityFunctions() {
   if (!kind) return -1;
   kind->BasePointFunc = reinterpret_cast<EntityHandlerFn>(&PathBasePoint);
   kind->TransformFunc = reinterpret_cast<EntityHandlerFn>(&TransformPathHandler);
+  kind->ListFunc = reinterpret_cast<EntityHandlerFn>(&ListPathEntry);
   return 1;
 }

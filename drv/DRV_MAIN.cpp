@@ -7,6 +7,8 @@
 #include "drv/DRV_DWGCODE.h"
 #include "drv/DRV_Manoeuvre.h"
 #include "drv/DRV_CriticalPoints.h"
+#include "drv/DRV_GUIDED.h"
+#include "drv/DRV_VRTCLEAR.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_SectionSteps.h"
 #include "drv/DRV_TurnCircle.h"
@@ -76,11 +78,20 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetEffectiveSpineAxleTrack);
   STORE_SLOT(record, CutinOffset);
   STORE_SLOT(record, GetVehicleCapabilities);
+  STORE_SLOT(record, GuidedPointList);
+  STORE_SLOT(record, PathDump);
+  STORE_SLOT(record, DebugPath);
+  STORE_SLOT(record, GetDefaultSafetyReportOffsets);
+  STORE_SLOT(record, CreateSectionVertexListUsingFollowPts);
+  STORE_SLOT(record, VerticalClearancePointList);
+  STORE_SLOT(record, CalculateProfileViewSpineAngles);
   RegisterPathEntityFunctions();
   STORE_SLOT(record, DecodeScriptCommand);
   STORE_SLOT(record, StartScriptCommand);
   STORE_SLOT(record, NextScriptCommand);
   RegisterManoeuvreStepping();
+  RegisterGuidedStepping();
+  RegisterVerticalStepping();
   return 1;
 }
 

@@ -68,6 +68,7 @@ constexpr int32_t kStopBearingToTarget = 0x200;
 constexpr int32_t kDriveTurnLeft = 1;
 constexpr int32_t kDriveTurnRight = 2;
 constexpr int32_t kDriveStaysBearing = 0x10;
+constexpr int32_t kDriveTrackReversed = 0x40;  // the track was sampled from the picked line's last node
 
 // Point StatusFlags: the low six bits are errors.
 constexpr int32_t kPointOverSteered = 0x01;

@@ -298,6 +298,17 @@ struct SubReport_SafetyBox : SubReport_Header {  // 515
   int32_t WingOffest;
   int32_t WingTipOffest;
 };
+// The five clearances of a safety box around a vehicle (micrometres), in the
+// order the safety-box sub-report keeps them; a vehicle's defaults come from
+// GetDefaultSafetyReportOffsets.
+struct SafetyReportOffsets {
+  int32_t NoseOffset;
+  int32_t TailOffset;
+  int32_t CabinOffset;
+  int32_t WingOffset;
+  int32_t WingTipOffset;
+};
+
 struct SubReport_SightLines : SubReport_Header {  // 516
   int32_t DisplayFlags;
   int32_t AdditionalOffset;

@@ -173,6 +173,11 @@ struct SpineUnit {
   double BodyAmountBelowCoupling;
   sChar* Animation3dBlockName;
   sChar* FurtherText;
+  // How the outlines draw the tyres of each end: -1 offset tyres with their
+  // rims, -2 detailed tyres, anything else plain rectangles. The library
+  // keeps no style, so a built spine draws plain tyres.
+  int32_t FrontWheelStyle;
+  int32_t RearWheelStyle;
 };
 
 struct SpineVehicle {  // struct id 201; Header.Parent: the library it was built from

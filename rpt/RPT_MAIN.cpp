@@ -22,6 +22,8 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetRPTDetails);
   STORE_SLOT(record, ShutDownReports);
   STORE_SLOT(record, ReleaseReportMemory);
+  STORE_SLOT(record, GetShapeOutLine);
+  STORE_SLOT(record, CalcAirCraftSafetyBox);
   return 1;
 }
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "clay/CLAY_Lists.h"
@@ -357,6 +359,70 @@ int32_t AddStretchLineAlong(ShapeOutlines* model, int32_t unit, int32_t calcOnly
   return AddStretchLine(model, unit, location, lineKind, {reach, at, 0.0}, {-reach, at, 0.0});
 }
 
+namespace {
+
+// The four stored doubles of a vertex, compared as numbers (so -0 equals 0
+// and a point that is not a number equals nothing).
+struct VertexKey {
+  double v[4];
+  bool operator==(const VertexKey& o) const {
+    return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2] && v[3] == o.v[3];
+  }
+};
+struct VertexKeyHash {
+  size_t operator()(const VertexKey& k) const {
+    size_t h = 1469598103934665603ull;
+    for (double d : k.v) {
+      const double n = d == 0 ? 0.0 : d;  // one hash for both zeros
+      uint64_t bits;
+      std::memcpy(&bits, &n, sizeof bits);
+      h = (h ^ bits) * 1099511628211ull;
+      h ^= h >> 29;
+    }
+    return h;
+  }
+};
+
+VertexKey KeyOf(const sPolarPoint& p) { return VertexKey{{p.length, p.angle, p.reserved1, p.reserved2}}; }
+bool IsNumber(const VertexKey& k) {
+  return !std::isnan(k.v[0]) && !std::isnan(k.v[1]) && !std::isnan(k.v[2]) && !std::isnan(k.v[3]);
+}
+
+// Points each vertex that repeats an earlier one at the first such vertex;
+// the number of repeats. Short polylines are compared directly, long ones
+// through a table of the first index of every point.
+int32_t MarkRepeatedVertices(ReportVertexPoint* vertices, int32_t count) {
+  constexpr int32_t kDirectLimit = 32;
+  int32_t repeats = 0;
+  if (count <= kDirectLimit) {
+    for (int32_t i = 1; i < count; ++i) {
+      const VertexKey a = KeyOf(vertices[i].Offset);
+      for (int32_t j = 0; j < i; ++j) {
+        if (a == KeyOf(vertices[j].Offset)) {
+          vertices[i].SameAs = j;
+          ++repeats;
+          break;
+        }
+      }
+    }
+    return repeats;
+  }
+  std::unordered_map<VertexKey, int32_t, VertexKeyHash> first;
+  first.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const VertexKey key = KeyOf(vertices[i].Offset);
+    if (!IsNumber(key)) continue;
+    const auto [at, added] = first.try_emplace(key, i);
+    if (!added) {
+      vertices[i].SameAs = at->second;
+      ++repeats;
+    }
+  }
+  return repeats;
+}
+
+}  // namespace
+
 int32_t FinishShapeOutlines(ShapeOutlines* model, ShapeOutlineExtents* extents) {
   if (!model) return -1;
   model->MaxPolyLineVertices = 0;
@@ -372,22 +438,14 @@ int32_t FinishShapeOutlines(ShapeOutlines* model, ShapeOutlineExtents* extents) 
     model->MaxPolyLineVertices = std::max(model->MaxPolyLineVertices, count);
     model->UniqueVertexCount += count;
     ReportVertexPoint* vertices = VerticesOf(polyline);
-    for (int32_t i = count - 1; i >= 0; --i) {
-      ReportVertexPoint& vertex = vertices[i];
-      vertex.UnitFrame = polyline->UnitIndex;
-      vertex.SameAs = -1;
-      // Repeated points are looked for in the vehicle's frames only.
-      if (polyline->UnitIndex == kFramePathPoint) continue;
-      for (int32_t j = 0; j < i; ++j) {
-        const sPolarPoint& a = vertex.Offset;
-        const sPolarPoint& b = vertices[j].Offset;
-        if (a.length == b.length && a.angle == b.angle && a.reserved1 == b.reserved1 && a.reserved2 == b.reserved2) {
-          vertex.SameAs = j;
-          --model->UniqueVertexCount;
-          break;
-        }
-      }
+    for (int32_t i = 0; i < count; ++i) {
+      vertices[i].UnitFrame = polyline->UnitIndex;
+      vertices[i].SameAs = -1;
     }
+    // Repeated points are looked for in the vehicle's frames only.
+    if (polyline->UnitIndex == kFramePathPoint) continue;
+    const int32_t repeats = MarkRepeatedVertices(vertices, count);
+    model->UniqueVertexCount -= repeats;
   }
   if (extents) *extents = ShapeOutlineExtents{model->MaxY, model->MinY, model->MaxX, model->MinX};
   return 1;

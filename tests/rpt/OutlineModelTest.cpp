@@ -263,6 +263,24 @@ TEST_F(OutlineModelTest, ASingleLineLabelIsCutToItsBoxAndCentredWhenAsked) {
   EXPECT_EQ(labels[0]->Height, 1.0);
 }
 
+TEST_F(OutlineModelTest, LongPolylinesFindTheFirstEqualVertex) {
+  // Ten corners walked round ten times, with points that are not numbers
+  // among them: each later visit names the corner's first vertex; a point
+  // that is not a number repeats nothing.
+  std::vector<sPoint> points;
+  for (int32_t lap = 0; lap < 10; ++lap)
+    for (int32_t c = 0; c < 10; ++c) points.push_back({std::cos(c * 0.6), std::sin(c * 0.6), 0});
+  ShapePolyLine* ring = Polyline(0, points);
+  for (int32_t i : {55, 95}) VerticesOf(ring)[i].Offset.length = std::nan("");
+  ASSERT_EQ(FinishShapeOutlines(model_, nullptr), 1);
+  const ReportVertexPoint* v = VerticesOf(ring);
+  for (int32_t i = 0; i < 100; ++i) {
+    const int32_t expected = (i == 55 || i == 95) ? -1 : i < 10 ? -1 : i % 10;
+    EXPECT_EQ(v[i].SameAs, expected) << i;
+  }
+  EXPECT_EQ(model_->UniqueVertexCount, 12);
+}
+
 TEST_F(OutlineModelTest, FinishingFindsRepeatedCornersAndCountsUniqueVertices) {
   // The box of a rectangle with its end mid-points: the last point repeats
   // the first.

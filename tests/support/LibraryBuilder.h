@@ -11,6 +11,7 @@
 #include "Slots.h"
 #include "db/DB_Library.h"
 #include "db/DB_ObjectMap.h"
+#include "db/DB_Components.h"
 
 namespace library_builder {
 
@@ -433,6 +434,119 @@ inline Tram AddTram(LibraryFileDetails* library, void* parent = nullptr) {
   t.SecondRear = AddBogie(library, t.Second, -2, 10000000, t.SecondFront);
   AddBody(library, t.Second, t.SecondFront, 0, 13000000, 2650000);
   return t;
+}
+
+
+// A tram of guided modules (vehicle type -18, every unit a tram unit), each
+// given by its length to its rear coupling and its guides: none, a single
+// guided axle (range 0) or a bogie of two axles `Range` apart about its
+// pivot. The first module is measured from its datum, the others from their
+// front coupling; a module without guides is carried by its neighbours.
+struct TramGuide {
+  bool Present = false;
+  int32_t X = 0;
+  int32_t Range = 0;
+};
+struct TramModule {
+  int32_t Length = 10000000;
+  TramGuide Front;
+  TramGuide Rear;
+};
+
+inline ObjectMapEntry* AddGuide(LibraryFileDetails* library, ObjectMapEntry* unit, int32_t position,
+                                const TramGuide& guide, const ObjectMapEntry* from) {
+  if (!guide.Present) return nullptr;
+  if (guide.Range > 0) {
+    const Wheels rail{1435000, 2, 700000, 100000};
+    ObjectMapEntry* group = AddGroup(library, unit, position, -22, guide.X, from, -1, -1);
+    AddAxleAt(library, group, -guide.Range / 2, rail);
+    AddAxleAt(library, group, guide.Range / 2, rail);
+    return group;
+  }
+  ObjectMapEntry* group = AddGroup(library, unit, position, -21, guide.X, from, -1, -1);
+  AddAxleAt(library, group, 0, Wheels{1435000, 2, 700000, 100000});
+  return group;
+}
+
+inline ObjectMapEntry* AddGuidedTram(LibraryFileDetails* library, const std::vector<TramModule>& modules,
+                                     void* parent = nullptr) {
+  ObjectMapEntry* vehicle = AddVehicle(library, parent, -18, u"Guided tram");
+  for (size_t i = 0; i < modules.size(); ++i) {
+    const TramModule& m = modules[i];
+    ObjectMapEntry* unit = AddTrailerUnit(library, vehicle, -6);
+    ObjectMapEntry* front = nullptr;
+    if (i > 0) {
+      front = AddCouplingAt(library, unit, -2, 0);
+      RecordOf<Coupling>(front)->HeightAsPrecedingUnit = 1;
+    }
+    AddGuide(library, unit, -1, m.Front, front);
+    AddGuide(library, unit, -2, m.Rear, front);
+    if (i + 1 < modules.size()) AddCouplingAt(library, unit, -3, m.Length, front);
+  }
+  return vehicle;
+}
+
+// ---------------------------------------------------------------------------
+// Shapes of explicit dimensions
+
+// A shape's dimensions as filed (micrometres, thousandths of a degree).
+struct ShapeDims {
+  int32_t Dim[16] = {};
+  int32_t TextHeight = 0;
+  int32_t Flags = 0;
+  const char16_t* Text = nullptr;
+};
+
+// A shape of a type at (x, y) from its group.
+inline ObjectMapEntry* AddShapeAt(LibraryFileDetails* library, ObjectMapEntry* group, int32_t shapeType, int32_t x,
+                                  int32_t y, const ShapeDims& dims) {
+  ObjectMapEntry* entry = AddShape(library, group, shapeType);
+  Shape* shape = RecordOf<Shape>(entry);
+  if (!shape) return nullptr;
+  for (int32_t i = 0; i < 16; ++i) shape->*kShapeDims[i] = dims.Dim[i];
+  shape->TextHeight = dims.TextHeight;
+  shape->Flags = dims.Flags;
+  if (dims.Text) CopyTosChar(__FILE__, __LINE__, &shape->Text, dims.Text);
+  return Place(entry, x, group, y);
+}
+
+// A line shape through the points, in one vertex list, at (x, y) from its
+// group.
+inline ObjectMapEntry* AddLineShape(LibraryFileDetails* library, ObjectMapEntry* group, int32_t x, int32_t y,
+                                    const std::vector<VertexPoint>& points) {
+  ObjectMapEntry* entry = AddShapeAt(library, group, -42, x, y, ShapeDims{});
+  Shape* shape = RecordOf<Shape>(entry);
+  if (!shape || points.empty()) return entry;
+  VertexList* list = NewVertexList(library, shape->General.ID, 1, static_cast<int32_t>(points.size()));
+  if (!list) return entry;
+  for (size_t i = 0; i < points.size(); ++i) PointsOf(list)[i] = points[i];
+  ChainShapeVertexLists(library, shape);
+  return entry;
+}
+
+// An aircraft (vehicle kind -5): one steered unit on a nose gear at its
+// datum and a main gear behind it, its body group one line shape of the
+// given outline (micrometres, nose towards -x).
+struct Aircraft {
+  ObjectMapEntry* Vehicle;
+  ObjectMapEntry* Unit;
+  ObjectMapEntry* Body;
+  ObjectMapEntry* Outline;
+};
+
+inline Aircraft AddAircraft(LibraryFileDetails* library, const std::vector<VertexPoint>& outline,
+                            int32_t mainGear = 15000000) {
+  Aircraft a{};
+  a.Vehicle = AddVehicle(library, nullptr, -5, u"Aircraft");
+  a.Unit = AddUnit(library, a.Vehicle, true);
+  MakeSteered(a.Unit, 30000000);
+  ObjectMapEntry* nose = AddGroup(library, a.Unit, -1, -21, 0);
+  AddAxleAt(library, nose, 0);
+  ObjectMapEntry* main = AddGroup(library, a.Unit, -2, -23, mainGear, nose);
+  AddAxleAt(library, main, 0, Wheels{6000000, 2, 1200000, 400000});
+  a.Body = Place(AddShapeGroup(library, a.Unit, -2), 0, nose);
+  a.Outline = AddLineShape(library, a.Body, 0, 0, outline);
+  return a;
 }
 
 }  // namespace library_builder

@@ -1,0 +1,210 @@
+// The track of a section: a picked line (FollowPts nodes) sampled in chords
+// of one step, and the searches along such a track for the point at a given
+// distance from a centre behind or ahead of it.
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+#include "FollowPts.h"
+#include "drv/DRV_GUIDED.h"
+#include "lib_geom.h"
+
+namespace {
+
+// Samples closer than this beyond the last one are left out.
+constexpr double kSpacingTolerance = 1e-4;
+constexpr double kOnArcSlack = 1e-12;
+
+double NormaliseAngle2Pi(double angle) {
+  while (angle < 0) angle += kTwoPi;
+  while (angle > kTwoPi) angle -= kTwoPi;
+  return angle;
+}
+
+// The bearing of P -> Q in [0, 2 pi).
+double BearingOfLine(const sPoint* p, const sPoint* q) {
+  const double a = std::atan2(q->y - p->y, q->x - p->x);
+  return a < 0 ? a + kTwoPi : a;
+}
+
+// 1 when the bearing d lies on the arc from a to c, anticlockwise for s >= 0.
+bool IsAngleOnArc(double s, double a, double c, double d) {
+  const double start = s >= 0 ? a : c;
+  const double end = s >= 0 ? c : a;
+  const double span = NormaliseAngle2Pi(end - start);
+  const double offset = NormaliseAngle2Pi(d - start);
+  return offset <= span + kOnArcSlack || offset >= kTwoPi - kOnArcSlack;
+}
+
+}  // namespace
+
+int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bulge, const sPoint* q, double r,
+                                  sPoint* forward, sPoint* backward, int32_t* forwardFound, int32_t* backwardFound,
+                                  double* forwardPosition, double* backwardPosition) {
+  *forward = *backward = sPoint{};
+  *forwardFound = *backwardFound = 0;
+  *forwardPosition = *backwardPosition = 0;
+  const double theta = BearingOfLine(p0, p1);
+  const double length = Distance2D(p0, p1);
+  if (length == 0 || r < 0) return 1;
+  if (bulge == 0) {
+    const double ux = (p1->x - p0->x) / length;
+    const double uy = (p1->y - p0->y) / length;
+    const double v = (q->x - p0->x) * ux + (q->y - p0->y) * uy;
+    const double f = -(q->x - p0->x) * uy + (q->y - p0->y) * ux;
+    if (r < std::fabs(f)) return 1;
+    const double g = std::sqrt(r * r - f * f);
+    const double l = v + g;
+    const double h = v - g;
+    if (l >= 0 && l <= length) {
+      *forward = sPoint{p0->x + l * ux, p0->y + l * uy, p0->z + (p1->z - p0->z) * l / length};
+      *forwardFound = 1;
+      *forwardPosition = l;
+    }
+    if (h >= 0 && h <= length) {
+      *backward = sPoint{p0->x + h * ux, p0->y + h * uy, p0->z + (p1->z - p0->z) * h / length};
+      *backwardFound = 1;
+      *backwardPosition = h;
+    }
+    return 1;
+  }
+  const double alpha = std::atan(std::fabs(bulge));
+  const double radius = (length / 2) / std::sin(2 * alpha);
+  const double s = bulge < 0 ? -1.0 : 1.0;
+  sPoint centre;
+  VectorEnd(p0, radius, theta + s * (kHalfPi - 2 * alpha), &centre);
+  const double f = Distance2D(&centre, q);
+  if (f == 0) return 1;
+  const double g = (f + radius + r) / 2;
+  if (r > g || radius > g || f > g) return 1;
+  const double beta = 2 * std::asin(std::sqrt(std::max(0.0, (g - f) * (g - radius) / (f * radius)))) * s;
+  const double phi = BearingOfLine(&centre, q);
+  const double start = BearingOfLine(&centre, p0);
+  const double end = BearingOfLine(&centre, p1);
+  struct Candidate {
+    double bearing;
+    sPoint* out;
+    int32_t* found;
+    double* position;
+  };
+  for (const Candidate& c : {Candidate{phi + beta, forward, forwardFound, forwardPosition},
+                             Candidate{phi - beta, backward, backwardFound, backwardPosition}}) {
+    const double b = NormaliseAngle2Pi(c.bearing);
+    if (!IsAngleOnArc(s, start, end, b)) continue;
+    VectorEnd(&centre, radius, b, c.out);
+    c.out->z = p0->z;
+    *c.found = 1;
+    *c.position = NormaliseAngle2Pi((b - NormaliseAngle2Pi(start)) * s) * radius;
+  }
+  return 1;
+}
+
+int32_t CreateSectionVertexListUsingFollowPts(PathHeader* path, int32_t direction, int32_t reversed,
+                                              FollowPts* first, FollowPts* last, double lengthBound) {
+  if (!path || !first || !last) return 1;
+  PathSection* section = LastSection(path);
+  const PathPoint* lastPoint = LastPoint(path);
+  if (!section || !lastPoint) return 1;
+  const PathModel* model = lastPoint->Model ? lastPoint->Model : LastModel(path);
+  const double step = model ? model->StorageIntervalInDU : 0;
+  const double spacing = step / 50;
+  sPLine* track = &section->ControllingPLine;
+  sPLine::Drop(track);
+  if (reversed)
+    section->RequestedDriveFlags |= kDriveTrackReversed;
+  else
+    section->RequestedDriveFlags &= ~kDriveTrackReversed;
+  (void)direction;
+
+  const FollowPts* start = reversed ? last : first;
+  const FollowPts* end = reversed ? first : last;
+  sPoint c = start->Point;
+  sPoint previous = c;
+  sPLine::Add(track, &c);
+
+  // The number of segment tests the length bound allows; none when it does
+  // not fit a 32-bit count.
+  const double bound = lengthBound > 0 ? lengthBound : 1.0;
+  const double n = spacing > 0 ? std::trunc(bound * 1e9 / PathScale(path) / spacing) : 0;
+  const bool limited = n <= static_cast<double>(std::numeric_limits<int32_t>::max());
+  int64_t tests = 0;
+
+  if (step > 0) {
+    // The segment from p to its next node (forwards), or from p's
+    // predecessor to p (reversed).
+    const FollowPts* p = start;
+    while (p != end && (!limited || tests < static_cast<int64_t>(n))) {
+      const FollowPts* a = reversed ? PreviousFollowPts(p) : p;
+      const FollowPts* b = reversed ? p : NextFollowPts(p);
+      if (!a || !b) break;
+      ++tests;
+      sPoint fwd, bwd;
+      int32_t fwdFound, bwdFound;
+      double fwdAt, bwdAt;
+      PointsAtDistanceOnSegment(&a->Point, &b->Point, a->Bulge, &c, step, &fwd, &bwd, &fwdFound, &bwdFound, &fwdAt,
+                                &bwdAt);
+      const bool found = reversed ? bwdFound : fwdFound;
+      if (!found) {
+        p = reversed ? a : b;
+        // A node list that closes on itself without reaching the other end
+        // node is walked once.
+        if (p == start) break;
+        continue;
+      }
+      c = reversed ? bwd : fwd;
+      if (Distance2D(&c, &previous) + kSpacingTolerance >= spacing) {
+        sPLine::Add(track, &c);
+        previous = c;
+      }
+    }
+  }
+  if (start != end && Distance2D(&end->Point, &previous) + kSpacingTolerance >= spacing)
+    sPLine::Add(track, &end->Point);
+  return 1;
+}
+
+int32_t FindTrackPointBehind(sPLineVertex* from, const sPoint* centre, double distance, sPLineVertex** outVertex,
+                             sPoint* outPoint, double* outBearing) {
+  *outVertex = nullptr;
+  if (!from || !centre) return 1;
+  sPLineVertex* x = from->Next ? from->Next : from;
+  while (x && Distance2D(&x->Point, centre) < distance) x = x->Previous;
+  for (; x; x = x->Previous) {
+    sPLineVertex* y = x->Next;
+    if (!y) continue;
+    if (Distance2D(&y->Point, centre) > Distance2D(&x->Point, centre)) continue;
+    sPoint fwd, bwd;
+    int32_t fwdFound, bwdFound;
+    double fwdAt, bwdAt;
+    PointsAtDistanceOnSegment(&y->Point, &x->Point, 0, centre, distance, &fwd, &bwd, &fwdFound, &bwdFound, &fwdAt,
+                              &bwdAt);
+    if (!fwdFound) continue;
+    *outVertex = y;
+    *outPoint = fwd;
+    if (outBearing) *outBearing = CalcAngle(&x->Point, &y->Point);
+    return 1;
+  }
+  return 1;
+}
+
+int32_t FindTrackPointAhead(sPLineVertex* from, const sPoint* centre, double distance, sPLineVertex** outVertex,
+                            sPoint* outPoint) {
+  *outVertex = nullptr;
+  if (!from || !centre) return 1;
+  // The search starts with the segment that ends at the vertex: the centre
+  // lies on it, so a point found there and on every later segment lies
+  // ahead of the centre, never behind it.
+  for (sPLineVertex* x = from; x && x->Previous; x = x->Next) {
+    sPLineVertex* p = x->Previous;
+    sPoint fwd, bwd;
+    int32_t fwdFound, bwdFound;
+    double fwdAt, bwdAt;
+    PointsAtDistanceOnSegment(&p->Point, &x->Point, 0, centre, distance, &fwd, &bwd, &fwdFound, &bwdFound, &fwdAt,
+                              &bwdAt);
+    if (!fwdFound) continue;
+    *outVertex = p;
+    *outPoint = fwd;
+    return 1;
+  }
+  return 1;
+}

@@ -1,0 +1,368 @@
+// The vertical-clearance drive. The picked profile line is sampled like a
+// guided track; at every sample the vehicle is placed in the profile plane
+// with each unit pitched so that its rear axles stand on the line, the
+// travel of each rear axle against a rigid unit is recorded, and after the
+// drive the warning symbols are rebuilt where the outlines cross the line.
+// Also the side view of a vehicle standing on flat ground.
+#include "drv/DRV_VRTCLEAR.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FollowPts.h"
+#include "Status.h"
+#include "clay/CLAY_EventLog.h"
+#include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Text.h"
+#include "db/DB_Library.h"
+#include "db/DB_WarningSymbols.h"
+#include "drv/DRV_GUIDED.h"
+#include "drv/DRV_PATH.h"
+#include "drv/DRV_PATHCMD.h"
+#include "lib_geom.h"
+
+struct VehicleSelection;
+
+namespace {
+
+constexpr int32_t kProgressEvery = 64;
+constexpr int32_t kTravelSlots = 5;  // AxleHeightAdjustment
+constexpr int32_t kMostRearAxles = 4;
+constexpr int32_t kGroundSamples = 100;
+constexpr int32_t kOutlineKindVertical = 23;
+constexpr uint32_t kErrorBox = 16;
+constexpr uint32_t kYesNoWarningBox = 0x34;
+constexpr int32_t kAnswerNo = 7;
+constexpr int32_t kTandemBogie = -30;
+
+CapturedOutlinesCall capturedOutlines;
+
+sPoint Along(const sPoint& from, double length, double angle) {
+  sPoint out;
+  VectorEnd(&from, length, angle, &out);
+  out.z = from.z;
+  return out;
+}
+
+std::u16string Message(int32_t id) {
+  char16_t text[256];
+  if (GetQZCoreString(id, text, sizeof text, nullptr, nullptr, nullptr, nullptr) != 1) return {};
+  return text;
+}
+
+// The units the vehicle rules look at: from the last one forwards, up to and
+// including the first one met without rear axles.
+std::vector<const SpineUnit*> RuledUnits(const PathHeader* path) {
+  std::vector<const SpineUnit*> out;
+  for (int32_t i = UnitCountOf(path) - 1; i >= 0; --i) {
+    const SpineUnit* unit = SpineUnitOf(path, i);
+    out.push_back(unit);
+    if (unit->TotalAxlesRear == 0) break;
+  }
+  return out;
+}
+
+std::u16string NumberText(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", value);
+  return WidenBytes(text);
+}
+
+int32_t DeleteNewPath(PathHeader** path) {
+  CallSlot<slot::DeleteCorvaldCadEntity, int32_t>(reinterpret_cast<CorvaldCadEntity**>(path));
+  return 1;
+}
+
+}  // namespace
+
+int32_t CapturePathOutlines(PathHeader* path, int32_t kind, int32_t flag1, int32_t flag2, int32_t option,
+                            const sPLine* line) {
+  ++capturedOutlines.Calls;
+  capturedOutlines.Path = path;
+  capturedOutlines.Kind = kind;
+  capturedOutlines.Flag1 = flag1;
+  capturedOutlines.Flag2 = flag2;
+  capturedOutlines.Option = option;
+  capturedOutlines.Line = line;
+  return 1;
+}
+
+CapturedOutlinesCall& CapturedOutlines() { return capturedOutlines; }
+
+int32_t VerticalPlaceUnits(PathHeader* path, PathPoint* point, sPLineVertex* vertex, const sPoint* anchor,
+                           double anchorOffset, double* misfit, double* smallestTravel, double* largestTravel) {
+  if (misfit) *misfit = 0;
+  if (!path || !point || !vertex || !anchor) return -1;
+  const bool leftward = path->VerticalClearance == 2;
+  const double up = leftward ? kHalfPi : -kHalfPi;
+  const int32_t units = UnitCountOf(path);
+  UnitLocation* locations = UnitLocationsOf(point);
+  sPoint a = *anchor;
+  sPLineVertex* t = vertex;
+  double c = anchorOffset;
+  for (int32_t u = 0; u < units; ++u, c = 0) {
+    SpineUnit* unit = SpineUnitOf(path, u);
+    const double h = u == 0 ? 0 : unit->FrontCouplingHeight;
+    const int32_t n = std::min(unit->TotalAxlesRear, kSpineAxleSlots - 1);
+    if (n < 1) return -1;
+    struct Axle {
+      double X;
+      double D;
+      double Beta;
+      sPoint P;
+      double E;
+    };
+    std::vector<Axle> axles(static_cast<size_t>(n));
+    int32_t above = 0;
+    int32_t below = 0;
+    sPLineVertex* lastVertex = nullptr;
+    for (int32_t k = 0; k < n; ++k) {
+      Axle& axle = axles[static_cast<size_t>(k)];
+      axle.X = unit->RearAxles[k + 1].Offset.x - c;
+      axle.D = std::hypot(axle.X, h);
+      sPLineVertex* found = nullptr;
+      FindTrackPointBehind(t, &a, axle.D, &found, &axle.P, nullptr);
+      if (!found) return -1;
+      lastVertex = found;
+      const double alpha = CalcAngle(&a, &axle.P);
+      axle.Beta = std::atan2(h, axle.X);
+      axle.E = leftward ? modAngle(axle.Beta + alpha) : modAngle(alpha - axle.Beta);
+      if (axle.E > kHalfPi) ++above;
+      if (axle.E < -kHalfPi) ++below;
+    }
+    // Pitches either side of +-pi are averaged about pi, not about 0.
+    double sum = 0;
+    const bool straddle = above > 0 && below > 0;
+    for (const Axle& axle : axles) sum += straddle ? modAngle(axle.E + kPi) : axle.E;
+    const double mean = sum / n;
+    const double theta = straddle ? modAngle(modAngle(mean) - kPi) : modAngle(mean);
+    if (n > 1) {
+      for (int32_t k = 0; k < n; ++k) {
+        const Axle& axle = axles[static_cast<size_t>(k)];
+        const sPoint rigid = Along(a, axle.D, leftward ? theta - axle.Beta : theta + axle.Beta);
+        const double y2 = 5 * (axle.X + h + Distance2D(&rigid, &axle.P));
+        const sPoint far = Along(a, std::hypot(y2, axle.X), std::atan2(y2, axle.X) + theta);
+        const double travel = Distance2D(&far, &rigid) - Distance2D(&far, &axle.P);
+        // Five travels are kept; further axles are placed but keep none.
+        if (k < kTravelSlots) locations[u].AxleHeightAdjustment[k] = travel;
+        if (smallestTravel) *smallestTravel = std::min(*smallestTravel, travel);
+        if (largestTravel) *largestTravel = std::max(*largestTravel, travel);
+      }
+    }
+    locations[u].Angle = theta;
+    locations[u].Point = Along(a, h, theta - up);
+    locations[u + 1].Point = Along(locations[u].Point, unit->RearCouplingOffset, theta);
+    a = Along(locations[u + 1].Point, unit->RearCouplingHeight, theta + up);
+    t = lastVertex;
+  }
+  return 1;
+}
+
+namespace {
+
+class Progress {
+ public:
+  Progress(bool shown, int32_t maximum) : shown_(shown) {
+    if (shown_) ShowPleaseWaitDialog(nullptr, Message(10442).c_str(), Message(10443).c_str(), maximum, 1);
+  }
+  ~Progress() {
+    if (shown_) KillPleaseWaitDialog();
+  }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  bool Shown() const { return shown_; }
+  bool Cancelling() const { return shown_ && IsPleaseWaitDialogCancelling() != 0; }
+  void Count(int32_t counter) const {
+    if (shown_ && counter % kProgressEvery == 0) UpdatePleaseWaitDialog(counter);
+  }
+
+ private:
+  bool shown_;
+};
+
+bool StandsFurtherOn(PathHeader* path, PathPoint* point, sPLineVertex* r) {
+  double misfit = 0, smallest = 0, largest = 0;
+  for (sPLineVertex* s = r->Next; s && s->Next; s = s->Next)
+    if (VerticalPlaceUnits(path, point, s, &s->Point, 0, &misfit, &smallest, &largest) == 1) return true;
+  return false;
+}
+
+}  // namespace
+
+int32_t VerticalSectionSteps(PathHeader* path, PathSection* section, double* misfit, int32_t progress) {
+  if (misfit) *misfit = 0;
+  if (!path) return 1;
+  if (!section) section = LastSection(path);
+  if (!section || !section->StartPoint) return 1;
+  // Outline models stamped with the library's old stamp are rebuilt.
+  if (path->VehicleData) ++path->VehicleData->ValidationStamp;
+  DropWarningSymbolList(&path->HostData.WarningSymbols);
+  int32_t vertices = 0;
+  for (const sPLineVertex* v = section->ControllingPLine.FirstVertex; v; v = v->Next) ++vertices;
+  Progress indicator(progress != 0, vertices);
+  double smallest = 0;
+  double largest = 0;
+  double ownMisfit = 0;
+  int32_t status = 1;
+  int32_t counter = 0;
+  bool placedAny = false;
+  for (sPLineVertex* r = section->ControllingPLine.FirstVertex; r && r->Next && status == 1; r = r->Next) {
+    if (indicator.Cancelling()) break;
+    indicator.Count(++counter);
+    PathPoint* point = GetFreePathPointWithCutIns(path, section);
+    if (!point) return -1;
+    UnitLocationsOf(point)[0].Point = r->Point;
+    CalculateSpinePointsFromAngles(path, point, 1);
+    point->Location[kForwards] = r->Point;
+    if (VerticalPlaceUnits(path, point, r, &r->Point, 0, misfit ? misfit : &ownMisfit, &smallest, &largest) != 1) {
+      // As in the guided drive: a line the vehicle could stand on again
+      // further on was not driven to its end.
+      if (placedAny) {
+        if (StandsFurtherOn(path, point, r)) status = -1;
+        DropPointsAfter(path, PreviousPoint(point));
+        break;
+      }
+      DropPointsAfter(path, PreviousPoint(point));
+      continue;
+    }
+    CalculatePathPointLocations(point);
+    point->Location[kForwards] = r->Point;
+    PathPoint* placed = nullptr;
+    AcceptTrackPoint(path, section, point, kForwards, !placedAny, &placed);
+    placedAny = true;
+    PathPoint* before = placed == FirstPoint(path) ? placed : PreviousPoint(placed);
+    if (!CheckArticulation(path, placed, before->Model)) status = -1;
+  }
+  if (PathPoint* last = LastPoint(path)) section->RequestedPoint = last->Location[kForwards];
+  CapturePathOutlines(path, kOutlineKindVertical, 0, 1, 0, &section->ControllingPLine);
+  FixupWarningSymbolPosition(reinterpret_cast<CorvaldCadEntity*>(path), &path->HostData.WarningSymbols, nullptr);
+  if (indicator.Shown()) {
+    debugPrintf((u"Max Axle Movement " + NumberText(largest)).c_str());
+    debugPrintf((u"Min Axle Movement " + NumberText(smallest)).c_str());
+  }
+  return status;
+}
+
+int32_t CalculateProfileViewSpineAngles(PathHeader* path, PathPoint* point) {
+  if (!path || !point || !path->SpineVehicle) return 1;
+  point->PhysicalSteeringAngle = 0;
+  const int32_t units = UnitCountOf(path);
+  UnitLocation* locations = UnitLocationsOf(point);
+  bool standing = SpineUnitOf(path, 0)->TotalAxlesFront != 0 && path->SpineVehicle->SpineVehicleCapability == 1;
+  for (int32_t i = 0; i < units && standing; ++i) standing = SpineUnitOf(path, i)->TotalAxlesRear != 0;
+  if (!standing) {
+    for (int32_t i = 0; i < units; ++i) locations[i].Angle = 0;
+    CalculateSpinePointsFromAngles(path, point, 1);
+    return 1;
+  }
+  // Flat ground from x = 99 spacings down to 0, so that searching behind a
+  // point runs towards +x.
+  const double spacing = path->SpineVehicle->OverallLength / 50;
+  sPLine ground;
+  for (int32_t i = kGroundSamples - 1; i >= 0; --i) ground.Add(i * spacing, 0);
+  sPLineVertex* from = ground.LastVertex ? ground.LastVertex->Previous : nullptr;
+  const int32_t saved = path->VerticalClearance;
+  path->VerticalClearance = 2;
+  const sPoint origin{0, 0, 0};
+  double misfit = 0, smallest = 0, largest = 0;
+  VerticalPlaceUnits(path, point, from, &origin, 0, &misfit, &smallest, &largest);
+  path->VerticalClearance = saved;
+  ground.Drop();
+  return 1;
+}
+
+int32_t VerticalVehicleRuleMessage(const PathHeader* path) {
+  const SpineVehicle* vehicle = path ? path->SpineVehicle : nullptr;
+  if (!vehicle || UnitCountOf(path) == 0) return 10137;
+  if (vehicle->SpineVehicleCapability != 1) return 10136;
+  const std::vector<const SpineUnit*> units = RuledUnits(path);
+  const SpineUnit* first = SpineUnitOf(path, 0);
+  auto any = [&](auto test) { return std::any_of(units.begin(), units.end(), test); };
+  if (any([](const SpineUnit* u) { return u->TotalAxlesRear == 0; })) return 10137;
+  if (any([](const SpineUnit* u) { return u->RearCouplingLength != 0; })) return 10546;
+  if (any([](const SpineUnit* u) { return u->AxleTypeFront == kTandemBogie || u->AxleTypeRear == kTandemBogie; }))
+    return 10585;
+  if (first->ActiveAxlesFront == 0) return 10138;
+  if (first->ActiveAxlesFront > 1) return 10135;
+  if (any([](const SpineUnit* u) { return u->TotalAxlesRear > kMostRearAxles; })) return 10658;
+  return 0;
+}
+
+namespace {
+
+int32_t VerticalStepping(PathHeader* path, PathSection* section, int32_t) {
+  double misfit = 0;
+  return VerticalSectionSteps(path, section, &misfit, 0);
+}
+
+// The question about a unit with default height or ground clearance: 1 to go
+// on, 0 when the user declined.
+bool AcceptDefaultValues(const PathHeader* path) {
+  for (int32_t i = UnitCountOf(path) - 1; i >= 0; --i) {
+    const SpineUnit* unit = SpineUnitOf(path, i);
+    const bool height = unit->DefaultBodyAmountAboveCoupling != 0;
+    const bool clearance = unit->DefaultBodyAmountBelowCoupling != 0;
+    if (!height && !clearance) continue;
+    const int32_t message = height && clearance ? 10435 : height ? 10139 : 10434;
+    const std::u16string number = DecimalText(unit->UnitNo);
+    return MessageBoxById(nullptr, message, 0, kYesNoWarningBox, number.c_str(), nullptr) != kAnswerNo;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterVerticalStepping() { RegisterSectionStepping(kSteppingVertical, VerticalStepping); }
+
+int32_t VerticalClearancePointList(PathHeader** pathRef, void* context, FollowPts* first, FollowPts* last,
+                                   sPoint* pickPoint) {
+  if (!pathRef || !first || !last || (!*pathRef && !context)) return 1;
+  const bool reversed = pickPoint && Distance2D(pickPoint, &first->Point) >= Distance2D(pickPoint, &last->Point);
+  if (!*pathRef) {
+    const int32_t made = CallSlot<slot::CreatePathInDrawing, int32_t>(
+        pathRef, static_cast<const VehicleSelection*>(context), int32_t{0}, int32_t{1}, int32_t{1});
+    if (made != 1) return made;
+    PathHeader* created = *pathRef;
+    if (!created) return -1;
+    if (const int32_t rule = VerticalVehicleRuleMessage(created)) {
+      MessageBoxById(nullptr, rule, 0, kErrorBox, nullptr, nullptr);
+      DeleteNewPath(pathRef);
+      return -1;
+    }
+    if (!AcceptDefaultValues(created)) return DeleteNewPath(pathRef);
+    PathGraphicDetails& graphics = created->Graphics;
+    for (ReportAttribDetails* item : {&graphics.PathMaximumAttributes, &graphics.TowLineAttributes,
+                                      &graphics.SectionMarkerAttributes, &graphics.ModelMarkerAttributes,
+                                      &graphics.NoseAttributes})
+      item->ReportFlags = 0;
+    // The heading at the start node, turned to point from front to rear.
+    const FollowPts* start = reversed ? last : first;
+    const FollowPts* next = reversed ? PreviousFollowPts(last) : NextFollowPts(first);
+    double heading = next ? CalcAngle(&start->Point, &next->Point) : 0;
+    if (next) heading -= 2 * std::atan(reversed ? -next->Bulge : start->Bulge);
+    heading = modAngle(heading + kPi);
+    created->VerticalClearance = std::fabs(heading) < kHalfPi ? 2 : 1;
+    for (int32_t i = 0; i < UnitCountOf(created); ++i) PathCommand(created, '>', i, heading, 0, 0, 0, nullptr);
+    PathCommand(created, '<', 0, 0, start->Point.x, start->Point.y, start->Point.z, nullptr);
+  }
+  PathHeader* path = *pathRef;
+  PathCommand(path, 'Z', kForwards, 0, 0, 0, 0, nullptr);
+  PathSection* section = LastSection(path);
+  if (!section || !((section->StatusFlags & kSectionFresh) || section->Command == kCommandNone))
+    section = CreatePathSection(path, nullptr, nullptr);
+  if (!section) return -1;
+  section->Direction = kForwards;
+  section->Command = kCommandGuided;
+  section->StatusFlags = 0;
+  UseSectionOffsetType(path, section, kForwards, 11);
+  CreateSectionVertexListUsingFollowPts(path, kForwards, reversed ? 1 : 0, first, last, 1.0);
+  double misfit = 0;
+  const int32_t status = VerticalSectionSteps(path, section, &misfit, 1);
+  SetPathStatusText(path, 0);
+  CallSlot<slot::WritePathToDrawing, int32_t>(path, int32_t{1});
+  return status;
+}

@@ -1,0 +1,352 @@
+// The vertical-clearance drive: the vehicle rules and the default-value
+// questions of a new path, the profile's direction, the rebuild after
+// stepping, the placement on straight and bent ground lines, the side view,
+// and over-articulation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FollowPts.h"
+#include "PathHostFakes.h"
+#include "PathTestSupport.h"
+#include "Slots.h"
+#include "clay/CLAY_Messages.h"
+#include "db/DB_Library.h"
+#include "drv/DRV_GUIDED.h"
+#include "drv/DRV_VRTCLEAR.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+class Line {
+ public:
+  Line& Node(double x, double y) {
+    nodes_.push_back(FollowPts{});
+    FollowPts& node = nodes_.back();
+    node.Header.StructID = kStructIdFollowPts;
+    node.Point = sPoint{x, y, 0};
+    if (nodes_.size() > 1) {
+      FollowPts& before = nodes_[nodes_.size() - 2];
+      before.Header.Next = &node;
+      node.Header.Previous = &before;
+    }
+    return *this;
+  }
+  FollowPts* First() { return &nodes_.front(); }
+  FollowPts* Last() { return &nodes_.back(); }
+
+ private:
+  std::deque<FollowPts> nodes_;
+};
+
+double DistanceToTrack(const sPLine& track, const sPoint& p) {
+  double best = 1e300;
+  for (const sPLineVertex* v = track.FirstVertex; v && v->Next; v = v->Next)
+    best = std::min(best, std::sqrt(DistanceToLine2DSQRD(&v->Point, &v->Next->Point, 1, &p)));
+  return best;
+}
+
+sPoint At(const UnitLocation& l, double offset) {
+  return sPoint{l.Point.x + offset * std::cos(l.Angle), l.Point.y + offset * std::sin(l.Angle), 0};
+}
+
+class VerticalDriveTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    fakes_.emplace(library_, settings_);
+    CapturedOutlines() = CapturedOutlinesCall{};
+  }
+  void TearDown() override {
+    if (made_) DropPath(&made_);
+    fakes_.reset();
+    MessageBoxesAllowed = false;
+    Settings->UIModule = nullptr;
+    PathTest::TearDown();
+  }
+  // Boxes are shown and answered by the fake services.
+  void ShowBoxes() {
+    MessageBoxesAllowed = true;
+    Settings->UIModule = reinterpret_cast<ModuleHandle>(this);
+  }
+  // The tractor and semi-trailer with a kingpin 1.2 m high and three rear
+  // axles, heights and ground clearances set.
+  void UseTractorAndTrailer() {
+    host.VehicleID = AddTractorSemiTrailer(library_).Vehicle->General.ID;
+  }
+  int32_t Drive(Line& line, sPoint* pick = nullptr) {
+    return VerticalClearancePointList(&made_, this, line.First(), line.Last(), pick);
+  }
+
+  PathHostCalls& host = HostCalls();
+  std::optional<PathHostFakes> fakes_;
+  PathHeader* made_ = nullptr;
+};
+
+// Clears the default-value marks the builder's units may carry.
+void NoDefaults(PathHeader* path) {
+  for (int32_t i = 0; i < UnitCountOf(path); ++i) {
+    SpineUnitOf(path, i)->DefaultBodyAmountAboveCoupling = 0;
+    SpineUnitOf(path, i)->DefaultBodyAmountBelowCoupling = 0;
+  }
+}
+
+TEST_F(VerticalDriveTest, VehicleRulesRefuseTheNewPath) {
+  struct Case {
+    const char* Name;
+    std::function<void(PathHeader*)> Change;
+    int32_t Message;
+  };
+  const Case cases[] = {
+      {"guided vehicle", [](PathHeader* p) { p->SpineVehicle->SpineVehicleCapability = 4; }, 10136},
+      {"unit without rear axles", [](PathHeader* p) { SpineUnitOf(p, 1)->TotalAxlesRear = 0; }, 10137},
+      {"rear drawbar, before the default-value question",
+       [](PathHeader* p) {
+         SpineUnitOf(p, 1)->RearCouplingLength = 1;
+         SpineUnitOf(p, 1)->DefaultBodyAmountAboveCoupling = 1;
+       },
+       10546},
+      {"tandem bogie", [](PathHeader* p) { SpineUnitOf(p, 1)->AxleTypeRear = -30; }, 10585},
+      {"no front axle", [](PathHeader* p) { SpineUnitOf(p, 0)->ActiveAxlesFront = 0; }, 10138},
+      {"two front axles", [](PathHeader* p) { SpineUnitOf(p, 0)->ActiveAxlesFront = 2; }, 10135},
+      {"five rear axles", [](PathHeader* p) { SpineUnitOf(p, 1)->TotalAxlesRear = 5; }, 10658},
+  };
+  UseTractorAndTrailer();
+  ShowBoxes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    host.Change = [&](PathHeader* p) {
+      NoDefaults(p);
+      c.Change(p);
+    };
+    host.Deletions = 0;
+    services_.boxes.clear();
+    Line line;
+    line.Node(0, 0).Node(50, 0);
+    EXPECT_EQ(Drive(line), -1);
+    EXPECT_EQ(made_, nullptr);
+    EXPECT_EQ(host.Deletions, 1);
+    ASSERT_EQ(services_.boxes.size(), 1u);
+    EXPECT_EQ(services_.boxes[0].Type, 16u);
+    char16_t text[512];
+    GetQZCoreString(c.Message, text, sizeof text, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(services_.boxes[0].Text, text);
+  }
+}
+
+TEST_F(VerticalDriveTest, DefaultValuesAreQuestioned) {
+  struct Case {
+    const char* Name;
+    bool Height;
+    bool Clearance;
+    int32_t Message;
+  };
+  const Case cases[] = {
+      {"default height", true, false, 10139},
+      {"default ground clearance", false, true, 10434},
+      {"both", true, true, 10435},
+  };
+  UseTractorAndTrailer();
+  ShowBoxes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    host.Change = [&](PathHeader* p) {
+      NoDefaults(p);
+      SpineUnitOf(p, 1)->DefaultBodyAmountAboveCoupling = c.Height ? 1 : 0;
+      SpineUnitOf(p, 1)->DefaultBodyAmountBelowCoupling = c.Clearance ? 1 : 0;
+    };
+    host.Deletions = 0;
+    services_.boxes.clear();
+    services_.answers = {7};  // No
+    Line line;
+    line.Node(0, 0).Node(50, 0);
+    EXPECT_EQ(Drive(line), 1);
+    EXPECT_EQ(made_, nullptr);
+    EXPECT_EQ(host.Deletions, 1);
+    ASSERT_EQ(services_.boxes.size(), 1u);
+    EXPECT_EQ(services_.boxes[0].Type, 0x34u);
+    char16_t text[1024];
+    GetQZCoreString(c.Message, text, sizeof text, u"2", nullptr, nullptr, nullptr);
+    EXPECT_EQ(services_.boxes[0].Text, text);
+    EXPECT_EQ(services_.boxes[0].Text.rfind(u"Unit 2 ", 0), 0u);
+  }
+}
+
+TEST_F(VerticalDriveTest, ProfileDirectionAndTheRebuildAfterStepping) {
+  UseTractorAndTrailer();
+  host.Change = NoDefaults;
+  struct Case {
+    const char* Name;
+    double From;
+    double To;
+    int32_t Clearance;
+  };
+  for (const Case& c : {Case{"drawn left to right", 0, 60, 1}, Case{"drawn right to left", 60, 0, 2}}) {
+    SCOPED_TRACE(c.Name);
+    Line line;
+    line.Node(c.From, 0).Node(c.To, 0);
+    host.Creations = 0;
+    EXPECT_EQ(Drive(line), 1);
+    ASSERT_NE(made_, nullptr);
+    EXPECT_EQ(host.Vertical, 1);
+    EXPECT_EQ(made_->VerticalClearance, c.Clearance);
+    const PathGraphicDetails& g = made_->Graphics;
+    for (const ReportAttribDetails* item : {&g.PathMaximumAttributes, &g.TowLineAttributes,
+                                            &g.SectionMarkerAttributes, &g.ModelMarkerAttributes, &g.NoseAttributes})
+      EXPECT_EQ(item->ReportFlags, 0);
+    EXPECT_GT(Count(made_->Points), 20);
+    // The vehicle faces along the line: its rear lies towards the start.
+    const UnitLocation* l = UnitLocationsOf(LastPoint(made_));
+    EXPECT_EQ(l[2].Point.x < l[0].Point.x, c.To > c.From);
+    // Stepping again rebuilds the warning symbols from the outlines.
+    const int32_t stamp = made_->VehicleData->ValidationStamp;
+    PathSection* section = LastSection(made_);
+    PathDropLocationDetails(made_, section);
+    double misfit = 1;
+    EXPECT_EQ(VerticalSectionSteps(made_, section, &misfit, 0), 1);
+    EXPECT_EQ(misfit, 0);
+    EXPECT_EQ(made_->VehicleData->ValidationStamp, stamp + 1);
+    EXPECT_EQ(made_->HostData.WarningSymbols.Head, nullptr);
+    const CapturedOutlinesCall& call = CapturedOutlines();
+    EXPECT_EQ(call.Path, made_);
+    EXPECT_EQ(call.Kind, 23);
+    EXPECT_EQ(call.Flag1, 0);
+    EXPECT_EQ(call.Flag2, 1);
+    EXPECT_EQ(call.Option, 0);
+    EXPECT_EQ(call.Line, &section->ControllingPLine);
+    DropPath(&made_);
+  }
+}
+
+TEST_F(VerticalDriveTest, StraightRisingProfileKeepsEveryAxleOnTheLineWithoutTravel) {
+  UseTractorAndTrailer();
+  host.Change = NoDefaults;
+  Line line;
+  line.Node(0, 0).Node(80, 4);
+  ASSERT_EQ(Drive(line), 1);
+  const double bearing = std::atan2(-4.0, -80.0);  // from front to rear
+  const sPLine& track = LastSection(made_)->ControllingPLine;
+  int32_t points = 0;
+  for (const PathPoint* p = NextPoint(FirstPoint(made_)); p; p = NextPoint(p), ++points) {
+    const UnitLocation* l = UnitLocationsOf(p);
+    for (int32_t u = 0; u < 2; ++u) {
+      EXPECT_NEAR(modAngle(l[u].Angle - bearing), 0, 1e-9);
+      const SpineUnit* unit = SpineUnitOf(made_, u);
+      for (int32_t k = 0; k < unit->TotalAxlesRear; ++k) {
+        EXPECT_LT(DistanceToTrack(track, At(l[u], unit->RearAxles[k + 1].Offset.x)), 1e-9);
+        if (unit->TotalAxlesRear > 1) {
+          EXPECT_NEAR(l[u].AxleHeightAdjustment[k], 0, 1e-9);
+        }
+      }
+    }
+  }
+  EXPECT_GT(points, 20);
+}
+
+TEST_F(VerticalDriveTest, RecalculationDrivesTheProfileAgain) {
+  UseTractorAndTrailer();
+  host.Change = NoDefaults;
+  Line line;
+  line.Node(0, 0).Node(40, 2).Node(80, 0);
+  ASSERT_EQ(Drive(line), 1);
+  const int32_t points = Count(made_->Points);
+  const sPoint end = LastPoint(made_)->Location[0];
+  const int32_t calls = CapturedOutlines().Calls;
+  EXPECT_EQ(RecalculatePath(made_, nullptr, 1, 0, 0, 0), 1);
+  EXPECT_EQ(Count(made_->Points), points);
+  EXPECT_NEAR(Distance(LastPoint(made_)->Location[0], end), 0, 1e-12);
+  EXPECT_EQ(CapturedOutlines().Calls, calls + 1);
+}
+
+TEST_F(VerticalDriveTest, CrestGivesTheOuterAxlesTravelOfOppositeSigns) {
+  UseTractorAndTrailer();
+  host.Change = NoDefaults;
+  Line line;
+  line.Node(0, 0).Node(40, 2).Node(80, 0);
+  ASSERT_EQ(Drive(line), 1);
+  bool opposite = false;
+  for (const PathPoint* p = NextPoint(FirstPoint(made_)); p; p = NextPoint(p)) {
+    const UnitLocation& trailer = UnitLocationsOf(p)[1];
+    if (trailer.AxleHeightAdjustment[0] * trailer.AxleHeightAdjustment[2] < -1e-8) opposite = true;
+  }
+  EXPECT_TRUE(opposite);
+}
+
+TEST_F(VerticalDriveTest, PitchesEitherSideOfHalfATurnAverageToHalfATurn) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  SpineUnit* unit = SpineUnitOf(path, 0);
+  unit->TotalAxlesRear = 2;
+  unit->RearAxles[1].Offset.x = 5;
+  unit->RearAxles[2].Offset.x = 10;
+  path->VerticalClearance = 1;
+  // The first axle lies at 179 degrees from the anchor, the second at -179.
+  const double a = 179 * kDegreesToRadians;
+  sPLine track;
+  track.Add(20 * std::cos(-a), 20 * std::sin(-a));
+  track.Add(10 * std::cos(-a), 10 * std::sin(-a));
+  track.Add(5 * std::cos(a), 5 * std::sin(a));
+  sPLineVertex* anchor = track.Add(0, 0);
+  track.Add(1, 0);
+  double misfit = 0, smallest = 0, largest = 0;
+  PathPoint* point = FirstPoint(path);
+  ASSERT_EQ(VerticalPlaceUnits(path, point, anchor, &anchor->Point, 0, &misfit, &smallest, &largest), 1);
+  EXPECT_NEAR(std::fabs(UnitLocationsOf(point)[0].Angle), kPi, 1e-9);
+  track.Drop();
+}
+
+TEST_F(VerticalDriveTest, SideViewStandsOnFlatGround) {
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathPoint* point = FirstPoint(path);
+  UnitLocationsOf(point)[0].Angle = 1;
+  UnitLocationsOf(point)[1].Angle = 2;
+  EXPECT_EQ(CalculateProfileViewSpineAngles(path, point), 1);
+  const UnitLocation* l = UnitLocationsOf(point);
+  for (int32_t u = 0; u < 2; ++u) EXPECT_NEAR(l[u].Angle, 0, 1e-12);
+  EXPECT_NEAR(l[0].Point.x, 0, 1e-12);
+  EXPECT_NEAR(l[0].Point.y, 0, 1e-12);
+  EXPECT_GT(l[2].Point.x, l[1].Point.x);
+  EXPECT_GT(l[1].Point.x, 0);
+  EXPECT_EQ(path->VerticalClearance, 0);
+}
+
+TEST_F(VerticalDriveTest, SideViewOfAUnitWithSevenRearAxlesKeepsFiveTravels) {
+  // The side view does not apply the rear-axle rule: travels beyond the
+  // fifth are not kept, and nothing beside them is written.
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  SpineUnit* trailer = SpineUnitOf(path, 1);
+  trailer->TotalAxlesRear = 7;
+  for (int32_t k = 1; k <= 7; ++k) trailer->RearAxles[k].Offset.x = 5 + k;
+  PathPoint* point = FirstPoint(path);
+  UnitLocation& location = UnitLocationsOf(point)[1];
+  location.FrontBogieAngle = 0.25;
+  location.RearBogieAngle = 0.5;
+  EXPECT_EQ(CalculateProfileViewSpineAngles(path, point), 1);
+  EXPECT_EQ(location.FrontBogieAngle, 0.25);
+  EXPECT_EQ(location.RearBogieAngle, 0.5);
+  for (double travel : location.AxleHeightAdjustment) EXPECT_NEAR(travel, 0, 1e-9);
+  EXPECT_NEAR(location.Angle, 0, 1e-12);
+}
+
+TEST_F(VerticalDriveTest, OverArticulationEndsTheDriveWithFailure) {
+  UseTractorAndTrailer();
+  host.Change = [](PathHeader* p) {
+    NoDefaults(p);
+    SpineUnitOf(p, 1)->MaxVerticalArticulationAngle = 0.5 * kDegreesToRadians;
+  };
+  Line line;
+  line.Node(0, 0).Node(40, 0).Node(80, 8);
+  EXPECT_EQ(Drive(line), -1);
+  ASSERT_NE(made_, nullptr);
+  EXPECT_EQ(LastPoint(made_)->StatusFlags & kPointOverArticulated, kPointOverArticulated);
+  EXPECT_LT(LastPoint(made_)->Location[0].x, 60);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The clearance polygon around an aircraft and its place in an outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "lib_dwg.h"
+#include "tests/rpt/OutlineTestSupport.h"
+
+namespace {
+
+using namespace outline_testing;
+
+// An aircraft's plan outline, nose first along the +y side (metres): a
+// fuselage 4 m wide, swept wings reaching 18 m out, a short tail.
+const std::vector<XY> kAircraft = {{-20, 0},  {-19, 1},  {-17, 2}, {-12, 2},  {-5, 2},  {5, 18},
+                                   {8, 18},   {5, 2},    {18, 2},  {20, 0},   {18, -2}, {5, -2},
+                                   {8, -18},  {5, -18},  {-5, -2}, {-12, -2}, {-17, -2}, {-19, -1}};
+
+std::vector<XY> Points(const sPLine& line) {
+  std::vector<XY> points;
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) points.push_back({v->x, v->y});
+  return points;
+}
+
+class SafetyBoxTest : public testing_support::EngineTest {
+ protected:
+  void TearDown() override {
+    outline_.Drop();
+    box_.Drop();
+    EngineTest::TearDown();
+  }
+  int32_t Box(const std::vector<XY>& outline, double nose, double cabin = 2, double tail = 2, double wing = 2,
+              double tip = 2, double unit = 1) {
+    outline_.Drop();
+    for (const XY& p : outline) sPLine::Add(&outline_, p.x * unit, p.y * unit, 0);
+    outline_.Closed = 1;
+    return CalcAirCraftSafetyBox(&outline_, &box_, nose * unit, cabin * unit, tail * unit, wing * unit, tip * unit);
+  }
+  sPLine outline_;
+  sPLine box_;
+};
+
+TEST_F(SafetyBoxTest, TheBoxClearsNoseCabinWingTipAndTail) {
+  const double x2 = -6.1084953, x3 = 3.8915047;
+  const std::vector<XY> expected = {{-22, 4}, {x2, 4}, {x3, 20}, {22, 20}, {22, -20},
+                                    {x3, -20}, {x2, -4}, {-22, -4}, {-22, 4}};
+  // In metres and in micrometres.
+  for (double unit : {1.0, 1e6}) {
+    ASSERT_EQ(Box(kAircraft, 2, 2, 2, 2, 2, unit), 1) << unit;
+    EXPECT_EQ(box_.Closed, 1);
+    const std::vector<XY> got = Points(box_);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].x, expected[i].x * unit, 1e-6 * unit) << i;
+      EXPECT_NEAR(got[i].y, expected[i].y * unit, 1e-6 * unit) << i;
+    }
+    for (const sPLineVertex* v = box_.FirstVertex; v; v = v->Next) EXPECT_EQ(v->z, 0);
+  }
+  // The wing line: 16x - 10y + 100 + 2 sqrt(356) = 0 at both of its ends.
+  const std::vector<XY> got = Points(box_);
+  for (size_t i : {1u, 2u})
+    EXPECT_NEAR(16 * got[i].x / 1e6 - 10 * got[i].y / 1e6 + 100 + 2 * std::sqrt(356.0), 0, 1e-6);
+}
+
+TEST_F(SafetyBoxTest, ANoseCloserThanTheWingLineTakesItsX) {
+  ASSERT_EQ(Box(kAircraft, -15), 1);
+  const std::vector<XY> got = Points(box_);
+  EXPECT_NEAR(got[0].x, -6.1084953, 1e-6);
+  EXPECT_NEAR(got[0].x, got[1].x, 1e-12);
+}
+
+TEST_F(SafetyBoxTest, SixteenOutlinePointsMakeNoBox) {
+  std::vector<XY> fewer;
+  for (const XY& p : kAircraft)
+    if (p.x != -12) fewer.push_back(p);
+  ASSERT_EQ(fewer.size(), 16u);
+  EXPECT_NE(Box(fewer, 2), 1);
+  EXPECT_EQ(box_.FirstVertex, nullptr);
+  EXPECT_EQ(CalcAirCraftSafetyBox(nullptr, &box_, 2, 2, 2, 2, 2), -1);
+  EXPECT_EQ(CalcAirCraftSafetyBox(&outline_, nullptr, 2, 2, 2, 2, 2), -1);
+}
+
+TEST_F(SafetyBoxTest, ABoxWhoseTipLineFallsBelowTheCabinLineFails) {
+  // A wing-tip clearance that brings the tip line below the cabin line.
+  EXPECT_EQ(Box(kAircraft, 2, 2, 2, 2, -30), 255);
+  EXPECT_EQ(box_.FirstVertex, nullptr);
+}
+
+class SafetyBoxOutlineTest : public OutlineBuilderTest {
+ protected:
+  std::vector<VertexPoint> Micrometres() const {
+    std::vector<VertexPoint> points;
+    for (const XY& p : kAircraft)
+      points.push_back({static_cast<int32_t>(p.x * 1e6), static_cast<int32_t>(p.y * 1e6), 0});
+    return points;
+  }
+};
+
+TEST_F(SafetyBoxOutlineTest, ZeroOffsetsTakeTheVehiclesDefaults) {
+  Aircraft aircraft = AddAircraft(library_, Micrometres());
+  PathHeader* path = NewPath(library_, aircraft.Vehicle);
+  const double s = Scale(path);
+  SubReport_SafetyBox subReport{};
+  subReport.Header.StructID = 515;
+  ShapeOutlines* model = Build(path, k::kSafetyBox, nullptr, &subReport);
+  const std::vector<ShapePolyLine*> boxes = Polylines(model);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]->Closed, 1);
+  EXPECT_EQ(boxes[0]->UnitIndex, kFramePathPoint);
+  const std::vector<sPoint> got = Corners(boxes[0]);
+  ASSERT_EQ(got.size(), 9u);
+  // The body sits at the nose gear, which is the aircraft's datum.
+  EXPECT_NEAR(got[0].x, -22e6 * s, 1e-6 * 1e6 * s);
+  EXPECT_NEAR(got[0].y, 4e6 * s, 1e-6 * 1e6 * s);
+  EXPECT_NEAR(got[3].x, 22e6 * s, 1e-6 * 1e6 * s);
+  EXPECT_NEAR(got[3].y, 20e6 * s, 1e-6 * 1e6 * s);
+
+  // The sub-report's own offsets where set: a 5 m tail clearance.
+  subReport.TailOffest = 5000000;
+  const std::vector<sPoint> tail = Corners(Polylines(Build(path, k::kSafetyBox, nullptr, &subReport))[0]);
+  EXPECT_NEAR(tail[3].x, 25e6 * s, 1e-6 * 1e6 * s);
+}
+
+TEST_F(SafetyBoxOutlineTest, ABodyOfMoreThanOnePolylineGivesNoBox) {
+  Aircraft aircraft = AddAircraft(library_, Micrometres());
+  AddShapeAt(library_, aircraft.Body, -41, 0, 0, ShapeDims{{1000000, 1000000}});
+  PathHeader* path = NewPath(library_, aircraft.Vehicle);
+  SubReport_SafetyBox subReport{};
+  subReport.Header.StructID = 515;
+  ShapeOutlines* model = Build(path, k::kSafetyBox, nullptr, &subReport);
+  EXPECT_EQ(status_, 1);
+  EXPECT_TRUE(ElementsOf(model).empty());
+}
+
+}  // namespace
