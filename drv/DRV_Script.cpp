@@ -727,15 +727,15 @@ namespace {
 // A path made for the run, from the given vehicle (used once) or the user's
 // choice; the message of a failure is shown here, except for a given
 // vehicle's failed creation.
-int32_t CreateRunPath(PathHeader** path, const VehicleChoice** given, bool* shown) {
+int32_t CreateRunPath(PathHeader** path, const VehicleSelection** given, bool* shown) {
   *shown = false;
   if (*given) {
-    const VehicleChoice* choice = *given;
+    const VehicleSelection* choice = *given;
     *given = nullptr;
     *path = nullptr;
     return CreatePathInDrawing(path, choice, 0, 0, 0) == 1 && *path ? 1 : -1;
   }
-  VehicleChoice choice{};
+  VehicleSelection choice{};
   if (SelectVehicle(&choice) != 1) {
     ShowMessage(10634);
     *shown = true;
@@ -756,7 +756,7 @@ std::u16string Folded(std::u16string text) {
   return text;
 }
 
-bool FindVehicleIn(LibraryFileDetails* library, const std::u16string& name, VehicleChoice* choice) {
+bool FindVehicleIn(LibraryFileDetails* library, const std::u16string& name, VehicleSelection* choice) {
   if (!library) return false;
   for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
     const auto* entry = static_cast<const ObjectMapEntry*>(item);
@@ -774,7 +774,7 @@ bool FindVehicleIn(LibraryFileDetails* library, const std::u16string& name, Vehi
   return false;
 }
 
-bool FindNamedVehicle(DrawingSettings* settings, const char16_t* name, VehicleChoice* choice) {
+bool FindNamedVehicle(DrawingSettings* settings, const char16_t* name, VehicleSelection* choice) {
   const std::u16string wanted = Folded(name);
   if (FindVehicleIn(settings->VehiclePool, wanted, choice)) return true;
   if (!Settings) return false;
@@ -798,7 +798,7 @@ std::u16string LineText(const ScriptCommandDetails* line) {
 
 }  // namespace
 
-int32_t NextScriptCommand(DrawingSettings* settings, PathHeader** pathInOut, const VehicleChoice* vehicle,
+int32_t NextScriptCommand(DrawingSettings* settings, PathHeader** pathInOut, const VehicleSelection* vehicle,
                           int32_t* kind, int32_t* code) {
   if (!settings || !pathInOut) return -1;
   PathHeader*& path = *pathInOut;
@@ -888,7 +888,7 @@ int32_t NextScriptCommand(DrawingSettings* settings, PathHeader** pathInOut, con
           } else {
             // A named vehicle: the first of that name in the drawing's pool,
             // then in the open libraries.
-            VehicleChoice named{};
+            VehicleSelection named{};
             PathHeader* created = nullptr;
             if (!FindNamedVehicle(settings, values.ArgumentText, &named)) {
               ShowMessage(10634);

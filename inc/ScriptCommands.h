@@ -53,7 +53,7 @@ struct ScriptCommandValues {
 };
 
 // The vehicle a new path is made with.
-struct VehicleChoice {
+struct VehicleSelection {
   LibraryFileDetails* Library;
   int32_t VehicleID;
 };

@@ -31,7 +31,7 @@ struct Coupling;
 struct CriticalPoints;
 struct DrawingSettings;
 struct ScriptCommandValues;
-struct VehicleChoice;
+struct VehicleSelection;
 struct DoFuncData;
 struct DynamicsRecommendation;
 struct DwgEntity;

@@ -185,8 +185,8 @@ double UICalculateDynamicsMinRadius(void*, double speed, ScalingUnitDetails spee
 
 // The vehicle choice of a script run: no dialog is shown here, so no vehicle
 // is chosen.
-int32_t UISelectVehicle(VehicleChoice* choice) {
-  if (choice) *choice = VehicleChoice{};
+int32_t UISelectVehicle(VehicleSelection* choice) {
+  if (choice) *choice = VehicleSelection{};
   return -1;
 }
 

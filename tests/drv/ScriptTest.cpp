@@ -201,7 +201,7 @@ class ScriptRunTest : public PathTest {
     running = nullptr;
     PathTest::TearDown();
   }
-  static int32_t CreateInDrawing(PathHeader** path, const VehicleChoice* creator, int32_t, int32_t, int32_t) {
+  static int32_t CreateInDrawing(PathHeader** path, const VehicleSelection* creator, int32_t, int32_t, int32_t) {
     if (!path || !creator) return -1;
     *path = running->NewPath(creator->Library, running->FindEntry(creator));
     if (!*path) return -1;
@@ -218,7 +218,7 @@ class ScriptRunTest : public PathTest {
     running->undoMarks_.push_back(code);
     return 1;
   }
-  static int32_t NoVehicleChosen(VehicleChoice*) { return -1; }
+  static int32_t NoVehicleChosen(VehicleSelection*) { return -1; }
   static int32_t CopyEntity(CorvaldCadEntity** copy, CorvaldCadEntity* object, int32_t renumber) {
     PathHeader* path = running->NewPath();
     if (!path || ClonePathData(path, reinterpret_cast<PathHeader*>(object), 1, 0, renumber) != 1) return -1;
@@ -226,7 +226,7 @@ class ScriptRunTest : public PathTest {
     return 1;
   }
 
-  const ObjectMapEntry* FindEntry(const VehicleChoice* choice) {
+  const ObjectMapEntry* FindEntry(const VehicleSelection* choice) {
     for (void* item = choice->Library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
       auto* entry = static_cast<ObjectMapEntry*>(item);
       if (entry->General.ID == choice->VehicleID) return entry;
@@ -240,14 +240,14 @@ class ScriptRunTest : public PathTest {
       AddToLList(record, &settings_->ScriptCommands);
     }
   }
-  int32_t Next(PathHeader** path, const VehicleChoice* vehicle = nullptr) {
+  int32_t Next(PathHeader** path, const VehicleSelection* vehicle = nullptr) {
     kind_ = 0;
     code_ = 0;
     return NextScriptCommand(settings_, path, vehicle, &kind_, &code_);
   }
   const std::u16string& Printed() { return testing_support::CommandLineCapture(); }
 
-  VehicleChoice truck_{};
+  VehicleSelection truck_{};
   int32_t writes_ = 0;
   std::vector<int32_t> undoMarks_;
   int32_t kind_ = 0;
