@@ -329,6 +329,8 @@ int32_t ReleaseDrawingSettingsContents(DrawingSettings* settings, bool reports) 
   if (!settings) return 1;
   DropDrawingPools(settings);
   ReleaseScriptCommands(&settings->ScriptCommands);
+  settings->CurrentScriptLine = nullptr;  // a run's place goes with its lines
+  settings->ScriptUnits = nullptr;
   ReleaseAnimations(&settings->Animations);
   settings->CurrentAnimation = nullptr;
   ReleaseAnimationViews(&settings->AnimationViews);

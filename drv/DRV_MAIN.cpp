@@ -6,6 +6,7 @@
 #include "clay/CLAY_Version.h"
 #include "drv/DRV_DWGCODE.h"
 #include "drv/DRV_FOLLOW.h"
+#include "drv/DRV_Manoeuvre.h"
 #include "drv/DRV_CriticalPoints.h"
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_VRTCLEAR.h"
@@ -94,6 +95,10 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   RegisterPathEntityFunctions();
   RegisterPathContentsDropper(DropPathContentsForRead);
   RegisterFollowStepping();
+  STORE_SLOT(record, DecodeScriptCommand);
+  STORE_SLOT(record, StartScriptCommand);
+  STORE_SLOT(record, NextScriptCommand);
+  RegisterManoeuvreStepping();
   RegisterGuidedStepping();
   RegisterVerticalStepping();
   RegisterReportVehicle();

@@ -145,6 +145,7 @@ struct HostInterfaceData {
   uint8_t InHostTransform;  // set while the kind's transform or move-grip handler runs
   uint8_t EraseSilently;    // the next erase asks nothing about linked entities
   DwgEntityDrawing* InternalDrawing;  // owned, may be null
+  uint8_t OpenForEdit;  // the object is open for editing (a script run works on it); not filed
 };
 
 struct CorvaldCadEntity {

@@ -217,6 +217,10 @@ struct DrawingSettings {  // struct id 500
   char16_t ScriptFileName[kDrawingSettingsPathChars];
   int32_t ScriptCommandChanged;
   LinkedList ScriptCommands;  // ScriptCommandDetails
+  // A script run, never filed: the next line to execute and the unit script
+  // lengths are read in.
+  ScriptCommandDetails* CurrentScriptLine;
+  ScalingUnitDetails* ScriptUnits;
 
   LinkedList Animations;         // Animation
   Animation* CurrentAnimation;   // one of them, or none

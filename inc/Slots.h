@@ -31,6 +31,8 @@ struct CorvaldCadEntity;
 struct Coupling;
 struct CriticalPoints;
 struct DrawingSettings;
+struct ScriptCommandValues;
+struct VehicleSelection;
 struct DoFuncData;
 struct DynamicsRecommendation;
 struct DwgEntity;

@@ -17,6 +17,7 @@
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
 #include "LineDetails.h"
+#include "Paths.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/random.h"
@@ -128,6 +129,24 @@ int32_t _impGetsCharGUID(sChar** guid) {
   return *guid ? 1 : -1;
 }
 
+// Opening a path for editing marks it and rebuilds its status text; closing
+// clears the mark and brings the drawing object up to date.
+int32_t _impOpenPathForEdit(PathHeader* path) {
+  if (!path) return -1;
+  if (!path->HostData.OpenForEdit) {
+    path->HostData.OpenForEdit = 1;
+    SetPathStatusText(path, 1);
+  }
+  return 1;
+}
+int32_t _impClosePathAfterEdit(PathHeader* path) {
+  if (!path) return -1;
+  if (path->HostData.OpenForEdit) {
+    path->HostData.OpenForEdit = 0;
+    WritePathToDrawing(path, 1);
+  }
+  return 1;
+}
 void RegisterHostServices() {
   if (!Settings) return;
   STORE_SLOT_AS(Settings, HOSTSystemSize, _imp);
@@ -152,6 +171,8 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, SavePathUndoData, _imp);
   STORE_SLOT_AS(Settings, CreatePathInDrawing, _imp);
   STORE_SLOT_AS(Settings, WritePathToDrawing, _imp);
+  STORE_SLOT_AS(Settings, OpenPathForEdit, _imp);
+  STORE_SLOT_AS(Settings, ClosePathAfterEdit, _imp);
   Settings->HostFlags |= 1;
 }
 

@@ -163,7 +163,7 @@ class FollowDriveTest : public PathTest {
     selection_ = {library_, vehicle->General.ID};
     path_ = nullptr;
     const int32_t status = FollowPointList(&path_, &selection_, &nodes_.front(), &nodes_.back(), pick);
-    if (path_) paths_.push_back(path_);
+    drawing_->Adopt(path_);
     return status;
   }
   int32_t Follow(PathHeader* path, sPoint* pick = nullptr) {
