@@ -332,7 +332,6 @@ int32_t GetShapeOutLine(PathHeader* path, SubReport_Header* subReport, ShapeOutl
   return status;
 }
 
-// Built with the side elevation and the profile: nothing to add yet.
-int32_t AddSideElevation(const OutlineBuild&, int32_t) { return 1; }
+// Built with the profile: nothing to add yet.
 int32_t AddProfileFrame(const OutlineBuild&, int32_t) { return 1; }
 int32_t AddProfileDimensions(const OutlineBuild&, int32_t, int32_t, int32_t) { return 1; }

@@ -146,8 +146,19 @@ int32_t AddWheelOutline(const OutlineBuild& build, const AxleDrawing& axle, doub
 // The safety box of an aircraft as an element of the model (kind -33); 1.
 int32_t BuildSafetyBoxOutline(PathHeader* path, SubReport_Header* subReport, ShapeOutlines* model);
 
-// Side elevation (-39) and the profile kinds (-20, -23): they add nothing yet.
+// The x where a unit's chassis ends: front (lower x) or rear.
+double ChassisEnd(const SpineUnit& u, bool front);
+
+// The side elevation of one unit (-39): its elevation shape groups when the
+// request carries any for it, else its default drawing stretched to its
+// sizes, else its chassis line; 1, or the status of the group placement.
 int32_t AddSideElevation(const OutlineBuild& build, int32_t unit);
+// The unit's chassis line in side view, at its base height.
+int32_t AddElevationChassisLine(const OutlineBuild& build, int32_t unit);
+// The height of a unit's datum above the ground: its own, else (when 0)
+// that of the unit in front, else that of the unit behind.
+double ElevationBaseHeight(const SpineVehicle* spine, int32_t unit);
+// The profile kinds (-20, -23): they add nothing yet.
 int32_t AddProfileFrame(const OutlineBuild& build, int32_t detailsTextHeight);
 int32_t AddProfileDimensions(const OutlineBuild& build, int32_t unitsFlag, int32_t dimensionTextHeight,
                              int32_t detailsTextHeight);
