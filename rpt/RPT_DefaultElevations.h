@@ -54,3 +54,10 @@ const DefaultElevationTables* UseDefaultElevations(const DefaultElevationTables*
 const DefaultElevationRow* FindDefaultElevation(const DefaultElevationTables& tables, int32_t elevationID);
 // The first vertex row of a shape id, null when there is none.
 const DefaultElevationVertex* FindDefaultElevationVertices(const DefaultElevationTables& tables, int32_t shapeID);
+
+// The generated files: RPT_defelv.h (shape rows) and RPT_defelvvx.h (vertex
+// rows) of the library's built-in vehicle types are written by
+// WriteDefaultElevationHeaderFiles (a slot service, Slots.h) into the folder
+// the caller names, each through a temporary file renamed over its target.
+inline constexpr char16_t kDefaultElevationShapeFile[] = u"RPT_defelv.h";
+inline constexpr char16_t kDefaultElevationVertexFile[] = u"RPT_defelvvx.h";
