@@ -7,43 +7,30 @@
 // run).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
-#include "clay/CLAY_Lists.h"
-#include "clay/CLAY_Units.h"
-#include "DrawingSettings.h"
-#include "drv/DRV_PATH.h"
 #include "EngineRun.h"
 #include "LibraryBuilder.h"
+#include "PathBuilder.h"
+#include "Slots.h"
+#include "clay/CLAY_Lists.h"
 
 namespace {
 
 void BM_PathRecalculate(benchmark::State& state) {
   testing_support::EngineRun engine;
-  int owner = 0;
-  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
-  ScalingUnitDetails* metres = nullptr;
-  FindScalingUnitFromID(12, &metres);
-  settings->DrawingUnits = metres;
-  settings->UnitsPerDrawingUnit = 1;
+  testing_support::PathDrawing drawing;
   PathHeader* path = nullptr;
   {
     library_builder::Library library;
-    const auto vehicle = library_builder::AddTractorSemiTrailer(library).Vehicle;
-    CreatePath(0, 0, 0.0, 0, settings, &path);
-    if (SetPathVehicle(path, library, vehicle->General.ID) != 1) state.SkipWithError("the vehicle does not build");
+    path = drawing.NewPath(library, library_builder::AddTractorSemiTrailer(library).Vehicle);
   }
-  const SpineUnit& tractor = SpineUnitsOf(path->SpineVehicle)[0];
-  const double turn = std::asin((tractor.EFAxleOffset - tractor.EFSteeredAxleOffset) / 30);
-  for (double steering : {0.0, turn, 0.0, -turn, 0.0}) {
-    PathSection* section = CreatePathSection(path, nullptr, nullptr);
-    section->Command = kCommandSteered;
-    section->DriveMode = 0;
-    section->RequestedSteeringAngle = steering;
-    section->RequestedLengthInDU = 100;
+  if (!path) {
+    state.SkipWithError("the vehicle does not build");
+    return;
   }
+  const double turn = testing_support::SteeringForRadius(path, 30);
   // The first run grows the pool.
-  if (RecalculatePath(path, nullptr, 0, 0, 0, 0) != 1) state.SkipWithError("the path does not drive");
+  if (testing_support::DrivePath(path, {{0.0, 100}, {turn, 100}, {0.0, 100}, {-turn, 100}, {0.0, 100}}) != 1)
+    state.SkipWithError("the path does not drive");
   const int32_t steps = CountLListElements(&path->Points) - 1;
   for (auto _ : state) {
     const int32_t status = RecalculatePath(path, nullptr, 0, 0, 0, 0);
@@ -51,8 +38,6 @@ void BM_PathRecalculate(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * steps * UnitCountOf(path));
   state.counters["unit-steps"] = steps * UnitCountOf(path);
-  DropPath(&path);
-  ReleaseDrawingSettings(&settings);
 }
 BENCHMARK(BM_PathRecalculate)->Unit(benchmark::kMillisecond);
 

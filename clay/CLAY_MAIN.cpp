@@ -85,6 +85,7 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, CopySubReport);
   STORE_SLOT(g, ReleaseShapeOutline);
   STORE_SLOT(g, AddMissingSubReports);
+  STORE_SLOT(g, SetActiveGraphOrProfileReport);
   STORE_SLOT(g, SortSubReportDiscreteOffsetList);
   STORE_SLOT(g, CompressMemory);
   STORE_SLOT(g, DecompressMemory);

@@ -9,6 +9,7 @@
 
 #include "DrawingSettings.h"
 #include "EnvelopeLines.h"
+#include "Paths.h"
 #include "ShapeOutlines.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
@@ -175,9 +176,23 @@ SubReport_Header* NewSubReport(int32_t kind, int32_t group) {
   return subReport;
 }
 
-// Moves the detailed outlines of a sub-report into its plain set when it has
-// no plain outlines of its own.
-void NormaliseOutlines(SubReport_Header* subReport) {
+bool HasUnit(const SubReportOutlineSet& set, int32_t unitIndex) {
+  const int32_t count = OutlineCount(set);
+  for (int32_t i = 0; i < count; ++i)
+    if (set.UnitIndex[i] == unitIndex) return true;
+  return false;
+}
+
+void AppendUnit(SubReportOutlineSet& to, const SubReportOutlineSet& from, int32_t unitIndex) {
+  const int32_t count = OutlineCount(from);
+  for (int32_t i = 0; i < count; ++i)
+    if (from.UnitIndex[i] == unitIndex) AppendOutline(to, from.OMID[i], unitIndex, from.MapEntry[i]);
+}
+
+// Completes the plain and detailed outlines of a sub-report from each other:
+// without plain outlines the detailed ones become the plain ones; with a
+// path, a unit drawn in one set only is drawn the same in the other.
+void NormaliseOutlines(SubReport_Header* subReport, const PathHeader* path) {
   const int32_t kind = KindOf(subReport);
   if (kind >= kSubReportChassis && kind <= kSubReportProfile) return;
   if (kind >= kSubReportSteeringGraph) return;
@@ -186,7 +201,99 @@ void NormaliseOutlines(SubReport_Header* subReport) {
   if (OutlineCount(outlines->Plain) == 0) {
     outlines->Plain = outlines->Detailed;
     ClearOutlineSet(outlines->Detailed);
+    return;
   }
+  if (!path) return;
+  for (int32_t unit = UnitCountOf(path) - 1; unit >= 0; --unit) {
+    const bool plain = HasUnit(outlines->Plain, unit);
+    const bool detailed = HasUnit(outlines->Detailed, unit);
+    if (detailed && !plain) AppendUnit(outlines->Plain, outlines->Detailed, unit);
+    if (plain && !detailed) AppendUnit(outlines->Detailed, outlines->Plain, unit);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A path's vehicle, as the registered queries answer for it
+
+constexpr int32_t kGroupBody = -2;
+constexpr int32_t kGroupElevation = -4;
+constexpr int32_t kGroupDetailedBody = -13;
+
+ReportVehicleQueries& VehicleQueries() {
+  static ReportVehicleQueries queries{};
+  return queries;
+}
+
+bool IsAircraft(PathHeader* path) {
+  const ReportVehicleQueries& q = VehicleQueries();
+  return q.IsAircraft && q.IsAircraft(path) == 1;
+}
+
+// A service report applies to an aircraft whose units carry its attribute.
+bool ServiceReportApplies(PathHeader* path, const SubReport_Header* subReport) {
+  const ReportVehicleQueries& q = VehicleQueries();
+  return IsAircraft(path) && q.CarriesObjectAttribute &&
+         q.CarriesObjectAttribute(path, static_cast<const SubReport_ServiceReport*>(subReport)->ObjectAttribTypeID) ==
+             1;
+}
+
+std::vector<ReportShapeGroup> VehicleShapeGroups(PathHeader* path) {
+  std::vector<ReportShapeGroup> groups;
+  if (VehicleQueries().ShapeGroups) VehicleQueries().ShapeGroups(path, &groups);
+  return groups;
+}
+
+// A shape group drawn by a sub-report of the group kind: its own kind, and
+// detailed bodies for bodies.
+bool DrawsGroup(int32_t subReportGroup, int32_t groupKind) {
+  return groupKind == subReportGroup || (subReportGroup == kGroupBody && groupKind == kGroupDetailedBody);
+}
+
+// The first resolved shape group of a sub-report's outlines, plain first.
+const ObjectMapEntry* FirstResolvedGroup(const SubReportOutlines* outlines) {
+  for (const SubReportOutlineSet* set : {&outlines->Plain, &outlines->Detailed}) {
+    const int32_t count = OutlineCount(*set);
+    for (int32_t i = 0; i < count; ++i)
+      if (set->MapEntry[i]) return set->MapEntry[i];
+  }
+  return nullptr;
+}
+
+bool HasResolvedGroups(const SubReportOutlines* outlines) { return FirstResolvedGroup(outlines) != nullptr; }
+
+// Appends a group of the vehicle to the set of its kind, once.
+void AppendGroup(SubReportOutlines* outlines, const ReportShapeGroup& group) {
+  SubReportOutlineSet& set = group.Kind == kGroupDetailedBody ? outlines->Detailed : outlines->Plain;
+  const int32_t count = OutlineCount(set);
+  for (int32_t i = 0; i < count; ++i)
+    if (set.OMID[i] == group.OMID && set.UnitIndex[i] == group.UnitIndex) return;
+  AppendOutline(set, group.OMID, group.UnitIndex, group.Entry);
+}
+
+// The sub-report of a report, of a kind and group, whose first resolved
+// shape group has the names of the given one.
+SubReport_Header* FindByGroupNames(const MainReport* report, PathHeader* path, int32_t kind, int32_t group,
+                                   const ObjectMapEntry* entry) {
+  const ReportVehicleQueries& q = VehicleQueries();
+  for (auto* subReport = static_cast<SubReport_Header*>(report->SubReports.Head); subReport;
+       subReport = NextSubReport(subReport)) {
+    if (KindOf(subReport) != kind || subReport->ShapeGroupTypeID != group) continue;
+    const SubReportOutlines* outlines = OutlinesOf(subReport);
+    const ObjectMapEntry* first = outlines ? FirstResolvedGroup(outlines) : nullptr;
+    if (first && q.SameShapeGroupNames && q.SameShapeGroupNames(path, first, entry) == 1) return subReport;
+  }
+  return nullptr;
+}
+
+// A copy of a sub-report with empty outline tables, added to a report.
+SubReport_Header* AddEmptiedCopy(int32_t copyNames, DrawingSettings* settings, MainReport* report,
+                                 const SubReport_Header* base) {
+  SubReport_Header* copy = AddSubReport(copyNames, settings, report, base);
+  if (SubReportOutlines* outlines = OutlinesOf(copy)) {
+    ClearOutlineSet(outlines->Plain);
+    ClearOutlineSet(outlines->Detailed);
+  }
+  return copy;
 }
 
 }  // namespace
@@ -457,7 +564,56 @@ SubReport_Header* FindMatchingSubReport(const MainReport* report, const SubRepor
 
 }  // namespace
 
-int32_t CopyMainReport(int32_t copyNames, DrawingSettings* settings, PathHeader*, MainReport* destination,
+namespace {
+
+// Whether a sub-report of the kind is taken over by a path as it is (the
+// vertical-clearance path takes only these and its elevation outlines).
+bool KeptByEveryPath(int32_t kind) {
+  return (kind >= kSubReportChassis && kind <= kSubReportProfile) || kind == kSubReportSteeringGraph;
+}
+
+// Copies one sub-report into a path's main report: what applies to the path,
+// the outline kinds once per set of equally named shape groups of the
+// vehicle, with those groups as their outlines.
+void CopySubReportIntoPath(int32_t copyNames, DrawingSettings* settings, PathHeader* path, MainReport* destination,
+                           const SubReport_Header* from, const std::vector<ReportShapeGroup>& groups) {
+  const int32_t kind = KindOf(from);
+  const bool elevation = from->ShapeGroupTypeID == kGroupElevation;
+  if (path->VerticalClearance) {
+    if (KeptByEveryPath(kind) || (kind == kSubReportOutlineWithLoci && elevation))
+      AddSubReport(copyNames, settings, destination, from);
+    return;
+  }
+  if (kind == kSubReportOutlineWithLoci && elevation) return;
+  bool add = false;
+  switch (kind) {
+    case kSubReportSightLines:
+    case kSubReportClearance: add = true; break;
+    case kSubReportServiceReport: add = ServiceReportApplies(path, from); break;
+    case kSubReportSafetyBox: add = IsAircraft(path); break;
+    default: add = KeptByEveryPath(kind); break;
+  }
+  if (add) {
+    AddSubReport(copyNames, settings, destination, from);
+    return;
+  }
+  if (KeptByEveryPath(kind) || kind > kSubReportSteeringGraph) return;
+  // The kinds drawn per shape group; one without outline tables once.
+  if (!OutlinesOf(from)) {
+    if (!FindMatchingSubReport(destination, from)) AddSubReport(copyNames, settings, destination, from);
+    return;
+  }
+  for (const ReportShapeGroup& group : groups) {
+    if (!DrawsGroup(from->ShapeGroupTypeID, group.Kind)) continue;
+    SubReport_Header* target = FindByGroupNames(destination, path, kind, from->ShapeGroupTypeID, group.Entry);
+    if (!target) target = AddEmptiedCopy(copyNames, settings, destination, from);
+    if (target) AppendGroup(OutlinesOf(target), group);
+  }
+}
+
+}  // namespace
+
+int32_t CopyMainReport(int32_t copyNames, DrawingSettings* settings, PathHeader* path, MainReport* destination,
                        const MainReport* source) {
   if (!destination || !source) return -1;
   if (destination == source) return 1;
@@ -466,11 +622,16 @@ int32_t CopyMainReport(int32_t copyNames, DrawingSettings* settings, PathHeader*
   if (copyNames) CopysChars(kSource, __LINE__, &destination->UserLayerName, source->UserLayerName);
   CopysChars(kSource, __LINE__, &destination->Title, source->Title);
   CopysChars(kSource, __LINE__, &destination->Notes, source->Notes);
-  for (auto* from = static_cast<const SubReport_Header*>(source->SubReports.Head); from; from = NextSubReport(from))
-    if (!FindMatchingSubReport(destination, from)) AddSubReport(copyNames, settings, destination, from);
+  const std::vector<ReportShapeGroup> groups = path ? VehicleShapeGroups(path) : std::vector<ReportShapeGroup>();
+  for (auto* from = static_cast<const SubReport_Header*>(source->SubReports.Head); from; from = NextSubReport(from)) {
+    if (path)
+      CopySubReportIntoPath(copyNames, settings, path, destination, from, groups);
+    else if (!FindMatchingSubReport(destination, from))
+      AddSubReport(copyNames, settings, destination, from);
+  }
   for (auto* subReport = static_cast<SubReport_Header*>(destination->SubReports.Head); subReport;
        subReport = NextSubReport(subReport))
-    NormaliseOutlines(subReport);
+    NormaliseOutlines(subReport, path);
   return 1;
 }
 
@@ -842,13 +1003,137 @@ int32_t SortSubReportDiscreteOffsetList(SubReport_Header* subReport) {
   return 1;
 }
 
-int32_t AddMissingSubReports(DrawingSettings* settings, PathHeader*, MainReport* report) {
+void RegisterReportVehicleQueries(const ReportVehicleQueries& queries) { VehicleQueries() = queries; }
+
+namespace {
+
+std::vector<SubReport_Header*> SubReportsOf(const MainReport* report) {
+  std::vector<SubReport_Header*> list;
+  for (auto* subReport = static_cast<SubReport_Header*>(report->SubReports.Head); subReport;
+       subReport = NextSubReport(subReport))
+    list.push_back(subReport);
+  return list;
+}
+
+// Each id of a set without a map entry gets the entry of the path's library.
+void ResolveOutlineIds(PathHeader* path, SubReportOutlineSet& set) {
+  const int32_t count = OutlineCount(set);
+  for (int32_t i = 0; i < count; ++i)
+    if (!set.MapEntry[i]) set.MapEntry[i] = CallService<slot::FindObjectMapStruct>(path->VehicleData, set.OMID[i]);
+}
+
+// Gives every outline sub-report the vehicle's shape groups of its group: a
+// sub-report with resolved outlines hands each group to the sub-report of
+// the group's names (a new one, switched off, when there is none); one
+// without takes them all.
+void CompleteOutlines(DrawingSettings* settings, PathHeader* path, MainReport* report) {
+  const std::vector<ReportShapeGroup> groups = VehicleShapeGroups(path);
+  for (SubReport_Header* subReport : SubReportsOf(report)) {
+    const int32_t kind = KindOf(subReport);
+    SubReportOutlines* outlines = OutlinesOf(subReport);
+    if (!outlines || kind == kSubReportChassis) continue;
+    const bool resolved = HasResolvedGroups(outlines);
+    for (const ReportShapeGroup& group : groups) {
+      if (group.Kind != subReport->ShapeGroupTypeID) continue;
+      if (!resolved) {
+        AppendGroup(outlines, group);
+        continue;
+      }
+      SubReport_Header* target = FindByGroupNames(report, path, kind, subReport->ShapeGroupTypeID, group.Entry);
+      if (!target) {
+        target = AddEmptiedCopy(1, settings, report, subReport);
+        if (target) target->Flags &= ~1;
+      }
+      if (target) AppendGroup(OutlinesOf(target), group);
+    }
+  }
+}
+
+// Whether a sub-report has no place on the path.
+bool DoesNotApply(PathHeader* path, const SubReport_Header* subReport) {
+  const int32_t kind = KindOf(subReport);
+  if (kind == kSubReportServiceReport) return !ServiceReportApplies(path, subReport);
+  if (kind == kSubReportSafetyBox) return !IsAircraft(path);
+  const bool drawnPerGroup = kind == kSubReportHeader || kind == kSubReportOutlineWithLoci ||
+                             kind == kSubReportOutlineWithoutLoci || kind == kSubReportOrigin;
+  if (!drawnPerGroup) return false;
+  const bool elevation = subReport->ShapeGroupTypeID == kGroupElevation;
+  if (path->VerticalClearance) return !elevation;
+  if (elevation) return true;
+  // Outline sub-reports left without a shape group draw nothing.
+  const SubReportOutlines* outlines = OutlinesOf(subReport);
+  return outlines && OutlineCount(outlines->Plain) == 0 && OutlineCount(outlines->Detailed) == 0;
+}
+
+}  // namespace
+
+int32_t AddMissingSubReports(DrawingSettings* settings, PathHeader* path, MainReport* report) {
   if (!report || !Settings) return -1;
+  if (path && path->VehicleData) CallService<slot::ValidateObjectMap>(path->VehicleData);
   for (auto* model = static_cast<const SubReport_Header*>(Settings->ReportTemplates.Head); model;
        model = NextSubReport(model)) {
     if (FindMatchingSubReport(report, model)) continue;
+    if (path && (model->ShapeGroupTypeID == kGroupElevation) != (path->VerticalClearance != 0)) continue;
     if (SubReport_Header* added = AddSubReport(1, settings, report, model)) added->Flags &= ~1;
   }
+  if (!path) return 1;
+  for (SubReport_Header* subReport : SubReportsOf(report)) {
+    const int32_t kind = KindOf(subReport);
+    SubReportOutlines* outlines = OutlinesOf(subReport);
+    if (!outlines || KeptByEveryPath(kind)) continue;
+    if (outlines->Plain.OMID[0] == kOutlineIdNone) {
+      ClearOutlineSet(outlines->Plain);
+      ClearOutlineSet(outlines->Detailed);
+      continue;
+    }
+    ResolveOutlineIds(path, outlines->Plain);
+    ResolveOutlineIds(path, outlines->Detailed);
+  }
+  CompleteOutlines(settings, path, report);
+  for (SubReport_Header* subReport : SubReportsOf(report))
+    if (DoesNotApply(path, subReport)) ReleaseSubReport(&subReport);
+  return 1;
+}
+
+int32_t ShiftSubReportDiscreteOffsets(PathHeader* path, const sPoint* vector, double distance) {
+  if (!path) return 1;
+  return ShiftMainReportsDiscreteOffsets(&path->MainReports, PathScale(path), vector, distance);
+}
+
+int32_t SetActiveGraphOrProfileReport(PathHeader* path, int32_t kind) {
+  if (!path) return -1;
+  MainReport* active = nullptr;
+  SubReport_Header* activeSubReport = nullptr;
+  for (auto* report = static_cast<MainReport*>(path->MainReports.Head); report && !active;
+       report = static_cast<MainReport*>(report->Header.Next)) {
+    if (!(report->Flags & 1)) continue;
+    for (SubReport_Header* subReport : SubReportsOf(report)) {
+      if (KindOf(subReport) != kind || (subReport->Flags & 1)) continue;
+      subReport->Flags |= 1;
+      active = report;
+      activeSubReport = subReport;
+      break;
+    }
+  }
+  if (!active) {
+    // A main report of its own that draws this alone.
+    active = AddMainReport(0, path->HostData.DrawingSettings, path, &path->MainReports.Head,
+                           &path->MainReports.Tail, nullptr);
+    if (!active) return -1;
+    active->Flags |= 1;
+    for (SubReport_Header* subReport : SubReportsOf(active)) {
+      if (KindOf(subReport) == kind && !activeSubReport) {
+        subReport->Flags |= 1;
+        activeSubReport = subReport;
+      } else {
+        subReport->Flags &= ~1;
+      }
+    }
+  }
+  path->ActiveMainReport = active;
+  path->ActiveSubReport = activeSubReport;
+  // The host makes the layers the report draws on; none without a host.
+  CallSlot<slot::CreateReportLayers, int32_t>(path);
   return 1;
 }
 
@@ -880,7 +1165,8 @@ int32_t ShiftMainReportsDiscreteOffsets(LinkedList* reports, double drawingScale
                                         double distance) {
   if (!reports) return 1;
   const double scale = drawingScale == 0.0 ? 1.0 : drawingScale;
-  const auto cut = static_cast<int32_t>(std::trunc(distance / scale));
+  // Kept as a double: a cut beyond the range of the offsets removes them all.
+  const double cut = std::isfinite(distance) ? std::trunc(distance / scale) : 0.0;
   for (void* report = reports->Head; report; report = HeaderOf(report)->Next) {
     for (auto* subReport = static_cast<SubReport_Header*>(static_cast<MainReport*>(report)->SubReports.Head);
          subReport; subReport = NextSubReport(subReport)) {
@@ -899,12 +1185,12 @@ int32_t ShiftMainReportsDiscreteOffsets(LinkedList* reports, double drawingScale
           basePoint[2] -= vector->z;
         }
       }
-      if (distance == 0.0) continue;
+      if (distance == 0.0 || !std::isfinite(distance)) continue;
       for (void* record = subReport->DiscreteOffsets.Head; record;) {
         void* next = HeaderOf(record)->Next;
         auto* offset = static_cast<SubReportDiscreteOffset*>(record);
         if (offset->DiscreteOffset > cut) {
-          offset->DiscreteOffset -= cut;
+          offset->DiscreteOffset = static_cast<int32_t>(offset->DiscreteOffset - cut);
         } else {
           RemoveFromList(record);
           ReleaseMemory(record, kSource, __LINE__);

@@ -3,12 +3,43 @@
 // Reports.h, the slot services (AddMainReport, CreateSubReport,
 // ReleaseSubReport ...) are declared in Slots.h.
 #include <cstdint>
+#include <vector>
 
 #include "Reports.h"
 
 struct DrawingSettings;
+struct LibraryFileDetails;
 struct PathHeader;
 struct sPoint;
+
+// One shape group of a path's vehicle, as the outline tables of the
+// sub-reports name it.
+struct ReportShapeGroup {
+  int32_t UnitIndex;  // the 0-based unit that carries it
+  int32_t Kind;       // the shape-group type
+  int32_t OMID;
+  ObjectMapEntry* Entry;
+};
+
+// What the report records ask of a path's vehicle, answered by the module
+// that builds vehicles from the library (it registers the answers when it
+// starts). Unregistered, a vehicle has no shape groups and no attributes and
+// is no aircraft.
+struct ReportVehicleQueries {
+  // 1 when the vehicle is an aircraft.
+  int32_t (*IsAircraft)(PathHeader* path);
+  // 1 when a unit of the vehicle carries an object attribute whose type id,
+  // or that id divided by 100, is the given id.
+  int32_t (*CarriesObjectAttribute)(PathHeader* path, int32_t attribTypeId);
+  // The shape groups of every unit (units in their order, each unit's groups
+  // in child order), appended to the list.
+  void (*ShapeGroups)(PathHeader* path, std::vector<ReportShapeGroup>* groups);
+  // 1 when two shape groups have the same name and group name, letter case
+  // aside.
+  int32_t (*SameShapeGroupNames)(PathHeader* path, const ObjectMapEntry* a, const ObjectMapEntry* b);
+};
+// Registers the answers; a later registration replaces them.
+void RegisterReportVehicleQueries(const ReportVehicleQueries& queries);
 
 // The twelve graph blocks of a steering graph, in declared order.
 constexpr int32_t kSteeringGraphBlockCount = 12;
@@ -52,6 +83,9 @@ int32_t ReleaseCachedEnvelopeLines(LinkedList* lines);
 int32_t SetReportTemplates(DrawingSettings* settings, const MainReport* source);
 // Frees the sub-report templates; 1.
 int32_t ReleaseReportTemplates();
+// ShiftMainReportsDiscreteOffsets over the main reports of a path, at the
+// path's drawing scale; 1.
+int32_t ShiftSubReportDiscreteOffsets(PathHeader* path, const sPoint* vector, double distance);
 // Moves the discrete offsets of every sub-report of a list of main reports
 // when the start of their path is cut back by `distance` (internal units
 // along the path; offsets are kept divided by the drawing scale, 0 counting

@@ -9,6 +9,7 @@
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_VRTCLEAR.h"
 #include "drv/DRV_PATH.h"
+#include "db/DB_PathFiling.h"
 #include "drv/DRV_SectionSteps.h"
 #include "drv/DRV_TurnCircle.h"
 #include "drv/DRV_SPINEVH.h"
@@ -66,6 +67,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CalculateCutInOffsets);
   STORE_SLOT(record, CalcSecondaryOrLinkedVirtualSteeringAngle);
   STORE_SLOT(record, DropPathClearanceData);
+  STORE_SLOT(record, PathClearanceDataIsValid);
   STORE_SLOT(record, ValidateSpineVehicle);
   STORE_SLOT(record, ValidateSpineUnit);
   STORE_SLOT(record, BuildSpineVehicle);
@@ -85,14 +87,17 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, VerticalClearancePointList);
   STORE_SLOT(record, CalculateProfileViewSpineAngles);
   RegisterPathEntityFunctions();
+  RegisterPathContentsDropper(DropPathContentsForRead);
   RegisterGuidedStepping();
   RegisterVerticalStepping();
+  RegisterReportVehicle();
   return 1;
 }
 
 int32_t ShutDownDrive() {
   if (!Settings) return 1;
   NotifyShutDown(u"DRV");
+  RegisterPathContentsDropper(nullptr);
   while (void* head = Settings->FreeFloatingPathPoints.Head) {
     auto* holder = static_cast<PathPointBufferHolder*>(head);
     ReleaseListMemory(holder->Buffers.Head, nullptr, "..\\drv\\DRV_MAIN", __LINE__);

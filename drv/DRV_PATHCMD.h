@@ -27,6 +27,9 @@ double CalcAimAngleToPoint(double heading, double a, const sPoint* p, const sPoi
 // unit's heading, the coupling length; 1.
 int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering, const UnitLocation* before,
                           const UnitLocation* location, UnitLocation* next);
+// The speed of a model's direction of travel in the units CutinOffset takes,
+// negative in reverse; 0 without a model.
+double SignedSpeed(const PathModel* model, int32_t direction);
 // The two path line points of a point; 1.
 int32_t CalculatePathPointLocations(PathPoint* point);
 // 1 when the steering may change without a rate limit at the last point.

@@ -8,6 +8,7 @@
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
@@ -77,46 +78,6 @@ void TrimControllingLine(PathHeader* path, PathSection* section, const PathPoint
     start->y = guide.y;
     start->z = guide.z;
     while (line->FirstVertex != start) DropsPLineVertex(line->FirstVertex);
-  }
-}
-
-// Shifts the reports' reference points and discrete offsets by a cut of the
-// path's start.
-void ShiftReports(PathHeader* path, const sPoint& moved, double distance) {
-  const int64_t k = static_cast<int64_t>(distance / PathScale(path));
-  for (void* item = path->MainReports.Head; item; item = HeaderOf(item)->Next) {
-    auto* report = static_cast<MainReport*>(item);
-    for (void* sub = report->SubReports.Head; sub; sub = HeaderOf(sub)->Next) {
-      auto* subReport = static_cast<SubReport_Header*>(sub);
-      double* base = nullptr;
-      int32_t flags = 0;
-      if (subReport->Header.StructID == kSubReportProfile) {
-        auto* profile = static_cast<SubReport_Profile*>(subReport);
-        base = profile->BasePoint;
-        flags = profile->DisplayFlags;
-      } else if (subReport->Header.StructID == kSubReportSteeringGraph) {
-        auto* graph = static_cast<SubReport_SteeringGraph*>(subReport);
-        base = graph->BasePoint;
-        flags = graph->DisplayFlags;
-      }
-      if (base && (flags & 8)) {
-        base[0] -= moved.x;
-        base[1] -= moved.y;
-        base[2] -= moved.z;
-      }
-      if (distance == 0) continue;
-      void* offset = subReport->DiscreteOffsets.Head;
-      while (offset) {
-        auto* entry = static_cast<SubReportDiscreteOffset*>(offset);
-        offset = HeaderOf(offset)->Next;
-        if (entry->DiscreteOffset > k) {
-          entry->DiscreteOffset = static_cast<int32_t>(entry->DiscreteOffset - k);
-        } else {
-          RemoveFromList(entry);
-          ReleaseMemory(entry, kSource, __LINE__);
-        }
-      }
-    }
   }
 }
 
@@ -251,7 +212,7 @@ int32_t DeleteFromStartOfPath(PathHeader* path, PathPoint* point, int32_t saveUn
   const sPoint moved{point->Location[0].x - first->Location[0].x, point->Location[0].y - first->Location[0].y,
                      point->Location[0].z - first->Location[0].z};
   const double distance = point->DistanceFromStartofPathInDU;
-  ShiftReports(path, moved, distance);
+  ShiftSubReportDiscreteOffsets(path, &moved, distance);
   if (point == LastPoint(path)) {
     SetPathStartSettingsFromPathPoint(path, point);
     return DeleteToEndOfPath(path, first, 0);

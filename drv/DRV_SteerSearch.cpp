@@ -26,12 +26,6 @@ sPoint Ahead(const sPoint& from, double length, double angle) {
 
 int32_t DirectionOf(const PathSection* section) { return section->Direction == kReverse ? kReverse : kForwards; }
 
-double SignedSpeed(const PathModel* model, int32_t direction) {
-  const PathModelSteering& s = model->Steering[direction];
-  const double v = s.SpeedInUnits * (s.SpeedUnits ? s.SpeedUnits->Factor : 1.0);
-  return direction == kReverse ? -v : v;
-}
-
 // The path line point of a unit location for a direction's mode.
 sPoint LineOf(const CalculatedModelMode* mode, const UnitLocation& at) {
   const sPolarPoint offset{mode->PathLocationPointLength, mode->PathLocationPointXYAngle, 0, 0};

@@ -33,13 +33,6 @@ const CalculatedModelMode* ModeOf(const PathModel* model, int32_t direction) {
   return model ? model->Modes[direction == kReverse ? kReverse : kForwards] : nullptr;
 }
 
-double SignedSpeed(const PathModel* model, int32_t direction) {
-  if (!model) return 0;
-  const PathModelSteering& s = model->Steering[direction == kReverse ? kReverse : kForwards];
-  const double v = s.SpeedInUnits * (s.SpeedUnits ? s.SpeedUnits->Factor : 1.0);
-  return direction == kReverse ? -v : v;
-}
-
 // The unit a drive mode moves: 0 the steered unit, 1 the leading unit of the
 // direction; -1 for any other mode.
 int32_t DrivenUnit(const PathHeader* path, int32_t driveMode, int32_t direction) {
@@ -65,6 +58,14 @@ int32_t AimCentre(double heading, double along, const sPoint* p, const sPoint* t
 }
 
 }  // namespace
+
+double SignedSpeed(const PathModel* model, int32_t direction) {
+  if (!model) return 0;
+  const PathModelSteering& s = model->Steering[direction == kReverse ? kReverse : kForwards];
+  const double v = s.SpeedInUnits * (s.SpeedUnits ? s.SpeedUnits->Factor : 1.0);
+  return direction == kReverse ? -v : v;
+}
+
 
 // ---------------------------------------------------------------------------
 // Geometry

@@ -171,6 +171,12 @@ struct GlobalVariables {
 
   LinkedList FeatureLineCodes;
   uint8_t JTNRegistered;
+
+  // Envelope diagnosis, set by nothing but tests: a limit on the path points
+  // an envelope side processes (0 none), and flags (0x20 skips the edge pass
+  // of the no-trigonometry envelope).
+  int32_t EnvelopeDiagnosisPointLimit;
+  int32_t EnvelopeDiagnosisFlags;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

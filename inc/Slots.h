@@ -98,6 +98,7 @@ struct Shape;
 struct ShapeGroup;
 struct ShapeOutlineExtents;
 struct ShapeOutlines;
+struct ShapePolyLine;
 struct sMatrix;
 struct SpineAxle;
 struct SpineUnit;

@@ -212,6 +212,10 @@ struct SpineVehicle {  // struct id 201; Header.Parent: the library it was built
   double PilotOffsetX;
   double PilotOffsetY;
   double PilotOffsetZ;
+  // 1 for a plain vehicle (bit 0 also enables the steering marks; 0x4 and 0x8
+  // mark special axle-group arrangements). 0 until the vehicle build fills
+  // it; the envelope then treats the vehicle as special.
+  int32_t ArrangementCode;
 };
 
 // The bytes of a spine vehicle of that many units.

@@ -397,7 +397,7 @@ TEST_F(GuidedDriveTest, NewPathIsMadeInTheDrawingAndPlacedOnTheLine) {
   int owner = 0;
   EXPECT_EQ(GuidedPointList(&path, &owner, line.First(), line.Last(), nullptr), 1);
   ASSERT_NE(path, nullptr);
-  paths_.push_back(path);
+  Adopt(path);
   EXPECT_EQ(HostCalls().Creations, 1);
   EXPECT_EQ(HostCalls().Number, 0);
   EXPECT_EQ(HostCalls().Vertical, 0);

@@ -292,6 +292,7 @@ TEST_F(PathRecordsTest, ModelCopiesLeaveOneOffOverridesBehindWithinAPath) {
   PathHeader* other = NewPath(library_, AddTruck().Vehicle);
   CopyModelSettings(FirstModel(other), first);
   EXPECT_EQ(FirstModel(other)->OneOffOverrideFlags, 1);
+  EXPECT_EQ(CompareModelSettings(FirstModel(other), first), 1);
 }
 
 TEST_F(PathRecordsTest, SectionsAtTheEndAndAfterAnother) {

@@ -10,6 +10,7 @@
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
+#include "PathBuilder.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Units.h"
 #include "clay/CLAY_sChar.h"
@@ -18,62 +19,52 @@
 
 namespace path_testing {
 
-constexpr double kMetres = 1e-6;  // drawing units per micrometre in a metre drawing
+constexpr double kMetres = testing_support::kMetresPerMicrometre;
 
 class PathTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    settings_ = AllocateDrawingSettings(&owner_, 0);
+    drawing_.emplace();
+    settings_ = drawing_->Settings();
     ASSERT_NE(settings_, nullptr);
-    ScalingUnitDetails* metres = nullptr;
-    ASSERT_EQ(FindScalingUnitFromID(12, &metres), 1);
-    settings_->DrawingUnits = metres;
-    settings_->UnitsPerDrawingUnit = 1;
     libraryStore_.emplace();
     library_ = libraryStore_->get();
   }
   void TearDown() override {
-    for (PathHeader*& path : paths_) DropPath(&path);
-    paths_.clear();
+    drawing_.reset();
+    settings_ = nullptr;
     libraryStore_.reset();
     library_ = nullptr;
-    ReleaseDrawingSettings(&settings_);
     EngineTest::TearDown();
   }
 
   // A path of the drawing without a vehicle.
   PathHeader* NewPath(int32_t internal = 0, int32_t number = 0) {
-    PathHeader* path = nullptr;
-    EXPECT_EQ(CreatePath(internal, number, 0.0, 0, settings_, &path), 1);
-    if (path) paths_.push_back(path);
+    PathHeader* path = drawing_->NewPath(internal, number);
+    EXPECT_NE(path, nullptr);
     return path;
   }
   // A path driving a vehicle of a library.
   PathHeader* NewPath(LibraryFileDetails* library, const ObjectMapEntry* vehicle) {
-    PathHeader* path = NewPath();
-    if (path) {
-      EXPECT_EQ(SetPathVehicle(path, library, vehicle->General.ID), 1);
-    }
+    PathHeader* path = drawing_->NewPath(library, vehicle);
+    EXPECT_NE(path, nullptr) << "the vehicle was refused";
     return path;
   }
   // Drops a path the test made before the end.
-  void Drop(PathHeader* path) {
-    for (PathHeader*& held : paths_) {
-      if (held == path) DropPath(&held);
-    }
-    std::erase(paths_, nullptr);
-  }
+  void Drop(PathHeader* path) { drawing_->Drop(path); }
   // Takes a path out of the test's hands (it is dropped elsewhere).
-  void Forget(PathHeader* path) { std::erase(paths_, path); }
+  void Forget(PathHeader* path) { drawing_->Forget(path); }
+  // Takes a path made elsewhere into the test's hands.
+  void Adopt(PathHeader* path) { drawing_->Adopt(path); }
 
+  // The drawing in metres and its paths, dropped before the library closes.
+  std::optional<testing_support::PathDrawing> drawing_;
   // The library the test's vehicles are built in, closed before the engine
   // goes.
   std::optional<library_builder::Library> libraryStore_;
   LibraryFileDetails* library_ = nullptr;
-  int owner_ = 0;  // the host database the drawing settings belong to
   DrawingSettings* settings_ = nullptr;
-  std::vector<PathHeader*> paths_;
 };
 
 // The tractor (steered axle at the datum, drive axle 4.2 m behind it, fifth

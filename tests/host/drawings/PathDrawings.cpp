@@ -22,9 +22,20 @@
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
+#include "tests/support/LibraryBuilder.h"
 #include "platform/text.h"
 
 namespace {
+
+// A path is filed with its vehicle: a rigid truck of a library of its own
+// (the path keeps a copy).
+inline void GiveTruck(PathHeader* path) {
+  LibraryFileDetails* library = nullptr;
+  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Trucks", &library);
+  const library_builder::RigidTruck truck = library_builder::AddRigidTruck(library);
+  SetPathVehicle(path, library, truck.Vehicle->General.ID);
+  CloseLibraryDatabase(nullptr, &library);
+}
 
 using platform::Utf16ToUtf8;
 using platform::Utf8ToUtf16;
@@ -56,6 +67,7 @@ bool Write(const std::u16string& file) {
   model->close();
   path->setLayer(layerId);
   if (path->CreatePathDataInDrawing(0, 0, &database) != 1) return false;
+  GiveTruck(path->Path());
   HostInterfaceData& host = path->CoreRecord->HostData;
   host.ID = 3;
   host.LevelNumber = 12;
