@@ -1,0 +1,192 @@
+// Size and placement of the steering graph: scales fixed by the frame's size
+// or the other way round, the margins grown by a long title, corners and
+// zero point of a turned graph, and the small queries on grids and values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "Paths.h"
+#include "Reports.h"
+#include "Slots.h"
+#include "Units.h"
+#include "clay/CLAY_Colours.h"
+#include "clay/CLAY_Memory.h"
+#include "rpt/RPT_GraphLayout.h"
+
+namespace {
+
+constexpr char kFile[] = "GraphLayoutTest";
+
+class GraphLayoutTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    graph_.Header.StructID = kSubReportSteeringGraph;
+  }
+  void TearDown() override {
+    ReleaseMemory(graph_.Title, kFile, 0);
+    graph_.Title = nullptr;
+    EngineTest::TearDown();
+  }
+  void SetTitle(const char16_t* text) { ASSERT_EQ(CopyTosChar(kFile, __LINE__, &graph_.Title, text), 1); }
+  static ScalingUnitDetails* Unit(int32_t id) {
+    ScalingUnitDetails* unit = nullptr;
+    EXPECT_EQ(FindScalingUnitFromID(id, &unit), 1);
+    return unit;
+  }
+  PathHeader path_{};  // no steps, no vehicle
+  SubReport_SteeringGraph graph_{};
+};
+
+TEST_F(GraphLayoutTest, AFixedSizeSetsTheScaleAndAScaleSetsTheSize) {
+  SetTitle(u"T");
+  graph_.Height = 90;
+  graph_.DisplayFlags = 0x20;
+  CalcGraphLayout(&path_, &graph_);
+  EXPECT_DOUBLE_EQ(graph_.ScaleY, 0.5);
+
+  graph_.DisplayFlags = 0;
+  graph_.Height = 0;
+  graph_.ScaleY = 0.5;
+  CalcGraphLayout(&path_, &graph_);
+  EXPECT_DOUBLE_EQ(graph_.Height, 90);
+
+  // A fixed width on a path without steps has no length to divide.
+  graph_.DisplayFlags = 0x10;
+  graph_.Width = 40;
+  graph_.ScaleX = 5;
+  CalcGraphLayout(&path_, &graph_);
+  EXPECT_EQ(graph_.ScaleX, 0);
+  EXPECT_TRUE(std::isfinite(graph_.FrameWidth));
+}
+
+TEST_F(GraphLayoutTest, ALongTitleWidensTheFrameOnTheRight) {
+  SetTitle(u"ABCDEFGHIJKLMNOPQRST");  // 20 characters
+  path_.HostData.DBUToDUFactorDistance = 0.001;  // a millimetre drawing
+  graph_.DetailsTextHeight = 5000;
+  graph_.DimentionTextHeight = 1000;
+  graph_.Width = 10;
+  graph_.DisplayFlags = 0x10;
+  CalcGraphLayout(&path_, &graph_);
+  const double m = 1.0 * 5 * 0.3 * 1.5;
+  const double v = 21 * 5 * 0.3;
+  ASSERT_DOUBLE_EQ(v, 31.5);
+  ASSERT_GT(v - graph_.Width, m);
+  EXPECT_DOUBLE_EQ(graph_.FrameWidth, m + v);
+  // Title band and the one row every graph has.
+  EXPECT_DOUBLE_EQ(graph_.FrameHeight, 2 * 5.0 + graph_.Height + 1.5);
+}
+
+TEST_F(GraphLayoutTest, ATurnedGraphKeepsItsCornersAndZeroPointAboutTheBasePoint) {
+  SetTitle(u"Graph");
+  graph_.BasePoint[0] = 100;
+  graph_.BasePoint[1] = 50;
+  graph_.BasePoint[2] = 7;
+  graph_.ScaleY = 0.5;
+  graph_.DimentionTextHeight = 1000000;
+  graph_.DetailsTextHeight = 1000000;
+  graph_.Rotation = std::numbers::pi / 2;
+  sPoint c[4];
+  ASSERT_EQ(CalcSubReportCorners(&path_, &graph_, &c[0], &c[1], &c[2], &c[3]), 1);
+  EXPECT_DOUBLE_EQ(c[0].x, 100);
+  EXPECT_DOUBLE_EQ(c[0].y, 50);
+  EXPECT_LT(c[1].x, c[0].x);  // up the frame turns to the left
+  EXPECT_NEAR(c[1].y, c[0].y, 1e-9);
+  EXPECT_GT(c[3].y, c[0].y);  // along the frame turns upwards
+  EXPECT_NEAR(c[3].x, c[0].x, 1e-9);
+  EXPECT_LT(c[2].x, c[0].x);
+  EXPECT_GT(c[2].y, c[0].y);
+  for (const sPoint& corner : c) EXPECT_EQ(corner.z, 7);
+  sPoint zero;
+  ASSERT_EQ(CalcGraphZeroPoint(&path_, &graph_, &zero), 1);
+  EXPECT_LT(zero.x, 100);
+  EXPECT_GT(zero.y, 50);
+
+  // 0x8 without steps: no reference point to add, the stored base point holds.
+  graph_.DisplayFlags = 0x8;
+  ASSERT_EQ(CalcSubReportCorners(&path_, &graph_, &c[0], &c[1], &c[2], &c[3]), 1);
+  EXPECT_DOUBLE_EQ(c[0].x, 100);
+  EXPECT_DOUBLE_EQ(c[0].y, 50);
+}
+
+TEST_F(GraphLayoutTest, CornersAreOnlyForASteeringGraph) {
+  sPoint c[4]{{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
+  EXPECT_EQ(CalcSubReportCorners(&path_, nullptr, &c[0], &c[1], &c[2], &c[3]), -1);
+  SubReport_Profile profile{};
+  profile.Header.StructID = kSubReportProfile;
+  EXPECT_EQ(CalcSubReportCorners(&path_, &profile, &c[0], &c[1], &c[2], &c[3]), -1);
+  EXPECT_EQ(c[0].x, 1);
+  EXPECT_EQ(c[3].z, 3);
+}
+
+TEST_F(GraphLayoutTest, UnsetGridSpacingsFollowTheDrawingsUnits) {
+  struct Case {
+    const char* name;
+    int32_t angleUnit;
+    int32_t lengthUnit;
+    int32_t angleSpacing;
+    const char16_t* angleWord;
+    int32_t distanceSpacing;
+    const char16_t* distanceWord;
+  };
+  const Case cases[] = {
+      {"degrees and metres", 40, 12, 10000, u"deg", 10000000, u"m"},
+      {"radians and feet", 41, 21, 11459, u"rad", 9144000, u"ft"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingSettings settings{};
+    settings.ReportingAngularUnits = Unit(c.angleUnit);
+    settings.ReportingUnits = Unit(c.lengthUnit);
+    std::u16string word;
+    EXPECT_EQ(GetGraphAngleGridSpacing(&settings, &graph_, &word), c.angleSpacing);
+    EXPECT_EQ(word, c.angleWord);
+    EXPECT_EQ(GetGraphDistanceGridSpacing(&settings, &graph_, &word), c.distanceSpacing);
+    EXPECT_EQ(word, c.distanceWord);
+  }
+  // A set spacing is used as it stands.
+  graph_.AngleGridSpacing = 5000;
+  std::u16string word;
+  EXPECT_EQ(GetGraphAngleGridSpacing(nullptr, &graph_, &word), 5000);
+}
+
+TEST_F(GraphLayoutTest, ValuesAreWrittenInTheDrawingsAngleUnit) {
+  DrawingSettings settings{};
+  struct Case {
+    int32_t unit;
+    const char16_t* degrees;  // 45 degrees
+    const char16_t* radians;  // pi / 4
+  };
+  const Case cases[] = {
+      {40, u"45\u00b0", u"45\u00b0"},
+      {42, u"50gra", u"50gra"},
+      {41, u"0.79rad", u"0.79rad"},
+  };
+  for (const Case& c : cases) {
+    settings.ReportingAngularUnits = Unit(c.unit);
+    EXPECT_EQ(FormatGraphAngleDegrees(45, &settings), c.degrees);
+    EXPECT_EQ(FormatGraphAngle(std::numbers::pi / 4, &settings), c.radians);
+  }
+  EXPECT_EQ(FormatGraphPercentage(3, 0), u"0%");
+  EXPECT_EQ(FormatGraphPercentage(1, 8), u"12.5%");
+}
+
+TEST_F(GraphLayoutTest, CurveColoursSkipTheColoursOfTheMainCurvesAndGrid) {
+  // Take the four colours the wheel would give next and hand them to the
+  // steering, secondary, axis and grid lines.
+  int32_t start = 0xFF0000;
+  int32_t wheel = start;
+  EntityAttribDetails* taken[] = {&graph_.SteeringAttribs, &graph_.SecondarySteeringAttribs, &graph_.AxisAttribs,
+                                  &graph_.GridAttribs};
+  for (EntityAttribDetails* attribs : taken) attribs->RGB = wheel = NextRGBColourFromColourWheel(wheel);
+  int32_t colour = start;
+  ASSERT_EQ(NextGraphCurveColour(&graph_, &colour), 1);
+  for (EntityAttribDetails* attribs : taken) EXPECT_NE(colour, attribs->RGB);
+  EXPECT_EQ(colour, NextRGBColourFromColourWheel(wheel));
+}
+
+}  // namespace
