@@ -15,7 +15,9 @@
 #include "Units.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Memory.h"
+#include "rpt/RPT_GraphDrawing.h"
 #include "rpt/RPT_GraphLayout.h"
+#include "CaptureSink.h"
 
 namespace {
 
@@ -187,6 +189,54 @@ TEST_F(GraphLayoutTest, CurveColoursSkipTheColoursOfTheMainCurvesAndGrid) {
   ASSERT_EQ(NextGraphCurveColour(&graph_, &colour), 1);
   for (EntityAttribDetails* attribs : taken) EXPECT_NE(colour, attribs->RGB);
   EXPECT_EQ(colour, NextRGBColourFromColourWheel(wheel));
+}
+
+}  // namespace
+
+// The chart's drawing operations, turned with the graph.
+namespace {
+
+class GraphDrawingTest : public GraphLayoutTest {
+ protected:
+  void SetUp() override {
+    GraphLayoutTest::SetUp();
+    sink_.Attach(&context_);
+    context_.SubReport = &graph_;
+    graph_.ScaleY = 0.5;
+    graph_.ScaleX = 2;
+  }
+  DoFuncData context_;
+  testing_support::CaptureSink sink_;
+  EntityAttribDetails attributes_{};
+};
+
+TEST_F(GraphDrawingTest, LinesTextsAndCirclesArePlacedFromTheZeroPointAndTurnedWithTheGraph) {
+  const sPoint zero{10, 20, 5};
+  graph_.Rotation = std::numbers::pi / 2;
+  // A path without steps: the level line keeps its first vertex only.
+  EXPECT_EQ(DrawGraphLevelLine(&context_, &path_, &attributes_, zero, 10), 1);
+  EXPECT_EQ(DrawGraphDistanceLine(&context_, &attributes_, zero, 4), 1);
+  EXPECT_EQ(DrawGraphCircle(&context_, &attributes_, zero, 2, 0, 1.5), 1);
+  // Width 3 x 2 x 0.3 = 1.8: ending at x 4 it starts at 2.2; centred
+  // vertically it sits 1 below y 6.
+  EXPECT_EQ(DrawGraphText(&context_, &attributes_, zero, 2, 4, kGraphTextEnd, 6, kGraphTextMiddle, u"abc"), 1);
+  EXPECT_EQ(DrawGraphText(&context_, &attributes_, zero, 2, 0, 0, 0, 0, u""), 1);
+  ASSERT_EQ(sink_.Lines().size(), 4u);
+  EXPECT_NE(sink_.Lines()[0].find("(5,20,0) closed=0"), std::string::npos);
+  EXPECT_NE(sink_.Lines()[1].find("(-35,24,0) (55,24,0) closed=0"), std::string::npos);
+  EXPECT_EQ(sink_.Lines()[2].rfind("4 circle (10,22,0) r1.5 ", 0), 0u);
+  EXPECT_EQ(sink_.Lines()[3].rfind("5 text (5,22.2,0) h2 w1.8 a1.570796 \"abc\"", 0), 0u);
+  EXPECT_EQ(context_.WorkLine.FirstVertex, nullptr);
+}
+
+TEST_F(GraphDrawingTest, WithoutAGraphInHandVerticesStayAtTheOrigin) {
+  context_.SubReport = nullptr;
+  AddGraphVertex(&context_, sPoint{10, 20, 5}, 3, 4);
+  ASSERT_NE(context_.WorkLine.FirstVertex, nullptr);
+  EXPECT_EQ(context_.WorkLine.FirstVertex->Point.x, 0);
+  EXPECT_EQ(context_.WorkLine.FirstVertex->Point.y, 0);
+  EXPECT_EQ(EmitGraphLine(&context_, &attributes_), 1);
+  EXPECT_EQ(sink_.Lines().size(), 1u);
 }
 
 }  // namespace

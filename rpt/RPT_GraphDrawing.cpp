@@ -1,0 +1,104 @@
+// The drawing operations of the steering graph.
+#include "rpt/RPT_GraphDrawing.h"
+
+#include "Paths.h"
+#include "Reports.h"
+#include "rpt/RPT_DrawContext.h"
+
+namespace {
+
+const SubReport_SteeringGraph* GraphInHand(const DoFuncData* context) {
+  const SubReport_Header* subReport = context->SubReport;
+  if (!subReport || subReport->Header.StructID != kSubReportSteeringGraph) return nullptr;
+  return static_cast<const SubReport_SteeringGraph*>(subReport);
+}
+
+// Z + (x, y) at elevation 0, turned about Z.
+sPoint ChartPoint(const SubReport_SteeringGraph* graph, const sPoint& zero, double x, double y) {
+  sPoint point{zero.x + x, zero.y + y, 0.0};
+  if (graph->Rotation != 0.0) RotatePoint(&point, &zero, graph->Rotation);
+  return point;
+}
+
+double PathLength(const PathHeader* path) {
+  const PathPoint* last = path ? LastPoint(path) : nullptr;
+  return last ? last->DistanceFromStartofPathInDU : 0.0;
+}
+
+}  // namespace
+
+void AddGraphVertex(DoFuncData* context, const sPoint& zero, double x, double y) {
+  const SubReport_SteeringGraph* graph = GraphInHand(context);
+  const sPoint point = graph ? ChartPoint(graph, zero, x, y) : sPoint{0, 0, 0};
+  context->WorkLine.Add(&point);
+}
+
+void GraphToDrawingPoint(const DoFuncData* context, const sPoint& zero, double x, double y, sPoint* point) {
+  if (const SubReport_SteeringGraph* graph = GraphInHand(context)) *point = ChartPoint(graph, zero, x, y);
+}
+
+int32_t EmitGraphLine(DoFuncData* context, EntityAttribDetails* attributes) {
+  if (!context->WorkLine.FirstVertex) return 1;
+  context->CurrentAttributes = attributes;
+  context->RightLine = nullptr;
+  context->Closed = 0;
+  context->OffsetDistance = 0.0;
+  context->OffsetMode = 0;
+  context->LeftLine = &context->WorkLine;
+  context->PairPart = 0;
+  context->PrimitiveKind = kPrimitivePolyline;
+  context->PolyLine = &context->WorkLine;
+  const int32_t result = CallPrimitiveSink(context);
+  context->PolyLine = nullptr;
+  context->LeftLine = nullptr;
+  context->WorkLine.Drop();
+  return result;
+}
+
+int32_t DrawGraphLevelLine(DoFuncData* context, const PathHeader* path, EntityAttribDetails* attributes,
+                           const sPoint& zero, double degrees) {
+  const SubReport_SteeringGraph* graph = GraphInHand(context);
+  const double scaleX = graph ? graph->ScaleX : 0.0;
+  const double y = degrees * (graph ? graph->ScaleY : 0.0);
+  AddGraphVertex(context, zero, 0, y);
+  if (path && FirstPoint(path)) AddGraphVertex(context, zero, PathLength(path) * scaleX, y);
+  return EmitGraphLine(context, attributes);
+}
+
+int32_t DrawGraphDistanceLine(DoFuncData* context, EntityAttribDetails* attributes, const sPoint& zero, double x) {
+  const SubReport_SteeringGraph* graph = GraphInHand(context);
+  const double top = 90 * (graph ? graph->ScaleY : 0.0);
+  AddGraphVertex(context, zero, x, top);
+  AddGraphVertex(context, zero, x, -top);
+  return EmitGraphLine(context, attributes);
+}
+
+int32_t DrawGraphCircle(DoFuncData* context, EntityAttribDetails* attributes, const sPoint& zero, double x, double y,
+                        double radius) {
+  context->CurrentAttributes = attributes;
+  context->PrimitiveKind = kPrimitiveCircle;
+  GraphToDrawingPoint(context, zero, x, y, &context->CircleCentre);
+  context->CircleRadius = radius;
+  return CallPrimitiveSink(context);
+}
+
+int32_t DrawGraphText(DoFuncData* context, EntityAttribDetails* attributes, const sPoint& zero, double height,
+                      double x, int32_t horizontal, double y, int32_t vertical, const std::u16string& text) {
+  if (text.empty()) return 1;
+  const double width = static_cast<double>(text.size()) * height * 0.3;
+  if (horizontal == kGraphTextEnd) x -= width;
+  if (horizontal == kGraphTextMiddle) x -= width / 2;
+  if (vertical == kGraphTextStart) y -= height;
+  if (vertical == kGraphTextMiddle) y -= height / 2;
+  const SubReport_SteeringGraph* graph = GraphInHand(context);
+  context->CurrentAttributes = attributes;
+  context->PrimitiveKind = kPrimitiveText;
+  GraphToDrawingPoint(context, zero, x, y, &context->TextPosition);
+  context->TextAngle = graph ? graph->Rotation : 0.0;
+  context->TextHeight = height;
+  context->TextWidth = width;
+  context->TextString = text.c_str();
+  const int32_t result = CallPrimitiveSink(context);
+  context->TextString = nullptr;
+  return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The drawing operations of the steering graph: every vertex, line, circle
+// and text of the chart is placed at the zero point Z plus its chart offset,
+// turned about Z by the graph's Rotation, and leaves through the context's
+// sink. They work on the steering graph the context has in hand.
+#include <cstdint>
+#include <string>
+
+#include "DoFuncData.h"
+#include "lib_geom.h"
+
+struct EntityAttribDetails;
+struct PathHeader;
+
+// Text placement modes of DrawGraphText.
+enum GraphTextAlign : int32_t {
+  kGraphTextStart = 0,  // horizontal: starts at the point; vertical: top at the point
+  kGraphTextEnd = 1,    // horizontal: ends at the point; vertical: baseline at the point
+  kGraphTextMiddle = 2,
+};
+
+void AddGraphVertex(DoFuncData* context, const sPoint& zero, double x, double y);
+void GraphToDrawingPoint(const DoFuncData* context, const sPoint& zero, double x, double y, sPoint* point);
+// Emits the work line as one open polyline with the attributes and empties
+// it; the sink's answer (1 when there was nothing to draw).
+int32_t EmitGraphLine(DoFuncData* context, EntityAttribDetails* attributes);
+int32_t DrawGraphLevelLine(DoFuncData* context, const PathHeader* path, EntityAttribDetails* attributes,
+                           const sPoint& zero, double degrees);
+int32_t DrawGraphDistanceLine(DoFuncData* context, EntityAttribDetails* attributes, const sPoint& zero, double x);
+int32_t DrawGraphCircle(DoFuncData* context, EntityAttribDetails* attributes, const sPoint& zero, double x, double y,
+                        double radius);
+int32_t DrawGraphText(DoFuncData* context, EntityAttribDetails* attributes, const sPoint& zero, double height,
+                      double x, int32_t horizontal, double y, int32_t vertical, const std::u16string& text);
