@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "Reports.h"
 #include "rpt/RPT_DrawContext.h"
+#include "rpt/RPT_GraphLayout.h"
 
 namespace {
 
@@ -101,4 +102,39 @@ int32_t DrawGraphText(DoFuncData* context, EntityAttribDetails* attributes, cons
   const int32_t result = CallPrimitiveSink(context);
   context->TextString = nullptr;
   return result;
+}
+
+int32_t DrawGraphBalloonLine(DoFuncData* context, const PathHeader* path, EntityAttribDetails* attributes,
+                             const sPoint corners[4]) {
+  const sPoint* nearest = nullptr;
+  const sPoint* corner = nullptr;
+  double best = 0;
+  for (const PathPoint* step = path ? FirstPoint(path) : nullptr; step; step = NextPoint(step)) {
+    const int32_t direction = step->Section && step->Section->Direction == kReverse ? 1 : 0;
+    const sPoint& location = step->Location[direction];
+    for (int32_t c = 3; c >= 0; --c) {
+      const double dx = corners[c].x - location.x;
+      const double dy = corners[c].y - location.y;
+      const double distance = dx * dx + dy * dy;
+      if (!nearest || distance < best) {
+        nearest = &location;
+        corner = &corners[c];
+        best = distance;
+      }
+    }
+  }
+  if (!nearest) return 1;
+  context->WorkLine.Add(nearest);
+  context->WorkLine.Add(corner);
+  return EmitGraphLine(context, attributes);
+}
+
+int32_t DrawGraphFrame(DoFuncData* context, PathHeader* path, SubReport_Header* subReport, int32_t displayFlags,
+                       EntityAttribDetails* boxAttributes, EntityAttribDetails* balloonAttributes) {
+  sPoint c[4];
+  if (!(displayFlags & 0x2) || CalcSubReportCorners(path, subReport, &c[0], &c[1], &c[2], &c[3]) != 1) return 1;
+  for (int32_t i : {0, 3, 2, 1, 0}) context->WorkLine.Add(&c[i]);
+  EmitGraphLine(context, boxAttributes);
+  if (displayFlags & 0x80) DrawGraphBalloonLine(context, path, balloonAttributes, c);
+  return 1;
 }

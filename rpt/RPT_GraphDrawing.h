@@ -11,6 +11,7 @@
 
 struct EntityAttribDetails;
 struct PathHeader;
+struct SubReport_Header;
 
 // Text placement modes of DrawGraphText.
 enum GraphTextAlign : int32_t {
@@ -31,3 +32,12 @@ int32_t DrawGraphCircle(DoFuncData* context, EntityAttribDetails* attributes, co
                         double radius);
 int32_t DrawGraphText(DoFuncData* context, EntityAttribDetails* attributes, const sPoint& zero, double height,
                       double x, int32_t horizontal, double y, int32_t vertical, const std::u16string& text);
+// With display flag 0x2 and the corners available, the frame c0, c3, c2, c1,
+// c0 as one line; with 0x80 as well the balloon line; 1.
+int32_t DrawGraphFrame(DoFuncData* context, PathHeader* path, SubReport_Header* subReport, int32_t displayFlags,
+                       EntityAttribDetails* boxAttributes, EntityAttribDetails* balloonAttributes);
+// The line from the step nearest to a corner (in plan) to that corner; the
+// first pair found wins a tie (steps from the first, corners c3, c2, c1, c0).
+// Nothing without steps; the sink's answer, else 1.
+int32_t DrawGraphBalloonLine(DoFuncData* context, const PathHeader* path, EntityAttribDetails* attributes,
+                             const sPoint corners[4]);

@@ -18,6 +18,9 @@
 #include "rpt/RPT_GraphDrawing.h"
 #include "rpt/RPT_GraphLayout.h"
 #include "CaptureSink.h"
+#include "LibraryBuilder.h"
+#include "PathBuilder.h"
+#include <optional>
 
 namespace {
 
@@ -237,6 +240,63 @@ TEST_F(GraphDrawingTest, WithoutAGraphInHandVerticesStayAtTheOrigin) {
   EXPECT_EQ(context_.WorkLine.FirstVertex->Point.y, 0);
   EXPECT_EQ(EmitGraphLine(&context_, &attributes_), 1);
   EXPECT_EQ(sink_.Lines().size(), 1u);
+}
+
+}  // namespace
+
+// A driven truck: the graph's length, title and the balloon line to the
+// nearest step.
+namespace {
+
+class DrivenGraphTest : public GraphDrawingTest {
+ protected:
+  void SetUp() override {
+    GraphDrawingTest::SetUp();
+    drawing_.emplace();
+    library_.emplace();
+    path_ = drawing_->NewPath(*library_, library_builder::AddRigidTruck(*library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+    ASSERT_EQ(testing_support::DrivePath(path_, {{0, 25}}), 1);
+  }
+  void TearDown() override {
+    drawing_.reset();
+    library_.reset();
+    GraphDrawingTest::TearDown();
+  }
+  std::optional<testing_support::PathDrawing> drawing_;
+  std::optional<library_builder::Library> library_;
+  PathHeader* path_ = nullptr;
+};
+
+TEST_F(DrivenGraphTest, TheTitleNamesThePathAndItsVehicleWhenNoneIsSet) {
+  const std::u16string title = GetGraphTitle(path_, &graph_);
+  EXPECT_EQ(title.rfind(u"Path ", 0), 0u);
+  EXPECT_NE(title.find(path_->SpineVehicle->VehicleName), std::u16string::npos);
+  SetTitle(u"Mine");
+  EXPECT_EQ(GetGraphTitle(path_, &graph_), u"Mine");
+}
+
+TEST_F(DrivenGraphTest, AFixedWidthSpreadsThePathsLengthAndTheFrameCarriesTheBalloonLine) {
+  double range[4];
+  ASSERT_EQ(GetGraphRange(path_, &range[0], &range[1], &range[2], &range[3]), 1);
+  EXPECT_NEAR(range[3], 25, 1e-6);
+  graph_.Width = 50;
+  graph_.DisplayFlags = 0x10 | 0x2 | 0x80;
+  graph_.BasePoint[0] = -100;  // the frame well behind the start
+  graph_.BasePoint[1] = -3;
+  ASSERT_EQ(DrawGraphFrame(&context_, path_, &graph_, graph_.DisplayFlags, &graph_.OuterBoxAttribs,
+                           &graph_.BalloonLineAttribs),
+            1);
+  EXPECT_NEAR(graph_.ScaleX, 2, 1e-6);
+  ASSERT_EQ(sink_.Lines().size(), 2u);
+  // The frame's lower-right corner is the one nearest to the path's start.
+  sPoint c[4];
+  CalcSubReportCorners(path_, &graph_, &c[0], &c[1], &c[2], &c[3]);
+  const sPoint start = FirstPoint(path_)->Location[0];
+  const std::string balloon = "7 poly (" + testing_support::Rounded(start.x) + "," +
+                              testing_support::Rounded(start.y) + "," + testing_support::Rounded(start.z) + ") (" +
+                              testing_support::Rounded(c[3].x) + "," + testing_support::Rounded(c[3].y) + ",";
+  EXPECT_EQ(sink_.Lines()[1].rfind(balloon, 0), 0u) << sink_.Lines()[1];
 }
 
 }  // namespace
