@@ -6,6 +6,8 @@
 #include "rpt/RPT_DrawContext.h"
 #include "rpt/RPT_GraphLayout.h"
 
+#include <string>
+
 namespace {
 
 const SubReport_SteeringGraph* GraphInHand(const DoFuncData* context) {
@@ -137,4 +139,49 @@ int32_t DrawGraphFrame(DoFuncData* context, PathHeader* path, SubReport_Header* 
   EmitGraphLine(context, boxAttributes);
   if (displayFlags & 0x80) DrawGraphBalloonLine(context, path, balloonAttributes, c);
   return 1;
+}
+
+namespace {
+
+// The spacing raised so that `span` holds at most the capped number of lines.
+double CappedSpacing(double spacing, double span) {
+  // Both grids draw at most span / spacing + 2 lines.
+  const double least = span / (kMaxGraphGridLines - 2);
+  return spacing < least ? least : spacing;
+}
+
+double DistanceFactor(const PathHeader* path) {
+  const double f = path ? path->HostData.DBUToDUFactorDistance : 0.0;
+  return f == 0.0 ? 1.0 : f;
+}
+
+}  // namespace
+
+int32_t DrawGraphAngleGrid(DoFuncData* context, const PathHeader* path, const sPoint& zero) {
+  auto* graph = const_cast<SubReport_SteeringGraph*>(GraphInHand(context));
+  if (!graph) return 0;
+  std::u16string unit;
+  int32_t stored = GetGraphAngleGridSpacing(context->Settings, graph, &unit);
+  if (stored <= 0) stored = unit == u"deg" ? 10000 : 11459;  // a negative spacing would never reach 90
+  const double s = CappedSpacing(stored / 1000.0, 180.0);
+  int32_t lines = 0;
+  for (int32_t k = 0; k * s <= 90; ++k, ++lines) DrawGraphLevelLine(context, path, &graph->GridAttribs, zero, k * s);
+  for (int32_t k = 0; -k * s >= -90; ++k, ++lines)
+    DrawGraphLevelLine(context, path, &graph->GridAttribs, zero, -k * s);
+  return lines;
+}
+
+int32_t DrawGraphDistanceGrid(DoFuncData* context, const PathHeader* path, const sPoint& zero) {
+  auto* graph = const_cast<SubReport_SteeringGraph*>(GraphInHand(context));
+  const double P = PathLength(path);
+  if (!graph || P == 0.0) return 0;
+  std::u16string unit;
+  int32_t stored = GetGraphDistanceGridSpacing(context->Settings, graph, &unit);
+  if (stored <= 0) stored = unit == u"m" ? 10000000 : 9144000;
+  const double s = CappedSpacing(stored * DistanceFactor(path), P);
+  int32_t lines = 1;
+  DrawGraphDistanceLine(context, &graph->GridAttribs, zero, 0);
+  for (int32_t k = 1; k * s < P; ++k, ++lines) DrawGraphDistanceLine(context, &graph->GridAttribs, zero, k * s * graph->ScaleX);
+  DrawGraphDistanceLine(context, &graph->GridAttribs, zero, P * graph->ScaleX);
+  return lines + 1;
 }

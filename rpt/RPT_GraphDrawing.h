@@ -41,3 +41,14 @@ int32_t DrawGraphFrame(DoFuncData* context, PathHeader* path, SubReport_Header* 
 // Nothing without steps; the sink's answer, else 1.
 int32_t DrawGraphBalloonLine(DoFuncData* context, const PathHeader* path, EntityAttribDetails* attributes,
                              const sPoint corners[4]);
+
+// A grid never has more lines than this: a finer spacing read from a file is
+// raised until the grid fits.
+constexpr double kMaxGraphGridLines = 10000;
+// The angle grid (GridAttribs): level lines at 0, s, 2s, ... up to 90 degrees,
+// then at 0, -s, ... down to -90 (the zero line twice); the number of lines.
+int32_t DrawGraphAngleGrid(DoFuncData* context, const PathHeader* path, const sPoint& zero);
+// The distance grid (GridAttribs): a line at 0, at every multiple of the
+// spacing short of the path's length, and at its length; nothing without
+// length. The number of lines.
+int32_t DrawGraphDistanceGrid(DoFuncData* context, const PathHeader* path, const sPoint& zero);

@@ -300,3 +300,56 @@ TEST_F(DrivenGraphTest, AFixedWidthSpreadsThePathsLengthAndTheFrameCarriesTheBal
 }
 
 }  // namespace
+
+namespace {
+
+struct GridCase {
+  const char* name;
+  int32_t angleUnit;
+  int32_t angleSpacing;
+  int32_t distanceSpacing;
+  int32_t angleLines;     // -1: only bounded
+  int32_t distanceLines;  // -1: only bounded
+  double topLevel;        // the highest level line, degrees (0: not checked)
+};
+
+TEST_F(DrivenGraphTest, GridsFollowTheSpacingAndAFineSpacingIsCapped) {
+  const GridCase cases[] = {
+      {"unset, degrees", 40, 0, 0, 20, 4, 90},
+      {"unset, radians", 41, 0, 0, 16, 4, 80.213},
+      {"one thousandth of a degree, one micrometre", 40, 1, 1, -1, -1, 0},
+  };
+  for (const GridCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingSettings settings{};
+    settings.ReportingAngularUnits = Unit(c.angleUnit);
+    settings.ReportingUnits = Unit(12);
+    context_.Settings = &settings;
+    graph_.AngleGridSpacing = c.angleSpacing;
+    graph_.DistanceGridSpacing = c.distanceSpacing;
+    graph_.ScaleY = 1;
+    graph_.ScaleX = 1;
+    const sPoint zero{0, 0, 0};
+    const size_t before = sink_.Lines().size();
+    const int32_t angleLines = DrawGraphAngleGrid(&context_, path_, zero);
+    const int32_t distanceLines = DrawGraphDistanceGrid(&context_, path_, zero);
+    EXPECT_EQ(sink_.Lines().size() - before, static_cast<size_t>(angleLines + distanceLines));
+    if (c.angleLines >= 0) {
+      EXPECT_EQ(angleLines, c.angleLines);
+    }
+    if (c.distanceLines >= 0) {
+      EXPECT_EQ(distanceLines, c.distanceLines);
+    }
+    EXPECT_LE(angleLines, kMaxGraphGridLines);
+    EXPECT_LE(distanceLines, kMaxGraphGridLines);
+    if (c.topLevel != 0) {
+      // The last upward level line is the angle-grid line just before the
+      // zero line starts the downward walk.
+      const std::string& top = sink_.Lines()[before + angleLines / 2 - 1];
+      EXPECT_NE(top.find("," + testing_support::Rounded(c.topLevel).substr(0, 6)), std::string::npos) << top;
+    }
+    context_.Settings = nullptr;
+  }
+}
+
+}  // namespace
