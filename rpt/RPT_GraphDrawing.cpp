@@ -23,11 +23,6 @@ sPoint ChartPoint(const SubReport_SteeringGraph* graph, const sPoint& zero, doub
   return point;
 }
 
-double PathLength(const PathHeader* path) {
-  const PathPoint* last = path ? LastPoint(path) : nullptr;
-  return last ? last->DistanceFromStartofPathInDU : 0.0;
-}
-
 }  // namespace
 
 void AddGraphVertex(DoFuncData* context, const sPoint& zero, double x, double y) {
@@ -64,7 +59,7 @@ int32_t DrawGraphLevelLine(DoFuncData* context, const PathHeader* path, EntityAt
   const double scaleX = graph ? graph->ScaleX : 0.0;
   const double y = degrees * (graph ? graph->ScaleY : 0.0);
   AddGraphVertex(context, zero, 0, y);
-  if (path && FirstPoint(path)) AddGraphVertex(context, zero, PathLength(path) * scaleX, y);
+  if (path && FirstPoint(path)) AddGraphVertex(context, zero, GraphPathLength(path) * scaleX, y);
   return EmitGraphLine(context, attributes);
 }
 
@@ -150,11 +145,6 @@ double CappedSpacing(double spacing, double span) {
   return spacing < least ? least : spacing;
 }
 
-double DistanceFactor(const PathHeader* path) {
-  const double f = path ? path->HostData.DBUToDUFactorDistance : 0.0;
-  return f == 0.0 ? 1.0 : f;
-}
-
 }  // namespace
 
 int32_t DrawGraphAngleGrid(DoFuncData* context, const PathHeader* path, const sPoint& zero) {
@@ -173,12 +163,12 @@ int32_t DrawGraphAngleGrid(DoFuncData* context, const PathHeader* path, const sP
 
 int32_t DrawGraphDistanceGrid(DoFuncData* context, const PathHeader* path, const sPoint& zero) {
   auto* graph = const_cast<SubReport_SteeringGraph*>(GraphInHand(context));
-  const double P = PathLength(path);
+  const double P = GraphPathLength(path);
   if (!graph || P == 0.0) return 0;
   std::u16string unit;
   int32_t stored = GetGraphDistanceGridSpacing(context->Settings, graph, &unit);
   if (stored <= 0) stored = unit == u"m" ? 10000000 : 9144000;
-  const double s = CappedSpacing(stored * DistanceFactor(path), P);
+  const double s = CappedSpacing(stored * GraphDistanceFactor(path), P);
   int32_t lines = 1;
   DrawGraphDistanceLine(context, &graph->GridAttribs, zero, 0);
   for (int32_t k = 1; k * s < P; ++k, ++lines) DrawGraphDistanceLine(context, &graph->GridAttribs, zero, k * s * graph->ScaleX);

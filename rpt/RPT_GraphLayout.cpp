@@ -23,16 +23,6 @@ constexpr int32_t kTitleMessage = 10486;  // "Path %1 %2"
 constexpr int32_t kAngleUnitDegrees = 40;
 constexpr int32_t kAngleUnitGrads = 42;
 
-double DistanceFactor(const PathHeader* path) {
-  const double f = path ? path->HostData.DBUToDUFactorDistance : 0.0;
-  return f == 0.0 ? 1.0 : f;
-}
-
-double PathLength(const PathHeader* path) {
-  const PathPoint* last = path ? LastPoint(path) : nullptr;
-  return last ? last->DistanceFromStartofPathInDU : 0.0;
-}
-
 bool HasSteps(const PathHeader* path) { return path && FirstPoint(path); }
 
 size_t Characters(const sChar* text) {
@@ -64,6 +54,16 @@ std::u16string Formatted(double value, const char16_t* suffix) {
 }
 
 }  // namespace
+
+double GraphDistanceFactor(const PathHeader* path) {
+  const double f = path ? path->HostData.DBUToDUFactorDistance : 0.0;
+  return f == 0.0 ? 1.0 : f;
+}
+
+double GraphPathLength(const PathHeader* path) {
+  const PathPoint* last = path ? LastPoint(path) : nullptr;
+  return last ? last->DistanceFromStartofPathInDU : 0.0;
+}
 
 sPoint GraphBasePoint(const PathHeader* path, const SubReport_SteeringGraph* graph) {
   sPoint base{graph->BasePoint[0], graph->BasePoint[1], graph->BasePoint[2]};
@@ -98,8 +98,8 @@ std::u16string GetGraphTitle(const PathHeader* path, const SubReport_SteeringGra
 
 void CalcGraphLayout(PathHeader* path, SubReport_SteeringGraph* graph) {
   const std::u16string title = GetGraphTitle(path, graph);
-  const double P = PathLength(path);
-  const double F = DistanceFactor(path);
+  const double P = GraphPathLength(path);
+  const double F = GraphDistanceFactor(path);
   const double hD = graph->DetailsTextHeight * F;
   const double hW = graph->DimentionTextHeight * F;
   const double l = 1.5 * hW;
@@ -193,7 +193,7 @@ int32_t CalcSubReportCorners(PathHeader* path, SubReport_Header* subReport, sPoi
 
 int32_t CalcGraphZeroPoint(PathHeader* path, SubReport_Header* subReport, sPoint* zero) {
   auto* graph = static_cast<SubReport_SteeringGraph*>(subReport);
-  const double F = DistanceFactor(path);
+  const double F = GraphDistanceFactor(path);
   const double w = graph->DimentionTextHeight * F * TextScale(graph);
   const double D = graph->DetailsTextHeight * F * TextScale(graph);
   const sPoint b = GraphBasePoint(path, graph);
@@ -236,13 +236,13 @@ int32_t GetGraphRange(const PathHeader* path, double* minAngle, double* maxAngle
   *minAngle = -90.0;
   *maxAngle = 90.0;
   *minDistance = 0;
-  *maxDistance = PathLength(path);
+  *maxDistance = GraphPathLength(path);
   return 1;
 }
 
 int32_t GetGraphTextHeights(const PathHeader* path, const SubReport_SteeringGraph* graph, double* title,
                             double* dimension, double* row) {
-  const double F = DistanceFactor(path);
+  const double F = GraphDistanceFactor(path);
   *title = graph->DetailsTextHeight * F;
   *dimension = graph->DimentionTextHeight * F;
   *row = 1.5 * *dimension;

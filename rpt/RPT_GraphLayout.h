@@ -20,6 +20,10 @@ int32_t CalcSubReportCorners(PathHeader* path, SubReport_Header* subReport, sPoi
                              sPoint* c3);
 // The chart's zero point from the stored FrameHeight; 1.
 int32_t CalcGraphZeroPoint(PathHeader* path, SubReport_Header* subReport, sPoint* zero);
+// F: drawing units per stored distance unit (1 when unset).
+double GraphDistanceFactor(const PathHeader* path);
+// P: the distance of the last step from the start (0 without steps).
+double GraphPathLength(const PathHeader* path);
 // The frame's lower-left corner (BasePoint, plus the first step's point under
 // DisplayFlags 0x8 when the path has steps).
 sPoint GraphBasePoint(const PathHeader* path, const SubReport_SteeringGraph* graph);

@@ -353,3 +353,29 @@ TEST_F(DrivenGraphTest, GridsFollowTheSpacingAndAFineSpacingIsCapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrivenGraphTest, FootnotesOfUnlimitedAndDistanceModesAddARowEach) {
+  PathSection* section = FirstSection(path_);
+  ASSERT_NE(section, nullptr);
+  ASSERT_NE(section->Model, nullptr);
+  graph_.DimentionTextHeight = 1000000;  // rows of 1.5 in the metre drawing
+  const double row = 1.5 * 1000000 * GraphDistanceFactor(path_);
+  struct Case {
+    int32_t mode;
+    double extraRows;
+  };
+  const Case cases[] = {{1, 0}, {0, 1}, {2, 1}, {3, 1}};
+  section->Model->Steering[kForwards].SelectedMode = 1;
+  CalcGraphLayout(path_, &graph_);
+  const double plain = graph_.FrameHeight;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    section->Model->Steering[kForwards].SelectedMode = c.mode;
+    CalcGraphLayout(path_, &graph_);
+    EXPECT_NEAR(graph_.FrameHeight - plain, c.extraRows * row, 1e-9);
+  }
+}
+
+}  // namespace
