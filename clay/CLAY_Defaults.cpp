@@ -139,11 +139,14 @@ void SetKindValues(DrawingSettings* settings, SubReport_Header* subReport, bool 
   switch (subReport->Header.StructID) {
     case kSubReportSightLines: {
       auto* sight = static_cast<SubReport_SightLines*>(subReport);
+      // No additional offset, 50 m ahead, 20 m in reverse, a reaction time of
+      // 1,500 ms and a stop rate of 1,875,000.
       sight->DisplayFlags = 0;
-      sight->AdditionalOffset = 50000000;
-      sight->ForwardsTravelDistance = 20000000;
-      sight->ReverseTravelDistance = 1500;
-      sight->ReactionTime = 1875000;
+      sight->AdditionalOffset = 0;
+      sight->ForwardsTravelDistance = 50000000;
+      sight->ReverseTravelDistance = 20000000;
+      sight->ReactionTime = 1500;
+      sight->StopRate = 1875000;
       break;
     }
     case kSubReportProfile: {

@@ -63,7 +63,16 @@ int32_t InitialiseEventLog() {
   return 1;
 }
 
-void debugPrintf(const char16_t*) {}
+namespace {
+DebugTraceHook traceHook = nullptr;
+}  // namespace
+
+void SetDebugTraceHook(DebugTraceHook hook) { traceHook = hook; }
+
+void debugPrintf(const char16_t* text) {
+  if (!traceHook || !text || (Settings && Settings->TraceOff > 0)) return;
+  traceHook(text);
+}
 
 void debugPrintfIndent(bool raise) {
   if (!Settings) return;

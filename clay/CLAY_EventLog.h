@@ -9,6 +9,10 @@
 // Trace output: silent in this system, kept so that callers can say what they
 // would trace.
 void debugPrintf(const char16_t* text);
+// Test hook: when set, it receives every trace line that debugPrintfOff does
+// not suppress (the trace itself has no output).
+using DebugTraceHook = void (*)(const char16_t* text);
+void SetDebugTraceHook(DebugTraceHook hook);
 void debugPrintfIndent(bool raise);
 void debugPrintfOff();
 void debugPrintfOn();

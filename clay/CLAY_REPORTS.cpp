@@ -261,12 +261,18 @@ const ObjectMapEntry* FirstResolvedGroup(const SubReportOutlines* outlines) {
 
 bool HasResolvedGroups(const SubReportOutlines* outlines) { return FirstResolvedGroup(outlines) != nullptr; }
 
-// Appends a group of the vehicle to the set of its kind, once.
+// Appends a group of the vehicle to the set of its kind, once. A group is
+// known by its id alone: the unit index is not filed, so an entry read back
+// takes the group's unit here instead of being appended a second time.
 void AppendGroup(SubReportOutlines* outlines, const ReportShapeGroup& group) {
   SubReportOutlineSet& set = group.Kind == kGroupDetailedBody ? outlines->Detailed : outlines->Plain;
   const int32_t count = OutlineCount(set);
-  for (int32_t i = 0; i < count; ++i)
-    if (set.OMID[i] == group.OMID && set.UnitIndex[i] == group.UnitIndex) return;
+  for (int32_t i = 0; i < count; ++i) {
+    if (set.OMID[i] != group.OMID) continue;
+    set.UnitIndex[i] = group.UnitIndex;
+    if (!set.MapEntry[i]) set.MapEntry[i] = group.Entry;
+    return;
+  }
   AppendOutline(set, group.OMID, group.UnitIndex, group.Entry);
 }
 

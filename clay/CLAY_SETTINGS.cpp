@@ -116,6 +116,7 @@ void FreeDrawingSettings(DrawingSettings* settings) {
   DropJunctionGeometry(settings);
   CopyTosChar(kSource, __LINE__, &settings->ArcadyFilePath, nullptr);
   ReleaseLineWeightList(settings);
+  ReleaseChain(&settings->Layers);
   DropZones(&settings->ParkingLayoutZones);
   DropSecondLibrary(settings);
   ReleaseModelSettings(&settings->DefaultModelSettings);
@@ -328,6 +329,8 @@ int32_t ReleaseDrawingSettingsContents(DrawingSettings* settings, bool reports) 
   if (!settings) return 1;
   DropDrawingPools(settings);
   ReleaseScriptCommands(&settings->ScriptCommands);
+  settings->CurrentScriptLine = nullptr;  // a run's place goes with its lines
+  settings->ScriptUnits = nullptr;
   ReleaseAnimations(&settings->Animations);
   settings->CurrentAnimation = nullptr;
   ReleaseAnimationViews(&settings->AnimationViews);

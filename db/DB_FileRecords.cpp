@@ -153,14 +153,7 @@ int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const c
 // ---------------------------------------------------------------------------
 // Drawing objects
 
-int32_t ReadPathDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, PathHeader* path) {
-  return ReadObjectRecordSet(reader, key, path ? &path->HostData : nullptr, kStructIdPathHeader,
-                             StreamTrailerKind::PathOrParkingRow);
-}
-
-int32_t WritePathDetailsToStream(WriteStreamDetails* writer, const char16_t* key, PathHeader* path) {
-  return WriteObjectRecordSet(writer, key, path ? &path->HostData : nullptr, StreamTrailerKind::PathOrParkingRow);
-}
+// Paths: DB_PathFiling.cpp.
 
 int32_t ReadParkingRowDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, ParkingRowDetails* row) {
   return ReadObjectRecordSet(reader, key, row ? &row->HostData : nullptr, kStructIdParkingRowDetails,

@@ -35,11 +35,26 @@ class StreamOut {
   void Byte(const char16_t* key, uint8_t& v) { WriteByteToStream(s, key, v); }
   void Float(const char16_t* key, float& v) { WriteFloatToStream(s, key, v); }
   void Double(const char16_t* key, double& v) { WriteDoubleToStream(s, key, v); }
+  // An old double that is not kept: nothing to write.
+  double DroppedDouble(const char16_t*) { return 0; }
+  // A double in internal length units, scaled by the stream's distance scale.
+  void Distance(const char16_t* key, double& v) { WriteDistanceToStream(s, key, v); }
+  // Quantities held as int32 that a JSON stream files in user units.
+  void Length(const char16_t* key, int32_t& v) { WriteLengthToStream(s, key, v); }
+  void Angle(const char16_t* key, int32_t& v) { WriteAngleToStream(s, key, v); }
+  void Percent(const char16_t* key, int32_t& v) { WritePercentToStream(s, key, v); }
+  void Factor(const char16_t* key, int32_t& v) { WriteFactorToStream(s, key, v); }
+  void Speed(const char16_t* key, int32_t& v) { WriteSpeedToStream(s, key, v); }
   void Point(const char16_t* key, sPoint& v) { WritePointToStream(s, key, &v); }
   void Text(const char16_t* key, sChar*& v) { WriteSCharToStream(s, key, v); }
+  // A text that data below 302 files after a presence flag.
+  void OptionalText(const char16_t* key, sChar*& v) { WriteSCharToStream(s, key, v); }
   // A text of a fixed field.
   void Text(const char16_t* key, char16_t* buffer, int32_t) { WriteStringToStream(s, key, buffer); }
   void Unit(const char16_t* key, ScalingUnitDetails*& v) { WriteUnitToStream(s, key, v); }
+  void ObjectID(const char16_t* key, CADObjectIdentifier& v) { WriteCADObjectIDToStream(s, key, &v); }
+  void PLine(const char16_t* key, sPLine& v) { WritePLineToStream(s, key, &v, true); }
+  void Command(const char16_t* key, CommandDetails& v) { WriteCommandDetailsToStream(s, key, &v); }
   void Fail() { s->Status = -1; }
   WriteStreamDetails* s;
 };
@@ -70,13 +85,29 @@ class StreamIn {
   void Byte(const char16_t* key, uint8_t& v) { ReadByteFromStream(s, key, &v); }
   void Float(const char16_t* key, float& v) { ReadFloatFromStream(s, key, &v); }
   void Double(const char16_t* key, double& v) { ReadDoubleFromStream(s, key, &v); }
+  double DroppedDouble(const char16_t* key) {
+    double value = 0;
+    ReadDoubleFromStream(s, key, &value);
+    return value;
+  }
+  void Distance(const char16_t* key, double& v) { ReadDistanceFromStream(s, key, &v); }
+  void Length(const char16_t* key, int32_t& v) { ReadLengthFromStream(s, key, &v); }
+  void Angle(const char16_t* key, int32_t& v) { ReadAngleFromStream(s, key, &v); }
+  void Percent(const char16_t* key, int32_t& v) { ReadPercentFromStream(s, key, &v); }
+  void Factor(const char16_t* key, int32_t& v) { ReadFactorFromStream(s, key, &v); }
+  void Speed(const char16_t* key, int32_t& v) { ReadSpeedFromStream(s, key, &v); }
   void Point(const char16_t* key, sPoint& v) { ReadPointFromStream(s, key, &v); }
   void Text(const char16_t* key, sChar*& v) { ReadSCharFromStream(s, key, &v); }
+  void OptionalText(const char16_t* key, sChar*& v) { ReadOptionalSCharFromStream(s, key, &v); }
   // A longer text than the field holds is cut to fit.
   void Text(const char16_t* key, char16_t* buffer, int32_t capacity) {
     ReadStringFromStream(s, key, buffer, capacity);
   }
   void Unit(const char16_t* key, ScalingUnitDetails*& v) { ReadUnitFromStream(s, key, &v); }
+  void ObjectID(const char16_t* key, CADObjectIdentifier& v) { ReadTypedCADObjectIDFromStream(s, key, &v); }
+  // Appends the vertices read to the polyline.
+  void PLine(const char16_t* key, sPLine& v) { ReadPLineFromStream(s, key, &v); }
+  void Command(const char16_t* key, CommandDetails& v) { ReadCommandDetailsFromStream(s, key, &v); }
   void Fail() { s->Status = -1; }
   ReadStreamDetails* s;
 };

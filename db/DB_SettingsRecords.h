@@ -1,7 +1,6 @@
 #pragma once
 // The record readers and writers that the drawing settings' record set
-// calls: the path display record, main reports with their sub-reports, the
-// path model, the legacy single-record report, and the parking and junction
+// calls: the parking and junction
 // standard pools with their standards and groups (the vehicle pool is a
 // library's data, DB_FileReadPaths.h).
 //
@@ -13,40 +12,13 @@
 #include <cstdint>
 
 #include "db/DB_FileReadPaths.h"
+#include "db/DB_PathFiling.h"
 #include "db/DB_Stream.h"
 #include "DrawingSettings.h"
 #include "Junctions.h"
 #include "Parking.h"
 
-// The most sub-reports a main report, and discrete offsets a sub-report,
-// may hold when read.
-constexpr int32_t kMaxSubReportsRead = 512;
-constexpr int32_t kMaxDiscreteOffsetsRead = 1000;
-
-// The path display record ("DefaultPathGraphicSettings"); line types and
-// line weights are resolved in the settings.
-int32_t WritePathGraphicDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
-                                        const PathGraphicDetails* graphics);
-int32_t ReadPathGraphicDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, PathGraphicDetails* graphics,
-                                         DrawingSettings* settings);
-
-// A main report with its sub-reports; the reader appends the sub-reports it
-// reads to the report.
-int32_t WriteMainReportToStream(WriteStreamDetails* writer, const char16_t* key, const MainReport* report);
-int32_t ReadMainReportFromStream(ReadStreamDetails* reader, const char16_t* key, MainReport* report,
-                                 DrawingSettings* settings, PathHeader* path);
-
-// The path model (drive limits and dynamics).
-int32_t WritePathModelToStream(WriteStreamDetails* writer, const char16_t* key, PathHeader* path,
-                               const PathModel* model);
-int32_t ReadPathModelFromStream(ReadStreamDetails* reader, const char16_t* key, PathHeader* path, PathModel* model,
-                                void* reserved);
-
-// The legacy single-record report of old settings (struct id 501): "ReportNumber",
-// "Flags", "UserLayerName", "Title", "Notes", "BodyCommonFlags", "BodyFlags",
-// "ChassisCommonFlags", "ChassisFlags", "SymbolFlags".
-int32_t ReadReportDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, ReportDetails* legacy,
-                                    DrawingSettings* settings);
+// The path display record, the model and the reports: DB_PathFiling.h.
 
 // The parking standard pool: "ObjectType" 1250 and the file header, then each
 // group (1261) and each standard (1251). In JSON an object under the key

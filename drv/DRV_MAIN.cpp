@@ -5,10 +5,13 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "drv/DRV_DWGCODE.h"
+#include "drv/DRV_FOLLOW.h"
+#include "drv/DRV_Manoeuvre.h"
 #include "drv/DRV_CriticalPoints.h"
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_VRTCLEAR.h"
 #include "drv/DRV_PATH.h"
+#include "db/DB_PathFiling.h"
 #include "drv/DRV_SectionSteps.h"
 #include "drv/DRV_TurnCircle.h"
 #include "drv/DRV_SPINEVH.h"
@@ -66,6 +69,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CalculateCutInOffsets);
   STORE_SLOT(record, CalcSecondaryOrLinkedVirtualSteeringAngle);
   STORE_SLOT(record, DropPathClearanceData);
+  STORE_SLOT(record, PathClearanceDataIsValid);
   STORE_SLOT(record, ValidateSpineVehicle);
   STORE_SLOT(record, ValidateSpineUnit);
   STORE_SLOT(record, BuildSpineVehicle);
@@ -77,6 +81,10 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetEffectiveSpineAxleTrack);
   STORE_SLOT(record, CutinOffset);
   STORE_SLOT(record, GetVehicleCapabilities);
+  STORE_SLOT(record, FollowPointList);
+  STORE_SLOT(record, ClassicDriveStart);
+  STORE_SLOT(record, ClassicMove);
+  STORE_SLOT(record, ClassicDriveFinish);
   STORE_SLOT(record, GuidedPointList);
   STORE_SLOT(record, PathDump);
   STORE_SLOT(record, DebugPath);
@@ -85,6 +93,12 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, VerticalClearancePointList);
   STORE_SLOT(record, CalculateProfileViewSpineAngles);
   RegisterPathEntityFunctions();
+  RegisterPathContentsDropper(DropPathContentsForRead);
+  RegisterFollowStepping();
+  STORE_SLOT(record, DecodeScriptCommand);
+  STORE_SLOT(record, StartScriptCommand);
+  STORE_SLOT(record, NextScriptCommand);
+  RegisterManoeuvreStepping();
   RegisterGuidedStepping();
   RegisterVerticalStepping();
   RegisterReportVehicle();
@@ -94,6 +108,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
 int32_t ShutDownDrive() {
   if (!Settings) return 1;
   NotifyShutDown(u"DRV");
+  RegisterPathContentsDropper(nullptr);
   while (void* head = Settings->FreeFloatingPathPoints.Head) {
     auto* holder = static_cast<PathPointBufferHolder*>(head);
     ReleaseListMemory(holder->Buffers.Head, nullptr, "..\\drv\\DRV_MAIN", __LINE__);

@@ -663,6 +663,17 @@ int32_t CopyVehicle(PathHeader* destination, const PathHeader* source) {
 
 }  // namespace
 
+int32_t DropPathContentsForRead(PathHeader* path) {
+  if (!path) return 1;
+  DropAllPoints(path);
+  DropSectionsAndModels(path);
+  ReleaseControllingObjectData(&path->ControllingObjectData);
+  DropPathClearanceData(path);
+  DropReports(path);
+  ReleasePathVehicle(path);
+  return 1;
+}
+
 int32_t ClonePathData(PathHeader* destination, PathHeader* source, int32_t copySections, int32_t shareVehicle,
                       int32_t renumber) {
   if (!destination || !source || destination == source) return 1;

@@ -46,6 +46,10 @@ int32_t GetSteeredAxlePoint(PathHeader* path, PathModel* model, PathPoint* point
 // Leaves the sharing ring; the last path of a ring frees the vehicle and its
 // private library; 1.
 int32_t ReleasePathVehicle(PathHeader* path);
+// Frees what a path read replaces: points, sections, models, controlling
+// data, clearance results, reports and (unless shared) the vehicle with its
+// library. Registered with the path filing.
+int32_t DropPathContentsForRead(PathHeader* path);
 int32_t CopyControllingObjectData(CommandDetails* destination, const CommandDetails* source);
 int32_t ReleaseControllingObjectData(CommandDetails* record);
 // Frees the section's line vertices, texts and controlling-object text; 1.
@@ -56,6 +60,8 @@ void FreePathModel(PathModel* model);
 void FreePathSection(PathSection* section);
 // Marks the clearance results stale.
 void MarkClearanceStale(PathHeader* path);
+// 1 when the path's clearance results are there and not stale, else 0.
+int32_t PathClearanceDataIsValid(PathHeader* path);
 // Replaces the destination's clearance data by a copy of the source's; 1.
 int32_t CopyPathClearanceData(PathHeader* destination, const PathHeader* source);
 // The start vertex of the polyline segment nearest to the point (a tie goes

@@ -231,7 +231,10 @@ int32_t PathCommand(PathHeader* path, int32_t command, int32_t longParam, double
         option = 0;
       } else {
         const sPoint point{x, y, z};
-        if (section->RequestedPoint.x == x && section->RequestedPoint.y == y && section->RequestedPoint.z == z)
+        // A section without a command has no target yet, whatever its
+        // point holds: a target at the origin must still be set.
+        if (section->Command != kCommandNone && section->RequestedPoint.x == x && section->RequestedPoint.y == y &&
+            section->RequestedPoint.z == z)
           return 1;
         section->RequestedPoint = point;
         if (command == 'a') {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "FollowPts.h"
+#include "drv/DRV_FOLLOW.h"
 #include "drv/DRV_GUIDED.h"
 #include "lib_geom.h"
 
@@ -19,12 +20,6 @@ double NormaliseAngle2Pi(double angle) {
   while (angle < 0) angle += kTwoPi;
   while (angle > kTwoPi) angle -= kTwoPi;
   return angle;
-}
-
-// The bearing of P -> Q in [0, 2 pi).
-double BearingOfLine(const sPoint* p, const sPoint* q) {
-  const double a = std::atan2(q->y - p->y, q->x - p->x);
-  return a < 0 ? a + kTwoPi : a;
 }
 
 // 1 when the bearing d lies on the arc from a to c, anticlockwise for s >= 0.
@@ -44,7 +39,7 @@ int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bul
   *forward = *backward = sPoint{};
   *forwardFound = *backwardFound = 0;
   *forwardPosition = *backwardPosition = 0;
-  const double theta = BearingOfLine(p0, p1);
+  const double theta = BearingOfLine(*p0, *p1);
   const double length = Distance2D(p0, p1);
   if (length == 0 || r < 0) return 1;
   if (bulge == 0) {
@@ -78,9 +73,9 @@ int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bul
   const double g = (f + radius + r) / 2;
   if (r > g || radius > g || f > g) return 1;
   const double beta = 2 * std::asin(std::sqrt(std::max(0.0, (g - f) * (g - radius) / (f * radius)))) * s;
-  const double phi = BearingOfLine(&centre, q);
-  const double start = BearingOfLine(&centre, p0);
-  const double end = BearingOfLine(&centre, p1);
+  const double phi = BearingOfLine(centre, *q);
+  const double start = BearingOfLine(centre, *p0);
+  const double end = BearingOfLine(centre, *p1);
   struct Candidate {
     double bearing;
     sPoint* out;

@@ -23,22 +23,9 @@ const CalculatedModelMode* ModeOf(const PathSection* section) {
   return section->Model ? section->Model->Modes[DirectionOf(section)] : nullptr;
 }
 
-// A step whose numbers are not finite ends the section through the guard.
-void RequireFinite(const PathHeader* path) {
-  const PathPoint* point = LastPoint(path);
-  if (!point) return;
-  bool finite = std::isfinite(point->PhysicalSteeringAngle) && std::isfinite(point->VirtualSteeringAngle) &&
-                std::isfinite(point->StepLengthInDU);
-  const UnitLocation* units = UnitLocationsOf(point);
-  for (int32_t i = 0; i <= UnitCountOf(path) && finite; ++i)
-    finite = std::isfinite(units[i].Point.x) && std::isfinite(units[i].Point.y) && std::isfinite(units[i].Angle) &&
-             std::isfinite(units[i].EFCutInPtOffset);
-  if (!finite) throw std::domain_error("path step is not finite");
-}
-
 int32_t Step(PathHeader* path, PathSection* section, int32_t driveMode, double length) {
   const int32_t status = TakePathStep(path, section, driveMode, length, 1);
-  RequireFinite(path);
+  RequireFiniteStep(path);
   return status;
 }
 
@@ -145,6 +132,19 @@ int32_t PlainLoop(PathHeader* path, PathSection* section, double length) {
 }
 
 }  // namespace
+
+// A step whose numbers are not finite ends the section through the guard.
+void RequireFiniteStep(const PathHeader* path) {
+  const PathPoint* point = LastPoint(path);
+  if (!point) return;
+  bool finite = std::isfinite(point->PhysicalSteeringAngle) && std::isfinite(point->VirtualSteeringAngle) &&
+                std::isfinite(point->StepLengthInDU);
+  const UnitLocation* units = UnitLocationsOf(point);
+  for (int32_t i = 0; i <= UnitCountOf(path) && finite; ++i)
+    finite = std::isfinite(units[i].Point.x) && std::isfinite(units[i].Point.y) && std::isfinite(units[i].Angle) &&
+             std::isfinite(units[i].EFCutInPtOffset);
+  if (!finite) throw std::domain_error("path step is not finite");
+}
 
 StandardSteppingTrace& SteppingTrace() {
   static StandardSteppingTrace trace;

@@ -22,6 +22,9 @@ int32_t ProbeTrailerAimSteps(PathHeader* path, PathSection* section, double step
 // count per stop condition met.
 int32_t DriveSteeredStep(PathHeader* path, PathSection* section, int32_t driveMode, int32_t* stops, double remaining,
                          int32_t stepResult);
+// Throws when the path's last step holds a value that is not finite, so
+// that the stepping's guard ends the section.
+void RequireFiniteStep(const PathHeader* path);
 // Closes a driven section; the status unchanged.
 int32_t MarkSectionResult(PathHeader* path, PathSection* section, int32_t status);
 

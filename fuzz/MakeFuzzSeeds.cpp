@@ -35,6 +35,7 @@
 #include "db/DB_HostData.h"
 #include "db/DB_JsonText.h"
 #include "db/DB_Library.h"
+#include "db/DB_PathFiling.h"
 #include "db/DB_Password.h"
 #include "db/DB_Records.h"
 #include "dwg/DWG_Drawing.h"
@@ -121,6 +122,15 @@ void Trim(DrawingSettings* s, bool keepAReport) {
   }
 }
 
+// Gives a path a rigid truck of a library of its own (the path keeps a copy).
+void GiveTruck(PathHeader* path) {
+  LibraryFileDetails* library = nullptr;
+  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Trucks", &library);
+  const library_builder::RigidTruck truck = library_builder::AddRigidTruck(library);
+  if (SetPathVehicle(path, library, truck.Vehicle->General.ID) != 1) ok = false;
+  CloseLibraryDatabase(nullptr, &library);
+}
+
 // Trimmed settings with a little in every list the record set files, and a
 // drawing object of every kind that export data carries.
 void Populate(DrawingSettings* s, bool keepAReport) {
@@ -145,7 +155,10 @@ void Populate(DrawingSettings* s, bool keepAReport) {
   }
   PathHeader* path = nullptr;
   CreatePath(0, 0, 0.0, 0, s, &path);
-  if (path) path->HostData.ID = 7;
+  if (path) {
+    path->HostData.ID = 7;
+    GiveTruck(path);  // a path is filed with its vehicle
+  }
   auto* animation = Append<Animation>(kStructIdAnimation, &s->Animations);
   CopyText(animation->Title, kSettingsTextChars, u"Arrival");
   s->CurrentAnimation = animation;
@@ -337,6 +350,52 @@ void LibraryBodySeeds() {
   Put("FuzzLibraryBody", "plain-passwords", Joined({onePiece}, library_file_test::PlainPasswordLibraryBody(3, u"pw")));
   Put("FuzzLibraryBody", "users-1001",
       Joined({onePiece}, library_file_test::PlainPasswordLibraryBody(kMaxLibraryUsers + 1, u"pw")));
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+// Behind the mode byte of the path target: bit 0 JSON, bits 1-7 the piece
+// size of raw bytes. A tractor with a semi-trailer driven by two steered
+// sections under two models, one following a polyline, with a report.
+void PathSeeds() {
+  static int owner = 0;
+  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+  LibraryFileDetails* library = nullptr;
+  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Seed Vehicles", &library);
+  const library_builder::TractorSemiTrailer vehicle = library_builder::AddTractorSemiTrailer(library);
+  PathHeader* path = nullptr;
+  if (!settings || CreatePath(0, 0, 0.0, 0, settings, &path) != 1 ||
+      SetPathVehicle(path, library, vehicle.Vehicle->General.ID) != 1) {
+    ok = false;
+  } else {
+    for (int32_t i = 0; i < 2; ++i) {
+      if (i == 1) CreatePathModel(path, nullptr);
+      PathSection* section = CreatePathSection(path, nullptr, nullptr);
+      section->Command = kCommandSteered;
+      section->DriveMode = 0;
+      section->RequestedSteeringAngle = i == 0 ? 0.1 : -0.05;
+      section->RequestedLengthInDU = 1.0;
+      if (i == 1) {
+        sPLine::Add(&section->ControllingPLine, 0.0, 0.0);
+        sPLine::Add(&section->ControllingPLine, 3.0, 1.0);
+      }
+    }
+    RecalculatePath(path, nullptr, 0, 0, 0, 0);
+    const uint8_t onePiece = static_cast<uint8_t>(120 << 1);
+    stream_test::BufferWriter binary(30720, 0);
+    if (WritePathDetailsToStream(&binary.writer, u"Path", path) != 1) ok = false;
+    Put("FuzzPath", "path", Joined({onePiece}, binary.Finish()));
+    stream_test::BufferWriter small(30720, 0);
+    WritePathDetailsToStream(&small.writer, u"Path", path);
+    Put("FuzzPath", "path-pieces-of-257", Joined({2}, small.Finish()));
+    stream_test::JsonWriter json;
+    if (WritePathDetailsToStream(&json.writer, u"Path", path) != 1) ok = false;
+    Put("FuzzPath", "path.json", Joined({1}, CompactJson(json)));
+  }
+  if (path) DropPath(&path);
+  CloseLibraryDatabase(nullptr, &library);
+  ReleaseDrawingSettings(&settings);
 }
 
 // ---------------------------------------------------------------------------
@@ -613,6 +672,7 @@ int main(int argc, char** argv) {
   const std::vector<WrittenFile> files = WriteFiles();
   DataFileSeeds(files);
   LibraryBodySeeds();
+  PathSeeds();
   StreamSeeds();
   RecordSeeds();
   DrawingSettingsAndJsonSeeds(files);

@@ -31,6 +31,12 @@ struct SubReport_Header;
 constexpr int32_t kStructIdPathSection = 205;
 constexpr int32_t kStructIdPathPoint = 206;
 constexpr int32_t kStructIdPathClearanceData = 220;
+constexpr int32_t kStructIdPathClearanceUnitBody = 221;
+constexpr int32_t kStructIdPathClearanceUnitBodyFace = 222;
+constexpr int32_t kStructIdPathClearanceGroundLine = 223;
+constexpr int32_t kStructIdPathCrossSectionGroundedSection = 226;
+// The depth contours of a clearance analysis.
+constexpr int32_t kClearanceContours = 6;
 
 // Section Command codes.
 enum PathCommandCode : int32_t {
@@ -89,10 +95,69 @@ constexpr int32_t kPointSecondaryOnTarget = 0x8000;
 constexpr int32_t kPointSecondaryFree = 0x10000;
 constexpr int32_t kPointSecondaryBits = 0x1c000;
 
-// The 3D clearance results of a path; only the staleness mark so far.
-struct PathClearanceData {  // struct id 220
+// The 3D clearance results of a path: the terrain surface they were found
+// against, the depth contours of the analysis, the vehicle bodies placed
+// along the path and the ground lines (cross-sections of the terrain with the
+// vehicle's profile) with the stretches where the vehicle grounds.
+struct PathClearanceContour {
+  uint8_t Valid;
+  int32_t Depth;
+  int32_t RGB;
+};
+
+struct PathClearanceUnitBodyFace {  // struct id 222; owner: its unit body's face list
+  StructHeader Header;
+  int16_t FaceNo;
+  int16_t Side;
+  sPoint FaceDefinition[4];
+};
+
+struct PathClearanceUnitBody {  // struct id 221; owner: the clearance data's body list
+  StructHeader Header;
+  int16_t UnitNo;
+  double InRangeDistSQRD;
+  double InRangeDist;
+  double MidPointOffset;
+  LinkedList Faces;  // PathClearanceUnitBodyFace
+};
+
+// A stretch of a ground line, by stations along it.
+struct PathCrossSectionGroundedSection {  // struct id 226
+  StructHeader Header;
+  double StartStation;
+  double EndStation;
+};
+
+struct PathClearanceGroundLine {  // struct id 223; owner: the clearance data's ground-line list
+  StructHeader Header;
+  int32_t Flags;
+  double ProfileZScale;
+  sPoint StartPt;
+  double Angle;
+  double Length;
+  sPoint EndPt;
+  double PathLineStation;
+  sPLine SurfaceCrossSection;
+  sPLine SurfaceProfile;
+  sPLine VehicleBottomProfile;
+  sPLine VehicleTopProfile;
+  double StartVehicleFaceStation;
+  double EndVehicleFaceStation;
+  double MinDistMaxDepth;
+  sPoint MinSurfacePoint;
+  sPoint MinVehiclePoint;
+  LinkedList GroundedSections;                     // where the vehicle grounds
+  LinkedList ContourSections[kClearanceContours];  // where it comes within each contour's depth
+};
+
+struct PathClearanceData {  // struct id 220; Header.Parent: the path
   StructHeader Header;
   uint8_t Changed;  // 1: the path's points changed since the analysis
+  CADObjectIdentifier SurfaceCADObjectID;
+  sPoint FirstProfileOriginPoint;
+  PathClearanceContour Contours[kClearanceContours];
+  LinkedList UnitBodies;  // PathClearanceUnitBody
+  LinkedList GroundLines;  // PathClearanceGroundLine
 };
 
 // Where one unit is at a step.
@@ -223,10 +288,12 @@ struct PathHeader {  // struct id 203
   sPoint DrawingOrigin;
   MainReport* ActiveMainReport;
   SubReport_Header* ActiveSubReport;
-  // State of the report drawing, the host object and the model reader.
+  // State of the report drawing and the host object.
   uint8_t ReportState;
   uint8_t HostObjectState;
-  uint8_t ModelReaderState;
+  // Set by the model reader when old data gave a speed per second, which the
+  // host layer warns about once (and clears).
+  uint8_t PerSecondSpeedNotice;
   // The path is being edited (from its creation or an opened edit until the
   // edit is closed); the draw context copies it.
   uint8_t InEdit;

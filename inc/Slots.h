@@ -20,6 +20,7 @@
 
 // Records named by signatures in the table.
 struct AirportStand;
+struct AuditException;
 struct AutoloadLibrary;
 struct Axle;
 struct AxleGroup;
@@ -31,6 +32,8 @@ struct CorvaldCadEntity;
 struct Coupling;
 struct CriticalPoints;
 struct DrawingSettings;
+struct ScriptCommandValues;
+struct VehicleSelection;
 struct DoFuncData;
 struct DynamicsRecommendation;
 struct DwgEntity;

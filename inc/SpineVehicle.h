@@ -178,6 +178,19 @@ struct SpineUnit {
   // keeps no style, so a built spine draws plain tyres.
   int32_t FrontWheelStyle;
   int32_t RearWheelStyle;
+  // Side view. The built-in default drawing of the unit (0 none), the height
+  // of its datum above the ground, and the sizes its drawing is stretched to
+  // at the cutlines; a locked height keeps the drawing's own. The library
+  // keeps none of these yet, so a built spine has them 0.
+  int32_t DefaultElevationID;
+  double BaseHeight;
+  double TargetFrontLength;
+  double TargetMiddleLength;
+  double TargetRearLength;
+  double TargetUpperHeight;
+  double TargetLowerHeight;
+  int32_t UpperHeightLocked;
+  int32_t LowerHeightLocked;
 };
 
 struct SpineVehicle {  // struct id 201; Header.Parent: the library it was built from
@@ -199,6 +212,10 @@ struct SpineVehicle {  // struct id 201; Header.Parent: the library it was built
   double PilotOffsetX;
   double PilotOffsetY;
   double PilotOffsetZ;
+  // 1 for a plain vehicle (bit 0 also enables the steering marks; 0x4 and 0x8
+  // mark special axle-group arrangements). 0 until the vehicle build fills
+  // it; the envelope then treats the vehicle as special.
+  int32_t ArrangementCode;
 };
 
 // The bytes of a spine vehicle of that many units.

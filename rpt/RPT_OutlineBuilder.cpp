@@ -314,7 +314,7 @@ int32_t GetShapeOutLine(PathHeader* path, SubReport_Header* subReport, ShapeOutl
     case k::kSafetyBox: BuildSafetyBoxOutline(path, subReport, b.Model); break;
     case k::kVehicleLine: AddVehicleLine(b); break;
     case k::kCrossedSquare: AddSquare(b, true); break;
-    case k::kProfileFrame: AddProfileFrame(b, detailsTextHeight); break;
+    case k::kProfileFrame: AddProfileFrame(b, dimensionTextHeight, detailsTextHeight); break;
     case k::kProfileDimensions: AddProfileDimensions(b, unitsFlag, dimensionTextHeight, detailsTextHeight); break;
     case k::kIdentityLabel: AddIdentityLabel(b, text); break;
     case k::kNameLabel: AddNameLabel(b, text); break;
@@ -332,7 +332,4 @@ int32_t GetShapeOutLine(PathHeader* path, SubReport_Header* subReport, ShapeOutl
   return status;
 }
 
-// Built with the side elevation and the profile: nothing to add yet.
-int32_t AddSideElevation(const OutlineBuild&, int32_t) { return 1; }
-int32_t AddProfileFrame(const OutlineBuild&, int32_t) { return 1; }
-int32_t AddProfileDimensions(const OutlineBuild&, int32_t, int32_t, int32_t) { return 1; }
+

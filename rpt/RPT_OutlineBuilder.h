@@ -146,8 +146,32 @@ int32_t AddWheelOutline(const OutlineBuild& build, const AxleDrawing& axle, doub
 // The safety box of an aircraft as an element of the model (kind -33); 1.
 int32_t BuildSafetyBoxOutline(PathHeader* path, SubReport_Header* subReport, ShapeOutlines* model);
 
-// Side elevation (-39) and the profile kinds (-20, -23): they add nothing yet.
+// The x where a unit's chassis ends: front (lower x) or rear.
+double ChassisEnd(const SpineUnit& u, bool front);
+
+// The side elevation of one unit (-39): its elevation shape groups when the
+// request carries any for it, else its default drawing stretched to its
+// sizes, else its chassis line; 1, or the status of the group placement.
 int32_t AddSideElevation(const OutlineBuild& build, int32_t unit);
-int32_t AddProfileFrame(const OutlineBuild& build, int32_t detailsTextHeight);
+// The unit's chassis line in side view, at its base height.
+int32_t AddElevationChassisLine(const OutlineBuild& build, int32_t unit);
+// The height of a unit's datum above the ground: its own, else (when 0)
+// that of the unit in front, else that of the unit behind.
+double ElevationBaseHeight(const SpineVehicle* spine, int32_t unit);
+// One dimension of the profile: from x `start` over `length` on the line y
+// `lineY`, its extension lines from the base y `baseY` overshooting the line
+// by 0.525 text heights; its text the length in the selected length unit.
+// Nothing for a length that is not positive.
+struct DimensionPlace {
+  int32_t Unit = 0;
+  double LocationX = 0;
+  double LocationY = 0;
+  int32_t Attach = kAttachHeading;
+};
+int32_t AddDimension(const OutlineBuild& build, int32_t unitsFlag, const DimensionPlace& at, double baseY,
+                     double start, double lineY, double length, double textHeight);
+// The profile kinds: -20 (dimensions and the details table; the table is
+// not built yet) and -23 (the frame around the model).
+int32_t AddProfileFrame(const OutlineBuild& build, int32_t dimensionTextHeight, int32_t detailsTextHeight);
 int32_t AddProfileDimensions(const OutlineBuild& build, int32_t unitsFlag, int32_t dimensionTextHeight,
                              int32_t detailsTextHeight);

@@ -200,26 +200,6 @@ int32_t HitchArrows(const OutlineBuild& b, int32_t unit) {
   return 1;
 }
 
-// The x where a group's chassis ends: front (lower x) or rear.
-double ChassisEnd(const SpineUnit& u, bool front) {
-  const int32_t kind = GroupKind(u, front);
-  const int32_t n = AxleCount(u, front);
-  double x;
-  switch (kind) {
-    case -32:
-    case -31:
-    case -30:
-    case -29:
-    case -23:
-    case -21: x = n > 0 ? AxlesOf(u, front)[n].Offset.x : 0; break;
-    case -25: x = front ? 0 : RearGroupX(u); break;
-    default: x = front ? FrontGroupX(u) : u.RearCouplingOffset; break;
-  }
-  if (front && HasFrontCoupling(u)) x = std::min(0.0, x);
-  if (!front && HasRearCoupling(u)) x = std::max(u.RearCouplingOffset, x);
-  return x;
-}
-
 void GroupMarks(const OutlineBuild& b, int32_t unit, bool front) {
   const SpineUnit& u = b.Unit(unit);
   const int32_t kind = GroupKind(u, front);
@@ -286,6 +266,25 @@ int32_t Chassis(const OutlineBuild& b, int32_t unit) {
 }
 
 }  // namespace
+
+double ChassisEnd(const SpineUnit& u, bool front) {
+  const int32_t kind = GroupKind(u, front);
+  const int32_t n = AxleCount(u, front);
+  double x;
+  switch (kind) {
+    case -32:
+    case -31:
+    case -30:
+    case -29:
+    case -23:
+    case -21: x = n > 0 ? AxlesOf(u, front)[n].Offset.x : 0; break;
+    case -25: x = front ? 0 : RearGroupX(u); break;
+    default: x = front ? FrontGroupX(u) : u.RearCouplingOffset; break;
+  }
+  if (front && HasFrontCoupling(u)) x = std::min(0.0, x);
+  if (!front && HasRearCoupling(u)) x = std::max(u.RearCouplingOffset, x);
+  return x;
+}
 
 int32_t AddDiamond(ShapeOutlines* model, const SymbolPlace& at, double b) {
   return Symbol(model, at, {{0, b, 0}, {b, 0, 0}, {0, -b, 0}, {-b, 0, 0}, {0, b, 0}});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DynamicsValues.h"
+#include "ScriptCommands.h"
 #include "clay/CLAY_ModuleDetails.h"
 #include "kovex/host.h"
 #include "kovex/kovex.h"
@@ -182,6 +183,13 @@ double UICalculateDynamicsMinRadius(void*, double speed, ScalingUnitDetails spee
   return metresPerSecond * metresPerSecond / (kGravity * hold) * kMicrometresPerMetre / factor;
 }
 
+// The vehicle choice of a script run: no dialog is shown here, so no vehicle
+// is chosen.
+int32_t UISelectVehicle(VehicleSelection* choice) {
+  if (choice) *choice = VehicleSelection{};
+  return -1;
+}
+
 }  // namespace
 
 // Binds the module to the engine's record and fills its slots; 1, or -1 when
@@ -204,5 +212,6 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, AskManualOptimize, UI);
   STORE_SLOT_AS(record, GetRecommendedDynamicsValues, UI);
   STORE_SLOT_AS(record, CalculateDynamicsMinRadius, UI);
+  STORE_SLOT_AS(record, SelectVehicle, UI);
   return 1;
 }

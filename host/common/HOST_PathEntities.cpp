@@ -171,6 +171,12 @@ bool InsertObjectIntoDrawing(KvDbEntity* entity, KvDbObjectId& id) {
   return appended;
 }
 
+namespace {
+PathInDrawingCalls calls;
+}  // namespace
+
+const PathInDrawingCalls& PathsInDrawingCalls() { return calls; }
+
 int32_t _impCreatePathInDrawing(PathHeader** path, const VehicleSelection* selection, int32_t number,
                                 int32_t verticalClearance, int32_t interactive) {
   if (!path) return -1;
@@ -209,6 +215,9 @@ int32_t _impInsertPathIntoDrawing(PathHeader* path) {
 }
 
 int32_t _impWritePathToDrawing(PathHeader* path, int32_t update) {
+  ++calls.Writes;
+  calls.Written = path;
+  calls.WriteUpdate = update;
   if (!update || !path) return 1;
   if (swpaPathData* entity = OpenPathEntity(path, Kv::kForWrite)) {
     PathObjCreateReportLayers(path, entity, 1);

@@ -32,6 +32,14 @@ int32_t _impCreatePathInDrawing(PathHeader** path, const VehicleSelection* selec
                                 int32_t verticalClearance, int32_t interactive);
 int32_t _impInsertPathIntoDrawing(PathHeader* path);
 int32_t _impWritePathToDrawing(PathHeader* path, int32_t update);
+// What the path write service was asked: the calls and the arguments of the
+// last one (the drive commands' tests check it was made).
+struct PathInDrawingCalls {
+  int32_t Writes = 0;
+  PathHeader* Written = nullptr;
+  int32_t WriteUpdate = 0;
+};
+const PathInDrawingCalls& PathsInDrawingCalls();
 int32_t _impOpenPathForEdit(PathHeader* path);
 int32_t _impClosePathAfterEdit(PathHeader* path);
 int32_t _impRedrawPath(PathHeader* path);

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "CorvaldCadEntity.h"
+#include "Paths.h"
 #include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
@@ -57,6 +59,35 @@ int32_t _impGetHOSTKRXDetails(char16_t* name, int32_t* versionMain, int32_t* ver
                              buildTime, location);
 }
 
+std::vector<int32_t>& UndoSubCommandMarks() {
+  static std::vector<int32_t> marks;
+  return marks;
+}
+
+// The undo mark of a sub-command: recorded in order (the console keeps no
+// undo of its own).
+int32_t _impMarkSubCommandForUndo(int32_t code) {
+  if (UndoSubCommandMarks().size() < 4096) UndoSubCommandMarks().push_back(code);
+  return 1;
+}
+
+// A copy of a path object: a new path in the same drawing with the source's
+// sections, its own vehicle, and a new number when asked. Other kinds are not
+// copied here.
+int32_t _impCopyCorvaldCadEntity(CorvaldCadEntity** copy, CorvaldCadEntity* object, int32_t newNumber) {
+  if (!copy) return -1;
+  *copy = nullptr;
+  if (!object || object->Header.StructID != kStructIdPathHeader) return -1;
+  PathHeader* path = nullptr;
+  if (CreatePath(0, 0, 0.0, 0, object->HostData.DrawingSettings, &path) != 1 || !path) return -1;
+  if (ClonePathData(path, reinterpret_cast<PathHeader*>(object), 1, 0, newNumber) != 1) {
+    DropPath(&path);
+    return -1;
+  }
+  *copy = reinterpret_cast<CorvaldCadEntity*>(path);
+  return 1;
+}
+
 void RegisterHostExportedFunctions() {
   if (!Settings) return;
   replacedSlots.clear();
@@ -66,6 +97,8 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(GetHOSTKRXDetails);
   STORE_HOST_SERVICE(FlushCADGraphics);
   STORE_HOST_SERVICE(DisplayCADStatus);
+  STORE_HOST_SERVICE(MarkSubCommandForUndo);
+  STORE_HOST_SERVICE(CopyCorvaldCadEntity);
 }
 
 void WithdrawHostExportedFunctions() {

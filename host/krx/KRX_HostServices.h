@@ -24,6 +24,11 @@ void RegisterHostExportedFunctions();
 // still hold this extension's services.
 void WithdrawHostExportedFunctions();
 
+// The undo sub-command marks set so far, in order.
+std::vector<int32_t>& UndoSubCommandMarks();
+int32_t _impMarkSubCommandForUndo(int32_t code);
+int32_t _impCopyCorvaldCadEntity(CorvaldCadEntity** copy, CorvaldCadEntity* object, int32_t newNumber);
+
 int32_t _impDisplayCADText(const char16_t* text);
 int32_t _impFlushCADGraphics();
 // Shows a text on the host's status line: a transcript line "Status: " and the text.

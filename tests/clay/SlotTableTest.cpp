@@ -167,11 +167,8 @@ TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
                                       SlotOwner::DWG,  SlotOwner::VIZ};
   const std::map<int32_t, const char*> emptyOnPurpose = {
       {slot::GetLayerName, "the host layer names no layers before the drawing objects come"},
-      {slot::ValidateCorvaldCadEntityLayers, "the layers of the objects' styles are not made yet"},
       {slot::LogDesktopAnalyticsWayPoint, "the interactive extension fills it"},
-      {slot::VoidIsValidCorvaldCadEntity, "the record check of the object ids is not built yet"},
       {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
-      {slot::FollowPointList, "the path simulation is not built yet"},
       {slot::ProcessReports, "the reports that draw the objects are not built yet"},
   };
   for (int32_t i = 0; i < kSlotTableSize; ++i) {

@@ -297,8 +297,13 @@ TEST_F(SystemDefaultsTest, DefaultAndInternalReports) {
   auto* sight = static_cast<SubReport_SightLines*>(HeaderOf(defaults.SubReports.Tail)->Previous);
   sight = static_cast<SubReport_SightLines*>(HeaderOf(HeaderOf(sight)->Previous)->Previous);
   ASSERT_EQ(sight->Header.StructID, kSubReportSightLines);
-  EXPECT_EQ(sight->AdditionalOffset, 50000000);
-  EXPECT_EQ(sight->ReactionTime, 1875000);
+  // Each default in its own field.
+  EXPECT_EQ(sight->DisplayFlags, 0);
+  EXPECT_EQ(sight->AdditionalOffset, 0);
+  EXPECT_EQ(sight->ForwardsTravelDistance, 50000000);
+  EXPECT_EQ(sight->ReverseTravelDistance, 20000000);
+  EXPECT_EQ(sight->ReactionTime, 1500);
+  EXPECT_EQ(sight->StopRate, 1875000);
   EXPECT_EQ(sight->SpacedOutlineAttributes.ReportFlags, 1);
   EXPECT_EQ(sight->SpacedOutlineAttributes.Attributes[0].RGB, GetRGBColour(45));
 

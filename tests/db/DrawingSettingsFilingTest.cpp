@@ -627,8 +627,91 @@ class LegacyWriter {
     DisplayAttributes();
     DisplayAttributes();
   }
+  // The single-record report: chassis flags 0 and 4, body flags 1 and 2.
   void LegacyReport(const std::string& title) {
-    Long(2).Long(1).Text("").Text(title).Text("").Long(1).Long(2).Long(0).Long(4).Long(0);
+    Long(2).Long(1);
+    if (v_ < 303) Text("").Text("").Text("");
+    Text("").Text(title).Text("");
+    const auto offsets = [this] {
+      if (v_ >= 301) Long(0).Text("");
+    };
+    const auto envelopes = [this] {
+      Long(0);
+      ReportAttributes();
+      for (int i = 0; i < 2; ++i) {
+        Long(0).Long(0);
+        ReportAttributes();
+      }
+    };
+    Long(0).Long(0).Long(4);  // no chassis units; the chassis flags
+    offsets();
+    ReportAttributes();
+    Long(0);
+    ReportAttributes();
+    ReportAttributes();
+    envelopes();
+    Long(0).Long(1).Long(2);  // no body outlines; the body flags
+    offsets();
+    ReportAttributes();
+    Long(0);
+    ReportAttributes();
+    ReportAttributes();
+    envelopes();
+    Long(0).Long(0).Long(0);  // no symbol outlines; size and flags
+    offsets();
+    ReportAttributes();
+    Long(0);
+    ReportAttributes();
+  }
+  // The path display record.
+  void PathDisplay() {
+    if (v_ >= 80300) Long(0);
+    Long(0);
+    if (v_ < 305)
+      for (int d = 0; d < 2; ++d) Long(0).Long(0).Long(0).Long(0).Long(0).Double(0).Double(0).Double(0).Double(0);
+    Text("");
+    ReportAttributes();
+    ReportAttributes();
+    if (v_ >= 80300) {
+      ReportAttributes();
+      Long(0);
+      ReportAttributes();
+      Long(0).Long(0).Long(0);
+    }
+    for (int i = 0; i < 4; ++i) ReportAttributes();
+  }
+  // A model of the drawing (no calculated values).
+  void Model() {
+    const auto mode = [this] {
+      if (v_ >= 303) {
+        if (v_ < 703) Long(1);
+        Long(0);
+      }
+    };
+    mode();
+    if (v_ >= 92200) Long(0);
+    Long(0);
+    if (v_ >= 303) Long(0).Long(0).Long(0);
+    if (v_ >= 305 && v_ <= 392) Long(0);
+    mode();
+    Long(0);
+    if (v_ >= 303) Long(0);
+    Long(0).Long(0).Long(0);
+    if (v_ >= 703) Long(0);
+    for (int i = 0; i < 2; ++i) {
+      Long(0).Double(0);
+      Unit(0);
+      Double(0);
+      Unit(0);
+      if (v_ >= 305) Long(0).Long(0).Long(0).Long(0).Long(0);
+      if (v_ >= 410) Long(0).Long(0).Long(0).Long(0);
+    }
+    if (v_ >= 392)
+      for (int i = 0; i < 9; ++i) Long(0);
+    if (v_ >= 802)
+      for (int i = 0; i < 5; ++i) Long(0);
+    if (v_ >= 80300) Long(0);
+    if (v_ >= 305) Long(0);
   }
 
   // The fixed part, up to the sub-records.
@@ -638,21 +721,15 @@ class LegacyWriter {
     Text("Old host");
     if (v_ >= 80300) Long(0);
     if (v_ >= 80300 && v_ < 160001) Long(0);
-    Long(0).Long(0).Text("");  // path display record
-    for (int i = 0; i < 8; ++i) ReportAttributes();
-    Long(0).Long(0).Long(0).Long(0);
-    if (v_ >= 305)
-      Long(1).Long(0).Long(1).Text("").Text("Default").Text("").Long(0);
-    else
+    PathDisplay();
+    if (v_ >= 305) {
+      Long(1);
+      if (v_ >= 80300) Long(0);
+      Long(1).Text("").Text("Default").Text("").Long(0);
+    } else {
       LegacyReport("Old default");
-    for (int i = 0; i < 13; ++i) Long(0);  // path model
-    for (int i = 0; i < 2; ++i) {
-      Long(0).Double(0);
-      Unit(0);
-      Double(0);
-      Unit(0);
     }
-    for (int i = 0; i < 18 + 8; ++i) Long(0);
+    Model();
     if (v_ < 87500) Long(0);
     Text("Old project").Text("");
     if (v_ >= 92200) Long(0);

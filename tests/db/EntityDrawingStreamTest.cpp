@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
 #include "TestSupport.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
@@ -94,18 +96,28 @@ class EntityDrawingStreamTest : public testing_support::EngineTest {
   }
   void TearDown() override {
     for (DwgEntityDrawing* drawing : drawings_) DropDwgDrawing(&drawing);
+    library_.reset();
     EngineTest::TearDown();
   }
 
   DwgEntityDrawing* Standard() { return Keep(NewDwgDrawing(1)); }
+  // A path is filed with its vehicle: a rigid truck of a library of the test.
+  void GiveVehicle(PathHeader* path) {
+    if (!library_) library_.emplace();
+    const library_builder::RigidTruck truck = library_builder::AddRigidTruck(*library_);
+    EXPECT_EQ(SetPathVehicle(path, *library_, truck.Vehicle->General.ID), 1);
+  }
   DwgEntityDrawing* Empty() { return Keep(NewDwgDrawing(0)); }
   DwgEntityDrawing* Keep(DwgEntityDrawing* drawing) {
     drawings_.push_back(drawing);
     return drawing;
   }
 
+  // The buffer holds a whole drawing: the lengths of wrapped objects are
+  // filled in where they lie in it (a data file's chunks keep track of them,
+  // this test writer's flushes do not).
   static std::vector<uint8_t> Write(DwgEntityDrawing* drawing) {
-    BufferWriter out;
+    BufferWriter out(1 << 20);
     EXPECT_EQ(WriteEntityDrawingToStream(&out.writer, u"DwgDrawing", drawing), 1);
     return out.Finish();
   }
@@ -188,6 +200,7 @@ class EntityDrawingStreamTest : public testing_support::EngineTest {
     path->HostData.WrapperEntity = wrapper;
     path->HostData.ID = 77;
     path->HostData.DBUToDUFactorDistance = 1.0;
+    GiveVehicle(path);
     wrapper->EngineRecord = path;
 
     DwgEntityView* sheet = NewDwgView(d);
@@ -202,6 +215,7 @@ class EntityDrawingStreamTest : public testing_support::EngineTest {
 
   testing_support::TempDir folder_;
   std::filesystem::path log_;
+  std::optional<library_builder::Library> library_;
   std::vector<DwgEntityDrawing*> drawings_;
 };
 
@@ -409,6 +423,7 @@ TEST_F(EntityDrawingStreamTest, WrappedObjectsEndWhereTheirLengthSays) {
   PathHeader* path = nullptr;
   ASSERT_EQ(CreatePath(0, 0, 0.0, 0, AttachDrawingSettings(drawing), &path), 1);
   path->HostData.WrapperEntity = wrapper;
+  GiveVehicle(path);
   wrapper->EngineRecord = path;
   Line(drawing);
   const std::vector<uint8_t> bytes = Write(drawing);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "DrawingSettings.h"
 #include "dwg/DWG_Drawing.h"
 #include "EngineFixture.h"
+#include "LibraryBuilder.h"
+#include "drv/DRV_PATH.h"
 #include "Junctions.h"
 #include "Parking.h"
 #include "Paths.h"
@@ -189,6 +192,7 @@ class ExportDataTest : public EngineTest {
         DropCorvaldCadEntityData(&object);
     ReleaseDrawingSettings(&source_);
     ReleaseDrawingSettings(&target_);
+    library_.reset();
     EngineTest::TearDown();
   }
   std::filesystem::path File(const std::string& name) const { return folder_.path() / name; }
@@ -201,6 +205,9 @@ class ExportDataTest : public EngineTest {
       case 203: {
         PathHeader* path = nullptr;
         CreatePath(0, 0, 0.0, 0, source_, &path);
+        // A path is filed with its vehicle.
+        if (!library_) library_.emplace();
+        SetPathVehicle(path, *library_, library_builder::AddRigidTruck(*library_).Vehicle->General.ID);
         object = reinterpret_cast<CorvaldCadEntity*>(path);
         break;
       }
@@ -248,6 +255,7 @@ class ExportDataTest : public EngineTest {
   char targetOwner_ = 0;
   DrawingSettings* source_ = nullptr;
   DrawingSettings* target_ = nullptr;
+  std::optional<library_builder::Library> library_;
 };
 
 TEST_F(ExportDataTest, WrittenBlocksFollowTheObjectList) {

@@ -152,6 +152,15 @@ TEST_F(PathCommandsTest, TargetCommandsSetTheirCommandCodes) {
   EXPECT_DOUBLE_EQ(section->RequestedBearing, modAngle(4.0));
 }
 
+// A fresh section's point is no target yet: a target at the origin is set.
+TEST_F(PathCommandsTest, ATargetAtTheOriginIsSetOnAFreshSection) {
+  PathSection* section = CreatePathSection(path_, nullptr, nullptr);
+  ASSERT_EQ(section->Command, kCommandNone);
+  ASSERT_EQ(PathCommand(path_, '`', 1, 0, 0, 0, 0, section), 1);
+  EXPECT_EQ(section->Command, kCommandTargetPoint);
+  EXPECT_EQ(section->StopFlags, kStopTargetPoint);
+}
+
 TEST_F(PathCommandsTest, ResetDrivesASteeredSectionToItsTarget) {
   PathSection* section = CreatePathSection(path_, nullptr, nullptr);
   section->Command = kCommandSteered;

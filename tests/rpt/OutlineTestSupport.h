@@ -4,6 +4,7 @@
 // builds models of its paths and releases them.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "LibraryBuilder.h"
@@ -93,6 +94,13 @@ class OutlineBuilderTest : public path_testing::PathTest {
     return groups;
   }
   static double Scale(const PathHeader* path) { return path->SpineVehicle->DBUToDUFactor; }
+  // Shape dimensions from Dim1 on.
+  static ShapeDims Dims(std::initializer_list<int32_t> values) {
+    ShapeDims dims;
+    int32_t i = 0;
+    for (int32_t v : values) dims.Dim[i++] = v;
+    return dims;
+  }
   PathHeader* RigidTruckPath() {
     RigidTruckDimensions dims;
     dims.BodyFront = -1000000;

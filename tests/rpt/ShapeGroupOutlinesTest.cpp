@@ -24,12 +24,6 @@ class ShapeGroupOutlinesTest : public OutlineBuilderTest {
     py_ = kY * s_;
     return BuildShapes(path_, calcOnly);
   }
-  static ShapeDims Dims(std::initializer_list<int32_t> values) {
-    ShapeDims dims;
-    int32_t i = 0;
-    for (int32_t v : values) dims.Dim[i++] = v;
-    return dims;
-  }
   PathHeader* path_ = nullptr;
   double s_ = 1, px_ = 0, py_ = 0;
 };

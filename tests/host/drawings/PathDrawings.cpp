@@ -52,7 +52,8 @@ bool Write(const std::u16string& file) {
   layers->close();
 
   // The path is made as the drive commands make theirs: through the host's
-  // path services, with a vehicle, on the current layer.
+  // path services, with a vehicle, on the layer its layer-name template names
+  // ("SWP" and its number).
   database.setClayer(layerId);
   library_builder::Library library;
   const VehicleSelection selection{library.get(),

@@ -63,7 +63,7 @@ class Tape {
   WriteStreamDetails writer_;
 };
 
-// A path record as data of a legacy version writes it: the head only, with
+// A path record as data of a legacy version writes it: the head, with
 // its layout of those versions.
 void WriteLegacyPathRecord(WriteStreamDetails* w, int32_t version, const char16_t* title) {
   WriteLongToStream(w, u"DataVersion", version);
@@ -90,6 +90,67 @@ void WriteLegacyPathRecord(WriteStreamDetails* w, int32_t version, const char16_
   if (version < 90001) WriteShortToStream(w, u"Dropped", 0);
   WriteShortToStream(w, u"LinkedFlags", 0);
   WriteLongToStream(w, u"SurfaceFlags", 0);
+  WriteLongToStream(w, u"ObjectType", 0);  // no attached records
+  // The rest of the path as these versions file it: not a vertical-clearance
+  // path, an empty display record, no controlling object, a one-unit spine
+  // vehicle without axles, no records.
+  const auto longs = [w](int32_t n) {
+    for (int32_t i = 0; i < n; ++i) WriteLongToStream(w, u"Long", 0);
+  };
+  const auto doubles = [w](int32_t n) {
+    for (int32_t i = 0; i < n; ++i) WriteDoubleToStream(w, u"Double", 0);
+  };
+  const auto display = [&] {
+    WriteShortToStream(w, u"AttribFlags", 0);
+    longs(3);
+    WriteStringToStream(w, u"LineTypeName", u"");
+    longs(3);
+    WriteStringToStream(w, u"LayerName", u"");
+    longs(1);
+  };
+  const auto attributes = [&] {
+    longs(1);
+    display();
+    display();
+  };
+  longs(1);  // VerticalClearance
+  longs(2);  // ZOrder, Flags
+  WriteStringToStream(w, u"LayerName", u"");
+  for (int32_t block = 0; block < 8; ++block) {
+    attributes();
+    if (block == 2) longs(1);  // the warning symbols' height
+    if (block == 3) longs(3);  // the path maximum's heights
+  }
+  WriteShortToStream(w, u"ID", 0);  // ControllingObjectData
+  WriteLongToStream(w, u"NumberOfSpines", 1);
+  longs(1);
+  for (int32_t i = 0; i < 3; ++i) WriteStringToStream(w, u"Text", u"");
+  longs(2);
+  doubles(1);
+  longs(1);
+  doubles(2);
+  longs(2);
+  doubles(3);  // the vehicle's head ends with the pilot offsets
+  longs(3);
+  doubles(6);  // obsolete point, OffsetAdjustment
+  longs(3);
+  doubles(4);
+  longs(4);
+  doubles(8);
+  doubles(12);  // axle offsets, pivots, effective offsets both ways
+  longs(1);
+  doubles(1);
+  longs(2);
+  doubles(3);
+  longs(1);
+  doubles(6);  // turn speed to lock-to-lock times
+  longs(1);
+  doubles(6);  // linkage overrides, secondary steering
+  longs(1);  // no linkages
+  doubles(1);
+  longs(10);  // no axles
+  doubles(16);
+  WriteStringToStream(w, u"Animation3dBlockName", u"");
   WriteLongToStream(w, u"ObjectType", 0);
   WriteStreamTrailer(w, StreamTrailerKind::PathOrParkingRow);
   ASSERT_EQ(w->Status, 1);

@@ -5,8 +5,19 @@
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/host.h"
+#include "LibraryBuilder.h"
 
 namespace objects_test {
+
+// A path is filed with its vehicle: a rigid truck of a library of its own
+// (the path keeps a copy).
+inline void GiveTruck(PathHeader* path) {
+  LibraryFileDetails* library = nullptr;
+  CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Trucks", &library);
+  const library_builder::RigidTruck truck = library_builder::AddRigidTruck(library);
+  SetPathVehicle(path, library, truck.Vehicle->General.ID);
+  CloseLibraryDatabase(nullptr, &library);
+}
 
 void ObjectsTest::SetUp() {
   EngineTest::SetUp();
@@ -51,6 +62,7 @@ KvDbObjectId AddPath(KvDbDatabase* database) {
   auto* path = new swpaPathData();
   AppendToModelSpace(database, path);
   EXPECT_EQ(path->CreatePathDataInDrawing(0, 0, database), 1);
+  GiveTruck(path->Path());
   const KvDbObjectId id = path->objectId();
   path->close();
   return id;

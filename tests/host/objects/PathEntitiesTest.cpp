@@ -92,6 +92,9 @@ class PathEntitiesTest : public ObjectsTest {
     ASSERT_NE(settings_, nullptr);
     settings_->AutoCheckScale = 0;
     settings_->LayeringPromptMode = 0;
+    // Paths go on the current layer; the layer-name conventions have tests of
+    // their own.
+    settings_->LayeringConvention = 0;
     library_.emplace();
     CopyText((*library_)->FilePath, kLibraryPathChars, u"/data/libraries/Trucks.kvl");
     vehicle_ = library_builder::AddTractorSemiTrailer(*library_, {}, {}).Vehicle;

@@ -1,0 +1,516 @@
+// Follow drives: the picked line resampled at the step length, the stepping
+// that holds the guide point on it by bisecting the steering, the speed
+// search after a turned-too-fast failure, and FollowPointList, which makes
+// and places a path on the line when there is none and drives it.
+#include "drv/DRV_FOLLOW.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GlobalVariables.h"
+#include "VehicleSelection.h"
+#include "clay/CLAY_Messages.h"
+#include "drv/DRV_GUIDED.h"
+#include "drv/DRV_PATH.h"
+#include "drv/DRV_PATHCMD.h"
+#include "dwg/DWG_Circles.h"
+#include "lib_geom.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+constexpr int32_t kWindowBudget = 50;       // steps a window may take before its middle vertex is passed
+constexpr double kSteeringResolution = 1e-7;  // the bisection stops below this steering change
+constexpr int32_t kProgressEvery = 64;      // windows between updates of the indicator
+constexpr double kSampleSlack = 1e-4;       // a sample this much short of the spacing still counts
+constexpr int32_t kGuidedCapabilities = 0x04 | 0x08;  // guided vehicles are not followed
+
+int32_t DirectionIndex(int32_t direction) { return direction == kReverse ? kReverse : kForwards; }
+
+const CalculatedModelMode* ModeFor(const PathModel* model, int32_t direction) {
+  return model ? model->Modes[DirectionIndex(direction)] : nullptr;
+}
+
+sPoint AtBearing(const sPoint& from, double length, double bearing) {
+  return {from.x + length * std::cos(bearing), from.y + length * std::sin(bearing), 0};
+}
+
+double Distance2(const sPoint& a, const sPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The guide point of a unit location: the direction's path line point.
+sPoint GuidePoint(const UnitLocation& location, const CalculatedModelMode* mode) {
+  const sPolarPoint offset{mode ? mode->PathLocationPointLength : 0, mode ? mode->PathLocationPointXYAngle : 0, 0, 0};
+  sPoint out;
+  OffsetPolarToPoint2D(&location.Point, location.Angle, &offset, &out);
+  return out;
+}
+
+// Removes a trial step; it was never counted in the section's length.
+void RemoveTrialStep(PathHeader* path, PathSection* section) {
+  const double length = section->TotalLengthInDU;
+  DropLastPathStep(path, section);
+  section->TotalLengthInDU = length;
+}
+
+int32_t FollowStepper(PathHeader* path, PathSection* section, int32_t) {
+  return DriveFollowLine(path, section, 0, nullptr);
+}
+
+// The please-wait indicator of a follow run.
+void ShowFollowIndicator(WindowHandle owner, int32_t maximum) {
+  char16_t title[128] = u"";
+  char16_t text[128] = u"";
+  GetQZCoreString(10442, title, sizeof title, nullptr, nullptr, nullptr, nullptr);
+  GetQZCoreString(10443, text, sizeof text, nullptr, nullptr, nullptr, nullptr);
+  ShowPleaseWaitDialog(owner, title, text, maximum, 1);
+}
+
+// The heading of the line at its start node, walking forwards from `first`
+// or backwards from `last`.
+double StartTangent(const FollowPts* start, int32_t reversed) {
+  if (!reversed) {
+    const FollowPts* next = NextFollowPts(start);
+    if (!next) return 0;
+    return modAngle(BearingOfLine(start->Point, next->Point) - 2 * std::atan(start->Bulge));
+  }
+  const FollowPts* previous = PreviousFollowPts(start);
+  if (!previous) return 0;
+  return modAngle(BearingOfLine(start->Point, previous->Point) + 2 * std::atan(previous->Bulge));
+}
+
+// "FollowDirection" 0: the direction from where the start node lies.
+int32_t DirectionFromPosition(PathHeader* path, int32_t direction, const sPoint& start) {
+  const PathPoint* last = LastPoint(path);
+  const int32_t units = UnitCountOf(path);
+  if (!last || units < 1) return direction;
+  const UnitLocation* locations = UnitLocationsOf(last);
+  const bool ahead =
+      std::fabs(modAngle(BearingOfLine(locations[0].Point, start) - locations[0].Angle)) > 3 * kPi / 4;
+  const bool behind =
+      std::fabs(modAngle(BearingOfLine(locations[units].Point, start) - locations[units - 1].Angle)) < kPi / 4;
+  if (direction == kReverse) {
+    if (!behind && ahead) return kForwards;
+    return kReverse;
+  }
+  return behind && !ahead ? kReverse : kForwards;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+double BearingOfLine(const sPoint& p, const sPoint& q) {
+  const double dx = q.x - p.x;
+  const double dy = q.y - p.y;
+  if (dx == 0) return dy <= 0 ? 3 * kHalfPi : kHalfPi;
+  double a = std::atan(dy / dx);
+  if (dx < 0) a += kPi;
+  if (a < 0) a += kTwoPi;
+  return a;
+}
+
+void FindPointsAtDistanceOnSegment(const sPoint& p0, const sPoint& p1, double bulge, const sPoint& centre,
+                                   double distance, SegmentPointsAtDistance* out) {
+  if (!out) return;
+  PointsAtDistanceOnSegment(&p0, &p1, bulge, &centre, distance, &out->Forward, &out->Backward, &out->ForwardFound,
+                            &out->BackwardFound, &out->ForwardPosition, &out->BackwardPosition);
+}
+
+// ---------------------------------------------------------------------------
+// The follow-line section
+
+int32_t CreateSectionVertexListFromPLine(PathHeader* path, int32_t direction, int32_t reversed, const sPLine* line) {
+  PathSection* section = path ? LastSection(path) : nullptr;
+  PathPoint* last = path ? LastPoint(path) : nullptr;
+  if (!section || !last || sPLine::IsEmpty(line)) return 1;
+  const PathModel* model = last->Model ? last->Model : FirstModel(path);
+  const double step = model ? model->StorageIntervalInDU : 0;
+  const double spacing = step / 50;
+  sPLine* out = &section->ControllingPLine;
+  if (reversed)
+    section->RequestedDriveFlags |= 0x40;
+  else
+    section->RequestedDriveFlags &= ~0x40;
+  const sPLineVertex* startVertex = reversed ? line->LastVertex : line->FirstVertex;
+  const sPLineVertex* endVertex = reversed ? line->FirstVertex : line->LastVertex;
+  sPoint c = startVertex->Point;
+  sPoint previous = last->Location[DirectionIndex(direction)];
+  auto append = [&](const sPoint& point) {
+    if (Distance2(point, previous) + kSampleSlack >= spacing) {
+      sPLine::Add(out, &point);
+      previous = point;
+    }
+  };
+  append(c);
+  // A step of no length samples nothing between the ends.
+  if (step > 0) {
+    const sPLineVertex* p = reversed ? startVertex->Previous : startVertex;
+    while (p && p->Next) {
+      SegmentPointsAtDistance found;
+      FindPointsAtDistanceOnSegment(p->Point, p->Next->Point, p->Bulge, c, step, &found);
+      const bool hit = reversed ? found.BackwardFound : found.ForwardFound;
+      if (!hit) {
+        p = reversed ? p->Previous : p->Next;
+        continue;
+      }
+      c = reversed ? found.Backward : found.Forward;
+      append(c);
+    }
+  }
+  append(endVertex->Point);
+  return 1;
+}
+
+int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum, int32_t* counter) {
+  if (!path) return 1;
+  // 1.
+  if (!section) section = LastSection(path);
+  if (!section || !section->StartPoint || sPLine::IsEmpty(&section->ControllingPLine)) return 1;
+  const int32_t units = UnitCountOf(path);
+  if (units < 1 || !section->Model) return -1;
+  const int32_t d = DirectionIndex(section->Direction);
+  const PathModel* guideModel = section->StartPoint->Model ? section->StartPoint->Model : section->Model;
+  const int32_t g = std::clamp(guideModel->UnitOffset[d].PathUnitNumber, 0, units - 1);
+  const CalculatedModelMode* mode = ModeFor(section->Model, d);
+  const bool progress = maximum > 0 && counter;
+
+  // 2.
+  const SpineUnit* unit = SpineUnitOf(path, g);
+  PathPoint* previousPoint = section->StartPoint;
+  UnitLocation previous = UnitLocationsOf(previousPoint)[g];
+  sPoint axle = AtBearing(previous.Point, unit->EFSteeredAxleOffset, previous.Angle);
+  // 3.
+  const double step = d == kReverse ? -section->Model->StorageIntervalInDU : section->Model->StorageIntervalInDU;
+  int32_t status = 1;
+  bool started = false;
+  bool advance = true;
+  int32_t budget = kWindowBudget;
+  const sPLineVertex* h = section->ControllingPLine.FirstVertex;
+  const sPLineVertex* middle = nullptr;
+  const sPLineVertex* end = nullptr;
+  sPoint centre{};
+  double radius2 = 0, a0 = 0, t = 0, o = 0;
+  const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
+
+  // 4.
+  while (true) {
+    // 1.
+    if (!h || !h->Next || !h->Next->Next || status != 1) return status;
+    if (progress && IsPleaseWaitDialogCancelling() == 1) return status;
+    // 2.
+    if (advance) {
+      budget = kWindowBudget;
+      advance = false;
+      if (progress) {
+        ++*counter;
+        if (*counter % kProgressEvery == 0) UpdatePleaseWaitDialog(*counter);
+      }
+      sPoint from;
+      if (!started) {
+        started = true;
+        from = LastPoint(path)->Location[d];
+        middle = h;
+      } else {
+        h = middle;
+        from = h->Point;
+        middle = h->Next;
+      }
+      end = middle ? middle->Next : nullptr;
+      if (!middle || !end) return status;
+      radius2 = Circle3PRadiusSQRD(&from, &middle->Point, &end->Point, &centre);
+      a0 = BearingOfLine(centre, from);
+      t = modAngle(BearingOfLine(centre, middle->Point) - a0);
+      o = modAngle(BearingOfLine(centre, end->Point) - a0);
+      if (t < 0) t += kPi;
+      if (o < 0) o += kPi;
+    }
+    // 3.
+    PathPoint* point = GetFreePathPointWithCutIns(path, section);
+    if (!point) return -1;
+    ++section->TotalSteps;
+    UnitLocation* locations = UnitLocationsOf(point);
+    UnitLocation& n = locations[g];
+    const double k = n.EFCutInPtOffset - unit->EFSteeredAxleOffset;
+    // 4.
+    const sPoint g0 = GuidePoint(previous, mode);
+    double j = 0.5 * RestrictRequestedSteeringAngle(path, section->Model, section, 0, d, 0, 1, 1.0);
+    if (modAngle(BearingOfLine(centre, g0) - previous.Angle) < 0) j = -j;
+    const double v = guideX - k;
+    if ((d == kForwards && v > 0) || (d == kReverse && v < 0)) j = -j;
+    // 5.
+    double s = 0;
+    sPoint nextAxle = axle;
+    sPoint guide = g0;
+    do {
+      ArcStep(section, &section->StepWork, unit, &previous, &axle, step, s, k, &n, &nextAxle);
+      guide = GuidePoint(n, mode);
+      const double dx = guide.x - centre.x, dy = guide.y - centre.y;
+      if (dx * dx + dy * dy > radius2)
+        s += j;
+      else
+        s -= j;
+      j /= 2;
+    } while (std::fabs(j) >= kSteeringResolution);
+    // 6.
+    point->StepLengthInDU = std::fabs(step);
+    point->PhysicalSteeringAngle = s;
+    point->VirtualSteeringAngle = s;
+    // 7.
+    double a = modAngle(BearingOfLine(centre, guide) - a0);
+    if (a < 0) a += kPi;
+    double tt = t, oo = o;
+    if (tt > oo) {
+      a = -a;
+      tt = -tt;
+      oo = -oo;
+    }
+    // 8.
+    if (a >= tt) {
+      advance = true;
+    } else if (budget-- <= 0) {
+      RemoveTrialStep(path, section);
+      return -1;
+    }
+    // 9.
+    if (a > oo) {
+      RemoveTrialStep(path, section);
+      continue;
+    }
+    PlaceTrailingUnit(unit, 1, point->VirtualSteeringAngle, nullptr, &n, &locations[g + 1]);
+    status = FinishPathStep(section, 0, g, 1, 1, 1, s, previousPoint, point);
+    previousPoint = point;
+    previous = n;
+    axle = nextAxle;
+  }
+}
+
+int32_t DriveFollowSection(PathHeader* path, int32_t direction, PathSection* section, int32_t rateLimitsOff,
+                           int32_t speedMode, int32_t lockToLockMode, double value, int32_t maximum,
+                           int32_t* counter) {
+  if (!path) return 1;
+  if (!section) section = LastSection(path);
+  if (!section || !section->Model) return DriveFollowLine(path, section, maximum, counter);
+  const int32_t d = DirectionIndex(direction);
+  // 1.
+  if (rateLimitsOff) {
+    PathModel* model = section->Model;
+    const int32_t selected = model->Steering[d].SelectedMode;
+    const int32_t steering = model->LimitSteeringMode;
+    const int32_t dynamics = model->LimitForDynamics;
+    model->Steering[d].SelectedMode = 0;
+    model->LimitSteeringMode = 0;
+    model->LimitForDynamics = 0;
+    CalculateModelValues(path, model);
+    PathDropLocationDetails(path, section);
+    const int32_t status = DriveFollowLine(path, section, maximum, counter);
+    model->Steering[d].SelectedMode = selected;
+    model->LimitSteeringMode = steering;
+    model->LimitForDynamics = dynamics;
+    CalculateModelValues(path, model);
+    return status;
+  }
+  // 2.
+  if (speedMode || lockToLockMode) {
+    PathModel* last = LastModel(path);
+    if (last) {
+      PathModel copy{};
+      CopyModelSettings(&copy, last);
+      PathModelSteering& steering = copy.Steering[d];
+      if (value != 0) {
+        if (speedMode) {
+          steering.SpeedInUnits = value;
+          steering.SelectedMode = 1;
+        } else {
+          steering.LtoLDistanceInUnits = value;
+          steering.SelectedMode = 2;
+        }
+      } else {
+        steering.SelectedMode = -std::abs(steering.SelectedMode);
+      }
+      if (CompareModelSettings(&copy, last) != 1) {
+        if (last->FirstSection != section) {
+          PathModel* added = CreatePathModel(path, last);
+          if (!added) return -1;
+          added->FirstSection = section;
+          section->Model = added;
+          last = added;
+        }
+        CopyModelSettings(last, &copy);
+        CalculateModelValues(path, last);
+      }
+    }
+  }
+  // 3.
+  PathDropLocationDetails(path, section);
+  return DriveFollowLine(path, section, maximum, counter);
+}
+
+int32_t CreateFollowSegment(PathHeader* path, int32_t silent, int32_t rateLimitsOff, int32_t direction,
+                            int32_t reversed, const sPLine* line) {
+  // 1.
+  if (!path || sPLine::Vertexes(line) < 2 || !LastPoint(path)) return -1;
+  const int32_t d = DirectionIndex(direction);
+  // 2.
+  const sPoint start = (reversed ? line->LastVertex : line->FirstVertex)->Point;
+  bool leadInFailed = false;
+  {
+    const PathPoint* last = LastPoint(path);
+    const PathModel* model = last->Model ? last->Model : FirstModel(path);
+    const double spacing = model ? model->StorageIntervalInDU / 50 : 0;
+    if (Distance2(last->Location[d], start) >= spacing)
+      leadInFailed = PathCommand(path, '`', 0, 0, start.x, start.y, start.z, nullptr) != 1;
+  }
+  // 3.
+  PathSection* section = LastSection(path);
+  if (!section || !(section->StatusFlags & kSectionFresh) || section->Command != kCommandNone)
+    section = CreatePathSection(path, nullptr, nullptr);
+  if (!section) return -1;
+  section->Direction = d;
+  section->Command = kCommandFollow;
+  section->StatusFlags = 0;
+  // 4.
+  sPLine::Drop(&section->ControllingPLine);
+  CreateSectionVertexListFromPLine(path, d, reversed, line);
+  const int32_t count = sPLine::Vertexes(&section->ControllingPLine);
+  if (section->ControllingPLine.LastVertex) section->RequestedPoint = section->ControllingPLine.LastVertex->Point;
+  // 5.
+  const PathModelSteering& rate = section->Model ? section->Model->Steering[d] : PathModelSteering{};
+  const int32_t speedMode = section->Model && rate.SelectedMode == 1;
+  const int32_t lockToLockMode = section->Model && rate.SelectedMode == 2;
+  const double value = speedMode ? rate.SpeedInUnits : lockToLockMode ? rate.LtoLDistanceInUnits : 0;
+  // 6.
+  int32_t status;
+  if (silent) {
+    status = DriveFollowSection(path, d, section, rateLimitsOff, speedMode, lockToLockMode, value, 0, nullptr);
+  } else {
+    int32_t counter = 0;
+    ShowFollowIndicator(Settings ? Settings->CadWindow : nullptr, count);
+    status = DriveFollowSection(path, d, section, rateLimitsOff, speedMode, lockToLockMode, value, count, &counter);
+    KillPleaseWaitDialog();
+  }
+  // A follow whose lead-in to the line failed never starts on it: its
+  // section has no start and drives nothing, which is no success.
+  if (status == 1 && !section->StartPoint) status = -1;
+  // 7.
+  const PathPoint* last = LastPoint(path);
+  if (rateLimitsOff || leadInFailed || status != -1 || !last || !(last->StatusFlags & kPointTurnedTooFast) ||
+      !(speedMode || lockToLockMode))
+    return status;
+  if (!silent && MessageBoxById(Settings ? Settings->CadWindow : nullptr, 10134, 0,
+                                platform::MB_YESNO | platform::MB_ICONQUESTION, nullptr, nullptr) != platform::IDYES)
+    return status;
+  int32_t k = 1;
+  for (double x = value; x >= 0.0025; x /= 2) ++k;
+  int32_t counter = 0;
+  int32_t* progress = silent ? nullptr : &counter;
+  const int32_t maximum = silent ? 0 : (k + 1) * count;
+  if (!silent) ShowFollowIndicator(nullptr, maximum);
+  double lo = 0, hi = value;
+  bool anyDriven = false;
+  for (int32_t i = 0; i <= k; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (DriveFollowSection(path, d, section, 0, speedMode, lockToLockMode, mid, maximum, progress) == 1) {
+      lo = mid;
+      anyDriven = true;
+    } else {
+      hi = mid;
+    }
+  }
+  // A final value of 0 would switch the limit off and let any drive pass:
+  // drive at the found value when a drive succeeded, else at the original
+  // value, which fails as before.
+  double speed = std::trunc(lo * 100 - 0.5) / 100;
+  if (!(speed > 0)) speed = anyDriven ? lo : value;
+  status = DriveFollowSection(path, d, section, 0, speedMode, lockToLockMode, speed, maximum, progress);
+  if (!silent) KillPleaseWaitDialog();
+  return status;
+}
+
+int32_t FollowPointListAsLine(PathHeader* path, int32_t direction, int32_t reversed, FollowPts* first, FollowPts*) {
+  sPLine line;
+  for (const FollowPts* node = first; node; node = NextFollowPts(node)) {
+    sPLine::Add(&line, &node->Point, node->Bulge);
+    if (NextFollowPts(node) == first) break;  // a ring of nodes is walked once
+  }
+  const int32_t status = CreateFollowSegment(path, 0, 0, direction, reversed, &line);
+  line.Drop();
+  return status;
+}
+
+void RegisterFollowStepping() { RegisterSectionStepping(kCommandFollow, FollowStepper); }
+
+// ---------------------------------------------------------------------------
+// FollowPointList
+
+int32_t FollowPointList(PathHeader** reference, void* owner, FollowPts* first, FollowPts* last, sPoint* pick) {
+  if (!reference || !first || !last) return 1;
+  if (!Settings) return -1;
+  // 1.
+  const FollowPts* start = first;
+  int32_t reversed = 0;
+  if (pick && Distance2(*pick, first->Point) >= Distance2(*pick, last->Point)) {
+    start = last;
+    reversed = 1;
+  }
+  const SystemSettings& follow = Settings->ActiveSystemSettings;
+  // 2.
+  bool created = false;
+  if (!*reference) {
+    if (!owner) return 1;
+    const int32_t made = CreatePathInDrawing(reference, static_cast<const VehicleSelection*>(owner), 0, 0, 1);
+    if (made != 1) return made;
+    if (!*reference) return -1;
+    created = true;
+    PathHeader* path = *reference;
+    double heading = StartTangent(start, reversed);
+    if (follow.FollowDirection != 3) heading = modAngle(heading + kPi);
+    for (int32_t i = 0; i < UnitCountOf(path); ++i) PathCommand(path, '>', i, heading, 0, 0, 0, nullptr);
+    PathCommand(path, '<', follow.FollowDirection == 3 ? 1 : 0, 0, start->Point.x, start->Point.y, start->Point.z,
+                nullptr);
+  }
+  PathHeader* path = *reference;
+  // 3. Guided vehicles keep to their track: they are not followed, and
+  // saying so is a failure, not a success.
+  if (!path->SpineVehicle || (path->SpineVehicle->SpineVehicleCapability & kGuidedCapabilities)) {
+    if (created) WritePathToDrawing(path, 1);
+    return -1;
+  }
+  // 4.
+  const double factor = PathScale(path);
+  const double segmentLength = follow.FollowSegmentLength * factor;
+  const double minimumLength = std::max(0.0, follow.FollowMinSegmentLength * factor);
+  // 5.
+  const PathSection* current = LastSection(path);
+  int32_t direction = current ? DirectionIndex(current->Direction) : kForwards;
+  if (follow.FollowDirection == 2) {
+    direction = kForwards;
+  } else if (follow.FollowDirection == 3) {
+    direction = kReverse;
+  } else if (follow.FollowDirection == 0) {
+    const PathPoint* lastPoint = LastPoint(path);
+    if (lastPoint && (!lastPoint->Section || lastPoint->Section == FirstSection(path)))
+      direction = DirectionFromPosition(path, direction, start->Point);
+  }
+  // 6.
+  int32_t status = PathCommand(path, 'Z', direction, 0, 0, 0, 0, nullptr);
+  // 7.
+  const PathSection* section = LastSection(path);
+  const CalculatedModelMode* reverse = section ? ModeFor(section->Model, kReverse) : nullptr;
+  if (direction == kReverse && reverse && reverse->CalculationMode == 3) {
+    PrintMessageById(10567, nullptr, nullptr);
+    status = -1;
+  } else if (!follow.FollowEditablePath) {
+    // 8.
+    status = FollowPointListAsLine(path, direction, reversed, first, last);
+  } else if (follow.FollowMode == 1) {
+    status = FollowByTargetPoints(path, direction, minimumLength, reversed, first, last, segmentLength);
+  } else if (follow.FollowMode == 2) {
+    status = FollowByLineNodes(path, direction, minimumLength, reversed, first, last);
+  } else {
+    MessageBoxById(Settings->CadWindow, 10132, 0, platform::MB_OK | platform::MB_ICONSTOP, nullptr, nullptr);
+  }
+  // 9.
+  WritePathToDrawing(path, 1);
+  return status;
+}

@@ -1,0 +1,381 @@
+// The no-trigonometry envelope algorithm: one side of a span decided by sign
+// tests along the unit headings (far points) and against movement lines,
+// with its own insertion, bridging and run removal, a pass over outline
+// edges and the trimming of single-sided envelopes.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GlobalVariables.h"
+#include "Styles.h"
+#include "clay/CLAY_Colours.h"
+#include "rpt/RPT_DrawContext.h"
+#include "lib_geom.h"
+#include "rpt/RPT_EnvelopeSides.h"
+
+sPLineVertex* PlaceEnvelopePointVertex(EnvelopeSide* work, EnvelopePointLocation* candidate, sPLineVertex* near,
+                                       int32_t after);
+
+namespace {
+
+// The unit headings of a point as direction vectors: one cosine and sine
+// per unit and point instead of one per candidate.
+void HeadingVectors(const PathHeader* path, const PathPoint* point, std::vector<sPoint>* out) {
+  const int32_t units = std::max(UnitCountOf(path), 1);
+  out->resize(static_cast<size_t>(units));
+  for (int32_t i = 0; i < units; ++i) {
+    const double h = UnitLocationsOf(point)[i].Angle;
+    (*out)[static_cast<size_t>(i)] = sPoint{std::cos(h), std::sin(h), 0};
+  }
+}
+
+// A far point on the unit heading through the candidate: ahead of it in the
+// direction of travel (along the heading, which points rearwards, when
+// reversing; against it when driving forwards), or the opposite at the start.
+void SetFarPoint(EnvelopeSide* work, const std::vector<sPoint>& headings, EnvelopePointLocation* c,
+                 bool alongHeading) {
+  const size_t unit = c->UnitIndex > 0 && static_cast<size_t>(c->UnitIndex) < headings.size()
+                          ? static_cast<size_t>(c->UnitIndex)
+                          : 0;
+  const double length = alongHeading ? work->BridgeSquared : -work->BridgeSquared;
+  c->FarPoint = sPoint{c->Position.x + length * headings[unit].x, c->Position.y + length * headings[unit].y,
+                       c->Position.z};
+}
+
+// The vertex lies beyond the candidate's position as seen from its far point.
+bool Beyond(const EnvelopePointLocation* c, const sPLineVertex* vertex) {
+  return !IsPointAheadOfFiniteVectorLine(&c->FarPoint, &c->Position, &vertex->Point);
+}
+
+bool Reaches(const sPLineVertex* from, const sPLineVertex* to, bool towardStart) {
+  for (const sPLineVertex* v = from; v; v = towardStart ? v->Previous : v->Next)
+    if (v == to) return true;
+  return false;
+}
+
+}  // namespace
+
+void BridgeEnvelopeGapNoTrig(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b) {
+  const int32_t depth = EnvelopeGapDepth(work, a, b);
+  if (depth > 0) {
+    SubdivideEnvelopeGap(work, a, b, depth);
+    for (auto* c = static_cast<EnvelopePointLocation*>(work->Context->EnvelopeMovedPoints); c; c = c->MovedNext) {
+      if (c->EnvelopeVertex == a && !c->Forward) {
+        sPLineVertex* at = a;
+        while (at != b && at->Next && Beyond(c, at)) at = at->Next;
+        if (at != a) AttachEnvelopePoint(c, at);
+      } else if (c->EnvelopeVertex == b && c->Forward) {
+        sPLineVertex* at = b;
+        while (at != a && at->Previous && Beyond(c, at)) at = at->Previous;
+        if (at != b) AttachEnvelopePoint(c, at);
+      }
+    }
+  }
+  ClearMovedCandidates(work);
+}
+
+void RemoveEnvelopeRun(EnvelopeSide* work, sPLineVertex* start, sPLineVertex* end, int32_t towardStart) {
+  if (!start || !end) return;
+  // A run that does not lead to `end` is left alone rather than deleting to
+  // the polyline's end.
+  if (start != end && Reaches(start, end, towardStart != 0)) {
+    sPLineVertex* neighbour = towardStart ? start->Next : start->Previous;
+    for (sPLineVertex* v = start; v && v != end;) {
+      sPLineVertex* next = towardStart ? v->Previous : v->Next;
+      if (towardStart)
+        DeleteEnvelopeVertex(work, v, neighbour, end);
+      else
+        DeleteEnvelopeVertex(work, v, end, neighbour);
+      v = next;
+    }
+  }
+  BridgeEnvelopeGapNoTrig(work, end->Previous, end);
+  BridgeEnvelopeGapNoTrig(work, end, end->Next);
+}
+
+sPLineVertex* AddEnvelopePointNoTrig(EnvelopeSide* work, EnvelopePointLocation* candidate, sPLineVertex* near,
+                                     int32_t after, sPLineVertex* pendingRun) {
+  sPLineVertex* vertex = PlaceEnvelopePointVertex(work, candidate, near, after);
+  if (pendingRun) {
+    RemoveEnvelopeRun(work, pendingRun, vertex, after);
+  } else {
+    BridgeEnvelopeGapNoTrig(work, vertex->Previous, vertex);
+    BridgeEnvelopeGapNoTrig(work, vertex, vertex->Next);
+  }
+  return vertex;
+}
+
+namespace {
+
+int32_t Sign(double value) { return fsign(value); }
+
+// One candidate at one point (steps 3a-3d).
+void TrackNoTrig(EnvelopeSide* work, PathPoint* point, const std::vector<sPoint>& headings,
+                 EnvelopePointLocation* c, bool reversing) {
+  EnvelopePointLocation* t = c->Twin;
+  sPLineVertex* v = t->EnvelopeVertex;
+  const sPoint previous = t->Position;
+  c->Forward = t->Forward;
+  c->FarPoint = t->FarPoint;
+  TakeOverAttachment(c, t);
+  c->Position = previous;
+  if (!v) return;
+  LocateEnvelopeCandidate(point, c);
+  if (Distance2DSQRD(&previous, &c->Position) <= kEnvelopeUnmovedSquared) {
+    c->Position = previous;
+    return;
+  }
+  c->Forward = reversing ? 1 : 0;
+  SetFarPoint(work, headings, c, reversing);
+
+  const int32_t o = work->Sign;
+  sPLineVertex* stop = v;
+  while (stop && Beyond(c, stop)) stop = reversing ? stop->Previous : stop->Next;
+  // The movement line, always pointing towards the front of the unit.
+  const sPoint& from = reversing ? c->Position : previous;
+  const sPoint& to = reversing ? previous : c->Position;
+  sPLineVertex* run = nullptr;
+  for (sPLineVertex* w = v; w && w != stop;) {
+    sPLineVertex* next = reversing ? w->Previous : w->Next;
+    if (SideOfLine(&from, &to, &w->Point) == o) {
+      if (!run) run = w;
+    } else if (run) {
+      RemoveEnvelopeRun(work, run, w, reversing ? 1 : 0);
+      run = nullptr;
+      next = reversing ? w->Previous : w->Next;
+    }
+    w = next;
+  }
+  bool outside = !stop;
+  if (stop && SideOfLine(&from, &to, &stop->Point) == o) {
+    outside = (!stop->Previous || SideOfLine(&stop->Point, &stop->Previous->Point, &c->Position) == o) &&
+              (!stop->Next || SideOfLine(&stop->Next->Point, &stop->Point, &c->Position) == o);
+  }
+  if (outside) {
+    AddEnvelopePointNoTrig(work, c, stop, reversing ? 1 : 0, run);
+    return;
+  }
+  AttachEnvelopePoint(c, stop);
+  if (run) RemoveEnvelopeRun(work, run, stop, reversing ? 1 : 0);
+}
+
+// Whether the steering or an articulation changed its sign since the point
+// before.
+bool TurnSignsChanged(const PathHeader* path, const PathPoint* point) {
+  const PathPoint* before = PreviousPoint(point);
+  if (!before) return false;
+  if (Sign(before->PhysicalSteeringAngle) != Sign(point->PhysicalSteeringAngle)) return true;
+  const UnitLocation* a = UnitLocationsOf(before);
+  const UnitLocation* b = UnitLocationsOf(point);
+  for (int32_t i = 1; i < UnitCountOf(path); ++i)
+    if (Sign(modAngle(a[i - 1].Angle - a[i].Angle)) != Sign(modAngle(b[i - 1].Angle - b[i].Angle))) return true;
+  return false;
+}
+
+// The side a unit turns to: minus the sign of the steering for the first
+// unit (positive steering turns left), for the others the sign of their
+// articulation to the unit before (this unit's heading less the other's),
+// so that a turn to the left gives -1 on every unit.
+int32_t UnitTurnSign(const PathHeader* path, const PathPoint* point, int32_t unit) {
+  if (unit <= 0 || unit >= UnitCountOf(path)) return -Sign(point->PhysicalSteeringAngle);
+  const UnitLocation* l = UnitLocationsOf(point);
+  return Sign(modAngle(l[unit].Angle - l[unit - 1].Angle));
+}
+
+// The edge pass (step 4b) over one outline edge.
+void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
+  EnvelopePointLocation* x = u->NextOfUnit;
+  if (!u->EnvelopeVertex || !x->EnvelopeVertex || u->EnvelopeVertex == x->EnvelopeVertex) return;
+  sPLineVertex* ahead = u->EnvelopeVertex;
+  sPLineVertex* behind = u->EnvelopeVertex;
+  EnvelopePointLocation* first = nullptr;
+  while (ahead || behind) {
+    if (ahead && (ahead = ahead->Next) == x->EnvelopeVertex) {
+      first = u;
+      break;
+    }
+    if (behind && (behind = behind->Previous) == x->EnvelopeVertex) {
+      first = x;
+      break;
+    }
+  }
+  if (!first) return;
+  EnvelopePointLocation* a = first;
+  EnvelopePointLocation* z = first == u ? x : u;
+  sPLineVertex* end = z->EnvelopeVertex;
+  const int32_t o = work->Sign;
+  bool footWithin = false;
+  sPLineVertex* run = nullptr;
+  for (sPLineVertex* p = a->EnvelopeVertex->Next; p && p != end;) {
+    sPLineVertex* next = p->Next;
+    const bool within = IsClosestPointWithinFiniteLine(&z->Position, &a->Position, &p->Point) != 0;
+    const bool outside = SideOfLine(&z->Position, &a->Position, &p->Point) == o || (!within && footWithin);
+    if (within) footWithin = true;
+    if (!outside) {
+      if (!run) run = p;
+    } else if (run) {
+      if (run->Previous) run->Previous->UserData1 = 0;
+      RemoveEnvelopeRun(work, run, p, 0);
+      run = nullptr;
+    }
+    p = next;
+  }
+  if (run && end) {
+    if (run->Previous) run->Previous->UserData1 = 0;
+    RemoveEnvelopeRun(work, run, end, 0);
+  }
+}
+
+void EdgePassNoTrig(EnvelopeSide* work, EnvelopePointLocation* list, PathPoint* point, bool last) {
+  const PathHeader* path = work->Path;
+  if (last)
+    for (sPLineVertex* v = work->Line->FirstVertex; v; v = v->Next) v->UserData1 = 1;
+  const bool all = last || path->VerticalClearance || !path->SpineVehicle ||
+                   path->SpineVehicle->ArrangementCode != 1 || TurnSignsChanged(path, point);
+  for (EnvelopePointLocation* u = list; u; u = u->Next) {
+    if (!u->NextOfUnit) continue;
+    if (!all) {
+      if (!u->OnCutinBand) continue;
+      const int32_t turn = UnitTurnSign(path, point, u->UnitIndex);
+      if (u->CutinSide != 0 && turn != 0 && turn != u->CutinSide) continue;
+    }
+    ProcessEdge(work, u);
+  }
+}
+
+// Single side only: cuts the line where the kept (or attached) stretch ends.
+void TrimSingleSide(EnvelopeSide* work, bool reversing) {
+  auto kept = [work](const sPLineVertex* v) { return work->HasEdges ? v->UserData1 != 0 : v->UserPtr != nullptr; };
+  sPLineVertex* v = reversing ? work->Line->LastVertex : work->Line->FirstVertex;
+  while (v && kept(v)) v = reversing ? v->Previous : v->Next;
+  while (v) {
+    sPLineVertex* next = reversing ? v->Previous : v->Next;
+    while (auto* c = static_cast<EnvelopePointLocation*>(v->UserPtr)) DetachEnvelopePoint(c);
+    DropsPLineVertex(v);
+    v = next;
+  }
+}
+
+}  // namespace
+
+// A small cross-hair of the candidate drawing: a circle with a bar of twice
+// its radius, horizontal or vertical.
+int32_t DrawEnvelopeCross(DoFuncData* context, const sPoint* at, double radius, int32_t vertical) {
+  context->PrimitiveKind = kPrimitiveCircle;
+  context->CircleCentre = *at;
+  context->CircleRadius = radius;
+  const int32_t status = EmitContextPrimitive(context);
+  if (status != 1) return status;
+  const sPoint a{at->x - (vertical ? 0 : radius), at->y - (vertical ? radius : 0), at->z};
+  const sPoint b{at->x + (vertical ? 0 : radius), at->y + (vertical ? radius : 0), at->z};
+  return EmitLineSegment(context, &a, &b);
+}
+
+// Diagnostics: every candidate of a list in a colour of its own, joined to
+// its vertex, with its last movement, crosses at both and its number.
+int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list) {
+  DoFuncData* context = work->Context;
+  if (!context->EmitPrimitive) return 1;
+  const double width = work->Path && work->Path->SpineVehicle ? work->Path->SpineVehicle->OverallWidth : 0.0;
+  EntityAttribDetails attributes{};
+  if (context->CurrentAttributes) attributes = *context->CurrentAttributes;
+  EntityAttribDetails* saved = context->CurrentAttributes;
+  context->CurrentAttributes = &attributes;
+  int32_t status = 1;
+  for (EnvelopePointLocation* c = list; c && status == 1; c = c->Next) {
+    sPLineVertex* vertex = c->EnvelopeVertex;
+    if (!vertex) break;
+    attributes.RGB = NextRGBColourFromColourWheel(attributes.RGB);
+    status = EmitLineSegment(context, &vertex->Point, &c->Position);
+    const sPoint& previous = c->Twin->Position;
+    if (status == 1 && Distance2DSQRD(&previous, &c->Position) > 0) {
+      sPoint along;
+      VectorEnd(&c->Position, width, CalcAngle(&previous, &c->Position), &along);
+      status = EmitLineSegment(context, &c->Position, &along);
+    }
+    if (status == 1) status = DrawEnvelopeCross(context, &vertex->Point, width / 33, 0);
+    if (status == 1) status = DrawEnvelopeCross(context, &c->Position, width / 33, 1);
+    if (status == 1) {
+      std::u16string number;
+      for (char digit : std::to_string(c->SequenceNumber)) number += static_cast<char16_t>(digit);
+      context->PrimitiveKind = kPrimitiveText;
+      context->TextPosition = context->TextAlignPoint = c->Position;
+      context->TextHeight = 0.125 * width;
+      context->TextWidth = 0;
+      context->TextAngle = 0;
+      context->TextString = number.c_str();
+      status = EmitContextPrimitive(context);
+      context->TextString = nullptr;
+    }
+  }
+  context->CurrentAttributes = saved;
+  return status;
+}
+
+int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                               int32_t side, int32_t direction) {
+  if (!context || !model || !start) return 1;
+  EnvelopeSide work;
+  if (BeginEnvelopeSide(&work, context, model, start, side) != 1) return -1;
+  struct Release {
+    EnvelopeSide* Work;
+    ~Release() { EndEnvelopeSide(Work); }
+  } release{&work};
+  PathHeader* path = work.Path;
+  if (!end) end = LastPoint(path);
+  const bool reversing = direction == 1;
+
+  if (work.HasEdges && path && path->ScratchPoint) {
+    PathModel* pathModel = start->Section ? start->Section->Model : FirstModel(path);
+    const UnitLocation* pose = UnitLocationsOf(path->ScratchPoint);
+    int32_t cachedUnit = -2;
+    double largest = 0;
+    double smallest = 0;
+    for (EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next) {
+      EnvelopePointLocation* n = c->NextOfUnit;
+      if (!n || c->UnitIndex < 0 || c->UnitIndex >= UnitCountOf(path)) continue;
+      if (c->Position.x == n->Position.x) continue;
+      if (c->UnitIndex != cachedUnit) {
+        largest = smallest = 0;
+        CalcMinAndMaxCutinOffset(path, pathModel, direction, c->UnitIndex, &largest, &smallest);
+        cachedUnit = c->UnitIndex;
+      }
+      const double x = pose[c->UnitIndex].Point.x;
+      const double low = x - largest - work.Step;
+      const double high = x - smallest + work.Step;
+      const double minX = std::min(c->Position.x, n->Position.x);
+      const double maxX = std::max(c->Position.x, n->Position.x);
+      if (high < minX || maxX < low) continue;
+      const int32_t sy = Sign(c->Position.y);
+      const int32_t cutinSide = sy == Sign(n->Position.y) ? -sy : 0;
+      c->OnCutinBand = c->Twin->OnCutinBand = 1;
+      c->CutinSide = c->Twin->CutinSide = cutinSide;
+    }
+  }
+
+  std::vector<sPoint> headings;
+  HeadingVectors(path, start, &headings);
+  for (EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next) {
+    LocateEnvelopeCandidate(start, c);
+    SetFarPoint(&work, headings, c, !reversing);
+    AddEnvelopePointNoTrig(&work, c, nullptr, 0, nullptr);
+  }
+  const int32_t limit = Settings ? Settings->EnvelopeDiagnosisPointLimit : 0;
+  const int32_t flags = Settings ? Settings->EnvelopeDiagnosisFlags : 0;
+  int32_t current = 1;
+  int32_t processed = 0;
+  for (PathPoint* point = NextEnvelopeStep(&work, start, end); point;
+       point = NextEnvelopeStep(&work, point, end), current ^= 1) {
+    if (limit > 0 && processed >= limit) break;
+    ++processed;
+    HeadingVectors(path, point, &headings);
+    for (EnvelopePointLocation* c = work.Lists[current]; c; c = c->Next)
+      TrackNoTrig(&work, point, headings, c, reversing);
+    if (work.HasEdges && !(flags & 0x20)) EdgePassNoTrig(&work, work.Lists[current], point, point == end || !NextPoint(point));
+  }
+  if ((side == 3 && (flags & 0x40)) || (side == 2 && (flags & 0x80)))
+    DrawEnvelopeCandidates(&work, work.Lists[current ^ 1]);
+  if (context->EnvelopeSides != 0) TrimSingleSide(&work, reversing);
+  return 1;
+}

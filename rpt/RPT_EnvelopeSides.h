@@ -1,0 +1,148 @@
+#pragma once
+// One side of a swept envelope: the candidate outline points tracked from
+// path point to path point, and the side polyline whose vertices carry the
+// candidates lying on them. Shared by the angle-based algorithm
+// (RPT_EnvelopeCandidates.cpp) and the no-trigonometry algorithm
+// (RPT_EnvelopeNoTrig.cpp); the engine that calls them is RPT_Envelope.h.
+//
+// Sides: 2 is the vehicle's left (y >= 0 in the neutral pose, where every
+// unit faces world +x), 3 its right. The side polyline runs from the rear of
+// the vehicle at the span's start towards the direction of travel; a vertex's
+// UserPtr is the first candidate attached to it, its UserData1 the keep mark
+// of the no-trigonometry edge pass.
+//
+// A unit's heading here is its UnitLocation::Angle, which points from its
+// front to its rear.
+#include <cstdint>
+
+#include "DoFuncData.h"
+#include "Paths.h"
+#include "ShapeOutlines.h"
+
+constexpr int16_t kStructIdEnvelopePointLocation = 601;
+
+// Positions that differ by no more than this squared distance are unmoved.
+inline constexpr double kEnvelopeUnmovedSquared = 1e-20;
+
+// One candidate at one position (record name 601; the records of one side
+// computation live in one block).
+struct EnvelopePointLocation {
+  EnvelopePointLocation* Next;  // next candidate in its position list
+  EnvelopePointLocation* Twin;  // the same candidate in the other list
+  double TravelDirection;       // angle-based: direction of the last movement
+  double AngleToHeading;        // angle-based: |that direction - unit heading|
+  int32_t Forward;   // angle-based: moving rearwards along the unit; no-trigonometry: the span reverses
+  int32_t Sideways;  // angle-based: moving across the unit (75 to 105 degrees)
+  EnvelopePointLocation* NextOfUnit;  // next candidate of the same unit in the list
+  int32_t SequenceNumber;
+  int32_t UnitIndex;  // the unit of the outline polyline, -1 none
+  int32_t OnCutinBand;  // the edge to NextOfUnit lies in the unit's cut-in band
+  int32_t CutinSide;    // minus the sign of y of that edge when both ends share it, else 0
+  EnvelopePointLocation* UnitListNext;  // selection lists; also the free list
+  EnvelopePointLocation* UnitListPrev;
+  EnvelopePointLocation* EdgeTo[2];  // outline neighbours with larger x (selection)
+  int32_t Hidden;
+  ShapePolyLine* OutlinePolyline;
+  int32_t VertexIndex;
+  sPoint Position;  // of the outline vertex at the current path point
+  sPoint FarPoint;  // no-trigonometry: a far point on the unit heading through Position
+  EnvelopePointLocation* MovedNext;  // moved-candidates chain
+  int32_t InMovedChain;              // already on that chain
+  sPLineVertex* EnvelopeVertex;      // the vertex it is attached to
+  EnvelopePointLocation* NextAttached;
+};
+
+// The working state of one side computation.
+struct EnvelopeSide {
+  DoFuncData* Context;
+  ShapeOutlines* Model;
+  PathHeader* Path;
+  int32_t Side;  // 2 or 3
+  int32_t Sign;  // -1 side 2, +1 side 3 (the outer sign)
+  sPLine* Line;  // the context's EnvelopeLine1 (side 2) or EnvelopeLine2 (side 3)
+  int32_t Fast;
+  double Step;
+  double Prune;
+  double PruneSquared;
+  double Bridge;
+  double BridgeSquared;
+  double MinSpacingSquared;
+  EnvelopePointLocation* Block;
+  EnvelopePointLocation* Free;
+  int32_t HasEdges;
+  int32_t Count;
+  EnvelopePointLocation* Lists[2];
+};
+
+// The total vertex count of the model's outline polylines.
+int32_t CountOutlineVertices(const ShapeOutlines* model);
+
+// Chooses the candidates of a side in the neutral pose held by the path's
+// scratch point (or takes the choice cached in the model), taking records
+// from the free list; the result list is sorted by x. 1.
+int32_t SelectEnvelopeCandidates(DoFuncData* context, ShapeOutlines* model, int32_t side, double minSpacingSquared,
+                                 EnvelopePointLocation** freeList, EnvelopePointLocation** result,
+                                 int32_t* hasEdges);
+
+// Sets up a side computation: constants, record block, selection, the twin
+// list and the per-unit links. 1, or -1 when the block could not be had.
+int32_t BeginEnvelopeSide(EnvelopeSide* work, DoFuncData* context, ShapeOutlines* model, PathPoint* start,
+                          int32_t side);
+// Frees the record block.
+void EndEnvelopeSide(EnvelopeSide* work);
+
+// The world position of a candidate's outline vertex at a path point; false
+// (position kept) when no transform answered.
+bool LocateEnvelopeCandidate(PathPoint* point, EnvelopePointLocation* candidate);
+// The heading of a candidate's unit at a point (unit 0 for unitless outlines).
+double EnvelopeUnitHeading(const PathPoint* point, const EnvelopePointLocation* candidate);
+
+// The path points a span visits after its start: every point up to and
+// including the end, or every second one in fast drawing (never skipping the
+// end nor the path's last point). Null when done.
+PathPoint* NextEnvelopeStep(const EnvelopeSide* work, PathPoint* current, PathPoint* end);
+
+// Attaches a candidate to a vertex (unlinking it from its present one); a
+// null vertex leaves it detached and reports the lost point.
+void AttachEnvelopePoint(EnvelopePointLocation* candidate, sPLineVertex* vertex);
+// Unlinks a candidate from its vertex without reporting anything.
+void DetachEnvelopePoint(EnvelopePointLocation* candidate);
+// The current record of a candidate takes its twin's place on its vertex.
+void TakeOverAttachment(EnvelopePointLocation* current, EnvelopePointLocation* previous);
+// Inserts 2^depth - 1 evenly spaced vertices between a and its successor b.
+void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, int32_t depth);
+// The subdivision depth for a gap of the given squared length; 0 when no
+// bridging is due.
+int32_t EnvelopeGapDepth(const EnvelopeSide* work, const sPLineVertex* a, const sPLineVertex* b);
+// Sorted insertion into a unit group of the selection.
+void InsertEnvelopeCandidate(EnvelopePointLocation** groupHead, EnvelopePointLocation* candidate, int32_t side);
+
+// Pushes a candidate onto the moved-candidates chain (once).
+void PushMovedCandidate(EnvelopeSide* work, EnvelopePointLocation* candidate);
+// Empties the moved-candidates chain.
+void ClearMovedCandidates(EnvelopeSide* work);
+// Deletes a vertex of the side polyline, attaching its candidates to
+// `forwardTarget` (Forward ones) or `otherTarget`, the other one when the
+// chosen target is null, and pushing them onto the moved chain.
+void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
+                          sPLineVertex* otherTarget);
+// A new vertex after `after` (at the head when null) or before `before`.
+sPLineVertex* InsertEnvelopeVertexAfter(EnvelopeSide* work, sPLineVertex* after);
+sPLineVertex* InsertEnvelopeVertexBefore(EnvelopeSide* work, sPLineVertex* before);
+
+// Angle-based bridging and insertion.
+void BridgeEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b);
+sPLineVertex* AddEnvelopePoint(EnvelopeSide* work, EnvelopePointLocation* candidate, sPLineVertex* near,
+                               int32_t after);
+
+// The two point algorithms: one side of the span from start to end (end null:
+// the path's last point) into the context's side polyline. 1, or -1 when the
+// record block could not be had.
+int32_t CalcEnvelopeSideOriginal(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                                 int32_t side);
+// Diagnostics of the no-trigonometry algorithm (flag 0x40 of the global
+// envelope-diagnosis flags for side 3, 0x80 for side 2, after the last point).
+int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list);
+int32_t DrawEnvelopeCross(DoFuncData* context, const sPoint* at, double radius, int32_t vertical);
+int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                               int32_t side, int32_t direction);

@@ -1,0 +1,1 @@
+//Auto Generated file Do Not Edit

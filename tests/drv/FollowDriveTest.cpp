@@ -1,0 +1,698 @@
+// Follow drives: the geometry of points at a distance on a bulged segment,
+// a picked L-shaped line followed by a rigid truck and by a tractor with
+// semi-trailer, the placement of a new path on the line, the direction
+// choice, refusals, the stepping's window budget, removed trial steps,
+// cancelling, and the speed search after a turned-too-fast failure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GlobalVariables.h"
+#include "PathTestSupport.h"
+#include "VehicleSelection.h"
+#include "clay/CLAY_Messages.h"
+#include "drv/DRV_FOLLOW.h"
+#include "host/common/HOST_PathEntities.h"
+#include "host/common/HOST_Services.h"
+#include "lib_geom.h"
+#include "platform/dialogs.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+TEST(FollowGeometryTest, PointsAtADistanceOnASegment) {
+  struct Case {
+    const char* name;
+    sPoint p0, p1;
+    double bulge;
+    sPoint centre;
+    double distance;
+    bool forwardFound;
+    sPoint forward;
+    double forwardPosition;
+    bool backwardFound;
+    sPoint backward;
+    double backwardPosition;
+  };
+  const Case cases[] = {
+      {"straight, both ends of the chord", {0, 0, 0}, {10, 0, 0}, 0, {3, 4, 0}, 5, true, {6, 0, 0}, 6, true, {0, 0, 0}, 0},
+      {"straight, too short to reach", {0, 0, 0}, {10, 0, 0}, 0, {3, 4, 0}, 3, false, {}, 0, false, {}, 0},
+      {"semicircle, one point on the arc", {0, 0, 0}, {10, 0, 0}, 1, {0, 0, 0}, 5 * std::sqrt(2.0), true,
+       {5, -5, 0}, 7.853982, false, {}, 0},
+      {"arc whose ends coincide", {2, 2, 0}, {2, 2, 0}, 0.5, {2, 3, 0}, 1, false, {}, 0, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SegmentPointsAtDistance found;
+    FindPointsAtDistanceOnSegment(c.p0, c.p1, c.bulge, c.centre, c.distance, &found);
+    EXPECT_EQ(found.ForwardFound != 0, c.forwardFound);
+    EXPECT_EQ(found.BackwardFound != 0, c.backwardFound);
+    if (c.forwardFound) {
+      EXPECT_NEAR(found.Forward.x, c.forward.x, 1e-9);
+      EXPECT_NEAR(found.Forward.y, c.forward.y, 1e-9);
+      EXPECT_NEAR(found.ForwardPosition, c.forwardPosition, 1e-6);
+    }
+    if (c.backwardFound) {
+      EXPECT_NEAR(found.Backward.x, c.backward.x, 1e-9);
+      EXPECT_NEAR(found.Backward.y, c.backward.y, 1e-9);
+      EXPECT_NEAR(found.BackwardPosition, c.backwardPosition, 1e-6);
+    }
+  }
+}
+
+TEST(FollowGeometryTest, BearingOfAVerticalLine) {
+  EXPECT_DOUBLE_EQ(BearingOfLine({1, 1, 0}, {1, -3, 0}), 3 * kPi / 2);
+  EXPECT_DOUBLE_EQ(BearingOfLine({1, 1, 0}, {1, 1, 0}), 3 * kPi / 2);
+  EXPECT_DOUBLE_EQ(BearingOfLine({1, 1, 0}, {1, 4, 0}), kPi / 2);
+  EXPECT_NEAR(BearingOfLine({0, 0, 0}, {-1, -1, 0}), 5 * kPi / 4, 1e-12);
+}
+
+// ---------------------------------------------------------------------------
+// Drives
+
+DrawingSettings* currentDrawing = nullptr;
+DrawingSettings* CurrentDrawing() { return currentDrawing; }
+
+// The host's path creation without a host drawing: the path is made in the
+// current drawing's settings with the selected vehicle, and the request is
+// recorded.
+struct CreationRequests {
+  int32_t Count = 0;
+  int32_t Number = -1;
+  int32_t VerticalClearance = -1;
+  int32_t Interactive = -1;
+} creations;
+int32_t CreateInSettings(PathHeader** path, const VehicleSelection* selection, int32_t number,
+                         int32_t verticalClearance, int32_t interactive) {
+  ++creations.Count;
+  creations.Number = number;
+  creations.VerticalClearance = verticalClearance;
+  creations.Interactive = interactive;
+  if (!path) return -1;
+  *path = nullptr;
+  PathHeader* created = nullptr;
+  if (!selection || !currentDrawing ||
+      CreatePath(0, number, 0.0, verticalClearance, currentDrawing, &created) != 1 || !created)
+    return -1;
+  if (SetPathVehicle(created, selection->Library, selection->VehicleID) != 1) {
+    DropPath(&created);
+    return -1;
+  }
+  *path = created;
+  return 1;
+}
+
+struct PleaseWaitRecord {
+  int32_t Shown = 0;
+  int32_t Maximum = 0;
+  int32_t Polls = 0;
+  int32_t CancelAtPoll = 0;  // 0: never
+};
+PleaseWaitRecord pleaseWait;
+int32_t RecordShow(WindowHandle, const char16_t*, const char16_t*, int32_t maximum, int32_t) {
+  ++pleaseWait.Shown;
+  pleaseWait.Maximum = maximum;
+  return 1;
+}
+int32_t RecordUpdate(int32_t) { return 1; }
+int32_t RecordKill() { return 1; }
+int32_t RecordPoll() {
+  ++pleaseWait.Polls;
+  return pleaseWait.CancelAtPoll != 0 && pleaseWait.Polls >= pleaseWait.CancelAtPoll ? 1 : 0;
+}
+
+// The picked line: 30 m straight along +x, a quarter circle of radius 20 m
+// turning left, 30 m straight along +y.
+constexpr double kQuarterBulge = 0.41421356237309503;  // tan(22.5 degrees)
+const sPoint kLStart{0, 0, 0};
+const sPoint kLEnd{50, 50, 0};
+
+// The distance from a point to the L-line.
+double DistanceToL(const sPoint& p) {
+  double best = 1e300;
+  if (p.x >= 0 && p.x <= 30) best = std::min(best, std::fabs(p.y));
+  if (p.y >= 20 && p.y <= 50) best = std::min(best, std::fabs(p.x - 50));
+  if (p.x >= 30 && p.y <= 20) best = std::min(best, std::fabs(std::hypot(p.x - 30, p.y - 20) - 20));
+  best = std::min({best, std::hypot(p.x, p.y), std::hypot(p.x - 50, p.y - 50)});
+  return best;
+}
+
+class FollowDriveTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    currentDrawing = settings_;
+    StoreSlot<slot::CurrentDrawingSettingsPtr>(Settings, CurrentDrawing);
+    creations = {};
+    StoreSlot<slot::CreatePathInDrawing>(Settings, CreateInSettings);
+    pleaseWait = {};
+    StoreSlot<slot::UIShowPleaseWaitDialog>(Settings, RecordShow);
+    StoreSlot<slot::UIUpdatePleaseWaitDialog>(Settings, RecordUpdate);
+    StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, RecordKill);
+    StoreSlot<slot::UIIsPleaseWaitDialogCancelling>(Settings, RecordPoll);
+    SystemSettings& follow = Settings->ActiveSystemSettings;
+    follow.FollowEditablePath = 0;
+    follow.FollowDirection = 2;
+    follow.FollowMode = 1;
+    follow.FollowSegmentLength = 2500000;
+    follow.FollowMinSegmentLength = 500000;
+    // No steering-rate limit unless a test asks for one.
+    settings_->DefaultModelSettings.Steering[kForwards].SelectedMode = 0;
+    settings_->DefaultModelSettings.Steering[kReverse].SelectedMode = 0;
+  }
+  void TearDown() override {
+    MessageBoxesAllowed = false;
+    if (Settings) Settings->UIModule = nullptr;
+    currentDrawing = nullptr;
+    PathTest::TearDown();
+  }
+
+  // Nodes linked through their headers.
+  void Line(std::initializer_list<std::pair<sPoint, double>> nodes) {
+    nodes_.clear();
+    for (const auto& [point, bulge] : nodes) {
+      FollowPts node{};
+      node.Header.StructID = kStructIdFollowPts;
+      node.Point = point;
+      node.Bulge = bulge;
+      nodes_.push_back(node);
+    }
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      nodes_[i].Header.Next = i + 1 < nodes_.size() ? &nodes_[i + 1] : nullptr;
+      nodes_[i].Header.Previous = i > 0 ? &nodes_[i - 1] : nullptr;
+    }
+  }
+  void LLine() { Line({{kLStart, 0}, {{30, 0, 0}, kQuarterBulge}, {{50, 20, 0}, 0}, {kLEnd, 0}}); }
+
+  // Follows the line with a new path of the vehicle; the path is the test's.
+  int32_t FollowNew(const ObjectMapEntry* vehicle, sPoint* pick = nullptr) {
+    selection_ = {library_, vehicle->General.ID};
+    path_ = nullptr;
+    const int32_t status = FollowPointList(&path_, &selection_, &nodes_.front(), &nodes_.back(), pick);
+    drawing_->Adopt(path_);
+    return status;
+  }
+  int32_t Follow(PathHeader* path, sPoint* pick = nullptr) {
+    PathHeader* reference = path;
+    return FollowPointList(&reference, &selection_, &nodes_.front(), &nodes_.back(), pick);
+  }
+  PathSection* FollowSection(PathHeader* path) {
+    for (PathSection* s = LastSection(path); s; s = PreviousSection(s))
+      if (s->Command == kCommandFollow) return s;
+    return nullptr;
+  }
+
+  std::vector<FollowPts> nodes_;
+  VehicleSelection selection_{};
+  PathHeader* path_ = nullptr;
+};
+
+TEST_F(FollowDriveTest, TheLLineIsFollowedWithinTolerance) {
+  struct Case {
+    const char* name;
+    ObjectMapEntry* (*vehicle)(LibraryFileDetails*);
+  };
+  const Case cases[] = {
+      {"rigid truck", [](LibraryFileDetails* l) { return AddRigidTruck(l).Vehicle; }},
+      {"tractor with semi-trailer", [](LibraryFileDetails* l) { return AddPlainTractorAndTrailer(l).Vehicle; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LLine();
+    ASSERT_EQ(FollowNew(c.vehicle(library_)), 1);
+    ASSERT_EQ(Count(path_->Sections), 1);
+    const PathSection* section = LastSection(path_);
+    EXPECT_EQ(section->Command, kCommandFollow);
+    const double step = section->Model->StorageIntervalInDU;
+    EXPECT_DOUBLE_EQ(step, 0.25);
+    // The line in chords of one step, from one step past the start node
+    // (where the path location lies) to the end node.
+    const sPLine& line = section->ControllingPLine;
+    ASSERT_GT(sPLine::Vertexes(&line), 100);
+    EXPECT_NEAR(Distance(line.FirstVertex->Point, kLStart), step, 1e-9);
+    EXPECT_DOUBLE_EQ(line.LastVertex->x, kLEnd.x);
+    EXPECT_DOUBLE_EQ(line.LastVertex->y, kLEnd.y);
+    for (const sPLineVertex* v = line.FirstVertex; v->Next; v = v->Next) {
+      if (v->Next == line.LastVertex)
+        EXPECT_LE(Distance(v->Point, v->Next->Point), step + 1e-9);
+      else
+        ASSERT_NEAR(Distance(v->Point, v->Next->Point), step, 1e-9);
+    }
+    // Every step keeps the guide point on the line; removed trial steps
+    // leave no length behind.
+    double length = 0;
+    int32_t steps = 0;
+    for (const PathPoint* p = NextPoint(FirstPoint(path_)); p; p = NextPoint(p)) {
+      ASSERT_LE(DistanceToL(p->Location[kForwards]), 0.005) << "step " << steps;
+      length += p->StepLengthInDU;
+      ++steps;
+    }
+    EXPECT_EQ(section->TotalSteps, steps);
+    EXPECT_NEAR(section->TotalLengthInDU, length, 1e-9);
+    EXPECT_LE(Distance(LastPoint(path_)->Location[kForwards], kLEnd), 2 * step);
+    Drop(path_);
+  }
+}
+
+TEST_F(FollowDriveTest, ANewPathIsMadeAndPlacedOnTheStartNode) {
+  LLine();
+  const int32_t writes = PathsInDrawingCalls().Writes;
+  ASSERT_EQ(FollowNew(AddPlainTractorAndTrailer(library_).Vehicle), 1);
+  EXPECT_EQ(creations.Count, 1);
+  EXPECT_EQ(creations.Number, 0);
+  EXPECT_EQ(creations.VerticalClearance, 0);
+  EXPECT_EQ(creations.Interactive, 1);
+  EXPECT_EQ(PathsInDrawingCalls().Writes, writes + 1);
+  EXPECT_EQ(PathsInDrawingCalls().Written, path_);
+  EXPECT_EQ(PathsInDrawingCalls().WriteUpdate, 1);
+  const PathPoint* first = FirstPoint(path_);
+  EXPECT_NEAR(Distance(first->Location[kForwards], kLStart), 0, 1e-9);
+  for (int32_t i = 0; i < UnitCountOf(path_); ++i)
+    EXPECT_NEAR(std::fabs(modAngle(UnitLocationsOf(first)[i].Angle - kPi)), 0, 1e-9) << "unit " << i;
+  EXPECT_EQ(LastSection(path_)->RequestedDriveFlags & 0x40, 0);
+}
+
+TEST_F(FollowDriveTest, APickNearerTheLastNodeWalksTheLineBackwards) {
+  struct Case {
+    const char* name;
+    sPoint pick;
+  };
+  const Case cases[] = {
+      {"nearer the last node", {49, 49, 0}},
+      {"as far from both nodes", {50, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LLine();
+    sPoint pick = c.pick;
+    ASSERT_EQ(FollowNew(AddRigidTruck(library_).Vehicle, &pick), 1);
+    const PathPoint* first = FirstPoint(path_);
+    EXPECT_NEAR(Distance(first->Location[kForwards], kLEnd), 0, 1e-9);
+    // Facing down the last straight: the unit's axis points up it.
+    EXPECT_NEAR(modAngle(UnitLocationsOf(first)[0].Angle - kHalfPi), 0, 1e-9);
+    const PathSection* section = LastSection(path_);
+    EXPECT_EQ(section->RequestedDriveFlags & 0x40, 0x40);
+    EXPECT_DOUBLE_EQ(section->ControllingPLine.LastVertex->x, kLStart.x);
+    EXPECT_DOUBLE_EQ(section->ControllingPLine.LastVertex->y, kLStart.y);
+    EXPECT_LE(Distance(LastPoint(path_)->Location[kForwards], kLStart), 2 * section->Model->StorageIntervalInDU);
+    Drop(path_);
+  }
+}
+
+TEST_F(FollowDriveTest, DirectionFromWhereTheLineStarts) {
+  // A truck standing at the origin facing +x, without steps.
+  struct Case {
+    const char* name;
+    int32_t reversing;  // the path's direction before
+    double startX;      // the line runs 10 m along x from here, away from the truck
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"in front keeps forwards", kForwards, 20, kForwards},
+      {"behind the last unit selects reverse", kForwards, -30, kReverse},
+      {"reversing with the start in front turns forwards", kReverse, 20, kForwards},
+      {"reversing with the start behind stays reversing", kReverse, -30, kReverse},
+  };
+  Settings->ActiveSystemSettings.FollowDirection = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    if (c.reversing) {
+      ASSERT_EQ(PathCommand(path, 'Z', kReverse, 0, 0, 0, 0, nullptr), 1);
+    }
+    const double away = c.startX > 0 ? 10 : -10;
+    Line({{{c.startX, 0, 0}, 0}, {{c.startX + away, 0, 0}, 0}});
+    Follow(path);
+    const PathSection* follow = FollowSection(path);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->Direction, c.expected);
+    Drop(path);
+  }
+}
+
+TEST_F(FollowDriveTest, AGuidedVehicleIsNotFollowed) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  path->SpineVehicle->SpineVehicleCapability |= 0x04;
+  LLine();
+  EXPECT_EQ(Follow(path), -1);
+  EXPECT_EQ(Count(path->Points), 1);
+  EXPECT_EQ(Count(path->Sections), 0);
+}
+
+TEST_F(FollowDriveTest, TangentialModeCannotReverse) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  FirstModel(path)->Modes[kReverse]->CalculationMode = 3;
+  Settings->ActiveSystemSettings.FollowDirection = 3;
+  LLine();
+  const int32_t writes = PathsInDrawingCalls().Writes;
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(Follow(path), -1);
+  EXPECT_NE(testing_support::CommandLineCapture().find(u"Tangential turn mode cannot be used in reverse."),
+            std::u16string::npos);
+  EXPECT_EQ(PathsInDrawingCalls().Writes, writes + 1);
+  EXPECT_EQ(PathsInDrawingCalls().WriteUpdate, 1);
+  EXPECT_EQ(Count(path->Points), 1);
+}
+
+TEST_F(FollowDriveTest, SteppingOfHandMadeLines) {
+  struct Case {
+    const char* name;
+    std::initializer_list<sPoint> line;  // the truck stands at the origin facing +x
+    int32_t status;
+    int32_t steps;      // -1: any number
+    int32_t pointsLeft;  // points of the path after the drive; -1: any
+  };
+  const Case cases[] = {
+      {"two vertices take no step", {{0.25, 0, 0}, {0.4, 0, 0}}, 1, 0, 1},
+      // The first window's end lies closer than a step: the trial step
+      // overshoots it and is removed; the next window takes it.
+      {"an overshooting trial step leaves no trace", {{0.1, 0, 0}, {0.2, 0, 0}, {1.0, 0, 0}, {2.0, 0, 0}}, 1, -1, -1},
+      // The middle vertex lies 100 m away: 50 steps are allowed, the 51st is
+      // removed.
+      {"a window that is never passed fails at the 51st step", {{100, 0, 0}, {200, 0, 0}, {300, 0, 0}}, -1, 50, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    // The forward path line point on the origin.
+    const sPoint location = FirstPoint(path)->Location[kForwards];
+    std::vector<sPoint> shifted;
+    for (const sPoint& v : c.line) shifted.push_back({v.x + location.x, v.y + location.y, 0});
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    section->Command = kCommandFollow;
+    section->StatusFlags = 0;
+    for (const sPoint& v : shifted) sPLine::Add(&section->ControllingPLine, &v);
+    EXPECT_EQ(DriveFollowLine(path, section, 0, nullptr), c.status);
+    if (c.steps >= 0) {
+      EXPECT_EQ(section->TotalSteps, c.steps);
+    }
+    if (c.pointsLeft >= 0) {
+      EXPECT_EQ(Count(path->Points), c.pointsLeft);
+    }
+    double length = 0;
+    int32_t steps = 0;
+    for (const PathPoint* p = NextPoint(FirstPoint(path)); p; p = NextPoint(p)) {
+      length += p->StepLengthInDU;
+      ++steps;
+    }
+    EXPECT_EQ(section->TotalSteps, steps);
+    EXPECT_NEAR(section->TotalLengthInDU, length, 1e-9);
+    Drop(path);
+  }
+}
+
+TEST_F(FollowDriveTest, AStartOnTheLocationAddsNoLeadIn) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+  const sPoint location = FirstPoint(path)->Location[kForwards];
+  const double spacing = FirstModel(path)->StorageIntervalInDU / 50;
+  sPLine line;
+  line.Add(location.x + 0.9 * spacing, location.y, 0);
+  line.Add(location.x + 10, location.y, 0);
+  EXPECT_EQ(CreateFollowSegment(path, 1, 0, kForwards, 0, &line), 1);
+  line.Drop();
+  EXPECT_EQ(Count(path->Sections), 1);
+  EXPECT_EQ(LastSection(path)->Command, kCommandFollow);
+  EXPECT_GT(LastSection(path)->TotalSteps, 30);
+}
+
+TEST_F(FollowDriveTest, CancellingEndsTheDriveWithItsStatusSoFar) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+  const sPoint location = FirstPoint(path)->Location[kForwards];
+  sPLine line;
+  line.Add(location.x, location.y, 0);
+  line.Add(location.x + 20, location.y, 0);
+  pleaseWait.CancelAtPoll = 5;
+  EXPECT_EQ(CreateFollowSegment(path, 0, 0, kForwards, 0, &line), 1);
+  line.Drop();
+  EXPECT_EQ(pleaseWait.Shown, 1);
+  EXPECT_EQ(pleaseWait.Polls, 5);
+  const int32_t steps = LastSection(path)->TotalSteps;
+  EXPECT_GT(steps, 0);
+  EXPECT_LT(steps, 10);
+}
+
+// ---------------------------------------------------------------------------
+// Speed search
+
+class FollowSpeedTest : public FollowDriveTest {
+ protected:
+  void SetUp() override {
+    FollowDriveTest::SetUp();
+    PathModel& model = settings_->DefaultModelSettings;
+    model.Steering[kForwards].SelectedMode = 1;
+    model.Steering[kForwards].SpeedInUnits = 20;
+    ScalingUnitDetails* metresPerSecond = nullptr;
+    ASSERT_EQ(FindScalingUnitFromID(31, &metresPerSecond), 1);
+    model.Steering[kForwards].SpeedUnits = metresPerSecond;
+    truck_ = AddRigidTruck(library_).Vehicle;
+  }
+  void AllowBoxes() {
+    MessageBoxesAllowed = true;
+    Settings->UIModule = reinterpret_cast<ModuleHandle>(this);
+  }
+  ObjectMapEntry* truck_ = nullptr;
+};
+
+TEST_F(FollowSpeedTest, TheLLineAtSpeedTwentyTurnsTooFast) {
+  LLine();
+  AllowBoxes();
+  services_.answers.push_back(platform::IDNO);
+  EXPECT_EQ(FollowNew(truck_), -1);
+  EXPECT_TRUE(LastPoint(path_)->StatusFlags & kPointTurnedTooFast);
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_NE(services_.boxes[0].Text.find(u"fastest speed"), std::u16string::npos);
+}
+
+TEST_F(FollowSpeedTest, YesSearchesTheFastestSpeedInHundredths) {
+  LLine();
+  AllowBoxes();
+  services_.answers.push_back(platform::IDYES);
+  const int32_t status = FollowNew(truck_);
+  // The search's indicator: 15 bisection drives and the final one share
+  // (k + 1) x n with k = 14.
+  const int32_t n = sPLine::Vertexes(&LastSection(path_)->ControllingPLine);
+  EXPECT_EQ(pleaseWait.Maximum, 15 * n);
+  const PathModel* model = LastSection(path_)->Model;
+  const double speed = model->Steering[kForwards].SpeedInUnits;
+  EXPECT_EQ(model->Steering[kForwards].SelectedMode, 1);
+  EXPECT_GT(speed, 0);
+  EXPECT_LT(speed, 20);
+  EXPECT_NEAR(speed * 100, std::round(speed * 100), 1e-9);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(LastPoint(path_)->StatusFlags & kPointErrors, 0);
+}
+
+TEST_F(FollowSpeedTest, WithoutABoxTheQuestionIsPrintedAndCountsAsNo) {
+  LLine();
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(FollowNew(truck_), -1);
+  EXPECT_NE(testing_support::CommandLineCapture().find(u"fastest speed"), std::u16string::npos);
+  EXPECT_EQ(pleaseWait.Shown, 1);  // the follow's own indicator only
+  EXPECT_EQ(LastSection(path_)->Model->Steering[kForwards].SpeedInUnits, 20);
+}
+
+TEST_F(FollowSpeedTest, ASilentRunSearchesWithoutAsking) {
+  PathHeader* path = NewPath(library_, truck_);
+  ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+  sPLine line;
+  const sPoint location = FirstPoint(path)->Location[kForwards];
+  line.Add(location.x, location.y, 0, 0);
+  line.Add(30, 0, 0, kQuarterBulge);
+  line.Add(50, 20, 0, 0);
+  line.Add(50, 50, 0, 0);
+  EXPECT_EQ(CreateFollowSegment(path, 1, 0, kForwards, 0, &line), 1);
+  line.Drop();
+  EXPECT_TRUE(services_.boxes.empty());
+  EXPECT_EQ(pleaseWait.Shown, 0);
+  EXPECT_LT(LastSection(path)->Model->Steering[kForwards].SpeedInUnits, 20);
+}
+
+TEST_F(FollowSpeedTest, RateLimitsOffAreRestoredAfterTheDrive) {
+  PathHeader* path = NewPath(library_, truck_);
+  ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+  PathModel* model = FirstModel(path);
+  model->LimitSteeringMode = kLimitSteeringPercent;
+  model->LimitForDynamics = 1;
+  CalculateModelValues(path, model);
+  const sPoint location = FirstPoint(path)->Location[kForwards];
+  sPLine line;
+  line.Add(location.x, location.y, 0, 0);
+  line.Add(30, 0, 0, kQuarterBulge);
+  line.Add(50, 20, 0, 0);
+  EXPECT_EQ(CreateFollowSegment(path, 1, 1, kForwards, 0, &line), 1);
+  line.Drop();
+  EXPECT_EQ(Count(path->Models), 1);
+  EXPECT_EQ(model->Steering[kForwards].SelectedMode, 1);
+  EXPECT_EQ(model->LimitSteeringMode, kLimitSteeringPercent);
+  EXPECT_EQ(model->LimitForDynamics, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Editable follow
+
+class EditableFollowTest : public FollowDriveTest {
+ protected:
+  void SetUp() override {
+    FollowDriveTest::SetUp();
+    SystemSettings& follow = Settings->ActiveSystemSettings;
+    follow.FollowEditablePath = 1;
+    follow.FollowOptimisePoints = 0;
+    follow.FollowPreTurn = 0;
+  }
+  std::vector<sPoint> Targets(PathHeader* path) {
+    std::vector<sPoint> targets;
+    for (const PathSection* s = FirstSection(path); s; s = NextSection(s)) {
+      EXPECT_EQ(s->Command, kCommandTargetPoint);
+      targets.push_back(s->RequestedPoint);
+    }
+    return targets;
+  }
+};
+
+TEST_F(EditableFollowTest, TargetsEverySegmentLengthAlongTheLine) {
+  LLine();
+  ASSERT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), 1);
+  const std::vector<sPoint> targets = Targets(path_);
+  ASSERT_EQ(targets.size(), 37u);  // 91.4 m of line
+  // The vehicle stands on the start: the first target lies one segment on.
+  EXPECT_NEAR(Distance(targets.front(), kLStart), 2.5, 1e-9);
+  for (size_t i = 1; i + 1 < targets.size(); ++i) {
+    ASSERT_NEAR(Distance(targets[i - 1], targets[i]), 2.5, 1e-9) << "target " << i;
+    ASSERT_LE(DistanceToL(targets[i]), 1e-9);
+  }
+  // The end node, unless the last target lies within the minimum of it.
+  EXPECT_DOUBLE_EQ(targets.back().x, kLEnd.x);
+  EXPECT_DOUBLE_EQ(targets.back().y, kLEnd.y);
+  EXPECT_GE(Distance(targets[targets.size() - 2], kLEnd), 0.5);
+}
+
+TEST_F(EditableFollowTest, TargetsOnTheLineNodes) {
+  Settings->ActiveSystemSettings.FollowMode = 2;
+  LLine();
+  ASSERT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), 1);
+  const std::vector<sPoint> targets = Targets(path_);
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_DOUBLE_EQ(targets[0].x, 30);
+  EXPECT_DOUBLE_EQ(targets[1].x, 50);
+  EXPECT_DOUBLE_EQ(targets[1].y, 20);
+  EXPECT_DOUBLE_EQ(targets[2].y, 50);
+}
+
+TEST_F(EditableFollowTest, APickNearerTheLastNodeLaysTargetsBackwards) {
+  LLine();
+  sPoint pick{50, 49, 0};
+  ASSERT_EQ(FollowNew(AddRigidTruck(library_).Vehicle, &pick), 1);
+  const std::vector<sPoint> targets = Targets(path_);
+  ASSERT_GT(targets.size(), 2u);
+  EXPECT_NEAR(Distance(targets.front(), kLEnd), 2.5, 1e-9);
+  EXPECT_DOUBLE_EQ(targets.back().x, kLStart.x);
+  EXPECT_DOUBLE_EQ(targets.back().y, kLStart.y);
+}
+
+TEST_F(EditableFollowTest, AnUnknownModeIsRefusedInAnErrorBox) {
+  Settings->ActiveSystemSettings.FollowMode = 3;
+  MessageBoxesAllowed = true;
+  Settings->UIModule = reinterpret_cast<ModuleHandle>(this);
+  LLine();
+  FollowNew(AddRigidTruck(library_).Vehicle);
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].Text, u"Unknown Follow mode");
+  EXPECT_EQ(Count(path_->Points), 1);
+}
+
+TEST_F(EditableFollowTest, AFollowEndingInAnErrorIsNoSuccess) {
+  // Sections may not be longer than 1 m: the first target fails.
+  settings_->DefaultModelSettings.MaxPathSectionLength = 1000000;
+  LLine();
+  EXPECT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), -1);
+  const PathPoint* last = LastPoint(path_);
+  const PathSection* section = LastSection(path_);
+  EXPECT_TRUE((last->StatusFlags & kPointErrors) || (section->StatusFlags & kSectionFailed));
+}
+
+// Sections merge when they steer alike and fit three quarters of the budget.
+TEST_F(EditableFollowTest, MergingNeighbouringSections) {
+  struct Case {
+    const char* name;
+    int32_t optimise;
+    double secondSteering;
+    double lengths;  // the two working lengths' sum as a share of the budget; 0: as driven
+    int32_t sectionsLeft;
+  };
+  const Case cases[] = {
+      {"steering exactly 0.0005 apart", 1, 0.0005, 0, 1},
+      {"steering further apart", 1, 0.0006, 0, 2},
+      {"exactly three quarters of the budget", 1, 0, 0.75, 2},
+      {"merging switched off", 0, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings->ActiveSystemSettings.FollowOptimisePoints = c.optimise;
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    const sPoint start = FirstPoint(path)->Location[kForwards];
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, start.x + 5, start.y, 0, nullptr), 1);
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, start.x + 10, start.y, 0, nullptr), 1);
+    ASSERT_EQ(Count(path->Sections), 2);
+    PathSection* first = FirstSection(path);
+    PathSection* second = LastSection(path);
+    first->RequestedSteeringAngle = 0;
+    second->RequestedSteeringAngle = c.secondSteering;
+    if (c.lengths > 0) {
+      const PathModel* model = second->Model;
+      const double budget = model->MaxPathSectionSteps * model->StorageIntervalInDU * 0.75;
+      first->TotalLengthInDU = budget / 2;
+      second->TotalLengthInDU = budget / 2;
+    }
+    int32_t merges = 0;
+    EXPECT_EQ(OptimiseFollowSections(path, nullptr, &merges), 1);
+    EXPECT_EQ(Count(path->Sections), c.sectionsLeft);
+    EXPECT_EQ(merges, 0);
+    Drop(path);
+  }
+}
+
+// Targets missed by more than the minimum length under a speed limit: the
+// user is offered one rerun with the steering-rate limits off.
+TEST_F(EditableFollowTest, MissedTargetsOfferARerunWithoutRateLimits) {
+  PathModel& defaults = settings_->DefaultModelSettings;
+  defaults.Steering[kForwards].SelectedMode = 1;
+  defaults.Steering[kForwards].SpeedInUnits = 20;
+  ScalingUnitDetails* metresPerSecond = nullptr;
+  ASSERT_EQ(FindScalingUnitFromID(31, &metresPerSecond), 1);
+  defaults.Steering[kForwards].SpeedUnits = metresPerSecond;
+  MessageBoxesAllowed = true;
+  Settings->UIModule = reinterpret_cast<ModuleHandle>(this);
+  struct Case {
+    const char* name;
+    int32_t answer;
+    int32_t selectedModeAfter;
+  };
+  const Case cases[] = {
+      {"No keeps the first run", platform::IDNO, 1},
+      {"Yes reruns with the limits off", platform::IDYES, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_.boxes.clear();
+    services_.answers.assign({c.answer});
+    LLine();
+    FollowNew(AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(services_.boxes.size(), 1u);
+    EXPECT_NE(services_.boxes[0].Text.find(u"steering rate limits switched off"), std::u16string::npos);
+    EXPECT_EQ(LastModel(path_)->Steering[kForwards].SelectedMode, c.selectedModeAfter);
+    Drop(path_);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,570 @@
+// Manoeuvres: the hands-off drive, the replay of plans and its stops,
+// section snapshots and the trial drives, and the planners of a vehicle with
+// one steered end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "PathTestSupport.h"
+#include "drv/DRV_Manoeuvre.h"
+#include "drv/DRV_SectionSteps.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+constexpr double kDegree = kPi / 180;
+
+class ManoeuvreTest : public PathTest {
+ protected:
+  PathHeader* Truck() {
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    step_ = FirstModel(path)->StorageIntervalInDU;
+    return path;
+  }
+  PathHeader* TractorAndTrailer() {
+    PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+    step_ = FirstModel(path)->StorageIntervalInDU;
+    return path;
+  }
+  PathSection* Section(PathHeader* path, int32_t command, int32_t direction = kForwards) {
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    section->Command = command;
+    section->Direction = direction;
+    section->DriveMode = 0;
+    return section;
+  }
+  // A bearing section set up by the path command, stepped without the reset
+  // that would turn it into a point-and-bearing section.
+  int32_t TurnOnto(PathHeader* path, PathSection* section, double bearing) {
+    if (PathCommand(path, ']', 1, bearing, 0, 0, 0, section) != 1) return -2;
+    return RecalculatePath(path, section, 0, 0, 0, 0);
+  }
+  double Wheels(PathHeader* path, PathSection* section, PathPoint* point) {
+    return GetSteeredWheelsBearing(path, section, point);
+  }
+  sPoint Axle(PathHeader* path, PathPoint* point) {
+    sPoint out{};
+    GetSteeredAxlePoint(path, nullptr, point, &out);
+    return out;
+  }
+  double step_ = 0;
+};
+
+TEST_F(ManoeuvreTest, HandsOffWithTheSteeredEndTrailingFailsAtOnce) {
+  PathHeader* path = Truck();
+  PathSection* section = Section(path, kCommandHandsOff, kReverse);
+  section->RequestedLengthInDU = 5;
+  section->StatusFlags = kSectionHeadingStop;
+  PathSection* next = Section(path, kCommandSteered);
+  EXPECT_EQ(CalculateSectionSteps(path, section, 0), -1);
+  EXPECT_EQ(Count(path->Points), 1);
+  EXPECT_EQ(section->StatusFlags, kSectionFailed);
+  EXPECT_EQ(Distance(section->RequestedPoint, FirstPoint(path)->Location[kReverse]), 0);
+  EXPECT_TRUE(next->StatusFlags & kSectionFailed);
+}
+
+// A step that is not finite fails the section through the guard, which
+// leaves the section unclosed: the next section keeps no start.
+TEST_F(ManoeuvreTest, AStepThatIsNotFiniteFailsTheSectionAlone) {
+  PathHeader* path = Truck();
+  FirstPoint(path)->PhysicalSteeringAngle = std::numeric_limits<double>::quiet_NaN();
+  PathSection* section = Section(path, kCommandHandsOff);
+  section->RequestedLengthInDU = 2;
+  PathSection* next = Section(path, kCommandSteered);
+  next->StartPoint = nullptr;
+  EXPECT_EQ(CalculateSectionSteps(path, section, 0), -1);
+  EXPECT_TRUE(section->StatusFlags & kSectionFailed);
+  EXPECT_EQ(next->StartPoint, nullptr);
+  EXPECT_EQ(next->StatusFlags & kSectionFailed, 0);
+}
+
+TEST_F(ManoeuvreTest, HandsOffFollowsTheStartWheelHeading) {
+  struct Case {
+    const char* Name;
+    double Length;  // 0: the section budget
+  };
+  for (const Case& c : {Case{"a length", 10.3}, Case{"no length", 0}}) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    PathPoint* first = FirstPoint(path);
+    first->PhysicalSteeringAngle = first->VirtualSteeringAngle = 0.3;
+    PathSection* section = Section(path, kCommandHandsOff);
+    section->RequestedLengthInDU = c.Length;
+    CalculateSectionSteps(path, section, 0);
+    const sPoint start = Axle(path, first);
+    const double heading = Wheels(path, section, first);
+    for (PathPoint* p = NextPoint(first); p; p = NextPoint(p)) {
+      const sPoint axle = Axle(path, p);
+      ASSERT_LE(DistanceToBearing(&start, heading, &axle), 1e-9 * std::max(1.0, Distance(start, axle)));
+    }
+    const double wanted = c.Length != 0 ? c.Length : SectionBudget(section);
+    EXPECT_NEAR(section->TotalLengthInDU, wanted, 1e-9 * wanted);
+    Drop(path);
+  }
+}
+
+TEST_F(ManoeuvreTest, LeadingPlannerTurnsOntoBearings) {
+  for (double degrees : {30.0, 90.0, 179.0, -90.0}) {
+    SCOPED_TRACE(degrees);
+    PathHeader* path = Truck();
+    PathSection* section = Section(path, kCommandBearing);
+    section->RequestedDriveFlags = kDriveStaysBearing;
+    const double bearing = degrees * kDegree;
+    // The plan alone first: at most three steps, and the path untouched.
+    section->RequestedBearing = bearing;
+    section->StopFlags = kStopBearing;
+    ManoeuvrePlan plan{};
+    ASSERT_EQ(PlanManoeuvreSteerLeading(path, section, 0, &plan), 1);
+    EXPECT_TRUE(plan.Steps[0].StepActive);
+    EXPECT_FALSE(plan.Steps[3].StepActive);
+    EXPECT_EQ(Count(path->Points), 1);
+    section->RequestedBearing = 0;
+    ASSERT_EQ(TurnOnto(path, section, bearing), 1);
+    PathPoint* last = LastPoint(path);
+    EXPECT_NEAR(modAngle(Wheels(path, section, last) - bearing), 0, 1e-4);
+    EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+    EXPECT_EQ(section->StatusFlags & kSectionFailed, 0);
+    Drop(path);
+  }
+}
+
+// A bearing section that must pass a point: its plan is cut at the nearest
+// approach, so the whole plan is driven.
+TEST_F(ManoeuvreTest, PlanReplayStopsAtTheLengthOrAtTheEndOfThePlan) {
+  struct Case {
+    const char* Name;
+    int32_t StopFlags;
+    double Length;
+    bool WholePlan;
+  };
+  const Case cases[] = {
+      {"a length shorter than the plan", kStopBearing | kStopLength, 5.1, false},
+      {"a plan cut at a target point", kStopPassTarget, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    PathSection* section = Section(path, kCommandBearing);
+    section->RequestedBearing = 90 * kDegree;
+    section->RequestedPoint = {20, 40, 0};
+    section->StopFlags = c.StopFlags;
+    section->RequestedLengthInDU = c.Length;
+    ASSERT_EQ(CalculateSectionSteps(path, section, 0), 1);
+    const PathPoint* last = LastPoint(path);
+    if (c.Length != 0) {
+      EXPECT_NEAR(section->TotalLengthInDU, c.Length, 1e-12);
+    }
+    EXPECT_EQ((last->StatusFlags & kPointLengthDriven) != 0, c.WholePlan);
+    EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+    Drop(path);
+  }
+}
+
+TEST_F(ManoeuvreTest, OverturnGripsNeedAnOverturnAngle) {
+  for (int32_t angle : {0, 20000}) {
+    SCOPED_TRACE(angle);
+    PathHeader* path = Truck();
+    FirstModel(path)->MaxOverturnAngle = angle;
+    PathSection* section = Section(path, kCommandBearing);
+    section->RequestedDriveFlags = kDriveStaysBearing;
+    section->RequestedSideOverturnInDU = 2;
+    section->RequestedForwardOverturnInDU = 2;
+    ASSERT_EQ(TurnOnto(path, section, 90 * kDegree), 1);
+    EXPECT_EQ(section->RequestedDriveFlags & 0x0c, angle == 0 ? 0 : 0x0c);
+    EXPECT_NEAR(modAngle(Wheels(path, section, LastPoint(path)) - 90 * kDegree), 0, 1e-4);
+    if (angle != 0) {
+      // The side grip is the right front wheel where the swing begins: the
+      // truck swings out to the right before it turns left.
+      const sPoint& grip = section->RequestedSideOverturnGripPoint;
+      EXPECT_LT(grip.y, 0);
+    }
+    Drop(path);
+  }
+}
+
+TEST_F(ManoeuvreTest, SnapshotsTakeTrialDrivesBack) {
+  PathHeader* path = Truck();
+  PathSection* before = Section(path, kCommandSteered);
+  before->RequestedLengthInDU = 2;
+  ASSERT_EQ(CalculateSectionSteps(path, before, 0), 1);
+  PathSection* section = Section(path, kCommandBearing);
+  section->StartPoint = LastPoint(path);
+  const int32_t points = Count(path->Points);
+  std::vector<unsigned char> sectionBytes(sizeof(PathSection));
+  std::memcpy(sectionBytes.data(), section, sizeof(PathSection));
+  SectionSnapshot snapshot{};
+  ASSERT_EQ(SaveSectionSnapshot(path, section, &snapshot), 1);
+  std::vector<unsigned char> pointBytes(HeaderOf(LastPoint(path))->Size);
+  std::memcpy(pointBytes.data(), LastPoint(path), pointBytes.size());
+  for (double steering : {0.3, -0.2}) {
+    SCOPED_TRACE(steering);
+    section->RequestedSteeringAngle = steering;
+    section->StatusFlags = kSectionHeadingStop;
+    double left = 12 * step_;
+    while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
+    ASSERT_EQ(Count(path->Points), points + 12);
+    ASSERT_EQ(RestoreSectionSnapshot(path, section, &snapshot), 1);
+    // Dropping stops at the point of the section before.
+    EXPECT_EQ(Count(path->Points), points);
+    EXPECT_EQ(std::memcmp(section, sectionBytes.data(), sizeof(PathSection)), 0);
+    EXPECT_EQ(std::memcmp(LastPoint(path), pointBytes.data(), pointBytes.size()), 0);
+  }
+  EXPECT_EQ(ReleaseSectionSnapshot(&snapshot), 1);
+  EXPECT_EQ(snapshot.SavedPoint, nullptr);
+}
+
+TEST_F(ManoeuvreTest, PlannersLeaveThePathAsTheyFoundIt) {
+  struct Case {
+    const char* Name;
+    int32_t Command;
+    int32_t Direction;
+    bool Leading;
+  };
+  const Case cases[] = {
+      {"leading to a bearing", kCommandBearing, kForwards, true},
+      {"leading to a point", kCommandPointBearing, kForwards, true},
+      {"trailing to a bearing", kCommandBearing, kReverse, false},
+      {"trailing to a point", kCommandPointBearing, kReverse, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    PathSection* section = Section(path, c.Command, c.Direction);
+    section->RequestedBearing = 2.0;
+    section->RequestedPoint = {-12, 15, 0};
+    section->StopFlags = c.Command == kCommandBearing ? kStopBearing : kStopTargetPoint;
+    section->StartPoint = LastPoint(path);
+    std::vector<unsigned char> sectionBytes(sizeof(PathSection));
+    std::memcpy(sectionBytes.data(), section, sizeof(PathSection));
+    std::vector<unsigned char> pointBytes(HeaderOf(LastPoint(path))->Size);
+    std::memcpy(pointBytes.data(), LastPoint(path), pointBytes.size());
+    ManoeuvrePlan plan{};
+    ASSERT_EQ(c.Leading ? PlanManoeuvreSteerLeading(path, section, 0, &plan)
+                        : PlanManoeuvreSteerTrailing(path, section, &plan),
+              1);
+    EXPECT_TRUE(plan.Steps[0].StepActive);
+    EXPECT_EQ(Count(path->Points), 1);
+    EXPECT_EQ(std::memcmp(section, sectionBytes.data(), sizeof(PathSection)), 0);
+    EXPECT_EQ(std::memcmp(LastPoint(path), pointBytes.data(), pointBytes.size()), 0);
+    Drop(path);
+  }
+}
+
+TEST_F(ManoeuvreTest, TrimCutsAStraightDriveAtTheFootOfThePerpendicular) {
+  PathHeader* path = Truck();
+  PathSection* section = Section(path, kCommandBearing);
+  section->StartPoint = LastPoint(path);
+  const sPoint start = LastPoint(path)->Location[0];
+  double left = 40 * step_;
+  while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
+  const sPoint target{start.x + 3.3 * step_ + 0.01, start.y + 0.7, 0};
+  ManoeuvrePlan plan{};
+  int32_t cursor = 0;
+  AddManoeuvreStep(path, section, &plan, &cursor, 0, 0, 0);
+  ASSERT_EQ(TrimToNearestApproach(path, section, &target, &plan), 1);
+  const sPoint& end = LastPoint(path)->Location[0];
+  EXPECT_NEAR(end.x, target.x, 1e-9 * std::fabs(target.x));
+  EXPECT_NEAR(end.y, start.y, 1e-9);
+  EXPECT_EQ(Count(path->Points), 5);
+  EXPECT_DOUBLE_EQ(plan.Steps[0].EndDistanceInDU, LastPoint(path)->DistanceFromStartofPathInDU);
+  EXPECT_FALSE(plan.Steps[1].StepActive);
+}
+
+TEST_F(ManoeuvreTest, PointAndBearingReachesItsPoint) {
+  struct Case {
+    const char* Name;
+    sPoint Target;
+    bool Reached;
+  };
+  const Case cases[] = {
+      {"ahead and to the left", {30, 20, 0}, true},
+      {"straight ahead", {20, 0, 0}, true},
+      // Inside the turning circle: the turn circles until its guard ends it,
+      // well within the budget, and the drive is cut where it came nearest.
+      {"inside the turning circle", {2, 3, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    ManoeuvreTracing() = {};
+    PathSection* section = Section(path, kCommandNone);
+    const sPoint& start = FirstPoint(path)->Location[0];
+    const sPoint target{start.x + c.Target.x, start.y + c.Target.y, 0};
+    ASSERT_EQ(PathCommand(path, 'a', 0, 0, target.x, target.y, 0, section), 1);
+    const PathPoint* last = LastPoint(path);
+    if (c.Reached) {
+      EXPECT_TRUE(last->StatusFlags & kPointTargetReached);
+      EXPECT_LE(Distance(last->Location[0], target), FirstModel(path)->MaxDriveToErrorInDU);
+      // The first build already ends on the point.
+      EXPECT_EQ(ManoeuvreTracing().ApproachPasses, 0);
+    }
+    EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+    EXPECT_LT(section->TotalLengthInDU, SectionBudget(section) / 2);
+    Drop(path);
+  }
+}
+
+TEST_F(ManoeuvreTest, ABearingTurnThatMustPassAPointSearchesItsApproach) {
+  PathHeader* path = Truck();
+  ManoeuvreTracing() = {};
+  PathSection* section = Section(path, kCommandBearing);
+  section->RequestedBearing = 90 * kDegree;
+  section->RequestedPoint = {25, 30, 0};
+  section->StopFlags = kStopPassTarget;
+  ASSERT_EQ(CalculateSectionSteps(path, section, 0), 1);
+  EXPECT_GT(ManoeuvreTracing().ApproachPasses, 0);
+  EXPECT_LE(Distance(LastPoint(path)->Location[0], {25, 30, 0}), 10 * FirstModel(path)->MaxDriveToErrorInDU);
+}
+
+TEST_F(ManoeuvreTest, TrailingPlannerReversesOntoABearing) {
+  PathHeader* path = Truck();
+  PathSection* section = Section(path, kCommandBearing, kReverse);
+  section->RequestedDriveFlags = kDriveStaysBearing;
+  const double bearing = modAngle(UnitLocationsOf(FirstPoint(path))[0].Angle + 60 * kDegree);
+  ASSERT_EQ(TurnOnto(path, section, bearing), 1);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_NEAR(modAngle(UnitLocationsOf(last)[0].Angle - bearing), 0, 1e-4);
+  EXPECT_EQ(last->PhysicalSteeringAngle, 0);
+  EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+}
+
+TEST_F(ManoeuvreTest, PlannersRefuseASteeredUnitOtherThanTheFirst) {
+  PathHeader* path = TractorAndTrailer();
+  path->SpineVehicle->SteeredSpineUnit = 1;
+  for (int32_t direction : {kForwards, kReverse}) {
+    SCOPED_TRACE(direction);
+    PathSection* section = Section(path, kCommandBearing, direction);
+    section->StartPoint = LastPoint(path);
+    ManoeuvrePlan plan{};
+    EXPECT_EQ(direction == kForwards ? PlanManoeuvreSteerLeading(path, section, 0, &plan)
+                                     : PlanManoeuvreSteerTrailing(path, section, &plan),
+              -1);
+    EXPECT_TRUE(section->StatusFlags & kSectionFailed);
+    EXPECT_FALSE(plan.Steps[0].StepActive);
+  }
+  path->SpineVehicle->SteeredSpineUnit = 0;
+}
+
+TEST_F(ManoeuvreTest, JackknifeSetPoint) {
+  struct Case {
+    const char* Name;
+    double Lock;
+    double Steering;
+    double Articulation;
+  };
+  const double f = std::sqrt(std::pow(4.2 / std::tan(0.66 * 30 * kDegree), 2) + 0.36);
+  const double r = std::sqrt(std::pow(9 / std::sin(0.66 * kHalfPi), 2) - 0.36);
+  const Case cases[] = {
+      {"the trailer settles", 30, 0.66 * 30 * kDegree, std::asin(9 / f)},
+      // The hitch circle is smaller than the trailer's cut-in: the steady
+      // state comes from the articulation limit.
+      {"the trailer cannot reach it", 40, std::atan(4.2 / r), 0.66 * kHalfPi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = TractorAndTrailer();
+    SpineUnitOf(path, 1)->MaxArticulationAngle = kHalfPi;
+    CalculatedModelMode* reverse = FirstModel(path)->Modes[kReverse];
+    reverse->MaxLockAngle = c.Lock * kDegree;
+    reverse->MaximumLockFactor = 1;
+    PathSection* section = Section(path, kCommandBearing, kReverse);
+    double steering = 0;
+    double articulation = 0;
+    ASSERT_EQ(CalcJackknifeSetPoint(path, section, &steering, &articulation), 1);
+    EXPECT_NEAR(steering, c.Steering, 1e-6);
+    EXPECT_NEAR(articulation, c.Articulation, 1e-6);
+    Drop(path);
+  }
+  EXPECT_NEAR(f, 11.681368, 1e-6);
+  EXPECT_NEAR(std::asin(9 / f), 0.879559, 1e-6);
+  EXPECT_NEAR(std::atan(4.2 / r), 0.382524, 1e-6);
+}
+
+TEST_F(ManoeuvreTest, CircleLineCrossingPicksByTheSweepFromTheTarget) {
+  // Centre at the origin, target on +x: the line x = -t crosses at (0, 1)
+  // and (0, -1); counter-clockwise the first met is (0, 1) at a quarter turn.
+  const sPoint centre{0, 0, 0};
+  const sPoint target{1, 0, 0};
+  const sPoint start{0, -3, 0};
+  const sPoint end{0, -2, 0};
+  struct Case {
+    int32_t CounterClockwise;
+    double Angle;
+    double Distance;
+  };
+  for (const Case& c : {Case{1, kHalfPi, 3}, Case{0, kHalfPi, 1}}) {
+    SCOPED_TRACE(c.CounterClockwise);
+    double angle = 0;
+    double distance = 0;
+    int32_t within = -1;
+    ASSERT_EQ(CircleLineCrossing(&start, &end, &centre, &target, c.CounterClockwise, &angle, &distance, &within), 1);
+    EXPECT_NEAR(angle, c.Angle, 1e-12);
+    EXPECT_NEAR(distance, c.Distance, 1e-12);
+    EXPECT_EQ(within, 0);
+  }
+  const sPoint far{5, -3, 0};
+  const sPoint farEnd{5, -2, 0};
+  double angle = 0;
+  double distance = 0;
+  EXPECT_EQ(CircleLineCrossing(&far, &farEnd, &centre, &target, 1, &angle, &distance, nullptr), -1);
+}
+
+TEST_F(ManoeuvreTest, ArticulatedReversingOntoABearing) {
+  struct Case {
+    const char* Name;
+    bool ThreeUnits;
+    double Degrees;
+  };
+  const Case cases[] = {
+      {"to the left", false, 60},
+      {"to the right", false, -60},
+      {"three units", true, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = c.ThreeUnits ? NewPath(library_, AddTractorTwoSemiTrailers(library_).Vehicle)
+                                    : TractorAndTrailer();
+    PathSection* section = Section(path, kCommandBearing, kReverse);
+    section->RequestedDriveFlags = kDriveStaysBearing;
+    const double bearing = modAngle(UnitLocationsOf(FirstPoint(path))[1].Angle + c.Degrees * kDegree);
+    ASSERT_EQ(TurnOnto(path, section, bearing), 1);
+    const PathPoint* last = LastPoint(path);
+    EXPECT_TRUE(last->StatusFlags & kPointHeadingReached);
+    EXPECT_NEAR(modAngle(UnitLocationsOf(last)[1].Angle - bearing), 0, 1e-4);
+    EXPECT_EQ(last->PhysicalSteeringAngle, 0);
+    EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+    EXPECT_EQ(section->StatusFlags & kSectionFailed, 0);
+    // Every unit behind the second follows it step by step: none snaps.
+    for (const PathPoint* p = NextPoint(FirstPoint(path)); p; p = NextPoint(p)) {
+      for (int32_t u = 2; u < UnitCountOf(path); ++u)
+        ASSERT_LT(std::fabs(modAngle(UnitLocationsOf(p)[u].Angle - UnitLocationsOf(PreviousPoint(p))[u].Angle)), 0.05);
+    }
+    Drop(path);
+  }
+}
+
+TEST_F(ManoeuvreTest, ArticulatedReversingOnABearingMetByStraightening) {
+  PathHeader* path = TractorAndTrailer();
+  PathSection* section = Section(path, kCommandBearing, kReverse);
+  section->RequestedDriveFlags = kDriveStaysBearing;
+  const double bearing = UnitLocationsOf(FirstPoint(path))[1].Angle;
+  ASSERT_EQ(TurnOnto(path, section, bearing), 1);
+  EXPECT_NEAR(section->TotalLengthInDU, SectionBudget(section), 1e-9 * SectionBudget(section));
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) {
+    ASSERT_EQ(p->PhysicalSteeringAngle, 0);
+    ASSERT_NEAR(modAngle(UnitLocationsOf(p)[1].Angle - bearing), 0, 1e-12);
+  }
+}
+
+class ArticulatedTurnTest : public ManoeuvreTest {
+ protected:
+  void SetUp() override {
+    ManoeuvreTest::SetUp();
+    // Where the steered axle circles in the left jack-knife: the centre of
+    // three steered-axle points on the steady circle.
+    PathHeader* path = TractorAndTrailer();
+    PathSection* section = Section(path, kCommandBearing, kReverse);
+    section->StartPoint = LastPoint(path);
+    ASSERT_EQ(CalcJackknifeSetPoint(path, section, &theta_, &phi_), 1);
+    double budget = SectionBudget(section);
+    ASSERT_EQ(SteerToArticulation(path, section, theta_, phi_, &budget), 1);
+    entry_ = section->TotalLengthInDU;
+    ASSERT_EQ(DriveAtArticulation(path, section, theta_, phi_, 3 * step_), 1);
+    sPoint a[3];
+    PathPoint* p = LastPoint(path);
+    for (int32_t k = 2; k >= 0; --k, p = PreviousPoint(p)) a[k] = Axle(path, p);
+    const double d = 2 * (a[0].x * (a[1].y - a[2].y) + a[1].x * (a[2].y - a[0].y) + a[2].x * (a[0].y - a[1].y));
+    auto sq = [](const sPoint& q) { return q.x * q.x + q.y * q.y; };
+    centre_.x = (sq(a[0]) * (a[1].y - a[2].y) + sq(a[1]) * (a[2].y - a[0].y) + sq(a[2]) * (a[0].y - a[1].y)) / d;
+    centre_.y = (sq(a[0]) * (a[2].x - a[1].x) + sq(a[1]) * (a[0].x - a[2].x) + sq(a[2]) * (a[1].x - a[0].x)) / d;
+    radius_ = Distance(a[2], centre_);
+    Drop(path);
+  }
+  // A reverse turn to a point taken on its own, without the trim.
+  PathHeader* TurnTo(const sPoint& target) {
+    PathHeader* path = TractorAndTrailer();
+    PathSection* section = Section(path, kCommandPointBearing, kReverse);
+    section->StartPoint = LastPoint(path);
+    section->RequestedPoint = target;
+    section->RequestedDriveFlags = kDriveTurnLeft;
+    double budget = SectionBudget(section);
+    EXPECT_EQ(DriveArticulatedReverseTurn(path, section, 1, 0, &budget), 1);
+    return path;
+  }
+  double Articulation(const PathPoint* p) {
+    return modAngle(UnitLocationsOf(p)[0].Angle - UnitLocationsOf(p)[1].Angle);
+  }
+  double theta_ = 0;
+  double phi_ = 0;
+  double entry_ = 0;
+  double radius_ = 0;
+  sPoint centre_{};
+};
+
+TEST_F(ArticulatedTurnTest, ATargetAtTheCentreDrivesOnlyTheEntry) {
+  PathHeader* path = TurnTo(centre_);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_NEAR(last->PhysicalSteeringAngle, theta_, 1e-4);
+  EXPECT_NEAR(Articulation(last), phi_, 1e-4);
+  EXPECT_NEAR(LastSection(path)->TotalLengthInDU, entry_, 1e-9);
+}
+
+TEST_F(ArticulatedTurnTest, ATargetInsideTheCircleHoldsTheCircle) {
+  const sPoint target{centre_.x + radius_ / 2, centre_.y, 0};
+  PathHeader* path = TurnTo(target);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_NEAR(last->PhysicalSteeringAngle, theta_, 1e-4);
+  EXPECT_NEAR(Articulation(last), phi_, 1e-4);
+  EXPECT_GT(LastSection(path)->TotalLengthInDU, entry_ + step_);
+  // Still on the circle, and one step past the target's bearing from the
+  // centre.
+  EXPECT_NEAR(Distance(Axle(path, const_cast<PathPoint*>(last)), centre_), radius_, 1e-6 * radius_);
+}
+
+TEST_F(ManoeuvreTest, ArticulatedReversingRefusesOtherSteering) {
+  struct Case {
+    const char* Name;
+    int32_t SteeredUnit;
+    int32_t RearSteered;
+  };
+  for (const Case& c : {Case{"unit 0 rear steered", 0, 1}, Case{"unit 1 steered", 1, 0}}) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = TractorAndTrailer();
+    SpineVehicle* vehicle = path->SpineVehicle;
+    vehicle->SteeredSpineUnit = c.SteeredUnit;
+    SpineUnitOf(path, 0)->RearSteered = c.RearSteered;
+    PathSection* section = Section(path, kCommandBearing, kReverse);
+    section->StartPoint = LastPoint(path);
+    ManoeuvrePlan plan{};
+    EXPECT_EQ(PlanArticulatedReverse(path, section, &plan), -1);
+    EXPECT_TRUE(section->StatusFlags & kSectionFailed);
+    EXPECT_EQ(Count(path->Points), 1);
+    vehicle->SteeredSpineUnit = 0;
+    SpineUnitOf(path, 0)->RearSteered = 0;
+    Drop(path);
+  }
+}
+
+// A reach that cannot be met: the lead-in search stops once the lead-in
+// would be longer than the budget.
+TEST_F(ManoeuvreTest, OverturnLeadInIsBoundedByTheBudget) {
+  PathHeader* path = Truck();
+  PathModel* model = FirstModel(path);
+  model->MaxOverturnAngle = 20000;
+  model->MaxPathSectionLength = 20 * model->StorageInterval;
+  PathSection* section = Section(path, kCommandBearing);
+  section->RequestedDriveFlags = kDriveStaysBearing;
+  section->RequestedSideOverturnInDU = 1e6;
+  ManoeuvreTracing() = {};
+  TurnOnto(path, section, 90 * kDegree);
+  EXPECT_EQ(model->MaxPathSectionSteps, 20);
+  EXPECT_LE(ManoeuvreTracing().LeadInProbes, 21);
+  EXPECT_LE(section->TotalLengthInDU, SectionBudget(section));
+}
+
+}  // namespace

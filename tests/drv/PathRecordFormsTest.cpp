@@ -1,0 +1,597 @@
+// The older forms that a path's records are read from: the filed spine
+// vehicle, the model and the reports at the versions where they changed,
+// written value by value by a test-only writer of those forms; and the
+// frame's checks (trailer, unit count, a model filed without its values).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PathTestSupport.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Reports.h"
+#include "db/DB_CommonRecords.h"
+#include "db/DB_HostData.h"
+#include "db/DB_PathFiling.h"
+#include "db/DB_StreamJson.h"
+#include "GlobalVariables.h"
+#include "tests/db/StreamTestSupport.h"
+#include "TestSupport.h"
+
+using namespace library_builder;
+using namespace path_testing;
+using stream_test::BufferWriter;
+using stream_test::ByteReader;
+using stream_test::JsonWriter;
+
+namespace {
+
+constexpr int32_t kSentinel = 4242;
+
+// Values of the data layout of one version, written in its order.
+class OldForm {
+ public:
+  explicit OldForm(int64_t version) : v(version) {}
+  OldForm& Long(int32_t value) {
+    raw.Long(value);
+    return *this;
+  }
+  OldForm& Double(double value) {
+    raw.Double(value);
+    return *this;
+  }
+  OldForm& Doubles(int32_t n, double value = 0) {
+    for (int32_t i = 0; i < n; ++i) raw.Double(value);
+    return *this;
+  }
+  OldForm& Longs(int32_t n, int32_t value = 0) {
+    for (int32_t i = 0; i < n; ++i) raw.Long(value);
+    return *this;
+  }
+  OldForm& Text(const std::string& text) {
+    if (v >= 755) {
+      raw.Text(text);
+    } else {
+      for (char c : text) raw.Byte(static_cast<uint8_t>(c));
+      raw.Byte(0);
+    }
+    return *this;
+  }
+  // Display attributes of the version with a colour.
+  OldForm& Display(int32_t rgb = 0) {
+    if (v >= 88001) raw.Short(0);
+    Long(rgb).Long(0);
+    if (v < 150050) Long(0);
+    Text("");
+    if (v < 88001) Long(0);
+    Long(0).Long(1000);
+    if (v < 88001) Long(0);
+    Long(0);
+    if (v < 88001) Long(0);
+    Text("").Long(0);
+    return *this;
+  }
+  // A unit reference: its id, or below 150050 the unit's record.
+  OldForm& Unit() {
+    if (v >= 150050) return Long(12);
+    Longs(5).Text("").Text("");
+    return Double(1);
+  }
+  OldForm& ReportAttributes() {
+    Long(1);
+    Display();
+    return Display();
+  }
+
+  // One axle.
+  OldForm& Axle(int32_t flags = 1) {
+    Doubles(3).Long(-23);
+    if (v >= 755) Long(-2);
+    Double(0).Double(2.5);
+    if (v >= 501) Long(2).Double(1.25);  // two sub-axles, one spacing
+    Long(2).Long(-41);
+    if (v < 420) Long(7);
+    Double(1.0);
+    if (v < 420) Long(8);
+    Double(0.3).Long(flags);
+    if (v < 751) Long(0);
+    if (v >= 755) Double(0.75);
+    Long(0);
+    if (v >= 420) Double(0.5);
+    if (v >= 802) Double(0.1);
+    if (v >= 80400) Long(1).Double(0).Double(0);
+    return *this;
+  }
+  // One unit with a front and a rear axle.
+  OldForm& Unit(int32_t category, bool vertical, int32_t axleFlags = 1) {
+    Long(5).Long(-1);
+    if (v >= 305) Long(category);
+    if (v < 160011) Doubles(3);
+    Doubles(3);
+    Long(v >= 410 ? -1 : 1);
+    Long(0).Long(0).Double(0.5).Double(1.2).Double(3.6);
+    if (v >= 503) Double(0);
+    Long(0).Long(0);
+    if (v >= 410) Long(0).Long(0);
+    Double(0.5);
+    if (v >= 601) Double(0.1);
+    Doubles(2);
+    if (v >= 501) Double(0);
+    Doubles(2);
+    if (v >= 501) Double(0);
+    if (v < 703) Doubles(4, 9);
+    Doubles(6, 1);
+    if (v >= 601) Doubles(2);
+    if (v < 802) Doubles(2, 9);
+    Double(0.25).Double(4.0);  // EFSteeredAxleOffset, EFAxleOffset
+    if (v >= 755) Double(0.5).Double(4.5);
+    Long(0);
+    if (v >= 410) Double(0.6);
+    Long(1).Long(-1);
+    if (v >= 303) Double(0.7).Double(0).Double(4).Long(-2).Double(0);
+    if (v >= 410) Double(0.6);
+    Double(8).Double(0).Double(4).Double(4).Long(0);
+    if (v >= 80300) Doubles(4);
+    if (v >= 87500) Doubles(2);
+    if (v >= 160029) Long(1).Long(0).Long(0).Doubles(5).Long(0).Long(0);
+    Long(0);  // no linkages
+    if (v < 305) Long(0);
+    Double(-1.0).Long(1).Long(1).Long(1).Long(1).Long(-21).Long(-23);
+    if (v >= 420) Long(-1).Long(-1).Long(-3).Long(-3);
+    Axle(axleFlags).Axle(axleFlags);
+    if (v >= 305) Doubles(6, 2);
+    if (v >= 501) Doubles(6, 3);
+    if (v >= 305) Doubles(4);
+    if (v >= 305 && v < 420) Long(0);
+    if (v >= 103000 || vertical) Long(0).Double(0.4).Long(0).Double(0.3);
+    if (v >= 751) Text("");
+    return *this;
+  }
+  OldForm& SpineHeader(int32_t units) {
+    Long(units).Long(3).Text("ID").Text("LIB").Text("Truck").Long(0);
+    if (v >= 420) Long(1);
+    Double(1.0).Long(0);
+    if (v >= 420) Double(12).Double(2.5);
+    Long(0).Long(0);
+    if (v < 755)
+      Long(0).Long(0).Doubles(3).Long(0).Doubles(3);
+    else
+      Double(0.1).Double(0.2).Double(0.3);
+    return *this;
+  }
+
+  // A model of the drawing (no calculated values) with its limit modes.
+  OldForm& Model(int32_t steeringFlag, int32_t steeringMode) {
+    if (v >= 303) {
+      if (v < 703) Long(steeringFlag);
+      Long(steeringMode);
+    }
+    if (v >= 92200) Long(0);
+    Long(0);
+    if (v >= 303) Longs(3);
+    if (v >= 305 && v <= 392) Long(0);
+    if (v >= 303) {
+      if (v < 703) Long(1);
+      Long(0);
+    }
+    Long(0);
+    if (v >= 303) Long(0);
+    Longs(3);
+    if (v >= 703) Long(0);
+    for (int i = 0; i < 2; ++i) {
+      Long(0).Double(0).Unit().Double(0).Unit();
+      if (v >= 305) Longs(5);
+      if (v >= 410) Longs(4, 7);
+    }
+    if (v >= 392) Longs(9);
+    if (v >= 802) Longs(5, 1);
+    if (v >= 80300) Long(0);
+    if (v >= 305) Long(0);
+    return *this;
+  }
+
+  int64_t v;
+  stream_test::RawBytes raw;
+};
+
+class PathRecordFormsTest : public PathTest {
+ protected:
+  // A path of no vehicle with an empty spine vehicle of `units` units.
+  PathHeader* Holder(int32_t units, bool vertical) {
+    PathHeader* path = NewPath();
+    path->VerticalClearance = vertical ? 1 : 0;
+    path->SpineVehicle = static_cast<SpineVehicle*>(
+        AllocateMemory(kStructIdSpineVehicle, SpineVehicleBytes(units), "test", __LINE__));
+    path->SpineVehicle->NumberOfSpines = units;
+    return path;
+  }
+};
+
+// Each version's repairs of the filed spine vehicle; the sentinel after the
+// block shows that exactly the version's values were taken.
+TEST_F(PathRecordFormsTest, SpineBlockOfEachVersion) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    bool vertical;
+    int32_t category;
+  };
+  const Case cases[] = {
+      {"current, category -17", 190010, false, -17}, {"410-419", 415, false, -1},
+      {"before sub-axle counts", 500, false, -8},    {"before reverse offsets", 754, false, -1},
+      {"before body amounts", 102999, false, -1},    {"before body amounts, vertical", 102999, true, -1},
+      {"before the unit categories", 304, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm form(c.version);
+    form.SpineHeader(1).Unit(c.category, c.vertical).Long(kSentinel);
+    PathHeader* path = Holder(1, c.vertical);
+    ByteReader in(form.raw.bytes, c.version);
+    int32_t units = 0;
+    ASSERT_EQ(ReadSpineUnitCountFromStream(&in.reader, &units), 1);
+    ASSERT_EQ(units, 1);
+    ASSERT_EQ(ReadSpineVehicleFromStream(&in.reader, u"Path", path), 1);
+    int32_t sentinel = 0;
+    ReadLongFromStream(&in.reader, u"Sentinel", &sentinel);
+    EXPECT_EQ(sentinel, kSentinel);
+    const SpineVehicle& vehicle = *path->SpineVehicle;
+    const SpineUnit& unit = SpineUnitsOf(&vehicle)[0];
+    const int64_t v = c.version;
+    EXPECT_EQ(std::u16string(vehicle.VehicleName), u"Truck");
+    EXPECT_EQ(vehicle.SpineVehicleCapability, 1);
+    if (v >= 305) {
+      EXPECT_EQ(unit.UnitCategoryID, c.category == -17 || c.category == -8 ? -9 : c.category);
+    }
+    EXPECT_EQ(unit.PrimarySteering, v >= 410 ? -1 : -1);  // "PrimaryAxleFront" 1 below 410
+    const int32_t classification = v >= 420 ? -1 : -2;
+    EXPECT_EQ(unit.AxleClassificationFront, classification);
+    EXPECT_EQ(unit.AxleCategoryRear, v >= 420 ? -3 : -2);
+    const SpineAxle& front = unit.FrontAxles[1];
+    const SpineAxle& rear = unit.RearAxles[1];
+    EXPECT_EQ(rear.TotalSubaxles, 2);
+    EXPECT_EQ(rear.SubaxleSpacing[1], v >= 501 ? 1.25 : 0.0);
+    EXPECT_EQ(rear.WheelSpacing, v >= 420 ? 0.5 : 0.0);
+    EXPECT_EQ(rear.TyreDiameter, 1.0);
+    EXPECT_EQ(rear.TyreWidth, 0.3);
+    EXPECT_EQ(front.FrictionFactor, v >= 755 ? 0.75 : 0.0);
+    EXPECT_EQ(rear.FrictionFactor, v >= 755 ? 0.75 : 1.0);
+    EXPECT_EQ(rear.Flags, v >= 755 ? 1 : 1 | 0x18);
+    EXPECT_EQ(rear.Category, v >= 755 ? -2 : unit.AxleCategoryRear);
+    EXPECT_EQ(unit.EFSteeredAxleOffsetReverse, v >= 755 ? 0.5 : 0.25);
+    EXPECT_EQ(unit.EFAxleOffsetReverse, v >= 755 ? 4.5 : 4.0);
+    const bool amounts = v >= 103000 || c.vertical;
+    EXPECT_EQ(unit.DefaultBodyAmountAboveCoupling, amounts ? 0 : 1);
+    EXPECT_EQ(unit.DefaultBodyAmountBelowCoupling, amounts ? 0 : 1);
+    EXPECT_EQ(unit.BodyAmountAboveCoupling, amounts ? 0.4 : 0.0);
+    if (v >= 305 && v < 501) {
+      EXPECT_EQ(unit.OverallMaxX, unit.BodyMaxX);
+    }
+    if (v < 410) {
+      EXPECT_EQ(unit.AutoCalcSteering, 1);
+    }
+  }
+}
+
+TEST_F(PathRecordFormsTest, UnitCountsOutsideTheRecordFail) {
+  for (const int32_t count : {0, 1024, -1}) {
+    SCOPED_TRACE(count);
+    ByteReader in(stream_test::RawBytes().Long(count).bytes, 190010);
+    int32_t units = 7;
+    EXPECT_EQ(ReadSpineUnitCountFromStream(&in.reader, &units), -1);
+    EXPECT_EQ(units, 0);
+  }
+  for (const int32_t count : {1, 1023}) {
+    ByteReader in(stream_test::RawBytes().Long(count).bytes, 190010);
+    int32_t units = 0;
+    EXPECT_EQ(ReadSpineUnitCountFromStream(&in.reader, &units), 1);
+    EXPECT_EQ(units, count);
+  }
+}
+
+// Old data lacks the vehicle's overall size: from the units placed one after
+// another by their rear coupling offsets.
+TEST_F(PathRecordFormsTest, OverallSizeOfOldDataFromTheUnits) {
+  PathHeader* path = Holder(2, false);
+  SpineUnit* units = SpineUnitsOf(path->SpineVehicle);
+  units[0].OverallMinX = -2;
+  units[0].OverallMaxX = 10;
+  units[0].OverallMinY = -1;
+  units[0].OverallMaxY = 1.5;
+  units[0].RearCouplingOffset = -9;
+  units[1].OverallMinX = -3;
+  units[1].OverallMaxX = 8;
+  units[1].OverallMinY = -1.25;
+  units[1].OverallMaxY = 1.25;
+  SetSpineVehicleOverallSize(path->SpineVehicle);
+  EXPECT_EQ(path->SpineVehicle->OverallLength, 22);  // X from -12 to 10
+  EXPECT_EQ(path->SpineVehicle->OverallWidth, 2.75);
+}
+
+// Pilot offsets are distances: scaled out and back they stay.
+TEST_F(PathRecordFormsTest, PilotOffsetsSurviveADistanceScale) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  path->SpineVehicle->PilotOffsetX = 1.5;
+  path->SpineVehicle->PilotOffsetY = -0.25;
+  path->SpineVehicle->PilotOffsetZ = 2;
+  BufferWriter out;
+  out.writer.DistanceScale = 1000;
+  ASSERT_EQ(WriteSpineVehicleToStream(&out.writer, u"Path", path), 1);
+  PathHeader* copy = Holder(1, false);
+  ByteReader in(out.Finish(), 190010);
+  in.reader.DistanceScale = 0.001;
+  int32_t units = 0;
+  ASSERT_EQ(ReadSpineUnitCountFromStream(&in.reader, &units), 1);
+  ASSERT_EQ(ReadSpineVehicleFromStream(&in.reader, u"Path", copy), 1);
+  EXPECT_NEAR(copy->SpineVehicle->PilotOffsetX, 1.5, 1e-12);
+  EXPECT_NEAR(copy->SpineVehicle->PilotOffsetY, -0.25, 1e-12);
+  EXPECT_NEAR(copy->SpineVehicle->PilotOffsetZ, 2, 1e-12);
+  EXPECT_NEAR(SpineUnitsOf(copy->SpineVehicle)[0].RearCouplingOffset,
+              SpineUnitsOf(path->SpineVehicle)[0].RearCouplingOffset, 1e-12);
+}
+
+// The drawing's model at the versions where its form changed.
+TEST_F(PathRecordFormsTest, ModelOfEachVersion) {
+  Settings->DefaultDrawingSettings.DefaultModelSettings.LimitSteeringLockRatePercent = 1234;
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t steeringFlag;
+    int32_t steeringMode;
+    int32_t modeRead;
+    int32_t lockRate;
+    int32_t overrides;  // the five override flags
+    int32_t left;       // PathUnitOffsetLeft and its three neighbours
+  };
+  const Case cases[] = {
+      {"current", 190010, 1, 0xF, 0xF, 0, 1, 7},
+      {"before the lock rate", 91000, 1, 0xF, 0x7, 1234, 1, 7},
+      {"mode flag 0", 600, 0, 3, 0, 1234, 0, 7},
+      {"mode flag 1", 600, 1, 3, 3, 1234, 0, 7},
+      {"before overturn and overrides", 500, 1, 3, 3, 1234, 0, 7},
+      {"before the offset sides", 400, 1, 3, 3, 1234, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm form(c.version);
+    form.Model(c.steeringFlag, c.steeringMode).Long(kSentinel);
+    PathModel model{};
+    model.OneOffOverrideFlags = model.ReverseOverrideFlags = 9;
+    model.UnitOffset[1].PathUnitOffsetTypePosition = 9;
+    ByteReader in(form.raw.bytes, c.version);
+    ASSERT_EQ(ReadPathModelFromStream(&in.reader, u"DefaultModelSettings", nullptr, &model, nullptr), 1);
+    int32_t sentinel = 0;
+    ReadLongFromStream(&in.reader, u"Sentinel", &sentinel);
+    EXPECT_EQ(sentinel, kSentinel);
+    EXPECT_EQ(model.LimitSteeringMode, c.modeRead);
+    EXPECT_EQ(model.LimitSteeringLockRatePercent, c.lockRate);
+    EXPECT_EQ(model.OneOffOverrideFlags, c.overrides);
+    EXPECT_EQ(model.ReverseOverrideFlags, c.overrides);
+    for (const PathModelUnitOffset& o : model.UnitOffset) {
+      EXPECT_EQ(o.PathUnitOffsetLeft, c.left);
+      EXPECT_EQ(o.PathUnitOffsetRight, c.left);
+      EXPECT_EQ(o.PathUnitOffsetDirection, c.left);
+      EXPECT_EQ(o.PathUnitOffsetTypePosition, c.left);
+    }
+  }
+}
+
+// A path's model is filed with its calculated values, one cut-in offset per
+// unit and one more; one filed without them fails the read.
+TEST_F(PathRecordFormsTest, APathsModelNeedsItsCalculatedValues) {
+  PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+  JsonWriter json;
+  ASSERT_EQ(WritePathModelToStream(&json.writer, u"Path", path, FirstModel(path)), 1);
+  const orv::Dom* steering = json.writer.Document.find("Path")->find("CalculatedSteering");
+  ASSERT_NE(steering, nullptr);
+  ASSERT_EQ(steering->size(), 2u);
+  EXPECT_EQ((*steering)[size_t{0}].find("EFCutInPtOffset")->size(), 3u);
+
+  BufferWriter without;
+  ASSERT_EQ(WritePathModelToStream(&without.writer, u"Path", nullptr, FirstModel(path)), 1);
+  PathModel model{};
+  ByteReader in(without.Finish(), 190010);
+  EXPECT_EQ(ReadPathModelFromStream(&in.reader, u"Path", path, &model, nullptr), -1);
+  for (CalculatedModelMode*& mode : model.Modes)
+    if (mode) ReleaseMemory(mode, "test", __LINE__);
+}
+
+class ReportFormsTest : public PathRecordFormsTest {
+ protected:
+  void TearDown() override {
+    ReleaseMainReportContents(&report_);
+    PathRecordFormsTest::TearDown();
+  }
+  int32_t Read(const std::vector<uint8_t>& bytes, int32_t version) {
+    ByteReader in(bytes, version);
+    const int32_t status = ReadMainReportFromStream(&in.reader, u"MainReportDetail", &report_, settings_, nullptr);
+    int32_t sentinel = 0;
+    ReadLongFromStream(&in.reader, u"Sentinel", &sentinel);
+    sentinelRead_ = sentinel == kSentinel;
+    return status;
+  }
+  std::vector<SubReport_Header*> SubReports() const {
+    std::vector<SubReport_Header*> out;
+    for (void* r = report_.SubReports.Head; r; r = HeaderOf(r)->Next) out.push_back(static_cast<SubReport_Header*>(r));
+    return out;
+  }
+  static std::vector<int32_t> Offsets(const SubReport_Header* r) {
+    std::vector<int32_t> out;
+    for (void* o = r->DiscreteOffsets.Head; o; o = HeaderOf(o)->Next)
+      out.push_back(static_cast<SubReportDiscreteOffset*>(o)->DiscreteOffset);
+    return out;
+  }
+  // The head of a main report of the version.
+  static void Head(OldForm& form) {
+    form.Long(3);
+    if (form.v >= 80300) form.Long(0);
+    form.Long(1).Text("").Text("Old").Text("");
+  }
+  // The common part of a sub-report up to its offsets.
+  static void CommonStart(OldForm& form, int32_t kind) {
+    form.Long(kind);
+    if (form.v >= 80300) form.Long(0);
+    form.Long(1).Long(0);
+  }
+  static void CommonEnd(OldForm& form) {
+    if (form.v < 87500) form.Text("");
+    form.ReportAttributes().Long(0).Long(777).ReportAttributes();
+  }
+
+  MainReport report_{};
+  bool sentinelRead_ = false;
+};
+
+TEST_F(ReportFormsTest, DiscreteOffsetsAreDistinctAndSorted) {
+  OldForm form(190010);
+  Head(form);
+  CommonStart(form, kSubReportSymbols);
+  form.Long(5).Long(3).Long(5).Long(0);
+  CommonEnd(form);
+  form.Long(0).Long(kSentinel);
+  ASSERT_EQ(Read(form.raw.bytes, 190010), 1);
+  EXPECT_TRUE(sentinelRead_);
+  const auto subs = SubReports();
+  ASSERT_FALSE(subs.empty());
+  EXPECT_EQ(Offsets(subs[0]), (std::vector<int32_t>{3, 5}));
+}
+
+// An old full list of 100 has no end mark: the value in its place is passed
+// over.
+TEST_F(ReportFormsTest, OldListsOfAHundredOffsetsEndWithoutAMark) {
+  OldForm form(87999);
+  Head(form);
+  CommonStart(form, kSubReportSymbols);
+  for (int32_t i = 1; i <= 101; ++i) form.Long(i * 10);
+  CommonEnd(form);
+  form.Long(0).Long(kSentinel);
+  ASSERT_EQ(Read(form.raw.bytes, 87999), 1);
+  EXPECT_TRUE(sentinelRead_);
+  const auto subs = SubReports();
+  ASSERT_FALSE(subs.empty());
+  const auto offsets = Offsets(subs[0]);
+  ASSERT_EQ(offsets.size(), 100u);
+  EXPECT_EQ(offsets.back(), 1000);
+  EXPECT_EQ(subs[0]->SpacedOutlineNominalDistance, 777);
+}
+
+// A steering graph of data below 87500 takes its secondary and linked
+// steering attributes from its grid and axis ones; outside a path it gains
+// the display bits the older graph drew with.
+TEST_F(ReportFormsTest, OldSteeringGraphCopiesGridAndAxisAttributes) {
+  OldForm form(87499);
+  Head(form);
+  CommonStart(form, kSubReportSteeringGraph);
+  form.Long(0);
+  CommonEnd(form);
+  form.Doubles(3).Doubles(3, 1.0).Double(10).Double(20).Long(0).Long(0).Long(0x1).Long(0).Long(0).Long(0);
+  form.Text("T").Text("F").Text("N");
+  form.Display(0x0000AA).Display(0x00BB00);
+  for (int32_t i = 0; i < 3; ++i) form.Display();
+  for (int32_t i = 0; i < 5; ++i) form.Display();
+  form.Long(0).Long(kSentinel);
+  ASSERT_EQ(Read(form.raw.bytes, 87499), 1);
+  EXPECT_TRUE(sentinelRead_);
+  const auto subs = SubReports();
+  ASSERT_FALSE(subs.empty());
+  ASSERT_EQ(subs[0]->Header.StructID, kSubReportSteeringGraph);
+  const auto* graph = static_cast<SubReport_SteeringGraph*>(subs[0]);
+  EXPECT_EQ(graph->GridAttribs.RGB, 0x0000AA);
+  EXPECT_EQ(graph->SecondarySteeringAttribs.RGB, 0x0000AA);
+  EXPECT_EQ(graph->LinkedSteeringAttribs.RGB, 0x00BB00);
+  EXPECT_EQ(graph->DisplayFlags, 0x1 | 0x1C0000);
+  EXPECT_EQ(graph->Height, 10);
+}
+
+// A main report filed with no sub-report gets every default kind; a kind
+// without a filed form fails, keeping what came before and the defaults.
+TEST_F(ReportFormsTest, DefaultsFillAReportAndUnknownKindsFail) {
+  const int32_t defaults = CountLListElements(&Settings->ReportTemplates);
+  OldForm empty(190010);
+  Head(empty);
+  empty.Long(0).Long(kSentinel);
+  ASSERT_EQ(Read(empty.raw.bytes, 190010), 1);
+  EXPECT_TRUE(sentinelRead_);
+  EXPECT_EQ(CountLListElements(&report_.SubReports), defaults);
+
+  for (const int32_t kind : {int32_t{kSubReportOrigin}, 505, 517}) {
+    SCOPED_TRACE(kind);
+    OldForm bad(190010);
+    Head(bad);
+    bad.Long(kind);
+    EXPECT_EQ(Read(bad.raw.bytes, 190010), -1);
+    EXPECT_EQ(CountLListElements(&report_.SubReports), defaults);
+  }
+}
+
+// Each sub-report costs far more memory than its bytes: a report takes at
+// most 512 from a stream.
+TEST_F(ReportFormsTest, SubReportsOfAReportAreBounded) {
+  for (const int32_t count : {512, 513}) {
+    SCOPED_TRACE(count);
+    OldForm form(190010);
+    Head(form);
+    for (int32_t i = 0; i < count; ++i) {
+      CommonStart(form, kSubReportSymbols);
+      form.Long(0);
+      CommonEnd(form);
+    }
+    form.Long(0).Long(kSentinel);
+    EXPECT_EQ(Read(form.raw.bytes, 190010), count == 512 ? 1 : -1);
+    EXPECT_GE(CountLListElements(&report_.SubReports), 512);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+class PathFrameTest : public PathTest {
+ protected:
+  std::vector<uint8_t> Written() {
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    BufferWriter out;
+    EXPECT_EQ(WritePathDetailsToStream(&out.writer, u"Path", path), 1);
+    // Where the unit count lies: after the head, the clearance flag, the
+    // display record and "ControllingObjectData".
+    BufferWriter head;
+    WriteHostDataToStream(&head.writer, u"HostData", &path->HostData);
+    WriteLongToStream(&head.writer, u"VerticalClearance", path->VerticalClearance);
+    WritePathGraphicDetailsToStream(&head.writer, u"Graphics", &path->Graphics);
+    WriteCommandDetailsToStream(&head.writer, u"ControllingObjectData", &path->ControllingObjectData);
+    unitCountAt_ = head.Finish().size();
+    return out.Finish();
+  }
+  static void Put(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+  int32_t Read(const std::vector<uint8_t>& bytes) {
+    ByteReader in(bytes, 0);
+    return ReadPathDetailsFromStream(&in.reader, u"Path", NewPath());
+  }
+  size_t unitCountAt_ = 0;
+};
+
+TEST_F(PathFrameTest, AWrongTrailerOrUnitCountFailsAndIsLogged) {
+  const std::vector<uint8_t> good = Written();
+  ASSERT_EQ(Read(good), 1);
+  {
+    testing_support::EventLogCapture log;
+    std::vector<uint8_t> bytes = good;
+    Put(bytes, bytes.size() - 4, 43211);
+    EXPECT_EQ(Read(bytes), -1);
+    EXPECT_NE(log.Text().find("Data is truncated"), std::string::npos);
+    EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
+  }
+  int32_t filed = 0;
+  std::memcpy(&filed, good.data() + unitCountAt_, 4);
+  ASSERT_EQ(filed, 1);
+  for (const int32_t count : {0, 1024}) {
+    SCOPED_TRACE(count);
+    testing_support::EventLogCapture log;
+    std::vector<uint8_t> bytes = good;
+    Put(bytes, unitCountAt_, count);
+    EXPECT_EQ(Read(bytes), -1);
+    EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,425 @@
+// The driving script: decoding lines into their values and descriptions,
+// and runs of a drawing's script on a path made from a given vehicle, with
+// the host services the run calls recorded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "PathTestSupport.h"
+#include "ScriptCommands.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
+#include "drv/DRV_Script.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+constexpr double kDegree = kPi / 180;
+
+std::u16string MessageText(int32_t id, const char16_t* a = nullptr) {
+  char16_t text[1024];
+  GetQZCoreString(id, text, static_cast<int32_t>(sizeof text), a, nullptr, nullptr, nullptr);
+  return text;
+}
+
+class ScriptDecodeTest : public PathTest {
+ protected:
+  int32_t Decode(const char16_t* line) {
+    values_ = ScriptCommandValues{};
+    return DecodeScriptCommand(settings_, line, description_, kScriptDescriptionChars, &values_);
+  }
+  ScriptCommandValues values_{};
+  char16_t description_[kScriptDescriptionChars] = {};
+};
+
+TEST_F(ScriptDecodeTest, DriveLines) {
+  struct Case {
+    const char16_t* Line;
+    int32_t Status;
+    int32_t Direction;
+    int32_t TurnMode;
+    int32_t TurnCondition;
+    double TurnAngle;
+    int32_t TurnRadius;
+    int32_t StopCondition;
+    double StopAngle;
+    int32_t StopBearing;
+    int32_t StopUnitA;
+    int32_t DriveDistance;
+  };
+  const Case cases[] = {
+      {u"f c 10", 1, 0, 4, 0, 0, 0, 1, 0, 0, 0, 10000000},
+      {u"  F C 10  ", 1, 0, 4, 0, 0, 0, 1, 0, 0, 0, 10000000},
+      {u"F L 90 20", 1, 0, 2, 1, kHalfPi, 0, 1, 0, 0, 0, 20000000},
+      // A turn without a stop becomes a wheel-bearing stop.
+      {u"F L B90", 1, 0, 2, 1, kHalfPi, 0, 2, kHalfPi, 1, 0, 0},
+      {u"F L", 1, 0, 2, 5, kPi, 0, 0, 0, 0, 0, 0},
+      {u"R R", 1, 1, 3, 5, kPi, 0, 0, 0, 0, 0, 0},
+      {u"F H W45", 1, 0, 1, 0, 0, 0, 2, 45 * kDegree, 0, 0, 0},
+      {u"F C U1 B90", 1, 0, 4, 0, 0, 0, 4, kHalfPi, 1, 1, 0},
+      {u"F L C20 10", 1, 0, 2, 4, 0, 20000000, 1, 0, 0, 0, 10000000},
+      {u"F L R30 D5", 1, 0, 2, 1, -30 * kDegree, 0, 1, 0, 0, 0, 5000000},
+      {u"F L -360", 1, 0, 2, 1, modAngle(-2 * kPi), 0, 2, modAngle(-2 * kPi), 0, 0, 0},
+      {u"F L 360", 1, 0, 2, 1, modAngle(2 * kPi), 0, 2, modAngle(2 * kPi), 0, 0, 0},
+      // An articulation stop without an angle is no error.
+      {u"F C A2", 1, 0, 4, 0, 0, 0, 5, 0, 0, 2, 0},
+      {u"F C U1", 1, 0, 4, 0, 0, 0, 4, 0, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    ASSERT_EQ(Decode(c.Line), c.Status);
+    EXPECT_EQ(values_.CommandCode, kScriptDrive);
+    EXPECT_EQ(values_.DriveDirection, c.Direction);
+    EXPECT_EQ(values_.TurnMode, c.TurnMode);
+    EXPECT_EQ(values_.TurnCondition, c.TurnCondition);
+    EXPECT_NEAR(values_.TurnAngle, c.TurnAngle, 1e-12);
+    EXPECT_EQ(values_.TurnRadius, c.TurnRadius);
+    EXPECT_EQ(values_.StopCondition, c.StopCondition);
+    EXPECT_NEAR(values_.StopAngle, c.StopAngle, 1e-12);
+    EXPECT_EQ(values_.StopBearing, c.StopBearing);
+    EXPECT_EQ(values_.StopUnitA, c.StopUnitA);
+    EXPECT_EQ(values_.DriveDistance, c.DriveDistance);
+  }
+}
+
+TEST_F(ScriptDecodeTest, Errors) {
+  struct Case {
+    const char16_t* Line;
+    int32_t Message;      // in MessageText, 0: none
+    int32_t Description;  // the description is this message alone, 0: not checked
+  };
+  const Case cases[] = {
+      {u"F", 10597, 0},
+      {u"X", 0, 10597},
+      {u"A 0 20", 10578, 0},
+      {u"F L 400", 10444, 0},
+      {u"F L -361", 10444, 0},
+      {u"F C U0 B90", 10578, 0},
+      {u"F C 0", 10447, 0},
+      {u"F L C0", 10446, 0},
+      {u"F L C", 10445, 0},
+      {u"H", 10445, 0},
+      {u"P", 10445, 10592},
+      {u"F C C20", 0, 10604},
+      {u"F L D5 W10", 0, 10616},
+      {u"F C Q", 10597, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    EXPECT_EQ(Decode(c.Line), -1);
+    if (c.Message) {
+      EXPECT_EQ(std::u16string(values_.MessageText), MessageText(c.Message));
+    }
+    if (c.Description) {
+      EXPECT_EQ(std::u16string(description_), MessageText(c.Description));
+    }
+  }
+}
+
+TEST_F(ScriptDecodeTest, OtherLines) {
+  struct Case {
+    const char16_t* Line;
+    int32_t Code;
+    int32_t AskUser;
+    int32_t UnitNumber;
+    double Angle;
+    const char16_t* Argument;
+  };
+  const Case cases[] = {
+      {u"", kScriptIgnored, 0, 0, 0, u""},
+      {u"; a note", kScriptIgnored, 0, 0, 0, u""},
+      {u"A ?", kScriptArticulation, 1, -1, 0, u""},
+      {u"A 1 ?", kScriptArticulation, 1, 1, 0, u""},
+      {u"A 2 R30", kScriptArticulation, 0, 2, -30 * kDegree, u""},
+      {u"A 2", kScriptArticulation, 0, 2, 0, u""},
+      {u"H 90", kScriptHeading, 0, 0, kHalfPi, u""},
+      {u"S L10", kScriptSteering, 0, 0, 10 * kDegree, u""},
+      {u"S", kScriptSteering, 0, 0, 0, u""},
+      {u"E hello", kScriptEcho, 0, 0, 0, u"HELLO"},
+      {u"V ?", kScriptNewPathWithVehicle, 1, 0, 0, u""},
+      // A "?" is only a question as the argument's first character.
+      {u"V A?B", kScriptNewPathWithVehicle, 0, 0, 0, u"A?B"},
+      {u"U ft", kScriptUnits, 0, 0, 0, u"FT"},
+      {u"N", kScriptNewPathFromCurrent, 0, 0, 0, u""},
+      {u"L ?", kScriptLoadDefaults, 1, 0, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    ASSERT_EQ(Decode(c.Line), 1);
+    EXPECT_EQ(values_.CommandCode, c.Code);
+    EXPECT_EQ(values_.AskUser, c.AskUser);
+    EXPECT_EQ(values_.UnitNumber, c.UnitNumber);
+    EXPECT_NEAR(values_.CommandAngle, c.Angle, 1e-12);
+    EXPECT_EQ(std::u16string(values_.ArgumentText), c.Argument);
+  }
+  ASSERT_EQ(Decode(u"P 3.5, -2"), 1);
+  EXPECT_EQ(values_.StartPosition.x, 3.5);
+  EXPECT_EQ(values_.StartPosition.y, -2);
+  EXPECT_EQ(std::u16string(description_), u"Set the start position to 3.5, -2 in UCS");
+}
+
+TEST_F(ScriptDecodeTest, LineTextIsDataAndIsCutToItsRecord) {
+  // Placeholders in a line's text are not expanded again.
+  ASSERT_EQ(Decode(u"E %1 %2 %%"), 1);
+  EXPECT_EQ(std::u16string(description_), u"Echo prompt : %1 %2 %%");
+  // Past the record's length the line is not read.
+  std::u16string line = u"F C ";
+  line += std::u16string(kScriptLineChars - 1 - line.size(), u' ');
+  line += u"10";
+  EXPECT_EQ(Decode(line.c_str()), 1);
+  EXPECT_EQ(values_.StopCondition, 0);
+  std::u16string echo = u"E " + std::u16string(5000, u'x');
+  ASSERT_EQ(Decode(echo.c_str()), 1);
+  EXPECT_EQ(std::u16string(values_.ArgumentText).size(), static_cast<size_t>(kScriptLineChars - 1 - 2));
+}
+
+// ---------------------------------------------------------------------------
+// Runs
+
+class ScriptRunTest;
+ScriptRunTest* running = nullptr;
+
+class ScriptRunTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    running = this;
+    StoreSlot<slot::CreatePathInDrawing>(Settings, CreateInDrawing);
+    StoreSlot<slot::WritePathToDrawing>(Settings, WriteToDrawing);
+    StoreSlot<slot::MarkSubCommandForUndo>(Settings, MarkUndo);
+    StoreSlot<slot::SelectVehicle>(Settings, NoVehicleChosen);
+    truck_.Library = library_;
+    truck_.VehicleID = AddRigidTruck(library_).Vehicle->General.ID;
+    testing_support::CommandLineCapture().clear();
+  }
+  void TearDown() override {
+    running = nullptr;
+    PathTest::TearDown();
+  }
+  static int32_t CreateInDrawing(PathHeader** path, const VehicleSelection* creator, int32_t, int32_t, int32_t) {
+    if (!path || !creator) return -1;
+    *path = running->NewPath(creator->Library, running->FindEntry(creator));
+    if (!*path) return -1;
+    // Steering without rate limits: a steered section turns at once.
+    for (PathModelSteering& s : FirstModel(*path)->Steering) s.SelectedMode = 0;
+    CalculateModelValues(*path, FirstModel(*path));
+    return 1;
+  }
+  static int32_t WriteToDrawing(PathHeader*, int32_t) {
+    ++running->writes_;
+    return 1;
+  }
+  static int32_t MarkUndo(int32_t code) {
+    running->undoMarks_.push_back(code);
+    return 1;
+  }
+  static int32_t NoVehicleChosen(VehicleSelection*) { return -1; }
+  static int32_t CopyEntity(CorvaldCadEntity** copy, CorvaldCadEntity* object, int32_t renumber) {
+    PathHeader* path = running->NewPath();
+    if (!path || ClonePathData(path, reinterpret_cast<PathHeader*>(object), 1, 0, renumber) != 1) return -1;
+    *copy = reinterpret_cast<CorvaldCadEntity*>(path);
+    return 1;
+  }
+
+  const ObjectMapEntry* FindEntry(const VehicleSelection* choice) {
+    for (void* item = choice->Library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
+      auto* entry = static_cast<ObjectMapEntry*>(item);
+      if (entry->General.ID == choice->VehicleID) return entry;
+    }
+    return nullptr;
+  }
+  void Script(std::initializer_list<const char16_t*> lines) {
+    for (const char16_t* line : lines) {
+      auto* record = AllocateRecord<ScriptCommandDetails>(kStructIdScriptCommandDetails, __FILE__, __LINE__);
+      CopyText(record->Command, kSettingsCommandChars, line);
+      AddToLList(record, &settings_->ScriptCommands);
+    }
+  }
+  int32_t Next(PathHeader** path, const VehicleSelection* vehicle = nullptr) {
+    kind_ = 0;
+    code_ = 0;
+    return NextScriptCommand(settings_, path, vehicle, &kind_, &code_);
+  }
+  const std::u16string& Printed() { return testing_support::CommandLineCapture(); }
+
+  VehicleSelection truck_{};
+  int32_t writes_ = 0;
+  std::vector<int32_t> undoMarks_;
+  int32_t kind_ = 0;
+  int32_t code_ = 0;
+};
+
+TEST_F(ScriptRunTest, ARunCreatesPlacesAndDrivesAPath) {
+  Script({u"V ?", u"P 0,0", u"H 90", u"F C 10", u"F L C20 10", u"e done"});
+  ASSERT_EQ(StartScriptCommand(settings_), 1);
+  EXPECT_EQ(undoMarks_, std::vector<int32_t>{kScriptUndoMark});
+  PathHeader* path = nullptr;
+  ASSERT_EQ(Next(&path, &truck_), 1);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(settings_->CurrentScriptLine, nullptr);
+  const PathPoint* first = FirstPoint(path);
+  EXPECT_NEAR(Distance(first->Location[0], {0, 0, 0}), 0, 1e-9);
+  PathSection* straight = FirstSection(path);
+  PathSection* turn = NextSection(straight);
+  ASSERT_NE(turn, nullptr);
+  const PathPoint* end = turn->StartPoint;
+  EXPECT_NEAR(end->Location[0].x, 0, 1e-9);
+  EXPECT_NEAR(end->Location[0].y, 10, 1e-9);
+  // The radius section: every steered-axle point on one circle of 20 m.
+  std::vector<sPoint> axles;
+  for (PathPoint* p = NextPoint(const_cast<PathPoint*>(end)); p; p = NextPoint(p)) {
+    sPoint a{};
+    GetSteeredAxlePoint(path, nullptr, p, &a);
+    axles.push_back(a);
+  }
+  ASSERT_GE(axles.size(), 3u);
+  const sPoint& a = axles.front();
+  const sPoint& b = axles[axles.size() / 2];
+  const sPoint& c = axles.back();
+  const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+  auto sq = [](const sPoint& q) { return q.x * q.x + q.y * q.y; };
+  const sPoint centre{(sq(a) * (b.y - c.y) + sq(b) * (c.y - a.y) + sq(c) * (a.y - b.y)) / d,
+                      (sq(a) * (c.x - b.x) + sq(b) * (a.x - c.x) + sq(c) * (b.x - a.x)) / d, 0};
+  for (const sPoint& p : axles) EXPECT_NEAR(Distance(p, centre), 20, 20e-9);
+  EXPECT_NE(Printed().find(MessageText(10582) + MessageText(10601) + u" for a distance of 10m"), std::u16string::npos);
+  EXPECT_NE(Printed().find(u"DONE\n"), std::u16string::npos);
+  EXPECT_NE(Printed().find(MessageText(10642)), std::u16string::npos);
+  EXPECT_GT(writes_, 0);
+}
+
+TEST_F(ScriptRunTest, ALineThatNeedsTheUserPausesTheRun) {
+  Script({u"V ?", u"S ?", u"E after"});
+  ASSERT_EQ(StartScriptCommand(settings_), 1);
+  PathHeader* path = nullptr;
+  ASSERT_EQ(Next(&path, &truck_), 3);
+  EXPECT_EQ(kind_, 14);
+  EXPECT_EQ(code_, kScriptSteering);
+  ASSERT_NE(settings_->CurrentScriptLine, nullptr);
+  EXPECT_EQ(std::u16string(settings_->CurrentScriptLine->Command), u"E after");
+  EXPECT_EQ(Printed().find(u"AFTER"), std::u16string::npos);
+  EXPECT_EQ(Next(&path), 1);
+  EXPECT_NE(Printed().find(u"AFTER"), std::u16string::npos);
+}
+
+TEST_F(ScriptRunTest, ADriveLineWithoutAPathCreatesOneAndAsksForItsPlace) {
+  Script({u"F C 5"});
+  ASSERT_EQ(StartScriptCommand(settings_), 1);
+  PathHeader* path = nullptr;
+  ASSERT_EQ(Next(&path, &truck_), 3);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(code_, kScriptStartPosition);
+  // The same line again.
+  EXPECT_EQ(settings_->CurrentScriptLine, settings_->ScriptCommands.Head);
+}
+
+TEST_F(ScriptRunTest, ARunOnAnExistingPathSkipsPositioningUntilANewPath) {
+  StoreSlot<slot::CopyCorvaldCadEntity>(Settings, CopyEntity);
+  Script({u"V ?", u"P 5,5", u"H 0", u"S 10", u"F C 2", u"N", u"H 45", u"F C 1"});
+  PathHeader* original = NewPath(library_, FindEntry(&truck_));
+  PathHeader* path = original;
+  const sPoint start = FirstPoint(original)->Location[0];
+  const double heading = UnitLocationsOf(FirstPoint(original))[0].Angle;
+  ASSERT_EQ(StartScriptCommand(settings_), 1);
+  ASSERT_EQ(Next(&path), 1);
+  const std::u16string& printed = Printed();
+  EXPECT_NE(printed.find(MessageText(10638)), std::u16string::npos);
+  int32_t skips = 0;
+  for (size_t at = printed.find(MessageText(10636)); at != std::u16string::npos;
+       at = printed.find(MessageText(10636), at + 1))
+    ++skips;
+  EXPECT_EQ(skips, 3);
+  // The extended path kept its place, heading and steering and was driven;
+  // the copy after "N" took the new heading.
+  EXPECT_NEAR(Distance(FirstPoint(original)->Location[0], start), 0, 1e-12);
+  EXPECT_EQ(UnitLocationsOf(FirstPoint(original))[0].Angle, heading);
+  EXPECT_EQ(FirstPoint(original)->PhysicalSteeringAngle, 0);
+  EXPECT_NEAR(FirstSection(original)->TotalLengthInDU, 2, 1e-9);
+  ASSERT_NE(path, original);
+  EXPECT_NEAR(modAngle(UnitLocationsOf(FirstPoint(path))[0].Angle - kPi), 45 * kDegree, 1e-12);
+  EXPECT_NEAR(LastSection(path)->TotalLengthInDU, 1, 1e-9);
+}
+
+TEST_F(ScriptRunTest, RefusalsAndAborts) {
+  struct Case {
+    const char16_t* Line;
+    int32_t Shown;  // a message the run shows
+    int32_t Then;   // and the abort message, 0: none
+  };
+  const Case cases[] = {
+      {u"R H W45", 10624, 10640},
+      {u"F L C1", 10629, 10640},
+      {u"U XYZ", 10635, 0},
+      {u"X", 10632, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    testing_support::CommandLineCapture().clear();
+    ReleaseListMemory(settings_->ScriptCommands.Head, nullptr, __FILE__, __LINE__);
+    settings_->ScriptCommands = LinkedList();
+    Script({u"V ?", c.Line, u"E never"});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    EXPECT_EQ(Next(&path, &truck_), -1);
+    const std::u16string& printed = Printed();
+    const size_t at = printed.find(MessageText(c.Shown).substr(0, 18));
+    EXPECT_NE(at, std::u16string::npos);
+    if (c.Then) {
+      EXPECT_NE(printed.find(MessageText(c.Then).substr(0, 20), at), std::u16string::npos);
+    }
+    EXPECT_EQ(printed.find(u"NEVER"), std::u16string::npos);
+    EXPECT_EQ(settings_->CurrentScriptLine, nullptr);
+  }
+  // The syntax error names the line's position and its text.
+  EXPECT_NE(Printed().find(u"line 2 [X]"), std::u16string::npos);
+}
+
+TEST_F(ScriptRunTest, UnitsAreFoundCaseBlind) {
+  Script({u"V ?", u"U ft", u"F C 10"});
+  ASSERT_EQ(StartScriptCommand(settings_), 1);
+  PathHeader* path = nullptr;
+  ASSERT_EQ(Next(&path, &truck_), 1);
+  EXPECT_NEAR(LastSection(path)->TotalLengthInDU, 3.048, 1e-9);
+}
+
+TEST_F(ScriptRunTest, NoScriptOrNoVehicle) {
+  EXPECT_EQ(StartScriptCommand(settings_), -1);
+  EXPECT_NE(Printed().find(MessageText(10630)), std::u16string::npos);
+  Script({u"V ?", u"F C 1"});
+  ASSERT_EQ(StartScriptCommand(settings_), 1);
+  PathHeader* path = nullptr;
+  EXPECT_EQ(Next(&path), -1);
+  EXPECT_NE(Printed().find(MessageText(10634)), std::u16string::npos);
+  EXPECT_EQ(path, nullptr);
+}
+
+TEST_F(ScriptRunTest, AVehicleNamedByALineIsFoundCaseBlind) {
+  ASSERT_NE(settings_->VehiclePool, nullptr);
+  AddRigidTruck(settings_->VehiclePool);
+  struct Case {
+    const char16_t* Line;
+    int32_t Status;
+  };
+  for (const Case& c : {Case{u"v rigid truck", 1}, Case{u"V NO SUCH VEHICLE", -1}}) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    testing_support::CommandLineCapture().clear();
+    ReleaseListMemory(settings_->ScriptCommands.Head, nullptr, __FILE__, __LINE__);
+    settings_->ScriptCommands = LinkedList();
+    Script({c.Line, u"F C 5"});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    EXPECT_EQ(Next(&path), c.Status);
+    if (c.Status == 1) {
+      ASSERT_NE(path, nullptr);
+      EXPECT_NEAR(LastSection(path)->TotalLengthInDU, 5, 1e-9);
+    } else {
+      EXPECT_NE(Printed().find(MessageText(10634)), std::u16string::npos);
+    }
+  }
+}
+
+}  // namespace

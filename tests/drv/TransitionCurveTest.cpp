@@ -1,0 +1,96 @@
+// The transition curve: a scratch copy of a rigid truck's path turned at full
+// lock from a start point and heading until its steered wheels point along
+// the target bearing; the source path untouched, the trace and end point,
+// a short budget, refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PathTestSupport.h"
+#include "drv/DRV_TransitionCurve.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+class TransitionCurveTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+    data_.Path = path_;
+    data_.TransitionCurve = TransitionCurveCallback;
+    data_.StartPoint = {10, 5, 0};
+    data_.StartHeading = 0;
+    data_.TargetBearing = kHalfPi;
+  }
+  void TearDown() override {
+    data_.Trace.Drop();
+    PathTest::TearDown();
+  }
+  std::vector<sPoint> Trace() const {
+    std::vector<sPoint> points;
+    for (const sPLineVertex* v = data_.Trace.FirstVertex; v; v = v->Next) points.push_back(v->Point);
+    return points;
+  }
+  PathHeader* path_ = nullptr;
+  VehiclePathData data_;
+};
+
+TEST_F(TransitionCurveTest, AQuarterTurnToTheLeft) {
+  const int32_t points = Count(path_->Points);
+  const int32_t objects = Count(settings_->Objects);
+  const sPoint sourceStart = UnitLocationsOf(FirstPoint(path_))[0].Point;
+  ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+  const std::vector<sPoint> trace = Trace();
+  ASSERT_GT(trace.size(), 10u);
+  EXPECT_DOUBLE_EQ(trace.front().x, 10);
+  EXPECT_DOUBLE_EQ(trace.front().y, 5);
+  EXPECT_DOUBLE_EQ(data_.EndPoint.x, trace.back().x);
+  EXPECT_DOUBLE_EQ(data_.EndPoint.y, trace.back().y);
+  // Turned left: ahead and to the left of the start.
+  EXPECT_GT(trace.back().x, 10);
+  EXPECT_GT(trace.back().y, 5);
+  // The last chord runs near the target bearing (the body still trails the
+  // wheels).
+  const sPoint& a = trace[trace.size() - 2];
+  const sPoint& b = trace.back();
+  EXPECT_GT(std::atan2(b.y - a.y, b.x - a.x), kHalfPi / 2);
+  // The source path is as it was; the scratch path is gone.
+  EXPECT_EQ(Count(path_->Points), points);
+  EXPECT_EQ(Count(path_->Sections), 0);
+  EXPECT_EQ(Count(settings_->Objects), objects);
+  EXPECT_DOUBLE_EQ(UnitLocationsOf(FirstPoint(path_))[0].Point.x, sourceStart.x);
+  // A second call replaces the trace.
+  ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+  EXPECT_EQ(Trace().size(), trace.size());
+}
+
+TEST_F(TransitionCurveTest, AShortBudgetEndsWhereItRanOut) {
+  FirstModel(path_)->MaxPathSectionLength = 2000000;  // 2 m
+  CalculateModelValues(path_, FirstModel(path_));
+  EXPECT_NE(data_.TransitionCurve(&data_), 1);
+  const std::vector<sPoint> trace = Trace();
+  ASSERT_GT(trace.size(), 1u);
+  EXPECT_LE(trace.size(), 10u);
+  EXPECT_DOUBLE_EQ(data_.EndPoint.x, trace.back().x);
+}
+
+TEST_F(TransitionCurveTest, Refusals) {
+  EXPECT_EQ(TransitionCurveCallback(nullptr), -1);
+  VehiclePathData none;
+  EXPECT_EQ(TransitionCurveCallback(&none), -1);
+  // A path without a vehicle gives no copy to drive: no trace, the end at
+  // the start.
+  data_.Path = NewPath();
+  data_.EndPoint = {1, 2, 3};
+  EXPECT_EQ(TransitionCurveCallback(&data_), -1);
+  EXPECT_TRUE(data_.Trace.IsEmpty());
+  EXPECT_DOUBLE_EQ(data_.EndPoint.x, 10);
+  EXPECT_DOUBLE_EQ(data_.EndPoint.y, 5);
+}
+
+}  // namespace

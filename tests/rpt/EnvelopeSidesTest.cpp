@@ -1,0 +1,510 @@
+// The pieces of one envelope side: candidate selection, bridging, insertion,
+// attaching, stepping, and the behaviours of the two point algorithms that
+// the ground-truth tests do not single out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CaptureSink.h"
+#include "EngineFixture.h"
+#include "EnvelopeFixture.h"
+#include "GlobalVariables.h"
+#include "clay/CLAY_EventLog.h"
+#include "rpt/RPT_Envelope.h"
+#include "rpt/RPT_EnvelopeSides.h"
+
+namespace {
+
+using namespace envelope_fixture;
+
+constexpr double kStep = 0.25 * kMetre;
+
+std::vector<std::string> traceLines;
+void CaptureTrace(const char16_t* text) {
+  std::string line;
+  for (const char16_t* c = text; *c; ++c) line += static_cast<char>(*c);
+  traceLines.push_back(line);
+}
+
+class EnvelopeSidesTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    traceLines.clear();
+    SetDebugTraceHook(&CaptureTrace);
+  }
+  void TearDown() override {
+    SetDebugTraceHook(nullptr);
+    EngineTest::TearDown();
+  }
+  // A bare side over the context's first side polyline.
+  static EnvelopeSide BareSide(DoFuncData* context, double bridge, double prune) {
+    EnvelopeSide work{};
+    work.Context = context;
+    work.Line = &context->EnvelopeLine1;
+    work.Side = 2;
+    work.Sign = -1;
+    work.Bridge = bridge;
+    work.BridgeSquared = bridge * bridge;
+    work.Prune = prune;
+    work.PruneSquared = prune * prune;
+    return work;
+  }
+  // The neutral pose on the scratch point: every unit at the origin facing +x.
+  static void NeutralPose(SyntheticPath* path) {
+    PathPoint* pose = path->path->ScratchPoint;
+    for (int32_t i = 0; i <= UnitCountOf(path->path); ++i) {
+      UnitLocationsOf(pose)[i].Point = sPoint{0, 0, 0};
+      UnitLocationsOf(pose)[i].Angle = kPi;
+    }
+  }
+  static std::vector<sPoint> Selected(SyntheticPath* path, ShapeOutlines* model, int32_t side, int32_t* hasEdges) {
+    DoFuncData context;
+    path->Prepare(&context);
+    NeutralPose(path);
+    std::vector<EnvelopePointLocation> records(static_cast<size_t>(CountOutlineVertices(model)) + 4);
+    EnvelopePointLocation* free = nullptr;
+    for (EnvelopePointLocation& r : records) {
+      r.UnitListNext = free;
+      free = &r;
+    }
+    EnvelopePointLocation* result = nullptr;
+    SelectEnvelopeCandidates(&context, model, side, 0.0, &free, &result, hasEdges);
+    std::vector<sPoint> out;
+    for (EnvelopePointLocation* c = result; c; c = c->Next) out.push_back(c->Position);
+    return out;
+  }
+};
+
+TEST_F(EnvelopeSidesTest, AGapIsBridgedByEvenlySpacedVerticesInPowersOfTwo) {
+  struct Case {
+    double Gap;  // in bridge distances
+    int32_t Inserted;
+  };
+  for (const Case& c : {Case{3.4, 3}, Case{1.2, 1}, Case{0.9, 0}, Case{7.0, 7}}) {
+    SCOPED_TRACE(c.Gap);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 100.0, 30.0);
+    sPLineVertex* a = work.Line->Add(0.0, 0.0);
+    sPLineVertex* b = work.Line->Add(c.Gap * 80.0, c.Gap * 60.0);  // c.Gap * 100 long
+    BridgeEnvelopeGap(&work, a, b);
+    const std::vector<sPoint> v = Vertices(*work.Line);
+    ASSERT_EQ(v.size(), static_cast<size_t>(c.Inserted + 2));
+    for (size_t i = 0; i < v.size(); ++i) {
+      EXPECT_NEAR(v[i].x, c.Gap * 80.0 * static_cast<double>(i) / static_cast<double>(v.size() - 1), 1e-9);
+      EXPECT_NEAR(v[i].y, c.Gap * 60.0 * static_cast<double>(i) / static_cast<double>(v.size() - 1), 1e-9);
+    }
+  }
+}
+
+TEST_F(EnvelopeSidesTest, APointWithinThePruneDistanceOfTheEndVertexMovesItInsteadOfAddingOne) {
+  struct Case {
+    const char* Name;
+    double X;
+    int32_t After;
+    int32_t Vertices;
+    int32_t MovedIndex;  // the vertex now at the candidate
+  };
+  const Case cases[] = {
+      {"near the last", 1030.0, 0, 2, 1},
+      {"beyond the last", 1200.0, 0, 3, 2},
+      {"near the first", 20.0, 1, 2, 0},
+      {"before the first", -200.0, 1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 1e9, 50.0);
+    work.Line->Add(0.0, 0.0);
+    work.Line->Add(1000.0, 0.0);
+    EnvelopePointLocation candidate{};
+    candidate.Position = sPoint{c.X, 10.0, 0};
+    sPLineVertex* used = AddEnvelopePoint(&work, &candidate, nullptr, c.After);
+    ASSERT_EQ(sPLine::Vertexes(work.Line), c.Vertices);
+    EXPECT_EQ(used, sPLine::GetVertex(work.Line, c.MovedIndex));
+    EXPECT_EQ(used->x, c.X);
+    EXPECT_EQ(candidate.EnvelopeVertex, used);
+    EXPECT_EQ(used->UserPtr, &candidate);
+    DetachEnvelopePoint(&candidate);
+  }
+}
+
+TEST_F(EnvelopeSidesTest, ACandidateLeftWithoutAVertexIsReportedAndStaysDetached) {
+  DoFuncData context;
+  sPLineVertex* v = context.EnvelopeLine1.Add(0.0, 0.0);
+  EnvelopePointLocation a{};
+  EnvelopePointLocation b{};
+  AttachEnvelopePoint(&a, v);
+  AttachEnvelopePoint(&b, v);
+  EXPECT_EQ(v->UserPtr, &b);
+  EXPECT_TRUE(traceLines.empty());
+  AttachEnvelopePoint(&b, nullptr);
+  EXPECT_EQ(b.EnvelopeVertex, nullptr);
+  EXPECT_EQ(v->UserPtr, &a);
+  EXPECT_EQ(a.NextAttached, nullptr);
+  ASSERT_EQ(traceLines.size(), 1u);
+  EXPECT_EQ(traceLines[0], "Lost Envelope point");
+  DetachEnvelopePoint(&a);
+}
+
+TEST_F(EnvelopeSidesTest, FastDrawingTakesEverySecondPointButNeverSkipsTheEndOrTheLastPoint) {
+  std::vector<Pose> poses;
+  for (int32_t i = 0; i < 7; ++i) poses.push_back(RigidPose(i * kStep, 0, 0));
+  SyntheticPath path(poses, kForwards, kStep);
+  std::vector<PathPoint*> points;
+  for (PathPoint* p = FirstPoint(path.path); p; p = NextPoint(p)) points.push_back(p);
+  struct Case {
+    const char* Name;
+    int32_t Fast;
+    int32_t End;  // index of the end point; -1 the path's last
+    std::vector<int32_t> Visited;
+  };
+  const Case cases[] = {
+      {"normal", 0, -1, {1, 2, 3, 4, 5, 6}},
+      {"fast to an even end", 1, -1, {2, 4, 6}},
+      {"fast to an odd end", 1, 5, {2, 4, 5}},
+      {"fast to the next point", 1, 1, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EnvelopeSide work{};
+    work.Fast = c.Fast;
+    PathPoint* end = c.End < 0 ? points.back() : points[static_cast<size_t>(c.End)];
+    std::vector<int32_t> visited;
+    for (PathPoint* p = NextEnvelopeStep(&work, points[0], end); p; p = NextEnvelopeStep(&work, p, end))
+      visited.push_back(static_cast<int32_t>(std::find(points.begin(), points.end(), p) - points.begin()));
+    EXPECT_EQ(visited, c.Visited);
+  }
+  // The wider constants of fast drawing.
+  Outline outline;
+  outline.Add(0, Body());
+  outline.Finish();
+  for (int32_t fast : {0, 1}) {
+    path.path->HostData.FastDrawing = static_cast<uint8_t>(fast);
+    DoFuncData context;
+    path.Prepare(&context);
+    NeutralPose(&path);
+    EnvelopeSide work;
+    ASSERT_EQ(BeginEnvelopeSide(&work, &context, outline.model, points[0], 2), 1);
+    EXPECT_DOUBLE_EQ(work.Prune, (fast ? 0.75 : 0.33) * kStep);
+    EXPECT_DOUBLE_EQ(work.Bridge, (fast ? 2.5 : 1.25) * kStep);
+    EndEnvelopeSide(&work);
+  }
+}
+
+TEST_F(EnvelopeSidesTest, OnlyPolylinesOfTwoOrMoreVerticesGiveTheOutlineEdges) {
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, kStep);
+  struct Case {
+    const char* Name;
+    std::vector<std::vector<sPoint>> Polylines;
+    int32_t HasEdges;
+  };
+  const Case cases[] = {
+      {"single points", {{{0, 1, 0}}, {{-2, 1.5, 0}}, {{-4, -1, 0}}}, 0},
+      {"a point and a polyline", {{{0, 1, 0}}, Body()}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Outline outline;
+    for (const auto& p : c.Polylines) outline.Add(0, p, p.size() > 1);
+    outline.Finish();
+    int32_t hasEdges = -1;
+    const std::vector<sPoint> chosen = Selected(&path, outline.model, 2, &hasEdges);
+    EXPECT_EQ(hasEdges, c.HasEdges);
+    EXPECT_FALSE(chosen.empty());
+    for (size_t i = 1; i < chosen.size(); ++i) EXPECT_LE(chosen[i - 1].x, chosen[i].x);
+  }
+}
+
+TEST_F(EnvelopeSidesTest, AChassisReportKeepsOnlyTheSidesOwnHalfBetweenTheExtremes) {
+  // An octagon across both halves.
+  const std::vector<sPoint> octagon = {{0, 0.5, 0},  {-1, 1.2, 0}, {-3, 1.2, 0}, {-4, 0.5, 0},
+                                       {-4, -0.5, 0}, {-3, -1.2, 0}, {-1, -1.2, 0}, {0, -0.5, 0}};
+  for (int16_t kind : {kSubReportOutlineWithLoci, kSubReportChassis}) {
+    SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, kStep, kind);
+    for (int32_t side : {2, 3}) {
+      SCOPED_TRACE(std::to_string(kind) + " side " + std::to_string(side));
+      Outline outline;
+      outline.Add(0, octagon);
+      outline.Finish();
+      int32_t hasEdges = 0;
+      const std::vector<sPoint> chosen = Selected(&path, outline.model, side, &hasEdges);
+      ASSERT_GE(chosen.size(), 2u);
+      int32_t ownHalf = 0;
+      for (size_t i = 1; i + 1 < chosen.size(); ++i) {
+        const bool own = side == 2 ? chosen[i].y >= 0 : chosen[i].y <= 0;
+        if (kind == kSubReportChassis) {
+          EXPECT_TRUE(own) << chosen[i].x << "," << chosen[i].y;
+        }
+        ownHalf += own;
+      }
+      EXPECT_GT(ownHalf, 0);
+    }
+  }
+}
+
+TEST_F(EnvelopeSidesTest, TheSecondSelectionFollowsTheChainCachedInTheModel) {
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, kStep);
+  Outline outline;
+  outline.Add(0, Body());
+  outline.Finish();
+  int32_t hasEdges = 0;
+  const std::vector<sPoint> first = Selected(&path, outline.model, 3, &hasEdges);
+  ASSERT_GE(first.size(), 2u);
+  EXPECT_EQ(outline.model->EnvelopeCandidateCount[1], static_cast<int32_t>(first.size()));
+  EXPECT_EQ(outline.model->EnvelopeCandidateCount[0], 0);  // the other side is chosen apart
+  int32_t cachedEdges = 0;
+  const std::vector<sPoint> second = Selected(&path, outline.model, 3, &cachedEdges);
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(second[i].x, first[i].x);
+    EXPECT_EQ(second[i].y, first[i].y);
+  }
+  EXPECT_EQ(cachedEdges, hasEdges);
+  // Cut the cached chain after its first vertex: no selection runs again.
+  static_cast<ReportVertexPoint*>(outline.model->EnvelopeCandidateFirst[1])->EnvelopeNext[1] = nullptr;
+  EXPECT_EQ(Selected(&path, outline.model, 3, &cachedEdges).size(), 1u);
+}
+
+// The joined line of a span through the poses.
+std::vector<sPoint> Envelope(const std::vector<Pose>& poses, int32_t mode, int32_t direction = kForwards,
+                             int32_t sides = 0, void (*adjust)(SyntheticPath*) = nullptr) {
+  SyntheticPath path(poses, direction, kStep);
+  if (adjust) adjust(&path);
+  Outline outline;
+  outline.Add(0, Body());
+  outline.Finish();
+  DoFuncData context;
+  path.Prepare(&context);
+  context.EnvelopeSides = sides;
+  EXPECT_EQ(CalcEnvelopeSpan(&context, outline.model, path.section, nullptr, mode), 1);
+  return path.Base() ? Vertices(path.Base()->Line) : std::vector<sPoint>{};
+}
+
+TEST_F(EnvelopeSidesTest, AStandingVehicleKeepsItsOutlineInBothAlgorithms) {
+  const std::vector<Pose> still(8, RigidPose(3 * kMetre, 2 * kMetre, 0.3));
+  for (int32_t mode : {kEnvelopeModeOriginal, kEnvelopeModeNoTrig}) {
+    SCOPED_TRACE(mode);
+    const std::vector<sPoint> line = Envelope(still, mode);
+    EXPECT_NEAR(Area(line), 12.5 * kMetre * kMetre, 1e6);
+  }
+}
+
+TEST_F(EnvelopeSidesTest, ACandidateMovingSidewaysRemovesNoVertex) {
+  // The vehicle faces +x and slides to its left: every candidate moves across
+  // its unit, and the trailing right side keeps what it had.
+  std::vector<Pose> poses = {RigidPose(0, 0, 0)};
+  const std::vector<sPoint> alone = Envelope(poses, kEnvelopeModeOriginal, kForwards, 1);
+  for (int32_t i = 1; i <= 3; ++i) poses.push_back(RigidPose(0, i * 0.1 * kMetre, 0));
+  const std::vector<sPoint> slid = Envelope(poses, kEnvelopeModeOriginal, kForwards, 1);
+  EXPECT_GE(slid.size(), alone.size());
+  for (const sPoint& p : alone) {
+    bool kept = false;
+    for (const sPoint& q : slid) kept |= q.x == p.x && q.y == p.y;
+    EXPECT_TRUE(kept) << p.x << "," << p.y;
+  }
+}
+
+std::vector<Pose> Turn(int32_t steps, double radius = 10.75 * kMetre) {
+  std::vector<Pose> poses;
+  for (int32_t i = 0; i <= steps; ++i) {
+    const double phi = -kHalfPi + i * kStep / radius;
+    poses.push_back(RigidPose(radius * std::cos(phi), radius * std::sin(phi), phi + kHalfPi));
+  }
+  return poses;
+}
+
+struct SideVertex {
+  double X, Y;
+  int16_t Keep;
+};
+
+// One side polyline computed by the no-trigonometry algorithm as a context
+// asking for `sides` would have it.
+std::vector<SideVertex> NoTrigSide(const std::vector<Pose>& poses, int32_t direction, int32_t side, int32_t sides) {
+  SyntheticPath path(poses, direction, kStep);
+  Outline outline;
+  outline.Add(0, Body());
+  outline.Finish();
+  DoFuncData context;
+  path.Prepare(&context);
+  context.EnvelopeSides = sides;
+  PathPoint* pose = path.path->ScratchPoint;
+  UnitLocationsOf(pose)[0].Point = sPoint{0, 0, 0};
+  UnitLocationsOf(pose)[0].Angle = kPi;
+  EXPECT_EQ(CalcEnvelopeSideNoTrig(&context, outline.model, FirstPoint(path.path), nullptr, side, direction), 1);
+  std::vector<SideVertex> out;
+  const sPLine& line = side == 2 ? context.EnvelopeLine1 : context.EnvelopeLine2;
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->UserData1});
+  return out;
+}
+
+TEST_F(EnvelopeSidesTest, OneSideAloneIsTrimmedWhereItsKeptStretchEnds) {
+  for (int32_t direction : {kForwards, kReverse}) {
+    for (int32_t sides : {1, 2}) {
+      const int32_t side = sides == 2 ? 2 : 3;
+      SCOPED_TRACE(std::to_string(direction) + " side " + std::to_string(side));
+      std::vector<Pose> poses = Turn(60);
+      if (direction == kReverse) std::reverse(poses.begin(), poses.end());
+      const std::vector<SideVertex> whole = NoTrigSide(poses, direction, side, 0);
+      const std::vector<SideVertex> trimmed = NoTrigSide(poses, direction, side, sides);
+      ASSERT_GT(trimmed.size(), 1u);
+      ASSERT_LE(trimmed.size(), whole.size());
+      // Forwards the kept stretch from the first vertex, in reverse the one
+      // up to the last; cut at the first vertex without the keep mark.
+      const size_t skip = direction == kReverse ? whole.size() - trimmed.size() : 0;
+      for (size_t i = 0; i < trimmed.size(); ++i) {
+        EXPECT_EQ(trimmed[i].X, whole[skip + i].X);
+        EXPECT_EQ(trimmed[i].Y, whole[skip + i].Y);
+        EXPECT_EQ(whole[skip + i].Keep, 1);
+      }
+      if (trimmed.size() < whole.size()) {
+        const size_t cut = direction == kReverse ? skip - 1 : trimmed.size();
+        EXPECT_EQ(whole[cut].Keep, 0);
+      }
+    }
+  }
+}
+
+// The edge pass of the no-trigonometry algorithm. Over its last point a span
+// processes every outline edge anyway, so these spans stop early (the
+// diagnostic point limit) to show which edges the points before it took.
+struct EdgePassCase {
+  const char* Name;
+  int32_t Arrangement;
+  int32_t VerticalClearance;
+  int32_t AlternatingSteering;
+  int32_t Flags;
+};
+
+std::vector<sPoint> EdgePassEnvelope(const EdgePassCase& c) {
+  std::vector<Pose> poses = Turn(80);
+  for (size_t i = 0; i < poses.size(); ++i) poses[i].Steering = c.AlternatingSteering && i % 2 ? -0.3 : 0.3;
+  SyntheticPath path(poses, kForwards, kStep);
+  path.vehicle->ArrangementCode = c.Arrangement;
+  path.path->VerticalClearance = c.VerticalClearance;
+  Settings->EnvelopeDiagnosisPointLimit = 60;
+  Settings->EnvelopeDiagnosisFlags = c.Flags;
+  Outline outline;
+  // A body with a chamfered front.
+  outline.Add(0, {{0, 1.25, 0}, {-2, 1.25, 0}, {-5, 1.0, 0}, {-5, -1.0, 0}, {-2, -1.25, 0}, {0, -1.25, 0}});
+  outline.Finish();
+  DoFuncData context;
+  path.Prepare(&context);
+  context.KeepEnvelopePoints = 1;
+  EXPECT_EQ(CalcEnvelopeSpan(&context, outline.model, path.section, nullptr, kEnvelopeModeNoTrig), 1);
+  Settings->EnvelopeDiagnosisPointLimit = 0;
+  Settings->EnvelopeDiagnosisFlags = 0;
+  return Vertices(path.Base()->Line);
+}
+
+bool SameLine(const std::vector<sPoint>& a, const std::vector<sPoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+  return true;
+}
+
+TEST_F(EnvelopeSidesTest, TheEdgePassTakesEveryEdgeAtEveryPointUnlessAPlainVehicleKeepsItsTurn) {
+  const std::vector<sPoint> bandOnly = EdgePassEnvelope({"plain vehicle, steady turn", 1, 0, 0, 0});
+  const EdgePassCase everyEdge[] = {
+      {"special arrangement", 0, 0, 0, 0},
+      {"vertical clearance", 1, 1, 0, 0},
+      {"steering changes sign at every point", 1, 0, 1, 0},
+  };
+  const std::vector<sPoint> reference = EdgePassEnvelope(everyEdge[0]);
+  EXPECT_FALSE(SameLine(reference, bandOnly));
+  for (const EdgePassCase& c : everyEdge) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_TRUE(SameLine(EdgePassEnvelope(c), reference));
+  }
+  // Flag 0x20 skips the pass: the arrangement no longer matters.
+  const std::vector<sPoint> skipped = EdgePassEnvelope({"no edge pass", 0, 0, 0, 0x20});
+  EXPECT_TRUE(SameLine(EdgePassEnvelope({"no edge pass, plain", 1, 0, 0, 0x20}), skipped));
+  EXPECT_FALSE(SameLine(skipped, reference));
+  EXPECT_FALSE(SameLine(skipped, bandOnly));
+}
+
+// A tractor and semi-trailer in steady state on a left turn: the tractor's
+// rear axle (the fifth wheel) on a circle of 15 m, the trailer's axle 10 m
+// behind it on the circle the trailer then follows.
+std::vector<Pose> SemiTrailerTurn(int32_t steps) {
+  const double r1 = 15 * kMetre;
+  const double kingpin = 10 * kMetre;
+  const double r2 = std::sqrt(r1 * r1 - kingpin * kingpin);
+  std::vector<Pose> poses;
+  for (int32_t i = 0; i <= steps; ++i) {
+    const double phi = -kHalfPi + i * kStep / r1;
+    const double psi = phi - std::atan(kingpin / r2);
+    Pose pose = RigidPose(r1 * std::cos(phi), r1 * std::sin(phi), phi + kHalfPi);
+    pose.Units.push_back(RigidPose(r2 * std::cos(psi), r2 * std::sin(psi), psi + kHalfPi).Units[0]);
+    pose.Steering = 0.3;
+    poses.push_back(pose);
+  }
+  return poses;
+}
+
+TEST_F(EnvelopeSidesTest, APlainVehiclesCutinEdgesGiveTheEnvelopeOfEveryEdgeOnATurn) {
+  // Every unit turns to the same side here, the trailer by its articulation
+  // to the tractor; the edges on the inside of the turn are the ones taken.
+  std::vector<sPoint> lines[2];
+  for (int32_t arrangement : {0, 1}) {
+    SyntheticPath path(SemiTrailerTurn(100), kForwards, kStep);
+    path.vehicle->ArrangementCode = arrangement;
+    Settings->EnvelopeDiagnosisPointLimit = 90;
+    Outline outline;
+    outline.Add(0, {{1, 1.25, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}, {1, -1.25, 0}});
+    outline.Add(1, {{2, 1.25, 0}, {-11, 1.25, 0}, {-11, -1.25, 0}, {2, -1.25, 0}});
+    outline.Finish();
+    DoFuncData context;
+    path.Prepare(&context);
+    context.KeepEnvelopePoints = 1;
+    EXPECT_EQ(CalcEnvelopeSpan(&context, outline.model, path.section, nullptr, kEnvelopeModeNoTrig), 1);
+    Settings->EnvelopeDiagnosisPointLimit = 0;
+    lines[arrangement] = Vertices(path.Base()->Line);
+  }
+  // Within a thousandth; taking the outer edges instead loses a fifth.
+  EXPECT_NEAR(Area(lines[1]), Area(lines[0]), 1e-3 * Area(lines[0]));
+}
+
+TEST_F(EnvelopeSidesTest, TheDiagnosticFlagsDrawTheCandidatesOfOneSide) {
+  struct Case {
+    int32_t Flags;
+    bool Drawn;
+  };
+  for (const Case& c : {Case{0, false}, Case{0x40, true}, Case{0x80, true}}) {
+    SCOPED_TRACE(c.Flags);
+    SyntheticPath path(Turn(12), kForwards, kStep);
+    Outline outline;
+    outline.Add(0, Body());
+    outline.Finish();
+    DoFuncData context;
+    path.Prepare(&context);
+    testing_support::CaptureSink sink;
+    sink.Attach(&context);
+    Settings->EnvelopeDiagnosisFlags = c.Flags;
+    EXPECT_EQ(CalcEnvelopeSpan(&context, outline.model, path.section, nullptr, kEnvelopeModeNoTrig), 1);
+    Settings->EnvelopeDiagnosisFlags = 0;
+    std::vector<std::string> numbers;
+    std::vector<std::string> colours;
+    for (const std::string& line : sink.Lines()) {
+      if (line.rfind("5 text", 0) == 0) {
+        const size_t quote = line.find('"');
+        numbers.push_back(line.substr(quote, line.find(" closed=") - quote));
+      }
+      colours.push_back(line.substr(line.find("rgb=")));
+    }
+    EXPECT_EQ(!numbers.empty(), c.Drawn);
+    for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], "\"" + std::to_string(i) + "\"");
+    if (c.Drawn) {
+      // Each candidate in a colour of its own: the first and last lines differ.
+      EXPECT_NE(colours.front(), colours.back());
+    }
+  }
+}
+
+}  // namespace

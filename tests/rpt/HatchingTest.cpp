@@ -1,0 +1,247 @@
+// Hatch lines of closed regions, their drawing with a shade factor, and the
+// default spacing by vehicle width.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "EnvelopeFixture.h"
+#include "Styles.h"
+#include "rpt/RPT_Hatching.h"
+
+namespace {
+
+using namespace envelope_fixture;
+
+constexpr double kS = 100.0;  // the spacing of these tests
+
+struct Segment {
+  double X1, Y1, X2, Y2;
+};
+
+std::vector<Segment> Segments(const sPLine& hatch) {
+  std::vector<Segment> out;
+  for (const sPLineVertex* a = hatch.FirstVertex; a && a->Next; a = a->Next->Next)
+    out.push_back({a->x, a->y, a->Next->x, a->Next->y});
+  return out;
+}
+
+// Segments as undirected, rounded, sorted tuples, to compare two hatches.
+std::vector<std::tuple<long, long, long, long>> Normalised(const std::vector<Segment>& segments) {
+  std::vector<std::tuple<long, long, long, long>> out;
+  for (const Segment& s : segments) {
+    auto a = std::make_pair(std::lround(s.X1 * 1e3), std::lround(s.Y1 * 1e3));
+    auto b = std::make_pair(std::lround(s.X2 * 1e3), std::lround(s.Y2 * 1e3));
+    if (b < a) std::swap(a, b);
+    out.emplace_back(a.first, a.second, b.first, b.second);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+sPLine Polygon(const std::vector<sPoint>& points, bool closed = true) {
+  sPLine line;
+  for (const sPoint& p : points) line.Add(p.x, p.y);
+  line.Closed = closed ? 1 : 0;
+  return line;
+}
+
+sPLine Square(double x0, double y0, double side, bool closed = true) {
+  return Polygon({{x0, y0, 0}, {x0 + side, y0, 0}, {x0 + side, y0 + side, 0}, {x0, y0 + side, 0}}, closed);
+}
+
+std::vector<Segment> Hatch(const sPLine& region, const sPLine* excluded, double angle, double spacing = kS) {
+  sPLine result;
+  EXPECT_EQ(HatchsPLine(&result, &region, excluded, angle, spacing), 1);
+  std::vector<Segment> out = Segments(result);
+  sPLine::Drop(&result);
+  return out;
+}
+
+class HatchingTest : public testing_support::EngineTest {};
+
+TEST_F(HatchingTest, ASquareGetsOneLineEverySpacingSymmetricAboutItsMiddle) {
+  sPLine square = Square(0, 0, 10 * kS);
+  const std::vector<Segment> lines = Hatch(square, nullptr, 0.0);
+  ASSERT_EQ(lines.size(), 10u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_DOUBLE_EQ(lines[i].Y1, (static_cast<double>(i) + 0.5) * kS);
+    EXPECT_DOUBLE_EQ(lines[i].Y2, lines[i].Y1);
+    EXPECT_DOUBLE_EQ(lines[i].X1, 0.0);
+    EXPECT_DOUBLE_EQ(lines[i].X2, 10 * kS);
+  }
+  // An open region is closed by its first point first.
+  sPLine open = Square(0, 0, 10 * kS, false);
+  EXPECT_EQ(Normalised(Hatch(open, nullptr, 0.0)), Normalised(lines));
+  sPLine::Drop(&square);
+  sPLine::Drop(&open);
+}
+
+TEST_F(HatchingTest, OppositeAnglesGiveTheSameLines) {
+  sPLine region = Polygon({{0, 0, 0}, {1000, 200, 0}, {700, 900, 0}, {100, 600, 0}});
+  EXPECT_EQ(Normalised(Hatch(region, nullptr, kPi)), Normalised(Hatch(region, nullptr, 0.0)));
+  EXPECT_EQ(Normalised(Hatch(region, nullptr, -kHalfPi)), Normalised(Hatch(region, nullptr, kHalfPi)));
+  // A quarter turn runs the lines along y.
+  for (const Segment& s : Hatch(region, nullptr, kHalfPi)) EXPECT_NEAR(s.X1, s.X2, 1e-9);
+  sPLine::Drop(&region);
+}
+
+TEST_F(HatchingTest, AnExcludedSquareSplitsEveryLineAcrossIt) {
+  sPLine outer = Square(0, 0, 10 * kS);
+  sPLine hole = Square(3 * kS, 3 * kS, 4 * kS);
+  const std::vector<Segment> lines = Hatch(outer, &hole, 0.0);
+  std::vector<int32_t> perLine(10, 0);
+  for (const Segment& s : lines) ++perLine[static_cast<size_t>(s.Y1 / kS)];
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(perLine[static_cast<size_t>(i)], i >= 3 && i < 7 ? 2 : 1) << i;
+  for (const Segment& s : lines) {
+    if (s.Y1 > 3 * kS && s.Y1 < 7 * kS) {
+      EXPECT_TRUE(s.X2 == 3 * kS || s.X1 == 7 * kS);
+    }
+  }
+  sPLine::Drop(&outer);
+  sPLine::Drop(&hole);
+}
+
+TEST_F(HatchingTest, AScanLineThroughAVertexTheOutlineOnlyTouchesDrawsNothing) {
+  // The top dips to a vertex at 5.5 spacings, on a scan line.
+  sPLine region = Polygon({{0, 0, 0}, {10 * kS, 0, 0}, {10 * kS, 10 * kS, 0}, {5 * kS, 5.5 * kS, 0}, {0, 10 * kS, 0}});
+  std::vector<int32_t> perLine(10, 0);
+  for (const Segment& s : Hatch(region, nullptr, 0.0)) ++perLine[static_cast<size_t>(s.Y1 / kS)];
+  EXPECT_EQ(perLine[4], 1);
+  EXPECT_EQ(perLine[5], 0);  // 5.5: the touching vertex
+  EXPECT_EQ(perLine[6], 2);
+  sPLine::Drop(&region);
+}
+
+TEST_F(HatchingTest, ATinySpacingIsWidenedToTenThousandLines) {
+  sPLine region = Square(0, 0, 100 * kMetre);
+  const std::vector<Segment> lines = Hatch(region, nullptr, 0.0, 1.0);
+  EXPECT_GT(lines.size(), 9000u);
+  EXPECT_LE(lines.size(), 10001u);
+  EXPECT_TRUE(Hatch(region, nullptr, 0.0, 0.0).empty());
+  sPLine::Drop(&region);
+}
+
+// Records what DrawHatchsPLine and HatchDwgPLine emit; each emit moves ZDepth.
+struct Seen {
+  int32_t RGB;
+  double Depth;
+};
+std::vector<Seen> seen;
+int32_t RecordSegment(DoFuncData* context) {
+  seen.push_back({context->CurrentAttributes->RGB, context->ZDepth});
+  context->ZDepth += 7;
+  return 1;
+}
+
+TEST_F(HatchingTest, TheShadeFactorDimsTheColourForTheDrawOnly) {
+  struct Case {
+    const char* Name;
+    double Shade;
+    int32_t Dragged;
+    size_t Segments;
+    int32_t RGB;
+  };
+  const Case cases[] = {
+      {"no shade", 0.0, 0, 0, 0},
+      {"dragged", 1.0, 1, 0, 0},
+      {"full colour", 1.0, 0, 10, 0x808080},
+      {"half", 0.5, 0, 10, 0x404040},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    seen.clear();
+    DoFuncData context;
+    context.EmitPrimitive = &RecordSegment;
+    EntityAttribDetails attributes{};
+    attributes.RGB = 0x808080;
+    context.CurrentAttributes = &attributes;
+    context.Dragging = c.Dragged;
+    context.ZDepth = 3;
+    context.Closed = 1;
+    sPLine square = Square(0, 0, 10 * kS);
+    context.LeftLine = &square;
+    EXPECT_EQ(HatchDwgPLine(&context, 0, 0.0, kS, c.Shade), 1);
+    ASSERT_EQ(seen.size(), c.Segments);
+    for (const Seen& s : seen) {
+      EXPECT_EQ(s.RGB, c.RGB);
+      EXPECT_EQ(s.Depth, 3.0);  // restored before every segment
+    }
+    EXPECT_EQ(attributes.RGB, 0x808080);
+    EXPECT_EQ(context.Closed, 1);
+    EXPECT_TRUE(sPLine::IsEmpty(&context.OutputLine));
+    sPLine::Drop(&square);
+  }
+}
+
+TEST_F(HatchingTest, DrawingAHatchEmitsEveryPairAndHatchingTheContextLineDoesTheSame) {
+  sPLine square = Square(0, 0, 4 * kS);
+  sPLine hatch;
+  HatchsPLine(&hatch, &square, nullptr, 0.0, kS);
+  for (int32_t viaDataLine : {0, 1}) {
+    SCOPED_TRACE(viaDataLine);
+    seen.clear();
+    DoFuncData context;
+    context.EmitPrimitive = &RecordSegment;
+    EntityAttribDetails attributes{};
+    attributes.RGB = 0x0000c8;
+    context.CurrentAttributes = &attributes;
+    context.PolyLine = &square;
+    const int32_t status =
+        viaDataLine ? HatchDataLine(&context, 0.0, kS, 0.25) : DrawHatchsPLine(&context, &hatch, 0.25);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].RGB, 0x000032);  // 25 %
+    EXPECT_EQ(attributes.RGB, 0x0000c8);
+  }
+  sPLine::Drop(&hatch);
+  sPLine::Drop(&square);
+}
+
+TEST_F(HatchingTest, ABandIsHatchedBetweenItsTwoLinesOffsetToTheirLeft) {
+  // Both lines run along x; the band offsets the left line to its left and
+  // the right one, walked backwards, to the left of that walk.
+  seen.clear();
+  DoFuncData context;
+  context.EmitPrimitive = &RecordSegment;
+  EntityAttribDetails attributes{};
+  context.CurrentAttributes = &attributes;
+  sPLine left = Polygon({{0, 0, 0}, {10 * kS, 0, 0}}, false);
+  sPLine right = Polygon({{0, 0, 0}, {10 * kS, 0, 0}}, false);
+  context.LeftLine = &left;
+  context.RightLine = &right;
+  context.OffsetMode = 1;
+  context.OffsetDistance = 2 * kS;
+  context.PairPart = 1;
+  EXPECT_EQ(HatchDwgPLine(&context, 0, 0.0, kS, 1.0), 1);
+  EXPECT_EQ(seen.size(), 4u);  // a band 4 spacings wide
+  EXPECT_EQ(context.PairPart, 0);
+  EXPECT_TRUE(sPLine::IsEmpty(&context.OutputLine));
+  sPLine::Drop(&left);
+  sPLine::Drop(&right);
+}
+
+TEST_F(HatchingTest, TheDefaultSpacingGrowsWithTheVehiclesWidth) {
+  EXPECT_EQ(GetHatchDefaultHatchSpacing(nullptr), 330000);
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, 250000);
+  struct Case {
+    double Metres;
+    int32_t Spacing;
+  };
+  for (const Case& c : {Case{2, 330000}, Case{2.5, 495000}, Case{5, 742500}, Case{10, 1113750}, Case{20, 1670625},
+                        Case{40, 2505937}}) {
+    SCOPED_TRACE(c.Metres);
+    path.vehicle->OverallWidth = c.Metres * kMetre;
+    EXPECT_EQ(GetHatchDefaultHatchSpacing(path.path), c.Spacing);
+    // The width is read in the drawing's units.
+    path.path->HostData.DBUToDUFactorDistance = 2.0;
+    path.vehicle->OverallWidth = 2 * c.Metres * kMetre;
+    EXPECT_EQ(GetHatchDefaultHatchSpacing(path.path), c.Spacing);
+    path.path->HostData.DBUToDUFactorDistance = 0;
+  }
+}
+
+}  // namespace
