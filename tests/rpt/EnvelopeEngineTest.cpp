@@ -34,7 +34,7 @@ void CaptureTrace(const char16_t* text) {
 
 // The rigid transform, counted, advancing the performance counter so that a
 // computation takes ticks.
-int32_t CountingVertexPoint(PathPoint* point, ShapePolyLine* polyline, int32_t index, sPoint* world) {
+int32_t CountingVertexPoint(const PathPoint* point, const ShapePolyLine* polyline, int32_t index, sPoint* world) {
   ++locatorCalls;
   if (fakeServices) fakeServices->counter += 1000;
   return RigidVertexPoint(point, polyline, index, world);

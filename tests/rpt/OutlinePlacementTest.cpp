@@ -1,0 +1,188 @@
+// The single-line emitter: how one or two lines become polyline primitives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "CaptureSink.h"
+#include "EngineFixture.h"
+#include "GlobalVariables.h"
+#include "Paths.h"
+#include "rpt/RPT_OutlinePlacement.h"
+
+namespace {
+
+using testing_support::CaptureSink;
+
+class OutlinePlacementTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    savedHost_ = Settings->HostProductCode;
+    sink_.Attach(&context_);
+    attributes_.RGB = 0xff;
+    context_.CurrentAttributes = &attributes_;
+  }
+  void TearDown() override {
+    Settings->HostProductCode = savedHost_;
+    left_.Drop();
+    right_.Drop();
+    EngineTest::TearDown();
+  }
+  static void Fill(sPLine& line, std::initializer_list<sPoint> points) {
+    for (const sPoint& p : points) line.Add(&p);
+  }
+  DoFuncData context_;
+  CaptureSink sink_;
+  EntityAttribDetails attributes_{};
+  sPLine left_;
+  sPLine right_;
+  int32_t savedHost_ = 0;
+};
+
+std::string Poly(const std::string& points, int closed, int pair) {
+  return "7 poly " + points + " closed=" + std::to_string(closed) +
+         " fill=0 unit=0 label=0 rgb=0xff layer= z=0 items=0 pair=" + std::to_string(pair);
+}
+
+TEST_F(OutlinePlacementTest, LinesBecomeOnePolylineOrPairSidesWithCaps) {
+  struct Case {
+    const char* Name;
+    bool Left, Right;
+    int32_t Host, Pair, Closed;
+    std::vector<std::string> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"both lines: left forwards, right backwards", true, true, 0, 1, 1,
+       {Poly("(0,0,0) (10,0,0) (10,2,0) (0,2,0)", 1, 0)}},
+      {"pair flag without host 5: one polyline", true, true, 3, 1, 0,
+       {Poly("(0,0,0) (10,0,0) (10,2,0) (0,2,0)", 0, 0)}},
+      {"host 5 without the pair flag: one polyline", true, true, 5, 0, 0,
+       {Poly("(0,0,0) (10,0,0) (10,2,0) (0,2,0)", 0, 0)}},
+      {"host 5 pair: two sides and two caps", true, true, 5, 1, 1,
+       {Poly("(0,0,0) (10,0,0)", 0, 1), Poly("(10,2,0) (0,2,0)", 0, 1), Poly("(0,0,0) (0,2,0)", 0, 0),
+        Poly("(10,0,0) (10,2,0)", 0, 0)}},
+      {"one line under host 5 with the pair flag", false, true, 5, 1, 0, {Poly("(10,2,0) (0,2,0)", 0, 1)}},
+      {"one line elsewhere", true, false, 0, 1, 0, {Poly("(0,0,0) (10,0,0)", 0, 0)}},
+      {"no lines: nothing, 1", false, false, 5, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CaptureSink sink;
+    sink.Attach(&context_);
+    left_.Drop();
+    right_.Drop();
+    Fill(left_, {{0, 0, 0}, {10, 0, 0}});
+    Fill(right_, {{0, 2, 0}, {10, 2, 0}});
+    Settings->HostProductCode = c.Host;
+    context_.LeftLine = c.Left ? &left_ : nullptr;
+    context_.RightLine = c.Right ? &right_ : nullptr;
+    context_.Closed = c.Closed;
+    EXPECT_EQ(EmitSingleLine(&context_, c.Pair, nullptr, nullptr), 1);
+    EXPECT_EQ(sink.Lines(), c.Expected);
+    EXPECT_EQ(sPLine::Vertexes(&context_.OutputLine), 0);
+  }
+}
+
+TEST_F(OutlinePlacementTest, OffsetModeMovesEveryVertexToTheLeftOfTheWayTheOutlineRuns) {
+  // An open L: the corner moves along the bisector, the ends square to their segment.
+  Fill(left_, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  context_.LeftLine = &left_;
+  context_.OffsetMode = 1;
+  context_.OffsetDistance = 1.0;
+  EXPECT_EQ(EmitSingleLine(&context_, 0, nullptr, nullptr), 1);
+  const double d = 1.0 / std::sqrt(2.0);
+  ASSERT_EQ(sink_.Lines().size(), 1u);
+  EXPECT_EQ(sink_.Lines()[0], Poly("(0,1,0) (" + testing_support::Rounded(10 - d) + "," +
+                                       testing_support::Rounded(d) + ",0) (9,10,0)",
+                                   0, 0));
+  // A closed square run anticlockwise shrinks inwards on both lines' vertices.
+  sink_ = CaptureSink();
+  sink_.Attach(&context_);
+  left_.Drop();
+  Fill(left_, {{0, 0, 0}, {10, 0, 0}});
+  Fill(right_, {{0, 10, 0}, {10, 10, 0}});
+  context_.RightLine = &right_;
+  context_.Closed = 1;
+  context_.OffsetDistance = std::sqrt(2.0);
+  EXPECT_EQ(EmitSingleLine(&context_, 0, nullptr, nullptr), 1);
+  ASSERT_EQ(sink_.Lines().size(), 1u);
+  EXPECT_EQ(sink_.Lines()[0], Poly("(1,1,0) (9,1,0) (9,9,0) (1,9,0)", 1, 0));
+}
+
+TEST_F(OutlinePlacementTest, ACursorTargetIsFilledAndKeptAndTheSinksAnswerHandedUp) {
+  Fill(left_, {{0, 0, 0}, {5, 0, 0}});
+  context_.LeftLine = &left_;
+  sPLine lines[2];
+  sPLine* cursor = lines;
+  EXPECT_EQ(EmitSingleLine(&context_, 0, &cursor, lines + 2), 1);
+  EXPECT_EQ(cursor, lines + 1);
+  EXPECT_EQ(sPLine::Vertexes(&lines[0]), 2);  // the caller's line keeps what was drawn
+  sink_.StopAt(2, 7);
+  EXPECT_EQ(EmitSingleLine(&context_, 0, &cursor, lines + 2), 7);
+  EXPECT_EQ(cursor, lines + 2);
+  // At the end of the caller's lines the context's own line serves and is emptied.
+  EXPECT_EQ(EmitSingleLine(&context_, 0, &cursor, lines + 2), 0);  // aborted by the sink above
+  EXPECT_EQ(cursor, lines + 2);
+  EXPECT_EQ(sPLine::Vertexes(&context_.OutputLine), 0);
+  for (sPLine& line : lines) line.Drop();
+}
+
+}  // namespace
+
+namespace {
+
+class LabelPlaceholderTest : public testing_support::EngineTest {};
+
+TEST_F(LabelPlaceholderTest, PlaceholdersAreFilledFromThePathAndThePoint) {
+  CalculatedModelMode forwards{}, reverse{};
+  forwards.MaxLockAngle = 30.0 * M_PI / 180.0;
+  reverse.MaxLockAngle = 20.0 * M_PI / 180.0;
+  PathModel model{};
+  model.Modes[0] = &forwards;
+  model.Modes[1] = &reverse;
+  PathSection section{};
+  section.Model = &model;
+  PathHeader path{};
+  path.HostData.ID = 42;
+  PathPoint point{};
+  point.PhysicalSteeringAngle = 15.0 * M_PI / 180.0;
+  DoFuncData context;
+  context.CoreObject = &path;
+
+  struct Case {
+    const char* Name;
+    int32_t Direction;
+    double MaxLock;  // degrees, forwards
+    bool WithPoint;
+    const char16_t* Text;
+    std::u16string Expected;
+  };
+  const std::vector<Case> cases = {
+      {"half the lock, no leading spaces", 0, 30, true, u"s=##steeringpercentage", u"s=50%"},
+      {"reverse takes the reverse lock", 1, 30, true, u"##steeringpercentage", u"75%"},
+      {"an empty text", 0, 30, true, u"", u""},
+      {"without a point nothing", 0, 30, false, u"[##steeringpercentage]", u"[]"},
+      {"no steering at all reads 0", 0, 0, true, u"##steeringpercentage", u"0%"},
+      {"every occurrence, both kinds", 0, 30, true, u"##HostData.ObjectNumber/##steeringpercentage/##HostData.ObjectNumber",
+       u"42/50%/42"},
+      {"a format in the text stays text", 0, 30, true, u"%s%n ##HostData.ObjectNumber", u"%s%n 42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    section.Direction = c.Direction;
+    forwards.MaxLockAngle = c.MaxLock * M_PI / 180.0;
+    std::u16string out = u"old";
+    EXPECT_EQ(ExpandLabelPlaceholders(&context, &section, c.WithPoint ? &point : nullptr, c.Text, out), 1);
+    EXPECT_EQ(out, c.Expected);
+  }
+  // A text far longer than any fixed buffer is rebuilt whole.
+  std::u16string longText;
+  for (int i = 0; i < 2000; ++i) longText += u"##HostData.ObjectNumber";
+  std::u16string out;
+  ExpandLabelPlaceholders(&context, &section, &point, longText.c_str(), out);
+  EXPECT_EQ(out.size(), 4000u);
+}
+
+}  // namespace
