@@ -5,6 +5,7 @@
 #include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Version.h"
 #include "rpt/RPT_DrawContext.h"
+#include "rpt/RPT_OutlinePlacement.h"
 #include "rpt/RPT_OutlinePoint.h"
 
 int32_t RPTSystemSize() { return kSystemSize; }
@@ -26,6 +27,7 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetShapeOutLine);
   STORE_SLOT(record, CalcAirCraftSafetyBox);
   STORE_SLOT(record, CalculateOutlineVertexPoint);
+  STORE_SLOT(record, CalculateShapePolyLine);
   STORE_SLOT(record, GetHatchDefaultHatchSpacing);
   STORE_SLOT(record, HatchDataLine);
   STORE_SLOT(record, HatchDwgPLine);

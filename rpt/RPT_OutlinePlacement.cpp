@@ -6,8 +6,12 @@
 
 #include "GlobalVariables.h"
 #include "Paths.h"
+#include "Reports.h"
+#include "ShapeOutlines.h"
+#include "Slots.h"
 #include "clay/CLAY_Utilities.h"
 #include "rpt/RPT_DrawContext.h"
+#include "rpt/RPT_OutlinePoint.h"
 
 namespace {
 
@@ -173,4 +177,177 @@ int32_t ExpandLabelPlaceholders(DoFuncData* context, const PathSection* section,
     ReplaceAllText(output, entry.Pattern, replacement);
   }
   return 1;
+}
+
+namespace {
+
+constexpr int16_t kStructIdShapeArcSegment = 408;
+
+// An element of the arc-segment kind: an arc closed through two side points.
+struct ShapeArcSegment : ShapeElement {
+  sPolarPoint Centre;
+  double Radius;
+  double StartAngle;
+  double EndAngle;
+  sPolarPoint ArcPoints[3];
+  sPolarPoint Sides[2];
+};
+
+bool DirectionPasses(const PathPoint* point, int32_t directionFlags) {
+  const int32_t direction = point->Section ? point->Section->Direction : 0;
+  if (direction == 0) return directionFlags & 1;
+  if (direction == 1) return directionFlags & 2;
+  return direction == -1;
+}
+
+bool ElementDrawnHere(const ShapeElement* element, const PathPoint* point, const PathHeader* path) {
+  const int32_t flags = element->DrawFlags;
+  if (flags == 0) return true;
+  if (!point->Section && !(flags & kDrawWithoutSection)) return false;
+  const PathSection* governing = point->Section ? point->Section : (path ? FirstSection(path) : nullptr);
+  if ((flags & kDrawForwardOnly) && (!governing || governing->Direction == 0)) return true;
+  if ((flags & kDrawReverseOnly) && governing && governing->Direction == 1) return true;
+  return false;
+}
+
+double UnitHeading(const PathPoint* point, int32_t unitIndex) {
+  if (unitIndex < 0 || unitIndex > PathPointUnitCount(point)) return 0.0;
+  return UnitLocationsOf(point)[unitIndex].Angle;
+}
+
+int32_t Place(const PathPoint* point, const ShapeElement* element, const sPolarPoint& local, sPoint& world) {
+  return CalculateOutlinePoint(point, &element->Location, element->Attach, element->SubIndex, element->UnitIndex,
+                               &local, &world);
+}
+
+int32_t DrawElement(DoFuncData* context, const ShapeElement* element, PathPoint* point) {
+  const int16_t kind = element->Header.StructID;
+  switch (kind) {
+    case kStructIdShapePolyLine: {
+      const auto* polyline = static_cast<const ShapePolyLine*>(element);
+      context->WorkLine.Drop();
+      for (int32_t i = polyline->VertexCount - 1; i >= 0; --i) {
+        sPoint world{};
+        if (CallService<slot::CalculateOutlineVertexPoint>(point, polyline, i, &world) == 1)
+          context->WorkLine.Add(&world);
+      }
+      context->LeftLine = &context->WorkLine;
+      context->RightLine = nullptr;
+      context->Closed = polyline->Closed;
+      const int32_t result = EmitSingleLine(context, 0, nullptr, nullptr);
+      context->LeftLine = nullptr;
+      context->WorkLine.Drop();
+      return result;
+    }
+    case kStructIdShapeCircle: {
+      const auto* circle = static_cast<const ShapeCircle*>(element);
+      Place(point, element, circle->Centre, context->CircleCentre);
+      context->CircleRadius = circle->Radius;
+      context->PrimitiveKind = kPrimitiveCircle;
+      return EmitContextPrimitive(context);
+    }
+    case kStructIdShapeArc: {
+      const auto* arc = static_cast<const ShapeArc*>(element);
+      const double heading = element->UnitIndex < 0 ? 0.0 : UnitHeading(point, element->UnitIndex);
+      Place(point, element, arc->Centre, context->ArcCentre);
+      Place(point, element, arc->ArcPoints[0], context->ArcStartPoint);
+      Place(point, element, arc->ArcPoints[1], context->ArcMidPoint);
+      Place(point, element, arc->ArcPoints[2], context->ArcEndPoint);
+      context->ArcRadius = arc->Radius;
+      context->ArcStartAngle = modAngle(arc->StartAngle + heading);
+      context->ArcEndAngle = modAngle(arc->EndAngle + heading);
+      context->PrimitiveKind = kPrimitiveArc;
+      return EmitContextPrimitive(context);
+    }
+    case kStructIdShapeArcSegment: {
+      const auto* segment = static_cast<const ShapeArcSegment*>(element);
+      const double heading = element->UnitIndex < 0 ? 0.0 : UnitHeading(point, element->UnitIndex);
+      Place(point, element, segment->Centre, context->SegmentCentre);
+      Place(point, element, segment->ArcPoints[0], context->SegmentStartPoint);
+      Place(point, element, segment->ArcPoints[1], context->SegmentMidPoint);
+      Place(point, element, segment->ArcPoints[2], context->SegmentEndPoint);
+      Place(point, element, segment->Sides[0], context->SegmentSide1);
+      Place(point, element, segment->Sides[1], context->SegmentSide2);
+      context->SegmentRadius = segment->Radius;
+      context->SegmentStartAngle = modAngle(segment->StartAngle + heading);
+      context->SegmentEndAngle = modAngle(segment->EndAngle + heading);
+      context->PrimitiveKind = kPrimitiveArcSegment;
+      return EmitContextPrimitive(context);
+    }
+    case kStructIdShapeLabel: {
+      const auto* label = static_cast<const ShapeLabel*>(element);
+      double angle = element->UnitIndex < 0 ? 0.0 : UnitHeading(point, element->UnitIndex) + kPi;
+      if (element->Attach == kAttachFixed) angle = kPi;
+      angle = modAngle(angle + label->Rotation);
+      if (angle > kPi) angle -= 2.0 * kPi;
+      const bool flipped = std::fabs(angle) > kPi / 2.0;
+      if (flipped) angle = angle > 0 ? angle - kPi : angle + kPi;
+      Place(point, element, flipped ? label->CornerHigh : label->CornerLow, context->TextPosition);
+      Place(point, element, flipped ? label->CornerLow : label->CornerHigh, context->TextAlignPoint);
+      std::u16string text;
+      ExpandLabelPlaceholders(context, point->Section, point, flipped ? label->FlippedText : label->Text, text);
+      context->TextHeight = label->Height;
+      context->TextWidth = label->Width;
+      context->TextAngle = angle;
+      context->TextString = text.c_str();
+      context->LabelFlags = label->LabelFlags;
+      context->PrimitiveKind = kPrimitiveText;
+      const int32_t result = EmitContextPrimitive(context);
+      context->TextString = nullptr;
+      return result;
+    }
+    case kStructIdShapeStretchLine: {
+      if (!Settings || !Settings->HiddenTestingMode) return 1;
+      const auto* line = static_cast<const ShapeStretchLine*>(element);
+      context->StretchFlags = line->LineKind;
+      Place(point, element, line->Start, context->StretchStart);
+      Place(point, element, line->End, context->StretchEnd);
+      context->PrimitiveKind = kPrimitiveStretchLine;
+      return EmitContextPrimitive(context);
+    }
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
+                               double* accumulator) {
+  if (!context) return -1;
+  if (context->Abort) return 0;
+  if (!point) return -1;
+  if (context->StepMode && accumulator) {
+    *accumulator += point->StepLengthInDU;
+    if (*accumulator < context->StepSpacing) return 1;
+    *accumulator -= context->StepSpacing;
+  }
+  if (!DirectionPasses(point, directionFlags)) return 1;
+  const int32_t subReportKind = context->SubReport ? context->SubReport->Header.StructID : 0;
+  // Service reports and sight lines draw through their own drawers.
+  if (subReportKind == kSubReportServiceReport || subReportKind == kSubReportSightLines) return 1;
+  auto* path = static_cast<PathHeader*>(context->CoreObject);
+  PathPoint* at = point;
+  if (context->StepMode == 2 && accumulator && point->StepLengthInDU != 0.0) {
+    auto* previous = static_cast<PathPoint*>(point->Header.Previous);
+    if (previous) {
+      const double ratio = *accumulator / point->StepLengthInDU;
+      PathPoint* between = CallService<slot::CalculateIntermediatePPt>(path, previous, point, ratio);
+      if (between) at = between;
+    }
+  }
+  if (!model) return 1;
+  int32_t result = 1;
+  for (auto* element = static_cast<ShapeElement*>(model->Elements.Head); element && result == 1;
+       element = static_cast<ShapeElement*>(element->Header.Next)) {
+    if (context->Abort) return 0;
+    if (element->ComponentMask & context->ElementMask) continue;
+    if (!ElementDrawnHere(element, at, path)) continue;
+    if (element->CalcOnly) continue;
+    context->UnitNumber = element->UnitIndex + 1;
+    result = DrawElement(context, element, at);
+    context->UnitNumber = 0;
+  }
+  if (context->Abort) return 0;
+  return result;
 }

@@ -34,3 +34,11 @@ int32_t ExpandLabelPlaceholders(DoFuncData* context, const PathSection* section,
 // Every occurrence of `pattern` in `text` replaced by `replacement` with its
 // leading and trailing spaces trimmed.
 void ReplaceAllText(std::u16string& text, const std::u16string& pattern, std::u16string replacement);
+
+// The slot service CalculateShapePolyLine (declared in Slots.h) draws an
+// outline model at one path point: with StepMode and an accumulator only
+// once the accumulated step lengths reach StepSpacing (StepMode 2 at the
+// point interpolated where they do); only for the directions the flags allow
+// (1 forwards, 2 reverse); each element that its masks and draw flags let
+// through, as polyline, circle, arc, arc segment, label or (in the hidden
+// testing mode) stretch line. 1 or the first other sink answer; 0 on Abort.

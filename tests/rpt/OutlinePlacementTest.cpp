@@ -7,6 +7,7 @@
 
 #include "CaptureSink.h"
 #include "EngineFixture.h"
+#include "EnvelopeFixture.h"
 #include "GlobalVariables.h"
 #include "Paths.h"
 #include "rpt/RPT_OutlinePlacement.h"
@@ -183,6 +184,116 @@ TEST_F(LabelPlaceholderTest, PlaceholdersAreFilledFromThePathAndThePoint) {
   std::u16string out;
   ExpandLabelPlaceholders(&context, &section, &point, longText.c_str(), out);
   EXPECT_EQ(out.size(), 4000u);
+}
+
+}  // namespace
+
+namespace {
+
+using envelope_fixture::kMetre;
+
+class ShapeAtPointTest : public testing_support::EngineTest {};
+
+// The envelope fixture builds calculation-only outlines; here they are drawn.
+std::vector<ShapeElement*> ElementsOfModel(ShapeOutlines* model) {
+  std::vector<ShapeElement*> out;
+  for (void* e = model->Elements.Head; e; e = HeaderOf(e)->Next) out.push_back(static_cast<ShapeElement*>(e));
+  return out;
+}
+
+// A straight forward run along +x, one pose per step.
+std::vector<envelope_fixture::Pose> Straight(int32_t steps, double step) {
+  std::vector<envelope_fixture::Pose> poses;
+  for (int32_t i = 0; i <= steps; ++i) poses.push_back(envelope_fixture::RigidPose(i * step, 0, 0));
+  return poses;
+}
+
+TEST_F(ShapeAtPointTest, TheDirectionAndTheDrawFlagsChooseWhatIsDrawn) {
+  struct Case {
+    const char* Name;
+    int32_t Direction, Flags, DrawFlags;
+    size_t Lines;
+  };
+  const std::vector<Case> cases = {
+      {"forwards, forward flag", 0, 1, 0, 1},
+      {"forwards, reverse flag only", 0, 2, 0, 0},
+      {"reverse, reverse flag", 1, 2, 0, 1},
+      {"reverse skips a forwards-only element", 1, 2, kDrawForwardOnly, 0},
+      {"reverse draws a reverse-only element", 1, 2, kDrawReverseOnly, 1},
+      {"forwards skips a reverse-only element", 0, 1, kDrawReverseOnly, 0},
+      {"neither bit never draws", 0, 1, kDrawWithoutSection, 0},
+      {"either direction passes", -1, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    envelope_fixture::SyntheticPath path(Straight(2, kMetre), c.Direction, kMetre);
+    envelope_fixture::Outline outline;
+    outline.Add(0, {{0, 1, 0}, {-2, 1, 0}, {-2, -1, 0}});
+    outline.Finish();
+  for (ShapeElement* e : ElementsOfModel(outline.model)) e->CalcOnly = 0;
+    for (ShapeElement* e : ElementsOfModel(outline.model)) e->CalcOnly = 0;
+    static_cast<ShapeElement*>(outline.model->Elements.Head)->DrawFlags = c.DrawFlags;
+    DoFuncData context;
+    CaptureSink sink;
+    sink.Attach(&context);
+    EntityAttribDetails attributes{};
+    context.CurrentAttributes = &attributes;
+    context.CoreObject = path.path;
+    PathPoint* last = LastPoint(path.path);
+    EXPECT_EQ(CalculateShapePolyLine(&context, outline.model, last, c.Flags, nullptr), 1);
+    ASSERT_EQ(sink.Lines().size(), c.Lines);
+    // A closed three-vertex element arrives as a closed triangle, placed at the point.
+    if (c.Lines) {
+      EXPECT_EQ(sink.Lines()[0].substr(0, 84),
+                "7 poly (4000000,1000000,0) (4000000,-1000000,0) (2000000,-1000000,0) closed=1 fill=0");
+    }
+  }
+}
+
+TEST_F(ShapeAtPointTest, TheAccumulatorDrawsAtTheFirstStoredPointAtOrBeyondEachSpacing) {
+  const double step = 0.7 * kMetre;
+  envelope_fixture::SyntheticPath path(Straight(50, step), 0, step);
+  for (void* p = path.path->Points.Head; p; p = HeaderOf(p)->Next)
+    if (HeaderOf(p)->Previous) static_cast<PathPoint*>(p)->StepLengthInDU = step;
+  envelope_fixture::Outline outline;
+  outline.Add(0, {{0, 0, 0}, {-1, 0, 0}}, 0);
+  outline.Finish();
+  for (ShapeElement* e : ElementsOfModel(outline.model)) e->CalcOnly = 0;
+  DoFuncData context;
+  CaptureSink sink;
+  sink.Attach(&context);
+  EntityAttribDetails attributes{};
+  context.CurrentAttributes = &attributes;
+  context.CoreObject = path.path;
+  context.StepMode = 1;
+  context.StepSpacing = 10 * kMetre;
+  double accumulator = 0;
+  std::vector<std::string> at;
+  for (void* p = path.path->Points.Head; p; p = HeaderOf(p)->Next) {
+    const size_t before = sink.Lines().size();
+    EXPECT_EQ(CalculateShapePolyLine(&context, outline.model, static_cast<PathPoint*>(p), 1, &accumulator), 1);
+    if (sink.Lines().size() > before)
+      at.push_back(testing_support::Rounded(static_cast<PathPoint*>(p)->DistanceFromStartofPathInDU / kMetre));
+  }
+  EXPECT_EQ(at, (std::vector<std::string>{"10.5", "20.3", "30.1"}));
+}
+
+TEST_F(ShapeAtPointTest, AnAbortedDrawingStopsAtOnce) {
+  envelope_fixture::SyntheticPath path(Straight(1, kMetre), 0, kMetre);
+  envelope_fixture::Outline outline;
+  outline.Add(0, {{0, 1, 0}, {-2, 1, 0}});
+  outline.Add(0, {{0, -1, 0}, {-2, -1, 0}});
+  outline.Finish();
+  for (ShapeElement* e : ElementsOfModel(outline.model)) e->CalcOnly = 0;
+  DoFuncData context;
+  CaptureSink sink;
+  sink.Attach(&context);
+  EntityAttribDetails attributes{};
+  context.CurrentAttributes = &attributes;
+  context.CoreObject = path.path;
+  sink.StopAt(1);
+  EXPECT_EQ(CalculateShapePolyLine(&context, outline.model, FirstPoint(path.path), 1, nullptr), 0);
+  EXPECT_EQ(sink.Calls(), 1);  // the second polyline never reaches the sink
 }
 
 }  // namespace
