@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "DrawingSettings.h"
 #include "GlobalVariables.h"
+#include "SpineVehicle.h"
 #include "Paths.h"
 #include "Reports.h"
 #include "ShapeOutlines.h"
@@ -349,5 +351,35 @@ int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPo
     context->UnitNumber = 0;
   }
   if (context->Abort) return 0;
+  return result;
+}
+
+int32_t DrawPathNumberLabel(DoFuncData* context, const PathPoint* point, int32_t direction) {
+  if (!context || !point) return -1;
+  if (context->Dragging) return 1;
+  const auto* path = static_cast<const PathHeader*>(context->CoreObject);
+  const double labelHeight = context->Settings ? context->Settings->PathLabelHeight : 0;
+  const double factor = path && path->SpineVehicle ? path->SpineVehicle->DBUToDUFactor : 0.0;
+  const double h = 3.0 * labelHeight * factor;
+  std::u16string text;
+  ExpandLabelPlaceholders(context, nullptr, point, u"##HostData.ObjectNumber", text);
+  const double width = h * static_cast<double>(text.size()) * 0.8;
+  const sPoint& at = point->Location[direction == 1 ? 1 : 0];
+  context->TextPosition = sPoint{at.x - width / 2.0, at.y - h / 2.0, at.z};
+  context->TextAlignPoint = sPoint{at.x + width / 2.0, at.y + h / 2.0, at.z};
+  context->TextHeight = h;
+  context->TextWidth = width;
+  context->TextAngle = 0.0;
+  context->TextString = text.c_str();
+  context->PrimitiveKind = kPrimitiveText;
+  int32_t result = EmitContextPrimitive(context);
+  context->TextString = nullptr;
+  if (result == 1 && text.size() <= 2) {
+    context->CircleCentre = at;
+    context->CircleRadius = 1.2 * h;
+    context->Fill = 0;
+    context->PrimitiveKind = kPrimitiveCircle;
+    result = EmitContextPrimitive(context);
+  }
   return result;
 }

@@ -42,3 +42,10 @@ void ReplaceAllText(std::u16string& text, const std::u16string& pattern, std::u1
 // (1 forwards, 2 reverse); each element that its masks and draw flags let
 // through, as polyline, circle, arc, arc segment, label or (in the hidden
 // testing mode) stretch line. 1 or the first other sink answer; 0 on Abort.
+
+// The path's object number as a text box centred on the point's reference
+// location for the direction (0 forwards, 1 reverse), 3 x PathLabelHeight x
+// the vehicle's DBUToDUFactor high; numbers of up to two characters are
+// ringed by a circle of 1.2 times that height. Nothing while dragging (1);
+// else the last sink answer.
+int32_t DrawPathNumberLabel(DoFuncData* context, const PathPoint* point, int32_t direction);

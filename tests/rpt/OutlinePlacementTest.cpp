@@ -297,3 +297,50 @@ TEST_F(ShapeAtPointTest, AnAbortedDrawingStopsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class PathNumberLabelTest : public testing_support::EngineTest {};
+
+TEST_F(PathNumberLabelTest, ShortNumbersAreRingedAndDraggingDrawsNothing) {
+  struct Case {
+    const char* Name;
+    int32_t Number, Dragging;
+    std::vector<std::string> Kinds;  // the first word of each line
+    std::string Circle;              // the circle's line start, when one
+  };
+  // h = 3 x 2 x 0.5 = 3
+  const std::vector<Case> cases = {
+      {"three digits: no circle", 123, 0, {"5"}, ""},
+      {"two digits: a circle of 1.2 h", 42, 0, {"5", "4"}, "4 circle (10,20,0) r3.6 "},
+      {"dragging: nothing", 42, 1, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    envelope_fixture::SyntheticPath path(Straight(1, kMetre), 0, kMetre);
+    path.path->HostData.ID = c.Number;
+    path.vehicle->DBUToDUFactor = 0.5;
+    DrawingSettings settings{};
+    settings.PathLabelHeight = 2;
+    PathPoint* point = FirstPoint(path.path);
+    point->Location[0] = sPoint{10, 20, 0};
+    DoFuncData context;
+    CaptureSink sink;
+    sink.Attach(&context);
+    EntityAttribDetails attributes{};
+    context.CurrentAttributes = &attributes;
+    context.CoreObject = path.path;
+    context.Settings = &settings;
+    context.Dragging = c.Dragging;
+    EXPECT_EQ(DrawPathNumberLabel(&context, point, 0), 1);
+    std::vector<std::string> kinds;
+    for (const std::string& line : sink.Lines()) kinds.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(kinds, c.Kinds);
+    if (!c.Circle.empty()) {
+      ASSERT_EQ(sink.Lines().size(), 2u);
+      EXPECT_EQ(sink.Lines()[1].substr(0, c.Circle.size()), c.Circle);
+    }
+  }
+}
+
+}  // namespace
