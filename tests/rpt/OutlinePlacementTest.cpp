@@ -10,6 +10,7 @@
 #include "EnvelopeFixture.h"
 #include "GlobalVariables.h"
 #include "Paths.h"
+#include "rpt/RPT_OutlineModel.h"
 #include "rpt/RPT_OutlinePlacement.h"
 
 namespace {
@@ -340,6 +341,49 @@ TEST_F(PathNumberLabelTest, ShortNumbersAreRingedAndDraggingDrawsNothing) {
       ASSERT_EQ(sink.Lines().size(), 2u);
       EXPECT_EQ(sink.Lines()[1].substr(0, c.Circle.size()), c.Circle);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class LabelAtPointTest : public testing_support::EngineTest {};
+
+TEST_F(LabelAtPointTest, ALabelTurnedPastAQuarterTurnIsDrawnUprightWithItsFlippedText) {
+  struct Case {
+    const char* Name;
+    double RotationDegrees;
+    double DrawnDegrees;
+    bool Flipped;
+  };
+  const std::vector<Case> cases = {
+      {"100 degrees reads -80, flipped", 100, -80, true},
+      {"30 degrees stays", 30, 30, false},
+      {"-135 degrees reads 45, flipped", -135, 45, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    envelope_fixture::SyntheticPath path(Straight(1, kMetre), 0, kMetre);  // the unit heads along +x
+    ShapeOutlines* model = NewShapeOutlines(1, 0);
+    AddShapeLabel(model, 0, 0, nullptr, kAttachHeading, 0, 0, 0, c.RotationDegrees * kPi / 180.0, 0, 1000, 0, u"AB");
+    FinishShapeOutlines(model, nullptr);
+    auto* label = static_cast<ShapeLabel*>(model->Elements.Head);
+    ASSERT_NE(label, nullptr);
+    std::u16string(u"flipped").copy(label->FlippedText, 7);
+    label->FlippedText[7] = 0;
+    DoFuncData context;
+    CaptureSink sink;
+    sink.Attach(&context);
+    EntityAttribDetails attributes{};
+    context.CurrentAttributes = &attributes;
+    context.CoreObject = path.path;
+    EXPECT_EQ(CalculateShapePolyLine(&context, model, FirstPoint(path.path), 1, nullptr), 1);
+    ASSERT_EQ(sink.Lines().size(), 1u);
+    EXPECT_NE(sink.Lines()[0].find(c.Flipped ? "flipped" : "AB"), std::string::npos) << sink.Lines()[0];
+    const std::string angle = " a" + testing_support::Rounded(c.DrawnDegrees * kPi / 180.0) + " ";
+    EXPECT_NE(sink.Lines()[0].find(angle), std::string::npos) << sink.Lines()[0];
+    ReleaseShapeOutline(&model);
   }
 }
 
