@@ -116,6 +116,7 @@ void FreeDrawingSettings(DrawingSettings* settings) {
   DropJunctionGeometry(settings);
   CopyTosChar(kSource, __LINE__, &settings->ArcadyFilePath, nullptr);
   ReleaseLineWeightList(settings);
+  ReleaseChain(&settings->Layers);
   DropZones(&settings->ParkingLayoutZones);
   DropSecondLibrary(settings);
   ReleaseModelSettings(&settings->DefaultModelSettings);

@@ -7,6 +7,7 @@
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
+#include "db/DB_StdObject.h"
 #include "db/DB_StreamJson.h"
 #include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
@@ -28,16 +29,6 @@ constexpr int16_t kLinkedFlagClearedAfterWrite = 0x4;
 
 void Release(sChar** text) {
   if (*text) CopyTosChar(kSource, __LINE__, text, nullptr);
-}
-
-int32_t ReleaseAuditTexts(void* record) {
-  auto* audit = static_cast<AuditException*>(record);
-  for (sChar** text : {&audit->ResultValues2, &audit->ResultValues3, &audit->ResultValues3Sub1,
-                       &audit->ResultValues3Sub2, &audit->ResultValues, &audit->Justification, &audit->JustifiedBy,
-                       &audit->JustifiedDate, &audit->ApprovedBy, &audit->ApprovedDate, &audit->Comments,
-                       &audit->Computer})
-    Release(text);
-  return 1;
 }
 
 int32_t ReleaseControlTexts(void* record) {
@@ -370,145 +361,18 @@ int32_t ReadMicroStationLinkedEntitiesFromStream(ReadStreamDetails* reader, cons
   return reader->Status;
 }
 
-namespace {
-
-// The kinds of drawing objects and the kind each is numbered with.
-constexpr int16_t kPathKind = 203;
-constexpr int16_t kParkingRowKind = 1100;
-constexpr int16_t kStandKind = 1420;
-constexpr int16_t kRoundaboutKind = 1500;
-constexpr int16_t kIntersectionKind = 1506;
-
-bool IsCoreKind(int16_t kind) {
-  return kind == kPathKind || kind == kParkingRowKind || kind == kStandKind || kind == kRoundaboutKind ||
-         kind == kIntersectionKind;
-}
-
-// The lowest number from 1 that no other object of the kind in the drawing
-// carries; erased objects do not count.
-int32_t LowestFreeNumber(const CorvaldCadEntity* object, const DrawingSettings* settings) {
-  const int16_t kind = object->Header.StructID;
-  for (int32_t number = 1; number < INT32_MAX; ++number) {
-    bool taken = false;
-    for (void* item = settings->Objects.Head; item && !taken; item = HeaderOf(item)->Next) {
-      auto* other = static_cast<CorvaldCadEntity*>(item);
-      if (other == object || other->Header.StructID != kind) continue;
-      if (IsCorvaldCadEntityErased(other, 0) > 0) continue;
-      taken = other->HostData.ID == number;
-    }
-    if (!taken) return number;
-  }
-  return INT32_MAX;
-}
-
-}  // namespace
-
-int32_t SetUniqueObjectNumber(CorvaldCadEntity* object) {
-  if (!object || !IsCoreKind(object->Header.StructID)) return -1;
-  const DrawingSettings* settings = object->HostData.DrawingSettings;
-  if (!settings) return -1;
-  object->HostData.ID = LowestFreeNumber(object, settings);
-  return 1;
-}
-
-int32_t SetHostDataDrawingScaleData(CorvaldCadEntity* object, int32_t internal, int32_t number,
-                                    DrawingSettings* settings, double extraScale) {
-  if (!object || !IsCoreKind(object->Header.StructID)) return -1;
-  HostInterfaceData& host = object->HostData;
-  host.DrawingSettings = settings;
-  host.InternalObject = internal ? 1 : 0;
-  if (settings) {
-    host.SurfaceFlags = settings->SurfaceFlags;
-    host.SurfaceCADObjectID = settings->SurfaceCADObjectID;
-    host.EGSurfaceCADObjectID = settings->EGSurfaceCADObjectID;
-    host.DrivingConvention = static_cast<int16_t>(settings->DrivingConvention);
-    host.DrawingUnits = settings->DrawingUnits;
-    host.LayeringConvention = static_cast<int16_t>(settings->LayeringConvention);
-    host.LevelNumber = settings->LevelNumber;
-    double c = settings->UnitsPerDrawingUnit;
-    if (Settings && Settings->HostProductCode == 5) {
-      if (settings->DrawingUnitsPerMasterUnit == 0)
-        settings->DrawingUnitsPerMasterUnit = CurrentDrawingUORPerMasterUnit();
-      c = settings->DrawingUnitsPerMasterUnit == 0 ? c : c / settings->DrawingUnitsPerMasterUnit;
-    }
-    if (extraScale != 0) c /= extraScale;
-    const double factor = settings->DrawingUnits ? settings->DrawingUnits->Factor : 1.0;
-    host.UnitToDUFactor = c != 0 ? 1 / c : 1;
-    host.DBUToDUFactorDistance = c != 0 && factor != 0 ? 1 / (c * factor) : 1;
-  }
-  if (internal)
-    host.ID = -1;
-  else if (number != 0)
-    host.ID = number;
-  else if (settings)
-    host.ID = LowestFreeNumber(object, settings);
-  return 1;
-}
-
-
-namespace {
-
-// Gives a copied record's text field a string of its own.
-void OwnText(sChar** text) {
-  const sChar* shared = *text;
-  *text = nullptr;
-  if (shared) CopysChars(kSource, __LINE__, text, shared);
-}
-
-// Appends to `to` a copy of every record of `from` (payload copied) and lets
-// `texts` give each copy its own strings.
-template <typename Record, typename Texts>
-void CloneList(LinkedList* to, const LinkedList* from, int16_t structId, Texts texts) {
-  for (void* item = from->Head; item; item = HeaderOf(item)->Next) {
-    auto* copy = static_cast<Record*>(AllocateMemory(structId, HeaderOf(item)->Size, kSource, __LINE__));
-    if (!copy) return;
-    CopyListStruct(copy, item);
-    texts(copy);
-    AddToLList(copy, to);
-  }
-}
-
-}  // namespace
-
-int32_t CloneHostInterfaceData(HostInterfaceData* destination, const HostInterfaceData* source) {
-  if (!destination || !source || destination == source) return 1;
-  *destination = *source;
-  // The copy owns none of the source's lists and strings.
-  destination->AuditResults = LinkedList();
-  destination->WarningSymbols = LinkedList();
-  destination->ControlEntities = LinkedList();
-  destination->GripList = DwgEntityGripList{};
-  destination->CurrentGrip = nullptr;
-  destination->GripsCurrent = 0;
-  for (sChar** text : {&destination->Title, &destination->Comment, &destination->Draftsman,
-                       &destination->Description, &destination->Notes, &destination->StatusText})
-    OwnText(text);
-  CloneList<AuditException>(&destination->AuditResults, &source->AuditResults, kStructIdAuditException,
-                            [](AuditException* a) {
-                              for (sChar** text : {&a->ResultValues2, &a->ResultValues3, &a->ResultValues3Sub1,
-                                                   &a->ResultValues3Sub2, &a->ResultValues, &a->Justification,
-                                                   &a->JustifiedBy, &a->JustifiedDate, &a->ApprovedBy,
-                                                   &a->ApprovedDate, &a->Comments, &a->Computer})
-                                OwnText(text);
-                            });
-  CloneWarningSymbolList(&destination->WarningSymbols, &source->WarningSymbols);
-  CloneList<ControlEntity>(&destination->ControlEntities, &source->ControlEntities, kStructIdControlEntity,
-                           [](ControlEntity* c) {
-                             OwnText(&c->Options);
-                             OwnText(&c->ObjectGUID);
-                           });
-  return 1;
-}
-
 int32_t DropHostInterfaceData(HostInterfaceData* h) {
   if (!h) return 1;
-  ReleaseList(&h->AuditResults, ReleaseAuditTexts);
+  _impDropAuditExceptionList(&h->AuditResults);
   DropWarningSymbolList(&h->WarningSymbols);
-  ReleaseList(&h->ControlEntities, ReleaseControlTexts);
+  CallService<slot::DropVisibilityList>(&h->Visibilities);
+  ReleaseList(&h->FurtherRecords, nullptr);
   ReleaseDwgEntityGripList(&h->GripList);
   h->CurrentGrip = nullptr;
+  ReleaseList(&h->ControlEntities, ReleaseControlTexts);
   for (sChar** text : {&h->Title, &h->Comment, &h->Draftsman, &h->Description, &h->Notes, &h->StatusText})
     Release(text);
+  DropDwgDrawing(&h->InternalDrawing);
   return 1;
 }
 

@@ -145,6 +145,14 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, SetUniqueObjectNumber);
   STORE_SLOT(record, SetHostDataDrawingScaleData);
   STORE_SLOT(record, DropCorvaldCadEntityData);
+  STORE_SLOT(record, VoidIsValidCorvaldCadEntity);
+  STORE_SLOT(record, CloneHostDataGripList);
+  STORE_SLOT(record, IsCorvaldCadEntityActive);
+  STORE_SLOT(record, CorvaldCadEntityExistsInDrawing);
+  STORE_SLOT(record, GetCorvaldCadEntityformDwgEntity);
+  STORE_SLOT(record, GetCorvaldCadEntityStructIDforDwgEntity);
+  STORE_SLOT(record, GetDwgEntityStructIDforCorvaldCadEntityStructID);
+  STORE_SLOT(record, GetDwgEntityStructIDforCorvaldCadEntity);
   STORE_SLOT(record, DropWarningSymbol);
   STORE_SLOT(record, DropWarningSymbolList);
   STORE_SLOT(record, AddWarningSymbolData);

@@ -1,23 +1,316 @@
-// Dropping the engine record of a drawing object by its kind.
+// The operations common to the engine records of drawing objects (paths,
+// parking rows, airport stands, roundabouts and intersections): kind tests
+// and mappings, erased tests, numbering, attaching to a drawing's settings,
+// copying the host-data block and dropping a record by its kind.
+#include <cmath>
+#include <cstddef>
+
 #include "AirportStands.h"
+#include "DrawingSettings.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 #include "CorvaldCadEntity.h"
+#include "db/DB_StdObject.h"
+#include "dwg/DWG_Drawing.h"
 #include "Junctions.h"
 #include "Parking.h"
 #include "Paths.h"
 #include "Slots.h"
+#include "Units.h"
 
 namespace {
 
 constexpr char kSource[] = "..\\db\\DB_StdObject";
+
+// The kinds of drawing objects and the kinds of their internal-drawing
+// wrappers. Roundabouts and intersections share one wrapper kind and are
+// numbered apart.
+constexpr int16_t kPathKind = 203;
+constexpr int16_t kParkingRowKind = 1100;
+constexpr int16_t kStandKind = 1420;
+constexpr int16_t kRoundaboutKind = 1500;
+constexpr int16_t kIntersectionKind = 1506;
+
+struct KindPair {
+  int16_t core;
+  int16_t wrapper;
+};
+constexpr KindPair kKinds[] = {
+    {kPathKind, 900}, {kParkingRowKind, 901}, {kStandKind, 902}, {kRoundaboutKind, 904}, {kIntersectionKind, 904},
+};
+
+bool IsCoreKind(int32_t kind) {
+  for (const KindPair& pair : kKinds)
+    if (pair.core == kind) return true;
+  return false;
+}
 
 void ReleaseChain(LinkedList* list) {
   ReleaseListMemory(list->Head, nullptr, kSource, __LINE__);
   *list = LinkedList();
 }
 
+bool Erased(CorvaldCadEntity* object) { return IsCorvaldCadEntityErased(object, 0) > 0; }
+
+// The lowest number from 1 that no other object of the kind in the drawing
+// carries; erased objects do not count.
+int32_t LowestFreeNumber(const CorvaldCadEntity* object, const DrawingSettings* settings) {
+  const int16_t kind = object->Header.StructID;
+  for (int32_t number = 1; number < INT32_MAX; ++number) {
+    bool taken = false;
+    for (void* item = settings->Objects.Head; item && !taken; item = HeaderOf(item)->Next) {
+      auto* other = static_cast<CorvaldCadEntity*>(item);
+      if (other == object || other->Header.StructID != kind) continue;
+      if (Erased(other)) continue;
+      taken = other->HostData.ID == number;
+    }
+    if (!taken) return number;
+  }
+  return INT32_MAX;
+}
+
+// Gives a copied record's text field a string of its own.
+void OwnText(sChar** text) {
+  const sChar* shared = *text;
+  *text = nullptr;
+  if (shared) CopysChars(kSource, __LINE__, text, shared);
+}
+
+// Appends to `to` a copy of every record of `from` (payload copied, by the
+// source's own size and struct id) and lets `texts` give each copy its own
+// strings.
+template <typename Record, typename Texts>
+void CloneList(LinkedList* to, const LinkedList* from, Texts texts) {
+  for (const void* item = from->Head; item; item = HeaderOf(item)->Next) {
+    auto* copy = static_cast<Record*>(
+        AllocateMemory(HeaderOf(item)->StructID, HeaderOf(item)->Size, kSource, __LINE__));
+    if (!copy) return;
+    CopyListStruct(copy, item);
+    texts(copy);
+    AddToLList(copy, to);
+  }
+}
+
+// The record whose host data the block is.
+CorvaldCadEntity* RecordOfHostData(const HostInterfaceData* block) {
+  return reinterpret_cast<CorvaldCadEntity*>(reinterpret_cast<uintptr_t>(block) -
+                                             offsetof(CorvaldCadEntity, HostData));
+}
+
+// The visibility objects of `from` as new records of `to`; when one cannot
+// be made, the copies made so far go and no more are made.
+void CloneVisibilities(LinkedList* to, const LinkedList* from) {
+  for (const void* item = from->Head; item; item = HeaderOf(item)->Next) {
+    void* copy = nullptr;
+    if (CallService<slot::NewVisibility>(&copy, HeaderOf(item)->StructID, item, kSource, __LINE__) != 1 || !copy) {
+      CallService<slot::DropVisibilityList>(to);
+      return;
+    }
+    AddToLList(copy, to);
+  }
+}
+
+// The twelve texts of an audit exception.
+template <typename Audit, typename Each>
+void ForEachAuditText(Audit* a, Each each) {
+  for (auto* text : {&a->ResultValues, &a->ResultValues2, &a->ResultValues3, &a->ResultValues3Sub1,
+                     &a->ResultValues3Sub2, &a->Justification, &a->JustifiedBy, &a->JustifiedDate, &a->ApprovedBy,
+                     &a->ApprovedDate, &a->Comments, &a->Computer})
+    each(text);
+}
+
 }  // namespace
+
+int32_t _impDropAuditException(AuditException** audit) {
+  if (!audit || !*audit) return 1;
+  ForEachAuditText(*audit, [](sChar** text) {
+    ReleaseMemory(*text, kSource, __LINE__);
+    *text = nullptr;
+  });
+  ReleaseMemory(*audit, kSource, __LINE__);
+  *audit = nullptr;
+  return 1;
+}
+
+int32_t _impDropAuditExceptionList(LinkedList* list) {
+  if (!list) return 1;
+  // Freed along the chain: a list copied with its block may hold records
+  // whose owner is the original list.
+  for (void* item = list->Head; item;) {
+    auto* audit = static_cast<AuditException*>(item);
+    item = HeaderOf(item)->Next;
+    _impDropAuditException(&audit);
+  }
+  *list = LinkedList();
+  return 1;
+}
+
+int32_t _impCloneAuditExceptionList(LinkedList* destination, const LinkedList* source) {
+  if (!destination) return 1;
+  _impDropAuditExceptionList(destination);
+  if (!source) return 1;
+  CloneList<AuditException>(destination, source, [](AuditException* a) { ForEachAuditText(a, OwnText); });
+  return 1;
+}
+
+// Identifier of a record as a drawing object, or null.
+CorvaldCadEntity* VoidIsValidCorvaldCadEntity(void* record) {
+  if (!record || !IsCoreKind(HeaderOf(record)->StructID)) return nullptr;
+  return static_cast<CorvaldCadEntity*>(record);
+}
+
+int32_t GetDwgEntityStructIDforCorvaldCadEntityStructID(int32_t structId) {
+  for (const KindPair& pair : kKinds)
+    if (pair.core == structId) return pair.wrapper;
+  return 0;
+}
+
+int32_t GetDwgEntityStructIDforCorvaldCadEntity(const CorvaldCadEntity* object) {
+  return object ? GetDwgEntityStructIDforCorvaldCadEntityStructID(object->Header.StructID) : 0;
+}
+
+int32_t GetCorvaldCadEntityStructIDforDwgEntity(const DwgEntity* entity) {
+  if (!entity) return 0;
+  // The first core kind of a wrapper kind answers (a junction wrapper gives
+  // the roundabout's kind).
+  for (const KindPair& pair : kKinds)
+    if (pair.wrapper == entity->Header.StructID) return pair.core;
+  return 0;
+}
+
+CorvaldCadEntity* GetCorvaldCadEntityformDwgEntity(DwgEntity* entity, int32_t structId) {
+  const int32_t core = GetCorvaldCadEntityStructIDforDwgEntity(entity);
+  if (core == 0 || (structId != 0 && structId != core)) return nullptr;
+  return static_cast<CorvaldCadEntity*>(static_cast<DwgExternalEntity*>(entity)->EngineRecord);
+}
+
+int32_t IsCorvaldCadEntityActive(CorvaldCadEntity* object) {
+  return IsCorvaldCadEntityErased(object, 0) == 0 ? 1 : 0;
+}
+
+int32_t CorvaldCadEntityExistsInDrawing(DrawingSettings* settings, int32_t structId) {
+  if (!settings) return 0;
+  for (void* item = settings->Objects.Head; item; item = HeaderOf(item)->Next) {
+    auto* object = static_cast<CorvaldCadEntity*>(item);
+    if (structId != 0 && object->Header.StructID != structId) continue;
+    if (!Erased(object)) return 1;
+  }
+  return 0;
+}
+
+CorvaldCadEntity* FindCorvaldCadEntityByNumber(DrawingSettings* settings, const CorvaldCadEntity* excluded,
+                                               int32_t structId, int32_t number) {
+  if (!settings) return nullptr;
+  for (void* item = settings->Objects.Head; item; item = HeaderOf(item)->Next) {
+    auto* object = static_cast<CorvaldCadEntity*>(item);
+    if (object == excluded || (structId != 0 && object->Header.StructID != structId)) continue;
+    if (object->HostData.ID == number && !Erased(object)) return object;
+  }
+  return nullptr;
+}
+
+int32_t SetUniqueObjectNumber(CorvaldCadEntity* object) {
+  if (!object || !IsCoreKind(object->Header.StructID)) return -1;
+  const DrawingSettings* settings = object->HostData.DrawingSettings;
+  if (!settings) return -1;
+  object->HostData.ID = LowestFreeNumber(object, settings);
+  return 1;
+}
+
+int32_t SetHostDataDrawingScaleData(CorvaldCadEntity* object, int32_t internal, int32_t number,
+                                    DrawingSettings* settings, double extraScale) {
+  if (!object || !IsCoreKind(object->Header.StructID)) return -1;
+  HostInterfaceData& host = object->HostData;
+  host.DrawingSettings = settings;
+  host.InternalObject = internal ? 1 : 0;
+  if (settings) {
+    host.SurfaceFlags = settings->SurfaceFlags;
+    host.SurfaceCADObjectID = settings->SurfaceCADObjectID;
+    host.EGSurfaceCADObjectID = settings->EGSurfaceCADObjectID;
+    host.DrivingConvention = static_cast<int16_t>(settings->DrivingConvention);
+    host.DrawingUnits = settings->DrawingUnits;
+    host.LayeringConvention = static_cast<int16_t>(settings->LayeringConvention);
+    host.LevelNumber = settings->LevelNumber;
+    // A drawing without a unit scale counts as one unit per drawing unit, so
+    // that the factors stay finite.
+    double c = settings->UnitsPerDrawingUnit != 0 ? settings->UnitsPerDrawingUnit : 1.0;
+    if (Settings && Settings->HostProductCode == 5) {
+      if (settings->DrawingUnitsPerMasterUnit == 0) {
+        // Only a positive, finite answer of the host is kept.
+        const double answer = CurrentDrawingUORPerMasterUnit();
+        settings->DrawingUnitsPerMasterUnit = std::isfinite(answer) && answer > 0 ? answer : 1.0;
+      }
+      if (settings->DrawingUnitsPerMasterUnit != 0) c /= settings->DrawingUnitsPerMasterUnit;
+    }
+    if (extraScale != 0) c /= extraScale;
+    const double factor = settings->DrawingUnits ? settings->DrawingUnits->Factor : 1.0;
+    host.UnitToDUFactor = c != 0 ? 1 / c : 1;
+    host.DBUToDUFactorDistance = c != 0 && factor != 0 ? 1 / (c * factor) : 1;
+  }
+  if (internal)
+    host.ID = -1;
+  else if (number != 0)
+    host.ID = number;
+  else if (settings)
+    host.ID = LowestFreeNumber(object, settings);
+  return 1;
+}
+
+int32_t CloneHostDataGripList(HostInterfaceData* destination, const HostInterfaceData* source) {
+  if (!destination || !source || destination == source) return 1;
+  const void* sourceRecord = RecordOfHostData(source);
+  void* destinationRecord = RecordOfHostData(destination);
+  destination->CurrentGrip = nullptr;
+  for (const void* item = source->GripList.Grips.Head; item; item = HeaderOf(item)->Next) {
+    const auto* grip = static_cast<const DwgEntityGrip*>(item);
+    void* owner = grip->Entity == sourceRecord ? destinationRecord : grip->Entity;
+    DwgEntityGrip* copy = NewDwgEntityGrip(&destination->GripList, owner, grip->Type, grip->Number, &grip->Point,
+                                           grip->TipID, sCharPtr(grip->TipText));
+    if (!copy) break;
+    copy->DragObject = grip->DragObject;
+    copy->Selected = grip->Selected;
+    copy->Show = grip->Show;
+    copy->AnchorPoint = grip->AnchorPoint;
+    copy->AnchorFlag = grip->AnchorFlag;
+    copy->GripCode = grip->GripCode;
+    copy->GlyphType = grip->GlyphType;
+    copy->GlyphAngle = grip->GlyphAngle;
+    for (int32_t i = 0; i < kGripDimItems; ++i) copy->Dims[i] = grip->Dims[i];
+    if (grip == source->CurrentGrip) destination->CurrentGrip = copy;
+  }
+  destination->GripList.Changed = source->GripList.Changed;
+  return 1;
+}
+
+int32_t CloneHostInterfaceData(HostInterfaceData* destination, const HostInterfaceData* source) {
+  if (!destination || !source || destination == source) return 1;
+  *destination = *source;
+  // The copy owns none of the source's lists, records and strings.
+  destination->AuditResults = LinkedList();
+  destination->WarningSymbols = LinkedList();
+  destination->ControlEntities = LinkedList();
+  destination->Visibilities = LinkedList();
+  destination->FurtherRecords = LinkedList();
+  destination->GripList = DwgEntityGripList{};
+  destination->CurrentGrip = nullptr;
+  destination->GripsCurrent = 0;
+  destination->InternalDrawing = nullptr;
+  CloneVisibilities(&destination->Visibilities, &source->Visibilities);
+  CloneList<void>(&destination->FurtherRecords, &source->FurtherRecords, [](void*) {});
+  for (sChar** text : {&destination->Title, &destination->Comment, &destination->Draftsman,
+                       &destination->Description, &destination->Notes, &destination->StatusText})
+    OwnText(text);
+  CloneHostDataGripList(destination, source);
+  _impCloneAuditExceptionList(&destination->AuditResults, &source->AuditResults);
+  CloneWarningSymbolList(&destination->WarningSymbols, &source->WarningSymbols);
+  CloneList<ControlEntity>(&destination->ControlEntities, &source->ControlEntities, [](ControlEntity* c) {
+    OwnText(&c->Options);
+    OwnText(&c->ObjectGUID);
+  });
+  if (source->GripEditActive) destination->InJig = 1;
+  return 1;
+}
 
 int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
   if (!object || !*object) return 1;

@@ -10,6 +10,7 @@
 #include "StructHeader.h"
 
 struct DrawingSettings;
+struct DwgEntityDrawing;
 struct DwgExternalEntity;
 struct ReportingStyle;
 struct ScalingUnitDetails;
@@ -132,6 +133,18 @@ struct HostInterfaceData {
   // the objects it controls are not kept in step with it.
   uint8_t InternalObject;
   uint8_t UpdateGuard;  // set while the object updates the objects it links
+  // Not filed: what the host data owns beside the filed lists, and the state
+  // of deferred updates and host edits.
+  LinkedList Visibilities;    // CorvaldVisibility records (1600, 1601)
+  LinkedList FurtherRecords;  // records of any struct id, copied by their size
+  double PendingTransform[4][4];
+  int16_t PendingReactorType;
+  int16_t LastUpdateStamp;  // the command stamp of the object's last update
+  uint8_t PendingTransformSet;
+  uint8_t UpdatePending;
+  uint8_t InHostTransform;  // set while the kind's transform or move-grip handler runs
+  uint8_t EraseSilently;    // the next erase asks nothing about linked entities
+  DwgEntityDrawing* InternalDrawing;  // owned, may be null
 };
 
 struct CorvaldCadEntity {

@@ -138,6 +138,10 @@ struct DrawingSettings {  // struct id 500
   // The drawing's settings entry holds an object of another class (a proxy):
   // no settings object holds these settings.
   uint8_t IsProxySettings;
+  // Not filed: reactions of the drawing's objects to changes, and the erase
+  // of their linked entities, are held off while set.
+  uint8_t SuspendReactions;
+  uint8_t SuspendLinkedErase;
   // The drawing's base angle and angle direction as its database last gave
   // them (not filed).
   int32_t AngleBase;  // thousandths of a degree
@@ -200,6 +204,7 @@ struct DrawingSettings {  // struct id 500
   // known to the drawing; the records belong to these lists.
   LinkedList LineTypes;
   LinkedList LineWeights;
+  LinkedList Layers;  // LayerDetails of the drawing's layer table, as last listed
   LinkedList TempRecords;  // freed as a whole
 
   // Pools: the vehicles the drawing uses, and its standards.

@@ -177,6 +177,14 @@ struct GlobalVariables {
   // of the no-trigonometry envelope).
   int32_t EnvelopeDiagnosisPointLimit;
   int32_t EnvelopeDiagnosisFlags;
+
+  // Host editing, set by the interactive extension: the report output groups
+  // snapped to (0: no snapping to the system's objects), whether the first
+  // of several grips moved together is left out, and the stamp of the
+  // current host command.
+  int32_t SnapOutputMask;
+  int32_t MoveFirstGripSetting;
+  int16_t CommandStamp;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

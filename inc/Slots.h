@@ -20,6 +20,7 @@
 
 // Records named by signatures in the table.
 struct AirportStand;
+struct AuditException;
 struct AutoloadLibrary;
 struct Axle;
 struct AxleGroup;

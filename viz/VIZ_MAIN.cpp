@@ -19,6 +19,8 @@ int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, VIZSystemDebug);
   STORE_SLOT(record, GetVIZDetails);
   STORE_SLOT(record, ShutDownVisability);
+  STORE_SLOT(record, NewVisibility);
+  STORE_SLOT(record, DropVisibilityList);
   return 1;
 }
 

@@ -139,10 +139,7 @@ int32_t DrawSink(DoFuncData* context, int64_t marker) {
   const bool hostDragging = draw.isDragging();
   if (hostDragging) context->Dragging = 1;
 
-  // The path's own lines stay out of exploded and proxy graphics unless the
-  // drawing keeps them.
-  if (context->Settings && context->Settings->PlotConstructionLines == 0 && context->ProxyDraw &&
-      context->PathItems) {
+  if (context->ProxyDraw && DropsPathLine(context)) {
     context->PrimitiveKind = kPrimitiveNone;
     return 1;
   }
@@ -150,12 +147,7 @@ int32_t DrawSink(DoFuncData* context, int64_t marker) {
   const int32_t kind = context->PrimitiveKind;
   const ReportAttribDetails* block = context->Attributes;
   const bool filledBelow = block && (block->ReportFlags & kReportFlagFilledBelow);
-  if (filledBelow) {
-    if (context->ZOrderOverride)
-      context->ZDepth -= (context->ZOrderOverrideIndex * kZOrderStep + kZOrderStep) * DistanceScale(context);
-    else if (kind == kPrimitivePolyline && context->Closed)
-      context->ZDepth -= (context->ZOrderIndex * kZOrderStep + kZOrderStep) * DistanceScale(context);
-  }
+  ApplyZOrder(context);
 
   KvGiSubEntityTraits& traits = draw.subEntityTraits();
   traits.setSelectionMarker(marker);
@@ -384,4 +376,29 @@ void swpaCorvaldGeneralEntity::subViewportDraw(KvGiViewportDraw* draw) {
     CoreRecord->HostData.InJig = inJig;
     CoreRecord->HostData.IsDragging = dragging;
   }
+}
+
+bool DropsPathLine(const DoFuncData* context) {
+  // The path's own lines stay out of exploded and proxy graphics unless the
+  // drawing keeps them.
+  return context->Settings && context->Settings->PlotConstructionLines == 0 && context->PathItems;
+}
+
+void ApplyZOrder(DoFuncData* context) {
+  const ReportAttribDetails* block = context->Attributes;
+  if (!block || !(block->ReportFlags & kReportFlagFilledBelow)) return;
+  if (context->ZOrderOverride)
+    context->ZDepth -= (context->ZOrderOverrideIndex * kZOrderStep + kZOrderStep) * DistanceScale(context);
+  else if (context->PrimitiveKind == kPrimitivePolyline && context->Closed)
+    context->ZDepth -= (context->ZOrderIndex * kZOrderStep + kZOrderStep) * DistanceScale(context);
+}
+
+KvCmColor EntityColourOf(const EntityAttribDetails* attributes) {
+  if (!attributes || (attributes->AttribFlags & kColourByLayer)) return KvCmColor::byLayer();
+  if (attributes->AttribFlags & kColourByBlock) return KvCmColor::byBlock();
+  return HostColourOf(attributes->RGB);
+}
+
+int32_t EntityLineWeightOf(DoFuncData* context, EntityAttribDetails* attributes) {
+  return attributes ? LineWeight(context, attributes) : kKvGiLineWeightByDefault;
 }

@@ -12,6 +12,7 @@
 
 class swpaCorvaldGeneralEntity;
 struct DoFuncData;
+struct EntityAttribDetails;
 struct sPoint;
 
 // A sink's own data (DoFuncData::SinkData): the host draw and the entity
@@ -48,3 +49,16 @@ bool GetPrimitiveElevation(DoFuncData* context, const sPoint& point, double defa
 // three points whose last point repeats the first loses the repeat and is
 // closed. Gives whether the points close.
 bool PolylinePrimitivePoints(DoFuncData* context, std::vector<KvGePoint3d>& points);
+
+// What the sinks share with the explode sink.
+// True when the primitive in hand is one of the path's own lines and the
+// drawing keeps none in exploded and proxy output.
+bool DropsPathLine(const DoFuncData* context);
+// Lowers a filled primitive drawn below others by its z order.
+void ApplyZOrder(DoFuncData* context);
+// The colour of the attributes: by block, by layer, the palette's index of
+// an RGB it holds exactly, else the true colour (by layer without any).
+KvCmColor EntityColourOf(const EntityAttribDetails* attributes);
+// The host line weight of the attributes (by block -2, by layer -1, the
+// record's, else -3).
+int32_t EntityLineWeightOf(DoFuncData* context, EntityAttribDetails* attributes);

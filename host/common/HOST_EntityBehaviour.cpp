@@ -1,55 +1,311 @@
 // The host's entity operations on the custom entities: erase, list, grips,
-// transforms, the modified notification, object snaps and explode. So far
-// each answers as the host's own entity does.
-#include "Slots.h"
+// transforms, the modified notification, object snaps and explode. Each hands
+// the kind-specific work to the kind's handler table; a kind without an entry
+// ignores the operation.
+#include <algorithm>
+#include <cmath>
+
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Matrix.h"
+#include "clay/CLAY_Registry.h"
+#include "clay/CLAY_Memory.h"
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
+#include "dwg/DWG_Grips.h"
+#include "EntityFunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "DoFuncData.h"
+#include "host/common/HOST_Explode.h"
+#include "host/common/HOST_ObjectIds.h"
+#include "host/common/HOST_Snaps.h"
+#include "Slots.h"
 
-Kv::ErrorStatus swpaCorvaldGeneralEntity::subErase(bool erasing) { return KvDbEntity::subErase(erasing); }
+namespace {
 
-void swpaCorvaldGeneralEntity::subList() const { KvDbEntity::subList(); }
+constexpr char kSource[] = "..\\host\\common\\HOST_EntityBehaviour";
 
-Kv::ErrorStatus swpaCorvaldGeneralEntity::subTransformBy(const KvGeMatrix3d& transform) {
-  return KvDbEntity::subTransformBy(transform);
+// Linked entities that go with the object: both bits set.
+constexpr int16_t kControlErasesWithObject = 0x1 | 0x8;
+// Passes over the linked entities: the first and up to 16 more.
+constexpr int32_t kErasePasses = 17;
+constexpr int32_t kEraseQuestion = 1076;
+constexpr int32_t kEraseWarning = 1084;
+constexpr int32_t kYesNoQuestionStyle = 36;
+constexpr int32_t kWarningStyle = 48;
+constexpr int32_t kAnswerYes = 6;
+
+bool LinksErasedEntity(const ControlEntity* control) {
+  return control->CADObjectID.Present != 0 && (control->Flags & kControlErasesWithObject) == kControlErasesWithObject;
 }
 
+bool MayAskTheUser() { return Settings && !Settings->CommandLinePLSwitch && !Settings->ConsoleHost; }
+
+void DropControlEntity(ControlEntity* control) {
+  RemoveFromList(control);
+  ReleaseMemory(control->Options, kSource, __LINE__);
+  ReleaseMemory(control->ObjectGUID, kSource, __LINE__);
+  ReleaseMemory(control, kSource, __LINE__);
+}
+
+// One pass over the linked entities: each that opens for write is erased and
+// its link dropped; false when any refused.
+bool ErasePass(HostInterfaceData& host) {
+  bool failed = false;
+  for (void* item = host.ControlEntities.Head; item;) {
+    auto* control = static_cast<ControlEntity*>(item);
+    item = control->Header.Next;
+    if (!LinksErasedEntity(control)) continue;
+    KvDbObjectId id;
+    KvDbEntity* linked = nullptr;
+    if (GetCADObjectId(&control->CADObjectID, id) != 1 || kvdbOpenObject(linked, id, Kv::kForWrite) != Kv::eOk)
+      continue;
+    const Kv::ErrorStatus status = linked->erase(true);
+    linked->close();
+    if (status != Kv::eOk) {
+      failed = true;
+      continue;
+    }
+    DropControlEntity(control);
+  }
+  return !failed;
+}
+
+template <typename Fn>
+Fn Entry(DwgExternalEntityFunctions* functions, EntityHandlerFn DwgExternalEntityFunctions::*entry) {
+  return functions ? reinterpret_cast<Fn>(functions->*entry) : nullptr;
+}
+
+}  // namespace
+
+Kv::ErrorStatus swpaCorvaldGeneralEntity::subErase(bool erasing) {
+  assertWriteEnabled();
+  const DrawingSettings* settings = CoreRecord ? CoreRecord->HostData.DrawingSettings : nullptr;
+  if (erasing && CoreRecord && !(settings && (settings->SuspendReactions || settings->SuspendLinkedErase))) {
+    HostInterfaceData& host = CoreRecord->HostData;
+    bool linked = false;
+    for (void* item = host.ControlEntities.Head; item && !linked; item = HeaderOf(item)->Next) {
+      auto* control = static_cast<ControlEntity*>(item);
+      KvDbObjectId id;
+      KvDbObject* object = nullptr;
+      if (!LinksErasedEntity(control) || GetCADObjectId(&control->CADObjectID, id) != 1 ||
+          kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk)
+        continue;
+      object->close();
+      linked = true;
+    }
+    const bool ask = !host.EraseSilently && MayAskTheUser();
+    if (linked &&
+        (!ask || DisplayMsgBox(nullptr, kEraseQuestion, 0, kYesNoQuestionStyle, nullptr, nullptr) == kAnswerYes)) {
+      bool done = false;
+      for (int32_t pass = 0; pass < kErasePasses && !done; ++pass) done = ErasePass(host);
+      if (!done && ask) DisplayMsgBox(nullptr, kEraseWarning, 0, kWarningStyle, nullptr, nullptr);
+    }
+    host.EraseSilently = 0;
+  }
+  return KvDbEntity::subErase(erasing);
+}
+
+void swpaCorvaldGeneralEntity::subList() const {
+  KvDbEntity::subList();
+  if (auto list = Entry<ListHandlerFn>(ExternalFunctions, &DwgExternalEntityFunctions::ListFunc); list && CoreRecord)
+    list(CoreRecord);
+}
+
+Kv::ErrorStatus swpaCorvaldGeneralEntity::subTransformBy(const KvGeMatrix3d& transform) {
+  assertWriteEnabled();
+  if (!CoreRecord) return Kv::eOk;
+  // The records keep lengths in their own units: only rigid motions apply.
+  if (transform.scale() != 1.0) return Kv::eTransformRefused;
+  sMatrix matrix;
+  MatrixInit(&matrix);
+  for (int32_t row = 0; row < 4; ++row)
+    for (int32_t column = 0; column < 4; ++column) MatrixLoadRC(&matrix, row, column, transform.entry[row][column]);
+  if (auto handler = Entry<TransformHandlerFn>(ExternalFunctions, &DwgExternalEntityFunctions::TransformFunc)) {
+    HostInterfaceData& host = CoreRecord->HostData;
+    host.InHostTransform = 1;
+    handler(CoreRecord, &matrix);
+    host.LastUpdateStamp = Settings ? Settings->CommandStamp : 0;
+    host.InHostTransform = 0;
+  }
+  MatrixFinish(&matrix);
+  return Kv::eOk;
+}
+
+namespace {
+
+// Builds the record's grips afresh through the kind's define-grips entry.
+void DefineGrips(DwgExternalEntityFunctions* functions, CorvaldCadEntity* record, double gripSize) {
+  HostInterfaceData& host = record->HostData;
+  ReleaseDwgEntityGripList(&host.GripList);
+  host.GripsCurrent = 0;
+  if (auto define = Entry<DefineGripsHandlerFn>(functions, &DwgExternalEntityFunctions::DefineGripsFunc))
+    define(record, gripSize, &host.GripList);
+}
+
+void GripStatusCallback(KvDbGripData* data, const KvDbObjectId& entityId, int32_t status) {
+  auto* grip = data ? static_cast<DwgEntityGrip*>(data->appData()) : nullptr;
+  auto* record = grip ? VoidIsValidCorvaldCadEntity(grip->Entity) : nullptr;
+  if (!record || status < 0 || status > 2) return;
+  record->HostData.GripEditActive = status == 0 ? 1 : 0;
+  if (status == 0) return;
+  // The entity's own handler table; the kind's registered one when the
+  // entity cannot be opened.
+  DwgExternalEntityFunctions* functions = nullptr;
+  swpaCorvaldGeneralEntity* entity = nullptr;
+  if (kvdbOpenObject(entity, entityId, Kv::kForRead) == Kv::eOk) {
+    functions = entity->ExternalFunctions;
+    entity->close();
+  } else {
+    functions = FindExternalFuncFromObject(record);
+  }
+  if (auto ended = Entry<GripEditFinishedHandlerFn>(functions, &DwgExternalEntityFunctions::GripStatusFunc))
+    ended(record, status == 1 ? 0 : 1, status, nullptr);
+}
+
+const char16_t* GripToolTipCallback(KvDbGripData* data) {
+  auto* grip = data ? static_cast<DwgEntityGrip*>(data->appData()) : nullptr;
+  if (!grip) return u"";
+  if (grip->TipID <= 0) return grip->TipText ? sCharPtr(grip->TipText) : u"";
+  static char16_t shared[2048];
+  GetQZCoreString(grip->TipID, shared, static_cast<int32_t>(sizeof shared), nullptr, nullptr, nullptr, nullptr);
+  return shared;
+}
+
+}  // namespace
+
 Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetGripPoints(KvDbGripDataPtrArray& grips, double curViewUnitSize,
-                                                           int32_t gripSize, const KvGeVector3d& curViewDir,
-                                                           int32_t bitflags) const {
-  return KvDbEntity::subGetGripPoints(grips, curViewUnitSize, gripSize, curViewDir, bitflags);
+                                                           int32_t gripSize, const KvGeVector3d&, int32_t) const {
+  if (!CoreRecord) return Kv::eOk;
+  DefineGrips(ExternalFunctions, CoreRecord, gripSize * curViewUnitSize);
+  for (void* item = CoreRecord->HostData.GripList.Grips.Head; item; item = HeaderOf(item)->Next) {
+    auto* grip = static_cast<DwgEntityGrip*>(item);
+    grip->Entity = CoreRecord;
+    auto* data = new KvDbGripData();
+    data->setGripPoint(KvGePoint3d{grip->Point.x, grip->Point.y, grip->Point.z});
+    data->setAppData(grip);
+    data->setGripFlags((data->gripFlags() | 4u) & ~0x80u);
+    data->setGripOpStatFunc(GripStatusCallback);
+    data->setToolTipFunc(GripToolTipCallback);
+    grips.push_back(data);
+  }
+  return Kv::eOk;
 }
 
 Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetGripPoints(std::vector<KvGePoint3d>& points,
-                                                           std::vector<int32_t>& osnapModes,
-                                                           std::vector<int32_t>& geomIds) const {
-  return KvDbEntity::subGetGripPoints(points, osnapModes, geomIds);
+                                                           std::vector<int32_t>&, std::vector<int32_t>&) const {
+  if (!CoreRecord) return Kv::eOk;
+  double gripSize = 0;
+  if (GetHostCadViewDetails(nullptr, nullptr, nullptr, &gripSize, nullptr) != 1 || !(gripSize > 0)) gripSize = 0;
+  DefineGrips(ExternalFunctions, CoreRecord, gripSize);
+  for (void* item = CoreRecord->HostData.GripList.Grips.Head; item; item = HeaderOf(item)->Next) {
+    const auto* grip = static_cast<const DwgEntityGrip*>(item);
+    points.push_back(KvGePoint3d{grip->Point.x, grip->Point.y, grip->Point.z});
+  }
+  return Kv::eOk;
 }
+
+namespace {
+
+// Moves one grip by the offset through the kind's move-grip entry, with the
+// record marked as in a host edit for the length of the call.
+void MoveGrip(DwgExternalEntityFunctions* functions, CorvaldCadEntity* record, DwgEntityGrip* grip,
+              const KvGeVector3d& offset) {
+  auto move = Entry<MoveGripHandlerFn>(functions, &DwgExternalEntityFunctions::MoveGripFunc);
+  if (!move || !grip) return;
+  HostInterfaceData& host = record->HostData;
+  const sPoint to{grip->Point.x + offset.x, grip->Point.y + offset.y, grip->Point.z + offset.z};
+  const uint8_t inJig = host.InJig;
+  const uint8_t dragging = host.IsDragging;
+  const auto* other = VoidIsValidCorvaldCadEntity(grip->Entity);
+  if (other && other != record && other->Header.StructID == record->Header.StructID) host.InJig = host.IsDragging = 1;
+  host.InHostTransform = 1;
+  int16_t result = 0;
+  move(record, grip, &to, &result);
+  host.LastUpdateStamp = Settings ? Settings->CommandStamp : 0;
+  host.InHostTransform = 0;
+  host.InJig = inJig;
+  host.IsDragging = dragging;
+}
+
+}  // namespace
 
 Kv::ErrorStatus swpaCorvaldGeneralEntity::subMoveGripPointsAt(const std::vector<int32_t>& indices,
                                                               const KvGeVector3d& offset) {
-  return KvDbEntity::subMoveGripPointsAt(indices, offset);
+  assertWriteEnabled();
+  if (!CoreRecord || !CoreRecord->HostData.GripList.Grips.Head) return Kv::eOk;
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (std::find(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(i), indices[i]) !=
+        indices.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;
+    void* item = CoreRecord->HostData.GripList.Grips.Head;
+    for (int32_t at = 0; item && at < indices[i]; ++at) item = HeaderOf(item)->Next;
+    if (indices[i] >= 0 && item) MoveGrip(ExternalFunctions, CoreRecord, static_cast<DwgEntityGrip*>(item), offset);
+  }
+  return Kv::eOk;
 }
 
 Kv::ErrorStatus swpaCorvaldGeneralEntity::subMoveGripPointsAt(const KvDbVoidPtrArray& appData,
-                                                              const KvGeVector3d& offset, int32_t bitflags) {
-  return KvDbEntity::subMoveGripPointsAt(appData, offset, bitflags);
+                                                              const KvGeVector3d& offset, int32_t) {
+  assertWriteEnabled();
+  if (!CoreRecord || !CoreRecord->HostData.GripList.Grips.Head) return Kv::eOk;
+  const size_t first = Settings && Settings->MoveFirstGripSetting && appData.size() > 1 ? 1 : 0;
+  for (size_t i = first; i < appData.size(); ++i) {
+    if (std::find(appData.begin() + static_cast<std::ptrdiff_t>(first), appData.begin() + static_cast<std::ptrdiff_t>(i),
+                  appData[i]) != appData.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;
+    MoveGrip(ExternalFunctions, CoreRecord, static_cast<DwgEntityGrip*>(appData[i]), offset);
+  }
+  return Kv::eOk;
 }
 
-void swpaCorvaldGeneralEntity::subGripStatus(int32_t status) { KvDbEntity::subGripStatus(status); }
+void swpaCorvaldGeneralEntity::subGripStatus(int32_t status) {
+  if (!CoreRecord || (status != 0 && status != 1)) return;
+  if (status == 1) ReleaseDwgEntityGripList(&CoreRecord->HostData.GripList);
+  if (auto done = Entry<GripEditStoppedHandlerFn>(ExternalFunctions, &DwgExternalEntityFunctions::GripEditStoppedFunc))
+    done();
+}
 
 void swpaCorvaldGeneralEntity::modified(const KvDbObject* object) { KvDbEntity::modified(object); }
 
-Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, int32_t gsSelectionMark,
-                                                            const KvGePoint3d& pickPoint,
-                                                            const KvGePoint3d& lastPoint,
-                                                            const KvGeMatrix3d& viewXform,
+Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, int32_t, const KvGePoint3d& pickPoint,
+                                                            const KvGePoint3d&, const KvGeMatrix3d&,
                                                             std::vector<KvGePoint3d>& snapPoints,
-                                                            std::vector<int32_t>& geomIds) const {
-  return KvDbEntity::subGetOsnapPoints(osnapMode, gsSelectionMark, pickPoint, lastPoint, viewXform, snapPoints,
-                                       geomIds);
+                                                            std::vector<int32_t>&) const {
+  // End, mid, centre, insertion, perpendicular and nearest.
+  constexpr int32_t kAcceptedModes = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 7) | (1 << 8) | (1 << 10);
+  if (!CoreRecord || osnapMode < 0 || osnapMode > 10 || ((1 << osnapMode) & kAcceptedModes) == 0 || !Settings ||
+      Settings->SnapOutputMask == 0 || osnapMode == 3)
+    return Kv::eOk;
+  if (osnapMode == 7) {
+    if (auto base = Entry<BasePointHandlerFn>(ExternalFunctions, &DwgExternalEntityFunctions::BasePointFunc)) {
+      sPoint point{};
+      if (base(CoreRecord, &point) == 1) snapPoints.push_back(KvGePoint3d{point.x, point.y, point.z});
+    }
+    return Kv::eOk;
+  }
+  OsnapCandidate candidate{};
+  candidate.Entity = const_cast<swpaCorvaldGeneralEntity*>(this);
+  candidate.Pick = sPoint{pickPoint.x, pickPoint.y, pickPoint.z};
+  candidate.Best = OsnapLimit(cvdGetMinSnapDistance());
+  DoFuncData context;
+  context.EmitPrimitive = OsnapSink;
+  context.SinkData = &candidate;
+  context.UseGlobalOutputMask = 1;
+  context.OutputMask = Settings->SnapOutputMask;
+  context.EntityObject = CoreRecord;
+  candidate.Entity->cvdDraw(&context, kDrawModeSnap);
+  OsnapPoints(candidate, osnapMode, snapPoints);
+  return Kv::eOk;
 }
 
 Kv::ErrorStatus swpaCorvaldGeneralEntity::subExplode(std::vector<KvDbEntity*>& entitySet) const {
-  return KvDbEntity::subExplode(entitySet);
+  ExplodeSinkData sink{&entitySet, Kv::eOk, this};
+  DoFuncData context;
+  context.EmitPrimitive = ExplodeSink;
+  context.SinkData = &sink;
+  context.EntityObject = CoreRecord;
+  const_cast<swpaCorvaldGeneralEntity*>(this)->cvdDraw(&context, kDrawModeExplode);
+  return sink.Status;
 }
 
 int32_t swpaCorvaldGeneralEntity::ExplodeIntoDrawing() {

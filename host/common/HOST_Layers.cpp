@@ -1,18 +1,331 @@
-// Layers of the objects' drawings.
+// Layers and line types of the objects' drawings: the layer-name template,
+// the characters a layer name may not hold, line types found or loaded, and
+// the drawing's tables listed into its settings.
 #include "host/common/HOST_Layers.h"
 
-#include "clay/CLAY_Text.h"
-#include "host/common/HOST_ObjectClasses.h"
+#include <cstdio>
+#include <string>
 
-char16_t* GetPathLayerName(PathHeader*, swpaPathData* entity, char16_t* name) {
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_Services.h"
+#include "kovex/kvdbsymtb.h"
+#include "LineDetails.h"
+#include "Paths.h"
+#include "Slots.h"
+#include "Styles.h"
+#include "EntityFunctions.h"
+#include "clay/CLAY_sChar.h"
+
+namespace {
+
+constexpr char kSource[] = "..\\host\\common\\HOST_Layers";
+constexpr int32_t kVehiclePartChars = 20;
+constexpr int32_t kLineTypeDescriptionChars = 520;
+constexpr char16_t kContinuous[] = u"CONTINUOUS";
+constexpr char16_t kHostLineTypeFile[] = u"kovex.lin";
+
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+// The object's number as "%.2li" gives it: at least two digits, a sign
+// before them.
+std::u16string TwoDigitNumber(int32_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2li", static_cast<long>(number));
+  return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+const DrawingSettings* SettingsOf(const CorvaldCadEntity* object, const DrawingSettings* given) {
+  if (object && object->HostData.DrawingSettings) return object->HostData.DrawingSettings;
+  return given;
+}
+
+KvDbDatabase* DatabaseOf(const CorvaldCadEntity* object) {
+  if (!object) return nullptr;
+  return GetCurrentCADDwgDatabaseFromPath(object);
+}
+
+}  // namespace
+
+std::u16string CleanVehicleName(std::u16string_view name) {
+  std::u16string out;
+  size_t wordStart = 0;
+  bool inWord = false;
+  bool wordUpper = false;  // the word met a digit, "-" or "."
+  for (const char16_t c : name) {
+    if (c == u'(' || c == u')' || c == u':' || c == u';' || c == u'[' || c == u']' || c == u'{' || c == u'}')
+      break;
+    const bool letter = IsLetter(c);
+    const bool wordMark = IsDigit(c) || c == u'-' || c == u'.';
+    if (!letter && !wordMark) {
+      inWord = false;
+      continue;
+    }
+    if (out.size() >= static_cast<size_t>(kVehiclePartChars)) {
+      // A word that does not fit goes whole.
+      if (letter || IsDigit(c) || c == u'.') out.resize(inWord ? wordStart : out.size());
+      break;
+    }
+    if (!inWord) {
+      inWord = true;
+      wordStart = out.size();
+      wordUpper = false;
+      if (letter) {
+        out.push_back(Upper(c));
+        continue;
+      }
+    }
+    if (wordMark) {
+      if (!wordUpper)
+        for (size_t i = wordStart; i < out.size(); ++i) out[i] = Upper(out[i]);
+      wordUpper = true;
+      out.push_back(c);
+    } else {
+      out.push_back(wordUpper ? Upper(c) : Lower(c));
+    }
+  }
+  return out;
+}
+
+int32_t GetUserDefinedPathLayerNamePrefix(const DrawingSettings* settings, const CorvaldCadEntity* object,
+                                          char16_t* name) {
+  if (!name) return 1;
+  name[0] = u'\0';
+  const DrawingSettings* source = SettingsOf(object, settings);
+  if (!source) return 1;
+  const std::u16string_view pattern(source->CorvaldPathBaseLayerName);
+  std::u16string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char16_t c = pattern[i];
+    const bool doubled = i + 1 < pattern.size() && pattern[i + 1] == c;
+    if ((c == u'#' || c == u'$') && doubled) {
+      out.push_back(c);
+      ++i;
+    } else if (c == u'#' && object) {
+      out += TwoDigitNumber(object->HostData.ID);
+    } else if (c == u'$' && object) {
+      const auto* path = object->Header.StructID == kStructIdPathHeader ? reinterpret_cast<const PathHeader*>(object)
+                                                                        : nullptr;
+      if (path && path->SpineVehicle) out += CleanVehicleName(path->SpineVehicle->VehicleName);
+    } else {
+      out.push_back(c);
+    }
+  }
+  // Vehicle and template texts are copied, never used as formats; the
+  // buffer bounds the result.
+  CopyText(name, kLayerNameChars, out);
+  return 1;
+}
+
+std::u16string LegalLayerName(std::u16string_view name) {
+  static constexpr char16_t kIllegal[] = u"`,:;=?*<>/\\|'\"";
+  std::u16string out;
+  for (const char16_t c : name)
+    if (std::u16string_view(kIllegal).find(c) == std::u16string_view::npos) out.push_back(c);
+  if (out.empty()) out = u"0";
+  return out;
+}
+
+int32_t SetLineTypeID(CorvaldCadEntity* object, const LineTypeDetails* lineType, KvDbObjectId& id, int32_t load) {
+  id = KvDbObjectId{};
+  KvDbDatabase* database = VoidIsValidCorvaldCadEntity(object) ? DatabaseOf(object) : nullptr;
+  if (!database) return -1;
+  char16_t wanted[kLineTypeDescriptionChars + 1] = {};
+  if (lineType)
+    GetLineTypeDescription(lineType, wanted, static_cast<int32_t>(sizeof wanted));
+  else
+    CopyText(wanted, kLineTypeDescriptionChars + 1, kContinuous);
+  const KvDbLinetypeTable& table = database->linetypeTable();
+  KvDbObjectId found;
+  if (wanted[0] && table.getAt(wanted, found) == Kv::eOk) {
+    id = found;
+    return 1;
+  }
+  // A line type the drawing lacks comes from the host's own file; a file
+  // that cannot give it leaves the fall-back.
+  if (wanted[0] && load) {
+    database->loadLineTypeFile(wanted, kHostLineTypeFile);
+    if (table.getAt(wanted, found) == Kv::eOk) {
+      id = found;
+      return 1;
+    }
+  }
+  if (table.getAt(kContinuous, found) == Kv::eOk) {
+    id = found;
+    return 1;
+  }
+  return -1;
+}
+
+int32_t _impGetLoadedLayers(DrawingSettings* settings) {
+  if (!settings) return -1;
+  ReleaseListMemory(settings->Layers.Head, nullptr, kSource, __LINE__);
+  settings->Layers = LinkedList();
+  KvDbDatabase* database = GetCurrentCADDwgDatabaseFromDrawingSettings(settings);
+  KvDbLayerTable* table = nullptr;
+  if (!database || kvdbOpenObject(table, database->layerTableId(), Kv::kForRead) != Kv::eOk) return -1;
+  for (const std::u16string& name : table->names()) {
+    auto* layer = AllocateRecord<LayerDetails>(304, kSource, __LINE__);
+    if (!layer) break;
+    CopyText(layer->Name, kLayerDetailsNameChars, name);
+    AddToLList(layer, &settings->Layers);
+  }
+  table->close();
+  return 1;
+}
+
+namespace {
+
+// The object's style as its drawing lists it: the first whose id is the
+// object's style id or whose kind is the object's kind.
+ReportingStyle* StyleOf(const CorvaldCadEntity* object, ReportingStyle* given) {
+  ReportingStyle* style = given ? given : object->HostData.ReportingStyle;
+  const DrawingSettings* settings = object->HostData.DrawingSettings;
+  if (!style || !settings || object->HostData.ReportingStyleID == 0) return style;
+  for (void* item = settings->ReportingStyles.Head; item; item = HeaderOf(item)->Next) {
+    auto* listed = static_cast<ReportingStyle*>(item);
+    if (listed->ID == object->HostData.ReportingStyleID || listed->TypeID == object->Header.StructID) return listed;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t CreateLayerFromStyle(KvDbDatabase* database, CorvaldCadEntity* object, int32_t baseFlag,
+                             ReportingStyle* style, StyleAttrib* component, const char16_t* layerName,
+                             KvDbObjectId& id) {
+  id = KvDbObjectId{};
+  if (!VoidIsValidCorvaldCadEntity(object) || !database) return 1;
+  style = StyleOf(object, style);
+  StyleAttrib* found = nullptr;
+  const std::u16string wanted = component ? sCharString(component->LayerName) : std::u16string();
+  for (void* item = style ? style->Attribs.Head : nullptr; item && !found; item = HeaderOf(item)->Next) {
+    auto* attribute = static_cast<StyleAttrib*>(item);
+    if (attribute->ID < 0 && sCharString(attribute->LayerName) == wanted) found = attribute;
+  }
+  KvDbLayerTable* table = nullptr;
+  if (kvdbOpenObject(table, database->layerTableId(), Kv::kForWrite) != Kv::eOk) return 1;
+  auto* layer = new KvDbLayerTableRecord();
+  if (layer->setName(layerName ? layerName : u"") != Kv::eOk || table->add(id, layer) != Kv::eOk) {
+    // A name the host refuses: the record goes.
+    delete layer;
+    id = KvDbObjectId{};
+    table->close();
+    return 1;
+  }
+  if (found) {
+    layer->setIsOff(baseFlag == 0 && (found->Flags & 1) == 0);
+    const int32_t rgb = found->RGB;  // 0x00BBGGRR
+    layer->setColor(KvCmColor::fromRgb(static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+                                       static_cast<uint8_t>(rgb >> 16)));
+    KvDbObjectId lineType;
+    if (SetLineTypeID(object, found->LineType, lineType, 1) == 1) layer->setLinetypeObjectId(lineType);
+    if (!found->LineWeight) found->LineWeight = FindMatchingLineWeight(object->HostData.DrawingSettings, found->LineWeightID);
+    layer->setLineWeight(found->LineWeight ? found->LineWeight->Value : -3);
+  }
+  layer->close();
+  table->close();
+  return 1;
+}
+
+namespace {
+
+constexpr char16_t kFixedLayerCode[] = u"V070PX$xxGBSWP";
+
+int32_t ConventionOf(const CorvaldCadEntity* object) {
+  const int32_t convention = object ? object->HostData.LayeringConvention : 0;
+  return convention < 0 ? 0 : convention;
+}
+
+bool LayerExists(KvDbDatabase* database, const std::u16string& name, KvDbObjectId* id = nullptr) {
+  KvDbLayerTable* table = nullptr;
+  if (!database || kvdbOpenObject(table, database->layerTableId(), Kv::kForRead) != Kv::eOk) return false;
+  KvDbObjectId found;
+  const bool exists = table->getAt(name, found) == Kv::eOk;
+  table->close();
+  if (id) *id = found;
+  return exists;
+}
+
+}  // namespace
+
+char16_t* GetPathLayerName(PathHeader* path, swpaPathData* entity, char16_t* name) {
   if (!name) return name;
-  CopyText(name, kLayerNameChars, entity ? entity->layer() : std::u16string());
+  name[0] = u'\0';
+  auto* object = reinterpret_cast<CorvaldCadEntity*>(path);
+  const int32_t convention = ConventionOf(object);
+  if (convention > 4) return name;
+  if (convention == 1 || convention == 3 || convention == 4) {
+    GetUserDefinedPathLayerNamePrefix(nullptr, object, name);
+  } else if (convention == 2) {
+    std::u16string code = kFixedLayerCode;
+    code += object ? TwoDigitNumber(object->HostData.ID) : std::u16string(u"xx");
+    CopyText(name, kLayerNameChars, code);
+  }
+  if (name[0] == u'\0') CopyText(name, kLayerNameChars, entity ? entity->layer() : std::u16string());
   return name;
 }
 
-int32_t CreatePathLayer(PathHeader*, swpaPathData* entity, KvDbObjectId& layerId, const char16_t*) {
-  if (!entity || entity->layerId().isNull()) return -1;
-  layerId = entity->layerId();
+int32_t CreatePathLayer(PathHeader* path, swpaPathData* entity, KvDbObjectId& layerId, const char16_t* name) {
+  if (ConventionOf(reinterpret_cast<CorvaldCadEntity*>(path)) > 4) return -1;
+  if (!name || !name[0]) {
+    if (!entity) return -1;
+    layerId = entity->layerId();
+    return 1;
+  }
+  const std::u16string legal = LegalLayerName(name);
+  KvDbDatabase* database = entity && entity->database() ? entity->database() : kvdbWorkingDatabase();
+  if (!database) return -1;
+  if (LayerExists(database, legal, &layerId)) return 1;
+  KvDbLayerTable* table = nullptr;
+  if (kvdbOpenObject(table, database->layerTableId(), Kv::kForWrite) != Kv::eOk) return -1;
+  auto* layer = new KvDbLayerTableRecord();
+  KvDbObjectId id;
+  const bool added = layer->setName(legal) == Kv::eOk && table->add(id, layer) == Kv::eOk;
+  if (added)
+    layer->close();
+  else
+    delete layer;
+  table->close();
+  if (!added) return -1;
+  layerId = id;
+  return 1;
+}
+
+int32_t _impValidateCorvaldCadEntityLayers(CorvaldCadEntity* object) {
+  if (!VoidIsValidCorvaldCadEntity(object)) return 1;
+  KvDbDatabase* database = DatabaseOf(object);
+  DwgExternalEntityFunctions* functions = FindExternalFuncFromID(object->Header.StructID);
+  auto layerName = functions ? reinterpret_cast<LayerNameHandlerFn>(functions->ElementLayerNameFunc) : nullptr;
+  if (!database || !layerName) return 1;
+  char16_t name[kLayerNameChars] = {};
+  int32_t flag = 0;
+  if (layerName(object, nullptr, name, &flag) != 1 || !name[0]) return 1;
+  bool created = false;
+  KvDbObjectId id;
+  if (!LayerExists(database, name)) {
+    CreateLayerFromStyle(database, object, 1, nullptr, nullptr, name, id);
+    created = true;
+  }
+  ReportingStyle* style = StyleOf(object, nullptr);
+  for (void* item = style ? style->Attribs.Head : nullptr; item; item = HeaderOf(item)->Next) {
+    auto* component = static_cast<StyleAttrib*>(item);
+    if (!(component->Flags & 1) || GetReportStyleAttribCreateLayerFlag(component->ID) != 1) continue;
+    name[0] = u'\0';
+    if (layerName(object, component, name, &flag) != 1 || !name[0]) continue;
+    if (!LayerExists(database, name)) {
+      CreateLayerFromStyle(database, object, 0, style, component, name, id);
+      created = true;
+    }
+    SetLineTypeID(object, component->LineType, id, 1);
+  }
+  if (created) FlushCADGraphics();
   return 1;
 }
 

@@ -2,7 +2,9 @@
 // kinds' drawing, layer names and jig copies.
 #include "host/common/HOST_ObjectClasses.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "AirportStands.h"
 #include "clay/CLAY_Registry.h"
@@ -16,6 +18,8 @@
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "Junctions.h"
+#include "kovex/kvdbsymtb.h"
+#include "Styles.h"
 #include "Parking.h"
 #include "Slots.h"
 
@@ -155,12 +159,78 @@ int32_t swpaCorvaldGeneralEntity::SaveUndoData() {
   return 0;
 }
 
-int32_t swpaCorvaldGeneralEntity::GetLayerID(DoFuncData*, KvDbObjectId& id) {
+namespace {
+
+// The id of the table record of that name, or null.
+template <typename Table>
+KvDbObjectId FindInTable(KvDbDatabase* database, KvDbObjectId tableId, const std::u16string& name) {
+  KvDbObjectId found;
+  Table* table = nullptr;
+  if (name.empty() || !database || kvdbOpenObject(table, tableId, Kv::kForRead) != Kv::eOk) return found;
+  table->getAt(name, found);
+  table->close();
+  return found;
+}
+
+// True when the id opens as a record of class T.
+template <typename T>
+bool OpensAs(const KvDbObjectId& id) {
+  T* record = nullptr;
+  if (id.isNull() || kvdbOpenObject(record, id, Kv::kForRead) != Kv::eOk) return false;
+  record->close();
+  return true;
+}
+
+bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char16_t x, char16_t y) { return upper(x) == upper(y); });
+}
+
+}  // namespace
+
+int32_t swpaCorvaldGeneralEntity::GetLayerID(DoFuncData* context, KvDbObjectId& id) {
+  EntityAttribDetails* attributes = context ? context->CurrentAttributes : nullptr;
+  if (CoreRecord && attributes) {
+    KvDbDatabase* drawing = database() ? database() : kvdbWorkingDatabase();
+    id = KvDbObjectId{};
+    if (cvdUseHardObjectPointers() && attributes->LayerNumber != 0 &&
+        GetRequiredObject(attributes->LayerNumber, id) == 1 && OpensAs<KvDbLayerTableRecord>(id))
+      return 1;
+    // A required id that is no longer a layer: by name from now on.
+    id = KvDbObjectId{};
+    attributes->LayerNumber = 0;
+    char16_t name[kLayerNameChars] = {};
+    cvdGetLayerName(context, name);
+    if (drawing) id = FindInTable<KvDbLayerTable>(drawing, drawing->layerTableId(), name);
+    if (!id.isNull()) return 1;
+  }
   id = layerId();
   return 1;
 }
 
-int32_t swpaCorvaldGeneralEntity::GetLineTypeID(DoFuncData*, KvDbObjectId& id) {
+int32_t swpaCorvaldGeneralEntity::GetLineTypeID(DoFuncData* context, KvDbObjectId& id) {
+  EntityAttribDetails* attributes = context ? context->CurrentAttributes : nullptr;
+  if (attributes) {
+    KvDbDatabase* drawing = database() ? database() : kvdbWorkingDatabase();
+    id = KvDbObjectId{};
+    if (cvdUseHardObjectPointers() && attributes->LineTypeNumber != 0 &&
+        GetRequiredObject(attributes->LineTypeNumber, id) == 1 && OpensAs<KvDbLinetypeTableRecord>(id))
+      return 1;
+    id = KvDbObjectId{};
+    attributes->LineTypeNumber = 0;
+    char16_t description[521] = {};
+    if (attributes->LineType)
+      GetLineTypeDescription(attributes->LineType, description, static_cast<int32_t>(sizeof description));
+    std::u16string name = attributes->LineType ? std::u16string(description) : std::u16string(u"CONTINUOUS");
+    const DrawingSettings* settings = context->Settings ? context->Settings
+                                      : CoreRecord      ? CoreRecord->HostData.DrawingSettings
+                                                        : nullptr;
+    if (!name.empty() && !SameTextIgnoringCase(name, u"CONTINUOUS") && settings && settings->XRefLayerNames)
+      name = std::u16string(settings->XRefName) + u"|" + name;
+    if (drawing) id = FindInTable<KvDbLinetypeTable>(drawing, drawing->linetypeTableId(), name);
+    if (!id.isNull()) return 1;
+  }
   id = linetypeId();
   return 1;
 }
@@ -188,6 +258,8 @@ void swpaCorvaldGeneralEntity::TakeRecord(CorvaldCadEntity* record, DrawingSetti
   ReleaseHeldSettings();
   CoreRecord = record;
   HeldSettings = settings;
+  // An object in a drawing shows its record from now on.
+  if (!objectId().isNull()) SetCADObjectIdfromObject(&record->HostData.OwningEntityId, this);
 }
 
 bool swpaCorvaldGeneralEntity::MakeRecord(KvDbDatabase* database, RecordMaker make, int32_t kind) {

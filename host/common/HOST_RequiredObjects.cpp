@@ -3,6 +3,16 @@
 // host keeps them and translates their ids.
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_SettingsObject.h"
+#include "clay/CLAY_Lists.h"
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
+#include "Paths.h"
+#include "Slots.h"
+#include "EntityFunctions.h"
+#include "host/common/HOST_Layers.h"
+#include "kovex/kvdbsymtb.h"
+#include "Styles.h"
+#include <string>
 
 namespace {
 // The list grows by this many entries at a time.
@@ -51,19 +61,96 @@ int32_t swpaCorvaldGeneralEntity::GetCountOfRequiredObjects() const {
   return static_cast<int32_t>(RequiredObjectIds.size());
 }
 
-// The settings object first; the layers and line types of the object's
-// reporting style follow once its layers are named.
+namespace {
+
+// The id of a table's record of that name, made (name only) when missing;
+// null when the table cannot be opened or refuses the name.
+template <typename Table, typename Record>
+KvDbObjectId FindOrAddRecord(const KvDbObjectId& tableId, const std::u16string& name) {
+  KvDbObjectId id;
+  Table* table = nullptr;
+  if (name.empty() || kvdbOpenObject(table, tableId, Kv::kForRead) != Kv::eOk) return id;
+  if (table->getAt(name, id) != Kv::eOk && table->upgradeOpen() == Kv::eOk) {
+    auto* record = new Record();
+    if (record->setName(name) != Kv::eOk || table->add(id, record) != Kv::eOk) {
+      delete record;
+      id = KvDbObjectId{};
+    } else {
+      record->close();
+    }
+  }
+  table->close();
+  return id;
+}
+
+}  // namespace
+
+// The settings object first, then the layers and line types of the
+// components of the object's style that get layers of their own.
 int32_t swpaCorvaldGeneralEntity::AddStandardRequiredObjects() {
   RemoveAllRequiredObjects();
-  KvDbObjectId settings;
-  GetDrawingSettingsFromDatabase(database(), &settings);
-  if (!settings.isNull()) AddRequiredObjectId(settings);
+  KvDbObjectId settingsId;
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(database(), &settingsId);
+  if (!settingsId.isNull()) AddRequiredObjectId(settingsId);
+  KvDbDatabase* drawing = database();
+  if (!drawing || !CoreRecord || !settings) return 1;
+  ReportingStyle* style = nullptr;
+  for (void* item = settings->ReportingStyles.Head; item && !style; item = HeaderOf(item)->Next) {
+    auto* listed = static_cast<ReportingStyle*>(item);
+    if (listed->ID == CoreRecord->HostData.ReportingStyleID || listed->TypeID == CoreRecord->Header.StructID)
+      style = listed;
+  }
+  if (!style) return 1;
+  auto layerName = ExternalFunctions ? reinterpret_cast<LayerNameHandlerFn>(ExternalFunctions->ElementLayerNameFunc)
+                                     : nullptr;
+  for (void* item = style->Attribs.Head; item; item = HeaderOf(item)->Next) {
+    auto* attribute = static_cast<StyleAttrib*>(item);
+    if (!(attribute->Flags & 1) || GetReportStyleAttribCreateLayerFlag(attribute->ID) != 1) continue;
+    char16_t name[kLayerNameChars] = {};
+    int32_t flag = 0;
+    if (layerName && layerName(CoreRecord, attribute, name, &flag) == 1 && name[0]) {
+      KvDbObjectId layer;
+      KvDbLayerTable* table = nullptr;
+      if (kvdbOpenObject(table, drawing->layerTableId(), Kv::kForRead) == Kv::eOk) {
+        const bool found = table->getAt(name, layer) == Kv::eOk;
+        table->close();
+        if (!found) CreateLayerFromStyle(drawing, CoreRecord, 0, style, attribute, name, layer);
+        if (!layer.isNull()) AddRequiredObjectId(layer);
+      }
+    }
+    if (attribute->AttribFlags & kAttribFlagsLineType) continue;
+    char16_t description[521] = {};
+    if (attribute->LineType)
+      GetLineTypeDescription(attribute->LineType, description, static_cast<int32_t>(sizeof description));
+    const std::u16string lineTypeName = attribute->LineType ? std::u16string(description) : u"CONTINUOUS";
+    const KvDbObjectId lineType =
+        FindOrAddRecord<KvDbLinetypeTable, KvDbLinetypeTableRecord>(drawing->linetypeTableId(), lineTypeName);
+    if (!lineType.isNull()) AddRequiredObjectId(lineType);
+  }
   return 1;
 }
 
-// A record stays with the settings it was made in until objects can move
-// between drawings.
+// A record copied or read into another drawing moves to that drawing's
+// settings: out of the old settings' object list (releasing the object's
+// reference of them) and into the new ones'.
 int32_t swpaCorvaldGeneralEntity::CheckIfChangedDrawing() {
   assertWriteEnabled();
+  GetDrawingSettingsFromDatabase(nullptr, nullptr);
+  KvDbDatabase* drawing = database();
+  DrawingSettings* old = CoreRecord ? CoreRecord->HostData.DrawingSettings : nullptr;
+  if (!drawing || !old || old->OwnerDatabase == drawing) return 1;
+  DrawingSettings* fresh = AllocateDrawingSettings(drawing, 1);
+  if (!fresh) return 1;
+  RemoveFromList(CoreRecord);
+  // A path holds a reference of its settings itself; it moves along.
+  if (CoreRecord->Header.StructID == kStructIdPathHeader) {
+    ReleaseDrawingSettings(&old);
+    AllocateDrawingSettings(drawing, 1);
+  }
+  CoreRecord->HostData.DrawingSettings = fresh;
+  AddToLList(CoreRecord, &fresh->Objects);
+  // The object's own reference (the old settings' last holder may be it).
+  ReleaseHeldSettings();
+  HeldSettings = fresh;
   return 1;
 }

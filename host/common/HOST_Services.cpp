@@ -9,7 +9,10 @@
 #include "clay/CLAY_Version.h"
 #include "clay/CLAY_EventLog.h"
 #include "DrawingSettings.h"
+#include "db/DB_StdObject.h"
 #include "host/common/HOST_Engine.h"
+#include "host/common/HOST_Layers.h"
+#include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
@@ -37,7 +40,9 @@ void* _impGetCurrentCADDwgDatabasePtr() {
 }
 
 KvDbDatabase* GetCurrentCADDwgDatabaseFromDrawingSettings(const DrawingSettings* settings) {
-  if (settings && settings->ParentDatabase) return static_cast<KvDbDatabase*>(settings->ParentDatabase);
+  // Settings of an internal drawing name that drawing, not a host database:
+  // they have no host database.
+  if (settings && settings->ParentDatabase) return kvdbLiveDatabase(settings->ParentDatabase);
   return kvdbWorkingDatabase();
 }
 
@@ -63,7 +68,6 @@ int32_t _impGetHostLanguage(char16_t* buffer, int32_t bufferBytes) {
   return -1;
 }
 
-int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity*, int32_t) { return 0; }
 
 namespace {
 
@@ -87,7 +91,7 @@ LineWeightDetails* AppendLineWeight(DrawingSettings* settings, int32_t id, int32
 }  // namespace
 
 int32_t _impGetLoadedLineTypes(DrawingSettings* settings) {
-  const KvDbDatabase* database = kvdbWorkingDatabase();
+  const KvDbDatabase* database = GetCurrentCADDwgDatabaseFromDrawingSettings(settings);
   if (!settings || !database) return 1;
   for (const std::u16string& name : database->linetypeTable().names()) {
     if (FindNamedLineType(settings, name.c_str())) continue;
@@ -135,7 +139,15 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, GetHostLanguage, _imp);
   STORE_SLOT_AS(Settings, GetLoadedLineTypes, _imp);
   STORE_SLOT_AS(Settings, GetLoadedLineWeights, _imp);
+  STORE_SLOT_AS(Settings, GetLoadedLayers, _imp);
+  STORE_SLOT_AS(Settings, ValidateCorvaldCadEntityLayers, _imp);
   STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
+  STORE_SLOT_AS(Settings, ClearCADObjectId, _imp);
+  STORE_SLOT_AS(Settings, CopyCADObjectId, _imp);
+  STORE_SLOT_AS(Settings, CompairCADObjectIds, _imp);
+  STORE_SLOT_AS(Settings, CloneAuditExceptionList, _imp);
+  STORE_SLOT_AS(Settings, DropAuditExceptionList, _imp);
+  STORE_SLOT_AS(Settings, DropAuditException, _imp);
   STORE_SLOT_AS(Settings, GetsCharGUID, _imp);
   STORE_SLOT_AS(Settings, SavePathUndoData, _imp);
   Settings->HostFlags |= 1;

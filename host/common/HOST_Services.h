@@ -44,7 +44,8 @@ int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versio
 // (CADDatabaseOverride), else the host's working database; none without one.
 void* _impGetCurrentCADDwgDatabasePtr();
 // The database the settings are shown in (their current database); without
-// settings or one, the host's working database.
+// settings or one, the host's working database; null when the settings are
+// shown in something that is no host database (an internal drawing).
 KvDbDatabase* GetCurrentCADDwgDatabaseFromDrawingSettings(const DrawingSettings* settings);
 // The same for the settings a core object belongs to.
 KvDbDatabase* GetCurrentCADDwgDatabaseFromPath(const CorvaldCadEntity* object);
@@ -52,16 +53,13 @@ KvDbDatabase* GetCurrentCADDwgDatabaseFromPath(const CorvaldCadEntity* object);
 // product key) into a buffer of `bufferBytes` bytes, terminated; 1, or -1
 // with an empty buffer (nothing is touched for a buffer of 1 byte or less).
 int32_t _impGetHostLanguage(char16_t* buffer, int32_t bufferBytes);
-// Adds to the settings' line types each line type of the working drawing's
+// Adds to the settings' line types each line type of their current drawing's
 // database that the list does not know by its display name; 1, also without
 // a database.
 int32_t _impGetLoadedLineTypes(DrawingSettings* settings);
 // Fills an empty line-weight list of the settings with the host's 26 line
 // weights; a list that holds any is left as it is. 1.
 int32_t _impGetLoadedLineWeights(DrawingSettings* settings);
-// Non-zero when the host entity of an engine object is erased; an object that
-// has no host entity is not.
-int32_t _impIsCorvaldCadEntityErased(CorvaldCadEntity* object, int32_t option);
 // Records the undo state of a path's drawing object: the stand-in host keeps
 // no undo of engine records and only counts the calls (PathUndoSaves); 1.
 int32_t _impSavePathUndoData(PathHeader* path);

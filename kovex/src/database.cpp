@@ -50,6 +50,13 @@ std::u16string HexHandle(uint64_t handle) {
 
 KvDbDatabase* kvdbWorkingDatabase() { return workingDatabase; }
 
+KvDbDatabase* kvdbLiveDatabase(const void* pointer) {
+  if (!pointer) return nullptr;
+  for (const auto& [serial, database] : Databases().live)
+    if (database == pointer) return database;
+  return nullptr;
+}
+
 namespace kovex {
 void SetWorkingDatabasePointer(KvDbDatabase* database) { workingDatabase = database; }
 }  // namespace kovex

@@ -627,6 +627,8 @@ class KOVEX_API KvDbDatabase {
 // The database of the drawing the user works in; null while no drawing is
 // open.
 KOVEX_API KvDbDatabase* kvdbWorkingDatabase();
+// The database at that address while it exists; null for any other pointer.
+KOVEX_API KvDbDatabase* kvdbLiveDatabase(const void* pointer);
 
 // Transactions: objects changed while a transaction is open are put back as
 // they were when it is aborted; a nested transaction's changes belong to the

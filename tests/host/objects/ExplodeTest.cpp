@@ -1,0 +1,142 @@
+// Explode of the system's objects into plain host entities.
+#include <functional>
+#include <vector>
+
+#include "DoFuncData.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
+#include "lib_dwg.h"
+#include "ObjectsTestSupport.h"
+#include "Styles.h"
+
+namespace objects_test {
+namespace {
+
+// A path entity whose drawer emits the primitives a test gives it.
+class EmittingPath : public swpaPathData {
+ public:
+  std::function<void(DoFuncData*)> draw;
+  void cvdDraw(DoFuncData* context, int32_t) override {
+    if (draw) draw(context);
+  }
+};
+
+struct Line {
+  sPLine line;
+  explicit Line(const std::vector<sPoint>& points, const std::vector<double>& bulges = {}) {
+    line.Zap();
+    for (size_t i = 0; i < points.size(); ++i)
+      sPLine::Add(&line, points[i].x, points[i].y, points[i].z, i < bulges.size() ? bulges[i] : 0.0);
+  }
+  ~Line() { line.Drop(); }
+};
+
+class ExplodeTest : public ObjectsTest {
+ protected:
+  std::vector<KvDbEntity*> Explode(EmittingPath& path) {
+    std::vector<KvDbEntity*> set;
+    EXPECT_EQ(path.explode(set), Kv::eOk);
+    return set;
+  }
+  static void Drop(std::vector<KvDbEntity*>& set) {
+    for (KvDbEntity* entity : set) delete entity;
+    set.clear();
+  }
+};
+
+TEST_F(ExplodeTest, EachPrimitiveBecomesItsHostEntities) {
+  EntityAttribDetails attributes{};
+  attributes.RGB = 0x0000FF;  // red
+  EmittingPath path;
+  path.draw = [&](DoFuncData* c) {
+    c->CurrentAttributes = &attributes;
+    c->PrimitiveKind = kPrimitiveArcSegment;
+    c->SegmentCentre = {0, 0, 0};
+    c->SegmentRadius = 5;
+    c->SegmentStartAngle = 0;
+    c->SegmentEndAngle = 1;
+    c->SegmentStartPoint = {5, 0, 0};
+    c->SegmentSide1 = {6, 0, 0};
+    c->SegmentSide2 = {6, 6, 0};
+    c->SegmentEndPoint = {2.7, 4.2, 0};
+    c->EmitPrimitive(c);
+    Line triangle({{0, 0, 0}, {4, 0, 0}, {0, 3, 0}});
+    c->PrimitiveKind = kPrimitivePolyline;
+    c->PolyLine = &triangle.line;
+    c->Closed = 1;
+    c->Fill = 1;
+    c->EmitPrimitive(c);
+    c->Fill = 0;
+    c->Closed = 0;
+    Line square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}, {0.5, 0, 0, 0});
+    c->PrimitiveKind = kPrimitivePolyline;
+    c->PolyLine = &square.line;
+    c->EmitPrimitive(c);
+  };
+  std::vector<KvDbEntity*> set = Explode(path);
+  ASSERT_EQ(set.size(), 5u);
+  auto* sides = KvDbPolyline::cast(set[0]);
+  ASSERT_NE(sides, nullptr);
+  EXPECT_EQ(sides->numVerts(), 4u);
+  EXPECT_FALSE(sides->isClosed());
+  ASSERT_NE(KvDbArc::cast(set[1]), nullptr);
+  EXPECT_DOUBLE_EQ(KvDbArc::cast(set[1])->radius(), 5.0);
+  auto* triangle = KvDbPolyline::cast(set[2]);
+  auto* hatch = KvDbHatch::cast(set[3]);
+  ASSERT_NE(triangle, nullptr);
+  ASSERT_NE(hatch, nullptr);
+  EXPECT_EQ(hatch->patternName(), u"SOLID");
+  EXPECT_EQ(hatch->layer(), triangle->layer());
+  EXPECT_EQ(hatch->color(), triangle->color());
+  EXPECT_EQ(triangle->color(), KvCmColor::fromIndex(1));
+  auto* square = KvDbPolyline::cast(set[4]);
+  ASSERT_NE(square, nullptr);
+  EXPECT_TRUE(square->isClosed());
+  EXPECT_EQ(square->numVerts(), 4u);
+  // Bulges stay: a bulged edge is an arc, not its chord.
+  double bulge = 0;
+  ASSERT_EQ(square->getBulgeAt(0, bulge), Kv::eOk);
+  EXPECT_DOUBLE_EQ(bulge, 0.5);
+  Drop(set);
+}
+
+TEST_F(ExplodeTest, PathLinesGoUnlessTheDrawingKeepsThemAndModelSpaceGetsTheSetReversed) {
+  DrawingSettings settings{};
+  EmittingPath path;
+  path.draw = [&](DoFuncData* c) {
+    c->Settings = &settings;
+    for (int i = 0; i < 3; ++i) {
+      c->PathItems = i == 0;  // the first is the path's own line
+      c->PrimitiveKind = kPrimitiveCircle;
+      c->CircleCentre = {double(i), 0, 0};
+      c->CircleRadius = 1;
+      c->EmitPrimitive(c);
+    }
+  };
+  settings.PlotConstructionLines = 0;
+  std::vector<KvDbEntity*> set = Explode(path);
+  EXPECT_EQ(set.size(), 2u);
+  Drop(set);
+  settings.PlotConstructionLines = 1;
+  set = Explode(path);
+  EXPECT_EQ(set.size(), 3u);
+  Drop(set);
+
+  EXPECT_EQ(path.ExplodeIntoDrawing(), 0);
+  KvDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(kvdbOpenObject(model, db_->modelSpaceId(), Kv::kForRead), Kv::eOk);
+  std::vector<double> xs;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    KvDbCircle* circle = nullptr;
+    if (kvdbOpenObject(circle, id, Kv::kForRead) != Kv::eOk) continue;
+    xs.push_back(circle->center().x);
+    circle->close();
+  }
+  model->close();
+  EXPECT_EQ(xs, (std::vector<double>{2, 1, 0}));
+}
+
+}  // namespace
+}  // namespace objects_test

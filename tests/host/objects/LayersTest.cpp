@@ -1,0 +1,312 @@
+// Layer names from the drawing's template, line types found or loaded, and
+// the drawing's layers listed into its settings.
+#include <string>
+
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Text.h"
+#include "EntityFunctions.h"
+#include "DoFuncData.h"
+#include "Styles.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_Layers.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "kovex/kvdbsymtb.h"
+#include "LineDetails.h"
+#include "ObjectsTestSupport.h"
+#include "Paths.h"
+#include "Slots.h"
+
+namespace objects_test {
+namespace {
+
+TEST(VehicleLayerNames, WordsAreCapitalisedAndCutWhole) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"Tipper 10m", u"Tipper10M"},
+      {u"hgv-abc", u"HGV-ABC"},
+      {u"Car (large)", u"Car"},
+      {u"Refuse truck 2-axle", u"RefuseTruck2-AXLE"},
+      {u"abcdefghijklmnopqrstuvwxy", u""},
+      {u"abcdefghijklmnopqr Long", u"Abcdefghijklmnopqr"},
+      {u"Abc\u00e9n", u"AbcN"},
+      {u"bus/coach_12.5", u"BusCoach12.5"},
+  };
+  for (const auto& [name, cleaned] : cases) EXPECT_EQ(CleanVehicleName(name), cleaned) << std::string(name.begin(), name.end());
+}
+
+class LayersTest : public ObjectsTest {};
+
+TEST_F(LayersTest, TheTemplateTakesTheObjectsNumberAndVehicle) {
+  DrawingSettings* settings = SettingsOf(db_);
+  ASSERT_NE(settings, nullptr);
+  SpineVehicle vehicle{};
+  CopyText(vehicle.VehicleName, kSpineTextChars, u"Refuse truck 2-axle");
+  PathHeader path{};
+  path.Header.StructID = kStructIdPathHeader;
+  path.HostData.DrawingSettings = settings;
+  path.SpineVehicle = &vehicle;
+  struct Case {
+    const char16_t* pattern;
+    int32_t number;
+    bool withObject;
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      {u"SWP#", 7, true, u"SWP07"},     {u"SWP#", 1, true, u"SWP01"},  {u"SWP#", 123, true, u"SWP123"},
+      {u"SWP#", -1, true, u"SWP-01"},   {u"##$$", 7, true, u"#$"},     {u"SWP-$", 1, true, u"SWP-RefuseTruck2-AXLE"},
+      {u"SWP#$", 3, false, u"SWP#$"},   {u"%s%n#", 2, true, u"%s%n02"},
+  };
+  for (const Case& c : cases) {
+    CopyText(settings->CorvaldPathBaseLayerName, kDrawingSettingsNameChars, c.pattern);
+    path.HostData.ID = c.number;
+    char16_t name[kLayerNameChars];
+    EXPECT_EQ(GetUserDefinedPathLayerNamePrefix(settings,
+                                                c.withObject ? reinterpret_cast<CorvaldCadEntity*>(&path) : nullptr,
+                                                name),
+              1);
+    EXPECT_EQ(std::u16string(name), c.name);
+  }
+  EXPECT_EQ(LegalLayerName(u"a`,:;=?*<>/\\|'\"b"), u"ab");
+  EXPECT_EQ(LegalLayerName(u"<>|"), u"0");
+}
+
+TEST_F(LayersTest, AMissingLineTypeIsLoadedFromTheHostsFileOnlyWhenAllowed) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* entity = nullptr;
+  ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForRead), Kv::eOk);
+  CorvaldCadEntity* record = entity->CoreRecord;
+  entity->close();
+  LineTypeDetails dashed{};
+  CopyText(dashed.Name, kLineTypeNameChars, u"DASHED");
+  KvDbObjectId continuous;
+  ASSERT_EQ(db_->linetypeTable().getAt(u"CONTINUOUS", continuous), Kv::eOk);
+
+  KvDbObjectId id;
+  EXPECT_EQ(SetLineTypeID(record, &dashed, id, 0), 1);
+  EXPECT_EQ(id, continuous);
+  EXPECT_FALSE(db_->linetypeTable().has(u"DASHED"));
+  EXPECT_EQ(SetLineTypeID(record, &dashed, id, 1), 1);
+  KvDbObjectId loaded;
+  ASSERT_EQ(db_->linetypeTable().getAt(u"DASHED", loaded), Kv::eOk);
+  EXPECT_EQ(id, loaded);
+  EXPECT_EQ(SetLineTypeID(record, nullptr, id, 0), 1);
+  EXPECT_EQ(id, continuous);
+  EXPECT_EQ(SetLineTypeID(nullptr, &dashed, id, 1), -1);
+  EXPECT_TRUE(id.isNull());
+}
+
+TEST_F(LayersTest, TheDrawingsLayersAreListedWithLongNamesCut) {
+  DrawingSettings* settings = SettingsOf(db_);
+  ASSERT_NE(settings, nullptr);
+  const std::u16string longName(300, u'L');
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForWrite), Kv::eOk);
+  ASSERT_TRUE(table->add(u"Kerbs"));
+  ASSERT_TRUE(table->add(longName));
+  table->close();
+  EXPECT_EQ(GetLoadedLayers(settings), 1);
+  std::vector<std::u16string> names;
+  for (void* item = settings->Layers.Head; item; item = HeaderOf(item)->Next)
+    names.push_back(static_cast<LayerDetails*>(item)->Name);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], u"0");
+  EXPECT_EQ(names[1], u"Kerbs");
+  EXPECT_EQ(names[2], longName.substr(0, 259));
+  // A second listing replaces the first.
+  EXPECT_EQ(GetLoadedLayers(settings), 1);
+  int32_t count = 0;
+  for (void* item = settings->Layers.Head; item; item = HeaderOf(item)->Next) ++count;
+  EXPECT_EQ(count, 3);
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+// A path entity that names its elements' layer itself.
+class NamingPath : public swpaPathData {
+ public:
+  void cvdGetLayerName(DoFuncData*, char16_t* layerName) override { CopyText(layerName, kLayerNameChars, u"Kerbs"); }
+};
+
+TEST_F(LayersTest, ARequiredIdThatIsNoLongerALayerFallsBackToTheName) {
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForWrite), Kv::eOk);
+  ASSERT_TRUE(table->add(u"Kerbs"));
+  KvDbObjectId kerbs;
+  table->getAt(u"Kerbs", kerbs);
+  table->close();
+  auto* path = new NamingPath();
+  AppendToModelSpace(db_, path);
+  ASSERT_EQ(path->CreatePathDataInDrawing(0, 0, db_), 1);
+  // The settings object stands where a layer was required.
+  const int32_t index = path->AddRequiredObjectId(path->RequiredObjectIds.empty() ? db_->layerTableId()
+                                                                                   : path->RequiredObjectIds[0]);
+  EntityAttribDetails attributes{};
+  attributes.LayerNumber = index;
+  DoFuncData context;
+  context.CurrentAttributes = &attributes;
+  KvDbObjectId id;
+  EXPECT_EQ(path->GetLayerID(&context, id), 1);
+  EXPECT_EQ(id, kerbs);
+  EXPECT_EQ(attributes.LayerNumber, 0);
+
+  // A line type of a reference drawing carries the reference's name.
+  DrawingSettings* settings = SettingsOf(db_);
+  settings->XRefLayerNames = 1;
+  CopyText(settings->XRefName, kDrawingSettingsPathChars, u"Site");
+  ASSERT_TRUE(db_->linetypeTable().has(u"CONTINUOUS"));
+  KvDbLinetypeTable* types = nullptr;
+  ASSERT_EQ(kvdbOpenObject(types, db_->linetypeTableId(), Kv::kForWrite), Kv::eOk);
+  ASSERT_TRUE(types->add(u"Site|DASHED"));
+  ASSERT_TRUE(types->add(u"DASHED"));
+  types->close();
+  KvDbObjectId qualified, continuous;
+  db_->linetypeTable().getAt(u"Site|DASHED", qualified);
+  db_->linetypeTable().getAt(u"CONTINUOUS", continuous);
+  LineTypeDetails dashed{};
+  CopyText(dashed.Name, kLineTypeNameChars, u"DASHED");
+  attributes.LineType = &dashed;
+  context.Settings = settings;
+  EXPECT_EQ(path->GetLineTypeID(&context, id), 1);
+  EXPECT_EQ(id, qualified);
+  attributes.LineType = nullptr;
+  EXPECT_EQ(path->GetLineTypeID(&context, id), 1);
+  EXPECT_EQ(id, continuous);
+  settings->XRefLayerNames = 0;
+  path->close();
+}
+
+TEST_F(LayersTest, ARecordMovesToTheSettingsOfItsNewDrawing) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForWrite), Kv::eOk);
+  DrawingSettings* first = SettingsOf(db_);
+  ASSERT_EQ(path->CoreRecord->HostData.DrawingSettings, first);
+  KvDbDatabase* other = NewDrawing(false);
+  // The object's copy is filed into the other drawing; its record still
+  // belongs to the first drawing's settings until it is checked.
+  auto* copy = static_cast<swpaPathData*>(path->clone());
+  path->close();
+  ASSERT_NE(copy, nullptr);
+  AppendToModelSpace(other, copy);
+  if (copy->CoreRecord && copy->CoreRecord->HostData.DrawingSettings != SettingsOf(other)) {
+    EXPECT_EQ(copy->CheckIfChangedDrawing(), 1);
+  }
+  ASSERT_NE(copy->CoreRecord, nullptr);
+  EXPECT_EQ(copy->CoreRecord->HostData.DrawingSettings, SettingsOf(other));
+  EXPECT_EQ(HeaderOf(copy->CoreRecord)->Owner, &SettingsOf(other)->Objects);
+  copy->close();
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+int32_t KerbLayerName(void*, StyleAttrib* attribute, char16_t* layerName, int32_t*) {
+  CopyText(layerName, kLayerNameChars, attribute ? u"Stand-Kerbs" : u"Stand");
+  return 1;
+}
+
+TEST_F(LayersTest, AStylesMissingLayersAndLineTypesAreMadeAndRequired) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForWrite), Kv::eOk);
+  DwgExternalEntityFunctions functions{};
+  functions.ElementLayerNameFunc = reinterpret_cast<EntityHandlerFn>(KerbLayerName);
+  path->ExternalFunctions = &functions;
+  DrawingSettings* settings = SettingsOf(db_);
+  auto* style = AllocateRecord<ReportingStyle>(750, "LayersTest", __LINE__);
+  style->TypeID = kStructIdPathHeader;
+  style->ID = 4000;
+  auto* component = AllocateRecord<StyleAttrib>(751, "LayersTest", __LINE__);
+  component->ID = 10000;  // a component with a layer of its own
+  component->Flags = 1;
+  LineTypeDetails onlyHere{};
+  CopyText(onlyHere.Name, kLineTypeNameChars, u"KERBDASH");
+  component->LineType = &onlyHere;
+  // The style's own component of that layer name gives the layer's looks.
+  auto* named = AllocateRecord<StyleAttrib>(751, "LayersTest", __LINE__);
+  named->ID = -1;
+  named->Flags = 1;
+  named->RGB = 0x00FF8000;  // blue 0xFF, green 0x80, red 0
+  AddToLList(named, &style->Attribs);
+  AddToLList(component, &style->Attribs);
+  AddToLList(style, &settings->ReportingStyles);
+
+  EXPECT_EQ(path->AddStandardRequiredObjects(), 1);
+  KvDbObjectId layer, lineType;
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForRead), Kv::eOk);
+  ASSERT_EQ(table->getAt(u"Stand-Kerbs", layer), Kv::eOk);
+  table->close();
+  ASSERT_EQ(db_->linetypeTable().getAt(u"KERBDASH", lineType), Kv::eOk);
+  EXPECT_EQ(path->ContainsRequiredObject(layer), 1);
+  EXPECT_EQ(path->ContainsRequiredObject(lineType), 1);
+  EXPECT_EQ(path->GetCountOfRequiredObjects(), 3);  // the settings object first
+  KvDbLayerTableRecord* record = nullptr;
+  ASSERT_EQ(kvdbOpenObject(record, layer, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(record->color(), KvCmColor::fromRgb(0x00, 0x80, 0xFF));
+  EXPECT_EQ(record->lineWeight(), -3);
+  EXPECT_FALSE(record->isOff());
+  record->close();
+
+  // A component that is not drawn gives an off layer unless it is the base.
+  named->Flags = 0;
+  KvDbObjectId off;
+  EXPECT_EQ(CreateLayerFromStyle(db_, path->CoreRecord, 0, style, component, u"Hidden", off), 1);
+  ASSERT_EQ(kvdbOpenObject(record, off, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(record->isOff());
+  record->close();
+  KvDbObjectId refused;
+  EXPECT_EQ(CreateLayerFromStyle(db_, path->CoreRecord, 1, style, component, u"a|b", refused), 1);
+  EXPECT_TRUE(refused.isNull());
+  path->ExternalFunctions = nullptr;
+  path->close();
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+TEST_F(LayersTest, APathsBaseLayerFollowsTheConvention) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForWrite), Kv::eOk);
+  PathHeader* record = path->Path();
+  CopyText(SettingsOf(db_)->CorvaldPathBaseLayerName, kDrawingSettingsNameChars, u"SWP#");
+  record->HostData.ID = 4;
+  const std::pair<int16_t, std::u16string> cases[] = {
+      {1, u"SWP04"}, {3, u"SWP04"}, {4, u"SWP04"}, {2, u"V070PX$xxGBSWP04"}, {0, path->layer()}, {-2, path->layer()},
+      {5, u""},
+  };
+  for (const auto& [convention, name] : cases) {
+    record->HostData.LayeringConvention = convention;
+    char16_t buffer[kLayerNameChars];
+    EXPECT_EQ(std::u16string(GetPathLayerName(record, path, buffer)), name) << convention;
+  }
+  record->HostData.LayeringConvention = 1;
+  KvDbObjectId made, zero;
+  EXPECT_EQ(CreatePathLayer(record, path, made, u"<|>"), 1);
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForRead), Kv::eOk);
+  table->getAt(u"0", zero);
+  table->close();
+  EXPECT_EQ(made, zero);
+  EXPECT_EQ(CreatePathLayer(record, path, made, u"Path:One"), 1);
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(table->has(u"PathOne"));
+  table->close();
+  record->HostData.LayeringConvention = 5;
+  EXPECT_EQ(CreatePathLayer(record, path, made, u"Any"), -1);
+  path->close();
+}
+
+}  // namespace
+}  // namespace objects_test

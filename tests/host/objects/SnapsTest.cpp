@@ -1,0 +1,165 @@
+// Object snaps: the element nearest the pick and the points each mode takes
+// from it.
+#include <vector>
+
+#include "DoFuncData.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_Snaps.h"
+#include "kovex/kvdbsymtb.h"
+#include "lib_dwg.h"
+#include "ObjectsTestSupport.h"
+
+namespace objects_test {
+namespace {
+
+constexpr int32_t kEnd = 1, kMid = 2, kPerpendicular = 8, kNearest = 10;
+
+struct Snap {
+  DoFuncData context;
+  OsnapCandidate candidate{};
+  sPLine line;
+  explicit Snap(sPoint pick, double limit = 1e38) {
+    line.Zap();
+    candidate.Pick = pick;
+    candidate.Best = limit;
+    context.SinkData = &candidate;
+  }
+  ~Snap() {
+    if (line.Blocks.Head) line.Drop();
+  }
+  void Circle(sPoint centre, double radius) {
+    context.PrimitiveKind = kPrimitiveCircle;
+    context.CircleCentre = centre;
+    context.CircleRadius = radius;
+    OsnapSink(&context);
+  }
+  void Arc(sPoint centre, double radius, sPoint start, sPoint middle, sPoint end) {
+    context.PrimitiveKind = kPrimitiveArc;
+    context.ArcCentre = centre;
+    context.ArcRadius = radius;
+    context.ArcStartPoint = start;
+    context.ArcMidPoint = middle;
+    context.ArcEndPoint = end;
+    OsnapSink(&context);
+  }
+  void Polyline(std::vector<sPoint> points, int32_t envelopePass = 0) {
+    if (line.Blocks.Head) line.Drop();
+    line.Zap();
+    for (const sPoint& p : points) sPLine::Add(&line, p.x, p.y, p.z);
+    context.PrimitiveKind = kPrimitivePolyline;
+    context.PolyLine = &line;
+    context.EnvelopePass = envelopePass;
+    OsnapSink(&context);
+  }
+  std::vector<KvGePoint3d> Points(int32_t mode) const {
+    std::vector<KvGePoint3d> points;
+    OsnapPoints(candidate, mode, points);
+    return points;
+  }
+};
+
+void ExpectPoints(const std::vector<KvGePoint3d>& got, const std::vector<KvGePoint3d>& want, const char* name) {
+  ASSERT_EQ(got.size(), want.size()) << name;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << name;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << name;
+  }
+}
+
+TEST(Snaps, EachModeTakesItsPointsFromTheNearestElement) {
+  {
+    Snap s({12, 0, 0});
+    s.Circle({0, 0, 0}, 10);
+    ExpectPoints(s.Points(kEnd), {}, "end on a circle");
+    ExpectPoints(s.Points(kMid), {{0, 0, 0}}, "mid on a circle");
+    ExpectPoints(s.Points(kNearest), {{10, 0, 0}}, "nearest on a circle");
+  }
+  {
+    Snap s({0, 0, 0});
+    s.Circle({0, 0, 0}, 10);
+    ExpectPoints(s.Points(kNearest), {{0, 0, 0}}, "nearest at the centre");
+  }
+  {
+    Snap s({0, 9, 0});
+    s.Arc({0, 0, 0}, 10, {10, 0, 0}, {0, 10, 0}, {-10, 0, 0});
+    ExpectPoints(s.Points(kEnd), {{10, 0, 0}, {-10, 0, 0}}, "end on an arc");
+    ExpectPoints(s.Points(kMid), {{0, 10, 0}}, "mid on an arc");
+    ExpectPoints(s.Points(kPerpendicular), {{0, 10, 0}}, "perpendicular on an arc");
+  }
+  {
+    Snap s({4, 1, 0});
+    s.Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    ExpectPoints(s.Points(kEnd), {{0, 0, 0}, {10, 0, 0}}, "end on a segment");
+    ExpectPoints(s.Points(kMid), {{5, 0, 0}}, "mid on a segment");
+    ExpectPoints(s.Points(kNearest), {{4, 0, 0}}, "nearest on a segment");
+  }
+  {
+    Snap s({12, -1, 0});
+    s.Polyline({{0, 0, 0}, {10, 0, 0}});
+    ExpectPoints(s.Points(kNearest), {}, "nearest beyond the end");
+  }
+  {
+    Snap s({3, 4, 0});
+    s.Polyline({{3, 4.5, 0}});
+    ExpectPoints(s.Points(kMid), {{3, 4.5, 0}}, "a single vertex is a point for every mode");
+  }
+}
+
+TEST(Snaps, OnlyElementsWithinTheLimitCountAndTheFirstOfEqualOnesStays) {
+  // A step of 0.5 gives a limit of 0.25 on the squared measures.
+  EXPECT_DOUBLE_EQ(OsnapLimit(0.5), 0.25);
+  EXPECT_DOUBLE_EQ(OsnapLimit(0), 1e38);
+  {
+    Snap s({0, 0.6, 0}, OsnapLimit(0.5));
+    s.Polyline({{-1, 0, 0}, {1, 0, 0}});
+    s.Circle({0, 0, 0}, 1.2);
+    EXPECT_EQ(s.candidate.Kind, kSnapNone);
+  }
+  {
+    Snap s({0, 0.4, 0}, OsnapLimit(0.5));
+    s.Circle({0, 0, 0}, 1);  // 0.36 beyond the limit (the difference of squares would pass it)
+    EXPECT_EQ(s.candidate.Kind, kSnapNone);
+    s.Polyline({{-1, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(s.candidate.Kind, kSnapSegment);
+  }
+  {
+    // Long polylines and envelopes search by the nearest vertex.
+    std::vector<sPoint> points;
+    for (int i = 0; i <= 150; ++i) points.push_back({double(i), 0, 0});
+    Snap s({40.2, 1, 0});
+    s.Polyline(points);
+    ExpectPoints(s.Points(kEnd), {{40, 0, 0}, {41, 0, 0}}, "nearest vertex and its next segment");
+    Snap e({5.5, 1, 0});
+    e.Polyline({{0, 0, 0}, {5, 0, 0}, {6, 0, 0}, {10, 0, 0}}, 1);
+    ExpectPoints(e.Points(kEnd), {{5, 0, 0}, {6, 0, 0}}, "of two equally near vertices the first");
+  }
+}
+
+class SnapsOnObjectsTest : public ObjectsTest {};
+
+TEST_F(SnapsOnObjectsTest, NoPointsWithoutSnapOutputsForCentresOrOnSwitchedOffLayers) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForRead), Kv::eOk);
+  std::vector<KvGePoint3d> points;
+  std::vector<int32_t> ids;
+  Settings->SnapOutputMask = 0;
+  EXPECT_EQ(path->getOsnapPoints(kNearest, 0, {0, 0, 0}, {0, 0, 0}, KvGeMatrix3d{}, points, ids), Kv::eOk);
+  Settings->SnapOutputMask = -1;
+  EXPECT_EQ(path->getOsnapPoints(3, 0, {0, 0, 0}, {0, 0, 0}, KvGeMatrix3d{}, points, ids), Kv::eOk);
+  EXPECT_TRUE(points.empty());
+
+  // The entity's own layer switched off: its elements are not met.
+  KvDbLayerTableRecord* layer = nullptr;
+  ASSERT_EQ(kvdbOpenObject(layer, path->layerId(), Kv::kForWrite), Kv::eOk);
+  layer->setIsOff(true);
+  layer->close();
+  Snap s({12, 0, 0});
+  s.candidate.Entity = path;
+  s.Circle({0, 0, 0}, 10);
+  EXPECT_EQ(s.candidate.Kind, kSnapNone);
+  path->close();
+}
+
+}  // namespace
+}  // namespace objects_test
