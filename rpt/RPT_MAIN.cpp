@@ -6,6 +6,7 @@
 #include "clay/CLAY_Version.h"
 #include "rpt/RPT_DrawContext.h"
 #include "rpt/RPT_GraphLayout.h"
+#include "rpt/RPT_OutlinePlacement.h"
 #include "rpt/RPT_OutlinePoint.h"
 
 int32_t RPTSystemSize() { return kSystemSize; }
@@ -29,6 +30,7 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, WriteDefaultElevationHeaderFiles);
   STORE_SLOT(record, GetFormatedValue);
   STORE_SLOT(record, CalculateOutlineVertexPoint);
+  STORE_SLOT(record, CalculateShapePolyLine);
   STORE_SLOT(record, GetHatchDefaultHatchSpacing);
   STORE_SLOT(record, HatchDataLine);
   STORE_SLOT(record, HatchDwgPLine);
