@@ -657,6 +657,21 @@ void DrawingSeeds() {
   Put("FuzzLegacyIndex", "crlf-blank", Of("CLASS Cars\r\n\r\ncar Small car\r\n"));
 }
 
+// Driving-script lines as UTF-16 (little-endian), carriage returns between
+// them, as a script file holds them.
+void ScriptSeeds() {
+  const auto utf16 = [](const std::u16string& text) {
+    Bytes bytes;
+    for (const char16_t c : text) {
+      bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return bytes;
+  };
+  Put("FuzzScriptLine", "drive", utf16(u"F C 10\rF L 90 20\rF C U1 B90\rA 2 R30\rP 3.5, -2"));
+  Put("FuzzScriptLine", "echo-and-notes", utf16(u"E %1 %2 %%\r; a note\rA ?\r  F C 10  \rF L -361"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: MakeFuzzSeeds FOLDER\n");
@@ -678,6 +693,7 @@ int main(int argc, char** argv) {
   DrawingSettingsAndJsonSeeds(files);
   IniSeeds();
   DrawingSeeds();
+  ScriptSeeds();
 
   fs::remove_all(root / ".scratch", ec);
   if (!ok) {
