@@ -20,6 +20,7 @@
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Text.h"
 #include "drv/DRV_PATH.h"
+#include "drv/DRV_PleaseWait.h"
 #include "drv/DRV_PATHCMD.h"
 #include "lib_geom.h"
 
@@ -30,16 +31,9 @@ namespace {
 constexpr int32_t kBogiePasses = 16;
 constexpr int32_t kCarriedTries = 100;
 constexpr double kCarriedFit = 100;  // the couplings of a carried unit meet within this many library units
-constexpr int32_t kProgressEvery = 64;
 constexpr int32_t kDefaultSafetyOffset = 2000000;
 constexpr int32_t kGuided = -1;  // axle classification of a guided axle or bogie
 constexpr int32_t kMaxGuidedEntries = 2;
-
-std::u16string Message(int32_t id) {
-  char16_t text[256];
-  if (GetQZCoreString(id, text, sizeof text, nullptr, nullptr, nullptr, nullptr) != 1) return {};
-  return text;
-}
 
 sPoint Along(const sPoint& from, double length, double angle) {
   sPoint out;
@@ -300,26 +294,6 @@ int32_t GuidedPlaceUnits(PathHeader* path, int32_t reverse, PathPoint* point, in
 
 namespace {
 
-// The please-wait indicator of a long drive, when asked for.
-class Progress {
- public:
-  Progress(bool shown, int32_t maximum) : shown_(shown) {
-    if (shown_) ShowPleaseWaitDialog(nullptr, Message(10442).c_str(), Message(10443).c_str(), maximum, 1);
-  }
-  ~Progress() {
-    if (shown_) KillPleaseWaitDialog();
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-  bool Cancelling() const { return shown_ && IsPleaseWaitDialogCancelling() != 0; }
-  void Count(int32_t counter) const {
-    if (shown_ && counter % kProgressEvery == 0) UpdatePleaseWaitDialog(counter);
-  }
-
- private:
-  bool shown_;
-};
-
 // true when the vehicle can be placed at a track vertex after r.
 bool StandsFurtherOn(PathHeader* path, int32_t reverse, PathPoint* point, int32_t guideUnit, sPLineVertex* r,
                      double anchorOffset) {
@@ -391,7 +365,7 @@ int32_t GuidedSectionSteps(PathHeader* path, PathSection* section, double* misfi
   const int32_t guideUnit = reverse ? units - 1 : 0;
   const double anchorOffset = reverse ? SpineUnitOf(path, units - 1)->RearCouplingOffset - a : a;
 
-  Progress indicator(progress != 0, CountVertices(section->ControllingPLine));
+  DrivePleaseWait indicator(progress != 0, CountVertices(section->ControllingPLine));
   int32_t status = 1;
   int32_t counter = 0;
   bool placedAny = false;

@@ -22,6 +22,7 @@
 #include "db/DB_WarningSymbols.h"
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_PATH.h"
+#include "drv/DRV_PleaseWait.h"
 #include "drv/DRV_PATHCMD.h"
 #include "lib_geom.h"
 
@@ -29,7 +30,6 @@ struct VehicleSelection;
 
 namespace {
 
-constexpr int32_t kProgressEvery = 64;
 constexpr int32_t kTravelSlots = 5;  // AxleHeightAdjustment
 constexpr int32_t kMostRearAxles = 4;
 constexpr int32_t kGroundSamples = 100;
@@ -46,12 +46,6 @@ sPoint Along(const sPoint& from, double length, double angle) {
   VectorEnd(&from, length, angle, &out);
   out.z = from.z;
   return out;
-}
-
-std::u16string Message(int32_t id) {
-  char16_t text[256];
-  if (GetQZCoreString(id, text, sizeof text, nullptr, nullptr, nullptr, nullptr) != 1) return {};
-  return text;
 }
 
 // The units the vehicle rules look at: from the last one forwards, up to and
@@ -164,26 +158,6 @@ int32_t VerticalPlaceUnits(PathHeader* path, PathPoint* point, sPLineVertex* ver
 
 namespace {
 
-class Progress {
- public:
-  Progress(bool shown, int32_t maximum) : shown_(shown) {
-    if (shown_) ShowPleaseWaitDialog(nullptr, Message(10442).c_str(), Message(10443).c_str(), maximum, 1);
-  }
-  ~Progress() {
-    if (shown_) KillPleaseWaitDialog();
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-  bool Shown() const { return shown_; }
-  bool Cancelling() const { return shown_ && IsPleaseWaitDialogCancelling() != 0; }
-  void Count(int32_t counter) const {
-    if (shown_ && counter % kProgressEvery == 0) UpdatePleaseWaitDialog(counter);
-  }
-
- private:
-  bool shown_;
-};
-
 bool StandsFurtherOn(PathHeader* path, PathPoint* point, sPLineVertex* r) {
   double misfit = 0, smallest = 0, largest = 0;
   for (sPLineVertex* s = r->Next; s && s->Next; s = s->Next)
@@ -203,7 +177,7 @@ int32_t VerticalSectionSteps(PathHeader* path, PathSection* section, double* mis
   DropWarningSymbolList(&path->HostData.WarningSymbols);
   int32_t vertices = 0;
   for (const sPLineVertex* v = section->ControllingPLine.FirstVertex; v; v = v->Next) ++vertices;
-  Progress indicator(progress != 0, vertices);
+  DrivePleaseWait indicator(progress != 0, vertices);
   double smallest = 0;
   double largest = 0;
   double ownMisfit = 0;

@@ -465,6 +465,16 @@ void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex
   DropsPLineVertex(vertex);
 }
 
+EnvelopePointLocation* FirstAlongEnvelope(EnvelopePointLocation* u, EnvelopePointLocation* x) {
+  sPLineVertex* ahead = u->EnvelopeVertex;
+  sPLineVertex* behind = u->EnvelopeVertex;
+  while (ahead || behind) {
+    if (ahead && (ahead = ahead->Next) == x->EnvelopeVertex) return u;
+    if (behind && (behind = behind->Previous) == x->EnvelopeVertex) return x;
+  }
+  return nullptr;
+}
+
 void BridgeEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b) {
   const int32_t depth = EnvelopeGapDepth(work, a, b);
   if (depth > 0) {
@@ -618,20 +628,7 @@ void EdgePassOriginal(EnvelopeSide* work, EnvelopePointLocation* list) {
   for (EnvelopePointLocation* u = list; u; u = u->Next) {
     EnvelopePointLocation* x = u->NextOfUnit;
     if (!x || !u->EnvelopeVertex || !x->EnvelopeVertex || u->EnvelopeVertex == x->EnvelopeVertex) continue;
-    // Which comes first along the polyline.
-    sPLineVertex* ahead = u->EnvelopeVertex;
-    sPLineVertex* behind = u->EnvelopeVertex;
-    EnvelopePointLocation* first = nullptr;
-    while (ahead || behind) {
-      if (ahead && (ahead = ahead->Next) == x->EnvelopeVertex) {
-        first = u;
-        break;
-      }
-      if (behind && (behind = behind->Previous) == x->EnvelopeVertex) {
-        first = x;
-        break;
-      }
-    }
+    EnvelopePointLocation* first = FirstAlongEnvelope(u, x);
     if (!first) continue;
     EnvelopePointLocation* w = first;
     EnvelopePointLocation* other = first == u ? x : u;

@@ -187,19 +187,7 @@ int32_t UnitTurnSign(const PathHeader* path, const PathPoint* point, int32_t uni
 void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
   EnvelopePointLocation* x = u->NextOfUnit;
   if (!u->EnvelopeVertex || !x->EnvelopeVertex || u->EnvelopeVertex == x->EnvelopeVertex) return;
-  sPLineVertex* ahead = u->EnvelopeVertex;
-  sPLineVertex* behind = u->EnvelopeVertex;
-  EnvelopePointLocation* first = nullptr;
-  while (ahead || behind) {
-    if (ahead && (ahead = ahead->Next) == x->EnvelopeVertex) {
-      first = u;
-      break;
-    }
-    if (behind && (behind = behind->Previous) == x->EnvelopeVertex) {
-      first = x;
-      break;
-    }
-  }
+  EnvelopePointLocation* first = FirstAlongEnvelope(u, x);
   if (!first) return;
   EnvelopePointLocation* a = first;
   EnvelopePointLocation* z = first == u ? x : u;

@@ -130,6 +130,11 @@ void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex
 sPLineVertex* InsertEnvelopeVertexAfter(EnvelopeSide* work, sPLineVertex* after);
 sPLineVertex* InsertEnvelopeVertexBefore(EnvelopeSide* work, sPLineVertex* before);
 
+// Of two attached candidates of one outline edge, the one whose envelope
+// vertex comes first along the envelope polyline; null when their vertices
+// are not on one polyline.
+EnvelopePointLocation* FirstAlongEnvelope(EnvelopePointLocation* u, EnvelopePointLocation* x);
+
 // Angle-based bridging and insertion.
 void BridgeEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b);
 sPLineVertex* AddEnvelopePoint(EnvelopeSide* work, EnvelopePointLocation* candidate, sPLineVertex* near,
