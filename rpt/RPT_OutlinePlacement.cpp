@@ -383,3 +383,41 @@ int32_t DrawPathNumberLabel(DoFuncData* context, const PathPoint* point, int32_t
   }
   return result;
 }
+
+// Placement along the path: drawn nothing until the walkers are built.
+int32_t PlaceReportOutlines(DoFuncData* context, ShapeOutlines* model) {
+  (void)context;
+  (void)model;
+  return 1;
+}
+
+int32_t PlaceOutlinesOnSpan(DoFuncData* context, ShapeOutlines* model, PathSection* first, PathSection* after,
+                            int32_t directionFlags) {
+  (void)context;
+  (void)model;
+  (void)first;
+  (void)after;
+  (void)directionFlags;
+  return 1;
+}
+
+int32_t PlaceDiscreteOutlines(DoFuncData* context, ShapeOutlines* model, int32_t directionFlags) {
+  (void)context;
+  (void)model;
+  (void)directionFlags;
+  return 1;
+}
+
+int32_t DrawPathLine(DoFuncData* context, PathSection* first, PathSection* after) {
+  (void)context;
+  (void)first;
+  (void)after;
+  return 1;
+}
+
+int32_t DrawErroredPathLine(DoFuncData* context, PathSection* first, PathSection* after) {
+  (void)context;
+  (void)first;
+  (void)after;
+  return 1;
+}

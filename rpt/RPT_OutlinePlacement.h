@@ -49,3 +49,27 @@ void ReplaceAllText(std::u16string& text, const std::u16string& pattern, std::u1
 // ringed by a circle of 1.2 times that height. Nothing while dragging (1);
 // else the last sink answer.
 int32_t DrawPathNumberLabel(DoFuncData* context, const PathPoint* point, int32_t direction);
+
+struct ShapeOutlines;
+
+// Puts the model (may be null) into the drawing as the context's placement
+// asks: the steering graph, a profile, discrete placements, or loci, outlines
+// at steps, envelopes and the path line along each run of forward and then
+// reverse sections. 1 or the first other result; -1 without Attributes; 0
+// on Abort.
+int32_t PlaceReportOutlines(DoFuncData* context, ShapeOutlines* model);
+
+// One run of sections of one direction (flags 1 forward, 2 reverse), from
+// `first` up to, not including, `after` (null: to the end of the path).
+int32_t PlaceOutlinesOnSpan(DoFuncData* context, ShapeOutlines* model, PathSection* first, PathSection* after,
+                            int32_t directionFlags);
+
+// The placements at chosen points that the context's PlacementFlags select.
+int32_t PlaceDiscreteOutlines(DoFuncData* context, ShapeOutlines* model, int32_t directionFlags);
+
+// The vehicle's reference line over the range, with number labels when the
+// attributes ask for them.
+int32_t DrawPathLine(DoFuncData* context, PathSection* first, PathSection* after);
+
+// The line from where the vehicle stopped to the targets it did not reach.
+int32_t DrawErroredPathLine(DoFuncData* context, PathSection* first, PathSection* after);
