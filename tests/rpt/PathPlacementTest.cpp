@@ -14,6 +14,7 @@
 #include "EnvelopeFixture.h"
 #include "SectionedPathFixture.h"
 #include "rpt/RPT_OutlinePlacement.h"
+#include "tests/drv/PathTestSupport.h"
 
 namespace {
 
@@ -258,6 +259,209 @@ TEST_F(PathPlacementTest, AnAbortAtTheFirstPrimitiveEndsThePlacement) {
   bare.Attributes = nullptr;
   EXPECT_EQ(PlaceReportOutlines(&bare, marker), -1);
   EXPECT_TRUE(sink_.Lines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using sectioned_path::FirstXs;
+using sectioned_path::kMetre;
+using sectioned_path::Leg;
+using sectioned_path::Model;
+using sectioned_path::SectionedPath;
+using testing_support::CaptureSink;
+
+class DiscretePlacementTest : public PathPlacementTest {};
+
+TEST_F(DiscretePlacementTest, EachFlagPicksItsPointsAndEachDirectionItsPass) {
+  struct Case {
+    const char* Name;
+    int32_t Flags;
+    int32_t FreshAt;  // index of a section made fresh, or -1
+    std::vector<std::string> At;
+  };
+  // Sections of 2 m: forwards (model 0), forwards (model 1), reverse
+  // (model 1), forwards (model 0), asked to go to 100, 200, 300 and 400 m.
+  // The forward pass draws first, then the reverse one.
+  const std::vector<Case> cases = {
+      {"first point", 0x100, -1, {"0"}},
+      {"last point", 0x200, -1, {"8"}},
+      {"each section's start; a start point belongs to the section before", 0x1000, -1, {"0", "2", "4", "6"}},
+      {"where the direction changes", 0x400, -1, {"4", "6"}},
+      {"direction changes give way to section starts", 0x1400, -1, {"0", "2", "4", "6"}},
+      {"start of a later drive model", 0x800, -1, {"2"}},
+      {"a later drive model at the request before it", 0x80, -1, {"100"}},
+      {"each section's request", 0x2000, -1, {"100", "200", "400", "300"}},
+      {"requests stop at a fresh section", 0x2000, 2, {"100", "200"}},
+      {"requests stop at a section without command", 0x2000, 1, {"100"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SectionedPath path({{kForwards, 2, 0, kCommandSteered, 0, {100 * kMetre, 0, 0}},
+                        {kForwards, 2, 1, kCommandSteered, 0, {200 * kMetre, 0, 0}},
+                        {kReverse, 2, 1, kCommandSteered, 0, {300 * kMetre, 0, 0}},
+                        {kForwards, 2, 0, kCommandSteered, 0, {400 * kMetre, 0, 0}}},
+                       kMetre, 2);
+    if (c.FreshAt == 2) path.sections[2]->StatusFlags |= kSectionFresh;
+    if (c.FreshAt == 1) path.sections[1]->Command = kCommandNone;
+    Model model;
+    model.Add({{-1, 0, 0}, {0, 0, 0}});
+    DoFuncData& context = Context(path);
+    context.PlacementFlags = c.Flags;
+    EXPECT_EQ(PlaceReportOutlines(&context, model.Finish()), 1);
+    EXPECT_EQ(FirstXs(sink_), c.At);
+  }
+}
+
+TEST_F(DiscretePlacementTest, BothEndsOfAOnePointPathDrawOnce) {
+  struct Case {
+    const char* Name;
+    std::vector<Leg> Legs;
+    size_t Drawn;
+  };
+  const std::vector<Case> cases = {
+      {"no section", {}, 1},
+      {"a section not driven yet", {{kForwards, 0}}, 1},
+      {"two points", {{kForwards, 1}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SectionedPath path(c.Legs, kMetre);
+    Model model;
+    model.Add({{-1, 0, 0}, {0, 0, 0}});
+    DoFuncData& context = Context(path);
+    context.PlacementFlags = 0x300;
+    EXPECT_EQ(PlaceReportOutlines(&context, model.Finish()), 1);
+    EXPECT_EQ(sink_.Lines().size(), c.Drawn);
+  }
+}
+
+TEST_F(DiscretePlacementTest, ListedDistancesDrawAtTheFirstPointAtOrBeyondEach) {
+  struct Case {
+    const char* Name;
+    int32_t First, End;  // section indexes of the range; End -1 none
+    std::vector<double> Offsets;  // metres
+    std::vector<std::string> At;
+  };
+  // Three forward sections of 3 m.
+  const std::vector<Case> cases = {
+      {"two within one step draw twice there; those before the range are skipped", 1, -1, {1, 4, 4.5, 5, 30},
+       {"4", "5", "5"}},
+      {"the walk ends at the start of the section that follows the range's end", 0, 1, {2, 5, 6}, {"2", "5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SectionedPath path({{kForwards, 3}, {kForwards, 3}, {kForwards, 3}}, kMetre);
+    std::vector<SubReportDiscreteOffset> offsets(c.Offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      offsets[i].DiscreteOffset = static_cast<int32_t>(c.Offsets[i] * kMetre);
+      if (i + 1 < offsets.size()) offsets[i].Header.Next = &offsets[i + 1];
+    }
+    Model model;
+    model.Add({{-1, 0, 0}, {0, 0, 0}});
+    DoFuncData& context = Context(path);
+    context.FirstSection = path.sections[static_cast<size_t>(c.First)];
+    context.EndSection = c.End < 0 ? nullptr : path.sections[static_cast<size_t>(c.End)];
+    context.PlacementFlags = 0x8000;
+    context.DiscreteOffsets = offsets.data();
+    EXPECT_EQ(PlaceReportOutlines(&context, model.Finish()), 1);
+    EXPECT_EQ(FirstXs(sink_), c.At);
+  }
+}
+
+TEST_F(DiscretePlacementTest, TheErroredLineRunsFromWhereTheVehicleStoppedToTheTargetsItMissed) {
+  struct Case {
+    const char* Name;
+    std::vector<Leg> Legs;
+    std::string Line;  // empty: nothing drawn
+  };
+  const sPoint first{10 * kMetre, 5 * kMetre, 0}, second{20 * kMetre, 5 * kMetre, 0},
+      third{30 * kMetre, 5 * kMetre, 0};
+  const std::vector<Case> cases = {
+      {"stopped short: to its own target, then each one not reached, up to the fresh section",
+       {{kForwards, 2, 0, kCommandTargetPoint, kSectionFailed, first},
+        {kForwards, 0, 0, kCommandTargetPoint, kSectionFailed, second, false},
+        {kForwards, 0, 0, kCommandTargetPoint, kSectionFailed, third, false},
+        {kForwards, 0, 0, kCommandNone, 0, {}, false}},
+       "7 poly (2000000,0,0) (10000000,5000000,0) (20000000,5000000,0) (30000000,5000000,0) closed=0"},
+      {"the next section starts at the last point: from there to its target",
+       {{kForwards, 2, 0, kCommandTargetPoint, 0, first}, {kForwards, 0, 0, kCommandTargetPoint, 0, second, true}},
+       "7 poly (2000000,0,0) (20000000,5000000,0) closed=0"},
+      {"only a fresh section: nothing", {{kForwards, 0, 0, kCommandNone, 0, first, false}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SectionedPath path(c.Legs, kMetre);
+    DoFuncData& context = Context(path);
+    context.PlacementFlags = 0x4000;
+    context.ErroredItem = 1;
+    EXPECT_EQ(PlaceReportOutlines(&context, nullptr), 1);
+    if (c.Line.empty()) {
+      EXPECT_TRUE(sink_.Lines().empty());
+      continue;
+    }
+    ASSERT_EQ(sink_.Lines().size(), 1u);  // the reverse pass draws no second line
+    EXPECT_EQ(sink_.Lines()[0].substr(0, c.Line.size()), c.Line);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using sectioned_path::kMetre;
+using testing_support::CaptureSink;
+
+class ProfilePlacementTest : public path_testing::PathTest {};
+
+TEST_F(ProfilePlacementTest, TheProfilePosesTheVehicleAtItsBasePoint) {
+  struct Case {
+    const char* Name;
+    int32_t DisplayFlags;
+    int32_t Forced;
+    double TrailerDegrees;   // the trailer's heading as posed
+    double SteeringDegrees;  // the pose's physical steering
+    bool AtBase;             // the tractor stands at the base point (else at the path's start)
+  };
+  const std::vector<Case> cases = {
+      {"plan display: fanned out by 30 degrees, wheels at -15", 0x4, 0, 30, -15, true},
+      {"side display: level, no steering", 0x0, 0, 0, 0, true},
+      {"forced: drawn where the path starts", 0x4, 1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = NewPath(library_, path_testing::AddPlainTractorAndTrailer(library_).Vehicle);
+    ASSERT_NE(path, nullptr);
+    MainReport report{};
+    SubReport_Header* created = CreateSubReport(&report, kSubReportProfile, 0);
+    auto* profile = static_cast<SubReport_Profile*>(created);
+    profile->DisplayFlags = c.DisplayFlags;
+    profile->BasePoint[0] = 50 * kMetre;
+    profile->BasePoint[1] = 60 * kMetre;
+    sectioned_path::Model model;
+    model.Add({{0, 0, 0}});
+    ReportAttribDetails block{};
+    DoFuncData context;
+    CaptureSink sink;
+    sink.Attach(&context);
+    context.CoreObject = path;
+    context.SubReport = created;
+    context.Attributes = &block;
+    context.ForceSubReport = c.Forced;
+    context.PlacementFlags = 256;
+    EXPECT_EQ(PlaceReportOutlines(&context, model.Finish()), 1);
+    // Drawn once, at the pose.
+    ASSERT_EQ(sink.Lines().size(), 1u);
+    const std::string expected = c.AtBase ? "7 poly (50000000,60000000,0)" : "7 poly (0,0,0)";
+    EXPECT_EQ(sink.Lines()[0].substr(0, expected.size()), expected);
+    if (!c.Forced) {
+      const PathPoint* pose = path->ScratchPoint;
+      EXPECT_NEAR(UnitLocationsOf(pose)[1].Angle - UnitLocationsOf(pose)[0].Angle, c.TrailerDegrees * kPi / 180, 1e-9);
+      EXPECT_NEAR(pose->PhysicalSteeringAngle, c.SteeringDegrees * kPi / 180, 1e-12);
+    }
+    ReleaseSubReport(&created);
+  }
 }
 
 }  // namespace
