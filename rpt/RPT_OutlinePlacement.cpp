@@ -319,8 +319,15 @@ int32_t DrawElement(DoFuncData* context, const ShapeElement* element, PathPoint*
 
 }  // namespace
 
-int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
-                               double* accumulator) {
+namespace {
+
+// The model at one point; with StepMode 2 the spacing is met inside the step
+// that leads to the point, `accumulator` (after the spacing is taken off)
+// past the spacing in the way of the walk: a walk towards the path's end met
+// it that far before the point, a walk towards its start that far beyond
+// the previous point.
+int32_t ShapeAtStep(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
+                    double* accumulator, bool walkingToTheEnd) {
   if (!context) return -1;
   if (context->Abort) return 0;
   if (!point) return -1;
@@ -346,7 +353,8 @@ int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPo
   if (context->StepMode == 2 && accumulator && point->StepLengthInDU != 0.0) {
     auto* previous = static_cast<PathPoint*>(point->Header.Previous);
     if (previous) {
-      const double ratio = *accumulator / point->StepLengthInDU;
+      const double past = *accumulator / point->StepLengthInDU;
+      const double ratio = walkingToTheEnd ? 1.0 - past : past;
       PathPoint* between = CallService<slot::CalculateIntermediatePPt>(path, previous, point, ratio);
       if (between) at = between;
     }
@@ -365,6 +373,13 @@ int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPo
   }
   if (context->Abort) return 0;
   return result;
+}
+
+}  // namespace
+
+int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
+                               double* accumulator) {
+  return ShapeAtStep(context, model, point, directionFlags, accumulator, false);
 }
 
 int32_t DrawPathNumberLabel(DoFuncData* context, const PathPoint* point, int32_t direction) {
@@ -449,8 +464,8 @@ int32_t ScratchLocations(const PathHeader* path, const PathPoint* scratch) {
 }
 
 int32_t Draw(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
-             double* accumulator = nullptr) {
-  return CalculateShapePolyLine(context, model, point, directionFlags, accumulator);
+             double* accumulator = nullptr, bool walkingToTheEnd = false) {
+  return ShapeAtStep(context, model, point, directionFlags, accumulator, walkingToTheEnd);
 }
 
 // ---- Profile
@@ -633,7 +648,8 @@ int32_t WalkSteps(DoFuncData* context, ShapeOutlines* model, PathSection* first,
   }
   int32_t result = 1;
   while (result == 1 && (forwards.Next || backwards.Next)) {
-    if (PathPoint* point = forwards.Take()) result = Draw(context, model, point, directionFlags, &forwards.Accumulator);
+    if (PathPoint* point = forwards.Take())
+      result = Draw(context, model, point, directionFlags, &forwards.Accumulator, true);
     if (result != 1) break;
     if (PathPoint* point = backwards.Take())
       result = Draw(context, model, point, directionFlags, &backwards.Accumulator);

@@ -126,6 +126,8 @@ TEST_F(PathPlacementTest, FastDrawingWalksOutFromTheNextSectionsStart) {
       {"forwards to the end of the next section, back to the remembered start, alternating", 1, 0,
        {"11", "10", "12", "9", "13", "8", "14", "7", "15", "6"}},
       {"each walker keeps its own spacing", 1, 1, {"12", "8"}},
+      // Forwards at each multiple of 4 m, backwards 4 cm short of one.
+      {"interpolated, each walker at its own spacing", 1, 2, {"12", "7.96"}},
       {"no next section: forwards only, to the end", 3, 0, {"16", "17", "18", "19", "20"}},
   };
   for (const Case& c : cases) {
