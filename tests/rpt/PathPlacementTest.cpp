@@ -12,6 +12,7 @@
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "EnvelopeFixture.h"
+#include "OutlineTestSupport.h"
 #include "SectionedPathFixture.h"
 #include "rpt/RPT_OutlinePlacement.h"
 #include "tests/drv/PathTestSupport.h"
@@ -464,6 +465,48 @@ TEST_F(ProfilePlacementTest, TheProfilePosesTheVehicleAtItsBasePoint) {
     }
     ReleaseSubReport(&created);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::CaptureSink;
+
+class DrivenPathPlacementTest : public outline_testing::OutlineBuilderTest {};
+
+TEST_F(DrivenPathPlacementTest, SpacedOutlinesOfADrivenPathFollowItsRuns) {
+  // 20 m forwards and 10 m back: outlines every 5 m (less a hundredth) of
+  // the 30 m driven, each with the attributes of its direction.
+  PathHeader* path = TractorTrailerPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(testing_support::DrivePath(path, {{0, 20, kForwards}, {0, 10, kReverse}}), 1);
+  ShapeOutlines* model = Build(path, outline_testing::k::kChassis);
+  ASSERT_NE(model, nullptr);
+  const size_t elements = outline_testing::ElementsOf(model).size();
+  ASSERT_GT(elements, 0u);
+  ReportAttribDetails block{};
+  block.Attributes[0].RGB = 0xF0;
+  block.Attributes[1].RGB = 0x0F;
+  DoFuncData context;
+  CaptureSink sink;
+  sink.Attach(&context);
+  context.CoreObject = path;
+  context.Attributes = &block;
+  context.FirstSection = FirstSection(path);
+  context.HasForwardSections = 1;
+  context.HasReverseSections = 1;
+  context.StepMode = 2;
+  context.StepSpacing = 5;
+  EXPECT_EQ(PlaceReportOutlines(&context, model), 1);
+  size_t forwards = 0, reverse = 0;
+  for (const std::string& line : sink.Lines()) {
+    if (line.find("rgb=0xf0 ") != std::string::npos) ++forwards;
+    if (line.find("rgb=0xf ") != std::string::npos) ++reverse;
+  }
+  EXPECT_EQ(forwards, 4 * elements);
+  EXPECT_EQ(reverse, 2 * elements);
+  EXPECT_EQ(sink.Lines().size(), forwards + reverse);
 }
 
 }  // namespace
