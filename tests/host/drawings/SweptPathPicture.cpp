@@ -9,9 +9,11 @@
 // draws it for a plot, which gives the picture's window: the PNG must have
 // that window's size, 2,000 pixels along its longer side. Then pixels are
 // probed at points found from the drawing: the middle of the road line's
-// arc (on layer "ROAD") shows ink, and a point far from the road and from
-// every position of every vehicle is the white page. Prints each probe;
-// exit 0 when all hold.
+// arc (on layer "ROAD") shows ink; a point far from the road and from every
+// body of every vehicle at every step is the white page; a metre past where
+// the bodies come nearest to the centre of the bend (the articulated
+// vehicle's trailer cutting in) is the page. Prints each probe; exit 0 when
+// all hold.
 #include <cairo.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 
 #include "EngineRun.h"
 #include "Paths.h"
+#include "SpineVehicle.h"
 #include "clay/CLAY_Main.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
@@ -50,28 +53,43 @@ struct Point {
 
 double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// One unit's body at one point of a path: its datum, its heading and the
+// body's box in the unit's own axes.
+struct Body {
+  Point Datum;
+  double Angle = 0;
+  double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+  int32_t Path = 0, Unit = 0;
+};
+
 // What the drawing gives the probes: the road line's vertices and bulges,
-// and every unit location of every path.
+// and every unit's body at every point of every path.
 struct DrawingGeometry {
   std::vector<KvDbPolyline::Vertex> Road;
-  std::vector<Point> VehiclePositions;
+  std::vector<Body> Bodies;
 };
 
 DrawingGeometry GeometryOf(KvDbDatabase& database) {
   DrawingGeometry geometry;
   KvDbBlockTableRecord* model = nullptr;
   if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return geometry;
+  int32_t paths = 0;
   for (const KvDbObjectId& id : model->entityIds()) {
     KvDbEntity* entity = nullptr;
     if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
     if (const KvDbPolyline* line = KvDbPolyline::cast(entity); line && line->layer() == u"ROAD") {
       geometry.Road = line->vertices();
     } else if (const swpaPathData* entityPath = swpaPathData::cast(entity)) {
-      if (const PathHeader* path = entityPath->Path()) {
+      const PathHeader* path = entityPath->Path();
+      if (path && path->SpineVehicle) {
+        ++paths;
         for (const PathPoint* point = FirstPoint(path); point; point = NextPoint(point)) {
           const UnitLocation* locations = UnitLocationsOf(point);
-          for (int32_t unit = 0; unit <= UnitCountOf(path); ++unit)
-            geometry.VehiclePositions.push_back({locations[unit].Point.x, locations[unit].Point.y});
+          for (int32_t unit = 0; unit < UnitCountOf(path); ++unit) {
+            const SpineUnit& shape = *SpineUnitOf(path, unit);
+            geometry.Bodies.push_back({{locations[unit].Point.x, locations[unit].Point.y}, locations[unit].Angle,
+                                       shape.BodyMinX, shape.BodyMaxX, shape.BodyMinY, shape.BodyMaxY, paths, unit});
+          }
         }
       }
     }
@@ -79,6 +97,57 @@ DrawingGeometry GeometryOf(KvDbDatabase& database) {
   }
   model->close();
   return geometry;
+}
+
+// The point of the bodies' edges nearest to a point (edges sampled every
+// 2 cm), and which body it is on.
+struct Nearest {
+  Point At;
+  double Distance = 1e300;
+  const Body* On = nullptr;
+};
+
+Nearest NearestBodyEdge(const std::vector<Body>& bodies, Point to) {
+  constexpr double kSample = 0.02;
+  Nearest nearest;
+  for (const Body& body : bodies) {
+    const double c = std::cos(body.Angle), s = std::sin(body.Angle);
+    auto visit = [&](double x, double y) {
+      const Point world{body.Datum.x + x * c - y * s, body.Datum.y + x * s + y * c};
+      const double d = Distance(world, to);
+      if (d < nearest.Distance) nearest = {world, d, &body};
+    };
+    const int nx = static_cast<int>(std::ceil((body.MaxX - body.MinX) / kSample));
+    const int ny = static_cast<int>(std::ceil((body.MaxY - body.MinY) / kSample));
+    for (int i = 0; i <= nx; ++i) {
+      const double x = body.MinX + (body.MaxX - body.MinX) * i / std::max(nx, 1);
+      visit(x, body.MinY);
+      visit(x, body.MaxY);
+    }
+    for (int i = 0; i <= ny; ++i) {
+      const double y = body.MinY + (body.MaxY - body.MinY) * i / std::max(ny, 1);
+      visit(body.MinX, y);
+      visit(body.MaxX, y);
+    }
+  }
+  return nearest;
+}
+
+// The centre of the first arc of a polyline.
+bool CentreOfFirstArc(const std::vector<KvDbPolyline::Vertex>& line, Point* centre) {
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const double b = line[i].bulge;
+    if (b == 0) continue;
+    const Point a{line[i].point.x, line[i].point.y}, e{line[i + 1].point.x, line[i + 1].point.y};
+    // From the chord's middle, along its left normal, by half the chord
+    // times (1 - b^2) / (2b).
+    const double chord = Distance(a, e);
+    const double along = chord * (1 - b * b) / (4 * b);
+    const Point left{-(e.y - a.y) / chord, (e.x - a.x) / chord};
+    *centre = {(a.x + e.x) / 2 + along * left.x, (a.y + e.y) / 2 + along * left.y};
+    return true;
+  }
+  return false;
 }
 
 // The middle of the first arc of a polyline: from the chord's middle, the
@@ -146,7 +215,7 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
     return Fail("the picture is not the size of the plot's window");
 
   if (geometry.Road.size() < 2) return Fail("the drawing has no road line on layer ROAD");
-  if (geometry.VehiclePositions.empty()) return Fail("the drawing has no driven path");
+  if (geometry.Bodies.empty()) return Fail("the drawing has no driven path");
   Point onRoad;
   if (!MiddleOfFirstArc(geometry.Road, &onRoad)) return Fail("the road line has no arc");
   // A quarter of the way from the road's start to its end across, three
@@ -154,8 +223,18 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
   const Point start{geometry.Road.front().point.x, geometry.Road.front().point.y};
   const Point end{geometry.Road.back().point.x, geometry.Road.back().point.y};
   const Point away{start.x + (end.x - start.x) / 4, start.y + 3 * (end.y - start.y) / 4};
-  for (const Point& position : geometry.VehiclePositions)
-    if (Distance(position, away) < 25) return Fail("the background probe is near a vehicle");
+  if (NearestBodyEdge(geometry.Bodies, away).Distance < 10) return Fail("the background probe is near a vehicle");
+  // Where the bodies come nearest to the centre of the bend: the inner edge
+  // of the envelope, where the trailer cuts in; a metre further in, nothing
+  // passed.
+  Point centre;
+  if (!CentreOfFirstArc(geometry.Road, &centre)) return Fail("the road line has no arc");
+  const Nearest cutIn = NearestBodyEdge(geometry.Bodies, centre);
+  std::printf("nearest to the bend's centre (%.3f, %.3f): path %d unit %d, %.3f m away\n", centre.x, centre.y,
+              cutIn.On->Path, cutIn.On->Unit, cutIn.Distance);
+  if (cutIn.On->Path != 1 || cutIn.On->Unit != 1) return Fail("the articulated vehicle's trailer does not cut in most");
+  const double in = 1.0 / cutIn.Distance;
+  const Point pastCutIn{cutIn.At.x + (centre.x - cutIn.At.x) * in, cutIn.At.y + (centre.y - cutIn.At.y) * in};
 
   struct Probe {
     const char* name;
@@ -166,6 +245,7 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
   const Probe probes[] = {
       {"road line, middle of its arc", onRoad, 2, true},
       {"inside the bend, away from road and vehicles", away, 10, false},
+      {"a metre past the trailer's cut-in", pastCutIn, 4, false},
   };
   int failed = 0;
   for (const Probe& probe : probes) {
