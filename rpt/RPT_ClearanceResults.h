@@ -6,3 +6,7 @@ struct DoFuncData;
 
 // The clearance ranges and sections of the path in hand: 1.
 int32_t DrawPathClearanceResults(DoFuncData* context);
+
+// The letter after `letter` in a run of section markers: A to Z, then a to
+// z, and z from then on.
+char16_t NextSectionLetter(char16_t letter);
