@@ -1,14 +1,15 @@
 // One redraw of the whiskers of a dragged tractor and semi-trailer path
 // ("CatsWhiskersShow" 3, default fractions: one full-lock pair from the
 // front and one from the rear, plus the section-start pair), on paths of 500
-// and 10,000 points (0.25 m steps over five sections, as EnvelopeBench.h
-// drives them). Each end whisker draws the swept envelope of the vehicle's
-// bodies along its trial drive, standing in for the drag sub-report the
+// and 10,000 points (0.25 m steps, in sections of at most 100 m turning
+// left and right at 30 m as EnvelopeBench.h drives them). Each end whisker
+// draws the swept envelope of the vehicle's bodies along its trial drive, standing in for the drag sub-report the
 // report pipeline would draw. BM_WhiskerPathCopy times the copy of the
 // dragged path that every redraw makes, for the share it takes. Target: at
 // most 16 ms per redraw on the 10,000-point path (one frame at 60 Hz).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "EnvelopeBench.h"
@@ -19,6 +20,12 @@
 namespace {
 
 envelope_bench::Setting* bench = nullptr;
+int64_t primitives = 0;
+
+int32_t Count(DoFuncData*) {
+  ++primitives;
+  return 1;
+}
 
 // The envelope of the whisker's section with the bench's outline model.
 int32_t WhiskerEnvelope(DoFuncData* context, ShapeOutlineExtents*, int32_t, MainReport*, SubReport_Header*,
@@ -43,14 +50,17 @@ PathHeader* DraggedPath(benchmark::State& state, int64_t points) {
     state.SkipWithError("no path");
     return path;
   }
-  const double length = static_cast<double>(points) * 0.25 / 5;
+  // Sections of at most 100 m, steered straight, left, straight, right ...
+  const double total = static_cast<double>(points) * 0.25;
+  const double length = std::min(100.0, total / 5);
   const SpineUnit& tractor = SpineUnitsOf(path->SpineVehicle)[0];
   const double turn = std::asin((tractor.EFAxleOffset - tractor.EFSteeredAxleOffset) / 30);
-  for (double steering : {0.0, turn, 0.0, -turn, 0.0}) {
+  const double pattern[] = {0.0, turn, 0.0, -turn};
+  for (int32_t i = 0; i * length < total - 1e-9; ++i) {
     PathSection* section = CreatePathSection(path, nullptr, nullptr);
     section->Command = kCommandSteered;
     section->DriveMode = 0;
-    section->RequestedSteeringAngle = steering;
+    section->RequestedSteeringAngle = pattern[i % 4];
     section->RequestedLengthInDU = length;
   }
   if (RecalculatePath(path, nullptr, 0, 0, 0, 0) != 1) state.SkipWithError("the path does not drive");
@@ -66,9 +76,12 @@ void BM_DrawWhiskers(benchmark::State& state) {
   Settings->ActiveSystemSettings.CatsWhiskersShow = 3;
   Settings->InternalSubReports[kInternalOutline2] = setting.subReport;
   DoFuncData context;
-  context.EmitPrimitive = &envelope_bench::Accept;
+  context.EmitPrimitive = &Count;
   context.CoreObject = path;
+  primitives = 0;
   for (auto _ : state) benchmark::DoNotOptimize(DrawWhiskers(&context));
+  state.counters["primitives per redraw"] =
+      static_cast<double>(primitives) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["points"] = CountLListElements(&path->Points);
   Settings->InternalSubReports[kInternalOutline2] = nullptr;
   ClearSlot<slot::ProcessSubReport>(Settings);
