@@ -250,6 +250,39 @@ TEST_F(SteeringGraphTest, BodyLocationsAreLetteredAndOffsetsOffThePathDrawNothin
   EXPECT_EQ(DistanceLines(path).front(), "10");
 }
 
+TEST_F(SteeringGraphTest, ALeaderRunsFromTheNearerEndOfTheLocationLineToThePath) {
+  PathHeader* path = Path(truck_);
+  AddSection(path, std::vector<double>(6, 0));  // along x, steps every 5 m
+  drawing_->Settings()->PathLabelHeight = 1000000;  // letters 1 m high: circles of 1.5 m
+  SubReportDiscreteOffset offset{};
+  offset.DiscreteOffset = 10000000;  // the step at 10 m
+  context_.DiscreteOffsets = &offset;
+  graph_.BasePoint[1] = 300;  // the chart well above the path: its -90 end is nearer
+  struct Case {
+    const char* name;
+    int32_t flags;
+    double reach;  // how far the leader stops short of the path
+  };
+  for (const Case& c : {Case{"to the path", 0x8000, 0}, Case{"to the letter's circle", 0x8000 | 0x10000, 1.5}}) {
+    SCOPED_TRACE(c.name);
+    graph_.GraphDataFlags = 0x20000 | c.flags;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(Draw(path), 1);
+    sPoint zero;
+    CalcGraphZeroPoint(path, &graph_, &zero);
+    // From the chart's -90 end at 10 m towards the step at (10, 0), stopping
+    // `reach` short of it.
+    const double dx = 10 - (zero.x + 10), dy = 0 - (zero.y - 90);
+    const double k = c.reach / std::hypot(dx, dy);
+    const std::string leader = "7 poly (" + Rounded(zero.x + 10) + "," + Rounded(zero.y - 90) + ",0) (" +
+                               Rounded(10 - dx * k) + "," + Rounded(-dy * k) + ",0) closed=0";
+    bool found = false;
+    for (const std::string& line : sink_.Lines()) found |= line.rfind(leader, 0) == 0;
+    EXPECT_TRUE(found) << leader << "\n" << sink_.Text();
+  }
+}
+
 TEST_F(SteeringGraphTest, AVerticalClearancePathShowsArticulationButNoSteering) {
   PathHeader* path = Path(artic_);
   AddSection(path, {0.2, 0.3, 0.2});
