@@ -472,7 +472,7 @@ void Chart::Legends() {
   if (!vertical_ && secondaryUnit_ >= 0 && (Flags() & 0x40000))
     Legend(&g_->SecondarySteeringAttribs,
            MinMaxText(kMessageSecondaryLegend, Secondary(),
-                      SpineUnitOf(path_, secondaryUnit_)->MaxVirtualSecondarySteeringAngle, true));
+                      SpineUnitOf(path_, secondaryUnit_)->MaxVirtualSecondarySteeringAngle, percentages));
   if (!vertical_ && (Flags() & 0x100000)) {
     const int32_t stored = g_->LinkedSteeringAttribs.RGB;
     for (int32_t i = 1; i < Units(); ++i) {
