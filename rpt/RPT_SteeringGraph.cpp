@@ -140,7 +140,7 @@ void Chart::Prepare() {
   w_ = g_->DimentionTextHeight * F_ * scale;
   D_ = g_->DetailsTextHeight * F_ * scale;
   L_ = 1.5 * w_;
-  CalcGraphZeroPoint(path_, g_, &zero_);
+  zero_ = GraphZeroPoint(path_, g_);
   row_ = -90 * g_->ScaleY - L_;
   P_ = GraphPathLength(path_);
   for (const PathPoint* step = FirstPoint(path_); step; step = NextPoint(step)) steps_.push_back(step);
@@ -549,13 +549,9 @@ int32_t DrawSteeringGraph(DoFuncData* context, PathHeader* path) {
   if (!context || !path || !context->SubReport || context->SubReport->Header.StructID != kSubReportSteeringGraph)
     return -1;
   auto* graph = static_cast<SubReport_SteeringGraph*>(context->SubReport);
-  // A scale below 1 was stored in micrometres per degree: the chart is drawn
-  // in drawing units, but the stored value stays as filed, so that every
-  // redraw converts the same number and draws the same graph.
-  const double stored = graph->ScaleY;
-  double converted = stored;
-  if (stored < 1) graph->ScaleY = converted = GraphDistanceFactor(path) * stored / 0.000001;
+  // Drawn at the drawing scale; the stored scale stays as filed, so every
+  // redraw gives the same graph.
+  const GraphDrawingScale scale(path, graph);
   Chart(context, path, graph).Draw();
-  if (stored < 1 && graph->ScaleY == converted) graph->ScaleY = stored;
   return 1;
 }

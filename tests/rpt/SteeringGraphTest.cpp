@@ -337,6 +337,7 @@ TEST_F(SteeringGraphTest, EveryRedrawIsTheSameAndLeavesTheStoredValuesAsTheyWere
   AddSection(path, {0.1, 0.2, 0.1});
   path->HostData.DBUToDUFactorDistance = 1 / 304800.0;  // a feet drawing
   graph_.ScaleY = 0.1;
+  graph_.DisplayFlags = 0x2;
   graph_.GraphDataFlags = 0x4 | 0x80 | 0x800 | 0x100000;
   graph_.LinkedSteeringAttribs.RGB = 0x123456;
   graph_.ArticulationAttribs.RGB = 0x654321;
@@ -349,6 +350,13 @@ TEST_F(SteeringGraphTest, EveryRedrawIsTheSameAndLeavesTheStoredValuesAsTheyWere
   EXPECT_EQ(graph_.ScaleY, 0.1);
   // Drawn at 0.1 micrometres per degree in feet: 0.328 feet per degree.
   EXPECT_NEAR(graph_.Height, 180 * 0.1 / 0.3048, 1e-9);
+  // The corners that grips and picks ask for are those of the drawn frame.
+  sPoint c[4];
+  ASSERT_EQ(CalcSubReportCorners(path, &graph_, &c[0], &c[1], &c[2], &c[3]), 1);
+  std::string frame = "7 poly";
+  for (int32_t i : {0, 3, 2, 1, 0}) frame += " (" + Rounded(c[i].x) + "," + Rounded(c[i].y) + "," + Rounded(c[i].z) + ")";
+  EXPECT_EQ(first.front().rfind(frame + " closed", 0), 0u) << first.front() << "\n" << frame;
+  EXPECT_EQ(graph_.ScaleY, 0.1);
   EXPECT_EQ(graph_.LinkedSteeringAttribs.RGB, 0x123456);
   EXPECT_EQ(graph_.ArticulationAttribs.RGB, 0x654321);
 }
