@@ -162,6 +162,11 @@ int32_t SetupWhiskerSection(PathHeader* path, PathSection* section, int32_t end,
   section->Command = kCommandSteered;
   section->StopFlags = sectionStart ? kStopLength | kStopUnitHeading : kStopLength;
   section->RequestedLengthInDU = length;
+  // The heading the unit-heading stop of a section-start whisker turns
+  // back to: the first unit's driving forwards, the last unit's in reverse.
+  const UnitLocation* start = StartLocations(path, section);
+  section->RequestedUnitA = end == 1 ? units - 1 : 0;
+  section->RequestedUnitAngle = start ? start[section->RequestedUnitA].Angle : 0;
 
   if (units == 2 && end == 1) {
     // Reversing an articulated pair: steer the articulation, not the wheels.
@@ -195,9 +200,6 @@ int32_t SetupWhiskerSection(PathHeader* path, PathSection* section, int32_t end,
   const double angle = MaxWhiskerSteeringAngle(path, section) * fraction;
   if (!std::isfinite(angle) || angle <= 0) return -1;
   section->Direction = end == 1 ? kReverse : kForwards;
-  const UnitLocation* at = StartLocations(path, section);
-  section->RequestedUnitA = end == 1 ? units - 1 : 0;
-  section->RequestedUnitAngle = at ? at[section->RequestedUnitA].Angle : 0;
   const double sign = (end == 1) == (turn == 1) ? 1.0 : -1.0;
   section->RequestedSteeringAngle = CallService<slot::RestrictRequestedSteeringAngle>(
       path, section->Model, section, 0, section->Direction, 0, 0, sign * angle);

@@ -224,9 +224,10 @@ TEST_F(WhiskersTest, TheDraggedPathAndTheInternalReportAreLeftAsTheyWere) {
 
   ASSERT_EQ(DrawWhiskers(&context_), 1);
   ASSERT_FALSE(drawn.empty());
-  bool sawChassis = false;
+  bool sawChassis = false, sawRear = false;
   for (const Drawn& d : drawn) {
     sawChassis |= d.kind == kSubReportChassis;
+    sawRear |= d.direction == kReverse && d.steps > 1;  // the pair reversed by its articulation
     if (d.kind == kSubReportOutlineWithLoci) {
       EXPECT_EQ(d.envelopeRGB, DimRGBColour(0xC8C8C8, 66));
     }
@@ -234,6 +235,7 @@ TEST_F(WhiskersTest, TheDraggedPathAndTheInternalReportAreLeftAsTheyWere) {
     EXPECT_EQ(d.offset, 500000);
   }
   EXPECT_TRUE(sawChassis);
+  EXPECT_TRUE(sawRear);
   EXPECT_EQ(context_.CoreObject, path);
   EXPECT_EQ(context_.FirstSection, firstSection);
   EXPECT_EQ(path->SuppressStatusText, 0);
