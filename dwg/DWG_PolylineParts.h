@@ -27,6 +27,22 @@ inline void ForEachListedSegment(const sPLineVertex* first, Visit&& visit) {
   }
 }
 
+// Calls visit(v) for every vertex from `from` on in list order, up to and
+// including `to` (or to the list's end), until visit returns false; false
+// then. Side-by-side runs are walked by address, as above.
+template <class Visit>
+inline bool ForEachListedVertex(const sPLineVertex* from, const sPLineVertex* to, Visit&& visit) {
+  const sPLineVertex* v = from;
+  while (v) {
+    for (; v != to && v->Next == v + 1; ++v)
+      if (!visit(v)) return false;
+    if (!visit(v)) return false;
+    if (v == to) return true;
+    v = v->Next;
+  }
+  return true;
+}
+
 // True when `later` is `from` or follows it.
 inline bool Reaches(const sPLineVertex* from, const sPLineVertex* later) {
   for (const sPLineVertex* v = from; v; v = v->Next)
