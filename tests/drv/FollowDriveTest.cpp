@@ -490,7 +490,9 @@ TEST_F(FollowSpeedTest, TheLLineAtSpeedTwentyTurnsTooFastOnlyInMetresPerSecond) 
     const bool tooFast = (LastPoint(path_)->StatusFlags & kPointTurnedTooFast) != 0;
     EXPECT_EQ(tooFast, c.status == -1);
     ASSERT_EQ(services_.boxes.size(), c.status == -1 ? 1u : 0u);
-    if (c.status == -1) EXPECT_NE(services_.boxes[0].Text.find(u"fastest speed"), std::u16string::npos);
+    if (c.status == -1) {
+      EXPECT_NE(services_.boxes[0].Text.find(u"fastest speed"), std::u16string::npos);
+    }
     Drop(path_);
   }
 }
