@@ -10,6 +10,10 @@
 CorvaldCadEntity* FindCorvaldCadEntityByNumber(DrawingSettings* settings, const CorvaldCadEntity* excluded,
                                                int32_t structId, int32_t number);
 
+// A new link at the end of the object's list with the flags, numbered one
+// past the largest number there (1 for an empty list); null when no memory.
+ControlEntity* AppendControlEntity(CorvaldCadEntity* object, int16_t flags);
+
 // The audit exceptions of an object's host data; the host stores them in its
 // slots (519, 518, 517). Dropping one frees its twelve texts and nulls the
 // pointer; dropping a list empties it; cloning frees the destination's

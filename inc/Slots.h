@@ -28,6 +28,7 @@ struct BoardingBridgeLibraryFile;
 struct CADObjectIdentifier;
 struct ComponentHeader;
 struct ControlEntity;
+struct CommandDetails;
 struct CorvaldCadEntity;
 struct Coupling;
 struct CriticalPoints;

@@ -10,6 +10,7 @@
 #include "clay/CLAY_EventLog.h"
 #include "DrawingSettings.h"
 #include "db/DB_StdObject.h"
+#include "host/common/HOST_ChangeReactors.h"
 #include "host/common/HOST_CoreEntities.h"
 #include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Layers.h"
@@ -165,6 +166,7 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, SaveCorvaldCadEntityToDrawing, _imp);
   STORE_SLOT_AS(Settings, OpenCorvaldCadEntityForEdit, _imp);
   STORE_SLOT_AS(Settings, InsertCorvaldCadEntityIntoDwgOrSaveUndoData, _imp);
+  STORE_SLOT_AS(Settings, AddCadObjectChangeReactor, _imp);
   Settings->HostFlags |= 1;
 }
 
