@@ -30,6 +30,7 @@ struct ComponentHeader;
 struct ControlEntity;
 struct CommandDetails;
 struct CorvaldCadEntity;
+struct CorvaldDimension;
 struct Coupling;
 struct CriticalPoints;
 struct DrawingSettings;

@@ -12,6 +12,7 @@
 #include "db/DB_StdObject.h"
 #include "host/common/HOST_ChangeReactors.h"
 #include "host/common/HOST_CoreEntities.h"
+#include "host/common/HOST_Dimensions.h"
 #include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Layers.h"
 #include "host/common/HOST_ObjectIds.h"
@@ -167,6 +168,14 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, OpenCorvaldCadEntityForEdit, _imp);
   STORE_SLOT_AS(Settings, InsertCorvaldCadEntityIntoDwgOrSaveUndoData, _imp);
   STORE_SLOT_AS(Settings, AddCadObjectChangeReactor, _imp);
+  STORE_SLOT_AS(Settings, DrawDimensionArray, _imp);
+  STORE_SLOT_AS(Settings, DrawDimension, _imp);
+  STORE_SLOT_AS(Settings, SetDimension, _imp);
+  STORE_SLOT_AS(Settings, ClearDimension, _imp);
+  STORE_SLOT_AS(Settings, SetDimensionArray, _imp);
+  STORE_SLOT_AS(Settings, ClearDimensionArray, _imp);
+  STORE_SLOT_AS(Settings, CloneDimension, _imp);
+  STORE_SLOT_AS(Settings, CloneDimensionArray, _imp);
   Settings->HostFlags |= 1;
 }
 
