@@ -88,6 +88,7 @@ struct ParkingLayoutStandardFile;
 struct ParkingLayoutStandardGroup;
 struct ParkingLayoutZone;
 struct ParkingRowDetails;
+struct PathClearanceGroundLine;
 struct PathGraphicDetails;
 struct PathHeader;
 struct PathModel;

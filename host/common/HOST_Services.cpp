@@ -18,6 +18,7 @@
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_PathEntities.h"
 #include "host/common/HOST_SettingsObject.h"
+#include "host/common/HOST_Terrain.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
 #include "LineDetails.h"
@@ -176,6 +177,10 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, ClearDimensionArray, _imp);
   STORE_SLOT_AS(Settings, CloneDimension, _imp);
   STORE_SLOT_AS(Settings, CloneDimensionArray, _imp);
+  STORE_SLOT_AS(Settings, GetGroundElevationAtPoint, _imp);
+  STORE_SLOT_AS(Settings, GetElevationProfileFromSurface, _imp);
+  STORE_SLOT_AS(Settings, GetElevationProfilesFromSurface, _imp);
+  STORE_SLOT_AS(Settings, GetGroundElevationsAtsPline, _imp);
   Settings->HostFlags |= 1;
 }
 
