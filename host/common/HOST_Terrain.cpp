@@ -62,14 +62,16 @@ class OpenSurface {
   OpenSurface& operator=(const OpenSurface&) = delete;
   explicit operator bool() const { return surface_ != nullptr; }
 
-  // The surface's z under (x, y); false where there is none.
-  bool ElevationAt(double x, double y, double& z) const {
-    KvDbPoint probe(KvGePoint3d{x, y, 0});
-    std::vector<KvDbEntity*> projected;
-    surface_->projectOnToSurface(&probe, kUp, projected);
-    const auto* point = projected.empty() ? nullptr : KvDbPoint::cast(projected.front());
+  // The surface's z under (x, y); false where there is none. One probe
+  // point serves every query of the open surface.
+  bool ElevationAt(double x, double y, double& z) {
+    probe_.setPosition(KvGePoint3d{x, y, 0});
+    projected_.clear();
+    surface_->projectOnToSurface(&probe_, kUp, projected_);
+    const auto* point = projected_.empty() ? nullptr : KvDbPoint::cast(projected_.front());
     if (point) z = point->position().z;
-    for (KvDbEntity* entity : projected) delete entity;
+    for (KvDbEntity* entity : projected_) delete entity;
+    projected_.clear();
     return point != nullptr;
   }
 
@@ -95,6 +97,8 @@ class OpenSurface {
 
  private:
   KvDbSurface* surface_ = nullptr;
+  KvDbPoint probe_;
+  std::vector<KvDbEntity*> projected_;
 };
 
 }  // namespace
@@ -124,7 +128,7 @@ int32_t _impGetGroundElevationAtPoint(DoFuncData* context, CorvaldCadEntity* obj
       return GetGroundElevationAtPointLandrix(context, object, surface, dragging, point, elevation, addedHeight,
                                               flag);
     case kSurfaceKindHost: {
-      const OpenSurface open(surface);
+      OpenSurface open(surface);
       if (!open) return -1;
       *elevation = 0;
       double z = 0;
@@ -145,7 +149,7 @@ int32_t _impGetGroundElevationsAtsPline(DoFuncData* context, CorvaldCadEntity* o
     case kSurfaceKindRoadDesign:
       return GetGroundElevationsAtsPlineLandrix(context, object, surface, polyline, addedHeight, flag);
     case kSurfaceKindHost: {
-      const OpenSurface open(surface);
+      OpenSurface open(surface);
       if (!open) return -1;
       bool any = false;
       for (sPLineVertex* v = polyline->FirstVertex; v; v = v->Next) {
