@@ -366,8 +366,8 @@ constexpr int16_t kLinkErasedWithObject = 0x8;
 // kinds' handlers.
 struct LinkLockTag {};
 struct UpdateLockTag {};
-platform::CriticalSection& linkLock = platform::KeptCriticalSection<LinkLockTag>();
-platform::CriticalSection& updateLock = platform::KeptCriticalSection<UpdateLockTag>();
+platform::CriticalSection& linkLock = LinkCorvaldCadEntitiesLock();
+platform::CriticalSection& updateLock = UpdateControlEntitiesLock();
 
 // Set while a change is being passed on; with the visited bits of the
 // objects it stops loops of mutual links.
@@ -399,6 +399,9 @@ CorvaldCadEntity* CoreRecordOf(void* record) {
 }
 
 }  // namespace
+
+platform::CriticalSection& LinkCorvaldCadEntitiesLock() { return platform::KeptCriticalSection<LinkLockTag>(); }
+platform::CriticalSection& UpdateControlEntitiesLock() { return platform::KeptCriticalSection<UpdateLockTag>(); }
 
 ControlEntity* AppendControlEntity(CorvaldCadEntity* object, int16_t flags) {
   if (!object) return nullptr;

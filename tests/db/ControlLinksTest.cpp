@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <numbers>
+#include <thread>
 
 #include "CommandDetails.h"
 #include "CorvaldCadEntity.h"
@@ -15,6 +16,7 @@
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Registry.h"
+#include "db/DB_StdObject.h"
 #include "dwg/DWG_Drawing.h"
 
 namespace {
@@ -33,7 +35,22 @@ CorvaldCadEntity* IsPath(void* record) {
   const int16_t kind = object->Header.StructID;
   return object->Header.Self == record && (kind == 203 || kind == kTestKind) ? object : nullptr;
 }
-int32_t RecordUndo(void*) { return ++undoRecords, 1; }
+// Whether another thread finds the section held.
+bool HeldElsewhere(platform::CriticalSection& section) {
+  bool held = false;
+  std::thread other([&] {
+    held = !section.TryEnter();
+    if (!held) section.Leave();
+  });
+  other.join();
+  return held;
+}
+
+bool linkLockHeld = false;
+int32_t RecordUndo(void*) {
+  linkLockHeld = HeldElsewhere(LinkCorvaldCadEntitiesLock());
+  return ++undoRecords, 1;
+}
 int32_t Refresh(void*) { return ++refreshes, 1; }
 
 class ControlLinksTest : public testing_support::EngineTest {
@@ -103,6 +120,7 @@ TEST_F(ControlLinksTest, ObjectsAreLinkedBothWaysOnce) {
   EXPECT_EQ(First(controller)->ObjectID, 2);
   EXPECT_EQ(undoRecords, 1);
   EXPECT_EQ(refreshes, 1);
+  EXPECT_TRUE(linkLockHeld);  // the link was made as one unit
   // Again: the same back link, nothing added, nothing recorded.
   EXPECT_EQ(LinkCorvaldCadEntities(&controller, &controlled, 0), back);
   EXPECT_EQ(Count(controller), 1);
@@ -136,6 +154,7 @@ struct Updates {
   double matrixEntry = 0;
   const CorvaldCadEntity* erased = nullptr;
   CorvaldCadEntity* objects = nullptr;
+  bool lockHeldDuringUpdate = false;
 };
 Updates updates;
 
@@ -144,6 +163,7 @@ int32_t Changed(void*, void* controlled, ControlEntity* back, int32_t reactorTyp
   EXPECT_EQ(back->Flags & 0x2, 0x2);
   EXPECT_EQ(reactorType, 4);
   ++updates.changed[IndexOf(controlled)];
+  updates.lockHeldDuringUpdate = HeldElsewhere(UpdateControlEntitiesLock());
   if (updates.passOn && updates.inner < 4)
     updates.innerResults[updates.inner++] =
         UpdateControlEntities(static_cast<CorvaldCadEntity*>(controlled), reactorType, nullptr);
@@ -266,6 +286,13 @@ TEST_F(ControlUpdatesTest, StaleOrSettledLinksAreSkippedOrRemoved) {
     EXPECT_EQ(Count(objects_[1]), c.entriesOfB);
     EXPECT_EQ(refreshes, c.refreshesOfB);
   }
+}
+
+TEST_F(ControlUpdatesTest, APassHoldsItsLockFromStartToEnd) {
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  EXPECT_TRUE(updates.lockHeldDuringUpdate);
+  EXPECT_FALSE(HeldElsewhere(UpdateControlEntitiesLock()));
+  EXPECT_FALSE(HeldElsewhere(LinkCorvaldCadEntitiesLock()));
 }
 
 TEST_F(ControlUpdatesTest, AFailedUpdateIsOnlyRecordedOnTheControlledObject) {
