@@ -79,10 +79,12 @@ int32_t DrawHighlight(DoFuncData* context, PathHeader* path, int32_t mode) {
   SetReportAttribDefaults(context->Settings, &block, 1 | kAtLastPoint, 1, 1000, 1000, 1, 1);
   block.Attributes[0].RGB = block.Attributes[1].RGB = colour;
   block.OutlineDirty = 1;
+  context->Attributes = &block;
   RebuildOutline(path, block, {mode == 4 ? k::kCrossedSquare : k::kSquare});
   context->PathItems = 0;
   const int32_t result = Place(context, block, block.CachedOutline, kAtLastPoint);
   context->PathItems = 1;
+  context->Attributes = nullptr;  // the block lives for this call only
   ReleaseReportAttribs(&block);
   return result;
 }
@@ -145,7 +147,10 @@ int32_t DrawNoseLine(DoFuncData* context, PathHeader* path, int32_t result) {
        section = NextSection(section)) {
     if (section->Direction != 0 || !section->StartPoint) continue;
     context->WorkLine.Drop();
-    for (PathPoint* point = section->StartPoint; point && point->Section == section; point = NextPoint(point)) {
+    // A section starts at the point its driving started from (the path's
+    // first point, or the last of the section before).
+    for (PathPoint* point = section->StartPoint; point && (point == section->StartPoint || point->Section == section);
+         point = NextPoint(point)) {
       if (unit > PathPointUnitCount(point)) break;
       const UnitLocation& location = UnitLocationsOf(point)[unit];
       sPoint at{};

@@ -17,6 +17,7 @@
 #include "Reports.h"
 #include "Slots.h"
 #include "clay/CLAY_Reports.h"
+#include "rpt/RPT_OutlineBuilder.h"
 #include "rpt/RPT_OutlineModel.h"
 #include "rpt/RPT_ReportPipeline.h"
 #include "tests/drv/PathTestSupport.h"
@@ -80,10 +81,13 @@ inline int32_t RecordingBuild(PathHeader* path, SubReport_Header* sub, ShapeOutl
   const DoFuncData* c = RecordingContext();
   // The path's own items are built before their placement is set up.
   const ReportAttribDetails* block = c && sub ? c->Attributes : nullptr;
+  // The highlight symbol's block is in hand while it is built.
+  const bool highlight = !sub && (kind == outline_kind::kSquare || kind == outline_kind::kCrossedSquare);
+  const ReportAttribDetails* coloured = highlight && c ? c->Attributes : block;
   Builds().push_back({OwnerName(sub), sub ? BlockName(path, sub, block) : "item", kind, calcOnly,
                       c ? c->PlacementFlags : 0, c ? c->StepMode : 0, c ? c->StepSpacing : 0,
                       c ? c->EnvelopePass : 0, c ? c->ForcedOutlineFlags : 0, c ? c->ZOrderIndex : 0,
-                      block ? block->Attributes[0].RGB : 0});
+                      coloured ? coloured->Attributes[0].RGB : 0});
   if (model && !*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
   return 1;
 }
