@@ -36,6 +36,7 @@ struct BuildRecord {
   int32_t Forced;
   int32_t ZOrder;
   int32_t Rgb;
+  const MainReport* Main;
 };
 
 inline DoFuncData*& RecordingContext() {
@@ -87,7 +88,7 @@ inline int32_t RecordingBuild(PathHeader* path, SubReport_Header* sub, ShapeOutl
   Builds().push_back({OwnerName(sub), sub ? BlockName(path, sub, block) : "item", kind, calcOnly,
                       c ? c->PlacementFlags : 0, c ? c->StepMode : 0, c ? c->StepSpacing : 0,
                       c ? c->EnvelopePass : 0, c ? c->ForcedOutlineFlags : 0, c ? c->ZOrderIndex : 0,
-                      coloured ? coloured->Attributes[0].RGB : 0});
+                      coloured ? coloured->Attributes[0].RGB : 0, c ? c->MainReport : nullptr});
   if (model && !*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
   return 1;
 }

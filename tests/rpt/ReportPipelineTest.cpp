@@ -3,6 +3,9 @@
 #include <map>
 
 #include "ReportPipelineSupport.h"
+#include "db/DB_Components.h"
+#include "db/DB_Library.h"
+#include "db/DB_Records.h"
 #include "Status.h"
 #include "VehicleSelection.h"
 #include "drv/DRV_PathExtents.h"
@@ -112,6 +115,38 @@ TEST_F(PipelineTest, LowerOrderKeysAreDrawnBeneath) {
   for (const BuildRecord& b : Builds()) order[b.Owner] = b.ZOrder;
   EXPECT_EQ(order["506/-2"], 0);
   EXPECT_EQ(order["507/-8"], 1);
+}
+
+TEST_F(PipelineTest, EqualKeysAreOrderedByTheShapeGroupsDrawOrder) {
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  EnableOnly({body});
+  ASSERT_EQ(ProcessReports(&context_), 1);  // resolves the body's shape groups
+  SubReportOutlineSet& groups = OutlinesOf(body)->Plain;
+  ASSERT_NE(groups.MapEntry[0], nullptr);
+  ASSERT_NE(groups.MapEntry[1], nullptr);
+  LibraryFileDetails* library = path_->VehicleData;
+  MappedRecordAs<ShapeGroup>(library, groups.MapEntry[0], kStructIdShapeGroup)->ZOrder = 9;
+  MappedRecordAs<ShapeGroup>(library, groups.MapEntry[1], kStructIdShapeGroup)->ZOrder = 4;
+  EXPECT_EQ(GetSubReportDrawOrder(&context_, body), 9);
+
+  // A second body sub-report showing only the group drawn at 4 goes beneath.
+  SubReport_Header* lower = CreateSubReport(Report(), kSubReportOutlineWithLoci, -2);
+  ASSERT_NE(lower, nullptr);
+  OutlinesOf(lower)->Plain.OMID[0] = groups.OMID[1];
+  lower->DiscreteOutlineAttributes.ReportFlags |= 1;
+  EnableOnly({body, lower});
+  EXPECT_EQ(GetSubReportDrawOrder(&context_, lower), 4);
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x8;
+  Builds().clear();
+  ASSERT_EQ(ProcessReports(&context_), 1);
+  std::vector<int32_t> order;
+  for (const BuildRecord& b : Builds())
+    if (b.Owner == "506/-2" && b.Request == outline_kind::kShapes) order.push_back(b.ZOrder);
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 1}));
+  // Only ids the vehicle has are kept, each with its unit.
+  EXPECT_EQ(OutlinesOf(lower)->Plain.OMID[1], 0);
+  EXPECT_EQ(OutlinesOf(lower)->Plain.MapEntry[0], groups.MapEntry[1]);
 }
 
 TEST_F(PipelineTest, OrderKeysByKindAndGroup) {
@@ -251,6 +286,7 @@ TEST_F(PipelineTest, ADraggedPathDrawsTheInternalRowsItsFlagsSelect) {
     for (const BuildRecord& b : Builds())
       if (b.Owner != "path") {
         EXPECT_EQ(b.Forced, 256) << b.Owner;
+        EXPECT_EQ(b.Main, &Settings->InternalReport) << b.Owner;  // none of the path's own reports
       }
     EXPECT_EQ(context_.ForcedOutlineFlags, 0);
     EXPECT_EQ(reference->DiscreteOutlineFlags, referenceFlags);
