@@ -313,6 +313,55 @@ TEST_F(PipelineTest, DraggingWithTheDefaultPairWidensTheReferenceByTheClearance)
 }
 
 // ---------------------------------------------------------------------------
+// A path in a jig
+
+int32_t gripCalls = 0;
+const EntityAttribDetails* gripAttributes = nullptr;
+int32_t FakeGrips(DoFuncData* context, CorvaldCadEntity*) {
+  ++gripCalls;
+  gripAttributes = context->CurrentAttributes;
+  return 3;
+}
+
+TEST_F(PipelineTest, APathInAJigWithCurrentGripsDrawsItsGripsAlone) {
+  StoreSlot<slot::DrawCorvaldCadEntityGrips>(Settings, FakeGrips);
+  EntityAttribDetails attributes{};
+  context_.CurrentAttributes = &attributes;
+  path_->HostData.InJig = 1;
+  path_->HostData.GripsCurrent = 1;
+  gripCalls = 0;
+  EXPECT_EQ(ProcessReports(&context_), 3);
+  EXPECT_EQ(gripCalls, 1);
+  EXPECT_EQ(gripAttributes, nullptr);
+  EXPECT_TRUE(Builds().empty());
+}
+
+TEST_F(PipelineTest, APathInAJigDrawsItsActiveSubReportAtTheFirstPoint) {
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  EnableOnly({});
+  body->DiscreteOutlineAttributes.ReportFlags |= 1;
+  path_->HostData.InJig = 1;
+  path_->ActiveMainReport = Report();
+  path_->ActiveSubReport = body;
+  path_->ReportsSuppressed = 1;
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x8;
+  EXPECT_EQ(ProcessReports(&context_), 1);
+  // Switched off, yet drawn: discrete outlines only (the forced flags keep
+  // the spaced ones and the envelopes away), placed where the flags say.
+  EXPECT_EQ(SubReportPasses(), (Passes{"506/-2 discrete", "506/-2 discrete"}));
+  for (const BuildRecord& b : Builds()) {
+    if (b.Owner == "path") continue;
+    EXPECT_EQ(b.Forced, 256);
+    EXPECT_EQ(b.Placement, 256);
+  }
+  EXPECT_EQ(context_.ForcedOutlineFlags, 0);
+  EXPECT_EQ(path_->ReportsSuppressed, 1);  // kept while in the jig
+  path_->ActiveMainReport = nullptr;
+  path_->ActiveSubReport = nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // The user-interface module's outline-value hook
 
 int32_t hookCalls = 0;
