@@ -103,71 +103,54 @@ void ForEachShapeGroupFromRear(PathHeader* path, Visit visit) {
   }
 }
 
-int32_t Count(const SubReportOutlineSet& set) {
-  int32_t n = 0;
-  while (n < kOutlineTableUsed && set.OMID[n] != 0) ++n;
-  return n;
+bool SameOutlines(const SubReportOutlineSet& a, const SubReportOutlineSet& b) {
+  const int32_t n = OutlineCount(a);
+  if (OutlineCount(b) != n) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (a.OMID[i] != b.OMID[i] || a.UnitIndex[i] != b.UnitIndex[i] || a.MapEntry[i] != b.MapEntry[i]) return false;
+  return true;
 }
 
 bool Contains(const SubReportOutlineSet& set, int32_t omid) {
-  const int32_t n = Count(set);
+  const int32_t n = OutlineCount(set);
   return std::find(set.OMID, set.OMID + n, omid) != set.OMID + n;
 }
 
-struct ResolvedEntry {
-  int32_t OMID;
-  int32_t UnitIndex;
-  ObjectMapEntry* Entry;
-};
-
-// Writes the entries into the set (at most the set's capacity, closed with
-// 0); true when that changed it.
-bool Store(SubReportOutlineSet& set, const std::vector<ResolvedEntry>& entries) {
-  const int32_t n = std::min<int32_t>(static_cast<int32_t>(entries.size()), kOutlineTableUsed);
-  bool changed = Count(set) != n;
-  for (int32_t i = 0; i < n; ++i) {
-    const ResolvedEntry& e = entries[static_cast<size_t>(i)];
-    changed = changed || set.OMID[i] != e.OMID || set.UnitIndex[i] != e.UnitIndex || set.MapEntry[i] != e.Entry;
-    set.OMID[i] = e.OMID;
-    set.UnitIndex[i] = e.UnitIndex;
-    set.MapEntry[i] = e.Entry;
-  }
-  set.OMID[n] = 0;
-  set.UnitIndex[n] = 0;
-  set.MapEntry[n] = nullptr;
-  return changed;
-}
-
 // Resolves the outline tables of a sub-report against the path's vehicle:
-// by the ids they hold, or, without ids, by the sub-report's group. False
-// when the plain table ends up empty.
+// by the ids they hold, or, without ids, by the sub-report's group (bodies
+// with their detailed bodies, the two sets then completed from each other
+// unit by unit). Only ids the vehicle has are kept. False when the plain
+// table ends up empty.
 bool ResolveOutlineTables(PathHeader* path, SubReport_Header* subReport, SubReportOutlines* outlines) {
   if (outlines->Plain.OMID[0] == kOutlineIdNone) return false;  // asks for no outline at all
-  if (!path || !path->SpineVehicle || !path->VehicleData) return Count(outlines->Plain) > 0;
+  if (!path || !path->SpineVehicle || !path->VehicleData) return OutlineCount(outlines->Plain) > 0;
   const bool withIds = outlines->Plain.OMID[0] != 0 || outlines->Detailed.OMID[0] != 0;
   const int32_t group = subReport->ShapeGroupTypeID;
-  std::vector<ResolvedEntry> plain, detailed;
+  SubReportOutlines fresh{};  // AppendOutline keeps each set within its capacity
   ForEachShapeGroupFromRear(path, [&](int32_t unit, ObjectMapEntry* entry, const ShapeGroup& shapeGroup) {
     const int32_t omid = entry->General.ID;
     const int32_t kind = shapeGroup.General.TypeID;
     if (withIds) {
-      if (Contains(outlines->Plain, omid)) plain.push_back({omid, unit, entry});
-      if (Contains(outlines->Detailed, omid)) detailed.push_back({omid, unit, entry});
+      if (Contains(outlines->Plain, omid)) AppendOutline(fresh.Plain, omid, unit, entry);
+      if (Contains(outlines->Detailed, omid)) AppendOutline(fresh.Detailed, omid, unit, entry);
     } else if (kind == group) {
-      plain.push_back({omid, unit, entry});
+      AppendOutline(fresh.Plain, omid, unit, entry);
     } else if (group == kGroupBody && kind == kGroupDetailedBody) {
-      detailed.push_back({omid, unit, entry});
+      AppendOutline(fresh.Detailed, omid, unit, entry);
     }
   });
-  const bool changed = Store(outlines->Plain, plain) | Store(outlines->Detailed, detailed);
-  if (changed || plain.empty()) MarkAllDirty(subReport);
-  return !plain.empty();
+  if (!withIds && OutlineCount(fresh.Plain) > 0 && OutlineCount(fresh.Detailed) > 0)
+    CompleteOutlinesPerUnit(&fresh, UnitCountOf(path));
+  const bool changed = !SameOutlines(outlines->Plain, fresh.Plain) || !SameOutlines(outlines->Detailed, fresh.Detailed);
+  if (changed) *outlines = fresh;
+  if (changed || OutlineCount(fresh.Plain) == 0) MarkAllDirty(subReport);
+  return OutlineCount(fresh.Plain) > 0;
 }
 
 // ---------------------------------------------------------------------------
 // Building the outline model of a block
 
-ObjectMapEntry** TableOf(SubReportOutlineSet& set) { return Count(set) > 0 ? set.MapEntry : nullptr; }
+ObjectMapEntry** TableOf(SubReportOutlineSet& set) { return OutlineCount(set) > 0 ? set.MapEntry : nullptr; }
 
 struct OutlineRequest {
   DoFuncData* Context;

@@ -149,6 +149,30 @@ TEST_F(PipelineTest, EqualKeysAreOrderedByTheShapeGroupsDrawOrder) {
   EXPECT_EQ(OutlinesOf(lower)->Plain.MapEntry[0], groups.MapEntry[1]);
 }
 
+TEST_F(PipelineTest, BodiesWithoutIdsTakeTheDetailedBodiesAndCompleteThemUnitByUnit) {
+  Drop(path_);
+  library_builder::AddShapeGroup(library_, vehicle_.Tractor.Unit, -13);
+  path_ = NewPath(library_, vehicle_.Vehicle);
+  ASSERT_NE(path_, nullptr);
+  context_.CoreObject = path_;
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  ASSERT_NE(body, nullptr);
+  EnableOnly({body});
+  SubReportOutlines* outlines = OutlinesOf(body);
+  *outlines = SubReportOutlines{};
+  ASSERT_EQ(ProcessReports(&context_), 1);
+  // Plain: both bodies, the trailer's first; detailed: the tractor's
+  // detailed body, then the trailer's body for the unit it lacked.
+  ASSERT_EQ(OutlineCount(outlines->Plain), 2);
+  ASSERT_EQ(OutlineCount(outlines->Detailed), 2);
+  EXPECT_EQ(outlines->Plain.UnitIndex[0], 1);
+  EXPECT_EQ(outlines->Plain.UnitIndex[1], 0);
+  EXPECT_EQ(outlines->Detailed.UnitIndex[0], 0);
+  EXPECT_EQ(outlines->Detailed.UnitIndex[1], 1);
+  EXPECT_EQ(outlines->Detailed.OMID[1], outlines->Plain.OMID[0]);
+  EXPECT_EQ(outlines->Detailed.MapEntry[2], nullptr);
+}
+
 TEST_F(PipelineTest, OrderKeysByKindAndGroup) {
   struct Case {
     int16_t Kind;
