@@ -23,7 +23,6 @@ namespace k = outline_kind;
 
 // Placement flags of the items.
 constexpr int32_t kAtModelChange = 0x80;
-constexpr int32_t kAtFirstPoint = 0x100;
 constexpr int32_t kAtLastPoint = 0x200;
 constexpr int32_t kAtRequestedPoints = 0x2000;
 constexpr int32_t kErroredLine = 0x4000;
