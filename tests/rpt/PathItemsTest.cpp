@@ -40,6 +40,22 @@ class PathItemsTest : public PipelineTest {
     section_->RequestedForwardOverturnGripLineAngle = 0;
     section_->RequestedForwardOverturnInDU = shift;
   }
+  // Every item of the path switched off but those given, and its reports:
+  // what the placement would draw of the rest stays out of the way.
+  void OnlyItems(std::initializer_list<ReportAttribDetails*> on) {
+    PathGraphicDetails& g = path_->Graphics;
+    for (ReportAttribDetails* block : {&g.PathAttributes, &g.ErroredPathAttributes, &g.WarningSymbolAttributes,
+                                       &g.PathMaximumAttributes, &g.TowLineAttributes, &g.SectionMarkerAttributes,
+                                       &g.ModelMarkerAttributes, &g.NoseAttributes})
+      block->ReportFlags &= ~1;
+    for (ReportAttribDetails* block : on) block->ReportFlags |= 1;
+    for (void* r = path_->MainReports.Head; r; r = HeaderOf(r)->Next) static_cast<MainReport*>(r)->Flags &= ~1;
+  }
+  bool DrewGripLines(const std::vector<std::string>& lines) const {
+    for (const std::string& l : lines)
+      if (l.rfind(Line(2), 0) == 0 || l.rfind(Line(1.5), 0) == 0) return true;
+    return false;
+  }
   std::string Line(double y) const {
     return "7 poly (1," + Rounded(y) + ",0) (" + Rounded(1 + length_) + "," + Rounded(y) + ",0)";
   }
@@ -94,16 +110,23 @@ TEST_F(PathItemsTest, TheFirstFreshOrEmptySectionEndsTheGripLines) {
   }
 }
 
+int32_t answersGiven = 0;
+int32_t AnswerSeven(DoFuncData*) {
+  ++answersGiven;
+  return 7;
+}
+
 TEST_F(PathItemsTest, ASinkAnswerIsHandedUpAndAnAbortEndsTheDrawing) {
+  OnlyItems({&path_->Graphics.TowLineAttributes});
   AskForGripLines(0.5, 0x8);
-  sink_.StopAt(1, 7);
+  context_.EmitPrimitive = AnswerSeven;
+  answersGiven = 0;
   EXPECT_EQ(ProcessReports(&context_), 7);
-  EXPECT_EQ(sink_.Lines().size(), 1u);
+  EXPECT_EQ(answersGiven, 1);
 
   testing_support::CaptureSink aborting;
   aborting.Attach(&context_);
   aborting.StopAt(1);
-  context_.Abort = 0;
   EXPECT_EQ(ProcessReports(&context_), 0);
   EXPECT_EQ(aborting.Lines().size(), 1u);
   EXPECT_EQ(context_.TempRecords.Head, nullptr);
@@ -111,9 +134,17 @@ TEST_F(PathItemsTest, ASinkAnswerIsHandedUpAndAnAbortEndsTheDrawing) {
 
 TEST_F(PathItemsTest, AnErroredPathDrawsNoTowItemsButItsMarkers) {
   AskForGripLines(0.5, 0x8);
-  LastPoint(path_)->StatusFlags |= kPointOverSteered;
   EXPECT_EQ(ProcessReports(&context_), 1);
-  EXPECT_TRUE(sink_.Lines().empty());
+  EXPECT_TRUE(DrewGripLines(sink_.Lines()));
+
+  testing_support::CaptureSink errored;
+  errored.Attach(&context_);
+  Builds().clear();
+  LastPoint(path_)->StatusFlags |= kPointOverSteered;
+  path_->Graphics.SectionMarkerAttributes.OutlineDirty = 1;
+  path_->Graphics.ModelMarkerAttributes.OutlineDirty = 1;
+  EXPECT_EQ(ProcessReports(&context_), 1);
+  EXPECT_FALSE(DrewGripLines(errored.Lines()));
   std::vector<int32_t> requests;
   for (const BuildRecord& b : Builds())
     if (b.Owner == "path") requests.push_back(b.Request);
@@ -147,22 +178,32 @@ TEST_F(PathItemsTest, TheHighlightSymbolReplacesEveryItem) {
       EXPECT_EQ(b.Rgb, c.Rgb);
     }
     EXPECT_EQ(symbols, 1);
-    EXPECT_TRUE(sink_.Lines().empty());  // no grip lines
+    EXPECT_FALSE(DrewGripLines(sink_.Lines()));
   }
+}
+
+// The polylines of a capture with the given number of vertices.
+size_t PolylinesOf(const std::vector<std::string>& lines, size_t vertices) {
+  size_t found = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("7 poly", 0) == 0 && static_cast<size_t>(std::count(l.begin(), l.end(), '(')) == vertices) ++found;
+  return found;
 }
 
 TEST_F(PathItemsTest, TheNoseLineTracesTheSecondarySteeringPointUnlessOnlyTheNoseIsAsked) {
   SpineUnitOf(path_, 1)->MaxVirtualSecondarySteeringAngle = 0.1;
-  path_->Graphics.NoseAttributes.ReportFlags |= 1;
+  OnlyItems({&path_->Graphics.NoseAttributes});
+  const size_t points = static_cast<size_t>(CountLListElements(&path_->Points));
+  ASSERT_GT(points, 20u);
   EXPECT_EQ(ProcessReports(&context_), 1);
-  ASSERT_EQ(sink_.Lines().size(), 1u);
-  EXPECT_EQ(sink_.Lines()[0].rfind("7 poly", 0), 0u);
+  // One vertex per point of the section, from the point it started at.
+  EXPECT_EQ(PolylinesOf(sink_.Lines(), points), 1u);
 
   testing_support::CaptureSink nose;
   nose.Attach(&context_);
   context_.ElementMask = 1;
   EXPECT_EQ(ProcessReports(&context_), 1);
-  EXPECT_TRUE(nose.Lines().empty());
+  EXPECT_EQ(PolylinesOf(nose.Lines(), points), 0u);
 }
 
 TEST_F(PathItemsTest, ThePassLeavesNoDepthAndGivesTheSubReportBack) {
@@ -233,6 +274,7 @@ TEST_F(PathItemsTest, TheExtentsSinkWidensByEachPrimitivesGeometry) {
 }
 
 TEST_F(PathItemsTest, TheExtentsOfAPathAreTheBoxOfWhatItDraws) {
+  OnlyItems({&path_->Graphics.TowLineAttributes});
   AskForGripLines(0.5, 0x8);
   sPoint low{7, 7, 7}, high{7, 7, 7};
   EXPECT_EQ(CalculatePathExtents(path_, 0, &low, &high), 1);
@@ -252,6 +294,9 @@ int32_t TextOnlyWarnings(CorvaldCadEntity*, DoFuncData* context, LinkedList*, co
 
 TEST_F(PathItemsTest, APathThatDrawsOnlyTextHasItsExtentsAtTheOrigin) {
   StoreSlot<slot::DrawWarningSymbols>(Settings, TextOnlyWarnings);
+  // Model markers draw nothing on a path of one drive model; kept on, they
+  // keep the bare path line away.
+  OnlyItems({&path_->Graphics.WarningSymbolAttributes, &path_->Graphics.ModelMarkerAttributes});
   sPoint low{7, 7, 7}, high{7, 7, 7};
   EXPECT_EQ(CalculatePathExtents(path_, 0, &low, &high), 1);
   EXPECT_EQ(low.x, 0);
