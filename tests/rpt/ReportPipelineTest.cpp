@@ -53,6 +53,49 @@ TEST_F(PipelineTest, OutputMaskBitsChooseThePasses) {
   }
 }
 
+TEST_F(PipelineTest, ProxiesAndOtherHostsDrawSpacedOutlinesBeforeDiscreteOnes) {
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  EnableOnly({body});
+  body->SpacedOutlineAttributes.ReportFlags |= 1;
+  body->SpacedOutlineFlags = 0;
+  body->DiscreteOutlineFlags = 0x100;
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x48;
+  const int32_t savedHost = Settings->HostProductCode;
+  struct Case {
+    int32_t Proxy, Host;
+    Passes Expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, {"506/-2 discrete", "506/-2 spaced"}},
+      {1, 0, {"506/-2 spaced", "506/-2 discrete"}},
+      {0, 5, {"506/-2 spaced", "506/-2 discrete"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Proxy << " " << c.Host);
+    Builds().clear();
+    context_.ProxyDraw = c.Proxy;
+    Settings->HostProductCode = c.Host;
+    EXPECT_EQ(ProcessReports(&context_), 1);
+    EXPECT_EQ(SubReportPasses(), c.Expected);
+  }
+  Settings->HostProductCode = savedHost;
+}
+
+TEST_F(PipelineTest, OutlineSubReportsWithoutShapeGroupsDrawNothing) {
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  SubReport_Header* missing = CreateSubReport(Report(), kSubReportOutlineWithoutLoci, -9);  // no such group
+  ASSERT_NE(missing, nullptr);
+  missing->DiscreteOutlineAttributes.ReportFlags |= 1;
+  EnableOnly({body, missing});
+  OutlinesOf(body)->Plain.OMID[0] = kOutlineIdNone;  // asks for no outline at all
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x8;
+  EXPECT_EQ(ProcessReports(&context_), 1);
+  EXPECT_EQ(SubReportPasses(), Passes{});
+  EXPECT_EQ(OutlinesOf(body)->Plain.OMID[0], kOutlineIdNone);
+}
+
 TEST_F(PipelineTest, AGlobalMaskOfNothingDrawsNothing) {
   Settings->ReportOutputMask = 0;
   context_.UseGlobalOutputMask = 1;
