@@ -17,6 +17,7 @@
 #include "rpt/RPT_OutlineBuilder.h"
 #include "rpt/RPT_OutlinePlacement.h"
 #include "rpt/RPT_PathItems.h"
+#include "rpt/RPT_ServiceReport.h"
 #include "rpt/RPT_Whiskers.h"
 
 namespace {

@@ -10,12 +10,10 @@
 // routine returns 1 to go on, 0 once the drawing was aborted, and any other
 // result of a pass or a sink unchanged.
 #include <cstdint>
-#include <vector>
 
 #include "DoFuncData.h"
 
 struct MainReport;
-struct ObjectAttrib;
 struct PathHeader;
 struct ShapeOutlineExtents;
 struct SubReport_Header;
@@ -34,16 +32,6 @@ constexpr int32_t kOutputReports = 0x7c;  // what sub-reports draw
 // The value of a path's outline-value code while the user-interface module's
 // hook draws it.
 constexpr int16_t kOutlineValueReentry = 1234;
-
-// What a service sub-report's MatchedAttribs points at while it is drawn:
-// the vehicle's object attributes it shows, each with its 0-based unit.
-struct ServiceReportMatch {
-  const ObjectAttrib* Attribute;
-  int32_t UnitIndex;
-};
-struct ServiceReportMatches {
-  std::vector<ServiceReportMatch> Matches;
-};
 
 // Draws one main report: every sub-report in order (draw-all clear), or only
 // `single` with draw-all set. Nothing unless draw-all is set or the report
