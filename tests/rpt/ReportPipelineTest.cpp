@@ -1,5 +1,6 @@
 // The report pipeline: which passes a path's reports make and what each
 // hands to the placement.
+#include <algorithm>
 #include <map>
 
 #include "ReportPipelineSupport.h"
@@ -94,6 +95,31 @@ TEST_F(PipelineTest, OutlineSubReportsWithoutShapeGroupsDrawNothing) {
   EXPECT_EQ(ProcessReports(&context_), 1);
   EXPECT_EQ(SubReportPasses(), Passes{});
   EXPECT_EQ(OutlinesOf(body)->Plain.OMID[0], kOutlineIdNone);
+}
+
+int32_t TriangleBuild(PathHeader* path, SubReport_Header*, ShapeOutlineExtents*, int32_t, int32_t, int32_t, int32_t,
+                      int32_t, ObjectMapEntry**, const char16_t*, ShapeOutlines** model) {
+  if (!*model) *model = NewShapeOutlines(path->VehicleData->CurrentIDCounter, 0);
+  PolylineSpec spec;
+  spec.Closed = 1;
+  AddPolylinePoints(*model, 0, spec, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}});
+  return FinishShapeOutlines(*model, nullptr);
+}
+
+TEST_F(PipelineTest, AClosedTriangleOfTheOutlineArrivesAsAClosedTriangle) {
+  StoreSlot<slot::GetShapeOutLine>(Settings, TriangleBuild);
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  EnableOnly({body});
+  body->DiscreteOutlineFlags = 0x100;  // once, at the first point
+  path_->Graphics.Flags = 0;
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x8;
+  EXPECT_EQ(ProcessReports(&context_), 1);
+  ASSERT_EQ(sink_.Lines().size(), 1u);
+  const std::string& line = sink_.Lines()[0];
+  EXPECT_EQ(line.rfind("7 poly", 0), 0u) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '('), 3) << line;
+  EXPECT_NE(line.find("closed=1"), std::string::npos) << line;
 }
 
 TEST_F(PipelineTest, AGlobalMaskOfNothingDrawsNothing) {
