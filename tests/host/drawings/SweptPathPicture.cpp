@@ -10,10 +10,10 @@
 // that window's size, 2,000 pixels along its longer side. Then pixels are
 // probed at points found from the drawing: the middle of the road line's
 // arc (on layer "ROAD") shows ink; a point far from the road and from every
-// body of every vehicle at every step is the white page; a metre past where
-// the bodies come nearest to the centre of the bend (the articulated
-// vehicle's trailer cutting in) is the page. Prints each probe; exit 0 when
-// all hold.
+// body of every vehicle at every step is the white page; where the bodies
+// come nearest to the centre of the bend (the articulated vehicle's trailer
+// cutting in) the envelope's inner edge shows ink, and a metre further in
+// is the page. Prints each probe; exit 0 when all hold.
 #include <cairo.h>
 
 #include <algorithm>
@@ -245,6 +245,7 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
   const Probe probes[] = {
       {"road line, middle of its arc", onRoad, 2, true},
       {"inside the bend, away from road and vehicles", away, 10, false},
+      {"the envelope's inner edge where the trailer cuts in", cutIn.At, 4, true},
       {"a metre past the trailer's cut-in", pastCutIn, 4, false},
   };
   int failed = 0;
