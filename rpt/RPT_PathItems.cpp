@@ -281,6 +281,9 @@ int32_t ProcessPathItems(DoFuncData* context, int32_t drawBareLine) {
   int32_t result = 1;
   if (context->OutputMask & (kOutputPathLine | kOutputPathMarkers))
     result = DrawItems(context, PathIn(context), drawBareLine);
+  // What is drawn next (the reports) is no item of the path's own: a plot or
+  // proxy sink would drop it as one.
+  context->PathItems = 0;
   context->SubReport = saved;
   return result;
 }

@@ -6,12 +6,19 @@
 //                                               the red layer "PATHS"
 //   host_path_drawings compare ROOT A B        exit 0 when both drawings hold
 //                                               one path with the same record
+//   host_path_drawings same-paths ROOT A B     exit 0 when both drawings hold
+//                                               the same paths (at least one):
+//                                               layer, vehicle, every point
+//                                               of every unit, reports; prints
+//                                               one line per path of A
 //
 // ROOT is the folder the engine's known folders lie under. DRAWING, A and B
 // are DXF or KVXD files (told by their extension when written).
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
@@ -19,6 +26,8 @@
 #include "EngineRun.h"
 #include "LibraryBuilder.h"
 #include "Paths.h"
+#include "Reports.h"
+#include "SpineVehicle.h"
 #include "VehicleSelection.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
@@ -97,6 +106,58 @@ std::u16string PathRecordText(const std::u16string& file) {
   return text;
 }
 
+// Every path of a drawing's model space, in drawing order: a short line to
+// show and the full text that two equal paths share (layer, vehicle, each
+// point's unit locations to the last bit, the reports with their flags).
+struct PathText {
+  std::string Summary;
+  std::string Full;
+};
+
+std::string Exact(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+std::vector<PathText> PathTexts(const std::u16string& file) {
+  std::vector<PathText> paths;
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return paths;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return paths;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (const PathHeader* path = entity->Path()) {
+      PathText text;
+      const std::string vehicle = path->SpineVehicle ? Utf16ToUtf8(path->SpineVehicle->VehicleName) : "";
+      std::string reports;
+      for (auto* report = static_cast<const MainReport*>(path->MainReports.Head); report;
+           report = static_cast<const MainReport*>(report->Header.Next))
+        reports += (reports.empty() ? "" : ", ") + Utf16ToUtf8(sCharPtr(report->Title)) + " (flags " +
+                   std::to_string(report->Flags) + ")";
+      int32_t points = 0;
+      const int32_t units = UnitCountOf(path);
+      for (const PathPoint* point = FirstPoint(path); point; point = NextPoint(point)) {
+        ++points;
+        const UnitLocation* locations = UnitLocationsOf(point);
+        for (int32_t unit = 0; unit <= units; ++unit)
+          text.Full += Exact(locations[unit].Point.x) + "," + Exact(locations[unit].Point.y) + "," +
+                       Exact(locations[unit].Angle) + ";";
+        text.Full += "\n";
+      }
+      text.Summary = Utf16ToUtf8(entity->layer()) + "|" + vehicle + "|" + std::to_string(units) + " units|" +
+                     std::to_string(points) + " points|" + reports;
+      text.Full = text.Summary + "\n" + text.Full;
+      paths.push_back(std::move(text));
+    }
+    entity->close();
+  }
+  model->close();
+  return paths;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +174,13 @@ int main(int argc, char** argv) {
     const std::u16string b = PathRecordText(Utf8ToUtf16(argv[4]));
     std::printf("%s\n%s\n", Utf16ToUtf8(a).c_str(), Utf16ToUtf8(b).c_str());
     if (a.empty() || a != b) result = Fail("the path records differ or are missing");
+  } else if (mode == "same-paths" && argc >= 5) {
+    const std::vector<PathText> a = PathTexts(Utf8ToUtf16(argv[3]));
+    const std::vector<PathText> b = PathTexts(Utf8ToUtf16(argv[4]));
+    for (const PathText& path : a) std::printf("%s\n", path.Summary.c_str());
+    bool same = !a.empty() && a.size() == b.size();
+    for (size_t i = 0; same && i < a.size(); ++i) same = a[i].Full == b[i].Full;
+    if (!same) result = Fail("the paths differ or are missing");
   } else {
     result = Fail("unknown mode " + mode);
   }
