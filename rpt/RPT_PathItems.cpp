@@ -156,12 +156,7 @@ int32_t DrawNoseLine(DoFuncData* context, PathHeader* path, int32_t result) {
       VectorEnd(&location.Point, offset, location.Angle, &at);
       context->WorkLine.Add(&at);
     }
-    context->LeftLine = &context->WorkLine;
-    context->RightLine = nullptr;
-    context->Closed = 0;
-    result = EmitSingleLine(context, 1, nullptr, nullptr);
-    context->LeftLine = nullptr;
-    context->WorkLine.Drop();
+    result = EmitWorkLine(context, 1, 0);
   }
   return result;
 }
