@@ -107,6 +107,22 @@ struct sPLine {
   }
   void Drop() { Drop(this); }
 
+  // Gives every vertex back to this polyline's free list and keeps its
+  // blocks: a scratch line that is emptied and refilled for every primitive
+  // then takes its vertices from blocks it already has instead of making and
+  // zeroing a block each time. The blocks go with Drop.
+  static void Empty(sPLine* pline) {
+    if (!pline) return;
+    if (pline->FirstVertex) {
+      for (sPLineVertex* v = pline->FirstVertex; v; v = v->Next) v->Owner = nullptr;
+      pline->LastVertex->Next = pline->FreeVertices;
+      pline->FreeVertices = pline->FirstVertex;
+    }
+    pline->FirstVertex = pline->LastVertex = nullptr;
+    pline->Closed = 0;
+  }
+  void Empty() { Empty(this); }
+
   static sPLineVertex* Add(sPLine* pline, double x, double y, double z = 0.0, double bulge = 0.0,
                            int16_t userData1 = 0, int16_t userData2 = 0, void* userPtr = nullptr) {
     if (!pline) return nullptr;

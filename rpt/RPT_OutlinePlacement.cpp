@@ -78,7 +78,7 @@ void OffsetSequence(std::vector<sPoint>& points, bool closed, double distance) {
 
 int32_t EmitPoints(DoFuncData* context, sPLine* target, const std::vector<sPoint>& points, int32_t closed,
                    int32_t pairPart) {
-  target->Drop();
+  target->Empty();
   for (const sPoint& p : points) target->Add(&p);
   context->PrimitiveKind = kPrimitivePolyline;
   context->PolyLine = target;
@@ -96,7 +96,7 @@ int32_t EmitSingleLine(DoFuncData* context, int32_t pairFlag, sPLine** cursor, c
   if (!context || !context->EmitPrimitive) return -1;
   sPLine* target = &context->OutputLine;
   if (cursor && *cursor && *cursor < end) target = (*cursor)++;
-  target->Drop();
+  target->Empty();
   sPLine* left = context->LeftLine;
   sPLine* right = context->RightLine;
   const bool hasLeft = HasVertices(left), hasRight = HasVertices(right);
@@ -128,7 +128,7 @@ int32_t EmitSingleLine(DoFuncData* context, int32_t pairFlag, sPLine** cursor, c
     const int32_t pairPart = (hasLeft != hasRight && pairHost) ? (pairFlag ? 1 : 0) : 0;
     result = EmitPoints(context, target, points, closed, pairPart);
   }
-  if (target == &context->OutputLine) target->Drop();
+  if (target == &context->OutputLine) target->Empty();
   return result;
 }
 
@@ -232,7 +232,7 @@ int32_t DrawElement(DoFuncData* context, const ShapeElement* element, PathPoint*
   switch (kind) {
     case kStructIdShapePolyLine: {
       const auto* polyline = static_cast<const ShapePolyLine*>(element);
-      context->WorkLine.Drop();
+      context->WorkLine.Empty();
       for (int32_t i = polyline->VertexCount - 1; i >= 0; --i) {
         sPoint world{};
         if (CallService<slot::CalculateOutlineVertexPoint>(point, polyline, i, &world) == 1)
@@ -563,7 +563,7 @@ int32_t DrawLoci(DoFuncData* context, ShapeOutlines* model, PathSection* first, 
     for (int32_t i = polyline->VertexCount - 1; i >= 0 && result == 1; --i) {
       if (VerticesOf(polyline)[i].SameAs != -1) continue;
       if (context->Abort) return 0;
-      context->WorkLine.Drop();
+      context->WorkLine.Empty();
       for (PathPoint* p = start; p; p = NextPoint(p)) {
         sPoint world{};
         if (CallService<slot::CalculateOutlineVertexPoint>(p, polyline, i, &world) == 1) context->WorkLine.Add(&world);
@@ -841,7 +841,7 @@ int32_t DrawPathLine(DoFuncData* context, PathSection* first, PathSection* after
   PathPoint* start = first ? first->StartPoint : FirstPoint(path);
   int32_t result = 1;
   if ((flags & kPathLineAlways) || !(flags & kPathLineLabels)) {
-    context->WorkLine.Drop();
+    context->WorkLine.Empty();
     if (first) {
       const PathPoint* end = after ? after->StartPoint : nullptr;
       for (PathPoint* p = start; p; p = NextPoint(p)) {
@@ -881,7 +881,7 @@ int32_t DrawErroredPathLine(DoFuncData* context, PathSection* first, PathSection
   PathHeader* path = PathInHand(context);
   if (!path) return 1;
   const PathPoint* last = LastPoint(path);
-  context->WorkLine.Drop();
+  context->WorkLine.Empty();
   for (PathSection* s = first; s && s != after; s = NextSection(s)) {
     if (EndsDrivenSections(s)) break;
     const PathSection* next = NextSection(s);
@@ -904,6 +904,6 @@ int32_t EmitWorkLine(DoFuncData* context, int32_t pairFlag, int32_t closed) {
   context->Closed = closed;
   const int32_t result = EmitSingleLine(context, pairFlag, nullptr, nullptr);
   context->LeftLine = nullptr;
-  context->WorkLine.Drop();
+  context->WorkLine.Empty();
   return result;
 }

@@ -166,6 +166,39 @@ TEST(PlineTest, DroppingOneOfTwoKeepsTheBlockAndReusesTheVertexNext) {
   ExpectWellFormed(p);
 }
 
+// Emptying keeps the blocks for the next fill: no new block for as many
+// vertices as before, every vertex handed out zeroed, and a vertex of the
+// emptied line is free (dropping it again changes nothing).
+TEST(PlineTest, EmptyingKeepsTheBlocksAndRefillsFromThem) {
+  sPLine p;
+  for (int32_t i = 0; i < 200; ++i) p.Add(i, i, 0.0, 0.5, 7, 8);
+  p.Closed = 1;
+  void* first = p.Blocks.Head;
+  ASSERT_EQ(CountLListElements(&p.Blocks), 2);
+  sPLineVertex* old = p.LastVertex;
+  p.Empty();
+  EXPECT_EQ(p.FirstVertex, nullptr);
+  EXPECT_EQ(p.LastVertex, nullptr);
+  EXPECT_EQ(p.Closed, 0);
+  EXPECT_EQ(p.Vertexes(), 0);
+  EXPECT_EQ(DropsPLineVertex(old), 1);
+  EXPECT_EQ(CountLListElements(&p.Blocks), 2) << "a free vertex dropped again releases nothing";
+  for (int32_t i = 0; i < 200; ++i) p.Add(-i, i);
+  EXPECT_EQ(CountLListElements(&p.Blocks), 2);
+  EXPECT_EQ(p.Blocks.Head, first);
+  for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) {
+    EXPECT_EQ(v->Bulge, 0.0);
+    EXPECT_EQ(v->UserData1, 0);
+    EXPECT_EQ(v->UserData2, 0);
+  }
+  ExpectWellFormed(p);
+  p.Empty();
+  p.Empty();  // an empty line stays empty
+  EXPECT_EQ(p.Vertexes(), 0);
+  p.Drop();
+  EXPECT_EQ(p.Blocks.Head, nullptr);
+}
+
 TEST(PlineTest, NewsPLineVertexOfANullPolylineIsNull) {
   EXPECT_EQ(NewsPLineVertex(nullptr, "test", 1), nullptr);
   EXPECT_EQ(NewsPLineInsertedVertex(nullptr, nullptr, "test", 1), nullptr);
