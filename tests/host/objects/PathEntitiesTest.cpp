@@ -407,7 +407,8 @@ TEST_F(PathEntitiesTest, RecoveringAllPathsSkipsErasedPathsAndOtherObjects) {
   kept->Graphics.PathAttributes.Attributes[0].LayerNumber = 7;
   erased->Graphics.PathAttributes.Attributes[0].LayerNumber = 7;
   EXPECT_EQ(CallService<slot::RecoverAllPathsLayersAndLinetypes>(nullptr), 1);
-  EXPECT_EQ(kept->Graphics.PathAttributes.Attributes[0].LayerNumber, 0);
+  // Recovered: the path line's layer is the entity's own again.
+  EXPECT_EQ(kept->Graphics.PathAttributes.Attributes[0].LayerNumber, -1);
   EXPECT_EQ(erased->Graphics.PathAttributes.Attributes[0].LayerNumber, 7);
   EXPECT_EQ(kept->InEdit, 0);
   EXPECT_EQ(erased->InEdit, 1);
