@@ -24,6 +24,7 @@
 #include "host/common/HOST_Explode.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_Snaps.h"
+#include "rpt/RPT_DrawContext.h"
 #include "Slots.h"
 
 namespace {
@@ -398,8 +399,8 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, i
   DoFuncData context;
   context.EmitPrimitive = OsnapSink;
   context.SinkData = &candidate;
-  context.UseGlobalOutputMask = 1;
-  context.OutputMask = Settings->SnapOutputMask;
+  context.UseGlobalOutputMask = 1;  // only the groups named for snapping are drawn
+  SetContextOutputMask(&context);
   context.EntityObject = CoreRecord;
   candidate.Entity->cvdDraw(&context, kDrawModeSnap);
   OsnapPoints(candidate, osnapMode, snapPoints);
