@@ -437,9 +437,13 @@ char16_t* LocalGetLayerName(DrawingSettings* settings, swpaPathData* entity, Pat
     }
     attributes->LayerNumber = 0;
   }
-  if (!settings) settings = path ? path->HostData.DrawingSettings : nullptr;
+  // The drawers name any object here; only a path has display and report
+  // records of its own.
+  const auto* object = reinterpret_cast<const CorvaldCadEntity*>(path);
+  if (path && path->Header.StructID != kStructIdPathHeader) path = nullptr;
+  if (!settings) settings = object ? object->HostData.DrawingSettings : nullptr;
   if (!settings && Settings) settings = &Settings->DefaultDrawingSettings;
-  int32_t convention = path ? path->HostData.LayeringConvention : settings ? settings->LayeringConvention : 0;
+  int32_t convention = object ? object->HostData.LayeringConvention : settings ? settings->LayeringConvention : 0;
   if (convention < 0) convention = 0;
   if (entity && (convention == 0 || convention == 3)) {
     CopyText(name, kLayerNameChars, entity->layer());
@@ -460,11 +464,11 @@ char16_t* LocalGetLayerName(DrawingSettings* settings, swpaPathData* entity, Pat
       out = sCharString(path->Graphics.LayerName);
     } else if (convention == 1 || convention == 3 || convention == 4) {
       char16_t prefix[kLayerNameChars];
-      GetUserDefinedPathLayerNamePrefix(settings, reinterpret_cast<CorvaldCadEntity*>(path), prefix);
+      GetUserDefinedPathLayerNamePrefix(settings, object, prefix);
       out = prefix;
     } else if (convention == 2) {
       out = kFixedLayerCode;
-      out += path ? TwoDigitNumber(path->HostData.ID) : std::u16string(u"xx");
+      out += object ? TwoDigitNumber(object->HostData.ID) : std::u16string(u"xx");
     }
     if (mainReport && (convention == 1 || convention == 2 || convention == 4))
       out += TrimSpaces(u"R" + TwoDigitNumber(mainReport->ReportNumber));

@@ -13,6 +13,7 @@
 #include "host/common/HOST_Layers.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
+#include "Junctions.h"
 #include "kovex/kvdbsymtb.h"
 #include "ObjectsTestSupport.h"
 #include "Paths.h"
@@ -164,6 +165,16 @@ TEST_F(ReportLayersTest, NamesFollowTheConvention) {
   settings_->LayeringConvention = 1;
   EXPECT_EQ(std::u16string(LocalGetLayerName(settings_, nullptr, nullptr, report_, nullptr, nullptr, name)),
             u"SWP#R03");
+
+  // The drawers name other kinds too: their number, no path records.
+  auto* junction = AllocateRecord<JunctionRoundabout>(kStructIdJunctionRoundabout, "ReportLayersTest", __LINE__);
+  junction->HostData.ID = 5;
+  junction->HostData.LayeringConvention = 2;
+  junction->HostData.DrawingSettings = settings_;
+  EXPECT_EQ(std::u16string(GetLayerName(nullptr, reinterpret_cast<PathHeader*>(junction), nullptr, nullptr, nullptr,
+                                        name)),
+            u"V070PX$xxGBSWP05");
+  ReleaseMemory(junction, "ReportLayersTest", __LINE__);
 
   // A block's own layer name is taken whole; a reference drawing puts its
   // name before it.
