@@ -202,6 +202,14 @@ void SetLanguageMessageRows(int32_t number, const CoreStringRow* rows, int32_t c
   InitCoreStringTable(&currentTable, nullptr, 0);
 }
 
+int32_t UserInterfaceLanguage() {
+  if (!Settings) return 5;
+  int32_t wanted = Settings->ActiveSystemSettings.UserUILanguageID;
+  if (wanted == 0) wanted = Settings->HostLanguage;
+  if (wanted < 0) wanted = -wanted;
+  return wanted == 0 ? 1 : wanted;
+}
+
 int32_t GetQZCoreString(int32_t id, char16_t* buffer, int32_t bufferBytes, const char16_t* text1,
                         const char16_t* text2, const char16_t* text3, const char16_t* text4) {
   if (!buffer || bufferBytes < 2) return -1;
@@ -209,14 +217,7 @@ int32_t GetQZCoreString(int32_t id, char16_t* buffer, int32_t bufferBytes, const
   const int32_t capacity = bufferBytes / 2;
   platform::ScopedLock lock(MessageTableSection());
 
-  // The user's language, else the host's; US English before the engine is up.
-  int32_t wanted = 5;
-  if (Settings) {
-    wanted = Settings->ActiveSystemSettings.UserUILanguageID;
-    if (wanted == 0) wanted = Settings->HostLanguage;
-  }
-  if (wanted < 0) wanted = -wanted;
-  if (wanted == 0) wanted = 1;
+  const int32_t wanted = UserInterfaceLanguage();
   if (wanted != LanguageNumberFromCode(&currentTable)) {
     const char16_t* code = LanguageCodeFromNumber(wanted);
     if (code && code[0]) {

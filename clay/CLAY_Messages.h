@@ -46,6 +46,10 @@ int32_t GetLanguageStringTable(int32_t number, const CoreStringRow** rows);
 // null. The current table is emptied so that the next lookup selects again.
 void SetLanguageMessageRows(int32_t number, const CoreStringRow* rows, int32_t count);
 
+// The language number that message lookups use: the user's interface
+// language, else the host's (5, US English, before the engine is up).
+int32_t UserInterfaceLanguage();
+
 // Formats a message text in place: "%%" to "%", LF to CR LF, and %1..%4
 // replaced by the texts (capacity in characters).
 void FormatCoreString(char16_t* text, int32_t capacity, const char16_t* text1, const char16_t* text2,

@@ -91,6 +91,20 @@ int32_t CopyWeight(const CG* source, CG* destination);
 int32_t ObjectAttribEqual(const ObjectAttrib* a, const ObjectAttrib* b);
 int32_t ObjectAttribListsEqual(const ObjectAttrib* firstA, const ObjectAttrib* firstB);
 
+// The attribute-type tree: what an attribute's type id means, the symbol
+// drawn for it when the attribute names none, and its name message.
+struct ObjectAttribType {
+  int32_t TypeID;
+  int32_t ParentID;
+  int32_t DefaultSymbol;  // 0: a marker circle with a direction tick
+  int32_t NameMessage;
+};
+// The rows, ended by a row of id 0, and their count without the end row.
+const ObjectAttribType* ObjectAttribTypeTree();
+int32_t ObjectAttribTypeCount();
+// The row of a type id, or null.
+const ObjectAttribType* FindObjectAttribType(int32_t typeID);
+
 // Record-stamp modes of SetRowUpdateStamps.
 constexpr int32_t kStampNew = 1;
 constexpr int32_t kStampDelete = 2;

@@ -1,5 +1,6 @@
 // Object attributes of units (struct id 120): copies, frees and equality.
 #include <algorithm>
+#include <iterator>
 
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Reference.h"
@@ -93,4 +94,60 @@ int32_t ObjectAttribListsEqual(const ObjectAttrib* firstA, const ObjectAttrib* f
     if (!found) return 0;
   }
   return 1;
+}
+
+namespace {
+
+// Symbols of servicing vehicles: the belt loader and the service vehicle.
+constexpr int32_t kBeltLoader = -101;
+constexpr int32_t kServiceVehicle = -104;
+
+constexpr ObjectAttribType kAttribTypes[] = {
+    {1, 0, 0, 10706},          // aircraft
+    {100, 1, 0, 10707},        // custom
+    {101, 1, 0, 10708},        // doors
+    {10101, 101, 0, 10710},    // passenger doors
+    {10102, 101, 0, 10709},    // cargo doors
+    {10103, 101, 0, 10872},    // service doors
+    {10104, 101, 0, 10876},    // upper deck passenger doors
+    {102, 1, 0, 10739},        // servicing
+    {103, 102, 0, 10711},      // servicing points
+    {10301, 103, 0, 10712},    // air conditioning
+    {10302, 103, 0, 10713},    // fueling
+    {10303, 103, 0, 10714},    // hydraulics
+    {10304, 103, 0, 10715},    // oil
+    {10305, 103, 0, 10716},    // oxygen
+    {10306, 103, 0, 10873},    // potable water
+    {10307, 103, 0, 10717},    // power
+    {10308, 103, 0, 10718},    // lavatory
+    {10309, 103, 0, 10843},    // water
+    {10350, 103, 0, 10719},    // custom
+    {104, 102, kServiceVehicle, 10720},    // servicing vehicles
+    {10401, 104, kServiceVehicle, 10721},  // air conditioning
+    {10402, 104, kServiceVehicle, 10722},  // fueling
+    {10403, 104, kServiceVehicle, 10723},  // hydraulics
+    {10404, 104, kServiceVehicle, 10724},  // oil
+    {10405, 104, kServiceVehicle, 10725},  // oxygen
+    {10406, 104, kServiceVehicle, 10874},  // potable water
+    {10407, 104, kServiceVehicle, 10726},  // power
+    {10408, 104, kServiceVehicle, 10727},  // lavatory
+    {10409, 104, kServiceVehicle, 10844},  // water
+    {10410, 104, kBeltLoader, 10729},      // baggage and cargo
+    {10411, 104, kServiceVehicle, 10730},  // catering
+    {10412, 104, kServiceVehicle, 10875},  // passenger
+    {10450, 104, kServiceVehicle, 10728},  // custom
+    {0, 0, 0, 0},
+};
+
+}  // namespace
+
+const ObjectAttribType* ObjectAttribTypeTree() { return kAttribTypes; }
+
+int32_t ObjectAttribTypeCount() { return static_cast<int32_t>(std::size(kAttribTypes)) - 1; }
+
+const ObjectAttribType* FindObjectAttribType(int32_t typeID) {
+  if (typeID == 0) return nullptr;
+  for (const ObjectAttribType* row = kAttribTypes; row->TypeID != 0; ++row)
+    if (row->TypeID == typeID) return row;
+  return nullptr;
 }

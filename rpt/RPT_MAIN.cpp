@@ -29,6 +29,8 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CalcAirCraftSafetyBox);
   STORE_SLOT(record, WriteDefaultElevationHeaderFiles);
   STORE_SLOT(record, GetFormatedValue);
+  STORE_SLOT(record, CaluclateSpineVehiclesNuturalBodyHeight);
+  STORE_SLOT(record, DrawObjectAttribData);
   STORE_SLOT(record, CalculateOutlineVertexPoint);
   STORE_SLOT(record, CalculateShapePolyLine);
   STORE_SLOT(record, GetHatchDefaultHatchSpacing);

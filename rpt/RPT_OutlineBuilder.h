@@ -170,8 +170,10 @@ struct DimensionPlace {
 };
 int32_t AddDimension(const OutlineBuild& build, int32_t unitsFlag, const DimensionPlace& at, double baseY,
                      double start, double lineY, double length, double textHeight);
-// The profile kinds: -20 (dimensions and the details table; the table is
-// not built yet) and -23 (the frame around the model).
+// The profile kinds: -20 (unit lengths above the elevation; axle chains,
+// coupling positions, steered-group offsets and articulation limits below
+// it; then the vehicle's details table) and -23 (the frame around the
+// model). A text height of 0 leaves its part out.
 int32_t AddProfileFrame(const OutlineBuild& build, int32_t dimensionTextHeight, int32_t detailsTextHeight);
 int32_t AddProfileDimensions(const OutlineBuild& build, int32_t unitsFlag, int32_t dimensionTextHeight,
                              int32_t detailsTextHeight);

@@ -1,6 +1,7 @@
 // Primitive builders of the outline placement.
 #include "rpt/RPT_OutlinePlacement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,7 +14,11 @@
 #include "Slots.h"
 #include "clay/CLAY_Utilities.h"
 #include "rpt/RPT_DrawContext.h"
+#include "rpt/RPT_Envelope.h"
 #include "rpt/RPT_OutlinePoint.h"
+#include "rpt/RPT_ServiceReport.h"
+#include "rpt/RPT_SightLines.h"
+#include "rpt/RPT_SteeringGraph.h"
 
 namespace {
 
@@ -314,8 +319,15 @@ int32_t DrawElement(DoFuncData* context, const ShapeElement* element, PathPoint*
 
 }  // namespace
 
-int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
-                               double* accumulator) {
+namespace {
+
+// The model at one point; with StepMode 2 the spacing is met inside the step
+// that leads to the point, `accumulator` (after the spacing is taken off)
+// past the spacing in the way of the walk: a walk towards the path's end met
+// it that far before the point, a walk towards its start that far beyond
+// the previous point.
+int32_t ShapeAtStep(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
+                    double* accumulator, bool walkingToTheEnd) {
   if (!context) return -1;
   if (context->Abort) return 0;
   if (!point) return -1;
@@ -326,14 +338,23 @@ int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPo
   }
   if (!DirectionPasses(point, directionFlags)) return 1;
   const int32_t subReportKind = context->SubReport ? context->SubReport->Header.StructID : 0;
-  // Service reports and sight lines draw through their own drawers.
-  if (subReportKind == kSubReportServiceReport || subReportKind == kSubReportSightLines) return 1;
+  // Service reports and sight lines draw through their own drawers, at the
+  // stored point.
+  if (subReportKind == kSubReportServiceReport) {
+    DrawServiceReport(context, context->SubReport, point);
+    return context->Abort ? 0 : 1;
+  }
+  if (subReportKind == kSubReportSightLines) {
+    DrawSightLines(context, context->SubReport, nullptr, nullptr, point);
+    return context->Abort ? 0 : 1;
+  }
   auto* path = static_cast<PathHeader*>(context->CoreObject);
   PathPoint* at = point;
   if (context->StepMode == 2 && accumulator && point->StepLengthInDU != 0.0) {
     auto* previous = static_cast<PathPoint*>(point->Header.Previous);
     if (previous) {
-      const double ratio = *accumulator / point->StepLengthInDU;
+      const double past = *accumulator / point->StepLengthInDU;
+      const double ratio = walkingToTheEnd ? 1.0 - past : past;
       PathPoint* between = CallService<slot::CalculateIntermediatePPt>(path, previous, point, ratio);
       if (between) at = between;
     }
@@ -352,6 +373,13 @@ int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPo
   }
   if (context->Abort) return 0;
   return result;
+}
+
+}  // namespace
+
+int32_t CalculateShapePolyLine(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
+                               double* accumulator) {
+  return ShapeAtStep(context, model, point, directionFlags, accumulator, false);
 }
 
 int32_t DrawPathNumberLabel(DoFuncData* context, const PathPoint* point, int32_t direction) {
@@ -384,40 +412,508 @@ int32_t DrawPathNumberLabel(DoFuncData* context, const PathPoint* point, int32_t
   return result;
 }
 
-// Placement along the path: drawn nothing until the walkers are built.
+
+// ---------------------------------------------------------------------------
+// Placement along the path
+
+namespace {
+
+constexpr int32_t kDiscretePlacements = 0xFF80;
+constexpr int32_t kAtModelChangeRequest = 0x80;
+constexpr int32_t kAtFirstPoint = 0x100;
+constexpr int32_t kAtLastPoint = 0x200;
+constexpr int32_t kAtDirectionChange = 0x400;
+constexpr int32_t kAtModelChangeStart = 0x800;
+constexpr int32_t kAtSectionStart = 0x1000;
+constexpr int32_t kAtSectionRequest = 0x2000;
+constexpr int32_t kAtOffsets = 0x8000;
+
+constexpr int32_t kPathLineAlways = 0x200;
+constexpr int32_t kPathLineLabels = 0x100;
+
+// Number labels along a path line are at least this far apart (micrometres
+// at drawing scale 1), or half the line when it is shorter than that.
+constexpr double kPathLabelSpacing = 33000000.0;
+
+PathHeader* PathInHand(const DoFuncData* context) { return static_cast<PathHeader*>(context->CoreObject); }
+
+int32_t KindInHand(const DoFuncData* context) {
+  return context->SubReport ? context->SubReport->Header.StructID : 0;
+}
+
+int32_t ReferenceDirection(const PathSection* section) { return section && section->Direction == 1 ? 1 : 0; }
+
+// The draw context's attributes of a direction (0 forwards, 1 reverse).
+void UseAttributes(DoFuncData* context, ReportAttribDetails* block, int32_t direction) {
+  context->Attributes = block;
+  context->CurrentAttributes = &block->Attributes[direction];
+}
+
+// The path's scratch point, made when the path has none yet; null when the
+// pool is exhausted.
+PathPoint* ScratchPointOf(PathHeader* path) {
+  if (!path->ScratchPoint) path->ScratchPoint = CallService<slot::GetFreeFloatingPathPoint>(path);
+  if (path->ScratchPoint) path->ScratchPoint->Header.Parent = path;
+  return path->ScratchPoint;
+}
+
+// The unit locations of the scratch point that the path's vehicle uses, the
+// extra rear coupling entry included.
+int32_t ScratchLocations(const PathHeader* path, const PathPoint* scratch) {
+  return std::min(UnitCountOf(path), PathPointUnitCount(scratch)) + 1;
+}
+
+int32_t Draw(DoFuncData* context, ShapeOutlines* model, PathPoint* point, int32_t directionFlags,
+             double* accumulator = nullptr, bool walkingToTheEnd = false) {
+  return ShapeAtStep(context, model, point, directionFlags, accumulator, walkingToTheEnd);
+}
+
+// ---- Profile
+
+// Poses the vehicle in the scratch point for a profile: in plan display the
+// units fanned out by 30 degrees each behind the first, which stands at the
+// base point with its wheels turned 15 degrees to the right; in side display
+// the side-view pose moved to the base point.
+PathPoint* PoseProfile(PathHeader* path, const SubReport_Profile* profile) {
+  PathPoint* scratch = ScratchPointOf(path);
+  if (!scratch) return nullptr;
+  scratch->Section = FirstSection(path);
+  scratch->Model = FirstModel(path);
+  sPoint base{profile->BasePoint[0], profile->BasePoint[1], profile->BasePoint[2]};
+  if (profile->DisplayFlags & 0x8) {
+    if (const PathPoint* first = FirstPoint(path)) {
+      const sPoint& at = UnitLocationsOf(first)[0].Point;
+      base = sPoint{base.x + at.x, base.y + at.y, base.z + at.z};
+    }
+  }
+  const int32_t count = ScratchLocations(path, scratch);
+  UnitLocation* units = UnitLocationsOf(scratch);
+  if (profile->DisplayFlags & 0x4) {
+    constexpr double kFan = 0.5235987755982988;        // 30 degrees
+    constexpr double kSteering = -0.2617993877991494;  // -15 degrees
+    units[0].Point = base;
+    for (int32_t i = 0; i < count; ++i) units[i].Angle = i * kFan;
+    scratch->PhysicalSteeringAngle = kSteering;
+    CallService<slot::CalculateSpinePointsFromAngles>(path, scratch, 1);
+    CallService<slot::CalculateCutInOffsets>(path, scratch);
+  } else {
+    scratch->PhysicalSteeringAngle = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      units[i].Point = sPoint{0, 0, 0};
+      units[i].Angle = 0;
+    }
+    CallService<slot::CalculateProfileViewSpineAngles>(path, scratch);
+    scratch->PhysicalSteeringAngle = 0;
+    for (int32_t i = 0; i < count; ++i)
+      units[i].Point = sPoint{units[i].Point.x + base.x, units[i].Point.y + base.y, units[i].Point.z + base.z};
+  }
+  return scratch;
+}
+
+// ---- Runs of sections
+
+// The first section of the context's range; null when there is no range.
+PathSection* RangeFirst(const DoFuncData* context) { return context->FirstSection; }
+
+bool InRange(const DoFuncData* context, const PathSection* section) {
+  return section && section != context->EndSection;
+}
+
+// Each maximal run of sections of one direction inside the range, placed in
+// driving order while the result stays 1.
+int32_t PlaceRuns(DoFuncData* context, ShapeOutlines* model, int32_t direction, int32_t directionFlags) {
+  ReportAttribDetails* block = context->Attributes;
+  int32_t result = 1;
+  PathSection* section = RangeFirst(context);
+  while (result == 1 && InRange(context, section)) {
+    if (section->Direction != direction) {
+      section = NextSection(section);
+      continue;
+    }
+    PathSection* runStart = section;
+    while (InRange(context, section) && section->Direction == direction) section = NextSection(section);
+    UseAttributes(context, block, direction);
+    result = PlaceOutlinesOnSpan(context, model, runStart, section, directionFlags);
+  }
+  context->Attributes = block;
+  return result;
+}
+
+// Whether a section of the range before `first` is driven in a direction the
+// flags take: its run has drawn the outlines at steps already, for the walk
+// along the whole path is the same for every run of one direction.
+bool EarlierRunOfSameDirection(const DoFuncData* context, const PathSection* first, int32_t directionFlags) {
+  bool seen = false;
+  for (const PathSection* s = RangeFirst(context); InRange(context, s); s = NextSection(s)) {
+    if (s == first) return seen;
+    if ((s->Direction == 0 && (directionFlags & 1)) || (s->Direction == 1 && (directionFlags & 2))) seen = true;
+  }
+  return false;  // `first` lies outside the range
+}
+
+// ---- Loci
+
+// The trace of every distinct vertex of the calculation outlines (of every
+// outline of a mirrored model) over the run, one open line each.
+int32_t DrawLoci(DoFuncData* context, ShapeOutlines* model, PathSection* first, PathSection* after) {
+  PathPoint* start = first ? first->StartPoint : nullptr;
+  if (!start) return 1;
+  const PathPoint* end = after ? after->StartPoint : nullptr;
+  int32_t result = 1;
+  for (auto* element = static_cast<ShapeElement*>(model->Elements.Head); element && result == 1;
+       element = static_cast<ShapeElement*>(element->Header.Next)) {
+    if (element->Header.StructID != kStructIdShapePolyLine) continue;
+    if (!model->Mirrored && !element->CalcOnly) continue;
+    const auto* polyline = static_cast<const ShapePolyLine*>(element);
+    for (int32_t i = polyline->VertexCount - 1; i >= 0 && result == 1; --i) {
+      if (VerticesOf(polyline)[i].SameAs != -1) continue;
+      if (context->Abort) return 0;
+      context->WorkLine.Drop();
+      for (PathPoint* p = start; p; p = NextPoint(p)) {
+        sPoint world{};
+        if (CallService<slot::CalculateOutlineVertexPoint>(p, polyline, i, &world) == 1) context->WorkLine.Add(&world);
+        if (p == end) break;
+      }
+      context->LeftLine = &context->WorkLine;
+      context->RightLine = nullptr;
+      context->Closed = 0;
+      result = EmitSingleLine(context, 1, nullptr, nullptr);
+      context->LeftLine = nullptr;
+      context->WorkLine.Drop();
+    }
+  }
+  return context->Abort ? 0 : result;
+}
+
+// ---- Outlines at steps
+
+// One way through a stretch of the path's points with its own distance
+// accumulator.
+struct Walker {
+  PathPoint* Next = nullptr;   // the point it draws at next; null once it has ended
+  PathPoint* Stop = nullptr;   // the point it ends before (null: the path's end)
+  PathPoint* Last = nullptr;   // the point it ends after (null: none)
+  bool Forwards = true;
+  double Accumulator = 0;
+
+  PathPoint* Take() {
+    PathPoint* point = Next;
+    if (!point) return nullptr;
+    if (point == Last) Next = nullptr;
+    else Next = Forwards ? NextPoint(point) : PreviousPoint(point);
+    if (Next == Stop) Next = nullptr;
+    return point;
+  }
+};
+
+// The remainder of the distance of `point` from the path's start after the
+// last whole spacing.
+double SpacingRemainder(const PathPoint* point, double spacing) {
+  if (!point || !(spacing > 0)) return 0;
+  const double d = point->DistanceFromStartofPathInDU;
+  return d - spacing * std::trunc(d / spacing);
+}
+
+int32_t WalkSteps(DoFuncData* context, ShapeOutlines* model, PathSection* first, int32_t directionFlags) {
+  PathHeader* path = PathInHand(context);
+  const double spacing = context->StepSpacing;
+  Walker forwards, backwards;
+  forwards.Forwards = true;
+  backwards.Forwards = false;
+  // In fast drawing the range starts at the remembered section.
+  PathSection* remembered = path->HostData.FastDrawing ? RangeFirst(context) : nullptr;
+  PathSection* next = remembered ? NextSection(remembered) : nullptr;
+  if (remembered && next && next->StartPoint) {
+    PathPoint* start = next->StartPoint;
+    const PathSection* beyond = NextSection(next);
+    forwards.Next = NextPoint(start);
+    forwards.Last = beyond ? beyond->StartPoint : nullptr;
+    if (forwards.Next == nullptr || start == forwards.Last) forwards.Next = nullptr;
+    backwards.Next = start;
+    backwards.Stop = remembered->StartPoint;
+    if (backwards.Next == backwards.Stop) backwards.Next = nullptr;
+    forwards.Accumulator = SpacingRemainder(start, spacing);
+    backwards.Accumulator = 0.99 * spacing - SpacingRemainder(start, spacing);
+  } else if (remembered) {
+    PathPoint* start = remembered->StartPoint;
+    forwards.Next = start ? NextPoint(start) : nullptr;
+    forwards.Accumulator = SpacingRemainder(start, spacing);
+  } else {
+    // Outside fast drawing every run of one direction walks the whole path
+    // with the same result: the first run of the direction draws it.
+    if (EarlierRunOfSameDirection(context, first, directionFlags)) return 1;
+    PathPoint* start = LastPoint(path);
+    backwards.Next = start;
+    backwards.Accumulator = 0.99 * spacing - SpacingRemainder(start, spacing);
+  }
+  int32_t result = 1;
+  while (result == 1 && (forwards.Next || backwards.Next)) {
+    if (PathPoint* point = forwards.Take())
+      result = Draw(context, model, point, directionFlags, &forwards.Accumulator, true);
+    if (result != 1) break;
+    if (PathPoint* point = backwards.Take())
+      result = Draw(context, model, point, directionFlags, &backwards.Accumulator);
+  }
+  return result;
+}
+
+// ---- Discrete placements
+
+// The scratch point put at `at`, standing for `section`: the section and its
+// drive model, the reference locations and every unit's position at `at`,
+// the headings as they were.
+PathPoint* ScratchAt(PathHeader* path, PathSection* section, const sPoint& at) {
+  PathPoint* scratch = ScratchPointOf(path);
+  if (!scratch) return nullptr;
+  scratch->Section = section;
+  scratch->Model = section->Model;
+  scratch->Location[0] = at;
+  scratch->Location[1] = at;
+  UnitLocation* units = UnitLocationsOf(scratch);
+  for (int32_t i = 0, n = ScratchLocations(path, scratch); i < n; ++i) units[i].Point = at;
+  return scratch;
+}
+
+bool StartsLaterModel(const PathHeader* path, const PathSection* section) {
+  const PathSection* before = PreviousSection(section);
+  return before && section->Model != FirstModel(path) && section->Model != before->Model;
+}
+
+bool EndsDrivenSections(const PathSection* section) {
+  return (section->StatusFlags & kSectionFresh) || section->Command == kCommandNone;
+}
+
+}  // namespace
+
 int32_t PlaceReportOutlines(DoFuncData* context, ShapeOutlines* model) {
-  (void)context;
-  (void)model;
-  return 1;
+  if (!context) return -1;
+  if (context->Abort) return 0;
+  PathHeader* path = PathInHand(context);
+  const int32_t kind = KindInHand(context);
+  if (kind == kSubReportSteeringGraph) return DrawSteeringGraph(context, path);
+  ReportAttribDetails* block = context->Attributes;
+  if (!block) return -1;
+  if (!path) return 1;
+  if (!model && !context->PathLine && !context->ErroredItem && context->SubReport &&
+      kind != kSubReportServiceReport && kind != kSubReportSightLines)
+    return 1;
+
+  if (kind == kSubReportProfile) {
+    // The profile stands at its own place in the drawing, once.
+    UseAttributes(context, block, 0);
+    PathPoint* at = context->ForceSubReport
+                        ? FirstPoint(path)
+                        : PoseProfile(path, static_cast<const SubReport_Profile*>(context->SubReport));
+    if (!at) return 1;
+    return Draw(context, model, at, 3);
+  }
+
+  int32_t result = 1;
+  if (context->PlacementFlags & kDiscretePlacements) {
+    UseAttributes(context, block, 0);
+    result = PlaceDiscreteOutlines(context, model, 1);
+    if (result == 1 && !context->ErroredItem) {
+      UseAttributes(context, block, 1);
+      result = PlaceDiscreteOutlines(context, model, 2);
+    }
+    context->Attributes = block;
+    return result;
+  }
+
+  if (!RangeFirst(context) && context->PathLine) {
+    UseAttributes(context, block, 0);
+    result = DrawPathLine(context, nullptr, nullptr);
+  }
+  if (result == 1 && context->HasForwardSections) {
+    UseAttributes(context, block, 0);
+    result = PlaceRuns(context, model, 0, 1);
+  }
+  if (result == 1 && context->HasReverseSections) {
+    UseAttributes(context, block, 1);
+    result = PlaceRuns(context, model, 1, 2);
+  }
+  context->Attributes = block;
+  return result;
 }
 
 int32_t PlaceOutlinesOnSpan(DoFuncData* context, ShapeOutlines* model, PathSection* first, PathSection* after,
                             int32_t directionFlags) {
-  (void)context;
-  (void)model;
-  (void)first;
-  (void)after;
-  (void)directionFlags;
-  return 1;
+  if (!context) return -1;
+  if (context->Abort) return 0;
+  PathHeader* path = PathInHand(context);
+  if (!path) return 1;
+  const int32_t kind = KindInHand(context);
+  if (kind == kSubReportSightLines) return DrawSightLines(context, context->SubReport, first, after, nullptr);
+  if (context->EnvelopePass) {
+    // The envelope pass draws the envelope alone; the engine switches the
+    // context to the block of each output it draws.
+    ReportAttribDetails* block = context->Attributes;
+    EntityAttribDetails* current = context->CurrentAttributes;
+    const int32_t result = CalcEnvelope(context, model, first, after);
+    context->Attributes = block;
+    context->CurrentAttributes = current;
+    return result;
+  }
+  int32_t result = 1;
+  if (context->PathLine) result = DrawPathLine(context, first, after);
+  const bool service = kind == kSubReportServiceReport;
+  if (result == 1 && !service && model && (model->Mirrored || model->HasCalcOnlyElements))
+    result = DrawLoci(context, model, first, after);
+  if (result == 1 && (service || (model && model->HasDrawnElements && !model->Mirrored)))
+    result = WalkSteps(context, model, first, directionFlags);
+  return result;
 }
 
 int32_t PlaceDiscreteOutlines(DoFuncData* context, ShapeOutlines* model, int32_t directionFlags) {
-  (void)context;
-  (void)model;
-  (void)directionFlags;
-  return 1;
+  if (!context) return -1;
+  if (context->Abort) return 0;
+  if (context->ErroredItem) return DrawErroredPathLine(context, context->FirstSection, context->EndSection);
+  PathHeader* path = PathInHand(context);
+  if (!path) return 1;
+  const int32_t flags = context->PlacementFlags;
+  int32_t result = 1;
+  auto draw = [&](PathPoint* point) {
+    if (result == 1 && point) result = Draw(context, model, point, directionFlags);
+    return result == 1;
+  };
+
+  // The ends of the path.
+  PathPoint* drewLast = nullptr;
+  if ((flags & kAtLastPoint) && !context->EndSection && LastPoint(path)) {
+    drewLast = LastPoint(path);
+    draw(drewLast);
+  }
+  if (result == 1 && (flags & kAtFirstPoint) && !(drewLast && drewLast == FirstPoint(path))) {
+    PathSection* first = context->FirstSection;
+    draw(first && first->StartPoint ? first->StartPoint : FirstPoint(path));
+  }
+
+  // Where each section was asked to go.
+  if (result == 1 && (flags & kAtSectionRequest)) {
+    for (PathSection* s = RangeFirst(context); InRange(context, s) && result == 1; s = NextSection(s)) {
+      if (EndsDrivenSections(s)) break;
+      draw(ScratchAt(path, s, s->RequestedPoint));
+    }
+  }
+
+  // Sections at which the drive changes.
+  if (result == 1 && (flags & kAtModelChangeRequest)) {
+    for (PathSection* s = RangeFirst(context); InRange(context, s) && result == 1; s = NextSection(s))
+      if (StartsLaterModel(path, s)) draw(ScratchAt(path, s, PreviousSection(s)->RequestedPoint));
+  }
+  if (result == 1 && (flags & kAtModelChangeStart)) {
+    for (PathSection* s = RangeFirst(context); InRange(context, s) && result == 1; s = NextSection(s))
+      if (StartsLaterModel(path, s)) draw(s->StartPoint);
+  }
+  if (result == 1 && (flags & kAtSectionStart)) {
+    for (PathSection* s = RangeFirst(context); InRange(context, s) && result == 1; s = NextSection(s))
+      draw(s->StartPoint);
+  }
+  if (result == 1 && (flags & kAtDirectionChange) && !(flags & (kAtSectionStart | kAtSectionRequest))) {
+    for (PathSection* s = RangeFirst(context); InRange(context, s) && result == 1; s = NextSection(s)) {
+      const PathSection* before = PreviousSection(s);
+      if (before && before->Direction != s->Direction) draw(s->StartPoint);
+    }
+  }
+
+  // Listed distances from the start: several within one step draw at the
+  // same point.
+  PathSection* first = context->FirstSection;
+  if (result == 1 && (flags & kAtOffsets) && context->DiscreteOffsets && first && first->StartPoint) {
+    const double scale = PathScale(path);
+    PathPoint* point = first->StartPoint;
+    const PathSection* beyond = context->EndSection ? NextSection(context->EndSection) : nullptr;
+    const PathPoint* stop = beyond ? beyond->StartPoint : nullptr;
+    const SubReportDiscreteOffset* offset = context->DiscreteOffsets;
+    auto next = [](const SubReportDiscreteOffset* o) {
+      return static_cast<const SubReportDiscreteOffset*>(o->Header.Next);
+    };
+    while (offset && offset->DiscreteOffset * scale < point->DistanceFromStartofPathInDU) offset = next(offset);
+    while (result == 1 && offset && point && point != stop) {
+      if (point->DistanceFromStartofPathInDU < offset->DiscreteOffset * scale) {
+        point = NextPoint(point);
+        continue;
+      }
+      draw(point);
+      offset = next(offset);
+    }
+  }
+  return context->Abort ? 0 : result;
 }
 
 int32_t DrawPathLine(DoFuncData* context, PathSection* first, PathSection* after) {
-  (void)context;
-  (void)first;
-  (void)after;
-  return 1;
+  if (!context) return -1;
+  if (context->Abort) return 0;
+  PathHeader* path = PathInHand(context);
+  if (!path) return 1;
+  const int32_t flags = context->Attributes ? context->Attributes->ReportFlags : 0;
+  const int32_t direction = ReferenceDirection(first);
+  PathPoint* start = first ? first->StartPoint : FirstPoint(path);
+  int32_t result = 1;
+  if ((flags & kPathLineAlways) || !(flags & kPathLineLabels)) {
+    context->WorkLine.Drop();
+    if (first) {
+      const PathPoint* end = after ? after->StartPoint : nullptr;
+      for (PathPoint* p = start; p; p = NextPoint(p)) {
+        context->WorkLine.Add(&p->Location[direction]);
+        if (p == end) break;
+      }
+    } else if (start) {
+      context->WorkLine.Add(&start->Location[0]);
+    }
+    context->LeftLine = &context->WorkLine;
+    context->RightLine = nullptr;
+    context->Closed = 0;
+    result = EmitSingleLine(context, 1, nullptr, nullptr);
+    context->LeftLine = nullptr;
+    context->WorkLine.Drop();
+  }
+  if (flags & kPathLineLabels) {
+    if (!LastPoint(path)) {
+      if (first && first->StartPoint) DrawPathNumberLabel(context, first->StartPoint, direction);
+    } else if (start) {
+      auto inRange = [after](const PathPoint* p) { return p && (!after || p->Section != after); };
+      double total = 0;
+      for (const PathPoint* p = start; inRange(p); p = NextPoint(p)) total += p->StepLengthInDU;
+      const double limit = kPathLabelSpacing * PathScale(path);
+      const double spacing = limit > total ? total / 2.0 : limit;
+      double sum = 0;
+      double nextAt = spacing / 2.0;
+      for (PathPoint* p = start; inRange(p); p = NextPoint(p)) {
+        sum += p->StepLengthInDU;
+        if (sum <= nextAt) continue;
+        if (DrawPathNumberLabel(context, p, direction) != 1) break;
+        nextAt += spacing;
+      }
+    }
+  }
+  return context->Abort ? 0 : result;
 }
 
 int32_t DrawErroredPathLine(DoFuncData* context, PathSection* first, PathSection* after) {
-  (void)context;
-  (void)first;
-  (void)after;
-  return 1;
+  if (!context) return -1;
+  if (context->Abort) return 0;
+  PathHeader* path = PathInHand(context);
+  if (!path) return 1;
+  const PathPoint* last = LastPoint(path);
+  context->WorkLine.Drop();
+  for (PathSection* s = first; s && s != after; s = NextSection(s)) {
+    if (EndsDrivenSections(s)) break;
+    const PathSection* next = NextSection(s);
+    const bool stoppedHere = last && last->Section == s && (!next || !next->StartPoint);
+    if (stoppedHere || (last && s->StartPoint == last)) {
+      context->WorkLine.Add(&last->Location[ReferenceDirection(s)]);
+      context->WorkLine.Add(&s->RequestedPoint);
+    } else if (!s->StartPoint) {
+      context->WorkLine.Add(&s->RequestedPoint);
+    }
+  }
+  if (!context->WorkLine.FirstVertex) return 1;
+  context->LeftLine = &context->WorkLine;
+  context->RightLine = nullptr;
+  context->Closed = 0;
+  const int32_t result = EmitSingleLine(context, 0, nullptr, nullptr);
+  context->LeftLine = nullptr;
+  context->WorkLine.Drop();
+  return result;
 }

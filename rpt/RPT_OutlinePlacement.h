@@ -53,23 +53,39 @@ int32_t DrawPathNumberLabel(DoFuncData* context, const PathPoint* point, int32_t
 struct ShapeOutlines;
 
 // Puts the model (may be null) into the drawing as the context's placement
-// asks: the steering graph, a profile, discrete placements, or loci, outlines
-// at steps, envelopes and the path line along each run of forward and then
-// reverse sections. 1 or the first other result; -1 without Attributes; 0
-// on Abort.
+// asks: the steering graph; a profile, drawn once in its own pose at its
+// base point (at the path's start when forced); the discrete placements of
+// PlacementFlags, forwards then (unless errored) in reverse; or, along each
+// run of forward and then reverse sections of the range (FirstSection up to,
+// not including, EndSection), with the attributes of the run's direction,
+// envelopes, the path line, loci and outlines at steps. 1 or the first other
+// result; -1 without Attributes; 0 on Abort.
 int32_t PlaceReportOutlines(DoFuncData* context, ShapeOutlines* model);
 
 // One run of sections of one direction (flags 1 forward, 2 reverse), from
-// `first` up to, not including, `after` (null: to the end of the path).
+// `first` up to, not including, `after` (null: to the end of the path): its
+// sight lines, or its envelope alone in the envelope pass; else its path
+// line, the loci of the calculation outlines and the outlines at steps. The
+// steps are walked with StepMode and StepSpacing: outside fast drawing from
+// the path's end back to its start, once for every run of a direction; in
+// fast drawing (the range starting at the remembered section) out from the
+// start of the section after it, towards the end and back to the remembered
+// section's start, each way with its own spacing.
 int32_t PlaceOutlinesOnSpan(DoFuncData* context, ShapeOutlines* model, PathSection* first, PathSection* after,
                             int32_t directionFlags);
 
-// The placements at chosen points that the context's PlacementFlags select.
+// The placements at chosen points that the context's PlacementFlags select
+// (the ends of the path, section starts and requests, changes of direction
+// and of drive model, listed distances); the errored line for an errored
+// item.
 int32_t PlaceDiscreteOutlines(DoFuncData* context, ShapeOutlines* model, int32_t directionFlags);
 
-// The vehicle's reference line over the range, with number labels when the
-// attributes ask for them.
+// The vehicle's reference line over the range (the path's start point alone
+// without a first section), and with ReportFlags 0x100 the path's number
+// along it (0x100 alone: the labels without the line).
 int32_t DrawPathLine(DoFuncData* context, PathSection* first, PathSection* after);
 
-// The line from where the vehicle stopped to the targets it did not reach.
+// The line from where the vehicle stopped to the targets it did not reach,
+// over the sections of the range up to a fresh or command-less one; 1 when
+// there is none.
 int32_t DrawErroredPathLine(DoFuncData* context, PathSection* first, PathSection* after);

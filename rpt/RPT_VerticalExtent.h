@@ -26,3 +26,8 @@ void AttachHeightMeasure(DoFuncData* context, HeightMeasure* measure);
 // reaches them), circles and polyline vertices raise the maximum and lower
 // the minimum; other primitives are ignored. Always 1.
 int32_t MeasureHeightPrimitive(DoFuncData* context);
+
+// CaluclateSpineVehiclesNuturalBodyHeight (a slot service, Slots.h): the
+// highest and lowest point of the vehicle's side elevation (every unit, or
+// with a selector n > 0 only the n-th distinct unit) drawn at a scratch point
+// in profile view; both 0 when nothing was drawn.

@@ -374,3 +374,29 @@ TEST_F(ObjectAttribTest, CopiesOwnTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObjectAttribTypeTreeTest, ThirtyThreeTypesEachWithItsParentAndName) {
+  ASSERT_EQ(ObjectAttribTypeCount(), 33);
+  EXPECT_EQ(ObjectAttribTypeTree()[33].TypeID, 0);
+  std::set<int32_t> ids;
+  for (int32_t i = 0; i < ObjectAttribTypeCount(); ++i) {
+    const ObjectAttribType& row = ObjectAttribTypeTree()[i];
+    EXPECT_TRUE(ids.insert(row.TypeID).second) << row.TypeID;
+    EXPECT_TRUE(row.ParentID == 0 || FindObjectAttribType(row.ParentID)) << row.TypeID;
+    EXPECT_NE(row.NameMessage, 0);
+  }
+  struct Case {
+    int32_t id;
+    int32_t symbol;
+  };
+  for (const Case& c : {Case{10101, 0}, Case{10410, -101}, Case{10411, -104}, Case{104, -104}}) {
+    ASSERT_NE(FindObjectAttribType(c.id), nullptr) << c.id;
+    EXPECT_EQ(FindObjectAttribType(c.id)->DefaultSymbol, c.symbol) << c.id;
+  }
+  EXPECT_EQ(FindObjectAttribType(10199), nullptr);
+  EXPECT_EQ(FindObjectAttribType(0), nullptr);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OutlineTestSupport.h"
+#include "GlobalVariables.h"
 #include "Units.h"
 
 namespace {
@@ -111,6 +112,200 @@ TEST_F(ProfileDimensionsTest, TheFrameEnclosesTheModelByTheLargerTextHeight) {
   EXPECT_EQ(lines[0]->ComponentMask, 1);
   EXPECT_EQ(lines[0]->UnitIndex, 0);
   ExpectPoints(lines[0], {{3.8e6, 2.8e6}, {-4.8e6, 2.8e6}, {-4.8e6, -1.8e6}, {3.8e6, -1.8e6}, {3.8e6, 2.8e6}}, 1e-3);
+}
+
+// The details table: label texts in the label column (flag 1, at the
+// column's x) and the values beside them.
+struct TableRow {
+  std::u16string Label;
+  std::u16string Value;
+  double Y;
+};
+
+class DetailsTableTest : public ProfileDimensionsTest {
+ protected:
+  std::vector<TableRow> Table(int32_t dimensionHeight, int32_t detailsHeight) {
+    const size_t before = OfKind<ShapeLabel>(model_, kStructIdShapeLabel).size();
+    AddProfileDimensions(b_, 0, dimensionHeight, detailsHeight);
+    std::vector<ShapeLabel*> labels = OfKind<ShapeLabel>(model_, kStructIdShapeLabel);
+    std::vector<TableRow> rows;
+    double column = 0;
+    for (size_t i = before; i < labels.size(); ++i) {
+      const ShapeLabel* l = labels[i];
+      if (l->LabelFlags != 1) continue;
+      const sPoint low = Cartesian(l->CornerLow);
+      const double y = low.y + 0.45 * l->Height;
+      if (rows.empty() || y < rows.back().Y - 1e-9) {
+        rows.push_back({l->Text, u"", y});
+        column = low.x;
+      } else {
+        rows.back().Value = l->Text;
+        valueOffset_ = low.x - column;
+      }
+    }
+    return rows;
+  }
+  static std::vector<std::u16string> Labels(const std::vector<TableRow>& rows) {
+    std::vector<std::u16string> labels;
+    for (const TableRow& r : rows) labels.push_back(r.Label);
+    return labels;
+  }
+  void TearDown() override {
+    if (Settings) Settings->ActiveSystemSettings.UserUILanguageID = 0;
+    ProfileDimensionsTest::TearDown();
+  }
+  double valueOffset_ = 0;
+};
+
+TEST_F(DetailsTableTest, SteeringRowsFollowTheSteeringUnitsTimesAndTurningRadius) {
+  UseMetres();
+  struct Case {
+    const char* name;
+    int32_t steered;
+    double forwardTime, reverseTime;
+    int32_t autoCalc, kind;
+    std::vector<std::u16string> steeringRows;
+  };
+  const Case cases[] = {
+      {"no steering unit", -1, 2.5, 2.5, 1, -2, {}},
+      {"wall to wall", 0, 2.5, 2.5, 1, -2, {u"Lock-to-lock time", u"Wall to Wall Turning Radius"}},
+      {"curb to curb, two times", 0, 2.5, 3, 1, -1,
+       {u"Lock-to-Lock Time (Forward)", u"Lock-to-Lock Time (Reverse)", u"Curb to Curb Turning Radius"}},
+      {"wheel angle", 0, 2.5, 2.5, 1, -3, {u"Lock-to-lock time", u"Max Wheel Angle"}},
+      {"no turning radius", 0, 2.5, 2.5, 0, -1, {u"Lock-to-lock time", u"Max Steering Angle (Virtual)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    path_->SpineVehicle->SteeredSpineUnit = c.steered;
+    SpineUnit* u = SpineUnitOf(path_, 0);
+    u->LtoLTime[kForwards] = c.forwardTime;
+    u->LtoLTime[kReverse] = c.reverseTime;
+    u->AutoCalcSteering = c.autoCalc;
+    u->AutoCalcType = c.kind;
+    u->CalculatedMaxWheelAngle = 45000;  // thousandths of a degree
+    const std::vector<TableRow> rows = Table(1, 1);
+    std::vector<std::u16string> expected = {path_->SpineVehicle->VehicleName,
+                                            u"Overall Length",
+                                            u"Overall Width",
+                                            u"Overall Body Height",
+                                            u"Min Body Ground Clearance",
+                                            u"Track Width"};
+    expected.insert(expected.end(), c.steeringRows.begin(), c.steeringRows.end());
+    EXPECT_EQ(Labels(rows), expected);
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_EQ(rows[0].Value, u"") << "the name has no value";
+    if (c.steered == 0) {
+      EXPECT_EQ(rows[6].Value, u"2.50s");
+    }
+    if (c.kind == -3) {
+      EXPECT_EQ(rows.back().Value, u"45.00\u00B0");
+    }
+  }
+}
+
+TEST_F(DetailsTableTest, WithoutDimensionsTheTableStartsBelowTheElevation) {
+  UseMetres();
+  path_->SpineVehicle->SteeredSpineUnit = -1;
+  const double minY = model_->MinY;
+  const std::vector<TableRow> rows = Table(0, 2);
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_NEAR(rows[0].Y, minY - 6.4, 1e-9);
+  EXPECT_NEAR(rows[1].Y, minY - 6.4 - 2.5, 1e-9);
+  EXPECT_EQ(Labels(rows).size(), 5u) << "no track row without the chains";
+  EXPECT_EQ(Polylines(model_).size(), 1u) << "no dimension was added";
+}
+
+TEST_F(DetailsTableTest, WideScriptLanguagesMoveTheValueColumnFurtherRight) {
+  UseMetres();
+  ASSERT_NE(Settings, nullptr);
+  Settings->ActiveSystemSettings.UserUILanguageID = 1;
+  Table(0, 1);
+  const double narrow = valueOffset_;
+  ASSERT_GT(narrow, 0);
+  for (int32_t language : {7, 11, 12, 13}) {
+    SCOPED_TRACE(language);
+    Settings->ActiveSystemSettings.UserUILanguageID = language;
+    Table(0, 1);
+    EXPECT_NEAR(valueOffset_, 1.75 * narrow, 1e-9);
+  }
+}
+
+TEST_F(ProfileDimensionsTest, TheAxleChainRunsFromTheNoseThroughEachAxle) {
+  UseMetres();
+  SpineUnit* u = SpineUnitOf(path_, 0);
+  ASSERT_EQ(u->TotalAxlesFront, 1);
+  ASSERT_EQ(u->TotalAxlesRear, 1);
+  u->OverallMinX = -2;
+  u->FrontAxles[1].Offset.x = 0;
+  u->RearAxles[1].Offset.x = 5;
+  const double h = 1;
+  const double line2 = model_->MinY - 0.4 * h - 2.5 * h - 1.6 * h;
+  AddProfileDimensions(b_, 0, 1, 0);
+  std::vector<std::vector<XY>> chain;
+  for (ShapePolyLine* p : Polylines(model_)) {
+    const std::vector<XY> points = Plan(Corners(p));
+    if (points.size() == 2 && std::fabs(points[0].y - line2) < 1e-9 && std::fabs(points[1].y - line2) < 1e-9)
+      chain.push_back(points);
+  }
+  ASSERT_EQ(chain.size(), 2u);
+  EXPECT_NEAR(chain[0][0].x, -2, 1e-9);
+  EXPECT_NEAR(chain[0][1].x, 0, 1e-9);
+  EXPECT_NEAR(chain[1][0].x, 0, 1e-9);
+  EXPECT_NEAR(chain[1][1].x, 5, 1e-9);
+}
+
+TEST_F(ProfileDimensionsTest, ArticulationLimitsAreLabelledUnlessNoneOrHalfATurn) {
+  UseMetres();
+  PathHeader* path = TractorTrailerPath();
+  path->SpineVehicle->DBUToDUFactor = 1;
+  b_.Path = path;
+  b_.Library = path->VehicleData;
+  b_.Spine = path->SpineVehicle;
+  struct Case {
+    const char* name;
+    double horizontal, vertical;
+    std::vector<std::u16string> expected;
+  };
+  const double pi = 3.14159265358979323846;
+  const Case cases[] = {{"none", 0, pi, {}},
+                        {"thirty degrees", pi / 6, 0, {u"Max 30\u00B0 Horiz"}},
+                        {"both", pi / 2, pi / 12, {u"Max 90\u00B0 Horiz", u"Max 15\u00B0 Vert"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpineUnitOf(path, 1)->MaxArticulationAngle = c.horizontal;
+    SpineUnitOf(path, 1)->MaxVerticalArticulationAngle = c.vertical;
+    const size_t before = OfKind<ShapeLabel>(model_, kStructIdShapeLabel).size();
+    AddProfileDimensions(b_, 0, 1, 0);
+    std::vector<std::u16string> found;
+    const std::vector<ShapeLabel*> labels = OfKind<ShapeLabel>(model_, kStructIdShapeLabel);
+    for (size_t i = before; i < labels.size(); ++i)
+      if (std::u16string(labels[i]->Text).starts_with(u"Max")) found.push_back(labels[i]->Text);
+    EXPECT_EQ(found, c.expected);
+  }
+}
+
+TEST_F(ProfileDimensionsTest, TheFrameBuiltAfterTheDimensionsEnclosesThem) {
+  UseMetres();
+  ShapeOutlines* model = Build(path_, k::kSideElevation);
+  ASSERT_EQ(GetShapeOutLine(path_, nullptr, nullptr, 0, 1, 2, k::kProfileDimensions, 0, nullptr, nullptr, &model), 1);
+  ASSERT_EQ(GetShapeOutLine(path_, nullptr, nullptr, 0, 1, 2, k::kProfileFrame, 0, nullptr, nullptr, &model), 1);
+  const ShapePolyLine* frame = Polylines(model).back();
+  ASSERT_EQ(frame->ComponentMask, 1);
+  const std::vector<sPoint> box = Corners(frame);
+  const double maxX = box[0].x, maxY = box[0].y, minX = box[2].x, minY = box[2].y;
+  for (ShapeElement* e : ElementsOf(model)) {
+    std::vector<sPoint> points;
+    if (e->Header.StructID == kStructIdShapePolyLine && e != frame)
+      points = Corners(static_cast<ShapePolyLine*>(e));
+    else if (e->Header.StructID == kStructIdShapeLabel)
+      points = {Cartesian(static_cast<ShapeLabel*>(e)->CornerLow), Cartesian(static_cast<ShapeLabel*>(e)->CornerHigh)};
+    for (const sPoint& p : points) {
+      EXPECT_LT(p.x, maxX - 1.9);
+      EXPECT_GT(p.x, minX + 1.9);
+      EXPECT_LT(p.y, maxY - 1.9);
+      EXPECT_GT(p.y, minY + 1.9);
+    }
+  }
 }
 
 }  // namespace

@@ -104,4 +104,51 @@ TEST_F(VerticalExtentTest, AUnitFilterCountsOnlyThatUnitsPrimitives) {
   EXPECT_DOUBLE_EQ(measure_.Max, 6000000);
 }
 
+// A tractor whose elevation is a circle of 1 m at a height of 2 m and a
+// trailer whose elevation is a circle of 0.5 m at 5 m, at scale 1.
+class BodyHeightTest : public OutlineBuilderTest {
+ protected:
+  PathHeader* CirclesPath() {
+    TractorSemiTrailer v = path_testing::AddPlainTractorAndTrailer(library_);
+    ObjectMapEntry* cab = Place(AddShapeGroup(library_, v.Tractor.Unit, -4), 0, v.Tractor.Front);
+    AddShapeAt(library_, cab, -43, 1000000, 2000000, Dims({1000000}));
+    ObjectMapEntry* box = Place(AddShapeGroup(library_, v.Trailer.Unit, -4), 0, v.Trailer.Kingpin);
+    AddShapeAt(library_, box, -43, 3000000, 5000000, Dims({500000}));
+    PathHeader* path = NewPath(library_, v.Vehicle);
+    path->SpineVehicle->DBUToDUFactor = 1;
+    return path;
+  }
+};
+
+TEST_F(BodyHeightTest, TheWholeVehicleOrOneDistinctUnitIsMeasured) {
+  PathHeader* path = CirclesPath();
+  struct Case {
+    const char* name;
+    int32_t selector;
+    double max, min;
+  };
+  const Case cases[] = {{"all units", 0, 5500000, 1000000},
+                        {"the tractor", 1, 3000000, 1000000},
+                        {"the trailer", 2, 5500000, 4500000},
+                        {"no third unit", 3, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double max = -1, min = -1;
+    EXPECT_EQ(CaluclateSpineVehiclesNuturalBodyHeight(path, c.selector, &max, &min), 1);
+    EXPECT_NEAR(max, c.max, 1e-3);
+    EXPECT_NEAR(min, c.min, 1e-3);
+  }
+}
+
+TEST_F(BodyHeightTest, AVehicleWithoutElevationMeasuresItsChassisLine) {
+  PathHeader* path = TractorTrailerPath();
+  for (int32_t i = 0; i < 2; ++i) SpineUnitOf(path, i)->BaseHeight = 1200000;
+  double max = -1, min = -1;
+  EXPECT_EQ(CaluclateSpineVehiclesNuturalBodyHeight(path, 0, &max, &min), 1);
+  EXPECT_NEAR(max, 1200000, 1e-3);
+  EXPECT_NEAR(min, 1200000, 1e-3);
+  EXPECT_EQ(CaluclateSpineVehiclesNuturalBodyHeight(nullptr, 0, &max, &min), -1);
+  EXPECT_EQ(max, 0);
+}
+
 }  // namespace
