@@ -14,6 +14,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "kovex/girecording.h"
 #include "kovex/kvdbents.h"
+#include "PathBuilder.h"
 #include "Paths.h"
 #include "ObjectsTestSupport.h"
 #include "Slots.h"
@@ -290,6 +291,24 @@ TEST_F(EntityBehaviourTest, AChangedLinkedObjectMarksTheObjectUntilItChangesAgai
   record->HostData.DrawingSettings->SuspendReactions = 0;
   MoveLine(line);
   EXPECT_EQ(LinkedChangeSymbols(record), 1);
+
+  // A driven path is marked at both ends.
+  pathId_ = AddPath(db_);
+  path = Open(Kv::kForWrite);
+  ASSERT_EQ(testing_support::DrivePath(path->Path(), {{0.2, 30.0}}), 1);
+  record = path->CoreRecord;
+  const sPoint start = FirstPoint(path->Path())->Location[0];
+  const sPoint end = LastPoint(path->Path())->Location[0];
+  ASSERT_NE(FirstPoint(path->Path()), LastPoint(path->Path()));
+  path->close();
+  Dependent(db_, pathId_);
+  ASSERT_EQ(LinkedChangeSymbols(record), 2);
+  const auto* atStart = static_cast<WarningSymbol*>(record->HostData.WarningSymbols.Head);
+  const auto* atEnd = static_cast<WarningSymbol*>(atStart->Header.Next);
+  EXPECT_DOUBLE_EQ(atStart->Location.x, start.x);
+  EXPECT_DOUBLE_EQ(atStart->Location.y, start.y);
+  EXPECT_DOUBLE_EQ(atEnd->Location.x, end.x);
+  EXPECT_DOUBLE_EQ(atEnd->Location.y, end.y);
 }
 
 }  // namespace
