@@ -15,6 +15,7 @@ constexpr char kSource[] = "..\\clay\\CLAY_EventLog";
 // The nesting wait cursor is process-wide.
 int32_t waitCursorLevel = 0;
 platform::CursorHandle cursorBeforeWait = nullptr;
+bool waitCursorShown = false;  // whether the first level set the wait cursor
 
 }  // namespace
 
@@ -91,14 +92,24 @@ void debugPrintfOn() {
 }
 
 int32_t HourGlassCursorOn() {
-  if (WaitCursorEnabled && waitCursorLevel == 0) cursorBeforeWait = platform::SetCursor(platform::WaitCursor());
+  if (waitCursorLevel == 0) {
+    waitCursorShown = WaitCursorEnabled;
+    if (waitCursorShown) cursorBeforeWait = platform::SetCursor(platform::WaitCursor());
+  }
   ++waitCursorLevel;
   return 1;
 }
 
+// The level is lowered whether or not the cursor may change: On raises it in
+// both cases, and a level left raised by calls made while the cursor was off
+// would keep the wait cursor from ever showing once it is allowed again. The
+// cursor is put back only by the level that set it.
 int32_t HourGlassCursorOff() {
-  if (!WaitCursorEnabled || waitCursorLevel <= 0) return 1;
-  if (--waitCursorLevel == 0) platform::SetCursor(cursorBeforeWait);
+  if (waitCursorLevel <= 0) return 1;
+  if (--waitCursorLevel == 0 && waitCursorShown) {
+    platform::SetCursor(cursorBeforeWait);
+    waitCursorShown = false;
+  }
   return 1;
 }
 

@@ -1,10 +1,13 @@
 // The 3D clearance results a path keeps: freeing, copying, the staleness
 // mark and whether they still hold; the analysis that fills them belongs to
 // the clearance drive.
+#include <algorithm>
+
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "db/DB_PathFiling.h"
 #include "drv/DRV_PATH.h"
+#include "lib_geom.h"
 
 namespace {
 constexpr char kSource[] = "..\\drv\\DRV_Clearance";
@@ -96,4 +99,45 @@ int32_t CopyPathClearanceData(PathHeader* destination, const PathHeader* source)
     return -1;
   }
   return 1;
+}
+
+int32_t GetElevationAtStationFromProfileLine(const sPLine* profile, double station, double* elevation,
+                                             uint8_t* outOfRange) {
+  double y = 0;
+  uint8_t outside = 1;
+  auto answer = [&](int32_t result) {
+    if (elevation) *elevation = y;
+    if (outOfRange) *outOfRange = outside;
+    return result;
+  };
+  const sPLineVertex* first = profile ? profile->FirstVertex : nullptr;
+  if (!first) return answer(-1);
+  const sPLineVertex* last = profile->LastVertex;
+  // Beyond either end the profile continues level from its end vertex.
+  if (station <= first->x) {
+    y = first->y;
+    outside = station == first->x ? 0 : 1;
+    return answer(1);
+  }
+  if (station >= last->x) {
+    y = last->y;
+    outside = station == last->x ? 0 : 1;
+    return answer(1);
+  }
+  outside = 0;
+  for (const sPLineVertex* q = first; q && q->Next; q = q->Next) {
+    const sPLineVertex* r = q->Next;
+    if (!(q->x <= station && station <= r->x)) continue;
+    if (q->x == r->x) {
+      y = std::max(q->y, r->y);  // a vertical step: its top
+    } else if (station == q->x) {
+      y = q->y;
+    } else if (station == r->x) {
+      y = r->y;
+    } else if (YOnLineGivenX(&q->Point, &r->Point, station, &y) != 1) {
+      return answer(-1);
+    }
+    return answer(1);
+  }
+  return answer(-1);
 }

@@ -260,6 +260,20 @@ struct PathSection {  // struct id 205; Header.Parent: the path
   ::StepWork StepWork;
 };
 
+// The whisker settings a path draws with while it is dragged: its own copy
+// of the seven system settings, refreshed from them before a drawing (in
+// memory only, never filed).
+struct PathWhiskerSettings {
+  uint8_t Initialised;
+  int32_t Show;
+  int32_t SectionStartShow;
+  int32_t SectionStartPercent1;
+  int32_t SectionStartPercent2;
+  int32_t SectionEndShow;
+  int32_t SectionEndPercent1;
+  int32_t SectionEndPercent2;
+};
+
 struct PathHeader {  // struct id 203
   StructHeader Header;  // links the path into its drawing's object list
   HostInterfaceData HostData;
@@ -297,6 +311,7 @@ struct PathHeader {  // struct id 203
   // The path is being edited (from its creation or an opened edit until the
   // edit is closed); the draw context copies it.
   uint8_t InEdit;
+  PathWhiskerSettings Whiskers;
 };
 
 // ---------------------------------------------------------------------------

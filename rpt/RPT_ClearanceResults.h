@@ -1,8 +1,43 @@
 #pragma once
-// The 3D clearance results drawn on and beside a path.
+// The 3D clearance results drawn on and beside a path: on every ground line
+// the stretches where the vehicle comes within each depth contour, and for
+// chosen ground lines a section marker on the path (the cut line, circled
+// letters with view arrows, a balloon with the smallest clearance) with the
+// cross-section itself stacked up from an origin point. Colours are written
+// into the context's CurrentAttributes.
 #include <cstdint>
 
-struct DoFuncData;
+#include "sPoint.h"
 
-// The clearance ranges and sections of the path in hand: 1.
+struct DoFuncData;
+struct PathClearanceGroundLine;
+
+// The clearance ranges and sections of the path in hand (the context's
+// CoreObject): 1. Nothing without CurrentAttributes or valid clearance data;
+// the colour of CurrentAttributes is restored afterwards.
 int32_t DrawPathClearanceResults(DoFuncData* context);
+
+// The ranges alone: every station of every ground line in the colour of the
+// last contour (in contour order) whose range covers it within the ranges of
+// the contours before it. 1.
+int32_t DrawPathClearanceRanges(DoFuncData* context);
+
+// Every run of consecutive ground lines whose smallest clearance is at most
+// `depth` as one closed polygon across the vehicle's faces, in the colour,
+// hatched when the run has more than one ground line. 1.
+int32_t DrawClearanceDepthZone(DoFuncData* context, int32_t rgb, double depth, double hatchAngle,
+                               double hatchSpacing);
+
+// The sections of the path: one per run of infringed ground lines, at its
+// smallest clearance; without infringement the ground lines of the smallest
+// clearance and of the widest vehicle profile. The origin rises and the
+// letter advances with every section drawn. 1.
+int32_t DrawClearanceSections(DoFuncData* context, sPoint* origin, char16_t* letter);
+
+// One section of a ground line; nothing for a null context or ground line. 1.
+int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine* line, sPoint* origin,
+                             char16_t* letter);
+
+// The letter after `letter` in a run of markers: A to Z, then a to z, and z
+// from then on.
+char16_t NextSectionLetter(char16_t letter);

@@ -128,8 +128,9 @@ int32_t DrawGraphBalloonLine(DoFuncData* context, const PathHeader* path, Entity
 
 int32_t DrawGraphFrame(DoFuncData* context, PathHeader* path, SubReport_Header* subReport, int32_t displayFlags,
                        EntityAttribDetails* boxAttributes, EntityAttribDetails* balloonAttributes) {
+  if (!(displayFlags & 0x2) || !subReport || subReport->Header.StructID != kSubReportSteeringGraph) return 1;
   sPoint c[4];
-  if (!(displayFlags & 0x2) || CalcSubReportCorners(path, subReport, &c[0], &c[1], &c[2], &c[3]) != 1) return 1;
+  GraphFrameCorners(path, static_cast<SubReport_SteeringGraph*>(subReport), c);
   for (int32_t i : {0, 3, 2, 1, 0}) context->WorkLine.Add(&c[i]);
   EmitGraphLine(context, boxAttributes);
   if (displayFlags & 0x80) DrawGraphBalloonLine(context, path, balloonAttributes, c);

@@ -175,30 +175,66 @@ void CalcGraphLayout(PathHeader* path, SubReport_SteeringGraph* graph) {
   graph->FrameHeight = B + graph->Height + a;
 }
 
-int32_t CalcSubReportCorners(PathHeader* path, SubReport_Header* subReport, sPoint* c0, sPoint* c1, sPoint* c2,
-                             sPoint* c3) {
-  if (!subReport || subReport->Header.StructID != kSubReportSteeringGraph) return -1;
-  auto* graph = static_cast<SubReport_SteeringGraph*>(subReport);
+void GraphFrameCorners(PathHeader* path, SubReport_SteeringGraph* graph, sPoint corners[4]) {
   CalcGraphLayout(path, graph);
   const sPoint b = GraphBasePoint(path, graph);
-  *c0 = b;
-  *c1 = sPoint{b.x, b.y + graph->FrameHeight, b.z};
-  *c2 = sPoint{b.x + graph->FrameWidth, b.y + graph->FrameHeight, b.z};
-  *c3 = sPoint{b.x + graph->FrameWidth, b.y, b.z};
-  Turn(c1, b, graph->Rotation);
-  Turn(c2, b, graph->Rotation);
-  Turn(c3, b, graph->Rotation);
-  return 1;
+  corners[0] = b;
+  corners[1] = sPoint{b.x, b.y + graph->FrameHeight, b.z};
+  corners[2] = sPoint{b.x + graph->FrameWidth, b.y + graph->FrameHeight, b.z};
+  corners[3] = sPoint{b.x + graph->FrameWidth, b.y, b.z};
+  for (int32_t i = 1; i < 4; ++i) Turn(&corners[i], b, graph->Rotation);
 }
 
-int32_t CalcGraphZeroPoint(PathHeader* path, SubReport_Header* subReport, sPoint* zero) {
-  auto* graph = static_cast<SubReport_SteeringGraph*>(subReport);
+sPoint GraphZeroPoint(const PathHeader* path, const SubReport_SteeringGraph* graph) {
   const double F = GraphDistanceFactor(path);
   const double w = graph->DimentionTextHeight * F * TextScale(graph);
   const double D = graph->DetailsTextHeight * F * TextScale(graph);
   const sPoint b = GraphBasePoint(path, graph);
-  *zero = sPoint{b.x + 2.25 * w, b.y + graph->FrameHeight - 90 * graph->ScaleY - 2 * D, b.z};
-  Turn(zero, b, graph->Rotation);
+  sPoint zero{b.x + 2.25 * w, b.y + graph->FrameHeight - 90 * graph->ScaleY - 2 * D, b.z};
+  Turn(&zero, b, graph->Rotation);
+  return zero;
+}
+
+double GraphDrawingScaleY(const PathHeader* path, const SubReport_SteeringGraph* graph) {
+  if ((graph->DisplayFlags & 0x20) && graph->Height != 0.0) return graph->Height / 180.0;
+  if (graph->ScaleY < 1) return GraphDistanceFactor(path) * graph->ScaleY / 0.000001;
+  return graph->ScaleY;
+}
+
+GraphDrawingScale::GraphDrawingScale(const PathHeader* path, SubReport_SteeringGraph* graph)
+    : graph_(graph), stored_(graph->ScaleY), drawn_(GraphDrawingScaleY(path, graph)) {
+  graph_->ScaleY = drawn_;
+}
+
+// Under a fixed height the layout's scale is the one derived from it and
+// stays; otherwise the stored scale goes back.
+GraphDrawingScale::~GraphDrawingScale() {
+  if (!((graph_->DisplayFlags & 0x20) && graph_->Height != 0.0)) graph_->ScaleY = stored_;
+}
+
+int32_t CalcSubReportCorners(PathHeader* path, SubReport_Header* subReport, sPoint* c0, sPoint* c1, sPoint* c2,
+                             sPoint* c3) {
+  if (!subReport || subReport->Header.StructID != kSubReportSteeringGraph) return -1;
+  auto* graph = static_cast<SubReport_SteeringGraph*>(subReport);
+  sPoint corners[4];
+  {
+    const GraphDrawingScale scale(path, graph);
+    GraphFrameCorners(path, graph, corners);
+  }
+  *c0 = corners[0];
+  *c1 = corners[1];
+  *c2 = corners[2];
+  *c3 = corners[3];
+  return 1;
+}
+
+// A sub-report of another kind is smaller than a graph: reading it as one
+// would run past its end.
+int32_t CalcGraphZeroPoint(PathHeader* path, SubReport_Header* subReport, sPoint* zero) {
+  if (!subReport || !zero || subReport->Header.StructID != kSubReportSteeringGraph) return -1;
+  auto* graph = static_cast<SubReport_SteeringGraph*>(subReport);
+  const GraphDrawingScale scale(path, graph);
+  *zero = GraphZeroPoint(path, graph);
   return 1;
 }
 

@@ -15,11 +15,39 @@ struct SubReport_SteeringGraph;
 // Adjusts ScaleX/Width and ScaleY/Height and stores FrameWidth/FrameHeight.
 void CalcGraphLayout(PathHeader* path, SubReport_SteeringGraph* graph);
 // -1 for a null sub-report or another kind; else the four frame corners
-// (c0 lower left, c1 upper left, c2 upper right, c3 lower right), 1.
+// (c0 lower left, c1 upper left, c2 upper right, c3 lower right) at the
+// drawing scale, 1.
 int32_t CalcSubReportCorners(PathHeader* path, SubReport_Header* subReport, sPoint* c0, sPoint* c1, sPoint* c2,
                              sPoint* c3);
-// The chart's zero point from the stored FrameHeight; 1.
+// The chart's zero point from the stored FrameHeight at the drawing scale;
+// -1 and nothing written for a null sub-report or another kind, else 1.
 int32_t CalcGraphZeroPoint(PathHeader* path, SubReport_Header* subReport, sPoint* zero);
+// The same two at the scale the graph holds now (inside a drawing, which
+// has put its drawing scale in place already).
+void GraphFrameCorners(PathHeader* path, SubReport_SteeringGraph* graph, sPoint corners[4]);
+sPoint GraphZeroPoint(const PathHeader* path, const SubReport_SteeringGraph* graph);
+
+// The vertical scale (drawing units per degree) the graph is drawn at: from
+// a fixed Height under DisplayFlags 0x20; else a stored ScaleY below 1,
+// which is micrometres per degree, converted; else ScaleY as it stands.
+double GraphDrawingScaleY(const PathHeader* path, const SubReport_SteeringGraph* graph);
+
+// Puts the drawing scale into the graph's ScaleY while it lives and the
+// stored value back afterwards (a fixed height keeps the scale derived from
+// it), so that every drawing and every corner query sees the same scale and
+// a stored scale is never converted twice.
+class GraphDrawingScale {
+ public:
+  GraphDrawingScale(const PathHeader* path, SubReport_SteeringGraph* graph);
+  ~GraphDrawingScale();
+  GraphDrawingScale(const GraphDrawingScale&) = delete;
+  GraphDrawingScale& operator=(const GraphDrawingScale&) = delete;
+
+ private:
+  SubReport_SteeringGraph* graph_;
+  double stored_;
+  double drawn_;
+};
 // F: drawing units per stored distance unit (1 when unset).
 double GraphDistanceFactor(const PathHeader* path);
 // P: the distance of the last step from the start (0 without steps).

@@ -149,6 +149,27 @@ TEST_F(EventLogTest, WithoutTheFlagTheCursorIsNeverChanged) {
   EXPECT_TRUE(services_.cursorsSet.empty());
 }
 
+// Calls made while the cursor may not change still nest: once it may, the
+// next outermost call shows the wait cursor and its end puts the arrow back.
+TEST_F(WaitCursorTest, CallsWhileTheCursorWasOffLeaveNoLevelBehind) {
+  WaitCursorEnabled = false;
+  for (int i = 0; i < 3; ++i) {
+    HourGlassCursorOn();
+    HourGlassCursorOff();
+  }
+  HourGlassCursorOn();  // an outer level begun while off ...
+  WaitCursorEnabled = true;
+  HourGlassCursorOff();  // ... ends without putting back a cursor it never took
+  char arrow = 0;
+  platform::SetCursor(&arrow);
+  services_.cursorsSet.clear();
+  HourGlassCursorOn();
+  EXPECT_EQ(platform::CurrentCursor(), platform::WaitCursor());
+  HourGlassCursorOff();
+  EXPECT_EQ(platform::CurrentCursor(), &arrow);
+  EXPECT_EQ(services_.cursorsSet, (std::vector<platform::CursorHandle>{platform::WaitCursor(), &arrow}));
+}
+
 // Please-wait through a host layer that offers it.
 std::vector<std::u16string> hostCalls;
 int32_t HostShow(WindowHandle, const char16_t* title, const char16_t*, int32_t maximum, int32_t) {

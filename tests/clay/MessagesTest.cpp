@@ -15,7 +15,15 @@ using testing_support::U8;
 
 namespace {
 
-class MessagesTest : public EngineTest {};
+class MessagesTest : public EngineTest {
+ protected:
+  // The message rows are process-wide: give every language its own rows back
+  // so that later tests in the same process read the real tables.
+  void TearDown() override {
+    for (int32_t language = 1; language <= 15; ++language) SetLanguageMessageRows(language, nullptr, 0);
+    EngineTest::TearDown();
+  }
+};
 
 std::u16string Message(int32_t id, int32_t bytes = 2048, const char16_t* text1 = nullptr,
                        const char16_t* text2 = nullptr, int32_t* result = nullptr) {

@@ -25,7 +25,17 @@ TEST(UtilitiesTest, RotatingBuffersAreHandedOutInTurn) {
     EXPECT_EQ(buffer[0], u'\0');
     buffer[0] = u'x';  // emptied again when it comes round
   }
-  EXPECT_EQ(order, u"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 0 1 ");
+  // The ring is process-wide, so it may start anywhere: each call takes the
+  // next buffer, and after a full turn the first comes round again.
+  std::u16string expected;
+  const int32_t start = [&] {
+    for (int32_t i = 0; i < kFormatStringBuffers; ++i)
+      if (FormatStringBuffer(i) == first) return i;
+    return -1;
+  }();
+  ASSERT_GE(start, 0);
+  for (int32_t call = 0; call < 17; ++call) expected += DecimalText((start + call) % kFormatStringBuffers) + u" ";
+  EXPECT_EQ(order, expected);
 }
 
 TEST(UtilitiesTest, NumbersAsText) {

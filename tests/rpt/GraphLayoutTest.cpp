@@ -91,7 +91,7 @@ TEST_F(GraphLayoutTest, ATurnedGraphKeepsItsCornersAndZeroPointAboutTheBasePoint
   graph_.BasePoint[0] = 100;
   graph_.BasePoint[1] = 50;
   graph_.BasePoint[2] = 7;
-  graph_.ScaleY = 0.5;
+  graph_.ScaleY = 2;  // drawing units per degree (below 1 it would be micrometres)
   graph_.DimentionTextHeight = 1000000;
   graph_.DetailsTextHeight = 1000000;
   graph_.Rotation = std::numbers::pi / 2;
@@ -126,6 +126,10 @@ TEST_F(GraphLayoutTest, CornersAreOnlyForASteeringGraph) {
   EXPECT_EQ(CalcSubReportCorners(&path_, &profile, &c[0], &c[1], &c[2], &c[3]), -1);
   EXPECT_EQ(c[0].x, 1);
   EXPECT_EQ(c[3].z, 3);
+  // Read as a graph, a smaller sub-report would be read past its end.
+  EXPECT_EQ(CalcGraphZeroPoint(&path_, nullptr, &c[0]), -1);
+  EXPECT_EQ(CalcGraphZeroPoint(&path_, &profile, &c[0]), -1);
+  EXPECT_EQ(c[0].x, 1);
 }
 
 TEST_F(GraphLayoutTest, UnsetGridSpacingsFollowTheDrawingsUnits) {

@@ -1,0 +1,311 @@
+// Clearance results of hand-built ground lines across a path running along
+// y: ranges coloured by contour, the sections chosen with their letters,
+// titles and origins, depth zones, and what invalid data leaves alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CaptureSink.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "GlobalVariables.h"
+#include "LibraryBuilder.h"
+#include "PathBuilder.h"
+#include "Paths.h"
+#include "Slots.h"
+#include "clay/CLAY_Colours.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "drv/DRV_PATH.h"
+#include "rpt/RPT_ClearanceResults.h"
+
+namespace {
+
+using testing_support::CaptureSink;
+constexpr char kFile[] = "ClearanceResultsTest";
+constexpr int32_t kContour0 = 0xFF0000;
+constexpr int32_t kContour1 = 0x00FF00;
+
+// One ground line: where it crosses the path, its smallest clearance, the
+// infringed ranges and those of the second contour.
+struct Line {
+  double at;  // the path's y
+  double clearance;
+  std::vector<std::pair<double, double>> infringed;
+  std::vector<std::pair<double, double>> contour1;
+  double top = 3;     // the vehicle's top elevation
+  double start = 3.5;  // the vehicle's faces
+  double end = 6.5;
+};
+
+class ClearanceResultsTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_.emplace();
+    library_.emplace();
+    path_ = drawing_->NewPath(*library_, library_builder::AddRigidTruck(*library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+    ScalingUnitDetails* metres = nullptr;
+    FindScalingUnitFromID(12, &metres);
+    drawing_->Settings()->ReportingUnits = metres;
+    sink_.Attach(&context_);
+    context_.CoreObject = path_;
+    attributes_.RGB = 0x123456;
+    context_.CurrentAttributes = &attributes_;
+  }
+  void TearDown() override {
+    drawing_.reset();
+    library_.reset();
+    EngineTest::TearDown();
+  }
+
+  static void AddRanges(LinkedList* list, const std::vector<std::pair<double, double>>& ranges) {
+    for (const auto& [from, to] : ranges) {
+      auto* range = AllocateRecord<PathCrossSectionGroundedSection>(kStructIdPathCrossSectionGroundedSection, kFile,
+                                                                    __LINE__);
+      range->StartStation = from;
+      range->EndStation = to;
+      AddToLList(range, list);
+    }
+  }
+  // Lines across the path (x from -5 to 5 at the path's y) over flat ground
+  // at elevation 0, the vehicle between its faces from 0.3 up to its top.
+  void Build(const std::vector<Line>& lines) {
+    auto* data = AllocateRecord<PathClearanceData>(kStructIdPathClearanceData, kFile, __LINE__);
+    data->Header.Parent = path_;
+    data->Contours[0] = {1, 0, kContour0};
+    data->Contours[1] = {1, 100000, kContour1};
+    data->FirstProfileOriginPoint = sPoint{100, 0, 0};
+    for (const Line& l : lines) {
+      auto* g = AllocateRecord<PathClearanceGroundLine>(kStructIdPathClearanceGroundLine, kFile, __LINE__);
+      g->StartPt = sPoint{-5, l.at, 0};
+      g->EndPt = sPoint{5, l.at, 0};
+      g->Angle = 0;
+      g->PathLineStation = 5;
+      g->SurfaceProfile.Add(0.0, 0.0);
+      g->SurfaceProfile.Add(10.0, 0.0);
+      g->VehicleBottomProfile.Add(l.start, 0.3);
+      g->VehicleBottomProfile.Add(l.end, 0.3);
+      g->VehicleTopProfile.Add(l.start, l.top);
+      g->VehicleTopProfile.Add(l.end, l.top);
+      g->StartVehicleFaceStation = l.start;
+      g->EndVehicleFaceStation = l.end;
+      g->MinDistMaxDepth = l.clearance;
+      g->MinSurfacePoint = sPoint{5, 0, 0};
+      g->MinVehiclePoint = sPoint{5, 0.3, 0};
+      AddRanges(&g->GroundedSections, l.infringed);
+      AddRanges(&g->ContourSections[1], l.contour1);
+      AddToLList(g, &data->GroundLines);
+    }
+    path_->ClearanceData = data;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const std::string& line : sink_.Lines()) {
+      const size_t quote = line.find('"');
+      if (line.rfind("5 text", 0) == 0) texts.push_back(line.substr(quote + 1, line.rfind('"') - quote - 1));
+    }
+    return texts;
+  }
+  // The y of the text's position.
+  double TextY(const std::string& text) const {
+    for (const std::string& line : sink_.Lines())
+      if (line.find("\"" + text + "\"") != std::string::npos) {
+        double x, y;
+        if (std::sscanf(line.c_str(), "5 text (%lf,%lf", &x, &y) == 2) return y;
+      }
+    return NAN;
+  }
+
+  std::optional<testing_support::PathDrawing> drawing_;
+  std::optional<library_builder::Library> library_;
+  PathHeader* path_ = nullptr;
+  DoFuncData context_;
+  EntityAttribDetails attributes_{};
+  CaptureSink sink_;
+};
+
+TEST_F(ClearanceResultsTest, EachStationShowsTheLastContourCoveringIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> infringed, contour1;
+    bool contour0Valid;
+    std::vector<std::string> lines;  // "from-to colour" along the line
+  };
+  const Case cases[] = {
+      {"second contour inside the first", {{2, 10}}, {{4, 6}}, true, {"2-4 ff0000", "4-6 ff00", "6-10 ff0000"}},
+      {"second contour after the first's last range", {{2, 4}}, {{6, 8}}, true, {"2-4 ff0000"}},
+      {"first contour switched off", {{2, 10}}, {{4, 6}}, false, {"4-6 ff00"}},
+      {"no ranges", {}, {}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{0, 0.1, c.infringed, c.contour1}});
+    path_->ClearanceData->Contours[0].Valid = c.contour0Valid ? 1 : 0;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawPathClearanceRanges(&context_), 1);
+    std::vector<std::string> lines;
+    for (const std::string& line : sink_.Lines()) {
+      double x1, y1, z1, x2, y2, z2;
+      char rgb[16];
+      if (std::sscanf(line.c_str(), "7 poly (%lf,%lf,%lf) (%lf,%lf,%lf) closed=%*d fill=%*d unit=%*d label=%*d rgb=0x%15s",
+                      &x1, &y1, &z1, &x2, &y2, &z2, rgb) == 7)
+        lines.push_back(testing_support::Rounded(x1 + 5) + "-" + testing_support::Rounded(x2 + 5) + " " + rgb);
+    }
+    EXPECT_EQ(lines, c.lines);
+    DropPathClearanceData(path_);
+  }
+}
+
+TEST_F(ClearanceResultsTest, EachRunOfInfringementGetsOneSectionAtItsClosestApproach) {
+  Build({{0, 0.2, {{4, 5}}, {}},
+         {1, 0.1, {{4, 5}}, {}},
+         {2, 0.5, {}, {}},
+         {3, 0.05, {{4, 5}}, {}},
+         {4, 0.3, {{4, 5}}, {}}});
+  ASSERT_EQ(DrawPathClearanceResults(&context_), 1);
+  const std::vector<std::string> texts = Texts();
+  auto count = [&](const std::string& text) { return std::count(texts.begin(), texts.end(), text); };
+  EXPECT_EQ(count("Section A - A"), 1);
+  EXPECT_EQ(count("Section B - B"), 1);
+  EXPECT_EQ(count("0.1m"), 1);
+  EXPECT_EQ(count("0.05m"), 1);
+  EXPECT_EQ(count("0.2m") + count("0.3m") + count("0.5m"), 0);
+  const std::string title = "Path " + std::to_string(path_->HostData.ID) + " Rigid truck";
+  ASSERT_EQ(count(title), 1);
+  EXPECT_LT(TextY(title), TextY("Section A - A"));
+  EXPECT_LT(TextY("Section A - A"), TextY("Section B - B"));
+  EXPECT_EQ(attributes_.RGB, 0x123456);
+}
+
+TEST_F(ClearanceResultsTest, WithoutInfringementTheClosestAndTheWidestAreDrawn) {
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    std::vector<std::string> balloons;  // the clearances labelled, in order
+  };
+  const Case cases[] = {
+      {"one ground line is both", {{0, 0.4, {}, {}}, {1, 0.2, {}, {}, 3, 2, 8}, {2, 0.3, {}, {}}}, {"0.2m"}},
+      {"the widest first", {{0, 0.4, {}, {}, 3, 2, 8}, {1, 0.2, {}, {}}, {2, 0.3, {}, {}}}, {"0.4m", "0.2m"}},
+      {"the closest first", {{0, 0.2, {}, {}}, {1, 0.4, {}, {}}, {2, 0.3, {}, {}, 3, 2, 8}}, {"0.2m", "0.3m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.lines);
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawPathClearanceResults(&context_), 1);
+    std::vector<std::string> balloons;
+    for (const std::string& text : Texts())
+      if (text.size() > 1 && text.back() == 'm' && text[0] == '0') balloons.push_back(text);
+    EXPECT_EQ(balloons, c.balloons);
+    DropPathClearanceData(path_);
+  }
+}
+
+TEST_F(ClearanceResultsTest, LettersRunThroughBothAlphabetsAndStayAtZ) {
+  std::u16string letters;
+  char16_t letter = u'A';
+  for (int32_t i = 0; i < 60; ++i, letter = NextSectionLetter(letter)) letters += letter;
+  EXPECT_EQ(letters.substr(0, 52), u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(letters.substr(51), std::u16string(9, u'z'));
+}
+
+TEST_F(ClearanceResultsTest, ATallSectionRaisesTheOriginByTenMetresAtMost) {
+  struct Case {
+    const char* name;
+    double top;
+    double start, end;
+    double rise;             // of the origin, after the label's 0.75 m
+    const char* firstLine;   // the cut line's first piece
+  };
+  const Case cases[] = {
+      {"two metres", 2, 3.5, 6.5, 2 + 2.5, "(-6,0,0) (-2,0,0)"},
+      {"thirty metres", 30, 3.5, 6.5, 10, "(-6,0,0) (-2,0,0)"},
+      {"faces at one station", 2, 5, 5, 2 + 2.5, "(-6,0,0) (6,0,0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{0, 0.1, {}, {}, c.top, c.start, c.end}});
+    path_->SpineVehicle->OverallWidth = 2.5;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    sPoint origin{100, 0, 0};
+    char16_t letter = u'B';
+    const auto* line = static_cast<const PathClearanceGroundLine*>(path_->ClearanceData->GroundLines.Head);
+    ASSERT_EQ(DrawClearanceSection(&context_, line, &origin, &letter), 1);
+    EXPECT_NEAR(origin.y, 0.75 + c.rise, 1e-9);
+    EXPECT_EQ(letter, u'C');
+    ASSERT_FALSE(sink_.Lines().empty());
+    EXPECT_EQ(sink_.Lines().front().rfind(std::string("7 poly ") + c.firstLine + " closed=0", 0), 0u)
+        << sink_.Lines().front();
+    DropPathClearanceData(path_);
+  }
+  EXPECT_EQ(DrawClearanceSection(&context_, nullptr, nullptr, nullptr), 1);
+}
+
+TEST_F(ClearanceResultsTest, NothingIsDrawnWithoutValidDataOrAttributes) {
+  Build({{0, 0.1, {{2, 4}}, {}}});
+  context_.CurrentAttributes = nullptr;
+  EXPECT_EQ(DrawPathClearanceResults(&context_), 1);
+  context_.CurrentAttributes = &attributes_;
+  path_->ClearanceData->Changed = 1;  // the path moved since the analysis
+  EXPECT_EQ(DrawPathClearanceResults(&context_), 1);
+  EXPECT_EQ(sink_.Calls(), 0);
+}
+
+TEST_F(ClearanceResultsTest, MissingElevationsAreSkippedUnderTheirProduct) {
+  struct Case {
+    int32_t product;
+    size_t surfaceVertices;
+  };
+  for (const Case& c : {Case{1, 2}, Case{0, 3}}) {
+    SCOPED_TRACE(c.product);
+    Build({{0, 0.1, {}, {}}});
+    auto* line = static_cast<PathClearanceGroundLine*>(path_->ClearanceData->GroundLines.Head);
+    line->SurfaceProfile.Add(12.0, -9999.0);
+    Settings->HostProductCode = c.product;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    sPoint origin{100, 0, 0};
+    char16_t letter = u'B';
+    DrawClearanceSection(&context_, line, &origin, &letter);
+    // The surface is the first profile line, drawn in green.
+    const std::string green = "rgb=0x" + [] {
+      char text[16];
+      std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(GetRGBColour(3)));
+      return std::string(text);
+    }();
+    size_t vertices = 0;
+    for (const std::string& l : sink_.Lines())
+      if (l.find(green) != std::string::npos && l.rfind("7 poly", 0) == 0) {
+        vertices = static_cast<size_t>(std::count(l.begin(), l.end(), '('));
+        break;
+      }
+    EXPECT_EQ(vertices, c.surfaceVertices);
+    DropPathClearanceData(path_);
+  }
+  Settings->HostProductCode = 0;
+}
+
+TEST_F(ClearanceResultsTest, ADepthZoneOfSeveralGroundLinesIsOneHatchedPolygon) {
+  Build({{0, 0.1, {}, {}}, {1, 0.15, {}, {}}, {2, 0.5, {}, {}}, {3, 0.1, {}, {}}});
+  ASSERT_EQ(DrawClearanceDepthZone(&context_, 0xABCDEF, 0.2, 0.5, 0.5), 1);
+  const std::vector<std::string>& lines = sink_.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front().rfind("7 poly (-1.5,0,0) (-1.5,1,0) (1.5,1,0) (1.5,0,0) closed=1", 0), 0u)
+      << lines.front();
+  // Hatch lines follow the first zone; the single ground line's zone comes
+  // last and unhatched.
+  EXPECT_EQ(lines.back().rfind("7 poly (-1.5,3,0) (1.5,3,0) closed=0", 0), 0u) << lines.back();
+  EXPECT_GT(lines.size(), 2u);
+}
+
+}  // namespace

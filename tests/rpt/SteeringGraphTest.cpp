@@ -1,0 +1,364 @@
+// The steering graph drawn for paths with chosen steps: labels and peaks of
+// the curves, grids, the direction band, body locations, what a
+// vertical-clearance path leaves out, and what every redraw leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CaptureSink.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "LibraryBuilder.h"
+#include "PathBuilder.h"
+#include "PathModel.h"
+#include "Paths.h"
+#include "Reports.h"
+#include "Slots.h"
+#include "Units.h"
+#include "clay/CLAY_Memory.h"
+#include "drv/DRV_PATH.h"
+#include "rpt/RPT_GraphLayout.h"
+#include "rpt/RPT_SteeringGraph.h"
+
+namespace {
+
+using testing_support::CaptureSink;
+using testing_support::Rounded;
+
+constexpr double kStep = 5;  // metres between the chosen steps
+
+class SteeringGraphTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_.emplace();
+    library_.emplace();
+    truck_ = library_builder::AddRigidTruck(*library_).Vehicle;
+    artic_ = library_builder::AddTractorSemiTrailer(*library_).Vehicle;
+    DrawingSettings* settings = drawing_->Settings();
+    settings->ReportingAngularUnits = Unit(41);  // radians: texts read as the values given
+    settings->ReportingUnits = Unit(12);         // metres
+    graph_.Header.StructID = kSubReportSteeringGraph;
+    graph_.ScaleX = 1;
+    graph_.ScaleY = 1;
+    graph_.DimentionTextHeight = 1000000;
+    graph_.DetailsTextHeight = 1000000;
+    sink_.Attach(&context_);
+    context_.SubReport = &graph_;
+    context_.Settings = settings;
+  }
+  void TearDown() override {
+    ReleaseMemory(graph_.Footer, "SteeringGraphTest", 0);
+    drawing_.reset();
+    library_.reset();
+    EngineTest::TearDown();
+  }
+  static ScalingUnitDetails* Unit(int32_t id) {
+    ScalingUnitDetails* unit = nullptr;
+    EXPECT_EQ(FindScalingUnitFromID(id, &unit), 1);
+    return unit;
+  }
+
+  // A path of the vehicle standing at its first point.
+  PathHeader* Path(const ObjectMapEntry* vehicle) {
+    PathHeader* path = drawing_->NewPath(*library_, vehicle);
+    EXPECT_NE(path, nullptr);
+    EXPECT_NE(FirstPoint(path), nullptr);
+    return path;
+  }
+  // Appends one section whose steps follow the last one kStep apart along x
+  // with these steering angles; a path's first steering value goes to its
+  // first point when it has no section yet.
+  PathSection* AddSection(PathHeader* path, std::vector<double> steering, int32_t direction = kForwards) {
+    PathPoint* start = LastPoint(path);
+    if (!FirstSection(path) && !steering.empty()) {
+      start->PhysicalSteeringAngle = steering.front();
+      steering.erase(steering.begin());
+    }
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    section->Direction = direction;
+    section->StartPoint = start;
+    double d = start->DistanceFromStartofPathInDU;
+    for (double angle : steering) {
+      PathPoint* point = GetFreePathPoint(path, section);
+      d += kStep;
+      point->Section = section;
+      point->Model = section->Model;
+      point->DistanceFromStartofPathInDU = d;
+      point->Location[0] = point->Location[1] = sPoint{d, 0, 0};
+      point->PhysicalSteeringAngle = angle;
+    }
+    section->StartPoint = start;
+    return section;
+  }
+
+  int32_t Draw(PathHeader* path) { return DrawSteeringGraph(&context_, path); }
+  // The texts drawn, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const std::string& line : sink_.Lines()) {
+      const size_t quote = line.find('"');
+      if (line.rfind("5 text", 0) == 0 && quote != std::string::npos)
+        texts.push_back(line.substr(quote + 1, line.rfind('"') - quote - 1));
+    }
+    return texts;
+  }
+  size_t Count(const std::string& text) const {
+    const std::vector<std::string> texts = Texts();
+    return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+  }
+  bool HasTextStarting(const std::string& start) const {
+    for (const std::string& text : Texts())
+      if (text.rfind(start, 0) == 0) return true;
+    return false;
+  }
+  size_t Circles() const {
+    return static_cast<size_t>(std::count_if(sink_.Lines().begin(), sink_.Lines().end(),
+                                             [](const std::string& l) { return l.rfind("4 circle", 0) == 0; }));
+  }
+  // The chart x of every full-height distance line (a two-vertex line from
+  // +90 to -90 degrees), with ScaleY 1 and no rotation.
+  std::vector<std::string> DistanceLines(PathHeader* path) {
+    sPoint zero;
+    CalcGraphZeroPoint(path, &graph_, &zero);
+    std::vector<std::string> xs;
+    for (const std::string& line : sink_.Lines()) {
+      double x1, y1, z1, x2, y2, z2;
+      if (std::sscanf(line.c_str(), "7 poly (%lf,%lf,%lf) (%lf,%lf,%lf) closed", &x1, &y1, &z1, &x2, &y2, &z2) != 6)
+        continue;
+      if (x1 == x2 && std::fabs(y1 - zero.y - 90) < 1e-6 && std::fabs(y2 - zero.y + 90) < 1e-6)
+        xs.push_back(Rounded(x1 - zero.x));
+    }
+    return xs;
+  }
+
+  std::optional<testing_support::PathDrawing> drawing_;
+  std::optional<library_builder::Library> library_;
+  ObjectMapEntry* truck_ = nullptr;
+  ObjectMapEntry* artic_ = nullptr;
+  SubReport_SteeringGraph graph_{};
+  DoFuncData context_;
+  CaptureSink sink_;
+};
+
+TEST_F(SteeringGraphTest, LabelsAndPeaksStandWhereTheSteeringTurnsBack) {
+  struct Case {
+    const char* name;
+    std::vector<double> steering;
+    std::vector<std::string> labels;  // every angle text of the curve, in order
+  };
+  const Case cases[] = {
+      {"within a hundredth of a radian", {0.005, -0.01, 0.009, 0, -0.003}, {}},
+      // Start and end labels, then the peaks at 0.2 and -0.3.
+      {"two peaks", {0.1, 0.2, 0.1, -0.05, -0.3, -0.1}, {"0.1rad", "-0.1rad", "0.2rad", "-0.3rad"}},
+      // The turn back at -0.3 is the last step: its end label only.
+      {"a peak at the last step", {0.1, 0.2, 0.1, -0.05, -0.1, -0.3}, {"0.1rad", "-0.3rad", "0.2rad"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Path(truck_);
+    AddSection(path, c.steering);
+    graph_.GraphDataFlags = 0x1 | 0x10 | 0x80;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(Draw(path), 1);
+    std::vector<std::string> labels;
+    for (const std::string& text : Texts())
+      if (text.find("rad") != std::string::npos && text.rfind("Steering", 0) != 0) labels.push_back(text);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(Circles(), c.labels.empty() ? 0u : c.labels.size() - 2);
+    drawing_->Drop(path);
+  }
+}
+
+TEST_F(SteeringGraphTest, TheDistanceGridStepsTenMetresAndEndsAtThePathsLength) {
+  PathHeader* path = Path(truck_);
+  AddSection(path, std::vector<double>(6, 0));  // 25 m
+  graph_.GraphDataFlags = 0x2000;
+  ASSERT_EQ(Draw(path), 1);
+  EXPECT_EQ(DistanceLines(path), (std::vector<std::string>{"0", "10", "20", "25"}));
+}
+
+TEST_F(SteeringGraphTest, TheBandJoinsSectionsOfEqualDirectionAndSpeed) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> directions;
+    int32_t mode;
+    std::vector<std::string> words;
+    std::string suffix;
+    const char* footnote;
+  };
+  const Case cases[] = {
+      {"two forward sections", {kForwards, kForwards}, 1, {"Forward"}, "", nullptr},
+      {"a reverse between them", {kForwards, kReverse, kForwards}, 1, {"Forward", "Reverse", "Forward"}, "", nullptr},
+      {"no transition curves", {kForwards}, 0, {"Forward"}, " *", "*  Section contains turns with no transition"},
+      {"distance transitions", {kForwards}, 2, {"Forward"}, " **", "** Section contains turns with non speed"},
+  };
+  drawing_->Settings()->ReportingSpeedUnits = nullptr;  // speeds as stored, without a unit
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Path(truck_);
+    PathModel* model = FirstModel(path);
+    for (PathModelSteering& steering : model->Steering) {
+      steering.SelectedMode = c.mode;
+      steering.SpeedInUnits = 10;
+      steering.SpeedUnits = nullptr;
+    }
+    for (int32_t direction : c.directions) AddSection(path, {0, 0, 0}, direction);
+    graph_.GraphDataFlags = 0x200;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(Draw(path), 1);
+    std::vector<std::string> words;
+    for (const std::string& text : Texts())
+      if (text == "Forward" || text == "Reverse") words.push_back(text);
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(Count("10" + c.suffix), c.words.size());
+    EXPECT_EQ(c.footnote != nullptr, c.footnote && HasTextStarting(c.footnote));
+    // Every boundary between spans carries a full-height line.
+    EXPECT_EQ(DistanceLines(path).size(), c.words.size() - 1);
+    drawing_->Drop(path);
+  }
+}
+
+TEST_F(SteeringGraphTest, BodyLocationsAreLetteredAndOffsetsOffThePathDrawNothing) {
+  PathHeader* path = Path(truck_);
+  AddSection(path, std::vector<double>(40, 0));  // steps every 5 m up to 195 m
+  std::vector<SubReportDiscreteOffset> offsets(31);
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    offsets[i] = SubReportDiscreteOffset{};
+    // The first offset lies on the first step; the next 28 on steps 2-29;
+    // the last two beyond the end.
+    offsets[i].DiscreteOffset = i == 0 ? 0 : i < 29 ? static_cast<int32_t>(i * 5000000 + 1) : 900000000;
+    if (i + 1 < offsets.size()) offsets[i].Header.Next = &offsets[i + 1];
+  }
+  context_.DiscreteOffsets = offsets.data();
+  graph_.GraphDataFlags = 0x20000 | 0x10000;
+  ASSERT_EQ(Draw(path), 1);
+  std::string letters;
+  for (const std::string& text : Texts())
+    if (text.size() == 1) letters += text;
+  // Each letter three times: above and below the chart and on the path.
+  std::string expected;
+  for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZab")) expected += std::string(3, c);
+  EXPECT_EQ(letters, expected);
+  EXPECT_EQ(DistanceLines(path).size(), 28u);
+  EXPECT_EQ(DistanceLines(path).front(), "10");
+}
+
+TEST_F(SteeringGraphTest, ALeaderRunsFromTheNearerEndOfTheLocationLineToThePath) {
+  PathHeader* path = Path(truck_);
+  AddSection(path, std::vector<double>(6, 0));  // along x, steps every 5 m
+  drawing_->Settings()->PathLabelHeight = 1000000;  // letters 1 m high: circles of 1.5 m
+  SubReportDiscreteOffset offset{};
+  offset.DiscreteOffset = 10000000;  // the step at 10 m
+  context_.DiscreteOffsets = &offset;
+  graph_.BasePoint[1] = 300;  // the chart well above the path: its -90 end is nearer
+  struct Case {
+    const char* name;
+    int32_t flags;
+    double reach;  // how far the leader stops short of the path
+  };
+  for (const Case& c : {Case{"to the path", 0x8000, 0}, Case{"to the letter's circle", 0x8000 | 0x10000, 1.5}}) {
+    SCOPED_TRACE(c.name);
+    graph_.GraphDataFlags = 0x20000 | c.flags;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(Draw(path), 1);
+    sPoint zero;
+    CalcGraphZeroPoint(path, &graph_, &zero);
+    // From the chart's -90 end at 10 m towards the step at (10, 0), stopping
+    // `reach` short of it.
+    const double dx = 10 - (zero.x + 10), dy = 0 - (zero.y - 90);
+    const double k = c.reach / std::hypot(dx, dy);
+    const std::string leader = "7 poly (" + Rounded(zero.x + 10) + "," + Rounded(zero.y - 90) + ",0) (" +
+                               Rounded(10 - dx * k) + "," + Rounded(-dy * k) + ",0) closed=0";
+    bool found = false;
+    for (const std::string& line : sink_.Lines()) found |= line.rfind(leader, 0) == 0;
+    EXPECT_TRUE(found) << leader << "\n" << sink_.Text();
+  }
+}
+
+TEST_F(SteeringGraphTest, AVerticalClearancePathShowsArticulationButNoSteering) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, {0.2, 0.3, 0.2});
+  path->VerticalClearance = 1;
+  graph_.GraphDataFlags = 0x1 | 0x4 | 0x80 | 0x200 | 0x400 | 0x800 | 0x2000 | 0x40000 | 0x100000;
+  graph_.DisplayFlags = 0x2;
+  ASSERT_EQ(CopyTosChar("SteeringGraphTest", __LINE__, &graph_.Footer, u"Footer"), 1);
+  ASSERT_EQ(Draw(path), 1);
+  EXPECT_FALSE(HasTextStarting("Steering Angle"));
+  EXPECT_FALSE(HasTextStarting("Secondary"));
+  EXPECT_EQ(Count("Forward"), 0u);
+  EXPECT_TRUE(HasTextStarting("Spine 1 to Spine 2 Articulation Angle"));
+  EXPECT_EQ(Count("Footer"), 1u);
+  EXPECT_TRUE(HasTextStarting("Path "));
+}
+
+TEST_F(SteeringGraphTest, APathWithoutStepsKeepsItsFrameAxesAndLegendsAtTheirStartValues) {
+  PathHeader* path = drawing_->NewPath();  // no vehicle, no steps
+  ASSERT_NE(path, nullptr);
+  graph_.GraphDataFlags = 0x1 | 0x4 | 0x10 | 0x80 | 0x800 | 0x2000;
+  graph_.DisplayFlags = 0x2 | 0x80;
+  ASSERT_EQ(Draw(path), 1);
+  EXPECT_EQ(Count("Steering Angle (Min 3.14rad, Max -3.14rad)"), 1u);
+  EXPECT_EQ(Circles(), 0u);
+  EXPECT_EQ(Count("0rad"), 1u);  // the zero axis label
+  // The frame comes first: five corners, closed by hand.
+  const std::string& frame = sink_.Lines().front();
+  EXPECT_EQ(frame.rfind("7 poly", 0), 0u);
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), '('), 5);
+}
+
+TEST_F(SteeringGraphTest, OnlyASteeringGraphIsDrawnAndARefusingSinkDoesNotStopIt) {
+  PathHeader* path = Path(truck_);
+  AddSection(path, {0.1, 0.2, 0.1});
+  context_.SubReport = nullptr;
+  EXPECT_EQ(Draw(path), -1);
+  SubReport_Profile profile{};
+  profile.Header.StructID = kSubReportProfile;
+  context_.SubReport = &profile;
+  EXPECT_EQ(Draw(path), -1);
+  EXPECT_EQ(sink_.Calls(), 0);
+
+  context_.SubReport = &graph_;
+  graph_.GraphDataFlags = 0x1 | 0x80 | 0x800;
+  sink_.StopAt(1);
+  EXPECT_EQ(Draw(path), 1);
+  EXPECT_GT(sink_.Calls(), 5);
+}
+
+TEST_F(SteeringGraphTest, EveryRedrawIsTheSameAndLeavesTheStoredValuesAsTheyWere) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, {0.1, 0.2, 0.1});
+  path->HostData.DBUToDUFactorDistance = 1 / 304800.0;  // a feet drawing
+  graph_.ScaleY = 0.1;
+  graph_.DisplayFlags = 0x2;
+  graph_.GraphDataFlags = 0x4 | 0x80 | 0x800 | 0x100000;
+  graph_.LinkedSteeringAttribs.RGB = 0x123456;
+  graph_.ArticulationAttribs.RGB = 0x654321;
+  ASSERT_EQ(Draw(path), 1);
+  const std::vector<std::string> first = sink_.Lines();
+  ASSERT_EQ(Draw(path), 1);
+  const std::vector<std::string> second(sink_.Lines().begin() + static_cast<long>(first.size()),
+                                        sink_.Lines().end());
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(graph_.ScaleY, 0.1);
+  // Drawn at 0.1 micrometres per degree in feet: 0.328 feet per degree.
+  EXPECT_NEAR(graph_.Height, 180 * 0.1 / 0.3048, 1e-9);
+  // The corners that grips and picks ask for are those of the drawn frame.
+  sPoint c[4];
+  ASSERT_EQ(CalcSubReportCorners(path, &graph_, &c[0], &c[1], &c[2], &c[3]), 1);
+  std::string frame = "7 poly";
+  for (int32_t i : {0, 3, 2, 1, 0}) frame += " (" + Rounded(c[i].x) + "," + Rounded(c[i].y) + "," + Rounded(c[i].z) + ")";
+  EXPECT_EQ(first.front().rfind(frame + " closed", 0), 0u) << first.front() << "\n" << frame;
+  EXPECT_EQ(graph_.ScaleY, 0.1);
+  EXPECT_EQ(graph_.LinkedSteeringAttribs.RGB, 0x123456);
+  EXPECT_EQ(graph_.ArticulationAttribs.RGB, 0x654321);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// Steering whiskers of a dragged path: which whiskers the settings and the
+// vehicle allow, in which order and with which envelope side, the largest
+// whisker steering of an articulated vehicle, and that the dragged path and
+// the internal report are left as they were.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CaptureSink.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "GlobalVariables.h"
+#include "LibraryBuilder.h"
+#include "PathBuilder.h"
+#include "PathModel.h"
+#include "Paths.h"
+#include "Reports.h"
+#include "Slots.h"
+#include "SystemSettings.h"
+#include "clay/CLAY_Colours.h"
+#include "clay/CLAY_Lists.h"
+#include "rpt/RPT_Whiskers.h"
+
+namespace {
+
+using testing_support::CaptureSink;
+
+// What the report pipeline was asked to draw for one whisker.
+struct Drawn {
+  int32_t kind;
+  int32_t direction;  // of the whisker's section
+  int32_t turn;
+  int32_t sides;
+  int32_t forward, reverse;
+  double steering;
+  int64_t stamp;
+  int32_t steps;
+  bool temporary;  // drawn for a path other than the dragged one
+  int32_t envelopeRGB;
+  int32_t offsetOn;
+  int32_t offset;
+};
+
+std::vector<Drawn> drawn;
+PathHeader* dragged = nullptr;
+testing_support::FakeServices* services = nullptr;
+bool abortOnDraw = false;
+
+int32_t RecordSubReport(DoFuncData* context, ShapeOutlineExtents*, int32_t, MainReport*, SubReport_Header*,
+                        SubReport_Header* subReport) {
+  if (context->Abort) return 0;  // as the pipeline answers an aborted drawing
+  auto* path = static_cast<PathHeader*>(context->CoreObject);
+  const PathSection* section = context->FirstSection;
+  int32_t steps = 0;
+  for (const PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) steps += p->Section == section ? 1 : 0;
+  const auto* loci = static_cast<SubReport_OutlineWithLoci*>(subReport);
+  drawn.push_back({subReport->Header.StructID, section ? section->Direction : -1, context->WhiskerTurn,
+                   context->EnvelopeSides, context->HasForwardSections, context->HasReverseSections,
+                   section ? section->RequestedSteeringAngle : 0, path->ChangeStamp, steps, path != dragged,
+                   loci->Envelopes.EnvelopeAttributes.Attributes[0].RGB,
+                   loci->Envelopes.EnvelopeOffset1Attributes.ReportFlags & 1, loci->Envelopes.EnvelopeOffset1});
+  ++services->counter;  // time passes between whiskers
+  if (abortOnDraw) context->Abort = 1;
+  return 1;
+}
+
+class WhiskersTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_.emplace();
+    library_.emplace();
+    truck_ = library_builder::AddRigidTruck(*library_).Vehicle;
+    artic_ = library_builder::AddTractorSemiTrailer(*library_).Vehicle;
+    drawn.clear();
+    services = &services_;
+    abortOnDraw = false;
+    StoreSlot<slot::ProcessSubReport>(Settings, RecordSubReport);
+    sink_.Attach(&context_);
+  }
+  void TearDown() override {
+    drawing_.reset();
+    library_.reset();
+    EngineTest::TearDown();
+  }
+  SystemSettings& System() { return Settings->ActiveSystemSettings; }
+  PathHeader* Dragged(const ObjectMapEntry* vehicle) {
+    PathHeader* path = drawing_->NewPath(*library_, vehicle);
+    EXPECT_NE(path, nullptr);
+    EXPECT_EQ(testing_support::DrivePath(path, {{0.1, 20}, {-0.1, 15}}), 1);
+    dragged = path;
+    context_.CoreObject = path;
+    return path;
+  }
+  int32_t PolyLines() const {
+    int32_t n = 0;
+    for (const std::string& line : sink_.Lines()) n += line.rfind("7 poly", 0) == 0 ? 1 : 0;
+    return n;
+  }
+
+  std::optional<testing_support::PathDrawing> drawing_;
+  std::optional<library_builder::Library> library_;
+  ObjectMapEntry* truck_ = nullptr;
+  ObjectMapEntry* artic_ = nullptr;
+  DoFuncData context_;
+  CaptureSink sink_;
+};
+
+TEST_F(WhiskersTest, TheSettingsChooseTheEndsAndTheFractionsThePairs) {
+  struct Case {
+    const char* name;
+    int32_t show;
+    int32_t end1, end2;
+    std::vector<int32_t> directions;  // of the end whiskers, in order
+    int32_t sectionStartLines;
+  };
+  const Case cases[] = {
+      {"defaults", 0, -80000, 100000, {}, 0},
+      {"front", 1, -80000, 100000, {0, 0}, 2},
+      {"rear", 2, -80000, 100000, {1, 1}, 2},
+      {"both ends", 3, -80000, 100000, {0, 0, 1, 1}, 2},
+      {"two fractions", 1, 50000, 100000, {0, 0, 0, 0}, 2},
+      {"negative fractions", 3, -80000, -1, {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Dragged(truck_);
+    System().CatsWhiskersShow = c.show;
+    System().CatsWhiskersSectionEndPercent1 = c.end1;
+    System().CatsWhiskersSectionEndPercent2 = c.end2;
+    drawn.clear();
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawWhiskers(&context_), 1);
+    std::vector<int32_t> directions;
+    for (const Drawn& d : drawn) directions.push_back(d.direction);
+    EXPECT_EQ(directions, c.directions);
+    EXPECT_EQ(PolyLines(), c.sectionStartLines);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      const Drawn& d = drawn[i];
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(d.temporary);
+      EXPECT_EQ(d.kind, kSubReportOutlineWithLoci);
+      EXPECT_EQ(d.turn, i % 2 == 0 ? 1 : 0);
+      // Side 3 alone for a front whisker turning one way or a rear one the
+      // other, side 2 alone otherwise.
+      EXPECT_EQ(d.sides, (d.turn == 1) == (d.direction == 0) ? 1 : 2);
+      EXPECT_EQ(d.forward, d.direction == 0 ? 1 : 0);
+      EXPECT_EQ(d.reverse, d.direction == 1 ? 1 : 0);
+      EXPECT_GT(d.steps, 1);
+      if (i > 0) {
+        EXPECT_GT(d.stamp, drawn[i - 1].stamp);
+      }
+    }
+    if (drawn.size() == 4 && c.end1 > 0) {  // the full-lock pair first
+      EXPECT_GT(std::fabs(drawn[0].steering), std::fabs(drawn[2].steering) * 1.5);
+    }
+    EXPECT_EQ(context_.EnvelopeSides, 0);
+    drawing_->Drop(path);
+  }
+}
+
+TEST_F(WhiskersTest, VehiclesAndPathsThatAllowNoWhiskers) {
+  struct Case {
+    const char* name;
+    bool articulatedTwice;
+    int32_t vertical;
+    int32_t arrangement;  // 0: as built
+    bool unsteered;
+    bool emptyLastSection;
+    size_t endWhiskers;
+    int32_t sectionStartLines;
+  };
+  const Case cases[] = {
+      {"three units: front only", true, 0, 0, false, false, 2, 2},
+      {"last section without steps", false, 0, 0, false, true, 4, 0},
+      {"vertical clearance", false, 1, 0, false, false, 0, 0},
+      {"arrangement 0x4", false, 0, 0x5, false, false, 0, 0},
+      {"arrangement 0x8", false, 0, 0x9, false, false, 0, 0},
+      {"no steered unit", false, 0, 0, true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = c.articulatedTwice ? Dragged(library_builder::AddTractorTwoSemiTrailers(*library_).Vehicle)
+                                          : Dragged(truck_);
+    path->VerticalClearance = c.vertical;
+    if (c.arrangement) path->SpineVehicle->ArrangementCode = c.arrangement;
+    if (c.unsteered) path->SpineVehicle->SteeredSpineUnit = -1;
+    if (c.emptyLastSection) CreatePathSection(path, nullptr, nullptr);
+    System().CatsWhiskersShow = 3;
+    drawn.clear();
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawWhiskers(&context_), 1);
+    EXPECT_EQ(drawn.size(), c.endWhiskers);
+    for (const Drawn& d : drawn) EXPECT_EQ(d.direction, c.articulatedTwice ? 0 : d.direction);
+    EXPECT_EQ(PolyLines(), c.sectionStartLines);
+    drawing_->Drop(path);
+  }
+}
+
+TEST_F(WhiskersTest, TheDraggedPathAndTheInternalReportAreLeftAsTheyWere) {
+  PathHeader* path = Dragged(artic_);
+  System().CatsWhiskersShow = 3;
+  System().DriveShowReportAOutlinesFlags = 0x1 | 0x4;
+  System().ClearanceDistance = 500000;
+  auto* reference = static_cast<SubReport_OutlineWithLoci*>(Settings->InternalSubReports[kInternalOutline2]);
+  auto* chassis = static_cast<SubReport_Chassis*>(Settings->InternalSubReports[kInternalChassis]);
+  ASSERT_NE(reference, nullptr);
+  ASSERT_NE(chassis, nullptr);
+  reference->Envelopes.EnvelopeAttributes.Attributes[0].RGB = 0xC8C8C8;
+  const SubReport_OutlineWithLoci referenceBefore = *reference;
+  const SubReport_Chassis chassisBefore = *chassis;
+  const PathPoint* last = LastPoint(path);
+  const sPoint lastPoint = last->Location[0];
+  const int32_t sections = CountLListElements(&path->Sections);
+  const int32_t points = CountLListElements(&path->Points);
+  PathSection* firstSection = FirstSection(path);
+  context_.FirstSection = firstSection;
+
+  ASSERT_EQ(DrawWhiskers(&context_), 1);
+  ASSERT_FALSE(drawn.empty());
+  bool sawChassis = false, sawRear = false;
+  for (const Drawn& d : drawn) {
+    sawChassis |= d.kind == kSubReportChassis;
+    sawRear |= d.direction == kReverse && d.steps > 1;  // the pair reversed by its articulation
+    if (d.kind == kSubReportOutlineWithLoci) {
+      EXPECT_EQ(d.envelopeRGB, DimRGBColour(0xC8C8C8, 66));
+    }
+    EXPECT_EQ(d.offsetOn, 1);
+    EXPECT_EQ(d.offset, 500000);
+  }
+  EXPECT_TRUE(sawChassis);
+  EXPECT_TRUE(sawRear);
+  EXPECT_EQ(context_.CoreObject, path);
+  EXPECT_EQ(context_.FirstSection, firstSection);
+  EXPECT_EQ(path->SuppressStatusText, 0);
+  EXPECT_EQ(CountLListElements(&path->Sections), sections);
+  EXPECT_EQ(CountLListElements(&path->Points), points);
+  EXPECT_EQ(LastPoint(path), last);
+  EXPECT_EQ(LastPoint(path)->Location[0].x, lastPoint.x);
+  EXPECT_EQ(reference->DiscreteOutlineFlags, referenceBefore.DiscreteOutlineFlags);
+  EXPECT_EQ(reference->DiscreteOutlineAttributes.ReportFlags, referenceBefore.DiscreteOutlineAttributes.ReportFlags);
+  EXPECT_EQ(reference->Envelopes.EnvelopeAttributes.Attributes[0].RGB, 0xC8C8C8);
+  EXPECT_EQ(reference->Envelopes.EnvelopeOffset1, referenceBefore.Envelopes.EnvelopeOffset1);
+  EXPECT_EQ(reference->Envelopes.EnvelopeOffset1Attributes.ReportFlags,
+            referenceBefore.Envelopes.EnvelopeOffset1Attributes.ReportFlags);
+  EXPECT_EQ(chassis->DiscreteOutlineFlags, chassisBefore.DiscreteOutlineFlags);
+  EXPECT_EQ(chassis->Envelopes.EnvelopeOffset1Attributes.Attributes[1].RGB,
+            chassisBefore.Envelopes.EnvelopeOffset1Attributes.Attributes[1].RGB);
+
+  // An abort after the first whisker ends the drawing but still puts
+  // everything back (and frees the temporary path).
+  abortOnDraw = true;
+  drawn.clear();
+  EXPECT_EQ(DrawWhiskers(&context_), 0);
+  EXPECT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(context_.CoreObject, path);
+  EXPECT_EQ(context_.FirstSection, firstSection);
+  EXPECT_EQ(path->SuppressStatusText, 0);
+}
+
+TEST_F(WhiskersTest, TheLargestWhiskerSteeringKeepsTheTrailerWithinItsLimit) {
+  PathHeader* truck = drawing_->NewPath(*library_, truck_);
+  ASSERT_NE(truck, nullptr);
+  PathSection* section = CreatePathSection(truck, nullptr, nullptr);
+  EXPECT_EQ(MaxWhiskerSteeringAngle(truck, section),
+            RestrictRequestedSteeringAngle(truck, section->Model, section, 0, 0, 0, 1, 1.0));
+
+  PathHeader* artic = drawing_->NewPath(*library_, artic_);
+  ASSERT_NE(artic, nullptr);
+  section = CreatePathSection(artic, nullptr, nullptr);
+  UnitLocation* at = UnitLocationsOf(FirstPoint(artic));
+  at[0].EFCutInPtOffset = 4.2;
+  at[1].EFCutInPtOffset = 9;
+  SpineUnitOf(artic, 0)->RearCouplingOffset = 3.6;
+  SpineUnitOf(artic, 1)->MaxArticulationAngle = std::numbers::pi / 3;
+  FirstModel(artic)->LimitArticMode = 0;
+  ASSERT_GT(RestrictRequestedSteeringAngle(artic, section->Model, section, 0, 0, 0, 1, 1.0), 0.4);
+  EXPECT_NEAR(MaxWhiskerSteeringAngle(artic, section), 0.99 * std::atan(4.2 / std::sqrt(108 - 0.36)), 1e-9);
+  EXPECT_NEAR(0.99 * std::atan(4.2 / std::sqrt(108 - 0.36)), 0.380808, 1e-6);
+
+  // A tractor without cut-in gives no angle: no whisker, and nothing driven.
+  at[0].EFCutInPtOffset = 0;
+  const int32_t points = CountLListElements(&artic->Points);
+  EXPECT_EQ(SetupWhiskerSection(artic, section, 1, 1, 0, 1.0), -1);
+  EXPECT_EQ(CountLListElements(&artic->Points), points);
+}
+
+}  // namespace
