@@ -147,6 +147,9 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, DropCorvaldCadEntityData);
   STORE_SLOT(record, LinkCorvaldCadEntities);
   STORE_SLOT(record, GetControllingObjectIDFromCADObjectID);
+  STORE_SLOT(record, UpdateControlEntities);
+  STORE_SLOT(record, TransformControllingObjectData);
+  STORE_SLOT(record, TransformHostInterfaceData);
   STORE_SLOT(record, VoidIsValidCorvaldCadEntity);
   STORE_SLOT(record, CloneHostDataGripList);
   STORE_SLOT(record, IsCorvaldCadEntityActive);

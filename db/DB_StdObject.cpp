@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "AirportStands.h"
+#include "CommandDetails.h"
 #include "DrawingSettings.h"
+#include "EntityFunctions.h"
 #include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
 #include "CorvaldCadEntity.h"
@@ -357,28 +360,27 @@ constexpr int16_t kLinkControlledBy = 0x2;
 constexpr int16_t kLinkHostObject = 0x4;
 constexpr int16_t kLinkErasedWithObject = 0x8;
 
+// The two process-wide locks, made at load: a link is made, and a change is
+// passed on, as one unit even when the host re-enters from a notification.
+// Both are re-entrant: an update recurses on its own thread through the
+// kinds' handlers.
 struct LinkLockTag {};
-// Made at load: a link is made as one unit even when the host re-enters
-// from a notification.
-platform::CriticalSection& linkLock = platform::KeptCriticalSection<LinkLockTag>();
+struct UpdateLockTag {};
+platform::CriticalSection& linkLock = LinkCorvaldCadEntitiesLock();
+platform::CriticalSection& updateLock = UpdateControlEntitiesLock();
+
+// Set while a change is being passed on; with the visited bits of the
+// objects it stops loops of mutual links.
+int32_t updateInProgress = 0;
+
+constexpr int16_t kVisited = 0x1;
+constexpr int16_t kUpdateFailed = 0x2;
 
 ControlEntity* FirstLink(const CorvaldCadEntity* object) {
   return static_cast<ControlEntity*>(object->HostData.ControlEntities.Head);
 }
 ControlEntity* NextLink(const ControlEntity* link) { return static_cast<ControlEntity*>(link->Header.Next); }
 
-// A new entry at the end of the object's list, numbered one past the largest.
-ControlEntity* AppendLink(CorvaldCadEntity* object, int16_t flags) {
-  int16_t largest = 0;
-  for (ControlEntity* link = FirstLink(object); link; link = NextLink(link))
-    if (link->ID > largest) largest = link->ID;
-  auto* link = AllocateRecord<ControlEntity>(kStructIdControlEntity, kSource, __LINE__);
-  if (!link) return nullptr;
-  link->ID = static_cast<int16_t>(largest + 1);
-  link->Flags = flags;
-  AddToLList(link, &object->HostData.ControlEntities);
-  return link;
-}
 
 bool SameHostObject(const CADObjectIdentifier& a, const CADObjectIdentifier& b) {
   return a.Present != 0 && a.Present == b.Present && std::memcmp(a.Identity, b.Identity, sizeof a.Identity) == 0;
@@ -398,12 +400,28 @@ CorvaldCadEntity* CoreRecordOf(void* record) {
 
 }  // namespace
 
+platform::CriticalSection& LinkCorvaldCadEntitiesLock() { return platform::KeptCriticalSection<LinkLockTag>(); }
+platform::CriticalSection& UpdateControlEntitiesLock() { return platform::KeptCriticalSection<UpdateLockTag>(); }
+
+ControlEntity* AppendControlEntity(CorvaldCadEntity* object, int16_t flags) {
+  if (!object) return nullptr;
+  int16_t largest = 0;
+  for (ControlEntity* link = FirstLink(object); link; link = NextLink(link))
+    if (link->ID > largest) largest = link->ID;
+  auto* link = AllocateRecord<ControlEntity>(kStructIdControlEntity, kSource, __LINE__);
+  if (!link) return nullptr;
+  link->ID = static_cast<int16_t>(largest + 1);
+  link->Flags = flags;
+  AddToLList(link, &object->HostData.ControlEntities);
+  return link;
+}
+
 int32_t GetControllingObjectIDFromCADObjectID(CorvaldCadEntity* record, const CADObjectIdentifier* identifier) {
   CorvaldCadEntity* object = CoreRecordOf(record);
   if (!object || !identifier || identifier->Present == 0) return 0;
   for (ControlEntity* link = FirstLink(object); link; link = NextLink(link))
     if ((link->Flags & kLinkControls) && SameHostObject(link->CADObjectID, *identifier)) return link->ID;
-  ControlEntity* link = AppendLink(object, kLinkControls | kLinkHostObject | kLinkErasedWithObject);
+  ControlEntity* link = AppendControlEntity(object, kLinkControls | kLinkHostObject | kLinkErasedWithObject);
   if (!link) return 0;
   link->CADObjectID = *identifier;
   return link->ID;
@@ -417,16 +435,135 @@ ControlEntity* LinkCorvaldCadEntities(CorvaldCadEntity* controllerRecord, Corval
   platform::ScopedLock lock(linkLock);
   if (!backLinkOnly && !FindLink(controller, kLinkControls, controlled)) {
     CallService<slot::OpenCorvaldCadEntityForEdit>(controller);
-    if (ControlEntity* link = AppendLink(controller, kLinkControls)) {
+    if (ControlEntity* link = AppendControlEntity(controller, kLinkControls)) {
       link->ObjectType = controlled->Header.StructID;
       link->ObjectID = controlled->HostData.ID;
     }
     CallService<slot::SaveCorvaldCadEntityToDrawing>(controller);
   }
   ControlEntity* back = FindLink(controlled, kLinkControlledBy, controller);
-  if (!back && (back = AppendLink(controlled, kLinkControlledBy))) {
+  if (!back && (back = AppendControlEntity(controlled, kLinkControlledBy))) {
     back->ObjectType = controller->Header.StructID;
     back->ObjectID = controller->HostData.ID;
   }
   return back;
+}
+
+namespace {
+
+// Takes an entry out of its object's list and frees it with its texts.
+void UnlinkAndFree(ControlEntity* link) {
+  RemoveFromList(link);
+  for (sChar** text : {&link->Options, &link->ObjectGUID}) {
+    ReleaseMemory(*text, kSource, __LINE__);
+    *text = nullptr;
+  }
+  ReleaseMemory(link, kSource, __LINE__);
+}
+
+// The back link in `controlled`'s list naming the controller by kind and
+// number.
+ControlEntity* BackLinkTo(const CorvaldCadEntity* controlled, const CorvaldCadEntity* controller) {
+  return FindLink(controlled, kLinkControlledBy, controller);
+}
+
+// Passes the change of `object` on to one object it controls, through the
+// controlled kind's handlers.
+void UpdateControlled(CorvaldCadEntity* object, ControlEntity* link, int32_t reactorType, const sMatrix* transform) {
+  DrawingSettings* settings = object->HostData.DrawingSettings;
+  CorvaldCadEntity* controlled = FindCorvaldCadEntityByNumber(settings, object, link->ObjectType, link->ObjectID);
+  if (!controlled) {
+    UnlinkAndFree(link);
+    return;
+  }
+  const int16_t stamp = Settings ? Settings->CommandStamp : 0;
+  if (stamp != 0 && controlled->HostData.LastUpdateStamp == stamp) return;
+  DwgExternalEntityFunctions* kind = FindExternalFuncFromID(controlled->Header.StructID);
+  if (!kind || (!kind->ControllingObjectChangedFunc && !kind->TransformFunc)) return;
+  ControlEntity* back = BackLinkTo(controlled, object);
+  if (!back) {
+    UnlinkAndFree(link);
+    return;
+  }
+  CallService<slot::OpenCorvaldCadEntityForEdit>(controlled);
+  if (kind->IsLinkedToFunc &&
+      CallEntityHandler<IsLinkedToHandlerFn>(kind->IsLinkedToFunc, static_cast<void*>(controlled), back) != 1) {
+    UnlinkAndFree(back);
+    UnlinkAndFree(link);
+    CallService<slot::SaveCorvaldCadEntityToDrawing>(controlled);
+    return;
+  }
+  int32_t result = 0;
+  if (transform) {
+    if (kind->TransformFunc)
+      result = CallEntityHandler<TransformHandlerFn>(kind->TransformFunc, static_cast<void*>(controlled), transform);
+  } else if (kind->ControllingObjectChangedFunc) {
+    result = CallEntityHandler<ControllingObjectChangedHandlerFn>(
+        kind->ControllingObjectChangedFunc, static_cast<void*>(object), static_cast<void*>(controlled), back,
+        reactorType);
+  }
+  if (result != 1) controlled->HostData.LinkedFlags |= kUpdateFailed;
+  controlled->HostData.LinkedFlags |= kVisited;
+  CallService<slot::SaveCorvaldCadEntityToDrawing>(controlled);
+}
+
+}  // namespace
+
+int32_t UpdateControlEntities(CorvaldCadEntity* record, int32_t reactorType, const sMatrix* transform) {
+  platform::ScopedLock lock(updateLock);
+  CorvaldCadEntity* object = CoreRecordOf(record);
+  if (!object) return 1;
+  HostInterfaceData& host = object->HostData;
+  if (host.InternalObject || host.InJig || host.IsDragging || !host.ControlEntities.Head || !host.DrawingSettings)
+    return 1;
+  // Reached again in this pass: a loop of links ends here.
+  if (updateInProgress && (host.LinkedFlags & kVisited)) return -1;
+  ControlEntity* first = FirstLink(object);
+  while (first && !(first->Flags & kLinkControls)) first = NextLink(first);
+  if (!first) return 1;
+  if (host.InHostTransform) {
+    // The host is still moving the object: its caller passes the change on
+    // once the transform is done.
+    host.DrawingSettings->UpdatesPending = 1;
+    host.UpdatePending = 1;
+    host.PendingReactorType = static_cast<int16_t>(reactorType);
+    host.PendingTransformSet = transform ? 1 : 0;
+    if (transform)
+      for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 0; column < 4; ++column)
+          host.PendingTransform[row][column] = transform->Levels[transform->Level][4 * row + column];
+    return 1;
+  }
+  const int32_t wasInProgress = updateInProgress;
+  updateInProgress = 1;
+  if (!wasInProgress)
+    for (void* item = host.DrawingSettings->Objects.Head; item; item = HeaderOf(item)->Next)
+      static_cast<CorvaldCadEntity*>(item)->HostData.LinkedFlags &= ~kVisited;
+  host.LinkedFlags |= kVisited;
+  // Handling an entry may free it: the next one is taken first.
+  for (ControlEntity* link = first; link;) {
+    ControlEntity* next = NextLink(link);
+    if ((link->Flags & (kLinkControls | kLinkHostObject | kLinkErasedWithObject)) == kLinkControls)
+      UpdateControlled(object, link, reactorType, transform);
+    link = next;
+  }
+  updateInProgress = wasInProgress;
+  return 1;
+}
+
+int32_t TransformControllingObjectData(const sMatrix* matrix, CommandDetails* data) {
+  if (!matrix || !data || data->ID == 0) return 1;
+  if (data->Flags & 0x1) MatrixTransformAngle(matrix, &data->Point, &data->Value);
+  if (data->Flags & 0x3) MatrixTransformPt(matrix, &data->Point);
+  return 1;
+}
+
+int32_t TransformHostInterfaceData(HostInterfaceData* hostData, const sMatrix* matrix) {
+  if (!hostData || !matrix) return 1;
+  for (void* item = hostData->WarningSymbols.Head; item; item = HeaderOf(item)->Next) {
+    auto* symbol = static_cast<WarningSymbol*>(item);
+    for (sPoint* point : {&symbol->Location, &symbol->Associate, &symbol->DisplayLocation, &symbol->GripLocation})
+      MatrixTransformPt(matrix, point);
+  }
+  return 1;
 }

@@ -4,11 +4,22 @@
 #include <cstdint>
 
 #include "CorvaldCadEntity.h"
+#include "platform/lock.h"
 
 // The first object of the drawing's list, other than `excluded`, of that
 // struct id (0 any) carrying `number` that is not erased; null when none.
 CorvaldCadEntity* FindCorvaldCadEntityByNumber(DrawingSettings* settings, const CorvaldCadEntity* excluded,
                                                int32_t structId, int32_t number);
+
+// The two process-wide locks of the links between objects, made when the
+// module is loaded: making a link (LinkCorvaldCadEntities) and passing a
+// change on (UpdateControlEntities) each run as one unit.
+platform::CriticalSection& LinkCorvaldCadEntitiesLock();
+platform::CriticalSection& UpdateControlEntitiesLock();
+
+// A new link at the end of the object's list with the flags, numbered one
+// past the largest number there (1 for an empty list); null when no memory.
+ControlEntity* AppendControlEntity(CorvaldCadEntity* object, int16_t flags);
 
 // The audit exceptions of an object's host data; the host stores them in its
 // slots (519, 518, 517). Dropping one frees its twelve texts and nulls the

@@ -390,7 +390,9 @@ int32_t DriveSteeredStep(PathHeader* path, PathSection* section, int32_t driveMo
     } else {
       const double was = modAngle(SteeredWheels(path, section, before) - section->RequestedUnitAngle);
       const double now = modAngle(SteeredWheels(path, section, point) - section->RequestedUnitAngle);
-      met = fsign(was) != fsign(now);
+      // Only a crossing of the heading itself: the difference also changes
+      // sign where it wraps at pi, with the wheels pointing away from it.
+      met = fsign(was) != fsign(now) && std::fabs(was) < kHalfPi && std::fabs(now) < kHalfPi;
     }
     if (met) {
       ++*stops;

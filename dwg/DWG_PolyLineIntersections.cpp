@@ -14,6 +14,7 @@
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
+#include "dwg/DWG_PolylineParts.h"
 #include "dwg/DWG_Segments.h"
 #include "dwg/DWG_Vectors.h"
 #include "lib_dwg.h"
@@ -101,6 +102,13 @@ const sPLineVertex* Step(const sPLineVertex* vertex, bool backwards) {
 
 int32_t CountSection(const sPLineVertex* start, const sPLineVertex* end, bool backwards) {
   int32_t n = 0;
+  if (!backwards) {
+    polyline_parts::ForEachListedVertex(start, end, [&](const sPLineVertex*) {
+      ++n;
+      return true;
+    });
+    return n;
+  }
   for (const sPLineVertex* v = start; v; v = Step(v, backwards)) {
     ++n;
     if (v == end) break;
@@ -157,11 +165,9 @@ bool ForEachBoxSegment(const ChunkedSection& section, int32_t b, F f) {
   const sPLineChunkBox& box = section.boxes[b];
   int64_t index = section.firstIndex[b];
   if (!section.backwards) {
-    for (const sPLineVertex* v = box.FirstVertex; v; v = v->Next, ++index) {
-      if (v->Next && !f(Segment{v, index})) return false;
-      if (v == box.LastVertex) break;
-    }
-    return true;
+    return polyline_parts::ForEachListedVertex(box.FirstVertex, box.LastVertex, [&](const sPLineVertex* v) {
+      return !v->Next || f(Segment{v, index++});
+    });
   }
   for (const sPLineVertex* v = box.FirstVertex; v && v != box.LastVertex; v = v->Previous) {
     --index;
@@ -257,9 +263,18 @@ std::vector<std::pair<int32_t, int32_t>> MeetingPairs(const BoxSegments& g, cons
         items.push_back(Item{alongX ? b.minX : b.minY, alongX ? b.maxX : b.maxY, static_cast<int32_t>(k), fromG});
     }
   };
+  const auto byLow = [](const Item& a, const Item& b) { return a.lo < b.lo; };
+  // Each side sorted on its own and the two merged: a polyline running along
+  // the sweep gives its boxes in order already, and the sweep finds the same
+  // pairs whatever the order of equal low ends.
   add(g.boxes, true, &unsortedG);
+  const auto middle = static_cast<std::ptrdiff_t>(items.size());
   add(l.boxes, false, &unsortedL);
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.lo < b.lo; });
+  if (!std::is_sorted(items.begin(), items.begin() + middle, byLow))
+    std::sort(items.begin(), items.begin() + middle, byLow);
+  if (!std::is_sorted(items.begin() + middle, items.end(), byLow))
+    std::sort(items.begin() + middle, items.end(), byLow);
+  std::inplace_merge(items.begin(), items.begin() + middle, items.end(), byLow);
 
   std::vector<std::pair<int32_t, int32_t>> pairs;
   // Sorted by their low ends, every later box whose low end lies within this
@@ -279,7 +294,7 @@ std::vector<std::pair<int32_t, int32_t>> MeetingPairs(const BoxSegments& g, cons
     for (size_t k = 0; k < g.boxes.size(); ++k)
       if (!HasNaN(g.boxes[k]) && BoxesMeet(g.boxes[k], l.boxes[m])) pairs.emplace_back(static_cast<int32_t>(k), m);
   // Back into walking order: by segment of the first polyline, then of the second.
-  std::sort(pairs.begin(), pairs.end());
+  if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
   return pairs;
 }
 
@@ -405,7 +420,8 @@ int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVerte
   InitsPLineChunkBox(&boxes[0]);
   boxes[0].FirstVertex = startVertex;
   int32_t i = 0;
-  for (const sPLineVertex* v = startVertex; v; v = Step(v, backwards), ++i) {
+  // One vertex; false at the section's end.
+  auto take = [&](const sPLineVertex* v) {
     // No boundary once the box before the last one is open: it takes the rest.
     if (i > 0 && i % verticesPerChunk == 0 && b < capacity - 2) {
       boxes[b].LastVertex = v;
@@ -414,6 +430,7 @@ int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVerte
       InitsPLineChunkBox(&boxes[b]);
       boxes[b].FirstVertex = v;
     }
+    ++i;
     ExtendChunkBoxBySegment(v, &boxes[b]);
     if (v == endVertex || !Step(v, backwards)) {
       boxes[b].LastVertex = v;
@@ -421,7 +438,14 @@ int32_t BuildsPLineChunkBoxes(const sPLineVertex* startVertex, const sPLineVerte
       // end vertex: the box takes in that segment's far end too, or a
       // crossing on it could fall outside every box.
       if (!backwards && v->Next) GrowBox(&boxes[b], v->Next->x, v->Next->y);
-      break;
+      return false;
+    }
+    return true;
+  };
+  if (!backwards) {
+    polyline_parts::ForEachListedVertex(startVertex, endVertex, take);
+  } else {
+    for (const sPLineVertex* v = startVertex; v && take(v); v = v->Previous) {
     }
   }
   return b + 1;
@@ -605,40 +629,54 @@ int64_t CellOf(double coordinate, double tolerance) {
 }
 
 // An open-addressing multimap from a grid cell (or, for exact matches, a
-// point's bits) to the vertices kept there.
+// point's bits) to the vertices kept there. A slot holds only a tag of the
+// key's hash and the place of the kept entry, so that the table of a large
+// result stays small enough for the caches; full keys are compared only
+// where the tags agree.
 class KeptPointCells {
  public:
   explicit KeptPointCells(size_t points) {
     size_t capacity = 16;
     while (capacity < 2 * points) capacity *= 2;
-    slots_.assign(capacity, Slot{0, 0, nullptr});
+    slots_.assign(capacity, 0);
+    kept_.reserve(points);
   }
   // Whether a vertex kept in the cell passes the test.
   template <typename Test>
   bool Any(int64_t a, int64_t b, Test test) const {
-    for (size_t i = Home(a, b);; i = (i + 1) & (slots_.size() - 1)) {
-      const Slot& slot = slots_[i];
-      if (!slot.vertex) return false;
-      if (slot.a == a && slot.b == b && test(slot.vertex)) return true;
+    const uint64_t h = Hash(a, b);
+    const uint64_t tag = Tag(h);
+    for (size_t i = Home(h);; i = (i + 1) & (slots_.size() - 1)) {
+      const uint64_t slot = slots_[i];
+      if (!slot) return false;
+      if ((slot >> 32) != tag) continue;
+      const Kept& k = kept_[static_cast<size_t>(slot & 0xffffffffu) - 1];
+      if (k.a == a && k.b == b && test(k.vertex)) return true;
     }
   }
   void Put(int64_t a, int64_t b, const sPLineVertex* vertex) {
-    size_t i = Home(a, b);
-    while (slots_[i].vertex) i = (i + 1) & (slots_.size() - 1);
-    slots_[i] = Slot{a, b, vertex};
+    const uint64_t h = Hash(a, b);
+    size_t i = Home(h);
+    while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
+    kept_.push_back(Kept{a, b, vertex});
+    slots_[i] = (Tag(h) << 32) | static_cast<uint64_t>(kept_.size());
   }
 
  private:
-  struct Slot {
+  struct Kept {
     int64_t a, b;
     const sPLineVertex* vertex;
   };
-  size_t Home(int64_t a, int64_t b) const {
+  static uint64_t Hash(int64_t a, int64_t b) {
     uint64_t h = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(b);
     h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
-    return static_cast<size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
+    return h ^ (h >> 29);
   }
-  std::vector<Slot> slots_;
+  size_t Home(uint64_t h) const { return static_cast<size_t>(h) & (slots_.size() - 1); }
+  // Never 0, so that a filled slot is never read as empty.
+  static uint64_t Tag(uint64_t h) { return (h >> 32) | 1u; }
+  std::vector<uint64_t> slots_;  // 0 empty, else the tag above the kept entry's place + 1
+  std::vector<Kept> kept_;
 };
 
 int64_t BitsOf(double coordinate) {
@@ -654,16 +692,16 @@ int64_t BitsOf(double coordinate) {
 int32_t DropsPLinePointsNearEarlierOnes(sPLine* polyline, double tolerance) {
   if (!polyline || !polyline->FirstVertex || polyline->FirstVertex == polyline->LastVertex) return 0;
   const bool exact = !(tolerance > 0.0);
-  size_t points = 0;
-  for (const sPLineVertex* v = polyline->FirstVertex; v; v = v->Next) ++points;
-  KeptPointCells kept(points);
+  // The vertices in list order, gathered in one walk before any is dropped.
+  std::vector<sPLineVertex*> order;
+  polyline_parts::ForEachListedVertex(polyline->FirstVertex, nullptr, [&](const sPLineVertex* v) {
+    order.push_back(polyline_parts::Mutable(v));
+    return true;
+  });
+  KeptPointCells kept(order.size());
   int32_t dropped = 0;
-  for (sPLineVertex* v = polyline->FirstVertex; v;) {
-    sPLineVertex* following = v->Next;
-    if (std::isnan(v->x) || std::isnan(v->y)) {
-      v = following;  // near nothing
-      continue;
-    }
+  for (sPLineVertex* v : order) {
+    if (std::isnan(v->x) || std::isnan(v->y)) continue;  // near nothing
     bool near = false;
     int64_t a, b;
     if (exact) {
@@ -689,7 +727,6 @@ int32_t DropsPLinePointsNearEarlierOnes(sPLine* polyline, double tolerance) {
       DropsPLineVertex(v);
       ++dropped;
     }
-    v = following;
   }
   return dropped;
 }

@@ -9,6 +9,7 @@
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_PolyLineIntersections.h"
+#include "dwg/DWG_PolylineParts.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_PolylineStations.h"
 #include "dwg/DWG_Projections.h"
@@ -325,9 +326,8 @@ bool PointWithinClosedPolyline(const sPLine* polyLine, const sPoint* point) {
   // it, measured from its left end.
   const double x = point->x, y = point->y;
   int32_t crossings = 0;
-  bool vLeft = first->x <= x;
-  for (const sPLineVertex* v = first; v->Next; v = v->Next) {
-    const sPLineVertex* w = v->Next;
+  polyline_parts::ForEachListedSegment(first, [&](const sPLineVertex* v, const sPLineVertex* w) {
+    const bool vLeft = v->x <= x;
     const bool wLeft = w->x <= x;
     if (v->Bulge != 0.0) {
       crossings += RayCrossings(&v->Point, &w->Point, v->Bulge, point);
@@ -336,8 +336,7 @@ bool PointWithinClosedPolyline(const sPLine* polyLine, const sPoint* point) {
       const sPLineVertex* hi = vLeft ? w : v;
       if ((y - lo->y) * (hi->x - lo->x) < (x - lo->x) * (hi->y - lo->y)) ++crossings;
     }
-    vLeft = wLeft;
-  }
+  });
   if (closingSegment) crossings += RayCrossings(&last->Point, &first->Point, closingBulge, point);
   return crossings % 2 == 1;
 }

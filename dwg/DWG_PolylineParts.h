@@ -10,6 +10,39 @@ namespace polyline_parts {
 // The outputs name the caller's own vertices; nothing here writes through them.
 inline sPLineVertex* Mutable(const sPLineVertex* vertex) { return const_cast<sPLineVertex*>(vertex); }
 
+// Calls visit(v, next) for every segment of the list from `first` on, in
+// order. Vertices taken one after another from a block lie side by side in
+// memory, and such runs are walked by address: the next vertex is then
+// loaded without waiting for the link just read, which is what limits a walk
+// over the links alone.
+template <class Visit>
+inline void ForEachListedSegment(const sPLineVertex* first, Visit&& visit) {
+  const sPLineVertex* v = first;
+  while (v) {
+    for (; v->Next == v + 1; ++v) visit(v, v + 1);
+    const sPLineVertex* next = v->Next;
+    if (!next) return;
+    visit(v, next);
+    v = next;
+  }
+}
+
+// Calls visit(v) for every vertex from `from` on in list order, up to and
+// including `to` (or to the list's end), until visit returns false; false
+// then. Side-by-side runs are walked by address, as above.
+template <class Visit>
+inline bool ForEachListedVertex(const sPLineVertex* from, const sPLineVertex* to, Visit&& visit) {
+  const sPLineVertex* v = from;
+  while (v) {
+    for (; v != to && v->Next == v + 1; ++v)
+      if (!visit(v)) return false;
+    if (!visit(v)) return false;
+    if (v == to) return true;
+    v = v->Next;
+  }
+  return true;
+}
+
 // True when `later` is `from` or follows it.
 inline bool Reaches(const sPLineVertex* from, const sPLineVertex* later) {
   for (const sPLineVertex* v = from; v; v = v->Next)

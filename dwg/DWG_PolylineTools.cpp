@@ -10,6 +10,7 @@
 #include "clay/CLAY_Lists.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolylineParts.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
@@ -283,8 +284,7 @@ bool PolylineSignedArea(const sPLine* polyLine, double* area) {
   // Straight edges, the common case, in a tight loop over the coordinates
   // already loaded.
   double px = first->x, py = first->y - base;
-  for (const sPLineVertex* v = first; v->Next; v = v->Next) {
-    const sPLineVertex* w = v->Next;
+  polyline_parts::ForEachListedSegment(first, [&](const sPLineVertex* v, const sPLineVertex* w) {
     const double qx = w->x, qy = w->y - base;
     if (v->Bulge == 0.0)
       twice += (px - qx) * (py + qy);
@@ -292,7 +292,7 @@ bool PolylineSignedArea(const sPLine* polyLine, double* area) {
       add(v, w->Point, v->Bulge);
     px = qx;
     py = qy;
-  }
+  });
   if (polyLine->Closed && gap) add(last, first->Point, last->Bulge);
   *area = twice / 2.0 + arcs;
   return true;

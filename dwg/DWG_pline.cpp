@@ -30,9 +30,6 @@ constexpr char kSource[] = "..\\dwg\\DWG_pline";
 
 static_assert(sizeof(sPLineVertexBuffer) == sizeof(StructHeader) + kVerticesPerBlock * sizeof(sPLineVertex));
 
-void** ListHead(sPLine* pline) { return reinterpret_cast<void**>(&pline->FirstVertex); }
-void** ListTail(sPLine* pline) { return reinterpret_cast<void**>(&pline->LastVertex); }
-
 // Makes one more block and puts its vertices on the free list, first vertex
 // at the head.
 bool AddBlock(sPLine* pline, const char* file, int32_t line) {
@@ -48,29 +45,37 @@ bool AddBlock(sPLine* pline, const char* file, int32_t line) {
   return true;
 }
 
-// A zeroed vertex appended at the tail; null when no block could be made.
-sPLineVertex* TakeVertex(sPLine* pline, const char* file, int32_t line) {
+// A zeroed vertex off the free list, owned by the polyline's list but not
+// yet linked; null when no block could be made.
+sPLineVertex* FreshVertex(sPLine* pline, const char* file, int32_t line) {
   if (!pline->FreeVertices && !AddBlock(pline, file, line)) return nullptr;
   sPLineVertex* vertex = pline->FreeVertices;
   pline->FreeVertices = vertex->Next;
   // Every field is written: the vertex comes out zeroed apart from its links.
   vertex->StructID = kStructIdsPLineVertex;
-  vertex->Next = nullptr;
   vertex->x = vertex->y = vertex->z = 0.0;
   vertex->Bulge = 0.0;
   vertex->UserPtr = nullptr;
   vertex->UserData1 = vertex->UserData2 = 0;
   vertex->Station = 0.0;
+  vertex->Owner = pline->VertexList();
+  vertex->PLine = pline;
+  return vertex;
+}
+
+// A zeroed vertex appended at the tail; null when no block could be made.
+sPLineVertex* TakeVertex(sPLine* pline, const char* file, int32_t line) {
+  sPLineVertex* vertex = FreshVertex(pline, file, line);
+  if (!vertex) return nullptr;
   // Appended as AddToList appends a record that is in no list, written out
   // here because every vertex of the system passes through this line.
-  vertex->Owner = pline->VertexList();
+  vertex->Next = nullptr;
   vertex->Previous = pline->LastVertex;
   if (pline->LastVertex)
     pline->LastVertex->Next = vertex;
   else
     pline->FirstVertex = vertex;
   pline->LastVertex = vertex;
-  vertex->PLine = pline;
   return vertex;
 }
 
@@ -130,10 +135,21 @@ sPLineVertex* NewsPLineInsertedVertex(sPLine* PLine, sPLineVertex* PreceedingVer
   if (!PLine) return nullptr;
   // Linking after a vertex of another list would tie the two lists together.
   if (PreceedingVertex && !sPLine::VertexBelongs(PLine, PreceedingVertex)) return nullptr;
-  sPLineVertex* vertex = TakeVertex(PLine, File, LineNo);
+  // Linked straight into place (the envelope inserts tens of thousands of
+  // vertices per computation): as InsertIntoListAfterNode links it.
+  sPLineVertex* vertex = FreshVertex(PLine, File, LineNo);
   if (!vertex) return nullptr;
-  RemoveFromList(vertex);
-  InsertIntoListAfterNode(vertex, PreceedingVertex, ListHead(PLine), ListTail(PLine));
+  sPLineVertex* next = PreceedingVertex ? PreceedingVertex->Next : PLine->FirstVertex;
+  vertex->Previous = PreceedingVertex;
+  vertex->Next = next;
+  if (PreceedingVertex)
+    PreceedingVertex->Next = vertex;
+  else
+    PLine->FirstVertex = vertex;
+  if (next)
+    next->Previous = vertex;
+  else
+    PLine->LastVertex = vertex;
   return vertex;
 }
 
@@ -151,8 +167,21 @@ int32_t DropsPLineVertex(sPLineVertex* vertex) {
   // A vertex in no list is already free: pushing it again would hand it out twice.
   if (!vertex || !vertex->Owner) return 1;
   sPLine* pline = vertex->PLine;
-  RemoveFromList(vertex);
-  if (!pline) return 1;
+  if (!pline || vertex->Owner != pline->VertexList()) {
+    RemoveFromList(vertex);
+    if (!pline) return 1;
+  } else {
+    // Unlinked in place, as RemoveFromList unlinks a record of its list.
+    if (vertex->Previous)
+      vertex->Previous->Next = vertex->Next;
+    else if (pline->FirstVertex == vertex)
+      pline->FirstVertex = vertex->Next;
+    if (vertex->Next)
+      vertex->Next->Previous = vertex->Previous;
+    else if (pline->LastVertex == vertex)
+      pline->LastVertex = vertex->Previous;
+    vertex->Owner = nullptr;
+  }
   vertex->Next = pline->FreeVertices;
   pline->FreeVertices = vertex;
   if (!pline->FirstVertex) ReleaseBlocks(pline);

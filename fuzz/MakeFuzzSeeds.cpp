@@ -670,6 +670,8 @@ void ScriptSeeds() {
   };
   Put("FuzzScriptLine", "drive", utf16(u"F C 10\rF L 90 20\rF C U1 B90\rA 2 R30\rP 3.5, -2"));
   Put("FuzzScriptLine", "echo-and-notes", utf16(u"E %1 %2 %%\r; a note\rA ?\r  F C 10  \rF L -361"));
+  Put("FuzzDimensionFormat", "two-values", utf16(u"L=%-8.3f m (%+.1e%%)"));
+  Put("FuzzDimensionFormat", "refused", utf16(u"%s %n %d %*.2f %123f"));
 }
 
 int main(int argc, char** argv) {

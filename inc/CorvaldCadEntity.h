@@ -80,6 +80,9 @@ struct ControlEntity {
   CADObjectIdentifier CADObjectID;
   sChar* ObjectGUID;
   uint8_t Marked;  // not filed: picked for an update of the objects it links
+  // Not filed: making the link attached the owning object's entity as a
+  // persistent reactor of the host object.
+  uint8_t ReactorAttached;
 };
 
 // The common head of every drawing object, filed as its "HostData".

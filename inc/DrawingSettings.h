@@ -142,6 +142,9 @@ struct DrawingSettings {  // struct id 500
   // of their linked entities, are held off while set.
   uint8_t SuspendReactions;
   uint8_t SuspendLinkedErase;
+  // An object of the drawing has an update of the objects it controls
+  // waiting for the end of a host transform (not filed).
+  uint8_t UpdatesPending;
   // The drawing's base angle and angle direction as its database last gave
   // them (not filed).
   int32_t AngleBase;  // thousandths of a degree

@@ -21,6 +21,7 @@ using EntityHandlerFn = void (*)();
 // object's style gives no layer-name prefix.
 using LayerNameHandlerFn = int32_t (*)(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag);
 
+struct ControlEntity;
 struct DoFuncData;
 struct DwgEntityGrip;
 struct DwgEntityGripList;
@@ -48,6 +49,13 @@ using ListHandlerFn = int32_t (*)(void* core);
 using UndoHandlerFn = int32_t (*)(void* core, int32_t op);
 using BasePointHandlerFn = int32_t (*)(void* core, sPoint* point);
 using TransformHandlerFn = int32_t (*)(void* core, const sMatrix* matrix);
+// The link entries that a change of a controlling object goes through: the
+// link test (controlled core record, its back link) and the update (the
+// controlling core record, the controlled one, the back link, the caller's
+// reactor type).
+using IsLinkedToHandlerFn = int32_t (*)(void* controlled, ControlEntity* backLink);
+using ControllingObjectChangedHandlerFn = int32_t (*)(void* controlling, void* controlled, ControlEntity* backLink,
+                                                      int32_t reactorType);
 using DefineGripsHandlerFn = int32_t (*)(void* core, double gripSize, DwgEntityGripList* list);
 using MoveGripHandlerFn = int32_t (*)(void* core, DwgEntityGrip* grip, const sPoint* point, int16_t* result);
 using GripEditFinishedHandlerFn = int32_t (*)(void* core, int32_t flag, int32_t argument1, void* argument2);

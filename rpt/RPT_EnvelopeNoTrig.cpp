@@ -43,10 +43,23 @@ void SetFarPoint(EnvelopeSide* work, const std::vector<sPoint>& headings, Envelo
                        c->Position.z};
 }
 
-// The vertex lies beyond the candidate's position as seen from its far point.
-bool Beyond(const EnvelopePointLocation* c, const sPLineVertex* vertex) {
-  return !IsPointAheadOfFiniteVectorLine(&c->FarPoint, &c->Position, &vertex->Point);
-}
+// Whether a vertex lies beyond the candidate's position as seen from its far
+// point, with the candidate's direction taken once for walks over many
+// vertices (the arithmetic of IsPointAheadOfFiniteVectorLine).
+struct BeyondTest {
+  explicit BeyondTest(const EnvelopePointLocation* c)
+      : At(c->Position),
+        Dx(c->Position.x - c->FarPoint.x),
+        Dy(c->Position.y - c->FarPoint.y),
+        Degenerate(c->FarPoint.x == c->Position.x && c->FarPoint.y == c->Position.y) {}
+  bool operator()(const sPLineVertex* vertex) const {
+    return !Degenerate && !(Dx * (vertex->x - At.x) + Dy * (vertex->y - At.y) <= 0.0);
+  }
+  sPoint At;
+  double Dx;
+  double Dy;
+  bool Degenerate;
+};
 
 bool Reaches(const sPLineVertex* from, const sPLineVertex* to, bool towardStart) {
   for (const sPLineVertex* v = from; v; v = towardStart ? v->Previous : v->Next)
@@ -62,12 +75,14 @@ void BridgeEnvelopeGapNoTrig(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* 
     SubdivideEnvelopeGap(work, a, b, depth);
     for (auto* c = static_cast<EnvelopePointLocation*>(work->Context->EnvelopeMovedPoints); c; c = c->MovedNext) {
       if (c->EnvelopeVertex == a && !c->Forward) {
+        const BeyondTest beyond(c);
         sPLineVertex* at = a;
-        while (at != b && at->Next && Beyond(c, at)) at = at->Next;
+        while (at != b && at->Next && beyond(at)) at = at->Next;
         if (at != a) AttachEnvelopePoint(c, at);
       } else if (c->EnvelopeVertex == b && c->Forward) {
+        const BeyondTest beyond(c);
         sPLineVertex* at = b;
-        while (at != a && at->Previous && Beyond(c, at)) at = at->Previous;
+        while (at != a && at->Previous && beyond(at)) at = at->Previous;
         if (at != b) AttachEnvelopePoint(c, at);
       }
     }
@@ -131,7 +146,8 @@ void TrackNoTrig(EnvelopeSide* work, PathPoint* point, const std::vector<sPoint>
 
   const int32_t o = work->Sign;
   sPLineVertex* stop = v;
-  while (stop && Beyond(c, stop)) stop = reversing ? stop->Previous : stop->Next;
+  const BeyondTest beyond(c);
+  while (stop && beyond(stop)) stop = reversing ? stop->Previous : stop->Next;
   // The movement line, always pointing towards the front of the unit.
   const sPoint& from = reversing ? c->Position : previous;
   const sPoint& to = reversing ? previous : c->Position;
@@ -195,10 +211,22 @@ void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
   const int32_t o = work->Sign;
   bool footWithin = false;
   sPLineVertex* run = nullptr;
+  // The edge's line from z to a, taken once (the arithmetic of
+  // IsClosestPointWithinFiniteLine and SideOfLine).
+  const sPoint zp = z->Position;
+  const sPoint ap = a->Position;
+  const bool point = zp.x == ap.x && zp.y == ap.y;
+  const double dx = ap.x - zp.x;
+  const double dy = ap.y - zp.y;
   for (sPLineVertex* p = a->EnvelopeVertex->Next; p && p != end;) {
     sPLineVertex* next = p->Next;
-    const bool within = IsClosestPointWithinFiniteLine(&z->Position, &a->Position, &p->Point) != 0;
-    const bool outside = SideOfLine(&z->Position, &a->Position, &p->Point) == o || (!within && footWithin);
+    const double px = p->x - zp.x;
+    const double py = p->y - zp.y;
+    const bool within = point ? p->x == zp.x && p->y == zp.y
+                              : dx * px + dy * py >= 0.0 && dx * (p->x - ap.x) + dy * (p->y - ap.y) <= 0.0;
+    const double cross = dx * py - px * dy;
+    const int32_t sideOfEdge = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    const bool outside = sideOfEdge == o || (!within && footWithin);
     if (within) footWithin = true;
     if (!outside) {
       if (!run) run = p;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clay/CLAY_Main.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "db/DB_Library.h"
@@ -118,10 +119,36 @@ void ReportCreation(const VehicleSelection* selection) {
   CallService<slot::LogDesktopAnalyticsWayPoint>(u"ORV.CREATEENTITY", u"ORV.CREATEENTITY_STATE", keys, values, 2);
 }
 
+void ResetLayerNumbers(EntityAttribDetails& attributes) {
+  attributes.LayerNumber = 0;
+  attributes.LineTypeNumber = 0;
+}
 void ResetLayerNumbers(ReportAttribDetails& block) {
-  for (EntityAttribDetails& attributes : block.Attributes) {
-    attributes.LayerNumber = 0;
-    attributes.LineTypeNumber = 0;
+  for (EntityAttribDetails& attributes : block.Attributes) ResetLayerNumbers(attributes);
+}
+
+// Forgets the layers and line types every attribute block of the path's
+// reports was given, so that they are found or made again.
+void ResetReportLayerNumbers(PathHeader* path) {
+  PathGraphicDetails& graphics = path->Graphics;
+  for (ReportAttribDetails* block :
+       {&graphics.PathAttributes, &graphics.ErroredPathAttributes, &graphics.WarningSymbolAttributes,
+        &graphics.PathMaximumAttributes, &graphics.TowLineAttributes, &graphics.SectionMarkerAttributes,
+        &graphics.ModelMarkerAttributes, &graphics.NoseAttributes})
+    ResetLayerNumbers(*block);
+  for (void* main = path->MainReports.Head; main; main = HeaderOf(main)->Next) {
+    for (void* item = static_cast<MainReport*>(main)->SubReports.Head; item; item = HeaderOf(item)->Next) {
+      auto* sub = static_cast<SubReport_Header*>(item);
+      ResetLayerNumbers(sub->DiscreteOutlineAttributes);
+      ResetLayerNumbers(sub->SpacedOutlineAttributes);
+      if (SubReportEnvelopes* envelopes = EnvelopesOf(sub))
+        for (ReportAttribDetails* block : {&envelopes->LociAttributes, &envelopes->EnvelopeAttributes,
+                                           &envelopes->EnvelopeOffset1Attributes, &envelopes->EnvelopeOffset2Attributes})
+          ResetLayerNumbers(*block);
+      if (sub->Header.StructID == kSubReportSteeringGraph)
+        for (int32_t i = 0; i < kSteeringGraphBlockCount; ++i)
+          ResetLayerNumbers(*SteeringGraphBlocks(static_cast<SubReport_SteeringGraph*>(sub), i));
+    }
   }
 }
 
@@ -314,12 +341,7 @@ int32_t _impRecoverPathLayersAndLinetypes(PathHeader* path) {
   swpaPathData* entity = OpenPathEntity(path, Kv::kForWrite);
   if (!entity) return -1;
   entity->RemoveAllRequiredObjects();
-  PathGraphicDetails& graphics = path->Graphics;
-  for (ReportAttribDetails* block :
-       {&graphics.PathAttributes, &graphics.ErroredPathAttributes, &graphics.WarningSymbolAttributes,
-        &graphics.PathMaximumAttributes, &graphics.TowLineAttributes, &graphics.SectionMarkerAttributes,
-        &graphics.ModelMarkerAttributes, &graphics.NoseAttributes})
-    ResetLayerNumbers(*block);
+  ResetReportLayerNumbers(path);
   const int32_t result = PathObjCreateReportLayers(path, entity, 1);
   entity->close();
   path->InEdit = 0;

@@ -10,12 +10,15 @@
 #include "clay/CLAY_EventLog.h"
 #include "DrawingSettings.h"
 #include "db/DB_StdObject.h"
+#include "host/common/HOST_ChangeReactors.h"
 #include "host/common/HOST_CoreEntities.h"
+#include "host/common/HOST_Dimensions.h"
 #include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Layers.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_PathEntities.h"
 #include "host/common/HOST_SettingsObject.h"
+#include "host/common/HOST_Terrain.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvrx.h"
 #include "LineDetails.h"
@@ -167,6 +170,19 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, SaveCorvaldCadEntityToDrawing, _imp);
   STORE_SLOT_AS(Settings, OpenCorvaldCadEntityForEdit, _imp);
   STORE_SLOT_AS(Settings, InsertCorvaldCadEntityIntoDwgOrSaveUndoData, _imp);
+  STORE_SLOT_AS(Settings, AddCadObjectChangeReactor, _imp);
+  STORE_SLOT_AS(Settings, DrawDimensionArray, _imp);
+  STORE_SLOT_AS(Settings, DrawDimension, _imp);
+  STORE_SLOT_AS(Settings, SetDimension, _imp);
+  STORE_SLOT_AS(Settings, ClearDimension, _imp);
+  STORE_SLOT_AS(Settings, SetDimensionArray, _imp);
+  STORE_SLOT_AS(Settings, ClearDimensionArray, _imp);
+  STORE_SLOT_AS(Settings, CloneDimension, _imp);
+  STORE_SLOT_AS(Settings, CloneDimensionArray, _imp);
+  STORE_SLOT_AS(Settings, GetGroundElevationAtPoint, _imp);
+  STORE_SLOT_AS(Settings, GetElevationProfileFromSurface, _imp);
+  STORE_SLOT_AS(Settings, GetElevationProfilesFromSurface, _imp);
+  STORE_SLOT_AS(Settings, GetGroundElevationsAtsPline, _imp);
   Settings->HostFlags |= 1;
 }
 

@@ -1,6 +1,7 @@
 // Database objects: opening and closing, erasing, reactors, cloning and the
 // base part of their filing.
 #include <algorithm>
+#include <atomic>
 
 #include "internal.h"
 #include "kovex/kvdb.h"
@@ -75,6 +76,12 @@ Kv::ErrorStatus KvDbObject::setOwnerId(const KvDbObjectId& owner) {
   return Kv::eOk;
 }
 
+namespace {
+std::atomic<int64_t> opens{0};
+}  // namespace
+
+int64_t kvdbOpenCount() { return opens.load(std::memory_order_relaxed); }
+
 Kv::ErrorStatus kvdbOpenObject(KvDbObject*& object, const KvDbObjectId& id, Kv::OpenMode mode, bool openErased) {
   object = nullptr;
   KvDbDatabase* database = id.database();
@@ -104,6 +111,7 @@ Kv::ErrorStatus kvdbOpenObject(KvDbObject*& object, const KvDbObjectId& id, Kv::
       return Kv::eInvalidInput;
   }
   object = found;
+  opens.fetch_add(1, std::memory_order_relaxed);
   return Kv::eOk;
 }
 

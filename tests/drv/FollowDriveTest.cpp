@@ -463,14 +463,38 @@ class FollowSpeedTest : public FollowDriveTest {
   ObjectMapEntry* truck_ = nullptr;
 };
 
-TEST_F(FollowSpeedTest, TheLLineAtSpeedTwentyTurnsTooFast) {
-  LLine();
-  AllowBoxes();
-  services_.answers.push_back(platform::IDNO);
-  EXPECT_EQ(FollowNew(truck_), -1);
-  EXPECT_TRUE(LastPoint(path_)->StatusFlags & kPointTurnedTooFast);
-  ASSERT_EQ(services_.boxes.size(), 1u);
-  EXPECT_NE(services_.boxes[0].Text.find(u"fastest speed"), std::u16string::npos);
+// Speed 20 is a speed in the model's own unit. In the default unit, km/h, a
+// truck takes the 20 m bend comfortably (1.5 m/s^2 sideways) and turns its
+// wheels fast enough; at 20 m/s it cannot, and the follow fails turned too
+// fast and offers the speed search.
+TEST_F(FollowSpeedTest, TheLLineAtSpeedTwentyTurnsTooFastOnlyInMetresPerSecond) {
+  struct Case {
+    const char* name;
+    int32_t unit;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"20 km/h, the default unit", 30, 1},
+      {"20 m/s", 31, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScalingUnitDetails* unit = nullptr;
+    ASSERT_EQ(FindScalingUnitFromID(c.unit, &unit), 1);
+    settings_->DefaultModelSettings.Steering[kForwards].SpeedUnits = unit;
+    services_.boxes.clear();
+    services_.answers.assign({platform::IDNO});
+    LLine();
+    AllowBoxes();
+    EXPECT_EQ(FollowNew(truck_), c.status);
+    const bool tooFast = (LastPoint(path_)->StatusFlags & kPointTurnedTooFast) != 0;
+    EXPECT_EQ(tooFast, c.status == -1);
+    ASSERT_EQ(services_.boxes.size(), c.status == -1 ? 1u : 0u);
+    if (c.status == -1) {
+      EXPECT_NE(services_.boxes[0].Text.find(u"fastest speed"), std::u16string::npos);
+    }
+    Drop(path_);
+  }
 }
 
 TEST_F(FollowSpeedTest, YesSearchesTheFastestSpeedInHundredths) {
@@ -620,6 +644,42 @@ TEST_F(EditableFollowTest, AFollowEndingInAnErrorIsNoSuccess) {
   EXPECT_TRUE((last->StatusFlags & kPointErrors) || (section->StatusFlags & kSectionFailed));
 }
 
+// A node just behind the one before cannot be reached: its target section
+// fails after driving round in circles for the whole budget. With the
+// pre-turn setting that target is taken out again and the next one is driven
+// from where the vehicle stood; without it the failure stays and fails what
+// follows.
+TEST_F(EditableFollowTest, AFailingTargetIsRemovedWhenPreTurnIsSet) {
+  struct Case {
+    const char* name;
+    int32_t preTurn;
+    std::vector<double> targetsX;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"pre-turn removes the failed target", 1, {20, 40}, 1},
+      {"without pre-turn the failure stays", 0, {20, 5, 40}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings->ActiveSystemSettings.FollowMode = 2;
+    Settings->ActiveSystemSettings.FollowPreTurn = c.preTurn;
+    Line({{kLStart, 0}, {{20, 0, 0}, 0}, {{5, 0.2, 0}, 0}, {{40, 0, 0}, 0}});
+    EXPECT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), c.status);
+    const std::vector<sPoint> targets = Targets(path_);
+    ASSERT_EQ(targets.size(), c.targetsX.size());
+    for (size_t i = 0; i < targets.size(); ++i) EXPECT_DOUBLE_EQ(targets[i].x, c.targetsX[i]) << "target " << i;
+    if (c.status == 1) {
+      // Straight on along the line: nothing of the failed drive is left.
+      EXPECT_NEAR(LastPoint(path_)->DistanceFromStartofPathInDU, 40, 0.5);
+      EXPECT_EQ(LastPoint(path_)->StatusFlags & kPointErrors, 0);
+    } else {
+      EXPECT_TRUE(LastSection(path_)->StatusFlags & kSectionFailed);
+    }
+    Drop(path_);
+  }
+}
+
 // Sections merge when they steer alike and fit three quarters of the budget.
 TEST_F(EditableFollowTest, MergingNeighbouringSections) {
   struct Case {
@@ -658,6 +718,48 @@ TEST_F(EditableFollowTest, MergingNeighbouringSections) {
     EXPECT_EQ(OptimiseFollowSections(path, nullptr, &merges), 1);
     EXPECT_EQ(Count(path->Sections), c.sectionsLeft);
     EXPECT_EQ(merges, 0);
+    Drop(path);
+  }
+}
+
+// Merging may lengthen the path, and beyond a full circle of the tightest
+// radius past its length it counts as looping: the merge ends with -1 and
+// leaves its count for the rerun, whose count limits its passes (a count of
+// k allows k - 1). A negative radius here pulls that limit below the path's
+// own length, so that the one merge ends past it.
+TEST_F(EditableFollowTest, AMergeThatLengthensThePathEndsWithItsCountLeft) {
+  Settings->ActiveSystemSettings.FollowOptimisePoints = 1;
+  struct Case {
+    const char* name;
+    int32_t countIn;
+    int32_t status;
+    int32_t countOut;
+    int32_t sectionsLeft;
+  };
+  const Case cases[] = {
+      {"unlimited passes", 0, -1, 1, 1},
+      {"a count of 2 allows one pass", 2, -1, 1, 1},
+      {"a count of 1 allows none", 1, 1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    const sPoint start = FirstPoint(path)->Location[kForwards];
+    // A half turn to the left onto the line y = 24, then 5 m along it.
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, start.x, start.y + 24, 0, nullptr), 1);
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, start.x - 5, start.y + 24, 0, nullptr), 1);
+    ASSERT_EQ(Count(path->Sections), 2);
+    const double before = LastPoint(path)->DistanceFromStartofPathInDU;
+    FirstSection(path)->RequestedSteeringAngle = LastSection(path)->RequestedSteeringAngle;
+    LastModel(path)->Modes[kForwards]->MinCenterLineRadius = -1.0;
+    int32_t merges = c.countIn;
+    EXPECT_EQ(OptimiseFollowSections(path, nullptr, &merges), c.status);
+    EXPECT_EQ(merges, c.countOut);
+    EXPECT_EQ(Count(path->Sections), c.sectionsLeft);
+    if (c.status == -1) {
+      EXPECT_GT(LastPoint(path)->DistanceFromStartofPathInDU, before - kTwoPi);
+    }
     Drop(path);
   }
 }

@@ -54,11 +54,6 @@ TEST_F(TransitionCurveTest, AQuarterTurnToTheLeft) {
   // Turned left: ahead and to the left of the start.
   EXPECT_GT(trace.back().x, 10);
   EXPECT_GT(trace.back().y, 5);
-  // The last chord runs near the target bearing (the body still trails the
-  // wheels).
-  const sPoint& a = trace[trace.size() - 2];
-  const sPoint& b = trace.back();
-  EXPECT_GT(std::atan2(b.y - a.y, b.x - a.x), kHalfPi / 2);
   // The source path is as it was; the scratch path is gone.
   EXPECT_EQ(Count(path_->Points), points);
   EXPECT_EQ(Count(path_->Sections), 0);
@@ -67,6 +62,38 @@ TEST_F(TransitionCurveTest, AQuarterTurnToTheLeft) {
   // A second call replaces the trace.
   ASSERT_EQ(data_.TransitionCurve(&data_), 1);
   EXPECT_EQ(Trace().size(), trace.size());
+}
+
+// The scratch path is gone after the call, so the steered wheels are seen
+// through the trace: the lead unit's last step runs along its steered wheels,
+// which then point along the target bearing. A target on the vehicle's axis
+// is turned towards at full lock to the right.
+TEST_F(TransitionCurveTest, TheCurveEndsWithTheSteeredWheelsAlongTheBearing) {
+  const struct {
+    const char* name;
+    double bearing;
+    bool left;
+  } cases[] = {
+      {"quarter turn left", kHalfPi, true},
+      {"quarter turn right", -kHalfPi, false},
+      {"eighth turn left", kHalfPi / 2, true},
+      {"three eighths left", 3 * kHalfPi / 2, true},
+      {"slight turn right", -0.3, false},
+      {"straight behind, on the axis", kPi, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data_.TargetBearing = c.bearing;
+    ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+    const std::vector<sPoint> trace = Trace();
+    ASSERT_GE(trace.size(), 3u);
+    const sPoint& a = trace[trace.size() - 2];
+    const sPoint& b = trace.back();
+    EXPECT_NEAR(modAngle(std::atan2(b.y - a.y, b.x - a.x) - c.bearing), 0, 1e-4);
+    // Turned to the target's side from the first step on.
+    EXPECT_EQ(trace[1].y > 5, c.left);
+    EXPECT_EQ(b.y > 5, c.left);
+  }
 }
 
 TEST_F(TransitionCurveTest, AShortBudgetEndsWhereItRanOut) {

@@ -6,6 +6,7 @@
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
 #include "dwg/DWG_PolylineTools.h"
 #include "EngineFixture.h"
 #include "GeometryTestSupport.h"
@@ -163,6 +164,77 @@ TEST(PolylineToolsTest, AreaOfClosedPolylines) {
   EXPECT_FALSE(PolylineArea(&open, &area));
   EXPECT_EQ(area, 0.0);
   EXPECT_FALSE(PolylineArea(nullptr, &area));
+}
+
+// Area and inside tests walk the vertices in list order whatever their place
+// in memory: vertices inserted out of order, or a dropped vertex's slot
+// taken again, give the same answers, bit for bit, as the polygon appended in
+// order.
+TEST(PolylineToolsTest, TheListOrderCountsNotTheMemoryOrder) {
+  // An L-shaped ring with one bulged side.
+  const std::vector<V> ring = {{0, 0, 0}, {6, 0, 0}, {6, 2, 0.4}, {2, 2, 0}, {2, 6, 0}, {0, 6, 0}};
+  const int32_t n = static_cast<int32_t>(ring.size());
+  auto set = [](sPLineVertex* v, const V& from) {
+    v->x = from.x;
+    v->y = from.y;
+    v->Bulge = from.bulge;
+  };
+  enum class Build { InOrder, Reversed, OddOnesInsertedLater, ADroppedSlotRetaken };
+  auto make = [&](Poly* p, Build build) {
+    switch (build) {
+      case Build::InOrder:
+        for (const V& v : ring) p->Add(v.x, v.y, 0.0, v.bulge);
+        break;
+      case Build::Reversed:  // each vertex taken after the first, last first
+        p->Add(ring[0].x, ring[0].y, 0.0, ring[0].bulge);
+        for (int32_t i = n - 1; i > 0; --i) set(NewsPLineInsertedVertex(p, p->FirstVertex, __FILE__, __LINE__), ring[i]);
+        break;
+      case Build::OddOnesInsertedLater:
+        for (int32_t i = 0; i < n; i += 2) p->Add(ring[i].x, ring[i].y, 0.0, ring[i].bulge);
+        for (int32_t i = 1; i < n; i += 2) set(NewsPLineInsertedVertex(p, p->GetVertex(i - 1), __FILE__, __LINE__), ring[i]);
+        break;
+      case Build::ADroppedSlotRetaken:
+        for (const V& v : ring) p->Add(v.x, v.y, 0.0, v.bulge);
+        p->Add(9, 9, 0.0, 0.0);
+        DropsPLineVertex(p->GetVertex(1));
+        DropsPLineVertex(p->LastVertex);
+        set(NewsPLineInsertedVertex(p, p->FirstVertex, __FILE__, __LINE__), ring[1]);
+        break;
+    }
+    p->Closed = 1;
+  };
+  Poly reference;
+  make(&reference, Build::InOrder);
+  double expected = 0;
+  ASSERT_TRUE(PolylineArea(&reference, &expected));
+  EXPECT_GT(expected, 20.0);
+  const struct {
+    const char* name;
+    Build build;
+  } cases[] = {
+      {"reversed in memory", Build::Reversed},
+      {"every other vertex inserted later", Build::OddOnesInsertedLater},
+      {"a dropped vertex's slot taken again", Build::ADroppedSlotRetaken},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poly p;
+    make(&p, c.build);
+    ASSERT_EQ(p.Vertexes(), n);
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(p.GetVertex(i)->x, ring[static_cast<size_t>(i)].x) << i;
+    double area = 0;
+    ASSERT_TRUE(PolylineArea(&p, &area));
+    EXPECT_EQ(area, expected);
+    for (double x = -0.5; x < 7; x += 0.5)
+      for (double y = -0.5; y < 7; y += 0.5) {
+        const sPoint q = P(x + 0.25, y + 0.25);
+        ASSERT_EQ(PointWithinClosedPolyline(&p, &q), PointWithinClosedPolyline(&reference, &q)) << x << ", " << y;
+      }
+  }
+  // The bend in the notch: inside the arm, outside the notch.
+  const sPoint arm = P(1, 5), notch = P(4, 4);
+  EXPECT_TRUE(PointWithinClosedPolyline(&reference, &arm));
+  EXPECT_FALSE(PointWithinClosedPolyline(&reference, &notch));
 }
 
 // ------------------------------------------------------------ named host objects

@@ -455,6 +455,9 @@ class KOVEX_API KvDbObject : public KvRxObject {
 // 87 (eOpenFailed).
 KOVEX_API Kv::ErrorStatus kvdbOpenObject(KvDbObject*& object, const KvDbObjectId& id, Kv::OpenMode mode,
                                          bool openErased = false);
+// How many opens have succeeded since the host started, for measuring how
+// often callers open objects.
+KOVEX_API int64_t kvdbOpenCount();
 // The same, for an object that must be of class T (eNotThatKindOfClass
 // otherwise, the object then stays closed).
 template <typename T>

@@ -11,6 +11,9 @@ class CriticalSection {
  public:
   void Enter() { mutex_.lock(); }
   void Leave() { mutex_.unlock(); }
+  // Enters when no other thread holds the section; false (not entered)
+  // otherwise.
+  bool TryEnter() { return mutex_.try_lock(); }
 
  private:
   std::recursive_mutex mutex_;

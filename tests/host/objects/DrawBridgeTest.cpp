@@ -15,6 +15,7 @@
 #include "DrawingSettings.h"
 #include "host/common/HOST_DrawBridge.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_ObjectIds.h"
 #include "Junctions.h"
 #include "kovex/girecording.h"
 #include "ObjectsTestSupport.h"
@@ -502,6 +503,36 @@ TEST_F(DrawBridgeTest, ObjectsOnATerrainFollowIt) {
   Draw(row);
   EXPECT_EQ(groundCalls, 0);
   EXPECT_EQ(row.primitives()[0].kind, GiKind::kCircularArc);
+}
+
+TEST_F(DrawBridgeTest, ADrapedObjectLiesOnTheDrawingsSurface) {
+  SyntheticEntity* junction = NewEntityOnRecord(kStructIdJunctionRoundabout);
+  HostInterfaceData& host = junction->CoreRecord->HostData;
+  SetCADObjectIdfromObjectId(&host.SurfaceCADObjectID, AddPlaneSurface(db_));
+  junction->drawer = [](DoFuncData* c) { EmitPolyline(c, {{10, 20, 0.5}, {30, 40, 0.5}}); };
+  struct Case {
+    const char* name;
+    int32_t surfaceFlags;
+    bool dragInPlanView;
+    bool draped;
+  };
+  const Case cases[] = {
+      {"draped", 1, false, true},
+      {"not draped", 0, false, false},
+      {"draped but dragged in a plan view", 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.SurfaceFlags = c.surfaceFlags;
+    if (c.dragInPlanView) StoreSlot<slot::GetHostCadViewDetails>(Settings, PlanView);
+    GiRecording recording({.dragging = c.dragInPlanView});
+    Draw(recording, junction);
+    ASSERT_FALSE(recording.primitives().empty());
+    const kovex::GiPrimitive& line = recording.primitives()[0];
+    ASSERT_EQ(line.count, 2u);
+    EXPECT_NEAR(recording.points()[line.first].z, (c.draped ? PlaneSurfaceZ(10, 20) : 0) + 0.5, 1e-9);
+    EXPECT_NEAR(recording.points()[line.first + 1].z, (c.draped ? PlaneSurfaceZ(30, 40) : 0) + 0.5, 1e-9);
+  }
 }
 
 }  // namespace

@@ -36,10 +36,13 @@ TEST_F(HostServicesTest, TheRegistrarFillsOnlyItsOwnSlotsAndMarksItself) {
   std::set<int32_t> filled;
   for (int32_t i = 0; i < kSlotTableSize; ++i)
     if (*SlotCell(record.get(), kSlotTable[i].Number)) filled.insert(kSlotTable[i].Number);
-  for (int32_t slot : filled) EXPECT_EQ(kOwnSlots.count(slot), 1u) << slot;
-  for (int32_t slot : {427, 428, 429, 437, 440, 441, 445, 446, 447, 449, 462, 463, 468, 471, 472, 473, 493, 515, 522,
-                       530, 562, 564, 565, 598})
-    EXPECT_EQ(filled.count(slot), 1u) << slot;
+  for (int32_t slot : filled) EXPECT_EQ(kOwnSlots.count(slot), 1u) << slot << " is not the registrar's";
+  // The report layers' two services come with the report layers themselves.
+  const std::set<int32_t> notYet = {457, 458};
+  for (int32_t slot : kOwnSlots) {
+    if (notYet.count(slot)) continue;
+    EXPECT_EQ(filled.count(slot), 1u) << slot << " is not filled";
+  }
   EXPECT_EQ(record->HostFlags & 1, 1);
 }
 

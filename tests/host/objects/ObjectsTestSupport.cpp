@@ -5,6 +5,7 @@
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/host.h"
+#include "kovex/kvdbents.h"
 #include "LibraryBuilder.h"
 
 namespace objects_test {
@@ -65,6 +66,20 @@ KvDbObjectId AddPath(KvDbDatabase* database) {
   GiveTruck(path->Path());
   const KvDbObjectId id = path->objectId();
   path->close();
+  return id;
+}
+
+double PlaneSurfaceZ(double x, double y) { return 0.1 * x + 0.2 * y + 3; }
+
+KvDbObjectId AddPlaneSurface(KvDbDatabase* database) {
+  auto* grid = new KvDbGridSurface();
+  std::vector<double> z;
+  for (int32_t row = 0; row <= 10; ++row)
+    for (int32_t column = 0; column <= 10; ++column) z.push_back(PlaneSurfaceZ(10.0 * column, 10.0 * row));
+  EXPECT_EQ(grid->setGrid({0, 0, 0}, 10, 10, 11, 11, z), Kv::eOk);
+  AppendToModelSpace(database, grid);
+  const KvDbObjectId id = grid->objectId();
+  grid->close();
   return id;
 }
 

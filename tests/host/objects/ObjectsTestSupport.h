@@ -40,6 +40,11 @@ void AppendToModelSpace(KvDbDatabase* database, KvDbEntity* entity);
 // its id.
 KvDbObjectId AddPath(KvDbDatabase* database);
 
+// The host's grid surface z = 0.1x + 0.2y + 3 over [0, 100] x [0, 100] in
+// the drawing's model space (closed); its id.
+KvDbObjectId AddPlaneSurface(KvDbDatabase* database);
+double PlaneSurfaceZ(double x, double y);
+
 // The first entity of model space that is of class T, opened for read (the
 // caller closes it); null when there is none.
 template <typename T>

@@ -12,8 +12,10 @@
 #include "LibraryBuilder.h"
 #include "ObjectsTestSupport.h"
 #include "Paths.h"
+#include "Reports.h"
 #include "SpineVehicle.h"
 #include "VehicleSelection.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "host/common/HOST_Layers.h"
@@ -412,6 +414,39 @@ TEST_F(PathEntitiesTest, RecoveringAllPathsSkipsErasedPathsAndOtherObjects) {
   EXPECT_EQ(erased->Graphics.PathAttributes.Attributes[0].LayerNumber, 7);
   EXPECT_EQ(kept->InEdit, 0);
   EXPECT_EQ(erased->InEdit, 1);
+}
+
+TEST_F(PathEntitiesTest, RecoveringForgetsTheLayersOfEveryReportBlock) {
+  PathHeader* path = Create();
+  ASSERT_NE(path, nullptr);
+  MainReport* report = AddMainReport(0, settings_, path, &path->MainReports.Head, &path->MainReports.Tail, nullptr);
+  ASSERT_NE(report, nullptr);
+  // Every block a recovery must find layers for again, marked as holding
+  // layer and line type 7.
+  std::vector<EntityAttribDetails*> marked;
+  auto mark = [&](ReportAttribDetails& block) {
+    for (EntityAttribDetails& attributes : block.Attributes) marked.push_back(&attributes);
+  };
+  mark(path->Graphics.NoseAttributes);
+  for (int16_t kind : {kSubReportOutlineWithLoci, kSubReportChassis, kSubReportSteeringGraph, kSubReportSymbols}) {
+    SubReport_Header* sub = CreateSubReport(report, kind, 0);
+    ASSERT_NE(sub, nullptr);
+    mark(sub->DiscreteOutlineAttributes);
+    mark(sub->SpacedOutlineAttributes);
+    if (SubReportEnvelopes* envelopes = EnvelopesOf(sub))
+      for (ReportAttribDetails* block : {&envelopes->LociAttributes, &envelopes->EnvelopeAttributes,
+                                         &envelopes->EnvelopeOffset1Attributes, &envelopes->EnvelopeOffset2Attributes})
+        mark(*block);
+    if (kind == kSubReportSteeringGraph)
+      for (int32_t i = 0; i < kSteeringGraphBlockCount; ++i)
+        marked.push_back(SteeringGraphBlocks(static_cast<SubReport_SteeringGraph*>(sub), i));
+  }
+  for (EntityAttribDetails* attributes : marked) attributes->LayerNumber = attributes->LineTypeNumber = 7;
+  EXPECT_EQ(CallService<slot::RecoverPathLayersAndLinetypes>(path), 1);
+  for (const EntityAttribDetails* attributes : marked) {
+    EXPECT_EQ(attributes->LayerNumber, 0);
+    EXPECT_EQ(attributes->LineTypeNumber, 0);
+  }
 }
 
 TEST_F(PathEntitiesTest, ADrivenPathIsSavedReopenedAndKeepsItsEntity) {
