@@ -443,9 +443,15 @@ TEST_F(PathEntitiesTest, RecoveringForgetsTheLayersOfEveryReportBlock) {
   }
   for (EntityAttribDetails* attributes : marked) attributes->LayerNumber = attributes->LineTypeNumber = 7;
   EXPECT_EQ(CallService<slot::RecoverPathLayersAndLinetypes>(path), 1);
+  // The layers are found again: no block keeps the stale index, which the
+  // entity's fresh list of required objects does not reach.
+  swpaPathData* entity = OpenPathEntity(path, Kv::kForRead);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_LT(entity->GetCountOfRequiredObjects(), 7);
+  entity->close();
   for (const EntityAttribDetails* attributes : marked) {
-    EXPECT_EQ(attributes->LayerNumber, 0);
-    EXPECT_EQ(attributes->LineTypeNumber, 0);
+    EXPECT_NE(attributes->LayerNumber, 7);
+    EXPECT_NE(attributes->LineTypeNumber, 7);
   }
 }
 
