@@ -145,16 +145,14 @@ void CopyEnvelopes(int32_t copyNames, DrawingSettings* settings, SubReportEnvelo
   CopyReportAttribs(copyNames, settings, &to->EnvelopeOffset2Attributes, &from->EnvelopeOffset2Attributes);
 }
 
-// The number of ids in use in an outline set: up to its first 0, at most
-// kOutlineTableUsed.
+}  // namespace
+
 int32_t OutlineCount(const SubReportOutlineSet& set) {
   int32_t count = 0;
   while (count < kOutlineTableUsed && set.OMID[count] != 0) ++count;
   return count;
 }
 
-// Appends one outline to a set; nothing when the set is full (its last entry
-// always stays 0).
 void AppendOutline(SubReportOutlineSet& set, int32_t omid, int32_t unitIndex, ObjectMapEntry* entry) {
   const int32_t count = OutlineCount(set);
   if (count >= kOutlineTableUsed) return;
@@ -163,6 +161,8 @@ void AppendOutline(SubReportOutlineSet& set, int32_t omid, int32_t unitIndex, Ob
   set.MapEntry[count] = entry;
   set.OMID[count + 1] = 0;
 }
+
+namespace {
 
 void ClearOutlineSet(SubReportOutlineSet& set) { std::memset(static_cast<void*>(&set), 0, sizeof set); }
 
@@ -204,12 +204,7 @@ void NormaliseOutlines(SubReport_Header* subReport, const PathHeader* path) {
     return;
   }
   if (!path) return;
-  for (int32_t unit = UnitCountOf(path) - 1; unit >= 0; --unit) {
-    const bool plain = HasUnit(outlines->Plain, unit);
-    const bool detailed = HasUnit(outlines->Detailed, unit);
-    if (detailed && !plain) AppendUnit(outlines->Plain, outlines->Detailed, unit);
-    if (plain && !detailed) AppendUnit(outlines->Detailed, outlines->Plain, unit);
-  }
+  CompleteOutlinesPerUnit(outlines, UnitCountOf(path));
 }
 
 // ---------------------------------------------------------------------------
@@ -1010,6 +1005,16 @@ int32_t SortSubReportDiscreteOffsetList(SubReport_Header* subReport) {
 }
 
 void RegisterReportVehicleQueries(const ReportVehicleQueries& queries) { VehicleQueries() = queries; }
+
+void CompleteOutlinesPerUnit(SubReportOutlines* outlines, int32_t units) {
+  if (!outlines) return;
+  for (int32_t unit = units - 1; unit >= 0; --unit) {
+    const bool plain = HasUnit(outlines->Plain, unit);
+    const bool detailed = HasUnit(outlines->Detailed, unit);
+    if (detailed && !plain) AppendUnit(outlines->Plain, outlines->Detailed, unit);
+    if (plain && !detailed) AppendUnit(outlines->Detailed, outlines->Plain, unit);
+  }
+}
 
 namespace {
 

@@ -41,6 +41,17 @@ struct ReportVehicleQueries {
 // Registers the answers; a later registration replaces them.
 void RegisterReportVehicleQueries(const ReportVehicleQueries& queries);
 
+// The number of ids in use in an outline set: up to its first 0, at most
+// kOutlineTableUsed.
+int32_t OutlineCount(const SubReportOutlineSet& set);
+// Appends one outline to a set; nothing when the set is full (its last entry
+// always stays 0).
+void AppendOutline(SubReportOutlineSet& set, int32_t omid, int32_t unitIndex, ObjectMapEntry* entry);
+// Completes the plain and detailed outlines from each other unit by unit,
+// from the last of `units` to the first: a unit that only one of the two sets
+// draws gets the same outlines in the other.
+void CompleteOutlinesPerUnit(SubReportOutlines* outlines, int32_t units);
+
 // The twelve graph blocks of a steering graph, in declared order.
 constexpr int32_t kSteeringGraphBlockCount = 12;
 EntityAttribDetails* SteeringGraphBlocks(SubReport_SteeringGraph* graph, int32_t index);

@@ -738,6 +738,8 @@ int32_t ClonePathData(PathHeader* destination, PathHeader* source, int32_t copyS
   d->ScratchPoint = GetFreeFloatingPathPoint(d);
   d->HideTowLine = s->HideTowLine;
   d->ReportDrawState = s->ReportDrawState;
+  d->DragReportFlags[0] = s->DragReportFlags[0];
+  d->DragReportFlags[1] = s->DragReportFlags[1];
   CopyPathGraphics(1, settings, &d->Graphics, &s->Graphics);
 
   const int32_t units = UnitCountOf(d);

@@ -185,6 +185,14 @@ struct GlobalVariables {
   int32_t SnapOutputMask;
   int32_t MoveFirstGripSetting;
   int16_t CommandStamp;
+
+  // Report drawing: the output groups (the draw context's OutputMask bits)
+  // drawn by a context that asks for the global mask, whether paths draw
+  // their tow lines at all, and the hook the user-interface module sets when
+  // it draws paths by their outline-value code itself (null: never called).
+  int32_t ReportOutputMask;
+  int32_t TowLineSwitch;
+  void* OutlineValueHook;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

@@ -311,6 +311,19 @@ struct PathHeader {  // struct id 203
   // The path is being edited (from its creation or an opened edit until the
   // edit is closed); the draw context copies it.
   uint8_t InEdit;
+  // Report drawing state, not filed. In fast-drawing mode only the
+  // remembered section and the one after it are drawn.
+  PathSection* FastDrawSection;
+  uint8_t ReportsSuppressed;  // draw the path's own items only (cleared by each draw outside a jig)
+  // Set while an interactive drive highlights the vehicle: 2, 3 and 4 choose
+  // the symbol and its colour; 0 off.
+  int32_t HighlightMode;
+  // Chooses what the user-interface module's outline-value hook draws; 1234
+  // marks the hook's own drawing of the path.
+  int16_t OutlineValueCode;
+  // The drag-report flag pair (F, G) of this path; both 0: the system's
+  // default pair.
+  int32_t DragReportFlags[2];
   PathWhiskerSettings Whiskers;
 };
 

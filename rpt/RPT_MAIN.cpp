@@ -8,6 +8,7 @@
 #include "rpt/RPT_GraphLayout.h"
 #include "rpt/RPT_OutlinePlacement.h"
 #include "rpt/RPT_OutlinePoint.h"
+#include "rpt/RPT_ReportPipeline.h"
 
 int32_t RPTSystemSize() { return kSystemSize; }
 int32_t RPTSystemDebug() { return 0; }
@@ -40,6 +41,8 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, HatchsPLine);
   STORE_SLOT(record, CalcSubReportCorners);
   STORE_SLOT(record, CalcGraphZeroPoint);
+  STORE_SLOT(record, ProcessReports);
+  STORE_SLOT(record, ProcessSubReport);
   return 1;
 }
 

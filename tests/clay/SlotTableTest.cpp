@@ -168,8 +168,6 @@ TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
   const std::map<int32_t, const char*> emptyOnPurpose = {
       {slot::LogDesktopAnalyticsWayPoint, "the interactive extension fills it"},
       {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
-      {slot::ProcessReports, "the reports that draw the objects are not built yet"},
-      {slot::ProcessSubReport, "the report pipeline that draws one sub-report is not built yet"},
   };
   for (int32_t i = 0; i < kSlotTableSize; ++i) {
     const SlotDescription& row = kSlotTable[i];

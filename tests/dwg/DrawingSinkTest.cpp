@@ -311,7 +311,7 @@ TEST_F(DrawingTest, APathIsDrawnIntoAViewWithTheLayersOfItsOutputs) {
   DwgEntityDrawing* page = NewDwgDrawing(1);
   DwgEntityView* view = WorldViewPtr(page);
   auto* path = AllocateRecord<PathHeader>(203, __FILE__, __LINE__);
-  EXPECT_EQ(ExpandDwgPathIntoDwgDrawing(path, 1, 1, view), kStatusNotAvailable);  // no report pipeline
+  EXPECT_EQ(ExpandDwgPathIntoDwgDrawing(path, 1, 1, view), 1);  // an empty path draws nothing
 
   StoreSlot<slot::ProcessReports>(Settings, DrawSyntheticPath);
   StoreSlot<slot::GetLayerName>(Settings, PathLayerName);
