@@ -3,9 +3,6 @@
 
 #include <initializer_list>
 
-#include "GlobalVariables.h"
-#include "Slots.h"
-
 int32_t CallPrimitiveSink(DoFuncData* context) {
   const int32_t result = context->EmitPrimitive(context);
   context->UnitNumber = 0;
@@ -42,13 +39,4 @@ int32_t EmitLineSegment(DoFuncData* context, const sPoint* a, const sPoint* b) {
   context->PolyLine = nullptr;
   line.Drop();
   return result;
-}
-
-int32_t SetContextOutputMask(DoFuncData* context) {
-  if (!context) return 0;
-  if (!context->UseGlobalOutputMask)
-    context->OutputMask = kOutputEverything;
-  else
-    context->OutputMask = Settings ? Settings->SnapOutputMask : 0;
-  return context->OutputMask;
 }

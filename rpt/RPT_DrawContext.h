@@ -24,18 +24,3 @@ int32_t ClearReportScratchLines(DoFuncData* context);
 // cleared and stay so. -1 when the context, its sink or a point is missing,
 // else the sink's answer; the drawing's abort flag is the sink's to test.
 int32_t EmitLineSegment(DoFuncData* context, const sPoint* a, const sPoint* b);
-
-// The groups of output a drawing produces (OutputMask bits).
-constexpr int32_t kOutputPathLine = 0x1;       // path line, errored path, warning symbols, path maxima
-constexpr int32_t kOutputPathMarkers = 0x2;    // tow lines, section and model markers, nose
-constexpr int32_t kOutputEnvelopes = 0x4;
-constexpr int32_t kOutputDiscreteOutlines = 0x8;
-constexpr int32_t kOutputGraphs = 0x10;        // graph, profile and clearance sub-reports
-constexpr int32_t kOutputLoci = 0x20;
-constexpr int32_t kOutputSpacedOutlines = 0x40;
-constexpr int32_t kOutputEverything = 0x7F;
-
-// Sets the context's output groups for a drawing about to start: those the
-// global record names for snapping when the context asks for the global
-// mask, else every group. Returns the mask; 0 means nothing is to be drawn.
-int32_t SetContextOutputMask(DoFuncData* context);

@@ -24,7 +24,6 @@
 #include "host/common/HOST_Explode.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_Snaps.h"
-#include "rpt/RPT_DrawContext.h"
 #include "Slots.h"
 
 namespace {
@@ -399,10 +398,14 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, i
   DoFuncData context;
   context.EmitPrimitive = OsnapSink;
   context.SinkData = &candidate;
-  context.UseGlobalOutputMask = 1;  // only the groups named for snapping are drawn
-  SetContextOutputMask(&context);
+  // Only the groups named for snapping are drawn: the drawers take the
+  // global report mask, which holds the snapping groups for the redraw.
+  context.UseGlobalOutputMask = 1;
   context.EntityObject = CoreRecord;
+  const int32_t reportMask = Settings->ReportOutputMask;
+  Settings->ReportOutputMask = Settings->SnapOutputMask;
   candidate.Entity->cvdDraw(&context, kDrawModeSnap);
+  Settings->ReportOutputMask = reportMask;
   OsnapPoints(candidate, osnapMode, snapPoints);
   return Kv::eOk;
 }

@@ -5,8 +5,6 @@
 #include "CaptureSink.h"
 #include "EngineFixture.h"
 #include "rpt/RPT_DrawContext.h"
-#include "GlobalVariables.h"
-#include "Slots.h"
 
 namespace {
 
@@ -124,29 +122,6 @@ TEST_F(DrawContextTest, ReleasingTheReportMemoryEmptiesTheScratchLines) {
   EXPECT_EQ(ClearReportScratchLines(&context), 1);
   EXPECT_EQ(sPLine::Vertexes(&context.WorkLine), 0);
   EXPECT_EQ(ReleaseReportMemory(nullptr), 1);
-}
-
-TEST_F(DrawContextTest, ADrawingForSnappingProducesOnlyTheGroupsNamedForSnapping) {
-  struct Case {
-    const char* name;
-    int32_t useGlobal;
-    int32_t snapMask;
-    int32_t mask;
-  };
-  const Case cases[] = {
-      {"an ordinary drawing draws everything", 0, 0, kOutputEverything},
-      {"the snap groups", 1, kOutputPathLine | kOutputEnvelopes, kOutputPathLine | kOutputEnvelopes},
-      {"no snapping: nothing", 1, 0, 0},
-  };
-  for (const Case& c : cases) {
-    DoFuncData context;
-    context.UseGlobalOutputMask = c.useGlobal;
-    context.OutputMask = 0x55;  // whatever the caller left there
-    Settings->SnapOutputMask = c.snapMask;
-    EXPECT_EQ(SetContextOutputMask(&context), c.mask) << c.name;
-    EXPECT_EQ(context.OutputMask, c.mask) << c.name;
-  }
-  EXPECT_EQ(SetContextOutputMask(nullptr), 0);
 }
 
 }  // namespace
