@@ -247,5 +247,10 @@ int32_t CompleteClayStartSteps(GlobalVariables* g) {
     }
   }
   CopyDefaultReportColoursToInternalReport();
+
+  // The libraries and standards of the autoload list and its folders join
+  // the global pools now that the readers are registered; silently, as no
+  // host layer shows a window yet.
+  AutoloadLibraries(0, 0, 1);
   return 1;
 }

@@ -15,5 +15,5 @@ int32_t PrepareClayStart(GlobalVariables* record);
 // cannot be written), the documents folder when the settings are kept there
 // (-1 when it cannot be made), the default drawing settings from the
 // settings export file (without pools) and the four default main reports
-// when it brought none. 1 or -1.
+// when it brought none, then the autoload of every library type. 1 or -1.
 int32_t CompleteClayStartSteps(GlobalVariables* record);

@@ -12,16 +12,25 @@
 //     parking standards, boarding bridges, junction standards) in the
 //     product's library folder {machine data}\Brindel\Pathora 2019\Library;
 //     the vehicle library "Example Vehicles" holds a car, a rigid truck and
-//     a 21 m articulated vehicle.
+//     a 21 m articulated vehicle;
+//   - the drawing {documents}\Pathora\swept-path.dxf: a road centre line
+//     on layer "ROAD" (30 m east, a quarter circle of 20 m radius turning
+//     left, 30 m north) and the articulated vehicle and the rigid truck each
+//     driven along it by the follow drive, as paths of the drawing with its
+//     default report, saved by the host's database.
 // The engine that writes them runs under a scratch root of its own, so that
-// ROOT holds nothing else.
+// ROOT holds nothing else, and on a fixed clock, locale and source of
+// random bytes, so that a second run writes the same bytes.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "AirportStands.h"
+#include "FollowPts.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
@@ -29,11 +38,19 @@
 #include "DrawingSettings.h"
 #include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
+#include "host/common/HOST_SettingsObject.h"
 #include "Junctions.h"
+#include "kovex/host.h"
+#include "kovex/kvdb.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
 #include "Parking.h"
+#include "Paths.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "platform/services.h"
 #include "platform/text.h"
+#include "VehicleSelection.h"
 
 // The vehicle builder that the tests and benchmarks share (header only).
 #include "LibraryBuilder.h"
@@ -47,8 +64,35 @@ std::u16string U16(const fs::path& path) { return platform::Utf8ToUtf16(path.str
 // Metres in the library's micrometres.
 constexpr int32_t Metres(double metres) { return static_cast<int32_t>(metres * 1e6 + (metres < 0 ? -0.5 : 0.5)); }
 
+// The object-map ids of the example vehicles in their library.
 struct ExampleVehicles {
-  int32_t Truck = 0;  // the rigid truck's object-map id
+  int32_t Truck = 0;
+  int32_t Articulated = 0;
+};
+
+// The machine as the example data sees it: a fixed clock, a metric locale
+// with right-hand traffic and random bytes that count up, so that the
+// stamps and GUIDs the files carry are the same on every run.
+class ExampleMachine : public platform::DefaultServices {
+ public:
+  platform::SystemTime UtcNow() override { return {2019, 10, 3, 12, 0, 0, 0}; }
+  int64_t PerformanceCounter() override { return 0; }
+  std::u16string LoginName() override { return u"example"; }
+  std::u16string ComputerName() override { return u"example"; }
+  bool LocaleMeasurement(std::u16string* text) override {
+    *text = u"0";
+    return true;
+  }
+  bool LocaleCountry(int32_t* code) override {
+    *code = 49;
+    return true;
+  }
+  void RandomBytes(uint8_t* bytes, size_t count) override {
+    for (size_t i = 0; i < count; ++i) bytes[i] = next_++;
+  }
+
+ private:
+  uint8_t next_ = 1;
 };
 
 // The three example vehicles, dimensions in metres as a design guide gives
@@ -99,21 +143,120 @@ ExampleVehicles AddExampleVehicles(LibraryFileDetails* library) {
   trailer.BodyLength = Metres(16.15);
   trailer.BodyWidth = Metres(2.59);
   const TractorSemiTrailer articulated = AddTractorSemiTrailer(library, tractor, trailer);
-  if (articulated.Vehicle)
+  if (articulated.Vehicle) {
     CopyTosChar(__FILE__, __LINE__, &RecordOf<Vehicle>(articulated.Vehicle)->General.Name, u"Articulated 21 m");
+    made.Articulated = articulated.Vehicle->General.ID;
+  }
   return made;
 }
 
-// Writes the data files with the engine's own writers; true when all went.
-bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder) {
+// The road centre line: 30 m east from the origin, a quarter circle of 20 m
+// radius turning left, 30 m north.
+constexpr double kQuarterBulge = 0.41421356237309503;  // tan(22.5 degrees)
+const KvDbPolyline::Vertex kRoad[] = {{{0, 0}, 0}, {{30, 0}, kQuarterBulge}, {{50, 20}, 0}, {{50, 50}, 0}};
+
+// Adds the road line on its layer "ROAD" to model space; its id, null when
+// it could not be added.
+KvDbObjectId AddRoad(KvDbDatabase& database) {
+  KvDbLayerTable* layers = nullptr;
+  if (database.getLayerTable(layers, Kv::kForWrite) != Kv::eOk) return {};
+  auto* layer = new KvDbLayerTableRecord();
+  layer->setName(u"ROAD");
+  layer->setColor(KvCmColor::fromIndex(8));
+  KvDbObjectId layerId;
+  const bool added = layers->add(layerId, layer) == Kv::eOk;
+  if (added) layer->close();
+  else delete layer;
+  layers->close();
+  if (!added) return {};
+
+  auto* road = new KvDbPolyline();
+  for (uint32_t i = 0; i < std::size(kRoad); ++i) road->addVertexAt(i, kRoad[i].point, kRoad[i].bulge);
+  road->setLayer(layerId);
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) {
+    delete road;
+    return {};
+  }
+  KvDbObjectId id;
+  const bool appended = model->appendKvDbEntity(id, road) == Kv::eOk;
+  model->close();
+  if (!appended) {
+    delete road;
+    return {};
+  }
+  road->close();
+  return id;
+}
+
+// The nodes of a polyline of the drawing, linked along it, as the follow
+// drive takes a picked line.
+std::vector<FollowPts> FollowNodesOf(const KvDbObjectId& id) {
+  std::vector<FollowPts> nodes;
+  KvDbPolyline* line = nullptr;
+  if (kvdbOpenObject(line, id, Kv::kForRead) != Kv::eOk) return nodes;
+  for (const KvDbPolyline::Vertex& vertex : line->vertices()) {
+    FollowPts node{};
+    node.Header.StructID = kStructIdFollowPts;
+    node.Point = {vertex.point.x, vertex.point.y, 0};
+    node.Bulge = vertex.bulge;
+    nodes.push_back(node);
+  }
+  line->close();
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].Header.Next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+    nodes[i].Header.Previous = i > 0 ? &nodes[i - 1] : nullptr;
+  }
+  return nodes;
+}
+
+// Drives a new path of the vehicle along the nodes from their first one and
+// closes its edit; true when the whole line was followed.
+bool FollowWithNewPath(LibraryFileDetails* library, int32_t vehicle, std::vector<FollowPts>& nodes) {
+  if (nodes.empty() || vehicle == 0) return false;
+  VehicleSelection selection{library, vehicle};
+  PathHeader* path = nullptr;
+  sPoint pick = nodes.front().Point;
+  const int32_t followed =
+      CallService<slot::FollowPointList>(&path, &selection, &nodes.front(), &nodes.back(), &pick);
+  if (!path) return false;
+  return CallService<slot::ClosePathAfterEdit>(path) == 1 && followed == 1;
+}
+
+// Writes the example drawing: the road line and the two vehicles driven
+// along it, made through the object enabler's services in a drawing of the
+// host and saved by its database. True when all went.
+bool WriteSweptPathDrawing(LibraryFileDetails* vehicles, const ExampleVehicles& made, const fs::path& file) {
+  RegisterDbxClasses();
+  bool ok = false;
+  {
+    KvDbDatabase database(true);
+    kovex::SetWorkingDatabase(&database);
+    if (GetDrawingSettingsFromDatabase(&database, nullptr)) {
+      const KvDbObjectId road = AddRoad(database);
+      std::vector<FollowPts> nodes = road.isNull() ? std::vector<FollowPts>() : FollowNodesOf(road);
+      ok = FollowWithNewPath(vehicles, made.Articulated, nodes);
+      ok = FollowWithNewPath(vehicles, made.Truck, nodes) && ok;
+      ok = ok && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
+    }
+    kovex::SetWorkingDatabase(nullptr);
+  }
+  UnregisterDbxClasses();
+  return ok;
+}
+
+// Writes the data files with the engine's own writers, and the example
+// drawing with the vehicles of the library; true when all went.
+bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder, const fs::path& drawing) {
   LibraryFileDetails* vehicles = nullptr;
   bool ok = CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Example Vehicles", &vehicles) == 1;
   // The exported settings carry a vehicle pool holding a copy of the truck;
   // the engine's defaults themselves keep none.
   LibraryFileDetails*& pool = Settings->DefaultDrawingSettings.VehiclePool;
   ok = pool == nullptr && CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, nullptr, &pool) == 1 && ok;
+  ExampleVehicles made;
   if (vehicles && pool) {
-    const ExampleVehicles made = AddExampleVehicles(vehicles);
+    made = AddExampleVehicles(vehicles);
     int32_t copied = 0;
     ok = made.Truck != 0 && CopyObjectTreeObject(vehicles, made.Truck, pool, 0, -1, &copied, 0, 0) == 1 && ok;
   }
@@ -122,6 +265,7 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
        ok;
   if (pool) CloseLibraryDatabase(nullptr, &pool);
   ok = vehicles && WriteOutVehicleLibrary(vehicles, U16(libraryFolder / "Example Vehicles.KTL").c_str()) == 1 && ok;
+  ok = vehicles && WriteSweptPathDrawing(vehicles, made, drawing) && ok;
   if (vehicles) CloseLibraryDatabase(nullptr, &vehicles);
   ParkingLayoutStandardFile* parking = NewParkingLayoutStandardFile(nullptr, u"Example Parking Standards");
   ok = parking && WriteOutParkingStandard(parking, U16(libraryFolder / "Example Parking Standards.KTS").c_str(), 0) == 1 &&
@@ -146,6 +290,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pathora_example_data ROOT\n");
     return 2;
   }
+  ExampleMachine machine;
+  platform::InstallServices(&machine);
   std::error_code ec;
   const fs::path root = fs::absolute(argv[1], ec);
   const fs::path scratch = fs::temp_directory_path(ec) / ("pathora-example-" + std::to_string(::getpid()));
@@ -162,14 +308,18 @@ int main(int argc, char** argv) {
   const fs::path libraryFolder =
       fs::path(platform::Utf16ToUtf8(platform::KnownFolderPath(platform::KnownFolder::CommonAppData))) /
       "Brindel" / "Pathora 2019" / "Library";
+  const fs::path drawingFolder =
+      fs::path(platform::Utf16ToUtf8(platform::KnownFolderPath(platform::KnownFolder::Documents))) / "Pathora";
   fs::create_directories(settingsFolder, ec);
   fs::create_directories(libraryFolder, ec);
+  fs::create_directories(drawingFolder, ec);
 
   // The engine, started under the scratch root.
   platform::SetKnownFolderRoot(U16(scratch));
   bool ok = InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails) == 1;
-  ok = ok && WriteDataFiles(settingsFolder, libraryFolder);
+  ok = ok && WriteDataFiles(settingsFolder, libraryFolder, drawingFolder / "swept-path.dxf");
   ShutDown();
+  platform::InstallServices(nullptr);
   fs::remove_all(scratch, ec);
 
   ok = platform::WritePrivateProfileString(u"Settings", u"EventLogEnabled", u"1", U16(settingsFolder / "ORV.INI")) &&

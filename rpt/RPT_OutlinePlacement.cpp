@@ -238,12 +238,7 @@ int32_t DrawElement(DoFuncData* context, const ShapeElement* element, PathPoint*
         if (CallService<slot::CalculateOutlineVertexPoint>(point, polyline, i, &world) == 1)
           context->WorkLine.Add(&world);
       }
-      context->LeftLine = &context->WorkLine;
-      context->RightLine = nullptr;
-      context->Closed = polyline->Closed;
-      const int32_t result = EmitSingleLine(context, 0, nullptr, nullptr);
-      context->LeftLine = nullptr;
-      context->WorkLine.Drop();
+      const int32_t result = EmitWorkLine(context, 0, polyline->Closed);
       return result;
     }
     case kStructIdShapeCircle: {
@@ -574,12 +569,7 @@ int32_t DrawLoci(DoFuncData* context, ShapeOutlines* model, PathSection* first, 
         if (CallService<slot::CalculateOutlineVertexPoint>(p, polyline, i, &world) == 1) context->WorkLine.Add(&world);
         if (p == end) break;
       }
-      context->LeftLine = &context->WorkLine;
-      context->RightLine = nullptr;
-      context->Closed = 0;
-      result = EmitSingleLine(context, 1, nullptr, nullptr);
-      context->LeftLine = nullptr;
-      context->WorkLine.Drop();
+      result = EmitWorkLine(context, 1, 0);
     }
   }
   return context->Abort ? 0 : result;
@@ -861,12 +851,7 @@ int32_t DrawPathLine(DoFuncData* context, PathSection* first, PathSection* after
     } else if (start) {
       context->WorkLine.Add(&start->Location[0]);
     }
-    context->LeftLine = &context->WorkLine;
-    context->RightLine = nullptr;
-    context->Closed = 0;
-    result = EmitSingleLine(context, 1, nullptr, nullptr);
-    context->LeftLine = nullptr;
-    context->WorkLine.Drop();
+    result = EmitWorkLine(context, 1, 0);
   }
   if (flags & kPathLineLabels) {
     if (!LastPoint(path)) {
@@ -909,10 +894,15 @@ int32_t DrawErroredPathLine(DoFuncData* context, PathSection* first, PathSection
     }
   }
   if (!context->WorkLine.FirstVertex) return 1;
+  const int32_t result = EmitWorkLine(context, 0, 0);
+  return result;
+}
+
+int32_t EmitWorkLine(DoFuncData* context, int32_t pairFlag, int32_t closed) {
   context->LeftLine = &context->WorkLine;
   context->RightLine = nullptr;
-  context->Closed = 0;
-  const int32_t result = EmitSingleLine(context, 0, nullptr, nullptr);
+  context->Closed = closed;
+  const int32_t result = EmitSingleLine(context, pairFlag, nullptr, nullptr);
   context->LeftLine = nullptr;
   context->WorkLine.Drop();
   return result;

@@ -20,6 +20,11 @@ struct PathSection;
 // context or sink, else the last sink answer.
 int32_t EmitSingleLine(DoFuncData* context, int32_t pairFlag, sPLine** cursor, const sPLine* end);
 
+// Emits the context's WorkLine alone (as LeftLine, no RightLine) with the
+// given closed flag through EmitSingleLine, then empties it. The result is
+// EmitSingleLine's.
+int32_t EmitWorkLine(DoFuncData* context, int32_t pairFlag, int32_t closed);
+
 // Fills the placeholders of a label text from the path in hand (the
 // context's CoreObject): "##steeringpercentage" becomes the point's physical
 // steering as a whole percentage of the maximum lock of the drive model the

@@ -156,12 +156,7 @@ int32_t DrawNoseLine(DoFuncData* context, PathHeader* path, int32_t result) {
       VectorEnd(&location.Point, offset, location.Angle, &at);
       context->WorkLine.Add(&at);
     }
-    context->LeftLine = &context->WorkLine;
-    context->RightLine = nullptr;
-    context->Closed = 0;
-    result = EmitSingleLine(context, 1, nullptr, nullptr);
-    context->LeftLine = nullptr;
-    context->WorkLine.Drop();
+    result = EmitWorkLine(context, 1, 0);
   }
   return result;
 }
@@ -281,6 +276,9 @@ int32_t ProcessPathItems(DoFuncData* context, int32_t drawBareLine) {
   int32_t result = 1;
   if (context->OutputMask & (kOutputPathLine | kOutputPathMarkers))
     result = DrawItems(context, PathIn(context), drawBareLine);
+  // What is drawn next (the reports) is no item of the path's own: a plot or
+  // proxy sink would drop it as one.
+  context->PathItems = 0;
   context->SubReport = saved;
   return result;
 }

@@ -89,9 +89,10 @@ KvRxClass* Descriptor(KvRxClass*& descriptor, const ClassRow& row) {
 
 KvDbDatabase* WorkingDatabase() { return static_cast<KvDbDatabase*>(_impGetCurrentCADDwgDatabasePtr()); }
 
-// A path draws once it has a spine vehicle, a point and its main reports;
-// the path record carries none of them yet.
-bool PathHasSomethingToDraw(const PathHeader*) { return false; }
+// A path draws once it has a spine vehicle, a point and its main reports.
+bool PathHasSomethingToDraw(const PathHeader* path) {
+  return path->SpineVehicle && FirstPoint(path) && path->MainReports.Head;
+}
 
 }  // namespace
 
@@ -448,10 +449,19 @@ void swpaPathData::cvdDraw(DoFuncData* context, int32_t mode) {
   if (!path) return;
   HostInterfaceData& host = path->HostData;
   if (PathHasSomethingToDraw(path)) {
+    // A dragged path draws as one in edit; a displayed one as the drawing's
+    // own object, out of edit.
     const uint8_t internal = host.InternalObject;
-    if (mode == kDrawModeDisplay) host.InternalObject = 1;
+    const uint8_t inEdit = path->InEdit;
+    if (mode == kDrawModeDragging) {
+      path->InEdit = 1;
+    } else if (mode == kDrawModeDisplay) {
+      host.InternalObject = 1;
+      path->InEdit = 0;
+    }
     CallSlot<slot::ProcessReports, int32_t>(context);
     host.InternalObject = internal;
+    path->InEdit = inEdit;
   }
   host.FastDrawing = 0;
   host.IsDragging = 0;

@@ -20,10 +20,13 @@
 #include <filesystem>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "kovex/plot.h"
@@ -88,6 +91,39 @@ bool SaveFormatOf(const std::string& path, KvDbSaveFormat* format) {
   else if (extension == ".kvxd") *format = KvDbSaveFormat::kKvxd;
   else return false;
   return true;
+}
+
+// What model space holds, by kind in the order met: "1 LWPOLYLINE, 2
+// PathoraPath"; objects kept as proxies count under their own class's name
+// with " (proxy)", so a user sees what opened as itself and what did not.
+std::u16string ModelSpaceContents(const KvDbDatabase& drawing) {
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, drawing.modelSpaceId(), Kv::kForRead) != Kv::eOk) return u"nothing readable";
+  std::vector<std::pair<std::u16string, int32_t>> kinds;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    KvDbEntity* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    std::u16string kind;
+    if (const KvDbProxyEntity* proxy = KvDbProxyEntity::cast(entity)) {
+      const KvDbProxyData& data = proxy->proxyData();
+      kind = (data.dxfName.empty() ? data.className : data.dxfName) + u" (proxy)";
+    } else if (const KvRxClass* type = entity->isA()) {
+      kind = type->dxfName().empty() ? type->name() : type->dxfName();
+    }
+    entity->close();
+    auto found = kinds.begin();
+    while (found != kinds.end() && found->first != kind) ++found;
+    if (found == kinds.end())
+      kinds.emplace_back(kind, 1);
+    else
+      ++found->second;
+  }
+  model->close();
+  if (kinds.empty()) return u"nothing";
+  std::u16string text;
+  for (const auto& [kind, count] : kinds)
+    text += (text.empty() ? u"" : u", ") + Utf8ToUtf16(std::to_string(count)) + u" " + kind;
+  return text;
 }
 
 }  // namespace
@@ -178,6 +214,9 @@ int main(int argc, char** argv) {
       if (!drawing) {
         kvutPrintf(u"Cannot open the drawing: " + error + u"\n");
         exitCode = kovex::kExitUnreadableDrawing;
+      } else {
+        kvutPrintf(u"Opened " + Utf8ToUtf16(drawingIn) + u": model space holds " + ModelSpaceContents(*drawing) +
+                   u".\n");
       }
     }
   }

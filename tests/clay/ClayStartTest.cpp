@@ -16,6 +16,7 @@
 #include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "db/DB_DataFiles.h"
+#include "db/DB_Library.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "host/common/HOST_Engine.h"
@@ -369,6 +370,40 @@ TEST_F(ClayStartTest, ASecondStartKeepsTheFirstLog) {
   Restart();
   EXPECT_EQ(ReadBytes(UserSettings() / "lastlog.csv"), first);
   EXPECT_NE(ReadBytes(UserSettings() / "ORV.INI").find("AccessTest=2"), std::string::npos);
+}
+
+// The start loads the libraries that autoload finds in its folders (here a
+// vehicle library in the product's library folder), unless the user ini
+// switches autoload off; the log shows the library read.
+TEST_F(ClayStartTest, TheStartAutoloadsTheLibrariesOfItsFolders) {
+  Ini(UserSettings() / "ORV.INI", u"Settings", u"EventLogEnabled", u"1");
+  ASSERT_EQ(Start(), 1);
+  const fs::path library = root_.path() / "ProgramData/Brindel/Pathora 2019/Library/Start Vehicles.KTL";
+  fs::create_directories(library.parent_path());
+  LibraryFileDetails* made = nullptr;
+  ASSERT_EQ(CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Start Vehicles", &made), 1);
+  ASSERT_EQ(WriteOutVehicleLibrary(made, U16(library.string()).c_str()), 1);
+  CloseLibraryDatabase(nullptr, &made);
+  ShutDown();
+
+  struct Case {
+    const char* name;
+    const char16_t* enabled;  // the user ini's switch; null: not set
+    int32_t libraries;
+  };
+  const Case cases[] = {{"autoload by default", nullptr, 1}, {"switched off by the user", u"0", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.enabled) Ini(UserSettings() / "ORV.INI", u"Autoload", u"EnableAutoloadLibraries", c.enabled);
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(CountLListElements(&Settings->LibraryDatabases), c.libraries);
+    if (c.libraries == 1) {
+      const auto* loaded = static_cast<const LibraryFileDetails*>(Settings->LibraryDatabases.Head);
+      EXPECT_TRUE(EndsWith(loaded->FilePath, u"Start Vehicles.KTL"));
+      EXPECT_NE(ReadBytes(UserSettings() / "log.csv").find("Start Vehicles.KTL,1\r\n"), std::string::npos);
+    }
+    ShutDown();
+  }
 }
 
 }  // namespace

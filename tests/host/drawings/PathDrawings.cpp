@@ -9,12 +9,19 @@
 //   host_path_drawings linked ROOT DRAWING     a new drawing with a line and,
 //                                               last, a path the line is
 //                                               linked to for erasing
+//   host_path_drawings same-paths ROOT A B     exit 0 when both drawings hold
+//                                               the same paths (at least one):
+//                                               layer, vehicle, every point
+//                                               of every unit, reports; prints
+//                                               one line per path of A
 //
 // ROOT is the folder the engine's known folders lie under. DRAWING, A and B
 // are DXF or KVXD files (told by their extension when written).
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
@@ -24,6 +31,8 @@
 #include "EngineRun.h"
 #include "LibraryBuilder.h"
 #include "Paths.h"
+#include "Reports.h"
+#include "SpineVehicle.h"
 #include "VehicleSelection.h"
 #include "CorvaldCadEntity.h"
 #include "host/common/HOST_ObjectClasses.h"
@@ -139,10 +148,62 @@ std::u16string PathRecordText(const std::u16string& file) {
   return text;
 }
 
+// Every path of a drawing's model space, in drawing order: a short line to
+// show and the full text that two equal paths share (layer, vehicle, each
+// point's unit locations to the last bit, the reports with their flags).
+struct PathText {
+  std::string Summary;
+  std::string Full;
+};
+
+std::string Exact(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+std::vector<PathText> PathTexts(const std::u16string& file) {
+  std::vector<PathText> paths;
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return paths;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return paths;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (const PathHeader* path = entity->Path()) {
+      PathText text;
+      const std::string vehicle = path->SpineVehicle ? Utf16ToUtf8(path->SpineVehicle->VehicleName) : "";
+      std::string reports;
+      for (auto* report = static_cast<const MainReport*>(path->MainReports.Head); report;
+           report = static_cast<const MainReport*>(report->Header.Next))
+        reports += (reports.empty() ? "" : ", ") + Utf16ToUtf8(sCharPtr(report->Title)) + " (flags " +
+                   std::to_string(report->Flags) + ")";
+      int32_t points = 0;
+      const int32_t units = UnitCountOf(path);
+      for (const PathPoint* point = FirstPoint(path); point; point = NextPoint(point)) {
+        ++points;
+        const UnitLocation* locations = UnitLocationsOf(point);
+        for (int32_t unit = 0; unit <= units; ++unit)
+          text.Full += Exact(locations[unit].Point.x) + "," + Exact(locations[unit].Point.y) + "," +
+                       Exact(locations[unit].Angle) + ";";
+        text.Full += "\n";
+      }
+      text.Summary = Utf16ToUtf8(entity->layer()) + "|" + vehicle + "|" + std::to_string(units) + " units|" +
+                     std::to_string(points) + " points|" + reports;
+      text.Full = text.Summary + "\n" + text.Full;
+      paths.push_back(std::move(text));
+    }
+    entity->close();
+  }
+  model->close();
+  return paths;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | compare ROOT A B");
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | compare ROOT A B | same-paths ROOT A B");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
   if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
@@ -157,6 +218,13 @@ int main(int argc, char** argv) {
     const std::u16string b = PathRecordText(Utf8ToUtf16(argv[4]));
     std::printf("%s\n%s\n", Utf16ToUtf8(a).c_str(), Utf16ToUtf8(b).c_str());
     if (a.empty() || a != b) result = Fail("the path records differ or are missing");
+  } else if (mode == "same-paths" && argc >= 5) {
+    const std::vector<PathText> a = PathTexts(Utf8ToUtf16(argv[3]));
+    const std::vector<PathText> b = PathTexts(Utf8ToUtf16(argv[4]));
+    for (const PathText& path : a) std::printf("%s\n", path.Summary.c_str());
+    bool same = !a.empty() && a.size() == b.size();
+    for (size_t i = 0; same && i < a.size(); ++i) same = a[i].Full == b[i].Full;
+    if (!same) result = Fail("the paths differ or are missing");
   } else {
     result = Fail("unknown mode " + mode);
   }

@@ -262,6 +262,62 @@ TEST_F(ObjectClassesTest, DrawingAPathLeavesItsDragAndFastFlagsClear) {
   path->close();
 }
 
+// What the report pipeline saw of the path it was asked to draw.
+struct ReportsCall {
+  int32_t Calls = 0;
+  uint8_t Internal = 0;
+  uint8_t InEdit = 0;
+};
+ReportsCall reportsCall;
+int32_t RecordProcessReports(DoFuncData* context) {
+  const auto* path = static_cast<const PathHeader*>(context->CoreObject);
+  reportsCall = {reportsCall.Calls + 1, path->HostData.InternalObject, path->InEdit};
+  return 1;
+}
+
+// A path with a vehicle, a point and its reports goes to the report
+// pipeline: displayed as the drawing's own object out of edit, dragged as
+// one in edit, its flags restored afterwards. A record without a vehicle
+// draws nothing.
+TEST_F(ObjectClassesTest, APathWithAVehicleDrawsThroughTheReportPipeline) {
+  StoreSlot<slot::ProcessReports>(Settings, RecordProcessReports);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, AddPath(db_), Kv::kForRead), Kv::eOk);
+  PathHeader* record = path->Path();
+  ASSERT_NE(record->SpineVehicle, nullptr);
+  ASSERT_NE(FirstPoint(record), nullptr);
+  ASSERT_NE(record->MainReports.Head, nullptr);
+  struct Case {
+    const char* name;
+    int32_t mode;
+    uint8_t internal, inEdit;  // during the call
+  };
+  const Case cases[] = {{"displayed", kDrawModeDisplay, 1, 0}, {"dragged", kDrawModeDragging, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint8_t before : {0, 1}) {
+      record->InEdit = before;
+      record->HostData.InternalObject = 0;
+      reportsCall = {};
+      DoFuncData context;
+      path->cvdDraw(&context, c.mode);
+      EXPECT_EQ(reportsCall.Calls, 1);
+      EXPECT_EQ(reportsCall.Internal, c.internal);
+      EXPECT_EQ(reportsCall.InEdit, c.inEdit);
+      EXPECT_EQ(record->InEdit, before);
+      EXPECT_EQ(record->HostData.InternalObject, 0);
+    }
+  }
+  path->close();
+
+  swpaPathData bare;
+  ASSERT_EQ(bare.CreatePathDataInDrawing(0, 0, db_), 1);
+  reportsCall = {};
+  DoFuncData context;
+  bare.cvdDraw(&context, kDrawModeDisplay);
+  EXPECT_EQ(reportsCall.Calls, 0);
+}
+
 TEST_F(ObjectClassesTest, DrawingAKindRestoresItsJigFlags) {
   DrawingSettings* settings = SettingsOf(db_);
   CorvaldCadEntity* record = nullptr;
