@@ -4,6 +4,7 @@
 // ignores the operation.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Matrix.h"
@@ -11,8 +12,13 @@
 #include "clay/CLAY_Memory.h"
 #include "CorvaldCadEntity.h"
 #include "DrawingSettings.h"
+#include "db/DB_WarningSymbols.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_GripGlyphs.h"
 #include "dwg/DWG_Grips.h"
 #include "EntityFunctions.h"
+#include "Junctions.h"
+#include "Paths.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "DoFuncData.h"
 #include "host/common/HOST_Explode.h"
@@ -33,6 +39,8 @@ constexpr int32_t kEraseWarning = 1084;
 constexpr int32_t kYesNoQuestionStyle = 36;
 constexpr int32_t kWarningStyle = 48;
 constexpr int32_t kAnswerYes = 6;
+// The most points of one glyph polyline drawn.
+constexpr size_t kGripGlyphPoints = 64;
 
 bool LinksErasedEntity(const ControlEntity* control) {
   return control->CADObjectID.Present != 0 && (control->Flags & kControlErasesWithObject) == kControlErasesWithObject;
@@ -162,6 +170,38 @@ void GripStatusCallback(KvDbGripData* data, const KvDbObjectId& entityId, int32_
     ended(record, status == 1 ? 0 : 1, status, nullptr);
 }
 
+// Draws a grip the host cannot draw as its own square: the grip's glyph,
+// closed outlines filled, and the line to its anchor.
+bool GripDrawCallback(KvDbGripData* data, KvGiWorldDraw* draw, const KvDbObjectId&, int32_t, KvGePoint3d*,
+                      double gripSize) {
+  auto* grip = data ? static_cast<DwgEntityGrip*>(data->appData()) : nullptr;
+  if (!grip || !draw) return true;
+  double twist = 0.0;
+  if (GetHostCadViewDetails(nullptr, nullptr, nullptr, nullptr, &twist) != 1) twist = 0.0;
+  DwgEntityGripGlyph glyph;
+  GetDwgEntityGripGlyph(grip, gripSize, twist, &glyph);
+  draw->subEntityTraits().setFillType(kKvGiFillAlways);
+  KvGiGeometry& geometry = draw->geometry();
+  for (int32_t i = kGripGlyphLines - 1; i >= 0; --i) {
+    const sPLine& line = glyph.Lines[i];
+    std::vector<KvGePoint3d> points;
+    for (const sPLineVertex* v = line.FirstVertex; v && points.size() < kGripGlyphPoints; v = v->Next)
+      points.push_back(KvGePoint3d{v->x, v->y, v->z});  // built around the grip point, its z included
+    if (points.empty()) continue;
+    if (line.Closed && points.size() > 2)
+      geometry.polygon(static_cast<int32_t>(points.size()), points.data());
+    else
+      geometry.polyline(static_cast<int32_t>(points.size()), points.data());
+  }
+  DropDwgEntityGripGlyph(&glyph);
+  if (grip->AnchorFlag) {
+    const KvGePoint3d line[2] = {{grip->Point.x, grip->Point.y, grip->Point.z},
+                                 {grip->AnchorPoint.x, grip->AnchorPoint.y, grip->AnchorPoint.z + grip->Point.z}};
+    geometry.polyline(2, line);
+  }
+  return true;
+}
+
 const char16_t* GripToolTipCallback(KvDbGripData* data) {
   auto* grip = data ? static_cast<DwgEntityGrip*>(data->appData()) : nullptr;
   if (!grip) return u"";
@@ -186,6 +226,8 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetGripPoints(KvDbGripDataPtrArray&
     data->setGripFlags((data->gripFlags() | 4u) & ~0x80u);
     data->setGripOpStatFunc(GripStatusCallback);
     data->setToolTipFunc(GripToolTipCallback);
+    // The host draws plain squares itself.
+    if (grip->GlyphType != 0 || grip->AnchorFlag) data->setWorldDraw(GripDrawCallback);
     grips.push_back(data);
   }
   return Kv::eOk;
@@ -265,7 +307,73 @@ void swpaCorvaldGeneralEntity::subGripStatus(int32_t status) {
     done();
 }
 
-void swpaCorvaldGeneralEntity::modified(const KvDbObject* object) { KvDbEntity::modified(object); }
+namespace {
+
+bool IsLinkedObjectChanged(const void* symbol) {
+  return static_cast<const WarningSymbol*>(symbol)->Type == kWarningTypeLinkedObjectChanged;
+}
+
+// Where an object is marked as changed: a path at its first point and, with
+// more than one point, its last; a junction at its centre.
+std::vector<sPoint> ChangeMarkPlaces(CorvaldCadEntity* record) {
+  std::vector<sPoint> places;
+  if (record->Header.StructID == kStructIdPathHeader) {
+    const auto* path = reinterpret_cast<const PathHeader*>(record);
+    const PathPoint* first = FirstPoint(path);
+    const PathPoint* last = LastPoint(path);
+    if (first) places.push_back(first->Location[0]);
+    if (last && last != first) places.push_back(last->Location[0]);
+  } else if (record->Header.StructID == kStructIdJunctionRoundabout ||
+             record->Header.StructID == kStructIdJunctionIntersection) {
+    sPoint centre{};
+    if (GetCorvaldCadEntityBasePoint(record, &centre) == 1) places.push_back(centre);
+  }
+  return places;
+}
+
+}  // namespace
+
+// An object this one depends on changed. The interactive extension brings
+// the object up to date; without it the object is marked by warning symbols
+// of its linked object having changed, which a second notification takes
+// away again.
+void swpaCorvaldGeneralEntity::modified(const KvDbObject* object) {
+  KvDbEntity::modified(object);
+  if (isErased() || !database() || !CoreRecord || !object || object->isErased()) return;
+  const DrawingSettings* settings = CoreRecord->HostData.DrawingSettings;
+  if (settings && settings->SuspendReactions) return;
+  int32_t handled = 0;
+  if (KovexObjectChangeReactor(this, CoreRecord, object, &handled) == 1 || handled) return;
+  // The host opens a dependent for notification; a caller may have it open
+  // for read.
+  bool wasWritable = false;
+  const bool fromNotify = upgradeFromNotify(wasWritable) == Kv::eOk;
+  if (!fromNotify && !isWriteEnabled() && upgradeOpen() != Kv::eOk) return;
+  LinkedList& symbols = CoreRecord->HostData.WarningSymbols;
+  bool marked = false;
+  for (void* item = symbols.Head; item && !marked; item = HeaderOf(item)->Next) marked = IsLinkedObjectChanged(item);
+  if (!marked) {
+    for (const sPoint& place : ChangeMarkPlaces(CoreRecord))
+      AddWarningSymbol(&symbols, kWarningTypeLinkedObjectChanged, 0, 0, 0, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, &place, nullptr, &CoreRecord->HostData, nullptr);
+    FixupWarningSymbolPosition(CoreRecord, &symbols, nullptr);
+  } else {
+    for (void* item = symbols.Head; item;) {
+      void* next = HeaderOf(item)->Next;
+      if (IsLinkedObjectChanged(item)) {
+        RemoveFromList(item);
+        auto* symbol = static_cast<WarningSymbol*>(item);
+        DropWarningSymbol(&symbol);
+      }
+      item = next;
+    }
+  }
+  recordGraphicsModified();
+  if (fromNotify)
+    downgradeToNotify(wasWritable);
+  else if (!wasWritable)
+    downgradeOpen();
+}
 
 Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, int32_t, const KvGePoint3d& pickPoint,
                                                             const KvGePoint3d&, const KvGeMatrix3d&,
@@ -290,10 +398,14 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetOsnapPoints(int32_t osnapMode, i
   DoFuncData context;
   context.EmitPrimitive = OsnapSink;
   context.SinkData = &candidate;
+  // Only the groups named for snapping are drawn: the drawers take the
+  // global report mask, which holds the snapping groups for the redraw.
   context.UseGlobalOutputMask = 1;
-  context.OutputMask = Settings->SnapOutputMask;
   context.EntityObject = CoreRecord;
+  const int32_t reportMask = Settings->ReportOutputMask;
+  Settings->ReportOutputMask = Settings->SnapOutputMask;
   candidate.Entity->cvdDraw(&context, kDrawModeSnap);
+  Settings->ReportOutputMask = reportMask;
   OsnapPoints(candidate, osnapMode, snapPoints);
   return Kv::eOk;
 }

@@ -5,16 +5,21 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Reports.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
 #include "DrawingSettings.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_PathEntities.h"
 #include "host/common/HOST_Services.h"
 #include "kovex/kvdbsymtb.h"
 #include "LineDetails.h"
 #include "Paths.h"
+#include "Reports.h"
+#include "SpineVehicle.h"
 #include "Slots.h"
 #include "Styles.h"
 #include "EntityFunctions.h"
@@ -331,4 +336,332 @@ int32_t _impValidateCorvaldCadEntityLayers(CorvaldCadEntity* object) {
   return 1;
 }
 
-int32_t PathObjCreateReportLayers(PathHeader*, swpaPathData* entity, int32_t) { return entity ? 1 : -1; }
+// ---------------------------------------------------------------------------
+// Report layers
+
+namespace {
+
+constexpr LayerElementSuffix kElementSuffixes[] = {
+    {kSubReportOutlineWithLoci, -2, u"Bodies", u"B", true},
+    {kSubReportOutlineWithLoci, -4, u"VerticalClearance", u"VC", true},
+    {kSubReportOutlineWithLoci, -5, u"Load", u"L", true},
+    {kSubReportOutlineWithLoci, -6, u"JetTemp", u"JT", true},
+    {kSubReportOutlineWithLoci, -7, u"JetVel", u"JV", true},
+    {kSubReportOutlineWithLoci, -8, u"Noise", u"N", true},
+    {kSubReportOutlineWithLoci, -9, u"Visibility", u"V", true},
+    {kSubReportOutlineWithLoci, -11, u"Pantograph", u"P", true},
+    {kSubReportOutlineWithLoci, -12, u"Servicing", u"SP", true},
+    {kSubReportOutlineWithLoci, -21, u"UserDef1", u"U1", true},
+    {kSubReportOutlineWithLoci, -22, u"UserDef2", u"U2", true},
+    {kSubReportOutlineWithLoci, -23, u"UserDef3", u"U3", true},
+    {kSubReportChassis, 0, u"Chassis", u"C", true},
+    {kSubReportSymbols, 0, u"Symbols", u"S", true},
+    {kSubReportText, 0, u"Text", u"T", true},
+    {kSubReportProfile, 0, u"Profile", u"PR", false},
+    {kSubReportSteeringGraph, 0, u"Graph", u"GR", false},
+    {kSubReportServiceReport, 0, u"Servicing", u"SP", true},
+    {kSubReportSafetyBox, 0, u"Safety", u"Y", true},
+    {kSubReportSightLines, 0, u"SightLines", u"SL", true},
+    {kSubReportClearance, 0, u"Clearance", u"CL", true},
+};
+
+bool IsSubReport(const void* record) {
+  if (!record) return false;
+  const int32_t kind = HeaderOf(record)->StructID;
+  return kind >= kSubReportHeader && kind <= kSubReportClearance;
+}
+
+// The suffix row of a sub-report; null for the kinds that add none.
+const LayerElementSuffix* ElementSuffixOf(const SubReport_Header* subReport) {
+  int32_t kind = subReport->Header.StructID;
+  const bool outline = kind == kSubReportOutlineWithLoci || kind == kSubReportOutlineWithoutLoci;
+  if (outline) kind = kSubReportOutlineWithLoci;  // both outline kinds share their rows
+  for (const LayerElementSuffix& row : kElementSuffixes)
+    if (row.SubReportKind == kind && (!outline || row.ShapeGroupKind == subReport->ShapeGroupTypeID)) return &row;
+  return nullptr;
+}
+
+// The main report that holds the sub-report: among the path's, else the
+// global record's internal report; null when none does.
+MainReport* MainReportOf(PathHeader* path, const SubReport_Header* subReport) {
+  const auto holds = [&](MainReport* report) {
+    for (void* item = report->SubReports.Head; item; item = HeaderOf(item)->Next)
+      if (item == subReport) return true;
+    return false;
+  };
+  if (path)
+    for (void* item = path->MainReports.Head; item; item = HeaderOf(item)->Next)
+      if (holds(static_cast<MainReport*>(item))) return static_cast<MainReport*>(item);
+  if (Settings && holds(&Settings->InternalReport)) return &Settings->InternalReport;
+  return nullptr;
+}
+
+// The name of the layer record an id opens as; false when it is none.
+bool LayerNameOf(const KvDbObjectId& id, std::u16string& name) {
+  KvDbLayerTableRecord* layer = nullptr;
+  if (id.isNull() || kvdbOpenObject(layer, id, Kv::kForRead) != Kv::eOk) return false;
+  name = layer->getName();
+  layer->close();
+  return true;
+}
+
+template <typename Record>
+bool OpensAsRecord(const KvDbObjectId& id) {
+  Record* record = nullptr;
+  if (id.isNull() || kvdbOpenObject(record, id, Kv::kForRead) != Kv::eOk) return false;
+  record->close();
+  return true;
+}
+
+std::u16string TrimSpaces(std::u16string text) {
+  const size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string::npos) return std::u16string();
+  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
+}  // namespace
+
+std::span<const LayerElementSuffix> LayerElementSuffixes() { return kElementSuffixes; }
+
+char16_t* LocalGetLayerName(DrawingSettings* settings, swpaPathData* entity, PathHeader* path,
+                            MainReport* mainReport, SubReport_Header* subReport, EntityAttribDetails* attributes,
+                            char16_t* name) {
+  if (!name) return name;
+  name[0] = u'\0';
+  std::u16string out;
+  if (entity && attributes && attributes->LayerNumber != 0) {
+    KvDbObjectId id;
+    if (entity->GetRequiredObject(attributes->LayerNumber, id) == 1 && LayerNameOf(id, out)) {
+      CopyText(name, kLayerNameChars, out);
+      return name;
+    }
+    attributes->LayerNumber = 0;
+  }
+  // The drawers name any object here; only a path has display and report
+  // records of its own.
+  const auto* object = reinterpret_cast<const CorvaldCadEntity*>(path);
+  if (path && path->Header.StructID != kStructIdPathHeader) path = nullptr;
+  if (!settings) settings = object ? object->HostData.DrawingSettings : nullptr;
+  if (!settings && Settings) settings = &Settings->DefaultDrawingSettings;
+  int32_t convention = object ? object->HostData.LayeringConvention : settings ? settings->LayeringConvention : 0;
+  if (convention < 0) convention = 0;
+  if (entity && (convention == 0 || convention == 3)) {
+    CopyText(name, kLayerNameChars, entity->layer());
+    return name;
+  }
+  bool whole = false;
+  if (attributes) {
+    if (!subReport && IsSubReport(attributes->OwnerRecord))
+      subReport = static_cast<SubReport_Header*>(attributes->OwnerRecord);
+    if (!mainReport && subReport) mainReport = MainReportOf(path, subReport);
+    if (!sCharString(attributes->LayerName).empty()) {
+      out = sCharString(attributes->LayerName);
+      whole = true;
+    }
+  }
+  if (!whole) {
+    if (path && !sCharString(path->Graphics.LayerName).empty()) {
+      out = sCharString(path->Graphics.LayerName);
+    } else if (convention == 1 || convention == 3 || convention == 4) {
+      char16_t prefix[kLayerNameChars];
+      GetUserDefinedPathLayerNamePrefix(settings, object, prefix);
+      out = prefix;
+    } else if (convention == 2) {
+      out = kFixedLayerCode;
+      out += object ? TwoDigitNumber(object->HostData.ID) : std::u16string(u"xx");
+    }
+    if (mainReport && (convention == 1 || convention == 2 || convention == 4))
+      out += TrimSpaces(u"R" + TwoDigitNumber(mainReport->ReportNumber));
+    if (attributes && subReport && (convention == 1 || convention == 2)) {
+      if (const LayerElementSuffix* suffix = ElementSuffixOf(subReport)) {
+        out += convention == 1 ? suffix->LongName : suffix->ShortName;
+        if (suffix->WithDirection && attributes->Direction == 0) out += convention == 1 ? u"Fwd" : u"F";
+        if (suffix->WithDirection && attributes->Direction == 1) out += convention == 1 ? u"Rev" : u"R";
+      }
+    }
+  }
+  if (settings && settings->XRefLayerNames) out = std::u16string(settings->XRefName) + u"|" + out;
+  CopyText(name, kLayerNameChars, out);
+  return name;
+}
+
+char16_t* _impGetLayerName(DrawingSettings* settings, PathHeader* path, MainReport* mainReport,
+                           SubReport_Header* subReport, void* attributes, char16_t* name) {
+  swpaPathData* entity = OpenPathEntity(path, Kv::kForRead);
+  LocalGetLayerName(settings, entity, path, mainReport, subReport, static_cast<EntityAttribDetails*>(attributes),
+                    name);
+  if (entity) entity->close();
+  return name;
+}
+
+int32_t CreateOrUpdateLayer(PathHeader* path, swpaPathData* entity, int32_t creationAllowed,
+                            EntityAttribDetails* attributes) {
+  if (!entity || !attributes) return -1;
+  KvDbDatabase* database = DatabaseOf(reinterpret_cast<CorvaldCadEntity*>(path));
+  if (!database) database = entity->database();
+  if (!database) return -1;
+  if (attributes->LayerNumber == 0) {
+    char16_t name[kLayerNameChars];
+    LocalGetLayerName(nullptr, entity, path, nullptr, nullptr, attributes, name);
+    const std::u16string legal = LegalLayerName(name);
+    KvDbObjectId id;
+    if (LayerExists(database, legal, &id)) {
+      attributes->LayerNumber = entity->AddRequiredObjectId(id);
+    } else if (creationAllowed) {
+      KvDbLayerTable* table = nullptr;
+      if (kvdbOpenObject(table, database->layerTableId(), Kv::kForWrite) != Kv::eOk) return -1;
+      auto* layer = new KvDbLayerTableRecord();
+      if (layer->setName(legal) == Kv::eOk && table->add(id, layer) == Kv::eOk) {
+        layer->close();
+        attributes->LayerNumber = entity->AddRequiredObjectId(id);
+      } else {
+        // A name the host refuses: the record goes, the entity's layer stands in.
+        delete layer;
+        attributes->LayerNumber = -1;
+      }
+      table->close();
+    } else {
+      attributes->LayerNumber = -1;
+    }
+  }
+  if (creationAllowed || attributes->LineTypeNumber == 0) {
+    KvDbObjectId id;
+    attributes->LineTypeNumber =
+        SetLineTypeID(reinterpret_cast<CorvaldCadEntity*>(path), attributes->LineType, id, creationAllowed) == 1
+            ? entity->AddRequiredObjectId(id)
+            : 0;
+  }
+  return 1;
+}
+
+int32_t SetLayerID(PathHeader* path, swpaPathData* entity, EntityAttribDetails* attributes) {
+  if (!entity) return -1;
+  if (!attributes || attributes->LayerNumber != 0) return 1;
+  char16_t name[kLayerNameChars];
+  LocalGetLayerName(nullptr, entity, path, nullptr, nullptr, attributes, name);
+  KvDbDatabase* database = DatabaseOf(reinterpret_cast<CorvaldCadEntity*>(path));
+  KvDbObjectId id;
+  if (LayerExists(database ? database : entity->database(), name, &id))
+    attributes->LayerNumber = entity->AddRequiredObjectId(id);
+  return 1;
+}
+
+namespace {
+
+// The outputs of a path, one block of each: the eight of its display record
+// and every output of its reports; `enabledOnly`: those switched on, and
+// the outline sub-reports only for shape groups the vehicle has.
+template <typename Visit>
+void ForEachOutput(PathHeader* path, Visit visit, bool enabledOnly, bool withGraphs) {
+  PathGraphicDetails& graphics = path->Graphics;
+  if (!enabledOnly || (graphics.Flags & 1)) {
+    for (ReportAttribDetails* block :
+         {&graphics.PathAttributes, &graphics.ErroredPathAttributes, &graphics.WarningSymbolAttributes,
+          &graphics.PathMaximumAttributes, &graphics.TowLineAttributes, &graphics.SectionMarkerAttributes,
+          &graphics.ModelMarkerAttributes, &graphics.NoseAttributes})
+      if (!enabledOnly || (block->ReportFlags & 1)) visit(block, nullptr);
+  }
+  for (void* item = path->MainReports.Head; item; item = HeaderOf(item)->Next) {
+    auto* report = static_cast<MainReport*>(item);
+    if (enabledOnly && !(report->Flags & 1)) continue;
+    for (void* entry = report->SubReports.Head; entry; entry = HeaderOf(entry)->Next) {
+      auto* subReport = static_cast<SubReport_Header*>(entry);
+      const int32_t kind = subReport->Header.StructID;
+      if (enabledOnly) {
+        if (!(subReport->Flags & 1)) continue;
+        const bool outline = kind == kSubReportOutlineWithLoci || kind == kSubReportOutlineWithoutLoci;
+        if (outline && !(path->SpineVehicle &&
+                         CallService<slot::VehicleUsesShapeGroupType>(path->VehicleData,
+                                                                       path->SpineVehicle->VehicleOMID,
+                                                                       subReport->ShapeGroupTypeID) == 1))
+          continue;
+      }
+      std::vector<ReportAttribDetails*> blocks = {&subReport->DiscreteOutlineAttributes,
+                                                  &subReport->SpacedOutlineAttributes};
+      if (SubReportEnvelopes* envelopes = EnvelopesOf(subReport))
+        blocks.insert(blocks.end(), {&envelopes->LociAttributes, &envelopes->EnvelopeAttributes,
+                                     &envelopes->EnvelopeOffset1Attributes, &envelopes->EnvelopeOffset2Attributes});
+      for (ReportAttribDetails* block : blocks)
+        if (!enabledOnly || (block->ReportFlags & 1)) visit(block, nullptr);
+      if (withGraphs && kind == kSubReportSteeringGraph) {
+        auto* graph = static_cast<SubReport_SteeringGraph*>(subReport);
+        for (int32_t i = 0; i < kSteeringGraphBlockCount; ++i) {
+          EntityAttribDetails* graphBlock = SteeringGraphBlocks(graph, i);
+          graphBlock->OwnerRecord = graph;  // its layer is named after the graph
+          visit(nullptr, graphBlock);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int32_t PathObjCreateReportLayers(PathHeader* path, swpaPathData* entity, int32_t creationAllowed) {
+  if (!entity) return -1;
+  if (!path) return 1;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    bool handled = false;
+    ForEachOutput(
+        path,
+        [&](ReportAttribDetails* block, EntityAttribDetails* graphBlock) {
+          handled = true;
+          CreateOrUpdateLayer(path, entity, creationAllowed, graphBlock ? graphBlock : &block->Attributes[pass]);
+        },
+        true, true);
+    if (!handled) {
+      // Nothing switched on: the path line shows at least.
+      path->Graphics.Flags |= 1;
+      path->Graphics.PathAttributes.ReportFlags |= 1;
+      CreateOrUpdateLayer(path, entity, creationAllowed, &path->Graphics.PathAttributes.Attributes[pass]);
+    }
+  }
+  ForEachOutput(
+      path,
+      [&](ReportAttribDetails* block, EntityAttribDetails*) {
+        for (EntityAttribDetails& attributes : block->Attributes) SetLayerID(path, entity, &attributes);
+      },
+      false, false);
+  return 1;
+}
+
+int32_t _impCreateReportLayers(PathHeader* path) {
+  if (swpaPathData* entity = OpenPathEntity(path, Kv::kForWrite)) {
+    PathObjCreateReportLayers(path, entity, 1);
+    entity->close();
+  }
+  return 1;
+}
+
+namespace {
+
+template <typename Record>
+int32_t CachedRecord(PathHeader* path, swpaPathData* entity, EntityAttribDetails* attributes, int32_t index,
+                     KvDbObjectId& id) {
+  id = KvDbObjectId{};
+  if (!attributes || index == 0) return -1;
+  if (!entity) {
+    swpaPathData* own = OpenPathEntity(path, Kv::kForRead);
+    if (!own) return -1;
+    const int32_t result = CachedRecord<Record>(path, own, attributes, index, id);
+    own->close();
+    return result;
+  }
+  const int32_t result = entity->GetRequiredObject(index, id);
+  if (result != 1) return result;
+  if (OpensAsRecord<Record>(id)) return 1;
+  id = KvDbObjectId{};
+  return -1;
+}
+
+}  // namespace
+
+int32_t GetPathLayerID(PathHeader* path, swpaPathData* entity, EntityAttribDetails* attributes, KvDbObjectId& id) {
+  return CachedRecord<KvDbLayerTableRecord>(path, entity, attributes, attributes ? attributes->LayerNumber : 0, id);
+}
+
+int32_t GetPathLineTypeID(PathHeader* path, swpaPathData* entity, EntityAttribDetails* attributes,
+                          KvDbObjectId& id) {
+  return CachedRecord<KvDbLinetypeTableRecord>(path, entity, attributes,
+                                               attributes ? attributes->LineTypeNumber : 0, id);
+}

@@ -430,12 +430,16 @@ int32_t swpaPathData::CreatePathDataInDrawing(int32_t number, int32_t verticalCl
   return path ? 1 : -1;
 }
 
+// A path's outputs draw on the layers and line types cached when its report
+// layers were made; without one the entity's own stand in.
 int32_t swpaPathData::GetLayerID(DoFuncData* context, KvDbObjectId& id) {
-  return swpaCorvaldGeneralEntity::GetLayerID(context, id);
+  if (!context) return -1;
+  return GetPathLayerID(static_cast<PathHeader*>(context->CoreObject), this, context->CurrentAttributes, id);
 }
 
 int32_t swpaPathData::GetLineTypeID(DoFuncData* context, KvDbObjectId& id) {
-  return swpaCorvaldGeneralEntity::GetLineTypeID(context, id);
+  if (!context) return -1;
+  return GetPathLineTypeID(static_cast<PathHeader*>(context->CoreObject), this, context->CurrentAttributes, id);
 }
 
 void swpaPathData::cvdDraw(DoFuncData* context, int32_t mode) {

@@ -31,8 +31,8 @@ namespace {
 constexpr char kSource[] = "..\\host\\common\\HOST_PathEntities";
 constexpr int32_t kStructIdPath = 203;
 
-// The path's entity opened in the mode; null when it has none or it does
-// not open as a path entity.
+}  // namespace
+
 swpaPathData* OpenPathEntity(const PathHeader* path, Kv::OpenMode mode) {
   if (!path) return nullptr;
   KvDbObjectId id;
@@ -41,6 +41,8 @@ swpaPathData* OpenPathEntity(const PathHeader* path, Kv::OpenMode mode) {
   if (kvdbOpenObject(entity, id, mode) != Kv::eOk) return nullptr;
   return entity;
 }
+
+namespace {
 
 // Makes a hidden layer usable again: unlocked, on and thawed. True when it
 // was off or frozen, so that the graphics must be regenerated.

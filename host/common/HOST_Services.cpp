@@ -147,6 +147,8 @@ void RegisterHostServices() {
   STORE_SLOT_AS(Settings, GetLoadedLineWeights, _imp);
   STORE_SLOT_AS(Settings, GetLoadedLayers, _imp);
   STORE_SLOT_AS(Settings, ValidateCorvaldCadEntityLayers, _imp);
+  STORE_SLOT_AS(Settings, CreateReportLayers, _imp);
+  STORE_SLOT_AS(Settings, GetLayerName, _imp);
   STORE_SLOT_AS(Settings, IsCorvaldCadEntityErased, _imp);
   STORE_SLOT_AS(Settings, ClearCADObjectId, _imp);
   STORE_SLOT_AS(Settings, CopyCADObjectId, _imp);

@@ -50,7 +50,8 @@ void KeepSegment3D(OsnapCandidate& c, const sPoint& from, const sPoint& to) {
 bool OnSwitchedOffLayer(OsnapCandidate& c, DoFuncData* context) {
   if (!c.Entity) return false;
   KvDbObjectId layerId;
-  if (c.Entity->GetLayerID(context, layerId) != 1 || layerId.isNull()) return false;
+  // An element without a layer of its own is drawn on the entity's.
+  if (c.Entity->GetLayerID(context, layerId) != 1 || layerId.isNull()) layerId = c.Entity->layerId();
   KvDbLayerTableRecord* layer = nullptr;
   if (kvdbOpenObject(layer, layerId, Kv::kForRead) != Kv::eOk) return false;
   const bool off = layer->isOff();

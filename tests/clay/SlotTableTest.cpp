@@ -166,7 +166,6 @@ TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
                                       SlotOwner::RPT,  SlotOwner::PRK,  SlotOwner::PBB, SlotOwner::JTN,
                                       SlotOwner::DWG,  SlotOwner::VIZ};
   const std::map<int32_t, const char*> emptyOnPurpose = {
-      {slot::GetLayerName, "the host layer names no layers before the drawing objects come"},
       {slot::LogDesktopAnalyticsWayPoint, "the interactive extension fills it"},
       {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
   };

@@ -6,6 +6,9 @@
 //                                               the red layer "PATHS"
 //   host_path_drawings compare ROOT A B        exit 0 when both drawings hold
 //                                               one path with the same record
+//   host_path_drawings linked ROOT DRAWING     a new drawing with a line and,
+//                                               last, a path the line is
+//                                               linked to for erasing
 //   host_path_drawings same-paths ROOT A B     exit 0 when both drawings hold
 //                                               the same paths (at least one):
 //                                               layer, vehicle, every point
@@ -20,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
+#include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
 #include "DrawingSettings.h"
 #include "EngineRun.h"
@@ -29,7 +34,10 @@
 #include "Reports.h"
 #include "SpineVehicle.h"
 #include "VehicleSelection.h"
+#include "CorvaldCadEntity.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_ObjectIds.h"
+#include "kovex/kvdbents.h"
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/host.h"
@@ -44,6 +52,13 @@ using platform::Utf8ToUtf16;
 int Fail(const std::string& why) {
   std::fprintf(stderr, "host_path_drawings: %s\n", why.c_str());
   return 1;
+}
+
+bool Save(KvDbDatabase& database, const std::u16string& file) {
+  const bool dxf = file.size() >= 4 && platform::AsciiLower(file.substr(file.size() - 4)) == u".dxf";
+  const Kv::ErrorStatus saved = database.saveAs(file, dxf ? KvDbSaveFormat::kDxf : KvDbSaveFormat::kKvxd);
+  kovex::SetWorkingDatabase(nullptr);
+  return saved == Kv::eOk;
 }
 
 bool Write(const std::u16string& file) {
@@ -76,11 +91,38 @@ bool Write(const std::u16string& file) {
   CopyTosChar(__FILE__, __LINE__, &host.Comment, u"Checked by the console");
   if (CallService<slot::WritePathToDrawing>(path, 1) != 1) return false;
   if (CallService<slot::ClosePathAfterEdit>(path) != 1) return false;
+  return Save(database, file);
+}
 
-  const bool dxf = file.size() >= 4 && platform::AsciiLower(file.substr(file.size() - 4)) == u".dxf";
-  const Kv::ErrorStatus saved = database.saveAs(file, dxf ? KvDbSaveFormat::kDxf : KvDbSaveFormat::kKvxd);
-  kovex::SetWorkingDatabase(nullptr);
-  return saved == Kv::eOk;
+// A line from (0,0) to (10,0), then a path whose linked entities it is:
+// erased with the path (flags 1 and 8).
+bool WriteLinked(const std::u16string& file) {
+  KvDbDatabase database(true);
+  kovex::SetWorkingDatabase(&database);
+  GetDrawingSettingsFromDatabase(&database, nullptr);
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) return false;
+  auto* line = new KvDbLine(KvGePoint3d{0, 0, 0}, KvGePoint3d{10, 0, 0});
+  KvDbObjectId lineId;
+  const bool appended = model->appendKvDbEntity(lineId, line) == Kv::eOk;
+  if (appended) line->close();
+  model->close();
+  if (!appended) {
+    delete line;
+    return false;
+  }
+  library_builder::Library library;
+  const VehicleSelection selection{library.get(), library_builder::AddRigidTruck(library.get()).Vehicle->General.ID};
+  PathHeader* path = nullptr;
+  if (CallService<slot::CreatePathInDrawing>(&path, &selection, 1, 0, 0) != 1 || !path) return false;
+  auto* control = AllocateRecord<ControlEntity>(kStructIdControlEntity, __FILE__, __LINE__);
+  if (!control) return false;
+  control->Flags = 0x1 | 0x8;
+  SetCADObjectIdfromObjectId(&control->CADObjectID, lineId);
+  AddToLList(control, &path->HostData.ControlEntities);
+  if (CallService<slot::WritePathToDrawing>(path, 1) != 1) return false;
+  if (CallService<slot::ClosePathAfterEdit>(path) != 1) return false;
+  return Save(database, file);
 }
 
 // The path record of a drawing as one line of text; empty when the drawing
@@ -161,7 +203,7 @@ std::vector<PathText> PathTexts(const std::u16string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Fail("usage: write ROOT DRAWING | compare ROOT A B");
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | compare ROOT A B | same-paths ROOT A B");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
   if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
@@ -169,6 +211,8 @@ int main(int argc, char** argv) {
   int result = 0;
   if (mode == "write") {
     if (!Write(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "linked") {
+    if (!WriteLinked(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
   } else if (mode == "compare" && argc >= 5) {
     const std::u16string a = PathRecordText(Utf8ToUtf16(argv[3]));
     const std::u16string b = PathRecordText(Utf8ToUtf16(argv[4]));

@@ -10,7 +10,12 @@
 #include "EntityFunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
+#include "db/DB_WarningSymbols.h"
+#include "dwg/DWG_Drawing.h"
+#include "kovex/girecording.h"
 #include "kovex/kvdbents.h"
+#include "PathBuilder.h"
+#include "Paths.h"
 #include "ObjectsTestSupport.h"
 #include "Slots.h"
 
@@ -169,6 +174,141 @@ TEST_F(EntityBehaviourTest, GripsMoveOnceEachAndTheirEditStateFollowsTheHost) {
   EXPECT_EQ(host.GripEditActive, 0);
   EXPECT_EQ(calls.editEnds, (std::vector<int32_t>{0, 1}));
   for (KvDbGripData* grip : grips) delete grip;
+}
+
+// A drawing's grip of each sort the host cannot draw alone.
+int32_t DefineGlyphGrips(void* core, double, DwgEntityGripList* list) {
+  const sPoint at{10, 0, 2};
+  NewDwgEntityGrip(list, core, 1, 0, &at, 0, nullptr);  // a plain square
+  DwgEntityGrip* diamond = NewDwgEntityGrip(list, core, 1, 1, &at, 0, nullptr);
+  diamond->GlyphType = 5;
+  DwgEntityGrip* anchored = NewDwgEntityGrip(list, core, 1, 2, &at, 0, nullptr);
+  anchored->AnchorFlag = 1;
+  anchored->AnchorPoint = sPoint{20, 0, 0};
+  return 1;
+}
+
+TEST_F(EntityBehaviourTest, GripsWithGlyphsOrAnchorsAreDrawnByTheObject) {
+  functions_.DefineGripsFunc = reinterpret_cast<EntityHandlerFn>(DefineGlyphGrips);
+  swpaPathData* path = Open(Kv::kForRead);
+  KvDbGripDataPtrArray grips;
+  ASSERT_EQ(path->getGripPoints(grips, 1.0, 1, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
+  path->close();
+  ASSERT_EQ(grips.size(), 3u);
+  EXPECT_EQ(grips[0]->worldDraw(), nullptr);
+  struct Case {
+    const char* name;
+    KvDbGripData* grip;
+    std::vector<kovex::GiKind> kinds;
+  };
+  const Case cases[] = {
+      {"a diamond, filled", grips[1], {kovex::GiKind::kPolygon}},
+      {"a square and its anchor line", grips[2], {kovex::GiKind::kPolygon, kovex::GiKind::kPolyline}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.grip->worldDraw(), nullptr) << c.name;
+    kovex::GiRecording recording;
+    KvGePoint3d image{10, 0, 2};
+    EXPECT_TRUE(c.grip->worldDraw()(c.grip, &recording.worldDraw(), pathId_, 0, &image, 1.0)) << c.name;
+    std::vector<kovex::GiKind> kinds;
+    for (const kovex::GiPrimitive& p : recording.primitives()) {
+      kinds.push_back(p.kind);
+      EXPECT_EQ(recording.traitsOf(p).fill, kKvGiFillAlways) << c.name;
+      EXPECT_DOUBLE_EQ(recording.points()[p.first].z, 2.0) << c.name;
+    }
+    EXPECT_EQ(kinds, c.kinds) << c.name;
+  }
+  const kovex::GiPrimitive* line = nullptr;
+  kovex::GiRecording recording;
+  KvGePoint3d image{10, 0, 2};
+  grips[2]->worldDraw()(grips[2], &recording.worldDraw(), pathId_, 0, &image, 1.0);
+  line = &recording.primitives().back();
+  ASSERT_EQ(line->count, 2u);
+  EXPECT_DOUBLE_EQ(recording.points()[line->first + 1].x, 20.0);
+  for (KvDbGripData* grip : grips) delete grip;
+}
+
+// The linked object: a line the path depends on.
+KvDbObjectId Dependent(KvDbDatabase* db, const KvDbObjectId& pathId) {
+  auto* line = new KvDbLine(KvGePoint3d{0, 0, 0}, KvGePoint3d{1, 1, 0});
+  AppendToModelSpace(db, line);
+  line->addPersistentReactor(pathId);
+  const KvDbObjectId id = line->objectId();
+  line->close();
+  return id;
+}
+
+void MoveLine(const KvDbObjectId& id) {
+  KvDbLine* line = nullptr;
+  ASSERT_EQ(kvdbOpenObject(line, id, Kv::kForWrite), Kv::eOk);
+  line->setEndPoint(KvGePoint3d{2, 2, 0});
+  line->close();
+}
+
+int32_t LinkedChangeSymbols(const CorvaldCadEntity* record) {
+  int32_t count = 0;
+  for (void* item = record->HostData.WarningSymbols.Head; item; item = HeaderOf(item)->Next)
+    if (static_cast<WarningSymbol*>(item)->Type == kWarningTypeLinkedObjectChanged) ++count;
+  return count;
+}
+
+int32_t reactorAnswer = -11;
+int32_t reactorCalls = 0;
+int32_t ChangeReactor(void*, CorvaldCadEntity*, const void*, int32_t* handled) {
+  ++reactorCalls;
+  if (reactorAnswer == 0) *handled = 1;
+  return reactorAnswer;
+}
+
+TEST_F(EntityBehaviourTest, AChangedLinkedObjectMarksTheObjectUntilItChangesAgain) {
+  swpaPathData* path = Open(Kv::kForRead);
+  CorvaldCadEntity* record = path->CoreRecord;
+  const sPoint first = FirstPoint(path->Path())->Location[0];
+  path->close();
+  // Linking the line is its first change.
+  const KvDbObjectId line = Dependent(db_, pathId_);
+  ASSERT_EQ(LinkedChangeSymbols(record), 1);  // a path of one point: one mark
+  const auto* symbol = static_cast<WarningSymbol*>(record->HostData.WarningSymbols.Head);
+  EXPECT_DOUBLE_EQ(symbol->Location.x, first.x);
+  EXPECT_DOUBLE_EQ(symbol->Location.y, first.y);
+  MoveLine(line);
+  EXPECT_EQ(LinkedChangeSymbols(record), 0);
+
+  // An extension that brings the object up to date leaves it unmarked.
+  StoreSlot<slot::KovexObjectChangeReactor>(Settings, ChangeReactor);
+  for (const int32_t answer : {1, 0}) {
+    reactorAnswer = answer;
+    reactorCalls = 0;
+    MoveLine(line);
+    EXPECT_EQ(reactorCalls, 1) << answer;
+    EXPECT_EQ(LinkedChangeSymbols(record), 0) << answer;
+  }
+  // Nor are reactions taken while the drawing suspends them.
+  reactorAnswer = -11;
+  record->HostData.DrawingSettings->SuspendReactions = 1;
+  MoveLine(line);
+  EXPECT_EQ(LinkedChangeSymbols(record), 0);
+  record->HostData.DrawingSettings->SuspendReactions = 0;
+  MoveLine(line);
+  EXPECT_EQ(LinkedChangeSymbols(record), 1);
+
+  // A driven path is marked at both ends.
+  pathId_ = AddPath(db_);
+  path = Open(Kv::kForWrite);
+  ASSERT_EQ(testing_support::DrivePath(path->Path(), {{0.2, 30.0}}), 1);
+  record = path->CoreRecord;
+  const sPoint start = FirstPoint(path->Path())->Location[0];
+  const sPoint end = LastPoint(path->Path())->Location[0];
+  ASSERT_NE(FirstPoint(path->Path()), LastPoint(path->Path()));
+  path->close();
+  Dependent(db_, pathId_);
+  ASSERT_EQ(LinkedChangeSymbols(record), 2);
+  const auto* atStart = static_cast<WarningSymbol*>(record->HostData.WarningSymbols.Head);
+  const auto* atEnd = static_cast<WarningSymbol*>(atStart->Header.Next);
+  EXPECT_DOUBLE_EQ(atStart->Location.x, start.x);
+  EXPECT_DOUBLE_EQ(atStart->Location.y, start.y);
+  EXPECT_DOUBLE_EQ(atEnd->Location.x, end.x);
+  EXPECT_DOUBLE_EQ(atEnd->Location.y, end.y);
 }
 
 }  // namespace

@@ -37,12 +37,7 @@ TEST_F(HostServicesTest, TheRegistrarFillsOnlyItsOwnSlotsAndMarksItself) {
   for (int32_t i = 0; i < kSlotTableSize; ++i)
     if (*SlotCell(record.get(), kSlotTable[i].Number)) filled.insert(kSlotTable[i].Number);
   for (int32_t slot : filled) EXPECT_EQ(kOwnSlots.count(slot), 1u) << slot << " is not the registrar's";
-  // The report layers' two services come with the report layers themselves.
-  const std::set<int32_t> notYet = {457, 458};
-  for (int32_t slot : kOwnSlots) {
-    if (notYet.count(slot)) continue;
-    EXPECT_EQ(filled.count(slot), 1u) << slot << " is not filled";
-  }
+  for (int32_t slot : kOwnSlots) EXPECT_EQ(filled.count(slot), 1u) << slot << " is not filled";
   EXPECT_EQ(record->HostFlags & 1, 1);
 }
 

@@ -125,10 +125,17 @@ TEST_F(LayersTest, TheDrawingsLayersAreListedWithLongNamesCut) {
 namespace objects_test {
 namespace {
 
-// A path entity that names its elements' layer itself.
+// An entity that names its elements' layer itself and looks its layers and
+// line types up as every kind but the path does.
 class NamingPath : public swpaPathData {
  public:
   void cvdGetLayerName(DoFuncData*, char16_t* layerName) override { CopyText(layerName, kLayerNameChars, u"Kerbs"); }
+  int32_t GetLayerID(DoFuncData* context, KvDbObjectId& id) override {
+    return swpaCorvaldGeneralEntity::GetLayerID(context, id);
+  }
+  int32_t GetLineTypeID(DoFuncData* context, KvDbObjectId& id) override {
+    return swpaCorvaldGeneralEntity::GetLineTypeID(context, id);
+  }
 };
 
 TEST_F(LayersTest, ARequiredIdThatIsNoLongerALayerFallsBackToTheName) {

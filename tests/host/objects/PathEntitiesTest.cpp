@@ -409,7 +409,8 @@ TEST_F(PathEntitiesTest, RecoveringAllPathsSkipsErasedPathsAndOtherObjects) {
   kept->Graphics.PathAttributes.Attributes[0].LayerNumber = 7;
   erased->Graphics.PathAttributes.Attributes[0].LayerNumber = 7;
   EXPECT_EQ(CallService<slot::RecoverAllPathsLayersAndLinetypes>(nullptr), 1);
-  EXPECT_EQ(kept->Graphics.PathAttributes.Attributes[0].LayerNumber, 0);
+  // Recovered: the path line's layer is the entity's own again.
+  EXPECT_EQ(kept->Graphics.PathAttributes.Attributes[0].LayerNumber, -1);
   EXPECT_EQ(erased->Graphics.PathAttributes.Attributes[0].LayerNumber, 7);
   EXPECT_EQ(kept->InEdit, 0);
   EXPECT_EQ(erased->InEdit, 1);
@@ -442,9 +443,15 @@ TEST_F(PathEntitiesTest, RecoveringForgetsTheLayersOfEveryReportBlock) {
   }
   for (EntityAttribDetails* attributes : marked) attributes->LayerNumber = attributes->LineTypeNumber = 7;
   EXPECT_EQ(CallService<slot::RecoverPathLayersAndLinetypes>(path), 1);
+  // The layers are found again: no block keeps the stale index, which the
+  // entity's fresh list of required objects does not reach.
+  swpaPathData* entity = OpenPathEntity(path, Kv::kForRead);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_LT(entity->GetCountOfRequiredObjects(), 7);
+  entity->close();
   for (const EntityAttribDetails* attributes : marked) {
-    EXPECT_EQ(attributes->LayerNumber, 0);
-    EXPECT_EQ(attributes->LineTypeNumber, 0);
+    EXPECT_NE(attributes->LayerNumber, 7);
+    EXPECT_NE(attributes->LineTypeNumber, 7);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "DoFuncData.h"
+#include "GlobalVariables.h"
+#include "Slots.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Snaps.h"
 #include "kovex/kvdbsymtb.h"
@@ -136,6 +138,32 @@ TEST(Snaps, OnlyElementsWithinTheLimitCountAndTheFirstOfEqualOnesStays) {
 }
 
 class SnapsOnObjectsTest : public ObjectsTest {};
+
+// A path entity that notes which output groups its drawers would draw.
+class MaskedPath : public swpaPathData {
+ public:
+  int32_t seenMask = -1;
+  int32_t seenUseGlobal = -1;
+  void cvdDraw(DoFuncData* context, int32_t) override {
+    seenUseGlobal = context->UseGlobalOutputMask;
+    seenMask = Settings->ReportOutputMask;
+  }
+};
+
+TEST_F(SnapsOnObjectsTest, TheSnapRedrawDrawsOnlyTheGroupsNamedForSnapping) {
+  auto* path = new MaskedPath();
+  AppendToModelSpace(db_, path);
+  ASSERT_EQ(path->CreatePathDataInDrawing(0, 0, db_), 1);
+  Settings->ReportOutputMask = 0x7F;
+  Settings->SnapOutputMask = 0x5;
+  std::vector<KvGePoint3d> points;
+  std::vector<int32_t> ids;
+  EXPECT_EQ(path->getOsnapPoints(kNearest, 0, {0, 0, 0}, {0, 0, 0}, KvGeMatrix3d{}, points, ids), Kv::eOk);
+  EXPECT_EQ(path->seenUseGlobal, 1);
+  EXPECT_EQ(path->seenMask, 0x5);
+  EXPECT_EQ(Settings->ReportOutputMask, 0x7F);  // the display's groups again
+  path->close();
+}
 
 TEST_F(SnapsOnObjectsTest, NoPointsWithoutSnapOutputsForCentresOrOnSwitchedOffLayers) {
   const KvDbObjectId pathId = AddPath(db_);
