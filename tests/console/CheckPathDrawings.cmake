@@ -5,7 +5,9 @@
 #   kovex --root R -i paths.dxf -o again.kvxd
 #   host_path_drawings compare R paths.kvxd again.kvxd
 #   kovex --root R -i paths.kvxd --plot p.png
-#   cmake -DKOVEX=<console> -DTOOL=<host_path_drawings> -DWORK=<scratch folder> -P CheckPathDrawings.cmake
+#   host_path_picture R paths.kvxd p.png        the path's probes in the picture
+#   cmake -DKOVEX=<console> -DTOOL=<host_path_drawings> -DPICTURE_TOOL=<host_path_picture>
+#         -DWORK=<scratch folder> -P CheckPathDrawings.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
@@ -35,3 +37,5 @@ loaded_the_object_enabler()
 if(NOT EXISTS "${WORK}/p.png")
   fail("the plot was not written")
 endif()
+run_program(0 "${PICTURE_TOOL}" root paths.kvxd p.png)
+message(STATUS "${last_output}")

@@ -14,8 +14,6 @@
 // come nearest to the centre of the bend (the articulated vehicle's trailer
 // cutting in) the envelope's inner edge shows ink, and a metre further in
 // is the page. Prints each probe; exit 0 when all hold.
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +23,7 @@
 
 #include "EngineRun.h"
 #include "Paths.h"
+#include "PlotPicture.h"
 #include "SpineVehicle.h"
 #include "clay/CLAY_Main.h"
 #include "host/common/HOST_ObjectClasses.h"
@@ -41,17 +40,15 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Utf16ToUtf8;
 using platform::Utf8ToUtf16;
+using plot_picture::Distance;
+using plot_picture::InkAround;
+using plot_picture::Picture;
+using plot_picture::Point;
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "host_swept_path_picture: %s\n", why.c_str());
   return 1;
 }
-
-struct Point {
-  double x = 0, y = 0;
-};
-
-double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // One unit's body at one point of a path: its datum, its heading and the
 // body's box in the unit's own axes.
@@ -166,52 +163,19 @@ bool MiddleOfFirstArc(const std::vector<KvDbPolyline::Vertex>& line, Point* midd
   return false;
 }
 
-// The picture's pixels as 0xRRGGBB.
-class Picture {
- public:
-  explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~Picture() { cairo_surface_destroy(surface_); }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  bool Read() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-  int Width() const { return cairo_image_surface_get_width(surface_); }
-  int Height() const { return cairo_image_surface_get_height(surface_); }
-  uint32_t At(int x, int y) const {
-    const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-  }
-
- private:
-  cairo_surface_t* surface_;
-};
-
-// The pixels within `radius` of a point of the drawing: how many are not the
-// white page.
-int InkAround(const Picture& picture, const kovex::PlotWindow& window, Point at, int radius) {
-  const int cx = static_cast<int>(std::floor((at.x - window.minX) * window.scale));
-  const int cy = static_cast<int>(std::floor((window.maxY - at.y) * window.scale));
-  int ink = 0;
-  for (int y = std::max(0, cy - radius); y <= std::min(picture.Height() - 1, cy + radius); ++y)
-    for (int x = std::max(0, cx - radius); x <= std::min(picture.Width() - 1, cx + radius); ++x)
-      ink += picture.At(x, y) != 0xFFFFFF;
-  return ink;
-}
-
 int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::path& scratch) {
   KvDbDatabase database(false);
   if (database.readDwgFile(Utf8ToUtf16(drawingFile.string())) != Kv::eOk) return Fail("the drawing does not read");
   kovex::SetWorkingDatabase(&database);
-  const kovex::PlotResult plot = kovex::PlotDrawing(database, Utf8ToUtf16((scratch / "window.svg").string()));
+  const kovex::PlotWindow window = plot_picture::ConsoleWindow(database, scratch);
   const DrawingGeometry geometry = GeometryOf(database);
   kovex::SetWorkingDatabase(nullptr);
-  if (!plot.written || plot.window.empty) return Fail("the drawing draws nothing");
-  const kovex::PlotWindow& window = plot.window;
+  if (window.empty) return Fail("the drawing draws nothing");
 
   const Picture picture(pictureFile.string());
   if (!picture.Read()) return Fail("the picture does not read as a PNG");
   std::printf("picture %d x %d, window %d x %d\n", picture.Width(), picture.Height(), window.width, window.height);
-  if (picture.Width() != window.width || picture.Height() != window.height ||
-      std::max(window.width, window.height) != 2000)
+  if (!plot_picture::HasWindowSize(picture, window))
     return Fail("the picture is not the size of the plot's window");
 
   if (geometry.Road.size() < 2) return Fail("the drawing has no road line on layer ROAD");
