@@ -416,15 +416,14 @@ void MatchServiceAttributes(PathHeader* path, const SubReport_ServiceReport* ser
   if (!path || !path->SpineVehicle || !path->VehicleData) return;
   LibraryFileDetails* library = path->VehicleData;
   ValidateObjectMap(library);
-  const int32_t wanted = service->ObjectAttribTypeID;
   for (int32_t i = 0; i < UnitCountOf(path); ++i) {
     ObjectMapEntry* entry = GetSpineUnitsOMEntry(library, SpineUnitOf(path, i));
     const Unit* unit = MappedRecordAs<const Unit>(library, entry, kStructIdUnit);
     if (!unit) continue;
     for (void* record = unit->Attributes.Head; record; record = HeaderOf(record)->Next) {
       const auto* attribute = static_cast<const ObjectAttrib*>(record);
-      const int32_t id = attribute->Data.ObjectAttribTypeID;
-      if (wanted == 0 || id == wanted || id / 100 == wanted) out.Matches.push_back({attribute, i});
+      if (ServiceAttributeSelected(service->ObjectAttribTypeID, attribute->Data.ObjectAttribTypeID))
+        out.Matches.push_back({attribute, i});
     }
   }
 }

@@ -187,10 +187,6 @@ void DrawLabel(DoFuncData* context, int32_t unit, double scale, const sPoint& p,
   context->TextString = nullptr;
 }
 
-bool Selected(int32_t selection, int32_t typeID) {
-  return selection == 0 || typeID == selection || typeID / 100 == selection;
-}
-
 }  // namespace
 
 int32_t DrawServiceVehicleSymbol(DoFuncData* context, double scale, const sPoint& position, double direction,
@@ -286,7 +282,7 @@ int32_t DrawServiceReport(DoFuncData* context, SubReport_Header* service, PathPo
     const UnitLocation& l = at[unit];
     for (const void* r = record->Attributes.Head; r; r = HeaderOf(r)->Next) {
       const auto* attribute = static_cast<const ObjectAttrib*>(r);
-      if (!Selected(sub->ObjectAttribTypeID, attribute->Data.ObjectAttribTypeID)) continue;
+      if (!ServiceAttributeSelected(sub->ObjectAttribTypeID, attribute->Data.ObjectAttribTypeID)) continue;
       if (DrawObjectAttribData(context, unit, scale, &l.Point, l.Angle, &attribute->Data) != 1) return 0;
     }
   }

@@ -45,6 +45,12 @@ struct ServiceReportMatches {
   std::vector<ServiceReportMatch> Matches;
 };
 
+// Whether a service report's type selection takes an attribute of the type:
+// 0 takes every type, otherwise the type itself and its direct children.
+inline bool ServiceAttributeSelected(int32_t selection, int32_t typeID) {
+  return selection == 0 || typeID == selection || typeID / 100 == selection;
+}
+
 // Symbol codes.
 constexpr int32_t kSymbolBeltLoader = -101;
 constexpr int32_t kSymbolNone = -102;

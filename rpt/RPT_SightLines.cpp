@@ -57,19 +57,10 @@ double SightDistance(const PathHeader* path, const SubReport_SightLines* sub, co
   return scale * (std::fabs(v * sub->ReactionTime / 1000.0) + std::fabs(v * v / (2.0 * sub->StopRate)));
 }
 
+// One sight line; nothing once the drawing was aborted.
 int32_t EmitOutputLine(DoFuncData* context, const sPoint& from, const sPoint& to) {
-  context->OutputLine.Drop();
-  context->OutputLine.Add(&from);
-  context->OutputLine.Add(&to);
-  context->Closed = 0;
-  context->OffsetMode = 0;
-  context->OffsetDistance = 0;
-  context->PolyLine = &context->OutputLine;
-  context->PrimitiveKind = kPrimitivePolyline;
-  const int32_t result = EmitContextPrimitive(context);
-  context->PolyLine = nullptr;
-  context->OutputLine.Drop();
-  return result;
+  if (context->Abort) return 0;
+  return EmitLineSegment(context, &from, &to);
 }
 
 }  // namespace
