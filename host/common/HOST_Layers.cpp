@@ -13,7 +13,6 @@
 #include "clay/CLAY_Text.h"
 #include "DrawingSettings.h"
 #include "host/common/HOST_ObjectClasses.h"
-#include "host/common/HOST_PathEntities.h"
 #include "host/common/HOST_Services.h"
 #include "kovex/kvdbsymtb.h"
 #include "LineDetails.h"

@@ -398,6 +398,15 @@ swpaPathData::swpaPathData() { SetDwgStructID(kDwgStructIdPath); }
 // The common drop frees a path by its kind.
 swpaPathData::~swpaPathData() { DropRecord(); }
 
+swpaPathData* OpenPathEntity(const PathHeader* path, Kv::OpenMode mode) {
+  if (!path) return nullptr;
+  KvDbObjectId id;
+  if (GetCADObjectId(&path->HostData.OwningEntityId, id) != 1) return nullptr;
+  swpaPathData* entity = nullptr;
+  if (kvdbOpenObject(entity, id, mode) != Kv::eOk) return nullptr;
+  return entity;
+}
+
 KvRxObject* swpaPathData::clone() const { return clone(0, 1, 0); }
 
 KvRxObject* swpaPathData::clone(int32_t mode, int32_t copy, int32_t share) const {

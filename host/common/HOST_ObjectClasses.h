@@ -212,6 +212,10 @@ class SWPA_API swpaPathData : public swpaCorvaldGeneralEntity {
   PathHeader* Path() const { return reinterpret_cast<PathHeader*>(CoreRecord); }
 };
 
+// The path's entity opened in the mode (the caller closes it); null when it
+// has none or it does not open as a path entity.
+swpaPathData* OpenPathEntity(const PathHeader* path, Kv::OpenMode mode);
+
 class SWPA_API swpaParkingData : public swpaCorvaldGeneralEntity {
  public:
   KVRX_DECLARE_MEMBERS(swpaParkingData)

@@ -33,15 +33,6 @@ constexpr int32_t kStructIdPath = 203;
 
 }  // namespace
 
-swpaPathData* OpenPathEntity(const PathHeader* path, Kv::OpenMode mode) {
-  if (!path) return nullptr;
-  KvDbObjectId id;
-  if (GetCADObjectId(&path->HostData.OwningEntityId, id) != 1) return nullptr;
-  swpaPathData* entity = nullptr;
-  if (kvdbOpenObject(entity, id, mode) != Kv::eOk) return nullptr;
-  return entity;
-}
-
 namespace {
 
 // Makes a hidden layer usable again: unlocked, on and thawed. True when it

@@ -17,10 +17,6 @@ inline constexpr int32_t kPromptVehicleSmallForScale = 106;
 inline constexpr int32_t kPromptVehicleLargeForScale = 107;
 inline constexpr int32_t kMessageVehicleNotAttached = 108;
 
-// The path's entity opened in the mode (the caller closes it); null when it
-// has none or it does not open as a path entity.
-swpaPathData* OpenPathEntity(const PathHeader* path, Kv::OpenMode mode);
-
 // A new path entity with its core path (requested number, 0 for the lowest
 // free one; vertical clearance) and the selected vehicle, on its base layer
 // and open for write; null when the vehicle cannot be attached, the user
