@@ -233,13 +233,18 @@ bool KvDbGridSurface::elevationAt(double x, double y, double& z) const {
   if (columns_ < 2 || rows_ < 2) return false;
   const double u = (x - origin_.x) / dx_, v = (y - origin_.y) / dy_;
   const double tolerance = 1e-9;
-  if (u < -tolerance || v < -tolerance || u > columns_ - 1 + tolerance || v > rows_ - 1 + tolerance) return false;
-  const int32_t i = std::clamp(static_cast<int32_t>(std::floor(u)), 0, columns_ - 2);
-  const int32_t j = std::clamp(static_cast<int32_t>(std::floor(v)), 0, rows_ - 2);
+  // Written so that a point that is not a number lies outside.
+  if (!(u >= -tolerance && v >= -tolerance && u <= columns_ - 1 + tolerance && v <= rows_ - 1 + tolerance))
+    return false;
+  // u and v are at least -tolerance here, so truncation is the floor that
+  // the clamp to the first cell would give; it is much cheaper than floor.
+  const int32_t i = std::min(static_cast<int32_t>(u), columns_ - 2);
+  const int32_t j = std::min(static_cast<int32_t>(v), rows_ - 2);
   const double fu = std::clamp(u - i, 0.0, 1.0), fv = std::clamp(v - j, 0.0, 1.0);
-  auto at = [&](int32_t c, int32_t r) { return z_[static_cast<size_t>(r) * static_cast<size_t>(columns_) + c]; };
-  z = origin_.z + (1 - fu) * (1 - fv) * at(i, j) + fu * (1 - fv) * at(i + 1, j) + (1 - fu) * fv * at(i, j + 1) +
-      fu * fv * at(i + 1, j + 1);
+  const double* row = z_.data() + static_cast<size_t>(j) * static_cast<size_t>(columns_) + i;
+  const double* next = row + columns_;
+  const double low = row[0] + fu * (row[1] - row[0]), high = next[0] + fu * (next[1] - next[0]);
+  z = origin_.z + low + fv * (high - low);
   return true;
 }
 

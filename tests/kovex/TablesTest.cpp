@@ -135,7 +135,9 @@ TEST(TablesTest, ProjectionOntoTheGridSurface) {
     KvGePoint3d point;
     bool hits;
     double z;
-  } points[] = {{{10, 20, 0}, true, 8}, {{150, 20, 0}, false, 0}, {{100, 100, 7}, true, 33}, {{-0.5, 50, 0}, false, 0}};
+  } points[] = {{{10, 20, 0}, true, 8}, {{150, 20, 0}, false, 0}, {{100, 100, 7}, true, 33}, {{-0.5, 50, 0}, false, 0},
+                  // A point that is not a number lies nowhere on the grid.
+                  {{std::nan(""), 50, 0}, false, 0}, {{50, std::nan(""), 0}, false, 0}};
   for (const PointCase& c : points) {
     KvDbPoint point(c.point);
     std::vector<KvDbEntity*> projected;
