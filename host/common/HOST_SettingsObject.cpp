@@ -124,7 +124,7 @@ void CopyPathVehicleToPool(PathHeader*, DrawingSettings*) {}
 
 int32_t ReadSettingsRecord(swpaSettingsData* object, HostFilerPair* filers) {
   ReadStreamDetails reader;
-  SetUpHostReadStream(&reader, filers);
+  HostFilerBackend::SetUpReadStream(&reader, filers);
   ReadDrawingSettingsFromStream(&reader, u"DwgSettings", object->Settings, 0);
   return reader.Status == 1 ? reader.DataVersion : 0;
 }
@@ -163,7 +163,7 @@ Kv::ErrorStatus swpaSettingsData::dwgOutFields(KvDbDwgFiler* filer) const {
   }
   HostFilerPair filers{filer, nullptr};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &filers);
+  HostFilerBackend::SetUpWriteStream(&writer, &filers);
   WriteDrawingSettingsToStream(&writer, u"", Settings, 0);
   Settings->SettingsModified = 0;
   return filer->filerStatus();
@@ -201,7 +201,7 @@ Kv::ErrorStatus swpaSettingsData::dxfOutFields(KvDbDxfFiler* filer) const {
   }
   HostFilerPair filers{nullptr, filer};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &filers);
+  HostFilerBackend::SetUpWriteStream(&writer, &filers);
   WriteDrawingSettingsToStream(&writer, u"", Settings, 0);
   return filer->filerStatus();
 }
