@@ -1034,10 +1034,10 @@ void DxfReader::Finish() {
   // The current layer and line type by name; the last of a name wins.
   for (auto* l = static_cast<DwgLayer*>(drawing_->Layers.Head); l; l = NextDwgRecord(l))
     if (!currentLayer_.empty() && CompareTextNoCase(sCharPtr(l->LayerName), currentLayer_.c_str()) == 0)
-      drawing_->CurrentAttribs.Layer = l;
+      drawing_->CurrentLayer() = l;
   for (auto* t = static_cast<DwgLineType*>(drawing_->LineTypes.Head); t; t = NextDwgRecord(t))
     if (!currentLineType_.empty() && CompareTextNoCase(sCharPtr(t->LineTypeName), currentLineType_.c_str()) == 0)
-      drawing_->CurrentAttribs.LineType = t;
+      drawing_->CurrentLineType() = t;
 
   // Inserts find their blocks by name (the first of a name), in one pass.
   std::unordered_map<std::u16string, DwgEntityBlock*> blocks;
