@@ -483,7 +483,7 @@ void ReadTableRecord(StreamIn& in, int32_t type, DwgEntityDrawing* drawing) {
       DwgLineType* lineType = NewDwgLineType(drawing);
       if (!lineType) break;
       FileLineType(in, lineType, isCurrent);
-      if (isCurrent) drawing->CurrentAttribs.LineType = lineType;
+      if (isCurrent) drawing->CurrentLineType() = lineType;
       return;
     }
     case kStructIdDwgLayer: {
@@ -492,7 +492,7 @@ void ReadTableRecord(StreamIn& in, int32_t type, DwgEntityDrawing* drawing) {
       int16_t lineTypeId = 0;
       FileLayer(in, layer, isCurrent, lineTypeId);
       layer->LineType = WithLoadedId<DwgLineType>(drawing->LineTypes, lineTypeId);
-      if (isCurrent) drawing->CurrentAttribs.Layer = layer;
+      if (isCurrent) drawing->CurrentLayer() = layer;
       return;
     }
     default: {
@@ -652,13 +652,13 @@ int32_t WriteEntityDrawingToStream(WriteStreamDetails* writer, const char16_t* k
 
   Renumber<DwgLineType>(drawing->LineTypes);
   for (DwgLineType* t = First<DwgLineType>(drawing->LineTypes); t && out.Good(); t = NextDwgRecord(t)) {
-    uint8_t isCurrent = t == drawing->CurrentAttribs.LineType ? 1 : 0;
+    uint8_t isCurrent = t == drawing->CurrentLineType() ? 1 : 0;
     WriteLongToStream(writer, u"ObjectType", kStructIdDwgLineType);
     FileLineType(out, t, isCurrent);
   }
   Renumber<DwgLayer>(drawing->Layers);
   for (DwgLayer* l = First<DwgLayer>(drawing->Layers); l && out.Good(); l = NextDwgRecord(l)) {
-    uint8_t isCurrent = l == drawing->CurrentAttribs.Layer ? 1 : 0;
+    uint8_t isCurrent = l == drawing->CurrentLayer() ? 1 : 0;
     int16_t lineTypeId = LoadedIdOf(l->LineType);
     WriteLongToStream(writer, u"ObjectType", kStructIdDwgLayer);
     FileLayer(out, l, isCurrent, lineTypeId);

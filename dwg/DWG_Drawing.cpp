@@ -119,8 +119,8 @@ void SetDrawingDefaults(DwgEntityDrawing* drawing) {
 // An entity's references after reading: the current line type and layer for
 // missing ones, an insert's block by number or name, a text's font.
 void ResolveDwgEntityReferences(DwgEntityDrawing* drawing, DwgEntity* entity) {
-  if (!entity->Attribs.LineType) entity->Attribs.LineType = drawing->CurrentAttribs.LineType;
-  if (!entity->Attribs.Layer) entity->Attribs.Layer = drawing->CurrentAttribs.Layer;
+  if (!entity->Attribs.LineType) entity->Attribs.LineType = drawing->CurrentLineType();
+  if (!entity->Attribs.Layer) entity->Attribs.Layer = drawing->CurrentLayer();
   switch (DwgKindOf(entity)) {
     case kStructIdDwgEntityBlockInsert: {
       auto* insert = static_cast<DwgEntityBlockInsert*>(entity);
@@ -267,11 +267,11 @@ DwgEntityDrawing* NewDwgDrawing(int32_t withStandardContent) {
   drawing->Drawing = drawing;
   if (withStandardContent) {
     bool made = WorldViewPtr(drawing) != nullptr;
-    drawing->CurrentAttribs.LineType = GetStandardDwgLineType(drawing, u"CONTINUOUS");
-    drawing->CurrentAttribs.Layer = GetDefaultDwgLayer(drawing);
+    drawing->CurrentLineType() = GetStandardDwgLineType(drawing, u"CONTINUOUS");
+    drawing->CurrentLayer() = GetDefaultDwgLayer(drawing);
     drawing->CurrentFont = GetDefaultDwgFont(drawing);
     EnsureStandardDwgLineTypes(drawing);
-    made = made && drawing->CurrentAttribs.LineType && drawing->CurrentAttribs.Layer && drawing->CurrentFont &&
+    made = made && drawing->CurrentLineType() && drawing->CurrentLayer() && drawing->CurrentFont &&
            CountLListElements(&drawing->LineTypes) == 5;
     if (!made) {
       DropDwgDrawing(&drawing);
@@ -288,8 +288,8 @@ int32_t DropDwgDrawingData(DwgEntityDrawing* drawing) {
                            &drawing->LineTypes, &drawing->Layers, &drawing->Fonts, &drawing->ProxyBlocks})
     DropEntityList(list);
   ReleaseDwgUndoIndex(drawing);
-  drawing->CurrentAttribs.Layer = nullptr;
-  drawing->CurrentAttribs.LineType = nullptr;
+  drawing->CurrentLayer() = nullptr;
+  drawing->CurrentLineType() = nullptr;
   drawing->CurrentFont = nullptr;
   return 1;
 }
@@ -346,7 +346,7 @@ DwgLayer* NewDwgLayer(DwgEntityDrawing* drawing) {
   auto* layer = NewTableRecord<DwgLayer>(drawing, kStructIdDwgLayer, &DwgEntityDrawing::Layers, __LINE__);
   if (!layer) return nullptr;
   layer->Flags = kNewLayerFlags;
-  layer->LineType = drawing->CurrentAttribs.LineType;
+  layer->LineType = drawing->CurrentLineType();
   // Successive new layers cycle through the pens 1 to 15. The last pen comes
   // from the file the drawing was read from, so it may be any number.
   int32_t pen = static_cast<int32_t>((static_cast<uint32_t>(drawing->NewLayerColourPen) + 1u) & 15u);
@@ -486,12 +486,11 @@ void DropDwgPLineList(LinkedList* list) {
 
 int32_t ResetDWGAttribPointers(DwgEntityDrawing* drawing) {
   if (!drawing) return 1;
-  DwgEntityAttribs& current = drawing->CurrentAttribs;
-  if (!current.LineType) current.LineType = GetContinuousDwgLineType(drawing);
-  if (!current.Layer) current.Layer = GetDefaultDwgLayer(drawing);
+  if (!drawing->CurrentLineType()) drawing->CurrentLineType() = GetContinuousDwgLineType(drawing);
+  if (!drawing->CurrentLayer()) drawing->CurrentLayer() = GetDefaultDwgLayer(drawing);
   if (!drawing->CurrentFont) drawing->CurrentFont = GetDefaultDwgFont(drawing);
   for (auto* layer = static_cast<DwgLayer*>(drawing->Layers.Head); layer; layer = NextDwgRecord(layer))
-    if (!layer->LineType) layer->LineType = current.LineType;
+    if (!layer->LineType) layer->LineType = drawing->CurrentLineType();
   for (auto* block = static_cast<DwgEntityBlock*>(drawing->Blocks.Head); block; block = NextDwgRecord(block))
     ResolveListReferences(drawing, block->Entities);
   for (auto* view = static_cast<DwgEntityView*>(drawing->Views.Head); view; view = NextDwgRecord(view))

@@ -328,7 +328,7 @@ struct DwgEntityDrawing : DwgRecord {  // struct id 800
   int32_t Modified;
   int32_t FileDate;  // packed date of creation; restamped when written
   // The attributes new entities take; its Layer is the current layer and
-  // its LineType the current line type.
+  // its LineType the current line type, reached by those names below.
   DwgEntityAttribs CurrentAttribs;
   DwgEntityFont* CurrentFont;  // the font new texts take
   ScalingUnitDetails* DrawingUnits;
@@ -363,6 +363,13 @@ struct DwgEntityDrawing : DwgRecord {  // struct id 800
   // command recording many records finds each in constant time; owned by
   // the undo recorder and rebuilt from UndoList whenever it is out of step.
   DwgUndoIndex* UndoIndex;
+
+  // The current layer and line type: the current attributes' own, which new
+  // entities and layers take.
+  DwgLayer*& CurrentLayer() { return CurrentAttribs.Layer; }
+  DwgLayer* CurrentLayer() const { return CurrentAttribs.Layer; }
+  DwgLineType*& CurrentLineType() { return CurrentAttribs.LineType; }
+  DwgLineType* CurrentLineType() const { return CurrentAttribs.LineType; }
 };
 
 // A block of a data file that the drawing does not know, kept so that it is

@@ -105,16 +105,29 @@ std::u16string Folded(std::u16string_view text) {
 // ---------------------------------------------------------------------------
 // Lines of the file
 
+// The lines of one file. The one character a line reader must look at past
+// a line's end, to take CR LF and LF CR as one end, is read ahead into this
+// source's own buffer: each read has its own, so reads on several threads
+// never hand each other a character.
 class LineSource {
  public:
-  explicit LineSource(platform::BinaryFile& file) : file_(file), buffer_(kReadBuffer) {}
+  explicit LineSource(platform::BinaryFile& file) : file_(file), buffer_(kReadBuffer) { ResetDxfPushBack(); }
 
-  // The next line without its end (CR, LF, CR LF or LF CR), kept to
-  // kMaxValueBytes bytes; false at the end of the file with nothing read.
-  bool ReadLine(std::string& line, bool* cut) {
+  // Forgets whatever was read ahead of the lines handed out, so that the
+  // next line starts at the file's position.
+  void ResetDxfPushBack() {
+    position_ = 0;
+    length_ = 0;
+    ended_ = false;
+  }
+
+  // The next line without its end (CR, LF, CR LF or LF CR): 1; 0 at the end
+  // of the file with nothing read; -1 for a line longer than kMaxValueBytes
+  // bytes, of which the first kMaxValueBytes are kept and the rest skipped.
+  int32_t ReadDxfLine(std::string& line) {
     line.clear();
-    *cut = false;
-    if (!Fill()) return false;
+    if (!Fill()) return 0;
+    bool cut = false;
     for (;;) {
       const char* start = buffer_.data() + position_;
       const char* end = buffer_.data() + length_;
@@ -122,7 +135,7 @@ class LineSource {
       while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
       const size_t n = static_cast<size_t>(stop - start);
       const size_t room = kMaxValueBytes - line.size();
-      if (n > room) *cut = true;
+      if (n > room) cut = true;
       line.append(start, std::min(n, room));
       position_ += n;
       consumed_ += static_cast<int64_t>(n);
@@ -134,9 +147,9 @@ class LineSource {
           const char next = buffer_[position_];
           if ((next == '\r' || next == '\n') && next != first) Take();
         }
-        return true;
+        return cut ? -1 : 1;
       }
-      if (!Fill()) return true;  // the last line, without an end
+      if (!Fill()) return cut ? -1 : 1;  // the last line, without an end
     }
   }
 
@@ -174,21 +187,94 @@ struct Extrusion {
 };
 
 // ---------------------------------------------------------------------------
+// Attributes as groups 62 and 370 give them, for entities and for the
+// drawing's current attributes alike
+
+// A pen number, either sign: 256 by layer, 0 by block, else that pen's own
+// colour.
+void SetDxfColour(DwgEntityAttribs& attributes, int32_t value) {
+  const int32_t pen = Magnitude(value);
+  if (pen == kByLayerPen) {
+    attributes.ColourMode = kDwgModeByLayer;
+  } else if (pen == 0) {
+    attributes.ColourMode = kDwgModeByBlock;
+  } else {
+    attributes.ColourMode = kDwgModeOwn;
+    attributes.RGB = GetRGBFromKovexPen(pen);
+  }
+}
+
+// -3 a weight of its own of 0, -2 by block, -1 by layer, any other value
+// that weight of its own. Returns the weight kept: 0 for the three
+// special values.
+int16_t SetDxfLineWeight(DwgEntityAttribs& attributes, int32_t value) {
+  if (value == -2 || value == -1) {
+    attributes.LineWeightMode = value == -1 ? kDwgModeByLayer : kDwgModeByBlock;
+    return 0;
+  }
+  attributes.LineWeightMode = kDwgModeOwn;
+  attributes.LineWeight = value == -3 ? int16_t{0} : Saturated16(value);
+  return attributes.LineWeight;
+}
+
+// ---------------------------------------------------------------------------
+// Entities seen from below (extrusion 0, 0, -1): the coordinates of the
+// entities in object coordinates are mirrored about the Y axis
+
+void MirrorArc(DwgEntityArc* arc) {
+  const sPoint oldStart{arc->Center.x + arc->Radius * std::cos(arc->StartAngle),
+                        arc->Center.y + arc->Radius * std::sin(arc->StartAngle), 0};
+  const sPoint oldEnd{arc->Center.x + arc->Radius * std::cos(arc->EndAngle),
+                      arc->Center.y + arc->Radius * std::sin(arc->EndAngle), 0};
+  arc->Center.x = -arc->Center.x;
+  // Mirroring turns the sweep round: it runs from the old end to the old start.
+  arc->StartAngle = std::atan2(oldEnd.y - arc->Center.y, -oldEnd.x - arc->Center.x);
+  arc->EndAngle = std::atan2(oldStart.y - arc->Center.y, -oldStart.x - arc->Center.x);
+}
+
+void MirrorCircle(DwgEntityCircle* circle) { circle->Center.x = -circle->Center.x; }
+
+void MirrorInsert(DwgEntityBlockInsert* insert) {
+  insert->InsertPoint.x = -insert->InsertPoint.x;
+  insert->ScaleX = -insert->ScaleX;
+  insert->RotationAngleXY = -insert->RotationAngleXY;
+}
+
+void MirrorPLine(DwgEntityPLine* pline) {
+  for (sPLineVertex* v = pline->PLine.FirstVertex; v; v = v->Next) {
+    v->x = -v->x;
+    v->Bulge = -v->Bulge;
+  }
+  CalcDwgPLineExtents(pline);
+}
+
+void MirrorText(DwgEntityText* text) {
+  text->InsertPoint.x = -text->InsertPoint.x;
+  // Left, centred and right swap ends; the other alignments keep theirs.
+  if (text->HorizontalAlignment >= 0 && text->HorizontalAlignment <= 2) {
+    text->HorizontalAlignment = 2 - text->HorizontalAlignment;
+    text->JustificationPoint.x = -text->JustificationPoint.x;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The reader
 
-class DxfReader {
+// The reader's working record for one call of ReadDXF: the file's lines, the
+// group in hand, the drawing being filled and the counts of the summary.
+class DxfReadContext {
  public:
-  DxfReader(platform::BinaryFile& file, int64_t size, DwgEntityDrawing* drawing)
-      : lines_(file), size_(size), drawing_(drawing), world_(WorldViewPtr(drawing)) {}
+  DxfReadContext(platform::BinaryFile& file, int64_t size, DwgEntityDrawing* drawing)
+      : lines_(file), fileSize_(size), drawing_(drawing), world_(WorldViewPtr(drawing)) {}
 
   bool Run() {
     if (!world_) return false;
     // A file without a single group (an empty one) is no drawing.
     if (lines_.AtEnd()) return false;
-    bool more = Next();
+    bool more = ReadDxfGroup();
     bool sectionStarts = false;  // the group in hand names a section
     while (more && !Word("EOF")) {
-      if (sectionStarts && code_ == 2) {
+      if (sectionStarts && groupCode_ == 2) {
         const std::string_view name = TrimBlanks(raw_);
         if (SameWord(name, "HEADER"))
           ReadHeader();
@@ -202,9 +288,9 @@ class DxfReader {
         if (Word("EOF")) break;
       }
       sectionStarts = Word("SECTION");
-      more = Next();
+      more = ReadDxfGroup();
     }
-    return errors_ == 0;
+    return errorCount_ == 0;
   }
 
   void Finish();
@@ -214,15 +300,16 @@ class DxfReader {
 
   // The next group into hand; false at the end of the file, after an error
   // or once the user cancelled.
-  bool Next() {
-    if (errors_ || cancelled_ || lines_.AtEnd()) return false;
-    bool cut = false;
-    if (!lines_.ReadLine(codeLine_, &cut) || cut || !ParseCode(codeLine_, &code_)) {
-      ++errors_;
+  bool ReadDxfGroup() {
+    if (errorCount_ || cancelled_ || lines_.AtEnd()) return false;
+    // A code line too long to be a code is no code.
+    if (lines_.ReadDxfLine(codeLine_) != 1 || !ParseCode(codeLine_, &groupCode_)) {
+      ++errorCount_;
       return false;
     }
-    if (!lines_.ReadLine(raw_, &cut)) {
-      ++errors_;  // a code without its value
+    // A value line too long keeps its first bytes.
+    if (lines_.ReadDxfLine(raw_) == 0) {
+      ++errorCount_;  // a code without its value
       return false;
     }
     decoded_ = false;
@@ -245,8 +332,8 @@ class DxfReader {
   }
 
   void Progress() {
-    if (size_ <= 0) return;
-    const auto percent = static_cast<int32_t>(std::min<int64_t>(lines_.Consumed() * 100 / size_, 100));
+    if (fileSize_ <= 0) return;
+    const auto percent = static_cast<int32_t>(std::min<int64_t>(lines_.Consumed() * 100 / fileSize_, 100));
     if (percent == shownPercent_) return;
     shownPercent_ = percent;
     UpdatePleaseWaitDialog(percent);
@@ -254,7 +341,7 @@ class DxfReader {
   }
 
   // The code-0 group in hand is this word.
-  bool Word(std::string_view word) const { return code_ == 0 && SameWord(TrimBlanks(raw_), word); }
+  bool Word(std::string_view word) const { return groupCode_ == 0 && SameWord(TrimBlanks(raw_), word); }
   // The group in hand ends a section: its ENDSEC, or the file's end marker
   // where a section was never closed.
   bool SectionEnd() const { return Word("ENDSEC") || Word("EOF"); }
@@ -282,7 +369,7 @@ class DxfReader {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range || (ec == std::errc() && !std::isfinite(value))) {
-      ++errors_;  // not a number the drawing can hold
+      ++errorCount_;  // not a number the drawing can hold
       return 0;
     }
     return ec == std::errc() ? value : 0;
@@ -291,8 +378,8 @@ class DxfReader {
 
   // Reads past extended data: up to the next code-0 or 1001 group.
   bool SkipDxfExtendedData() {
-    bool more = Next();
-    while (more && code_ != 0 && code_ != 1001) more = Next();
+    bool more = ReadDxfGroup();
+    while (more && groupCode_ != 0 && groupCode_ != 1001) more = ReadDxfGroup();
     return more;
   }
 
@@ -315,13 +402,45 @@ class DxfReader {
   void ReadBlocks();
   bool ReadDxfBlock();
   void ReadEntities();
-  static int32_t SupportedKind(std::string_view type);
-  bool ReadEntity(int32_t kind, void* owner);
-  // The groups every entity shares; true when the group was one of them.
-  bool Common(DwgEntity* entity, Extrusion& extrusion, bool takesScale);
-  // Keeps a plan entity (mirroring one seen from below); drops any other.
-  void Place(DwgEntity* entity, const Extrusion& extrusion);
   void ListUnsupported(std::string_view type);
+
+  // The entity readers: each makes its entity in `owner` (the world view or
+  // a block) and reads it from its record's 0 group in hand to the group that
+  // ends it, which it returns with in hand (the next 0 group, or for most
+  // types a 1001 group).
+  using DxfEntityReader = bool (DxfReadContext::*)(void* owner);
+  // The reader of a record type (any case), or null for a type not read.
+  static DxfEntityReader FindDxfEntityReader(std::string_view type);
+  bool ReadDxfArc(void* owner);
+  bool ReadDxfCircle(void* owner);
+  bool ReadDxfEllipse(void* owner);
+  bool ReadDxfInsert(void* owner);
+  bool ReadDxfLwPolyline(void* owner);
+  bool ReadDxfLineEntity(void* owner);
+  bool ReadDxfPoint(void* owner);
+  bool ReadDxfPolyline(void* owner);
+  bool ReadDxfText(void* owner);
+
+  // What the entity readers share. A record's groups: its own end, and
+  // whether group 48 sets the line type scale.
+  enum EntityGroups : uint32_t { kEndsAtExtendedData = 1, kTakesLineTypeScale = 2 };
+  // Counts a new entity and gives it the attributes an entity read starts
+  // with; null (an error) when it could not be made.
+  template <typename T>
+  T* StartEntity(T* entity);
+  // Reads the record's groups up to its end: the groups every entity shares
+  // into its attributes and extrusion, every other through `own`.
+  template <typename Own>
+  bool ReadEntityGroups(DwgEntity* entity, Extrusion& extrusion, uint32_t groups, Own&& own);
+  // The groups every entity shares; true when the group was one of them.
+  bool ReadCommonGroup(DwgEntity* entity, Extrusion& extrusion, bool takesScale);
+  // A point of groups `code`, `code` + 10 and `code` + 20; true when the
+  // group was one of them.
+  bool ReadPointGroup(int32_t code, sPoint& point);
+  // Keeps a plan entity, mirroring one seen from below with `mirror` (none
+  // for entities in world coordinates); drops any other.
+  template <typename T>
+  void Place(T* entity, const Extrusion& extrusion, void (*mirror)(T*));
 
   DwgLayer* Layer(const std::u16string& name) {
     auto found = layers_.find(Folded(name));
@@ -337,28 +456,28 @@ class DxfReader {
   }
 
   LineSource lines_;
-  int64_t size_;
+  int64_t fileSize_;
   DwgEntityDrawing* drawing_;
   DwgEntityView* world_;
   std::string codeLine_;
   std::string raw_;
   std::u16string value_;
   bool decoded_ = false;
-  int32_t code_ = -1;
-  int32_t errors_ = 0;
+  int32_t groupCode_ = -1;
+  int32_t errorCount_ = 0;
   bool cancelled_ = false;
   bool utf8_ = false;
   int32_t shownPercent_ = -1;
 
-  int32_t created_ = 0;
-  int32_t extruded_ = 0;
-  int32_t unsupported_ = 0;
+  int32_t entitiesCreated_ = 0;
+  int32_t extrudedEntities_ = 0;
+  int32_t unsupportedEntities_ = 0;
   int32_t pathObjects_ = 0;
-  int32_t modelStarted_ = 0;
-  std::u16string unsupportedNames_;
+  int32_t modelEntitiesStarted_ = 0;
+  std::u16string unsupportedTypeNames_;
   std::vector<std::string> listed_;
-  std::u16string currentLayer_;
-  std::u16string currentLineType_;
+  std::u16string currentLayerName_;
+  std::u16string currentLineTypeName_;
   // The tables by name without regard to case; the first of a name wins.
   std::unordered_map<std::u16string, DwgLayer*> layers_;
   std::unordered_map<std::u16string, DwgLineType*> lineTypes_;
@@ -368,12 +487,12 @@ class DxfReader {
 // ---------------------------------------------------------------------------
 // HEADER
 
-void DxfReader::ReadHeader() {
+void DxfReadContext::ReadHeader() {
   std::string variable;
   bool first = false;
-  while (Next()) {
+  while (ReadDxfGroup()) {
     if (SectionEnd()) return;
-    if (code_ == 9) {
+    if (groupCode_ == 9) {
       variable = TrimBlanks(raw_);
       for (char& c : variable) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
       first = true;
@@ -386,29 +505,29 @@ void DxfReader::ReadHeader() {
 
 // One group after a variable's name; `first` for the group right after it,
 // the only one a variable with one value takes.
-void DxfReader::HeaderValue(std::string_view variable, bool first) {
+void DxfReadContext::HeaderValue(std::string_view variable, bool first) {
   DwgEntityAttribs& current = drawing_->CurrentAttribs;
   const bool limitsMin = variable == "$LIMMIN";
   if (limitsMin || variable == "$LIMMAX") {
-    if (code_ == 10) (limitsMin ? world_->LimitsMinX : world_->LimitsMaxX) = NonNegative();
-    if (code_ == 20) (limitsMin ? world_->LimitsMinY : world_->LimitsMaxY) = NonNegative();
+    if (groupCode_ == 10) (limitsMin ? world_->LimitsMinX : world_->LimitsMaxX) = NonNegative();
+    if (groupCode_ == 20) (limitsMin ? world_->LimitsMinY : world_->LimitsMaxY) = NonNegative();
     return;
   }
   if (!first) return;
   static const std::string kVersionName(std::begin(kDxfVersionVariable), std::end(kDxfVersionVariable) - 1);
-  if (variable == kVersionName && code_ == 1) {
+  if (variable == kVersionName && groupCode_ == 1) {
     // AC1021 and later files are UTF-8.
     const std::string_view v = TrimBlanks(raw_);
     utf8_ = v.size() == 6 && SameWord(v.substr(0, 2), "AC") && v.substr(2) >= "1021";
-  } else if (variable == "$PDMODE" && code_ == 70) {
+  } else if (variable == "$PDMODE" && groupCode_ == 70) {
     drawing_->PointSymbol = Int();
-  } else if (variable == "$PDSIZE" && code_ == 40) {
+  } else if (variable == "$PDSIZE" && groupCode_ == 40) {
     drawing_->PointSize = NonNegative();
-  } else if (variable == "$ORTHOMODE" && code_ == 70) {
+  } else if (variable == "$ORTHOMODE" && groupCode_ == 70) {
     world_->OrthoEnabled = Int() != 0 ? 1 : 0;
-  } else if (variable == "$CLAYER" && code_ == 8) {
-    currentLayer_ = Value();
-  } else if (variable == "$CELTYPE" && code_ == 6) {
+  } else if (variable == "$CLAYER" && groupCode_ == 8) {
+    currentLayerName_ = Value();
+  } else if (variable == "$CELTYPE" && groupCode_ == 6) {
     const std::u16string name = TrimmedValue();
     if (CompareTextNoCase(name.c_str(), u"BYLAYER") == 0) {
       current.LineTypeMode = kDwgModeByLayer;
@@ -416,29 +535,13 @@ void DxfReader::HeaderValue(std::string_view variable, bool first) {
       current.LineTypeMode = kDwgModeByBlock;
     } else {
       current.LineTypeMode = kDwgModeOwn;
-      currentLineType_ = name;
+      currentLineTypeName_ = name;
     }
-  } else if (variable == "$CECOLOR" && code_ == 62) {
-    const int32_t pen = Magnitude(Int());
-    if (pen == kByLayerPen) {
-      current.ColourMode = kDwgModeByLayer;
-    } else if (pen == 0) {
-      current.ColourMode = kDwgModeByBlock;
-    } else {
-      current.ColourMode = kDwgModeOwn;
-      current.RGB = GetRGBFromKovexPen(pen);
-    }
-  } else if (variable == "$CELWEIGHT" && code_ == 370) {
-    const int32_t weight = Int();
-    if (weight == -1) {
-      current.LineWeightMode = kDwgModeByLayer;
-    } else if (weight == -2) {
-      current.LineWeightMode = kDwgModeByBlock;
-    } else {
-      current.LineWeightMode = kDwgModeOwn;
-      current.LineWeight = weight == -3 ? int16_t{0} : Saturated16(weight);
-    }
-  } else if (variable == "$LTSCALE" && code_ == 40) {
+  } else if (variable == "$CECOLOR" && groupCode_ == 62) {
+    SetDxfColour(current, Int());
+  } else if (variable == "$CELWEIGHT" && groupCode_ == 370) {
+    SetDxfLineWeight(current, Int());
+  } else if (variable == "$LTSCALE" && groupCode_ == 40) {
     drawing_->LineTypeScaleFactor = static_cast<float>(NonNegative());
   }
 }
@@ -446,23 +549,23 @@ void DxfReader::HeaderValue(std::string_view variable, bool first) {
 // ---------------------------------------------------------------------------
 // TABLES
 
-void DxfReader::ReadTables() {
-  bool more = Next();
+void DxfReadContext::ReadTables() {
+  bool more = ReadDxfGroup();
   while (more) {
     if (SectionEnd()) return;
-    more = Word("TABLE") ? ReadTable() : Next();
+    more = Word("TABLE") ? ReadTable() : ReadDxfGroup();
   }
 }
 
 // Inside one table; returns past its ENDTAB (or with an ENDSEC in hand when
 // the table was never closed).
-bool DxfReader::ReadTable() {
-  bool more = Next();
+bool DxfReadContext::ReadTable() {
+  bool more = ReadDxfGroup();
   while (more) {
-    if (code_ != 0) {
-      more = Next();
+    if (groupCode_ != 0) {
+      more = ReadDxfGroup();
     } else if (Word("ENDTAB")) {
-      return Next();
+      return ReadDxfGroup();
     } else if (SectionEnd()) {
       return true;
     } else if (Word("LTYPE")) {
@@ -474,22 +577,22 @@ bool DxfReader::ReadTable() {
     } else if (Word("VPORT")) {
       more = ReadDxfViewport();
     } else {
-      more = Next();
+      more = ReadDxfGroup();
     }
   }
   return false;
 }
 
-bool DxfReader::ReadDxfLineType() {
+bool DxfReadContext::ReadDxfLineType() {
   DwgLineType* type = NewDwgLineType(drawing_);
   if (!type) {
-    ++errors_;
+    ++errorCount_;
     return false;
   }
   int32_t elements = 0;
   bool more;
-  while ((more = Next()) && code_ != 0) {
-    switch (code_) {
+  while ((more = ReadDxfGroup()) && groupCode_ != 0) {
+    switch (groupCode_) {
       case 2: CopyTosChar(kSource, __LINE__, &type->LineTypeName, Value().c_str()); break;
       case 3: CopyTosChar(kSource, __LINE__, &type->Description, Value().c_str()); break;
       case 40: type->PatternLength = static_cast<float>(Real()); break;
@@ -506,16 +609,16 @@ bool DxfReader::ReadDxfLineType() {
   return more;
 }
 
-bool DxfReader::ReadDxfTextStyle() {
+bool DxfReadContext::ReadDxfTextStyle() {
   DwgEntityFont* font = NewDwgFont(drawing_);
   if (!font) {
-    ++errors_;
+    ++errorCount_;
     return false;
   }
   bool extended = false;
   bool more;
-  while ((more = Next()) && code_ != 0) {
-    switch (code_) {
+  while ((more = ReadDxfGroup()) && groupCode_ != 0) {
+    switch (groupCode_) {
       case 2: CopyTosChar(kSource, __LINE__, &font->FontName, Value().c_str()); break;
       case 3: CopyTosChar(kSource, __LINE__, &font->KovexFontFileName, Value().c_str()); break;
       case 4: CopyTosChar(kSource, __LINE__, &font->KovexBigFontFileName, Value().c_str()); break;
@@ -550,16 +653,16 @@ bool DxfReader::ReadDxfTextStyle() {
   return more;
 }
 
-bool DxfReader::ReadDxfLayer() {
+bool DxfReadContext::ReadDxfLayer() {
   DwgLayer* layer = NewDwgLayer(drawing_);
   if (!layer) {
-    ++errors_;
+    ++errorCount_;
     return false;
   }
   layer->Flags = kDwgLayerPlotted;
   bool more;
-  while ((more = Next()) && code_ != 0) {
-    switch (code_) {
+  while ((more = ReadDxfGroup()) && groupCode_ != 0) {
+    switch (groupCode_) {
       case 2: CopyTosChar(kSource, __LINE__, &layer->LayerName, Value().c_str()); break;
       case 6: layer->LineType = LineType(Value()); break;
       case 62: {
@@ -590,11 +693,11 @@ bool DxfReader::ReadDxfLayer() {
   return more;
 }
 
-bool DxfReader::ReadDxfViewport() {
+bool DxfReadContext::ReadDxfViewport() {
   DwgEntityView* w = world_;
   bool more;
-  while ((more = Next()) && code_ != 0) {
-    switch (code_) {
+  while ((more = ReadDxfGroup()) && groupCode_ != 0) {
+    switch (groupCode_) {
       case 12: w->ViewCenter.x = Real(); break;
       case 22: w->ViewCenter.y = Real(); break;
       case 13: w->SnapBase.x = Real(); break;
@@ -605,10 +708,10 @@ bool DxfReader::ReadDxfViewport() {
       case 25: {
         const double spacing = Real();
         if (spacing == 0) break;
-        if (code_ == 14) w->SnapSpacingX = spacing;
-        if (code_ == 24) w->SnapSpacingY = spacing;
-        if (code_ == 15) w->GridSpacingX = spacing;
-        if (code_ == 25) w->GridSpacingY = spacing;
+        if (groupCode_ == 14) w->SnapSpacingX = spacing;
+        if (groupCode_ == 24) w->SnapSpacingY = spacing;
+        if (groupCode_ == 15) w->GridSpacingX = spacing;
+        if (groupCode_ == 25) w->GridSpacingY = spacing;
         break;
       }
       case 40: w->ViewHeight = Real(); break;
@@ -625,25 +728,25 @@ bool DxfReader::ReadDxfViewport() {
 // ---------------------------------------------------------------------------
 // BLOCKS
 
-void DxfReader::ReadBlocks() {
-  bool more = Next();
+void DxfReadContext::ReadBlocks() {
+  bool more = ReadDxfGroup();
   while (more) {
     if (SectionEnd()) return;
-    more = Word("BLOCK") ? ReadDxfBlock() : Next();
+    more = Word("BLOCK") ? ReadDxfBlock() : ReadDxfGroup();
   }
 }
 
 // One block: its own groups, then its entities up to its ENDBLK, past which
 // it returns (or with an ENDSEC in hand when the block was never closed).
-bool DxfReader::ReadDxfBlock() {
+bool DxfReadContext::ReadDxfBlock() {
   DwgEntityBlock* block = NewDwgBlock(drawing_);
   if (!block) {
-    ++errors_;
+    ++errorCount_;
     return false;
   }
   bool more;
-  while ((more = Next()) && code_ != 0) {
-    switch (code_) {
+  while ((more = ReadDxfGroup()) && groupCode_ != 0) {
+    switch (groupCode_) {
       case 1: CopyTosChar(kSource, __LINE__, &block->XrefPath, Value().c_str()); break;
       case 2: CopyTosChar(kSource, __LINE__, &block->BlockName, Value().c_str()); break;
       case 4: CopyTosChar(kSource, __LINE__, &block->Description, Value().c_str()); break;
@@ -654,14 +757,14 @@ bool DxfReader::ReadDxfBlock() {
     }
   }
   while (more) {
-    if (Word("ENDBLK")) return Next();
+    if (Word("ENDBLK")) return ReadDxfGroup();
     if (SectionEnd()) return true;
-    if (code_ == 1001) {
+    if (groupCode_ == 1001) {
       more = SkipDxfExtendedData();
       continue;
     }
-    const int32_t kind = code_ == 0 ? SupportedKind(TrimBlanks(raw_)) : 0;
-    more = kind ? ReadEntity(kind, block) : Next();
+    const DxfEntityReader read = groupCode_ == 0 ? FindDxfEntityReader(TrimBlanks(raw_)) : nullptr;
+    more = read ? (this->*read)(block) : ReadDxfGroup();
   }
   return false;
 }
@@ -669,62 +772,91 @@ bool DxfReader::ReadDxfBlock() {
 // ---------------------------------------------------------------------------
 // ENTITIES
 
-void DxfReader::ReadEntities() {
-  bool more = Next();
+void DxfReadContext::ReadEntities() {
+  bool more = ReadDxfGroup();
   while (more) {
     // The first viewport record ends the model space.
     if (SectionEnd() || Word("VIEWPORT")) return;
-    if (code_ == 1001) {
+    if (groupCode_ == 1001) {
       more = SkipDxfExtendedData();
       continue;
     }
-    if (code_ != 0) {
-      more = Next();
+    if (groupCode_ != 0) {
+      more = ReadDxfGroup();
       continue;
     }
     const std::string_view type = TrimBlanks(raw_);
-    if (const int32_t kind = SupportedKind(type)) {
-      ++modelStarted_;
-      more = ReadEntity(kind, world_);
+    if (const DxfEntityReader read = FindDxfEntityReader(type)) {
+      ++modelEntitiesStarted_;
+      more = (this->*read)(world_);
       continue;
     }
     if (!SameWord(type, "SEQEND")) {
-      ++unsupported_;
+      ++unsupportedEntities_;
       if (SameWord(type, "SWEPTONPATHDATA") || SameWord(type, "PATHORAPATHDATA"))
         ++pathObjects_;
       else
         ListUnsupported(type);
     }
-    more = Next();
+    more = ReadDxfGroup();
   }
 }
 
-void DxfReader::ListUnsupported(std::string_view type) {
+void DxfReadContext::ListUnsupported(std::string_view type) {
   std::string name(type);
   for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
   if (std::find(listed_.begin(), listed_.end(), name) != listed_.end()) return;
   listed_.push_back(name);
-  if (unsupportedNames_.size() >= kMaxListedChars) return;
-  if (!unsupportedNames_.empty()) unsupportedNames_ += u", ";
-  unsupportedNames_ += DecodeDxfBytes(type, utf8_);
+  if (unsupportedTypeNames_.size() >= kMaxListedChars) return;
+  if (!unsupportedTypeNames_.empty()) unsupportedTypeNames_ += u", ";
+  unsupportedTypeNames_ += DecodeDxfBytes(type, utf8_);
 }
 
-int32_t DxfReader::SupportedKind(std::string_view type) {
-  static constexpr std::pair<const char*, int32_t> kKinds[] = {
-      {"POINT", kStructIdDwgEntityPoint},        {"LINE", kStructIdDwgEntityLine},
-      {"CIRCLE", kStructIdDwgEntityCircle},      {"ARC", kStructIdDwgEntityArc},
-      {"ELLIPSE", kStructIdDwgEntityEllipse},    {"POLYLINE", kStructIdDwgEntityPLine},
-      {"LWPOLYLINE", -kStructIdDwgEntityPLine},  {"TEXT", kStructIdDwgEntityText},
-      {"INSERT", kStructIdDwgEntityBlockInsert},
+DxfReadContext::DxfEntityReader DxfReadContext::FindDxfEntityReader(std::string_view type) {
+  struct EntityType {
+    const char* Name;
+    DxfEntityReader Read;
   };
-  for (const auto& [name, kind] : kKinds)
-    if (SameWord(type, name)) return kind;
-  return 0;
+  static constexpr EntityType kEntityTypes[] = {
+      {"POINT", &DxfReadContext::ReadDxfPoint},          {"LINE", &DxfReadContext::ReadDxfLineEntity},
+      {"CIRCLE", &DxfReadContext::ReadDxfCircle},        {"ARC", &DxfReadContext::ReadDxfArc},
+      {"ELLIPSE", &DxfReadContext::ReadDxfEllipse},      {"POLYLINE", &DxfReadContext::ReadDxfPolyline},
+      {"LWPOLYLINE", &DxfReadContext::ReadDxfLwPolyline}, {"TEXT", &DxfReadContext::ReadDxfText},
+      {"INSERT", &DxfReadContext::ReadDxfInsert},
+  };
+  for (const EntityType& t : kEntityTypes)
+    if (SameWord(type, t.Name)) return t.Read;
+  return nullptr;
 }
 
-bool DxfReader::Common(DwgEntity* entity, Extrusion& extrusion, bool takesScale) {
+// ---- what the entity readers share
+
+template <typename T>
+T* DxfReadContext::StartEntity(T* entity) {
+  if (!entity) {
+    ++errorCount_;
+    return nullptr;
+  }
+  ++entitiesCreated_;
   DwgEntityAttribs& a = entity->Attribs;
-  switch (code_) {
+  a.ColourMode = a.LineTypeMode = a.LineWeightMode = kDwgModeByLayer;
+  a.Layer = nullptr;
+  a.LineType = nullptr;
+  return entity;
+}
+
+template <typename Own>
+bool DxfReadContext::ReadEntityGroups(DwgEntity* entity, Extrusion& extrusion, uint32_t groups, Own&& own) {
+  const bool endsAtExtendedData = (groups & kEndsAtExtendedData) != 0;
+  bool more;
+  while ((more = ReadDxfGroup()) && groupCode_ != 0 && !(endsAtExtendedData && groupCode_ == 1001))
+    if (!ReadCommonGroup(entity, extrusion, (groups & kTakesLineTypeScale) != 0)) own();
+  return more;
+}
+
+bool DxfReadContext::ReadCommonGroup(DwgEntity* entity, Extrusion& extrusion, bool takesScale) {
+  DwgEntityAttribs& a = entity->Attribs;
+  switch (groupCode_) {
     case 6: {
       const std::u16string name = TrimmedValue();
       if (CompareTextNoCase(name.c_str(), u"BYBLOCK") == 0) {
@@ -741,33 +873,8 @@ bool DxfReader::Common(DwgEntity* entity, Extrusion& extrusion, bool takesScale)
     case 48:
       if (takesScale) a.LineTypeScale = static_cast<float>(Real());
       return true;
-    case 62: {
-      const int32_t pen = Magnitude(Int());
-      if (pen == kByLayerPen) {
-        a.ColourMode = kDwgModeByLayer;
-      } else if (pen == 0) {
-        a.ColourMode = kDwgModeByBlock;
-      } else {
-        a.ColourMode = kDwgModeOwn;
-        a.RGB = GetRGBFromKovexPen(pen);
-      }
-      return true;
-    }
-    case 370: {
-      const int32_t weight = Int();
-      if (weight == -3) {
-        a.LineWeightMode = kDwgModeOwn;
-        a.LineWeight = 0;
-      } else if (weight == -2) {
-        a.LineWeightMode = kDwgModeByBlock;
-      } else if (weight == -1) {
-        a.LineWeightMode = kDwgModeByLayer;
-      } else {
-        a.LineWeightMode = kDwgModeOwn;
-        a.LineWeight = Saturated16(weight);
-      }
-      return true;
-    }
+    case 62: SetDxfColour(a, Int()); return true;
+    case 370: SetDxfLineWeight(a, Int()); return true;
     case 210: extrusion.x = Real(); return true;
     case 220: extrusion.y = Real(); return true;
     case 230: extrusion.z = Real(); return true;
@@ -775,229 +882,193 @@ bool DxfReader::Common(DwgEntity* entity, Extrusion& extrusion, bool takesScale)
   }
 }
 
-void DxfReader::Place(DwgEntity* entity, const Extrusion& extrusion) {
+bool DxfReadContext::ReadPointGroup(int32_t code, sPoint& point) {
+  if (groupCode_ == code)
+    point.x = Real();
+  else if (groupCode_ == code + 10)
+    point.y = Real();
+  else if (groupCode_ == code + 20)
+    point.z = Real();
+  else
+    return false;
+  return true;
+}
+
+template <typename T>
+void DxfReadContext::Place(T* entity, const Extrusion& extrusion, void (*mirror)(T*)) {
   if (extrusion.Plan()) return;
   if (!extrusion.Mirrored()) {
-    ++extruded_;
+    ++extrudedEntities_;
     DropDwgEntity(entity);
     return;
   }
-  // Seen from below: the coordinates of the object-coordinate entities are
-  // mirrored about the Y axis; ellipses, lines and points are in world
-  // coordinates already.
-  switch (DwgKindOf(entity)) {
-    case kStructIdDwgEntityArc: {
-      auto* arc = static_cast<DwgEntityArc*>(entity);
-      const sPoint oldStart{arc->Center.x + arc->Radius * std::cos(arc->StartAngle),
-                            arc->Center.y + arc->Radius * std::sin(arc->StartAngle), 0};
-      const sPoint oldEnd{arc->Center.x + arc->Radius * std::cos(arc->EndAngle),
-                          arc->Center.y + arc->Radius * std::sin(arc->EndAngle), 0};
-      arc->Center.x = -arc->Center.x;
-      arc->StartAngle = std::atan2(oldEnd.y - arc->Center.y, -oldEnd.x - arc->Center.x);
-      arc->EndAngle = std::atan2(oldStart.y - arc->Center.y, -oldStart.x - arc->Center.x);
-      break;
-    }
-    case kStructIdDwgEntityCircle: {
-      auto* circle = static_cast<DwgEntityCircle*>(entity);
-      circle->Center.x = -circle->Center.x;
-      break;
-    }
-    case kStructIdDwgEntityBlockInsert: {
-      auto* insert = static_cast<DwgEntityBlockInsert*>(entity);
-      insert->InsertPoint.x = -insert->InsertPoint.x;
-      insert->ScaleX = -insert->ScaleX;
-      insert->RotationAngleXY = -insert->RotationAngleXY;
-      break;
-    }
-    case kStructIdDwgEntityPLine: {
-      auto* pline = static_cast<DwgEntityPLine*>(entity);
-      for (sPLineVertex* v = pline->PLine.FirstVertex; v; v = v->Next) {
-        v->x = -v->x;
-        v->Bulge = -v->Bulge;
-      }
-      CalcDwgPLineExtents(pline);
-      break;
-    }
-    case kStructIdDwgEntityText: {
-      auto* text = static_cast<DwgEntityText*>(entity);
-      text->InsertPoint.x = -text->InsertPoint.x;
-      // Left, centred and right swap ends; the other alignments keep theirs.
-      if (text->HorizontalAlignment >= 0 && text->HorizontalAlignment <= 2) {
-        text->HorizontalAlignment = 2 - text->HorizontalAlignment;
-        text->JustificationPoint.x = -text->JustificationPoint.x;
-      }
-      break;
-    }
-    default: break;
-  }
+  if (mirror) mirror(entity);
 }
 
-// Reads one entity of a supported kind into `owner`; returns with the group
-// that ended it in hand (a code-0 group, or for most kinds a 1001 group).
-bool DxfReader::ReadEntity(int32_t kind, void* owner) {
-  DwgEntity* entity = nullptr;
-  switch (kind) {
-    case kStructIdDwgEntityPoint: entity = NewDwgPoint(owner); break;
-    case kStructIdDwgEntityLine: entity = NewDwgLine(owner); break;
-    case kStructIdDwgEntityCircle: entity = NewDwgCircle(owner); break;
-    case kStructIdDwgEntityArc: entity = NewDwgArc(owner); break;
-    case kStructIdDwgEntityEllipse: entity = NewDwgEllipse(owner); break;
-    case kStructIdDwgEntityPLine:
-    case -kStructIdDwgEntityPLine: entity = NewDwgPLine(owner); break;
-    case kStructIdDwgEntityText: entity = NewDwgText(owner); break;
-    case kStructIdDwgEntityBlockInsert: entity = NewDwgBlockInsert(owner); break;
-    default: break;
-  }
-  if (!entity) {
-    ++errors_;
-    return false;
-  }
-  ++created_;
-  DwgEntityAttribs& a = entity->Attribs;
-  a.ColourMode = a.LineTypeMode = a.LineWeightMode = kDwgModeByLayer;
-  a.Layer = nullptr;
-  a.LineType = nullptr;
-  Extrusion extrusion;
-  const bool stopsAtExtendedData = kind != kStructIdDwgEntityPLine && kind != -kStructIdDwgEntityPLine;
-  const bool takesScale = kind != kStructIdDwgEntityPoint && kind != kStructIdDwgEntityText;
-  auto* text = kind == kStructIdDwgEntityText ? static_cast<DwgEntityText*>(entity) : nullptr;
-  if (text) {
-    text->TextFont = nullptr;
-    text->WidthFactor = 1.0;
-    text->Angle = 0;
-  }
+// ---- the entity readers
 
-  bool more;
+bool DxfReadContext::ReadDxfPoint(void* owner) {
+  DwgEntityPoint* point = StartEntity(NewDwgPoint(owner));
+  if (!point) return false;
+  Extrusion extrusion;
+  const bool more =
+      ReadEntityGroups(point, extrusion, kEndsAtExtendedData, [&] { ReadPointGroup(10, point->Center); });
+  Place<DwgEntityPoint>(point, extrusion, nullptr);  // in world coordinates
+  return more;
+}
+
+bool DxfReadContext::ReadDxfLineEntity(void* owner) {
+  DwgEntityLine* line = StartEntity(NewDwgLine(owner));
+  if (!line) return false;
+  Extrusion extrusion;
+  const bool more = ReadEntityGroups(line, extrusion, kEndsAtExtendedData | kTakesLineTypeScale, [&] {
+    if (ReadPointGroup(10, line->StartPt)) return;
+    // Any of the codes of the other points sets the end point.
+    if (groupCode_ >= 11 && groupCode_ <= 19) line->EndPt.x = Real();
+    if (groupCode_ >= 21 && groupCode_ <= 29) line->EndPt.y = Real();
+    if (groupCode_ >= 31 && groupCode_ <= 39) line->EndPt.z = Real();
+  });
+  Place<DwgEntityLine>(line, extrusion, nullptr);  // in world coordinates
+  return more;
+}
+
+bool DxfReadContext::ReadDxfCircle(void* owner) {
+  DwgEntityCircle* circle = StartEntity(NewDwgCircle(owner));
+  if (!circle) return false;
+  Extrusion extrusion;
+  const bool more = ReadEntityGroups(circle, extrusion, kEndsAtExtendedData | kTakesLineTypeScale, [&] {
+    if (!ReadPointGroup(10, circle->Center) && groupCode_ == 40) circle->Radius = Real();
+  });
+  Place(circle, extrusion, MirrorCircle);
+  return more;
+}
+
+bool DxfReadContext::ReadDxfArc(void* owner) {
+  DwgEntityArc* arc = StartEntity(NewDwgArc(owner));
+  if (!arc) return false;
+  Extrusion extrusion;
+  const bool more = ReadEntityGroups(arc, extrusion, kEndsAtExtendedData | kTakesLineTypeScale, [&] {
+    if (ReadPointGroup(10, arc->Center)) return;
+    if (groupCode_ == 40) arc->Radius = Real();
+    if (groupCode_ == 50) arc->StartAngle = Real() * kRadiansPerDegree;
+    if (groupCode_ == 51) arc->EndAngle = Real() * kRadiansPerDegree;
+  });
+  Place(arc, extrusion, MirrorArc);
+  return more;
+}
+
+bool DxfReadContext::ReadDxfEllipse(void* owner) {
+  DwgEntityEllipse* e = StartEntity(NewDwgEllipse(owner));
+  if (!e) return false;
+  Extrusion extrusion;
+  const bool more = ReadEntityGroups(e, extrusion, kEndsAtExtendedData | kTakesLineTypeScale, [&] {
+    if (ReadPointGroup(10, e->Center) || ReadPointGroup(11, e->MajorAxisEndPt)) return;
+    if (groupCode_ == 40) e->MinorToMajorAxisRatio = Real();
+    if (groupCode_ == 41) e->StartAngle = Real();
+    if (groupCode_ == 42) e->EndAngle = Real();
+  });
+  // The file gives the major axis relative to the centre.
+  e->MajorAxisEndPt.x += e->Center.x;
+  e->MajorAxisEndPt.y += e->Center.y;
+  e->MajorAxisEndPt.z += e->Center.z;
+  Place<DwgEntityEllipse>(e, extrusion, nullptr);  // in world coordinates
+  return more;
+}
+
+bool DxfReadContext::ReadDxfInsert(void* owner) {
+  DwgEntityBlockInsert* insert = StartEntity(NewDwgBlockInsert(owner));
+  if (!insert) return false;
+  Extrusion extrusion;
+  const bool more = ReadEntityGroups(insert, extrusion, kEndsAtExtendedData | kTakesLineTypeScale, [&] {
+    if (ReadPointGroup(10, insert->InsertPoint)) return;
+    if (groupCode_ == 2) CopyTosChar(kSource, __LINE__, &insert->BlockName, Value().c_str());
+    if (groupCode_ >= 41 && groupCode_ <= 43) {
+      const double scale = Real();
+      (groupCode_ == 41 ? insert->ScaleX : groupCode_ == 42 ? insert->ScaleY : insert->ScaleZ) =
+          scale == 0 ? 1.0 : scale;
+    }
+    if (groupCode_ == 50) insert->RotationAngleXY = Real() * kRadiansPerDegree;
+  });
+  Place(insert, extrusion, MirrorInsert);
+  return more;
+}
+
+bool DxfReadContext::ReadDxfLwPolyline(void* owner) {
+  DwgEntityPLine* p = StartEntity(NewDwgPLine(owner));
+  if (!p) return false;
+  Extrusion extrusion;
   sPLineVertex* vertex = nullptr;
-  while ((more = Next()) && code_ != 0 && !(stopsAtExtendedData && code_ == 1001)) {
-    if (Common(entity, extrusion, takesScale)) continue;
-    switch (kind) {
-      case kStructIdDwgEntityPoint: {
-        sPoint& p = static_cast<DwgEntityPoint*>(entity)->Center;
-        if (code_ == 10) p.x = Real();
-        if (code_ == 20) p.y = Real();
-        if (code_ == 30) p.z = Real();
+  // Group 10 starts a vertex; the groups of a vertex before the first are
+  // passed over.
+  const bool more = ReadEntityGroups(p, extrusion, kTakesLineTypeScale, [&] {
+    if (groupCode_ == 10) {
+      vertex = p->PLine.Add(Real(), 0.0);
+    } else if (vertex && groupCode_ == 20) {
+      vertex->y = Real();
+    } else if (vertex && groupCode_ == 30) {
+      vertex->z = Real();
+    } else if (vertex && groupCode_ == 42) {
+      vertex->Bulge = Real();
+    } else if (groupCode_ == 70) {
+      p->PLine.Closed = Int() & 1;
+    }
+  });
+  CalcDwgPLineExtents(p);
+  Place(p, extrusion, MirrorPLine);
+  return more;
+}
+
+bool DxfReadContext::ReadDxfPolyline(void* owner) {
+  DwgEntityPLine* p = StartEntity(NewDwgPLine(owner));
+  if (!p) return false;
+  Extrusion extrusion;
+  bool more = ReadEntityGroups(p, extrusion, kTakesLineTypeScale, [&] {
+    if (groupCode_ == 70) p->PLine.Closed = Int() & 1;
+  });
+  // The vertices, each a record of its own, up to the first code-0 group
+  // that is not a VERTEX (SEQEND, or the next entity of a file without it).
+  while (more && Word("VERTEX")) {
+    sPLineVertex* vertex = p->PLine.Add(0.0, 0.0);
+    while ((more = ReadDxfGroup()) && groupCode_ != 0) {
+      if (!vertex) continue;
+      if (groupCode_ == 10) vertex->x = Real();
+      if (groupCode_ == 20) vertex->y = Real();
+      if (groupCode_ == 30) vertex->z = Real();
+      if (groupCode_ == 42) vertex->Bulge = Real();
+    }
+  }
+  CalcDwgPLineExtents(p);
+  Place(p, extrusion, MirrorPLine);
+  return more;
+}
+
+bool DxfReadContext::ReadDxfText(void* owner) {
+  DwgEntityText* text = StartEntity(NewDwgText(owner));
+  if (!text) return false;
+  text->TextFont = nullptr;
+  text->WidthFactor = 1.0;
+  text->Angle = 0;
+  Extrusion extrusion;
+  const bool more = ReadEntityGroups(text, extrusion, kEndsAtExtendedData, [&] {
+    if (ReadPointGroup(10, text->InsertPoint) || ReadPointGroup(11, text->JustificationPoint)) return;
+    switch (groupCode_) {
+      case 1: CopyTosChar(kSource, __LINE__, &text->Text, Value().c_str()); break;
+      case 7: text->TextFont = Font(Value()); break;
+      case 40: text->Height = Real(); break;
+      case 41: text->WidthFactor = Real(); break;
+      case 50: text->Angle = Real() * kRadiansPerDegree; break;
+      case 51: text->ObliqueAngle = Real() * kRadiansPerDegree; break;
+      case 70: text->StandardFlags = Int(); break;
+      case 71:
+        text->Backwards = Int() & 2;
+        text->UpsideDown = Int() & 4;
         break;
-      }
-      case kStructIdDwgEntityLine: {
-        auto* line = static_cast<DwgEntityLine*>(entity);
-        if (code_ == 10) line->StartPt.x = Real();
-        if (code_ == 20) line->StartPt.y = Real();
-        if (code_ == 30) line->StartPt.z = Real();
-        if (code_ >= 11 && code_ <= 19) line->EndPt.x = Real();
-        if (code_ >= 21 && code_ <= 29) line->EndPt.y = Real();
-        if (code_ >= 31 && code_ <= 39) line->EndPt.z = Real();
-        break;
-      }
-      case kStructIdDwgEntityCircle:
-      case kStructIdDwgEntityArc: {
-        auto* circle = static_cast<DwgEntityCircle*>(entity);
-        if (code_ == 10) circle->Center.x = Real();
-        if (code_ == 20) circle->Center.y = Real();
-        if (code_ == 30) circle->Center.z = Real();
-        if (code_ == 40) circle->Radius = Real();
-        if (kind == kStructIdDwgEntityArc) {
-          auto* arc = static_cast<DwgEntityArc*>(entity);
-          if (code_ == 50) arc->StartAngle = Real() * kRadiansPerDegree;
-          if (code_ == 51) arc->EndAngle = Real() * kRadiansPerDegree;
-        }
-        break;
-      }
-      case kStructIdDwgEntityEllipse: {
-        auto* e = static_cast<DwgEntityEllipse*>(entity);
-        if (code_ == 10) e->Center.x = Real();
-        if (code_ == 20) e->Center.y = Real();
-        if (code_ == 30) e->Center.z = Real();
-        if (code_ == 11) e->MajorAxisEndPt.x = Real();
-        if (code_ == 21) e->MajorAxisEndPt.y = Real();
-        if (code_ == 31) e->MajorAxisEndPt.z = Real();
-        if (code_ == 40) e->MinorToMajorAxisRatio = Real();
-        if (code_ == 41) e->StartAngle = Real();
-        if (code_ == 42) e->EndAngle = Real();
-        break;
-      }
-      case kStructIdDwgEntityBlockInsert: {
-        auto* i = static_cast<DwgEntityBlockInsert*>(entity);
-        if (code_ == 2) CopyTosChar(kSource, __LINE__, &i->BlockName, Value().c_str());
-        if (code_ == 10) i->InsertPoint.x = Real();
-        if (code_ == 20) i->InsertPoint.y = Real();
-        if (code_ == 30) i->InsertPoint.z = Real();
-        if (code_ >= 41 && code_ <= 43) {
-          const double scale = Real();
-          (code_ == 41 ? i->ScaleX : code_ == 42 ? i->ScaleY : i->ScaleZ) = scale == 0 ? 1.0 : scale;
-        }
-        if (code_ == 50) i->RotationAngleXY = Real() * kRadiansPerDegree;
-        break;
-      }
-      case -kStructIdDwgEntityPLine: {
-        auto* p = static_cast<DwgEntityPLine*>(entity);
-        if (code_ == 10) {
-          vertex = p->PLine.Add(Real(), 0.0);
-        } else if (vertex && code_ == 20) {
-          vertex->y = Real();
-        } else if (vertex && code_ == 30) {
-          vertex->z = Real();
-        } else if (vertex && code_ == 42) {
-          vertex->Bulge = Real();
-        } else if (code_ == 70) {
-          p->PLine.Closed = Int() & 1;
-        }
-        break;
-      }
-      case kStructIdDwgEntityPLine:
-        if (code_ == 70) static_cast<DwgEntityPLine*>(entity)->PLine.Closed = Int() & 1;
-        break;
-      case kStructIdDwgEntityText: {
-        switch (code_) {
-          case 1: CopyTosChar(kSource, __LINE__, &text->Text, Value().c_str()); break;
-          case 7: text->TextFont = Font(Value()); break;
-          case 10: text->InsertPoint.x = Real(); break;
-          case 20: text->InsertPoint.y = Real(); break;
-          case 30: text->InsertPoint.z = Real(); break;
-          case 11: text->JustificationPoint.x = Real(); break;
-          case 21: text->JustificationPoint.y = Real(); break;
-          case 31: text->JustificationPoint.z = Real(); break;
-          case 40: text->Height = Real(); break;
-          case 41: text->WidthFactor = Real(); break;
-          case 50: text->Angle = Real() * kRadiansPerDegree; break;
-          case 51: text->ObliqueAngle = Real() * kRadiansPerDegree; break;
-          case 70: text->StandardFlags = Int(); break;
-          case 71:
-            text->Backwards = Int() & 2;
-            text->UpsideDown = Int() & 4;
-            break;
-          case 72: text->HorizontalAlignment = Int(); break;
-          case 73: text->VerticalAlignment = Int(); break;
-          default: break;
-        }
-        break;
-      }
+      case 72: text->HorizontalAlignment = Int(); break;
+      case 73: text->VerticalAlignment = Int(); break;
       default: break;
     }
-  }
-  if (kind == kStructIdDwgEntityPLine) {
-    // The vertices, each a record of its own, up to the first code-0 group
-    // that is not a VERTEX (SEQEND, or the next entity of a file without it).
-    auto* p = static_cast<DwgEntityPLine*>(entity);
-    while (more && Word("VERTEX")) {
-      vertex = p->PLine.Add(0.0, 0.0);
-      while ((more = Next()) && code_ != 0) {
-        if (!vertex) continue;
-        if (code_ == 10) vertex->x = Real();
-        if (code_ == 20) vertex->y = Real();
-        if (code_ == 30) vertex->z = Real();
-        if (code_ == 42) vertex->Bulge = Real();
-      }
-    }
-  }
-  if (DwgKindOf(entity) == kStructIdDwgEntityEllipse) {
-    auto* e = static_cast<DwgEntityEllipse*>(entity);
-    e->MajorAxisEndPt.x += e->Center.x;
-    e->MajorAxisEndPt.y += e->Center.y;
-    e->MajorAxisEndPt.z += e->Center.z;
-  }
-  if (DwgKindOf(entity) == kStructIdDwgEntityPLine) CalcDwgPLineExtents(static_cast<DwgEntityPLine*>(entity));
-  Place(entity, extrusion);
+  });
+  Place(text, extrusion, MirrorText);
   return more;
 }
 
@@ -1011,33 +1082,33 @@ std::u16string Message(int32_t id, const char16_t* text1 = nullptr, const char16
   return buffer;
 }
 
-void DxfReader::Finish() {
+void DxfReadContext::Finish() {
   std::u16string xrefs;
   for (auto* b = static_cast<DwgEntityBlock*>(drawing_->Blocks.Head); b; b = NextDwgRecord(b)) {
     if (sCharLen(b->XrefPath) == 0 || xrefs.size() >= kMaxListedChars) continue;
     if (!xrefs.empty()) xrefs += u", ";
     xrefs += sCharString(b->XrefPath);
   }
-  if (modelStarted_ == 0) {
+  if (modelEntitiesStarted_ == 0) {
     MessageBoxWithText(nullptr, Message(kNothingUsableMessage).c_str(), nullptr, kExclamationIcon, 1);
-  } else if (!unsupportedNames_.empty() || extruded_ || pathObjects_ || !xrefs.empty()) {
+  } else if (!unsupportedTypeNames_.empty() || extrudedEntities_ || pathObjects_ || !xrefs.empty()) {
     std::u16string text;
-    if (!unsupportedNames_.empty()) text += Message(kUnsupportedTypesMessage, unsupportedNames_.c_str());
-    if (extruded_) text += Message(kExtrudedMessage, DecimalText(extruded_).c_str());
+    if (!unsupportedTypeNames_.empty()) text += Message(kUnsupportedTypesMessage, unsupportedTypeNames_.c_str());
+    if (extrudedEntities_) text += Message(kExtrudedMessage, DecimalText(extrudedEntities_).c_str());
     if (pathObjects_) text += Message(kPathObjectsMessage, DecimalText(pathObjects_).c_str());
     if (!xrefs.empty()) text += Message(kXrefMessage, xrefs.c_str());
-    text += Message(kImportedCountMessage, DecimalText(created_ - extruded_).c_str(),
-                    DecimalText(int64_t{unsupported_} + extruded_).c_str());
+    text += Message(kImportedCountMessage, DecimalText(entitiesCreated_ - extrudedEntities_).c_str(),
+                    DecimalText(int64_t{unsupportedEntities_} + extrudedEntities_).c_str());
     MessageBoxWithText(nullptr, text.c_str(), nullptr, kExclamationIcon, 1);
   }
 
   // The current layer and line type by name; the last of a name wins.
   for (auto* l = static_cast<DwgLayer*>(drawing_->Layers.Head); l; l = NextDwgRecord(l))
-    if (!currentLayer_.empty() && CompareTextNoCase(sCharPtr(l->LayerName), currentLayer_.c_str()) == 0)
-      drawing_->CurrentAttribs.Layer = l;
+    if (!currentLayerName_.empty() && CompareTextNoCase(sCharPtr(l->LayerName), currentLayerName_.c_str()) == 0)
+      drawing_->CurrentLayer() = l;
   for (auto* t = static_cast<DwgLineType*>(drawing_->LineTypes.Head); t; t = NextDwgRecord(t))
-    if (!currentLineType_.empty() && CompareTextNoCase(sCharPtr(t->LineTypeName), currentLineType_.c_str()) == 0)
-      drawing_->CurrentAttribs.LineType = t;
+    if (!currentLineTypeName_.empty() && CompareTextNoCase(sCharPtr(t->LineTypeName), currentLineTypeName_.c_str()) == 0)
+      drawing_->CurrentLineType() = t;
 
   // Inserts find their blocks by name (the first of a name), in one pass.
   std::unordered_map<std::u16string, DwgEntityBlock*> blocks;
@@ -1072,7 +1143,7 @@ DwgEntityDrawing* ReadDXF(const char16_t* fileName) {
     return nullptr;
   }
   const int64_t size = platform::FileSizeBytes(fileName).value_or(0);
-  DxfReader reader(file, size, drawing);
+  DxfReadContext reader(file, size, drawing);
   if (!reader.Run()) {
     KillPleaseWaitDialog();
     MessageBoxWithText(nullptr, Message(kReadErrorMessage, fileName).c_str(), nullptr, kHandIcon, 1);

@@ -152,13 +152,13 @@ void WriteDxfHeader(DxfWriteContext* c) {
   Variable(c, "$ORTHOMODE");
   c->Int6(70, world ? world->OrthoEnabled : 0);
   // A variable without a value would break the header: it is left out.
-  if (current.Layer && sCharLen(current.Layer->LayerName) > 0) {
+  if (const DwgLayer* layer = d->CurrentLayer(); layer && sCharLen(layer->LayerName) > 0) {
     Variable(c, "$CLAYER");
-    c->Text(8, current.Layer->LayerName);
+    c->Text(8, layer->LayerName);
   }
-  if (current.LineType && sCharLen(current.LineType->LineTypeName) > 0) {
+  if (const DwgLineType* type = d->CurrentLineType(); type && sCharLen(type->LineTypeName) > 0) {
     Variable(c, "$CELTYPE");
-    c->Text(6, current.LineType->LineTypeName);
+    c->Text(6, type->LineTypeName);
   }
   Variable(c, "$CECOLOR");
   c->Int6(62, DxfColourPen(current));
@@ -207,7 +207,7 @@ void WriteDxfClasses(DxfWriteContext* c) {
 void TableHead(DxfWriteContext* c, std::string_view name, int32_t count, bool markerAtEveryLevel = false) {
   c->Ascii(0, "TABLE");
   c->Ascii(2, name);
-  c->Handle();
+  WriteDxfHandle(c, 1);
   if (markerAtEveryLevel || c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbSymbolTable");
   c->Int6(70, count);
 }
@@ -215,7 +215,7 @@ void TableHead(DxfWriteContext* c, std::string_view name, int32_t count, bool ma
 // 0/the record type, the handle and the two subclass markers.
 void RecordHead(DxfWriteContext* c, std::string_view type, std::string_view marker) {
   c->Ascii(0, type);
-  c->Handle();
+  WriteDxfHandle(c, 1);
   if (c->AtLeast(kDxfLevelHandles)) {
     c->Ascii(100, "KvDbSymbolTableRecord");
     c->Ascii(100, marker);
@@ -431,36 +431,38 @@ void WritePass(DxfWriteContext* c) {
 // ---------------------------------------------------------------------------
 // Groups
 
-void DxfWriteContext::Group(int32_t code, std::string_view value) {
+int32_t WriteDxfGroup(DxfWriteContext* context, int32_t code, std::string_view value, int32_t force) {
+  if (!context->Writing || (value.empty() && !force)) return 1;
+  std::string& pending = context->Pending;
   char digits[16];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, code);
   const auto width = static_cast<size_t>(end - digits);
-  if (width < 3) Pending.append(3 - width, ' ');
-  Pending.append(digits, end);
-  Pending += "\r\n";
-  Pending += value;
-  Pending += "\r\n";
-  if (Pending.size() >= kFlushBytes) Flush();
+  if (width < 3) pending.append(3 - width, ' ');
+  pending.append(digits, end);
+  pending += "\r\n";
+  pending += value;
+  pending += "\r\n";
+  if (pending.size() >= kFlushBytes) context->Flush();
+  return 1;
 }
 
 void DxfWriteContext::Text(int32_t code, std::u16string_view value, bool force) {
-  if (!Writing || (value.empty() && !force)) return;
-  Group(code, EncodeDxfText(value));
+  if (!Writing) return;  // no encoding in the counting pass
+  WriteDxfGroup(this, code, EncodeDxfText(value), force ? 1 : 0);
 }
 
 void DxfWriteContext::Text(int32_t code, const sChar* value, bool force) {
   Text(code, std::u16string_view(sCharPtr(value)), force);
 }
 
-void DxfWriteContext::Ascii(int32_t code, std::string_view value) {
-  if (Writing) Group(code, value);
-}
+void DxfWriteContext::Ascii(int32_t code, std::string_view value) { WriteDxfGroup(this, code, value, 0); }
 
 void DxfWriteContext::Real(int32_t code, double value) {
   if (!Writing) return;
   char text[kRealChars];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, DecimalPlaces);
-  Group(code, ec == std::errc() ? std::string_view(text, static_cast<size_t>(end - text)) : std::string_view("0"));
+  WriteDxfGroup(this, code,
+                ec == std::errc() ? std::string_view(text, static_cast<size_t>(end - text)) : std::string_view("0"), 1);
 }
 
 void DxfWriteContext::Padded(int32_t code, int32_t value, int32_t width) {
@@ -470,7 +472,7 @@ void DxfWriteContext::Padded(int32_t code, int32_t value, int32_t width) {
   const auto used = static_cast<int32_t>(end - digits);
   std::string text(static_cast<size_t>(std::max(0, width - used)), ' ');
   text.append(digits, end);
-  Group(code, text);
+  WriteDxfGroup(this, code, text, 1);
 }
 
 void DxfWriteContext::Int(int32_t code, int32_t value) { Padded(code, value, 0); }
@@ -478,10 +480,10 @@ void DxfWriteContext::Int3(int32_t code, int32_t value) { Padded(code, value, 3)
 void DxfWriteContext::Int6(int32_t code, int32_t value) { Padded(code, value, 6); }
 void DxfWriteContext::Int9(int32_t code, int32_t value) { Padded(code, value, 9); }
 
-void DxfWriteContext::Handle() {
-  if (!AtLeast(kDxfLevelHandles)) return;
-  ++HandleCount;
-  Int3(5, HandleCount);
+void WriteDxfHandle(DxfWriteContext* context, int32_t advance) {
+  if (!context->AtLeast(kDxfLevelHandles)) return;
+  if (advance) ++context->HandleCount;
+  context->Int3(5, context->HandleCount);
 }
 
 void DxfWriteContext::Flush() {

@@ -59,7 +59,7 @@ void WriteDxfEntityAttribs(DxfWriteContext* c, const DwgEntityAttribs& a) {
 // subclass marker.
 void EntityHead(DxfWriteContext* c, std::string_view type, const DwgEntityAttribs& a, std::string_view marker) {
   c->Ascii(0, type);
-  c->Handle();
+  WriteDxfHandle(c, 1);
   if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbEntity");
   WriteDxfEntityAttribs(c, a);
   if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, marker);
@@ -245,7 +245,7 @@ void WriteDxfEllipse(DxfWriteContext* c, const DwgEntityEllipse* e) {
 
 void BlockBegin(DxfWriteContext* c, bool paperSpace) {
   c->Ascii(0, "BLOCK");
-  c->Handle();
+  WriteDxfHandle(c, 1);
   if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbEntity");
   if (paperSpace) c->Int6(67, 1);
   c->Ascii(8, "0");
@@ -254,7 +254,7 @@ void BlockBegin(DxfWriteContext* c, bool paperSpace) {
 
 void BlockEnd(DxfWriteContext* c, bool paperSpace) {
   c->Ascii(0, "ENDBLK");
-  c->Handle();
+  WriteDxfHandle(c, 1);
   if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbEntity");
   if (paperSpace) c->Int6(67, 1);
   c->Ascii(8, "0");

@@ -37,8 +37,8 @@ struct DxfWriteContext {
 
   bool AtLeast(int32_t level) const { return FormatLevel >= level; }
 
-  // Groups: nothing in the counting pass; a text group with an empty value
-  // only when forced.
+  // Groups, each through WriteDxfGroup: nothing in the counting pass; a
+  // text group with an empty value only when forced.
   void Text(int32_t code, std::u16string_view value, bool force = false);
   void Text(int32_t code, const sChar* value, bool force = false);
   void Ascii(int32_t code, std::string_view value);
@@ -47,15 +47,20 @@ struct DxfWriteContext {
   void Int3(int32_t code, int32_t value);  // right-aligned in 3
   void Int6(int32_t code, int32_t value);  // right-aligned in 6
   void Int9(int32_t code, int32_t value);  // right-aligned in 9
-  // From level 1 on: the next handle, as group 5.
-  void Handle();
   // Hands what is pending to the file.
   void Flush();
 
  private:
-  void Group(int32_t code, std::string_view value);
   void Padded(int32_t code, int32_t value, int32_t width);
 };
+
+// Writes one group, the code right-aligned in three characters and the value
+// as given, each line ending CR LF; nothing in the counting pass, nothing for
+// an empty value unless `force` is non-zero. 1.
+int32_t WriteDxfGroup(DxfWriteContext* context, int32_t code, std::string_view value, int32_t force);
+// From level 1 on: group 5 with the handle count, raised by one first when
+// `advance` is non-zero (a new handle).
+void WriteDxfHandle(DxfWriteContext* context, int32_t advance);
 
 // The pen of an entity's or the drawing's colour mode: 256 by layer, 0 by
 // block, else the nearest pen of the colour.

@@ -50,8 +50,8 @@ int32_t UsedAttributesSink(DoFuncData* context) {
 
 void MarkDrawingCurrents(DwgEntityDrawing* drawing) {
   Mark(drawing->CurrentFont);
-  Mark(drawing->CurrentAttribs.Layer);
-  Mark(drawing->CurrentAttribs.LineType);
+  Mark(drawing->CurrentLayer());
+  Mark(drawing->CurrentLineType());
 }
 
 }  // namespace

@@ -95,7 +95,21 @@ class EntityDrawingStreamTest : public testing_support::EngineTest {
     Settings->EventLogEnabled = 1;
   }
   void TearDown() override {
-    for (DwgEntityDrawing* drawing : drawings_) DropDwgDrawing(&drawing);
+    // No kind registers a drop handler for paths in this program, so the
+    // paths the drawings wrap are dropped here; each holds a reference to
+    // its drawing's settings.
+    for (DwgEntityDrawing* drawing : drawings_) {
+      if (DwgEntityView* world = drawing ? WorldViewPtr(drawing) : nullptr) {
+        for (auto* e = static_cast<DwgEntity*>(world->Entities.Head); e; e = static_cast<DwgEntity*>(e->Header.Next)) {
+          if (e->Header.StructID != kStructIdDwgEntitySweptonPath) continue;
+          auto* wrapper = static_cast<DwgExternalEntity*>(e);
+          auto* path = static_cast<PathHeader*>(wrapper->EngineRecord);
+          wrapper->EngineRecord = nullptr;
+          DropPath(&path);
+        }
+      }
+      DropDwgDrawing(&drawing);
+    }
     library_.reset();
     EngineTest::TearDown();
   }
