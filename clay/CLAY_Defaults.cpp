@@ -356,6 +356,6 @@ int32_t SetSystemDefaults(int32_t measurementSystem) {
 
   // 11. One template of every default sub-report, from which reports that
   // lack one are completed.
-  SetReportTemplates(defaults, defaultReport);
+  SetDefaultSubReportTemplates(defaults, defaultReport);
   return 1;
 }

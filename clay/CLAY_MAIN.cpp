@@ -313,7 +313,7 @@ int32_t ShutDown() {
   const platform::CursorHandle previousCursor = platform::SetCursor(platform::WaitCursor());
 
   ReleaseFeatureLineCodes(&Settings->FeatureLineCodes);
-  ReleaseReportTemplates();
+  ReleaseDefaultSubReportTemplates();
 
   ReleaseSharedSettingsList(&Settings->ActiveSystemSettings.LineTypes, &Settings->StoredSystemSettings.LineTypes);
   ReleaseSharedSettingsList(&Settings->ActiveSystemSettings.LineWeights,

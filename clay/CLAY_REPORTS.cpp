@@ -1081,7 +1081,7 @@ bool DoesNotApply(PathHeader* path, const SubReport_Header* subReport) {
 int32_t AddMissingSubReports(DrawingSettings* settings, PathHeader* path, MainReport* report) {
   if (!report || !Settings) return -1;
   if (path && path->VehicleData) CallService<slot::ValidateObjectMap>(path->VehicleData);
-  for (auto* model = static_cast<const SubReport_Header*>(Settings->ReportTemplates.Head); model;
+  for (auto* model = static_cast<const SubReport_Header*>(Settings->DefaultSubReportTemplates.Head); model;
        model = NextSubReport(model)) {
     if (FindMatchingSubReport(report, model)) continue;
     if (path && (model->ShapeGroupTypeID == kGroupElevation) != (path->VerticalClearance != 0)) continue;
@@ -1148,26 +1148,26 @@ int32_t SetActiveGraphOrProfileReport(PathHeader* path, int32_t kind) {
   return 1;
 }
 
-int32_t ReleaseReportTemplates() {
+int32_t ReleaseDefaultSubReportTemplates() {
   if (!Settings) return 1;
-  for (void* record = Settings->ReportTemplates.Head; record;) {
+  for (void* record = Settings->DefaultSubReportTemplates.Head; record;) {
     void* next = HeaderOf(record)->Next;
     auto* subReport = static_cast<SubReport_Header*>(record);
     ReleaseSubReport(&subReport);
     record = next;
   }
-  Settings->ReportTemplates = LinkedList();
+  Settings->DefaultSubReportTemplates = LinkedList();
   return 1;
 }
 
-int32_t SetReportTemplates(DrawingSettings* settings, const MainReport* source) {
+int32_t SetDefaultSubReportTemplates(DrawingSettings* settings, const MainReport* source) {
   if (!Settings || !source) return -1;
-  ReleaseReportTemplates();
+  ReleaseDefaultSubReportTemplates();
   for (auto* from = static_cast<const SubReport_Header*>(source->SubReports.Head); from; from = NextSubReport(from)) {
     SubReport_Header* copy = NewSubReport(KindOf(from), from->ShapeGroupTypeID);
     if (!copy) continue;
     CopySubReport(1, 1, settings, copy, from);
-    AddToLList(copy, &Settings->ReportTemplates);
+    AddToLList(copy, &Settings->DefaultSubReportTemplates);
   }
   return 1;
 }

@@ -91,9 +91,9 @@ int32_t ReleaseReportAttribs(ReportAttribDetails* block);
 int32_t ReleaseCachedEnvelopeLines(LinkedList* lines);
 // Replaces the global record's sub-report templates by a copy of every
 // sub-report of a report (the default report at start-up); 1.
-int32_t SetReportTemplates(DrawingSettings* settings, const MainReport* source);
+int32_t SetDefaultSubReportTemplates(DrawingSettings* settings, const MainReport* source);
 // Frees the sub-report templates; 1.
-int32_t ReleaseReportTemplates();
+int32_t ReleaseDefaultSubReportTemplates();
 // ShiftMainReportsDiscreteOffsets over the main reports of a path, at the
 // path's drawing scale; 1.
 int32_t ShiftSubReportDiscreteOffsets(PathHeader* path, const sPoint* vector, double distance);

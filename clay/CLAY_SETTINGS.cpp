@@ -136,7 +136,7 @@ void FreeDrawingSettings(DrawingSettings* settings) {
 DrawingSettings* FindDrawingSettings(void* database) {
   if (!Settings) return nullptr;
   for (DrawingSettings* settings = FirstSettings(); settings; settings = NextSettings(settings))
-    if (!settings->Defunct && settings->OwnerDatabase == database) return settings;
+    if (!settings->IsDetached && settings->OwnerDatabase == database) return settings;
   return nullptr;
 }
 
@@ -173,7 +173,7 @@ DrawingSettings* AllocateDrawingSettings(void* database, int32_t attachToCurrent
     // Settings of drawings attached to this one that were made before it now
     // link to it; each link is one count of this record.
     for (DrawingSettings* other = FirstSettings(); other; other = NextSettings(other)) {
-      if (other == settings || other->Defunct || other->ParentDatabase != database || other->OwnerDatabase == database)
+      if (other == settings || other->IsDetached || other->ParentDatabase != database || other->OwnerDatabase == database)
         continue;
       LinkParent(other, AllocateDrawingSettings(database, 0));
     }
@@ -292,7 +292,7 @@ int32_t ReleaseDrawingSettings(DrawingSettings** settings) {
   }
   TraceCount(u"ReleaseDrawingSettings", record->UsedCounter);
   --record->UsedCounter;
-  if (record->UsedCounter <= 0 && !record->NewerDataFlag) FreeDrawingSettings(record);
+  if (record->UsedCounter <= 0 && !record->IncompatibleData) FreeDrawingSettings(record);
   *settings = nullptr;
   return 1;
 }

@@ -920,7 +920,7 @@ int32_t ConvertSpaceRunsToLineBreaks(ReadStreamDetails* reader, sChar** text) {
   return 1;
 }
 
-void LegacyShapeGroupText(sChar** target, const char16_t* name) {
+void NormaliseThrustLevelName(sChar** target, const char16_t* name) {
   constexpr size_t kExamined = 255;
   std::u16string lower(name ? name : u"");
   if (lower.size() > kExamined) lower.resize(kExamined);

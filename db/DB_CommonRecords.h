@@ -129,6 +129,7 @@ int32_t ReadStreamTrailer(ReadStreamDetails* reader, StreamTrailerKind kind, con
 // Text helpers of the readers.
 // In data below 180138, each run of three or more spaces becomes CR LF; 1.
 int32_t ConvertSpaceRunsToLineBreaks(ReadStreamDetails* reader, sChar** text);
-// The group of a shape group filed before 80400, from its name: "Low
+// Sets the target to the canonical thrust-level name found in a text (the
+// group of a shape group filed before 80400, from its name): "Low
 // Breakaway", "High Breakaway", "Breakaway", "Idle", "Takeoff" or "".
-void LegacyShapeGroupText(sChar** target, const char16_t* name);
+void NormaliseThrustLevelName(sChar** target, const char16_t* name);

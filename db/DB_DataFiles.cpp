@@ -650,7 +650,7 @@ void ReadLegacyExportData(ExportRequest& request, const DataFileHeader& header) 
       return;
     }
     request.Functions.ReadSettings(reader, u"DrawingSettings", temporary, request.SettingsOption);
-    temporary->NewerDataFlag = 0;  // refused data would keep them alive
+    temporary->IncompatibleData = 0;  // refused data would keep them alive
     ReleaseDrawingSettings(&temporary);
   }
   for (int32_t i = 0; i < header.LegacyPathCount && reader->Status == 1 && request.ReadPaths; ++i)
@@ -799,8 +799,8 @@ int32_t ReadInDwgEntityDrawingWith(const DwgEntityDrawingFileFunctions& f, DwgEn
             Fail(reader);
             return true;
           }
-          CopyText(settings->DrawingPath, kDrawingSettingsPathChars, path ? path : u"");
-          CopyText(settings->DrawingName, kDrawingSettingsPathChars, platform::FileNameOf(path ? path : u""));
+          CopyText(settings->DrawingFilePath, kDrawingSettingsPathChars, path ? path : u"");
+          CopyText(settings->DrawingFileName, kDrawingSettingsPathChars, platform::FileNameOf(path ? path : u""));
           f.ReadSettings(reader, u"DwgSettings", settings, 0);
           return true;
         }

@@ -29,7 +29,7 @@ int32_t ReadDataVersionFromStream(ReadStreamDetails* reader, HostInterfaceData* 
   const int32_t seen = static_cast<int32_t>(std::min<int64_t>(version, INT32_MAX));
   if (version == 0) {
     reader->Status = -1;
-  } else if (drawing && drawing->NewerDataFlag) {
+  } else if (drawing && drawing->IncompatibleData) {
     drawing->HighestDataVersionSeen = std::max(drawing->HighestDataVersionSeen, seen);
     reader->Status = kStatusNewerData;
   } else if (drawing && drawing->BetaDataFlag) {
@@ -39,13 +39,13 @@ int32_t ReadDataVersionFromStream(ReadStreamDetails* reader, HostInterfaceData* 
     PrintMessageById(kNewerDataMessage, FormatDataVersionText(reader->DataVersion, text, kVersionTextChars), nullptr);
     if (drawing) {
       drawing->HighestDataVersionSeen = std::max(drawing->HighestDataVersionSeen, seen);
-      drawing->NewerDataFlag = 1;
+      drawing->IncompatibleData = 1;
     }
     reader->Status = kStatusNewerData;
   } else if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaDataMessage, nullptr, nullptr);
     if (drawing) {
-      drawing->NewerDataFlag = 1;
+      drawing->IncompatibleData = 1;
       drawing->BetaDataFlag = 1;
     }
     reader->Status = -1;

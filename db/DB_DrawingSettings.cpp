@@ -89,7 +89,7 @@ int32_t Refuse(ReadStreamDetails* reader, int32_t status) {
 int32_t CheckSettingsVersion(ReadStreamDetails* reader, DrawingSettings* settings, int32_t settingsFile) {
   const int64_t version = StreamVersion(reader);
   const int32_t seen = static_cast<int32_t>(std::min<int64_t>(version, INT32_MAX));
-  if (settings->NewerDataFlag) {
+  if (settings->IncompatibleData) {
     settings->HighestDataVersionSeen = std::max(settings->HighestDataVersionSeen, seen);
     return Refuse(reader, kStatusNewerData);
   }
@@ -99,14 +99,14 @@ int32_t CheckSettingsVersion(ReadStreamDetails* reader, DrawingSettings* setting
     char16_t text[kVersionTextChars];
     PrintMessageById(settingsFile ? kNewerSettingsFileMessage : kNewerDrawingMessage,
                      FormatDataVersionText(reader->DataVersion, text, kVersionTextChars), nullptr);
-    settings->NewerDataFlag = 1;
+    settings->IncompatibleData = 1;
     return Refuse(reader, kStatusNewerData);
   }
-  settings->NewerDataFlag = 0;
+  settings->IncompatibleData = 0;
   settings->HighestDataVersionSeen = 0;
   if (version == kBetaLayoutVersion || version < kOldestReadableVersion) {
     PrintMessageById(kBetaDrawingMessage, nullptr, nullptr);
-    settings->NewerDataFlag = 1;
+    settings->IncompatibleData = 1;
     settings->BetaDataFlag = 1;
     return Refuse(reader, -1);
   }
@@ -1078,7 +1078,7 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
   const int64_t started = platform::PerformanceCounter();
   EnterStreamObject(reader, key);
   // Settings that refused newer data before refuse it again without a word.
-  const bool refusedBefore = settings->NewerDataFlag != 0;
+  const bool refusedBefore = settings->IncompatibleData != 0;
   if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1 ||
       CheckSettingsVersion(reader, settings, settingsFile) != 1) {
     if (!refusedBefore) EventLog(kSource, __LINE__, u"Data is corrupt", nullptr, nullptr, nullptr);

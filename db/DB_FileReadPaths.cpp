@@ -512,7 +512,7 @@ void ShapeGroupFields(F& io, ShapeGroup& group) {
     io.Text(u"Group", group.Group);
     io.Long(u"ZOrder", group.ZOrder);
   } else {
-    LegacyShapeGroupText(&group.Group, sCharPtr(group.Name));
+    NormaliseThrustLevelName(&group.Group, sCharPtr(group.Name));
     group.ZOrder = NumberAtFirstDigit(group.Name);
   }
   if (F::kReading && io.Version() <= kV304) group.General.TypeID = -2;

@@ -228,7 +228,7 @@ int32_t SetHostDataDrawingScaleData(CorvaldCadEntity* object, int32_t internal, 
   if (!object || !IsCoreKind(object->Header.StructID)) return -1;
   HostInterfaceData& host = object->HostData;
   host.DrawingSettings = settings;
-  host.InternalObject = internal ? 1 : 0;
+  host.IsInternal = internal ? 1 : 0;
   if (settings) {
     host.SurfaceFlags = settings->SurfaceFlags;
     host.SurfaceCADObjectID = settings->SurfaceCADObjectID;
@@ -514,7 +514,7 @@ int32_t UpdateControlEntities(CorvaldCadEntity* record, int32_t reactorType, con
   CorvaldCadEntity* object = CoreRecordOf(record);
   if (!object) return 1;
   HostInterfaceData& host = object->HostData;
-  if (host.InternalObject || host.InJig || host.IsDragging || !host.ControlEntities.Head || !host.DrawingSettings)
+  if (host.IsInternal || host.InJig || host.IsDragging || !host.ControlEntities.Head || !host.DrawingSettings)
     return 1;
   // Reached again in this pass: a loop of links ends here.
   if (updateInProgress && (host.LinkedFlags & kVisited)) return -1;

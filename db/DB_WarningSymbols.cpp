@@ -528,7 +528,7 @@ int32_t DrawWarningSymbolBasic(DoFuncData* context, const sPoint* point, double 
 int32_t DrawWarningSymbolStyled(DoFuncData* context, const WarningSymbol* symbol, int32_t style, const sPoint* point,
                                 double size, int32_t labelColour) {
   if (!context || !symbol || !point) return 1;
-  if (style == kWarningTypeLinkedObjectChanged) {
+  if (style == LinkedObjectChanged) {
     int32_t result = DrawShield(context, *point, size);
     const sPoint mark{point->x, point->y + 0.125 * size, point->z};
     return result != 1 ? result : DrawWarningExclamationMark(context, &mark, size, 1);

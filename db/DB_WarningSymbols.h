@@ -67,9 +67,12 @@ struct WarningSymbolTestIDMap {
   const char16_t* CustomID2Format;
 };
 
-// Style numbers of the drawn symbols.
+// Style numbers of the drawn symbols; a type draws in the style of its own
+// number unless its row overrides it.
 constexpr int16_t kWarningStyleHidden = 2;
-constexpr int16_t kWarningTypeLinkedObjectChanged = 10;
+// The warning type (and style, a shield) that marks an object whose linked
+// host object changed: it needs recalculating.
+constexpr int16_t LinkedObjectChanged = 10;
 
 // The built-in type table and its row count (the end row included).
 const WarningSymbolTypeMap* BuiltInWarningSymbolTypeMap(int32_t* count);

@@ -11,6 +11,19 @@
 
 #include "Paths.h"
 
+// The plan distance from Q to the line through P0 and P1, and the position
+// of Q's foot along it from P0 (negative behind P0). With clamp set the line
+// is the segment: beyond P1 the distance to P1 at position |P0 P1|, before
+// P0 the distance to P0 at position 0. P0 = P1 gives the distance to P0.
+// Distances are measured in plan, as the vehicles drive: a track at an
+// elevation keeps its points at the distances its plan gives.
+double DistanceToLine(const sPoint* p0, const sPoint* p1, const sPoint* q, int32_t clamp, double* position);
+// The plan distance from Q to the segment P0 -> P1 (bulge b), and the
+// position along the segment of its nearest point: a straight segment as
+// DistanceToLine clamped; an arc, when Q's bearing from the arc's centre
+// lies on the arc, |radius - |OQ|| at the arc length to that bearing, else
+// the distance to the nearer end (position 0 at P0, the arc's length at P1).
+double DistanceToSegment(const sPoint* p0, const sPoint* p1, double bulge, const sPoint* q, double* position);
 // The points of the segment P0 -> P1 (bulge b) at distance R from Q: the
 // forward one (the later along the segment) and the backward one, each with
 // its found flag and its position along the segment. 1.

@@ -192,7 +192,7 @@ int32_t SetPathVehicle(PathHeader* path, LibraryFileDetails* library, int32_t ve
   if (!library && settings) library = settings->VehiclePool;
   ReleasePathVehicle(path);
   int32_t vehicleId = vehicleOMID;
-  const int32_t internal = path->HostData.InternalObject;
+  const int32_t internal = path->HostData.IsInternal;
   if (internal) {
     if (library && !ObjectMapIsCurrent(library)) ValidateObjectMap(library);
     path->VehicleData = library;
@@ -490,7 +490,7 @@ int32_t ReleasePathVehicle(PathHeader* path) {
   PathHeader* previous = path->PreviousSharer ? path->PreviousSharer : path;
   if (next == path) {
     if (path->SpineVehicle) DropSpineVehicle(path->SpineVehicle);
-    if (path->VehicleData && !path->HostData.InternalObject) CloseLibraryDatabase(nullptr, &path->VehicleData);
+    if (path->VehicleData && !path->HostData.IsInternal) CloseLibraryDatabase(nullptr, &path->VehicleData);
   } else {
     previous->NextSharer = next;
     next->PreviousSharer = previous;
@@ -687,19 +687,19 @@ int32_t ClonePathData(PathHeader* destination, PathHeader* source, int32_t copyS
   // The head; the copy keeps its own drawing, wrapper and kind of drawing.
   DrawingSettings* settings = d->HostData.DrawingSettings;
   DwgExternalEntity* wrapper = d->HostData.WrapperEntity;
-  const uint8_t internal = d->HostData.InternalObject;
+  const uint8_t internal = d->HostData.IsInternal;
   DropHostInterfaceData(&d->HostData);
   CloneHostInterfaceData(&d->HostData, &s->HostData);
   d->HostData.DrawingSettings = settings;
   d->HostData.WrapperEntity = wrapper;
-  d->HostData.InternalObject = internal;
+  d->HostData.IsInternal = internal;
   if (renumber) SetUniqueObjectNumber(reinterpret_cast<CorvaldCadEntity*>(d));
   d->VerticalClearance = s->VerticalClearance;
   CopyControllingObjectData(&d->ControllingObjectData, &s->ControllingObjectData);
 
   const bool dWrapped = d->HostData.WrapperEntity != nullptr;
   const bool sWrapped = s->HostData.WrapperEntity != nullptr;
-  const bool share = ((dWrapped || sWrapped) && d->HostData.InternalObject) ||
+  const bool share = ((dWrapped || sWrapped) && d->HostData.IsInternal) ||
                      (WrappedInSameDrawing(d, s) && shareVehicle) || (!dWrapped && !sWrapped && shareVehicle);
   int32_t status = 1;
   if (share) {

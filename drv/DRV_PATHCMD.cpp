@@ -63,7 +63,7 @@ double TargetLength(const PathSection* section) {
 bool UpdateLinkedObjects(PathHeader* path, PathSection* from, int32_t* status) {
   HostInterfaceData& host = path->HostData;
   DrawingSettings* settings = host.DrawingSettings;
-  if (!settings || !host.ControlEntities.Head || host.UpdateGuard || host.InternalObject) return false;
+  if (!settings || !host.ControlEntities.Head || host.UpdateGuard || host.IsInternal) return false;
   host.UpdateGuard = 1;
   for (void* item = host.ControlEntities.Head; item; item = HeaderOf(item)->Next)
     static_cast<ControlEntity*>(item)->Marked = 0;

@@ -1,6 +1,7 @@
 // The track of a section: a picked line (FollowPts nodes) sampled in chords
 // of one step, and the searches along such a track for the point at a given
 // distance from a centre behind or ahead of it.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -33,21 +34,94 @@ bool IsAngleOnArc(double s, double a, double c, double d) {
 
 }  // namespace
 
+double DistanceToLine(const sPoint* p0, const sPoint* p1, const sPoint* q, int32_t clamp, double* position) {
+  const double length = Distance2D(p0, p1);
+  double along = 0;
+  double distance = 0;
+  if (length == 0) {
+    distance = Distance2D(p0, q);
+  } else {
+    const double ux = (p1->x - p0->x) / length;
+    const double uy = (p1->y - p0->y) / length;
+    along = (q->x - p0->x) * ux + (q->y - p0->y) * uy;
+    distance = std::fabs(-(q->x - p0->x) * uy + (q->y - p0->y) * ux);
+    if (clamp && along < 0) {
+      along = 0;
+      distance = Distance2D(p0, q);
+    } else if (clamp && along > length) {
+      along = length;
+      distance = Distance2D(p1, q);
+    }
+  }
+  if (position) *position = along;
+  return distance;
+}
+
+namespace {
+
+// The arc of a bulged segment: its centre, radius, turn sign (1 anticlockwise)
+// and the bearings of its ends from the centre.
+struct SegmentArc {
+  sPoint Centre;
+  double Radius;
+  double Sign;
+  double Start;
+  double End;
+};
+
+SegmentArc ArcOfSegment(const sPoint* p0, const sPoint* p1, double bulge) {
+  SegmentArc arc{};
+  const double alpha = std::atan(std::fabs(bulge));
+  arc.Radius = (Distance2D(p0, p1) / 2) / std::sin(2 * alpha);
+  arc.Sign = bulge < 0 ? -1.0 : 1.0;
+  VectorEnd(p0, arc.Radius, BearingOfLine(*p0, *p1) + arc.Sign * (kHalfPi - 2 * alpha), &arc.Centre);
+  arc.Start = BearingOfLine(arc.Centre, *p0);
+  arc.End = BearingOfLine(arc.Centre, *p1);
+  return arc;
+}
+
+// The length along the arc from its start to a bearing on it.
+double ArcLengthTo(const SegmentArc& arc, double bearing) {
+  return NormaliseAngle2Pi((NormaliseAngle2Pi(bearing) - NormaliseAngle2Pi(arc.Start)) * arc.Sign) * arc.Radius;
+}
+
+}  // namespace
+
+double DistanceToSegment(const sPoint* p0, const sPoint* p1, double bulge, const sPoint* q, double* position) {
+  if (bulge == 0 || Distance2D(p0, p1) == 0) return DistanceToLine(p0, p1, q, 1, position);
+  const SegmentArc arc = ArcOfSegment(p0, p1, bulge);
+  const double fromCentre = Distance2D(&arc.Centre, q);
+  double along = 0;
+  double distance = 0;
+  const double bearing = BearingOfLine(arc.Centre, *q);
+  if (fromCentre > 0 && IsAngleOnArc(arc.Sign, arc.Start, arc.End, NormaliseAngle2Pi(bearing))) {
+    distance = std::fabs(arc.Radius - fromCentre);
+    along = ArcLengthTo(arc, bearing);
+  } else {
+    const double toStart = Distance2D(p0, q);
+    const double toEnd = Distance2D(p1, q);
+    distance = std::min(toStart, toEnd);
+    along = toEnd < toStart ? ArcLengthTo(arc, arc.End) : 0;
+  }
+  if (position) *position = along;
+  return distance;
+}
+
 int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bulge, const sPoint* q, double r,
                                   sPoint* forward, sPoint* backward, int32_t* forwardFound, int32_t* backwardFound,
                                   double* forwardPosition, double* backwardPosition) {
   *forward = *backward = sPoint{};
   *forwardFound = *backwardFound = 0;
   *forwardPosition = *backwardPosition = 0;
-  const double theta = BearingOfLine(*p0, *p1);
   const double length = Distance2D(p0, p1);
   if (length == 0 || r < 0) return 1;
+  if (r < DistanceToSegment(p0, p1, bulge, q, nullptr)) return 1;
   if (bulge == 0) {
     const double ux = (p1->x - p0->x) / length;
     const double uy = (p1->y - p0->y) / length;
-    const double v = (q->x - p0->x) * ux + (q->y - p0->y) * uy;
-    const double f = -(q->x - p0->x) * uy + (q->y - p0->y) * ux;
-    if (r < std::fabs(f)) return 1;
+    double v = 0;
+    const double f = DistanceToLine(p0, p1, q, 0, &v);
+    if (r < f) return 1;
     const double g = std::sqrt(r * r - f * f);
     const double l = v + g;
     const double h = v - g;
@@ -63,19 +137,15 @@ int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bul
     }
     return 1;
   }
-  const double alpha = std::atan(std::fabs(bulge));
-  const double radius = (length / 2) / std::sin(2 * alpha);
-  const double s = bulge < 0 ? -1.0 : 1.0;
-  sPoint centre;
-  VectorEnd(p0, radius, theta + s * (kHalfPi - 2 * alpha), &centre);
-  const double f = Distance2D(&centre, q);
+  const SegmentArc arc = ArcOfSegment(p0, p1, bulge);
+  const double radius = arc.Radius;
+  const double s = arc.Sign;
+  const double f = Distance2D(&arc.Centre, q);
   if (f == 0) return 1;
   const double g = (f + radius + r) / 2;
   if (r > g || radius > g || f > g) return 1;
   const double beta = 2 * std::asin(std::sqrt(std::max(0.0, (g - f) * (g - radius) / (f * radius)))) * s;
-  const double phi = BearingOfLine(centre, *q);
-  const double start = BearingOfLine(centre, *p0);
-  const double end = BearingOfLine(centre, *p1);
+  const double phi = BearingOfLine(arc.Centre, *q);
   struct Candidate {
     double bearing;
     sPoint* out;
@@ -85,11 +155,11 @@ int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bul
   for (const Candidate& c : {Candidate{phi + beta, forward, forwardFound, forwardPosition},
                              Candidate{phi - beta, backward, backwardFound, backwardPosition}}) {
     const double b = NormaliseAngle2Pi(c.bearing);
-    if (!IsAngleOnArc(s, start, end, b)) continue;
-    VectorEnd(&centre, radius, b, c.out);
+    if (!IsAngleOnArc(s, arc.Start, arc.End, b)) continue;
+    VectorEnd(&arc.Centre, radius, b, c.out);
     c.out->z = p0->z;
     *c.found = 1;
-    *c.position = NormaliseAngle2Pi((b - NormaliseAngle2Pi(start)) * s) * radius;
+    *c.position = ArcLengthTo(arc, b);
   }
   return 1;
 }

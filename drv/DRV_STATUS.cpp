@@ -82,6 +82,6 @@ int32_t SetPathStatusText(PathHeader* path, int32_t force) {
   }
   const bool changed = sCharString(path->HostData.StatusText) != text;
   CopyTosChar(kSource, __LINE__, &path->HostData.StatusText, text.c_str());
-  if ((changed || force) && !path->HostData.InternalObject) DisplayCADStatus(-1, text.c_str());
+  if ((changed || force) && !path->HostData.IsInternal) DisplayCADStatus(-1, text.c_str());
   return result;
 }

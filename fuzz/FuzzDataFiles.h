@@ -44,7 +44,7 @@ inline const char* BannerOf(FuzzFileKind kind) {
 // input, and so do they.
 inline void ReleaseSettings(DrawingSettings** settings) {
   if (!*settings) return;
-  (*settings)->NewerDataFlag = 0;
+  (*settings)->IncompatibleData = 0;
   ReleaseDrawingSettings(settings);
 }
 

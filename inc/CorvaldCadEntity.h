@@ -134,7 +134,7 @@ struct HostInterfaceData {
   // The object is internal (its number is -1): it lives in an internal
   // drawing, not the host's, or is drawn as such for the length of a draw;
   // the objects it controls are not kept in step with it.
-  uint8_t InternalObject;
+  uint8_t IsInternal;
   uint8_t UpdateGuard;  // set while the object updates the objects it links
   // Not filed: what the host data owns beside the filed lists, and the state
   // of deferred updates and host edits.

@@ -116,9 +116,11 @@ struct DrawingSettings {  // struct id 500
   StructHeader Header;  // links the record into the settings list of the global record
   int32_t AllocationTime;  // processor clock ticks at allocation
 
-  // Version state: a drawing whose data was refused is not read object by
-  // object, and its settings are never freed (so never written back).
-  int32_t NewerDataFlag;
+  // Version state: set when the filed settings came from a newer version or
+  // a beta release; such a drawing is not read object by object, and its
+  // settings are never freed (so never written back). BetaDataFlag tells
+  // which of the two refused it.
+  int32_t IncompatibleData;
   int32_t HighestDataVersionSeen;
   uint8_t BetaDataFlag;
 
@@ -131,7 +133,7 @@ struct DrawingSettings {  // struct id 500
 
   int32_t UsedCounter;        // number of holders
   uint8_t ReleaseInProgress;  // freeing has started: not released again
-  uint8_t Defunct;            // the drawing's settings object is gone: never found or reused
+  uint8_t IsDetached;         // the drawing's settings object is gone: never found or reused
   uint8_t SettingsModified;   // changed since the settings object last filed them
   // The message on links that legacy objects lost was shown for this drawing.
   uint8_t LegacyIdMessageShown;
@@ -150,8 +152,10 @@ struct DrawingSettings {  // struct id 500
   int32_t AngleBase;  // thousandths of a degree
   double AngleBaseRadians;
   int32_t AngleDirection;  // 1 clockwise
-  char16_t DrawingName[kDrawingSettingsPathChars];  // of an exported internal drawing read in
-  char16_t DrawingPath[kDrawingSettingsPathChars];
+  // The drawing's file: from its database when the settings are looked up
+  // for it, or of an exported internal drawing read in (not filed).
+  char16_t DrawingFileName[kDrawingSettingsPathChars];  // the part after the last slash
+  char16_t DrawingFilePath[kDrawingSettingsPathChars];
   void* OwnerDatabase;     // the host database whose settings these are
   void* ParentDatabase;    // the database the owner is displayed in
   DrawingSettings* ParentSettings;  // the parent database's settings when they differ; holds a count

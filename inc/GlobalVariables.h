@@ -148,7 +148,9 @@ struct GlobalVariables {
   int32_t ConsoleHost;
   LinkedList DrawingSettingsList;
   DrawingSettings DefaultDrawingSettings;
-  LinkedList ReportTemplates;
+  // One template of every default sub-report (the sub-reports of the default
+  // report); missing sub-reports of a main report are completed from them.
+  LinkedList DefaultSubReportTemplates;
   ::DwgScreenSettings* DwgScreenSettings;
   int16_t ControlEntityFlag;
   int32_t HostSupports3DAnimation;

@@ -95,7 +95,7 @@ struct ReportVertexPoint {
   // Owned by the envelope engine; zero as built.
   ShapePolyLine* EnvelopePolyLine;
   int32_t EnvelopeIndex;
-  ReportVertexPoint* EnvelopeNext[2];
+  ReportVertexPoint* NextEnvelopeCandidate[2];
 };
 
 // A polyline; its VertexCount vertices follow the record (VerticesOf).

@@ -202,7 +202,7 @@ int32_t SelectEnvelopeCandidates(DoFuncData* context, ShapeOutlines* model, int3
   const int32_t s = side == 2 ? 0 : 1;
   EnvelopePointLocation* tail = nullptr;
   if (model->EnvelopeCandidateCount[s] && model->EnvelopeCandidateFirst[s]) {
-    for (auto* v = static_cast<ReportVertexPoint*>(model->EnvelopeCandidateFirst[s]); v; v = v->EnvelopeNext[s]) {
+    for (auto* v = static_cast<ReportVertexPoint*>(model->EnvelopeCandidateFirst[s]); v; v = v->NextEnvelopeCandidate[s]) {
       EnvelopePointLocation* record = TakeRecord(freeList);
       if (!record) break;
       FillCandidate(record, v->EnvelopePolyLine, v->EnvelopeIndex, pose);
@@ -270,12 +270,12 @@ int32_t SelectEnvelopeCandidates(DoFuncData* context, ShapeOutlines* model, int3
   for (EnvelopePointLocation* c = *result; c; c = c->Next, ++count) {
     ReportVertexPoint* vertex = OutlineVertexOf(c);
     if (previous)
-      previous->EnvelopeNext[s] = vertex;
+      previous->NextEnvelopeCandidate[s] = vertex;
     else
       model->EnvelopeCandidateFirst[s] = vertex;
     previous = vertex;
   }
-  if (previous) previous->EnvelopeNext[s] = nullptr;
+  if (previous) previous->NextEnvelopeCandidate[s] = nullptr;
   model->EnvelopeCandidateCount[s] = count;
   model->EnvelopeCandidateHasEdges[s] = *hasEdges;
   return 1;

@@ -310,7 +310,7 @@ void swpaCorvaldGeneralEntity::subGripStatus(int32_t status) {
 namespace {
 
 bool IsLinkedObjectChanged(const void* symbol) {
-  return static_cast<const WarningSymbol*>(symbol)->Type == kWarningTypeLinkedObjectChanged;
+  return static_cast<const WarningSymbol*>(symbol)->Type == LinkedObjectChanged;
 }
 
 // Where an object is marked as changed: a path at its first point and, with
@@ -354,7 +354,7 @@ void swpaCorvaldGeneralEntity::modified(const KvDbObject* object) {
   for (void* item = symbols.Head; item && !marked; item = HeaderOf(item)->Next) marked = IsLinkedObjectChanged(item);
   if (!marked) {
     for (const sPoint& place : ChangeMarkPlaces(CoreRecord))
-      AddWarningSymbol(&symbols, kWarningTypeLinkedObjectChanged, 0, 0, 0, nullptr, nullptr, nullptr, nullptr,
+      AddWarningSymbol(&symbols, LinkedObjectChanged, 0, 0, 0, nullptr, nullptr, nullptr, nullptr,
                        nullptr, nullptr, nullptr, &place, nullptr, &CoreRecord->HostData, nullptr);
     FixupWarningSymbolPosition(CoreRecord, &symbols, nullptr);
   } else {

@@ -55,54 +55,56 @@ int32_t WriteValue(WriteStreamDetails* writer, DwgWrite dwgWrite, DxfWrite dxfWr
 
 }  // namespace
 
-void SetUpHostReadStream(ReadStreamDetails* reader, HostFilerPair* filers) {
+namespace HostFilerBackend {
+
+void SetUpReadStream(ReadStreamDetails* reader, HostFilerPair* filers) {
   if (!reader) return;
   *reader = ReadStreamDetails{};
   reader->Status = 1;
   reader->Filers = filers;
-  reader->LongCallback = HostReadLong;
-  reader->ShortCallback = HostReadShort;
-  reader->DoubleCallback = HostReadDouble;
-  reader->FloatCallback = HostReadFloat;
-  reader->StringCallback = HostReadString;
-  reader->ByteCallback = HostReadByte;
-  reader->ObjectIDCallback = HostReadObjectID;
+  reader->LongCallback = FilerReadLong;
+  reader->ShortCallback = FilerReadShort;
+  reader->DoubleCallback = FilerReadDouble;
+  reader->FloatCallback = FilerReadFloat;
+  reader->StringCallback = FilerReadString;
+  reader->ByteCallback = FilerReadByte;
+  reader->ObjectIDCallback = FilerReadObjectId;
 }
 
-void SetUpHostWriteStream(WriteStreamDetails* writer, HostFilerPair* filers) {
+void SetUpWriteStream(WriteStreamDetails* writer, HostFilerPair* filers) {
   if (!writer) return;
   *writer = WriteStreamDetails{};
   writer->Status = 1;
   writer->Mode = 0;
   writer->Filers = filers;
-  writer->LongCallback = HostWriteLong;
-  writer->ShortCallback = HostWriteShort;
-  writer->DoubleCallback = HostWriteDouble;
-  writer->FloatCallback = HostWriteFloat;
-  writer->StringCallback = HostWriteString;
-  writer->ByteCallback = HostWriteByte;
-  writer->ObjectIDCallback = HostWriteObjectID;
+  writer->LongCallback = FilerWriteLong;
+  writer->ShortCallback = FilerWriteShort;
+  writer->DoubleCallback = FilerWriteDouble;
+  writer->FloatCallback = FilerWriteFloat;
+  writer->StringCallback = FilerWriteString;
+  writer->ByteCallback = FilerWriteByte;
+  writer->ObjectIDCallback = FilerWriteObjectId;
 }
 
-int32_t HostReadLong(ReadStreamDetails* reader, const char16_t*, int32_t* value) {
+int32_t FilerReadLong(ReadStreamDetails* reader, const char16_t*, int32_t* value) {
   return ReadValue(
       reader, value, [](KvDbDwgFiler* f, int32_t* v) { return f->readInt32(v); },
       [](KvDbDxfFiler* f, int32_t* v) { return f->readInt32(kGroupInt32, v); });
 }
 
-int32_t HostReadShort(ReadStreamDetails* reader, const char16_t*, int16_t* value) {
+int32_t FilerReadShort(ReadStreamDetails* reader, const char16_t*, int16_t* value) {
   return ReadValue(
       reader, value, [](KvDbDwgFiler* f, int16_t* v) { return f->readInt16(v); },
       [](KvDbDxfFiler* f, int16_t* v) { return f->readInt16(kGroupInt16, v); });
 }
 
-int32_t HostReadDouble(ReadStreamDetails* reader, const char16_t*, double* value) {
+int32_t FilerReadDouble(ReadStreamDetails* reader, const char16_t*, double* value) {
   return ReadValue(
       reader, value, [](KvDbDwgFiler* f, double* v) { return f->readDouble(v); },
       [](KvDbDxfFiler* f, double* v) { return f->readDouble(kGroupReal, v); });
 }
 
-int32_t HostReadFloat(ReadStreamDetails* reader, const char16_t*, float* value) {
+int32_t FilerReadFloat(ReadStreamDetails* reader, const char16_t*, float* value) {
   return ReadValue(
       reader, value, [](KvDbDwgFiler* f, float* v) { return f->readBytes(v, sizeof *v); },
       [](KvDbDxfFiler* f, float* v) {
@@ -113,7 +115,7 @@ int32_t HostReadFloat(ReadStreamDetails* reader, const char16_t*, float* value) 
       });
 }
 
-int32_t HostReadString(ReadStreamDetails* reader, const char16_t*, char16_t* buffer, int32_t capacity) {
+int32_t FilerReadString(ReadStreamDetails* reader, const char16_t*, char16_t* buffer, int32_t capacity) {
   if (reader->Status != 1) return reader->Status;
   std::u16string text;
   const int32_t status = ReadValue(
@@ -127,17 +129,17 @@ int32_t HostReadString(ReadStreamDetails* reader, const char16_t*, char16_t* buf
   return status;
 }
 
-int32_t HostReadByte(ReadStreamDetails* reader, const char16_t*, uint8_t* value) {
+int32_t FilerReadByte(ReadStreamDetails* reader, const char16_t*, uint8_t* value) {
   return ReadValue(
       reader, value, [](KvDbDwgFiler* f, uint8_t* v) { return f->readUInt8(v); },
       [](KvDbDxfFiler* f, uint8_t* v) { return f->readUInt8(kGroupByte, v); });
 }
 
-int32_t HostReadObjectID(ReadStreamDetails* reader, CADObjectIdentifier* identifier) {
+int32_t FilerReadObjectId(ReadStreamDetails* reader, CADObjectIdentifier* identifier) {
   if (reader->Status != 1) return reader->Status;
   CADObjectIdentifier read{};
   uint8_t present = 0;
-  int32_t status = HostReadByte(reader, nullptr, &present);
+  int32_t status = FilerReadByte(reader, nullptr, &present);
   if (status == 1 && present != 0) {
     if (KvDbDwgFiler* dwg = Dwg(reader->Filers)) {
       // The filer gives the null id for a handle its database (or the file
@@ -151,44 +153,44 @@ int32_t HostReadObjectID(ReadStreamDetails* reader, CADObjectIdentifier* identif
   return status;
 }
 
-int32_t HostWriteLong(WriteStreamDetails* writer, const char16_t*, int32_t value) {
+int32_t FilerWriteLong(WriteStreamDetails* writer, const char16_t*, int32_t value) {
   return WriteValue(
       writer, [value](KvDbDwgFiler* f) { return f->writeInt32(value); },
       [value](KvDbDxfFiler* f) { return f->writeInt32(kGroupInt32, value); });
 }
 
-int32_t HostWriteShort(WriteStreamDetails* writer, const char16_t*, int16_t value) {
+int32_t FilerWriteShort(WriteStreamDetails* writer, const char16_t*, int16_t value) {
   return WriteValue(
       writer, [value](KvDbDwgFiler* f) { return f->writeInt16(value); },
       [value](KvDbDxfFiler* f) { return f->writeInt16(kGroupInt16, value); });
 }
 
-int32_t HostWriteDouble(WriteStreamDetails* writer, const char16_t*, double value) {
+int32_t FilerWriteDouble(WriteStreamDetails* writer, const char16_t*, double value) {
   return WriteValue(
       writer, [value](KvDbDwgFiler* f) { return f->writeDouble(value); },
       [value](KvDbDxfFiler* f) { return f->writeDouble(kGroupReal, value); });
 }
 
-int32_t HostWriteFloat(WriteStreamDetails* writer, const char16_t*, float value) {
+int32_t FilerWriteFloat(WriteStreamDetails* writer, const char16_t*, float value) {
   return WriteValue(
       writer, [value](KvDbDwgFiler* f) { return f->writeBytes(&value, sizeof value); },
       [value](KvDbDxfFiler* f) { return f->writeDouble(kGroupReal, value); });
 }
 
-int32_t HostWriteString(WriteStreamDetails* writer, const char16_t*, const char16_t* text) {
+int32_t FilerWriteString(WriteStreamDetails* writer, const char16_t*, const char16_t* text) {
   const std::u16string_view value = text ? std::u16string_view(text) : std::u16string_view();
   return WriteValue(
       writer, [value](KvDbDwgFiler* f) { return f->writeString(value); },
       [value](KvDbDxfFiler* f) { return f->writeString(kGroupText, value); });
 }
 
-int32_t HostWriteByte(WriteStreamDetails* writer, const char16_t*, uint8_t value) {
+int32_t FilerWriteByte(WriteStreamDetails* writer, const char16_t*, uint8_t value) {
   return WriteValue(
       writer, [value](KvDbDwgFiler* f) { return f->writeUInt8(value); },
       [value](KvDbDxfFiler* f) { return f->writeUInt8(kGroupByte, value); });
 }
 
-int32_t HostWriteObjectID(WriteStreamDetails* writer, const char16_t* key, const CADObjectIdentifier* identifier) {
+int32_t FilerWriteObjectId(WriteStreamDetails* writer, const char16_t* key, const CADObjectIdentifier* identifier) {
   if (writer->Status != 1) return writer->Status;
   // The identity bytes are only compared with the database's objects, never
   // followed, so bytes from a file cannot lead anywhere.
@@ -196,13 +198,15 @@ int32_t HostWriteObjectID(WriteStreamDetails* writer, const char16_t* key, const
   const KvDbDatabase* database = DatabaseOf(writer->Filers);
   const bool named = identifier && identifier->Present != 0 && database &&
                      database->getHandle(handle, ObjectIdOfIdentifier(identifier)) == Kv::eOk;
-  int32_t status = HostWriteByte(writer, key, named ? 1 : 0);
+  int32_t status = FilerWriteByte(writer, key, named ? 1 : 0);
   if (status == 1 && named) {
     if (KvDbDwgFiler* dwg = Dwg(writer->Filers))
       status = StatusOf(dwg->writeHardPointerId(ObjectIdOfIdentifier(identifier)));
   }
   return status;
 }
+
+}  // namespace HostFilerBackend
 
 // The identity bytes hold the host's entity name of the id.
 void StoreObjectIdInIdentifier(const KvDbObjectId& id, CADObjectIdentifier* identifier) {

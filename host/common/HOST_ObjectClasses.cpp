@@ -460,16 +460,16 @@ void swpaPathData::cvdDraw(DoFuncData* context, int32_t mode) {
   if (PathHasSomethingToDraw(path)) {
     // A dragged path draws as one in edit; a displayed one as the drawing's
     // own object, out of edit.
-    const uint8_t internal = host.InternalObject;
+    const uint8_t internal = host.IsInternal;
     const uint8_t inEdit = path->InEdit;
     if (mode == kDrawModeDragging) {
       path->InEdit = 1;
     } else if (mode == kDrawModeDisplay) {
-      host.InternalObject = 1;
+      host.IsInternal = 1;
       path->InEdit = 0;
     }
     CallSlot<slot::ProcessReports, int32_t>(context);
-    host.InternalObject = internal;
+    host.IsInternal = internal;
     path->InEdit = inEdit;
   }
   host.FastDrawing = 0;

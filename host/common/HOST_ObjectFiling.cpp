@@ -58,7 +58,7 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::dwgOutFields(KvDbDwgFiler* filer) cons
   }
   HostFilerPair filers{filer, nullptr};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &filers);
+  HostFilerBackend::SetUpWriteStream(&writer, &filers);
   cvdFileWrite(&writer, 0);
   // The required objects, with the drawing's settings object last when the
   // list does not hold it, so that the host keeps it alive.
@@ -92,7 +92,7 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::dwgInFields(KvDbDwgFiler* filer) {
 
   HostFilerPair filers{filer, nullptr};
   ReadStreamDetails reader;
-  SetUpHostReadStream(&reader, &filers);
+  HostFilerBackend::SetUpReadStream(&reader, &filers);
   cvdFileRead(&reader, 0);
   if (reader.Status != 1 || !CoreRecord) return Kv::eUnreadableData;
   const int64_t version = std::llabs(static_cast<int64_t>(reader.DataVersion));
@@ -170,7 +170,7 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::dxfOutFields(KvDbDxfFiler* filer) cons
   }
   HostFilerPair filers{nullptr, filer};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &filers);
+  HostFilerBackend::SetUpWriteStream(&writer, &filers);
   cvdFileWrite(&writer, 1);
   return filer->filerStatus();
 }
@@ -189,7 +189,7 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::dxfInFields(KvDbDxfFiler* filer) {
   }
   HostFilerPair filers{nullptr, filer};
   ReadStreamDetails reader;
-  SetUpHostReadStream(&reader, &filers);
+  HostFilerBackend::SetUpReadStream(&reader, &filers);
   cvdFileRead(&reader, 1);
   return reader.Status == 1 && CoreRecord ? filer->filerStatus() : Kv::eUnreadableData;
 }

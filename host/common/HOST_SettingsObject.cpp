@@ -106,13 +106,13 @@ swpaSettingsData* MakeSettingsObject(KvDbDatabase* database, bool* foreign, bool
 // The settings detached from the drawing: kept so only while another
 // record of the same drawing is detached too.
 void RecheckDetached(DrawingSettings* settings) {
-  if (!settings->Defunct) return;
-  settings->Defunct = 0;
+  if (!settings->IsDetached) return;
+  settings->IsDetached = 0;
   for (void* other = ::Settings ? ::Settings->DrawingSettingsList.Head : nullptr; other;
        other = HeaderOf(other)->Next) {
     auto* record = static_cast<DrawingSettings*>(other);
-    if (record != settings && record->OwnerDatabase == settings->OwnerDatabase && record->Defunct) {
-      settings->Defunct = 1;
+    if (record != settings && record->OwnerDatabase == settings->OwnerDatabase && record->IsDetached) {
+      settings->IsDetached = 1;
       return;
     }
   }
@@ -124,7 +124,7 @@ void CopyPathVehicleToPool(PathHeader*, DrawingSettings*) {}
 
 int32_t ReadSettingsRecord(swpaSettingsData* object, HostFilerPair* filers) {
   ReadStreamDetails reader;
-  SetUpHostReadStream(&reader, filers);
+  HostFilerBackend::SetUpReadStream(&reader, filers);
   ReadDrawingSettingsFromStream(&reader, u"DwgSettings", object->Settings, 0);
   return reader.Status == 1 ? reader.DataVersion : 0;
 }
@@ -134,9 +134,9 @@ int32_t ReadSettingsRecord(swpaSettingsData* object, HostFilerPair* filers) {
 swpaSettingsData::swpaSettingsData() : Settings(nullptr) {}
 
 swpaSettingsData::~swpaSettingsData() {
-  if (Settings && !Settings->NewerDataFlag) {
+  if (Settings && !Settings->IncompatibleData) {
     Settings->OwnerDatabase = nullptr;
-    Settings->Defunct = 1;
+    Settings->IsDetached = 1;
     ReleaseDrawingSettings(&Settings);
   }
   Settings = nullptr;
@@ -163,7 +163,7 @@ Kv::ErrorStatus swpaSettingsData::dwgOutFields(KvDbDwgFiler* filer) const {
   }
   HostFilerPair filers{filer, nullptr};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &filers);
+  HostFilerBackend::SetUpWriteStream(&writer, &filers);
   WriteDrawingSettingsToStream(&writer, u"", Settings, 0);
   Settings->SettingsModified = 0;
   return filer->filerStatus();
@@ -201,7 +201,7 @@ Kv::ErrorStatus swpaSettingsData::dxfOutFields(KvDbDxfFiler* filer) const {
   }
   HostFilerPair filers{nullptr, filer};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &filers);
+  HostFilerBackend::SetUpWriteStream(&writer, &filers);
   WriteDrawingSettingsToStream(&writer, u"", Settings, 0);
   return filer->filerStatus();
 }
@@ -243,8 +243,8 @@ DrawingSettings* GetDrawingSettingsFromDatabase(KvDbDatabase* database, KvDbObje
     if (id) *id = object->objectId();
     if (result->OwnerDatabase == result->ParentDatabase) {
       const std::u16string& path = database->fileName();
-      CopyText(result->DrawingPath, kDrawingSettingsPathChars, path);
-      CopyText(result->DrawingName, kDrawingSettingsPathChars, DrawingFileNameOf(path));
+      CopyText(result->DrawingFilePath, kDrawingSettingsPathChars, path);
+      CopyText(result->DrawingFileName, kDrawingSettingsPathChars, DrawingFileNameOf(path));
     }
   }
   if (object) object->close();

@@ -109,9 +109,9 @@ TEST_F(DrawingSettingsTest, OneRecordPerDatabaseCountedPerHolder) {
   ReleaseDrawingSettings(&working);
 }
 
-TEST_F(DrawingSettingsTest, DefunctRecordIsNeitherFoundNorReused) {
+TEST_F(DrawingSettingsTest, DetachedRecordIsNeitherFoundNorReused) {
   DrawingSettings* old = AllocateDrawingSettings(kDrawingA, 0);
-  old->Defunct = 1;
+  old->IsDetached = 1;
   EXPECT_EQ(FindDrawingSettings(kDrawingA), nullptr);
   DrawingSettings* fresh = AllocateDrawingSettings(kDrawingA, 0);
   EXPECT_NE(fresh, old);
@@ -174,12 +174,12 @@ TEST_F(DrawingSettingsTest, ParentFromTheHostIsCountedToo) {
 TEST_F(DrawingSettingsTest, NewerDataKeepsTheRecord) {
   DrawingSettings* settings = AllocateDrawingSettings(kDrawingA, 0);
   DrawingSettings* holder = settings;
-  settings->NewerDataFlag = 1;
+  settings->IncompatibleData = 1;
   ReleaseDrawingSettings(&holder);
   EXPECT_EQ(holder, nullptr);
   EXPECT_TRUE(Listed(settings));
   EXPECT_EQ(settings->UsedCounter, 0);
-  settings->NewerDataFlag = 0;
+  settings->IncompatibleData = 0;
   settings->UsedCounter = 1;
   ReleaseDrawingSettings(&settings);
   EXPECT_EQ(ListCount(), 0);

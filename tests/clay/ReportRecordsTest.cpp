@@ -431,7 +431,7 @@ TEST_F(ReportRecordsTest, ServiceSubReportsTakeTheirTwoColoursAndFixedCircles) {
 TEST_F(ReportRecordsTest, AfterTheStartTheTemplatesAreACopyOfEveryDefaultSubReport) {
   const auto defaults = SubReportsOf(&Defaults()->DefaultMainReportSettings);
   std::vector<SubReport_Header*> templates;
-  for (void* s = Settings->ReportTemplates.Head; s; s = HeaderOf(s)->Next)
+  for (void* s = Settings->DefaultSubReportTemplates.Head; s; s = HeaderOf(s)->Next)
     templates.push_back(static_cast<SubReport_Header*>(s));
   ASSERT_EQ(templates.size(), defaults.size());
   for (size_t i = 0; i < templates.size(); ++i) {
@@ -456,7 +456,7 @@ TEST_F(ReportRecordsTest, MissingSubReportsAreAddedFromTheTemplatesSwitchedOff) 
   service->Flags = 1;
   ASSERT_EQ(AddMissingSubReports(Defaults(), nullptr, report), 1);
   const auto all = SubReportsOf(report);
-  ASSERT_EQ(all.size(), static_cast<size_t>(CountLListElements(&Settings->ReportTemplates)));
+  ASSERT_EQ(all.size(), static_cast<size_t>(CountLListElements(&Settings->DefaultSubReportTemplates)));
   EXPECT_EQ(body->DiscreteOutlineFlags, 5);
   EXPECT_EQ(body->Flags, 1);
   EXPECT_EQ(service->Flags, 1);
@@ -493,7 +493,7 @@ TEST_F(ReportRecordsTest, AnOldReportBecomesBodyChassisAndSymbolsCompletedFromTh
   EXPECT_EQ(report->ReportNumber, 4);
   EXPECT_EQ(Text(report->Title), u"Old report");
   const auto all = SubReportsOf(report);
-  ASSERT_EQ(all.size(), static_cast<size_t>(CountLListElements(&Settings->ReportTemplates)));
+  ASSERT_EQ(all.size(), static_cast<size_t>(CountLListElements(&Settings->DefaultSubReportTemplates)));
 
   SubReport_Header* body = all[0];
   ASSERT_EQ(body->Header.StructID, kSubReportOutlineWithLoci);

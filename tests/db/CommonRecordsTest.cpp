@@ -544,14 +544,14 @@ TEST_F(CommonRecordsTest, LegacyShapeGroupsFromTheirNames) {
   };
   for (const Case& c : cases) {
     sChar* group = nullptr;
-    LegacyShapeGroupText(&group, c.name);
+    NormaliseThrustLevelName(&group, c.name);
     EXPECT_EQ(sCharString(group), c.group);
     Free(&group);
   }
   // Only the first 255 characters are examined.
   const std::u16string longName = std::u16string(255, u'x') + u"idle";
   sChar* group = nullptr;
-  LegacyShapeGroupText(&group, longName.c_str());
+  NormaliseThrustLevelName(&group, longName.c_str());
   EXPECT_EQ(sCharString(group), u"");
   Free(&group);
 }

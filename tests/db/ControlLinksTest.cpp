@@ -340,7 +340,7 @@ TEST_F(ControlUpdatesTest, DuringAHostTransformTheUpdateWaits) {
 TEST_F(ControlUpdatesTest, ObjectsThatPassNothingOnAnswerAtOnce) {
   // Dragged, internal or controlling nothing: no handler is reached.
   for (uint8_t HostInterfaceData::*state : {&HostInterfaceData::InJig, &HostInterfaceData::IsDragging,
-                                            &HostInterfaceData::InternalObject}) {
+                                            &HostInterfaceData::IsInternal}) {
     objects_[0].HostData.*state = 1;
     EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
     objects_[0].HostData.*state = 0;

@@ -50,14 +50,14 @@ class DataVersionTest : public EngineTest {
 TEST_F(DataVersionTest, ReadableVersionsPass) {
   for (int32_t version : {190010, -190010, 300, 100600}) EXPECT_EQ(Check(version), 1) << version;
   EXPECT_EQ(Printed(), u"");
-  EXPECT_EQ(drawing_.NewerDataFlag, 0);
+  EXPECT_EQ(drawing_.IncompatibleData, 0);
 }
 
 TEST_F(DataVersionTest, NewerDataIsRefusedWithOneMessagePerDrawing) {
   EXPECT_EQ(Check(190011), kStatusNewerData);
   const std::u16string printed = Printed();
   EXPECT_NE(printed.find(kNewer + u"Pathora 2019 to use this drawing."), std::u16string::npos) << testing_support::U8(printed);
-  EXPECT_EQ(drawing_.NewerDataFlag, 1);
+  EXPECT_EQ(drawing_.IncompatibleData, 1);
   EXPECT_EQ(drawing_.HighestDataVersionSeen, 190011);
   EXPECT_EQ(Check(200100), kStatusNewerData);
   EXPECT_EQ(Check(190010), kStatusNewerData);  // the drawing stays refused
@@ -77,9 +77,9 @@ TEST_F(DataVersionTest, BetaDataIsRefusedAndTheDrawingThenRefusesQuietly) {
   EXPECT_EQ(drawing_.BetaDataFlag, 1);
   EXPECT_EQ(Check(190010), kStatusNewerData);
   EXPECT_EQ(Printed(), u"");
-  // Once the settings are read again (newer-data flag cleared), only the
+  // Once the settings are read again (IncompatibleData cleared), only the
   // beta flag refuses.
-  drawing_.NewerDataFlag = 0;
+  drawing_.IncompatibleData = 0;
   EXPECT_EQ(Check(190010), -1);
   EXPECT_EQ(Printed(), u"");
 }
@@ -112,7 +112,7 @@ TEST_F(DataVersionTest, CheckChangesNothingOnAFailedStream) {
   in.reader.Status = -1;
   EXPECT_EQ(ReadDataVersionFromStream(&in.reader, &head_), -1);
   EXPECT_EQ(in.reader.DataVersion, 5);
-  EXPECT_EQ(drawing_.NewerDataFlag, 0);
+  EXPECT_EQ(drawing_.IncompatibleData, 0);
   EXPECT_EQ(Printed(), u"");
 }
 

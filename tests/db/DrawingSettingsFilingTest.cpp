@@ -74,8 +74,8 @@ class DrawingSettingsFilingTest : public EngineTest {
     ASSERT_TRUE(source_ && target_);
   }
   void TearDown() override {
-    if (source_) source_->NewerDataFlag = 0;
-    if (target_) target_->NewerDataFlag = 0;
+    if (source_) source_->IncompatibleData = 0;
+    if (target_) target_->IncompatibleData = 0;
     // The drawings close: their paths go (each holds its drawing's
     // settings), then the settings.
     for (DrawingSettings* settings : {source_, target_})
@@ -852,7 +852,7 @@ TEST_F(LegacySettingsTest, Version304ConvertsTheOldReportAndTakesTheDefaultLabel
   // Body, chassis and symbols, then every other default sub-report,
   // switched off.
   const auto subReports = Records<SubReport_Header>(target_->DefaultMainReportSettings.SubReports);
-  ASSERT_EQ(subReports.size(), static_cast<size_t>(CountLListElements(&Settings->ReportTemplates)));
+  ASSERT_EQ(subReports.size(), static_cast<size_t>(CountLListElements(&Settings->DefaultSubReportTemplates)));
   for (size_t i = 3; i < subReports.size(); ++i) EXPECT_EQ(subReports[i]->Flags & 1, 0) << i;
   EXPECT_EQ(subReports[0]->Header.StructID, kSubReportOutlineWithLoci);
   EXPECT_EQ(subReports[0]->ShapeGroupTypeID, -2);
@@ -948,7 +948,7 @@ TEST_F(LegacySettingsTest, NewerDataIsRefusedOnceWithItsMessageAndBeforeAnything
   EXPECT_EQ(CountLListElements(&target_->ParkingLayoutZones), zones);
 
   // A settings file says so in its own words.
-  target_->NewerDataFlag = 0;
+  target_->IncompatibleData = 0;
   EXPECT_EQ(Read(newer, 1), kStatusNewerData);
   EXPECT_NE(CommandLineCapture().find(u"Your Pathora settings file contains data produced in a newer version"),
             std::u16string::npos);
@@ -961,7 +961,7 @@ TEST_F(LegacySettingsTest, BetaAndEmptyVersionsAreRefused) {
   };
   for (const Case& c : {Case{10, true}, Case{299, true}, Case{0, false}}) {
     SCOPED_TRACE(c.Version);
-    target_->NewerDataFlag = 0;
+    target_->IncompatibleData = 0;
     target_->BetaDataFlag = 0;
     EXPECT_EQ(Read(RawBytes().Long(c.Version).bytes), -1);
     const bool printed = CommandLineCapture().find(u"beta release of Pathora") != std::u16string::npos;

@@ -446,8 +446,8 @@ TEST_F(DwgDrawingFileTest, UnknownBlocksComeBackByteForByte) {
   EXPECT_EQ(CountLListElements(&copy->ProxyBlocks), 2);
   ASSERT_NE(copy->Settings, nullptr);
   EXPECT_EQ(copy->Settings, FindDrawingSettings(copy));
-  EXPECT_EQ(std::u16string(copy->Settings->DrawingPath), PathOf("d.ktx"));
-  EXPECT_EQ(std::u16string(copy->Settings->DrawingName), u"d.ktx");
+  EXPECT_EQ(std::u16string(copy->Settings->DrawingFilePath), PathOf("d.ktx"));
+  EXPECT_EQ(std::u16string(copy->Settings->DrawingFileName), u"d.ktx");
 
   ASSERT_EQ(WriteOutDwgEntityDrawing(copy, PathOf("again.ktx").c_str()), 1);
   EXPECT_EQ(InflatedBody(FileBytes(File("again.ktx"))).Bytes, body);

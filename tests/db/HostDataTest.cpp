@@ -237,10 +237,10 @@ TEST_F(HostDataTest, FullHeadRoundTripsThroughTheHostDwgFiler) {
   KvDbDwgFiler filer(&database_);
   HostFilerPair filers{&filer, nullptr};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &filers);
+  HostFilerBackend::SetUpWriteStream(&writer, &filers);
   EXPECT_EQ(WriteHostDataToStream(&writer, u"HostData", &head_), 1);
   ReadStreamDetails reader;
-  SetUpHostReadStream(&reader, &filers);
+  HostFilerBackend::SetUpReadStream(&reader, &filers);
   EXPECT_EQ(ReadHead(&reader, &back_), 1);
   EXPECT_EQ(filer.tell(), filer.tape().size());
   EXPECT_EQ(filer.filerStatus(), Kv::eOk);
@@ -251,13 +251,13 @@ TEST_F(HostDataTest, FullHeadRoundTripsThroughTheHostDxfFilerWithoutIdentifiers)
   KvDbDxfFiler filer(&database_);
   HostFilerPair filers{nullptr, &filer};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &filers);
+  HostFilerBackend::SetUpWriteStream(&writer, &filers);
   EXPECT_EQ(WriteHostDataToStream(&writer, u"HostData", &head_), 1);
   std::set<int16_t> codes;
   for (const KvDbDxfFiler::Item& item : filer.items()) codes.insert(item.code);
   EXPECT_EQ(codes, (std::set<int16_t>{90, 70, 140, 300, 280}));
   ReadStreamDetails reader;
-  SetUpHostReadStream(&reader, &filers);
+  HostFilerBackend::SetUpReadStream(&reader, &filers);
   EXPECT_EQ(ReadHead(&reader, &back_), 1);
   EXPECT_EQ(filer.tell(), filer.items().size());
   ExpectHeadRead(back_, false, true);
@@ -268,14 +268,14 @@ TEST_F(HostDataTest, HostFilersFailOnValuesOfAnotherType) {
   dxf.writeInt16(70, 5);
   HostFilerPair dxfFilers{nullptr, &dxf};
   ReadStreamDetails reader;
-  SetUpHostReadStream(&reader, &dxfFilers);
+  HostFilerBackend::SetUpReadStream(&reader, &dxfFilers);
   int32_t value = 0;
   EXPECT_EQ(ReadLongFromStream(&reader, u"L", &value), -1);
 
   KvDbDwgFiler dwg;
   dwg.writeDouble(1.5);
   HostFilerPair dwgFilers{&dwg, nullptr};
-  SetUpHostReadStream(&reader, &dwgFilers);
+  HostFilerBackend::SetUpReadStream(&reader, &dwgFilers);
   float f = 0;
   EXPECT_EQ(ReadFloatFromStream(&reader, u"F", &f), -1);
 
@@ -283,13 +283,13 @@ TEST_F(HostDataTest, HostFilersFailOnValuesOfAnotherType) {
   KvDbDwgFiler refs(&database_);
   HostFilerPair refFilers{&refs, nullptr};
   WriteStreamDetails writer;
-  SetUpHostWriteStream(&writer, &refFilers);
+  HostFilerBackend::SetUpWriteStream(&writer, &refFilers);
   CADObjectIdentifier id{};
   const KvDbObjectId object = database_.addObject();
   StoreObjectIdInIdentifier(object, &id);
   WriteCADObjectIDToStream(&writer, u"ID", &id);
   database_.eraseObject(object);
-  SetUpHostReadStream(&reader, &refFilers);
+  HostFilerBackend::SetUpReadStream(&reader, &refFilers);
   reader.DataVersion = kCurrentDataVersion;
   CADObjectIdentifier back{};
   EXPECT_EQ(ReadCADObjectIDFromStream(&reader, u"ID", &back), 1);
@@ -298,7 +298,7 @@ TEST_F(HostDataTest, HostFilersFailOnValuesOfAnotherType) {
   KvDbDwgFiler texts;
   texts.writeString(u"ABCDEFGH");
   HostFilerPair textFilers{&texts, nullptr};
-  SetUpHostReadStream(&reader, &textFilers);
+  HostFilerBackend::SetUpReadStream(&reader, &textFilers);
   char16_t buffer[4];
   EXPECT_EQ(ReadStringFromStream(&reader, u"T", buffer, 4), 1);
   EXPECT_EQ(std::u16string(buffer), u"ABC");

@@ -1,8 +1,9 @@
-// Follow drives: the geometry of points at a distance on a bulged segment,
-// a picked L-shaped line followed by a rigid truck and by a tractor with
-// semi-trailer, the placement of a new path on the line, the direction
-// choice, refusals, the stepping's window budget, removed trial steps,
-// cancelling, and the speed search after a turned-too-fast failure.
+// Follow drives: the geometry of points at a distance on a bulged segment
+// and of distances to it, a picked L-shaped line followed by a rigid truck
+// and by a tractor with semi-trailer, the placement of a new path on the
+// line, the direction choice, refusals, the stepping's window budget,
+// removed trial steps, cancelling, and the speed search after a
+// turned-too-fast failure.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "VehicleSelection.h"
 #include "clay/CLAY_Messages.h"
 #include "drv/DRV_FOLLOW.h"
+#include "drv/DRV_GUIDED.h"
 #include "host/common/HOST_PathEntities.h"
 #include "host/common/HOST_Services.h"
 #include "lib_geom.h"
@@ -46,6 +48,13 @@ TEST(FollowGeometryTest, PointsAtADistanceOnASegment) {
       {"semicircle, one point on the arc", {0, 0, 0}, {10, 0, 0}, 1, {0, 0, 0}, 5 * std::sqrt(2.0), true,
        {5, -5, 0}, 7.853982, false, {}, 0},
       {"arc whose ends coincide", {2, 2, 0}, {2, 2, 0}, 0.5, {2, 3, 0}, 1, false, {}, 0, false, {}, 0},
+      // Distances are taken in plan: a track at an elevation is found from a
+      // centre on the ground.
+      {"straight, track above the centre", {0, 0, 100}, {10, 0, 100}, 0, {3, 4, 0}, 5, true, {6, 0, 100}, 6, true,
+       {0, 0, 100}, 0},
+      {"straight, nearest end out of reach", {0, 0, 0}, {10, 0, 0}, 0, {-4, 3, 0}, 4.9, false, {}, 0, false, {}, 0},
+      {"semicircle, centre beyond the arc's reach", {0, 0, 0}, {10, 0, 0}, 1, {5, -9, 0}, 3.9, false, {}, 0, false,
+       {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,6 +72,62 @@ TEST(FollowGeometryTest, PointsAtADistanceOnASegment) {
       EXPECT_NEAR(found.Backward.y, c.backward.y, 1e-9);
       EXPECT_NEAR(found.BackwardPosition, c.backwardPosition, 1e-6);
     }
+  }
+}
+
+TEST(FollowGeometryTest, DistanceToALineAndWhereItsFootLies) {
+  struct Case {
+    const char* name;
+    sPoint p0, p1, q;
+    int32_t clamp;
+    double distance;
+    double position;
+  };
+  const Case cases[] = {
+      {"foot on the segment", {0, 0, 0}, {10, 0, 0}, {3, 4, 0}, 1, 4, 3},
+      {"behind the start, unclamped", {0, 0, 0}, {10, 0, 0}, {-2, 3, 0}, 0, 3, -2},
+      {"behind the start, clamped to it", {0, 0, 0}, {10, 0, 0}, {-2, 3, 0}, 1, std::sqrt(13.0), 0},
+      {"beyond the end, unclamped", {0, 0, 0}, {10, 0, 0}, {13, 4, 0}, 0, 4, 13},
+      {"beyond the end, clamped to it", {0, 0, 0}, {10, 0, 0}, {13, 4, 0}, 1, 5, 10},
+      {"slanted line, right of it", {0, 0, 0}, {6, 8, 0}, {8, -1, 0}, 0, 7, 4},
+      {"a line of one point", {2, 2, 0}, {2, 2, 0}, {5, 6, 0}, 0, 5, 0},
+      {"in plan, whatever the levels", {0, 0, 100}, {10, 0, 50}, {3, 4, 0}, 1, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double position = -99;
+    EXPECT_NEAR(DistanceToLine(&c.p0, &c.p1, &c.q, c.clamp, &position), c.distance, 1e-12);
+    EXPECT_NEAR(position, c.position, 1e-12);
+  }
+}
+
+TEST(FollowGeometryTest, DistanceToAStraightOrBulgedSegment) {
+  // The semicircle from (0,0) to (10,0) with bulge 1 passes through (5,-5);
+  // with bulge -1 through (5,5). Its centre is (5,0), its length 5 pi.
+  constexpr double kQuarter = 5 * kPi / 2;
+  struct Case {
+    const char* name;
+    double bulge;
+    sPoint q;
+    double distance;
+    double position;
+  };
+  const Case cases[] = {
+      {"straight: the segment, clamped", 0, {13, 4, 0}, 5, 10},
+      {"inside the arc, facing its middle", 1, {5, -1, 0}, 4, kQuarter},
+      {"outside the arc, facing its middle", 1, {5, -8, 0}, 3, kQuarter},
+      {"the other turn", -1, {5, 1, 0}, 4, kQuarter},
+      {"facing away from the arc: the nearer end", 1, {7, 3, 0}, std::sqrt(18.0), 5 * kPi},
+      {"facing away, nearer the start", 1, {2, 3, 0}, std::sqrt(13.0), 0},
+      {"at the arc's centre: the ends", 1, {5, 0, 0}, 5, 0},
+  };
+  const sPoint p0{0, 0, 0};
+  const sPoint p1{10, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double position = -99;
+    EXPECT_NEAR(DistanceToSegment(&p0, &p1, c.bulge, &c.q, &position), c.distance, 1e-9);
+    EXPECT_NEAR(position, c.position, 1e-9);
   }
 }
 

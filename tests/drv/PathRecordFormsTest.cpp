@@ -507,7 +507,7 @@ TEST_F(ReportFormsTest, OldSteeringGraphCopiesGridAndAxisAttributes) {
 // A main report filed with no sub-report gets every default kind; a kind
 // without a filed form fails, keeping what came before and the defaults.
 TEST_F(ReportFormsTest, DefaultsFillAReportAndUnknownKindsFail) {
-  const int32_t defaults = CountLListElements(&Settings->ReportTemplates);
+  const int32_t defaults = CountLListElements(&Settings->DefaultSubReportTemplates);
   OldForm empty(190010);
   Head(empty);
   empty.Long(0).Long(kSentinel);

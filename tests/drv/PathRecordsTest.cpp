@@ -94,7 +94,7 @@ TEST_F(PathRecordsTest, ObjectNumbersAreTheLowestFree) {
   EXPECT_EQ(NewPath(0, 7)->HostData.ID, 7);
   PathHeader* internal = NewPath(1, 5);
   EXPECT_EQ(internal->HostData.ID, -1);
-  EXPECT_EQ(internal->HostData.InternalObject, 1);
+  EXPECT_EQ(internal->HostData.IsInternal, 1);
   // Drawing units are metres: a micrometre is 1e-6 of them.
   EXPECT_DOUBLE_EQ(one->HostData.DBUToDUFactorDistance, kMetres);
 }

@@ -266,7 +266,7 @@ TEST_F(EnvelopeSidesTest, TheSecondSelectionFollowsTheChainCachedInTheModel) {
   }
   EXPECT_EQ(cachedEdges, hasEdges);
   // Cut the cached chain after its first vertex: no selection runs again.
-  static_cast<ReportVertexPoint*>(outline.model->EnvelopeCandidateFirst[1])->EnvelopeNext[1] = nullptr;
+  static_cast<ReportVertexPoint*>(outline.model->EnvelopeCandidateFirst[1])->NextEnvelopeCandidate[1] = nullptr;
   EXPECT_EQ(Selected(&path, outline.model, 3, &cachedEdges).size(), 1u);
 }
 

@@ -248,7 +248,7 @@ void MoveLine(const KvDbObjectId& id) {
 int32_t LinkedChangeSymbols(const CorvaldCadEntity* record) {
   int32_t count = 0;
   for (void* item = record->HostData.WarningSymbols.Head; item; item = HeaderOf(item)->Next)
-    if (static_cast<WarningSymbol*>(item)->Type == kWarningTypeLinkedObjectChanged) ++count;
+    if (static_cast<WarningSymbol*>(item)->Type == LinkedObjectChanged) ++count;
   return count;
 }
 

@@ -271,7 +271,7 @@ struct ReportsCall {
 ReportsCall reportsCall;
 int32_t RecordProcessReports(DoFuncData* context) {
   const auto* path = static_cast<const PathHeader*>(context->CoreObject);
-  reportsCall = {reportsCall.Calls + 1, path->HostData.InternalObject, path->InEdit};
+  reportsCall = {reportsCall.Calls + 1, path->HostData.IsInternal, path->InEdit};
   return 1;
 }
 
@@ -297,7 +297,7 @@ TEST_F(ObjectClassesTest, APathWithAVehicleDrawsThroughTheReportPipeline) {
     SCOPED_TRACE(c.name);
     for (uint8_t before : {0, 1}) {
       record->InEdit = before;
-      record->HostData.InternalObject = 0;
+      record->HostData.IsInternal = 0;
       reportsCall = {};
       DoFuncData context;
       path->cvdDraw(&context, c.mode);
@@ -305,7 +305,7 @@ TEST_F(ObjectClassesTest, APathWithAVehicleDrawsThroughTheReportPipeline) {
       EXPECT_EQ(reportsCall.Internal, c.internal);
       EXPECT_EQ(reportsCall.InEdit, c.inEdit);
       EXPECT_EQ(record->InEdit, before);
-      EXPECT_EQ(record->HostData.InternalObject, 0);
+      EXPECT_EQ(record->HostData.IsInternal, 0);
     }
   }
   path->close();

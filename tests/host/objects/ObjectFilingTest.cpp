@@ -45,7 +45,7 @@ std::string ReadFile(const fs::path& path) {
 class Tape {
  public:
   explicit Tape(KvDbDatabase* database) : filer_(database, KvDbFilerType::kFileFiler), filers_{&filer_, nullptr} {
-    SetUpHostWriteStream(&writer_, &filers_);
+    HostFilerBackend::SetUpWriteStream(&writer_, &filers_);
     KvDbLine host;
     host.KvDbEntity::dwgOutFields(&filer_);
   }
@@ -302,7 +302,7 @@ std::vector<KvDbObjectId> FiledRequiredIds(KvDbDatabase* database, swpaPathData*
   EXPECT_EQ(host.KvDbEntity::dwgInFields(&filer), Kv::eOk);
   HostFilerPair filers{&filer, nullptr};
   ReadStreamDetails reader;
-  SetUpHostReadStream(&reader, &filers);
+  HostFilerBackend::SetUpReadStream(&reader, &filers);
   PathHeader* scratch = nullptr;
   CreatePath(0, 0, 0, 0, path->CoreRecord->HostData.DrawingSettings, &scratch);
   ReadPathDetailsFromStream(&reader, u"Path", scratch);

@@ -119,8 +119,8 @@ TEST_F(SettingsObjectTest, TheDrawingsFileNameIsThePathWithoutItsFolder) {
   const std::u16string path = (dir.path() / "site plan.kvxd").u16string();
   ASSERT_EQ(db_->saveAs(path, KvDbSaveFormat::kKvxd), Kv::eOk);
   DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, nullptr);
-  EXPECT_EQ(Text(settings->DrawingPath), path);
-  EXPECT_EQ(Text(settings->DrawingName), u"site plan.kvxd");
+  EXPECT_EQ(Text(settings->DrawingFilePath), path);
+  EXPECT_EQ(Text(settings->DrawingFileName), u"site plan.kvxd");
 }
 
 TEST_F(SettingsObjectTest, AnObjectOfAnotherClassUnderTheEntryStandsInForTheSettingsObject) {
@@ -212,11 +212,11 @@ TEST_F(SettingsObjectTest, TheSettingsGoWithTheirObjectUnlessTheyHoldNewerData) 
   KvDbObjectId id;
   DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, &id);
   const int32_t held = settings->UsedCounter;
-  settings->NewerDataFlag = 1;
+  settings->IncompatibleData = 1;
   ASSERT_TRUE(db_->eraseObject(id));
   EXPECT_EQ(settings->UsedCounter, held);
-  EXPECT_EQ(settings->Defunct, 0);
-  settings->NewerDataFlag = 0;
+  EXPECT_EQ(settings->IsDetached, 0);
+  settings->IncompatibleData = 0;
 
   // Settings whose object went are detached: the drawing's next settings
   // are new ones. A path still holding the old ones keeps them until it goes.
@@ -224,11 +224,11 @@ TEST_F(SettingsObjectTest, TheSettingsGoWithTheirObjectUnlessTheyHoldNewerData) 
   DrawingSettings* first = GetDrawingSettingsFromDatabase(other, &id);
   const KvDbObjectId path = AddPath(other);
   ASSERT_TRUE(other->eraseObject(id));
-  EXPECT_EQ(first->Defunct, 1);
+  EXPECT_EQ(first->IsDetached, 1);
   EXPECT_EQ(first->OwnerDatabase, nullptr);
   DrawingSettings* second = GetDrawingSettingsFromDatabase(other, nullptr);
   EXPECT_NE(second, first);
-  EXPECT_EQ(second->Defunct, 0);
+  EXPECT_EQ(second->IsDetached, 0);
   EXPECT_TRUE(other->eraseObject(path));  // ASan: the old settings go with it, once
 }
 
