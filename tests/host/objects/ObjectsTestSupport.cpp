@@ -31,6 +31,18 @@ void ObjectsTest::TearDown() {
   kovex::SetWorkingDatabase(nullptr);
   drawings_.clear();
   db_ = nullptr;
+  // The engine keeps some settings for the life of the process: those of
+  // newer data, and those it made for a drawing whose settings entry names
+  // no settings object. The next test starts the engine afresh, so they go
+  // here, now that no drawing of this test holds them.
+  while (Settings && Settings->DrawingSettingsList.Head) {
+    auto* record = static_cast<DrawingSettings*>(Settings->DrawingSettingsList.Head);
+    record->IncompatibleData = 0;
+    record->UsedCounter = 1;
+    DrawingSettings* released = record;
+    ReleaseDrawingSettings(&released);
+    if (Settings->DrawingSettingsList.Head == record) break;
+  }
   UnregisterDbxClasses();
   EngineTest::TearDown();
 }
