@@ -909,6 +909,14 @@ void ReleasePathClearanceGroundLine(PathClearanceGroundLine* line) {
     sPLine::Drop(pline);
   ReleaseGroundedList(&line->GroundedSections);
   for (LinkedList& list : line->ContourSections) ReleaseGroundedList(&list);
+  for (LinkedList* list : {&line->SectionProfiles, &line->SpareProfiles}) {
+    while (list->Head) {
+      auto* profile = static_cast<PathClearanceVehicleProfile*>(list->Head);
+      RemoveFromList(profile);
+      sPLine::Drop(&profile->Section);
+      ReleaseMemory(profile, kSource, __LINE__);
+    }
+  }
 }
 
 void ReleasePathClearanceRecords(PathClearanceData* data) {

@@ -53,6 +53,9 @@ bool CopyRecords(PathClearanceData* copy, const PathClearanceData* source) {
     CopyPLine(&line->VehicleTopProfile, &from->VehicleTopProfile);
     line->GroundedSections = LinkedList();
     for (LinkedList& list : line->ContourSections) list = LinkedList();
+    // The profiles stay with the source: a copy starts without them.
+    line->SectionProfiles = LinkedList();
+    line->SpareProfiles = LinkedList();
     AddToLList(line, &copy->GroundLines);
     if (!CopyPlainList<PathCrossSectionGroundedSection>(&line->GroundedSections, &from->GroundedSections,
                                                         kStructIdPathCrossSectionGroundedSection))

@@ -34,6 +34,7 @@ constexpr int32_t kStructIdPathClearanceData = 220;
 constexpr int32_t kStructIdPathClearanceUnitBody = 221;
 constexpr int32_t kStructIdPathClearanceUnitBodyFace = 222;
 constexpr int32_t kStructIdPathClearanceGroundLine = 223;
+constexpr int32_t kStructIdPathClearanceVehicleProfile = 225;
 constexpr int32_t kStructIdPathCrossSectionGroundedSection = 226;
 // The depth contours of a clearance analysis.
 constexpr int32_t kClearanceContours = 6;
@@ -148,6 +149,22 @@ struct PathClearanceGroundLine {  // struct id 223; owner: the clearance data's 
   sPoint MinVehiclePoint;
   LinkedList GroundedSections;                     // where the vehicle grounds
   LinkedList ContourSections[kClearanceContours];  // where it comes within each contour's depth
+  // Neither filed nor copied with the results; released with the line.
+  LinkedList SectionProfiles;  // PathClearanceVehicleProfile: faces cut by the line, when the analysis keeps them
+  LinkedList SpareProfiles;    // PathClearanceVehicleProfile: further profiles the section drawing shows
+};
+
+// One face of the vehicle cut by a ground line. The unit is the profile's
+// group; Side holds the face's kind (5 a top face, 6 a bottom face); the
+// section runs between the ends of the cut in section coordinates
+// (x the station, y the elevation).
+struct PathClearanceVehicleProfile {  // struct id 225; owner: a ground line's profile list
+  StructHeader Header;
+  int32_t Reserved;  // left 0
+  int32_t UnitNo;
+  int32_t FaceNo;
+  int32_t Side;
+  sPLine Section;
 };
 
 struct PathClearanceData {  // struct id 220; Header.Parent: the path

@@ -25,6 +25,10 @@ constexpr double kMissingElevation = -9900;
 constexpr double kMaxSectionRise = 10000000;  // ten metres, before the path's scale
 // Colour numbers of the section drawings.
 constexpr int32_t kRed = 1, kYellow = 2, kGreen = 3, kBlue = 5, kMagenta = 6, kGrey = 41;
+// Colour numbers of the vehicle profiles in a section.
+constexpr int32_t kDarkGrey = 9, kShade = 20, kOpenProfile = 31;
+constexpr double kFaceProfileRise = 500;  // half a millimetre, before the path's scale
+constexpr int32_t kTopFace = 5, kBottomFace = 6;
 
 using Range = PathCrossSectionGroundedSection;
 
@@ -33,6 +37,16 @@ const Range* Next(const Range* range) { return static_cast<const Range*>(range->
 const PathClearanceGroundLine* NextLine(const PathClearanceGroundLine* line) {
   return static_cast<const PathClearanceGroundLine*>(line->Header.Next);
 }
+
+const PathClearanceVehicleProfile* FirstProfile(const LinkedList& list) {
+  return static_cast<const PathClearanceVehicleProfile*>(list.Head);
+}
+const PathClearanceVehicleProfile* NextProfile(const PathClearanceVehicleProfile* profile) {
+  return static_cast<const PathClearanceVehicleProfile*>(profile->Header.Next);
+}
+// The colour of a profile's group: the first unit blue, the second green,
+// the others `others`.
+int32_t GroupColour(int32_t group, int32_t others) { return group == 0 ? kBlue : group == 1 ? kGreen : others; }
 
 PathHeader* PathInHand(const DoFuncData* context) { return static_cast<PathHeader*>(context->CoreObject); }
 
@@ -224,7 +238,12 @@ struct ContourEntry {
 void DrawClearanceRange(DoFuncData* context, const PathClearanceGroundLine* g, const ContourEntry& entry,
                         double* s, double e) {
   if (e <= *s) return;
-  EmitLine(context, entry.Contour->RGB, StationPoint(g, *s), StationPoint(g, e));
+  sPLine line;
+  AddVertexAtBearing(&line, &g->StartPt, *s, g->Angle, 0, nullptr);
+  AddVertexAtBearing(&line, &g->StartPt, e, g->Angle, 0, nullptr);
+  SetColour(context, entry.Contour->RGB);
+  EmitPolyline(context, &line);
+  line.Drop();
   *s = e;
 }
 
@@ -269,6 +288,19 @@ double Extent(const PathClearanceGroundLine* g) {
 }
 
 }  // namespace
+
+sPLineVertex* AddVertexAtBearing(sPLine* polyline, const sPoint* point, double distance, double bearing,
+                                 int16_t group, void* userPointer) {
+  if (!polyline || !point) return nullptr;
+  sPoint at{};
+  VectorEnd(point, distance, bearing, &at);
+  sPLineVertex* vertex = polyline->Add(at.x, at.y, 0.0, 0.0);
+  if (!vertex) return nullptr;
+  vertex->UserData1 = group;
+  vertex->UserData2 = 0;
+  vertex->UserPtr = userPointer;
+  return vertex;
+}
 
 char16_t NextSectionLetter(char16_t letter) {
   if (letter == u'Z') return u'a';
@@ -445,6 +477,8 @@ int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine*
   double low = 0, high = 0;
   for (const sPLine* p : {&g->SurfaceProfile, &g->VehicleBottomProfile, &g->VehicleTopProfile})
     UpdateProfileLevelRange(*p, &found, &low, &high);
+  for (const auto* p = FirstProfile(g->SectionProfiles); p; p = NextProfile(p))
+    UpdateProfileLevelRange(p->Section, &found, &low, &high);
 
   if (const sPLineVertex* first = g->SurfaceProfile.FirstVertex) {
     const std::u16string label = std::u16string(u"Section ") + *letter + u" - " + *letter;
@@ -454,6 +488,21 @@ int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine*
   }
 
   const sPoint O = *origin;
+  // Further profiles first, so that the vehicle and the ground are drawn over
+  // them: an open one in its own shade, a closed one by its group.
+  for (const auto* p = FirstProfile(g->SpareProfiles); p; p = NextProfile(p)) {
+    const int32_t colour = !sPLine::IsClosed(&p->Section) ? kOpenProfile : GroupColour(p->UnitNo, kShade);
+    DrawSectionProfileLine(context, p->Section, O, low, GetRGBColour(colour), false);
+  }
+  // The faces cut by the line, lifted a hair so that they show over lines
+  // they coincide with.
+  const double raised = low - kFaceProfileRise * F;
+  for (const auto* p = FirstProfile(g->SectionProfiles); p; p = NextProfile(p)) {
+    if (p->Side == kBottomFace)
+      DrawSectionProfileLine(context, p->Section, O, raised, GetRGBColour(GroupColour(p->UnitNo, kYellow)), false);
+    else if (p->Side == kTopFace)
+      DrawSectionProfileLine(context, p->Section, O, raised, GetRGBColour(kDarkGrey), false);
+  }
   DrawSectionProfileLine(context, g->SurfaceProfile, O, low, GetRGBColour(kGreen), false);
   DrawSectionProfileLine(context, g->VehicleBottomProfile, O, low, GetRGBColour(kRed), true);
   DrawSectionProfileLine(context, g->VehicleTopProfile, O, low, GetRGBColour(kMagenta), true);

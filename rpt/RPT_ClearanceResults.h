@@ -11,6 +11,8 @@
 
 struct DoFuncData;
 struct PathClearanceGroundLine;
+struct sPLine;
+struct sPLineVertex;
 
 // The clearance ranges and sections of the path in hand (the context's
 // CoreObject): 1. Nothing without CurrentAttributes or valid clearance data;
@@ -41,3 +43,9 @@ int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine*
 // The letter after `letter` in a run of markers: A to Z, then a to z, and z
 // from then on.
 char16_t NextSectionLetter(char16_t letter);
+
+// Appends the point `distance` from `point` along `bearing` to the polyline,
+// at elevation 0 with no bulge, `group` as its UserData1 and `userPointer`
+// as its UserPtr: the new vertex, or null for a null polyline or point.
+sPLineVertex* AddVertexAtBearing(sPLine* polyline, const sPoint* point, double distance, double bearing,
+                                 int16_t group, void* userPointer);

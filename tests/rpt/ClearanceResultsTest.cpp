@@ -251,6 +251,112 @@ TEST_F(ClearanceResultsTest, ATallSectionRaisesTheOriginByTenMetresAtMost) {
   EXPECT_EQ(DrawClearanceSection(&context_, nullptr, nullptr, nullptr), 1);
 }
 
+// Further profiles and the faces cut by the line are drawn under the ground
+// and the vehicle, each in the colour of its group or kind; the faces are
+// lifted by half a millimetre, and they widen the section's elevation range.
+TEST_F(ClearanceResultsTest, ProfilesOfTheLineAreDrawnByGroupAndKind) {
+  Build({{0, 0.1, {}, {}}});
+  auto* line = static_cast<PathClearanceGroundLine*>(path_->ClearanceData->GroundLines.Head);
+  auto profile = [](LinkedList* list, int32_t unit, int32_t side, std::vector<std::pair<double, double>> points,
+                    bool closed) {
+    auto* p = AllocateRecord<PathClearanceVehicleProfile>(kStructIdPathClearanceVehicleProfile, kFile, __LINE__);
+    p->UnitNo = unit;
+    p->Side = side;
+    for (const auto& [x, y] : points) p->Section.Add(x, y);
+    p->Section.Closed = closed ? 1 : 0;
+    AddToLList(p, list);
+  };
+  profile(&line->SpareProfiles, 1, 0, {{1, 1}, {2, 1}}, false);
+  profile(&line->SpareProfiles, 0, 0, {{1, 0}, {2, 0}, {2, 1}}, true);
+  profile(&line->SpareProfiles, 1, 0, {{3, 0}, {4, 0}, {4, 1}}, true);
+  profile(&line->SpareProfiles, 2, 0, {{5, 0}, {6, 0}, {6, 1}}, true);
+  profile(&line->SectionProfiles, 0, 6, {{3, -2}, {4, -2}}, false);
+  profile(&line->SectionProfiles, 3, 6, {{5, -1}, {6, -1}}, false);
+  profile(&line->SectionProfiles, 0, 5, {{7, 1}, {8, 1}}, false);
+  profile(&line->SectionProfiles, 0, 4, {{9, 1}, {10, 1}}, false);
+
+  sPoint origin{100, 0, 0};
+  char16_t letter = u'B';
+  ASSERT_EQ(DrawClearanceSection(&context_, line, &origin, &letter), 1);
+  // The lowest face lies at -2: the section stands on it, 0.75 m above the
+  // origin after the label, so a y of 0 is drawn at 2.75.
+  auto colourOf = [&](const std::string& points) -> int32_t {
+    for (const std::string& l : sink_.Lines())
+      if (l.rfind("7 poly " + points + " ", 0) == 0) return static_cast<int32_t>(std::stoul(l.substr(l.find("rgb=0x") + 6), nullptr, 16));
+    ADD_FAILURE() << "no line " << points;
+    return -1;
+  };
+  struct Case {
+    const char* name;
+    std::string points;
+    int32_t colour;
+  };
+  const Case cases[] = {
+      {"open further profile", "(101,3.75,0) (102,3.75,0)", 31},
+      {"closed, first group", "(101,2.75,0) (102,2.75,0) (102,3.75,0)", 5},
+      {"closed, second group", "(103,2.75,0) (104,2.75,0) (104,3.75,0)", 3},
+      {"closed, another group", "(105,2.75,0) (106,2.75,0) (106,3.75,0)", 20},
+      {"bottom face, first group", "(103,0.7505,0) (104,0.7505,0)", 5},
+      {"bottom face, another group", "(105,1.7505,0) (106,1.7505,0)", 2},
+      {"top face", "(107,3.7505,0) (108,3.7505,0)", 9},
+      {"ground", "(100,2.75,0) (110,2.75,0)", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(colourOf(c.points), GetRGBColour(c.colour));
+  }
+  // A face of another kind is not drawn.
+  for (const std::string& l : sink_.Lines()) EXPECT_EQ(l.find("(109,"), std::string::npos) << l;
+  // The further profiles come before the faces, and both before the ground.
+  const std::string all = sink_.Text();
+  EXPECT_LT(all.find("(101,3.75,0)"), all.find("(103,0.7505,0)"));
+  EXPECT_LT(all.find("(103,0.7505,0)"), all.find("(100,2.75,0) (110,2.75,0)"));
+}
+
+// A copy of the results leaves the profiles behind; both go with their line.
+TEST_F(ClearanceResultsTest, ProfilesStayWithTheirLineAndGoWithIt) {
+  Build({{0, 0.1, {}, {}}});
+  auto* line = static_cast<PathClearanceGroundLine*>(path_->ClearanceData->GroundLines.Head);
+  for (LinkedList* list : {&line->SectionProfiles, &line->SpareProfiles}) {
+    auto* p = AllocateRecord<PathClearanceVehicleProfile>(kStructIdPathClearanceVehicleProfile, kFile, __LINE__);
+    p->Section.Add(1.0, 1.0);
+    p->Section.Add(2.0, 1.0);
+    AddToLList(p, list);
+  }
+  PathHeader* copy = drawing_->NewPath(*library_, library_builder::AddRigidTruck(*library_).Vehicle);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(CopyPathClearanceData(copy, path_), 1);
+  const auto* copied = static_cast<const PathClearanceGroundLine*>(copy->ClearanceData->GroundLines.Head);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->SectionProfiles.Head, nullptr);
+  EXPECT_EQ(copied->SpareProfiles.Head, nullptr);
+  EXPECT_EQ(copied->SurfaceProfile.FirstVertex->Next->x, 10.0);
+  // ASan: the source's profiles are freed once, and the copy shares nothing.
+  DropPathClearanceData(path_);
+  EXPECT_EQ(copied->SurfaceProfile.FirstVertex->Next->x, 10.0);
+  DropPathClearanceData(copy);
+}
+
+TEST(AddVertexAtBearingTest, TheVertexLiesAtTheDistanceAlongTheBearingOnTheGround) {
+  sPLine line;
+  const sPoint from{1, 2, 7};
+  int32_t marker = 0;
+  sPLineVertex* v = AddVertexAtBearing(&line, &from, 2, std::numbers::pi / 2, 3, &marker);
+  ASSERT_NE(v, nullptr);
+  EXPECT_NEAR(v->x, 1, 1e-12);
+  EXPECT_NEAR(v->y, 4, 1e-12);
+  EXPECT_EQ(v->z, 0);
+  EXPECT_EQ(v->Bulge, 0);
+  EXPECT_EQ(v->UserData1, 3);
+  EXPECT_EQ(v->UserData2, 0);
+  EXPECT_EQ(v->UserPtr, &marker);
+  EXPECT_EQ(line.LastVertex, v);
+  EXPECT_EQ(AddVertexAtBearing(nullptr, &from, 1, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(AddVertexAtBearing(&line, nullptr, 1, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(line.FirstVertex, v);
+  line.Drop();
+}
+
 TEST_F(ClearanceResultsTest, NothingIsDrawnWithoutValidDataOrAttributes) {
   Build({{0, 0.1, {{2, 4}}, {}}});
   context_.CurrentAttributes = nullptr;
