@@ -87,12 +87,7 @@ int32_t EmitPolyline(DoFuncData* context, sPLine* line) {
 
 int32_t EmitLine(DoFuncData* context, int32_t rgb, const sPoint& a, const sPoint& b) {
   SetColour(context, rgb);
-  sPLine line;
-  line.Add(&a);
-  line.Add(&b);
-  const int32_t result = EmitPolyline(context, &line);
-  line.Drop();
-  return result;
+  return EmitLineSegment(context, &a, &b);
 }
 
 void EmitCircle(DoFuncData* context, int32_t rgb, const sPoint& centre, double radius) {
