@@ -90,8 +90,8 @@ file(MAKE_DIRECTORY "${WORK}/bare")
 file(COPY "${KOVEX}" "${bin}/libkovex.so" "${bin}/libpathora_platform.so" "${bin}/kovex.lin"
      DESTINATION "${WORK}/bare")
 run_program(0 "${WORK}/bare/kovex" --root "${root}" -i "${drawings}/swept-path.dxf" -o "${WORK}/proxies.dxf")
-expect_in_output("class swpaPathData has no module; it is kept as a proxy[^\n]*\n[^\n]*class swpaPathData has no module"
-                 "the run does not say the paths are kept as proxies")
+expect_in_output("2 objects of class swpaPathData have no module; they are kept as proxies"
+                 "the run does not say, once, that the two paths are kept as proxies")
 expect_in_output("model space holds 1 LWPOLYLINE, 2 PathoraPath \\(proxy\\)\\."
                  "the transcript does not count the two paths as proxies")
 check_with_ezdxf("${drawings}/swept-path.dxf" "${WORK}/proxies.dxf" --unchanged)
