@@ -1104,38 +1104,35 @@ class Reader : public KvDbIdTranslator {
     const uint32_t line = groups_[at].line;
     size_t next = RecordEnd(at, end);
     if (type == "BLOCK" || type == "ENDBLK")
-      Fail(line, u"a " + Text(type) + (block && !IsLayout(block) ? u" inside a block" : u" outside the BLOCKS section"));
-    if (IsFollower(type)) {
-      // A vertex, attribute or end marker of nothing: there is nothing to
-      // keep it with.
-      Note(u"stray", u"The " + Text(type) + u" on " + LineText(line) + u" follows no POLYLINE or INSERT; it is left out.",
-           u"VERTEX, ATTRIB or SEQEND records follow no POLYLINE or INSERT; they are left out");
-      return next;
-    }
+      Fail(line, u"a " + Text(type) + (inBlocks_ ? u" inside a block" : u" outside the BLOCKS section"));
+    if (IsFollower(type))
+      // A vertex, attribute or end marker of nothing stays where it stands.
+      Note(u"stray", u"The " + Text(type) + u" on " + LineText(line) + u" follows no POLYLINE or INSERT; it is kept where it stands.",
+           u"VERTEX, ATTRIB or SEQEND records follow no POLYLINE or INSERT; they are kept where they stand");
     const KvRxClass* known = type == "POLYLINE" ? PolylineClass(at, next) : nullptr;
+    // Attributes, and what follows an entity the host does not model, come
+    // after a record that says they follow (66); vertices always do.
+    bool follow = type == "POLYLINE";
+    for (size_t j = at + 1; j < next && !follow; ++j)
+      if (groups_[j].code == 66 && Trim(Raw(groups_[j])) == "1") follow = true;
     KvDbObject* object = ReadRecord(at, next, known, true);
     if (block && object) {
       Symbols::entities(block).push_back(object->objectId());
+      kovex::ObjectState::setOwner(object, block->objectId());
       if (KvDbBlockReference::cast(object)) insertLines_[object->objectId().handle] = line;
     }
     auto* polyline = KvDbVertexPolyline::cast(object);
     auto* reference = KvDbBlockReference::cast(object);
     auto* proxy = KvDbProxyEntity::cast(object);
+    if (!follow || IsFollower(type)) return next;
     bool followed = false;
     KvDbObjectId sequenceEnd;
     while (next < end && IsFollower(Raw(groups_[next]))) {
       const std::string_view followerType = Raw(groups_[next]);
       const size_t after = RecordEnd(next, end);
+      // What does not fit its entity stays in the block on its own.
       const bool fits = proxy || (polyline && followerType != "ATTRIB") || (reference && followerType != "VERTEX");
-      if (!fits) {
-        Note(u"stray",
-             u"The " + Text(followerType) + u" on " + LineText(groups_[next].line) +
-                 u" follows no POLYLINE or INSERT; it is left out.",
-             u"VERTEX, ATTRIB or SEQEND records follow no POLYLINE or INSERT; they are left out");
-        next = after;
-        if (followerType == "SEQEND") break;
-        continue;
-      }
+      if (!fits) break;
       const KvRxClass* followerClass = followerType == "SEQEND" ? KvDbSequenceEnd::desc()
                                        : proxy                  ? nullptr
                                        : polyline               ? VertexClass(polyline, next, after)
@@ -1172,13 +1169,9 @@ class Reader : public KvDbIdTranslator {
     return next;
   }
 
-  static bool IsLayout(const KvDbBlockTableRecord* block) {
-    const std::u16string& name = block->getName();
-    return block->isLayout() || SameAscii(name, u"*Model_Space") || SameAscii(name.substr(0, 12), u"*Paper_Space");
-  }
-
   void ReadBlocks(size_t at, size_t end) {
     EnsureTables();
+    inBlocks_ = true;
     for (size_t i = at; i < end;) {
       if (Raw(groups_[i]) != "BLOCK") Fail(groups_[i].line, u"a block was expected");
       size_t next = RecordEnd(i, end);
@@ -1236,6 +1229,7 @@ class Reader : public KvDbIdTranslator {
       }
       i = next;
     }
+    inBlocks_ = false;
   }
 
   KvDbBlockTableRecord* BlockOf(const KvDbObjectId& owner, const std::u16string& name) {
@@ -1394,7 +1388,7 @@ class Reader : public KvDbIdTranslator {
   KvDbDatabase::Impl* impl_;
   const std::vector<uint8_t>& bytes_;
   std::vector<RawGroup> groups_;
-  bool utf8_ = false, sawTables_ = false, ensured_ = false;
+  bool utf8_ = false, sawTables_ = false, ensured_ = false, inBlocks_ = false;
   std::unordered_set<uint64_t> present_;
   std::set<size_t> duplicates_;
   uint64_t seed_ = 0, top_ = 0;

@@ -327,7 +327,7 @@ Kv::ErrorStatus KvDbViewportTableRecord::fileFields(KvFieldIo& io) {
   io.real(41, aspect_);
   io.real(42, lens_);
   io.angle(51, twist_);
-  if (io.reading() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
+  if (!io.writingDxf() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbViewportTableRecord)
