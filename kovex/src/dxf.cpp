@@ -779,6 +779,7 @@ class Reader : public KvDbIdTranslator {
       if (code == 100 && extended == SIZE_MAX) markers = true;
       items.push_back(Typed(groups_[i], dimensionStyle));
     }
+    CheckGraphicsCount(at, end);
     if (itemsOut) *itemsOut = items;
     KvDbObject* object = nullptr;
     FileClass fileClass;
@@ -854,6 +855,25 @@ class Reader : public KvDbIdTranslator {
     proxy->dxfInFields(&filer);
     owners_.emplace_back(proxy, proxy->ownerId());
     return proxy;
+  }
+
+  // An entity's proxy graphics (in its common groups): the byte count (92,
+  // or 160 in newer files) must be what the binary chunks after it hold.
+  void CheckGraphicsCount(size_t at, size_t end) const {
+    bool common = false;
+    for (size_t i = at + 1; i < end; ++i) {
+      if (groups_[i].code == 100) common = Trim(Raw(groups_[i])) == "AcDbEntity";
+      if (!common || (groups_[i].code != 92 && groups_[i].code != 160)) continue;
+      const std::string_view text = Trim(Raw(groups_[i]));
+      int64_t declared = -1;
+      std::from_chars(text.data(), text.data() + text.size(), declared);
+      uint64_t held = 0;
+      for (size_t j = i + 1; j < end && groups_[j].code == 310; ++j) held += Trim(Raw(groups_[j])).size() / 2;
+      if (declared < 0 || static_cast<uint64_t>(declared) != held)
+        Fail(groups_[i].line, u"proxy graphics of " + Text(text) + u" bytes whose chunks hold " +
+                                  platform::Utf8ToUtf16(std::to_string(held)));
+      return;
+    }
   }
 
   // A proxy of another reader's tape: its class by number, its data from the

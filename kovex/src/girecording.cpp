@@ -62,9 +62,9 @@ void GiRecording::clear() {
   currentRecorded_ = false;
   frame_ = -1;
   reported_ = false;
-  calls_ = 0;
+  calls_ = drawables_ = 0;
   dropped_ = 0;
-  stopped_ = false;
+  stopped_ = capped_ = false;
   askedForPixels_ = false;
 }
 
@@ -81,6 +81,8 @@ bool GiRecording::drawEntity(KvGiDrawable& drawable) {
 }
 
 bool GiRecording::DrawOne(KvGiDrawable& drawable) {
+  if (++drawables_ > options_.mostDrawables) Cap();
+  if (stopped_) return false;
   const GiTraits saved = current_;
   const size_t transformDepth = transforms_.size();
   drawing_.push_back(drawable.drawableId());
@@ -185,7 +187,18 @@ bool Finite(const KvGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(
 bool GiRecording::Call() {
   ++calls_;
   if (options_.stopAfter > 0 && calls_ >= options_.stopAfter) stopped_ = true;
+  if (calls_ > options_.mostCalls) Cap();
   return stopped_;
+}
+
+void GiRecording::Cap() {
+  if (capped_) return;
+  capped_ = stopped_ = true;
+  if (options_.reportDropped)
+    kvutPrintf(u"The drawing draws more than the host draws at once (" +
+               platform::Utf8ToUtf16(std::to_string(options_.mostCalls)) + u" primitives or " +
+               platform::Utf8ToUtf16(std::to_string(options_.mostDrawables)) +
+               u" entities, blocks within blocks counted); what fits is drawn.\n");
 }
 
 KvGePoint3d GiRecording::ToWorld(const KvGePoint3d& p) const {

@@ -484,7 +484,14 @@ Kv::ErrorStatus KvDbProxyEntity::dwgInFields(KvDbDwgFiler* filer) {
   return ReadProxy(filer, data_);
 }
 Kv::ErrorStatus KvDbProxyEntity::dxfInFields(KvDbDxfFiler* filer) {
-  return ProxyDxfIn(this, filer, data_);
+  const size_t start = filer->tell();
+  if (const Kv::ErrorStatus status = ProxyDxfIn(this, filer, data_); status != Kv::eOk) return status;
+  // Its layer, colour and the other traits every entity has, so that it
+  // shows as its file says (its groups stay as they came).
+  filer->seek(start);
+  KvDbEntity::dxfInFields(filer);
+  filer->seek(filer->items().size());
+  return Kv::eOk;
 }
 Kv::ErrorStatus KvDbProxyEntity::dxfOutFields(KvDbDxfFiler* filer) const { return ProxyDxfOut(this, filer, data_); }
 Kv::ErrorStatus KvDbProxyEntity::subTransformBy(const KvGeMatrix3d&) { return Kv::eNotApplicable; }
