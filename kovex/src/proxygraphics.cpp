@@ -104,6 +104,7 @@ std::vector<uint8_t> ProxyGraphicsOf(const KvDbEntity& entity, const std::map<Kv
   GiOptions options;
   options.database = entity.database();
   options.reportDropped = false;
+  options.regenType = kKvGiSaveWorldDrawForProxy;
   GiRecording recording(options);
   recording.drawEntity(*opened);
   opened->close();
