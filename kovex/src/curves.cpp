@@ -356,7 +356,9 @@ Kv::ErrorStatus KvDbPolyline::fileFields(KvFieldIo& io) {
   if (!io.writingDxf() || constantWidth_ != 0) io.real(43, constantWidth_);
   if (!io.writingDxf() || elevation_ != 0) io.real(38, elevation_);
   if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);
-  if (std::vector<KvFieldIo::Item>* items = io.sectionItems()) {
+  if (std::vector<KvDbPolylineVertex>* read = io.polylineVertices(); read && !read->empty()) {
+    vertices_ = std::move(*read);
+  } else if (std::vector<KvFieldIo::Item>* items = io.sectionItems()) {
     // Each vertex is a group 10 point whose widths and bulge follow it (and,
     // in newer files, a vertex number that is not kept).
     io.taken({10, 20, 40, 41, 42, 91});

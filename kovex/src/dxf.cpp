@@ -457,7 +457,6 @@ constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
 struct RawGroup {
   uint32_t offset;
   uint32_t length;
-  uint32_t line;  // of the value
   int16_t code;
 };
 
@@ -492,6 +491,34 @@ bool SameAscii(std::u16string_view a, std::u16string_view b) {
 
 std::u16string LineText(uint32_t line) { return u"line " + platform::Utf8ToUtf16(std::to_string(line)); }
 
+// The memory a drawing may take while it is read and kept: ten times its
+// file (4 MiB at the least), the file and its groups included. Objects count
+// at about what the host's objects take with their place in the database,
+// their items at what a kept item takes.
+class Budget {
+ public:
+  static constexpr int64_t kObjectBytes = 320;
+  static constexpr int64_t kItemBytes = static_cast<int64_t>(sizeof(KvDbDxfFiler::Item));
+  void Start(size_t fileBytes, size_t groups) {
+    left_ = std::max<int64_t>(10 * static_cast<int64_t>(fileBytes), int64_t{4} << 20) -
+            static_cast<int64_t>(fileBytes) - static_cast<int64_t>(groups * sizeof(RawGroup));
+  }
+  void Add(const std::vector<KvDbDxfFiler::Item>& items, size_t vertices) {
+    int64_t cost = kObjectBytes + static_cast<int64_t>(vertices * sizeof(KvDbPolylineVertex));
+    for (const KvDbDxfFiler::Item& item : items) {
+      cost += kItemBytes;
+      if (const auto* text = std::get_if<std::u16string>(&item.value); text && text->size() > 7)
+        cost += static_cast<int64_t>(2 * text->capacity());
+      if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&item.value)) cost += static_cast<int64_t>(bytes->size());
+    }
+    left_ -= cost;
+  }
+  bool spent() const { return left_ < 0; }
+
+ private:
+  int64_t left_ = 0;
+};
+
 class Reader : public KvDbIdTranslator {
  public:
   Reader(KvDbDatabase* database, const std::vector<uint8_t>& bytes)
@@ -505,22 +532,23 @@ class Reader : public KvDbIdTranslator {
   // Throws ReadError on a bad file.
   void Run() {
     Split();
+    budget_.Start(bytes_.size(), groups_.size());
     FindVersion();
     CollectHandles();
     size_t at = 0;
     bool ended = false;
     while (at < groups_.size()) {
       const RawGroup& group = groups_[at];
-      if (group.code != 0) Fail(group.line, u"a group where a section was expected");
+      if (group.code != 0) Fail(Line(group), u"a group where a section was expected");
       if (Raw(group) == "EOF") {
         ended = true;
         break;
       }
-      if (Raw(group) != "SECTION") Fail(group.line, u"a section was expected");
-      if (at + 1 >= groups_.size() || groups_[at + 1].code != 2) Fail(group.line, u"a section without a name");
+      if (Raw(group) != "SECTION") Fail(Line(group), u"a section was expected");
+      if (at + 1 >= groups_.size() || groups_[at + 1].code != 2) Fail(Line(group), u"a section without a name");
       const std::string_view name = Trim(Raw(groups_[at + 1]));
       at += 2;
-      const size_t end = SectionEnd(at, group.line);
+      const size_t end = SectionEnd(at, Line(group));
       if (name == "HEADER") ReadHeader(at, end);
       else if (name == "CLASSES") ReadClasses(at, end);
       else if (name == "TABLES") ReadTables(at, end);
@@ -538,16 +566,23 @@ class Reader : public KvDbIdTranslator {
 
  private:
   [[noreturn]] static void Fail(uint32_t line, std::u16string why) { throw ReadError{line, std::move(why)}; }
-  uint32_t LastLine() const { return groups_.empty() ? 1 : groups_.back().line; }
+  uint32_t LastLine() const { return groups_.empty() ? 1 : Line(groups_.back()); }
+  // The line of a group's value, counted when it is needed (only a fault or
+  // a warning names it).
+  uint32_t Line(const RawGroup& group) const {
+    const auto* begin = bytes_.data();
+    return static_cast<uint32_t>(std::count(begin, begin + group.offset, uint8_t{'\n'}) + 1);
+  }
   std::string_view Raw(const RawGroup& group) const {
     return {reinterpret_cast<const char*>(bytes_.data()) + group.offset, group.length};
   }
 
   // A warning of a kind said once, with how often it came.
-  void Note(const std::u16string& kind, const std::u16string& first, const std::u16string& many) {
+  template <typename First>
+  void Note(const std::u16string& kind, const First& first, const std::u16string& many) {
     auto& note = notes_[kind];
     if (note.count++ == 0) {
-      note.first = first;
+      note.first = first();
       note.many = many;
       noteOrder_.push_back(kind);
     }
@@ -592,7 +627,7 @@ class Reader : public KvDbIdTranslator {
         Fail(line, u"a group code that is not a number of the reference's range");
       if (!nextLine(valueLine)) Fail(line, u"a group code without its value");
       if (code == 999) continue;  // a comment
-      groups_.push_back({static_cast<uint32_t>(valueLine.data() - base), static_cast<uint32_t>(valueLine.size()), line,
+      groups_.push_back({static_cast<uint32_t>(valueLine.data() - base), static_cast<uint32_t>(valueLine.size()),
                          static_cast<int16_t>(code)});
     }
   }
@@ -660,27 +695,27 @@ class Reader : public KvDbIdTranslator {
         const std::string_view text = Trim(raw);
         double value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(group.line, u"a number that does not read");
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(Line(group), u"a number that does not read");
         return {group.code, value};
       }
       case KvDxfValueKind::kHandle: {
         uint64_t value = 0;
-        if (!ParseHex(raw, &value)) Fail(group.line, u"a handle that does not read");
+        if (!ParseHex(raw, &value)) Fail(Line(group), u"a handle that does not read");
         return {group.code, KvDbHandle{value}};
       }
       case KvDxfValueKind::kObjectId: {
         // An empty pointer is no pointer.
         uint64_t value = 0;
-        if (!Trim(raw).empty() && !ParseHex(raw, &value)) Fail(group.line, u"a handle that does not read");
+        if (!Trim(raw).empty() && !ParseHex(raw, &value)) Fail(Line(group), u"a handle that does not read");
         return {group.code, value ? idOfHandle(value) : KvDbObjectId{}};
       }
       case KvDxfValueKind::kBinary: {
         const std::string_view text = Trim(raw);
-        if (text.size() % 2) Fail(group.line, u"binary data of an odd length");
+        if (text.size() % 2) Fail(Line(group), u"binary data of an odd length");
         std::vector<uint8_t> bytes(text.size() / 2);
         for (size_t i = 0; i < bytes.size(); ++i) {
           uint64_t byte = 0;
-          if (!ParseHex(text.substr(2 * i, 2), &byte)) Fail(group.line, u"binary data that does not read");
+          if (!ParseHex(text.substr(2 * i, 2), &byte)) Fail(Line(group), u"binary data that does not read");
           bytes[i] = static_cast<uint8_t>(byte);
         }
         return {group.code, std::move(bytes)};
@@ -689,15 +724,15 @@ class Reader : public KvDbIdTranslator {
         const std::string_view text = Trim(raw);
         int64_t value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(group.line, u"an integer that does not read");
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(Line(group), u"an integer that does not read");
         if (kind == KvDxfValueKind::kInt64) return {group.code, value};
         if (kind == KvDxfValueKind::kInt32) {
-          if (value < INT32_MIN || value > INT32_MAX) Fail(group.line, u"an integer out of its range");
+          if (value < INT32_MIN || value > INT32_MAX) Fail(Line(group), u"an integer out of its range");
           return {group.code, static_cast<int32_t>(value)};
         }
         if ((kind == KvDxfValueKind::kInt8 || kind == KvDxfValueKind::kBool) && value >= 0 && value <= 255)
           return {group.code, static_cast<uint8_t>(value)};
-        if (value < INT16_MIN || value > INT16_MAX) Fail(group.line, u"an integer out of its range");
+        if (value < INT16_MIN || value > INT16_MAX) Fail(Line(group), u"an integer out of its range");
         return {group.code, static_cast<int16_t>(value)};
       }
     }
@@ -710,7 +745,7 @@ class Reader : public KvDbIdTranslator {
       if (groups_[i].code != 0) continue;
       const std::string_view value = Raw(groups_[i]);
       if (value == "ENDSEC") return i;
-      if (value == "SECTION" || value == "EOF") Fail(groups_[i].line, u"a section without its end");
+      if (value == "SECTION" || value == "EOF") Fail(Line(groups_[i]), u"a section without its end");
     }
     Fail(line, u"a section without its end");
   }
@@ -761,10 +796,18 @@ class Reader : public KvDbIdTranslator {
                          std::vector<Item>* itemsOut = nullptr, bool keepUnread = true) {
     const RawGroup& head = groups_[at];
     const std::u16string type = Text(Raw(head));
-    if (type.empty()) Fail(head.line, u"a record without a type");
+    if (type.empty()) Fail(Line(head), u"a record without a type");
     const bool dimensionStyle = type == u"DIMSTYLE";
+    // A lightweight polyline's vertices are read straight into vertices:
+    // typed items of them would take many times their text.
+    const bool lightweight = Raw(head) == "LWPOLYLINE" && !classesByDxf_.count(u"LWPOLYLINE");
+    vertices_.clear();
+    if (lightweight) {
+      size_t points = 0;
+      for (size_t i = at + 1; i < end; ++i) points += groups_[i].code == 10;
+      vertices_.reserve(points);
+    }
     std::vector<Item> items;
-    items.reserve(end - at);
     uint64_t handle = 0, named = 0;
     bool handled = false, markers = false;
     size_t extended = SIZE_MAX;
@@ -777,8 +820,16 @@ class Reader : public KvDbIdTranslator {
       }
       if (code == 1001 && extended == SIZE_MAX) extended = items.size();
       if (code == 100 && extended == SIZE_MAX) markers = true;
+      if (lightweight && extended == SIZE_MAX && (code == 10 || (!vertices_.empty() && IsVertexCode(code)))) {
+        AddVertex(groups_[i]);
+        continue;
+      }
       items.push_back(Typed(groups_[i], dimensionStyle));
     }
+    budget_.Add(items, vertices_.size());
+    if (budget_.spent())
+      Fail(Line(head), u"the drawing would take more memory than ten times its file (its records hold more objects "
+                       u"and groups than its size can describe)");
     CheckGraphicsCount(at, end);
     if (itemsOut) *itemsOut = items;
     KvDbObject* object = nullptr;
@@ -795,26 +846,34 @@ class Reader : public KvDbIdTranslator {
     }
     if (type == u"ACAD_PROXY_ENTITY" || type == u"ACAD_PROXY_OBJECT") {
       delete object;
-      return ReadTapeProxy(items, handle, named, type == u"ACAD_PROXY_ENTITY", head.line);
+      return ReadTapeProxy(items, handle, named, type == u"ACAD_PROXY_ENTITY", head);
     }
     if (!custom) {
       fileClass.dxfName = type;
       fileClass.isEntity = entity;
     }
     if (object) {
-      Place(object, handle, named, type, head.line, handled);
+      Place(object, handle, named, type, head, handled);
       // The extended data is the object's whatever its class; the class
-      // reads what comes before it.
+      // reads what comes before it, taking the items (no copy is kept: they
+      // are typed again should the class fail).
       auto kept = std::make_unique<KvDbKeptGroups>();
-      std::vector<Item> own = items;
       if (extended != SIZE_MAX) {
-        kept->extendedData.assign(own.begin() + static_cast<ptrdiff_t>(extended), own.end());
-        own.resize(extended);
+        kept->extendedData.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(extended)),
+                                  std::make_move_iterator(items.end()));
+        items.resize(extended);
       }
+      const KvDbObjectId owner = Owner(items);
       KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
-      filer.setItems(std::move(own));
+      filer.setItems(std::move(items));
       filer.setWithoutMarkers(!markers);
+      filer.setConsumable(true);
       if (keepUnread) filer.setKeptGroups(kept.get());
+      std::vector<KvDbPolylineVertex> vertices;
+      if (type == u"LWPOLYLINE") {
+        vertices = std::move(vertices_);
+        filer.setPolylineVertices(&vertices);
+      }
       const Kv::ErrorStatus status = object->dxfInFields(&filer);
       if (status == Kv::eOk) {
         if (!kept->empty()) {
@@ -823,13 +882,16 @@ class Reader : public KvDbIdTranslator {
               if (const auto* name = std::get_if<std::u16string>(&item.value)) applications_.insert(*name);
           object->setKeptGroups(std::move(kept));
         }
-        owners_.emplace_back(object, Owner(items));
+        owners_.emplace_back(object, owner);
         return object;
       }
+      items = Items(at, end, dimensionStyle);
       // An object its class cannot read stays as it came, as a proxy.
       Note(u"unreadable " + type,
-           u"Object " + HexHandle(object->objectId().handle) + u" of class " +
-               (fileClass.className.empty() ? type : fileClass.className) + u" cannot be read; it is kept as a proxy.",
+           [&] {
+             return u"Object " + HexHandle(object->objectId().handle) + u" of class " +
+                    (fileClass.className.empty() ? type : fileClass.className) + u" cannot be read; it is kept as a proxy.";
+           },
            u"objects of class " + (fileClass.className.empty() ? type : fileClass.className) +
                u" cannot be read; they are kept as proxies");
       const uint64_t placed = object->objectId().handle;
@@ -838,14 +900,13 @@ class Reader : public KvDbIdTranslator {
       handled = true;
     } else if (custom) {
       Note(u"module " + fileClass.className,
-           u"Object " + HexHandle(handle) + u" of class " + fileClass.className +
-               u" has no module; it is kept as a proxy.",
+           [&] { return u"Object " + HexHandle(handle) + u" of class " + fileClass.className + u" has no module; it is kept as a proxy."; },
            u"objects of class " + fileClass.className + u" have no module; they are kept as proxies");
     }
     fileClass.dxfName = type;
     KvDbProxyData* data = nullptr;
     KvDbObject* proxy = NewProxy(fileClass, data);
-    Place(proxy, handle, named, type, head.line, handled);
+    Place(proxy, handle, named, type, head, handled);
     for (const Item& item : items)
       if (item.code == 1001)
         if (const auto* name = std::get_if<std::u16string>(&item.value)) applications_.insert(*name);
@@ -855,6 +916,38 @@ class Reader : public KvDbIdTranslator {
     proxy->dxfInFields(&filer);
     owners_.emplace_back(proxy, proxy->ownerId());
     return proxy;
+  }
+
+  // The record's items typed anew (after its handle), for a proxy of what
+  // its class could not read.
+  std::vector<Item> Items(size_t at, size_t end, bool dimensionStyle) const {
+    std::vector<Item> items;
+    bool handled = false;
+    for (size_t i = at + 1; i < end; ++i) {
+      if (!handled && IsHandleGroup(Raw(groups_[at]), groups_[i].code)) {
+        handled = true;
+        continue;
+      }
+      items.push_back(Typed(groups_[i], dimensionStyle));
+    }
+    return items;
+  }
+
+  static bool IsVertexCode(int16_t code) {
+    return code == 10 || code == 20 || code == 40 || code == 41 || code == 42 || code == 91;
+  }
+  void AddVertex(const RawGroup& group) {
+    const Item item = Typed(group);
+    const double value = std::holds_alternative<double>(item.value) ? std::get<double>(item.value) : 0;
+    if (group.code == 10) {
+      vertices_.push_back(KvDbPolylineVertex{{value, 0}});
+      return;
+    }
+    KvDbPolylineVertex& vertex = vertices_.back();
+    if (group.code == 20) vertex.point.y = value;
+    if (group.code == 40) vertex.startWidth = value;
+    if (group.code == 41) vertex.endWidth = value;
+    if (group.code == 42) vertex.bulge = value;
   }
 
   // An entity's proxy graphics (in its common groups): the byte count (92,
@@ -870,7 +963,7 @@ class Reader : public KvDbIdTranslator {
       uint64_t held = 0;
       for (size_t j = i + 1; j < end && groups_[j].code == 310; ++j) held += Trim(Raw(groups_[j])).size() / 2;
       if (declared < 0 || static_cast<uint64_t>(declared) != held)
-        Fail(groups_[i].line, u"proxy graphics of " + Text(text) + u" bytes whose chunks hold " +
+        Fail(Line(groups_[i]), u"proxy graphics of " + Text(text) + u" bytes whose chunks hold " +
                                   platform::Utf8ToUtf16(std::to_string(held)));
       return;
     }
@@ -879,7 +972,7 @@ class Reader : public KvDbIdTranslator {
   // A proxy of another reader's tape: its class by number, its data from the
   // binary chunks.
   KvDbObject* ReadTapeProxy(const std::vector<Item>& items, uint64_t handle, uint64_t named, bool entity,
-                            uint32_t line) {
+                            const RawGroup& head) {
     int32_t number = -1;
     std::vector<uint8_t> tape;
     int64_t bits = -1;
@@ -897,7 +990,7 @@ class Reader : public KvDbIdTranslator {
     // The module may read its tape now.
     if (!fileClass.className.empty()) {
       if (KvDbObject* object = CreateObjectOfClass(fileClass.className, fileClass.appName)) {
-        Place(object, handle, named, fileClass.dxfName, line, true);
+        Place(object, handle, named, fileClass.dxfName, head, true);
         KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
         filer.setIdTranslator(this);
         filer.setTape(tape);
@@ -914,7 +1007,7 @@ class Reader : public KvDbIdTranslator {
     KvDbObject* proxy = NewProxy(fileClass, data);
     data->fromDxf = false;
     data->tape = std::move(tape);
-    Place(proxy, handle, named, fileClass.dxfName, line, true);
+    Place(proxy, handle, named, fileClass.dxfName, head, true);
     // The owner and reactors lead the tape.
     KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
     filer.setIdTranslator(this);
@@ -923,8 +1016,10 @@ class Reader : public KvDbIdTranslator {
     owners_.emplace_back(proxy, proxy->ownerId());
     if (!fileClass.className.empty())
       Note(u"module " + fileClass.className,
-           u"Object " + HexHandle(proxy->objectId().handle) + u" of class " + fileClass.className +
-               u" has no module; it is kept as a proxy.",
+           [&] {
+             return u"Object " + HexHandle(proxy->objectId().handle) + u" of class " + fileClass.className +
+                    u" has no module; it is kept as a proxy.";
+           },
            u"objects of class " + fileClass.className + u" have no module; they are kept as proxies");
     return proxy;
   }
@@ -943,19 +1038,25 @@ class Reader : public KvDbIdTranslator {
   // Puts the object under its handle, or a new one when it has none or its
   // handle is taken.
   // `named` is the handle the file gave (repeated when `handle` is 0).
-  void Place(KvDbObject* object, uint64_t handle, uint64_t named, const std::u16string& type, uint32_t line,
+  void Place(KvDbObject* object, uint64_t handle, uint64_t named, const std::u16string& type, const RawGroup& head,
              bool hadHandle) {
     if (handle != 0 && impl_->adopt(object, handle)) return;
     if (handle != 0) named = handle;
     impl_->adopt(object, 0);
-    const std::u16string given = HexHandle(object->objectId().handle);
+    const uint64_t given = object->objectId().handle;
     if (hadHandle)
       Note(u"repeated handle",
-           u"The " + type + u" on " + LineText(line) + u" repeats handle " + HexHandle(named) +
-               u"; it is given handle " + given + u".",
+           [&] {
+             return u"The " + type + u" on " + LineText(Line(head)) + u" repeats handle " + HexHandle(named) +
+                    u"; it is given handle " + HexHandle(given) + u".";
+           },
            u"records repeat a handle of another; they are given new handles");
     else
-      Note(u"no handle", u"The " + type + u" on " + LineText(line) + u" has no handle; it is given handle " + given + u".",
+      Note(u"no handle",
+           [&] {
+             return u"The " + type + u" on " + LineText(Line(head)) + u" has no handle; it is given handle " +
+                    HexHandle(given) + u".";
+           },
            u"records have no handle; they are given handles");
   }
 
@@ -1028,16 +1129,16 @@ class Reader : public KvDbIdTranslator {
     };
     sawTables_ = true;
     for (size_t i = at; i < end;) {
-      if (groups_[i].code != 0 || Raw(groups_[i]) != "TABLE") Fail(groups_[i].line, u"a table was expected");
+      if (groups_[i].code != 0 || Raw(groups_[i]) != "TABLE") Fail(Line(groups_[i]), u"a table was expected");
       size_t next = RecordEnd(i, end);
       // The table's name comes first; the rest is the table object's.
-      if (i + 1 >= next || groups_[i + 1].code != 2) Fail(groups_[i].line, u"a table without a name");
+      if (i + 1 >= next || groups_[i + 1].code != 2) Fail(Line(groups_[i]), u"a table without a name");
       const std::u16string name = Text(Trim(Raw(groups_[i + 1])));
       auto known = kTables.find(name);
       const KvRxClass* tableClass = kvrxClassDictionaryFind(known == kTables.end() ? u"KvDbSymbolTable" : known->second.first);
       // A second table of a kind the drawing has already is refused.
       if (known != kTables.end() && !(impl_->*(known->second.second)).isNull())
-        Fail(groups_[i].line, u"a second " + name + u" table");
+        Fail(Line(groups_[i]), u"a second " + name + u" table");
       const RawGroup saved = groups_[i + 1];
       // Reading the table without its name group.
       groups_[i + 1] = groups_[i];
@@ -1069,7 +1170,7 @@ class Reader : public KvDbIdTranslator {
         }
         i = next;
       }
-      if (i >= end) Fail(groups_[at].line, u"a table without its end");
+      if (i >= end) Fail(Line(groups_[at]), u"a table without its end");
       i = RecordEnd(i, end);
     }
   }
@@ -1121,13 +1222,16 @@ class Reader : public KvDbIdTranslator {
   // polyline's vertices, a reference's attributes, up to their end marker).
   size_t ReadEntity(size_t at, size_t end, KvDbBlockTableRecord* block) {
     const std::string_view type = Raw(groups_[at]);
-    const uint32_t line = groups_[at].line;
     size_t next = RecordEnd(at, end);
     if (type == "BLOCK" || type == "ENDBLK")
-      Fail(line, u"a " + Text(type) + (inBlocks_ ? u" inside a block" : u" outside the BLOCKS section"));
+      Fail(Line(groups_[at]), u"a " + Text(type) + (inBlocks_ ? u" inside a block" : u" outside the BLOCKS section"));
     if (IsFollower(type))
       // A vertex, attribute or end marker of nothing stays where it stands.
-      Note(u"stray", u"The " + Text(type) + u" on " + LineText(line) + u" follows no POLYLINE or INSERT; it is kept where it stands.",
+      Note(u"stray",
+           [&] {
+             return u"The " + Text(type) + u" on " + LineText(Line(groups_[at])) +
+                    u" follows no POLYLINE or INSERT; it is kept where it stands.";
+           },
            u"VERTEX, ATTRIB or SEQEND records follow no POLYLINE or INSERT; they are kept where they stand");
     const KvRxClass* known = type == "POLYLINE" ? PolylineClass(at, next) : nullptr;
     // Attributes, and what follows an entity the host does not model, come
@@ -1139,7 +1243,7 @@ class Reader : public KvDbIdTranslator {
     if (block && object) {
       Symbols::entities(block).push_back(object->objectId());
       kovex::ObjectState::setOwner(object, block->objectId());
-      if (KvDbBlockReference::cast(object)) insertLines_[object->objectId().handle] = line;
+      if (KvDbBlockReference::cast(object)) insertGroups_[object->objectId().handle] = at;
     }
     auto* polyline = KvDbVertexPolyline::cast(object);
     auto* reference = KvDbBlockReference::cast(object);
@@ -1193,7 +1297,7 @@ class Reader : public KvDbIdTranslator {
     EnsureTables();
     inBlocks_ = true;
     for (size_t i = at; i < end;) {
-      if (Raw(groups_[i]) != "BLOCK") Fail(groups_[i].line, u"a block was expected");
+      if (Raw(groups_[i]) != "BLOCK") Fail(Line(groups_[i]), u"a block was expected");
       size_t next = RecordEnd(i, end);
       std::vector<Item> items;
       // The block's own groups are the block record's: not kept twice.
@@ -1238,7 +1342,7 @@ class Reader : public KvDbIdTranslator {
       }
       i = next;
       while (i < end && Raw(groups_[i]) != "ENDBLK") i = ReadEntity(i, end, block);
-      if (i >= end) Fail(groups_[at].line, u"a block without its end");
+      if (i >= end) Fail(Line(groups_[at]), u"a block without its end");
       next = RecordEnd(i, end);
       KvDbObject* last = ReadRecord(i, next, KvDbBlockEnd::desc(), true, nullptr, false);
       if (block && last) {
@@ -1323,8 +1427,8 @@ class Reader : public KvDbIdTranslator {
         const auto [reference, target] = found->second[index++];
         if (state[target] == 1) {
           const auto* record = impl_->get<KvDbBlockTableRecord>(impl_->idOf(target));
-          const auto line = insertLines_.find(reference);
-          Fail(line == insertLines_.end() ? 1 : line->second,
+          const auto group = insertGroups_.find(reference);
+          Fail(group == insertGroups_.end() ? 1 : Line(groups_[group->second]),
                u"the block \"" + (record ? record->getName() : HexHandle(target)) +
                    u"\" inserts itself (through the INSERT on this line)");
         }
@@ -1418,9 +1522,11 @@ class Reader : public KvDbIdTranslator {
   std::vector<std::u16string> headerOrder_;
   std::vector<std::pair<KvDbObject*, KvDbObjectId>> owners_;
   std::set<std::u16string> applications_;
-  std::unordered_map<uint64_t, uint32_t> insertLines_;
+  std::unordered_map<uint64_t, size_t> insertGroups_;  // the group of each reference's type
   std::map<std::u16string, NoteCount> notes_;
   std::vector<std::u16string> noteOrder_;
+  std::vector<KvDbPolylineVertex> vertices_;  // of the lightweight polyline being read
+  Budget budget_;
 };
 
 }  // namespace

@@ -299,13 +299,19 @@ bool DrawSpline(KvDbEntity& e, KvGiWorldDraw* draw) {
 
 bool DrawLightweightPolyline(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& polyline = *KvDbPolyline::cast(&e);
-  std::vector<KvGePoint3d> vertices;
-  std::vector<double> bulges;
-  for (const KvDbPolyline::Vertex& v : polyline.vertices()) {
-    vertices.push_back({v.point.x, v.point.y, polyline.elevation()});
-    bulges.push_back(v.bulge);
-  }
-  Polyline(draw, BulgedRun(vertices, bulges, polyline.isClosed()));
+  // The run straight from the vertices (a long polyline is drawn without
+  // copies of it).
+  const std::vector<KvDbPolyline::Vertex>& vertices = polyline.vertices();
+  if (vertices.empty()) return true;
+  const double z = polyline.elevation();
+  auto at = [&](size_t i) { return KvGePoint3d{vertices[i].point.x, vertices[i].point.y, z}; };
+  std::vector<KvGePoint3d> points;
+  points.reserve(vertices.size() + 1);
+  points.push_back(at(0));
+  const size_t segments = polyline.isClosed() && vertices.size() > 1 ? vertices.size() : vertices.size() - 1;
+  for (size_t i = 0; i < segments; ++i)
+    AppendBulgeSegment(at(i), at((i + 1) % vertices.size()), vertices[i].bulge, points);
+  Polyline(draw, points);
   return true;
 }
 

@@ -111,7 +111,7 @@ class DxfIo final : public KvFieldIo {
       place_ = 0;
       while (filer_->peekItem()) {
         Item item;
-        filer_->readItem(&item);
+        filer_->takeItem(&item);
         section_.push_back(std::move(item));
       }
       SplitTail();
@@ -129,7 +129,7 @@ class DxfIo final : public KvFieldIo {
     while (const Item* next = filer_->peekItem()) {
       if (next->code == 100) break;
       Item item;
-      filer_->readItem(&item);
+      filer_->takeItem(&item);
       section_.push_back(std::move(item));
     }
     SplitTail();
@@ -230,6 +230,7 @@ class DxfIo final : public KvFieldIo {
         if (section_[i].code == code) MarkTaken(i);
   }
   void takenAt(size_t index) override { MarkTaken(index); }
+  std::vector<KvDbPolylineVertex>* polylineVertices() override { return reading_ ? filer_->polylineVertices() : nullptr; }
   void keptItems(std::vector<Item>& items) override {
     if (!reading_)
       for (const Item& item : items) filer_->writeKeptItem(item);

@@ -33,6 +33,8 @@ bool ReadWholeFile(const std::u16string& path, int64_t limit, std::vector<uint8_
     return false;
   }
   bytes.clear();
+  // Room for the whole file at once (a file that grows is still read whole).
+  if (const int64_t size = file.Size(); size > 0 && size <= limit) bytes.reserve(static_cast<size_t>(size));
   uint8_t buffer[1 << 16];
   for (;;) {
     const int64_t read = file.Read(buffer, sizeof buffer);

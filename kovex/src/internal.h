@@ -217,6 +217,9 @@ struct KvFieldIo {
   // DXF: an entity's proxy graphics (92 and 310 groups); passed over when
   // read, written when the filer holds them.
   virtual void proxyGraphics() {}
+  // DXF reads: a lightweight polyline's vertices when the reader took them
+  // straight from the file (null otherwise).
+  virtual std::vector<KvDbPolylineVertex>* polylineVertices() { return nullptr; }
   // Items kept as a file held them: written as they are (DXF), filed whole
   // (tape). DXF reads take them through `sectionItems`.
   virtual void keptItems(std::vector<Item>& items) = 0;

@@ -260,6 +260,13 @@ KOVEX_API KvDxfValueKind kvDxfValueKind(int32_t groupCode);
 
 struct KvDbKeptGroups;
 
+// A vertex of a lightweight polyline: its point, its bulge (the tangent of a
+// quarter of the angle of the arc to the next vertex) and its widths.
+struct KvDbPolylineVertex {
+  KvGePoint2d point;
+  double bulge = 0, startWidth = 0, endWidth = 0;
+};
+
 // The text filer: (group code, value) items.
 class KOVEX_API KvDbDxfFiler {
  public:
@@ -330,8 +337,15 @@ class KOVEX_API KvDbDxfFiler {
   KvDbKeptGroups* keptGroups() const { return kept_; }
   void setKeptGroups(KvDbKeptGroups* kept) { kept_ = kept; }
   bool withoutMarkers() const { return withoutMarkers_; }
+  // Items a read may take by moving them out (the reader keeps no copy);
+  // `takeItem` is `readItem` otherwise.
+  void setConsumable(bool consumable) { consumable_ = consumable; }
+  Kv::ErrorStatus takeItem(Item* item);
   void setWithoutMarkers(bool without) { withoutMarkers_ = without; }
   const std::vector<uint8_t>* proxyGraphics() const { return graphics_; }
+  // A lightweight polyline's vertices, read straight from a file.
+  std::vector<KvDbPolylineVertex>* polylineVertices() const { return vertices_; }
+  void setPolylineVertices(std::vector<KvDbPolylineVertex>* vertices) { vertices_ = vertices; }
   void setProxyGraphics(const std::vector<uint8_t>* graphics) { graphics_ = graphics; }
   size_t tell() const { return position_; }
   void rewind() { position_ = 0; }
@@ -352,7 +366,8 @@ class KOVEX_API KvDbDxfFiler {
   Kv::ErrorStatus status_ = Kv::eOk;
   KvDbKeptGroups* kept_ = nullptr;
   const std::vector<uint8_t>* graphics_ = nullptr;
-  bool withoutMarkers_ = false;
+  std::vector<KvDbPolylineVertex>* vertices_ = nullptr;
+  bool withoutMarkers_ = false, consumable_ = false;
 };
 
 // What a drawing file held of an object beyond what its class reads, kept to

@@ -432,10 +432,7 @@ class KOVEX_API KvDbSpline : public KvDbCurve {
 class KOVEX_API KvDbPolyline : public KvDbCurve {
  public:
   KVRX_DECLARE_MEMBERS(KvDbPolyline)
-  struct Vertex {
-    KvGePoint2d point;
-    double bulge = 0, startWidth = 0, endWidth = 0;
-  };
+  using Vertex = KvDbPolylineVertex;
   Kv::ErrorStatus addVertexAt(uint32_t index, const KvGePoint2d& point, double bulge = 0, double startWidth = 0,
                               double endWidth = 0);
   Kv::ErrorStatus removeVertexAt(uint32_t index);
