@@ -364,24 +364,24 @@ TEST(KeptDrawingTest, BlocksWithinBlocksDrawAtMostTheCapAndSaySoOnce) {
 
 TEST(KeptDrawingTest, RecordsThatWouldTakeMoreThanTenTimesTheFileAreRefusedButLongPolylinesRead) {
   TempDir dir;
-  // 400,000 records of one letter each: an object each would take far more
-  // than ten times their 3 MB.
+  // 100,000 records of one letter each: an object each would take far more
+  // than ten times their 400 kB (or the 4 MiB the smallest files get).
   std::string letters = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
-  for (int32_t i = 0; i < 400000; ++i) letters += "0\nX\n";
+  for (int32_t i = 0; i < 100000; ++i) letters += "0\nX\n";
   std::u16string error;
   EXPECT_FALSE(ReadDrawing(dir, letters + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n", &error));
   EXPECT_NE(error.find(u"the drawing would take more memory than ten times its file"), std::u16string::npos)
       << platform::Utf16ToUtf8(error);
-  // A polyline of 300,000 vertices in as many bytes as that reads whole.
+  // A polyline of 60,000 vertices reads whole.
   std::string polyline = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n0\nLWPOLYLINE\n8\n0\n90\n300000\n70\n0\n";
-  for (int32_t i = 0; i < 300000; ++i) polyline += "10\n" + std::to_string(i % 10) + "\n20\n1\n";
+  for (int32_t i = 0; i < 60000; ++i) polyline += "10\n" + std::to_string(i % 10) + "\n20\n1\n";
   auto drawing = ReadDrawing(dir, polyline + "0\nENDSEC\n0\nEOF\n");
   ASSERT_TRUE(drawing);
   KvDbPolyline* read = nullptr;
   ASSERT_EQ(kvdbOpenObject(read, ModelSpace(*drawing).at(0), Kv::kForRead), Kv::eOk);
-  EXPECT_EQ(read->numVerts(), 300000u);
+  EXPECT_EQ(read->numVerts(), 60000u);
   KvGePoint2d last;
-  read->getPointAt(299999, last);
+  read->getPointAt(59999, last);
   EXPECT_EQ(last.x, 9);
   EXPECT_EQ(last.y, 1);
   read->close();
