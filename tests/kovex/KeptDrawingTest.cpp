@@ -373,7 +373,7 @@ TEST(KeptDrawingTest, RecordsThatWouldTakeMoreThanTenTimesTheFileAreRefusedButLo
   EXPECT_NE(error.find(u"the drawing would take more memory than ten times its file"), std::u16string::npos)
       << platform::Utf16ToUtf8(error);
   // A polyline of 60,000 vertices reads whole.
-  std::string polyline = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n0\nLWPOLYLINE\n8\n0\n90\n300000\n70\n0\n";
+  std::string polyline = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n0\nLWPOLYLINE\n8\n0\n90\n60000\n70\n0\n";
   for (int32_t i = 0; i < 60000; ++i) polyline += "10\n" + std::to_string(i % 10) + "\n20\n1\n";
   auto drawing = ReadDrawing(dir, polyline + "0\nENDSEC\n0\nEOF\n");
   ASSERT_TRUE(drawing);
