@@ -223,17 +223,28 @@ TEST_F(ObjectClassesTest, CopiesOfTheOtherKindsKeepTheirRecordValues) {
   EXPECT_EQ(first, settingsId);
 }
 
+// The jig's own record before the copy, and whether it was freed; the
+// observer sees it while it still lives (a new record may take its address).
+const void* jigRecordBefore = nullptr;
+bool jigRecordFreed = false;
+void SeeJigRecordFreed(const void* record) {
+  if (record == jigRecordBefore) jigRecordFreed = true;
+}
+
 TEST_F(ObjectClassesTest, JigCopiesGetPrivateRecordsMarkedAsDragged) {
   const KvDbObjectId id = AddPath(db_);
   swpaPathData* path = nullptr;
   ASSERT_EQ(kvdbOpenObject(path, id, Kv::kForRead), Kv::eOk);
   swpaPathData jig;
   ASSERT_EQ(jig.CreatePathDataInDrawing(0, 0, db_), 1);
-  const CorvaldCadEntity* old = jig.CoreRecord;
+  jigRecordBefore = jig.CoreRecord;
+  jigRecordFreed = false;
+  SetReleaseObserverHook(SeeJigRecordFreed);
   path->cvdJigCloneData(&jig);
+  SetReleaseObserverHook(nullptr);
   ASSERT_NE(jig.CoreRecord, nullptr);
   EXPECT_NE(jig.CoreRecord, path->CoreRecord);
-  EXPECT_NE(jig.CoreRecord, old);
+  EXPECT_TRUE(jigRecordFreed);
   EXPECT_EQ(jig.CoreRecord->HostData.InJig, 1);
   EXPECT_EQ(jig.CoreRecord->HostData.IsDragging, 1);
   EXPECT_EQ(path->CoreRecord->HostData.InJig, 0);
