@@ -244,8 +244,9 @@ class Writer {
         filer.setProxyGraphics(&graphics);
       }
     }
+    filer.reserveItems(32);
     object->dxfOutFields(&filer);
-    return filer.items();
+    return filer.takeItems();
   }
 
   // The extended data a file gave the object, last in its record.
@@ -623,7 +624,7 @@ class Reader : public KvDbIdTranslator {
       int32_t code = 0;
       auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
       // Codes outside every known range are kept as texts.
-      if (ec != std::errc() || end != trimmed.data() + trimmed.size() || code < INT16_MIN || code > INT16_MAX)
+      if (ec != std::errc() || end != trimmed.data() + trimmed.size() || code <= INT16_MIN || code > INT16_MAX)
         Fail(line, u"a group code that is not a number of the reference's range");
       if (!nextLine(valueLine)) Fail(line, u"a group code without its value");
       if (code == 999) continue;  // a comment
@@ -857,10 +858,10 @@ class Reader : public KvDbIdTranslator {
       // The extended data is the object's whatever its class; the class
       // reads what comes before it, taking the items (no copy is kept: they
       // are typed again should the class fail).
-      auto kept = std::make_unique<KvDbKeptGroups>();
+      KvDbKeptGroups kept;
       if (extended != SIZE_MAX) {
-        kept->extendedData.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(extended)),
-                                  std::make_move_iterator(items.end()));
+        kept.extendedData.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(extended)),
+                                 std::make_move_iterator(items.end()));
         items.resize(extended);
       }
       const KvDbObjectId owner = Owner(items);
@@ -868,7 +869,7 @@ class Reader : public KvDbIdTranslator {
       filer.setItems(std::move(items));
       filer.setWithoutMarkers(!markers);
       filer.setConsumable(true);
-      if (keepUnread) filer.setKeptGroups(kept.get());
+      if (keepUnread) filer.setKeptGroups(&kept);
       std::vector<KvDbPolylineVertex> vertices;
       if (type == u"LWPOLYLINE") {
         vertices = std::move(vertices_);
@@ -876,11 +877,11 @@ class Reader : public KvDbIdTranslator {
       }
       const Kv::ErrorStatus status = object->dxfInFields(&filer);
       if (status == Kv::eOk) {
-        if (!kept->empty()) {
-          for (const Item& item : kept->extendedData)
+        if (!kept.empty()) {
+          for (const Item& item : kept.extendedData)
             if (item.code == 1001)
               if (const auto* name = std::get_if<std::u16string>(&item.value)) applications_.insert(*name);
-          object->setKeptGroups(std::move(kept));
+          object->setKeptGroups(std::make_unique<KvDbKeptGroups>(std::move(kept)));
         }
         owners_.emplace_back(object, owner);
         return object;

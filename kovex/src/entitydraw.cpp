@@ -692,13 +692,19 @@ void ModelSpaceExtents(KvDbDatabase& database, KvGePoint3d* low, KvGePoint3d* hi
   options.reportDropped = false;
   GiRecording recording(options);
   bool any = false;
+  const KvDbDatabase::Impl* impl = database.impl();
   for (const KvDbObjectId& id : DrawOrder(database.modelSpaceId())) {
-    KvDbEntity* entity = nullptr;
-    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    // The host's own kinds are drawn as they stand; a module's entity is
+    // opened, as its draw may expect.
+    KvDbEntity* entity = impl->get<KvDbEntity>(id);
+    if (!entity || entity->isErased()) continue;
+    const KvRxClass* descriptor = entity->isA();
+    const bool open = descriptor && descriptor->isCustom();
+    if (open && kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
     // One entity at a time: what was drawn is not kept.
     recording.clear();
     recording.drawEntity(*entity);
-    entity->close();
+    if (open) entity->close();
     for (const GiPrimitive& p : recording.primitives()) gi::Bounds3(recording, p, low, high, &any);
   }
   // A drawing that draws nothing has the empty extents of drawing files.

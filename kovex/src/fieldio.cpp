@@ -290,21 +290,20 @@ class DxfIo final : public KvFieldIo {
     return nullptr;
   }
 
+  // A taken item's code becomes one no file has (no search finds it again).
+  static constexpr int16_t kTaken = INT16_MIN;
   void MarkTaken(size_t index) {
-    if (taken_.size() < section_.size()) taken_.resize(section_.size(), false);
-    if (index < taken_.size()) taken_[index] = true;
+    if (index < section_.size()) section_[index].code = kTaken;
   }
 
   // An embedded object (101) closes the subclass's own groups: it and what
   // follows it are kept as they came.
   void SplitTail() {
-    taken_.assign(section_.size(), false);
     for (size_t i = 0; i < section_.size(); ++i) {
       if (section_[i].code != 101) continue;
       tail_.assign(std::make_move_iterator(section_.begin() + static_cast<ptrdiff_t>(i)),
                    std::make_move_iterator(section_.end()));
       section_.resize(i);
-      taken_.resize(i);
       break;
     }
   }
@@ -314,11 +313,11 @@ class DxfIo final : public KvFieldIo {
     KvDbKeptGroups* kept = filer_->keptGroups();
     if (place_ < 0 || !kept) return;
     std::vector<Item> left;
-    for (size_t i = 0; i < section_.size(); ++i)
-      if (i >= taken_.size() || !taken_[i]) left.push_back(section_[i]);
-    left.insert(left.end(), tail_.begin(), tail_.end());
+    for (Item& item : section_)
+      if (item.code != kTaken) left.push_back(std::move(item));
+    left.insert(left.end(), std::make_move_iterator(tail_.begin()), std::make_move_iterator(tail_.end()));
     tail_.clear();
-    taken_.assign(section_.size(), true);
+    for (Item& item : section_) item.code = kTaken;
     if (!left.empty()) kept->subclasses.emplace_back(place_, std::move(left));
   }
 
@@ -335,7 +334,6 @@ class DxfIo final : public KvFieldIo {
   KvDbDxfFiler* filer_;
   bool reading_;
   std::vector<Item> section_, tail_;
-  std::vector<bool> taken_;
   std::vector<std::pair<int16_t, size_t>> cursors_;
   int32_t place_ = -1;  // the current subclass's place (-1 before the first marker)
   Kv::ErrorStatus status_ = Kv::eOk;

@@ -326,6 +326,12 @@ class KOVEX_API KvDbDxfFiler {
 
   const std::vector<Item>& items() const { return items_; }
   void setItems(std::vector<Item> items);
+  // The items, handed over (the filer holds none after).
+  std::vector<Item> takeItems() {
+    position_ = 0;
+    return std::move(items_);
+  }
+  void reserveItems(size_t count) { items_.reserve(count); }
   // Writes an item a drawing file held as it came, whatever its code's range
   // says (what a class does not read is written back unchanged).
   void writeKeptItem(const Item& item) { items_.push_back(item); }
