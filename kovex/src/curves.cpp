@@ -361,7 +361,6 @@ Kv::ErrorStatus KvDbPolyline::fileFields(KvFieldIo& io) {
   } else if (std::vector<KvFieldIo::Item>* items = io.sectionItems()) {
     // Each vertex is a group 10 point whose widths and bulge follow it (and,
     // in newer files, a vertex number that is not kept).
-    io.taken({10, 20, 40, 41, 42, 91});
     vertices_.clear();
     for (size_t i = 0; i < items->size(); ++i) {
       const auto& item = (*items)[i];
@@ -377,6 +376,7 @@ Kv::ErrorStatus KvDbPolyline::fileFields(KvFieldIo& io) {
         if (item.code == 42) vertex.bulge = *value;
       }
     }
+    io.taken({10, 20, 40, 41, 42, 91});
   } else {
     if (io.reading()) vertices_.assign(static_cast<size_t>(count), Vertex{});
     for (Vertex& vertex : vertices_) {

@@ -681,7 +681,6 @@ Kv::ErrorStatus KvDbDictionary::fileFields(KvFieldIo& io) {
   }
   if (std::vector<Item>* items = io.sectionItems()) {
     // Entries are a key (3) and its object (350, or 360 when owned hard).
-    io.taken({3, 350, 360});
     std::u16string key;
     bool haveKey = false;
     for (const Item& item : *items) {
@@ -696,6 +695,7 @@ Kv::ErrorStatus KvDbDictionary::fileFields(KvFieldIo& io) {
         haveKey = false;
       }
     }
+    io.taken({3, 350, 360});
     entries_ = std::move(kept);
     return Kv::eOk;
   }
