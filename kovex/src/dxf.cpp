@@ -842,7 +842,7 @@ class Reader : public KvDbIdTranslator {
       fileClass = classes_[it->second];
       custom = true;
       object = CreateObjectOfClass(fileClass.className, fileClass.appName);
-    } else if (const KvRxClass* builtIn = BuiltInClassOfDxfName(type)) {
+    } else if (const KvRxClass* builtIn = foreignTable_ ? nullptr : BuiltInClassOfDxfName(type)) {
       object = KvDbObject::cast(builtIn->create());
     }
     if (type == u"ACAD_PROXY_ENTITY" || type == u"ACAD_PROXY_OBJECT") {
@@ -1145,6 +1145,14 @@ class Reader : public KvDbIdTranslator {
       groups_[i + 1] = groups_[i];
       KvDbObject* object = ReadRecord(i + 1, next, tableClass, false);
       groups_[i + 1] = saved;
+      if (object && !KvDbSymbolTable::cast(object) && tableClass) {
+        // A table whose own groups do not read is still the table of its
+        // records: made anew under its handle.
+        const uint64_t handle = object->objectId().handle;
+        impl_->objects.erase(handle);
+        object = KvDbObject::cast(tableClass->create());
+        impl_->adopt(object, handle);
+      }
       auto* table = KvDbSymbolTable::cast(object);
       if (table) {
         if (known != kTables.end()) {
@@ -1164,7 +1172,25 @@ class Reader : public KvDbIdTranslator {
         next = RecordEnd(i, end);
         const std::u16string type = Text(Raw(groups_[i]));
         const KvRxClass* own = recordClass && DxfNameOf(recordClass) == type ? recordClass : nullptr;
+        // The records of another program's table, and a record of another
+        // type than its table's, are kept as they came.
+        foreignTable_ = known == kTables.end() || !own;
         KvDbObject* record = ReadRecord(i, next, own, false);
+        foreignTable_ = false;
+        if (record && own == KvDbBlockTableRecord::desc() && !KvDbBlockTableRecord::cast(record)) {
+          // A block's record whose groups do not read is still the block's:
+          // made anew, named as the file names it.
+          std::u16string name;
+          for (size_t j = i + 1; j < next && name.empty(); ++j)
+            if (groups_[j].code == 2) name = Text(Trim(Raw(groups_[j])));
+          if (name.empty()) Fail(Line(groups_[i]), u"a block record without a name");
+          const uint64_t handle = record->objectId().handle;
+          impl_->objects.erase(handle);
+          auto* block = new KvDbBlockTableRecord();
+          impl_->adopt(block, handle);
+          Symbols::setNameDirect(block, name);
+          record = block;
+        }
         if (table && record) {
           kovex::ObjectState::setOwner(record, table->objectId());
           Symbols::records(table).push_back(record->objectId());
@@ -1302,7 +1328,7 @@ class Reader : public KvDbIdTranslator {
       size_t next = RecordEnd(i, end);
       std::vector<Item> items;
       // The block's own groups are the block record's: not kept twice.
-      KvDbObject* begin = ReadRecord(i, next, KvDbBlockBegin::desc(), true, &items, false);
+      KvDbObject* begin = Native(ReadRecord(i, next, KvDbBlockBegin::desc(), true, &items, false), KvDbBlockBegin::desc());
       std::u16string name, path;
       KvGePoint3d origin;
       int16_t flags = 0;
@@ -1311,7 +1337,11 @@ class Reader : public KvDbIdTranslator {
       bool inBegin = std::none_of(items.begin(), items.end(), [](const Item& item) { return item.code == 100; });
       for (const Item& item : items) {
         if (item.code == 1001) break;
-        if (item.code == 100) inBegin = std::get_if<std::u16string>(&item.value) && std::get<std::u16string>(item.value) == u"AcDbBlockBegin";
+        if (item.code == 100) {
+          // Some writers name the subclass otherwise: its name ends the same.
+          const auto* marker = std::get_if<std::u16string>(&item.value);
+          inBegin = marker && marker->size() >= 10 && marker->compare(marker->size() - 10, 10, u"BlockBegin") == 0;
+        }
         if (!inBegin) continue;
         const auto* text = std::get_if<std::u16string>(&item.value);
         const auto* real = std::get_if<double>(&item.value);
@@ -1323,6 +1353,17 @@ class Reader : public KvDbIdTranslator {
         if (item.code == 20 && real) origin.y = *real;
         if (item.code == 30 && real) origin.z = *real;
       }
+      // A block named outside its own subclass (a writer's other names).
+      if (name.empty()) {
+        for (const Item& item : items) {
+          if (item.code == 1001) break;
+          if (const auto* text = std::get_if<std::u16string>(&item.value); item.code == 2 && text && !text->empty()) {
+            name = *text;
+            break;
+          }
+        }
+      }
+      if (name.empty()) Fail(Line(groups_[i]), u"a block without a name");
       // Model and paper space had "$" names before R13.
       if (SameAscii(name, u"$Model_Space")) name = u"*Model_Space";
       if (SameAscii(name, u"$Paper_Space")) name = u"*Paper_Space";
@@ -1345,7 +1386,7 @@ class Reader : public KvDbIdTranslator {
       while (i < end && Raw(groups_[i]) != "ENDBLK") i = ReadEntity(i, end, block);
       if (i >= end) Fail(Line(groups_[at]), u"a block without its end");
       next = RecordEnd(i, end);
-      KvDbObject* last = ReadRecord(i, next, KvDbBlockEnd::desc(), true, nullptr, false);
+      KvDbObject* last = Native(ReadRecord(i, next, KvDbBlockEnd::desc(), true, nullptr, false), KvDbBlockEnd::desc());
       if (block && last) {
         kovex::ObjectState::setOwner(last, block->objectId());
         if (!block->blockEndId().isNull() && block->blockEndId() != last->objectId())
@@ -1355,6 +1396,19 @@ class Reader : public KvDbIdTranslator {
       i = next;
     }
     inBlocks_ = false;
+  }
+
+  // A block's begin or end marker whose groups do not read is made anew
+  // under its handle: the block's structure is the host's.
+  KvDbObject* Native(KvDbObject* object, const KvRxClass* markerClass) {
+    if (!object || object->isKindOf(markerClass)) return object;
+    const uint64_t handle = object->objectId().handle;
+    const KvDbObjectId owner = object->ownerId();
+    impl_->objects.erase(handle);
+    auto* made = KvDbEntity::cast(markerClass->create());
+    impl_->adopt(made, handle);
+    kovex::ObjectState::setOwner(made, owner);
+    return made;
   }
 
   KvDbBlockTableRecord* BlockOf(const KvDbObjectId& owner, const std::u16string& name) {
@@ -1466,6 +1520,7 @@ class Reader : public KvDbIdTranslator {
     for (const std::u16string& name : applications_) MakeApplication(name);
     for (const std::u16string& name : headerOrder_) {
       const auto it = header_.find(name);
+      if (it == header_.end()) continue;  // a name without a value
       const bool modelled = std::any_of(std::begin(kHeaderVariables), std::end(kHeaderVariables),
                                         [&](const HeaderVariable& v) { return name == v.name; });
       if (!modelled && name != u"ACADVER" && name != u"DWGCODEPAGE" && name != u"HANDSEED")
@@ -1513,7 +1568,7 @@ class Reader : public KvDbIdTranslator {
   KvDbDatabase::Impl* impl_;
   const std::vector<uint8_t>& bytes_;
   std::vector<RawGroup> groups_;
-  bool utf8_ = false, sawTables_ = false, ensured_ = false, inBlocks_ = false;
+  bool utf8_ = false, sawTables_ = false, ensured_ = false, inBlocks_ = false, foreignTable_ = false;
   std::unordered_set<uint64_t> present_;
   std::set<size_t> duplicates_;
   uint64_t seed_ = 0, top_ = 0;
