@@ -1099,9 +1099,11 @@ class Reader : public KvDbIdTranslator {
           }
         }
         classes_.push_back(fileClass);
-        // The host's own DXF types stay its own.
+        // The host's own DXF types and classes stay its own.
+        const KvRxClass* named = kvrxClassDictionaryFind(fileClass.className);
         if (!fileClass.dxfName.empty() && !BuiltInClassOfDxfName(fileClass.dxfName) &&
-            fileClass.dxfName != u"POLYLINE" && fileClass.dxfName != u"VERTEX")
+            fileClass.dxfName != u"POLYLINE" && fileClass.dxfName != u"VERTEX" && fileClass.dxfName != u"TABLE" &&
+            !(named && !named->isCustom()))
           classesByDxf_.emplace(fileClass.dxfName, classes_.size() - 1);
       }
       i = next;
@@ -1191,6 +1193,8 @@ class Reader : public KvDbIdTranslator {
           Symbols::setNameDirect(block, name);
           record = block;
         }
+        if (const auto* block = KvDbBlockTableRecord::cast(record); block && block->getName().empty())
+          Fail(Line(groups_[i]), u"a block record without a name");
         if (table && record) {
           kovex::ObjectState::setOwner(record, table->objectId());
           Symbols::records(table).push_back(record->objectId());
