@@ -295,6 +295,45 @@ TEST_F(DispatcherTest, InnerCommandClosesTheOuterGroups) {
   EXPECT_EQ(Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags & 5, 1);
 }
 
+int32_t AnalyticsStartDouble(int32_t, int32_t, const char16_t* name, const char16_t* subName, int32_t* handle) {
+  Calls().push_back("Start " + Text(name) + " " + Text(subName));
+  *handle = 5;
+  return 1;
+}
+int32_t AnalyticsEndDouble(int32_t handle) {
+  Calls().push_back("End " + std::to_string(handle));
+  return 1;
+}
+
+// Every way out of the dispatcher ends the usage record it started, the
+// early ones included.
+TEST_F(DispatcherTest, EveryExitEndsTheCommandsUsageRecord) {
+  SlotDouble start(slot::LogDesktopAnalyticsCommandStart, AnalyticsStartDouble);
+  SlotDouble end(slot::LogDesktopAnalyticsCommandEnd, AnalyticsEndDouble);
+  const struct {
+    const char* Case;
+    void (*Prepare)(DrawingSettings*);
+  } cases[] = {
+      {"run mode 1", [](DrawingSettings*) { Settings->RunMode = 1; }},
+      {"console host", [](DrawingSettings*) { Settings->ConsoleHost = 1; }},
+      {"read-only drawing", [](DrawingSettings* s) { s->ReadOnly = 1; }},
+      {"record busy", [](DrawingSettings*) { Settings->RecordBusy = 1; }},
+      {"a drive", [](DrawingSettings*) {}},
+  };
+  for (const auto& c : cases) {
+    Calls().clear();
+    c.Prepare(settings_);
+    CommandHandler(10, 1105, 0.0);
+    ASSERT_GE(Calls().size(), 2u) << c.Case;
+    EXPECT_EQ(Calls().front(), "Start Drive DriveFollow") << c.Case;
+    EXPECT_EQ(Calls().back(), "End 5") << c.Case;
+    Settings->RunMode = 0;
+    Settings->ConsoleHost = 0;
+    Settings->RecordBusy = 0;
+    settings_->ReadOnly = 0;
+  }
+}
+
 TEST_F(DispatcherTest, CodesHaveTheirNames) {
   EXPECT_EQ(std::u16string(CommandText(10)), u"Drive");
   EXPECT_EQ(std::u16string(CommandText(99)), u"Unknown Command");

@@ -51,8 +51,6 @@ class ExtensionTest : public ::testing::Test {
  private:
   static testing_support::TempDir* root_;
   KvDbDatabase* drawing_ = nullptr;
-  // What the test changed in the record, put back afterwards.
-  GlobalVariables* saved_ = nullptr;
 };
 
 // Replaces one slot of the bound record for a scope with a test double.

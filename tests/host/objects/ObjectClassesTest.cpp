@@ -229,11 +229,14 @@ TEST_F(ObjectClassesTest, JigCopiesGetPrivateRecordsMarkedAsDragged) {
   ASSERT_EQ(kvdbOpenObject(path, id, Kv::kForRead), Kv::eOk);
   swpaPathData jig;
   ASSERT_EQ(jig.CreatePathDataInDrawing(0, 0, db_), 1);
-  const CorvaldCadEntity* old = jig.CoreRecord;
+  // The jig's own record is marked; it is freed by the clone, so only its
+  // mark (not its address, which the allocator may hand out again) tells
+  // whether the jig still holds it.
+  jig.CoreRecord->HostData.ID = path->CoreRecord->HostData.ID + 1000;
   path->cvdJigCloneData(&jig);
   ASSERT_NE(jig.CoreRecord, nullptr);
   EXPECT_NE(jig.CoreRecord, path->CoreRecord);
-  EXPECT_NE(jig.CoreRecord, old);
+  EXPECT_EQ(jig.CoreRecord->HostData.ID, path->CoreRecord->HostData.ID);
   EXPECT_EQ(jig.CoreRecord->HostData.InJig, 1);
   EXPECT_EQ(jig.CoreRecord->HostData.IsDragging, 1);
   EXPECT_EQ(path->CoreRecord->HostData.InJig, 0);
