@@ -59,7 +59,11 @@ constexpr double kMostDensifiedPoints = 1000000.0;  // more points than this alo
 
 sPLineVertex* Mutable(const sPLineVertex* vertex) { return const_cast<sPLineVertex*>(vertex); }
 
-bool Apart(const sPoint* a, const sPoint* b) { return Distance2D(a, b) >= kOffsetCoincidence; }
+// At least kOffsetCoincidence apart in plan (compared squared: it is asked
+// of every vertex several times).
+bool Apart(const sPoint* a, const sPoint* b) {
+  return Distance2DSQRD(a, b) >= kOffsetCoincidence * kOffsetCoincidence;
+}
 
 sPoint PlanOf(const sPoint& p) { return sPoint{p.x, p.y, 0.0}; }
 
@@ -90,10 +94,6 @@ sPLineVertex* NextDistinctTowards(const sPLineVertex* v, const sPLineVertex* sto
 // starts: the last vertex of the run before (v's previous vertex). Inside a
 // run the segments have no length; this one survives with its own bulge.
 const sPLineVertex* SegmentInto(const sPLineVertex* v) { return v->Previous ? v->Previous : v; }
-
-bool IsLastOfSection(const sPLineVertex* v, const sPLineVertex* stop) {
-  return v == stop || !NextDistinctTowards(v, stop);
-}
 
 // The source circle of an arc segment, its radius made positive.
 bool SourceCircle(const sPLineVertex* A, const sPLineVertex* B, sPoint* centre, double* radius) {
@@ -530,15 +530,15 @@ struct StraightPiece {
 };
 
 // The corner P about to end the result, on the offset line n0 -> n1 of the
-// next straight piece (which offsets next0 -> next1): while the piece that P
-// would end runs backwards (its source segment is shorter than the corners at
-// its ends cut away), that piece goes and the one before it meets the next
-// piece's line instead. That holds where the source bends towards the offset
-// side at both ends of the piece that goes; elsewhere a piece further on may
-// be the one to go, and counts->sharp is set.
+// next straight piece (the offset of a segment of chord nextChord): while
+// the piece that P would end runs backwards (its source segment is shorter
+// than the corners at its ends cut away), that piece goes and the one before
+// it meets the next piece's line instead. That holds where the source bends
+// towards the offset side at both ends of the piece that goes; elsewhere a
+// piece further on may be the one to go, and counts->sharp is set.
 void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* pieces, const LoopRunTable& runs,
-                                double distance, const sPLineVertex* next0, const sPLineVertex* next1,
-                                const sPoint& n0, const sPoint& n1, sPoint* P, WalkCounts* counts) {
+                                double distance, const sPoint& nextChord, const sPoint& n0, const sPoint& n1, sPoint* P,
+                                WalkCounts* counts) {
   while (pieces->size() >= 2) {
     const StraightPiece top = pieces->back();
     const StraightPiece& below = (*pieces)[pieces->size() - 2];
@@ -555,7 +555,7 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
       return;
     const sPoint dropped = ChordOf(top.from, top.to);
     if (!TurnsTowardOffset(ChordOf(below.from, below.to), dropped, distance) ||
-        !TurnsTowardOffset(dropped, ChordOf(next0, next1), distance))
+        !TurnsTowardOffset(dropped, nextChord, distance))
       counts->sharp = true;
     DropsPLineVertex(top.vertex);
     pieces->pop_back();
@@ -595,17 +595,20 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
   const bool settle = spec.removeLoops && !spec.variable;
   std::vector<StraightPiece> pieces;
   if (settle) pieces.push_back(StraightPiece{result->LastVertex, SegmentInto(second), second});
-  for (const sPLineVertex* A = spec.first; A;) {
+  // The chord of the segment into the corner and its length squared, handed
+  // on from the step before.
+  sPoint chordIn = ChordOf(SegmentInto(second), second);
+  double lengthIn = chordIn.x * chordIn.x + chordIn.y * chordIn.y;
+  for (const sPLineVertex *A = spec.first, *B = second; A && B;) {
     const sPoint previous = current;
-    const sPLineVertex* B = NextDistinctTowards(A, spec.last);
-    if (!B) break;
     // The segment that leaves A's run: from its last vertex, with that
     // vertex's bulge; the segments inside the run have no length and vanish.
     const sPLineVertex* segment = SegmentInto(B);
     const double offsetA = spec.At(segment);
     const double offsetB = spec.At(B);
     sOffsetCorner corner{};
-    if (IsLastOfSection(B, spec.last)) break;  // the end point follows
+    const sPLineVertex* C = B == spec.last ? nullptr : NextDistinctTowards(B, spec.last);
+    if (!C) break;  // B is the last: the end point follows
     if (!OffsetVertexJoin(segment, B, offsetB, &corner)) {
       if (spec.removeLoops) runs.CloseAtWalkEnd(result, offsetA);
       break;
@@ -629,22 +632,21 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
         if (std::fabs(std::fabs(segment->Bulge) - std::fabs(bulge)) > kPi) break;
       }
     }
-    const sPLineVertex* C = settle ? NextDistinctTowards(B, spec.last) : nullptr;
-    const sPLineVertex* following = C ? SegmentInto(C) : B;  // the segment after the corner starts here
-    if (settle && C && !corner.join && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge) &&
-        !TurnsTowardOffset(ChordOf(segment, B), ChordOf(following, C), offsetB)) {
+    const sPLineVertex* following = SegmentInto(C);  // the segment after the corner starts here
+    const sPoint chordOut = ChordOf(following, C);
+    const double lengthOut = chordOut.x * chordOut.x + chordOut.y * chordOut.y;
+    if (settle && !corner.join && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge)) {
       // A mitre that runs on past the length of a segment beside it (a sharp
       // outside corner) can reach across other parts of the offset.
-      const double runOn = Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB;
-      const double shorter =
-          std::fmin(Distance2DSQRD(&segment->Point, &B->Point), Distance2DSQRD(&following->Point, &C->Point));
-      if (runOn > shorter) counts.sharp = true;
-    }
-    if (settle && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge) && !corner.join && C) {
+      if (!TurnsTowardOffset(chordIn, chordOut, offsetB) &&
+          Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB > std::fmin(lengthIn, lengthOut))
+        counts.sharp = true;
       sPoint n0, n1;
       if (OffsetLineSegment(following, C, offsetB, &n0, &n1))
-        DropBackwardStraightPieces(result, &pieces, runs, offsetB, following, C, n0, n1, &corner.P, &counts);
+        DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, n0, n1, &corner.P, &counts);
     }
+    chordIn = chordOut;
+    lengthIn = lengthOut;
     sPLineVertex* cornerVertex = AppendPlan(result, corner.P, 0.0);
     if (!cornerVertex) break;
     current = corner.P;
@@ -684,6 +686,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       runs.Track(result, tangent, offsetA);
     }
     A = B;
+    B = C;
   }
 
   // The end point, from the last segment that has a length: the one into the
