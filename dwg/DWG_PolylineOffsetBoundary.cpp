@@ -103,7 +103,7 @@ struct Piece {
   sPoint centre{};
   double radius = 0.0;
   double start = 0.0;
-  double sweep = 0.0;
+  double sweep = 0.0;  // also kept by a straight piece of a nearly straight arc
   int32_t carrier = -1;
 
   double Bulge() const { return arc ? std::tan(sweep / 4.0) : 0.0; }
@@ -138,10 +138,12 @@ Piece StraightPiece(const sPoint& p0, const sPoint& p1, int32_t carrier) {
 }
 
 // The arc about the centre from p0 to p1 through the sweep; straight where
-// that sweep makes a bulge too flat for an arc.
+// that sweep makes a bulge too flat for an arc (it keeps the sweep, for the
+// parts of one carrier to add up).
 Piece ArcPiece(const sPoint& centre, double radius, const sPoint& p0, const sPoint& p1, double sweep,
                int32_t carrier) {
   Piece piece = StraightPiece(p0, p1, carrier);
+  piece.sweep = sweep;
   if (BulgeIsStraight(std::tan(sweep / 4.0))) return piece;
   piece.arc = true;
   piece.centre = centre;
@@ -360,16 +362,25 @@ struct Part {
 // Every crossing of two pieces of the raw offset that do not follow each
 // other, as a cut of both, and every crossing of a piece with a cutter (the
 // pieces after the first n), as a cut of the piece. The pieces are swept
-// along x in order of their boxes' left edges.
+// along the longer side of their whole box, in order of their own boxes'
+// lower edges there.
 std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n, bool ring, double margin) {
   const auto all = static_cast<int32_t>(pieces.size());
   std::vector<std::vector<Cut>> cuts(static_cast<size_t>(n));
   std::vector<Box> boxes(static_cast<size_t>(all));
   std::vector<int32_t> order(static_cast<size_t>(all));
+  Box whole{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
   for (int32_t i = 0; i < all; ++i) {
-    boxes[static_cast<size_t>(i)] = BoxOf(pieces[static_cast<size_t>(i)]);
+    const Box b = BoxOf(pieces[static_cast<size_t>(i)]);
+    boxes[static_cast<size_t>(i)] = b;
     order[static_cast<size_t>(i)] = i;
+    whole = Box{std::fmin(whole.minX, b.minX), std::fmin(whole.minY, b.minY), std::fmax(whole.maxX, b.maxX),
+                std::fmax(whole.maxY, b.maxY)};
   }
+  // Swept along y, a box is read with its sides swapped.
+  const bool alongX = whole.maxX - whole.minX >= whole.maxY - whole.minY;
+  if (!alongX)
+    for (Box& b : boxes) b = Box{b.minY, b.minX, b.maxY, b.maxX};
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
     return boxes[static_cast<size_t>(a)].minX < boxes[static_cast<size_t>(b)].minX;
   });
@@ -422,10 +433,10 @@ std::vector<Part> PartsOf(const std::vector<Piece>& pieces, std::vector<std::vec
 
 // ------------------------------------------------------------ the result
 
-// Kept parts merged along one carrier: a straight piece or an arc.
+// Kept parts merged along one carrier: a straight piece, or an arc through
+// the sweep its parts add up to.
 struct Stretch {
   sPoint from;
-  bool arc;
   double sweep;
   int32_t carrier;
 };
@@ -436,6 +447,10 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   if (!result || !source || result == source) return false;
   sPLine::Drop(result);
   if (!source->FirstVertex || !(distance != 0.0) || !std::isfinite(distance)) return false;
+  // Nothing here is made of a point that is not one (and boxes with a NaN
+  // could not be sorted).
+  for (const sPLineVertex* v = source->FirstVertex; v; v = v->Next)
+    if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->Bulge)) return false;
 
   // The runs of coincident vertices and the segments between them.
   std::vector<const sPLineVertex*> runs;
@@ -608,16 +623,15 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   for (size_t i : chain) {
     const Part& part = parts[i];
     const Piece& piece = pieces[static_cast<size_t>(part.piece)];
-    const double sweep = piece.arc ? piece.sweep * (part.t1 - part.t0) : 0.0;
-    if (!stretches.empty() && piece.carrier >= 0 && stretches.back().carrier == piece.carrier &&
-        stretches.back().arc == piece.arc) {
+    const double sweep = piece.sweep * (part.t1 - part.t0);
+    if (!stretches.empty() && piece.carrier >= 0 && stretches.back().carrier == piece.carrier) {
       stretches.back().sweep += sweep;
       continue;
     }
-    stretches.push_back(Stretch{part.from, piece.arc, sweep, piece.carrier});
+    stretches.push_back(Stretch{part.from, sweep, piece.carrier});
   }
   if (ring && stretches.size() > 1 && stretches.front().carrier >= 0 &&
-      stretches.front().carrier == stretches.back().carrier && stretches.front().arc == stretches.back().arc) {
+      stretches.front().carrier == stretches.back().carrier) {
     stretches.front().from = stretches.back().from;
     stretches.front().sweep += stretches.back().sweep;
     stretches.pop_back();
@@ -636,7 +650,7 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
     v->x = s.from.x;
     v->y = s.from.y;
     v->z = 0.0;
-    v->Bulge = s.arc ? std::tan(s.sweep / 4.0) : 0.0;
+    v->Bulge = std::tan(s.sweep / 4.0);
   }
   if (ring) {
     result->Closed = 1;

@@ -1190,6 +1190,33 @@ bool SeamRunsBackwards(const sPLine* offset, const sPLine* source) {
   return lastLeaves && lastLeaves->Next && against(last->Previous, last->Point, lastLeaves, lastLeaves->Next->Point);
 }
 
+// Whether a closed offset crosses (or touches) itself anywhere: where a neck
+// of its source is narrower than twice the distance, or a mitre reaches
+// across another part. The walk only ever meets a segment's neighbours; this
+// is its look at the whole ring. The ring is searched as a polyline that
+// repeats its first point, whose first and last segments are neighbours
+// that meet there (seen a hair apart where they are nearly straight arcs).
+bool CrossesItself(const sPLine* ring) {
+  const sPLineVertex* first = ring->FirstVertex;
+  if (!first) return false;
+  sPLine path, found;
+  bool crosses = false;
+  if (CopysPline(&path, ring, kSource, __LINE__, false, nullptr, nullptr) == 1 &&
+      sPLine::Add(&path, first->x, first->y, 0.0, 0.0)) {
+    path.Closed = 0;
+    const int64_t lastSegment = sPLine::Vertexes(&path) - 2;
+    Intersect2sPLines(&found, &path, &path, nullptr, nullptr, false, nullptr, nullptr, false, 0);
+    for (const sPLineVertex* v = found.FirstVertex; v && !crosses; v = v->Next) {
+      const bool seam = (v->UserData1 == 0 && v->UserData2 == lastSegment) ||
+                        (v->UserData2 == 0 && v->UserData1 == lastSegment);
+      crosses = !seam && !sPointToleranceCheck2D(&v->Point, &first->Point, kLoopEndClearance);
+    }
+  }
+  found.Drop();
+  path.Drop();
+  return crosses;
+}
+
 // A closed offset encloses area on the side its source does, less of it
 // inside and more outside: an inward offset past the ring's inradius turns
 // inside out or collapses to nothing, which is no offset.
@@ -1253,7 +1280,8 @@ bool CreateOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPolyLine, 
   const bool closed = sPLine::IsClosed(existingPolyLine);
   if (closed) {
     if (!CloseOffsetsPline(offsetPolyLine, distance, existingPolyLine)) return false;
-    sharp = sharp || SeamRunsBackwards(offsetPolyLine, existingPolyLine);
+    sharp = sharp || SeamRunsBackwards(offsetPolyLine, existingPolyLine) ||
+            (removeLoops && CrossesItself(offsetPolyLine));
   }
   if (removeLoops && sharp) {
     // Where the walk cannot vouch for its cuts, the offset is the boundary of

@@ -379,6 +379,41 @@ TEST(PolylineOffsetsTest, SharpKinksKeepTheDistance) {
   }
 }
 
+// Inwards the neck of a dumbbell (two 10 x 10 squares joined by a neck 2
+// wide) closes at a distance of 1: beyond it the offset falls apart into two
+// rings, which one ring cannot be, and is refused; short of it the ring keeps
+// the neck.
+TEST(PolylineOffsetsTest, ADumbbellsInwardOffsetFallsApartAtItsNeck) {
+  Poly dumbbell({{0, 0, 0},
+                 {10, 0, 0},
+                 {10, 4, 0},
+                 {20, 4, 0},
+                 {20, 0, 0},
+                 {30, 0, 0},
+                 {30, 10, 0},
+                 {20, 10, 0},
+                 {20, 6, 0},
+                 {10, 6, 0},
+                 {10, 10, 0},
+                 {0, 10, 0}},
+                true);
+  Poly apart, narrowed;
+  EXPECT_FALSE(CreateOffsetsPline(&apart, &dumbbell, -1.5, true, false, false));
+  ASSERT_TRUE(CreateOffsetsPline(&narrowed, &dumbbell, -0.5, true, false, false));
+  EXPECT_TRUE(SamePolyline(narrowed, {{0.5, 0.5, 0},
+                                      {9.5, 0.5, 0},
+                                      {9.5, 4.5, 0},
+                                      {20.5, 4.5, 0},
+                                      {20.5, 0.5, 0},
+                                      {29.5, 0.5, 0},
+                                      {29.5, 9.5, 0},
+                                      {20.5, 9.5, 0},
+                                      {20.5, 5.5, 0},
+                                      {9.5, 5.5, 0},
+                                      {9.5, 9.5, 0},
+                                      {0.5, 9.5, 0}}));
+}
+
 TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {
   Poly single({{1, 1, 0}});
   Poly coincident({{1, 1, 0}, {1.00001, 1, 0}});
