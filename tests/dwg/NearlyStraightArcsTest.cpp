@@ -142,6 +142,19 @@ TEST(NearlyStraightArcsTest, TheRuleScalesWithTheSegment) {
   }
 }
 
+TEST(NearlyStraightArcsTest, FlattenedANearlyStraightArcIsItsChord) {
+  for (const double bulge : AroundTheThreshold()) {
+    SCOPED_TRACE(bulge);
+    Poly edge({{0, 0, bulge}, {100, 0, 0}}), flat;
+    ASSERT_EQ(sPLineRemoveBulges(&edge, &flat, 1.0), 1);
+    if (bulge > kFlatArcBulge) {
+      EXPECT_GE(flat.Vertexes(), 101);  // a point every length unit
+    } else {
+      EXPECT_TRUE(SamePolyline(flat, {{0, 0, 0}, {100, 0, 0}}));
+    }
+  }
+}
+
 // ------------------------------------------------------------ the cases
 
 TEST(NearlyStraightArcsTest, OffsetsOfNearlyStraightArcs) {

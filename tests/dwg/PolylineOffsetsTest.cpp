@@ -427,6 +427,13 @@ TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {
   Poly line({{0, 0, 0}, {10, 0, 0}});
   EXPECT_FALSE(CreateOffsetsPline(&line, &line, 1, false, false, false));
   EXPECT_TRUE(SamePolyline(line, {{0, 0, 0}, {10, 0, 0}}));
+  // A sharp V with arms shorter than the distance, offset inside: both end
+  // pieces run backwards and go, which would leave one point.
+  Poly vee({{6.9852186358806989, 8.0384975218478658, 0},
+            {7.2334487150642763, 9.9081963136682241, 0},
+            {7.6886976887047034, 9.3180501626581052, 0}});
+  Poly point;
+  EXPECT_FALSE(CreateOffsetsPline(&point, &vee, 0.90123446080286307, true, false, false));
 }
 
 TEST(PolylineOffsetsTest, SimplifyingFirstDropsCollinearVertices) {
