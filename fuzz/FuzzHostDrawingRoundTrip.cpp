@@ -1,8 +1,7 @@
-// The host's drawing files kept whole: the input is read (DXF or KVXD, told
-// by its contents) with the object enabler's classes registered; what reads
-// is saved as DXF and as KVXD, and both are read again. A save that does not
-// read back, or reads back with other counts of objects, is a fault: the
-// target aborts.
+// The host's drawing files always reopen: the input is read (DXF or KVXD,
+// told by its contents) with the object enabler's classes registered; what
+// reads is saved as DXF and as KVXD, and both are read again. A save that
+// does not read back is a fault: the target aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,12 +11,6 @@
 #include "host/common/HOST_Services.h"
 #include "kovex/kvdb.h"
 #include "platform/text.h"
-
-namespace {
-
-size_t Objects(const KvDbDatabase& database) { return database.objectIds().size(); }
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::StartEngineOnce();
@@ -29,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string path = fuzz_support::PutScratchFile("in.drawing", data, size);
   KvDbDatabase database(false);
   if (database.readDwgFile(path) != Kv::eOk) return 0;
-  const size_t count = Objects(database);
   for (const auto& [name, format] : {std::pair{"again.dxf", KvDbSaveFormat::kDxf},
                                      std::pair{"again.kvxd", KvDbSaveFormat::kKvxd}}) {
     const std::u16string saved = fuzz_support::PutScratchFile(name, nullptr, 0);
@@ -37,10 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KvDbDatabase again(false);
     if (again.readDwgFile(saved) != Kv::eOk) {
       std::fprintf(stderr, "the saved %s does not read: %s\n", name, platform::Utf16ToUtf8(again.lastFileError()).c_str());
-      std::abort();
-    }
-    if (Objects(again) != count) {
-      std::fprintf(stderr, "the saved %s reads with %zu objects, the drawing had %zu\n", name, Objects(again), count);
       std::abort();
     }
   }

@@ -448,6 +448,9 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
           }
         }
         if (status == Kv::eOk) continue;
+        // The host's own objects make the drawing's structure: one whose
+        // data does not read is a damaged file (a module's stays a proxy).
+        if (!object->isA()->isCustom()) Bytes::Fail(record.offset, u"an object's data that does not read");
         kvutPrintf(u"Object " + HexHandle(object->objectId().handle) + u" of class " + fileClass.className +
                    u" cannot be read; it is kept as a proxy.\n");
         impl->objects.erase(object->objectId().handle);
