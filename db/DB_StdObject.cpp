@@ -328,7 +328,13 @@ int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
       if (dropped != kStatusNotAvailable) return dropped;
       break;
     }
-    case kStructIdParkingRowDetails:
+    case kStructIdParkingRowDetails: {
+      // A row frees its records itself; without the parking module only its
+      // head can go.
+      const int32_t dropped = CallService<slot::DropParkingRow>(reinterpret_cast<ParkingRowDetails**>(object));
+      if (dropped != kStatusNotAvailable) return dropped;
+      break;
+    }
     case kStructIdJunctionRoundabout:
     case kStructIdJunctionIntersection:
       break;

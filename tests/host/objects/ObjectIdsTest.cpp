@@ -13,6 +13,7 @@
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "ObjectsTestSupport.h"
+#include "Parking.h"
 #include "Slots.h"
 
 namespace objects_test {
@@ -80,9 +81,12 @@ class ObjectOperationsTest : public ObjectsTest {
     if (!settings_) settings_ = AllocateDrawingSettings(&owner_, 0);
     return settings_;
   }
-  // A record of the kind (only its common head) in the test's settings.
+  // A record of the kind (only its common head; a parking row whole, since
+  // dropping it frees the records it holds) in the test's settings.
   CorvaldCadEntity* Object(int16_t kind, int32_t number) {
-    auto* object = AllocateRecord<CorvaldCadEntity>(kind, kFile, __LINE__);
+    const int32_t size = static_cast<int32_t>(kind == kStructIdParkingRowDetails ? sizeof(ParkingRowDetails)
+                                                                                  : sizeof(CorvaldCadEntity));
+    auto* object = static_cast<CorvaldCadEntity*>(AllocateMemory(kind, size, kFile, __LINE__));
     object->HostData.ID = number;
     object->HostData.DrawingSettings = Settings_();
     AddToLList(object, &Settings_()->Objects);
