@@ -531,6 +531,18 @@ void ReadUser(ReadStreamDetails* reader, ParkingLayoutStandardFile* file) {
 // ---------------------------------------------------------------------------
 // Rows
 
+// A boolean that rows file with the angle encoding, as they always did. A
+// JSON document holds angles in whole degrees, where the raw value would be
+// lost: there a set flag is one degree, and any angle read is a set flag.
+void AngleFlag(StreamOut& io, const char16_t* key, int32_t& flag) {
+  int32_t filed = io.s->Json && flag != 0 ? 1000 : flag;
+  io.Angle(key, filed);
+}
+void AngleFlag(StreamIn& io, const char16_t* key, int32_t& flag) {
+  io.Angle(key, flag);
+  if (io.s->Json && io.Good()) flag = flag != 0 ? 1 : 0;
+}
+
 template <typename F>
 void SideFields(F& io, ParkingSideDetails& side) {
   io.Long(u"BayTypeID", side.BayTypeID);
@@ -540,7 +552,7 @@ void SideFields(F& io, ParkingSideDetails& side) {
   io.Long(u"ZoneID", side.ZoneID);
   io.Angle(u"StartCurbAngle", side.StartCurbAngle);
   io.Angle(u"EndCurbAngle", side.EndCurbAngle);
-  io.Angle(u"BaysAngledAgainstFlow", side.BaysAngledAgainstFlow);
+  AngleFlag(io, u"BaysAngledAgainstFlow", side.BaysAngledAgainstFlow);
   io.Long(u"Enabled", side.Enabled);
   io.Long(u"StartBayNumber", side.StartBayNumber);
   io.Distance(u"SideDepth", side.SideDepth);
@@ -549,8 +561,7 @@ void SideFields(F& io, ParkingSideDetails& side) {
   if (!io.Older(kV150052)) io.Long(u"DirectionOfTravel", side.DirectionOfTravel);
 }
 
-// The row's own values after its head, side blocks included. The three
-// locks are filed with the angle encoding, as they always were.
+// The row's own values after its head, side blocks included.
 template <typename F>
 void RowFields(F& io, ParkingRowDetails& row) {
   io.Long(u"ParkingStandardID", row.ParkingStandardID);
@@ -562,9 +573,9 @@ void RowFields(F& io, ParkingRowDetails& row) {
     }
   }
   io.Length(u"FootPathWidth", row.FootPathWidth);
-  io.Angle(u"EndCurbAnglesLocked", row.EndCurbAnglesLocked);
-  io.Angle(u"StartCurbAnglesLocked", row.StartCurbAnglesLocked);
-  io.Angle(u"AnglesLocked", row.AnglesLocked);
+  AngleFlag(io, u"EndCurbAnglesLocked", row.EndCurbAnglesLocked);
+  AngleFlag(io, u"StartCurbAnglesLocked", row.StartCurbAnglesLocked);
+  AngleFlag(io, u"AnglesLocked", row.AnglesLocked);
   io.Long(u"BayInterlockMode", row.BayInterlockMode);
   io.Long(u"BayPathEdgeMode", row.BayPathEdgeMode);
   SideFields(io, row.Sides[0]);
