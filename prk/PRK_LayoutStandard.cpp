@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <set>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -993,17 +996,21 @@ int32_t ValidateParkingStandardFile(ParkingLayoutStandardFile* file) {
   // that records naming themselves or their descendants as parent stay in
   // the list outside the tree instead of linking without end. Records of
   // older data name no parent (0) when they lie in the file itself.
+  std::unordered_map<int32_t, std::vector<void*>> byParent;
+  for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
+    const int32_t parentId = AsItem(item)->ParentID;
+    byParent[parentId == 0 ? file->ID : parentId].push_back(item);
+  }
   std::unordered_set<void*> linked;
   std::vector<void*> parents = {file};
   while (!parents.empty()) {
     void* parent = parents.back();
     parents.pop_back();
-    const int32_t parentId = IdOf(parent);
     std::vector<void*> children;
-    for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
-      const int32_t id = AsItem(item)->ParentID;
-      if (linked.count(item) || !(id == parentId || (parent == file && id == 0))) continue;
-      linked.insert(item);
+    const auto found = byParent.find(IdOf(parent));
+    if (found == byParent.end()) continue;
+    for (void* item : found->second) {
+      if (!linked.insert(item).second) continue;
       AppendChild(parent, item);
       if (IsGroup(item)) children.push_back(item);
     }
@@ -1064,17 +1071,12 @@ int32_t ValidateParkingStandard(ParkingLayoutStandard* standard) {
   // One size per combination: a later record for a combination that an
   // earlier one has already is never found, and goes here rather than during
   // a lookup, where a holder of it might still use it.
+  std::set<std::tuple<const void*, const void*, const void*>> combinations;
   for (void* item = s->BaySizes.Head; item;) {
     void* next = HeaderOf(item)->Next;
     auto* size = static_cast<ParkingLayoutStandardBaySize*>(item);
-    for (void* earlier = s->BaySizes.Head; earlier != item; earlier = HeaderOf(earlier)->Next) {
-      const auto* first = static_cast<const ParkingLayoutStandardBaySize*>(earlier);
-      if (first->ServiceType == size->ServiceType && first->VehicleClass == size->VehicleClass &&
-          first->Angle == size->Angle) {
-        DropParkingLayoutStandardBaySize(&size);
-        break;
-      }
-    }
+    if (!combinations.emplace(size->ServiceType, size->VehicleClass, size->Angle).second)
+      DropParkingLayoutStandardBaySize(&size);
     item = next;
   }
   if (s->File && s->File->DrawingSettings) {
