@@ -3,6 +3,7 @@
 #include "prk/PRK_ParkingRow.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
@@ -140,7 +141,11 @@ int32_t ReleaseParkingRowData(ParkingRowDetails* row) {
 
 int32_t DropParkingRow(ParkingRowDetails** row) {
   if (!row || !*row) return 1;
-  if ((*row)->Header.StructID != kStructIdParkingRowDetails) return -1;
+  // Only a whole row: a record of another kind, or only the common head of
+  // one, is not this function's to free.
+  if ((*row)->Header.StructID != kStructIdParkingRowDetails ||
+      std::abs((*row)->Header.Size) < static_cast<int32_t>(sizeof(ParkingRowDetails)))
+    return -1;
   ParkingRowDetails* dropping = *row;
   *row = nullptr;
   if (DwgExternalEntity* wrapper = dropping->HostData.WrapperEntity; wrapper && wrapper->EngineRecord == dropping)

@@ -13,7 +13,6 @@
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "ObjectsTestSupport.h"
-#include "Parking.h"
 #include "Slots.h"
 
 namespace objects_test {
@@ -81,12 +80,9 @@ class ObjectOperationsTest : public ObjectsTest {
     if (!settings_) settings_ = AllocateDrawingSettings(&owner_, 0);
     return settings_;
   }
-  // A record of the kind (only its common head; a parking row whole, since
-  // dropping it frees the records it holds) in the test's settings.
+  // A record of the kind (only its common head) in the test's settings.
   CorvaldCadEntity* Object(int16_t kind, int32_t number) {
-    const int32_t size = static_cast<int32_t>(kind == kStructIdParkingRowDetails ? sizeof(ParkingRowDetails)
-                                                                                  : sizeof(CorvaldCadEntity));
-    auto* object = static_cast<CorvaldCadEntity*>(AllocateMemory(kind, size, kFile, __LINE__));
+    auto* object = AllocateRecord<CorvaldCadEntity>(kind, kFile, __LINE__);
     object->HostData.ID = number;
     object->HostData.DrawingSettings = Settings_();
     AddToLList(object, &Settings_()->Objects);
@@ -234,7 +230,7 @@ TEST_F(ObjectOperationsTest, ACopyOfTheHostDataOwnsEverythingItHolds) {
   sChar** texts[] = {&from.Title, &from.Comment, &from.Draftsman, &from.Description, &from.Notes, &from.StatusText};
   for (sChar** text : texts) *text = NewText(u"text");
   for (int i = 0; i < 2; ++i) {
-    void* visibility = nullptr;
+    CorvaldVisibility* visibility = nullptr;
     ASSERT_EQ(NewVisibility(&visibility, 1600, nullptr, kFile, __LINE__), 1);
     AddToLList(visibility, &from.Visibilities);
   }
