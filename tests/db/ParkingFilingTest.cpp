@@ -698,7 +698,7 @@ class StandardsTape {
     raw_.Long(0).Long(1).Text("Old file").Text("Notes   here").Text("Source");
     if (v_ >= 180133) raw_.Text("").Text("").Text("").Text("guid");
   }
-  StandardsTape& User(const std::string& name) {
+  StandardsTape& User(const std::string& name, const std::string& password = "") {
     raw_.Long(114).Long(9);
     if (v_ < 302) raw_.Long(0).Long(0).Long(0).Long(0).Long(0);
     raw_.Long(9).Long(0).Long(0).Text(name);
@@ -707,7 +707,7 @@ class StandardsTape {
     if (v_ >= 80300) raw_.Text("");
     if (v_ >= 85102) raw_.Text("").Text("");
     if (v_ >= 80300) raw_.Text("");
-    raw_.Text("").Long(3);
+    raw_.Text(password).Long(3);
     return *this;
   }
   // A standard directly in the file whose attribute sets all claim element
@@ -860,6 +860,24 @@ TEST_F(OlderStandardsTest, NewerAndBetaDataAreRefusedWithTheirMessages) {
     EXPECT_NE(CommandLineCapture().find(c.message), std::u16string::npos) << U8(CommandLineCapture());
     DropParkingLayoutStandardFile(&file_);
   }
+}
+
+// A password of an older file is in clear: it stays so in memory only, and
+// the next save files its salted hash, never the password.
+TEST_F(OlderStandardsTest, APlainPasswordReadIsFiledAsItsHash) {
+  ASSERT_EQ(Read(StandardsTape(180140).User("Editor", "letmein").Standard(0, {"Bay"}).End()), 1);
+  auto* user = static_cast<User*>(file_->Users.Head);
+  ASSERT_NE(user, nullptr);
+  EXPECT_NE(Text(user->Password), u"letmein");
+  EXPECT_TRUE(VerifyUserPassword(user, u"letmein"));
+  BufferWriter out;
+  ASSERT_EQ(WriteParkingStandardDetailsToStream(&out.writer, u"ParkingStandard", file_), 1);
+  const std::vector<uint8_t>& bytes = out.Finish();
+  const std::string body(bytes.begin(), bytes.end());
+  EXPECT_EQ(body.find("letmein"), std::string::npos);
+  EXPECT_NE(body.find("$pbkdf2-sha256$"), std::string::npos);
+  EXPECT_TRUE(VerifyUserPassword(user, u"letmein"));
+  EXPECT_FALSE(VerifyUserPassword(user, u"letmeout"));
 }
 
 }  // namespace
