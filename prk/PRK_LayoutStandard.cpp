@@ -599,10 +599,12 @@ void FreeStandard(ParkingLayoutStandard* standard) {
 // ---------------------------------------------------------------------------
 // The global pool
 
-ParkingLayoutStandardFile*& CurrentFile() {
-  static ParkingLayoutStandardFile* none = nullptr;
-  if (!Settings) return none = nullptr;
-  return reinterpret_cast<ParkingLayoutStandardFile*&>(Settings->DefaultParkingStandard);
+// The global pool's current file: the record's entry beside the pool.
+ParkingLayoutStandardFile* CurrentFile() {
+  return Settings ? static_cast<ParkingLayoutStandardFile*>(Settings->DefaultParkingStandard) : nullptr;
+}
+void SetCurrentFile(ParkingLayoutStandardFile* file) {
+  if (Settings) Settings->DefaultParkingStandard = file;
 }
 
 ParkingLayoutStandardFile* FileInPoolWithPath(const char16_t* path) {
@@ -696,7 +698,7 @@ ParkingLayoutStandardFile* NewParkingLayoutStandardFile(DrawingSettings* setting
   // current file.
   if (!settings && Settings) {
     AddToLList(file, &Settings->ParkingStandards);
-    if (!CurrentFile()) CurrentFile() = file;
+    if (!CurrentFile()) SetCurrentFile(file);
   }
   return file;
 }
@@ -730,12 +732,12 @@ int32_t DropParkingLayoutStandardFile(ParkingLayoutStandardFile** file) {
   ReleaseParkingLayoutStandardFileData(dropping);
   RemoveFromList(dropping);
   if (Settings && CurrentFile() == dropping)
-    CurrentFile() = static_cast<ParkingLayoutStandardFile*>(Settings->ParkingStandards.Head);
+    SetCurrentFile(static_cast<ParkingLayoutStandardFile*>(Settings->ParkingStandards.Head));
   ReleaseMemory(dropping, kSource, __LINE__);
   return 1;
 }
 
-ParkingLayoutStandardFile* CurrentParkingStandardFile() { return Settings ? CurrentFile() : nullptr; }
+ParkingLayoutStandardFile* CurrentParkingStandardFile() { return CurrentFile(); }
 
 // ---------------------------------------------------------------------------
 // Groups
@@ -1031,6 +1033,10 @@ int32_t ValidateParkingStandardFile(ParkingLayoutStandardFile* file) {
       for (void* record = list->Head; record; record = HeaderOf(record)->Next)
         highest = std::max(highest, static_cast<ParkingStandardSubRecord*>(record)->ID);
   }
+  // A drawing's zones are numbered by its pool too.
+  if (file->DrawingSettings)
+    for (void* zone = file->DrawingSettings->ParkingLayoutZones.Head; zone; zone = HeaderOf(zone)->Next)
+      highest = std::max(highest, static_cast<ParkingLayoutZone*>(zone)->ID);
   file->IDCounter = highest;
   file->SavedIDCounter = highest;
   if (!file->CurrentStandard) file->CurrentStandard = FirstStandard(file);
@@ -1151,7 +1157,7 @@ ParkingLayoutStandard* GetDefaultParkingLayoutStandard() {
   }
   void* found = nullptr;
   if (file) {
-    CurrentFile() = file;
+    SetCurrentFile(file);
     for (void* item = file->Items.Head; item && !found; item = HeaderOf(item)->Next)
       if (AsItem(item)->ID == active.DefaultParkingLayoutStandardID) found = item;
   }

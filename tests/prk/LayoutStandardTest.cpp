@@ -339,6 +339,18 @@ TEST_F(LayoutStandardTest, RelinkingTheTreeEndsOnParentIdsThatLoop) {
   EXPECT_GT(NewParkingLayoutStandardGroup(file, nullptr, u"Next")->ID, highest);
 }
 
+// The zones of a drawing take their ids from its pool: after a read, the
+// pool's counter is past the zones read too.
+TEST_F(LayoutStandardTest, ADrawingPoolNumbersPastItsZones) {
+  ParkingLayoutZone* zone = NewParkingLayoutZone(settings_);
+  zone->ID = 50;
+  PoolStandard();
+  Pool()->IDCounter = 0;
+  ASSERT_EQ(ValidateParkingStandardFile(Pool()), 1);
+  EXPECT_EQ(NewParkingLayoutZone(settings_)->ID, 51);
+  EXPECT_EQ(NewParkingLayoutStandardGroup(Pool(), nullptr, u"")->ID, 52);
+}
+
 TEST_F(LayoutStandardTest, OnlyAFileOpenedForEditingRemovesItsLockWhenDropped) {
   testing_support::TempDir folder;
   const std::u16string path = U16((folder.path() / "Locked.KTS").string());
