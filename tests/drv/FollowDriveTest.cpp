@@ -627,6 +627,68 @@ TEST_F(FollowSpeedTest, RateLimitsOffAreRestoredAfterTheDrive) {
 }
 
 // ---------------------------------------------------------------------------
+// Lock-to-lock steering rate
+
+// The steering may only turn from lock to lock over a distance driven (in
+// metres here). Turning into the L-line's bend within a few metres is fine;
+// a truck that needs 40 m from lock to lock cannot steer into it in time.
+class FollowLockToLockTest : public FollowSpeedTest {
+ protected:
+  void SetUp() override {
+    FollowSpeedTest::SetUp();
+    PathModel& model = settings_->DefaultModelSettings;
+    model.Steering[kForwards].SelectedMode = 2;
+    ScalingUnitDetails* metres = nullptr;
+    ASSERT_EQ(FindScalingUnitFromID(12, &metres), 1);
+    model.Steering[kForwards].LtoLUnits = metres;
+  }
+};
+
+TEST_F(FollowLockToLockTest, TooLongADistanceTurnsTooFastAndOffersTheSearch) {
+  struct Case {
+    double distance;
+    int32_t status;
+  };
+  for (const Case& c : {Case{2, 1}, Case{40, -1}}) {
+    SCOPED_TRACE(c.distance);
+    settings_->DefaultModelSettings.Steering[kForwards].LtoLDistanceInUnits = c.distance;
+    services_.boxes.clear();
+    services_.answers.assign({platform::IDNO});
+    LLine();
+    AllowBoxes();
+    EXPECT_EQ(FollowNew(truck_), c.status);
+    EXPECT_EQ((LastPoint(path_)->StatusFlags & kPointTurnedTooFast) != 0, c.status == -1);
+    ASSERT_EQ(services_.boxes.size(), c.status == -1 ? 1u : 0u);
+    if (c.status == -1) {
+      EXPECT_NE(services_.boxes[0].Text.find(u"fastest speed"), std::u16string::npos);
+    }
+    // Declined, the path keeps its mode and distance.
+    const PathModel* model = LastSection(path_)->Model;
+    EXPECT_EQ(model->Steering[kForwards].SelectedMode, 2);
+    EXPECT_EQ(model->Steering[kForwards].LtoLDistanceInUnits, c.distance);
+    Drop(path_);
+  }
+}
+
+TEST_F(FollowLockToLockTest, YesSearchesTheLongestDistanceInHundredths) {
+  settings_->DefaultModelSettings.Steering[kForwards].LtoLDistanceInUnits = 40;
+  LLine();
+  AllowBoxes();
+  services_.answers.push_back(platform::IDYES);
+  EXPECT_EQ(FollowNew(truck_), 1);
+  EXPECT_EQ(LastPoint(path_)->StatusFlags & kPointErrors, 0);
+  const PathModel* model = LastSection(path_)->Model;
+  EXPECT_EQ(model->Steering[kForwards].SelectedMode, 2);
+  // Found between the distances that passed and failed above.
+  const double distance = model->Steering[kForwards].LtoLDistanceInUnits;
+  EXPECT_GE(distance, 2);
+  EXPECT_LT(distance, 40);
+  EXPECT_NEAR(distance * 100, std::round(distance * 100), 1e-9);
+  // The speed was never touched.
+  EXPECT_EQ(model->Steering[kForwards].SpeedInUnits, 20);
+}
+
+// ---------------------------------------------------------------------------
 // Editable follow
 
 class EditableFollowTest : public FollowDriveTest {
