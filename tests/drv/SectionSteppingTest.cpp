@@ -315,6 +315,40 @@ TEST_F(SectionSteppingTest, DraggingStepsOfTheLeadingUnit) {
   EXPECT_NEAR(Distance(axle, centre), std::sqrt(kingpin * kingpin - 0.36), 0.01);
 }
 
+// The same with the hitch 0.8 m behind the towing unit's drive axle, as a car
+// tows a caravan: the trailer's coupling still runs on its circle, and the
+// drive axle, 0.8 m ahead of it on the towing unit's axis, on the circle
+// square to that axis.
+TEST_F(SectionSteppingTest, DraggingStepsOfAUnitHitchedBehindItsAxle) {
+  TractorDimensions tractor;
+  tractor.Wheelbase = 4200000;
+  tractor.CouplingOffset = 5000000;
+  SemiTrailerDimensions trailer;
+  trailer.Axles = 1;
+  trailer.RearGroup = 9000000;
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_, tractor, trailer).Vehicle);
+  for (PathModelSteering& s : FirstModel(path)->Steering) s.SelectedMode = 0;
+  FirstModel(path)->MaxPathSectionLength = 2000000000;
+  CalculateModelValues(path, FirstModel(path));
+  PathSection* section = Steered(path, 0.3, 0);
+  section->Direction = kReverse;
+  double remaining = 200;
+  while (remaining > 0) ASSERT_EQ(TakeADraggingUnitStep(path, section, &remaining), 1);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_EQ(last->DriveModeUsed, 1);
+  const PathPoint* a = PreviousPoint(PreviousPoint(last));
+  const PathPoint* b = PreviousPoint(PreviousPoint(a));
+  const sPoint k0 = UnitLocationsOf(last)[1].Point;
+  sPoint centre;
+  Circle3PRadius(&k0, &UnitLocationsOf(a)[1].Point, &UnitLocationsOf(b)[1].Point, &centre);
+  const double hitch = 9 / std::sin(0.3);
+  EXPECT_NEAR(Distance(k0, centre), hitch, 1e-6);
+  sPoint axle;
+  VectorEnd(&UnitLocationsOf(last)[0].Point, 4.2, UnitLocationsOf(last)[0].Angle, &axle);
+  EXPECT_NEAR(Distance(axle, centre), std::sqrt(hitch * hitch - 0.64), 0.01);
+  EXPECT_NEAR(Distance(axle, k0), 0.8, 1e-9);
+}
+
 TEST_F(SectionSteppingTest, TangentialTurnsOnlyForwards) {
   PathHeader* path = Truck();
   FirstModel(path)->Steering[kReverse].SelectedMode = 3;
