@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "PathTestSupport.h"
 #include "ScriptCommands.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Text.h"
 #include "drv/DRV_Script.h"
 #include "lib_geom.h"
@@ -385,6 +387,58 @@ TEST_F(ScriptRunTest, ARunOnAnExistingPathSkipsPositioningUntilANewPath) {
   ASSERT_NE(path, original);
   EXPECT_NEAR(modAngle(UnitLocationsOf(FirstPoint(path))[0].Angle - kPi), 45 * kDegree, 1e-12);
   EXPECT_NEAR(LastSection(path)->TotalLengthInDU, 1, 1e-9);
+}
+
+// A drive line stops where its condition is met: a heading, a wheel bearing
+// or an articulation reached within the turn of the last step, never before.
+TEST_F(ScriptRunTest, DriveLinesStopWhereTheirConditionIsMet) {
+  VehicleSelection artic{library_, AddTractorSemiTrailer(library_).Vehicle->General.ID};
+  // What a condition measures at a point, in degrees.
+  auto heading = [](const PathPoint* p, int32_t unit) {
+    return modAngle(UnitLocationsOf(p)[unit].Angle + kPi) / kDegree;
+  };
+  auto wheels = [](const PathPoint* p) {
+    return modAngle(UnitLocationsOf(p)[0].Angle + kPi + p->PhysicalSteeringAngle) / kDegree;
+  };
+  // The articulation stop weighs the trailer's heading against the
+  // tractor's one step before.
+  auto articulation = [](const PathPoint* p) {
+    return std::fabs(modAngle(UnitLocationsOf(p)[1].Angle - UnitLocationsOf(PreviousPoint(p))[0].Angle)) / kDegree;
+  };
+  struct Case {
+    const char16_t* Line;
+    bool Artic;
+    std::function<double(const PathPoint*)> Measure;
+    double Reached;
+    int32_t Flag;
+  };
+  const Case cases[] = {
+      {u"F L T90", false, [&](const PathPoint* p) { return heading(p, 0); }, 180, kPointUnitHeadingReached},
+      {u"F R T45", false, [&](const PathPoint* p) { return heading(p, 0); }, 45, kPointUnitHeadingReached},
+      {u"F L TB135", false, [&](const PathPoint* p) { return heading(p, 0); }, 135, kPointUnitHeadingReached},
+      {u"F L W60", false, wheels, 150, kPointHeadingReached},
+      {u"F L U1 B150", true, [&](const PathPoint* p) { return heading(p, 1); }, 150, kPointUnitHeadingReached},
+      {u"F L A1 20", true, articulation, 20, kPointArticulationStop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    ReleaseScriptCommands(&settings_->ScriptCommands);
+    Script({u"V ?", u"P 0,0", u"H 90", c.Line});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    ASSERT_EQ(Next(&path, c.Artic ? &artic : &truck_), 1);
+    ASSERT_NE(path, nullptr);
+    const PathSection* section = LastSection(path);
+    const PathPoint* last = LastPoint(path);
+    ASSERT_GT(section->TotalSteps, 3);
+    EXPECT_TRUE(last->StatusFlags & c.Flag);
+    EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+    // Reached at the last step and not at the one before.
+    const double before = std::remainder(c.Measure(PreviousPoint(last)) - c.Reached, 360);
+    const double now = std::remainder(c.Measure(last) - c.Reached, 360);
+    EXPECT_LT(std::fabs(now - before), 5);
+    EXPECT_LE(before * now, 1e-12) << before << " " << now;
+  }
 }
 
 TEST_F(ScriptRunTest, RefusalsAndAborts) {
