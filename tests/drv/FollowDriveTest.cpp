@@ -402,6 +402,37 @@ TEST_F(FollowDriveTest, DirectionFromWhereTheLineStarts) {
   }
 }
 
+// The same judged against the way the vehicle faces: a truck facing north
+// (+y), reversing before.
+TEST_F(FollowDriveTest, DirectionFromWhereTheLineStartsWhicheverWayTheVehicleFaces) {
+  struct Case {
+    const char* name;
+    sPoint start;  // the line runs on 10 m away from the truck
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"in front turns forwards", {0, 20, 0}, kForwards},
+      {"behind stays reversing", {0, -30, 0}, kReverse},
+      {"beside stays reversing", {20, 0, 0}, kReverse},
+  };
+  Settings->ActiveSystemSettings.FollowDirection = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    ASSERT_EQ(PathCommand(path, '>', 0, -kHalfPi, 0, 0, 0, nullptr), 1);  // unit axes point front to rear
+    ASSERT_EQ(PathCommand(path, 'Z', kReverse, 0, 0, 0, 0, nullptr), 1);
+    const double length = std::hypot(c.start.x, c.start.y);
+    const sPoint on{c.start.x * (1 + 10 / length), c.start.y * (1 + 10 / length), 0};
+    Line({{c.start, 0}, {on, 0}});
+    Follow(path);
+    const PathSection* follow = FollowSection(path);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->Direction, c.expected);
+    Drop(path);
+  }
+}
+
 TEST_F(FollowDriveTest, AGuidedVehicleIsNotFollowed) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   path->SpineVehicle->SpineVehicleCapability |= 0x04;
