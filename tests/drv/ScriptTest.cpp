@@ -145,6 +145,10 @@ TEST_F(ScriptDecodeTest, Errors) {
       {u"F C C20", 0, 10604},
       {u"F L D5 W10", 0, 10616},
       {u"F C Q", 10597, 0},
+      {u"F C A", 10445, 0},
+      {u"F C A0 20", 10578, 0},
+      {u"F C A2:-1 20", 10578, 0},
+      {u"F C U", 10445, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
