@@ -149,6 +149,10 @@ TEST_F(WhiskersTest, TheSettingsChooseTheEndsAndTheFractionsThePairs) {
       // Side 3 alone for a front whisker turning one way or a rear one the
       // other, side 2 alone otherwise.
       EXPECT_EQ(d.sides, (d.turn == 1) == (d.direction == 0) ? 1 : 2);
+      // And steered to that side: minus at the front and plus at the rear
+      // for the turn flag 1.
+      EXPECT_NE(d.steering, 0);
+      EXPECT_EQ(d.steering > 0, (d.turn == 1) == (d.direction == 1));
       EXPECT_EQ(d.forward, d.direction == 0 ? 1 : 0);
       EXPECT_EQ(d.reverse, d.direction == 1 ? 1 : 0);
       EXPECT_GT(d.steps, 1);
