@@ -168,6 +168,38 @@ TEST_F(WhiskersTest, TheSettingsChooseTheEndsAndTheFractionsThePairs) {
   }
 }
 
+// A section-start whisker is the line its trial drive takes from the start
+// of the last section: from the vehicle's front reference point when that
+// section drives forwards, from its rear one when it reverses.
+TEST_F(WhiskersTest, SectionStartWhiskersLeaveFromTheEndThatLeads) {
+  for (int32_t direction : {kForwards, kReverse}) {
+    SCOPED_TRACE(direction);
+    PathHeader* path = drawing_->NewPath(*library_, truck_);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(testing_support::DrivePath(path, {{0.1, 20}, {-0.1, 15, direction}}), 1);
+    dragged = path;
+    context_.CoreObject = path;
+    System().CatsWhiskersShow = 1;
+    System().CatsWhiskersSectionEndShow = 0;
+    drawn.clear();
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawWhiskers(&context_), 1);
+    const sPoint& from = LastSection(path)->StartPoint->Location[direction];
+    const std::string start = "7 poly (" + testing_support::Rounded(from.x) + "," +
+                              testing_support::Rounded(from.y) + "," + testing_support::Rounded(from.z) + ") ";
+    int32_t lines = 0;
+    for (const std::string& line : sink_.Lines()) {
+      if (line.rfind("7 poly", 0) != 0) continue;
+      ++lines;
+      EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+    }
+    EXPECT_EQ(lines, 2);
+    System().CatsWhiskersSectionEndShow = 1;
+    drawing_->Drop(path);
+  }
+}
+
 TEST_F(WhiskersTest, VehiclesAndPathsThatAllowNoWhiskers) {
   struct Case {
     const char* name;
