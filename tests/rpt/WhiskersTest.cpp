@@ -23,6 +23,7 @@
 #include "SystemSettings.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
+#include "lib_geom.h"
 #include "rpt/RPT_Whiskers.h"
 
 namespace {
@@ -172,9 +173,14 @@ TEST_F(WhiskersTest, TheSettingsChooseTheEndsAndTheFractionsThePairs) {
 // of the last section: from the vehicle's front reference point when that
 // section drives forwards, from its rear one when it reverses.
 TEST_F(WhiskersTest, SectionStartWhiskersLeaveFromTheEndThatLeads) {
+  library_builder::RigidTruckDimensions dims;
+  dims.BodyFront = -1400000;
+  dims.BodyLength = 9000000;
+  dims.BodyWidth = 2500000;
+  const ObjectMapEntry* bodied = library_builder::AddRigidTruck(*library_, dims).Vehicle;
   for (int32_t direction : {kForwards, kReverse}) {
     SCOPED_TRACE(direction);
-    PathHeader* path = drawing_->NewPath(*library_, truck_);
+    PathHeader* path = drawing_->NewPath(*library_, bodied);
     ASSERT_NE(path, nullptr);
     ASSERT_EQ(testing_support::DrivePath(path, {{0.1, 20}, {-0.1, 15, direction}}), 1);
     dragged = path;
@@ -185,7 +191,9 @@ TEST_F(WhiskersTest, SectionStartWhiskersLeaveFromTheEndThatLeads) {
     sink_ = CaptureSink();
     sink_.Attach(&context_);
     ASSERT_EQ(DrawWhiskers(&context_), 1);
-    const sPoint& from = LastSection(path)->StartPoint->Location[direction];
+    const PathPoint* at = LastSection(path)->StartPoint;
+    ASSERT_GT(Distance2D(&at->Location[kForwards], &at->Location[kReverse]), 5);
+    const sPoint& from = at->Location[direction];
     const std::string start = "7 poly (" + testing_support::Rounded(from.x) + "," +
                               testing_support::Rounded(from.y) + "," + testing_support::Rounded(from.z) + ") ";
     int32_t lines = 0;
