@@ -527,6 +527,14 @@ void TrimToTarget(ReverseTurn& t) {
       a = Distance2D(&Reverse(best), &second);
     }
   }
+  // A foot at the far end of the kept point's step (to rounding) is the next
+  // point as driven: retaking that whole step with another steering would
+  // only move it off the target.
+  if (PathPoint* next = NextPoint(keep);
+      next && a > 0 && a >= Distance2D(&Reverse(keep), &Reverse(next)) * (1 - 1e-9)) {
+    keep = next;
+    a = 0;
+  }
   DropTo(path, section, keep);
   if (a != 0 && LastPoint(path) == keep) {
     section->RequestedSteeringAngle = steering;
@@ -704,9 +712,11 @@ int32_t PlanArticulatedReverse(PathHeader* path, PathSection* section, Manoeuvre
   const double error = section->Model->MaxDriveToErrorInDU;
   const int32_t last = vehicle->NumberOfSpines - 1;
   int32_t status = DriveArticulatedReverseTurn(path, section, toPoint, fitPoint, &length);
-  if (status == 1 && fitPoint && !toPoint) {
-    // A turn to a bearing that must stop at a point: search a straight
-    // approach before it.
+  // A turn to a bearing that must stop at a point: search a straight
+  // approach before it. A turn that used up its budget (one that reverses on
+  // along the bearing) leaves nothing to drive the approach with: the passes
+  // would only take the turn back, so the turn stands as driven.
+  if (status == 1 && fitPoint && !toPoint && length > 0) {
     auto offAim = [&](PathPoint* p) {
       return modAngle(BearingTo(Reverse(p), aim) - UnitLocationsOf(p)[last].Angle);
     };
@@ -724,6 +734,7 @@ int32_t PlanArticulatedReverse(PathHeader* path, PathSection* section, Manoeuvre
         sum -= err;
         if (sum <= 0) break;
       }
+      ++ManoeuvreTracing().ApproachPasses;
       RestoreSectionSnapshot(path, section, &start);
       double rest = std::max(0.0, length - sum);
       double straight = std::min(length, sum);

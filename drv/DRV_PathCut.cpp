@@ -242,7 +242,9 @@ int32_t DeleteFromStartOfPath(PathHeader* path, PathPoint* point, int32_t saveUn
   }
   const double start = point->DistanceFromStartofPathInDU;
   for (PathPoint* p = point; p; p = NextPoint(p)) p->DistanceFromStartofPathInDU -= start;
-  for (PathSection* s = FirstSection(path); s; s = NextSection(s)) TrimControllingLine(path, s, point, false);
+  // Only the line of the section that now starts here is cut: every later
+  // section follows a line of its own, which the cut does not reach.
+  if (section) TrimControllingLine(path, section, point, false);
   // The points before the new start go back in one run.
   PathPoint* run = FirstPoint(path);
   PreviousPoint(point)->Header.Next = nullptr;

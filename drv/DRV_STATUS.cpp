@@ -58,9 +58,11 @@ int32_t SetPathStatusText(PathHeader* path, int32_t force) {
         if (!errors.empty()) errors += u" & ";
         errors += Message(entry.Message);
       }
-    } else if (const PathSection* section = LastSection(path); section && (section->StatusFlags & kSectionFailed)) {
-      // A last section that only has no points yet (fresh, or waiting for a
-      // command) is no error; a failed one is.
+    } else if (const PathSection* section = LastSection(path);
+               section != last->Section || (section && (section->StatusFlags & kSectionFailed))) {
+      // The path ends before its last section: that section has no points
+      // (it could not be driven), or it failed. A caller that wants quiet
+      // text while a section waits for its command suppresses the text.
       errors = Message(kFailedSectionMessage);
     } else {
       result = 0;

@@ -7,8 +7,9 @@
 // Text in the files is code page 1252 (declared as ANSI_1252 from format
 // level 1 on), with every character outside it written as "\U+XXXX" in
 // upper-case hexadecimal. The reader takes UTF-8 when the file's version
-// variable names AC1021 or later and code page 1252 otherwise, and then
-// undoes the "\U+" and "\M+" escapes.
+// variable names AC1021 or later, and in older files for a value that is
+// well-formed UTF-8 with a byte of 0x80 or above; code page 1252 otherwise.
+// Then it undoes the "\U+" and "\M+" escapes.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,9 +25,13 @@ inline constexpr char16_t kDxfVersionVariable[] = u"$ACADVER";
 // The value line of a text: code page 1252 bytes, "\U+XXXX" for every
 // character outside the code page and for control characters (which would
 // break the line structure), and for a backslash that starts an escape of
-// its own ("\U+" or "\M+"), so that every text reads back as it was.
+// its own ("\U+" or "\M+"); when the code page bytes would read as UTF-8,
+// every character from 0x80 up is an escape too. So every text reads back as
+// it was.
 std::string EncodeDxfText(std::u16string_view text);
-// The characters of a value line's bytes: UTF-8 or code page 1252.
+// The characters of a value line's bytes: UTF-8 when `utf8` is set or the
+// bytes are well-formed UTF-8 with a byte of 0x80 or above, code page 1252
+// otherwise.
 std::u16string DecodeDxfBytes(std::string_view bytes, bool utf8);
 // Undoes the escapes: "\U+" and four hexadecimal digits, "\M+" and five
 // (kept to 16 bits); either case of digit. A shorter escape at the end of

@@ -1,5 +1,6 @@
 // Text of DXF files: code page 1252 with "\U+XXXX" escapes, UTF-8 for the
-// newer versions, and the "%%" control codes of drawn texts.
+// newer versions (and text of older ones that only UTF-8 explains), and the
+// "%%" control codes of drawn texts.
 #include <algorithm>
 
 #include "dwg/DWG_Dxf.h"
@@ -46,14 +47,57 @@ void AppendEscape(std::string& out, char16_t c) {
 
 constexpr int32_t kMaxControlText = 4095;
 
+bool Continues(std::string_view bytes, size_t at, uint8_t low = 0x80, uint8_t high = 0xBF) {
+  if (at >= bytes.size()) return false;
+  const auto b = static_cast<uint8_t>(bytes[at]);
+  return b >= low && b <= high;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values beyond U+10FFFF) with at least one byte of 0x80 or above: text that
+// only UTF-8 explains, since code page bytes of that kind seldom form such
+// sequences by chance.
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+  bool beyond = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    size_t length = 1;
+    bool ok = true;
+    if (b < 0x80) {
+      ok = true;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+      ok = Continues(bytes, i + 1);
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      const uint8_t low = b == 0xE0 ? 0xA0 : 0x80;
+      const uint8_t high = b == 0xED ? 0x9F : 0xBF;
+      ok = Continues(bytes, i + 1, low, high) && Continues(bytes, i + 2);
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      const uint8_t low = b == 0xF0 ? 0x90 : 0x80;
+      const uint8_t high = b == 0xF4 ? 0x8F : 0xBF;
+      ok = Continues(bytes, i + 1, low, high) && Continues(bytes, i + 2) && Continues(bytes, i + 3);
+    } else {
+      ok = false;
+    }
+    if (!ok) return false;
+    beyond = beyond || length > 1;
+    i += length;
+  }
+  return beyond;
+}
+
 }  // namespace
 
-std::string EncodeDxfText(std::u16string_view text) {
+namespace {
+
+std::string EncodeDxfText(std::u16string_view text, bool escapeHigh) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    const int32_t byte = c < 0x20 || c == 0x7F ? -1 : Cp1252Byte(c);
+    const int32_t byte = c < 0x20 || c == 0x7F || (escapeHigh && c >= 0x80) ? -1 : Cp1252Byte(c);
     if (byte < 0 || (c == u'\\' && EscapeDigits(text, i) != 0))
       AppendEscape(out, c);
     else
@@ -62,8 +106,21 @@ std::string EncodeDxfText(std::u16string_view text) {
   return out;
 }
 
+}  // namespace
+
+std::string EncodeDxfText(std::u16string_view text) {
+  std::string out = EncodeDxfText(text, false);
+  // Code page bytes that read as UTF-8 would come back as other characters
+  // (the reader takes such text as UTF-8): those characters go as escapes.
+  if (IsUtf8BeyondAscii(out)) out = EncodeDxfText(text, true);
+  return out;
+}
+
 std::u16string DecodeDxfBytes(std::string_view bytes, bool utf8) {
-  if (utf8) return platform::Utf8ToUtf16(bytes);
+  // Older versions declare the code page, but text this system wrote into
+  // them earlier, and that of other programs, may be UTF-8: text that is
+  // well-formed UTF-8 beyond ASCII reads as UTF-8.
+  if (utf8 || IsUtf8BeyondAscii(bytes)) return platform::Utf8ToUtf16(bytes);
   std::u16string text(bytes.size(), u'\0');
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<uint8_t>(bytes[i]);

@@ -206,9 +206,9 @@ void DrawMinimumClearanceLabel(DoFuncData* context, const PathClearanceGroundLin
   DrawSectionText(context, GetRGBColour(rgb), K, true, t, 0.3, text);
 }
 
-// One end marker of a section line: a circle with the letter and a view
+// One end marker of a section line: a circle with the label and a view
 // arrow to the left of the line's direction.
-void DrawSectionEndMarker(DoFuncData* context, const sPoint& Q, double angle, double t, char16_t letter) {
+void DrawSectionEndMarker(DoFuncData* context, const sPoint& Q, double angle, double t, const std::u16string& label) {
   const int32_t yellow = GetRGBColour(kYellow);
   EmitCircle(context, yellow, Q, t);
   sPLine arrow;
@@ -221,7 +221,7 @@ void DrawSectionEndMarker(DoFuncData* context, const sPoint& Q, double angle, do
   context->Closed = 0;
   EmitPolyline(context, &arrow);
   arrow.Drop();
-  DrawSectionText(context, yellow, Q, true, t, 0.7, std::u16string(1, letter));
+  DrawSectionText(context, yellow, Q, true, t, 0.7, label);
 }
 
 // The table of contours that take part on one ground line.
@@ -297,10 +297,28 @@ sPLineVertex* AddVertexAtBearing(sPLine* polyline, const sPoint* point, double d
   return vertex;
 }
 
-char16_t NextSectionLetter(char16_t letter) {
-  if (letter == u'Z') return u'a';
-  if (letter == u'z') return u'z';
-  return static_cast<char16_t>(letter + 1);
+std::u16string NextSectionLabel(const std::u16string& label) {
+  if (label.size() == 1) {
+    const char16_t c = label[0];
+    if ((c >= u'A' && c < u'Z') || (c >= u'a' && c < u'z')) return std::u16string(1, static_cast<char16_t>(c + 1));
+    if (c == u'Z') return u"a";
+    if (c == u'z') return u"AA";
+    return u"A";
+  }
+  const bool capitals =
+      label.size() > 1 && std::all_of(label.begin(), label.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+  if (!capitals) return u"A";
+  // Counted like columns: the last capital advances, a Z carries over, and
+  // all Zs give one more letter.
+  std::u16string next = label;
+  for (size_t i = next.size(); i-- > 0;) {
+    if (next[i] != u'Z') {
+      ++next[i];
+      return next;
+    }
+    next[i] = u'A';
+  }
+  return u'A' + next;
 }
 
 int32_t DrawPathClearanceRanges(DoFuncData* context) {
@@ -332,8 +350,8 @@ int32_t DrawPathClearanceResults(DoFuncData* context) {
   context->Closed = 0;
   DrawPathClearanceRanges(context);
   sPoint origin = path->ClearanceData->FirstProfileOriginPoint;
-  char16_t letter = u'A';
-  DrawClearanceSections(context, &origin, &letter);
+  std::u16string label = u"A";
+  DrawClearanceSections(context, &origin, &label);
   context->CurrentAttributes->RGB = colour;
   return 1;
 }
@@ -377,7 +395,7 @@ int32_t DrawClearanceDepthZone(DoFuncData* context, int32_t rgb, double depth, d
   return 1;
 }
 
-int32_t DrawClearanceSections(DoFuncData* context, sPoint* origin, char16_t* letter) {
+int32_t DrawClearanceSections(DoFuncData* context, sPoint* origin, std::u16string* label) {
   const PathHeader* path = context ? PathInHand(context) : nullptr;
   const PathClearanceData* data = path ? path->ClearanceData : nullptr;
   if (!data) return 1;
@@ -391,13 +409,13 @@ int32_t DrawClearanceSections(DoFuncData* context, sPoint* origin, char16_t* let
       continue;
     }
     if (candidate) {
-      DrawClearanceSection(context, candidate, origin, letter);
+      DrawClearanceSection(context, candidate, origin, label);
       drew = true;
       candidate = nullptr;
     }
   }
   if (candidate) {
-    DrawClearanceSection(context, candidate, origin, letter);
+    DrawClearanceSection(context, candidate, origin, label);
     drew = true;
   }
   if (drew) return 1;
@@ -423,20 +441,20 @@ int32_t DrawClearanceSections(DoFuncData* context, sPoint* origin, char16_t* let
     }
   }
   if (closest == widest) {
-    DrawClearanceSection(context, closest, origin, letter);
+    DrawClearanceSection(context, closest, origin, label);
   } else if (closest && widest && widestAt < closestAt) {
-    DrawClearanceSection(context, widest, origin, letter);
-    DrawClearanceSection(context, closest, origin, letter);
+    DrawClearanceSection(context, widest, origin, label);
+    DrawClearanceSection(context, closest, origin, label);
   } else {
-    DrawClearanceSection(context, closest, origin, letter);
-    DrawClearanceSection(context, widest, origin, letter);
+    DrawClearanceSection(context, closest, origin, label);
+    DrawClearanceSection(context, widest, origin, label);
   }
   return 1;
 }
 
 int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine* g, sPoint* origin,
-                             char16_t* letter) {
-  if (!context || !g || !origin || !letter) return 1;
+                             std::u16string* label) {
+  if (!context || !g || !origin || !label) return 1;
   PathHeader* path = PathInHand(context);
   const double t = Metre(path);
   const double F = PathScale(path);
@@ -452,11 +470,11 @@ int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine*
     EmitLine(context, yellow, before, beyond);
   }
   context->Closed = 0;
-  DrawSectionEndMarker(context, Along(g->StartPt, -2 * t, g->Angle), g->Angle, t, *letter);
-  DrawSectionEndMarker(context, Along(g->EndPt, 2 * t, g->Angle), g->Angle, t, *letter);
+  DrawSectionEndMarker(context, Along(g->StartPt, -2 * t, g->Angle), g->Angle, t, *label);
+  DrawSectionEndMarker(context, Along(g->EndPt, 2 * t, g->Angle), g->Angle, t, *label);
   DrawMinimumClearanceLabel(context, g, kYellow);
 
-  if (*letter == u'A') {
+  if (*label == u"A") {
     char16_t text[1024];
     text[0] = 0;
     const std::string digits = std::to_string(path ? path->HostData.ID : 0);
@@ -476,9 +494,9 @@ int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine*
     UpdateProfileLevelRange(p->Section, &found, &low, &high);
 
   if (const sPLineVertex* first = g->SurfaceProfile.FirstVertex) {
-    const std::u16string label = std::u16string(u"Section ") + *letter + u" - " + *letter;
+    const std::u16string text = u"Section " + *label + u" - " + *label;
     DrawSectionText(context, yellow, sPoint{origin->x, first->y - low + origin->y, origin->z}, false, 0.5 * t, 0.7,
-                    label);
+                    text);
     origin->y += 0.75 * t;
   }
 
@@ -523,6 +541,6 @@ int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine*
   // A tall section lifts the next one by ten metres at most: they may overlap.
   const double width = path && path->SpineVehicle ? path->SpineVehicle->OverallWidth : 0;
   origin->y += std::min((high - low) + width, F * kMaxSectionRise);
-  *letter = NextSectionLetter(*letter);
+  *label = NextSectionLabel(*label);
   return 1;
 }

@@ -6,6 +6,7 @@
 // cross-section itself stacked up from an origin point. Colours are written
 // into the context's CurrentAttributes.
 #include <cstdint>
+#include <string>
 
 #include "sPoint.h"
 
@@ -33,16 +34,20 @@ int32_t DrawClearanceDepthZone(DoFuncData* context, int32_t rgb, double depth, d
 // The sections of the path: one per run of infringed ground lines, at its
 // smallest clearance; without infringement the ground lines of the smallest
 // clearance and of the widest vehicle profile. The origin rises and the
-// letter advances with every section drawn. 1.
-int32_t DrawClearanceSections(DoFuncData* context, sPoint* origin, char16_t* letter);
+// label advances with every section drawn. 1.
+int32_t DrawClearanceSections(DoFuncData* context, sPoint* origin, std::u16string* label);
 
-// One section of a ground line; nothing for a null context or ground line. 1.
+// One section of a ground line; nothing for a null context, ground line,
+// origin or label. The path's title goes above the first section, the one
+// labelled "A". 1.
 int32_t DrawClearanceSection(DoFuncData* context, const PathClearanceGroundLine* line, sPoint* origin,
-                             char16_t* letter);
+                             std::u16string* label);
 
-// The letter after `letter` in a run of markers: A to Z, then a to z, and z
-// from then on.
-char16_t NextSectionLetter(char16_t letter);
+// The label after `label` in a run of markers, so that however many a path
+// has no two read alike: "A" to "Z", "a" to "z", then two capitals "AA",
+// "AB" ... "ZZ", three after those, and so on. Anything else starts the run
+// again at "A".
+std::u16string NextSectionLabel(const std::u16string& label);
 
 // Appends the point `distance` from `point` along `bearing` to the polyline,
 // at elevation 0 with no bulge, `group` as its UserData1 and `userPointer`

@@ -90,7 +90,7 @@ class Chart {
   void Curve(const Values& values, EntityAttribDetails* attributes, double limit, int32_t limitFlag, bool linked);
   void MarkPeak(size_t step, double value, EntityAttribDetails* attributes, double limit, bool linked);
   void BodyLocations();
-  void BodyLocation(const PathPoint* step, char16_t letter, bool lettered);
+  void BodyLocation(const PathPoint* step, const std::u16string& label, bool lettered);
   void ValueLabels(double x, double value, double limit, EntityAttribDetails* attributes);
   void Legend(EntityAttribDetails* attributes, const std::u16string& text);
   void Legends();
@@ -365,7 +365,7 @@ void Chart::ValueLabels(double x, double value, double limit, EntityAttribDetail
                   FormatGraphAngle(value, Settings()));
 }
 
-void Chart::BodyLocation(const PathPoint* step, char16_t letter, bool lettered) {
+void Chart::BodyLocation(const PathPoint* step, const std::u16string& label, bool lettered) {
   EntityAttribDetails* a = &g_->BodyLocationAttribs;
   const double d = step->DistanceFromStartofPathInDU;
   const double x = X(d);
@@ -375,7 +375,7 @@ void Chart::BodyLocation(const PathPoint* step, char16_t letter, bool lettered) 
   const DrawingSettings* settings = Settings();
   const double R = (settings ? settings->PathLabelHeight : 0) * (vehicle ? vehicle->DBUToDUFactor : 0) * 1.5;
   if (lettered) {
-    const std::u16string text(1, letter);
+    const std::u16string& text = label;
     DrawGraphText(c_, a, zero_, w_, x, kGraphTextMiddle, 90 * g_->ScaleY, kGraphTextEnd, text);
     DrawGraphText(c_, a, zero_, w_, x, kGraphTextMiddle, -90 * g_->ScaleY, kGraphTextStart, text);
     c_->CurrentAttributes = a;
@@ -383,7 +383,8 @@ void Chart::BodyLocation(const PathPoint* step, char16_t letter, bool lettered) 
     c_->CircleCentre = location;
     c_->CircleRadius = R;
     CallPrimitiveSink(c_);
-    const double width = R * 0.3;
+    // Centred on the step: a label of more letters is wider.
+    const double width = R * 0.3 * static_cast<double>(text.size());
     c_->CurrentAttributes = a;
     c_->PrimitiveKind = kPrimitiveText;
     c_->TextPosition = sPoint{location.x - width / 2, location.y - R / 2, location.z};
@@ -428,7 +429,7 @@ void Chart::BodyLocation(const PathPoint* step, char16_t letter, bool lettered) 
 void Chart::BodyLocations() {
   if (!(Flags() & 0x20000)) return;
   size_t at = 0;
-  char16_t letter = u'A';
+  std::u16string label = u"A";
   for (const SubReportDiscreteOffset* o = c_->DiscreteOffsets; o;
        o = static_cast<const SubReportDiscreteOffset*>(o->Header.Next)) {
     const double distance = o->DiscreteOffset * F_;
@@ -436,8 +437,8 @@ void Chart::BodyLocations() {
     if (at >= steps_.size()) break;  // beyond the end, and so is every later offset
     if (at == 0 || at + 1 == steps_.size()) continue;
     const bool lettered = (Flags() & 0x10000) != 0;
-    BodyLocation(steps_[at], letter, lettered);
-    if (lettered) letter = NextSectionLetter(letter);
+    BodyLocation(steps_[at], label, lettered);
+    if (lettered) label = NextSectionLabel(label);
   }
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test; then, when clang is installed, checks that the code also
-# builds with clang and runs every fuzz target over its seeds and for 20 s of
+# runs every test; then, when clang is installed, builds an optimised clang
+# build and runs every test again there (a test that leans on the sanitizers'
+# allocator, or code that leans on undefined behaviour the optimiser changes,
+# fails there), and runs every fuzz target over its seeds and for 20 s of
 # fuzzing (scripts/fuzz.sh).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,5 +17,6 @@ if command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-clang" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror
   cmake --build "$top/build-clang" -j "$jobs"
+  (cd "$top/build-clang" && ctest -j "$jobs" --output-on-failure)
   "$top/scripts/fuzz.sh" 20
 fi

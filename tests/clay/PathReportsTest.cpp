@@ -14,6 +14,7 @@
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
 #include "PathBuilder.h"
+#include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Reports.h"
@@ -271,6 +272,81 @@ TEST_F(PathReportsTest, DiscreteOffsetsFollowACutOfThePathsStart) {
   // A cut beyond the range of any offset removes them all.
   ASSERT_EQ(ShiftSubReportDiscreteOffsets(path, nullptr, 1e300), 1);
   EXPECT_TRUE(Offsets(body).empty());
+}
+
+// A path's display settings copied into a path of another drawing that has
+// reports of its own: every block keeps its component code and direction and
+// takes the source's colours, line type and weight (resolved in the target
+// drawing); the layer name only when names are copied; the reports are not
+// the display settings' and stay as they were.
+TEST_F(PathReportsTest, PathGraphicsCopyIntoAPathOfAnotherDrawing) {
+  testing_support::PathDrawing other;
+  PathHeader* from = Truck();
+  PathHeader* to = other.NewPath(*library_, AddRigidTruck(*library_).Vehicle);
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  NewReport(&to->MainReports);  // the two report sets differ
+  const int32_t reports = CountLListElements(&to->MainReports);
+  const MainReport* firstReport = static_cast<const MainReport*>(to->MainReports.Head);
+  ASSERT_NE(reports, CountLListElements(&from->MainReports));
+
+  struct Block {
+    ReportAttribDetails PathGraphicDetails::*Member;
+    int32_t Code;
+  };
+  const Block blocks[] = {
+      {&PathGraphicDetails::PathAttributes, 100},          {&PathGraphicDetails::ErroredPathAttributes, 101},
+      {&PathGraphicDetails::SectionMarkerAttributes, 102}, {&PathGraphicDetails::ModelMarkerAttributes, 103},
+      {&PathGraphicDetails::TowLineAttributes, 104},       {&PathGraphicDetails::NoseAttributes, 105},
+      {&PathGraphicDetails::WarningSymbolAttributes, 106}, {&PathGraphicDetails::PathMaximumAttributes, 107},
+  };
+  PathGraphicDetails& source = from->Graphics;
+  source.ZOrder = 7;
+  source.Flags = 0x15;
+  CopyTosChar(kTest, __LINE__, &source.LayerName, u"PATH-LAYER");
+  source.WarningSymbolHeight = 1100;
+  source.PathMaximumTextHeight = 1200;
+  source.PathMaximumArrowHeight = 1300;
+  source.PathMaximumMaxRadiusLineLength = 1400;
+  int32_t colour = 1;
+  for (const Block& b : blocks) {
+    ASSERT_EQ(SetReportAttribDefaults(Settings_(), &(source.*b.Member), 1, 2, 2000, 1000, colour, colour + 1), 1);
+    colour += 2;
+  }
+  for (int32_t copyNames : {0, 1}) {
+    SCOPED_TRACE(copyNames);
+    ASSERT_EQ(CopyPathGraphics(copyNames, other.Settings(), &to->Graphics, &source), 1);
+    const PathGraphicDetails& copy = to->Graphics;
+    EXPECT_EQ(copy.ZOrder, 7);
+    EXPECT_EQ(copy.Flags, 0x15);
+    EXPECT_EQ(std::u16string(sCharPtr(copy.LayerName)), copyNames ? u"PATH-LAYER" : u"");
+    EXPECT_EQ(copy.WarningSymbolHeight, 1100);
+    EXPECT_EQ(copy.PathMaximumTextHeight, 1200);
+    EXPECT_EQ(copy.PathMaximumArrowHeight, 1300);
+    EXPECT_EQ(copy.PathMaximumMaxRadiusLineLength, 1400);
+    colour = 1;
+    for (const Block& b : blocks) {
+      SCOPED_TRACE(b.Code);
+      const ReportAttribDetails& block = copy.*b.Member;
+      EXPECT_EQ(block.OutlineDirty, 1);
+      for (int32_t d = 0; d < 2; ++d) {
+        const EntityAttribDetails& a = block.Attributes[d];
+        EXPECT_EQ(a.AttribType, b.Code);
+        EXPECT_EQ(a.Direction, d);
+        EXPECT_EQ(a.OwnerRecord, &to->Graphics);
+        EXPECT_EQ(a.RGB, GetRGBColour(colour + d));
+        ASSERT_NE(a.LineType, nullptr);
+        EXPECT_EQ(a.LineType->StandardID, 2);
+        EXPECT_EQ(a.LineType->Header.Owner, &other.Settings()->LineTypes);
+        EXPECT_EQ(a.LineTypeScale, 2000);
+      }
+      colour += 2;
+    }
+    EXPECT_EQ(CountLListElements(&to->MainReports), reports);
+    EXPECT_EQ(to->MainReports.Head, firstReport);
+  }
+  EXPECT_EQ(CopyPathGraphics(1, other.Settings(), nullptr, &source), -1);
+  other.Drop(to);
 }
 
 TEST_F(PathReportsTest, TheActiveGraphIsTheFirstSwitchedOffOneOrANewReportOfItsOwn) {

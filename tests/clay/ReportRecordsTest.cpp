@@ -446,6 +446,75 @@ TEST_F(ReportRecordsTest, AfterTheStartTheTemplatesAreACopyOfEveryDefaultSubRepo
   }
 }
 
+// The internal report that paths are dragged with takes the colours of the
+// default report: each default sub-report's discrete-outline colours (and
+// envelope colours, for the kinds that have envelopes) go to the first
+// internal sub-report that matches it: outline kinds by their group,
+// service reports by their attribute type, the others by kind. The two
+// reports hold their sub-reports in different orders.
+TEST_F(ReportRecordsTest, DefaultColoursReachTheMatchingInternalSubReports) {
+  struct Case {
+    const char* Name;
+    int32_t Kind;
+    int32_t Group;       // the outline kinds
+    int32_t AttribType;  // the service reports
+  };
+  const Case cases[] = {
+      {"an outline with loci, by group", kSubReportOutlineWithLoci, -7, 0},
+      {"an outline without loci, by group", kSubReportOutlineWithoutLoci, -12, 0},
+      {"a service report, by attribute type", kSubReportServiceReport, 0, 10350},
+      {"the chassis, by kind", kSubReportChassis, 0, 0},
+      {"the profile, by kind", kSubReportProfile, 0, 0},
+  };
+  auto find = [](const MainReport* report, const Case& c) -> SubReport_Header* {
+    for (SubReport_Header* s : SubReportsOf(report)) {
+      if (s->Header.StructID != c.Kind) continue;
+      if (c.Kind == kSubReportServiceReport) {
+        if (static_cast<SubReport_ServiceReport*>(s)->ObjectAttribTypeID == c.AttribType) return s;
+      } else if (c.Group == 0 || s->ShapeGroupTypeID == c.Group) {
+        return s;
+      }
+    }
+    return nullptr;
+  };
+  const MainReport* defaults = &Defaults()->DefaultMainReportSettings;
+  const MainReport* internal = &Settings->InternalReport;
+  // Colours nothing else has: 0x010100 + case, and the envelope's above.
+  int32_t colour = 0x010100;
+  for (const Case& c : cases) {
+    SubReport_Header* from = find(defaults, c);
+    ASSERT_NE(from, nullptr) << c.Name;
+    from->DiscreteOutlineAttributes.Attributes[0].RGB = colour;
+    from->DiscreteOutlineAttributes.Attributes[1].RGB = colour + 1;
+    if (SubReportEnvelopes* envelopes = EnvelopesOf(from)) {
+      envelopes->EnvelopeAttributes.Attributes[0].RGB = colour + 2;
+      envelopes->EnvelopeAttributes.Attributes[1].RGB = colour + 3;
+    }
+    colour += 0x10;
+  }
+  // An internal sub-report that matches none of them keeps its colours.
+  const Case other{"another group", kSubReportOutlineWithLoci, -6, 0};
+  SubReport_Header* untouched = find(internal, other);
+  ASSERT_NE(untouched, nullptr);
+  const int32_t untouchedColour = untouched->DiscreteOutlineAttributes.Attributes[0].RGB;
+
+  ASSERT_EQ(CopyDefaultReportColoursToInternalReport(), 1);
+  colour = 0x010100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const SubReport_Header* to = find(internal, c);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(to->DiscreteOutlineAttributes.Attributes[0].RGB, colour);
+    EXPECT_EQ(to->DiscreteOutlineAttributes.Attributes[1].RGB, colour + 1);
+    if (const SubReportEnvelopes* envelopes = EnvelopesOf(const_cast<SubReport_Header*>(to))) {
+      EXPECT_EQ(envelopes->EnvelopeAttributes.Attributes[0].RGB, colour + 2);
+      EXPECT_EQ(envelopes->EnvelopeAttributes.Attributes[1].RGB, colour + 3);
+    }
+    colour += 0x10;
+  }
+  EXPECT_EQ(untouched->DiscreteOutlineAttributes.Attributes[0].RGB, untouchedColour);
+}
+
 TEST_F(ReportRecordsTest, MissingSubReportsAreAddedFromTheTemplatesSwitchedOff) {
   MainReport* report = NewReport();
   SubReport_Header* body = CreateSubReport(report, kSubReportOutlineWithLoci, -2);

@@ -474,6 +474,66 @@ TEST_F(GuidedDriveTest, NewPathIsMadeInTheDrawingAndPlacedOnTheLine) {
   EXPECT_EQ(HostCalls().Creations, 1);
 }
 
+// Cutting a guided path trims its track where the leading bogie stands:
+// forwards the first module's front bogie (at its datum), in reverse the
+// last module's rear bogie (10 m behind its coupling). A cut at the end
+// moves the end of the nearest segment there and drops what lies beyond;
+// a cut at the start moves the start of that segment and drops what lies
+// before.
+TEST_F(GuidedDriveTest, CutsTrimTheTrackAtTheLeadingBogie) {
+  struct Case {
+    const char* Name;
+    int32_t Direction;
+    bool AtEnd;
+    int32_t Unit;  // the leading guided unit
+    double Offset;  // its bogie's pivot along it
+  };
+  const Case cases[] = {
+      {"forwards, cut at the end", 0, true, 0, 0},
+      {"reverse, cut at the end", 3, true, 1, 10},
+      {"forwards, cut at the start", 0, false, 0, 0},
+      {"reverse, cut at the start", 3, false, 1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Tram({TramModule{15000000, Bogie(0, 1800000), Bogie(12000000, 1800000)},
+                             TramModule{13000000, {}, Bogie(10000000, 1800000)}});
+    ASSERT_NE(path, nullptr);
+    Settings->ActiveSystemSettings.GuidedDirection = c.Direction;
+    Line line = SCurve();
+    const int32_t status = Drive(path, line);
+    Settings->ActiveSystemSettings.GuidedDirection = 0;
+    ASSERT_EQ(status, 1);
+    PathSection* section = LastSection(path);
+    ASSERT_EQ(section->Command, kCommandGuided);
+    const std::vector<sPoint> before = Vertices(section->ControllingPLine);
+    sPLine old{};
+    for (const sPoint& v : before) sPLine::Add(&old, v.x, v.y);
+    PathPoint* cut = FirstPoint(path);
+    for (int32_t k = Count(path->Points) / 2; k > 0; --k) cut = NextPoint(cut);
+    const sPoint guide = At(UnitLocationsOf(cut)[c.Unit], c.Offset);
+    // The leading bogie's pivot stands on the chord of its wheelsets.
+    EXPECT_LT(DistanceToTrack(old, guide), 0.02);
+    const sPLineVertex* nearest = FindNearestPLineSegment(&section->ControllingPLine, &guide);
+    ASSERT_NE(nearest, nullptr);
+    size_t index = 0;
+    for (const sPLineVertex* v = section->ControllingPLine.FirstVertex; v != nearest; v = v->Next) ++index;
+    ASSERT_EQ(c.AtEnd ? DeleteToEndOfPath(path, cut, 0) : DeleteFromStartOfPath(path, cut, 0), 1);
+    const std::vector<sPoint> after = Vertices(LastSection(path)->ControllingPLine);
+    if (c.AtEnd) {
+      ASSERT_EQ(after.size(), index + 2);
+      EXPECT_NEAR(Distance(after.back(), guide), 0, 1e-9);
+      for (size_t k = 0; k <= index; ++k) EXPECT_EQ(Distance(after[k], before[k]), 0) << k;
+    } else {
+      ASSERT_EQ(after.size(), before.size() - index);
+      EXPECT_NEAR(Distance(after.front(), guide), 0, 1e-9);
+      for (size_t k = 1; k < after.size(); ++k) EXPECT_EQ(Distance(after[k], before[index + k]), 0) << k;
+    }
+    sPLine::Drop(&old);
+    Drop(path);
+  }
+}
+
 TEST_F(GuidedDriveTest, VehicleThatIsNotGuidedIsRefused) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   PositionPathAtPoint(path, &start_, 0);

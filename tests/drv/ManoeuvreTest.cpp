@@ -522,8 +522,132 @@ TEST_F(ArticulatedTurnTest, ATargetInsideTheCircleHoldsTheCircle) {
   EXPECT_NEAR(Articulation(last), phi_, 1e-4);
   EXPECT_GT(LastSection(path)->TotalLengthInDU, entry_ + step_);
   // Still on the circle, and one step past the target's bearing from the
-  // centre.
+  // centre: after the entry the circle is held for the arc, at the steered
+  // axle's radius, from where the reverse reference stands one step into
+  // the circle round to the target's bearing (0), and for one step more.
+  // Reversing with left lock the vehicle goes clockwise round the centre.
   EXPECT_NEAR(Distance(Axle(path, const_cast<PathPoint*>(last)), centre_), radius_, 1e-6 * radius_);
+  const PathPoint* circling = FirstPoint(path);
+  while (circling && circling->DistanceFromStartofPathInDU < entry_ + step_ - 1e-9) circling = NextPoint(circling);
+  ASSERT_NE(circling, nullptr);
+  auto bearing = [&](const PathPoint* p) {
+    const sPoint a = Axle(path, const_cast<PathPoint*>(p));
+    return std::atan2(a.y - centre_.y, a.x - centre_.x);
+  };
+  EXPECT_LT(modAngle(bearing(NextPoint(circling)) - bearing(circling)), 0);
+  const sPoint& reference = circling->Location[kReverse];
+  const double from = std::atan2(reference.y - centre_.y, reference.x - centre_.x);
+  const double sweep = std::fmod(from + 2 * kTwoPi, kTwoPi);
+  EXPECT_NEAR(LastSection(path)->TotalLengthInDU, entry_ + radius_ * sweep + step_, 1e-6 * radius_);
+}
+
+// Reversing a tractor and semi-trailer to targets, driven end to end. The
+// trailer's body runs 12 m past its one axle, so the reverse reference at its
+// end swings wider than the steered axle: targets beside the vehicle are
+// reached by holding the circle until the straightening crosses them.
+// Targets are given from the reverse reference, the vehicle facing +x (left
+// is +y). A bearing turn's target is where the same turn ends without one,
+// moved 3 m back along the start's heading, so that only a straight
+// approach of 3 m before the turn reaches it.
+TEST_F(ManoeuvreTest, ArticulatedReversingToTargets) {
+  struct Case {
+    const char* Name;
+    int32_t Command;
+    sPoint Offset;   // of a point target
+    double Degrees;  // a bearing turn's bearing from the trailer's heading
+    int32_t Side;    // a bearing turn's side
+    int32_t Stops;
+    bool Reached;   // the point, within the model's drive-to error
+    bool Approach;  // reached by a straight approach before the turn
+  };
+  const Case cases[] = {
+      {"behind and left", kCommandPointBearing, {-20, 12, 0}, 0, 0, kStopTargetPoint, true, false},
+      {"behind and right", kCommandPointBearing, {-20, -12, 0}, 0, 0, kStopTargetPoint, true, false},
+      {"beside and left, from the circle", kCommandPointBearing, {7.7, 22.1, 0}, 0, 0, kStopTargetPoint, true, false},
+      {"beside and right, from the circle", kCommandPointBearing, {7.7, -22.1, 0}, 0, 0, kStopTargetPoint, true,
+       false},
+      {"straight behind, on the heading", kCommandPointBearing, {-20, 0, 0}, 0, 0, kStopTargetPoint, true, false},
+      {"a turn to the right stopping at a point", kCommandBearing, {}, 90, kDriveTurnRight,
+       kStopPassTarget | kStopSteeredHeading, true, true},
+      {"a turn to the left stopping at a point", kCommandBearing, {}, -90, kDriveTurnLeft,
+       kStopPassTarget | kStopSteeredHeading, true, true},
+      // Reversing on along the bearing uses the whole budget: no approach
+      // can be driven, and the turn stays as driven.
+      {"a turn reversing on beside its point", kCommandBearing, {}, 90, kDriveTurnRight, kStopPassTarget, false,
+       false},
+      {"inside the steered axle's circle", kCommandPointBearing, {10.7, 5, 0}, 0, 0, kStopTargetPoint, false, false},
+  };
+  library_builder::TractorDimensions tractor;
+  tractor.Wheelbase = 4200000;
+  tractor.CouplingOffset = 3600000;
+  library_builder::SemiTrailerDimensions trailer;
+  trailer.Axles = 1;
+  trailer.RearGroup = 9000000;
+  trailer.BodyLength = 22000000;
+  const auto vehicle = [&] {
+    PathHeader* path = NewPath(library_, library_builder::AddTractorSemiTrailer(library_, tractor, trailer).Vehicle);
+    step_ = FirstModel(path)->StorageIntervalInDU;
+    return path;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = vehicle();
+    const double heading = UnitLocationsOf(FirstPoint(path))[1].Angle;
+    const double bearing = modAngle(heading + c.Degrees * kDegree);
+    const sPoint reference = FirstPoint(path)->Location[kReverse];
+    sPoint target{reference.x + c.Offset.x, reference.y + c.Offset.y, 0};
+    if (c.Command == kCommandBearing) {
+      PathHeader* plain = vehicle();
+      PathSection* turn = Section(plain, kCommandBearing, kReverse);
+      turn->StartPoint = LastPoint(plain);
+      turn->RequestedBearing = bearing;
+      turn->RequestedDriveFlags = c.Side;
+      turn->StopFlags = kStopSteeredHeading;
+      ASSERT_EQ(CalculateSectionSteps(plain, turn, 0), 1);
+      const sPoint end = LastPoint(plain)->Location[kReverse];
+      target = {end.x + 3 * std::cos(heading), end.y + 3 * std::sin(heading), 0};
+      Drop(plain);
+    }
+    PathSection* section = Section(path, c.Command, kReverse);
+    section->StartPoint = LastPoint(path);
+    section->RequestedPoint = target;
+    section->RequestedBearing = bearing;
+    section->RequestedDriveFlags = c.Side;
+    section->StopFlags = c.Stops;
+    ManoeuvreTracing() = {};
+    ASSERT_EQ(CalculateSectionSteps(path, section, 0), 1);
+    EXPECT_EQ(section->StatusFlags & kSectionFailed, 0);
+    const PathPoint* last = LastPoint(path);
+    const double miss = Distance(last->Location[kReverse], target);
+    const double tolerance = FirstModel(path)->MaxDriveToErrorInDU;
+    if (c.Reached) {
+      EXPECT_LT(miss, tolerance);
+      EXPECT_TRUE(last->StatusFlags & kPointTargetReached);
+    } else {
+      EXPECT_GT(miss, tolerance);
+      EXPECT_FALSE(last->StatusFlags & kPointTargetReached);
+    }
+    if (c.Command == kCommandBearing || c.Offset.y == 0) {
+      EXPECT_LT(std::fabs(modAngle(UnitLocationsOf(last)[1].Angle - bearing)), 1e-4);
+      EXPECT_TRUE(last->StatusFlags & kPointHeadingReached);
+    }
+    EXPECT_EQ(ManoeuvreTracing().ApproachPasses > 0, c.Approach);
+    // Within the articulation limit all the way, and as long as its steps.
+    const double limit = UnitsMaxArticulationAngle(path, section->Model, 1, 0);
+    double length = 0;
+    int32_t steps = 0;
+    for (const PathPoint* p = NextPoint(FirstPoint(path)); p; p = NextPoint(p), ++steps) {
+      const UnitLocation* u = UnitLocationsOf(p);
+      EXPECT_EQ(p->StatusFlags & kPointOverArticulated, 0);
+      EXPECT_LE(std::fabs(modAngle(u[0].Angle - u[1].Angle)), limit + 1e-9);
+      length += p->StepLengthInDU;
+      EXPECT_NEAR(p->DistanceFromStartofPathInDU, length, 1e-9);
+    }
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(section->TotalSteps, steps);
+    EXPECT_NEAR(section->TotalLengthInDU, length, 1e-9);
+    Drop(path);
+  }
 }
 
 TEST_F(ManoeuvreTest, ArticulatedReversingRefusesOtherSteering) {

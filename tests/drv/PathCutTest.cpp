@@ -156,6 +156,61 @@ TEST_F(PathCutTest, CutAtTheEndTrimsTheFollowedLine) {
   EXPECT_EQ(follow->StatusFlags, 0);
 }
 
+// Cutting from the start trims the line of the section that holds the new
+// start; a later section's line is its own and stays as it was.
+TEST_F(PathCutTest, CutFromTheStartTrimsOnlyTheLineOfTheSectionItCuts) {
+  Steered(2);
+  Steered(2);
+  ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(Count(path_->Points), 17);
+  // Both sections followed lines through their own points: the first
+  // through points 0, 4 and 8, the second through 8, 12 and 16.
+  for (int32_t s = 0; s < 2; ++s) {
+    Section(s)->Command = kCommandFollow;
+    for (int32_t k : {0, 4, 8}) {
+      const sPoint& at = Point(8 * s + k)->Location[0];
+      sPLine::Add(&Section(s)->ControllingPLine, at.x, at.y);
+    }
+  }
+  PathSection* second = Section(1);
+  const sPoint secondStart = second->ControllingPLine.FirstVertex->Point;
+  PathPoint* cut = Point(3);
+  const sPoint cutAt = cut->Location[0];
+  ASSERT_EQ(DeleteFromStartOfPath(path_, cut, 0), 1);
+  // The first section's line now starts at the cut.
+  const sPLine& first = FirstSection(path_)->ControllingPLine;
+  ASSERT_EQ(sPLine::Vertexes(&first), 3);
+  EXPECT_EQ(first.FirstVertex->x, cutAt.x);
+  EXPECT_EQ(first.FirstVertex->y, cutAt.y);
+  EXPECT_EQ(first.LastVertex->x, Point(5)->Location[0].x);
+  // The second's is untouched.
+  ASSERT_EQ(sPLine::Vertexes(&second->ControllingPLine), 3);
+  EXPECT_EQ(second->ControllingPLine.FirstVertex->x, secondStart.x);
+  EXPECT_EQ(second->ControllingPLine.FirstVertex->y, secondStart.y);
+}
+
+// A cut at the very first point changes nothing; one at the last point
+// leaves the first point alone, without sections or their lines.
+TEST_F(PathCutTest, CutFromTheStartAtEitherEndOfAFollowedPath) {
+  PathSection* follow = Steered(2);
+  ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+  follow->Command = kCommandFollow;
+  const sPoint start = FirstPoint(path_)->Location[0];
+  for (double x : {0.0, 1.0, 2.0}) sPLine::Add(&follow->ControllingPLine, start.x + x, start.y);
+  const int32_t points = Count(path_->Points);
+  ASSERT_EQ(DeleteFromStartOfPath(path_, FirstPoint(path_), 1), 1);
+  EXPECT_EQ(Count(path_->Points), points);
+  ASSERT_EQ(sPLine::Vertexes(&follow->ControllingPLine), 3);
+  EXPECT_EQ(follow->ControllingPLine.FirstVertex->x, start.x);
+  EXPECT_EQ(follow->StartPoint, FirstPoint(path_));
+
+  const sPoint end = LastPoint(path_)->Location[0];
+  ASSERT_EQ(DeleteFromStartOfPath(path_, LastPoint(path_), 0), 1);
+  EXPECT_EQ(Count(path_->Points), 1);
+  EXPECT_EQ(Count(path_->Sections), 0);
+  EXPECT_NEAR(Distance(FirstPoint(path_)->Location[0], end), 0, 1e-9);
+}
+
 TEST_F(PathCutTest, DroppingSectionsAndTheirModels) {
   DriveThreeSections();
   PathModel* second = Section(1)->Model;

@@ -176,16 +176,26 @@ TEST_F(PathListTest, TwelveUnitLineIsComplete) {
   PathHeader* path = NewPath(library_, AddGuidedTram(library_, modules));
   ASSERT_NE(path, nullptr);
   ASSERT_EQ(UnitCountOf(path), 12);
+  // The last unit stands apart from the others: its own place and height.
+  UnitLocation& twelfth = UnitLocationsOf(FirstPoint(path))[11];
+  twelfth.Point = sPoint{-101.5, 37.25, 2.125};
+  twelfth.Angle = 0.5;
   const std::vector<std::u16string> lines = Lines(Dump(path, 0), u"\r\n");
   ASSERT_EQ(lines.size(), 2u);
   const size_t columns = 12 + 4 * 12 + 11;
-  EXPECT_EQ(Split(lines[0], u',').size(), columns);
+  const std::vector<std::u16string> head = Split(lines[0], u',');
+  ASSERT_EQ(head.size(), columns);
   const std::vector<std::u16string> row = Split(lines[1], u',');
   ASSERT_EQ(row.size(), columns);
-  char expected[64];
-  std::snprintf(expected, sizeof expected, "%f", UnitLocationsOf(FirstPoint(path))[11].Point.y);
-  EXPECT_EQ(row.back().substr(0, row.back().size()), testing_support::U16(expected).substr(0, row.back().size()));
-  EXPECT_EQ(Split(lines[0], u',').back(), u"Unit 12 Position Z");
+  // The line ends with unit 12's angle and position, each under its name.
+  const std::vector<std::u16string> names(head.end() - 4, head.end());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Unit 12 Angle", u"Unit 12 Position X", u"Unit 12 Position Y",
+                                                u"Unit 12 Position Z"}));
+  char angle[64];
+  std::snprintf(angle, sizeof angle, "%f", 0.5 * 180 / kPi);
+  const std::vector<std::u16string> values(row.end() - 4, row.end());
+  EXPECT_EQ(values, (std::vector<std::u16string>{testing_support::U16(angle), u"-101.500000", u"37.250000",
+                                                 u"2.125000"}));
 }
 
 TEST_F(PathListTest, DumpReplacesTheFileWholeOrLeavesItAlone) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "PathTestSupport.h"
@@ -435,25 +436,62 @@ TEST_F(PathRecordsTest, DrawingObjectDropFreesTheWholePath) {
 }
 
 TEST_F(PathRecordsTest, ModelOverridesTheVehiclePermits) {
+  // A second rear axle 1.3 m behind the first, as the case makes it.
+  auto tagAxle = [](LibraryFileDetails* library, const RigidTruck& truck) {
+    return AddAxleAt(library, truck.Rear, 1300000);
+  };
   struct Case {
     const char* Name;
-    bool Path;
+    // Builds the vehicle and returns it; null for no path at all.
+    std::function<const ObjectMapEntry*(LibraryFileDetails*)> Make;
     int32_t OneOff, NonDirectional, Directional;
   };
-  int32_t a = -1, b = -1, c = -1;
-  EXPECT_EQ(WhatModelOverridesAreAllowed(nullptr, &a, &b, &c), 1);
-  EXPECT_EQ(a, 0);
-  EXPECT_EQ(b, 1);
-  EXPECT_EQ(c, 0xf);
-  PathHeader* truck = NewPath(library_, AddTruck().Vehicle);
-  WhatModelOverridesAreAllowed(truck, &a, &b, &c);
-  EXPECT_EQ(a, 1);
-  EXPECT_EQ(b, 1);
-  EXPECT_EQ(c, 1);
-  PathHeader* tram = NewPath(library_, AddTram(library_).Vehicle);
-  WhatModelOverridesAreAllowed(tram, &a, &b, nullptr);
-  EXPECT_EQ(a, 0);
-  EXPECT_EQ(b, 0);
+  const Case cases[] = {
+      {"no path", nullptr, 0, 1, 0xf},
+      {"a steered truck", [](LibraryFileDetails* l) { return AddRigidTruck(l).Vehicle; }, 1, 1, 1},
+      {"a raised axle",
+       [&](LibraryFileDetails* l) {
+         const RigidTruck truck = AddRigidTruck(l);
+         tagAxle(l, truck)->ObjectStatus = -2;
+         return truck.Vehicle;
+       },
+       1, 1, 1 | 2},
+      {"a self-steering axle",
+       [&](LibraryFileDetails* l) {
+         const RigidTruck truck = AddRigidTruck(l);
+         RecordOf<Axle>(tagAxle(l, truck))->Flags |= 1;
+         return truck.Vehicle;
+       },
+       1, 1, 1 | 4},
+      {"linkages",
+       [](LibraryFileDetails* l) {
+         const RigidTruck truck = AddRigidTruck(l);
+         RecordOf<AxleGroup>(truck.Rear)->General.TypeID = -21;
+         RecordOf<AxleGroup>(truck.Rear)->SecondarySteeringFlags = 1 | 2;
+         truck.Rear->LinkedToOMID = truck.Front->General.ID;
+         Linkage* linkage = GetDefaultLinkage(l, -1);
+         linkage->Proportion = -200;
+         AddObjectToObjectMap(l, truck.Rear, kMapLastChild, linkage);
+         return truck.Vehicle;
+       },
+       1, 1, 1 | 8},
+      {"a tram steered by its track", [](LibraryFileDetails* l) { return AddTram(l).Vehicle; }, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = c.Make ? NewPath(library_, c.Make(library_)) : nullptr;
+    if (c.Make) {
+      ASSERT_NE(path, nullptr);
+    }
+    int32_t a = -1, b = -1, d = -1;
+    EXPECT_EQ(WhatModelOverridesAreAllowed(path, &a, &b, &d), 1);
+    EXPECT_EQ(a, c.OneOff);
+    EXPECT_EQ(b, c.NonDirectional);
+    EXPECT_EQ(d, c.Directional);
+    // Each answer may be left out.
+    EXPECT_EQ(WhatModelOverridesAreAllowed(path, nullptr, nullptr, nullptr), 1);
+    if (path) Drop(path);
+  }
 }
 
 TEST_F(PathRecordsTest, DynamicsLimitFromTheModelsOwnValues) {

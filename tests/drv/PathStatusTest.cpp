@@ -90,16 +90,34 @@ TEST_F(PathStatusTest, LimitedLockShowsItsShare) {
   EXPECT_EQ(Text(), Values(u" (80.00%)"));
 }
 
-TEST_F(PathStatusTest, ALastSectionWithoutPointsIsNoErrorUnlessItFailed) {
-  PathSection* fresh = CreatePathSection(path_, nullptr, nullptr);
+// The path ends before its last section (a section without points, whose
+// start is the last point of an earlier one) or its last section failed:
+// the turn-too-tight text, even without error bits at the last point.
+TEST_F(PathStatusTest, ALastSectionWithoutPointsOrAFailedOneIsAnError) {
+  const std::u16string error = Values() + u" - Error - Attempting to turn too tight";
+  LastSection(path_)->StatusFlags |= kSectionFailed;
+  EXPECT_EQ(SetPathStatusText(path_, 0), 1);
+  EXPECT_EQ(Text(), error);
+  LastSection(path_)->StatusFlags &= ~kSectionFailed;
   EXPECT_EQ(SetPathStatusText(path_, 0), 0);
   EXPECT_EQ(Text(), Values());
-  // After 'Z': a direction but no command yet.
-  fresh->Direction = kReverse;
-  EXPECT_EQ(SetPathStatusText(path_, 0), 0);
-  fresh->StatusFlags |= kSectionFailed;
+
+  PathSection* fresh = CreatePathSection(path_, nullptr, nullptr);
+  ASSERT_NE(LastPoint(path_)->Section, fresh);
   EXPECT_EQ(SetPathStatusText(path_, 0), 1);
-  EXPECT_EQ(Text(), Values() + u" - Error - Attempting to turn too tight");
+  EXPECT_EQ(Text(), error);
+  EXPECT_EQ(Shown().back(), error);
+  // A caller that waits for the section's command keeps the text quiet.
+  path_->SuppressStatusText = 1;
+  EXPECT_EQ(SetPathStatusText(path_, 1), 1);
+  EXPECT_EQ(Text(), error);
+  path_->SuppressStatusText = 0;
+  // A path of one point with one section not yet driven ends before it too.
+  PathHeader* undriven = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  CreatePathSection(undriven, nullptr, nullptr);
+  EXPECT_EQ(SetPathStatusText(undriven, 0), 1);
+  EXPECT_NE(sCharString(undriven->HostData.StatusText).find(u" - Error - Attempting to turn too tight"),
+            std::u16string::npos);
 }
 
 TEST_F(PathStatusTest, InternalPathsAndEmptyPaths) {

@@ -316,6 +316,63 @@ TEST_F(DxfReaderTest, TextIsReadInTheCodePageOfTheVersion) {
   }
 }
 
+// Older versions declare the code page, but text that only UTF-8 explains
+// (well-formed, beyond ASCII) reads as UTF-8: both forms of a character read
+// as that character. Text that is not such UTF-8 stays in the code page.
+TEST_F(DxfReaderTest, OlderVersionsReadUtf8TextAsUtf8) {
+  struct Case {
+    const char* Name;
+    const char* Version;  // none: no header
+    std::string Value;
+    std::u16string Text;
+  };
+  const Case cases[] = {
+      {"e acute in UTF-8", "AC1015", "Caf\xc3\xa9", u"Caf\u00e9"},
+      {"e acute in the code page", "AC1015", "Caf\xe9", u"Caf\u00e9"},
+      {"a CJK character in UTF-8", "AC1015", "\xe4\xb8\xad", u"\u4e2d"},
+      {"a CJK character escaped", "AC1015", "\\U+4E2D", u"\u4e2d"},
+      {"UTF-8 in a file without a version", nullptr, "\xe4\xb8\xad \xc3\xa9", u"\u4e2d \u00e9"},
+      {"UTF-8 and an escape", "AC1015", "\xc3\xa9 \\U+4E2D", u"\u00e9 \u4e2d"},
+      {"UTF-8 beside a code page byte", "AC1015", "\xc3\xa9 \xe9", u"\u00c3\u00a9 \u00e9"},
+      {"an overlong form", "AC1015", "\xc0\xaf", u"\u00c0\u00af"},
+      {"a surrogate", "AC1015", "\xed\xa0\x80", u"\u00ed\u00a0\u20ac"},
+      {"a cut sequence", "AC1015", "\xe4\xb8", u"\u00e4\u00b8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::pair<int32_t, std::string>> groups;
+    if (c.Version) groups = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, c.Version}, {0, "ENDSEC"}};
+    const std::vector<std::pair<int32_t, std::string>> rest = {
+        {0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {1, c.Value}, {0, "ENDSEC"}, {0, "EOF"}};
+    groups.insert(groups.end(), rest.begin(), rest.end());
+    DwgEntityDrawing* read = ReadText(File(groups));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Text(FirstOf<DwgEntityText>(read, kStructIdDwgEntityText)->Text), c.Text);
+  }
+}
+
+// What the writer puts in the code page reads back as it was, also text
+// whose code page bytes would be UTF-8 ("\u00c3\u00a9" is the bytes of an e
+// acute in UTF-8): such text is written with escapes.
+TEST_F(DxfReaderTest, TextValidInBothReadingsReadsBackAsWritten) {
+  const std::u16string texts[] = {u"\u00c3\u00a9", u"Caf\u00e9", u"\u4e2d", u"\u00c3\u00a9 \u00e9"};
+  for (int32_t level : {0, 1, 2}) {
+    for (const std::u16string& text : texts) {
+      SCOPED_TRACE(testing_support::U8(text) + " at level " + std::to_string(level));
+      DropDwgDrawing(&drawing_);
+      drawing_ = NewDwgDrawing(0);
+      world_ = WorldViewPtr(drawing_);
+      NewText(world_, text.c_str(), P(0, 0), 1);
+      WriteAt(level);
+      DwgEntityDrawing* read = Read("out.dxf");
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(Text(FirstOf<DwgEntityText>(read, kStructIdDwgEntityText)->Text), text);
+    }
+  }
+  EXPECT_EQ(EncodeDxfText(u"\u00c3\u00a9"), "\\U+00C3\\U+00A9");
+  EXPECT_EQ(EncodeDxfText(u"\u00c3\u00a9 \u00e9"), "\xc3\xa9 \xe9");
+}
+
 // Words that end things count only as the value of a code-0 group.
 TEST_F(DxfReaderTest, EndWordsInOtherGroupsAreValues) {
   DwgEntityDrawing* read = ReadText(File({

@@ -1,11 +1,13 @@
 // Clearance results of hand-built ground lines across a path running along
-// y: ranges coloured by contour, the sections chosen with their letters,
+// y: ranges coloured by contour, the sections chosen with their labels,
 // titles and origins, depth zones, and what invalid data leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,12 +212,50 @@ TEST_F(ClearanceResultsTest, WithoutInfringementTheClosestAndTheWidestAreDrawn) 
   }
 }
 
-TEST_F(ClearanceResultsTest, LettersRunThroughBothAlphabetsAndStayAtZ) {
-  std::u16string letters;
-  char16_t letter = u'A';
-  for (int32_t i = 0; i < 60; ++i, letter = NextSectionLetter(letter)) letters += letter;
-  EXPECT_EQ(letters.substr(0, 52), u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(letters.substr(51), std::u16string(9, u'z'));
+// However many sections a path has, no two labels read alike: after both
+// alphabets come two capitals, and after "ZZ" three.
+TEST_F(ClearanceResultsTest, LabelsStayUniqueBeyondBothAlphabets) {
+  std::vector<std::u16string> labels;
+  std::u16string label = u"A";
+  for (int32_t i = 0; i < 52 + 26 * 26 + 2; ++i, label = NextSectionLabel(label)) labels.push_back(label);
+  std::u16string single;
+  for (size_t i = 0; i < 52; ++i) single += labels[i];
+  EXPECT_EQ(single, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  struct Case {
+    size_t Index;
+    const char16_t* Label;
+  };
+  for (const Case& c : {Case{52, u"AA"}, Case{53, u"AB"}, Case{77, u"AZ"}, Case{78, u"BA"}, Case{52 + 675, u"ZZ"},
+                        Case{52 + 676, u"AAA"}, Case{52 + 677, u"AAB"}})
+    EXPECT_EQ(labels[c.Index], c.Label) << c.Index;
+  EXPECT_EQ(std::set<std::u16string>(labels.begin(), labels.end()).size(), labels.size());
+  // What is not a label starts the run again.
+  for (const char16_t* odd : {u"", u"5", u"Ab", u"A1"}) EXPECT_EQ(NextSectionLabel(odd), u"A");
+}
+
+// Sixty runs of infringement: sixty sections, each with its own label, the
+// path's title over the first alone.
+TEST_F(ClearanceResultsTest, SixtySectionsAreLabelledApart) {
+  std::vector<Line> lines;
+  for (int32_t i = 0; i < 60; ++i) {
+    lines.push_back({2.0 * i, 0.1, {{4, 5}}, {}});
+    lines.push_back({2.0 * i + 1, 0.5, {}, {}});
+  }
+  Build(lines);
+  ASSERT_EQ(DrawPathClearanceResults(&context_), 1);
+  std::vector<std::string> sections;
+  for (const std::string& text : Texts())
+    if (text.rfind("Section ", 0) == 0) sections.push_back(text);
+  ASSERT_EQ(sections.size(), 60u);
+  EXPECT_EQ(std::set<std::string>(sections.begin(), sections.end()).size(), 60u);
+  EXPECT_EQ(sections[51], "Section z - z");
+  EXPECT_EQ(sections[52], "Section AA - AA");
+  EXPECT_EQ(sections[59], "Section AH - AH");
+  const std::vector<std::string> texts = Texts();
+  // Each end marker of the 53rd section carries its label.
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "AA"), 2);
+  const std::string title = "Path " + std::to_string(path_->HostData.ID) + " Rigid truck";
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), title), 1);
 }
 
 TEST_F(ClearanceResultsTest, ATallSectionRaisesTheOriginByTenMetresAtMost) {
@@ -238,11 +278,11 @@ TEST_F(ClearanceResultsTest, ATallSectionRaisesTheOriginByTenMetresAtMost) {
     sink_ = CaptureSink();
     sink_.Attach(&context_);
     sPoint origin{100, 0, 0};
-    char16_t letter = u'B';
+    std::u16string label = u"B";
     const auto* line = static_cast<const PathClearanceGroundLine*>(path_->ClearanceData->GroundLines.Head);
-    ASSERT_EQ(DrawClearanceSection(&context_, line, &origin, &letter), 1);
+    ASSERT_EQ(DrawClearanceSection(&context_, line, &origin, &label), 1);
     EXPECT_NEAR(origin.y, 0.75 + c.rise, 1e-9);
-    EXPECT_EQ(letter, u'C');
+    EXPECT_EQ(label, u"C");
     ASSERT_FALSE(sink_.Lines().empty());
     EXPECT_EQ(sink_.Lines().front().rfind(std::string("7 poly ") + c.firstLine + " closed=0", 0), 0u)
         << sink_.Lines().front();
@@ -276,8 +316,8 @@ TEST_F(ClearanceResultsTest, ProfilesOfTheLineAreDrawnByGroupAndKind) {
   profile(&line->SectionProfiles, 0, 4, {{9, 1}, {10, 1}}, false);
 
   sPoint origin{100, 0, 0};
-  char16_t letter = u'B';
-  ASSERT_EQ(DrawClearanceSection(&context_, line, &origin, &letter), 1);
+  std::u16string label = u"B";
+  ASSERT_EQ(DrawClearanceSection(&context_, line, &origin, &label), 1);
   // The lowest face lies at -2: the section stands on it, 0.75 m above the
   // origin after the label, so a y of 0 is drawn at 2.75.
   auto colourOf = [&](const std::string& points) -> int32_t {
@@ -381,8 +421,8 @@ TEST_F(ClearanceResultsTest, MissingElevationsAreSkippedUnderTheirProduct) {
     sink_ = CaptureSink();
     sink_.Attach(&context_);
     sPoint origin{100, 0, 0};
-    char16_t letter = u'B';
-    DrawClearanceSection(&context_, line, &origin, &letter);
+    std::u16string label = u"B";
+    DrawClearanceSection(&context_, line, &origin, &label);
     // The surface is the first profile line, drawn in green.
     const std::string green = "rgb=0x" + [] {
       char text[16];

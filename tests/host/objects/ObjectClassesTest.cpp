@@ -223,24 +223,50 @@ TEST_F(ObjectClassesTest, CopiesOfTheOtherKindsKeepTheirRecordValues) {
   EXPECT_EQ(first, settingsId);
 }
 
+// The records freed while a jig copy is made: path records by count, and
+// whether the one watched for went (seen while it is still allocated).
+struct JigReleases {
+  const void* Watched = nullptr;
+  int32_t WatchedReleased = 0;
+  int32_t Paths = 0;
+};
+JigReleases& Released() {
+  static JigReleases releases;
+  return releases;
+}
+void ObserveRelease(const void* record) {
+  if (record == Released().Watched) ++Released().WatchedReleased;
+  if (HeaderOf(record)->StructID == kStructIdPathHeader) ++Released().Paths;
+}
+
 TEST_F(ObjectClassesTest, JigCopiesGetPrivateRecordsMarkedAsDragged) {
   const KvDbObjectId id = AddPath(db_);
   swpaPathData* path = nullptr;
   ASSERT_EQ(kvdbOpenObject(path, id, Kv::kForRead), Kv::eOk);
   swpaPathData jig;
   ASSERT_EQ(jig.CreatePathDataInDrawing(0, 0, db_), 1);
-  const CorvaldCadEntity* old = jig.CoreRecord;
+  Released() = JigReleases{jig.CoreRecord, 0, 0};
+  SetReleaseObserverHook(ObserveRelease);
   path->cvdJigCloneData(&jig);
+  SetReleaseObserverHook(nullptr);
+  // The jig's own record went, and only it among the paths; the copy is a
+  // record of its own, marked as dragged.
+  EXPECT_EQ(Released().WatchedReleased, 1);
+  EXPECT_EQ(Released().Paths, 1);
   ASSERT_NE(jig.CoreRecord, nullptr);
   EXPECT_NE(jig.CoreRecord, path->CoreRecord);
-  EXPECT_NE(jig.CoreRecord, old);
   EXPECT_EQ(jig.CoreRecord->HostData.InJig, 1);
   EXPECT_EQ(jig.CoreRecord->HostData.IsDragging, 1);
   EXPECT_EQ(path->CoreRecord->HostData.InJig, 0);
 
+  // Copying from an object without a record leaves the jig without one.
+  Released() = JigReleases{jig.CoreRecord, 0, 0};
+  SetReleaseObserverHook(ObserveRelease);
   swpaPathData empty;
   empty.cvdJigCloneData(&jig);
+  SetReleaseObserverHook(nullptr);
   EXPECT_EQ(jig.CoreRecord, nullptr);
+  EXPECT_EQ(Released().WatchedReleased, 1);
   path->close();
 }
 
