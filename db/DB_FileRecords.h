@@ -1,7 +1,8 @@
 #pragma once
 // The record sets that data files carry, one reader and one writer per kind:
-// parking standards, boarding-bridge libraries and junction standards here;
-// vehicle libraries in DB_FileReadPaths.h; the internal drawing in
+// parking standards and junction standards here; boarding-bridge libraries
+// and airport stands in DB_FileReadAirportStand.h; vehicle libraries in
+// DB_FileReadPaths.h; the internal drawing in
 // DB_FileReadDwg.h; paths, parking rows, airport stands, junctions (slots
 // 1102-1109) and drawing settings (slots 1110, 1111) in Slots.h.
 //
@@ -14,6 +15,7 @@
 // before it hands the reader its own key.
 #include <cstdint>
 
+#include "db/DB_FileReadAirportStand.h"
 #include "db/DB_FileReadDwg.h"
 #include "db/DB_FileReadPaths.h"
 #include "db/DB_Stream.h"
@@ -36,11 +38,6 @@ int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const ch
                                              ParkingLayoutStandardFile* file);
 int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
                                             ParkingLayoutStandardFile* file);
-
-int32_t ReadBoardingBridgeLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
-                                                   BoardingBridgeLibraryFile* library);
-int32_t WriteBoardingBridgeLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
-                                                  BoardingBridgeLibraryFile* library);
 
 int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
                                               LibraryStandardFile* file);
