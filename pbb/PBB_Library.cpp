@@ -5,6 +5,7 @@
 #include "pbb/PBB_Library.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -87,6 +88,10 @@ void DetachNode(BoardingBridgeTreeNode* node) {
   node->NextSibling = nullptr;
   node->FirstChild = nullptr;
 }
+
+// Whether the file has an id left to hand out (a counter read from a file
+// may stand at the top of the range).
+bool HasNextID(const BoardingBridgeLibraryFile* file) { return file->CurrentIDCounter < INT32_MAX; }
 
 // Links a new group or definition under its parent (the file when none is
 // given) with the next id, and appends it to the file's items.
@@ -207,7 +212,7 @@ int32_t DropBoardingBridgeLibraryFile(BoardingBridgeLibraryFile** file) {
 
 BoardingBridgeLibraryGroup* NewBoardingBridgeLibraryGroup(BoardingBridgeLibraryFile* file, void* parent,
                                                           const char16_t* name) {
-  if (!file) return nullptr;
+  if (!file || !HasNextID(file)) return nullptr;
   auto* group = AllocateRecord<BoardingBridgeLibraryGroup>(kStructIdBoardingBridgeLibraryGroup, kSource, __LINE__);
   if (!group) return nullptr;
   if (name && name[0])
@@ -233,7 +238,7 @@ BoardingBridgeDefinition* NewBoardingBridgeDefinition(BoardingBridgeLibraryFile*
                                                       DrawingSettings* settings,
                                                       const BoardingBridgeDefinition* source) {
   if (!file && settings) file = settings->BoardingBridgePool;
-  if (!file) return nullptr;
+  if (!file || !HasNextID(file)) return nullptr;
   auto* definition = AllocateRecord<BoardingBridgeDefinition>(kStructIdBoardingBridgeDefinition, kSource, __LINE__);
   if (!definition) return nullptr;
   if (source)

@@ -646,6 +646,8 @@ TEST_F(BridgeLibraryFilingTest, OlderDefinitionsLackTheirLaterTexts) {
     EXPECT_EQ(in.Unread(), 0u);
     EXPECT_EQ(Text(read->Name), u"Old bridge");
     EXPECT_EQ(Text(read->Description), c.description);
+    EXPECT_EQ(Text(read->WebSite).empty(), std::u16string(c.description).empty());
+    EXPECT_EQ(Text(read->PictureFilename).empty(), std::u16string(c.description).empty());
     EXPECT_EQ(Text(read->GUID) == u"{OLD}", c.filedGuid);
     EXPECT_GT(sCharLen(read->GUID), 0);
     EXPECT_EQ(read->ParkZoneLength, 600);

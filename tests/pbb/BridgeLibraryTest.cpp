@@ -3,6 +3,7 @@
 // the settings.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -100,6 +101,11 @@ TEST_F(BridgeLibraryTest, GroupsDefinitionsAndLegsTakeTheirDefaults) {
   BoardingBridgeDefinition* pooled = NewBoardingBridgeDefinition(nullptr, nullptr, settings_, nullptr);
   EXPECT_EQ(pooled->File, settings_->BoardingBridgePool);
   EXPECT_EQ(NewBoardingBridgeDefinition(nullptr, nullptr, nullptr, nullptr), nullptr);
+  // A counter at the top of its range (read from a file) hands out no id.
+  file->CurrentIDCounter = INT32_MAX;
+  EXPECT_EQ(NewBoardingBridgeLibraryGroup(file, nullptr, nullptr), nullptr);
+  EXPECT_EQ(NewBoardingBridgeDefinition(file, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CountLListElements(&file->Items), 3);
 }
 
 TEST_F(BridgeLibraryTest, ACopiedDefinitionOwnsItsTextsAndLegs) {
