@@ -187,9 +187,9 @@ int32_t NewParkingRow(int32_t mode, DrawingSettings* settings, ParkingRowDetails
 int32_t NewAirportStand(int32_t mode, DrawingSettings* settings, AirportStand** stand) {
   return CallService<slot::CreateAirportStand>(mode, settings, stand);
 }
-int32_t NewJunction(int32_t mode, DrawingSettings* settings, CorvaldCadEntity** junction, int32_t kind,
-                    void* source) {
-  return CallService<slot::CreateJunction>(mode, settings, junction, kind, source);
+int32_t NewJunction(int32_t number, DrawingSettings* settings, CorvaldCadEntity** junction, int32_t kind,
+                    JunctionStandard* standard) {
+  return CallService<slot::CreateJunction>(number, settings, junction, kind, standard);
 }
 
 // The read hooks of the kinds of drawing object, by struct id.

@@ -366,6 +366,7 @@ int32_t DropHostInterfaceData(HostInterfaceData* h) {
   _impDropAuditExceptionList(&h->AuditResults);
   DropWarningSymbolList(&h->WarningSymbols);
   CallService<slot::DropVisibilityList>(&h->Visibilities);
+  ReleaseList(&h->VisibilityOptions, nullptr);
   ReleaseList(&h->FurtherRecords, nullptr);
   ReleaseDwgEntityGripList(&h->GripList);
   h->CurrentGrip = nullptr;

@@ -22,6 +22,7 @@
 #include "Paths.h"
 #include "Slots.h"
 #include "Units.h"
+#include "Visibility.h"
 #include "platform/lock.h"
 
 namespace {
@@ -107,8 +108,10 @@ CorvaldCadEntity* RecordOfHostData(const HostInterfaceData* block) {
 // be made, the copies made so far go and no more are made.
 void CloneVisibilities(LinkedList* to, const LinkedList* from) {
   for (const void* item = from->Head; item; item = HeaderOf(item)->Next) {
-    void* copy = nullptr;
-    if (CallService<slot::NewVisibility>(&copy, HeaderOf(item)->StructID, item, kSource, __LINE__) != 1 || !copy) {
+    CorvaldVisibility* copy = nullptr;
+    if (CallService<slot::NewVisibility>(&copy, HeaderOf(item)->StructID, static_cast<const CorvaldVisibility*>(item),
+                                         kSource, __LINE__) != 1 ||
+        !copy) {
       CallService<slot::DropVisibilityList>(to);
       return;
     }
@@ -296,12 +299,15 @@ int32_t CloneHostInterfaceData(HostInterfaceData* destination, const HostInterfa
   destination->WarningSymbols = LinkedList();
   destination->ControlEntities = LinkedList();
   destination->Visibilities = LinkedList();
+  destination->VisibilityOptions = LinkedList();
   destination->FurtherRecords = LinkedList();
   destination->GripList = DwgEntityGripList{};
   destination->CurrentGrip = nullptr;
   destination->GripsCurrent = 0;
   destination->InternalDrawing = nullptr;
   CloneVisibilities(&destination->Visibilities, &source->Visibilities);
+  CloneList<JunctionVisibilityOption>(&destination->VisibilityOptions, &source->VisibilityOptions,
+                                      [](JunctionVisibilityOption*) {});
   CloneList<void>(&destination->FurtherRecords, &source->FurtherRecords, [](void*) {});
   for (sChar** text : {&destination->Title, &destination->Comment, &destination->Draftsman,
                        &destination->Description, &destination->Notes, &destination->StatusText})
@@ -328,9 +334,15 @@ int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
       if (dropped != kStatusNotAvailable) return dropped;
       break;
     }
-    case kStructIdParkingRowDetails:
     case kStructIdJunctionRoundabout:
-    case kStructIdJunctionIntersection:
+    case kStructIdJunctionIntersection: {
+      // A junction frees its arms and lists itself; without the junction
+      // module, or for a record too small to be a junction, only its head
+      // can go.
+      if (CallService<slot::DropJunction>(object) == 1) return 1;
+      break;
+    }
+    case kStructIdParkingRowDetails:
       break;
     case kStructIdAirportStand: {
       // The stand's own module frees what a stand holds; the stand gives back

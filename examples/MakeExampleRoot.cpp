@@ -22,7 +22,9 @@
 //     on layer "ROAD" (30 m east, a quarter circle of 20 m radius turning
 //     left, 30 m north) and the articulated vehicle and the rigid truck each
 //     driven along it by the follow drive, as paths of the drawing with its
-//     default report, saved by the host's database.
+//     default report, saved by the host's database;
+//   - the drawing {documents}\Pathora\road.dxf: the same road line alone,
+//     for a user to drive along with the console's follow command.
 // The engine that writes them runs under a scratch root of its own, so that
 // ROOT holds nothing else, and on a fixed clock, locale and source of
 // random bytes, so that a second run writes the same bytes.
@@ -344,6 +346,12 @@ bool WriteStandDrawing(const BoardingBridgeDefinition* bridge, const fs::path& f
   return ok;
 }
 
+// Writes the drawing of the road line alone; true when it went.
+bool WriteRoadDrawing(const fs::path& file) {
+  KvDbDatabase database(true);
+  return !AddRoad(database).isNull() && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
+}
+
 // Writes the data files with the engine's own writers, and the example
 // drawing with the vehicles of the library; true when all went.
 bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder, const fs::path& drawing) {
@@ -419,6 +427,7 @@ int main(int argc, char** argv) {
   platform::SetKnownFolderRoot(U16(scratch));
   bool ok = InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails) == 1;
   ok = ok && WriteDataFiles(settingsFolder, libraryFolder, drawingFolder / "swept-path.dxf");
+  ok = WriteRoadDrawing(drawingFolder / "road.dxf") && ok;
   ShutDown();
   platform::InstallServices(nullptr);
   fs::remove_all(scratch, ec);

@@ -140,6 +140,13 @@ struct HostInterfaceData {
   // Not filed: what the host data owns beside the filed lists, and the state
   // of deferred updates and host edits.
   LinkedList Visibilities;    // CorvaldVisibility records (1600, 1601)
+  // Junctions: the items of the sight-line option tree
+  // (JunctionVisibilityOption, 1671) and its flags word (0x2 an arm was
+  // added, 0x8 set after every read), and the byte set while the junction is
+  // being read.
+  LinkedList VisibilityOptions;
+  int32_t VisibilityOptionFlags;
+  uint8_t BeingRead;
   LinkedList FurtherRecords;  // records of any struct id, copied by their size
   double PendingTransform[4][4];
   int16_t PendingReactorType;
@@ -154,4 +161,15 @@ struct HostInterfaceData {
 struct CorvaldCadEntity {
   StructHeader Header;
   HostInterfaceData HostData;
+
+  // The object's length scale: drawing units per micrometre, 0 (and a
+  // missing object) counting as 1.
+  static double LengthScale(const CorvaldCadEntity* object) {
+    const double scale = object ? object->HostData.DBUToDUFactorDistance : 0.0;
+    return scale != 0.0 ? scale : 1.0;
+  }
+  // 1 mm, 1 m and 10 m in the object's drawing units.
+  static double _1mm(const CorvaldCadEntity* object) { return 1000.0 * LengthScale(object); }
+  static double _1m(const CorvaldCadEntity* object) { return 1000000.0 * LengthScale(object); }
+  static double _10m(const CorvaldCadEntity* object) { return 10000000.0 * LengthScale(object); }
 };

@@ -140,6 +140,9 @@ struct DrawingSettings {  // struct id 500
   // The drawing's settings entry holds an object of another class (a proxy):
   // no settings object holds these settings.
   uint8_t IsProxySettings;
+  // The drawing may not be changed (its file is read-only): commands that
+  // would change it refuse (not filed).
+  uint8_t ReadOnly;
   // Not filed: reactions of the drawing's objects to changes, and the erase
   // of their linked entities, are held off while set.
   uint8_t SuspendReactions;

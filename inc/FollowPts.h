@@ -13,6 +13,7 @@ constexpr int16_t kStructIdFollowPts = 600;
 
 struct FollowPts {
   StructHeader Header;  // Next and Previous link the nodes along the line
+  int16_t Closed;  // the last node of a closed line carries 1
   double Bulge;  // of the arc to the next node: tan(included angle / 4), positive anticlockwise; 0 straight
   sPoint Point;
 };

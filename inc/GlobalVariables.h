@@ -195,6 +195,31 @@ struct GlobalVariables {
   int32_t ReportOutputMask;
   int32_t TowLineSwitch;
   void* OutlineValueHook;
+
+  // The interactive extension's state. Demand loading: whether the
+  // extension's registry entry also asks the host to load it for objects of
+  // the system's classes (proxy detection) and for its commands.
+  int32_t DemandLoadOnProxy;
+  int32_t DemandLoadOnCommand;
+  // Set while a record is being changed outside a command: commands refuse
+  // to start.
+  uint8_t RecordBusy;
+  // Queue the ribbon command when the extension has loaded.
+  int32_t ShowRibbonAtStart;
+  // The menu is to be checked (and loaded) after the current command.
+  int32_t MenuUpdatePending;
+  uint8_t InPaperSpace;          // the working drawing showed paper space at the last command
+  int32_t HostBackgroundColour;  // the host's model-space background at the last command
+  // The bearing (degrees) that the next drive by bearing starts on.
+  double PresetDriveBearing;
+  // Non-zero: nothing is printed on the host's command line.
+  int32_t SuppressCommandLineText;
+  // Run-time: the undo transactions the current command holds open, and the
+  // drive by bearing's preset and pick state.
+  int32_t UndoTransactionCount;
+  int32_t PresetDriveBearingActive;
+  int32_t PresetDriveBearingAdjust;
+  int32_t DriveBearingPickState;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

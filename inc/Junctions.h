@@ -1,49 +1,738 @@
 #pragma once
 // Junction records: junctions as drawing objects, roundabouts
 // (JunctionRoundabout, struct id 1500) and intersections
-// (JunctionIntersection, struct id 1506), both starting as every
-// CorvaldCadEntity does and then carrying their kind; and junction design
-// standard files (LibraryStandardFile, struct id 1510), as the pools of the
-// drawing settings hold them, with their standards (1503 roundabout, 1507
-// intersection) and groups (1511). Only the fields in use so far are
-// declared. The slot services (CreateJunction, NewJunctionStandardFile,
-// DropJunctionStandardFile, NewJunctionStandard, NewJunctionStandardGroup,
-// ValidateJunctionStandardFile) are declared in Slots.h.
+// (JunctionIntersection, struct id 1506), which share the common part
+// Junction (the CorvaldCadEntity head, then what both kinds carry) and of
+// which only the roundabout adds a part of its own; their arms (JunctionArm,
+// 1501) with every sub-record, and their design vehicles
+// (JunctionDesignVehicle, 1560). Fields are in record order; a junction is
+// filed as one flat run of values in that order, so the order matters.
+// Lengths are doubles in drawing units (1 mm is 1000 times the object's
+// length scale, CorvaldCadEntity::LengthScale), computed angles radians.
+//
+// Also the junction design standard files (LibraryStandardFile, struct id
+// 1510), as the pools of the drawing settings hold them, with their
+// standards (1503 roundabout, 1507 intersection) and groups (1511); only the
+// fields in use so far are declared.
+//
+// The accessors declared with the records are defined inline in
+// JunctionAccessors.h, except those that need the polyline kernel, which the
+// junction module defines (jtn/JTN_Accessors.h). Copying and freeing are the
+// junction module's (jtn/JTN_Junction.h); CreateJunction, CloneJunction,
+// DropJunction and the other slot services are declared in Slots.h.
 #include <cstdint>
 
 #include "CorvaldCadEntity.h"
+#include "CorvaldDimension.h"
+#include "HeadUpDisplay.h"
+#include "JunctionItems.h"
 #include "StructHeader.h"
+#include "lib_dwg.h"
+#include "sPoint.h"
 
+struct JunctionStandard;
+struct Junction;
 struct sChar;
 
 constexpr int32_t kStructIdJunctionRoundabout = 1500;
+constexpr int32_t kStructIdJunctionArm = 1501;
 constexpr int32_t kStructIdJunctionIntersection = 1506;
+constexpr int32_t kStructIdJunctionDesignVehicle = 1560;
+constexpr int16_t kStructIdPolylineItem = 834;  // DwgEntityPLine: the nodes of the conflict and sight-line lists
 
-// The kinds of junction, as CreateJunction takes them and data files carry
-// them ahead of a junction's record set.
+// The kinds of junction, as CreateJunction takes them, data files carry them
+// ahead of a junction's record set and the junction's Type holds them.
 constexpr int32_t kJunctionKindRoundabout = 20;
 constexpr int32_t kJunctionKindIntersection = 21;
 
-struct JunctionRoundabout {  // struct id 1500
-  StructHeader Header;  // links the junction into its drawing's object list
-  HostInterfaceData HostData;
-  int32_t Type;  // kJunctionKindRoundabout
+constexpr int32_t kJunctionMaxArms = 16;
+constexpr int32_t kJunctionDragDimensions = 16;
+constexpr int32_t kJunctionDiagnosticLines = 16;
+constexpr int32_t kCirculatoryLaneWidths = 16;
+// The outside edge of the circulatory carriageway counts at most this many
+// lane widths (stored layouts depend on it).
+constexpr int32_t kOutsideRadiusLanes = 4;
+constexpr int32_t kJunctionWarningPercentages = 10;
+
+constexpr int32_t kArmLanes = 16;
+constexpr int32_t kArmSlipLaneLanes = 2;
+constexpr int32_t kArmStripes = 64;
+constexpr int32_t kArmFastestPaths = 16;
+constexpr int32_t kArmPathRecords = 6;
+constexpr int32_t kArmLaneArrows = 5;
+constexpr int32_t kHudDataTextUnits = 32;  // a longer DisplayText is cut to this many units
+
+// JunctionArm Flags bits.
+constexpr int32_t kArmBeingFreed = 0x1;
+constexpr int32_t kArmExcluded = 0x2;
+constexpr int32_t kArmHasSlipLanes = 0x20;
+constexpr int32_t kArmNoEntry = 0x400;
+constexpr int32_t kArmNoExit = 0x800;
+// JunctionArm Flags2 bits.
+constexpr int32_t kArmSlipLaneMiddleArcOnly = 0x400;
+constexpr int32_t kArmRebuildOffsetAlignment = 0x2000;
+// Masks of the arm navigation: the nearest arm that is neither freed nor
+// excluded and takes entering, or leaving, traffic.
+constexpr int32_t kPrecedingEntryArmMask = kArmBeingFreed | kArmExcluded | kArmNoEntry;
+constexpr int32_t kNextExitArmMask = kArmBeingFreed | kArmExcluded | kArmNoExit;
+
+// Visibility option tree flags of the host data: an arm was added.
+constexpr int32_t kVisibilityOptionsArmAdded = 0x2;
+
+// ---------------------------------------------------------------------------
+// Arm sub-records
+
+struct JunctionArm;
+struct JunctionArmSideValues;
+
+// A length given directly or as a ratio of the outside radius of the
+// circulatory carriageway; the arm's UseConstructionRatios says which one
+// leads.
+struct ArmDistanceICRRatio {
+  double Distance;
+  double Ratio;  // a plain multiple of the outside radius
+
+  // Ratio x the outside radius when junction and arm are given and the arm
+  // uses construction ratios, else Distance.
+  static inline double Length(const ArmDistanceICRRatio* value, const Junction* junction, const JunctionArm* arm);
+  // Brings the led value into step with the other; nothing without junction
+  // or arm.
+  static inline void CalculateLinkedValue(ArmDistanceICRRatio* value, const Junction* junction,
+                                          const JunctionArm* arm);
+  static inline void SetFromDistance(ArmDistanceICRRatio* value, const Junction* junction, double distance);
+  static inline void SetFromRatio(ArmDistanceICRRatio* value, const Junction* junction, double ratio);
 };
 
-struct JunctionIntersection {  // struct id 1506
-  StructHeader Header;
-  HostInterfaceData HostData;
-  int32_t Type;  // kJunctionKindIntersection
+// Calculated key points of one side.
+struct JunctionArmIntersectPoints {
+  sPoint PointF;
+  sPoint PointH;
+  sPoint PointA;
+  sPoint PointAArcCentre;
+  sPoint PointH1;
+  sPoint PointF1;
+  sPoint PointB;
+  sPoint PointBArcCentre;
+  sPoint OuterETWICDIntersect;
+  sPoint YieldOuterETWIntersect;
+  sPoint PointG1;
+  sPoint OuterArcPoints[3];
+  sPoint YieldRoadCentreIntersect;
+  double CentreLineTangent;
+  int16_t FlareLane;  // the side's number of flare lanes
+  sPoint FlareLaneStartPoint;
+  sPoint FlareLaneTaperStartPoint;
+  // The entry geometry for the capacity program.
+  double EntryAngle;
+  double EffectiveFlareLength;
+  double SharpnessOfFlare;
+  double Radius;
+  sPoint Centre;
+  sPoint ArcStart;
+  sPoint ArcMid;
+  sPoint ArcEnd;
 };
+
+struct JunctionArmLane {
+  sPLine CalculatedAlignment;
+  sPLine LaneMarkingLine;
+  int32_t Flags;
+  double ArrowDistanceAlongCentre;
+};
+
+// The lines the calculation builds for one side.
+struct JunctionArmCalculatedLines {
+  sPLine InnerDefinitionLine;
+  sPLine OuterDefinitionLine;
+  sPLine YieldLine;
+  sPLine CentreLine;
+  sPLine OuterCurbLine;
+  sPLine SlipLaneInnerDefinitionLine;
+  sPLine SlipLaneOuterDefinitionLine;
+  sPLine SlipLaneIslandCurbLine;
+  sPoint SLPointA;
+  sPoint SLPointAC;
+  sPoint SLPointTS;
+  sPoint SLPointTE;
+  sPoint SLPointMerge;
+  sPoint SLJoinArcCentre;
+  sPoint SLMiddleArcCentre;
+  sPoint SLPointGL;
+  sPoint SLPointFE;
+  sPoint SLMiddleIslandFillet;
+  sPoint SLMiddleArcStart;
+  JunctionArmLane Lanes[kArmLanes];
+  JunctionArmLane SlipLaneLanes[kArmSlipLaneLanes];
+  double YieldLineAngle;
+};
+
+struct JunctionArmCrossing {
+  int32_t Type;
+  int32_t Flags;
+  int32_t LineType;
+  int32_t Colour;
+  double Offset;
+  double Width;
+  double Angle;
+  sPLine InnerLine;
+  sPLine OuterLine;
+  sPoint InnerGripPoint;
+  sPoint OuterGripPoint;
+  sPoint AngleGripPoint;
+};
+
+// The values of one carriageway of an arm (the same layout for the entering
+// and the leaving side).
+struct JunctionArmSideValues {
+  int32_t Lanes;      // lanes at the junction
+  int32_t RoadLanes;  // lanes of the approach road
+  double LaneWidth;
+  double RoadLaneWidth;
+  ArmDistanceICRRatio SplitterRoundelRadius;
+  ArmDistanceICRRatio SplitterStartRadius;
+  ArmDistanceICRRatio OuterRoundelRadius;
+  ArmDistanceICRRatio OuterStartRadius;
+  double FlareLaneLength;
+  double FlareLaneTaperLengthRatio;
+  double FlareLaneWidth;
+  double CurbOffset;
+  double CurbTaperOffset;
+  double CurbTaperLengthRatio;
+  double CurbTaperOuterRadius;
+  double CurbTaperInnerRadius;
+  double SpeedLimit;
+  JunctionArmIntersectPoints IntersectPoints;
+  JunctionArmCalculatedLines CalculatedLines;
+  JunctionArmCrossing Crossing;
+
+  // The kerb taper length: |junction CurbOffset - CurbOffset| x
+  // CurbTaperLengthRatio, without junction CurbTaperLengthRatio x CurbOffset.
+  static inline double CurbTaperLength(const JunctionArmSideValues* side, const Junction* junction);
+};
+
+struct JunctionArmYieldLine {
+  int32_t Flags;
+  int32_t YieldLineType;
+  double EntryOffset;
+  double ExitOffset;
+};
+
+struct JunctionIslandKerb {
+  double Radius;  // EntryRadius, ExitRadius or ICDRadius
+  sPLine Line;    // filed only by old data
+};
+
+struct JunctionIslandCorner {
+  double OffsetA;
+  double OffsetB;
+  double FilletRadius;
+  sPoint Centre;
+};
+
+struct JunctionIslandCrossing {
+  int32_t Type;
+  int32_t Flags;
+  double RefugeWidth;
+  double KerbOffset;
+  double KerbFilletRadius;
+  double EntryCornerRadius;
+  double InternalCornerRadius;
+  double ExternalCornerRadius;
+  sPLine OuterLine;
+  sPLine InnerLine;
+  sPoint IntersectPoints[4];
+  sPoint RefugePoints[4];
+};
+
+constexpr int32_t kIslandConstructionLines = 4;
+
+struct JunctionArmSplitterIsland {
+  int32_t Flags;
+  double IslandLength;
+  JunctionIslandKerb EntryKerb;
+  JunctionIslandKerb ExitKerb;
+  JunctionIslandKerb ICDKerb;
+  JunctionIslandCorner Corners[4];
+  JunctionIslandCrossing Crossing;
+  sPLine ConstructionLines[kIslandConstructionLines];  // not filed
+  sPLine KerbLine0;
+  sPLine KerbLine1;
+};
+
+struct JunctionArmLaneTurnArrows {
+  double OffsetFromIntersect;
+  double DistanceBeforeCrossWalk;
+  double DistanceAfterCrossWalk;
+  double Length;
+  double Width;
+  uint8_t ArrowTypes[kArmLaneArrows];
+};
+
+struct JunctionArmSlipLaneGeneral {
+  int32_t SlipLaneType;  // 0 one lane, 1 two lanes, else none
+  double InnerLaneWidth;
+  double OuterLaneWidth;
+};
+
+struct JunctionArmSlipLaneEntry {
+  int32_t EntryNewLaneNumber;
+  double EntryDecelerationRegionLength;
+  double EntryOuterFlareLengthRatio;
+  double EntryGapLength;
+  double EntryDistanceFromRoundel;
+  double EntryInnerFlareRadius;
+  double EntryOuterFlareRadius;
+  double EntryInnerTaperLengthRatio;
+  uint8_t EntryAdjustCurbOffsetWithFlare;
+};
+
+struct JunctionArmSlipLaneCurve {
+  double InnerCurbOffset;
+  double OuterCurbOffset;
+  double EntryRadius;
+  double MiddleRadius;
+  double ExitRadius;
+  double EntryIslandRadius;
+  double ExitIslandRadius;
+  double EntryIslandWidth;
+  double ExitIslandWidth;
+  double MaxIslandWidth;
+  uint8_t hasSlipLaneIsland;
+};
+
+struct JunctionArmSlipLaneExit {
+  int32_t ExitNewLaneNumber;
+  double ExitAccelerationRegionLength;
+  double ExitOuterFlareLengthRatio;
+  double ExitGapLength;
+  double ExitDistanceFromRoundel;
+  double ExitInnerFlareRadius;
+  double ExitOuterFlareRadius;
+  double ExitInnerTaperLengthRatio;
+  uint8_t ExitAdjustCurbOffsetWithFlare;
+};
+
+struct JunctionArmSlipLaneElevations {
+  double MiddleElevationAdjustment;
+  double EntryElevationAdjustment;
+  double EntryElevationAdjustmentOffset;
+  double ExitElevationAdjustment;
+  double ExitElevationAdjustmentOffset;
+  double EntryTranstionDistance;
+  double EntryRegionCrossSlope;
+  double EntryCurveTranstionDistance;
+  double EntryCurveCrossSlope;
+  double MiddleCurveCrossSlope;
+  double ExitTranstionDistance;
+  double ExitRegionCrossSlope;
+  double ExitCurveTranstionDistance;
+  double ExitCurveCrossSlope;
+};
+
+struct JunctionArmSlipLane {
+  JunctionArmSlipLaneGeneral General;
+  JunctionArmSlipLaneEntry Entry;
+  JunctionArmSlipLaneCurve Curve;
+  JunctionArmSlipLaneExit Exit;
+  JunctionArmSlipLaneElevations Elevations;
+};
+
+// Rumble strips and speed stripes. The stripes in use are the leading run of
+// non-empty polylines.
+struct JunctionArmStripeSet {
+  int32_t Flags;
+  int32_t Type;
+  int32_t Colour;
+  double OuterOffset;
+  double OuterSpacing;
+  double InnerOffset;
+  double InnerSpacing;
+  double Length;
+  double Angle;
+  sPLine Stripes[kArmStripes];
+  int32_t StripeDisabledMap0;
+  int32_t StripeDisabledMap1;
+
+  // The number of stripes in use: the leading run of polylines that hold
+  // vertices (0 when the first is empty, whatever follows).
+  static inline int32_t UsedStripes(const JunctionArmStripeSet* set);
+};
+
+constexpr int32_t kSurfaceConstructionLines = 10;
+
+struct JunctionArmSurfaceConstruction {
+  sPLine ConstructionEntryDiroraduvCrownLine;
+  sPLine ConstructionExitDiroraduvCrownLine;
+  sPLine ConstructionAlignment;
+  sPLine ConstructionDiroraduvCrownLine;
+  sPLine ConstructionElevatedSlipLaneOuterLine;
+  sPLine ConstructionElevatedSlipLaneInnerLine;
+  sPLine ConstructionElevatedAlignment;
+  sPLine ConstructionElevatedOuterETW;
+  sPLine ConstructionElevatedOuterKerb;
+  sPLine ConstructionElevatedDiroraduvCrownline;
+};
+
+// A value of the head-up display; its text is held in place.
+struct HUDDataValue {
+  int32_t Flags;  // 0x8: the legacy "temp" flag
+  double Value;
+  int32_t ValueType;
+  int32_t Colour;
+  double PercentFill;
+  char16_t DisplayText[kHudDataTextUnits + 1];
+};
+
+struct JunctionArmPathRadius {
+  uint8_t Active;
+  double Radius;
+  sPoint Centre;
+  sPoint Point;
+  uint8_t CalcCentre;
+  sPoint DisplayCentre;
+  double Speed;
+};
+
+// Capacity-program entry values and fastest-path values of an arm.
+struct JunctionArmHUDValues {
+  double E;    // entry width
+  double PHI;  // entry angle
+  double D;    // inscribed circle diameter
+  double V;    // approach half width
+  double L;    // effective flare length
+  double R;    // entry radius
+  uint8_t ExitOnly;
+  // Derived, not filed.
+  double VM;
+  double LM;
+  double Dist;
+  double K;
+  double G50;
+  HUDDataValue LOS;
+  HUDDataValue RFC;
+  HUDDataValue Queue;
+  HUDDataValue Delay;
+  HUDDataValue PCU;
+  int64_t ReadTime;  // local clock of the last read; not filed
+  double FastestLineSpeed;
+  double FastestLineRadius;
+  JunctionArmPathRadius Paths[kArmPathRecords];
+};
+
+// The fastest path through the junction from this arm to one exit; in use
+// when Path holds vertices.
+struct JunctionArmFastestLineMinRadius {
+  int32_t ExitArm;
+  double MaxSpeedAtMinRadius;
+  double MinRadius;
+  sPoint MinRadiusPoint;
+  sPoint MinRadiusCentre;
+  sPLine Path;
+};
+
+// One approach road of a junction (struct id 1501); the junction's arm list
+// owns it. The arm owns every polyline and text it holds.
+struct JunctionArm {
+  StructHeader Header;  // Parent: the owning junction
+  int32_t ID;
+  sChar* GUID;
+  int32_t ArmIndex;  // unique in the junction, 1-16; the arm table binds by it
+  sChar* Name;
+  sChar* Description;
+  sChar* Notes;
+  int32_t CalculationFlags;
+  int32_t Flags;   // kArmBeingFreed, kArmHasSlipLanes, kArmNoEntry, kArmNoExit, ...
+  int32_t Flags2;  // kArmSlipLaneMiddleArcOnly, kArmRebuildOffsetAlignment, ...
+  sPLine Alignment;
+  double AlignmentOffset;
+  double RoadCentreGapWidth;
+  JunctionArmSideValues Entry;
+  JunctionArmSideValues Exit;
+  ArmDistanceICRRatio EntryExitRadius;
+  JunctionArmYieldLine YieldLine;
+  double Deflection;
+  double ArmAngle;  // not filed
+  int32_t ArmNameIndex;
+  sPLine AdjustedAlignment;
+  sPoint BlendPoint;
+  double BlendPointAngle;
+  double DeviationPointOffset;
+  sPoint DeviationPoint;
+  double DeviationPointAngle;
+  sPoint IntersectPoint;
+  JunctionArmSplitterIsland SplitterIsland;
+  JunctionArmLaneTurnArrows LaneTurnArrows;
+  JunctionArmSlipLane SlipLane;
+  JunctionArmStripeSet SpeedStriping;
+  JunctionArmStripeSet RumbleStrip;
+  JunctionArmSurfaceConstruction SurfaceConstruction;
+  JunctionArmHUDValues HUDValues;
+  cHeadUpDisplay HeadUpDisplay;
+  JunctionArmFastestLineMinRadius FastestLines[kArmFastestPaths];
+  int32_t SplitterTargetMode;
+  int32_t SplitterCalculationMode;
+  int32_t OuterETWCalculationMode;
+  uint8_t UseConstructionRatios;
+  uint8_t ExtendStraightSection;
+  ArmDistanceICRRatio ConstructionTriangleWidth;
+  ArmDistanceICRRatio ConstructionTriangleLength;
+  ArmDistanceICRRatio ConstructionTriangleStartOffset;
+  ArmDistanceICRRatio ConstructionTriangleICDOffset;
+  int32_t ConflictMethod;
+  int32_t ConflictMethodAuto;
+  int32_t ConflictMethodUsed;
+  double StraightSectionAdditionalLength;
+  double TransitionArcRadius;
+  int32_t ElevationFlags;
+  double GradeAtStart;
+  double ElevationAtStart;
+  double CrownToEntrySideCrossSlope;
+  double CrownToExitSideCrossSlope;
+  double VerticalTransitionRadius;
+  CADObjectIdentifier AlignmentCADObjectID;
+  CADObjectIdentifier ProfileCADObjectID;
+  sPLine UserDefinedElevations;
+  double CrownOffsets[2];
+  double CrownFractions[2];
+  int32_t EntryTransitionMode;
+  double EntryTransitionDistance;
+  int32_t ExitTransitionMode;
+  double ExitTransitionDistance;
+  // Not filed: the owning junction and the arm itself, set when the arm is
+  // made or copied, and the working alignment offset by AlignmentOffset.
+  ::Junction* Junction;
+  JunctionArm* Self;
+  sPLine OffsetAlignment;
+
+  // Lane counts (JunctionAccessors.h). Without an arm the counts are 0 and
+  // the effective counts 1; the effective counts are never below 1.
+  static inline int32_t EntryLanesValue(const JunctionArm* arm);
+  static inline int32_t ExitLanesValue(const JunctionArm* arm);
+  static inline int32_t TotalApproachLanes(const JunctionArm* arm);
+  static inline int32_t TotalDepartLanes(const JunctionArm* arm);
+  static inline int32_t TotalEntryLanes(const JunctionArm* arm, bool withFlare);
+  static inline int32_t TotalExitLanes(const JunctionArm* arm, bool withFlare);
+  static inline int32_t NumberOfSlipLanes(const JunctionArm* arm);
+  static inline int32_t NumberOfEntryDivertedSlipLanes(const JunctionArm* arm);
+  static inline int32_t NumberOfExitDivertedSlipLanes(const JunctionArm* arm, const ::Junction* junction);
+  static inline int32_t EffectiveTotalEntryLanes(const JunctionArm* arm, bool withFlare);
+  static inline int32_t EffectiveTotalExitLanes(const JunctionArm* arm, const ::Junction* junction, bool withFlare);
+  static inline int32_t EffectiveTotalApproachLanes(const JunctionArm* arm);
+  static inline int32_t EffectiveTotalDepartLanes(const JunctionArm* arm, const ::Junction* junction);
+  static inline int32_t* EntryLanesValuePtr(JunctionArm* arm);
+  static inline int32_t* ExitLanesValuePtr(JunctionArm* arm);
+  static inline int32_t* ApproachLanesValuePtr(JunctionArm* arm);
+  static inline int32_t* DepartLanesValuePtr(JunctionArm* arm);
+  static inline void SetEntryLanesValue(JunctionArm* arm, int32_t lanes);
+  static inline void SetExitLanesValue(JunctionArm* arm, int32_t lanes);
+  static inline void SetApproachLanesValue(JunctionArm* arm, int32_t lanes);
+  static inline void SetDepartLanesValue(JunctionArm* arm, int32_t lanes);
+  static inline void SetSlipLaneEntryNewLaneNumberValue(JunctionArm* arm, int32_t number);
+  static inline void SetSlipLaneExitNewLaneNumberValue(JunctionArm* arm, int32_t number);
+
+  // Flags (JunctionAccessors.h).
+  static inline bool HasSlipLanes(const JunctionArm* arm);
+  static inline void SetHasSlipLanes(JunctionArm* arm, bool on);
+  static inline bool EntryAllowed(const JunctionArm* arm);
+  static inline bool ExitAllowed(const JunctionArm* arm);
+  static inline bool SlipLaneMiddleCurveIsArcOnly(const JunctionArm* arm);
+  static inline void SetSlipLaneMiddleCurveIsArcOnly(JunctionArm* arm, bool on);
+
+  // Alignment. The reading forms are inline (JunctionAccessors.h); the
+  // building form and the measures along the alignment use the polyline
+  // kernel and are the junction module's (jtn/JTN_Accessors.cpp).
+  static inline sPLine* GetOffsetAlignment(JunctionArm* arm);
+  static inline const sPLine* ActiveAlignment(const JunctionArm* arm);
+  static sPLine* ActiveAlignment(JunctionArm* arm, const ::Junction* junction);
+  static inline bool AlignmentPointAtIntersect(const JunctionArm* arm, sPoint* point);
+  static bool AlignmentNormalAtIntersect(const JunctionArm* arm, sPoint* normal);
+  static bool AlignmentNormalAtIntersectToEntrySide(const JunctionArm* arm, const ::Junction* junction,
+                                                    sPoint* normal);
+  static bool PointAlongAlignmentFromIntersect(const JunctionArm* arm, double distance, sPoint* point,
+                                               sPLineVertex** vertex);
+  static bool PointAndNormalAlongAlignmentFromIntersect(const JunctionArm* arm, const ::Junction* junction,
+                                                        double distance, sPoint* point, sPoint* normal,
+                                                        sPLineVertex** vertex);
+  static double TotalWidth(const JunctionArm* arm);
+
+  // Other values and navigation (JunctionAccessors.h).
+  static inline double SplitterRoundelTargetRadius(const JunctionArm* arm, const ::Junction* junction);
+  static inline JunctionArm* GetPrecedingEntryArm(const JunctionArm* arm, const ::Junction* junction);
+  static inline JunctionArm* GetNextExitArm(const JunctionArm* arm, const ::Junction* junction);
+  static inline int32_t JunctionArmOrderActualIndex(const JunctionArm* arm, const ::Junction* junction);
+};
+
+// ---------------------------------------------------------------------------
+// Junction records
+
+// A design vehicle of a junction (struct id 1560); owns its name.
+struct JunctionDesignVehicle {
+  StructHeader Header;
+  int32_t Flags;
+  int32_t TypeID;
+  sChar* Name;
+  double OverallWidth;
+  double FrontOverhang;
+  double RearOverhang;
+  double TractorWheelbase;
+  double TrailerWheelbase;
+  double KingpinOffset;
+  double DrawbarLength;
+};
+
+// One slot of the arm table: the arm order of the calculation. The arm
+// pointer is not owned; it names an arm of the arm list whose ArmIndex is
+// Index.
+struct JunctionArmTableEntry {
+  int32_t Index;
+  JunctionArm* Arm;
+  double RotationAngle;
+  double CalculationAngle;  // not filed
+  double OrdinalAngle;
+};
+
+struct JunctionFastestPathSettings {
+  int32_t Flags;
+  double InnerRadius;  // the ring in which arm blend points are placed
+  double OuterRadius;
+  double Threshold;
+  double WarningThreshold;
+  double GammaX;
+  double GammaY;
+  double Tension;
+};
+
+// The junction's head-up display settings and table.
+struct JunctionHudSettings {
+  int32_t Flags;
+  int32_t Flags2;
+  cHeadUpDisplay Display;
+};
+
+struct JunctionSurfaceValues {
+  int32_t Flags;
+  double Fraction[2];  // the two crown lines of the circulatory carriageway
+  int32_t LevelFlags;
+  double ElevationAtCenter;
+  double CrossSlopeDirection;
+  double CrossSlope;
+  double ApronCrossSlope;
+  double ApronToCrownCrossSlope;
+  double InterCrownCrossSlope;
+  double CrownToICDCrossSlope;
+};
+
+struct JunctionVehiclePathSettings {
+  double VehiclePathClearance;
+  double SeparatorLineOffset;
+  double EntryTurnRadius;
+  double Turn180Radius;
+  double ExitTurnRadius;
+  double Turn270Radius;
+  double Turn90Radius;
+  int16_t Flags;
+};
+
+struct JunctionFastestLineSettings {
+  double StartDistanceFromIntersect;
+  double EndDistanceFromIntersect;
+  double StartOffset;
+  double EndOffset;
+  double EntryOffset;
+  double ExitOffset;
+  double IslandOffset;
+  double RadiusCalculationLength;
+  int32_t CalculationType;
+};
+
+// The common part of both kinds of junction.
+struct Junction : CorvaldCadEntity {
+  int32_t Type;                // kJunctionKindRoundabout or kJunctionKindIntersection
+  int32_t RecalculationState;  // what the recalculation has done; 0: redo everything; not filed
+  int32_t Flags;
+  int32_t Flags2;
+  int32_t LinkFlags;  // not filed; 0x2: the standard was attached from the drawing's pool after a read
+  int32_t BaseArmIndex;
+  LinkedList Arms;  // JunctionArm records; owned
+  // The arm order of the calculation, and a zero entry that ends every scan.
+  JunctionArmTableEntry ArmTable[kJunctionMaxArms + 1];
+  JunctionFastestPathSettings FastestPathSettings;
+  double CurbOffset;
+  JunctionHudSettings HUD;
+  sPoint Location;  // the junction centre
+  JunctionStandard* Standard;  // in the drawing's standards pool; not owned
+  int32_t StandardID;
+  CorvaldDimension DragDimensions[kJunctionDragDimensions];  // not filed
+  LinkedList Warnings;  // warning symbols of the design check; owned
+  JunctionSurfaceValues Surface;
+  LinkedList VehicleConflictPathList;     // polyline items; owned
+  LinkedList VehicleConflictTangentList;  // polyline items; owned
+  JunctionSignage Signage;
+  JunctionLinage Linage;
+  JunctionVehiclePathSettings VehiclePaths;
+  JunctionFastestLineSettings FastestLine;
+  LinkedList DesignVehicles;  // JunctionDesignVehicle records; owned
+  // Not filed: diagnostic lines the calculation hands out while
+  // DiagnosticSwitches has 0x20000000.
+  int32_t DiagnosticSwitches;
+  sPLine DiagnosticLines[kJunctionDiagnosticLines];
+  int32_t DiagnosticLineCount;
+};
+
+struct JunctionRoundabout : Junction {  // struct id 1500
+  int32_t ArcadyType;
+  int32_t ArcadyFlags;  // 0x1 capacity link enabled; the top four bits are run-time state
+  LinkedList UnfiledWarnings;  // warning symbols; owned, not filed
+  double RadiusWarningPercentage[kJunctionWarningPercentages];
+  double SpeedWarningPercentage[kJunctionWarningPercentages];
+  double CentreIslandDiameter;
+  double ApronWidth;
+  double InsideLaneOffset;
+  int32_t CirculatoryLanes;
+  double CirculatoryLaneWidths[kCirculatoryLaneWidths];  // innermost first
+
+  // The radius of the outside edge of the circulatory carriageway: island
+  // radius + apron + inside offset + the widths of the first
+  // CirculatoryLanes lanes, counted between 1 and kOutsideRadiusLanes. 0 for
+  // anything but a roundabout (JunctionAccessors.h).
+  static inline double OutsideETWRadius(const ::Junction* junction);
+};
+
+struct JunctionIntersection : Junction {};  // struct id 1506
+
+namespace junction_detail {
+// The record's allocated size covers a T.
+template <typename T>
+inline bool Holds(const void* record) {
+  const int32_t size = HeaderOf(record)->Size;
+  return (size < 0 ? -static_cast<int64_t>(size) : size) >= static_cast<int64_t>(sizeof(T));
+}
+}  // namespace junction_detail
+
+// The record as a junction (either kind), or null; a record of a junction
+// kind too small for the junction's records is none.
+inline Junction* AsJunction(void* record) {
+  if (!record) return nullptr;
+  const int32_t id = HeaderOf(record)->StructID;
+  if (id == kStructIdJunctionRoundabout && !junction_detail::Holds<JunctionRoundabout>(record)) return nullptr;
+  if (id == kStructIdJunctionIntersection && !junction_detail::Holds<JunctionIntersection>(record)) return nullptr;
+  if (id != kStructIdJunctionRoundabout && id != kStructIdJunctionIntersection) return nullptr;
+  return static_cast<Junction*>(static_cast<CorvaldCadEntity*>(record));
+}
+inline const Junction* AsJunction(const void* record) { return AsJunction(const_cast<void*>(record)); }
+// The record as a roundabout, or null.
+inline JunctionRoundabout* AsRoundabout(void* record) {
+  if (!record || HeaderOf(record)->StructID != kStructIdJunctionRoundabout) return nullptr;
+  return static_cast<JunctionRoundabout*>(AsJunction(record));
+}
+inline const JunctionRoundabout* AsRoundabout(const void* record) {
+  return AsRoundabout(const_cast<void*>(record));
+}
 
 // The kind of a junction record (20 or 21); 0 for anything else.
 inline int32_t JunctionKind(const CorvaldCadEntity* junction) {
-  if (!junction) return 0;
-  if (junction->Header.StructID == kStructIdJunctionRoundabout)
-    return reinterpret_cast<const JunctionRoundabout*>(junction)->Type;
-  if (junction->Header.StructID == kStructIdJunctionIntersection)
-    return reinterpret_cast<const JunctionIntersection*>(junction)->Type;
-  return 0;
+  const Junction* j = AsJunction(junction);
+  return j ? j->Type : 0;
 }
 
 constexpr int32_t kStructIdJunctionStandardFile = 1510;

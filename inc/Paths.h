@@ -325,6 +325,9 @@ struct PathHeader {  // struct id 203
   // Set by the model reader when old data gave a speed per second, which the
   // host layer warns about once (and clears).
   uint8_t PerSecondSpeedNotice;
+  // Set when reading the path had to recalculate it; the next command tells
+  // the user once per drawing and clears it (not filed).
+  uint8_t RecalculatedOnLoad;
   // The path is being edited (from its creation or an opened edit until the
   // edit is closed); the draw context copies it.
   uint8_t InEdit;

@@ -4,6 +4,7 @@
 // selection, or given by the caller).
 #include <cstdint>
 
+#include "VehicleSelection.h"
 #include "sPoint.h"
 
 struct LibraryFileDetails;
@@ -52,8 +53,3 @@ struct ScriptCommandValues {
   int32_t DriveDistance;  // internal units
 };
 
-// The vehicle a new path is made with.
-struct VehicleSelection {
-  LibraryFileDetails* Library;
-  int32_t VehicleID;
-};

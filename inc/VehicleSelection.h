@@ -10,4 +10,7 @@ struct LibraryFileDetails;
 struct VehicleSelection {
   LibraryFileDetails* Library;  // the vehicle library to take the vehicle from
   int32_t VehicleID;            // the vehicle's object-map id in it
+  // Given to the vehicle selection: non-zero when the user declined the
+  // default vehicle, which is then not offered (0: offer it).
+  int32_t LeaveOutDefault = 0;
 };

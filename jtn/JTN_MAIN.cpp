@@ -4,6 +4,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "db/DB_DataFiles.h"
+#include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Standards.h"
@@ -26,6 +27,17 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CreateJunction);
   STORE_SLOT(record, CloneJunction);
   STORE_SLOT(record, DropJunction);
+  STORE_SLOT(record, DropJunctionData);
+  STORE_SLOT(record, AddJunctionArm);
+  STORE_SLOT(record, CreateJunctionArm);
+  STORE_SLOT(record, CloneJunctionSignage);
+  STORE_SLOT(record, DropJunctionSignage);
+  STORE_SLOT(record, NewSignageLocation);
+  STORE_SLOT(record, CloneSignageLocation);
+  STORE_SLOT(record, DropSignageLocation);
+  STORE_SLOT(record, NewSignage);
+  STORE_SLOT(record, NewLinage);
+  STORE_SLOT(record, GetNextArm);
   STORE_SLOT(record, DrawJunction);
   STORE_SLOT(record, GetJunctionLayerName);
   STORE_SLOT(record, DropJunctionStandardFile);

@@ -5,10 +5,16 @@
 # build/example-root (every known folder of the machine and user is mapped
 # under it), and shuts down when the console exits. Then the console opens
 # the example drawing of swept paths (the object enabler loads for its
-# paths), plots it and saves it again:
+# paths), plots it and saves it again; last the console runs the script
+# follow.scr over the road line alone: a rigid truck follows the road, and
+# the drawing with its new path is plotted and saved:
 #   build/example-root/Documents/Pathora/swept-path.dxf      the drawing the build made
 #   build/example-root/Documents/Pathora/swept-path-out.dxf  the drawing saved again
 #   build/example-root/Documents/Pathora/swept-path.png      its picture
+#   build/example-root/Documents/Pathora/road.dxf            the road line alone
+#   build/example-root/Documents/Pathora/follow.scr          the script of the follow command
+#   build/example-root/Documents/Pathora/follow-out.dxf      the road with the truck's path
+#   build/example-root/Documents/Pathora/follow.png          its picture
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -17,5 +23,7 @@ cmake --build "$top/build"
 root="$top/build/example-root"
 drawings="$root/Documents/Pathora"
 "$top/build/bin/kovex" -l swpc230_KRX --root "$root"
-exec "$top/build/bin/kovex" -l swpc230_KRX --root "$root" -i "$drawings/swept-path.dxf" \
+"$top/build/bin/kovex" -l swpc230_KRX --root "$root" -i "$drawings/swept-path.dxf" \
   -o "$drawings/swept-path-out.dxf" --plot "$drawings/swept-path.png"
+exec "$top/build/bin/kovex" -l swpc230_KRX --root "$root" -i "$drawings/road.dxf" -s "$drawings/follow.scr" \
+  -o "$drawings/follow-out.dxf" --plot "$drawings/follow.png"

@@ -4,10 +4,15 @@
 #include <string>
 
 #include "DynamicsValues.h"
+#include "DrawingSettings.h"
 #include "ScriptCommands.h"
+#include "VehicleSelection.h"
+#include "db/DB_Library.h"
+#include "db/DB_Records.h"
 #include "clay/CLAY_ModuleDetails.h"
 #include "kovex/host.h"
 #include "kovex/kovex.h"
+#include "kovex/kved.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
 #include "Slots.h"
@@ -25,6 +30,11 @@ const UiText kTexts[] = {
     {101, u"Brindel Pathora settings were added to this drawing.\n"},
     {218, u"Brindel Pathora %1 is loaded.\n"},
     {447, u"ByLayer"},
+    // The drive commands: the pick of a line to follow, and the host
+    // variables the dispatcher put right.
+    {414, u"Select the line to follow: "},
+    {415, u"That object cannot be followed: pick a line, an arc, a polyline, a spline or a path."},
+    {5749, u"Host variables set for Brindel Pathora: %1"},
     {777,
      u"This drawing was saved by an older version of Brindel Pathora; the links of its paths to other objects "
      u"were not kept.\n"},
@@ -183,11 +193,99 @@ double UICalculateDynamicsMinRadius(void*, double speed, ScalingUnitDetails spee
   return metresPerSecond * metresPerSecond / (kGravity * hold) * kMicrometresPerMetre / factor;
 }
 
-// The vehicle choice of a script run: no dialog is shown here, so no vehicle
-// is chosen.
+// ---------------------------------------------------------------------------
+// Dialogs of the drive commands. A dialog prints "[<slot name>] " and what it
+// was given; it takes the next script line only when that line is one of its
+// answers (echoed "> <line>"), else it answers its default and leaves the
+// line to the next prompt or command.
+
+// The next script line when `isAnswer` takes it (the line is then used up).
+template <typename IsAnswer>
+bool TakeAnswer(IsAnswer isAnswer, std::u16string* taken) {
+  auto& script = kovex::ScriptLines();
+  if (script.empty() || !isAnswer(script.front())) return false;
+  *taken = script.front();
+  kvutPrintf(u"> " + *taken + u"\n");
+  script.pop_front();
+  return true;
+}
+
+std::u16string TrimmedLine(const std::u16string& line) {
+  const size_t first = line.find_first_not_of(u" \t");
+  if (first == std::u16string::npos) return {};
+  return line.substr(first, line.find_last_not_of(u" \t") - first + 1);
+}
+
+// An "OK" (1) or "Cancel" (0) dialog whose default is OK.
+int32_t OkCancelDialog(const std::u16string& slotName, const std::u16string& given) {
+  kvutPrintf(u"[" + slotName + u"] " + given + u"\n");
+  std::u16string answer;
+  const auto isAnswer = [](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    return word == u"ok" || word == u"cancel";
+  };
+  if (!TakeAnswer(isAnswer, &answer)) return 1;
+  return platform::AsciiLower(TrimmedLine(answer)) == u"ok" ? 1 : 0;
+}
+
+// A vehicle of the loaded libraries: its library and its object-map id.
+struct FoundVehicle {
+  LibraryFileDetails* Library = nullptr;
+  int32_t VehicleID = 0;
+};
+
+// The first vehicle of the loaded libraries whose name is `name` without
+// regard to letter case.
+FoundVehicle FindVehicleNamed(const std::u16string& name) {
+  const std::u16string wanted = platform::AsciiLower(TrimmedLine(name));
+  if (wanted.empty() || !Settings) return {};
+  for (auto* library = static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head); library;
+       library = static_cast<LibraryFileDetails*>(library->Header.Next)) {
+    ValidateObjectMap(library);
+    for (ObjectMapEntry* entry = library->FirstVehicleEntry; entry; entry = entry->NextVehicleEntry) {
+      const auto* vehicle = static_cast<const Vehicle*>(entry->MappedRecord);
+      if (entry->General.Deleted || !vehicle || vehicle->General.Deleted) continue;
+      const char16_t* text = sCharPtr(vehicle->General.Name);
+      if (text && platform::AsciiLower(text) == wanted) return {library, entry->General.ID};
+    }
+  }
+  return {};
+}
+
+// The vehicle to drive: a vehicle name of the loaded libraries (the first of
+// that name, any letter case), else the default vehicle when it is offered;
+// -1 when there is neither.
 int32_t UISelectVehicle(VehicleSelection* choice) {
-  if (choice) *choice = VehicleSelection{};
-  return -1;
+  if (!choice) return -1;
+  const bool offerDefault = choice->LeaveOutDefault == 0;
+  const std::u16string defaultName = Settings ? Settings->ActiveSystemSettings.DefaultVehicleName : u"";
+  const FoundVehicle fallback = offerDefault ? FindVehicleNamed(defaultName) : FoundVehicle{};
+  kvutPrintf(u"[SelectVehicle] Choose a vehicle (default: " +
+             (fallback.Library ? defaultName : std::u16string(u"none")) + u")\n");
+  FoundVehicle found;
+  std::u16string answer;
+  const auto isVehicle = [&found](const std::u16string& line) {
+    found = FindVehicleNamed(line);
+    return found.Library != nullptr;
+  };
+  if (!TakeAnswer(isVehicle, &answer)) found = fallback;
+  if (!found.Library) return -1;
+  choice->Library = found.Library;
+  choice->VehicleID = found.VehicleID;
+  return 1;
+}
+
+// Whether the drawing's scale suits a new object of the kind (a path: 203).
+int32_t UICheckDrawingScale(WindowHandle, DrawingSettings* settings, int32_t structId) {
+  const char16_t* kind = structId == 203 ? u"path" : u"object";
+  std::u16string given = u"Check the drawing scale for a new " + std::u16string(kind);
+  if (settings && settings->DrawingFileName[0]) given += u" in " + std::u16string(settings->DrawingFileName);
+  return OkCancelDialog(u"CheckDrawingScale", given);
+}
+
+// The options of a follow drive, for the path or a new one.
+int32_t UIGetFollowSettings(WindowHandle, PathHeader* path) {
+  return OkCancelDialog(u"GetFollowSettings", path ? u"Follow settings of the path" : u"Follow settings of a new path");
 }
 
 }  // namespace
@@ -213,5 +311,7 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, GetRecommendedDynamicsValues, UI);
   STORE_SLOT_AS(record, CalculateDynamicsMinRadius, UI);
   STORE_SLOT_AS(record, SelectVehicle, UI);
+  STORE_SLOT_AS(record, CheckDrawingScale, UI);
+  STORE_SLOT_AS(record, GetFollowSettings, UI);
   return 1;
 }

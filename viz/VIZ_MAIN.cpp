@@ -3,6 +3,7 @@
 
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "viz/VIZ_Visibility.h"
 
 int32_t VIZSystemSize() { return kSystemSize; }
 int32_t VIZSystemDebug() { return 0; }
@@ -19,8 +20,17 @@ int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, VIZSystemDebug);
   STORE_SLOT(record, GetVIZDetails);
   STORE_SLOT(record, ShutDownVisability);
+  STORE_SLOT(record, NewVisibilityStandard);
+  STORE_SLOT(record, CopyVisibilityStandardList);
+  STORE_SLOT(record, DropVisibilityStandard);
+  STORE_SLOT(record, DropVisibilityStandardList);
+  STORE_SLOT(record, TidyUpVisibilityStandardList);
   STORE_SLOT(record, NewVisibility);
+  STORE_SLOT(record, ReleaseVisibility);
+  STORE_SLOT(record, DropVisibility);
   STORE_SLOT(record, DropVisibilityList);
+  STORE_SLOT(record, CloneVisibility);
+  STORE_SLOT(record, GetVisibilityName);
   return 1;
 }
 

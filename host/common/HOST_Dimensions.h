@@ -1,19 +1,14 @@
 #pragma once
 // Dimension annotations shown while a grip of a drawing object is dragged:
-// the length of a moved edge, an angle, a distance along a line. A record
-// is filled, cleared and copied by the services of the function table
-// (SetDimension ... CloneDimensionArray, declared in Slots.h) and drawn as
-// lines, arrow heads, arcs and text through a draw context.
+// the length of a moved edge, an angle, a distance along a line. The record
+// (inc/CorvaldDimension.h) is filled, cleared and copied by the services of
+// the function table (SetDimension ... CloneDimensionArray, declared in
+// Slots.h) and drawn as lines, arrow heads, arcs and text through a draw
+// context.
 #include <cstdint>
 #include <string>
 
-#include "StructHeader.h"
-#include "lib_dwg.h"
-#include "sPoint.h"
-
-struct DwgEntityFont;
-
-constexpr int32_t kDimensionFormatChars = 100;
+#include "CorvaldDimension.h"
 
 // Dimension kinds.
 constexpr int32_t kDimensionFree = 0;
@@ -36,30 +31,6 @@ constexpr int32_t kDimensionLeaderAtMiddle = 0x200;
 constexpr int32_t kDimensionTextAtAnchor = 0x400;
 constexpr int32_t kDimensionOffsetAngleAbsolute = 0x800;
 constexpr int32_t kDimensionExtraValue = 0x1000;
-
-// One dimension; kept in small arrays of plain records, an entry of kind 0
-// being free.
-struct CorvaldDimension {
-  StructHeader Header;  // never read; zeroed with the rest
-  int32_t DimensionType;
-  int32_t DimensionFlags;
-  sPoint StartPoint;   // A
-  sPoint EndPoint;     // B
-  sPoint MiddlePoint;  // C, the centre of an angular dimension
-  sPLine Polyline;     // the measured line of kind 4; owned
-  double Angle;        // radians; the bearing from A to B once set
-  double Value;        // in internal units
-  // A wide printf-style format of the text; an empty one means no text.
-  // Only literal text, "%%" and floating conversions are ever applied.
-  char16_t Format[kDimensionFormatChars];
-  DwgEntityFont* Font;
-  double TextHeightFactor;  // 0 or less counts as 1
-  double TextHeight;        // without a font; 0 or less: the arrow size
-  int32_t Colour;           // RGB; 0 keeps the current colour
-  double TextOffset;
-  double TextOffsetAngle;
-  double ExtraValue;  // the format's second value with kDimensionExtraValue
-};
 
 // The text a dimension shows for `value` (and `extra`): the format applied
 // when it is literal text, "%%" and one floating conversion (flags, width

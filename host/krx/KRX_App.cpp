@@ -4,7 +4,10 @@
 #include <iterator>
 #include <string>
 
+#include "host/krx/KRX_Commands.h"
 #include "host/krx/KRX_HostServices.h"
+#include "host/krx/KRX_Reactors.h"
+#include "host/landrix/net/HOSTLANDRIX_Access.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/dialogs.h"
@@ -15,7 +18,7 @@
 namespace {
 
 constexpr char16_t kObjectEnabler[] = u"swpa230_DBX.dbx";
-constexpr char16_t kCommandGroup[] = u"SWPA_Swepton";
+constexpr int32_t kBannerMessage = 218;
 // Siblings of the product that must share our major and minor version.
 const char16_t* const kSiblings[] = {u"swpa230_DBX.dbx", u"swpc230_KRX.dll", u"swpa230_KRX.krx",
                                      u"swpc230_CRX.dll", u"ui.dll"};
@@ -76,14 +79,29 @@ class CLdx181_KRXApp : public KvRxKrxApp {
       return kRetError;
     }
 
-    if (!Settings->ConsoleHost) DisplayCADResourceIDText(218);
+    // Neither the commands, the feature-line codes nor the reactor stop a
+    // load.
+    RegisterCommands();
+    LoadFeatureLineCodes();
+    AddDocReactor();
+    if (!Settings->ConsoleHost) DisplayCADResourceIDText(kBannerMessage);
+    // The ribbon command runs as soon as the host is idle.
+    if (Settings->ShowRibbonAtStart && !Settings->ConsoleHost)
+      kvedQueueExpr(u"(command \"_lndcShowPathoraRibbon\") ");
     return kRetOK;
   }
 
   AppRetCode On_kUnloadAppMsg(void* packet) override {
+    CallSlot<slot::ShutdownDesktopAnalytics, int32_t>();
+    RemoveDocReactor();
     if (Settings) {
+      CloseLandrixConnection();
+      // From here on every stub that reaches the extension's services
+      // answers -11, and no slot points into this module any more: the
+      // object enabler's own stubs test another module's flag.
       Settings->ModuleDown[kDownHOSTKRX] = 1;
       Settings->ModuleDown[kDownHOSTLANDRIX] = 1;
+      WithdrawHostExportedFunctions();
     }
     const AppRetCode result = KvRxKrxApp::On_kUnloadAppMsg(packet);
     kvedRemoveGroup(kCommandGroup);

@@ -1,24 +1,34 @@
 #include "host/krx/KRX_HostServices.h"
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "CorvaldCadEntity.h"
-#include "Paths.h"
 #include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "host/krx/KRX_Dispatcher.h"
+#include "host/krx/KRX_DriveLoop.h"
+#include "host/krx/KRX_ObjectOps.h"
+#include "host/krx/KRX_Selection.h"
+#include "host/landrix/net/HOSTLANDRIX_Access.h"
 #include "kovex/kved.h"
+#include "kovex/kvrx.h"
+#include "platform/dialogs.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 
 GlobalVariables* Settings = nullptr;
 
 namespace {
 
-// What each stored slot held before, to put back on a refused load.
+// What each stored slot held before, to put back when the services are
+// withdrawn.
 std::vector<std::pair<int32_t, SlotFn>> replacedSlots;
 
 template <int N>
@@ -31,74 +41,117 @@ void Store(typename SlotTraits<N>::Fn service) {
 
 }  // namespace
 
-int32_t _impDisplayCADText(const char16_t* text) {
-  if (!text) return -1;
-  kvutPrintf(text);
-  return 1;
-}
-
-// The host's status line is a line of the transcript here.
-int32_t _impDisplayCADStatus(int32_t, const char16_t* text) {
-  if (!text) return -1;
-  kvutPrintf(u"Status: ");
-  kvutPrintf(text);
-  kvutPrintf(u"\n");
-  return 1;
-}
-
-int32_t _impFlushCADGraphics() { return 1; }
 int32_t _impHOSTKRXSystemSize() { return kSystemSize; }
 int32_t _impHOSTKRXSystemDebug() { return 0; }
 
 int32_t _impGetHOSTKRXDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
                               int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails,
                               char16_t* buildDate, char16_t* buildTime, char16_t* location) {
-  return FillModuleDetailsOf({Settings ? Settings->HostDescription : u"", 250, u"06:08:41",
-                              Settings ? Settings->ModulePath : u""},
-                             name, versionMain, versionSub, versionBuild, beta, size, debug, svnDetails, buildDate,
-                             buildTime, location);
+  const int32_t hostSize = HOSTSystemSize();
+  const int32_t hostDebug = HOSTSystemDebug();
+  const int32_t result = FillModuleDetailsOf({Settings ? Settings->HostDescription : u"", 250, u"06:08:41",
+                                              Settings ? Settings->ModulePath : u""},
+                                             name, versionMain, versionSub, versionBuild, beta, size, debug,
+                                             svnDetails, buildDate, buildTime, location);
+  // The size and debug values are those of the object enabler's host layer.
+  if (size) *size = hostSize;
+  if (debug) *debug = hostDebug;
+  return result;
 }
 
-std::vector<int32_t>& UndoSubCommandMarks() {
-  static std::vector<int32_t> marks;
-  return marks;
-}
-
-// The undo mark of a sub-command: recorded in order (the console keeps no
-// undo of its own).
-int32_t _impMarkSubCommandForUndo(int32_t code) {
-  if (UndoSubCommandMarks().size() < 4096) UndoSubCommandMarks().push_back(code);
-  return 1;
-}
-
-// A copy of a path object: a new path in the same drawing with the source's
-// sections, its own vehicle, and a new number when asked. Other kinds are not
-// copied here.
-int32_t _impCopyCorvaldCadEntity(CorvaldCadEntity** copy, CorvaldCadEntity* object, int32_t newNumber) {
-  if (!copy) return -1;
-  *copy = nullptr;
-  if (!object || object->Header.StructID != kStructIdPathHeader) return -1;
-  PathHeader* path = nullptr;
-  if (CreatePath(0, 0, 0.0, 0, object->HostData.DrawingSettings, &path) != 1 || !path) return -1;
-  if (ClonePathData(path, reinterpret_cast<PathHeader*>(object), 1, 0, newNumber) != 1) {
-    DropPath(&path);
-    return -1;
+int32_t HostVariantCode(const std::u16string& lowerDetails) {
+  const size_t at = lowerDetails.find(u"kovex-");
+  if (at == std::u16string::npos) return 0;
+  size_t i = at + 6;
+  int64_t code = 0;
+  if (i < lowerDetails.size() && lowerDetails[i] >= u'a' && lowerDetails[i] <= u'z') {
+    code = static_cast<int64_t>(lowerDetails[i] - u'a' + 1) * 10000;
+    ++i;
   }
-  *copy = reinterpret_cast<CorvaldCadEntity*>(path);
+  int64_t number = 0;
+  for (; i < lowerDetails.size() && lowerDetails[i] >= u'0' && lowerDetails[i] <= u'9'; ++i) {
+    number = number * 10 + (lowerDetails[i] - u'0');
+    // A number too long for the code is no code at all.
+    if (code + number > INT32_MAX) return 0;
+  }
+  return static_cast<int32_t>(code + number);
+}
+
+int32_t _impGetHOSTCADDetails(char16_t* details, int32_t* verticalCode) {
+  std::u16string version = u"Unknown";
+  KvEdValue value;
+  if (kvedGetVar(u"KOVEXVER", value) == kKvNormal)
+    if (const auto* text = std::get_if<std::u16string>(&value)) version = *text;
+  const std::u16string key = kvrxProductKey();
+  // The release as the installation recorded it, cut to the size of the
+  // text it goes into.
+  std::u16string release = u"Unknown";
+  platform::RegistryKey product = 0;
+  if (platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, key, false, &product) ==
+      platform::kRegistrySuccess) {
+    char16_t buffer[kHostCadDetailsChars];
+    const int32_t read = platform::RegistryGetString(product, u"Release", buffer, sizeof buffer);
+    if (read == platform::kRegistrySuccess || read == platform::kRegistryMoreData) release = buffer;
+    platform::RegistryCloseKey(product);
+  }
+  const std::u16string text =
+      u"Kovex Version (KovexVer): " + version + u"\nKovex Release: " + release + u"\nKovex Reg Key: " + key;
+  if (details) CopyText(details, kHostCadDetailsChars, text);
+  if (verticalCode) {
+    *verticalCode = 0;
+    *verticalCode = HostVariantCode(platform::AsciiLower(text.substr(0, kHostCadDetailsChars - 1)));
+  }
   return 1;
 }
 
 void RegisterHostExportedFunctions() {
   if (!Settings) return;
   replacedSlots.clear();
-  STORE_HOST_SERVICE(DisplayCADText);
+  // An unload before marked the services down; they are up again.
+  Settings->ModuleDown[kDownHOSTKRX] = 0;
+  Settings->ModuleDown[kDownHOSTLANDRIX] = 0;
+  // System details.
   STORE_HOST_SERVICE(HOSTKRXSystemSize);
   STORE_HOST_SERVICE(HOSTKRXSystemDebug);
   STORE_HOST_SERVICE(GetHOSTKRXDetails);
+  STORE_HOST_SERVICE(GetHOSTCADDetails);
+  // The dispatcher.
+  STORE_HOST_SERVICE(PreCommandHostEnviromentCheck);
+  STORE_HOST_SERVICE(ExecuteSweptonCommandInHost);
+  STORE_HOST_SERVICE(CommandHandler);
+  // Object operations, undo groups and host glue.
+  STORE_HOST_SERVICE(DisplayCADText);
+  STORE_HOST_SERVICE(FlushCADDisplayTextBuffer);
   STORE_HOST_SERVICE(FlushCADGraphics);
-  STORE_HOST_SERVICE(DisplayCADStatus);
+  STORE_HOST_SERVICE(DropCADTempGraphics);
+  STORE_HOST_SERVICE(StartUndoBlock);
+  STORE_HOST_SERVICE(EndUndoBlock);
   STORE_HOST_SERVICE(MarkSubCommandForUndo);
+  STORE_HOST_SERVICE(SubCommandUndo);
+  STORE_HOST_SERVICE(DisplayCADStatus);
+  STORE_HOST_SERVICE(GetHostDocumentWindow);
+  STORE_HOST_SERVICE(GetHostCadViewDetails);
+  STORE_HOST_SERVICE(DeleteCorvaldCadEntity);
+  STORE_HOST_SERVICE(ExplodeCorvaldCadEntity);
   STORE_HOST_SERVICE(CopyCorvaldCadEntity);
+  STORE_HOST_SERVICE(DebugExplodesPLineIntoDrawing);
+  STORE_HOST_SERVICE(RegenCADGraphics);
+  STORE_HOST_SERVICE(FlushCADTempGraphics);
+  // Selection and input.
+  STORE_HOST_SERVICE(GetCurrentSelectionSetPath);
+  STORE_HOST_SERVICE(GetCurrentSelectionSetMultiplePaths);
+  STORE_HOST_SERVICE(UserSelectObjectToFollow);
+  STORE_HOST_SERVICE(DropCurrentSelectionSet);
+  STORE_HOST_SERVICE(GetCurrentSelectionSetCorvaldCadEntity);
+  STORE_HOST_SERVICE(MakeCurrentSelectionSetEqualCorvaldCadEntity);
+  // The drive command and the document services.
+  STORE_HOST_SERVICE(DriveCommand);
+  STORE_HOST_SERVICE(ExecuteCommandInHost);
+  STORE_HOST_SERVICE(LockDrawingSettingsDocument);
+  STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);
+  // The road-design edition marks itself in the host-capability word; its
+  // surface services come with the road-design host's access.
+  if (AmIRunningLandrix()) Settings->RunningInLandrix |= 0x401;
 }
 
 void WithdrawHostExportedFunctions() {
@@ -154,5 +207,37 @@ int32_t ConfigureHost(ModuleHandle hostDllInstance, ModuleHandle cadInstance, Wi
     g->CommandLinePLSwitch = 1;
   const std::u16string executable = platform::AsciiLower(platform::HostExecutablePath());
   if (platform::FileNameOf(executable).find(u"coreconsole") != std::u16string::npos) g->ConsoleHost = 1;
+  return 1;
+}
+
+int32_t InitializeHost(ModuleHandle cadInstance, WindowHandle cadWindow, int32_t hostProductCode, int32_t hostSdk,
+                       const char16_t* hostProduct, const char16_t* hostDescription, const char16_t* moduleName,
+                       const char16_t* moduleStub, int32_t hostVersionMain, int32_t hostVersionSub,
+                       int32_t namedLayersOrLevelsSupported, int32_t dragEditSupported,
+                       int32_t hostSupports3DAnimation, int32_t enableEventLog) {
+  if (!Settings) {
+    // A record of this build's own size: every module compiles the same
+    // declaration, so this is the size that they all read and write.
+    Settings = static_cast<GlobalVariables*>(std::calloc(1, sizeof(GlobalVariables)));
+    if (!Settings) {
+      platform::ShowMessageBox(cadWindow, u"Load fail: Settings malloc failed", GetProductTitle(0), platform::MB_OK);
+      kvutPrintf(u"Load Failed: Out of MEMORY");
+      return -1;
+    }
+  }
+  ConfigureHost(kvrxDynamicLinker()->getModuleHandle(moduleName ? moduleName : u""), cadInstance, cadWindow,
+                hostProductCode, hostSdk, hostProduct, hostDescription, moduleName, moduleStub, hostVersionMain,
+                hostVersionSub, namedLayersOrLevelsSupported, dragEditSupported, hostSupports3DAnimation,
+                enableEventLog);
+  RegisterHostExportedFunctions();
+  if (!Settings->ConsoleHost && !Settings->CommandLinePLSwitch && Settings->RunMode != 1)
+    DisplayCADResourceIDText(218);
+  return 1;
+}
+
+int32_t ShutDownHost() {
+  if (!Settings) return 1;
+  Settings->VersionText[0] = u'\0';
+  ShutDown();
   return 1;
 }

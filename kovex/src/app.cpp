@@ -1,3 +1,7 @@
+#include <functional>
+#include <utility>
+
+#include "kovex/host.h"
 #include "kovex/kvrx.h"
 
 KvRxApp::~KvRxApp() = default;
@@ -7,7 +11,21 @@ AppRetCode KvRxApp::On_kInitAppMsg(void* packet) {
   RegisterServerComponents();
   return kRetOK;
 }
-AppRetCode KvRxApp::On_kUnloadAppMsg(void*) { return kRetOK; }
+namespace {
+
+std::function<void(void*)>& UnloadHook() {
+  static std::function<void(void*)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void kovex::SetUnloadHook(std::function<void(void* module)> hook) { UnloadHook() = std::move(hook); }
+
+AppRetCode KvRxApp::On_kUnloadAppMsg(void* packet) {
+  if (UnloadHook()) UnloadHook()(packet ? static_cast<KvRxAppPacket*>(packet)->module : nullptr);
+  return kRetOK;
+}
 AppRetCode KvRxApp::On_kLoadDwgMsg(void*) { return kRetOK; }
 AppRetCode KvRxApp::On_kUnloadDwgMsg(void*) { return kRetOK; }
 AppRetCode KvRxApp::On_kInvkSubrMsg(void*) { return kRetOK; }

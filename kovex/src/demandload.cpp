@@ -10,9 +10,22 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 
-std::u16string kvrxProductKey() { return u"Software\\Kovex\\Kovex\\R23.0\\KOVEX-1001:409"; }
+namespace {
+
+std::u16string& ProductKey() {
+  static std::u16string key = kovex::DefaultProductKey();
+  return key;
+}
+
+}  // namespace
+
+std::u16string kvrxProductKey() { return ProductKey(); }
 
 namespace kovex {
+
+std::u16string DefaultProductKey() { return u"Software\\Kovex\\Kovex\\R23.0\\KOVEX-1001:409"; }
+
+void SetProductKey(const std::u16string& key) { ProductKey() = key.empty() ? DefaultProductKey() : key; }
 
 void WriteInstallationRegistry(const std::u16string& binFolder) {
   std::u16string folder = binFolder;

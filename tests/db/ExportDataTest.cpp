@@ -111,7 +111,8 @@ int32_t ReadStand(ReadStreamDetails* reader, const char16_t* key, AirportStand* 
   ReadAirportStandFromStream(reader, key, stand);
   return Fails(reader, 1420);
 }
-int32_t NewJunction(int32_t a, DrawingSettings* settings, CorvaldCadEntity** junction, int32_t kind, void* o) {
+int32_t NewJunction(int32_t a, DrawingSettings* settings, CorvaldCadEntity** junction, int32_t kind,
+                    JunctionStandard* o) {
   calls.push_back("new junction " + std::to_string(kind));
   return CreateJunction(a, settings, junction, kind, o);
 }

@@ -20,6 +20,13 @@ KOVEX_API void SetWorkingDatabase(KvDbDatabase* database);
 // The object-enabler registry key the host reports.
 KOVEX_API void SetObjectDBXRegistryKey(const std::u16string& key);
 KOVEX_API std::u16string DefaultObjectDBXRegistryKey();
+// The product registry key the host reports (kvrxProductKey), for tests of
+// other variants of the host; an empty key puts the installation's back.
+KOVEX_API void SetProductKey(const std::u16string& key);
+KOVEX_API std::u16string DefaultProductKey();
+// Test hook: called with the module's handle by the application base's
+// unload handling, which a module runs while the host unloads it (null: none).
+KOVEX_API void SetUnloadHook(std::function<void(void* module)> hook);
 
 // The command-line transcript: everything printed since the last clear.
 KOVEX_API const std::u16string& Transcript();

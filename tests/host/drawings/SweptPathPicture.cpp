@@ -1,7 +1,7 @@
 // host_swept_path_picture: checks the console's picture of the example
 // drawing of swept paths against the drawing's own geometry.
 //
-//   host_swept_path_picture ROOT DRAWING PICTURE
+//   host_swept_path_picture [--road-and-page] ROOT DRAWING PICTURE
 //
 // ROOT is the folder the engine's known folders lie under; DRAWING the DXF
 // or KVXD file that was plotted; PICTURE the console's PNG of it. The
@@ -13,7 +13,9 @@
 // body of every vehicle at every step is the white page; where the bodies
 // come nearest to the centre of the bend (the articulated vehicle's trailer
 // cutting in) the envelope's inner edge shows ink, and a metre further in
-// is the page. Prints each probe; exit 0 when all hold.
+// is the page. With --road-and-page only the road line and the page are
+// probed (a drawing of one vehicle has no trailer to cut in). Prints each
+// probe; exit 0 when all hold.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -163,7 +165,7 @@ bool MiddleOfFirstArc(const std::vector<KvDbPolyline::Vertex>& line, Point* midd
   return false;
 }
 
-int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::path& scratch) {
+int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::path& scratch, bool roadAndPageOnly) {
   KvDbDatabase database(false);
   if (database.readDwgFile(Utf8ToUtf16(drawingFile.string())) != Kv::eOk) return Fail("the drawing does not read");
   kovex::SetWorkingDatabase(&database);
@@ -188,30 +190,32 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
   const Point end{geometry.Road.back().point.x, geometry.Road.back().point.y};
   const Point away{start.x + (end.x - start.x) / 4, start.y + 3 * (end.y - start.y) / 4};
   if (NearestBodyEdge(geometry.Bodies, away).Distance < 10) return Fail("the background probe is near a vehicle");
-  // Where the bodies come nearest to the centre of the bend: the inner edge
-  // of the envelope, where the trailer cuts in; a metre further in, nothing
-  // passed.
-  Point centre;
-  if (!CentreOfFirstArc(geometry.Road, &centre)) return Fail("the road line has no arc");
-  const Nearest cutIn = NearestBodyEdge(geometry.Bodies, centre);
-  std::printf("nearest to the bend's centre (%.3f, %.3f): path %d unit %d, %.3f m away\n", centre.x, centre.y,
-              cutIn.On->Path, cutIn.On->Unit, cutIn.Distance);
-  if (cutIn.On->Path != 1 || cutIn.On->Unit != 1) return Fail("the articulated vehicle's trailer does not cut in most");
-  const double in = 1.0 / cutIn.Distance;
-  const Point pastCutIn{cutIn.At.x + (centre.x - cutIn.At.x) * in, cutIn.At.y + (centre.y - cutIn.At.y) * in};
-
   struct Probe {
     const char* name;
     Point at;
     int radius;  // pixels around the point
     bool ink;    // some pixel is not the page, or else all are
   };
-  const Probe probes[] = {
+  std::vector<Probe> probes = {
       {"road line, middle of its arc", onRoad, 2, true},
       {"inside the bend, away from road and vehicles", away, 10, false},
-      {"the envelope's inner edge where the trailer cuts in", cutIn.At, 4, true},
-      {"a metre past the trailer's cut-in", pastCutIn, 4, false},
   };
+  // Where the bodies come nearest to the centre of the bend: the inner edge
+  // of the envelope, where the trailer cuts in; a metre further in, nothing
+  // passed.
+  if (!roadAndPageOnly) {
+    Point centre;
+    if (!CentreOfFirstArc(geometry.Road, &centre)) return Fail("the road line has no arc");
+    const Nearest cutIn = NearestBodyEdge(geometry.Bodies, centre);
+    std::printf("nearest to the bend's centre (%.3f, %.3f): path %d unit %d, %.3f m away\n", centre.x, centre.y,
+                cutIn.On->Path, cutIn.On->Unit, cutIn.Distance);
+    if (cutIn.On->Path != 1 || cutIn.On->Unit != 1)
+      return Fail("the articulated vehicle's trailer does not cut in most");
+    const double in = 1.0 / cutIn.Distance;
+    const Point pastCutIn{cutIn.At.x + (centre.x - cutIn.At.x) * in, cutIn.At.y + (centre.y - cutIn.At.y) * in};
+    probes.push_back({"the envelope's inner edge where the trailer cuts in", cutIn.At, 4, true});
+    probes.push_back({"a metre past the trailer's cut-in", pastCutIn, 4, false});
+  }
   int failed = 0;
   for (const Probe& probe : probes) {
     const int ink = InkAround(picture, window, probe.at, probe.radius);
@@ -226,11 +230,13 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Fail("usage: host_swept_path_picture ROOT DRAWING PICTURE");
+  const bool roadAndPageOnly = argc == 5 && std::string(argv[1]) == "--road-and-page";
+  if (argc != 4 && !roadAndPageOnly) return Fail("usage: host_swept_path_picture [--road-and-page] ROOT DRAWING PICTURE");
+  char** arguments = argv + (roadAndPageOnly ? 1 : 0);
   testing_support::FakeServices services;
-  if (testing_support::StartTestEngine(argv[1]) != 1) return Fail("no engine");
+  if (testing_support::StartTestEngine(arguments[1]) != 1) return Fail("no engine");
   RegisterDbxClasses();
-  const int result = Check(argv[2], argv[3], argv[1]);
+  const int result = Check(arguments[2], arguments[3], arguments[1], roadAndPageOnly);
   UnregisterDbxClasses();
   ShutDown();
   return result;

@@ -230,7 +230,7 @@ TEST_F(ObjectOperationsTest, ACopyOfTheHostDataOwnsEverythingItHolds) {
   sChar** texts[] = {&from.Title, &from.Comment, &from.Draftsman, &from.Description, &from.Notes, &from.StatusText};
   for (sChar** text : texts) *text = NewText(u"text");
   for (int i = 0; i < 2; ++i) {
-    void* visibility = nullptr;
+    CorvaldVisibility* visibility = nullptr;
     ASSERT_EQ(NewVisibility(&visibility, 1600, nullptr, kFile, __LINE__), 1);
     AddToLList(visibility, &from.Visibilities);
   }

@@ -1,0 +1,77 @@
+#pragma once
+// Object operations, undo groups and host glue of the interactive extension:
+// delete, explode and copy of the system's drawing objects, the undo marks of
+// a command over the host's transactions, text and status output, graphics
+// flushes, the host's view, and the helpers the other host-layer files share.
+#include <cstdint>
+#include <string>
+
+#include "CorvaldCadEntity.h"
+#include "Slots.h"
+#include "kovex/kvdb.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvge.h"
+
+// Command-line text: a line of its own (a line feed in front unless the text
+// starts with one, and after it unless it ends with one); nothing while the
+// record suppresses command-line text. 1.
+int32_t _impDisplayCADText(const char16_t* text);
+int32_t _impFlushCADDisplayTextBuffer();
+// The host's status line is a transcript line: "Status: " and the text, or
+// "Status:" alone for the cleared line (a null or empty text). 1.
+int32_t _impDisplayCADStatus(int32_t box, const char16_t* text);
+
+int32_t _impFlushCADGraphics();
+int32_t _impFlushCADTempGraphics();
+int32_t _impDropCADTempGraphics();
+int32_t _impRegenCADGraphics();
+
+// Undo groups over a stack of the host's transactions whose depth is the
+// record's UndoTransactionCount: a mark ends the innermost transaction and
+// opens two; an undo aborts the two innermost and opens one.
+int32_t _impStartUndoBlock();
+int32_t _impEndUndoBlock();
+int32_t _impMarkSubCommandForUndo(int32_t subCommand);
+int32_t _impSubCommandUndo();
+
+WindowHandle _impGetHostDocumentWindow();
+int32_t _impGetHostCadViewDetails(double* height, double* pixels, int32_t* inPlanView, double* gripSizeInDU,
+                                  double* viewTwist);
+
+int32_t _impDeleteCorvaldCadEntity(CorvaldCadEntity** object);
+int32_t _impExplodeCorvaldCadEntity(CorvaldCadEntity** object);
+int32_t _impCopyCorvaldCadEntity(CorvaldCadEntity** copy, CorvaldCadEntity* object, int32_t renumber);
+int32_t _impDebugExplodesPLineIntoDrawing(const sPLine* polyline, int32_t rgb, const sPoint* shift);
+
+// The drawing repair: system objects without an engine record, and settings
+// objects without settings data, are erased from the working drawing. 1.
+int32_t SweptonRepair();
+
+// Helpers shared by the extension's files.
+// The engine record of one of the system's drawing objects; null for any
+// other entity.
+CorvaldCadEntity* CoreRecordOfEntity(const KvDbObject* object);
+// The host object that shows an engine record (null id when it has none).
+KvDbObjectId KvDbObjectIdFromCADObjectId(const CADObjectIdentifier* identifier);
+KvDbObjectId HostObjectIdOf(const CorvaldCadEntity* record);
+// A layer of that name in the working drawing, thawed, on, unlocked and of
+// colour 7, when it has none. 1.
+int32_t CreateKovexLayer(const std::u16string& layerName);
+// Appends the entity to the current space of the database; 0, or 1 when an
+// argument is missing or the space cannot be opened. The second form also
+// closes the entity, also on failure.
+int32_t InsertEntityIntoModelSpace(KvDbDatabase* database, KvDbEntity* entity, KvDbObjectId& objectId);
+int32_t InsertEntityIntoModelSpaceAndClose(KvDbDatabase* database, KvDbEntity* entity, KvDbObjectId& objectId);
+// The name of the block a reference shows, when it is shorter than the
+// buffer.
+bool GetBlockReferenceName(const KvDbBlockReference* reference, char16_t* name, int32_t bufferSizeInChars);
+// Points (or with `vector`, directions) between world and user coordinates,
+// and from world to the entity system of a normal.
+bool rx_wc2uc(const KvGePoint3d& p, KvGePoint3d& q, bool vector);
+bool rx_uc2wc(const KvGePoint3d& p, KvGePoint3d& q, bool vector);
+bool rx_wc2ec(const KvGePoint3d& p, KvGePoint3d& q, const KvGeVector3d& normal, bool vector);
+// Hands a command line to the current document, as typed by the user.
+int32_t SendToKOVEX(const std::u16string& command);
+// The layer name a copy goes on: every character the host forbids in layer
+// names removed; "0" when nothing is left.
+std::u16string LegalCopyLayerName(const std::u16string& name);

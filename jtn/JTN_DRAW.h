@@ -1,0 +1,29 @@
+#pragma once
+// The head-up display table's record operations and the junction's drag
+// dimensions.
+#include <cstdint>
+
+#include "HeadUpDisplay.h"
+
+struct Junction;
+
+// Sets the table to 10 columns of 35 lines and points its cell, column-style
+// and column-point references at its own arrays; true (false for null).
+bool InitHeadUpDisplay(cHeadUpDisplay* table);
+
+// Makes `copy` the source's table: every value, its own copies of the cell
+// texts and references into its own arrays; the draw context in hand is not
+// copied. The copy is taken to own no cell texts yet (a cleared table, or a
+// byte copy whose texts still belong to the source). True; false for a
+// missing table.
+bool CopyHeadUpDisplay(cHeadUpDisplay* copy, const cHeadUpDisplay* source);
+
+// Frees the cell texts, zeroes the cells, column styles and points, keeps
+// only the HudFlags bits 0x400 and 0x800, resets the drawing passes, colours
+// and outline, and sets the table up again (InitHeadUpDisplay). Location,
+// zoom, rotation, grips and options stay. Nothing for null.
+void ClearJunctionHUD(cHeadUpDisplay* table);
+
+// Resets drag dimension n of the junction (its kind to 0, its polyline
+// freed); nothing for an n outside the 16 dimensions.
+void ClearGripDimensions(Junction* junction, int32_t n);

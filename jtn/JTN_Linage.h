@@ -1,0 +1,23 @@
+#pragma once
+// A junction's road-marking lines. NewLinage (slot 1452: address, source or
+// null, source file, line) makes a marking line (struct id 1800), with a
+// source a copy owning its texts and polylines; -1, *address untouched, for a
+// missing address, a source of another kind or no memory.
+#include <cstdint>
+
+struct CorvaldCadEntity;
+struct Linage;
+
+// Frees the destination junction's marking lines, then copies the source's,
+// relinked to the destination (its arms by ArmIndex); 1, or -1 when either
+// is not a junction or a copy fails (the destination's list is then empty).
+int32_t CloneJunctionLinage(CorvaldCadEntity* destination, const CorvaldCadEntity* source, const char* file,
+                            int32_t line);
+
+// Frees every marking line of a junction and empties the list; -1 for
+// anything but a junction.
+int32_t DropJunctionLinage(CorvaldCadEntity* junction);
+
+// Frees one marking line with its texts and polylines (unlinked by the
+// caller); records of another kind are left.
+void DropLinage(Linage* line);

@@ -1,0 +1,82 @@
+# The main road: a vehicle follows a drawn line from a console script, over a
+# copy of the example root R:
+#   kovex -l swpc230_KRX --root R -i R/Documents/Pathora/road.dxf -s R/Documents/Pathora/follow.scr
+#         -o R/Documents/Pathora/follow-out.dxf --plot R/Documents/Pathora/follow.png
+# The transcript shows the steps of the follow command in order; the saved
+# drawing reopens with the road line and one path, which LIST shows as the
+# rigid truck's path of the example drawing of swept paths; the picture's
+# road and page probes hold. A cancelled pick or an undo afterwards leaves no
+# path; the command runs by its global name and in any letter case too.
+#   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DPICTURE_TOOL=<host_swept_path_picture>
+#         -DWORK=<scratch folder> -P CheckFollowRun.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
+
+# The lines, each a regular expression, must stand in the output in this
+# order.
+function(expect_in_order what)
+  set(rest "${last_output}")
+  foreach(pattern IN LISTS ARGN)
+    string(REGEX MATCH "${pattern}.*" found "${rest}")
+    if(NOT found)
+      fail("${what}: \"${pattern}\" does not follow in:\n${last_output}")
+    endif()
+    string(REGEX REPLACE "^${pattern}" "" rest "${found}")
+  endforeach()
+endfunction()
+
+set(root "${WORK}/root")
+set(drawings "${root}/Documents/Pathora")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/road.dxf" -s "${drawings}/follow.scr"
+            -o "${drawings}/follow-out.dxf" --plot "${drawings}/follow.png")
+expect_in_order("the follow command's transcript"
+                "Opened [^\n]*/road\\.dxf: model space holds 1 LWPOLYLINE\\.\n"
+                "Command: DriveFollow\n"
+                "Host variables set for Brindel Pathora: INDEXCTL=3\n"
+                "\\[SelectVehicle\\] [^\n]*\n"
+                "> Rigid truck\n"
+                "\\[CheckDrawingScale\\] [^\n]*\n"
+                "Select the line to follow: 15,0\n"
+                "\\[GetFollowSettings\\] [^\n]*\n"
+                "Status: Fwd: 5\\.00km/h Min Centre Radius: 11\\.86m Length: 91\\.25m\n"
+                "Status:\n"
+                "Plotted [^\n]*/follow\\.png\\.\n"
+                "Saved [^\n]*/follow-out\\.dxf\\.\n")
+
+# The saved drawing, opened again and listed.
+file(WRITE "${WORK}/list.scr" "LIST\nL\n\n")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/follow-out.dxf" -s "${WORK}/list.scr")
+expect_in_order("the saved path's listing"
+                "model space holds 1 LWPOLYLINE, 1 PathoraPath\\.\n"
+                "Vehicle: Rigid truck\n"
+                "Number of Steps : 365\n"
+                "Path Length: 91\\.250000m\n")
+
+file(MAKE_DIRECTORY "${WORK}/tools")
+run_program(0 "${PICTURE_TOOL}" --road-and-page "${WORK}/tools" "${drawings}/follow-out.dxf" "${drawings}/follow.png")
+message(STATUS "${last_output}")
+
+# A cancelled pick, or an undo of the command: no path is saved.
+foreach(case IN ITEMS "DriveFollow\nRigid truck\n^C\n" "DriveFollow\nRigid truck\n15,0\nU\n")
+  file(WRITE "${WORK}/case.scr" "${case}")
+  run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/road.dxf" -s "${WORK}/case.scr"
+              -o "${WORK}/case.dxf")
+  run_program(0 "${KOVEX}" --root "${root}" -i "${WORK}/case.dxf")
+  expect_in_order("no path after \"${case}\"" "model space holds 1 LWPOLYLINE\\.\n")
+endforeach()
+
+# The global name and any letter case run the same command.
+foreach(name IN ITEMS "_lndcDriveFollow" "lndcdrivefollow")
+  file(WRITE "${WORK}/case.scr" "${name}\nRigid truck\n15,0\n")
+  run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/road.dxf" -s "${WORK}/case.scr"
+              -o "${WORK}/case.dxf")
+  expect_in_order("${name} runs the follow command"
+                  "Status: Fwd: 5\\.00km/h Min Centre Radius: 11\\.86m Length: 91\\.25m\n")
+  run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${WORK}/case.dxf")
+  expect_in_order("the path of ${name}" "model space holds 1 LWPOLYLINE, 1 PathoraPath\\.\n")
+endforeach()
+message(STATUS "The follow command runs from the console as expected.")

@@ -1,0 +1,345 @@
+// The command dispatcher of the extension, called through its stub as every
+// command of the system calls it, with test doubles in the slots of the
+// services its branches start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "DrawingSettings.h"
+#include "ExtensionFixture.h"
+#include "host/krx/KRX_CommandNames.h"
+#include "kovex/host.h"
+#include "kovex/kved.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int32_t kNoBranchRan = -10;
+
+using extension_test::Called;
+using extension_test::Calls;
+using extension_test::ExtensionTest;
+using extension_test::SlotDouble;
+
+std::string Text(const char16_t* text) { return text ? platform::Utf16ToUtf8(text) : std::string("none"); }
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// The doubles: each records its call and answers 1 (the drive and edit
+// commands 7, so that their answer is seen to pass through).
+int32_t BoxDouble(WindowHandle, int32_t id, int32_t, int32_t, const char16_t* text1, const char16_t*) {
+  Calls().push_back("Box " + std::to_string(id) + " " + Text(text1));
+  return 1;
+}
+int32_t MessageDouble(int32_t id) {
+  Calls().push_back("Message " + std::to_string(id));
+  return 1;
+}
+int32_t ZoomDouble(int32_t mode, double value, PathHeader* path) {
+  Calls().push_back("Zoom " + std::to_string(mode) + " " + Number(value) + (path ? " path" : " none"));
+  return 1;
+}
+int32_t DriveDouble(int32_t subCommand, PathHeader* path) {
+  Calls().push_back("Drive " + std::to_string(subCommand) + (path ? " path" : " none") + " preset " +
+                    Number(Settings->PresetDriveBearing) + " " + std::to_string(Settings->PresetDriveBearingActive) +
+                    " " + std::to_string(Settings->PresetDriveBearingAdjust));
+  return 7;
+}
+int32_t EditDouble(int32_t subCommand, PathHeader*) {
+  Calls().push_back("Edit " + std::to_string(subCommand));
+  return 7;
+}
+int32_t InteractiveDouble(DrawingSettings*, CorvaldCadEntity*, int32_t subCommand) {
+  Calls().push_back("Interactive " + std::to_string(subCommand));
+  return kNoBranchRan;
+}
+int32_t AboutDouble() {
+  Calls().push_back("About");
+  return 1;
+}
+int32_t HelpDouble() {
+  Calls().push_back("Help");
+  return 1;
+}
+int32_t PurgeDouble() {
+  Calls().push_back("Purge");
+  return 1;
+}
+int32_t ToolbarDouble() {
+  Calls().push_back("Toolbar");
+  return 1;
+}
+int32_t RibbonDouble(bool force) {
+  Calls().push_back(std::string("Ribbon ") + (force ? "forced" : "as needed"));
+  return 1;
+}
+int32_t AnimationDouble(PathHeader**) {
+  Calls().push_back("Animation");
+  return 1;
+}
+int32_t TemplateWizardDouble() {
+  Calls().push_back("TemplateWizard");
+  return 4;
+}
+
+class DispatcherTest : public ExtensionTest {
+ protected:
+  void SetUp() override {
+    ExtensionTest::SetUp();
+    settings_ = CurrentDrawingSettingsPtr();
+    ASSERT_NE(settings_, nullptr);
+    // The host variables as the system wants them: no message of their own.
+    for (const char16_t* name : {u"DEMANDLOAD", u"INDEXCTL"}) kvedSetVar(name, KvEdValue{int16_t{3}});
+    for (const char16_t* name : {u"PROXYGRAPHICS", u"PROXYSHOW"}) kvedSetVar(name, KvEdValue{int16_t{1}});
+  }
+
+  DrawingSettings* settings_ = nullptr;
+  SlotDouble box_{slot::DisplayMsgBox, BoxDouble};
+  SlotDouble message_{slot::DisplayCADResourceIDText, MessageDouble};
+  SlotDouble zoom_{slot::Zoom, ZoomDouble};
+  SlotDouble drive_{slot::DriveCommand, DriveDouble};
+  SlotDouble edit_{slot::EditPathCommand, EditDouble};
+  SlotDouble interactive_{slot::StartInteractiveCommandInHost, InteractiveDouble};
+  SlotDouble about_{slot::ShowAboutDialog, AboutDouble};
+  SlotDouble help_{slot::ShowHelp, HelpDouble};
+  SlotDouble purge_{slot::SweptonPurge, PurgeDouble};
+  SlotDouble toolbar_{slot::ShowSweptonToolBar, ToolbarDouble};
+  SlotDouble ribbon_{slot::ShowSweptonRibbon, RibbonDouble};
+  SlotDouble animation_{slot::ShowAnimationDialog, AnimationDouble};
+  SlotDouble templates_{slot::TemplateWizard, TemplateWizardDouble};
+};
+
+struct CommandCase {
+  int32_t Main, Sub;
+  const char* Runs;  // the call the command makes, or "" for none
+};
+
+// A read-only drawing: every command past the drawing check shows box 114
+// and gives -1; the commands that only show help or product pages still run.
+TEST_F(DispatcherTest, ReadOnlyDrawingRefusesWhatWouldChangeIt) {
+  settings_->ReadOnly = 1;
+  const CommandCase refused[] = {{10, 1105, ""}, {14, 2010, ""}, {14, 0, ""}, {-4, 101, ""}, {70, 7003, ""},
+                                 {40, 4070, ""}, {-5, 0, ""}};
+  for (const CommandCase& c : refused) {
+    Calls().clear();
+    EXPECT_EQ(CommandHandler(c.Main, c.Sub, 0.0), -1) << c.Main << " " << c.Sub;
+    ASSERT_EQ(Calls().size(), 1u) << c.Main << " " << c.Sub;
+    EXPECT_EQ(Calls().front(), "Box 114 none");
+  }
+  const CommandCase run[] = {{-3, 0, "About"}, {-6, 0, "Help"}, {15, 0, "Purge"}, {23, 0, "Toolbar"},
+                             {25, 0, "Ribbon as needed"}, {-11, 0, ""}};
+  for (const CommandCase& c : run) {
+    Calls().clear();
+    CommandHandler(c.Main, c.Sub, 0.0);
+    EXPECT_FALSE(Called("Box")) << c.Main;
+    if (c.Runs[0]) {
+      EXPECT_TRUE(Called(c.Runs)) << c.Main;
+    }
+  }
+}
+
+TEST_F(DispatcherTest, DataOfANewerVersionNamesItsVersion) {
+  settings_->IncompatibleData = 1;
+  settings_->HighestDataVersionSeen = 190100;
+  EXPECT_EQ(CommandHandler(10, 1105, 0.0), -1);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Box 113 Pathora 2019.1"}));
+  settings_->IncompatibleData = 0;
+}
+
+TEST_F(DispatcherTest, VersionTextsOfDataVersions) {
+  const struct {
+    int32_t Version;
+    const char16_t* Text;
+  } cases[] = {{190100, u"Pathora 2019.1"}, {200000, u"Pathora 2020"},       {170305, u"17.03 [ 5]"},
+               {-190100, u"Pathora 2019.1"}, {INT32_MIN, u"Pathora 20214748.36"}, {0, u"0.00 [ 0]"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatFileVersion(c.Version), c.Text) << c.Version;
+  char16_t small[8];
+  EXPECT_EQ(std::u16string(FormatFileVersion(190100, small, 8)), u"Pathora");
+}
+
+// A console host: every command but the video, help, purge and about pages
+// says so (message 930) and gives 0.
+TEST_F(DispatcherTest, ConsoleHostRefusesInteractiveCommands) {
+  Settings->ConsoleHost = 1;
+  for (const CommandCase& c : {CommandCase{10, 1105, ""}, CommandCase{14, 2010, ""}, CommandCase{25, 0, ""}}) {
+    Calls().clear();
+    EXPECT_EQ(CommandHandler(c.Main, c.Sub, 0.0), 0) << c.Main;
+    EXPECT_EQ(Calls(), std::vector<std::string>({"Message 930"})) << c.Main;
+  }
+  for (const CommandCase& c : {CommandCase{-3, 0, "About"}, CommandCase{-6, 0, "Help"}, CommandCase{15, 0, "Purge"},
+                               CommandCase{-11, 0, ""}}) {
+    Calls().clear();
+    CommandHandler(c.Main, c.Sub, 0.0);
+    EXPECT_FALSE(Called("Message 930")) << c.Main;
+    if (c.Runs[0]) {
+      EXPECT_TRUE(Called(c.Runs)) << c.Main;
+    }
+  }
+}
+
+// Without the interactive extension's mode only the animation runs; every
+// other command shows the about box.
+TEST_F(DispatcherTest, RunModeOneRunsOnlyTheAnimation) {
+  Settings->RunMode = 1;
+  EXPECT_EQ(CommandHandler(10, 1105, 0.0), 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"About"}));
+  Calls().clear();
+  EXPECT_EQ(CommandHandler(13, 2008, 0.0), 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Animation"}));
+}
+
+TEST_F(DispatcherTest, ViewCommandsZoomWithoutReadingTheSelection) {
+  PickFirst({AddPath(), AddPath()});  // a selection the view must not read
+  const struct {
+    int32_t Sub;
+    const char* Zoom;
+  } cases[] = {{2010, "Zoom 3 0.5 none"}, {2011, "Zoom 3 2 none"}, {2014, "Zoom 1 0.785398 none"},
+               {2015, "Zoom 1 -0.785398 none"}, {2016, "Zoom 5 0 none"}};
+  for (const auto& c : cases) {
+    Calls().clear();
+    EXPECT_EQ(CommandHandler(14, c.Sub, 0.0), 1);
+    EXPECT_EQ(Calls(), std::vector<std::string>({c.Zoom})) << c.Sub;
+  }
+}
+
+TEST_F(DispatcherTest, CommandsWithoutABranchGiveMinusTen) {
+  EXPECT_EQ(CommandHandler(40, 4070, 0.0), kNoBranchRan);
+  EXPECT_EQ(CommandHandler(12, 0, 0.0), kNoBranchRan);
+  EXPECT_TRUE(Calls().empty());
+  // An object command goes on to its main code when the interactive service
+  // ran nothing.
+  EXPECT_EQ(CommandHandler(14, 4060, 0.0), 7);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Interactive 4060", "Edit 4060"}));
+}
+
+TEST_F(DispatcherTest, DriveByBearingPresetsTheBearingBeforeTheDrive) {
+  Settings->PresetDriveBearing = 12.5;
+  Settings->PresetDriveBearingActive = 0;
+  Settings->PresetDriveBearingAdjust = 1;
+  EXPECT_EQ(CommandHandler(10, 1101, -1.0), 7);
+  EXPECT_EQ(CommandHandler(10, 1101, std::nan("")), 7);
+  EXPECT_EQ(CommandHandler(10, 1101, 45.0), 7);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Drive 1101 none preset 12.5 0 1", "Drive 1101 none preset 12.5 0 1",
+                                               "Drive 1101 none preset 45 1 0"}));
+}
+
+TEST_F(DispatcherTest, SeveralSelectedPathsStopTheDrive) {
+  PickFirst({AddPath(), AddPath()});
+  EXPECT_EQ(CommandHandler(10, 1105, 0.0), kNoBranchRan);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Message 341"}));
+  Calls().clear();
+  PickFirst({AddPath()});
+  EXPECT_EQ(CommandHandler(10, 1105, 0.0), 7);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Drive 1105 path preset 0 0 0"}));
+}
+
+TEST_F(DispatcherTest, HostVariablesArePutRightAndNamed) {
+  kvedSetVar(u"DEMANDLOAD", KvEdValue{int16_t{2}});
+  kvedSetVar(u"PROXYSHOW", KvEdValue{int16_t{0}});
+  EXPECT_EQ(CommandHandler(12, 0, 0.0), kNoBranchRan);
+  EXPECT_NE(kovex::Transcript().find(u"DEMANDLOAD=3, PROXYSHOW=1\n"), std::u16string::npos)
+      << testing_support::U8(kovex::Transcript());
+  for (const auto& [name, value] : {std::pair{u"DEMANDLOAD", 3}, {u"INDEXCTL", 3}, {u"PROXYGRAPHICS", 1},
+                                    {u"PROXYSHOW", 1}}) {
+    KvEdValue now;
+    ASSERT_EQ(kvedGetVar(name, now), kKvNormal);
+    EXPECT_EQ(std::get<int16_t>(now), value) << testing_support::U8(name);
+  }
+  kovex::ClearTranscript();
+  EXPECT_EQ(CommandHandler(12, 0, 0.0), kNoBranchRan);
+  EXPECT_EQ(kovex::Transcript().find(u"="), std::u16string::npos) << testing_support::U8(kovex::Transcript());
+}
+
+TEST_F(DispatcherTest, PathsRecalculatedOnLoadAreToldOnce) {
+  PathHeader* first = AddPath();
+  PathHeader* second = AddPath();
+  ASSERT_TRUE(first && second);
+  first->RecalculatedOnLoad = second->RecalculatedOnLoad = 1;
+  CommandHandler(12, 0, 0.0);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Box 1074 none"}));
+  EXPECT_EQ(first->RecalculatedOnLoad, 0);
+  EXPECT_EQ(second->RecalculatedOnLoad, 0);
+}
+
+TEST_F(DispatcherTest, FollowIsTypedIntoTheHostOtherDrivesAreDispatched) {
+  EXPECT_EQ(ExecuteSweptonCommandInHost(10, 1105), 1);
+  ASSERT_FALSE(kovex::ScriptLines().empty());
+  EXPECT_EQ(kovex::ScriptLines().front(), u"_lndcDriveFollow ");
+  EXPECT_EQ(kovex::ScriptLines().frontLine().origin, kovex::ScriptQueue::Origin::kSent);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(ExecuteSweptonCommandInHost(10, 1106), 4);
+  EXPECT_TRUE(Called("TemplateWizard"));
+}
+
+// A command that a running command issues closes the groups the outer one
+// holds; the outer one still ends without a failure.
+int32_t EditIssuingAnotherCommand(int32_t subCommand, PathHeader*) {
+  Calls().push_back("Edit " + std::to_string(subCommand) + " with " + std::to_string(Settings->UndoTransactionCount) +
+                    " transactions");
+  CommandHandler(14, 2017, 0.0);
+  Calls().push_back("inner command left " + std::to_string(Settings->UndoTransactionCount));
+  return 7;
+}
+
+TEST_F(DispatcherTest, InnerCommandClosesTheOuterGroups) {
+  SlotDouble edit(slot::EditPathCommand, EditIssuingAnotherCommand);
+  const int32_t openBefore = kvTransactionManager()->numActiveTransactions();
+  EXPECT_EQ(CommandHandler(14, 0, 0.0), 7);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Edit 0 with 2 transactions", "inner command left 0"}));
+  EXPECT_EQ(Settings->UndoTransactionCount, 0);
+  EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), openBefore);
+  EXPECT_EQ(Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags & 5, 1);
+}
+
+int32_t AnalyticsStartDouble(int32_t, int32_t, const char16_t* name, const char16_t* subName, int32_t* handle) {
+  Calls().push_back("Start " + Text(name) + " " + Text(subName));
+  *handle = 5;
+  return 1;
+}
+int32_t AnalyticsEndDouble(int32_t handle) {
+  Calls().push_back("End " + std::to_string(handle));
+  return 1;
+}
+
+// Every way out of the dispatcher ends the usage record it started, the
+// early ones included.
+TEST_F(DispatcherTest, EveryExitEndsTheCommandsUsageRecord) {
+  SlotDouble start(slot::LogDesktopAnalyticsCommandStart, AnalyticsStartDouble);
+  SlotDouble end(slot::LogDesktopAnalyticsCommandEnd, AnalyticsEndDouble);
+  const struct {
+    const char* Case;
+    void (*Prepare)(DrawingSettings*);
+  } cases[] = {
+      {"run mode 1", [](DrawingSettings*) { Settings->RunMode = 1; }},
+      {"console host", [](DrawingSettings*) { Settings->ConsoleHost = 1; }},
+      {"read-only drawing", [](DrawingSettings* s) { s->ReadOnly = 1; }},
+      {"record busy", [](DrawingSettings*) { Settings->RecordBusy = 1; }},
+      {"a drive", [](DrawingSettings*) {}},
+  };
+  for (const auto& c : cases) {
+    Calls().clear();
+    c.Prepare(settings_);
+    CommandHandler(10, 1105, 0.0);
+    ASSERT_GE(Calls().size(), 2u) << c.Case;
+    EXPECT_EQ(Calls().front(), "Start Drive DriveFollow") << c.Case;
+    EXPECT_EQ(Calls().back(), "End 5") << c.Case;
+    Settings->RunMode = 0;
+    Settings->ConsoleHost = 0;
+    Settings->RecordBusy = 0;
+    settings_->ReadOnly = 0;
+  }
+}
+
+TEST_F(DispatcherTest, CodesHaveTheirNames) {
+  EXPECT_EQ(std::u16string(CommandText(10)), u"Drive");
+  EXPECT_EQ(std::u16string(CommandText(99)), u"Unknown Command");
+  EXPECT_EQ(std::u16string(SubCommandText(1105)), u"DriveFollow");
+  EXPECT_EQ(std::u16string(SubCommandText(7035)), u"JoinParkingRowSelect");
+  EXPECT_EQ(std::u16string(SubCommandText(3)), u"Unknown Sub-Command");
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// Selection and input of the extension: keyword positions, the current
+// selection as the engine reads it, picks of lines to follow and the follow
+// points they give, and the follow command run through the host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "ExtensionFixture.h"
+#include "FollowPts.h"
+#include "SpineVehicle.h"
+#include "host/krx/KRX_Input.h"
+#include "host/krx/KRX_ObjectOps.h"
+#include "kovex/host.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kved.h"
+
+namespace {
+
+using extension_test::Calls;
+using extension_test::ExtensionTest;
+using extension_test::SlotDouble;
+
+int32_t MessageDouble(int32_t id) {
+  Calls().push_back("Message " + std::to_string(id));
+  return 1;
+}
+
+std::vector<FollowPts> Nodes(const LinkedList& list) {
+  std::vector<FollowPts> nodes;
+  for (auto* node = static_cast<const FollowPts*>(list.Head); node; node = NextFollowPts(node)) nodes.push_back(*node);
+  return nodes;
+}
+
+TEST(FindOptionTest, KeywordsArePlacedByTheirWholeWord) {
+  const struct {
+    const char16_t* Options;
+    const char16_t* Value;
+    int32_t Result, Option;
+  } cases[] = {
+      {u"Alpha Beta _Alpha Beta", u"Beta", 1, 2},
+      {u"Alpha Beta _Alpha Beta", u"Alpha", 1, 1},
+      {u"Alpha Beta _Alpha Beta", u"Gamma", -1, 0},
+      {u"Eins Zwei _One Two", u"Two", 1, 2},
+      {u"AlphaBeta Gamma", u"Beta", -1, 0},  // no keyword of its own
+      {u"AlphaBeta Beta", u"Beta", 1, 2},
+      {u"Alpha  Beta", u"Beta", 1, 2},
+      {u"", u"Beta", -1, 0},
+      {u"Alpha", u"", -1, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t option = 99;
+    EXPECT_EQ(FindOption(c.Options, c.Value, &option), c.Result)
+        << testing_support::U8(c.Options) << " / " << testing_support::U8(c.Value);
+    EXPECT_EQ(option, c.Option) << testing_support::U8(c.Options) << " / " << testing_support::U8(c.Value);
+  }
+}
+
+class SelectionInputTest : public ExtensionTest {
+ protected:
+  void SetUp() override {
+    ExtensionTest::SetUp();
+    kovex::SetView({25, 25}, 60);
+  }
+  void TearDown() override {
+    ReleaseFollowPoints(&points_);
+    ExtensionTest::TearDown();
+  }
+  KvDbObjectId Add(KvDbEntity* entity) {
+    KvDbObjectId id;
+    EXPECT_EQ(InsertEntityIntoModelSpaceAndClose(Drawing(), entity, id), 0);
+    return id;
+  }
+  // Picks a line to follow as the line drives do (prompt 414, error 415).
+  int32_t PickLine(PathHeader** pickedPath = nullptr) {
+    int32_t option = 0;
+    sPoint picked{};
+    return UserSelectObjectToFollow(0, 0, nullptr, 414, 415, &option, &points_, &picked, pickedPath, nullptr,
+                                    nullptr);
+  }
+  LinkedList points_;
+  SlotDouble message_{slot::DisplayCADResourceIDText, MessageDouble};
+};
+
+TEST_F(SelectionInputTest, SeveralSelectedPathsAreRefusedOneIsTaken) {
+  PathHeader* first = AddPath();
+  PathHeader* second = AddPath();
+  PickFirst({first, second});
+  PathHeader* path = first;
+  EXPECT_EQ(GetCurrentSelectionSetPath(&path), -1);
+  EXPECT_EQ(path, nullptr);
+  int32_t count = 0;
+  EXPECT_EQ(GetCurrentSelectionSetCorvaldCadEntity(0, &count), nullptr);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Message 341", "Message 409"}));
+
+  PickFirst({second});
+  EXPECT_EQ(GetCurrentSelectionSetPath(&path), 1);
+  EXPECT_EQ(path, second);
+  EXPECT_EQ(GetCurrentSelectionSetCorvaldCadEntity(203, &count), reinterpret_cast<CorvaldCadEntity*>(second));
+  EXPECT_EQ(GetCurrentSelectionSetCorvaldCadEntity(1100, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  PickFirst({});
+  EXPECT_EQ(GetCurrentSelectionSetPath(&path), 1);
+  EXPECT_EQ(path, nullptr);
+}
+
+TEST_F(SelectionInputTest, FiftySelectedPathsLeaveTheLastSlotEmpty) {
+  std::vector<PathHeader*> paths;
+  for (int32_t i = 0; i < 50; ++i) paths.push_back(AddPath());
+  PickFirst(paths);
+  PathHeader* slots[50];
+  for (PathHeader*& slot : slots) slot = paths.front();
+  EXPECT_EQ(GetCurrentSelectionSetMultiplePaths(slots), 1);
+  for (int32_t i = 0; i < 49; ++i) EXPECT_EQ(slots[i], paths[i]) << i;
+  EXPECT_EQ(slots[49], nullptr);
+}
+
+TEST_F(SelectionInputTest, AnObjectBecomesTheGrippedSet) {
+  PathHeader* path = AddPath();
+  ASSERT_EQ(MakeCurrentSelectionSetEqualCorvaldCadEntity(reinterpret_cast<CorvaldCadEntity*>(path)), 1);
+  kv_name gripped = {0, 0}, pickFirst = {0, 0};
+  kvedSSGetFirst(gripped, pickFirst);
+  int32_t length = 0;
+  ASSERT_EQ(kvedSSLength(gripped, length), kKvNormal);
+  EXPECT_EQ(length, 1);
+  kv_name member, expected;
+  kvedSSName(gripped, 0, member);
+  EntityName(reinterpret_cast<CorvaldCadEntity*>(path), expected);
+  EXPECT_EQ(member[0], expected[0]);
+  EXPECT_EQ(member[1], expected[1]);
+  EXPECT_EQ(pickFirst[0], 0);
+  kvedSSFree(gripped);
+  ASSERT_EQ(MakeCurrentSelectionSetEqualCorvaldCadEntity(nullptr), 1);
+  kvedSSGetFirst(gripped, pickFirst);
+  EXPECT_EQ(gripped[0], 0);
+}
+
+TEST_F(SelectionInputTest, PickedCurvesGiveTheirFollowPoints) {
+  auto* square = new KvDbPolyline();
+  const KvGePoint2d corners[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (uint32_t i = 0; i < 4; ++i) square->addVertexAt(i, corners[i]);
+  square->setClosed(true);
+  Add(square);
+  Answer({u"5,0"});
+  ASSERT_EQ(PickLine(), 1);
+  std::vector<FollowPts> nodes = Nodes(points_);
+  ASSERT_EQ(nodes.size(), 4u);
+  EXPECT_EQ(nodes[3].Closed, 1);
+  EXPECT_EQ(nodes[0].Closed, 0);
+  EXPECT_EQ(nodes[2].Point.x, 10);
+
+  // A quarter arc anticlockwise round (40, 0): one bulged segment.
+  const KvDbObjectId arc = Add(new KvDbArc({40, 0, 0}, 10, 0, std::numbers::pi / 2));
+  const double s = 10 * std::sqrt(0.5);
+  Answer({u"" + testing_support::U16(std::to_string(40 + s) + "," + std::to_string(s))});
+  ASSERT_EQ(PickLine(), 1);
+  nodes = Nodes(points_);
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_NEAR(nodes[0].Bulge, std::tan(std::numbers::pi / 8), 1e-12);
+  EXPECT_NEAR(nodes[0].Point.x, 50, 1e-9);
+  EXPECT_NEAR(nodes[1].Point.y, 10, 1e-9);
+
+  Add(new KvDbLine({0, 30, 0}, {20, 30, 0}));
+  Answer({u"10,30"});
+  ASSERT_EQ(PickLine(), 1);
+  EXPECT_EQ(Nodes(points_).size(), 2u);
+
+  // The same arc given without a pick: chords of at least ten pieces.
+  LinkedList chords;
+  int32_t curved = 0;
+  ASSERT_EQ(ExtractSelectedObjectData(arc, 0, 0, &curved, &chords, 1.0), 1);
+  EXPECT_GE(CountFollowPoints(&chords), 11);
+  for (const FollowPts& node : Nodes(chords)) EXPECT_NEAR(std::hypot(node.Point.x - 40, node.Point.y), 10, 1e-9);
+  ReleaseFollowPoints(&chords);
+  EXPECT_EQ(ExtractSelectedObjectData(arc, 0, 1, &curved, &chords, 1.0), -1);
+  EXPECT_EQ(curved, 1);
+  EXPECT_EQ(chords.Head, nullptr);
+}
+
+// A line no drive can follow prints the error text and asks again.
+TEST_F(SelectionInputTest, AWrongPickAsksAgain) {
+  Add(new KvDbCircle({30, 30, 0}, KvGeVector3d::kZAxis(), 2));
+  Add(new KvDbLine({0, 40, 0}, {20, 40, 0}));
+  Answer({u"32,30", u"10,40"});
+  ASSERT_EQ(PickLine(), 1);
+  EXPECT_EQ(Nodes(points_).size(), 2u);
+  const std::u16string& transcript = kovex::Transcript();
+  const size_t error = transcript.find(u"That object cannot be followed");
+  ASSERT_NE(error, std::u16string::npos) << testing_support::U8(transcript);
+  EXPECT_NE(transcript.find(u"Select the line to follow: 10,40", error), std::u16string::npos);
+  // Cancel and Enter end the pick with 0.
+  for (const char16_t* answer : {u"^C", u""}) {
+    Answer({answer});
+    EXPECT_EQ(PickLine(), 0);
+  }
+}
+
+TEST_F(SelectionInputTest, SamplingIsBoundedAndNeedsAStep) {
+  const KvDbObjectId huge = Add(new KvDbArc({0, 0, 0}, 1e9, 0, 1));
+  LinkedList chords;
+  int32_t curved = 0;
+  EXPECT_EQ(ExtractSelectedObjectData(huge, 0, 0, &curved, &chords, 1.0), -1);
+  EXPECT_EQ(chords.Head, nullptr);
+  const KvDbObjectId small = Add(new KvDbArc({0, 0, 0}, 5, 0, 1));
+  const int32_t length = Settings->ActiveSystemSettings.FollowSegmentLength;
+  Settings->ActiveSystemSettings.FollowSegmentLength = 0;
+  EXPECT_EQ(ExtractSelectedObjectData(small, 0, 0, &curved, &chords, 1.0), -1);
+  Settings->ActiveSystemSettings.FollowSegmentLength = length;
+  EXPECT_EQ(ExtractSelectedObjectData(small, 0, 0, &curved, &chords, 1.0), 1);
+  ReleaseFollowPoints(&chords);
+}
+
+TEST_F(SelectionInputTest, EnterLeavesThePointAsItWas) {
+  sPoint point{1, 2, 3};
+  int32_t option = 5;
+  Answer({u""});
+  EXPECT_EQ(UserSelectPoint(u"Here There", u"Point", &option, &point, nullptr), 0);
+  EXPECT_EQ(point.x, 1);
+  EXPECT_EQ(point.y, 2);
+  Answer({u"4,5"});
+  EXPECT_EQ(UserSelectPoint(nullptr, u"Point", nullptr, &point, nullptr), 1);
+  EXPECT_EQ(point.x, 4);
+  EXPECT_EQ(point.y, 5);
+  Answer({u"there"});
+  EXPECT_EQ(UserSelectPoint(u"Here There", u"Point", &option, &point, nullptr), 1);
+  EXPECT_EQ(option, 2);
+}
+
+// The main road in the host: the follow command drives the picked vehicle
+// along the road line; the new path is the gripped set, and picking it gives
+// its start and each section's requested point.
+TEST_F(SelectionInputTest, FollowCommandDrivesTheVehicleAlongTheRoad) {
+  OpenExampleDrawing("road.dxf");
+  Answer({u"Rigid truck", u"15,0"});
+  Settings->LastCommandResult = 0;
+  ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
+  EXPECT_FALSE(kovex::ScriptFailed());
+  EXPECT_EQ(Settings->LastCommandResult, 1);
+
+  kv_name gripped = {0, 0}, pickFirst = {0, 0};
+  kvedSSGetFirst(gripped, pickFirst);
+  int32_t length = 0;
+  ASSERT_EQ(kvedSSLength(gripped, length), kKvNormal);
+  ASSERT_EQ(length, 1);
+  kv_name member;
+  KvDbObjectId id;
+  kvedSSName(gripped, 0, member);
+  kvedSSFree(gripped);
+  ASSERT_EQ(kvdbGetObjectId(id, member), Kv::eOk);
+  KvDbEntity* entity = nullptr;
+  ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+  auto* path = reinterpret_cast<PathHeader*>(CoreRecordOfEntity(entity));
+  entity->close();
+  ASSERT_NE(path, nullptr);
+  ASSERT_NE(path->SpineVehicle, nullptr);
+  ASSERT_NE(path->Sections.Head, nullptr);
+
+  // The path, picked at the side of the truck's body at its start, as a line
+  // to follow.
+  PathHeader* picked = nullptr;
+  Answer({u"5,1.22"});
+  ASSERT_EQ(PickLine(&picked), 1) << testing_support::U8(kovex::Transcript());
+  EXPECT_EQ(picked, path);
+  std::vector<FollowPts> nodes = Nodes(points_);
+  std::vector<sPoint> expected = {static_cast<const PathPoint*>(path->Points.Head)->Location[0]};
+  for (auto* section = static_cast<const PathSection*>(path->Sections.Head); section;
+       section = static_cast<const PathSection*>(section->Header.Next))
+    expected.push_back(section->RequestedPoint);
+  ASSERT_EQ(nodes.size(), expected.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    EXPECT_EQ(nodes[i].Point.x, expected[i].x) << i;
+    EXPECT_EQ(nodes[i].Point.y, expected[i].y) << i;
+  }
+}
+
+TEST_F(SelectionInputTest, CancelledPickLeavesNoPath) {
+  OpenExampleDrawing("road.dxf");
+  Answer({u"Rigid truck", u"^C"});
+  ASSERT_TRUE(kovex::RunCommand(u"lndcDriveFollow"));
+  EXPECT_EQ(Settings->LastCommandResult, 0);
+  EXPECT_EQ(CurrentDrawingSettingsPtr()->Objects.Head, nullptr);
+}
+
+}  // namespace
