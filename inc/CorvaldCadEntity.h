@@ -115,7 +115,6 @@ struct HostInterfaceData {
   ::DrawingSettings* DrawingSettings;  // the owning drawing's settings; not filed
   CADObjectIdentifier OwningEntityId;  // the host entity that shows the object; not filed
   uint8_t ReadFromFile;                // 1 once the head was read
-  uint8_t BeingRead;                   // set while the object's record is read
   // The beta number of the build that last filed the object; the path reader
   // consults it. Kept here so that reading an object never changes the
   // running build's own beta number.
