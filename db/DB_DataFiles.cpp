@@ -217,6 +217,13 @@ int32_t RegisterObjectReadHook(int32_t structId, ObjectReadHook hook) {
   return 1;
 }
 
+int32_t RunObjectReadHook(CorvaldCadEntity* object) {
+  if (!object) return 1;
+  for (int32_t i = 0; i < readHookCount; ++i)
+    if (readHooks[i].StructID == object->Header.StructID) return readHooks[i].Hook(object);
+  return 1;
+}
+
 const VehicleLibraryFileFunctions& OwnerVehicleLibraryFileFunctions() {
   static const VehicleLibraryFileFunctions functions{CreateLibraryDatabaseInMemory, CloseLibraryDatabase,
                                                      ReadLibraryDetailsFromStream, WriteLibraryDetailsToStream};

@@ -93,6 +93,9 @@ struct DwgEntityDrawingFileFunctions {
 // fit.
 using ObjectReadHook = int32_t (*)(CorvaldCadEntity* object);
 int32_t RegisterObjectReadHook(int32_t structId, ObjectReadHook hook);
+// Runs the hook registered for the object's struct id: its result, or 1
+// when none is.
+int32_t RunObjectReadHook(CorvaldCadEntity* object);
 
 // The settings of an internal drawing (the drawing stands for their
 // database), found or made, held by the drawing with one count; null when

@@ -116,16 +116,7 @@ int32_t CheckLibraryDataVersion(ReadStreamDetails* reader) {
 // ---------------------------------------------------------------------------
 // Standards
 
-int32_t ReadBoardingBridgeLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
-                                                   BoardingBridgeLibraryFile* library) {
-  return ReadFileRecordSet(reader, library, StreamTrailerKind::Library);
-}
-
-int32_t WriteBoardingBridgeLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
-                                                  BoardingBridgeLibraryFile* library) {
-  if (writer && writer->Status == 1 && !library) writer->Status = -1;
-  return WriteFileRecordSet(writer, key, StreamTrailerKind::Library);
-}
+// Boarding-bridge libraries: DB_FileReadAirportStand.cpp.
 
 int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
                                               LibraryStandardFile* file) {
@@ -145,14 +136,7 @@ int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const c
 
 // Parking rows: DB_FileReadParking.cpp.
 
-int32_t ReadAirportStandFromStream(ReadStreamDetails* reader, const char16_t* key, AirportStand* stand) {
-  return ReadObjectRecordSet(reader, key, stand ? &stand->HostData : nullptr, kStructIdAirportStand,
-                             StreamTrailerKind::AirportStand);
-}
-
-int32_t WriteAirportStandToStream(WriteStreamDetails* writer, const char16_t* key, AirportStand* stand) {
-  return WriteObjectRecordSet(writer, key, stand ? &stand->HostData : nullptr, StreamTrailerKind::AirportStand);
-}
+// Airport stands: DB_FileReadAirportStand.cpp.
 
 int32_t ReadJunctionDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, CorvaldCadEntity* junction) {
   return ReadObjectRecordSet(reader, key, junction ? &junction->HostData : nullptr,

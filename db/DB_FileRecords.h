@@ -1,10 +1,11 @@
 #pragma once
 // The record sets that data files carry, one reader and one writer per kind:
-// boarding-bridge libraries and junction standards here; parking standards
-// and parking rows in DB_FileReadParking.h;
-// vehicle libraries in DB_FileReadPaths.h; the internal drawing in
-// DB_FileReadDwg.h; paths, parking rows, airport stands, junctions (slots
-// 1102-1109) and drawing settings (slots 1110, 1111) in Slots.h.
+// junction standards here; parking standards and parking rows in
+// DB_FileReadParking.h; boarding-bridge libraries and airport stands in
+// DB_FileReadAirportStand.h; vehicle libraries in DB_FileReadPaths.h; the
+// internal drawing in DB_FileReadDwg.h; paths, parking rows, airport stands,
+// junctions (slots 1102-1109) and drawing settings (slots 1110, 1111) in
+// Slots.h.
 //
 // Readers take (reader, key, [option,] record), do nothing unless the status
 // is 1 and give the status: 1, -1 (refused, truncated or corrupt), -16
@@ -15,6 +16,7 @@
 // before it hands the reader its own key.
 #include <cstdint>
 
+#include "db/DB_FileReadAirportStand.h"
 #include "db/DB_FileReadDwg.h"
 #include "db/DB_FileReadParking.h"
 #include "db/DB_FileReadPaths.h"
@@ -33,10 +35,6 @@ int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader);
 // The same checks of a data version the reader holds already.
 int32_t CheckLibraryDataVersion(ReadStreamDetails* reader);
 
-int32_t ReadBoardingBridgeLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
-                                                   BoardingBridgeLibraryFile* library);
-int32_t WriteBoardingBridgeLibraryDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
-                                                  BoardingBridgeLibraryFile* library);
 
 int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
                                               LibraryStandardFile* file);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "CommandDetails.h"
+#include "ObjectAttribs.h"
 #include "StructHeader.h"
 #include "lib_dwg.h"
 
@@ -387,29 +388,6 @@ inline int32_t VertexListBytes(int32_t points) {
 // ---------------------------------------------------------------------------
 // Object attributes of a unit
 
-constexpr int32_t kObjectAttribHeights = 8;
-struct ObjectAttribHeight {
-  sChar* Name;
-  int32_t Value;
-};
-struct ObjectAttribData {
-  int32_t Flags;
-  int32_t ObjectAttribTypeID;
-  int32_t ObjectAttribSymbolID;
-  sChar* Name;
-  sChar* SubName;
-  sChar* Value;
-  int32_t x, y, z;
-  int32_t Angle;
-  int32_t NumHeights;  // used height entries, 0-8; names beyond it are not owned
-  ObjectAttribHeight Heights[kObjectAttribHeights];
-  sChar* Text;
-  int32_t TextX, TextY, TextZ;
-  int32_t TextAngle;
-  int32_t TextHeight;
-  int32_t TextWidth;
-  int32_t TextFlags;
-};
 struct ObjectAttrib {  // struct id 120
   StructHeader Header;  // Parent: the owning unit
   ObjectAttribData Data;

@@ -52,7 +52,7 @@ bool IsCoreKind(int32_t kind) {
   return false;
 }
 
-void ReleaseChain(LinkedList* list) {
+[[maybe_unused]] void ReleaseChain(LinkedList* list) {
   ReleaseListMemory(list->Head, nullptr, kSource, __LINE__);
   *list = LinkedList();
 }
@@ -349,10 +349,12 @@ int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
       break;
     }
     case kStructIdAirportStand: {
-      auto* stand = reinterpret_cast<AirportStand*>(record);
-      for (void* line = stand->CentreLines.Head; line; line = HeaderOf(line)->Next)
-        ReleaseChain(&static_cast<AirportStandCentreLine*>(line)->StopPoints);
-      ReleaseChain(&stand->CentreLines);
+      // The stand's own module frees what a stand holds; the stand gives back
+      // its use of the drawing's settings as a path does.
+      CallService<slot::DropAirportStandData>(reinterpret_cast<AirportStand*>(record));
+      record->HostData.WrapperEntity = nullptr;
+      DrawingSettings* settings = record->HostData.DrawingSettings;
+      ReleaseDrawingSettings(&settings);
       break;
     }
     default:

@@ -13,6 +13,11 @@
 //     product's library folder {machine data}\Brindel\Pathora 2019\Library;
 //     the vehicle library "Example Vehicles" holds a car, a rigid truck and
 //     a 21 m articulated vehicle;
+//   - the boarding-bridge library "Example Boarding Bridges" holds the
+//     definition "Example Bridge" (a fixed leg, a tunnel of 10 to 25 m and a
+//     cab leg with its buffer);
+//   - the drawing {documents}\Pathora\stand.dxf: one stand with the example
+//     bridge, a centre line with a stop point and a service point;
 //   - the drawing {documents}\Pathora\swept-path.dxf: a road centre line
 //     on layer "ROAD" (30 m east, a quarter circle of 20 m radius turning
 //     left, 30 m north) and the articulated vehicle and the rigid truck each
@@ -42,6 +47,7 @@
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "Junctions.h"
+#include "lib_geom.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvdbents.h"
@@ -51,6 +57,9 @@
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/services.h"
+#include "pbb/PBB_AirportStand.h"
+#include "pbb/PBB_Kinematics.h"
+#include "pbb/PBB_Library.h"
 #include "platform/text.h"
 #include "VehicleSelection.h"
 
@@ -247,6 +256,96 @@ bool WriteSweptPathDrawing(LibraryFileDetails* vehicles, const ExampleVehicles& 
   return ok;
 }
 
+// The example boarding bridge: a fixed leg from the rotunda at the
+// terminal, a telescopic tunnel that extends from 10 to 25 m (its box
+// sections drawn from those limits), and the cab leg with its buffer.
+const BoardingBridgeDefinition* AddExampleBridge(BoardingBridgeLibraryFile* library) {
+  BoardingBridgeDefinition* bridge = NewBoardingBridgeDefinition(library, nullptr, nullptr, nullptr);
+  if (!bridge) return nullptr;
+  CopyTosChar(__FILE__, __LINE__, &bridge->Name, u"Example Bridge");
+  BoardingBridgeLeg* fixed = NewBoardingBridgeLeg(bridge);
+  BoardingBridgeLeg* tunnel = NewBoardingBridgeLeg(bridge);
+  BoardingBridgeLeg* cab = NewBoardingBridgeLeg(bridge);
+  if (!fixed || !tunnel || !cab) return nullptr;
+  fixed->ParkedLength = Metres(4);
+  fixed->RotundaDiamater = Metres(4);
+  tunnel->ParkedLength = Metres(15);
+  tunnel->TunnelWidth = Metres(2.5);
+  tunnel->TunnelHeight = Metres(3);
+  tunnel->TunnelBoxSections = 0;
+  SetBoardingBridgeLimit(&tunnel->LengthLimits, 0, Metres(10), Metres(25));
+  cab->Flags = kLegCabBuffer;
+  cab->ParkedLength = Metres(3);
+  cab->BufferParkedLength = Metres(1);
+  cab->BufferWidth = Metres(3);
+  CopyTosChar(__FILE__, __LINE__, &cab->BufferName, u"Cab buffer");
+  return bridge;
+}
+
+// A centre line of the stand from a point, running for a length along the
+// angle (drawing units, radians).
+AirportStandCentreLine* AddExampleCentreLine(AirportStand* stand, const sPoint& from, double angle, double length) {
+  auto* line = AllocateRecord<AirportStandCentreLine>(kStructIdAirportStandCentreLine, __FILE__, __LINE__);
+  if (!line) return nullptr;
+  line->Header.Parent = stand;
+  SetNextUniqueID(line, &stand->CentreLines);
+  AddToLList(line, &stand->CentreLines);
+  line->Location = from;
+  line->Angle = angle;
+  line->Length = length;
+  return line;
+}
+
+// Writes the example stand drawing: one stand at (0,0) with the example
+// bridge at (0,0), a centre line from (30,-20) 60 m north with a stop point
+// 30 m along it, and a service point with rings of 5, 10, 15 and 20 m;
+// made through the object enabler's services in a drawing of the host and
+// saved by its database. True when all went.
+bool WriteStandDrawing(const BoardingBridgeDefinition* bridge, const fs::path& file) {
+  RegisterDbxClasses();
+  bool ok = false;
+  {
+    KvDbDatabase database(true);
+    kovex::SetWorkingDatabase(&database);
+    AirportStand* stand = nullptr;
+    DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
+    if (settings && CreateAirportStand(0, settings, &stand) == 1 && stand) {
+      const sPoint origin{0, 0, 0};
+      AirportStandBoardingBridge model{};
+      ok = CreateBoardingBridge(stand, &model, bridge, &origin) == 1;
+      AirportStandCentreLine* line = AddExampleCentreLine(stand, {30, -20, 0}, kHalfPi, 60);
+      auto* stop = AllocateRecord<AirportStandStopPoint>(kStructIdAirportStandStopPoint, __FILE__, __LINE__);
+      auto* service = AllocateRecord<AirportStandService>(kStructIdAirportStandService, __FILE__, __LINE__);
+      ok = ok && line && stop && service;
+      if (stop) {
+        stop->Header.Parent = line;
+        stop->Offset = 30;
+        if (line) {
+          VectorEnd(&line->Location, stop->Offset, line->Angle, &stop->Location);
+          SetNextUniqueID(stop, &line->StopPoints);
+          AddToLList(stop, &line->StopPoints);
+        }
+      }
+      if (service) {
+        service->Header.Parent = stand;
+        service->Location = {40, 10, 0};
+        service->MinDistance = Metres(5);
+        service->MinWarningDistance = Metres(10);
+        service->MaxWarningDistance = Metres(15);
+        service->MaxDistance = Metres(20);
+        SetNextUniqueID(service, &stand->Services);
+        AddToLList(service, &stand->Services);
+      }
+      ok = ok && RecalculateAirportStand(stand) == 1;
+      ok = ok && CallService<slot::SaveCorvaldCadEntityToDrawing>(stand) == 1;
+      ok = ok && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
+    }
+    kovex::SetWorkingDatabase(nullptr);
+  }
+  UnregisterDbxClasses();
+  return ok;
+}
+
 // Writes the drawing of the road line alone; true when it went.
 bool WriteRoadDrawing(const fs::path& file) {
   KvDbDatabase database(true);
@@ -282,8 +381,10 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
        ok;
   DropParkingLayoutStandardFile(&parking);
   BoardingBridgeLibraryFile* bridges = NewBoardingBridgeLibraryFile(nullptr, u"Example Boarding Bridges");
-  ok = bridges && WriteOutBoardingBridgeLibrary(bridges, U16(libraryFolder / "Example Boarding Bridges.KTB").c_str()) == 1 &&
+  const BoardingBridgeDefinition* bridge = bridges ? AddExampleBridge(bridges) : nullptr;
+  ok = bridge && WriteOutBoardingBridgeLibrary(bridges, U16(libraryFolder / "Example Boarding Bridges.KTB").c_str()) == 1 &&
        ok;
+  ok = bridge && WriteStandDrawing(bridge, drawing.parent_path() / "stand.dxf") && ok;
   DropBoardingBridgeLibraryFile(&bridges);
   LibraryStandardFile* junctions = NewJunctionStandardFile(nullptr, u"Example Junction Standards");
   ok = junctions &&

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "AirportStands.h"
 #include "DrawingSettings.h"
 #include "Paths.h"
 #include "Slots.h"
@@ -30,6 +31,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_DataFile.h"
+#include "db/DB_FileReadAirportStand.h"
 #include "db/DB_FileReadDwg.h"
 #include "db/DB_FileReadPaths.h"
 #include "db/DB_HostData.h"
@@ -44,6 +46,9 @@
 #include "jtn/JTN_Junction.h"
 #include "prk/PRK_ParkingRow.h"
 #include "kovex/kvdb.h"
+#include "pbb/PBB_AirportStand.h"
+#include "pbb/PBB_Kinematics.h"
+#include "pbb/PBB_Library.h"
 #include "platform/text.h"
 #include "tests/db/DataFileTestSupport.h"
 #include "tests/db/LibraryFileTestSupport.h"
@@ -244,6 +249,71 @@ struct WrittenFile {
   Bytes Content;
 };
 
+// A bridge library with a group and a definition of three legs in it: a
+// fixed leg with a service platform, a tunnel of three box sections with
+// limits, and a cab leg with its buffer.
+BoardingBridgeDefinition* FillSeedBridges(BoardingBridgeLibraryFile* file) {
+  BoardingBridgeLibraryGroup* group = NewBoardingBridgeLibraryGroup(file, nullptr, u"Seed Group");
+  BoardingBridgeDefinition* definition = NewBoardingBridgeDefinition(file, group, nullptr, nullptr);
+  if (!definition) return nullptr;
+  BoardingBridgeLeg* fixed = NewBoardingBridgeLeg(definition);
+  fixed->Flags = kLegServicePlatform;
+  fixed->ParkedLength = 5000000;
+  fixed->ServiceStairNumberOfSteps = 12;
+  BoardingBridgeLeg* tunnel = NewBoardingBridgeLeg(definition);
+  tunnel->ParkedLength = 15000000;
+  tunnel->TunnelBoxSections = 3;
+  for (int32_t i = 1; i <= 3; ++i) tunnel->Sections[i] = {5000000 + i, 3000000, 2500000};
+  SetBoardingBridgeLimit(&tunnel->LengthLimits, 0, 10000000, 40000000);
+  SetBoardingBridgeLimit(&tunnel->HorizontalAngleLimits, 1, -90000, 90000);
+  BoardingBridgeLeg* cab = NewBoardingBridgeLeg(definition);
+  cab->Flags = kLegCabBuffer | kLegSecondHeadAfter;
+  cab->ParkedLength = 3000000;
+  cab->BufferParkedLength = 1000000;
+  Text(&cab->BufferName, u"Cab");
+  SetBoardingBridgeLimit(&cab->BufferLengthLimits, 2, 0, 2000000);
+  return definition;
+}
+
+// A stand of the settings holding an item of every kind: a service, a
+// centre line with a stop point and a docked aircraft (outline, door), and
+// the seed bridge.
+AirportStand* SeedStand(DrawingSettings* settings) {
+  AirportStand* stand = nullptr;
+  if (CreateAirportStand(0, settings, &stand) != 1 || !stand) return nullptr;
+  Text(&stand->Terminal, u"T1");
+  auto* service = Append<AirportStandService>(kStructIdAirportStandService, &stand->Services);
+  SetNextUniqueID(service, &stand->Services);
+  service->MaxDistance = 20000000;
+  BoardingBridgeLibraryFile* file = NewBoardingBridgeLibraryFile(settings, nullptr);
+  const AirportStandBoardingBridge model{};
+  const sPoint base{0, 0, 0};
+  CreateBoardingBridge(stand, &model, FillSeedBridges(file), &base);
+  DropBoardingBridgeLibraryFile(&file);
+  auto* line = Append<AirportStandCentreLine>(kStructIdAirportStandCentreLine, &stand->CentreLines);
+  SetNextUniqueID(line, &stand->CentreLines);
+  line->Location = {30, -20, 0};
+  line->Angle = 1.5707963267948966;
+  line->Length = 60;
+  auto* stop = Append<AirportStandStopPoint>(kStructIdAirportStandStopPoint, &line->StopPoints);
+  SetNextUniqueID(stop, &line->StopPoints);
+  stop->Offset = 30;
+  auto* aircraft = Append<AirportStandAircraft>(kStructIdAirportStandAircraft, &stop->Aircraft);
+  auto* outline = static_cast<AirportStandAircraftOutline*>(
+      AllocateMemory(kStructIdAirportStandAircraftOutline, AircraftOutlineBytes(3), kSource, __LINE__));
+  outline->NumberOfVertexes = 3;
+  outline->DataType = kOutlineSimple;
+  for (int32_t i = 0; i < 3; ++i) VertexesOf(outline)[i] = {0.5 * i, 10.0 + i};
+  AddToLList(outline, &aircraft->Outlines);
+  auto* door = Append<AirportStandObjectAttrib>(kStructIdAirportStandObjectAttrib, &aircraft->Attributes);
+  door->UniqueID = 1;
+  door->Data.x = -5000000;
+  door->Data.y = 2000000;
+  aircraft->Doors[0] = {1, 1, 0, 0};
+  RecalculateAirportStand(stand);
+  return stand;
+}
+
 std::vector<WrittenFile> WriteFiles() {
   std::vector<WrittenFile> files;
   auto keep = [&](const std::string& name, FuzzFileKind kind, int32_t status) {
@@ -280,6 +350,7 @@ std::vector<WrittenFile> WriteFiles() {
   DropParkingLayoutStandardFile(&parking);
 
   BoardingBridgeLibraryFile* bridges = NewBoardingBridgeLibraryFile(nullptr, u"Seed Bridges");
+  FillSeedBridges(bridges);
   keep("bridges.ktb", FuzzFileKind::BoardingBridgeLibrary,
        WriteOutBoardingBridgeLibrary(bridges, Scratch("bridges.ktb").c_str()));
   DropBoardingBridgeLibraryFile(&bridges);
@@ -441,6 +512,41 @@ void PathSeeds() {
   if (path) DropPath(&path);
   CloseLibraryDatabase(nullptr, &library);
   ReleaseDrawingSettings(&settings);
+}
+
+// ---------------------------------------------------------------------------
+// Airport stands and bridge libraries
+
+// Behind the mode byte of the stand target: bit 0 JSON, bit 1 the library
+// body, bits 2-7 the piece size of raw bytes.
+void AirportStandSeeds() {
+  static int owner = 0;
+  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+  AirportStand* stand = settings ? SeedStand(settings) : nullptr;
+  if (!stand) {
+    ok = false;
+  } else {
+    const uint8_t onePiece = static_cast<uint8_t>(60 << 2);
+    stream_test::BufferWriter binary(30720, 0);
+    if (WriteAirportStandToStream(&binary.writer, u"AirportStand", stand) != 1) ok = false;
+    Put("FuzzAirportStand", "stand", Joined({onePiece}, binary.Finish()));
+    stream_test::JsonWriter json;
+    if (WriteAirportStandToStream(&json.writer, u"AirportStand", stand) != 1) ok = false;
+    Put("FuzzAirportStand", "stand.json", Joined({1}, CompactJson(json)));
+    DropAirportStand(&stand);
+  }
+  ReleaseDrawingSettings(&settings);
+
+  BoardingBridgeLibraryFile* bridges = NewBoardingBridgeLibraryFile(nullptr, u"Seed Bridges");
+  FillSeedBridges(bridges);
+  const uint8_t libraryPiece = static_cast<uint8_t>((60 << 2) | 2);
+  stream_test::BufferWriter binary(30720, 0);
+  if (WriteBoardingBridgeLibraryDetailsToStream(&binary.writer, u"PBBFile", bridges) != 1) ok = false;
+  Put("FuzzAirportStand", "library", Joined({libraryPiece}, binary.Finish()));
+  stream_test::JsonWriter json;
+  if (WriteBoardingBridgeLibraryDetailsToStream(&json.writer, u"PBBFile", bridges) != 1) ok = false;
+  Put("FuzzAirportStand", "library.json", Joined({3}, CompactJson(json)));
+  DropBoardingBridgeLibraryFile(&bridges);
 }
 
 // ---------------------------------------------------------------------------
@@ -822,6 +928,7 @@ int main(int argc, char** argv) {
   LibraryBodySeeds();
   PathSeeds();
   ParkingRowSeeds();
+  AirportStandSeeds();
   StreamSeeds();
   RecordSeeds();
   DrawingSettingsAndJsonSeeds(files);

@@ -4,7 +4,18 @@
 #include "AirportStands.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "db/DB_DataFiles.h"
+#include "pbb/PBB_AirportStand.h"
 #include "pbb/PBB_DWGCODE.h"
+
+namespace {
+
+int32_t RelinkReadStand(CorvaldCadEntity* object) {
+  if (!object || object->Header.StructID != kStructIdAirportStand) return 1;
+  return RelinkStandPoses(reinterpret_cast<AirportStand*>(object));
+}
+
+}  // namespace
 
 int32_t PBBSystemSize() { return kSystemSize; }
 int32_t PBBSystemDebug() { return 0; }
@@ -21,13 +32,26 @@ int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, PBBSystemDebug);
   STORE_SLOT(record, GetPBBDetails);
   STORE_SLOT(record, ShutDownPBB);
+  STORE_SLOT(record, DropBoardingBridgeLeg);
+  STORE_SLOT(record, DropBoardingBridgeDefinition);
+  STORE_SLOT(record, DropBoardingBridgeLibraryGroup);
+  STORE_SLOT(record, DropAirportStandData);
   STORE_SLOT(record, DropAirportStand);
-  STORE_SLOT(record, CloneAirportStand);
-  STORE_SLOT(record, DrawAirportStand);
   STORE_SLOT(record, DropBoardingBridgeLibraryFile);
+  STORE_SLOT(record, NewBoardingBridgeLibraryGroup);
+  STORE_SLOT(record, CloneAirportStand);
+  STORE_SLOT(record, CloneBoardingBridgeDefinition);
+  STORE_SLOT(record, ValidateBoardingBridgeLibraryFile);
   STORE_SLOT(record, NewBoardingBridgeLibraryFile);
+  STORE_SLOT(record, NewBoardingBridgeDefinition);
+  STORE_SLOT(record, NewBoardingBridgeLeg);
+  STORE_SLOT(record, ReleaseBoardingBridgeLibraryFileData);
+  STORE_SLOT(record, ResetBoardingBridgePointerIDs);
   STORE_SLOT(record, CreateAirportStand);
+  STORE_SLOT(record, DrawAirportStand);
   RegisterAirportStandEntityFunctions();
+  // A stand read from a file has its pose slots linked to its bridges again.
+  RegisterObjectReadHook(kStructIdAirportStand, RelinkReadStand);
   RegisterBoardingBridgeLibraryKind();
   return 1;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Slots.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
 #include "db/DB_Library.h"
 #include "db/DB_ObjectMap.h"
 #include "db/DB_Components.h"
@@ -547,6 +549,25 @@ inline Aircraft AddAircraft(LibraryFileDetails* library, const std::vector<Verte
   a.Body = Place(AddShapeGroup(library, a.Unit, -2), 0, nose);
   a.Outline = AddLineShape(library, a.Body, 0, 0, outline);
   return a;
+}
+
+// An attribute of a unit (an aircraft's door, say) of a type, at (x, y) from
+// the vehicle's datum (micrometres), facing the angle (thousandths of a
+// degree); appended to the unit's attributes.
+inline ObjectAttrib* AddAttribute(ObjectMapEntry* unit, int32_t type, int32_t x, int32_t y, int32_t angle,
+                                  const char16_t* name) {
+  Unit* record = RecordOf<Unit>(unit);
+  if (!record) return nullptr;
+  auto* attribute = AllocateRecord<ObjectAttrib>(kStructIdObjectAttrib, __FILE__, __LINE__);
+  if (!attribute) return nullptr;
+  attribute->Data.ObjectAttribTypeID = type;
+  attribute->Data.x = x;
+  attribute->Data.y = y;
+  attribute->Data.Angle = angle;
+  if (name) CopyTosChar(__FILE__, __LINE__, &attribute->Data.Name, name);
+  attribute->Header.Parent = record;
+  AddToLList(attribute, &record->Attributes);
+  return attribute;
 }
 
 }  // namespace library_builder

@@ -1,0 +1,29 @@
+# The example drawing of an airport stand through the console, over a copy
+# of the build's example root R:
+#   kovex --root R -i R/Documents/Pathora/stand.dxf -o R/Documents/Pathora/stand-out.dxf
+# Reading the drawing loads the object enabler for the stand's class; the
+# saved drawing holds the same stand, every value it files.
+#   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_stand_drawings>
+#         -DWORK=<scratch folder> -P CheckStandDrawing.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
+
+set(root "${WORK}/root")
+set(drawings "${root}/Documents/Pathora")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+
+run_program(0 "${KOVEX}" --root "${root}" -i "${drawings}/stand.dxf" -o "${drawings}/stand-out.dxf")
+if(NOT last_output MATCHES "Opened [^\n]*/stand\\.dxf: model space holds 1 PathoraAirportStand\\.\n")
+  fail("the transcript does not name the drawing and its stand:\n${last_output}")
+endif()
+if(last_output MATCHES "proxy")
+  fail("the stand was kept as a proxy:\n${last_output}")
+endif()
+
+run_program(0 "${TOOL}" same-stand "${WORK}/tool-root" "${drawings}/stand.dxf" "${drawings}/stand-out.dxf")
+if(NOT last_output MATCHES "Stand 1\\|1 bridges \\(Example Bridge, 3 legs, 4 poses\\)\\|1 centre lines\\|1 stop points\\|1 services \\(5, 10, 15, 20 m\\)")
+  fail("the stand is not the example's:\n${last_output}")
+endif()
+message(STATUS "${last_output}")

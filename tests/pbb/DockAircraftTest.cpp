@@ -1,0 +1,133 @@
+// The docked aircraft built from a library vehicle: texts, attributes and
+// plan outlines in polar form, with the safety zone of its body.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "LibraryBuilder.h"
+#include "VehicleSelection.h"
+#include "tests/pbb/StandTestSupport.h"
+
+namespace {
+
+using namespace stand_testing;
+using namespace library_builder;
+
+// An aircraft's plan outline (metres), nose towards -x: a fuselage 4 m wide,
+// swept wings reaching 18 m out, a short tail.
+const std::vector<std::pair<double, double>> kAircraft = {
+    {-20, 0}, {-19, 1}, {-17, 2},  {-12, 2}, {-5, 2},  {5, 18},   {8, 18},   {5, 2},    {18, 2},
+    {20, 0},  {18, -2}, {5, -2},   {8, -18}, {5, -18}, {-5, -2},  {-12, -2}, {-17, -2}, {-19, -1}};
+
+struct XY {
+  double x;
+  double y;
+};
+
+std::vector<XY> Cartesian(const AirportStandAircraftOutline* outline) {
+  std::vector<XY> points;
+  for (int32_t i = 0; i < outline->NumberOfVertexes; ++i) {
+    const AircraftOutlineVertex& v = VertexesOf(outline)[i];
+    points.push_back({v.Distance * std::cos(v.Angle), v.Distance * std::sin(v.Angle)});
+  }
+  return points;
+}
+
+bool Holds(const std::vector<XY>& points, XY wanted) {
+  for (const XY& p : points)
+    if (std::fabs(p.x - wanted.x) < 1e-6 && std::fabs(p.y - wanted.y) < 1e-6) return true;
+  return false;
+}
+
+class DockAircraftTest : public StandTest {
+ protected:
+  void SetUp() override {
+    StandTest::SetUp();
+    library_.emplace();
+    stand_ = NewStand();
+  }
+  void TearDown() override {
+    for (AirportStandAircraft*& aircraft : built_) FreeStandAircraft(aircraft);
+    built_.clear();
+    library_.reset();
+    StandTest::TearDown();
+  }
+  Aircraft NewAircraft() {
+    std::vector<VertexPoint> outline;
+    for (const auto& [x, y] : kAircraft) outline.push_back({Metres(x), Metres(y), 0});
+    Aircraft aircraft = library_builder::AddAircraft(library_->get(), outline);
+    CopyTosChar(kFile, __LINE__, &RecordOf<Vehicle>(aircraft.Vehicle)->General.Notes, u"Test notes");
+    AddAttribute(aircraft.Unit, 1, Metres(-15), Metres(2), 0, u"L1");
+    AddAttribute(aircraft.Unit, 1, Metres(5), Metres(2), Degrees(10), u"L2");
+    return aircraft;
+  }
+  AirportStandAircraft* Build(const ObjectMapEntry* vehicle) {
+    const VehicleSelection selection{library_->get(), vehicle->General.ID};
+    AirportStandAircraft* aircraft = BuildAircraftDockOutline(stand_, &selection);
+    if (aircraft) built_.push_back(aircraft);
+    return aircraft;
+  }
+  std::vector<AirportStandAircraftOutline*> OfType(const AirportStandAircraft* aircraft, int16_t type) {
+    std::vector<AirportStandAircraftOutline*> found;
+    for (void* item = aircraft->Outlines.Head; item; item = HeaderOf(item)->Next)
+      if (static_cast<AirportStandAircraftOutline*>(item)->DataType == type)
+        found.push_back(static_cast<AirportStandAircraftOutline*>(item));
+    return found;
+  }
+  std::optional<Library> library_;
+  AirportStand* stand_ = nullptr;
+  std::vector<AirportStandAircraft*> built_;
+};
+
+TEST_F(DockAircraftTest, AnAircraftTakesItsTextsAttributesOutlinesAndSafetyZone) {
+  const Aircraft vehicle = NewAircraft();
+  AirportStandAircraft* aircraft = Build(vehicle.Vehicle);
+  ASSERT_NE(aircraft, nullptr);
+  EXPECT_EQ(Text(aircraft->Name), u"Aircraft");
+  EXPECT_EQ(Text(aircraft->Notes), u"Test notes");
+  ASSERT_EQ(CountLListElements(&aircraft->Attributes), 2);
+  auto* first = static_cast<AirportStandObjectAttrib*>(aircraft->Attributes.Head);
+  auto* second = static_cast<AirportStandObjectAttrib*>(aircraft->Attributes.Tail);
+  EXPECT_EQ(first->UniqueID, 1);
+  EXPECT_EQ(second->UniqueID, 2);
+  EXPECT_EQ(Text(second->Data.Name), u"L2");
+  EXPECT_EQ(second->Data.x, Metres(5));
+  EXPECT_EQ(second->Data.Angle, Degrees(10));
+
+  // The body in polar form about the datum, in metres of the drawing.
+  const std::vector<AirportStandAircraftOutline*> bodies = OfType(aircraft, kOutlineSimple);
+  ASSERT_EQ(bodies.size(), 1u);
+  const std::vector<XY> body = Cartesian(bodies[0]);
+  EXPECT_EQ(body.size(), kAircraft.size());
+  for (const auto& [x, y] : kAircraft) EXPECT_TRUE(Holds(body, {x, y})) << x << "," << y;
+  EXPECT_FALSE(OfType(aircraft, kOutlineWheels).empty());
+
+  // The safety zone clears the tail by 2 m and the wing tips by 4 m.
+  const std::vector<AirportStandAircraftOutline*> zones = OfType(aircraft, kOutlineSafetyZone);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(zones[0]->Closed, 1);
+  const std::vector<XY> zone = Cartesian(zones[0]);
+  EXPECT_TRUE(Holds(zone, {22, 22}));
+  EXPECT_TRUE(Holds(zone, {22, -22}));
+  for (const XY& p : zone) EXPECT_GE(p.x, -21 - 1e-9);
+}
+
+TEST_F(DockAircraftTest, OnlyAOneUnitAircraftIsTaken) {
+  // A tractor with its semi-trailer called an aircraft, and a truck.
+  const TractorSemiTrailer twoUnits = AddTractorSemiTrailer(library_->get());
+  RecordOf<Vehicle>(twoUnits.Vehicle)->General.TypeID = -5;
+  const RigidTruck truck = AddRigidTruck(library_->get());
+  const int32_t objects = CountLListElements(&settings_->Objects);
+  EXPECT_EQ(Build(twoUnits.Vehicle), nullptr);
+  EXPECT_EQ(Build(truck.Vehicle), nullptr);
+  const VehicleSelection none{library_->get(), 999999};
+  EXPECT_EQ(BuildAircraftDockOutline(stand_, &none), nullptr);
+  EXPECT_EQ(BuildAircraftDockOutline(nullptr, &none), nullptr);
+  // The temporary paths are gone.
+  EXPECT_EQ(CountLListElements(&settings_->Objects), objects);
+  EXPECT_NE(Build(NewAircraft().Vehicle), nullptr);
+  EXPECT_EQ(CountLListElements(&settings_->Objects), objects);
+}
+
+}  // namespace
