@@ -35,6 +35,8 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, DropParkingLayoutStandardFile);
   STORE_SLOT(record, ValidateParkingStandardFile);
   STORE_SLOT(record, DropParkingLayoutStandardGroup);
+  STORE_SLOT(record, GetBaySidePoints);
+  STORE_SLOT(record, GetBayBoxPoints);
   RegisterParkingDwgEntityFunctions();
   RegisterParkingStandardKind();
   return 1;
