@@ -18,12 +18,6 @@
 struct DrawingSettings;
 struct ScalingUnitDetails;
 
-// Display attributes of a parking component: a type, then the attributes.
-struct NamedEntityAttribDetails {
-  int32_t Type;
-  EntityAttribDetails Attributes;
-};
-
 // Version data: "HostDetails" (the running host's description) and the list
 // "SavedVersions" with this program first, at most ten versions.
 int32_t WriteVersionDataToStream(WriteStreamDetails* writer, const char16_t* key, const VersionData* data);

@@ -24,6 +24,12 @@ int32_t ReadDataVersionFromStream(ReadStreamDetails* reader, HostInterfaceData* 
   if (!reader) return -1;
   if (reader->Status != 1) return reader->Status;
   if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1) return reader->Status;
+  return CheckObjectDataVersion(reader, hostData);
+}
+
+int32_t CheckObjectDataVersion(ReadStreamDetails* reader, HostInterfaceData* hostData) {
+  if (!reader) return -1;
+  if (reader->Status != 1) return reader->Status;
   const int64_t version = StreamVersion(reader);
   DrawingSettings* drawing = hostData ? hostData->DrawingSettings : nullptr;
   const int32_t seen = static_cast<int32_t>(std::min<int64_t>(version, INT32_MAX));

@@ -16,6 +16,8 @@ struct HostInterfaceData;
 // version 0 and for beta or pre-release layouts (10, or below 300), -16 for
 // newer data.
 int32_t ReadDataVersionFromStream(ReadStreamDetails* reader, HostInterfaceData* hostData);
+// The same checks of the data version that the reader holds already.
+int32_t CheckObjectDataVersion(ReadStreamDetails* reader, HostInterfaceData* hostData);
 
 // The text of a version: "17.03 [ 1]" up to major 17, else "Pathora 2020.1"
 // or, for minor 0, "Pathora 2019". The sign is ignored. Returns the buffer

@@ -1121,6 +1121,8 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
   }
   AddMissingDefaultReportStyles(settings);
   if (ParkingLayoutStandardFile* pool = settings->ParkingStandardPool) {
+    // The pool was read into scratch settings: it belongs to these.
+    pool->DrawingSettings = settings;
     CallService<slot::ValidateParkingStandardFile>(pool);
     pool->LoadedAccessLevel = pool->AccessLevel;
     pool->Changed = 0;

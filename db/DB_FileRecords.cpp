@@ -12,7 +12,6 @@
 #include "db/DB_StreamJson.h"
 #include "dwg/DWG_Drawing.h"
 #include "Junctions.h"
-#include "Parking.h"
 #include "Paths.h"
 
 namespace {
@@ -117,17 +116,6 @@ int32_t CheckLibraryDataVersion(ReadStreamDetails* reader) {
 // ---------------------------------------------------------------------------
 // Standards
 
-int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
-                                             ParkingLayoutStandardFile* file) {
-  return ReadFileRecordSet(reader, file, StreamTrailerKind::Library);
-}
-
-int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
-                                            ParkingLayoutStandardFile* file) {
-  if (writer && writer->Status == 1 && !file) writer->Status = -1;
-  return WriteFileRecordSet(writer, key, StreamTrailerKind::Library);
-}
-
 int32_t ReadBoardingBridgeLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
                                                    BoardingBridgeLibraryFile* library) {
   return ReadFileRecordSet(reader, library, StreamTrailerKind::Library);
@@ -155,14 +143,7 @@ int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const c
 
 // Paths: DB_PathFiling.cpp.
 
-int32_t ReadParkingRowDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, ParkingRowDetails* row) {
-  return ReadObjectRecordSet(reader, key, row ? &row->HostData : nullptr, kStructIdParkingRowDetails,
-                             StreamTrailerKind::PathOrParkingRow);
-}
-
-int32_t WriteParkingRowDetailsToStream(WriteStreamDetails* writer, const char16_t* key, ParkingRowDetails* row) {
-  return WriteObjectRecordSet(writer, key, row ? &row->HostData : nullptr, StreamTrailerKind::PathOrParkingRow);
-}
+// Parking rows: DB_FileReadParking.cpp.
 
 int32_t ReadAirportStandFromStream(ReadStreamDetails* reader, const char16_t* key, AirportStand* stand) {
   return ReadObjectRecordSet(reader, key, stand ? &stand->HostData : nullptr, kStructIdAirportStand,

@@ -1,6 +1,7 @@
 #pragma once
 // The record sets that data files carry, one reader and one writer per kind:
-// parking standards, boarding-bridge libraries and junction standards here;
+// boarding-bridge libraries and junction standards here; parking standards
+// and parking rows in DB_FileReadParking.h;
 // vehicle libraries in DB_FileReadPaths.h; the internal drawing in
 // DB_FileReadDwg.h; paths, parking rows, airport stands, junctions (slots
 // 1102-1109) and drawing settings (slots 1110, 1111) in Slots.h.
@@ -15,6 +16,7 @@
 #include <cstdint>
 
 #include "db/DB_FileReadDwg.h"
+#include "db/DB_FileReadParking.h"
 #include "db/DB_FileReadPaths.h"
 #include "db/DB_Stream.h"
 
@@ -22,7 +24,6 @@ struct BoardingBridgeLibraryFile;
 struct DwgEntityDrawing;
 struct LibraryFileDetails;
 struct LibraryStandardFile;
-struct ParkingLayoutStandardFile;
 
 // The "DataVersion" at the start of a library or standard file's record set,
 // into the reader: newer than this build's prints message 10242 with the
@@ -31,11 +32,6 @@ struct ParkingLayoutStandardFile;
 int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader);
 // The same checks of a data version the reader holds already.
 int32_t CheckLibraryDataVersion(ReadStreamDetails* reader);
-
-int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
-                                             ParkingLayoutStandardFile* file);
-int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
-                                            ParkingLayoutStandardFile* file);
 
 int32_t ReadBoardingBridgeLibraryDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
                                                    BoardingBridgeLibraryFile* library);

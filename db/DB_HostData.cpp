@@ -398,3 +398,10 @@ int32_t CopyHostDataValues(HostInterfaceData* to, const HostInterfaceData* from)
   to->SystemBetaVersion = from->SystemBetaVersion;
   return 1;
 }
+
+int32_t ReadAuditExceptionFromStream(ReadStreamDetails* reader, AuditException* audit) {
+  if (!reader) return -1;
+  if (reader->Status != 1 || !audit) return reader->Status;
+  ReadAudit(reader, audit);
+  return reader->Status;
+}

@@ -21,6 +21,12 @@ int32_t WriteHostDataToStream(WriteStreamDetails* writer, const char16_t* key, H
 int32_t ReadHostDataFromStream(ReadStreamDetails* reader, const char16_t* key, HostInterfaceData* hostData,
                                int32_t ownerStructId);
 
+// The body of one audit record (struct id 340), after its "ObjectType", in
+// every older layout: data below 89501 names the reference twice (the second
+// value stays) and marks a record justified (flag 0x1) when all three
+// justification texts are there.
+int32_t ReadAuditExceptionFromStream(ReadStreamDetails* reader, AuditException* audit);
+
 // The attached records, each after its "ObjectType", and "ObjectType" 0; in
 // JSON nothing.
 int32_t WriteAuditRecordsToStream(WriteStreamDetails* writer, const LinkedList* audits, const LinkedList* warnings,

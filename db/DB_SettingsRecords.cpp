@@ -73,52 +73,7 @@ void EndPoolItem(WriteStreamDetails* writer, const char16_t* listKey) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Parking standard pools
-
-int32_t WriteParkingLayoutStandardFileToStream(WriteStreamDetails* writer, const char16_t* key,
-                                               ParkingLayoutStandardFile* pool) {
-  if (!writer) return -1;
-  if (writer->Status != 1) return writer->Status;
-  if (!pool) {
-    writer->Status = -1;
-    return -1;
-  }
-  BeginStreamObject(writer, key);
-  const char16_t* fileKey = GetStructIDJsonKey(kStructIdParkingLayoutStandardFile);
-  BeginPoolItem(writer, fileKey, kStructIdParkingLayoutStandardFile);
-  WritePoolHeader(writer, u"StandardHeader", pool);
-  EndPoolItem(writer, fileKey);
-  const char16_t* groupsKey = GetStructIDJsonKey(kStructIdParkingLayoutStandardGroup);
-  for (void* item = pool->Groups.Head; item && writer->Status == 1; item = HeaderOf(item)->Next) {
-    BeginPoolItem(writer, groupsKey, kStructIdParkingLayoutStandardGroup);
-    WritePoolItem(writer, u"StandardGroup", static_cast<ParkingLayoutStandardGroup*>(item));
-    EndPoolItem(writer, groupsKey);
-  }
-  const char16_t* standardsKey = GetStructIDJsonKey(kStructIdParkingLayoutStandard);
-  for (void* item = pool->Standards.Head; item && writer->Status == 1; item = HeaderOf(item)->Next) {
-    BeginPoolItem(writer, standardsKey, kStructIdParkingLayoutStandard);
-    WritePoolItem(writer, u"ParkingLayoutStandard", static_cast<ParkingLayoutStandard*>(item));
-    EndPoolItem(writer, standardsKey);
-  }
-  EndStreamObject(writer);
-  return writer->Status;
-}
-
-int32_t ReadParkingLayoutStandardFileFromStream(ReadStreamDetails* reader, const char16_t* key,
-                                                ParkingLayoutStandardFile* pool) {
-  return ReadPoolHeader(reader, key, pool);
-}
-
-int32_t ReadParkingLayoutStandardFromStream(ReadStreamDetails* reader, const char16_t* key,
-                                            ParkingLayoutStandard* standard, DrawingSettings*) {
-  return ReadPoolItem(reader, key, standard);
-}
-
-int32_t ReadParkingLayoutStandardGroupFromStream(ReadStreamDetails* reader, const char16_t* key,
-                                                 ParkingLayoutStandardGroup* group) {
-  return ReadPoolItem(reader, key, group);
-}
+// Parking standard pools: DB_FileReadParking.cpp.
 
 // ---------------------------------------------------------------------------
 // Junction standard pools

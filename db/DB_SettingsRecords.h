@@ -11,6 +11,7 @@
 // its reader reads, in the same order.
 #include <cstdint>
 
+#include "db/DB_FileReadParking.h"
 #include "db/DB_FileReadPaths.h"
 #include "db/DB_PathFiling.h"
 #include "db/DB_Stream.h"
@@ -20,18 +21,7 @@
 
 // The path display record, the model and the reports: DB_PathFiling.h.
 
-// The parking standard pool: "ObjectType" 1250 and the file header, then each
-// group (1261) and each standard (1251). In JSON an object under the key
-// holding the header under "ParkingLayoutStandardFile" and the arrays
-// "StandardGroups" and "Standards".
-int32_t WriteParkingLayoutStandardFileToStream(WriteStreamDetails* writer, const char16_t* key,
-                                               ParkingLayoutStandardFile* pool);
-int32_t ReadParkingLayoutStandardFileFromStream(ReadStreamDetails* reader, const char16_t* key,
-                                                ParkingLayoutStandardFile* pool);
-int32_t ReadParkingLayoutStandardFromStream(ReadStreamDetails* reader, const char16_t* key,
-                                            ParkingLayoutStandard* standard, DrawingSettings* settings);
-int32_t ReadParkingLayoutStandardGroupFromStream(ReadStreamDetails* reader, const char16_t* key,
-                                                 ParkingLayoutStandardGroup* group);
+// The parking standard pool and its records: DB_FileReadParking.h.
 
 // The junction standard pool: "ObjectType" 1510 and the file record, then
 // each group (1511) and standard (1503, 1507) in the file's order. In JSON an

@@ -342,8 +342,12 @@ int32_t DropCorvaldCadEntityData(CorvaldCadEntity** object) {
       if (CallService<slot::DropJunction>(object) == 1) return 1;
       break;
     }
-    case kStructIdParkingRowDetails:
+    case kStructIdParkingRowDetails: {
+      // A row frees its records itself; without the parking module, or for
+      // a record too small to be a row, only its head can go.
+      if (CallService<slot::DropParkingRow>(reinterpret_cast<ParkingRowDetails**>(object)) == 1) return 1;
       break;
+    }
     case kStructIdAirportStand: {
       auto* stand = reinterpret_cast<AirportStand*>(record);
       for (void* line = stand->CentreLines.Head; line; line = HeaderOf(line)->Next)

@@ -136,7 +136,11 @@ int32_t GetElevationAtStationFromProfileLine(const sPLine* profile, double stati
     } else if (station == q->x) {
       y = q->y;
     } else if (station == r->x) {
+      // A station on a vertical step (a kerb) answers the step's top, also
+      // where a segment leads up to it: the segment found first ends at the
+      // step's foot or top, the step's own vertices follow.
       y = r->y;
+      for (const sPLineVertex* s = r->Next; s && s->x == station; s = s->Next) y = std::max(y, s->y);
     } else if (YOnLineGivenX(&q->Point, &r->Point, station, &y) != 1) {
       return answer(-1);
     }

@@ -53,12 +53,33 @@ sPoint PlanUnitVector(double x, double y) {
 
 double Clamp1(double value) { return std::clamp(value, -1.0, 1.0); }
 
+// How closely a circle computed for an arc pins its points, as a share of
+// its radius and of the size of its coordinates: a few rounding errors of
+// its centre, with room to spare.
+constexpr double kCircleRoundOff = 1e-14;
+
+// theta - sin(theta) for theta >= 0, to full precision for small angles too
+// (its series there, where the difference would cancel).
+double AngleLessItsSine(double theta) {
+  if (theta >= 0.5) return theta - std::sin(theta);
+  const double t2 = theta * theta;
+  // theta^3 / 3! - theta^5 / 5! + ... - theta^15 / 15!: the next term is
+  // below 1e-17 of the first for theta < 0.5.
+  double term = theta * t2 / 6.0;
+  double sum = term;
+  for (int32_t k = 4; k <= 14; k += 2) {
+    term *= -t2 / (k * (k + 1));
+    sum += term;
+  }
+  return sum;
+}
+
 }  // namespace
 
 bool CircleFromsPLineSegmentEndPointsAndBulge(const sPoint* startPoint, const sPoint* endPoint, double bulge,
                                               sPoint* arcCentre, double* radius) {
   Chord c;
-  if (bulge == 0.0 || !MakeChord(startPoint, endPoint, &c)) return false;
+  if (BulgeIsStraight(bulge) || !MakeChord(startPoint, endPoint, &c)) return false;
   const double r = SignedRadius(c, bulge);
   if (arcCentre) *arcCentre = CentreOf(c, bulge, r);
   if (radius) *radius = r;
@@ -77,7 +98,7 @@ double ArcAngleFromBulge(double bulge) { return 4.0 * std::atan(bulge); }
 
 bool BulgeArcCentre(const sPoint* startPoint, const sPoint* endPoint, double bulge, sPoint* arcCentrePoint) {
   Chord c;
-  if (bulge == 0.0 || !MakeChord(startPoint, endPoint, &c)) return false;
+  if (BulgeIsStraight(bulge) || !MakeChord(startPoint, endPoint, &c)) return false;
   const double r = std::fabs(SignedRadius(c, bulge));
   const double s = std::fabs(c.h * bulge);
   const double distance = std::fabs(r - s);
@@ -92,7 +113,7 @@ bool BulgeArcCentre(const sPoint* startPoint, const sPoint* endPoint, double bul
 bool BulgeArcMidPoint(const sPoint* startPoint, const sPoint* endPoint, double bulge, sPoint* midPoint,
                       double* radius, sPoint* arcCentre) {
   Chord c;
-  if (bulge == 0.0 || !MakeChord(startPoint, endPoint, &c)) return false;
+  if (BulgeIsStraight(bulge) || !MakeChord(startPoint, endPoint, &c)) return false;
   const double r = SignedRadius(c, bulge);
   const double s = std::fabs(c.h * bulge);
   const double side = bulge > 0.0 ? -1.0 : 1.0;  // right of the chord for b > 0
@@ -103,7 +124,7 @@ bool BulgeArcMidPoint(const sPoint* startPoint, const sPoint* endPoint, double b
 }
 
 double BulgeArcLength(const sPoint* arcStartPoint, const sPoint* arcEndPoint, double bulge) {
-  if (bulge == 0.0) return Distance2D(arcStartPoint, arcEndPoint);
+  if (BulgeIsStraight(bulge)) return Distance2D(arcStartPoint, arcEndPoint);
   double r = 0.0;
   if (!RadiusFromPolylineSegmentEndPointsAndBulge(arcStartPoint, arcEndPoint, bulge, &r)) r = 0.0;
   return std::fabs(4.0 * std::atan(bulge) * r);
@@ -181,9 +202,30 @@ bool PointLiesOnBulgeArc(const sPoint* bulgeArcStart, const sPoint* bulgeArcEnd,
   const double cx = bulgeArcEnd->x - bulgeArcStart->x;
   const double cy = bulgeArcEnd->y - bulgeArcStart->y;
   if (cx == 0.0 && cy == 0.0) return false;
-  // (point - P0) . nR, unnormalised: only its sign matters.
-  const double right = (pointToTest->x - bulgeArcStart->x) * cy - (pointToTest->y - bulgeArcStart->y) * cx;
-  return arcBulge > 0.0 ? right >= 0.0 : -right >= 0.0;
+  const double px = pointToTest->x - bulgeArcStart->x, py = pointToTest->y - bulgeArcStart->y;
+  // (point - P0) . nR and (point - P0) . c, unnormalised: |c| times the
+  // distance off the chord's line (positive on the arc's side) and along it.
+  const double right = px * cy - py * cx;
+  const double side = arcBulge > 0.0 ? right : -right;
+  const double along = px * cx + py * cy;
+  const double chordSquared = cx * cx + cy * cy;
+  const bool minor = std::fabs(arcBulge) <= 1.0;
+  // A minor arc is the part of its circle over the chord's span on its side,
+  // a major arc the part on its side.
+  if (minor ? side >= 0.0 && along >= 0.0 && along <= chordSquared : side > 0.0) return true;
+  // A point of a nearly straight arc's circle (or of a nearly full one's) is
+  // found only to the circle's round-off, some 1e-16 of its radius, which can
+  // be more than the arc stands off its chord near an end: within that of
+  // the chord's line, the span decides. (A minor arc's circle comes back near
+  // its chord only at the chord's ends.)
+  const double chord = std::sqrt(chordSquared);
+  const double radius = chord / 4.0 * (1.0 / std::fabs(arcBulge) + std::fabs(arcBulge));
+  const double size = std::fmax(std::fmax(std::fabs(bulgeArcStart->x), std::fabs(bulgeArcStart->y)),
+                                std::fmax(std::fabs(bulgeArcEnd->x), std::fabs(bulgeArcEnd->y)));
+  const double slack = kCircleRoundOff * (radius + size) * chord;
+  if (minor) return side >= -slack && along >= -slack && along <= chordSquared + slack;
+  if (side < -slack) return false;
+  return along <= slack || along >= chordSquared - slack;
 }
 
 int32_t PointSideOfBulgeArc(const sPoint* arcStartPoint, const sPoint* arcEndPoint, double bulge,
@@ -228,13 +270,13 @@ bool BulgeArcExtents(const sPoint* startPoint, const sPoint* endPoint, double bu
 }
 
 double ArcSegmentArea(const sPoint* p0, const sPoint* p1, double bulge) {
-  sPoint c;
   double r;
-  if (!CircleFromsPLineSegmentEndPointsAndBulge(p0, p1, bulge, &c, &r)) return 0.0;
+  if (!RadiusFromPolylineSegmentEndPointsAndBulge(p0, p1, bulge, &r)) return 0.0;
+  // The sector less the triangle (plus it past a half circle) is
+  // r^2 / 2 (theta - sin theta), formed without taking one from the other:
+  // for a flat arc both are some r^2 theta / 2 and their difference is lost.
   const double theta = std::fabs(4.0 * std::atan(bulge));
-  const double sector = theta / kTwoPi * kPi * r * r;
-  const double triangle = TriangleArea(p0, p1, &c);
-  return theta <= kPi ? sector - triangle : sector + triangle;
+  return r * r / 2.0 * AngleLessItsSine(theta);
 }
 
 double ArcPointAngle(const sPoint* arcStartPoint, const sPoint* arcCentre, const sPoint* pointOnArc) {
@@ -266,8 +308,10 @@ bool BulgeFrom2PointsAndRadius(double* bulgeMinor, double* bulgeMajor, const sPo
   *bulgeMajor = 0.0;
   const double h = Distance2D(startPoint, endPoint) / 2.0;
   if (radius < h - kTolOnBulgeCircle || h <= 0.0) return false;
-  const double k = std::sqrt(std::fabs(radius * radius - h * h));
-  *bulgeMinor = (radius - k) / h;
+  const double k = std::sqrt(std::fabs(radius - h) * (radius + h));
+  // (radius - k) / h loses the minor bulge of a large radius to the
+  // difference; with radius^2 - k^2 = h^2 it is h / (radius + k).
+  *bulgeMinor = radius >= h ? h / (radius + k) : (radius - k) / h;
   *bulgeMajor = (radius + k) / h;
   return true;
 }
@@ -324,9 +368,12 @@ bool ThreePointArcBulgeValue(const sPoint* startPoint, const sPoint* midPoint, c
     major = -major;
   }
   sPoint minorCentre;
+  // The two candidate centres lie some 2 sqrt(r^2 - h^2) apart: the match is
+  // relative to the radius, or a flat arc, whose centre is known only to the
+  // round-off of its radius, would be taken for the major one.
   const bool onMinor = PointLiesOnBulgeArc(startPoint, endPoint, minor, midPoint) &&
                        BulgeArcCentre(startPoint, endPoint, minor, &minorCentre) &&
-                       Distance2D(&minorCentre, &centre) < kTolConcentric;
+                       Distance2D(&minorCentre, &centre) < kTolConcentric * std::fmax(1.0, radius);
   *bulge = onMinor ? minor : major;
   return true;
 }
@@ -400,7 +447,9 @@ bool TrimmedBulgeArcBulge(const sPoint* originalArcStartPoint, const sPoint* ori
   PointOnBulgeArcTangentVector(originalArcStartPoint, originalArcEndPoint, originalBulge, trimmedArcStartPoint, &t);
   // The end lies ahead of the start's tangent for a minor arc.
   const bool minor = t.x * (trimmedArcEndPoint->x - c.x) + t.y * (trimmedArcEndPoint->y - c.y) >= 0.0;
-  const double sagitta = minor ? r - m : r + m;
+  // r - m, for points on the circle (r^2 = m^2 + h^2) formed as h^2 / (r + m):
+  // the difference of two near radii would lose a flat arc's sagitta.
+  const double sagitta = minor ? h * h / (r + m) : r + m;
   if (!newBulgeValue) return false;
   *newBulgeValue = originalBulge < 0.0 ? -sagitta / h : sagitta / h;
   return true;

@@ -14,11 +14,27 @@
 //   included angle 4 * atan(b), arc length |4 * atan(b) * r|.
 //
 // All work is in plan; points and centres made here have z 0 unless stated.
-// A zero bulge or a zero chord has no circle: the operations that need one
-// return false (or 0) for it. Optional outputs may be null.
+// A straight segment (BulgeIsStraight) or a zero chord has no circle: the
+// operations that need one return false (or 0) for it. Optional outputs may
+// be null.
+#include <cmath>
 #include <cstdint>
 
 #include "lib_dwg.h"
+
+// The bulge at and below which a segment is its chord. The circle of an arc
+// pins its points only to the round-off of its centre, about 1.1e-16 r =
+// 1.1e-16 h / (2 |b|), while the arc stands off its chord by its sagitta
+// h |b|: the two meet at |b| = sqrt(1.1e-16 / 2), about 1e-8. Flatter than
+// that the sagitta is lost in the circle's round-off, so every routine takes
+// such a segment as straight (its chord is then nearer the true arc than any
+// circle computed for it); above it the arc is exact. The rule is relative to
+// the segment's own length: a bulge is the sagitta over the half chord.
+inline constexpr double kFlatArcBulge = 1e-8;
+
+// True for a segment that every routine takes as its chord: a zero bulge, or
+// one too flat to be computed as a circle (|bulge| <= kFlatArcBulge).
+inline bool BulgeIsStraight(double bulge) { return std::fabs(bulge) <= kFlatArcBulge; }
 
 // C (optional) and the signed radius; false when b = 0 or d = 0.
 bool CircleFromsPLineSegmentEndPointsAndBulge(const sPoint* startPoint, const sPoint* endPoint, double bulge,
@@ -56,8 +72,10 @@ bool PointOnBulgeArcAtArcDistance(const sPoint* arcStartPoint, const sPoint* arc
 // | |point - C| - |r| | < 1e-6.
 bool PointLiesOnBulgeCircle(const sPoint* bulgeArcStart, const sPoint* bulgeArcEnd, double arcBulge,
                             const sPoint* pointToTest);
-// The side test for a point already on the circle: on the arc's side of the
-// chord line or on it.
+// The test for a point already on the circle: on the arc's side of the
+// chord line or on it, and for a minor arc (|b| <= 1) over the chord's span.
+// Within the circle's round-off of the chord line (a nearly straight arc's
+// circle is known only to some 1e-16 of its radius) the span alone decides.
 bool PointLiesOnBulgeArc(const sPoint* bulgeArcStart, const sPoint* bulgeArcEnd, double arcBulge,
                          const sPoint* pointToTest);
 // 1 left of the direction of travel, -1 right, 0 on the arc (within 1e-8).

@@ -11,6 +11,7 @@
 #include "EntityFunctions.h"
 #include "Slots.h"
 #include "clay/CLAY_Registry.h"
+#include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Drawing.h"
 #include "lib_geom.h"
@@ -169,7 +170,7 @@ class Explode {
   }
 
   void Segment(const DwgEntityPLine* pline, const sPLineVertex* from, const sPLineVertex* to) {
-    if (from->Bulge == 0.0) {
+    if (BulgeIsStraight(from->Bulge)) {
       DwgEntityLine* line = NewDwgLine(owner_);
       if (!line) return;
       TakeAttributes(line, pline);

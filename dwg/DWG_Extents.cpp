@@ -16,6 +16,7 @@
 #include "EntityFunctions.h"
 #include "Slots.h"
 #include "clay/CLAY_Registry.h"
+#include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
 #include "lib_geom.h"
 
@@ -100,7 +101,7 @@ Box PolylineBox(const sPLine& pline) {
   Box box;
   for (const sPLineVertex* v = pline.FirstVertex; v; v = v->Next) {
     const sPLineVertex* next = v->Next ? v->Next : (pline.Closed && v != pline.FirstVertex ? pline.FirstVertex : nullptr);
-    if (v->Bulge != 0.0 && next) {
+    if (!BulgeIsStraight(v->Bulge) && next) {
       sPoint centre;
       double radius, start, end;
       CalcPLineBulgeArc(&v->Point, &next->Point, v->Bulge, &centre, &radius, &start, &end, 1, nullptr);

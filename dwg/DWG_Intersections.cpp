@@ -64,13 +64,24 @@ bool Intersect2LinesPointVec2D(const sPoint* l1Start, const sPoint* l1Vec, const
 
 int32_t IntersectLineAndCircle(const sPoint* start, const sPoint* end, const sPoint* circleCentre,
                                double circleRadius, sPoint* intersectPoints, bool* intersectPointsOnFiniteLine) {
+  // The band of a tangent, on R^2 L - k^2, is relative to the radius (in
+  // distance some 5e-6 / L, whatever the radius). The length below which a
+  // line is none and the band within which an end lies on the circle are
+  // relative to the smaller of the radius and the line: relative to the
+  // radius alone, a nearly straight arc's circle would swallow lines and ends
+  // thousands of units long or away.
   const double tolerance = circleRadius * kTolCollinear;
   const double dx = end->x - start->x, dy = end->y - start->y;
   const double lengthSquared = dx * dx + dy * dy;
-  if (lengthSquared < tolerance) return 0;
+  const double length = std::sqrt(lengthSquared);
+  const double near = std::fmin(circleRadius, length) * kTolCollinear;
+  if (!(lengthSquared > 0.0) || lengthSquared < near) return 0;
   const double cx = circleCentre->x - start->x, cy = circleCentre->y - start->y;
-  const double k = cy * dx - cx * dy;
-  const double disc = circleRadius * circleRadius * lengthSquared - k * k;
+  // The distance from the centre to the line, then the half chord from
+  // (R - p)(R + p): R^2 - p^2 formed in full loses a large circle's chord.
+  const double distance = std::fabs(cy * dx - cx * dy) / length;
+  const double halfChordSquared = (circleRadius - distance) * (circleRadius + distance);
+  const double disc = lengthSquared * halfChordSquared;
   auto put = [&](int32_t i, double t) {
     intersectPoints[i] = sPoint{start->x + t * dx, start->y + t * dy, start->z};
     if (intersectPointsOnFiniteLine)
@@ -79,21 +90,21 @@ int32_t IntersectLineAndCircle(const sPoint* start, const sPoint* end, const sPo
   if (disc < -tolerance) {
     // The line misses the circle, unless an end lies on it.
     for (const sPoint* p : {start, end})
-      if (std::fabs(Distance2D(p, circleCentre) - circleRadius) < tolerance) {
+      if (std::fabs(Distance2D(p, circleCentre) - circleRadius) < near) {
         intersectPoints[0] = *p;
         if (intersectPointsOnFiniteLine) intersectPointsOnFiniteLine[0] = true;
         return 1;
       }
     return 0;
   }
-  const double along = cx * dx + cy * dy;
+  const double foot = (cx * dx + cy * dy) / lengthSquared;  // the centre's foot, along the line
   if (disc < tolerance) {
-    put(0, along / lengthSquared);
+    put(0, foot);
     return 1;
   }
-  const double root = std::sqrt(disc);
-  put(0, (along - root) / lengthSquared);
-  put(1, (along + root) / lengthSquared);
+  const double halfChord = std::sqrt(halfChordSquared) / length;
+  put(0, foot - halfChord);
+  put(1, foot + halfChord);
   return 2;
 }
 
@@ -111,10 +122,12 @@ int32_t IntersectCircleAndCircle(const sPoint* circle1Centre, double circle1Radi
   const double dx = circle2Centre->x - circle1Centre->x, dy = circle2Centre->y - circle1Centre->y;
   const double d2 = dx * dx + dy * dy;
   if (d2 < tolerance) return 0;  // concentric
-  const double k = r2 * r2 - r1 * r1;
-  const double disc = 2.0 * (r1 * r1 + r2 * r2) * d2 - d2 * d2 - k * k;
+  const double d = std::sqrt(d2);
+  const double k = (r2 - r1) * (r2 + r1);
+  // 2 (r1^2 + r2^2) D^2 - D^4 - k^2 as the product of its factors: formed in
+  // full, the fourth powers of large radii swallow the difference.
+  const double disc = (r1 + r2 - d) * (r1 + r2 + d) * (d - r1 + r2) * (d + r1 - r2);
   if (disc < -tolerance) {
-    const double d = std::sqrt(d2);
     const double ux = dx / d, uy = dy / d;
     if (std::fabs(d - r1 - r2) < tolerance) {  // touching outside
       intersectPoints[0] = sPoint{circle1Centre->x + r1 * ux, circle1Centre->y + r1 * uy, 0.0};
@@ -159,7 +172,7 @@ int32_t IntersectLineAndBulgeArc(const sPoint* line, const sPoint* arcStartPoint
 int32_t IntersectLineAndPolylineSegment(const sPoint* segmentStartPoint, const sPoint* segmentEndPoint,
                                         double segmentBulge, const sPoint* lineStartPoint,
                                         const sPoint* lineEndPoint, sPoint* intersects) {
-  if (segmentBulge == 0.0)
+  if (BulgeIsStraight(segmentBulge))
     return Intersect2Lines2D(lineStartPoint, lineEndPoint, segmentStartPoint, segmentEndPoint, &intersects[0]) != 0
                ? 1
                : 0;
@@ -184,7 +197,7 @@ int32_t IntersectLineAndExtendedPolylineSegment(const sPoint* segmentStartPoint,
                                                 double segmentBulge, const sPoint* lineStartPoint,
                                                 const sPoint* lineEndPoint, sPoint* intersects,
                                                 const sPoint* nearPoint) {
-  if (segmentBulge == 0.0)
+  if (BulgeIsStraight(segmentBulge))
     return Intersect2Lines2D(lineStartPoint, lineEndPoint, segmentStartPoint, segmentEndPoint, &intersects[0]) != 0
                ? 1
                : 0;

@@ -52,10 +52,11 @@ Box BoxOfArc(const sPLineVertex* vertex, const sPLineVertex* next) {
   return Box{lo.x, lo.y, hi.x, hi.y};
 }
 
-// The box a segment is tested by: its ends when straight, the bulge box when
-// an arc. The vertex must have a successor.
+// The box a segment is tested by: its ends when straight (or too flat to be
+// an arc), the bulge box when an arc. The vertex must have a successor.
 Box BoxOfSegment(const sPLineVertex* vertex) {
-  return vertex->Bulge == 0.0 ? BoxOfPoints(&vertex->Point, &vertex->Next->Point) : BoxOfArc(vertex, vertex->Next);
+  return BulgeIsStraight(vertex->Bulge) ? BoxOfPoints(&vertex->Point, &vertex->Next->Point)
+                                        : BoxOfArc(vertex, vertex->Next);
 }
 
 // The circle of an arc segment, its radius made positive.
@@ -358,7 +359,7 @@ int32_t IntersectSectionAndCircle(sPLine* results, const sPLineVertex* start, co
   ForEachSectionSegment(start, end, [&](const sPLineVertex* v) {
     if (!BoxesMeet(BoxOfSegment(v), searchBox)) return true;
     sPoint points[2];
-    if (v->Bulge == 0.0) {
+    if (BulgeIsStraight(v->Bulge)) {
       bool onLine[2] = {false, false};
       const int32_t n = IntersectLineAndCircle(&v->Point, &v->Next->Point, centre, radius, points, onLine);
       for (int32_t i = 0; i < n; ++i) {
@@ -549,8 +550,9 @@ bool PointOnArcSideOfChord(const sPoint* start, const sPoint* mid, const sPoint*
 
 int32_t IntersectPolylineSegments(const sPoint* start1, const sPoint* end1, double bulge1, const sPoint* start2,
                                   const sPoint* end2, double bulge2, sPoint* points) {
-  const bool arc1 = bulge1 != 0.0;
-  const bool arc2 = bulge2 != 0.0;
+  // A segment too flat to be computed as a circle is its chord.
+  const bool arc1 = !BulgeIsStraight(bulge1);
+  const bool arc2 = !BulgeIsStraight(bulge2);
   if (!arc1 && !arc2) {
     if (Intersect2Lines2D(start1, end1, start2, end2, &points[0]) == 2) return 1;
     // Segments that only touch end to end.
@@ -821,7 +823,7 @@ int32_t IntersectsPLineAndLine(sPLine* polyLineIntersections, const sPLine* poly
   int32_t count = 0;
   ForEachSectionSegment(start, end, [&](const sPLineVertex* q) {
     const sPLineVertex* n = q->Next;
-    if (q->Bulge != 0.0) {
+    if (!BulgeIsStraight(q->Bulge)) {
       sPoint centre;
       double radius;
       if (!ArcCircle(&q->Point, &n->Point, q->Bulge, &centre, &radius)) return true;

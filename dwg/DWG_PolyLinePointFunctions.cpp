@@ -94,7 +94,7 @@ bool RayCrossesPiece(const sPoint& a, const sPoint& b, const RayArc* arc, double
     return y < a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
   }
   const double dx = x - arc->centre.x;
-  const double h = std::sqrt(std::fmax(0.0, arc->radius * arc->radius - dx * dx));
+  const double h = std::sqrt(std::fmax(0.0, (arc->radius - std::fabs(dx)) * (arc->radius + std::fabs(dx))));
   return y < (arc->upper ? arc->centre.y + h : arc->centre.y - h);
 }
 
@@ -105,7 +105,7 @@ bool RayCrossesPiece(const sPoint& a, const sPoint& b, const RayArc* arc, double
 // pieces there or none.
 int32_t RayCrossings(const sPoint* s, const sPoint* e, double bulge, const sPoint* point) {
   const double x = point->x, y = point->y;
-  if (bulge == 0.0) return RayCrossesPiece(*s, *e, nullptr, x, y) ? 1 : 0;
+  if (BulgeIsStraight(bulge)) return RayCrossesPiece(*s, *e, nullptr, x, y) ? 1 : 0;
   RayArc arc;
   if (!CircleFromsPLineSegmentEndPointsAndBulge(s, e, bulge, &arc.centre, &arc.radius)) return 0;
   arc.radius = std::fabs(arc.radius);
@@ -158,7 +158,7 @@ bool ProjectPointOntoPolyline(const sPLine* polyline, const sPoint* point, bool 
     if (q) {
       sPoint foot;
       bool candidate = false;
-      const bool straight = p->Bulge == 0.0;
+      const bool straight = BulgeIsStraight(p->Bulge);
       if (!straight) {
         if (ProjectedPointOntoBulgeArc(&p->Point, &q->Point, p->Bulge, point, &foot)) {
           // On the arc's side of the chord, or on the chord's line.
@@ -265,7 +265,16 @@ sPLineVertex* InsertsPLineVertexAtPoint(sPLine* polyline, sPLineVertex* segmentV
   if (toStart < tolerance) return v;
   if (toEnd < tolerance) return n;
   double firstBulge = 0.0, secondBulge = 0.0;
-  if (v->Bulge != 0.0) {
+  if (BulgeIsStraight(v->Bulge)) {
+    // A segment too flat to be an arc splits as its chord; its two parts
+    // share its turn in proportion to their lengths.
+    const double length = toStart + toEnd;
+    if (v->Bulge != 0.0 && length > 0.0) {
+      const double turn = std::atan(v->Bulge);
+      firstBulge = std::tan(turn * toStart / length);
+      secondBulge = std::tan(turn * toEnd / length);
+    }
+  } else {
     if (!TrimmedBulgeArcBulge(&v->Point, &n->Point, v->Bulge, &v->Point, point, &firstBulge, kSplitArcTolerance))
       return nullptr;
     // No second arc where the point is the end itself: a segment of no length.
@@ -329,7 +338,7 @@ bool PointWithinClosedPolyline(const sPLine* polyLine, const sPoint* point) {
   polyline_parts::ForEachListedSegment(first, [&](const sPLineVertex* v, const sPLineVertex* w) {
     const bool vLeft = v->x <= x;
     const bool wLeft = w->x <= x;
-    if (v->Bulge != 0.0) {
+    if (!BulgeIsStraight(v->Bulge)) {
       crossings += RayCrossings(&v->Point, &w->Point, v->Bulge, point);
     } else if (vLeft != wLeft) {
       const sPLineVertex* lo = vLeft ? v : w;

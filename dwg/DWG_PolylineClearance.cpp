@@ -328,7 +328,7 @@ class SegmentTree {
   // The normals of one segment at the feet it can accept.
   void AddSegmentNormals(const sPLineVertex* v, Node* node) const {
     const sPLineVertex* w = v->Next;
-    if (v->Bulge == 0.0) {
+    if (BulgeIsStraight(v->Bulge)) {
       // The foot on a straight segment is taken in 3D: off the plan normal
       // where the segment climbs.
       if (v->z != w->z) {
@@ -396,7 +396,7 @@ class SegmentTree {
       for (int32_t i = first; i < end; ++i) {
         const sPLineVertex* v = segments_[static_cast<size_t>(i)];
         sPoint lo, hi;
-        if (v->Bulge == 0.0) {
+        if (BulgeIsStraight(v->Bulge)) {
           lo = sPoint{std::fmin(v->x, v->Next->x), std::fmin(v->y, v->Next->y), 0.0};
           hi = sPoint{std::fmax(v->x, v->Next->x), std::fmax(v->y, v->Next->y), 0.0};
         } else {
@@ -481,7 +481,7 @@ bool BoxesOverlap(const sPLineChunkBox& a, const sPLineChunkBox& b) {
 bool FixedTangentAt(const sPLineVertex* f, const sPoint* foot, sPoint* tangent) {
   if (!f) return false;
   if (!f->Next) return PolylineSegmentTangent(f, tangent);
-  if (f->Bulge != 0.0) {
+  if (!BulgeIsStraight(f->Bulge)) {
     if (!PointOnBulgeArcTangentVector(&f->Point, &f->Next->Point, f->Bulge, foot, tangent)) return false;
     sPointNormalize2D(tangent);
     return true;
@@ -653,7 +653,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
   auto offsetAt = [&](const sPLineVertex* piece, const sPoint& foot, const sPoint& tangent, OffsetCurve* curve) {
     const sPoint n = requestedNormal(tangent);
     const sPoint out{foot.x + minDistance * n.x, foot.y + minDistance * n.y, 0.0};
-    if (piece->Bulge == 0.0 || !piece->Next) {
+    if (BulgeIsStraight(piece->Bulge) || !piece->Next) {
       *curve = OffsetCurve{false, out, tangent, 0.0};
       return true;
     }
@@ -726,7 +726,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
       const sPLineChunkBox& boxA = boxesA[j];
       for (sPLineVertex* s = Mutable(boxA.FirstVertex); s; s = s->Next) {
         const sPLineVertex* into = s == boxA.FirstVertex ? s : s->Previous;
-        if (!(into && into->Bulge != 0.0)) {
+        if (!(into && !BulgeIsStraight(into->Bulge))) {
           ClearanceVertex* record = table.Find(s);
           const sPoint filter = record ? record->tangent : noFilter;
           sPoint foot;
@@ -788,7 +788,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
       continue;
     if (Q == F->FirstVertex && Distance2D(&record.initialPoint, &Q->Point) > reach) continue;
     sPoint tQ;
-    if (Q->Bulge != 0.0 || !PolylineSegmentTangent(Q, &tQ) || PlanDot(tQ, record.tangent) <= 0.0 ||
+    if (!BulgeIsStraight(Q->Bulge) || !PolylineSegmentTangent(Q, &tQ) || PlanDot(tQ, record.tangent) <= 0.0 ||
         PolylineVertexSegmentsDotProduct(Q) <= kSecondChanceStraightness)
       continue;
     sPLineVertex* s = record.vertex;

@@ -250,7 +250,7 @@ bool CopysPLineBetweenPoints(const sPLine* source, const sPoint* point1, const s
   auto straightFoot = [&](const sPoint* point, sPoint* foot, sPLineVertex** segment) {
     *segment = nullptr;
     if (!ProjectPointOntoPolylineOrNearVertexNear(source, point, false, windowHalfSize, foot, segment) || !*segment ||
-        (*segment)->Bulge != 0.0)
+        !BulgeIsStraight((*segment)->Bulge))
       return false;
     if ((*segment)->Next) foot->z = ZValuePointOn3DLine(&(*segment)->Point, &(*segment)->Next->Point, foot->x, foot->y);
     return true;
@@ -541,7 +541,7 @@ bool DropsPLineReversals(sPLine* polyline, sPLineVertex* startVertex, sPLineVert
   while (p && p != endVertex) {
     sPLineVertex* q = p->Next;
     sPLineVertex* r = q && q != endVertex ? q->Next : nullptr;
-    if (r && r != endVertex && p->Bulge == 0.0 && q->Bulge == 0.0 && r->Bulge == 0.0) {
+    if (r && r != endVertex && BulgeIsStraight(p->Bulge) && BulgeIsStraight(q->Bulge) && BulgeIsStraight(r->Bulge)) {
       const sPoint in = UnitChord(&p->Point, &q->Point);
       const sPoint out = UnitChord(&q->Point, &r->Point);
       if (sPointDotProduct2D(&in, &out) < reversal) {

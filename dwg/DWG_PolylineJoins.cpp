@@ -166,7 +166,7 @@ sPLineVertex* NearestPointOnsPLineWithEnds(const sPLine* polyline, const sPoint*
     const sPLineVertex* next = v->Next;
     sPoint foot;
     bool accepted;
-    if (v->Bulge == 0.0)
+    if (BulgeIsStraight(v->Bulge))
       accepted = ProjectedPointOntoLine(&v->Point, &next->Point, point, &foot) &&
                  sPointIsOnFiniteLine(&v->Point, &next->Point, &foot);
     else
@@ -271,7 +271,7 @@ bool JoinsPLinesAtMeetingPoint(sPLine* result, const sPLine* first, const sPLine
       if (!CopyVertex(result, v, v->Bulge)) return false;
     double bulge = segment1->Bulge;
     bool keep = true;
-    if (bulge != 0.0) {
+    if (!BulgeIsStraight(bulge)) {
       keep = segment1->Next &&
              TrimmedBulgeArcBulge(&segment1->Point, &segment1->Next->Point, segment1->Bulge, &segment1->Point, &meet,
                                   &bulge, trimTolerance);
@@ -294,7 +294,7 @@ bool JoinsPLinesAtMeetingPoint(sPLine* result, const sPLine* first, const sPLine
       if (!CopyVertex(result, v, v->Bulge)) return false;
     return true;
   }
-  if (segment2->Bulge != 0.0 && segment2->Next) {
+  if (!BulgeIsStraight(segment2->Bulge) && segment2->Next) {
     double bulge = 0.0;
     if (TrimmedBulgeArcBulge(&segment2->Point, &segment2->Next->Point, segment2->Bulge, &meet,
                              &segment2->Next->Point, &bulge, trimTolerance))

@@ -15,6 +15,7 @@
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_PolylineOffsetBoundary.h"
 #include "dwg/DWG_PolylineTools.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_Projections.h"
@@ -58,7 +59,11 @@ constexpr double kMostDensifiedPoints = 1000000.0;  // more points than this alo
 
 sPLineVertex* Mutable(const sPLineVertex* vertex) { return const_cast<sPLineVertex*>(vertex); }
 
-bool Apart(const sPoint* a, const sPoint* b) { return Distance2D(a, b) >= kOffsetCoincidence; }
+// At least kOffsetCoincidence apart in plan (compared squared: it is asked
+// of every vertex several times).
+bool Apart(const sPoint* a, const sPoint* b) {
+  return Distance2DSQRD(a, b) >= kOffsetCoincidence * kOffsetCoincidence;
+}
 
 sPoint PlanOf(const sPoint& p) { return sPoint{p.x, p.y, 0.0}; }
 
@@ -85,25 +90,25 @@ sPLineVertex* NextDistinctTowards(const sPLineVertex* v, const sPLineVertex* sto
   return nullptr;
 }
 
-// The nearest distinct vertex before v, not going back past `limit`.
-sPLineVertex* PreviousDistinctTowards(const sPLineVertex* v, const sPLineVertex* limit) {
-  if (v == limit) return nullptr;
-  for (const sPLineVertex* w = v->Previous; w; w = w->Previous) {
-    if (Apart(&v->Point, &w->Point)) return Mutable(w);
-    if (w == limit) return nullptr;
-  }
-  return nullptr;
-}
-
-bool IsLastOfSection(const sPLineVertex* v, const sPLineVertex* stop) {
-  return v == stop || !NextDistinctTowards(v, stop);
-}
+// The vertex from which the segment into v's run of coincident vertices
+// starts: the last vertex of the run before (v's previous vertex). Inside a
+// run the segments have no length; this one survives with its own bulge.
+const sPLineVertex* SegmentInto(const sPLineVertex* v) { return v->Previous ? v->Previous : v; }
 
 // The source circle of an arc segment, its radius made positive.
 bool SourceCircle(const sPLineVertex* A, const sPLineVertex* B, sPoint* centre, double* radius) {
   if (!CircleFromsPLineSegmentEndPointsAndBulge(&A->Point, &B->Point, A->Bulge, centre, radius)) return false;
   *radius = std::fabs(*radius);
   return true;
+}
+
+// How far the point lies off the line (or the circle) of the segment v -> w.
+double CarrierDistance(const sPoint* point, const sPLineVertex* v, const sPLineVertex* w) {
+  sPoint centre;
+  double radius;
+  if (SourceCircle(v, w, &centre, &radius)) return std::fabs(Distance2D(point, &centre) - radius);
+  const sPoint a = PlanOf(v->Point), b = PlanOf(w->Point), p = PlanOf(*point);
+  return ProjectedPointOntoLineDistance(&a, &b, &p);
 }
 
 // Of two candidate corners, the one nearer the natural point N (the second on a tie).
@@ -220,7 +225,7 @@ bool FindLineCrossingAfterVertex(const sPLineVertex* from, double tolerance, con
                                  const sPoint* lineEnd, const LoopEnds& ends, LoopCrossing* crossing) {
   for (const sPLineVertex* s = from; s && s->Next; s = s->Next) {
     const sPLineVertex* t = s->Next;
-    if (s->Bulge == 0.0) {
+    if (BulgeIsStraight(s->Bulge)) {
       sPoint x;
       if (Intersect2Lines2D(lineStart, lineEnd, &s->Point, &t->Point, &x) == 2 && ends.Count(x)) {
         *crossing = LoopCrossing{Mutable(s), PlanOf(x)};
@@ -257,7 +262,7 @@ bool FindArcCrossingAfterVertex(const sPLineVertex* from, double tolerance, cons
   for (const sPLineVertex* s = from; s && s->Next; s = s->Next) {
     const sPLineVertex* t = s->Next;
     sPoint points[2];
-    if (s->Bulge == 0.0) {
+    if (BulgeIsStraight(s->Bulge)) {
       bool onLine[2] = {false, false};
       const int32_t n = IntersectLineAndCircle(&s->Point, &t->Point, &arcCentre, arcRadius, points, onLine);
       for (int32_t i = 0; i < n && i < 2; ++i)
@@ -301,7 +306,7 @@ bool FindArcCrossingAfterVertex(const sPLineVertex* from, double tolerance, cons
 bool MeetBeforeRunEnd(const sPLineVertex* v, const sPLineVertex* w, const sPLineVertex* runEnd, double tolerance,
                       LoopCrossing* crossing) {
   const sPLineVertex* after = runEnd->Next;
-  if (!after || v->Bulge != 0.0 || runEnd->Bulge != 0.0) return false;
+  if (!after || !BulgeIsStraight(v->Bulge) || !BulgeIsStraight(runEnd->Bulge)) return false;
   const double ux = w->x - v->x, uy = w->y - v->y;
   const double cx = after->x - runEnd->x, cy = after->y - runEnd->y;
   const double det = ux * cy - uy * cx;
@@ -338,7 +343,7 @@ bool RemoveOffsetLoop(sPLine* result, sPLineVertex* runStart, sPLineVertex* runE
         k > kBackwardSteps)
       return false;
     LoopCrossing crossing{};
-    bool found = v->Bulge == 0.0
+    bool found = BulgeIsStraight(v->Bulge)
                      ? FindLineCrossingAfterVertex(runEnd, tolerance, &v->Point, &w->Point, ends, &crossing)
                      : FindArcCrossingAfterVertex(runEnd, tolerance, v, w, ends, &crossing);
     // The pieces either side of the run need not cross: where one of them
@@ -348,13 +353,13 @@ bool RemoveOffsetLoop(sPLine* result, sPLineVertex* runStart, sPLineVertex* runE
       sPLineVertex* H = crossing.H;
       sPLineVertex* after = H->Next;
       double crossingBulge = 0.0;
-      if (H->Bulge != 0.0) {
+      if (!BulgeIsStraight(H->Bulge)) {
         double b;
         if (TrimmedBulgeArcBulge(&H->Point, &after->Point, H->Bulge, &crossing.X, &after->Point, &b,
                                  kLoopTrimTolerance))
           crossingBulge = b;
       }
-      if (v->Bulge != 0.0) {
+      if (!BulgeIsStraight(v->Bulge)) {
         double b;
         if (TrimmedBulgeArcBulge(&v->Point, &w->Point, v->Bulge, &v->Point, &crossing.X, &b, kLoopTrimTolerance))
           v->Bulge = b;
@@ -498,7 +503,23 @@ struct WalkCounts {
   int64_t densified = 0;
   int64_t removed = 0;
   bool failed = false;  // the end arc could not be offset
+  // Where the walk cannot vouch that the offset keeps its distance from the
+  // source (a loop cut at a crossing, a backward piece dropped or an end
+  // piece gone where the source bends away from the offset side, a mitre
+  // reaching past a segment beside it), the offset is taken as the boundary
+  // of the swept region instead.
+  bool sharp = false;
 };
+
+// Whether the polyline, going from direction u to direction w, turns towards
+// the offset side (right for a positive distance): the offset lies inside the
+// bend there.
+bool TurnsTowardOffset(const sPoint& u, const sPoint& w, double distance) {
+  return (u.x * w.y - u.y * w.x) * distance < 0.0;
+}
+
+// The chord direction of the straight segment a -> b.
+sPoint ChordOf(const sPLineVertex* a, const sPLineVertex* b) { return sPoint{b->x - a->x, b->y - a->y, 0.0}; }
 
 // A straight piece of the result: the vertex it starts at and the source
 // segment it offsets (from null for a piece that is no straight offset).
@@ -509,16 +530,20 @@ struct StraightPiece {
 };
 
 // The corner P about to end the result, on the offset line n0 -> n1 of the
-// next straight piece: while the piece that P would end runs backwards (its
-// source segment is shorter than the corners at its ends cut away), that
-// piece goes and the one before it meets the next piece's line instead.
+// next straight piece (the offset of a segment of chord nextChord): while
+// the piece that P would end runs backwards (its source segment is shorter
+// than the corners at its ends cut away), that piece goes and the one before
+// it meets the next piece's line instead. That holds where the source bends
+// towards the offset side at both ends of the piece that goes; elsewhere a
+// piece further on may be the one to go, and counts->sharp is set.
 void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* pieces, const LoopRunTable& runs,
-                                double distance, const sPoint& n0, const sPoint& n1, sPoint* P, int64_t* removed) {
+                                double distance, const sPoint& nextChord, const sPoint& n0, const sPoint& n1, sPoint* P,
+                                WalkCounts* counts) {
   while (pieces->size() >= 2) {
     const StraightPiece top = pieces->back();
     const StraightPiece& below = (*pieces)[pieces->size() - 2];
-    if (!top.from || top.from->Bulge != 0.0 || top.vertex != result->LastVertex || !below.from ||
-        below.from->Bulge != 0.0 || runs.Names(top.vertex))
+    if (!top.from || !BulgeIsStraight(top.from->Bulge) || top.vertex != result->LastVertex || !below.from ||
+        !BulgeIsStraight(below.from->Bulge) || runs.Names(top.vertex))
       return;
     sPoint tangent;
     if (!PolylineSegmentTangent(top.from, top.to, true, &tangent)) return;
@@ -528,9 +553,13 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
     if (!OffsetLineSegment(below.from, below.to, distance, &b0, &b1) ||
         Intersect2Lines2D(&b0, &b1, &n0, &n1, &meet) == 0)
       return;
+    const sPoint dropped = ChordOf(top.from, top.to);
+    if (!TurnsTowardOffset(ChordOf(below.from, below.to), dropped, distance) ||
+        !TurnsTowardOffset(dropped, nextChord, distance))
+      counts->sharp = true;
     DropsPLineVertex(top.vertex);
     pieces->pop_back();
-    ++*removed;
+    ++counts->removed;
     *P = PlanOf(meet);
   }
 }
@@ -539,16 +568,23 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
 // point, loop removal, reversed ends and the vertex-count check. False for
 // fewer than two distinct vertices (the result then empty) and when the count
 // check fails (the result keeps what was built).
-bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecord>* fillets) {
+bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecord>* fillets, bool* sharp) {
+  if (sharp) *sharp = false;
   WalkCounts counts;
+  // The first vertex of the last run of coincident vertices, and of the run
+  // before it.
+  const sPLineVertex* lastRun = spec.first;
+  const sPLineVertex* runBeforeLast = nullptr;
   for (const sPLineVertex* v = spec.first; v;) {
     ++counts.distinct;
+    runBeforeLast = v == spec.first ? nullptr : lastRun;
+    lastRun = v;
     if (v == spec.last) break;
     v = NextDistinctTowards(v, spec.last);
   }
   const sPLineVertex* second = NextDistinctTowards(spec.first, spec.last);
   sPoint normal;
-  if (!second || !PolylineSegmentNormal(spec.first, second, true, true, &normal)) return false;
+  if (!second || !PolylineSegmentNormal(SegmentInto(second), second, true, true, &normal)) return false;
   const double firstOffset = spec.At(spec.first);
   sPoint current{spec.first->x + firstOffset * normal.x, spec.first->y + firstOffset * normal.y, 0.0};
   if (!AppendPlan(result, current, 0.0)) return false;
@@ -558,48 +594,63 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
   // (constant distances only).
   const bool settle = spec.removeLoops && !spec.variable;
   std::vector<StraightPiece> pieces;
-  if (settle) pieces.push_back(StraightPiece{result->LastVertex, spec.first, second});
-  for (const sPLineVertex* A = spec.first; A;) {
+  if (settle) pieces.push_back(StraightPiece{result->LastVertex, SegmentInto(second), second});
+  // The chord of the segment into the corner and its length squared, handed
+  // on from the step before.
+  sPoint chordIn = ChordOf(SegmentInto(second), second);
+  double lengthIn = chordIn.x * chordIn.x + chordIn.y * chordIn.y;
+  for (const sPLineVertex *A = spec.first, *B = second; A && B;) {
     const sPoint previous = current;
-    const sPLineVertex* B = NextDistinctTowards(A, spec.last);
-    if (!B) break;
-    const double offsetA = spec.At(A);
+    // The segment that leaves A's run: from its last vertex, with that
+    // vertex's bulge; the segments inside the run have no length and vanish.
+    const sPLineVertex* segment = SegmentInto(B);
+    const double offsetA = spec.At(segment);
     const double offsetB = spec.At(B);
     sOffsetCorner corner{};
-    if (IsLastOfSection(B, spec.last)) break;  // the end point follows
-    if (!OffsetVertexJoin(A, B, offsetB, &corner)) {
+    const sPLineVertex* C = B == spec.last ? nullptr : NextDistinctTowards(B, spec.last);
+    if (!C) break;  // B is the last: the end point follows
+    if (!OffsetVertexJoin(segment, B, offsetB, &corner)) {
       if (spec.removeLoops) runs.CloseAtWalkEnd(result, offsetA);
       break;
     }
-    if (A->Bulge != 0.0) {
+    if (!BulgeIsStraight(segment->Bulge)) {
       double bulge = 0.0;
       if (!spec.variable) {
-        if (corner.R1 != 0.0 && OffsetArcBulge(A, &corner.C1, &previous, &corner.P, corner.R1, &bulge)) {
+        if (corner.R1 != 0.0 && OffsetArcBulge(segment, &corner.C1, &previous, &corner.P, corner.R1, &bulge)) {
           result->LastVertex->Bulge = bulge;
-          if (std::fabs(std::fabs(A->Bulge) - std::fabs(bulge)) > kPi) break;
+          if (std::fabs(std::fabs(segment->Bulge) - std::fabs(bulge)) > kPi) break;
         }
-      } else if (std::fabs(A->Bulge) > 1.0) {
+      } else if (std::fabs(segment->Bulge) > 1.0) {
         int64_t added = 0;
         const bool densified =
-            DensifyVariableOffsetArc(result, A, B, offsetA, offsetB, &previous, &corner.P, &added);
+            DensifyVariableOffsetArc(result, segment, B, offsetA, offsetB, &previous, &corner.P, &added);
         counts.densified += added;
         if (!densified) break;
       } else {
-        if (!VariableOffsetArcBulge(A, B, offsetA, offsetB, &previous, &corner.P, &bulge)) break;
+        if (!VariableOffsetArcBulge(segment, B, offsetA, offsetB, &previous, &corner.P, &bulge)) break;
         result->LastVertex->Bulge = bulge;
-        if (std::fabs(std::fabs(A->Bulge) - std::fabs(bulge)) > kPi) break;
+        if (std::fabs(std::fabs(segment->Bulge) - std::fabs(bulge)) > kPi) break;
       }
     }
-    const sPLineVertex* C = settle ? NextDistinctTowards(B, spec.last) : nullptr;
-    if (settle && A->Bulge == 0.0 && B->Bulge == 0.0 && !corner.join && C) {
+    const sPLineVertex* following = SegmentInto(C);  // the segment after the corner starts here
+    const sPoint chordOut = ChordOf(following, C);
+    const double lengthOut = chordOut.x * chordOut.x + chordOut.y * chordOut.y;
+    if (settle && !corner.join && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge)) {
+      // A mitre that runs on past the length of a segment beside it (a sharp
+      // outside corner) can reach across other parts of the offset.
+      if (!TurnsTowardOffset(chordIn, chordOut, offsetB) &&
+          Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB > std::fmin(lengthIn, lengthOut))
+        counts.sharp = true;
       sPoint n0, n1;
-      if (OffsetLineSegment(B, C, offsetB, &n0, &n1))
-        DropBackwardStraightPieces(result, &pieces, runs, offsetB, n0, n1, &corner.P, &counts.removed);
+      if (OffsetLineSegment(following, C, offsetB, &n0, &n1))
+        DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, n0, n1, &corner.P, &counts);
     }
+    chordIn = chordOut;
+    lengthIn = lengthOut;
     sPLineVertex* cornerVertex = AppendPlan(result, corner.P, 0.0);
     if (!cornerVertex) break;
     current = corner.P;
-    if (settle) pieces.push_back(StraightPiece{cornerVertex, corner.join ? nullptr : B, C});
+    if (settle) pieces.push_back(StraightPiece{cornerVertex, corner.join ? nullptr : following, C});
     if (fillets && spec.variable) {
       const auto it = spec.variable->filletsAt.find(A);
       if (it != spec.variable->filletsAt.end()) {
@@ -611,16 +662,16 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       }
     }
     sPoint endTangent{0.0, 0.0, 0.0};
-    PolylineSegmentTangent(A, B, false, &endTangent);
+    PolylineSegmentTangent(segment, B, false, &endTangent);
     if (corner.join) {
       double bulge = 0.0;
-      const sPoint pivot = PlanOf(B->Point);
+      const sPoint pivot = PlanOf(corner.pivot);
       if (OffsetJoinArcBulge(&corner.P, &corner.Q, &pivot, &endTangent, &bulge)) {
         cornerVertex->Bulge = bulge;
         if (sPLineVertex* q = AppendPlan(result, corner.Q, 0.0)) {
           ++counts.joins;
           current = corner.Q;
-          if (settle) pieces.push_back(StraightPiece{q, B, C});
+          if (settle) pieces.push_back(StraightPiece{q, following, C});
         }
       }
     }
@@ -635,22 +686,24 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       runs.Track(result, tangent, offsetA);
     }
     A = B;
+    B = C;
   }
 
-  // The end point, from the last distinct segment.
+  // The end point, from the last segment that has a length: the one into the
+  // last run of coincident vertices.
   const sPLineVertex* S = spec.last;
-  const sPLineVertex* before = PreviousDistinctTowards(S, spec.first);
-  if (before && PolylineSegmentNormal(before, S, false, true, &normal)) {
+  const sPLineVertex* before = lastRun != spec.first ? SegmentInto(lastRun) : nullptr;
+  if (before && PolylineSegmentNormal(before, lastRun, false, true, &normal)) {
     const double offsetS = spec.At(S);
     const sPoint end{S->x + offsetS * normal.x, S->y + offsetS * normal.y, 0.0};
-    if (before->Bulge != 0.0 && result->LastVertex) {
+    if (!BulgeIsStraight(before->Bulge) && result->LastVertex) {
       const sPoint from = result->LastVertex->Point;
       if (!spec.variable) {
         sPoint centre;
         double radius, bulge;
         // An end arc offset past its centre has no offset: a straight
         // stand-in would be a wrong result.
-        if (!OffsetArcSegmentCircle(before, S, offsetS, &centre, &radius))
+        if (!OffsetArcSegmentCircle(before, lastRun, offsetS, &centre, &radius))
           counts.failed = true;
         else if (OffsetArcBulge(before, &centre, &from, &end, radius, &bulge))
           result->LastVertex->Bulge = bulge;
@@ -658,12 +711,12 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
         const double offsetBefore = spec.At(before);
         if (std::fabs(before->Bulge) > 1.0) {
           int64_t added = 0;
-          if (!DensifyVariableOffsetArc(result, before, S, offsetBefore, offsetS, &from, &end, &added))
+          if (!DensifyVariableOffsetArc(result, before, lastRun, offsetBefore, offsetS, &from, &end, &added))
             counts.failed = true;
           counts.densified += added;
         } else {
           double bulge;
-          if (VariableOffsetArcBulge(before, S, offsetBefore, offsetS, &from, &end, &bulge))
+          if (VariableOffsetArcBulge(before, lastRun, offsetBefore, offsetS, &from, &end, &bulge))
             result->LastVertex->Bulge = bulge;
           else
             counts.failed = true;
@@ -673,11 +726,13 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
     AppendPlan(result, end, 0.0);
     // A backward run just before the end closes at the end's piece.
     sPoint endTangent{0.0, 0.0, 0.0};
-    if (spec.removeLoops && PolylineSegmentTangent(before, S, false, &endTangent))
+    if (spec.removeLoops && PolylineSegmentTangent(before, lastRun, false, &endTangent))
       runs.Track(result, endTangent, offsetS);
   }
 
   if (spec.removeLoops) {
+    // A cut loop is vouched for by nothing but its crossing.
+    if (!runs.Runs().empty()) counts.sharp = true;
     runs.BuildIndex();
     for (LoopRun& run : runs.Runs()) {
       if (!run.start || !run.end) continue;
@@ -707,9 +762,24 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
     }
   }
 
-  counts.removed += DropReversedOffsetEnds(result, spec.first, spec.last);
+  const int32_t droppedEnds = DropReversedOffsetEnds(result, spec.first, spec.last);
+  counts.removed += droppedEnds;
+  if (droppedEnds > 0 && spec.removeLoops) {
+    // An end piece that ran backwards went: right where the source bends
+    // towards the offset side next to that end.
+    const sPLineVertex* third = second ? NextDistinctTowards(second, spec.last) : nullptr;
+    const bool startBends = !third || TurnsTowardOffset(ChordOf(SegmentInto(second), second),
+                                                        ChordOf(SegmentInto(third), third), spec.distance);
+    const bool endBends = !runBeforeLast || runBeforeLast == spec.first ||
+                          TurnsTowardOffset(ChordOf(SegmentInto(runBeforeLast), runBeforeLast),
+                                            ChordOf(SegmentInto(lastRun), lastRun), spec.distance);
+    if (!startBends || !endBends) counts.sharp = true;
+  }
+  if (sharp) *sharp = counts.sharp;
   const int64_t expected = counts.distinct + counts.joins + counts.densified - counts.removed;
-  return !counts.failed && expected == sPLine::Vertexes(result);
+  // Both end pieces gone from a polyline of two segments leave a point: no
+  // offset.
+  return !counts.failed && expected == sPLine::Vertexes(result) && expected >= 2;
 }
 
 }  // namespace
@@ -733,7 +803,7 @@ sPLineVertex* PreviousDistinctsPLineVertex(const sPLineVertex* vertex) {
 // ------------------------------------------------------------ offset pieces
 
 bool OffsetLineSegment(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint* start, sPoint* end) {
-  if (!A || !B || !start || !end || A->Bulge != 0.0 || !Apart(&A->Point, &B->Point)) return false;
+  if (!A || !B || !start || !end || !BulgeIsStraight(A->Bulge) || !Apart(&A->Point, &B->Point)) return false;
   sPoint normal;
   if (!PolylineSegmentNormal(A, B, true, true, &normal)) return false;
   *start = sPoint{A->x + distance * normal.x, A->y + distance * normal.y, 0.0};
@@ -743,7 +813,7 @@ bool OffsetLineSegment(const sPLineVertex* A, const sPLineVertex* B, double dist
 
 bool OffsetArcSegmentCircle(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint* centre,
                             double* radius) {
-  if (!A || !B || !centre || !radius || A->Bulge == 0.0) return false;
+  if (!A || !B || !centre || !radius || BulgeIsStraight(A->Bulge)) return false;
   sPoint c;
   double r;
   if (!SourceCircle(A, B, &c, &r)) return false;
@@ -763,8 +833,11 @@ bool OffsetArcBulge(const sPLineVertex* A, const sPoint* centre, const sPoint* s
   double chosen = sign * minor;
   sPoint minorCentre;
   double minorRadius = 0.0;
-  if (!CircleFromsPLineSegmentEndPointsAndBulge(start, end, chosen, &minorCentre, &minorRadius) ||
-      Distance2D(&minorCentre, centre) > kArcCentreMatch * std::fabs(minorRadius))
+  // A minor arc too flat for a circle is the one: its centre is beyond
+  // checking, and the major arc would be nearly the whole circle.
+  if (!BulgeIsStraight(chosen) &&
+      (!CircleFromsPLineSegmentEndPointsAndBulge(start, end, chosen, &minorCentre, &minorRadius) ||
+       Distance2D(&minorCentre, centre) > kArcCentreMatch * std::fabs(minorRadius)))
     chosen = sign * major;
   if (!std::isfinite(chosen)) return false;
   *bulge = chosen;
@@ -795,18 +868,25 @@ bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double dista
   corner->join = false;
   const sPLineVertex* C = NextDistinctsPLineVertex(B);
   if (!C) return false;
-  const bool arc1 = A->Bulge != 0.0;
-  const bool arc2 = B->Bulge != 0.0;
+  // The second piece leaves B's run from its last vertex.
+  const sPLineVertex* R = C->Previous;
+  const bool arc1 = !BulgeIsStraight(A->Bulge);
+  const bool arc2 = !BulgeIsStraight(R->Bulge);
   sPoint line1[2], line2[2];
   if (arc1 ? !OffsetArcSegmentCircle(A, B, distance, &corner->C1, &corner->R1)
            : !OffsetLineSegment(A, B, distance, &line1[0], &line1[1]))
     return false;
-  if (arc2 ? !OffsetArcSegmentCircle(B, C, distance, &corner->C2, &corner->R2)
-           : !OffsetLineSegment(B, C, distance, &line2[0], &line2[1]))
+  if (arc2 ? !OffsetArcSegmentCircle(R, C, distance, &corner->C2, &corner->R2)
+           : !OffsetLineSegment(R, C, distance, &line2[0], &line2[1]))
     return false;
   sPoint normal;
   if (!PolylineSegmentNormal(A, B, false, true, &normal)) return false;
-  const sPoint pivot = PlanOf(B->Point);
+  // A round join turns about the run's vertex that lies on both pieces'
+  // lines or circles: B, or the run's last vertex where the vanished
+  // segment ran along the first piece.
+  sPoint pivot = PlanOf(B->Point);
+  if (R != B && CarrierDistance(&R->Point, A, B) < CarrierDistance(&B->Point, R, C)) pivot = PlanOf(R->Point);
+  corner->pivot = pivot;
   const sPoint natural{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
   const double joinRadius = std::fabs(distance);
   sPoint points[2];
@@ -887,20 +967,22 @@ int32_t DropReversedOffsetEnds(sPLine* result, const sPLineVertex* sourceFirst, 
   if (!result || !sourceFirst || !sourceLast) return 0;
   int32_t dropped = 0;
   auto reversed = [](const sPLineVertex* a, const sPLineVertex* b, const sPLineVertex* c, const sPLineVertex* d) {
-    if (a->Bulge != 0.0 || c->Bulge != 0.0) return false;
+    if (!BulgeIsStraight(a->Bulge) || !BulgeIsStraight(c->Bulge)) return false;
     const sPoint u{b->x - a->x, b->y - a->y, 0.0};
     const sPoint w{d->x - c->x, d->y - c->y, 0.0};
     return PlanDot(u, w) < 0.0;
   };
-  const sPLineVertex* sourceBefore = sourceLast->Previous;
+  // The source's end segments that have a length: coincident vertices at an
+  // end are one.
+  const sPLineVertex* sourceBefore = PreviousDistinctsPLineVertex(sourceLast);
   sPLineVertex* last = result->LastVertex;
-  if (sourceBefore && last && last->Previous && reversed(sourceBefore, sourceLast, last->Previous, last)) {
+  if (sourceBefore && last && last->Previous && reversed(sourceBefore, sourceBefore->Next, last->Previous, last)) {
     DropsPLineVertex(last);
     ++dropped;
   }
-  const sPLineVertex* sourceAfter = sourceFirst->Next;
+  const sPLineVertex* sourceAfter = NextDistinctsPLineVertex(sourceFirst);
   sPLineVertex* first = result->FirstVertex;
-  if (sourceAfter && first && first->Next && reversed(sourceFirst, sourceAfter, first, first->Next)) {
+  if (sourceAfter && first && first->Next && reversed(sourceAfter->Previous, sourceAfter, first, first->Next)) {
     DropsPLineVertex(first);
     ++dropped;
   }
@@ -920,11 +1002,23 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
   bool closed = false;
   bool droppedF = false, droppedE = false;
 
-  const sPLineVertex* V = PreviousDistinctsPLineVertex(sourceLast);
+  // Vertices closer than kOffsetCoincidence are one: the last segment runs
+  // into the last run of coincident vertices, the closing segment leaves that
+  // run from its last vertex (the source's last), and the first segment
+  // leaves the first run from its last vertex.
+  const sPLineVertex* lastRun = sourceFirst;
+  for (const sPLineVertex* v = NextDistinctsPLineVertex(sourceFirst); v; v = NextDistinctsPLineVertex(v)) lastRun = v;
+  const sPLineVertex* V = lastRun != sourceFirst ? lastRun->Previous : nullptr;
   if (V) {
     sPLine corners;
-    for (const sPLineVertex* s : {V, sourceLast, sourceFirst}) sPLine::Add(&corners, s->x, s->y, 0.0, s->Bulge);
-    bool joined = sPLine::Vertexes(&corners) == 3;
+    const bool lastRunLong = lastRun != sourceLast;
+    const sPLineVertex* atLastSources[4] = {V, lastRun, lastRunLong ? sourceLast : sourceFirst, sourceFirst};
+    const int32_t atLastCount = lastRunLong ? 4 : 3;
+    for (int32_t i = 0; i < atLastCount; ++i) {
+      const sPLineVertex* s = atLastSources[i];
+      sPLine::Add(&corners, s->x, s->y, 0.0, s->Bulge);
+    }
+    bool joined = sPLine::Vertexes(&corners) == atLastCount;
     // The corner at the source's last vertex ends the result.
     sOffsetCorner atLast{};
     const bool lastJoined =
@@ -944,7 +1038,7 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
       if (atLast.join) {
         sPoint tangent{0.0, 0.0, 0.0};
         PolylineSegmentTangent(corners.FirstVertex, corners.FirstVertex->Next, false, &tangent);
-        const sPoint pivot = PlanOf(sourceLast->Point);
+        const sPoint pivot = atLast.pivot;
         double bulge = 0.0;
         if (OffsetJoinArcBulge(&atLast.P, &atLast.Q, &pivot, &tangent, &bulge)) {
           if (sPLineVertex* q = AppendPlan(result, atLast.Q, 0.0)) {
@@ -955,12 +1049,23 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
       }
     }
     // The corner at the source's first vertex starts it.
-    DropsPLineVertex(corners.FirstVertex);
+    corners.Drop();
     const sPLineVertex* secondSource = NextDistinctsPLineVertex(sourceFirst);
+    const sPLineVertex* firstLeaves = secondSource ? secondSource->Previous : sourceFirst;
     bool firstJoined = false;
     sOffsetCorner atFirst{};
-    if (secondSource && sPLine::Add(&corners, secondSource->x, secondSource->y, 0.0, secondSource->Bulge))
-      firstJoined = OffsetVertexJoin(corners.FirstVertex, corners.FirstVertex->Next, distance, &atFirst);
+    if (secondSource) {
+      const bool firstRunLong = firstLeaves != sourceFirst;
+      const sPLineVertex* atFirstSources[4] = {sourceLast, sourceFirst, firstRunLong ? firstLeaves : secondSource,
+                                               secondSource};
+      const int32_t atFirstCount = firstRunLong ? 4 : 3;
+      for (int32_t i = 0; i < atFirstCount; ++i) {
+        const sPLineVertex* s = atFirstSources[i];
+        sPLine::Add(&corners, s->x, s->y, 0.0, s->Bulge);
+      }
+      if (sPLine::Vertexes(&corners) == atFirstCount)
+        firstJoined = OffsetVertexJoin(corners.FirstVertex, corners.FirstVertex->Next, distance, &atFirst);
+    }
     if (firstJoined) {
       if (atFirst.R1 != 0.0) {
         double bulge;
@@ -971,7 +1076,7 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
       if (atFirst.join) {
         sPoint tangent{0.0, 0.0, 0.0};
         PolylineSegmentTangent(corners.FirstVertex, corners.FirstVertex->Next, false, &tangent);
-        const sPoint pivot = PlanOf(sourceFirst->Point);
+        const sPoint pivot = atFirst.pivot;
         double bulge = 0.0;
         if (OffsetJoinArcBulge(&atFirst.P, &atFirst.Q, &pivot, &tangent, &bulge) &&
             AppendPlan(result, atFirst.P, bulge))
@@ -981,11 +1086,11 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
       F->y = start.y;
       F->z = 0.0;
       // The first piece now starts at the corner: an arc is re-cut to it.
-      if (sourceFirst->Bulge != 0.0 && F->Next && secondSource) {
+      if (!BulgeIsStraight(firstLeaves->Bulge) && F->Next && secondSource) {
         sPoint centre;
         double radius, bulge;
-        if (OffsetArcSegmentCircle(sourceFirst, secondSource, distance, &centre, &radius) &&
-            OffsetArcBulge(sourceFirst, &centre, &F->Point, &F->Next->Point, radius, &bulge))
+        if (OffsetArcSegmentCircle(firstLeaves, secondSource, distance, &centre, &radius) &&
+            OffsetArcBulge(firstLeaves, &centre, &F->Point, &F->Next->Point, radius, &bulge))
           F->Bulge = bulge;
       }
       result->Closed = 1;
@@ -995,8 +1100,8 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
 
     // A source closed by repeating its first point has no closing segment to
     // make corners with: straight ends are run on until they meet.
-    if ((!lastJoined || !firstJoined) && result->FirstVertex->Bulge == 0.0 && result->LastVertex->Previous &&
-        result->LastVertex->Previous->Bulge == 0.0) {
+    if ((!lastJoined || !firstJoined) && BulgeIsStraight(result->FirstVertex->Bulge) && result->LastVertex->Previous &&
+        BulgeIsStraight(result->LastVertex->Previous->Bulge)) {
       const sPoint firstPoint = result->FirstVertex->Point;
       const sPoint lastPoint = result->LastVertex->Point;
       const sPoint firstAhead{firstPoint.x + kClosingRayLength * T1.x, firstPoint.y + kClosingRayLength * T1.y, 0.0};
@@ -1023,8 +1128,8 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
 
   // Clean-up of what the moved corners left behind, measured from the first
   // and last vertex as they were; a side whose vertex is gone is skipped.
-  if (!droppedF && F->Bulge == 0.0) {
-    for (sPLineVertex* v = F->Next; v && v != E && v != result->LastVertex && v->Bulge == 0.0;) {
+  if (!droppedF && BulgeIsStraight(F->Bulge)) {
+    for (sPLineVertex* v = F->Next; v && v != E && v != result->LastVertex && BulgeIsStraight(v->Bulge);) {
       const sPoint from{v->x - F->x, v->y - F->y, 0.0};
       if (PlanDot(from, T1) >= 0.0) break;
       sPLineVertex* next = v->Next;
@@ -1032,8 +1137,8 @@ bool CloseOffsetsPline(sPLine* result, double distance, const sPLine* source) {
       v = next;
     }
   }
-  if (!droppedE && E->Previous && E->Previous->Bulge == 0.0) {
-    for (sPLineVertex* v = E->Previous; v && v != F && v != result->FirstVertex && v->Bulge == 0.0;) {
+  if (!droppedE && E->Previous && BulgeIsStraight(E->Previous->Bulge)) {
+    for (sPLineVertex* v = E->Previous; v && v != F && v != result->FirstVertex && BulgeIsStraight(v->Bulge);) {
       const sPoint to{E->x - v->x, E->y - v->y, 0.0};
       if (PlanDot(T2, to) >= 0.0) break;
       sPLineVertex* previous = v->Previous;
@@ -1062,6 +1167,54 @@ const sPLineVertex* LastBeforeRepeatedStart(const sPLine* polyline) {
   const sPLineVertex* kept = last;
   while (kept && kept != first && !Apart(&kept->Point, &first->Point)) kept = kept->Previous;
   return kept && kept != first ? kept : nullptr;
+}
+
+// Whether a straight piece of a closed offset next to the seam, where the
+// offset was closed, runs against the source segment it offsets: a loop
+// there was never cut. The pieces: the closing one (last vertex to first),
+// the one that starts the offset and the one before the closing one.
+bool SeamRunsBackwards(const sPLine* offset, const sPLine* source) {
+  const sPLineVertex* first = offset->FirstVertex;
+  const sPLineVertex* last = offset->LastVertex;
+  const sPLineVertex* sourceFirst = source->FirstVertex;
+  const sPLineVertex* sourceLast = source->LastVertex;
+  if (!first || !first->Next || !last->Previous) return false;
+  auto against = [](const sPLineVertex* a, const sPoint& b, const sPLineVertex* s, const sPoint& t) {
+    if (!BulgeIsStraight(a->Bulge) || !BulgeIsStraight(s->Bulge)) return false;
+    return (b.x - a->x) * (t.x - s->x) + (b.y - a->y) * (t.y - s->y) < 0.0;
+  };
+  const sPLineVertex* second = NextDistinctsPLineVertex(sourceFirst);
+  const sPLineVertex* lastLeaves = PreviousDistinctsPLineVertex(sourceLast);  // the last segment starts here
+  if (against(last, first->Point, sourceLast, sourceFirst->Point)) return true;
+  if (second && against(first, first->Next->Point, second->Previous, second->Point)) return true;
+  return lastLeaves && lastLeaves->Next && against(last->Previous, last->Point, lastLeaves, lastLeaves->Next->Point);
+}
+
+// Whether a closed offset crosses (or touches) itself anywhere: where a neck
+// of its source is narrower than twice the distance, or a mitre reaches
+// across another part. The walk only ever meets a segment's neighbours; this
+// is its look at the whole ring. The ring is searched as a polyline that
+// repeats its first point, whose first and last segments are neighbours
+// that meet there (seen a hair apart where they are nearly straight arcs).
+bool CrossesItself(const sPLine* ring) {
+  const sPLineVertex* first = ring->FirstVertex;
+  if (!first) return false;
+  sPLine path, found;
+  bool crosses = false;
+  if (CopysPline(&path, ring, kSource, __LINE__, false, nullptr, nullptr) == 1 &&
+      sPLine::Add(&path, first->x, first->y, 0.0, 0.0)) {
+    path.Closed = 0;
+    const int64_t lastSegment = sPLine::Vertexes(&path) - 2;
+    Intersect2sPLines(&found, &path, &path, nullptr, nullptr, false, nullptr, nullptr, false, 0);
+    for (const sPLineVertex* v = found.FirstVertex; v && !crosses; v = v->Next) {
+      const bool seam = (v->UserData1 == 0 && v->UserData2 == lastSegment) ||
+                        (v->UserData2 == 0 && v->UserData1 == lastSegment);
+      crosses = !seam && !sPointToleranceCheck2D(&v->Point, &first->Point, kLoopEndClearance);
+    }
+  }
+  found.Drop();
+  path.Drop();
+  return crosses;
 }
 
 // A closed offset encloses area on the side its source does, less of it
@@ -1122,10 +1275,25 @@ bool CreateOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPolyLine, 
     return result;
   }
   const OffsetSpec spec{existingPolyLine->FirstVertex, existingPolyLine->LastVertex, distance, nullptr, removeLoops};
-  if (!BuildOffset(offsetPolyLine, spec, nullptr)) return false;
-  if (!sPLine::IsClosed(existingPolyLine)) return true;
-  return CloseOffsetsPline(offsetPolyLine, distance, existingPolyLine) &&
-         KeepsItsSide(offsetPolyLine, existingPolyLine, distance);
+  bool sharp = false;
+  if (!BuildOffset(offsetPolyLine, spec, nullptr, &sharp)) return false;
+  const bool closed = sPLine::IsClosed(existingPolyLine);
+  if (closed) {
+    if (!CloseOffsetsPline(offsetPolyLine, distance, existingPolyLine)) return false;
+    sharp = sharp || SeamRunsBackwards(offsetPolyLine, existingPolyLine) ||
+            (removeLoops && CrossesItself(offsetPolyLine));
+  }
+  if (removeLoops && sharp) {
+    // Where the walk cannot vouch for its cuts, the offset is the boundary of
+    // the region the source sweeps: slower, but never nearer the source than
+    // the distance. Refused, it leaves what the walk built.
+    sPLine boundary;
+    const bool made = OffsetBoundaryPline(&boundary, existingPolyLine, distance) &&
+                      CopysPline(offsetPolyLine, &boundary, kSource, __LINE__, false, nullptr, nullptr) == 1;
+    boundary.Drop();
+    if (!made) return false;
+  }
+  return !closed || KeepsItsSide(offsetPolyLine, existingPolyLine, distance);
 }
 
 bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPolyLine,
@@ -1189,7 +1357,7 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
   const sPLineVertex* firstVertex = context.ordered.front().vertex;
   const OffsetSpec spec{firstVertex, lastEntry.vertex, 0.0, &context, removeLoops};
   std::vector<FilletRecord> fillets;
-  bool result = BuildOffset(offsetPolyLine, spec, &fillets);
+  bool result = BuildOffset(offsetPolyLine, spec, &fillets, nullptr);
   if (result && sPLine::IsClosed(existingPolyLine))
     result = CloseOffsetsPline(offsetPolyLine, context.OffsetAt(firstVertex), existingPolyLine);
 

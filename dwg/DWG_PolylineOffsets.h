@@ -13,21 +13,27 @@
 // |r| - distance for a clockwise one.
 //
 // Consecutive source vertices closer than kOffsetCoincidence in plan are one
-// vertex for the whole operation. Results are plan geometry with z 0, except
-// where OffsetsPLineSection is asked to keep the levels.
+// vertex for the whole operation: of the segments that meet there, those of
+// no length vanish and the one that leaves the run keeps its own bulge,
+// whichever of the run's vertices carries it. Results are plan geometry with
+// z 0, except where OffsetsPLineSection is asked to keep the levels.
 //
 // CreateOffsetsPline and CreateVariableOffsetsPline are services of the
 // function table, declared in Slots.h:
 // - CreateOffsetsPline (offset out, source, distance, removeLoops,
 //   simplifyBeforeOffsetting, removeSpikes): the result, passed empty, gets
 //   the offset; removeLoops cuts the loops that short segments on the inside
-//   of bends make, simplifyBeforeOffsetting offsets a simplified copy, and
-//   removeSpikes offsets a copy without its spikes and then drops the
-//   result's. False for fewer than two distinct vertices, for a corner that
-//   cannot be made (two straight pieces turning back on each other, an arc
-//   offset past its centre, a round join that does not touch both pieces)
-//   and whenever the result's vertex count does not add up; the result then
-//   keeps what was built. A closed source gives a closed offset.
+//   of bends make, and then no point of the offset lies nearer the source
+//   than the distance: where sharp kinks leave the cuts in doubt the offset
+//   is the boundary of the region the source sweeps (OffsetBoundaryPline),
+//   refused when that is not one piece. simplifyBeforeOffsetting offsets a
+//   simplified copy, and removeSpikes offsets a copy without its spikes and
+//   then drops the result's. False for fewer than two distinct vertices, for
+//   a corner that cannot be made (two straight pieces turning back on each
+//   other, an arc offset past its centre, a round join that does not touch
+//   both pieces), for an offset of a single point and whenever the result's
+//   vertex count does not add up; the result then keeps what was built. A
+//   closed source gives a closed offset.
 // - CreateVariableOffsetsPline (offset out, source, table, entries,
 //   removeLoops, simplifyBeforeOffsetting): the offset from the first to the
 //   last table vertex, its distance given at the table's vertices and
@@ -80,14 +86,18 @@ bool OffsetArcBulge(const sPLineVertex* A, const sPoint* centre, const sPoint* s
 // tangent T; false (bulge untouched) when P, Q and C give no arc.
 bool OffsetJoinArcBulge(const sPoint* P, const sPoint* Q, const sPoint* C, const sPoint* T, double* bulge);
 
-// The corner at B between the offsets of A -> B and of B -> C, C the next
-// distinct vertex of B. P receives the corner (the end of A -> B's offset);
+// The corner at B between the offsets of A -> B and of the segment that
+// leaves B, C the next distinct vertex of B. Vertices closer than
+// kOffsetCoincidence are one: the segment that leaves B's run starts at its
+// last vertex (C's previous), with that vertex's bulge, and the segments
+// within the run vanish. P receives the corner (the end of A -> B's offset);
 // R1, R2 and the centres the offset circles of the arc pieces (0 for a
 // straight piece); where the pieces no longer meet next to an arc, a round
-// join of radius |distance| about B runs from P to Q and the join flag is set.
-// False when there is no C, a piece cannot be offset, two straight pieces are
-// parallel without touching, or the round join does not touch both pieces
-// exactly once.
+// join of radius |distance| about the pivot runs from P to Q and the join
+// flag is set. The pivot is B, or the run's last vertex where that one lies
+// on both pieces' lines or circles. False when there is no C, a piece cannot
+// be offset, two straight pieces are parallel without touching, or the round
+// join does not touch both pieces exactly once.
 struct sOffsetCorner {
   sPoint P;
   double R1;
@@ -96,6 +106,7 @@ struct sOffsetCorner {
   sPoint C2;
   bool join;
   sPoint Q;
+  sPoint pivot;
 };
 bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner);
 

@@ -103,7 +103,7 @@ int32_t FitArcsToVertexRuns(sPLine* polyline, sPLineVertex* start, sPLineVertex*
 
     Circle circle{};
     bool computed = false;
-    if (a->Bulge == 0.0 && b->Bulge == 0.0) {
+    if (BulgeIsStraight(a->Bulge) && BulgeIsStraight(b->Bulge)) {
       const sPoint points[3] = {Plan(a->Point), Plan(b->Point), Plan(c->Point)};
       computed = CircleFrom3Points(points, &circle.centre, &circle.radius);
     }
@@ -153,7 +153,7 @@ int32_t DropsPLineNearDuplicates(sPLine* polyline, double tolerance, sPLineVerte
   sPLineVertex* v = startVertex;
   while (v && v != endVertex) {
     sPLineVertex* n = v->Next;
-    if (n && n != endVertex && n->Bulge == 0.0 && sPointToleranceCheck2D(&v->Point, &n->Point, tolerance)) {
+    if (n && n != endVertex && BulgeIsStraight(n->Bulge) && sPointToleranceCheck2D(&v->Point, &n->Point, tolerance)) {
       const bool first = v == polyline->FirstVertex;
       DropsPLineVertex(n);
       ++dropped;
@@ -164,7 +164,7 @@ int32_t DropsPLineNearDuplicates(sPLine* polyline, double tolerance, sPLineVerte
   }
   sPLineVertex* first = polyline->FirstVertex;
   sPLineVertex* last = polyline->LastVertex;
-  if (polyline->Closed && first != last && last != startVertex && last->Bulge == 0.0 &&
+  if (polyline->Closed && first != last && last != startVertex && BulgeIsStraight(last->Bulge) &&
       sPointToleranceCheck2D(&first->Point, &last->Point, tolerance)) {
     DropsPLineVertex(last);
     ++dropped;
@@ -182,7 +182,7 @@ int32_t DropsPLineCollinearVertices(sPLine* polyline, double straightLineTestSin
     if (!middle || middle == endVertex || !middle->Next) break;
     const sPLineVertex* far = middle->Next;
     const sPoint points[3] = {anchor->Point, middle->Point, far->Point};
-    if (anchor->Bulge == 0.0 && middle->Bulge == 0.0 &&
+    if (BulgeIsStraight(anchor->Bulge) && BulgeIsStraight(middle->Bulge) &&
         ThreePointsFormStraightLine(points, straightLineTestSineAngleTolerance) &&
         (maximumSpan <= kNoSpanLimit || Distance2D(&anchor->Point, &far->Point) <= maximumSpan)) {
       DropsPLineVertex(middle);

@@ -100,7 +100,7 @@ void PolylineExtremes(const sPLine* polyline, Extreme* minX, Extreme* maxX, Extr
     maxX->TakeHigh(v->x, v);
     minY->TakeLow(v->y, v);
     maxY->TakeHigh(v->y, v);
-    if (v->Bulge == 0.0 || !v->Next) continue;
+    if (BulgeIsStraight(v->Bulge) || !v->Next) continue;
     sPoint lo, hi;
     if (!BulgeArcExtents(&v->Point, &v->Next->Point, v->Bulge, &lo, &hi)) continue;
     minX->TakeLow(lo.x, v);
@@ -165,11 +165,11 @@ int32_t PolylineToPolylineNearPoints(const sPLine* polyLine0, const sPLine* poly
         near0 = near1 = crossing[0];
         distance = 0.0;
         ok = true;
-      } else if (a->Bulge == 0.0 && b->Bulge == 0.0) {
+      } else if (BulgeIsStraight(a->Bulge) && BulgeIsStraight(b->Bulge)) {
         ok = LineLineNearPoints(&a->Point, &aEnd->Point, &b->Point, &bEnd->Point, &near0, &near1, &distance);
-      } else if (a->Bulge == 0.0) {
+      } else if (BulgeIsStraight(a->Bulge)) {
         ok = LineArcNearPoints(&a->Point, &aEnd->Point, &b->Point, &bEnd->Point, b->Bulge, &near0, &near1, &distance);
-      } else if (b->Bulge == 0.0) {
+      } else if (BulgeIsStraight(b->Bulge)) {
         // The straight segment goes first; the points come back in the
         // polylines' order.
         ok = LineArcNearPoints(&b->Point, &bEnd->Point, &a->Point, &aEnd->Point, a->Bulge, &near1, &near0, &distance);
@@ -671,7 +671,8 @@ bool sPLineHasNoReversals(const sPLine* polyline) {
 }
 
 bool IntersectsPLineSegmentLines(const sPLineVertex* vertex1, const sPLineVertex* vertex2, sPoint* point) {
-  if (!vertex1 || !vertex2 || !vertex1->Next || !vertex2->Next || vertex1->Bulge != 0.0 || vertex2->Bulge != 0.0)
+  if (!vertex1 || !vertex2 || !vertex1->Next || !vertex2->Next || !BulgeIsStraight(vertex1->Bulge) ||
+      !BulgeIsStraight(vertex2->Bulge))
     return false;
   sPoint at;
   if (Intersect2Lines2D(&vertex1->Point, &vertex1->Next->Point, &vertex2->Point, &vertex2->Next->Point, &at) == 0)

@@ -163,7 +163,7 @@ bool ProjectedPointOntoPolylineSegment(const sPoint* startPoint, const sPoint* e
   if (!projectedPoint) return false;
   sPoint foot;
   bool haveFoot, onSegment;
-  if (bulge == 0.0) {
+  if (BulgeIsStraight(bulge)) {
     haveFoot = ProjectedPointOntoLine(startPoint, endPoint, point, &foot);
     onSegment = haveFoot && sPointIsOnFiniteLine(startPoint, endPoint, &foot);
   } else {

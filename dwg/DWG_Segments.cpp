@@ -91,7 +91,7 @@ bool PolylineSegmentPointAtDistance(const sPLineVertex* startVertex, double dist
   const double bulge = segmentStart->Bulge;
   const double length = SegmentLength(segmentStart);
   if (distance < length) {
-    if (bulge == 0.0) {
+    if (BulgeIsStraight(bulge)) {
       const double f = distance / length;
       *point = sPoint{startVertex->x + f * (other->x - startVertex->x), startVertex->y + f * (other->y - startVertex->y),
                       startVertex->z};
@@ -117,7 +117,7 @@ bool DistancePointOnPolylineSegmentToEnd(const sPoint* existingPoint, const sPLi
   if (!startVertex || !startVertex->Next) return false;
   const sPLineVertex* target = reverseDirection ? startVertex : startVertex->Next;
   const double bulge = startVertex->Bulge;
-  if (bulge == 0.0) {
+  if (BulgeIsStraight(bulge)) {
     *distance = Distance2D(existingPoint, &target->Point);
     return true;
   }
@@ -183,7 +183,7 @@ bool PointOnPolylineSegmentAtDistanceFromAPoint(const sPoint* existingPoint, con
   sPoint candidates[2];
   bool usable[2] = {false, false};
   int32_t n;
-  const bool arc = bulge != 0.0;
+  const bool arc = !BulgeIsStraight(bulge);
   if (arc) {
     sPoint centre;
     double r;
@@ -220,7 +220,7 @@ bool PointOnPolylineSegmentAtDistanceFromAPoint(const sPoint* existingPoint, con
 
 bool PointLiesOnPolylineSegment(const sPoint* startPoint, const sPoint* endPoint, double arcBulge,
                                 const sPoint* pointToTest) {
-  if (arcBulge != 0.0)
+  if (!BulgeIsStraight(arcBulge))
     return PointLiesOnBulgeCircle(startPoint, endPoint, arcBulge, pointToTest) &&
            PointLiesOnBulgeArc(startPoint, endPoint, arcBulge, pointToTest);
   const double px = pointToTest->x - startPoint->x, py = pointToTest->y - startPoint->y;
@@ -236,7 +236,7 @@ bool PointLiesOnPolylineSegment(const sPoint* startPoint, const sPoint* endPoint
 bool PolylineSegmentTangentSPoint(const sPoint* segmentStartPoint, const sPoint* segmentEndPoint, double bulge,
                                   bool startPoint, sPoint* segmentTangentAtAnEndPoint) {
   sPoint t;
-  if (bulge != 0.0) {
+  if (!BulgeIsStraight(bulge)) {
     if (!PointOnBulgeArcTangentVector(segmentStartPoint, segmentEndPoint, bulge,
                                       startPoint ? segmentStartPoint : segmentEndPoint, &t))
       return false;
@@ -279,7 +279,7 @@ bool PolylineSegmentTangent(const sPLineVertex* vertex, sPoint* segmentTangentAt
 bool PolylineSegmentPointTangentSPoint(const sPoint* segmentStart, const sPoint* segmentEnd, double segmentBulge,
                                        const sPoint* pointOnSegment, sPoint* segmentTangentAtPoint) {
   sPointZero(segmentTangentAtPoint);
-  if (segmentBulge != 0.0)
+  if (!BulgeIsStraight(segmentBulge))
     return PointOnBulgeArcTangentVector(segmentStart, segmentEnd, segmentBulge, pointOnSegment, segmentTangentAtPoint);
   *segmentTangentAtPoint = sPoint{segmentEnd->x - segmentStart->x, segmentEnd->y - segmentStart->y, 0.0};
   return true;

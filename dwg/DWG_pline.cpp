@@ -389,7 +389,7 @@ double ArcLength(const sPoint* start, const sPoint* end, double bulge) {
 }
 
 double SegmentLength(const sPoint* start, const sPoint* end, double bulge) {
-  return bulge == 0.0 ? Distance2D(start, end) : ArcLength(start, end, bulge);
+  return BulgeIsStraight(bulge) ? Distance2D(start, end) : ArcLength(start, end, bulge);
 }
 
 struct Arc {
@@ -418,7 +418,7 @@ double SweptFromStart(const Arc& arc, double angle) {
 double EndTangentOfIncoming(const sPLineVertex* vertex) {
   const sPLineVertex* previous = vertex->Previous;
   if (!previous) return 0.0;
-  if (previous->Bulge == 0.0) return CalcAngle(&previous->Point, &vertex->Point);
+  if (BulgeIsStraight(previous->Bulge)) return CalcAngle(&previous->Point, &vertex->Point);
   const Arc arc = ArcOf(&previous->Point, &vertex->Point, previous->Bulge);
   return arc.counterClockwise ? arc.endAngle + kHalfPi : arc.endAngle - kHalfPi;
 }
@@ -549,7 +549,7 @@ int32_t GetPointOnsPLineVertex(const sPLine* PLine, const sPLineVertex* Vertex, 
     } else {
       result = -1;
     }
-  } else if (v->Bulge == 0.0) {
+  } else if (BulgeIsStraight(v->Bulge)) {
     tangent = CalcAngle(&v->Point, &end->Point);
     VectorEnd(&v->Point, VertexOffset, tangent, &point);
   } else {
@@ -619,7 +619,7 @@ int32_t GetSubDwgPLine(const DwgEntityPLine* PLine, sPLineVertex* StartPointVert
   auto partBulge = [&](const sPLineVertex* v, const sPoint* from, double fromOffset, const sPoint* to,
                        double toOffset) {
     double bulge = 0.0;
-    if (v->Bulge == 0.0) return bulge;
+    if (BulgeIsStraight(v->Bulge)) return bulge;
     sPoint mid;
     GetPointOnsPLineVertex(source, v, (fromOffset + toOffset) / 2.0, 0, &mid, nullptr);
     Calc3PointBulge(from, &mid, to, true, &bulge);
@@ -678,7 +678,7 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
       offerVertex(v);
       break;
     }
-    if (v->Bulge != 0.0) {
+    if (!BulgeIsStraight(v->Bulge)) {
       const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
       const double theta = std::atan2(py - arc.centre.y, px - arc.centre.x);
       const bool inside = arc.counterClockwise ? ClockWiseAngleInside(arc.startAngle, arc.endAngle, theta)
@@ -717,7 +717,7 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
     case Kind::Start:
       break;
     case Kind::Vertex:
-      tangent = VertexCandidateTangent(best.vertex, end, best.vertex->Bulge != 0.0);
+      tangent = VertexCandidateTangent(best.vertex, end, !BulgeIsStraight(best.vertex->Bulge));
       break;
     case Kind::LineFoot:
       distanceAlong += Distance2D(&best.vertex->Point, &best.point);
@@ -906,11 +906,14 @@ int32_t sPLineRemoveBulges(const sPLine* Source, sPLine* Dest, double Resolution
     // A closed polyline's closing arc is flattened like the others, with
     // chords towards the first vertex.
     const sPLineVertex* end = SegmentEnd(Source, v);
-    if (v->Bulge == 0.0 || !end) {
+    if (BulgeIsStraight(v->Bulge) || !end) {
+      // A segment too flat to be an arc is its chord: it comes out straight.
+      const double kept = end ? 0.0 : v->Bulge;
       if (inPlace) {
+        v->Bulge = kept;
         v->UserPtr = nullptr;
         v->Station = 0.0;
-      } else if (!sPLine::Add(Dest, v->x, v->y, v->z, v->Bulge, v->UserData1, v->UserData2)) {
+      } else if (!sPLine::Add(Dest, v->x, v->y, v->z, kept, v->UserData1, v->UserData2)) {
         return -1;
       }
       v = following;

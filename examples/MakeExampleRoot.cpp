@@ -275,7 +275,9 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
   ok = vehicles && WriteOutVehicleLibrary(vehicles, U16(libraryFolder / "Example Vehicles.KTL").c_str()) == 1 && ok;
   ok = vehicles && WriteSweptPathDrawing(vehicles, made, drawing) && ok;
   if (vehicles) CloseLibraryDatabase(nullptr, &vehicles);
+  // The parking standards file holds the built-in default standard.
   ParkingLayoutStandardFile* parking = NewParkingLayoutStandardFile(nullptr, u"Example Parking Standards");
+  ok = parking && NewParkingLayoutStandard(parking, nullptr, nullptr, nullptr) && ok;
   ok = parking && WriteOutParkingStandard(parking, U16(libraryFolder / "Example Parking Standards.KTS").c_str(), 0) == 1 &&
        ok;
   DropParkingLayoutStandardFile(&parking);

@@ -42,6 +42,7 @@
 #include "fuzz/FuzzDataFiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "jtn/JTN_Junction.h"
+#include "prk/PRK_ParkingRow.h"
 #include "kovex/kvdb.h"
 #include "platform/text.h"
 #include "tests/db/DataFileTestSupport.h"
@@ -131,6 +132,39 @@ void GiveTruck(PathHeader* path) {
   CloseLibraryDatabase(nullptr, &library);
 }
 
+// A row of the drawing laid out by the built-in default standard of its pool:
+// three vertices (the second starts an arc), a special bay, a bay on each
+// side and a hatched polygon.
+ParkingRowDetails* FillSeedRow(DrawingSettings* s) {
+  ParkingRowDetails* row = nullptr;
+  ParkingLayoutStandard* standard = NewParkingLayoutStandard(s->ParkingStandardPool, nullptr, s, nullptr);
+  if (!standard || CreateParkingRow(0, s, &row) != 1 || AssignParkingRowStandard(row, standard) != 1) {
+    ok = false;
+    return row;
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    ParkingVertexDetails* vertex = CreateParkingVertexDetails(row);
+    vertex->Number = i + 1;
+    vertex->Point = {10.0 * i, 2.0 * i, 0};
+    vertex->Bulge = i == 1 ? 0.4 : 0;
+  }
+  ParkingSpecialBayDetails* special = CreateParkingSpecialBayDetails(row);
+  special->VertexNumber = 1;
+  special->BayNumber = 2;
+  for (int32_t side = 0; side < 2; ++side) {
+    ParkingBayDetails* bay = CreateParkingBayDetails(row);
+    bay->Vertex = static_cast<ParkingVertexDetails*>(row->Vertices.Head);
+    bay->Side = &row->Sides[side];
+    bay->BayType = standard->DefaultBayType;
+    bay->Number = side + 1;
+  }
+  ParkingPolygonDetails* polygon = CreateParkingPolygonDetails(row);
+  polygon->Flags = kParkingPolygonHatch;
+  for (int32_t i = 0; i < 3; ++i) CreateParkingPolygonVertex(polygon)->Point = {1.0 * i, 1.0 * (i % 2), 0};
+  UpdateParkingRowStandardReferences(row);
+  return row;
+}
+
 // Trimmed settings with a little in every list the record set files, and a
 // drawing object of every kind that export data carries.
 void Populate(DrawingSettings* s, bool keepAReport) {
@@ -176,8 +210,7 @@ void Populate(DrawingSettings* s, bool keepAReport) {
   Text(&user->General.Name, u"Planner");
   Text(&user->Password, u"secret");
   ScrambleUserPassword(user->Password);
-  ParkingRowDetails* row = nullptr;
-  CreateParkingRow(0, s, &row);
+  FillSeedRow(s);
   AirportStand* stand = nullptr;
   CreateAirportStand(0, s, &stand);
   CorvaldCadEntity* junction = nullptr;
@@ -228,7 +261,19 @@ std::vector<WrittenFile> WriteFiles() {
   keep("library.ktl", FuzzFileKind::VehicleLibrary, WriteOutVehicleLibrary(library, Scratch("library.ktl").c_str()));
   CloseLibraryDatabase(nullptr, &library);
 
+  // The built-in default standard, and a copy of it in a group with a bay
+  // size.
   ParkingLayoutStandardFile* parking = NewParkingLayoutStandardFile(nullptr, u"Seed Parking");
+  if (ParkingLayoutStandard* standard = NewParkingLayoutStandard(parking, nullptr, nullptr, nullptr)) {
+    ParkingLayoutStandardGroup* group = NewParkingLayoutStandardGroup(parking, nullptr, u"Seed Group");
+    ParkingLayoutStandard* copy = NewParkingLayoutStandard(parking, group, nullptr, standard);
+    if (ParkingLayoutStandardBaySize* size = copy ? NewParkingLayoutStandardBaySize(copy, nullptr) : nullptr) {
+      size->ServiceType = copy->DefaultServiceType;
+      size->VehicleClass = copy->DefaultVehicleClass;
+      size->Angle = copy->DefaultAngle;
+      size->BayDepth = 5000000;
+    }
+  }
   keep("parking.kts", FuzzFileKind::ParkingStandard, WriteOutParkingStandard(parking, Scratch("parking.kts").c_str(), 0));
   keep("parking-json.kts", FuzzFileKind::ParkingStandard,
        WriteOutParkingStandard(parking, Scratch("parking-json.kts").c_str(), kUnitSystemImperial));
@@ -657,6 +702,29 @@ void DrawingSeeds() {
   Put("FuzzLegacyIndex", "crlf-blank", Of("CLASS Cars\r\n\r\ncar Small car\r\n"));
 }
 
+// A parking row record set, whole and in small pieces, and as JSON.
+void ParkingRowSeeds() {
+  static int owner = 0;
+  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+  ParkingRowDetails* row = settings ? FillSeedRow(settings) : nullptr;
+  if (!row) {
+    ok = false;
+  } else {
+    const uint8_t onePiece = static_cast<uint8_t>(120 << 1);
+    stream_test::BufferWriter binary(30720, 0);
+    if (WriteParkingRowDetailsToStream(&binary.writer, u"Row", row) != 1) ok = false;
+    Put("FuzzParkingRow", "row", Joined({onePiece}, binary.Finish()));
+    stream_test::BufferWriter small(30720, 0);
+    WriteParkingRowDetailsToStream(&small.writer, u"Row", row);
+    Put("FuzzParkingRow", "row-pieces-of-257", Joined({2}, small.Finish()));
+    stream_test::JsonWriter json;
+    if (WriteParkingRowDetailsToStream(&json.writer, u"Row", row) != 1) ok = false;
+    Put("FuzzParkingRow", "row.json", Joined({1}, CompactJson(json)));
+    DropParkingRow(&row);
+  }
+  ReleaseDrawingSettings(&settings);
+}
+
 // Driving-script lines as UTF-16 (little-endian), carriage returns between
 // them, as a script file holds them.
 void ScriptSeeds() {
@@ -690,6 +758,7 @@ int main(int argc, char** argv) {
   DataFileSeeds(files);
   LibraryBodySeeds();
   PathSeeds();
+  ParkingRowSeeds();
   StreamSeeds();
   RecordSeeds();
   DrawingSettingsAndJsonSeeds(files);

@@ -55,6 +55,13 @@ struct EntityAttribDetails {
   int32_t ProductSpecificValue;
 };
 
+// Display attributes of a parking component: its element number (which
+// selects the component's layer), then the attributes.
+struct NamedEntityAttribDetails {
+  int32_t Type;
+  EntityAttribDetails Attributes;
+};
+
 struct ReportingStyle {  // struct id 750
   StructHeader Header;
   int32_t TypeID;  // object kind served: 1420 airport stands, 1500 junctions

@@ -238,14 +238,17 @@ TEST_F(DrawingSettingsTest, NewRecordTakesTheDefaults) {
   EXPECT_EQ(sCharString(settings->BoardingBridgePool->Name), u"Pool");
   EXPECT_EQ(sCharString(settings->JunctionStandardPool->Name), u"Pool");
   ASSERT_NE(settings->VehiclePool, nullptr);
-  // A new pool: named "Pool", its two default users, numbers from 1000 on;
-  // the first zone took the first of them.
+  // A new pool: named "Pool", its two default users, numbers from 1000 on.
   EXPECT_EQ(sCharString(settings->VehiclePool->General.Name), u"Pool");
   EXPECT_EQ(CountLListElements(&settings->VehiclePool->Users), 2);
-  EXPECT_EQ(settings->VehiclePool->CurrentIDCounter, 1001);
+  EXPECT_EQ(settings->VehiclePool->CurrentIDCounter, 1000);
+  // Zones are numbered by the parking standard pool, whose own record took
+  // its first number.
   ASSERT_EQ(CountLListElements(&settings->ParkingLayoutZones), 1);
   const auto* zone = static_cast<ParkingLayoutZone*>(settings->ParkingLayoutZones.Head);
-  EXPECT_EQ(zone->ID, 1001);
+  EXPECT_EQ(settings->ParkingStandardPool->ID, 1);
+  EXPECT_EQ(zone->ID, 2);
+  EXPECT_EQ(settings->ParkingStandardPool->IDCounter, 2);
   EXPECT_EQ(sCharString(zone->Name), u"(Unnamed)");
   ReleaseDrawingSettings(&settings);
 }

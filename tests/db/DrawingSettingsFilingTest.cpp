@@ -783,9 +783,43 @@ class LegacyWriter {
     Long(1262).Long(id).Text(name);
     return *this;
   }
+  // A parking standard without sub-records, directly in the pool.
   LegacyWriter& ParkingStandard(int32_t id, const std::string& name) {
-    Long(1251).Long(id).Long(0).Text(name);
+    Long(1251);
+    if (v_ < 160001) Long(version_).Text("").Text("");  // version data
+    Text("");
+    if (v_ >= 80300) Long(0);
+    if (v_ >= 80300 && v_ < 160001) Long(0);
+    Long(0).Long(id).Text(name).Text("").Text("");  // parent, id, name, source, notes
+    if (v_ >= 180133) Text("").Text("").Text("");
+    if (v_ >= 150051) Text("");
+    Unit(12);
+    Long(0);  // construction flags
+    if (v_ >= 80201)
+      for (int i = 0; i < 4; ++i) NamedAttributes();  // the row lines
+    // Bay numbers, curb bay numbers, wheel stops, meters, safety and privacy
+    // posts, end and bend islands: each attributes and its values.
+    for (int values : {5, 6, 7, 7, 5, 5, 9, 9}) {
+      NamedAttributes();
+      for (int i = 0; i < values; ++i) Long(0);
+    }
+    for (int i = 0; i < 7; ++i) Long(0);  // no defaults
+    Long(0);                              // no sub-records
     return *this;
+  }
+  void NamedAttributes() {
+    if (v_ >= 675) Long(0);
+    if (v_ >= 88001) Short(0);
+    Long(0);  // colour
+    Long(0);  // standard line type
+    if (v_ < 150050) Long(0);
+    Text("");
+    if (v_ < 88001) Long(0);
+    Long(0).Long(1000);
+    if (v_ < 88001) Long(0);
+    Long(0);
+    if (v_ < 88001) Long(0);
+    Text("").Long(0);
   }
   LegacyWriter& Style(int32_t id) {
     Long(750).Long(id).Long(999).Short(0).Short(0).Text("Style").Text("").Text("").Text("").Long(0);
@@ -881,14 +915,14 @@ TEST_F(LegacySettingsTest, Version87499DropsARepeatedParkingStandard) {
                      .ParkingStandard(4, "Lorry bays")
                      .End()),
             1);
-  const auto standards = Records<ParkingLayoutStandard>(target_->ParkingStandardPool->Standards);
+  const auto standards = Records<ParkingLayoutStandard>(target_->ParkingStandardPool->Items);
   ASSERT_EQ(standards.size(), 2u);
   EXPECT_EQ(sCharString(standards[0]->Name), u"Bays");
   EXPECT_EQ(standards[1]->ID, 4);
 
   // From 87500 on a repeated number is kept.
   ASSERT_EQ(Read(LegacyWriter(87500).FixedPart().ParkingStandard(3, "A").ParkingStandard(3, "B").End()), 1);
-  EXPECT_EQ(CountLListElements(&target_->ParkingStandardPool->Standards), 2);
+  EXPECT_EQ(CountLListElements(&target_->ParkingStandardPool->Items), 2);
 }
 
 TEST_F(LegacySettingsTest, Version92199StyleAttributesGetTheOldHatch) {

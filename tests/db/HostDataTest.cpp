@@ -396,6 +396,47 @@ TEST_F(HostDataTest, HeadOf89000Data) {
   EXPECT_EQ(back_.DBUToDUFactorDistance, 3.0);
 }
 
+// Data of 92300 on files the surfaces' identifiers in the head and the datum
+// point and object of each control entity; data just before it has neither.
+TEST_F(HostDataTest, ControlEntitiesGainTheirDatumPointAndObjectAt92300) {
+  for (int32_t version : {92299, 92300}) {
+    SCOPED_TRACE(version);
+    const bool datum = version >= 92300;
+    RawBytes bytes;
+    bytes.Long(version).Long(0);                                // DataVersion, SystemBetaVersion
+    bytes.Long(70000).Text("src").Text("os").Text("Old host");  // VersionData below 160001
+    bytes.Long(1800).Long(0).Long(12345).Long(0);               // SavedVersions, SavedSerialNumbers
+    bytes.Long(5).Long(6);                                      // ID, ReportingStyleID
+    bytes.Text("T").Text("C").Text("D").Text("Desc").Text("S");
+    bytes.Short(2).Short(7).Short(1).Short(6);                  // conventions and counters
+    bytes.Long(4);                                              // LevelNumber
+    bytes.Long(1).Long(0).Long(519).Long(520).Long(0).Text("Feet").Text("ft").Double(1.0);  // legacy unit
+    bytes.Double(3.0).Double(0.5);
+    bytes.Double(1).Double(2).Double(3).Double(4).Double(5);  // three values dropped below 160008
+    bytes.Short(0x0002).Long(9);                              // LinkedFlags, SurfaceFlags
+    if (datum) bytes.Short(0).Short(0);                       // no surfaces
+    // One control entity.
+    bytes.Long(kStructIdControlEntity);
+    bytes.Short(1).Short(5).Long(99).Short(kControlEntityHasDatumPoint);  // ID, ObjectType, ObjectID, Flags
+    bytes.Long(-8).Text("opt");                                           // Data, Options
+    if (datum) bytes.Double(10).Double(20).Double(30).Short(0);           // the point, no object
+    bytes.Long(0);
+    ByteReader in(bytes.bytes, 0);
+    ASSERT_EQ(ReadHead(&in.reader, &back_), 1);
+    EXPECT_EQ(in.Unread(), 0u);
+    EXPECT_EQ(back_.SurfaceFlags, 9);
+    ASSERT_EQ(CountLListElements(&back_.ControlEntities), 1);
+    const auto* control = static_cast<const ControlEntity*>(back_.ControlEntities.Head);
+    EXPECT_EQ(control->ObjectID, 99);
+    EXPECT_EQ(control->Data, -8);
+    EXPECT_EQ(sCharString(control->Options), u"opt");
+    EXPECT_EQ(control->ElevationDatumPoint.y, datum ? 20 : 0);
+    EXPECT_EQ(control->CADObjectID.Present, 0);
+    DropHostInterfaceData(&back_);
+    back_ = HostInterfaceData{};
+  }
+}
+
 TEST_F(HostDataTest, RunsOfSpacesBecomeLineBreaksOnlyInOlderData) {
   Text(&head_.Description, u"A   B");
   Text(&head_.Comment, u"x    y  z");

@@ -402,6 +402,37 @@ TEST_F(FollowDriveTest, DirectionFromWhereTheLineStarts) {
   }
 }
 
+// The same judged against the way the vehicle faces: a truck facing north
+// (+y), reversing before.
+TEST_F(FollowDriveTest, DirectionFromWhereTheLineStartsWhicheverWayTheVehicleFaces) {
+  struct Case {
+    const char* name;
+    sPoint start;  // the line runs on 10 m away from the truck
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"in front turns forwards", {0, 20, 0}, kForwards},
+      {"behind stays reversing", {0, -30, 0}, kReverse},
+      {"beside stays reversing", {20, 0, 0}, kReverse},
+  };
+  Settings->ActiveSystemSettings.FollowDirection = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    ASSERT_EQ(PathCommand(path, '>', 0, -kHalfPi, 0, 0, 0, nullptr), 1);  // unit axes point front to rear
+    ASSERT_EQ(PathCommand(path, 'Z', kReverse, 0, 0, 0, 0, nullptr), 1);
+    const double length = std::hypot(c.start.x, c.start.y);
+    const sPoint on{c.start.x * (1 + 10 / length), c.start.y * (1 + 10 / length), 0};
+    Line({{c.start, 0}, {on, 0}});
+    Follow(path);
+    const PathSection* follow = FollowSection(path);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->Direction, c.expected);
+    Drop(path);
+  }
+}
+
 TEST_F(FollowDriveTest, AGuidedVehicleIsNotFollowed) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   path->SpineVehicle->SpineVehicleCapability |= 0x04;
@@ -624,6 +655,68 @@ TEST_F(FollowSpeedTest, RateLimitsOffAreRestoredAfterTheDrive) {
   EXPECT_EQ(model->Steering[kForwards].SelectedMode, 1);
   EXPECT_EQ(model->LimitSteeringMode, kLimitSteeringPercent);
   EXPECT_EQ(model->LimitForDynamics, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Lock-to-lock steering rate
+
+// The steering may only turn from lock to lock over a distance driven (in
+// metres here). Turning into the L-line's bend within a few metres is fine;
+// a truck that needs 40 m from lock to lock cannot steer into it in time.
+class FollowLockToLockTest : public FollowSpeedTest {
+ protected:
+  void SetUp() override {
+    FollowSpeedTest::SetUp();
+    PathModel& model = settings_->DefaultModelSettings;
+    model.Steering[kForwards].SelectedMode = 2;
+    ScalingUnitDetails* metres = nullptr;
+    ASSERT_EQ(FindScalingUnitFromID(12, &metres), 1);
+    model.Steering[kForwards].LtoLUnits = metres;
+  }
+};
+
+TEST_F(FollowLockToLockTest, TooLongADistanceTurnsTooFastAndOffersTheSearch) {
+  struct Case {
+    double distance;
+    int32_t status;
+  };
+  for (const Case& c : {Case{2, 1}, Case{40, -1}}) {
+    SCOPED_TRACE(c.distance);
+    settings_->DefaultModelSettings.Steering[kForwards].LtoLDistanceInUnits = c.distance;
+    services_.boxes.clear();
+    services_.answers.assign({platform::IDNO});
+    LLine();
+    AllowBoxes();
+    EXPECT_EQ(FollowNew(truck_), c.status);
+    EXPECT_EQ((LastPoint(path_)->StatusFlags & kPointTurnedTooFast) != 0, c.status == -1);
+    ASSERT_EQ(services_.boxes.size(), c.status == -1 ? 1u : 0u);
+    if (c.status == -1) {
+      EXPECT_NE(services_.boxes[0].Text.find(u"fastest speed"), std::u16string::npos);
+    }
+    // Declined, the path keeps its mode and distance.
+    const PathModel* model = LastSection(path_)->Model;
+    EXPECT_EQ(model->Steering[kForwards].SelectedMode, 2);
+    EXPECT_EQ(model->Steering[kForwards].LtoLDistanceInUnits, c.distance);
+    Drop(path_);
+  }
+}
+
+TEST_F(FollowLockToLockTest, YesSearchesTheLongestDistanceInHundredths) {
+  settings_->DefaultModelSettings.Steering[kForwards].LtoLDistanceInUnits = 40;
+  LLine();
+  AllowBoxes();
+  services_.answers.push_back(platform::IDYES);
+  EXPECT_EQ(FollowNew(truck_), 1);
+  EXPECT_EQ(LastPoint(path_)->StatusFlags & kPointErrors, 0);
+  const PathModel* model = LastSection(path_)->Model;
+  EXPECT_EQ(model->Steering[kForwards].SelectedMode, 2);
+  // Found between the distances that passed and failed above.
+  const double distance = model->Steering[kForwards].LtoLDistanceInUnits;
+  EXPECT_GE(distance, 2);
+  EXPECT_LT(distance, 40);
+  EXPECT_NEAR(distance * 100, std::round(distance * 100), 1e-9);
+  // The speed was never touched.
+  EXPECT_EQ(model->Steering[kForwards].SpeedInUnits, 20);
 }
 
 // ---------------------------------------------------------------------------

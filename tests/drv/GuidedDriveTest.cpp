@@ -342,6 +342,69 @@ TEST_F(GuidedDriveTest, GuidedAxleTable) {
   }
 }
 
+// Which unit each guide is listed for, and where: forwards measured from the
+// unit's reference point, in reverse from its rear coupling. A guide standing
+// on a coupling is listed for the unit on the far side of the coupling in
+// the direction of travel (ahead forwards, behind in reverse) at that unit's
+// end of the coupling.
+TEST_F(GuidedDriveTest, GuidedAxleTableOwnersInBothDirections) {
+  struct Entry {
+    double Pivot;  // metres
+    int32_t Unit;
+    int32_t Rear;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<TramModule> Modules;
+    int32_t Reverse;
+    std::vector<Entry> First;
+    std::vector<Entry> Second;  // pivots from the second unit's rear coupling in reverse
+  };
+  const Case cases[] = {
+      {"forwards, each guide with its own unit",
+       {{12000000, Single(0), Single(10000000)}, {11000000, {}, Single(9000000)}},
+       0,
+       {{0, 0, 0}, {10, 0, 1}},
+       {{9, 1, 1}}},
+      {"forwards, the second unit's front guide on the coupling goes ahead",
+       {{12000000, Single(0), {}}, {11000000, Single(0), Single(9000000)}},
+       0,
+       {{0, 0, 0}, {12, 1, 0}},
+       {{9, 1, 1}}},
+      {"reverse, each guide with its own unit, nearest the rear coupling first",
+       {{12000000, Single(0), Single(10000000)}, {11000000, {}, Single(9000000)}},
+       1,
+       {{2, 0, 1}, {12, 0, 0}},
+       {{-9, 1, 1}}},
+      {"reverse, the first unit's rear guide on the coupling goes behind",
+       {{12000000, Single(0), Single(12000000)}, {11000000, {}, Single(9000000)}},
+       1,
+       {{12, 0, 0}},
+       {{-9, 1, 1}, {0, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Tram(c.Modules);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(BuildGuidedAxleTable(path, c.Reverse), 1);
+    const double secondCoupling = SpineUnitOf(path, 1)->RearCouplingOffset;
+    for (int32_t u = 0; u < 2; ++u) {
+      SCOPED_TRACE(u);
+      const SpineUnit* unit = SpineUnitOf(path, u);
+      const std::vector<Entry>& expected = u == 0 ? c.First : c.Second;
+      ASSERT_EQ(unit->NumberOfGuidedAxles, static_cast<int32_t>(expected.size()));
+      for (size_t k = 0; k < expected.size(); ++k) {
+        // The second unit's reverse pivots are given from its front.
+        const double pivot = u == 1 && c.Reverse ? secondCoupling + expected[k].Pivot : expected[k].Pivot;
+        EXPECT_NEAR(unit->GuidedAxlePivotOffset[k], pivot, 1e-9) << k;
+        EXPECT_EQ(unit->GuidedAxleUnitNumber[k], expected[k].Unit) << k;
+        EXPECT_EQ(unit->GuidedAxleRearFlag[k], expected[k].Rear) << k;
+      }
+    }
+    Drop(path);
+  }
+}
+
 TEST_F(GuidedDriveTest, ShortTrackUsesOnlyItsFirstSample) {
   PathHeader* path = TwoModuleTram();
   Line line;

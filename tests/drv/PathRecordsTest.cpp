@@ -10,6 +10,7 @@
 #include "PathTestSupport.h"
 #include "db/DB_Library.h"
 #include "db/DB_ObjectMap.h"
+#include "drv/DRV_TurnCircle.h"
 #include "lib_geom.h"
 
 using namespace library_builder;
@@ -512,6 +513,44 @@ TEST_F(PathRecordsTest, DynamicsLimitFromTheModelsOwnValues) {
   model->DynamicsMinSpeed = 100000000;
   CalculateModelValues(path, model);
   EXPECT_EQ(mode.MaximumLockFactor, 1);
+}
+
+// The dynamics radius limits the lock through the wheels alone: the outer
+// wheels on the radius less the offset, or the inner wheels on the radius
+// plus it; a body wider than the wheels does not count.
+TEST_F(PathRecordsTest, DynamicsLimitTurnsTheWheelsOnTheRadiusWhateverTheBody) {
+  RigidTruckDimensions dims;
+  dims.KerbRadius = 8000000;
+  dims.BodyFront = -2500000;
+  dims.BodyLength = 11000000;
+  dims.BodyWidth = 3500000;
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_, dims).Vehicle);
+  PathModel* model = FirstModel(path);
+  const CalculatedModelMode& mode = Forwards(path);
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t kind;
+    double radius;
+  };
+  const Case cases[] = {
+      {"outer wheels on the radius less the offset", 0, TurnCircleOuter, 18},
+      {"inner wheels on the radius plus the offset", 0x20, TurnCircleInner, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->LimitForDynamics = 1;
+    model->DynamicsFlags = c.flags;
+    model->DynamicsMinRadius = 20000000;
+    model->DynamicsRadiusOffset = 2000000;
+    model->DynamicsMinSpeed = 0;
+    ASSERT_EQ(CalculateModelValues(path, model), 1);
+    double wheels = 0, body = 0;
+    ASSERT_EQ(CalcSteeringAngle(path, model, kForwards, 2, c.kind, 0, c.radius, &wheels, 0), 1);
+    ASSERT_EQ(CalcSteeringAngle(path, model, kForwards, 2, c.kind, 1, c.radius, &body, 0), 1);
+    ASSERT_GT(std::fabs(wheels - body), 1e-3);
+    EXPECT_NEAR(mode.MaximumLockFactor, wheels / mode.MaxLockAngle, 1e-12);
+  }
 }
 
 TEST_F(PathRecordsTest, PositionedAtAPointFacingAHeading) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "PathTestSupport.h"
 #include "ScriptCommands.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Settings.h"
 #include "clay/CLAY_Text.h"
 #include "drv/DRV_Script.h"
 #include "lib_geom.h"
@@ -87,6 +89,41 @@ TEST_F(ScriptDecodeTest, DriveLines) {
   }
 }
 
+// What the user reads of a drive line: the direction, the turn and the stop.
+TEST_F(ScriptDecodeTest, DriveLineDescriptions) {
+  struct Case {
+    const char16_t* Line;
+    const char16_t* Description;
+  };
+  const Case cases[] = {
+      {u"F C 10", u"Drive forward using current steering settings for a distance of 10m"},
+      {u"R R", u"Reverse turn right"},
+      {u"F L 90 D20", u"Drive forward turn left 90deg for a distance of 20m"},
+      {u"F L B90", u"Drive forward turn left onto a UCS bearing of 90deg"},
+      {u"F H W45", u"Drive forward with hands off until the wheel bearing has increased by 45deg"},
+      {u"F H WB45", u"Drive forward with hands off until the wheel bearing reaches a UCS bearing of 45deg"},
+      {u"F L C20 10", u"Drive forward turn left using a centre line radius of 20m for a distance of 10m"},
+      {u"F R IB5", u"Drive forward turn right using an inside body radius of 5m"},
+      {u"F R I5", u"Drive forward turn right using an inside chassis radius of 5m"},
+      {u"F R OB5", u"Drive forward turn right using an outside body radius of 5m"},
+      {u"F R O5", u"Drive forward turn right using an outside chassis radius of 5m"},
+      {u"F L S-20", u"Drive forward turn left using a steering angle of -20deg"},
+      {u"R C A2:1 30", u"Reverse using current steering settings stop when the angle between units 2 and 1 reaches 30deg"},
+      {u"R C A2 30", u"Reverse using current steering settings stop when unit 2 reaches an angle of 30deg"},
+      {u"F C TB90", u"Drive forward using current steering settings until the lead vehicle spine angle reaches a UCS "
+                    u"bearing of 90deg"},
+      {u"F C T90", u"Drive forward using current steering settings until the lead vehicle spine angle angle has "
+                   u"increased by 90deg"},
+      {u"F C U1 B90", u"Drive forward using current steering settings stop when unit 1 reaches a UCS bearing of 90deg"},
+      {u"F C U1 90", u"Drive forward using current steering settings stop when unit 1 angle has increased by 90deg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    ASSERT_EQ(Decode(c.Line), 1);
+    EXPECT_EQ(std::u16string(description_), c.Description);
+  }
+}
+
 TEST_F(ScriptDecodeTest, Errors) {
   struct Case {
     const char16_t* Line;
@@ -108,6 +145,10 @@ TEST_F(ScriptDecodeTest, Errors) {
       {u"F C C20", 0, 10604},
       {u"F L D5 W10", 0, 10616},
       {u"F C Q", 10597, 0},
+      {u"F C A", 10445, 0},
+      {u"F C A0 20", 10578, 0},
+      {u"F C A2:-1 20", 10578, 0},
+      {u"F C U", 10445, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
@@ -129,24 +170,31 @@ TEST_F(ScriptDecodeTest, OtherLines) {
     int32_t UnitNumber;
     double Angle;
     const char16_t* Argument;
+    const char16_t* Description;
   };
   const Case cases[] = {
-      {u"", kScriptIgnored, 0, 0, 0, u""},
-      {u"; a note", kScriptIgnored, 0, 0, 0, u""},
-      {u"A ?", kScriptArticulation, 1, -1, 0, u""},
-      {u"A 1 ?", kScriptArticulation, 1, 1, 0, u""},
-      {u"A 2 R30", kScriptArticulation, 0, 2, -30 * kDegree, u""},
-      {u"A 2", kScriptArticulation, 0, 2, 0, u""},
-      {u"H 90", kScriptHeading, 0, 0, kHalfPi, u""},
-      {u"S L10", kScriptSteering, 0, 0, 10 * kDegree, u""},
-      {u"S", kScriptSteering, 0, 0, 0, u""},
-      {u"E hello", kScriptEcho, 0, 0, 0, u"HELLO"},
-      {u"V ?", kScriptNewPathWithVehicle, 1, 0, 0, u""},
+      {u"", kScriptIgnored, 0, 0, 0, u"", u""},
+      {u"; a note", kScriptIgnored, 0, 0, 0, u"", u"Comment line"},
+      {u"A ?", kScriptArticulation, 1, -1, 0, u"", u"Prompt for the articulation angles"},
+      {u"A 1 ?", kScriptArticulation, 1, 1, 0, u"", u"Prompt for the articulation angle for unit 1"},
+      {u"A 2 R30", kScriptArticulation, 0, 2, -30 * kDegree, u"", u"Set the articulation angle for unit 2 to -30deg"},
+      {u"A 2", kScriptArticulation, 0, 2, 0, u"", u"Set the articulation angle for unit 2 to 0"},
+      {u"H ?", kScriptHeading, 1, 0, 0, u"", u"Prompt for the start heading"},
+      {u"H 90", kScriptHeading, 0, 0, kHalfPi, u"", u"Set the start heading to 90deg in UCS"},
+      {u"S ?", kScriptSteering, 1, 0, 0, u"", u"Prompt for the steering angle"},
+      {u"S L10", kScriptSteering, 0, 0, 10 * kDegree, u"", u"Set the steering angle to 10deg"},
+      {u"S", kScriptSteering, 0, 0, 0, u"", u"Set the steering angle to [Unknown]"},
+      {u"E hello", kScriptEcho, 0, 0, 0, u"HELLO", u"Echo prompt : HELLO"},
+      {u"V ?", kScriptNewPathWithVehicle, 1, 0, 0, u"", u"Start a new path and prompt for a vehicle"},
+      {u"V truck", kScriptNewPathWithVehicle, 0, 0, 0, u"TRUCK", u"Start a new path using vehicle [TRUCK]"},
       // A "?" is only a question as the argument's first character.
-      {u"V A?B", kScriptNewPathWithVehicle, 0, 0, 0, u"A?B"},
-      {u"U ft", kScriptUnits, 0, 0, 0, u"FT"},
-      {u"N", kScriptNewPathFromCurrent, 0, 0, 0, u""},
-      {u"L ?", kScriptLoadDefaults, 1, 0, 0, u""},
+      {u"V A?B", kScriptNewPathWithVehicle, 0, 0, 0, u"A?B", u"Start a new path using vehicle [A?B]"},
+      {u"U ft", kScriptUnits, 0, 0, 0, u"FT", u"Set the units to feet (ft)"},
+      {u"U parsecs", kScriptUnits, 0, 0, 0, u"PARSECS", u"Set the units to [Unknown]"},
+      {u"N", kScriptNewPathFromCurrent, 0, 0, 0, u"", u"Start a new path based upon the current path"},
+      {u"L ?", kScriptLoadDefaults, 1, 0, 0, u"", u"Prompt for a defaults file"},
+      {u"L my.ktx", kScriptLoadDefaults, 0, 0, 0, u"MY.KTX", u"Load defaults from the file [MY.KTX]"},
+      {u"P ?", kScriptStartPosition, 1, 0, 0, u"", u"Prompt for the start position"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
@@ -156,6 +204,7 @@ TEST_F(ScriptDecodeTest, OtherLines) {
     EXPECT_EQ(values_.UnitNumber, c.UnitNumber);
     EXPECT_NEAR(values_.CommandAngle, c.Angle, 1e-12);
     EXPECT_EQ(std::u16string(values_.ArgumentText), c.Argument);
+    EXPECT_EQ(std::u16string(description_), c.Description);
   }
   ASSERT_EQ(Decode(u"P 3.5, -2"), 1);
   EXPECT_EQ(values_.StartPosition.x, 3.5);
@@ -342,6 +391,58 @@ TEST_F(ScriptRunTest, ARunOnAnExistingPathSkipsPositioningUntilANewPath) {
   ASSERT_NE(path, original);
   EXPECT_NEAR(modAngle(UnitLocationsOf(FirstPoint(path))[0].Angle - kPi), 45 * kDegree, 1e-12);
   EXPECT_NEAR(LastSection(path)->TotalLengthInDU, 1, 1e-9);
+}
+
+// A drive line stops where its condition is met: a heading, a wheel bearing
+// or an articulation reached within the turn of the last step, never before.
+TEST_F(ScriptRunTest, DriveLinesStopWhereTheirConditionIsMet) {
+  VehicleSelection artic{library_, AddTractorSemiTrailer(library_).Vehicle->General.ID};
+  // What a condition measures at a point, in degrees.
+  auto heading = [](const PathPoint* p, int32_t unit) {
+    return modAngle(UnitLocationsOf(p)[unit].Angle + kPi) / kDegree;
+  };
+  auto wheels = [](const PathPoint* p) {
+    return modAngle(UnitLocationsOf(p)[0].Angle + kPi + p->PhysicalSteeringAngle) / kDegree;
+  };
+  // The articulation stop weighs the trailer's heading against the
+  // tractor's one step before.
+  auto articulation = [](const PathPoint* p) {
+    return std::fabs(modAngle(UnitLocationsOf(p)[1].Angle - UnitLocationsOf(PreviousPoint(p))[0].Angle)) / kDegree;
+  };
+  struct Case {
+    const char16_t* Line;
+    bool Artic;
+    std::function<double(const PathPoint*)> Measure;
+    double Reached;
+    int32_t Flag;
+  };
+  const Case cases[] = {
+      {u"F L T90", false, [&](const PathPoint* p) { return heading(p, 0); }, 180, kPointUnitHeadingReached},
+      {u"F R T45", false, [&](const PathPoint* p) { return heading(p, 0); }, 45, kPointUnitHeadingReached},
+      {u"F L TB135", false, [&](const PathPoint* p) { return heading(p, 0); }, 135, kPointUnitHeadingReached},
+      {u"F L W60", false, wheels, 150, kPointHeadingReached},
+      {u"F L U1 B150", true, [&](const PathPoint* p) { return heading(p, 1); }, 150, kPointUnitHeadingReached},
+      {u"F L A1 20", true, articulation, 20, kPointArticulationStop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    ReleaseScriptCommands(&settings_->ScriptCommands);
+    Script({u"V ?", u"P 0,0", u"H 90", c.Line});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    ASSERT_EQ(Next(&path, c.Artic ? &artic : &truck_), 1);
+    ASSERT_NE(path, nullptr);
+    const PathSection* section = LastSection(path);
+    const PathPoint* last = LastPoint(path);
+    ASSERT_GT(section->TotalSteps, 3);
+    EXPECT_TRUE(last->StatusFlags & c.Flag);
+    EXPECT_EQ(last->StatusFlags & kPointErrors, 0);
+    // Reached at the last step and not at the one before.
+    const double before = std::remainder(c.Measure(PreviousPoint(last)) - c.Reached, 360);
+    const double now = std::remainder(c.Measure(last) - c.Reached, 360);
+    EXPECT_LT(std::fabs(now - before), 5);
+    EXPECT_LE(before * now, 1e-12) << before << " " << now;
+  }
 }
 
 TEST_F(ScriptRunTest, RefusalsAndAborts) {

@@ -193,6 +193,54 @@ TEST_F(SectionSteppingTest, ReversingTractorAndTrailerLeadsWithTheTrailer) {
   EXPECT_TRUE(LastPoint(path)->StatusFlags & kPointTargetReached);
 }
 
+// Reversing with the tractor still on opposite lock and the trailer bent the
+// other way, under a speed limit on the steering: the tractor first steers
+// further, then its steering swings over too fast and the two-unit search
+// runs. The steering never had the other sign before in the section, so the
+// search backs off to the section's start and probes nothing from there: the
+// drive starts again as first driven. Probing from the start instead re-drives
+// the whole reversal on other steering.
+TEST_F(SectionSteppingTest, TheTwoUnitSearchBacksOffNoFurtherThanTheSteeringsLastTurn) {
+  TractorDimensions tractor;
+  SemiTrailerDimensions trailer;
+  trailer.Axles = 1;
+  // A reversal to 12 m back and 8 m aside; a section length of 0.5 m
+  // (when given) ends it before the steering swings over.
+  auto reverse = [&](int32_t sectionLength) {
+    PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_, tractor, trailer).Vehicle);
+    PathModel* model = FirstModel(path);
+    model->Steering[kReverse].SelectedMode = 1;
+    if (sectionLength != 0) model->MaxPathSectionLength = sectionLength;
+    CalculateModelValues(path, model);
+    const double heading = UnitLocationsOf(FirstPoint(path))[0].Angle;
+    EXPECT_EQ(PathCommand(path, '>', 1, heading - 0.2, 0, 0, 0, nullptr), 1);
+    EXPECT_EQ(PathCommand(path, '=', 0, -0.3, 0, 0, 0, nullptr), 1);
+    const sPoint start = FirstPoint(path)->Location[kReverse];
+    PathSection* section = Target(path, {start.x - 12, start.y + 8, 0}, kReverse);
+    SteppingTrace() = StandardSteppingTrace{};
+    const int32_t status = RecalculatePath(path, section, 0, 0, 0, 0);
+    return std::pair{path, status};
+  };
+  const auto [before, cut] = reverse(500000);
+  EXPECT_EQ(cut, -1);
+  EXPECT_EQ(SteppingTrace().TwoUnitSearches, 0);
+  ASSERT_EQ(Count(before->Points), 4);
+  const auto [path, status] = reverse(0);
+  EXPECT_EQ(SteppingTrace().TwoUnitSearches, 1);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(LastPoint(path)->StatusFlags & kPointTargetReached);
+  // The first steps are those driven before the search: further onto the
+  // opposite lock first.
+  const PathPoint* kept = FirstPoint(path);
+  for (const PathPoint* p = FirstPoint(before); p; p = NextPoint(p), kept = NextPoint(kept)) {
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->PhysicalSteeringAngle, p->PhysicalSteeringAngle);
+    EXPECT_EQ(kept->Location[kReverse].x, p->Location[kReverse].x);
+    EXPECT_EQ(kept->Location[kReverse].y, p->Location[kReverse].y);
+  }
+  EXPECT_LT(NextPoint(NextPoint(FirstPoint(path)))->PhysicalSteeringAngle, -0.3);
+}
+
 TEST_F(SectionSteppingTest, AnExceptionFailsTheSectionAlone) {
   PathHeader* path = Truck();
   PathSection* section = Steered(path, std::numeric_limits<double>::quiet_NaN(), 1);
@@ -265,6 +313,40 @@ TEST_F(SectionSteppingTest, DraggingStepsOfTheLeadingUnit) {
   sPoint axle;
   VectorEnd(&UnitLocationsOf(last)[0].Point, 4.2, UnitLocationsOf(last)[0].Angle, &axle);
   EXPECT_NEAR(Distance(axle, centre), std::sqrt(kingpin * kingpin - 0.36), 0.01);
+}
+
+// The same with the hitch 0.8 m behind the towing unit's drive axle, as a car
+// tows a caravan: the trailer's coupling still runs on its circle, and the
+// drive axle, 0.8 m ahead of it on the towing unit's axis, on the circle
+// square to that axis.
+TEST_F(SectionSteppingTest, DraggingStepsOfAUnitHitchedBehindItsAxle) {
+  TractorDimensions tractor;
+  tractor.Wheelbase = 4200000;
+  tractor.CouplingOffset = 5000000;
+  SemiTrailerDimensions trailer;
+  trailer.Axles = 1;
+  trailer.RearGroup = 9000000;
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_, tractor, trailer).Vehicle);
+  for (PathModelSteering& s : FirstModel(path)->Steering) s.SelectedMode = 0;
+  FirstModel(path)->MaxPathSectionLength = 2000000000;
+  CalculateModelValues(path, FirstModel(path));
+  PathSection* section = Steered(path, 0.3, 0);
+  section->Direction = kReverse;
+  double remaining = 200;
+  while (remaining > 0) ASSERT_EQ(TakeADraggingUnitStep(path, section, &remaining), 1);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_EQ(last->DriveModeUsed, 1);
+  const PathPoint* a = PreviousPoint(PreviousPoint(last));
+  const PathPoint* b = PreviousPoint(PreviousPoint(a));
+  const sPoint k0 = UnitLocationsOf(last)[1].Point;
+  sPoint centre;
+  Circle3PRadius(&k0, &UnitLocationsOf(a)[1].Point, &UnitLocationsOf(b)[1].Point, &centre);
+  const double hitch = 9 / std::sin(0.3);
+  EXPECT_NEAR(Distance(k0, centre), hitch, 1e-6);
+  sPoint axle;
+  VectorEnd(&UnitLocationsOf(last)[0].Point, 4.2, UnitLocationsOf(last)[0].Angle, &axle);
+  EXPECT_NEAR(Distance(axle, centre), std::sqrt(hitch * hitch - 0.64), 0.01);
+  EXPECT_NEAR(Distance(axle, k0), 0.8, 1e-9);
 }
 
 TEST_F(SectionSteppingTest, TangentialTurnsOnlyForwards) {

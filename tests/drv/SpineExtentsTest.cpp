@@ -144,6 +144,18 @@ TEST_F(SpineExtentsTest, TandemBogiesReachBeyondTheirAxle) {
   Extents();
   EXPECT_EQ(spine_->OverallMinX, -600);
   EXPECT_EQ(spine_->OverallMaxX, 1400);
+  // At the rear they reach back: three bogie axles 1,000 apart behind an
+  // axle at 5,000.
+  SpineAxle& rear = spine_->RearAxles[1];
+  spine_->TotalAxlesRear = 1;
+  rear.Type = -30;
+  rear.Offset.x = 5000;
+  rear.TotalBogieAxles = 3;
+  rear.BogieAxleSpacing = 1000;
+  rear.TyreDiameter = 800;
+  Extents();
+  EXPECT_EQ(spine_->OverallMinX, -600);
+  EXPECT_EQ(spine_->OverallMaxX, 7400);
 }
 
 TEST_F(SpineExtentsTest, OverhangsAndWheelbase) {

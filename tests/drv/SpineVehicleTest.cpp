@@ -306,6 +306,74 @@ Built TooManyLinkages(LibraryFileDetails* library, int32_t tolerant) {
   return {truck.Unit, true, tolerant};
 }
 
+// A rigid truck whose front or rear Ackerman group is linked to the other,
+// steered, one by two linkages; the linked group's linkages are taken when
+// the unit's AutoCalcEFA (front) or AutoCalcERA (rear) says so.
+ObjectMapEntry* LinkedTruck(LibraryFileDetails* library, bool frontLinked, int32_t take) {
+  const auto truck = AddRigidTruck(library);
+  RecordOf<AxleGroup>(truck.Rear)->General.TypeID = -21;
+  ObjectMapEntry* linked = frontLinked ? truck.Front : truck.Rear;
+  const ObjectMapEntry* steered = frontLinked ? truck.Rear : truck.Front;
+  RecordOf<AxleGroup>(linked)->SecondarySteeringFlags = 1;
+  linked->LinkedToOMID = steered->General.ID;
+  for (int32_t i = 0; i < 2; ++i) {
+    Linkage* linkage = GetDefaultLinkage(library, -1);
+    linkage->Angle = 10000 * (i + 1);
+    linkage->Proportion = -200;
+    AddObjectToObjectMap(library, linked, kMapLastChild, linkage);
+  }
+  Unit* unit = RecordOf<Unit>(truck.Unit);
+  (frontLinked ? unit->AutoCalcEFA : unit->AutoCalcERA) = take;
+  // Effective axles given by hand where they are not worked out.
+  unit->EFAOffset = 0;
+  unit->ERAOffset = RigidTruckDimensions{}.Wheelbase;
+  return truck.Unit;
+}
+
+// Linkages of a linked group are either taken (variable ratio, 1) or only
+// counted (2), which a strict build refuses; a rear group keeps the 1 of
+// linkages taken before it.
+TEST_F(SpineVehicleTest, LinkedGroupsTakeTheirLinkagesOrAreRefused) {
+  struct Case {
+    const char* what;
+    bool frontLinked;
+    int32_t take;
+    bool frontTakenBefore;
+    int32_t status;  // of a strict build
+    int32_t variable;
+    int32_t primary;
+  };
+  const Case cases[] = {
+      {"front group, linkages taken", true, 1, false, 1, 1, -4},
+      {"front group, linkages not taken", true, 0, false, -93, 2, -4},
+      {"rear group, linkages taken", false, 1, false, 1, 1, -1},
+      {"rear group, linkages not taken", false, 0, false, -94, 2, -1},
+      {"rear group not taken after a front group taken", false, 0, true, -53, 1, -4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library library;
+    ObjectMapEntry* unit = LinkedTruck(library, c.frontLinked, c.take);
+    if (c.frontTakenBefore) {
+      // The front group linked to the rear one as well, its linkages taken.
+      const auto groups = Ordered(library, unit, kStructIdAxleGroup);
+      ObjectMapEntry* front = groups[0];
+      RecordOf<AxleGroup>(front)->SecondarySteeringFlags = 1;
+      front->LinkedToOMID = groups[1]->General.ID;
+      AddObjectToObjectMap(library, front, kMapLastChild, GetDefaultLinkage(library, -1));
+      RecordOf<Unit>(unit)->AutoCalcEFA = 1;
+    }
+    Spine spine;
+    EXPECT_EQ(spine.BuildUnit(library, unit), c.status);
+    // A tolerant build goes on past the refusals.
+    spine.BuildUnit(library, unit, 1);
+    ASSERT_NE(spine.get(), nullptr);
+    EXPECT_EQ(spine.Unit(0).VariableLinkedSteering, c.variable);
+    EXPECT_EQ(spine.Unit(0).PrimarySteering, c.primary);
+    EXPECT_EQ(spine.Unit(0).TotalLinkages, 2);
+  }
+}
+
 TEST_F(SpineVehicleTest, BuildCodes) {
   struct Case {
     const char* what;
@@ -472,6 +540,57 @@ TEST_F(SpineVehicleTest, ExplorerModeReportsSuccessWithThePropertiesSoFar) {
   const Built quiet = TwoTractors(other);
   EXPECT_EQ(spine.Build(other, quiet.Entry), -68);
   EXPECT_EQ(PropertyOf(quiet.Entry, 16), nullptr);
+}
+
+// The steered unit's turning radii in the vehicle's properties: the radius
+// the steering is worked out from stays as the user gave it, the other one
+// is calculated (11 wall to wall, 12 kerb to kerb).
+TEST_F(SpineVehicleTest, TheGivenTurningRadiusStaysAndTheOtherIsCalculated) {
+  struct Case {
+    const char* what;
+    int32_t autoCalc;
+    int32_t type;
+    int16_t given;  // the property holding the user's radius, 0 none
+  };
+  const Case cases[] = {
+      {"from the virtual steering angle", 0, -1, 0},
+      {"from the kerb-to-kerb radius", 1, -1, 12},
+      {"from the wall-to-wall radius", 1, -2, 11},
+      {"from the wheels' lock", 1, -3, 0},
+  };
+  constexpr int32_t kKerb = 11000000;
+  constexpr int32_t kWall = 12500000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library library;
+    RigidTruckDimensions dims;
+    dims.KerbRadius = kKerb;
+    dims.BodyFront = -1400000;
+    dims.BodyLength = 9000000;
+    dims.BodyWidth = 2500000;
+    const auto truck = AddRigidTruck(library, dims);
+    Unit* unit = RecordOf<Unit>(truck.Unit);
+    unit->AutoCalcSteering = c.autoCalc;
+    unit->AutoCalcType = c.type;
+    unit->WallTurnRadius = kWall;
+    unit->MaxVirtualSteeringAngle = 30000;
+    AxleGroup* front = RecordOf<AxleGroup>(truck.Front);
+    front->AngleLimited = 1;
+    front->MaxSteeringAngle = 40000;
+    Spine spine;
+    ASSERT_EQ(spine.Build(library, truck.Vehicle, 1.0, 1), 1);
+    const VehicleProperty* wall = PropertyOf(truck.Vehicle, 11);
+    const VehicleProperty* kerb = PropertyOf(truck.Vehicle, 12);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(kerb, nullptr);
+    // Calculated radii are those of the spine unit.
+    const SpineUnit& steered = spine.Unit(0);
+    EXPECT_EQ(wall->Value, c.given == 11 ? kWall : static_cast<int32_t>(steered.CalculatedWallToWallRadius));
+    EXPECT_EQ(kerb->Value, c.given == 12 ? kKerb : static_cast<int32_t>(steered.CalculatedKerbToKerbRadius));
+    // The body swings wider than the kerbside wheels.
+    EXPECT_GT(wall->Value, kerb->Value);
+    EXPECT_GT(kerb->Value, 0);
+  }
 }
 
 TEST_F(SpineVehicleTest, TheCapabilityIsZeroAfterAUnitFailsOrAGuidedGroupFollows) {

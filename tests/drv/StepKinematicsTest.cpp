@@ -262,6 +262,75 @@ TEST_F(StepKinematicsTest, SettledStepsAndTheMeanSteeringOfARateLimitedStep) {
   EXPECT_NEAR(modAngle(UnitLocationsOf(after)[0].Angle - heading), 0.1 * std::sin(turned / 2) / 5, 1e-12);
 }
 
+// Under a steering-rate limit the wheels may only be set at once where the
+// user asked for it: at the start of the path, at a change of model, at a
+// change of direction.
+TEST_F(StepKinematicsTest, WhenTheSteeringMayBeSetAtOnce) {
+  enum Where { kStart, kSecondSection, kLaterInTheSection, kFirstSectionLater };
+  struct Case {
+    const char* name;
+    Where where;
+    bool rateLimit;
+    bool newModel;
+    bool reverse;
+    int32_t oneOff, nonDirectional, directional, forwardFlags, reverseFlags;
+    int32_t allowed;
+  };
+  const Case cases[] = {
+      {"no rate limit", kLaterInTheSection, false, false, false, 0, 0, 0, 0, 0, 1},
+      {"at the start, not asked", kStart, true, false, false, 0, 0, 0, 0, 0, 0},
+      {"at the start, asked for every section", kStart, true, false, false, 0, 1, 0, 0, 0, 1},
+      {"at the start, asked once", kStart, true, false, false, 1, 0, 0, 0, 0, 1},
+      {"later in the first section, asked", kFirstSectionLater, true, false, false, 1, 1, 1, 1, 1, 0},
+      {"a next section on the same model", kSecondSection, true, false, false, 1, 1, 0, 0, 0, 0},
+      {"a next section on a new model, asked once", kSecondSection, true, true, false, 1, 0, 0, 0, 0, 1},
+      {"a next section on a new model, not asked", kSecondSection, true, true, false, 0, 1, 0, 0, 0, 0},
+      {"reversing after forwards, asked for reverse", kSecondSection, true, false, true, 0, 0, 1, 0, 1, 1},
+      {"reversing after forwards, asked for forwards", kSecondSection, true, false, true, 0, 0, 1, 1, 0, 0},
+      {"reversing after forwards, the direction not asked", kSecondSection, true, false, true, 0, 0, 0, 1, 1, 0},
+      {"a later step of the next section", kLaterInTheSection, true, true, true, 1, 1, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    PathModel* model = FirstModel(path);
+    for (PathModelSteering& s : model->Steering) s.SelectedMode = c.rateLimit ? 1 : 0;
+    ASSERT_EQ(CalculateModelValues(path, model), 1);
+    PathSection* first = CreatePathSection(path, nullptr, nullptr);
+    first->Command = kCommandSteered;
+    PathSection* section = first;
+    if (c.where != kStart) {
+      ASSERT_EQ(TakePathStep(path, first, 0, 0.25, 1), 1);
+      ASSERT_EQ(TakePathStep(path, first, 0, 0.25, 1), 1);
+    }
+    if (c.where == kSecondSection || c.where == kLaterInTheSection) {
+      section = CreatePathSection(path, nullptr, nullptr);
+      section->Command = kCommandSteered;
+      section->StartPoint = LastPoint(path);
+      section->Direction = c.reverse ? kReverse : kForwards;
+      if (c.newModel) {
+        PathModel* added = CreatePathModel(path, model);
+        ASSERT_NE(added, nullptr);
+        added->FirstSection = section;
+        section->Model = added;
+        ASSERT_EQ(CalculateModelValues(path, added), 1);
+      }
+      if (c.where == kLaterInTheSection) {
+        ASSERT_EQ(TakePathStep(path, section, 0, 0.25, 1), 1);
+        ASSERT_EQ(TakePathStep(path, section, 0, 0.25, 1), 1);
+      }
+    }
+    PathModel* m = section->Model;
+    m->OneOffOverrideFlags = c.oneOff;
+    m->NonDirectionalOverrideFlags = c.nonDirectional;
+    m->DirectionalOverrideFlags = c.directional;
+    m->ForwardOverrideFlags = c.forwardFlags;
+    m->ReverseOverrideFlags = c.reverseFlags;
+    EXPECT_EQ(IsInstantSteeringAllowed(path, section), c.allowed);
+    Drop(path);
+  }
+}
+
 TEST_F(StepKinematicsTest, SeveralUnitsInReverseDriveTheNewSteering) {
   PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
   PathSection* section = CreatePathSection(path, nullptr, nullptr);

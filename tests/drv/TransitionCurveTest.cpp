@@ -96,6 +96,39 @@ TEST_F(TransitionCurveTest, TheCurveEndsWithTheSteeredWheelsAlongTheBearing) {
   }
 }
 
+// The curve starts along the heading it is given, whatever the heading of
+// the source path, and turns to the side the bearing lies on from there.
+TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
+  const struct {
+    const char* name;
+    double heading;
+    double turn;  // of the target bearing from the heading
+  } cases[] = {
+      {"north-west, a quarter turn left", 2.0, kHalfPi},
+      {"north-west, a quarter turn right", 2.0, -kHalfPi},
+      {"south, an eighth turn left", -kHalfPi, kHalfPi / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data_.StartHeading = c.heading;
+    data_.TargetBearing = modAngle(c.heading + c.turn);
+    ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+    const std::vector<sPoint> trace = Trace();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_DOUBLE_EQ(trace.front().x, 10);
+    EXPECT_DOUBLE_EQ(trace.front().y, 5);
+    // The first step runs along the heading, turned by at most a step's arc.
+    const double first = std::atan2(trace[1].y - trace[0].y, trace[1].x - trace[0].x);
+    EXPECT_LT(std::fabs(modAngle(first - c.heading)), 0.05);
+    // It ends with the wheels along the bearing, on the bearing's side.
+    const sPoint& a = trace[trace.size() - 2];
+    const sPoint& b = trace.back();
+    EXPECT_NEAR(modAngle(std::atan2(b.y - a.y, b.x - a.x) - data_.TargetBearing), 0, 1e-4);
+    const double aside = -std::sin(c.heading) * (b.x - 10) + std::cos(c.heading) * (b.y - 5);
+    EXPECT_EQ(aside > 0, c.turn > 0);
+  }
+}
+
 TEST_F(TransitionCurveTest, AShortBudgetEndsWhereItRanOut) {
   FirstModel(path_)->MaxPathSectionLength = 2000000;  // 2 m
   CalculateModelValues(path_, FirstModel(path_));

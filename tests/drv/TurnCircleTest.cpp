@@ -391,4 +391,37 @@ TEST_F(TurnCircleTest, TheSteeringAngleOfAVehicle) {
   EXPECT_EQ(SolveVehicleSteeringForTurnCircle(library, guided.get(), 0, TurnCircleOuter, 0, 20, &angle), -1);
 }
 
+// On a wall-to-wall circle of 15 m the whole vehicle must fit: a semi-trailer whose
+// long tail would swing out past the tractor's front makes the tractor steer
+// tighter; one that stays inside leaves the tractor's own steering.
+TEST_F(TurnCircleTest, ATrailerTailSwingingOutTightensTheVehiclesSteering) {
+  Library library;
+  ObjectMapEntry* alone = AddVehicle(library, nullptr, -3);
+  AddTractor(library, alone);
+  Spine tractor;
+  ASSERT_EQ(tractor.Build(library, alone, kMetres), 1);
+  double own = 0;
+  ASSERT_EQ(SolveVehicleSteeringForTurnCircle(library, tractor.get(), 0, TurnCircleOuter, 1, 15, &own), 1);
+  struct Case {
+    const char* name;
+    int32_t bodyLength;  // from 1 m ahead of the kingpin
+    bool tighter;
+  };
+  for (const Case& c : {Case{"a tail within", 10000000, false}, Case{"a long tail", 17000000, true}}) {
+    SCOPED_TRACE(c.name);
+    SemiTrailerDimensions trailer;
+    trailer.RearGroup = 6000000;
+    trailer.BodyLength = c.bodyLength;
+    Spine articulated;
+    ASSERT_EQ(articulated.Build(library, AddTractorSemiTrailer(library, {}, trailer).Vehicle, kMetres), 1);
+    double angle = 0;
+    ASSERT_EQ(SolveVehicleSteeringForTurnCircle(library, articulated.get(), 0, TurnCircleOuter, 1, 15, &angle), 1);
+    if (c.tighter) {
+      EXPECT_GT(angle, own + 0.01);
+    } else {
+      EXPECT_NEAR(angle, own, 1e-12);
+    }
+  }
+}
+
 }  // namespace

@@ -104,6 +104,46 @@ TEST_F(TurnRadiiTest, RadiiAreRefusedWithoutACentreRadiusOrAUnit) {
   EXPECT_EQ(inner, -1);
 }
 
+// Unit by unit about one centre: the tractor (drive axle 3.8 behind its
+// steered axle, fifth wheel at 3.2) and its semi-trailer (axles about 8.3
+// behind the kingpin). On a tight circle the kingpin comes nearer the centre
+// than the trailer's axles lie behind it: the trailer cannot follow, the
+// walk stops there, no inner radius is given and the outer one is the
+// tractor's. On a wider circle the trailer cuts in inside the tractor.
+TEST_F(TurnRadiiTest, AUnitThatCannotFollowEndsTheWalk) {
+  Library library;
+  Spine spine;
+  ASSERT_EQ(spine.Build(library, AddTractorSemiTrailer(library).Vehicle, kMetres), 1);
+  SpineUnit* units = &spine.Unit(0);
+  const double x0 = units[0].EFAxleOffset;
+  ASSERT_NEAR(x0, 3.8, 1e-9);
+  const double centres[2] = {x0, units[1].EFAxleOffset};
+  ASSERT_NEAR(centres[1], 8.3, 1e-9);
+  struct Case {
+    double rc;
+    bool followed;
+  };
+  for (const Case& c : {Case{8, false}, Case{12, true}}) {
+    SCOPED_TRACE(c.rc);
+    double tractorOuter = 0, tractorInner = 0;
+    ASSERT_EQ(TurnRadiiAlongUnits(library, kMetres, units, 1, x0, 0, centres, centres, c.rc, &tractorOuter,
+                                  &tractorInner, nullptr, nullptr),
+              1);
+    ASSERT_GT(tractorInner, 0);
+    double outer = 0, inner = 0;
+    ASSERT_EQ(TurnRadiiAlongUnits(library, kMetres, units, 2, x0, 0, centres, centres, c.rc, &outer, &inner, nullptr,
+                                  nullptr),
+              1);
+    EXPECT_DOUBLE_EQ(outer, tractorOuter);
+    if (c.followed) {
+      EXPECT_GT(inner, 0);
+      EXPECT_LT(inner, tractorInner - 1);
+    } else {
+      EXPECT_EQ(inner, -1);
+    }
+  }
+}
+
 TEST_F(TurnRadiiTest, AClearedRecordAndTies) {
   CriticalPoints record;
   ASSERT_EQ(ClearCriticalPoints(&record), 1);

@@ -241,6 +241,7 @@ TEST_F(DxfReaderTest, TheCurrentLayerAndLineTypeAreAppliedAtTheEnd) {
   EXPECT_EQ(read->CurrentAttribs.ColourMode, kDwgModeOwn);
   EXPECT_EQ(read->CurrentAttribs.RGB, GetRGBFromKovexPen(1));
   EXPECT_EQ(read->CurrentAttribs.LineWeightMode, kDwgModeOwn);
+  EXPECT_EQ(read->CurrentAttribs.LineWeight, 0);  // -3, the default weight
   EXPECT_EQ(read->PointSize, 0.0);
   EXPECT_EQ(WorldViewPtr(read)->LimitsMaxX, 50.0);
   EXPECT_EQ(WorldViewPtr(read)->LimitsMaxY, 0.0);
@@ -251,6 +252,42 @@ TEST_F(DxfReaderTest, TheCurrentLayerAndLineTypeAreAppliedAtTheEnd) {
   EXPECT_EQ(FindDwgFont(read, u"SHAPES"), nullptr);
   // The line found the first layer of its name.
   EXPECT_EQ(FirstOf<DwgEntity>(read, kStructIdDwgEntityLine)->Attribs.Layer, layers[0]);
+}
+
+TEST_F(DxfReaderTest, LineWeightsOfEntitiesAndLayers) {
+  struct Case {
+    const char* value;  // none: no weight given
+    int16_t mode;
+    int16_t weight;     // of an entity's own weight and of the layer
+  };
+  const Case cases[] = {
+      {nullptr, kDwgModeByLayer, 0}, {"-1", kDwgModeByLayer, 0}, {"-2", kDwgModeByBlock, 0},
+      {"-3", kDwgModeOwn, 0},        {"25", kDwgModeOwn, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "none");
+    std::vector<std::pair<int32_t, std::string>> layer = {{0, "LAYER"}, {2, "L"}};
+    std::vector<std::pair<int32_t, std::string>> line = {{0, "LINE"}, {8, "L"}};
+    if (c.value) {
+      layer.push_back({370, c.value});
+      line.push_back({370, c.value});
+    }
+    std::vector<std::pair<int32_t, std::string>> groups = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}};
+    groups.insert(groups.end(), layer.begin(), layer.end());
+    groups.insert(groups.end(), {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    groups.insert(groups.end(), line.begin(), line.end());
+    groups.insert(groups.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    DwgEntityDrawing* read = ReadText(File(groups));
+    ASSERT_NE(read, nullptr);
+    const DwgEntity* entity = FirstOf<DwgEntity>(read, kStructIdDwgEntityLine);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->Attribs.LineWeightMode, c.mode);
+    if (c.mode == kDwgModeOwn) {
+      EXPECT_EQ(entity->Attribs.LineWeight, c.weight);
+    }
+    ASSERT_NE(entity->Attribs.Layer, nullptr);
+    EXPECT_EQ(entity->Attribs.Layer->LineWeight, c.weight);
+  }
 }
 
 TEST_F(DxfReaderTest, TextIsReadInTheCodePageOfTheVersion) {

@@ -192,6 +192,16 @@ void Walk(Rng& rng, Poly* p, int lo, int hi, double minStep, double maxStep, dou
   }
 }
 
+// The bulge of a nearly straight arc, either way round: at the flat-arc
+// threshold, a hair either side of it, a few times either side, or anywhere
+// from 1e-12 to 1e-5.
+double NearlyStraightBulge(Rng& rng) {
+  const double around[] = {kFlatArcBulge,       std::nextafter(kFlatArcBulge, 0.0), std::nextafter(kFlatArcBulge, 1.0),
+                           0.5 * kFlatArcBulge, 2.0 * kFlatArcBulge,                5.0 * kFlatArcBulge};
+  const double size = rng.Chance(0.3) ? around[rng.Int(0, 5)] : std::pow(10.0, rng.Uniform(-12.0, -5.0));
+  return rng.Sign() * size;
+}
+
 // An open polyline on the integer grid 0..16.
 void GridLine(Rng& rng, Poly* p, int lo, int hi) {
   const int n = rng.Int(lo, hi);
@@ -262,6 +272,7 @@ struct Family {
   uint64_t seed;
   int cases;
   Make make;
+  int pieces = 1;  // the fewest chords an arc is handed to GEOS in (nearly straight arcs need many)
 };
 
 template <typename Make>
@@ -301,6 +312,14 @@ const std::vector<RingFamily>& RingFamilies() {
 
 class RingOracleTest : public ::testing::TestWithParam<RingFamily> {};
 
+// theta - sin(theta): for a small angle from its series, where the
+// difference would cancel.
+double AngleLessSine(double theta) {
+  if (theta > 0.1) return theta - std::sin(theta);
+  const double t2 = theta * theta;
+  return theta * t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0 * (1.0 - t2 / 72.0)));
+}
+
 // The exact area: GEOS on the chords, plus or minus each arc's circular
 // segment; false for a ring of chords that crosses itself.
 bool OracleArea(const Geos& geos, const sPLine& p, double* area) {
@@ -317,7 +336,7 @@ bool OracleArea(const Geos& geos, const sPLine& p, double* area) {
     Arc arc;
     if (!ArcOf(s.a, s.b, s.bulge, &arc)) continue;
     const double theta = std::fabs(arc.sweep);
-    const double segment = arc.radius * arc.radius / 2.0 * (theta - std::sin(theta));
+    const double segment = arc.radius * arc.radius / 2.0 * AngleLessSine(theta);
     // A counter-clockwise arc bulges to the right of its chord: out of a
     // counter-clockwise ring.
     signedArea += s.bulge > 0 ? segment : -segment;
@@ -514,65 +533,237 @@ bool Near(const XY& p, const std::vector<XY>& points, double tolerance) {
   return false;
 }
 
-TEST_P(PairOracleTest, Intersect2sPLines) {
-  Geos geos;
-  const PairFamily& family = GetParam();
-  {
-    Rng rng(family.seed);
-    int missing = 0, extra = 0, repeated = 0, misplaced = 0, points = 0;
-    for (int c = 0; c < family.cases; ++c) {
-      Poly a, b, results;
-      family.make(rng, &a, &b);
-      if (a.Vertexes() < 2 || b.Vertexes() < 2) continue;
-      const double scale = std::fmax(Scale(a), Scale(b));
-      Intersect2sPLines(&results, &a, &b, nullptr, nullptr, false, nullptr, nullptr, false, 0);
-      std::vector<Found> found;
-      for (const sPLineVertex* v = results.FirstVertex; v; v = v->Next)
-        found.push_back({{v->x, v->y}, v->UserData1, v->UserData2});
+// The tallies of one intersection family.
+struct CrossingTally {
+  int missing = 0, extra = 0, repeated = 0, misplaced = 0, points = 0;
+  int Wrong() const { return missing + extra + repeated + misplaced; }
+};
 
-      Geometry la = LineString(geos, Flatten(a, false, kStep)), lb = LineString(geos, Flatten(b, false, kStep));
-      Geometry meet(geos, GEOSIntersection_r(*geos, la.get(), lb.get()));
-      Parts oracle;
-      CollectParts(geos, meet.get(), &oracle);
-      // Collinear overlaps are no intersection points here: what lies on
-      // them is neither missing nor extra.
-      auto onOverlap = [&](const XY& p) {
-        for (const auto& line : oracle.lines)
-          if (DistanceToChain(p, line) <= 1e-9 * scale) return true;
-        return false;
-      };
-      const double tolerance = 1e-5 * scale;
-      std::vector<XY> ours;
-      for (const Found& f : found) ours.push_back(f.point);
-      points += static_cast<int>(ours.size());
-      auto report = [&](const char* what, const XY& p) {
-        ADD_FAILURE() << family.name << ": " << what << " (" << p.x << ", " << p.y << ") for a =" << Describe(a)
-                      << " and b =" << Describe(b);
-      };
-      for (const XY& q : oracle.points)
-        if (!Near(q, ours, tolerance) && missing++ < 3) report("missing", q);
-      const std::vector<Segment> sa = Segments(a), sb = Segments(b);
-      for (size_t i = 0; i < found.size(); ++i) {
-        const Found& f = found[i];
-        if (!Near(f.point, oracle.points, tolerance) && !onOverlap(f.point) && extra++ < 3) report("extra", f.point);
-        for (size_t j = 0; j < i; ++j)
-          if (std::fabs(found[j].point.x - f.point.x) < 1e-6 && std::fabs(found[j].point.y - f.point.y) < 1e-6 &&
-              repeated++ < 3)
-            report("repeated", f.point);
-        const bool held = f.one >= 0 && f.two >= 0 && f.one < static_cast<int>(sa.size()) &&
-                          f.two < static_cast<int>(sb.size()) &&
-                          DistanceToSegment(f.point, sa[static_cast<size_t>(f.one)]) <= 1e-9 * scale &&
-                          DistanceToSegment(f.point, sb[static_cast<size_t>(f.two)]) <= 1e-9 * scale;
-        if (!held && misplaced++ < 3) report("not on its segments", f.point);
-      }
-    }
-    EXPECT_EQ(missing + extra + repeated + misplaced, 0)
-        << family.name << ": " << missing << " missing, " << extra << " extra, " << repeated << " repeated, "
-        << misplaced << " not on their segments, of " << points;
+// Intersect2sPLines against GEOS's intersection of the flattened lines (each
+// arc in at least `pieces` chords): every point found within `near` of one
+// of GEOS's and the other way round, none twice, each on its two segments
+// within `onSegment`.
+void CheckCrossings(const Geos& geos, const char* name, const sPLine& a, const sPLine& b, int pieces, double near,
+                    double onSegment, CrossingTally* tally) {
+  Poly results;
+  Intersect2sPLines(&results, &a, &b, nullptr, nullptr, false, nullptr, nullptr, false, 0);
+  std::vector<Found> found;
+  for (const sPLineVertex* v = results.FirstVertex; v; v = v->Next)
+    found.push_back({{v->x, v->y}, v->UserData1, v->UserData2});
+
+  Geometry la = LineString(geos, Flatten(a, false, kStep, pieces));
+  Geometry lb = LineString(geos, Flatten(b, false, kStep, pieces));
+  Geometry meet(geos, GEOSIntersection_r(*geos, la.get(), lb.get()));
+  Parts oracle;
+  CollectParts(geos, meet.get(), &oracle);
+  // Collinear overlaps are no intersection points here: what lies on
+  // them is neither missing nor extra.
+  auto onOverlap = [&](const XY& p) {
+    for (const auto& line : oracle.lines)
+      if (DistanceToChain(p, line) <= onSegment) return true;
+    return false;
+  };
+  std::vector<XY> ours;
+  for (const Found& f : found) ours.push_back(f.point);
+  tally->points += static_cast<int>(ours.size());
+  auto report = [&](const char* what, const XY& p) {
+    double nearest = HUGE_VAL;
+    for (const std::vector<XY>* list : {&ours, &oracle.points})
+      for (const XY& q : *list)
+        if (q.x != p.x || q.y != p.y) nearest = std::fmin(nearest, std::hypot(q.x - p.x, q.y - p.y));
+    ADD_FAILURE() << name << ": " << what << " (" << p.x << ", " << p.y << "), " << nearest
+                  << " from the nearest other point, for a =" << Describe(a) << " and b =" << Describe(b);
+  };
+  for (const XY& q : oracle.points)
+    if (!Near(q, ours, near) && tally->missing++ < 3) report("missing", q);
+  const std::vector<Segment> sa = Segments(a), sb = Segments(b);
+  for (size_t i = 0; i < found.size(); ++i) {
+    const Found& f = found[i];
+    if (!Near(f.point, oracle.points, near) && !onOverlap(f.point) && tally->extra++ < 3) report("extra", f.point);
+    for (size_t j = 0; j < i; ++j)
+      if (std::fabs(found[j].point.x - f.point.x) < 1e-6 && std::fabs(found[j].point.y - f.point.y) < 1e-6 &&
+          tally->repeated++ < 3)
+        report("repeated", f.point);
+    const bool held = f.one >= 0 && f.two >= 0 && f.one < static_cast<int>(sa.size()) &&
+                      f.two < static_cast<int>(sb.size()) &&
+                      DistanceToSegment(f.point, sa[static_cast<size_t>(f.one)]) <= onSegment &&
+                      DistanceToSegment(f.point, sb[static_cast<size_t>(f.two)]) <= onSegment;
+    if (!held && tally->misplaced++ < 3) report("not on its segments", f.point);
   }
 }
 
+TEST_P(PairOracleTest, Intersect2sPLines) {
+  Geos geos;
+  const PairFamily& family = GetParam();
+  Rng rng(family.seed);
+  CrossingTally tally;
+  for (int c = 0; c < family.cases; ++c) {
+    Poly a, b;
+    family.make(rng, &a, &b);
+    if (a.Vertexes() < 2 || b.Vertexes() < 2) continue;
+    const double scale = std::fmax(Scale(a), Scale(b));
+    CheckCrossings(geos, family.name, a, b, 1, 1e-5 * scale, 1e-9 * scale, &tally);
+  }
+  EXPECT_EQ(tally.Wrong(), 0) << family.name << ": " << tally.missing << " missing, " << tally.extra << " extra, "
+                              << tally.repeated << " repeated, " << tally.misplaced << " not on their segments, of "
+                              << tally.points;
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, PairOracleTest, ::testing::ValuesIn(PairFamilies()), FamilyName<PairFamily>);
+
+// ------------------------------------------------------------ nearly straight arcs
+
+// Rings and lines with nearly straight arcs (NearlyStraightBulge), near the
+// origin and far out, at coordinates of 1e6 to 1e7: the flat-arc rule is
+// relative to each segment, so it holds there alike. GEOS is handed a bulge at
+// or below the threshold as its chord (the system's contract) and the arcs
+// above it in many short chords. The results agree with it to 1e-9 of the
+// polyline's size, less round-off: a circle computed for a large radius pins
+// its points to some 1e-15 of the radius, coordinates are held to 1e-15 of
+// their size.
+
+constexpr int kStraightishPieces = 256;  // chords per nearly straight arc: off it by 1.5e-10 of its chord at most
+
+// The larger side of the box round a polyline's vertices, at least 1.
+double Size(const sPLine& p) {
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next)
+    minX = std::fmin(minX, v->x), minY = std::fmin(minY, v->y), maxX = std::fmax(maxX, v->x), maxY = std::fmax(maxY, v->y);
+  return std::fmax(1.0, std::fmax(maxX - minX, maxY - minY));
+}
+
+double RoundOff(const sPLine& p) {
+  double radius = 0.0;
+  for (const Segment& s : Segments(p)) {
+    Arc arc;
+    if (ArcOf(s.a, s.b, s.bulge, &arc)) radius = std::fmax(radius, arc.radius);
+  }
+  return 1e-15 * (Scale(p) + radius);
+}
+
+void SetNearlyStraightArcs(Rng& rng, Poly* p, int arcs) {
+  for (int k = 0; k < arcs; ++k) p->At(rng.Int(0, p->Vertexes() - 1))->Bulge = NearlyStraightBulge(rng);
+}
+
+// Moves the polylines by one shift of 1e6 to 1e7 each way.
+void MoveFar(Rng& rng, Poly* a, Poly* b) {
+  const double dx = rng.Sign() * rng.Uniform(1e6, 1e7), dy = rng.Sign() * rng.Uniform(1e6, 1e7);
+  for (Poly* p : {a, b})
+    if (p)
+      for (sPLineVertex* v = p->FirstVertex; v; v = v->Next) v->x += dx, v->y += dy;
+}
+
+const std::vector<RingFamily>& NearlyStraightRingFamilies() {
+  static const std::vector<RingFamily> families = {
+      {"stars with nearly straight arcs", 71, 300,
+       [](Rng& r, Poly* p) {
+         Star(r, p, 3, 16, 0.5, false, 0, 0, Closure::Either);
+         SetNearlyStraightArcs(r, p, 3);
+       }},
+      {"far stars with nearly straight arcs", 72, 300,
+       [](Rng& r, Poly* p) {
+         Star(r, p, 3, 16, 0.5, false, 0, 0, Closure::Either);
+         SetNearlyStraightArcs(r, p, 3);
+         MoveFar(r, p, nullptr);
+       }},
+  };
+  return families;
+}
+
+class NearlyStraightRingTest : public ::testing::TestWithParam<RingFamily> {};
+
+TEST_P(NearlyStraightRingTest, PolylineArea) {
+  Geos geos;
+  const RingFamily& family = GetParam();
+  Rng rng(family.seed);
+  int wrong = 0, rings = 0;
+  for (int c = 0; c < family.cases; ++c) {
+    Poly p;
+    family.make(rng, &p);
+    double expected = 0.0;
+    if (!OracleArea(geos, p, &expected)) continue;
+    ++rings;
+    double area = -1.0;
+    ASSERT_TRUE(PolylineArea(&p, &area)) << family.name << Describe(p);
+    if (std::fabs(area - expected) > 1e-12 * expected + 1e-15 * Scale(p) * Size(p) && wrong++ < 3)
+      ADD_FAILURE() << family.name << ": area " << area << ", oracle " << expected << " for" << Describe(p);
+  }
+  EXPECT_EQ(wrong, 0) << family.name;
+  EXPECT_GT(rings, family.cases / 2) << family.name;
+}
+
+TEST_P(NearlyStraightRingTest, PointWithinClosedPolyline) {
+  Geos geos;
+  const RingFamily& family = GetParam();
+  Rng rng(family.seed + 100);
+  int tested = 0, wrong = 0, rings = 0;
+  for (int c = 0; c < family.cases; ++c) {
+    Poly p;
+    family.make(rng, &p);
+    const std::vector<XY> ring = Flatten(p, true, kStep, kStraightishPieces);
+    if (ring.size() < 4) continue;
+    Geometry polygon = Polygon(geos, ring);
+    if (!GEOSisValid_r(*geos, polygon.get())) continue;
+    ++rings;
+    Prepared prepared(geos, polygon);
+    const std::vector<Segment> boundary = Segments(p);
+    const double clear = 1e-9 * Size(p) + RoundOff(p);
+    for (const XY& q : QueryPoints(rng, p)) {
+      const double distance = DistanceToPolyline(q, boundary);
+      if (distance < clear) continue;
+      ++tested;
+      Geometry point = Point(geos, q.x, q.y);
+      const bool expected = GEOSPreparedContains_r(*geos, prepared.get(), point.get()) == 1;
+      const sPoint at{q.x, q.y, 0.0};
+      if (PointWithinClosedPolyline(&p, &at) != expected && wrong++ < 3)
+        ADD_FAILURE() << family.name << ": (" << q.x << ", " << q.y << ") " << distance << " from the boundary, "
+                      << (expected ? "inside" : "outside") << " by the oracle, in" << Describe(p);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << family.name << " of " << tested;
+  EXPECT_GT(rings, family.cases / 2) << family.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, NearlyStraightRingTest, ::testing::ValuesIn(NearlyStraightRingFamilies()),
+                         FamilyName<RingFamily>);
+
+const std::vector<PairFamily>& NearlyStraightPairFamilies() {
+  static const std::vector<PairFamily> families = {
+      {"walks with nearly straight arcs", 73, 300,
+       [](Rng& r, Poly* a, Poly* b) {
+         Walk(r, a, 3, 20, 0.5, 6, 2.0, 0, 0), Walk(r, b, 3, 20, 0.5, 6, 2.0, 0, 0);
+         SetNearlyStraightArcs(r, a, 4), SetNearlyStraightArcs(r, b, 4);
+       }},
+      {"far walks with nearly straight arcs", 74, 200,
+       [](Rng& r, Poly* a, Poly* b) {
+         Walk(r, a, 3, 20, 0.5, 6, 2.0, 0, 0), Walk(r, b, 3, 20, 0.5, 6, 2.0, 0, 0);
+         SetNearlyStraightArcs(r, a, 4), SetNearlyStraightArcs(r, b, 4);
+         MoveFar(r, a, b);
+       }},
+  };
+  return families;
+}
+
+class NearlyStraightPairTest : public ::testing::TestWithParam<PairFamily> {};
+
+TEST_P(NearlyStraightPairTest, Intersect2sPLines) {
+  Geos geos;
+  const PairFamily& family = GetParam();
+  Rng rng(family.seed);
+  CrossingTally tally;
+  for (int c = 0; c < family.cases; ++c) {
+    Poly a, b;
+    family.make(rng, &a, &b);
+    const double near = 1e-9 * std::fmax(Size(a), Size(b)) + RoundOff(a) + RoundOff(b);
+    CheckCrossings(geos, family.name, a, b, kStraightishPieces, near, near, &tally);
+  }
+  EXPECT_EQ(tally.Wrong(), 0) << family.name << ": " << tally.missing << " missing, " << tally.extra << " extra, "
+                              << tally.repeated << " repeated, " << tally.misplaced << " not on their segments, of "
+                              << tally.points;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, NearlyStraightPairTest, ::testing::ValuesIn(NearlyStraightPairFamilies()),
+                         FamilyName<PairFamily>);
 
 // ------------------------------------------------------------ offsets
 
@@ -588,6 +779,23 @@ void SharpTurns(Rng& rng, Poly* p, double distance) {
     const double heading = side * rng.Uniform(0.1, 1.2);
     side = rng.Chance(0.7) ? -side : side;
     const double step = std::fabs(distance) * rng.Uniform(1.0, 5.0);
+    x += step * std::cos(heading);
+    y += step * std::sin(heading);
+  }
+}
+
+// An open polyline that doubles back on itself at sharp kinks: headings
+// within 85 degrees of +x on alternate sides, so that turns reach 170
+// degrees, with segments from a third of the distance to three times it.
+void SharpKinks(Rng& rng, Poly* p, double distance) {
+  const int n = rng.Int(3, 12);
+  double x = rng.Uniform(-20.0, 20.0), y = rng.Uniform(-20.0, 20.0);
+  double side = rng.Sign();
+  for (int i = 0; i < n; ++i) {
+    p->Add(x, y);
+    const double heading = side * rng.Uniform(0.3, 1.48);
+    side = rng.Chance(0.8) ? -side : side;
+    const double step = std::fabs(distance) * rng.Uniform(0.3, 3.0);
     x += step * std::cos(heading);
     y += step * std::sin(heading);
   }
@@ -650,6 +858,30 @@ const std::vector<OffsetFamily>& OffsetFamilies() {
          c->distance = RingDistance(c->source, outward ? r.Uniform(0.1, 5.0) : r.Uniform(0.02, 0.19),
                                     outward ? Side::Outward : Side::Inward);
        }},
+      // Deep narrow notches: inward the notches' sides swallow one another's
+      // offsets, outward the offset bridges them.
+      {"sharp open polylines", 57, 300,
+       [](Rng& r, OffsetCase* c) {
+         c->distance = r.Sign() * r.Uniform(0.5, 3.0);
+         SharpKinks(r, &c->source, c->distance);
+       }},
+      {"jagged rings inward", 58, 300,
+       [](Rng& r, OffsetCase* c) {
+         EvenStar(r, &c->source, 6, 20, 0.3, Closure::Either);
+         c->distance = RingDistance(c->source, r.Uniform(0.2, 3.0), Side::Inward);
+       }},
+      {"jagged rings outward", 59, 300,
+       [](Rng& r, OffsetCase* c) {
+         EvenStar(r, &c->source, 6, 20, 0.3, Closure::Either);
+         c->distance = RingDistance(c->source, r.Uniform(0.5, 6.0), Side::Outward);
+       }},
+      {"rings with nearly straight arcs", 60, 200,
+       [](Rng& r, OffsetCase* c) {
+         EvenStar(r, &c->source, 4, 12, 0.7, Closure::Flag);
+         for (int k = 0; k < 2; ++k) c->source.At(r.Int(0, c->source.Vertexes() - 1))->Bulge = NearlyStraightBulge(r);
+         c->distance = RingDistance(c->source, r.Uniform(0.2, 2.0), r.Chance(0.5) ? Side::Outward : Side::Inward);
+       },
+       256},
       {"circles of two arcs", 56, 60,
        [](Rng& r, OffsetCase* c) {
          const double x = r.Uniform(-20, 20), y = r.Uniform(-20, 20), radius = r.Uniform(1, 20);
@@ -732,7 +964,8 @@ std::vector<Disc> RoundJoinDiscs(const std::vector<Segment>& segments, bool ring
     if (!ring && i + 1 == n) break;
     const Segment& s = segments[i];
     const Segment& t = segments[(i + 1) % n];
-    if (s.bulge == 0.0 && t.bulge == 0.0) continue;
+    Arc arc;
+    if (!ArcOf(s.a, s.b, s.bulge, &arc) && !ArcOf(t.a, t.b, t.bulge, &arc)) continue;
     const XY u = tangent(s, true), w = tangent(t, false);
     const double cosine = std::fmax(-1.0, std::fmin(1.0, u.x * w.x + u.y * w.y));
     const double turn = std::acos(cosine);
@@ -748,14 +981,14 @@ TEST_P(OffsetOracleTest, CreateOffsetsPline) {
   Geos geos;
   const OffsetFamily& family = GetParam();
   Rng rng(family.seed);
-  int refused = 0, nearVertices = 0, offCarrier = 0, nearSamples = 0, apart = 0, offsets = 0;
+  int refused = 0, fallenApart = 0, nearVertices = 0, offCarrier = 0, nearSamples = 0, apart = 0, offsets = 0;
   for (int c = 0; c < family.cases; ++c) {
     OffsetCase oc;
     family.make(rng, &oc);
     const sPLine& source = oc.source;
     const double d = oc.distance;
     const bool ring = sPLine::IsClosed(&source);
-    const std::vector<XY> sourcePoints = Flatten(source, ring, kBufferStep);
+    const std::vector<XY> sourcePoints = Flatten(source, ring, kBufferStep, family.pieces);
     if (ring && (sourcePoints.size() < 4 || !GEOSisValid_r(*geos, Polygon(geos, sourcePoints).get()))) continue;
     ++offsets;
     Poly result;
@@ -766,11 +999,40 @@ TEST_P(OffsetOracleTest, CreateOffsetsPline) {
       ADD_FAILURE() << family.name << ": " << what << " (" << p.x << ", " << p.y << ") " << measure << ", offset " << d
                     << " of" << Describe(source) << "\n  gives" << Describe(result);
     };
+    // GEOS's offset with mitred corners: the buffer's boundary of a ring, the
+    // offset curve of an open line.
+    Geometry oracle(geos, nullptr);
+    if (ring) {
+      Geometry polygon = Polygon(geos, sourcePoints);
+      const bool outward = (d > 0) == CounterClockwise(source);
+      oracle = Geometry(geos, GEOSBufferWithStyle_r(*geos, polygon.get(), outward ? std::fabs(d) : -std::fabs(d), 8,
+                                                    GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, 1e6));
+    } else {
+      Geometry line = LineString(geos, sourcePoints);
+      oracle = Geometry(geos, GEOSOffsetCurve_r(*geos, line.get(), -d, 8, GEOSBUF_JOIN_MITRE, 1e6));
+    }
+    Parts oracleParts;
+    CollectParts(geos, oracle.get(), &oracleParts);
+    // Where the true offset falls apart (an inward ring splits or vanishes,
+    // an open offset is cut in two) one polyline cannot hold it: refused. So
+    // is an open offset that would pass nearer than d to an end of its
+    // source, where GEOS's offset curve ends its source flat.
+    const bool onePiece = oracleParts.lines.size() == 1;
+    const std::vector<Segment> segments = Segments(source);
     if (!ok) {
-      if (refused++ < 3) report("refused", {0, 0}, 0);
+      bool keepsClear = onePiece;
+      if (keepsClear && !ring)
+        for (const auto& line : oracleParts.lines)
+          for (size_t i = 0; i + 1 < line.size(); ++i)
+            for (const XY& q : {line[i], XY{(line[i].x + line[i + 1].x) / 2, (line[i].y + line[i + 1].y) / 2}})
+              keepsClear = keepsClear && DistanceToPolyline(q, segments) >= std::fabs(d) - tolerance;
+      if (keepsClear && refused++ < 3) report("refused", {0, 0}, 0);
       continue;
     }
-    const std::vector<Segment> segments = Segments(source);
+    if (ring && !onePiece) {
+      if (fallenApart++ < 3) report("one ring where the offset falls apart", {0, 0}, 0);
+      continue;
+    }
     // Every vertex lies |d| off a line, circle or vertex of the source, and
     // nowhere nearer the source than |d|.
     for (const sPLineVertex* v = result.FirstVertex; v; v = v->Next) {
@@ -786,21 +1048,8 @@ TEST_P(OffsetOracleTest, CreateOffsetsPline) {
       const double nearest = DistanceToPolyline(p, segments);
       if (nearest < std::fabs(d) - tolerance && nearSamples++ < 3) report("point nearer than d", p, nearest);
     }
-    // Near GEOS's offset with mitred corners, away from the ends and from
-    // the round joins.
-    Geometry oracle(geos, nullptr);
-    if (ring) {
-      Geometry polygon = Polygon(geos, sourcePoints);
-      const bool outward = (d > 0) == CounterClockwise(source);
-      oracle = Geometry(geos, GEOSBufferWithStyle_r(*geos, polygon.get(), outward ? std::fabs(d) : -std::fabs(d), 8,
-                                                    GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, 1e6));
-    } else {
-      Geometry line = LineString(geos, sourcePoints);
-      oracle = Geometry(geos, GEOSOffsetCurve_r(*geos, line.get(), -d, 8, GEOSBUF_JOIN_MITRE, 1e6));
-    }
-    Parts oracleParts;
-    CollectParts(geos, oracle.get(), &oracleParts);
-    if (ring && oracleParts.lines.size() != 1) continue;  // the inside splits: no one ring to match
+    // Near GEOS's offset, both ways (so that the offset covers the whole of
+    // it), away from the ends and from the round joins.
     std::vector<Disc> left = RoundJoinDiscs(segments, ring, d);
     if (!ring)
       for (const sPoint* end : {&source.FirstVertex->Point, &source.LastVertex->Point})
@@ -822,7 +1071,7 @@ TEST_P(OffsetOracleTest, CreateOffsetsPline) {
     // which flattens arcs a little.
     bool arcs = false;
     for (const Segment& sg : segments) arcs = arcs || sg.bulge != 0.0;
-    const double hausdorff = 1e-5 * scale + (arcs ? 0.01 * std::fabs(d) : 0.0);
+    const double hausdorff = arcs ? 1e-5 * scale + 0.01 * std::fabs(d) : 1e-6 * scale;
     auto farFrom = [&](const Prepared& other, const XY& p) {
       Geometry point = Point(geos, p.x, p.y);
       double distance = 0.0;
@@ -850,14 +1099,112 @@ TEST_P(OffsetOracleTest, CreateOffsetsPline) {
           }
       }
   }
-  EXPECT_EQ(refused + nearVertices + offCarrier + nearSamples + apart, 0)
-      << family.name << ": " << refused << " refused, " << nearVertices << " vertices and " << nearSamples
+  EXPECT_EQ(refused + fallenApart + nearVertices + offCarrier + nearSamples + apart, 0)
+      << family.name << ": " << refused << " refused, " << fallenApart << " rings where the offset falls apart, "
+      << nearVertices << " vertices and " << nearSamples
       << " points nearer than d, " << offCarrier << " vertices off every line, " << apart
       << " apart from the oracle, of " << offsets;
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, OffsetOracleTest, ::testing::ValuesIn(OffsetFamilies()), FamilyName<OffsetFamily>);
 
+
+// ------------------------------------------------------------ repeated vertices
+
+// The point at arc length `along` from a on the segment a -> b (straight or
+// an arc), and the bulges of the two parts it cuts the segment into.
+void CutSegment(const Segment& s, double along, XY* at, double* before, double* after) {
+  Arc arc;
+  if (!ArcOf(s.a, s.b, s.bulge, &arc)) {
+    const double length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+    *at = {s.a.x + (s.b.x - s.a.x) * along / length, s.a.y + (s.b.y - s.a.y) * along / length};
+    *before = *after = 0.0;
+    return;
+  }
+  const double turned = (arc.sweep > 0 ? 1.0 : -1.0) * along / arc.radius;
+  *at = {arc.cx + arc.radius * std::cos(arc.start + turned), arc.cy + arc.radius * std::sin(arc.start + turned)};
+  *before = std::tan(turned / 4.0);
+  *after = std::tan((arc.sweep - turned) / 4.0);
+}
+
+// The ring (closed by its flag) with a few of its vertices repeated: exactly,
+// the segment of no length between the two carrying a stray bulge or none, or
+// 5e-5 along the segment after or before it, that segment cut there.
+void WithRepeats(Rng& rng, const sPLine& ring, Poly* out) {
+  const std::vector<Segment> segments = Segments(ring);
+  const std::vector<geometry_test::V> v = geometry_test::PolylineVertices(ring);
+  const size_t n = v.size();
+  std::vector<int> how(n, -1);
+  for (int k = rng.Int(1, 3); k > 0; --k) how[static_cast<size_t>(rng.Int(0, static_cast<int>(n) - 1))] = rng.Int(0, 2);
+  constexpr double kNear = 5e-5;
+  for (size_t i = 0; i < n; ++i) {
+    const Segment& leaving = segments[i];
+    XY at;
+    double first, second;
+    if (how[i] == 0) {
+      out->Add(v[i].x, v[i].y, 0.0, rng.Chance(0.5) ? 0.0 : rng.Sign() * rng.Uniform(0.1, 1.0));
+      out->Add(v[i].x, v[i].y, 0.0, v[i].bulge);
+    } else if (how[i] == 1) {
+      CutSegment(leaving, kNear, &at, &first, &second);
+      out->Add(v[i].x, v[i].y, 0.0, first);
+      out->Add(at.x, at.y, 0.0, second);
+    } else if (how[i] == 2 && i > 0) {
+      // The segment as it now arrives: from the last vertex made.
+      const Segment arriving{out->LastVertex->Point, sPoint{v[i].x, v[i].y, 0.0}, out->LastVertex->Bulge};
+      Arc arc;
+      const double length = ArcOf(arriving.a, arriving.b, arriving.bulge, &arc)
+                                ? std::fabs(arc.sweep) * arc.radius
+                                : std::hypot(arriving.b.x - arriving.a.x, arriving.b.y - arriving.a.y);
+      CutSegment(arriving, length - kNear, &at, &first, &second);
+      out->LastVertex->Bulge = first;
+      out->Add(at.x, at.y, 0.0, second);
+      out->Add(v[i].x, v[i].y, 0.0, v[i].bulge);
+    } else {
+      out->Add(v[i].x, v[i].y, 0.0, v[i].bulge);
+    }
+  }
+  out->Closed = 1;
+}
+
+// How far apart two offsets lie at most, measured on their true arcs.
+double Apart(const sPLine& a, const sPLine& b) {
+  double most = 0.0;
+  for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    const std::vector<Segment> onto = Segments(*to);
+    for (const XY& p : PointsAlong(*from)) most = std::fmax(most, DistanceToPolyline(p, onto));
+  }
+  return most;
+}
+
+// Vertices closer than 1e-4 are one: a ring with repeats, exact or 5e-5
+// apart, offsets as the ring without them, arcs and all.
+TEST(GeometryOracleTest, RingsWithRepeatedVerticesOffsetAsWithout) {
+  Rng rng(81);
+  int compared = 0, differ = 0;
+  for (int c = 0; c < 300; ++c) {
+    Poly ring;
+    if (rng.Chance(0.5)) {
+      RoundedRectangle(rng, &ring, Closure::Flag);
+    } else {
+      EvenStar(rng, &ring, 4, 12, 0.7, Closure::Flag);
+      ring.At(rng.Int(0, ring.Vertexes() - 1))->Bulge = rng.Sign() * rng.Uniform(0.05, 0.4);
+    }
+    Poly repeated;
+    WithRepeats(rng, ring, &repeated);
+    const double d = rng.Sign() * rng.Uniform(0.1, 0.19);
+    Poly plain, fromRepeated;
+    const bool ok = CreateOffsetsPline(&plain, &ring, d, true, false, false);
+    EXPECT_EQ(CreateOffsetsPline(&fromRepeated, &repeated, d, true, false, false), ok) << Describe(repeated);
+    if (!ok) continue;
+    ++compared;
+    const double apart = Apart(plain, fromRepeated);
+    if (apart > 1e-6 && differ++ < 3)
+      ADD_FAILURE() << "offsets " << apart << " apart, offset " << d << " of" << Describe(repeated) << "\n  gives"
+                    << Describe(fromRepeated) << "\n  without the repeats" << Describe(plain);
+  }
+  EXPECT_EQ(differ, 0) << "of " << compared;
+  EXPECT_GT(compared, 200);
+}
 
 // ------------------------------------------------------------ clearance
 

@@ -5,6 +5,7 @@
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dwg/DWG_BulgeArcs.h"
 #include "lib_dwg.h"
 
 namespace geos_oracle {
@@ -78,14 +80,16 @@ class Prepared {
 };
 
 // The circle of the arc from a to b with the bulge: centre, radius and the
-// signed sweep (counter-clockwise positive); false for no arc.
+// signed sweep (counter-clockwise positive); false for no arc. By the
+// system's contract a bulge too flat to be computed as a circle (at most
+// kFlatArcBulge) makes a straight segment, and the oracle is handed that.
 struct Arc {
   double cx, cy, radius, start, sweep;
 };
 inline bool ArcOf(const sPoint& a, const sPoint& b, double bulge, Arc* arc) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double chord = std::hypot(dx, dy);
-  if (bulge == 0.0 || chord == 0.0) return false;
+  if (std::fabs(bulge) <= kFlatArcBulge || chord == 0.0) return false;
   arc->sweep = 4.0 * std::atan(bulge);
   arc->radius = chord / (2.0 * std::sin(std::fabs(arc->sweep) / 2.0));
   // The centre lies left of the chord for a counter-clockwise arc.
@@ -97,15 +101,17 @@ inline bool ArcOf(const sPoint& a, const sPoint& b, double bulge, Arc* arc) {
 }
 
 // The points of a polyline with every arc flattened into chords of at most
-// `step` radians; a ring ends on its first point (the closing segment of a
-// polyline closed by its flag included, with the last vertex's bulge).
-inline std::vector<XY> Flatten(const sPLine& p, bool ring, double step = 1e-4) {
+// `step` radians, and into at least `pieces` chords (a nearly straight arc
+// turns through less than a step); a ring ends on its first point (the
+// closing segment of a polyline closed by its flag included, with the last
+// vertex's bulge).
+inline std::vector<XY> Flatten(const sPLine& p, bool ring, double step = 1e-4, int pieces = 1) {
   std::vector<XY> out;
   auto segment = [&](const sPLineVertex* a, const sPoint& b, double bulge) {
     out.push_back(XY{a->x, a->y});
     Arc arc;
     if (!ArcOf(a->Point, b, bulge, &arc)) return;
-    const int n = static_cast<int>(std::ceil(std::fabs(arc.sweep) / step));
+    const int n = std::max(pieces, static_cast<int>(std::ceil(std::fabs(arc.sweep) / step)));
     for (int k = 1; k < n; ++k) {
       const double angle = arc.start + arc.sweep * k / n;
       out.push_back(XY{arc.cx + arc.radius * std::cos(angle), arc.cy + arc.radius * std::sin(angle)});

@@ -269,6 +269,151 @@ TEST(PolylineOffsetsTest, AShortInsideSegmentBeforeTheEndLeavesNoLoop) {
   }
 }
 
+// Vertices closer than 1e-4 are one vertex: of the two segments that meet
+// there, the one of no length goes, and the other keeps its arc (or its
+// straightness), whichever of the two vertices carries it.
+TEST(PolylineOffsetsTest, RepeatedVerticesKeepTheArcOfTheSegmentThatHasALength) {
+  // A clockwise square whose top dips in as an arc of bulge 0.2 about
+  // (5, 22), radius 13. Offset 1 outwards the top is the arc of radius 12
+  // about the same centre, from x = -1 to x = 11: at y = 22 - sqrt(108),
+  // turning 60 degrees (bulge tan 15 degrees).
+  const double top = 22.0 - std::sqrt(108.0), b = std::tan(pi / 12.0);
+  const std::vector<V> square = {{-1, -1, 0}, {-1, top, b}, {11, top, 0}, {11, -1, 0}};
+  struct Row {
+    const char* name;
+    std::vector<V> source;
+    bool closed;
+    std::vector<V> expected;
+  } rows[] = {
+      {"ring, no repeat", {{0, 0, 0}, {0, 10, 0.2}, {10, 10, 0}, {10, 0, 0}}, true, square},
+      {"ring, the arc on the second of two", {{0, 0, 0}, {0, 10, 0}, {0, 10, 0.2}, {10, 10, 0}, {10, 0, 0}}, true,
+       square},
+      {"ring, the segment of no length bulging", {{0, 0, 0}, {0, 10, 0.7}, {0, 10, 0.2}, {10, 10, 0}, {10, 0, 0}},
+       true, square},
+      {"ring, a near-repeat 5e-5 down the left edge",
+       {{0, 0, 0}, {0, 9.99995, 0}, {0, 10, 0.2}, {10, 10, 0}, {10, 0, 0}}, true, square},
+      {"open, a straight segment after a repeat with a bulge", {{0, 0, 0}, {0, 10, 0.4}, {0, 10, 0}, {10, 10, 0}},
+       false, {{-1, 0, 0}, {-1, 11, 0}, {10, 11, 0}}},
+      {"open, a near-repeat 5e-5 along the top", {{0, 0, 0}, {0, 10, 0.4}, {0.00005, 10, 0}, {10, 10, 0}}, false,
+       {{-1, 0, 0}, {-1, 11, 0}, {10, 11, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly source;
+    for (const V& v : row.source) source.Add(v.x, v.y, 0.0, v.bulge);
+    source.Closed = row.closed ? 1 : 0;
+    Poly offset;
+    ASSERT_TRUE(CreateOffsetsPline(&offset, &source, -1, true, false, false));
+    EXPECT_TRUE(SamePolyline(offset, row.expected, 1e-9));
+  }
+}
+
+// The offset of a polyline with sharp kinks keeps its distance from every
+// part of the source: where the walk would cut a loop wrongly, or where the
+// closing corners of a ring swallow a piece, it is the boundary of the region
+// the source sweeps. GEOS's offsets of these sources (mitred) are given.
+TEST(PolylineOffsetsTest, SharpKinksKeepTheDistance) {
+  struct Row {
+    const char* name;
+    std::vector<V> source;
+    bool closed;
+    double distance;
+    std::vector<V> expected;
+  } rows[] = {
+      {"a notch narrower than the distance, left",
+       {{24.86996490168508, 1.9741981829879016, 0},
+        {29.410642830011732, 2.0857485082745284, 0},
+        {30.239696739731325, -0.86406744637267252, 0},
+        {30.708413471638863, 0.735262082934238, 0},
+        {33.795384902641892, 0.26201747652167962, 0}},
+       false,
+       -2.2267644012714762,
+       {{24.8153, 4.20029, 0}, {31.0861, 4.35435, 0}, {31.5044, 2.86602, 0}, {34.1328, 2.46307, 0}}},
+      {"another, shallower",
+       {{37.749958353614787, 3.3953105019894609, 0},
+        {40.934441783380862, 3.307264613496359, 0},
+        {42.044965670843276, -0.098978811049829751, 0},
+        {43.123175808404696, 2.7008151178663957, 0},
+        {44.560607902790537, 2.5609453872248897, 0}},
+       false,
+       -1.8067451509521897,
+       {{37.7999, 5.20137, 0}, {42.2574, 5.07812, 0}, {42.4183, 4.58468, 0}, {44.7356, 4.3592, 0}}},
+      // Inward the short closing edge's offset is swallowed by its
+      // neighbours': the offset is a triangle.
+      {"a ring's closing edge swallowed",
+       {{45.741272344959192, -11.285687135340119, 0},
+        {6.6109484354040458, -58.420155111370121, 0},
+        {-0.42392283770927175, -53.373639558953428, 0},
+        {51.266939010667478, -0.98488403816437553, 0}},
+       true,
+       2.2876485148932071,
+       {{34.5503, -21.1843, 0}, {6.21237, -55.3188, 0}, {3.08447, -53.075, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly source;
+    for (const V& v : row.source) source.Add(v.x, v.y, 0.0, v.bulge);
+    source.Closed = row.closed ? 1 : 0;
+    Poly offset;
+    ASSERT_TRUE(CreateOffsetsPline(&offset, &source, row.distance, true, false, false));
+    EXPECT_TRUE(SamePolyline(offset, row.expected, 1e-4));
+    EXPECT_EQ(offset.Closed, row.closed ? 1 : 0);
+    // No point of it, at its vertices or between them, nearer the source.
+    const double d = std::fabs(row.distance);
+    for (const sPLineVertex* v = offset.FirstVertex; v; v = v->Next) {
+      const sPLineVertex* w = v->Next ? v->Next : (row.closed ? offset.FirstVertex : nullptr);
+      for (int32_t k = 0; k < (w ? 16 : 1); ++k) {
+        const sPoint p = w ? P(v->x + (w->x - v->x) * k / 16.0, v->y + (w->y - v->y) * k / 16.0) : v->Point;
+        double nearest = 1e300;
+        const int32_t n = source.Vertexes();
+        for (int32_t i = 0; i < (row.closed ? n : n - 1); ++i) {
+          const sPoint line[2] = {source.At(i)->Point, source.At((i + 1) % n)->Point};
+          sPoint foot;
+          double along = 0.0;
+          if (ProjectedPointOntoFiniteLineDistance(line, &p, &foot, &along)) nearest = std::fmin(nearest, along);
+          nearest = std::fmin(nearest, std::fmin(Distance2D(&p, &line[0]), Distance2D(&p, &line[1])));
+        }
+        EXPECT_GE(nearest, d - 1e-9 * 60) << p.x << ", " << p.y;
+      }
+    }
+  }
+}
+
+// Inwards the neck of a dumbbell (two 10 x 10 squares joined by a neck 2
+// wide) closes at a distance of 1: beyond it the offset falls apart into two
+// rings, which one ring cannot be, and is refused; short of it the ring keeps
+// the neck.
+TEST(PolylineOffsetsTest, ADumbbellsInwardOffsetFallsApartAtItsNeck) {
+  Poly dumbbell({{0, 0, 0},
+                 {10, 0, 0},
+                 {10, 4, 0},
+                 {20, 4, 0},
+                 {20, 0, 0},
+                 {30, 0, 0},
+                 {30, 10, 0},
+                 {20, 10, 0},
+                 {20, 6, 0},
+                 {10, 6, 0},
+                 {10, 10, 0},
+                 {0, 10, 0}},
+                true);
+  Poly apart, narrowed;
+  EXPECT_FALSE(CreateOffsetsPline(&apart, &dumbbell, -1.5, true, false, false));
+  ASSERT_TRUE(CreateOffsetsPline(&narrowed, &dumbbell, -0.5, true, false, false));
+  EXPECT_TRUE(SamePolyline(narrowed, {{0.5, 0.5, 0},
+                                      {9.5, 0.5, 0},
+                                      {9.5, 4.5, 0},
+                                      {20.5, 4.5, 0},
+                                      {20.5, 0.5, 0},
+                                      {29.5, 0.5, 0},
+                                      {29.5, 9.5, 0},
+                                      {20.5, 9.5, 0},
+                                      {20.5, 5.5, 0},
+                                      {9.5, 5.5, 0},
+                                      {9.5, 9.5, 0},
+                                      {0.5, 9.5, 0}}));
+}
+
 TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {
   Poly single({{1, 1, 0}});
   Poly coincident({{1, 1, 0}, {1.00001, 1, 0}});
@@ -282,6 +427,13 @@ TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {
   Poly line({{0, 0, 0}, {10, 0, 0}});
   EXPECT_FALSE(CreateOffsetsPline(&line, &line, 1, false, false, false));
   EXPECT_TRUE(SamePolyline(line, {{0, 0, 0}, {10, 0, 0}}));
+  // A sharp V with arms shorter than the distance, offset inside: both end
+  // pieces run backwards and go, which would leave one point.
+  Poly vee({{6.9852186358806989, 8.0384975218478658, 0},
+            {7.2334487150642763, 9.9081963136682241, 0},
+            {7.6886976887047034, 9.3180501626581052, 0}});
+  Poly point;
+  EXPECT_FALSE(CreateOffsetsPline(&point, &vee, 0.90123446080286307, true, false, false));
 }
 
 TEST(PolylineOffsetsTest, SimplifyingFirstDropsCollinearVertices) {

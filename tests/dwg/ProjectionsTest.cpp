@@ -124,6 +124,15 @@ TEST(ProjectionsTest, NearestPairsOfLines) {
   EXPECT_NEAR(d, std::sqrt(5.0), 1e-12);
   EXPECT_TRUE(Near(n0, u1));
   EXPECT_TRUE(Near(n1, w0));
+  // The same with the nearer end of each line second: every pair of ends is
+  // weighed.
+  ASSERT_TRUE(LineLineNearPoints(&u1, &u0, &w1, &w0, &n0, &n1, &d));
+  EXPECT_NEAR(d, std::sqrt(5.0), 1e-12);
+  EXPECT_TRUE(Near(n0, u1));
+  EXPECT_TRUE(Near(n1, w0));
+  ASSERT_TRUE(LineLineNearPoints(&u0, &u1, &w1, &w0, &n0, &n1, &d));
+  EXPECT_NEAR(d, std::sqrt(5.0), 1e-12);
+  EXPECT_TRUE(Near(n1, w0));
 }
 
 TEST(ProjectionsTest, NearestPairsWithArcs) {

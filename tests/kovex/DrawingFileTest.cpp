@@ -274,6 +274,29 @@ TEST_F(DrawingFileTest, ForeignHandlesThatRepeatOrLackGetNewOnesAndAbsentReferen
   EXPECT_GT(drawing->handseed().value, ids[2].handle);
 }
 
+// An entity that names no owner belongs to model space, unless its group 67
+// puts it into paper space.
+TEST_F(DrawingFileTest, EntitiesWithoutAnOwnerGoToPaperSpaceByGroup67) {
+  auto point = [](const char* handle, const char* space) {
+    std::string groups = std::string("  0\r\nPOINT\r\n  5\r\n") + handle + "\r\n100\r\nAcDbEntity\r\n";
+    if (space) groups += std::string(" 67\r\n") + space + "\r\n";
+    return groups + "  8\r\n0\r\n100\r\nAcDbPoint\r\n 10\r\n1\r\n 20\r\n2\r\n 30\r\n0\r\n";
+  };
+  WriteText(dir_.path() / "spaces.dxf", DxfWithEntities(point("B1", "1") + point("B2", "0") + point("B3", nullptr)));
+  auto drawing = Read("spaces.dxf");
+  auto entitiesOf = [&](const KvDbObjectId& space) {
+    KvDbBlockTableRecord* block = nullptr;
+    EXPECT_EQ(kvdbOpenObject(block, space, Kv::kForRead), Kv::eOk);
+    std::vector<uint64_t> handles;
+    if (!block) return handles;
+    for (const KvDbObjectId& id : block->entityIds()) handles.push_back(id.handle);
+    block->close();
+    return handles;
+  };
+  EXPECT_EQ(entitiesOf(drawing->paperSpaceId()), std::vector<uint64_t>{0xB1});
+  EXPECT_EQ(entitiesOf(drawing->modelSpaceId()), (std::vector<uint64_t>{0xB2, 0xB3}));
+}
+
 TEST_F(DrawingFileTest, TextsOutsideAsciiRoundTripExactly) {
   const std::u16string texts[] = {u"Stra\u00DFe \u00B0 \u20AC", u"\u4E2D\U0001F600", u"a\\U+0041b", u"tab\there",
                                   u"\\", u" leading and trailing "};

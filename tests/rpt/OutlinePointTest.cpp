@@ -261,6 +261,52 @@ TEST_F(OutlinePointTest, WheelsKeepTheUnitHeadingWhenNothingTurnsThem) {
   front.Flags = 0;
 }
 
+// A vehicle only placed, bent at its kingpin, has no neighbouring step to
+// show how it moves: its trailer turns about the point where the axes
+// through the trailer's and the tractor's cut-in points meet, and the wheels
+// of the trailer's outer axles are drawn across the trailer, square to that
+// centre, the front and the rear axle turned opposite ways.
+TEST_F(OutlinePointTest, TrailerWheelsOfAPlacedBentVehicleTurnAboutTheTractorsCentre) {
+  PathHeader* path = drawing_->NewPath(*library_, library_builder::AddTractorSemiTrailer(*library_).Vehicle);
+  ASSERT_NE(path, nullptr);
+  PathPoint* point = FirstPoint(path);
+  ASSERT_EQ(NextPoint(point), nullptr);
+  ASSERT_EQ(PathCommand(path, '>', 1, Heading(point, 0) + 0.35, 0, 0, 0, nullptr), 1);
+  point = FirstPoint(path);
+  const UnitLocation* at = UnitLocationsOf(point);
+  // The centre: the crossing of the two axes square to the units at their
+  // cut-in points.
+  auto cutIn = [&](int32_t unit) {
+    const UnitLocation& l = at[unit];
+    return sPoint{l.Point.x + l.EFCutInPtOffset * std::cos(l.Angle), l.Point.y + l.EFCutInPtOffset * std::sin(l.Angle),
+                  0};
+  };
+  const sPoint p = cutIn(1);
+  const sPoint q = cutIn(0);
+  const double u[2] = {-std::sin(at[1].Angle), std::cos(at[1].Angle)};
+  const double v[2] = {-std::sin(at[0].Angle), std::cos(at[0].Angle)};
+  const double t = ((q.x - p.x) * v[1] - (q.y - p.y) * v[0]) / (u[0] * v[1] - u[1] * v[0]);
+  const sPoint centre{p.x + t * u[0], p.y + t * u[1], 0};
+  const SpineUnit& trailer = *SpineUnitOf(path, 1);
+  ASSERT_EQ(trailer.TotalAxlesRear, 3);
+  double turns[2] = {};
+  int32_t k = 0;
+  for (int32_t axle : {1, 3}) {
+    SCOPED_TRACE(axle);
+    const double x = trailer.RearAxles[axle].Offset.x;
+    for (double side : {-1.25, 1.25}) {
+      const sPolarPoint wheel = Polar(x, side);
+      const sPoint o = At(point, 1, axle, wheel, {0, 0, 0});
+      const double heading = ElementHeading(point, 1, axle, wheel);
+      EXPECT_NEAR(std::cos(heading - std::atan2(o.y - centre.y, o.x - centre.x)), 0, 1e-9);
+      turns[k] = AngleBetween(heading, Heading(point, 1));
+      EXPECT_GT(std::fabs(turns[k]), 0.01);
+    }
+    ++k;
+  }
+  EXPECT_LT(turns[0] * turns[1], 0);
+}
+
 TEST_F(OutlinePointTest, AckermannWheelsTurnAboutTheCentreOfTurn) {
   PathHeader* path = Truck({{0, 1}});
   ASSERT_NE(path, nullptr);

@@ -225,6 +225,24 @@ TEST_F(SteeringGraphTest, TheBandJoinsSectionsOfEqualDirectionAndSpeed) {
   }
 }
 
+TEST_F(SteeringGraphTest, EachSpanShowsTheSpeedOfItsDirection) {
+  drawing_->Settings()->ReportingSpeedUnits = nullptr;  // speeds as stored, without a unit
+  PathHeader* path = Path(truck_);
+  PathModel* model = FirstModel(path);
+  for (PathModelSteering& steering : model->Steering) {
+    steering.SelectedMode = 1;
+    steering.SpeedUnits = nullptr;
+  }
+  model->Steering[kForwards].SpeedInUnits = 10;
+  model->Steering[kReverse].SpeedInUnits = 4;
+  for (int32_t direction : {kForwards, kReverse, kForwards}) AddSection(path, {0, 0, 0}, direction);
+  graph_.GraphDataFlags = 0x200;
+  ASSERT_EQ(Draw(path), 1);
+  EXPECT_EQ(Count("10"), 2u);
+  EXPECT_EQ(Count("4"), 1u);
+  drawing_->Drop(path);
+}
+
 TEST_F(SteeringGraphTest, BodyLocationsAreLetteredAndOffsetsOffThePathDrawNothing) {
   PathHeader* path = Path(truck_);
   AddSection(path, std::vector<double>(40, 0));  // steps every 5 m up to 195 m

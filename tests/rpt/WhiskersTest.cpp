@@ -23,6 +23,7 @@
 #include "SystemSettings.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
+#include "lib_geom.h"
 #include "rpt/RPT_Whiskers.h"
 
 namespace {
@@ -149,6 +150,10 @@ TEST_F(WhiskersTest, TheSettingsChooseTheEndsAndTheFractionsThePairs) {
       // Side 3 alone for a front whisker turning one way or a rear one the
       // other, side 2 alone otherwise.
       EXPECT_EQ(d.sides, (d.turn == 1) == (d.direction == 0) ? 1 : 2);
+      // And steered to that side: minus at the front and plus at the rear
+      // for the turn flag 1.
+      EXPECT_NE(d.steering, 0);
+      EXPECT_EQ(d.steering > 0, (d.turn == 1) == (d.direction == 1));
       EXPECT_EQ(d.forward, d.direction == 0 ? 1 : 0);
       EXPECT_EQ(d.reverse, d.direction == 1 ? 1 : 0);
       EXPECT_GT(d.steps, 1);
@@ -160,6 +165,45 @@ TEST_F(WhiskersTest, TheSettingsChooseTheEndsAndTheFractionsThePairs) {
       EXPECT_GT(std::fabs(drawn[0].steering), std::fabs(drawn[2].steering) * 1.5);
     }
     EXPECT_EQ(context_.EnvelopeSides, 0);
+    drawing_->Drop(path);
+  }
+}
+
+// A section-start whisker is the line its trial drive takes from the start
+// of the last section: from the vehicle's front reference point when that
+// section drives forwards, from its rear one when it reverses.
+TEST_F(WhiskersTest, SectionStartWhiskersLeaveFromTheEndThatLeads) {
+  library_builder::RigidTruckDimensions dims;
+  dims.BodyFront = -1400000;
+  dims.BodyLength = 9000000;
+  dims.BodyWidth = 2500000;
+  const ObjectMapEntry* bodied = library_builder::AddRigidTruck(*library_, dims).Vehicle;
+  for (int32_t direction : {kForwards, kReverse}) {
+    SCOPED_TRACE(direction);
+    PathHeader* path = drawing_->NewPath(*library_, bodied);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(testing_support::DrivePath(path, {{0.1, 20}, {-0.1, 15, direction}}), 1);
+    dragged = path;
+    context_.CoreObject = path;
+    System().CatsWhiskersShow = 1;
+    System().CatsWhiskersSectionEndShow = 0;
+    drawn.clear();
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawWhiskers(&context_), 1);
+    const PathPoint* at = LastSection(path)->StartPoint;
+    ASSERT_GT(Distance2D(&at->Location[kForwards], &at->Location[kReverse]), 5);
+    const sPoint& from = at->Location[direction];
+    const std::string start = "7 poly (" + testing_support::Rounded(from.x) + "," +
+                              testing_support::Rounded(from.y) + "," + testing_support::Rounded(from.z) + ") ";
+    int32_t lines = 0;
+    for (const std::string& line : sink_.Lines()) {
+      if (line.rfind("7 poly", 0) != 0) continue;
+      ++lines;
+      EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+    }
+    EXPECT_EQ(lines, 2);
+    System().CatsWhiskersSectionEndShow = 1;
     drawing_->Drop(path);
   }
 }

@@ -102,6 +102,42 @@ TEST_F(ExplodeTest, EachPrimitiveBecomesItsHostEntities) {
   Drop(set);
 }
 
+// A text keeps its place, height, angle and overall width (as a width
+// factor per character); a text without height or characters makes nothing.
+TEST_F(ExplodeTest, TextsBecomeHostTextsWhenTheyHaveSize) {
+  struct Case {
+    const char16_t* text;
+    double height;
+    size_t made;
+  };
+  for (const Case& c : {Case{u"ABCD", 2, 1}, Case{u"ABCD", 0, 0}, Case{u"", 2, 0}}) {
+    SCOPED_TRACE(c.height);
+    EmittingPath path;
+    path.draw = [&](DoFuncData* context) {
+      context->PrimitiveKind = kPrimitiveText;
+      context->TextString = c.text;
+      context->TextPosition = {3, 4, 0};
+      context->TextHeight = c.height;
+      context->TextWidth = 12;
+      context->TextAngle = 0.5;
+      context->EmitPrimitive(context);
+    };
+    std::vector<KvDbEntity*> set = Explode(path);
+    ASSERT_EQ(set.size(), c.made);
+    if (c.made) {
+      auto* text = KvDbText::cast(set[0]);
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->textString(), u"ABCD");
+      EXPECT_DOUBLE_EQ(text->position().x, 3);
+      EXPECT_DOUBLE_EQ(text->position().y, 4);
+      EXPECT_DOUBLE_EQ(text->height(), 2);
+      EXPECT_DOUBLE_EQ(text->rotation(), 0.5);
+      EXPECT_DOUBLE_EQ(text->widthFactor(), 12.0 / 4 / 2);
+    }
+    Drop(set);
+  }
+}
+
 TEST_F(ExplodeTest, PathLinesGoUnlessTheDrawingKeepsThemAndModelSpaceGetsTheSetReversed) {
   DrawingSettings settings{};
   EmittingPath path;

@@ -107,6 +107,35 @@ TEST(Snaps, EachModeTakesItsPointsFromTheNearestElement) {
   }
 }
 
+// Up to 100 vertices every segment is weighed; a longer polyline (and any in
+// the envelope pass) only the two segments at its vertex nearest the pick.
+// The pick lies 1 above the middle of a long first segment and 2 below a
+// vertex whose own segments pass it at about 2.
+TEST(Snaps, PolylinesOfAtMostAHundredVerticesAreSearchedSegmentBySegment) {
+  struct Case {
+    const char* name;
+    int32_t vertices;
+    int32_t envelopePass;
+    sPoint end;  // of the segment kept
+  };
+  const Case cases[] = {
+      {"100 vertices", 100, 0, {100, 0, 0}},
+      {"101 vertices", 101, 0, {50, 3, 0}},
+      {"100 vertices of an envelope", 100, 1, {50, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<sPoint> points = {{0, 0, 0}, {100, 0, 0}, {50, 3, 0}};
+    while (static_cast<int32_t>(points.size()) < c.vertices)
+      points.push_back({50 + static_cast<double>(points.size()), 1000, 0});
+    Snap s({50, 1, 0});
+    s.Polyline(points, c.envelopePass);
+    const sPoint& start = c.end.x == 100 ? points[0] : points[1];
+    ExpectPoints(s.Points(kEnd), {{start.x, start.y, 0}, {c.end.x, c.end.y, 0}}, c.name);
+    EXPECT_NEAR(s.candidate.Best, c.end.x == 100 ? 1 : 3.98, 0.02);
+  }
+}
+
 TEST(Snaps, OnlyElementsWithinTheLimitCountAndTheFirstOfEqualOnesStays) {
   // A step of 0.5 gives a limit of 0.25 on the squared measures.
   EXPECT_DOUBLE_EQ(OsnapLimit(0.5), 0.25);

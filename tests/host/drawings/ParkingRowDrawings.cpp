@@ -1,0 +1,193 @@
+// host_parking_row_drawings: writes a drawing that holds a parking row of
+// the object enabler, and compares the row records of two drawings, for the
+// console's demand-loading checks.
+//
+//   host_parking_row_drawings write ROOT DRAWING     a new drawing whose pool
+//                                                     holds the built-in
+//                                                     default standard, with
+//                                                     one row laid out by it
+//   host_parking_row_drawings compare ROOT A B       exit 0 when both drawings
+//                                                     hold one row with the
+//                                                     same record; prints it
+//
+// ROOT is the folder the engine's known folders lie under. DRAWING, A and B
+// are DXF or KVXD files (told by their extension when written).
+#include <cstdio>
+#include <string>
+
+#include "clay/CLAY_Main.h"
+#include "clay/CLAY_sChar.h"
+#include "DrawingSettings.h"
+#include "EngineRun.h"
+#include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_Services.h"
+#include "host/common/HOST_SettingsObject.h"
+#include "kovex/host.h"
+#include "kovex/kvdb.h"
+#include "kovex/kvdbents.h"
+#include "Parking.h"
+#include "platform/text.h"
+#include "prk/PRK_ParkingRow.h"
+
+namespace {
+
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "host_parking_row_drawings: %s\n", why.c_str());
+  return 1;
+}
+
+void SetText(sChar** text, const char16_t* value) { CopyTosChar(__FILE__, __LINE__, text, value); }
+
+// Three vertices (the second starts an arc), a special bay, a bay on each
+// side of the first segment and two hatched polygons.
+bool FillRow(ParkingRowDetails* row, ParkingLayoutStandard* standard) {
+  if (AssignParkingRowStandard(row, standard) != 1) return false;
+  SetText(&row->HostData.Title, u"North row");
+  const double bulges[] = {0, 0.4, 0};
+  ParkingVertexDetails* first = nullptr;
+  for (int32_t i = 0; i < 3; ++i) {
+    ParkingVertexDetails* vertex = CreateParkingVertexDetails(row);
+    if (!vertex) return false;
+    if (!first) first = vertex;
+    vertex->Number = i + 1;
+    vertex->Point = {20.0 * i, 5.0 * i, 0};
+    vertex->Bulge = bulges[i];
+  }
+  ParkingSpecialBayDetails* special = CreateParkingSpecialBayDetails(row);
+  if (!special) return false;
+  special->BayType = static_cast<ParkingLayoutStandardBayType*>(standard->BayTypes.Tail);
+  special->VertexNumber = 1;
+  special->BayNumber = 2;
+  special->Side = 0;
+  for (int32_t side = 0; side < 2; ++side) {
+    ParkingBayDetails* bay = CreateParkingBayDetails(row);
+    if (!bay) return false;
+    bay->Vertex = first;
+    bay->Side = &row->Sides[side];
+    bay->BayType = standard->DefaultBayType;
+    bay->Number = side + 1;
+    bay->VertexBayNumber = 1;
+    bay->SideLines[0] = {4.8, 0, 0, 1.5707963267948966, {1, 2.4 * side, 0}};
+  }
+  for (int32_t p = 0; p < 2; ++p) {
+    ParkingPolygonDetails* polygon = CreateParkingPolygonDetails(row);
+    if (!polygon) return false;
+    polygon->Flags = kParkingPolygonHatch;
+    polygon->HatchGap = 500000;
+    polygon->HatchAngle = 45000;
+    for (int32_t i = 0; i < 4; ++i)
+      if (ParkingPolygonVertex* vertex = CreateParkingPolygonVertex(polygon))
+        vertex->Point = {10.0 * p + (i % 2), 1.0 * (i / 2), 0};
+  }
+  return UpdateParkingRowStandardReferences(row) == 1;
+}
+
+bool Write(const std::u16string& file) {
+  KvDbDatabase database(true);
+  kovex::SetWorkingDatabase(&database);
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
+  if (!settings || !settings->ParkingStandardPool) return false;
+  ParkingLayoutStandard* standard = NewParkingLayoutStandard(settings->ParkingStandardPool, nullptr, settings, nullptr);
+  ParkingRowDetails* row = nullptr;
+  if (!standard || CreateParkingRow(0, settings, &row) != 1 || !FillRow(row, standard)) return false;
+  auto* entity = new swpaParkingData();
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) return false;
+  KvDbObjectId id;
+  const bool appended = model->appendKvDbEntity(id, entity) == Kv::eOk;
+  model->close();
+  if (!appended) {
+    delete entity;
+    return false;
+  }
+  entity->AdoptRecord(reinterpret_cast<CorvaldCadEntity*>(row), &database);
+  entity->close();
+  const bool dxf = file.size() >= 4 && platform::AsciiLower(file.substr(file.size() - 4)) == u".dxf";
+  const Kv::ErrorStatus saved = database.saveAs(file, dxf ? KvDbSaveFormat::kDxf : KvDbSaveFormat::kKvxd);
+  kovex::SetWorkingDatabase(nullptr);
+  return saved == Kv::eOk;
+}
+
+std::string Number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The row record of a drawing as text, or empty when the drawing does not
+// read or holds no row with a record.
+std::string RowRecordText(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return {};
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return {};
+  std::string text;
+  int32_t rows = 0;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaParkingData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    const auto* row = reinterpret_cast<const ParkingRowDetails*>(entity->CoreRecord);
+    if (row) {
+      ++rows;
+      text += Utf16ToUtf8(sCharPtr(row->HostData.Title)) + "|standard " +
+              (row->Standard ? Utf16ToUtf8(sCharPtr(row->Standard->Name)) : std::string("none")) + " " +
+              std::to_string(row->ParkingStandardID) + "|footpath " + std::to_string(row->FootPathWidth);
+      for (const ParkingSideDetails& side : row->Sides)
+        text += "|side " + std::to_string(side.SideDetailsID) + " " +
+                (side.BayType ? Utf16ToUtf8(sCharPtr(side.BayType->Name)) : std::string("-")) + " " +
+                std::to_string(side.Enabled) + " " + std::to_string(side.StartCurbAngle);
+      for (void* item = row->Vertices.Head; item; item = HeaderOf(item)->Next) {
+        const auto* vertex = static_cast<const ParkingVertexDetails*>(item);
+        text += "|vertex " + std::to_string(vertex->Number) + " " + Number(vertex->Point.x) + "," +
+                Number(vertex->Point.y) + " " + Number(vertex->Bulge) + " " + std::to_string(vertex->IslandData.Flags);
+      }
+      for (void* item = row->SpecialBays.Head; item; item = HeaderOf(item)->Next) {
+        const auto* special = static_cast<const ParkingSpecialBayDetails*>(item);
+        text += "|special " + (special->BayType ? Utf16ToUtf8(sCharPtr(special->BayType->Name)) : std::string("-")) +
+                " " + std::to_string(special->VertexNumber) + " " + std::to_string(special->BayNumber);
+      }
+      for (void* item = row->Bays.Head; item; item = HeaderOf(item)->Next) {
+        const auto* bay = static_cast<const ParkingBayDetails*>(item);
+        text += "|bay " + std::to_string(bay->Number) + " vertex " +
+                std::to_string(bay->Vertex ? bay->Vertex->Number : 0) + " side " +
+                std::to_string(bay->Side ? bay->Side->SideDetailsID : -1) + " " +
+                Number(bay->SideLines[0].Length) + " " + Number(bay->SideLines[0].Point.y);
+      }
+      for (void* item = row->Polygons.Head; item; item = HeaderOf(item)->Next) {
+        const auto* polygon = static_cast<const ParkingPolygonDetails*>(item);
+        text += "|polygon " + std::to_string(polygon->Flags) + " " + std::to_string(polygon->HatchAngle) + " " +
+                std::to_string(CountLListElements(&polygon->Vertices));
+      }
+    }
+    entity->close();
+  }
+  model->close();
+  return rows == 1 ? text : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | compare ROOT A B");
+  const std::string mode = argv[1];
+  testing_support::FakeServices services;
+  if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+  RegisterDbxClasses();
+  int result = 0;
+  if (mode == "write") {
+    if (!Write(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "compare" && argc >= 5) {
+    const std::string a = RowRecordText(Utf8ToUtf16(argv[3]));
+    const std::string b = RowRecordText(Utf8ToUtf16(argv[4]));
+    std::printf("%s\n%s\n", a.c_str(), b.c_str());
+    if (a.empty() || a != b) result = Fail("the row records differ or are missing");
+  } else {
+    result = Fail("unknown mode " + mode);
+  }
+  UnregisterDbxClasses();
+  ShutDown();
+  return result;
+}
