@@ -12,10 +12,12 @@
 #include "CorvaldCadEntity.h"
 #include "DrawingSettings.h"
 #include "Junctions.h"
+#include "Parking.h"
 #include "SpineVehicle.h"
 #include "drv/DRV_LinkedDrive.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
+#include "dwg/DWG_Predicates.h"
 #include "lib_geom.h"
 #include "platform/services.h"
 
@@ -90,6 +92,89 @@ std::optional<LaneHit> FindJunctionLane(PathHeader* path, const sPoint& click) {
 
 const sPoint& CentreOf(const CorvaldCadEntity* junction) { return static_cast<const Junction*>(junction)->Location; }
 
+// A parking bay at a click: where the vehicle stands in it and its heading.
+struct BayHit {
+  CorvaldCadEntity* Row = nullptr;
+  sPoint Point{};
+  double Heading = 0;
+};
+
+// The clearances a parking standard keeps beside and at the end of a parked
+// vehicle (micrometres); the standards here keep no values of their own.
+constexpr double kBaySideClearance = 200000;
+constexpr double kBayEndClearance = 760000;
+constexpr int32_t kSquareBay = 90000;
+constexpr int32_t kParallelBay = 0;
+
+sPoint Ahead(const sPoint& from, double length, double angle) {
+  sPoint to;
+  VectorEnd(&from, length, angle, &to);
+  return to;
+}
+
+std::optional<BayHit> BayAt(PathHeader* path, ParkingRowDetails* row, ParkingBayDetails* bay, const sPoint& click) {
+  sPoint s0a, s0b, s1a, s1b;
+  if (CallService<slot::GetBaySidePoints>(row, bay, 0, 0.0, 0, 0.0, &s0a, 0.0, &s0b) != 1 ||
+      CallService<slot::GetBaySidePoints>(row, bay, 1, 0.0, 0, 0.0, &s1a, 0.0, &s1b) != 1)
+    return std::nullopt;
+  if (IsPointInParallelogram(&click, &s0a, &s0b, &s1b, &s1a) != 1) return std::nullopt;
+  const double scale = CorvaldCadEntity::LengthScale(reinterpret_cast<const CorvaldCadEntity*>(row));
+  const double side = kBaySideClearance * scale;
+  const double end = kBayEndClearance * scale;
+  const SpineVehicle* vehicle = path->SpineVehicle;
+  const double width = vehicle->OverallWidth;
+  const double length = vehicle->OverallLength;
+  const double e = SpineUnitsOf(vehicle)[0].OverallMinX;
+  const ParkingSideDetails* bays = bay->Side;
+  const int32_t angle = bays && bays->Angle ? bays->Angle->Angle : kSquareBay;
+  // The rows keep no fixed entry for a side yet: no entry flags, no side
+  // flag.
+  const int32_t entry = 0;
+  const bool sideFlag = false;
+  const bool nearStart = DistanceToLine2D(&click, &s0a, &s1a) <= DistanceToLine2D(&click, &s0b, &s1b);
+  int32_t approach = 0;
+  if (angle == kParallelBay)
+    approach = entry == 1 ? 4 : entry == 2 ? 3 : DistanceToLine2D(&click, &s0a, &s0b) <= DistanceToLine2D(&click, &s1a, &s1b) ? 3 : 4;
+  else if (angle != kSquareBay && entry != 0)
+    approach = entry == 1 ? 1 : 2;
+  else
+    approach = nearStart ? 1 : 2;
+  const double bayAngle = bay->SideLines[0].Angle;
+  double heading = bayAngle;
+  if (approach == 1) heading = bayAngle + kPi;
+  if (approach == 3) heading = bayAngle + (sideFlag ? -kHalfPi : kHalfPi);
+  if (approach == 4) heading = bayAngle + (sideFlag ? kHalfPi : -kHalfPi);
+  heading = modAngle(heading);
+  sPoint at{};
+  if (approach == 3 || approach == 4) {
+    at = approach == 3 ? Ahead(s0a, side + width / 2, bayAngle) : Ahead(s1a, side + width / 2, bay->SideLines[1].Angle);
+    const double edge = std::min(Distance2D(&s0a, &s1a), Distance2D(&s0b, &s1b));
+    const double t = edge - (length < edge ? length : side);
+    at = Ahead(at, std::fabs(e) + t / 2, heading + kPi);
+  } else {
+    sPoint back;
+    if (CallService<slot::GetBayBoxPoints>(row, bay, side / 2 + std::max(std::fabs(e), end), &at, 0.0, &back) != 1)
+      return std::nullopt;
+    if (approach == 2) at = Ahead(at, length + 2 * e, bayAngle);
+  }
+  return BayHit{reinterpret_cast<CorvaldCadEntity*>(row), at, heading};
+}
+
+// The first bay of the drawing's parking rows that holds the click.
+std::optional<BayHit> FindParkingBay(PathHeader* path, const sPoint& click) {
+  DrawingSettings* settings = path->HostData.DrawingSettings;
+  if (!settings || !path->SpineVehicle || path->SpineVehicle->NumberOfSpines < 1) return std::nullopt;
+  for (void* item = settings->Objects.Head; item; item = HeaderOf(item)->Next) {
+    if (HeaderOf(item)->StructID != kStructIdParkingRowDetails) continue;
+    auto* row = static_cast<ParkingRowDetails*>(item);
+    auto* object = reinterpret_cast<CorvaldCadEntity*>(row);
+    if (BeingDragged(object) || IsCorvaldCadEntityErased(object, 1) > 0) continue;
+    for (void* b = row->Bays.Head; b; b = HeaderOf(b)->Next)
+      if (std::optional<BayHit> hit = BayAt(path, row, static_cast<ParkingBayDetails*>(b), click)) return hit;
+  }
+  return std::nullopt;
+}
+
 // The link a lane hit gives a controlling record.
 void LinkToLane(CommandDetails* record, int16_t id, const LaneHit& hit, const sPoint& at) {
   const sPoint& centre = CentreOf(hit.Junction);
@@ -148,7 +233,11 @@ int32_t CommonInitalPathLocationHandler(PathHeader* path, const sPoint* point, i
   {
     QuietStatus quiet(path);
     if (SnappingOn() && !path->VerticalClearance) {
-      if (std::optional<LaneHit> lane = FindJunctionLane(path, *point)) {
+      if (std::optional<BayHit> bay = FindParkingBay(path, *point)) {
+        PositionPathAtPoint(path, &bay->Point, bay->Heading);
+        placed = 1;
+        source = bay->Row;
+      } else if (std::optional<LaneHit> lane = FindJunctionLane(path, *point)) {
         const sPoint& centre = CentreOf(lane->Junction);
         if (!path->HostData.IsDragging) {
           ControlEntity* link =

@@ -1,12 +1,15 @@
 // Click-to-drive and snapping: a start placed on a roundabout lane snaps
-// and links by the "DriveSnap" setting and Ctrl, a rear-steered vehicle never
+// and links by the "DriveSnap" setting and Ctrl, a start clicked in a
+// parking bay stands in it, a rear-steered vehicle never
 // snaps to lanes, a drive click snaps only away from the path's end, and a
 // click on the lead unit of a path drops its last section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "JunctionBuilder.h"
+#include "Parking.h"
 #include "PathTestSupport.h"
 #include "drv/DRV_LinkedDrive.h"
 #include "lib_geom.h"
@@ -40,6 +43,21 @@ int32_t FakeFindPosition(CorvaldCadEntity*, const sPoint*, double, int32_t direc
   *distance = a.Position;
   *point = a.Point;
   *heading = a.Heading;
+  return 1;
+}
+
+// A square bay 3 m wide and 5 m deep: its side lines run north from (0,10)
+// and (3,10); its box point lies on its middle line at the depth asked.
+int32_t FakeBaySidePoints(ParkingRowDetails*, ParkingBayDetails*, int32_t side, double, int32_t, double, sPoint* start,
+                          double, sPoint* end) {
+  *start = sPoint{side ? 3.0 : 0.0, 10, 0};
+  *end = sPoint{side ? 3.0 : 0.0, 15, 0};
+  return 1;
+}
+int32_t FakeBayBoxPoints(ParkingRowDetails*, ParkingBayDetails*, double front, sPoint* frontPoint, double,
+                         sPoint* back) {
+  *frontPoint = sPoint{1.5, 10 + front, 0};
+  *back = sPoint{1.5, 15, 0};
   return 1;
 }
 
@@ -99,6 +117,46 @@ TEST_F(ClickDriveTest, DriveSnapTurnsCtrlRound) {
       EXPECT_EQ(path_->ControllingObjectData.ID, 0);
     }
   }
+}
+
+TEST_F(ClickDriveTest, AStartClickedInAParkingBayStandsInTheBay) {
+  SetSnap(1, false);
+  StoreSlot<slot::GetBaySidePoints>(Settings, FakeBaySidePoints);
+  StoreSlot<slot::GetBayBoxPoints>(Settings, FakeBayBoxPoints);
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings_, &row), 1);
+  ParkingBayDetails* bay = CreateParkingBayDetails(row);
+  ASSERT_NE(bay, nullptr);
+  bay->SideLines[0].Angle = kHalfPi;
+  bay->SideLines[1].Angle = kHalfPi;
+  const SpineVehicle* vehicle = path_->SpineVehicle;
+  const double e = SpineUnitsOf(vehicle)[0].OverallMinX;
+  // Clicked by the bay's open end: the vehicle stands in it facing out, the
+  // clearances from the end; by its far end: facing in, its length on.
+  const double depth = 0.1 + std::max(std::fabs(e), 0.76);
+  const struct {
+    double clickY;
+    double heading;
+    double y;
+  } cases[] = {{11, -kHalfPi, 10 + depth}, {14.5, kHalfPi, 10 + depth + vehicle->OverallLength + 2 * e}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clickY);
+    const sPoint click{1.5, c.clickY, 0};
+    int32_t snapped = 0;
+    ASSERT_EQ(CommonInitalPathLocationHandler(path_, &click, &snapped), 1);
+    EXPECT_EQ(snapped, 1);
+    const UnitLocation& lead = UnitLocationsOf(FirstPoint(path_))[0];
+    EXPECT_NEAR(modAngle(lead.Angle + kPi - c.heading), 0, 1e-9);
+    EXPECT_NEAR(lead.Point.x, 1.5, 1e-6);
+    EXPECT_NEAR(lead.Point.y, c.y, 1e-6);
+  }
+  // Outside the bay the lanes of the roundabout come next.
+  const sPoint away{29, 3, 0};
+  int32_t snapped = 0;
+  ASSERT_EQ(CommonInitalPathLocationHandler(path_, &away, &snapped), 1);
+  EXPECT_EQ(snapped, 1);
+  EXPECT_EQ(LinkArm(path_->ControllingObjectData), 1);
+  DropParkingRow(&row);
 }
 
 TEST_F(ClickDriveTest, ARearSteeredLeadUnitNeverSnapsToALane) {

@@ -110,9 +110,9 @@ TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    data_.StartHeading = c.heading;
-    data_.TargetBearing = modAngle(c.heading + c.turn);
-    ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+    data_.TraceStartHeading = c.heading;
+    data_.TraceEndHeading = modAngle(c.heading + c.turn);
+    ASSERT_EQ(data_.TraceCallback(&data_), 1);
     const std::vector<sPoint> trace = Trace();
     ASSERT_GE(trace.size(), 3u);
     EXPECT_DOUBLE_EQ(trace.front().x, 10);
@@ -123,7 +123,7 @@ TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
     // It ends with the wheels along the bearing, on the bearing's side.
     const sPoint& a = trace[trace.size() - 2];
     const sPoint& b = trace.back();
-    EXPECT_NEAR(modAngle(std::atan2(b.y - a.y, b.x - a.x) - data_.TargetBearing), 0, 1e-4);
+    EXPECT_NEAR(modAngle(std::atan2(b.y - a.y, b.x - a.x) - data_.TraceEndHeading), 0, 1e-4);
     const double aside = -std::sin(c.heading) * (b.x - 10) + std::cos(c.heading) * (b.y - 5);
     EXPECT_EQ(aside > 0, c.turn > 0);
   }
