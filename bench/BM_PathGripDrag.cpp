@@ -1,11 +1,12 @@
 // Dragging a path's grips and carrying a path with a matrix, on the
-// builder's tractor with semi-trailer driven over BM_PathRecalculate's 500 m
-// (five steered sections of 100 m, 0.25 m steps).
+// builder's tractor with semi-trailer driven over the line of
+// BM_PathRecalculate's 500 m (five steered sections of 100 m, 0.25 m
+// steps), to targets every 25 m along it as a grip edit finds a path.
 //
 // BM_PathGripDrag: one drag event as the host makes it while a grip is
 // dragged: the kind's move-grip entry with the path marked as dragged, then
 // the path drawn into a sink that only counts the primitives. Kinds: 6 (the
-// first section's target, moved back and forth by 10 cm), 16 (the start
+// first target, moved back and forth by 10 cm), 16 (the start
 // re-placed back and forth) and 18 (the secondary steering target of the
 // first section; the trailer is given secondary steering for it). Target:
 // each event within 16 ms (a frame), with no engine allocation per point
@@ -45,23 +46,38 @@ int32_t CountPrimitive(DoFuncData* context) {
   return 1;
 }
 
-// The 500 m drive; null with the reason set when it cannot be made.
+// The 500 m drive as a grip edit finds it: driven to targets every 25 m
+// along the steered drive's line; null with the reason set when it cannot
+// be made.
 PathHeader* DrivenPath(benchmark::State& state, testing_support::PathDrawing& drawing) {
   PathHeader* path = nullptr;
+  PathHeader* steered = nullptr;
   {
     library_builder::Library library;
-    path = drawing.NewPath(library, library_builder::AddTractorSemiTrailer(library).Vehicle);
+    const ObjectMapEntry* vehicle = library_builder::AddTractorSemiTrailer(library).Vehicle;
+    steered = drawing.NewPath(library, vehicle);
+    path = drawing.NewPath(library, vehicle);
   }
-  if (!path) {
+  if (!path || !steered) {
     state.SkipWithError("the vehicle does not build");
     return nullptr;
   }
-  SpineUnitOf(path, 1)->MaxVirtualSecondarySteeringAngle = 0.3;
-  const double turn = testing_support::SteeringForRadius(path, 30);
-  if (testing_support::DrivePath(path, {{0.0, 100}, {turn, 100}, {0.0, 100}, {-turn, 100}, {0.0, 100}}) != 1) {
+  const double turn = testing_support::SteeringForRadius(steered, 30);
+  if (testing_support::DrivePath(steered, {{0.0, 100}, {turn, 100}, {0.0, 100}, {-turn, 100}, {0.0, 100}}) != 1) {
     state.SkipWithError("the path does not drive");
     return nullptr;
   }
+  int32_t step = 0;
+  for (const PathPoint* p = NextPoint(FirstPoint(steered)); p; p = NextPoint(p)) {
+    if (++step % 100 != 0 && NextPoint(p)) continue;
+    const sPoint& at = p->Location[kForwards];
+    if (PathCommand(path, '`', 0, 0, at.x, at.y, at.z, nullptr) != 1) {
+      state.SkipWithError("the targets do not drive");
+      return nullptr;
+    }
+  }
+  drawing.Drop(steered);
+  SpineUnitOf(path, 1)->MaxVirtualSecondarySteeringAngle = 0.3;
   return path;
 }
 

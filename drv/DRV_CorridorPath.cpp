@@ -187,11 +187,14 @@ struct Edge {
   }
 };
 
-double StartDistanceAlong(const Edge& edge, const sPoint& q, size_t* vertex) {
+// The vertex of an edge nearest to a point: its distance along the edge,
+// and its distance from the point.
+double StartDistanceAlong(const Edge& edge, const sPoint& q, size_t* vertex, double* apart) {
   size_t best = 0;
   for (size_t i = 1; i < edge.Count(); ++i)
     if (Dist2(edge.P[i], q) < Dist2(edge.P[best], q)) best = i;
   *vertex = best;
+  *apart = edge.P.empty() ? 0 : Dist(edge.P[best], q);
   return edge.Cum.empty() ? 0 : edge.Cum[best];
 }
 
@@ -883,11 +886,14 @@ uint32_t SliceCorridor(VehiclePathData* data, const sPLine* first, const sPLine*
   b.Build(second, m * kChordShare);
   if (a.Count() < 2 || b.Count() < 2) return 0;
   // 2.
+  // Edges that start together and then cross each other again and again
+  // give no corridor.
   size_t nearestA = 0, nearestB = 0;
-  const double dA = StartDistanceAlong(a, b.P[0], &nearestA);
-  const double dB = StartDistanceAlong(b, a.P[0], &nearestB);
-  if ((dA < kCloseStarts * scale || dB < kCloseStarts * scale) && CountCrossings(a, b, kMostStartCrossings) >
-                                                                      kMostStartCrossings)
+  double apartA = 0, apartB = 0;
+  const double dA = StartDistanceAlong(a, b.P[0], &nearestA, &apartA);
+  const double dB = StartDistanceAlong(b, a.P[0], &nearestB, &apartB);
+  if ((apartA < kCloseStarts * scale || apartB < kCloseStarts * scale) &&
+      CountCrossings(a, b, kMostStartCrossings) > kMostStartCrossings)
     return 0;
   const double startA = dA > dB ? a.Cum[nearestA] : 0;
   // 3.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "SpineVehicle.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr char kSource[] = "..\\drv\\DRV_PathGrips";
 
 // Tips.
 constexpr int32_t kTipMovePath = 10012;
@@ -771,24 +771,42 @@ class GripMove {
     return on && !was;
   }
 
-  // Re-steps the secondary steering of the walk's points for the section's
-  // current ratio; the point whose aim is nearest to the new point.
-  PathPoint* NearestSecondaryAim(PathSection* section, int32_t h) {
+  // The points the secondary steering walk covers: those after the
+  // section's first point while they belong to sections of its model and
+  // direction.
+  std::vector<PathPoint*> SecondaryWalk(PathSection* section) const {
+    std::vector<PathPoint*> walk;
     const int32_t units = UnitCountOf(path_);
-    PathPoint* nearest = nullptr;
-    double best = 0;
     for (PathPoint* p = NextPoint(section->StartPoint); p; p = NextPoint(p)) {
       const PathSection* s = p->Section;
       if (!s || s->Model != section->Model || s->Direction != section->Direction) break;
+      if (PathPointUnitCount(p) < units || PathPointUnitCount(PreviousPoint(p)) < units) break;
+      walk.push_back(p);
+    }
+    return walk;
+  }
+
+  // Re-steps the secondary steering of the walk's points for the section's
+  // current ratio; the point whose aim is nearest to the new point. The
+  // unit's own location does not move with its secondary steering, so its
+  // aim lies no nearer than that location less the axle offset: once no
+  // later point can come nearer (`beyond`, the least such bound from each
+  // point on), the walk stops.
+  PathPoint* NearestSecondaryAim(const std::vector<PathPoint*>& walk, const std::vector<double>& beyond, int32_t h) {
+    const int32_t units = UnitCountOf(path_);
+    PathPoint* nearest = nullptr;
+    double best = 0;
+    for (size_t k = 0; k < walk.size(); ++k) {
+      if (nearest && beyond[k] >= best) break;
+      PathPoint* p = walk[k];
       PathPoint* before = PreviousPoint(p);
-      if (!before || PathPointUnitCount(p) < units || PathPointUnitCount(before) < units) break;
       UnitLocation* locations = UnitLocationsOf(p);
       const UnitLocation* previous = UnitLocationsOf(before);
       for (int32_t i = std::max(h, 1); i < units; ++i)
         CalculateSecondarySteeringStep(p->Section, before, p, i, SpineUnitOf(path_, i), locations[i].EFCutInPtOffset,
                                        &previous[i], locations);
       const sPoint aim = SecondaryTarget(path_, p, h);
-      const double d = Distance2DSQRD(&aim, &point_);
+      const double d = Distance2D(&aim, &point_);
       if (!nearest || d < best) {
         nearest = p;
         best = d;
@@ -803,11 +821,16 @@ class GripMove {
     if (!section || h < 1 || !section->StartPoint) return;
     const double old = section->RequestedRearSteering;
     const bool switchedOn = SwitchManualSecondary(section, true);
+    const std::vector<PathPoint*> walk = SecondaryWalk(section);
+    std::vector<double> beyond(walk.size() + 1, std::numeric_limits<double>::infinity());
+    const double reach = std::fabs(SpineUnitOf(path_, h)->EFAxleOffset);
+    for (size_t k = walk.size(); k-- > 0;)
+      beyond[k] = std::min(beyond[k + 1], Distance2D(&UnitLocationsOf(walk[k])[h].Point, &point_) - reach);
     double ratio = 0.5;
     double step = 0.25;
     for (int32_t trial = 0; trial < kSecondarySteeringTrials; ++trial) {
       section->RequestedRearSteering = ratio;
-      PathPoint* nearest = NearestSecondaryAim(section, h);
+      PathPoint* nearest = NearestSecondaryAim(walk, beyond, h);
       if (!nearest) break;
       const sPoint aim = SecondaryTarget(path_, nearest, h);
       const sPoint before = SecondaryTarget(path_, PreviousPoint(nearest), h);

@@ -40,13 +40,15 @@ int32_t TransformPathPoint(PathHeader* path, PathPoint* point, const sMatrix* ma
   UnitLocation* locations = UnitLocationsOf(point);
   for (int32_t i = last; i >= 0; --i) {
     UnitLocation& location = locations[i];
-    // The angle turns about the location's old place, before it moves.
-    TransformAngleAt(matrix, location.Point, &location.Angle);
+    const sPoint from = location.Point;
     MatrixTransformPt(matrix, &location.Point);
     // Below the last, the angle is the bearing to the location behind,
-    // already moved; coincident locations keep the turned angle.
+    // already moved; the last location, and one that coincides with the
+    // location behind, turn their angle with the matrix.
     if (i < last && Distance2DSQRD(&location.Point, &locations[i + 1].Point) > kCoincident * kCoincident)
       location.Angle = CalcAngle(&location.Point, &locations[i + 1].Point);
+    else
+      TransformAngleAt(matrix, from, &location.Angle);
   }
   Stamp(path);
   return 1;

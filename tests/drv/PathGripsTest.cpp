@@ -182,6 +182,43 @@ TEST_F(PathGripsTest, OnlyAMoveMadeWhileNotDraggingIsReported) {
   EXPECT_EQ(std::u16string(PathGripKindName(42)), u"None");
 }
 
+TEST_F(PathGripsTest, TheSecondarySteeringTargetSplitsTheModelOffForItsSection) {
+  PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+  ASSERT_NE(path, nullptr);
+  SpineUnitOf(path, 1)->MaxVirtualSecondarySteeringAngle = 0.3;
+  for (double x : {20.0, 40.0, 60.0}) ASSERT_EQ(PathCommand(path, '`', 0, 0, x, 0, 0, nullptr), 1);
+  // Only forward sections carry the grip: the last is marked reverse.
+  LastSection(path)->Direction = kReverse;
+  path_ = path;
+  EXPECT_NE(Grip(kRearSteeringPointGrip, 1), nullptr);
+  EXPECT_EQ(Grip(kRearSteeringPointGrip, 3), nullptr);
+  LastSection(path)->Direction = kForwards;
+  PathSection* second = NextSection(FirstSection(path));
+  PathModel* shared = second->Model;
+  ASSERT_EQ(FirstSection(path)->Model, shared);
+  DwgEntityGrip* grip = Grip(kRearSteeringPointGrip, 2);
+  ASSERT_NE(grip, nullptr);
+  EXPECT_EQ(grip->TipID, -10698);  // "Set ...": not yet manual
+  // Dragged to one side of the path, the rear aims there.
+  EXPECT_EQ(Move(grip, sPoint{grip->Point.x, grip->Point.y + 1.5, 0}), 1);
+  EXPECT_EQ(FirstSection(path)->Model, shared);
+  EXPECT_FALSE(shared->NonDirectionalOverrideFlags & kManualSecondarySteering);
+  ASSERT_NE(second->Model, shared);
+  EXPECT_TRUE(second->Model->NonDirectionalOverrideFlags & kManualSecondarySteering);
+  EXPECT_GE(second->RequestedRearSteering, 0);
+  EXPECT_LE(second->RequestedRearSteering, 1);
+  EXPECT_NE(second->RequestedRearSteering, 0.5);
+  // Switched on now: the following section of the model takes the ratio.
+  EXPECT_DOUBLE_EQ(LastSection(path)->RequestedRearSteering, second->RequestedRearSteering);
+  // The cancel grip switches it off again; the models, equal once more,
+  // merge.
+  DwgEntityGrip* cancel = Grip(kRearSteeringRemoveGrip, 2);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(Move(cancel, cancel->Point), 1);
+  EXPECT_FALSE(second->Model->NonDirectionalOverrideFlags & kManualSecondarySteering);
+  EXPECT_EQ(second->Model, shared);
+}
+
 TEST_F(PathGripsTest, APathWithoutPointsShowsNoGrips) {
   PathHeader* empty = NewPath();
   DwgEntityGripList list{};
