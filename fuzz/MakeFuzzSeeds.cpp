@@ -660,6 +660,46 @@ void IniSeeds() {
 // ---------------------------------------------------------------------------
 // Drawings and the legacy library index
 
+// The smallest 64-bit ELF file the version reader takes: a null section, the
+// section names and the version note (version 19.1.9.3).
+Bytes VersionNoteElf() {
+  const std::string names = std::string("\0.shstrtab\0.note.pathora.version\0", 34);
+  Bytes note(28, 0);
+  const uint32_t head[3] = {8, 8, 1};
+  std::memcpy(note.data(), head, sizeof head);
+  std::memcpy(note.data() + 12, "Pathora", 8);
+  const uint16_t version[4] = {19, 1, 9, 3};
+  std::memcpy(note.data() + 20, version, sizeof version);
+  Bytes file(64, 0);
+  const size_t namesAt = file.size();
+  file.insert(file.end(), names.begin(), names.end());
+  const size_t noteAt = file.size();
+  file.insert(file.end(), note.begin(), note.end());
+  const size_t sectionsAt = file.size();
+  auto put = [&](size_t at, uint64_t value, size_t width) {
+    for (size_t i = 0; i < width; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  std::memcpy(file.data(), "\x7F" "ELF", 4);
+  file[4] = 2;  // 64-bit
+  file[5] = 1;  // little-endian
+  file[6] = 1;
+  put(40, sectionsAt, 8);  // e_shoff
+  put(58, 64, 2);          // e_shentsize
+  put(60, 3, 2);           // e_shnum
+  put(62, 1, 2);           // e_shstrndx
+  file.resize(sectionsAt + 3 * 64, 0);
+  const size_t names64 = sectionsAt + 64, note64 = sectionsAt + 128;
+  put(names64 + 0, 1, 4);  // sh_name ".shstrtab"
+  put(names64 + 4, 3, 4);  // SHT_STRTAB
+  put(names64 + 24, namesAt, 8);
+  put(names64 + 32, names.size(), 8);
+  put(note64 + 0, 11, 4);  // sh_name ".note.pathora.version"
+  put(note64 + 4, 7, 4);   // SHT_NOTE
+  put(note64 + 24, noteAt, 8);
+  put(note64 + 32, note.size(), 8);
+  return file;
+}
+
 // The drawing files the tests read (engine and host), as they are.
 void CopyTestDrawings(const std::string& target) {
   const fs::path source = PATHORA_SOURCE_DIR;
@@ -697,6 +737,29 @@ void DrawingSeeds() {
     if (database.saveAs(Scratch(name), format) != Kv::eOk) ok = false;
     Put("FuzzHostDrawing", name, ScratchBytes(name));
   }
+
+  // Drawings read, saved in both formats and read again.
+  CopyTestDrawings("FuzzHostDrawingRoundTrip");
+  for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "defaults.dxf"},
+                                     std::pair{KvDbSaveFormat::kKvxd, "defaults.kvxd"}}) {
+    KvDbDatabase database(true);
+    if (database.saveAs(Scratch(name), format) != Kv::eOk) ok = false;
+    Put("FuzzHostDrawingRoundTrip", name, ScratchBytes(name));
+  }
+
+  // Line-type files: the host's own and short ones that end without a line
+  // feed.
+  Put("FuzzLineTypeFile", "kovex.lin", data_file_test::FileBytes(fs::path(PATHORA_SOURCE_DIR) / "data" / "kovex.lin"));
+  Put("FuzzLineTypeFile", "name-at-the-end", Of("*DASHED"));
+  Put("FuzzLineTypeFile", "no-last-line-feed", Of("*DASHED,__ __\r\nA,.5,-.25"));
+
+  // Console scripts of the built-in commands.
+  Put("FuzzConsoleScript", "select-move-undo", Of("SELECT\nALL\n\nMOVE\n0,0\n@5,5\nUNDO 1\nREDO\nLIST\nL\n\n"));
+  Put("FuzzConsoleScript", "setvar-regen", Of("; variables\nSETVAR\nPROXYGRAPHICS\n0\n_REGEN\nERASE\nC -1,-1 20,20\n\n"));
+  Put("FuzzConsoleScript", "wrong-answer", Of("ROTATE\nALL\n\n0,0\nnot an angle\n"));
+
+  // A module file with its version note, as the host reads its siblings'.
+  Put("FuzzFileVersion", "version-note", VersionNoteElf());
 
   Put("FuzzLegacyIndex", "two-groups", Of("CLASS Buses\nbus12 A 12 m bus\nCLASS Trucks\nrigid10 Rigid truck\n"));
   Put("FuzzLegacyIndex", "crlf-blank", Of("CLASS Cars\r\n\r\ncar Small car\r\n"));

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev python3-ezdxf
-          libcairo2-dev fonts-dejavu-core pkg-config libgeos-dev libpolyclipping-dev)
+          python3-matplotlib libcairo2-dev fonts-dejavu-core pkg-config libgeos-dev libpolyclipping-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

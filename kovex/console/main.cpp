@@ -62,12 +62,58 @@ class ConsoleServices : public platform::DefaultServices {
   }
 };
 
+constexpr char kUsage[] =
+    "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE] [--root DIR] "
+    "[--registry-key TEXT]\n";
+
 int Usage(const char* problem) {
   std::fprintf(stderr, "kovex: %s\n", problem);
-  std::fprintf(stderr,
-               "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE] "
-               "[--root DIR] [--registry-key TEXT]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// --help: what the console does, its options and its exit codes.
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "\n"
+      "The headless console of the Kovex CAD host: loads modules, opens a drawing, runs a script, plots and\n"
+      "saves, in that order, and quits. The command-line transcript goes to standard output.\n"
+      "\n"
+      "Options:\n"
+      "  -l MODULE            load a module (a file name beside the console, with or without its extension,\n"
+      "                       or a path); may be given more than once, loaded in the order given\n"
+      "  -s SCRIPT            run a script: one command or prompt answer per line\n"
+      "  -i DRAWING           open a drawing: an ASCII DXF (R12 to R2018, or only an ENTITIES section) or a\n"
+      "                       KVXD file, told by its contents; without -i a new drawing\n"
+      "  -o OUTPUT            save the drawing as DXF (AC1015, a name ending in .dxf) or KVXD (.kvxd)\n"
+      "  --plot PICTURE       plot model space into a .png, .svg or .pdf picture\n"
+      "  --root DIR           the folder under which the machine's and the user's known folders lie\n"
+      "  --registry-key TEXT  the object enabler's registry key\n"
+      "  -h, --help           print this help and exit\n"
+      "  --version            print the host's version and exit\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  success\n"
+      "  1  a module cannot be loaded or refuses to load\n"
+      "  2  a usage error (also a plot with no drawing open, a script over 16 MiB or with a line over\n"
+      "     4,096 characters)\n"
+      "  3  the script fails (nothing is plotted or saved then)\n"
+      "  4  the drawing cannot be read or kept whole (the file, the line or byte offset and why are named;\n"
+      "     nothing is saved then)\n"
+      "  5  the drawing or the picture cannot be saved (the old file stays)\n"
+      "  6  the host aborts\n",
+      stdout);
+  return 0;
+}
+
+// --version: the host's version.
+int Version() {
+  KvEdValue version;
+  const std::u16string* text =
+      kvedGetVar(u"KOVEXVER", version) == kKvNormal ? std::get_if<std::u16string>(&version) : nullptr;
+  std::printf("kovex %s\n", text ? Utf16ToUtf8(*text).c_str() : "?");
+  return 0;
 }
 
 // A module named on the command line: a path, or a file name in the console's
@@ -139,6 +185,8 @@ int main(int argc, char** argv) {
       out = argv[++i];
       return true;
     };
+    if (arg == "-h" || arg == "--help") return Help();
+    if (arg == "--version") return Version();
     if (arg == "-l") {
       std::string module;
       if (!value(module)) return Usage("-l needs a module");

@@ -356,8 +356,11 @@ Kv::ErrorStatus KvDbPolyline::fileFields(KvFieldIo& io) {
   if (!io.writingDxf() || constantWidth_ != 0) io.real(43, constantWidth_);
   if (!io.writingDxf() || elevation_ != 0) io.real(38, elevation_);
   if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);
-  if (std::vector<KvFieldIo::Item>* items = io.sectionItems()) {
-    // Each vertex is a group 10 point whose widths and bulge follow it.
+  if (std::vector<KvDbPolylineVertex>* read = io.polylineVertices(); read && !read->empty()) {
+    vertices_ = std::move(*read);
+  } else if (std::vector<KvFieldIo::Item>* items = io.sectionItems()) {
+    // Each vertex is a group 10 point whose widths and bulge follow it (and,
+    // in newer files, a vertex number that is not kept).
     vertices_.clear();
     for (size_t i = 0; i < items->size(); ++i) {
       const auto& item = (*items)[i];
@@ -373,6 +376,7 @@ Kv::ErrorStatus KvDbPolyline::fileFields(KvFieldIo& io) {
         if (item.code == 42) vertex.bulge = *value;
       }
     }
+    io.taken({10, 20, 40, 41, 42, 91});
   } else {
     if (io.reading()) vertices_.assign(static_cast<size_t>(count), Vertex{});
     for (Vertex& vertex : vertices_) {
@@ -408,6 +412,8 @@ void Polylines::adoptPending(KvDbVertexPolyline* polyline) {
 }
 void Polylines::setSequenceEnd(KvDbVertexPolyline* polyline, const KvDbObjectId& id) { polyline->seqend_ = id; }
 int16_t Polylines::flags(const KvDbVertexPolyline* polyline) { return polyline->polyFlags_; }
+std::vector<KvDbObjectId>& Polylines::attributes(KvDbBlockReference* reference) { return reference->attributes_; }
+void Polylines::setSequenceEnd(KvDbBlockReference* reference, const KvDbObjectId& id) { reference->seqend_ = id; }
 
 }  // namespace kovex
 
@@ -602,7 +608,7 @@ Kv::ErrorStatus KvDb2dPolyline::fileFields(KvFieldIo& io) {
   KvDbVertexPolyline::fileFields(io);
   io.marker(u"AcDb2dPolyline");
   int16_t follows = 1;
-  if (io.writingDxf()) io.i16(66, follows);
+  if (io.dxf()) io.i16(66, follows);
   KvGePoint3d elevation{0, 0, elevation_};
   io.point(10, elevation);
   elevation_ = elevation.z;
@@ -650,9 +656,9 @@ Kv::ErrorStatus KvDb3dPolyline::fileFields(KvFieldIo& io) {
   KvDbVertexPolyline::fileFields(io);
   io.marker(u"AcDb3dPolyline");
   int16_t follows = 1;
-  if (io.writingDxf()) io.i16(66, follows);
+  if (io.dxf()) io.i16(66, follows);
   KvGePoint3d origin;
-  if (io.writingDxf()) io.point(10, origin);
+  if (io.dxf()) io.point(10, origin);
   io.i16(70, polyFlags_);
   return Kv::eOk;
 }
@@ -680,12 +686,66 @@ Kv::ErrorStatus KvDbPolygonMesh::fileFields(KvFieldIo& io) {
   KvDbVertexPolyline::fileFields(io);
   io.marker(u"AcDbPolygonMesh");
   int16_t follows = 1;
-  if (io.writingDxf()) io.i16(66, follows);
+  if (io.dxf()) io.i16(66, follows);
   KvGePoint3d origin;
-  if (io.writingDxf()) io.point(10, origin);
+  if (io.dxf()) io.point(10, origin);
   io.i16(70, polyFlags_);
   io.i16(71, m_);
   io.i16(72, n_);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbPolygonMesh)
+
+Kv::ErrorStatus KvDbPolyFaceMeshVertex::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
+Kv::ErrorStatus KvDbPolyFaceMeshVertex::fileFields(KvFieldIo& io) {
+  KvDbEntity::fileFields(io);
+  io.marker(u"AcDbVertex");
+  io.marker(u"AcDbPolyFaceMeshVertex");
+  io.point(10, position_);
+  io.i16(70, vertexFlags_);
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDbPolyFaceMeshVertex)
+
+Kv::ErrorStatus KvDbFaceRecord::fileFields(KvFieldIo& io) {
+  KvDbEntity::fileFields(io);
+  io.marker(u"AcDbFaceRecord");
+  KvGePoint3d origin;
+  io.point(10, origin);
+  io.i16(70, vertexFlags_);
+  for (int16_t i = 0; i < 4; ++i)
+    if (!io.writingDxf() || indices_[i] != 0) io.i16(static_cast<int16_t>(71 + i), indices_[i]);
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDbFaceRecord)
+
+Kv::ErrorStatus KvDbPolyFaceMesh::appendVertex(KvDbObjectId& id, KvDbPolyFaceMeshVertex* vertex) {
+  return appendVertexObject(id, vertex);
+}
+Kv::ErrorStatus KvDbPolyFaceMesh::appendFaceRecord(KvDbObjectId& id, KvDbFaceRecord* face) {
+  return appendVertexObject(id, face);
+}
+Kv::ErrorStatus KvDbPolyFaceMesh::fileFields(KvFieldIo& io) {
+  KvDbVertexPolyline::fileFields(io);
+  io.marker(u"AcDbPolyFaceMesh");
+  int16_t follows = 1;
+  if (io.dxf()) io.i16(66, follows);
+  KvGePoint3d origin;
+  if (io.dxf()) io.point(10, origin);
+  io.i16(70, polyFlags_);
+  // The counts of vertices and faces, as the vertex objects are.
+  int16_t vertices = 0, faces = 0;
+  if (KvDbDatabase* database = io.dxf() && !io.reading() ? this->database() : nullptr) {
+    for (const KvDbObjectId& id : vertexIds()) {
+      const KvDbObject* object = database->impl()->find(id);
+      if (KvDbFaceRecord::cast(object)) ++faces;
+      else if (KvDbPolyFaceMeshVertex::cast(object)) ++vertices;
+    }
+  }
+  if (io.dxf()) {
+    io.i16(71, vertices);
+    io.i16(72, faces);
+  }
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDbPolyFaceMesh)

@@ -136,6 +136,10 @@ void KvDbDatabase::Impl::clear() {
   blockTable = layerTable = linetypeTable = textStyleTable = regAppTable = viewportTable = viewTable = ucsTable =
       dimStyleTable = namedObjects = modelSpace = paperSpace = currentSpace = KvDbObjectId{};
   otherTables.clear();
+  fileClasses.clear();
+  keptHeader.clear();
+  keptSections.clear();
+  objectOrder.clear();
   header = kovex::Header{};
   undoGroups.clear();
   redoGroups.clear();
@@ -389,67 +393,103 @@ const std::pair<const char16_t*, int32_t> kVisualStyles[] = {
 
 void KvDbDatabase::Impl::buildDefaults() {
   replaying = true;
-  // The named-objects dictionary first: it is the root of the objects.
-  auto* names = Adopt(this, new KvDbDictionary(), KvDbObjectId{});
-  namedObjects = names->objectId();
-
-  auto* vports = NewTable<KvDbViewportTable>(this, viewportTable);
-  auto* ltypes = NewTable<KvDbLinetypeTable>(this, linetypeTable);
-  auto* layers = NewTable<KvDbLayerTable>(this, layerTable);
-  auto* styles = NewTable<KvDbTextStyleTable>(this, textStyleTable);
-  NewTable<KvDbViewTable>(this, viewTable);
-  NewTable<KvDbUCSTable>(this, ucsTable);
-  auto* apps = NewTable<KvDbRegAppTable>(this, regAppTable);
-  auto* dims = NewTable<KvDbDimStyleTable>(this, dimStyleTable);
-  auto* blocks = NewTable<KvDbBlockTable>(this, blockTable);
-
-  AddRecord(this, ltypes, new KvDbLinetypeTableRecord(), u"ByBlock");
-  AddRecord(this, ltypes, new KvDbLinetypeTableRecord(), u"ByLayer");
-  auto* continuous = new KvDbLinetypeTableRecord();
-  AddRecord(this, ltypes, continuous, u"Continuous");
-  continuous->setComments(u"Solid line");
-  auto* zero = new KvDbLayerTableRecord();
-  AddRecord(this, layers, zero, u"0");
-  zero->setLinetypeObjectId(continuous->objectId());
-  AddRecord(this, styles, new KvDbTextStyleTableRecord(), u"Standard");
-  AddRecord(this, apps, new KvDbRegAppTableRecord(), u"ACAD");
-  AddRecord(this, dims, new KvDbDimStyleTableRecord(), u"Standard");
-
-  KvDbBlockTableRecord* model = AddBlock(this, blocks, u"*Model_Space", zero->objectId());
-  KvDbBlockTableRecord* paper = AddBlock(this, blocks, u"*Paper_Space", zero->objectId());
-  modelSpace = model->objectId();
-  paperSpace = paper->objectId();
-
-  auto* groups = new KvDbDictionary();
-  AddDictionaryEntry(this, names, u"ACAD_GROUP", groups);
-  auto* layouts = new KvDbDictionary();
-  AddDictionaryEntry(this, names, u"ACAD_LAYOUT", layouts);
-  int32_t tab = 0;
-  for (KvDbBlockTableRecord* block : {model, paper}) {
-    auto* layout = new KvDbLayout();
-    AddDictionaryEntry(this, layouts, block == model ? u"Model" : u"Layout1", layout);
-    layout->setLayoutName(block == model ? u"Model" : u"Layout1");
-    layout->setTabOrder(tab++);
-    layout->setBlockTableRecordId(block->objectId());
-    block->setLayoutId(layout->objectId());
-  }
-  auto* visualStyles = new KvDbDictionary();
-  AddDictionaryEntry(this, names, u"ACAD_VISUALSTYLE", visualStyles);
-  KvDbObjectId wireframe;
-  for (const auto& [name, type] : kVisualStyles) {
-    auto* style = new KvDbVisualStyle();
-    const KvDbObjectId id = AddDictionaryEntry(this, visualStyles, name, style);
-    style->setDescription(name);
-    style->setType(type);
-    if (type == 4) wireframe = id;
-  }
-
-  auto* active = new KvDbViewportTableRecord();
-  AddRecord(this, vports, active, u"*Active");
-  active->setVisualStyle(wireframe);
-
-  header.clayer = zero->objectId();
-  header.celtype = kovex::Symbols::find(self, linetypeTable, u"ByLayer");
+  completeDefaults(true);
   for (auto& [handle, object] : objects) kovex::ObjectState::setNew(object.get(), false);
   replaying = false;
+}
+
+void KvDbDatabase::Impl::completeDefaults(bool visualStyles, bool objectsToo) {
+  // The named-objects dictionary first: it is the root of the objects.
+  if (objectsToo && !get<KvDbDictionary>(namedObjects))
+    namedObjects = Adopt(this, new KvDbDictionary(), KvDbObjectId{})->objectId();
+
+  auto table = [&](KvDbObjectId& slot, auto* made) {
+    using Table = std::remove_pointer_t<decltype(made)>;
+    if (auto* held = get<Table>(slot)) {
+      delete made;
+      return held;
+    }
+    slot = Adopt(this, made, KvDbObjectId{})->objectId();
+    return made;
+  };
+  auto* vports = table(viewportTable, new KvDbViewportTable());
+  auto* ltypes = table(linetypeTable, new KvDbLinetypeTable());
+  auto* layers = table(layerTable, new KvDbLayerTable());
+  auto* styles = table(textStyleTable, new KvDbTextStyleTable());
+  table(viewTable, new KvDbViewTable());
+  table(ucsTable, new KvDbUCSTable());
+  auto* apps = table(regAppTable, new KvDbRegAppTable());
+  auto* dims = table(dimStyleTable, new KvDbDimStyleTable());
+  auto* blocks = table(blockTable, new KvDbBlockTable());
+
+  // The standard records, each when its table lacks it.
+  auto record = [&](KvDbSymbolTable* owner, KvDbSymbolTableRecord* made, const std::u16string& name) {
+    KvDbObjectId found;
+    if (owner->getAt(name, found) == Kv::eOk) {
+      delete made;
+      return get<KvDbSymbolTableRecord>(found);
+    }
+    AddRecord(this, owner, made, name);
+    return static_cast<KvDbSymbolTableRecord*>(made);
+  };
+  record(ltypes, new KvDbLinetypeTableRecord(), u"ByBlock");
+  record(ltypes, new KvDbLinetypeTableRecord(), u"ByLayer");
+  auto* continuous = new KvDbLinetypeTableRecord();
+  continuous->setComments(u"Solid line");
+  const KvDbObjectId continuousId = record(ltypes, continuous, u"Continuous")->objectId();
+  auto* zero = new KvDbLayerTableRecord();
+  zero->setLinetypeObjectId(continuousId);
+  const KvDbObjectId zeroId = record(layers, zero, u"0")->objectId();
+  record(styles, new KvDbTextStyleTableRecord(), u"Standard");
+  record(apps, new KvDbRegAppTableRecord(), u"ACAD");
+  record(dims, new KvDbDimStyleTableRecord(), u"Standard");
+
+  KvDbBlockTableRecord* spaces[2] = {nullptr, nullptr};
+  const char16_t* spaceNames[2] = {u"*Model_Space", u"*Paper_Space"};
+  for (int32_t i = 0; i < 2; ++i) {
+    KvDbObjectId found;
+    spaces[i] = blocks->getAt(spaceNames[i], found) == Kv::eOk ? get<KvDbBlockTableRecord>(found)
+                                                                : AddBlock(this, blocks, spaceNames[i], zeroId);
+  }
+  modelSpace = spaces[0] ? spaces[0]->objectId() : KvDbObjectId{};
+  paperSpace = spaces[1] ? spaces[1]->objectId() : KvDbObjectId{};
+
+  if (!objectsToo) return;
+  auto* names = get<KvDbDictionary>(namedObjects);
+  if (!names->has(u"ACAD_GROUP")) AddDictionaryEntry(this, names, u"ACAD_GROUP", new KvDbDictionary());
+  if (!names->has(u"ACAD_LAYOUT")) {
+    auto* layouts = new KvDbDictionary();
+    AddDictionaryEntry(this, names, u"ACAD_LAYOUT", layouts);
+    int32_t tab = 0;
+    for (KvDbBlockTableRecord* block : spaces) {
+      if (!block) continue;
+      const bool model = block == spaces[0];
+      auto* layout = new KvDbLayout();
+      AddDictionaryEntry(this, layouts, model ? u"Model" : u"Layout1", layout);
+      layout->setLayoutName(model ? u"Model" : u"Layout1");
+      layout->setTabOrder(tab++);
+      layout->setBlockTableRecordId(block->objectId());
+      block->setLayoutId(layout->objectId());
+    }
+  }
+  KvDbObjectId wireframe;
+  if (visualStyles && !names->has(u"ACAD_VISUALSTYLE")) {
+    auto* dictionary = new KvDbDictionary();
+    AddDictionaryEntry(this, names, u"ACAD_VISUALSTYLE", dictionary);
+    for (const auto& [name, type] : kVisualStyles) {
+      auto* style = new KvDbVisualStyle();
+      const KvDbObjectId id = AddDictionaryEntry(this, dictionary, name, style);
+      style->setDescription(name);
+      style->setType(type);
+      if (type == 4) wireframe = id;
+    }
+  }
+  if (vports->recordIds().empty()) {
+    auto* active = new KvDbViewportTableRecord();
+    AddRecord(this, vports, active, u"*Active");
+    if (!wireframe.isNull()) active->setVisualStyle(wireframe);
+  }
+
+  if (header.clayer.isNull()) header.clayer = zeroId;
+  if (header.celtype.isNull()) header.celtype = kovex::Symbols::find(self, linetypeTable, u"ByLayer");
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor.h"
+#include "entitydraw.h"
 #include "internal.h"
 
 struct KvApDocumentAccess {
@@ -101,6 +102,12 @@ KvDbDatabase* OpenDocument(const std::u16string& path, std::u16string* error) {
     if (error) *error = database->lastFileError();
     return nullptr;
   }
+  // The view opens on what model space draws, whatever extents the file
+  // claimed.
+  KvGePoint3d low, high;
+  ModelSpaceExtents(*database, &low, &high);
+  database->setExtmin(low);
+  database->setExtmax(high);
   KvDbDatabase* opened = Adopt(std::move(database));
   Notify([&](KvEditorReactor* reactor) { reactor->dwgFileOpened(opened, path); });
   Notify([&](KvEditorReactor* reactor) { reactor->endDwgOpen(path, opened); });

@@ -12,6 +12,7 @@
 #include <map>
 #include <string_view>
 
+#include "editor.h"
 #include "header.h"
 #include "internal.h"
 #include "kovex/kved.h"
@@ -73,12 +74,19 @@ class Writer {
 
   std::string Run() {
     out_.reserve(1 << 20);
+    graphics_ = HostInt(u"PROXYGRAPHICS", 1) != 0;
     Header();
     Classes();
     Tables();
     Blocks();
     Entities();
     Objects();
+    for (const auto& [name, items] : impl_->keptSections) {
+      Group(0, u"SECTION");
+      Group(2, name);
+      for (const Item& item : items) Value(item);
+      Group(0, u"ENDSEC");
+    }
     Group(0, u"EOF");
     return std::move(out_);
   }
@@ -149,6 +157,11 @@ class Writer {
           break;
       }
     }
+    // What the host does not model, as the file that was read held it.
+    for (const auto& [name, items] : impl_->keptHeader) {
+      Group(9, u"$" + name);
+      for (const Item& item : items) Value(item);
+    }
     Group(9, u"$HANDSEED");
     Value({5, database_->handseed()});
     Group(0, u"ENDSEC");
@@ -157,14 +170,23 @@ class Writer {
   void Classes() {
     Group(0, u"SECTION");
     Group(2, u"CLASSES");
+    // The classes the file that was read listed, then those of the objects
+    // it did not list.
+    std::vector<FileClass> listed = impl_->fileClasses;
     for (const ClassEntry& entry : FileClasses()) {
+      const bool known = std::any_of(listed.begin(), listed.end(), [&](const FileClass& c) {
+        return c.className == entry.info.className;
+      });
+      if (!known) listed.push_back(entry.info);
+    }
+    for (const FileClass& info : listed) {
       Group(0, u"CLASS");
-      Group(1, entry.info.dxfName);
-      Group(2, entry.info.className);
-      Group(3, entry.info.appName);
-      Value({90, entry.info.proxyFlags});
-      Value({280, static_cast<int16_t>(entry.info.wasProxy)});
-      Value({281, static_cast<int16_t>(entry.info.isEntity ? 1 : 0)});
+      Group(1, info.dxfName);
+      Group(2, info.className);
+      Group(3, info.appName);
+      Value({90, info.proxyFlags});
+      Value({280, static_cast<int16_t>(info.wasProxy)});
+      Value({281, static_cast<int16_t>(info.isEntity ? 1 : 0)});
     }
     Group(0, u"ENDSEC");
   }
@@ -208,19 +230,41 @@ class Writer {
     return 499;
   }
 
-  // The object's items as its filer gives them.
+  // The object's items as its filer gives them (with what a file held of it
+  // beyond its class's data, and an entity of a module's class with its
+  // graphics for readers without the module).
   std::vector<Item> ItemsOf(const KvDbObject* object) {
     KvDbDxfFiler filer(const_cast<KvDbDatabase*>(database_), KvDbFilerType::kFileFiler);
+    filer.setKeptGroups(const_cast<KvDbKeptGroups*>(object->keptGroups()));
+    std::vector<uint8_t> graphics;
+    const KvRxClass* descriptor = object->isA();
+    if (graphics_ && descriptor && descriptor->isCustom()) {
+      if (const auto* entity = KvDbEntity::cast(object)) {
+        graphics = ProxyGraphicsOf(*entity, layerIndex_, linetypeIndex_);
+        filer.setProxyGraphics(&graphics);
+      }
+    }
+    filer.reserveItems(32);
     object->dxfOutFields(&filer);
-    return filer.items();
+    return filer.takeItems();
+  }
+
+  // The extended data a file gave the object, last in its record.
+  void ExtendedData(const KvDbObject* object) {
+    if (const KvDbKeptGroups* kept = object->keptGroups())
+      for (const Item& item : kept->extendedData) Value(item);
   }
 
   void Object(const KvDbObject* object, std::u16string_view type, bool dimensionStyle = false) {
     Group(0, type);
+    bool first = true;
     for (Item& item : ItemsOf(object)) {
-      if (dimensionStyle && item.code == 5) item.code = 105;
+      // A dimension style's handle is group 105 (its group 5 is a block name).
+      if (dimensionStyle && first && item.code == 5 && std::holds_alternative<KvDbHandle>(item.value)) item.code = 105;
+      first = false;
       Value(item);
     }
+    ExtendedData(object);
   }
 
   // A proxy that holds a DWG tape files it as a proxy entity or object.
@@ -252,9 +296,6 @@ class Writer {
   std::u16string TypeOf(const KvDbObject* object) {
     if (const auto* entity = KvDbProxyEntity::cast(object)) return entity->proxyData().fromDxf ? entity->proxyData().dxfName : u"";
     if (const auto* other = KvDbProxyObject::cast(object)) return other->proxyData().fromDxf ? other->proxyData().dxfName : u"";
-    if (KvDbVertexPolyline::cast(object)) return u"POLYLINE";
-    if (KvDb2dVertex::cast(object) || KvDb3dPolylineVertex::cast(object) || KvDbPolygonMeshVertex::cast(object))
-      return u"VERTEX";
     return DxfNameOf(object->isA());
   }
 
@@ -268,16 +309,26 @@ class Writer {
     Object(object, type, dimensionStyle);
   }
 
+  // An entity and what follows it: a polyline's vertices, a reference's
+  // attributes, or what followed a kept entity, then their end marker.
   void Entity(const KvDbObjectId& id) {
     const KvDbObject* object = impl_->find(id);
     if (!object || object->isErased()) return;
     AnyObject(object);
-    if (auto* polyline = KvDbVertexPolyline::cast(object)) {
-      for (const KvDbObjectId& vertexId : polyline->vertexIds())
-        if (const KvDbObject* vertex = impl_->find(vertexId)) Object(vertex, u"VERTEX");
-      const KvDbObject* end = impl_->find(polyline->sequenceEndId());
-      if (end) Object(end, u"SEQEND");
+    std::vector<KvDbObjectId> followers;
+    KvDbObjectId end;
+    if (const auto* polyline = KvDbVertexPolyline::cast(object)) {
+      followers = polyline->vertexIds();
+      end = polyline->sequenceEndId();
+    } else if (const auto* reference = KvDbBlockReference::cast(object)) {
+      followers = reference->attributeIds();
+      if (!followers.empty()) end = reference->sequenceEndId();
+    } else if (const auto* proxy = KvDbProxyEntity::cast(object)) {
+      followers = proxy->proxyData().followers;
     }
+    for (const KvDbObjectId& followerId : followers)
+      if (const KvDbObject* follower = impl_->find(followerId); follower && !follower->isErased()) AnyObject(follower);
+    if (const KvDbObject* marker = impl_->find(end)) AnyObject(marker);
   }
 
   void Tables() {
@@ -294,6 +345,7 @@ class Writer {
       Group(0, u"TABLE");
       Group(2, name);
       for (const Item& item : ItemsOf(table)) Value(item);
+      ExtendedData(table);
       for (const KvDbObjectId& recordId : table->recordIds())
         if (const KvDbObject* record = impl_->find(recordId)) AnyObject(record, name == u"DIMSTYLE");
       Group(0, u"ENDTAB");
@@ -301,7 +353,19 @@ class Writer {
     Group(0, u"ENDSEC");
   }
 
+  // The index of each layer and line type in its table as written, which
+  // proxy graphics name them by.
+  void IndexTables() {
+    for (auto [tableId, index] : {std::pair{impl_->layerTable, &layerIndex_}, std::pair{impl_->linetypeTable, &linetypeIndex_}}) {
+      const auto* table = impl_->get<KvDbSymbolTable>(tableId);
+      if (!table) continue;
+      uint32_t at = 0;
+      for (const KvDbObjectId& id : table->recordIds()) (*index)[id] = at++;
+    }
+  }
+
   void Blocks() {
+    IndexTables();
     Group(0, u"SECTION");
     Group(2, u"BLOCKS");
     const auto* blocks = impl_->get<KvDbSymbolTable>(impl_->blockTable);
@@ -311,7 +375,8 @@ class Writer {
       const KvDbObject* begin = impl_->find(block->blockBeginId());
       const KvDbObject* end = impl_->find(block->blockEndId());
       if (!begin || !end) continue;
-      Object(begin, u"BLOCK");
+      Group(0, u"BLOCK");
+      for (const Item& item : ItemsOf(begin)) Value(item);
       Group(100, u"AcDbBlockBegin");
       Group(2, block->getName());
       Value({70, block->blockFlags()});
@@ -321,10 +386,15 @@ class Writer {
       Value({30, origin.z});
       Group(3, block->getName());
       Group(1, block->pathName());
-      if (blockId != impl_->modelSpace)
+      ExtendedData(begin);
+      // Model space and the active paper space list their entities in the
+      // ENTITIES section.
+      if (blockId != impl_->modelSpace && blockId != impl_->paperSpace)
         for (const KvDbObjectId& id : block->entityIds()) Entity(id);
-      Object(end, u"ENDBLK");
+      Group(0, u"ENDBLK");
+      for (const Item& item : ItemsOf(end)) Value(item);
       Group(100, u"AcDbBlockEnd");
+      ExtendedData(end);
     }
     Group(0, u"ENDSEC");
   }
@@ -332,23 +402,36 @@ class Writer {
   void Entities() {
     Group(0, u"SECTION");
     Group(2, u"ENTITIES");
-    if (const auto* model = impl_->get<KvDbBlockTableRecord>(impl_->modelSpace))
-      for (const KvDbObjectId& id : model->entityIds()) Entity(id);
+    for (const KvDbObjectId& space : {impl_->modelSpace, impl_->paperSpace})
+      if (const auto* block = impl_->get<KvDbBlockTableRecord>(space))
+        for (const KvDbObjectId& id : block->entityIds()) Entity(id);
     Group(0, u"ENDSEC");
+  }
+
+  // Objects that are neither entities nor tables and their records.
+  bool IsPlainObject(const KvDbObject* object) const {
+    if (!object || object->isErased()) return false;
+    if (KvDbEntity::cast(object) || KvDbSymbolTable::cast(object) || KvDbSymbolTableRecord::cast(object)) return false;
+    // A record of another program's table.
+    if (const auto* proxy = KvDbProxyObject::cast(object); proxy && KvDbSymbolTable::cast(impl_->find(proxy->ownerId())))
+      return false;
+    return true;
   }
 
   void Objects() {
     Group(0, u"SECTION");
     Group(2, u"OBJECTS");
-    if (const KvDbObject* names = impl_->find(impl_->namedObjects)) AnyObject(names);
-    for (const KvDbObjectId& id : database_->objectIds()) {
-      if (id == impl_->namedObjects) continue;
-      const KvDbObject* object = impl_->find(id);
-      if (KvDbEntity::cast(object) || KvDbSymbolTable::cast(object) || KvDbSymbolTableRecord::cast(object)) continue;
-      if (const auto* proxy = KvDbProxyObject::cast(object); proxy && KvDbSymbolTable::cast(impl_->find(proxy->ownerId())))
-        continue;  // a record of another program's table
+    std::unordered_set<uint64_t> written;
+    auto write = [&](uint64_t handle) {
+      const KvDbObject* object = impl_->find(handle);
+      if (!IsPlainObject(object) || !written.insert(handle).second) return;
       AnyObject(object);
-    }
+    };
+    // The named objects first, then the objects in the order the file that
+    // was read held them, then the others by handle.
+    write(impl_->namedObjects.handle);
+    for (const uint64_t handle : impl_->objectOrder) write(handle);
+    for (const KvDbObjectId& id : database_->objectIds()) write(id.handle);
     Group(0, u"ENDSEC");
   }
 
@@ -357,6 +440,8 @@ class Writer {
   std::string out_;
   std::vector<ClassEntry> classes_;
   bool classesMade_ = false;
+  bool graphics_ = true;
+  std::map<KvDbObjectId, uint32_t> layerIndex_, linetypeIndex_;
 };
 
 // ---------------------------------------------------------------------------
@@ -368,10 +453,12 @@ constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// A group of the file: its code, the line of its value and where the value
+// lies in the file's bytes.
 struct RawGroup {
+  uint32_t offset;
+  uint32_t length;
   int16_t code;
-  uint32_t line;  // of the value
-  std::string_view value;
 };
 
 struct ReadError {
@@ -392,6 +479,47 @@ bool ParseHex(std::string_view text, uint64_t* value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool SameAscii(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::u16string LineText(uint32_t line) { return u"line " + platform::Utf8ToUtf16(std::to_string(line)); }
+
+// The memory a drawing may take while it is read and kept: ten times its
+// file (4 MiB at the least), the file and its groups included. Objects count
+// at about what the host's objects take with their place in the database,
+// their items at what a kept item takes.
+class Budget {
+ public:
+  static constexpr int64_t kObjectBytes = 320;
+  static constexpr int64_t kItemBytes = static_cast<int64_t>(sizeof(KvDbDxfFiler::Item));
+  void Start(size_t fileBytes, size_t groups) {
+    left_ = std::max<int64_t>(10 * static_cast<int64_t>(fileBytes), int64_t{4} << 20) -
+            static_cast<int64_t>(fileBytes) - static_cast<int64_t>(groups * sizeof(RawGroup));
+  }
+  void Add(const std::vector<KvDbDxfFiler::Item>& items, size_t vertices) {
+    int64_t cost = kObjectBytes + static_cast<int64_t>(vertices * sizeof(KvDbPolylineVertex));
+    for (const KvDbDxfFiler::Item& item : items) {
+      cost += kItemBytes;
+      if (const auto* text = std::get_if<std::u16string>(&item.value); text && text->size() > 7)
+        cost += static_cast<int64_t>(2 * text->capacity());
+      if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&item.value)) cost += static_cast<int64_t>(bytes->size());
+    }
+    left_ -= cost;
+  }
+  bool spent() const { return left_ < 0; }
+
+ private:
+  int64_t left_ = 0;
+};
+
 class Reader : public KvDbIdTranslator {
  public:
   Reader(KvDbDatabase* database, const std::vector<uint8_t>& bytes)
@@ -405,41 +533,76 @@ class Reader : public KvDbIdTranslator {
   // Throws ReadError on a bad file.
   void Run() {
     Split();
+    budget_.Start(bytes_.size(), groups_.size());
     FindVersion();
     CollectHandles();
     size_t at = 0;
     bool ended = false;
     while (at < groups_.size()) {
       const RawGroup& group = groups_[at];
-      if (group.code != 0) Fail(group.line, u"a group where a section was expected");
-      if (group.value == "EOF") {
+      if (group.code != 0) Fail(Line(group), u"a group where a section was expected");
+      if (Raw(group) == "EOF") {
         ended = true;
         break;
       }
-      if (group.value != "SECTION") Fail(group.line, u"a section was expected");
-      if (at + 1 >= groups_.size() || groups_[at + 1].code != 2) Fail(group.line, u"a section without a name");
-      const std::string_view name = Trim(groups_[at + 1].value);
+      if (Raw(group) != "SECTION") Fail(Line(group), u"a section was expected");
+      if (at + 1 >= groups_.size() || groups_[at + 1].code != 2) Fail(Line(group), u"a section without a name");
+      const std::string_view name = Trim(Raw(groups_[at + 1]));
       at += 2;
-      const size_t end = SectionEnd(at, group.line);
+      const size_t end = SectionEnd(at, Line(group));
       if (name == "HEADER") ReadHeader(at, end);
       else if (name == "CLASSES") ReadClasses(at, end);
       else if (name == "TABLES") ReadTables(at, end);
       else if (name == "BLOCKS") ReadBlocks(at, end);
       else if (name == "ENTITIES") ReadEntities(at, end);
       else if (name == "OBJECTS") ReadObjects(at, end);
+      else KeepSection(Text(name), at, end);
       at = end + 1;
     }
-    if (!ended) Fail(LastLine(), u"the file ends before its end marker (EOF)");
+    // A file of entities alone may lack its end marker too.
+    if (!ended && sawTables_) Fail(LastLine(), u"the file ends before its end marker (EOF)");
     Finish();
+    Tell();
   }
 
  private:
   [[noreturn]] static void Fail(uint32_t line, std::u16string why) { throw ReadError{line, std::move(why)}; }
-  uint32_t LastLine() const { return groups_.empty() ? 1 : groups_.back().line; }
+  uint32_t LastLine() const { return groups_.empty() ? 1 : Line(groups_.back()); }
+  // The line of a group's value, counted when it is needed (only a fault or
+  // a warning names it).
+  uint32_t Line(const RawGroup& group) const {
+    const auto* begin = bytes_.data();
+    return static_cast<uint32_t>(std::count(begin, begin + group.offset, uint8_t{'\n'}) + 1);
+  }
+  std::string_view Raw(const RawGroup& group) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + group.offset, group.length};
+  }
+
+  // A warning of a kind said once, with how often it came.
+  template <typename First>
+  void Note(const std::u16string& kind, const First& first, const std::u16string& many) {
+    auto& note = notes_[kind];
+    if (note.count++ == 0) {
+      note.first = first();
+      note.many = many;
+      noteOrder_.push_back(kind);
+    }
+  }
+  void Tell() {
+    for (const std::u16string& kind : noteOrder_) {
+      const auto& note = notes_[kind];
+      if (note.count == 1)
+        kvutPrintf(note.first + u"\n");
+      else
+        kvutPrintf(platform::Utf8ToUtf16(std::to_string(note.count)) + u" " + note.many + u"; the first: " +
+                   note.first + u"\n");
+    }
+  }
 
   // Lines in pairs: a group code, then its value.
   void Split() {
-    std::string_view text(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+    const char* base = reinterpret_cast<const char*>(bytes_.data());
+    std::string_view text(base, bytes_.size());
     // A UTF-8 byte-order mark is passed over.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     uint32_t line = 0;
@@ -449,6 +612,7 @@ class Reader : public KvDbIdTranslator {
       out = text.substr(0, cut);
       text.remove_prefix(cut == std::string_view::npos ? text.size() : cut + 1);
       if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+      if (line == UINT32_MAX) Fail(line, u"more lines than the reader takes");
       ++line;
       if (out.size() > kMaxLine) Fail(line, u"a line longer than the reader takes");
       return true;
@@ -459,18 +623,20 @@ class Reader : public KvDbIdTranslator {
       if (trimmed.empty() && text.empty()) break;  // a last empty line
       int32_t code = 0;
       auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
-      if (ec != std::errc() || end != trimmed.data() + trimmed.size() || kvDxfValueKind(code) == KvDxfValueKind::kInvalid)
-        Fail(line, u"a group code that is not one of the DXF reference's");
+      // Codes outside every known range are kept as texts.
+      if (ec != std::errc() || end != trimmed.data() + trimmed.size() || code <= INT16_MIN || code > INT16_MAX)
+        Fail(line, u"a group code that is not a number of the reference's range");
       if (!nextLine(valueLine)) Fail(line, u"a group code without its value");
       if (code == 999) continue;  // a comment
-      groups_.push_back({static_cast<int16_t>(code), line, valueLine});
+      groups_.push_back({static_cast<uint32_t>(valueLine.data() - base), static_cast<uint32_t>(valueLine.size()),
+                         static_cast<int16_t>(code)});
     }
   }
 
   void FindVersion() {
     for (size_t i = 0; i + 1 < groups_.size() && i < 4096; ++i) {
-      if (groups_[i].code == 9 && Trim(groups_[i].value) == "$ACADVER") {
-        const std::string_view version = Trim(groups_[i + 1].value);
+      if (groups_[i].code == 9 && Trim(Raw(groups_[i])) == "$ACADVER") {
+        const std::string_view version = Trim(Raw(groups_[i + 1]));
         // AC1021 and later files are UTF-8.
         utf8_ = version.size() == 6 && version.substr(0, 2) == "AC" && version.substr(2) >= "1021";
         return;
@@ -489,6 +655,7 @@ class Reader : public KvDbIdTranslator {
         text += byte >= 0x80 && byte < 0xA0 ? kCp1252[byte - 0x80] : static_cast<char16_t>(byte);
       }
     }
+    if (text.find(u'\\') == std::u16string::npos) return text;
     // \U+XXXX escapes.
     std::u16string decoded;
     decoded.reserve(text.size());
@@ -516,35 +683,40 @@ class Reader : public KvDbIdTranslator {
     return decoded;
   }
 
-  Item Typed(const RawGroup& group) const {
-    const std::string_view raw = group.value;
-    switch (kvDxfValueKind(group.code)) {
+  // The group's value typed by its code's range; `dimensionStyle`: group 5
+  // of a dimension style is a block's name, not a handle.
+  Item Typed(const RawGroup& group, bool dimensionStyle = false) const {
+    const std::string_view raw = Raw(group);
+    KvDxfValueKind kind = kvDxfValueKind(group.code);
+    if (kind == KvDxfValueKind::kInvalid || (dimensionStyle && group.code == 5)) kind = KvDxfValueKind::kText;
+    switch (kind) {
       case KvDxfValueKind::kText:
         return {group.code, Text(raw)};
       case KvDxfValueKind::kReal: {
         const std::string_view text = Trim(raw);
         double value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(group.line, u"a number that does not read");
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(Line(group), u"a number that does not read");
         return {group.code, value};
       }
       case KvDxfValueKind::kHandle: {
         uint64_t value = 0;
-        if (!ParseHex(raw, &value)) Fail(group.line, u"a handle that does not read");
+        if (!ParseHex(raw, &value)) Fail(Line(group), u"a handle that does not read");
         return {group.code, KvDbHandle{value}};
       }
       case KvDxfValueKind::kObjectId: {
+        // An empty pointer is no pointer.
         uint64_t value = 0;
-        if (!ParseHex(raw, &value)) Fail(group.line, u"a handle that does not read");
+        if (!Trim(raw).empty() && !ParseHex(raw, &value)) Fail(Line(group), u"a handle that does not read");
         return {group.code, value ? idOfHandle(value) : KvDbObjectId{}};
       }
       case KvDxfValueKind::kBinary: {
         const std::string_view text = Trim(raw);
-        if (text.size() % 2) Fail(group.line, u"binary data of an odd length");
+        if (text.size() % 2) Fail(Line(group), u"binary data of an odd length");
         std::vector<uint8_t> bytes(text.size() / 2);
         for (size_t i = 0; i < bytes.size(); ++i) {
           uint64_t byte = 0;
-          if (!ParseHex(text.substr(2 * i, 2), &byte)) Fail(group.line, u"binary data that does not read");
+          if (!ParseHex(text.substr(2 * i, 2), &byte)) Fail(Line(group), u"binary data that does not read");
           bytes[i] = static_cast<uint8_t>(byte);
         }
         return {group.code, std::move(bytes)};
@@ -553,27 +725,28 @@ class Reader : public KvDbIdTranslator {
         const std::string_view text = Trim(raw);
         int64_t value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(group.line, u"an integer that does not read");
-        const KvDxfValueKind kind = kvDxfValueKind(group.code);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty()) Fail(Line(group), u"an integer that does not read");
         if (kind == KvDxfValueKind::kInt64) return {group.code, value};
         if (kind == KvDxfValueKind::kInt32) {
-          if (value < INT32_MIN || value > INT32_MAX) Fail(group.line, u"an integer out of its range");
+          if (value < INT32_MIN || value > INT32_MAX) Fail(Line(group), u"an integer out of its range");
           return {group.code, static_cast<int32_t>(value)};
         }
         if ((kind == KvDxfValueKind::kInt8 || kind == KvDxfValueKind::kBool) && value >= 0 && value <= 255)
           return {group.code, static_cast<uint8_t>(value)};
-        if (value < INT16_MIN || value > INT16_MAX) Fail(group.line, u"an integer out of its range");
+        if (value < INT16_MIN || value > INT16_MAX) Fail(Line(group), u"an integer out of its range");
         return {group.code, static_cast<int16_t>(value)};
       }
     }
   }
 
-  // Where the section that starts at `at` ends (its ENDSEC).
+  // Where the section that starts at `at` ends (its ENDSEC; a file of
+  // entities alone may end without it).
   size_t SectionEnd(size_t at, uint32_t line) const {
     for (size_t i = at; i < groups_.size(); ++i) {
       if (groups_[i].code != 0) continue;
-      if (groups_[i].value == "ENDSEC") return i;
-      if (groups_[i].value == "SECTION" || groups_[i].value == "EOF") Fail(groups_[i].line, u"a section without its end");
+      const std::string_view value = Raw(groups_[i]);
+      if (value == "ENDSEC") return i;
+      if (value == "SECTION" || value == "EOF") Fail(Line(groups_[i]), u"a section without its end");
     }
     Fail(line, u"a section without its end");
   }
@@ -585,24 +758,29 @@ class Reader : public KvDbIdTranslator {
     return i;
   }
 
-  // A record's own handle: its first group 5 (105 for dimension styles).
-  static bool IsHandleGroup(int16_t code) { return code == 5 || code == 105; }
+  // A record's own handle: its first group 5 (105 for a dimension style,
+  // whose group 5 names a block).
+  static bool IsHandleGroup(std::string_view type, int16_t code) {
+    return type == "DIMSTYLE" ? code == 105 : code == 5 || code == 105;
+  }
 
   void CollectHandles() {
     std::string_view section;
     for (size_t i = 0; i < groups_.size(); ++i) {
       const RawGroup& group = groups_[i];
-      if (group.code == 2 && i > 0 && groups_[i - 1].code == 0 && groups_[i - 1].value == "SECTION") section = Trim(group.value);
-      if (group.code == 9 && Trim(group.value) == "$HANDSEED" && i + 1 < groups_.size()) {
+      if (group.code == 2 && i > 0 && groups_[i - 1].code == 0 && Raw(groups_[i - 1]) == "SECTION")
+        section = Trim(Raw(group));
+      if (group.code == 9 && Trim(Raw(group)) == "$HANDSEED" && i + 1 < groups_.size()) {
         uint64_t seed = 0;
-        if (ParseHex(groups_[i + 1].value, &seed)) seed_ = seed;
+        if (ParseHex(Raw(groups_[i + 1]), &seed)) seed_ = seed;
       }
       if (group.code != 0 || section == "HEADER" || section == "CLASSES") continue;
-      if (group.value == "SECTION" || group.value == "ENDSEC" || group.value == "EOF") continue;
+      const std::string_view type = Raw(group);
+      if (type == "SECTION" || type == "ENDSEC" || type == "EOF") continue;
       for (size_t j = i + 1; j < groups_.size() && groups_[j].code != 0; ++j) {
-        if (!IsHandleGroup(groups_[j].code)) continue;
+        if (!IsHandleGroup(type, groups_[j].code)) continue;
         uint64_t handle = 0;
-        if (ParseHex(groups_[j].value, &handle) && handle != 0) {
+        if (ParseHex(Raw(groups_[j]), &handle) && handle != 0) {
           if (!present_.insert(handle).second) duplicates_.insert(j);
           top_ = std::max(top_, handle);
         }
@@ -613,23 +791,47 @@ class Reader : public KvDbIdTranslator {
   }
 
   // Makes the object of a record at `at` (up to `end`) and reads it.
-  // `kind` tells a record's class where its type alone does not.
+  // `knownClass` tells a record's class where its type alone does not;
+  // `keepUnread`: what its class leaves unread is kept with it.
   KvDbObject* ReadRecord(size_t at, size_t end, const KvRxClass* knownClass, bool entity,
-                         std::vector<Item>* itemsOut = nullptr) {
+                         std::vector<Item>* itemsOut = nullptr, bool keepUnread = true) {
     const RawGroup& head = groups_[at];
-    const std::u16string type = Text(head.value);
+    const std::u16string type = Text(Raw(head));
+    if (type.empty()) Fail(Line(head), u"a record without a type");
+    const bool dimensionStyle = type == u"DIMSTYLE";
+    // A lightweight polyline's vertices are read straight into vertices:
+    // typed items of them would take many times their text.
+    const bool lightweight = Raw(head) == "LWPOLYLINE" && !classesByDxf_.count(u"LWPOLYLINE");
+    vertices_.clear();
+    if (lightweight) {
+      size_t points = 0;
+      for (size_t i = at + 1; i < end; ++i) points += groups_[i].code == 10;
+      vertices_.reserve(points);
+    }
     std::vector<Item> items;
-    items.reserve(end - at);
     uint64_t handle = 0, named = 0;
-    bool handled = false;
+    bool handled = false, markers = false;
+    size_t extended = SIZE_MAX;
     for (size_t i = at + 1; i < end; ++i) {
-      if (!handled && IsHandleGroup(groups_[i].code)) {
+      const int16_t code = groups_[i].code;
+      if (!handled && IsHandleGroup(Raw(head), code)) {
         handled = true;
-        if (ParseHex(groups_[i].value, &named) && !duplicates_.count(i)) handle = named;
+        if (ParseHex(Raw(groups_[i]), &named) && !duplicates_.count(i)) handle = named;
         continue;
       }
-      items.push_back(Typed(groups_[i]));
+      if (code == 1001 && extended == SIZE_MAX) extended = items.size();
+      if (code == 100 && extended == SIZE_MAX) markers = true;
+      if (lightweight && extended == SIZE_MAX && (code == 10 || (!vertices_.empty() && IsVertexCode(code)))) {
+        AddVertex(groups_[i]);
+        continue;
+      }
+      items.push_back(Typed(groups_[i], dimensionStyle));
     }
+    budget_.Add(items, vertices_.size());
+    if (budget_.spent())
+      Fail(Line(head), u"the drawing would take more memory than ten times its file (its records hold more objects "
+                       u"and groups than its size can describe)");
+    CheckGraphicsCount(at, end);
     if (itemsOut) *itemsOut = items;
     KvDbObject* object = nullptr;
     FileClass fileClass;
@@ -640,53 +842,138 @@ class Reader : public KvDbIdTranslator {
       fileClass = classes_[it->second];
       custom = true;
       object = CreateObjectOfClass(fileClass.className, fileClass.appName);
-    } else if (const KvRxClass* builtIn = BuiltInClassOfDxfName(type)) {
+    } else if (const KvRxClass* builtIn = foreignTable_ ? nullptr : BuiltInClassOfDxfName(type)) {
       object = KvDbObject::cast(builtIn->create());
     }
     if (type == u"ACAD_PROXY_ENTITY" || type == u"ACAD_PROXY_OBJECT") {
       delete object;
-      return ReadTapeProxy(items, handle, named, type == u"ACAD_PROXY_ENTITY", head.line);
+      return ReadTapeProxy(items, handle, named, type == u"ACAD_PROXY_ENTITY", head);
     }
     if (!custom) {
       fileClass.dxfName = type;
       fileClass.isEntity = entity;
     }
     if (object) {
-      Place(object, handle, named, type, head.line, handled);
+      Place(object, handle, named, type, head, handled);
+      // The extended data is the object's whatever its class; the class
+      // reads what comes before it, taking the items (no copy is kept: they
+      // are typed again should the class fail).
+      KvDbKeptGroups kept;
+      if (extended != SIZE_MAX) {
+        kept.extendedData.assign(std::make_move_iterator(items.begin() + static_cast<ptrdiff_t>(extended)),
+                                 std::make_move_iterator(items.end()));
+        items.resize(extended);
+      }
+      const KvDbObjectId owner = Owner(items);
       KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
-      filer.setItems(items);
+      filer.setItems(std::move(items));
+      filer.setWithoutMarkers(!markers);
+      filer.setConsumable(true);
+      if (keepUnread) filer.setKeptGroups(&kept);
+      std::vector<KvDbPolylineVertex> vertices;
+      if (type == u"LWPOLYLINE") {
+        vertices = std::move(vertices_);
+        filer.setPolylineVertices(&vertices);
+      }
       const Kv::ErrorStatus status = object->dxfInFields(&filer);
       if (status == Kv::eOk) {
-        owners_.emplace_back(object, Owner(items));
+        if (!kept.empty()) {
+          for (const Item& item : kept.extendedData)
+            if (item.code == 1001)
+              if (const auto* name = std::get_if<std::u16string>(&item.value)) applications_.insert(*name);
+          object->setKeptGroups(std::make_unique<KvDbKeptGroups>(std::move(kept)));
+        }
+        owners_.emplace_back(object, owner);
         return object;
       }
+      items = Items(at, end, dimensionStyle);
       // An object its class cannot read stays as it came, as a proxy.
-      kvutPrintf(u"Object " + HexHandle(object->objectId().handle) + u" of class " +
-                 (fileClass.className.empty() ? type : fileClass.className) +
-                 u" cannot be read; it is kept as a proxy.\n");
+      Note(u"unreadable " + type,
+           [&] {
+             return u"Object " + HexHandle(object->objectId().handle) + u" of class " +
+                    (fileClass.className.empty() ? type : fileClass.className) + u" cannot be read; it is kept as a proxy.";
+           },
+           u"objects of class " + (fileClass.className.empty() ? type : fileClass.className) +
+               u" cannot be read; they are kept as proxies");
       const uint64_t placed = object->objectId().handle;
       impl_->objects.erase(placed);
       handle = named = placed;
       handled = true;
     } else if (custom) {
-      kvutPrintf(u"Object " + HexHandle(handle) + u" of class " + fileClass.className +
-                 u" has no module; it is kept as a proxy.\n");
+      Note(u"module " + fileClass.className,
+           [&] { return u"Object " + HexHandle(handle) + u" of class " + fileClass.className + u" has no module; it is kept as a proxy."; },
+           u"objects of class " + fileClass.className + u" have no module; they are kept as proxies");
     }
     fileClass.dxfName = type;
     KvDbProxyData* data = nullptr;
     KvDbObject* proxy = NewProxy(fileClass, data);
-    Place(proxy, handle, named, type, head.line, handled);
+    Place(proxy, handle, named, type, head, handled);
+    for (const Item& item : items)
+      if (item.code == 1001)
+        if (const auto* name = std::get_if<std::u16string>(&item.value)) applications_.insert(*name);
     KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
     filer.setItems(std::move(items));
+    filer.setWithoutMarkers(!markers);
     proxy->dxfInFields(&filer);
     owners_.emplace_back(proxy, proxy->ownerId());
     return proxy;
   }
 
+  // The record's items typed anew (after its handle), for a proxy of what
+  // its class could not read.
+  std::vector<Item> Items(size_t at, size_t end, bool dimensionStyle) const {
+    std::vector<Item> items;
+    bool handled = false;
+    for (size_t i = at + 1; i < end; ++i) {
+      if (!handled && IsHandleGroup(Raw(groups_[at]), groups_[i].code)) {
+        handled = true;
+        continue;
+      }
+      items.push_back(Typed(groups_[i], dimensionStyle));
+    }
+    return items;
+  }
+
+  static bool IsVertexCode(int16_t code) {
+    return code == 10 || code == 20 || code == 40 || code == 41 || code == 42 || code == 91;
+  }
+  void AddVertex(const RawGroup& group) {
+    const Item item = Typed(group);
+    const double value = std::holds_alternative<double>(item.value) ? std::get<double>(item.value) : 0;
+    if (group.code == 10) {
+      vertices_.push_back(KvDbPolylineVertex{{value, 0}});
+      return;
+    }
+    KvDbPolylineVertex& vertex = vertices_.back();
+    if (group.code == 20) vertex.point.y = value;
+    if (group.code == 40) vertex.startWidth = value;
+    if (group.code == 41) vertex.endWidth = value;
+    if (group.code == 42) vertex.bulge = value;
+  }
+
+  // An entity's proxy graphics (in its common groups): the byte count (92,
+  // or 160 in newer files) must be what the binary chunks after it hold.
+  void CheckGraphicsCount(size_t at, size_t end) const {
+    bool common = false;
+    for (size_t i = at + 1; i < end; ++i) {
+      if (groups_[i].code == 100) common = Trim(Raw(groups_[i])) == "AcDbEntity";
+      if (!common || (groups_[i].code != 92 && groups_[i].code != 160)) continue;
+      const std::string_view text = Trim(Raw(groups_[i]));
+      int64_t declared = -1;
+      std::from_chars(text.data(), text.data() + text.size(), declared);
+      uint64_t held = 0;
+      for (size_t j = i + 1; j < end && groups_[j].code == 310; ++j) held += Trim(Raw(groups_[j])).size() / 2;
+      if (declared < 0 || static_cast<uint64_t>(declared) != held)
+        Fail(Line(groups_[i]), u"proxy graphics of " + Text(text) + u" bytes whose chunks hold " +
+                                  platform::Utf8ToUtf16(std::to_string(held)));
+      return;
+    }
+  }
+
   // A proxy of another reader's tape: its class by number, its data from the
   // binary chunks.
   KvDbObject* ReadTapeProxy(const std::vector<Item>& items, uint64_t handle, uint64_t named, bool entity,
-                            uint32_t line) {
+                            const RawGroup& head) {
     int32_t number = -1;
     std::vector<uint8_t> tape;
     int64_t bits = -1;
@@ -704,7 +991,7 @@ class Reader : public KvDbIdTranslator {
     // The module may read its tape now.
     if (!fileClass.className.empty()) {
       if (KvDbObject* object = CreateObjectOfClass(fileClass.className, fileClass.appName)) {
-        Place(object, handle, named, fileClass.dxfName, line, true);
+        Place(object, handle, named, fileClass.dxfName, head, true);
         KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
         filer.setIdTranslator(this);
         filer.setTape(tape);
@@ -721,7 +1008,7 @@ class Reader : public KvDbIdTranslator {
     KvDbObject* proxy = NewProxy(fileClass, data);
     data->fromDxf = false;
     data->tape = std::move(tape);
-    Place(proxy, handle, named, fileClass.dxfName, line, true);
+    Place(proxy, handle, named, fileClass.dxfName, head, true);
     // The owner and reactors lead the tape.
     KvDbDwgFiler filer(database_, KvDbFilerType::kFileFiler);
     filer.setIdTranslator(this);
@@ -729,8 +1016,12 @@ class Reader : public KvDbIdTranslator {
     proxy->KvDbObject::dwgInFields(&filer);
     owners_.emplace_back(proxy, proxy->ownerId());
     if (!fileClass.className.empty())
-      kvutPrintf(u"Object " + HexHandle(proxy->objectId().handle) + u" of class " + fileClass.className +
-                 u" has no module; it is kept as a proxy.\n");
+      Note(u"module " + fileClass.className,
+           [&] {
+             return u"Object " + HexHandle(proxy->objectId().handle) + u" of class " + fileClass.className +
+                    u" has no module; it is kept as a proxy.";
+           },
+           u"objects of class " + fileClass.className + u" have no module; they are kept as proxies");
     return proxy;
   }
 
@@ -748,16 +1039,26 @@ class Reader : public KvDbIdTranslator {
   // Puts the object under its handle, or a new one when it has none or its
   // handle is taken.
   // `named` is the handle the file gave (repeated when `handle` is 0).
-  void Place(KvDbObject* object, uint64_t handle, uint64_t named, const std::u16string& type, uint32_t line,
+  void Place(KvDbObject* object, uint64_t handle, uint64_t named, const std::u16string& type, const RawGroup& head,
              bool hadHandle) {
     if (handle != 0 && impl_->adopt(object, handle)) return;
     if (handle != 0) named = handle;
     impl_->adopt(object, 0);
-    const std::u16string where = u"line " + platform::Utf8ToUtf16(std::to_string(line));
-    kvutPrintf(hadHandle ? u"The " + type + u" on " + where + u" repeats handle " + HexHandle(named) +
-                               u"; it is given handle " + HexHandle(object->objectId().handle) + u".\n"
-                         : u"The " + type + u" on " + where + u" has no handle; it is given handle " +
-                               HexHandle(object->objectId().handle) + u".\n");
+    const uint64_t given = object->objectId().handle;
+    if (hadHandle)
+      Note(u"repeated handle",
+           [&] {
+             return u"The " + type + u" on " + LineText(Line(head)) + u" repeats handle " + HexHandle(named) +
+                    u"; it is given handle " + HexHandle(given) + u".";
+           },
+           u"records repeat a handle of another; they are given new handles");
+    else
+      Note(u"no handle",
+           [&] {
+             return u"The " + type + u" on " + LineText(Line(head)) + u" has no handle; it is given handle " +
+                    HexHandle(given) + u".";
+           },
+           u"records have no handle; they are given handles");
   }
 
   // Header variables by name, applied once the tables are read.
@@ -766,8 +1067,9 @@ class Reader : public KvDbIdTranslator {
     for (size_t i = at; i < end; ++i) {
       if (groups_[i].code == 9) {
         // "$LTSCALE" names the variable LTSCALE.
-        name = Text(Trim(groups_[i].value));
+        name = Text(Trim(Raw(groups_[i])));
         if (!name.empty() && name[0] == u'$') name.erase(0, 1);
+        if (!name.empty() && !header_.count(name)) headerOrder_.push_back(name);
         continue;
       }
       if (!name.empty()) header_[name].push_back(Typed(groups_[i]));
@@ -777,7 +1079,7 @@ class Reader : public KvDbIdTranslator {
   void ReadClasses(size_t at, size_t end) {
     for (size_t i = at; i < end;) {
       const size_t next = RecordEnd(i, end);
-      if (groups_[i].value == "CLASS") {
+      if (Raw(groups_[i]) == "CLASS") {
         FileClass fileClass;
         for (size_t j = i + 1; j < next; ++j) {
           const Item item = Typed(groups_[j]);
@@ -797,13 +1099,23 @@ class Reader : public KvDbIdTranslator {
           }
         }
         classes_.push_back(fileClass);
-        // The host's own DXF types stay its own.
+        // The host's own DXF types and classes stay its own.
+        const KvRxClass* named = kvrxClassDictionaryFind(fileClass.className);
         if (!fileClass.dxfName.empty() && !BuiltInClassOfDxfName(fileClass.dxfName) &&
-            fileClass.dxfName != u"POLYLINE" && fileClass.dxfName != u"VERTEX")
+            fileClass.dxfName != u"POLYLINE" && fileClass.dxfName != u"VERTEX" && fileClass.dxfName != u"TABLE" &&
+            !(named && !named->isCustom()))
           classesByDxf_.emplace(fileClass.dxfName, classes_.size() - 1);
       }
       i = next;
     }
+    impl_->fileClasses = classes_;
+  }
+
+  // A section of another program, kept as it came.
+  void KeepSection(const std::u16string& name, size_t at, size_t end) {
+    std::vector<Item> items;
+    for (size_t i = at; i < end; ++i) items.push_back(Typed(groups_[i]));
+    impl_->keptSections.emplace_back(name, std::move(items));
   }
 
   void ReadTables(size_t at, size_t end) {
@@ -818,19 +1130,31 @@ class Reader : public KvDbIdTranslator {
         {u"DIMSTYLE", {u"KvDbDimStyleTable", &KvDbDatabase::Impl::dimStyleTable}},
         {u"BLOCK_RECORD", {u"KvDbBlockTable", &KvDbDatabase::Impl::blockTable}},
     };
+    sawTables_ = true;
     for (size_t i = at; i < end;) {
-      if (groups_[i].code != 0 || groups_[i].value != "TABLE") Fail(groups_[i].line, u"a table was expected");
+      if (groups_[i].code != 0 || Raw(groups_[i]) != "TABLE") Fail(Line(groups_[i]), u"a table was expected");
       size_t next = RecordEnd(i, end);
       // The table's name comes first; the rest is the table object's.
-      if (i + 1 >= next || groups_[i + 1].code != 2) Fail(groups_[i].line, u"a table without a name");
-      const std::u16string name = Text(Trim(groups_[i + 1].value));
+      if (i + 1 >= next || groups_[i + 1].code != 2) Fail(Line(groups_[i]), u"a table without a name");
+      const std::u16string name = Text(Trim(Raw(groups_[i + 1])));
       auto known = kTables.find(name);
       const KvRxClass* tableClass = kvrxClassDictionaryFind(known == kTables.end() ? u"KvDbSymbolTable" : known->second.first);
-      std::vector<RawGroup> saved(groups_.begin() + static_cast<ptrdiff_t>(i), groups_.begin() + static_cast<ptrdiff_t>(next));
+      // A second table of a kind the drawing has already is refused.
+      if (known != kTables.end() && !(impl_->*(known->second.second)).isNull())
+        Fail(Line(groups_[i]), u"a second " + name + u" table");
+      const RawGroup saved = groups_[i + 1];
       // Reading the table without its name group.
       groups_[i + 1] = groups_[i];
       KvDbObject* object = ReadRecord(i + 1, next, tableClass, false);
-      std::copy(saved.begin(), saved.end(), groups_.begin() + static_cast<ptrdiff_t>(i));
+      groups_[i + 1] = saved;
+      if (object && !KvDbSymbolTable::cast(object) && tableClass) {
+        // A table whose own groups do not read is still the table of its
+        // records: made anew under its handle.
+        const uint64_t handle = object->objectId().handle;
+        impl_->objects.erase(handle);
+        object = KvDbObject::cast(tableClass->create());
+        impl_->adopt(object, handle);
+      }
       auto* table = KvDbSymbolTable::cast(object);
       if (table) {
         if (known != kTables.end()) {
@@ -846,86 +1170,186 @@ class Reader : public KvDbIdTranslator {
         if (sample) recordClass = sample->isA();
       }
       i = next;
-      while (i < end && groups_[i].value != "ENDTAB") {
+      while (i < end && Raw(groups_[i]) != "ENDTAB") {
         next = RecordEnd(i, end);
-        const std::u16string type = Text(groups_[i].value);
+        const std::u16string type = Text(Raw(groups_[i]));
         const KvRxClass* own = recordClass && DxfNameOf(recordClass) == type ? recordClass : nullptr;
+        // The records of another program's table, and a record of another
+        // type than its table's, are kept as they came.
+        foreignTable_ = known == kTables.end() || !own;
         KvDbObject* record = ReadRecord(i, next, own, false);
+        foreignTable_ = false;
+        if (record && own == KvDbBlockTableRecord::desc() && !KvDbBlockTableRecord::cast(record)) {
+          // A block's record whose groups do not read is still the block's:
+          // made anew, named as the file names it.
+          std::u16string name;
+          for (size_t j = i + 1; j < next && name.empty(); ++j)
+            if (groups_[j].code == 2) name = Text(Trim(Raw(groups_[j])));
+          if (name.empty()) Fail(Line(groups_[i]), u"a block record without a name");
+          const uint64_t handle = record->objectId().handle;
+          impl_->objects.erase(handle);
+          auto* block = new KvDbBlockTableRecord();
+          impl_->adopt(block, handle);
+          Symbols::setNameDirect(block, name);
+          record = block;
+        }
+        if (const auto* block = KvDbBlockTableRecord::cast(record); block && block->getName().empty())
+          Fail(Line(groups_[i]), u"a block record without a name");
         if (table && record) {
           kovex::ObjectState::setOwner(record, table->objectId());
           Symbols::records(table).push_back(record->objectId());
         }
         i = next;
       }
-      if (i >= end) Fail(groups_[at].line, u"a table without its end");
+      if (i >= end) Fail(Line(groups_[at]), u"a table without its end");
       i = RecordEnd(i, end);
     }
   }
 
-  // Reads the entity at `at`, appends it to the block, and takes the
-  // vertices and end marker that follow a polyline.
-  size_t ReadEntity(size_t at, size_t end, KvDbBlockTableRecord* block) {
-    size_t next = RecordEnd(at, end);
-    const std::string_view type = groups_[at].value;
-    const KvRxClass* known = nullptr;
-    if (type == "POLYLINE") {
+  // What a drawing of entities alone (or of blocks before any table) lacks
+  // is made before its entities are read: their layers, line types and
+  // styles are made as they are named.
+  void EnsureTables() {
+    if (ensured_) return;
+    ensured_ = true;
+    impl_->completeDefaults(false, false);
+  }
+
+  static bool IsFollower(std::string_view type) { return type == "VERTEX" || type == "ATTRIB" || type == "SEQEND"; }
+
+  // The class of a polyline by its flags (64 polyface, 16 mesh, 8 3D).
+  const KvRxClass* PolylineClass(size_t at, size_t next) const {
+    int64_t flags = 0;
+    for (size_t j = at + 1; j < next; ++j) {
+      if (groups_[j].code != 70) continue;
+      const std::string_view text = Trim(Raw(groups_[j]));
+      std::from_chars(text.data(), text.data() + text.size(), flags);
+      break;
+    }
+    return kvrxClassDictionaryFind((flags & 64)   ? u"KvDbPolyFaceMesh"
+                                   : (flags & 16) ? u"KvDbPolygonMesh"
+                                   : (flags & 8)  ? u"KvDb3dPolyline"
+                                                  : u"KvDb2dPolyline");
+  }
+
+  // The class of a polyline's vertex.
+  const KvRxClass* VertexClass(const KvDbVertexPolyline* polyline, size_t at, size_t next) const {
+    if (KvDbPolyFaceMesh::cast(polyline)) {
       int64_t flags = 0;
-      for (size_t j = at + 1; j < next; ++j)
-        if (groups_[j].code == 70) std::from_chars(Trim(groups_[j].value).data(), Trim(groups_[j].value).data() + Trim(groups_[j].value).size(), flags);
-      // Polyface meshes (64) are kept as proxies.
-      if ((flags & 64) == 0)
-        known = kvrxClassDictionaryFind((flags & 16) ? u"KvDbPolygonMesh" : (flags & 8) ? u"KvDb3dPolyline" : u"KvDb2dPolyline");
+      for (size_t j = at + 1; j < next; ++j) {
+        if (groups_[j].code != 70) continue;
+        const std::string_view text = Trim(Raw(groups_[j]));
+        std::from_chars(text.data(), text.data() + text.size(), flags);
+        break;
+      }
+      return (flags & 128) && !(flags & 64) ? KvDbFaceRecord::desc() : KvDbPolyFaceMeshVertex::desc();
     }
+    if (KvDb3dPolyline::cast(polyline)) return KvDb3dPolylineVertex::desc();
+    if (KvDbPolygonMesh::cast(polyline)) return KvDbPolygonMeshVertex::desc();
+    return KvDb2dVertex::desc();
+  }
+
+  // Reads the entity at `at` into the block, with what follows it (a
+  // polyline's vertices, a reference's attributes, up to their end marker).
+  size_t ReadEntity(size_t at, size_t end, KvDbBlockTableRecord* block) {
+    const std::string_view type = Raw(groups_[at]);
+    size_t next = RecordEnd(at, end);
+    if (type == "BLOCK" || type == "ENDBLK")
+      Fail(Line(groups_[at]), u"a " + Text(type) + (inBlocks_ ? u" inside a block" : u" outside the BLOCKS section"));
+    if (IsFollower(type))
+      // A vertex, attribute or end marker of nothing stays where it stands.
+      Note(u"stray",
+           [&] {
+             return u"The " + Text(type) + u" on " + LineText(Line(groups_[at])) +
+                    u" follows no POLYLINE or INSERT; it is kept where it stands.";
+           },
+           u"VERTEX, ATTRIB or SEQEND records follow no POLYLINE or INSERT; they are kept where they stand");
+    const KvRxClass* known = type == "POLYLINE" ? PolylineClass(at, next) : nullptr;
+    // Attributes, and what follows an entity the host does not model, come
+    // after a record that says they follow (66); vertices always do.
+    bool follow = type == "POLYLINE";
+    for (size_t j = at + 1; j < next && !follow; ++j)
+      if (groups_[j].code == 66 && Trim(Raw(groups_[j])) == "1") follow = true;
     KvDbObject* object = ReadRecord(at, next, known, true);
-    if (block && object) Symbols::entities(block).push_back(object->objectId());
+    if (block && object) {
+      Symbols::entities(block).push_back(object->objectId());
+      kovex::ObjectState::setOwner(object, block->objectId());
+      if (KvDbBlockReference::cast(object)) insertGroups_[object->objectId().handle] = at;
+    }
     auto* polyline = KvDbVertexPolyline::cast(object);
-    if (!polyline) return next;
-    const char16_t* vertexClass = KvDb3dPolyline::cast(polyline)    ? u"KvDb3dPolylineVertex"
-                                  : KvDbPolygonMesh::cast(polyline) ? u"KvDbPolygonMeshVertex"
-                                                                    : u"KvDb2dVertex";
-    while (next < end && groups_[next].value == "VERTEX") {
+    auto* reference = KvDbBlockReference::cast(object);
+    auto* proxy = KvDbProxyEntity::cast(object);
+    if (!follow || IsFollower(type)) return next;
+    bool followed = false;
+    KvDbObjectId sequenceEnd;
+    while (next < end && IsFollower(Raw(groups_[next]))) {
+      const std::string_view followerType = Raw(groups_[next]);
       const size_t after = RecordEnd(next, end);
-      KvDbObject* vertex = ReadRecord(next, after, kvrxClassDictionaryFind(vertexClass), true);
-      if (vertex) {
-        kovex::ObjectState::setOwner(vertex, polyline->objectId());
-        Polylines::vertices(polyline).push_back(vertex->objectId());
-      }
+      // What does not fit its entity stays in the block on its own.
+      const bool fits = proxy || (polyline && followerType != "ATTRIB") || (reference && followerType != "VERTEX");
+      if (!fits) break;
+      const KvRxClass* followerClass = followerType == "SEQEND" ? KvDbSequenceEnd::desc()
+                                       : proxy                  ? nullptr
+                                       : polyline               ? VertexClass(polyline, next, after)
+                                                                : KvDbAttribute::desc();
+      KvDbObject* follower = ReadRecord(next, after, followerClass, true);
       next = after;
-    }
-    if (next < end && groups_[next].value == "SEQEND") {
-      const size_t after = RecordEnd(next, end);
-      KvDbObject* marker = ReadRecord(next, after, KvDbSequenceEnd::desc(), true);
-      if (marker) {
-        kovex::ObjectState::setOwner(marker, polyline->objectId());
-        Polylines::setSequenceEnd(polyline, marker->objectId());
+      if (!follower) continue;
+      followed = true;
+      kovex::ObjectState::setOwner(follower, object->objectId());
+      if (followerType == "SEQEND") {
+        sequenceEnd = follower->objectId();
+        break;
       }
-      next = after;
+      if (proxy) proxy->proxyData().followers.push_back(follower->objectId());
+      else if (polyline) Polylines::vertices(polyline).push_back(follower->objectId());
+      else Polylines::attributes(reference).push_back(follower->objectId());
     }
+    // An end marker for what has followers and lacks one (a polyline at the
+    // end of its section); a reference without attributes has none.
+    if (sequenceEnd.isNull() && (polyline || (reference && !Polylines::attributes(reference).empty()) ||
+                                 (proxy && followed))) {
+      auto* made = new KvDbSequenceEnd();
+      impl_->adopt(made, 0);
+      kovex::ObjectState::setOwner(made, object->objectId());
+      if (auto* entity = KvDbEntity::cast(object)) made->setLayer(entity->layerId());
+      sequenceEnd = made->objectId();
+    }
+    if (polyline) Polylines::setSequenceEnd(polyline, sequenceEnd);
+    if (reference) {
+      if (Polylines::attributes(reference).empty() && !sequenceEnd.isNull()) impl_->objects.erase(sequenceEnd.handle);
+      else Polylines::setSequenceEnd(reference, sequenceEnd);
+    }
+    if (proxy && !sequenceEnd.isNull()) proxy->proxyData().followers.push_back(sequenceEnd);
     return next;
   }
 
-  KvDbBlockTableRecord* BlockOf(const KvDbObjectId& owner, const std::u16string& name) {
-    if (auto* block = impl_->get<KvDbBlockTableRecord>(owner)) return block;
-    const KvDbObjectId byName = Symbols::find(database_, impl_->blockTable, name);
-    return impl_->get<KvDbBlockTableRecord>(byName);
-  }
-
   void ReadBlocks(size_t at, size_t end) {
+    EnsureTables();
+    inBlocks_ = true;
     for (size_t i = at; i < end;) {
-      if (groups_[i].value != "BLOCK") Fail(groups_[i].line, u"a block was expected");
+      if (Raw(groups_[i]) != "BLOCK") Fail(Line(groups_[i]), u"a block was expected");
       size_t next = RecordEnd(i, end);
       std::vector<Item> items;
-      KvDbObject* begin = ReadRecord(i, next, KvDbBlockBegin::desc(), true, &items);
+      // The block's own groups are the block record's: not kept twice.
+      KvDbObject* begin = Native(ReadRecord(i, next, KvDbBlockBegin::desc(), true, &items, false), KvDbBlockBegin::desc());
       std::u16string name, path;
       KvGePoint3d origin;
       int16_t flags = 0;
-      bool inBegin = false;
+      // Without markers every group is the block's; with them, those after
+      // AcDbBlockBegin.
+      bool inBegin = std::none_of(items.begin(), items.end(), [](const Item& item) { return item.code == 100; });
       for (const Item& item : items) {
-        if (item.code == 100) inBegin = std::get_if<std::u16string>(&item.value) && std::get<std::u16string>(item.value) == u"AcDbBlockBegin";
+        if (item.code == 1001) break;
+        if (item.code == 100) {
+          // Some writers name the subclass otherwise: its name ends the same.
+          const auto* marker = std::get_if<std::u16string>(&item.value);
+          inBegin = marker && marker->size() >= 10 && marker->compare(marker->size() - 10, 10, u"BlockBegin") == 0;
+        }
         if (!inBegin) continue;
         const auto* text = std::get_if<std::u16string>(&item.value);
         const auto* real = std::get_if<double>(&item.value);
-        if (item.code == 2 && text) name = *text;
+        if (item.code == 2 && text && name.empty()) name = *text;
         if (item.code == 1 && text) path = *text;
         if (item.code == 70)
           if (const auto* v = std::get_if<int16_t>(&item.value)) flags = *v;
@@ -933,7 +1357,22 @@ class Reader : public KvDbIdTranslator {
         if (item.code == 20 && real) origin.y = *real;
         if (item.code == 30 && real) origin.z = *real;
       }
+      // A block named outside its own subclass (a writer's other names).
+      if (name.empty()) {
+        for (const Item& item : items) {
+          if (item.code == 1001) break;
+          if (const auto* text = std::get_if<std::u16string>(&item.value); item.code == 2 && text && !text->empty()) {
+            name = *text;
+            break;
+          }
+        }
+      }
+      if (name.empty()) Fail(Line(groups_[i]), u"a block without a name");
+      // Model and paper space had "$" names before R13.
+      if (SameAscii(name, u"$Model_Space")) name = u"*Model_Space";
+      if (SameAscii(name, u"$Paper_Space")) name = u"*Paper_Space";
       KvDbBlockTableRecord* block = BlockOf(begin ? begin->ownerId() : KvDbObjectId{}, name);
+      if (!block && !name.empty()) block = impl_->get<KvDbBlockTableRecord>(MakeRecordOnRead(database_, SymbolKind::kBlock, name));
       if (block) {
         kovex::ObjectState::forceWrite(block, true);
         block->setOrigin(origin);
@@ -942,53 +1381,68 @@ class Reader : public KvDbIdTranslator {
         kovex::ObjectState::forceWrite(block, false);
         if (begin) {
           kovex::ObjectState::setOwner(begin, block->objectId());
+          if (!block->blockBeginId().isNull() && block->blockBeginId() != begin->objectId())
+            impl_->objects.erase(block->blockBeginId().handle);
           Symbols::setBeginEnd(block, begin->objectId(), block->blockEndId());
         }
       }
       i = next;
-      while (i < end && groups_[i].value != "ENDBLK") {
-        if (groups_[i].value == "BLOCK") Fail(groups_[i].line, u"a block inside a block");
-        i = ReadEntity(i, end, block);
-      }
-      if (i >= end) Fail(groups_[at].line, u"a block without its end");
+      while (i < end && Raw(groups_[i]) != "ENDBLK") i = ReadEntity(i, end, block);
+      if (i >= end) Fail(Line(groups_[at]), u"a block without its end");
       next = RecordEnd(i, end);
-      KvDbObject* last = ReadRecord(i, next, KvDbBlockEnd::desc(), true);
+      KvDbObject* last = Native(ReadRecord(i, next, KvDbBlockEnd::desc(), true, nullptr, false), KvDbBlockEnd::desc());
       if (block && last) {
         kovex::ObjectState::setOwner(last, block->objectId());
+        if (!block->blockEndId().isNull() && block->blockEndId() != last->objectId())
+          impl_->objects.erase(block->blockEndId().handle);
         Symbols::setBeginEnd(block, block->blockBeginId(), last->objectId());
       }
       i = next;
     }
+    inBlocks_ = false;
+  }
+
+  // A block's begin or end marker whose groups do not read is made anew
+  // under its handle: the block's structure is the host's.
+  KvDbObject* Native(KvDbObject* object, const KvRxClass* markerClass) {
+    if (!object || object->isKindOf(markerClass)) return object;
+    const uint64_t handle = object->objectId().handle;
+    const KvDbObjectId owner = object->ownerId();
+    impl_->objects.erase(handle);
+    auto* made = KvDbEntity::cast(markerClass->create());
+    impl_->adopt(made, handle);
+    kovex::ObjectState::setOwner(made, owner);
+    return made;
+  }
+
+  KvDbBlockTableRecord* BlockOf(const KvDbObjectId& owner, const std::u16string& name) {
+    if (auto* block = impl_->get<KvDbBlockTableRecord>(owner)) return block;
+    const KvDbObjectId byName = Symbols::find(database_, impl_->blockTable, name);
+    return impl_->get<KvDbBlockTableRecord>(byName);
   }
 
   void ReadEntities(size_t at, size_t end) {
+    EnsureTables();
+    const KvDbObjectId model = ModelSpace(), paper = PaperSpace();
     for (size_t i = at; i < end;) {
       // An entity names its block by its owner; without one it belongs to
       // model space (paper space when group 67 says so).
-      size_t next = RecordEnd(i, end);
+      const size_t next = RecordEnd(i, end);
       KvDbObjectId owner;
-      bool paper = false;
+      bool paperFlag = false;
       for (size_t j = i + 1; j < next; ++j) {
         if (groups_[j].code == 100) break;
         if (groups_[j].code == 330) {
           uint64_t handle = 0;
-          if (ParseHex(groups_[j].value, &handle)) owner = idOfHandle(handle);
+          if (ParseHex(Raw(groups_[j]), &handle)) owner = idOfHandle(handle);
         }
       }
       for (size_t j = i + 1; j < next; ++j)
-        if (groups_[j].code == 67 && Trim(groups_[j].value) == "1") paper = true;
-      pendingEntities_.push_back({i, owner, paper});
-      i = next;
-      // Vertices and their end belong with their polyline.
-      while (i < end && (groups_[i].value == "VERTEX" || groups_[i].value == "SEQEND")) i = RecordEnd(i, end);
-      (void)paper;
+        if (groups_[j].code == 67 && Trim(Raw(groups_[j])) == "1") paperFlag = true;
+      KvDbBlockTableRecord* block = impl_->get<KvDbBlockTableRecord>(owner);
+      if (!block) block = impl_->get<KvDbBlockTableRecord>(paperFlag ? paper : model);
+      i = ReadEntity(i, end, block);
     }
-    for (const PendingEntity& pending : pendingEntities_) {
-      KvDbBlockTableRecord* block = impl_->get<KvDbBlockTableRecord>(pending.owner);
-      if (!block) block = impl_->get<KvDbBlockTableRecord>(pending.paper ? PaperSpace() : ModelSpace());
-      ReadEntity(pending.at, end, block);
-    }
-    pendingEntities_.clear();
   }
 
   KvDbObjectId ModelSpace() const { return Symbols::find(database_, impl_->blockTable, u"*Model_Space"); }
@@ -1000,12 +1454,53 @@ class Reader : public KvDbIdTranslator {
       const size_t next = RecordEnd(i, end);
       KvDbObject* object = ReadRecord(i, next, nullptr, false);
       if (first && KvDbDictionary::cast(object)) impl_->namedObjects = object->objectId();
+      if (object) impl_->objectOrder.push_back(object->objectId().handle);
       first = false;
       i = next;
     }
   }
 
+  // Refuses a block that inserts itself, directly or through other blocks
+  // (drawing it would never end).
+  void CheckInserts() {
+    std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> inserts;  // block -> (reference, block)
+    for (const auto& [handle, object] : impl_->objects) {
+      const auto* reference = KvDbBlockReference::cast(object.get());
+      if (!reference || reference->blockTableRecord().isNull()) continue;
+      inserts[reference->ownerId().handle].emplace_back(handle, reference->blockTableRecord().handle);
+    }
+    std::map<uint64_t, int32_t> state;  // 1 being walked, 2 done
+    for (const auto& [start, references] : inserts) {
+      if (state[start] == 2) continue;
+      // Depth first, without recursion.
+      std::vector<std::pair<uint64_t, size_t>> stack{{start, 0}};
+      state[start] = 1;
+      while (!stack.empty()) {
+        auto& [block, index] = stack.back();
+        const auto found = inserts.find(block);
+        if (found == inserts.end() || index >= found->second.size()) {
+          state[block] = 2;
+          stack.pop_back();
+          continue;
+        }
+        const auto [reference, target] = found->second[index++];
+        if (state[target] == 1) {
+          const auto* record = impl_->get<KvDbBlockTableRecord>(impl_->idOf(target));
+          const auto group = insertGroups_.find(reference);
+          Fail(group == insertGroups_.end() ? 1 : Line(groups_[group->second]),
+               u"the block \"" + (record ? record->getName() : HexHandle(target)) +
+                   u"\" inserts itself (through the INSERT on this line)");
+        }
+        if (state[target] == 0) {
+          state[target] = 1;
+          stack.emplace_back(target, 0);
+        }
+      }
+    }
+  }
+
   void Finish() {
+    impl_->completeDefaults();
     impl_->modelSpace = ModelSpace();
     impl_->paperSpace = PaperSpace();
     // A block record the BLOCKS section did not describe gets its markers.
@@ -1024,10 +1519,16 @@ class Reader : public KvDbIdTranslator {
         Symbols::setBeginEnd(block, begin, end);
       }
     }
-    if (impl_->namedObjects.isNull()) {
-      auto* names = new KvDbDictionary();
-      impl_->adopt(names, 0);
-      impl_->namedObjects = names->objectId();
+    CheckInserts();
+    // An application the extended data names has its entry.
+    for (const std::u16string& name : applications_) MakeApplication(name);
+    for (const std::u16string& name : headerOrder_) {
+      const auto it = header_.find(name);
+      if (it == header_.end()) continue;  // a name without a value
+      const bool modelled = std::any_of(std::begin(kHeaderVariables), std::end(kHeaderVariables),
+                                        [&](const HeaderVariable& v) { return name == v.name; });
+      if (!modelled && name != u"ACADVER" && name != u"DWGCODEPAGE" && name != u"HANDSEED")
+        impl_->keptHeader.emplace_back(name, it->second);
     }
     for (const HeaderVariable& variable : kHeaderVariables) {
       auto it = header_.find(variable.name);
@@ -1051,25 +1552,41 @@ class Reader : public KvDbIdTranslator {
     for (auto& [handle, object] : impl_->objects) kovex::ObjectState::setNew(object.get(), false);
   }
 
-  struct PendingEntity {
-    size_t at;
-    KvDbObjectId owner;
-    bool paper;
+  void MakeApplication(const std::u16string& name) {
+    auto* table = impl_->get<KvDbSymbolTable>(impl_->regAppTable);
+    if (!table || name.empty() || table->has(name)) return;
+    auto* record = new KvDbRegAppTableRecord();
+    impl_->adopt(record, 0);
+    kovex::ObjectState::setOwner(record, table->objectId());
+    Symbols::setNameDirect(record, name);
+    Symbols::records(table).push_back(record->objectId());
+    kovex::ObjectState::setNew(record, false);
+  }
+
+  struct NoteCount {
+    std::u16string first, many;
+    int64_t count = 0;
   };
 
   KvDbDatabase* database_;
   KvDbDatabase::Impl* impl_;
   const std::vector<uint8_t>& bytes_;
   std::vector<RawGroup> groups_;
-  bool utf8_ = false;
+  bool utf8_ = false, sawTables_ = false, ensured_ = false, inBlocks_ = false, foreignTable_ = false;
   std::unordered_set<uint64_t> present_;
   std::set<size_t> duplicates_;
   uint64_t seed_ = 0, top_ = 0;
   std::vector<FileClass> classes_;
   std::unordered_map<std::u16string, size_t> classesByDxf_;
   std::map<std::u16string, std::vector<Item>> header_;
+  std::vector<std::u16string> headerOrder_;
   std::vector<std::pair<KvDbObject*, KvDbObjectId>> owners_;
-  std::vector<PendingEntity> pendingEntities_;
+  std::set<std::u16string> applications_;
+  std::unordered_map<uint64_t, size_t> insertGroups_;  // the group of each reference's type
+  std::map<std::u16string, NoteCount> notes_;
+  std::vector<std::u16string> noteOrder_;
+  std::vector<KvDbPolylineVertex> vertices_;  // of the lightweight polyline being read
+  Budget budget_;
 };
 
 }  // namespace

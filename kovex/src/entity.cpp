@@ -17,6 +17,13 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 
 bool IsByLayerName(const std::u16string& name) { return platform::AsciiUpper(name) == u"BYLAYER"; }
 
+// Whether the entity belongs to a layout other than model space.
+bool InPaperSpace(const KvDbEntity& entity, const KvDbDatabase* database) {
+  if (!database || entity.ownerId() == database->modelSpaceId()) return false;
+  const auto* block = database->impl()->get<KvDbBlockTableRecord>(entity.ownerId());
+  return block && block->isLayout();
+}
+
 double NormalAngle(double angle) {
   angle = std::fmod(angle, kTwoPi);
   return angle < 0 ? angle + kTwoPi : angle;
@@ -251,6 +258,10 @@ Kv::ErrorStatus KvDbEntity::fileFields(KvFieldIo& io) {
   int16_t invisible = visible_ ? 0 : 1;
   if (!writing || !visible_) io.i16(60, invisible);
   visible_ = invisible == 0;
+  // Paper space: the owner tells; the flag is written for other readers.
+  int16_t paper = writing && InPaperSpace(*this, database) ? 1 : 0;
+  if (!writing || paper) io.i16(67, paper);
+  io.proxyGraphics();
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbEntity)
@@ -589,7 +600,16 @@ Kv::ErrorStatus KvDbText::subTransformBy(const KvGeMatrix3d& transform) {
   rotation_ += TurnOf(transform);
   return Kv::eOk;
 }
-Kv::ErrorStatus KvDbText::fileFields(KvFieldIo& io) {
+Kv::ErrorStatus KvDbText::setJustification(int16_t horizontal, int16_t vertical, const KvGePoint3d& alignment) {
+  if (horizontal < 0 || horizontal > 5 || vertical < 0 || vertical > 3) return Kv::eInvalidInput;
+  assertWriteEnabled();
+  horizontal_ = horizontal;
+  vertical_ = vertical;
+  alignment_ = alignment;
+  return Kv::eOk;
+}
+
+Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
   KvDbEntity::fileFields(io);
   io.marker(u"AcDbText");
   if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);
@@ -606,11 +626,42 @@ Kv::ErrorStatus KvDbText::fileFields(KvFieldIo& io) {
   if (!io.writingDxf() || generation_ != 0) io.i16(71, generation_);
   if (!io.writingDxf() || horizontal_ != 0) io.i16(72, horizontal_);
   if (!io.writingDxf() || horizontal_ != 0 || vertical_ != 0) io.point(11, alignment_);
+  if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
+  return Kv::eOk;
+}
+
+Kv::ErrorStatus KvDbText::fileFields(KvFieldIo& io) {
+  textFields(io);
   io.marker(u"AcDbText");
   if (!io.writingDxf() || vertical_ != 0) io.i16(73, vertical_);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbText)
+
+Kv::ErrorStatus KvDbAttribute::setTag(const std::u16string& tag) { return setField(tag_, tag); }
+
+Kv::ErrorStatus KvDbAttribute::fileFields(KvFieldIo& io) {
+  textFields(io);
+  io.marker(u"AcDbAttribute");
+  io.text(2, tag_);
+  io.i16(70, flags_);
+  if (!io.writingDxf() || fieldLength_ != 0) io.i16(73, fieldLength_);
+  if (!io.writingDxf() || vertical_ != 0) io.i16(74, vertical_);
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDbAttribute)
+
+Kv::ErrorStatus KvDbAttributeDefinition::fileFields(KvFieldIo& io) {
+  textFields(io);
+  io.marker(u"AcDbAttributeDefinition");
+  io.text(3, prompt_);
+  io.text(2, tag_);
+  io.i16(70, flags_);
+  if (!io.writingDxf() || fieldLength_ != 0) io.i16(73, fieldLength_);
+  if (!io.writingDxf() || vertical_ != 0) io.i16(74, vertical_);
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDbAttributeDefinition)
 
 Kv::ErrorStatus KvDbMText::setLocation(const KvGePoint3d& location) { return setField(location_, location); }
 Kv::ErrorStatus KvDbMText::setContents(const std::u16string& text) { return setField(contents_, text); }
@@ -644,6 +695,7 @@ Kv::ErrorStatus KvDbMText::subTransformBy(const KvGeMatrix3d& transform) {
 }
 Kv::ErrorStatus KvDbMText::fileFields(KvFieldIo& io) {
   KvDbEntity::fileFields(io);
+  bool rotated = false;
   io.marker(u"AcDbMText");
   io.point(10, location_);
   io.real(40, height_);
@@ -664,13 +716,28 @@ Kv::ErrorStatus KvDbMText::fileFields(KvFieldIo& io) {
     io.text(1, rest);
   } else if (std::vector<KvFieldIo::Item>* items = io.sectionItems()) {
     std::u16string pieces, last;
-    for (const auto& item : *items) {
+    bool direction = false, columns = false;
+    double degrees = 0;
+    for (size_t i = 0; i < items->size(); ++i) {
+      const KvFieldIo::Item& item = (*items)[i];
+      direction = direction || item.code == 11;
+      // Column data (75 onwards) has its own 50s: the rotation comes first.
+      columns = columns || item.code == 75;
+      if (item.code == 50 && !columns && !rotated) {
+        if (const auto* value = std::get_if<double>(&item.value)) degrees = *value;
+        rotated = true;
+        io.takenAt(i);
+      }
       const auto* text = std::get_if<std::u16string>(&item.value);
       if (!text) continue;
       if (item.code == 3) pieces += *text;
       if (item.code == 1) last = *text;
     }
+    io.taken({1, 3});
     contents_ = pieces + last;
+    // The direction (11) holds over the rotation when both are given.
+    if (direction) rotated = false;
+    if (rotated) rotation_ = degrees * std::numbers::pi / 180;
   }
   KvDbDatabase* database = io.database();
   if (io.writingDxf() && style_.isNull() && database)
@@ -678,7 +745,12 @@ Kv::ErrorStatus KvDbMText::fileFields(KvFieldIo& io) {
   io.symbol(7, style_, kovex::SymbolKind::kTextStyle);
   io.vector(11, direction_);
   io.real(44, lineSpacing_);
-  if (io.reading()) rotation_ = std::atan2(direction_.y, direction_.x);
+  if (io.reading()) {
+    if (rotated && io.dxf())
+      direction_ = {std::cos(rotation_), std::sin(rotation_), 0};
+    else
+      rotation_ = std::atan2(direction_.y, direction_.x);
+  }
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbMText)
@@ -713,6 +785,65 @@ Kv::ErrorStatus KvDbFace::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbFace)
 
+Kv::ErrorStatus KvDbSolid::getPointAt(uint16_t index, KvGePoint3d& point) const {
+  if (index > 3) return Kv::eInvalidInput;
+  point = corners_[index];
+  return Kv::eOk;
+}
+Kv::ErrorStatus KvDbSolid::subTransformBy(const KvGeMatrix3d& transform) {
+  for (KvGePoint3d& corner : corners_) corner = transform.apply(corner);
+  return Kv::eOk;
+}
+Kv::ErrorStatus KvDbSolid::fileFields(KvFieldIo& io) {
+  KvDbEntity::fileFields(io);
+  io.marker(u"AcDbTrace");
+  if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);
+  for (int16_t i = 0; i < 4; ++i) io.point(static_cast<int16_t>(10 + i), corners_[i]);
+  if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDbSolid)
+
+// ---------------------------------------------------------------------------
+// Ellipse
+
+KvGeVector3d KvDbEllipse::minorAxis() const { return normal_.normal().cross(major_) * ratio_; }
+Kv::ErrorStatus KvDbEllipse::getStartParam(double& param) const {
+  param = start_;
+  return Kv::eOk;
+}
+Kv::ErrorStatus KvDbEllipse::getEndParam(double& param) const {
+  // The arc runs counter-clockwise from its start to its end.
+  double end = end_;
+  while (end <= start_ && std::isfinite(end) && std::isfinite(start_)) end += kTwoPi;
+  param = end;
+  return Kv::eOk;
+}
+Kv::ErrorStatus KvDbEllipse::getPointAtParam(double param, KvGePoint3d& point) const {
+  point = center_ + major_ * std::cos(param) + minorAxis() * std::sin(param);
+  return Kv::eOk;
+}
+Kv::ErrorStatus KvDbEllipse::subTransformBy(const KvGeMatrix3d& transform) {
+  center_ = transform.apply(center_);
+  major_ = transform.apply(major_);
+  return Kv::eOk;
+}
+Kv::ErrorStatus KvDbEllipse::fileFields(KvFieldIo& io) {
+  KvDbEntity::fileFields(io);
+  io.marker(u"AcDbEllipse");
+  io.point(10, center_);
+  io.vector(11, major_);
+  if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
+  io.real(40, ratio_);
+  io.real(41, start_);
+  io.real(42, end_);
+  if (io.reading() && !(ratio_ > 0 && ratio_ <= 1 && major_.length() > 0 && std::isfinite(start_) &&
+                        std::isfinite(end_) && std::abs(end_ - start_) < 1e6))
+    io.fail(Kv::eUnreadableData);
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDbEllipse)
+
 // ---------------------------------------------------------------------------
 // Block reference
 
@@ -744,6 +875,48 @@ Kv::ErrorStatus KvDbBlockReference::subTransformBy(const KvGeMatrix3d& transform
   const double factor = transform.scale();
   scale_ = scale_ * factor;
   rotation_ += TurnOf(transform);
+  // Its attributes move with it.
+  if (KvDbDatabase* database = this->database()) {
+    for (const KvDbObjectId& id : attributes_) {
+      KvDbObject* object = database->impl()->find(id);
+      auto* attribute = KvDbAttribute::cast(object);
+      if (!attribute) continue;
+      kovex::RecordChange(attribute, false);
+      kovex::ObjectState::forceWrite(attribute, true);
+      attribute->transformBy(transform);
+      kovex::ObjectState::forceWrite(attribute, false);
+    }
+  }
+  return Kv::eOk;
+}
+
+std::vector<KvDbObjectId> KvDbBlockReference::attributeIds() const {
+  std::vector<KvDbObjectId> live;
+  for (const KvDbObjectId& id : attributes_)
+    if (!id.isErased()) live.push_back(id);
+  return live;
+}
+
+Kv::ErrorStatus KvDbBlockReference::appendAttribute(KvDbObjectId& id, KvDbAttribute* attribute) {
+  id = KvDbObjectId{};
+  if (!attribute) return Kv::eInvalidInput;
+  if (!attribute->objectId().isNull()) return Kv::eAlreadyInDatabase;
+  KvDbDatabase* database = this->database();
+  if (!database) return Kv::eNotInDatabase;
+  assertWriteEnabled();
+  if (attribute->layerId().isNull()) attribute->setLayer(layerId());
+  database->addKvDbObject(id, attribute);
+  kovex::ObjectState::setOwner(attribute, objectId());
+  attribute->close();
+  attributes_.push_back(id);
+  if (seqend_.isNull()) {
+    // The end marker follows the attributes.
+    auto* end = new KvDbSequenceEnd();
+    end->setLayer(layerId());
+    database->addKvDbObject(seqend_, end);
+    kovex::ObjectState::setOwner(end, objectId());
+    end->close();
+  }
   return Kv::eOk;
 }
 
@@ -768,6 +941,26 @@ Kv::ErrorStatus KvDbBlockReference::subExplode(std::vector<KvDbEntity*>& entityS
 Kv::ErrorStatus KvDbBlockReference::fileFields(KvFieldIo& io) {
   KvDbEntity::fileFields(io);
   io.marker(u"AcDbBlockReference");
+  // Attributes follow a reference that has any (a drawing file lists them
+  // after it; the tape holds their ids).
+  if (io.dxf()) {
+    int16_t follow = attributeIds().empty() ? 0 : 1;
+    if (!io.writingDxf() || follow) io.i16(66, follow);
+  } else {
+    std::vector<KvDbObjectId> kept;
+    if (!io.reading())
+      for (const KvDbObjectId& id : attributes_)
+        if (io.type() != KvDbFilerType::kFileFiler || !id.isErased()) kept.push_back(id);
+    int32_t count = static_cast<int32_t>(kept.size());
+    io.count(0, count, 0, 1 << 26);
+    if (io.reading()) kept.assign(static_cast<size_t>(count), KvDbObjectId{});
+    for (KvDbObjectId& id : kept) io.id(0, id, true);
+    io.id(0, seqend_, true);
+    if (io.reading()) {
+      std::erase_if(kept, [](const KvDbObjectId& id) { return id.isNull(); });
+      attributes_ = std::move(kept);
+    }
+  }
   io.symbol(2, block_, kovex::SymbolKind::kBlock);
   io.point(10, position_);
   if (!io.writingDxf() || scale_.x != 1) io.real(41, scale_.x);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "gigeometry.h"
+#include "internal.h"
 
 namespace kovex {
 
@@ -117,28 +118,80 @@ bool DrawPoint(KvDbEntity& e, KvGiWorldDraw* draw) {
   return true;
 }
 
+// A single-line text at its justification: left on the base line at its
+// position; otherwise placed by its alignment point; aligned and fit texts
+// run from the position to the alignment point (aligned keeping their
+// proportions, fit keeping their height).
 bool DrawText(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& text = *KvDbText::cast(&e);
-  const KvGeVector3d direction{std::cos(text.rotation()), std::sin(text.rotation()), 0};
-  draw->geometry().text(text.position(), KvGeVector3d::kZAxis(), direction, text.height(), text.widthFactor(),
-                        text.oblique(), text.textString());
+  if (const auto* attribute = KvDbAttribute::cast(&e); attribute && attribute->isInvisible()) return true;
+  double angle = text.rotation(), height = text.height(), width = text.widthFactor();
+  KvGePoint3d at = text.position();
+  const int16_t horizontal = text.horizontalMode(), vertical = text.verticalMode();
+  const double advance = gi::MeasureText(text.textString()).advance;
+  if (horizontal == 3 || horizontal == 5) {
+    const KvGePoint3d from = text.position(), to = text.alignmentPoint();
+    const double span = std::hypot(to.x - from.x, to.y - from.y);
+    if (span > 0 && advance > 0) {
+      angle = std::atan2(to.y - from.y, to.x - from.x);
+      if (horizontal == 3) height = span / (advance * width);
+      else width = span / (advance * height);
+    }
+  } else if (horizontal != 0 || vertical != 0) {
+    const KvGeVector3d along{std::cos(angle), std::sin(angle), 0};
+    const KvGeVector3d up{-along.y, along.x, 0};
+    const double length = advance * height * width;
+    const double shift = horizontal == 1 || horizontal == 4 ? length / 2 : horizontal == 2 ? length : 0;
+    const double rise = horizontal == 4 || vertical == 2 ? height / 2 : vertical == 3 ? height : 0;
+    // The bottom of descenders lies a quarter of the height below the line.
+    const double drop = vertical == 1 ? -height / 4 : 0;
+    at = text.alignmentPoint() - along * shift - up * (rise + drop);
+  }
+  const KvGeVector3d direction{std::cos(angle), std::sin(angle), 0};
+  draw->geometry().text(at, KvGeVector3d::kZAxis(), direction, height, width, text.oblique(), text.textString());
   return true;
 }
 
-// Multi-line text: its raw contents as lines split at "\P", 5/3 of the
-// height apart, placed by the attachment (1-9: top, middle, bottom rows of
-// left, centre, right).
+// Multi-line text: its contents as lines broken at "\P" and "\N" and wrapped
+// at its width (when it has one), 5/3 of the height apart, placed by the
+// attachment (1-9: top, middle, bottom rows of left, centre, right), at its
+// rotation.
 bool DrawMText(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& mtext = *KvDbMText::cast(&e);
+  const double h = mtext.textHeight(), spacing = h * 5 / 3;
   std::vector<std::u16string> lines;
   const std::u16string& contents = mtext.contents();
   size_t from = 0;
-  for (size_t at = contents.find(u"\\P"); at != std::u16string::npos; at = contents.find(u"\\P", from)) {
-    lines.push_back(contents.substr(from, at - from));
+  auto wrap = [&](const std::u16string& paragraph) {
+    if (!(mtext.width() > 0) || h <= 0) {
+      lines.push_back(paragraph);
+      return;
+    }
+    // Words go on a line while they fit its width.
+    std::u16string line;
+    size_t at = 0;
+    while (at <= paragraph.size()) {
+      size_t space = paragraph.find(u' ', at);
+      if (space == std::u16string::npos) space = paragraph.size();
+      const std::u16string word = paragraph.substr(at, space - at);
+      const std::u16string longer = line.empty() ? word : line + u" " + word;
+      if (!line.empty() && gi::MeasureText(longer).advance * h > mtext.width()) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = longer;
+      }
+      at = space + 1;
+    }
+    lines.push_back(line);
+  };
+  for (size_t at = 0; at + 1 < contents.size(); ++at) {
+    if (contents[at] != u'\\' || (contents[at + 1] != u'P' && contents[at + 1] != u'N')) continue;
+    wrap(contents.substr(from, at - from));
     from = at + 2;
+    ++at;
   }
-  lines.push_back(contents.substr(from));
-  const double h = mtext.textHeight(), spacing = h * 5 / 3;
+  wrap(contents.substr(from));
   const KvGeVector3d along{std::cos(mtext.rotation()), std::sin(mtext.rotation()), 0};
   const KvGeVector3d up = KvGeVector3d::kZAxis().cross(along);
   const int32_t attachment = std::clamp<int32_t>(mtext.attachment(), 1, 9);
@@ -154,6 +207,70 @@ bool DrawMText(KvDbEntity& e, KvGiWorldDraw* draw) {
   }
   return true;
 }
+
+// A solid or trace filled: its corners run 0, 1, 3, 2.
+bool DrawSolid(KvDbEntity& e, KvGiWorldDraw* draw) {
+  const auto& solid = *KvDbSolid::cast(&e);
+  KvGePoint3d c[4];
+  for (uint16_t i = 0; i < 4; ++i) solid.getPointAt(i, c[i]);
+  std::vector<KvGePoint3d> outline{c[0], c[1], c[3], c[2]};
+  if (c[2] == c[3]) outline.pop_back();
+  draw->subEntityTraits().setFillType(kKvGiFillAlways);
+  draw->geometry().polygon(static_cast<int32_t>(outline.size()), outline.data());
+  return true;
+}
+
+bool DrawEllipse(KvDbEntity& e, KvGiWorldDraw* draw) {
+  const auto& ellipse = *KvDbEllipse::cast(&e);
+  double start = 0, end = 0;
+  if (ellipse.getStartParam(start) != Kv::eOk || ellipse.getEndParam(end) != Kv::eOk || !(end > start)) return true;
+  const int32_t n = std::max(2, static_cast<int32_t>(std::ceil((end - start) * kSegmentsPerTurn / kTwoPi)));
+  std::vector<KvGePoint3d> points;
+  for (int32_t k = 0; k <= n; ++k) {
+    KvGePoint3d p;
+    ellipse.getPointAtParam(start + (end - start) * k / n, p);
+    points.push_back(p);
+  }
+  Polyline(draw, points);
+  return true;
+}
+
+// A polyface mesh as the visible edges of its faces.
+bool DrawPolyFaceMesh(KvDbEntity& e, KvGiWorldDraw* draw) {
+  const auto& mesh = *KvDbPolyFaceMesh::cast(&e);
+  std::vector<KvGePoint3d> vertices;
+  std::vector<const KvDbFaceRecord*> faces;
+  std::vector<KvDbEntity*> opened;
+  for (const KvDbObjectId& id : mesh.vertexIds()) {
+    KvDbEntity* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    opened.push_back(entity);
+    if (const auto* vertex = KvDbPolyFaceMeshVertex::cast(entity)) vertices.push_back(vertex->position());
+    if (const auto* face = KvDbFaceRecord::cast(entity)) faces.push_back(face);
+  }
+  for (const KvDbFaceRecord* face : faces) {
+    int32_t corners[4];
+    int32_t count = 0;
+    for (uint16_t i = 0; i < 4; ++i)
+      if (face->vertexAt(i) != 0) corners[count++] = face->vertexAt(i);
+    bool stop = false;
+    for (int32_t i = 0; i < count && !stop; ++i) {
+      // A negative number hides the edge that starts at it.
+      if (corners[i] < 0) continue;
+      const int32_t a = std::abs(corners[i]), b = std::abs(corners[(i + 1) % count]);
+      if (a > static_cast<int32_t>(vertices.size()) || b > static_cast<int32_t>(vertices.size())) continue;
+      const KvGePoint3d edge[2] = {vertices[static_cast<size_t>(a - 1)], vertices[static_cast<size_t>(b - 1)]};
+      stop = draw->geometry().polyline(2, edge);
+    }
+    if (stop) break;
+  }
+  for (KvDbEntity* entity : opened) entity->close();
+  return true;
+}
+
+// What draws nothing of its own (the definitions of attributes show in
+// their block's references through the attributes).
+bool DrawNothing(KvDbEntity&, KvGiWorldDraw*) { return true; }
 
 bool DrawSpline(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& spline = *KvDbSpline::cast(&e);
@@ -182,13 +299,19 @@ bool DrawSpline(KvDbEntity& e, KvGiWorldDraw* draw) {
 
 bool DrawLightweightPolyline(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& polyline = *KvDbPolyline::cast(&e);
-  std::vector<KvGePoint3d> vertices;
-  std::vector<double> bulges;
-  for (const KvDbPolyline::Vertex& v : polyline.vertices()) {
-    vertices.push_back({v.point.x, v.point.y, polyline.elevation()});
-    bulges.push_back(v.bulge);
-  }
-  Polyline(draw, BulgedRun(vertices, bulges, polyline.isClosed()));
+  // The run straight from the vertices (a long polyline is drawn without
+  // copies of it).
+  const std::vector<KvDbPolyline::Vertex>& vertices = polyline.vertices();
+  if (vertices.empty()) return true;
+  const double z = polyline.elevation();
+  auto at = [&](size_t i) { return KvGePoint3d{vertices[i].point.x, vertices[i].point.y, z}; };
+  std::vector<KvGePoint3d> points;
+  points.reserve(vertices.size() + 1);
+  points.push_back(at(0));
+  const size_t segments = polyline.isClosed() && vertices.size() > 1 ? vertices.size() : vertices.size() - 1;
+  for (size_t i = 0; i < segments; ++i)
+    AppendBulgeSegment(at(i), at((i + 1) % vertices.size()), vertices[i].bulge, points);
+  Polyline(draw, points);
   return true;
 }
 
@@ -310,6 +433,183 @@ bool DrawBlockReference(KvDbEntity& e, KvGiWorldDraw* draw) {
   }
   g.popModelTransform();
   --depth;
+  // Its attributes, placed where they stand.
+  for (const KvDbObjectId& id : reference.attributeIds()) {
+    KvDbEntity* attribute = nullptr;
+    if (kvdbOpenObject(attribute, id, Kv::kForRead) != Kv::eOk) continue;
+    EntityDrawable drawable(*attribute);
+    const bool stop = g.draw(&drawable);
+    attribute->close();
+    if (stop) break;
+  }
+  return true;
+}
+
+// The entities of a block (by name) as they stand: what a dimension shows.
+bool DrawBlockByName(const KvDbEntity& entity, const std::u16string& name, KvGiWorldDraw* draw) {
+  KvDbDatabase* database = entity.database();
+  if (!database || name.empty()) return true;
+  KvDbBlockTable* table = nullptr;
+  if (database->getBlockTable(table, Kv::kForRead) != Kv::eOk) return true;
+  KvDbObjectId block;
+  table->getAt(name, block);
+  table->close();
+  static int32_t depth = 0;
+  if (block.isNull() || depth >= kDeepestInsert) return true;
+  ++depth;
+  for (const KvDbObjectId& id : DrawOrder(block)) {
+    KvDbEntity* inner = nullptr;
+    if (kvdbOpenObject(inner, id, Kv::kForRead) != Kv::eOk) continue;
+    EntityDrawable drawable(*inner);
+    const bool stop = draw->geometry().draw(&drawable);
+    inner->close();
+    if (stop) break;
+  }
+  --depth;
+  return true;
+}
+
+using Item = KvDbDxfFiler::Item;
+
+double RealOf(const Item& item) {
+  const auto* value = std::get_if<double>(&item.value);
+  return value ? *value : 0;
+}
+int64_t IntegerOf(const Item& item) {
+  if (const auto* v = std::get_if<int16_t>(&item.value)) return *v;
+  if (const auto* v32 = std::get_if<int32_t>(&item.value)) return *v32;
+  if (const auto* v8 = std::get_if<uint8_t>(&item.value)) return *v8;
+  return 0;
+}
+
+// The boundary of a kept hatch, read from its groups: polyline loops and
+// edge loops of lines, arcs and elliptic arcs (a spline edge as the line
+// through its fit or control points); solid hatches fill them.
+bool DrawKeptHatch(const std::vector<Item>& items, KvGiWorldDraw* draw) {
+  std::vector<KvGePoint3d> points;
+  std::vector<int32_t> counts;
+  bool solid = false;
+  double elevation = 0;
+  size_t at = 0;
+  auto next = [&]() -> const Item* { return at < items.size() ? &items[at] : nullptr; };
+  auto take = [&](int16_t code, double fallback = 0) {
+    if (next() && next()->code == code) return RealOf(items[at++]);
+    return fallback;
+  };
+  bool inHatch = false;
+  while (const Item* item = next()) {
+    ++at;
+    if (item->code == 100) inHatch = std::get_if<std::u16string>(&item->value) && std::get<std::u16string>(item->value) == u"AcDbHatch";
+    if (!inHatch) continue;
+    if (item->code == 30) elevation = RealOf(*item);
+    if (item->code == 70) solid = IntegerOf(*item) != 0;
+    if (item->code != 92) continue;
+    const int64_t type = IntegerOf(*item);
+    std::vector<KvGePoint3d> loop;
+    if (type & 2) {
+      bool bulged = false;
+      if (next() && next()->code == 72) bulged = IntegerOf(items[at++]) != 0;
+      if (next() && next()->code == 73) ++at;
+      const int64_t n = next() && next()->code == 93 ? IntegerOf(items[at++]) : 0;
+      std::vector<KvGePoint3d> vertices;
+      std::vector<double> bulges;
+      for (int64_t i = 0; i < n && next() && next()->code == 10; ++i) {
+        const double x = take(10), y = take(20);
+        vertices.push_back({x, y, elevation});
+        bulges.push_back(bulged ? take(42) : 0);
+      }
+      loop = BulgedRun(vertices, bulges, true);
+    } else {
+      const int64_t edges = next() && next()->code == 93 ? IntegerOf(items[at++]) : 0;
+      for (int64_t i = 0; i < edges && next() && next()->code == 72; ++i) {
+        const int64_t kind = IntegerOf(items[at++]);
+        if (kind == 1) {
+          const double x1 = take(10), y1 = take(20), x2 = take(11), y2 = take(21);
+          loop.push_back({x1, y1, elevation});
+          loop.push_back({x2, y2, elevation});
+        } else if (kind == 2 || kind == 3) {
+          const double cx = take(10), cy = take(20);
+          double mx = 0, my = 0, ratio = 1, radius = 0;
+          if (kind == 2) radius = take(40);
+          else mx = take(11), my = take(21), ratio = take(40, 1);
+          double start = take(50) * std::numbers::pi / 180, end = take(51) * std::numbers::pi / 180;
+          const bool ccw = next() && next()->code == 73 ? IntegerOf(items[at++]) != 0 : true;
+          if (kind == 2) mx = radius, my = 0;
+          if (!ccw) start = -start, end = -end;
+          double sweep = end - start;
+          if (ccw ? sweep <= 0 : sweep >= 0) sweep += ccw ? kTwoPi : -kTwoPi;
+          const int32_t n = std::max(2, static_cast<int32_t>(std::ceil(std::fabs(sweep) * kSegmentsPerTurn / kTwoPi)));
+          for (int32_t k = 0; k <= n; ++k) {
+            const double a = start + sweep * k / n;
+            const double u = std::cos(a), v = std::sin(a);
+            loop.push_back({cx + mx * u - my * ratio * v, cy + my * u + mx * ratio * v, elevation});
+          }
+        } else if (kind == 4) {
+          // The spline's points as they come, in order.
+          while (next() && next()->code != 72 && next()->code != 97 && next()->code != 92 && next()->code != 75) {
+            if (next()->code == 10 || next()->code == 11) {
+              const int16_t code = next()->code;
+              const double x = take(code), y = take(static_cast<int16_t>(code + 10));
+              loop.push_back({x, y, elevation});
+            } else {
+              ++at;
+            }
+          }
+        }
+      }
+    }
+    if (loop.size() >= 3) {
+      counts.push_back(static_cast<int32_t>(loop.size()));
+      points.insert(points.end(), loop.begin(), loop.end());
+    }
+  }
+  if (counts.empty()) return true;
+  if (solid) {
+    draw->subEntityTraits().setFillType(kKvGiFillAlways);
+    draw->geometry().polyPolygon(static_cast<int32_t>(counts.size()), counts.data(), points.data());
+    return true;
+  }
+  size_t first = 0;
+  for (const int32_t count : counts) {
+    if (draw->geometry().polygon(count, points.data() + first)) break;
+    first += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+// An entity the host does not model: its proxy graphics when its file gave
+// them; else a dimension as its block and a hatch by its boundary.
+bool DrawKept(KvDbEntity& e, KvGiWorldDraw* draw) {
+  const KvDbProxyData& data = KvDbProxyEntity::cast(&e)->proxyData();
+  if (!data.fromDxf) return true;
+  const std::vector<Item>& items = data.items;
+  // The graphics: a byte count (92 in the entity's common groups), then
+  // binary chunks.
+  bool common = true;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].code == 100) common = std::get_if<std::u16string>(&items[i].value) &&
+                                       std::get<std::u16string>(items[i].value) == u"AcDbEntity";
+    if (!common || items[i].code != 92) continue;
+    std::vector<uint8_t> graphics;
+    for (size_t j = i + 1; j < items.size() && items[j].code == 310; ++j)
+      if (const auto* chunk = std::get_if<std::vector<uint8_t>>(&items[j].value))
+        graphics.insert(graphics.end(), chunk->begin(), chunk->end());
+    KvDbDatabase* database = e.database();
+    std::vector<KvDbObjectId> layers, linetypes;
+    if (database) {
+      if (const auto* table = database->impl()->get<KvDbSymbolTable>(database->layerTableId())) layers = table->recordIds();
+      if (const auto* table = database->impl()->get<KvDbSymbolTable>(database->linetypeTableId()))
+        linetypes = table->recordIds();
+    }
+    if (DrawProxyGraphics(graphics, draw, layers, linetypes)) return true;
+  }
+  if (data.dxfName == u"DIMENSION") {
+    for (const Item& item : items)
+      if (item.code == 2)
+        if (const auto* name = std::get_if<std::u16string>(&item.value)) return DrawBlockByName(e, *name, draw);
+    return true;
+  }
+  if (data.dxfName == u"HATCH") return DrawKeptHatch(items, draw);
   return true;
 }
 
@@ -330,7 +630,12 @@ const std::unordered_map<const KvRxClass*, KindDraw>& Kinds() {
       {KvDb2dPolyline::desc(), DrawVertexPolyline},
       {KvDb3dPolyline::desc(), DrawVertexPolyline},
       {KvDbPolygonMesh::desc(), DrawPolygonMesh},
+      {KvDbPolyFaceMesh::desc(), DrawPolyFaceMesh},
       {KvDbFace::desc(), DrawFace},
+      {KvDbSolid::desc(), DrawSolid},
+      {KvDbEllipse::desc(), DrawEllipse},
+      {KvDbAttributeDefinition::desc(), DrawNothing},
+      {KvDbProxyEntity::desc(), DrawKept},
       {KvDbHatch::desc(), DrawHatch},
       {KvDbGridSurface::desc(), DrawGridSurface},
       {KvDbBlockReference::desc(), DrawBlockReference},
@@ -379,6 +684,34 @@ bool LayerShows(const KvDbObjectId& layer) {
   const bool shows = !record->isOff() && !record->isFrozen();
   record->close();
   return shows;
+}
+
+void ModelSpaceExtents(KvDbDatabase& database, KvGePoint3d* low, KvGePoint3d* high) {
+  GiOptions options;
+  options.database = &database;
+  options.reportDropped = false;
+  GiRecording recording(options);
+  bool any = false;
+  const KvDbDatabase::Impl* impl = database.impl();
+  for (const KvDbObjectId& id : DrawOrder(database.modelSpaceId())) {
+    // The host's own kinds are drawn as they stand; a module's entity is
+    // opened, as its draw may expect.
+    KvDbEntity* entity = impl->get<KvDbEntity>(id);
+    if (!entity || entity->isErased()) continue;
+    const KvRxClass* descriptor = entity->isA();
+    const bool open = descriptor && descriptor->isCustom();
+    if (open && kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    // One entity at a time: what was drawn is not kept.
+    recording.clear();
+    recording.drawEntity(*entity);
+    if (open) entity->close();
+    for (const GiPrimitive& p : recording.primitives()) gi::Bounds3(recording, p, low, high, &any);
+  }
+  // A drawing that draws nothing has the empty extents of drawing files.
+  if (!any) {
+    *low = {1e20, 1e20, 1e20};
+    *high = {-1e20, -1e20, -1e20};
+  }
 }
 
 bool GiRecording::drawEntity(KvDbEntity& entity) {

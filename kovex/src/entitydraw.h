@@ -29,6 +29,10 @@ bool DrawHostKind(KvDbEntity& entity, KvGiWorldDraw* draw);
 // draw-order table when it has one.
 std::vector<KvDbObjectId> DrawOrder(const KvDbObjectId& blockId);
 
+// The extents of what the drawing's model space draws (the empty extents of
+// drawing files, +1e20 to -1e20, when it draws nothing).
+void ModelSpaceExtents(KvDbDatabase& database, KvGePoint3d* low, KvGePoint3d* high);
+
 // Whether a layer shows: neither off nor frozen (a missing layer shows).
 bool LayerShows(const KvDbObjectId& layer);
 

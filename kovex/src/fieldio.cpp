@@ -1,4 +1,5 @@
 // The field lists of the host's classes over the DWG tape and the DXF items.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -68,6 +69,13 @@ class DwgIo final : public KvFieldIo {
     }
     value = read;
   }
+  void keptItems(std::vector<Item>& items) override {
+    if (!reading_) {
+      kovex::EncodeItems(filer_, items);
+    } else if (const Kv::ErrorStatus status = kovex::DecodeItems(filer_, items); status != Kv::eOk) {
+      fail(status);
+    }
+  }
   void fail(Kv::ErrorStatus status) override {
     if (status_ == Kv::eOk) status_ = status;
   }
@@ -91,22 +99,47 @@ class DxfIo final : public KvFieldIo {
 
   void marker(std::u16string_view subclass) override {
     if (!reading_) {
+      Flush();
       filer_->writeSubclassMarker(subclass);
+      ++place_;
       return;
     }
     if (status_ != Kv::eOk) return;
+    if (filer_->withoutMarkers()) {
+      // Without markers every item is the one subclass's.
+      if (place_ >= 0) return;
+      place_ = 0;
+      while (filer_->peekItem()) {
+        Item item;
+        filer_->takeItem(&item);
+        section_.push_back(std::move(item));
+      }
+      SplitTail();
+      return;
+    }
+    Keep();
     if (!filer_->atSubclassData(subclass)) {
       fail(Kv::eBadDxfSequence);
       return;
     }
+    ++place_;
     section_.clear();
+    tail_.clear();
     cursors_.clear();
     while (const Item* next = filer_->peekItem()) {
       if (next->code == 100) break;
       Item item;
-      filer_->readItem(&item);
+      filer_->takeItem(&item);
       section_.push_back(std::move(item));
     }
+    SplitTail();
+  }
+
+  // The end of the object's fields: what the last subclass left unread is
+  // kept (reading), or what was kept of it is written back (writing).
+  void finish() {
+    if (reading_) Keep();
+    else Flush();
   }
 
   void i16(int16_t code, int16_t& value) override {
@@ -191,6 +224,37 @@ class DxfIo final : public KvFieldIo {
     value = found > limit ? limit : found;
   }
   std::vector<Item>* sectionItems() override { return reading_ ? &section_ : nullptr; }
+  void taken(std::initializer_list<int16_t> codes) override {
+    for (size_t i = 0; i < section_.size(); ++i)
+      for (const int16_t code : codes)
+        if (section_[i].code == code) MarkTaken(i);
+  }
+  void takenAt(size_t index) override { MarkTaken(index); }
+  std::vector<KvDbPolylineVertex>* polylineVertices() override { return reading_ ? filer_->polylineVertices() : nullptr; }
+  void keptItems(std::vector<Item>& items) override {
+    if (!reading_)
+      for (const Item& item : items) filer_->writeKeptItem(item);
+  }
+  bool hasKept() const override {
+    const KvDbKeptGroups* kept = filer_->keptGroups();
+    return !reading_ && kept && kept->subclass(place_);
+  }
+  void proxyGraphics() override {
+    if (reading_) {
+      // An entity's graphics for readers without its class: made anew
+      // when the entity is written.
+      taken({92, 160, 310});
+      return;
+    }
+    const std::vector<uint8_t>* graphics = filer_->proxyGraphics();
+    if (!graphics || graphics->empty()) return;
+    filer_->writeInt32(92, static_cast<int32_t>(graphics->size()));
+    for (size_t at = 0; at < graphics->size(); at += kProxyChunk) {
+      const size_t end = std::min(graphics->size(), at + kProxyChunk);
+      filer_->writeBytes(310, std::vector<uint8_t>(graphics->begin() + static_cast<ptrdiff_t>(at),
+                                                   graphics->begin() + static_cast<ptrdiff_t>(end)));
+    }
+  }
   void fail(Kv::ErrorStatus status) override {
     if (status_ == Kv::eOk) status_ = status;
   }
@@ -218,6 +282,7 @@ class DxfIo final : public KvFieldIo {
     for (size_t i = *cursor; i < section_.size(); ++i) {
       if (section_[i].code == code) {
         *cursor = i + 1;
+        MarkTaken(i);
         return &section_[i];
       }
     }
@@ -225,10 +290,52 @@ class DxfIo final : public KvFieldIo {
     return nullptr;
   }
 
+  // A taken item's code becomes one no file has (no search finds it again).
+  static constexpr int16_t kTaken = INT16_MIN;
+  void MarkTaken(size_t index) {
+    if (index < section_.size()) section_[index].code = kTaken;
+  }
+
+  // An embedded object (101) closes the subclass's own groups: it and what
+  // follows it are kept as they came.
+  void SplitTail() {
+    for (size_t i = 0; i < section_.size(); ++i) {
+      if (section_[i].code != 101) continue;
+      tail_.assign(std::make_move_iterator(section_.begin() + static_cast<ptrdiff_t>(i)),
+                   std::make_move_iterator(section_.end()));
+      section_.resize(i);
+      break;
+    }
+  }
+
+  // Keeps what the current subclass left unread.
+  void Keep() {
+    KvDbKeptGroups* kept = filer_->keptGroups();
+    if (place_ < 0 || !kept) return;
+    std::vector<Item> left;
+    for (Item& item : section_)
+      if (item.code != kTaken) left.push_back(std::move(item));
+    left.insert(left.end(), std::make_move_iterator(tail_.begin()), std::make_move_iterator(tail_.end()));
+    tail_.clear();
+    for (Item& item : section_) item.code = kTaken;
+    if (!left.empty()) kept->subclasses.emplace_back(place_, std::move(left));
+  }
+
+  // Writes back what was kept of the current subclass.
+  void Flush() {
+    const KvDbKeptGroups* kept = filer_->keptGroups();
+    if (place_ < 0 || !kept) return;
+    if (const std::vector<Item>* items = kept->subclass(place_))
+      for (const Item& item : *items) filer_->writeKeptItem(item);
+  }
+
+  static constexpr size_t kProxyChunk = 127;
+
   KvDbDxfFiler* filer_;
   bool reading_;
-  std::vector<Item> section_;
+  std::vector<Item> section_, tail_;
   std::vector<std::pair<int16_t, size_t>> cursors_;
+  int32_t place_ = -1;  // the current subclass's place (-1 before the first marker)
   Kv::ErrorStatus status_ = Kv::eOk;
 };
 
@@ -281,19 +388,9 @@ void KvFieldIo::symbol(int16_t code, KvDbObjectId& value, kovex::SymbolKind kind
     case kovex::SymbolKind::kBlock: table = impl->blockTable; break;
   }
   KvDbObjectId found = kovex::Symbols::find(owner, table, name);
-  auto* layers = impl->get<KvDbSymbolTable>(table);
-  if (found.isNull() && kind == kovex::SymbolKind::kLayer && layers) {
-    // An entity on a layer the file does not list gets that layer.
-    auto record = std::make_unique<KvDbLayerTableRecord>();
-    if (record->isValidName(name)) {
-      KvDbLayerTableRecord* layer = record.release();
-      impl->adopt(layer, 0);
-      kovex::ObjectState::setOwner(layer, table);
-      kovex::Symbols::setNameDirect(layer, name);
-      kovex::Symbols::records(layers).push_back(layer->objectId());
-      found = layer->objectId();
-    }
-  }
+  // A record the file names but does not list is made, so that what names
+  // it keeps it (a file of entities alone, a block without its record).
+  if (found.isNull()) found = kovex::MakeRecordOnRead(owner, kind, name);
   if (!found.isNull()) value = found;
 }
 
@@ -312,6 +409,7 @@ Kv::ErrorStatus FileFieldsDxf(KvDbDxfFiler* filer, bool reading,
   if (!filer) return Kv::eInvalidInput;
   DxfIo io(filer, reading);
   const Kv::ErrorStatus own = body(io);
+  if (own == Kv::eOk && io.status() == Kv::eOk) io.finish();
   return own != Kv::eOk ? own : io.status();
 }
 

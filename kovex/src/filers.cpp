@@ -503,6 +503,14 @@ Kv::ErrorStatus KvDbDxfFiler::readItem(Item* item) {
   return Kv::eOk;
 }
 
+Kv::ErrorStatus KvDbDxfFiler::takeItem(Item* item) {
+  if (!consumable_) return readItem(item);
+  if (!item) return Fail(Kv::eInvalidInput);
+  if (position_ >= items_.size()) return Fail(Kv::eEndOfFile);
+  *item = std::move(items_[position_++]);
+  return Kv::eOk;
+}
+
 bool KvDbDxfFiler::atSubclassData(std::u16string_view name) {
   const Item* next = peekItem();
   if (!next || next->code != 100) return false;

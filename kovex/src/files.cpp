@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "entitydraw.h"
 #include "header.h"
 #include "internal.h"
 #include "kovex/host.h"
@@ -32,6 +33,8 @@ bool ReadWholeFile(const std::u16string& path, int64_t limit, std::vector<uint8_
     return false;
   }
   bytes.clear();
+  // Room for the whole file at once (a file that grows is still read whole).
+  if (const int64_t size = file.Size(); size > 0 && size <= limit) bytes.reserve(static_cast<size_t>(size));
   uint8_t buffer[1 << 16];
   for (;;) {
     const int64_t read = file.Read(buffer, sizeof buffer);
@@ -132,6 +135,11 @@ Kv::ErrorStatus KvDbDatabase::readDwgFile(const std::u16string& path) {
 
 Kv::ErrorStatus KvDbDatabase::saveAs(const std::u16string& path, KvDbSaveFormat format) {
   impl_->lastError.clear();
+  // The file says how far the drawing reaches.
+  KvGePoint3d low, high;
+  kovex::ModelSpaceExtents(*this, &low, &high);
+  setExtmin(low);
+  setExtmax(high);
   std::vector<uint8_t> bytes;
   if (format == KvDbSaveFormat::kKvxd) {
     bytes = kovex::WriteKvxd(this);
@@ -146,7 +154,9 @@ Kv::ErrorStatus KvDbDatabase::saveAs(const std::u16string& path, KvDbSaveFormat 
     return Kv::eFileAccessError;
   }
   platform::BinaryFile file = platform::BinaryFile::CreateForWriting(temporary);
-  const bool written = file.IsOpen() && file.Write(bytes.data(), static_cast<int64_t>(bytes.size())) && file.Close();
+  // On the disk before it replaces the old file.
+  const bool written = file.IsOpen() && file.Write(bytes.data(), static_cast<int64_t>(bytes.size())) && file.Sync() &&
+                       file.Close();
   if (!written || !platform::ReplaceFile(temporary, path)) {
     file.Close();
     std::error_code ignored;
@@ -307,7 +317,8 @@ Kv::ErrorStatus KvDbDatabase::loadLineTypeFile(const std::u16string& lineTypeNam
     size_t end = text.find(u'\n', at);
     if (end == std::u16string::npos) end = text.size();
     std::u16string line = text.substr(at, end - at);
-    at = end + 1;
+    // The last line may end without a line feed.
+    at = std::min(end + 1, text.size());
     if (!line.empty() && line.back() == u'\r') line.pop_back();
     if (line.empty() || line[0] != u'*') continue;
     const size_t comma = line.find(u',');
@@ -316,7 +327,7 @@ Kv::ErrorStatus KvDbDatabase::loadLineTypeFile(const std::u16string& lineTypeNam
     const std::u16string description = comma == std::u16string::npos ? std::u16string() : line.substr(comma + 1);
     end = text.find(u'\n', at);
     if (end == std::u16string::npos) end = text.size();
-    std::u16string pattern = text.substr(at, end - at);
+    std::u16string pattern = text.substr(at, end - at);  // empty after a last name line
     if (!pattern.empty() && pattern.back() == u'\r') pattern.pop_back();
     if (pattern.size() < 2 || (pattern[0] != u'A' && pattern[0] != u'a') || pattern[1] != u',') return Kv::eBadFileFormat;
     std::vector<double> dashes;

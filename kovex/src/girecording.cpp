@@ -62,9 +62,9 @@ void GiRecording::clear() {
   currentRecorded_ = false;
   frame_ = -1;
   reported_ = false;
-  calls_ = 0;
+  calls_ = drawables_ = 0;
   dropped_ = 0;
-  stopped_ = false;
+  stopped_ = capped_ = false;
   askedForPixels_ = false;
 }
 
@@ -81,6 +81,8 @@ bool GiRecording::drawEntity(KvGiDrawable& drawable) {
 }
 
 bool GiRecording::DrawOne(KvGiDrawable& drawable) {
+  if (++drawables_ > options_.mostDrawables) Cap();
+  if (stopped_) return false;
   const GiTraits saved = current_;
   const size_t transformDepth = transforms_.size();
   drawing_.push_back(drawable.drawableId());
@@ -185,7 +187,18 @@ bool Finite(const KvGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(
 bool GiRecording::Call() {
   ++calls_;
   if (options_.stopAfter > 0 && calls_ >= options_.stopAfter) stopped_ = true;
+  if (calls_ > options_.mostCalls) Cap();
   return stopped_;
+}
+
+void GiRecording::Cap() {
+  if (capped_) return;
+  capped_ = stopped_ = true;
+  if (options_.reportDropped)
+    kvutPrintf(u"The drawing draws more than the host draws at once (" +
+               platform::Utf8ToUtf16(std::to_string(options_.mostCalls)) + u" primitives or " +
+               platform::Utf8ToUtf16(std::to_string(options_.mostDrawables)) +
+               u" entities, blocks within blocks counted); what fits is drawn.\n");
 }
 
 KvGePoint3d GiRecording::ToWorld(const KvGePoint3d& p) const {
@@ -240,7 +253,7 @@ void GiRecording::Drop() {
 
 bool GiRecording::circle(const KvGePoint3d& first, const KvGePoint3d& second, const KvGePoint3d& third) {
   const bool stop = Call();
-  if (!options_.record) return stop;
+  if (!options_.record || capped_) return stop;
   const KvGePoint3d three[3] = {first, second, third};
   const uint32_t start = static_cast<uint32_t>(points_.size());
   if (AppendPoints(three, 3))
@@ -252,7 +265,7 @@ bool GiRecording::circle(const KvGePoint3d& first, const KvGePoint3d& second, co
 
 bool GiRecording::circularArc(const KvGePoint3d& start, const KvGePoint3d& point, const KvGePoint3d& end) {
   const bool stop = Call();
-  if (!options_.record) return stop;
+  if (!options_.record || capped_) return stop;
   const KvGePoint3d three[3] = {start, point, end};
   const uint32_t first = static_cast<uint32_t>(points_.size());
   if (AppendPoints(three, 3))
@@ -265,7 +278,7 @@ bool GiRecording::circularArc(const KvGePoint3d& start, const KvGePoint3d& point
 bool GiRecording::polyline(int32_t count, const KvGePoint3d* points, const KvGeVector3d* normal,
                            int64_t subEntityMarker) {
   const bool stop = Call();
-  if (!options_.record) return stop;
+  if (!options_.record || capped_) return stop;
   if (count <= 0 || count > kMaxPoints || !points) return stop;
   KvGeVector3d worldNormal;
   if (normal) worldNormal = ToWorld(*normal).normal();
@@ -285,7 +298,7 @@ bool GiRecording::polyline(int32_t count, const KvGePoint3d* points, const KvGeV
 
 bool GiRecording::polygon(int32_t count, const KvGePoint3d* points) {
   const bool stop = Call();
-  if (!options_.record) return stop;
+  if (!options_.record || capped_) return stop;
   if (count <= 0 || count > kMaxPoints || !points) return stop;
   const uint32_t first = static_cast<uint32_t>(points_.size());
   if (AppendPoints(points, count))
@@ -297,7 +310,7 @@ bool GiRecording::polygon(int32_t count, const KvGePoint3d* points) {
 
 bool GiRecording::polyPolygon(int32_t loops, const int32_t* counts, const KvGePoint3d* points) {
   const bool stop = Call();
-  if (!options_.record) return stop;
+  if (!options_.record || capped_) return stop;
   if (loops <= 0 || loops > kMaxPoints || !counts || !points) return stop;
   int64_t total = 0;
   for (int32_t i = 0; i < loops; ++i) {
@@ -320,7 +333,7 @@ bool GiRecording::polyPolygon(int32_t loops, const int32_t* counts, const KvGePo
 bool GiRecording::text(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
                        double height, double widthFactor, double oblique, std::u16string_view string) {
   const bool stop = Call();
-  if (!options_.record) return stop;
+  if (!options_.record || capped_) return stop;
   GiText t;
   const KvGePoint3d at = ToWorld(position);
   t.direction = direction.normal();

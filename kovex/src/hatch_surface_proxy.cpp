@@ -134,6 +134,12 @@ Kv::ErrorStatus KvDbHatch::fileFields(KvFieldIo& io) {
           loops.push_back(std::move(loop));
           break;
         }
+        case 78:
+        case 450:
+          // Pattern lines and gradients are not modelled: such a hatch is
+          // kept as it came.
+          if (integer(item) != 0) return Kv::eUnreadableData;
+          break;
         case 75: inLoops = false, style_ = static_cast<int16_t>(integer(item)); break;
         case 76: patternType_ = static_cast<int16_t>(integer(item)); break;
         case 52: angle_ = real(item) * std::numbers::pi / 180; break;
@@ -151,6 +157,7 @@ Kv::ErrorStatus KvDbHatch::fileFields(KvFieldIo& io) {
     }
     loops_ = std::move(loops);
     seeds_ = std::move(seeds);
+    io.taken({10, 20, 30, 210, 220, 230, 2, 70, 71, 91, 92, 72, 73, 93, 42, 97, 330, 75, 76, 52, 41, 77, 78, 98, 450});
     return Kv::eOk;
   }
   KvGePoint3d elevation{0, 0, elevation_};
@@ -389,6 +396,9 @@ void WriteProxy(KvDbDwgFiler* filer, const KvDbProxyData& data) {
   } else {
     filer->writeBytes(data.tape.data(), static_cast<uint32_t>(data.tape.size()));
   }
+  if (data.followers.empty()) return;
+  filer->writeInt32(static_cast<int32_t>(data.followers.size()));
+  for (const KvDbObjectId& id : data.followers) filer->writeHardPointerId(id);
 }
 
 Kv::ErrorStatus ReadProxy(KvDbDwgFiler* filer, KvDbProxyData& data) {
@@ -404,6 +414,16 @@ Kv::ErrorStatus ReadProxy(KvDbDwgFiler* filer, KvDbProxyData& data) {
   const Kv::ErrorStatus status =
       read.fromDxf ? kovex::DecodeItems(filer, read.items) : filer->readByteVector(&read.tape, kMaxProxyBytes);
   if (status != Kv::eOk) return status;
+  if (!filer->atEnd()) {
+    int32_t count = 0;
+    if (filer->readInt32(&count) != Kv::eOk) return filer->filerStatus();
+    if (count < 0 || static_cast<size_t>(count) > (filer->tape().size() - filer->tell()) / 9) return Kv::eInvalidInput;
+    for (int32_t i = 0; i < count; ++i) {
+      KvDbObjectId id;
+      if (filer->readHardPointerId(&id) != Kv::eOk) return filer->filerStatus();
+      if (!id.isNull()) read.followers.push_back(id);
+    }
+  }
   data = std::move(read);
   return Kv::eOk;
 }
@@ -424,7 +444,7 @@ Kv::ErrorStatus ProxyDxfIn(KvDbObject* proxy, KvDbDxfFiler* filer, KvDbProxyData
 Kv::ErrorStatus ProxyDxfOut(const KvDbObject* proxy, KvDbDxfFiler* filer, const KvDbProxyData& data) {
   if (!data.fromDxf) return proxy->KvDbObject::dxfOutFields(filer);
   filer->writeHandle(5, proxy->objectHandle());
-  for (const Item& item : data.items) filer->writeItem(item);
+  for (const Item& item : data.items) filer->writeKeptItem(item);
   return filer->filerStatus();
 }
 
@@ -464,7 +484,14 @@ Kv::ErrorStatus KvDbProxyEntity::dwgInFields(KvDbDwgFiler* filer) {
   return ReadProxy(filer, data_);
 }
 Kv::ErrorStatus KvDbProxyEntity::dxfInFields(KvDbDxfFiler* filer) {
-  return ProxyDxfIn(this, filer, data_);
+  const size_t start = filer->tell();
+  if (const Kv::ErrorStatus status = ProxyDxfIn(this, filer, data_); status != Kv::eOk) return status;
+  // Its layer, colour and the other traits every entity has, so that it
+  // shows as its file says (its groups stay as they came).
+  filer->seek(start);
+  KvDbEntity::dxfInFields(filer);
+  filer->seek(filer->items().size());
+  return Kv::eOk;
 }
 Kv::ErrorStatus KvDbProxyEntity::dxfOutFields(KvDbDxfFiler* filer) const { return ProxyDxfOut(this, filer, data_); }
 Kv::ErrorStatus KvDbProxyEntity::subTransformBy(const KvGeMatrix3d&) { return Kv::eNotApplicable; }

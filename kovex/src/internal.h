@@ -5,6 +5,7 @@
 // classes, and the drawing-file readers and writers.
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -70,6 +71,12 @@ struct KvDbDatabase::Impl {
       ucsTable, dimStyleTable, namedObjects, modelSpace, paperSpace, currentSpace;
   // Tables of other programs, in file order.
   std::vector<KvDbObjectId> otherTables;
+  // What a drawing file held that the host keeps without modelling it: its
+  // list of classes, header variables, sections of other programs, and the
+  // order of its objects.
+  std::vector<kovex::FileClass> fileClasses;
+  std::vector<std::pair<std::u16string, std::vector<KvDbDxfFiler::Item>>> keptHeader, keptSections;
+  std::vector<uint64_t> objectOrder;
   kovex::Header header;
   std::u16string fileName, lastError;
 
@@ -95,6 +102,9 @@ struct KvDbDatabase::Impl {
   bool adopt(KvDbObject* object, uint64_t handle);
   void clear();
   void buildDefaults();
+  // Makes what every drawing has and this one lacks (tables, their standard
+  // records, model and paper space, the named objects and layouts).
+  void completeDefaults(bool visualStyles = false, bool objectsToo = true);
   KvDbSymbolTable* tableOfRecordClass(const KvRxClass* recordClass) const;
 };
 
@@ -141,6 +151,9 @@ struct Polylines {
   static void adoptPending(KvDbVertexPolyline* polyline);
   static void setSequenceEnd(KvDbVertexPolyline* polyline, const KvDbObjectId& id);
   static int16_t flags(const KvDbVertexPolyline* polyline);
+  // A block reference's attributes and their end marker.
+  static std::vector<KvDbObjectId>& attributes(KvDbBlockReference* reference);
+  static void setSequenceEnd(KvDbBlockReference* reference, const KvDbObjectId& id);
 };
 
 // The built-in classes: descriptor rows and DXF names.
@@ -152,6 +165,10 @@ std::u16string DxfNameOf(const KvRxClass* descriptor);
 
 // Field lists of the host's classes.
 enum class SymbolKind { kLayer, kLinetype, kTextStyle, kBlock };
+// While a drawing file is read: a record of that kind and name made for an
+// object that names it when the file does not list it (null id when the name
+// is none the table takes, or the table is missing).
+KvDbObjectId MakeRecordOnRead(KvDbDatabase* database, SymbolKind kind, const std::u16string& name);
 
 }  // namespace kovex
 
@@ -190,6 +207,22 @@ struct KvFieldIo {
   // DXF reads only: the items of the current subclass in file order, for
   // classes whose repeated groups depend on their order.
   virtual std::vector<Item>* sectionItems() { return nullptr; }
+  // DXF reads: the items of the current subclass of these codes (or at that
+  // place) were read through `sectionItems`; what no read takes is kept.
+  virtual void taken(std::initializer_list<int16_t>) {}
+  virtual void takenAt(size_t) {}
+  // DXF writes: whether the current subclass has groups kept from a file (a
+  // class that writes defaults for what it does not model leaves them out).
+  virtual bool hasKept() const { return false; }
+  // DXF: an entity's proxy graphics (92 and 310 groups); passed over when
+  // read, written when the filer holds them.
+  virtual void proxyGraphics() {}
+  // DXF reads: a lightweight polyline's vertices when the reader took them
+  // straight from the file (null otherwise).
+  virtual std::vector<KvDbPolylineVertex>* polylineVertices() { return nullptr; }
+  // Items kept as a file held them: written as they are (DXF), filed whole
+  // (tape). DXF reads take them through `sectionItems`.
+  virtual void keptItems(std::vector<Item>& items) = 0;
   virtual void fail(Kv::ErrorStatus status) = 0;
   virtual Kv::ErrorStatus status() const = 0;
 };
@@ -264,5 +297,14 @@ Kv::ErrorStatus DecodeItems(KvDbDwgFiler* filer, std::vector<KvDbDxfFiler::Item>
 
 // Text of a handle in hexadecimal capitals.
 std::u16string HexHandle(uint64_t handle);
+
+// An entity's world draw as proxy graphics (layers and line types named by
+// their index in their tables as written); empty when it draws nothing.
+std::vector<uint8_t> ProxyGraphicsOf(const KvDbEntity& entity, const std::map<KvDbObjectId, uint32_t>& layers,
+                                     const std::map<KvDbObjectId, uint32_t>& linetypes);
+// Draws proxy graphics (the ids of the layers and line types by index);
+// false for a stream that does not read.
+bool DrawProxyGraphics(const std::vector<uint8_t>& graphics, KvGiWorldDraw* draw,
+                       const std::vector<KvDbObjectId>& layers, const std::vector<KvDbObjectId>& linetypes);
 
 }  // namespace kovex

@@ -67,6 +67,25 @@ FileClass ClassOf(const KvDbObject* object) {
           KvDbEntity::cast(object) != nullptr, 0};
 }
 
+void WriteClass(KvDbDwgFiler& filer, const FileClass& fileClass) {
+  filer.writeString(fileClass.className);
+  filer.writeString(fileClass.dxfName);
+  filer.writeString(fileClass.appName);
+  filer.writeInt32(fileClass.proxyFlags);
+  filer.writeUInt8(fileClass.isEntity ? 1 : 0);
+  filer.writeInt16(fileClass.wasProxy);
+}
+
+bool ReadClass(KvDbDwgFiler& filer, FileClass& fileClass) {
+  uint8_t entity = 0;
+  if (filer.readString(&fileClass.className) != Kv::eOk || filer.readString(&fileClass.dxfName) != Kv::eOk ||
+      filer.readString(&fileClass.appName) != Kv::eOk || filer.readInt32(&fileClass.proxyFlags) != Kv::eOk ||
+      filer.readUInt8(&entity) != Kv::eOk || filer.readInt16(&fileClass.wasProxy) != Kv::eOk)
+    return false;
+  fileClass.isEntity = entity != 0;
+  return true;
+}
+
 bool SameClass(const FileClass& a, const FileClass& b) {
   return a.className == b.className && a.dxfName == b.dxfName && a.appName == b.appName &&
          a.proxyFlags == b.proxyFlags && a.isEntity == b.isEntity && a.wasProxy == b.wasProxy;
@@ -212,6 +231,18 @@ std::vector<uint8_t> WriteKvxd(const KvDbDatabase* database) {
   for (auto root : kRoots) header.writeHardPointerId(impl->*root);
   header.writeInt32(static_cast<int32_t>(impl->otherTables.size()));
   for (const KvDbObjectId& table : impl->otherTables) header.writeHardPointerId(table);
+  // What a drawing file held that the host keeps without modelling it.
+  header.writeInt32(static_cast<int32_t>(impl->fileClasses.size()));
+  for (const FileClass& fileClass : impl->fileClasses) WriteClass(header, fileClass);
+  for (const auto* kept : {&impl->keptHeader, &impl->keptSections}) {
+    header.writeInt32(static_cast<int32_t>(kept->size()));
+    for (const auto& [name, items] : *kept) {
+      header.writeString(name);
+      EncodeItems(&header, items);
+    }
+  }
+  header.writeInt32(static_cast<int32_t>(impl->objectOrder.size()));
+  for (const uint64_t handle : impl->objectOrder) header.writeHandle(KvDbHandle{handle});
   PutTape(out, header.tape());
 
   const std::vector<KvDbObjectId> ids = database->objectIds();
@@ -228,14 +259,7 @@ std::vector<uint8_t> WriteKvxd(const KvDbDatabase* database) {
   }
   KvDbDwgFiler table(writable, KvDbFilerType::kFileFiler);
   table.writeInt32(static_cast<int32_t>(classes.size()));
-  for (const FileClass& fileClass : classes) {
-    table.writeString(fileClass.className);
-    table.writeString(fileClass.dxfName);
-    table.writeString(fileClass.appName);
-    table.writeInt32(fileClass.proxyFlags);
-    table.writeUInt8(fileClass.isEntity ? 1 : 0);
-    table.writeInt16(fileClass.wasProxy);
-  }
+  for (const FileClass& fileClass : classes) WriteClass(table, fileClass);
   PutTape(out, table.tape());
 
   Put<uint32_t>(out, static_cast<uint32_t>(ids.size()));
@@ -259,6 +283,11 @@ std::vector<uint8_t> WriteKvxd(const KvDbDatabase* database) {
       if (proxy->fromDxf) {
         KvDbDwgFiler items(writable, KvDbFilerType::kFileFiler);
         EncodeItems(&items, proxy->items);
+        // What followed it in its file.
+        if (!proxy->followers.empty()) {
+          items.writeInt32(static_cast<int32_t>(proxy->followers.size()));
+          for (const KvDbObjectId& id : proxy->followers) items.writeHardPointerId(id);
+        }
         PutTape(out, items.tape());
       } else {
         PutTape(out, proxy->tape);
@@ -298,14 +327,8 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
         static_cast<size_t>(classCount) > classTape.size() / 16)
       Bytes::Fail(classesAt, u"a class table that does not read");
     std::vector<FileClass> classes(static_cast<size_t>(classCount));
-    for (FileClass& fileClass : classes) {
-      uint8_t entity = 0;
-      if (table.readString(&fileClass.className) != Kv::eOk || table.readString(&fileClass.dxfName) != Kv::eOk ||
-          table.readString(&fileClass.appName) != Kv::eOk || table.readInt32(&fileClass.proxyFlags) != Kv::eOk ||
-          table.readUInt8(&entity) != Kv::eOk || table.readInt16(&fileClass.wasProxy) != Kv::eOk)
-        Bytes::Fail(classesAt, u"a class table that does not read");
-      fileClass.isEntity = entity != 0;
-    }
+    for (FileClass& fileClass : classes)
+      if (!ReadClass(table, fileClass)) Bytes::Fail(classesAt, u"a class table that does not read");
 
     // The records, all of them first: references may point forward.
     const uint32_t count = in.Get<uint32_t>();
@@ -359,6 +382,34 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
       if (header.readHardPointerId(&id) != Kv::eOk) Bytes::Fail(headerAt, u"a header that does not read");
       if (!id.isNull()) impl->otherTables.push_back(id);
     }
+    // What a drawing file held that the host keeps (files of before it
+    // end here).
+    if (!header.atEnd()) {
+      auto count = [&](size_t unit) {
+        int32_t n = 0;
+        if (header.readInt32(&n) != Kv::eOk || n < 0 || static_cast<size_t>(n) > (headerTape.size() - header.tell()) / unit)
+          Bytes::Fail(headerAt, u"a header that does not read");
+        return n;
+      };
+      for (int32_t i = count(16); i > 0; --i) {
+        FileClass fileClass;
+        if (!ReadClass(header, fileClass)) Bytes::Fail(headerAt, u"a header that does not read");
+        impl->fileClasses.push_back(std::move(fileClass));
+      }
+      for (auto* kept : {&impl->keptHeader, &impl->keptSections}) {
+        for (int32_t i = count(10); i > 0; --i) {
+          std::pair<std::u16string, std::vector<Item>> entry;
+          if (header.readString(&entry.first) != Kv::eOk || DecodeItems(&header, entry.second) != Kv::eOk)
+            Bytes::Fail(headerAt, u"a header that does not read");
+          kept->push_back(std::move(entry));
+        }
+      }
+      for (int32_t i = count(9); i > 0; --i) {
+        KvDbHandle handle;
+        if (header.readHandle(&handle) != Kv::eOk) Bytes::Fail(headerAt, u"a header that does not read");
+        impl->objectOrder.push_back(handle.value);
+      }
+    }
     impl->nextHandle = std::max(seed.value, top + 1);
 
     for (uint32_t i = 0; i < count; ++i) {
@@ -397,6 +448,9 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
           }
         }
         if (status == Kv::eOk) continue;
+        // The host's own objects make the drawing's structure: one whose
+        // data does not read is a damaged file (a module's stays a proxy).
+        if (!object->isA()->isCustom()) Bytes::Fail(record.offset, u"an object's data that does not read");
         kvutPrintf(u"Object " + HexHandle(object->objectId().handle) + u" of class " + fileClass.className +
                    u" cannot be read; it is kept as a proxy.\n");
         impl->objects.erase(object->objectId().handle);
@@ -421,6 +475,17 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
         tape.setTape(record.data);
         if (DecodeItems(&tape, data.items) != Kv::eOk) Bytes::Fail(record.offset, u"an object's data that does not read");
         data.fromDxf = true;
+        if (!tape.atEnd()) {
+          int32_t count = 0;
+          if (tape.readInt32(&count) != Kv::eOk || count < 0 ||
+              static_cast<size_t>(count) > (record.data.size() - tape.tell()) / 9)
+            Bytes::Fail(record.offset, u"an object's data that does not read");
+          for (int32_t f = 0; f < count; ++f) {
+            KvDbObjectId id;
+            if (tape.readHardPointerId(&id) != Kv::eOk) Bytes::Fail(record.offset, u"an object's data that does not read");
+            if (!id.isNull()) data.followers.push_back(id);
+          }
+        }
       }
     }
     for (auto& [variable, value] : values) SetHeaderValue(impl, *variable, value);

@@ -6,6 +6,7 @@
 #include "internal.h"
 #include "kovex/kvdb.h"
 
+
 namespace {
 
 constexpr uint8_t kRead = 0, kWrite = 1, kNotify = 2;
@@ -250,15 +251,51 @@ Kv::ErrorStatus KvDbObject::createExtensionDictionary() {
 void KvDbObject::modified(const KvDbObject*) {}
 void KvDbObject::erased(const KvDbObject*, bool) {}
 
-// The base part: owner, persistent reactors and extension dictionary. A
-// drawing file keeps the owner and the reactors in its own record of the
-// object too; the tape holds them so that undo and copies need nothing else.
+namespace {
+
+// The reactor count of the tape's base part carries this bit when kept
+// groups follow the extension dictionary (tapes without them read as before).
+constexpr int32_t kKeptFollow = 0x40000000;
+
+void WriteKept(KvDbDwgFiler* filer, const KvDbKeptGroups& kept) {
+  kovex::EncodeItems(filer, kept.applications);
+  filer->writeInt32(static_cast<int32_t>(kept.subclasses.size()));
+  for (const auto& [place, items] : kept.subclasses) {
+    filer->writeInt32(place);
+    kovex::EncodeItems(filer, items);
+  }
+  kovex::EncodeItems(filer, kept.extendedData);
+}
+
+Kv::ErrorStatus ReadKept(KvDbDwgFiler* filer, KvDbKeptGroups& kept) {
+  if (const Kv::ErrorStatus status = kovex::DecodeItems(filer, kept.applications); status != Kv::eOk) return status;
+  int32_t count = 0;
+  if (filer->readInt32(&count) != Kv::eOk) return filer->filerStatus();
+  // Each subclass takes at least ten bytes of the tape.
+  if (count < 0 || static_cast<size_t>(count) > (filer->tape().size() - filer->tell()) / 10) return Kv::eInvalidInput;
+  for (int32_t i = 0; i < count; ++i) {
+    std::pair<int32_t, std::vector<KvDbKeptGroups::Item>> subclass;
+    if (filer->readInt32(&subclass.first) != Kv::eOk) return filer->filerStatus();
+    if (const Kv::ErrorStatus status = kovex::DecodeItems(filer, subclass.second); status != Kv::eOk) return status;
+    kept.subclasses.push_back(std::move(subclass));
+  }
+  return kovex::DecodeItems(filer, kept.extendedData);
+}
+
+}  // namespace
+
+// The base part: owner, persistent reactors and extension dictionary, then
+// what a drawing file held beyond the class's data. A drawing file keeps the
+// owner and the reactors in its own record of the object too; the tape holds
+// them so that undo and copies need nothing else.
 Kv::ErrorStatus KvDbObject::dwgOutFields(KvDbDwgFiler* filer) const {
   if (!filer) return Kv::eInvalidInput;
+  const bool kept = kept_ && !kept_->empty();
   filer->writeSoftPointerId(owner_);
-  filer->writeInt32(static_cast<int32_t>(persistentReactors_.size()));
+  filer->writeInt32(static_cast<int32_t>(persistentReactors_.size()) | (kept ? kKeptFollow : 0));
   for (const KvDbObjectId& reactor : persistentReactors_) filer->writeSoftPointerId(reactor);
   filer->writeHardPointerId(extensionDictionary_);
+  if (kept) WriteKept(filer, *kept_);
   return filer->filerStatus();
 }
 
@@ -267,6 +304,8 @@ Kv::ErrorStatus KvDbObject::dwgInFields(KvDbDwgFiler* filer) {
   KvDbObjectId owner, dictionary;
   int32_t count = 0;
   if (filer->readSoftPointerId(&owner) != Kv::eOk || filer->readInt32(&count) != Kv::eOk) return filer->filerStatus();
+  const bool kept = count >= 0 && (count & kKeptFollow) != 0;
+  if (kept) count &= ~kKeptFollow;
   // Each reactor takes 9 bytes of the tape: a count beyond it is false.
   if (count < 0 || static_cast<size_t>(count) > (filer->tape().size() - filer->tell()) / 9) return Kv::eInvalidInput;
   std::vector<KvDbObjectId> reactors;
@@ -276,15 +315,23 @@ Kv::ErrorStatus KvDbObject::dwgInFields(KvDbDwgFiler* filer) {
     if (!reactor.isNull()) reactors.push_back(reactor);
   }
   if (filer->readHardPointerId(&dictionary) != Kv::eOk) return filer->filerStatus();
+  std::unique_ptr<KvDbKeptGroups> groups;
+  if (kept) {
+    groups = std::make_unique<KvDbKeptGroups>();
+    if (const Kv::ErrorStatus status = ReadKept(filer, *groups); status != Kv::eOk) return status;
+  }
   owner_ = owner;
   persistentReactors_ = std::move(reactors);
   extensionDictionary_ = dictionary;
+  kept_ = std::move(groups);
   return Kv::eOk;
 }
 
 Kv::ErrorStatus KvDbObject::dxfOutFields(KvDbDxfFiler* filer) const {
   if (!filer) return Kv::eInvalidInput;
   filer->writeHandle(5, KvDbHandle{id_.handle});
+  if (kept_)
+    for (const KvDbDxfFiler::Item& item : kept_->applications) filer->writeKeptItem(item);
   std::vector<KvDbObjectId> reactors;
   for (const KvDbObjectId& reactor : persistentReactors_)
     if (!reactor.isErased()) reactors.push_back(reactor);
@@ -299,6 +346,9 @@ Kv::ErrorStatus KvDbObject::dxfOutFields(KvDbDxfFiler* filer) const {
     filer->writeString(102, u"}");
   }
   filer->writeObjectId(330, owner_);
+  if (kept_)
+    if (const auto* before = kept_->subclass(-1))
+      for (const KvDbDxfFiler::Item& item : *before) filer->writeKeptItem(item);
   return filer->filerStatus();
 }
 
@@ -306,11 +356,14 @@ Kv::ErrorStatus KvDbObject::dxfInFields(KvDbDxfFiler* filer) {
   if (!filer) return Kv::eInvalidInput;
   std::vector<KvDbObjectId> reactors;
   KvDbObjectId owner = owner_, dictionary;
+  KvDbKeptGroups* kept = filer->keptGroups();
+  std::vector<KvDbDxfFiler::Item> before;
   int32_t depth = 0;
   // The handle, application groups and the owner come before the first
-  // subclass marker.
+  // subclass marker; without markers, they lead the items.
   while (const KvDbDxfFiler::Item* item = filer->peekItem()) {
     if (item->code == 100) break;
+    if (filer->withoutMarkers() && item->code != 102 && item->code != 330) break;
     KvDbDxfFiler::Item taken;
     filer->readItem(&taken);
     if (taken.code == 102) {
@@ -325,22 +378,36 @@ Kv::ErrorStatus KvDbObject::dxfInFields(KvDbDxfFiler* filer) {
       ++depth;
       const bool isReactors = *text == u"{ACAD_REACTORS";
       const bool isDictionary = *text == u"{ACAD_XDICTIONARY";
+      // Another application's group is kept whole, its braces too.
+      std::vector<KvDbDxfFiler::Item>* other = !isReactors && !isDictionary && kept ? &kept->applications : nullptr;
+      if (other) other->push_back(taken);
       while (const KvDbDxfFiler::Item* inner = filer->peekItem()) {
         if (inner->code == 102) break;
         KvDbDxfFiler::Item member;
         filer->readItem(&member);
+        if (other) {
+          other->push_back(member);
+          continue;
+        }
         const auto* id = std::get_if<KvDbObjectId>(&member.value);
         if (!id || id->isNull()) continue;
         if (isReactors && member.code == 330) reactors.push_back(*id);
         if (isDictionary && member.code == 360) dictionary = *id;
       }
+      if (const KvDbDxfFiler::Item* end = filer->peekItem(); other && end) {
+        const auto* brace = std::get_if<std::u16string>(&end->value);
+        if (brace && *brace == u"}") other->push_back(*end);
+      }
     } else if (taken.code == 330) {
       if (const auto* id = std::get_if<KvDbObjectId>(&taken.value)) owner = *id;
+    } else {
+      before.push_back(std::move(taken));
     }
   }
   if (depth != 0) return Kv::eBadDxfSequence;
   owner_ = owner;
   persistentReactors_ = std::move(reactors);
   extensionDictionary_ = dictionary;
+  if (kept && !before.empty()) kept->subclasses.emplace_back(-1, std::move(before));
   return Kv::eOk;
 }

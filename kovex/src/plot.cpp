@@ -419,7 +419,8 @@ PlotResult PlotRecording(const GiRecording& recording, const PlotStyles& styles,
     }
     cairo_surface_destroy(surface);
   }
-  ok = sink.file.Close() && ok && !sink.failed;
+  ok = ok && !sink.failed && sink.file.Sync();
+  ok = sink.file.Close() && ok;
   if (ok && platform::ReplaceFile(temporary, path)) {
     result.written = true;
     return result;

@@ -72,6 +72,50 @@ KvDbObjectId Symbols::find(const KvDbDatabase* database, const KvDbObjectId& tab
   return id;
 }
 
+KvDbObjectId MakeRecordOnRead(KvDbDatabase* database, SymbolKind kind, const std::u16string& name) {
+  if (!database || name.empty()) return {};
+  KvDbDatabase::Impl* impl = database->impl();
+  if (!impl->replaying) return {};  // only while a file is read
+  KvDbObjectId tableId;
+  std::unique_ptr<KvDbSymbolTableRecord> record;
+  switch (kind) {
+    case SymbolKind::kLayer:
+      tableId = impl->layerTable;
+      record = std::make_unique<KvDbLayerTableRecord>();
+      static_cast<KvDbLayerTableRecord*>(record.get())->setLinetypeObjectId(database->continuousLinetype());
+      break;
+    case SymbolKind::kLinetype:
+      tableId = impl->linetypeTable;
+      record = std::make_unique<KvDbLinetypeTableRecord>();
+      break;
+    case SymbolKind::kTextStyle:
+      tableId = impl->textStyleTable;
+      record = std::make_unique<KvDbTextStyleTableRecord>();
+      break;
+    case SymbolKind::kBlock:
+      tableId = impl->blockTable;
+      record = std::make_unique<KvDbBlockTableRecord>();
+      break;
+  }
+  auto* table = impl->get<KvDbSymbolTable>(tableId);
+  if (!table || !record->isValidName(name)) return {};
+  KvDbSymbolTableRecord* made = record.release();
+  impl->adopt(made, 0);
+  ObjectState::setOwner(made, tableId);
+  Symbols::setNameDirect(made, name);
+  Symbols::records(table).push_back(made->objectId());
+  if (auto* block = KvDbBlockTableRecord::cast(made)) {
+    KvDbEntity* markers[2] = {new KvDbBlockBegin(), new KvDbBlockEnd()};
+    for (KvDbEntity* marker : markers) {
+      impl->adopt(marker, 0);
+      ObjectState::setOwner(marker, block->objectId());
+      marker->setLayer(database->layerZero());
+    }
+    Symbols::setBeginEnd(block, markers[0]->objectId(), markers[1]->objectId());
+  }
+  return made->objectId();
+}
+
 }  // namespace kovex
 
 // ---------------------------------------------------------------------------
@@ -134,7 +178,15 @@ Kv::ErrorStatus KvDbLayerTableRecord::fileFields(KvFieldIo& io) {
     io.i16(62, index);
     int32_t rgb = static_cast<int32_t>(color_.rgb);
     if (io.reading() || color_.method == KvCmColor::kByColor) io.i32(420, rgb);
-    io.symbol(6, linetype_, kovex::SymbolKind::kLinetype);
+    KvDbDatabase* database = io.database();
+    if (io.writingDxf() && !(database && database->impl()->get<KvDbLinetypeTableRecord>(linetype_))) {
+      // A layer has a line type: without one it is continuous.
+      std::u16string continuous = u"Continuous";
+      io.text(6, continuous);
+    } else {
+      io.symbol(6, linetype_, kovex::SymbolKind::kLinetype);
+    }
+    if (io.reading() && linetype_.isNull() && database) linetype_ = database->continuousLinetype();
     bool plottable = plottable_;
     if (io.reading() || !plottable_) io.flag(290, plottable);
     int16_t weight = static_cast<int16_t>(lineWeight_);
@@ -183,11 +235,52 @@ Kv::ErrorStatus KvDbLinetypeTableRecord::fileFields(KvFieldIo& io) {
   io.count(73, count, 49, 1 << 16);
   double total = patternLength();
   io.real(40, total);
+  if (io.dxf() && io.reading()) {
+    // Each dash (49) with what follows it: a shape or text (74 and the
+    // groups of its kind), kept as it came.
+    std::vector<Item>* items = io.sectionItems();
+    if (!items) return Kv::eOk;
+    dashes_.clear();
+    shapes_.clear();
+    static constexpr int16_t kShapeCodes[] = {74, 75, 340, 46, 50, 44, 45, 9};
+    for (const Item& item : *items) {
+      if (item.code == 49) {
+        const auto* length = std::get_if<double>(&item.value);
+        dashes_.push_back(length ? *length : 0);
+        shapes_.emplace_back();
+      } else if (!dashes_.empty() &&
+                 std::find(std::begin(kShapeCodes), std::end(kShapeCodes), item.code) != std::end(kShapeCodes)) {
+        shapes_.back().push_back(item);
+      }
+    }
+    io.taken({49, 74, 75, 340, 46, 50, 44, 45, 9});
+    // A plain dash's "no shape" is not kept.
+    bool any = false;
+    for (std::vector<Item>& shape : shapes_) {
+      if (shape.size() == 1 && shape[0].code == 74 && std::get_if<int16_t>(&shape[0].value) &&
+          std::get<int16_t>(shape[0].value) == 0)
+        shape.clear();
+      any = any || !shape.empty();
+    }
+    if (!any) shapes_.clear();
+    return Kv::eOk;
+  }
   if (io.reading()) dashes_.assign(static_cast<size_t>(count), 0.0);
-  for (double& dash : dashes_) {
-    io.real(49, dash);
-    int16_t shape = 0;
-    if (io.writingDxf()) io.i16(74, shape);
+  for (size_t i = 0; i < dashes_.size(); ++i) {
+    io.real(49, dashes_[i]);
+    if (!io.writingDxf()) continue;
+    if (i < shapes_.size() && !shapes_[i].empty()) {
+      io.keptItems(shapes_[i]);
+    } else {
+      int16_t shape = 0;
+      io.i16(74, shape);
+    }
+  }
+  if (!io.dxf()) {
+    int32_t shaped = static_cast<int32_t>(shapes_.size());
+    io.count(0, shaped, 0, 1 << 16);
+    if (io.reading()) shapes_.assign(static_cast<size_t>(shaped), {});
+    for (std::vector<Item>& shape : shapes_) io.keptItems(shape);
   }
   return Kv::eOk;
 }
@@ -234,7 +327,7 @@ Kv::ErrorStatus KvDbViewportTableRecord::fileFields(KvFieldIo& io) {
   io.real(41, aspect_);
   io.real(42, lens_);
   io.angle(51, twist_);
-  if (io.reading() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
+  if (!io.writingDxf() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbViewportTableRecord)
@@ -335,11 +428,8 @@ Kv::ErrorStatus KvDbBlockTableRecord::fileFields(KvFieldIo& io) {
   KvDbSymbolTableRecord::fileFields(io);
   io.id(340, layout_, false);
   if (io.dxf()) {
-    if (io.writingDxf()) {
-      int16_t explodable = 1, scalable = 0;
-      io.i16(280, explodable);
-      io.i16(281, scalable);
-    }
+    io.i16(280, explodable_);
+    io.i16(281, scalable_);
     return Kv::eOk;
   }
   io.point(0, origin_);
@@ -605,6 +695,7 @@ Kv::ErrorStatus KvDbDictionary::fileFields(KvFieldIo& io) {
         haveKey = false;
       }
     }
+    io.taken({3, 350, 360});
     entries_ = std::move(kept);
     return Kv::eOk;
   }
@@ -631,9 +722,10 @@ void KvDbLayout::setTabOrder(int32_t order) { setField(tabOrder_, order); }
 
 Kv::ErrorStatus KvDbLayout::fileFields(KvFieldIo& io) {
   if (io.dxf()) {
-    // The plot settings a new layout has; kept as they are.
+    // The plot settings a new layout has, unless a file gave others: those
+    // are kept as they came.
     io.marker(u"AcDbPlotSettings");
-    if (io.writingDxf()) {
+    if (io.writingDxf() && !io.hasKept()) {
       std::u16string empty, device = u"none_device", paper = u"ISO_A4_(210.00_x_297.00_MM)";
       io.text(1, empty);
       io.text(2, device);
@@ -664,7 +756,8 @@ Kv::ErrorStatus KvDbLayout::fileFields(KvFieldIo& io) {
   int16_t tab = static_cast<int16_t>(tabOrder_);
   io.i16(71, tab);
   tabOrder_ = tab;
-  if (io.writingDxf()) {
+  io.id(330, block_, false);
+  if (io.writingDxf() && !io.hasKept()) {
     KvGePoint2d limMin{0, 0}, limMax{420, 297};
     KvGePoint3d origin, extMin{1e20, 1e20, 1e20}, extMax{-1e20, -1e20, -1e20};
     KvGeVector3d xAxis{1, 0, 0}, yAxis{0, 1, 0};
@@ -681,7 +774,6 @@ Kv::ErrorStatus KvDbLayout::fileFields(KvFieldIo& io) {
     io.vector(17, yAxis);
     io.i16(76, ucsType);
   }
-  io.id(330, block_, false);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbLayout)
@@ -697,7 +789,7 @@ Kv::ErrorStatus KvDbVisualStyle::fileFields(KvFieldIo& io) {
   type_ = type;
   // The reference's "internal use only" flag closes the style's groups.
   bool internal = true;
-  if (io.writingDxf()) io.flag(291, internal);
+  if (io.dxf()) io.flag(291, internal);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbVisualStyle)

@@ -55,13 +55,16 @@ KvDbViewportTableRecord* ActiveViewport(KvDbDatabase* database) {
   return nullptr;
 }
 
-void SetViewOf(KvDbDatabase* database, const KvGePoint2d& centre, double height) {
+// `keepAspect`: the view keeps the shape its drawing file gave it (a drawing
+// just opened is shown whole without changing what it stores of its view's
+// shape).
+void SetViewOf(KvDbDatabase* database, const KvGePoint2d& centre, double height, bool keepAspect = false) {
   KvDbViewportTableRecord* viewport = ActiveViewport(database);
   if (!viewport) return;
   const ScreenSize screen = Screen();
   viewport->setCenterPoint(centre);
   viewport->setHeight(height);
-  viewport->setWidth(height * screen.width / screen.height);
+  if (!keepAspect) viewport->setWidth(height * screen.width / screen.height);
   viewport->close();
 }
 
@@ -122,7 +125,7 @@ void FitView(KvDbDatabase* database) {
     const double fitted = std::max(high.y - low.y, (high.x - low.x) / aspect) * 1.1;
     if (fitted > 0) height = fitted;
   }
-  SetViewOf(database, centre, height);
+  SetViewOf(database, centre, height, true);
 }
 
 void SetUcs(const KvGePoint3d& origin, const KvGeVector3d& xAxis, const KvGeVector3d& yAxis) {

@@ -16,6 +16,33 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The file a path names through its symbolic links (the path itself when
+// it is none, or the links go round).
+std::string FollowLinks(const std::string& path) {
+  fs::path at(path);
+  for (int i = 0; i < 40; ++i) {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at.string();
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return at.string();
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return path;
+}
+
+// Flushes a folder's entries to disk (a rename in it is then kept).
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 BinaryFile::~BinaryFile() { Close(); }
 
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
@@ -68,6 +95,11 @@ bool BinaryFile::Write(const void* bytes, int64_t n) {
   return std::fwrite(bytes, 1, static_cast<size_t>(n), file_) == static_cast<size_t>(n);
 }
 
+bool BinaryFile::Sync() {
+  if (!file_) return false;
+  return std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+}
+
 bool BinaryFile::Close() {
   if (!file_) return true;
   const bool ok = std::fclose(file_) == 0;
@@ -76,7 +108,7 @@ bool BinaryFile::Close() {
 }
 
 std::u16string CreateTemporaryFileBeside(std::u16string_view target) {
-  const std::string native = ResolveExistingPath(target);
+  const std::string native = FollowLinks(ResolveExistingPath(target));
   if (native.empty()) return u"";
   const fs::path wanted(native);
   fs::path folder = wanted.parent_path();
@@ -104,11 +136,14 @@ std::u16string CreateTemporaryFileBeside(std::u16string_view target) {
 
 bool ReplaceFile(std::u16string_view from, std::u16string_view to) {
   const std::string source = ResolveExistingPath(from);
-  const std::string target = ResolveExistingPath(to);
+  // A symbolic link keeps pointing where it did: its target is replaced.
+  const std::string target = FollowLinks(ResolveExistingPath(to));
   if (source.empty() || target.empty()) return false;
   struct stat info {};
   if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return std::rename(source.c_str(), target.c_str()) == 0;
+  if (std::rename(source.c_str(), target.c_str()) != 0) return false;
+  SyncFolder(fs::path(target).parent_path());
+  return true;
 }
 
 }  // namespace platform

@@ -39,6 +39,19 @@ run(0 -i a.dxf -o p.kvxd)
 run(0 -l kvtest -i p.kvxd -o p.dxf)
 same(a2.dxf p.dxf)
 
+# The habits of command-line tools: help and the version on standard output.
+foreach(help --help -h)
+  run(0 ${help})
+  if(NOT last_output MATCHES "usage: kovex" OR NOT last_output MATCHES "--plot PICTURE" OR
+     NOT last_output MATCHES "Exit codes:.*4  the drawing cannot be read")
+    fail("${help} does not print the usage, the options and the exit codes:\n${last_output}")
+  endif()
+endforeach()
+run(0 --version)
+if(NOT last_output MATCHES "^kovex [0-9]+\\.[0-9]+")
+  fail("--version does not print the host's version:\n${last_output}")
+endif()
+
 # Usage errors come before anything runs or is written.
 run(2 -l kvtest -s "${SCRIPTS}/fill.scr" -o x.dwg)
 if(EXISTS "${WORK}/x.dwg")

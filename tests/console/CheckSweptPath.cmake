@@ -81,8 +81,14 @@ same("${drawings}/swept-path.png" "${WORK}/first.png")
 
 run_program(0 "${PICTURE_TOOL}" tools "${drawings}/swept-path-out.dxf" "${drawings}/swept-path.png")
 message(STATUS "${last_output}")
-
-check_with_ezdxf("${drawings}/swept-path.dxf" "${drawings}/swept-path-out.dxf")
+if(NOT last_output MATCHES "envelope probe: window ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) at ([-0-9.]+) ([-0-9.]+) colour ([0-9A-F]+)")
+  fail("the picture's check gives no envelope probe:\n${last_output}")
+endif()
+# ezdxf draws the saved drawing in the same window: the paths' proxy graphics
+# show the envelope where the console's own picture has it.
+check_with_ezdxf("${drawings}/swept-path.dxf" "${drawings}/swept-path-out.dxf" --picture "${WORK}/ezdxf.png"
+                 --window ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4}
+                 --probe ${CMAKE_MATCH_5} ${CMAKE_MATCH_6} ${CMAKE_MATCH_7})
 
 # Without the object enabler: a console whose folder holds no modules.
 get_filename_component(bin "${KOVEX}" DIRECTORY)
@@ -90,8 +96,8 @@ file(MAKE_DIRECTORY "${WORK}/bare")
 file(COPY "${KOVEX}" "${bin}/libkovex.so" "${bin}/libpathora_platform.so" "${bin}/kovex.lin"
      DESTINATION "${WORK}/bare")
 run_program(0 "${WORK}/bare/kovex" --root "${root}" -i "${drawings}/swept-path.dxf" -o "${WORK}/proxies.dxf")
-expect_in_output("class swpaPathData has no module; it is kept as a proxy[^\n]*\n[^\n]*class swpaPathData has no module"
-                 "the run does not say the paths are kept as proxies")
+expect_in_output("2 objects of class swpaPathData have no module; they are kept as proxies"
+                 "the run does not say, once, that the two paths are kept as proxies")
 expect_in_output("model space holds 1 LWPOLYLINE, 2 PathoraPath \\(proxy\\)\\."
                  "the transcript does not count the two paths as proxies")
 check_with_ezdxf("${drawings}/swept-path.dxf" "${WORK}/proxies.dxf" --unchanged)

@@ -122,19 +122,26 @@ TEST_F(DisplayTest, RegenerationRedrawsEveryEntityAndSetsTheExtents) {
   EXPECT_EQ(empty.extmax(), (KvGePoint3d{-1e20, -1e20, -1e20}));
 }
 
-TEST_F(DisplayTest, SavingKeepsTheStoredExtents) {
+TEST_F(DisplayTest, SavingWritesTheExtentsOfModelSpace) {
   testing_support::TempDir dir;
   const std::u16string path = testing_support::U16((dir.path() / "d.dxf").string());
-  AddEntity(db_, new KvDbLine({0, 0, 0}, {10, 5, 0}));
+  // An empty drawing has the empty extents.
+  ASSERT_EQ(db_.saveAs(path, KvDbSaveFormat::kDxf), Kv::eOk);
+  KvDbDatabase empty(false);
+  ASSERT_EQ(empty.readDwgFile(path), Kv::eOk);
+  EXPECT_EQ(empty.extmin(), (KvGePoint3d{1e20, 1e20, 1e20}));
+  EXPECT_EQ(empty.extmax(), (KvGePoint3d{-1e20, -1e20, -1e20}));
+  // Stale extents are not what the file says.
+  AddEntity(db_, new KvDbLine({0, 0, 0}, {10, 5, 2}));
   db_.setExtmin({-1, -1, -1});
   db_.setExtmax({1, 1, 1});
-  ASSERT_EQ(db_.saveAs(path, KvDbSaveFormat::kDxf), Kv::eOk);
-  KvDbDatabase stale(false);
-  ASSERT_EQ(stale.readDwgFile(path), Kv::eOk);
-  EXPECT_EQ(stale.extmin(), (KvGePoint3d{-1, -1, -1}));
-  EXPECT_EQ(stale.extmax(), (KvGePoint3d{1, 1, 1}));
-  kovex::RegenerateDisplay(&stale);
-  EXPECT_EQ(stale.extmax(), (KvGePoint3d{10, 5, 0}));
+  for (const KvDbSaveFormat format : {KvDbSaveFormat::kDxf, KvDbSaveFormat::kKvxd}) {
+    ASSERT_EQ(db_.saveAs(path, format), Kv::eOk);
+    KvDbDatabase saved(false);
+    ASSERT_EQ(saved.readDwgFile(path), Kv::eOk);
+    EXPECT_EQ(saved.extmin(), (KvGePoint3d{0, 0, 0}));
+    EXPECT_EQ(saved.extmax(), (KvGePoint3d{10, 5, 2}));
+  }
 }
 
 TEST_F(DisplayTest, HitTestsFindTheTopmostEntityNearAPoint) {

@@ -372,7 +372,7 @@ TEST_F(DrawingFileTest, BadFilesFailCleanlyWithWhereAndLeaveNothing) {
       {"a value line missing", dxf.substr(0, dxf.size() - 5), "line "},
       {"a count of 2^31", patched(dxf, " 90\r\n3\r\n", " 90\r\n2147483648\r\n"), "line "},
       {"a broken group code", patched(dxf, "100\r\nAcDbLine", "1x0\r\nAcDbLine"), "line "},
-      {"a group code out of the reference", patched(dxf, "100\r\nAcDbLine", "85\r\nAcDbLine"), "line "},
+      {"a group code beyond 16 bits", patched(dxf, "100\r\nAcDbLine", "99999\r\nAcDbLine"), "line "},
       {"a number that is not one", patched(dxf, " 40\r\n2\r\n", " 40\r\n2x\r\n"), "line "},
       {"a handle that is not one", patched(dxf, "330\r\n0\r\n100\r\nAcDbSymbolTable", "330\r\nXYZ\r\n100\r\nAcDbSymbolTable"), "line "},
   };

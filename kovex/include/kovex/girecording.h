@@ -89,6 +89,11 @@ struct GiOptions {
   // False: geometry calls are counted (and may answer "stop") but nothing
   // is kept, so that a drawable's own cost can be measured.
   bool record = true;
+  // The most geometry calls and drawables one recording takes: past either
+  // every call answers "stop" (said once on the transcript), so that blocks
+  // inserted within blocks cannot make a drawing's work unbounded.
+  int64_t mostCalls = int64_t{1} << 21;
+  int64_t mostDrawables = int64_t{1} << 21;
 };
 
 class KOVEX_API GiRecording final : private KvGiGeometry,
@@ -139,6 +144,8 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   // Primitives left out for coordinates that are not finite.
   int64_t dropped() const { return dropped_; }
   bool stopped() const { return stopped_; }
+  // Whether the recording stopped at its most calls or drawables.
+  bool capped() const { return capped_; }
   // Whether a drawable asked for the pixels per unit (its graphics then
   // depend on them).
   bool askedForPixels() const { return askedForPixels_; }
@@ -194,6 +201,7 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
 
   // Counts a geometry call; true when it is to answer "stop".
   bool Call();
+  void Cap();
   // The index of the traits in force, appending them when they changed.
   uint32_t TraitsIndex();
   KvGePoint3d ToWorld(const KvGePoint3d& p) const;
@@ -222,9 +230,10 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   int32_t frame_ = -1;
   std::vector<KvDbObjectId> drawing_;  // the drawables being drawn, outermost first
   bool reported_ = false;  // the current top-level drawable's drop was reported
-  int64_t calls_ = 0;
+  int64_t calls_ = 0, drawables_ = 0;
   int64_t dropped_ = 0;
   bool stopped_ = false;
+  bool capped_ = false;  // stopped for the most calls or drawables
   mutable bool askedForPixels_ = false;
 };
 

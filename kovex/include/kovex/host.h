@@ -102,8 +102,8 @@ KOVEX_API void ResetEditor();
 
 // ---------------------------------------------------------------------------
 // Documents the host opens and owns: the open or new drawing becomes the
-// current document and the working database, its view fitted to its stored
-// extents. Opening tells editor reactors beginDwgOpen, dwgFileOpened and
+// current document and the working database, its view fitted to what its
+// model space draws. Opening tells editor reactors beginDwgOpen, dwgFileOpened and
 // endDwgOpen; null for a drawing that cannot be read (its reason is
 // `lastFileError` of a database made for it: returned in `error`).
 KOVEX_API KvDbDatabase* OpenDocument(const std::u16string& path, std::u16string* error);

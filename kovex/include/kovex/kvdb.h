@@ -258,6 +258,15 @@ enum class KvDxfValueKind : int32_t {
 };
 KOVEX_API KvDxfValueKind kvDxfValueKind(int32_t groupCode);
 
+struct KvDbKeptGroups;
+
+// A vertex of a lightweight polyline: its point, its bulge (the tangent of a
+// quarter of the angle of the arc to the next vertex) and its widths.
+struct KvDbPolylineVertex {
+  KvGePoint2d point;
+  double bulge = 0, startWidth = 0, endWidth = 0;
+};
+
 // The text filer: (group code, value) items.
 class KOVEX_API KvDbDxfFiler {
  public:
@@ -317,6 +326,33 @@ class KOVEX_API KvDbDxfFiler {
 
   const std::vector<Item>& items() const { return items_; }
   void setItems(std::vector<Item> items);
+  // The items, handed over (the filer holds none after).
+  std::vector<Item> takeItems() {
+    position_ = 0;
+    return std::move(items_);
+  }
+  void reserveItems(size_t count) { items_.reserve(count); }
+  // Writes an item a drawing file held as it came, whatever its code's range
+  // says (what a class does not read is written back unchanged).
+  void writeKeptItem(const Item& item) { items_.push_back(item); }
+
+  // Host-internal, for drawing files: where reading puts what the object's
+  // class leaves unread and whence writing takes it back; whether the items
+  // come without subclass markers (files of before R13 and some writers);
+  // the proxy graphics to write with an entity.
+  KvDbKeptGroups* keptGroups() const { return kept_; }
+  void setKeptGroups(KvDbKeptGroups* kept) { kept_ = kept; }
+  bool withoutMarkers() const { return withoutMarkers_; }
+  // Items a read may take by moving them out (the reader keeps no copy);
+  // `takeItem` is `readItem` otherwise.
+  void setConsumable(bool consumable) { consumable_ = consumable; }
+  Kv::ErrorStatus takeItem(Item* item);
+  void setWithoutMarkers(bool without) { withoutMarkers_ = without; }
+  const std::vector<uint8_t>* proxyGraphics() const { return graphics_; }
+  // A lightweight polyline's vertices, read straight from a file.
+  std::vector<KvDbPolylineVertex>* polylineVertices() const { return vertices_; }
+  void setPolylineVertices(std::vector<KvDbPolylineVertex>* vertices) { vertices_ = vertices; }
+  void setProxyGraphics(const std::vector<uint8_t>* graphics) { graphics_ = graphics; }
   size_t tell() const { return position_; }
   void rewind() { position_ = 0; }
   void seek(size_t position) { position_ = position < items_.size() ? position : items_.size(); }
@@ -334,6 +370,30 @@ class KOVEX_API KvDbDxfFiler {
   std::vector<Item> items_;
   size_t position_ = 0;
   Kv::ErrorStatus status_ = Kv::eOk;
+  KvDbKeptGroups* kept_ = nullptr;
+  const std::vector<uint8_t>* graphics_ = nullptr;
+  std::vector<KvDbPolylineVertex>* vertices_ = nullptr;
+  bool withoutMarkers_ = false, consumable_ = false;
+};
+
+// What a drawing file held of an object beyond what its class reads, kept to
+// be written back as it came: application groups (102 "{NAME" ... "}")
+// other than the reactors and the extension dictionary, the groups of each
+// subclass that the class left unread (by the subclass's place among the
+// object's subclass markers; -1 before the first), and the extended data
+// (1001 and what follows it).
+struct KOVEX_API KvDbKeptGroups {
+  using Item = KvDbDxfFiler::Item;
+  std::vector<Item> applications;
+  std::vector<std::pair<int32_t, std::vector<Item>>> subclasses;
+  std::vector<Item> extendedData;
+  bool empty() const { return applications.empty() && subclasses.empty() && extendedData.empty(); }
+  // The unread groups of the subclass at that place (null when none).
+  const std::vector<Item>* subclass(int32_t place) const {
+    for (const auto& [own, items] : subclasses)
+      if (own == place) return &items;
+    return nullptr;
+  }
 };
 
 class KvDbObject;
@@ -409,6 +469,11 @@ class KOVEX_API KvDbObject : public KvRxObject {
   KvDbObjectId extensionDictionary() const { return extensionDictionary_; }
   Kv::ErrorStatus createExtensionDictionary();
 
+  // What a drawing file held of the object beyond its class's data (null
+  // when nothing); kept through undo, copies and both drawing formats.
+  const KvDbKeptGroups* keptGroups() const { return kept_.get(); }
+  void setKeptGroups(std::unique_ptr<KvDbKeptGroups> kept) { kept_ = std::move(kept); }
+
   virtual Kv::ErrorStatus dwgInFields(KvDbDwgFiler* filer);
   virtual Kv::ErrorStatus dwgOutFields(KvDbDwgFiler* filer) const;
   virtual Kv::ErrorStatus dxfInFields(KvDbDxfFiler* filer);
@@ -441,6 +506,7 @@ class KOVEX_API KvDbObject : public KvRxObject {
   KvDbObjectId extensionDictionary_;
   std::vector<KvDbObjectId> persistentReactors_;
   std::vector<KvDbObjectReactor*> reactors_;
+  std::unique_ptr<KvDbKeptGroups> kept_;
   std::vector<uint8_t> openStack_;  // the open modes, last open last
   int32_t reads_ = 0, notifies_ = 0;
   bool writing_ = false;

@@ -302,17 +302,56 @@ class KOVEX_API KvDbText : public KvDbEntity {
   Kv::ErrorStatus setOblique(double angle);
   KvDbObjectId textStyle() const { return style_; }
   Kv::ErrorStatus setTextStyle(const KvDbObjectId& style);
+  // The justification: horizontal 0 left, 1 centre, 2 right, 3 aligned,
+  // 4 middle, 5 fit; vertical 0 base line, 1 bottom, 2 middle, 3 top. Any
+  // but left on the base line places the text by its alignment point.
+  int16_t horizontalMode() const { return horizontal_; }
+  int16_t verticalMode() const { return vertical_; }
+  KvGePoint3d alignmentPoint() const { return alignment_; }
+  Kv::ErrorStatus setJustification(int16_t horizontal, int16_t vertical, const KvGePoint3d& alignment);
   KVDB_FIELD_FILING
 
  protected:
   Kv::ErrorStatus subTransformBy(const KvGeMatrix3d& transform) override;
+  // The entity's and the text's own groups (the first AcDbText subclass);
+  // texts, attributes and their definitions add theirs after them.
+  Kv::ErrorStatus textFields(KvFieldIo& io);
+  int16_t vertical_ = 0;
 
  private:
   KvGePoint3d position_, alignment_;
+  KvGeVector3d normal_{0, 0, 1};
   std::u16string text_;
   double height_ = 0, rotation_ = 0, widthFactor_ = 1, oblique_ = 0, thickness_ = 0;
   KvDbObjectId style_;
-  int16_t horizontal_ = 0, vertical_ = 0, generation_ = 0;
+  int16_t horizontal_ = 0, generation_ = 0;
+};
+
+// An attribute of a block reference: a text with a tag.
+class KOVEX_API KvDbAttribute : public KvDbText {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbAttribute)
+  const std::u16string& tag() const { return tag_; }
+  Kv::ErrorStatus setTag(const std::u16string& tag);
+  bool isInvisible() const { return (flags_ & 1) != 0; }
+  KVDB_FIELD_FILING
+
+ private:
+  std::u16string tag_;
+  int16_t flags_ = 0, fieldLength_ = 0;
+};
+
+// The definition of an attribute in a block: its tag, prompt and default.
+class KOVEX_API KvDbAttributeDefinition : public KvDbText {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbAttributeDefinition)
+  const std::u16string& tag() const { return tag_; }
+  const std::u16string& prompt() const { return prompt_; }
+  KVDB_FIELD_FILING
+
+ private:
+  std::u16string tag_, prompt_;
+  int16_t flags_ = 0, fieldLength_ = 0;
 };
 
 // Multi-line text: the contents keep their format codes ("\P" breaks lines).
@@ -393,10 +432,7 @@ class KOVEX_API KvDbSpline : public KvDbCurve {
 class KOVEX_API KvDbPolyline : public KvDbCurve {
  public:
   KVRX_DECLARE_MEMBERS(KvDbPolyline)
-  struct Vertex {
-    KvGePoint2d point;
-    double bulge = 0, startWidth = 0, endWidth = 0;
-  };
+  using Vertex = KvDbPolylineVertex;
   Kv::ErrorStatus addVertexAt(uint32_t index, const KvGePoint2d& point, double bulge = 0, double startWidth = 0,
                               double endWidth = 0);
   Kv::ErrorStatus removeVertexAt(uint32_t index);
@@ -563,6 +599,45 @@ class KOVEX_API KvDbPolygonMesh : public KvDbVertexPolyline {
   int16_t m_ = 0, n_ = 0;
 };
 
+// A polyface mesh: its vertices (each a polyface vertex), then its faces
+// (each a face record of up to four vertex numbers, counted from 1; a
+// negative number hides the edge that starts there).
+class KOVEX_API KvDbPolyFaceMeshVertex : public KvDbEntity {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbPolyFaceMeshVertex)
+  KvDbPolyFaceMeshVertex() = default;
+  explicit KvDbPolyFaceMeshVertex(const KvGePoint3d& position) : position_(position) {}
+  KvGePoint3d position() const { return position_; }
+  Kv::ErrorStatus setPosition(const KvGePoint3d& position);
+  KVDB_FIELD_FILING
+
+ private:
+  KvGePoint3d position_;
+  int16_t vertexFlags_ = 192;
+};
+
+class KOVEX_API KvDbFaceRecord : public KvDbEntity {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbFaceRecord)
+  KvDbFaceRecord() = default;
+  KvDbFaceRecord(int16_t a, int16_t b, int16_t c, int16_t d = 0) : indices_{a, b, c, d} {}
+  int16_t vertexAt(uint16_t index) const { return index < 4 ? indices_[index] : 0; }
+  KVDB_FIELD_FILING
+
+ private:
+  int16_t indices_[4] = {0, 0, 0, 0};
+  int16_t vertexFlags_ = 128;
+};
+
+class KOVEX_API KvDbPolyFaceMesh : public KvDbVertexPolyline {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbPolyFaceMesh)
+  KvDbPolyFaceMesh() { polyFlags_ = 64; }
+  Kv::ErrorStatus appendVertex(KvDbObjectId& id, KvDbPolyFaceMeshVertex* vertex);
+  Kv::ErrorStatus appendFaceRecord(KvDbObjectId& id, KvDbFaceRecord* face);
+  KVDB_FIELD_FILING
+};
+
 // A planar or 3D face of three or four corners.
 class KOVEX_API KvDbFace : public KvDbEntity {
  public:
@@ -582,6 +657,62 @@ class KOVEX_API KvDbFace : public KvDbEntity {
  private:
   KvGePoint3d corners_[4];
   int16_t invisible_ = 0;
+};
+
+// A filled quadrilateral (three corners when the last two are one); a trace
+// is one too, of its own DXF type.
+class KOVEX_API KvDbSolid : public KvDbEntity {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbSolid)
+  KvDbSolid() = default;
+  KvDbSolid(const KvGePoint3d& p0, const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3)
+      : corners_{p0, p1, p2, p3} {}
+  // The corners in file order: the first two, then the last two crosswise
+  // (the outline runs 0, 1, 3, 2).
+  Kv::ErrorStatus getPointAt(uint16_t index, KvGePoint3d& point) const;
+  KvGeVector3d normal() const { return normal_; }
+  KVDB_FIELD_FILING
+
+ protected:
+  Kv::ErrorStatus subTransformBy(const KvGeMatrix3d& transform) override;
+
+ private:
+  KvGePoint3d corners_[4];
+  double thickness_ = 0;
+  KvGeVector3d normal_{0, 0, 1};
+};
+class KOVEX_API KvDbTrace : public KvDbSolid {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbTrace)
+};
+
+// An ellipse or an elliptical arc: its centre, the end of its major axis
+// from the centre, the ratio of the minor axis to it, and the parameters
+// (radians from the major axis) where it starts and ends.
+class KOVEX_API KvDbEllipse : public KvDbCurve {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbEllipse)
+  KvDbEllipse() = default;
+  KvDbEllipse(const KvGePoint3d& center, const KvGeVector3d& majorAxis, double ratio, double start = 0,
+              double end = 6.283185307179586)
+      : center_(center), major_(majorAxis), ratio_(ratio), start_(start), end_(end) {}
+  KvGePoint3d center() const { return center_; }
+  KvGeVector3d majorAxis() const { return major_; }
+  KvGeVector3d minorAxis() const;
+  KvGeVector3d normal() const { return normal_; }
+  double radiusRatio() const { return ratio_; }
+  Kv::ErrorStatus getStartParam(double& param) const override;
+  Kv::ErrorStatus getEndParam(double& param) const override;
+  Kv::ErrorStatus getPointAtParam(double param, KvGePoint3d& point) const override;
+  KVDB_FIELD_FILING
+
+ protected:
+  Kv::ErrorStatus subTransformBy(const KvGeMatrix3d& transform) override;
+
+ private:
+  KvGePoint3d center_;
+  KvGeVector3d major_{1, 0, 0}, normal_{0, 0, 1};
+  double ratio_ = 1, start_ = 0, end_ = 6.283185307179586;
 };
 
 // A hatch: boundary loops of polyline vertices with bulges, filled with a
@@ -656,6 +787,10 @@ class KOVEX_API KvDbBlockReference : public KvDbEntity {
   KvGeVector3d normal() const { return normal_; }
   // Block coordinates to world coordinates.
   KvGeMatrix3d blockTransform() const;
+  // The reference's attributes (it owns them, and the end marker after them).
+  std::vector<KvDbObjectId> attributeIds() const;
+  KvDbObjectId sequenceEndId() const { return seqend_; }
+  Kv::ErrorStatus appendAttribute(KvDbObjectId& id, KvDbAttribute* attribute);
   KVDB_FIELD_FILING
 
  protected:
@@ -663,6 +798,9 @@ class KOVEX_API KvDbBlockReference : public KvDbEntity {
   Kv::ErrorStatus subExplode(std::vector<KvDbEntity*>& entitySet) const override;
 
  private:
+  friend struct kovex::Polylines;
+  std::vector<KvDbObjectId> attributes_;
+  KvDbObjectId seqend_;
   KvDbObjectId block_;
   KvGePoint3d position_;
   KvGeVector3d scale_{1, 1, 1}, normal_{0, 0, 1};
@@ -723,6 +861,9 @@ struct KOVEX_API KvDbProxyData {
   bool fromDxf = false;
   std::vector<KvDbDxfFiler::Item> items;  // after the handle
   std::vector<uint8_t> tape;
+  // The entities that followed it in the file (vertices, attributes and
+  // their end marker), kept with it.
+  std::vector<KvDbObjectId> followers;
 };
 
 class KOVEX_API KvDbProxyEntity : public KvDbEntity {

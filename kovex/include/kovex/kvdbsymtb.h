@@ -123,6 +123,8 @@ class KOVEX_API KvDbLinetypeTableRecord : public KvDbSymbolTableRecord {
  private:
   std::u16string comments_;
   std::vector<double> dashes_;
+  // What follows each dash in a drawing file (its shape or text), when any.
+  std::vector<std::vector<KvDbDxfFiler::Item>> shapes_;
 };
 
 class KOVEX_API KvDbTextStyleTableRecord : public KvDbSymbolTableRecord {
@@ -249,7 +251,7 @@ class KOVEX_API KvDbBlockTableRecord : public KvDbSymbolTableRecord {
   KvGePoint3d origin_;
   KvDbObjectId layout_, begin_, end_;
   std::u16string path_;
-  int16_t blockFlags_ = 0;
+  int16_t blockFlags_ = 0, explodable_ = 1, scalable_ = 0;
   std::unique_ptr<KvDbDatabase> xref_;
 };
 

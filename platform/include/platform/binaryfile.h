@@ -36,6 +36,8 @@ class PLATFORM_API BinaryFile {
   int64_t Size() const;
   // Writes all n bytes; false when they could not all be written.
   bool Write(const void* bytes, int64_t n);
+  // Writes what was written through to the disk; false when it could not.
+  bool Sync();
   // Closes the file; false when what was written could not be flushed. True
   // for a file that is not open.
   bool Close();
@@ -45,12 +47,15 @@ class PLATFORM_API BinaryFile {
 };
 
 // Creates an empty file with a unique name in the folder of `target` (which
-// need not exist yet), with the permissions that the target has or, for a
-// new target, that a new file gets; its path, or "" when none can be made.
+// need not exist yet; a symbolic link stands for the file it names), with
+// the permissions that the target has or, for a new target, that a new file
+// gets; its path, or "" when none can be made.
 PLATFORM_API std::u16string CreateTemporaryFileBeside(std::u16string_view target);
 
-// Renames `from` to `to` in one step, replacing a file already there; false
-// when that cannot be done (both files are then unchanged).
+// Renames `from` to `to` in one step, replacing a file already there (a
+// symbolic link `to` keeps naming its target, which is replaced), and
+// flushes the folder's entries to disk; false when that cannot be done
+// (both files are then unchanged).
 PLATFORM_API bool ReplaceFile(std::u16string_view from, std::u16string_view to);
 
 }  // namespace platform

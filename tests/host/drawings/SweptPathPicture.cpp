@@ -215,6 +215,23 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
     const Point pastCutIn{cutIn.At.x + (centre.x - cutIn.At.x) * in, cutIn.At.y + (centre.y - cutIn.At.y) * in};
     probes.push_back({"the envelope's inner edge where the trailer cuts in", cutIn.At, 4, true});
     probes.push_back({"a metre past the trailer's cut-in", pastCutIn, 4, false});
+    // The colour the envelope's inner edge is painted in, for another
+    // reader's picture of the same window: the deepest ink around it (the
+    // line's own colour, not its softened edge).
+    const int cx = static_cast<int>(std::floor((cutIn.At.x - window.minX) * window.scale));
+    const int cy = static_cast<int>(std::floor((window.maxY - cutIn.At.y) * window.scale));
+    uint32_t ink = plot_picture::kPage;
+    int deepest = 0;
+    for (int y = std::max(0, cy - 4); y <= std::min(picture.Height() - 1, cy + 4); ++y) {
+      for (int x = std::max(0, cx - 4); x <= std::min(picture.Width() - 1, cx + 4); ++x) {
+        const uint32_t pixel = picture.At(x, y);
+        const int depth = 3 * 255 - static_cast<int>((pixel >> 16) & 255) - static_cast<int>((pixel >> 8) & 255) -
+                          static_cast<int>(pixel & 255);
+        if (depth > deepest) deepest = depth, ink = pixel;
+      }
+    }
+    std::printf("envelope probe: window %.6f %.6f %.6f %.6f at %.6f %.6f colour %06X\n", window.minX, window.minY,
+                window.maxX, window.maxY, cutIn.At.x, cutIn.At.y, ink);
   }
   int failed = 0;
   for (const Probe& probe : probes) {

@@ -1,0 +1,431 @@
+// What the host keeps of drawings it does not model, and what it draws of
+// them: the kept groups of its own objects through edits, undo and both
+// drawing formats; the proxy graphics of modules' entities and of kept
+// entities; the kinds the plot draws; refused files; the bounded work of
+// blocks within blocks; line-type files and saves through symbolic links.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "KovexTestSupport.h"
+#include "kovex/girecording.h"
+
+namespace {
+
+using namespace kovex_test;
+using kovex::GiKind;
+using kovex::GiRecording;
+using testing_support::TempDir;
+using testing_support::U16;
+
+std::u16string PathOf(const TempDir& dir, const char* name) { return U16((dir.path() / name).string()); }
+
+std::unique_ptr<KvDbDatabase> ReadDrawing(const TempDir& dir, const std::string& text, std::u16string* error = nullptr) {
+  WriteText(dir.path() / "in.dxf", text);
+  auto database = std::make_unique<KvDbDatabase>(false);
+  const Kv::ErrorStatus status = database->readDwgFile(PathOf(dir, "in.dxf"));
+  if (error) *error = database->lastFileError();
+  if (status != Kv::eOk) return nullptr;
+  return database;
+}
+
+std::vector<KvDbObjectId> ModelSpace(const KvDbDatabase& database) {
+  KvDbBlockTableRecord* model = nullptr;
+  EXPECT_EQ(kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead), Kv::eOk);
+  if (!model) return {};
+  std::vector<KvDbObjectId> ids = model->entityIds();
+  model->close();
+  return ids;
+}
+
+// Draws model space as the plot does.
+void DrawModelSpace(const KvDbDatabase& database, GiRecording& recording) {
+  for (const KvDbObjectId& id : ModelSpace(database)) {
+    KvDbEntity* entity = nullptr;
+    ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+    recording.drawEntity(*entity);
+    entity->close();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Kept groups
+
+TEST(KeptDrawingTest, ExtendedDataAndUnreadGroupsOutliveEditsUndoAndBothFormats) {
+  TempDir dir;
+  // A line with another application's group, a group its class does not
+  // read, and extended data.
+  const std::string line =
+      "  0\r\nLINE\r\n  5\r\nA0\r\n102\r\n{OTHER_APP\r\n  1\r\nkept\r\n102\r\n}\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
+      "100\r\nAcDbLine\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 11\r\n1\r\n 21\r\n0\r\n 31\r\n0\r\n"
+      "999\r\na comment\r\n 95\r\n17\r\n1001\r\nSITE\r\n1000\r\nsurvey point\r\n1040\r\n2.5\r\n";
+  auto drawing = ReadDrawing(dir, DxfWithEntities(line));
+  ASSERT_TRUE(drawing);
+  const KvDbObjectId id = ModelSpace(*drawing).at(0);
+  // Moved in an undo group and undone, then moved again.
+  drawing->startUndoGroup();
+  KvDbLine* opened = nullptr;
+  ASSERT_EQ(kvdbOpenObject(opened, id, Kv::kForWrite), Kv::eOk);
+  opened->transformBy(KvGeMatrix3d::translation({5, 0, 0}));
+  opened->close();
+  drawing->endUndoGroup();
+  ASSERT_TRUE(drawing->undo());
+  ASSERT_EQ(kvdbOpenObject(opened, id, Kv::kForWrite), Kv::eOk);
+  opened->transformBy(KvGeMatrix3d::translation({0, 3, 0}));
+  opened->close();
+  ASSERT_EQ(drawing->saveAs(PathOf(dir, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  ASSERT_EQ(drawing->saveAs(PathOf(dir, "b.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  KvDbDatabase binary(false);
+  ASSERT_EQ(binary.readDwgFile(PathOf(dir, "b.kvxd")), Kv::eOk);
+  ASSERT_EQ(binary.saveAs(PathOf(dir, "c.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  const std::string saved = ReadText(dir.path() / "a.dxf");
+  EXPECT_EQ(saved, ReadText(dir.path() / "c.dxf"));
+  const size_t at = saved.find("LINE\r\n  5\r\nA0\r\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::string record = saved.substr(at, saved.find("  0\r\n", at) - at);
+  EXPECT_NE(record.find("102\r\n{OTHER_APP\r\n  1\r\nkept\r\n102\r\n}\r\n"), std::string::npos) << record;
+  EXPECT_NE(record.find(" 95\r\n17\r\n"), std::string::npos) << record;
+  EXPECT_NE(record.find(" 20\r\n3\r\n"), std::string::npos) << record;  // the move that stayed
+  // The extended data last, its application listed.
+  EXPECT_NE(record.find("1001\r\nSITE\r\n1000\r\nsurvey point\r\n1040\r\n2.5\r\n"), std::string::npos) << record;
+  EXPECT_EQ(record.find("1040\r\n2.5\r\n") + 11, record.size()) << record;
+  EXPECT_NE(saved.find("APPID\r\n  5\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("  2\r\nSITE\r\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Proxy graphics
+
+class ProxyGraphicsTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(LoadKvtest()); }
+  void TearDown() override {
+    kovex::SetWorkingDatabase(nullptr);
+    drawing_.reset();
+    UnloadKvtest();
+    KvEdValue on = int16_t{1};
+    kvedSetVar(u"PROXYGRAPHICS", on);
+  }
+
+  // The test module's drawing, saved as a.dxf; the recording of its custom
+  // entity's world draw for proxy graphics.
+  void MakeDrawing(GiRecording& own) {
+    drawing_ = std::make_unique<KvDbDatabase>();
+    kovex::SetWorkingDatabase(drawing_.get());
+    ASSERT_TRUE(kovex::RunCommand(u"KVTESTFILL"));
+    kovex::SetWorkingDatabase(nullptr);
+    for (const KvDbObjectId& id : ModelSpace(*drawing_)) {
+      KvDbEntity* entity = nullptr;
+      ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+      if (entity->isA()->name() == u"KvTestEntity") own.drawEntity(*entity);
+      entity->close();
+    }
+    ASSERT_EQ(drawing_->saveAs(PathOf(dir_, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  }
+
+  TempDir dir_;
+  std::unique_ptr<KvDbDatabase> drawing_;
+};
+
+TEST_F(ProxyGraphicsTest, ACustomEntityIsSavedWithItsWorldDrawWhichAReaderWithoutItsModuleDraws) {
+  kovex::GiOptions options;
+  options.regenType = kKvGiSaveWorldDrawForProxy;
+  GiRecording own(options);
+  MakeDrawing(own);
+  ASSERT_EQ(own.primitives().size(), 1u);
+  const std::string text = ReadText(dir_.path() / "a.dxf");
+  const size_t custom = text.find("  0\r\nKVTESTENTITY\r\n");
+  ASSERT_NE(custom, std::string::npos);
+  const std::string record = text.substr(custom, text.find("  0\r\n", custom + 5) - custom);
+  ASSERT_NE(record.find(" 92\r\n"), std::string::npos) << record;
+  ASSERT_NE(record.find("310\r\n"), std::string::npos) << record;
+  // The graphics come in the entity's common groups, before its own data.
+  EXPECT_LT(record.find(" 92\r\n"), record.find("100\r\nKvTestEntity"));
+
+  // Without the module the entity is kept, and draws its graphics: the
+  // magenta filled square, where the module draws it.
+  drawing_.reset();
+  UnloadKvtest();
+  KvDbDatabase kept(false);
+  ASSERT_EQ(kept.readDwgFile(PathOf(dir_, "a.dxf")), Kv::eOk);
+  GiRecording shown;
+  for (const KvDbObjectId& id : ModelSpace(kept)) {
+    KvDbEntity* entity = nullptr;
+    ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+    if (KvDbProxyEntity::cast(entity) && KvDbProxyEntity::cast(entity)->proxyData().dxfName == u"KVTESTENTITY")
+      shown.drawEntity(*entity);
+    entity->close();
+  }
+  ASSERT_EQ(shown.primitives().size(), 1u);
+  const kovex::GiPrimitive& square = shown.primitives()[0];
+  EXPECT_EQ(square.kind, GiKind::kPolygon);
+  EXPECT_EQ(shown.traitsOf(square).color, KvCmColor::fromRgb(255, 0, 255));
+  EXPECT_EQ(shown.traitsOf(square).fill, kKvGiFillAlways);
+  const kovex::GiPrimitive& drawn = own.primitives()[0];
+  ASSERT_EQ(square.count, drawn.count);
+  for (uint32_t i = 0; i < square.count; ++i)
+    EXPECT_EQ(shown.points()[square.first + i], own.points()[drawn.first + i]) << i;
+  ASSERT_TRUE(LoadKvtest());
+}
+
+TEST_F(ProxyGraphicsTest, PROXYGRAPHICSZeroSavesNone) {
+  KvEdValue off = int16_t{0};
+  ASSERT_EQ(kvedSetVar(u"PROXYGRAPHICS", off), kKvNormal);
+  GiRecording own;
+  MakeDrawing(own);
+  const std::string text = ReadText(dir_.path() / "a.dxf");
+  const size_t custom = text.find("  0\r\nKVTESTENTITY\r\n");
+  ASSERT_NE(custom, std::string::npos);
+  const std::string record = text.substr(custom, text.find("  0\r\n", custom + 5) - custom);
+  // No graphics among its common groups (its own data may hold binary).
+  EXPECT_EQ(record.substr(0, record.find("100\r\nKvTestEntity")).find("310\r\n"), std::string::npos) << record;
+}
+
+TEST(KeptDrawingTest, ProxyGraphicsWhoseCountIsNotTheirChunksAreRefusedWithTheLine) {
+  TempDir dir;
+  const std::string kept =
+      "  0\r\nOTHERTHING\r\n  5\r\nA0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n 92\r\n12\r\n310\r\n0102030405060708\r\n"
+      "100\r\nAcDbOtherThing\r\n";
+  std::u16string error;
+  EXPECT_FALSE(ReadDrawing(dir, DxfWithEntities(kept), &error));
+  EXPECT_NE(error.find(u"proxy graphics of 12 bytes whose chunks hold 8"), std::u16string::npos)
+      << platform::Utf16ToUtf8(error);
+  EXPECT_NE(error.find(u"in.dxf: line "), std::u16string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// What the plot draws
+
+TEST(KeptDrawingTest, KindsTheHostModelsOrKeepsDrawAsTheyShow) {
+  const double kRoot = std::sqrt(0.5);
+  struct Case {
+    const char* name;
+    std::string entities;
+    std::function<void(const GiRecording&)> check;
+  } cases[] = {
+      {"an elliptical arc from the end of its major axis to its minor one",
+       "  0\r\nELLIPSE\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbEllipse\r\n 10\r\n1\r\n 20\r\n1\r\n 30\r\n0\r\n"
+       " 11\r\n4\r\n 21\r\n0\r\n 31\r\n0\r\n 40\r\n0.5\r\n 41\r\n0\r\n 42\r\n1.5707963267948966\r\n",
+       [](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 1u);
+         const auto& p = r.primitives()[0];
+         EXPECT_EQ(p.kind, GiKind::kPolyline);
+         EXPECT_EQ(r.points()[p.first], (KvGePoint3d{5, 1, 0}));
+         const KvGePoint3d end = r.points()[p.first + p.count - 1];
+         EXPECT_NEAR(end.x, 1, 1e-12);
+         EXPECT_NEAR(end.y, 3, 1e-12);
+       }},
+      {"a solid filled, its corners 0 1 3 2",
+       "  0\r\nSOLID\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbTrace\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n"
+       " 11\r\n2\r\n 21\r\n0\r\n 31\r\n0\r\n 12\r\n0\r\n 22\r\n2\r\n 32\r\n0\r\n 13\r\n2\r\n 23\r\n2\r\n 33\r\n0\r\n",
+       [](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 1u);
+         const auto& p = r.primitives()[0];
+         EXPECT_EQ(p.kind, GiKind::kPolygon);
+         EXPECT_EQ(r.traitsOf(p).fill, kKvGiFillAlways);
+         ASSERT_EQ(p.count, 4u);
+         EXPECT_EQ(r.points()[p.first + 2], (KvGePoint3d{2, 2, 0}));
+       }},
+      {"an R12 trace (no markers) as a solid",
+       "  0\r\nTRACE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 11\r\n2\r\n 21\r\n0\r\n 12\r\n0\r\n 22\r\n1\r\n 13\r\n2\r\n 23\r\n1\r\n",
+       [](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 1u);
+         EXPECT_EQ(r.primitives()[0].kind, GiKind::kPolygon);
+       }},
+      {"a polyface mesh: its faces' visible edges",
+       "  0\r\nPOLYLINE\r\n  8\r\n0\r\n 66\r\n1\r\n 70\r\n64\r\n 71\r\n4\r\n 72\r\n1\r\n"
+       "  0\r\nVERTEX\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 70\r\n192\r\n"
+       "  0\r\nVERTEX\r\n  8\r\n0\r\n 10\r\n1\r\n 20\r\n0\r\n 30\r\n0\r\n 70\r\n192\r\n"
+       "  0\r\nVERTEX\r\n  8\r\n0\r\n 10\r\n1\r\n 20\r\n1\r\n 30\r\n0\r\n 70\r\n192\r\n"
+       "  0\r\nVERTEX\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n1\r\n 30\r\n0\r\n 70\r\n192\r\n"
+       "  0\r\nVERTEX\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 70\r\n128\r\n 71\r\n1\r\n 72\r\n2\r\n 73\r\n-3\r\n 74\r\n4\r\n"
+       "  0\r\nSEQEND\r\n  8\r\n0\r\n",
+       [](const GiRecording& r) {
+         // The edge from vertex 3 is hidden.
+         ASSERT_EQ(r.primitives().size(), 3u);
+         for (const auto& p : r.primitives()) EXPECT_EQ(p.count, 2u);
+       }},
+      {"a reference's attribute beside its block's line",
+       "  0\r\nINSERT\r\n  8\r\n0\r\n 66\r\n1\r\n  2\r\nMARK\r\n 10\r\n10\r\n 20\r\n0\r\n 30\r\n0\r\n"
+       "  0\r\nATTRIB\r\n  8\r\n0\r\n 10\r\n10\r\n 20\r\n2\r\n 30\r\n0\r\n 40\r\n1\r\n  1\r\nvalue\r\n  2\r\nTAG\r\n 70\r\n0\r\n"
+       "  0\r\nSEQEND\r\n  8\r\n0\r\n",
+       [](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 2u);
+         EXPECT_EQ(r.primitives()[0].kind, GiKind::kPolyline);
+         ASSERT_EQ(r.primitives()[1].kind, GiKind::kText);
+         EXPECT_EQ(r.texts()[r.primitives()[1].extra].string, u"value");
+         EXPECT_EQ(r.points()[r.primitives()[1].first], (KvGePoint3d{10, 2, 0}));
+       }},
+      {"a fitted text from its first point to its second",
+       "  0\r\nTEXT\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 40\r\n1\r\n  1\r\nFIT\r\n 72\r\n5\r\n 11\r\n10\r\n 21\r\n10\r\n",
+       [&](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 1u);
+         const kovex::GiText& t = r.texts()[r.primitives()[0].extra];
+         EXPECT_EQ(r.points()[r.primitives()[0].first], (KvGePoint3d{0, 0, 0}));
+         EXPECT_NEAR(t.direction.x, kRoot, 1e-12);
+         EXPECT_NEAR(t.direction.y, kRoot, 1e-12);
+         EXPECT_EQ(t.height, 1);
+         EXPECT_GT(t.widthFactor, 1);  // stretched over its span
+       }},
+      {"a centred text ends as far right of its alignment point as it starts left",
+       "  0\r\nTEXT\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 40\r\n1\r\n  1\r\nMID\r\n 72\r\n1\r\n 11\r\n10\r\n 21\r\n5\r\n",
+       [](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 1u);
+         const KvGePoint3d at = r.points()[r.primitives()[0].first];
+         EXPECT_LT(at.x, 10);
+         EXPECT_EQ(at.y, 5);
+       }},
+      {"a multi-line text broken at \\P and \\N and wrapped at its width, turned",
+       "  0\r\nMTEXT\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbMText\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n"
+       " 40\r\n1\r\n 41\r\n3\r\n 71\r\n1\r\n  1\r\nA\\PB\\Nwords that wrap\r\n 50\r\n90\r\n",
+       [](const GiRecording& r) {
+         ASSERT_GE(r.primitives().size(), 5u);  // A, B, and the wrapped words
+         EXPECT_EQ(r.texts()[r.primitives()[0].extra].string, u"A");
+         EXPECT_EQ(r.texts()[r.primitives()[1].extra].string, u"B");
+         const kovex::GiText& t = r.texts()[r.primitives()[0].extra];
+         EXPECT_NEAR(t.direction.x, 0, 1e-12);
+         EXPECT_NEAR(t.direction.y, 1, 1e-12);
+       }},
+      {"a kept dimension as its block",
+       "  0\r\nDIMENSION\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbDimension\r\n  2\r\nMARK\r\n 10\r\n0\r\n 20\r\n0\r\n"
+       " 30\r\n0\r\n 70\r\n0\r\n100\r\nAcDbAlignedDimension\r\n",
+       [](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 1u);
+         EXPECT_EQ(r.points()[r.primitives()[0].first + 1], (KvGePoint3d{1, 1, 0}));
+       }},
+      {"a kept hatch of edges, filled",
+       "  0\r\nHATCH\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbHatch\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n"
+       "210\r\n0\r\n220\r\n0\r\n230\r\n1\r\n  2\r\nSOLID\r\n 70\r\n1\r\n 71\r\n0\r\n 91\r\n1\r\n 92\r\n1\r\n 93\r\n3\r\n"
+       " 72\r\n1\r\n 10\r\n0\r\n 20\r\n0\r\n 11\r\n4\r\n 21\r\n0\r\n"
+       " 72\r\n2\r\n 10\r\n4\r\n 20\r\n2\r\n 40\r\n2\r\n 50\r\n270\r\n 51\r\n90\r\n 73\r\n1\r\n"
+       " 72\r\n1\r\n 10\r\n4\r\n 20\r\n4\r\n 11\r\n0\r\n 21\r\n0\r\n 97\r\n0\r\n 75\r\n0\r\n 76\r\n1\r\n 98\r\n0\r\n",
+       [](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 1u);
+         const auto& p = r.primitives()[0];
+         EXPECT_EQ(p.kind, GiKind::kPolyPolygon);
+         EXPECT_EQ(r.traitsOf(p).fill, kKvGiFillAlways);
+         double east = 0;
+         for (uint32_t i = 0; i < p.count; ++i) east = std::max(east, r.points()[p.first + i].x);
+         EXPECT_NEAR(east, 6, 1e-9);  // the arc bulges two east of its chord
+       }},
+  };
+  const std::string block =
+      "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nBLOCK\r\n  8\r\n0\r\n  2\r\nMARK\r\n 70\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n"
+      " 30\r\n0\r\n  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 11\r\n1\r\n 21\r\n1\r\n 31\r\n0\r\n"
+      "  0\r\nENDBLK\r\n  8\r\n0\r\n  0\r\nENDSEC\r\n";
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto drawing = ReadDrawing(dir, block + "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + c.entities + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+    ASSERT_TRUE(drawing) << c.name;
+    GiRecording recording;
+    DrawModelSpace(*drawing, recording);
+    SCOPED_TRACE(c.name);
+    c.check(recording);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bounded work
+
+TEST(KeptDrawingTest, BlocksWithinBlocksDrawAtMostTheCapAndSaySoOnce) {
+  // Each block inserts the next twice, 24 deep: 2^24 lines, beyond the cap.
+  std::string blocks = "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n";
+  for (int32_t i = 0; i < 24; ++i) {
+    const std::string next = "B" + std::to_string(i + 1);
+    blocks += "  0\r\nBLOCK\r\n  8\r\n0\r\n  2\r\nB" + std::to_string(i) + "\r\n 70\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n";
+    for (const char* x : {"0", "1"})
+      blocks += "  0\r\nINSERT\r\n  8\r\n0\r\n  2\r\n" + next + "\r\n 10\r\n" + x + "\r\n 20\r\n0\r\n";
+    blocks += "  0\r\nENDBLK\r\n  8\r\n0\r\n";
+  }
+  blocks += "  0\r\nBLOCK\r\n  8\r\n0\r\n  2\r\nB24\r\n 70\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n"
+            "  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 11\r\n1\r\n 21\r\n1\r\n  0\r\nENDBLK\r\n  8\r\n0\r\n  0\r\nENDSEC\r\n";
+  TempDir dir;
+  auto drawing = ReadDrawing(dir, blocks + "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nINSERT\r\n  8\r\n0\r\n  2\r\nB0\r\n"
+                                        " 10\r\n0\r\n 20\r\n0\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+  ASSERT_TRUE(drawing);
+  kovex::ClearTranscript();
+  kovex::GiOptions options;
+  options.mostCalls = 5000;
+  options.mostDrawables = 20000;
+  GiRecording recording(options);
+  DrawModelSpace(*drawing, recording);
+  EXPECT_TRUE(recording.capped());
+  EXPECT_LE(recording.primitives().size(), 5000u);
+  EXPECT_GT(recording.primitives().size(), 1000u);  // what fits is drawn
+  const std::u16string transcript = kovex::Transcript();
+  const size_t said = transcript.find(u"what fits is drawn");
+  EXPECT_NE(said, std::u16string::npos);
+  EXPECT_EQ(transcript.find(u"what fits is drawn", said + 1), std::u16string::npos);
+}
+
+TEST(KeptDrawingTest, RecordsThatWouldTakeMoreThanTenTimesTheFileAreRefusedButLongPolylinesRead) {
+  TempDir dir;
+  // 100,000 records of one letter each: an object each would take far more
+  // than ten times their 400 kB (or the 4 MiB the smallest files get).
+  std::string letters = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+  for (int32_t i = 0; i < 100000; ++i) letters += "0\nX\n";
+  std::u16string error;
+  EXPECT_FALSE(ReadDrawing(dir, letters + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n", &error));
+  EXPECT_NE(error.find(u"the drawing would take more memory than ten times its file"), std::u16string::npos)
+      << platform::Utf16ToUtf8(error);
+  // A polyline of 60,000 vertices reads whole.
+  std::string polyline = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n0\nLWPOLYLINE\n8\n0\n90\n60000\n70\n0\n";
+  for (int32_t i = 0; i < 60000; ++i) polyline += "10\n" + std::to_string(i % 10) + "\n20\n1\n";
+  auto drawing = ReadDrawing(dir, polyline + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(drawing);
+  KvDbPolyline* read = nullptr;
+  ASSERT_EQ(kvdbOpenObject(read, ModelSpace(*drawing).at(0), Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(read->numVerts(), 60000u);
+  KvGePoint2d last;
+  read->getPointAt(59999, last);
+  EXPECT_EQ(last.x, 9);
+  EXPECT_EQ(last.y, 1);
+  read->close();
+}
+
+// ---------------------------------------------------------------------------
+// Files around the drawing
+
+TEST(KeptDrawingTest, ALineTypeFileWhoseLastNameLineHasNoLineFeedIsRead) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string file;
+    Kv::ErrorStatus status;
+  } cases[] = {
+      {"a name line at the very end", "*DASHED", Kv::eBadFileFormat},
+      {"a name line and a comma", "*DASHED,", Kv::eBadFileFormat},
+      {"its pattern without a line feed", "*DASHED,__ __\nA,.5,-.25", Kv::eOk},
+  };
+  for (const Case& c : cases) {
+    KvDbDatabase database;
+    WriteText(dir.path() / "t.lin", c.file);
+    EXPECT_EQ(database.loadLineTypeFile(u"DASHED", PathOf(dir, "t.lin")), c.status) << c.name;
+  }
+}
+
+TEST(KeptDrawingTest, SavingThroughASymbolicLinkWritesItsTarget) {
+  TempDir dir;
+  KvDbDatabase database;
+  AddLine(database, {0, 0, 0}, {1, 1, 0});
+  std::filesystem::create_directory(dir.path() / "real");
+  WriteText(dir.path() / "real" / "site.dxf", "old");
+  std::filesystem::create_symlink("real/site.dxf", dir.path() / "link.dxf");
+  for (const KvDbSaveFormat format : {KvDbSaveFormat::kDxf, KvDbSaveFormat::kKvxd}) {
+    ASSERT_EQ(database.saveAs(PathOf(dir, "link.dxf"), format), Kv::eOk);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.dxf"));
+    KvDbDatabase back(false);
+    EXPECT_EQ(back.readDwgFile(U16((dir.path() / "real" / "site.dxf").string())), Kv::eOk);
+    EXPECT_EQ(ModelSpace(back).size(), 1u);
+  }
+  // Nothing is left beside the target.
+  int32_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "real")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
