@@ -93,6 +93,16 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CreateSectionVertexListUsingFollowPts);
   STORE_SLOT(record, VerticalClearancePointList);
   STORE_SLOT(record, CalculateProfileViewSpineAngles);
+  STORE_SLOT(record, DefinePathGrips);
+  STORE_SLOT(record, MovePathGrip);
+  STORE_SLOT(record, TransformPath);
+  STORE_SLOT(record, GetWheelInfo);
+  STORE_SLOT(record, CommonInitalPathLocationHandler);
+  STORE_SLOT(record, CommonClickDriveHandler);
+  STORE_SLOT(record, CreateVehiclePathInCorridor);
+  STORE_SLOT(record, PositionPathOnRouteDwgPline);
+  STORE_SLOT(record, ResetVehiclePathData);
+  STORE_SLOT(record, CreateSlicedPathData);
   RegisterPathEntityFunctions();
   RegisterPathContentsDropper(DropPathContentsForRead);
   RegisterFollowStepping();

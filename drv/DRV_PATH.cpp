@@ -535,6 +535,9 @@ void FreePathModel(PathModel* model) {
 
 void FreePathSection(PathSection* section) {
   if (!section) return;
+  auto* path = static_cast<PathHeader*>(section->Header.Parent);
+  if (path && path->Header.StructID == kStructIdPathHeader && path->EditedSection == section)
+    path->EditedSection = nullptr;
   ReleasePathSectionData(section);
   RemoveFromList(section);
   ReleaseMemory(section, kSource, __LINE__);

@@ -365,7 +365,8 @@ int32_t DropLastPathStep(PathHeader* path, PathSection* section) {
 // Short sections
 
 int32_t OptimizePath(PathHeader* path, PathSection* section, double factor) {
-  if (!path) return 1;
+  // A grip move keeps the sections it is editing.
+  if (!path || path->GripMove) return 1;
   if (ShowsMessages(path)) {
     int32_t answer = 0;
     AskManualOptimize(&answer);

@@ -151,6 +151,7 @@ int32_t PathDropSection(PathHeader* path, PathSection* section, int32_t recalcul
     }
   }
   ReleasePathSectionData(s);
+  if (path->EditedSection == s) path->EditedSection = nullptr;
   PathDropLocationDetails(path, before ? before : FirstSection(path));
   RemoveFromList(s);
   ReleaseMemory(s, kSource, __LINE__);

@@ -24,7 +24,7 @@ int32_t TransitionCurveCallback(VehiclePathData* data) {
   PathHeader* source = data->Path;
   DropsPLineVertexList(&data->Trace);
   sPLine::Zap(&data->Trace);
-  data->EndPoint = data->StartPoint;
+  data->TraceEnd = data->TraceStart;
   // 3. - 4.
   PathHeader* scratch = nullptr;
   if (CreatePath(0, 0, 0.0, source->VerticalClearance, source->HostData.DrawingSettings, &scratch) != 1 || !scratch)
@@ -49,13 +49,13 @@ int32_t TransitionCurveCallback(VehiclePathData* data) {
   first->PhysicalSteeringAngle = 0;
   first->VirtualSteeringAngle = 0;
   UnitLocation* locations = UnitLocationsOf(first);
-  locations[0].Point = data->StartPoint;
-  for (int32_t i = 0; i < UnitCountOf(scratch); ++i) locations[i].Angle = modAngle(data->StartHeading + kPi);
+  locations[0].Point = data->TraceStart;
+  for (int32_t i = 0; i < UnitCountOf(scratch); ++i) locations[i].Angle = modAngle(data->TraceStartHeading + kPi);
   CalculateSpinePointsFromAngles(scratch, first, 1);
   // 7. Full lock towards the side the target bearing lies on; a target on
   // the vehicle's axis counts as the right-hand side.
   sPoint target;
-  VectorEnd(&locations[0].Point, kTargetReach, data->TargetBearing, &target);
+  VectorEnd(&locations[0].Point, kTargetReach, data->TraceEndHeading, &target);
   const int32_t side = SideOfLine(&locations[0].Point, &locations[1].Point, &target);
   section->RequestedSteeringAngle = RestrictRequestedSteeringAngle(
       scratch, model, section, section->DriveMode, section->Direction, 0, 1, side < 0 ? 1.0 : -1.0);
@@ -64,8 +64,8 @@ int32_t TransitionCurveCallback(VehiclePathData* data) {
   section->Direction = kForwards;
   section->StopFlags = kTransitionStops;
   section->RequestedLengthInDU = model->MaxPathSectionSteps * model->StorageIntervalInDU;
-  section->RequestedBearing = data->TargetBearing;
-  section->RequestedUnitAngle = data->TargetBearing;
+  section->RequestedBearing = data->TraceEndHeading;
+  section->RequestedUnitAngle = data->TraceEndHeading;
   section->RequestedUnitA = 0;
   section->RequestedUnitB = 0;
   section->DriveMode = 0;
@@ -75,7 +75,7 @@ int32_t TransitionCurveCallback(VehiclePathData* data) {
   // 10. - 11.
   for (PathPoint* point = FirstPoint(scratch); point; point = NextPoint(point))
     sPLine::Add(&data->Trace, &UnitLocationsOf(point)[0].Point);
-  data->EndPoint = UnitLocationsOf(LastPoint(scratch))[0].Point;
+  data->TraceEnd = UnitLocationsOf(LastPoint(scratch))[0].Point;
   // 12.
   DropPath(&scratch);
   return status;

@@ -33,6 +33,12 @@ int32_t SetDefaultDWGSettings(DwgScreenSettings* screenSettings) {
   return 1;
 }
 
+// The system offers no printer drawing scales.
+const char16_t* GetPrinterDrawingScaleList() {
+  static const char16_t kNoScales[] = u"";
+  return kNoScales;
+}
+
 int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
   if (CheckModuleBinding(systemSize, version, check, record, 0, 0, u"Load Aborted:- DWG.DLL is out of date.",
                          u"Load Aborted:- Global data block size mismatch in DWG") != 1)
@@ -97,6 +103,7 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, DwgEntityNameFromStructID);
   STORE_SLOT(record, FindExternalFuncFromID);
   STORE_SLOT(record, NewDwgExternalEntity);
+  STORE_SLOT(record, GetPrinterDrawingScaleList);
   STORE_SLOT(record, NewDwgEntityGrip);
   STORE_SLOT(record, TransformDwgEntity);
   STORE_SLOT(record, SetDefaultDWGSettings);

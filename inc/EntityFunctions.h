@@ -41,6 +41,14 @@ using CloneHandlerFn = int32_t (*)(void* newWrapper, const void* sourceWrapper, 
 using ExtentsHandlerFn = int32_t (*)(void* wrapper, double* minX, double* minY, double* maxX, double* maxY,
                                      EmitFn sink);
 using IdentifyUsedHandlerFn = int32_t (*)(void* wrapper, EmitFn sink, int32_t depth);
+// The three draw entries that nothing calls: with view values (a view point,
+// two doubles and the further values of the view), at a scale (0 takes the
+// view's own; three ints of the caller) and with one flag set.
+using DrawViewHandlerFn = int32_t (*)(void* wrapper, const sPoint* viewPoint, double first, double second,
+                                      const void* viewValues, EmitFn sink);
+using DrawScaledHandlerFn = int32_t (*)(void* wrapper, void* view, void* context, double scale, int32_t first,
+                                        int32_t second, int32_t third, EmitFn sink);
+using DrawFlaggedHandlerFn = int32_t (*)(void* wrapper, void* context, EmitFn sink);
 using ExplodeHandlerFn = int32_t (*)(void* wrapper, int32_t flag, void* owner, EmitFn sink);
 using ListHandlerFn = int32_t (*)(void* core);
 // The command-ended entry as the internal drawing's undo and redo call it: told

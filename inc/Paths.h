@@ -277,6 +277,15 @@ struct PathSection {  // struct id 205; Header.Parent: the path
   ::StepWork StepWork;
 };
 
+// A drag that a click at one end of a path asks of the interactive drive:
+// kind 1 re-places the start, kind 4 drags the end; not filed.
+struct PathDragRequest {
+  int32_t Kind;
+  sPoint Point;
+  double Z;
+  uint8_t Pending;
+};
+
 // The whisker settings a path draws with while it is dragged: its own copy
 // of the seven system settings, refreshed from them before a drawing (in
 // memory only, never filed).
@@ -345,6 +354,12 @@ struct PathHeader {  // struct id 203
   // default pair.
   int32_t DragReportFlags[2];
   PathWhiskerSettings Whiskers;
+  // Grip editing and linked drives; not filed.
+  PathSection* EditedSection;  // the section the last grip edit recalculated from
+  uint8_t GripMove;            // a grip move is running: OptimizePath merges no sections
+  PathDragRequest DragRequest;
+  // The object whose change the path is following while it follows it.
+  CorvaldCadEntity* CurrentController;
 };
 
 // ---------------------------------------------------------------------------
@@ -367,6 +382,15 @@ inline PathModel* LastModel(const PathHeader* path) { return static_cast<PathMod
 inline PathModel* NextModel(const PathModel* model) { return static_cast<PathModel*>(model->Header.Next); }
 inline PathModel* PreviousModel(const PathModel* model) { return static_cast<PathModel*>(model->Header.Previous); }
 inline PathHeader* PathOf(const PathPoint* point) { return static_cast<PathHeader*>(point->Header.Parent); }
+
+// The record as a path, or null: a record of another kind, or one too
+// small to be a path.
+inline PathHeader* AsPathRecord(void* record) {
+  if (!record || HeaderOf(record)->StructID != kStructIdPathHeader) return nullptr;
+  const int32_t size = HeaderOf(record)->Size;
+  if ((size < 0 ? -static_cast<int64_t>(size) : size) < static_cast<int64_t>(sizeof(PathHeader))) return nullptr;
+  return static_cast<PathHeader*>(record);
+}
 
 // The vehicle's unit count; 0 without a vehicle.
 inline int32_t UnitCountOf(const PathHeader* path) {

@@ -45,6 +45,9 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, NewJunctionStandardFile);
   STORE_SLOT(record, NewJunctionStandardGroup);
   STORE_SLOT(record, NewJunctionStandard);
+  STORE_SLOT(record, FindPositionInJunction);
+  STORE_SLOT(record, JunctionCalculateVehiclePath);
+  STORE_SLOT(record, FindVehiclePointInJunction);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

@@ -77,6 +77,8 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetParkingStandardSourceDocument);
   STORE_SLOT(record, GetParkingStandardFullSource);
   STORE_SLOT(record, FindParkingStandardByPath);
+  STORE_SLOT(record, GetBaySidePoints);
+  STORE_SLOT(record, GetBayBoxPoints);
   RegisterParkingDwgEntityFunctions();
   RegisterParkingStandardKind();
   return 1;

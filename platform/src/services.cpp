@@ -28,6 +28,11 @@ char waitCursorToken;
 
 Services::~Services() = default;
 
+bool Services::AltKeyDown() { return false; }
+bool Services::ControlKeyDown() { return false; }
+bool AltKeyDown() { return CurrentServices().AltKeyDown(); }
+bool ControlKeyDown() { return CurrentServices().ControlKeyDown(); }
+
 std::u16string DefaultServices::HostExecutablePath() {
   char buffer[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -22,10 +22,10 @@ class TransitionCurveTest : public PathTest {
     path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
     ASSERT_NE(path_, nullptr);
     data_.Path = path_;
-    data_.TransitionCurve = TransitionCurveCallback;
-    data_.StartPoint = {10, 5, 0};
-    data_.StartHeading = 0;
-    data_.TargetBearing = kHalfPi;
+    data_.TraceCallback = TransitionCurveCallback;
+    data_.TraceStart = {10, 5, 0};
+    data_.TraceStartHeading = 0;
+    data_.TraceEndHeading = kHalfPi;
   }
   void TearDown() override {
     data_.Trace.Drop();
@@ -44,13 +44,13 @@ TEST_F(TransitionCurveTest, AQuarterTurnToTheLeft) {
   const int32_t points = Count(path_->Points);
   const int32_t objects = Count(settings_->Objects);
   const sPoint sourceStart = UnitLocationsOf(FirstPoint(path_))[0].Point;
-  ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+  ASSERT_EQ(data_.TraceCallback(&data_), 1);
   const std::vector<sPoint> trace = Trace();
   ASSERT_GT(trace.size(), 10u);
   EXPECT_DOUBLE_EQ(trace.front().x, 10);
   EXPECT_DOUBLE_EQ(trace.front().y, 5);
-  EXPECT_DOUBLE_EQ(data_.EndPoint.x, trace.back().x);
-  EXPECT_DOUBLE_EQ(data_.EndPoint.y, trace.back().y);
+  EXPECT_DOUBLE_EQ(data_.TraceEnd.x, trace.back().x);
+  EXPECT_DOUBLE_EQ(data_.TraceEnd.y, trace.back().y);
   // Turned left: ahead and to the left of the start.
   EXPECT_GT(trace.back().x, 10);
   EXPECT_GT(trace.back().y, 5);
@@ -60,7 +60,7 @@ TEST_F(TransitionCurveTest, AQuarterTurnToTheLeft) {
   EXPECT_EQ(Count(settings_->Objects), objects);
   EXPECT_DOUBLE_EQ(UnitLocationsOf(FirstPoint(path_))[0].Point.x, sourceStart.x);
   // A second call replaces the trace.
-  ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+  ASSERT_EQ(data_.TraceCallback(&data_), 1);
   EXPECT_EQ(Trace().size(), trace.size());
 }
 
@@ -83,8 +83,8 @@ TEST_F(TransitionCurveTest, TheCurveEndsWithTheSteeredWheelsAlongTheBearing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    data_.TargetBearing = c.bearing;
-    ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+    data_.TraceEndHeading = c.bearing;
+    ASSERT_EQ(data_.TraceCallback(&data_), 1);
     const std::vector<sPoint> trace = Trace();
     ASSERT_GE(trace.size(), 3u);
     const sPoint& a = trace[trace.size() - 2];
@@ -110,9 +110,9 @@ TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    data_.StartHeading = c.heading;
-    data_.TargetBearing = modAngle(c.heading + c.turn);
-    ASSERT_EQ(data_.TransitionCurve(&data_), 1);
+    data_.TraceStartHeading = c.heading;
+    data_.TraceEndHeading = modAngle(c.heading + c.turn);
+    ASSERT_EQ(data_.TraceCallback(&data_), 1);
     const std::vector<sPoint> trace = Trace();
     ASSERT_GE(trace.size(), 3u);
     EXPECT_DOUBLE_EQ(trace.front().x, 10);
@@ -123,7 +123,7 @@ TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
     // It ends with the wheels along the bearing, on the bearing's side.
     const sPoint& a = trace[trace.size() - 2];
     const sPoint& b = trace.back();
-    EXPECT_NEAR(modAngle(std::atan2(b.y - a.y, b.x - a.x) - data_.TargetBearing), 0, 1e-4);
+    EXPECT_NEAR(modAngle(std::atan2(b.y - a.y, b.x - a.x) - data_.TraceEndHeading), 0, 1e-4);
     const double aside = -std::sin(c.heading) * (b.x - 10) + std::cos(c.heading) * (b.y - 5);
     EXPECT_EQ(aside > 0, c.turn > 0);
   }
@@ -132,11 +132,11 @@ TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
 TEST_F(TransitionCurveTest, AShortBudgetEndsWhereItRanOut) {
   FirstModel(path_)->MaxPathSectionLength = 2000000;  // 2 m
   CalculateModelValues(path_, FirstModel(path_));
-  EXPECT_NE(data_.TransitionCurve(&data_), 1);
+  EXPECT_NE(data_.TraceCallback(&data_), 1);
   const std::vector<sPoint> trace = Trace();
   ASSERT_GT(trace.size(), 1u);
   EXPECT_LE(trace.size(), 10u);
-  EXPECT_DOUBLE_EQ(data_.EndPoint.x, trace.back().x);
+  EXPECT_DOUBLE_EQ(data_.TraceEnd.x, trace.back().x);
 }
 
 TEST_F(TransitionCurveTest, Refusals) {
@@ -146,11 +146,11 @@ TEST_F(TransitionCurveTest, Refusals) {
   // A path without a vehicle gives no copy to drive: no trace, the end at
   // the start.
   data_.Path = NewPath();
-  data_.EndPoint = {1, 2, 3};
+  data_.TraceEnd = {1, 2, 3};
   EXPECT_EQ(TransitionCurveCallback(&data_), -1);
   EXPECT_TRUE(data_.Trace.IsEmpty());
-  EXPECT_DOUBLE_EQ(data_.EndPoint.x, 10);
-  EXPECT_DOUBLE_EQ(data_.EndPoint.y, 5);
+  EXPECT_DOUBLE_EQ(data_.TraceEnd.x, 10);
+  EXPECT_DOUBLE_EQ(data_.TraceEnd.y, 5);
 }
 
 }  // namespace

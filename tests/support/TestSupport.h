@@ -38,6 +38,8 @@ class FakeServices : public platform::DefaultServices {
   bool LocaleCountry(int32_t* code) override;
   // A fixed sequence: each byte handed out is one more than the last.
   void RandomBytes(uint8_t* bytes, size_t count) override;
+  bool AltKeyDown() override { return altDown; }
+  bool ControlKeyDown() override { return controlDown; }
 
   std::u16string hostPath;                 // empty: the real executable
   std::vector<RecordedBox> boxes;          // every box shown, in order
@@ -55,6 +57,8 @@ class FakeServices : public platform::DefaultServices {
   int32_t country = 1;
   bool countryAnswers = true;
   uint8_t nextRandomByte = 0;
+  bool altDown = false;      // the Alt key held
+  bool controlDown = false;  // the Ctrl key held
 
  private:
   platform::Services* previous_;

@@ -37,6 +37,11 @@ class PLATFORM_API Services {
   // Fills the bytes from the system's source of randomness (GUIDs are made
   // from them).
   virtual void RandomBytes(uint8_t* bytes, size_t count) = 0;
+  // Whether Alt or Ctrl is held down now, as the keyboard state answers it
+  // (grip edits and drive clicks change meaning with them). Up unless a test
+  // holds them: a console script never holds a key.
+  virtual bool AltKeyDown();
+  virtual bool ControlKeyDown();
 };
 
 // The real machine. Message boxes are printed on standard output and answered
@@ -70,5 +75,9 @@ class PLATFORM_API DefaultServices : public Services {
 // that were installed.
 PLATFORM_API Services* InstallServices(Services* services);
 PLATFORM_API Services& CurrentServices();
+
+// The keys of the installed services.
+PLATFORM_API bool AltKeyDown();
+PLATFORM_API bool ControlKeyDown();
 
 }  // namespace platform

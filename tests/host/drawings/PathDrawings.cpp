@@ -14,9 +14,20 @@
 //                                               layer, vehicle, every point
 //                                               of every unit, reports; prints
 //                                               one line per path of A
+//   host_path_drawings targets ROOT DRAWING    a new drawing with the rigid
+//                                               truck driven from (0,0)
+//                                               heading east to the targets
+//                                               (20,0) and (40,10)
+//   host_path_drawings path-targets ROOT DRAWING
+//                                               prints each path's section
+//                                               targets, then "end" with its
+//                                               last point and "heading" with
+//                                               the lead unit's heading at its
+//                                               start, in degrees
 //
 // ROOT is the folder the engine's known folders lie under. DRAWING, A and B
 // are DXF or KVXD files (told by their extension when written).
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,6 +45,8 @@
 #include "Reports.h"
 #include "SpineVehicle.h"
 #include "VehicleSelection.h"
+#include "drv/DRV_PATH.h"
+#include "lib_geom.h"
 #include "CorvaldCadEntity.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
@@ -125,6 +138,56 @@ bool WriteLinked(const std::u16string& file) {
   return Save(database, file);
 }
 
+// The rigid truck from (0,0) heading east, driven to two targets.
+bool WriteTargets(const std::u16string& file) {
+  KvDbDatabase database(true);
+  kovex::SetWorkingDatabase(&database);
+  GetDrawingSettingsFromDatabase(&database, nullptr);
+  library_builder::Library library;
+  const VehicleSelection selection{library.get(), library_builder::AddRigidTruck(library.get()).Vehicle->General.ID};
+  PathHeader* path = nullptr;
+  if (CallService<slot::CreatePathInDrawing>(&path, &selection, 1, 0, 0) != 1 || !path) return false;
+  const sPoint origin{0, 0, 0};
+  PositionPathAtPoint(path, &origin, 0.0);
+  if (PathCommand(path, '`', 0, 0, 20, 0, 0, nullptr) != 1 || PathCommand(path, '`', 0, 0, 40, 10, 0, nullptr) != 1)
+    return false;
+  if (CallService<slot::WritePathToDrawing>(path, 1) != 1) return false;
+  if (CallService<slot::ClosePathAfterEdit>(path) != 1) return false;
+  return Save(database, file);
+}
+
+std::string Fixed(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3f", std::fabs(value) < 0.0005 ? 0.0 : value);
+  return text;
+}
+
+// The targets of every path of a drawing, its end and its start heading.
+bool PrintTargets(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return false;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
+  bool any = false;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (const PathHeader* path = entity->Path(); path && FirstPoint(path)) {
+      any = true;
+      for (const PathSection* s = FirstSection(path); s; s = NextSection(s))
+        std::printf("target %s,%s\n", Fixed(s->RequestedPoint.x).c_str(), Fixed(s->RequestedPoint.y).c_str());
+      const sPoint& end = UnitLocationsOf(LastPoint(path))[0].Point;
+      std::printf("end %s,%s\n", Fixed(end.x).c_str(), Fixed(end.y).c_str());
+      double heading = (UnitLocationsOf(FirstPoint(path))[0].Angle + kPi) * kRadiansToDegrees;
+      heading = std::fmod(std::fmod(heading, 360.0) + 360.0, 360.0);
+      std::printf("heading %s\n", Fixed(heading).c_str());
+    }
+    entity->close();
+  }
+  model->close();
+  return any;
+}
+
 // The path record of a drawing as one line of text; empty when the drawing
 // does not read or holds no path with a record.
 std::u16string PathRecordText(const std::u16string& file) {
@@ -203,7 +266,8 @@ std::vector<PathText> PathTexts(const std::u16string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | compare ROOT A B | same-paths ROOT A B");
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | targets ROOT DRAWING | path-targets ROOT DRAWING | "
+                "compare ROOT A B | same-paths ROOT A B");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
   if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
@@ -211,6 +275,10 @@ int main(int argc, char** argv) {
   int result = 0;
   if (mode == "write") {
     if (!Write(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "targets") {
+    if (!WriteTargets(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "path-targets") {
+    if (!PrintTargets(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no driven path");
   } else if (mode == "linked") {
     if (!WriteLinked(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
   } else if (mode == "compare" && argc >= 5) {

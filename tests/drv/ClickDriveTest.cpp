@@ -1,0 +1,221 @@
+// Click-to-drive and snapping: a start placed on a roundabout lane snaps
+// and links by the "DriveSnap" setting and Ctrl, a start clicked in a
+// parking bay stands in it, a rear-steered vehicle never
+// snaps to lanes, a drive click snaps only away from the path's end, and a
+// click on the lead unit of a path drops its last section.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "JunctionBuilder.h"
+#include "Parking.h"
+#include "PathTestSupport.h"
+#include "drv/DRV_LinkedDrive.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+// The lane the fake junction engine finds at any click.
+struct LaneAnswer {
+  bool Found = true;
+  sPoint Point{30, 4, 0};
+  double Heading = kHalfPi;
+  int32_t Arm = 1;
+  int32_t Lane = 0;
+  double Position = 3.0;
+  int32_t Asked = 0;
+};
+LaneAnswer& Lane() {
+  static LaneAnswer answer;
+  return answer;
+}
+int32_t FakeFindPosition(CorvaldCadEntity*, const sPoint*, double, int32_t direction, int32_t* arm, int32_t* lane,
+                         double* distance, sPoint* point, double* heading, sPLine*) {
+  LaneAnswer& a = Lane();
+  ++a.Asked;
+  if (!a.Found || direction != 0) return -1;
+  *arm = a.Arm;
+  *lane = a.Lane;
+  *distance = a.Position;
+  *point = a.Point;
+  *heading = a.Heading;
+  return 1;
+}
+
+// A square bay 3 m wide and 5 m deep: its side lines run north from (0,10)
+// and (3,10); its box point lies on its middle line at the depth asked.
+int32_t FakeBaySidePoints(ParkingRowDetails*, ParkingBayDetails*, int32_t side, double, int32_t, double, sPoint* start,
+                          double, sPoint* end) {
+  *start = sPoint{side ? 3.0 : 0.0, 10, 0};
+  *end = sPoint{side ? 3.0 : 0.0, 15, 0};
+  return 1;
+}
+int32_t FakeBayBoxPoints(ParkingRowDetails*, ParkingBayDetails*, double front, sPoint* frontPoint, double,
+                         sPoint* back) {
+  *frontPoint = sPoint{1.5, 10 + front, 0};
+  *back = sPoint{1.5, 15, 0};
+  return 1;
+}
+
+class ClickDriveTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    Lane() = LaneAnswer{};
+    StoreSlot<slot::FindPositionInJunction>(Settings, FakeFindPosition);
+    junction_ = testing_support::JunctionBuilder(settings_).Arms({0, 90, 180, 270}).Build();
+    ASSERT_NE(junction_, nullptr);
+    junction_->Location = sPoint{30, 30, 0};
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+  }
+  void TearDown() override {
+    junction_.reset();
+    PathTest::TearDown();
+  }
+  void SetSnap(int32_t driveSnap, bool control) {
+    Settings->ActiveSystemSettings.DriveSnap = driveSnap;
+    services_.controlDown = control;
+  }
+
+  testing_support::OwnedJunction junction_;
+  PathHeader* path_ = nullptr;
+};
+
+TEST_F(ClickDriveTest, DriveSnapTurnsCtrlRound) {
+  const sPoint click{29, 3, 0};
+  const struct {
+    int32_t driveSnap;
+    bool control;
+    int32_t snaps;
+  } cases[] = {{1, false, 1}, {1, true, 0}, {0, false, 0}, {0, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "DriveSnap " << c.driveSnap << (c.control ? " with Ctrl" : ""));
+    SetSnap(c.driveSnap, c.control);
+    path_->ControllingObjectData = CommandDetails{};
+    int32_t snapped = -1;
+    ASSERT_EQ(CommonInitalPathLocationHandler(path_, &click, &snapped), 1);
+    EXPECT_EQ(snapped, c.snaps);
+    const PathPoint* start = FirstPoint(path_);
+    if (c.snaps) {
+      // On the lane, heading along it, linked to its arm, lane and place.
+      EXPECT_NEAR(UnitLocationsOf(start)[0].Point.x, 30, 0.5);
+      EXPECT_NEAR(modAngle(UnitLocationsOf(start)[0].Angle + kPi - kHalfPi), 0, 1e-9);
+      const CommandDetails& link = path_->ControllingObjectData;
+      EXPECT_NE(link.ID, 0);
+      EXPECT_EQ(LinkArm(link), 1);
+      EXPECT_EQ(LinkLane(link), 0);
+      EXPECT_DOUBLE_EQ(link.Value, 3.0);
+      EXPECT_EQ(link.Flags, kLinkEntrySide);
+    } else {
+      EXPECT_NEAR(start->Location[0].x, 29, 1e-9);
+      EXPECT_NEAR(start->Location[0].y, 3, 1e-9);
+      EXPECT_EQ(path_->ControllingObjectData.ID, 0);
+    }
+  }
+}
+
+TEST_F(ClickDriveTest, AStartClickedInAParkingBayStandsInTheBay) {
+  SetSnap(1, false);
+  StoreSlot<slot::GetBaySidePoints>(Settings, FakeBaySidePoints);
+  StoreSlot<slot::GetBayBoxPoints>(Settings, FakeBayBoxPoints);
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings_, &row), 1);
+  ParkingBayDetails* bay = CreateParkingBayDetails(row);
+  ASSERT_NE(bay, nullptr);
+  bay->SideLines[0].Angle = kHalfPi;
+  bay->SideLines[1].Angle = kHalfPi;
+  const SpineVehicle* vehicle = path_->SpineVehicle;
+  const double e = SpineUnitsOf(vehicle)[0].OverallMinX;
+  // Clicked by the bay's open end: the vehicle stands in it facing out, the
+  // clearances from the end; by its far end: facing in, its length on.
+  const double depth = 0.1 + std::max(std::fabs(e), 0.76);
+  const struct {
+    double clickY;
+    double heading;
+    double y;
+  } cases[] = {{11, -kHalfPi, 10 + depth}, {14.5, kHalfPi, 10 + depth + vehicle->OverallLength + 2 * e}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clickY);
+    const sPoint click{1.5, c.clickY, 0};
+    int32_t snapped = 0;
+    ASSERT_EQ(CommonInitalPathLocationHandler(path_, &click, &snapped), 1);
+    EXPECT_EQ(snapped, 1);
+    const UnitLocation& lead = UnitLocationsOf(FirstPoint(path_))[0];
+    EXPECT_NEAR(modAngle(lead.Angle + kPi - c.heading), 0, 1e-9);
+    EXPECT_NEAR(lead.Point.x, 1.5, 1e-6);
+    EXPECT_NEAR(lead.Point.y, c.y, 1e-6);
+  }
+  // Outside the bay the lanes of the roundabout come next.
+  const sPoint away{29, 3, 0};
+  int32_t snapped = 0;
+  ASSERT_EQ(CommonInitalPathLocationHandler(path_, &away, &snapped), 1);
+  EXPECT_EQ(snapped, 1);
+  EXPECT_EQ(LinkArm(path_->ControllingObjectData), 1);
+  DropParkingRow(&row);
+}
+
+TEST_F(ClickDriveTest, ARearSteeredLeadUnitNeverSnapsToALane) {
+  SetSnap(1, false);
+  SpineUnitOf(path_, 0)->RearSteered = 1;
+  const sPoint click{29, 3, 0};
+  int32_t snapped = -1;
+  ASSERT_EQ(CommonInitalPathLocationHandler(path_, &click, &snapped), 1);
+  EXPECT_EQ(snapped, 0);
+  EXPECT_EQ(Lane().Asked, 0);
+}
+
+TEST_F(ClickDriveTest, ADriveClickSnapsOnlyAwayFromThePathsEnd) {
+  SetSnap(1, false);
+  ASSERT_EQ(PathCommand(path_, '`', 0, 0, 10, 0, 0, nullptr), 1);
+  const double step = FirstModel(path_)->StorageIntervalInDU;
+  // A lane point within five steps of the end: the click is not taken.
+  Lane().Point = sPoint{10 + 4 * step, 0.1, 0};
+  int32_t state = 0, next = 0, end = 0, snapped = -1;
+  const sPoint click{15, 0, 0};
+  EXPECT_EQ(CommonClickDriveHandler(path_, &click, &state, &next, &end, &snapped), 1);
+  EXPECT_EQ(snapped, 0);
+  EXPECT_EQ(Count(path_->Sections), 1);
+  // Further on it is driven to and linked.
+  Lane().Point = sPoint{25, 2, 0};
+  EXPECT_EQ(CommonClickDriveHandler(path_, &click, &state, &next, &end, &snapped), 5);
+  EXPECT_EQ(snapped, 1);
+  EXPECT_EQ(next, 1100);
+  ASSERT_EQ(Count(path_->Sections), 2);
+  const PathSection* last = LastSection(path_);
+  EXPECT_DOUBLE_EQ(last->RequestedPoint.x, 25);
+  EXPECT_NE(last->ControllingObjectData.ID, 0);
+  EXPECT_EQ(LinkArm(last->ControllingObjectData), 1);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 25, 0.05);
+}
+
+TEST_F(ClickDriveTest, AClickOnTheLeadUnitDropsTheLastSection) {
+  Lane().Found = false;
+  ASSERT_EQ(PathCommand(path_, '`', 0, 0, 10, 0, 0, nullptr), 1);
+  ASSERT_EQ(PathCommand(path_, '`', 0, 0, 20, 0, 0, nullptr), 1);
+  ASSERT_EQ(Count(path_->Sections), 2);
+  const UnitLocation* lead = UnitLocationsOf(LastPoint(path_));
+  sPoint click;
+  VectorEnd(&lead[0].Point, 1.0, lead[0].Angle, &click);
+  int32_t state = 0, next = 0, end = 0, snapped = 0;
+  // While dragged the click asks to drag the end instead.
+  path_->HostData.IsDragging = 1;
+  EXPECT_EQ(CommonClickDriveHandler(path_, &click, &state, &next, &end, &snapped), 1);
+  EXPECT_EQ(Count(path_->Sections), 2);
+  EXPECT_EQ(path_->DragRequest.Kind, 4);
+  EXPECT_EQ(path_->DragRequest.Pending, 1);
+  path_->HostData.IsDragging = 0;
+  EXPECT_EQ(CommonClickDriveHandler(path_, &click, &state, &next, &end, &snapped), 5);
+  EXPECT_EQ(Count(path_->Sections), 1);
+  EXPECT_EQ(path_->DragRequest.Pending, 0);
+  // A click away from the path does nothing.
+  const sPoint away{100, 100, 0};
+  EXPECT_EQ(CommonClickDriveHandler(path_, &away, &state, &next, &end, &snapped), 1);
+  EXPECT_EQ(Count(path_->Sections), 1);
+}
+
+}  // namespace

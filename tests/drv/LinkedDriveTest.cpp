@@ -1,0 +1,206 @@
+// Drives linked to a junction: the targets a junction route gives (the end
+// always, others 5 m apart and not within 2.5 m of the end), their links,
+// the request sent to the junction engine, placing a start along a route,
+// the link test and the vehicle callbacks of the request.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "JunctionBuilder.h"
+#include "PathTestSupport.h"
+#include "drv/DRV_LinkedDrive.h"
+#include "dwg/DWG_Drawing.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+// What the fake junction engine was asked, and the route it answers with.
+struct JunctionEngine {
+  std::vector<sPoint> Route;
+  VehiclePathData Asked;
+  int32_t EntryArm = 0, EntryLane = 0, ExitArm = 0, ExitLane = 0;
+  int32_t Calls = 0;
+};
+JunctionEngine& Engine() {
+  static JunctionEngine engine;
+  return engine;
+}
+int32_t FakeRoute(JunctionPathData* request) {
+  JunctionEngine& e = Engine();
+  ++e.Calls;
+  e.Asked = request->Corridor;
+  e.EntryArm = request->EntryArm;
+  e.EntryLane = request->EntryLane;
+  e.ExitArm = request->ExitArm;
+  e.ExitLane = request->ExitLane;
+  if (e.Route.empty()) return -1;
+  for (const sPoint& p : e.Route) request->Corridor.CentreLine->Add(&p);
+  return 1;
+}
+
+class LinkedDriveTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    Engine() = JunctionEngine{};
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+    link_.ID = 7;
+  }
+  void TearDown() override {
+    Engine().Asked.Trace.Zap();
+    PathTest::TearDown();
+  }
+  int32_t Drive(std::initializer_list<sPoint> points, int32_t flag = 0, double position = 2.5) {
+    sPLine route;
+    for (const sPoint& p : points) route.Add(&p);
+    const int32_t status = DriveJunctionRoute(path_, 0, &link_, nullptr, 1, 2, 2, 1, flag, position, nullptr, &route);
+    route.Drop();
+    return status;
+  }
+  std::vector<sPoint> Targets() const {
+    std::vector<sPoint> targets;
+    for (const PathSection* s = FirstSection(path_); s; s = NextSection(s)) targets.push_back(s->RequestedPoint);
+    return targets;
+  }
+
+  PathHeader* path_ = nullptr;
+  ControlEntity link_{};
+};
+
+TEST_F(LinkedDriveTest, ARouteEndingWithinItsEndReachGivesOneTargetItsEnd) {
+  ASSERT_EQ(Drive({{20, 0, 0}, {21, 0, 0}, {22, 0, 0}, {22.4, 0, 0}}), 1);
+  const std::vector<sPoint> targets = Targets();
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_DOUBLE_EQ(targets[0].x, 22.4);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 22.4, 0.05);
+}
+
+TEST_F(LinkedDriveTest, TargetsLieFiveMetresApartAndAreLinkedToTheExit) {
+  ASSERT_EQ(Drive({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {9, 0, 0}, {12, 0, 0}, {15, 0, 0}, {30, 0, 0}}, 1), 1);
+  const std::vector<sPoint> targets = Targets();
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_DOUBLE_EQ(targets[0].x, 6);
+  EXPECT_DOUBLE_EQ(targets[1].x, 12);
+  EXPECT_DOUBLE_EQ(targets[2].x, 30);
+  int32_t i = 0;
+  for (const PathSection* s = FirstSection(path_); s; s = NextSection(s), ++i) {
+    SCOPED_TRACE(i);
+    const CommandDetails& d = s->ControllingObjectData;
+    EXPECT_EQ(d.ID, 7);
+    EXPECT_EQ(LinkArm(d), 2);
+    EXPECT_EQ(LinkLane(d), 1);
+    EXPECT_DOUBLE_EQ(d.Value, 2.5);
+    EXPECT_TRUE(d.Flags & kLinkEntrySide);
+    // The last target is where the request pointed: no junction-drive flag.
+    EXPECT_EQ((d.Flags & kLinkJunctionDrive) != 0, NextSection(s) != nullptr);
+    EXPECT_EQ(s->StatusFlags & kSectionFailed, 0);
+  }
+}
+
+TEST_F(LinkedDriveTest, TheJunctionIsAskedForTheRouteWithThePathsValues) {
+  // The drive goes on from the path's last target.
+  ASSERT_EQ(PathCommand(path_, '`', 0, 0, 5, 0, 0, nullptr), 1);
+  Engine().Route = {{5, 0, 0}, {10, 0, 0}, {20, 5, 0}};
+  sPoint end{20, 5, 0};
+  // Without a junction engine there is no route: -1.
+  EXPECT_EQ(DriveJunctionPath(path_, 0, &link_, nullptr, -1, 0, 3, 1, 0, 1.5, &end), -1);
+  const JunctionEngine& e = Engine();
+  EXPECT_EQ(e.Calls, 0);
+  EXPECT_EQ(Count(path_->Sections), 1);
+  StoreSlot<slot::JunctionCalculateVehiclePath>(Settings, FakeRoute);
+  ASSERT_EQ(DriveJunctionPath(path_, 0, &link_, nullptr, -1, 0, 3, 1, 0, 1.5, &end), 1);
+  EXPECT_EQ(e.Calls, 1);
+  // A negative entry arm takes the exit arm.
+  EXPECT_EQ(e.EntryArm, 3);
+  EXPECT_EQ(e.ExitArm, 3);
+  EXPECT_EQ(e.ExitLane, 1);
+  EXPECT_EQ(e.Asked.Path, path_);
+  EXPECT_EQ(e.Asked.BendWindow, 30u);
+  EXPECT_EQ(e.Asked.Options, kCorridorSquareSlices | kCorridorNoRepair);
+  EXPECT_DOUBLE_EQ(e.Asked.SliceLengthFactor, 4.0);
+  ASSERT_NE(e.Asked.BendPercentage, nullptr);
+  EXPECT_EQ(e.Asked.ClearanceCallback, JunctionClearanceCallback);
+  EXPECT_EQ(e.Asked.MinimumRadiusCallback, JunctionMinimumRadiusCallback);
+  EXPECT_EQ(e.Asked.TraceCallback, nullptr);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 20, 0.05);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.y, 5, 0.05);
+  // No route: -1 and the path as it was.
+  Engine().Route.clear();
+  const int32_t sections = Count(path_->Sections);
+  EXPECT_EQ(DriveJunctionPath(path_, 0, &link_, nullptr, 1, 0, 3, 1, 0, 1.5, nullptr), -1);
+  EXPECT_EQ(Count(path_->Sections), sections);
+}
+
+TEST_F(LinkedDriveTest, AStartIsPlacedWhereTheRouteTakesTheVehicle) {
+  DwgEntityPLine route{};
+  route.PLine.Add(0.0, 10.0);
+  route.PLine.Add(50.0, 10.0);
+  const sPoint at{20, 10, 0};
+  ASSERT_EQ(PositionPathOnRouteDwgPline(path_, nullptr, &route, &at), 1);
+  const PathPoint* start = FirstPoint(path_);
+  EXPECT_NEAR(start->Location[0].x, 20, 0.2);
+  EXPECT_NEAR(start->Location[0].y, 10, 0.01);
+  EXPECT_NEAR(modAngle(UnitLocationsOf(start)[0].Angle + kPi), 0, 1e-3);  // heading east
+  EXPECT_EQ(Count(settings_->Objects), 1);  // the scratch path is gone
+  // A route of one vertex places nothing.
+  route.PLine.Drop();
+  route.PLine.Add(0.0, 0.0);
+  const sPoint before = start->Location[0];
+  EXPECT_EQ(PositionPathOnRouteDwgPline(path_, nullptr, &route, &at), -1);
+  EXPECT_DOUBLE_EQ(FirstPoint(path_)->Location[0].x, before.x);
+  EXPECT_EQ(PositionPathOnRouteDwgPline(path_, nullptr, nullptr, &at), -1);
+  route.PLine.Drop();
+}
+
+TEST_F(LinkedDriveTest, ALinkHoldsWhenThePathOrASectionCarriesIt) {
+  ASSERT_EQ(PathCommand(path_, '`', 0, 0, 10, 0, 0, nullptr), 1);
+  path_->ControllingObjectData.ID = 3;
+  FirstSection(path_)->ControllingObjectData.ID = 5;
+  const struct {
+    int16_t id;
+    int32_t expected;
+  } cases[] = {{3, 1}, {5, 1}, {9, -1}, {0, -1}};
+  for (const auto& c : cases) {
+    ControlEntity link{};
+    link.ID = c.id;
+    EXPECT_EQ(IsPathLinkedTo(path_, &link), c.expected) << c.id;
+  }
+  EXPECT_EQ(IsPathLinkedTo(nullptr, &link_), -1);
+  EXPECT_EQ(IsPathLinkedTo(path_, nullptr), -1);
+}
+
+TEST_F(LinkedDriveTest, TheCallbacksGiveTheLeadUnitsClearanceAndRadius) {
+  VehiclePathData data;
+  double clearance = 0, bend = 0, percentage = 0, slice = 0, radius = 0;
+  EXPECT_EQ(JunctionClearanceCallback(nullptr, 1), -1);
+  data.EdgeClearance = &clearance;
+  EXPECT_EQ(JunctionClearanceCallback(&data, 1), 1);  // no path: nothing written
+  EXPECT_EQ(clearance, 0);
+  data.Path = path_;
+  data.BendFactor = &bend;
+  data.BendPercentage = &percentage;
+  data.SliceLength = &slice;
+  // A body 2.5 m wide reaching 0.5 m ahead of the datum, 30 degrees of lock
+  // (thousandths of a degree).
+  SpineUnit& unit = *SpineUnitOf(path_, 0);
+  unit.BodyMaxY = 1.25;
+  unit.BodyMinY = -1.25;
+  unit.BodyMinX = -0.5;
+  unit.CalculatedMaxVirtualWheelAngle = 30000;
+  ASSERT_EQ(JunctionClearanceCallback(&data, 1), 1);
+  EXPECT_NEAR(clearance, std::cos(kPi / 6) * 1.25 + std::sin(kPi / 6) * 0.5, 1e-12);
+  EXPECT_DOUBLE_EQ(percentage, 65);
+  EXPECT_DOUBLE_EQ(slice, FirstModel(path_)->StorageIntervalInDU);
+  EXPECT_DOUBLE_EQ(bend, PathBendRatio(path_));
+  EXPECT_EQ(JunctionMinimumRadiusCallback(&data), -1);  // no radius asked for
+  data.MinimumRadius = &radius;
+  ASSERT_EQ(JunctionMinimumRadiusCallback(&data), 1);
+  EXPECT_DOUBLE_EQ(radius, unit.TurnRadius - unit.OverallWidth);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Path grips: the grips a driven path shows (fewer for a guided vehicle, an
+// insert grip only on a section long enough), and moves of them: a target
+// dropped by the next one merges the two, a steering graph dragged past its
+// origin turns the right way round, Alt and Ctrl together move the whole
+// path, and only a move made while not dragging is reported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PathTestSupport.h"
+#include "Reports.h"
+#include "drv/DRV_PathGrips.h"
+#include "lib_geom.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+struct Event {
+  std::u16string Name;
+  std::vector<std::pair<std::u16string, std::u16string>> Attributes;
+};
+std::vector<Event>& Events() {
+  static std::vector<Event> events;
+  return events;
+}
+int32_t RecordEvent(const char16_t* name, const char16_t*, const char16_t* const* keys, const char16_t* const* values,
+                    int32_t pairs) {
+  Event event{name, {}};
+  for (int32_t i = 0; i < pairs; ++i) event.Attributes.emplace_back(keys[i], values[i]);
+  Events().push_back(event);
+  return 1;
+}
+
+class PathGripsTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    Events().clear();
+    StoreSlot<slot::LogDesktopAnalyticsWayPoint>(Settings, RecordEvent);
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+    step_ = FirstModel(path_)->StorageIntervalInDU;
+    ASSERT_NEAR(step_, 0.25, 1e-12);
+  }
+  // Drives the path to targets along the x axis.
+  void DriveToTargets(std::initializer_list<double> xs) {
+    for (double x : xs) ASSERT_EQ(PathCommand(path_, '`', 0, 0, x, 0, 0, nullptr), 1);
+  }
+  std::vector<DwgEntityGrip*> Grips() {
+    std::vector<DwgEntityGrip*> grips;
+    for (void* g = path_->HostData.GripList.Grips.Head; g; g = HeaderOf(g)->Next)
+      grips.push_back(static_cast<DwgEntityGrip*>(g));
+    return grips;
+  }
+  std::set<int32_t> Kinds() {
+    EXPECT_EQ(DefinePathGrips(path_, 0.0, nullptr), 1);
+    std::set<int32_t> kinds;
+    for (DwgEntityGrip* g : Grips()) kinds.insert(std::abs(g->Type));
+    return kinds;
+  }
+  DwgEntityGrip* Grip(int32_t type, int32_t number) {
+    DefinePathGrips(path_, 0.0, nullptr);
+    for (DwgEntityGrip* g : Grips())
+      if (g->Type == type && g->Number == number) return g;
+    return nullptr;
+  }
+  int32_t Move(DwgEntityGrip* grip, const sPoint& to) { return MovePathGrip(path_, grip, &to); }
+
+  PathHeader* path_ = nullptr;
+  double step_ = 0;
+};
+
+TEST_F(PathGripsTest, AGuidedVehicleShowsTheMoveTrimAndReportGripsOnly) {
+  DriveToTargets({20});
+  const std::set<int32_t> steered = Kinds();
+  for (int32_t kind : {kMovePointGrip, kMoveInitialLocationGrip, kBodyAngleGrip, kTargetPointGrip,
+                       kTrimPathStartGrip, kTrimPathEndGrip})
+    EXPECT_TRUE(steered.count(kind)) << kind;
+  for (int32_t capability : {4, 12}) {
+    SCOPED_TRACE(capability);
+    path_->SpineVehicle->SpineVehicleCapability = capability;
+    EXPECT_EQ(Kinds(), (std::set<int32_t>{kMovePointGrip, kTrimPathStartGrip, kTrimPathEndGrip}));
+  }
+}
+
+TEST_F(PathGripsTest, OnlyASectionOfMoreThanEightStepsGetsAnInsertGrip) {
+  // At 250 mm steps the least fake-grip distance of 2 m is 8 steps: a
+  // section of 4 steps has no insert grip, one of 5 has.
+  ASSERT_EQ(testing_support::DrivePath(path_, {{0, 4 * step_}, {0, 5 * step_}}), 1);
+  ASSERT_EQ(FirstSection(path_)->TotalSteps, 4);
+  ASSERT_EQ(NextSection(FirstSection(path_))->TotalSteps, 5);
+  EXPECT_EQ(Grip(kFakeTargetPointGrip, 0), nullptr);
+  EXPECT_NE(Grip(kFakeTargetPointGrip, 1), nullptr);
+  EXPECT_NE(Grip(kTargetPointGrip, 0), nullptr);
+  EXPECT_NE(Grip(kTargetPointGrip, 1), nullptr);
+}
+
+TEST_F(PathGripsTest, ATargetDroppedByTheNextMergesTheTwoSections) {
+  DriveToTargets({10, 20, 30});
+  ASSERT_EQ(Count(path_->Sections), 3);
+  DwgEntityGrip* first = Grip(kTargetPointGrip, 0);
+  ASSERT_NE(first, nullptr);
+  const sPoint dropped{20 - 1.5 * step_, 0.1, 0};
+  EXPECT_EQ(Move(first, dropped), 1);
+  ASSERT_EQ(Count(path_->Sections), 2);
+  EXPECT_DOUBLE_EQ(FirstSection(path_)->RequestedPoint.x, dropped.x);
+  EXPECT_DOUBLE_EQ(FirstSection(path_)->RequestedPoint.y, dropped.y);
+  EXPECT_DOUBLE_EQ(LastSection(path_)->RequestedPoint.x, 30);
+  // The path is driven through the moved target to the last one.
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 30, 0.05);
+  EXPECT_EQ(path_->EditedSection, FirstSection(path_));
+  EXPECT_EQ(path_->GripMove, 0);
+}
+
+TEST_F(PathGripsTest, AGraphDraggedPastItsOriginTurnsTheRightWayRound) {
+  DriveToTargets({20});
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path_, kSubReportSteeringGraph), 1);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(path_->ActiveSubReport);
+  ASSERT_NE(graph, nullptr);
+  graph->BasePoint[0] = 5;
+  graph->BasePoint[1] = 5;
+  graph->Rotation = 0;
+  graph->Width = 10;
+  graph->DisplayFlags |= 0x10;  // a width the user set
+  DwgEntityGrip* width = Grip(kAdjustGraphGrip, 1);
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(path_->ActiveSubReport, nullptr);  // defining grips puts the report item down
+  const sPoint to{width->Point.x - 12, width->Point.y, 0};
+  EXPECT_EQ(Move(width, to), 1);
+  EXPECT_DOUBLE_EQ(graph->Width, 2);
+  EXPECT_DOUBLE_EQ(graph->BasePoint[0], 3);
+  EXPECT_DOUBLE_EQ(graph->BasePoint[1], 5);
+  EXPECT_EQ(path_->ActiveSubReport, graph);
+}
+
+TEST_F(PathGripsTest, AltAndCtrlTogetherMoveTheWholePath) {
+  DriveToTargets({10, 20});
+  const int32_t points = Count(path_->Points);
+  const sPoint start = UnitLocationsOf(FirstPoint(path_))[0].Point;
+  services_.altDown = services_.controlDown = true;
+  DwgEntityGrip* target = Grip(kTargetPointGrip, 1);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(Move(target, sPoint{target->Point.x + 3, target->Point.y + 4, 0}), 1);
+  EXPECT_EQ(Count(path_->Points), points);
+  EXPECT_NEAR(UnitLocationsOf(FirstPoint(path_))[0].Point.x, start.x + 3, 1e-9);
+  EXPECT_NEAR(UnitLocationsOf(FirstPoint(path_))[0].Point.y, start.y + 4, 1e-9);
+  EXPECT_NEAR(LastSection(path_)->RequestedPoint.x, 23, 1e-9);
+  EXPECT_NEAR(LastSection(path_)->RequestedPoint.y, 4, 1e-9);
+  // Ctrl alone on the move grip re-places the start; the targets stay.
+  services_.altDown = false;
+  DwgEntityGrip* move = Grip(kMovePointGrip, 0);
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(Move(move, sPoint{move->Point.x - 3, move->Point.y - 4, 0}), 1);
+  EXPECT_NEAR(UnitLocationsOf(FirstPoint(path_))[0].Point.x, start.x, 1e-9);
+  EXPECT_NEAR(LastSection(path_)->RequestedPoint.x, 23, 1e-9);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 23, 0.05);
+}
+
+TEST_F(PathGripsTest, OnlyAMoveMadeWhileNotDraggingIsReported) {
+  DriveToTargets({20});
+  DwgEntityGrip* target = Grip(kTargetPointGrip, 0);
+  ASSERT_NE(target, nullptr);
+  path_->HostData.IsDragging = 1;
+  Move(target, sPoint{20, 1, 0});
+  EXPECT_TRUE(Events().empty());
+  path_->HostData.IsDragging = 0;
+  services_.controlDown = true;
+  target = Grip(kTargetPointGrip, 0);
+  Move(target, sPoint{20, 2, 0});
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(Events()[0].Name, u"ORV.GRIP");
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"ORV.GRIPTYPE", u"GripMove"},        {u"ORV.MENUKEYDOWN", u"false"},
+      {u"ORV.CONTROLKEYDOWN", u"true"},      {u"ORV.GRIPNAME", u"TargetPointGrip"},
+      {u"ORV.OBJECTTYPE", u"SweptPath"}};
+  EXPECT_EQ(Events()[0].Attributes, expected);
+  EXPECT_EQ(std::u16string(PathGripKindName(42)), u"None");
+}
+
+TEST_F(PathGripsTest, TheSecondarySteeringTargetSplitsTheModelOffForItsSection) {
+  PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+  ASSERT_NE(path, nullptr);
+  SpineUnitOf(path, 1)->MaxVirtualSecondarySteeringAngle = 0.3;
+  for (double x : {20.0, 40.0, 60.0}) ASSERT_EQ(PathCommand(path, '`', 0, 0, x, 0, 0, nullptr), 1);
+  // Only forward sections carry the grip: the last is marked reverse.
+  LastSection(path)->Direction = kReverse;
+  path_ = path;
+  EXPECT_NE(Grip(kRearSteeringPointGrip, 1), nullptr);
+  EXPECT_EQ(Grip(kRearSteeringPointGrip, 3), nullptr);
+  LastSection(path)->Direction = kForwards;
+  PathSection* second = NextSection(FirstSection(path));
+  PathModel* shared = second->Model;
+  ASSERT_EQ(FirstSection(path)->Model, shared);
+  DwgEntityGrip* grip = Grip(kRearSteeringPointGrip, 2);
+  ASSERT_NE(grip, nullptr);
+  EXPECT_EQ(grip->TipID, -10698);  // "Set ...": not yet manual
+  // Dragged to one side of the path, the rear aims there.
+  EXPECT_EQ(Move(grip, sPoint{grip->Point.x, grip->Point.y + 1.5, 0}), 1);
+  EXPECT_EQ(FirstSection(path)->Model, shared);
+  EXPECT_FALSE(shared->NonDirectionalOverrideFlags & kManualSecondarySteering);
+  ASSERT_NE(second->Model, shared);
+  EXPECT_TRUE(second->Model->NonDirectionalOverrideFlags & kManualSecondarySteering);
+  EXPECT_GE(second->RequestedRearSteering, 0);
+  EXPECT_LE(second->RequestedRearSteering, 1);
+  EXPECT_NE(second->RequestedRearSteering, 0.5);
+  // Switched on now: the following section of the model takes the ratio.
+  EXPECT_DOUBLE_EQ(LastSection(path)->RequestedRearSteering, second->RequestedRearSteering);
+  // The cancel grip switches it off again; the models, equal once more,
+  // merge.
+  DwgEntityGrip* cancel = Grip(kRearSteeringRemoveGrip, 2);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(Move(cancel, cancel->Point), 1);
+  EXPECT_FALSE(second->Model->NonDirectionalOverrideFlags & kManualSecondarySteering);
+  EXPECT_EQ(second->Model, shared);
+}
+
+TEST_F(PathGripsTest, APathWithoutPointsShowsNoGrips) {
+  PathHeader* empty = NewPath();
+  DwgEntityGripList list{};
+  EXPECT_EQ(DefinePathGrips(empty, 0.0, &list), 1);
+  EXPECT_EQ(list.Grips.Head, nullptr);
+  EXPECT_EQ(DefinePathGrips(nullptr, 0.0, &list), 1);
+  DwgEntityGrip grip{};
+  const sPoint to{1, 1, 0};
+  EXPECT_EQ(MovePathGrip(nullptr, &grip, &to), 1);
+  EXPECT_EQ(MovePathGrip(empty, nullptr, &to), 1);
+}
+
+}  // namespace
