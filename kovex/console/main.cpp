@@ -60,6 +60,12 @@ class ConsoleServices : public platform::DefaultServices {
     }
     return platform::DefaultMessageBoxAnswer(type);
   }
+  // The console starts no program: the request goes on the transcript.
+  bool ShellOpen(std::u16string_view verb, std::u16string_view target) override {
+    if (target.empty()) return false;
+    kvutPrintf(u"[" + std::u16string(verb) + u" " + std::u16string(target) + u"]\n");
+    return true;
+  }
 };
 
 constexpr char kUsage[] =

@@ -172,5 +172,6 @@ void ResetSelection();
 void ResetCommands();
 void ResetDrag();
 void ResetView();
+void ResetStatus();
 
 }  // namespace kovex

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kovex/kovex.h"
@@ -127,6 +128,15 @@ KOVEX_API void FitView(KvDbDatabase* database);
 // A UCS at `origin` with the x axis along `xAxis` and the y axis towards
 // `yAxis` (both made unit and square to each other).
 KOVEX_API void SetUcs(const KvGePoint3d& origin, const KvGeVector3d& xAxis, const KvGeVector3d& yAxis);
+
+// The status bar: the positions the progress meter was moved to since it
+// was last started, and the texts of its numbered areas (an area without
+// text is not listed).
+KOVEX_API const std::vector<int32_t>& ProgressPositions();
+KOVEX_API std::vector<std::pair<int32_t, std::u16string>> StatusAreas();
+// The help requests since the editor was last reset, each "file topic
+// command" (the topic only when one was given).
+KOVEX_API const std::vector<std::u16string>& HelpRequests();
 
 // What the last drag of a jig was given and did.
 struct DragRecord {

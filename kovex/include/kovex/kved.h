@@ -342,3 +342,34 @@ class KOVEX_API KvApDocManager {
                                       bool wrapUpInactiveDoc = false, bool echoString = true);
 };
 KOVEX_API KvApDocManager* kvDocManagerPtr();
+
+// ---------------------------------------------------------------------------
+// The status bar, help and the host's windows.
+
+// The progress meter of the status bar: started with a label and a range,
+// moved to positions within it, and gone when the status bar is restored.
+// 0, or -1 for an empty range (low not below high) or a meter not started.
+KOVEX_API int32_t kvedSetStatusBarProgressMeter(const std::u16string& label, int32_t low, int32_t high);
+// A position outside the range is taken to its nearer end.
+KOVEX_API int32_t kvedSetStatusBarProgressMeterPos(int32_t position);
+KOVEX_API int32_t kvedRestoreStatusBar();
+// The text of a numbered area of the status bar; an empty text clears it.
+// At most 1,024 characters are kept.
+KOVEX_API int32_t kvedSetStatusBarText(int32_t area, const std::u16string& text);
+inline constexpr size_t kKvMaxStatusText = 1024;
+
+// Help: the host shows the topic of the help file with the help command.
+// 1, or 0 for an empty file name; the request is recorded, nothing starts.
+KOVEX_API int32_t kvedHtmlHelp(const std::u16string& file, const std::u16string& topic, int32_t command);
+
+// The host's colours: model-space background first, then the crosshair,
+// paper background and command-line background (each 0xRRGGBB).
+struct KvColorSettings {
+  uint32_t modelBackground = 0, crosshair = 0, paperBackground = 0, commandLineBackground = 0;
+};
+KOVEX_API bool kvedGetCurrentColors(KvColorSettings& colors);
+
+// The host's main window and the current document's window: opaque
+// handles, null while no document is open.
+KOVEX_API void* kvedGetMainWindow();
+KOVEX_API void* kvedGetDocWindow();
