@@ -310,6 +310,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The drawing saved is the one the script left current: the script may
+  // have closed the drawing it began with.
+  drawing = kvdbWorkingDatabase();
+  if (exitCode == 0 && !drawingOut.empty() && !drawing) {
+    kvutPrintf(u"Cannot save: no drawing is open.\n");
+    exitCode = 2;
+  }
   if (exitCode == 0 && !drawingOut.empty()) {
     if (kovex::SaveDocument(drawing, Utf8ToUtf16(drawingOut), saveFormat) != Kv::eOk) {
       kvutPrintf(u"Cannot save the drawing: " + drawing->lastFileError() + u"\n");

@@ -292,6 +292,12 @@ const BuiltInCommand kBuiltIns[] = {
     {u"MREDO", kKvCmdModal, MRedo},
     {u"REGEN", kKvCmdUsePickSet, Regen},
     {u"SETVAR", kKvCmdTransparent | kKvCmdUsePickSet, SetVarCommand},
+    {u"OPEN", kKvCmdModal, OpenCommand},
+    {u"NEW", kKvCmdModal, NewCommand},
+    {u"QSAVE", kKvCmdModal, QSaveCommand},
+    {u"SAVEAS", kKvCmdModal, SaveAsCommand},
+    {u"CLOSE", kKvCmdModal, CloseCommand},
+    {u"EXPORT", kKvCmdModal, ExportCommand},
 };
 
 }  // namespace

@@ -163,6 +163,18 @@ void ResetHostVariables();
 void SetVarCommand();
 
 // ---------------------------------------------------------------------------
+// The file commands.
+void OpenCommand();
+void NewCommand();
+void SaveAsCommand();
+void QSaveCommand();
+void ExportCommand();
+void CloseCommand();
+// Closes a drawing the host opened (the one opened last of the others
+// becomes current when it was); false for one it did not open.
+bool CloseOwnedDocument(KvDbDatabase* database);
+
+// ---------------------------------------------------------------------------
 // Editor reactors.
 void NotifyCommand(void (KvEditorReactor::*event)(const std::u16string&), const std::u16string& name);
 
