@@ -138,6 +138,16 @@ KOVEX_API std::vector<std::pair<int32_t, std::u16string>> StatusAreas();
 // command" (the topic only when one was given).
 KOVEX_API const std::vector<std::u16string>& HelpRequests();
 
+// Menus and the ribbon (tests): the ribbon framework switched off (the
+// component manager then has no ribbon), and a failure of the next CUILOAD
+// with the reason given.
+KOVEX_API void SetRibbonAvailable(bool available);
+KOVEX_API void FailNextMenuLoad(const std::u16string& reason);
+// Unloads every menu group and empties the menu bar (a fresh host).
+KOVEX_API void ResetMenus();
+// The pull-down slots of the menu bar that hold a menu, "<n> <GROUP>.<alias>".
+KOVEX_API std::vector<std::u16string> MenuBar();
+
 // What the last drag of a jig was given and did.
 struct DragRecord {
   std::u16string prompt, keywords;

@@ -267,6 +267,36 @@ KOVEX_API bool kvdbWcs2Ecs(const KvGePoint3d& from, KvGePoint3d& to, const KvGeV
 KOVEX_API bool kvdbEcs2Wcs(const KvGePoint3d& from, KvGePoint3d& to, const KvGeVector3d& normal, bool vector);
 
 // ---------------------------------------------------------------------------
+// Views. Display coordinates are those of the working drawing's active
+// viewport: their origin is the target, their z axis the view direction,
+// their x and y axes those of the direction's entity system turned by the
+// view twist.
+enum KvEdCoordinateSystem : int32_t { kKvWorld = 0, kKvUser = 1, kKvDisplay = 2 };
+// Takes a point (or with `displacement` a vector) from one system to
+// another. kKvError for an unknown system, or display coordinates without
+// a working drawing.
+KOVEX_API int32_t kvedTrans(const KvGePoint3d& point, int32_t from, int32_t to, bool displacement,
+                            KvGePoint3d& result);
+// Makes a named view the working drawing's current view: the active
+// viewport takes its centre, size, target, direction, twist, lens, clipping,
+// mode and visual style. eNoDatabase without a working drawing.
+KOVEX_API Kv::ErrorStatus kvedSetCurrentView(const KvDbViewTableRecord* view);
+// Copies the viewports on the screen into their table records. The host's
+// viewports are their records: nothing is left to copy.
+KOVEX_API Kv::ErrorStatus kvedVports2VportTableRecords();
+
+// ---------------------------------------------------------------------------
+// Menus: customisation files loaded as menu groups (CUILOAD, CUIUNLOAD),
+// their pull-down menus placed in the menu bar and toolbars shown or hidden.
+
+// Whether a menu group of the name (any letter case) is loaded.
+KOVEX_API bool kvedIsMenuGroupLoaded(const std::u16string& group);
+// A menu command: "P<n>=+<group>.<alias>" puts the group's pop menu of the
+// alias in pull-down slot n (1-25), "P<n>=-" empties the slot. kKvNormal, or
+// kKvError for another form, an unknown group or menu.
+KOVEX_API int32_t kvedMenuCmd(const std::u16string& command);
+
+// ---------------------------------------------------------------------------
 // Editor reactors: told of commands, drawings opened, saved and destroyed,
 // and the host quitting. Each event walks a copy of the reactor list.
 class KOVEX_API KvEditorReactor {
