@@ -162,6 +162,14 @@ void ResetHostVariables();
 // The SETVAR command.
 void SetVarCommand();
 
+// The display coordinate system of the working drawing's active viewport
+// (its axes in world coordinates); false without one.
+struct DisplayAxes {
+  KvGeVector3d x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+  KvGePoint3d origin;
+};
+bool DisplaySystem(DisplayAxes* axes);
+
 // ---------------------------------------------------------------------------
 // The file commands.
 void OpenCommand();

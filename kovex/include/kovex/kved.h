@@ -279,7 +279,7 @@ KOVEX_API int32_t kvedTrans(const KvGePoint3d& point, int32_t from, int32_t to, 
                             KvGePoint3d& result);
 // Makes a named view the working drawing's current view: the active
 // viewport takes its centre, size, target, direction, twist, lens, clipping,
-// mode and visual style. eNoDatabase without a working drawing.
+// mode and visual style. eNotInDatabase without a working drawing.
 KOVEX_API Kv::ErrorStatus kvedSetCurrentView(const KvDbViewTableRecord* view);
 // Copies the viewports on the screen into their table records. The host's
 // viewports are their records: nothing is left to copy.
