@@ -260,6 +260,8 @@ int main(int argc, char** argv) {
   }
   const fs::path binFolder = fs::path(Utf16ToUtf8(platform::HostExecutablePath())).parent_path();
   kovex::WriteInstallationRegistry(Utf8ToUtf16(binFolder.string()));
+  // The menu groups the profile lists, as the last run left them.
+  kovex::LoadListedMenus();
   int exitCode = 0;
   std::vector<std::u16string> loaded;
   for (const std::string& module : modules) {

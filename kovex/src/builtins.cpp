@@ -298,6 +298,11 @@ const BuiltInCommand kBuiltIns[] = {
     {u"SAVEAS", kKvCmdModal, SaveAsCommand},
     {u"CLOSE", kKvCmdModal, CloseCommand},
     {u"EXPORT", kKvCmdModal, ExportCommand},
+    {u"CUILOAD", kKvCmdModal, CuiLoadCommand},
+    {u"CUIUNLOAD", kKvCmdModal, CuiUnloadCommand},
+    // Typed "-TOOLBAR": the dash asks on the command line, as every command
+    // of this host does.
+    {u"TOOLBAR", kKvCmdModal, ToolbarCommand},
 };
 
 }  // namespace

@@ -42,6 +42,15 @@ void WriteInstallationRegistry(const std::u16string& binFolder) {
   setAbsent(u"LangAbbrev", u"ENU");
   setAbsent(u"Release", u"23.0");
   platform::RegistryCloseKey(product);
+  // The current user's profile, by its name.
+  platform::RegistryKey profiles = 0;
+  if (platform::RegistryOpenKey(platform::RegistryRoot::kCurrentUser, kvrxProductKey() + u"\\Profiles", true,
+                                &profiles) == platform::kRegistrySuccess) {
+    std::u16string held;
+    if (platform::RegistryGetString(profiles, u"", &held) != platform::kRegistrySuccess)
+      platform::RegistrySetString(profiles, u"", u"<<Unnamed Profile>>");
+    platform::RegistryCloseKey(profiles);
+  }
   platform::RegistryKey application = 0;
   if (platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine,
                                 kvrxProductKey() + u"\\Applications\\SWPA_Swepton", false,
@@ -115,7 +124,16 @@ bool DemandLoadCommand(const std::u16string& upperName) {
       continue;
     std::u16string name, loader;
     for (uint32_t i = 0; platform::RegistryEnumKey(applications, i, &name) == platform::kRegistrySuccess; ++i) {
-      platform::RegistryKey application = 0;
+      // The current user's profile, by its name.
+  platform::RegistryKey profiles = 0;
+  if (platform::RegistryOpenKey(platform::RegistryRoot::kCurrentUser, kvrxProductKey() + u"\\Profiles", true,
+                                &profiles) == platform::kRegistrySuccess) {
+    std::u16string held;
+    if (platform::RegistryGetString(profiles, u"", &held) != platform::kRegistrySuccess)
+      platform::RegistrySetString(profiles, u"", u"<<Unnamed Profile>>");
+    platform::RegistryCloseKey(profiles);
+  }
+  platform::RegistryKey application = 0;
       if (platform::RegistryOpenSubKey(applications, name, false, &application) != platform::kRegistrySuccess)
         continue;
       uint32_t reasons = 0;

@@ -178,6 +178,10 @@ void SaveAsCommand();
 void QSaveCommand();
 void ExportCommand();
 void CloseCommand();
+// The menu commands.
+void CuiLoadCommand();
+void CuiUnloadCommand();
+void ToolbarCommand();
 // Closes a drawing the host opened (the one opened last of the others
 // becomes current when it was); false for one it did not open.
 bool CloseOwnedDocument(KvDbDatabase* database);

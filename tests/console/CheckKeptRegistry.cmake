@@ -1,7 +1,8 @@
 # The registry kept between runs under the root R (R/kovex-registry.txt):
 # the extension's demand-load entry written in one run loads the extension
 # by command in the next; a damaged file is set aside and the run goes on.
-#   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DWORK=<scratch folder> -P CheckKeptRegistry.cmake
+#   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DMENU_FILE=<a menu file> -DWORK=<scratch folder>
+#         -P CheckKeptRegistry.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
@@ -33,6 +34,15 @@ endif()
 file(READ "${registry}" after)
 if(NOT after MATCHES "num LOADCTRLS=14\n")
   fail("the second run lost the entry:\n${after}")
+endif()
+
+# A menu group loaded in one run is loaded at the start of the next.
+file(WRITE "${WORK}/cuiload.scr" "CUILOAD\n${MENU_FILE}\n")
+run_program(0 "${KOVEX}" --root "${root}" -s "${WORK}/cuiload.scr")
+file(WRITE "${WORK}/toolbar.scr" "-TOOLBAR \"Test Bar\" SHOW\n")
+run_program(0 "${KOVEX}" --root "${root}" -s "${WORK}/toolbar.scr")
+if(NOT last_output MATCHES "Toolbar Test Bar shown\\.")
+  fail("the menu group of the last run is not loaded:\n${last_output}")
 endif()
 
 # A damaged file is named and set aside; the run goes on with the

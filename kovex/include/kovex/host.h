@@ -147,6 +147,18 @@ KOVEX_API void FailNextMenuLoad(const std::u16string& reason);
 KOVEX_API void ResetMenus();
 // The pull-down slots of the menu bar that hold a menu, "<n> <GROUP>.<alias>".
 KOVEX_API std::vector<std::u16string> MenuBar();
+// What a loaded group holds, a line each: "group <name> <file>", "pop
+// <alias> <name>", "toolbar <uid> <name> [<aliases>] shown|hidden", "macro
+// <uid> <command>", "panel <uid> <text>", "tab <uid> <text>" (empty for a
+// group not loaded).
+KOVEX_API std::u16string DescribeMenuGroup(const std::u16string& group);
+// Loads the groups the profile lists whose files exist, and puts their
+// menus back into the pull-down slots the profile names (at start).
+KOVEX_API void LoadListedMenus();
+// Reads a menu customisation file without loading it (the reader's bounds:
+// 16 MiB, nesting 64, names of 256 and texts of 4,096 characters, 64
+// attributes an element): true, or false with "<file> line <n>: <why>".
+KOVEX_API bool CheckMenuFile(const std::u16string& path, std::u16string* error);
 
 // What the last drag of a jig was given and did.
 struct DragRecord {

@@ -20,14 +20,15 @@ class KOVEX_API RibbonTab {
   const std::vector<RibbonPanel>& Panels() const { return panels_; }
 
  private:
-  friend class RibbonControl;
+  friend struct RibbonAccess;
   std::u16string id_, title_;
   std::vector<RibbonPanel> panels_;
 };
 
 class KOVEX_API RibbonControl {
  public:
-  // The tabs of the loaded menu groups, in the order loaded.
+  // The tabs of the loaded menu groups, in the order loaded (each valid
+  // until its group is unloaded).
   std::vector<const RibbonTab*> Tabs() const;
   // The tab of an id (any letter case), or null.
   const RibbonTab* FindTab(const std::u16string& id) const;
