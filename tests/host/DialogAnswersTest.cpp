@@ -88,8 +88,9 @@ TEST_F(DialogAnswersTest, EachDialogTakesOnlyItsOwnAnswers) {
     EXPECT_EQ(c.Show(&extra), c.Result);
     EXPECT_EQ(extra, c.Extra);
     EXPECT_EQ(platform::Utf16ToUtf8(NextLine()), platform::Utf16ToUtf8(c.LeftLine));
-    if (c.Printed)
+    if (c.Printed) {
       EXPECT_NE(kovex::Transcript().find(c.Printed), std::u16string::npos) << platform::Utf16ToUtf8(kovex::Transcript());
+    }
   }
   kovex::ScriptLines().clear();
 }

@@ -50,7 +50,7 @@ TEST_F(MenusTest, AFileLoadsAsAGroupWithItsMenusToolbarsAndTabs) {
   ASSERT_EQ(Load(kTestMenu), 0) << testing_support::U8(kovex::Transcript());
   EXPECT_TRUE(kvedIsMenuGroupLoaded(u"testmenu"));
   const std::u16string described = kovex::DescribeMenuGroup(u"TESTMENU");
-  for (const std::u16string& line :
+  for (const char16_t* line :
        {u"pop POP1 Test <menu>\rsecond line\n", u"toolbar TBU_0004 Test Bar [TB_Test,Test Bar] hidden\n",
         u"macro ID_Hello ^C^C_Hello \n", u"panel P_1001 Panel\n", u"tab T_0001 Test\n"})
     EXPECT_NE(described.find(line), std::u16string::npos) << testing_support::U8(described);
