@@ -41,8 +41,10 @@ class Reader {
   }
 
  private:
-  bool Fail(const char16_t* why) {
-    *error_ = u"line " + platform::Utf8ToUtf16(std::to_string(line_)) + u": " + why;
+  bool Fail(const char16_t* why) { return FailAt(line_, why); }
+  // Something left open is named by the line it began on.
+  bool FailAt(size_t line, const char16_t* why) {
+    *error_ = u"line " + platform::Utf8ToUtf16(std::to_string(line)) + u": " + why;
     return false;
   }
   bool Starts(std::string_view what) const { return text_.substr(at_, what.size()) == what; }
@@ -184,7 +186,7 @@ class Reader {
     for (;;) {
       const size_t before = at_;
       SkipBlanks();
-      if (at_ >= text_.size()) return Fail(u"an unclosed tag");
+      if (at_ >= text_.size()) return FailAt(element->line, u"an unclosed tag");
       if (Starts("/>")) {
         Advance(2);
         return true;
@@ -198,7 +200,7 @@ class Reader {
     }
     std::string content;
     for (;;) {
-      if (at_ >= text_.size()) return Fail(u"an element is not closed");
+      if (at_ >= text_.size()) return FailAt(element->line, u"an element is not closed");
       if (Starts("</")) {
         Advance(2);
         std::u16string name;

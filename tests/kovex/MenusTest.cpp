@@ -40,7 +40,9 @@ class MenusTest : public EditorTest {
     platform::RegistryCloseKey(key);
     return value;
   }
+  // A fresh editor runs the load: a script that failed runs nothing more.
   static int32_t Load(const std::u16string& path) {
+    kovex::ResetEditor();
     kovex::ClearTranscript();
     return Run({u"CUILOAD", path});
   }
