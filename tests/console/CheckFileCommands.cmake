@@ -64,7 +64,7 @@ if(differ)
 endif()
 
 # A changed drawing closed: the changes are discarded, and said to be.
-file(WRITE "${WORK}/close.scr" "OPEN\na.dxf\nKVTESTFILL\nCLOSE\n")
+file(WRITE "${WORK}/close.scr" "OPEN\na.dxf\nERASE\nALL\n\nCLOSE\n")
 run_program(0 "${KOVEX}" -l kvtest -s close.scr)
 expect_in_order("closing a changed drawing" "The changes to a\\.dxf are discarded\\.\n" "Closed a\\.dxf\\.\n")
 
