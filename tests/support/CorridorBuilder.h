@@ -4,6 +4,7 @@
 // index made from plain polylines, filled into a cCorridorData through the
 // model's own operations. The builder owns the feature-line entities (the
 // model only links them) and frees them after the model has dropped them.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,34 @@ inline Points Straight(double y, double x0, double x1, double step = 0) {
   if (step > 0)
     for (double x = x0 + step; x < x1 - 1e-9; x += step) out.push_back({x, y, 0});
   out.push_back({x1, y, 0});
+  return out;
+}
+
+// A road line of the given length along +x from the origin with `bends`
+// bends of 45 degrees and radius r, alternately left and right, between
+// equal straights; the bends are drawn in chords of about a metre.
+inline Points Winding(double length, int32_t bends, double r) {
+  const double pi = 3.14159265358979323846;
+  const double turn = pi / 4;
+  const double straight = (length - bends * r * turn) / (bends + 1);
+  const int32_t chords = std::max(1, static_cast<int32_t>(r * turn));
+  Points out{{0, 0, 0}};
+  double heading = 0;
+  sPoint at{0, 0, 0};
+  for (int32_t i = 0; i <= bends; ++i) {
+    at = sPoint{at.x + straight * std::cos(heading), at.y + straight * std::sin(heading), 0};
+    out.push_back(at);
+    if (i == bends) break;
+    const double side = i % 2 ? -1 : 1;
+    const double step = side * turn / chords;
+    const double chord = 2 * r * std::sin(turn / chords / 2);
+    for (int32_t k = 0; k < chords; ++k) {
+      const double along = heading + step / 2;
+      at = sPoint{at.x + chord * std::cos(along), at.y + chord * std::sin(along), 0};
+      heading += step;
+      out.push_back(at);
+    }
+  }
   return out;
 }
 
