@@ -66,8 +66,8 @@ void Explode(const sPLine* line, int32_t pen) {
 
 // The line offset by a signed distance towards the side (1 left).
 void OffsetTowards(sPLine* target, const sPLine* source, int32_t side, double distance) {
-  // The polyline offset runs to the right of the line for a positive value.
-  OffsetsPLine(target, source, -side * distance);
+  // The polyline offset runs to the left of the line for a positive value.
+  OffsetsPLine(target, source, side * distance);
 }
 
 int32_t DrivingSign(const cDrivePathData* drive) { return drive->DrivingSide < 0 ? -1 : 1; }

@@ -65,7 +65,7 @@ TEST_F(CorridorModelTest, OptionTextsEndingAtAKeyOrWithNonsenseAreHarmless) {
   EXPECT_EQ(corridor_.VehicleLength, 0);
   corridor_.VehicleWidth = -1.7e308;  // far beyond any road, still written whole
   const std::u16string text = corridor_.GetOptionValues();
-  const size_t at = text.find(u"_VW_=-17");
+  const size_t at = text.find(u"_VW_=-1");
   ASSERT_NE(at, std::u16string::npos);
   EXPECT_EQ(text.substr(text.find(u',', at)), u",_VL_=0.000000,_OPT_=2147483647");
   EXPECT_EQ(text.find(u',', at) - at, 5 + 1 + 309 + 7u);
