@@ -130,7 +130,17 @@ int32_t DriveCorridorPath(PathHeader* path, cCorridorData* corridor, int32_t pre
     CopyPLine(&route.PLine, &work.Centre);
     const int32_t placed = PositionPathOnRouteDwgPline(path, nullptr, &route, start);
     route.PLine.Drop();
-    return placed == 1 ? 1 : -1;
+    if (placed != 1) return -1;
+    // From where it stands the vehicle drives on along the lane.
+    sPLine ahead;
+    CopyPLine(&ahead, &work.Centre);
+    TrimsPLineAtPoint(&ahead, &FirstPoint(path)->Location[kForwards], 0, true, true);
+    DeleteToEndOfPath(path, FirstPoint(path), 1);
+    const StoredModel saved(model);
+    const int32_t driven = sPLine::IsALine(&ahead) ? CreateFollowSegment(path, 1, 0, kForwards, 0, &ahead) : -1;
+    saved.RestoreInto(model);
+    ahead.Drop();
+    return driven == 1 ? 1 : -1;
   }
 
   if (CreateVehiclePath(corridor, 1, end, &request) != 1) return -1;

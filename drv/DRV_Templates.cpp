@@ -217,11 +217,11 @@ int32_t GetDefaultTemplateOptions(TemplatePrinterOptions* options, DrawingSettin
 
 int32_t CreateTemplateTitleBlock(DwgEntityView* view, DwgEntityBlock* block) {
   if (!view) return -1;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double x0 = kEmptyExtentsMin, y0 = kEmptyExtentsMin, x1 = kEmptyExtentsMax, y1 = kEmptyExtentsMax;
   const int32_t status = block ? CalcBlockExtents(block, &x0, &y0, &x1, &y1) : CalcViewExtents(view, &x0, &y0, &x1, &y1);
-  // Nothing to frame: an empty page gets no title block.
-  if (status != 1 || !(x0 <= x1) || !(y0 <= y1)) return -1;
   const double a = 0.01 * std::max(x1 - x0, y1 - y0);
+  // Nothing to frame: an empty page gets no title block.
+  if (status != 1 || !(x0 <= x1) || !(y0 <= y1) || !(a > 0) || !std::isfinite(a)) return -1;
   x0 -= a;
   x1 += a;
   y1 += a;

@@ -111,24 +111,40 @@ void MarkCrossing(const OutlineCapture& capture, const sPoint& at) {
                    nullptr);
 }
 
-int32_t CaptureOutline(DoFuncData* context) {
-  if (context->PrimitiveKind != kPrimitivePolyline || !context->PolyLine) return 1;
-  const auto& capture = *static_cast<const OutlineCapture*>(context->SinkData);
+void MarkCrossings(const OutlineCapture& capture, const sPLine* outline) {
   std::vector<sPoint> crossings;
   if (capture.Line) {
-    Crossings(context->PolyLine, capture.Line, &crossings);
+    Crossings(outline, capture.Line, &crossings);
   } else if (capture.Corridor) {
     for (int32_t code : {kCodeNearsideEdge, kCodeOffsideEdge})
       for (DwgEntityPLine* l = capture.Corridor->GetFeaturePLine(false, code); l;
            l = capture.Corridor->GetFeaturePLine(true, code))
-        Crossings(context->PolyLine, &l->PLine, &crossings);
+        Crossings(outline, &l->PLine, &crossings);
   }
   for (const sPoint& at : crossings) MarkCrossing(capture, at);
+}
+
+int32_t CaptureOutline(DoFuncData* context) {
+  if (context->PrimitiveKind != kPrimitivePolyline || !context->PolyLine) return 1;
+  MarkCrossings(*static_cast<const OutlineCapture*>(context->SinkData), context->PolyLine);
   context->PrimitiveKind = kPrimitiveNone;  // consumed
   return 1;
 }
 
+double ScaleOf(const PathHeader* path) {
+  return path->HostData.DBUToDUFactorDistance != 0 ? path->HostData.DBUToDUFactorDistance : 1.0;
+}
+
 }  // namespace
+
+int32_t MarkOutlineCrossings(PathHeader* path, const sPLine* outline, int32_t testId, int32_t subId,
+                             const sPLine* line, cCorridorData* corridor) {
+  if (!path || !outline) return 1;
+  const OutlineCapture capture{path, line && line->FirstVertex ? line : nullptr, corridor, testId, subId,
+                               500000 * ScaleOf(path)};
+  MarkCrossings(capture, outline);
+  return 1;
+}
 
 int32_t CapturePathOutlines(PathHeader* path, int32_t testId, int32_t subId, uint8_t elevation, uint8_t dragReport,
                             const sPLine* line, cCorridorData* corridor) {
@@ -137,8 +153,8 @@ int32_t CapturePathOutlines(PathHeader* path, int32_t testId, int32_t subId, uin
   SubReport_Header* report =
       Settings->InternalSubReports[elevation || !dragReport ? kInternalOutline2 : kInternalOutline11];
   if (!report) return 1;
-  const double scale = path->HostData.DBUToDUFactorDistance != 0 ? path->HostData.DBUToDUFactorDistance : 1.0;
-  OutlineCapture capture{path, line && line->FirstVertex ? line : nullptr, corridor, testId, subId, 500000 * scale};
+  OutlineCapture capture{path, line && line->FirstVertex ? line : nullptr, corridor, testId, subId,
+                         500000 * ScaleOf(path)};
 
   DoFuncData context;
   context.EmitPrimitive = CaptureOutline;

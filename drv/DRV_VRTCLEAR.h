@@ -35,3 +35,8 @@ class cCorridorData;
 // one vertex is given. 1.
 int32_t CapturePathOutlines(PathHeader* path, int32_t testId, int32_t subId, uint8_t elevation, uint8_t dragReport,
                             const sPLine* line, cCorridorData* corridor);
+// What the capture does with one outline polyline drawn: a warning symbol at
+// each crossing with the line (or the corridor's nearside and offside
+// feature lines) that has none within 0.5 m (x scale). 1.
+int32_t MarkOutlineCrossings(PathHeader* path, const sPLine* outline, int32_t testId, int32_t subId,
+                             const sPLine* line, cCorridorData* corridor);

@@ -5,7 +5,9 @@
 // outline capture marks where an outline crosses a line, once within 0.5 m.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,52 +149,62 @@ TEST_F(CorridorDriveTest, AFailedLaneSearchLeavesThePathAlone) {
   EXPECT_EQ(DriveCorridorPath(nullptr, &*corridor_, 0, 0, &end, nullptr), -1);
 }
 
-TEST_F(CorridorDriveTest, OutlinesCrossingALineLeaveOneSymbolPerPlace) {
-  PathHeader* path = Truck();
-  const sPoint origin{0, 0, 0};
-  ASSERT_EQ(PositionPathAtPoint(path, &origin, 0), 1);
-  sPLine route;
-  route.Add(0.0, 0.0);
-  route.Add(60.0, 0.0);
-  ASSERT_EQ(CreateFollowSegment(path, 1, 0, kForwards, 0, &route), 1);
-  route.Drop();
-  auto symbols = [&] {
-    std::vector<const WarningSymbol*> out;
-    for (auto* s = static_cast<const WarningSymbol*>(path->HostData.WarningSymbols.Head); s;
-         s = static_cast<const WarningSymbol*>(s->Header.Next))
-      out.push_back(s);
-    return out;
-  };
-  sPLine empty;
-  EXPECT_EQ(CapturePathOutlines(path, 5, 3, 0, 1, &empty, nullptr), 1);
-  EXPECT_EQ(CapturePathOutlines(path, 5, 3, 0, 1, nullptr, nullptr), 1);
-  EXPECT_TRUE(symbols().empty());
+std::vector<const WarningSymbol*> Symbols(const PathHeader* path) {
+  std::vector<const WarningSymbol*> out;
+  for (auto* s = static_cast<const WarningSymbol*>(path->HostData.WarningSymbols.Head); s;
+       s = static_cast<const WarningSymbol*>(s->Header.Next))
+    out.push_back(s);
+  return out;
+}
 
-  sPLine across;
-  across.Add(30.0, -10.0);
-  across.Add(30.0, 10.0);
-  EXPECT_EQ(CapturePathOutlines(path, 5, 3, 0, 1, &across, nullptr), 1);
-  const auto once = symbols();
-  // At least the two sides of the swept body, each place once.
-  ASSERT_GE(once.size(), 2u);
-  bool above = false, below = false;
-  for (size_t i = 0; i < once.size(); ++i) {
-    EXPECT_EQ(once[i]->Type, 0);
-    EXPECT_EQ(once[i]->TestID, 5);
-    EXPECT_EQ(once[i]->CustomID1, 3);
-    EXPECT_NEAR(once[i]->Location.x, 30, 1e-6);
-    above |= once[i]->Location.y > 0.5;
-    below |= once[i]->Location.y < -0.5;
-    for (size_t j = 0; j < i; ++j) EXPECT_GE(Distance2D(&once[i]->Location, &once[j]->Location), 0.5);
+sPLine Polyline(std::initializer_list<sPoint> points) {
+  sPLine line;
+  for (const sPoint& p : points) line.Add(&p);
+  return line;
+}
+
+TEST_F(CorridorDriveTest, AnOutlineCrossingALineLeavesOneSymbolPerPlace) {
+  PathHeader* path = Truck();
+  sPLine outline = Polyline({{20, 1.25, 0}, {40, 1.25, 0}, {40, -1.25, 0}, {20, -1.25, 0}});
+  sPLine across = Polyline({{30, -10, 0}, {30, 10, 0}});
+  // Nothing to cross: no symbols.
+  EXPECT_EQ(CapturePathOutlines(path, 5, 3, 0, 1, nullptr, nullptr), 1);
+  EXPECT_EQ(MarkOutlineCrossings(path, &outline, 5, 3, nullptr, nullptr), 1);
+  EXPECT_TRUE(Symbols(path).empty());
+
+  EXPECT_EQ(MarkOutlineCrossings(path, &outline, 5, 3, &across, nullptr), 1);
+  auto marked = Symbols(path);
+  ASSERT_EQ(marked.size(), 2u);
+  for (const WarningSymbol* s : marked) {
+    EXPECT_EQ(s->Type, 0);
+    EXPECT_EQ(s->TestID, 5);
+    EXPECT_EQ(s->CustomID1, 3);
+    EXPECT_NEAR(s->Location.x, 30, 1e-9);
+    EXPECT_NEAR(std::fabs(s->Location.y), 1.25, 1e-9);
   }
-  EXPECT_TRUE(above && below);
-  // Crossing again within 0.5 m of those places adds nothing.
-  sPLine zigzag;
-  for (const sPoint p : {sPoint{30.2, -10, 0}, sPoint{30.2, 10, 0}, sPoint{30.4, -10, 0}}) zigzag.Add(&p);
-  EXPECT_EQ(CapturePathOutlines(path, 5, 3, 0, 1, &zigzag, nullptr), 1);
-  EXPECT_EQ(symbols().size(), once.size());
-  across.Drop();
-  zigzag.Drop();
+  // A third crossing 0.4 m from the first adds none; one 0.6 m away does.
+  sPLine near = Polyline({{30.4, 5, 0}, {30.4, 0, 0}});
+  EXPECT_EQ(MarkOutlineCrossings(path, &outline, 5, 3, &near, nullptr), 1);
+  EXPECT_EQ(Symbols(path).size(), 2u);
+  sPLine farther = Polyline({{30.6, 5, 0}, {30.6, 0, 0}});
+  EXPECT_EQ(MarkOutlineCrossings(path, &outline, 5, 3, &farther, nullptr), 1);
+  EXPECT_EQ(Symbols(path).size(), 3u);
+  for (sPLine* line : {&outline, &across, &near, &farther}) line->Drop();
+}
+
+TEST_F(CorridorDriveTest, WithoutALineTheCorridorsEdgesAreCrossed) {
+  Road(300);
+  build_->AddLine(corridor_->FirstAlignment()->FirstBaseLine(), kCodeLaneSeparator, corridor_builder::Straight(-3.5, 0, 300));
+  PathHeader* path = Truck();
+  // An outline reaching over the offside edge, the separator and the
+  // nearside edge: only the two edges are marked.
+  sPLine outline = Polyline({{50, 1, 0}, {50, -8, 0}});
+  EXPECT_EQ(MarkOutlineCrossings(path, &outline, 0, 0, nullptr, &*corridor_), 1);
+  std::vector<double> ys;
+  for (const WarningSymbol* s : Symbols(path)) ys.push_back(s->Location.y);
+  std::sort(ys.begin(), ys.end());
+  EXPECT_EQ(ys, (std::vector<double>{-7, 0}));
+  outline.Drop();
 }
 
 }  // namespace

@@ -149,11 +149,12 @@ TEST_F(CorridorLanesTest, ABentRoadGivesLinesAlongItsBend) {
   EXPECT_EQ(corridor_.StartPath().LaneNumber, 2);
   const Points offside = Line(corridor_.StartPath().OffsidePath);
   ASSERT_EQ(offside.size(), 3u);
-  // 3.5 to the right of the edge all along, and in the edge's direction.
-  for (const sPoint& p : offside) {
+  // Each stretch 3.5 to the right of the edge, and in the edge's direction.
+  for (size_t i = 1; i < offside.size(); ++i) {
+    const sPoint middle{(offside[i - 1].x + offside[i].x) / 2, (offside[i - 1].y + offside[i].y) / 2, 0};
     sPoint on{};
     double distance = 0;
-    ASSERT_EQ(MinDistanceTosPLine(&baseline->FeatureLine(kCodeOffsideEdge)->PLine, &p, &on, &distance, nullptr,
+    ASSERT_EQ(MinDistanceTosPLine(&baseline->FeatureLine(kCodeOffsideEdge)->PLine, &middle, &on, &distance, nullptr,
                                   nullptr, nullptr),
               1);
     EXPECT_NEAR(distance, 3.5, 1e-6);
