@@ -15,6 +15,7 @@
 #include "drv/DRV_SectionSteps.h"
 #include "drv/DRV_TurnCircle.h"
 #include "drv/DRV_SPINEVH.h"
+#include "drv/DRV_Templates.h"
 
 int32_t DRVSystemSize() { return kSystemSize; }
 int32_t DRVSystemDebug() { return 0; }
@@ -103,6 +104,10 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, PositionPathOnRouteDwgPline);
   STORE_SLOT(record, ResetVehiclePathData);
   STORE_SLOT(record, CreateSlicedPathData);
+  STORE_SLOT(record, CreateTemplateTitleBlock);
+  STORE_SLOT(record, GetTemplateTextLine);
+  STORE_SLOT(record, GetTemplateStandardsPtr);
+  STORE_SLOT(record, GetDefaultTemplateOptions);
   RegisterPathEntityFunctions();
   RegisterPathContentsDropper(DropPathContentsForRead);
   RegisterFollowStepping();

@@ -24,6 +24,9 @@
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PleaseWait.h"
 #include "drv/DRV_PATHCMD.h"
+#include "drv/DRV_Corridor.h"
+#include "DoFuncData.h"
+#include "Reports.h"
 #include "lib_geom.h"
 
 struct VehicleSelection;
@@ -39,7 +42,6 @@ constexpr uint32_t kYesNoWarningBox = 0x34;
 constexpr int32_t kAnswerNo = 7;
 constexpr int32_t kTandemBogie = -30;
 
-CapturedOutlinesCall capturedOutlines;
 
 sPoint Along(const sPoint& from, double length, double angle) {
   sPoint out;
@@ -73,19 +75,139 @@ int32_t DeleteNewPath(PathHeader** path) {
 
 }  // namespace
 
-int32_t CapturePathOutlines(PathHeader* path, int32_t kind, int32_t flag1, int32_t flag2, int32_t option,
-                            const sPLine* line) {
-  ++capturedOutlines.Calls;
-  capturedOutlines.Path = path;
-  capturedOutlines.Kind = kind;
-  capturedOutlines.Flag1 = flag1;
-  capturedOutlines.Flag2 = flag2;
-  capturedOutlines.Option = option;
-  capturedOutlines.Line = line;
+namespace {
+
+// Everything the draw context may emit.
+constexpr int32_t kOutputAllMask = 0x7f;
+// The outline group of the vehicle seen from the side.
+constexpr int32_t kElevationOutlineGroup = -4;
+
+// What the capture callback needs of its call.
+struct OutlineCapture {
+  PathHeader* Path;
+  const sPLine* Line;
+  cCorridorData* Corridor;
+  int32_t TestId;
+  int32_t SubId;
+  double Nearby;  // no second symbol this near one
+};
+
+// The crossings of two polylines, segment by segment (arcs by their chords).
+void Crossings(const sPLine* a, const sPLine* b, std::vector<sPoint>* out) {
+  for (const sPLineVertex* v = a->FirstVertex; v && v->Next; v = v->Next)
+    for (const sPLineVertex* w = b->FirstVertex; w && w->Next; w = w->Next) {
+      sPoint at{};
+      if (LinesIntersectWithinLength(&v->Point, &v->Next->Point, &w->Point, &w->Next->Point, &at) == 1)
+        out->push_back(at);
+    }
+}
+
+void MarkCrossing(const OutlineCapture& capture, const sPoint& at) {
+  LinkedList* symbols = &capture.Path->HostData.WarningSymbols;
+  for (auto* s = static_cast<WarningSymbol*>(symbols->Head); s; s = static_cast<WarningSymbol*>(s->Header.Next))
+    if (s->Type == 0 && Distance2D(&s->Location, &at) < capture.Nearby) return;
+  AddWarningSymbol(symbols, 0, static_cast<int16_t>(capture.TestId), static_cast<int16_t>(capture.SubId), 0, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &at, nullptr, &capture.Path->HostData,
+                   nullptr);
+}
+
+void MarkCrossings(const OutlineCapture& capture, const sPLine* outline) {
+  std::vector<sPoint> crossings;
+  if (capture.Line) {
+    Crossings(outline, capture.Line, &crossings);
+  } else if (capture.Corridor) {
+    for (int32_t code : {kCodeNearsideEdge, kCodeOffsideEdge})
+      for (DwgEntityPLine* l = capture.Corridor->GetFeaturePLine(false, code); l;
+           l = capture.Corridor->GetFeaturePLine(true, code))
+        Crossings(outline, &l->PLine, &crossings);
+  }
+  for (const sPoint& at : crossings) MarkCrossing(capture, at);
+}
+
+int32_t CaptureOutline(DoFuncData* context) {
+  if (context->PrimitiveKind != kPrimitivePolyline || !context->PolyLine) return 1;
+  MarkCrossings(*static_cast<const OutlineCapture*>(context->SinkData), context->PolyLine);
+  context->PrimitiveKind = kPrimitiveNone;  // consumed
   return 1;
 }
 
-CapturedOutlinesCall& CapturedOutlines() { return capturedOutlines; }
+double ScaleOf(const PathHeader* path) {
+  return path->HostData.DBUToDUFactorDistance != 0 ? path->HostData.DBUToDUFactorDistance : 1.0;
+}
+
+}  // namespace
+
+int32_t MarkOutlineCrossings(PathHeader* path, const sPLine* outline, int32_t testId, int32_t subId,
+                             const sPLine* line, cCorridorData* corridor) {
+  if (!path || !outline) return 1;
+  const OutlineCapture capture{path, line && line->FirstVertex ? line : nullptr, corridor, testId, subId,
+                               500000 * ScaleOf(path)};
+  MarkCrossings(capture, outline);
+  return 1;
+}
+
+int32_t CapturePathOutlines(PathHeader* path, int32_t testId, int32_t subId, uint8_t elevation, uint8_t dragReport,
+                            const sPLine* line, cCorridorData* corridor) {
+  if (!path || !FirstSection(path) || !Settings) return 1;
+  if (!corridor && !(line && line->FirstVertex)) return 1;
+  SubReport_Header* report =
+      Settings->InternalSubReports[elevation || !dragReport ? kInternalOutline2 : kInternalOutline11];
+  if (!report) return 1;
+  OutlineCapture capture{path, line && line->FirstVertex ? line : nullptr, corridor, testId, subId,
+                         500000 * ScaleOf(path)};
+
+  DoFuncData context;
+  context.EmitPrimitive = CaptureOutline;
+  context.SinkData = &capture;
+  context.CoreObject = path;
+  context.Object = path;
+  context.Settings = path->HostData.DrawingSettings;
+  context.OutputMask = kOutputAllMask;
+
+  // The report draws only its outlines for the capture; every changed
+  // setting goes back afterwards, the cached outline stays marked for
+  // rebuilding.
+  SubReportEnvelopes* envelopes = nullptr;
+  if (report->Header.StructID == kSubReportOutlineWithLoci)
+    envelopes = &static_cast<SubReport_OutlineWithLoci*>(report)->Envelopes;
+  else if (report->Header.StructID == kSubReportChassis)
+    envelopes = &static_cast<SubReport_Chassis*>(report)->Envelopes;
+  const int32_t savedGroup = report->ShapeGroupTypeID;
+  const int32_t savedOutlineFlags = report->DiscreteOutlineFlags;
+  const int32_t savedDiscrete = report->DiscreteOutlineAttributes.ReportFlags;
+  const int32_t savedOffset1 = envelopes ? envelopes->EnvelopeOffset1Attributes.ReportFlags : 0;
+  const int32_t savedOffset2 = envelopes ? envelopes->EnvelopeOffset2Attributes.ReportFlags : 0;
+  if (elevation) report->ShapeGroupTypeID = kElevationOutlineGroup;
+  report->DiscreteOutlineFlags |= 0x20;
+  report->DiscreteOutlineAttributes.ReportFlags &= ~1;
+  report->DiscreteOutlineAttributes.OutlineDirty = 1;
+  if (envelopes) {
+    envelopes->EnvelopeOffset1Attributes.ReportFlags &= ~1;
+    envelopes->EnvelopeOffset2Attributes.ReportFlags &= ~1;
+  }
+
+  for (PathSection* section = FirstSection(path); section; section = NextSection(section)) {
+    PathSection* previous = PreviousSection(section);
+    if (previous && previous->Direction == section->Direction) continue;
+    PathSection* after = NextSection(section);
+    while (after && after->Direction == section->Direction) after = NextSection(after);
+    context.FirstSection = section;
+    context.EndSection = after;
+    context.HasForwardSections = section->Direction == kReverse ? 0 : 1;
+    context.HasReverseSections = section->Direction == kReverse ? 1 : 0;
+    if (CallService<slot::ProcessSubReport>(&context, nullptr, 1, &Settings->InternalReport, report, report) == 0)
+      break;
+  }
+
+  report->ShapeGroupTypeID = savedGroup;
+  report->DiscreteOutlineFlags = savedOutlineFlags;
+  report->DiscreteOutlineAttributes.ReportFlags = savedDiscrete;
+  if (envelopes) {
+    envelopes->EnvelopeOffset1Attributes.ReportFlags = savedOffset1;
+    envelopes->EnvelopeOffset2Attributes.ReportFlags = savedOffset2;
+  }
+  return 1;
+}
 
 int32_t VerticalPlaceUnits(PathHeader* path, PathPoint* point, sPLineVertex* vertex, const sPoint* anchor,
                            double anchorOffset, double* misfit, double* smallestTravel, double* largestTravel) {
@@ -212,7 +334,7 @@ int32_t VerticalSectionSteps(PathHeader* path, PathSection* section, double* mis
     if (!CheckArticulation(path, placed, before->Model)) status = -1;
   }
   if (PathPoint* last = LastPoint(path)) section->RequestedPoint = last->Location[kForwards];
-  CapturePathOutlines(path, kOutlineKindVertical, 0, 1, 0, &section->ControllingPLine);
+  CapturePathOutlines(path, kOutlineKindVertical, 0, 1, 0, &section->ControllingPLine, nullptr);
   FixupWarningSymbolPosition(reinterpret_cast<CorvaldCadEntity*>(path), &path->HostData.WarningSymbols, nullptr);
   if (indicator.Shown()) {
     debugPrintf((u"Max Axle Movement " + NumberText(largest)).c_str());

@@ -23,17 +23,20 @@ int32_t VerticalVehicleRuleMessage(const PathHeader* path);
 // Registers the stepping of vertical-clearance paths.
 void RegisterVerticalStepping();
 
-// What the capture of a path's outlines against a line was last asked; the
-// outlines themselves come with the report drawing.
-struct CapturedOutlinesCall {
-  int32_t Calls = 0;
-  PathHeader* Path = nullptr;
-  int32_t Kind = 0;
-  int32_t Flag1 = 0;
-  int32_t Flag2 = 0;
-  int32_t Option = 0;
-  const sPLine* Line = nullptr;
-};
-int32_t CapturePathOutlines(PathHeader* path, int32_t kind, int32_t flag1, int32_t flag2, int32_t option,
-                            const sPLine* line);
-CapturedOutlinesCall& CapturedOutlines();
+class cCorridorData;
+
+// Draws the path's outline report through the report pipeline and places a
+// warning symbol of type 0 (with the test and sub id) wherever an outline
+// crosses the line, or, without a line, a nearside or offside feature line
+// of the corridor; a crossing within 0.5 m (x scale) of a symbol already
+// there adds none. The elevation byte draws the elevation outline; the drag
+// byte chooses the second system outline sub-report (without elevation).
+// Nothing unless the path has sections and a corridor or a line of at least
+// one vertex is given. 1.
+int32_t CapturePathOutlines(PathHeader* path, int32_t testId, int32_t subId, uint8_t elevation, uint8_t dragReport,
+                            const sPLine* line, cCorridorData* corridor);
+// What the capture does with one outline polyline drawn: a warning symbol at
+// each crossing with the line (or the corridor's nearside and offside
+// feature lines) that has none within 0.5 m (x scale). 1.
+int32_t MarkOutlineCrossings(PathHeader* path, const sPLine* outline, int32_t testId, int32_t subId,
+                             const sPLine* line, cCorridorData* corridor);

@@ -909,6 +909,8 @@ void ScriptSeeds() {
   Put("FuzzScriptLine", "echo-and-notes", utf16(u"E %1 %2 %%\r; a note\rA ?\r  F C 10  \rF L -361"));
   Put("FuzzDimensionFormat", "two-values", utf16(u"L=%-8.3f m (%+.1e%%)"));
   Put("FuzzDimensionFormat", "refused", utf16(u"%s %n %d %*.2f %123f"));
+  Put("FuzzCorridorOptions", "link", utf16(u"NSK=ETW,CL=Crown,_LW_=3.500000,_RW_=0.000000,_VW_=2.5,_OPT_=64"));
+  Put("FuzzCorridorOptions", "cut-short", utf16(u"LS=,_VL_=1e999,_OPT_="));
 }
 
 int main(int argc, char** argv) {

@@ -14,6 +14,7 @@
 #include "kovex/kovex.h"
 #include "kovex/kved.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 #include "Slots.h"
 
@@ -443,6 +444,13 @@ int32_t UIAskToPurgeDrawing(int32_t* keepGeometry) {
   return 1;
 }
 
+// The user's own data folder: the documents folder and "Pathora/".
+const char16_t* UIGetMySweptonDataFolder() {
+  static std::u16string folder;
+  folder = platform::KnownFolderPath(platform::KnownFolder::Documents) + u"/Pathora/";
+  return folder.c_str();
+}
+
 }  // namespace
 
 // Binds the module to the engine's record and fills its slots; 1, or -1 when
@@ -492,5 +500,6 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, GetCommandEditOption, UI);
   STORE_SLOT_AS(record, GetCommandPathPositionOption, UI);
   STORE_SLOT_AS(record, AskToPurgeDrawing, UI);
+  STORE_SLOT_AS(record, GetMySweptonDataFolder, UI);
   return 1;
 }

@@ -19,6 +19,7 @@
 #include "db/DB_Library.h"
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_VRTCLEAR.h"
+#include "dwg/DWG_Drawing.h"
 #include "lib_geom.h"
 
 using namespace library_builder;
@@ -63,7 +64,6 @@ class VerticalDriveTest : public PathTest {
   void SetUp() override {
     PathTest::SetUp();
     fakes_.emplace(library_, settings_);
-    CapturedOutlines() = CapturedOutlinesCall{};
   }
   void TearDown() override {
     if (made_) DropPath(&made_);
@@ -213,15 +213,17 @@ TEST_F(VerticalDriveTest, ProfileDirectionAndTheRebuildAfterStepping) {
     double misfit = 1;
     EXPECT_EQ(VerticalSectionSteps(made_, section, &misfit, 0), 1);
     EXPECT_EQ(misfit, 0);
-    EXPECT_EQ(made_->VehicleData->ValidationStamp, stamp + 1);
-    EXPECT_EQ(made_->HostData.WarningSymbols.Head, nullptr);
-    const CapturedOutlinesCall& call = CapturedOutlines();
-    EXPECT_EQ(call.Path, made_);
-    EXPECT_EQ(call.Kind, 23);
-    EXPECT_EQ(call.Flag1, 0);
-    EXPECT_EQ(call.Flag2, 1);
-    EXPECT_EQ(call.Option, 0);
-    EXPECT_EQ(call.Line, &section->ControllingPLine);
+    // The bumped stamp made the capture's outline drawing validate the
+    // library again, which sets the stamp afresh.
+    EXPECT_NE(made_->VehicleData->ValidationStamp, stamp + 1);
+    // Any symbol marks where the side outline meets the ground line, under
+    // the vertical drive's test id.
+    for (auto* s = static_cast<WarningSymbol*>(made_->HostData.WarningSymbols.Head); s;
+         s = static_cast<WarningSymbol*>(s->Header.Next)) {
+      EXPECT_EQ(s->Type, 0);
+      EXPECT_EQ(s->TestID, 23);
+      EXPECT_LT(DistanceToTrack(section->ControllingPLine, s->Location), 1e-6);
+    }
     DropPath(&made_);
   }
 }
@@ -259,11 +261,11 @@ TEST_F(VerticalDriveTest, RecalculationDrivesTheProfileAgain) {
   ASSERT_EQ(Drive(line), 1);
   const int32_t points = Count(made_->Points);
   const sPoint end = LastPoint(made_)->Location[0];
-  const int32_t calls = CapturedOutlines().Calls;
+  const int32_t symbols = Count(made_->HostData.WarningSymbols);
   EXPECT_EQ(RecalculatePath(made_, nullptr, 1, 0, 0, 0), 1);
   EXPECT_EQ(Count(made_->Points), points);
   EXPECT_NEAR(Distance(LastPoint(made_)->Location[0], end), 0, 1e-12);
-  EXPECT_EQ(CapturedOutlines().Calls, calls + 1);
+  EXPECT_EQ(Count(made_->HostData.WarningSymbols), symbols);
 }
 
 TEST_F(VerticalDriveTest, CrestGivesTheOuterAxlesTravelOfOppositeSigns) {
