@@ -127,6 +127,39 @@ class StandardsOut : public StreamOut {
   int64_t version_;
 };
 
+// The versions that wrote a record; before 160001 the record held its
+// original version and two texts more (only tests write that layout).
+void WriteVersion(StandardsOut& io, const VersionData& v) {
+  constexpr int64_t kV160001 = 160001;
+  if (!io.Older(kV160001)) {
+    WriteVersionDataToStream(io.s, u"VersionData", &v);
+    return;
+  }
+  BeginStreamObject(io.s, u"VersionData");
+  WriteLongToStream(io.s, u"OriginalFileVersion", static_cast<int32_t>(io.Version()));
+  WriteStringToStream(io.s, u"SourceVersion", u"");
+  WriteStringToStream(io.s, u"OSVersion", u"");
+  WriteStringToStream(io.s, u"HostDetails", u"");
+  WriteVersionListToStream(io.s, u"SavedVersions", nullptr, 0, 0);
+  WriteVersionListToStream(io.s, u"SavedSerialNumbers", nullptr, 0, 0);
+  EndStreamObject(io.s);
+}
+
+// A unit; before 150050 a record of its own (only tests write that layout).
+void WriteUnit(StandardsOut& io, ScalingUnitDetails* unit) {
+  constexpr int64_t kV150050Units = 150050;
+  if (!io.Older(kV150050Units)) {
+    io.Unit(u"EditingUnits", unit);
+    return;
+  }
+  for (const char16_t* key : {u"TypeFlag", u"DefaultFlags", u"CoreResourceNameID", u"CoreResourceAbbreviationID",
+                              u"Dummy"})
+    WriteLongToStream(io.s, key, 0);
+  WriteStringToStream(io.s, u"Name", u"");
+  WriteStringToStream(io.s, u"Abbreviation", u"");
+  WriteDoubleToStream(io.s, u"UnitToDatabaseUnitFactor", 0);
+}
+
 // ---------------------------------------------------------------------------
 // Navigation in either direction; outside JSON each does nothing.
 
@@ -1643,7 +1676,7 @@ void StandardHead(F& io, JunctionStandard& s) {
   if constexpr (F::kReading)
     ReadVersionDataFromStream(io.s, u"VersionData", &s.Version);
   else
-    WriteVersionDataToStream(io.s, u"VersionData", &s.Version);
+    WriteVersion(io, s.Version);
   io.Long(u"ParentID", s.ParentID);
   io.Long(u"ID", s.ID);
   io.Text(u"Name", s.Name);
@@ -1656,7 +1689,10 @@ void StandardHead(F& io, JunctionStandard& s) {
   }
   if (!io.Older(kV150051)) io.Text(u"GUID", s.GUID);
   io.Long(u"Flags", s.Flags);
-  io.Unit(u"EditingUnits", s.EditingUnits);
+  if constexpr (F::kReading)
+    io.Unit(u"EditingUnits", s.EditingUnits);
+  else
+    WriteUnit(io, s.EditingUnits);
   io.Long(u"Type", s.Type);
   if (!io.Older(kV102100)) {
     io.Long(u"SubType", s.SubType);
@@ -1679,7 +1715,7 @@ void FileFields(F& io, LibraryStandardFile& f) {
   if constexpr (F::kReading)
     ReadVersionDataFromStream(io.s, u"VersionData", &f.Version);
   else
-    WriteVersionDataToStream(io.s, u"VersionData", &f.Version);
+    WriteVersion(io, f.Version);
   io.Long(u"ParentID", f.ParentID);
   io.Long(u"ID", f.ID);
   io.Text(u"Name", f.Name);
@@ -2044,9 +2080,7 @@ int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const c
     const int32_t users = JsonCount(reader, usersKey);
     for (int32_t i = 0; i < users && reader->Status == 1; ++i) {
       EnterStreamArrayItem(reader, usersKey, i);
-      EnterStreamObject(reader, u"User");
       ReadUser(reader, file);
-      LeaveStreamObject(reader);
       LeaveStreamArrayItem(reader, usersKey, i);
     }
   } else {

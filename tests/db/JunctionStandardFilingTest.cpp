@@ -4,6 +4,7 @@
 // and passwords, and the bounds on what a stream may declare.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,21 @@ constexpr char kFile[] = "JunctionStandardFilingTest";
 void SetText(sChar** text, const char16_t* value) { CopyTosChar(kFile, __LINE__, text, value); }
 std::u16string Text(const sChar* text) { return sCharString(text); }
 
+// Where two bodies first differ, with the bytes around it; empty when they
+// are the same.
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  if (at == a.size() && at == b.size()) return "";
+  std::string text = "at " + std::to_string(at) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) + ":";
+  for (size_t i = at >= 24 ? at - 24 : 0; i < at + 24; ++i) {
+    text += " " + (i < a.size() ? std::to_string(a[i]) : std::string("-")) + "/" +
+            (i < b.size() ? std::to_string(b[i]) : std::string("-"));
+    if (i + 1 == at) text += " |";
+  }
+  return text;
+}
+
 template <typename T>
 std::vector<T*> Records(const LinkedList& list) {
   std::vector<T*> records;
@@ -53,11 +69,42 @@ std::vector<T*> Records(const LinkedList& list) {
 void FillValues(JunctionStandard* s, int32_t seed) {
   auto* begin = reinterpret_cast<uint8_t*>(&s->Island);
   auto* end = reinterpret_cast<uint8_t*>(s) + sizeof(JunctionStandard);
+  // Below 8 m (and 8000 degrees or percent), where the single-precision
+  // numbers of a JSON document hold a value to the micrometre.
   int32_t v = seed;
   for (uint8_t* p = begin; p + 4 <= end; p += 4) {
-    v = (v + 7919) % 90000000;
+    v = (v + 7919) % 8000000;
     std::memcpy(p, &v, 4);
   }
+  // Speeds in whole km/h, which a JSON document holds exactly.
+  int32_t kmh = seed;
+  auto speed = [&kmh](DesignStandardsValue& value) {
+    for (int32_t* n : {&value.MinValue, &value.MaxValue, &value.DefaultValue})
+      *n = static_cast<int32_t>(std::lround(++kmh % 150 * 1000000.0 / 3.6));
+  };
+  // Angles and percentages in whole units, as a JSON document holds them.
+  auto whole = [](DesignStandardsValue& value) {
+    for (int32_t* n : {&value.MinValue, &value.MaxValue, &value.DefaultValue}) *n = *n / 1000 * 1000;
+  };
+  for (DesignStandard_JunctionArmCrossing& c : s->Crossings) whole(c.Angle);
+  for (DesignStandard_JunctionArmRumbleStrip& r : s->RumbleStrips) whole(r.Angle);
+  for (DesignStandard_JunctionArmRumbleStrip& r : s->SpeedStripes) whole(r.Angle);
+  DesignStandard_JunctionSurfaceLevels& l = s->SurfaceLevels;
+  for (DesignStandardsValue* value :
+       {&l.OverallCrossSlope, &l.ApronCrossSlope, &l.ApronToCrownCrossSlope, &l.InterCrownCrossSlope,
+        &l.CrownToICDCrossSlope, &l.Grade, &l.CrownToEntrySideCrossSlope, &l.CrownToExitSideCrossSlope})
+    whole(*value);
+  DesignStandard_JunctionArmSlipLaneElevations& e = s->SlipLaneElevations;
+  for (DesignStandardsValue* value : {&e.EntryRegionCrossSlope, &e.EntryCurveCrossSlope, &e.MiddleCurveCrossSlope,
+                                      &e.ExitRegionCrossSlope, &e.ExitCurveCrossSlope})
+    whole(*value);
+  speed(s->Arm.RoadSpeedLimit);
+  speed(s->Arm.Entry.SpeedLimit);
+  speed(s->Arm.Exit.SpeedLimit);
+  DesignStandard_JunctionVehiclePaths& p = s->VehiclePaths;
+  for (DesignStandardsValue* value : {&p.EntryTurnSpeed, &p.Turn180Speed, &p.ExitTurnSpeed, &p.Turn270Speed,
+                                      &p.Turn90Speed, &p.FastestLineSpeed})
+    speed(*value);
   s->Arm.UseConstructionRatios = 1;
   s->Arm.ExtendStraightSection = 0;
   for (DesignStandard_JunctionArmSlipLane& lane : s->SlipLanes) {
@@ -169,6 +216,8 @@ class JunctionStandardFilingTest : public EngineTest {
     user->AccessLevel = 3;
     user->Header.Parent = file;
     AddToLList(user, &file->Users);
+    // As a file that was read or saved: its access bits follow its users.
+    ValidateJunctionStandardFile(file);
     return file;
   }
 
@@ -191,7 +240,7 @@ TEST_F(JunctionStandardFilingTest, ABinaryFileWrittenAgainAfterReadingIsByteForB
   const std::vector<uint8_t> first = Binary(file);
   LibraryStandardFile* back = nullptr;
   ASSERT_EQ(ReadBinary(first, &back), 1);
-  EXPECT_EQ(Binary(back), first);
+  EXPECT_EQ(FirstDifference(Binary(back), first), "");
 
   // The tree and the kinds are those written.
   const auto items = Records<JunctionStandardTreeItem>(back->Items);
@@ -241,7 +290,7 @@ TEST_F(JunctionStandardFilingTest, AJsonFileHoldsTheSameRecordsWithoutMarkersOrT
   LibraryStandardFile* back = NewJunctionStandardFile(nullptr, u"");
   ASSERT_EQ(ReadJunctionStandardDetailsFromStream(&in.reader, u"StandardDetails", 0, back), 1);
   EXPECT_EQ(back->DataUnits, kUnitSystemMetricKmh);
-  EXPECT_EQ(Binary(back), Binary(file));
+  EXPECT_EQ(FirstDifference(Binary(back), Binary(file)), "");
   DropJunctionStandardFile(&back);
   DropJunctionStandardFile(&file);
 }
@@ -462,7 +511,7 @@ class LegacyStandardTest : public JunctionStandardFilingTest {
     std::memcpy(bytes.data(), &version, 4);
     DropJunctionStandardFile(&file);
     EXPECT_EQ(ReadBinary(bytes, back), 1);
-    return static_cast<JunctionStandard*>((*back)->Items.Head);
+    return static_cast<JunctionStandard*>((*back)->Items.Head);  // null when nothing was read
   }
 };
 
@@ -523,15 +572,20 @@ TEST_F(LegacyStandardTest, FilesBeforeSlipLaneMarkingsGainThemOncePerSourceEntry
 TEST_F(LegacyStandardTest, FilesBeforeGUIDsGiveTheirStandardsNewOnes) {
   LibraryStandardFile* first = nullptr;
   LibraryStandardFile* second = nullptr;
-  const std::u16string a = Text(ReadAt(150000, &first)->GUID);
-  const std::u16string b = Text(ReadAt(150000, &second)->GUID);
+  JunctionStandard* one = ReadAt(150000, &first);
+  JunctionStandard* two = ReadAt(150000, &second);
+  ASSERT_TRUE(one && two);
+  const std::u16string a = Text(one->GUID);
+  const std::u16string b = Text(two->GUID);
   EXPECT_FALSE(a.empty());
   EXPECT_NE(a, u"{fixed}");
   EXPECT_NE(a, b);
   DropJunctionStandardFile(&first);
   DropJunctionStandardFile(&second);
   LibraryStandardFile* kept = nullptr;
-  EXPECT_EQ(Text(ReadAt(150051, &kept)->GUID), u"{fixed}");
+  JunctionStandard* three = ReadAt(150051, &kept);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(Text(three->GUID), u"{fixed}");
   DropJunctionStandardFile(&kept);
 }
 

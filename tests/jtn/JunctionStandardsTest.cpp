@@ -422,6 +422,13 @@ TEST_F(PoolTest, AStandardFoundByGUIDIsARoundaboutStandardCopiedIntoThePool) {
   JunctionStandard* crossing = NewJunctionStandard(early, kStructIdJunctionStandardIntersection, nullptr, nullptr,
                                                    nullptr);
   SetText(&crossing->GUID, u"{G}");
+  // The drawing's pool is the test's for the while.
+  struct Lend {
+    DrawingSettings* settings;
+    LibraryStandardFile* own;
+    ~Lend() { settings->JunctionStandardPool = own; }
+  } lend{settings_, settings_->JunctionStandardPool};
+  settings_->JunctionStandardPool = pool_;
   JunctionStandard* found = FindJunctionStandardFromGUID(settings_, u"{G}", 0);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->File, pool_);
