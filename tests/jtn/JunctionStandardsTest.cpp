@@ -9,6 +9,7 @@
 
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
+#include "PathBuilder.h"
 #include "JunctionAccessors.h"
 #include "JunctionStandards.h"
 #include "Slots.h"
@@ -18,6 +19,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Records.h"
+#include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_Standards.h"
 
@@ -407,6 +409,62 @@ TEST_F(PoolTest, TheChecksumTellsContentsApart) {
   const int32_t crossingSum = JunctionStandardChecksum(crossing);
   crossing->Island.ApronWidth.DefaultValue = 5;
   EXPECT_EQ(JunctionStandardChecksum(crossing), crossingSum);
+}
+
+// ---------------------------------------------------------------------------
+// Attaching
+
+TEST_F(PoolTest, AJunctionTakesItsStandardFromThePoolAndAResetRebuildsItsLists) {
+  testing_support::PathDrawing drawing;
+  DrawingSettings* settings = drawing.Settings();
+  ASSERT_NE(settings->JunctionStandardPool, nullptr);
+  CorvaldCadEntity* record = nullptr;
+  ASSERT_EQ(CreateJunction(0, settings, &record, kJunctionKindRoundabout, nullptr), 1);
+  Junction* junction = AsJunction(record);
+  // A marking line naming the standard's entry, and one naming none.
+  const auto* entry = static_cast<DesignStandard_Linage*>(standard_->JunctionLinageStandard.Entries.Head);
+  Linage* named = nullptr;
+  Linage* unnamed = nullptr;
+  NewLinage(&named, nullptr, kFile, __LINE__);
+  NewLinage(&unnamed, nullptr, kFile, __LINE__);
+  named->StandardID = entry->ID;
+  unnamed->StandardID = entry->ID + 1;
+  AddToLList(named, &junction->Linage.Lines);
+  AddToLList(unnamed, &junction->Linage.Lines);
+
+  // Without reset: the pool's copy is attached and the lines find their
+  // entries in it.
+  ASSERT_EQ(ReplaceJunctionStandard(record, standard_, 0), 1);
+  JunctionStandard* attached = junction->Standard;
+  ASSERT_NE(attached, nullptr);
+  EXPECT_EQ(attached->File, settings->JunctionStandardPool);
+  EXPECT_EQ(junction->StandardID, attached->ID);
+  EXPECT_EQ(named->Standard, attached->JunctionLinageStandard.Entries.Head);
+  EXPECT_EQ(unnamed->Standard, nullptr);
+  EXPECT_EQ(junction->DesignVehicles.Head, nullptr);
+
+  // With reset: the lists go and the design vehicles come from the standard,
+  // scaled to the drawing.
+  settings->SettingsModified = 0;
+  ASSERT_EQ(ReplaceJunctionStandard(record, attached, 1), 1);
+  EXPECT_EQ(junction->Standard, attached);
+  EXPECT_EQ(junction->Linage.Lines.Head, nullptr);
+  ASSERT_EQ(CountLListElements(&junction->DesignVehicles), 1);
+  const auto* vehicle = static_cast<JunctionDesignVehicle*>(junction->DesignVehicles.Head);
+  EXPECT_EQ(Text(vehicle->Name), u"Bus");
+  EXPECT_DOUBLE_EQ(vehicle->OverallWidth, 2550000 * CorvaldCadEntity::LengthScale(record));
+  EXPECT_EQ(settings->SettingsModified, 1);
+  EXPECT_EQ(ReplaceJunctionStandard(nullptr, attached, 0), -1);
+  EXPECT_EQ(ReplaceJunctionStandard(record, nullptr, 0), -1);
+  EXPECT_EQ(DropJunction(&record), 1);
+
+  // A roundabout made with a standard takes it, its island and its vehicles.
+  ASSERT_EQ(CreateJunction(0, settings, &record, kJunctionKindRoundabout, attached), 1);
+  auto* roundabout = static_cast<JunctionRoundabout*>(AsJunction(record));
+  EXPECT_EQ(roundabout->Standard, attached);
+  EXPECT_EQ(roundabout->CirculatoryLanes, 2);
+  EXPECT_EQ(CountLListElements(&roundabout->DesignVehicles), 1);
+  EXPECT_EQ(DropJunction(&record), 1);
 }
 
 // ---------------------------------------------------------------------------
