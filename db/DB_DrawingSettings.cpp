@@ -1128,6 +1128,8 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
     pool->Changed = 0;
   }
   if (LibraryStandardFile* pool = settings->JunctionStandardPool) {
+    // The pool was read into scratch settings: it belongs to these.
+    pool->DrawingSettings = settings;
     CallService<slot::ValidateJunctionStandardFile>(pool);
     pool->LoadedAccessLevel = pool->AccessLevel;
     pool->Changed = 0;

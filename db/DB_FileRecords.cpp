@@ -34,34 +34,9 @@ void PrintNewerData(int32_t message, int32_t version) {
   PrintMessageById(message, FormatDataVersionText(version, text, kVersionTextChars), nullptr);
 }
 
-// "DataVersion" 190010 and the writer's data version with it.
-int32_t WriteCurrentDataVersion(WriteStreamDetails* writer, int32_t version) {
-  writer->DataVersion = version;
-  return WriteLongToStream(writer, u"DataVersion", version);
-}
-
 int32_t ReadTrailer(ReadStreamDetails* reader, StreamTrailerKind kind) {
   if (StreamVersion(reader) < kFirstVersionWithTrailer) return reader->Status;
   return ReadStreamTrailer(reader, kind);
-}
-
-// A library or standard record set: the data version and, in binary, the
-// trailer; in JSON inside an object under the key.
-int32_t WriteFileRecordSet(WriteStreamDetails* writer, const char16_t* key, StreamTrailerKind kind) {
-  if (!writer) return -1;
-  if (writer->Status != 1) return writer->Status;
-  BeginStreamObject(writer, key);
-  WriteCurrentDataVersion(writer, kCurrentDataVersion);
-  EndStreamObject(writer);
-  return WriteStreamTrailer(writer, kind);
-}
-
-int32_t ReadFileRecordSet(ReadStreamDetails* reader, const void* record, StreamTrailerKind kind) {
-  if (!reader) return -1;
-  if (reader->Status != 1) return reader->Status;
-  if (!record) return Refuse(reader, -1);
-  if (ReadLibraryDataVersionFromStream(reader) != 1) return reader->Status;
-  return ReadTrailer(reader, kind);
 }
 
 // A drawing object's record set: the host data head and, in binary, the
@@ -118,16 +93,7 @@ int32_t CheckLibraryDataVersion(ReadStreamDetails* reader) {
 
 // Boarding-bridge libraries: DB_FileReadAirportStand.cpp.
 
-int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
-                                              LibraryStandardFile* file) {
-  return ReadFileRecordSet(reader, file, StreamTrailerKind::JunctionStandards);
-}
-
-int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
-                                             LibraryStandardFile* file) {
-  if (writer && writer->Status == 1 && !file) writer->Status = -1;
-  return WriteFileRecordSet(writer, key, StreamTrailerKind::JunctionStandards);
-}
+// Junction standards: DB_JunctionStandards.cpp.
 
 // ---------------------------------------------------------------------------
 // Drawing objects

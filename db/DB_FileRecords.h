@@ -20,6 +20,7 @@
 #include "db/DB_FileReadDwg.h"
 #include "db/DB_FileReadParking.h"
 #include "db/DB_FileReadPaths.h"
+#include "db/DB_JunctionStandards.h"
 #include "db/DB_Stream.h"
 
 struct BoardingBridgeLibraryFile;
@@ -36,7 +37,3 @@ int32_t ReadLibraryDataVersionFromStream(ReadStreamDetails* reader);
 int32_t CheckLibraryDataVersion(ReadStreamDetails* reader);
 
 
-int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
-                                              LibraryStandardFile* file);
-int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
-                                             LibraryStandardFile* file);

@@ -13,6 +13,7 @@
 
 #include "db/DB_FileReadParking.h"
 #include "db/DB_FileReadPaths.h"
+#include "db/DB_JunctionStandards.h"
 #include "db/DB_PathFiling.h"
 #include "db/DB_Stream.h"
 #include "DrawingSettings.h"
@@ -23,13 +24,4 @@
 
 // The parking standard pool and its records: DB_FileReadParking.h.
 
-// The junction standard pool: "ObjectType" 1510 and the file record, then
-// each group (1511) and standard (1503, 1507) in the file's order. In JSON an
-// object under the key holding the file record under
-// "RoundaboutStandardFile", groups under "StandardGroups" and standards
-// under "Standards", each standard item with its kind under "StandardKind".
-int32_t WriteJunctionStandardFileToStream(WriteStreamDetails* writer, const char16_t* key, LibraryStandardFile* pool);
-int32_t ReadLibraryStandardFileFromStream(ReadStreamDetails* reader, const char16_t* key, LibraryStandardFile* pool);
-int32_t ReadJunctionStandardFromStream(ReadStreamDetails* reader, const char16_t* key, JunctionStandard* standard);
-int32_t ReadJunctionStandardGroupFromStream(ReadStreamDetails* reader, const char16_t* key,
-                                            JunctionStandardGroup* group);
+// The junction standard pool and its records: DB_JunctionStandards.h.

@@ -47,6 +47,7 @@
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "Junctions.h"
+#include "jtn/JTN_Standards.h"
 #include "lib_geom.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
@@ -301,6 +302,37 @@ AirportStandCentreLine* AddExampleCentreLine(AirportStand* stand, const sPoint& 
 // 30 m along it, and a service point with rings of 5, 10, 15 and 20 m;
 // made through the object enabler's services in a drawing of the host and
 // saved by its database. True when all went.
+// The example junction standard: a roundabout standard "Example
+// Roundabout" with a 30 m island, a 2 m apron and two circulatory lanes of
+// 5 m, and a two-lane arm of 3.5 m lanes on entry and exit.
+bool AddExampleJunctionStandard(LibraryStandardFile* file) {
+  JunctionStandard* s = NewJunctionStandard(file, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr);
+  if (!s) return false;
+  CopyTosChar(__FILE__, __LINE__, &s->Name, u"Example Roundabout");
+  auto set = [](DesignStandardsValue& v, int32_t value) {
+    v.ValueBits |= kValueDefaultSet;
+    v.DefaultValue = value;
+  };
+  DesignStandard_JunctionIsland& island = s->Island;
+  set(island.CentreIslandDiameter, 30000000);
+  set(island.ApronWidth, 2000000);
+  set(island.CurbOffset, 500000);
+  set(island.InsideLaneOffset, 250000);
+  set(island.CirculatoryLanes, 2);
+  set(island.CirculatoryLaneWidth[0], 5000000);
+  set(island.CirculatoryLaneWidth[1], 5000000);
+  ApplyJunctionIslandInvariants(&island);
+  for (DesignStandard_JunctionArmSideSettings* side : {&s->Arm.Entry, &s->Arm.Exit}) {
+    set(side->Lanes, 2);
+    set(side->LaneWidth, 3500000);
+    set(side->MultiLaneWidth, 3500000);
+    set(side->Width, 7000000);
+    set(side->RoadLanes, 2);
+    set(side->RoadLaneWidth, 3500000);
+  }
+  return true;
+}
+
 bool WriteStandDrawing(const BoardingBridgeDefinition* bridge, const fs::path& file) {
   RegisterDbxClasses();
   bool ok = false;
@@ -387,6 +419,7 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
   ok = bridge && WriteStandDrawing(bridge, drawing.parent_path() / "stand.dxf") && ok;
   DropBoardingBridgeLibraryFile(&bridges);
   LibraryStandardFile* junctions = NewJunctionStandardFile(nullptr, u"Example Junction Standards");
+  ok = junctions && AddExampleJunctionStandard(junctions) && ok;
   ok = junctions &&
        WriteOutJunctionStandard(junctions, U16(libraryFolder / "Example Junction Standards.KTJ").c_str(), 0) == 1 &&
        ok;

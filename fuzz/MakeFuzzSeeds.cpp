@@ -21,6 +21,7 @@
 
 #include "AirportStands.h"
 #include "DrawingSettings.h"
+#include "JunctionStandards.h"
 #include "Paths.h"
 #include "Slots.h"
 #include "clay/CLAY_Autoload.h"
@@ -36,6 +37,7 @@
 #include "db/DB_FileReadPaths.h"
 #include "db/DB_HostData.h"
 #include "db/DB_JsonText.h"
+#include "db/DB_JunctionStandards.h"
 #include "db/DB_Library.h"
 #include "db/DB_PathFiling.h"
 #include "db/DB_Password.h"
@@ -356,6 +358,15 @@ std::vector<WrittenFile> WriteFiles() {
   DropBoardingBridgeLibraryFile(&bridges);
 
   LibraryStandardFile* junctions = NewJunctionStandardFile(nullptr, u"Seed Junctions");
+  // A group, a roundabout standard with its values and an intersection
+  // standard, so that the body's records are there to mutate.
+  JunctionStandardGroup* junctionGroup = NewJunctionStandardGroup(junctions, nullptr, u"Seed Group");
+  if (JunctionStandard* roundabout =
+          NewJunctionStandard(junctions, kStructIdJunctionStandardRoundabout, junctionGroup, nullptr, nullptr)) {
+    roundabout->Island.CirculatoryLanes = {0x2, 0, 0, 2};
+    roundabout->Island.CirculatoryLaneWidth[0] = {0x2, 0, 0, 5000000};
+  }
+  NewJunctionStandard(junctions, kStructIdJunctionStandardIntersection, nullptr, nullptr, nullptr);
   keep("junctions.ktj", FuzzFileKind::JunctionStandard,
        WriteOutJunctionStandard(junctions, Scratch("junctions.ktj").c_str(), 0));
   keep("junctions-json.ktj", FuzzFileKind::JunctionStandard,
@@ -443,6 +454,36 @@ void DataFileSeeds(const std::vector<WrittenFile>& files) {
   Put("FuzzDataFileBody", "old-5.03",
       Joined({static_cast<uint8_t>(0x80 | static_cast<uint8_t>(FuzzFileKind::VehicleLibrary))},
              library_file_test::PlainPasswordLibraryBody(2, u"old")));
+}
+
+// ---------------------------------------------------------------------------
+// Junction standard bodies
+
+// Behind the mode byte of the junction standard body target: bit 0 JSON, bit
+// 1 the library form, bits 2-7 the piece size of raw bytes.
+void JunctionStandardBodySeeds() {
+  LibraryStandardFile* file = NewJunctionStandardFile(nullptr, u"Seed Junctions");
+  JunctionStandardGroup* group = NewJunctionStandardGroup(file, nullptr, u"Seed Group");
+  if (JunctionStandard* roundabout =
+          NewJunctionStandard(file, kStructIdJunctionStandardRoundabout, group, nullptr, nullptr)) {
+    roundabout->Island.CirculatoryLanes = {0x2, 0, 0, 2};
+    roundabout->Island.CirculatoryLaneWidth[0] = {0x2, 0, 0, 5000000};
+  }
+  NewJunctionStandard(file, kStructIdJunctionStandardIntersection, nullptr, nullptr, nullptr);
+  const uint8_t onePiece = static_cast<uint8_t>(60 << 2);
+  stream_test::BufferWriter binary(30720, 0);
+  if (WriteJunctionStandardDetailsToStream(&binary.writer, u"RoundaboutStandards", file) != 1) ok = false;
+  Put("FuzzJunctionStandardBody", "standards", Joined({onePiece}, binary.Finish()));
+  stream_test::JsonWriter json;
+  if (WriteJunctionStandardDetailsToStream(&json.writer, u"RoundaboutStandards", file) != 1) ok = false;
+  Put("FuzzJunctionStandardBody", "standards.json", Joined({1}, CompactJson(json)));
+  // Written as a file of 2016 with the flat arm, the older island and the
+  // slip lanes that the reader completes.
+  stream_test::BufferWriter old(30720, 0);
+  old.writer.DataVersion = 160010;
+  if (WriteJunctionStandardDetailsToStream(&old.writer, u"RoundaboutStandards", file) != 1) ok = false;
+  Put("FuzzJunctionStandardBody", "standards-160010", Joined({onePiece}, old.Finish()));
+  DropJunctionStandardFile(&file);
 }
 
 // ---------------------------------------------------------------------------
@@ -928,6 +969,7 @@ int main(int argc, char** argv) {
   const std::vector<WrittenFile> files = WriteFiles();
   DataFileSeeds(files);
   LibraryBodySeeds();
+  JunctionStandardBodySeeds();
   PathSeeds();
   ParkingRowSeeds();
   AirportStandSeeds();

@@ -10,10 +10,8 @@
 // Lengths are doubles in drawing units (1 mm is 1000 times the object's
 // length scale, CorvaldCadEntity::LengthScale), computed angles radians.
 //
-// Also the junction design standard files (LibraryStandardFile, struct id
-// 1510), as the pools of the drawing settings hold them, with their
-// standards (1503 roundabout, 1507 intersection) and groups (1511); only the
-// fields in use so far are declared.
+// The junction design standards a junction is built from are in
+// JunctionStandards.h.
 //
 // The accessors declared with the records are defined inline in
 // JunctionAccessors.h, except those that need the polyline kernel, which the
@@ -26,6 +24,7 @@
 #include "CorvaldDimension.h"
 #include "HeadUpDisplay.h"
 #include "JunctionItems.h"
+#include "JunctionStandards.h"
 #include "StructHeader.h"
 #include "lib_dwg.h"
 #include "sPoint.h"
@@ -735,40 +734,3 @@ inline int32_t JunctionKind(const CorvaldCadEntity* junction) {
   return j ? j->Type : 0;
 }
 
-constexpr int32_t kStructIdJunctionStandardFile = 1510;
-constexpr int32_t kStructIdJunctionStandardRoundabout = 1503;
-constexpr int32_t kStructIdJunctionStandardIntersection = 1507;
-constexpr int32_t kStructIdJunctionStandardGroup = 1511;
-constexpr int32_t kJunctionStandardPathChars = 512;
-
-struct LibraryStandardFile {  // struct id 1510
-  StructHeader Header;
-  sChar* Name;
-  char16_t FilePath[kJunctionStandardPathChars];
-  int32_t LoadFailed;
-  int32_t AccessLevel;
-  int32_t LoadedAccessLevel;
-  int32_t Changed;
-  // Its groups and standards, in file order.
-  LinkedList Items;
-  int32_t IDCounter;  // the last number given to one of them
-  int32_t Flags;      // 0x1000: standards were renumbered
-};
-
-// A junction design standard (struct id 1503 or 1507); only the fields in
-// use so far are declared.
-struct JunctionStandard {
-  StructHeader Header;
-  LibraryStandardFile* File;
-  int32_t ID;
-  int32_t ParentID;  // the group it lies in, or 0 for the file
-  sChar* Name;
-};
-
-struct JunctionStandardGroup {  // struct id 1511
-  StructHeader Header;
-  LibraryStandardFile* File;
-  int32_t ID;
-  int32_t ParentID;
-  sChar* Name;
-};

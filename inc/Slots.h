@@ -41,6 +41,7 @@ struct CriticalPoints;
 struct DrawingSettings;
 struct ScriptCommandValues;
 struct VehicleSelection;
+struct DesignStandard_Linage;
 struct DesignStandard_Visibility;
 struct DoFuncData;
 struct DynamicsRecommendation;

@@ -16,6 +16,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_Standards.h"
 
 namespace {
 
@@ -94,11 +95,74 @@ void ExtendAtBothEnds(sPLine* polyline, double length) {
 
 }  // namespace
 
+namespace {
+
+// A new roundabout takes its standard: the standard attached, the island's
+// dimensions scaled to the drawing and the design vehicles.
+void ApplyStandardToRoundabout(JunctionRoundabout* roundabout, JunctionStandard* standard) {
+  SetJunctionStandard(roundabout, standard);
+  const double scale = CorvaldCadEntity::LengthScale(roundabout);
+  const DesignStandard_JunctionIsland& island = standard->Island;
+  roundabout->CentreIslandDiameter = island.CentreIslandDiameter.DefaultValue * scale;
+  roundabout->ApronWidth = island.ApronWidth.DefaultValue * scale;
+  roundabout->InsideLaneOffset = island.InsideLaneOffset.DefaultValue * scale;
+  roundabout->CurbOffset = island.CurbOffset.DefaultValue * scale;
+  roundabout->CirculatoryLanes = std::clamp(island.CirculatoryLanes.DefaultValue, 0, kCirculatoryLaneSlots);
+  const int32_t widths = std::min<int32_t>(kCirculatoryLaneWidths, kCirculatoryLaneSlots);
+  for (int32_t i = 0; i < widths; ++i)
+    roundabout->CirculatoryLaneWidths[i] = island.CirculatoryLaneWidth[i].DefaultValue * scale;
+  AddJunctionDesignVehicles(roundabout, 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Standards
+
+int32_t AddJunctionDesignVehicles(CorvaldCadEntity* record, int32_t deleteFirst) {
+  Junction* junction = AsJunction(record);
+  if (!junction) return -1;
+  if (deleteFirst) {
+    for (void* item = junction->DesignVehicles.Head; item;) {
+      void* next = HeaderOf(item)->Next;
+      auto* vehicle = static_cast<JunctionDesignVehicle*>(item);
+      if (vehicle->Header.StructID == kStructIdJunctionDesignVehicle)
+        CopyTosChar(kSource, __LINE__, &vehicle->Name, nullptr);
+      ReleaseMemory(item, kSource, __LINE__);
+      item = next;
+    }
+    junction->DesignVehicles = LinkedList();
+  }
+  const JunctionStandard* standard = junction->Standard;
+  if (!standard) return 1;
+  const double scale = CorvaldCadEntity::LengthScale(junction);
+  for (const void* item = standard->DesignVehicles.Vehicles.Head; item; item = HeaderOf(item)->Next) {
+    const auto* from = static_cast<const DesignStandard_DesignVehicle*>(item);
+    auto* vehicle = AllocateRecord<JunctionDesignVehicle>(kStructIdJunctionDesignVehicle, kSource, __LINE__);
+    if (!vehicle) return -1;
+    vehicle->TypeID = from->TypeID;
+    CopysChars(kSource, __LINE__, &vehicle->Name, from->Name);
+    vehicle->OverallWidth = from->OverallWidth * scale;
+    vehicle->FrontOverhang = from->FrontOverhang * scale;
+    vehicle->RearOverhang = from->RearOverhang * scale;
+    vehicle->TractorWheelbase = from->TractorWheelbase * scale;
+    vehicle->TrailerWheelbase = from->TrailerWheelbase * scale;
+    vehicle->KingpinOffset = from->KingpinOffset * scale;
+    vehicle->DrawbarLength = from->DrawbarLength * scale;
+    AddToLList(vehicle, &junction->DesignVehicles);
+  }
+  return 1;
+}
+
+// The arms take the lane-dependent defaults of a new standard once the arm
+// geometry lands; until then nothing changes.
+int32_t ValidateJunctionNewStandardDefaults(CorvaldCadEntity*, JunctionStandard*) { return 1; }
+
 // ---------------------------------------------------------------------------
 // Junctions
 
 int32_t CreateJunction(int32_t number, DrawingSettings* settings, CorvaldCadEntity** junction, int32_t kind,
-                       JunctionStandard*) {
+                       JunctionStandard* standard) {
   if (!junction || *junction || !settings) return -1;
   Junction* created = nullptr;
   if (kind == kJunctionKindRoundabout)
@@ -116,6 +180,7 @@ int32_t CreateJunction(int32_t number, DrawingSettings* settings, CorvaldCadEnti
     roundabout->ArcadyFlags |= kRoundaboutArcadyFlags;
     roundabout->HUD.Flags = kRoundaboutHudFlags;
     roundabout->HUD.Flags2 = kRoundaboutHudFlags2;
+    if (standard) ApplyStandardToRoundabout(roundabout, standard);
   }
   *junction = created;
   return 1;

@@ -118,3 +118,77 @@ int32_t DropJunctionLinage(CorvaldCadEntity* record) {
   DropLineList(&junction->Linage.Lines);
   return 1;
 }
+
+// ---------------------------------------------------------------------------
+// The marking entries of a junction standard
+
+namespace {
+
+void DropLinageStandard(DesignStandard_Linage* entry) {
+  for (sChar** text : {&entry->Name, &entry->InfoName, &entry->Filter}) ReleaseText(text);
+  ReleaseMemory(entry, kSource, __LINE__);
+}
+
+}  // namespace
+
+int32_t NewLinageStandard(DesignStandard_Linage** entry, const DesignStandard_Linage* source, const char* file,
+                          int32_t sourceLine) {
+  if (!entry) return -1;
+  auto* made = static_cast<DesignStandard_Linage*>(
+      AllocateMemory(kStructIdDesignStandardLinage, static_cast<int32_t>(sizeof(DesignStandard_Linage)),
+                     file ? file : kSource, file ? sourceLine : __LINE__));
+  if (!made) return -1;
+  if (source) {
+    CopyListStruct(made, source);
+    for (sChar** text : {&made->Name, &made->InfoName, &made->Filter}) OwnText(text);
+  }
+  *entry = made;
+  return 1;
+}
+
+int32_t DropLinageStandardList(LinkedList* entries) {
+  if (!entries) return -1;
+  for (void* item = entries->Head; item;) {
+    void* next = HeaderOf(item)->Next;
+    DropLinageStandard(static_cast<DesignStandard_Linage*>(item));
+    item = next;
+  }
+  *entries = LinkedList();
+  return 1;
+}
+
+int32_t CloneLinageStandard(DesignStandard_JunctionLinage* destination, const DesignStandard_JunctionLinage* source) {
+  if (!destination || !source || destination == source) return -1;
+  DropLinageStandardList(&destination->Entries);
+  destination->Flags = source->Flags;
+  for (const void* item = source->Entries.Head; item; item = HeaderOf(item)->Next) {
+    DesignStandard_Linage* copy = nullptr;
+    if (NewLinageStandard(&copy, static_cast<const DesignStandard_Linage*>(item), kSource, __LINE__) != 1) {
+      DropLinageStandardList(&destination->Entries);
+      return -1;
+    }
+    AddToLList(copy, &destination->Entries);
+  }
+  return 1;
+}
+
+int32_t RelinkLinageStandards(CorvaldCadEntity* record) {
+  Junction* junction = AsJunction(record);
+  if (!junction) return -1;
+  const JunctionStandard* standard = junction->Standard;
+  for (void* item = junction->Linage.Lines.Head; item; item = HeaderOf(item)->Next) {
+    auto* line = static_cast<Linage*>(item);
+    line->Junction = junction;
+    line->Arm = line->SubEntityID > 0 ? FindArmById(junction, line->SubEntityID) : nullptr;
+    line->Standard = nullptr;
+    if (!standard) continue;
+    for (void* e = standard->JunctionLinageStandard.Entries.Head; e; e = HeaderOf(e)->Next) {
+      auto* entry = static_cast<DesignStandard_Linage*>(e);
+      if (entry->ID == line->StandardID && entry->Type == line->Type && entry->SubType == line->SubType) {
+        line->Standard = entry;
+        break;
+      }
+    }
+  }
+  return 1;
+}

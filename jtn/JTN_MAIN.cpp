@@ -7,6 +7,7 @@
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_Junction.h"
+#include "jtn/JTN_Linage.h"
 #include "jtn/JTN_Standards.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
@@ -45,6 +46,20 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, NewJunctionStandardFile);
   STORE_SLOT(record, NewJunctionStandardGroup);
   STORE_SLOT(record, NewJunctionStandard);
+  STORE_SLOT(record, ReleaseJunctionStandardFileData);
+  STORE_SLOT(record, DropJunctionStandardGroup);
+  STORE_SLOT(record, DropJunctionStandard);
+  STORE_SLOT(record, ReleaseJunctionStandardData);
+  STORE_SLOT(record, ValidateJunctionStandard);
+  STORE_SLOT(record, ReplaceJunctionStandard);
+  STORE_SLOT(record, FindJunctionStandardFromGUID);
+  STORE_SLOT(record, GetRoundaboutStandardFullSource);
+  STORE_SLOT(record, GetRoundaboutStandardSourceDocument);
+  STORE_SLOT(record, FindRoundaboutStandard);
+  STORE_SLOT(record, RecalculateJunction);
+  STORE_SLOT(record, AddJunctionDesignVehicles);
+  STORE_SLOT(record, ValidateJunctionNewStandardDefaults);
+  STORE_SLOT(record, NewLinageStandard);
   STORE_SLOT(record, FindPositionInJunction);
   STORE_SLOT(record, JunctionCalculateVehiclePath);
   STORE_SLOT(record, FindVehiclePointInJunction);

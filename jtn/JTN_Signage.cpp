@@ -158,3 +158,68 @@ int32_t DropJunctionSignage(CorvaldCadEntity* record) {
   DropLocationList(&junction->Signage.Locations);
   return 1;
 }
+
+// ---------------------------------------------------------------------------
+// The sign-location standards of a junction standard
+
+namespace {
+
+void DropSignStandard(DesignStandard_Signage* sign) {
+  ReleaseText(&sign->Name);
+  ReleaseText(&sign->BlockName);
+  ReleaseMemory(sign, kSource, __LINE__);
+}
+
+void DropLocationStandard(DesignStandard_SignageLocation* location) {
+  for (void* item = location->Signs.Head; item;) {
+    void* next = HeaderOf(item)->Next;
+    DropSignStandard(static_cast<DesignStandard_Signage*>(item));
+    item = next;
+  }
+  ReleaseText(&location->Name);
+  ReleaseMemory(location, kSource, __LINE__);
+}
+
+}  // namespace
+
+int32_t DropSignageLocationStandardList(LinkedList* locations) {
+  if (!locations) return -1;
+  for (void* item = locations->Head; item;) {
+    void* next = HeaderOf(item)->Next;
+    DropLocationStandard(static_cast<DesignStandard_SignageLocation*>(item));
+    item = next;
+  }
+  *locations = LinkedList();
+  return 1;
+}
+
+int32_t CloneSignageStandard(DesignStandard_JunctionSignage* destination, const DesignStandard_JunctionSignage* source) {
+  if (!destination || !source || destination == source) return -1;
+  DropSignageLocationStandardList(&destination->Locations);
+  destination->Flags = source->Flags;
+  for (const void* item = source->Locations.Head; item; item = HeaderOf(item)->Next) {
+    auto* location = AllocateRecord<DesignStandard_SignageLocation>(kStructIdDesignStandardSignageLocation, kSource,
+                                                                    __LINE__);
+    if (!location) {
+      DropSignageLocationStandardList(&destination->Locations);
+      return -1;
+    }
+    CopyListStruct(location, item);
+    OwnText(&location->Name);
+    location->Signs = LinkedList();
+    AddToLList(location, &destination->Locations);
+    for (const void* s = static_cast<const DesignStandard_SignageLocation*>(item)->Signs.Head; s;
+         s = HeaderOf(s)->Next) {
+      auto* sign = AllocateRecord<DesignStandard_Signage>(kStructIdDesignStandardSignage, kSource, __LINE__);
+      if (!sign) {
+        DropSignageLocationStandardList(&destination->Locations);
+        return -1;
+      }
+      CopyListStruct(sign, s);
+      OwnText(&sign->Name);
+      OwnText(&sign->BlockName);
+      AddToLList(sign, &location->Signs);
+    }
+  }
+  return 1;
+}

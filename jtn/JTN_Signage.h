@@ -18,3 +18,16 @@
 //   empty).
 // - DropJunctionSignage (1420): frees every sign location of a junction; -1
 //   for anything but a junction.
+
+#include "JunctionStandards.h"
+
+// The sign-location standards of a junction standard:
+// - CloneSignageStandard (destination, source): frees the destination's
+//   locations, then copies the source's flags and locations with their
+//   signs, each owning its texts; 1, or -1 for a missing or the same record
+//   or no memory (the destination's list is then empty).
+// - DropSignageLocationStandardList: frees every location with its signs and
+//   empties the list; -1 for null.
+int32_t CloneSignageStandard(DesignStandard_JunctionSignage* destination,
+                             const DesignStandard_JunctionSignage* source);
+int32_t DropSignageLocationStandardList(LinkedList* locations);
