@@ -43,7 +43,8 @@ sPoint OnCircle(const sPoint& centre, double radius, double angle) {
 // The number of arc points for a sweep: one a degree, a fifth of that above
 // twenty degrees.
 int32_t ArcSteps(double sweep) {
-  const double degrees = std::fabs(sweep) * kRadiansToDegrees;
+  // Whole degrees, the rounding error of the sweep aside.
+  const double degrees = std::fabs(sweep) * kRadiansToDegrees + 1e-7;
   int32_t n = degrees < 100000 ? static_cast<int32_t>(degrees) : 100000;
   if (n > 20) n /= 5;
   return n;
@@ -349,12 +350,9 @@ void BuildSideRings(const IslandContext& context) {
   const bool footpath = GetRowPathDepth(row) != 0;
   OpenRing whole;
   OpenRing sided[2];
-  for (sided[0].Sided = sided[1].Sided = true; auto* vertex : [&] {
-         std::vector<ParkingVertexDetails*> list;
-         for (void* item = row->Vertices.Head; item; item = HeaderOf(item)->Next)
-           list.push_back(static_cast<ParkingVertexDetails*>(item));
-         return list;
-       }()) {
+  sided[0].Sided = sided[1].Sided = true;
+  for (void* item = row->Vertices.Head; item; item = HeaderOf(item)->Next) {
+    auto* vertex = static_cast<ParkingVertexDetails*>(item);
     if (vertex->Tangential) continue;
     const bool across = bothEnabled && !(footpath && (vertex->IslandData.Flags & kIslandSplitSides));
     if (across || whole.Ring.Polygon) {

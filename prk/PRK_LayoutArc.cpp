@@ -36,8 +36,10 @@ struct ArcFrame {
     return {Centre.x + radius * std::cos(a), Centre.y + radius * std::sin(a), 0};
   }
   double TangentAt(double progress) const { return AngleAt(progress) + Sense * kHalfPi; }
+  // Points a little before the start give small negative values.
   double ProgressOf(const sPoint& p) const {
-    return Sense * modAngle(std::atan2(p.y - Centre.y, p.x - Centre.x) - StartAngle);
+    const double progress = Sense * modAngle(std::atan2(p.y - Centre.y, p.x - Centre.x) - StartAngle);
+    return progress < -kHalfPi ? progress + kTwoPi : progress;
   }
 };
 
@@ -50,25 +52,6 @@ bool FrameOf(const ParkingVertexDetails* vertex, ArcFrame* frame) {
   frame->Sweep = std::fabs(ArcAngleFromBulge(vertex->Bulge));
   frame->StartAngle = std::atan2(vertex->Point.y - frame->Centre.y, vertex->Point.x - frame->Centre.x);
   return frame->Radius > 0 && std::isfinite(frame->Radius) && frame->Sweep > 0;
-}
-
-// The foot of the line through p in direction u on the circle: the
-// intersection nearest p. False when the line misses the circle.
-bool FootOnCircle(const ArcFrame& frame, const sPoint& p, double u, sPoint* foot) {
-  const double ux = std::cos(u);
-  const double uy = std::sin(u);
-  const double dx = p.x - frame.Centre.x;
-  const double dy = p.y - frame.Centre.y;
-  const double b = dx * ux + dy * uy;
-  const double c = dx * dx + dy * dy - frame.Radius * frame.Radius;
-  const double discriminant = b * b - c;
-  if (!(discriminant >= 0)) return false;
-  const double root = std::sqrt(discriminant);
-  const double t1 = -b - root;
-  const double t2 = -b + root;
-  const double t = std::fabs(t1) < std::fabs(t2) ? t1 : t2;
-  *foot = {p.x + t * ux, p.y + t * uy, 0};
-  return true;
 }
 
 // The angle turned along a circle of radius r by a chord.
@@ -207,25 +190,19 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       continue;
     }
     failures = 0;
-    // The side lines through the stepped points, at the bay angle to the
-    // local tangent, from their feet on the row.
+    // The side lines, at the bay angle to the tangent at their feet on the
+    // row. The arc is the same all round, so the feet step by the angles
+    // that the stepping line's chords give.
     SideLinePoints ends[2];
-    bool ok = true;
-    for (int32_t e = 0; e < 2 && ok; ++e) {
+    for (int32_t e = 0; e < 2; ++e) {
       const double at = position + (e == 0 ? at0 : at1);
-      const sPoint stepped = frame.PointAt(r, at);
+      const sPoint foot = frame.PointAt(frame.Radius, at);
       const double direction = modAngle(frame.TangentAt(at) + (side == 0 ? angle : -angle));
-      sPoint foot{};
-      ok = FootOnCircle(frame, stepped, direction, &foot);
-      if (!ok) break;
-      const sPoint start = centred ? sPoint{foot.x - lineLength / 2 * std::cos(direction),
-                                            foot.y - lineLength / 2 * std::sin(direction), 0}
-                                   : sPoint{foot.x + footpathAlong * std::cos(direction),
-                                            foot.y + footpathAlong * std::sin(direction), 0};
+      const double back = centred ? -lineLength / 2 : footpathAlong;
+      const sPoint start{foot.x + back * std::cos(direction), foot.y + back * std::sin(direction), 0};
       ends[e].Start = start;
       ends[e].End = {start.x + lineLength * std::cos(direction), start.y + lineLength * std::sin(direction), 0};
     }
-    if (!ok) break;
     // The bay belongs to the segment while all its corners lie between the
     // run's ends.
     bool fits = true;

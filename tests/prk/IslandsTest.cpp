@@ -74,9 +74,9 @@ TEST_F(IslandsTest, OnlyAVertexWithItsOwnIslandFlagGetsAHatchedIsland) {
 }
 
 TEST_F(IslandsTest, ABendIslandRunsOnAcrossASegmentWithoutBays) {
-  // 30 m east, 2 m on (too short for a bay), 30 m north; an island only at
+  // 30 m east, 2 m south (too short for a bay), 30 m east; an island only at
   // the first bend.
-  ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}, {32000000, 0, 0}, {32000000, 30000000, 0}});
+  ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}, {30000000, -2000000, 0}, {60000000, -2000000, 0}});
   VertexOf(row, 1)->IslandData.Flags = 0x53;
   RecalcParkingRow(row);
   EXPECT_TRUE(BaysOf(row, 0).size() > 10);

@@ -97,10 +97,11 @@ class LayoutTest : public DrawingTest {
     standard_ = PoolStandard();
     ASSERT_NE(standard_, nullptr);
   }
-  // A row of the default standard through the points (x, y pairs), right-hand
-  // traffic, without islands.
+  // A row of the default standard through the points, in micrometres
+  // (factor 1), right-hand traffic, without islands.
   ParkingRowDetails* Row(std::initializer_list<sPoint> points, bool side1 = false) {
     ParkingRowDetails* row = NewRow(standard_);
+    row->HostData.DBUToDUFactorDistance = 1;
     row->HostData.DrivingConvention = 1;
     row->Sides[1].Enabled = side1 ? 1 : 0;
     for (const sPoint& p : points) {
