@@ -405,6 +405,58 @@ TEST_F(RecalcTest, SidePointsAndBoxPointsFollowTheBay) {
   EXPECT_EQ(GetBaySidePoints(row, bay, 2, 0, 0, 0, &start, 0, &end), -1);
 }
 
+TEST_F(RecalcTest, SideValuesGiveTheFootpathDepthAndTheAisleOfTheTravel) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}}, true);
+  row->FootPathWidth = 2000000;
+  row->Sides[1].DirectionOfTravel = 1;
+  RecalcParkingRow(row);
+  struct Case {
+    int32_t side;
+    int32_t enabled;
+    double footpath;
+    double depth;
+    double aisle;
+  };
+  // Two sides share the footpath; side 0 travels both ways, side 1 one way.
+  for (const Case& c : {Case{0, 1, 1000000, 4800000, 6000000}, Case{1, 1, 1000000, 4800000, 5000000},
+                        Case{1, 0, 0, 0, 0}}) {
+    row->Sides[c.side].Enabled = c.enabled;
+    double footpath = -1;
+    double depth = -1;
+    double aisle = -1;
+    ASSERT_EQ(GetParkingRowSideValues(row, c.side, &footpath, &depth, &aisle), 1);
+    EXPECT_NEAR(footpath, c.footpath, 1e-6) << c.side << c.enabled;
+    EXPECT_NEAR(depth, c.depth, 1e-6) << c.side << c.enabled;
+    EXPECT_NEAR(aisle, c.aisle, 1e-6) << c.side << c.enabled;
+  }
+  EXPECT_EQ(GetParkingRowSideValues(row, 2, nullptr, nullptr, nullptr), -1);
+  // Angled bays give an aisle width along the row.
+  row->Sides[0].Angle = AddAngle(30000);
+  EXPECT_NEAR(ParkingSideAisleWidth(row, 0), 6000000 / std::sin(kPi / 6), 1e-6);
+}
+
+TEST_F(RecalcTest, CornerPointsLieOnTheSlantedCurbLine) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}});
+  row->Sides[0].StartCurbAngle = 60000;
+  RecalcParkingRow(row);
+  ParkingVertexDetails* first = VertexOf(row, 0);
+  double relative = 0;
+  EXPECT_NEAR(ParkingCornerLineAngle(row, first, 0, &relative, nullptr), kPi / 3, 1e-12);
+  EXPECT_NEAR(relative, kPi / 3, 1e-12);
+  sPoint inner{};
+  sPoint outer{};
+  ParkingInnerCornerPoint(row, first, 0, &inner);
+  ParkingOuterCornerPoint(row, first, 0, &outer);
+  EXPECT_NEAR(inner.x, 0, 1e-6);
+  EXPECT_NEAR(outer.y, 4800000, 1e-6);
+  EXPECT_NEAR(outer.x, 4800000 / std::tan(kPi / 3), 1e-6);
+  sPoint handle{};
+  ParkingCornerHandlePoints(row, first, 0, &handle, nullptr);
+  EXPECT_NEAR(handle.y, 4800000 * 4.0 / 3.0, 1e-6);
+  // The first bay starts where the slanted line leaves the bays' outer edge.
+  EXPECT_NEAR(NearX(BaysOf(row, 0).front()), outer.x, 1e-6);
+}
+
 // ---------------------------------------------------------------------------
 // Rows of an edited standard
 
