@@ -182,6 +182,26 @@ TEST_F(ArcLayoutTest, OverridesReachTheFirstBayOfAnArc) {
   EXPECT_EQ(bays[1]->BayType, standard_->DefaultBayType);
 }
 
+TEST_F(ArcLayoutTest, CentredBaysOnAnArcSpanTheRowLine) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}}, true);
+  VertexOf(row, 0)->Bulge = 1;
+  row->BayInterlockMode = 3;
+  RecalcParkingRow(row);
+  const std::vector<ParkingBayDetails*> bays = Records<ParkingBayDetails>(row->Bays);
+  ASSERT_GT(bays.size(), 10u);
+  for (const ParkingBayDetails* bay : bays) {
+    EXPECT_EQ(ParkingBaySide(bay), 0);
+    for (const ParkingBaySideLine& line : bay->SideLines) {
+      // Half the bay's length each side of the row arc.
+      const sPoint end = EndOf(line);
+      const double from = Distance2D(&line.Point, &kCentre);
+      const double to = Distance2D(&end, &kCentre);
+      EXPECT_NEAR(std::fabs(from - kRadius), 2400000, 1e-3);
+      EXPECT_NEAR(from + to, 2 * kRadius, 1e-3);
+    }
+  }
+}
+
 TEST(ArcBayChordTest, TheChordSpacesAngledSideLinesByTheWidth) {
   struct Case {
     double width;
