@@ -24,11 +24,17 @@
 //     driven along it by the follow drive, as paths of the drawing with its
 //     default report, saved by the host's database;
 //   - the drawing {documents}\Pathora\road.dxf: the same road line alone,
-//     for a user to drive along with the console's follow command.
+//     for a user to drive along with the console's follow command;
+//   - the drawing {documents}\Pathora\parking.dxf: the default parking
+//     standard in the drawing's pool and two rows of it laid out by the
+//     engine, in metres: row A 60 m east from (0,0) with end islands and bays
+//     on both sides, row B 30 m east from (0,-40) and then a quarter circle
+//     of 25 m radius turning left.
 // The engine that writes them runs under a scratch root of its own, so that
 // ROOT holds nothing else, and on a fixed clock, locale and source of
 // random bytes, so that a second run writes the same bytes.
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -61,6 +67,7 @@
 #include "pbb/PBB_AirportStand.h"
 #include "pbb/PBB_Kinematics.h"
 #include "pbb/PBB_Library.h"
+#include "prk/PRK_ParkingRow.h"
 #include "platform/text.h"
 #include "VehicleSelection.h"
 
@@ -378,6 +385,53 @@ bool WriteStandDrawing(const BoardingBridgeDefinition* bridge, const fs::path& f
   return ok;
 }
 
+// Writes the example parking drawing (see the head of this file); true when
+// all went.
+bool WriteParkingDrawing(const fs::path& file) {
+  RegisterDbxClasses();
+  bool ok = false;
+  {
+    KvDbDatabase database(true);
+    kovex::SetWorkingDatabase(&database);
+    DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
+    ParkingLayoutStandard* standard =
+        settings && settings->ParkingStandardPool
+            ? NewParkingLayoutStandard(settings->ParkingStandardPool, nullptr, settings, nullptr)
+            : nullptr;
+    ok = standard != nullptr;
+    struct ExampleRow {
+      const char16_t* Title;
+      std::vector<sPoint> Points;
+      std::vector<double> Bulges;
+    };
+    const ExampleRow rows[] = {
+        {u"Row A", {{0, 0, 0}, {60, 0, 0}}, {0, 0}},
+        {u"Row B", {{0, -40, 0}, {30, -40, 0}, {55, -15, 0}}, {0, std::tan(kHalfPi / 4), 0}},
+    };
+    for (const ExampleRow& example : rows) {
+      ParkingRowDetails* row = nullptr;
+      ok = ok && CreateParkingRow(0, settings, &row) == 1 && AssignParkingRowStandard(row, standard) == 1;
+      if (!ok) break;
+      CopyTosChar(__FILE__, __LINE__, &row->HostData.Title, example.Title);
+      row->HostData.DBUToDUFactorDistance = 1e-6;  // metres
+      row->HostData.DrivingConvention = 1;
+      for (size_t i = 0; i < example.Points.size() && ok; ++i) {
+        ParkingVertexDetails* vertex = CreateParkingVertexDetails(row);
+        ok = vertex != nullptr;
+        if (vertex) {
+          vertex->Point = example.Points[i];
+          vertex->Bulge = example.Bulges[i];
+        }
+      }
+      ok = ok && RecalcParkingRow(row) == 1 && CallService<slot::SaveCorvaldCadEntityToDrawing>(row) == 1;
+    }
+    ok = ok && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
+    kovex::SetWorkingDatabase(nullptr);
+  }
+  UnregisterDbxClasses();
+  return ok;
+}
+
 // Writes the drawing of the road line alone; true when it went.
 bool WriteRoadDrawing(const fs::path& file) {
   KvDbDatabase database(true);
@@ -463,6 +517,7 @@ int main(int argc, char** argv) {
   bool ok = InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails) == 1;
   ok = ok && WriteDataFiles(settingsFolder, libraryFolder, drawingFolder / "swept-path.dxf");
   ok = WriteRoadDrawing(drawingFolder / "road.dxf") && ok;
+  ok = ok && WriteParkingDrawing(drawingFolder / "parking.dxf");
   ShutDown();
   platform::InstallServices(nullptr);
   fs::remove_all(scratch, ec);

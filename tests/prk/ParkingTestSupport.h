@@ -12,6 +12,7 @@
 #include "EngineFixture.h"
 #include "Parking.h"
 #include "prk/PRK_ParkingRow.h"
+#include "prk/PRK_Recalc.h"
 #include "Slots.h"
 
 namespace parking_test {
@@ -61,6 +62,74 @@ class DrawingTest : public testing_support::EngineTest {
 
   int owner_ = 0;
   DrawingSettings* settings_ = nullptr;
+};
+
+// Status texts shown by the engine, and the row whose bay-count flag the
+// dialog refresh looks at.
+inline std::vector<std::u16string>& StatusTexts() {
+  static std::vector<std::u16string> texts;
+  return texts;
+}
+inline int32_t RecordStatus(int32_t, const char16_t* text) {
+  StatusTexts().push_back(text ? text : u"");
+  return 1;
+}
+// The row being recalculated, to check that the dialog is refreshed while
+// its bay counts are reported.
+inline ParkingRowDetails* watchedRow = nullptr;
+inline int32_t reportingSeen = 0;
+inline int32_t WatchDialog(DrawingSettings*) {
+  if (watchedRow) reportingSeen = watchedRow->ReportingBayCounts;
+  return 1;
+}
+
+// A drawing with the default standard in its pool, its status texts and
+// bay-count dialog recorded, and rows laid out along given points.
+class LayoutTest : public DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    StatusTexts().clear();
+    watchedRow = nullptr;
+    reportingSeen = 0;
+    StoreSlot<slot::DisplayCADStatus>(Settings, RecordStatus);
+    StoreSlot<slot::UpdateParkingBayCountReportDialog>(Settings, WatchDialog);
+    standard_ = PoolStandard();
+    ASSERT_NE(standard_, nullptr);
+  }
+  // A row of the default standard through the points, in micrometres
+  // (factor 1), right-hand traffic, without islands.
+  ParkingRowDetails* Row(std::initializer_list<sPoint> points, bool side1 = false) {
+    ParkingRowDetails* row = NewRow(standard_);
+    row->HostData.DBUToDUFactorDistance = 1;
+    row->HostData.DrivingConvention = 1;
+    row->Sides[1].Enabled = side1 ? 1 : 0;
+    for (const sPoint& p : points) {
+      ParkingVertexDetails* vertex = CreateParkingVertexDetails(row);
+      vertex->Point = p;
+      vertex->IslandData.Flags &= ~kIslandAtVertex;
+    }
+    return row;
+  }
+  static ParkingVertexDetails* VertexOf(ParkingRowDetails* row, size_t index) {
+    return Records<ParkingVertexDetails>(row->Vertices).at(index);
+  }
+  ParkingLayoutStandardValidAngle* AddAngle(int32_t thousandths) {
+    auto* angle = NewParkingLayoutStandardValidAngle(standard_, nullptr);
+    angle->Angle = thousandths;
+    return angle;
+  }
+  static std::vector<ParkingBayDetails*> BaysOf(ParkingRowDetails* row, int32_t side) {
+    std::vector<ParkingBayDetails*> bays;
+    for (ParkingBayDetails* bay : Records<ParkingBayDetails>(row->Bays))
+      if (ParkingBaySide(bay) == side) bays.push_back(bay);
+    return bays;
+  }
+  // The x of a bay's corners along an east-running row.
+  static double NearX(const ParkingBayDetails* bay) { return bay->SideLines[0].Point.x; }
+  static double FarX(const ParkingBayDetails* bay) { return bay->SideLines[1].Point.x; }
+
+  ParkingLayoutStandard* standard_ = nullptr;
 };
 
 }  // namespace parking_test

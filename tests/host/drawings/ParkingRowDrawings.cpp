@@ -9,6 +9,12 @@
 //   host_parking_row_drawings compare ROOT A B       exit 0 when both drawings
 //                                                     hold one row with the
 //                                                     same record; prints it
+//   host_parking_row_drawings laid-out ROOT DRAWING  exit 0 when every row of
+//                                                     the drawing holds the
+//                                                     bays, numbers and
+//                                                     polygons that the engine
+//                                                     computes for it now;
+//                                                     prints a line a row
 //
 // ROOT is the folder the engine's known folders lie under. DRAWING, A and B
 // are DXF or KVXD files (told by their extension when written).
@@ -28,6 +34,7 @@
 #include "Parking.h"
 #include "platform/text.h"
 #include "prk/PRK_ParkingRow.h"
+#include "Slots.h"
 
 namespace {
 
@@ -168,10 +175,84 @@ std::string RowRecordText(const std::u16string& file) {
   return rows == 1 ? text : std::string();
 }
 
+std::string Fixed(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+// The calculated content of a row: its bays with their numbers and side
+// lines, and its polygons with their points, to 0.1 mm.
+std::string CalculatedText(const ParkingRowDetails* row) {
+  std::string text;
+  for (void* item = row->Bays.Head; item; item = HeaderOf(item)->Next) {
+    const auto* bay = static_cast<const ParkingBayDetails*>(item);
+    text += "bay " + std::to_string(bay->Number) + " " + std::to_string(bay->VertexBayNumber) + " " +
+            std::to_string(bay->Side ? bay->Side->SideDetailsID : -1);
+    for (const ParkingBaySideLine& line : bay->SideLines)
+      text += " " + Fixed(line.Point.x) + "," + Fixed(line.Point.y) + " " + Fixed(line.Length) + " " +
+              std::to_string(line.SafetyZoneShaired);
+    text += "\n";
+  }
+  for (void* item = row->Polygons.Head; item; item = HeaderOf(item)->Next) {
+    const auto* polygon = static_cast<const ParkingPolygonDetails*>(item);
+    text += "polygon " + std::to_string(polygon->Flags);
+    for (void* v = polygon->Vertices.Head; v; v = HeaderOf(v)->Next) {
+      const sPoint& p = static_cast<const ParkingPolygonVertex*>(v)->Point;
+      text += " " + Fixed(p.x) + "," + Fixed(p.y);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// Checks every row of the drawing against a recalculation of it; prints
+// "TITLE: N bays, side 0 A-B, side 1 C-D, P polygons" for each row.
+bool LaidOut(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return false;
+  kovex::SetWorkingDatabase(&database);
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
+  bool ok = true;
+  int32_t rows = 0;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaParkingData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForWrite) != Kv::eOk) continue;
+    auto* row = reinterpret_cast<ParkingRowDetails*>(entity->CoreRecord);
+    if (row) {
+      ++rows;
+      const std::string filed = CalculatedText(row);
+      RecalcParkingRow(row);
+      const std::string computed = CalculatedText(row);
+      int32_t bays = 0;
+      int32_t first[2] = {0, 0};
+      int32_t last[2] = {0, 0};
+      for (void* item = row->Bays.Head; item; item = HeaderOf(item)->Next, ++bays) {
+        const auto* bay = static_cast<const ParkingBayDetails*>(item);
+        const int32_t side = bay->Side ? bay->Side->SideDetailsID : 0;
+        if (first[side] == 0) first[side] = bay->Number;
+        last[side] = bay->Number;
+      }
+      std::printf("%s: %d bays, side 0 %d-%d, side 1 %d-%d, %d polygons\n",
+                  Utf16ToUtf8(sCharPtr(row->HostData.Title)).c_str(), bays, first[0], last[0], first[1], last[1],
+                  CountLListElements(&row->Polygons));
+      if (filed.empty() || filed != computed) {
+        std::printf("filed:\n%s\ncomputed:\n%s\n", filed.c_str(), computed.c_str());
+        ok = false;
+      }
+    }
+    entity->close();
+  }
+  model->close();
+  kovex::SetWorkingDatabase(nullptr);
+  return ok && rows > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Fail("usage: write ROOT DRAWING | compare ROOT A B");
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | compare ROOT A B | laid-out ROOT DRAWING");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
   if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
@@ -179,6 +260,8 @@ int main(int argc, char** argv) {
   int result = 0;
   if (mode == "write") {
     if (!Write(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "laid-out") {
+    if (!LaidOut(Utf8ToUtf16(argv[3]))) result = Fail("the rows are not as the engine lays them out");
   } else if (mode == "compare" && argc >= 5) {
     const std::string a = RowRecordText(Utf8ToUtf16(argv[3]));
     const std::string b = RowRecordText(Utf8ToUtf16(argv[4]));

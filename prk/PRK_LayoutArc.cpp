@@ -1,0 +1,257 @@
+// Bays on curved row segments. Along an arc the side lines of the bays
+// stand at the bay angle to the local tangent; a bay is stepped along the
+// offset arc where it is narrowest, so that it has its full width there and
+// more at its other end.
+#include <algorithm>
+#include <cmath>
+
+#include "clay/CLAY_Units.h"
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_Segments.h"
+#include "dwg/DWG_Vectors.h"
+#include "lib_geom.h"
+#include "prk/PRK_ArcChord.h"
+#include "prk/PRK_Layout.h"
+#include "prk/PRK_Recalc.h"
+#include "Slots.h"
+
+namespace {
+
+constexpr double kSquareTolerance = 1e-6;
+// A run ends after more failed steps in a row than this.
+constexpr int32_t kMaxFailedSteps = 3;
+
+// The circle of a bulged segment and how to walk along it: progress is the
+// angle turned from the segment's start, positive in the direction of the
+// row.
+struct ArcFrame {
+  sPoint Centre{};
+  double Radius = 0;
+  double StartAngle = 0;  // of the start point seen from the centre
+  double Sweep = 0;       // unsigned
+  double Sense = 1;       // +1 counter-clockwise
+  double AngleAt(double progress) const { return StartAngle + Sense * progress; }
+  sPoint PointAt(double radius, double progress) const {
+    const double a = AngleAt(progress);
+    return {Centre.x + radius * std::cos(a), Centre.y + radius * std::sin(a), 0};
+  }
+  double TangentAt(double progress) const { return AngleAt(progress) + Sense * kHalfPi; }
+  // Points a little before the start give small negative values.
+  double ProgressOf(const sPoint& p) const {
+    const double progress = Sense * modAngle(std::atan2(p.y - Centre.y, p.x - Centre.x) - StartAngle);
+    return progress < -kHalfPi ? progress + kTwoPi : progress;
+  }
+};
+
+bool FrameOf(const ParkingVertexDetails* vertex, ArcFrame* frame) {
+  const ParkingVertexDetails* next = NextParkingVertex(vertex);
+  if (!next || vertex->Bulge == 0) return false;
+  if (!BulgeArcCentre(&vertex->Point, &next->Point, vertex->Bulge, &frame->Centre)) return false;
+  frame->Radius = Distance2D(&frame->Centre, &vertex->Point);
+  frame->Sense = vertex->Bulge > 0 ? 1.0 : -1.0;
+  frame->Sweep = std::fabs(ArcAngleFromBulge(vertex->Bulge));
+  frame->StartAngle = std::atan2(vertex->Point.y - frame->Centre.y, vertex->Point.x - frame->Centre.x);
+  return frame->Radius > 0 && std::isfinite(frame->Radius) && frame->Sweep > 0;
+}
+
+// The angle turned along a circle of radius r by a chord.
+double ChordAngle(double chord, double r) {
+  const double half = chord / (2 * r);
+  if (!(half >= 0) || half > 1) return std::nan("");
+  return 2 * std::asin(half);
+}
+
+struct SideLinePoints {
+  sPoint Start{};
+  sPoint End{};
+};
+
+}  // namespace
+
+bool IsSmoothParkingVertex(const ParkingVertexDetails* vertex, double* previousChord, double* nextChord) {
+  if (previousChord) *previousChord = 0;
+  if (nextChord) *nextChord = 0;
+  const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
+  const ParkingVertexDetails* next = NextParkingVertex(vertex);
+  if (previous && previousChord) *previousChord = Distance2D(&previous->Point, &vertex->Point);
+  if (next && nextChord) *nextChord = Distance2D(&vertex->Point, &next->Point);
+  if (!previous || !next) return false;
+  return PolylineVertexJoinTangentialSPoint(&previous->Point, &vertex->Point, &next->Point, previous->Bulge,
+                                            vertex->Bulge);
+}
+
+int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex, int32_t sideSelector,
+                            int32_t aligned) {
+  if (!row || !vertex) return 0;
+  const int32_t side = sideSelector == 1 ? 0 : 1;
+  const ParkingSideDetails& details = row->Sides[side];
+  if (!details.Enabled) return 0;
+  ParkingVertexDetails* next = NextParkingVertex(vertex);
+  if (!next) return 0;
+  // A straight segment that continues a curve smoothly takes its bays as
+  // any straight does.
+  if (vertex->Bulge == 0) {
+    int32_t made = 0;
+    LayoutSideBaysOnStraight(row, side, vertex, &made);
+    return made;
+  }
+  ArcFrame frame;
+  if (!FrameOf(vertex, &frame)) return 0;
+  const bool centred = GetParkingRowLayoutMode(row) == kParkingModeCentred;
+
+  // The bay angle to the tangent, the side's own lean (the straights' rule),
+  // or square in an aligned row and for angles of a whole turn.
+  const double storedDegrees = details.Angle ? details.Angle->Angle / 1000.0 : 90.0;
+  double offset = details.BayDirectionOffset;
+  const bool wholeTurn = std::fmod(storedDegrees, 360.0) == 0 && storedDegrees != 0;
+  const bool angledSide = std::fabs(std::fabs(offset) - kHalfPi) > kSquareTolerance;
+  if (wholeTurn || storedDegrees == 0 || (aligned && angledSide)) offset = side == 0 ? kHalfPi : -kHalfPi;
+  const double angle = std::fabs(offset);
+  const bool angled = std::fabs(angle - kHalfPi) > kSquareTolerance;
+
+  ParkingBayValues first;
+  GetParkingBayValues(row, side, 0, 0, &first);
+  const double depth = angled ? std::fabs(first.Length * std::sin(angle)) + std::fabs(first.Width * std::cos(angle))
+                              : first.Length;
+  const double sine = angled ? std::sin(angle) : 1.0;
+  const double lineLength = depth / sine;
+  const double footpath = centred ? 0 : GetRowPathDepth(row);
+  const double footpathAlong = std::fabs(footpath / std::cos(kHalfPi - angle));
+
+  // The side toward the centre has its narrow end at its outer edge; the
+  // other side at the row.
+  const bool inside = (side == 0) == (frame.Sense > 0);
+  double marking = 0;
+  if (!centred) {
+    const auto* firstBay = static_cast<ParkingBayDetails*>(row->Bays.Head);
+    const ParkingLayoutStandardBayType* type = firstBay ? firstBay->BayType : row->Sides[0].BayType;
+    if (type && type->BayMarking) marking = StdValue(type->BayMarking->SidelineOffset, ParkingRowFactor(row));
+  }
+  double lines[2];
+  if (centred) {
+    lines[0] = frame.Radius - (inside ? 1 : -1) * depth / 2;
+    lines[1] = frame.Radius + (inside ? 1 : -1) * depth / 2;
+  } else if (inside) {
+    lines[0] = frame.Radius - (footpath + depth);
+    lines[1] = frame.Radius - (footpath + marking);
+  } else {
+    lines[0] = frame.Radius + footpath + marking;
+    lines[1] = frame.Radius + footpath + depth;
+  }
+
+  const double length = GetParkingSegmentLength(vertex);
+  const double runStart = ParkingSegmentStartClearance(row, side, vertex) / frame.Radius;
+  const double runEnd = (length - ParkingSegmentEndClearance(row, side, next)) / frame.Radius;
+  const double slack = ParkingTolerance(row) / frame.Radius;
+  const bool continuesSmoothly = IsSmoothParkingVertex(vertex, nullptr, nullptr);
+
+  double position = runStart;
+  int32_t made = 0;
+  int32_t failures = 0;
+  int32_t line = 0;
+  bool previousShared = false;
+  ParkingBayDetails* lastBay = nullptr;
+  for (int32_t k = 1; made < kMaxParkingBaysPerRun;) {
+    ParkingBayValues values;
+    GetParkingBayValues(row, side, vertex->Number, k, &values);
+    if (values.Width < ParkingTolerance(row)) break;
+    double before = values.FirstZoneWidth;
+    double after = values.SecondZoneWidth;
+    int32_t shared0 = 0;
+    int32_t shared1 = 0;
+    if (values.SharedZone) {
+      if (previousShared || (k == 1 && continuesSmoothly)) {
+        before /= 2;
+        shared0 = previousShared ? 1 : 0;
+      }
+      ParkingBayValues following;
+      GetParkingBayValues(row, side, vertex->Number, k + 1, &following);
+      if (following.SharedZone) {
+        after /= 2;
+        shared1 = 1;
+      }
+      if (before < 1e-6) before = after;
+      if (after < 1e-6) after = before;
+    }
+    // Where the side lines and the next bay start along the stepping line.
+    const double r = lines[line];
+    auto step = [&](double chord) {
+      if (chord <= 0) return 0.0;
+      double arcChord = chord;
+      if (angled) arcChord = ArcBayChord(chord, r, frame.Radius, angle, frame.Sense, nullptr);
+      return ChordAngle(arcChord, r);
+    };
+    const double at0 = step(before);
+    const double at1 = step(before + values.Width);
+    const double advance = step(before + values.Width + after);
+    if (!std::isfinite(at0) || !std::isfinite(at1) || !std::isfinite(advance) || advance <= 0 || r <= 0) {
+      if (++failures > kMaxFailedSteps) break;
+      line ^= 1;
+      continue;
+    }
+    failures = 0;
+    // The side lines, at the bay angle to the tangent at their feet on the
+    // row. The arc is the same all round, so the feet step by the angles
+    // that the stepping line's chords give.
+    SideLinePoints ends[2];
+    for (int32_t e = 0; e < 2; ++e) {
+      const double at = position + (e == 0 ? at0 : at1);
+      const sPoint foot = frame.PointAt(frame.Radius, at);
+      const double direction = modAngle(frame.TangentAt(at) + (side == 0 ? angle : -angle));
+      const double back = centred ? -lineLength / 2 : footpathAlong;
+      const sPoint start{foot.x + back * std::cos(direction), foot.y + back * std::sin(direction), 0};
+      ends[e].Start = start;
+      ends[e].End = {start.x + lineLength * std::cos(direction), start.y + lineLength * std::sin(direction), 0};
+    }
+    // The bay belongs to the segment while all its corners lie between the
+    // run's ends.
+    bool fits = true;
+    for (const SideLinePoints& end : ends)
+      for (const sPoint* p : {&end.Start, &end.End}) {
+        const double progress = frame.ProgressOf(*p);
+        fits = fits && progress >= runStart - slack && progress <= runEnd + slack;
+      }
+    if (!fits) break;
+    ParkingBayDetails* bay = CreateParkingBayDetails(row);
+    if (!bay) break;
+    bay->Vertex = vertex;
+    bay->Side = &row->Sides[side];
+    bay->BayType = values.BayType;
+    bay->BayTypeID = values.BayType ? values.BayType->ID : 0;
+    bay->VertexBayNumber = k;
+    bay->SafetyZoneDepth = values.ZoneDepth;
+    for (int32_t e = 0; e < 2; ++e) {
+      ParkingBaySideLine& sideLine = bay->SideLines[e];
+      sideLine.Point = ends[e].Start;
+      sideLine.Length = Distance2D(&ends[e].Start, &ends[e].End);
+      sideLine.Angle = LineAngle(&ends[e].Start, &ends[e].End);
+    }
+    bay->SideLines[0].SafetyZoneCurbWidth = before;
+    bay->SideLines[0].SafetyZoneShaired = shared0;
+    bay->SideLines[1].SafetyZoneCurbWidth = after;
+    bay->SideLines[1].SafetyZoneShaired = shared1;
+    lastBay = bay;
+    previousShared = values.SharedZone != 0;
+    position += advance;
+    ++made;
+    ++k;
+  }
+  if (lastBay && !IsSmoothParkingVertex(next, nullptr, nullptr)) lastBay->SideLines[1].SafetyZoneShaired = 0;
+  return made;
+}
+
+int32_t LayoutBaysOnCurvedSegment(ParkingRowDetails* row, ParkingVertexDetails* vertex) {
+  if (!row || !vertex) return 0;
+  const int32_t aligned = row->Sides[0].Enabled && row->Sides[1].Enabled ? 1 : 0;
+  return LayoutBaysOnArcSide(row, vertex, 1, aligned) + LayoutBaysOnArcSide(row, vertex, 0, aligned);
+}
+
+int32_t LayoutSideBaysOnArc(ParkingRowDetails* row, ParkingVertexDetails* vertex) {
+  if (!row || !vertex) return 0;
+  return LayoutBaysOnArcSide(row, vertex, 1, 0) + LayoutBaysOnArcSide(row, vertex, 0, 0);
+}
+
+int32_t LayoutCentredBaysOnArc(ParkingRowDetails* row, ParkingVertexDetails* vertex) {
+  if (GetParkingRowLayoutMode(row) != kParkingModeCentred) return 0;
+  return LayoutBaysOnArcSide(row, vertex, 1, 0);
+}

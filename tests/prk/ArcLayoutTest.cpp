@@ -1,0 +1,241 @@
+// Bays on curved row segments: square to the arc, inside the run, one zone
+// shared between neighbours, the lean of angled bays kept across a bend,
+// and arcs that take no bay.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "lib_geom.h"
+#include "ParkingTestSupport.h"
+#include "prk/PRK_ArcChord.h"
+#include "prk/PRK_Layout.h"
+
+namespace {
+
+using parking_test::Records;
+
+class ArcLayoutTest : public parking_test::LayoutTest {
+ protected:
+  // Progress (radians turned from the start) of a point about the centre of
+  // a counter-clockwise arc that starts at angle `start`.
+  static double Progress(const sPoint& p, const sPoint& centre, double start) {
+    double a = std::atan2(p.y - centre.y, p.x - centre.x) - start;
+    while (a < -1e-9) a += 2 * kPi;
+    return a;
+  }
+  static sPoint EndOf(const ParkingBaySideLine& line) {
+    return {line.Point.x + line.Length * std::cos(line.Angle), line.Point.y + line.Length * std::sin(line.Angle), 0};
+  }
+};
+
+// A half circle of 20 m radius from (0,0) to (40 m,0), turning
+// counter-clockwise about (20 m,0) through (20 m,-20 m).
+constexpr double kRadius = 20000000;
+const sPoint kCentre{kRadius, 0, 0};
+
+TEST_F(ArcLayoutTest, SquareBaysStandSquareToTheArcWithinTheRun) {
+  // Bay markings on the side lines themselves, so that the outside side's
+  // narrow end is the row.
+  standard_->DefaultBayType->BayMarking->SidelineOffset = 0;
+  ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}}, true);
+  VertexOf(row, 0)->Bulge = 1;
+  ASSERT_EQ(RecalcParkingRow(row), 1);
+  for (int32_t side = 0; side < 2; ++side) {
+    const std::vector<ParkingBayDetails*> bays = BaysOf(row, side);
+    ASSERT_GT(bays.size(), 10u) << side;
+    double previousEnd = -1;
+    for (size_t i = 0; i < bays.size(); ++i) {
+      const ParkingBayDetails* bay = bays[i];
+      EXPECT_EQ(bay->VertexBayNumber, static_cast<int32_t>(i + 1));
+      double progress[2][2];
+      for (int32_t e = 0; e < 2; ++e) {
+        const ParkingBaySideLine& line = bay->SideLines[e];
+        const double tangent = std::atan2(line.Point.y - kCentre.y, line.Point.x - kCentre.x) + kPi / 2;
+        EXPECT_NEAR(std::fabs(modAngle(line.Angle - tangent)), kPi / 2, 1e-6) << side << " " << i;
+        EXPECT_NEAR(Distance2D(&line.Point, &kCentre), kRadius, 1e-3);
+        EXPECT_NEAR(line.Length, 4800000, 1e-3);
+        progress[e][0] = Progress(line.Point, kCentre, kPi);
+        progress[e][1] = Progress(EndOf(line), kCentre, kPi);
+        for (double p : progress[e]) {
+          EXPECT_GE(p, -1e-9);
+          EXPECT_LE(p, kPi + 1e-9);
+        }
+      }
+      // In order along the arc, and apart from the bay before.
+      EXPECT_LT(progress[0][0], progress[1][0]);
+      EXPECT_GE(progress[0][0], previousEnd - 1e-12) << side << " " << i;
+      previousEnd = progress[1][0];
+    }
+    // The inside side has its full width at its narrow, outer end; the
+    // outside side at the row.
+    const ParkingBayDetails* bay = bays[3];
+    const sPoint a = side == 0 ? EndOf(bay->SideLines[0]) : bay->SideLines[0].Point;
+    const sPoint b = side == 0 ? EndOf(bay->SideLines[1]) : bay->SideLines[1].Point;
+    EXPECT_GE(Distance2D(&a, &b), 2400000 - 1) << side;
+    EXPECT_LT(Distance2D(&a, &b), 2400000 + 600000) << side;
+  }
+}
+
+TEST_F(ArcLayoutTest, AngledBaysComeOutSquareInAlignedRowsAndForWholeTurns) {
+  struct Case {
+    const char* name;
+    int32_t angle;
+    int32_t interlock;
+    bool bothSides;
+  };
+  for (const Case& c : {Case{"45 aligned", 45000, 1, true}, Case{"0", 0, 0, false}, Case{"360", 360000, 0, false}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}}, c.bothSides);
+    VertexOf(row, 0)->Bulge = 1;
+    row->BayInterlockMode = c.interlock;
+    ParkingLayoutStandardValidAngle* angle = AddAngle(c.angle);
+    row->Sides[0].Angle = row->Sides[1].Angle = angle;
+    RecalcParkingRow(row);
+    const std::vector<ParkingBayDetails*> bays = Records<ParkingBayDetails>(row->Bays);
+    ASSERT_FALSE(bays.empty()) << c.name;
+    for (const ParkingBayDetails* bay : bays) {
+      const ParkingBaySideLine& line = bay->SideLines[1];
+      const double radial = std::atan2(line.Point.y - kCentre.y, line.Point.x - kCentre.x);
+      EXPECT_NEAR(std::fabs(std::sin(line.Angle - radial)), 0, 1e-6) << c.name;
+    }
+    DropParkingRow(&row);
+  }
+}
+
+TEST_F(ArcLayoutTest, AngledBaysLeanAlikeOnAStraightAndTheArcAfterIt) {
+  // 20 m east, then a quarter circle of 20 m radius turning left.
+  ParkingRowDetails* row = Row({{0, 0, 0}, {kRadius, 0, 0}, {2 * kRadius, kRadius, 0}});
+  VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+  row->Sides[0].Angle = AddAngle(45000);
+  row->Sides[0].DirectionOfTravel = 2;
+  RecalcParkingRow(row);
+  const sPoint centre{kRadius, kRadius, 0};
+  int32_t onStraight = 0;
+  int32_t onArc = 0;
+  for (const ParkingBayDetails* bay : BaysOf(row, 0)) {
+    for (const ParkingBaySideLine& line : bay->SideLines) {
+      double direction = 0;
+      if (bay->Vertex == VertexOf(row, 1))
+        direction = std::atan2(line.Point.y - centre.y, line.Point.x - centre.x) + kPi / 2;
+      // Flowing against the row, the bays lean forwards along it.
+      EXPECT_NEAR(modAngle(line.Angle - direction), kPi / 4, 1e-6);
+    }
+    ++(bay->Vertex == VertexOf(row, 1) ? onArc : onStraight);
+  }
+  EXPECT_GT(onStraight, 0);
+  EXPECT_GT(onArc, 0);
+}
+
+TEST_F(ArcLayoutTest, SharingBaysOnAnArcEachGiveHalfTheirZone) {
+  ParkingLayoutStandardSafetyZone* zone = standard_->DefaultBayType->SafetyZone;
+  zone->Flags |= kSafetyZoneShared;
+  zone->PassangerSafetyZoneWidth = 500000;
+  zone->DriverSafetyZoneWidth = 600000;
+  ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}});
+  VertexOf(row, 0)->Bulge = 1;
+  RecalcParkingRow(row);
+  const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+  ASSERT_GT(bays.size(), 3u);
+  // The first bay keeps its whole zone before it; between two bays each
+  // gives half of its zone.
+  EXPECT_NEAR(bays[0]->SideLines[0].SafetyZoneCurbWidth, 500000, 1e-6);
+  EXPECT_EQ(bays[0]->SideLines[0].SafetyZoneShaired, 0);
+  EXPECT_NEAR(bays[0]->SideLines[1].SafetyZoneCurbWidth, 300000, 1e-6);
+  EXPECT_EQ(bays[0]->SideLines[1].SafetyZoneShaired, 1);
+  EXPECT_NEAR(bays[1]->SideLines[0].SafetyZoneCurbWidth, 250000, 1e-6);
+  EXPECT_EQ(bays[1]->SideLines[0].SafetyZoneShaired, 1);
+  // The last bay of the run shares with nothing after it.
+  EXPECT_EQ(bays.back()->SideLines[1].SafetyZoneShaired, 0);
+}
+
+TEST_F(ArcLayoutTest, AnArcWithoutBaysLeavesTheRestOfTheRowLaidOut) {
+  // A half circle of 0.5 m radius, too tight for any bay, then 30 m north.
+  ParkingRowDetails* row = Row({{0, 0, 0}, {1000000, 0, 0}, {1000000, 30000000, 0}});
+  VertexOf(row, 0)->Bulge = 1;
+  RecalcParkingRow(row);
+  const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+  ASSERT_EQ(bays.size(), 12u);
+  for (const ParkingBayDetails* bay : bays) EXPECT_EQ(bay->Vertex, VertexOf(row, 1));
+  // The curve routine's failure is still reported.
+  while (auto* bay = static_cast<ParkingBayDetails*>(row->Bays.Head)) DropParkingBayDetails(&bay);
+  EXPECT_EQ(PlaceParkingRowBays(row), -1);
+  EXPECT_EQ(BaysOf(row, 0).size(), 12u);
+  EXPECT_EQ(LayoutBaysOnArcSide(row, VertexOf(row, 0), 1, 0), 0);
+}
+
+TEST_F(ArcLayoutTest, OverridesReachTheFirstBayOfAnArc) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}});
+  VertexOf(row, 0)->Bulge = 1;
+  auto* special = CreateParkingSpecialBayDetails(row);
+  auto* wide = NewParkingLayoutStandardBayType(standard_, standard_->DefaultBayType);
+  special->BayType = wide;
+  special->VertexNumber = 1;
+  special->BayNumber = 1;
+  special->BayCount = 1;
+  special->Side = 0;
+  RecalcParkingRow(row);
+  const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+  ASSERT_GT(bays.size(), 2u);
+  EXPECT_EQ(bays[0]->VertexBayNumber, 1);
+  EXPECT_EQ(bays[0]->BayType, wide);
+  EXPECT_EQ(bays[1]->BayType, standard_->DefaultBayType);
+}
+
+TEST_F(ArcLayoutTest, CentredBaysOnAnArcSpanTheRowLine) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}}, true);
+  VertexOf(row, 0)->Bulge = 1;
+  row->BayInterlockMode = 3;
+  RecalcParkingRow(row);
+  const std::vector<ParkingBayDetails*> bays = Records<ParkingBayDetails>(row->Bays);
+  ASSERT_GT(bays.size(), 10u);
+  for (const ParkingBayDetails* bay : bays) {
+    EXPECT_EQ(ParkingBaySide(bay), 0);
+    for (const ParkingBaySideLine& line : bay->SideLines) {
+      // Half the bay's length each side of the row arc.
+      const sPoint end = EndOf(line);
+      const double from = Distance2D(&line.Point, &kCentre);
+      const double to = Distance2D(&end, &kCentre);
+      EXPECT_NEAR(std::fabs(from - kRadius), 2400000, 1e-3);
+      EXPECT_NEAR(from + to, 2 * kRadius, 1e-3);
+    }
+  }
+}
+
+TEST(ArcBayChordTest, TheChordSpacesAngledSideLinesByTheWidth) {
+  struct Case {
+    double width;
+    double offsetRadius;
+    double rowRadius;
+    double angle;
+    double sense;
+  };
+  const Case cases[] = {
+      {2400000, 15200000, 20000000, kPi / 4, 1},
+      {2400000, 24800000, 20000000, kPi / 4, -1},
+      {2.4, 10, 10, kPi / 3, 1},
+  };
+  for (const Case& c : cases) {
+    int32_t rounds = 0;
+    const double chord = ArcBayChord(c.width, c.offsetRadius, c.rowRadius, c.angle, c.sense, &rounds);
+    ASSERT_TRUE(std::isfinite(chord)) << c.width;
+    EXPECT_LT(rounds, 10000);
+    const double delta = (c.offsetRadius - c.rowRadius) / (std::tan(c.angle) * c.offsetRadius) + c.angle;
+    const double h = 2 * std::asin(chord / (2 * c.offsetRadius));
+    EXPECT_NEAR(c.width / std::sin(delta + (c.sense < 0 ? -0.5 : 0.5) * h), chord, 0.002) << c.width;
+  }
+  // Square bays step by their width.
+  EXPECT_EQ(ArcBayChord(2.4, 10, 10, kPi / 2, 1, nullptr), 2.4);
+}
+
+TEST(ArcBayChordTest, HopelessArcsEndQuietly) {
+  int32_t rounds = -1;
+  // A width far beyond the arc: the half-chord ratio leaves [-1, 1].
+  const double wide = ArcBayChord(1000, 1, 1.5, kPi / 4, 1, &rounds);
+  EXPECT_LE(rounds, 10000);
+  EXPECT_TRUE(std::isnan(wide) || wide > 0);
+  EXPECT_TRUE(std::isnan(ArcBayChord(2.4, 0, 10, kPi / 4, 1, nullptr)));
+  EXPECT_TRUE(std::isnan(ArcBayChord(2.4, -1, 10, kPi / 4, 1, nullptr)));
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// Island and safety-zone polygons of a row, and the ring builder that
+// rounds their corners.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "ParkingTestSupport.h"
+#include "prk/PRK_Islands.h"
+
+namespace {
+
+using parking_test::Records;
+
+constexpr double kPi = std::numbers::pi;
+
+std::vector<sPoint> PointsOf(const ParkingPolygonDetails* polygon) {
+  std::vector<sPoint> points;
+  for (const ParkingPolygonVertex* v : Records<ParkingPolygonVertex>(polygon->Vertices)) points.push_back(v->Point);
+  return points;
+}
+
+double Gap(const sPoint& a, const sPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+class IslandsTest : public parking_test::LayoutTest {
+ protected:
+  ParkingRowDetails* IslandRow(double length, int32_t flags0, int32_t flags1) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {length, 0, 0}});
+    VertexOf(row, 0)->IslandData.Flags = flags0;
+    VertexOf(row, 1)->IslandData.Flags = flags1;
+    return row;
+  }
+};
+
+TEST_F(IslandsTest, EachEndGetsOneClosedRoundedIsland) {
+  ParkingRowDetails* row = IslandRow(30000000, 0x53, 0x53);
+  RecalcParkingRow(row);
+  const std::vector<ParkingPolygonDetails*> polygons = Records<ParkingPolygonDetails>(row->Polygons);
+  ASSERT_EQ(polygons.size(), 2u);
+  const double ends[2][2] = {{0, 3000000 - 100000}, {27000000 + 100000, 30000000}};
+  for (int32_t i = 0; i < 2; ++i) {
+    const std::vector<sPoint> points = PointsOf(polygons[i]);
+    ASSERT_GT(points.size(), 4u) << i;  // the outer corners are rounded
+    EXPECT_LT(Gap(points.front(), points.back()), 1000) << i;
+    for (const sPoint& p : points) {
+      EXPECT_GE(p.x, ends[i][0] - 1) << i;
+      EXPECT_LE(p.x, ends[i][1] + 1) << i;
+      EXPECT_GE(p.y, -1) << i;
+      EXPECT_LE(p.y, 4800000 + 1) << i;
+    }
+    EXPECT_EQ(polygons[i]->Flags, standard_->EndIslandData.Flags);
+    EXPECT_EQ(polygons[i]->HatchGap, standard_->EndIslandData.HatchGap);
+  }
+}
+
+TEST_F(IslandsTest, OnlyAVertexWithItsOwnIslandFlagGetsAHatchedIsland) {
+  struct Case {
+    int32_t flags;
+    int32_t islandFlags;  // of the end island of the standard
+    double firstBayAt;
+    size_t polygons;
+  };
+  const int32_t endFlags = standard_->EndIslandData.Flags;
+  for (const Case& c : {Case{0x53, endFlags, 3000000, 2}, Case{0x52, endFlags, 0, 0},
+                        Case{0x53, endFlags | 0x80, 3000000, 0}}) {
+    standard_->EndIslandData.Flags = c.islandFlags;
+    ParkingRowDetails* row = IslandRow(30000000, c.flags, c.flags);
+    RecalcParkingRow(row);
+    EXPECT_NEAR(NearX(BaysOf(row, 0).front()), c.firstBayAt, 1e-6) << c.flags << " " << c.islandFlags;
+    EXPECT_EQ(Records<ParkingPolygonDetails>(row->Polygons).size(), c.polygons) << c.flags << " " << c.islandFlags;
+    DropParkingRow(&row);
+  }
+}
+
+TEST_F(IslandsTest, ABendIslandRunsOnAcrossASegmentWithoutBays) {
+  // 30 m east, 2 m south (too short for a bay), 30 m east; an island only at
+  // the first bend.
+  ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}, {30000000, -2000000, 0}, {60000000, -2000000, 0}});
+  VertexOf(row, 1)->IslandData.Flags = 0x53;
+  RecalcParkingRow(row);
+  EXPECT_TRUE(BaysOf(row, 0).size() > 10);
+  const std::vector<ParkingPolygonDetails*> polygons = Records<ParkingPolygonDetails>(row->Polygons);
+  ASSERT_EQ(polygons.size(), 1u);
+  // It reaches past the short segment to the bays after the second bend.
+  double furthest = 0;
+  for (const sPoint& p : PointsOf(polygons[0])) furthest = std::max(furthest, p.x);
+  EXPECT_GT(furthest, 31000000);
+}
+
+// A ring B -> C -> N turning by `turn` degrees at C, rounded there.
+std::vector<sPoint> RoundedTurn(ParkingRowDetails* row, double turnDegrees) {
+  ParkingPolygonDetails* polygon = CreateParkingPolygonDetails(row);
+  IslandPolygon ring;
+  ring.Polygon = polygon;
+  const double tolerance = 1000;
+  const double turn = turnDegrees * kPi / 180;
+  const sPoint b{0, 0, 0};
+  const sPoint c{10000000, 0, 0};
+  const sPoint n{c.x + 10000000 * std::cos(turn), c.y + 10000000 * std::sin(turn), 0};
+  AddIslandPolygonPoint(tolerance, &ring, b, 0, 0);
+  AddIslandPolygonPoint(tolerance, &ring, c, 1000000, 0);
+  AddIslandPolygonPoint(tolerance, &ring, n, 0, 0);
+  return PointsOf(polygon);
+}
+
+TEST_F(IslandsTest, ACornerTakesADegreeAPointOrAFifthOfThatBeyondTwenty) {
+  ParkingRowDetails* row = Row({{0, 0, 0}});
+  struct Case {
+    double turn;
+    size_t arcPoints;
+  };
+  // Below a degree the corner takes the tangent point on C-N alone.
+  for (const Case& c : {Case{25, 5}, Case{20, 20}, Case{90, 18}, Case{0.5, 1}}) {
+    const std::vector<sPoint> points = RoundedTurn(row, c.turn);
+    // B, the tangent point on B-C, the arc points and N.
+    ASSERT_EQ(points.size(), c.arcPoints + 3) << c.turn;
+    EXPECT_LT(points[1].x, 10000000) << c.turn;
+    EXPECT_NEAR(points[1].y, 0, 1e-6) << c.turn;
+  }
+}
+
+TEST_F(IslandsTest, ANearPointIsDroppedButItsRadiiCount) {
+  ParkingRowDetails* row = Row({{0, 0, 0}});
+  ParkingPolygonDetails* polygon = CreateParkingPolygonDetails(row);
+  IslandPolygon ring;
+  ring.Polygon = polygon;
+  AddIslandPolygonPoint(1000, &ring, {0, 0, 0}, 0, 0);
+  AddIslandPolygonPoint(1000, &ring, {10000000, 0, 0}, 0, 0);
+  AddIslandPolygonPoint(1000, &ring, {10000000, 500, 0}, 1000000, 0);  // within 1 mm
+  EXPECT_EQ(PointsOf(polygon).size(), 2u);
+  AddIslandPolygonPoint(1000, &ring, {10000000, 10000000, 0}, 0, 0);
+  // The corner took the dropped point's radius.
+  EXPECT_GT(PointsOf(polygon).size(), 3u);
+  // Absurdly far points are dropped.
+  AddIslandPolygonPoint(1000, &ring, {10000000, 2e12, 0}, 0, 0);
+  EXPECT_LT(PointsOf(polygon).back().y, 1e8);
+}
+
+TEST_F(IslandsTest, TheToleranceIsOneMillimetreInEveryUnit) {
+  ParkingRowDetails* row = Row({{0, 0, 0}});
+  struct Case {
+    double factor;
+    double step;  // between points, in drawing units
+    size_t kept;
+  };
+  // Metre drawings: 2 mm apart stay apart, 0.5 mm apart are one point.
+  for (const Case& c : {Case{1e-6, 0.002, 3}, Case{1e-6, 0.0005, 1}, Case{0.001, 2, 3}, Case{0.001, 0.5, 1}}) {
+    row->HostData.DBUToDUFactorDistance = c.factor;
+    ParkingPolygonDetails* polygon = CreateParkingPolygonDetails(row);
+    IslandPolygon ring;
+    ring.Polygon = polygon;
+    for (int32_t i = 0; i < 3; ++i) AddIslandPolygonPoint(ParkingTolerance(row), &ring, {i * c.step, 0, 0}, 0, 0);
+    EXPECT_EQ(PointsOf(polygon).size(), c.kept) << c.factor << " " << c.step;
+  }
+}
+
+TEST_F(IslandsTest, ClosingASuppressedRingDeletesIt) {
+  ParkingRowDetails* row = Row({{0, 0, 0}});
+  IslandPolygon ring;
+  ring.Polygon = CreateParkingPolygonDetails(row);
+  ring.Suppressed = true;
+  AddIslandPolygonPoint(1000, &ring, {0, 0, 0}, 0, 0);
+  EXPECT_EQ(ring.Polygon->Vertices.Head, nullptr);
+  std::vector<IslandReturnPoint> back{{{5, 5, 0}, 0}};
+  CloseIslandPolygon(1000, &ring, &back, 0);
+  EXPECT_EQ(ring.Polygon, nullptr);
+  EXPECT_EQ(row->Polygons.Head, nullptr);
+  EXPECT_TRUE(back.empty());
+}
+
+TEST_F(IslandsTest, SharedSafetyZonesFormOnePolygon) {
+  struct Case {
+    int32_t zoneFlags;
+    double length;
+    size_t bays;
+    size_t polygons;
+  };
+  for (const Case& c : {Case{0x48, 7000000, 2, 1}, Case{0x08, 7500000, 2, 2}, Case{0x40, 7000000, 2, 0}}) {
+    ParkingLayoutStandardSafetyZone* zone = standard_->DefaultBayType->SafetyZone;
+    zone->Flags = c.zoneFlags;
+    zone->PassangerSafetyZoneWidth = 500000;
+    zone->DriverSafetyZoneWidth = 600000;
+    zone->EntranceSafetyZoneDepth = 1000000;
+    ParkingRowDetails* row = Row({{0, 0, 0}, {c.length, 0, 0}});
+    RecalcParkingRow(row);
+    ASSERT_EQ(BaysOf(row, 0).size(), c.bays) << c.zoneFlags;
+    const std::vector<ParkingPolygonDetails*> polygons = Records<ParkingPolygonDetails>(row->Polygons);
+    ASSERT_EQ(polygons.size(), c.polygons) << c.zoneFlags;
+    for (const ParkingPolygonDetails* polygon : polygons) {
+      const std::vector<sPoint> points = PointsOf(polygon);
+      ASSERT_GT(points.size(), 6u);
+      EXPECT_LT(Gap(points.front(), points.back()), 1000);
+      double top = 0;
+      for (const sPoint& p : points) top = std::max(top, p.y);
+      // Out over the bays' length and the entrance strip.
+      EXPECT_NEAR(top, 4800000 + 1000000, 1);
+      EXPECT_EQ(polygon->HatchGap, zone->SafetyZoneHatchGap);
+    }
+    DropParkingRow(&row);
+  }
+}
+
+TEST_F(IslandsTest, ZonesWithoutEntranceStripGetRoundedEnds) {
+  ParkingLayoutStandardSafetyZone* zone = standard_->DefaultBayType->SafetyZone;
+  zone->Flags = 0x08;
+  zone->PassangerSafetyZoneWidth = 1000000;
+  zone->DriverSafetyZoneWidth = 1000000;
+  zone->SafetyZoneRadius = 200000;
+  ParkingRowDetails* row = Row({{0, 0, 0}, {4500000, 0, 0}});
+  RecalcParkingRow(row);
+  ASSERT_EQ(BaysOf(row, 0).size(), 1u);
+  const std::vector<ParkingPolygonDetails*> polygons = Records<ParkingPolygonDetails>(row->Polygons);
+  ASSERT_EQ(polygons.size(), 2u);
+  for (const ParkingPolygonDetails* polygon : polygons) {
+    const std::vector<sPoint> points = PointsOf(polygon);
+    EXPECT_GT(points.size(), 6u);
+    double top = 0;
+    for (const sPoint& p : points) top = std::max(top, p.y);
+    EXPECT_NEAR(top, 4800000, 1);
+  }
+}
+
+}  // namespace
