@@ -73,7 +73,10 @@ class Writer {
   explicit Writer(const KvDbDatabase* database) : database_(database), impl_(database->impl()) {}
 
   std::string Run() {
-    out_.reserve(1 << 20);
+    // Room for the whole file at once (some 350 bytes an object in a site
+    // drawing): growing a file of tens of megabytes by doubling copies it
+    // over and over. Room not written to takes no memory.
+    out_.reserve(std::max<size_t>(size_t{1} << 20, impl_->objects.size() * 512));
     graphics_ = HostInt(u"PROXYGRAPHICS", 1) != 0;
     Header();
     Classes();
