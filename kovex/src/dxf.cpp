@@ -173,16 +173,7 @@ class Writer {
   void Classes() {
     Group(0, u"SECTION");
     Group(2, u"CLASSES");
-    // The classes the file that was read listed, then those of the objects
-    // it did not list.
-    std::vector<FileClass> listed = impl_->fileClasses;
-    for (const ClassEntry& entry : FileClasses()) {
-      const bool known = std::any_of(listed.begin(), listed.end(), [&](const FileClass& c) {
-        return c.className == entry.info.className;
-      });
-      if (!known) listed.push_back(entry.info);
-    }
-    for (const FileClass& info : listed) {
+    for (const FileClass& info : Listed()) {
       Group(0, u"CLASS");
       Group(1, info.dxfName);
       Group(2, info.className);
@@ -226,10 +217,26 @@ class Writer {
   }
 
  private:
+  // The classes the CLASSES section lists: those the file that was read
+  // listed, then those of the objects it did not list.
+  const std::vector<FileClass>& Listed() {
+    if (listedMade_) return listed_;
+    listed_ = impl_->fileClasses;
+    for (const ClassEntry& entry : FileClasses()) {
+      const bool known = std::any_of(listed_.begin(), listed_.end(), [&](const FileClass& c) {
+        return c.className == entry.info.className;
+      });
+      if (!known) listed_.push_back(entry.info);
+    }
+    listedMade_ = true;
+    return listed_;
+  }
+
+  // A proxy's class by its place in the CLASSES section as written.
   int32_t ClassNumber(const std::u16string& className) {
-    const std::vector<ClassEntry> classes = FileClasses();
+    const std::vector<FileClass>& classes = Listed();
     for (size_t i = 0; i < classes.size(); ++i)
-      if (classes[i].info.className == className) return 500 + static_cast<int32_t>(i);
+      if (classes[i].className == className) return 500 + static_cast<int32_t>(i);
     return 499;
   }
 
@@ -443,6 +450,8 @@ class Writer {
   std::string out_;
   std::vector<ClassEntry> classes_;
   bool classesMade_ = false;
+  std::vector<FileClass> listed_;
+  bool listedMade_ = false;
   bool graphics_ = true;
   std::map<KvDbObjectId, uint32_t> layerIndex_, linetypeIndex_;
 };

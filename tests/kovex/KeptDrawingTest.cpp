@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -418,6 +419,31 @@ TEST(KeptDrawingTest, DenseDrawingsOfTheHostsEntitiesReadWhileRecordsOfNextToNot
     ASSERT_TRUE(drawing) << c.name << ": " << platform::Utf16ToUtf8(error);
     EXPECT_EQ(ModelSpace(*drawing).size(), static_cast<size_t>(kRecords)) << c.name;
   }
+}
+
+TEST(KeptDrawingTest, AProxyOfAClassTheHostDoesNotKnowKeepsItsTypeThroughADxfSave) {
+  // A binary drawing whose hatch names a class no one registered, beside a
+  // file's list of classes: saved as DXF, the proxy must name its own class
+  // in that list, not another's.
+  TempDir dir;
+  auto typesIn = [](const KvDbDatabase& database) {
+    std::map<std::u16string, int32_t> types;
+    for (const KvDbObjectId& id : ModelSpace(database)) {
+      KvDbEntity* entity = nullptr;
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      const auto* proxy = KvDbProxyEntity::cast(entity);
+      ++types[proxy ? proxy->proxyData().dxfName : entity->isA()->dxfName()];
+      entity->close();
+    }
+    return types;
+  };
+  KvDbDatabase read(false);
+  ASSERT_EQ(read.readDwgFile(U16(KOVEX_TEST_DATA "/kvxd-class-unknown-to-the-host.kvxd")), Kv::eOk);
+  ASSERT_EQ(read.saveAs(PathOf(dir, "saved.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  KvDbDatabase again(false);
+  ASSERT_EQ(again.readDwgFile(PathOf(dir, "saved.dxf")), Kv::eOk);
+  EXPECT_EQ(typesIn(again), typesIn(read));
+  EXPECT_EQ(typesIn(read).at(u"HATCH"), 2);
 }
 
 // ---------------------------------------------------------------------------
