@@ -73,7 +73,10 @@ class Writer {
   explicit Writer(const KvDbDatabase* database) : database_(database), impl_(database->impl()) {}
 
   std::string Run() {
-    out_.reserve(1 << 20);
+    // Room for the whole file at once (some 350 bytes an object in a site
+    // drawing): growing a file of tens of megabytes by doubling copies it
+    // over and over. Room not written to takes no memory.
+    out_.reserve(std::max<size_t>(size_t{1} << 20, impl_->objects.size() * 512));
     graphics_ = HostInt(u"PROXYGRAPHICS", 1) != 0;
     Header();
     Classes();
@@ -170,16 +173,7 @@ class Writer {
   void Classes() {
     Group(0, u"SECTION");
     Group(2, u"CLASSES");
-    // The classes the file that was read listed, then those of the objects
-    // it did not list.
-    std::vector<FileClass> listed = impl_->fileClasses;
-    for (const ClassEntry& entry : FileClasses()) {
-      const bool known = std::any_of(listed.begin(), listed.end(), [&](const FileClass& c) {
-        return c.className == entry.info.className;
-      });
-      if (!known) listed.push_back(entry.info);
-    }
-    for (const FileClass& info : listed) {
+    for (const FileClass& info : Listed()) {
       Group(0, u"CLASS");
       Group(1, info.dxfName);
       Group(2, info.className);
@@ -223,10 +217,26 @@ class Writer {
   }
 
  private:
+  // The classes the CLASSES section lists: those the file that was read
+  // listed, then those of the objects it did not list.
+  const std::vector<FileClass>& Listed() {
+    if (listedMade_) return listed_;
+    listed_ = impl_->fileClasses;
+    for (const ClassEntry& entry : FileClasses()) {
+      const bool known = std::any_of(listed_.begin(), listed_.end(), [&](const FileClass& c) {
+        return c.className == entry.info.className;
+      });
+      if (!known) listed_.push_back(entry.info);
+    }
+    listedMade_ = true;
+    return listed_;
+  }
+
+  // A proxy's class by its place in the CLASSES section as written.
   int32_t ClassNumber(const std::u16string& className) {
-    const std::vector<ClassEntry> classes = FileClasses();
+    const std::vector<FileClass>& classes = Listed();
     for (size_t i = 0; i < classes.size(); ++i)
-      if (classes[i].info.className == className) return 500 + static_cast<int32_t>(i);
+      if (classes[i].className == className) return 500 + static_cast<int32_t>(i);
     return 499;
   }
 
@@ -440,6 +450,8 @@ class Writer {
   std::string out_;
   std::vector<ClassEntry> classes_;
   bool classesMade_ = false;
+  std::vector<FileClass> listed_;
+  bool listedMade_ = false;
   bool graphics_ = true;
   std::map<KvDbObjectId, uint32_t> layerIndex_, linetypeIndex_;
 };
@@ -492,28 +504,46 @@ bool SameAscii(std::u16string_view a, std::u16string_view b) {
 
 std::u16string LineText(uint32_t line) { return u"line " + platform::Utf8ToUtf16(std::to_string(line)); }
 
-// The memory a drawing may take while it is read and kept: ten times its
-// file (4 MiB at the least), the file and its groups included. Objects count
-// at about what the host's objects take with their place in the database,
-// their items at what a kept item takes.
+// The memory a drawing may take while it is read and kept: sixteen times its
+// file (4 MiB at the least), the file and its groups included. What stays
+// counts for good: objects at about what the host's objects take with their
+// place in the database (a point or a line some 300 bytes), the items kept
+// with them at what a kept item takes, a polyline's vertices and a proxy's
+// tape at their size. A record's typed items count only while it is read: a
+// class that reads them keeps its own fields instead. So the densest files of
+// the host's own entities read (a point of 27 bytes, layer and three
+// coordinates, takes some fourteen times that with its groups), while records
+// that hold next to nothing yet each make an object (a type alone, a point
+// without its coordinates) are refused.
 class Budget {
  public:
+  static constexpr int64_t kTimesFile = 16;
   static constexpr int64_t kObjectBytes = 320;
   static constexpr int64_t kItemBytes = static_cast<int64_t>(sizeof(KvDbDxfFiler::Item));
   void Start(size_t fileBytes, size_t groups) {
-    left_ = std::max<int64_t>(10 * static_cast<int64_t>(fileBytes), int64_t{4} << 20) -
+    left_ = std::max<int64_t>(kTimesFile * static_cast<int64_t>(fileBytes), int64_t{4} << 20) -
             static_cast<int64_t>(fileBytes) - static_cast<int64_t>(groups * sizeof(RawGroup));
   }
-  void Add(const std::vector<KvDbDxfFiler::Item>& items, size_t vertices) {
-    int64_t cost = kObjectBytes + static_cast<int64_t>(vertices * sizeof(KvDbPolylineVertex));
+  static int64_t Cost(const std::vector<KvDbDxfFiler::Item>& items) {
+    int64_t cost = 0;
     for (const KvDbDxfFiler::Item& item : items) {
       cost += kItemBytes;
       if (const auto* text = std::get_if<std::u16string>(&item.value); text && text->size() > 7)
         cost += static_cast<int64_t>(2 * text->capacity());
       if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&item.value)) cost += static_cast<int64_t>(bytes->size());
     }
-    left_ -= cost;
+    return cost;
   }
+  static int64_t Cost(const KvDbKeptGroups& kept) {
+    int64_t cost = Cost(kept.applications) + Cost(kept.extendedData);
+    for (const auto& [place, items] : kept.subclasses) cost += Cost(items);
+    return cost;
+  }
+  static int64_t VerticesCost(size_t vertices) { return static_cast<int64_t>(vertices * sizeof(KvDbPolylineVertex)); }
+  // Whether a record being read fits beside what is kept.
+  bool Fits(int64_t whileRead) const { return left_ - whileRead >= 0; }
+  // What a record leaves kept.
+  void Keep(int64_t cost) { left_ -= cost; }
   bool spent() const { return left_ < 0; }
 
  private:
@@ -827,10 +857,8 @@ class Reader : public KvDbIdTranslator {
       }
       items.push_back(Typed(groups_[i], dimensionStyle));
     }
-    budget_.Add(items, vertices_.size());
-    if (budget_.spent())
-      Fail(Line(head), u"the drawing would take more memory than ten times its file (its records hold more objects "
-                       u"and groups than its size can describe)");
+    const int64_t verticesCost = Budget::VerticesCost(vertices_.size());
+    if (!budget_.Fits(Budget::kObjectBytes + verticesCost + Budget::Cost(items))) OverBudget(head);
     CheckGraphicsCount(at, end);
     if (itemsOut) *itemsOut = items;
     KvDbObject* object = nullptr;
@@ -877,6 +905,8 @@ class Reader : public KvDbIdTranslator {
       }
       const Kv::ErrorStatus status = object->dxfInFields(&filer);
       if (status == Kv::eOk) {
+        budget_.Keep(Budget::kObjectBytes + verticesCost + Budget::Cost(kept));
+        if (budget_.spent()) OverBudget(head);
         if (!kept.empty()) {
           for (const Item& item : kept.extendedData)
             if (item.code == 1001)
@@ -911,12 +941,19 @@ class Reader : public KvDbIdTranslator {
     for (const Item& item : items)
       if (item.code == 1001)
         if (const auto* name = std::get_if<std::u16string>(&item.value)) applications_.insert(*name);
+    budget_.Keep(Budget::kObjectBytes + Budget::Cost(items));
+    if (budget_.spent()) OverBudget(head);
     KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
     filer.setItems(std::move(items));
     filer.setWithoutMarkers(!markers);
     proxy->dxfInFields(&filer);
     owners_.emplace_back(proxy, proxy->ownerId());
     return proxy;
+  }
+
+  [[noreturn]] void OverBudget(const RawGroup& head) const {
+    Fail(Line(head), u"the drawing would take more memory than sixteen times its file (its records hold more objects "
+                     u"and groups than its size can describe)");
   }
 
   // The record's items typed anew (after its handle), for a proxy of what
@@ -986,6 +1023,8 @@ class Reader : public KvDbIdTranslator {
         if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&item.value)) tape.insert(tape.end(), bytes->begin(), bytes->end());
     }
     if (bits >= 0 && static_cast<uint64_t>(bits) / 8 < tape.size()) tape.resize(static_cast<size_t>(bits / 8));
+    budget_.Keep(Budget::kObjectBytes + static_cast<int64_t>(tape.size()));
+    if (budget_.spent()) OverBudget(head);
     FileClass fileClass;
     if (number >= 500 && static_cast<size_t>(number - 500) < classes_.size()) fileClass = classes_[static_cast<size_t>(number - 500)];
     // The module may read its tape now.

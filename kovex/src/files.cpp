@@ -141,13 +141,13 @@ Kv::ErrorStatus KvDbDatabase::saveAs(const std::u16string& path, KvDbSaveFormat 
   kovex::ModelSpaceExtents(*this, &low, &high);
   setExtmin(low);
   setExtmax(high);
-  std::vector<uint8_t> bytes;
-  if (format == KvDbSaveFormat::kKvxd) {
-    bytes = kovex::WriteKvxd(this);
-  } else {
-    const std::string text = kovex::WriteDxf(this);
-    bytes.assign(text.begin(), text.end());
-  }
+  // The file's bytes as the writer made them (a DXF drawing is not copied).
+  std::vector<uint8_t> binary;
+  std::string text;
+  if (format == KvDbSaveFormat::kKvxd) binary = kovex::WriteKvxd(this);
+  else text = kovex::WriteDxf(this);
+  const void* bytes = format == KvDbSaveFormat::kKvxd ? static_cast<const void*>(binary.data()) : text.data();
+  const size_t size = format == KvDbSaveFormat::kKvxd ? binary.size() : text.size();
   // The old file stays until the new one is complete.
   const std::u16string temporary = platform::CreateTemporaryFileBeside(path);
   if (temporary.empty()) {
@@ -156,7 +156,7 @@ Kv::ErrorStatus KvDbDatabase::saveAs(const std::u16string& path, KvDbSaveFormat 
   }
   platform::BinaryFile file = platform::BinaryFile::CreateForWriting(temporary);
   // On the disk before it replaces the old file.
-  const bool written = file.IsOpen() && file.Write(bytes.data(), static_cast<int64_t>(bytes.size())) && file.Sync() &&
+  const bool written = file.IsOpen() && file.Write(bytes, static_cast<int64_t>(size)) && file.Sync() &&
                        file.Close();
   if (!written || !platform::ReplaceFile(temporary, path)) {
     file.Close();

@@ -5,6 +5,7 @@
 #include "kovex/host.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
+#include "platform/text.h"
 
 namespace kovex {
 
@@ -39,14 +40,48 @@ ScriptQueue& ScriptLines() { return State().script; }
 ScriptQueue::Line ScriptQueue::take() {
   Line line = std::move(lines_.front());
   lines_.pop_front();
+  if (lines_.empty()) made_ = false;
   if (line.origin == Origin::kScript) last_ = line.number;
+  Next();
   return line;
 }
 
-void ScriptQueue::push_back(std::u16string text) { lines_.push_back({std::move(text), ++added_, Origin::kScript, 0}); }
+void ScriptQueue::push_back(std::u16string text) { appendText(platform::Utf16ToUtf8(text) + "\n"); }
+
+void ScriptQueue::appendText(std::string_view text) {
+  if (text.empty()) return;
+  // The text read so far goes before more is added.
+  if (at_ > 0) {
+    text_.erase(0, at_);
+    at_ = 0;
+  }
+  text_ += text;
+  if (text.back() != '\n') text_ += '\n';
+  waiting_ += static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + (text.back() != '\n');
+  Next();
+}
+
+void ScriptQueue::Next() {
+  if (made_ || waiting_ == 0) return;
+  const size_t end = text_.find('\n', at_);
+  size_t stop = end;
+  if (stop > at_ && text_[stop - 1] == '\r') --stop;
+  lines_.push_back({platform::Utf8ToUtf16(std::string_view(text_).substr(at_, stop - at_)), ++added_, Origin::kScript, 0});
+  made_ = true;
+  at_ = end + 1;
+  if (--waiting_ == 0) {
+    text_.clear();
+    text_.shrink_to_fit();
+    at_ = 0;
+  }
+}
 
 void ScriptQueue::clear() {
   lines_.clear();
+  text_.clear();
+  text_.shrink_to_fit();
+  at_ = waiting_ = 0;
+  made_ = false;
   added_ = last_ = 0;
 }
 

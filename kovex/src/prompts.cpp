@@ -286,25 +286,24 @@ bool LoadScript(const std::u16string& path, std::u16string* error) {
     *error = path + u" " + (why == u"is larger than the host reads" ? u"is larger than 16 MiB" : why);
     return false;
   }
-  std::vector<std::u16string> lines;
   // A byte-order mark is no part of the first command.
-  size_t start = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-  while (start < bytes.size()) {
-    size_t end = start;
-    while (end < bytes.size() && bytes[end] != '\n') ++end;
-    size_t stop = end;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    std::u16string line = platform::Utf8ToUtf16(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, stop - start));
-    if (line.size() > kMaxScriptLine) {
-      *error = path + u": line " + Number(static_cast<int64_t>(lines.size()) + 1) +
-               u" has more than 4,096 characters";
+  const size_t first = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + first, bytes.size() - first);
+  // Every line is checked before any is queued; the queue keeps the text.
+  int64_t number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    ++number;
+    // Only a line of more bytes than characters allowed can hold too many.
+    if (end - start > kMaxScriptLine &&
+        platform::Utf8ToUtf16(text.substr(start, end - start - (text[end - 1] == '\r' ? 1 : 0))).size() > kMaxScriptLine) {
+      *error = path + u": line " + Number(number) + u" has more than 4,096 characters";
       return false;
     }
-    lines.push_back(std::move(line));
     start = end + 1;
   }
-  for (std::u16string& line : lines) ScriptLines().push_back(std::move(line));
+  ScriptLines().appendText(text);
   return true;
 }
 

@@ -3,12 +3,24 @@
 // script's failures and bounds.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <numbers>
 
 #include "EditorTestSupport.h"
 
+// Present in builds with AddressSanitizer, whose heap mallinfo2 does not see.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace {
+
+// The bytes the heap has handed out and not taken back.
+size_t HeapInUse() {
+  if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 using kovex_test::EditorTest;
 
@@ -233,6 +245,40 @@ TEST(ScriptFileTest, ScriptsAreBoundedAndNamedByLine) {
   EXPECT_FALSE(kovex::LoadScript(name, &error));
   EXPECT_NE(error.find(u"larger than 16 MiB"), std::u16string::npos);
   EXPECT_TRUE(kovex::ScriptLines().empty());
+}
+
+TEST(ScriptFileTest, AScriptOfShortLinesAtTheLimitTakesLittleMoreThanItsSize) {
+  testing_support::TempDir dir;
+  kovex::ResetEditor();
+  const auto path = dir.path() / "s.scr";
+  const std::u16string name = testing_support::U16(path.string());
+  std::u16string error;
+  // Empty lines and one-letter lines, ending without a line feed.
+  std::string text;
+  text.reserve(kovex::kMaxScriptBytes);
+  while (text.size() + 4 + 3 <= kovex::kMaxScriptBytes) text += "\nA\r\n";
+  const size_t lines = 2 * (text.size() / 4) + 1;
+  text += "END";
+  kovex_test::WriteText(path, text);
+  text = std::string();
+  const size_t before = HeapInUse();
+  ASSERT_TRUE(kovex::LoadScript(name, &error)) << testing_support::U8(error);
+  const size_t kept = HeapInUse() - before;
+  EXPECT_LE(kept, 2 * kovex::kMaxScriptBytes);
+  kovex::ScriptQueue& script = kovex::ScriptLines();
+  ASSERT_EQ(script.size(), lines);
+  // The lines come in order with their numbers, sent text and answers
+  // still going in front of them.
+  EXPECT_EQ(script.take().text, u"");
+  script.pushSent(u"SENT");
+  script.pushAnswers({u"ANSWER"}, 7);
+  EXPECT_EQ(script.size(), lines + 1);
+  for (const char16_t* expected : {u"ANSWER", u"SENT", u"A", u""}) EXPECT_EQ(script.take().text, expected);
+  EXPECT_EQ(script.lastNumber(), 3);
+  EXPECT_EQ(script.frontLine().number, 4);
+  script.clear();
+  EXPECT_TRUE(script.empty());
+  EXPECT_EQ(script.size(), 0u);
 }
 
 }  // namespace

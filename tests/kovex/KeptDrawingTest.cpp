@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -362,15 +363,15 @@ TEST(KeptDrawingTest, BlocksWithinBlocksDrawAtMostTheCapAndSaySoOnce) {
   EXPECT_EQ(transcript.find(u"what fits is drawn", said + 1), std::u16string::npos);
 }
 
-TEST(KeptDrawingTest, RecordsThatWouldTakeMoreThanTenTimesTheFileAreRefusedButLongPolylinesRead) {
+TEST(KeptDrawingTest, RecordsThatWouldTakeMoreThanSixteenTimesTheFileAreRefusedButLongPolylinesRead) {
   TempDir dir;
   // 100,000 records of one letter each: an object each would take far more
-  // than ten times their 400 kB (or the 4 MiB the smallest files get).
+  // than sixteen times their 400 kB (or the 4 MiB the smallest files get).
   std::string letters = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
   for (int32_t i = 0; i < 100000; ++i) letters += "0\nX\n";
   std::u16string error;
   EXPECT_FALSE(ReadDrawing(dir, letters + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n", &error));
-  EXPECT_NE(error.find(u"the drawing would take more memory than ten times its file"), std::u16string::npos)
+  EXPECT_NE(error.find(u"the drawing would take more memory than sixteen times its file"), std::u16string::npos)
       << platform::Utf16ToUtf8(error);
   // A polyline of 60,000 vertices reads whole.
   std::string polyline = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n0\nLWPOLYLINE\n8\n0\n90\n60000\n70\n0\n";
@@ -385,6 +386,64 @@ TEST(KeptDrawingTest, RecordsThatWouldTakeMoreThanTenTimesTheFileAreRefusedButLo
   EXPECT_EQ(last.x, 9);
   EXPECT_EQ(last.y, 1);
   read->close();
+}
+
+TEST(KeptDrawingTest, DenseDrawingsOfTheHostsEntitiesReadWhileRecordsOfNextToNothingAreRefused) {
+  // 12,000 records each, enough to pass the 4 MiB the smallest files get:
+  // an R12 file of the host's own entities at their tersest reads whole
+  // (the points would take some fourteen times their file), while records
+  // that make an object out of next to nothing are refused.
+  struct Case {
+    const char* name;
+    std::string record;
+    bool reads;
+  } cases[] = {
+      {"points with a layer and three coordinates", "0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n0\n", true},
+      {"circles of a survey export", "  0\r\nCIRCLE\r\n  8\r\nTREES\r\n 10\r\n512345.5\r\n 20\r\n6123456.25\r\n 40\r\n1.5\r\n", true},
+      {"points without coordinates", "0\nPOINT\n8\n0\n", false},
+      {"points of one coordinate", "0\nPOINT\n10\n1\n", false},
+  };
+  constexpr int32_t kRecords = 12000;
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string file = "0\nSECTION\n2\nENTITIES\n";
+    for (int32_t i = 0; i < kRecords; ++i) file += c.record;
+    std::u16string error;
+    auto drawing = ReadDrawing(dir, file + "0\nENDSEC\n0\nEOF\n", &error);
+    if (!c.reads) {
+      EXPECT_FALSE(drawing) << c.name;
+      EXPECT_NE(error.find(u"the drawing would take more memory than sixteen times its file"), std::u16string::npos)
+          << c.name << ": " << platform::Utf16ToUtf8(error);
+      continue;
+    }
+    ASSERT_TRUE(drawing) << c.name << ": " << platform::Utf16ToUtf8(error);
+    EXPECT_EQ(ModelSpace(*drawing).size(), static_cast<size_t>(kRecords)) << c.name;
+  }
+}
+
+TEST(KeptDrawingTest, AProxyOfAClassTheHostDoesNotKnowKeepsItsTypeThroughADxfSave) {
+  // A binary drawing whose hatch names a class no one registered, beside a
+  // file's list of classes: saved as DXF, the proxy must name its own class
+  // in that list, not another's.
+  TempDir dir;
+  auto typesIn = [](const KvDbDatabase& database) {
+    std::map<std::u16string, int32_t> types;
+    for (const KvDbObjectId& id : ModelSpace(database)) {
+      KvDbEntity* entity = nullptr;
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      const auto* proxy = KvDbProxyEntity::cast(entity);
+      ++types[proxy ? proxy->proxyData().dxfName : entity->isA()->dxfName()];
+      entity->close();
+    }
+    return types;
+  };
+  KvDbDatabase read(false);
+  ASSERT_EQ(read.readDwgFile(U16(KOVEX_TEST_DATA "/kvxd-class-unknown-to-the-host.kvxd")), Kv::eOk);
+  ASSERT_EQ(read.saveAs(PathOf(dir, "saved.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  KvDbDatabase again(false);
+  ASSERT_EQ(again.readDwgFile(PathOf(dir, "saved.dxf")), Kv::eOk);
+  EXPECT_EQ(typesIn(again), typesIn(read));
+  EXPECT_EQ(typesIn(read).at(u"HATCH"), 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,13 +53,19 @@ class KOVEX_API ScriptQueue {
   };
 
   bool empty() const { return lines_.empty(); }
-  size_t size() const { return lines_.size(); }
+  size_t size() const { return lines_.size() + waiting_; }
   const std::u16string& front() const { return lines_.front().text; }
   const Line& frontLine() const { return lines_.front(); }
   void pop_front() { take(); }
   Line take();
-  // A script line, numbered after the last one added.
+  // A script line, numbered after the last one added (a line feed in it
+  // starts another, as in a script's text).
   void push_back(std::u16string text);
+  // The lines of a script's text (UTF-8, each ending in LF; a last line may
+  // lack it), numbered after the last one added. They wait as the text
+  // itself, each made a line when it comes next: a script of many short
+  // lines takes little more than its size.
+  void appendText(std::string_view text);
   void clear();
   // The number of the last script line taken (0 before the first).
   int32_t lastNumber() const { return last_; }
@@ -73,7 +80,15 @@ class KOVEX_API ScriptQueue {
   int32_t dropAnswers(int64_t batch);
 
  private:
+  // Makes the next waiting line of the text the last of `lines_` when none
+  // of the text's lines is there.
+  void Next();
+  // Every line but the text's waiting ones; the text's next line, when it
+  // has been made, is the last of them (`made_`).
   std::deque<Line> lines_;
+  std::string text_;  // the waiting lines from `at_` on, each ending in LF
+  size_t at_ = 0, waiting_ = 0;
+  bool made_ = false;
   int32_t added_ = 0, last_ = 0;
 };
 KOVEX_API ScriptQueue& ScriptLines();
