@@ -15,6 +15,8 @@
 #include "Junctions.h"
 #include "Parking.h"
 #include "SpineVehicle.h"
+#include "db/DB_Components.h"
+#include "db/DB_Records.h"
 #include "drv/DRV_LinkedDrive.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
@@ -189,12 +191,20 @@ struct StopHit {
 constexpr double kStandLineReach = 5000000;
 constexpr int32_t kAircraftVehicle = -5;
 
+// Whether the path's vehicle is an aircraft (its library record's type).
+bool DrivesAircraft(PathHeader* path) {
+  if (!path->SpineVehicle || !path->VehicleData) return false;
+  ValidateObjectMap(path->VehicleData);
+  const auto* vehicle = MappedRecordAs<const Vehicle>(
+      path->VehicleData, GetSpineVehiclesOMEntry(path->VehicleData, path->SpineVehicle), kStructIdVehicle);
+  return vehicle && vehicle->General.TypeID == kAircraftVehicle;
+}
+
 // The stop point nearest the click over the centre lines of the drawing's
 // stands that pass within reach of it; aircraft only.
 std::optional<StopHit> FindStandStopPoint(PathHeader* path, const sPoint& click) {
   DrawingSettings* settings = path->HostData.DrawingSettings;
-  if (!settings || !path->SpineVehicle || path->SpineVehicle->SpineVehicleType != kAircraftVehicle)
-    return std::nullopt;
+  if (!settings || !DrivesAircraft(path)) return std::nullopt;
   std::optional<StopHit> best;
   double bestDistance = 0;
   for (void* item = settings->Objects.Head; item; item = HeaderOf(item)->Next) {

@@ -329,7 +329,7 @@ int32_t TransformStand(AirportStand* stand, const sMatrix* matrix) {
     MatrixTransformPt(matrix, &line->Location);
   }
   // 4.
-  UpdateControlEntities(reinterpret_cast<CorvaldCadEntity*>(stand), 1, matrix);
+  CallService<slot::UpdateControlEntities>(reinterpret_cast<CorvaldCadEntity*>(stand), int32_t{1}, matrix);
   return 1;
 }
 

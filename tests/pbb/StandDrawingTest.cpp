@@ -265,24 +265,38 @@ TEST_F(StandDrawingTest, ServiceStairsStandOnTheChosenSide) {
     tunnel->ServiceStairNumberOfSteps = c.steps;
     const BoardingBridgeLegPose& slot = bridge->Poses[1];
     const auto parked = Draw(stand).Of(kStandComponentParkedBridge);
-    // Polygons lying wholly beside the tunnel are the platform and stairs.
-    int32_t beside = 0, stepLines = 0;
-    for (const auto& p : parked) {
-      bool all = !p.Points.empty();
-      double sign = 0;
-      for (const sPoint& q : p.Points) {
-        const double y = -(q.x - slot.RotundaPoint.x) * std::sin(slot.Angle) +
-                         (q.y - slot.RotundaPoint.y) * std::cos(slot.Angle);
-        all = all && std::fabs(y) >= 1.25 - 1e-9 && std::fabs(y) <= 2.75 + 1e-9;
-        sign = y > 0 ? 1 : -1;
-      }
-      if (!all) continue;
-      EXPECT_EQ(sign, c.side);
-      if (p.Closed) ++beside;
-      else if (p.Points.size() == 2) ++stepLines;
-    }
-    EXPECT_EQ(beside, c.side == 0 ? 0 : 2);
-    EXPECT_EQ(stepLines, c.stepLines);
+    // In the tunnel's frame: x along it from its end, y to its left.
+    const auto frame = [&](const sPoint& q) {
+      const double dx = q.x - slot.RotundaPoint.x, dy = q.y - slot.RotundaPoint.y;
+      return std::pair<double, double>{dx * std::cos(slot.Angle) + dy * std::sin(slot.Angle),
+                                       -dx * std::sin(slot.Angle) + dy * std::cos(slot.Angle)};
+    };
+    const auto near = [](std::pair<double, double> a, double x, double y) {
+      return std::fabs(a.first - x) < 1e-9 && std::fabs(a.second - y) < 1e-9;
+    };
+    const auto rectangle = [&](double x0, double x1, double y0, double y1) {
+      int32_t found = 0;
+      for (const auto& p : parked)
+        if (p.Closed && p.Points.size() == 4 && near(frame(p.Points[0]), x0, y0) &&
+            near(frame(p.Points[1]), x1, y0) && near(frame(p.Points[2]), x1, y1) && near(frame(p.Points[3]), x0, y1))
+          ++found;
+      return found;
+    };
+    // The platform 1 m behind the tunnel's end, 2 m long, 1.5 m beside the
+    // 2.5 m tunnel; the stairs 3 m on from it, 1 m wide, 0.25 m in.
+    const double q = c.side == 0 ? 1 : c.side;
+    const int32_t expected = c.side == 0 ? 0 : 1;
+    EXPECT_EQ(rectangle(-1, -3, q * 1.25, q * 2.75), expected);
+    EXPECT_EQ(rectangle(-3, -6, q * 2.5, q * 1.5), expected);
+    // Nothing of them on the other side.
+    EXPECT_EQ(rectangle(-1, -3, -q * 1.25, -q * 2.75), 0);
+    int32_t steps = 0;
+    for (const auto& p : parked)
+      for (int32_t k = 1; k <= 4; ++k)
+        if (p.Points.size() == 2 && near(frame(p.Points[0]), -3 - k * 3.0 / (c.steps + 1), q * 2.5) &&
+            near(frame(p.Points[1]), -3 - k * 3.0 / (c.steps + 1), q * 1.5))
+          ++steps;
+    EXPECT_EQ(steps, c.stepLines);
     Drop(stand);
   }
 }

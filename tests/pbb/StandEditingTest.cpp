@@ -137,7 +137,9 @@ class StandEditingTest : public StandTest {
   // 60 m north with a stop point 30 m along it, a service at (40,10).
   AirportStand* ExampleStand() {
     AirportStand* stand = NewStand();
-    AddBridge(stand, {{0, 4}, {0, 15}, {kLegCabBuffer, 3, 0, {}, {}, 1}});
+    AddBridge(stand, {{0, 4},
+                      {0, 15, 0, Physical(Metres(10), Metres(25)), Physical(Degrees(-90), Degrees(90))},
+                      {kLegCabBuffer, 3, 0, {}, {}, 1}});
     line_ = AddCentreLine(stand, {30, -20, 0}, kHalfPi, 60);
     stop_ = AddStopPoint(line_, 30);
     service_ = Append<AirportStandService>(kStructIdAirportStandService, &stand->Services, stand);
@@ -459,30 +461,32 @@ TEST_F(StandEditingTest, PrepareStepsRefuseWithoutTheItemsTheyNeed) {
 
 TEST_F(StandEditingTest, ACancelledDialogFreesItsTemplates) {
   AirportStand* stand = ExampleStand();
+  StandCommandState& state = data_.Stand;
   struct Case {
     int32_t command;
     std::u16string dialog;
+    std::vector<void**> templates;
   };
-  const Case cases[] = {{6005, u"line"}, {6009, u"stop"}, {6016, u"service"}};
+  const Case cases[] = {
+      {6005, u"line", {reinterpret_cast<void**>(&state.LineTemplate), reinterpret_cast<void**>(&state.StopTemplate)}},
+      {6009, u"stop", {reinterpret_cast<void**>(&state.StopTemplate)}},
+      {6016, u"service", {reinterpret_cast<void**>(&state.ServiceTemplate)}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     record_.Dialogs.clear();
     record_.DialogAnswer = 0;
     EXPECT_EQ(Prepare(stand, c.command), 0);
     EXPECT_EQ(record_.Dialogs, std::vector<std::u16string>{c.dialog});
-    EXPECT_EQ(data_.Stand.LineTemplate, nullptr);
-    EXPECT_EQ(data_.Stand.StopTemplate, nullptr);
-    EXPECT_EQ(data_.Stand.ServiceTemplate, nullptr);
+    for (void** field : c.templates) EXPECT_EQ(*field, nullptr);
     record_.DialogAnswer = 1;
     EXPECT_EQ(Prepare(stand, c.command), 1);
+    for (void** field : c.templates) EXPECT_NE(*field, nullptr);
   }
-  EXPECT_NE(data_.Stand.LineTemplate, nullptr);
-  EXPECT_NE(data_.Stand.StopTemplate, nullptr);
-  EXPECT_NE(data_.Stand.ServiceTemplate, nullptr);
   EXPECT_EQ(TidyUpAirportStandCommand(&data_), 1);
-  EXPECT_EQ(data_.Stand.LineTemplate, nullptr);
-  EXPECT_EQ(data_.Stand.StopTemplate, nullptr);
-  EXPECT_EQ(data_.Stand.ServiceTemplate, nullptr);
+  EXPECT_EQ(state.LineTemplate, nullptr);
+  EXPECT_EQ(state.StopTemplate, nullptr);
+  EXPECT_EQ(state.ServiceTemplate, nullptr);
 }
 
 TEST_F(StandEditingTest, ANewBridgeTakesTheChosenDefinitionAsThePoolDefault) {
