@@ -1,17 +1,21 @@
 // Airport stands as every draw, grip definition and recalculation uses them:
 // the recalculation of a stand (every bridge posed, every aircraft docked),
-// and a docked aircraft built from a library vehicle (a temporary path, its
-// outline model and safety zone). Targets, release build: a stand of 10
-// bridges of five legs (one of them double-headed) and 10 aircraft with
-// outlines of 500 vertices and five served doors each recalculates in under
-// 1 ms; an aircraft of a 1,000-vertex fuselage builds in under 20 ms.
+// its drawing, its grips, and a docked aircraft built from a library vehicle
+// (a temporary path, its outline model and safety zone). Targets, release
+// build: a stand of 10 bridges of five legs (one of them double-headed) and
+// 10 aircraft with outlines of 500 vertices and five served doors each
+// recalculates in under 1 ms, draws into a sink that keeps nothing in under
+// 2 ms (the primitives drawn are a counter) and defines its grips in under
+// 0.5 ms; an aircraft of a 1,000-vertex fuselage builds in under 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "AirportStands.h"
+#include "DoFuncData.h"
 #include "DrawingSettings.h"
+#include "Grips.h"
 #include "EngineRun.h"
 #include "LibraryBuilder.h"
 #include "VehicleSelection.h"
@@ -19,6 +23,7 @@
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Units.h"
 #include "pbb/PBB_AirportStand.h"
+#include "pbb/PBB_Commands.h"
 #include "pbb/PBB_Kinematics.h"
 #include "pbb/PBB_Library.h"
 
@@ -114,6 +119,47 @@ void BM_RecalculateAirportStand(benchmark::State& state) {
   ReleaseDrawingSettings(&settings);
 }
 BENCHMARK(BM_RecalculateAirportStand)->Unit(benchmark::kMicrosecond);
+
+int64_t drawnPrimitives = 0;
+int32_t CountPrimitive(DoFuncData*) {
+  ++drawnPrimitives;
+  return 1;
+}
+
+void BM_DrawAirportStand(benchmark::State& state) {
+  testing_support::EngineRun engine;
+  int owner = 0;
+  DrawingSettings* settings = MetreDrawing(&owner);
+  AirportStand* stand = BusyStand(settings);
+  RecalculateAirportStand(stand);
+  drawnPrimitives = 0;
+  int64_t draws = 0;
+  for (auto _ : state) {
+    DoFuncData context;
+    context.EmitPrimitive = CountPrimitive;
+    benchmark::DoNotOptimize(DrawAirportStand(&context, stand));
+    ++draws;
+  }
+  state.counters["primitives"] = draws ? static_cast<double>(drawnPrimitives) / static_cast<double>(draws) : 0.0;
+  DropAirportStand(&stand);
+  ReleaseDrawingSettings(&settings);
+}
+BENCHMARK(BM_DrawAirportStand)->Unit(benchmark::kMicrosecond);
+
+void BM_DefineAirportStandGrips(benchmark::State& state) {
+  testing_support::EngineRun engine;
+  int owner = 0;
+  DrawingSettings* settings = MetreDrawing(&owner);
+  AirportStand* stand = BusyStand(settings);
+  RecalculateAirportStand(stand);
+  for (auto _ : state) {
+    DefineAirportStandGrips(stand, nullptr);
+    benchmark::DoNotOptimize(stand->HostData.GripList.Grips.Head);
+  }
+  DropAirportStand(&stand);
+  ReleaseDrawingSettings(&settings);
+}
+BENCHMARK(BM_DefineAirportStandGrips)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildAircraftDockOutline(benchmark::State& state) {
   testing_support::EngineRun engine;

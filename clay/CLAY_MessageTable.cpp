@@ -13,8 +13,9 @@
 // - No id is known with two different wordings.
 // - 10475 and 10476 (steering-limit note for radius bases -4 and -5) share
 //   the "inside of body" wording.
-// - 10038 and 10039 (boarding-bridge scale check, small and large layout)
-//   share the "very large" wording.
+// - 10038 (boarding-bridge scale check, a bridge small against the view)
+//   says "very small"; 10039 (a bridge large against the view) keeps the
+//   product's "very large" wording with its spelling.
 // - 10929-10932, 10008 and 10009 are the stored name ids of the built-in
 //   reporting styles, with the same texts as their display names.
 // - 10785-10800 are the compass words of sectors 0-15 (10785 + sector).
@@ -58,7 +59,7 @@ const CoreStringRow kUsEnglish[] = {
     {10033, u"Fixed"},
     {10034, u"Drawbar (common axle pivot)"},
     {10035, u"Nosewheel (common axle pivot)"},
-    {10038, u"Your boarding bridge appears to be very large in comparision to the size of the screen.  Please check your scale and confirm."},
+    {10038, u"Your boarding bridge appears to be very small in comparison to the size of the screen.  Please check your scale and confirm."},
     {10039, u"Your boarding bridge appears to be very large in comparision to the size of the screen.  Please check your scale and confirm."},
     {10040, u"English (British)"},
     {10041, u"French"},

@@ -9,11 +9,14 @@
 #include <cmath>
 #include <optional>
 
+#include "AirportStands.h"
 #include "CorvaldCadEntity.h"
 #include "DrawingSettings.h"
 #include "Junctions.h"
 #include "Parking.h"
 #include "SpineVehicle.h"
+#include "db/DB_Components.h"
+#include "db/DB_Records.h"
 #include "drv/DRV_LinkedDrive.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
@@ -175,6 +178,60 @@ std::optional<BayHit> FindParkingBay(PathHeader* path, const sPoint& click) {
   return std::nullopt;
 }
 
+// The stop point of an airport stand at a click: where an aircraft stands
+// on it and its heading.
+struct StopHit {
+  CorvaldCadEntity* Stand;
+  sPoint Point;
+  double Heading;
+};
+
+// A click within this distance (micrometres, times the stand's scale) of a
+// centre line snaps to the line's nearest stop point.
+constexpr double kStandLineReach = 5000000;
+constexpr int32_t kAircraftVehicle = -5;
+
+// Whether the path's vehicle is an aircraft (its library record's type).
+bool DrivesAircraft(PathHeader* path) {
+  if (!path->SpineVehicle || !path->VehicleData) return false;
+  ValidateObjectMap(path->VehicleData);
+  const auto* vehicle = MappedRecordAs<const Vehicle>(
+      path->VehicleData, GetSpineVehiclesOMEntry(path->VehicleData, path->SpineVehicle), kStructIdVehicle);
+  return vehicle && vehicle->General.TypeID == kAircraftVehicle;
+}
+
+// The stop point nearest the click over the centre lines of the drawing's
+// stands that pass within reach of it; aircraft only.
+std::optional<StopHit> FindStandStopPoint(PathHeader* path, const sPoint& click) {
+  DrawingSettings* settings = path->HostData.DrawingSettings;
+  if (!settings || !DrivesAircraft(path)) return std::nullopt;
+  std::optional<StopHit> best;
+  double bestDistance = 0;
+  for (void* item = settings->Objects.Head; item; item = HeaderOf(item)->Next) {
+    if (HeaderOf(item)->StructID != kStructIdAirportStand) continue;
+    auto* stand = static_cast<AirportStand*>(item);
+    auto* object = reinterpret_cast<CorvaldCadEntity*>(stand);
+    if (BeingDragged(object) || IsCorvaldCadEntityErased(object, 1) > 0) continue;
+    const double reach = kStandLineReach * StandDistanceFactor(stand);
+    for (void* l = stand->CentreLines.Head; l; l = HeaderOf(l)->Next) {
+      const auto* line = static_cast<const AirportStandCentreLine*>(l);
+      sPoint end;
+      VectorEnd(&line->Location, line->Length, line->Angle, &end);
+      if (DistanceToLine2DSQRD(&line->Location, &end, 1, &click) > reach * reach) continue;
+      for (void* s = line->StopPoints.Head; s; s = HeaderOf(s)->Next) {
+        sPoint at;
+        VectorEnd(&line->Location, static_cast<const AirportStandStopPoint*>(s)->Offset, line->Angle, &at);
+        const double d = Distance2DSQRD(&at, &click);
+        if (!best || d < bestDistance) {
+          best = StopHit{object, at, modAngle(line->Angle + kPi)};
+          bestDistance = d;
+        }
+      }
+    }
+  }
+  return best;
+}
+
 // The link a lane hit gives a controlling record.
 void LinkToLane(CommandDetails* record, int16_t id, const LaneHit& hit, const sPoint& at) {
   const sPoint& centre = CentreOf(hit.Junction);
@@ -252,6 +309,10 @@ int32_t CommonInitalPathLocationHandler(PathHeader* path, const sPoint* point, i
           PlaceAlongLane(path, *lane);
         placed = 1;
         source = lane->Junction;
+      } else if (std::optional<StopHit> stop = FindStandStopPoint(path, *point)) {
+        PositionPathAtPoint(path, &stop->Point, stop->Heading);
+        placed = 1;
+        source = stop->Stand;
       }
     }
     if (!placed) MoveCorvaldCadEntityViaPoints(reinterpret_cast<CorvaldCadEntity*>(path), nullptr, point);

@@ -20,6 +20,11 @@
 
 // Records named by signatures in the table.
 struct AirportStand;
+struct AirportStandAircraft;
+struct AirportStandBoardingBridge;
+struct AirportStandCentreLine;
+struct AirportStandService;
+struct AirportStandStopPoint;
 struct AuditException;
 struct AutoloadLibrary;
 struct Axle;
@@ -74,6 +79,7 @@ struct DwgScreenSettings;
 struct EquationData;
 struct FollowPts;
 struct HostInterfaceData;
+struct InteractiveCommandData;
 struct JunctionArm;
 struct JunctionPathData;
 struct JunctionSignageLocation;

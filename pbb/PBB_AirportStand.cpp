@@ -426,11 +426,3 @@ int32_t RelinkStandPoses(AirportStand* stand) {
         RevalidateDockedBridges(stand, static_cast<AirportStandAircraft*>(aircraft));
   return 1;
 }
-
-// ---------------------------------------------------------------------------
-// Drawing (the stand's own drawing is not built yet: nothing is drawn)
-
-int32_t DrawAirportStand(DoFuncData* context, AirportStand* stand) {
-  if (!context || !stand) return -1;
-  return context->Abort ? 0 : 1;
-}

@@ -6,6 +6,8 @@
 #include "clay/CLAY_Version.h"
 #include "db/DB_DataFiles.h"
 #include "pbb/PBB_AirportStand.h"
+#include "pbb/PBB_Commands.h"
+#include "pbb/PBB_Draw.h"
 #include "pbb/PBB_DWGCODE.h"
 
 namespace {
@@ -49,6 +51,14 @@ int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, ResetBoardingBridgePointerIDs);
   STORE_SLOT(record, CreateAirportStand);
   STORE_SLOT(record, DrawAirportStand);
+  STORE_SLOT(record, DefineAirportStandGrips);
+  STORE_SLOT(record, MoveAirportStandGrip);
+  STORE_SLOT(record, CreateAirportStandInDrawing);
+  STORE_SLOT(record, StartBoardingBridgeCommand);
+  STORE_SLOT(record, GetUniqueName);
+  STORE_SLOT(record, TidyUpAirportStandCommand);
+  STORE_SLOT(record, AirportStandProcessSimpleCommand);
+  STORE_SLOT(record, AddBoardingBridgeStopLine);
   RegisterAirportStandEntityFunctions();
   // A stand read from a file has its pose slots linked to its bridges again.
   RegisterObjectReadHook(kStructIdAirportStand, RelinkReadStand);

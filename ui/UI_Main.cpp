@@ -2,7 +2,9 @@
 // without windows. GetString answers from its own texts; the messages it
 // shows take ids from 10000 from the engine's table.
 #include <string>
+#include <vector>
 
+#include "AirportStands.h"
 #include "DynamicsValues.h"
 #include "DrawingSettings.h"
 #include "ScriptCommands.h"
@@ -379,10 +381,6 @@ int32_t UIParkingLayoutExplorer(DrawingSettings* settings, int32_t mode, int32_t
 int32_t UIShowParkingBayCountReportDialog() {
   return OkCancelDialog(u"ShowParkingBayCountReportDialog", u"the parking bay count");
 }
-int32_t UIBoardingBridgeExplorer(DrawingSettings* settings, int32_t mode, int32_t* subCommand, void*) {
-  return OkCancelDialog(u"BoardingBridgeExplorer", DrawingGiven(settings) + u", mode " + Number(mode) + u", " +
-                                                       Number(subCommand ? *subCommand : 0));
-}
 int32_t UIShowPBBReportDialog() { return OkCancelDialog(u"ShowPBBReportDialog", u"the airport stands"); }
 int32_t UIBoardingBridgeWizard(void* definition, int32_t readOnly, int32_t isNew) {
   return OkCancelDialog(u"BoardingBridgeWizard", std::u16string(definition ? u"a definition" : u"no definition") +
@@ -451,6 +449,69 @@ const char16_t* UIGetMySweptonDataFolder() {
   return folder.c_str();
 }
 
+// ---------------------------------------------------------------------------
+// Dialogs of the stand commands.
+
+// The definition of an open boarding-bridge library or of the drawing's pool
+// whose name is the line, in any letter case.
+BoardingBridgeDefinition* FindBridgeDefinitionNamed(DrawingSettings* settings, const std::u16string& line) {
+  const std::u16string wanted = platform::AsciiLower(TrimmedLine(line));
+  if (wanted.empty()) return nullptr;
+  std::vector<BoardingBridgeLibraryFile*> libraries;
+  if (settings && settings->BoardingBridgePool) libraries.push_back(settings->BoardingBridgePool);
+  if (Settings)
+    for (void* file = Settings->BoardingBridgeLibraries.Head; file; file = HeaderOf(file)->Next)
+      libraries.push_back(static_cast<BoardingBridgeLibraryFile*>(file));
+  for (BoardingBridgeLibraryFile* library : libraries)
+    for (void* item = library->Items.Head; item; item = HeaderOf(item)->Next) {
+      if (HeaderOf(item)->StructID != kStructIdBoardingBridgeDefinition) continue;
+      auto* definition = static_cast<BoardingBridgeDefinition*>(item);
+      const char16_t* name = sCharPtr(definition->Name);
+      if (name && platform::AsciiLower(name) == wanted) return definition;
+    }
+  return nullptr;
+}
+
+// The library explorer: a definition's name chooses it (1); asked to
+// choose, without one it answers 0; only browsing, 1.
+int32_t UIBoardingBridgeExplorer(DrawingSettings* settings, int32_t choose, int32_t*, BoardingBridgeDefinition** chosen) {
+  kvutPrintf(std::u16string(u"[BoardingBridgeExplorer] ") +
+             (choose ? u"Choose a boarding bridge" : u"Boarding-bridge libraries") + u"\n");
+  BoardingBridgeDefinition* found = nullptr;
+  std::u16string answer;
+  const auto isDefinition = [&](const std::u16string& line) {
+    found = FindBridgeDefinitionNamed(settings, line);
+    return found != nullptr;
+  };
+  if (TakeAnswer(isDefinition, &answer)) {
+    if (chosen) *chosen = found;
+    return 1;
+  }
+  return choose ? 0 : 1;
+}
+
+int32_t UIEditStand(WindowHandle, int32_t standNumber, int32_t) {
+  return OkCancelDialog(u"EditStand", u"Properties of stand " + Number(standNumber));
+}
+// The stand editor is never left open here: nothing to refresh.
+int32_t UIUpdateEditStand() { return 1; }
+int32_t UIShowAddPBBStandDialog(WindowHandle, AirportStand*) { return OkCancelDialog(u"ShowAddPBBStandDialog", u"New stand"); }
+int32_t UIShowAddPBBStandLineDialog(WindowHandle, AirportStandCentreLine*, AirportStandStopPoint*, AirportStand*) {
+  return OkCancelDialog(u"ShowAddPBBStandLineDialog", u"New stand line");
+}
+int32_t UIShowAddPBBStopLineDialog(WindowHandle, AirportStandStopPoint*, AirportStand*) {
+  return OkCancelDialog(u"ShowAddPBBStopLineDialog", u"New stop line");
+}
+int32_t UIShowAddBoardingBridgeDialog(WindowHandle, AirportStandBoardingBridge*, AirportStand*) {
+  return OkCancelDialog(u"ShowAddBoardingBridgeDialog", u"New boarding bridge");
+}
+int32_t UIShowAddApronServicePointDialog(WindowHandle, AirportStandService*, AirportStand*) {
+  return OkCancelDialog(u"ShowAddApronServicePointDialog", u"New service point");
+}
+int32_t UIShowDockAircraftDialog(WindowHandle, AirportStandAircraft*, AirportStand*) {
+  return OkCancelDialog(u"ShowDockAircraftDialog", u"Dock aircraft");
+}
+
 }  // namespace
 
 // Binds the module to the engine's record and fills its slots; 1, or -1 when
@@ -492,7 +553,6 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, HandleExportCommand, UI);
   STORE_SLOT_AS(record, ParkingLayoutExplorer, UI);
   STORE_SLOT_AS(record, ShowParkingBayCountReportDialog, UI);
-  STORE_SLOT_AS(record, BoardingBridgeExplorer, UI);
   STORE_SLOT_AS(record, ShowPBBReportDialog, UI);
   STORE_SLOT_AS(record, BoardingBridgeWizard, UI);
   STORE_SLOT_AS(record, ShowGettingStartedDialog, UI);
@@ -501,5 +561,14 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, GetCommandPathPositionOption, UI);
   STORE_SLOT_AS(record, AskToPurgeDrawing, UI);
   STORE_SLOT_AS(record, GetMySweptonDataFolder, UI);
+  STORE_SLOT_AS(record, BoardingBridgeExplorer, UI);
+  STORE_SLOT_AS(record, EditStand, UI);
+  STORE_SLOT_AS(record, UpdateEditStand, UI);
+  STORE_SLOT_AS(record, ShowAddPBBStandDialog, UI);
+  STORE_SLOT_AS(record, ShowAddPBBStandLineDialog, UI);
+  STORE_SLOT_AS(record, ShowAddPBBStopLineDialog, UI);
+  STORE_SLOT_AS(record, ShowAddBoardingBridgeDialog, UI);
+  STORE_SLOT_AS(record, ShowAddApronServicePointDialog, UI);
+  STORE_SLOT_AS(record, ShowDockAircraftDialog, UI);
   return 1;
 }

@@ -214,14 +214,16 @@ int32_t RunBranch(int32_t command, int32_t subCommand, double parameter, Drawing
         int32_t sub = subCommand;
         switch (subCommand) {
           case 6000:
-            return CallSlot<slot::BoardingBridgeExplorer, int32_t>(settings, int32_t{0}, &sub, static_cast<void*>(nullptr));
+            return CallService<slot::BoardingBridgeExplorer>(settings, int32_t{0}, &sub,
+                                                                static_cast<BoardingBridgeDefinition**>(nullptr));
           case 6001: return CallSlot<slot::ShowPBBReportDialog, int32_t>();
           case 6002:
             return CallSlot<slot::BoardingBridgeWizard, int32_t>(static_cast<void*>(nullptr), int32_t{0}, int32_t{1});
           default:
-            return CallSlot<slot::StartBoardingBridgeCommand, int32_t>(
-                settings, GetCurrentSelectionSetCorvaldCadEntity(kStructIdAirportStand, nullptr), subCommand,
-                static_cast<void*>(nullptr));
+            return CallService<slot::StartBoardingBridgeCommand>(
+                settings,
+                reinterpret_cast<AirportStand*>(GetCurrentSelectionSetCorvaldCadEntity(kStructIdAirportStand, nullptr)),
+                subCommand, static_cast<BoardingBridgeDefinition*>(nullptr));
         }
       });
     case 50:

@@ -2,7 +2,9 @@
 # of the build's example root R:
 #   kovex --root R -i R/Documents/Pathora/stand.dxf -o R/Documents/Pathora/stand-out.dxf
 # Reading the drawing loads the object enabler for the stand's class; the
-# saved drawing holds the same stand, every value it files.
+# saved drawing holds the same stand, every value it files. With --plot the
+# picture shows the stand; a GRIPMOVE of the stop point's grip behind the
+# line's start extends the line backwards.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_stand_drawings>
 #         -DWORK=<scratch folder> -P CheckStandDrawing.cmake
 
@@ -14,7 +16,8 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
 
-run_program(0 "${KOVEX}" --root "${root}" -i "${drawings}/stand.dxf" -o "${drawings}/stand-out.dxf")
+run_program(0 "${KOVEX}" --root "${root}" -i "${drawings}/stand.dxf" --plot "${drawings}/stand.png"
+            -o "${drawings}/stand-out.dxf")
 if(NOT last_output MATCHES "Opened [^\n]*/stand\\.dxf: model space holds 1 PathoraAirportStand\\.\n")
   fail("the transcript does not name the drawing and its stand:\n${last_output}")
 endif()
@@ -27,3 +30,18 @@ if(NOT last_output MATCHES "Stand 1\\|1 bridges \\(Example Bridge, 3 legs, 4 pos
   fail("the stand is not the example's:\n${last_output}")
 endif()
 message(STATUS "${last_output}")
+
+# The picture: the origin circle, the centre line and the outer service ring
+# are drawn, the page between them is white.
+run_program(0 "${TOOL}" stand-picture "${WORK}/tool-root" "${drawings}/stand-out.dxf" "${drawings}/stand.png")
+message(STATUS "${last_output}")
+
+# The stop point's grip (5 markers beside it, at (25,10)) dragged behind the
+# line's start: the line starts at (30,-30), 70 m long, its stop at 0.
+file(WRITE "${WORK}/grip.scr" "GRIPMOVE\n25,10\n25,-30\n")
+run_program(0 "${KOVEX}" --root "${root}" -i "${drawings}/stand.dxf" -s "${WORK}/grip.scr"
+            -o "${WORK}/gripped.dxf")
+run_program(0 "${TOOL}" stand-line "${WORK}/tool-root" "${WORK}/gripped.dxf")
+if(NOT last_output MATCHES "line 30.000,-30.000 length 70.000 offset 0.000")
+  fail("the grip did not extend the stand line backwards:\n${last_output}")
+endif()

@@ -1,6 +1,7 @@
 // Click-to-drive and snapping: a start placed on a roundabout lane snaps
 // and links by the "DriveSnap" setting and Ctrl, a start clicked in a
-// parking bay stands in it, a rear-steered vehicle never
+// parking bay stands in it, an aircraft placed by a stand's centre line
+// stands on its nearest stop point, a rear-steered vehicle never
 // snaps to lanes, a drive click snaps only away from the path's end, and a
 // click on the lead unit of a path drops its last section.
 #include <gtest/gtest.h>
@@ -8,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AirportStands.h"
 #include "JunctionBuilder.h"
 #include "Parking.h"
 #include "PathTestSupport.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
 #include "drv/DRV_LinkedDrive.h"
 #include "lib_geom.h"
 
@@ -216,6 +220,58 @@ TEST_F(ClickDriveTest, AClickOnTheLeadUnitDropsTheLastSection) {
   const sPoint away{100, 100, 0};
   EXPECT_EQ(CommonClickDriveHandler(path_, &away, &state, &next, &end, &snapped), 1);
   EXPECT_EQ(Count(path_->Sections), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClickDriveTest, AnAircraftPlacedNearAStandLineLandsOnItsNearestStopPoint) {
+  SetSnap(1, false);
+  Lane().Found = false;
+  AirportStand* stand = nullptr;
+  ASSERT_EQ(CreateAirportStand(0, settings_, &stand), 1);
+  // A centre line from (100,0) north for 60 m, stop points 20 and 40 m on.
+  auto* line = AllocateRecord<AirportStandCentreLine>(kStructIdAirportStandCentreLine, "ClickDriveTest", __LINE__);
+  line->Location = {100, 0, 0};
+  line->Angle = kHalfPi;
+  line->Length = 60;
+  AddToLList(line, &stand->CentreLines);
+  for (double offset : {20.0, 40.0}) {
+    auto* stop = AllocateRecord<AirportStandStopPoint>(kStructIdAirportStandStopPoint, "ClickDriveTest", __LINE__);
+    stop->Offset = offset;
+    AddToLList(stop, &line->StopPoints);
+  }
+  PathHeader* aircraft = NewPath(library_, AddAircraft(library_, {{-5000000, 0, 0}, {20000000, 0, 0}}).Vehicle);
+  ASSERT_NE(aircraft, nullptr);
+  const struct {
+    const char* name;
+    PathHeader* path;
+    sPoint click;
+    int32_t snaps;
+    double y;
+  } cases[] = {
+      {"an aircraft 4 m beside the line, nearer the second stop", aircraft, {104, 33, 0}, 1, 40},
+      {"an aircraft 4 m beside the line, nearer the first stop", aircraft, {96, 25, 0}, 1, 20},
+      {"an aircraft 6 m beside the line", aircraft, {106, 33, 0}, 0, 0},
+      {"a road vehicle on the line", path_, {100, 33, 0}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t snapped = -1;
+    ASSERT_EQ(CommonInitalPathLocationHandler(c.path, &c.click, &snapped), 1);
+    EXPECT_EQ(snapped, c.snaps);
+    const UnitLocation& lead = UnitLocationsOf(FirstPoint(c.path))[0];
+    if (c.snaps) {
+      EXPECT_NEAR(lead.Point.x, 100, 1e-6);
+      EXPECT_NEAR(lead.Point.y, c.y, 1e-6);
+      // Heading back along the line (south).
+      EXPECT_NEAR(modAngle(lead.Angle + kPi + kHalfPi), 0, 1e-9);
+    } else {
+      EXPECT_NEAR(FirstPoint(c.path)->Location[0].x, c.click.x, 1e-9);
+    }
+  }
+  DropAirportStand(&stand);
 }
 
 }  // namespace

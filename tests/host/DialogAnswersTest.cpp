@@ -120,7 +120,6 @@ TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
       {u"HandleExportCommand", [&] { return HandleExportCommand(settings, nullptr); }},
       {u"ParkingLayoutExplorer", [&] { return ParkingLayoutExplorer(settings, 0, &sub, nullptr); }},
       {u"ShowParkingBayCountReportDialog", [] { return ShowParkingBayCountReportDialog(); }},
-      {u"BoardingBridgeExplorer", [&] { return BoardingBridgeExplorer(settings, 0, &sub, nullptr); }},
       {u"ShowPBBReportDialog", [] { return ShowPBBReportDialog(); }},
       {u"BoardingBridgeWizard", [] { return BoardingBridgeWizard(nullptr, 0, 1); }},
       {u"ShowGettingStartedDialog", [] { return ShowGettingStartedDialog(); }},
