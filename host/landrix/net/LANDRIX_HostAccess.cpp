@@ -11,6 +11,7 @@
 #include "NamedCadObject.h"
 #include "Slots.h"
 #include "host/krx/KRX_Input.h"
+#include "host/landrix/net/LANDRIX_Alignments.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
@@ -389,4 +390,5 @@ void RegisterLandrixHostServices() {
   Settings->HostFlags |= kRoadDesignHostFlags;
   Settings->RunningInLandrix = 1;
   StoreSlot<slot::ExtractDrawingDetailsFromDrawing>(Settings, _impExtractDrawingDetailsFromDrawing);
+  StoreSlot<slot::ListOfAlignmentsProfiles>(Settings, _impListOfAlignmentsProfiles);
 }
