@@ -9,6 +9,7 @@
 
 #include "DrawingSettings.h"
 #include "ExtensionFixture.h"
+#include "RoadDesignFixture.h"
 #include "NamedCadObject.h"
 #include "Slots.h"
 #include "TestSupport.h"
@@ -24,11 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using extension_test::BoundRecord;
 using extension_test::SlotDouble;
+using road_design_test::kRoadDesignKey;
+using road_design_test::RoadDesignTest;
 using testing_support::U16;
 using testing_support::U8;
 
 const fs::path kBin = PATHORA_BIN_DIR;
-constexpr char16_t kRoadDesignKey[] = u"Software\\Kovex\\Kovex\\R23.0\\KOVEX-2000:409";
 
 // The host's editions: the extension loaded under each product key.
 class RoadDesignEditionTest : public ::testing::Test {
@@ -87,51 +89,11 @@ TEST_F(RoadDesignEditionTest, OnlyTheRoadDesignEditionStoresItsServicesAndFlags)
   }
 }
 
-// The extension in the road-design edition, with a road-design drawing.
-class RoadDesignAccessTest : public extension_test::ExtensionTest {
- protected:
-  static void SetUpTestSuite() {
-    kovex::SetProductKey(kRoadDesignKey);
-    landrix::RegisterClasses();
-    ExtensionTest::SetUpTestSuite();
-  }
-  static void TearDownTestSuite() {
-    ExtensionTest::TearDownTestSuite();
-    landrix::UnregisterClasses();
-    kovex::SetProductKey(u"");
-  }
-  void SetUp() override {
-    ExtensionTest::SetUp();
-    landrix::ClearThrows();
-    root_ = landrix::CreateLandrixDocument(Drawing());
-    ASSERT_FALSE(root_.isNull());
-    settings_ = FindDrawingSettings(Drawing());
-    ASSERT_NE(settings_, nullptr);
-  }
-  void TearDown() override {
-    landrix::ClearThrows();
-    ExtensionTest::TearDown();
-  }
-
-  // Sets the road-design document's settings.
-  void SetDocument(int32_t unitType, int32_t speedUnit, int32_t driving) {
-    landrix::LndcDocument* document = nullptr;
-    ASSERT_EQ(kvdbOpenObject(document, root_, Kv::kForWrite), Kv::eOk);
-    document->setUnitType(unitType);
-    document->setSpeedUnit(speedUnit);
-    document->setDrivingDirection(driving);
-    document->close();
-  }
-
-  KvDbObjectId root_;
-  DrawingSettings* settings_ = nullptr;
-};
-
 ScalingUnitDetails* Unit(int32_t kind, const char16_t* abbreviation) {
   return FindUnitFromAbreviation(kind, abbreviation);
 }
 
-TEST_F(RoadDesignAccessTest, DrawingSettingsComeFromTheRoadDesignDocument) {
+TEST_F(RoadDesignTest, DrawingSettingsComeFromTheRoadDesignDocument) {
   ScalingUnitDetails* const metres = Unit(1, u"m");
   ScalingUnitDetails* const feet = Unit(1, u"ft");
   ScalingUnitDetails* const mph = Unit(2, u"mph");
@@ -172,7 +134,7 @@ TEST_F(RoadDesignAccessTest, DrawingSettingsComeFromTheRoadDesignDocument) {
   }
 }
 
-TEST_F(RoadDesignAccessTest, SettingsAreReadOnlyWhenForcedOrWanted) {
+TEST_F(RoadDesignTest, SettingsAreReadOnlyWhenForcedOrWanted) {
   SetDocument(30, 196, 1);
   settings_->DrivingConvention = 7;
   settings_->UseHostDrawingSettings = 0;
@@ -192,7 +154,7 @@ TEST_F(RoadDesignAccessTest, SettingsAreReadOnlyWhenForcedOrWanted) {
   EXPECT_EQ(settings_->DrivingConvention, 7);
 }
 
-TEST_F(RoadDesignAccessTest, NoDrawingOrPaperSpaceRefuseWithTheirMessages) {
+TEST_F(RoadDesignTest, NoDrawingOrPaperSpaceRefuseWithTheirMessages) {
   // Settings of a drawing that is gone.
   auto detached = std::make_unique<DrawingSettings>(*settings_);
   detached->OwnerDatabase = nullptr;
@@ -219,7 +181,7 @@ int32_t LogDouble(const char* file, int32_t line, const char16_t* text0, const c
   return 1;
 }
 
-TEST_F(RoadDesignAccessTest, AnExceptionBecomesOneLogLineAndChangesNothing) {
+TEST_F(RoadDesignTest, AnExceptionBecomesOneLogLineAndChangesNothing) {
   SetDocument(30, 196, 1);
   settings_->DrivingConvention = 7;
   logged.clear();
@@ -238,7 +200,7 @@ TEST_F(RoadDesignAccessTest, AnExceptionBecomesOneLogLineAndChangesNothing) {
   EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
 }
 
-TEST_F(RoadDesignAccessTest, TypeServicesAnswerByKind) {
+TEST_F(RoadDesignTest, TypeServicesAnswerByKind) {
   LinkedList list;
   int sentinel = 0;
   list.Head = list.Tail = &sentinel;

@@ -12,6 +12,7 @@
 #include "Slots.h"
 #include "host/krx/KRX_Input.h"
 #include "host/landrix/net/LANDRIX_Alignments.h"
+#include "host/landrix/net/LANDRIX_Surfaces.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
@@ -386,9 +387,17 @@ void RegisterLandrixHostServices() {
   StoreSlot<slot::ListCadObjectsOfType>(Settings, _impListCadObjectsOfType);
   StoreSlot<slot::PickCadObjectOfType>(Settings, _impPickCadObjectOfType);
   StoreSlot<slot::NameCadObjectOfType>(Settings, _impNameCadObjectOfType);
+  StoreSlot<slot::PickSurface>(Settings, _impPickSurface);
   if (!AmIRunningLandrix()) return;
   Settings->HostFlags |= kRoadDesignHostFlags;
   Settings->RunningInLandrix = 1;
   StoreSlot<slot::ExtractDrawingDetailsFromDrawing>(Settings, _impExtractDrawingDetailsFromDrawing);
   StoreSlot<slot::ListOfAlignmentsProfiles>(Settings, _impListOfAlignmentsProfiles);
+  StoreSlot<slot::RebuildSurfaces>(Settings, _impRebuildSurfaces);
+  StoreSlot<slot::DoSurfacesNeedRebuilding>(Settings, _impDoSurfacesNeedRebuilding);
+  StoreSlot<slot::GetElevationProfileFromSurfaceLandrix>(Settings, _impGetElevationProfileFromSurfaceLandrix);
+  StoreSlot<slot::GetElevationProfilesFromSurfaceLandrix>(Settings, _impGetElevationProfilesFromSurfaceLandrix);
+  StoreSlot<slot::GetGroundElevationsAtsPlineLandrix>(Settings, _impGetGroundElevationsAtsPlineLandrix);
+  StoreSlot<slot::GetGroundElevationAtPointLandrix>(Settings, _impGetGroundElevationAtPointLandrix);
+  StoreSlot<slot::ListOfSurfacesLandrix>(Settings, _impListOfSurfacesLandrix);
 }
