@@ -12,6 +12,7 @@
 #include "Slots.h"
 #include "host/krx/KRX_Input.h"
 #include "host/landrix/net/LANDRIX_Alignments.h"
+#include "host/landrix/net/LANDRIX_Profiles.h"
 #include "host/landrix/net/LANDRIX_Surfaces.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "kovex/kved.h"
@@ -393,6 +394,7 @@ void RegisterLandrixHostServices() {
   Settings->RunningInLandrix = 1;
   StoreSlot<slot::ExtractDrawingDetailsFromDrawing>(Settings, _impExtractDrawingDetailsFromDrawing);
   StoreSlot<slot::ListOfAlignmentsProfiles>(Settings, _impListOfAlignmentsProfiles);
+  StoreSlot<slot::GetProfileElevationAtPoint>(Settings, _impGetProfileElevationAtPoint);
   StoreSlot<slot::RebuildSurfaces>(Settings, _impRebuildSurfaces);
   StoreSlot<slot::DoSurfacesNeedRebuilding>(Settings, _impDoSurfacesNeedRebuilding);
   StoreSlot<slot::GetElevationProfileFromSurfaceLandrix>(Settings, _impGetElevationProfileFromSurfaceLandrix);
