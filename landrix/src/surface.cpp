@@ -2,7 +2,6 @@
 // segment, drawing of the boundary and filing.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 
 #include "filing.h"
@@ -154,19 +153,35 @@ bool LndcSurface::elevationAt(double x, double y, double* z) const {
 
 std::vector<LndcSurface::Edge> LndcSurface::edges() const {
   CheckThrow(u"edges");
-  std::map<std::pair<int32_t, int32_t>, size_t> at;
+  // Each edge is found again from its second triangle through an
+  // open-addressed table of (lower, higher) vertex pairs.
+  const size_t halfEdges = data_.triangles.size() * 3;
+  size_t capacity = 16;
+  int32_t bits = 4;
+  while (capacity < halfEdges + halfEdges / 4) {
+    capacity <<= 1;
+    ++bits;
+  }
+  constexpr uint64_t kEmpty = ~uint64_t{0};
+  std::vector<uint64_t> keys(capacity, kEmpty);
+  std::vector<int32_t> slots(capacity, -1);
   std::vector<Edge> result;
-  result.reserve(data_.triangles.size() * 2);
+  result.reserve(halfEdges / 2 + 16);
   for (size_t i = 0; i < data_.triangles.size(); ++i) {
     const Triangle& t = data_.triangles[i];
     const int32_t corners[3][2] = {{t.a, t.b}, {t.b, t.c}, {t.c, t.a}};
     for (const auto& corner : corners) {
-      const auto key = std::minmax(corner[0], corner[1]);
-      const auto [it, added] = at.emplace(std::pair<int32_t, int32_t>(key.first, key.second), result.size());
-      if (added) {
+      const auto lower = static_cast<uint32_t>(std::min(corner[0], corner[1]));
+      const auto higher = static_cast<uint32_t>(std::max(corner[0], corner[1]));
+      const uint64_t key = (uint64_t{lower} << 32) | higher;
+      size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+      while (keys[at] != kEmpty && keys[at] != key) at = (at + 1) & (capacity - 1);
+      if (keys[at] == kEmpty) {
+        keys[at] = key;
+        slots[at] = static_cast<int32_t>(result.size());
         result.push_back(Edge{corner[0], corner[1], static_cast<int32_t>(i), -1});
-      } else if (result[it->second].right < 0) {
-        result[it->second].right = static_cast<int32_t>(i);
+      } else if (result[static_cast<size_t>(slots[at])].right < 0) {
+        result[static_cast<size_t>(slots[at])].right = static_cast<int32_t>(i);
       }
     }
   }

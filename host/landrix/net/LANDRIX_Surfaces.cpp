@@ -70,14 +70,7 @@ void CollectBoundary(const landrix::LndcSurface& surface, CachedSurfaceEdge* ent
   KovexProgressBarControlData progress{};
   _impInitalizeHostProgressBarFromResourceId(&progress, kBoundaryProgress);
   progress.TotalSteps = static_cast<int32_t>(std::min<size_t>(vertices.size(), INT32_MAX));
-  std::vector<uint8_t> boundary(vertices.size(), 0);
-  for (const auto& edge : surface.edges()) {
-    if (edge.right >= 0) continue;
-    boundary[static_cast<size_t>(edge.a)] = 1;
-    boundary[static_cast<size_t>(edge.b)] = 1;
-  }
-  for (size_t i = 0; i < vertices.size(); ++i)
-    if (boundary[i]) entry->BoundaryVertices.push_back(vertices[i]);
+  entry->BoundaryVertices = BoundaryVertices(surface);
   _impUpdateHostProgressBar(&progress, progress.TotalSteps);
   _impCloseHostProgressBar(&progress);
 }
@@ -108,15 +101,7 @@ int32_t ElevationOnSurface(DrawingSettings* settings, const CADObjectIdentifier*
     entry.Fingerprint = surface.fingerprint();
     entry.Stale = false;
   }
-  const KvGePoint3d* nearest = nullptr;
-  double best = std::numeric_limits<double>::infinity();
-  for (const KvGePoint3d& p : entry.BoundaryVertices) {
-    const double d = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
-    if (d < best) {
-      best = d;
-      nearest = &p;
-    }
-  }
+  const KvGePoint3d* nearest = NearestInPlan(entry.BoundaryVertices, x, y);
   // Without a boundary there is no level to give: the caller must not take
   // a made-up one for ground.
   if (!nearest) return -1;

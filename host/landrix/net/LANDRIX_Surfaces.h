@@ -4,8 +4,10 @@
 // with a near-surface elevation for points just off a surface.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kovex/kvdb.h"
+#include "landrix/landrix.h"
 
 struct CADObjectIdentifier;
 struct CorvaldCadEntity;
@@ -46,6 +48,13 @@ int32_t DoesSurfaceNeedRebuilding(const CADObjectIdentifier* id);
 // The first site of that name, walking from the last; the null id when
 // none.
 KvDbObjectId GetSiteID(KvDbDatabase* database, const std::u16string& name);
+
+// The points of a TIN on an edge with one triangle, each once, in the
+// order of the surface's points.
+std::vector<KvGePoint3d> BoundaryVertices(const landrix::LndcSurface& surface);
+// The point nearest to (x, y) in plan, the first of equal distances; null
+// for no points.
+const KvGePoint3d* NearestInPlan(const std::vector<KvGePoint3d>& points, double x, double y);
 
 // The cached boundary points of the surfaces, per drawing settings: how
 // many entries there are, and the entries of settings that are gone.

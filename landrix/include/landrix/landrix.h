@@ -66,8 +66,8 @@ LANDRIX_API bool ClassesRegistered();
 
 // Limits of what a drawing file may hold of the road-design objects; a file
 // beyond them is refused as unreadable.
-inline constexpr int32_t kMaxFiledVertices = 2'000'000;
-inline constexpr int32_t kMaxFiledTriangles = 4'000'000;
+inline constexpr int32_t kMaxFiledVertices = 1'000'000;
+inline constexpr int32_t kMaxFiledTriangles = 2'000'000;
 inline constexpr int32_t kMaxFiledSegments = 100'000;
 inline constexpr int32_t kMaxFiledLevels = 1'000'000;
 inline constexpr int32_t kMaxFiledEntries = 10'000;  // styles, sites, folders, ids
