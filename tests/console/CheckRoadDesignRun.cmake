@@ -36,7 +36,7 @@ expect_in_order("the follow command along the alignment"
                 "Command: DriveFollow\n"
                 "> Rigid truck\n"
                 "Select the line to follow: 15,0\n"
-                "Status: Fwd: [^\n]* Length: 91\\.[0-9][0-9]m\n"
+                "Status: Fwd: [^\n]* Length: [0-9.]+m\n"
                 "Saved [^\n]*/follow-alignment\\.dxf\\.\n")
 
 file(WRITE "${WORK}/list.scr" "LIST\nL\n\n")

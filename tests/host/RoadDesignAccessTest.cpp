@@ -156,12 +156,11 @@ TEST_F(RoadDesignTest, SettingsAreReadOnlyWhenForcedOrWanted) {
 
 TEST_F(RoadDesignTest, NoDrawingOrPaperSpaceRefuseWithTheirMessages) {
   // Settings of a drawing that is gone.
-  auto detached = std::make_unique<DrawingSettings>(*settings_);
-  detached->OwnerDatabase = nullptr;
-  kovex::SetWorkingDatabase(nullptr);
-  EXPECT_EQ(ExtractDrawingDetailsFromDrawing(detached.get(), 1, 1), -1);
+  void* const owner = settings_->OwnerDatabase;
+  settings_->OwnerDatabase = nullptr;
+  EXPECT_EQ(ExtractDrawingDetailsFromDrawing(settings_, 1, 1), -1);
+  settings_->OwnerDatabase = owner;
   EXPECT_NE(kovex::Transcript().find(u"There is no drawing"), std::u16string::npos) << U8(kovex::Transcript());
-  kovex::SetWorkingDatabase(Drawing());
   kovex::ClearTranscript();
   // Paper space, for a command that works in model space only.
   settings_->UseHostDrawingSettings = 0;
