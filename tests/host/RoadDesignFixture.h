@@ -32,7 +32,7 @@ class RoadDesignTest : public extension_test::ExtensionTest {
     landrix::ClearThrows();
     root_ = landrix::CreateLandrixDocument(Drawing());
     ASSERT_FALSE(root_.isNull());
-    settings_ = FindDrawingSettings(Drawing());
+    settings_ = CurrentDrawingSettingsPtr();
     ASSERT_NE(settings_, nullptr);
   }
   void TearDown() override {
