@@ -5,7 +5,7 @@
 # (CMakeLists.txt) and the layer check (cmake/CheckLayers.cmake, run as a
 # test) read this table.
 set(PATHORA_LAYERS
-    "platform kovex"             # stand-ins of the platform and the host SDK
+    "platform kovex landrix"     # stand-ins of the platform, the host SDK and the road-design host
     "inc"                        # records and inline helpers shared by all
     "clay"                       # core runtime
     "dwg"                        # geometry and polylines

@@ -30,6 +30,11 @@
 //     engine, in metres: row A 60 m east from (0,0) with end islands and bays
 //     on both sides, row B 30 m east from (0,-40) and then a quarter circle
 //     of 25 m radius turning left.
+//   - the drawing {documents}\Pathora\landrix-road.dxf of the road-design
+//     host: its document ("Root": metres, km/h, right-hand traffic), the
+//     road as the alignment "Road A", the TIN surface "Ground" (z = 100 +
+//     0.02 x on a 10 m grid over -25..75 both ways) and the surface profile
+//     "Road A Ground" with its profile view at (0,-80).
 // The engine that writes them runs under a scratch root of its own, so that
 // ROOT holds nothing else, and on a fixed clock, locale and source of
 // random bytes, so that a second run writes the same bytes.
@@ -59,6 +64,7 @@
 #include "kovex/kvdb.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
+#include "landrix/landrix.h"
 #include "Parking.h"
 #include "Paths.h"
 #include "platform/folders.h"
@@ -438,6 +444,88 @@ bool WriteRoadDrawing(const fs::path& file) {
   return !AddRoad(database).isNull() && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
 }
 
+// Appends an entity to model space and closes it; its id (null when it
+// could not be added: the entity is then deleted).
+KvDbObjectId AppendToModelSpace(KvDbDatabase& database, KvDbEntity* entity) {
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) {
+    delete entity;
+    return {};
+  }
+  KvDbObjectId id;
+  const bool appended = model->appendKvDbEntity(id, entity) == Kv::eOk;
+  model->close();
+  if (!appended) {
+    delete entity;
+    return {};
+  }
+  entity->close();
+  return id;
+}
+
+// Writes the road-design drawing; true when it went.
+bool WriteRoadDesignDrawing(const fs::path& file) {
+  landrix::RegisterClasses();
+  bool ok = false;
+  {
+    KvDbDatabase database(true);
+    ok = !landrix::CreateLandrixDocument(&database).isNull();
+    auto* road = new landrix::LndcAlignment();
+    road->setName(u"Road A");
+    road->addFixedLine({0, 0, 0}, {30, 0, 0});
+    road->addFixedCurve({30, 0, 0}, {50, 20, 0}, {1, 0, 0});
+    road->addFixedLine({50, 20, 0}, {50, 50, 0});
+    const KvDbObjectId roadId = AppendToModelSpace(database, road);
+    // The ground: a plane rising 2 % to the east, on a 10 m grid.
+    std::vector<KvGePoint3d> points;
+    std::vector<landrix::LndcSurface::Triangle> triangles;
+    constexpr int32_t kLines = 11;  // -25, -15, ... 75
+    for (int32_t row = 0; row < kLines; ++row)
+      for (int32_t column = 0; column < kLines; ++column) {
+        const double x = -25 + 10.0 * column, y = -25 + 10.0 * row;
+        points.push_back({x, y, 100 + 0.02 * x});
+      }
+    for (int32_t row = 0; row + 1 < kLines; ++row)
+      for (int32_t column = 0; column + 1 < kLines; ++column) {
+        const int32_t a = row * kLines + column, b = a + 1, c = a + kLines + 1, d = a + kLines;
+        triangles.push_back({a, b, c});
+        triangles.push_back({a, c, d});
+      }
+    auto* ground = new landrix::LndcSurface();
+    ground->setName(u"Ground");
+    ok = ground->setTin(std::move(points), std::move(triangles)) == Kv::eOk && ok;
+    const KvDbObjectId groundId = AppendToModelSpace(database, ground);
+    ok = ok && !roadId.isNull() && !groundId.isNull();
+    landrix::LndcAlignment* alignment = nullptr;
+    landrix::LndcSurface* surface = nullptr;
+    if (ok && kvdbOpenObject(alignment, roadId, Kv::kForWrite) == Kv::eOk) {
+      if (kvdbOpenObject(surface, groundId, Kv::kForRead) == Kv::eOk) {
+        const KvDbObjectId profileId = AppendToModelSpace(
+            database, landrix::LndcProfile::createFromSurface(u"Road A Ground", *alignment, *surface));
+        surface->close();
+        auto* view = new landrix::LndcProfileView();
+        view->setName(u"Road A");
+        view->setAlignment(roadId);
+        view->setOrigin({0, -80, 0});
+        view->setStartStation(alignment->startStation());
+        view->setEndStation(alignment->endStation());
+        view->setDatum(95);
+        const KvDbObjectId viewId = AppendToModelSpace(database, view);
+        ok = !profileId.isNull() && !viewId.isNull() && alignment->addProfile(profileId) == Kv::eOk &&
+             alignment->addProfileView(viewId) == Kv::eOk;
+      } else {
+        ok = false;
+      }
+      alignment->close();
+    } else {
+      ok = false;
+    }
+    ok = ok && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
+  }
+  landrix::UnregisterClasses();
+  return ok;
+}
+
 // Writes the data files with the engine's own writers, and the example
 // drawing with the vehicles of the library; true when all went.
 bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder, const fs::path& drawing) {
@@ -518,6 +606,7 @@ int main(int argc, char** argv) {
   ok = ok && WriteDataFiles(settingsFolder, libraryFolder, drawingFolder / "swept-path.dxf");
   ok = WriteRoadDrawing(drawingFolder / "road.dxf") && ok;
   ok = ok && WriteParkingDrawing(drawingFolder / "parking.dxf");
+  ok = WriteRoadDesignDrawing(drawingFolder / "landrix-road.dxf") && ok;
   ShutDown();
   platform::InstallServices(nullptr);
   fs::remove_all(scratch, ec);

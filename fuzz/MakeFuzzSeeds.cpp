@@ -48,6 +48,7 @@
 #include "jtn/JTN_Junction.h"
 #include "prk/PRK_ParkingRow.h"
 #include "kovex/kvdb.h"
+#include "landrix/landrix.h"
 #include "pbb/PBB_AirportStand.h"
 #include "pbb/PBB_Kinematics.h"
 #include "pbb/PBB_Library.h"
@@ -884,6 +885,53 @@ void DrawingSeeds() {
     if (database.saveAs(Scratch(name), format) != Kv::eOk) ok = false;
     Put("FuzzHostDrawing", name, ScratchBytes(name));
   }
+  // A road-design drawing: its document, an alignment of a line and a
+  // curve, a TIN surface and a profile with its view.
+  landrix::RegisterClasses();
+  for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "landrix-road.dxf"},
+                                     std::pair{KvDbSaveFormat::kKvxd, "landrix-road.kvxd"}}) {
+    KvDbDatabase database(true);
+    landrix::CreateLandrixDocument(&database);
+    KvDbBlockTableRecord* model = nullptr;
+    if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) {
+      ok = false;
+      continue;
+    }
+    std::vector<KvDbEntity*> appended;
+    auto append = [&](KvDbEntity* entity, KvDbObjectId* id) {
+      if (model->appendKvDbEntity(*id, entity) == Kv::eOk) {
+        appended.push_back(entity);
+        return true;
+      }
+      delete entity;
+      ok = false;
+      return false;
+    };
+    auto* road = new landrix::LndcAlignment();
+    road->setName(u"Road A");
+    road->addFixedLine({0, 0, 0}, {30, 0, 0});
+    road->addFixedCurve({30, 0, 0}, {50, 20, 0}, {1, 0, 0});
+    auto* ground = new landrix::LndcSurface();
+    ground->setName(u"Ground");
+    ground->setTin({{0, 0, 100}, {60, 0, 101}, {60, 60, 102}, {0, 60, 101}}, {{0, 1, 2}, {0, 2, 3}});
+    KvDbObjectId roadId, groundId, profileId, viewId;
+    if (!append(road, &roadId)) delete ground;
+    else if (append(ground, &groundId)) {
+      auto* view = new landrix::LndcProfileView();
+      view->setAlignment(roadId);
+      view->setOrigin({0, -80, 0});
+      if (append(landrix::LndcProfile::createFromSurface(u"Road A Ground", *road, *ground), &profileId) &&
+          append(view, &viewId)) {
+        road->addProfile(profileId);
+        road->addProfileView(viewId);
+      }
+    }
+    for (KvDbEntity* entity : appended) entity->close();
+    model->close();
+    if (database.saveAs(Scratch(name), format) != Kv::eOk) ok = false;
+    Put("FuzzHostDrawing", name, ScratchBytes(name));
+  }
+  landrix::UnregisterClasses();
 
   // Drawings read, saved in both formats and read again.
   CopyTestDrawings("FuzzHostDrawingRoundTrip");

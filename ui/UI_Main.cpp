@@ -1,6 +1,6 @@
 // The user-interface module, headless: it fills the slots it can answer
 // without windows. GetString answers from its own texts; the messages it
-// shows take ids from 10000 from the engine's table.
+// shows take the ids of the engine's range (10001-12081) from the engine's table.
 #include <string>
 #include <vector>
 
@@ -82,7 +82,38 @@ const UiText kTexts[] = {
      u"were not kept.\n"},
     {20293, u"Default"},
     {41745, u"Brindel Pathora is busy or was removed from this drawing: no further command runs until it is opened again."},
+    // The road-design host: profiles read in their views, the drawing
+    // settings, the product's styles and names, the maintain pass and the
+    // picks of road-design objects.
+    {760, u"The profile view is exaggerated: its vertical scale differs from its horizontal one."},
+    {761, u"The alignment of that profile has more than one profile view."},
+    {817, u"There is no drawing to read the road-design settings from.\n"},
+    {818, u"This command does not work in paper space.\n"},
+    {836, u"Pathora Alignment"},
+    {1077, u"No unique name could be found for the alignment \"%1\"."},
+    {1078, u"The alignment name \"%1\" is taken; the alignment is named \"%2\"."},
+    {1082, u"Updating the objects controlled by Brindel Pathora"},
+    {1084, u"Some objects that Brindel Pathora no longer needs could not be erased (their layers may be locked)."},
+    {1085, u"%1"},
+    {1097, u"Pathora Profile"},
+    {1147, u"Design"},
+    {41316, u"Select a surface: "},
+    {41317, u"That object is not a surface."},
+    {41318, u"Select an alignment: "},
+    {41319, u"That object is not an alignment."},
+    {41320, u"Select a profile: "},
+    {41321, u"That object is not a profile."},
+    {41322, u"Select a corridor: "},
+    {41323, u"That object is not a corridor."},
+    {41324, u"Select an assembly: "},
+    {41325, u"That object is not an assembly."},
+    {41326, u"Reading the surface boundary"},
 };
+
+// The engine's message ids; every other id is this module's, whatever its
+// number.
+constexpr int32_t kFirstCoreMessage = 10001;
+constexpr int32_t kLastCoreMessage = 12081;
 
 std::u16string Lookup(int32_t id) {
   for (const UiText& entry : kTexts)
@@ -104,10 +135,10 @@ std::u16string Format(std::u16string text, const char16_t* const arguments[4]) {
   return text;
 }
 
-// The text of an id of either table: this module's own, else the engine's
-// from 10000 on.
+// The text of an id of either table: the engine's in its range, this
+// module's otherwise.
 std::u16string TextOf(int32_t id, const char16_t* text1, const char16_t* text2) {
-  if (id >= 10000 && Lookup(id).empty()) {
+  if (id >= kFirstCoreMessage && id <= kLastCoreMessage) {
     char16_t buffer[2048];
     GetQZCoreString(id, buffer, sizeof buffer, text1, text2, nullptr, nullptr);
     return buffer;

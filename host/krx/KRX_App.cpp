@@ -7,7 +7,7 @@
 #include "host/krx/KRX_Commands.h"
 #include "host/krx/KRX_HostServices.h"
 #include "host/krx/KRX_Reactors.h"
-#include "host/landrix/net/HOSTLANDRIX_Access.h"
+#include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/dialogs.h"
@@ -95,7 +95,7 @@ class CLdx181_KRXApp : public KvRxKrxApp {
     CallSlot<slot::ShutdownDesktopAnalytics, int32_t>();
     RemoveDocReactor();
     if (Settings) {
-      CloseLandrixConnection();
+      ShutDownLandrixAPIInterface();
       // From here on every stub that reaches the extension's services
       // answers -11, and no slot points into this module any more: the
       // object enabler's own stubs test another module's flag.

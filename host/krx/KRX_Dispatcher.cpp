@@ -14,7 +14,7 @@
 #include "db/DB_Library.h"
 #include "host/krx/KRX_CommandNames.h"
 #include "host/krx/KRX_ObjectOps.h"
-#include "host/landrix/net/HOSTLANDRIX_Access.h"
+#include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kved.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"

@@ -15,7 +15,7 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_ProgressBar.h"
 #include "host/krx/KRX_Selection.h"
-#include "host/landrix/net/HOSTLANDRIX_Access.h"
+#include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/dialogs.h"
@@ -157,9 +157,9 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(ExecuteCommandInHost);
   STORE_HOST_SERVICE(LockDrawingSettingsDocument);
   STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);
-  // The road-design edition marks itself in the host-capability word; its
-  // surface services come with the road-design host's access.
-  if (AmIRunningLandrix()) Settings->RunningInLandrix |= 0x401;
+  // The road-design host's access; its edition marks itself in the
+  // host-capability word.
+  RegisterLandrixHostServices();
 }
 
 void WithdrawHostExportedFunctions() {

@@ -10,6 +10,8 @@
 #include "Paths.h"
 #include "Slots.h"
 #include "host/krx/KRX_ObjectOps.h"
+#include "host/landrix/net/LANDRIX_Alignments.h"
+#include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kved.h"
 #include "lib_dwg.h"
@@ -168,6 +170,18 @@ Refusal ConvertCurve(const KvDbEntity* entity, bool refuseCurves, Converter& con
     if (refuseCurves) return Refusal::kCurved;
     if (spline->isClosed() || spline->isPeriodic() || !spline->isPlanar()) return Refusal::kUnusable;
     return converter.Sample(*spline, SamplingStep()) ? Refusal::kNone : Refusal::kUnusable;
+  }
+  if (const auto* alignment = landrix::LndcAlignment::cast(entity)) {
+    // A road-design alignment: its points along it, straight between.
+    try {
+      const std::vector<KvGePoint3d> points = AlignmentPoints(*alignment);
+      if (points.size() < 2) return Refusal::kUnusable;
+      for (const KvGePoint3d& point : points) converter.Add(AsPoint(point));
+      return converter.Failed() ? Refusal::kUnusable : Refusal::kNone;
+    } catch (const landrix::Exception& ex) {
+      HandleDotNETException("HOST\\LANDRIX\\net\\AlignmentExtract", __LINE__, 1, ex);
+      return Refusal::kUnusable;
+    }
   }
   if (const KvDbLine* line = KvDbLine::cast(entity)) {
     converter.Add(AsPoint(line->startPoint()));

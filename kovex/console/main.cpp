@@ -1,7 +1,7 @@
 // kovex: the headless console of the stand-in CAD host.
 //
 //   kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE]
-//         [--root DIR] [--registry-key TEXT]
+//         [--root DIR] [--registry-key TEXT] [--landrix]
 //
 // Modules are loaded in the order given; the drawing is opened (-i: a DXF or
 // KVXD file, told by its contents; else a new drawing); the script runs one
@@ -16,6 +16,11 @@
 // is plotted or saved then), 4 when the drawing cannot be read, 5 when it or
 // the picture cannot be saved (the old file then stays), 6 when the host
 // aborts.
+//
+// --landrix runs the console as the road-design edition of the host: its
+// product key names that edition, the road-design classes are registered
+// before any module loads or drawing opens, and a new drawing gets its
+// road-design document.
 #include <cstdio>
 #include <filesystem>
 #include <cctype>
@@ -30,6 +35,7 @@
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "kovex/plot.h"
+#include "landrix/landrix.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "platform/folders.h"
@@ -40,6 +46,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The product key of the host's road-design edition.
+constexpr char16_t kRoadDesignProductKey[] = u"Software\\Kovex\\Kovex\\R23.0\\KOVEX-2000:409";
 using platform::Utf16ToUtf8;
 using platform::Utf8ToUtf16;
 
@@ -71,7 +80,7 @@ class ConsoleServices : public platform::DefaultServices {
 
 constexpr char kUsage[] =
     "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE] [--root DIR] "
-    "[--registry-key TEXT]\n";
+    "[--registry-key TEXT] [--landrix]\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "kovex: %s\n", problem);
@@ -97,6 +106,7 @@ int Help() {
       "  --plot PICTURE       plot model space into a .png, .svg or .pdf picture\n"
       "  --root DIR           the folder under which the machine's and the user's known folders lie\n"
       "  --registry-key TEXT  the object enabler's registry key\n"
+      "  --landrix            run as the road-design host\n"
       "  -h, --help           print this help and exit\n"
       "  --version            print the host's version and exit\n"
       "\n"
@@ -184,7 +194,7 @@ std::u16string ModelSpaceContents(const KvDbDatabase& drawing) {
 int main(int argc, char** argv) {
   std::vector<std::string> modules;
   std::string script, drawingIn, drawingOut, picture, root, registryKey;
-  bool haveRegistryKey = false;
+  bool haveRegistryKey = false, roadDesign = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](std::string& out) {
@@ -211,6 +221,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--registry-key") {
       if (!value(registryKey)) return Usage("--registry-key needs a text");
       haveRegistryKey = true;
+    } else if (arg == "--landrix") {
+      roadDesign = true;
     } else {
       return Usage(("unknown argument " + arg).c_str());
     }
@@ -258,6 +270,10 @@ int main(int argc, char** argv) {
                  u" and the installation's values serve.\n");
     }
   }
+  if (roadDesign) {
+    kovex::SetProductKey(kRoadDesignProductKey);
+    landrix::RegisterClasses();
+  }
   const fs::path binFolder = fs::path(Utf16ToUtf8(platform::HostExecutablePath())).parent_path();
   kovex::WriteInstallationRegistry(Utf8ToUtf16(binFolder.string()));
   // The menu groups the profile lists, as the last run left them.
@@ -280,6 +296,7 @@ int main(int argc, char** argv) {
   if (exitCode == 0) {
     if (drawingIn.empty()) {
       drawing = kovex::NewDocument();
+      if (drawing && roadDesign) landrix::CreateLandrixDocument(drawing);
     } else {
       std::u16string error;
       drawing = kovex::OpenDocument(Utf8ToUtf16(drawingIn), &error);
@@ -336,6 +353,7 @@ int main(int argc, char** argv) {
   // Kept for the next run, whatever this one came to.
   if (!registryFile.empty() && !platform::RegistrySaveFile(registryFile))
     kvutPrintf(u"Cannot keep the registry in " + registryFile + u".\n");
+  if (roadDesign) landrix::UnregisterClasses();
   platform::InstallServices(nullptr);
   return exitCode;
 }
