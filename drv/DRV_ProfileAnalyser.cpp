@@ -307,7 +307,18 @@ void SimpleBuild(const Segments& segments, int32_t mode, sPLine* out) {
 // passes under it (over it, mode 2) first.
 class Walk {
  public:
-  Walk(Segments& segments, int32_t mode, sPLine* out) : s_(segments), max_(mode == ProfileAnalyser::kMaximum), out_(out) {}
+  Walk(Segments& segments, int32_t mode, sPLine* out) : s_(segments), max_(mode == ProfileAnalyser::kMaximum), out_(out) {
+    // The walk only moves starts to the right along their cuts: a cut can
+    // reach a station only between its first start and that start plus the
+    // longest cut, which bounds every search to a window of the sorted cuts.
+    starts_.reserve(s_.size());
+    for (const ProfileSegment& seg : s_) {
+      // Cuts sorted as nearly equal may stand a rounding apart out of order.
+      if (!starts_.empty() && seg.Start.x < starts_.back() - Slack(seg.Start.x)) windowed_ = false;
+      starts_.push_back(seg.Start.x);
+      longest_ = std::max(longest_, seg.End.x - seg.Start.x);
+    }
+  }
 
   bool Run() {
     const size_t n = s_.size();
@@ -374,6 +385,13 @@ class Walk {
  private:
   bool Lower(double a, double b) const { return max_ ? a > b : a < b; }
 
+  // r carries on where q ends: it starts at q's end point. Only its height
+  // matching q's end is not enough: a cut starting earlier at that height
+  // lies above q there (below, mode 2) and would lift the envelope off q.
+  static bool ContinuesAtEnd(const ProfileSegment& q, const ProfileSegment& r) {
+    return Near(r.Start.x, q.End.x) && Near(r.Start.y, q.End.y);
+  }
+
   void Append(const sPoint& p) { sPLine::Add(out_, p.x, p.y, p.z); }
 
   bool Guard(long k, long previous) {
@@ -388,11 +406,25 @@ class Walk {
     return true;
   }
 
+  // The first cut that may reach x or beyond.
+  size_t From(double x) const {
+    if (!windowed_) return 0;
+    const double low = x - longest_ - Slack(x);
+    return static_cast<size_t>(std::lower_bound(starts_.begin(), starts_.end(), low) - starts_.begin());
+  }
+  // Past the last cut that starts at or before x.
+  size_t To(double x) const {
+    if (!windowed_) return s_.size();
+    return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), x + Slack(x)) - starts_.begin());
+  }
+  // Wider than any disorder the sort leaves among nearly equal starts.
+  double Slack(double x) const { return 1e-6 * (1 + std::fabs(x) + longest_); }
+
   long FindNext(size_t i, bool* crossing, sPoint* at) {
     const ProfileSegment& q = s_[i];
     long best = -1;
     sPoint bestAt{DBL_MAX, max_ ? -DBL_MAX : DBL_MAX, 0};
-    for (size_t j = 0; j < s_.size(); ++j) {
+    for (size_t j = From(q.Start.x), end = To(q.End.x); j < end; ++j) {
       const ProfileSegment& r = s_[j];
       if (j == i || r.Skip) continue;
       sPoint x;
@@ -409,7 +441,7 @@ class Walk {
       const double y = YAt(q, r.Start.x);
       if (!Near(r.Start.y, y) && Lower(r.Start.y, y)) return static_cast<long>(j);
       const bool downOrLevel = max_ ? r.Start.y <= r.End.y : r.Start.y >= r.End.y;
-      if (Near(r.Start.y, q.End.y) && downOrLevel && (!Collinear(q, r.Start, r.End) || r.End.x > q.End.x) &&
+      if (ContinuesAtEnd(q, r) && downOrLevel && (!Collinear(q, r.Start, r.End) || r.End.x > q.End.x) &&
           (best < 0 || bestAt.x > r.Start.x))
         return static_cast<long>(j);
     }
@@ -423,7 +455,7 @@ class Walk {
   long FindAbove(size_t i, const sPoint& s, sPoint* at, bool* startsHere) {
     const ProfileSegment& q = s_[i];
     long best = -1;
-    for (size_t j = 0; j < s_.size(); ++j) {
+    for (size_t j = From(s.x); j < s_.size(); ++j) {
       const ProfileSegment& r = s_[j];
       if (j == i || r.Skip) continue;
       sPoint p;
@@ -456,6 +488,9 @@ class Walk {
   bool max_;
   sPLine* out_;
   int32_t repeats_ = 0;
+  std::vector<double> starts_;  // each cut's start before the walk, ascending
+  double longest_ = 0;
+  bool windowed_ = true;  // false for cuts the steps left unsorted
 };
 
 }  // namespace

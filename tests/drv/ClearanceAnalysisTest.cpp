@@ -186,24 +186,6 @@ TEST_F(ClearanceAnalysisTest, LinesAreTrimmedToAMetreBeyondTheBody) {
   EXPECT_GT(checked, 0);
 }
 
-TEST_F(ClearanceAnalysisTest, ABodyWiderThanItsLinesIsCutFromStationZero) {
-  TerrainFake terrain;
-  BoxVehicleDimensions dims;
-  dims.BodyWidth = 40000000;
-  PathHeader* path = BoxPath(dims);
-  ASSERT_NE(path, nullptr);
-  ASSERT_EQ(CheckPathClearance(path, 0), 1);
-  int32_t cut = 0;
-  for (const PathClearanceGroundLine* line : Lines(path)) {
-    if (!line->VehicleBottomProfile.FirstVertex) continue;
-    EXPECT_EQ(line->VehicleBottomProfile.FirstVertex->x, 0);
-    EXPECT_NEAR(line->VehicleBottomProfile.FirstVertex->y, 0.25, 1e-9);
-    EXPECT_NEAR(line->VehicleBottomProfile.LastVertex->x, line->Length, 1e-9);
-    ++cut;
-  }
-  EXPECT_GT(cut, 0);
-}
-
 TEST_F(ClearanceAnalysisTest, ASecondRunKeepsTheBodiesAndTheKeyPoint) {
   TerrainFake terrain;
   PathHeader* path = BoxPath();

@@ -28,7 +28,9 @@ std::vector<sPoint> Envelope(int32_t mode, const std::vector<Cut>& cuts, int32_t
   ProfileAnalyser analyser;
   analyser.SetUp(mode, steps);
   const int key = 0;
-  for (const Cut& c : cuts) analyser.AddData(&key, &c.start, &c.end, c.point, 0, 1);
+  // Each cut its own unit: no cut continues another's face.
+  int16_t unit = 0;
+  for (const Cut& c : cuts) analyser.AddData(&key, &c.start, &c.end, c.point, unit++, 1);
   sPLine line;
   const int32_t result = analyser.GetProfileLine(&key, &line);
   if (status) *status = result;
@@ -81,6 +83,8 @@ TEST(ProfileAnalyserTest, EnvelopesOfSimpleCutSets) {
        ProfileAnalyser::kMinimum,
        {{{0, 0.5, 0}, {10, 0.5, 0}, 1}, {{0, 0, 0}, {4, 0, 0}, 2}},
        {{0, 0, 0}, {4, 0, 0}, {4, 0.5, 0}, {10, 0.5, 0}}},
+      // The second cut starts at the height where the first ends: the walk
+      // still follows the first to their crossing.
       {"crossing cuts",
        ProfileAnalyser::kMinimum,
        {{{0, 0, 0}, {10, 2, 0}, 1}, {{0, 2, 0}, {10, 0, 0}, 2}},
@@ -92,6 +96,16 @@ TEST(ProfileAnalyserTest, EnvelopesOfSimpleCutSets) {
     ExpectVertices(Envelope(c.mode, c.cuts, &status), c.expected);
     EXPECT_EQ(status, 1);
   }
+}
+
+// A vertical cut under a level one: the drop onto it and the climb back
+// find each other again and again.
+TEST(ProfileAnalyserTest, AWalkGoingBackAndForthFailsWithAnEmptyLine) {
+  int32_t status = 0;
+  const std::vector<sPoint> got =
+      Envelope(ProfileAnalyser::kMinimum, {{{0, 2, 0}, {10, 2, 0}, 1}, {{5, 0, 0}, {5, 1, 0}, 2}}, &status);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(got.empty());
 }
 
 TEST(ProfileAnalyserTest, RefusesDegenerateCutsAndUnknownKeys) {

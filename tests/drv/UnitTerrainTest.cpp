@@ -14,13 +14,16 @@ namespace {
 
 class UnitTerrainTest : public PathTest {
  protected:
-  // A path of the vehicle driven 20 m east from (10, 50) over the terrain.
-  PathHeader* Driven(const ObjectMapEntry* vehicle) {
+  // A path of the vehicle driven east from (10, 50) over the terrain (0:
+  // standing at its start).
+  PathHeader* Driven(const ObjectMapEntry* vehicle, double distance = 20) {
     PathHeader* path = NewPath(library_, vehicle);
     if (!path) return nullptr;
     const sPoint start{10, 50, 0};
     EXPECT_EQ(PositionPathAtPoint(path, &start, 0), 1);
-    EXPECT_EQ(testing_support::DrivePath(path, {{0, 20}}), 1);
+    if (distance > 0) {
+      EXPECT_EQ(testing_support::DrivePath(path, {{0, distance}}), 1);
+    }
     NameSurface(path);
     return path;
   }
@@ -62,7 +65,7 @@ TEST_F(UnitTerrainTest, ACrossfallTiltsEveryUnitOfARoadVehicleOnly) {
     EXPECT_NEAR(UnitLocationsOf(point)[i].Slope, 0, 1e-6);
   }
 
-  PathHeader* tram = Driven(AddTram(library_).Vehicle);
+  PathHeader* tram = Driven(AddTram(library_).Vehicle, 0);
   ASSERT_NE(tram, nullptr);
   ASSERT_EQ(tram->SpineVehicle->SteeredSpineUnit, -1);
   point = LastPoint(tram);
