@@ -11,7 +11,9 @@
 #include "PathTestSupport.h"
 #include "TerrainFake.h"
 #include "clay/CLAY_Messages.h"
+#include "db/DB_PathFiling.h"
 #include "drv/DRV_Clearance.h"
+#include "tests/db/StreamTestSupport.h"
 #include "platform/dialogs.h"
 
 using namespace library_builder;
@@ -118,6 +120,28 @@ TEST_F(ClearanceAnalysisTest, LevelGroundUnderTheBodyReportsTheGap) {
   }
 }
 
+// A body wholly to one side of the unit's reference point never passes over
+// the lines at one end of the path: those lines say nothing about the gap.
+TEST_F(ClearanceAnalysisTest, LinesNoBodyPassedDoNotMakeTheGapZero) {
+  TerrainFake terrain;
+  BoxVehicleDimensions dims;
+  dims.BodyFront = 1000000;
+  dims.BodyLength = 5000000;
+  PathHeader* path = BoxPath(dims);
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  int32_t untouched = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (line->VehicleBottomProfile.FirstVertex) continue;
+    ++untouched;
+    EXPECT_EQ(line->StartVehicleFaceStation, line->Length);
+    EXPECT_EQ(line->EndVehicleFaceStation, 0);
+    EXPECT_EQ(line->MinDistMaxDepth, 0);
+  }
+  EXPECT_GT(untouched, 0);
+  EXPECT_NE(Printed().find(u"Minimum gap found between the body and the ground was 0.25m"), std::u16string::npos);
+}
+
 TEST_F(ClearanceAnalysisTest, ARidgeAboveTheUndersideGroundsTheVehicle) {
   AnalyticTerrain ridge;
   ridge.RidgeFrom = 24;
@@ -220,6 +244,7 @@ TEST_F(ClearanceAnalysisTest, TheWaitDialogsProgressEndsCompleteOrStopsTheRun) {
   EXPECT_EQ(gCalls.back().percent, 100);
   EXPECT_EQ(gCalls.back().text, u"Checking Path Clearance Complete");
   EXPECT_EQ(gCalls.front().text, u"Creating Top and Bottom Profile Faces");
+  EXPECT_EQ(gCalls.front().percent, 5);
   for (size_t i = 1; i < gCalls.size(); ++i) {
     EXPECT_GE(gCalls[i].percent, gCalls[i - 1].percent);
     EXPECT_TRUE(gCalls[i].percent != gCalls[i - 1].percent || gCalls[i].text != gCalls[i - 1].text);
@@ -315,6 +340,32 @@ TEST_F(ClearanceAnalysisTest, YesSwitchesTheWarningSymbolsAndConstructionLinesOn
   // With both on nothing is asked.
   ASSERT_EQ(CheckPathClearance(path, 0), 1);
   EXPECT_EQ(services_.boxes.size(), 1u);
+}
+
+// Results filed with their path read back valid; results that no longer
+// hold (another surface) are not filed.
+TEST_F(ClearanceAnalysisTest, ValidResultsAreFiledWithThePath) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  auto roundTrip = [this](PathHeader* from) {
+    stream_test::BufferWriter out;
+    EXPECT_EQ(WritePathDetailsToStream(&out.writer, u"Path", from), 1);
+    PathHeader* read = NewPath();
+    stream_test::ByteReader in(out.Finish(), 0, 500);
+    EXPECT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", read), 1);
+    NameSurface(read);
+    return read;
+  };
+  PathHeader* read = roundTrip(path);
+  ASSERT_NE(read->ClearanceData, nullptr);
+  EXPECT_EQ(PathClearanceDataIsValid(read), 1);
+  EXPECT_EQ(Lines(read).size(), Lines(path).size());
+  EXPECT_EQ(CountLListElements(&read->ClearanceData->UnitBodies),
+            CountLListElements(&path->ClearanceData->UnitBodies));
+  path->HostData.SurfaceCADObjectID.Identity[0] = 42;
+  EXPECT_EQ(roundTrip(path)->ClearanceData, nullptr);
 }
 
 TEST_F(ClearanceAnalysisTest, StatisticsLinesShowAShareOfANonZeroReference) {
