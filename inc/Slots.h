@@ -113,6 +113,7 @@ struct ParkingSpecialBayDetails;
 struct ParkingVertexDetails;
 struct PathClearanceGroundLine;
 struct PathGraphicDetails;
+struct KovexProgressBarControlData;
 struct PathHeader;
 struct PathModel;
 struct PathPoint;

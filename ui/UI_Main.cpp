@@ -34,16 +34,56 @@ struct UiText {
 const UiText kTexts[] = {
     {101, u"Brindel Pathora settings were added to this drawing.\n"},
     {218, u"Brindel Pathora %1 is loaded.\n"},
-    {447, u"ByLayer"},
-    // The drive commands: the pick of a line to follow, and the host
-    // variables the dispatcher put right.
+    // The command checks: drawings that cannot be worked on.
+    {113, u"This drawing holds data of %1, a newer version of Brindel Pathora: update Brindel Pathora to work on it.\n"},
+    {114, u"This drawing is read-only: Brindel Pathora cannot change it.\n"},
+    // Whether a new vehicle starts as the default vehicle, per drive.
+    {115, u"Follow the line with the default vehicle %1?"},
+    {118, u"Drive the guided vehicle %1?"},
+    {121, u"Check the vertical clearance of the default vehicle %1?"},
+    {341, u"More than one path is selected: select one path.\n"},
+    // Scripts.
+    {400, u"The script file could not be loaded.\n"},
+    {405, u"Script file name: "},
+    {406, u"Nothing left to undo.\n"},
+    {409, u"More than one object is selected: select one.\n"},
+    // The drive commands: the picks of lines to follow and their errors.
     {414, u"Select the line to follow: "},
     {415, u"That object cannot be followed: pick a line, an arc, a polyline, a spline or a path."},
+    {416, u"Select the guide line: "},
+    {417, u"Select the profile to check the clearance along: "},
+    {418, u"That object has no profile to check the clearance along."},
+    // The drive menu: its prompt and the words of its options.
+    {419, u"Drive option "},
+    {420, u"Click"},
+    {421, u"Bearing"},
+    {422, u"Follow"},
+    {423, u"Guided"},
+    {424, u"Script"},
+    {425, u"New"},
+    // Purging the system from a drawing.
+    {426, u"A path could not be opened to remove it.\n"},
+    {427, u"A parking row could not be opened to remove it.\n"},
+    {428, u"The Brindel Pathora settings of the drawing could not be removed.\n"},
+    {429, u"Brindel Pathora could not be removed from the drawing completely.\n"},
+    {442, u"That object cannot guide the vehicle: pick a line, an arc, a polyline or a spline."},
+    {447, u"ByLayer"},
+    {587, u"This drawing holds Brindel Pathora objects that were saved without their data and cannot be worked on.\n"},
+    {602, u"eXit"},
+    {636, u"Brindel Pathora was removed from the drawing.\n"},
+    {760, u"The profile view's scales differ: the profile cannot be followed.\n"},
+    {761, u"The profile is shown in several views: pick it in one view.\n"},
+    {868, u"A junction could not be opened to remove it.\n"},
+    {869, u"An airport stand could not be opened to remove it.\n"},
+    {930, u"This command needs the drawing editor: it does not run in the console host.\n"},
+    {1064, u"Save the drawing under a new name and open it again before working on it.\n"},
+    {1074, u"Paths of this drawing were calculated again when it was opened: check them.\n"},
     {5749, u"Host variables set for Brindel Pathora: %1"},
     {777,
      u"This drawing was saved by an older version of Brindel Pathora; the links of its paths to other objects "
      u"were not kept.\n"},
     {20293, u"Default"},
+    {41745, u"Brindel Pathora is busy or was removed from this drawing: no further command runs until it is opened again."},
 };
 
 std::u16string Lookup(int32_t id) {
@@ -66,10 +106,10 @@ std::u16string Format(std::u16string text, const char16_t* const arguments[4]) {
   return text;
 }
 
-// The text of an id of either table: this module's below 10000, the engine's
+// The text of an id of either table: this module's own, else the engine's
 // from 10000 on.
 std::u16string TextOf(int32_t id, const char16_t* text1, const char16_t* text2) {
-  if (id >= 10000) {
+  if (id >= 10000 && Lookup(id).empty()) {
     char16_t buffer[2048];
     GetQZCoreString(id, buffer, sizeof buffer, text1, text2, nullptr, nullptr);
     return buffer;
@@ -352,6 +392,121 @@ int32_t UIConfigurePathSurface(DrawingSettings*, PathHeader* path) {
   return NameFirstSurface(&path->HostData.SurfaceCADObjectID) ? 1 : 0;
 }
 
+// ---------------------------------------------------------------------------
+// The product's other dialogs: each answers "OK" (1) or "Cancel" (0), OK by
+// default, and changes nothing.
+
+std::u16string PathGiven(const PathHeader* path) { return path ? u"a path" : u"no path"; }
+std::u16string DrawingGiven(const DrawingSettings* settings) {
+  if (!settings) return u"no drawing";
+  return settings->DrawingFileName[0] ? std::u16string(settings->DrawingFileName) : u"a new drawing";
+}
+
+int32_t UIShowAboutDialog() {
+  std::u16string given = GetProductTitle(0);
+  if (Settings && Settings->VersionText[0]) given += u" " + std::u16string(Settings->VersionText);
+  return OkCancelDialog(u"ShowAboutDialog", given);
+}
+int32_t UIShowHelp() { return OkCancelDialog(u"ShowHelp", u"the help contents"); }
+int32_t UIConfigureWintora(int32_t page) { return OkCancelDialog(u"ConfigureWintora", u"page " + Number(page)); }
+int32_t UIConfigurePath(WindowHandle, PathHeader* path, int32_t code) {
+  return OkCancelDialog(u"ConfigurePath", Number(code) + u" of " + PathGiven(path));
+}
+int32_t UILibraryMaintance(int32_t subCommand) { return OkCancelDialog(u"LibraryMaintance", Number(subCommand)); }
+int32_t UIDrawingProperties(DrawingSettings* settings) {
+  return OkCancelDialog(u"DrawingProperties", DrawingGiven(settings));
+}
+int32_t UIReportWizard(PathHeader* path) { return OkCancelDialog(u"ReportWizard", PathGiven(path)); }
+int32_t UISettingsWizard(PathHeader* path) { return OkCancelDialog(u"SettingsWizard", PathGiven(path)); }
+int32_t UITemplateWizard() { return OkCancelDialog(u"TemplateWizard", u"turning templates"); }
+int32_t UIShowTutorPage(WindowHandle, int32_t mode) { return OkCancelDialog(u"ShowTutorPage", Number(mode)); }
+int32_t UIShowAnimationDialog(PathHeader** paths) {
+  // The list ends at its first empty slot and holds at most 50 paths.
+  int32_t count = 0;
+  while (paths && count < 50 && paths[count]) ++count;
+  return OkCancelDialog(u"ShowAnimationDialog", Number(count) + (count == 1 ? u" path" : u" paths"));
+}
+int32_t UIStartAuditCommand(DrawingSettings* settings) {
+  return OkCancelDialog(u"StartAuditCommand", DrawingGiven(settings));
+}
+int32_t UIHandleImportCommand(DrawingSettings* settings) {
+  return OkCancelDialog(u"HandleImportCommand", DrawingGiven(settings));
+}
+int32_t UIHandleExportCommand(DrawingSettings* settings, PathHeader* path) {
+  return OkCancelDialog(u"HandleExportCommand", DrawingGiven(settings) + u", " + PathGiven(path));
+}
+int32_t UIParkingLayoutExplorer(DrawingSettings* settings, int32_t mode, int32_t* subCommand, void*) {
+  return OkCancelDialog(u"ParkingLayoutExplorer", DrawingGiven(settings) + u", mode " + Number(mode) + u", " +
+                                                      Number(subCommand ? *subCommand : 0));
+}
+int32_t UIShowParkingBayCountReportDialog() {
+  return OkCancelDialog(u"ShowParkingBayCountReportDialog", u"the parking bay count");
+}
+int32_t UIBoardingBridgeExplorer(DrawingSettings* settings, int32_t mode, int32_t* subCommand, void*) {
+  return OkCancelDialog(u"BoardingBridgeExplorer", DrawingGiven(settings) + u", mode " + Number(mode) + u", " +
+                                                       Number(subCommand ? *subCommand : 0));
+}
+int32_t UIShowPBBReportDialog() { return OkCancelDialog(u"ShowPBBReportDialog", u"the airport stands"); }
+int32_t UIBoardingBridgeWizard(void* definition, int32_t readOnly, int32_t isNew) {
+  return OkCancelDialog(u"BoardingBridgeWizard", std::u16string(definition ? u"a definition" : u"no definition") +
+                                                     (readOnly ? u", read-only" : u"") + (isNew ? u", new" : u""));
+}
+int32_t UIShowGettingStartedDialog() { return OkCancelDialog(u"ShowGettingStartedDialog", u"getting started"); }
+
+// The option dialogs of the drive, edit and position commands take a
+// sub-command number instead; 1 (finish) by default.
+bool IsSubCommandNumber(const std::u16string& line, int32_t* number) {
+  const std::u16string word = TrimmedLine(line);
+  if (word.empty() || word.size() > 9) return false;
+  int32_t value = 0;
+  for (const char16_t c : word) {
+    if (c < u'0' || c > u'9') return false;
+    value = value * 10 + (c - u'0');
+  }
+  *number = value;
+  return true;
+}
+
+int32_t OptionDialog(const std::u16string& slotName, const std::u16string& given, int32_t* chosen) {
+  kvutPrintf(u"[" + slotName + u"] " + given + u"\n");
+  int32_t number = 1;
+  std::u16string answer;
+  if (!TakeAnswer([&number](const std::u16string& line) { return IsSubCommandNumber(line, &number); }, &answer))
+    number = 1;
+  if (chosen) *chosen = number;
+  return 1;
+}
+
+int32_t UIGetCommandDriveOption(WindowHandle, PathHeader* path, int32_t* subCommand) {
+  return OptionDialog(u"GetCommandDriveOption", PathGiven(path), subCommand);
+}
+int32_t UIGetCommandEditOption(WindowHandle, PathHeader** path, int32_t* mode) {
+  return OptionDialog(u"GetCommandEditOption", PathGiven(path ? *path : nullptr), mode);
+}
+int32_t UIGetCommandPathPositionOption(WindowHandle, int32_t driveMode, PathHeader* path, PathHeader** newPath,
+                                       int32_t* mode) {
+  if (newPath) *newPath = nullptr;
+  return OptionDialog(u"GetCommandPathPositionOption", Number(driveMode) + u", " + PathGiven(path), mode);
+}
+
+// Purging the system from the drawing: "Yes" drops the objects with their
+// geometry (1), "Keep" keeps their geometry (1), "No" purges nothing (0, the
+// default).
+int32_t UIAskToPurgeDrawing(int32_t* keepGeometry) {
+  if (keepGeometry) *keepGeometry = 0;
+  kvutPrintf(u"[AskToPurgeDrawing] Remove Brindel Pathora from the drawing? (Yes, Keep, No)\n");
+  std::u16string answer;
+  const auto isAnswer = [](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    return word == u"yes" || word == u"keep" || word == u"no";
+  };
+  if (!TakeAnswer(isAnswer, &answer)) return 0;
+  const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
+  if (word == u"no") return 0;
+  if (keepGeometry) *keepGeometry = word == u"keep" ? 1 : 0;
+  return 1;
+}
+
 }  // namespace
 
 // Binds the module to the engine's record and fills its slots; 1, or -1 when
@@ -377,6 +532,30 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, SelectVehicle, UI);
   STORE_SLOT_AS(record, CheckDrawingScale, UI);
   STORE_SLOT_AS(record, GetFollowSettings, UI);
+  STORE_SLOT_AS(record, ShowAboutDialog, UI);
+  STORE_SLOT_AS(record, ShowHelp, UI);
+  STORE_SLOT_AS(record, ConfigureWintora, UI);
+  STORE_SLOT_AS(record, ConfigurePath, UI);
+  STORE_SLOT_AS(record, LibraryMaintance, UI);
+  STORE_SLOT_AS(record, DrawingProperties, UI);
+  STORE_SLOT_AS(record, ReportWizard, UI);
+  STORE_SLOT_AS(record, SettingsWizard, UI);
+  STORE_SLOT_AS(record, TemplateWizard, UI);
+  STORE_SLOT_AS(record, ShowTutorPage, UI);
+  STORE_SLOT_AS(record, ShowAnimationDialog, UI);
+  STORE_SLOT_AS(record, StartAuditCommand, UI);
+  STORE_SLOT_AS(record, HandleImportCommand, UI);
+  STORE_SLOT_AS(record, HandleExportCommand, UI);
+  STORE_SLOT_AS(record, ParkingLayoutExplorer, UI);
+  STORE_SLOT_AS(record, ShowParkingBayCountReportDialog, UI);
+  STORE_SLOT_AS(record, BoardingBridgeExplorer, UI);
+  STORE_SLOT_AS(record, ShowPBBReportDialog, UI);
+  STORE_SLOT_AS(record, BoardingBridgeWizard, UI);
+  STORE_SLOT_AS(record, ShowGettingStartedDialog, UI);
+  STORE_SLOT_AS(record, GetCommandDriveOption, UI);
+  STORE_SLOT_AS(record, GetCommandEditOption, UI);
+  STORE_SLOT_AS(record, GetCommandPathPositionOption, UI);
+  STORE_SLOT_AS(record, AskToPurgeDrawing, UI);
   STORE_SLOT_AS(record, CheckPathClearanceUsingWaitDialog, UI);
   STORE_SLOT_AS(record, ConfigurePathSurface, UI);
   return 1;

@@ -333,3 +333,8 @@ int32_t RegisterCommands() {
   }
   return 1;
 }
+
+int32_t _impHtmlHelp(const char16_t* fileName, int32_t command) {
+  if (!fileName) return 0;
+  return kvedHtmlHelp(fileName, u"", command);
+}

@@ -31,3 +31,7 @@ int32_t RegisterCommands();
 // or the current user) with everything below it: the registry's answer, 1010
 // (a bad key) for an empty name, which touches nothing.
 int32_t DeleteRegTree(bool localMachine, bool view64, const std::u16string& path, const std::u16string& name);
+
+// Opens the host's help with the help file, an empty topic and the help
+// command: the host's answer (0 for no file).
+int32_t _impHtmlHelp(const char16_t* fileName, int32_t command);

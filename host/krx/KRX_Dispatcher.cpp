@@ -17,6 +17,7 @@
 #include "host/landrix/net/HOSTLANDRIX_Access.h"
 #include "kovex/kved.h"
 #include "platform/dialogs.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 
 namespace {
@@ -37,6 +38,10 @@ constexpr int32_t kHostVariablesChangedMessage = 5749;
 constexpr int32_t kRecordBusyMessage = 41745;
 
 constexpr double kQuarterTurn = std::numbers::pi / 4;
+
+// The maker's page of video tutorials. Only this address is ever handed to
+// the shell: no text from a drawing, a script or the user reaches it.
+constexpr char16_t kVideoTutorialAddress[] = u"https://www.brindel.com/pathora/video-tutorials";
 
 std::u16string Fixed3(double value) {
   char text[64];
@@ -209,7 +214,7 @@ int32_t RunBranch(int32_t command, int32_t subCommand, double parameter, Drawing
         int32_t sub = subCommand;
         switch (subCommand) {
           case 6000:
-            return CallSlot<slot::BoardingBridgeExplorer, int32_t>(int32_t{0}, &sub, static_cast<void*>(nullptr));
+            return CallSlot<slot::BoardingBridgeExplorer, int32_t>(settings, int32_t{0}, &sub, static_cast<void*>(nullptr));
           case 6001: return CallSlot<slot::ShowPBBReportDialog, int32_t>();
           case 6002:
             return CallSlot<slot::BoardingBridgeWizard, int32_t>(static_cast<void*>(nullptr), int32_t{0}, int32_t{1});
@@ -265,6 +270,7 @@ int32_t _impCommandHandler(int32_t command, int32_t subCommand, double parameter
   PoolState before;
   if (command == -11) {
     Log(458);
+    platform::ShellOpen(u"open", kVideoTutorialAddress);
     Log(460);
     exit = Exit::kClose;
   } else if (command == -6) {
@@ -309,7 +315,7 @@ int32_t _impCommandHandler(int32_t command, int32_t subCommand, double parameter
       }
       if (command == 10 && subCommand == 1106) {
         result = CallSlot<slot::TemplateWizard, int32_t>();
-        CallSlot<slot::ShowTutorPage, int32_t>(subCommand);
+        CallSlot<slot::ShowTutorPage, int32_t>(static_cast<WindowHandle>(nullptr), subCommand);
         exit = Exit::kFinish;
       } else {
         settings = CurrentDrawingSettingsPtr();
@@ -404,6 +410,9 @@ int32_t _impPreCommandHostEnviromentCheck() {
     if (GetString(kHostVariablesChangedMessage, message, kMessageChars, list.c_str(), nullptr, nullptr, nullptr) == 1)
       DisplayCADText(message);
   }
+  // The model-space background, which the system's objects draw against.
+  if (KvColorSettings colours; kvedGetCurrentColors(colours))
+    Settings->HostBackgroundColour = static_cast<int32_t>(colours.modelBackground);
   // The road-design host's own drawing details come with its access.
   if (AmIRunningLandrix()) ReadLandrixDrawingDetails(CurrentDrawingSettingsPtr());
   return 1;

@@ -62,7 +62,7 @@ int32_t _impDriveCommand(int32_t subCommand, PathHeader* path) {
   bool fromDialog = false;
   if (subCommand == 0) {
     int32_t chosen = 0;
-    const int32_t answer = CallSlot<slot::GetCommandDriveOption, int32_t>(int32_t{0}, path, &chosen);
+    const int32_t answer = CallSlot<slot::GetCommandDriveOption, int32_t>(static_cast<WindowHandle>(nullptr), path, &chosen);
     if (answer != 1) return answer;
     if (chosen == 1) return 1;
     subCommand = chosen;

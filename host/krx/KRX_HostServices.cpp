@@ -11,7 +11,9 @@
 #include "clay/CLAY_Version.h"
 #include "host/krx/KRX_Dispatcher.h"
 #include "host/krx/KRX_DriveLoop.h"
+#include "host/krx/KRX_Commands.h"
 #include "host/krx/KRX_ObjectOps.h"
+#include "host/krx/KRX_ProgressBar.h"
 #include "host/krx/KRX_Selection.h"
 #include "host/landrix/net/HOSTLANDRIX_Access.h"
 #include "kovex/kved.h"
@@ -137,6 +139,12 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(DebugExplodesPLineIntoDrawing);
   STORE_HOST_SERVICE(RegenCADGraphics);
   STORE_HOST_SERVICE(FlushCADTempGraphics);
+  STORE_HOST_SERVICE(InitalizeHostProgressBarFromResourceId);
+  STORE_HOST_SERVICE(InitalizeHostProgressBar);
+  STORE_HOST_SERVICE(UpdateHostProgressBar);
+  STORE_HOST_SERVICE(CloseHostProgressBar);
+  // Help of the command table.
+  Store<slot::KovexHtmlHelp>(_impHtmlHelp);
   // Selection and input.
   STORE_HOST_SERVICE(GetCurrentSelectionSetPath);
   STORE_HOST_SERVICE(GetCurrentSelectionSetMultiplePaths);

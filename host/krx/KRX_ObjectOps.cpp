@@ -200,12 +200,12 @@ int32_t _impDisplayCADText(const char16_t* text) {
 
 int32_t _impFlushCADDisplayTextBuffer() { return 1; }
 
-int32_t _impDisplayCADStatus(int32_t, const char16_t* text) {
-  if (!text || !text[0]) {
-    kvutPrintf(u"Status:\n");
-    return 1;
-  }
-  kvutPrintf(u"Status: " + std::u16string(text) + u"\n");
+int32_t _impDisplayCADStatus(int32_t area, const char16_t* text) {
+  // The area shows the text (an empty one clears it); the transcript keeps
+  // a line of each.
+  const std::u16string shown = text ? text : u"";
+  kvedSetStatusBarText(area, shown);
+  kvutPrintf(shown.empty() ? std::u16string(u"Status:\n") : u"Status: " + shown + u"\n");
   return 1;
 }
 

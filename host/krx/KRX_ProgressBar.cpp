@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "Slots.h"
+#include "kovex/kved.h"
 
 namespace {
 
@@ -18,7 +19,10 @@ void SetHostProgressMeter(const HostProgressMeter& given) { meter = given; }
 int32_t _impInitalizeHostProgressBar(KovexProgressBarControlData* control, const char16_t* text) {
   if (!control) return 1;
   *control = KovexProgressBarControlData{};
-  if (meter.Start) meter.Start(text ? text : u"", 0, 100);
+  if (meter.Start)
+    meter.Start(text ? text : u"", 0, 100);
+  else
+    kvedSetStatusBarProgressMeter(text ? text : u"", 0, 100);
   return 1;
 }
 
@@ -36,13 +40,19 @@ int32_t _impUpdateHostProgressBar(KovexProgressBarControlData* control, int32_t 
   const int64_t position = std::clamp<int64_t>(int64_t{control->StepsDone} * 50 / control->TotalSteps, 0, 50);
   if (position != control->LastPosition) {
     control->LastPosition = static_cast<int32_t>(position);
-    if (meter.SetPosition) meter.SetPosition(control->LastPosition * 2);
+    if (meter.SetPosition)
+      meter.SetPosition(control->LastPosition * 2);
+    else
+      kvedSetStatusBarProgressMeterPos(control->LastPosition * 2);
   }
   return 1;
 }
 
 int32_t _impCloseHostProgressBar(KovexProgressBarControlData* control) {
   if (control) *control = KovexProgressBarControlData{};
-  if (meter.Restore) meter.Restore();
+  if (meter.Restore)
+    meter.Restore();
+  else
+    kvedRestoreStatusBar();
   return 1;
 }

@@ -18,7 +18,8 @@ struct HostProgressMeter {
   void (*SetPosition)(int32_t position);
   void (*Restore)();
 };
-// The meter the services drive (none at first).
+// The meter the services drive in place of the host's status bar (a member
+// left null: the host's own).
 void SetHostProgressMeter(const HostProgressMeter& meter);
 
 // Zeroes the control and starts the meter with the text and the range 0-100;

@@ -31,6 +31,7 @@
 #include "kovex/kvrx.h"
 #include "kovex/plot.h"
 #include "platform/dialogs.h"
+#include "platform/registry.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/services.h"
@@ -59,6 +60,12 @@ class ConsoleServices : public platform::DefaultServices {
       }
     }
     return platform::DefaultMessageBoxAnswer(type);
+  }
+  // The console starts no program: the request goes on the transcript.
+  bool ShellOpen(std::u16string_view verb, std::u16string_view target) override {
+    if (target.empty()) return false;
+    kvutPrintf(u"[" + std::u16string(verb) + u" " + std::u16string(target) + u"]\n");
+    return true;
   }
 };
 
@@ -236,8 +243,25 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   });
 
+  // The registry kept under the root from run to run; a damaged file is set
+  // aside, and the run goes on with the installation's values.
+  std::u16string registryFile;
+  if (!root.empty()) {
+    std::error_code ec;
+    registryFile = Utf8ToUtf16((fs::absolute(root, ec) / "kovex-registry.txt").string());
+    std::u16string why;
+    if (platform::RegistryLoadFile(registryFile, &why) == platform::RegistryFileResult::kDamaged) {
+      const std::u16string aside = registryFile + u".bad";
+      fs::rename(Utf16ToUtf8(registryFile), Utf16ToUtf8(aside), ec);
+      kvutPrintf(u"The registry file " + registryFile + u" is damaged (" + why + u"); " +
+                 (ec ? u"it is left as it is" : u"it was set aside as " + aside) +
+                 u" and the installation's values serve.\n");
+    }
+  }
   const fs::path binFolder = fs::path(Utf16ToUtf8(platform::HostExecutablePath())).parent_path();
   kovex::WriteInstallationRegistry(Utf8ToUtf16(binFolder.string()));
+  // The menu groups the profile lists, as the last run left them.
+  kovex::LoadListedMenus();
   int exitCode = 0;
   std::vector<std::u16string> loaded;
   for (const std::string& module : modules) {
@@ -288,6 +312,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The drawing saved is the one the script left current: the script may
+  // have closed the drawing it began with.
+  drawing = kvdbWorkingDatabase();
+  if (exitCode == 0 && !drawingOut.empty() && !drawing) {
+    kvutPrintf(u"Cannot save: no drawing is open.\n");
+    exitCode = 2;
+  }
   if (exitCode == 0 && !drawingOut.empty()) {
     if (kovex::SaveDocument(drawing, Utf8ToUtf16(drawingOut), saveFormat) != Kv::eOk) {
       kvutPrintf(u"Cannot save the drawing: " + drawing->lastFileError() + u"\n");
@@ -302,6 +333,9 @@ int main(int argc, char** argv) {
   // module takes down what it loaded itself.
   for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) kvrxDynamicLinker()->unloadModule(*it, true);
   kvrxDynamicLinker()->unloadAll();
+  // Kept for the next run, whatever this one came to.
+  if (!registryFile.empty() && !platform::RegistrySaveFile(registryFile))
+    kvutPrintf(u"Cannot keep the registry in " + registryFile + u".\n");
   platform::InstallServices(nullptr);
   return exitCode;
 }

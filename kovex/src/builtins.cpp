@@ -292,6 +292,17 @@ const BuiltInCommand kBuiltIns[] = {
     {u"MREDO", kKvCmdModal, MRedo},
     {u"REGEN", kKvCmdUsePickSet, Regen},
     {u"SETVAR", kKvCmdTransparent | kKvCmdUsePickSet, SetVarCommand},
+    {u"OPEN", kKvCmdModal, OpenCommand},
+    {u"NEW", kKvCmdModal, NewCommand},
+    {u"QSAVE", kKvCmdModal, QSaveCommand},
+    {u"SAVEAS", kKvCmdModal, SaveAsCommand},
+    {u"CLOSE", kKvCmdModal, CloseCommand},
+    {u"EXPORT", kKvCmdModal, ExportCommand},
+    {u"CUILOAD", kKvCmdModal, CuiLoadCommand},
+    {u"CUIUNLOAD", kKvCmdModal, CuiUnloadCommand},
+    // Typed "-TOOLBAR": the dash asks on the command line, as every command
+    // of this host does.
+    {u"TOOLBAR", kKvCmdModal, ToolbarCommand},
 };
 
 }  // namespace

@@ -417,5 +417,6 @@ void kovex::ResetEditor() {
   ResetSelection();
   ResetDrag();
   ResetView();
+  ResetStatus();
   ResetHostVariables();
 }

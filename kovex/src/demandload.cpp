@@ -30,13 +30,36 @@ void SetProductKey(const std::u16string& key) { ProductKey() = key.empty() ? Def
 void WriteInstallationRegistry(const std::u16string& binFolder) {
   std::u16string folder = binFolder;
   if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
+  // Only what is absent: the registry kept from an earlier run holds what
+  // applications wrote since, which stands.
   platform::RegistryKey product = 0;
   platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, kvrxProductKey(), true, &product);
-  platform::RegistrySetString(product, u"LangAbbrev", u"ENU");
-  platform::RegistrySetString(product, u"Release", u"23.0");
+  const auto setAbsent = [product](const char16_t* name, const char16_t* value) {
+    std::u16string held;
+    if (platform::RegistryGetString(product, name, &held) != platform::kRegistrySuccess)
+      platform::RegistrySetString(product, name, value);
+  };
+  setAbsent(u"LangAbbrev", u"ENU");
+  setAbsent(u"Release", u"23.0");
+  platform::RegistryCloseKey(product);
+  // The current user's profile, by its name.
+  platform::RegistryKey profiles = 0;
+  if (platform::RegistryOpenKey(platform::RegistryRoot::kCurrentUser, kvrxProductKey() + u"\\Profiles", true,
+                                &profiles) == platform::kRegistrySuccess) {
+    std::u16string held;
+    if (platform::RegistryGetString(profiles, u"", &held) != platform::kRegistrySuccess)
+      platform::RegistrySetString(profiles, u"", u"<<Unnamed Profile>>");
+    platform::RegistryCloseKey(profiles);
+  }
+  platform::RegistryKey application = 0;
+  if (platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine,
+                                kvrxProductKey() + u"\\Applications\\SWPA_Swepton", false,
+                                &application) == platform::kRegistrySuccess) {
+    platform::RegistryCloseKey(application);
+    return;
+  }
   WriteDemandLoadEntry(u"SWPA_Swepton", folder + u"swpa230_DBX.dbx", kDemandLoadOnProxy,
                        u"Brindel Pathora object enabler");
-  platform::RegistryCloseKey(product);
 }
 
 void WriteDemandLoadEntry(const std::u16string& application, const std::u16string& loader, uint32_t reasons,
@@ -101,7 +124,16 @@ bool DemandLoadCommand(const std::u16string& upperName) {
       continue;
     std::u16string name, loader;
     for (uint32_t i = 0; platform::RegistryEnumKey(applications, i, &name) == platform::kRegistrySuccess; ++i) {
-      platform::RegistryKey application = 0;
+      // The current user's profile, by its name.
+  platform::RegistryKey profiles = 0;
+  if (platform::RegistryOpenKey(platform::RegistryRoot::kCurrentUser, kvrxProductKey() + u"\\Profiles", true,
+                                &profiles) == platform::kRegistrySuccess) {
+    std::u16string held;
+    if (platform::RegistryGetString(profiles, u"", &held) != platform::kRegistrySuccess)
+      platform::RegistrySetString(profiles, u"", u"<<Unnamed Profile>>");
+    platform::RegistryCloseKey(profiles);
+  }
+  platform::RegistryKey application = 0;
       if (platform::RegistryOpenSubKey(applications, name, false, &application) != platform::kRegistrySuccess)
         continue;
       uint32_t reasons = 0;

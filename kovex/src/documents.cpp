@@ -133,6 +133,15 @@ void CloseDocument(KvDbDatabase* database) {
   closing.reset();
 }
 
+bool CloseOwnedDocument(KvDbDatabase* database) {
+  auto& owned = Documents().owned;
+  if (std::none_of(owned.begin(), owned.end(), [&](const auto& d) { return d.get() == database; })) return false;
+  const bool wasCurrent = kvdbWorkingDatabase() == database;
+  CloseDocument(database);
+  if (wasCurrent && !owned.empty()) SetWorkingDatabase(owned.back().get());
+  return true;
+}
+
 void Quit() {
   Notify([](KvEditorReactor* reactor) { reactor->beginQuit(); });
   Notify([](KvEditorReactor* reactor) { reactor->quitWillStart(); });

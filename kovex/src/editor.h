@@ -162,6 +162,30 @@ void ResetHostVariables();
 // The SETVAR command.
 void SetVarCommand();
 
+// The display coordinate system of the working drawing's active viewport
+// (its axes in world coordinates); false without one.
+struct DisplayAxes {
+  KvGeVector3d x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+  KvGePoint3d origin;
+};
+bool DisplaySystem(DisplayAxes* axes);
+
+// ---------------------------------------------------------------------------
+// The file commands.
+void OpenCommand();
+void NewCommand();
+void SaveAsCommand();
+void QSaveCommand();
+void ExportCommand();
+void CloseCommand();
+// The menu commands.
+void CuiLoadCommand();
+void CuiUnloadCommand();
+void ToolbarCommand();
+// Closes a drawing the host opened (the one opened last of the others
+// becomes current when it was); false for one it did not open.
+bool CloseOwnedDocument(KvDbDatabase* database);
+
 // ---------------------------------------------------------------------------
 // Editor reactors.
 void NotifyCommand(void (KvEditorReactor::*event)(const std::u16string&), const std::u16string& name);
@@ -172,5 +196,6 @@ void ResetSelection();
 void ResetCommands();
 void ResetDrag();
 void ResetView();
+void ResetStatus();
 
 }  // namespace kovex

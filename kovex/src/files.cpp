@@ -130,6 +130,7 @@ Kv::ErrorStatus KvDbDatabase::readDwgFile(const std::u16string& path) {
     return result.status;
   }
   impl_->fileName = path;
+  impl_->savedChanges = impl_->changes;
   return Kv::eOk;
 }
 
@@ -165,6 +166,7 @@ Kv::ErrorStatus KvDbDatabase::saveAs(const std::u16string& path, KvDbSaveFormat 
     return Kv::eFileAccessError;
   }
   impl_->fileName = path;
+  impl_->savedChanges = impl_->changes;
   for (auto& [handle, object] : impl_->objects) kovex::ObjectState::setNew(object.get(), false);
   return Kv::eOk;
 }

@@ -121,11 +121,47 @@ const VarRow kVariables[] = {
     {u"VIEWSIZE", kReal, true, false, nullptr,
      [](KvEdValue* value) { return FromViewport(value, [](const KvDbViewportTableRecord& v) { return v.height(); }); },
      nullptr, nullptr},
+    // The centre is kept in display coordinates and read in the UCS.
     {u"VIEWCTR", kPoint3d, true, false, nullptr,
      [](KvEdValue* value) {
-       return FromViewport(value, [](const KvDbViewportTableRecord& v) {
-         return KvGePoint3d{v.centerPoint().x, v.centerPoint().y, 0};
-       });
+       KvGePoint3d centre;
+       if (!FromViewport(value, [](const KvDbViewportTableRecord& v) {
+             return KvGePoint3d{v.centerPoint().x, v.centerPoint().y, 0};
+           }) ||
+           kvedTrans(std::get<KvGePoint3d>(*value), kKvDisplay, kKvUser, false, centre) != kKvNormal)
+         return false;
+       *value = centre;
+       return true;
+     },
+     nullptr, nullptr},
+    // The view's mode, clipping, lens, target and camera: set through views
+    // only.
+    {u"VIEWMODE", kInt16, true, false, nullptr,
+     [](KvEdValue* value) { return FromViewport(value, [](const KvDbViewportTableRecord& v) { return v.viewMode(); }); },
+     nullptr, nullptr},
+    {u"FRONTZ", kReal, true, false, nullptr,
+     [](KvEdValue* value) {
+       return FromViewport(value, [](const KvDbViewportTableRecord& v) { return v.frontClipDistance(); });
+     },
+     nullptr, nullptr},
+    {u"BACKZ", kReal, true, false, nullptr,
+     [](KvEdValue* value) {
+       return FromViewport(value, [](const KvDbViewportTableRecord& v) { return v.backClipDistance(); });
+     },
+     nullptr, nullptr},
+    {u"LENSLENGTH", kReal, true, false, nullptr,
+     [](KvEdValue* value) { return FromViewport(value, [](const KvDbViewportTableRecord& v) { return v.lensLength(); }); },
+     nullptr, nullptr},
+    {u"TARGET", kPoint3d, true, false, nullptr,
+     [](KvEdValue* value) {
+       return FromViewport(value, [](const KvDbViewportTableRecord& v) { return WorldToUcs(v.target()); });
+     },
+     nullptr, nullptr},
+    // The camera stands off the target along the view direction.
+    {u"CAMERA", kPoint3d, true, false, nullptr,
+     [](KvEdValue* value) {
+       return FromViewport(value,
+                           [](const KvDbViewportTableRecord& v) { return WorldToUcs(v.target() + v.viewDirection()); });
      },
      nullptr, nullptr},
     {u"VIEWDIR", kPoint3d, true, false, nullptr,
@@ -154,6 +190,9 @@ const VarRow kVariables[] = {
     {u"DEMANDLOAD", kInt16, false, false, [] { return KvEdValue{int16_t{3}}; }, nullptr, nullptr, Between<0, 3>},
     {u"SNAPMODE", kInt16, false, false, [] { return KvEdValue{int16_t{0}}; }, nullptr, nullptr, Between<0, 1>},
     {u"OSMODE", kInt16, false, false, [] { return KvEdValue{int16_t{0}}; }, nullptr, nullptr, Between<0, 16383>},
+    {u"EXPERT", kInt16, false, false, [] { return KvEdValue{int16_t{0}}; }, nullptr, nullptr, Between<0, 5>},
+    {u"ATTDIA", kInt16, false, false, [] { return KvEdValue{int16_t{0}}; }, nullptr, nullptr, Between<0, 1>},
+    {u"ATTREQ", kInt16, false, false, [] { return KvEdValue{int16_t{1}}; }, nullptr, nullptr, Between<0, 1>},
     {u"KOVEXVER", kText, true, false, [] { return KvEdValue{std::u16string(u"23.0")}; }, nullptr, nullptr,
      nullptr},
 };

@@ -85,6 +85,9 @@ struct KvDbDatabase::Impl {
   int32_t groupDepth = 0;
   bool replaying = false;  // undo, redo, abort and file reads record nothing
   int64_t graphicsModified = 0;
+  // Changes recorded since the database was made, and their count when it
+  // was last read or saved under its own name.
+  int64_t changes = 0, savedChanges = 0;
   uint64_t nameGeneration = 1;
 
   KvDbObject* find(uint64_t handle) const {

@@ -17,7 +17,15 @@ struct LoadedModule {
   std::u16string fileName;  // file name part
   void* handle;
   int32_t references;
+  // When its load ended (0 while it runs): a module that loads others while
+  // it loads ends after them.
+  uint64_t loadEnded = 0;
 };
+
+uint64_t& LoadsEnded() {
+  static uint64_t ended = 0;
+  return ended;
+}
 
 std::vector<LoadedModule>& Modules() {
   static std::vector<LoadedModule> modules;
@@ -94,6 +102,8 @@ bool LoadNow(const std::u16string& path, bool printIt) {
     platform::FreeModule(handle);
     return false;
   }
+  for (LoadedModule& module : Modules())
+    if (module.handle == handle) module.loadEnded = ++LoadsEnded();
   if (printIt) kvutPrintf(platform::FileNameOf(full) + u" loaded.\n");
   return true;
 }
@@ -135,11 +145,15 @@ std::vector<std::u16string> KvRxDynamicLinker::loadedModules() const {
   return names;
 }
 
+// The module whose load ended last goes first: a module that loaded others
+// takes them down itself, after it has let go of them.
 void KvRxDynamicLinker::unloadAll() {
   while (!Modules().empty()) {
-    LoadedModule& last = Modules().back();
-    last.references = 1;
-    unloadModule(last.fileName, true);
+    LoadedModule* last = &Modules().back();
+    for (LoadedModule& module : Modules())
+      if (module.loadEnded > last->loadEnded) last = &module;
+    last->references = 1;
+    unloadModule(last->fileName, true);
   }
 }
 

@@ -316,6 +316,20 @@ void KvDbViewportTableRecord::setViewTwist(double angle) { setField(twist_, angl
 void KvDbViewportTableRecord::setLensLength(double length) { setField(lens_, length); }
 Kv::ErrorStatus KvDbViewportTableRecord::setVisualStyle(const KvDbObjectId& id) { return setField(visualStyle_, id); }
 
+void KvDbViewportTableRecord::setFrontClipDistance(double distance) { setField(frontClip_, distance); }
+void KvDbViewportTableRecord::setBackClipDistance(double distance) { setField(backClip_, distance); }
+
+namespace {
+int16_t WithBit(int16_t bits, int16_t bit, bool on) { return static_cast<int16_t>(on ? bits | bit : bits & ~bit); }
+}  // namespace
+
+void KvDbViewportTableRecord::setPerspectiveEnabled(bool on) { setField(viewMode_, WithBit(viewMode_, kPerspective, on)); }
+void KvDbViewportTableRecord::setFrontClipEnabled(bool on) { setField(viewMode_, WithBit(viewMode_, kFrontClip, on)); }
+void KvDbViewportTableRecord::setBackClipEnabled(bool on) { setField(viewMode_, WithBit(viewMode_, kBackClip, on)); }
+void KvDbViewportTableRecord::setFrontClipAtEye(bool atEye) {
+  setField(viewMode_, WithBit(viewMode_, kFrontClipNotAtEye, !atEye));
+}
+
 Kv::ErrorStatus KvDbViewportTableRecord::fileFields(KvFieldIo& io) {
   KvDbSymbolTableRecord::fileFields(io);
   io.point2(10, lowerLeft_);
@@ -326,11 +340,55 @@ Kv::ErrorStatus KvDbViewportTableRecord::fileFields(KvFieldIo& io) {
   io.real(40, height_);
   io.real(41, aspect_);
   io.real(42, lens_);
+  // A plan view leaves its clipping out of DXF.
+  if (!io.writingDxf() || frontClip_ != 0) io.real(43, frontClip_);
+  if (!io.writingDxf() || backClip_ != 0) io.real(44, backClip_);
   io.angle(51, twist_);
+  if (!io.writingDxf() || viewMode_ != 0) io.i16(71, viewMode_);
   if (!io.writingDxf() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbViewportTableRecord)
+
+void KvDbViewTableRecord::setCenterPoint(const KvGePoint2d& point) { setField(centre_, point); }
+void KvDbViewTableRecord::setHeight(double height) { setField(height_, height); }
+void KvDbViewTableRecord::setWidth(double width) { setField(width_, width); }
+void KvDbViewTableRecord::setTarget(const KvGePoint3d& target) { setField(target_, target); }
+void KvDbViewTableRecord::setViewDirection(const KvGeVector3d& direction) { setField(direction_, direction); }
+void KvDbViewTableRecord::setViewTwist(double angle) { setField(twist_, angle); }
+void KvDbViewTableRecord::setLensLength(double length) { setField(lens_, length); }
+void KvDbViewTableRecord::setFrontClipDistance(double distance) { setField(frontClip_, distance); }
+void KvDbViewTableRecord::setBackClipDistance(double distance) { setField(backClip_, distance); }
+void KvDbViewTableRecord::setPerspectiveEnabled(bool on) {
+  setField(viewMode_, WithBit(viewMode_, KvDbViewportTableRecord::kPerspective, on));
+}
+void KvDbViewTableRecord::setFrontClipEnabled(bool on) {
+  setField(viewMode_, WithBit(viewMode_, KvDbViewportTableRecord::kFrontClip, on));
+}
+void KvDbViewTableRecord::setBackClipEnabled(bool on) {
+  setField(viewMode_, WithBit(viewMode_, KvDbViewportTableRecord::kBackClip, on));
+}
+void KvDbViewTableRecord::setFrontClipAtEye(bool atEye) {
+  setField(viewMode_, WithBit(viewMode_, KvDbViewportTableRecord::kFrontClipNotAtEye, !atEye));
+}
+Kv::ErrorStatus KvDbViewTableRecord::setVisualStyle(const KvDbObjectId& id) { return setField(visualStyle_, id); }
+
+Kv::ErrorStatus KvDbViewTableRecord::fileFields(KvFieldIo& io) {
+  KvDbSymbolTableRecord::fileFields(io);
+  io.real(40, height_);
+  io.point2(10, centre_);
+  io.real(41, width_);
+  io.vector(11, direction_);
+  io.point(12, target_);
+  io.real(42, lens_);
+  io.real(43, frontClip_);
+  io.real(44, backClip_);
+  io.angle(50, twist_);
+  io.i16(71, viewMode_);
+  if (!io.writingDxf() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDbViewTableRecord)
 
 // ---------------------------------------------------------------------------
 // Block definitions

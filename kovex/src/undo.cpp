@@ -46,6 +46,7 @@ void RecordChange(KvDbObject* object, bool added) {
   const KvDbObjectId id = object->objectId();
   KvDbDatabase* database = id.database();
   if (!database || database->impl()->replaying) return;
+  ++database->impl()->changes;
   ChangeLog* log = nullptr;
   if (!ActiveTransactions().empty()) {
     log = &Transactions::log(ActiveTransactions().back());
@@ -126,6 +127,7 @@ bool KvDbDatabase::undo() {
   ChangeLog group = std::move(impl_->undoGroups.back());
   impl_->undoGroups.pop_back();
   impl_->redoGroups.push_back(kovex::Replay(group));
+  ++impl_->changes;
   return true;
 }
 
@@ -134,6 +136,7 @@ bool KvDbDatabase::redo() {
   ChangeLog group = std::move(impl_->redoGroups.back());
   impl_->redoGroups.pop_back();
   impl_->undoGroups.push_back(kovex::Replay(group));
+  ++impl_->changes;
   return true;
 }
 

@@ -252,3 +252,83 @@ int32_t kvedRedraw(const kv_name entity, int32_t mode) {
   opened->close();
   return kKvNormal;
 }
+
+// ---------------------------------------------------------------------------
+// Display coordinates and named views
+
+namespace kovex {
+
+bool DisplaySystem(DisplayAxes* axes) {
+  KvDbDatabase* database = kvdbWorkingDatabase();
+  KvDbViewportTable* table = nullptr;
+  if (!database || database->getViewportTable(table, Kv::kForRead) != Kv::eOk) return false;
+  KvDbSymbolTableRecord* record = nullptr;
+  const Kv::ErrorStatus status = table->getAt(u"*Active", record, Kv::kForRead);
+  table->close();
+  if (status != Kv::eOk) return false;
+  const auto* viewport = KvDbViewportTableRecord::cast(record);
+  KvGeVector3d x, y, z;
+  const bool made = viewport && EntityAxes(viewport->viewDirection(), &x, &y, &z);
+  if (made) {
+    // The twist turns the view: the display's axes turn against it.
+    const double c = std::cos(viewport->viewTwist()), s = std::sin(viewport->viewTwist());
+    axes->x = x * c - y * s;
+    axes->y = x * s + y * c;
+    axes->z = z;
+    axes->origin = viewport->target();
+  }
+  record->close();
+  return made;
+}
+
+}  // namespace kovex
+
+int32_t kvedTrans(const KvGePoint3d& point, int32_t from, int32_t to, bool displacement, KvGePoint3d& result) {
+  const auto known = [](int32_t system) { return system == kKvWorld || system == kKvUser || system == kKvDisplay; };
+  if (!known(from) || !known(to)) return kKvError;
+  kovex::DisplayAxes display;
+  if ((from == kKvDisplay || to == kKvDisplay) && !kovex::DisplaySystem(&display)) return kKvError;
+  // To world coordinates first.
+  KvGePoint3d world = point;
+  if (from == kKvUser) {
+    kvdbUcs2Wcs(point, world, displacement);
+  } else if (from == kKvDisplay) {
+    const KvGeVector3d v = display.x * point.x + display.y * point.y + display.z * point.z;
+    world = displacement ? KvGePoint3d{v.x, v.y, v.z} : display.origin + v;
+  }
+  result = world;
+  if (to == kKvUser) {
+    kvdbWcs2Ucs(world, result, displacement);
+  } else if (to == kKvDisplay) {
+    const KvGeVector3d v = displacement ? KvGeVector3d{world.x, world.y, world.z} : world - display.origin;
+    result = {v.dot(display.x), v.dot(display.y), v.dot(display.z)};
+  }
+  return kKvNormal;
+}
+
+Kv::ErrorStatus kvedSetCurrentView(const KvDbViewTableRecord* view) {
+  if (!view) return Kv::eInvalidInput;
+  KvDbDatabase* database = kvdbWorkingDatabase();
+  if (!database) return Kv::eNotInDatabase;
+  KvDbViewportTableRecord* viewport = kovex::ActiveViewport(database);
+  if (!viewport) return Kv::eNotInDatabase;
+  viewport->setCenterPoint(view->centerPoint());
+  viewport->setHeight(view->height());
+  viewport->setWidth(view->width());
+  viewport->setTarget(view->target());
+  viewport->setViewDirection(view->viewDirection());
+  viewport->setViewTwist(view->viewTwist());
+  viewport->setLensLength(view->lensLength());
+  viewport->setFrontClipDistance(view->frontClipDistance());
+  viewport->setBackClipDistance(view->backClipDistance());
+  viewport->setPerspectiveEnabled(view->perspectiveEnabled());
+  viewport->setFrontClipEnabled(view->frontClipEnabled());
+  viewport->setBackClipEnabled(view->backClipEnabled());
+  viewport->setFrontClipAtEye(view->frontClipAtEye());
+  Kv::ErrorStatus status = Kv::eOk;
+  if (!view->visualStyle().isNull()) status = viewport->setVisualStyle(view->visualStyle());
+  viewport->close();
+  return status;
+}
+
+Kv::ErrorStatus kvedVports2VportTableRecords() { return kvdbWorkingDatabase() ? Kv::eOk : Kv::eNotInDatabase; }

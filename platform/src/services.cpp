@@ -12,6 +12,7 @@
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -30,6 +31,17 @@ Services::~Services() = default;
 
 bool Services::AltKeyDown() { return false; }
 bool Services::ControlKeyDown() { return false; }
+bool Services::ShellOpen(std::u16string_view verb, std::u16string_view target) {
+  if (target.empty()) return false;
+  // Printed as it stands: never a format, never a command line.
+  const std::string line = "[" + Utf16ToUtf8(verb) + " " + Utf16ToUtf8(target) + "]\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  return true;
+}
+bool ShellOpen(std::u16string_view verb, std::u16string_view target) {
+  return CurrentServices().ShellOpen(verb, target);
+}
 bool AltKeyDown() { return CurrentServices().AltKeyDown(); }
 bool ControlKeyDown() { return CurrentServices().ControlKeyDown(); }
 

@@ -79,4 +79,18 @@ foreach(name IN ITEMS "_lndcDriveFollow" "lndcdrivefollow")
   run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${WORK}/case.dxf")
   expect_in_order("the path of ${name}" "model space holds 1 LWPOLYLINE, 1 PathoraPath\\.\n")
 endforeach()
+# A vehicle the libraries do not hold: the vehicle dialog leaves the line,
+# which fails the script where it lands; nothing is plotted or saved.
+file(WRITE "${WORK}/bus.scr" "; a bus follows the road line\nDriveFollow\nBus\n15,0\n")
+file(REMOVE "${WORK}/bus.dxf" "${WORK}/bus.png")
+run_program(3 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/road.dxf" -s "${WORK}/bus.scr"
+            -o "${WORK}/bus.dxf" --plot "${WORK}/bus.png")
+expect_in_order("the unknown vehicle" "\\[SelectVehicle\\] [^\n]*\n" "[^\n]*\"?Bus\"?[^\n]*\\(line 3\\)")
+if(EXISTS "${WORK}/bus.dxf" OR EXISTS "${WORK}/bus.png")
+  fail("a failed script saved or plotted")
+endif()
+if(last_output MATCHES "> Bus")
+  fail("the vehicle dialog took \"Bus\":\n${last_output}")
+endif()
+
 message(STATUS "The follow command runs from the console as expected.")

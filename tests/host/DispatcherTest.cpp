@@ -254,6 +254,24 @@ TEST_F(DispatcherTest, HostVariablesArePutRightAndNamed) {
   EXPECT_EQ(kovex::Transcript().find(u"="), std::u16string::npos) << testing_support::U8(kovex::Transcript());
 }
 
+// The video tutorial opens the maker's page and nothing else; the host
+// starts no program for it.
+TEST_F(DispatcherTest, TheVideoTutorialAsksTheShellForTheMakersPageOnly) {
+  services_->shellRequests.clear();
+  EXPECT_EQ(CommandHandler(-11, 0, 0.0), kNoBranchRan);
+  ASSERT_EQ(services_->shellRequests.size(), 1u);
+  EXPECT_EQ(services_->shellRequests[0].rfind(u"open https://", 0), 0u)
+      << testing_support::U8(services_->shellRequests[0]);
+  EXPECT_EQ(services_->shellRequests[0].find_first_of(u" ", 5), std::u16string::npos);
+}
+
+// The pre-check keeps the host's model-space background.
+TEST_F(DispatcherTest, ThePreCheckKeepsTheHostsBackground) {
+  Settings->HostBackgroundColour = 0x123456;
+  EXPECT_EQ(PreCommandHostEnviromentCheck(), 1);
+  EXPECT_EQ(Settings->HostBackgroundColour, 0xFFFFFF);
+}
+
 TEST_F(DispatcherTest, PathsRecalculatedOnLoadAreToldOnce) {
   PathHeader* first = AddPath();
   PathHeader* second = AddPath();

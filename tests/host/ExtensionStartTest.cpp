@@ -195,6 +195,8 @@ TEST_F(ExtensionStartTest, DemandLoadEntryListsTheCommands) {
       EXPECT_NE(kvrxDynamicLinker()->getModuleHandle(u"swpc230_KRX.krx"), nullptr);
     }
     TearDown();
+    // The installation's entry back: it writes only what is absent.
+    platform::RegistryDeleteTree(platform::RegistryRoot::kLocalMachine, entry);
     kovex::WriteInstallationRegistry(U16(kBin.string()));
   }
 }

@@ -132,6 +132,25 @@ TEST_F(ObjectOpsTest, StatusLineAndItsClear) {
   EXPECT_EQ(kovex::Transcript(), u"Status: Fwd: 5.00km/h\nStatus:\nStatus:\n");
 }
 
+// The progress and help services through their slots reach the host's
+// status bar and help.
+TEST_F(ObjectOpsTest, ProgressAndHelpReachTheHost) {
+  KovexProgressBarControlData control{};
+  ASSERT_EQ(InitalizeHostProgressBar(&control, u"Calculating"), 1);
+  control.TotalSteps = 10;
+  for (int32_t step = 0; step < 10; ++step) EXPECT_EQ(UpdateHostProgressBar(&control, 1), 1);
+  EXPECT_EQ(CloseHostProgressBar(&control), 1);
+  EXPECT_EQ(kovex::ProgressPositions(), (std::vector<int32_t>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  EXPECT_EQ(KovexHtmlHelp(u"pathora.chm", 15), 1);
+  EXPECT_EQ(KovexHtmlHelp(u"", 15), 0);
+  EXPECT_EQ(kovex::Transcript(),
+            u"Progress: Calculating (0-100)\nProgress: Calculating ended at 100\n[help pathora.chm 15]\n");
+  // The status line's area is cleared by the empty text.
+  DisplayCADStatus(-5, u"Fwd");
+  DisplayCADStatus(-5, u"");
+  EXPECT_TRUE(kovex::StatusAreas().empty());
+}
+
 std::vector<int32_t>& MeterPositions() {
   static std::vector<int32_t> positions;
   return positions;

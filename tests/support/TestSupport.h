@@ -40,6 +40,11 @@ class FakeServices : public platform::DefaultServices {
   void RandomBytes(uint8_t* bytes, size_t count) override;
   bool AltKeyDown() override { return altDown; }
   bool ControlKeyDown() override { return controlDown; }
+  // Shell requests are recorded ("verb target"), never printed or started.
+  bool ShellOpen(std::u16string_view verb, std::u16string_view target) override {
+    shellRequests.push_back(std::u16string(verb) + u" " + std::u16string(target));
+    return !target.empty();
+  }
 
   std::u16string hostPath;                 // empty: the real executable
   std::vector<RecordedBox> boxes;          // every box shown, in order
@@ -59,6 +64,7 @@ class FakeServices : public platform::DefaultServices {
   uint8_t nextRandomByte = 0;
   bool altDown = false;      // the Alt key held
   bool controlDown = false;  // the Ctrl key held
+  std::vector<std::u16string> shellRequests;
 
  private:
   platform::Services* previous_;

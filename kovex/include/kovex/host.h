@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kovex/kovex.h"
@@ -127,6 +128,37 @@ KOVEX_API void FitView(KvDbDatabase* database);
 // A UCS at `origin` with the x axis along `xAxis` and the y axis towards
 // `yAxis` (both made unit and square to each other).
 KOVEX_API void SetUcs(const KvGePoint3d& origin, const KvGeVector3d& xAxis, const KvGeVector3d& yAxis);
+
+// The status bar: the positions the progress meter was moved to since it
+// was last started, and the texts of its numbered areas (an area without
+// text is not listed).
+KOVEX_API const std::vector<int32_t>& ProgressPositions();
+KOVEX_API std::vector<std::pair<int32_t, std::u16string>> StatusAreas();
+// The help requests since the editor was last reset, each "file topic
+// command" (the topic only when one was given).
+KOVEX_API const std::vector<std::u16string>& HelpRequests();
+
+// Menus and the ribbon (tests): the ribbon framework switched off (the
+// component manager then has no ribbon), and a failure of the next CUILOAD
+// with the reason given.
+KOVEX_API void SetRibbonAvailable(bool available);
+KOVEX_API void FailNextMenuLoad(const std::u16string& reason);
+// Unloads every menu group and empties the menu bar (a fresh host).
+KOVEX_API void ResetMenus();
+// The pull-down slots of the menu bar that hold a menu, "<n> <GROUP>.<alias>".
+KOVEX_API std::vector<std::u16string> MenuBar();
+// What a loaded group holds, a line each: "group <name> <file>", "pop
+// <alias> <name>", "toolbar <uid> <name> [<aliases>] shown|hidden", "macro
+// <uid> <command>", "panel <uid> <text>", "tab <uid> <text>" (empty for a
+// group not loaded).
+KOVEX_API std::u16string DescribeMenuGroup(const std::u16string& group);
+// Loads the groups the profile lists whose files exist, and puts their
+// menus back into the pull-down slots the profile names (at start).
+KOVEX_API void LoadListedMenus();
+// Reads a menu customisation file without loading it (the reader's bounds:
+// 16 MiB, nesting 64, names of 256 and texts of 4,096 characters, 64
+// attributes an element): true, or false with "<file> line <n>: <why>".
+KOVEX_API bool CheckMenuFile(const std::u16string& path, std::u16string* error);
 
 // What the last drag of a jig was given and did.
 struct DragRecord {

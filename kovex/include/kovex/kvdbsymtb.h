@@ -173,22 +173,83 @@ class KOVEX_API KvDbViewportTableRecord : public KvDbSymbolTableRecord {
   void setLensLength(double length);
   KvDbObjectId visualStyle() const { return visualStyle_; }
   Kv::ErrorStatus setVisualStyle(const KvDbObjectId& id);
+  // Clipping: the distances of the front and back clipping planes from the
+  // target along the view direction, and whether each is on; the front
+  // plane may lie at the eye.
+  double frontClipDistance() const { return frontClip_; }
+  void setFrontClipDistance(double distance);
+  double backClipDistance() const { return backClip_; }
+  void setBackClipDistance(double distance);
+  bool perspectiveEnabled() const { return (viewMode_ & kPerspective) != 0; }
+  void setPerspectiveEnabled(bool on);
+  bool frontClipEnabled() const { return (viewMode_ & kFrontClip) != 0; }
+  void setFrontClipEnabled(bool on);
+  bool backClipEnabled() const { return (viewMode_ & kBackClip) != 0; }
+  void setBackClipEnabled(bool on);
+  bool frontClipAtEye() const { return (viewMode_ & kFrontClipNotAtEye) == 0; }
+  void setFrontClipAtEye(bool atEye);
+  // The view's mode bits as VIEWMODE reads them: 1 perspective, 2 front
+  // clip, 4 back clip, 16 front clip not at the eye.
+  int16_t viewMode() const { return viewMode_; }
   KVDB_FIELD_FILING
+
+  static constexpr int16_t kPerspective = 1, kFrontClip = 2, kBackClip = 4, kFrontClipNotAtEye = 16;
 
  private:
   KvGePoint2d lowerLeft_{0, 0}, upperRight_{1, 1}, centre_{0, 0};
   KvGeVector3d direction_{0, 0, 1};
   KvGePoint3d target_;
-  double height_ = 100, aspect_ = 1.5, lens_ = 50, twist_ = 0;
+  double height_ = 100, aspect_ = 1.5, lens_ = 50, twist_ = 0, frontClip_ = 0, backClip_ = 0;
+  int16_t viewMode_ = 0;
   KvDbObjectId visualStyle_;
 };
 
 // Records of the view, coordinate-system and dimension-style tables: kept
 // with their name and flags.
+// A named view: what a viewport shows when the view is made current. The
+// centre is in display coordinates (see kvedTrans).
 class KOVEX_API KvDbViewTableRecord : public KvDbSymbolTableRecord {
  public:
   KVRX_DECLARE_MEMBERS(KvDbViewTableRecord)
   const char16_t* recordMarker() const override { return u"AcDbViewTableRecord"; }
+  KvGePoint2d centerPoint() const { return centre_; }
+  void setCenterPoint(const KvGePoint2d& point);
+  double height() const { return height_; }
+  void setHeight(double height);
+  double width() const { return width_; }
+  void setWidth(double width);
+  KvGePoint3d target() const { return target_; }
+  void setTarget(const KvGePoint3d& target);
+  KvGeVector3d viewDirection() const { return direction_; }
+  void setViewDirection(const KvGeVector3d& direction);
+  double viewTwist() const { return twist_; }
+  void setViewTwist(double angle);
+  double lensLength() const { return lens_; }
+  void setLensLength(double length);
+  double frontClipDistance() const { return frontClip_; }
+  void setFrontClipDistance(double distance);
+  double backClipDistance() const { return backClip_; }
+  void setBackClipDistance(double distance);
+  bool perspectiveEnabled() const { return (viewMode_ & KvDbViewportTableRecord::kPerspective) != 0; }
+  void setPerspectiveEnabled(bool on);
+  bool frontClipEnabled() const { return (viewMode_ & KvDbViewportTableRecord::kFrontClip) != 0; }
+  void setFrontClipEnabled(bool on);
+  bool backClipEnabled() const { return (viewMode_ & KvDbViewportTableRecord::kBackClip) != 0; }
+  void setBackClipEnabled(bool on);
+  bool frontClipAtEye() const { return (viewMode_ & KvDbViewportTableRecord::kFrontClipNotAtEye) == 0; }
+  void setFrontClipAtEye(bool atEye);
+  int16_t viewMode() const { return viewMode_; }
+  KvDbObjectId visualStyle() const { return visualStyle_; }
+  Kv::ErrorStatus setVisualStyle(const KvDbObjectId& id);
+  KVDB_FIELD_FILING
+
+ private:
+  KvGePoint2d centre_{0, 0};
+  KvGeVector3d direction_{0, 0, 1};
+  KvGePoint3d target_;
+  double height_ = 100, width_ = 150, lens_ = 50, twist_ = 0, frontClip_ = 0, backClip_ = 0;
+  int16_t viewMode_ = 0;
+  KvDbObjectId visualStyle_;
 };
 class KOVEX_API KvDbUCSTableRecord : public KvDbSymbolTableRecord {
  public:

@@ -267,6 +267,36 @@ KOVEX_API bool kvdbWcs2Ecs(const KvGePoint3d& from, KvGePoint3d& to, const KvGeV
 KOVEX_API bool kvdbEcs2Wcs(const KvGePoint3d& from, KvGePoint3d& to, const KvGeVector3d& normal, bool vector);
 
 // ---------------------------------------------------------------------------
+// Views. Display coordinates are those of the working drawing's active
+// viewport: their origin is the target, their z axis the view direction,
+// their x and y axes those of the direction's entity system turned by the
+// view twist.
+enum KvEdCoordinateSystem : int32_t { kKvWorld = 0, kKvUser = 1, kKvDisplay = 2 };
+// Takes a point (or with `displacement` a vector) from one system to
+// another. kKvError for an unknown system, or display coordinates without
+// a working drawing.
+KOVEX_API int32_t kvedTrans(const KvGePoint3d& point, int32_t from, int32_t to, bool displacement,
+                            KvGePoint3d& result);
+// Makes a named view the working drawing's current view: the active
+// viewport takes its centre, size, target, direction, twist, lens, clipping,
+// mode and visual style. eNotInDatabase without a working drawing.
+KOVEX_API Kv::ErrorStatus kvedSetCurrentView(const KvDbViewTableRecord* view);
+// Copies the viewports on the screen into their table records. The host's
+// viewports are their records: nothing is left to copy.
+KOVEX_API Kv::ErrorStatus kvedVports2VportTableRecords();
+
+// ---------------------------------------------------------------------------
+// Menus: customisation files loaded as menu groups (CUILOAD, CUIUNLOAD),
+// their pull-down menus placed in the menu bar and toolbars shown or hidden.
+
+// Whether a menu group of the name (any letter case) is loaded.
+KOVEX_API bool kvedIsMenuGroupLoaded(const std::u16string& group);
+// A menu command: "P<n>=+<group>.<alias>" puts the group's pop menu of the
+// alias in pull-down slot n (1-25), "P<n>=-" empties the slot. kKvNormal, or
+// kKvError for another form, an unknown group or menu.
+KOVEX_API int32_t kvedMenuCmd(const std::u16string& command);
+
+// ---------------------------------------------------------------------------
 // Editor reactors: told of commands, drawings opened, saved and destroyed,
 // and the host quitting. Each event walks a copy of the reactor list.
 class KOVEX_API KvEditorReactor {
@@ -342,3 +372,34 @@ class KOVEX_API KvApDocManager {
                                       bool wrapUpInactiveDoc = false, bool echoString = true);
 };
 KOVEX_API KvApDocManager* kvDocManagerPtr();
+
+// ---------------------------------------------------------------------------
+// The status bar, help and the host's windows.
+
+// The progress meter of the status bar: started with a label and a range,
+// moved to positions within it, and gone when the status bar is restored.
+// 0, or -1 for an empty range (low not below high) or a meter not started.
+KOVEX_API int32_t kvedSetStatusBarProgressMeter(const std::u16string& label, int32_t low, int32_t high);
+// A position outside the range is taken to its nearer end.
+KOVEX_API int32_t kvedSetStatusBarProgressMeterPos(int32_t position);
+KOVEX_API int32_t kvedRestoreStatusBar();
+// The text of a numbered area of the status bar; an empty text clears it.
+// At most 1,024 characters are kept.
+KOVEX_API int32_t kvedSetStatusBarText(int32_t area, const std::u16string& text);
+inline constexpr size_t kKvMaxStatusText = 1024;
+
+// Help: the host shows the topic of the help file with the help command.
+// 1, or 0 for an empty file name; the request is recorded, nothing starts.
+KOVEX_API int32_t kvedHtmlHelp(const std::u16string& file, const std::u16string& topic, int32_t command);
+
+// The host's colours: model-space background first, then the crosshair,
+// paper background and command-line background (each 0xRRGGBB).
+struct KvColorSettings {
+  uint32_t modelBackground = 0, crosshair = 0, paperBackground = 0, commandLineBackground = 0;
+};
+KOVEX_API bool kvedGetCurrentColors(KvColorSettings& colors);
+
+// The host's main window and the current document's window: opaque
+// handles, null while no document is open.
+KOVEX_API void* kvedGetMainWindow();
+KOVEX_API void* kvedGetDocWindow();

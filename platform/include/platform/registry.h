@@ -51,4 +51,25 @@ PLATFORM_API int32_t RegistryDeleteTree(RegistryRoot root, std::u16string_view p
 // Empties both hives (tests).
 PLATFORM_API void RegistryClear();
 
+// ---------------------------------------------------------------------------
+// The registry kept in a text file between runs (UTF-8, one key, value or
+// continuation a line). The reader takes the whole file or nothing: the file
+// at most 4 MiB, a line at most 4,096 bytes, keys at most 32 deep, a value
+// at most 64 KiB of text.
+inline constexpr uint64_t kRegistryFileMaxBytes = 4u << 20;
+inline constexpr size_t kRegistryFileMaxLine = 4096;
+inline constexpr size_t kRegistryFileMaxDepth = 32;
+inline constexpr size_t kRegistryFileMaxValue = 64u << 10;
+
+enum class RegistryFileResult : int32_t { kLoaded, kMissing, kDamaged };
+// Adds the keys and values of the file to the registry (a value already
+// held is replaced). kDamaged, with the line and the reason in `error`,
+// changes nothing.
+PLATFORM_API RegistryFileResult RegistryLoadFile(std::u16string_view path, std::u16string* error);
+// Writes both hives to the file through a temporary file beside it, renamed
+// over it, so that a reader sees the old file or the new one whole. Values
+// longer than the reader takes are left out. False when the file could not
+// be written (the old one stays).
+PLATFORM_API bool RegistrySaveFile(std::u16string_view path);
+
 }  // namespace platform

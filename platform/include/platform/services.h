@@ -42,6 +42,11 @@ class PLATFORM_API Services {
   // holds them: a console script never holds a key.
   virtual bool AltKeyDown();
   virtual bool ControlKeyDown();
+  // A request to the shell to open a document or address with a verb
+  // ("open"): printed on standard output as "[<verb> <target>]" and never
+  // carried out, since no program may start from here. True unless the
+  // target is empty.
+  virtual bool ShellOpen(std::u16string_view verb, std::u16string_view target);
 };
 
 // The real machine. Message boxes are printed on standard output and answered

@@ -1,0 +1,143 @@
+// The dialogs of the user-interface module answered from the script: a
+// dialog takes the next line only when it is one of its answers, else it
+// answers its default and leaves the line where it is.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "ExtensionFixture.h"
+#include "VehicleSelection.h"
+#include "db/DB_Library.h"
+#include "db/DB_Records.h"
+#include "kovex/host.h"
+#include "platform/text.h"
+
+namespace {
+
+using extension_test::ExtensionTest;
+using DialogAnswersTest = ExtensionTest;
+
+std::u16string NextLine() {
+  auto& script = kovex::ScriptLines();
+  return script.empty() ? u"(none)" : script.front();
+}
+
+std::u16string VehicleName(const VehicleSelection& choice) {
+  if (!choice.Library) return {};
+  for (ObjectMapEntry* entry = choice.Library->FirstVehicleEntry; entry; entry = entry->NextVehicleEntry)
+    if (entry->General.ID == choice.VehicleID)
+      return sCharPtr(static_cast<const Vehicle*>(entry->MappedRecord)->General.Name);
+  return {};
+}
+
+struct DialogCase {
+  const char* Name;
+  std::function<int32_t(int32_t* extra)> Show;  // the dialog's result; what else it chose in `extra`
+  std::vector<std::u16string> Lines;            // the script at the dialog
+  int32_t Result, Extra;
+  const char16_t* LeftLine;  // the next line afterwards
+  const char16_t* Printed;   // a line the dialog printed
+};
+
+TEST_F(DialogAnswersTest, EachDialogTakesOnlyItsOwnAnswers) {
+  VehicleSelection choice{};
+  const auto selectVehicle = [&choice](bool offerDefault) {
+    return [&choice, offerDefault](int32_t* extra) {
+      choice = VehicleSelection{};
+      choice.LeaveOutDefault = offerDefault ? 0 : 1;
+      const int32_t result = SelectVehicle(&choice);
+      *extra = VehicleName(choice) == u"Rigid truck" ? 1 : 0;
+      return result;
+    };
+  };
+  const auto follow = [](int32_t*) { return GetFollowSettings(nullptr, nullptr); };
+  const auto purge = [](int32_t* keep) { return AskToPurgeDrawing(keep); };
+  const auto driveOption = [](int32_t* chosen) { return GetCommandDriveOption(nullptr, nullptr, chosen); };
+  const auto positionOption = [](int32_t* chosen) {
+    PathHeader* replacement = nullptr;
+    return GetCommandPathPositionOption(nullptr, 1100, nullptr, &replacement, chosen);
+  };
+  const auto report = [](int32_t*) { return ReportWizard(nullptr); };
+
+  const DialogCase cases[] = {
+      {"a vehicle name in any case", selectVehicle(true), {u"rigid TRUCK", u"15,0"}, 1, 1, u"15,0", u"> rigid TRUCK"},
+      {"no vehicle name, no default offered", selectVehicle(false), {u"15,0"}, -1, 0, u"15,0",
+       u"[SelectVehicle] Choose a vehicle (default: none)"},
+      {"an unknown vehicle", selectVehicle(false), {u"Bus"}, -1, 0, u"Bus", nullptr},
+      {"a prompt's answer after the follow settings", follow, {u"15,0"}, 1, 0, u"15,0", u"[GetFollowSettings] "},
+      {"Cancel", follow, {u"Cancel", u"x"}, 0, 0, u"x", u"> Cancel"},
+      {"ok in lower case", report, {u"ok"}, 1, 0, u"(none)", u"[ReportWizard] no path"},
+      {"purge keeping the geometry", purge, {u"Keep"}, 1, 1, u"(none)", u"> Keep"},
+      {"purge dropping the geometry", purge, {u"yes"}, 1, 0, u"(none)", u"> yes"},
+      {"purge refused", purge, {u"No"}, 0, 0, u"(none)", nullptr},
+      {"purge without a line", purge, {}, 0, 0, u"(none)", u"[AskToPurgeDrawing] "},
+      {"a sub-command number", driveOption, {u"1105"}, 1, 1105, u"(none)", u"> 1105"},
+      {"finish by default", driveOption, {u"Follow"}, 1, 1, u"Follow", nullptr},
+      {"no number from a point", positionOption, {u"15,0"}, 1, 1, u"15,0", nullptr},
+      {"no negative number", positionOption, {u"-5"}, 1, 1, u"-5", nullptr},
+  };
+  for (const DialogCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    kovex::ScriptLines().clear();
+    kovex::ClearTranscript();
+    Answer(c.Lines);
+    int32_t extra = 0;
+    EXPECT_EQ(c.Show(&extra), c.Result);
+    EXPECT_EQ(extra, c.Extra);
+    EXPECT_EQ(platform::Utf16ToUtf8(NextLine()), platform::Utf16ToUtf8(c.LeftLine));
+    if (c.Printed) {
+      EXPECT_NE(kovex::Transcript().find(c.Printed), std::u16string::npos) << platform::Utf16ToUtf8(kovex::Transcript());
+    }
+  }
+  kovex::ScriptLines().clear();
+}
+
+// Every OK/Cancel dialog prints its name, takes "Cancel" (0) and answers OK
+// (1) when the next line is none of its answers.
+TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  int32_t sub = 7001;
+  const struct {
+    const char16_t* Name;
+    std::function<int32_t()> Show;
+  } dialogs[] = {
+      {u"ShowAboutDialog", [] { return ShowAboutDialog(); }},
+      {u"ShowHelp", [] { return ShowHelp(); }},
+      {u"ConfigureWintora", [] { return ConfigureWintora(102); }},
+      {u"ConfigurePath", [] { return ConfigurePath(nullptr, nullptr, 4060); }},
+      {u"LibraryMaintance", [] { return LibraryMaintance(1000); }},
+      {u"DrawingProperties", [&] { return DrawingProperties(settings); }},
+      {u"ReportWizard", [] { return ReportWizard(nullptr); }},
+      {u"SettingsWizard", [] { return SettingsWizard(nullptr); }},
+      {u"TemplateWizard", [] { return TemplateWizard(); }},
+      {u"ShowTutorPage", [] { return ShowTutorPage(nullptr, 1106); }},
+      {u"ShowAnimationDialog", [] { PathHeader* paths[50] = {}; return ShowAnimationDialog(paths); }},
+      {u"StartAuditCommand", [&] { return StartAuditCommand(settings); }},
+      {u"HandleImportCommand", [&] { return HandleImportCommand(settings); }},
+      {u"HandleExportCommand", [&] { return HandleExportCommand(settings, nullptr); }},
+      {u"ParkingLayoutExplorer", [&] { return ParkingLayoutExplorer(settings, 0, &sub, nullptr); }},
+      {u"ShowParkingBayCountReportDialog", [] { return ShowParkingBayCountReportDialog(); }},
+      {u"BoardingBridgeExplorer", [&] { return BoardingBridgeExplorer(settings, 0, &sub, nullptr); }},
+      {u"ShowPBBReportDialog", [] { return ShowPBBReportDialog(); }},
+      {u"BoardingBridgeWizard", [] { return BoardingBridgeWizard(nullptr, 0, 1); }},
+      {u"ShowGettingStartedDialog", [] { return ShowGettingStartedDialog(); }},
+  };
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(dialog.Name));
+    kovex::ScriptLines().clear();
+    kovex::ClearTranscript();
+    Answer({u"CANCEL", u"Nothing"});
+    EXPECT_EQ(dialog.Show(), 0);
+    EXPECT_EQ(NextLine(), u"Nothing");
+    EXPECT_EQ(dialog.Show(), 1);
+    EXPECT_EQ(NextLine(), u"Nothing");
+    EXPECT_EQ(kovex::Transcript().find(u"[" + std::u16string(dialog.Name) + u"] "), 0u);
+  }
+  EXPECT_EQ(sub, 7001);
+  kovex::ScriptLines().clear();
+}
+
+}  // namespace
