@@ -3,9 +3,11 @@
 // the clearance drive.
 #include <algorithm>
 
+#include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "db/DB_PathFiling.h"
+#include "drv/DRV_Clearance.h"
 #include "drv/DRV_PATH.h"
 #include "lib_geom.h"
 
@@ -41,6 +43,8 @@ bool CopyRecords(PathClearanceData* copy, const PathClearanceData* source) {
     AddToLList(body, &copy->UnitBodies);
     if (!CopyPlainList<PathClearanceUnitBodyFace>(&body->Faces, &from->Faces, kStructIdPathClearanceUnitBodyFace))
       return false;
+    for (void* f = body->Faces.Head; f; f = HeaderOf(f)->Next)
+      for (sPoint& corner : static_cast<PathClearanceUnitBodyFace*>(f)->WorldCorners) corner = sPoint{};
   }
   for (void* g = source->GroundLines.Head; g; g = HeaderOf(g)->Next) {
     auto* line = AllocateRecord<PathClearanceGroundLine>(kStructIdPathClearanceGroundLine, kSource, __LINE__);
@@ -56,6 +60,10 @@ bool CopyRecords(PathClearanceData* copy, const PathClearanceData* source) {
     // The profiles stay with the source: a copy starts without them.
     line->SectionProfiles = LinkedList();
     line->SpareProfiles = LinkedList();
+    line->StationOriginOffset = 0;
+    line->StationOrigin = line->MidPoint = sPoint{};
+    line->HalfLength = 0;
+    line->NearBody = 0;
     AddToLList(line, &copy->GroundLines);
     if (!CopyPlainList<PathCrossSectionGroundedSection>(&line->GroundedSections, &from->GroundedSections,
                                                         kStructIdPathCrossSectionGroundedSection))
@@ -75,7 +83,12 @@ void MarkClearanceStale(PathHeader* path) {
 }
 
 int32_t PathClearanceDataIsValid(PathHeader* path) {
-  return path && path->ClearanceData && !path->ClearanceData->Changed ? 1 : 0;
+  if (!path || !path->ClearanceData || path->ClearanceData->Changed) return -1;
+  // Results found against another surface than the path's own do not hold.
+  const int32_t same = CallService<slot::CompairCADObjectIds>(
+      static_cast<const CADObjectIdentifier*>(&path->ClearanceData->SurfaceCADObjectID),
+      static_cast<const CADObjectIdentifier*>(&path->HostData.SurfaceCADObjectID));
+  return same == 1 ? 1 : -1;
 }
 
 int32_t DropPathClearanceData(PathHeader* path) {
@@ -147,4 +160,90 @@ int32_t GetElevationAtStationFromProfileLine(const sPLine* profile, double stati
     return answer(1);
   }
   return answer(-1);
+}
+
+namespace {
+
+// One side of a gap measurement: every vertex of `along` within the station
+// range of `across`, measured against the elevation of `across` there.
+// `sign` 1: the gap is along - across (a body edge over the ground), -1 the
+// reverse (ground vertices under a body edge).
+void MeasureVertices(const sPLine* along, const sPLine* across, double sign, double* penetration,
+                     double* penetrationStation, double* penetrationGround, double* gap, double* gapStation,
+                     double* gapGround) {
+  const double first = across->FirstVertex->x;
+  const double last = across->LastVertex->x;
+  for (const sPLineVertex* v = along->FirstVertex; v; v = v->Next) {
+    if (v->x < first) continue;
+    if (v->x > last) break;
+    double elevation = 0;
+    uint8_t outside = 1;
+    if (GetElevationAtStationFromProfileLine(across, v->x, &elevation, &outside) != 1 || outside) continue;
+    const double value = sign * (v->y - elevation);
+    // The ground elevation goes with the station found: the profile's own
+    // elevation where the vertex is the ground's.
+    const double groundThere = sign > 0 ? elevation : v->y;
+    if (-value > *penetration) {
+      *penetration = -value;
+      *penetrationStation = v->x;
+      *penetrationGround = groundThere;
+    }
+    if (value > *gap) {
+      *gap = value;
+      *gapStation = v->x;
+      *gapGround = groundThere;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t MeasureProfileGaps(const sPLine* ground, const sPLine* edge, double* penetration, double* penetrationStation,
+                           double* penetrationGround, double* gap, double* gapStation, double* gapGround) {
+  if (!ground || !edge || !ground->FirstVertex || !edge->FirstVertex) return -1;
+  if (!penetration || !penetrationStation || !penetrationGround || !gap || !gapStation || !gapGround) return -1;
+  MeasureVertices(edge, ground, 1, penetration, penetrationStation, penetrationGround, gap, gapStation, gapGround);
+  MeasureVertices(ground, edge, -1, penetration, penetrationStation, penetrationGround, gap, gapStation, gapGround);
+  return 1;
+}
+
+int32_t AddGroundedSection(LinkedList* sections, double a, double b) {
+  if (!sections) return -1;
+  const double lo = std::min(a, b);
+  const double hi = std::max(a, b);
+  void* before = nullptr;
+  for (void* item = sections->Head; item; item = HeaderOf(item)->Next) {
+    auto* section = static_cast<PathCrossSectionGroundedSection*>(item);
+    if (section->StartStation > hi) {
+      before = item;
+      break;
+    }
+    const bool touches = (lo >= section->StartStation && lo <= section->EndStation) ||
+                         (hi >= section->StartStation && hi <= section->EndStation) ||
+                         (section->StartStation >= lo && section->EndStation <= hi);
+    if (!touches) continue;
+    section->StartStation = std::min(section->StartStation, lo);
+    section->EndStation = std::max(section->EndStation, hi);
+    // The range may reach over the sections that follow: they join this one.
+    for (void* next = HeaderOf(item)->Next; next;) {
+      auto* following = static_cast<PathCrossSectionGroundedSection*>(next);
+      if (following->StartStation > hi) break;
+      void* after = HeaderOf(next)->Next;
+      section->EndStation = std::max(section->EndStation, following->EndStation);
+      RemoveFromList(following);
+      ReleaseMemory(following, kSource, __LINE__);
+      next = after;
+    }
+    return 1;
+  }
+  auto* added =
+      AllocateRecord<PathCrossSectionGroundedSection>(kStructIdPathCrossSectionGroundedSection, kSource, __LINE__);
+  if (!added) return -1;
+  added->StartStation = lo;
+  added->EndStation = hi;
+  if (before)
+    InsertIntoLListBeforeNode(added, before, sections);
+  else
+    AddToLList(added, sections);
+  return 1;
 }

@@ -72,6 +72,10 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, DropPathClearanceData);
   STORE_SLOT(record, PathClearanceDataIsValid);
   STORE_SLOT(record, GetElevationAtStationFromProfileLine);
+  STORE_SLOT(record, CheckPathClearance);
+  STORE_SLOT(record, CalculatePathPointsElevationSlopeAndTilts);
+  STORE_SLOT(record, TestProfileAnalyser);
+  STORE_SLOT(record, CheckPathClearanceInternal);
   STORE_SLOT(record, ValidateSpineVehicle);
   STORE_SLOT(record, ValidateSpineUnit);
   STORE_SLOT(record, BuildSpineVehicle);

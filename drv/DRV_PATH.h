@@ -60,7 +60,8 @@ void FreePathModel(PathModel* model);
 void FreePathSection(PathSection* section);
 // Marks the clearance results stale.
 void MarkClearanceStale(PathHeader* path);
-// 1 when the path's clearance results are there and not stale, else 0.
+// 1 when the path has clearance results that are not stale and were found
+// against the surface the path names now, else -1.
 int32_t PathClearanceDataIsValid(PathHeader* path);
 // Replaces the destination's clearance data by a copy of the source's; 1.
 int32_t CopyPathClearanceData(PathHeader* destination, const PathHeader* source);

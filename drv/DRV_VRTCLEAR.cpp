@@ -395,8 +395,8 @@ int32_t VerticalStepping(PathHeader* path, PathSection* section, int32_t) {
   return VerticalSectionSteps(path, section, &misfit, 0);
 }
 
-// The question about a unit with default height or ground clearance: 1 to go
-// on, 0 when the user declined.
+}  // namespace
+
 bool AcceptDefaultValues(const PathHeader* path) {
   for (int32_t i = UnitCountOf(path) - 1; i >= 0; --i) {
     const SpineUnit* unit = SpineUnitOf(path, i);
@@ -409,8 +409,6 @@ bool AcceptDefaultValues(const PathHeader* path) {
   }
   return true;
 }
-
-}  // namespace
 
 void RegisterVerticalStepping() { RegisterSectionStepping(kSteppingVertical, VerticalStepping); }
 

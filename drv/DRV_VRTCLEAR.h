@@ -22,6 +22,10 @@ int32_t VerticalSectionSteps(PathHeader* path, PathSection* section, double* mis
 int32_t VerticalVehicleRuleMessage(const PathHeader* path);
 // Registers the stepping of vertical-clearance paths.
 void RegisterVerticalStepping();
+// Asks about the last unit (counting from the rear) whose height or ground
+// clearance is a default value: true to go on, false when the user
+// declined; true without asking when no unit has one.
+bool AcceptDefaultValues(const PathHeader* path);
 
 class cCorridorData;
 

@@ -36,6 +36,9 @@ constexpr int32_t kStructIdPathClearanceUnitBodyFace = 222;
 constexpr int32_t kStructIdPathClearanceGroundLine = 223;
 constexpr int32_t kStructIdPathClearanceVehicleProfile = 225;
 constexpr int32_t kStructIdPathCrossSectionGroundedSection = 226;
+// The progress callback of the clearance analysis: the percentage done
+// (0..100), the step's text and the caller's value; 0 asks it to stop.
+using ClearanceProgressFn = int32_t (*)(int32_t percent, const char16_t* text, void* user);
 // The depth contours of a clearance analysis.
 constexpr int32_t kClearanceContours = 6;
 
@@ -111,6 +114,9 @@ struct PathClearanceUnitBodyFace {  // struct id 222; owner: its unit body's fac
   int16_t FaceNo;
   int16_t Side;
   sPoint FaceDefinition[4];
+  // Scratch, neither filed nor copied: the corners placed at the path point
+  // being analysed.
+  sPoint WorldCorners[4];
 };
 
 struct PathClearanceUnitBody {  // struct id 221; owner: the clearance data's body list
@@ -152,6 +158,14 @@ struct PathClearanceGroundLine {  // struct id 223; owner: the clearance data's 
   // Neither filed nor copied with the results; released with the line.
   LinkedList SectionProfiles;  // PathClearanceVehicleProfile: faces cut by the line, when the analysis keeps them
   LinkedList SpareProfiles;    // PathClearanceVehicleProfile: further profiles the section drawing shows
+  // Scratch of the analysis, neither filed nor copied. Stations are plan
+  // distances from StationOrigin, StationOriginOffset (100 m) behind
+  // StartPt, less that offset, so that they never change sign near the line.
+  double StationOriginOffset;
+  sPoint StationOrigin;
+  sPoint MidPoint;
+  double HalfLength;
+  uint8_t NearBody;  // the line is near the body being placed
 };
 
 // One face of the vehicle cut by a ground line. The unit is the profile's

@@ -175,6 +175,9 @@ using RecordReleaseFn = int32_t (*)(void* record);
 // stream status.
 using StreamFlushFn = int32_t (*)(WriteStreamDetails* writer, int32_t count);
 
+// The clearance analysis's progress callback, as Paths.h gives it.
+using ClearanceProgressFn = int32_t (*)(int32_t percent, const char16_t* text, void* user);
+
 enum class SlotOwner : int8_t { HOST, HOSTKRX, HOSTLANDRIX, CLAY, DB, DRV, RPT, PRK, PBB, JTN, DWG, VIZ, UI, NONE };
 
 enum class SlotFailure : int8_t {

@@ -1,6 +1,7 @@
 // The user-interface module, headless: it fills the slots it can answer
 // without windows. GetString answers from its own texts; the messages it
 // shows take the ids of the engine's range (10001-12081) from the engine's table.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "kovex/host.h"
 #include "kovex/kovex.h"
 #include "kovex/kved.h"
+#include "kovex/kvdb.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
+#include "Paths.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/text.h"
@@ -362,6 +367,65 @@ int32_t UIGetFollowSettings(WindowHandle, PathHeader* path) {
   return OkCancelDialog(u"GetFollowSettings", path ? u"Follow settings of the path" : u"Follow settings of a new path");
 }
 
+// The clearance analysis behind the please-wait indicator: like the
+// indicator, one line when it ends with how far it got; a next script line
+// "Cancel" stops it.
+struct ClearanceWait {
+  std::u16string Text;
+  int32_t Percent = 0;
+};
+
+int32_t ClearanceProgress(int32_t percent, const char16_t* text, void* user) {
+  auto* wait = static_cast<ClearanceWait*>(user);
+  wait->Percent = percent;
+  wait->Text = text ? text : u"";
+  auto& script = kovex::ScriptLines();
+  if (script.empty() || platform::AsciiLower(TrimmedLine(script.front())) != u"cancel") return 1;
+  script.pop_front();
+  return 0;
+}
+
+int32_t UICheckPathClearanceUsingWaitDialog(PathHeader* path) {
+  ClearanceWait wait;
+  const int32_t status = CallService<slot::CheckPathClearanceInternal>(path, ClearanceProgress, &wait);
+  if (!wait.Text.empty()) DisplayCADText((wait.Text + u": " + Number(wait.Percent) + u"/100\n").c_str());
+  return status;
+}
+
+// The working drawing's first terrain surface in model space, named as the
+// host names objects in the engine's records; false when it has none.
+bool NameFirstSurface(CADObjectIdentifier* identifier) {
+  KvDbDatabase* database = kvdbWorkingDatabase();
+  KvDbBlockTableRecord* space = nullptr;
+  if (!database || kvdbOpenObject(space, database->modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
+  const std::vector<KvDbObjectId> ids = space->entityIds();
+  space->close();
+  for (const KvDbObjectId& id : ids) {
+    KvDbObject* object = nullptr;
+    if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) continue;
+    const bool surface = KvDbSurface::cast(object) != nullptr;
+    object->close();
+    kv_name name;
+    if (!surface || kvdbGetEntityName(name, id) != Kv::eOk) continue;
+    static_assert(sizeof name <= kCADObjectIdentityBytes);
+    *identifier = CADObjectIdentifier{};
+    identifier->Present = kCADObjectIdentityBytes;
+    std::memcpy(identifier->Identity, name, sizeof name);
+    return true;
+  }
+  return false;
+}
+
+// The terrain surface of a path: "OK" (the default) names the drawing's
+// first surface in the path's host data; "Cancel", or a drawing without a
+// surface, leaves the path without one (0).
+int32_t UIConfigurePathSurface(DrawingSettings*, PathHeader* path) {
+  if (!path) return 0;
+  const char16_t* title = sCharPtr(path->HostData.Title);
+  if (OkCancelDialog(u"ConfigurePathSurface", title ? title : u"") != 1) return 0;
+  return NameFirstSurface(&path->HostData.SurfaceCADObjectID) ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // The product's other dialogs: each answers "OK" (1) or "Cancel" (0), OK by
 // default, and changes nothing.
@@ -601,5 +665,7 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, ShowAddBoardingBridgeDialog, UI);
   STORE_SLOT_AS(record, ShowAddApronServicePointDialog, UI);
   STORE_SLOT_AS(record, ShowDockAircraftDialog, UI);
+  STORE_SLOT_AS(record, CheckPathClearanceUsingWaitDialog, UI);
+  STORE_SLOT_AS(record, ConfigurePathSurface, UI);
   return 1;
 }

@@ -257,6 +257,45 @@ inline RigidTruck AddRigidTruck(LibraryFileDetails* library, const RigidTruckDim
   return t;
 }
 
+// A side elevation of a box: a rectangle from the ground clearance to the
+// height over the body's length (from `front` along the unit), both values
+// also the unit's own, so that neither counts as a default.
+inline ObjectMapEntry* AddBoxElevation(LibraryFileDetails* library, ObjectMapEntry* unit,
+                                       const ObjectMapEntry* datum, int32_t front, int32_t length,
+                                       int32_t groundClearance, int32_t height) {
+  ObjectMapEntry* group = Place(AddShapeGroup(library, unit, -4), 0, datum);
+  Place(AddShape(library, group, -41, length, height - groundClearance), front, group,
+        (groundClearance + height) / 2);
+  if (Unit* record = RecordOf<Unit>(unit)) {
+    record->OverallHeight = height;
+    record->GroundClearance = groundClearance;
+  }
+  return group;
+}
+
+// A box vehicle: a rigid truck whose body is a box, a rectangle in plan and
+// in side elevation.
+struct BoxVehicleDimensions {
+  int32_t Wheelbase = 5000000;
+  int32_t BodyFront = -1500000;  // from the front axle
+  int32_t BodyLength = 8000000;
+  int32_t BodyWidth = 2500000;
+  int32_t GroundClearance = 250000;
+  int32_t Height = 3000000;
+};
+
+inline RigidTruck AddBoxVehicle(LibraryFileDetails* library, const BoxVehicleDimensions& dims = {},
+                               void* parent = nullptr) {
+  RigidTruckDimensions truck;
+  truck.Wheelbase = dims.Wheelbase;
+  truck.BodyFront = dims.BodyFront;
+  truck.BodyLength = dims.BodyLength;
+  truck.BodyWidth = dims.BodyWidth;
+  RigidTruck t = AddRigidTruck(library, truck, parent);
+  AddBoxElevation(library, t.Unit, t.Front, dims.BodyFront, dims.BodyLength, dims.GroundClearance, dims.Height);
+  return t;
+}
+
 // A tractor measured from its front axle with a fifth wheel (or a towing
 // hitch) behind it.
 struct TractorDimensions {

@@ -1,0 +1,380 @@
+// The 3D clearance analysis of a driven box vehicle over an analytic
+// terrain: the smallest gap or deepest penetration, grounded and contour
+// sections, trimmed lines, re-runs, stopping, and the command's questions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EngineRun.h"
+#include "PathTestSupport.h"
+#include "TerrainFake.h"
+#include "clay/CLAY_Messages.h"
+#include "db/DB_PathFiling.h"
+#include "drv/DRV_Clearance.h"
+#include "tests/db/StreamTestSupport.h"
+#include "platform/dialogs.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+struct ProgressCall {
+  int32_t percent;
+  std::u16string text;
+};
+std::vector<ProgressCall> gCalls;
+int32_t gStopAfter = -1;  // answer "stop" at this call (-1 never)
+
+int32_t RecordProgress(int32_t percent, const char16_t* text, void*) {
+  gCalls.push_back({percent, text});
+  return gStopAfter >= 0 && static_cast<int32_t>(gCalls.size()) > gStopAfter ? 0 : 1;
+}
+int32_t FakeWaitDialog(PathHeader* path) { return CheckPathClearanceInternal(path, RecordProgress, nullptr); }
+int32_t gSurfaceAnswer = 0;
+int32_t gSurfaceCalls = 0;
+int32_t FakeConfigurePathSurface(DrawingSettings*, PathHeader* path) {
+  ++gSurfaceCalls;
+  if (gSurfaceAnswer == 1) NameSurface(path);
+  return gSurfaceAnswer;
+}
+
+class ClearanceAnalysisTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    gCalls.clear();
+    gStopAfter = -1;
+    gSurfaceAnswer = 0;
+    gSurfaceCalls = 0;
+    StoreSlot<slot::CheckPathClearanceUsingWaitDialog>(::Settings, FakeWaitDialog);
+    StoreSlot<slot::ConfigurePathSurface>(::Settings, FakeConfigurePathSurface);
+    ::Settings->DebugGroundClearanceFlags = 0;
+    testing_support::CommandLineCapture().clear();
+  }
+  void TearDown() override {
+    ClearSlot<slot::CheckPathClearanceUsingWaitDialog>(::Settings);
+    ClearSlot<slot::ConfigurePathSurface>(::Settings);
+    MessageBoxesAllowed = false;
+    ::Settings->UIModule = nullptr;
+    PathTest::TearDown();
+  }
+  // A box vehicle driven east from (10, 50) over the distance.
+  PathHeader* BoxPath(const BoxVehicleDimensions& dims = {}, double distance = 30, bool surface = true) {
+    PathHeader* path = NewPath(library_, AddBoxVehicle(library_, dims).Vehicle);
+    if (!path) return nullptr;
+    const sPoint start{10, 50, 0};
+    EXPECT_EQ(PositionPathAtPoint(path, &start, 0), 1);
+    EXPECT_EQ(testing_support::DrivePath(path, {{0, distance}}), 1);
+    if (surface) NameSurface(path);
+    return path;
+  }
+  static std::vector<PathClearanceGroundLine*> Lines(const PathHeader* path) {
+    std::vector<PathClearanceGroundLine*> out;
+    if (!path->ClearanceData) return out;
+    for (void* g = path->ClearanceData->GroundLines.Head; g; g = HeaderOf(g)->Next)
+      out.push_back(static_cast<PathClearanceGroundLine*>(g));
+    return out;
+  }
+  static std::vector<std::pair<double, double>> Sections(const LinkedList& list) {
+    std::vector<std::pair<double, double>> out;
+    for (void* s = list.Head; s; s = HeaderOf(s)->Next) {
+      const auto* section = static_cast<const PathCrossSectionGroundedSection*>(s);
+      out.emplace_back(section->StartStation, section->EndStation);
+    }
+    return out;
+  }
+  static const std::u16string& Printed() { return testing_support::CommandLineCapture(); }
+  void AllowBoxes() {
+    MessageBoxesAllowed = true;
+    ::Settings->UIModule = &uiToken_;
+  }
+  char uiToken_ = 0;
+};
+
+TEST_F(ClearanceAnalysisTest, LevelGroundUnderTheBodyReportsTheGap) {
+  struct Case {
+    int32_t clearance;
+    const char16_t* printed;
+  };
+  const Case cases[] = {{250000, u"Minimum gap found between the body and the ground was 0.25m"},
+                        {500000, u"Minimum gap found between the body and the ground was 0.5m"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clearance);
+    TerrainFake terrain;
+    BoxVehicleDimensions dims;
+    dims.GroundClearance = c.clearance;
+    PathHeader* path = BoxPath(dims);
+    ASSERT_NE(path, nullptr);
+    testing_support::CommandLineCapture().clear();
+    ASSERT_EQ(CheckPathClearance(path, 0), 1);
+    EXPECT_NE(Printed().find(u"Initalizing analysis"), std::u16string::npos);
+    EXPECT_NE(Printed().find(c.printed), std::u16string::npos) << std::string(Printed().begin(), Printed().end());
+    EXPECT_EQ(PathClearanceDataIsValid(path), 1);
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(Count(path->Points)));
+    for (const PathClearanceGroundLine* line : lines) EXPECT_EQ(line->GroundedSections.Head, nullptr);
+    Drop(path);
+  }
+}
+
+// A body wholly to one side of the unit's reference point never passes over
+// the lines at one end of the path: those lines say nothing about the gap.
+TEST_F(ClearanceAnalysisTest, LinesNoBodyPassedDoNotMakeTheGapZero) {
+  TerrainFake terrain;
+  BoxVehicleDimensions dims;
+  dims.BodyFront = 1000000;
+  dims.BodyLength = 5000000;
+  PathHeader* path = BoxPath(dims);
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  int32_t untouched = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (line->VehicleBottomProfile.FirstVertex) continue;
+    ++untouched;
+    EXPECT_EQ(line->StartVehicleFaceStation, line->Length);
+    EXPECT_EQ(line->EndVehicleFaceStation, 0);
+    EXPECT_EQ(line->MinDistMaxDepth, 0);
+  }
+  EXPECT_GT(untouched, 0);
+  EXPECT_NE(Printed().find(u"Minimum gap found between the body and the ground was 0.25m"), std::u16string::npos);
+}
+
+TEST_F(ClearanceAnalysisTest, ARidgeAboveTheUndersideGroundsTheVehicle) {
+  AnalyticTerrain ridge;
+  ridge.RidgeFrom = 24;
+  ridge.RidgeTo = 26;
+  ridge.RidgeHeight = 0.5;
+  TerrainFake terrain(ridge);
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  EXPECT_NE(Printed().find(u"Deepest ground penetration found was 0.25m"), std::u16string::npos);
+  int32_t grounded = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    const double x = line->MidPoint.x;
+    if (x < 24.2 || x > 25.8) continue;
+    // The whole bottom edge lies under the ridge: one section over it.
+    const auto sections = Sections(line->GroundedSections);
+    ASSERT_EQ(sections.size(), 1u) << x;
+    EXPECT_DOUBLE_EQ(sections[0].first, line->VehicleBottomProfile.FirstVertex->x);
+    EXPECT_DOUBLE_EQ(sections[0].second, line->VehicleBottomProfile.LastVertex->x);
+    EXPECT_NEAR(line->MinDistMaxDepth, -0.25, 1e-9);
+    ++grounded;
+  }
+  EXPECT_GT(grounded, 0);
+}
+
+TEST_F(ClearanceAnalysisTest, ContourLevelsBelowTheGapAreNotExamined) {
+  TerrainFake terrain;
+  BoxVehicleDimensions dims;
+  dims.GroundClearance = 70000;
+  PathHeader* path = BoxPath(dims);
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  int32_t within = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (!line->VehicleBottomProfile.FirstVertex) continue;
+    EXPECT_NEAR(line->MinDistMaxDepth, 0.07, 1e-9);
+    // Within 100 mm over the whole edge; the 50 mm and lower levels are
+    // below the gap and the 0 level belongs to the grounded sections.
+    if (line->ContourSections[0].Head) ++within;
+    for (int32_t k = 1; k < kClearanceContours; ++k) EXPECT_EQ(line->ContourSections[k].Head, nullptr) << k;
+  }
+  EXPECT_GT(within, 0);
+}
+
+TEST_F(ClearanceAnalysisTest, LinesAreTrimmedToAMetreBeyondTheBody) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  int32_t checked = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (!(line->StartVehicleFaceStation < line->EndVehicleFaceStation)) {
+      // A line no body passed over keeps its first values.
+      EXPECT_EQ(line->StartVehicleFaceStation, line->Length);
+      EXPECT_EQ(line->EndVehicleFaceStation, 0);
+      continue;
+    }
+    // The box is 2.5 m wide about the path point.
+    EXPECT_NEAR(line->StartVehicleFaceStation, 1.0, 1e-6);
+    EXPECT_NEAR(line->PathLineStation, 2.25, 1e-6);
+    EXPECT_NEAR(line->Length, 4.5, 1e-6);
+    EXPECT_NEAR(line->SurfaceProfile.FirstVertex->x, 0, 1e-9);
+    EXPECT_NEAR(line->SurfaceProfile.LastVertex->x, 4.5, 1e-9);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST_F(ClearanceAnalysisTest, ASecondRunKeepsTheBodiesAndTheKeyPoint) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  std::vector<int16_t> faces;
+  for (void* b = path->ClearanceData->UnitBodies.Head; b; b = HeaderOf(b)->Next)
+    for (void* f = static_cast<PathClearanceUnitBody*>(b)->Faces.Head; f; f = HeaderOf(f)->Next)
+      faces.push_back(static_cast<PathClearanceUnitBodyFace*>(f)->FaceNo);
+  ASSERT_FALSE(faces.empty());
+  const sPoint key{123, 456, 0};
+  path->ClearanceData->FirstProfileOriginPoint = key;
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  std::vector<int16_t> again;
+  for (void* b = path->ClearanceData->UnitBodies.Head; b; b = HeaderOf(b)->Next)
+    for (void* f = static_cast<PathClearanceUnitBody*>(b)->Faces.Head; f; f = HeaderOf(f)->Next)
+      again.push_back(static_cast<PathClearanceUnitBodyFace*>(f)->FaceNo);
+  EXPECT_EQ(again, faces);
+  EXPECT_EQ(path->ClearanceData->FirstProfileOriginPoint.x, 123);
+  EXPECT_EQ(path->ClearanceData->FirstProfileOriginPoint.y, 456);
+  // Results against another surface than the path's no longer hold.
+  path->HostData.SurfaceCADObjectID.Identity[0] = 99;
+  EXPECT_EQ(PathClearanceDataIsValid(path), -1);
+}
+
+TEST_F(ClearanceAnalysisTest, TheWaitDialogsProgressEndsCompleteOrStopsTheRun) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 1), 1);
+  ASSERT_GE(gCalls.size(), 2u);
+  EXPECT_EQ(gCalls.back().percent, 100);
+  EXPECT_EQ(gCalls.back().text, u"Checking Path Clearance Complete");
+  EXPECT_EQ(gCalls.front().text, u"Creating Top and Bottom Profile Faces");
+  EXPECT_EQ(gCalls.front().percent, 5);
+  for (size_t i = 1; i < gCalls.size(); ++i) {
+    EXPECT_GE(gCalls[i].percent, gCalls[i - 1].percent);
+    EXPECT_TRUE(gCalls[i].percent != gCalls[i - 1].percent || gCalls[i].text != gCalls[i - 1].text);
+  }
+  gCalls.clear();
+  gStopAfter = 2;
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(CheckPathClearance(path, 1), -1);
+  EXPECT_NE(Printed().find(u"Analysis aborted"), std::u16string::npos);
+  ASSERT_NE(path->ClearanceData, nullptr);
+  EXPECT_EQ(path->ClearanceData->Changed, 1);
+  EXPECT_EQ(PathClearanceDataIsValid(path), -1);
+}
+
+TEST_F(ClearanceAnalysisTest, FlatLinesThroughThePathWithoutTheProfileServices) {
+  AnalyticTerrain unavailable;
+  unavailable.Base = 4;  // the unit stands at 4, the flat lines at the path's own level
+  unavailable.ProfilesUnavailable = true;
+  TerrainFake terrain(unavailable);
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    ASSERT_NE(line->SurfaceProfile.FirstVertex, nullptr);
+    EXPECT_EQ(line->SurfaceProfile.FirstVertex->y, line->SurfaceProfile.LastVertex->y);
+  }
+}
+
+TEST_F(ClearanceAnalysisTest, TheCommandsChecksAndQuestions) {
+  TerrainFake terrain;
+  // No surface, and the choice cancelled: nothing made, nothing said.
+  PathHeader* path = BoxPath({}, 30, false);
+  ASSERT_NE(path, nullptr);
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(CheckPathClearance(path, 0), -1);
+  EXPECT_EQ(gSurfaceCalls, 1);
+  EXPECT_EQ(path->ClearanceData, nullptr);
+  EXPECT_TRUE(Printed().empty());
+  gSurfaceAnswer = 1;
+  EXPECT_EQ(CheckPathClearance(path, 0), 1);
+
+  // The last unit with a default height, the first with a default ground
+  // clearance: the last unit is asked about; "no" ends the command.
+  PathHeader* artic = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+  ASSERT_NE(artic, nullptr);
+  NameSurface(artic);
+  SpineUnitOf(artic, 0)->DefaultBodyAmountAboveCoupling = 0;
+  SpineUnitOf(artic, 0)->DefaultBodyAmountBelowCoupling = 1;
+  SpineUnitOf(artic, 1)->DefaultBodyAmountAboveCoupling = 1;
+  SpineUnitOf(artic, 1)->DefaultBodyAmountBelowCoupling = 0;
+  AllowBoxes();
+  services_.answers.push_back(platform::IDNO);
+  EXPECT_EQ(CheckPathClearance(artic, 0), -1);
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].Text.find(u"Unit 2 in this vehicle has default height set."), 0u);
+  EXPECT_EQ(artic->ClearanceData, nullptr);
+
+  // A path without points: the set-up fails and the run is reported
+  // aborted.
+  PathHeader* empty = NewPath(library_, AddBoxVehicle(library_).Vehicle);
+  ASSERT_NE(empty, nullptr);
+  NameSurface(empty);
+  while (empty->Points.Head) {
+    void* point = empty->Points.Head;
+    RemoveFromList(point);
+    HeaderOf(point)->Next = nullptr;
+    ReleasePathPointRun(static_cast<PathPoint*>(point));
+  }
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(CheckPathClearance(empty, 0), -1);
+  EXPECT_NE(Printed().find(u"Analysis aborted"), std::u16string::npos);
+}
+
+TEST_F(ClearanceAnalysisTest, YesSwitchesTheWarningSymbolsAndConstructionLinesOn) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  PathGraphicDetails& g = path->Graphics;
+  g.Flags &= ~1;
+  ReportAttribDetails* others[] = {&g.PathAttributes,    &g.ErroredPathAttributes,   &g.PathMaximumAttributes,
+                                   &g.TowLineAttributes, &g.SectionMarkerAttributes, &g.ModelMarkerAttributes,
+                                   &g.NoseAttributes};
+  for (ReportAttribDetails* item : others) item->ReportFlags |= 1;
+  g.WarningSymbolAttributes.ReportFlags &= ~1;
+  AllowBoxes();
+  services_.answers.push_back(platform::IDYES);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].Text.find(u"The Ground Conflict Report requires"), 0u);
+  EXPECT_EQ(g.Flags & 1, 1);
+  EXPECT_EQ(g.WarningSymbolAttributes.ReportFlags & 1, 1);
+  for (ReportAttribDetails* item : others) EXPECT_EQ(item->ReportFlags & 1, 0);
+  // With both on nothing is asked.
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  EXPECT_EQ(services_.boxes.size(), 1u);
+}
+
+// Results filed with their path read back valid; results that no longer
+// hold (another surface) are not filed.
+TEST_F(ClearanceAnalysisTest, ValidResultsAreFiledWithThePath) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  auto roundTrip = [this](PathHeader* from) {
+    stream_test::BufferWriter out;
+    EXPECT_EQ(WritePathDetailsToStream(&out.writer, u"Path", from), 1);
+    PathHeader* read = NewPath();
+    stream_test::ByteReader in(out.Finish(), 0, 500);
+    EXPECT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", read), 1);
+    NameSurface(read);
+    return read;
+  };
+  PathHeader* read = roundTrip(path);
+  ASSERT_NE(read->ClearanceData, nullptr);
+  EXPECT_EQ(PathClearanceDataIsValid(read), 1);
+  EXPECT_EQ(Lines(read).size(), Lines(path).size());
+  EXPECT_EQ(CountLListElements(&read->ClearanceData->UnitBodies),
+            CountLListElements(&path->ClearanceData->UnitBodies));
+  path->HostData.SurfaceCADObjectID.Identity[0] = 42;
+  EXPECT_EQ(roundTrip(path)->ClearanceData, nullptr);
+}
+
+TEST_F(ClearanceAnalysisTest, StatisticsLinesShowAShareOfANonZeroReference) {
+  PrintClearanceStatisticsLine("Faces", "faces", 200, 50);
+  PrintClearanceStatisticsLine("Bodies", "", 0, 3);
+  const std::u16string expected = u"Faces                          50 faces (25 percent)";
+  EXPECT_NE(Printed().find(expected), std::u16string::npos);
+  EXPECT_NE(Printed().find(u"Bodies                         3 "), std::u16string::npos);
+  EXPECT_EQ(Printed().find(u"3  ("), std::u16string::npos);
+}
+
+}  // namespace
