@@ -355,7 +355,9 @@ TEST_F(ClearanceAnalysisTest, ValidResultsAreFiledWithThePath) {
     PathHeader* read = NewPath();
     stream_test::ByteReader in(out.Finish(), 0, 500);
     EXPECT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", read), 1);
-    NameSurface(read);
+    // The test's surface is no host object: the read path names whatever
+    // surface its results were read with.
+    if (read->ClearanceData) read->HostData.SurfaceCADObjectID = read->ClearanceData->SurfaceCADObjectID;
     return read;
   };
   PathHeader* read = roundTrip(path);
