@@ -84,6 +84,8 @@ struct KvDbDatabase::Impl {
   kovex::ChangeLog openGroup;
   int32_t groupDepth = 0;
   bool replaying = false;  // undo, redo, abort and file reads record nothing
+  // The format version of the KVXD file being read (0 when none is).
+  uint32_t readingKvxdFormat = 0;
   int64_t graphicsModified = 0;
   // Changes recorded since the database was made, and their count when it
   // was last read or saved under its own name.

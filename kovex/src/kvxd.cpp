@@ -1,7 +1,8 @@
 // KVXD drawing files, the stand-in's binary drawings: the writer and the
 // reader, side by side.
 //
-//   "KVXD\r\n\x1A\n", uint32 format version (1),
+//   "KVXD\r\n\x1A\n", uint32 format version (2; 1 before view and viewport
+//   records filed their clipping and view mode),
 //   uint32 length + a DWG tape of the header values and the drawing's roots,
 //   uint32 length + a DWG tape of the class table,
 //   uint32 object count, then per live object: uint32 class index, uint64
@@ -29,7 +30,7 @@ namespace {
 using Item = KvDbDxfFiler::Item;
 
 constexpr uint8_t kMagic[8] = {'K', 'V', 'X', 'D', '\r', '\n', 0x1A, '\n'};
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 
 void PutBytes(std::vector<uint8_t>& out, const void* data, size_t count) {
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -314,6 +315,7 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
       Bytes::Fail(8, u"KVXD format version " + platform::Utf8ToUtf16(std::to_string(version)) +
                          u" is newer than this host reads (" + platform::Utf8ToUtf16(std::to_string(kFormatVersion)) + u")");
     if (version == 0) Bytes::Fail(8, u"KVXD format version 0 is not a version");
+    impl->readingKvxdFormat = version;
     const size_t headerAt = in.offset();
     const std::vector<uint8_t> headerTape = in.Tape();
     const size_t classesAt = in.offset();
@@ -497,6 +499,7 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
     result.message = name + u": byte offset " + platform::Utf8ToUtf16(std::to_string(error.offset)) + u": " + error.why;
   }
   impl->replaying = false;
+  impl->readingKvxdFormat = 0;
   return result;
 }
 

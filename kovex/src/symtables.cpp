@@ -321,6 +321,12 @@ void KvDbViewportTableRecord::setBackClipDistance(double distance) { setField(ba
 
 namespace {
 int16_t WithBit(int16_t bits, int16_t bit, bool on) { return static_cast<int16_t>(on ? bits | bit : bits & ~bit); }
+
+// KVXD drawings of format 1 were saved before view and viewport records filed
+// their clipping distances and view mode; they are read without them.
+bool FiledBeforeViewModes(KvFieldIo& io) {
+  return io.reading() && !io.dxf() && io.database() && io.database()->impl()->readingKvxdFormat == 1;
+}
 }  // namespace
 
 void KvDbViewportTableRecord::setPerspectiveEnabled(bool on) { setField(viewMode_, WithBit(viewMode_, kPerspective, on)); }
@@ -340,11 +346,12 @@ Kv::ErrorStatus KvDbViewportTableRecord::fileFields(KvFieldIo& io) {
   io.real(40, height_);
   io.real(41, aspect_);
   io.real(42, lens_);
-  // A plan view leaves its clipping out of DXF.
-  if (!io.writingDxf() || frontClip_ != 0) io.real(43, frontClip_);
-  if (!io.writingDxf() || backClip_ != 0) io.real(44, backClip_);
+  // A plan view leaves its clipping out of DXF; KVXD files of format 1 have none.
+  const bool modes = !FiledBeforeViewModes(io);
+  if (modes && (!io.writingDxf() || frontClip_ != 0)) io.real(43, frontClip_);
+  if (modes && (!io.writingDxf() || backClip_ != 0)) io.real(44, backClip_);
   io.angle(51, twist_);
-  if (!io.writingDxf() || viewMode_ != 0) io.i16(71, viewMode_);
+  if (modes && (!io.writingDxf() || viewMode_ != 0)) io.i16(71, viewMode_);
   if (!io.writingDxf() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
   return Kv::eOk;
 }
@@ -381,10 +388,12 @@ Kv::ErrorStatus KvDbViewTableRecord::fileFields(KvFieldIo& io) {
   io.vector(11, direction_);
   io.point(12, target_);
   io.real(42, lens_);
-  io.real(43, frontClip_);
-  io.real(44, backClip_);
+  if (!FiledBeforeViewModes(io)) {
+    io.real(43, frontClip_);
+    io.real(44, backClip_);
+  }
   io.angle(50, twist_);
-  io.i16(71, viewMode_);
+  if (!FiledBeforeViewModes(io)) io.i16(71, viewMode_);
   if (!io.writingDxf() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
   return Kv::eOk;
 }

@@ -93,7 +93,7 @@ check_with_ezdxf("${drawings}/swept-path.dxf" "${drawings}/swept-path-out.dxf" -
 # Without the object enabler: a console whose folder holds no modules.
 get_filename_component(bin "${KOVEX}" DIRECTORY)
 file(MAKE_DIRECTORY "${WORK}/bare")
-file(COPY "${KOVEX}" "${bin}/libkovex.so" "${bin}/libpathora_platform.so" "${bin}/kovex.lin"
+file(COPY "${KOVEX}" "${bin}/libkovex.so" "${bin}/libpathora_platform.so" "${bin}/liblandrix.so" "${bin}/kovex.lin"
      DESTINATION "${WORK}/bare")
 run_program(0 "${WORK}/bare/kovex" --root "${root}" -i "${drawings}/swept-path.dxf" -o "${WORK}/proxies.dxf")
 expect_in_output("2 objects of class swpaPathData have no module; they are kept as proxies"

@@ -264,7 +264,8 @@ TEST(ScriptFileTest, AScriptOfShortLinesAtTheLimitTakesLittleMoreThanItsSize) {
   const size_t before = HeapInUse();
   ASSERT_TRUE(kovex::LoadScript(name, &error)) << testing_support::U8(error);
   const size_t kept = HeapInUse() - before;
-  EXPECT_LE(kept, 2 * kovex::kMaxScriptBytes);
+  // The text as UTF-16 (twice its bytes) and the queue's own small records.
+  EXPECT_LE(kept, 2 * kovex::kMaxScriptBytes + 64 * 1024);
   kovex::ScriptQueue& script = kovex::ScriptLines();
   ASSERT_EQ(script.size(), lines);
   // The lines come in order with their numbers, sent text and answers
