@@ -948,6 +948,16 @@ void DrawingSeeds() {
   Put("FuzzLineTypeFile", "name-at-the-end", Of("*DASHED"));
   Put("FuzzLineTypeFile", "no-last-line-feed", Of("*DASHED,__ __\r\nA,.5,-.25"));
 
+  // Menu customisation files: the tests' small one and one cut short.
+  const std::vector<uint8_t> menu = data_file_test::FileBytes(fs::path(PATHORA_SOURCE_DIR) / "tests" / "kovex" / "data" / "t.cui");
+  Put("FuzzMenuFile", "t.cui", menu);
+  Put("FuzzMenuFile", "cut-short", std::vector<uint8_t>(menu.begin(), menu.begin() + static_cast<std::ptrdiff_t>(menu.size() / 2)));
+
+  // The kept registry: keys with string and number values, and a key alone.
+  Put("FuzzRegistryFile", "values",
+      Of("kovex-registry 1\nkey HKLM\\\\Software\\\\Kovex\nstr Name=value\nnum LOADCTRLS=14\nkey HKCU\\\\Empty\n"));
+  Put("FuzzRegistryFile", "header-only", Of("kovex-registry 1\n"));
+
   // Console scripts of the built-in commands.
   Put("FuzzConsoleScript", "select-move-undo", Of("SELECT\nALL\n\nMOVE\n0,0\n@5,5\nUNDO 1\nREDO\nLIST\nL\n\n"));
   Put("FuzzConsoleScript", "setvar-regen", Of("; variables\nSETVAR\nPROXYGRAPHICS\n0\n_REGEN\nERASE\nC -1,-1 20,20\n\n"));
