@@ -322,8 +322,9 @@ void KvDbViewportTableRecord::setBackClipDistance(double distance) { setField(ba
 namespace {
 int16_t WithBit(int16_t bits, int16_t bit, bool on) { return static_cast<int16_t>(on ? bits | bit : bits & ~bit); }
 
-// KVXD drawings of format 1 were saved before view and viewport records filed
-// their clipping distances and view mode; they are read without them.
+// KVXD drawings of format 1 were saved before viewport records filed their
+// clipping distances and view mode, and before view records filed their
+// fields at all; they are read without them.
 bool FiledBeforeViewModes(KvFieldIo& io) {
   return io.reading() && !io.dxf() && io.database() && io.database()->impl()->readingKvxdFormat == 1;
 }
@@ -382,18 +383,18 @@ Kv::ErrorStatus KvDbViewTableRecord::setVisualStyle(const KvDbObjectId& id) { re
 
 Kv::ErrorStatus KvDbViewTableRecord::fileFields(KvFieldIo& io) {
   KvDbSymbolTableRecord::fileFields(io);
+  // Format 1 filed a view by its name alone.
+  if (FiledBeforeViewModes(io)) return Kv::eOk;
   io.real(40, height_);
   io.point2(10, centre_);
   io.real(41, width_);
   io.vector(11, direction_);
   io.point(12, target_);
   io.real(42, lens_);
-  if (!FiledBeforeViewModes(io)) {
-    io.real(43, frontClip_);
-    io.real(44, backClip_);
-  }
+  io.real(43, frontClip_);
+  io.real(44, backClip_);
   io.angle(50, twist_);
-  if (!FiledBeforeViewModes(io)) io.i16(71, viewMode_);
+  io.i16(71, viewMode_);
   if (!io.writingDxf() || !visualStyle_.isNull()) io.id(348, visualStyle_, true);
   return Kv::eOk;
 }
