@@ -17,6 +17,7 @@
 
 #include "KovexTestSupport.h"
 #include "kovex/girecording.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -447,6 +448,44 @@ TEST(KeptDrawingTest, AProxyOfAClassTheHostDoesNotKnowKeepsItsTypeThroughADxfSav
   ASSERT_EQ(again.readDwgFile(PathOf(dir, "saved.dxf")), Kv::eOk);
   EXPECT_EQ(typesIn(again), typesIn(read));
   EXPECT_EQ(typesIn(read).at(u"HATCH"), 2);
+}
+
+TEST(KeptDrawingTest, AnEntityWhoseReactorGroupsDoNotReadIsKeptWholeThroughBothFormats) {
+  // A line whose extension dictionary group is damaged: its class cannot
+  // read it, nor can the proxy read its owner and reactors. The proxy must
+  // still keep every group, so that DXF and KVXD saves bring the line back
+  // as it came (it once came back as a proxy of no type and no data).
+  TempDir dir;
+  const std::string line =
+      "  0\r\nLINE\r\n  5\r\nA0\r\n102\r\n{ACAD_XDICTIONARY\r\n360\r\n32\r\n102\r\n\xff\xff\xff}\r\n"
+      "100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbLine\r\n 10\r\n0\r\n 20\r\n1\r\n 30\r\n0\r\n"
+      " 11\r\n7.5\r\n 21\r\n1\r\n 31\r\n0\r\n";
+  auto typesIn = [](const KvDbDatabase& database) {
+    std::vector<std::string> types;
+    for (const KvDbObjectId& id : ModelSpace(database)) {
+      KvDbEntity* entity = nullptr;
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      const auto* proxy = KvDbProxyEntity::cast(entity);
+      types.push_back(platform::Utf16ToUtf8(proxy ? u"proxy " + proxy->proxyData().dxfName : entity->isA()->dxfName()));
+      entity->close();
+    }
+    return types;
+  };
+  auto drawing = ReadDrawing(dir, DxfWithEntities(line));
+  ASSERT_TRUE(drawing);
+  const std::vector<std::string> expected{"proxy LINE"};
+  ASSERT_EQ(typesIn(*drawing), expected);
+  ASSERT_EQ(drawing->saveAs(PathOf(dir, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  ASSERT_EQ(drawing->saveAs(PathOf(dir, "a.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  for (const char* saved : {"a.dxf", "a.kvxd"}) {
+    KvDbDatabase again(false);
+    ASSERT_EQ(again.readDwgFile(PathOf(dir, saved)), Kv::eOk) << saved;
+    EXPECT_EQ(typesIn(again), expected) << saved;
+    ASSERT_EQ(again.saveAs(PathOf(dir, "b.dxf"), KvDbSaveFormat::kDxf), Kv::eOk) << saved;
+    const std::string text = ReadText(dir.path() / "b.dxf");
+    EXPECT_NE(text.find("{ACAD_XDICTIONARY"), std::string::npos) << saved;
+    EXPECT_NE(text.find("7.5"), std::string::npos) << saved;
+  }
 }
 
 TEST(KeptDrawingTest, AViewOfABinaryDrawingOfTheFirstFormatKeepsItsGroupsThroughEverySave) {
