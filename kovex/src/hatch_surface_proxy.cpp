@@ -430,9 +430,11 @@ Kv::ErrorStatus ReadProxy(KvDbDwgFiler* filer, KvDbProxyData& data) {
 
 Kv::ErrorStatus ProxyDxfIn(KvDbObject* proxy, KvDbDxfFiler* filer, KvDbProxyData& data) {
   // The owner and reactors are read for the drawing's structure; all items
-  // are kept as they came.
+  // are kept as they came, even when those do not read (a damaged reactor
+  // group): a proxy is what keeps an object its class could not read, so it
+  // must not lose it too.
   const size_t start = filer->tell();
-  if (const Kv::ErrorStatus status = proxy->KvDbObject::dxfInFields(filer); status != Kv::eOk) return status;
+  proxy->KvDbObject::dxfInFields(filer);
   filer->seek(start);
   data.fromDxf = true;
   data.items.clear();
