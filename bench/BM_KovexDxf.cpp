@@ -1,16 +1,50 @@
 // The host's DXF files of a site drawing: 200,000 lines and 20,000
 // lightweight polylines of 50 vertices, saved (BM_WriteDXF) and read
 // (BM_ReadDXF) through the database's own calls; each should go at 50 MB/s
-// of the file or more.
+// of the file or more. The read also reports the most memory it held at
+// once (the drawing it makes included) against the file's size.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "kovex/kvdb.h"
 #include "platform/text.h"
+
+// The heap this program's operator new holds, and the most since a reset.
+namespace heap {
+std::atomic<int64_t> live{0};
+std::atomic<int64_t> peak{0};
+void* Take(size_t bytes) {
+  void* memory = std::malloc(bytes ? bytes : 1);
+  if (!memory) throw std::bad_alloc();
+  const int64_t now = live += static_cast<int64_t>(malloc_usable_size(memory));
+  int64_t top = peak.load();
+  while (now > top && !peak.compare_exchange_weak(top, now)) {
+  }
+  return memory;
+}
+void Give(void* memory) {
+  if (!memory) return;
+  live -= static_cast<int64_t>(malloc_usable_size(memory));
+  std::free(memory);
+}
+}  // namespace heap
+
+void* operator new(size_t bytes) { return heap::Take(bytes); }
+void* operator new[](size_t bytes) { return heap::Take(bytes); }
+void operator delete(void* memory) noexcept { heap::Give(memory); }
+void operator delete[](void* memory) noexcept { heap::Give(memory); }
+void operator delete(void* memory, size_t) noexcept { heap::Give(memory); }
+void operator delete[](void* memory, size_t) noexcept { heap::Give(memory); }
 
 namespace {
 
@@ -64,12 +98,21 @@ void BM_ReadDXF(benchmark::State& state) {
   Site().saveAs(path, KvDbSaveFormat::kDxf);
   const auto size = static_cast<int64_t>(std::filesystem::file_size(platform::NativePath(path)));
   int64_t bytes = 0;
+  int64_t most = 0, kept = 0;
   for (auto _ : state) {
-    KvDbDatabase read(false);
-    if (read.readDwgFile(path) != Kv::eOk) state.SkipWithError("the drawing did not read");
+    const int64_t before = heap::live.load();
+    heap::peak = before;
+    {
+      KvDbDatabase read(false);
+      if (read.readDwgFile(path) != Kv::eOk) state.SkipWithError("the drawing did not read");
+      kept = heap::live.load() - before;
+    }
+    most = std::max(most, heap::peak.load() - before);
     bytes += size;
   }
   state.SetBytesProcessed(bytes);
+  state.counters["peak/file"] = static_cast<double>(most) / static_cast<double>(size);
+  state.counters["drawing/file"] = static_cast<double>(kept) / static_cast<double>(size);
 }
 BENCHMARK(BM_ReadDXF)->Unit(benchmark::kMillisecond);
 

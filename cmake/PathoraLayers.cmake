@@ -14,8 +14,9 @@ set(PATHORA_LAYERS
     "rpt viz"                    # reports; visibility
     "jtn prk pbb"                # junctions, parking, airport stands
     "host/common"                # the object enabler's host layer
-    "host/krx host/landrix ui examples")  # the extension with the road-design host's access, the
-                                          # user-interface module, the example data
+    "host/krx host/landrix host/qmx ui examples")  # the extensions with the road-design host's access
+                                                   # and its model-exchange import, the user-interface
+                                                   # module, the example data
 
 # The engine modules of the object enabler, in layer order.
 set(PATHORA_ENGINE_MODULES clay dwg db drv rpt viz jtn prk pbb host/common)

@@ -9,6 +9,7 @@
 // parser's limit).
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,10 +46,12 @@
 #include "dwg/DWG_Drawing.h"
 #include "fuzz/FuzzDataFiles.h"
 #include "fuzz/FuzzSupport.h"
+#include "host/qmx/QMX_Records.h"
 #include "jtn/JTN_Junction.h"
 #include "prk/PRK_ParkingRow.h"
 #include "kovex/kvdb.h"
 #include "landrix/landrix.h"
+#include "landrix/qmx.h"
 #include "pbb/PBB_AirportStand.h"
 #include "pbb/PBB_Kinematics.h"
 #include "pbb/PBB_Library.h"
@@ -1012,6 +1015,52 @@ void ScriptSeeds() {
   Put("FuzzCorridorOptions", "cut-short", utf16(u"LS=,_VL_=1e999,_OPT_="));
 }
 
+// Model-exchange record files: the example roundabout (texts inline and
+// through offsets, four arms), one without arms, and one cut short.
+void QmxSeeds() {
+  using namespace ORV_INTEROP;
+  const std::u16string texts[] = {u"QMX-RB-1", u"Example Roundabout", u"{5E1C0B62-9A43-4C1D-8F57-2B6C1A0D9E31}",
+                                  u"North Road", u"East Road", u"South Road", u"West Road"};
+  auto set = [](QMXWideString* s, const std::u16string& text) {
+    std::memset(static_cast<void*>(s), 0, sizeof *s);
+    s->Length = text.size();
+    if (text.size() < QMXWideString::kInlineCapacity) {
+      s->Capacity = QMXWideString::kInlineCapacity - 1;
+      std::memcpy(s->Inline, text.data(), text.size() * sizeof(char16_t));
+    } else {
+      s->Capacity = text.size();
+      s->Pointer = text.c_str();
+    }
+  };
+  ORVRoundaboutData data{};
+  QMXRoundaboutARMDetails arms[4]{};
+  set(&data.Details.ExternalID, texts[0]);
+  set(&data.Details.Name, texts[1]);
+  set(&data.Details.StandardGUID, texts[2]);
+  set(&data.Details.Unused1, u"");
+  set(&data.Details.Unused2, u"");
+  set(&data.Details.ExistingGroundSurface, u"EG");
+  data.Details.Position[0] = data.Details.Position[1] = 100;
+  data.Details.Origin[0] = data.Details.Origin[1] = 100;
+  data.Details.CirculatoryLanes = 1;
+  data.Details.CentralIslandDiameter = 30;
+  data.Details.ApronWidth = 2;
+  for (int32_t i = 0; i < 4; ++i) {
+    set(&arms[i].ExternalID, u"ARM-" + std::u16string(1, static_cast<char16_t>(u'1' + i)));
+    set(&arms[i].AlignmentName, texts[3 + i]);
+    arms[i].OrderKey = i + 1;
+    arms[i].ApproachLanes = arms[i].DepartureLanes = arms[i].EntryLanes = arms[i].ExitLanes = 1;
+    arms[i].EntryRoadLaneWidth = arms[i].ExitRoadLaneWidth = 3.5;
+  }
+  data.First = arms;
+  data.Last = data.End = arms + 4;
+  const Bytes example = landrix::WriteQmxRecordFile(1, &data);
+  Put("FuzzQmxRecordFile", "roundabout", example);
+  Put("FuzzQmxRecordFile", "cut-short", Bytes(example.begin(), example.begin() + static_cast<std::ptrdiff_t>(example.size() / 2)));
+  data.First = data.Last = data.End = nullptr;
+  Put("FuzzQmxRecordFile", "no-arms", landrix::WriteQmxRecordFile(2, &data));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: MakeFuzzSeeds FOLDER\n");
@@ -1037,6 +1086,7 @@ int main(int argc, char** argv) {
   IniSeeds();
   DrawingSeeds();
   ScriptSeeds();
+  QmxSeeds();
 
   fs::remove_all(root / ".scratch", ec);
   if (!ok) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -465,13 +466,16 @@ constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// A group of the file: its code, the line of its value and where the value
-// lies in the file's bytes.
+// A group of the file: its code and where its value lies in the file's
+// bytes. Eight bytes a group, as a large drawing holds millions: a value of
+// kLongValue bytes or more is measured again to its line's end when read.
 struct RawGroup {
   uint32_t offset;
-  uint32_t length;
   int16_t code;
+  uint16_t length;
 };
+static_assert(sizeof(RawGroup) == 8);
+constexpr uint16_t kLongValue = UINT16_MAX;
 
 struct ReadError {
   uint32_t line;
@@ -520,9 +524,12 @@ class Budget {
   static constexpr int64_t kTimesFile = 16;
   static constexpr int64_t kObjectBytes = 320;
   static constexpr int64_t kItemBytes = static_cast<int64_t>(sizeof(KvDbDxfFiler::Item));
+  // A group counts twelve bytes, what it took before groups were packed into
+  // eight: the files that read and those refused stay as they were.
+  static constexpr int64_t kGroupBytes = 12;
   void Start(size_t fileBytes, size_t groups) {
     left_ = std::max<int64_t>(kTimesFile * static_cast<int64_t>(fileBytes), int64_t{4} << 20) -
-            static_cast<int64_t>(fileBytes) - static_cast<int64_t>(groups * sizeof(RawGroup));
+            static_cast<int64_t>(fileBytes) - static_cast<int64_t>(groups) * kGroupBytes;
   }
   static int64_t Cost(const std::vector<KvDbDxfFiler::Item>& items) {
     int64_t cost = 0;
@@ -605,7 +612,13 @@ class Reader : public KvDbIdTranslator {
     return static_cast<uint32_t>(std::count(begin, begin + group.offset, uint8_t{'\n'}) + 1);
   }
   std::string_view Raw(const RawGroup& group) const {
-    return {reinterpret_cast<const char*>(bytes_.data()) + group.offset, group.length};
+    const char* at = reinterpret_cast<const char*>(bytes_.data()) + group.offset;
+    if (group.length != kLongValue) return {at, group.length};
+    const size_t left = bytes_.size() - group.offset;
+    const auto* newline = static_cast<const char*>(std::memchr(at, '\n', left));
+    size_t length = newline ? static_cast<size_t>(newline - at) : left;
+    if (length > 0 && at[length - 1] == '\r') --length;
+    return {at, length};
   }
 
   // A warning of a kind said once, with how often it came.
@@ -647,6 +660,8 @@ class Reader : public KvDbIdTranslator {
       if (out.size() > kMaxLine) Fail(line, u"a line longer than the reader takes");
       return true;
     };
+    // Room for every group at once: two lines a group at most.
+    groups_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) / 2 + 1);
     std::string_view codeLine, valueLine;
     while (nextLine(codeLine)) {
       const std::string_view trimmed = Trim(codeLine);
@@ -658,8 +673,8 @@ class Reader : public KvDbIdTranslator {
         Fail(line, u"a group code that is not a number of the reference's range");
       if (!nextLine(valueLine)) Fail(line, u"a group code without its value");
       if (code == 999) continue;  // a comment
-      groups_.push_back({static_cast<uint32_t>(valueLine.data() - base), static_cast<uint32_t>(valueLine.size()),
-                         static_cast<int16_t>(code)});
+      groups_.push_back({static_cast<uint32_t>(valueLine.data() - base), static_cast<int16_t>(code),
+                         static_cast<uint16_t>(std::min<size_t>(valueLine.size(), kLongValue))});
     }
   }
 

@@ -7,6 +7,7 @@
 
 #include "KovexTestSupport.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -344,6 +345,46 @@ TEST_F(DrawingFileTest, CodePagesByVersion) {
     KvDbText* read = nullptr;
     ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk) << c.version;
     EXPECT_EQ(read->textString(), u"Stra\u00DFe") << c.version;
+    read->close();
+  }
+}
+
+// Values are read whole whatever their length (a long one is measured again
+// to its line's end when read) and whichever line ends the file uses, with
+// or without an end to its last line.
+TEST_F(DrawingFileTest, ValuesOfAnyLengthReadWholeWithEitherLineEnd) {
+  auto text = [](const std::string& value) {
+    return "  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n 10\r\n0\r\n"
+           " 20\r\n0\r\n 30\r\n0\r\n 40\r\n1\r\n  1\r\n" + value + "\r\n100\r\nAcDbText\r\n";
+  };
+  struct Case {
+    const char* name;
+    size_t length;
+    bool lineFeedsOnly;
+    bool lastLineEnded;
+  };
+  const Case cases[] = {
+      {"short, CR LF", 12, false, true},
+      {"short, LF, no end to the last line", 12, true, false},
+      {"one below the mark, CR LF", 65534, false, true},
+      {"at the mark, CR LF", 65535, false, true},
+      {"at the mark, LF", 65535, true, true},
+      {"beyond the mark, CR LF, no end to the last line", 65536, false, false},
+      {"far beyond the mark, LF", 200001, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string value;
+    for (size_t i = 0; i < c.length; ++i) value += static_cast<char>('a' + i % 26);
+    std::string file = DxfWithEntities(text(value));
+    if (c.lineFeedsOnly) std::erase(file, '\r');
+    ASSERT_EQ(file.back(), '\n');
+    if (!c.lastLineEnded) file.erase(file.size() - (c.lineFeedsOnly ? 1 : 2));
+    WriteText(dir_.path() / "long.dxf", file);
+    auto drawing = Read("long.dxf");
+    KvDbText* read = nullptr;
+    ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(read->textString(), platform::Utf8ToUtf16(value));
     read->close();
   }
 }
