@@ -1015,7 +1015,7 @@ double ArmSamplingStep(const Junction* junction, const JunctionArm* arm) {
   return 300 * CorvaldCadEntity::_1mm(junction);
 }
 
-bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, void* unused) {
+bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, int32_t unused) {
   (void)unused;
   if (!junction || !arm || junction->Type != kJunctionKindRoundabout) return false;
   return CalculateArmApproachAlignment(junction, arm);
@@ -1263,8 +1263,9 @@ bool BuildArmDeflectionAlignment(Junction* junction, JunctionArm* arm) {
     AppendLineVertices(&p0, &K, h, &curve);
   } else {
     // One arc from the deviation point to K about the construction's centre,
-    // the short way.
+    // the short way, without a sliver of a last segment.
     AppendArcVertices(&p0, &K, &arcCentre, h, &curve, 0, false, 0, false, 0);
+    ThinsPLineEndOnArc(&curve, mm, false, true, &arcCentre, std::fabs(radius));
   }
   sPoint intersect = K;
   if (straight > 0 && curve.LastVertex) {

@@ -68,7 +68,7 @@ double Radius(const sPoint& p) { return std::hypot(p.x, p.y); }
 TEST_F(ApproachAlignmentTest, AStraightApproachIsSampledAtTheArmsStepOntoTheCircle) {
   auto junction = Roundabout();
   JunctionArm* arm = ArmAt(junction.get(), 0);
-  ASSERT_TRUE(CalculateArmAlignmentIfRoundabout(junction.get(), arm, nullptr));
+  ASSERT_TRUE(CalculateArmAlignmentIfRoundabout(junction.get(), arm, 0));
   EXPECT_EQ(arm->Flags & kArmInvalid, 0);
   EXPECT_EQ(arm->CalculationFlags & kArmApproachMeetsCircle, kArmApproachMeetsCircle);
   EXPECT_NEAR(Radius(arm->IntersectPoint), kOutsideRadius, kMicrometre);
@@ -87,6 +87,9 @@ TEST_F(ApproachAlignmentTest, AStraightApproachIsSampledAtTheArmsStepOntoTheCirc
     }
   }
   EXPECT_GT(sPLine::Vertexes(&adjusted), (100 - 27) * kMetre / step);
+
+  junction->Type = kJunctionKindIntersection;  // only a roundabout has the circle
+  EXPECT_FALSE(CalculateArmAlignmentIfRoundabout(junction.get(), arm, 0));
 }
 
 TEST_F(ApproachAlignmentTest, TheBlendPointSearchWalksBackToTheRing) {
