@@ -178,3 +178,52 @@ bool ConstructArmEntryArc(Junction* junction, JunctionArm* arm, double x, const 
   if (radius) *radius = Distance2D(&centre, &best);
   return true;
 }
+
+bool ConstructDeflectionCircle(Junction* junction, JunctionArm* arm, double x, const sPoint* w, const sPoint* p,
+                               sPoint* o, const sPoint* z, const sPoint* d, sPoint* centre, sPoint* tangentPoint,
+                               double* radius) {
+  if (!junction || !arm || !w || !p || !o || !z || !d) return false;
+  const double transition = arm->TransitionArcRadius;
+  const double s = (junction->HostData.DrivingConvention != 2) != (arm->Deflection > 0) ? 1.0 : -1.0;
+  const sPoint n = UnitVec(sPoint{-w->y, w->x, 0});
+  const sPoint O{p->x + transition * s * n.x, p->y + transition * s * n.y, 0};
+  const sPoint Z{z->x, z->y, 0};
+  // A start inside the transition circle leaves no room for the main arc.
+  if (Distance2D(&Z, &O) < transition) return false;
+  *o = O;
+  const sPoint F = Foot(Z, LeftNormal(*d), O);
+  const double v = std::sqrt(Length2(Sub(F, Z)));
+  const sPoint& c = junction->Location;
+  const sPoint farEnd = Add(Z, 1000 * CorvaldCadEntity::_1m(junction), UnitVec(*d));
+  auto sameSideOfB = [&](const sPoint& a, const sPoint& b) {
+    return SideOfLine(&Z, &farEnd, &a) == SideOfLine(&Z, &farEnd, &b);
+  };
+  const sPoint l10 = Add(c, 10 * CorvaldCadEntity::_1m(junction), *w);
+  const int32_t g = SideOfLine(&c, &l10, &arm->DeviationPoint);
+  const int32_t h = SideOfLine(&c, &l10, p);
+  const double u2 = Length2(Sub(F, Z)) + Length2(Sub(F, O)) - x * x;
+  double I = 1, r = 0;
+  if (g == h) {
+    I = sameSideOfB(c, O) ? 1 : -1;
+    r = u2 / (2 * (I * v + x));
+  } else if (sameSideOfB(c, O)) {
+    sPoint points[2]{};
+    bool onLine[2] = {false, false};
+    const int32_t met = IntersectLineAndCircle(&Z, &farEnd, &O, x, points, onLine);
+    const bool misses = met <= 0 || (!onLine[0] && !onLine[1]);
+    I = misses ? 1 : -1;
+    r = u2 / (2 * I * (v - x));
+  } else {
+    r = u2 / (2 * (x + v));
+  }
+  if (!std::isfinite(r)) return false;
+  const sPoint C = Add(Z, I * r, UnitVec(Sub(F, Z)));
+  sPoint points[2]{};
+  const int32_t met = IntersectCircleAndCircle(&O, x, &C, std::fabs(r), points);
+  if (met <= 0) return false;
+  const sPoint T = met == 1 || Distance2DSQRD(&points[0], &Z) <= Distance2DSQRD(&points[1], &Z) ? points[0] : points[1];
+  if (centre) *centre = C;
+  if (tangentPoint) *tangentPoint = sPoint{T.x, T.y, 0};
+  if (radius) *radius = r;
+  return true;
+}

@@ -32,3 +32,12 @@ bool ConstructArmDeflectionArcs(const sPoint* p0, const sPoint* u, const sPoint*
 // it), for the approach leaving p along w with the signed deflection x.
 bool ConstructArmEntryArc(Junction* junction, JunctionArm* arm, double x, const sPoint* p, const sPoint* w,
                           double* angle, double* radius);
+// The transition of a deflected approach: the circle of the arm's
+// TransitionArcRadius x touching the approach's end p along w (its centre o
+// on the deflection's side), and the main circle leaving z along d that
+// touches it: the main circle's centre and radius and the point where the
+// two touch. False when z lies inside the transition circle or the circles
+// do not meet.
+bool ConstructDeflectionCircle(Junction* junction, JunctionArm* arm, double x, const sPoint* w, const sPoint* p,
+                               sPoint* o, const sPoint* z, const sPoint* d, sPoint* centre, sPoint* tangentPoint,
+                               double* radius);

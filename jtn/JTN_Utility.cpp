@@ -1015,7 +1015,7 @@ double ArmSamplingStep(const Junction* junction, const JunctionArm* arm) {
   return 300 * CorvaldCadEntity::_1mm(junction);
 }
 
-bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, void* unused) {
+bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, int32_t unused) {
   (void)unused;
   if (!junction || !arm || junction->Type != kJunctionKindRoundabout) return false;
   return CalculateArmApproachAlignment(junction, arm);
@@ -1261,10 +1261,30 @@ bool BuildArmDeflectionAlignment(Junction* junction, JunctionArm* arm) {
   sPLine curve;
   if (onLine && std::fabs(D) < mm) {
     AppendLineVertices(&p0, &K, h, &curve);
+  } else if (arm->TransitionArcRadius > 0 && straight > 0 && D != 0) {
+    // The main arc from the deviation point onto a transition arc that
+    // ends at K along K's direction.
+    const double transition = arm->TransitionArcRadius;
+    sPoint transitionCentre{}, mainCentre{}, touch{};
+    double mainRadius = 0;
+    if (!ConstructDeflectionCircle(junction, arm, transition, &direction, &K, &transitionCentre, &p0, &u, &mainCentre,
+                                   &touch, &mainRadius)) {
+      DropsPLineVertexList(&curve);
+      return false;
+    }
+    AppendArcVertices(&p0, &touch, &mainCentre, h, &curve, 0, false, 0, false, 0);
+    ThinsPLineEndOnArc(&curve, mm, false, true, &mainCentre, std::fabs(mainRadius));
+    DropsPLineLastVertex(&curve);
+    sPLine tail;
+    AppendArcVertices(&K, &touch, &transitionCentre, h, &tail, 0, false, 0, false, 0);
+    ThinsPLineEndOnArc(&tail, mm, false, true, &transitionCentre, transition);
+    AppendPolylineVertices(&curve, &tail, false);
+    DropsPLineVertexList(&tail);
   } else {
     // One arc from the deviation point to K about the construction's centre,
-    // the short way.
+    // the short way, without a sliver of a last segment.
     AppendArcVertices(&p0, &K, &arcCentre, h, &curve, 0, false, 0, false, 0);
+    ThinsPLineEndOnArc(&curve, mm, false, true, &arcCentre, std::fabs(radius));
   }
   sPoint intersect = K;
   if (straight > 0 && curve.LastVertex) {

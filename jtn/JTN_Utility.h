@@ -334,7 +334,7 @@ inline constexpr int32_t kMessageArmRadiusTooSmall = 11342;  // "Invalid Arm Ali
 double ArmSamplingStep(const Junction* junction, const JunctionArm* arm);
 
 // For a roundabout, CalculateArmApproachAlignment; false otherwise.
-bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, void* unused);
+bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, int32_t unused);
 // Builds the approach; an arm whose approach misses the circle gets Flags
 // 0x2 and message 10985, one with an arc under 5 m message 11342. True when
 // the approach is valid.

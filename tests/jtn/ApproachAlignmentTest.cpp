@@ -68,7 +68,7 @@ double Radius(const sPoint& p) { return std::hypot(p.x, p.y); }
 TEST_F(ApproachAlignmentTest, AStraightApproachIsSampledAtTheArmsStepOntoTheCircle) {
   auto junction = Roundabout();
   JunctionArm* arm = ArmAt(junction.get(), 0);
-  ASSERT_TRUE(CalculateArmAlignmentIfRoundabout(junction.get(), arm, nullptr));
+  ASSERT_TRUE(CalculateArmAlignmentIfRoundabout(junction.get(), arm, 0));
   EXPECT_EQ(arm->Flags & kArmInvalid, 0);
   EXPECT_EQ(arm->CalculationFlags & kArmApproachMeetsCircle, kArmApproachMeetsCircle);
   EXPECT_NEAR(Radius(arm->IntersectPoint), kOutsideRadius, kMicrometre);
@@ -87,6 +87,9 @@ TEST_F(ApproachAlignmentTest, AStraightApproachIsSampledAtTheArmsStepOntoTheCirc
     }
   }
   EXPECT_GT(sPLine::Vertexes(&adjusted), (100 - 27) * kMetre / step);
+
+  junction->Type = kJunctionKindIntersection;  // only a roundabout has the circle
+  EXPECT_FALSE(CalculateArmAlignmentIfRoundabout(junction.get(), arm, 0));
 }
 
 TEST_F(ApproachAlignmentTest, TheBlendPointSearchWalksBackToTheRing) {
@@ -218,6 +221,32 @@ TEST_F(ApproachAlignmentTest, TheDeflectionApproachIsOneArcThenTheStraightBeside
   EXPECT_NEAR(std::fabs(first->Next->y - first->y), 0, 0.01 * kMetre);
 }
 
+TEST_F(ApproachAlignmentTest, ATransitionArcLeadsSmoothlyOntoTheStraight) {
+  // Drawn a metre beside the centre: the construction tells the sides of
+  // the line through the centre apart.
+  for (double transition : {10.0, 20.0}) {
+    auto junction = Roundabout();
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    SetAlignment(arm, {{100, 1}, {20, 1}});
+    arm->Flags2 = kArmDeflectionApproach;
+    arm->Deflection = 2 * kMetre;
+    arm->TransitionArcRadius = transition * kMetre;
+    arm->StraightSectionAdditionalLength = 5 * kMetre;
+    ASSERT_TRUE(CalculateArmApproachAlignment(junction.get(), arm)) << transition;
+    EXPECT_NEAR(Radius(arm->IntersectPoint), kOutsideRadius, kMicrometre) << transition;
+    // No kink anywhere: each vertex turns the line by little.
+    double sharpest = 0;
+    for (const sPLineVertex* v = arm->AdjustedAlignment.FirstVertex->Next; v->Next; v = v->Next) {
+      const double in = CalcAngle(&v->Previous->Point, &v->Point), out = CalcAngle(&v->Point, &v->Next->Point);
+      sharpest = std::max(sharpest, std::fabs(std::remainder(out - in, 2 * kPi)));
+    }
+    EXPECT_LT(sharpest, 0.05) << transition;
+    // Nor a loop: it runs on towards the roundabout throughout.
+    for (const sPLineVertex* v = arm->AdjustedAlignment.FirstVertex; v->Next; v = v->Next)
+      EXPECT_LT(v->Next->x, v->x) << transition;
+  }
+}
+
 TEST_F(ApproachAlignmentTest, DrivingOnTheLeftMirrorsEveryLineAndPointOfTheApproach) {
   for (int32_t flags2 : {0, kArmDeflectionApproach}) {
     auto original = Roundabout(false);
@@ -241,6 +270,7 @@ TEST_F(ApproachAlignmentTest, DrivingOnTheLeftMirrorsEveryLineAndPointOfTheAppro
         arm->DeviationPointOffset = 10 * kMetre;
         arm->Flags2 = flags2;
         arm->StraightSectionAdditionalLength = 4 * kMetre;
+        arm->TransitionArcRadius = (i % 2) * 12 * kMetre;  // with and without a transition
       }
       const std::string name = "arm " + std::to_string(i) + " flags2 " + std::to_string(flags2);
       ASSERT_TRUE(CalculateArmApproachAlignment(original.get(), a)) << name;
