@@ -3,14 +3,19 @@
 // transform of a whole row.
 #include "prk/PRK_Commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "DrawingSettings.h"
 #include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Matrix.h"
+#include "clay/CLAY_sChar.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "lib_geom.h"
+#include "prk/PRK_LayoutStandard.h"
 #include "prk/PRK_ParkingRow.h"
 #include "prk/PRK_Recalc.h"
 
@@ -188,4 +193,137 @@ int32_t TransformParkingRow(ParkingRowDetails* row, const sMatrix* matrix) {
       MatrixTransformPt(matrix, &static_cast<ParkingPolygonVertex*>(v)->Point);
   CallService<slot::UpdateControlEntities>(reinterpret_cast<CorvaldCadEntity*>(row), int32_t{1}, matrix);
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Starting the row commands
+
+namespace {
+
+constexpr int32_t kCreateRow = 7003;
+constexpr int32_t kCreateRowAlong = 7004;
+constexpr int32_t kChooseStandard = -1;
+constexpr int32_t kLayoutSmallForView = 10247;
+constexpr int32_t kLayoutLargeForView = 10248;
+constexpr int32_t kScaleSizeBays = 5;
+
+bool SameSource(const ParkingLayoutStandard* a, const ParkingLayoutStandard* b) {
+  return a && b && sCharString(a->Source) == sCharString(b->Source);
+}
+
+// The standard a new row takes when none is given: the drawing's current one
+// or the first of its pool that comes from the same source as the default,
+// else the default itself; without a default the user picks one. Null when
+// the user gives up.
+ParkingLayoutStandard* ChooseStandard(DrawingSettings* settings) {
+  ParkingLayoutStandardFile* pool = settings ? settings->ParkingStandardPool : nullptr;
+  if (ParkingLayoutStandard* fallback = GetDefaultParkingLayoutStandard()) {
+    if (pool && SameSource(pool->CurrentStandard, fallback)) return pool->CurrentStandard;
+    if (pool)
+      for (void* item = pool->Items.Head; item; item = HeaderOf(item)->Next)
+        if (HeaderOf(item)->StructID == kStructIdParkingLayoutStandard &&
+            SameSource(static_cast<ParkingLayoutStandard*>(item), fallback))
+          return static_cast<ParkingLayoutStandard*>(item);
+    return fallback;
+  }
+  int32_t sub = kCreateRow;
+  ParkingLayoutStandard* chosen = nullptr;
+  if (ParkingLayoutExplorer(settings, kChooseStandard, &sub, &chosen) != 1) return nullptr;
+  return chosen;
+}
+
+void PostCreationEvent(const ParkingLayoutStandard* standard) {
+  const char16_t* keys[] = {u"ORV.STANDARD", u"ORV.OBJTYPE"};
+  const std::u16string name = standard ? sCharString(standard->Name) : std::u16string();
+  const char16_t* values[] = {name.c_str(), u"ParkingRow"};
+  LogDesktopAnalyticsWayPoint(u"ORV.CREATEENTITY", u"ORV.CREATEENTITY_STATE", keys, values, 2);
+}
+
+// The message for a row whose default bays would look too small or too
+// large in the current view; 0 when they fit.
+int32_t ScaleMessage(const ParkingRowDetails* row, const ParkingLayoutStandard* standard) {
+  double viewHeight = 0, pixelHeight = 0, gripSize = 0, twist = 0;
+  int32_t planView = 0;
+  if (GetHostCadViewDetails(&viewHeight, &pixelHeight, &planView, &gripSize, &twist) != 1) return 0;
+  const ParkingLayoutStandardVehicleClass* vehicle = standard ? standard->DefaultVehicleClass : nullptr;
+  if (!vehicle) return 0;
+  const double size =
+      kScaleSizeBays * std::max(vehicle->DefaultBayLength, vehicle->DefaultBayWidth) * ParkingRowFactor(row);
+  if (size < viewHeight / 100) return kLayoutSmallForView;
+  if (size > 2 * viewHeight / 3) return kLayoutLargeForView;
+  return 0;
+}
+
+int32_t NewRowWithStandard(DrawingSettings* settings, ParkingLayoutStandard* standard, ParkingRowDetails** row) {
+  const int32_t made = CreateParkingRow(0, settings, row);
+  if (made != 1 || !*row) return made == 1 ? -1 : made;
+  AssignParkingRowStandard(*row, standard);
+  return 1;
+}
+
+}  // namespace
+
+int32_t CreateParkingRowInDrawing(ParkingLayoutStandard* standard, int32_t checkScale, ParkingRowDetails** row) {
+  if (!row) return -1;
+  *row = nullptr;
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  if (!settings && standard && standard->File) settings = standard->File->DrawingSettings;
+  if (!settings) return -1;
+  // 1. The first object of a drawing asks about the drawing's scale.
+  if (settings->AutoCheckScale && !settings->Objects.Head) {
+    const int32_t checked = CheckDrawingScale(nullptr, settings, kStructIdParkingRowDetails);
+    if (checked != 1) return checked;
+  }
+  // 2.
+  const int32_t made = NewRowWithStandard(settings, standard, row);
+  if (made != 1) return made;
+  // 3. Once: a row that would look wrong in the view asks for the scale to
+  // be confirmed and is made again at the scale then in force.
+  if (checkScale && settings->PromptScale) {
+    const int32_t message = ScaleMessage(*row, standard);
+    if (message != 0 && ConfirmScale(nullptr, settings, message, 0) == 1) {
+      DropParkingRow(row);
+      return NewRowWithStandard(settings, standard, row);
+    }
+  }
+  return 1;
+}
+
+int32_t StartParkingRowCommand(DrawingSettings* settings, CorvaldCadEntity* entity, int32_t subCommand,
+                               void* given) {
+  // 1.
+  if (subCommand != kCreateRow && subCommand != kCreateRowAlong)
+    return StartInteractiveParkingRowCommandInHost(nullptr, subCommand, entity);
+  // 2. A user who gives up choosing a standard cancels the command.
+  auto* standard = static_cast<ParkingLayoutStandard*>(given);
+  if (!standard) standard = ChooseStandard(settings);
+  if (!standard) return -1;
+  // 3.
+  ParkingLayoutStandardFile* pool = settings ? settings->ParkingStandardPool : nullptr;
+  if (pool && standard->File != pool) {
+    ParkingLayoutStandard* copy = NewParkingLayoutStandard(pool, nullptr, settings, standard);
+    if (!copy) return -1;
+    standard = copy;
+    PromptForUniqueParkingStandardName(nullptr, standard);
+  }
+  // 4.
+  ResetParkingStandardPointerIDs(standard);
+  if (pool) pool->CurrentStandard = standard;
+  if (settings) WriteDrawingSettingsToDrawing(settings);
+  // 5.
+  ParkingRowDetails* row = nullptr;
+  const int32_t made = CreateParkingRowInDrawing(standard, 1, &row);
+  if (made != 1 || !row) return made == 1 ? -1 : made;
+  // 6. Without the interactive extension nothing takes the row over: it
+  // goes, and nothing was created.
+  ShowParkingRowPropertiesDialog(row);
+  const int32_t result = StartInteractiveParkingRowCommandInHost(row, subCommand, entity);
+  if (result == kStatusNotAvailable) {
+    KillParkingRowPropertiesDialog();
+    DropParkingRow(&row);
+    return result;
+  }
+  // 7. The creation is reported only for a row that stands.
+  if (result == 1 || result == 3) PostCreationEvent(standard);
+  return result;
 }
