@@ -52,8 +52,19 @@ int32_t Thousandths(double radians) { return static_cast<int32_t>(std::lround(ra
 void SegmentCrossings(const ParkingVertexDetails* v, const ParkingVertexDetails* n, const sPoint& a, const sPoint& b,
                       std::vector<sPoint>* found) {
   if (v->Bulge == 0) {
-    sPoint p{};
-    if (LinesIntersectWithinLength(&v->Point, &n->Point, &a, &b, &p) == 1) found->push_back(p);
+    // By the segments' own parameters, so that the test scales with the
+    // coordinates (micrometres run to 1e8 and more).
+    const double rx = n->Point.x - v->Point.x;
+    const double ry = n->Point.y - v->Point.y;
+    const double ex = b.x - a.x;
+    const double ey = b.y - a.y;
+    const double det = rx * ey - ry * ex;
+    if (std::fabs(det) <= 1e-12 * std::hypot(rx, ry) * std::hypot(ex, ey)) return;
+    const double t = ((a.x - v->Point.x) * ey - (a.y - v->Point.y) * ex) / det;
+    const double u = ((a.x - v->Point.x) * ry - (a.y - v->Point.y) * rx) / det;
+    constexpr double kSlack = 1e-9;
+    if (t < -kSlack || t > 1 + kSlack || u < -kSlack || u > 1 + kSlack) return;
+    found->push_back({v->Point.x + t * rx, v->Point.y + t * ry, v->Point.z});
     return;
   }
   sPoint centre{};
@@ -116,7 +127,7 @@ std::vector<sPoint> OffsetFollowPoints(const FollowPts* road, double distance) {
     const double s = std::sin(normal - out);
     double reach = std::fabs(s) > 1e-12 ? distance / s : kMostMiter * distance;
     reach = std::clamp(reach, -kMostMiter * std::fabs(distance), kMostMiter * std::fabs(distance));
-    offset.push_back(Along(points[i], normal, -reach));
+    offset.push_back(Along(points[i], normal, reach));
   }
   return offset;
 }
@@ -209,7 +220,7 @@ int32_t InsertRoadCut(DrawingSettings* settings, const FollowPts* road, double w
   const int32_t mostLooks = 2 * static_cast<int32_t>(edges[0].size() - 1) + 2;
   // 2.
   for (size_t r = 0; r < rows.size(); ++r) {
-    if (IsPleaseWaitDialogCancelling()) break;
+    if (IsPleaseWaitDialogCancelling() == 1) break;
     ParkingRowDetails* row = rows[r];
     if (IsCorvaldCadEntityErased(reinterpret_cast<CorvaldCadEntity*>(row), 0) == 1) continue;
     bool opened = false;
@@ -226,6 +237,8 @@ int32_t InsertRoadCut(DrawingSettings* settings, const FollowPts* road, double w
           CloneParkingRow(copy, row, 1, 0, 1);
           copy->RoadCutMark = 1;
           changed.push_back(copy);
+          // The copy is examined in its turn: the road may cross it again.
+          rows.push_back(copy);
           ++count;
         }
       }
@@ -362,13 +375,17 @@ int32_t JoinParkingRows(ParkingRowDetails* row, ParkingRowDetails* other) {
       mine.pop_back();
       skipFirst = true;
       // The merged arc ends at the other row's second vertex.
+    } else if (Distance2D(&end.Point, &theirs[0].Point) <= kEndTolerance * ParkingRowFactor(row)) {
+      // Ends that meet already: the other row's first vertex is this end.
+      end.Bulge = theirs[0].Bulge;
+      skipFirst = true;
     } else if (mine.size() > 1 && theirs.size() > 1) {
       const JoinVertex& a = mine[mine.size() - 2];
       const JoinVertex& b = theirs[1];
       const double aAngle = CalcAngle(&a.Point, &end.Point);
       const double bAngle = CalcAngle(&theirs[0].Point, &b.Point);
       sPoint meet{};
-      const bool met = CalcBearingsIntersectionPt(&end.Point, aAngle, &theirs[0].Point, bAngle, &meet) == 1;
+      const bool met = CalcBearingsIntersectionPt(&end.Point, aAngle, &theirs[0].Point, bAngle, &meet) == 0;
       const bool nearerSecond = met && (Distance2DSQRD(&meet, &a.Point) < Distance2DSQRD(&meet, &end.Point) ||
                                         Distance2DSQRD(&meet, &b.Point) < Distance2DSQRD(&meet, &theirs[0].Point));
       if (met && !nearerSecond && mine[mine.size() - 2].Bulge == 0 && theirs[0].Bulge == 0) {
