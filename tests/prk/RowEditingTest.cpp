@@ -11,6 +11,7 @@
 #include "Grips.h"
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Registry.h"
+#include "db/DB_DataFiles.h"
 #include "dwg/DWG_Drawing.h"
 #include "lib_geom.h"
 #include "prk/PRK_Commands.h"
@@ -300,6 +301,68 @@ TEST_F(RowEditingTest, AGripWhoseNumberNowNamesAnotherKindChangesNothing) {
   const sPoint to = Off({0, 0, 0}, 60, 5000000);
   EXPECT_EQ(MoveParkingRowGrip(row, island, &to), -1);
   EXPECT_EQ(row->Sides[0].StartCurbAngle, before);
+  ReleaseDwgEntityGripList(&list);
+}
+
+TEST_F(RowEditingTest, ClonesArePlainCopiesOrPreviewsAndOtherKindsAreRefused) {
+  DwgEntityDrawing* drawing = NewDwgDrawing(1);
+  ASSERT_NE(drawing, nullptr);
+  DwgEntityView* world = WorldViewPtr(drawing);
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, AttachDrawingSettings(drawing), &row), 1);
+  for (const sPoint& p : {sPoint{0, 0, 0}, sPoint{30, 0, 0}}) CreateParkingVertexDetails(row)->Point = p;
+  DwgExternalEntity* source = NewDwgExternalEntity(world, kStructIdDwgEntitySweptonParkingRow);
+  source->EngineRecord = row;
+  row->HostData.WrapperEntity = source;
+  struct Case {
+    int32_t mode;
+    bool preview;
+  };
+  for (const Case c : {Case{0, false}, Case{1234, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.mode);
+    auto* copy = static_cast<DwgExternalEntity*>(CloneDrawingEntity(drawing, world, source, c.mode));
+    ASSERT_NE(copy, nullptr);
+    auto* cloned = static_cast<ParkingRowDetails*>(copy->EngineRecord);
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_NE(cloned, row);
+    EXPECT_EQ(ParkingRowVertexCount(cloned), 2);
+    EXPECT_EQ(cloned->HostData.IsDragging, c.preview ? 1 : 0);
+    EXPECT_EQ(cloned->OutlineOnly, c.preview ? 1 : 0);
+    EXPECT_EQ(cloned->JigSourceRow, c.preview ? row : nullptr);
+    EXPECT_EQ(cloned->HostData.WrapperEntity, copy);
+  }
+  DwgExternalEntityFunctions* kind = FindExternalFuncFromID(901);
+  DwgExternalEntity* other = NewDwgExternalEntity(world, kStructIdDwgEntitySweptonPath);
+  EXPECT_EQ(CallEntityHandler<CloneHandlerFn>(kind->CloneFunc, other, source, 0), -1);
+  EXPECT_EQ(CallEntityHandler<DropHandlerFn>(kind->DropFunc, other), -1);
+  DropDwgDrawing(&drawing);
+}
+
+// The bay counts seen while a grip of another row is moved.
+bool otherCounted = true;
+ParkingRowDetails* watched = nullptr;
+int32_t SeeDialog(DrawingSettings*) {
+  if (watched) otherCounted = watched->HostData.IsInternal == 0;
+  return 1;
+}
+
+TEST_F(RowEditingTest, AGripOfAnotherRowKeepsThatRowOutOfTheCountWhileItMoves) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}});
+  ParkingRowDetails* other = Row({{0, 9000000, 0}, {30000000, 9000000, 0}});
+  RecalcParkingRow(row);
+  DwgEntityGripList list{};
+  DefineParkingRowGrips(row, &list);
+  DwgEntityGrip* grip = Records<DwgEntityGrip>(list.Grips).at(0);
+  grip->Entity = other;
+  watched = other;
+  StoreSlot<slot::UpdateParkingBayCountReportDialog>(Settings, SeeDialog);
+  DwgExternalEntityFunctions* kind = FindExternalFuncFromID(1100);
+  const sPoint to{grip->Point.x + 1, grip->Point.y, 0};
+  int16_t result = 0;
+  EXPECT_EQ(CallEntityHandler<MoveGripHandlerFn>(kind->MoveGripFunc, static_cast<void*>(row), grip, &to, &result), 1);
+  EXPECT_FALSE(otherCounted);
+  EXPECT_EQ(other->HostData.IsInternal, 0);
+  watched = nullptr;
   ReleaseDwgEntityGripList(&list);
 }
 
