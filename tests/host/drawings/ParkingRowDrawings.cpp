@@ -292,8 +292,8 @@ bool RowStarts(const std::u16string& file) {
 }
 
 // Row A of the example runs east from (0,0) with bays of 2.4 m by 4.8 m on
-// both sides: its first bay's first side line is drawn in the marking's
-// colour, the middle of a bay is white page.
+// both sides: its first drawn side line (the first bay's second) shows the
+// marking's colour, the middle of the bay is white page.
 int CheckPicture(const std::filesystem::path& drawing, const std::filesystem::path& pictureFile,
                  const std::filesystem::path& scratch) {
   using plot_picture::Point;
@@ -310,13 +310,18 @@ int CheckPicture(const std::filesystem::path& drawing, const std::filesystem::pa
     const auto* bay = static_cast<const ParkingBayDetails*>(row->Bays.Head);
     const ParkingLayoutStandardBayType* type = bay ? bay->BayType : nullptr;
     if (!type || !type->BayMarking) return;
-    const ParkingBaySideLine& line = bay->SideLines[0];
+    // The first side line drawn: the bay's second, as the end island's edge
+    // stands in for its first.
+    const ParkingBaySideLine& line = bay->SideLines[1];
     const double along = line.Length / 2;
     sideLine = {line.Point.x + along * std::cos(line.Angle), line.Point.y + along * std::sin(line.Angle)};
-    const ParkingBaySideLine& other = bay->SideLines[1];
+    const ParkingBaySideLine& other = bay->SideLines[0];
     middle = {(line.Point.x + other.Point.x) / 2 + along * std::cos(line.Angle),
               (line.Point.y + other.Point.y) / 2 + along * std::sin(line.Angle)};
-    colour = static_cast<uint32_t>(type->BayMarking->GlobalAttribs.Attributes.RGB) & 0xFFFFFF;
+    // The engine packs colours red in the low byte; the picture's pixels
+    // carry red in the high byte.
+    const auto packed = static_cast<uint32_t>(type->BayMarking->GlobalAttribs.Attributes.RGB);
+    colour = ((packed & 0xFF) << 16) | (packed & 0xFF00) | ((packed >> 16) & 0xFF);
     found = true;
   });
   kovex::SetWorkingDatabase(nullptr);
@@ -328,6 +333,7 @@ int CheckPicture(const std::filesystem::path& drawing, const std::filesystem::pa
     return pixel == colour;
   });
   const int ink = plot_picture::InkAround(picture, window, middle, 2);
+
   std::printf("first side line: %d pixels of 0x%06x; middle of the bay: %d inked pixels\n", coloured,
               static_cast<unsigned>(colour), ink);
   if (coloured == 0) return Fail("the first side line is not drawn in its colour");
