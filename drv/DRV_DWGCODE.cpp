@@ -15,7 +15,7 @@
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PathList.h"
 #include "dwg/DWG_Drawing.h"
-#include "dwg/DWG_Extents.h"
+#include "dwg/DWG_KindDrawEntries.h"
 
 namespace {
 
@@ -78,74 +78,19 @@ int32_t ClonePathEntry(void* newWrapper, const void* sourceWrapper, int32_t mode
 }
 
 // ---------------------------------------------------------------------------
-// Drawing: each entry draws the wrapped path through a cleared context that
-// carries the caller's sink and its context.
+// Drawing: the seven draw entries shared by the drawn kinds, over the
+// wrapped path.
 
-int32_t Draw(DoFuncData& context, PathHeader* path, EmitFn sink) {
-  context.CoreObject = path;
-  context.EntityObject = path;
-  context.EmitPrimitive = sink;
-  return CallService<slot::ProcessReports>(&context);
-}
-
-int32_t DxfOutPath(void* writerContext, void* owner, void* wrapper, EmitFn sink) {
-  PathHeader* path = WrappedPath(wrapper);
-  if (!path) return -1;
-  DoFuncData context;
-  context.SinkData = writerContext;
-  context.TargetDrawing = owner;
-  return Draw(context, path, sink);
-}
-
-int32_t PathExtents(void* wrapper, double* minX, double* minY, double* maxX, double* maxY, EmitFn sink) {
-  PathHeader* path = WrappedPath(wrapper);
-  if (!path) return -1;
-  DwgExtentsSinkData extents{AsWrapper(wrapper)->Drawing, minX, minY, maxX, maxY};
-  DoFuncData context;
-  context.SinkData = &extents;
-  return Draw(context, path, sink);
-}
-
-int32_t DrawPathWithView(void* wrapper, const sPoint*, double, double, const void*, EmitFn sink) {
-  PathHeader* path = WrappedPath(wrapper);
-  if (!path) return -1;
-  DoFuncData context;
-  return Draw(context, path, sink);
-}
-
-int32_t DrawPathScaled(void* wrapper, void*, void* callerContext, double, int32_t, int32_t, int32_t, EmitFn sink) {
-  PathHeader* path = WrappedPath(wrapper);
-  if (!path) return -1;
-  DoFuncData context;
-  context.SinkData = callerContext;
-  context.Settings = path->HostData.DrawingSettings;
-  return Draw(context, path, sink);
-}
-
-int32_t DrawPathFlagged(void* wrapper, void* callerContext, EmitFn sink) {
-  PathHeader* path = WrappedPath(wrapper);
-  if (!path) return -1;
-  DoFuncData context;
-  context.SinkData = callerContext;
-  context.SystemReportsOnly = 1;
-  return Draw(context, path, sink);
-}
-
-int32_t IdentifyUsedByPath(void* wrapper, EmitFn sink, int32_t) {
-  PathHeader* path = WrappedPath(wrapper);
-  if (!path) return -1;
-  DoFuncData context;
-  context.TargetDrawing = AsWrapper(wrapper)->Owner;
-  return Draw(context, path, sink);
-}
-
-int32_t ExplodePath(void* wrapper, int32_t, void* target, EmitFn sink) {
-  PathHeader* path = WrappedPath(wrapper);
-  if (!path) return -1;
-  DoFuncData context;
-  context.TargetDrawing = target;
-  return Draw(context, path, sink);
-}
+struct PathDrawTraits {
+  using Record = PathHeader;
+  static Record* Wrapped(const void* wrapper) { return WrappedPath(wrapper); }
+  static int32_t Draw(DoFuncData& context, Record* record, EmitFn sink) {
+    context.CoreObject = record;
+    context.EntityObject = record;
+    context.EmitPrimitive = sink;
+    return CallService<slot::ProcessReports>(&context);
+  }
+};
 
 // ---------------------------------------------------------------------------
 // The record's own entries
@@ -199,13 +144,7 @@ int32_t RegisterPathEntityFunctions() {
   if (!kind) return -1;
   kind->DropFunc = reinterpret_cast<EntityHandlerFn>(&DropPathEntry);
   kind->CloneFunc = reinterpret_cast<EntityHandlerFn>(&ClonePathEntry);
-  kind->DxfOutFunc = reinterpret_cast<EntityHandlerFn>(&DxfOutPath);
-  kind->ExtentsFunc = reinterpret_cast<EntityHandlerFn>(&PathExtents);
-  kind->DrawFunc3 = reinterpret_cast<EntityHandlerFn>(&DrawPathWithView);
-  kind->DrawFunc4 = reinterpret_cast<EntityHandlerFn>(&DrawPathScaled);
-  kind->DrawFunc5 = reinterpret_cast<EntityHandlerFn>(&DrawPathFlagged);
-  kind->IdentifyUsedFunc = reinterpret_cast<EntityHandlerFn>(&IdentifyUsedByPath);
-  kind->ExplodeFunc = reinterpret_cast<EntityHandlerFn>(&ExplodePath);
+  KindDrawEntries<PathDrawTraits>::Register(kind);
   kind->ListFunc = reinterpret_cast<EntityHandlerFn>(&ListPathRecord);
   kind->IsLinkedToFunc = reinterpret_cast<EntityHandlerFn>(&IsPathLinkedTo);
   kind->ControllingObjectChangedFunc = reinterpret_cast<EntityHandlerFn>(&PathControllingObjectChanged);

@@ -123,6 +123,7 @@ struct ParkingRowDetails {  // struct id 1100
   sPoint PreviewPoint;
   int32_t OffsetPreviewMode;
   int32_t BothSidesForced;  // not filed
+  int32_t RoadCutMark;      // not filed: 1 while the current road cut has changed the row
   // Flags of the drawing: the row is not drawn, or drawn as its outline only
   // (a working copy being dragged); set while the row is read from a stream.
   uint8_t DoNotDraw;

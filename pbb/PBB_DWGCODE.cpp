@@ -15,7 +15,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_DataFiles.h"
 #include "dwg/DWG_Drawing.h"
-#include "dwg/DWG_Extents.h"
+#include "dwg/DWG_KindDrawEntries.h"
 #include "pbb/PBB_Commands.h"
 
 namespace {
@@ -77,74 +77,19 @@ int32_t CloneStandEntry(void* newWrapper, const void* sourceWrapper, int32_t mod
 }
 
 // ---------------------------------------------------------------------------
-// Drawing: each entry draws the wrapped stand through a cleared context that
-// carries the caller's sink and its context.
+// Drawing: the seven draw entries shared by the drawn kinds, over the
+// wrapped stand.
 
-int32_t Draw(DoFuncData& context, AirportStand* stand, EmitFn sink) {
-  context.CoreObject = stand;
-  context.EntityObject = stand;
-  context.EmitPrimitive = sink;
-  return DrawAirportStand(&context, stand);
-}
-
-int32_t DxfOutStand(void* writerContext, void* owner, void* wrapper, EmitFn sink) {
-  AirportStand* stand = WrappedStand(wrapper);
-  if (!stand) return -1;
-  DoFuncData context;
-  context.SinkData = writerContext;
-  context.TargetDrawing = owner;
-  return Draw(context, stand, sink);
-}
-
-int32_t StandExtents(void* wrapper, double* minX, double* minY, double* maxX, double* maxY, EmitFn sink) {
-  AirportStand* stand = WrappedStand(wrapper);
-  if (!stand) return -1;
-  DwgExtentsSinkData extents{AsWrapper(wrapper)->Drawing, minX, minY, maxX, maxY};
-  DoFuncData context;
-  context.SinkData = &extents;
-  return Draw(context, stand, sink);
-}
-
-int32_t DrawStandWithView(void* wrapper, const sPoint*, double, double, const void*, EmitFn sink) {
-  AirportStand* stand = WrappedStand(wrapper);
-  if (!stand) return -1;
-  DoFuncData context;
-  return Draw(context, stand, sink);
-}
-
-int32_t DrawStandScaled(void* wrapper, void*, void* callerContext, double, int32_t, int32_t, int32_t, EmitFn sink) {
-  AirportStand* stand = WrappedStand(wrapper);
-  if (!stand) return -1;
-  DoFuncData context;
-  context.SinkData = callerContext;
-  context.Settings = stand->HostData.DrawingSettings;
-  return Draw(context, stand, sink);
-}
-
-int32_t DrawStandFlagged(void* wrapper, void* callerContext, EmitFn sink) {
-  AirportStand* stand = WrappedStand(wrapper);
-  if (!stand) return -1;
-  DoFuncData context;
-  context.SinkData = callerContext;
-  context.SystemReportsOnly = 1;
-  return Draw(context, stand, sink);
-}
-
-int32_t IdentifyUsedByStand(void* wrapper, EmitFn sink, int32_t) {
-  AirportStand* stand = WrappedStand(wrapper);
-  if (!stand) return -1;
-  DoFuncData context;
-  context.TargetDrawing = AsWrapper(wrapper)->Owner;
-  return Draw(context, stand, sink);
-}
-
-int32_t ExplodeStand(void* wrapper, int32_t, void* target, EmitFn sink) {
-  AirportStand* stand = WrappedStand(wrapper);
-  if (!stand) return -1;
-  DoFuncData context;
-  context.TargetDrawing = target;
-  return Draw(context, stand, sink);
-}
+struct StandDrawTraits {
+  using Record = AirportStand;
+  static Record* Wrapped(const void* wrapper) { return WrappedStand(wrapper); }
+  static int32_t Draw(DoFuncData& context, Record* record, EmitFn sink) {
+    context.CoreObject = record;
+    context.EntityObject = record;
+    context.EmitPrimitive = sink;
+    return DrawAirportStand(&context, record);
+  }
+};
 
 // ---------------------------------------------------------------------------
 // The record's own entries
@@ -186,13 +131,7 @@ int32_t RegisterAirportStandEntityFunctions() {
   if (!kind) return -1;
   kind->DropFunc = reinterpret_cast<EntityHandlerFn>(&DropStandEntry);
   kind->CloneFunc = reinterpret_cast<EntityHandlerFn>(&CloneStandEntry);
-  kind->DxfOutFunc = reinterpret_cast<EntityHandlerFn>(&DxfOutStand);
-  kind->ExtentsFunc = reinterpret_cast<EntityHandlerFn>(&StandExtents);
-  kind->DrawFunc3 = reinterpret_cast<EntityHandlerFn>(&DrawStandWithView);
-  kind->DrawFunc4 = reinterpret_cast<EntityHandlerFn>(&DrawStandScaled);
-  kind->DrawFunc5 = reinterpret_cast<EntityHandlerFn>(&DrawStandFlagged);
-  kind->IdentifyUsedFunc = reinterpret_cast<EntityHandlerFn>(&IdentifyUsedByStand);
-  kind->ExplodeFunc = reinterpret_cast<EntityHandlerFn>(&ExplodeStand);
+  KindDrawEntries<StandDrawTraits>::Register(kind);
   kind->IsLinkedToFunc = reinterpret_cast<EntityHandlerFn>(&IsStandLinkedTo);
   kind->BasePointFunc = reinterpret_cast<EntityHandlerFn>(&StandBasePoint);
   kind->TransformFunc = reinterpret_cast<EntityHandlerFn>(&TransformStandEntry);

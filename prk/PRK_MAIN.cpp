@@ -80,6 +80,15 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetBaySidePoints);
   STORE_SLOT(record, GetBayBoxPoints);
   STORE_SLOT(record, RecalcParkingRow);
+  STORE_SLOT(record, ExtendParkingRow);
+  STORE_SLOT(record, TransformParkingRow);
+  STORE_SLOT(record, StartParkingRowCommand);
+  STORE_SLOT(record, InsertParkingRoadCut);
+  STORE_SLOT(record, JoinParkingRows);
+  STORE_SLOT(record, AngleOfFollowPoint);
+  STORE_SLOT(record, CreateParkingRowInDrawing);
+  STORE_SLOT(record, DefineParkingRowGrips);
+  STORE_SLOT(record, MoveParkingRowGrip);
   STORE_SLOT(record, GetParkingRowSideValues);
   STORE_SLOT(record, GetParkingVertexAngle);
   STORE_SLOT(record, UpdateStandardsParkingRows);

@@ -494,20 +494,3 @@ int32_t ReportParkingBayCounts(ParkingRowDetails* row) {
   DisplayCADStatus(-1, text);
   return 1;
 }
-
-// ---------------------------------------------------------------------------
-// Drawing (the row draws nothing yet)
-
-int32_t DrawParkingRow(ParkingRowDetails* row, DoFuncData* context) {
-  if (!row || !context) return -1;
-  return context->Abort ? 0 : 1;
-}
-
-int32_t GetParkingRowLayerName(DoFuncData* context, char16_t* layerName, void*) {
-  if (!layerName) return -1;
-  layerName[0] = u'\0';
-  const EntityAttribDetails* attributes = context ? context->CurrentAttributes : nullptr;
-  if (!attributes || sCharLen(attributes->LayerName) == 0) return -1;
-  CopyText(layerName, kStyleLayerNameChars, sCharPtr(attributes->LayerName));
-  return 1;
-}

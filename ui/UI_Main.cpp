@@ -1,6 +1,8 @@
 // The user-interface module, headless: it fills the slots it can answer
 // without windows. GetString answers from its own texts; the messages it
 // shows take the ids of the engine's range (10001-12081) from the engine's table.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "kovex/kvdb.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
+#include "Parking.h"
 #include "Paths.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
@@ -469,10 +472,75 @@ int32_t UIHandleImportCommand(DrawingSettings* settings) {
 int32_t UIHandleExportCommand(DrawingSettings* settings, PathHeader* path) {
   return OkCancelDialog(u"HandleExportCommand", DrawingGiven(settings) + u", " + PathGiven(path));
 }
-int32_t UIParkingLayoutExplorer(DrawingSettings* settings, int32_t mode, int32_t* subCommand, void*) {
-  return OkCancelDialog(u"ParkingLayoutExplorer", DrawingGiven(settings) + u", mode " + Number(mode) + u", " +
-                                                      Number(subCommand ? *subCommand : 0));
+// A standard of the global pool whose name is the line, in any letter case.
+ParkingLayoutStandard* FindPoolStandardNamed(const std::u16string& line) {
+  const std::u16string wanted = platform::AsciiLower(TrimmedLine(line));
+  if (wanted.empty() || !Settings) return nullptr;
+  for (void* file = Settings->ParkingStandards.Head; file; file = HeaderOf(file)->Next)
+    for (void* item = static_cast<ParkingLayoutStandardFile*>(file)->Items.Head; item; item = HeaderOf(item)->Next) {
+      if (HeaderOf(item)->StructID != kStructIdParkingLayoutStandard) continue;
+      const char16_t* name = sCharPtr(static_cast<ParkingLayoutStandard*>(item)->Name);
+      if (name && platform::AsciiLower(name) == wanted) return static_cast<ParkingLayoutStandard*>(item);
+    }
+  return nullptr;
 }
+
+// The standards explorer: a standard's name of the global pool chooses it
+// (1); asked to choose (mode -1), without one it answers 0; only browsing,
+// "OK" or "Cancel" as any dialog.
+int32_t UIParkingLayoutExplorer(DrawingSettings* settings, int32_t mode, int32_t* subCommand, void* chosen) {
+  constexpr int32_t kChoose = -1;
+  const std::u16string given =
+      DrawingGiven(settings) + u", mode " + Number(mode) + u", " + Number(subCommand ? *subCommand : 0);
+  ParkingLayoutStandard* found = nullptr;
+  const auto isStandard = [&](const std::u16string& line) {
+    found = FindPoolStandardNamed(line);
+    return found != nullptr;
+  };
+  const bool named = !kovex::ScriptLines().empty() && FindPoolStandardNamed(kovex::ScriptLines().front());
+  if (mode != kChoose && !named) return OkCancelDialog(u"ParkingLayoutExplorer", given);
+  kvutPrintf(u"[ParkingLayoutExplorer] " + given + u"\n");
+  std::u16string answer;
+  if (!TakeAnswer(isStandard, &answer)) return 0;
+  if (chosen) *static_cast<ParkingLayoutStandard**>(chosen) = found;
+  return 1;
+}
+// "OK" keeps the unique name offered for a standard copied into a drawing.
+int32_t UIPromptForUniqueParkingStandardName(WindowHandle, ParkingLayoutStandard* standard) {
+  const char16_t* name = standard ? sCharPtr(standard->Name) : nullptr;
+  return OkCancelDialog(u"PromptForUniqueParkingStandardName", name ? name : u"");
+}
+// The access road: a line of its width in drawing units and its placement
+// ("6 1") answers 1; "Cancel" 0, as does no answer.
+int32_t UIShowAccessRoadDialog(WindowHandle, DrawingSettings*, double* width, int32_t* placement) {
+  kvutPrintf(u"[ShowAccessRoadDialog] Width and placement of the access road\n");
+  double w = 0;
+  int32_t p = 0;
+  const auto parse = [&](const std::u16string& line) {
+    const std::string text = platform::Utf16ToUtf8(TrimmedLine(line));
+    if (text.size() > 64) return false;
+    char rest = 0;
+    return std::sscanf(text.c_str(), "%lf %d %c", &w, &p, &rest) == 2 && std::isfinite(w);
+  };
+  const auto isAnswer = [&](const std::u16string& line) {
+    return parse(line) || platform::AsciiLower(TrimmedLine(line)) == u"cancel";
+  };
+  std::u16string answer;
+  if (!TakeAnswer(isAnswer, &answer) || !parse(answer)) return 0;
+  if (width) *width = w;
+  if (placement) *placement = p;
+  return 1;
+}
+int32_t UIShowParkingRowPropertiesDialog(ParkingRowDetails*) {
+  kvutPrintf(u"[ShowParkingRowPropertiesDialog] Parking row properties\n");
+  return 1;
+}
+int32_t UIKillParkingRowPropertiesDialog() {
+  kvutPrintf(u"[KillParkingRowPropertiesDialog] Parking row properties closed\n");
+  return 1;
+}
+// The bay-count report is never left open here: nothing to refresh.
+int32_t UIUpdateParkingBayCountReportDialog(DrawingSettings*) { return 1; }
 int32_t UIShowParkingBayCountReportDialog() {
   return OkCancelDialog(u"ShowParkingBayCountReportDialog", u"the parking bay count");
 }
@@ -647,6 +715,11 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, HandleImportCommand, UI);
   STORE_SLOT_AS(record, HandleExportCommand, UI);
   STORE_SLOT_AS(record, ParkingLayoutExplorer, UI);
+  STORE_SLOT_AS(record, PromptForUniqueParkingStandardName, UI);
+  STORE_SLOT_AS(record, ShowAccessRoadDialog, UI);
+  STORE_SLOT_AS(record, ShowParkingRowPropertiesDialog, UI);
+  STORE_SLOT_AS(record, KillParkingRowPropertiesDialog, UI);
+  STORE_SLOT_AS(record, UpdateParkingBayCountReportDialog, UI);
   STORE_SLOT_AS(record, ShowParkingBayCountReportDialog, UI);
   STORE_SLOT_AS(record, ShowPBBReportDialog, UI);
   STORE_SLOT_AS(record, BoardingBridgeWizard, UI);

@@ -526,7 +526,8 @@ int32_t swpaParkingData::SetHardObjectPointers() { return AddStandardRequiredObj
 
 void swpaParkingData::cvdDraw(DoFuncData* context, int32_t mode) {
   ParkingRowDetails* row = Row();
-  if (!context || !row || !row->Standard) return;
+  // A row without standard still shows its definition line and polygons.
+  if (!context || !row) return;
   context->CoreObject = row;
   DrawWithDragFlags(mode, [&] { DrawParkingRow(row, context); });
 }

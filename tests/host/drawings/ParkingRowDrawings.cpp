@@ -15,10 +15,20 @@
 //                                                     polygons that the engine
 //                                                     computes for it now;
 //                                                     prints a line a row
+//   host_parking_row_drawings row-start ROOT DRAWING prints each row's title
+//                                                     and first vertex
+//   host_parking_row_drawings row-picture ROOT DRAWING PICTURE
+//                                                     exit 0 when the picture
+//                                                     the console plotted of
+//                                                     the example drawing
+//                                                     shows row A's first side
+//                                                     line in its colour and
+//                                                     a bay's middle white
 //
 // ROOT is the folder the engine's known folders lie under. DRAWING, A and B
 // are DXF or KVXD files (told by their extension when written).
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "clay/CLAY_Main.h"
@@ -35,6 +45,7 @@
 #include "platform/text.h"
 #include "prk/PRK_ParkingRow.h"
 #include "Slots.h"
+#include "tests/host/drawings/PlotPicture.h"
 
 namespace {
 
@@ -249,6 +260,87 @@ bool LaidOut(const std::u16string& file) {
   return ok && rows > 0;
 }
 
+// Calls `visit` with every row of the drawing's model space.
+template <typename Visit>
+bool ForEachRow(KvDbDatabase& database, Visit visit) {
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaParkingData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (auto* row = reinterpret_cast<ParkingRowDetails*>(entity->CoreRecord)) visit(row);
+    entity->close();
+  }
+  model->close();
+  return true;
+}
+
+bool RowStarts(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return false;
+  kovex::SetWorkingDatabase(&database);
+  int32_t rows = 0;
+  ForEachRow(database, [&](ParkingRowDetails* row) {
+    const auto* first = static_cast<const ParkingVertexDetails*>(row->Vertices.Head);
+    if (!first) return;
+    ++rows;
+    std::printf("%s starts at %s,%s\n", Utf16ToUtf8(sCharPtr(row->HostData.Title)).c_str(), Fixed(first->Point.x).c_str(),
+                Fixed(first->Point.y).c_str());
+  });
+  kovex::SetWorkingDatabase(nullptr);
+  return rows > 0;
+}
+
+// Row A of the example runs east from (0,0) with bays of 2.4 m by 4.8 m on
+// both sides: its first drawn side line (the first bay's second) shows the
+// marking's colour, the middle of the bay is white page.
+int CheckPicture(const std::filesystem::path& drawing, const std::filesystem::path& pictureFile,
+                 const std::filesystem::path& scratch) {
+  using plot_picture::Point;
+  KvDbDatabase database(false);
+  if (database.readDwgFile(Utf8ToUtf16(drawing.string())) != Kv::eOk) return Fail("the drawing does not read");
+  kovex::SetWorkingDatabase(&database);
+  const kovex::PlotWindow window = plot_picture::ConsoleWindow(database, scratch);
+  Point sideLine{};
+  Point middle{};
+  uint32_t colour = 0;
+  bool found = false;
+  ForEachRow(database, [&](ParkingRowDetails* row) {
+    if (found || Utf16ToUtf8(sCharPtr(row->HostData.Title)) != "Row A") return;
+    const auto* bay = static_cast<const ParkingBayDetails*>(row->Bays.Head);
+    const ParkingLayoutStandardBayType* type = bay ? bay->BayType : nullptr;
+    if (!type || !type->BayMarking) return;
+    // The first side line drawn: the bay's second, as the end island's edge
+    // stands in for its first.
+    const ParkingBaySideLine& line = bay->SideLines[1];
+    const double along = line.Length / 2;
+    sideLine = {line.Point.x + along * std::cos(line.Angle), line.Point.y + along * std::sin(line.Angle)};
+    const ParkingBaySideLine& other = bay->SideLines[0];
+    middle = {(line.Point.x + other.Point.x) / 2 + along * std::cos(line.Angle),
+              (line.Point.y + other.Point.y) / 2 + along * std::sin(line.Angle)};
+    // The engine packs colours red in the low byte; the picture's pixels
+    // carry red in the high byte.
+    const auto packed = static_cast<uint32_t>(type->BayMarking->GlobalAttribs.Attributes.RGB);
+    colour = ((packed & 0xFF) << 16) | (packed & 0xFF00) | ((packed >> 16) & 0xFF);
+    found = true;
+  });
+  kovex::SetWorkingDatabase(nullptr);
+  if (window.empty || !found) return Fail("the drawing draws nothing or holds no row A");
+  const plot_picture::Picture picture(pictureFile.string());
+  if (!picture.Read() || !plot_picture::HasWindowSize(picture, window))
+    return Fail("the picture does not read or is not the size of the plot's window");
+  const int coloured = plot_picture::PixelsAround(picture, window, sideLine, 2, [&](uint32_t pixel) {
+    return pixel == colour;
+  });
+  const int ink = plot_picture::InkAround(picture, window, middle, 2);
+
+  std::printf("first side line: %d pixels of 0x%06x; middle of the bay: %d inked pixels\n", coloured,
+              static_cast<unsigned>(colour), ink);
+  if (coloured == 0) return Fail("the first side line is not drawn in its colour");
+  if (ink != 0) return Fail("the middle of the bay is not white");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +354,10 @@ int main(int argc, char** argv) {
     if (!Write(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
   } else if (mode == "laid-out") {
     if (!LaidOut(Utf8ToUtf16(argv[3]))) result = Fail("the rows are not as the engine lays them out");
+  } else if (mode == "row-start") {
+    if (!RowStarts(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no row");
+  } else if (mode == "row-picture" && argc >= 5) {
+    result = CheckPicture(argv[3], argv[4], std::filesystem::path(argv[2]));
   } else if (mode == "compare" && argc >= 5) {
     const std::string a = RowRecordText(Utf8ToUtf16(argv[3]));
     const std::string b = RowRecordText(Utf8ToUtf16(argv[4]));

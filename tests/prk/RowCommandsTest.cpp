@@ -1,0 +1,384 @@
+// The row commands: starting a new row with its standard and scale check,
+// the road cut across rows and the joining of two rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FollowPts.h"
+#include "lib_geom.h"
+#include "prk/PRK_RoadCut.h"
+#include "tests/prk/ParkingTestSupport.h"
+
+namespace {
+
+using namespace parking_test;
+
+// What the host and the user interface were asked, in order.
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+DrawingSettings* current = nullptr;
+ParkingLayoutStandard* explorerChoice = nullptr;
+int32_t explorerAnswer = 1;
+int32_t interactiveAnswer = kStatusNotAvailable;
+int32_t confirmAnswer = 0;
+double viewHeight = 0;
+std::vector<std::u16string> wayPoint;
+std::vector<int32_t> confirmPrompts;
+
+DrawingSettings* Current() { return current; }
+int32_t scaleChecks = 0;
+int32_t scaleCheckAnswer = 1;
+int32_t CheckScale(WindowHandle, DrawingSettings*, int32_t structId) {
+  ++scaleChecks;
+  return structId == kStructIdParkingRowDetails ? scaleCheckAnswer : -1;
+}
+int32_t Explorer(DrawingSettings*, int32_t mode, int32_t*, void* chosen) {
+  Calls().push_back("explorer " + std::to_string(mode));
+  if (explorerAnswer == 1 && chosen) *static_cast<ParkingLayoutStandard**>(chosen) = explorerChoice;
+  return explorerAnswer;
+}
+int32_t UniqueName(WindowHandle, ParkingLayoutStandard*) {
+  Calls().push_back("unique name");
+  return 1;
+}
+int32_t WriteSettings(DrawingSettings*) {
+  Calls().push_back("write settings");
+  return 1;
+}
+int32_t Properties(ParkingRowDetails*) {
+  Calls().push_back("properties");
+  return 1;
+}
+int32_t KillProperties() {
+  Calls().push_back("close properties");
+  return 1;
+}
+int32_t Interactive(ParkingRowDetails* row, int32_t sub, CorvaldCadEntity*) {
+  Calls().push_back("interactive " + std::to_string(sub) + (row ? " row" : " none"));
+  return interactiveAnswer;
+}
+int32_t View(double* height, double*, int32_t*, double*, double*) {
+  *height = viewHeight;
+  return 1;
+}
+int32_t Confirm(WindowHandle, DrawingSettings*, int32_t prompt, int32_t) {
+  confirmPrompts.push_back(prompt);
+  return confirmAnswer;
+}
+int32_t WayPoint(const char16_t* event, const char16_t*, const char16_t* const* keys, const char16_t* const* values,
+                 int32_t pairs) {
+  wayPoint = {event};
+  for (int32_t i = 0; i < pairs; ++i) wayPoint.push_back(std::u16string(keys[i]) + u"=" + values[i]);
+  return 1;
+}
+std::vector<ParkingRowDetails*> saved;
+int32_t Save(ParkingRowDetails* row) {
+  saved.push_back(row);
+  return 1;
+}
+// The user cancels once the watched row has been cut.
+ParkingRowDetails* cancelOnceCut = nullptr;
+int32_t Cancelling() { return cancelOnceCut && cancelOnceCut->RoadCutMark ? 1 : 0; }
+int32_t NoIndicator() { return 1; }
+
+class RowCommandsTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    Calls().clear();
+    current = settings_;
+    explorerChoice = nullptr;
+    explorerAnswer = 1;
+    interactiveAnswer = kStatusNotAvailable;
+    confirmAnswer = 0;
+    viewHeight = 0;
+    wayPoint.clear();
+    confirmPrompts.clear();
+    saved.clear();
+    cancelOnceCut = nullptr;
+    scaleChecks = 0;
+    scaleCheckAnswer = 1;
+    StoreSlot<slot::CheckDrawingScale>(Settings, CheckScale);
+    StoreSlot<slot::CurrentDrawingSettingsPtr>(Settings, Current);
+    StoreSlot<slot::ParkingLayoutExplorer>(Settings, Explorer);
+    StoreSlot<slot::PromptForUniqueParkingStandardName>(Settings, UniqueName);
+    StoreSlot<slot::WriteDrawingSettingsToDrawing>(Settings, WriteSettings);
+    StoreSlot<slot::ShowParkingRowPropertiesDialog>(Settings, Properties);
+    StoreSlot<slot::KillParkingRowPropertiesDialog>(Settings, KillProperties);
+    StoreSlot<slot::StartInteractiveParkingRowCommandInHost>(Settings, Interactive);
+    StoreSlot<slot::GetHostCadViewDetails>(Settings, View);
+    StoreSlot<slot::ConfirmScale>(Settings, Confirm);
+    StoreSlot<slot::LogDesktopAnalyticsWayPoint>(Settings, WayPoint);
+    StoreSlot<slot::SaveParkingRowToDrawing>(Settings, Save);
+    StoreSlot<slot::HostIsPleaseWaitDialogCancelling>(Settings, Cancelling);
+    StoreSlot<slot::UIIsPleaseWaitDialogCancelling>(Settings, Cancelling);
+    StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, NoIndicator);
+  }
+  void TearDown() override {
+    while (auto* file = static_cast<ParkingLayoutStandardFile*>(Settings->ParkingStandards.Head))
+      DropParkingLayoutStandardFile(&file);
+    LayoutTest::TearDown();
+  }
+  int32_t RowCount() const {
+    int32_t n = 0;
+    ForEachParkingRow(settings_, [&](ParkingRowDetails*) { ++n; });
+    return n;
+  }
+  std::vector<ParkingRowDetails*> Rows() const {
+    std::vector<ParkingRowDetails*> rows;
+    ForEachParkingRow(settings_, [&](ParkingRowDetails* row) { rows.push_back(row); });
+    return rows;
+  }
+  // A road line through the points, freed with the test.
+  FollowPts* Road(std::initializer_list<sPoint> points) {
+    road_.assign(points.size(), FollowPts{});
+    size_t i = 0;
+    for (const sPoint& p : points) {
+      FollowPts& node = road_[i];
+      node.Header.StructID = kStructIdFollowPts;
+      node.Point = p;
+      node.Header.Previous = i > 0 ? &road_[i - 1] : nullptr;
+      node.Header.Next = i + 1 < road_.size() ? &road_[i + 1] : nullptr;
+      ++i;
+    }
+    return road_.empty() ? nullptr : &road_[0];
+  }
+  std::vector<FollowPts> road_;
+};
+
+constexpr double M = 1000000;  // a metre in stored units (factor 1)
+
+TEST_F(RowCommandsTest, TheScaleCheckComparesFiveBaysWithTheView) {
+  // A metre drawing: five default bays of 4.8 m make 24 m.
+  settings_->PromptScale = 1;
+  const double size = 24;
+  struct Case {
+    double view;
+    int32_t prompt;
+  };
+  for (const Case& c : {Case{2400, 0}, Case{2401, 10247}, Case{36, 0}, Case{35.9, 10248}}) {
+    viewHeight = c.view;
+    confirmPrompts.clear();
+    ParkingRowDetails* row = nullptr;
+    ASSERT_EQ(CreateParkingRowInDrawing(standard_, 1, &row), 1);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(ParkingRowFactor(row), 1e-6);
+    EXPECT_EQ(confirmPrompts, c.prompt ? std::vector<int32_t>{c.prompt} : std::vector<int32_t>{}) << c.view;
+    EXPECT_EQ(row->Standard, standard_);
+    DropParkingRow(&row);
+  }
+  // Confirmed: the row is made once more, without asking again.
+  confirmAnswer = 1;
+  confirmPrompts.clear();
+  viewHeight = 1000 * size;
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRowInDrawing(standard_, 1, &row), 1);
+  EXPECT_EQ(confirmPrompts.size(), 1u);
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(row->Standard, standard_);
+  // Not asked for: no check.
+  confirmPrompts.clear();
+  ParkingRowDetails* unchecked = nullptr;
+  ASSERT_EQ(CreateParkingRowInDrawing(standard_, 0, &unchecked), 1);
+  EXPECT_TRUE(confirmPrompts.empty());
+}
+
+TEST_F(RowCommandsTest, TheFirstObjectOfADrawingChecksTheDrawingScale) {
+  settings_->AutoCheckScale = 1;
+  scaleCheckAnswer = 0;
+  ParkingRowDetails* row = nullptr;
+  EXPECT_EQ(CreateParkingRowInDrawing(standard_, 0, &row), 0);
+  EXPECT_EQ(row, nullptr);
+  EXPECT_EQ(scaleChecks, 1);
+  scaleCheckAnswer = 1;
+  ASSERT_EQ(CreateParkingRowInDrawing(standard_, 0, &row), 1);
+  EXPECT_EQ(scaleChecks, 2);
+  // With an object in the drawing it is not asked again.
+  ParkingRowDetails* second = nullptr;
+  ASSERT_EQ(CreateParkingRowInDrawing(standard_, 0, &second), 1);
+  EXPECT_EQ(scaleChecks, 2);
+}
+
+TEST_F(RowCommandsTest, ANewRowTakesAChosenStandardIntoTheDrawingAndStartsTheInteractiveCommand) {
+  ParkingLayoutStandardFile* global = NewParkingLayoutStandardFile(nullptr, u"G");
+  explorerChoice = NewParkingLayoutStandard(global, nullptr, nullptr, nullptr);
+  ASSERT_NE(explorerChoice, nullptr);
+  const int32_t poolStandards = static_cast<int32_t>(Records<void>(Pool()->Items).size());
+  // Without the interactive extension the row goes and nothing is posted.
+  EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7003, nullptr), kStatusNotAvailable);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"explorer -1", "unique name", "write settings", "properties",
+                                               "interactive 7003 row", "close properties"}));
+  EXPECT_EQ(static_cast<int32_t>(Records<void>(Pool()->Items).size()), poolStandards + 1);
+  ASSERT_NE(Pool()->CurrentStandard, nullptr);
+  EXPECT_EQ(Pool()->CurrentStandard->File, Pool());
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_TRUE(wayPoint.empty());
+  // With it, the creation is reported with the standard's name.
+  interactiveAnswer = 1;
+  Calls().clear();
+  EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7003, nullptr), 1);
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(wayPoint, (std::vector<std::u16string>{u"ORV.CREATEENTITY", u"ORV.STANDARD=" + Text(explorerChoice->Name),
+                                                   u"ORV.OBJTYPE=ParkingRow"}));
+}
+
+TEST_F(RowCommandsTest, OtherSubCommandsGoStraightOnAndACancelledChoiceCancels) {
+  interactiveAnswer = 3;
+  EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7005, nullptr), 3);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"interactive 7005 none"}));
+  Calls().clear();
+  explorerAnswer = 0;
+  EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7003, nullptr), -1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"explorer -1"}));
+  EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(RowCommandsTest, ARoadAcrossARowLeavesTwoRowsEndingAtItsEdges) {
+  struct Case {
+    int32_t placement;
+    double cutFrom;
+    double cutTo;
+  };
+  for (const Case& c : {Case{1, 27 * M, 33 * M}, Case{0, 30 * M, 36 * M}, Case{2, 24 * M, 30 * M}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {60 * M, 0, 0}}, true);
+    RecalcParkingRow(row);
+    saved.clear();
+    ASSERT_EQ(InsertRoadCut(settings_, Road({{30 * M, -10 * M, 0}, {30 * M, 10 * M, 0}}), 6 * M, c.placement), 1);
+    const std::vector<ParkingRowDetails*> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u) << c.placement;
+    const ParkingRowDetails* before = rows[0];
+    const ParkingRowDetails* after = rows[1];
+    EXPECT_NEAR(static_cast<ParkingVertexDetails*>(before->Vertices.Tail)->Point.x, c.cutFrom, 1e-3);
+    EXPECT_NEAR(static_cast<ParkingVertexDetails*>(after->Vertices.Head)->Point.x, c.cutTo, 1e-3);
+    EXPECT_NEAR(static_cast<ParkingVertexDetails*>(after->Vertices.Tail)->Point.x, 60 * M, 1e-3);
+    EXPECT_EQ(before->Sides[0].EndCurbAngle, 90000);
+    EXPECT_EQ(before->Sides[1].EndCurbAngle, 90000);
+    EXPECT_EQ(before->EndCurbAnglesLocked, 1);
+    EXPECT_EQ(after->Sides[0].StartCurbAngle, 90000);
+    EXPECT_EQ(after->StartCurbAnglesLocked, 1);
+    EXPECT_EQ(saved.size(), 2u);
+    for (ParkingRowDetails* dropping : rows) DropParkingRow(&dropping);
+  }
+}
+
+TEST_F(RowCommandsTest, OneEdgeCutsARowOnceForEachCrossingAndKeepsTheFarSide) {
+  // Only edge 1 (x = 27) meets the row, which ends inside the road.
+  ParkingRowDetails* row = Row({{0, 0, 0}, {29 * M, 0, 0}});
+  ASSERT_EQ(InsertRoadCut(settings_, Road({{30 * M, -10 * M, 0}, {30 * M, 10 * M, 0}}), 6 * M, 1), 1);
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_NEAR(static_cast<ParkingVertexDetails*>(row->Vertices.Tail)->Point.x, 27 * M, 1e-3);
+  DropParkingRow(&row);
+  // A U-shaped road whose edges cross a long row twice each: three rows.
+  row = Row({{0, 0, 0}, {100 * M, 0, 0}});
+  ASSERT_EQ(InsertRoadCut(settings_,
+                          Road({{30 * M, -10 * M, 0}, {30 * M, 10 * M, 0}, {70 * M, 10 * M, 0},
+                                {70 * M, -10 * M, 0}}),
+                          6 * M, 1),
+            1);
+  std::vector<double> ends;
+  for (ParkingRowDetails* r : Rows()) {
+    ends.push_back(static_cast<ParkingVertexDetails*>(r->Vertices.Head)->Point.x / M);
+    ends.push_back(static_cast<ParkingVertexDetails*>(r->Vertices.Tail)->Point.x / M);
+  }
+  std::sort(ends.begin(), ends.end());
+  ASSERT_EQ(ends.size(), 6u);
+  const double expected[] = {0, 27, 33, 67, 73, 100};
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(ends[i], expected[i], 1e-6) << i;
+}
+
+TEST_F(RowCommandsTest, ACutStopsAfterTheCurrentRowWhenCancelledAndRefusesBadInput) {
+  ParkingRowDetails* first = Row({{0, 0, 0}, {60 * M, 0, 0}});
+  ParkingRowDetails* second = Row({{0, 20 * M, 0}, {60 * M, 20 * M, 0}});
+  cancelOnceCut = first;
+  FollowPts* road = Road({{30 * M, -10 * M, 0}, {30 * M, 30 * M, 0}});
+  ASSERT_EQ(InsertRoadCut(settings_, road, 6 * M, 1), 1);
+  EXPECT_EQ(RowCount(), 3);
+  EXPECT_NEAR(static_cast<ParkingVertexDetails*>(second->Vertices.Tail)->Point.x, 60 * M, 1e-3);
+  // A road of one point, or one point repeated; a drawing without rows.
+  EXPECT_EQ(InsertRoadCut(settings_, Road({{30 * M, 0, 0}}), 6 * M, 1), -1);
+  EXPECT_EQ(InsertRoadCut(settings_, Road({{30 * M, 0, 0}, {30 * M, 0, 0}}), 6 * M, 1), -1);
+  road = Road({{30 * M, -10 * M, 0}, {30 * M, 30 * M, 0}});
+  EXPECT_EQ(InsertRoadCut(nullptr, road, 6 * M, 1), -1);
+  for (ParkingRowDetails* dropping : Rows()) DropParkingRow(&dropping);
+  EXPECT_EQ(InsertRoadCut(settings_, road, 6 * M, 1), -1);
+}
+
+TEST_F(RowCommandsTest, OffsetEdgesStayBoundedWhereTheRoadDoublesBack) {
+  FollowPts* road = Road({{0, 0, 0}, {10 * M, 0, 0}, {0, 1, 0}});
+  const std::vector<sPoint> edge = OffsetFollowPoints(road, M);
+  ASSERT_EQ(edge.size(), 3u);
+  EXPECT_LE(std::hypot(edge[1].x - 10 * M, edge[1].y), 10 * M + 1e-3);
+  // Repeated points are skipped; a right-angle corner is offset square.
+  const std::vector<sPoint> corner =
+      OffsetFollowPoints(Road({{0, 0, 0}, {0, 0, 0}, {10 * M, 0, 0}, {10 * M, 10 * M, 0}}), M);
+  ASSERT_EQ(corner.size(), 3u);
+  EXPECT_NEAR(corner[1].x, 9 * M, 1e-3);
+  EXPECT_NEAR(corner[1].y, M, 1e-3);
+  // The direction of a road point, along its arc when it has a bulge.
+  FollowPts* straight = Road({{0, 0, 0}, {0, 10, 0}});
+  EXPECT_NEAR(AngleOfFollowPoint(straight), kHalfPi, 1e-12);
+  straight->Bulge = 1;  // a half circle turning left: it starts heading right
+  EXPECT_NEAR(AngleOfFollowPoint(straight), 0, 1e-12);
+  EXPECT_EQ(AngleOfFollowPoint(NextFollowPts(straight)), 0);
+}
+
+TEST_F(RowCommandsTest, JoiningMeetsAtTheExtensionsAndTakesTheOtherRowsVertices) {
+  // Row A's end segment and row B's start lie on one line: the end moves to
+  // the meeting point and B's vertices follow.
+  ParkingRowDetails* a = Row({{0, 0, 0}, {10 * M, 0, 0}});
+  ParkingRowDetails* b = Row({{14 * M, 0, 0}, {14 * M, 10 * M, 0}, {24 * M, 10 * M, 0}});
+  b->Sides[0].EndCurbAngle = 45000;
+  ASSERT_EQ(JoinParkingRows(a, b), 1);
+  ASSERT_EQ(RowCount(), 1);
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (ParkingVertexDetails* v : Records<ParkingVertexDetails>(a->Vertices)) {
+    xs.push_back(std::round(v->Point.x / M * 1e6) / 1e6);
+    ys.push_back(std::round(v->Point.y / M * 1e6) / 1e6);
+  }
+  EXPECT_EQ(xs, (std::vector<double>{0, 14, 14, 24}));
+  EXPECT_EQ(ys, (std::vector<double>{0, 0, 10, 10}));
+  EXPECT_EQ(a->Sides[0].EndCurbAngle, 45000);
+  EXPECT_EQ(saved, (std::vector<ParkingRowDetails*>{a}));
+  // The same row twice is refused.
+  EXPECT_EQ(JoinParkingRows(a, a), -1);
+}
+
+TEST_F(RowCommandsTest, AReversedJoinExchangesTheCurbAnglesAndKeepsItsArcs) {
+  ParkingRowDetails* a = Row({{0, 0, 0}, {10 * M, 0, 0}});
+  // B runs back towards A's end and bends on an arc at its far end.
+  ParkingRowDetails* b = Row({{30 * M, 10 * M, 0}, {20 * M, 0, 0}, {10 * M, 0, 0}});
+  VertexOf(b, 0)->Bulge = 0.4;
+  b->Sides[1].StartCurbAngle = 60000;
+  ASSERT_EQ(JoinParkingRows(a, b), 1);
+  std::vector<ParkingVertexDetails*> vertices = Records<ParkingVertexDetails>(a->Vertices);
+  ASSERT_EQ(vertices.size(), 4u);
+  EXPECT_NEAR(vertices[2]->Point.x, 20 * M, 1e-3);
+  // The arc from (20,0) to (30,10) is B's arc turned round.
+  EXPECT_EQ(vertices[1]->Bulge, 0);
+  EXPECT_NEAR(vertices[2]->Bulge, -0.4, 1e-12);
+  EXPECT_NEAR(vertices[3]->Point.x, 30 * M, 1e-3);
+  EXPECT_EQ(a->Sides[0].EndCurbAngle, 120000);
+}
+
+TEST_F(RowCommandsTest, TwoArcsOfOneCircleJoinIntoOne) {
+  // Quarter circles of radius 10 about the origin.
+  const double r = 10 * M;
+  const double q = std::tan(kPi / 8);
+  ParkingRowDetails* a = Row({{r, 0, 0}, {0, r, 0}});
+  VertexOf(a, 0)->Bulge = q;
+  ParkingRowDetails* b = Row({{0, r, 0}, {-r, 0, 0}});
+  VertexOf(b, 0)->Bulge = q;
+  ASSERT_EQ(JoinParkingRows(a, b), 1);
+  std::vector<ParkingVertexDetails*> vertices = Records<ParkingVertexDetails>(a->Vertices);
+  ASSERT_EQ(vertices.size(), 2u);
+  EXPECT_NEAR(vertices[0]->Bulge, 1, 1e-9);  // a half circle
+  EXPECT_NEAR(vertices[1]->Point.x, -r, 1e-3);
+}
+
+}  // namespace
