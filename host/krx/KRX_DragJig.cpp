@@ -200,8 +200,7 @@ int32_t swpaPathDragJig::acquire(PathHeader* path, int32_t subCommand) {
         Mode = 2;
         break;
       }
-      setDispPrompt(Prompt);
-      dragged = drag();
+      dragged = RunDrag();
       angleBase.Reapply();
       angleDirection.Reapply();
       DropDisplayCopy();

@@ -367,8 +367,7 @@ int32_t swpaPathEditJig::acquire(int32_t subCommand, PathHeader* path) {
         result = -1;
         break;
       }
-      setDispPrompt(Prompt);
-      dragged = drag();
+      dragged = RunDrag();
       angleBase.Reapply();
       angleDirection.Reapply();
       DropDisplayCopy();

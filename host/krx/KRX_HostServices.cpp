@@ -14,6 +14,7 @@
 #include "host/krx/KRX_Commands.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_EditJig.h"
+#include "host/krx/KRX_ObjectJig.h"
 #include "host/krx/KRX_PickJig.h"
 #include "host/krx/KRX_ProgressBar.h"
 #include "host/krx/KRX_Selection.h"
@@ -162,6 +163,7 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(SelectProfilePoint);
   // Path edits.
   STORE_HOST_SERVICE(EditPathCommand);
+  STORE_HOST_SERVICE(StartInteractiveCommandInHost);
   STORE_HOST_SERVICE(ExecuteCommandInHost);
   STORE_HOST_SERVICE(LockDrawingSettingsDocument);
   STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);

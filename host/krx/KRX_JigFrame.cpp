@@ -172,6 +172,12 @@ void PathJigFrame::PrepareSample() {
   setKeywordList(KeyWords);
 }
 
+KvEdJig::DragStatus PathJigFrame::RunDrag() {
+  PrepareSample();
+  setDispPrompt(Prompt);
+  return drag();
+}
+
 KvEdJig::DragStatus PathJigFrame::SamplePoint() {
   PrepareSample();
   KvGePoint3d point;

@@ -102,6 +102,8 @@ class PathJigFrame : public KvEdJig {
   DragStatus SampleAngle();
   // An angle plus the drawing's angle base.
   DragStatus SampleHeading();
+  // Shows the prompt with the keyword list, cursor and controls, and drags.
+  DragStatus RunDrag();
   // Applies the common no-change rule to a status computed elsewhere.
   bool Forced() const;
   void ClearRedrawRequest() const;

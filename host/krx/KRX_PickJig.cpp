@@ -267,12 +267,11 @@ int32_t swpaPathPickJig::acquire(PathHeader* shownPath, int32_t drawFlags, PathH
       Mode = RememberedMode;
       continue;
     }
-    setDispPrompt(Prompt);
     if (copy && FirstPoint(copy)) BasePoint = UnitPointAtFirst(copy, 0);
     Cursor = 0;
     Controls = 138;
     Force = 1;
-    const DragStatus dragged = drag();
+    const DragStatus dragged = RunDrag();
     if (dragged == kNormal) {
       if (Mode == 1308 || Mode == 1309 || Mode == 1310 || Mode == 1319 || Mode == 2023 || Mode == 2029) {
         result = 1;

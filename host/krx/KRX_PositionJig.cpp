@@ -270,8 +270,7 @@ int32_t swpaPathPositionJig::acquire(PathHeader** path, VehicleSelection* vehicl
       }
       const bool status = Mode >= 2040 && Mode <= 2044;
       if (status) DisplayCADStatus(-1, VehicleStatus(Path).c_str());
-      setDispPrompt(Prompt);
-      const DragStatus dragged = drag();
+      const DragStatus dragged = RunDrag();
       if (status) DisplayCADStatus(-1, nullptr);
       angleBase.Reapply();
       angleDirection.Reapply();
