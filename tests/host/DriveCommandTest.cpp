@@ -114,6 +114,9 @@ class DriveCommandTest : public ExtensionTest {
               std::end(Settings->ActiveSystemSettings.DefaultVehicleName), defaultName_);
   }
   void TearDown() override {
+    // The dispatcher closes the undo group of a command; the tests call the
+    // services without it.
+    EndUndoBlock();
     std::copy(std::begin(defaultName_), std::end(defaultName_), Settings->ActiveSystemSettings.DefaultVehicleName);
     ExtensionTest::TearDown();
   }

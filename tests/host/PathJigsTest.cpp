@@ -51,6 +51,12 @@ class PathJigsTest : public ExtensionTest {
     ExtensionTest::SetUp();
     Settings->ActiveSystemSettings.ShowDialogs = 0;
   }
+  void TearDown() override {
+    // The dispatcher closes the undo group of a command; the tests call the
+    // services without it.
+    EndUndoBlock();
+    ExtensionTest::TearDown();
+  }
   // A path of the named vehicle in the drawing at the origin heading east,
   // driven to the targets given.
   PathHeader* AddDrivenPath(const char16_t* vehicleName, const std::vector<sPoint>& targets) {
