@@ -2,6 +2,7 @@
 // without windows. GetString answers from its own texts; the messages it
 // shows take the ids of the engine's range (10001-12081) from the engine's table.
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -536,6 +537,20 @@ int32_t UIMaintainScript(DrawingSettings* settings, int32_t* subCommand) {
   return OkCancelDialog(u"MaintainScript", u"the script of " + DrawingGiven(settings) +
                                                (subCommand ? u", " + Number(*subCommand) : std::u16string()));
 }
+// The script file the drive names: -1 when it cannot be read; else the
+// dialog, which on OK keeps the name as the drawing's script file.
+int32_t UILoadScript(DrawingSettings* settings, const char16_t* name) {
+  const std::u16string file = name ? name : u"";
+  if (file.empty() || file.size() >= static_cast<size_t>(kDrawingSettingsPathChars)) return -1;
+  std::ifstream readable(platform::Utf16ToUtf8(file), std::ios::binary);
+  if (!readable) return -1;
+  const int32_t result = OkCancelDialog(u"LoadScript", file);
+  if (result == 1 && settings) {
+    file.copy(settings->ScriptFileName, file.size());
+    settings->ScriptFileName[file.size()] = u'\0';
+  }
+  return result;
+}
 int32_t UIGetGuidedSettings(WindowHandle, PathHeader* path) {
   return OkCancelDialog(u"GetGuidedSettings", path ? u"Guided settings of the path" : u"Guided settings of a new path");
 }
@@ -599,7 +614,13 @@ int32_t UIDrawingProperties(DrawingSettings* settings) {
 int32_t UIReportWizard(PathHeader* path) { return OkCancelDialog(u"ReportWizard", PathGiven(path)); }
 int32_t UISettingsWizard(PathHeader* path) { return OkCancelDialog(u"SettingsWizard", PathGiven(path)); }
 int32_t UITemplateWizard() { return OkCancelDialog(u"TemplateWizard", u"turning templates"); }
-int32_t UIShowTutorPage(WindowHandle, int32_t mode) { return OkCancelDialog(u"ShowTutorPage", Number(mode)); }
+// The tutor page of a command step is shown beside the drawing and asks
+// nothing: it takes no answer, so that the step's own prompts and dialogs get
+// theirs.
+int32_t UIShowTutorPage(WindowHandle, int32_t mode) {
+  kvutPrintf(u"[ShowTutorPage] " + Number(mode) + u"\n");
+  return 1;
+}
 int32_t UIShowAnimationDialog(PathHeader** paths) {
   // The list ends at its first empty slot and holds at most 50 paths.
   int32_t count = 0;
@@ -815,6 +836,7 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, ConfigurePathSurface, UI);
   STORE_SLOT_AS(record, ShowDriveControllerDialog, UI);
   STORE_SLOT_AS(record, MaintainScript, UI);
+  STORE_SLOT_AS(record, LoadScript, UI);
   STORE_SLOT_AS(record, GetGuidedSettings, UI);
   STORE_SLOT_AS(record, HandlePathExportCommand, UI);
   STORE_SLOT_AS(record, ShowOutlinePromptDialog, UI);

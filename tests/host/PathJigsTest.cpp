@@ -3,6 +3,7 @@
 // the path edit jig; reached through their slots with script answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -10,6 +11,7 @@
 #include "DrawingSettings.h"
 #include "ExtensionFixture.h"
 #include "FollowPts.h"
+#include "Reports.h"
 #include "SpineVehicle.h"
 #include "VehicleSelection.h"
 #include "host/krx/KRX_PickJig.h"
@@ -187,6 +189,24 @@ TEST_F(PathJigsTest, UndoEndsTheDrag) {
   EXPECT_EQ(CountInTranscript(u"Drive ["), 1);
 }
 
+TEST_F(PathJigsTest, AnAnswerTheDragCannotTakeEndsItSaidSo) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  const struct {
+    std::u16string Answer, Text;
+  } cases[] = {
+      {u"no such word", u"The drag Option is kOther\n"},
+  };
+  for (const auto& c : cases) {
+    kovex::ClearTranscript();
+    Answer({c.Answer});
+    // The drive goes on to its menu: the command itself succeeds.
+    EXPECT_EQ(DriveCommand(1100, path), 1);
+    EXPECT_EQ(CountInTranscript(c.Text), 1) << Transcript();
+    EXPECT_EQ(CountInTranscript(u"Drive ["), 1);
+  }
+}
+
 SpineVehicle*& VehicleToGuide() {
   static SpineVehicle* vehicle = nullptr;
   return vehicle;
@@ -250,10 +270,79 @@ TEST_F(PathJigsTest, TheNearestPointOfAPathByTestMode) {
   EXPECT_EQ(point->Section, FirstSection(path));
 }
 
+TEST_F(PathJigsTest, ACursorInAVisibleSteeringGraphPicksThePointOfItsColumn) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path, kSubReportSteeringGraph), 1);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(path->ActiveSubReport);
+  ASSERT_NE(graph, nullptr);
+  // The graph stands well below the path, unturned.
+  graph->DisplayFlags &= ~8;
+  graph->BasePoint[0] = 0;
+  graph->BasePoint[1] = -200;
+  graph->Rotation = 0;
+  sPoint c[4], zero{};
+  ASSERT_EQ(CalcSubReportCorners(path, graph, &c[0], &c[1], &c[2], &c[3]), 1);
+  ASSERT_EQ(CalcGraphZeroPoint(path, graph, &zero), 1);
+  // The column of a point in the middle of the path, half-way up the graph.
+  int32_t count = 0;
+  for (PathPoint* p = FirstPoint(path); p; p = static_cast<PathPoint*>(p->Header.Next)) ++count;
+  PathPoint* middle = FirstPoint(path);
+  for (int32_t i = 0; i < count / 2; ++i) middle = static_cast<PathPoint*>(middle->Header.Next);
+  ASSERT_NE(middle, nullptr);
+  const double minY = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), maxY = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+  const sPoint cursor{zero.x + graph->ScaleX * middle->DistanceFromStartofPathInDU, (minY + maxY) / 2, 0};
+  ASSERT_GT(cursor.x, std::min({c[0].x, c[1].x, c[2].x, c[3].x}));
+  ASSERT_LT(cursor.x, std::max({c[0].x, c[1].x, c[2].x, c[3].x}));
+  PathPoint* picked = nullptr;
+  ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &picked);
+  EXPECT_EQ(picked, middle);
+  // In plan another point is nearer: the graph hidden, that one is taken.
+  graph->Flags &= ~1;
+  PathPoint* inPlan = nullptr;
+  ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &inPlan);
+  EXPECT_NE(inPlan, middle);
+}
+
+TEST_F(PathJigsTest, WithAProfileBeingPlacedThePickMovesItAndOffersOnlyTheViewSteps) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path, kSubReportProfile), 1);
+  sPoint picked{};
+  Answer({u":move 5,5", u"7,8"});
+  EXPECT_EQ(SelectProfilePoint(path, nullptr, nullptr, 0, &picked), 1);
+  EXPECT_EQ(picked.x, 7);
+  EXPECT_EQ(picked.y, 8);
+  EXPECT_EQ(CountInTranscript(u"Place the graph [ZoomIn/ZoomOut/Pan/<Accept>]:"), 1) << Transcript();
+}
+
+TEST_F(PathJigsTest, TheStartOfASectionIsSoughtOnlyUpToTheFirstNotDriven) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}, {60, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CountSections(path), 3);
+  PathSection* second = NextSection(FirstSection(path));
+  PathSection* third = NextSection(second);
+  ASSERT_NE(third->StartPoint, nullptr);
+  const sPoint at = UnitLocationsOf(third->StartPoint)[0].Point;
+  const std::u16string click = platform::Utf8ToUtf16(std::to_string(at.x) + "," + std::to_string(at.y));
+  PathPoint* picked = nullptr;
+  Answer({u"StartOfSection", u":move " + click, click});
+  ASSERT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 1);
+  EXPECT_EQ(picked, third->StartPoint);
+  // The second section not driven yet: the third is not looked at.
+  PathPoint* start = second->StartPoint;
+  second->StartPoint = nullptr;
+  Answer({u"StartOfSection", u":move " + click, click});
+  ASSERT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 1);
+  second->StartPoint = start;
+  EXPECT_NE(picked, third->StartPoint);
+  EXPECT_TRUE(picked == FirstSection(path)->StartPoint || picked == FirstPoint(path));
+}
+
 TEST_F(PathJigsTest, APickRestoresTheDrawingModes) {
   PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
   ASSERT_NE(path, nullptr);
-  for (const char16_t* name : {u"ORTHOMODE", u"SNAPMODE"})
+  for (const char16_t* name : {u"ORTHOMODE", u"SNAPMODE", u"OSMODE"})
     ASSERT_EQ(kvedSetVar(name, KvEdValue{int16_t{1}}), kKvNormal);
   PathPoint* point = nullptr;
   Answer({u":move 10,0", u"10,0"});
@@ -261,6 +350,7 @@ TEST_F(PathJigsTest, APickRestoresTheDrawingModes) {
   ASSERT_NE(point, nullptr);
   EXPECT_EQ(HostInt(u"ORTHOMODE"), 1);
   EXPECT_EQ(HostInt(u"SNAPMODE"), 1);
+  EXPECT_EQ(HostInt(u"OSMODE"), 1);
   // Cancelled: nothing picked, the modes back all the same.
   Answer({u"^C"});
   EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &point), 0);
@@ -341,6 +431,29 @@ TEST_F(PathJigsTest, StartAndGripEditsRefuseGuidedVehiclesAndVerticalClearancePa
   }
   path->SpineVehicle->SpineVehicleCapability = 0;
   path->VerticalClearance = 0;
+}
+
+int32_t TrimDouble(PathHeader*, PathPoint* point, int32_t saveUndo) {
+  Calls().push_back(std::string("Trim ") + (point ? "point" : "none") + " undo " + std::to_string(saveUndo));
+  return 1;
+}
+
+TEST_F(PathJigsTest, ATrimKeepsTheUndoSnapshotBeforeDeleting) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  SlotDouble toEnd(slot::DeleteToEndOfPath, TrimDouble);
+  SlotDouble fromStart(slot::DeleteFromStartOfPath, TrimDouble);
+  for (const int32_t subCommand : {2060, 2061}) {
+    Calls().clear();
+    Answer({u":move 10,0", u"10,0"});
+    EXPECT_EQ(EditPathCommand(subCommand, path), 1);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"Trim point undo 1"}) << subCommand;
+  }
+  // A pick given up trims nothing.
+  Calls().clear();
+  Answer({u"^C"});
+  EXPECT_EQ(EditPathCommand(2061, path), 1);
+  EXPECT_TRUE(Calls().empty());
 }
 
 int32_t UndoDataDouble(PathHeader*) {
