@@ -220,6 +220,13 @@ struct GlobalVariables {
   int32_t PresetDriveBearingActive;
   int32_t PresetDriveBearingAdjust;
   int32_t DriveBearingPickState;
+  // The bearing (radians) of a line picked for the drive by bearing, while
+  // the pick is active.
+  double PickedDriveBearing;
+  int32_t PickedDriveBearingActive;
+  // Set when a value that a jig draws has changed outside the jig (a value
+  // prompt): the jig's next sample counts as a change and clears it.
+  int32_t RedrawRequest;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

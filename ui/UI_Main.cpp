@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,86 @@ const UiText kTexts[] = {
     {428, u"The Brindel Pathora settings of the drawing could not be removed.\n"},
     {429, u"Brindel Pathora could not be removed from the drawing completely.\n"},
     {442, u"That object cannot guide the vehicle: pick a line, an arc, a polyline or a spline."},
+    // The jigs: the position jig's prompt and options.
+    {347, u"Position vehicle "},
+    {348, u"Location"},
+    {349, u"Heading"},
+    {350, u"Steering"},
+    {351, u"Articulation"},
+    {352, u"StartOf"},
+    {353, u"EndOf"},
+    {354, u"PointOn"},
+    {355, u"ZoomIn"},
+    {356, u"ZoomOut"},
+    {357, u"Pan"},
+    {358, u"Properties"},
+    {359, u"Model"},
+    {360, u"Undo"},
+    {361, u"Accept"},
+    {362, u"Pick the unit to articulate: "},
+    {364, u"That is not another path.\n"},
+    {365, u"Select a path: "},
+    // The drag jig of the click and bearing drives.
+    {367, u"Drive "},
+    {368, u"Click"},
+    {369, u"Bearing"},
+    {370, u"LineBearing"},
+    {371, u"Reports"},
+    {372, u"DropLast"},
+    {374, u"Accept"},
+    // The path edit jig.
+    {375, u"Edit path "},
+    {376, u"Grip"},
+    {377, u"TrimStart"},
+    {378, u"TrimEnd"},
+    {379, u"Move"},
+    {380, u"Copy"},
+    {381, u"Delete"},
+    {382, u"Explode"},
+    {383, u"Heading of the vehicle: "},
+    {384, u"Steering angle: "},
+    {385, u"Place the copy: "},
+    {386, u"Place the graph: "},
+    {387, u"Move to: "},
+    {388, u"Start location: "},
+    {389, u"Base point: "},
+    {390, u"Pick a grip: "},
+    {391, u"Rotation angle: "},
+    {392, u"Base point of the rotation: "},
+    {397, u"Place the graph "},
+    {398, u"StartOfSection"},
+    {399, u"Templates"},
+    {401, u"Articulation angle: "},
+    {403, u"That is not a path."},
+    {404, u"That is not a path."},
+    {443, u"Select the line whose bearing to drive on: "},
+    {444, u"That object has no bearing to drive on."},
+    {604, u"ZoomIn"},
+    {606, u"ZoomOut"},
+    {608, u"Pan"},
+    {610, u"eXit"},
+    {612, u"Select the path whose end the vehicle starts at: "},
+    {614, u"Select the path whose start the vehicle starts at: "},
+    {616, u"StartOfPath"},
+    {617, u"EndOfPath"},
+    {618, u"PointOnPath"},
+    {619, u"ZoomIn"},
+    {620, u"ZoomOut"},
+    {622, u"Properties"},
+    {623, u"Model"},
+    {829, u"Undo"},
+    {830, u"Bearing"},
+    {837, u"Model"},
+    {838, u"Properties"},
+    {850, u"Undo"},
+    {870, u"Location"},
+    {871, u"Heading"},
+    {872, u"Steering"},
+    {877, u"Articulation"},
+    {878, u"Properties"},
+    {879, u"Undo"},
+    {880, u"eXit"},
+
     {447, u"ByLayer"},
     {587, u"This drawing holds Brindel Pathora objects that were saved without their data and cannot be worked on.\n"},
     {602, u"eXit"},
@@ -449,6 +530,86 @@ int32_t UIConfigureWintora(int32_t page) { return OkCancelDialog(u"ConfigureWint
 int32_t UIConfigurePath(WindowHandle, PathHeader* path, int32_t code) {
   return OkCancelDialog(u"ConfigurePath", Number(code) + u" of " + PathGiven(path));
 }
+// The drive controller of the classic drive steers the path; OK keeps what
+// it was given.
+int32_t UIShowDriveControllerDialog(PathHeader* path, WindowHandle) {
+  return OkCancelDialog(u"ShowDriveControllerDialog", PathGiven(path));
+}
+// The script dialog keeps the script and the sub-command it was given.
+int32_t UIMaintainScript(DrawingSettings* settings, int32_t* subCommand) {
+  return OkCancelDialog(u"MaintainScript", u"the script of " + DrawingGiven(settings) +
+                                               (subCommand ? u", " + Number(*subCommand) : std::u16string()));
+}
+// The script file the drive names: -1 when it cannot be read; else the
+// dialog, which on OK keeps the name as the drawing's script file.
+int32_t UILoadScript(DrawingSettings* settings, const char16_t* name) {
+  const std::u16string file = name ? name : u"";
+  if (file.empty() || file.size() >= static_cast<size_t>(kDrawingSettingsPathChars)) return -1;
+  std::ifstream readable(platform::Utf16ToUtf8(file), std::ios::binary);
+  if (!readable) return -1;
+  const int32_t result = OkCancelDialog(u"LoadScript", file);
+  if (result == 1 && settings) {
+    file.copy(settings->ScriptFileName, file.size());
+    settings->ScriptFileName[file.size()] = u'\0';
+  }
+  return result;
+}
+int32_t UIGetGuidedSettings(WindowHandle, PathHeader* path) {
+  return OkCancelDialog(u"GetGuidedSettings", path ? u"Guided settings of the path" : u"Guided settings of a new path");
+}
+int32_t UIHandlePathExportCommand(PathHeader* path) { return OkCancelDialog(u"HandlePathExportCommand", PathGiven(path)); }
+int32_t UIShowOutlinePromptDialog(PathHeader* path) { return OkCancelDialog(u"ShowOutlinePromptDialog", PathGiven(path)); }
+int32_t UIKillOutlinePromptDialog() { return 1; }
+int32_t UIConfirmScale(WindowHandle, DrawingSettings* settings, int32_t prompt, int32_t) {
+  return OkCancelDialog(u"ConfirmScale", Number(prompt) + u" for " + DrawingGiven(settings));
+}
+// The base layer's name as it was given.
+int32_t UIPromptForBaseLayerName(DrawingSettings*, char16_t* name) {
+  return OkCancelDialog(u"PromptForBaseLayerName", name ? std::u16string(name) : std::u16string());
+}
+
+// The value prompt of the interactive drives: the values the drive handler
+// gave it (and any the user typed) by prompt id, until it is closed.
+struct ValuePrompt {
+  bool Open = false;
+  std::vector<std::pair<int32_t, double>> Values;
+};
+ValuePrompt& TheValuePrompt() {
+  static ValuePrompt prompt;
+  return prompt;
+}
+// The most values the prompt keeps; ids beyond are not kept.
+constexpr size_t kMaxValuePromptValues = 64;
+
+int32_t UIShowValuePromptDialog(WindowHandle, int32_t mode) {
+  const int32_t result = OkCancelDialog(u"ShowValuePromptDialog", Number(mode));
+  TheValuePrompt().Open = result == 1;
+  return result;
+}
+int32_t UIGetValuePromptValue(int32_t id, double* value) {
+  for (const auto& [key, stored] : TheValuePrompt().Values)
+    if (key == id) {
+      if (value) *value = stored;
+      return 1;
+    }
+  return 0;
+}
+int32_t UISetValuePromptValue(int32_t id, double value) {
+  auto& values = TheValuePrompt().Values;
+  for (auto& [key, stored] : values)
+    if (key == id) {
+      stored = value;
+      return 1;
+    }
+  if (values.size() >= kMaxValuePromptValues) return 0;
+  values.emplace_back(id, value);
+  return 1;
+}
+int32_t UIKillValuePromptDialog() {
+  TheValuePrompt() = ValuePrompt{};
+  return 1;
+}
+
 int32_t UILibraryMaintance(int32_t subCommand) { return OkCancelDialog(u"LibraryMaintance", Number(subCommand)); }
 int32_t UIDrawingProperties(DrawingSettings* settings) {
   return OkCancelDialog(u"DrawingProperties", DrawingGiven(settings));
@@ -456,7 +617,13 @@ int32_t UIDrawingProperties(DrawingSettings* settings) {
 int32_t UIReportWizard(PathHeader* path) { return OkCancelDialog(u"ReportWizard", PathGiven(path)); }
 int32_t UISettingsWizard(PathHeader* path) { return OkCancelDialog(u"SettingsWizard", PathGiven(path)); }
 int32_t UITemplateWizard() { return OkCancelDialog(u"TemplateWizard", u"turning templates"); }
-int32_t UIShowTutorPage(WindowHandle, int32_t mode) { return OkCancelDialog(u"ShowTutorPage", Number(mode)); }
+// The tutor page of a command step is shown beside the drawing and asks
+// nothing: it takes no answer, so that the step's own prompts and dialogs get
+// theirs.
+int32_t UIShowTutorPage(WindowHandle, int32_t mode) {
+  kvutPrintf(u"[ShowTutorPage] " + Number(mode) + u"\n");
+  return 1;
+}
 int32_t UIShowAnimationDialog(PathHeader** paths) {
   // The list ends at its first empty slot and holds at most 50 paths.
   int32_t count = 0;
@@ -740,5 +907,18 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, ShowDockAircraftDialog, UI);
   STORE_SLOT_AS(record, CheckPathClearanceUsingWaitDialog, UI);
   STORE_SLOT_AS(record, ConfigurePathSurface, UI);
+  STORE_SLOT_AS(record, ShowDriveControllerDialog, UI);
+  STORE_SLOT_AS(record, MaintainScript, UI);
+  STORE_SLOT_AS(record, LoadScript, UI);
+  STORE_SLOT_AS(record, GetGuidedSettings, UI);
+  STORE_SLOT_AS(record, HandlePathExportCommand, UI);
+  STORE_SLOT_AS(record, ShowOutlinePromptDialog, UI);
+  STORE_SLOT_AS(record, KillOutlinePromptDialog, UI);
+  STORE_SLOT_AS(record, ConfirmScale, UI);
+  STORE_SLOT_AS(record, PromptForBaseLayerName, UI);
+  STORE_SLOT_AS(record, ShowValuePromptDialog, UI);
+  STORE_SLOT_AS(record, GetValuePromptValue, UI);
+  STORE_SLOT_AS(record, SetValuePromptValue, UI);
+  STORE_SLOT_AS(record, KillValuePromptDialog, UI);
   return 1;
 }

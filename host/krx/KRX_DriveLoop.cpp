@@ -8,8 +8,12 @@
 #include "Paths.h"
 #include "SpineVehicle.h"
 #include "VehicleSelection.h"
+#include "db/DB_Library.h"
 #include "host/krx/KRX_Dispatcher.h"
+#include "host/krx/KRX_DragJig.h"
+#include "host/krx/KRX_Input.h"
 #include "host/krx/KRX_LineDrives.h"
+#include "host/krx/KRX_PositionJig.h"
 #include "kovex/kved.h"
 #include "platform/dialogs.h"
 
@@ -39,15 +43,121 @@ bool IsOneOf(int32_t code, std::initializer_list<int32_t> codes) {
   return false;
 }
 
-// The drive steps this loop runs.
-bool LoopRuns(int32_t code) { return code == 1105; }
-
 // The host database the settings belong to, else the working one; null
 // without either.
 KvDbDatabase* DatabaseOfSettings(const DrawingSettings* settings) {
   if (settings)
     if (KvDbDatabase* database = kvdbLiveDatabase(settings->OwnerDatabase)) return database;
   return kvdbWorkingDatabase();
+}
+
+// View steps: (code, zoom mode, value, with the path).
+struct ViewStep {
+  int32_t Code, Mode;
+  double Value;
+  bool WithPath;
+};
+constexpr double kQuarterTurn = 0.7853981633974483;
+constexpr ViewStep kViewSteps[] = {{2010, 3, 0.5, false}, {2011, 3, 2.0, false},         {2012, 2, 0.0, true},
+                                   {2013, 1, 0.0, true},  {2014, 1, kQuarterTurn, true}, {2015, 1, -kQuarterTurn, true},
+                                   {2016, 5, 0.0, true}};
+
+// The drive menu's options in order: the display word's text id (0: the
+// word itself), the word, the keyword when it is not the display word, the
+// code, and when it is offered.
+enum class Offered { kAlways, kWithPath, kWithPathAndUndo };
+struct MenuOption {
+  int32_t TextId;
+  const char16_t* Word;
+  const char16_t* Keyword;
+  int32_t Code;
+  Offered When;
+};
+constexpr MenuOption kMenu[] = {
+    {420, nullptr, nullptr, 1100, Offered::kAlways},   {369, nullptr, nullptr, 1101, Offered::kAlways},
+    {0, u"Manual", nullptr, 1102, Offered::kAlways},   {422, nullptr, nullptr, 1105, Offered::kAlways},
+    {423, nullptr, nullptr, 1111, Offered::kAlways},   {424, nullptr, nullptr, 1104, Offered::kAlways},
+    {399, nullptr, nullptr, 1106, Offered::kAlways},   {358, nullptr, nullptr, 4060, Offered::kWithPath},
+    {359, nullptr, nullptr, 2007, Offered::kWithPath}, {425, nullptr, u"New", 2002, Offered::kWithPath},
+    {360, nullptr, u"Undo", 2000, Offered::kWithPathAndUndo},
+};
+constexpr int32_t kMenuPrompt = 419;
+constexpr int32_t kLeaveWord = 602;
+constexpr int32_t kLeave = -1;
+constexpr size_t kMenuTextChars = 250;
+
+std::u16string TextOfId(int32_t id) {
+  char16_t text[kMenuTextChars] = {};
+  GetString(id, text, static_cast<int32_t>(kMenuTextChars), nullptr, nullptr, nullptr, nullptr);
+  return text;
+}
+
+// Builds the menu for the state; the codes of its options in order, the
+// leave option last.
+std::vector<int32_t> BuildMenu(bool withPath, std::u16string* keywords, std::u16string* prompt) {
+  std::vector<int32_t> codes;
+  *prompt = TextOfId(kMenuPrompt);
+  keywords->clear();
+  const bool undo = Settings && Settings->UndoTransactionCount > 2;
+  for (const MenuOption& option : kMenu) {
+    if (option.When == Offered::kWithPath && !withPath) continue;
+    if (option.When == Offered::kWithPathAndUndo && !(withPath && undo)) continue;
+    const std::u16string word = option.Word ? std::u16string(option.Word) : TextOfId(option.TextId);
+    *prompt += word + u"/";
+    *keywords += (option.Keyword ? std::u16string(option.Keyword) : word) + u" ";
+    codes.push_back(option.Code);
+  }
+  const std::u16string leave = TextOfId(kLeaveWord);
+  *prompt += u"<" + leave + u">";
+  *keywords += leave;
+  codes.push_back(kLeave);
+  // Prompts and keyword lists are fixed-size buffers on the host's side.
+  if (prompt->size() >= kMenuTextChars) prompt->resize(kMenuTextChars - 1);
+  if (keywords->size() >= kMenuTextChars) keywords->resize(kMenuTextChars - 1);
+  return codes;
+}
+
+// The vehicle of the path as a choice of its library: the object-map entry
+// that is not deleted and carries the path's vehicle id.
+bool VehicleOfPath(const PathHeader* path, VehicleSelection* vehicle) {
+  if (!path || !path->SpineVehicle || !path->VehicleData) return false;
+  LibraryFileDetails* library = path->VehicleData;
+  ValidateObjectMap(library);
+  for (ObjectMapEntry* entry = library->FirstVehicleEntry; entry; entry = entry->NextVehicleEntry) {
+    if (entry->General.Deleted || entry->General.ID != path->SpineVehicle->VehicleOMID) continue;
+    *vehicle = VehicleSelection{library, entry->General.ID, 0};
+    return true;
+  }
+  return false;
+}
+
+int32_t DragDrive(PathHeader** path, VehicleSelection* vehicle, int32_t subCommand) {
+  if (!*path) {
+    const int32_t placed = PositionVehicleCommand(path, vehicle, 1100);
+    if (placed != 1) return placed;
+  }
+  return DragDriveCommand(path, subCommand);
+}
+
+int32_t ClassicDrive(PathHeader** path, VehicleSelection* vehicle) {
+  if (!*path) {
+    const int32_t placed = PositionVehicleCommand(path, vehicle, 1102);
+    if (placed != 1) return placed;
+  }
+  return ShowDriveControllerDialog(*path, nullptr);
+}
+
+int32_t ParkDrive(PathHeader** path, VehicleSelection* vehicle) {
+  if (*path) return 1;
+  return PositionVehicleCommand(path, vehicle, 1112);
+}
+
+void RedrawWithStatus(PathHeader* path) {
+  if (path) {
+    RedrawPath(path);
+    SetPathStatusText(path, 1);
+  }
+  FlushCADGraphics();
 }
 
 }  // namespace
@@ -58,11 +168,15 @@ int32_t PreDriveScaleCheck() {
   return CheckDrawingScale(nullptr, settings, kStructIdPath);
 }
 
+int32_t _impDriveVehicle(int32_t subCommand, VehicleSelection* vehicle) {
+  return MainDriveCommandHandlerLoop(subCommand, nullptr, vehicle);
+}
+
 int32_t _impDriveCommand(int32_t subCommand, PathHeader* path) {
   bool fromDialog = false;
   if (subCommand == 0) {
     int32_t chosen = 0;
-    const int32_t answer = CallSlot<slot::GetCommandDriveOption, int32_t>(static_cast<WindowHandle>(nullptr), path, &chosen);
+    const int32_t answer = GetCommandDriveOption(nullptr, path, &chosen);
     if (answer != 1) return answer;
     if (chosen == 1) return 1;
     subCommand = chosen;
@@ -77,7 +191,16 @@ int32_t _impDriveCommand(int32_t subCommand, PathHeader* path) {
     return -1;
   }
   if (subCommand == 1112) path = nullptr;
-  if (!LoopRuns(subCommand)) return kNoBranchRan;
+  if (subCommand == 1104 || subCommand == 1110) {
+    OpenPathForEdit(path);
+    const int32_t result = ScriptDrive(subCommand == 1104, &path);
+    if (path) {
+      ClosePathAfterEdit(path);
+      MakeCurrentSelectionSetEqualCorvaldCadEntity(reinterpret_cast<CorvaldCadEntity*>(path));
+      DisplayCADStatus(-1, nullptr);
+    }
+    return result;
+  }
   const int32_t code = fromDialog ? -subCommand : subCommand;
   if (path) return MainDriveCommandHandlerLoop(code, path, nullptr);
 
@@ -98,45 +221,134 @@ int32_t _impDriveCommand(int32_t subCommand, PathHeader* path) {
   return MainDriveCommandHandlerLoop(code, nullptr, &vehicle);
 }
 
-int32_t MainDriveCommandHandlerLoop(int32_t subCommand, PathHeader* pathIn, VehicleSelection* vehicle) {
-  const int32_t code = std::abs(subCommand);
-  int32_t status = 1;
-  if (!IsOneOf(code, {1104, 1110, 1355})) {
-    const int32_t check = PreDriveScaleCheck();
-    if (check != 1) return check;
-  }
-  PathHeader* path = pathIn;
-  if (!path && vehicle && !IsOneOf(code, {1104, 1105, 1110, 1111, 1114, 1355})) {
-    // Placing a vehicle is not a step of this loop.
-    status = kNoBranchRan;
-  } else {
-    OpenPathForEdit(path);
-  }
-  if (status == 1) {
-    int32_t step = code;
-    if (IsOneOf(step, {1100, 1101, 1102, 1104, 1105, 1110, 1112, 1355}) && IsGuided(path)) {
-      StopBox(kGuidedVehicleMessage);
-      step = 0;
-    } else if (step == 1111 && path && !IsGuided(path)) {
-      StopBox(kNotGuidedVehicleMessage);
-      step = 0;
-    } else if (IsOneOf(step, {1100, 1101, 1102, 1104, 1105, 1110, 1111, 1112}) && pathIn &&
-               pathIn->VerticalClearance) {
-      StopBox(kVerticalClearanceMessage);
-      step = 0;
+int32_t MainDriveCommandHandlerLoop(int32_t subCommand, PathHeader* pathIn, VehicleSelection* vehicleIn) {
+  // "New" starts the loop again with the path's vehicle: the loop's state is
+  // set up afresh here rather than nesting a second loop.
+  VehicleSelection vehicleOfNew{};
+  VehicleSelection* vehicle = vehicleIn;
+  PathHeader* startPath = pathIn;
+  for (;;) {
+    bool oneShot = subCommand >= 0 && !(!startPath && vehicle && subCommand == 0);
+    int32_t code = std::abs(subCommand);
+    if (!IsOneOf(code, {1104, 1110, 1355})) {
+      const int32_t check = PreDriveScaleCheck();
+      if (check != 1) return check;
     }
-    if (step == 1105) status = FollowEntity(&path, vehicle);
-    else if (step != 0) status = kNoBranchRan;
-    if (path) {
-      RedrawPath(path);
-      SetPathStatusText(path, 1);
-      FlushCADGraphics();
+    PathHeader* path = startPath;
+    int32_t status = 1;
+    if (!path && vehicle && !IsOneOf(code, {1104, 1105, 1110, 1111, 1114, 1355})) {
+      status = PositionVehicleCommand(&path, vehicle, code);
+    } else {
+      OpenPathForEdit(path);
     }
+    bool startNew = false;
+    while (status == 1) {
+      // 1. The step, behind its guards.
+      if (IsOneOf(code, {1100, 1101, 1102, 1104, 1105, 1110, 1112, 1355}) && IsGuided(path)) {
+        StopBox(kGuidedVehicleMessage);
+        code = 0;
+      } else if (code == 1111 && path && !IsGuided(path)) {
+        StopBox(kNotGuidedVehicleMessage);
+        code = 0;
+      } else if (IsOneOf(code, {1100, 1101, 1102, 1104, 1105, 1110, 1111, 1112}) && startPath &&
+                 startPath->VerticalClearance) {
+        StopBox(kVerticalClearanceMessage);
+        code = 0;
+      }
+      int32_t stepStatus = 1;
+      bool redraw = true;
+      const ViewStep* view = nullptr;
+      for (const ViewStep& step : kViewSteps)
+        if (step.Code == code) view = &step;
+      if (view) {
+        Zoom(view->Mode, view->Value, view->WithPath ? path : nullptr);
+        code = 0;
+      } else {
+        switch (code) {
+          case 1100:
+          case 1101: stepStatus = DragDrive(&path, vehicle, code); break;
+          case 1102: stepStatus = ClassicDrive(&path, vehicle); break;
+          case 1104:
+          case 1110: stepStatus = ScriptDrive(0, &path); break;
+          case 1105: stepStatus = FollowEntity(&path, vehicle); break;
+          case 1111: stepStatus = GuidedEntity(&path, vehicle); break;
+          case 1112: stepStatus = ParkDrive(&path, vehicle); break;
+          case 1114: stepStatus = VerticalClearanceEntity(&path, vehicle); break;
+          case 1355: stepStatus = RunScript(1, &path, vehicle); break;
+          case 2000:
+            SubCommandUndo();
+            break;
+          case 2002:
+            ClosePathAfterEdit(path);
+            if (path) {
+              if (VehicleOfPath(path, &vehicleOfNew)) {
+                startNew = true;
+              } else {
+                stepStatus = -1;
+              }
+            } else {
+              stepStatus = PositionVehicleCommand(&path, vehicle, 1100);
+              code = 0;
+            }
+            break;
+          case 2006:
+          case 2007:
+          case 4060:
+            if (path)
+              stepStatus = ConfigurePath(nullptr, path, code);
+            else
+              redraw = false;
+            break;
+          case 2008:
+            if (path)
+              stepStatus = SelectPathPoint(path, path, nullptr, 0, nullptr);
+            else
+              redraw = false;
+            break;
+          default: break;
+        }
+      }
+      if (startNew) break;
+      // 2. The redraw of the step.
+      if (redraw) RedrawWithStatus(path);
+      // 3. One step only, or a step that did not succeed.
+      status = stepStatus;
+      if (status != 1 || oneShot) break;
+      // 4. The next code.
+      if (Settings && (Settings->ActiveSystemSettings.ShowDialogs & 2)) {
+        int32_t chosen = 0;
+        const int32_t answer = GetCommandDriveOption(nullptr, path, &chosen);
+        if (answer != 1) {
+          status = answer;
+          break;
+        }
+        if (chosen == 1) break;
+        code = chosen;
+      } else {
+        std::u16string keywords, prompt;
+        const std::vector<int32_t> codes = BuildMenu(path != nullptr, &keywords, &prompt);
+        int32_t chosen = 0;
+        const int32_t answer = UserSelectCommand(keywords.c_str(), prompt.c_str(), &chosen);
+        if (answer != 1) {
+          status = answer;
+          break;
+        }
+        if (chosen < 1 || chosen > static_cast<int32_t>(codes.size()) || codes[chosen - 1] == kLeave) break;
+        code = codes[chosen - 1];
+      }
+    }
+    if (startNew) {
+      // A fresh loop with a new vehicle of the same kind, the menu offered.
+      subCommand = 0;
+      startPath = nullptr;
+      vehicle = &vehicleOfNew;
+      continue;
+    }
+    ClosePathAfterEdit(path);
+    MakeCurrentSelectionSetEqualCorvaldCadEntity(reinterpret_cast<CorvaldCadEntity*>(path));
+    DisplayCADStatus(-1, nullptr);
+    return status;
   }
-  ClosePathAfterEdit(path);
-  MakeCurrentSelectionSetEqualCorvaldCadEntity(reinterpret_cast<CorvaldCadEntity*>(path));
-  DisplayCADStatus(-1, nullptr);
-  return status;
 }
 
 int32_t _impLockDrawingSettingsDocument(DrawingSettings* settings, bool forWrite) {

@@ -1,17 +1,21 @@
 #pragma once
 // The drive commands: _impDriveCommand (slot 465) picks the vehicle or takes
-// the selected path and runs the drive loop, which opens the path, runs one
-// drive step, redraws the path with its status text and closes it again.
-// The line drive (follow) runs here; the other drive steps answer
-// kNoBranchRan (-10). Also the document services that the engine and the
-// user-interface module call from outside a command, and the sending of a
-// command line to the host.
+// the selected path and runs the drive loop, which places a new vehicle or
+// opens the path, runs a drive step, redraws the path with its status text
+// and then ends (one step) or offers the next step in a menu until the user
+// leaves. Also the document services that the engine and the user-interface
+// module call from outside a command, and the sending of a command line to
+// the host.
 #include <cstdint>
 
 #include "Slots.h"
 
 int32_t _impDriveCommand(int32_t subCommand, PathHeader* path);
-// A negative sub-command runs its magnitude; every run is one step.
+// Slot 464: the drive loop for a vehicle the user picked in a dialog.
+int32_t _impDriveVehicle(int32_t subCommand, VehicleSelection* vehicle);
+// A negative sub-command runs its magnitude and then offers the menu; a
+// positive one runs once; 0 with a vehicle and no path places the vehicle
+// and offers the menu.
 int32_t MainDriveCommandHandlerLoop(int32_t subCommand, PathHeader* pathIn, VehicleSelection* vehicle);
 // Before a drive: the drawing-scale check of a drawing that holds none of the
 // system's objects yet, when the drawing settings ask for it. 1 to go on.

@@ -13,6 +13,9 @@
 #include "host/krx/KRX_DriveLoop.h"
 #include "host/krx/KRX_Commands.h"
 #include "host/krx/KRX_ObjectOps.h"
+#include "host/krx/KRX_EditJig.h"
+#include "host/krx/KRX_ObjectJig.h"
+#include "host/krx/KRX_PickJig.h"
 #include "host/krx/KRX_ProgressBar.h"
 #include "host/krx/KRX_Selection.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
@@ -154,6 +157,13 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(MakeCurrentSelectionSetEqualCorvaldCadEntity);
   // The drive command and the document services.
   STORE_HOST_SERVICE(DriveCommand);
+  STORE_HOST_SERVICE(DriveVehicle);
+  // Picks of a path's points.
+  STORE_HOST_SERVICE(SelectPathPoint);
+  STORE_HOST_SERVICE(SelectProfilePoint);
+  // Path edits.
+  STORE_HOST_SERVICE(EditPathCommand);
+  STORE_HOST_SERVICE(StartInteractiveCommandInHost);
   STORE_HOST_SERVICE(ExecuteCommandInHost);
   STORE_HOST_SERVICE(LockDrawingSettingsDocument);
   STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);

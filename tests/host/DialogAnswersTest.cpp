@@ -97,6 +97,9 @@ TEST_F(DialogAnswersTest, EachDialogTakesOnlyItsOwnAnswers) {
 
 // Every OK/Cancel dialog prints its name, takes "Cancel" (0) and answers OK
 // (1) when the next line is none of its answers.
+const std::u16string kExampleScript =
+    platform::Utf8ToUtf16(PATHORA_EXAMPLE_ROOT) + u"/Documents/Pathora/follow.scr";
+
 TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
   DrawingSettings* settings = CurrentDrawingSettingsPtr();
   int32_t sub = 7001;
@@ -113,7 +116,6 @@ TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
       {u"ReportWizard", [] { return ReportWizard(nullptr); }},
       {u"SettingsWizard", [] { return SettingsWizard(nullptr); }},
       {u"TemplateWizard", [] { return TemplateWizard(); }},
-      {u"ShowTutorPage", [] { return ShowTutorPage(nullptr, 1106); }},
       {u"ShowAnimationDialog", [] { PathHeader* paths[50] = {}; return ShowAnimationDialog(paths); }},
       {u"StartAuditCommand", [&] { return StartAuditCommand(settings); }},
       {u"HandleImportCommand", [&] { return HandleImportCommand(settings); }},
@@ -123,6 +125,14 @@ TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
       {u"ShowPBBReportDialog", [] { return ShowPBBReportDialog(); }},
       {u"BoardingBridgeWizard", [] { return BoardingBridgeWizard(nullptr, 0, 1); }},
       {u"ShowGettingStartedDialog", [] { return ShowGettingStartedDialog(); }},
+      {u"ShowDriveControllerDialog", [] { return ShowDriveControllerDialog(nullptr, nullptr); }},
+      {u"MaintainScript", [&] { return MaintainScript(settings, &sub); }},
+      {u"GetGuidedSettings", [] { return GetGuidedSettings(nullptr, nullptr); }},
+      {u"HandlePathExportCommand", [] { return HandlePathExportCommand(nullptr); }},
+      {u"ShowOutlinePromptDialog", [] { return ShowOutlinePromptDialog(nullptr); }},
+      {u"ConfirmScale", [&] { return ConfirmScale(nullptr, settings, 106, 0); }},
+      {u"ShowValuePromptDialog", [] { return ShowValuePromptDialog(nullptr, 1100); }},
+      {u"LoadScript", [&] { return LoadScript(settings, kExampleScript.c_str()); }},
   };
   for (const auto& dialog : dialogs) {
     SCOPED_TRACE(platform::Utf16ToUtf8(dialog.Name));
@@ -137,6 +147,46 @@ TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
   }
   EXPECT_EQ(sub, 7001);
   kovex::ScriptLines().clear();
+}
+
+TEST_F(DialogAnswersTest, ATutorPageTakesNoAnswer) {
+  for (const char16_t* line : {u"OK", u"Cancel"}) {
+    kovex::ScriptLines().clear();
+    kovex::ClearTranscript();
+    Answer({line});
+    EXPECT_EQ(ShowTutorPage(nullptr, 1106), 1);
+    EXPECT_EQ(NextLine(), line);
+    EXPECT_EQ(kovex::Transcript(), u"[ShowTutorPage] 1106\n");
+  }
+  kovex::ScriptLines().clear();
+}
+
+TEST_F(DialogAnswersTest, AScriptFileThatCannotBeReadIsNotTaken) {
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  const std::u16string before = settings->ScriptFileName;
+  for (const std::u16string& name : {std::u16string(u"/no/such/folder/drive.scr"), std::u16string(),
+                                     std::u16string(600, u'x')}) {
+    EXPECT_EQ(LoadScript(settings, name.c_str()), -1);
+    EXPECT_EQ(std::u16string(settings->ScriptFileName), before);
+  }
+  EXPECT_EQ(LoadScript(settings, kExampleScript.c_str()), 1);
+  EXPECT_EQ(std::u16string(settings->ScriptFileName), kExampleScript);
+}
+
+TEST_F(DialogAnswersTest, TheValuePromptKeepsItsValuesUntilItCloses) {
+  ASSERT_EQ(ShowValuePromptDialog(nullptr, 1100), 1);
+  double value = 0;
+  EXPECT_EQ(GetValuePromptValue(300, &value), 0);
+  EXPECT_EQ(SetValuePromptValue(300, 45.0), 1);
+  EXPECT_EQ(SetValuePromptValue(300, 90.0), 1);
+  EXPECT_EQ(GetValuePromptValue(300, &value), 1);
+  EXPECT_EQ(value, 90.0);
+  // It keeps a bounded number of values.
+  int32_t kept = 0;
+  for (int32_t id = 1000; id < 1200; ++id) kept += SetValuePromptValue(id, id);
+  EXPECT_LT(kept, 200);
+  EXPECT_EQ(KillValuePromptDialog(), 1);
+  EXPECT_EQ(GetValuePromptValue(300, &value), 0);
 }
 
 }  // namespace

@@ -24,6 +24,17 @@
 //                                               last point and "heading" with
 //                                               the lead unit's heading at its
 //                                               start, in degrees
+//   host_path_drawings ground ROOT DRAWING     a new drawing with a level grid
+//                                               surface at z 0 over [0,100]^2
+//                                               and a path of the box vehicle
+//                                               driven 30 m east from (10,50)
+//                                               that names it
+//   host_path_drawings path-drive ROOT DRAWING  prints each driven path's
+//                                               vehicle, start, heading,
+//                                               where its lead unit ends each
+//                                               section and the tolerance of
+//                                               a drive to a point; then the
+//                                               count of paths
 //
 // ROOT is the folder the engine's known folders lie under. DRAWING, A and B
 // are DXF or KVXD files (told by their extension when written).
@@ -138,6 +149,37 @@ bool WriteLinked(const std::u16string& file) {
   return Save(database, file);
 }
 
+// A level grid surface at z 0 over [0,100] x [0,100], then a path of the
+// box vehicle driven 30 m east from (10,50) over it, naming the surface.
+bool WriteGround(const std::u16string& file) {
+  KvDbDatabase database(true);
+  kovex::SetWorkingDatabase(&database);
+  GetDrawingSettingsFromDatabase(&database, nullptr);
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) return false;
+  auto* grid = new KvDbGridSurface();
+  KvDbObjectId gridId;
+  const bool made = grid->setGrid({0, 0, 0}, 10, 10, 11, 11, std::vector<double>(121, 0.0)) == Kv::eOk &&
+                    model->appendKvDbEntity(gridId, grid) == Kv::eOk;
+  model->close();
+  if (!made) {
+    delete grid;
+    return false;
+  }
+  grid->close();
+  library_builder::Library library;
+  const VehicleSelection selection{library.get(), library_builder::AddBoxVehicle(library.get()).Vehicle->General.ID};
+  PathHeader* path = nullptr;
+  if (CallService<slot::CreatePathInDrawing>(&path, &selection, 1, 0, 0) != 1 || !path) return false;
+  const sPoint start{10, 50, 0};
+  PositionPathAtPoint(path, &start, 0.0);
+  if (PathCommand(path, '`', 0, 0, 40, 50, 0, nullptr) != 1) return false;
+  SetCADObjectIdfromObjectId(&path->HostData.SurfaceCADObjectID, gridId);
+  if (CallService<slot::WritePathToDrawing>(path, 1) != 1) return false;
+  if (CallService<slot::ClosePathAfterEdit>(path) != 1) return false;
+  return Save(database, file);
+}
+
 // The rigid truck from (0,0) heading east, driven to two targets.
 bool WriteTargets(const std::u16string& file) {
   KvDbDatabase database(true);
@@ -186,6 +228,44 @@ bool PrintTargets(const std::u16string& file) {
   }
   model->close();
   return any;
+}
+
+// The driven path of a drawing: its vehicle, where it starts and its
+// heading there, where the lead unit ends each section, and the tolerance
+// a drive to a point ends within (all in drawing units, degrees).
+bool PrintDrive(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return false;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
+  int paths = 0;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (const PathHeader* path = entity->Path(); path && FirstPoint(path)) {
+      ++paths;
+      std::printf("vehicle %s\n", path->SpineVehicle ? Utf16ToUtf8(path->SpineVehicle->VehicleName).c_str() : "none");
+      const sPoint& start = UnitLocationsOf(FirstPoint(path))[0].Point;
+      std::printf("start %s,%s\n", Fixed(start.x).c_str(), Fixed(start.y).c_str());
+      double heading = (UnitLocationsOf(FirstPoint(path))[0].Angle + kPi) * kRadiansToDegrees;
+      heading = std::fmod(std::fmod(heading, 360.0) + 360.0, 360.0);
+      std::printf("heading %s\n", Fixed(heading).c_str());
+      for (const PathSection* s = FirstSection(path); s; s = NextSection(s)) {
+        const PathPoint* last = nullptr;
+        for (const PathPoint* p = FirstPoint(path); p; p = static_cast<const PathPoint*>(p->Header.Next))
+          if (p->Section == s) last = p;
+        if (!last) continue;
+        const sPoint& end = UnitLocationsOf(last)[0].Point;
+        std::printf("section-end %s,%s\n", Fixed(end.x).c_str(), Fixed(end.y).c_str());
+      }
+      const PathModel* model = LastModel(path);
+      std::printf("tolerance %s\n", Fixed(model ? model->MaxDriveToErrorInDU : 0).c_str());
+    }
+    entity->close();
+  }
+  model->close();
+  std::printf("paths %d\n", paths);
+  return paths > 0;
 }
 
 // The path record of a drawing as one line of text; empty when the drawing
@@ -266,7 +346,7 @@ std::vector<PathText> PathTexts(const std::u16string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | targets ROOT DRAWING | path-targets ROOT DRAWING | "
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | targets ROOT DRAWING | path-targets ROOT DRAWING | path-drive ROOT DRAWING | ground ROOT DRAWING | "
                 "compare ROOT A B | same-paths ROOT A B");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
@@ -277,6 +357,10 @@ int main(int argc, char** argv) {
     if (!Write(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
   } else if (mode == "targets") {
     if (!WriteTargets(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "ground") {
+    if (!WriteGround(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "path-drive") {
+    if (!PrintDrive(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no driven path");
   } else if (mode == "path-targets") {
     if (!PrintTargets(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no driven path");
   } else if (mode == "linked") {

@@ -2,6 +2,7 @@
 // drawing of swept paths against the drawing's own geometry.
 //
 //   host_swept_path_picture [--road-and-page] ROOT DRAWING PICTURE
+//   host_swept_path_picture --probes ROOT DRAWING PICTURE x,y=ink|page ...
 //
 // ROOT is the folder the engine's known folders lie under; DRAWING the DXF
 // or KVXD file that was plotted; PICTURE the console's PNG of it. The
@@ -244,9 +245,45 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
   return failed == 0 ? 0 : Fail("a probe failed");
 }
 
+// Probes given on the command line, "x,y=ink" or "x,y=page" in drawing
+// units, within 2 pixels, over the picture of the drawing's plot window.
+int CheckProbes(const fs::path& drawingFile, const fs::path& pictureFile, const fs::path& scratch, int count,
+                char** probes) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(Utf8ToUtf16(drawingFile.string())) != Kv::eOk) return Fail("the drawing does not read");
+  kovex::SetWorkingDatabase(&database);
+  const kovex::PlotWindow window = plot_picture::ConsoleWindow(database, scratch);
+  kovex::SetWorkingDatabase(nullptr);
+  if (window.empty) return Fail("the drawing draws nothing");
+  const Picture picture(pictureFile.string());
+  if (!picture.Read()) return Fail("the picture does not read as a PNG");
+  if (!plot_picture::HasWindowSize(picture, window)) return Fail("the picture is not the size of the plot's window");
+  int failed = 0;
+  for (int i = 0; i < count; ++i) {
+    double x = 0, y = 0;
+    char kind[8] = {};
+    if (std::sscanf(probes[i], "%lf,%lf=%7s", &x, &y, kind) != 3) return Fail("a probe is not x,y=ink or x,y=page");
+    const bool wantInk = std::string(kind) == "ink";
+    const int ink = InkAround(picture, window, {x, y}, 2);
+    const bool holds = wantInk ? ink > 0 : ink == 0;
+    std::printf("(%.3f, %.3f): %d pixels of ink: %s\n", x, y, ink, holds ? "as expected" : "WRONG");
+    failed += !holds;
+  }
+  return failed == 0 ? 0 : Fail("a probe failed");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::string(argv[1]) == "--probes") {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = CheckProbes(argv[3], argv[4], argv[2], argc - 5, argv + 5);
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
   const bool roadAndPageOnly = argc == 5 && std::string(argv[1]) == "--road-and-page";
   if (argc != 4 && !roadAndPageOnly) return Fail("usage: host_swept_path_picture [--road-and-page] ROOT DRAWING PICTURE");
   char** arguments = argv + (roadAndPageOnly ? 1 : 0);

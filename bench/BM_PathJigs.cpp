@@ -1,0 +1,166 @@
+// The path jigs' frames, with the extension and the object enabler loaded
+// once as the host loads them (the event log off), on a path of the
+// articulated vehicle driven 500 m east in ten clicks:
+// - BM_DragJigFrame: one cursor move of the click drive's drag: the sample,
+//   the re-drive of the path's current step towards the cursor on the
+//   display copy, and the capture of its drawing (target: under 16 ms a
+//   frame);
+// - BM_DisplayCopyClone: the display copy of that path's object alone, made
+//   and dropped (target: under 2 ms);
+// - BM_GripMoveFrame: one cursor move while a target's grip is moved: the
+//   copy refilled from the path, the grip moved, the path driven again
+//   through it and drawn (target: under 16 ms a frame).
+// Each run of the drag holds a number of frames and then cancels; the time
+// per frame includes its share of the command around them.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CorvaldCadEntity.h"
+#include "DrawingSettings.h"
+#include "GlobalVariables.h"
+#include "TestSupport.h"
+#include "kovex/host.h"
+#include "kovex/kvdbsymtb.h"
+#include "kovex/kved.h"
+#include "kovex/kvrx.h"
+#include "platform/folders.h"
+#include "platform/module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::U16;
+
+const fs::path kBin = PATHORA_BIN_DIR;
+const fs::path kExampleRoot = PATHORA_EXAMPLE_ROOT;
+constexpr char kLibraryFolder[] = "ProgramData/Brindel/Pathora 2019/Library";
+constexpr int kFramesPerRun = 20;
+
+class LoadedExtension {
+ public:
+  LoadedExtension() {
+    services_.hostPath = u"/opt/kovex/bin/kovex";
+    fs::create_directories(root_.path() / kLibraryFolder);
+    fs::copy_file(kExampleRoot / kLibraryFolder / "Example Vehicles.KTL",
+                  root_.path() / kLibraryFolder / "Example Vehicles.KTL");
+    platform::SetKnownFolderRoot(U16(root_.path().string()));
+    kovex::ResetEditor();
+    kovex::WriteInstallationRegistry(U16(kBin.string()));
+    loaded_ = kvrxDynamicLinker()->loadModule(U16((kBin / "swpc230_KRX.krx").string()), false);
+    if (GlobalVariables* record = Record()) record->EventLogEnabled = 0;
+  }
+  ~LoadedExtension() {
+    if (loaded_) kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", false);
+    kovex::ResetEditor();
+  }
+  bool loaded() const { return loaded_ && Record(); }
+
+  static GlobalVariables* Record() {
+    void* module = kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx");
+    auto bind = module ? reinterpret_cast<int32_t (*)(int32_t, int32_t, int32_t, GlobalVariables**)>(
+                             platform::FindExport(module, "DLLSettingsPointer"))
+                       : nullptr;
+    GlobalVariables* record = nullptr;
+    return bind && bind(kSystemSize, kInterfaceVersion, kGlobalDataCheck, &record) == 1 ? record : nullptr;
+  }
+
+ private:
+  testing_support::FakeServices services_;
+  testing_support::TempDir root_;
+  bool loaded_ = false;
+};
+
+LoadedExtension& Extension() {
+  static LoadedExtension extension;
+  return extension;
+}
+
+std::u16string Number(double value) { return U16(std::to_string(static_cast<int>(value))); }
+
+void Queue(const std::vector<std::u16string>& lines) {
+  for (const std::u16string& line : lines) kovex::ScriptLines().push_back(line);
+}
+
+// A new drawing with the articulated vehicle driven from (0,0) east to
+// (500,0) in clicks 50 m apart; false when the drive did not run.
+bool DrivenDrawing(KvDbDatabase** drawing) {
+  *drawing = kovex::NewDocument();
+  std::vector<std::u16string> script = {u"DriveAuto", u"Articulated 21 m", u"0,0", u"10,0"};
+  for (int x = 50; x <= 500; x += 50) script.push_back(Number(x) + u",0");
+  script.push_back(u"");
+  Queue(script);
+  const int32_t exit = kovex::RunScript();
+  kovex::ClearTranscript();
+  return exit == 0 && LoadedExtension::Record()->LastCommandResult == 1;
+}
+
+// Runs a drag command over the path with frames of cursor moves; the frames
+// run.
+void RunFrames(benchmark::State& state, const std::vector<std::u16string>& before, double y0) {
+  if (!Extension().loaded()) {
+    state.SkipWithError("the extension does not load");
+    return;
+  }
+  KvDbDatabase* drawing = nullptr;
+  if (!DrivenDrawing(&drawing)) {
+    state.SkipWithError("the path was not driven");
+    if (drawing) kovex::CloseDocument(drawing);
+    return;
+  }
+  int64_t frames = 0;
+  for (auto _ : state) {
+    std::vector<std::u16string> script = {u"SELECT", u"L", u""};
+    script.insert(script.end(), before.begin(), before.end());
+    for (int i = 0; i < kFramesPerRun; ++i) script.push_back(u":move 505," + Number(y0 + i % 7));
+    script.push_back(u"^C");
+    Queue(script);
+    kovex::RunScript();
+    frames += kFramesPerRun;
+    kovex::ClearTranscript();
+  }
+  state.SetItemsProcessed(frames);
+  kovex::CloseDocument(drawing);
+}
+
+void BM_DragJigFrame(benchmark::State& state) { RunFrames(state, {u"DriveAuto"}, 5); }
+BENCHMARK(BM_DragJigFrame)->Unit(benchmark::kMillisecond);
+
+void BM_GripMoveFrame(benchmark::State& state) { RunFrames(state, {u"PathEditTarget", u"500,0"}, 2); }
+BENCHMARK(BM_GripMoveFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayCopyClone(benchmark::State& state) {
+  if (!Extension().loaded()) {
+    state.SkipWithError("the extension does not load");
+    return;
+  }
+  KvDbDatabase* drawing = nullptr;
+  if (!DrivenDrawing(&drawing)) {
+    state.SkipWithError("the path was not driven");
+    if (drawing) kovex::CloseDocument(drawing);
+    return;
+  }
+  KvDbObjectId pathId;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, drawing->modelSpaceId(), Kv::kForRead) == Kv::eOk) {
+    for (const KvDbObjectId& id : model->entityIds()) pathId = id;
+    model->close();
+  }
+  for (auto _ : state) {
+    KvDbEntity* object = nullptr;
+    if (kvdbOpenObject(object, pathId, Kv::kForRead) != Kv::eOk) {
+      state.SkipWithError("the path's object does not open");
+      break;
+    }
+    KvRxObject* copy = object->clone();
+    object->close();
+    benchmark::DoNotOptimize(copy);
+    delete copy;
+  }
+  kovex::CloseDocument(drawing);
+}
+BENCHMARK(BM_DisplayCopyClone)->Unit(benchmark::kMillisecond);
+
+}  // namespace

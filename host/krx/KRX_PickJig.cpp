@@ -1,0 +1,377 @@
+#include "host/krx/KRX_PickJig.h"
+
+#include <cmath>
+
+#include "Paths.h"
+#include "Reports.h"
+#include "SpineVehicle.h"
+#include "host/krx/KRX_Input.h"
+#include "host/krx/KRX_ObjectOps.h"
+
+namespace {
+
+constexpr int32_t kStructIdPath = 203;
+constexpr int32_t kNotAPathText = 404;
+constexpr int32_t kPointPrompt = 347;
+constexpr int32_t kGraphPrompt = 397;
+constexpr int32_t kAccept = 1;
+
+const sPoint& ReferenceLocation(const PathHeader* path, const PathPoint* point) {
+  const PathSection* section = point->Section ? point->Section : FirstSection(path);
+  if (!section) return UnitLocationsOf(point)[0].Point;
+  return point->Location[section->Direction == 1 ? 1 : 0];
+}
+
+double Distance2(const sPoint& a, const sPoint& b) {
+  return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
+// Whether p lies inside the parallelogram of the four corners in order.
+bool InsideCorners(const sPoint& p, const sPoint c[4]) {
+  int32_t sign = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    const sPoint& a = c[i];
+    const sPoint& b = c[(i + 1) % 4];
+    const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    const int32_t side = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (side == 0) continue;
+    if (sign == 0) sign = side;
+    if (side != sign) return false;
+  }
+  return true;
+}
+
+// The squared distance from p to the infinite line through a and b.
+double LineDistance2(const sPoint& p, const sPoint& a, const sPoint& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  if (length2 == 0) return Distance2(p, a);
+  const double cross = dx * (p.y - a.y) - dy * (p.x - a.x);
+  return cross * cross / length2;
+}
+
+sPoint Turned(const sPoint& p, const sPoint& about, double angle) {
+  if (angle == 0) return p;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double x = p.x - about.x, y = p.y - about.y;
+  return {about.x + x * c - y * s, about.y + x * s + y * c, p.z};
+}
+
+// The position of a graph or profile report, absolute or from the path's
+// first point.
+KvGePoint3d ReportPosition(const PathHeader* path, const double base[3], int32_t flags) {
+  KvGePoint3d at{base[0], base[1], base[2]};
+  if ((flags & 8) && FirstPoint(path)) {
+    const sPoint& first = UnitLocationsOf(FirstPoint(path))[0].Point;
+    at.x += first.x;
+    at.y += first.y;
+  }
+  return at;
+}
+
+void SetReportPosition(const PathHeader* path, double base[3], int32_t flags, const KvGePoint3d& at) {
+  base[0] = at.x;
+  base[1] = at.y;
+  base[2] = 0;
+  if ((flags & 8) && FirstPoint(path)) {
+    const sPoint& first = UnitLocationsOf(FirstPoint(path))[0].Point;
+    base[0] -= first.x;
+    base[1] -= first.y;
+  }
+}
+
+// Runs the pick with a selected shown path; the object opened around it.
+int32_t RunPick(PathHeader* shown, int32_t drawFlags, PathHeader* base, PathPoint** point, sPoint* sampled) {
+  swpaPathPickJig jig;
+  const int32_t result = jig.acquire(shown, drawFlags, base);
+  if (point) *point = jig.Picked;
+  if (sampled) *sampled = {jig.Sampled.x, jig.Sampled.y, jig.Sampled.z};
+  FlushCADGraphics();
+  return result;
+}
+
+// ORTHOMODE, SNAPMODE and OSMODE are off for a pick and come back after it.
+struct PickModes {
+  PickModes() {
+    ortho.Set(KvEdValue{int16_t{0}});
+    snap.Set(KvEdValue{int16_t{0}});
+    osnap.Set(KvEdValue{int16_t{0}});
+  }
+  HostVariableGuard ortho{u"ORTHOMODE"}, snap{u"SNAPMODE"}, osnap{u"OSMODE"};
+};
+
+}  // namespace
+
+int32_t ClosestPointOnPath(PathHeader* path, int32_t testMode, int32_t, const sPoint* testPoint,
+                           sPoint* pointOnPath, PathSection** section, PathPoint** pathPoint) {
+  if (pointOnPath) *pointOnPath = {};
+  if (section) *section = nullptr;
+  if (pathPoint) *pathPoint = nullptr;
+  if (!path) return 1;
+  PathPoint* chosen = nullptr;
+  const sPoint test = testPoint ? *testPoint : sPoint{};
+  switch (testMode) {
+    case 1: chosen = FirstPoint(path); break;
+    case 2: chosen = LastPoint(path); break;
+    case 4: {
+      double best = 0;
+      for (PathSection* s = FirstSection(path); s && s->StartPoint; s = NextSection(s)) {
+        const double d = Distance2(s->StartPoint->Location[s->Direction == 1 ? 1 : 0], test);
+        if (!chosen || d < best) {
+          chosen = s->StartPoint;
+          best = d;
+        }
+      }
+      if (!chosen) chosen = FirstPoint(path);
+      break;
+    }
+    case 5: {
+      double best = 0;
+      for (PathPoint* p = FirstPoint(path); p; p = static_cast<PathPoint*>(p->Header.Next)) {
+        const double d = Distance2(ReferenceLocation(path, p), test);
+        if (!chosen || d < best) {
+          chosen = p;
+          best = d;
+        }
+      }
+      // A cursor inside a visible steering graph picks the point whose graph
+      // column lies under it.
+      const double length = path->SpineVehicle ? path->SpineVehicle->OverallLength : 0;
+      for (auto* report = static_cast<MainReport*>(path->MainReports.Head); report && chosen;
+           report = static_cast<MainReport*>(report->Header.Next)) {
+        if (!(report->Flags & 1)) continue;
+        for (auto* sub = static_cast<SubReport_Header*>(report->SubReports.Head); sub;
+             sub = static_cast<SubReport_Header*>(sub->Header.Next)) {
+          if (sub->Header.StructID != kSubReportSteeringGraph || !(sub->Flags & 1)) continue;
+          sPoint corners[4];
+          if (CalcSubReportCorners(path, sub, &corners[0], &corners[1], &corners[2], &corners[3]) != 1) continue;
+          if (!InsideCorners(test, corners)) continue;
+          sPoint zero{};
+          CalcGraphZeroPoint(path, sub, &zero);
+          const auto* graph = static_cast<const SubReport_SteeringGraph*>(sub);
+          for (PathPoint* p = FirstPoint(path); p; p = static_cast<PathPoint*>(p->Header.Next)) {
+            const double x = zero.x + graph->ScaleX * p->DistanceFromStartofPathInDU;
+            const sPoint a = Turned({x, zero.y, 0}, zero, graph->Rotation);
+            const sPoint b = Turned({x, zero.y + length + 10.0, 0}, zero, graph->Rotation);
+            const double d = LineDistance2(test, a, b);
+            if (d < best) {
+              chosen = p;
+              best = d;
+            }
+          }
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+  if (!chosen) return 1;
+  if (pathPoint) *pathPoint = chosen;
+  if (section) *section = chosen->Section;
+  if (pointOnPath)
+    *pointOnPath = chosen->Section ? chosen->Location[chosen->Section->Direction == 1 ? 1 : 0] : chosen->Location[0];
+  return 1;
+}
+
+int32_t _impSelectPathPoint(PathHeader* path, PathHeader* displayPath, const char16_t* prompt, int32_t drawFlags,
+                            PathPoint** point) {
+  if (point) *point = nullptr;
+  if (!path) {
+    CorvaldCadEntity* picked = nullptr;
+    char16_t error[kJigTextChars] = {};
+    GetString(kNotAPathText, error, kJigTextChars, nullptr, nullptr, nullptr, nullptr);
+    if (UserSelectCorvaldCadEntity(kStructIdPath, prompt, error, &picked, nullptr) != 1 || !picked) return -1;
+    path = AsPathRecord(picked);
+    if (!path) return -1;
+  }
+  int32_t result;
+  {
+    PickModes modes;
+    result = RunPick(displayPath ? displayPath : path, drawFlags, path, point, nullptr);
+  }
+  return result;
+}
+
+int32_t _impSelectProfilePoint(PathHeader* path, PathHeader* displayPath, const char16_t* prompt, int32_t drawFlags,
+                               sPoint* picked) {
+  if (!path) {
+    CorvaldCadEntity* selected = nullptr;
+    char16_t error[kJigTextChars] = {};
+    GetString(kNotAPathText, error, kJigTextChars, nullptr, nullptr, nullptr, nullptr);
+    if (UserSelectCorvaldCadEntity(kStructIdPath, prompt, error, &selected, nullptr) != 1 || !selected) return -1;
+    path = AsPathRecord(selected);
+    if (!path) return -1;
+  }
+  PickModes modes;
+  return RunPick(displayPath ? displayPath : path, drawFlags, path, nullptr, picked);
+}
+
+int32_t SelectPathPointForPathPos(PathHeader* shown, const char16_t* prompt, PathHeader** basePath,
+                                  PathPoint** point) {
+  if (basePath) *basePath = nullptr;
+  if (point) *point = nullptr;
+  CorvaldCadEntity* picked = nullptr;
+  char16_t error[kJigTextChars] = {};
+  GetString(kNotAPathText, error, kJigTextChars, nullptr, nullptr, nullptr, nullptr);
+  if (UserSelectCorvaldCadEntity(kStructIdPath, prompt, error, &picked, nullptr) != 1 || !AsPathRecord(picked))
+    return -1;
+  PathHeader* base = AsPathRecord(picked);
+  if (basePath) *basePath = base;
+  PickModes modes;
+  return RunPick(shown, 0, base, point, nullptr);
+}
+
+void swpaPathPickJig::BuildOptions() {
+  int32_t number = 1;
+  const bool graph = Mode == 2023 || Mode == 2029;
+  StartJigPrompt(graph ? kGraphPrompt : kPointPrompt, &number, KeyWords, Prompt);
+  AppendJigText(Prompt, u"[");
+  const struct {
+    int32_t Text, Mode;
+    bool Allowed, Default;
+  } options[] = {
+      {398, 1319, !graph, false}, {352, 1308, !graph, false}, {353, 1309, !graph, false},
+      {354, 1310, !graph, false}, {355, 2, true, false},      {356, 3, true, false},
+      {357, 4, true, false},      {374, kAccept, true, true},
+  };
+  for (int32_t& mode : OptionModes) mode = -1;
+  for (const auto& option : options) {
+    const int32_t at = AddJigOption(option.Text, option.Allowed, option.Default, &number, KeyWords, Prompt);
+    if (at >= 1 && at < static_cast<int32_t>(std::size(OptionModes))) OptionModes[at] = option.Mode;
+  }
+  AppendJigText(Prompt, u"]:");
+}
+
+int32_t swpaPathPickJig::acquire(PathHeader* shownPath, int32_t drawFlags, PathHeader* basePath) {
+  Path = shownPath;
+  BasePath = basePath;
+  if (!ObjectOpens() || !MakeDisplayCopy()) return -1;
+  PathHeader* copy = ShownPath();
+  if (copy && copy != Path) {
+    (void)drawFlags;
+    // The copy shows the vehicle at one position: its start.
+    if (FirstSection(copy)) PathDropSectionToEnd(copy, FirstSection(copy));
+  }
+  const SubReport_Header* active = shownPath->ActiveSubReport;
+  Mode = active && active->Header.StructID == kSubReportProfile          ? 2023
+         : active && active->Header.StructID == kSubReportSteeringGraph ? 2029
+                                                                         : 1310;
+  RememberedMode = Mode;
+  int32_t result = 0;
+  for (;;) {
+    BuildOptions();
+    if (Mode == 2 || Mode == 3 || Mode == 4) {
+      if (Mode == 2) Zoom(3, 0.5, nullptr);
+      if (Mode == 3) Zoom(3, 2.0, nullptr);
+      if (Mode == 4) Zoom(2, 0.0, copy);
+      Mode = RememberedMode;
+      continue;
+    }
+    if (copy && FirstPoint(copy)) BasePoint = UnitPointAtFirst(copy, 0);
+    Cursor = 0;
+    Controls = 138;
+    Force = 1;
+    const DragStatus dragged = RunDrag();
+    if (dragged == kNormal) {
+      if (Mode == 1308 || Mode == 1309 || Mode == 1310 || Mode == 1319 || Mode == 2023 || Mode == 2029) {
+        result = 1;
+        break;
+      }
+      Mode = 0;
+    } else if (dragged == kNull || dragged == kCancel) {
+      result = 0;
+      break;
+    } else if (dragged >= 1 && dragged < static_cast<int32_t>(std::size(OptionModes)) &&
+               OptionModes[dragged] >= 0) {
+      if (OptionModes[dragged] == kAccept) {
+        result = 1;
+        break;
+      }
+      if (OptionModes[dragged] >= 1308) RememberedMode = OptionModes[dragged];
+      Mode = OptionModes[dragged];
+    } else {
+      PrintUnexpectedDragResult(dragged, true);
+      result = -1;
+      break;
+    }
+  }
+  DropDisplayCopy();
+  FlushCADGraphics();
+  return result;
+}
+
+KvEdJig::DragStatus swpaPathPickJig::sampler() {
+  PathPoint* before = Picked;
+  const bool forced = Forced();
+  PrepareSample();
+  KvGePoint3d cursor;
+  DragStatus status = acquirePoint(cursor, BasePoint);
+  const bool moved = cursor.x != Sampled.x || cursor.y != Sampled.y;
+  if (status == kNormal) Sampled = {cursor.x, cursor.y, 0};
+  if (status == kNormal && (Mode == 2023 || Mode == 2029) && !moved && !forced) status = kNoChange;
+  if (status == kNormal && BasePath) {
+    const sPoint at{Sampled.x, Sampled.y, 0};
+    switch (Mode) {
+      case 1310: ClosestPointOnPath(BasePath, 5, 0, &at, nullptr, nullptr, &Picked); break;
+      case 1309: Picked = LastPoint(BasePath); break;
+      case 1308: Picked = FirstPoint(BasePath); break;
+      case 1319: {
+        PathPoint* chosen = nullptr;
+        double best = 0;
+        for (PathSection* s = FirstSection(BasePath); s && s->StartPoint; s = NextSection(s)) {
+          const double d = Distance2(s->StartPoint->Location[s->Direction == 1 ? 1 : 0], at);
+          if (!chosen || d < best) {
+            chosen = s->StartPoint;
+            best = d;
+          }
+        }
+        Picked = chosen ? chosen : FirstPoint(BasePath);
+        break;
+      }
+      default: break;
+    }
+    if (Mode != 2023 && Mode != 2029 && Picked == before && !forced) status = kNoChange;
+  }
+  ClearRedrawRequest();
+  SetDisplayFlags(true);
+  return status;
+}
+
+bool swpaPathPickJig::update() {
+  PathHeader* copy = ShownPath();
+  if (!copy) return false;
+  switch (Mode) {
+    case 1308:
+    case 1309:
+    case 1310:
+    case 1319:
+      if (!Picked) break;
+      Force = 0;
+      SetPathStartSettingsFromPathPoint(copy, Picked);
+      break;
+    case 2023:
+    case 2029: {
+      Force = 0;
+      SubReport_Header* active = copy->ActiveSubReport;
+      if (Mode == 2023 && active && active->Header.StructID == kSubReportProfile) {
+        auto* profile = static_cast<SubReport_Profile*>(active);
+        SetReportPosition(copy, profile->BasePoint, profile->DisplayFlags, Sampled);
+      } else if (Mode == 2029 && active && active->Header.StructID == kSubReportSteeringGraph) {
+        auto* graph = static_cast<SubReport_SteeringGraph*>(active);
+        SetReportPosition(copy, graph->BasePoint, graph->DisplayFlags, Sampled);
+      }
+      break;
+    }
+    default: break;
+  }
+  SetDisplayFlags(true);
+  return true;
+}
+
+KvGePoint3d PickReportPosition(const PathHeader* path, const double base[3], int32_t flags) {
+  return ReportPosition(path, base, flags);
+}
+
+void SetPickReportPosition(const PathHeader* path, double base[3], int32_t flags, const KvGePoint3d& at) {
+  SetReportPosition(path, base, flags, at);
+}

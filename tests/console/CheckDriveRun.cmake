@@ -1,0 +1,128 @@
+# A vehicle placed and driven click by click from a console script, over a
+# copy of the example root R:
+#   kovex -l swpc230_KRX --root R -s drive.scr -o drive.dxf --plot drive.png
+# The script takes the articulated vehicle, places it at (0,0), turns it
+# east, and drives to (40,0) and then (60,10) with cursor moves between the
+# clicks. The saved drawing holds that one path: its start, its heading,
+# and each section's end within the drive's tolerance of its click; the
+# picture shows the envelope's edges where the vehicle passed (at (30,1.3)
+# and (30,-1.3): it is 2.5 m wide), nothing between them (the envelope is
+# drawn as its edges) and the page beside it. The path's
+# grip and trim edits, cancelled and undone. Cancelled at the start
+# location, the drive leaves no path.
+#   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_path_drawings>
+#         -DPICTURE_TOOL=<host_swept_path_picture> -DSCRIPT=<drive.scr> -DWORK=<scratch folder> -P CheckDriveRun.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
+
+# A decimal of the tool's fixed form as an integer of thousandths.
+function(thousandths text out)
+  if(NOT text MATCHES "^(-?)([0-9]+)\\.([0-9][0-9][0-9])$")
+    fail("\"${text}\" is not a number of the tool's form")
+  endif()
+  math(EXPR value "${CMAKE_MATCH_2} * 1000 + ${CMAKE_MATCH_3}")
+  if(CMAKE_MATCH_1)
+    math(EXPR value "-${value}")
+  endif()
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+set(root "${WORK}/root")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${SCRIPT}" -o "${WORK}/drive.dxf"
+            --plot "${WORK}/drive.png")
+if(NOT last_output MATCHES "> Articulated 21 m\n")
+  fail("the vehicle dialog did not take the vehicle:\n${last_output}")
+endif()
+
+run_program(0 "${TOOL}" path-drive "${root}" "${WORK}/drive.dxf")
+set(drive "${last_output}")
+if(NOT drive MATCHES "vehicle Articulated 21 m\nstart 0\\.000,0\\.000\nheading 0\\.000\n")
+  fail("the path does not start at (0,0) heading east:\n${drive}")
+endif()
+if(NOT drive MATCHES "paths 1\n")
+  fail("the drawing does not hold one path:\n${drive}")
+endif()
+string(REGEX MATCHALL "section-end [^\n]*" ends "${drive}")
+list(LENGTH ends count)
+if(NOT count EQUAL 2)
+  fail("the path does not have two driven sections:\n${drive}")
+endif()
+string(REGEX MATCH "tolerance ([^\n]*)" ignored "${drive}")
+thousandths("${CMAKE_MATCH_1}" tolerance)
+# A millimetre more for the tool's rounding.
+math(EXPR tolerance "${tolerance} + 1")
+foreach(pair IN ITEMS "0;40000;0" "1;60000;10000")
+  list(GET pair 0 index)
+  list(GET pair 1 wantX)
+  list(GET pair 2 wantY)
+  list(GET ends ${index} line)
+  string(REGEX MATCH "section-end ([^,]*),(.*)" ignored "${line}")
+  thousandths("${CMAKE_MATCH_1}" x)
+  thousandths("${CMAKE_MATCH_2}" y)
+  math(EXPR dx "${x} - ${wantX}")
+  math(EXPR dy "${y} - ${wantY}")
+  math(EXPR off2 "${dx} * ${dx} + ${dy} * ${dy}")
+  math(EXPR allowed2 "${tolerance} * ${tolerance}")
+  if(off2 GREATER allowed2)
+    fail("section ${index} ends off its click:\n${drive}")
+  endif()
+endforeach()
+
+run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/drive.dxf" "${WORK}/drive.png" "30,1.3=ink" "30,-1.3=ink" "30,0=page" "30,-20=page")
+message(STATUS "${last_output}")
+
+# The driven path edited: a grip of its first target dragged to (40,5)
+# drives it through there; cancelled at the stretch point, or undone, the
+# path is as it was. A trim to the end at (30,0) ends it at its point
+# nearest there; undone, it is whole again.
+function(edit name)
+  string(REPLACE ";" "\n" text "${ARGN}")
+  file(WRITE "${WORK}/${name}.scr" "SELECT\nL\n\n${text}\n")
+  run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${WORK}/drive.dxf" -s "${WORK}/${name}.scr"
+              -o "${WORK}/${name}.dxf")
+endfunction()
+function(same_path_as_driven name)
+  run_program(0 "${TOOL}" same-paths "${root}" "${WORK}/drive.dxf" "${WORK}/${name}.dxf")
+endfunction()
+
+edit(grip "PathEditTarget" ":move 39,1" "40,0" ":move 40,3" "40,5" "")
+run_program(0 "${TOOL}" path-targets "${root}" "${WORK}/grip.dxf")
+if(NOT last_output MATCHES "^target 40\\.000,5\\.000\ntarget 60\\.000,10\\.000\n")
+  fail("the grip did not move the first target to (40,5):\n${last_output}")
+endif()
+run_program(0 "${TOOL}" path-drive "${root}" "${WORK}/grip.dxf")
+if(last_output STREQUAL drive)
+  fail("the path was not driven through the moved target:\n${last_output}")
+endif()
+edit(grip-cancelled "PathEditTarget" ":move 39,1" "40,0" ":move 40,3" "^C")
+same_path_as_driven(grip-cancelled)
+edit(grip-undone "PathEditTarget" ":move 39,1" "40,0" ":move 40,3" "40,5" "" "U")
+same_path_as_driven(grip-undone)
+
+edit(trim "PathTrimToEnd" "30,0")
+run_program(0 "${TOOL}" path-targets "${root}" "${WORK}/trim.dxf")
+if(NOT last_output MATCHES "end ([^,]*),([^\n]*)\n")
+  fail("the trimmed drawing holds no path:\n${last_output}")
+endif()
+thousandths("${CMAKE_MATCH_1}" x)
+thousandths("${CMAKE_MATCH_2}" y)
+math(EXPR dx "${x} - 30000")
+if(dx LESS -500 OR dx GREATER 500 OR y LESS -500 OR y GREATER 500)
+  fail("the trim did not end the path at (30,0):\n${last_output}")
+endif()
+edit(trim-undone "PathTrimToEnd" "30,0" "U")
+same_path_as_driven(trim-undone)
+
+# Cancelled at the start location: no path, and the script ends well.
+file(WRITE "${WORK}/cancel.scr" "DriveAuto\nArticulated 21 m\n^C\n")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/cancel.scr" -o "${WORK}/cancel.dxf")
+run_program(0 "${KOVEX}" --root "${root}" -i "${WORK}/cancel.dxf")
+if(last_output MATCHES "PathoraPath")
+  fail("a cancelled placement left a path:\n${last_output}")
+endif()
+
+message(STATUS "A vehicle is placed and driven click by click from the console as expected.")

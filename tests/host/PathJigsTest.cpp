@@ -1,0 +1,478 @@
+// The path jigs over real paths of the example vehicles: the click drive's
+// drag jig, the pick of path points with the nearest point of a path, and
+// the path edit jig; reached through their slots with script answers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "DrawingSettings.h"
+#include "ExtensionFixture.h"
+#include "FollowPts.h"
+#include "Reports.h"
+#include "SpineVehicle.h"
+#include "VehicleSelection.h"
+#include "host/krx/KRX_PickJig.h"
+#include "kovex/host.h"
+#include "kovex/kved.h"
+#include "platform/text.h"
+
+namespace {
+
+using extension_test::Called;
+using extension_test::Calls;
+using extension_test::ExtensionTest;
+using extension_test::SlotDouble;
+
+constexpr double kPi = std::numbers::pi;
+
+int32_t CountInTranscript(const std::u16string& text) {
+  int32_t n = 0;
+  const std::u16string& all = kovex::Transcript();
+  for (size_t at = all.find(text); at != std::u16string::npos; at = all.find(text, at + 1)) ++n;
+  return n;
+}
+std::string Transcript() { return platform::Utf16ToUtf8(kovex::Transcript()); }
+
+int16_t HostInt(const char16_t* name) {
+  KvEdValue value;
+  kvedGetVar(name, value);
+  return std::get<int16_t>(value);
+}
+
+int32_t BoxDouble(WindowHandle, int32_t id, int32_t, int32_t, const char16_t*, const char16_t*) {
+  Calls().push_back("Box " + std::to_string(id));
+  return 1;
+}
+
+class PathJigsTest : public ExtensionTest {
+ protected:
+  void SetUp() override {
+    ExtensionTest::SetUp();
+    Settings->ActiveSystemSettings.ShowDialogs = 0;
+  }
+  void TearDown() override {
+    // The dispatcher closes the undo group of a command; the tests call the
+    // services without it.
+    EndUndoBlock();
+    ExtensionTest::TearDown();
+  }
+  // A path of the named vehicle in the drawing at the origin heading east,
+  // driven to the targets given.
+  PathHeader* AddDrivenPath(const char16_t* vehicleName, const std::vector<sPoint>& targets) {
+    VehicleSelection vehicle{};
+    Answer({vehicleName});
+    if (SelectVehicle(&vehicle) != 1) return nullptr;
+    PathHeader* path = nullptr;
+    if (CreatePathInDrawing(&path, &vehicle, 0, 0, 0) != 1) return nullptr;
+    PathCommand(path, '>', 0, kPi, 0, 0, 0, nullptr);
+    for (const sPoint& target : targets) {
+      PathSection* section = CreatePathSection(path, nullptr, nullptr);
+      if (!section || PathCommand(path, '`', 0, 0, target.x, target.y, 0, section) != 1) return nullptr;
+    }
+    return path;
+  }
+  static int32_t CountSections(const PathHeader* path) {
+    int32_t n = 0;
+    for (PathSection* s = FirstSection(path); s; s = NextSection(s)) ++n;
+    return n;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The drag jig
+
+// A picked line of the points given to LinePick.
+std::vector<sPoint>& LinePoints() {
+  static std::vector<sPoint> points;
+  return points;
+}
+int32_t LinePick(int32_t, int32_t, const char16_t*, int32_t, int32_t, int32_t*, LinkedList* points, sPoint* picked,
+                 PathHeader**, CADObjectIdentifier*, char16_t*) {
+  for (const sPoint& p : LinePoints()) {
+    auto* node = static_cast<FollowPts*>(AllocateMemory(kStructIdFollowPts, sizeof(FollowPts), __FILE__, __LINE__));
+    node->Point = p;
+    node->Header.Owner = points;
+    if (!points->Head) {
+      points->Head = points->Tail = node;
+    } else {
+      static_cast<FollowPts*>(points->Tail)->Header.Next = node;
+      node->Header.Previous = points->Tail;
+      points->Tail = node;
+    }
+  }
+  *picked = {5, 5, 0};
+  return 1;
+}
+
+TEST_F(PathJigsTest, APickedLineGivesTheBearingOfItsNearestSegmentBackwards) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  SlotDouble pick(slot::UserSelectObjectToFollow, LinePick);
+  const struct {
+    std::vector<sPoint> Line;
+    double Bearing;
+  } cases[] = {
+      {{{0, 0, 0}, {10, 0, 0}}, kPi},
+      // (5,5) lies 5 from both segments: the earlier one wins.
+      {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, kPi},
+      {{{10, 10, 0}, {10, 0, 0}, {0, 0, 0}}, kPi / 2},
+  };
+  for (const auto& c : cases) {
+    LinePoints() = c.Line;
+    Settings->PickedDriveBearingActive = 0;
+    Settings->DriveBearingPickState = 0;
+    kovex::ClearTranscript();
+    Answer({u"LineBearing", u""});
+    EXPECT_EQ(DriveCommand(1100, path), 1);
+    EXPECT_NEAR(Settings->PickedDriveBearing, c.Bearing, 1e-12);
+    EXPECT_EQ(Settings->PickedDriveBearingActive, 1);
+    EXPECT_EQ(Settings->DriveBearingPickState, 1);
+    // Back to the bearing drive after the pick.
+    EXPECT_EQ(CountInTranscript(u"[ShowTutorPage] 1101"), 1) << Transcript();
+  }
+}
+
+TEST_F(PathJigsTest, APathWithoutSectionsHasNoDropOption) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  Settings->UndoTransactionCount = 3;
+  Answer({u"^C"});
+  EXPECT_EQ(DriveCommand(1100, path), 1);
+  EXPECT_EQ(CountInTranscript(u"Reports/Undo/<eXit>]:"), 1) << Transcript();
+
+  PathHeader* driven = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(driven, nullptr);
+  kovex::ClearTranscript();
+  // The options shift: "Undo" is the eleventh keyword with a section.
+  Answer({u"^C"});
+  EXPECT_EQ(DriveCommand(1100, driven), 1);
+  EXPECT_EQ(CountInTranscript(u"Reports/DropLast/Undo/<eXit>]:"), 1) << Transcript();
+}
+
+// The click handler found a unit's end under the click: unit number 0.
+int32_t ClickOnUnitEnd(PathHeader*, const sPoint*, int32_t*, int32_t*, int32_t* end, int32_t*) {
+  *end = 0;
+  Calls().push_back("Click ortho " + std::to_string(HostInt(u"ORTHOMODE")));
+  return 5;
+}
+
+TEST_F(PathJigsTest, EnterWhileAdjustingAUnitGoesBackToDriving) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  SlotDouble click(slot::CommonClickDriveHandler, ClickOnUnitEnd);
+  Answer({u"1,0", u"", u""});
+  EXPECT_EQ(DriveCommand(1100, path), 1);
+  EXPECT_EQ(CountInTranscript(u"[ShowTutorPage] 1108"), 1) << Transcript();
+  EXPECT_EQ(CountInTranscript(u"[ShowTutorPage] 1100"), 2) << Transcript();
+}
+
+TEST_F(PathJigsTest, OrthoIsOffWhileDraggingAndBackAfterACancel) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  SlotDouble click(slot::CommonClickDriveHandler, ClickOnUnitEnd);
+  ASSERT_EQ(kvedSetVar(u"ORTHOMODE", KvEdValue{int16_t{1}}), kKvNormal);
+  Answer({u":move 3,3", u"^C"});
+  EXPECT_EQ(DriveCommand(1100, path), 1);
+  EXPECT_TRUE(Called("Click ortho 0"));
+  EXPECT_EQ(HostInt(u"ORTHOMODE"), 1);
+}
+
+TEST_F(PathJigsTest, UndoEndsTheDrag) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  Settings->UndoTransactionCount = 3;
+  Answer({u"Undo"});
+  EXPECT_EQ(DriveCommand(1100, path), 1);
+  EXPECT_EQ(CountInTranscript(u"Drive ["), 1);
+}
+
+TEST_F(PathJigsTest, AnAnswerTheDragCannotTakeEndsItSaidSo) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  const struct {
+    std::u16string Answer, Text;
+  } cases[] = {
+      {u"no such word", u"The drag Option is kOther\n"},
+  };
+  for (const auto& c : cases) {
+    kovex::ClearTranscript();
+    Answer({c.Answer});
+    // The drive goes on to its menu: the command itself succeeds.
+    EXPECT_EQ(DriveCommand(1100, path), 1);
+    EXPECT_EQ(CountInTranscript(c.Text), 1) << Transcript();
+    EXPECT_EQ(CountInTranscript(u"Drive ["), 1);
+  }
+}
+
+SpineVehicle*& VehicleToGuide() {
+  static SpineVehicle* vehicle = nullptr;
+  return vehicle;
+}
+// A click that turns the vehicle into a guided one (as a library change
+// would between two steps).
+int32_t ClickMakingGuided(PathHeader*, const sPoint*, int32_t*, int32_t*, int32_t*, int32_t*) {
+  if (VehicleToGuide()) VehicleToGuide()->SpineVehicleCapability = 4;
+  return 5;
+}
+
+TEST_F(PathJigsTest, TheDragJigRefusesAGuidedVehicleAndEnds) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  SlotDouble box(slot::DisplayMsgBox, BoxDouble);
+  SlotDouble click(slot::CommonClickDriveHandler, ClickMakingGuided);
+  VehicleToGuide() = path->SpineVehicle;
+  Answer({u"4,0"});
+  EXPECT_EQ(DriveCommand(1100, path), 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"Box 10570"});
+  EXPECT_EQ(CountInTranscript(u"Drive ["), 1);
+  path->SpineVehicle->SpineVehicleCapability = 0;
+  VehicleToGuide() = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Path points
+
+TEST_F(PathJigsTest, TheNearestPointOfAPathByTestMode) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CountSections(path), 2);
+  PathSection* second = NextSection(FirstSection(path));
+  ASSERT_NE(second->StartPoint, nullptr);
+  const struct {
+    int32_t Mode;
+    sPoint Test;
+    PathPoint* Expected;
+  } cases[] = {
+      {1, {40, 10, 0}, FirstPoint(path)},
+      {2, {0, 0, 0}, LastPoint(path)},
+      {4, {21, 1, 0}, second->StartPoint},
+      {4, {-5, 0, 0}, FirstSection(path)->StartPoint ? FirstSection(path)->StartPoint : FirstPoint(path)},
+      {5, {45, 12, 0}, LastPoint(path)},
+  };
+  for (const auto& c : cases) {
+    PathPoint* point = nullptr;
+    PathSection* section = nullptr;
+    sPoint on{};
+    EXPECT_EQ(ClosestPointOnPath(path, c.Mode, 0, &c.Test, &on, &section, &point), 1);
+    EXPECT_EQ(point, c.Expected) << c.Mode;
+    if (point) {
+      EXPECT_EQ(section, point->Section) << c.Mode;
+    }
+  }
+  // A point in the middle of the first section is one of its own.
+  PathPoint* point = nullptr;
+  const sPoint middle{10, 0, 0};
+  ClosestPointOnPath(path, 5, 0, &middle, nullptr, nullptr, &point);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->Section, FirstSection(path));
+}
+
+TEST_F(PathJigsTest, ACursorInAVisibleSteeringGraphPicksThePointOfItsColumn) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path, kSubReportSteeringGraph), 1);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(path->ActiveSubReport);
+  ASSERT_NE(graph, nullptr);
+  // The graph stands well below the path, unturned.
+  graph->DisplayFlags &= ~8;
+  graph->BasePoint[0] = 0;
+  graph->BasePoint[1] = -200;
+  graph->Rotation = 0;
+  sPoint c[4], zero{};
+  ASSERT_EQ(CalcSubReportCorners(path, graph, &c[0], &c[1], &c[2], &c[3]), 1);
+  ASSERT_EQ(CalcGraphZeroPoint(path, graph, &zero), 1);
+  // The column of a point in the middle of the path, half-way up the graph.
+  int32_t count = 0;
+  for (PathPoint* p = FirstPoint(path); p; p = static_cast<PathPoint*>(p->Header.Next)) ++count;
+  PathPoint* middle = FirstPoint(path);
+  for (int32_t i = 0; i < count / 2; ++i) middle = static_cast<PathPoint*>(middle->Header.Next);
+  ASSERT_NE(middle, nullptr);
+  const double minY = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), maxY = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+  const sPoint cursor{zero.x + graph->ScaleX * middle->DistanceFromStartofPathInDU, (minY + maxY) / 2, 0};
+  ASSERT_GT(cursor.x, std::min({c[0].x, c[1].x, c[2].x, c[3].x}));
+  ASSERT_LT(cursor.x, std::max({c[0].x, c[1].x, c[2].x, c[3].x}));
+  PathPoint* picked = nullptr;
+  ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &picked);
+  EXPECT_EQ(picked, middle);
+  // In plan another point is nearer: the graph hidden, that one is taken.
+  graph->Flags &= ~1;
+  PathPoint* inPlan = nullptr;
+  ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &inPlan);
+  EXPECT_NE(inPlan, middle);
+}
+
+TEST_F(PathJigsTest, WithAProfileBeingPlacedThePickMovesItAndOffersOnlyTheViewSteps) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path, kSubReportProfile), 1);
+  sPoint picked{};
+  Answer({u":move 5,5", u"7,8"});
+  EXPECT_EQ(SelectProfilePoint(path, nullptr, nullptr, 0, &picked), 1);
+  EXPECT_EQ(picked.x, 7);
+  EXPECT_EQ(picked.y, 8);
+  EXPECT_EQ(CountInTranscript(u"Place the graph [ZoomIn/ZoomOut/Pan/<Accept>]:"), 1) << Transcript();
+}
+
+TEST_F(PathJigsTest, TheStartOfASectionIsSoughtOnlyUpToTheFirstNotDriven) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}, {60, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CountSections(path), 3);
+  PathSection* second = NextSection(FirstSection(path));
+  PathSection* third = NextSection(second);
+  ASSERT_NE(third->StartPoint, nullptr);
+  const sPoint at = UnitLocationsOf(third->StartPoint)[0].Point;
+  const std::u16string click = platform::Utf8ToUtf16(std::to_string(at.x) + "," + std::to_string(at.y));
+  PathPoint* picked = nullptr;
+  Answer({u"StartOfSection", u":move " + click, click});
+  ASSERT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 1);
+  EXPECT_EQ(picked, third->StartPoint);
+  // The second section not driven yet: the third is not looked at.
+  PathPoint* start = second->StartPoint;
+  second->StartPoint = nullptr;
+  Answer({u"StartOfSection", u":move " + click, click});
+  ASSERT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 1);
+  second->StartPoint = start;
+  EXPECT_NE(picked, third->StartPoint);
+  EXPECT_TRUE(picked == FirstSection(path)->StartPoint || picked == FirstPoint(path));
+}
+
+TEST_F(PathJigsTest, APickRestoresTheDrawingModes) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  for (const char16_t* name : {u"ORTHOMODE", u"SNAPMODE", u"OSMODE"})
+    ASSERT_EQ(kvedSetVar(name, KvEdValue{int16_t{1}}), kKvNormal);
+  PathPoint* point = nullptr;
+  Answer({u":move 10,0", u"10,0"});
+  EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &point), 1);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(HostInt(u"ORTHOMODE"), 1);
+  EXPECT_EQ(HostInt(u"SNAPMODE"), 1);
+  EXPECT_EQ(HostInt(u"OSMODE"), 1);
+  // Cancelled: nothing picked, the modes back all the same.
+  Answer({u"^C"});
+  EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &point), 0);
+  EXPECT_EQ(HostInt(u"ORTHOMODE"), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The edit jig
+
+int32_t CountPaths() {
+  int32_t n = 0;
+  for (void* item = CurrentDrawingSettingsPtr()->Objects.Head; item; item = HeaderOf(item)->Next)
+    n += IsCorvaldCadEntityErased(static_cast<CorvaldCadEntity*>(item), 0) == 0;
+  return n;
+}
+
+TEST_F(PathJigsTest, TheArticulationOfATwoUnitVehicleGoesStraightToItsLastUnit) {
+  PathHeader* path = AddDrivenPath(u"Articulated 21 m", {});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(UnitCountOf(path), 2);
+  Answer({u"10"});
+  EXPECT_EQ(EditPathCommand(2041, path), 1);
+  const UnitLocation* units = UnitLocationsOf(FirstPoint(path));
+  EXPECT_NEAR(std::remainder(units[1].Angle - units[0].Angle, 2 * kPi), 10 * kPi / 180, 1e-9);
+  EXPECT_EQ(CountInTranscript(u"Articulation angle: "), 1) << Transcript();
+  EXPECT_EQ(CountInTranscript(u"Pick the unit to articulate"), 0);
+}
+
+TEST_F(PathJigsTest, DeletingFromTheMenuEndsWithNoPathSelected) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  PickFirst({path});
+  Answer({u"Delete"});
+  EXPECT_EQ(EditPathCommand(0, path), 1);
+  EXPECT_EQ(CountPaths(), 0);
+  kv_name gripped = {0, 0}, pickFirst = {0, 0};
+  kvedSSGetFirst(gripped, pickFirst);
+  int32_t length = 0;
+  if (pickFirst[0]) kvedSSLength(pickFirst, length);
+  EXPECT_EQ(length, 0);
+  if (gripped[0]) kvedSSFree(gripped);
+  if (pickFirst[0]) kvedSSFree(pickFirst);
+}
+
+int32_t EditOptionDouble(WindowHandle, PathHeader**, int32_t* mode) {
+  Calls().push_back("EditOption");
+  *mode = 0;
+  return 0;
+}
+
+TEST_F(PathJigsTest, TheEditDialogStandsInForTheMenu) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  Settings->ActiveSystemSettings.ShowDialogs = 4;
+  SlotDouble option(slot::GetCommandEditOption, EditOptionDouble);
+  EXPECT_EQ(EditPathCommand(0, path), 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"EditOption"});
+  EXPECT_EQ(CountInTranscript(u"Edit path "), 0);
+}
+
+TEST_F(PathJigsTest, StartAndGripEditsRefuseGuidedVehiclesAndVerticalClearancePaths) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  SlotDouble box(slot::DisplayMsgBox, BoxDouble);
+  const struct {
+    int32_t SubCommand, Capability, Vertical;
+    std::string Box;
+  } cases[] = {
+      {2040, 4, 0, "Box 10570"}, {4040, 8, 0, "Box 10570"}, {2040, 0, 1, "Box 10593"},
+      {4040, 0, 1, "Box 10593"}, {2100, 0, 1, "Box 10593"},
+  };
+  for (const auto& c : cases) {
+    Calls().clear();
+    path->SpineVehicle->SpineVehicleCapability = c.Capability;
+    path->VerticalClearance = c.Vertical;
+    EXPECT_EQ(EditPathCommand(c.SubCommand, path), 1);
+    EXPECT_EQ(Calls(), std::vector<std::string>{c.Box}) << c.SubCommand;
+  }
+  path->SpineVehicle->SpineVehicleCapability = 0;
+  path->VerticalClearance = 0;
+}
+
+int32_t TrimDouble(PathHeader*, PathPoint* point, int32_t saveUndo) {
+  Calls().push_back(std::string("Trim ") + (point ? "point" : "none") + " undo " + std::to_string(saveUndo));
+  return 1;
+}
+
+TEST_F(PathJigsTest, ATrimKeepsTheUndoSnapshotBeforeDeleting) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  SlotDouble toEnd(slot::DeleteToEndOfPath, TrimDouble);
+  SlotDouble fromStart(slot::DeleteFromStartOfPath, TrimDouble);
+  for (const int32_t subCommand : {2060, 2061}) {
+    Calls().clear();
+    Answer({u":move 10,0", u"10,0"});
+    EXPECT_EQ(EditPathCommand(subCommand, path), 1);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"Trim point undo 1"}) << subCommand;
+  }
+  // A pick given up trims nothing.
+  Calls().clear();
+  Answer({u"^C"});
+  EXPECT_EQ(EditPathCommand(2061, path), 1);
+  EXPECT_TRUE(Calls().empty());
+}
+
+int32_t UndoDataDouble(PathHeader*) {
+  Calls().push_back("SaveUndo");
+  return 1;
+}
+
+TEST_F(PathJigsTest, TheGroundProfileStepChangesNothingButTheUndoSnapshot) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  SlotDouble undo(slot::SavePathUndoData, UndoDataDouble);
+  const double length = LastPoint(path)->DistanceFromStartofPathInDU;
+  Answer({u"5,5"});
+  EXPECT_EQ(EditPathCommand(2090, path), 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"SaveUndo"});
+  EXPECT_EQ(LastPoint(path)->DistanceFromStartofPathInDU, length);
+  // The answer was not taken.
+  ASSERT_FALSE(kovex::ScriptLines().empty());
+  kovex::ScriptLines().clear();
+}
+
+}  // namespace
