@@ -260,6 +260,23 @@ TEST_F(DriveCommandTest, NewWithoutTheVehicleInTheLibraryFails) {
   path->SpineVehicle->VehicleOMID = id;
 }
 
+TEST_F(DriveCommandTest, NewPlacesAnotherVehicleOfTheKindAndOffersTheMenu) {
+  PathHeader* path = AddVehiclePath(u"Car");
+  ASSERT_NE(path, nullptr);
+  SlotDouble option(slot::GetCommandDriveOption, DriveOptionDouble);
+  DialogCodes() = {2002};
+  // The new vehicle placed at (3,3) heading east, then the menu of the loop
+  // that replaced the first one.
+  Answer({u"3,3", u"13,3", u"eXit"});
+  EXPECT_EQ(DriveCommand(0, path), 1);
+  EXPECT_EQ(CountInTranscript(u"Position vehicle "), 2) << platform::Utf16ToUtf8(kovex::Transcript());
+  EXPECT_EQ(CountInTranscript(u"Drive option "), 1);
+  int32_t paths = 0;
+  for (void* item = CurrentDrawingSettingsPtr()->Objects.Head; item; item = HeaderOf(item)->Next)
+    paths += IsCorvaldCadEntityErased(static_cast<CorvaldCadEntity*>(item), 0) == 0;
+  EXPECT_EQ(paths, 2);
+}
+
 // The placement's options dialog: recorded, accepting.
 int32_t PositionOptionDouble(WindowHandle, int32_t driveMode, PathHeader* path, PathHeader** newPath, int32_t* mode) {
   Calls().push_back("PositionOption " + std::to_string(driveMode) + (path ? " path" : " none"));

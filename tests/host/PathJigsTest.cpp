@@ -207,6 +207,29 @@ TEST_F(PathJigsTest, AnAnswerTheDragCannotTakeEndsItSaidSo) {
   }
 }
 
+TEST_F(PathJigsTest, ADriveOnAPathWithoutItsObjectFails) {
+  // A path record the drawing does not show.
+  PathHeader* path = nullptr;
+  ASSERT_EQ(CreatePath(0, 0, 0.0, 0, CurrentDrawingSettingsPtr(), &path), 1);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(DriveCommand(1100, path), -1);
+  EXPECT_EQ(CountInTranscript(u"Drive ["), 0);
+  DropPath(&path);
+}
+
+TEST_F(PathJigsTest, TheAngleBaseComesBackAfterAnAngleStep) {
+  PathHeader* path = AddDrivenPath(u"Articulated 21 m", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(kvedSetVar(u"ANGBASE", KvEdValue{0.5}), kKvNormal);
+  for (const std::u16string& answer : {std::u16string(u"^C"), std::u16string(u"5")}) {
+    Answer({answer});
+    EXPECT_EQ(EditPathCommand(2043, path), 1);
+    KvEdValue base;
+    ASSERT_EQ(kvedGetVar(u"ANGBASE", base), kKvNormal);
+    EXPECT_DOUBLE_EQ(std::get<double>(base), 0.5) << platform::Utf16ToUtf8(answer);
+  }
+}
+
 SpineVehicle*& VehicleToGuide() {
   static SpineVehicle* vehicle = nullptr;
   return vehicle;
