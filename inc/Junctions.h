@@ -450,6 +450,10 @@ struct JunctionArm {
   ArmDistanceICRRatio EntryExitRadius;
   JunctionArmYieldLine YieldLine;
   double Deflection;
+  // The result of a failed calculation step: its status and the message
+  // shown for the arm.
+  int32_t CalculationError;
+  int32_t CalculationMessageId;
   double ArmAngle;  // not filed
   int32_t ArmNameIndex;
   sPLine AdjustedAlignment;

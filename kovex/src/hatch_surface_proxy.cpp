@@ -446,6 +446,14 @@ Kv::ErrorStatus ProxyDxfIn(KvDbObject* proxy, KvDbDxfFiler* filer, KvDbProxyData
 Kv::ErrorStatus ProxyDxfOut(const KvDbObject* proxy, KvDbDxfFiler* filer, const KvDbProxyData& data) {
   if (!data.fromDxf) return proxy->KvDbObject::dxfOutFields(filer);
   filer->writeHandle(5, proxy->objectHandle());
+  // A record read inside a block names no owner; written among the other
+  // entities it must, or it would come back in model space.
+  bool owned = false;
+  for (const Item& item : data.items) {
+    if (item.code == 100) break;
+    if (item.code == 330) owned = true;
+  }
+  if (!owned && !proxy->ownerId().isNull()) filer->writeObjectId(330, proxy->ownerId());
   for (const Item& item : data.items) filer->writeKeptItem(item);
   return filer->filerStatus();
 }

@@ -488,6 +488,35 @@ TEST(KeptDrawingTest, AnEntityWhoseReactorGroupsDoNotReadIsKeptWholeThroughBothF
   }
 }
 
+TEST(KeptDrawingTest, ARecordOfAnUnknownTypeInsidePaperSpaceStaysThereThroughADxfSave) {
+  // Read inside the paper-space block, the record names no owner; saved
+  // among the entities it must still name paper space (it once came back in
+  // model space).
+  TempDir dir;
+  std::string text = DxfWithEntities("");
+  const size_t blocks = text.find("BLOCKS\r\n");
+  const size_t paper = text.find("*Paper_Space", blocks);
+  ASSERT_NE(paper, std::string::npos);
+  text.insert(text.find("  0\r\nENDBLK", paper), "  0\r\nSURVEYMARK\r\n  5\r\nFF1\r\n  8\r\n0\r\n 10\r\n4.5\r\n");
+  auto countIn = [](const KvDbDatabase& database, const KvDbObjectId& space) {
+    KvDbBlockTableRecord* block = nullptr;
+    EXPECT_EQ(kvdbOpenObject(block, space, Kv::kForRead), Kv::eOk);
+    if (!block) return size_t{0};
+    const size_t count = block->entityIds().size();
+    block->close();
+    return count;
+  };
+  auto drawing = ReadDrawing(dir, text);
+  ASSERT_TRUE(drawing);
+  ASSERT_EQ(countIn(*drawing, drawing->paperSpaceId()), 1u);
+  ASSERT_EQ(countIn(*drawing, drawing->modelSpaceId()), 0u);
+  ASSERT_EQ(drawing->saveAs(PathOf(dir, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  KvDbDatabase again(false);
+  ASSERT_EQ(again.readDwgFile(PathOf(dir, "a.dxf")), Kv::eOk);
+  EXPECT_EQ(countIn(again, again.paperSpaceId()), 1u);
+  EXPECT_EQ(countIn(again, again.modelSpaceId()), 0u);
+}
+
 TEST(KeptDrawingTest, AViewOfABinaryDrawingOfTheFirstFormatKeepsItsGroupsThroughEverySave) {
   // The first binary format filed a named view by its name, its other
   // groups kept as read (FRONT: height 10, centre 5,6, width 20, target
