@@ -26,6 +26,9 @@ constexpr int64_t kVersion160008 = 160008;  // three legacy values gone
 constexpr int64_t kVersion160017 = 160017;  // control entities' GUID
 
 constexpr int16_t kLinkedFlagClearedAfterWrite = 0x4;
+// Filed only: an external id follows the surfaces. Files written before it
+// never have the bit and read as they did.
+constexpr int16_t kLinkedFlagHasExternalID = 0x4000;
 
 void Release(sChar** text) {
   if (*text) CopyTosChar(kSource, __LINE__, text, nullptr);
@@ -227,11 +230,15 @@ int32_t WriteHostDataToStream(WriteStreamDetails* writer, const char16_t* key, H
   WriteUnitToStream(writer, u"DrawingUnits", h->DrawingUnits);
   WriteDistanceToStream(writer, u"DBUnitToDwgDistanceFactor", h->DBUToDUFactorDistance);
   WriteDoubleToStream(writer, u"UnitToDUFactor", h->UnitToDUFactor);
-  WriteShortToStream(writer, u"LinkedFlags", h->LinkedFlags);
+  const bool external = h->ExternalID && !sCharString(h->ExternalID).empty();
+  const int16_t filedFlags = static_cast<int16_t>(external ? h->LinkedFlags | kLinkedFlagHasExternalID
+                                                           : h->LinkedFlags & ~kLinkedFlagHasExternalID);
+  WriteShortToStream(writer, u"LinkedFlags", filedFlags);
   h->LinkedFlags = static_cast<int16_t>(h->LinkedFlags & ~kLinkedFlagClearedAfterWrite);
   WriteLongToStream(writer, u"SurfaceFlags", h->SurfaceFlags);
   WriteCADObjectIDToStream(writer, u"SurfaceCADObjectID", &h->SurfaceCADObjectID);
   WriteCADObjectIDToStream(writer, u"EGSurfaceCADObjectID", &h->EGSurfaceCADObjectID);
+  if (external) WriteSCharToStream(writer, u"ExternalID", h->ExternalID);
   WriteAuditRecordsToStream(writer, &h->AuditResults, &h->WarningSymbols, &h->ControlEntities);
   return writer->Status;
 }
@@ -303,11 +310,14 @@ int32_t ReadHostDataFromStream(ReadStreamDetails* reader, const char16_t* key, H
       ReadShortFromStream(reader, key, &dropped);
     }
     ReadShortFromStream(reader, u"LinkedFlags", &h->LinkedFlags);
+    const bool external = (h->LinkedFlags & kLinkedFlagHasExternalID) != 0;
+    h->LinkedFlags = static_cast<int16_t>(h->LinkedFlags & ~kLinkedFlagHasExternalID);
     ReadLongFromStream(reader, u"SurfaceFlags", &h->SurfaceFlags);
     if (version >= kVersion92300) {
       ReadTypedCADObjectIDFromStream(reader, u"SurfaceCADObjectID", &h->SurfaceCADObjectID);
       ReadTypedCADObjectIDFromStream(reader, u"EGSurfaceCADObjectID", &h->EGSurfaceCADObjectID);
     }
+    if (external) ReadSCharFromStream(reader, u"ExternalID", &h->ExternalID);
   }
   // Attached records: none in JSON, where they have no key.
   if (reader->Json) return reader->Status;
@@ -371,7 +381,8 @@ int32_t DropHostInterfaceData(HostInterfaceData* h) {
   ReleaseDwgEntityGripList(&h->GripList);
   h->CurrentGrip = nullptr;
   ReleaseList(&h->ControlEntities, ReleaseControlTexts);
-  for (sChar** text : {&h->Title, &h->Comment, &h->Draftsman, &h->Description, &h->Notes, &h->StatusText})
+  for (sChar** text :
+       {&h->Title, &h->Comment, &h->Draftsman, &h->Description, &h->Notes, &h->StatusText, &h->ExternalID})
     Release(text);
   DropDwgDrawing(&h->InternalDrawing);
   return 1;

@@ -310,7 +310,8 @@ int32_t CloneHostInterfaceData(HostInterfaceData* destination, const HostInterfa
                                       [](JunctionVisibilityOption*) {});
   CloneList<void>(&destination->FurtherRecords, &source->FurtherRecords, [](void*) {});
   for (sChar** text : {&destination->Title, &destination->Comment, &destination->Draftsman,
-                       &destination->Description, &destination->Notes, &destination->StatusText})
+                       &destination->Description, &destination->Notes, &destination->StatusText,
+                       &destination->ExternalID})
     OwnText(text);
   CloneHostDataGripList(destination, source);
   _impCloneAuditExceptionList(&destination->AuditResults, &source->AuditResults);

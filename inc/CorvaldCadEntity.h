@@ -155,6 +155,10 @@ struct HostInterfaceData {
   uint8_t InHostTransform;  // set while the kind's transform or move-grip handler runs
   uint8_t EraseSilently;    // the next erase asks nothing about linked entities
   DwgEntityDrawing* InternalDrawing;  // owned, may be null
+  // The id the object has in another program that hands it over (the
+  // road-design host's model exchange), by which a later hand-over finds it
+  // again; filed behind its presence bit of the filed LinkedFlags.
+  sChar* ExternalID;
 };
 
 struct CorvaldCadEntity {

@@ -16,6 +16,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_DataVersion.h"
 #include "db/DB_HostData.h"
+#include "db/DB_StdObject.h"
 #include "dwg/DWG_Drawing.h"
 #include "host/common/HOST_Filers.h"
 #include "kovex/kvdb.h"
@@ -470,6 +471,63 @@ TEST_F(HostDataTest, UnknownAttachedRecordsHaveNoBody) {
   EXPECT_EQ(ReadHead(&in.reader, &back_), 1);
   EXPECT_EQ(in.Unread(), 0u);
   EXPECT_EQ(CountLListElements(&back_.ControlEntities), 1);
+}
+
+// The external id is filed behind its presence bit of the filed flags: a head
+// without one is written as before (and a head written before reads as it
+// did), a head with one reads it back through the raw buffer and JSON, and
+// the bit never stays in the flags in memory.
+TEST_F(HostDataTest, ExternalIdIsFiledBehindItsBit) {
+  head_.LinkedFlags = 0x0002;
+  BufferWriter without(30720, 0);
+  WriteHostDataToStream(&without.writer, u"HostData", &head_);
+  const std::vector<uint8_t> before = without.Finish();
+  {
+    ByteReader in(before, 0);
+    EXPECT_EQ(ReadHead(&in.reader, &back_), 1);
+    EXPECT_EQ(in.Unread(), 0u);
+    EXPECT_EQ(back_.ExternalID, nullptr);
+    EXPECT_EQ(back_.LinkedFlags, 2);
+    DropHostInterfaceData(&back_);
+    back_ = HostInterfaceData{};
+  }
+  Text(&head_.ExternalID, u"QMX-RB-1");
+  BufferWriter with(30720, 0);
+  WriteHostDataToStream(&with.writer, u"HostData", &head_);
+  const std::vector<uint8_t> bytes = with.Finish();
+  EXPECT_GT(bytes.size(), before.size());
+  EXPECT_EQ(head_.LinkedFlags, 2);
+  ByteReader in(bytes, 0);
+  EXPECT_EQ(ReadHead(&in.reader, &back_), 1);
+  EXPECT_EQ(in.Unread(), 0u);
+  EXPECT_EQ(sCharString(back_.ExternalID), u"QMX-RB-1");
+  EXPECT_EQ(back_.LinkedFlags, 2);
+  ExpectHeadRead(back_, true, true);
+
+  DropHostInterfaceData(&head_);
+  head_ = HostInterfaceData{};
+  FillHead(&head_);
+  Text(&head_.ExternalID, u"QMX-RB-2");
+  JsonWriter out;
+  EXPECT_EQ(WriteHostDataToStream(&out.writer, u"HostData", &head_), 1);
+  JsonReader json(JsonReader::Parse(out.Text()), 0);
+  HostInterfaceData fromJson{};
+  EXPECT_EQ(ReadHead(&json.reader, &fromJson), 1);
+  EXPECT_EQ(sCharString(fromJson.ExternalID), u"QMX-RB-2");
+  DropHostInterfaceData(&fromJson);
+}
+
+// A clone owns its own copy of the external id.
+TEST_F(HostDataTest, CloneOwnsItsExternalId) {
+  Text(&head_.ExternalID, u"QMX-RB-1");
+  HostInterfaceData clone{};
+  ASSERT_EQ(CloneHostInterfaceData(&clone, &head_), 1);
+  ASSERT_NE(clone.ExternalID, nullptr);
+  EXPECT_NE(clone.ExternalID, head_.ExternalID);
+  DropHostInterfaceData(&head_);
+  head_ = HostInterfaceData{};
+  EXPECT_EQ(sCharString(clone.ExternalID), u"QMX-RB-1");
+  DropHostInterfaceData(&clone);
 }
 
 TEST_F(HostDataTest, DatumPointIsFiledOnlyWithItsFlag) {
