@@ -922,22 +922,38 @@ sPoint Towards(const sPoint& p, double bearing, double distance) {
 }
 
 // The smallest radius of the circles through each vertex and the points half
-// a span and a whole span further along; false when the line is shorter
-// than the span.
+// a span and a whole span further along (along the chords: the lines here
+// are sampled vertices); false when the line is shorter than the span. One
+// walk with two cursors, so a long line costs no more than its length.
 bool TightestArcRadius(const sPLine* polyline, double span, double* radius) {
   if (!sPLine::IsALine(polyline) || !(span > 0)) return false;
+  std::vector<const sPLineVertex*> vertices;
+  std::vector<double> along;
+  double sum = 0;
+  for (const sPLineVertex* v = polyline->FirstVertex; v; v = v->Next) {
+    if (v->Previous) sum += Distance2D(&v->Previous->Point, &v->Point);
+    vertices.push_back(v);
+    along.push_back(sum);
+  }
+  const size_t n = vertices.size();
+  // The point at distance d along, with the cursor moved up to its segment.
+  auto pointAt = [&](double d, size_t* cursor, sPoint* out) {
+    while (*cursor + 1 < n && along[*cursor + 1] < d) ++*cursor;
+    if (*cursor + 1 >= n) return false;
+    const double length = along[*cursor + 1] - along[*cursor];
+    const double t = length > 0 ? (d - along[*cursor]) / length : 0;
+    *out = InterpolatePoint(&vertices[*cursor]->Point, &vertices[*cursor + 1]->Point, t);
+    return true;
+  };
   double best = -1;
-  double along = 0;
-  const double total = sPLineLength(polyline, nullptr);
-  for (const sPLineVertex* v = polyline->FirstVertex; v && total - along >= span; v = v->Next) {
+  size_t midCursor = 0, farCursor = 0;
+  for (size_t i = 0; i < n && along[n - 1] - along[i] >= span; ++i) {
     sPoint mid{}, far{};
-    if (!PointOnLine(polyline, along + span / 2, &mid, nullptr) || !PointOnLine(polyline, along + span, &far, nullptr))
-      break;
+    if (!pointAt(along[i] + span / 2, &midCursor, &mid) || !pointAt(along[i] + span, &farCursor, &far)) break;
     sPoint centre{};
     double r = 0;
-    const sPoint start = v->Point;
+    const sPoint start = vertices[i]->Point;
     if (CircleThrough3Points(&start, &mid, &far, &centre, &r) && (best < 0 || r < best)) best = r;
-    if (v->Next) along += Distance2D(&v->Point, &v->Next->Point);
   }
   if (best < 0) return false;
   *radius = best;

@@ -25,10 +25,10 @@ using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
 using testing_support::PathDrawing;
 
-constexpr char kFile[] = "JunctionUtilityTest";
+constexpr char kFile[] = "PolylineToolkitTest";
 constexpr double kPi = std::numbers::pi;
 
-class JunctionUtilityTest : public EngineTest {};
+class PolylineToolkitTest : public EngineTest {};
 
 // A polyline that frees its vertices.
 struct Line {
@@ -65,7 +65,7 @@ double SweptAngle(const sPLine& line, const sPoint& centre) {
   return sweep;
 }
 
-TEST_F(JunctionUtilityTest, ArcSamplingFollowsTheDirectionAndCountsItsPoints) {
+TEST_F(PolylineToolkitTest, ArcSamplingFollowsTheDirectionAndCountsItsPoints) {
   const sPoint centre{0, 0, 0};
   const struct {
     const char* name;
@@ -103,14 +103,14 @@ TEST_F(JunctionUtilityTest, ArcSamplingFollowsTheDirectionAndCountsItsPoints) {
   }
 }
 
-TEST_F(JunctionUtilityTest, EqualBearingsWithoutTheFullCircleFlagStayOnTheStartBearing) {
+TEST_F(PolylineToolkitTest, EqualBearingsWithoutTheFullCircleFlagStayOnTheStartBearing) {
   const sPoint centre{0, 0, 0}, start{10, 0, 0}, end{20, 0, 0};
   Line line;
   EXPECT_EQ(AppendArcVertices(&start, &end, &centre, 1, &line.p, 0, false, 0, false, 0), 3);
   ExpectPoints(line.p, {{10, 0}, {15, 0}, {20, 0}}, "two points on the start's bearing, then the end");
 }
 
-TEST_F(JunctionUtilityTest, ArcPointsCloserThanAThousandthOfTheChordAreSkippedInEveryUnit) {
+TEST_F(PolylineToolkitTest, ArcPointsCloserThanAThousandthOfTheChordAreSkippedInEveryUnit) {
   // The closeness is a length: a first sample 0.005 chords from the line's
   // end joins it in a millimetre drawing as in a metre drawing.
   for (double unit : {1.0, 1000.0, 1e6}) {
@@ -126,7 +126,7 @@ TEST_F(JunctionUtilityTest, ArcPointsCloserThanAThousandthOfTheChordAreSkippedIn
   }
 }
 
-TEST_F(JunctionUtilityTest, ArcSamplingWithoutAPointOrLineReturnsTheFirstIndex) {
+TEST_F(PolylineToolkitTest, ArcSamplingWithoutAPointOrLineReturnsTheFirstIndex) {
   const sPoint p{1, 0, 0};
   Line line;
   EXPECT_EQ(AppendArcVertices(nullptr, &p, &p, 1, &line.p, 0, false, 7, false, 0), 7);
@@ -134,7 +134,7 @@ TEST_F(JunctionUtilityTest, ArcSamplingWithoutAPointOrLineReturnsTheFirstIndex) 
   EXPECT_EQ(line.p.FirstVertex, nullptr);
 }
 
-TEST_F(JunctionUtilityTest, ABulgeArcPrependedReadsAlongTheArcWithTheNegatedBulge) {
+TEST_F(PolylineToolkitTest, ABulgeArcPrependedReadsAlongTheArcWithTheNegatedBulge) {
   const sPoint centre{0, 0, 0}, start{10, 0, 0}, end{0, 10, 0};
   Line appended, prepended;
   prepended.p.Add(50, 50);
@@ -152,7 +152,7 @@ TEST_F(JunctionUtilityTest, ABulgeArcPrependedReadsAlongTheArcWithTheNegatedBulg
   EXPECT_EQ(AppendBulgeArc(&centre, &end, &centre, 10, &appended.p, nullptr, false), -1);
 }
 
-TEST_F(JunctionUtilityTest, TrimmingAtAPointKeepsTheAskedEnd) {
+TEST_F(PolylineToolkitTest, TrimmingAtAPointKeepsTheAskedEnd) {
   const struct {
     const char* name;
     sPoint at;
@@ -174,7 +174,7 @@ TEST_F(JunctionUtilityTest, TrimmingAtAPointKeepsTheAskedEnd) {
   EXPECT_FALSE(TrimPolylineAtPoint(&empty.p, &p, true, true));
 }
 
-TEST_F(JunctionUtilityTest, CutsThatFindNothingLeaveTheirLine) {
+TEST_F(PolylineToolkitTest, CutsThatFindNothingLeaveTheirLine) {
   Line line{{0, 0}, {10, 0}, {20, 0}};
   Line far{{0, 5}, {20, 5}};
   const sPoint a{0, 5, 0}, b{1, 5, 0}, c{100, 100, 0};
@@ -184,7 +184,7 @@ TEST_F(JunctionUtilityTest, CutsThatFindNothingLeaveTheirLine) {
   ExpectPoints(line.p, {{0, 0}, {10, 0}, {20, 0}}, "unchanged");
 }
 
-TEST_F(JunctionUtilityTest, CutsAtALineACrossingAndACircle) {
+TEST_F(PolylineToolkitTest, CutsAtALineACrossingAndACircle) {
   {
     Line line{{0, 0}, {10, 0}, {20, 0}};
     const sPoint a{15, -1, 0}, b{15, 1, 0};  // the infinite line through x = 15
@@ -205,7 +205,7 @@ TEST_F(JunctionUtilityTest, CutsAtALineACrossingAndACircle) {
   }
 }
 
-TEST_F(JunctionUtilityTest, DroppingFromTheFirstVertexEmptiesTheLineAndItsBlocks) {
+TEST_F(PolylineToolkitTest, DroppingFromTheFirstVertexEmptiesTheLineAndItsBlocks) {
   Line line{{0, 0}, {1, 0}, {2, 0}};
   DropVerticesFrom(line.p.FirstVertex, true);
   EXPECT_EQ(line.p.FirstVertex, nullptr);
@@ -217,7 +217,7 @@ TEST_F(JunctionUtilityTest, DroppingFromTheFirstVertexEmptiesTheLineAndItsBlocks
   ExpectPoints(other.p, {{1, 0}}, "backward from the first");
 }
 
-TEST_F(JunctionUtilityTest, SortUniqueByKeyOrdersNumbersAndDropsRepeats) {
+TEST_F(PolylineToolkitTest, SortUniqueByKeyOrdersNumbersAndDropsRepeats) {
   struct Record {
     uint64_t Key;
     int32_t Value;
@@ -234,7 +234,7 @@ TEST_F(JunctionUtilityTest, SortUniqueByKeyOrdersNumbersAndDropsRepeats) {
   EXPECT_EQ(SortUniqueByKey(records, &one), 0);
 }
 
-TEST_F(JunctionUtilityTest, VertexKeysSortByTheirPlaceAlongTheLine) {
+TEST_F(PolylineToolkitTest, VertexKeysSortByTheirPlaceAlongTheLine) {
   // The prepended vertex is the last one handed out: by address it would
   // come last.
   Line line;
@@ -256,7 +256,7 @@ TEST_F(JunctionUtilityTest, VertexKeysSortByTheirPlaceAlongTheLine) {
   EXPECT_EQ(records[2].Index, 300);
 }
 
-TEST_F(JunctionUtilityTest, ExpandingAClosedSquareGivesItsCornersOnceAndEnds) {
+TEST_F(PolylineToolkitTest, ExpandingAClosedSquareGivesItsCornersOnceAndEnds) {
   Line square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   square.p.Closed = 1;
   DwgEntityPLine* expanded = ExpandPolylineArcs(&square.p, 100);
@@ -282,7 +282,7 @@ TEST_F(JunctionUtilityTest, ExpandingAClosedSquareGivesItsCornersOnceAndEnds) {
   EXPECT_EQ(ExpandPolylineArcs(&empty.p, 1), nullptr);
 }
 
-TEST_F(JunctionUtilityTest, AClosedLinesClosingSegmentIsTestedOnce) {
+TEST_F(PolylineToolkitTest, AClosedLinesClosingSegmentIsTestedOnce) {
   Line square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   square.p.Closed = 1;
   Line cutter{{-5, 5}, {5, 5}};  // crosses only the closing side x = 0
@@ -297,7 +297,7 @@ TEST_F(JunctionUtilityTest, AClosedLinesClosingSegmentIsTestedOnce) {
   EXPECT_EQ(FindFirstPolylineCrossing(&square.p, &cutter.p, &x, true, true, nullptr), nullptr);
 }
 
-TEST_F(JunctionUtilityTest, TangentPointsOfAPointOutsideAndNoneInside) {
+TEST_F(PolylineToolkitTest, TangentPointsOfAPointOutsideAndNoneInside) {
   const sPoint centre{0, 0, 0}, outside{20, 0, 0}, inside{5, 0, 0}, on{10, 0, 0};
   sPoint a{}, b{};
   ASSERT_TRUE(TangentPointsToCircle(&centre, 10, &outside, &a, &b));
@@ -312,7 +312,7 @@ TEST_F(JunctionUtilityTest, TangentPointsOfAPointOutsideAndNoneInside) {
   EXPECT_EQ(b.z, 7);
 }
 
-TEST_F(JunctionUtilityTest, AnglesAtACentreTakeTheShortWay) {
+TEST_F(PolylineToolkitTest, AnglesAtACentreTakeTheShortWay) {
   const sPoint centre{0, 0, 0}, a{1, 0, 0}, b{-1, -0.001, 0}, c{-1, 0.001, 0};
   const double down = SignedAngleAtCentre(&a, &b, &centre);
   EXPECT_LT(down, 0);
@@ -323,7 +323,7 @@ TEST_F(JunctionUtilityTest, AnglesAtACentreTakeTheShortWay) {
   EXPECT_DOUBLE_EQ(AngleDifference(0, kPi), kPi);
 }
 
-TEST_F(JunctionUtilityTest, PointTestsOfWedgeTriangleAndCircleCrossing) {
+TEST_F(PolylineToolkitTest, PointTestsOfWedgeTriangleAndCircleCrossing) {
   const sPoint apex{0, 0, 0}, a{10, 0, 0}, b{0, 10, 0};
   const struct {
     const char* name;
@@ -358,7 +358,7 @@ TEST_F(JunctionUtilityTest, PointTestsOfWedgeTriangleAndCircleCrossing) {
   }
 }
 
-TEST_F(JunctionUtilityTest, EqualListedOffsetsGiveAParallelLineOnTheLeft) {
+TEST_F(PolylineToolkitTest, EqualListedOffsetsGiveAParallelLineOnTheLeft) {
   for (bool withBase : {false, true}) {
     Line base{{0, 0}, {10, 0}, {20, 0}, {30, 0}};
     sPLineVertex* listed[] = {base.p.FirstVertex, base.p.LastVertex};
@@ -373,7 +373,7 @@ TEST_F(JunctionUtilityTest, EqualListedOffsetsGiveAParallelLineOnTheLeft) {
   }
 }
 
-TEST_F(JunctionUtilityTest, ListedOffsetsOutsideTheTableLeaveTheOutputUntouched) {
+TEST_F(PolylineToolkitTest, ListedOffsetsOutsideTheTableLeaveTheOutputUntouched) {
   Line base{{0, 0}, {10, 0}};
   std::vector<sPLineVertex*> listed(51, base.p.FirstVertex);
   std::vector<double> offsets(51, 1);
@@ -383,7 +383,7 @@ TEST_F(JunctionUtilityTest, ListedOffsetsOutsideTheTableLeaveTheOutputUntouched)
   ExpectPoints(out.p, {{5, 5}}, "untouched");
 }
 
-TEST_F(JunctionUtilityTest, AnOffsetOverAPrependedBaseMatchesOneBuiltInOrder) {
+TEST_F(PolylineToolkitTest, AnOffsetOverAPrependedBaseMatchesOneBuiltInOrder) {
   // 400 vertices span three pooled blocks; the line's first vertex, put in
   // front last, comes from the end of the last block.
   Line inOrder, prepended;
@@ -404,7 +404,7 @@ TEST_F(JunctionUtilityTest, AnOffsetOverAPrependedBaseMatchesOneBuiltInOrder) {
   EXPECT_EQ(got->Points(), expected->Points());
 }
 
-TEST_F(JunctionUtilityTest, FixedLengthsInDrawingUnits) {
+TEST_F(PolylineToolkitTest, FixedLengthsInDrawingUnits) {
   PathDrawing drawing;
   auto junction = JunctionBuilder(drawing.Settings()).Arms({0}).Build();
   ASSERT_TRUE(junction);
@@ -428,7 +428,7 @@ TEST_F(JunctionUtilityTest, FixedLengthsInDrawingUnits) {
   }
 }
 
-TEST_F(JunctionUtilityTest, NextArmOfOneArmIsItselfAndAnArmNotInTheTableEndsTheWalk) {
+TEST_F(PolylineToolkitTest, NextArmOfOneArmIsItselfAndAnArmNotInTheTableEndsTheWalk) {
   PathDrawing drawing;
   auto one = JunctionBuilder(drawing.Settings()).Arms({0}).Build();
   ASSERT_TRUE(one);
@@ -447,7 +447,7 @@ TEST_F(JunctionUtilityTest, NextArmOfOneArmIsItselfAndAnArmNotInTheTableEndsTheW
   EXPECT_EQ(GetNextArm(three.get(), ArmAt(three.get(), 1), kArmNoExit), ArmAt(three.get(), 1));
 }
 
-TEST_F(JunctionUtilityTest, TheBlendPointTakesTheAlignmentsDirection) {
+TEST_F(PolylineToolkitTest, TheBlendPointTakesTheAlignmentsDirection) {
   PathDrawing drawing;
   auto junction = JunctionBuilder(drawing.Settings()).Arms({0}).Build();
   ASSERT_TRUE(junction);
