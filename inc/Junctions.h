@@ -130,6 +130,14 @@ struct JunctionArmIntersectPoints {
   sPoint ArcStart;
   sPoint ArcMid;
   sPoint ArcEnd;
+  // Not filed: the entry radius the capacity step measured, with the middle
+  // point and centre of its arc.
+  double EntryRadius;
+  sPoint EntryRadiusMiddle;
+  sPoint EntryRadiusCentre;
+  // Not filed: the 0-based vertex of the outer definition line on whose
+  // segment PointB was found (-1 when none was).
+  int32_t PointBVertex;
 };
 
 struct JunctionArmLane {
@@ -394,6 +402,7 @@ struct JunctionArmPathRadius {
 
 // Capacity-program entry values and fastest-path values of an arm.
 struct JunctionArmHUDValues {
+  int32_t ArcadyType;  // the junction's value set when the arm was last intersected
   double E;    // entry width
   double PHI;  // entry angle
   double D;    // inscribed circle diameter
@@ -407,6 +416,8 @@ struct JunctionArmHUDValues {
   double Dist;
   double K;
   double G50;
+  double ApproachWidth;  // the approach width of the second value set
+  int32_t SplitterIsland;  // Flags 0x4 of the arm
   HUDDataValue LOS;
   HUDDataValue RFC;
   HUDDataValue Queue;
@@ -445,6 +456,7 @@ struct JunctionArm {
   sPLine Alignment;
   double AlignmentOffset;
   double RoadCentreGapWidth;
+  double ArcSegmentLength;  // millimetres: the chord limit of the arcs built for the arm
   JunctionArmSideValues Entry;
   JunctionArmSideValues Exit;
   ArmDistanceICRRatio EntryExitRadius;
@@ -459,6 +471,11 @@ struct JunctionArm {
   sPoint DeviationPoint;
   double DeviationPointAngle;
   sPoint IntersectPoint;
+  // Not filed: the entry kerb was joined to the next arm's exit kerb, with a
+  // fillet; the fillet's centre.
+  uint8_t CrossoverDone;
+  uint8_t FilletDone;
+  sPoint CrossoverPoint;
   JunctionArmSplitterIsland SplitterIsland;
   JunctionArmLaneTurnArrows LaneTurnArrows;
   JunctionArmSlipLane SlipLane;
@@ -502,6 +519,13 @@ struct JunctionArm {
   ::Junction* Junction;
   JunctionArm* Self;
   sPLine OffsetAlignment;
+  // Not filed: the outcome of the arm's last calculation (a status such as
+  // -102, and the message id of the reason it was dropped), and the
+  // inscribed diameter seen from the arm with its nearest kerb point.
+  int32_t CalculationError;
+  int32_t CalculationMessageId;
+  double InscribedDiameter;
+  sPoint InscribedDiameterPoint;
 
   // Lane counts (JunctionAccessors.h). Without an arm the counts are 0 and
   // the effective counts 1; the effective counts are never below 1.
