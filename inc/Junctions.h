@@ -178,6 +178,7 @@ struct JunctionArmCrossing {
   int32_t Flags;
   int32_t LineType;
   int32_t Colour;
+  double LengthScale;  // not filed: the drawing's length scale, set by the crossing step
   double Offset;
   double Width;
   double Angle;
