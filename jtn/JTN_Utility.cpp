@@ -306,6 +306,8 @@ bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, int
     at = arm->AdjustedAlignment.FirstVertex;
     blend = at->Point;
   }
+  // A blend point the user fixed stays where it is.
+  if ((arm->Flags & 0x100) || (arm->CalculationFlags & 0x8000)) return true;
   arm->BlendPoint = blend;
   arm->BlendPointAngle = Direction(&at->Point, &at->Next->Point);
   return true;
