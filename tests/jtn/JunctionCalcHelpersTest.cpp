@@ -65,8 +65,11 @@ TEST_F(JunctionCalcHelpersTest, NoTightestArcLeavesTheOutputsAlone) {
       {"every centre outside the including circle", 10.0, -5.0, {100, 100, 0}},
   };
   for (const auto& c : cases) {
+    // The arc alone: a straight's three points make a circle too, a huge
+    // one centred far away.
     sPLine line;
-    StraightArcStraight(&line);
+    line.Add(0.0, 0.0, 0.0, std::tan(kPi / 12));
+    line.Add(30 * std::sin(kPi / 3), 30 - 30 * std::cos(kPi / 3));
     const sPoint limitCentre = c.limitCentre;
     double radius = -7;
     sPoint middle{-7, -7, -7}, centre{-7, -7, -7};
