@@ -15,6 +15,7 @@
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_pline.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "lib_geom.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 constexpr char kFile[] = "JTN_Utility";
 constexpr int32_t kMaxArcVertices = 3600;
 constexpr int32_t kMaxSortedOffsets = 50;
+constexpr int32_t kMaxAlignmentVertices = 4000;
 
 // Replaces the polyline's vertices by those of `from`, which is dropped.
 void TakeVertices(sPLine* polyline, sPLine* from) {
@@ -294,8 +296,22 @@ bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, int
     sPLine::Drop(&adjusted);
     return false;
   }
+  // Vertices no further apart than the arm's arc segment length: the side
+  // constructions walk the alignment vertex by vertex.
   sPLine::Drop(&arm->AdjustedAlignment);
-  CopysPline(&arm->AdjustedAlignment, &adjusted, kFile, __LINE__, false, nullptr, nullptr);
+  const double spacing = std::max(GetArmScaledLength(junction, arm), sPLineLength(&adjusted, nullptr) / kMaxAlignmentVertices);
+  for (const sPLineVertex* v = adjusted.FirstVertex; v; v = v->Next) {
+    sPLine::Add(&arm->AdjustedAlignment, &v->Point, v->Bulge);
+    if (!v->Next || !BulgeIsStraight(v->Bulge)) continue;
+    const int32_t pieces =
+        std::clamp(static_cast<int32_t>(std::ceil(Distance2D(&v->Point, &v->Next->Point) / spacing)), 1,
+                   kMaxAlignmentVertices);
+    for (int32_t k = 1; k < pieces; ++k) {
+      const double t = static_cast<double>(k) / pieces;
+      sPLine::Add(&arm->AdjustedAlignment, v->x + t * (v->Next->x - v->x), v->y + t * (v->Next->y - v->y),
+                  v->z + t * (v->Next->z - v->z));
+    }
+  }
   sPLine::Drop(&adjusted);
   arm->IntersectPoint = arm->AdjustedAlignment.LastVertex->Point;
   sPoint blend{};
@@ -362,7 +378,10 @@ bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, Junct
   return OffsetSideLine(junction, arm, side, width, &side->CalculatedLines.OuterDefinitionLine);
 }
 
-bool CalculateArmFlareLaneDefinitionLine(Junction*, JunctionArm*, JunctionArmSideValues*) { return true; }
+bool CalculateArmFlareLaneDefinitionLine(Junction*, JunctionArm*, JunctionArmSideValues* entry) {
+  if (entry) entry->IntersectPoints.FlareLane = entry->FlareLaneLength > 0.0 ? 1 : 0;
+  return true;
+}
 
 sPLineVertex* GetInnerDefinitionLineVertexAtPoint(const Junction*, const JunctionArm*,
                                                   const JunctionArmSideValues* side) {

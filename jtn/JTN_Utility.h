@@ -84,14 +84,16 @@ sPLineVertex* FirstPolylineCircleCrossing(const sPLine* polyline, const sPoint* 
 // circle of the circulatory carriageway (IntersectPoint the cut end) with
 // BlendPoint its crossing with the junction's InnerRadius (the alignment's
 // first vertex when it starts inside that ring) and BlendPointAngle the
-// direction of the alignment there. False, the arm unchanged, when the
+// direction of the alignment there; its straight segments are divided at
+// the arm's arc segment length. False, the arm unchanged, when the
 // alignment does not reach the outside circle.
 bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, int32_t mode);
 
 // A side's inner definition line: the adjusted alignment offset to the
 // side's side by half the centre gap; the outer one by that plus the side's
 // lanes x lane width; each cut at the outside circle. The flare-lane line
-// has no construction of its own yet (true without a line).
+// has no construction of its own yet: it only counts the entry's flare lane
+// (one when the entry has a flare length) and answers true.
 bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
 bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
 bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* entry);

@@ -179,6 +179,7 @@ OwnedJunction JunctionBuilder::Build() const {
         side->OuterRoundelRadius.Distance = 20 * m;
       }
       arm->EntryExitRadius.Distance = 15 * m;
+      arm->SplitterTargetMode = 3;  // the roundels aim at the outer circulatory lane
       arm->ArmNameIndex = -1;
     }
     if (static_cast<int32_t>(position) == slipArm_) {

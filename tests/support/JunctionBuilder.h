@@ -70,7 +70,8 @@ class JunctionBuilder {
   // A roundabout ready for the calculation: island 30 m, apron 2 m, no
   // inside offset, two circulatory lanes of 5 m, kerb offset 0.5 m; arms of
   // two 3.5 m lanes each way with a 2 m centre gap, splitter roundels of
-  // 10 m, outer-edge roundels of 20 m and the standard arc segment length.
+  // 10 m aimed at the outer circulatory lane, outer-edge roundels of 20 m,
+  // an entry-exit radius of 15 m and the standard arc segment length.
   JunctionBuilder& Calculable() {
     calculable_ = true;
     return *this;
