@@ -289,7 +289,7 @@ void BuildSplitterIslandEdge(const Junction* junction, const JunctionArm* arm, s
     case 0: {
       const double sweep = modAngle(SignedAngleAtCentre(entryICD, exitICD, &junction->Location));
       AppendArcVertices(entryICD, exitICD, &junction->Location, GetPhysicalDistancemm(junction, 100.0), out,
-                        sweep >= 0 ? 1 : -1);
+                        sweep >= 0 ? -1 : 1);
       break;
     }
     case 1:
@@ -312,7 +312,7 @@ void ClearSideCalculatedLines(JunctionArmCalculatedLines* lines) {
   sPLine::Drop(&lines->InnerDefinitionLine);
   sPLine::Drop(&lines->OuterDefinitionLine);
   sPLine::Drop(&lines->CentreLine);
-  for (JunctionArmLane& lane : lines->Lanes) sPLine::Drop(&lane.CalculatedAlignment);
+  for (JunctionArmLane& lane : lines->Lanes) sPLine::Drop(&lane.LaneMarkingLine);
 }
 
 sPLineVertex* FindKerbRadiusArcCentre(const Junction* junction, const JunctionArm* arm,

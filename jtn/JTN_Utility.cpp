@@ -198,7 +198,9 @@ void AppendArcVertices(const sPoint* start, const sPoint* end, const sPoint* cen
   const double radius = Distance2D(centre, start);
   const double a0 = Direction(centre, start);
   const double a1 = Direction(centre, end);
-  double sweep = sign >= 0 ? ClockWiseAngleBetween(a0, a1) : -ClockWiseAngleBetween(a1, a0);
+  // Sign -1 runs through increasing angles (counter-clockwise), +1 through
+  // decreasing ones.
+  double sweep = sign < 0 ? ClockWiseAngleBetween(a0, a1) : -ClockWiseAngleBetween(a1, a0);
   AppendPolylineVertex(polyline, start, false);
   if (radius <= 0.0) {
     AppendPolylineVertex(polyline, end, false);
@@ -375,7 +377,16 @@ bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, Junct
 bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side) {
   if (!arm || !side) return false;
   const double width = std::max(0.0, arm->RoadCentreGapWidth) / 2.0 + std::max(0, side->Lanes) * side->LaneWidth;
-  return OffsetSideLine(junction, arm, side, width, &side->CalculatedLines.OuterDefinitionLine);
+  sPLine* kerb = &side->CalculatedLines.OuterDefinitionLine;
+  if (!OffsetSideLine(junction, arm, side, width, kerb)) return false;
+  side->IntersectPoints.OuterETWICDIntersect = kerb->LastVertex->Point;
+  // The outer-edge roundel lies beyond the kerb, away from the carriageway.
+  const int32_t away = (side == &arm->Entry ? 1 : -1) * DrivingSideSign(junction);
+  sPoint point{}, centre{};
+  FindKerbRadiusArcCentreForSide(junction, arm, side, away, 0.0,
+                                 ArmDistanceICRRatio::Length(&side->OuterRoundelRadius, junction, arm), &point,
+                                 &centre);
+  return true;
 }
 
 bool CalculateArmFlareLaneDefinitionLine(Junction*, JunctionArm*, JunctionArmSideValues* entry) {
@@ -427,7 +438,7 @@ bool IntersectArmLineWithArc(Junction* junction, sPLine* a, sPLine* b, const sPo
   const double r = Distance2D(centre, pointA);
   const double mid = Direction(centre, pointA) + sweep / 2.0;
   const sPoint middle{centre->x + r * std::cos(mid), centre->y + r * std::sin(mid), pointA->z};
-  const int32_t sign = sweep >= 0 ? 1 : -1;
+  const int32_t sign = sweep >= 0 ? -1 : 1;
   AppendPolylineVertex(a, pointA, false);
   AppendArcVertices(pointA, &middle, centre, chord, a, sign);
   AppendPolylineVertex(b, pointB, false);

@@ -52,8 +52,8 @@ bool SortedPolylineIntersections(sPLine* out, const sPLine* source, sPLineVertex
 
 void AppendPolylineVertex(sPLine* polyline, const sPoint* point, bool smooth);
 void AppendPolylineVertices(sPLine* destination, const sPLine* source, bool reversed);
-// The arc about the centre from start to end (sign +1 through increasing
-// angles, -1 through decreasing ones) as vertices no more than chordLimit
+// The arc about the centre from start to end (sign -1 counter-clockwise,
+// through increasing angles, +1 clockwise) as vertices no more than chordLimit
 // apart, appended after the polyline's last vertex (start itself is
 // appended only when the polyline is empty or ends elsewhere). At most 3600
 // vertices; nothing for a chord limit that is not positive.
@@ -91,7 +91,9 @@ bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, int
 
 // A side's inner definition line: the adjusted alignment offset to the
 // side's side by half the centre gap; the outer one by that plus the side's
-// lanes x lane width; each cut at the outside circle. The flare-lane line
+// lanes x lane width; each cut at the outside circle. The outer line's end
+// is the side's OuterETWICDIntersect, and its outer-edge roundel centre the
+// side's PointBArcCentre. The flare-lane line
 // has no construction of its own yet: it only counts the entry's flare lane
 // (one when the entry has a flare length) and answers true.
 bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
