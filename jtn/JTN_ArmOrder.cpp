@@ -209,7 +209,6 @@ void IntersectJunctionArms(Junction* junction, int32_t n) {
     }
     const sPLineVertex* first = arm->AdjustedAlignment.FirstVertex;
     const sPLineVertex* last = arm->AdjustedAlignment.LastVertex;
-    bool innerTest = true;
     if (PointInCircle(centre, outerRadius, &arm->BlendPoint) > 0.0) {
       if (PointInCircle(centre, outerRadius, &last->Point) > 0.0) {
         DropArm(arm, kMessageAlignmentStartTooFar);
@@ -220,7 +219,7 @@ void IntersectJunctionArms(Junction* junction, int32_t n) {
         continue;
       }
     }
-    if (innerTest && PointInCircle(centre, innerRadius, &arm->BlendPoint) < 0.0) {
+    if (PointInCircle(centre, innerRadius, &arm->BlendPoint) < 0.0) {
       if (PointInCircle(centre, innerRadius, &first->Point) < 0.0) {
         DropArm(arm, kMessageAlignmentStartTooClose);
         continue;

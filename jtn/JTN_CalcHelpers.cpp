@@ -10,7 +10,9 @@
 #include "Slots.h"
 #include "Units.h"
 #include "DrawingSettings.h"
+#include "clay/CLAY_Memory.h"
 #include "drv/DRV_TransitionCurve.h"
+#include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_PolylineWalk.h"
@@ -473,4 +475,170 @@ void CalculateJunctionTestVehiclePath(Junction* junction) {
   request.Corridor.ConstructionLine = NextDiagnosticLine(junction);
   JunctionCalculateVehiclePath(&request);
   sPLine::Drop(&route);
+}
+
+namespace {
+
+// The vertex of a side's inner line from which a fastest-line offset starts:
+// stepping back from the yield vertex while the length stepped stays below
+// the distance; the first vertex when the distance is not positive or no
+// step stays below it. *stepped says whether a step was taken.
+sPLineVertex* RangeStart(const sPLine* inner, sPLineVertex* yieldVertex, double distance, bool* stepped) {
+  if (stepped) *stepped = false;
+  if (!inner || !inner->FirstVertex) return nullptr;
+  if (!(distance > 0.0) || !yieldVertex) return inner->FirstVertex;
+  double length = 0.0;
+  sPLineVertex* v = yieldVertex;
+  while (v->Previous) {
+    const double next = length + Distance2D(&v->Previous->Point, &v->Point);
+    if (!(next < distance)) break;
+    length = next;
+    v = v->Previous;
+    if (stepped) *stepped = true;
+  }
+  if (stepped && !*stepped) return inner->FirstVertex;
+  return v;
+}
+
+DwgEntityPLine* NewPolylineItem(const sPLine* line) {
+  auto* item = AllocateRecord<DwgEntityPLine>(kStructIdPolylineItem, kFile, __LINE__);
+  if (item) CopysPline(&item->PLine, line, kFile, __LINE__, false, nullptr, nullptr);
+  return item;
+}
+
+double Sgn(const Junction* junction) { return junction->HostData.DrivingConvention == 2 ? -1.0 : 1.0; }
+
+}  // namespace
+
+DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
+                                              double chord) {
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r || !junction->Standard || !entryArm || !exitArm) return nullptr;
+  const sPLine* entryInner = &entryArm->Entry.CalculatedLines.InnerDefinitionLine;
+  const sPLine* exitInner = &exitArm->Exit.CalculatedLines.InnerDefinitionLine;
+  if (!sPLine::IsALine(entryInner) || !sPLine::IsALine(exitInner)) return nullptr;
+  JunctionFastestLineSettings o{};
+  ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
+  const double sgn = Sgn(junction);
+  const double tolerance = 0.1 * CorvaldCadEntity::_1mm(junction);
+  sPLine entry, exit;
+  sPLineVertex* entryYield = GetInnerDefinitionLineVertexAtPoint(junction, entryArm, &entryArm->Entry);
+  sPLineVertex* exitYield = GetInnerDefinitionLineVertexAtPoint(junction, exitArm, &exitArm->Exit);
+  sPLineVertex* entryVertices[2] = {RangeStart(entryInner, entryYield, o.StartDistanceFromIntersect, nullptr),
+                                    entryYield};
+  sPLineVertex* exitVertices[2] = {RangeStart(exitInner, exitYield, o.EndDistanceFromIntersect, nullptr), exitYield};
+  const double entryOffsets[2] = {-o.StartOffset * sgn, -o.StartOffset * sgn};
+  const double exitOffsets[2] = {o.EndOffset * sgn, o.EndOffset * sgn};
+  DwgEntityPLine* result = nullptr;
+  if (SortedPolylineIntersections(&entry, entryInner, entryVertices, entryOffsets, 2, tolerance) &&
+      SortedPolylineIntersections(&exit, exitInner, exitVertices, exitOffsets, 2, tolerance)) {
+    double radius = r->CentreIslandDiameter / 2.0 + o.IslandOffset;
+    if (o.CalculationType & 0x2) radius += r->ApronWidth;
+    const sPoint entryEnd = entry.LastVertex->Point;
+    const sPoint exitEnd = exit.LastVertex->Point;
+    sPoint a1{}, a2{}, b1{}, b2{};
+    TangentPointsToCircle(&entryEnd, &junction->Location, radius, &a1, &a2);
+    TangentPointsToCircle(&exitEnd, &junction->Location, radius, &b1, &b2);
+    const bool leftHand = junction->HostData.DrivingConvention == 2;
+    const sPoint t1 = leftHand ? a1 : a2;
+    const sPoint t2 = leftHand ? b2 : b1;
+    sPoint meet{};
+    if (LinesIntersectWithinLength(&entryEnd, &t1, &exitEnd, &t2, &meet) == 1) {
+      AppendPolylineVertex(&entry, &meet, false);
+    } else {
+      AppendPolylineVertex(&entry, &t1, false);
+      AppendArcVertices(&t1, &t2, &junction->Location, chord, &entry, static_cast<int32_t>(-sgn));
+    }
+    AppendPolylineVertices(&entry, &exit, true);
+    if (sPLine::Vertexes(&entry) > 2) {
+      DropsPLineVertex(entry.FirstVertex);
+      DropsPLineVertex(entry.LastVertex);
+      result = NewPolylineItem(&entry);
+    }
+  }
+  sPLine::Drop(&entry);
+  sPLine::Drop(&exit);
+  return result;
+}
+
+DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
+                                              double chord) {
+  if (!AsRoundabout(junction) || !entryArm || !exitArm) return nullptr;
+  sPLine* entryKerb = &entryArm->Entry.CalculatedLines.OuterDefinitionLine;
+  sPLine* exitKerb = &exitArm->Exit.CalculatedLines.OuterDefinitionLine;
+  if (!sPLine::IsALine(entryKerb) || !sPLine::IsALine(exitKerb)) return nullptr;
+  JunctionFastestLineSettings o{};
+  ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
+  const double sgn = Sgn(junction);
+  const double tolerance = 0.1 * CorvaldCadEntity::_1mm(junction);
+  const double kerbShift = (o.CalculationType & 0x8) ? sgn * junction->CurbOffset : 0.0;
+  const double mean = (o.EntryOffset + o.ExitOffset) / 2.0;
+
+  auto part = [&](JunctionArm* arm, JunctionArmSideValues* side, sPLine* kerb, double distance, double offset,
+                  double endOffset, sPLine* out) {
+    sPLineVertex* first = kerb->FirstVertex;
+    bool stepped = false;
+    const sPLine* inner = &side->CalculatedLines.InnerDefinitionLine;
+    sPLineVertex* reached =
+        RangeStart(inner, GetInnerDefinitionLineVertexAtPoint(junction, arm, side), distance, &stepped);
+    if (stepped && reached) {
+      sPLineVertex* near = nullptr;
+      if (MinDistanceTosPLine(kerb, &reached->Point, nullptr, nullptr, &near, nullptr, nullptr) == 1 && near)
+        first = near;
+    }
+    sPLineVertex* atB = sPLine::GetVertex(kerb, side->IntersectPoints.PointBVertex);
+    if (!atB) atB = kerb->LastVertex;
+    sPLineVertex* vertices[3] = {first, atB, kerb->LastVertex};
+    const double offsets[3] = {offset, offset, endOffset};
+    return SortedPolylineIntersections(out, kerb, vertices, offsets, 3, tolerance);
+  };
+  sPLine entry, exit;
+  DwgEntityPLine* result = nullptr;
+  const bool built = part(entryArm, &entryArm->Entry, entryKerb, o.StartDistanceFromIntersect,
+                          o.EntryOffset * sgn - kerbShift, mean * sgn, &entry) &&
+                     part(exitArm, &exitArm->Exit, exitKerb, o.EndDistanceFromIntersect,
+                          -o.ExitOffset * sgn + kerbShift, -mean * sgn, &exit);
+  if (built) {
+    if (Distance2D(&entry.LastVertex->Point, &exit.LastVertex->Point) > 3.0 * chord) {
+      TrimPolylineAtLineIntersection(&entry, &entryArm->Entry.IntersectPoints.PointA,
+                                     &entryArm->Entry.IntersectPoints.PointB, true, true);
+      TrimPolylineAtLineIntersection(&exit, &exitArm->Exit.IntersectPoints.PointA,
+                                     &exitArm->Exit.IntersectPoints.PointB, true, true);
+      const double q = JunctionRoundabout::OutsideETWRadius(junction) - mean;
+      auto toward = [&](const sPoint* reference) {
+        const sPoint p = Towards(&junction->Location, q, Direction(&junction->Location, reference));
+        AppendPolylineVertex(&entry, &p, false);
+      };
+      const int32_t n = GetArmCount(junction);
+      int32_t slot = JunctionArm::JunctionArmOrderActualIndex(entryArm, junction);
+      if (!entryArm->CrossoverDone) toward(&entryArm->Entry.IntersectPoints.OuterETWICDIntersect);
+      const JunctionArm* previous = entryArm;
+      bool previousIntermediate = false;
+      for (int32_t steps = 0; n > 0 && slot < n && steps < n; ++steps) {
+        slot = (slot + 1) % n;
+        JunctionArm* g = junction->ArmTable[slot].Arm;
+        if (!g || g == exitArm) break;
+        if (!previous->CrossoverDone) {
+          if (previousIntermediate) {
+            sPoint middle{};
+            CalcMidPt(&previous->Entry.IntersectPoints.OuterETWICDIntersect,
+                      &g->Exit.IntersectPoints.OuterETWICDIntersect, &middle);
+            toward(&middle);
+          }
+          toward(&g->Exit.IntersectPoints.OuterETWICDIntersect);
+        }
+        toward(&g->Exit.IntersectPoints.PointA);
+        toward(&g->Entry.IntersectPoints.PointA);
+        if (!g->CrossoverDone) toward(&g->Entry.IntersectPoints.OuterETWICDIntersect);
+        previous = g;
+        previousIntermediate = true;
+      }
+      if (!previous->CrossoverDone) toward(&exitArm->Exit.IntersectPoints.OuterETWICDIntersect);
+    }
+    AppendPolylineVertices(&entry, &exit, true);
+    result = NewPolylineItem(&entry);
+  }
+  sPLine::Drop(&entry);
+  sPLine::Drop(&exit);
+  return result;
 }

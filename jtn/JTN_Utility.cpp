@@ -58,7 +58,7 @@ bool TrimAt(sPLine* polyline, sPLineVertex* segment, const sPoint* point, bool k
     const double bulge = segment->Next ? PartBulge(segment, point, &segment->Next->Point) : 0.0;
     sPLine::Add(&rest, point, bulge);
   }
-  if (segment->Next) AppendsPLineVertexRange(&rest, polyline, segment->Next, polyline->LastVertex);
+  for (const sPLineVertex* v = segment->Next; v; v = v->Next) sPLine::Add(&rest, &v->Point, v->Bulge);
   TakeVertices(polyline, &rest);
   return true;
 }

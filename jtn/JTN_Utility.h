@@ -30,7 +30,9 @@ bool TrimPolylineAtLineIntersection(sPLine* polyline, const sPoint* a, const sPo
 // same way by forwardB; a closed b's closing segment counts): the ends of
 // b's segment lie on different sides of a's segment line and the segments
 // meet within both. The crossing goes to *point and the start vertex of b's
-// segment to *vertexB (optional). Null when none; *point is then unchanged.
+// segment to *vertexB (optional); segments are named by their start in the
+// polyline's own order, whichever way it is walked. Null when none; *point
+// is then unchanged.
 // Straight segments only: arcs are taken by their chords.
 sPLineVertex* FindPolylineIntersectionVertex(const sPLine* a, const sPLine* b, sPoint* point, bool forwardA,
                                              bool forwardB, sPLineVertex** vertexB);

@@ -14,6 +14,8 @@
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ArmBody.h"
 #include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "clay/CLAY_Memory.h"
 #include "jtn/JTN_Crossovers.h"
 #include "lib_geom.h"
 
@@ -184,6 +186,64 @@ TEST_F(JunctionCrossoversTest, APinchedDividerIsReportedOnce) {
   arm->Entry.RoadLaneWidth = 3.8 * m;  // two such lanes do not fit the 7 m carriageway
   CalculateArmCrossovers(junction.get(), n);
   EXPECT_EQ(Warnings(junction.get(), kTestLanePinched), 1);
+}
+
+TEST_F(JunctionCrossoversTest, FastestPathBoundariesKeepOffTheIsland) {
+  OwnedJunction junction = Make({0, 90, 180, 270});
+  const int32_t n = UpToArmGeometry(junction.get());
+  CalculateArmCrossovers(junction.get(), n);
+  CalculateYieldLines(junction.get(), n);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  junction->FastestLine.IslandOffset = 1.5 * m;
+  junction->FastestLine.EntryOffset = junction->FastestLine.ExitOffset = 1 * m;
+  JunctionArm* entry = junction->ArmTable[0].Arm;
+  JunctionArm* exit = junction->ArmTable[2].Arm;
+  // The inner boundary needs the junction's standard.
+  EXPECT_EQ(BuildFastestPathInnerBoundary(junction.get(), entry, exit, 0.3 * m), nullptr);
+  auto* standard = AllocateRecord<JunctionStandard>(kStructIdJunctionStandardRoundabout, "JunctionCrossoversTest", __LINE__);
+  junction->Standard = standard;
+  DwgEntityPLine* inner = BuildFastestPathInnerBoundary(junction.get(), entry, exit, 0.3 * m);
+  junction->Standard = nullptr;
+  ASSERT_NE(inner, nullptr);
+  ASSERT_GE(sPLine::Vertexes(&inner->PLine), 3);
+  for (const sPLineVertex* v = inner->PLine.FirstVertex; v; v = v->Next)
+    EXPECT_GE(std::hypot(v->x, v->y), (15 + 1.5) * m - 1e-6 * m);
+  // It passes the island on the far side from the arms' own gap.
+  bool north = false;
+  for (const sPLineVertex* v = inner->PLine.FirstVertex; v; v = v->Next) north = north || v->y > 10 * m;
+  EXPECT_TRUE(north);
+  DwgEntityPLine* outer = BuildFastestPathOuterBoundary(junction.get(), entry, exit, 0.3 * m);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_GE(sPLine::Vertexes(&outer->PLine), 3);
+  for (DwgEntityPLine* item : {inner, outer}) {
+    sPLine::Drop(&item->PLine);
+    ReleaseMemory(item, "JunctionCrossoversTest", __LINE__);
+  }
+  ReleaseMemory(standard, "JunctionCrossoversTest", __LINE__);
+}
+
+TEST_F(JunctionCrossoversTest, SplitterIslandEdgesJoinTheArmsSides) {
+  OwnedJunction junction = Make({0, 180});
+  const int32_t n = UpToArmGeometry(junction.get());
+  CalculateArmCrossovers(junction.get(), n);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  const JunctionArm* arm = junction->ArmTable[0].Arm;
+  for (int32_t kind : {0, 1, 2}) {
+    sPLine edge;
+    BuildSplitterIslandEdge(junction.get(), arm, &edge, kind);
+    ASSERT_TRUE(sPLine::IsALine(&edge)) << kind;
+    const sPoint* from = kind == 1 ? &arm->Entry.IntersectPoints.PointA : &arm->Entry.IntersectPoints.OuterETWICDIntersect;
+    const sPoint* to = kind == 1 ? &arm->Exit.IntersectPoints.PointA : &arm->Exit.IntersectPoints.OuterETWICDIntersect;
+    EXPECT_NEAR(Distance2D(&edge.FirstVertex->Point, from), 0.0, 1e-6 * m) << kind;
+    EXPECT_NEAR(Distance2D(&edge.LastVertex->Point, to), 0.0, 1e-6 * m) << kind;
+    if (kind == 0) {
+      for (const sPLineVertex* v = edge.FirstVertex; v; v = v->Next) EXPECT_NEAR(std::hypot(v->x, v->y), 27 * m, 1e-6 * m);
+    }
+    sPLine::Drop(&edge);
+  }
+  sPLine edge;
+  BuildSplitterIslandEdge(junction.get(), arm, &edge, 3);
+  EXPECT_TRUE(sPLine::IsEmpty(&edge));
 }
 
 }  // namespace
