@@ -2,8 +2,9 @@
 // 500 m polyline (straights joined by quarter circles of 30 m radius, left,
 // right, left) at the default 0.25 m step through CreateFollowSegment, silent
 // and with the steering-rate limits off. Each iteration drops the follow
-// section and makes and drives it again (about 2,000 steps, each a bisection
-// of the steering of about 23 arcs). Target: at most 10 us a step, with no
+// section and makes and drives it again (about 2,000 steps). Argument 0: the
+// steering found by bisection alone (about 23 arcs a step), 1: by the secant
+// search that answers the same. Target: at most 1 us a step, with no
 // allocation per step once the points' pool has grown (the first run).
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,9 @@ constexpr double kQuarter = 0.41421356237309503;  // bulge of a quarter circle
 
 void BM_FollowLine(benchmark::State& state) {
   testing_support::EngineRun engine;
+  const FollowSteeringSearch kept = GetFollowSteeringSearch();
+  SetFollowSteeringSearch(state.range(0) ? FollowSteeringSearch::kSecant : FollowSteeringSearch::kHalving);
+  const int64_t tried = FollowSteeringTries();
   int owner = 0;
   DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
   ScalingUnitDetails* metres = nullptr;
@@ -57,13 +61,16 @@ void BM_FollowLine(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * steps);
   state.counters["steps"] = steps;
+  state.counters["tries/step"] = static_cast<double>(FollowSteeringTries() - tried) /
+                                 (static_cast<double>(steps) * static_cast<double>(state.iterations() + 1));
   state.counters["us/step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                  benchmark::Counter::kIs1000);
   line.Drop();
   DropPath(&path);
   ReleaseDrawingSettings(&settings);
+  SetFollowSteeringSearch(kept);
 }
-BENCHMARK(BM_FollowLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

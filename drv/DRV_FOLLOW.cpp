@@ -1,11 +1,12 @@
 // Follow drives: the picked line resampled at the step length, the stepping
-// that holds the guide point on it by bisecting the steering, the speed
+// that holds the guide point on it by searching the steering, the speed
 // search after a turned-too-fast failure, and FollowPointList, which makes
 // and places a path on the line when there is none and drives it.
 #include "drv/DRV_FOLLOW.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "GlobalVariables.h"
 #include "VehicleSelection.h"
@@ -43,6 +44,158 @@ sPoint GuidePoint(const UnitLocation& location, const CalculatedModelMode* mode)
   sPoint out;
   OffsetPolarToPoint2D(&location.Point, location.Angle, &offset, &out);
   return out;
+}
+
+FollowSteeringSearch steeringSearch = FollowSteeringSearch::kSecant;
+int64_t steeringTries = 0;
+
+// The bisection of a step's steering: from 0 it moves by `half` (the sign
+// says which way an outside guide point moves it), halving the move each
+// try until the move is below the resolution. The step is left as the last
+// try made it; the answer is one move further.
+template <typename Outside>
+double HalveSteering(Outside& outside, double half) {
+  double s = 0;
+  do {
+    s += outside(s) > 0 ? half : -half;
+    half /= 2;
+  } while (std::fabs(half) >= kSteeringResolution);
+  return s;
+}
+
+// The same answer as HalveSteering with a handful of steps instead of about
+// twenty-three. The bisection's own tries are stepped until one lands on the
+// other side of the circle; within that bracket a secant search (starting
+// from the previous step's steering, with the Illinois correction so that
+// neither end sticks) finds the steering that puts the guide point on the
+// circle. The rest of the bisection is then replayed by comparing each of
+// its tries with that root; only tries too close to the root to tell
+// (within the rounding of the guide point's distance, turned into steering
+// by the slope) and the last try, whose step stays, are stepped. The replay
+// holds where the guide point crosses the circle once as the steering
+// turns through the bracket; every try made must agree with the root, else
+// the plain bisection answers. `outside` gives the distance outside the
+// circle and, when asked, its rounding.
+template <typename Outside>
+double SecantSteering(Outside& outside, double half, double start) {
+  constexpr int32_t kMaxTries = 24;
+  constexpr double kRootResolution = 1e-12;  // the search stops below this move
+  constexpr double kReplayMargin = 1e-9;     // tries nearer the root than this are always stepped
+  struct Try {
+    double s, f, noise;
+  };
+  Try tries[kMaxTries];
+  int32_t count = 0;
+  auto at = [&](double steering) {
+    double noise = 0;
+    const double f = outside(steering, &noise);
+    if (count < kMaxTries) tries[count++] = {steering, f, noise};
+    return Try{steering, f, noise};
+  };
+  auto halve = [&] {
+    auto sign = [&](double steering) { return outside(steering, nullptr); };
+    return HalveSteering(sign, half);
+  };
+  // 1. The bisection's tries until the side changes.
+  double s = 0, last = 0;
+  Try out{}, in{};  // the bracket's ends: outside and inside the circle
+  bool haveOut = false, haveIn = false;
+  bool stepped = false;  // whether the step holds the try at `last`
+  do {
+    last = s;
+    const Try t = at(s);
+    stepped = true;
+    if (!std::isfinite(t.f)) return halve();
+    if (t.f > 0) {
+      out = t;
+      haveOut = true;
+    } else {
+      in = t;
+      haveIn = true;
+    }
+    s += t.f > 0 ? half : -half;
+    half /= 2;
+  } while (!(haveOut && haveIn) && std::fabs(half) >= kSteeringResolution);
+  if (std::fabs(half) < kSteeringResolution) return s;
+  // 2. The root within the bracket.
+  double noise = std::max(out.noise, in.noise);
+  auto inside = [&](double x) {
+    return x > std::min(out.s, in.s) && x < std::max(out.s, in.s);
+  };
+  double root = 0;
+  bool found = false;
+  int32_t kept = 0;  // which end the last tries kept: +1 outside, -1 inside
+  double fOut = out.f, fIn = in.f;
+  double next = inside(start) ? start : in.s - fIn * (in.s - out.s) / (fIn - fOut);
+  double previous = next;
+  while (count < kMaxTries) {
+    if (!inside(next)) next = out.s + (in.s - out.s) / 2;
+    const Try t = at(next);
+    if (!std::isfinite(t.f)) return halve();
+    noise = std::max(noise, t.noise);
+    if (std::fabs(t.f) <= t.noise) {
+      root = t.s;
+      found = true;
+      break;
+    }
+    if (t.f > 0) {
+      out = t;
+      fOut = t.f;
+      if (kept == -1) fIn /= 2;
+      kept = -1;
+    } else {
+      in = t;
+      fIn = t.f;
+      if (kept == 1) fOut /= 2;
+      kept = 1;
+    }
+    const double slope = std::fabs((fIn - fOut) / (in.s - out.s));
+    const double band = noise / slope;
+    previous = next;
+    next = in.s - fIn * (in.s - out.s) / (fIn - fOut);
+    if (std::fabs(next - previous) < std::max(kRootResolution, band) ||
+        std::fabs(in.s - out.s) < std::max(kRootResolution, band)) {
+      root = next;
+      found = true;
+      break;
+    }
+  }
+  if (!found) return halve();
+  const double slope = std::fabs((in.f - out.f) / (in.s - out.s));
+  if (!(slope > 0)) return halve();
+  const double margin = std::max(kReplayMargin, 4 * noise / slope);
+  // Outside below the root when the bisection moves up from an outside
+  // guide point; every try made must say so.
+  const double sense = half > 0 ? 1 : -1;
+  for (int32_t i = 0; i < count; ++i) {
+    if (std::fabs(tries[i].s - root) <= margin) continue;
+    if ((tries[i].f > 0) != ((tries[i].s - root) * sense < 0)) return halve();
+  }
+  // 3. The rest of the bisection, replayed.
+  do {
+    last = s;
+    bool outward;
+    if (std::fabs(s - root) > margin) {
+      outward = (s - root) * sense < 0;
+      stepped = false;
+    } else {
+      outward = outside(s, nullptr) > 0;
+      stepped = true;
+    }
+    s += outward ? half : -half;
+    half /= 2;
+  } while (std::fabs(half) >= kSteeringResolution);
+  if (!stepped) outside(last, nullptr);
+  return s;
+}
+
+template <typename Outside>
+double FindFollowSteering(Outside& outside, double half, double previous) {
+  if (steeringSearch == FollowSteeringSearch::kHalving) {
+    auto sign = [&](double steering) { return outside(steering, nullptr); };
+    return HalveSteering(sign, half);
+  }
+  return SecantSteering(outside, half, previous);
 }
 
 // Removes a trial step; it was never counted in the section's length.
@@ -96,6 +249,10 @@ int32_t DirectionFromPosition(PathHeader* path, int32_t direction, const sPoint&
 }
 
 }  // namespace
+
+void SetFollowSteeringSearch(FollowSteeringSearch search) { steeringSearch = search; }
+FollowSteeringSearch GetFollowSteeringSearch() { return steeringSearch; }
+int64_t FollowSteeringTries() { return steeringTries; }
 
 // ---------------------------------------------------------------------------
 // Geometry
@@ -239,19 +396,30 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     const double v = guideX - k;
     if ((d == kForwards && v > 0) || (d == kReverse && v < 0)) j = -j;
     // 5.
-    double s = 0;
     sPoint nextAxle = axle;
     sPoint guide = g0;
-    do {
-      ArcStep(section, &section->StepWork, unit, &previous, &axle, step, s, k, &n, &nextAxle);
+    // How far outside the circle (above 0) or inside the guide point lies
+    // after a step at the steering; the step's unit and axle are left in n
+    // and nextAxle.
+    auto outside = [&](double steering, double* noise) {
+      ++steeringTries;
+      ArcStep(section, &section->StepWork, unit, &previous, &axle, step, steering, k, &n, &nextAxle);
       guide = GuidePoint(n, mode);
       const double dx = guide.x - centre.x, dy = guide.y - centre.y;
-      if (dx * dx + dy * dy > radius2)
-        s += j;
-      else
-        s -= j;
-      j /= 2;
-    } while (std::fabs(j) >= kSteeringResolution);
+      const double d2 = dx * dx + dy * dy;
+      if (noise) {
+        // The rounding of the coordinates, of the step's arc (whose radius
+        // grows without bound as the steering nears straight) and of the
+        // squares, generously.
+        const double arc = std::fabs(steering) > 0 ? std::fabs(k) / std::fabs(steering) : 0;
+        const double size = std::fabs(guide.x) + std::fabs(guide.y) + std::fabs(centre.x) + std::fabs(centre.y) +
+                            std::fabs(step) + arc;
+        constexpr double kRounding = 16 * std::numeric_limits<double>::epsilon();
+        *noise = kRounding * (d2 + radius2 + 2 * std::sqrt(d2) * size);
+      }
+      return d2 - radius2;
+    };
+    const double s = FindFollowSteering(outside, j, previousPoint->PhysicalSteeringAngle);
     // 6.
     point->StepLengthInDU = std::fabs(step);
     point->PhysicalSteeringAngle = s;

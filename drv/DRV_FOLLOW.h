@@ -74,5 +74,14 @@ int32_t FollowByLineNodes(PathHeader* path, int32_t direction, double minimum, i
 // than a circle of the tightest radius.
 int32_t OptimiseFollowSections(PathHeader* path, PathSection* anchor, int32_t* mergeCount);
 
+// How a follow step finds its steering: by bisection alone, or by a secant
+// search that answers exactly what the bisection answers in a few steps
+// (the default). The bisection stays to compare with.
+enum class FollowSteeringSearch { kHalving, kSecant };
+void SetFollowSteeringSearch(FollowSteeringSearch search);
+FollowSteeringSearch GetFollowSteeringSearch();
+// The steps tried by follow drives so far, for comparing the searches.
+int64_t FollowSteeringTries();
+
 // Registers the follow-line stepping for Command 10 sections.
 void RegisterFollowStepping();

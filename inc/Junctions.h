@@ -463,6 +463,10 @@ struct JunctionArm {
   ArmDistanceICRRatio EntryExitRadius;
   JunctionArmYieldLine YieldLine;
   double Deflection;
+  // The result of a failed calculation step: its status and the message
+  // shown for the arm.
+  int32_t CalculationError;
+  int32_t CalculationMessageId;
   double ArmAngle;  // not filed
   int32_t ArmNameIndex;
   sPLine AdjustedAlignment;
@@ -520,11 +524,8 @@ struct JunctionArm {
   ::Junction* Junction;
   JunctionArm* Self;
   sPLine OffsetAlignment;
-  // Not filed: the outcome of the arm's last calculation (a status such as
-  // -102, and the message id of the reason it was dropped), and the
-  // inscribed diameter seen from the arm with its nearest kerb point.
-  int32_t CalculationError;
-  int32_t CalculationMessageId;
+  // Not filed: the inscribed diameter seen from the arm with its nearest
+  // kerb point.
   double InscribedDiameter;
   sPoint InscribedDiameterPoint;
 

@@ -1,7 +1,8 @@
 // The junction and arm accessors that use the polyline kernel: the working
 // alignment of an arm, normals and points along it, the geometry helpers
-// round the junction centre, arm navigation forwards, and the halving of
-// long arm segments.
+// round the junction centre and the halving of long arm segments (arm
+// navigation forwards, GetNextArm, is the polyline toolkit's,
+// jtn/JTN_Utility.cpp).
 #include "jtn/JTN_Accessors.h"
 
 #include <algorithm>
@@ -111,28 +112,6 @@ double JunctionArm::TotalWidth(const JunctionArm* arm) {
   const sPLine* exit = &arm->Exit.CalculatedLines.OuterDefinitionLine;
   if (!JunctionPolylineHasLine(entry) || !JunctionPolylineHasLine(exit)) return 0.0;
   return Distance2D(&entry->FirstVertex->Point, &exit->FirstVertex->Point);
-}
-
-// ---------------------------------------------------------------------------
-// Navigation
-
-JunctionArm* GetNextArm(CorvaldCadEntity* record, JunctionArm* arm, int32_t mask) {
-  const Junction* junction = AsJunction(record);
-  const int32_t n = GetArmCount(junction);
-  if (n == 0) return nullptr;
-  int32_t i = -1;
-  for (int32_t k = 0; arm && k < n; ++k)
-    if (junction->ArmTable[k].Arm == arm) {
-      i = k;
-      break;
-    }
-  for (int32_t visited = 0; visited < n; ++visited) {
-    i = (i + 1) % n;
-    JunctionArm* candidate = junction->ArmTable[i].Arm;
-    if (!candidate) continue;
-    if ((candidate->Flags & mask) == 0 || candidate == arm) return candidate;
-  }
-  return nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,7 @@
 #pragma once
 // The junction accessors that use the polyline kernel (the arm's alignment
 // forms are members of JunctionArm, declared with the record). GetNextArm
-// (slot 1485: junction, arm, flag mask) is a slot service, declared in
-// Slots.h: the next arm in table order (cyclic, among the first GetArmCount
-// entries) whose Flags have none of the mask's bits, the arm itself when the
-// walk comes round to it, null when none qualifies.
+// (slot 1485) lives with the polyline toolkit (jtn/JTN_Utility.h).
 //
 // Each helper answers false for a null junction or arm unless said
 // otherwise; s is the junction's length scale.

@@ -10,6 +10,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 

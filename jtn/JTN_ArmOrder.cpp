@@ -15,6 +15,7 @@
 #include "dwg/DWG_Intersections.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Standards.h"
+#include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
 #include "lib_geom.h"
@@ -196,7 +197,7 @@ void IntersectJunctionArms(Junction* junction, int32_t n) {
       RefreshAngle(junction, i);
       continue;
     }
-    if (!CalculateArmAlignmentIfRoundabout(junction, arm, 1)) continue;
+    if (!CalculateArmAlignmentToOutsideCircle(junction, arm, 1)) continue;
     bool close = false;
     for (int32_t k = 0; k < i && !close; ++k) {
       const JunctionArm* earlier = junction->ArmTable[k].Arm;

@@ -24,11 +24,11 @@
 #include <cstdint>
 
 #include "Junctions.h"
+#include "jtn/JTN_Utility.h"  // kArmBlendPointFixed
 
 constexpr int32_t kArmNameCapacity = 200;
 
 // JunctionArm Flags bits of the calculation.
-constexpr int32_t kArmBlendPointFixed = 0x100;
 constexpr int32_t kArmWarningWaiting = 0x200;
 constexpr int32_t kArmNoExitPassOver = 0x2000;
 constexpr int32_t kArmIntersectCleared = 0x4000000;

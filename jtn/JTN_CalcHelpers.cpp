@@ -17,6 +17,7 @@
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_pline.h"
+#include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
@@ -290,7 +291,7 @@ void BuildSplitterIslandEdge(const Junction* junction, const JunctionArm* arm, s
   switch (kind) {
     case 0: {
       const double sweep = modAngle(SignedAngleAtCentre(entryICD, exitICD, &junction->Location));
-      AppendArcVertices(entryICD, exitICD, &junction->Location, GetPhysicalDistancemm(junction, 100.0), out,
+      AppendArcPoints(entryICD, exitICD, &junction->Location, GetPhysicalDistancemm(junction, 100.0), out,
                         sweep >= 0 ? -1 : 1);
       break;
     }
@@ -537,19 +538,19 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
     const sPoint entryEnd = entry.LastVertex->Point;
     const sPoint exitEnd = exit.LastVertex->Point;
     sPoint a1{}, a2{}, b1{}, b2{};
-    TangentPointsToCircle(&entryEnd, &junction->Location, radius, &a1, &a2);
-    TangentPointsToCircle(&exitEnd, &junction->Location, radius, &b1, &b2);
+    TangentPointsFromPoint(&entryEnd, &junction->Location, radius, &a1, &a2);
+    TangentPointsFromPoint(&exitEnd, &junction->Location, radius, &b1, &b2);
     const bool leftHand = junction->HostData.DrivingConvention == 2;
     const sPoint t1 = leftHand ? a1 : a2;
     const sPoint t2 = leftHand ? b2 : b1;
     sPoint meet{};
     if (LinesIntersectWithinLength(&entryEnd, &t1, &exitEnd, &t2, &meet) == 1) {
-      AppendPolylineVertex(&entry, &meet, false);
+      AppendPointIfNew(&entry, &meet, false);
     } else {
-      AppendPolylineVertex(&entry, &t1, false);
-      AppendArcVertices(&t1, &t2, &junction->Location, chord, &entry, static_cast<int32_t>(-sgn));
+      AppendPointIfNew(&entry, &t1, false);
+      AppendArcPoints(&t1, &t2, &junction->Location, chord, &entry, static_cast<int32_t>(-sgn));
     }
-    AppendPolylineVertices(&entry, &exit, true);
+    AppendPolylinePoints(&entry, &exit, true);
     if (sPLine::Vertexes(&entry) > 2) {
       DropsPLineVertex(entry.FirstVertex);
       DropsPLineVertex(entry.LastVertex);
@@ -600,14 +601,14 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
                           -o.ExitOffset * sgn + kerbShift, -mean * sgn, &exit);
   if (built) {
     if (Distance2D(&entry.LastVertex->Point, &exit.LastVertex->Point) > 3.0 * chord) {
-      TrimPolylineAtLineIntersection(&entry, &entryArm->Entry.IntersectPoints.PointA,
+      CutPolylineAtSegmentCrossing(&entry, &entryArm->Entry.IntersectPoints.PointA,
                                      &entryArm->Entry.IntersectPoints.PointB, true, true);
-      TrimPolylineAtLineIntersection(&exit, &exitArm->Exit.IntersectPoints.PointA,
+      CutPolylineAtSegmentCrossing(&exit, &exitArm->Exit.IntersectPoints.PointA,
                                      &exitArm->Exit.IntersectPoints.PointB, true, true);
       const double q = JunctionRoundabout::OutsideETWRadius(junction) - mean;
       auto toward = [&](const sPoint* reference) {
         const sPoint p = Towards(&junction->Location, q, Direction(&junction->Location, reference));
-        AppendPolylineVertex(&entry, &p, false);
+        AppendPointIfNew(&entry, &p, false);
       };
       const int32_t n = GetArmCount(junction);
       int32_t slot = JunctionArm::JunctionArmOrderActualIndex(entryArm, junction);
@@ -635,7 +636,7 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
       }
       if (!previous->CrossoverDone) toward(&exitArm->Exit.IntersectPoints.OuterETWICDIntersect);
     }
-    AppendPolylineVertices(&entry, &exit, true);
+    AppendPolylinePoints(&entry, &exit, true);
     result = NewPolylineItem(&entry);
   }
   sPLine::Drop(&entry);

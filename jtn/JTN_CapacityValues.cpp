@@ -13,6 +13,7 @@
 #include "dwg/DWG_Intersections.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
 #include "lib_geom.h"
@@ -65,8 +66,8 @@ void KerbToNextExit(Junction* junction, JunctionArm* arm, bool curbLines, sPLine
   if (!next || next == arm) return;
   const sPLine* other = curbLines ? &next->Exit.CalculatedLines.OuterCurbLine : &next->Exit.CalculatedLines.OuterDefinitionLine;
   if (!other->FirstVertex) return;
-  AppendPolylineVertices(kerb, other, true);
-  TrimPolylineAtPoint(kerb, &next->Exit.IntersectPoints.PointB, true, true);
+  AppendPolylinePoints(kerb, other, true);
+  CutPolylineAtPoint(kerb, &next->Exit.IntersectPoints.PointB, true, true);
 }
 
 JunctionArm* NextExitArm(Junction* junction, int32_t slot, int32_t n) {
@@ -118,22 +119,22 @@ bool CalculateArmFlareGeometry(Junction* junction, JunctionArm* arm, double v, i
           l = 0.0;
       }
     }
-    TrimPolylineAtPoint(&b, &cross, true, true);
+    CutPolylineAtPoint(&b, &cross, true, true);
   }
   if (mode == 1) {
-    TrimPolylineAtLineIntersection(&a, &p.PointA, &p.PointB, true, true);
+    CutPolylineAtSegmentCrossing(&a, &p.PointA, &p.PointB, true, true);
     if (found && l > 0.0) {
       for (sPLine* line : {&a, &b}) {
         sPoint start{};
         const double at = std::max(0.0, Along(line, &y) - e);
         if (GetPointAlongOnsPLine(line, nullptr, 0.0, 0, 0, at, nullptr, nullptr, &start, nullptr) == 1)
-          TrimPolylineAtPoint(line, &start, false, true);
+          CutPolylineAtPoint(line, &start, false, true);
       }
     } else {
       const sPoint h = Towards(&p.PointH1, e, Direction(&p.PointG1, &p.PointH1));
       const sPoint g = Towards(&p.PointG1, e, Direction(&p.PointH1, &p.PointG1));
-      TrimPolylineAtLineIntersection(&a, &h, &g, false, true);
-      TrimPolylineAtLineIntersection(&b, &h, &g, false, true);
+      CutPolylineAtSegmentCrossing(&a, &h, &g, false, true);
+      CutPolylineAtSegmentCrossing(&b, &h, &g, false, true);
     }
     AddDisplayLine(&junction->VehicleConflictTangentList, &a);
     AddDisplayLine(&junction->VehicleConflictTangentList, &b);

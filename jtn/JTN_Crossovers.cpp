@@ -13,6 +13,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
 #include "lib_geom.h"
@@ -55,7 +56,7 @@ sPoint OnOutsideCircle(const Junction* junction, double angle) {
 void ArcToPoint(Junction* junction, const JunctionArm* arm, sPLine* line, const sPoint* to, int32_t sign) {
   if (!line->LastVertex) return;
   const sPoint from = line->LastVertex->Point;
-  AppendArcVertices(&from, to, &junction->Location, GetArmScaledLength(junction, arm), line, sign);
+  AppendArcPoints(&from, to, &junction->Location, GetArmScaledLength(junction, arm), line, sign);
 }
 
 void ProjectPointB(JunctionArmSideValues* side) {
@@ -74,7 +75,7 @@ void ProjectPointB(JunctionArmSideValues* side) {
 // The shorter arc about the centre from a to b.
 void ArcBetween(Junction* junction, const JunctionArm* arm, const sPoint* a, const sPoint* b, sPLine* line) {
   const double sweep = modAngle(SignedAngleAtCentre(a, b, &junction->Location));
-  AppendArcVertices(a, b, &junction->Location, GetArmScaledLength(junction, arm), line, sweep >= 0 ? -1 : 1);
+  AppendArcPoints(a, b, &junction->Location, GetArmScaledLength(junction, arm), line, sweep >= 0 ? -1 : 1);
 }
 
 void AddConflictLine(Junction* junction, const sPLine* line) {
@@ -175,14 +176,14 @@ bool CalculateArmCrossover(Junction* junction, JunctionArm* a, JunctionArm* b) {
   sPoint pa{}, pb{};
   MinDistanceTosPLine(ka, &x, &pa, nullptr, nullptr, nullptr, nullptr);
   MinDistanceTosPLine(kb, &x, &pb, nullptr, nullptr, nullptr, nullptr);
-  TrimPolylineAtPoint(ka, &pa, true, false);
-  TrimPolylineAtPoint(kb, &pb, true, false);
+  CutPolylineAtPoint(ka, &pa, true, false);
+  CutPolylineAtPoint(kb, &pb, true, false);
   if (Distance2D(&pa, &pb) <= GetArmScaledLength(junction, a)) {
     // Tangent points this close make no fillet: the kerbs meet at their middle.
     sPoint middle{};
     CalcMidPt(&pa, &pb, &middle);
-    AppendPolylineVertex(ka, &middle, false);
-    AppendPolylineVertex(kb, &middle, false);
+    AppendPointIfNew(ka, &middle, false);
+    AppendPointIfNew(kb, &middle, false);
     return true;
   }
   a->CrossoverPoint = x;
@@ -361,7 +362,7 @@ bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* 
   for (int32_t i = 0; i < used; ++i) {
     sPLine* line = &side->CalculatedLines.Lanes[i].LaneMarkingLine;
     if (!line->FirstVertex) continue;
-    if (!TrimPolylineAtIntersection(line, &side->CalculatedLines.YieldLine, true, true)) sPLine::Drop(line);
+    if (!CutPolylineAtCrossing(line, &side->CalculatedLines.YieldLine, true, true)) sPLine::Drop(line);
   }
   if (side->FlareLaneLength > 0.0 && used > 0) {
     sPLine* line = &side->CalculatedLines.Lanes[used - 1].LaneMarkingLine;
@@ -390,7 +391,7 @@ bool BuildArmExitLaneLines(Junction* junction, JunctionArm* arm) {
   for (JunctionArmLane& lane : side->CalculatedLines.Lanes) {
     sPLine* line = &lane.LaneMarkingLine;
     if (!line->FirstVertex) continue;
-    if (!TrimPolylineAtLineIntersection(line, &side->IntersectPoints.PointA, &side->IntersectPoints.PointB, true,
+    if (!CutPolylineAtSegmentCrossing(line, &side->IntersectPoints.PointA, &side->IntersectPoints.PointB, true,
                                         true))
       sPLine::Drop(line);
   }

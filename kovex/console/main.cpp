@@ -35,10 +35,10 @@
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "kovex/plot.h"
-#include "landrix/landrix.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "platform/folders.h"
+#include "platform/module.h"
 #include "platform/process.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -144,6 +144,29 @@ std::u16string ResolveModule(const std::string& name, const fs::path& binFolder)
     if (fs::exists(binFolder / candidate, ec)) return Utf8ToUtf16((binFolder / candidate).string());
   }
   return Utf8ToUtf16(name);
+}
+
+// The road-design edition's library, in the console's own folder.
+constexpr char kRoadDesignLibrary[] = "liblandrix.so";
+
+// Loads an edition's library and takes its table; says why not and answers
+// null when the library or its entry is missing. The library stays loaded for
+// the rest of the run: its classes are the drawing's.
+const kovex::KvHostEdition* LoadEdition(const fs::path& library) {
+  const std::u16string path = Utf8ToUtf16(library.string());
+  platform::ModuleHandle module = platform::LoadModule(path);
+  if (!module) {
+    kvutPrintf(u"Cannot load " + path + u": " + platform::LastModuleError() + u"\n");
+    return nullptr;
+  }
+  auto entry = reinterpret_cast<kovex::KvHostEditionEntry>(platform::FindExport(module, kovex::kKvHostEditionEntry));
+  const kovex::KvHostEdition* edition = entry ? entry() : nullptr;
+  if (!edition || !edition->start || !edition->newDrawing || !edition->stop) {
+    kvutPrintf(path + u" is not an edition of the host.\n");
+    platform::FreeModule(module);
+    return nullptr;
+  }
+  return edition;
 }
 
 // The format a drawing is saved in, by its extension (any letter case).
@@ -270,11 +293,15 @@ int main(int argc, char** argv) {
                  u" and the installation's values serve.\n");
     }
   }
-  if (roadDesign) {
-    kovex::SetProductKey(kRoadDesignProductKey);
-    landrix::RegisterClasses();
-  }
   const fs::path binFolder = fs::path(Utf16ToUtf8(platform::HostExecutablePath())).parent_path();
+  // The road-design edition lives in a library of its own beside the console.
+  const kovex::KvHostEdition* edition = nullptr;
+  if (roadDesign) {
+    edition = LoadEdition(binFolder / kRoadDesignLibrary);
+    if (!edition) return 1;
+    kovex::SetProductKey(kRoadDesignProductKey);
+    edition->start();
+  }
   kovex::WriteInstallationRegistry(Utf8ToUtf16(binFolder.string()));
   // The menu groups the profile lists, as the last run left them.
   kovex::LoadListedMenus();
@@ -296,7 +323,7 @@ int main(int argc, char** argv) {
   if (exitCode == 0) {
     if (drawingIn.empty()) {
       drawing = kovex::NewDocument();
-      if (drawing && roadDesign) landrix::CreateLandrixDocument(drawing);
+      if (drawing && edition) edition->newDrawing(drawing);
     } else {
       std::u16string error;
       drawing = kovex::OpenDocument(Utf8ToUtf16(drawingIn), &error);
@@ -353,7 +380,7 @@ int main(int argc, char** argv) {
   // Kept for the next run, whatever this one came to.
   if (!registryFile.empty() && !platform::RegistrySaveFile(registryFile))
     kvutPrintf(u"Cannot keep the registry in " + registryFile + u".\n");
-  if (roadDesign) landrix::UnregisterClasses();
+  if (edition) edition->stop();
   platform::InstallServices(nullptr);
   return exitCode;
 }

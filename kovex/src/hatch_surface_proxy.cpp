@@ -430,9 +430,11 @@ Kv::ErrorStatus ReadProxy(KvDbDwgFiler* filer, KvDbProxyData& data) {
 
 Kv::ErrorStatus ProxyDxfIn(KvDbObject* proxy, KvDbDxfFiler* filer, KvDbProxyData& data) {
   // The owner and reactors are read for the drawing's structure; all items
-  // are kept as they came.
+  // are kept as they came, even when those do not read (a damaged reactor
+  // group): a proxy is what keeps an object its class could not read, so it
+  // must not lose it too.
   const size_t start = filer->tell();
-  if (const Kv::ErrorStatus status = proxy->KvDbObject::dxfInFields(filer); status != Kv::eOk) return status;
+  proxy->KvDbObject::dxfInFields(filer);
   filer->seek(start);
   data.fromDxf = true;
   data.items.clear();
@@ -444,6 +446,14 @@ Kv::ErrorStatus ProxyDxfIn(KvDbObject* proxy, KvDbDxfFiler* filer, KvDbProxyData
 Kv::ErrorStatus ProxyDxfOut(const KvDbObject* proxy, KvDbDxfFiler* filer, const KvDbProxyData& data) {
   if (!data.fromDxf) return proxy->KvDbObject::dxfOutFields(filer);
   filer->writeHandle(5, proxy->objectHandle());
+  // A record read inside a block names no owner; written among the other
+  // entities it must, or it would come back in model space.
+  bool owned = false;
+  for (const Item& item : data.items) {
+    if (item.code == 100) break;
+    if (item.code == 330) owned = true;
+  }
+  if (!owned && !proxy->ownerId().isNull()) filer->writeObjectId(330, proxy->ownerId());
   for (const Item& item : data.items) filer->writeKeptItem(item);
   return filer->filerStatus();
 }

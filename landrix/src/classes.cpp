@@ -5,6 +5,7 @@
 #include <new>
 
 #include "filing.h"
+#include "kovex/host.h"
 #include "kovex/kved.h"
 #include "landrix/landrix.h"
 #include "platform/text.h"
@@ -330,3 +331,15 @@ std::vector<KvDbObjectId> ObjectsOfClass(KvDbDatabase* database, const KvRxClass
 }
 
 }  // namespace landrix
+
+// ---------------------------------------------------------------------------
+// The road-design edition of the host, as its console loads it by name.
+
+extern "C" LANDRIX_API const kovex::KvHostEdition* kovexHostEdition() {
+  static const kovex::KvHostEdition edition{
+      &landrix::RegisterClasses,
+      [](KvDbDatabase* drawing) { landrix::CreateLandrixDocument(drawing); },
+      &landrix::UnregisterClasses,
+  };
+  return &edition;
+}

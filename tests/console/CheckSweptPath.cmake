@@ -90,11 +90,17 @@ check_with_ezdxf("${drawings}/swept-path.dxf" "${drawings}/swept-path-out.dxf" -
                  --window ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4}
                  --probe ${CMAKE_MATCH_5} ${CMAKE_MATCH_6} ${CMAKE_MATCH_7})
 
-# Without the object enabler: a console whose folder holds no modules.
+# Without the object enabler: a console whose folder holds no modules, nor
+# the road-design edition's library, which it asks for only with --landrix.
 get_filename_component(bin "${KOVEX}" DIRECTORY)
 file(MAKE_DIRECTORY "${WORK}/bare")
-file(COPY "${KOVEX}" "${bin}/libkovex.so" "${bin}/libpathora_platform.so" "${bin}/liblandrix.so" "${bin}/kovex.lin"
+file(COPY "${KOVEX}" "${bin}/libkovex.so" "${bin}/libpathora_platform.so" "${bin}/kovex.lin"
      DESTINATION "${WORK}/bare")
+run_program(1 "${WORK}/bare/kovex" --landrix -o "${WORK}/road.dxf")
+expect_in_output("Cannot load .*liblandrix\\.so" "the console without the road-design library does not say so")
+if(EXISTS "${WORK}/road.dxf")
+  fail("the console without the road-design library saved a drawing")
+endif()
 run_program(0 "${WORK}/bare/kovex" --root "${root}" -i "${drawings}/swept-path.dxf" -o "${WORK}/proxies.dxf")
 expect_in_output("2 objects of class swpaPathData have no module; they are kept as proxies"
                  "the run does not say, once, that the two paths are kept as proxies")

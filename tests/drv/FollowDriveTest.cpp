@@ -6,6 +6,7 @@
 // turned-too-fast failure.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -535,6 +536,80 @@ TEST_F(FollowDriveTest, CancellingEndsTheDriveWithItsStatusSoFar) {
   const int32_t steps = LastSection(path)->TotalSteps;
   EXPECT_GT(steps, 0);
   EXPECT_LT(steps, 10);
+}
+
+// The secant search of a step's steering answers bit for bit what the
+// bisection answers, on lines where the previous step's steering is a good
+// start and on lines where it is not (a hairpin, sharp corners, a turn too
+// tight to follow), and it tries fewer steps.
+TEST_F(FollowDriveTest, TheSecantSearchDrivesTheBisectionsPath) {
+  struct Vertex {
+    double x, y, bulge;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Vertex> line;  // the vehicle stands at the origin facing +x
+    int32_t direction;
+    double tries;  // at most this share of the bisection's tries
+  };
+  const Case cases[] = {
+      {"the L-line", {{0, 0, 0}, {30, 0, kQuarterBulge}, {50, 20, 0}, {50, 50, 0}}, kForwards, 0.65},
+      {"an S-bend",
+       {{0, 0, 0}, {20, 0, kQuarterBulge}, {35, 15, -kQuarterBulge}, {50, 30, 0}, {80, 30, 0}},
+       kForwards,
+       0.65},
+      {"a hairpin of 12 m radius", {{0, 0, 0}, {30, 0, 1.0}, {30, 24, 0}, {0, 24, 0}}, kForwards, 0.65},
+      {"a hairpin too tight to follow", {{0, 0, 0}, {20, 0, 1.0}, {20, 5, 0}, {0, 5, 0}}, kForwards, 1},
+      {"right-angled corners", {{0, 0, 0}, {15, 0, 0}, {15, 15, 0}, {30, 15, 0}, {30, 0, 0}}, kForwards, 1},
+      {"a reversing curve", {{0, 0, 0}, {-20, 0, -kQuarterBulge}, {-40, -20, 0}, {-40, -40, 0}}, kReverse, 1},
+  };
+  struct Driven {
+    std::vector<uint64_t> bits;  // every point's steering, flags and unit locations
+    int32_t status = 0;
+    int64_t tries = 0;
+  };
+  auto drive = [&](const Case& c, ObjectMapEntry* vehicle, FollowSteeringSearch search) {
+    SetFollowSteeringSearch(search);
+    Driven out;
+    const int64_t tried = FollowSteeringTries();
+    PathHeader* path = NewPath(library_, vehicle);
+    EXPECT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    const sPoint location = FirstPoint(path)->Location[c.direction];
+    sPLine line;
+    for (const Vertex& v : c.line) line.Add(location.x + v.x, location.y + v.y, 0, v.bulge);
+    out.status = CreateFollowSegment(path, 1, 0, c.direction, 0, &line);
+    line.Drop();
+    const int32_t units = UnitCountOf(path);
+    auto put = [&](double value) { out.bits.push_back(std::bit_cast<uint64_t>(value)); };
+    for (const PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) {
+      put(p->PhysicalSteeringAngle);
+      put(p->VirtualSteeringAngle);
+      put(p->StepLengthInDU);
+      out.bits.push_back(p->StatusFlags);
+      for (int32_t i = 0; i <= units; ++i) {
+        const UnitLocation& u = UnitLocationsOf(p)[i];
+        put(u.Point.x);
+        put(u.Point.y);
+        put(u.Angle);
+      }
+    }
+    out.tries = FollowSteeringTries() - tried;
+    Drop(path);
+    return out;
+  };
+  const FollowSteeringSearch kept = GetFollowSteeringSearch();
+  for (const Case& c : cases) {
+    for (ObjectMapEntry* vehicle : {AddRigidTruck(library_).Vehicle, AddPlainTractorAndTrailer(library_).Vehicle}) {
+      SCOPED_TRACE(c.name);
+      const Driven halved = drive(c, vehicle, FollowSteeringSearch::kHalving);
+      const Driven secant = drive(c, vehicle, FollowSteeringSearch::kSecant);
+      EXPECT_EQ(secant.status, halved.status);
+      ASSERT_GT(halved.bits.size(), 100u);
+      EXPECT_EQ(secant.bits, halved.bits);
+      EXPECT_LT(static_cast<double>(secant.tries), c.tries * static_cast<double>(halved.tries));
+    }
+  }
+  SetFollowSteeringSearch(kept);
 }
 
 // ---------------------------------------------------------------------------

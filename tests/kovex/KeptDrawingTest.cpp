@@ -5,15 +5,19 @@
 // blocks within blocks; line-type files and saves through symbolic links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "KovexTestSupport.h"
 #include "kovex/girecording.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -444,6 +448,116 @@ TEST(KeptDrawingTest, AProxyOfAClassTheHostDoesNotKnowKeepsItsTypeThroughADxfSav
   ASSERT_EQ(again.readDwgFile(PathOf(dir, "saved.dxf")), Kv::eOk);
   EXPECT_EQ(typesIn(again), typesIn(read));
   EXPECT_EQ(typesIn(read).at(u"HATCH"), 2);
+}
+
+TEST(KeptDrawingTest, AnEntityWhoseReactorGroupsDoNotReadIsKeptWholeThroughBothFormats) {
+  // A line whose extension dictionary group is damaged: its class cannot
+  // read it, nor can the proxy read its owner and reactors. The proxy must
+  // still keep every group, so that DXF and KVXD saves bring the line back
+  // as it came (it once came back as a proxy of no type and no data).
+  TempDir dir;
+  const std::string line =
+      "  0\r\nLINE\r\n  5\r\nA0\r\n102\r\n{ACAD_XDICTIONARY\r\n360\r\n32\r\n102\r\n\xff\xff\xff}\r\n"
+      "100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbLine\r\n 10\r\n0\r\n 20\r\n1\r\n 30\r\n0\r\n"
+      " 11\r\n7.5\r\n 21\r\n1\r\n 31\r\n0\r\n";
+  auto typesIn = [](const KvDbDatabase& database) {
+    std::vector<std::string> types;
+    for (const KvDbObjectId& id : ModelSpace(database)) {
+      KvDbEntity* entity = nullptr;
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      const auto* proxy = KvDbProxyEntity::cast(entity);
+      types.push_back(platform::Utf16ToUtf8(proxy ? u"proxy " + proxy->proxyData().dxfName : entity->isA()->dxfName()));
+      entity->close();
+    }
+    return types;
+  };
+  auto drawing = ReadDrawing(dir, DxfWithEntities(line));
+  ASSERT_TRUE(drawing);
+  const std::vector<std::string> expected{"proxy LINE"};
+  ASSERT_EQ(typesIn(*drawing), expected);
+  ASSERT_EQ(drawing->saveAs(PathOf(dir, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  ASSERT_EQ(drawing->saveAs(PathOf(dir, "a.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  for (const char* saved : {"a.dxf", "a.kvxd"}) {
+    KvDbDatabase again(false);
+    ASSERT_EQ(again.readDwgFile(PathOf(dir, saved)), Kv::eOk) << saved;
+    EXPECT_EQ(typesIn(again), expected) << saved;
+    ASSERT_EQ(again.saveAs(PathOf(dir, "b.dxf"), KvDbSaveFormat::kDxf), Kv::eOk) << saved;
+    const std::string text = ReadText(dir.path() / "b.dxf");
+    EXPECT_NE(text.find("{ACAD_XDICTIONARY"), std::string::npos) << saved;
+    EXPECT_NE(text.find("7.5"), std::string::npos) << saved;
+  }
+}
+
+TEST(KeptDrawingTest, ARecordOfAnUnknownTypeInsidePaperSpaceStaysThereThroughADxfSave) {
+  // Read inside the paper-space block, the record names no owner; saved
+  // among the entities it must still name paper space (it once came back in
+  // model space).
+  TempDir dir;
+  std::string text = DxfWithEntities("");
+  const size_t blocks = text.find("BLOCKS\r\n");
+  const size_t paper = text.find("*Paper_Space", blocks);
+  ASSERT_NE(paper, std::string::npos);
+  text.insert(text.find("  0\r\nENDBLK", paper), "  0\r\nSURVEYMARK\r\n  5\r\nFF1\r\n  8\r\n0\r\n 10\r\n4.5\r\n");
+  auto countIn = [](const KvDbDatabase& database, const KvDbObjectId& space) {
+    KvDbBlockTableRecord* block = nullptr;
+    EXPECT_EQ(kvdbOpenObject(block, space, Kv::kForRead), Kv::eOk);
+    if (!block) return size_t{0};
+    const size_t count = block->entityIds().size();
+    block->close();
+    return count;
+  };
+  auto drawing = ReadDrawing(dir, text);
+  ASSERT_TRUE(drawing);
+  ASSERT_EQ(countIn(*drawing, drawing->paperSpaceId()), 1u);
+  ASSERT_EQ(countIn(*drawing, drawing->modelSpaceId()), 0u);
+  ASSERT_EQ(drawing->saveAs(PathOf(dir, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  KvDbDatabase again(false);
+  ASSERT_EQ(again.readDwgFile(PathOf(dir, "a.dxf")), Kv::eOk);
+  EXPECT_EQ(countIn(again, again.paperSpaceId()), 1u);
+  EXPECT_EQ(countIn(again, again.modelSpaceId()), 0u);
+}
+
+TEST(KeptDrawingTest, AViewOfABinaryDrawingOfTheFirstFormatKeepsItsGroupsThroughEverySave) {
+  // The first binary format filed a named view by its name, its other
+  // groups kept as read (FRONT: height 10, centre 5,6, width 20, target
+  // 1,2,0, lens 50). It must open, and its view must come out of a DXF save
+  // with every group it went in with, whether saved from the old file or
+  // after a trip through the new format.
+  TempDir dir;
+  // The VIEW record's groups in a DXF file, a "code value" string each.
+  auto viewIn = [](const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      lines.push_back(line.substr(line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' ')));
+    }
+    std::vector<std::string> groups;
+    bool inTable = false, inView = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+      const std::string& code = lines[i];
+      const std::string& value = lines[i + 1];
+      if (code == "0") {
+        if (inView) break;
+        inView = inTable && value == "VIEW";
+        continue;
+      }
+      if (code == "2" && value == "VIEW") inTable = true;
+      if (inView) groups.push_back(code + " " + value);
+    }
+    return groups;
+  };
+  KvDbDatabase old(false);
+  ASSERT_EQ(old.readDwgFile(U16(KOVEX_TEST_DATA "/view-format1.kvxd")), Kv::eOk);
+  ASSERT_EQ(old.saveAs(PathOf(dir, "old.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  ASSERT_EQ(old.saveAs(PathOf(dir, "new.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  KvDbDatabase renewed(false);
+  ASSERT_EQ(renewed.readDwgFile(PathOf(dir, "new.kvxd")), Kv::eOk);
+  ASSERT_EQ(renewed.saveAs(PathOf(dir, "renewed.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  const std::vector<std::string> view = viewIn(dir.path() / "old.dxf");
+  for (const char* group : {"2 FRONT", "40 10", "10 5", "20 6", "41 20", "31 1", "12 1", "22 2", "42 50"})
+    EXPECT_NE(std::find(view.begin(), view.end(), group), view.end()) << group;
+  EXPECT_EQ(viewIn(dir.path() / "renewed.dxf"), view);
 }
 
 // ---------------------------------------------------------------------------

@@ -30,6 +30,18 @@ KOVEX_API std::u16string DefaultProductKey();
 // unload handling, which a module runs while the host unloads it (null: none).
 KOVEX_API void SetUnloadHook(std::function<void(void* module)> hook);
 
+// An edition of the host: a library the console loads by name when asked to
+// run as that edition (the road-design host), which adds its classes and the
+// document object every drawing of the edition carries. The library exports
+// `kKvHostEditionEntry`, a function returning its table.
+struct KvHostEdition {
+  void (*start)();                            // before any drawing is open
+  void (*newDrawing)(KvDbDatabase* drawing);  // a new, empty drawing
+  void (*stop)();                             // after the last drawing is gone
+};
+using KvHostEditionEntry = const KvHostEdition* (*)();
+inline constexpr const char* kKvHostEditionEntry = "kovexHostEdition";
+
 // The command-line transcript: everything printed since the last clear.
 KOVEX_API const std::u16string& Transcript();
 KOVEX_API void ClearTranscript();
