@@ -24,6 +24,7 @@ constexpr char kSource[] = "..\\jtn\\JTN_ADJUST";
 
 constexpr int32_t kRoundaboutNameMessage = 10928;     // "Roundabout %1"
 constexpr int32_t kArmNameMessage = 10940;            // "Arm %1"
+constexpr int32_t kCompassMessage = 10785;           // "East", the first of the 16 sector words
 constexpr int32_t kTooManyArmsMessage = 10887;        // "Cannot add new roundabout arm - maximum arm count reached"
 constexpr int32_t kZeroLengthArmMessage = 10223;      // "Cannot add roundabout arm: Zero Length or Invalid Alignment"
 
@@ -284,4 +285,20 @@ bool IsJunctionRecord(const void* record) { return AsJunction(record) != nullptr
 
 int32_t DrivingSideSign(const Junction* junction) {
   return junction && junction->HostData.DrivingConvention == 2 ? -1 : 1;
+}
+
+void ArmCompassDirectionText(const JunctionArm* arm, char16_t* text, int32_t capacity) {
+  if (!text || capacity < 1) return;
+  text[0] = u'\0';
+  if (!arm) return;
+  GetQZCoreString(kCompassMessage + (arm->ArmNameIndex & 15), text, capacity * 2, nullptr, nullptr, nullptr,
+                  nullptr);
+}
+
+double GetArmStraightSectionLength(const JunctionArm* arm) {
+  if (!arm) return 0.0;
+  const double triangle = arm->ExtendStraightSection && (arm->SplitterCalculationMode == 1 || arm->SplitterCalculationMode == 2)
+                              ? arm->ConstructionTriangleLength.Distance
+                              : 0.0;
+  return triangle + arm->StraightSectionAdditionalLength;
 }

@@ -50,3 +50,11 @@ bool IsJunctionRecord(const void* record);
 
 // -1 for left-hand traffic (driving convention 2), else +1.
 int32_t DrivingSideSign(const Junction* junction);
+
+// The compass word of the arm's sector (message 10785 + (ArmNameIndex and
+// 15)) within capacity characters; empty for a null arm.
+void ArmCompassDirectionText(const JunctionArm* arm, char16_t* text, int32_t capacity);
+
+// The straight-section length of the arm's alignment: the construction
+// triangle length when the section is extended, plus the additional length.
+double GetArmStraightSectionLength(const JunctionArm* arm);

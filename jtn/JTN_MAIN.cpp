@@ -63,6 +63,11 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, FindPositionInJunction);
   STORE_SLOT(record, JunctionCalculateVehiclePath);
   STORE_SLOT(record, FindVehiclePointInJunction);
+  STORE_SLOT(record, GetLargestJunctionGap);
+  STORE_SLOT(record, GetJunctionArmName);
+  STORE_SLOT(record, CheckArmNameIndex);
+  STORE_SLOT(record, ValidateRoundelLaneWidths);
+  STORE_SLOT(record, GetRoundelLaneWidth);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

@@ -147,6 +147,11 @@ OwnedJunction JunctionBuilder::Build() const {
     roundabout->InsideLaneOffset = 0.5 * m;
     roundabout->CirculatoryLanes = 2;
     roundabout->CirculatoryLaneWidths[0] = roundabout->CirculatoryLaneWidths[1] = 4 * m;
+    if (calculable_) {
+      roundabout->InsideLaneOffset = 0;
+      roundabout->CirculatoryLaneWidths[0] = roundabout->CirculatoryLaneWidths[1] = 5 * m;
+      roundabout->CurbOffset = 0.5 * m;
+    }
   }
   std::vector<double> radians;
   for (size_t position = 0; position < degrees_.size(); ++position) {
@@ -165,6 +170,18 @@ OwnedJunction JunctionBuilder::Build() const {
     arm->Entry.Lanes = arm->Exit.Lanes = 2;
     arm->Entry.RoadLanes = arm->Exit.RoadLanes = 2;
     arm->Entry.RoadLaneWidth = arm->Exit.RoadLaneWidth = 3.5 * m;
+    if (calculable_) {
+      arm->Entry.LaneWidth = arm->Exit.LaneWidth = 3.5 * m;
+      arm->RoadCentreGapWidth = 2 * m;
+      arm->ArcSegmentLength = 300;
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        side->SplitterRoundelRadius.Distance = 10 * m;
+        side->OuterRoundelRadius.Distance = 20 * m;
+      }
+      arm->EntryExitRadius.Distance = 15 * m;
+      arm->SplitterTargetMode = 3;  // the roundels aim at the outer circulatory lane
+      arm->ArmNameIndex = -1;
+    }
     if (static_cast<int32_t>(position) == slipArm_) {
       arm->Flags |= kArmHasSlipLanes;
       arm->SlipLane.General.SlipLaneType = slipType_;

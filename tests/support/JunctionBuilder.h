@@ -67,6 +67,16 @@ class JunctionBuilder {
     return *this;
   }
 
+  // A roundabout ready for the calculation: island 30 m, apron 2 m, no
+  // inside offset, two circulatory lanes of 5 m, kerb offset 0.5 m; arms of
+  // two 3.5 m lanes each way with a 2 m centre gap, splitter roundels of
+  // 10 m aimed at the outer circulatory lane, outer-edge roundels of 20 m,
+  // an entry-exit radius of 15 m and the standard arc segment length.
+  JunctionBuilder& Calculable() {
+    calculable_ = true;
+    return *this;
+  }
+
   // The junction; null when the engine refused to make it.
   OwnedJunction Build() const;
 
@@ -78,6 +88,7 @@ class JunctionBuilder {
   int32_t slipArm_ = -1;
   int32_t slipType_ = 0;
   bool furnished_ = false;
+  bool calculable_ = false;
 };
 
 // The arm at a position of the junction's arm list, or null.

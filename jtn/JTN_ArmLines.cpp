@@ -1,0 +1,444 @@
+// Polyline helpers of the junction calculation and the interim arm
+// constructions (see JTN_ArmLines.h).
+#include "jtn/JTN_ArmLines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "JunctionAccessors.h"
+#include "Slots.h"
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_Circles.h"
+#include "dwg/DWG_Intersections.h"
+#include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_pline.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_Utility.h"
+#include "lib_geom.h"
+
+namespace {
+
+constexpr char kFile[] = "JTN_Utility";
+constexpr int32_t kMaxArcVertices = 3600;
+constexpr int32_t kMaxSortedOffsets = 50;
+constexpr int32_t kMaxAlignmentVertices = 4000;
+
+// Replaces the polyline's vertices by those of `from`, which is dropped.
+void TakeVertices(sPLine* polyline, sPLine* from) {
+  CopysPline(polyline, from, kFile, __LINE__, true, nullptr, nullptr);
+  sPLine::Drop(from);
+}
+
+// The bulge of the part of an arc segment between two of its points.
+double PartBulge(const sPLineVertex* segment, const sPoint* from, const sPoint* to) {
+  if (!segment || !segment->Next || BulgeIsStraight(segment->Bulge)) return 0.0;
+  double bulge = 0.0;
+  if (!TrimmedBulgeArcBulge(&segment->Point, &segment->Next->Point, segment->Bulge, from, to, &bulge, 1e-9))
+    return 0.0;
+  return bulge;
+}
+
+bool TrimAt(sPLine* polyline, sPLineVertex* segment, const sPoint* point, bool keepStart, bool addPoint) {
+  if (!polyline || !segment) return false;
+  if (keepStart) {
+    const sPLineVertex* next = segment->Next;
+    const sPoint end = next ? next->Point : segment->Point;
+    const double bulge = next ? PartBulge(segment, &segment->Point, point) : 0.0;
+    (void)end;
+    DropsPLineVerticesAfter(polyline, segment);
+    segment->Bulge = addPoint ? bulge : 0.0;
+    if (addPoint) sPLine::Add(polyline, point);
+    if (polyline->LastVertex) polyline->LastVertex->Bulge = 0.0;
+    return true;
+  }
+  sPLine rest;
+  if (addPoint) {
+    const double bulge = segment->Next ? PartBulge(segment, point, &segment->Next->Point) : 0.0;
+    sPLine::Add(&rest, point, bulge);
+  }
+  for (const sPLineVertex* v = segment->Next; v; v = v->Next) sPLine::Add(&rest, &v->Point, v->Bulge);
+  TakeVertices(polyline, &rest);
+  return true;
+}
+
+double Direction(const sPoint* from, const sPoint* to) { return std::atan2(to->y - from->y, to->x - from->x); }
+
+}  // namespace
+
+// --------------------------------------------------------------- polylines
+
+bool CutPolylineAtPoint(sPLine* polyline, const sPoint* point, bool keepStart, bool addPoint) {
+  if (!polyline || !polyline->FirstVertex || !point) return false;
+  sPoint nearest{};
+  double distance = 0.0;
+  sPLineVertex* segment = nullptr;
+  if (MinDistanceTosPLine(polyline, point, &nearest, &distance, &segment, nullptr, nullptr) != 1 || !segment)
+    return false;
+  return TrimAt(polyline, segment, &nearest, keepStart, addPoint);
+}
+
+bool CutPolylineAtCrossing(sPLine* polyline, const sPLine* other, bool keepStart, bool addPoint) {
+  sPoint crossing{};
+  sPLineVertex* segment = FindPolylineIntersectionVertex(polyline, other, &crossing, true, true, nullptr);
+  return segment && TrimAt(polyline, segment, &crossing, keepStart, addPoint);
+}
+
+bool CutPolylineAtSegmentCrossing(sPLine* polyline, const sPoint* a, const sPoint* b, bool keepStart,
+                                    bool addPoint) {
+  sPoint crossing{};
+  sPLineVertex* segment = FirstPolylineLineCrossing(polyline, a, b, &crossing);
+  return segment && TrimAt(polyline, segment, &crossing, keepStart, addPoint);
+}
+
+sPLineVertex* FindPolylineIntersectionVertex(const sPLine* a, const sPLine* b, sPoint* point, bool forwardA,
+                                             bool forwardB, sPLineVertex** vertexB) {
+  if (!sPLine::IsALine(a) || !b || !b->FirstVertex) return nullptr;
+  auto step = [](sPLineVertex* v, bool forward) { return forward ? v->Next : v->Previous; };
+  // A segment is named by its start vertex in walking order.
+  for (sPLineVertex* s = forwardA ? a->FirstVertex : a->LastVertex; s; s = step(s, forwardA)) {
+    sPLineVertex* e = step(s, forwardA);
+    if (!e) break;
+    sPLineVertex* first = forwardB ? b->FirstVertex : b->LastVertex;
+    for (sPLineVertex* t = first; t; t = step(t, forwardB)) {
+      sPLineVertex* u = step(t, forwardB);
+      if (!u) {
+        if (!b->Closed || t == first) break;
+        u = first;
+      }
+      const int32_t sideT = SideOfLine(&s->Point, &e->Point, &t->Point);
+      const int32_t sideU = SideOfLine(&s->Point, &e->Point, &u->Point);
+      if (sideT == sideU && sideT != 0) continue;
+      sPoint crossing{};
+      if (LinesIntersectWithinLength(&s->Point, &e->Point, &t->Point, &u->Point, &crossing) != 1) continue;
+      crossing.z = s->z;
+      if (point) *point = crossing;
+      if (vertexB) *vertexB = forwardB ? t : u;
+      return forwardA ? s : e;
+    }
+  }
+  return nullptr;
+}
+
+bool FindPolylineVertexNearestBearing(const sPLine* polyline, const sPoint* p, const sPoint* q, sPoint* out,
+                                      bool crossing, bool fromEnd) {
+  if (!polyline || !polyline->FirstVertex || !p || !q || !out) return false;
+  const double wanted = Direction(p, q);
+  const sPLineVertex* best = nullptr;
+  double bestDeviation = 0.0;
+  for (const sPLineVertex* v = fromEnd ? polyline->LastVertex : polyline->FirstVertex; v;
+       v = fromEnd ? v->Previous : v->Next) {
+    const double deviation = std::fabs(modAngle(Direction(p, &v->Point) - wanted));
+    if (!best || deviation < bestDeviation) {
+      best = v;
+      bestDeviation = deviation;
+    }
+  }
+  if (!crossing || !best->Next) {
+    *out = best->Point;
+    return true;
+  }
+  sPoint x{};
+  if (CalcIntersectionPt(p, q, &best->Point, &best->Next->Point, &x) == 0)
+    *out = x;
+  else
+    *out = best->Point;
+  return true;
+}
+
+bool SortedPolylineIntersections(sPLine* out, const sPLine* source, sPLineVertex* const* vertices,
+                                 const double* offsets, int32_t count, double tolerance) {
+  if (!out || !sPLine::IsALine(source) || !vertices || !offsets || count < 2) return false;
+  (void)tolerance;
+  struct Entry {
+    int32_t position;
+    sPLineVertex* vertex;
+    double offset;
+  };
+  std::vector<Entry> entries;
+  for (int32_t i = 0; i < count && static_cast<int32_t>(entries.size()) < kMaxSortedOffsets; ++i) {
+    int32_t position = 0;
+    const sPLineVertex* v = source->FirstVertex;
+    while (v && v != vertices[i]) {
+      v = v->Next;
+      ++position;
+    }
+    if (!v) continue;  // not a vertex of the source
+    if (std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.vertex == vertices[i]; }))
+      continue;
+    entries.push_back({position, vertices[i], offsets[i]});
+  }
+  if (entries.size() < 2) return false;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& x, const Entry& y) { return x.position < y.position; });
+  std::vector<sPlineVariableOffsetPoint> points;
+  for (const Entry& e : entries) points.push_back({e.vertex, -e.offset, 0.0, false});
+  sPLine::Drop(out);
+  return CreateVariableOffsetsPline(out, source, points.data(), static_cast<int32_t>(points.size()), true, false) &&
+         out->FirstVertex;
+}
+
+void AppendPointIfNew(sPLine* polyline, const sPoint* point, bool smooth) {
+  if (!polyline || !point) return;
+  (void)smooth;
+  if (polyline->LastVertex && polyline->LastVertex->x == point->x && polyline->LastVertex->y == point->y) return;
+  if (polyline->LastVertex) polyline->LastVertex->Bulge = 0.0;
+  sPLine::Add(polyline, point);
+}
+
+void AppendPolylinePoints(sPLine* destination, const sPLine* source, bool reversed) {
+  if (!destination || !source || !source->FirstVertex) return;
+  AppendsPLineVertices(destination, source, reversed);
+}
+
+void AppendArcPoints(const sPoint* start, const sPoint* end, const sPoint* centre, double chordLimit,
+                       sPLine* polyline, int32_t sign) {
+  if (!start || !end || !centre || !polyline || !(chordLimit > 0.0)) return;
+  const double radius = Distance2D(centre, start);
+  const double a0 = Direction(centre, start);
+  const double a1 = Direction(centre, end);
+  // Sign -1 runs through increasing angles (counter-clockwise), +1 through
+  // decreasing ones.
+  double sweep = sign < 0 ? ClockWiseAngleBetween(a0, a1) : -ClockWiseAngleBetween(a1, a0);
+  AppendPointIfNew(polyline, start, false);
+  if (radius <= 0.0) {
+    AppendPointIfNew(polyline, end, false);
+    return;
+  }
+  // Chords of length 2 r sin(step / 2) no longer than the limit.
+  const double ratio = std::min(1.0, chordLimit / (2.0 * radius));
+  const double maxStep = 2.0 * std::asin(ratio);
+  int32_t steps = maxStep > 0.0 ? static_cast<int32_t>(std::ceil(std::fabs(sweep) / maxStep)) : 1;
+  steps = std::clamp(steps, 1, kMaxArcVertices);
+  const double endRadius = Distance2D(centre, end);
+  for (int32_t i = 1; i < steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    const double r = radius + (endRadius - radius) * t;
+    const sPoint p{centre->x + r * std::cos(a0 + sweep * t), centre->y + r * std::sin(a0 + sweep * t), start->z};
+    AppendPointIfNew(polyline, &p, false);
+  }
+  AppendPointIfNew(polyline, end, false);
+}
+
+double PolylineLengthToPoint(const sPLine* polyline, const sPoint* point) {
+  if (!polyline || !point) return 0.0;
+  double along = 0.0;
+  if (MinDistanceTosPLine(polyline, point, nullptr, nullptr, nullptr, &along, nullptr) != 1) return 0.0;
+  return along;
+}
+
+double TangentPointsFromPoint(const sPoint* point, const sPoint* centre, double radius, sPoint* t1, sPoint* t2) {
+  if (!point || !centre) return -1.0;
+  const double d = Distance2D(point, centre);
+  if (!(d > radius) || radius < 0.0) return -1.0;
+  const double tangent = std::sqrt(d * d - radius * radius);
+  const double base = Direction(centre, point);
+  const double spread = std::acos(radius / d);
+  if (t1) *t1 = sPoint{centre->x + radius * std::cos(base - spread), centre->y + radius * std::sin(base - spread), 0};
+  if (t2) *t2 = sPoint{centre->x + radius * std::cos(base + spread), centre->y + radius * std::sin(base + spread), 0};
+  return tangent;
+}
+
+sPLineVertex* FirstPolylineLineCrossing(const sPLine* polyline, const sPoint* a, const sPoint* b, sPoint* point) {
+  if (!sPLine::IsALine(polyline) || !a || !b) return nullptr;
+  for (sPLineVertex* v = polyline->FirstVertex; v && v->Next; v = v->Next) {
+    sPoint crossing{};
+    if (LinesIntersectWithinLength(&v->Point, &v->Next->Point, a, b, &crossing) != 1) continue;
+    crossing.z = v->z;
+    if (point) *point = crossing;
+    return v;
+  }
+  return nullptr;
+}
+
+sPLineVertex* FirstPolylineCircleCrossing(const sPLine* polyline, const sPoint* centre, double radius,
+                                          sPoint* point) {
+  if (!sPLine::IsALine(polyline) || !centre || !(radius > 0.0)) return nullptr;
+  for (sPLineVertex* v = polyline->FirstVertex; v && v->Next; v = v->Next) {
+    sPoint points[2];
+    bool onLine[2] = {false, false};
+    const int32_t found = IntersectLineAndCircle(&v->Point, &v->Next->Point, centre, radius, points, onLine);
+    const sPoint* best = nullptr;
+    for (int32_t i = 0; i < found; ++i)
+      if (onLine[i] && (!best || Distance2DSQRD(&v->Point, &points[i]) < Distance2DSQRD(&v->Point, best)))
+        best = &points[i];
+    if (!best) continue;
+    if (point) *point = sPoint{best->x, best->y, v->z};
+    return v;
+  }
+  return nullptr;
+}
+
+// ------------------------------------------------------- arm constructions
+
+bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, int32_t) {
+  JunctionRoundabout* roundabout = AsRoundabout(junction);
+  if (!roundabout || !arm) return false;
+  const sPLine* active = JunctionArm::ActiveAlignment(arm, junction);
+  if (!sPLine::IsALine(active)) return false;
+  const double outside = JunctionRoundabout::OutsideETWRadius(junction);
+  sPoint cut{};
+  sPLineVertex* segment = FirstPolylineCircleCrossing(active, &junction->Location, outside, &cut);
+  if (!segment) return false;
+  sPLine adjusted;
+  CopysPline(&adjusted, active, kFile, __LINE__, false, nullptr, nullptr);
+  sPLineVertex* own = sPLine::GetVertex(&adjusted, [&] {
+    int32_t i = 0;
+    for (const sPLineVertex* v = active->FirstVertex; v != segment; v = v->Next) ++i;
+    return i;
+  }());
+  TrimAt(&adjusted, own, &cut, true, true);
+  if (!sPLine::IsALine(&adjusted)) {
+    sPLine::Drop(&adjusted);
+    return false;
+  }
+  // Vertices no further apart than the arm's arc segment length: the side
+  // constructions walk the alignment vertex by vertex.
+  sPLine::Drop(&arm->AdjustedAlignment);
+  const double spacing = std::max(GetArmScaledLength(junction, arm), sPLineLength(&adjusted, nullptr) / kMaxAlignmentVertices);
+  for (const sPLineVertex* v = adjusted.FirstVertex; v; v = v->Next) {
+    sPLine::Add(&arm->AdjustedAlignment, &v->Point, v->Bulge);
+    if (!v->Next || !BulgeIsStraight(v->Bulge)) continue;
+    const int32_t pieces =
+        std::clamp(static_cast<int32_t>(std::ceil(Distance2D(&v->Point, &v->Next->Point) / spacing)), 1,
+                   kMaxAlignmentVertices);
+    for (int32_t k = 1; k < pieces; ++k) {
+      const double t = static_cast<double>(k) / pieces;
+      sPLine::Add(&arm->AdjustedAlignment, v->x + t * (v->Next->x - v->x), v->y + t * (v->Next->y - v->y),
+                  v->z + t * (v->Next->z - v->z));
+    }
+  }
+  sPLine::Drop(&adjusted);
+  arm->IntersectPoint = arm->AdjustedAlignment.LastVertex->Point;
+  sPoint blend{};
+  sPLineVertex* at =
+      FirstPolylineCircleCrossing(&arm->AdjustedAlignment, &junction->Location, junction->FastestPathSettings.InnerRadius,
+                                  &blend);
+  if (!at) {
+    at = arm->AdjustedAlignment.FirstVertex;
+    blend = at->Point;
+  }
+  // A blend point the user fixed stays where it is.
+  if ((arm->Flags & 0x100) || (arm->CalculationFlags & 0x8000)) return true;
+  arm->BlendPoint = blend;
+  arm->BlendPointAngle = Direction(&at->Point, &at->Next->Point);
+  return true;
+}
+
+namespace {
+
+bool OffsetSideLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, double distance,
+                    sPLine* out) {
+  if (!junction || !arm || !side || !sPLine::IsALine(&arm->AdjustedAlignment)) return false;
+  // The entry lies on the driving side: right of the arm's direction for
+  // right-hand traffic.
+  const double sign = (side == &arm->Entry ? 1.0 : -1.0) * DrivingSideSign(junction);
+  sPLine line;
+  if (!CreateOffsetsPline(&line, &arm->AdjustedAlignment, sign * distance, true, false, false) ||
+      !sPLine::IsALine(&line)) {
+    sPLine::Drop(&line);
+    return false;
+  }
+  // Continue the last segment so that the line reaches the outside circle.
+  const sPLineVertex* last = line.LastVertex;
+  const sPLineVertex* before = last->Previous;
+  const double a = Direction(&before->Point, &last->Point);
+  const double reach = 2.0 * JunctionRoundabout::OutsideETWRadius(junction) + distance;
+  line.LastVertex->Bulge = 0.0;
+  sPLine::Add(&line, last->x + reach * std::cos(a), last->y + reach * std::sin(a), last->z);
+  sPoint cut{};
+  sPLineVertex* segment =
+      FirstPolylineCircleCrossing(&line, &junction->Location, JunctionRoundabout::OutsideETWRadius(junction), &cut);
+  if (!segment) {
+    sPLine::Drop(&line);
+    return false;
+  }
+  TrimAt(&line, segment, &cut, true, true);
+  sPLine::Drop(out);
+  CopysPline(out, &line, kFile, __LINE__, false, nullptr, nullptr);
+  sPLine::Drop(&line);
+  return sPLine::IsALine(out);
+}
+
+}  // namespace
+
+bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side) {
+  if (!arm || !side) return false;
+  return OffsetSideLine(junction, arm, side, std::max(0.0, arm->RoadCentreGapWidth) / 2.0,
+                        &side->CalculatedLines.InnerDefinitionLine);
+}
+
+bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side) {
+  if (!arm || !side) return false;
+  const double width = std::max(0.0, arm->RoadCentreGapWidth) / 2.0 + std::max(0, side->Lanes) * side->LaneWidth;
+  sPLine* kerb = &side->CalculatedLines.OuterDefinitionLine;
+  if (!OffsetSideLine(junction, arm, side, width, kerb)) return false;
+  side->IntersectPoints.OuterETWICDIntersect = kerb->LastVertex->Point;
+  // The outer-edge roundel lies beyond the kerb, away from the carriageway.
+  const int32_t away = (side == &arm->Entry ? 1 : -1) * DrivingSideSign(junction);
+  sPoint point{}, centre{};
+  FindKerbRadiusArcCentreForSide(junction, arm, side, away, 0.0,
+                                 ArmDistanceICRRatio::Length(&side->OuterRoundelRadius, junction, arm), &point,
+                                 &centre);
+  return true;
+}
+
+bool CalculateArmFlareLaneDefinitionLine(Junction*, JunctionArm*, JunctionArmSideValues* entry) {
+  if (entry) entry->IntersectPoints.FlareLane = entry->FlareLaneLength > 0.0 ? 1 : 0;
+  return true;
+}
+
+sPLineVertex* GetInnerDefinitionLineVertexAtPoint(const Junction*, const JunctionArm*,
+                                                  const JunctionArmSideValues* side) {
+  if (!side) return nullptr;
+  const sPLine* line = &side->CalculatedLines.InnerDefinitionLine;
+  if (!line->FirstVertex) return nullptr;
+  sPLineVertex* best = nullptr;
+  double bestDistance = 0.0;
+  for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) {
+    const double d = Distance2DSQRD(&v->Point, &side->IntersectPoints.PointA);
+    if (!best || d < bestDistance) {
+      best = v;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+int32_t GetInnerDefinitionLine(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
+  if (!junction || !arm || !out) return 0;
+  const JunctionArmSideValues* side = sideIndex == 0 ? &arm->Entry : &arm->Exit;
+  if (!sPLine::IsALine(&side->CalculatedLines.InnerDefinitionLine)) return 0;
+  sPLine::Drop(out);
+  CopysPline(out, &side->CalculatedLines.InnerDefinitionLine, kFile, __LINE__, false, nullptr, nullptr);
+  CutPolylineAtPoint(out, &side->IntersectPoints.PointA, true, true);
+  return sPLine::IsALine(out) ? 1 : 0;
+}
+
+bool GetArmEntryExitTaperPoint(const Junction*, const JunctionArm*, const JunctionArmSideValues* side,
+                               sPoint* point) {
+  if (!side || !point || !side->CalculatedLines.OuterDefinitionLine.FirstVertex) return false;
+  *point = side->CalculatedLines.OuterDefinitionLine.FirstVertex->Point;
+  return true;
+}
+
+int32_t GetArmOuterLinePoint(Junction*, JunctionArm*, JunctionArmSideValues*, int32_t) { return 0; }
+
+bool IntersectArmLineWithArc(Junction* junction, sPLine* a, sPLine* b, const sPoint* pointA, const sPoint* pointB,
+                             const sPoint* centre, int32_t) {
+  if (!a || !b || !pointA || !pointB || !centre) return false;
+  double chord = 300000.0 * CorvaldCadEntity::LengthScale(junction);
+  const double sweep = modAngle(SignedAngleAtCentre(pointA, pointB, centre));
+  const double r = Distance2D(centre, pointA);
+  const double mid = Direction(centre, pointA) + sweep / 2.0;
+  const sPoint middle{centre->x + r * std::cos(mid), centre->y + r * std::sin(mid), pointA->z};
+  const int32_t sign = sweep >= 0 ? -1 : 1;
+  AppendPointIfNew(a, pointA, false);
+  AppendArcPoints(pointA, &middle, centre, chord, a, sign);
+  AppendPointIfNew(b, pointB, false);
+  AppendArcPoints(pointB, &middle, centre, chord, b, -sign);
+  return true;
+}
+

@@ -1,0 +1,645 @@
+// Construction helpers of the junction calculation (see JTN_CalcHelpers.h).
+#include "jtn/JTN_CalcHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "JunctionAccessors.h"
+#include "Slots.h"
+#include "Units.h"
+#include "DrawingSettings.h"
+#include "clay/CLAY_Memory.h"
+#include "drv/DRV_TransitionCurve.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_Circles.h"
+#include "dwg/DWG_Intersections.h"
+#include "dwg/DWG_PolylineWalk.h"
+#include "dwg/DWG_pline.h"
+#include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_Utility.h"
+#include "lib_geom.h"
+
+namespace {
+
+constexpr char kFile[] = "JTN_CalcHelpers";
+constexpr double kDefaultArcSegmentMillimetres = 300.0;
+constexpr double kSpeedLimitMicrometresPerSecond = 44444444.44444444;  // 160 km/h
+constexpr int32_t kSpeedUnitKind = 2;
+
+double Direction(const sPoint* from, const sPoint* to) { return std::atan2(to->y - from->y, to->x - from->x); }
+
+// The length of the polyline from a vertex to its end.
+double LengthFrom(const sPLine* line, const sPLineVertex* vertex) { return sPLineLength(line, vertex); }
+
+sPoint Towards(const sPoint* from, double length, double angle) {
+  return sPoint{from->x + length * std::cos(angle), from->y + length * std::sin(angle), from->z};
+}
+
+void SetSegment(sPLine* line, const sPoint* a, const sPoint* b) {
+  sPLine::Drop(line);
+  sPLine::Add(line, a);
+  sPLine::Add(line, b);
+}
+
+}  // namespace
+
+double GetArmScaledLength(const Junction* junction, const JunctionArm* arm) {
+  // An unset length would give arcs without a chord limit.
+  const double millimetres =
+      arm && arm->ArcSegmentLength > 0.0 ? arm->ArcSegmentLength : kDefaultArcSegmentMillimetres;
+  return millimetres * 1000.0 * CorvaldCadEntity::LengthScale(junction);
+}
+
+double GetPhysicalDistancemm(const CorvaldCadEntity* object, double millimetres) {
+  return millimetres * 1000.0 * CorvaldCadEntity::LengthScale(object);
+}
+
+bool IsJunctionBeingDragged(const Junction* junction) {
+  return junction && (junction->HostData.IsDragging || junction->HostData.GripEditActive);
+}
+
+sPLine* NextDiagnosticLine(Junction* junction) {
+  if (!junction || junction->DiagnosticLineCount < 0 || junction->DiagnosticLineCount >= kJunctionDiagnosticLines)
+    return nullptr;
+  return &junction->DiagnosticLines[junction->DiagnosticLineCount++];
+}
+
+void ClearDiagnosticLines(Junction* junction) {
+  if (!junction) return;
+  for (sPLine& line : junction->DiagnosticLines) sPLine::Drop(&line);
+  junction->DiagnosticLineCount = 0;
+}
+
+void CopyToDiagnosticLine(Junction* junction, const sPLine* line) {
+  if (!junction || !line || !(junction->DiagnosticSwitches & kDiagnosticKeepLines)) return;
+  if (sPLine* slot = NextDiagnosticLine(junction))
+    CopysPline(slot, line, kFile, __LINE__, false, nullptr, nullptr);
+}
+
+bool PointAtDistanceAlongPolyline(const sPLine* line, double x, int32_t sign, sPoint* point, double* angle) {
+  if (!line || !line->LastVertex) return false;
+  double walked = 0.0;
+  for (const sPLineVertex* v = line->LastVertex; v && v->Previous; v = v->Previous) {
+    const sPLineVertex* before = v->Previous;
+    walked += Distance2D(&before->Point, &v->Point);
+    if (walked < x) continue;
+    sPoint p{};
+    if (!PointAtDistanceAlongsPLine(line, x, &p, nullptr, true)) return false;
+    if (point) *point = p;
+    if (angle) *angle = sign * kHalfPi + Direction(&v->Point, &before->Point);
+    return true;
+  }
+  return false;
+}
+
+int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* middle, sPoint* centre, double span,
+                                  const sPLineVertex* startVertex, const sPLineVertex* endVertex, double limit,
+                                  const sPoint* limitCentre) {
+  if (!sPLine::IsALine(line) || !(span > 0.0)) return -1;
+  const sPLineVertex* end = endVertex ? endVertex : line->LastVertex;
+  const double endLength = LengthFrom(line, end);
+  bool found = false;
+  double best = 0.0;
+  sPoint bestMiddle{}, bestCentre{};
+  for (const sPLineVertex* v = startVertex ? startVertex : line->FirstVertex; v; v = v->Next) {
+    if (LengthFrom(line, v) < span) break;  // the far point cannot be found
+    sPoint far{}, mid{};
+    if (GetPointAlongOnsPLine(line, const_cast<sPLineVertex*>(v), 0.0, 0, 0, span, nullptr, nullptr, &far,
+                              nullptr) != 1 ||
+        GetPointAlongOnsPLine(line, const_cast<sPLineVertex*>(v), 0.0, 0, 0, span / 2.0, nullptr, nullptr, &mid,
+                              nullptr) != 1)
+      break;
+    sPoint k{};
+    const double r2 = Circle3PRadiusSQRD(&v->Point, &mid, &far, &k);
+    bool counts = std::isfinite(r2);
+    if (counts && limitCentre && limit != 0.0) {
+      const double outside = PointInCircle(limitCentre, std::fabs(limit), &k);
+      if (limit > 0.0 && outside <= 0.0) counts = false;
+      if (limit < 0.0 && outside > 0.0) counts = false;
+    }
+    if (counts && (!found || r2 < best)) {
+      found = true;
+      best = r2;
+      bestMiddle = mid;
+      bestCentre = k;
+    }
+    if (v == end || LengthFrom(line, v->Next) - endLength < span) break;
+  }
+  if (!found) return -1;
+  if (best > 0.0 && radius) *radius = std::sqrt(best);
+  if (middle) *middle = bestMiddle;
+  if (centre) *centre = bestCentre;
+  return 1;
+}
+
+namespace {
+
+// Cuts the start (or end) offset and the entry (or exit) offset to the room
+// of a carriageway r wide; on a tie the first named changes.
+void ClampPair(double r, double* first, double* second) {
+  const double t = 0.85 * r;
+  *first = std::min(*first, t);
+  *second = std::min(*second, t);
+  if (r <= *first + *second) {
+    if (*first >= *second)
+      *first = t - *second;
+    else
+      *second = t - *first;
+  }
+}
+
+}  // namespace
+
+void ClampFastestLineOffsets(const Junction* junction, const JunctionArm* entryArm, const JunctionArm* exitArm,
+                             JunctionFastestLineSettings* out) {
+  if (!junction || !out) return;
+  *out = junction->FastestLine;
+  const JunctionRoundabout* roundabout = AsRoundabout(junction);
+  if (roundabout) {
+    double island = roundabout->CentreIslandDiameter / 2.0;
+    if (out->CalculationType & 0x2) island += roundabout->ApronWidth;
+    const double w = JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset - island;
+    out->IslandOffset = std::min(out->IslandOffset, 0.85 * w);
+    const double c = std::max(out->EntryOffset, out->ExitOffset);
+    if (w <= out->IslandOffset + c) out->IslandOffset = std::max(0.0, 0.85 * w - c);
+  }
+  if (entryArm && JunctionArm::EntryAllowed(entryArm)) {
+    const JunctionArmIntersectPoints& p = entryArm->Entry.IntersectPoints;
+    const double r = std::min(JunctionArm::TotalApproachLanes(entryArm) * entryArm->Entry.RoadLaneWidth,
+                              Distance2D(&p.PointA, &p.PointB));
+    ClampPair(r, &out->StartOffset, &out->EntryOffset);
+  }
+  if (exitArm && JunctionArm::ExitAllowed(exitArm)) {
+    const JunctionArmIntersectPoints& p = exitArm->Exit.IntersectPoints;
+    const double r = std::min(JunctionArm::TotalDepartLanes(exitArm) * exitArm->Exit.RoadLaneWidth,
+                              Distance2D(&p.PointA, &p.PointB));
+    ClampPair(r, &out->EndOffset, &out->ExitOffset);
+  }
+  out->StartOffset = std::max(0.0, out->StartOffset);
+  out->EntryOffset = std::max(0.0, out->EntryOffset);
+  out->EndOffset = std::max(0.0, out->EndOffset);
+  out->ExitOffset = std::max(0.0, out->ExitOffset);
+}
+
+bool BuildCrossingLines(JunctionArmCrossing* crossing, const sPLine* a, const sPLine* b, const sPLine* c,
+                        int32_t sideSign, double* angle, const double* angleOverride) {
+  if (!crossing || !(crossing->Offset >= 0.0) || !(crossing->Width > 0.0)) return false;
+  sPoint p{};
+  double direction = 0.0;
+  if (!PointAtDistanceAlongPolyline(a, crossing->Offset, sideSign, &p, &direction) &&
+      !PointAtDistanceAlongPolyline(c, crossing->Offset, sideSign, &p, &direction)) {
+    direction = 0.0;
+    if (a && a->LastVertex)
+      p = a->LastVertex->Point;
+    else if (c && c->LastVertex)
+      p = c->LastVertex->Point;
+  }
+  if (angle) *angle = angleOverride ? *angleOverride : direction;
+  const double scale = crossing->LengthScale != 0.0 ? crossing->LengthScale : 1.0;
+  const double length = 1000000000.0 * scale;  // long enough to cross any carriageway
+  const double across = direction - sideSign * crossing->Angle;
+  const sPoint far = Towards(&p, length, across);
+  sPoint innerEnd{};
+  if (!FirstPolylineLineCrossing(b, &p, &far, &innerEnd)) {
+    sPLine::Drop(&crossing->InnerLine);
+    sPLine::Drop(&crossing->OuterLine);
+    return false;
+  }
+  SetSegment(&crossing->InnerLine, &p, &innerEnd);
+  const sPoint q = Towards(&p, crossing->Width, across - sideSign * kHalfPi);
+  const sPoint q0 = Towards(&q, -length, across);
+  const sPoint q1 = Towards(&q, length, across);
+  sPoint start{}, end{};
+  const bool hasStart = FirstPolylineLineCrossing(a, &q0, &q1, &start) || FirstPolylineLineCrossing(c, &q0, &q1, &start);
+  if (!hasStart) {
+    sPLine::Drop(&crossing->OuterLine);
+    return true;
+  }
+  if (!FirstPolylineLineCrossing(b, &q0, &q1, &end) && !FirstPolylineLineCrossing(c, &q0, &q1, &end)) {
+    sPLine::Drop(&crossing->InnerLine);
+    sPLine::Drop(&crossing->OuterLine);
+    return false;
+  }
+  SetSegment(&crossing->OuterLine, &start, &end);
+  return true;
+}
+
+bool BuildContinuationCrossing(Junction* junction, JunctionArm* arm) {
+  if (!junction || !arm) return false;
+  const JunctionArmCrossing& entry = arm->Entry.Crossing;
+  if (entry.Type == 0 || !sPLine::IsALine(&entry.InnerLine) || !sPLine::IsALine(&entry.OuterLine)) return false;
+  const sPLine* inner = &arm->Exit.CalculatedLines.InnerDefinitionLine;
+  const sPLine* outer = &arm->Exit.CalculatedLines.OuterDefinitionLine;
+  const double d = 20.0 * JunctionRoundabout::OutsideETWRadius(junction);
+  const sPoint* innerFirst = &entry.InnerLine.FirstVertex->Point;
+  const sPoint* innerLast = &entry.InnerLine.LastVertex->Point;
+  const double u = Direction(innerLast, innerFirst);
+  const double sgn = junction->HostData.DrivingConvention == 2 ? -1.0 : 1.0;
+  sPoint points[4];
+  bool found[4] = {false, false, false, false};
+  const sPoint beyond = Towards(innerFirst, d, u);
+  found[0] = FirstPolylineLineCrossing(inner, innerLast, &beyond, &points[0]) != nullptr;
+  if (found[0]) {
+    found[1] = FirstPolylineLineCrossing(outer, innerLast, &beyond, &points[1]) != nullptr;
+    const sPoint* outerFirst = &entry.OuterLine.FirstVertex->Point;
+    const sPoint* outerLast = &entry.OuterLine.LastVertex->Point;
+    const sPoint outerBeyond = Towards(outerFirst, d, Direction(outerLast, outerFirst));
+    found[2] = FirstPolylineLineCrossing(inner, outerLast, &outerBeyond, &points[2]) != nullptr;
+    found[3] = FirstPolylineLineCrossing(outer, outerLast, &outerBeyond, &points[3]) != nullptr;
+  } else {
+    const sPoint* a = &arm->Exit.IntersectPoints.PointA;
+    points[0] = *a;
+    found[0] = true;
+    const sPoint ahead = Towards(a, d, u);
+    found[1] = FirstPolylineLineCrossing(outer, a, &ahead, &points[1]) != nullptr;
+    const sPoint shifted = Towards(a, entry.Width, u + sgn * kHalfPi);
+    const sPoint from = Towards(&shifted, -d, u);
+    const sPoint to = Towards(&shifted, d, u);
+    found[2] = FirstPolylineLineCrossing(inner, &from, &to, &points[2]) != nullptr;
+    found[3] = FirstPolylineLineCrossing(outer, &from, &to, &points[3]) != nullptr;
+  }
+  if (!(found[0] && found[1] && found[2] && found[3])) return false;
+  SetSegment(&arm->Exit.Crossing.InnerLine, &points[0], &points[1]);
+  SetSegment(&arm->Exit.Crossing.OuterLine, &points[2], &points[3]);
+  return true;
+}
+
+void UpdateCrossingGripPoints(JunctionArmCrossing* crossing) {
+  if (!crossing || !crossing->InnerLine.FirstVertex) return;
+  const sPoint* first = &crossing->InnerLine.FirstVertex->Point;
+  const sPoint* last = &crossing->InnerLine.LastVertex->Point;
+  CalcMidPt(first, last, &crossing->InnerGripPoint);
+  if (crossing->OuterLine.FirstVertex) {
+    const sPoint across = Towards(&crossing->InnerGripPoint, 1.0, Direction(first, last) + kHalfPi);
+    sPoint x{};
+    if (CalcIntersectionPt(&crossing->OuterLine.FirstVertex->Point, &crossing->OuterLine.LastVertex->Point,
+                           &crossing->InnerGripPoint, &across, &x) == 0)
+      crossing->OuterGripPoint = x;
+  }
+  crossing->AngleGripPoint = *last;
+}
+
+void BuildSplitterIslandEdge(const Junction* junction, const JunctionArm* arm, sPLine* out, int32_t kind) {
+  if (!junction || !arm || !out) return;
+  const sPoint* entryICD = &arm->Entry.IntersectPoints.OuterETWICDIntersect;
+  const sPoint* exitICD = &arm->Exit.IntersectPoints.OuterETWICDIntersect;
+  const sPoint* entryA = &arm->Entry.IntersectPoints.PointA;
+  const sPoint* exitA = &arm->Exit.IntersectPoints.PointA;
+  double bulge = 0.0;
+  switch (kind) {
+    case 0: {
+      const double sweep = modAngle(SignedAngleAtCentre(entryICD, exitICD, &junction->Location));
+      AppendArcPoints(entryICD, exitICD, &junction->Location, GetPhysicalDistancemm(junction, 100.0), out,
+                        sweep >= 0 ? -1 : 1);
+      break;
+    }
+    case 1:
+      Calc3PointBulge(entryA, &arm->IntersectPoint, exitA, true, &bulge);
+      sPLine::Add(out, entryA, bulge);
+      sPLine::Add(out, exitA);
+      break;
+    case 2:
+      Calc3PointBulge(entryICD, entryA, exitICD, true, &bulge);
+      sPLine::Add(out, entryICD, bulge);
+      sPLine::Add(out, exitICD);
+      break;
+    default:
+      break;
+  }
+}
+
+void ClearSideCalculatedLines(JunctionArmCalculatedLines* lines) {
+  if (!lines) return;
+  sPLine::Drop(&lines->InnerDefinitionLine);
+  sPLine::Drop(&lines->OuterDefinitionLine);
+  sPLine::Drop(&lines->CentreLine);
+  for (JunctionArmLane& lane : lines->Lanes) sPLine::Drop(&lane.LaneMarkingLine);
+}
+
+sPLineVertex* FindKerbRadiusArcCentre(const Junction* junction, const JunctionArm* arm,
+                                      JunctionArmIntersectPoints* points, const sPLine* kerb, int32_t sign,
+                                      double offset, double radius, sPoint* point, sPoint* centre) {
+  if (!junction || !arm || !points || !sPLine::IsALine(kerb)) return nullptr;
+  const double d = offset + radius;
+  const double r = JunctionRoundabout::OutsideETWRadius(junction);
+  const sPoint* c = &junction->Location;
+  sPLine shifted;
+  CreateOffsetsPline(&shifted, kerb, d * sign, true, false, false);
+  sPoint arcCentre{};
+  bool found = FirstPolylineCircleCrossing(&shifted, c, r + d, &arcCentre) != nullptr;
+  sPLine::Drop(&shifted);
+  if (!found && PointInCircle(c, r + d, &arm->BlendPoint) > 0.0) {
+    sPoint hits[2];
+    bool onLine[2];
+    const int32_t n = IntersectLineAndCircle(&points->PointA, &points->PointAArcCentre, c, r + d, hits, onLine);
+    if (n > 0) {
+      const sPoint* best = &hits[0];
+      if (n > 1 && Distance2DSQRD(&hits[1], &points->PointAArcCentre) <= Distance2DSQRD(&hits[0], &points->PointAArcCentre))
+        best = &hits[1];
+      arcCentre = *best;
+      found = true;
+    }
+  }
+  if (!found) {
+    sPoint i1{}, i2{};
+    const sPoint* first = &kerb->FirstVertex->Point;
+    if (CircleIntersect(c, r + d, first, d, Distance2D(c, first), &i1, &i2) > 0) {
+      const sPoint* last = &kerb->LastVertex->Point;
+      arcCentre = Distance2DSQRD(&i1, last) < Distance2DSQRD(&i2, last) ? i1 : i2;
+    } else {
+      arcCentre = *c;
+    }
+  }
+  points->PointBArcCentre = arcCentre;
+  if (centre) *centre = arcCentre;
+  sPLineVertex* vertex = nullptr;
+  MinDistanceTosPLine(kerb, &arcCentre, nullptr, nullptr, &vertex, nullptr, nullptr);
+  if (point) *point = Towards(c, r, Direction(c, &arcCentre));
+  return vertex;
+}
+
+sPLineVertex* FindKerbRadiusArcCentreForSide(const Junction* junction, const JunctionArm* arm,
+                                             JunctionArmSideValues* side, int32_t sign, double offset, double radius,
+                                             sPoint* point, sPoint* centre) {
+  if (!side) return nullptr;
+  return FindKerbRadiusArcCentre(junction, arm, &side->IntersectPoints, &side->CalculatedLines.OuterDefinitionLine,
+                                 sign, offset, radius, point, centre);
+}
+
+bool IsRoundaboutWithinRoundel2(const Junction* junction) {
+  if (!junction) return false;
+  const double limit = 0.55 * 2.0 * (JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset);
+  for (int32_t i = 0; i < kJunctionMaxArms && junction->ArmTable[i].Arm; ++i) {
+    const JunctionArm* arm = junction->ArmTable[i].Arm;
+    if (Distance2D(&arm->Entry.IntersectPoints.PointA, &arm->Entry.IntersectPoints.PointB) > limit) return false;
+    if (Distance2D(&arm->Exit.IntersectPoints.PointA, &arm->Exit.IntersectPoints.PointB) > limit) return false;
+  }
+  return true;
+}
+
+bool IsRoundaboutWithinRoundel(const Junction* junction) {
+  return junction && junction->Type == kJunctionKindRoundabout && IsRoundaboutWithinRoundel2(junction);
+}
+
+int32_t CalcDesignVehicleSweptRadius(const JunctionDesignVehicle* vehicle, double* outerRadius, double* innerRadius,
+                                     int32_t mode) {
+  if (!vehicle || !outerRadius || !innerRadius) return -1;
+  const double b = vehicle->TractorWheelbase + vehicle->FrontOverhang;
+  const double e = vehicle->OverallWidth / 2.0;
+  const double trailer = vehicle->TrailerWheelbase;
+  const double drawbar = vehicle->DrawbarLength;
+  const double kingpin = vehicle->KingpinOffset;
+  if (mode == 0) {
+    const double ri = *innerRadius;
+    double d = e + ri;
+    if (trailer != 0.0) {
+      double g = std::sqrt(trailer * trailer + (e + ri) * (e + ri));
+      if (drawbar != 0.0) g = std::sqrt(drawbar * drawbar + g * g);
+      d = std::sqrt(std::max(0.0, g * g - kingpin * kingpin));
+    }
+    *outerRadius = std::sqrt((e + d) * (e + d) + b * b);
+    return 1;
+  }
+  const double ro = *outerRadius;
+  if (b >= ro) return -1;
+  const double t = std::sqrt(ro * ro - b * b) - e;
+  if (trailer == 0.0 && drawbar == 0.0) {
+    *innerRadius = t - e;
+    return 1;
+  }
+  double h = std::sqrt(kingpin * kingpin + t * t);
+  if (drawbar != 0.0) {
+    if (drawbar < h) {
+      h = std::sqrt(h * h - drawbar * drawbar);
+    } else {
+      *innerRadius = h - e;
+      return -1;
+    }
+  }
+  if (trailer == 0.0) {
+    *innerRadius = h - e;
+    return 1;
+  }
+  if (h > trailer) {
+    *innerRadius = std::sqrt(h * h - trailer * trailer) - e;
+    return 1;
+  }
+  return -1;
+}
+
+int32_t TriangularNumber(int32_t n) {
+  if (n < 1) return 0;
+  return static_cast<int32_t>(static_cast<int64_t>(n) * (n + 1) / 2);
+}
+
+int32_t FormatJunctionValue(const Junction* junction, double value, char16_t* out, int32_t size, int32_t messageId) {
+  if (!out || size < 2) return -1;
+  const ScalingUnitDetails* unit = nullptr;
+  if (junction && junction->HostData.DrawingSettings) unit = junction->HostData.DrawingSettings->ReportingSpeedUnits;
+  if (!unit) unit = FindDefaultUnit(kSpeedUnitKind, 1);
+  const double factor = unit && unit->Factor > 0.0 ? unit->Factor : 1.0;
+  char number[64];
+  int32_t result = 1;
+  if (value * factor < 0.0) {
+    std::snprintf(number, sizeof number, "< 0");
+    result = -1;
+  } else if (value * factor > kSpeedLimitMicrometresPerSecond) {
+    std::snprintf(number, sizeof number, "> %.0f", kSpeedLimitMicrometresPerSecond / factor);
+    result = -1;
+  } else {
+    std::snprintf(number, sizeof number, "%.2f", value);
+  }
+  const std::u16string numberText(number, number + std::char_traits<char>::length(number));
+  char16_t unitName[64] = {};
+  if (unit) GetUnitDescription(unit, unitName, 64);
+  const int32_t capacity = size / 2;
+  if (messageId > 0) {
+    GetQZCoreString(messageId, out, capacity * 2, numberText.c_str(), unitName, nullptr, nullptr);
+  } else {
+    std::u16string text = numberText + u" " + unitName;
+    if (static_cast<int32_t>(text.size()) > capacity - 1) text.resize(capacity - 1);
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = u'\0';
+  }
+  return result;
+}
+
+void CalculateJunctionTestVehiclePath(Junction* junction) {
+  JunctionRoundabout* roundabout = AsRoundabout(junction);
+  if (!roundabout || !(junction->DiagnosticSwitches & kDiagnosticTestVehiclePath)) return;
+  JunctionPathData request;
+  sPLine route;
+  request.Roundabout = roundabout;
+  request.Corridor.CentreLine = &route;
+  request.Corridor.ConstructionLine = NextDiagnosticLine(junction);
+  JunctionCalculateVehiclePath(&request);
+  sPLine::Drop(&route);
+}
+
+namespace {
+
+// The vertex of a side's inner line from which a fastest-line offset starts:
+// stepping back from the yield vertex while the length stepped stays below
+// the distance; the first vertex when the distance is not positive or no
+// step stays below it. *stepped says whether a step was taken.
+sPLineVertex* RangeStart(const sPLine* inner, sPLineVertex* yieldVertex, double distance, bool* stepped) {
+  if (stepped) *stepped = false;
+  if (!inner || !inner->FirstVertex) return nullptr;
+  if (!(distance > 0.0) || !yieldVertex) return inner->FirstVertex;
+  double length = 0.0;
+  sPLineVertex* v = yieldVertex;
+  while (v->Previous) {
+    const double next = length + Distance2D(&v->Previous->Point, &v->Point);
+    if (!(next < distance)) break;
+    length = next;
+    v = v->Previous;
+    if (stepped) *stepped = true;
+  }
+  if (stepped && !*stepped) return inner->FirstVertex;
+  return v;
+}
+
+DwgEntityPLine* NewPolylineItem(const sPLine* line) {
+  auto* item = AllocateRecord<DwgEntityPLine>(kStructIdPolylineItem, kFile, __LINE__);
+  if (item) CopysPline(&item->PLine, line, kFile, __LINE__, false, nullptr, nullptr);
+  return item;
+}
+
+double Sgn(const Junction* junction) { return junction->HostData.DrivingConvention == 2 ? -1.0 : 1.0; }
+
+}  // namespace
+
+DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
+                                              double chord) {
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r || !junction->Standard || !entryArm || !exitArm) return nullptr;
+  const sPLine* entryInner = &entryArm->Entry.CalculatedLines.InnerDefinitionLine;
+  const sPLine* exitInner = &exitArm->Exit.CalculatedLines.InnerDefinitionLine;
+  if (!sPLine::IsALine(entryInner) || !sPLine::IsALine(exitInner)) return nullptr;
+  JunctionFastestLineSettings o{};
+  ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
+  const double sgn = Sgn(junction);
+  const double tolerance = 0.1 * CorvaldCadEntity::_1mm(junction);
+  sPLine entry, exit;
+  sPLineVertex* entryYield = GetInnerDefinitionLineVertexAtPoint(junction, entryArm, &entryArm->Entry);
+  sPLineVertex* exitYield = GetInnerDefinitionLineVertexAtPoint(junction, exitArm, &exitArm->Exit);
+  sPLineVertex* entryVertices[2] = {RangeStart(entryInner, entryYield, o.StartDistanceFromIntersect, nullptr),
+                                    entryYield};
+  sPLineVertex* exitVertices[2] = {RangeStart(exitInner, exitYield, o.EndDistanceFromIntersect, nullptr), exitYield};
+  const double entryOffsets[2] = {-o.StartOffset * sgn, -o.StartOffset * sgn};
+  const double exitOffsets[2] = {o.EndOffset * sgn, o.EndOffset * sgn};
+  DwgEntityPLine* result = nullptr;
+  if (SortedPolylineIntersections(&entry, entryInner, entryVertices, entryOffsets, 2, tolerance) &&
+      SortedPolylineIntersections(&exit, exitInner, exitVertices, exitOffsets, 2, tolerance)) {
+    double radius = r->CentreIslandDiameter / 2.0 + o.IslandOffset;
+    if (o.CalculationType & 0x2) radius += r->ApronWidth;
+    const sPoint entryEnd = entry.LastVertex->Point;
+    const sPoint exitEnd = exit.LastVertex->Point;
+    sPoint a1{}, a2{}, b1{}, b2{};
+    TangentPointsFromPoint(&entryEnd, &junction->Location, radius, &a1, &a2);
+    TangentPointsFromPoint(&exitEnd, &junction->Location, radius, &b1, &b2);
+    const bool leftHand = junction->HostData.DrivingConvention == 2;
+    const sPoint t1 = leftHand ? a1 : a2;
+    const sPoint t2 = leftHand ? b2 : b1;
+    sPoint meet{};
+    if (LinesIntersectWithinLength(&entryEnd, &t1, &exitEnd, &t2, &meet) == 1) {
+      AppendPointIfNew(&entry, &meet, false);
+    } else {
+      AppendPointIfNew(&entry, &t1, false);
+      AppendArcPoints(&t1, &t2, &junction->Location, chord, &entry, static_cast<int32_t>(-sgn));
+    }
+    AppendPolylinePoints(&entry, &exit, true);
+    if (sPLine::Vertexes(&entry) > 2) {
+      DropsPLineVertex(entry.FirstVertex);
+      DropsPLineVertex(entry.LastVertex);
+      result = NewPolylineItem(&entry);
+    }
+  }
+  sPLine::Drop(&entry);
+  sPLine::Drop(&exit);
+  return result;
+}
+
+DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
+                                              double chord) {
+  if (!AsRoundabout(junction) || !entryArm || !exitArm) return nullptr;
+  sPLine* entryKerb = &entryArm->Entry.CalculatedLines.OuterDefinitionLine;
+  sPLine* exitKerb = &exitArm->Exit.CalculatedLines.OuterDefinitionLine;
+  if (!sPLine::IsALine(entryKerb) || !sPLine::IsALine(exitKerb)) return nullptr;
+  JunctionFastestLineSettings o{};
+  ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
+  const double sgn = Sgn(junction);
+  const double tolerance = 0.1 * CorvaldCadEntity::_1mm(junction);
+  const double kerbShift = (o.CalculationType & 0x8) ? sgn * junction->CurbOffset : 0.0;
+  const double mean = (o.EntryOffset + o.ExitOffset) / 2.0;
+
+  auto part = [&](JunctionArm* arm, JunctionArmSideValues* side, sPLine* kerb, double distance, double offset,
+                  double endOffset, sPLine* out) {
+    sPLineVertex* first = kerb->FirstVertex;
+    bool stepped = false;
+    const sPLine* inner = &side->CalculatedLines.InnerDefinitionLine;
+    sPLineVertex* reached =
+        RangeStart(inner, GetInnerDefinitionLineVertexAtPoint(junction, arm, side), distance, &stepped);
+    if (stepped && reached) {
+      sPLineVertex* near = nullptr;
+      if (MinDistanceTosPLine(kerb, &reached->Point, nullptr, nullptr, &near, nullptr, nullptr) == 1 && near)
+        first = near;
+    }
+    sPLineVertex* atB = sPLine::GetVertex(kerb, side->IntersectPoints.PointBVertex);
+    if (!atB) atB = kerb->LastVertex;
+    sPLineVertex* vertices[3] = {first, atB, kerb->LastVertex};
+    const double offsets[3] = {offset, offset, endOffset};
+    return SortedPolylineIntersections(out, kerb, vertices, offsets, 3, tolerance);
+  };
+  sPLine entry, exit;
+  DwgEntityPLine* result = nullptr;
+  const bool built = part(entryArm, &entryArm->Entry, entryKerb, o.StartDistanceFromIntersect,
+                          o.EntryOffset * sgn - kerbShift, mean * sgn, &entry) &&
+                     part(exitArm, &exitArm->Exit, exitKerb, o.EndDistanceFromIntersect,
+                          -o.ExitOffset * sgn + kerbShift, -mean * sgn, &exit);
+  if (built) {
+    if (Distance2D(&entry.LastVertex->Point, &exit.LastVertex->Point) > 3.0 * chord) {
+      CutPolylineAtSegmentCrossing(&entry, &entryArm->Entry.IntersectPoints.PointA,
+                                     &entryArm->Entry.IntersectPoints.PointB, true, true);
+      CutPolylineAtSegmentCrossing(&exit, &exitArm->Exit.IntersectPoints.PointA,
+                                     &exitArm->Exit.IntersectPoints.PointB, true, true);
+      const double q = JunctionRoundabout::OutsideETWRadius(junction) - mean;
+      auto toward = [&](const sPoint* reference) {
+        const sPoint p = Towards(&junction->Location, q, Direction(&junction->Location, reference));
+        AppendPointIfNew(&entry, &p, false);
+      };
+      const int32_t n = GetArmCount(junction);
+      int32_t slot = JunctionArm::JunctionArmOrderActualIndex(entryArm, junction);
+      if (!entryArm->CrossoverDone) toward(&entryArm->Entry.IntersectPoints.OuterETWICDIntersect);
+      const JunctionArm* previous = entryArm;
+      bool previousIntermediate = false;
+      for (int32_t steps = 0; n > 0 && slot < n && steps < n; ++steps) {
+        slot = (slot + 1) % n;
+        JunctionArm* g = junction->ArmTable[slot].Arm;
+        if (!g || g == exitArm) break;
+        if (!previous->CrossoverDone) {
+          if (previousIntermediate) {
+            sPoint middle{};
+            CalcMidPt(&previous->Entry.IntersectPoints.OuterETWICDIntersect,
+                      &g->Exit.IntersectPoints.OuterETWICDIntersect, &middle);
+            toward(&middle);
+          }
+          toward(&g->Exit.IntersectPoints.OuterETWICDIntersect);
+        }
+        toward(&g->Exit.IntersectPoints.PointA);
+        toward(&g->Entry.IntersectPoints.PointA);
+        if (!g->CrossoverDone) toward(&g->Entry.IntersectPoints.OuterETWICDIntersect);
+        previous = g;
+        previousIntermediate = true;
+      }
+      if (!previous->CrossoverDone) toward(&exitArm->Exit.IntersectPoints.OuterETWICDIntersect);
+    }
+    AppendPolylinePoints(&entry, &exit, true);
+    result = NewPolylineItem(&entry);
+  }
+  sPLine::Drop(&entry);
+  sPLine::Drop(&exit);
+  return result;
+}

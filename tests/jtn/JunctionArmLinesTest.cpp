@@ -1,0 +1,125 @@
+// The polyline helpers of the junction calculation steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "EngineFixture.h"
+#include "Slots.h"
+#include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_Utility.h"
+#include "lib_geom.h"
+
+namespace {
+
+using testing_support::EngineTest;
+
+class JunctionArmLinesTest : public EngineTest {};
+
+// (0,0) (10,0) (20,0) (30,0)
+void Straight(sPLine* line) {
+  for (int32_t i = 0; i < 4; ++i) line->Add(10.0 * i, 0.0);
+}
+
+TEST_F(JunctionArmLinesTest, TrimmingAtAPointKeepsTheAskedPart) {
+  const struct {
+    bool keepStart, addPoint;
+    int32_t vertices;
+    double firstX, lastX;
+  } cases[] = {
+      {true, true, 3, 0, 15},
+      {true, false, 2, 0, 10},
+      {false, true, 3, 15, 30},
+      {false, false, 2, 20, 30},
+  };
+  for (const auto& c : cases) {
+    sPLine line;
+    Straight(&line);
+    const sPoint at{15, 4, 0};
+    ASSERT_TRUE(CutPolylineAtPoint(&line, &at, c.keepStart, c.addPoint));
+    EXPECT_EQ(sPLine::Vertexes(&line), c.vertices) << c.keepStart << c.addPoint;
+    EXPECT_DOUBLE_EQ(line.FirstVertex->x, c.firstX) << c.keepStart << c.addPoint;
+    EXPECT_DOUBLE_EQ(line.LastVertex->x, c.lastX) << c.keepStart << c.addPoint;
+    sPLine::Drop(&line);
+  }
+  sPLine empty;
+  const sPoint at{1, 1, 0};
+  EXPECT_FALSE(CutPolylineAtPoint(&empty, &at, true, true));
+}
+
+TEST_F(JunctionArmLinesTest, TheFirstCrossingDependsOnTheWalk) {
+  sPLine a, b;
+  Straight(&a);
+  // b zigzags across a at x = 5 and x = 25.
+  b.Add(5.0, -5.0);
+  b.Add(5.0, 5.0);
+  b.Add(25.0, 5.0);
+  b.Add(25.0, -5.0);
+  sPoint point{-1, -1, 0};
+  sPLineVertex* vertexB = nullptr;
+  sPLineVertex* v = FindPolylineIntersectionVertex(&a, &b, &point, true, true, &vertexB);
+  ASSERT_EQ(v, a.FirstVertex);
+  EXPECT_DOUBLE_EQ(point.x, 5.0);
+  EXPECT_EQ(vertexB, b.FirstVertex);
+  v = FindPolylineIntersectionVertex(&a, &b, &point, false, true, nullptr);
+  ASSERT_EQ(v, a.LastVertex->Previous);  // the segment's start in the line's own order
+  EXPECT_DOUBLE_EQ(point.x, 25.0);
+  sPLine far;
+  far.Add(0.0, 10.0);
+  far.Add(30.0, 10.0);
+  point = sPoint{-1, -1, 0};
+  EXPECT_EQ(FindPolylineIntersectionVertex(&a, &far, &point, true, true, nullptr), nullptr);
+  EXPECT_EQ(point.x, -1);
+  // Cut at the crossing, keeping the start and ending at the crossing.
+  ASSERT_TRUE(CutPolylineAtCrossing(&a, &b, true, true));
+  EXPECT_EQ(sPLine::Vertexes(&a), 2);
+  EXPECT_DOUBLE_EQ(a.LastVertex->x, 5.0);
+  for (sPLine* line : {&a, &b, &far}) sPLine::Drop(line);
+}
+
+TEST_F(JunctionArmLinesTest, OffsetsThroughListedVerticesLieLeftWhenPositive) {
+  sPLine line, out;
+  Straight(&line);
+  sPLineVertex* vertices[3] = {line.LastVertex, line.FirstVertex, line.FirstVertex};  // unsorted, repeated
+  const double offsets[3] = {4.0, 2.0, 9.0};
+  ASSERT_TRUE(SortedPolylineIntersections(&out, &line, vertices, offsets, 3, 1e-6));
+  EXPECT_NEAR(out.FirstVertex->y, 2.0, 1e-9);
+  EXPECT_NEAR(out.LastVertex->y, 4.0, 1e-9);
+  EXPECT_FALSE(SortedPolylineIntersections(&out, &line, vertices, offsets, 1, 1e-6));
+  sPLine::Drop(&line);
+  sPLine::Drop(&out);
+}
+
+TEST_F(JunctionArmLinesTest, ArcsAndTangents) {
+  const sPoint centre{0, 0, 0};
+  const sPoint start{10, 0, 0};
+  const sPoint end{0, 10, 0};
+  for (int32_t sign : {-1, 1}) {
+    sPLine arc;
+    AppendArcPoints(&start, &end, &centre, 1.0, &arc, sign);
+    ASSERT_GE(sPLine::Vertexes(&arc), 3);
+    // Counter-clockwise (-1) passes the first quadrant, clockwise the other three.
+    const sPLineVertex* middle = sPLine::GetVertex(&arc, sPLine::Vertexes(&arc) / 2);
+    EXPECT_EQ(middle->x > 0 && middle->y > 0, sign < 0) << sign;
+    for (const sPLineVertex* v = arc.FirstVertex; v && v->Next; v = v->Next) {
+      EXPECT_NEAR(std::hypot(v->x, v->y), 10.0, 1e-9);
+      EXPECT_LE(Distance2D(&v->Point, &v->Next->Point), 1.0 + 1e-9);
+    }
+    sPLine::Drop(&arc);
+  }
+  sPLine none;
+  AppendArcPoints(&start, &end, &centre, 0.0, &none, 1);
+  EXPECT_TRUE(sPLine::IsEmpty(&none));
+
+  sPoint t1{}, t2{};
+  const sPoint from{20, 0, 0};
+  EXPECT_NEAR(TangentPointsFromPoint(&from, &centre, 10.0, &t1, &t2), std::sqrt(300.0), 1e-9);
+  for (const sPoint* t : {&t1, &t2}) {
+    EXPECT_NEAR(std::hypot(t->x, t->y), 10.0, 1e-9);
+    // The radius at a tangent point is at right angles to the tangent.
+    EXPECT_NEAR(t->x * (from.x - t->x) + t->y * (from.y - t->y), 0.0, 1e-9);
+  }
+  EXPECT_LT(TangentPointsFromPoint(&start, &centre, 10.0, &t1, &t2), 0.0);
+  EXPECT_NEAR(SignedAngleAtCentre(&start, &end, &centre), kHalfPi, 1e-12);
+}
+
+}  // namespace

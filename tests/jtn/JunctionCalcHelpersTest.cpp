@@ -1,0 +1,246 @@
+// The construction helpers of the junction calculation: the tightest arc on
+// a line, the clamping of the fastest-line offsets, crossing lines, the
+// roundel width test, the design vehicle's swept radius and the speed text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
+#include "PathBuilder.h"
+#include "Slots.h"
+#include "clay/CLAY_Memory.h"
+#include "jtn/JTN_CalcHelpers.h"
+
+namespace {
+
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+constexpr char kFile[] = "JunctionCalcHelpersTest";
+constexpr double kPi = std::numbers::pi;
+
+class JunctionCalcHelpersTest : public EngineTest {};
+
+// Straight 20 m, a 30 m arc turning left through 60 degrees, straight 20 m
+// (bulge arc between the two straights).
+void StraightArcStraight(sPLine* line) {
+  const double r = 30.0;
+  const double sweep = kPi / 3;
+  line->Add(-20.0, 0.0);
+  line->Add(0.0, 0.0, 0.0, std::tan(sweep / 4));
+  const sPoint end{r * std::sin(sweep), r - r * std::cos(sweep), 0};
+  line->Add(end.x, end.y);
+  line->Add(end.x + 20 * std::cos(sweep), end.y + 20 * std::sin(sweep));
+}
+
+TEST_F(JunctionCalcHelpersTest, TheTightestArcOfALineIsItsArc) {
+  sPLine line;
+  StraightArcStraight(&line);
+  double radius = -1;
+  sPoint middle{}, centre{};
+  ASSERT_EQ(FindTightestArcOnPolyline(&line, &radius, &middle, &centre, 10.0, nullptr, nullptr, 0, nullptr), 1);
+  EXPECT_NEAR(radius, 30.0, 0.3);
+  EXPECT_NEAR(centre.x, 0.0, 0.3);
+  EXPECT_NEAR(centre.y, 30.0, 0.3);
+  sPLine::Drop(&line);
+}
+
+TEST_F(JunctionCalcHelpersTest, NoTightestArcLeavesTheOutputsAlone) {
+  const struct {
+    const char* name;
+    double span;
+    double limit;
+    sPoint limitCentre;  // the arc's own centre is (0, 30)
+  } cases[] = {
+      {"a line shorter than the span", 500.0, 0, {0, 30, 0}},
+      {"every centre within the excluding circle", 10.0, 1000.0, {0, 30, 0}},
+      {"every centre outside the including circle", 10.0, -5.0, {100, 100, 0}},
+  };
+  for (const auto& c : cases) {
+    // The arc alone: a straight's three points make a circle too, a huge
+    // one centred far away.
+    sPLine line;
+    line.Add(0.0, 0.0, 0.0, std::tan(kPi / 12));
+    line.Add(30 * std::sin(kPi / 3), 30 - 30 * std::cos(kPi / 3));
+    const sPoint limitCentre = c.limitCentre;
+    double radius = -7;
+    sPoint middle{-7, -7, -7}, centre{-7, -7, -7};
+    EXPECT_EQ(FindTightestArcOnPolyline(&line, &radius, &middle, &centre, c.span, nullptr, nullptr, c.limit,
+                                        c.limit != 0 ? &limitCentre : nullptr),
+              -1)
+        << c.name;
+    EXPECT_EQ(radius, -7) << c.name;
+    EXPECT_EQ(middle.x, -7) << c.name;
+    EXPECT_EQ(centre.y, -7) << c.name;
+    sPLine::Drop(&line);
+  }
+}
+
+TEST_F(JunctionCalcHelpersTest, EntryOffsetsAreClampedToTheEntryWidth) {
+  PathDrawing drawing;
+  OwnedJunction junction = JunctionBuilder(drawing.Settings()).Calculable().Arms({0}).Build();
+  ASSERT_TRUE(junction);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  arm->Entry.IntersectPoints.PointA = sPoint{0, 0, 0};
+  arm->Entry.IntersectPoints.PointB = sPoint{0, 4 * m, 0};
+  junction->FastestLine.StartOffset = 2 * m;
+  junction->FastestLine.EntryOffset = 3 * m;
+  junction->FastestLine.IslandOffset = 1 * m;
+  JunctionFastestLineSettings out{};
+  ClampFastestLineOffsets(junction.get(), arm, nullptr, &out);
+  EXPECT_NEAR(out.StartOffset, 2 * m, 1e-6 * m);
+  EXPECT_NEAR(out.EntryOffset, 1.4 * m, 1e-6 * m);
+  EXPECT_NEAR(out.IslandOffset, 1 * m, 1e-6 * m);
+
+  // An island offset wider than the carriageway keeps room for the others.
+  junction->FastestLine.IslandOffset = 100 * m;
+  junction->FastestLine.ExitOffset = 0;
+  ClampFastestLineOffsets(junction.get(), nullptr, nullptr, &out);
+  const double w = (27 + 0.5 - 15) * m;
+  EXPECT_NEAR(out.IslandOffset, 0.85 * w - 3 * m, 1e-6 * m);
+}
+
+TEST_F(JunctionCalcHelpersTest, ACrossingThatMissesTheFarLineHasNoLines) {
+  sPLine kerb, far, nearFar;
+  kerb.Add(0.0, -50.0);
+  kerb.Add(0.0, 0.0);  // runs north; the crossing goes right of it (east: side sign +1)
+  far.Add(10.0, 100.0);
+  far.Add(10.0, 60.0);  // beside the kerb's far end only
+  nearFar.Add(10.0, -50.0);
+  nearFar.Add(10.0, 0.0);
+  JunctionArmCrossing crossing{};
+  crossing.Offset = 5;
+  crossing.Width = 3;
+  crossing.LengthScale = 1e-6;
+  crossing.InnerLine.Add(1.0, 1.0);
+  crossing.OuterLine.Add(2.0, 2.0);
+  double angle = 0;
+  EXPECT_FALSE(BuildCrossingLines(&crossing, &kerb, &far, nullptr, 1, &angle, nullptr));
+  EXPECT_TRUE(sPLine::IsEmpty(&crossing.InnerLine));
+  EXPECT_TRUE(sPLine::IsEmpty(&crossing.OuterLine));
+
+  ASSERT_TRUE(BuildCrossingLines(&crossing, &kerb, &nearFar, nullptr, 1, &angle, nullptr));
+  ASSERT_EQ(sPLine::Vertexes(&crossing.InnerLine), 2);
+  EXPECT_NEAR(crossing.InnerLine.FirstVertex->y, -5.0, 1e-9);
+  EXPECT_NEAR(crossing.InnerLine.LastVertex->x, 10.0, 1e-9);
+  ASSERT_EQ(sPLine::Vertexes(&crossing.OuterLine), 2);
+  EXPECT_NEAR(std::fabs(crossing.OuterLine.FirstVertex->y - crossing.InnerLine.FirstVertex->y), 3.0, 1e-9);
+  UpdateCrossingGripPoints(&crossing);
+  EXPECT_NEAR(crossing.InnerGripPoint.x, 5.0, 1e-9);
+  EXPECT_NEAR(crossing.OuterGripPoint.x, 5.0, 1e-9);
+  for (sPLine* line : {&kerb, &far, &nearFar, &crossing.InnerLine, &crossing.OuterLine}) sPLine::Drop(line);
+}
+
+TEST_F(JunctionCalcHelpersTest, EntriesWiderThanTheRoundelFailTheRoundelTest) {
+  PathDrawing drawing;
+  OwnedJunction intersection = JunctionBuilder(drawing.Settings(), kJunctionKindIntersection).Build();
+  ASSERT_TRUE(intersection);
+  EXPECT_FALSE(IsRoundaboutWithinRoundel(intersection.get()));
+  OwnedJunction bare = JunctionBuilder(drawing.Settings()).Calculable().Build();
+  EXPECT_TRUE(IsRoundaboutWithinRoundel(bare.get()));
+
+  OwnedJunction junction = JunctionBuilder(drawing.Settings()).Calculable().Arms({0}).Build();
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  arm->Exit.IntersectPoints.PointB = sPoint{30 * m, 0, 0};  // 30 m: 1.1 x 27.5 m is 30.25 m
+  EXPECT_TRUE(IsRoundaboutWithinRoundel(junction.get()));
+  arm->Exit.IntersectPoints.PointB = sPoint{31 * m, 0, 0};
+  EXPECT_FALSE(IsRoundaboutWithinRoundel(junction.get()));
+}
+
+TEST_F(JunctionCalcHelpersTest, TheSweptRadiusGoesBothWays) {
+  const struct {
+    const char* name;
+    double trailer, kingpin, drawbar;
+  } cases[] = {
+      {"rigid", 0, 0, 0},
+      {"articulated", 7.7, 0.5, 0},
+      {"drawbar trailer", 5.0, 0, 3.0},
+  };
+  for (const auto& c : cases) {
+    JunctionDesignVehicle vehicle{};
+    vehicle.OverallWidth = 2.5;
+    vehicle.FrontOverhang = 1.2;
+    vehicle.TractorWheelbase = 5.0;
+    vehicle.TrailerWheelbase = c.trailer;
+    vehicle.KingpinOffset = c.kingpin;
+    vehicle.DrawbarLength = c.drawbar;
+    double outer = 0, inner = 8.0;
+    ASSERT_EQ(CalcDesignVehicleSweptRadius(&vehicle, &outer, &inner, 0), 1) << c.name;
+    EXPECT_GT(outer, inner) << c.name;
+    double back = 0;
+    ASSERT_EQ(CalcDesignVehicleSweptRadius(&vehicle, &outer, &back, 1), 1) << c.name;
+    EXPECT_NEAR(back, 8.0, 1e-6) << c.name;
+  }
+  JunctionDesignVehicle vehicle{};
+  vehicle.TractorWheelbase = 10;
+  double outer = 9, inner = 1;
+  EXPECT_EQ(CalcDesignVehicleSweptRadius(&vehicle, &outer, &inner, 1), -1);
+  EXPECT_EQ(inner, 1);
+}
+
+TEST_F(JunctionCalcHelpersTest, SpeedsReadInTheDrawingsUnitWithinLimits) {
+  PathDrawing drawing;
+  OwnedJunction junction = JunctionBuilder(drawing.Settings()).Calculable().Build();
+  ScalingUnitDetails* kmh = nullptr;
+  ASSERT_EQ(FindScalingUnitFromID(30, &kmh), 1);
+  drawing.Settings()->ReportingSpeedUnits = kmh;
+  const struct {
+    double value;
+    int32_t messageId;
+    int32_t result;
+    const char16_t* text;
+  } cases[] = {
+      {180, -1, -1, u"> 160 km/h"},
+      {-5, -1, -1, u"< 0 km/h"},
+      {45.5, 10978, 1, u"FL Speed: 45.50 km/h"},
+      {160, 10978, 1, u"FL Speed: 160.00 km/h"},
+  };
+  for (const auto& c : cases) {
+    char16_t text[64] = {};
+    EXPECT_EQ(FormatJunctionValue(junction.get(), c.value, text, sizeof text, c.messageId), c.result) << c.value;
+    EXPECT_EQ(std::u16string(text), std::u16string(c.text)) << c.value;
+  }
+  char16_t small[6] = {};
+  FormatJunctionValue(junction.get(), 45.5, small, sizeof small, -1);
+  EXPECT_EQ(std::u16string(small), u"45.50");
+}
+
+TEST_F(JunctionCalcHelpersTest, SmallHelpers) {
+  EXPECT_EQ(TriangularNumber(0), 0);
+  EXPECT_EQ(TriangularNumber(-3), 0);
+  EXPECT_EQ(TriangularNumber(1), 1);
+  EXPECT_EQ(TriangularNumber(4), 10);
+  PathDrawing drawing;
+  OwnedJunction junction = JunctionBuilder(drawing.Settings()).Calculable().Build();
+  const double scale = CorvaldCadEntity::LengthScale(junction.get());
+  EXPECT_DOUBLE_EQ(GetArmScaledLength(junction.get(), nullptr), 300 * 1000 * scale);
+  EXPECT_DOUBLE_EQ(GetArmScaledLength(nullptr, nullptr), 300 * 1000);
+
+  // Diagnostic lines: kept only when asked, at most 16.
+  ClearDiagnosticLines(junction.get());
+  sPLine line;
+  line.Add(0.0, 0.0);
+  line.Add(1.0, 0.0);
+  CopyToDiagnosticLine(junction.get(), &line);
+  EXPECT_EQ(junction->DiagnosticLineCount, 0);
+  junction->DiagnosticSwitches = kDiagnosticKeepLines;
+  for (int32_t i = 0; i < 20; ++i) CopyToDiagnosticLine(junction.get(), &line);
+  EXPECT_EQ(junction->DiagnosticLineCount, kJunctionDiagnosticLines);
+  EXPECT_EQ(sPLine::Vertexes(&junction->DiagnosticLines[15]), 2);
+  ClearDiagnosticLines(junction.get());
+  EXPECT_EQ(junction->DiagnosticLineCount, 0);
+  EXPECT_TRUE(sPLine::IsEmpty(&junction->DiagnosticLines[0]));
+  sPLine::Drop(&line);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Kerbs joined about the roundabout, yield lines, lane-divider lines and
+// centre lines of the arm sides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
+#include "PathBuilder.h"
+#include "Slots.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_ArmBody.h"
+#include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "clay/CLAY_Memory.h"
+#include "jtn/JTN_Crossovers.h"
+#include "lib_geom.h"
+
+namespace {
+
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+class JunctionCrossoversTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  OwnedJunction Make(std::vector<double> degrees) {
+    return JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
+  }
+  // The steps up to the arm geometry.
+  static int32_t UpToArmGeometry(Junction* junction) {
+    const int32_t n = GetArmCount(junction);
+    EXPECT_TRUE(PrepareRoundaboutCalculation(junction));
+    for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(PrepareJunctionArm(junction, junction->ArmTable[i].Arm));
+    IntersectJunctionArms(junction, n);
+    SortJunctionArms(junction, n);
+    EXPECT_EQ(CalculateArmGeometry(junction, n), 1);
+    return n;
+  }
+  static int32_t Count(const LinkedList& list) {
+    int32_t count = 0;
+    for (const void* item = list.Head; item; item = HeaderOf(item)->Next) ++count;
+    return count;
+  }
+  static int32_t Warnings(const Junction* junction, int16_t testId) {
+    int32_t count = 0;
+    for (const void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next)
+      if (static_cast<const WarningSymbol*>(item)->TestID == testId) ++count;
+    return count;
+  }
+  std::unique_ptr<PathDrawing> drawing_;
+};
+
+TEST_F(JunctionCrossoversTest, ASingleArmClosesItsKerbsOppositeItself) {
+  OwnedJunction junction = Make({30});
+  UpToArmGeometry(junction.get());
+  CalculateArmCrossovers(junction.get(), 1);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  const sPoint opposite{27 * m * std::cos(210 * kDegreesToRadians), 27 * m * std::sin(210 * kDegreesToRadians), 0};
+  for (const sPLine* kerb : {&arm->Entry.CalculatedLines.OuterDefinitionLine, &arm->Exit.CalculatedLines.OuterDefinitionLine}) {
+    ASSERT_TRUE(kerb->LastVertex);
+    EXPECT_NEAR(Distance2D(&kerb->LastVertex->Point, &opposite), 0.0, 1e-6 * m);
+    // The closing arc stays on the outside edge, away from the arm.
+    const sPLineVertex* mid = sPLine::GetVertex(kerb, sPLine::Vertexes(kerb) - 20);
+    EXPECT_NEAR(std::hypot(mid->x, mid->y), 27 * m, 1e-6 * m);
+    EXPECT_LT(std::cos(std::atan2(mid->y, mid->x) - 30 * kDegreesToRadians), 0.95);
+  }
+  EXPECT_TRUE(sPLine::IsALine(&arm->Entry.CalculatedLines.YieldLine));
+}
+
+TEST_F(JunctionCrossoversTest, KerbsThatDoNotMeetRunToTheirMiddle) {
+  OwnedJunction junction = Make({0, 180});
+  UpToArmGeometry(junction.get());
+  JunctionArm* a = junction->ArmTable[0].Arm;
+  JunctionArm* b = junction->ArmTable[1].Arm;
+  EXPECT_FALSE(CalculateArmCrossover(junction.get(), a, b));
+  EXPECT_EQ(a->CrossoverDone, 0);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  const sPoint* endA = &a->Entry.CalculatedLines.OuterDefinitionLine.LastVertex->Point;
+  const sPoint* endB = &b->Exit.CalculatedLines.OuterDefinitionLine.LastVertex->Point;
+  EXPECT_NEAR(endA->x, 0.0, 1e-6 * m);
+  EXPECT_NEAR(endA->y, 27 * m, 1e-6 * m);
+  EXPECT_NEAR(Distance2D(endA, endB), 0.0, 1e-6 * m);
+}
+
+TEST_F(JunctionCrossoversTest, CrossingKerbsGetAFillet) {
+  const struct {
+    const char* name;
+    double entryExitRadiusMetres;
+    double roundelMetres;  // outer-edge roundels of both sides
+    bool fillet;
+    double filletMetres;
+  } cases[] = {
+      {"no entry-exit radius: a tenth of the roundel", 0, 20, true, 2},
+      {"a radius within the roundel", 5, 20, true, 5},
+      {"tangent points too close: the kerbs meet at their middle", 15, 0.001, false, 0},
+  };
+  for (const auto& c : cases) {
+    OwnedJunction junction = Make({0, 30});
+    const double m = CorvaldCadEntity::_1m(junction.get());
+    UpToArmGeometry(junction.get());
+    JunctionArm* a = junction->ArmTable[0].Arm;
+    JunctionArm* b = junction->ArmTable[1].Arm;
+    a->EntryExitRadius.Distance = c.entryExitRadiusMetres * m;
+    a->Entry.OuterRoundelRadius.Distance = c.roundelMetres * m;
+    b->Exit.OuterRoundelRadius.Distance = c.roundelMetres * m;
+    ASSERT_TRUE(CalculateArmCrossover(junction.get(), a, b)) << c.name;
+    EXPECT_EQ(a->CrossoverDone, 1) << c.name;
+    EXPECT_EQ(a->FilletDone, c.fillet ? 1 : 0) << c.name;
+    EXPECT_EQ((a->CalculationFlags & kCalcEntryKerbFilleted) != 0, c.fillet) << c.name;
+    const sPLine* ka = &a->Entry.CalculatedLines.OuterDefinitionLine;
+    const sPLine* kb = &b->Exit.CalculatedLines.OuterDefinitionLine;
+    // Both kerbs end at one point.
+    EXPECT_NEAR(Distance2D(&ka->LastVertex->Point, &kb->LastVertex->Point), 0.0, 1e-6 * m) << c.name;
+    if (c.fillet) {
+      EXPECT_NEAR(Distance2D(&a->CrossoverPoint, &a->Entry.IntersectPoints.OuterArcPoints[1]), c.filletMetres * m,
+                  1e-3 * m)
+          << c.name;
+      EXPECT_NEAR(Distance2D(&a->CrossoverPoint, &b->Exit.IntersectPoints.OuterArcPoints[1]), c.filletMetres * m,
+                  1e-3 * m)
+          << c.name;
+    }
+  }
+}
+
+TEST_F(JunctionCrossoversTest, YieldLinesAndLaneLinesOfEveryArm) {
+  OwnedJunction junction = Make({0, 90, 180, 270});
+  const int32_t n = UpToArmGeometry(junction.get());
+  JunctionArm* straight = junction->ArmTable[1].Arm;
+  straight->Flags |= kArmStraightYieldLine;
+  JunctionArm* oneLane = junction->ArmTable[2].Arm;
+  oneLane->Entry.Lanes = 1;
+  oneLane->Exit.Lanes = 1;
+  CalculateArmCrossovers(junction.get(), n);
+  CalculateYieldLines(junction.get(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    const JunctionArmCalculatedLines& entry = arm->Entry.CalculatedLines;
+    ASSERT_TRUE(sPLine::IsALine(&entry.YieldLine)) << i;
+    EXPECT_LE(entry.YieldLineAngle, 135 * kDegreesToRadians + 1e-12) << i;
+    EXPECT_GT(entry.YieldLineAngle, 0.0) << i;
+    if (arm == straight) {
+      EXPECT_EQ(sPLine::Vertexes(&entry.YieldLine), 2);
+    }
+    for (const JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+      const int32_t expected = arm == oneLane ? 0 : 1;
+      int32_t withPoints = 0;
+      for (const JunctionArmLane& lane : side->CalculatedLines.Lanes)
+        if (lane.LaneMarkingLine.FirstVertex) ++withPoints;
+      EXPECT_EQ(withPoints, expected) << "arm " << i;
+      EXPECT_TRUE(sPLine::IsALine(&side->CalculatedLines.CentreLine)) << "arm " << i;
+    }
+    // An entry divider ends on the yield line and comes ever nearer the centre.
+    if (arm != oneLane) {
+      const sPLine* divider = &arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine;
+      double last = 1e300;
+      for (const sPLineVertex* v = divider->FirstVertex; v && v->Next; v = v->Next) {
+        const double d = v->x * v->x + v->y * v->y;
+        EXPECT_LT(d, last) << "arm " << i;
+        last = d;
+      }
+    }
+  }
+  EXPECT_EQ(Count(junction->VehicleConflictPathList), 8);
+  EXPECT_EQ(Warnings(junction.get(), kTestLanePinched), 0);
+}
+
+TEST_F(JunctionCrossoversTest, APinchedDividerIsReportedOnce) {
+  OwnedJunction junction = Make({0, 180});
+  const int32_t n = UpToArmGeometry(junction.get());
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  arm->Entry.RoadLaneWidth = 3.8 * m;  // two such lanes do not fit the 7 m carriageway
+  CalculateArmCrossovers(junction.get(), n);
+  EXPECT_EQ(Warnings(junction.get(), kTestLanePinched), 1);
+}
+
+TEST_F(JunctionCrossoversTest, FastestPathBoundariesKeepOffTheIsland) {
+  OwnedJunction junction = Make({0, 90, 180, 270});
+  const int32_t n = UpToArmGeometry(junction.get());
+  CalculateArmCrossovers(junction.get(), n);
+  CalculateYieldLines(junction.get(), n);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  junction->FastestLine.IslandOffset = 1.5 * m;
+  junction->FastestLine.EntryOffset = junction->FastestLine.ExitOffset = 1 * m;
+  JunctionArm* entry = junction->ArmTable[0].Arm;
+  JunctionArm* exit = junction->ArmTable[2].Arm;
+  // The inner boundary needs the junction's standard.
+  EXPECT_EQ(BuildFastestPathInnerBoundary(junction.get(), entry, exit, 0.3 * m), nullptr);
+  auto* standard = AllocateRecord<JunctionStandard>(kStructIdJunctionStandardRoundabout, "JunctionCrossoversTest", __LINE__);
+  junction->Standard = standard;
+  DwgEntityPLine* inner = BuildFastestPathInnerBoundary(junction.get(), entry, exit, 0.3 * m);
+  junction->Standard = nullptr;
+  ASSERT_NE(inner, nullptr);
+  ASSERT_GE(sPLine::Vertexes(&inner->PLine), 3);
+  for (const sPLineVertex* v = inner->PLine.FirstVertex; v; v = v->Next)
+    EXPECT_GE(std::hypot(v->x, v->y), (15 + 1.5) * m - 1e-6 * m);
+  // It passes the island on the far side from the arms' own gap.
+  bool north = false;
+  for (const sPLineVertex* v = inner->PLine.FirstVertex; v; v = v->Next) north = north || v->y > 10 * m;
+  EXPECT_TRUE(north);
+  DwgEntityPLine* outer = BuildFastestPathOuterBoundary(junction.get(), entry, exit, 0.3 * m);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_GE(sPLine::Vertexes(&outer->PLine), 3);
+  for (DwgEntityPLine* item : {inner, outer}) {
+    sPLine::Drop(&item->PLine);
+    ReleaseMemory(item, "JunctionCrossoversTest", __LINE__);
+  }
+  ReleaseMemory(standard, "JunctionCrossoversTest", __LINE__);
+}
+
+TEST_F(JunctionCrossoversTest, SplitterIslandEdgesJoinTheArmsSides) {
+  OwnedJunction junction = Make({0, 180});
+  const int32_t n = UpToArmGeometry(junction.get());
+  CalculateArmCrossovers(junction.get(), n);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  const JunctionArm* arm = junction->ArmTable[0].Arm;
+  for (int32_t kind : {0, 1, 2}) {
+    sPLine edge;
+    BuildSplitterIslandEdge(junction.get(), arm, &edge, kind);
+    ASSERT_TRUE(sPLine::IsALine(&edge)) << kind;
+    const sPoint* from = kind == 1 ? &arm->Entry.IntersectPoints.PointA : &arm->Entry.IntersectPoints.OuterETWICDIntersect;
+    const sPoint* to = kind == 1 ? &arm->Exit.IntersectPoints.PointA : &arm->Exit.IntersectPoints.OuterETWICDIntersect;
+    EXPECT_NEAR(Distance2D(&edge.FirstVertex->Point, from), 0.0, 1e-6 * m) << kind;
+    EXPECT_NEAR(Distance2D(&edge.LastVertex->Point, to), 0.0, 1e-6 * m) << kind;
+    if (kind == 0) {
+      for (const sPLineVertex* v = edge.FirstVertex; v; v = v->Next) EXPECT_NEAR(std::hypot(v->x, v->y), 27 * m, 1e-6 * m);
+    }
+    sPLine::Drop(&edge);
+  }
+  sPLine edge;
+  BuildSplitterIslandEdge(junction.get(), arm, &edge, 3);
+  EXPECT_TRUE(sPLine::IsEmpty(&edge));
+}
+
+}  // namespace
