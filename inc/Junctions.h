@@ -130,6 +130,14 @@ struct JunctionArmIntersectPoints {
   sPoint ArcStart;
   sPoint ArcMid;
   sPoint ArcEnd;
+  // Not filed: the entry radius the capacity step measured, with the middle
+  // point and centre of its arc.
+  double EntryRadius;
+  sPoint EntryRadiusMiddle;
+  sPoint EntryRadiusCentre;
+  // Not filed: the 0-based vertex of the outer definition line on whose
+  // segment PointB was found (-1 when none was).
+  int32_t PointBVertex;
 };
 
 struct JunctionArmLane {
@@ -170,6 +178,7 @@ struct JunctionArmCrossing {
   int32_t Flags;
   int32_t LineType;
   int32_t Colour;
+  double LengthScale;  // not filed: the drawing's length scale, set by the crossing step
   double Offset;
   double Width;
   double Angle;
@@ -394,6 +403,7 @@ struct JunctionArmPathRadius {
 
 // Capacity-program entry values and fastest-path values of an arm.
 struct JunctionArmHUDValues {
+  int32_t ArcadyType;  // the junction's value set when the arm was last intersected
   double E;    // entry width
   double PHI;  // entry angle
   double D;    // inscribed circle diameter
@@ -407,6 +417,8 @@ struct JunctionArmHUDValues {
   double Dist;
   double K;
   double G50;
+  double ApproachWidth;  // the approach width of the second value set
+  int32_t SplitterIsland;  // Flags 0x4 of the arm
   HUDDataValue LOS;
   HUDDataValue RFC;
   HUDDataValue Queue;
@@ -445,6 +457,7 @@ struct JunctionArm {
   sPLine Alignment;
   double AlignmentOffset;
   double RoadCentreGapWidth;
+  double ArcSegmentLength;  // millimetres: the chord limit of the arcs built for the arm
   JunctionArmSideValues Entry;
   JunctionArmSideValues Exit;
   ArmDistanceICRRatio EntryExitRadius;
@@ -459,6 +472,11 @@ struct JunctionArm {
   sPoint DeviationPoint;
   double DeviationPointAngle;
   sPoint IntersectPoint;
+  // Not filed: the entry kerb was joined to the next arm's exit kerb, with a
+  // fillet; the fillet's centre.
+  uint8_t CrossoverDone;
+  uint8_t FilletDone;
+  sPoint CrossoverPoint;
   JunctionArmSplitterIsland SplitterIsland;
   JunctionArmLaneTurnArrows LaneTurnArrows;
   JunctionArmSlipLane SlipLane;
