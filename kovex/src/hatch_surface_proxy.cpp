@@ -446,15 +446,27 @@ Kv::ErrorStatus ProxyDxfIn(KvDbObject* proxy, KvDbDxfFiler* filer, KvDbProxyData
 Kv::ErrorStatus ProxyDxfOut(const KvDbObject* proxy, KvDbDxfFiler* filer, const KvDbProxyData& data) {
   if (!data.fromDxf) return proxy->KvDbObject::dxfOutFields(filer);
   filer->writeHandle(5, proxy->objectHandle());
-  // A record read inside a block names no owner; written among the other
-  // entities it must, or it would come back in model space.
-  bool owned = false;
-  for (const Item& item : data.items) {
-    if (item.code == 100) break;
-    if (item.code == 330) owned = true;
+  // The reader takes the last owner group before the first subclass for the
+  // block a record lies in. A record read inside a block names no owner, and
+  // one may name something that is no block at all; written among the other
+  // entities, such a record gets its real owner as that last group, or it
+  // would come back somewhere else.
+  size_t subclass = data.items.size();
+  const KvDbObjectId* named = nullptr;
+  for (size_t i = 0; i < data.items.size(); ++i) {
+    if (data.items[i].code == 100) {
+      subclass = i;
+      break;
+    }
+    if (data.items[i].code == 330) named = std::get_if<KvDbObjectId>(&data.items[i].value);
   }
-  if (!owned && !proxy->ownerId().isNull()) filer->writeObjectId(330, proxy->ownerId());
-  for (const Item& item : data.items) filer->writeKeptItem(item);
+  const KvDbObjectId owner = proxy->ownerId();
+  const bool ownerGroup = !owner.isNull() && !(named && *named == owner);
+  for (size_t i = 0; i < data.items.size(); ++i) {
+    if (i == subclass && ownerGroup) filer->writeObjectId(330, owner);
+    filer->writeKeptItem(data.items[i]);
+  }
+  if (subclass == data.items.size() && ownerGroup) filer->writeObjectId(330, owner);
   return filer->filerStatus();
 }
 
