@@ -24,7 +24,6 @@ using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-constexpr char kFile[] = "JunctionCalcHelpersTest";
 constexpr double kPi = std::numbers::pi;
 
 class JunctionCalcHelpersTest : public EngineTest {};
