@@ -539,17 +539,8 @@ void RowDrawer::FlowArrows() {
   Item(kParkingItemFlowArrow);
   auto place = [&](ParkingVertexDetails* vertex, ParkingBayDetails* first, ParkingBayDetails* last, int32_t side,
                    bool back) {
-    const double reach = ParkingSideAisleWidth(row_, side) / 2;
     sPoint a{};
-    sPoint b{};
-    if (back) {
-      GetBaySidePoints(row_, first, 0, 0, 1, reach, &a, 0, nullptr);
-      GetBaySidePoints(row_, last, 1, 0, 1, reach, &b, 0, nullptr);
-    } else {
-      GetBaySidePoints(row_, first, 0, 0, 1, 0, nullptr, reach, &a);
-      GetBaySidePoints(row_, last, 1, 0, 1, 0, nullptr, reach, &b);
-    }
-    sPoint at = Mid(a, b);
+    sPoint at = ParkingRunAisleMiddle(row_, first, last, side, back, &a);
     double direction = GetParkingVertexAngle(vertex);
     const ParkingVertexDetails* next = NextParkingVertex(vertex);
     if (next && vertex->Bulge != 0) {

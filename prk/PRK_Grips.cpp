@@ -108,17 +108,7 @@ std::vector<GripSpec> BuildGrips(ParkingRowDetails* row) {
   // 6. One travel-direction grip in the aisle of every run of bays.
   auto direction = [&](ParkingVertexDetails* vertex, ParkingBayDetails* a, ParkingBayDetails* b, int32_t side,
                        bool back) {
-    const double reach = ParkingSideAisleWidth(row, side) / 2;
-    sPoint p{};
-    sPoint q{};
-    if (back) {
-      GetBaySidePoints(row, a, 0, 0, 1, reach, &p, 0, nullptr);
-      GetBaySidePoints(row, b, 1, 0, 1, reach, &q, 0, nullptr);
-    } else {
-      GetBaySidePoints(row, a, 0, 0, 1, 0, nullptr, reach, &p);
-      GetBaySidePoints(row, b, 1, 0, 1, 0, nullptr, reach, &q);
-    }
-    GripSpec grip{kRowGripChangeDirection, Edit::Direction, Mid(p, q)};
+    GripSpec grip{kRowGripChangeDirection, Edit::Direction, ParkingRunAisleMiddle(row, a, b, side, back)};
     grip.Vertex = vertex;
     grip.Side = side;
     grips.push_back(grip);

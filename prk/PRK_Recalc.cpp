@@ -224,6 +224,22 @@ int32_t GetParkingRowSideValues(const ParkingRowDetails* row, int32_t side, doub
   return 1;
 }
 
+sPoint ParkingRunAisleMiddle(ParkingRowDetails* row, ParkingBayDetails* first, ParkingBayDetails* last, int32_t side,
+                             bool back, sPoint* start) {
+  const double reach = ParkingSideAisleWidth(row, side) / 2;
+  sPoint a{};
+  sPoint b{};
+  if (back) {
+    GetBaySidePoints(row, first, 0, 0, 1, reach, &a, 0, nullptr);
+    GetBaySidePoints(row, last, 1, 0, 1, reach, &b, 0, nullptr);
+  } else {
+    GetBaySidePoints(row, first, 0, 0, 1, 0, nullptr, reach, &a);
+    GetBaySidePoints(row, last, 1, 0, 1, 0, nullptr, reach, &b);
+  }
+  if (start) *start = a;
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+}
+
 double ParkingSideAisleWidth(const ParkingRowDetails* row, int32_t side) {
   double aisle = 0;
   if (GetParkingRowSideValues(row, side, nullptr, nullptr, &aisle) != 1) return 0;

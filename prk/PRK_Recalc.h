@@ -105,6 +105,14 @@ double ParkingSegmentEndClearance(const ParkingRowDetails* row, int32_t side, co
 // The aisle width of a side, along the row for angled bays.
 double ParkingSideAisleWidth(const ParkingRowDetails* row, int32_t side);
 
+// The middle of the aisle of a run of bays from first to last: half an aisle
+// beyond their entrances (beyond their backs for the back side of a centred
+// row), halfway between the run's ends. The flow arrow and the travel
+// direction grip of the run stand there. `start`, when given, receives the
+// aisle point level with the run's first bay.
+sPoint ParkingRunAisleMiddle(ParkingRowDetails* row, ParkingBayDetails* first, ParkingBayDetails* last, int32_t side,
+                             bool back, sPoint* start = nullptr);
+
 // The first (last) bay in list order of the side (any for -1) and vertex
 // (any for null); with needFirst only a numbered bay whose type has flag
 // 0x4, with needLast going on to one that also has flag 0x8.
