@@ -1,11 +1,13 @@
 // The deflection constructions of an arm's approach onto the roundabout.
 #include "jtn/JTN_Deflection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "JunctionAccessors.h"
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_Vectors.h"
+#include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
@@ -226,4 +228,108 @@ bool ConstructDeflectionCircle(Junction* junction, JunctionArm* arm, double x, c
   if (tangentPoint) *tangentPoint = sPoint{T.x, T.y, 0};
   if (radius) *radius = r;
   return true;
+}
+
+sPoint NearerPoint(const sPoint* p, const sPoint* a, const sPoint* b) {
+  auto d2 = [&](const sPoint* q) {
+    const double dx = q->x - p->x, dy = q->y - p->y, dz = q->z - p->z;
+    return dx * dx + dy * dy + dz * dz;
+  };
+  return d2(a) < d2(b) ? *a : *b;
+}
+
+namespace {
+
+// The straight section's length from the construction triangle.
+double TriangleStraight(const JunctionArm* arm) {
+  const bool triangle = arm->ExtendStraightSection && (arm->SplitterCalculationMode == 1 || arm->SplitterCalculationMode == 2);
+  return triangle ? arm->ConstructionTriangleLength.Distance : 0.0;
+}
+
+}  // namespace
+
+bool CalculateArmTargetPoint(Junction* junction, JunctionArm* arm, sPoint* point) {
+  if (!junction || !arm || !point) return false;
+  sPoint target{};
+  double direction = 0;
+  if (!GetArmDeviationPoint(junction, arm, &target, &direction)) return false;
+  const double R = JunctionRoundabout::OutsideETWRadius(junction);
+  const double e = std::clamp(arm->Deflection, -R, R);
+  const double l = ArcLengthFromOffset(R, e, TriangleStraight(arm) + arm->StraightSectionAdditionalLength);
+  const sPoint u{std::cos(direction), std::sin(direction), 0};
+  sPoint T{};
+  if (!ConstructArcTangentToLineAndCircle(&target, &u, &junction->Location, R, l, CorvaldCadEntity::_1mm(junction),
+                                          nullptr, nullptr, &T, nullptr, nullptr))
+    return false;
+  const sPLineVertex* last = arm->AdjustedAlignment.LastVertex;
+  if (!last) return false;
+  const sPoint towards = UnitVec(Sub(junction->Location, T));
+  *point = sPoint{last->x + R / 4 * towards.x, last->y + R / 4 * towards.y, 0};
+  return true;
+}
+
+bool GetArmAlignmentStart(Junction* junction, JunctionArm* arm, sPoint* point, sPoint* straightEnd) {
+  if (!junction || !arm || !point) return false;
+  const sPLineVertex* last = arm->AdjustedAlignment.LastVertex;
+  if (!last) return false;
+  const sPoint V{last->x, last->y, 0};
+  const double S = TriangleStraight(arm);
+  if (!(S + arm->StraightSectionAdditionalLength > 0)) {
+    *point = V;
+    if (straightEnd) *straightEnd = V;
+    return true;
+  }
+  const sPLineVertex* before = last->Previous;
+  if (!before) return false;
+  const sPoint back = UnitVec(sPoint{before->x - V.x, before->y - V.y, 0});
+  *point = Add(V, GetArmStraightSectionLength(arm), back);
+  if (straightEnd) *straightEnd = Add(V, S, back);
+  return true;
+}
+
+bool ArmDeflectionFromApproach(Junction* junction, const sPoint* a, const sPoint* base, const sPoint* direction,
+                               ArmApproachRecompute recompute, void* context, double* deflection) {
+  if (!junction || !a || !base || !direction || !deflection) return false;
+  const double R = JunctionRoundabout::OutsideETWRadius(junction);
+  const sPoint& centre = junction->Location;
+  sPoint T{};
+  if (!ConstructArcTangentToLineAndCircle(base, direction, &centre, R, R, CorvaldCadEntity::_1mm(junction), nullptr,
+                                          nullptr, &T, nullptr, nullptr))
+    return false;
+  const sPoint v = UnitVec(Sub(centre, T));
+  const sPoint A{a->x, a->y, 0};
+  const sPoint foot = Foot(centre, v, A);
+  const sPoint offset = Sub(A, foot);
+  double d = std::sqrt(Length2(offset));
+  if (v.x * offset.y - v.y * offset.x < 0) d = -d;
+  sPoint A2{};
+  if (recompute && recompute(context, d, &A2)) {
+    const sPoint moved = Sub(A2, A);
+    const double m = std::sqrt(Length2(moved));
+    if (m > 20 * CorvaldCadEntity::_1mm(junction)) {
+      const sPoint toCentre = Sub(centre, A);
+      d += toCentre.x * moved.y - toCentre.y * moved.x < 0 ? m : -m;
+    }
+  }
+  *deflection = d;
+  return true;
+}
+
+bool RebuildArmAlignmentAfterRead(Junction* junction, JunctionArm* arm, double p1, double p2, double* deflection) {
+  if (!junction || !arm || !deflection) return false;
+  sPoint points[3]{};
+  if (!CalculateArmApproachPoints(junction, arm, p1, p2, points, nullptr)) return false;
+  struct Context {
+    Junction* junction;
+    JunctionArm* arm;
+    double p1, p2;
+  } context{junction, arm, p1, p2};
+  auto recompute = [](void* c, double d, sPoint* out) {
+    auto* x = static_cast<Context*>(c);
+    sPoint again[3]{};
+    if (!CalculateArmApproachPoints(x->junction, x->arm, x->p1, x->p2, again, &d)) return false;
+    *out = again[0];
+    return true;
+  };
+  return ArmDeflectionFromApproach(junction, &points[0], &points[1], &points[2], recompute, &context, deflection);
 }

@@ -41,3 +41,32 @@ bool ConstructArmEntryArc(Junction* junction, JunctionArm* arm, double x, const 
 bool ConstructDeflectionCircle(Junction* junction, JunctionArm* arm, double x, const sPoint* w, const sPoint* p,
                                sPoint* o, const sPoint* z, const sPoint* d, sPoint* centre, sPoint* tangentPoint,
                                double* radius);
+
+// A when it is strictly nearer to p than b (3D distance), else b.
+sPoint NearerPoint(const sPoint* p, const sPoint* a, const sPoint* b);
+
+// The point an arm's approach aims at: a quarter of the outside radius beyond
+// the end of its adjusted alignment, in the direction of the centre from
+// where an approach from the arm's target point meets the circle deflected
+// by the arm's Deflection (cut to the outside radius). False without a last
+// vertex or when the construction fails.
+bool CalculateArmTargetPoint(Junction* junction, JunctionArm* arm, sPoint* point);
+// Where the arm's alignment starts its straight section: the end of the
+// adjusted alignment, or, with a straight section, that end moved back along
+// the last segment by the straight-section length (straightEnd, optional: by
+// the triangle part alone). False without the vertices needed.
+bool GetArmAlignmentStart(Junction* junction, JunctionArm* arm, sPoint* point, sPoint* straightEnd);
+
+// The deflection an arm of older data had, which its file did not keep: the
+// approach from base along the unit direction meets the outside circle at
+// T; the deflection is the distance of the approach point a from the line
+// through the centre along centre - T (negative on the right of it). Then
+// the approach recomputed with that deflection (recompute, which fills the
+// recomputed approach point and says whether it could) corrects it by how
+// far the recomputed point lies from a, when that is more than 20 mm.
+using ArmApproachRecompute = bool (*)(void* context, double deflection, sPoint* approachPoint);
+bool ArmDeflectionFromApproach(Junction* junction, const sPoint* a, const sPoint* base, const sPoint* direction,
+                               ArmApproachRecompute recompute, void* context, double* deflection);
+// ArmDeflectionFromApproach on the approach points that
+// CalculateArmApproachPoints builds from the filed target values p1, p2.
+bool RebuildArmAlignmentAfterRead(Junction* junction, JunctionArm* arm, double p1, double p2, double* deflection);

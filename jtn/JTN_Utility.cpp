@@ -1317,3 +1317,5 @@ bool BuildArmDeflectionAlignment(Junction* junction, JunctionArm* arm) {
   arm->CalculationFlags |= kArmApproachMeetsCircle;
   return true;
 }
+
+bool CalculateArmApproachPoints(Junction*, JunctionArm*, double, double, sPoint*, const double*) { return false; }

@@ -366,3 +366,11 @@ bool EvaluateArmApproachSpline(Junction* junction, JunctionArm* arm, double bear
                                const double* deflection);
 // The drawn alignment itself, sampled from the blend point to the circle.
 bool BuildArmAlignmentToCircle(Junction* junction, JunctionArm* arm);
+
+// The approach points of an arm of older data, from its filed target angle
+// a and length b: points[0] the approach point, points[1] the base point
+// and points[2] the unit direction there, with the given deflection (the
+// arm's own when null). Not built yet: false, so that an arm read from such
+// data keeps the deflection it was filed with.
+bool CalculateArmApproachPoints(Junction* junction, JunctionArm* arm, double a, double b, sPoint points[3],
+                                const double* deflection);
