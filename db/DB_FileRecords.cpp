@@ -20,8 +20,6 @@ constexpr int32_t kNewerLibraryMessage = 10242;
 constexpr int32_t kBetaLibraryMessage = 10243;
 constexpr int64_t kBetaLayoutVersion = 10;
 constexpr int64_t kOldestReadableVersion = 300;
-// Record sets from this version on end with their trailer.
-constexpr int64_t kFirstVersionWithTrailer = 420;
 constexpr int32_t kVersionTextChars = 64;
 
 int32_t Refuse(ReadStreamDetails* reader, int32_t status) {
@@ -32,35 +30,6 @@ int32_t Refuse(ReadStreamDetails* reader, int32_t status) {
 void PrintNewerData(int32_t message, int32_t version) {
   char16_t text[kVersionTextChars];
   PrintMessageById(message, FormatDataVersionText(version, text, kVersionTextChars), nullptr);
-}
-
-int32_t ReadTrailer(ReadStreamDetails* reader, StreamTrailerKind kind) {
-  if (StreamVersion(reader) < kFirstVersionWithTrailer) return reader->Status;
-  return ReadStreamTrailer(reader, kind);
-}
-
-// A drawing object's record set: the host data head and, in binary, the
-// trailer of its kind.
-int32_t WriteObjectRecordSet(WriteStreamDetails* writer, const char16_t* key, HostInterfaceData* hostData,
-                             StreamTrailerKind kind) {
-  if (!writer) return -1;
-  if (writer->Status != 1) return writer->Status;
-  if (!hostData) {
-    writer->Status = -1;
-    return -1;
-  }
-  WriteHostDataToStream(writer, key, hostData);
-  return WriteStreamTrailer(writer, kind);
-}
-
-int32_t ReadObjectRecordSet(ReadStreamDetails* reader, const char16_t* key, HostInterfaceData* hostData,
-                            int32_t structId, StreamTrailerKind kind) {
-  if (!reader) return -1;
-  if (reader->Status != 1) return reader->Status;
-  if (!hostData) return Refuse(reader, -1);
-  if (ReadDataVersionFromStream(reader, hostData) != 1) return reader->Status;
-  ReadHostDataFromStream(reader, key, hostData, structId);
-  return ReadTrailer(reader, kind);
 }
 
 }  // namespace
@@ -104,11 +73,5 @@ int32_t CheckLibraryDataVersion(ReadStreamDetails* reader) {
 
 // Airport stands: DB_FileReadAirportStand.cpp.
 
-int32_t ReadJunctionDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, CorvaldCadEntity* junction) {
-  return ReadObjectRecordSet(reader, key, junction ? &junction->HostData : nullptr,
-                             junction ? junction->Header.StructID : 0, StreamTrailerKind::Junction);
-}
+// Junctions: DB_FileReadJunctions.cpp.
 
-int32_t WriteJunctionDetailsToStream(WriteStreamDetails* writer, const char16_t* key, CorvaldCadEntity* junction) {
-  return WriteObjectRecordSet(writer, key, junction ? &junction->HostData : nullptr, StreamTrailerKind::Junction);
-}

@@ -22,7 +22,9 @@
 
 #include "AirportStands.h"
 #include "DrawingSettings.h"
+#include "JunctionItems.h"
 #include "JunctionStandards.h"
+#include "Junctions.h"
 #include "Paths.h"
 #include "Slots.h"
 #include "clay/CLAY_Autoload.h"
@@ -35,6 +37,7 @@
 #include "db/DB_DataFile.h"
 #include "db/DB_FileReadAirportStand.h"
 #include "db/DB_FileReadDwg.h"
+#include "db/DB_FileReadJunctions.h"
 #include "db/DB_FileReadPaths.h"
 #include "db/DB_HostData.h"
 #include "db/DB_JsonText.h"
@@ -996,6 +999,89 @@ void ParkingRowSeeds() {
   ReleaseDrawingSettings(&settings);
 }
 
+// A roundabout of two arms with a sign location holding a sign and a
+// marking with a polyline, and an intersection: whole, in small pieces, as
+// JSON and as data of older versions.
+void JunctionStreamSeeds() {
+  static int owner = 0;
+  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+  CorvaldCadEntity* roundabout = nullptr;
+  CorvaldCadEntity* intersection = nullptr;
+  if (!settings || CreateJunction(0, settings, &roundabout, kJunctionKindRoundabout, nullptr) != 1 ||
+      CreateJunction(0, settings, &intersection, kJunctionKindIntersection, nullptr) != 1) {
+    ok = false;
+  } else {
+    auto* r = static_cast<JunctionRoundabout*>(roundabout);
+    r->CentreIslandDiameter = 30e6;
+    r->ApronWidth = 2e6;
+    r->CirculatoryLanes = 2;
+    r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = 5e6;
+    for (int32_t i = 0; i < 2; ++i) {
+      JunctionArm* arm = nullptr;
+      if (CreateJunctionArm(roundabout, &arm, nullptr, nullptr) != 1) {
+        ok = false;
+        break;
+      }
+      const double d = i == 0 ? 1 : -1;
+      arm->Alignment.Add(100e6 * d, 0.0, 0.0);
+      arm->Alignment.Add(20e6 * d, 0.0, 0.0);
+      arm->AdjustedAlignment.Add(40e6 * d, 0.0, 0.0);
+      arm->AdjustedAlignment.Add(27e6 * d, 0.0, 0.0);
+      arm->FastestLines[0].Path.Add(60e6 * d, 3e6, 0.0);
+      arm->FastestLines[0].Path.Add(0.0, 3e6, 0.0);
+      arm->RumbleStrip.Stripes[0].Add(50e6 * d, 0.0, 0.0);
+      arm->RumbleStrip.Stripes[0].Add(50e6 * d, 6e6, 0.0);
+      if (AddJunctionArm(roundabout, arm, 0, nullptr, nullptr, 0) != 1) {
+        ok = false;
+        break;
+      }
+      r->ArmTable[i].Arm = arm;
+      r->ArmTable[i].Index = arm->ArmIndex;
+    }
+    JunctionSignageLocation* location = nullptr;
+    Signage* sign = nullptr;
+    Linage* marking = nullptr;
+    if (NewSignageLocation(&location, kStructIdJunctionSignageLocation, nullptr, "seeds", __LINE__) == 1 &&
+        NewSignage(&sign, kStructIdSignage, nullptr, "seeds", __LINE__) == 1 &&
+        NewLinage(&marking, nullptr, "seeds", __LINE__) == 1) {
+      AddToLList(sign, &location->Signs);
+      AddToLList(location, &r->Signage.Locations);
+      auto* piece = static_cast<LinagePolyline*>(
+          AllocateMemory(kStructIdLinagePolyline, static_cast<int32_t>(sizeof(LinagePolyline)), "seeds", __LINE__));
+      if (piece) {
+        piece->PLine.Add(0.0, 0.0, 0.0);
+        piece->PLine.Add(1e6, 0.0, 0.0);
+        AddToLList(piece, &marking->Polylines);
+      }
+      marking->Type = 100;
+      AddToLList(marking, &r->Linage.Lines);
+    } else {
+      ok = false;
+    }
+    const uint8_t onePiece = static_cast<uint8_t>(60 << 2);
+    stream_test::BufferWriter binary(30720, 0);
+    if (WriteJunctionDetailsToStream(&binary.writer, u"Junction", roundabout) != 1) ok = false;
+    Put("FuzzJunctionStream", "roundabout", Joined({onePiece}, binary.Finish()));
+    stream_test::BufferWriter small(30720, 0);
+    WriteJunctionDetailsToStream(&small.writer, u"Junction", roundabout);
+    Put("FuzzJunctionStream", "roundabout-pieces-of-257", Joined({4}, small.Finish()));
+    stream_test::JsonWriter json;
+    if (WriteJunctionDetailsToStream(&json.writer, u"Junction", roundabout) != 1) ok = false;
+    Put("FuzzJunctionStream", "roundabout.json", Joined({1}, CompactJson(json)));
+    for (int32_t version : {90500, 160002, 180139, 180205}) {
+      stream_test::BufferWriter older(30720, 0);
+      if (WriteJunctionDetailsAsVersion(&older.writer, roundabout, version) != 1) ok = false;
+      Put("FuzzJunctionStream", ("roundabout-" + std::to_string(version)).c_str(), Joined({onePiece}, older.Finish()));
+    }
+    stream_test::BufferWriter plain(30720, 0);
+    if (WriteJunctionDetailsToStream(&plain.writer, u"Junction", intersection) != 1) ok = false;
+    Put("FuzzJunctionStream", "intersection", Joined({static_cast<uint8_t>(onePiece | 2)}, plain.Finish()));
+  }
+  DropJunction(&roundabout);
+  DropJunction(&intersection);
+  ReleaseDrawingSettings(&settings);
+}
+
 // Driving-script lines as UTF-16 (little-endian), carriage returns between
 // them, as a script file holds them.
 void ScriptSeeds() {
@@ -1079,6 +1165,7 @@ int main(int argc, char** argv) {
   JunctionStandardBodySeeds();
   PathSeeds();
   ParkingRowSeeds();
+  JunctionStreamSeeds();
   AirportStandSeeds();
   StreamSeeds();
   RecordSeeds();

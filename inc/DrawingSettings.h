@@ -260,4 +260,9 @@ struct DrawingSettings {  // struct id 500
   LinkedList PolylineRecords;  // PolylineRecord (clay/CLAY_Settings.h)
   int32_t SignageSolution;
   int32_t LinageSolution;
+  // Not filed: the drawing-opened handlers of the object kinds have run for
+  // this drawing; and, while set, reading its objects does not run them
+  // (readers of export data and internal drawings set it).
+  uint8_t DrawingOpenedHooksRun;
+  uint8_t SuppressDrawingOpenedHooks;
 };

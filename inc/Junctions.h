@@ -75,6 +75,11 @@ constexpr int32_t kArmRebuildOffsetAlignment = 0x2000;
 constexpr int32_t kPrecedingEntryArmMask = kArmBeingFreed | kArmExcluded | kArmNoEntry;
 constexpr int32_t kNextExitArmMask = kArmBeingFreed | kArmExcluded | kArmNoExit;
 
+// AddJunctionArm's mode for an arm read from a file: its stored alignment
+// already carries the extension that adding it first made, so it is added
+// as it is.
+constexpr int32_t kAddJunctionArmAsFiled = 1;
+
 // Visibility option tree flags of the host data: an arm was added.
 constexpr int32_t kVisibilityOptionsArmAdded = 0x2;
 

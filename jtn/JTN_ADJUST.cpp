@@ -215,7 +215,7 @@ int32_t CreateJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm** result
 }
 
 int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32_t, const sPoint*,
-                       const sPLine* alignment, int32_t) {
+                       const sPLine* alignment, int32_t mode) {
   Junction* junction = AsJunction(junctionRecord);
   if (!junction || !arm) return -1;
   if (CountLListElements(&junction->Arms) >= kJunctionMaxArms) {
@@ -236,7 +236,7 @@ int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32
 
   const double extension =
       kArmExtensionMicrometres * CorvaldCadEntity::LengthScale(junction) + junction->FastestPathSettings.OuterRadius;
-  ExtendAtBothEnds(&arm->Alignment, extension);
+  if (mode != kAddJunctionArmAsFiled) ExtendAtBothEnds(&arm->Alignment, extension);
   if (arm->ArmIndex < 1) arm->ArmIndex = GetMaxArmId(junction, false, nullptr) + 1;
   AddToLList(arm, &junction->Arms);
   arm->Header.Parent = junction;
@@ -301,4 +301,10 @@ double GetArmStraightSectionLength(const JunctionArm* arm) {
                               ? arm->ConstructionTriangleLength.Distance
                               : 0.0;
   return triangle + arm->StraightSectionAdditionalLength;
+}
+
+int32_t ProcessArmDeviationGrip(Junction*, JunctionArm* arm, const sPoint* point) {
+  if (!arm || !point) return -1;
+  arm->DeviationPoint = *point;
+  return 1;
 }

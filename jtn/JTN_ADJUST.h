@@ -22,7 +22,9 @@
 //   copied in) has zero length, freeing the arm's alignment in both cases, and
 //   for a record that is not a roundabout or intersection. Otherwise extends
 //   the alignment at both ends by 1 km plus the junction's OuterRadius along
-//   its end directions, numbers the arm after the largest ArmIndex when its
+//   its end directions (not in mode kAddJunctionArmAsFiled, for an arm read
+//   from a file, whose alignment was extended when it was first added),
+//   numbers the arm after the largest ArmIndex when its
 //   own is below 1, appends it to the arm list (not the table), sets bit 0x2
 //   of the junction's sight-line option flags and clears its recalculation
 //   state; 1.
@@ -58,3 +60,8 @@ void ArmCompassDirectionText(const JunctionArm* arm, char16_t* text, int32_t cap
 // The straight-section length of the arm's alignment: the construction
 // triangle length when the section is extended, plus the additional length.
 double GetArmStraightSectionLength(const JunctionArm* arm);
+
+// The interim move of an arm's deviation point (grip 113): the arm's
+// DeviationPoint becomes the point; nothing else changes yet. 1; -1 without
+// arm or point.
+int32_t ProcessArmDeviationGrip(Junction* junction, JunctionArm* arm, const sPoint* point);

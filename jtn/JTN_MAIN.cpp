@@ -4,10 +4,14 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
 #include "db/DB_DataFiles.h"
+#include "db/DB_FileReadJunctions.h"
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_Junction.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Linage.h"
+#include "jtn/JTN_RoadSurface.h"
 #include "jtn/JTN_Standards.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
@@ -72,6 +76,10 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();
   RegisterObjectReadHook(kStructIdJunctionRoundabout, SubdivideLongArmSegments);
+  // The slip-lane rebuild joins these when the slip-lane geometry lands.
+  const JunctionStreamServices services{nullptr, RebuildArmAlignmentAfterRead, ProcessArmDeviationGrip,
+                                        CrownFractionFromPoint, DropJunctionArm};
+  RegisterJunctionStreamServices(&services);
   return 1;
 }
 
@@ -89,6 +97,7 @@ int32_t ShutDownJTN() {
     auto* file = static_cast<LibraryStandardFile*>(head);
     if (DropJunctionStandardFile(&file) == -1 || Settings->JunctionStandards.Head == head) break;
   }
+  RegisterJunctionStreamServices(nullptr);
   EndModuleShutDown<slot::ShutDownJTN>(Settings, kDownJTN);
   return 1;
 }

@@ -1,0 +1,730 @@
+// Junctions through the typed streams: a furnished roundabout written, read
+// back and written again is the same in binary and JSON, with both arm
+// orders; intersections file no roundabout body; versions and the check
+// values refuse what they must with the event-log lines; counts beyond the
+// record's slots are read past without storing anything; older data is
+// completed by its version; the drawing-opened handler runs once per
+// drawing where the host asks for it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "EngineRun.h"
+#include "EntityFunctions.h"
+#include "GlobalVariables.h"
+#include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
+#include "PathBuilder.h"
+#include "Slots.h"
+#include "Visibility.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_CommonRecords.h"
+#include "db/DB_FileReadJunctions.h"
+#include "tests/db/StreamTestSupport.h"
+
+namespace {
+
+using stream_test::BufferWriter;
+using stream_test::ByteReader;
+using stream_test::JsonReader;
+using stream_test::JsonWriter;
+using testing_support::ArmAt;
+using testing_support::CommandLineCapture;
+using testing_support::EngineTest;
+using testing_support::EventLogCapture;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+constexpr double kMetre = 1000000.0;
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// Count inflation: the writer's callbacks file a chosen value in place of
+// the n-th value of a key, followed by extra values the test writes.
+struct Inflation {
+  std::u16string key;
+  int32_t occurrence = 1;
+  int32_t value = 0;
+  std::function<void(WriteStreamDetails*)> extra;
+  int32_t seen = 0;
+};
+Inflation* gInflation = nullptr;
+std::u16string gLongText;
+
+int32_t InflatingLong(WriteStreamDetails* w, const char16_t* key, int32_t value) {
+  w->LongCallback = nullptr;
+  Inflation* i = gInflation;
+  if (i && key && i->key == key && ++i->seen == i->occurrence) {
+    WriteLongToStream(w, key, i->value);
+    if (i->extra) i->extra(w);
+  } else {
+    WriteLongToStream(w, key, value);
+  }
+  w->LongCallback = InflatingLong;
+  return w->Status;
+}
+
+int32_t LongText(WriteStreamDetails* w, const char16_t* key, const char16_t* text) {
+  w->StringCallback = nullptr;
+  WriteStringToStream(w, key, std::u16string(key) == u"DisplayText" ? gLongText.c_str() : text);
+  w->StringCallback = LongText;
+  return w->Status;
+}
+
+class JunctionStreamTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    gInflation = nullptr;
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+
+  // Three arms A, B, C at 0, 120 and 240 degrees in table order C, A, B, a
+  // slip lane on B, and everything furnished; a second sign location with
+  // a sign and a second sight line.
+  OwnedJunction Furnished() {
+    OwnedJunction j = JunctionBuilder(drawing_->Settings())
+                          .Arms({0, 120, 240})
+                          .TableOrder({2, 0, 1})
+                          .SlipLane(1, 0)
+                          .Furnished()
+                          .Build();
+    if (!j) return j;
+    JunctionSignageLocation* location = nullptr;
+    NewSignageLocation(&location, kStructIdJunctionSignageLocation, nullptr, "test", __LINE__);
+    CopyTosChar("test", __LINE__, &location->Name, u"Second location");
+    location->Location = sPoint{3 * kMetre, 4 * kMetre, 0};
+    Signage* sign = nullptr;
+    NewSignage(&sign, kStructIdSignage, nullptr, "test", __LINE__);
+    CopyTosChar("test", __LINE__, &sign->Name, u"Keep left");
+    sign->Width = 0.75 * kMetre;
+    AddToLList(sign, &location->Signs);
+    AddToLList(location, &j->Signage.Locations);
+    CorvaldVisibility* sight = nullptr;
+    NewVisibility(&sight, kStructIdJunctionVisibility, nullptr, "test", __LINE__);
+    CopyTosChar("test", __LINE__, &sight->Name, u"Sight B");
+    sight->Subject.Point = sPoint{1, 2, 3};
+    AddToLList(sight, &j->HostData.Visibilities);
+    JunctionArm* a = ArmAt(j.get(), 0);
+    a->HUDValues.Paths[2].Radius = 12 * kMetre;
+    CopyText16(a->HUDValues.LOS.DisplayText, u"A");
+    a->RumbleStrip.StripeDisabledMap0 = 0x55;
+    if (auto* marking = static_cast<Linage*>(j->Linage.Lines.Head)) marking->LateralOffset = 0.4 * kMetre;
+    return j;
+  }
+  static void CopyText16(char16_t* target, const std::u16string& text) {
+    std::copy(text.begin(), text.end(), target);
+    target[text.size()] = 0;
+  }
+
+  OwnedJunction Empty(int32_t kind = kJunctionKindRoundabout) {
+    CorvaldCadEntity* record = nullptr;
+    if (CreateJunction(0, drawing_->Settings(), &record, kind, nullptr) != 1) return nullptr;
+    return OwnedJunction(static_cast<Junction*>(record));
+  }
+
+  static std::vector<uint8_t> Binary(Junction* j, int32_t version = kCurrentDataVersion) {
+    BufferWriter w;
+    if (version == kCurrentDataVersion)
+      WriteJunctionDetailsToStream(&w.writer, u"Junction", j);
+    else
+      WriteJunctionDetailsAsVersion(&w.writer, j, version);
+    EXPECT_EQ(w.writer.Status, 1);
+    return w.Finish();
+  }
+  // Written with a count inflated (and optional long display texts).
+  static std::vector<uint8_t> Inflated(Junction* j, Inflation& inflation, bool longTexts = false) {
+    BufferWriter w;
+    gInflation = &inflation;
+    w.writer.LongCallback = InflatingLong;
+    if (longTexts) w.writer.StringCallback = LongText;
+    WriteJunctionDetailsToStream(&w.writer, u"Junction", j);
+    gInflation = nullptr;
+    EXPECT_EQ(inflation.seen >= inflation.occurrence || inflation.key.empty(), true);
+    return w.Finish();
+  }
+  static int32_t Read(const std::vector<uint8_t>& bytes, Junction* into) {
+    ByteReader r(bytes, 0);
+    return ReadJunctionDetailsFromStream(&r.reader, u"Junction", into);
+  }
+
+  std::unique_ptr<PathDrawing> drawing_;
+};
+
+TEST_F(JunctionStreamTest, AFurnishedRoundaboutReadsBackWholeInBinary) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  const std::vector<uint8_t> first = Binary(j.get());
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(first, back.get()), 1);
+  EXPECT_EQ(Binary(back.get()), first);
+
+  // List order A, B, C; table order C, A, B bound to the read arms.
+  ASSERT_EQ(CountLListElements(&back->Arms), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ArmAt(back.get(), i)->ArmIndex, i + 1);
+  const int32_t table[] = {3, 1, 2};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(back->ArmTable[i].Index, table[i]);
+    ASSERT_NE(back->ArmTable[i].Arm, nullptr);
+    EXPECT_EQ(back->ArmTable[i].Arm->ArmIndex, table[i]);
+    EXPECT_EQ(back->ArmTable[i].Arm, ArmAt(back.get(), table[i] - 1));
+  }
+  EXPECT_EQ(back->ArmTable[3].Arm, nullptr);
+  EXPECT_EQ(CountLListElements(&back->Signage.Locations), 2);
+  EXPECT_EQ(CountLListElements(&back->HostData.Visibilities), 2);
+  EXPECT_EQ(CountLListElements(&back->HostData.VisibilityOptions), 1);
+  EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1);
+  EXPECT_EQ(back->HostData.BeingRead, 0);
+  EXPECT_EQ(back->HUD.Display.HudFlags & 0x2, 0x2);
+  // The fastest paths of slots 0 and 15 come back in slots 0 and 1.
+  const JunctionArm* a = ArmAt(back.get(), 0);
+  EXPECT_NE(a->FastestLines[0].Path.FirstVertex, nullptr);
+  EXPECT_NE(a->FastestLines[1].Path.FirstVertex, nullptr);
+  EXPECT_EQ(a->FastestLines[15].Path.FirstVertex, nullptr);
+  EXPECT_EQ(a->HUDValues.Paths[2].Radius, 12 * kMetre);
+  EXPECT_EQ(std::u16string(a->HUDValues.LOS.DisplayText), u"A");
+}
+
+TEST_F(JunctionStreamTest, AFurnishedRoundaboutReadsBackWholeInJson) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  JsonWriter first;
+  ASSERT_EQ(WriteJunctionDetailsToStream(&first.writer, u"Junction", j.get()), 1);
+  OwnedJunction back = Empty();
+  JsonReader reader(first.writer.Document, 0);
+  ASSERT_EQ(ReadJunctionDetailsFromStream(&reader.reader, u"Junction", back.get()), 1);
+  JsonWriter second;
+  ASSERT_EQ(WriteJunctionDetailsToStream(&second.writer, u"Junction", back.get()), 1);
+  EXPECT_EQ(second.Text(), first.Text());
+  EXPECT_EQ(back->ArmTable[0].Arm->ArmIndex, 3);
+}
+
+TEST_F(JunctionStreamTest, RepeatedOpenAndSaveKeepsEveryAlignment) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  std::vector<double> lengths;
+  for (int32_t i = 0; i < 3; ++i) lengths.push_back(sPLineLength(&ArmAt(j.get(), i)->Alignment, nullptr));
+  std::vector<uint8_t> bytes = Binary(j.get());
+  for (int32_t cycle = 0; cycle < 3; ++cycle) {
+    OwnedJunction back = Empty();
+    ASSERT_EQ(Read(bytes, back.get()), 1);
+    for (int32_t i = 0; i < 3; ++i)
+      EXPECT_DOUBLE_EQ(sPLineLength(&ArmAt(back.get(), i)->Alignment, nullptr), lengths[i]) << cycle;
+    bytes = Binary(back.get());
+  }
+}
+
+TEST_F(JunctionStreamTest, AnEmptyTableSlotIsNotFiledAndAnEmptyFirstStripeEndsTheStripes) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  j->ArmTable[1] = JunctionArmTableEntry{};
+  JunctionArm* a = ArmAt(j.get(), 0);
+  DropsPLineVertexList(&a->RumbleStrip.Stripes[0]);  // stripes 1 and 2 stay
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(Binary(j.get()), back.get()), 1);
+  EXPECT_EQ(GetArmCount(back.get()), 2);
+  EXPECT_EQ(back->ArmTable[0].Arm->ArmIndex, 3);
+  EXPECT_EQ(back->ArmTable[1].Arm->ArmIndex, 2);
+  const JunctionArm* b = ArmAt(back.get(), 0);
+  for (const sPLine& stripe : b->RumbleStrip.Stripes) EXPECT_EQ(stripe.FirstVertex, nullptr);
+  EXPECT_EQ(b->RumbleStrip.StripeDisabledMap0, 0x55);
+}
+
+TEST_F(JunctionStreamTest, AnIntersectionFilesNoRoundaboutBody) {
+  OwnedJunction j = JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection).Build();
+  ASSERT_TRUE(j);
+  JsonWriter w;
+  ASSERT_EQ(WriteJunctionDetailsToStream(&w.writer, u"Junction", j.get()), 1);
+  const std::string text = w.Text();
+  EXPECT_NE(text.find("\"Type\""), std::string::npos);
+  EXPECT_EQ(text.find("CirculatoryLanes"), std::string::npos);
+  EXPECT_EQ(text.find("\"Arms\""), std::string::npos);
+  EventLogCapture log;
+  OwnedJunction back = Empty(kJunctionKindIntersection);
+  EXPECT_EQ(Read(Binary(j.get()), back.get()), 1);
+  EXPECT_EQ(log.Text().find("Data validation failed"), std::string::npos) << log.Text();
+}
+
+TEST_F(JunctionStreamTest, AStreamOfAnotherKindIsRefusedBeforeItsBody) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  OwnedJunction intersection = Empty(kJunctionKindIntersection);
+  EXPECT_EQ(Read(Binary(j.get()), intersection.get()), -1);
+  EXPECT_EQ(intersection->Arms.Head, nullptr);
+  EXPECT_EQ(intersection->Signage.Locations.Head, nullptr);
+}
+
+TEST_F(JunctionStreamTest, VersionsAndCheckValuesRefuseWithTheirMessages) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  const std::vector<uint8_t> good = Binary(j.get());
+  auto withLong = [&](size_t at, int32_t value) {
+    std::vector<uint8_t> bytes = good;
+    std::memcpy(bytes.data() + at, &value, 4);
+    return bytes;
+  };
+  {
+    OwnedJunction back = Empty();
+    CopyTosChar("test", __LINE__, &back->HostData.Title, u"Untouched");
+    EXPECT_EQ(Read(withLong(0, 0), back.get()), -1);
+    EXPECT_EQ(sCharString(back->HostData.Title), u"Untouched");
+  }
+  {
+    CommandLineCapture().clear();
+    OwnedJunction back = Empty();
+    EXPECT_EQ(Read(withLong(0, 190011), back.get()), -16);
+    EXPECT_NE(Narrow(CommandLineCapture()).find("newer version"), std::string::npos) << Narrow(CommandLineCapture());
+  }
+  {
+    EventLogCapture log;
+    OwnedJunction back = Empty();
+    EXPECT_EQ(Read(withLong(good.size() - 16, 11236), back.get()), -1);
+    const std::string text = log.Text();
+    const size_t truncated = text.find("Data is truncated");
+    const size_t corrupt = text.find("Data is corrupt");
+    ASSERT_NE(truncated, std::string::npos) << text;
+    ASSERT_NE(corrupt, std::string::npos) << text;
+    EXPECT_LT(truncated, corrupt);
+    EXPECT_NE(text.find("DB_FileReadJunctions"), std::string::npos) << text;
+    EXPECT_EQ(back->HostData.BeingRead, 0);
+  }
+  {
+    EventLogCapture log;
+    OwnedJunction back = Empty();
+    std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
+    EXPECT_EQ(Read(cut, back.get()), -1);
+    EXPECT_EQ(log.Text().find("Data is truncated"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos) << log.Text();
+    EXPECT_EQ(back->HostData.BeingRead, 0);
+  }
+}
+
+TEST_F(JunctionStreamTest, AWrongRecordKindInAListMakesTheJunctionCorrupt) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  JsonWriter w;
+  ASSERT_EQ(WriteJunctionDetailsToStream(&w.writer, u"Junction", j.get()), 1);
+  const std::string text = w.Text();
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"sign location as a sign", "1702", "1700"},
+      {"sign as a location", "1700", "1702"},
+      {"marking as its list", "1800", "1801"},
+  };
+  for (const Case& c : cases) {
+    const std::regex first(std::string("(\"structID\"\\s*:\\s*)") + c.from);
+    ASSERT_TRUE(std::regex_search(text, first)) << c.name;
+    const std::string changed =
+        std::regex_replace(text, first, std::string("$1") + c.to, std::regex_constants::format_first_only);
+    EventLogCapture log;
+    OwnedJunction back = Empty();
+    JsonReader reader(JsonReader::Parse(changed), 0);
+    EXPECT_EQ(ReadJunctionDetailsFromStream(&reader.reader, u"Junction", back.get()), -1) << c.name;
+    EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos) << c.name;
+  }
+}
+
+// Writers of the surplus records each count names.
+void StripeLines(WriteStreamDetails* w, int32_t n) {
+  sPLine line;
+  line.Add(0.0, 0.0, 0.0);
+  line.Add(kMetre, 0.0, 0.0);
+  for (int32_t i = 0; i < n; ++i) WritePLineToStream(w, u"StripeAlignment", &line, false);
+  DropsPLineVertexList(&line);
+}
+void FastestLineRecords(WriteStreamDetails* w, int32_t n) {
+  sPLine line;
+  line.Add(0.0, 0.0, 0.0);
+  line.Add(kMetre, 0.0, 0.0);
+  const sPoint p{};
+  for (int32_t i = 0; i < n; ++i) {
+    WriteLongToStream(w, u"ExitArm", 1);
+    WriteDoubleToStream(w, u"MaxSpeedAtMinRadius", 1);
+    WriteDistanceToStream(w, u"MinRadius", 1);
+    WritePointToStream(w, u"MinRadiusPoint", &p);
+    WritePointToStream(w, u"MinRadiusCentre", &p);
+    WritePLineToStream(w, u"Path", &line, false);
+  }
+  DropsPLineVertexList(&line);
+}
+void PathRecords(WriteStreamDetails* w, int32_t n) {
+  const sPoint p{};
+  for (int32_t i = 0; i < n; ++i) {
+    WriteBoolToStream(w, u"Active", true);
+    WriteDistanceToStream(w, u"Radius", 99 * kMetre);
+    WriteDoubleToStream(w, u"Speed", 1);
+    WritePointToStream(w, u"Centre", &p);
+    WritePointToStream(w, u"Point", &p);
+    WriteBoolToStream(w, u"CalcCentre", false);
+    WritePointToStream(w, u"DisplayCentre", &p);
+  }
+}
+void TableEntries(WriteStreamDetails* w, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    WriteLongToStream(w, u"Index", 1);
+    WriteDoubleToStream(w, u"OrdinalAngle", 0);
+    WriteDoubleToStream(w, u"RotationAngle", 0);
+  }
+}
+void PercentagePairs(WriteStreamDetails* w, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    WriteDoubleToStream(w, u"RadiusWarningPercentage", 77);
+    WriteDoubleToStream(w, u"SpeedWarningPercentage", 77);
+  }
+}
+
+TEST_F(JunctionStreamTest, CountsBeyondTheSlotsAreReadPastWithoutStoringAnything) {
+  struct Case {
+    const char* name;
+    const char16_t* key;
+    int32_t filed;  // the count written
+    int32_t extra;  // surplus records that follow
+    void (*records)(WriteStreamDetails*, int32_t);
+  } cases[] = {
+      {"70 stripes", u"Stripes", 70, 6, StripeLines},
+      {"20 fastest lines", u"FastestLines", 20, 4, FastestLineRecords},
+      {"9 paths", u"Paths", 9, 3, PathRecords},
+      {"17 table entries", u"ArmsInArray", 17, 14, TableEntries},
+      {"11 percentages", u"Percentages", 11, 1, PercentagePairs},
+  };
+  for (const Case& c : cases) {
+    OwnedJunction j = Furnished();
+    ASSERT_TRUE(j);
+    JunctionArm* a = ArmAt(j.get(), 0);
+    // Every slot in use, so that the surplus is beyond the record's slots.
+    for (sPLine& stripe : a->RumbleStrip.Stripes)
+      if (!stripe.FirstVertex) testing_support::AddLine(&stripe, 1, 50, 0, 50, 6);
+    for (JunctionArmFastestLineMinRadius& f : a->FastestLines)
+      if (!f.Path.FirstVertex) testing_support::AddLine(&f.Path, 1, 60, 0, 0, 3);
+    JunctionRoundabout* r = AsRoundabout(j.get());
+    r->RadiusWarningPercentage[9] = 9;
+    Inflation inflation{c.key, 1, c.filed, [&](WriteStreamDetails* w) { c.records(w, c.extra); }};
+    OwnedJunction back = Empty();
+    ASSERT_EQ(Read(Inflated(j.get(), inflation), back.get()), 1) << c.name;
+    const JunctionArm* b = ArmAt(back.get(), 0);
+    EXPECT_EQ(JunctionArmStripeSet::UsedStripes(&b->RumbleStrip), kArmStripes) << c.name;
+    EXPECT_EQ(b->RumbleStrip.StripeDisabledMap0, 0x55) << c.name;
+    for (const JunctionArmPathRadius& p : b->HUDValues.Paths) EXPECT_NE(p.Radius, 99 * kMetre) << c.name;
+    EXPECT_EQ(back->ArmTable[kJunctionMaxArms].Arm, nullptr) << c.name;
+    EXPECT_EQ(back->ArmTable[kJunctionMaxArms].Index, 0) << c.name;
+    EXPECT_EQ(AsRoundabout(back.get())->RadiusWarningPercentage[9], 9) << c.name;
+    EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1) << c.name;  // the lists after the body still read
+  }
+}
+
+TEST_F(JunctionStreamTest, HugeCountsStopAtTheFirstFailedRead) {
+  struct Case {
+    const char* name;
+    const char16_t* key;
+    int32_t occurrence;
+    int32_t value;
+  } cases[] = {
+      {"arms", u"Arms", 1, 1000000000},
+      {"design vehicles", u"VehicleCount", 1, 1000000000},
+      {"sign locations", u"count", 1, 1000000000},
+      {"stripes beyond any sane surplus", u"Stripes", 1, 1001},
+      {"negative paths", u"Paths", 1, -1},
+  };
+  for (const Case& c : cases) {
+    OwnedJunction j = Furnished();
+    ASSERT_TRUE(j);
+    Inflation inflation{c.key, c.occurrence, c.value, nullptr};
+    OwnedJunction back = Empty();
+    EXPECT_EQ(Read(Inflated(j.get(), inflation), back.get()), -1) << c.name;
+    EXPECT_LE(CountLListElements(&back->Arms), kJunctionMaxArms) << c.name;
+    EXPECT_EQ(back->HostData.BeingRead, 0) << c.name;
+  }
+}
+
+TEST_F(JunctionStreamTest, ALongDisplayTextKeepsItsFirst32Characters) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  gLongText = std::u16string(40, u'x');
+  gLongText[31] = u'y';
+  Inflation none{};
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(Inflated(j.get(), none, true), back.get()), 1);
+  const std::u16string text = ArmAt(back.get(), 0)->HUDValues.LOS.DisplayText;
+  EXPECT_EQ(text.size(), 32u);
+  EXPECT_EQ(text.back(), u'y');
+}
+
+TEST_F(JunctionStreamTest, WrittenValuesAreMaskedAndReadValuesCompleted) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  JunctionRoundabout* r = AsRoundabout(j.get());
+  r->ArcadyFlags = static_cast<int32_t>(0xF0000001);
+  r->HUD.Display.HudFlags = 0x401 | 0x800 | 0x10;
+  r->Flags |= 0x200000;
+  r->ApronWidth = -2 * kMetre;
+  r->CentreIslandDiameter = 30 * kMetre;
+  JunctionArm* a = ArmAt(j.get(), 0);
+  a->HeadUpDisplay.HudFlags = 0xC00 | 0x1;
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(Binary(j.get()), back.get()), 1);
+  EXPECT_EQ(r->Flags & 0x200000, 0);
+  const JunctionRoundabout* b = AsRoundabout(back.get());
+  EXPECT_EQ(b->ArcadyFlags, 0x1);
+  EXPECT_EQ(b->HUD.Display.HudFlags, 0x400 | 0x800 | 0x2);
+  EXPECT_EQ(ArmAt(back.get(), 0)->HeadUpDisplay.HudFlags, 0xC00 | 0x2);
+  EXPECT_DOUBLE_EQ(b->ApronWidth, 2 * kMetre);
+  EXPECT_DOUBLE_EQ(b->CentreIslandDiameter, 26 * kMetre);
+}
+
+// Services that record what the reader asks of the junction geometry.
+struct Recorded {
+  int32_t slipLaneCalls = 0;
+  int32_t alignmentCalls = 0;
+} gRecorded;
+bool RecordSlipLane(Junction*, JunctionArm*, int32_t side, sPoint* point) {
+  ++gRecorded.slipLaneCalls;
+  *point = sPoint{side == 1 ? 11.0 : 22.0, 0, 0};
+  return false;
+}
+bool RecordAlignment(Junction*, JunctionArm*, double, double, double* deflection) {
+  ++gRecorded.alignmentCalls;
+  *deflection = 1.5 * kMetre;
+  return true;
+}
+
+class LegacyJunctionTest : public JunctionStreamTest {
+ protected:
+  void SetUp() override {
+    JunctionStreamTest::SetUp();
+    saved_ = GetJunctionStreamServices();
+    gRecorded = Recorded{};
+  }
+  void TearDown() override {
+    RegisterJunctionStreamServices(&saved_);
+    JunctionStreamTest::TearDown();
+  }
+  void Record() {
+    JunctionStreamServices services = saved_;
+    services.RebuildSlipLaneAfterRead = RecordSlipLane;
+    services.RebuildArmAlignmentAfterRead = RecordAlignment;
+    RegisterJunctionStreamServices(&services);
+  }
+  OwnedJunction ReadAs(Junction* j, int32_t version) {
+    OwnedJunction back = Empty();
+    EXPECT_EQ(Read(Binary(j, version), back.get()), 1) << version;
+    return back;
+  }
+  JunctionStreamServices saved_{};
+};
+
+TEST_F(LegacyJunctionTest, EveryOlderVersionReadsBackWithoutLosingStep) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  for (int32_t version : {90500, 92200, 92500, 103000, 160002, 160008, 160019, 180139, 180205, 180209, 190005}) {
+    OwnedJunction back = ReadAs(j.get(), version);
+    EXPECT_EQ(CountLListElements(&back->Arms), 3) << version;
+    EXPECT_EQ(GetArmCount(back.get()), 3) << version;
+  }
+}
+
+TEST_F(LegacyJunctionTest, ArmsOfOlderDataAreCompleted) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  j->CurbOffset = 0.5 * kMetre;
+  JunctionArm* a = ArmAt(j.get(), 0);
+  a->Entry.CurbOffset = 3 * kMetre;
+  a->Entry.CurbTaperLengthRatio = 4;
+  {
+    OwnedJunction back = ReadAs(j.get(), 160008);
+    const JunctionArm* b = ArmAt(back.get(), 0);
+    for (const JunctionArmSideValues* side : {&b->Entry, &b->Exit}) {
+      EXPECT_DOUBLE_EQ(side->CurbOffset, 0.5 * kMetre);
+      EXPECT_DOUBLE_EQ(side->CurbTaperOffset, 5 * kMetre);
+      EXPECT_DOUBLE_EQ(side->CurbTaperLengthRatio, 10);
+    }
+  }
+  Record();
+  a->Deflection = 0.25 * kMetre;
+  a->Flags2 &= ~0x80;
+  ArmAt(j.get(), 1)->Flags2 |= 0x80;
+  {
+    OwnedJunction back = ReadAs(j.get(), 160002);
+    EXPECT_EQ(gRecorded.alignmentCalls, 2);
+    EXPECT_DOUBLE_EQ(ArmAt(back.get(), 0)->Deflection, 1.5 * kMetre);
+  }
+  j->HostData.DrivingConvention = 2;
+  {
+    OwnedJunction back = ReadAs(j.get(), 160002);
+    EXPECT_DOUBLE_EQ(ArmAt(back.get(), 0)->Deflection, -1.5 * kMetre);
+  }
+}
+
+TEST_F(LegacyJunctionTest, AnOldZoomBecomesTheDisplayZoomWithinItsRange) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  j->HUD.Display.ZoomLevel = 5;
+  OwnedJunction back = ReadAs(j.get(), 90500);
+  EXPECT_EQ(back->HUD.Display.ZoomLevel, 10);
+  j->HUD.Display.ZoomLevel = 900;
+  back = ReadAs(j.get(), 90500);
+  EXPECT_EQ(back->HUD.Display.ZoomLevel, 500);
+}
+
+TEST_F(LegacyJunctionTest, MarkingsOfOlderDataGainTheirSlipLaneCopies) {
+  OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms({0, 120, 240}).SlipLane(0, 0).Furnished().Build();
+  ASSERT_TRUE(j);
+  auto* marking = static_cast<Linage*>(j->Linage.Lines.Head);
+  ASSERT_NE(marking, nullptr);
+  ASSERT_EQ(marking->Type, 100);
+  marking->LateralOffset = 0.4 * kMetre;
+  marking->LongitudinalOffset = 2 * kMetre;
+  OwnedJunction back = ReadAs(j.get(), 180139);
+  ASSERT_EQ(CountLListElements(&back->Linage.Lines), 2);
+  const auto* added = static_cast<const Linage*>(back->Linage.Lines.Tail);
+  EXPECT_EQ(added->Type, 230);
+  EXPECT_EQ(sCharString(added->Name), u"Slip Lane Entry Marking (Nearside)");
+  EXPECT_EQ(added->LateralOffset, 0.4 * kMetre);
+  EXPECT_EQ(added->LongitudinalOffset, 2 * kMetre);
+  EXPECT_EQ(added->SubEntityID, marking->SubEntityID);
+  EXPECT_EQ(added->Polylines.Head, nullptr);
+  back = ReadAs(j.get(), 180140);
+  EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1);
+}
+
+void LegacyFastestLines(WriteStreamDetails* w, int32_t n) {
+  sPLine line;
+  line.Add(0.0, 0.0, 0.0);
+  line.Add(kMetre, 0.0, 0.0);
+  const sPoint p{};
+  for (int32_t i = 0; i < n; ++i) {
+    WriteLongToStream(w, u"EnableDisplay", 1);
+    WriteLongToStream(w, u"EntryArm", i % 3);
+    WriteLongToStream(w, u"EntryLane", 0);
+    WriteLongToStream(w, u"ExitArm", (i + 1) % 3);
+    WriteLongToStream(w, u"ExitLane", 0);
+    WriteLongToStream(w, u"CirculatoryLane", 0);
+    WriteDoubleToStream(w, u"MaxSpeedAtMinRadius", 1);
+    WriteDistanceToStream(w, u"MinRadius", 1);
+    WritePointToStream(w, u"MinRadiusPoint", &p);
+    WritePLineToStream(w, u"Path", &line, false);
+  }
+  DropsPLineVertexList(&line);
+}
+
+TEST_F(LegacyJunctionTest, JunctionLevelFastestLinesFillTheirEntryArmsUpTo32) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  BufferWriter w;
+  Inflation inflation{u"Lines", 1, 40, [](WriteStreamDetails* writer) { LegacyFastestLines(writer, 40); }};
+  gInflation = &inflation;
+  w.writer.LongCallback = InflatingLong;
+  ASSERT_EQ(WriteJunctionDetailsAsVersion(&w.writer, j.get(), 180205), 1);
+  gInflation = nullptr;
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(w.Finish(), back.get()), 1);
+  int32_t filled = 0;
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    const JunctionArm* arm = back->ArmTable[slot].Arm;
+    ASSERT_NE(arm, nullptr);
+    int32_t mine = 0;
+    for (const JunctionArmFastestLineMinRadius& f : arm->FastestLines)
+      if (f.Path.FirstVertex) ++mine;
+    EXPECT_EQ(mine, slot == 2 ? 10 : 11) << slot;
+    EXPECT_NE(arm->FastestLines[0].Path.FirstVertex, nullptr);
+    filled += mine;
+  }
+  EXPECT_EQ(filled, 32);
+}
+
+TEST_F(LegacyJunctionTest, TheSlipLaneMiddleArcStartIsRebuiltForOlderData) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  Record();
+  OwnedJunction back = ReadAs(j.get(), 180209);
+  EXPECT_EQ(gRecorded.slipLaneCalls, 6);
+  EXPECT_EQ(back->ArmTable[0].Arm->Entry.CalculatedLines.SLMiddleArcStart.x, 11.0);
+  gRecorded = Recorded{};
+  back = ReadAs(j.get(), kCurrentDataVersion);
+  EXPECT_EQ(gRecorded.slipLaneCalls, 0);
+}
+
+// The drawing-opened handler of the junction kind, recorded.
+struct Opened {
+  int32_t calls = 0;
+  std::u16string name;
+  int32_t preCommandChecks = 0;
+} gOpened;
+int32_t RecordOpened(DrawingSettings*, const char16_t* name) {
+  ++gOpened.calls;
+  gOpened.name = name ? name : u"";
+  return 1;
+}
+int32_t RecordPreCommand() {
+  if (gOpened.calls == 0) ++gOpened.preCommandChecks;
+  return 1;
+}
+
+TEST_F(JunctionStreamTest, TheDrawingOpenedHandlerRunsOncePerDrawingWhereTheHostAsksForIt) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  const std::vector<uint8_t> bytes = Binary(j.get());
+  DwgExternalEntityFunctions* functions = FindExternalFuncFromID(904);
+  ASSERT_NE(functions, nullptr);
+  const EntityHandlerFn savedHandler = functions->DrawingOpenedFunc;
+  SlotFn* check = SlotCell(Settings, slot::PreCommandHostEnviromentCheck);
+  const SlotFn savedCheck = *check;
+  const int32_t savedProduct = Settings->HostProductCode;
+  functions->DrawingOpenedFunc = reinterpret_cast<EntityHandlerFn>(RecordOpened);
+  StoreSlot<slot::PreCommandHostEnviromentCheck>(Settings, RecordPreCommand);
+  DrawingSettings* drawing = drawing_->Settings();
+  struct Case {
+    const char* name;
+    int32_t product;
+    uint8_t suppressed;
+    const char16_t* file;
+    int32_t calls;
+    int32_t checks;
+  } cases[] = {
+      {"product 5, named drawing", 5, 0, u"site.dwg", 1, 0},
+      {"product 5, unnamed drawing", 5, 0, u"", 1, 1},
+      {"product 5, held off", 5, 1, u"site.dwg", 0, 0},
+      {"product 1", 1, 0, u"site.dwg", 0, 0},
+  };
+  for (const Case& c : cases) {
+    gOpened = Opened{};
+    Settings->HostProductCode = c.product;
+    drawing->DrawingOpenedHooksRun = 0;
+    drawing->SuppressDrawingOpenedHooks = c.suppressed;
+    std::u16string(c.file).copy(drawing->DrawingFileName, std::u16string(c.file).size());
+    drawing->DrawingFileName[std::u16string(c.file).size()] = 0;
+    for (int32_t read = 0; read < 2; ++read) {
+      OwnedJunction back = Empty();
+      EXPECT_EQ(Read(bytes, back.get()), 1) << c.name;
+    }
+    EXPECT_EQ(gOpened.calls, c.calls) << c.name;
+    EXPECT_EQ(gOpened.preCommandChecks, c.checks) << c.name;
+    if (c.calls) {
+      EXPECT_EQ(gOpened.name, std::u16string(c.file)) << c.name;
+    }
+  }
+  drawing->SuppressDrawingOpenedHooks = 0;
+  functions->DrawingOpenedFunc = savedHandler;
+  *check = savedCheck;
+  Settings->HostProductCode = savedProduct;
+}
+
+}  // namespace
