@@ -13,6 +13,7 @@
 #include "clay/CLAY_sChar.h"
 #include "clay/CLAY_Text.h"
 #include "db/DB_DataFile.h"
+#include "db/DB_FileReadJunctions.h"
 #include "db/DB_Library.h"
 #include "db/DB_StreamJson.h"
 #include "DrawingSettings.h"
@@ -559,9 +560,15 @@ CorvaldCadEntity* MakeJunction(const ExportDataFunctions& f, DrawingSettings* se
   CorvaldCadEntity* junction = nullptr;
   return f.NewJunction(0, settings, &junction, kind, nullptr) == 1 ? junction : nullptr;
 }
+// Only the host's own drawing open runs the drawing-opened handlers: a
+// junction read from export data holds them off.
 int32_t ReadJunction(const ExportDataFunctions& f, ReadStreamDetails* reader, const char16_t* key,
                      CorvaldCadEntity* object) {
-  return f.ReadJunction(reader, key, object);
+  DrawingSettings* settings = object ? object->HostData.DrawingSettings : nullptr;
+  const uint8_t held = SuppressDrawingOpenedHooks(settings, 1);
+  const int32_t status = f.ReadJunction(reader, key, object);
+  SuppressDrawingOpenedHooks(settings, held);
+  return status;
 }
 int32_t WriteJunction(const ExportDataFunctions& f, WriteStreamDetails* writer, const char16_t* key,
                       CorvaldCadEntity* object) {

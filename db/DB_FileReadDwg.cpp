@@ -14,6 +14,7 @@
 #include "db/DB_DataFile.h"
 #include "db/DB_DataFiles.h"
 #include "db/DB_DataVersion.h"
+#include "db/DB_FileReadJunctions.h"
 #include "db/DB_FileRecords.h"
 #include "db/DB_Filer.h"
 #include "DrawingSettings.h"
@@ -460,7 +461,10 @@ void ReadWrapped(ReadStreamDetails* reader, const WrappedKind& kind, void* conta
   }
   object->HostData.WrapperEntity = wrapper;
   wrapper->EngineRecord = object;
+  // The drawing-opened handlers are the host's drawing open's alone.
+  const uint8_t held = SuppressDrawingOpenedHooks(settings, 1);
   kind.Read(reader, object);
+  SuppressDrawingOpenedHooks(settings, held);
   // Before 92200 the running count takes a byte value for two, so it cannot
   // be held against the length.
   if (reader->Status != 1 || StreamVersion(reader) < kVersion92200) return;

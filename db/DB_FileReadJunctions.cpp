@@ -28,6 +28,7 @@
 #include "db/DB_DataVersion.h"
 #include "db/DB_HostData.h"
 #include "db/DB_JunctionRecords.h"
+#include "db/DB_StreamJson.h"
 #include "dwg/DWG_Drawing.h"
 
 namespace {
@@ -513,7 +514,7 @@ void HudValues(S& s, JunctionArm& arm) {
     HudDataValue(s, h.Delay);
     if (s.From(92200)) HudDataValue(s, h.PCU);
   } else {
-    int32_t los = static_cast<int32_t>(h.LOS.Value);
+    int32_t los = TruncatedToInt32(h.LOS.Value);
     s.Long(u"temp", los);
     s.Double(u"Value.dVal", h.RFC.Value);
     s.Double(u"Value.dVal", h.Queue.Value);
@@ -1696,7 +1697,18 @@ void WriteHostDataAsVersion(WriteStreamDetails* w, HostInterfaceData* h, int32_t
   WriteLongToStream(w, u"DataVersion", version);
   w->DataVersion = version;
   WriteLongToStream(w, u"SystemBetaVersion", 0);
-  WriteVersionDataToStream(w, u"VersionData", &h->Version);
+  if (version < 160001) {
+    BeginStreamObject(w, u"VersionData");
+    WriteLongToStream(w, u"OriginalFileVersion", version);
+    WriteStringToStream(w, u"SourceVersion", u"");
+    WriteStringToStream(w, u"OSVersion", u"");
+    WriteStringToStream(w, u"HostDetails", h->Version.HostDetails);
+    WriteVersionListToStream(w, u"SavedVersions", h->Version.SavedVersions, 0, kSavedVersionsEntries);
+    WriteLongToStream(w, u"SavedSerialNumbers", 0);
+    EndStreamObject(w);
+  } else {
+    WriteVersionDataToStream(w, u"VersionData", &h->Version);
+  }
   WriteLongToStream(w, u"ID", h->ID);
   WriteLongToStream(w, u"ReportingStyleID", h->ReportingStyleID);
   for (sChar* text : {h->Title, h->Comment, h->Draftsman, h->Description, h->StatusText})
@@ -1711,7 +1723,18 @@ void WriteHostDataAsVersion(WriteStreamDetails* w, HostInterfaceData* h, int32_t
     WriteShortToStream(w, u"UpdateCounterAtLastAudit", h->UpdateCounterAtLastAudit);
   }
   WriteLongToStream(w, u"LevelNumber", h->LevelNumber);
-  WriteUnitToStream(w, u"DrawingUnits", h->DrawingUnits);
+  if (version < 150050) {
+    // The unit as a record of its own, which the reader looks up by its old
+    // name resource: none here.
+    for (const char16_t* key : {u"TypeFlag", u"DefaultFlags", u"CoreResourceNameID", u"CoreResourceAbbreviationID",
+                                u"Dummy"})
+      WriteLongToStream(w, key, 0);
+    WriteStringToStream(w, u"Name", u"");
+    WriteStringToStream(w, u"Abbreviation", u"");
+    WriteDoubleToStream(w, u"UnitToDatabaseUnitFactor", 1.0);
+  } else {
+    WriteUnitToStream(w, u"DrawingUnits", h->DrawingUnits);
+  }
   WriteDistanceToStream(w, u"DBUnitToDwgDistanceFactor", h->DBUToDUFactorDistance);
   WriteDoubleToStream(w, u"UnitToDUFactor", h->UnitToDUFactor);
   if (version < 160008) {

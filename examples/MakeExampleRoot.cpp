@@ -30,6 +30,10 @@
 //     engine, in metres: row A 60 m east from (0,0) with end islands and bays
 //     on both sides, row B 30 m east from (0,-40) and then a quarter circle
 //     of 25 m radius turning left.
+//   - the drawing {documents}\Pathora\roundabout.dxf: a roundabout of the
+//     example junction standard at (0,0) with four two-lane arms coming in
+//     from the east, north, west and south, saved by the host's database as
+//     it is before its first calculation;
 //   - the drawing {documents}\Pathora\landrix-road.dxf of the road-design
 //     host: its document ("Root": metres, km/h, right-hand traffic), the
 //     road as the alignment "Road A", the TIN surface "Ground" (z = 100 +
@@ -57,6 +61,7 @@
 #include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
 #include "host/common/HOST_SettingsObject.h"
+#include "JunctionAccessors.h"
 #include "Junctions.h"
 #include "jtn/JTN_Standards.h"
 #include "lib_geom.h"
@@ -318,9 +323,9 @@ AirportStandCentreLine* AddExampleCentreLine(AirportStand* stand, const sPoint& 
 // The example junction standard: a roundabout standard "Example
 // Roundabout" with a 30 m island, a 2 m apron and two circulatory lanes of
 // 5 m, and a two-lane arm of 3.5 m lanes on entry and exit.
-bool AddExampleJunctionStandard(LibraryStandardFile* file) {
+JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
   JunctionStandard* s = NewJunctionStandard(file, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr);
-  if (!s) return false;
+  if (!s) return nullptr;
   CopyTosChar(__FILE__, __LINE__, &s->Name, u"Example Roundabout");
   auto set = [](DesignStandardsValue& v, int32_t value) {
     v.ValueBits |= kValueDefaultSet;
@@ -343,7 +348,57 @@ bool AddExampleJunctionStandard(LibraryStandardFile* file) {
     set(side->RoadLanes, 2);
     set(side->RoadLaneWidth, 3500000);
   }
-  return true;
+  return s;
+}
+
+// Writes the example roundabout drawing: a roundabout of the example
+// standard at (0,0) with four arms coming in from the east, north, west and
+// south (drawn alignments from 100 m out to 20 m out, approaches from the
+// blend point 40 m out), made through the object enabler's services in a
+// drawing of the host and saved by its database, as the drawing is before
+// its first calculation. True when all went.
+bool WriteRoundaboutDrawing(JunctionStandard* standard, const fs::path& file) {
+  RegisterDbxClasses();
+  bool ok = false;
+  {
+    KvDbDatabase database(true);
+    kovex::SetWorkingDatabase(&database);
+    DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
+    CorvaldCadEntity* record = nullptr;
+    ok = settings && CreateJunction(0, settings, &record, kJunctionKindRoundabout, standard) == 1 && record;
+    Junction* junction = ok ? AsJunction(record) : nullptr;
+    const double m = CorvaldCadEntity::_1m(junction);
+    for (int32_t i = 0; i < 4 && ok; ++i) {
+      const double a = i * kHalfPi;
+      const double c = std::cos(a), sn = std::sin(a);
+      JunctionArm* arm = nullptr;
+      ok = CreateJunctionArm(record, &arm, nullptr, nullptr) == 1 && arm;
+      if (!ok) break;
+      arm->Alignment.Add(100 * c * m, 100 * sn * m, 0.0);
+      arm->Alignment.Add(20 * c * m, 20 * sn * m, 0.0);
+      arm->AdjustedAlignment.Add(40 * c * m, 40 * sn * m, 0.0);
+      arm->AdjustedAlignment.Add(20 * c * m, 20 * sn * m, 0.0);
+      arm->BlendPoint = sPoint{40 * c * m, 40 * sn * m, 0};
+      arm->BlendPointAngle = a + 2 * kHalfPi;
+      arm->IntersectPoint = sPoint{20 * c * m, 20 * sn * m, 0};
+      JunctionArm::SetEntryLanesValue(arm, 2);
+      JunctionArm::SetExitLanesValue(arm, 2);
+      arm->Entry.LaneWidth = arm->Exit.LaneWidth = 3.5 * m;
+      arm->Entry.RoadLaneWidth = arm->Exit.RoadLaneWidth = 3.5 * m;
+      ok = AddJunctionArm(record, arm, 0, nullptr, nullptr, 0) == 1;
+      if (!ok) break;
+      junction->ArmTable[i].Arm = arm;
+      junction->ArmTable[i].Index = arm->ArmIndex;
+      junction->ArmTable[i].RotationAngle = a;
+      junction->ArmTable[i].OrdinalAngle = i;
+    }
+    // The drawing owns the roundabout once it is saved into it.
+    ok = ok && CallService<slot::SaveCorvaldCadEntityToDrawing>(record) == 1;
+    ok = ok && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
+    kovex::SetWorkingDatabase(nullptr);
+  }
+  UnregisterDbxClasses();
+  return ok;
 }
 
 bool WriteStandDrawing(const BoardingBridgeDefinition* bridge, const fs::path& file) {
@@ -561,10 +616,12 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
   ok = bridge && WriteStandDrawing(bridge, drawing.parent_path() / "stand.dxf") && ok;
   DropBoardingBridgeLibraryFile(&bridges);
   LibraryStandardFile* junctions = NewJunctionStandardFile(nullptr, u"Example Junction Standards");
-  ok = junctions && AddExampleJunctionStandard(junctions) && ok;
+  JunctionStandard* roundaboutStandard = junctions ? AddExampleJunctionStandard(junctions) : nullptr;
+  ok = roundaboutStandard && ok;
   ok = junctions &&
        WriteOutJunctionStandard(junctions, U16(libraryFolder / "Example Junction Standards.KTJ").c_str(), 0) == 1 &&
        ok;
+  ok = roundaboutStandard && WriteRoundaboutDrawing(roundaboutStandard, drawing.parent_path() / "roundabout.dxf") && ok;
   DropJunctionStandardFile(&junctions);
   return ok;
 }

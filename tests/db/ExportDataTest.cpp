@@ -116,8 +116,13 @@ int32_t NewJunction(int32_t a, DrawingSettings* settings, CorvaldCadEntity** jun
   calls.push_back("new junction " + std::to_string(kind));
   return CreateJunction(a, settings, junction, kind, o);
 }
+// Junction reads that found the drawing-opened handlers of their drawing
+// held off.
+int32_t junctionReadsHeld = 0;
 int32_t ReadJunction(ReadStreamDetails* reader, const char16_t* key, CorvaldCadEntity* junction) {
   calls.push_back("read " + std::to_string(junction->Header.StructID));
+  if (junction->HostData.DrawingSettings && junction->HostData.DrawingSettings->SuppressDrawingOpenedHooks)
+    ++junctionReadsHeld;
   ReadJunctionDetailsFromStream(reader, key, junction);
   return Fails(reader, junction->Header.StructID);
 }
@@ -285,6 +290,15 @@ TEST_F(ExportDataTest, ReadingMakesEachObjectAndHandsItToTheHost) {
                                              "new junction 20", "read 1500", "530 4", "new junction 21",
                                              "read 1506", "530 5", "435"}));
   EXPECT_EQ(TargetObjects(), (std::vector<std::string>{"203:1", "1100:2", "1420:3", "1500:4", "1506:5"}));
+}
+
+TEST_F(ExportDataTest, JunctionsReadFromExportDataHoldTheDrawingOpenedHandlersOff) {
+  AddEveryKind();
+  ASSERT_EQ(WriteOutExportedDataWith(Recorders(), source_, PathOf("x.dat").c_str(), 0, 0, 0), 1);
+  junctionReadsHeld = 0;
+  EXPECT_EQ(Read("x.dat"), 1);
+  EXPECT_EQ(junctionReadsHeld, 2);
+  EXPECT_EQ(target_->SuppressDrawingOpenedHooks, 0);
 }
 
 TEST_F(ExportDataTest, KindsNotAskedForArePassedOver) {

@@ -540,7 +540,7 @@ class LegacyJunctionTest : public JunctionStreamTest {
 TEST_F(LegacyJunctionTest, EveryOlderVersionReadsBackWithoutLosingStep) {
   OwnedJunction j = Furnished();
   ASSERT_TRUE(j);
-  for (int32_t version : {160002, 160008, 160019, 180139, 180205, 180209, 190005}) {
+  for (int32_t version : {90500, 92200, 92500, 103000, 150052, 160001, 160002, 160008, 160019, 180139, 180205, 180209, 190005}) {
     OwnedJunction back = ReadAs(j.get(), version);
     EXPECT_EQ(CountLListElements(&back->Arms), 3) << version;
     EXPECT_EQ(GetArmCount(back.get()), 3) << version;
@@ -577,6 +577,17 @@ TEST_F(LegacyJunctionTest, ArmsOfOlderDataAreCompleted) {
     OwnedJunction back = ReadAs(j.get(), 160001);
     EXPECT_DOUBLE_EQ(ArmAt(back.get(), 0)->Deflection, -1.5 * kMetre);
   }
+}
+
+TEST_F(LegacyJunctionTest, AnOldZoomBecomesTheDisplayZoomWithinItsRange) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  j->HUD.Display.ZoomLevel = 5;
+  OwnedJunction back = ReadAs(j.get(), 90500);
+  EXPECT_EQ(back->HUD.Display.ZoomLevel, 10);
+  j->HUD.Display.ZoomLevel = 900;
+  back = ReadAs(j.get(), 90500);
+  EXPECT_EQ(back->HUD.Display.ZoomLevel, 500);
 }
 
 TEST_F(LegacyJunctionTest, MarkingsOfOlderDataGainTheirSlipLaneCopies) {
