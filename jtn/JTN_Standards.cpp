@@ -24,6 +24,7 @@
 #include "db/DB_Records.h"
 #include "dwg/DWG_Predicates.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_Crossovers.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_Signage.h"
 #include "platform/clock.h"
@@ -974,4 +975,29 @@ int32_t RegisterJunctionStandardKind() {
                     NewJunctionStandardFile, DropJunctionStandardFile,
                     ReadJunctionStandardFile>::Row(kLibraryTypeJunction, u"KTJ");
   return RegisterLibraryKind(kind);
+}
+
+int32_t PostFilereadValidateJunction(CorvaldCadEntity* record) {
+  Junction* junction = AsJunction(record);
+  if (!junction) return -1;
+  DrawingSettings* settings = junction->HostData.DrawingSettings;
+  LibraryStandardFile* pool = settings ? settings->JunctionStandardPool : nullptr;
+  void* item = pool ? FindLibraryStandardItemByID(junction->StandardID, pool) : nullptr;
+  if (item && HeaderOf(item)->StructID != kStructIdJunctionStandardGroup)
+    SetJunctionStandard(junction, static_cast<JunctionStandard*>(item));
+  if (junction->Type != kJunctionKindRoundabout) return -1;
+  int32_t arms = 0;
+  while (arms < kJunctionMaxArms && junction->ArmTable[arms].Arm) ++arms;
+  if (junction->BaseArmIndex < 1 && arms > 0) junction->BaseArmIndex = junction->ArmTable[0].Arm->ArmIndex;
+  for (int32_t i = 0; i < arms; ++i) {
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    arm->ArmAngle = GetArmAngle(junction, arm);
+    // A filleted entry kerb was joined to the next arm's exit kerb.
+    if (arm->CalculationFlags & kCalcEntryKerbFilleted) arm->CrossoverDone = arm->FilletDone = 1;
+    const JunctionArm* next = junction->ArmTable[(i + 1) % arms].Arm;
+    if (arm->CrossoverDone && next)
+      arm->Entry.IntersectPoints.OuterArcPoints[2] = next->Exit.IntersectPoints.OuterArcPoints[1];
+  }
+  RelinkLinageStandards(junction);
+  return 1;
 }

@@ -51,6 +51,12 @@
 //   ID, else the ini's default standard. 1.
 // - ValidateJunctionStandard (1401): attaches a pool standard to the
 //   drawing's junctions that name it and resolves its tables' units.
+// - PostFilereadValidateJunction (1410: junction): after a read, attaches
+//   the pool item named by the junction's StandardID; for a roundabout then
+//   sets BaseArmIndex from the first table arm when it is below 1, each
+//   table arm's angle, the crossover and fillet bytes of a filleted entry
+//   kerb (with the next arm's exit arc point carried over) and relinks the
+//   markings' standards. 1; -1 for null and for any kind but a roundabout.
 // - ValidateJunctionStandardFile (1402): the access bits from the users,
 //   unique positive IDs (duplicates renumbered above all others, 0x1000 on
 //   the file) and the tree from ParentID. -1 for null.
@@ -100,6 +106,7 @@ int32_t SetJunctionStandard(CorvaldCadEntity* junction, JunctionStandard* standa
 int32_t ReplaceJunctionStandard(CorvaldCadEntity* junction, JunctionStandard* standard, int32_t reset);
 int32_t SetJunctionStandardByID(CorvaldCadEntity* junction, int32_t id);
 int32_t ValidateJunctionStandard(JunctionStandard* standard);
+int32_t PostFilereadValidateJunction(CorvaldCadEntity* junction);
 int32_t ValidateJunctionStandardFile(LibraryStandardFile* file);
 
 int32_t JunctionStandardChecksum(const JunctionStandard* standard);

@@ -124,8 +124,10 @@ class JunctionStreamTest : public EngineTest {
     a->HUDValues.Paths[2].Radius = 12 * kMetre;
     CopyText16(a->HUDValues.LOS.DisplayText, u"A");
     a->RumbleStrip.StripeDisabledMap0 = 0x55;
-    // Every read asks for the display table to be rebuilt.
+    // Every read asks for the display table to be rebuilt, and names the
+    // first table arm the base arm when none is.
     j->HUD.Display.HudFlags |= 0x2;
+    j->BaseArmIndex = 3;
     if (auto* marking = static_cast<Linage*>(j->Linage.Lines.Head)) marking->LateralOffset = 0.4 * kMetre;
     return j;
   }
@@ -263,6 +265,19 @@ TEST_F(JunctionStreamTest, AnIntersectionFilesNoRoundaboutBody) {
   OwnedJunction back = Empty(kJunctionKindIntersection);
   EXPECT_EQ(Read(Binary(j.get()), back.get()), 1);
   EXPECT_EQ(log.Text().find("Data validation failed"), std::string::npos) << log.Text();
+}
+
+TEST_F(JunctionStreamTest, AReadRoundaboutIsValidated) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  j->BaseArmIndex = 0;
+  EventLogCapture log;
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(Binary(j.get()), back.get()), 1);
+  EXPECT_EQ(log.Text().find("Data validation failed"), std::string::npos) << log.Text();
+  EXPECT_EQ(back->BaseArmIndex, 3);
+  const JunctionArm* b = back->ArmTable[2].Arm;  // B, at 120 degrees
+  EXPECT_NEAR(b->ArmAngle, 2 * std::acos(-1.0) / 3, 1e-9);
 }
 
 TEST_F(JunctionStreamTest, AStreamOfAnotherKindIsRefusedBeforeItsBody) {
