@@ -28,6 +28,7 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 #include "Slots.h"
+#include "UI_MenuTexts.h"
 
 namespace {
 
@@ -210,6 +211,7 @@ constexpr int32_t kFirstCoreMessage = 10001;
 constexpr int32_t kLastCoreMessage = 12081;
 
 std::u16string Lookup(int32_t id) {
+  if (const char16_t* menuText = FindMenuText(id)) return menuText;
   for (const UiText& entry : kTexts)
     if (entry.Id == id) return entry.Text;
   return {};

@@ -9,7 +9,9 @@
 #include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "host/krx/KRX_Analytics.h"
 #include "host/krx/KRX_Dispatcher.h"
+#include "host/krx/KRX_Menu.h"
 #include "host/krx/KRX_DriveLoop.h"
 #include "host/krx/KRX_Commands.h"
 #include "host/krx/KRX_ObjectOps.h"
@@ -167,6 +169,19 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(ExecuteCommandInHost);
   STORE_HOST_SERVICE(LockDrawingSettingsDocument);
   STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);
+  // The menu, the toolbar and the ribbon.
+  STORE_HOST_SERVICE(LoadCADMenu);
+  STORE_HOST_SERVICE(UnLoadCADMenu);
+  STORE_HOST_SERVICE(ShowSweptonToolBar);
+  STORE_HOST_SERVICE(ShowSweptonRibbon);
+  // Usage analytics: a registration refused before is asked again after a
+  // new load.
+  ResetDesktopAnalytics();
+  STORE_HOST_SERVICE(StartupDesktopAnalytics);
+  STORE_HOST_SERVICE(ShutdownDesktopAnalytics);
+  STORE_HOST_SERVICE(LogDesktopAnalyticsWayPoint);
+  STORE_HOST_SERVICE(LogDesktopAnalyticsCommandStart);
+  STORE_HOST_SERVICE(LogDesktopAnalyticsCommandEnd);
   // The road-design host's access; its edition marks itself in the
   // host-capability word.
   RegisterLandrixHostServices();
