@@ -715,6 +715,17 @@ int32_t TidyUpParking(ParkingRowCommandData* data, ParkingRowDetails* row) {
 int32_t _impSaveParkingRowToDrawing(ParkingRowDetails* row) {
   if (!row) return -1;
   CorvaldCadEntity* entity = AsEntity(row);
+  // A row copied from another can carry that row's object identifier: it
+  // names an object that shows another row, and the copy gets one of its
+  // own instead of overwriting that one.
+  if (const KvDbObjectId named = HostObjectIdOf(entity); !named.isNull()) {
+    KvDbObject* shown = nullptr;
+    if (kvdbOpenObject(shown, named, Kv::kForRead) == Kv::eOk) {
+      const bool other = CoreRecordOfEntity(shown) != entity;
+      shown->close();
+      if (other) entity->HostData.OwningEntityId = CADObjectIdentifier{};
+    }
+  }
   SaveCorvaldCadEntityToDrawing(entity);
   // The row must now be shown by a host object that opens: a row that could
   // not be written is reported as such.
