@@ -280,7 +280,8 @@ TEST_F(ObjectCommandsTest, ParkingCommandsWithoutRowsSaySo) {
     Calls().clear();
     EXPECT_EQ(_impStartInteractiveParkingRowCommandInHost(CurrentDrawingSettingsPtr(), nullptr, sub, nullptr), 0)
         << sub;
-    EXPECT_EQ(Calls().front(), "message 169") << sub;
+    ASSERT_FALSE(Calls().empty()) << sub;
+    EXPECT_EQ(Calls().back(), "message 169") << sub;
   }
 }
 
@@ -321,7 +322,8 @@ TEST_F(ParkingCommandsTest, BayEditingWithoutBaysSaysSo) {
   ASSERT_EQ(row->Bays.Head, nullptr);
   SlotDouble message(slot::DisplayCADMsg, MessageDouble);
   EXPECT_EQ(_impStartInteractiveParkingRowCommandInHost(CurrentDrawingSettingsPtr(), row, 7008, nullptr), 0);
-  EXPECT_EQ(Calls().front(), "message 142");
+  ASSERT_FALSE(Calls().empty());
+  EXPECT_EQ(Calls().back(), "message 142");
 }
 
 // ---------------------------------------------------------------------------
