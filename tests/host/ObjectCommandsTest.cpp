@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "AirportStands.h"
 #include "DrawingSettings.h"
+#include "InteractiveCommandData.h"
 #include "ExtensionFixture.h"
 #include "FollowPts.h"
 #include "Parking.h"
@@ -163,6 +165,71 @@ TEST_F(ObjectCommandsTest, AChainStartedWhileOneRunsIsRefused) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"configure 4060"}));
   EXPECT_FALSE(IsCorvaldCadEntityErased(reinterpret_cast<CorvaldCadEntity*>(path), 0) == 1);
   EXPECT_FALSE(InteractiveChainRunning());
+}
+
+// ---------------------------------------------------------------------------
+// Stands.
+
+class StandCommandsTest : public ExtensionTest {
+ protected:
+  void SetUp() override {
+    ExtensionTest::SetUp();
+    OpenExampleDrawing("stand.dxf");
+  }
+  static std::vector<AirportStand*> Stands() {
+    std::vector<AirportStand*> stands;
+    for (void* item = CurrentDrawingSettingsPtr()->Objects.Head; item; item = static_cast<StructHeader*>(item)->Next) {
+      auto* object = static_cast<CorvaldCadEntity*>(item);
+      if (object->Header.StructID == kStructIdAirportStand && IsCorvaldCadEntityErased(object, 0) != 1)
+        stands.push_back(reinterpret_cast<AirportStand*>(object));
+    }
+    return stands;
+  }
+};
+
+SlotFn originalTidy = nullptr;
+int32_t tidies = 0;
+int32_t CountingTidy(InteractiveCommandData* data) {
+  ++tidies;
+  return reinterpret_cast<int32_t (*)(InteractiveCommandData*)>(originalTidy)(data);
+}
+
+// A new centre line: a plain point, then a drag from it and a click add the
+// line from the point to the click; the stand commands' state is tidied
+// once, and the apply's answer does not end the chain early.
+TEST_F(StandCommandsTest, ANewCentreLineRunsFromThePointToTheClick) {
+  const std::vector<AirportStand*> stands = Stands();
+  ASSERT_EQ(stands.size(), 1u);
+  AirportStand* stand = stands[0];
+  std::vector<const AirportStandCentreLine*> before;
+  for (auto* line = static_cast<const AirportStandCentreLine*>(stand->CentreLines.Head); line;
+       line = static_cast<const AirportStandCentreLine*>(line->Header.Next))
+    before.push_back(line);
+  originalTidy = *SlotCell(Settings, slot::TidyUpAirportStandCommand);
+  tidies = 0;
+  SlotDouble tidy(slot::TidyUpAirportStandCommand, CountingTidy);
+  Answer({u"60,0", u":move 60,-10", u"60,-20"});
+  EXPECT_EQ(_impStartInteractiveCommandInHost(CurrentDrawingSettingsPtr(), reinterpret_cast<CorvaldCadEntity*>(stand),
+                                              6005),
+            1);
+  std::vector<const AirportStandCentreLine*> after;
+  for (auto* line = static_cast<const AirportStandCentreLine*>(stand->CentreLines.Head); line;
+       line = static_cast<const AirportStandCentreLine*>(line->Header.Next))
+    after.push_back(line);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  const AirportStandCentreLine* made = after.back();
+  EXPECT_NEAR(made->Location.x, 60, 1e-6);
+  EXPECT_NEAR(made->Location.y, 0, 1e-6);
+  EXPECT_EQ(tidies, 1);
+  EXPECT_TRUE(kovex::ScriptLines().empty());
+}
+
+// A new stand given up at its placement is taken away again.
+TEST_F(StandCommandsTest, ANewStandGivenUpAtItsPlacementGoes) {
+  const size_t before = Stands().size();
+  Answer({u"^C"});
+  EXPECT_EQ(StartBoardingBridgeCommand(CurrentDrawingSettingsPtr(), nullptr, 6003, nullptr), 0);
+  EXPECT_EQ(Stands().size(), before);
 }
 
 // ---------------------------------------------------------------------------
