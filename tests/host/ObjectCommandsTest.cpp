@@ -13,6 +13,8 @@
 #include "AirportStands.h"
 #include "DrawingSettings.h"
 #include "InteractiveCommandData.h"
+#include "Junctions.h"
+#include "lib_dwg.h"
 #include "ExtensionFixture.h"
 #include "FollowPts.h"
 #include "Parking.h"
@@ -24,6 +26,8 @@
 #include "host/krx/KRX_ParallelRows.h"
 #include "host/krx/KRX_ParkingCommands.h"
 #include "kovex/kvdbents.h"
+#include "kovex/host.h"
+#include "kovex/kvdbsymtb.h"
 
 namespace {
 
@@ -165,6 +169,112 @@ TEST_F(ObjectCommandsTest, AChainStartedWhileOneRunsIsRefused) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"configure 4060"}));
   EXPECT_FALSE(IsCorvaldCadEntityErased(reinterpret_cast<CorvaldCadEntity*>(path), 0) == 1);
   EXPECT_FALSE(InteractiveChainRunning());
+}
+
+// ---------------------------------------------------------------------------
+// Roundabouts, with the junction engine's steps recorded.
+
+CorvaldCadEntity* roundabout = nullptr;
+JunctionArm arms[4] = {};
+int32_t armsMade = 0;
+std::vector<int32_t> armDialogAnswers;
+
+std::string Fixed1(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+int32_t SimpleCommandDouble(CorvaldCadEntity* junction, int32_t code, const sPoint* at, int32_t testMode) {
+  if (junction == roundabout)
+    Calls().push_back("simple " + std::to_string(code) + " " + Fixed1(at->x) + "," + Fixed1(at->y) + " " +
+                      std::to_string(testMode));
+  return 1;
+}
+int32_t RecalculateDouble(CorvaldCadEntity*, int32_t) { return 1; }
+int32_t CreateArmDouble(CorvaldCadEntity*, JunctionArm** arm, const char16_t*, const char16_t*) {
+  if (armsMade >= 4) return -1;
+  arms[armsMade].ArmIndex = armsMade + 1;
+  *arm = &arms[armsMade++];
+  return 1;
+}
+int32_t ArmDialogDouble(WindowHandle, JunctionArm*, void*) {
+  const int32_t answer = armDialogAnswers.empty() ? 1 : armDialogAnswers.front();
+  if (!armDialogAnswers.empty()) armDialogAnswers.erase(armDialogAnswers.begin());
+  Calls().push_back("arm dialog " + std::to_string(answer));
+  return answer;
+}
+int32_t AddArmDouble(CorvaldCadEntity*, JunctionArm* arm, int32_t, const sPoint*, const sPLine* line, int32_t) {
+  int32_t vertices = 0;
+  for (const sPLineVertex* v = line ? line->FirstVertex : nullptr; v; v = v->Next) ++vertices;
+  Calls().push_back("add arm " + std::to_string(arm->ArmIndex) + " of " + std::to_string(vertices) + " points");
+  return 1;
+}
+int32_t LinkDouble(CorvaldCadEntity*, const CADObjectIdentifier*, int32_t type, int32_t, int32_t data, const char16_t*,
+                   const char16_t*) {
+  Calls().push_back("link " + std::to_string(type) + " " + std::to_string(data));
+  return 1;
+}
+
+class RoundaboutCommandsTest : public ExtensionTest {
+ protected:
+  void SetUp() override {
+    ExtensionTest::SetUp();
+    roundabout = nullptr;
+    armsMade = 0;
+    armDialogAnswers.clear();
+    ASSERT_EQ(CreateJunction(0, CurrentDrawingSettingsPtr(), &roundabout, kJunctionKindRoundabout, nullptr), 1);
+  }
+  // A line of the drawing through the points (a polyline for more than two).
+  void AddLine(std::initializer_list<KvGePoint2d> points) {
+    auto* line = new KvDbPolyline;
+    uint32_t i = 0;
+    for (const KvGePoint2d& p : points) line->addVertexAt(i++, p);
+    KvDbObjectId id;
+    ASSERT_EQ(InsertEntityIntoModelSpaceAndClose(Drawing(), line, id), 0);
+  }
+  // The roundabouts of the drawing that are not erased.
+  static int32_t Roundabouts() {
+    int32_t n = 0;
+    for (void* item = CurrentDrawingSettingsPtr()->Objects.Head; item; item = static_cast<StructHeader*>(item)->Next) {
+      auto* object = static_cast<CorvaldCadEntity*>(item);
+      if (object->Header.StructID == kStructIdJunctionRoundabout && IsCorvaldCadEntityErased(object, 0) != 1) ++n;
+    }
+    return n;
+  }
+  SlotDouble simple_{slot::JunctionProcessSimpleCommand, SimpleCommandDouble};
+  SlotDouble recalculate_{slot::RecalculateJunction, RecalculateDouble};
+  SlotDouble create_{slot::CreateJunctionArm, CreateArmDouble};
+  SlotDouble dialog_{slot::ShowAddJunctionArmDialog, ArmDialogDouble};
+  SlotDouble add_{slot::AddJunctionArm, AddArmDouble};
+  SlotDouble link_{slot::AddCadObjectChangeReactor, LinkDouble};
+};
+
+// The centre clicked, then arm after arm along picked lines until a pick is
+// cancelled; an arm given up in its dialog adds nothing and the next line is
+// asked for. A line point closer than the length unit to the one before is
+// left out of the arm's line.
+TEST_F(RoundaboutCommandsTest, ArmsAreAddedLineAfterLineUntilCancelled) {
+  const double unit = CorvaldCadEntity::LengthScale(roundabout);
+  AddLine({{100, 0}, {150, 0}});
+  AddLine({{0, 100}, {0, 150}});
+  AddLine({{-100, 0}, {-100 - unit / 10, unit / 10}, {-150, 0}});
+  AddLine({{0, -100}, {0, -150}});
+  armDialogAnswers = {0, 1, 1, 1};
+  Answer({u"50,50", u"125,0", u"0,125", u"-125,0", u"0,-125", u"^C"});
+  EXPECT_EQ(_impStartInteractiveCommandInHost(CurrentDrawingSettingsPtr(), roundabout, 5004), 0);
+  const std::vector<std::string> want = {
+      "simple 5004 50.0,50.0 0", "arm dialog 0", "arm dialog 1", "add arm 2 of 2 points", "link 3000 2",
+      "arm dialog 1", "add arm 3 of 2 points", "link 3000 3", "arm dialog 1", "add arm 4 of 2 points", "link 3000 4"};
+  EXPECT_EQ(Calls(), want);
+  EXPECT_EQ(Roundabouts(), 1);
+}
+
+// Cancelled before the centre is placed, the new roundabout goes again.
+TEST_F(RoundaboutCommandsTest, ARoundaboutGivenUpBeforeItsCentreGoes) {
+  Answer({u"^C"});
+  ASSERT_EQ(Roundabouts(), 1);
+  EXPECT_EQ(_impStartInteractiveCommandInHost(CurrentDrawingSettingsPtr(), roundabout, 5004), 0);
+  EXPECT_EQ(Roundabouts(), 0);
 }
 
 // ---------------------------------------------------------------------------
