@@ -488,6 +488,34 @@ TEST_F(ParkingCommandsTest, ARowDialogKeepingTheCommandOpenLeavesItSo) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"row dialog 1"}));
 }
 
+int32_t RefuseDouble(void*) {
+  Calls().push_back("refused");
+  return 1;
+}
+int32_t RefuseInsertDouble(CorvaldCadEntity*) {
+  Calls().push_back("insert refused");
+  return 1;
+}
+int32_t DeleteDouble(CorvaldCadEntity**) {
+  Calls().push_back("delete");
+  return 1;
+}
+
+// A row the host does not take into the drawing is not reported as saved,
+// and a step over a row without a host object ends as failed, not as if
+// Enter had been pressed.
+TEST_F(ParkingCommandsTest, ARowTheHostDoesNotTakeIsNotReportedSaved) {
+  ParkingRowDetails* row = NewRow();
+  ASSERT_NE(row, nullptr);
+  SlotDouble save(slot::SaveCorvaldCadEntityToDrawing, RefuseDouble);
+  SlotDouble insert(slot::InsertCorvaldCadEntityIntoDwgOrSaveUndoData, RefuseInsertDouble);
+  SlotDouble erase(slot::DeleteCorvaldCadEntity, DeleteDouble);
+  EXPECT_EQ(_impSaveParkingRowToDrawing(row), -1);
+  Calls().clear();
+  EXPECT_EQ(_impStartInteractiveParkingRowCommandInHost(CurrentDrawingSettingsPtr(), row, 7003, nullptr), -1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"insert refused", "delete"}));
+}
+
 // Bay editing on a row without bays says so and ends.
 TEST_F(ParkingCommandsTest, BayEditingWithoutBaysSaysSo) {
   // A new row without vertices has no bays; the command puts it into the
