@@ -1,16 +1,36 @@
-// The road surface of a roundabout's circulatory carriageway.
+// The road surface of a junction.
 #include "jtn/JTN_RoadSurface.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "JunctionAccessors.h"
+#include "jtn/JTN_CallRecord.h"
 
-namespace {
-constexpr double kSmallestFraction = 0.001;
-}  // namespace
+int32_t BuildSurfaceConstructionLines(CorvaldCadEntity*) {
+  RecordJunctionCall("BuildSurfaceConstructionLines");
+  return 1;
+}
+
+bool GetArmSurfaceLine(Junction*, JunctionArm*, sPLine* out, int32_t) {
+  RecordJunctionCall("GetArmSurfaceLine");
+  sPLine::Drop(out);
+  return false;
+}
+
+bool GetArmSurfaceLine2(Junction*, JunctionArm*, sPLine* out) {
+  RecordJunctionCall("GetArmSurfaceLine2");
+  sPLine::Drop(out);
+  return false;
+}
+
+bool BuildArmSurfaceEdge(Junction*, JunctionArm*, int32_t, double*) {
+  RecordJunctionCall("BuildArmSurfaceEdge");
+  return false;
+}
 
 double CrownFractionFromPoint(const Junction* junction, const sPoint* point) {
+  constexpr double kSmallestFraction = 0.001;
   const JunctionRoundabout* r = AsRoundabout(junction);
   if (!r || !point) return kSmallestFraction;
   const double apron = r->CentreIslandDiameter / 2 + r->ApronWidth;
