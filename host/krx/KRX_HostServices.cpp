@@ -17,6 +17,7 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_EditJig.h"
 #include "host/krx/KRX_ObjectJig.h"
+#include "host/krx/KRX_ParkingCommands.h"
 #include "host/krx/KRX_PickJig.h"
 #include "host/krx/KRX_ProgressBar.h"
 #include "host/krx/KRX_Selection.h"
@@ -45,6 +46,16 @@ void Store(typename SlotTraits<N>::Fn service) {
 }
 // Stores the host service _imp<name> into the slot of that name.
 #define STORE_HOST_SERVICE(name) Store<slot::name>(_imp##name)
+
+// A service of a slot whose table row names no signature: stored as the
+// callers call it.
+template <typename Fn>
+void StoreUntyped(int32_t slotNumber, Fn service) {
+  SlotFn* cell = SlotCell(Settings, slotNumber);
+  if (!cell) return;
+  replacedSlots.emplace_back(slotNumber, *cell);
+  *cell = reinterpret_cast<SlotFn>(service);
+}
 
 }  // namespace
 
@@ -166,6 +177,10 @@ void RegisterHostExportedFunctions() {
   // Path edits.
   STORE_HOST_SERVICE(EditPathCommand);
   STORE_HOST_SERVICE(StartInteractiveCommandInHost);
+  StoreUntyped(slot::UpdateObjectsUsingStyleInDrawing, _impUpdateObjectsUsingStyleInDrawing);
+  // The parking-row commands.
+  STORE_HOST_SERVICE(StartInteractiveParkingRowCommandInHost);
+  STORE_HOST_SERVICE(SaveParkingRowToDrawing);
   STORE_HOST_SERVICE(ExecuteCommandInHost);
   STORE_HOST_SERVICE(LockDrawingSettingsDocument);
   STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);
