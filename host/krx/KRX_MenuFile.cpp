@@ -412,13 +412,24 @@ std::u16string XmlEscaped(const std::u16string& text) {
 
 std::string MenuFileBytes(const MenuFileSource& source, const std::u16string& menuId, bool darkTheme) {
   std::u16string text;
+  // The whole table makes about a quarter of a million characters: room
+  // for them at once rather than growth by copies.
+  text.reserve(1u << 18);
   MenuFileWriter(source, darkTheme, &text).Write(menuId);
   const std::string utf8 = platform::Utf16ToUtf8(text);
+  size_t lines = 0;
+  for (char c : utf8) lines += c == '\n';
   std::string bytes = "\xEF\xBB\xBF";
-  bytes.reserve(utf8.size() + utf8.size() / 16 + 3);
-  for (char c : utf8) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
+  bytes.reserve(bytes.size() + utf8.size() + lines);
+  for (size_t at = 0; at < utf8.size();) {
+    const size_t end = utf8.find('\n', at);
+    if (end == std::string::npos) {
+      bytes.append(utf8, at, std::string::npos);
+      break;
+    }
+    bytes.append(utf8, at, end - at);
+    bytes += "\r\n";
+    at = end + 1;
   }
   return bytes;
 }

@@ -153,6 +153,14 @@ TEST_F(MenuCheckTest, WhatMakesTheCheckRebuild) {
     bool Rebuilds;
   } cases[] = {
       {"nothing changed", [] {}, false},
+      // No locale code for the language: the id starts with a blank, which
+      // reading it back trims.
+      {"nothing changed, a language without a locale code",
+       [] {
+         Settings->ActiveSystemSettings.UserUILanguageID = 99;
+         PostCommandCheckAndUpdateCADMenu(false);
+       },
+       false},
       {"another interface language", [] { Settings->ActiveSystemSettings.UserUILanguageID = 2; }, true},
       {"a renewed icon library",
        [] { std::ofstream(Menus() / "swpc230_light.dll", std::ios::binary) << "an older library"; }, true},
