@@ -1,0 +1,425 @@
+// The extension's editor reactor, the object-change service and the close
+// report: what commands, undo, explode, export, drawings opened, saved and
+// closed and the host quitting do to the drawing's objects and to the kinds'
+// hooks, and how a change of a linked host object reaches a junction.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EntityFunctions.h"
+#include "ExtensionFixture.h"
+#include "Junctions.h"
+#include "Paths.h"
+#include "db/DB_Library.h"
+#include "host/krx/KRX_JunctionUpdates.h"
+#include "host/krx/KRX_ObjectOps.h"
+#include "host/krx/KRX_Reactors.h"
+#include "kovex/host.h"
+#include "kovex/kvdbents.h"
+#include "platform/text.h"
+
+using namespace extension_test;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A kind whose hooks record their calls, put at the head of the registry so
+// that it also answers for paths.
+
+std::string Text(const char16_t* text) { return text ? platform::Utf16ToUtf8(text) : std::string("none"); }
+
+int32_t QuitHook(int32_t flag) {
+  Calls().push_back("quit " + std::to_string(flag));
+  return 1;
+}
+int32_t UndoHook(void* core, int32_t op) {
+  Calls().push_back(std::string("undo ") + (core ? "object" : "none") + " " + std::to_string(op));
+  return 1;
+}
+int32_t OpenedHook(DrawingSettings*, const char16_t* name) {
+  Calls().push_back("opened " + Text(name));
+  return 1;
+}
+int32_t ClosingHook(DrawingSettings*, const char16_t* name) {
+  Calls().push_back("closing " + Text(name));
+  return 1;
+}
+int32_t SavedHook(DrawingSettings*, const char16_t* name) {
+  Calls().push_back("saved " + Text(name));
+  return 1;
+}
+int32_t SavedAsHook(DrawingSettings*, const char16_t* name) {
+  Calls().push_back("saved-as " + Text(name));
+  return 1;
+}
+
+// Analytics way points: "event key=value ...".
+int32_t WayPoint(const char16_t* event, const char16_t*, const char16_t* const* keys, const char16_t* const* values,
+                 int32_t pairs) {
+  std::string call = Text(event);
+  for (int32_t i = 0; i < pairs; ++i) call += " " + Text(keys[i]) + "=" + Text(values[i]);
+  Calls().push_back(call);
+  return 1;
+}
+
+int32_t Maintain(CorvaldCadEntity*, int32_t update) {
+  Calls().push_back("maintain " + std::to_string(update));
+  return 1;
+}
+
+class RecordingKind {
+ public:
+  explicit RecordingKind(bool withSavedAs) {
+    kind_ = static_cast<DwgExternalEntityFunctions*>(std::calloc(1, sizeof(DwgExternalEntityFunctions)));
+    kind_->Header.StructID = 999;
+    kind_->CoreStructID = 203;
+    kind_->QuitFunc = reinterpret_cast<EntityHandlerFn>(QuitHook);
+    kind_->CommandEndedFunc = reinterpret_cast<EntityHandlerFn>(UndoHook);
+    kind_->DrawingOpenedFunc = reinterpret_cast<EntityHandlerFn>(OpenedHook);
+    kind_->DrawingClosingFunc = reinterpret_cast<EntityHandlerFn>(ClosingHook);
+    kind_->DrawingSavedFunc1 = reinterpret_cast<EntityHandlerFn>(SavedHook);
+    if (withSavedAs) kind_->DrawingSavedFunc2 = reinterpret_cast<EntityHandlerFn>(SavedAsHook);
+    LinkedList& registry = Settings->ObjectKindRegistry;
+    kind_->Header.Next = registry.Head;
+    if (registry.Head) HeaderOf(registry.Head)->Previous = kind_;
+    registry.Head = kind_;
+    if (!registry.Tail) registry.Tail = kind_;
+  }
+  ~RecordingKind() {
+    LinkedList& registry = Settings->ObjectKindRegistry;
+    registry.Head = kind_->Header.Next;
+    if (registry.Head)
+      HeaderOf(registry.Head)->Previous = nullptr;
+    else
+      registry.Tail = nullptr;
+    std::free(kind_);
+  }
+
+ private:
+  DwgExternalEntityFunctions* kind_;
+};
+
+// The other kinds' hooks run too; only the recorded calls are compared.
+std::vector<std::string> HookCalls() {
+  std::vector<std::string> calls;
+  for (const std::string& call : Calls())
+    if (call.rfind("ORV.", 0) != 0 && call.rfind("maintain", 0) != 0) calls.push_back(call);
+  return calls;
+}
+
+class ReactorsTest : public ExtensionTest {
+ protected:
+  void SetUp() override {
+    ExtensionTest::SetUp();
+    reactor_ = NewEditorReactor();
+    ClearJunctionUpdateCalls();
+  }
+  void TearDown() override {
+    reactor_.reset();
+    EndUndoBlock();
+    ExtensionTest::TearDown();
+  }
+  DrawingSettings* Drawing() const { return CurrentDrawingSettingsPtr(); }
+
+  std::unique_ptr<KvEditorReactor> reactor_;
+  SlotDouble wayPoints_{slot::LogDesktopAnalyticsWayPoint, WayPoint};
+  SlotDouble maintain_{slot::MaintainControlledEntities, Maintain};
+};
+
+TEST_F(ReactorsTest, UndoCommandsAreKnownByTheirWholeName) {
+  const struct {
+    const char16_t* Name;
+    bool Undo;
+  } cases[] = {{u"u", true},     {u"Undo", true},   {u"REDO", true}, {u"mredo", true},
+               {u"UNDOX", false}, {u"UN", false}, {u"", false},    {u"QUNDO", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsUndoCommand(c.Name), c.Undo) << Text(c.Name);
+}
+
+TEST_F(ReactorsTest, EveryCommandIsStampedWithTheNextSerial) {
+  Settings->CommandStamp = 1;
+  ASSERT_TRUE(kovex::RunCommand(u"ViewZoomIn"));
+  // Start and end each set bit 0 and add 2.
+  EXPECT_EQ(Settings->CommandStamp, 5);
+  Settings->CommandStamp = 0x7FFF;
+  reactor_->commandWillStart(u"LINE");
+  EXPECT_EQ(Settings->CommandStamp, static_cast<int16_t>(0x8001));
+}
+
+TEST_F(ReactorsTest, UndoRunsTheUndoHookOfObjectsNotErased) {
+  RecordingKind kind(true);
+  PathHeader* kept = AddPath();
+  PathHeader* erased = AddPath();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(erased, nullptr);
+  ASSERT_NE(Drawing(), nullptr);
+  kept->HostData.UndoHookPending = 1;
+  reactor_->commandWillStart(u"u");
+  EXPECT_EQ(Drawing()->UndoRedoActive, 1);
+  EXPECT_EQ(kept->HostData.UndoHookPending, 0);
+  // What the undo puts back asks for the hook.
+  kept->HostData.UndoHookPending = 1;
+  erased->HostData.UndoHookPending = 1;
+  CorvaldCadEntity* gone = reinterpret_cast<CorvaldCadEntity*>(erased);
+  ASSERT_EQ(DeleteCorvaldCadEntity(&gone), 1);
+  Calls().clear();
+  reactor_->commandEnded(u"u");
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"undo object 2"}));
+  EXPECT_EQ(Drawing()->UndoRedoActive, 0);
+  EXPECT_EQ(kept->HostData.UndoHookPending, 0);
+
+  reactor_->commandWillStart(u"UNDOX");
+  EXPECT_EQ(Drawing()->UndoRedoActive, 0);
+  reactor_->commandEnded(u"UNDOX");
+}
+
+TEST_F(ReactorsTest, ExplodeIsFlaggedUntilItsEnd) {
+  ASSERT_NE(AddPath(), nullptr);
+  for (auto end : {&KvEditorReactor::commandEnded, &KvEditorReactor::commandCancelled,
+                   &KvEditorReactor::commandFailed}) {
+    reactor_->commandWillStart(u"EXPLODE");
+    EXPECT_EQ(Drawing()->ExplodeActive, 1);
+    ((*reactor_).*end)(u"EXPLODE");
+    EXPECT_EQ(Drawing()->ExplodeActive, 0);
+  }
+}
+
+TEST_F(ReactorsTest, DrawingEventsReachTheKindsHooks) {
+  RecordingKind kind(true);
+  PathHeader* path = AddPath();
+  ASSERT_NE(path, nullptr);
+  DrawingSettings* settings = Drawing();
+  std::memcpy(settings->DrawingFilePath, u"/d/road.dxf", sizeof(u"/d/road.dxf"));
+
+  reactor_->endDwgOpen(u"/d/road.dxf", kvdbWorkingDatabase());
+  reactor_->dwgFileOpened(kvdbWorkingDatabase(), u"/d/road.dxf");
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"opened /d/road.dxf"}));
+  EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
+                          [](const std::string& c) {
+                            return c ==
+                                   "ORV.ENTITYREPORT ORV.NUMOFROUNDABOUT=0 ORV.NUMOFSWEPTPATH=1 "
+                                   "ORV.NUMOFPARKINGROW=0 ORV.NUMOFBOARDINGBRIDGE=0";
+                          }),
+            1);
+
+  Calls().clear();
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/road.dxf");
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/other.dxf");
+  reactor_->beginQuit();
+  reactor_->quitWillStart();
+  reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved /d/road.dxf", "saved-as /d/other.dxf", "quit 0", "quit 1",
+                                                   "closing /d/road.dxf"}));
+  EXPECT_TRUE(Called("ORV.CLOSEDRAWING"));
+  Calls().clear();
+  reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
+  EXPECT_FALSE(Called("ORV.CLOSEDRAWING"));
+}
+
+TEST_F(ReactorsTest, AKindWithoutASavedAsHookIsToldOfTheSave) {
+  RecordingKind kind(false);
+  ASSERT_NE(AddPath(), nullptr);
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/copy.dxf");
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved /d/copy.dxf"}));
+}
+
+TEST_F(ReactorsTest, NothingOfTheDrawingIsToldDuringAnExport) {
+  RecordingKind kind(true);
+  ASSERT_NE(AddPath(), nullptr);
+  reactor_->commandWillStart(u"EXPORT");
+  reactor_->endDwgOpen(u"/d/x.dxf", kvdbWorkingDatabase());
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/x.dxf");
+  reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
+  EXPECT_TRUE(HookCalls().empty());
+  reactor_->commandEnded(u"EXPORT");
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/x.dxf");
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved-as /d/x.dxf"}));
+}
+
+TEST_F(ReactorsTest, NewerOrReferencedDrawingsGetNoHooks) {
+  RecordingKind kind(true);
+  ASSERT_NE(AddPath(), nullptr);
+  for (int which = 0; which < 2; ++which) {
+    Drawing()->IncompatibleData = which == 0;
+    Drawing()->XRefLayerNames = which == 1;
+    reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/x.dxf");
+    reactor_->beginQuit();
+  }
+  Drawing()->IncompatibleData = 0;
+  Drawing()->XRefLayerNames = 0;
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"quit 0", "quit 0"}));
+}
+
+// ---------------------------------------------------------------------------
+// The close report
+
+void* Pooled(LibraryFileDetails*, SpineVehicle* vehicle) {
+  // The last vehicle is not in the pool.
+  return reinterpret_cast<uintptr_t>(vehicle) == 2 ? nullptr : vehicle;
+}
+
+TEST_F(ReactorsTest, TheCloseReportNamesTheSixMostUsedLibraries) {
+  SlotDouble pooled(slot::GetSpineVehiclesOMEntry, Pooled);
+  DrawingSettings settings{};
+  settings.VehiclePool = reinterpret_cast<LibraryFileDetails*>(&settings);
+  std::vector<LibraryFileDetails*> libraries;
+  std::vector<PathHeader*> paths;
+  const auto addPath = [&](LibraryFileDetails* library, uintptr_t vehicle) {
+    auto* path = static_cast<PathHeader*>(std::calloc(1, sizeof(PathHeader)));
+    path->Header.StructID = 203;
+    path->VehicleData = library;
+    path->SpineVehicle = reinterpret_cast<SpineVehicle*>(vehicle);
+    path->Header.Previous = settings.Objects.Tail;
+    if (settings.Objects.Tail) HeaderOf(settings.Objects.Tail)->Next = path;
+    else settings.Objects.Head = path;
+    settings.Objects.Tail = path;
+    paths.push_back(path);
+  };
+  // Libraries L1..L7 used 7..1 times, in an order that is not theirs.
+  for (int n : {3, 1, 7, 5, 2, 6, 4}) {
+    auto* library = static_cast<LibraryFileDetails*>(std::calloc(1, sizeof(LibraryFileDetails)));
+    const std::u16string name = u"L" + platform::Utf8ToUtf16(std::to_string(n));
+    CopyTosChar("test", __LINE__, &library->General.Name, name.c_str());
+    libraries.push_back(library);
+    for (int i = 0; i < 8 - n; ++i) addPath(library, 1);
+  }
+  // A vehicle not in the pool brings no name of its own.
+  auto* stranger = static_cast<LibraryFileDetails*>(std::calloc(1, sizeof(LibraryFileDetails)));
+  CopyTosChar("test", __LINE__, &stranger->General.Name, u"Elsewhere");
+  libraries.push_back(stranger);
+  addPath(stranger, 2);
+
+  LogDAPWhenCloseDrawing(&settings);
+  std::string expected = "ORV.CLOSEDRAWING";
+  for (int n = 1; n <= 6; ++n)
+    expected += " ORV.VEHICLE_STANDARD" + std::to_string(n) + "=L" + std::to_string(n) + " ORV.STD" +
+                std::to_string(n) + "_NUM_VEHICLE=" + std::to_string(8 - n);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{expected}));
+
+  for (PathHeader* path : paths) std::free(path);
+  for (LibraryFileDetails* library : libraries) {
+    ReleaseMemory(library->General.Name, "test", __LINE__);
+    std::free(library);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Object changes
+
+class ObjectChangeTest : public ReactorsTest {
+ protected:
+  void SetUp() override {
+    ReactorsTest::SetUp();
+    junction_ = static_cast<Junction*>(std::calloc(1, sizeof(Junction)));
+    junction_->Header.StructID = 1500;
+    junction_->HostData.DrawingSettings = Drawing();
+    // The junction's host object, as the host hands it over: open for
+    // notification.
+    KvDbObjectId id;
+    host_ = new KvDbLine({0, 0, 0}, {1, 0, 0});
+    ASSERT_EQ(InsertEntityIntoModelSpace(kvdbWorkingDatabase(), host_, id), 0);
+    host_->close();
+    hostId_ = id;
+    ASSERT_EQ(kvdbOpenObject(host_, hostId_, Kv::kForNotify), Kv::eOk);
+    sign_ = new KvDbBlockReference({5, 5, 0}, KvDbObjectId{});
+    ASSERT_EQ(InsertEntityIntoModelSpace(kvdbWorkingDatabase(), sign_, signId_), 0);
+    sign_->close();
+    link_ = static_cast<ControlEntity*>(std::calloc(1, sizeof(ControlEntity)));
+    link_->ID = 4001;
+    link_->Flags = 0x2 | 0x8;
+    link_->Data = 2;
+    kv_name name;
+    kvdbGetEntityName(name, signId_);
+    std::memcpy(link_->CADObjectID.Identity, name, sizeof name);
+    link_->CADObjectID.Present = 1;
+    junction_->HostData.ControlEntities.Head = junction_->HostData.ControlEntities.Tail = link_;
+  }
+  void TearDown() override {
+    host_->close();
+    std::free(link_);
+    std::free(junction_);
+    Drawing()->MaintenancePending = 0;
+    Drawing()->UndoRedoActive = 0;
+    ReactorsTest::TearDown();
+  }
+  int32_t Changed(int32_t* ignored) {
+    KvDbObject* sign = nullptr;
+    EXPECT_EQ(kvdbOpenObject(sign, signId_, Kv::kForRead), Kv::eOk);
+    const int32_t result =
+        KovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), sign, ignored);
+    sign->close();
+    return result;
+  }
+
+  Junction* junction_ = nullptr;
+  KvDbEntity* host_ = nullptr;
+  KvDbObjectId hostId_, signId_;
+  KvDbBlockReference* sign_ = nullptr;
+  ControlEntity* link_ = nullptr;
+};
+
+TEST_F(ObjectChangeTest, TheSystemsOwnMoveIsIgnoredAndTheUsersTaken) {
+  link_->Moved = 1;
+  int32_t ignored = 0;
+  EXPECT_EQ(Changed(&ignored), -1);
+  EXPECT_EQ(ignored, 1);
+  EXPECT_EQ(link_->Moved, 0);
+  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_EQ(Drawing()->MaintenancePending, 0);
+
+  // The user's move reaches the arm's sign, tested first.
+  EXPECT_EQ(Changed(&ignored), 1);
+  EXPECT_EQ(ignored, 0);
+  EXPECT_EQ(JunctionUpdateCalls(), (std::vector<std::string>{"sign 2 4001 test", "sign 2 4001 apply"}));
+  EXPECT_EQ(junction_->HostData.NeedsMaintenance, 1);
+  EXPECT_EQ(Drawing()->MaintenancePending, 1);
+  // The host object is back to notification.
+  EXPECT_TRUE(host_->isNotifyEnabled());
+  EXPECT_FALSE(host_->isWriteEnabled());
+}
+
+TEST_F(ObjectChangeTest, NothingChangesDuringUndo) {
+  Drawing()->UndoRedoActive = 1;
+  int32_t ignored = 0;
+  EXPECT_EQ(Changed(&ignored), 1);
+  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_EQ(ignored, 0);
+}
+
+TEST_F(ObjectChangeTest, PendingMaintenanceRunsOnceAtTheCommandsEnd) {
+  junction_->HostData.NeedsMaintenance = 1;
+  // The junction record stands in the drawing's list for the command end.
+  LinkedList& objects = Drawing()->Objects;
+  junction_->Header.Next = objects.Head;
+  void* head = objects.Head;
+  void* tail = objects.Tail;
+  objects.Head = junction_;
+  if (!objects.Tail) objects.Tail = junction_;
+  Drawing()->MaintenancePending = 1;
+  reactor_->commandWillStart(u"MOVE");
+  reactor_->commandEnded(u"MOVE");
+  reactor_->commandWillStart(u"MOVE");
+  reactor_->commandEnded(u"MOVE");
+  objects.Head = head;
+  objects.Tail = tail;
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "maintain 1"), 1);
+  EXPECT_EQ(junction_->HostData.NeedsMaintenance, 0);
+  EXPECT_EQ(Drawing()->MaintenancePending, 0);
+}
+
+TEST_F(ObjectChangeTest, OtherLinksAndKindsAreNotTaken) {
+  int32_t ignored = 0;
+  link_->ID = 7000;
+  EXPECT_EQ(Changed(&ignored), -1);
+  link_->ID = 4001;
+  link_->Flags = 0x8;  // not following its object
+  EXPECT_EQ(Changed(&ignored), -1);
+  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_EQ(KovexObjectChangeReactor(host_, nullptr, host_, &ignored), -1);
+  junction_->Header.StructID = 1100;
+  EXPECT_EQ(Changed(&ignored), -1);
+}
+
+}  // namespace
