@@ -14,6 +14,7 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_TemplateBlocks.h"
 #include "kovex/kvdbents.h"
+#include "platform/paths.h"
 
 using namespace extension_test;
 namespace fs = std::filesystem;
@@ -64,13 +65,20 @@ class BlocksTest : public ExtensionTest {
     std::memcpy(field, path.data(), path.size() * sizeof(char16_t));
   }
   std::u16string Path(const std::string& relative) const { return U16((dir_.path() / relative).string()); }
-  // The folder of the open example vehicle library.
-  static fs::path LibraryFolder() {
+  // The folder of the open example vehicle library, as the library names it
+  // (its separators are the system's own) and as a path of this system.
+  static std::u16string LibraryFolderName() {
     auto* library = static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head);
     EXPECT_NE(library, nullptr);
-    std::u16string path = library ? library->FilePath : u"";
-    std::string narrow(path.begin(), path.end());
-    return fs::path(narrow).parent_path();
+    std::u16string folder = platform::FolderOf(library ? library->FilePath : u"");
+    if (!folder.empty()) folder.pop_back();
+    return folder;
+  }
+  static fs::path LibraryFolder() {
+    std::u16string folder = LibraryFolderName();
+    for (char16_t& c : folder)
+      if (c == u'\\') c = u'/';
+    return fs::path(testing_support::U8(folder));
   }
 
   testing_support::TempDir dir_;
@@ -81,7 +89,7 @@ class BlocksTest : public ExtensionTest {
 TEST_F(BlocksTest, FoldersAreTriedInTheirOrder) {
   const std::vector<std::u16string> folders = BlockFileFolders(Path("given").c_str(), u"blocks");
   ASSERT_GE(folders.size(), 8u);
-  const std::u16string library = U16(LibraryFolder().string());
+  const std::u16string library = LibraryFolderName();
   const std::vector<std::u16string> expected = {
       Path("given"),   Path("given") + u"\\blocks",   Path("product"), Path("product") + u"\\blocks",
       Path("public"),  Path("public") + u"\\blocks",  library,         library + u"\\blocks"};

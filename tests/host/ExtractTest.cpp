@@ -174,6 +174,38 @@ TEST_F(ExtractTest, CurvesBecomePolylinesCirclesAndArcs) {
   EXPECT_EQ(record->EndAngle, 1.5);
 }
 
+// A spline along the x axis whose parameter is its length: the host's
+// measuring of a spline's length is left out, so that many points cost
+// little.
+class StraightSpline : public KvDbSpline {
+ public:
+  explicit StraightSpline(double length) : length_(length) {}
+  Kv::ErrorStatus getStartParam(double& param) const override {
+    param = 0;
+    return Kv::eOk;
+  }
+  Kv::ErrorStatus getEndParam(double& param) const override {
+    param = length_;
+    return Kv::eOk;
+  }
+  Kv::ErrorStatus getPointAtParam(double param, KvGePoint3d& point) const override {
+    if (param < 0 || param > length_) return Kv::eInvalidInput;
+    point = {param, 0, 0};
+    return Kv::eOk;
+  }
+  Kv::ErrorStatus getDistAtParam(double param, double& dist) const override {
+    dist = param;
+    return Kv::eOk;
+  }
+  Kv::ErrorStatus getParamAtDist(double dist, double& param) const override {
+    param = dist;
+    return dist < 0 || dist > length_ ? Kv::eInvalidInput : Kv::eOk;
+  }
+
+ private:
+  double length_;
+};
+
 TEST_F(ExtractTest, ASplineIsSampledEveryFifteenMillimetresAtMost502Points) {
   const struct {
     const char* Name;
@@ -183,17 +215,24 @@ TEST_F(ExtractTest, ASplineIsSampledEveryFifteenMillimetresAtMost502Points) {
       {"short", 100.0, 1.0, 2 + 6},           // 15, 30 ... 90 between the ends
       {"in metres", 100.0, 0.001, 2 + 500},   // a point every 15 mm: capped
       {"a millimetre of 0 counts as a unit", 31.0, 0.0, 2 + 2},
+      {"a step on the end adds no point", 30.0, 1.0, 2 + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Records records;
-    auto* spline = new KvDbSpline();
-    ASSERT_EQ(spline->setFitData({{0, 0, 0}, {c.Length / 2, 0, 0}, {c.Length, 0, 0}}, 3), Kv::eOk);
-    Extract(spline, &records, nullptr, c.Mm);
+    Extract(new StraightSpline(c.Length), &records, nullptr, c.Mm);
     ASSERT_NE(PolylineOf(records), nullptr);
     EXPECT_EQ(Vertices(PolylineOf(records)->PLine), c.Expected);
-    EXPECT_NEAR(PolylineOf(records)->PLine.LastVertex->x, c.Length, 1e-6);
+    EXPECT_EQ(PolylineOf(records)->PLine.LastVertex->x, c.Length);
   }
+  // A spline of the host's own, fitted through three points.
+  Records fitted;
+  auto* spline = new KvDbSpline();
+  ASSERT_EQ(spline->setFitData({{0, 0, 0}, {15, 0, 0}, {31, 0, 0}}, 3), Kv::eOk);
+  Extract(spline, &fitted, nullptr, 1.0);
+  ASSERT_NE(PolylineOf(fitted), nullptr);
+  EXPECT_EQ(Vertices(PolylineOf(fitted)->PLine), 2 + 2);
+  EXPECT_NEAR(PolylineOf(fitted)->PLine.LastVertex->x, 31.0, 1e-6);
 }
 
 TEST_F(ExtractTest, BlockReferencesAreSkippedAndOtherKindsMissed) {

@@ -348,7 +348,7 @@ class ObjectChangeTest : public ReactorsTest {
     KvDbObject* sign = nullptr;
     EXPECT_EQ(kvdbOpenObject(sign, signId_, Kv::kForRead), Kv::eOk);
     const int32_t result =
-        KovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), sign, ignored);
+        _impKovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), sign, ignored);
     sign->close();
     return result;
   }
@@ -417,6 +417,8 @@ TEST_F(ObjectChangeTest, OtherLinksAndKindsAreNotTaken) {
   link_->Flags = 0x8;  // not following its object
   EXPECT_EQ(Changed(&ignored), -1);
   EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_EQ(_impKovexObjectChangeReactor(host_, nullptr, host_, &ignored), -1);
+  // The service stored in its slot is the same.
   EXPECT_EQ(KovexObjectChangeReactor(host_, nullptr, host_, &ignored), -1);
   junction_->Header.StructID = 1100;
   EXPECT_EQ(Changed(&ignored), -1);
