@@ -198,6 +198,11 @@ int32_t _impFindOldSweptonVehicles(DrawingSettings*) { return 1; }
 
 int32_t _impImportOldSweptonVehicle(LibraryFileDetails*, int32_t, const char16_t*) { return 1; }
 
+int32_t GetTempBlockName(const KvDbBlockTable*, char16_t* buffer, int32_t bufferChars) {
+  if (buffer && bufferChars > 0) CopyText(buffer, static_cast<size_t>(bufferChars), u"*U");
+  return 1;
+}
+
 bool IsPlainBlockFileName(const std::u16string& name) {
   if (name.empty() || name.size() > kMaxBlockFileName || name == u"." || name == u"..") return false;
   for (char16_t c : name)

@@ -41,6 +41,9 @@ std::vector<std::u16string> BlockFileFolders(const char16_t* dir, const char16_t
 // into the working drawing as the block definition `blockName`. 1, or -1.
 int32_t AddBlockToDrawing(DrawingSettings* drawing, KvDbObjectId* id, const std::u16string& blockName,
                           const std::u16string& fileName);
+// The name a temporary block takes in the block table: "*U", which the
+// table turns into the next free "*U<n>". 1.
+int32_t GetTempBlockName(const KvDbBlockTable* table, char16_t* buffer, int32_t bufferChars);
 // Whether a block name may stand as a file name inside a folder: no folder
 // parts, no drive and nothing the file system reads otherwise.
 bool IsPlainBlockFileName(const std::u16string& name);

@@ -53,6 +53,9 @@ class CEdReactor;
 class CSurfaceEdgeReactor;
 std::unique_ptr<CEdReactor> editorReactor;
 std::unique_ptr<CSurfaceEdgeReactor> surfaceEdgeReactor;
+// The surfaces the surface-edge reactor was added to: it is taken off them
+// again before it goes.
+std::vector<KvDbObjectId> watchedSurfaces;
 
 // The events of an editor reactor (which exists only while it is added to
 // the host's editor) are wanted unless the host runs without a user.
@@ -357,12 +360,14 @@ void MaintainSurfaceEdges(DrawingSettings* settings) {
     }
     if (!edge.ReactorAttached) unattached.push_back(edge.Surface);
   }
-  if (unattached.empty() || !surfaceEdgeReactor) return;
+  if (unattached.empty()) return;
+  if (!surfaceEdgeReactor) surfaceEdgeReactor = std::make_unique<CSurfaceEdgeReactor>();
   const bool locked = LockDrawingSettingsDocument(settings, true) == 1;
   for (const KvDbObjectId& id : unattached) {
     KvDbObject* surface = nullptr;
     if (kvdbOpenObject(surface, id, Kv::kForWrite) == Kv::eOk) {
       surface->addReactor(surfaceEdgeReactor.get());
+      watchedSurfaces.push_back(id);
       surface->close();
     }
     // Marked also when the open failed: the surface is not asked again.
@@ -401,12 +406,11 @@ struct HourGlass {
   ~HourGlass() { HourGlassCursorOff(); }
 };
 
-// The section of a path that follows a linked host object: a follow section
-// whose controlling object is named.
+// The section of a path that follows a linked host object: its last
+// section when that follows a line whose controlling object is named.
 PathSection* FollowSection(PathHeader* path) {
-  for (auto* s = static_cast<PathSection*>(path->Sections.Head); s; s = static_cast<PathSection*>(s->Header.Next))
-    if (s->Command == kCommandFollow && s->ControllingObjectData.ID != 0) return s;
-  return nullptr;
+  auto* last = static_cast<PathSection*>(path->Sections.Tail);
+  return last && last->Command == kCommandFollow && last->ControllingObjectData.ID != 0 ? last : nullptr;
 }
 
 int32_t RefollowPath(KvDbEntity* entity, PathHeader* path, const KvDbObject* changed) {
@@ -430,7 +434,7 @@ int32_t RefollowPath(KvDbEntity* entity, PathHeader* path, const KvDbObject* cha
   sPLine::Drop(&section->ControllingPLine);
   const int32_t built = CreateSectionVertexListUsingFollowPts(
       path, section->Direction, (section->RequestedDriveFlags & 0x40) ? 1 : 0, static_cast<FollowPts*>(points.Head),
-      static_cast<FollowPts*>(points.Tail), 0.0);
+      static_cast<FollowPts*>(points.Tail), 1.0);
   ReleaseFollowPoints(&points);
   const int32_t result = built == 1 ? RecalculatePath(path, section, 1, 0, 0, 0) : built;
   if (entity) entity->recordGraphicsModified();
@@ -539,7 +543,6 @@ int32_t AddDocReactor() {
   if (!Settings || Settings->CommandLinePLSwitch || Settings->ConsoleHost) return 1;
   if (editorReactor) return 1;
   editorReactor = std::make_unique<CEdReactor>();
-  surfaceEdgeReactor = std::make_unique<CSurfaceEdgeReactor>();
   Settings->CommandStamp = 1;
   kvedEditor()->addReactor(editorReactor.get());
   return 1;
@@ -548,6 +551,13 @@ int32_t AddDocReactor() {
 int32_t RemoveDocReactor() {
   if (editorReactor) kvedEditor()->removeReactor(editorReactor.get());
   editorReactor.reset();
+  for (const KvDbObjectId& id : watchedSurfaces) {
+    KvDbObject* surface = nullptr;
+    if (kvdbOpenObject(surface, id, Kv::kForRead, true) != Kv::eOk) continue;
+    surface->removeReactor(surfaceEdgeReactor.get());
+    surface->close();
+  }
+  watchedSurfaces.clear();
   surfaceEdgeReactor.reset();
   return 1;
 }

@@ -237,6 +237,12 @@ TEST_F(BlocksTest, AnAttachedDrawingIsAnExternalReference) {
   EXPECT_EQ(settings.XRefLayerNames, 0);
 }
 
+TEST_F(BlocksTest, ATemporaryBlockIsNamedForTheTableToNumber) {
+  char16_t name[8] = u"xxxxxxx";
+  EXPECT_EQ(GetTempBlockName(nullptr, name, 8), 1);
+  EXPECT_EQ(std::u16string(name), u"*U");
+}
+
 TEST_F(BlocksTest, OldVehiclesAreNotImported) {
   EXPECT_EQ(FindOldSweptonVehicles(CurrentDrawingSettingsPtr()), 1);
   EXPECT_EQ(ImportOldSweptonVehicle(nullptr, 0, u"old.dwg"), 1);

@@ -4,6 +4,7 @@
 // hooks, and how a change of a linked host object reaches a junction.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "host/krx/KRX_JunctionUpdates.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_Reactors.h"
+#include "host/landrix/net/LANDRIX_Surfaces.h"
 #include "kovex/host.h"
 #include "kovex/kvdbents.h"
 #include "platform/text.h"
@@ -250,6 +252,156 @@ TEST_F(ReactorsTest, NewerOrReferencedDrawingsGetNoHooks) {
   Drawing()->IncompatibleData = 0;
   Drawing()->XRefLayerNames = 0;
   EXPECT_EQ(HookCalls(), (std::vector<std::string>{"quit 0", "quit 0"}));
+}
+
+TEST_F(ReactorsTest, AHostDrawingsOpenSaveAndCloseReachTheHooks) {
+  RecordingKind kind(true);
+  testing_support::TempDir dir;
+  const std::u16string first = testing_support::U16((dir.path() / "first.dxf").string());
+  const std::u16string path = testing_support::U16((dir.path() / "paths.dxf").string());
+  ASSERT_NE(AddPath(), nullptr);
+  ASSERT_EQ(kovex::SaveDocument(kvdbWorkingDatabase(), path, KvDbSaveFormat::kDxf), Kv::eOk);
+  Calls().clear();
+  std::u16string error;
+  KvDbDatabase* opened = kovex::OpenDocument(path, &error);
+  ASSERT_NE(opened, nullptr) << testing_support::U8(error);
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"opened " + testing_support::U8(path)}));
+  EXPECT_TRUE(Called("ORV.ENTITYREPORT ORV.NUMOFROUNDABOUT=0 ORV.NUMOFSWEPTPATH=1"));
+  Calls().clear();
+  ASSERT_EQ(kovex::SaveDocument(opened, path, KvDbSaveFormat::kDxf), Kv::eOk);
+  ASSERT_EQ(kovex::SaveDocument(opened, first, KvDbSaveFormat::kDxf), Kv::eOk);
+  kovex::CloseDocument(opened);
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved " + testing_support::U8(path),
+                                                   "saved-as " + testing_support::U8(first),
+                                                   "closing " + testing_support::U8(path)}));
+  EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
+                          [](const std::string& c) { return c.rfind("ORV.CLOSEDRAWING", 0) == 0; }),
+            1);
+}
+
+TEST_F(ReactorsTest, ARoundaboutAskingForARedrawIsRedrawnAtTheNextCommand) {
+  KvDbObjectId id;
+  auto* shown = new KvDbLine({0, 0, 0}, {1, 0, 0});
+  ASSERT_EQ(InsertEntityIntoModelSpaceAndClose(kvdbWorkingDatabase(), shown, id), 0);
+  auto* roundabout = static_cast<Junction*>(std::calloc(1, sizeof(Junction)));
+  roundabout->Header.StructID = 1500;
+  roundabout->Flags = 0x100000 | 0x1;
+  kv_name name;
+  kvdbGetEntityName(name, id);
+  std::memcpy(roundabout->HostData.OwningEntityId.Identity, name, sizeof name);
+  roundabout->HostData.OwningEntityId.Present = 1;
+  LinkedList& objects = Drawing()->Objects;
+  const LinkedList saved = objects;
+  roundabout->Header.Next = objects.Head;
+  objects.Head = roundabout;
+  if (!objects.Tail) objects.Tail = roundabout;
+  const int64_t redraws = kvdbWorkingDatabase()->graphicsModifiedCount();
+  reactor_->commandWillStart(u"LINE");
+  objects = saved;
+  EXPECT_EQ(roundabout->Flags, 0x1);
+  EXPECT_GT(kvdbWorkingDatabase()->graphicsModifiedCount(), redraws);
+  std::free(roundabout);
+}
+
+TEST_F(ReactorsTest, CachedSurfaceEdgesFollowTheirSurfaces) {
+  DrawingSettings* settings = Drawing();
+  // Two surfaces: one a path stands on, one erased.
+  KvDbObjectId kept, gone;
+  for (KvDbObjectId* id : {&kept, &gone}) {
+    auto* surface = new KvDbGridSurface();
+    ASSERT_EQ(surface->setGrid({0, 0, 0}, 1, 1, 2, 2, {0, 0, 0, 0}), Kv::eOk);
+    ASSERT_EQ(InsertEntityIntoModelSpaceAndClose(kvdbWorkingDatabase(), surface, *id), 0);
+    CacheSurfaceEdge(settings, *id, {{0, 0, 0}, {1, 1, 0}});
+  }
+  PathHeader* path = AddPath();
+  ASSERT_NE(path, nullptr);
+  kv_name name;
+  kvdbGetEntityName(name, kept);
+  std::memcpy(path->HostData.SurfaceCADObjectID.Identity, name, sizeof name);
+  path->HostData.SurfaceCADObjectID.Present = 1;
+  KvDbObject* erased = nullptr;
+  ASSERT_EQ(kvdbOpenObject(erased, gone, Kv::kForWrite), Kv::eOk);
+  erased->erase();
+  erased->close();
+
+  reactor_->commandEnded(u"LINE");
+  std::vector<CachedSurfaceEdgeKey> edges = CachedSurfaceEdgesOf(settings);
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(edges[0].Surface, kept);
+  EXPECT_TRUE(edges[0].ReactorAttached);
+  EXPECT_FALSE(edges[0].Stale);
+  KvDbObject* surface = nullptr;
+  ASSERT_EQ(kvdbOpenObject(surface, kept, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(surface->reactors().size(), 1u);
+  surface->close();
+  // Once attached, not again.
+  reactor_->commandEnded(u"LINE");
+  ASSERT_EQ(kvdbOpenObject(surface, kept, Kv::kForWrite), Kv::eOk);
+  EXPECT_EQ(surface->reactors().size(), 1u);
+  // A change of the surface makes its edge stale.
+  KvDbGridSurface::cast(surface)->setGrid({0, 0, 0}, 1, 1, 2, 2, {1, 1, 1, 1});
+  surface->close();
+  edges = CachedSurfaceEdgesOf(settings);
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_TRUE(edges[0].Stale);
+  path->HostData.SurfaceCADObjectID = CADObjectIdentifier{};
+  // An edge no object stands on any more goes too.
+  reactor_->commandEnded(u"LINE");
+  EXPECT_TRUE(CachedSurfaceEdgesOf(settings).empty());
+  RemoveDocReactor();
+}
+
+TEST_F(ReactorsTest, AFollowedLineThatMovedIsFollowedAgain) {
+  Settings->ActiveSystemSettings.ShowDialogs = 0;
+  OpenExampleDrawing("road.dxf");
+  Answer({u"Rigid truck", u"15,0"});
+  ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
+  auto* path = static_cast<PathHeader*>(CurrentDrawingSettingsPtr()->Objects.Head);
+  ASSERT_NE(path, nullptr);
+  auto* section = static_cast<PathSection*>(path->Sections.Tail);
+  ASSERT_EQ(section->Command, kCommandFollow);
+  // The road line, and the path following it as its link.
+  KvDbObjectId line;
+  {
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, kvdbWorkingDatabase()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+    for (const KvDbObjectId& id : model->entityIds()) {
+      KvDbEntity* entity = nullptr;
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      if (KvDbPolyline::cast(entity)) line = id;
+      entity->close();
+    }
+    model->close();
+  }
+  ASSERT_FALSE(line.isNull());
+  KvDbEntity* road = nullptr;
+  ASSERT_EQ(kvdbOpenObject(road, line, Kv::kForWrite), Kv::eOk);
+  KvGeMatrix3d shift = KvGeMatrix3d::translation({0, 5, 0});
+  ASSERT_EQ(road->transformBy(shift), Kv::eOk);
+  road->close();
+  kv_name name;
+  EntityName(reinterpret_cast<CorvaldCadEntity*>(path), name);
+  KvDbObjectId pathId;
+  ASSERT_EQ(kvdbGetObjectId(pathId, name), Kv::eOk);
+  const double before = section->ControllingPLine.FirstVertex->y;
+  KvDbEntity* entity = nullptr;
+  KvDbEntity* changed = nullptr;
+  ASSERT_EQ(kvdbOpenObject(changed, line, Kv::kForRead), Kv::eOk);
+
+  // Without its link the path does not follow.
+  int32_t ignored = 0;
+  ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForNotify), Kv::eOk);
+  EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored), 1);
+  EXPECT_EQ(section->ControllingPLine.FirstVertex->y, before);
+
+  section->ControllingObjectData.ID = 1;
+  EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored), 1);
+  EXPECT_NEAR(section->ControllingPLine.FirstVertex->y, before + 5, 1e-6);
+  EXPECT_TRUE(entity->isNotifyEnabled());
+  EXPECT_FALSE(entity->isWriteEnabled());
+  entity->close();
+  changed->close();
+  section->ControllingObjectData.ID = 0;
 }
 
 // ---------------------------------------------------------------------------
