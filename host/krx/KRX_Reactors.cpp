@@ -22,6 +22,7 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/landrix/net/LANDRIX_Surfaces.h"
 #include "kovex/kved.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace {
@@ -272,6 +273,12 @@ class CEdReactor : public KvEditorReactor {
     if (!EventsWanted() || exportActive_ || !database || fileName.empty()) return;
     DrawingSettings* settings = SettingsOfDatabase(database);
     if (!settings) return;
+    // The drawing's own settings take the file it was opened from, which a
+    // later save is compared with.
+    if (settings->OwnerDatabase == database) {
+      CopyText(settings->DrawingFilePath, kDrawingSettingsPathChars, fileName);
+      CopyText(settings->DrawingFileName, kDrawingSettingsPathChars, platform::FileNameOf(fileName));
+    }
     if (!settings->EntityReportSent) {
       SendEntityReport(settings);
       settings->EntityReportSent = 1;
@@ -365,7 +372,9 @@ void MaintainSurfaceEdges(DrawingSettings* settings) {
   const bool locked = LockDrawingSettingsDocument(settings, true) == 1;
   for (const KvDbObjectId& id : unattached) {
     KvDbObject* surface = nullptr;
-    if (kvdbOpenObject(surface, id, Kv::kForWrite) == Kv::eOk) {
+    // Read is open enough to add a transient reactor; a write would tell
+    // the new reactor of a change that never happened.
+    if (kvdbOpenObject(surface, id, Kv::kForRead) == Kv::eOk) {
       surface->addReactor(surfaceEdgeReactor.get());
       watchedSurfaces.push_back(id);
       surface->close();
@@ -436,7 +445,7 @@ int32_t RefollowPath(KvDbEntity* entity, PathHeader* path, const KvDbObject* cha
       path, section->Direction, (section->RequestedDriveFlags & 0x40) ? 1 : 0, static_cast<FollowPts*>(points.Head),
       static_cast<FollowPts*>(points.Tail), 1.0);
   ReleaseFollowPoints(&points);
-  const int32_t result = built == 1 ? RecalculatePath(path, section, 1, 0, 0, 0) : built;
+  const int32_t result = built == 1 ? RecalculatePath(path, section, 0, 0, 0, 0) : built;
   if (entity) entity->recordGraphicsModified();
   return leave(result);
 }
