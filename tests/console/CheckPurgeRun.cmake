@@ -31,8 +31,14 @@ if(NOT refused)
   fail("the command after the purge was not refused:\n${last_output}")
 endif()
 file(READ "${WORK}/purged.dxf" purged)
-foreach(name IN ITEMS "PathoraPath" "PathoraSettings" "CVD_PATHORA_DATA" "PATHORAJUNCTION" "PATHORAAIRPORTSTAND"
-                      "PATHORAPARKINGROW" "PATHORAPATH" "PATHORASETTINGS")
+# No object of the system's classes (the class table may still name them).
+foreach(name IN ITEMS "PathoraPath" "PathoraSettings")
+  if(purged MATCHES "\n *0\r?\n${name}\r?\n")
+    fail("the purged drawing still holds an object ${name}")
+  endif()
+endforeach()
+foreach(name IN ITEMS "CVD_PATHORA_DATA" "PATHORAJUNCTION" "PATHORAAIRPORTSTAND" "PATHORAPARKINGROW" "PATHORAPATH"
+                      "PATHORASETTINGS")
   if(purged MATCHES "\n${name}\r?\n")
     fail("the purged drawing still holds ${name}")
   endif()
