@@ -5,7 +5,8 @@
 # (CMakeLists.txt) and the layer check (cmake/CheckLayers.cmake, run as a
 # test) read this table.
 set(PATHORA_LAYERS
-    "platform kovex landrix"     # stand-ins of the platform, the host SDK and the road-design host
+    "platform kovex landrix analytics"  # stand-ins of the platform, the host SDK, the road-design host
+                                        # and the outside usage-analytics library
     "inc"                        # records and inline helpers shared by all
     "clay"                       # core runtime
     "dwg"                        # geometry and polylines

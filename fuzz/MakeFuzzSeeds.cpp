@@ -1009,6 +1009,16 @@ void DrawingSeeds() {
   Put("FuzzMenuFile", "t.cui", menu);
   Put("FuzzMenuFile", "cut-short", std::vector<uint8_t>(menu.begin(), menu.begin() + static_cast<std::ptrdiff_t>(menu.size() / 2)));
 
+  // The menu file's id line: a head as the extension writes it, an id line
+  // longer than a line piece, and none.
+  Put("FuzzMenuIdLine", "head",
+      Of("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!--\r\nPathora Menu File: en-GB 19.01.1515 Dark\r\n\r\n-->\r\n"));
+  Put("FuzzMenuIdLine", "long-line", Of(std::string(740, ' ') + "Pathora Menu File: en-US 1 Dark\n"));
+  Put("FuzzMenuIdLine", "no-id", Of("<CustSection>\n</CustSection>\n"));
+  // Tagged text: nested tags, attributes, adjacent tags and repeated lines.
+  Put("FuzzXmlData", "nested", Of("<A id=\"1\">\r\n  <B>first</B><B>second</B>\r\n</A>\r\n<A><B>2</B></A>\n"));
+  Put("FuzzXmlData", "unclosed", Of("<A><B>open\n<A>\n<a>1</a>\n<a>1</a>\n"));
+
   // The kept registry: keys with string and number values, and a key alone.
   Put("FuzzRegistryFile", "values",
       Of("kovex-registry 1\nkey HKLM\\\\Software\\\\Kovex\nstr Name=value\nnum LOADCTRLS=14\nkey HKCU\\\\Empty\n"));

@@ -208,6 +208,13 @@ struct GlobalVariables {
   int32_t ShowRibbonAtStart;
   // The menu is to be checked (and loaded) after the current command.
   int32_t MenuUpdatePending;
+  // The next check rewrites the menu file even when nothing changed.
+  int32_t MenuForceRebuild;
+  // The loaded menu group, its file and the interface language the file was
+  // written for; all empty once the group is unloaded.
+  char16_t MenuGroupName[64];
+  char16_t MenuFileName[512];
+  int32_t MenuLanguage;
   uint8_t InPaperSpace;          // the working drawing showed paper space at the last command
   int32_t HostBackgroundColour;  // the host's model-space background at the last command
   // The bearing (degrees) that the next drive by bearing starts on.

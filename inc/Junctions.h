@@ -126,6 +126,7 @@ struct JunctionArmIntersectPoints {
   double EffectiveFlareLength;
   double SharpnessOfFlare;
   double Radius;
+  double RadiusSpeed;  // not filed: the design speed on Radius (R1), metres per second
   sPoint Centre;
   sPoint ArcStart;
   sPoint ArcMid;

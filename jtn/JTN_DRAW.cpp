@@ -7,6 +7,7 @@
 #include "Junctions.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
+#include "jtn/JTN_CallRecord.h"
 
 namespace {
 
@@ -60,4 +61,18 @@ void ClearGripDimensions(Junction* junction, int32_t n) {
   CorvaldDimension& dimension = junction->DragDimensions[n];
   dimension.DimensionType = 0;
   DropsPLineVertexList(&dimension.Polyline);
+}
+
+void UpdateJunctionHud(Junction*, JunctionArm* arm) {
+  RecordJunctionCall(arm ? "UpdateJunctionHud(arm)" : "UpdateJunctionHud");
+}
+
+void ClearJunctionMarkers(Junction*, int32_t) { RecordJunctionCall("ClearJunctionMarkers"); }
+
+void AddJunctionMarker(Junction*, int32_t, const sPoint*) { RecordJunctionCall("AddJunctionMarker"); }
+
+double BuildStripePolyline(Junction*, const JunctionArmStripeSet* stripes, const sPLine*, const sPLine*, const sPLine*,
+                           const JunctionArmIntersectPoints*, int32_t) {
+  RecordJunctionCall("BuildStripePolyline");
+  return stripes ? stripes->InnerOffset : 0.0;
 }

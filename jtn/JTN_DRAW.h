@@ -27,3 +27,23 @@ void ClearJunctionHUD(cHeadUpDisplay* table);
 // Resets drag dimension n of the junction (its kind to 0, its polyline
 // freed); nothing for an n outside the 16 dimensions.
 void ClearGripDimensions(Junction* junction, int32_t n);
+
+struct JunctionArm;
+struct JunctionArmStripeSet;
+struct sPLine;
+struct sPoint;
+struct JunctionArmIntersectPoints;
+
+// Refreshes the head-up display of the junction, or of one arm (roundabouts
+// only). The display content is not built yet: the call is recorded.
+void UpdateJunctionHud(Junction* junction, JunctionArm* arm);
+// The junction's marker slots of a kind: emptied, or one more marker. Not
+// built yet: the calls are recorded.
+void ClearJunctionMarkers(Junction* junction, int32_t kind);
+void AddJunctionMarker(Junction* junction, int32_t kind, const sPoint* point);
+// The smallest offset along the entry's inner definition line at which a
+// stripe of the record's angle clears the yield area. Until the stripe
+// drawing is built the record's InnerOffset is answered unchanged.
+double BuildStripePolyline(Junction* junction, const JunctionArmStripeSet* stripes, const sPLine* innerLine,
+                           const sPLine* outerLine, const sPLine* yieldLine, const JunctionArmIntersectPoints* points,
+                           int32_t sign);

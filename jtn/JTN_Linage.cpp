@@ -1,6 +1,7 @@
 // A junction's road-marking lines: creation with an optional copy, copying
 // and freeing the junction's list.
 #include "jtn/JTN_Linage.h"
+#include "jtn/JTN_CallRecord.h"
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -190,5 +191,10 @@ int32_t RelinkLinageStandards(CorvaldCadEntity* record) {
       }
     }
   }
+  return 1;
+}
+
+int32_t CalculateLinage(CorvaldCadEntity*) {
+  RecordJunctionCall("CalculateLinage");
   return 1;
 }

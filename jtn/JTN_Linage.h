@@ -40,3 +40,7 @@ int32_t NewLinageStandard(DesignStandard_Linage** entry, const DesignStandard_Li
 int32_t CloneLinageStandard(DesignStandard_JunctionLinage* destination, const DesignStandard_JunctionLinage* source);
 int32_t DropLinageStandardList(LinkedList* entries);
 int32_t RelinkLinageStandards(CorvaldCadEntity* junction);
+
+// Generates the junction's road markings; nothing for an intersection. The
+// generation is not built yet: the call is recorded and answers 1.
+int32_t CalculateLinage(CorvaldCadEntity* junction);

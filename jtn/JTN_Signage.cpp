@@ -1,6 +1,7 @@
 // A junction's sign locations and signs: creation with an optional copy,
 // copying and freeing the junction's list.
 #include "jtn/JTN_Signage.h"
+#include "jtn/JTN_CallRecord.h"
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -221,5 +222,10 @@ int32_t CloneSignageStandard(DesignStandard_JunctionSignage* destination, const 
       AddToLList(sign, &location->Signs);
     }
   }
+  return 1;
+}
+
+int32_t CalculateSignage(CorvaldCadEntity*) {
+  RecordJunctionCall("CalculateSignage");
   return 1;
 }

@@ -31,3 +31,9 @@
 int32_t CloneSignageStandard(DesignStandard_JunctionSignage* destination,
                              const DesignStandard_JunctionSignage* source);
 int32_t DropSignageLocationStandardList(LinkedList* locations);
+
+struct CorvaldCadEntity;
+// Generates the junction's signage (slot 1437); nothing for an
+// intersection. The generation is not built yet: the call is recorded and
+// answers 1.
+int32_t CalculateSignage(CorvaldCadEntity* junction);

@@ -7,6 +7,7 @@
 #include "Slots.h"
 #include "clay/CLAY_Text.h"
 #include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_CallRecord.h"
 
 void FormatArmWarningLabel(const JunctionArm* arm, int32_t side, int32_t lane, char16_t* text, int32_t capacity) {
   if (!text || capacity < 1) return;
@@ -22,4 +23,15 @@ void FormatArmWarningLabel(const JunctionArm* arm, int32_t side, int32_t lane, c
   if (static_cast<int32_t>(label.size()) > capacity - 1) label.resize(capacity - 1);
   std::copy(label.begin(), label.end(), text);
   text[label.size()] = u'\0';
+}
+
+int32_t CreateJunctionExceptionList(CorvaldCadEntity*) {
+  RecordJunctionCall("CreateJunctionExceptionList");
+  return 1;
+}
+
+bool CalculateFastestPathArc(Junction*, JunctionArm*, const JunctionArmFastestLineMinRadius*, int32_t, double,
+                             JunctionArmPathRadius*) {
+  RecordJunctionCall("CalculateFastestPathArc");
+  return false;
 }

@@ -289,11 +289,21 @@ int32_t CreateParkingRowInDrawing(ParkingLayoutStandard* standard, int32_t check
   return 1;
 }
 
+namespace {
+
+// The pre-selected object when it is a parking row.
+ParkingRowDetails* PreSelectedRow(CorvaldCadEntity* entity) {
+  if (!entity || entity->Header.StructID != kStructIdParkingRowDetails) return nullptr;
+  return reinterpret_cast<ParkingRowDetails*>(entity);
+}
+
+}  // namespace
+
 int32_t StartParkingRowCommand(DrawingSettings* settings, CorvaldCadEntity* entity, int32_t subCommand,
                                void* given) {
   // 1.
   if (subCommand != kCreateRow && subCommand != kCreateRowAlong)
-    return StartInteractiveParkingRowCommandInHost(nullptr, subCommand, entity);
+    return StartInteractiveParkingRowCommandInHost(settings, PreSelectedRow(entity), subCommand, nullptr);
   // 2. A user who gives up choosing a standard cancels the command.
   auto* standard = static_cast<ParkingLayoutStandard*>(given);
   if (!standard) standard = ChooseStandard(settings);
@@ -316,8 +326,8 @@ int32_t StartParkingRowCommand(DrawingSettings* settings, CorvaldCadEntity* enti
   if (made != 1 || !row) return made == 1 ? -1 : made;
   // 6. Without the interactive extension nothing takes the row over: it
   // goes, and nothing was created.
-  ShowParkingRowPropertiesDialog(row);
-  const int32_t result = StartInteractiveParkingRowCommandInHost(row, subCommand, entity);
+  ShowParkingRowPropertiesDialog(0, row, nullptr);
+  const int32_t result = StartInteractiveParkingRowCommandInHost(settings, row, subCommand, PreSelectedRow(entity));
   if (result == kStatusNotAvailable) {
     KillParkingRowPropertiesDialog();
     DropParkingRow(&row);

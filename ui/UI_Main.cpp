@@ -28,6 +28,7 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 #include "Slots.h"
+#include "UI_MenuTexts.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ struct UiText {
 // the names of two host line weights).
 const UiText kTexts[] = {
     {101, u"Brindel Pathora settings were added to this drawing.\n"},
+    // Closing: a modified library file, by kind, offered for saving.
+    {133, u"The parking standards file %1 has changed. Save it?"},
+    {5180, u"The vehicle library %1 has changed. Save it?"},
+    {40065, u"The boarding bridge library %1 has changed. Save it?"},
+    {40386, u"The junction standards file %1 has changed. Save it?"},
     {218, u"Brindel Pathora %1 is loaded.\n"},
     // The command checks: drawings that cannot be worked on.
     {113, u"This drawing holds data of %1, a newer version of Brindel Pathora: update Brindel Pathora to work on it.\n"},
@@ -197,6 +203,100 @@ const UiText kTexts[] = {
     {41324, u"Select an assembly: "},
     {41325, u"That object is not an assembly."},
     {41326, u"Reading the surface boundary"},
+    // The object commands: their selections, steps and the missing objects.
+    {1, u"Select an object: "},
+    {469, u"There is no roundabout in this drawing.\n"},
+    {693, u"Base point of the rotation: "},
+    {40353, u"Select the object to copy: "},
+    {40354, u"Select the object to delete: "},
+    {40355, u"Select the object to rotate: "},
+    {40356, u"Select the object to move: "},
+    {40357, u"Pick a grip: "},
+    {40358, u"Select the object to explode: "},
+    {40359, u"That is not a Brindel Pathora object."},
+    {40360, u"There is no Brindel Pathora object in this drawing.\n"},
+    {40361, u"There is no airport stand in this drawing.\n"},
+    {40362, u"Select an airport stand: "},
+    {40363, u"That is not an airport stand."},
+    {40364, u"Select a roundabout: "},
+    {40365, u"That is not a roundabout."},
+    {40366, u"There is no parking row in this drawing.\n"},
+    {40367, u"Select a parking row: "},
+    {40368, u"That is not a parking row."},
+    {40382, u"Base point of the move: "},
+    {40383, u"Rotation angle: "},
+    {40384, u"Move to: "},
+    {40385, u"Place the copy: "},
+    {5206, u"Pick the approach to remove: "},
+    {5208, u"Pick the approach for the crossing: "},
+    {5332, u"Pick the crossing to remove: "},
+    {5337, u"Pick the start of the rumble strips: "},
+    {5338, u"Pick the end of the rumble strips: "},
+    {5339, u"Pick the rumble strips to remove: "},
+    {5340, u"Pick the approach for the splitter island: "},
+    {5341, u"Pick the splitter island to remove: "},
+    {5344, u"Pick the end of the speed striping: "},
+    {5349, u"That object cannot be an approach: pick a line, an arc, a polyline or an alignment."},
+    {5355, u"Pick the start of the speed striping: "},
+    {5356, u"Pick the speed striping to remove: "},
+    {5357, u"Select the centre line of the approach: "},
+    {5358, u"Centre of the roundabout: "},
+    {5758, u"Pick the approach for the slip lane: "},
+    {5759, u"Pick the slip lane to remove: "},
+    {11513, u"Start of the centre line: "},
+    {11514, u"End of the centre line: "},
+    {11515, u"Select a centre line: "},
+    {11516, u"That is not a centre line of the stand."},
+    {11517, u"Pick the centre line to delete: "},
+    {11518, u"Position of the service point: "},
+    {11519, u"Position of the stop line: "},
+    {11520, u"Pick the stop line to delete: "},
+    {11521, u"Pick the service point to delete: "},
+    {11522, u"Position of the boarding bridge: "},
+    {11523, u"Pick the boarding bridge to edit: "},
+    {11524, u"Pick the boarding bridge to delete: "},
+    {11525, u"Pick the boarding bridge to dock: "},
+    {11526, u"Pick the boarding bridge to undock: "},
+    {11527, u"Position of the stand: "},
+    // The parking-row commands.
+    {142, u"This parking row has no bays to edit.\n"},
+    {144, u"That object cannot carry a parking row: pick a parking row, a line, an arc, a polyline, a spline or a path."},
+    {145, u"That object cannot be an access road: pick a line, an arc, a polyline or a spline."},
+    {146, u"That is not a parking row."},
+    {147, u"Second point of the access road: "},
+    {148, u"Pick the next bay to apply the values to: "},
+    {149, u"Pick a bay: "},
+    {150, u"Pick the next island to apply the values to: "},
+    {152, u"Move the grip to: "},
+    {153, u"Pick a grip of the row: "},
+    {154, u"Extend the row to: "},
+    {155, u"Position of the new vertex: "},
+    {156, u"Move the row to: "},
+    {157, u"Rotation angle: "},
+    {158, u"Next point of the row: "},
+    {159, u"Pick the side for the bays: "},
+    {160, u"Offset of the new row: "},
+    {161, u"First point of the access road: "},
+    {162, u"First point of the row: "},
+    {163, u"Base point of the move: "},
+    {164, u"Base point of the rotation: "},
+    {165, u"Pick near the end of the row to extend: "},
+    {166, u"Pick near the end of the row to add a vertex to: "},
+    {167, u"Place the copy of the row: "},
+    {168, u"Pick an island: "},
+    {169, u"There is no parking row in this drawing.\n"},
+    {170, u"Select the line of the access road: "},
+    {171, u"Select the row or line to run along: "},
+    {172, u"Select another parking row to edit: "},
+    {173, u"Select a parking row: "},
+    {174, u"Select the parking row to delete: "},
+    {175, u"Select the parking row to explode: "},
+    {176, u"Select the parking row to copy: "},
+    {177, u"Select the parking row to move: "},
+    {178, u"Select the parking row to rotate: "},
+    {200, u"Select the first parking row to join: "},
+    {201, u"Select the parking row to join to it: "},
+    {499, u"The line is too short for a parking row: every segment is shorter than 8 m.\n"},
 };
 
 // The engine's message ids; every other id is this module's, whatever its
@@ -205,6 +305,7 @@ constexpr int32_t kFirstCoreMessage = 10001;
 constexpr int32_t kLastCoreMessage = 12081;
 
 std::u16string Lookup(int32_t id) {
+  if (const char16_t* menuText = FindMenuText(id)) return menuText;
   for (const UiText& entry : kTexts)
     if (entry.Id == id) return entry.Text;
   return {};
@@ -698,9 +799,54 @@ int32_t UIShowAccessRoadDialog(WindowHandle, DrawingSettings*, double* width, in
   if (placement) *placement = p;
   return 1;
 }
-int32_t UIShowParkingRowPropertiesDialog(ParkingRowDetails*) {
-  kvutPrintf(u"[ShowParkingRowPropertiesDialog] Parking row properties\n");
+// A parking property dialog: shown beside the drawing (modeless) it takes no
+// answer; modal it takes "OK" (1), the further word (1 with the flag set) or
+// "Cancel" (0), default OK.
+int32_t ParkingPropertiesDialog(const std::u16string& slotName, const std::u16string& given, int32_t modal,
+                                const char16_t* further, int32_t* flag) {
+  if (flag) *flag = 0;
+  kvutPrintf(u"[" + slotName + u"] " + given + u"\n");
+  if (modal != 1) return 1;
+  const std::u16string again = platform::AsciiLower(further);
+  const auto isAnswer = [&](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    return word == u"ok" || word == u"cancel" || word == again;
+  };
+  std::u16string answer;
+  if (!TakeAnswer(isAnswer, &answer)) return 1;
+  const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
+  if (word == u"cancel") return 0;
+  if (word == again && flag) *flag = 1;
   return 1;
+}
+
+int32_t UIShowParkingRowPropertiesDialog(int32_t modal, ParkingRowDetails*, int32_t* pickAnother) {
+  return ParkingPropertiesDialog(u"ShowParkingRowPropertiesDialog", u"Parking row properties", modal, u"Another",
+                                 pickAnother);
+}
+// The dialogs follow the row themselves: an update changes nothing here.
+int32_t UIUpdateParkingRowPropertiesDialog(int32_t, ParkingRowDetails*) { return 1; }
+int32_t UIShowParkingIslandPropertiesDialog(int32_t modal, ParkingRowDetails*, int32_t number, int32_t* applyAgain) {
+  return ParkingPropertiesDialog(u"ShowParkingIslandPropertiesDialog", u"Island " + Number(number), modal, u"Again",
+                                 applyAgain);
+}
+int32_t UIUpdateParkingIslandPropertiesDialog(int32_t, ParkingRowDetails*, int32_t) { return 1; }
+int32_t UIKillParkingIslandPropertiesDialog() { return 1; }
+int32_t UIShowParkingBayPropertiesDialog(int32_t modal, ParkingRowDetails*, int32_t number, int32_t* applyAgain) {
+  return ParkingPropertiesDialog(u"ShowParkingBayPropertiesDialog", u"Bay " + Number(number), modal, u"Again",
+                                 applyAgain);
+}
+int32_t UIUpdateParkingBayPropertiesDialog(int32_t, ParkingRowDetails*, int32_t) { return 1; }
+int32_t UIKillParkingBayPropertiesDialog() { return 1; }
+int32_t UIShowAddJunctionArmDialog(WindowHandle, void*, void*) {
+  return OkCancelDialog(u"ShowAddJunctionArmDialog", u"a new arm");
+}
+
+// Stores a service into a slot whose table row names no signature; the
+// callers call it with the service's own.
+template <typename Fn>
+void StoreBare(GlobalVariables* record, int32_t slotNumber, Fn service) {
+  if (SlotFn* cell = SlotCell(record, slotNumber)) *cell = reinterpret_cast<SlotFn>(service);
 }
 int32_t UIKillParkingRowPropertiesDialog() {
   kvutPrintf(u"[KillParkingRowPropertiesDialog] Parking row properties closed\n");
@@ -886,6 +1032,14 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, ShowAccessRoadDialog, UI);
   STORE_SLOT_AS(record, ShowParkingRowPropertiesDialog, UI);
   STORE_SLOT_AS(record, KillParkingRowPropertiesDialog, UI);
+  StoreBare(record, slot::UpdateParkingRowPropertiesDialog, UIUpdateParkingRowPropertiesDialog);
+  StoreBare(record, slot::ShowParkingIslandPropertiesDialog, UIShowParkingIslandPropertiesDialog);
+  StoreBare(record, slot::UpdateParkingIslandPropertiesDialog, UIUpdateParkingIslandPropertiesDialog);
+  STORE_SLOT_AS(record, KillParkingIslandPropertiesDialog, UI);
+  StoreBare(record, slot::ShowParkingBayPropertiesDialog, UIShowParkingBayPropertiesDialog);
+  StoreBare(record, slot::UpdateParkingBayPropertiesDialog, UIUpdateParkingBayPropertiesDialog);
+  STORE_SLOT_AS(record, KillParkingBayPropertiesDialog, UI);
+  StoreBare(record, slot::ShowAddJunctionArmDialog, UIShowAddJunctionArmDialog);
   STORE_SLOT_AS(record, UpdateParkingBayCountReportDialog, UI);
   STORE_SLOT_AS(record, ShowParkingBayCountReportDialog, UI);
   STORE_SLOT_AS(record, ShowPBBReportDialog, UI);

@@ -13,6 +13,7 @@
 #include "clay/CLAY_Text.h"
 #include "db/DB_Library.h"
 #include "host/krx/KRX_CommandNames.h"
+#include "host/krx/KRX_Menu.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kved.h"
@@ -426,7 +427,15 @@ int32_t _impPreCommandHostEnviromentCheck() {
   return 1;
 }
 
-int32_t PostCommandHostTidyUp() { return 1; }
+int32_t PostCommandHostTidyUp() {
+  // A menu requested during the command is checked (and loaded) now, once,
+  // however often it was requested.
+  if (Settings && Settings->MenuUpdatePending) {
+    PostCommandCheckAndUpdateCADMenu(false);
+    Settings->MenuUpdatePending = 0;
+  }
+  return 1;
+}
 
 int32_t DrawingDataOK() {
   DrawingSettings* settings = CurrentDrawingSettingsPtr();

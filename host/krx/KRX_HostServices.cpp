@@ -9,7 +9,9 @@
 #include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
+#include "host/krx/KRX_Analytics.h"
 #include "host/krx/KRX_Dispatcher.h"
+#include "host/krx/KRX_Menu.h"
 #include "host/krx/KRX_DriveLoop.h"
 #include "host/krx/KRX_Blocks.h"
 #include "host/krx/KRX_Commands.h"
@@ -17,6 +19,7 @@
 #include "host/krx/KRX_EditJig.h"
 #include "host/krx/KRX_Extract.h"
 #include "host/krx/KRX_ObjectJig.h"
+#include "host/krx/KRX_ParkingCommands.h"
 #include "host/krx/KRX_PickJig.h"
 #include "host/krx/KRX_Purge.h"
 #include "host/krx/KRX_Reactors.h"
@@ -49,6 +52,16 @@ void Store(typename SlotTraits<N>::Fn service) {
 }
 // Stores the host service _imp<name> into the slot of that name.
 #define STORE_HOST_SERVICE(name) Store<slot::name>(_imp##name)
+
+// A service of a slot whose table row names no signature: stored as the
+// callers call it.
+template <typename Fn>
+void StoreUntyped(int32_t slotNumber, Fn service) {
+  SlotFn* cell = SlotCell(Settings, slotNumber);
+  if (!cell) return;
+  replacedSlots.emplace_back(slotNumber, *cell);
+  *cell = reinterpret_cast<SlotFn>(service);
+}
 
 }  // namespace
 
@@ -170,6 +183,10 @@ void RegisterHostExportedFunctions() {
   // Path edits.
   STORE_HOST_SERVICE(EditPathCommand);
   STORE_HOST_SERVICE(StartInteractiveCommandInHost);
+  StoreUntyped(slot::UpdateObjectsUsingStyleInDrawing, _impUpdateObjectsUsingStyleInDrawing);
+  // The parking-row commands.
+  STORE_HOST_SERVICE(StartInteractiveParkingRowCommandInHost);
+  STORE_HOST_SERVICE(SaveParkingRowToDrawing);
   STORE_HOST_SERVICE(ExecuteCommandInHost);
   STORE_HOST_SERVICE(LockDrawingSettingsDocument);
   STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);
@@ -196,6 +213,19 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(OpenDrawingFileForDataExtraction);
   STORE_HOST_SERVICE(CloseDrawingFileAfterDataExtraction);
   STORE_HOST_SERVICE(ReadDrawingFile);
+  // The menu, the toolbar and the ribbon.
+  STORE_HOST_SERVICE(LoadCADMenu);
+  STORE_HOST_SERVICE(UnLoadCADMenu);
+  STORE_HOST_SERVICE(ShowSweptonToolBar);
+  STORE_HOST_SERVICE(ShowSweptonRibbon);
+  // Usage analytics: a registration refused before is asked again after a
+  // new load.
+  ResetDesktopAnalytics();
+  STORE_HOST_SERVICE(StartupDesktopAnalytics);
+  STORE_HOST_SERVICE(ShutdownDesktopAnalytics);
+  STORE_HOST_SERVICE(LogDesktopAnalyticsWayPoint);
+  STORE_HOST_SERVICE(LogDesktopAnalyticsCommandStart);
+  STORE_HOST_SERVICE(LogDesktopAnalyticsCommandEnd);
   // The road-design host's access; its edition marks itself in the
   // host-capability word.
   RegisterLandrixHostServices();

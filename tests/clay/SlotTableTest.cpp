@@ -167,6 +167,10 @@ TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
                                       SlotOwner::DWG,  SlotOwner::VIZ};
   const std::map<int32_t, const char*> emptyOnPurpose = {
       {slot::LogDesktopAnalyticsWayPoint, "the interactive extension fills it"},
+      {slot::StartupDesktopAnalytics, "the interactive extension fills it"},
+      {slot::ShutdownDesktopAnalytics, "the interactive extension fills it"},
+      {slot::LogDesktopAnalyticsCommandStart, "the interactive extension fills it"},
+      {slot::LogDesktopAnalyticsCommandEnd, "the interactive extension fills it"},
       {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
   };
   for (int32_t i = 0; i < kSlotTableSize; ++i) {

@@ -98,7 +98,7 @@ run_program(0 "${TOOL}" path-drive "${root}" "${WORK}/grip.dxf")
 if(last_output STREQUAL drive)
   fail("the path was not driven through the moved target:\n${last_output}")
 endif()
-edit(grip-cancelled "PathEditTarget" ":move 39,1" "40,0" ":move 40,3" "^C")
+edit(grip-cancelled "PathEditTarget" ":move 39,1" "40,0" ":move 40,3" "^C" "")
 same_path_as_driven(grip-cancelled)
 edit(grip-undone "PathEditTarget" ":move 39,1" "40,0" ":move 40,3" "40,5" "" "U")
 same_path_as_driven(grip-undone)
@@ -116,6 +116,48 @@ if(dx LESS -500 OR dx GREATER 500 OR y LESS -500 OR y GREATER 500)
 endif()
 edit(trim-undone "PathTrimToEnd" "30,0" "U")
 same_path_as_driven(trim-undone)
+
+# The object commands on the driven path, picked at (30,1.3) on its
+# envelope's edge. A copy dragged and placed at (0,-20) stands beside the path; given
+# up at the placement, no copy is left.
+function(command name)
+  string(REPLACE ";" "\n" text "${ARGN}")
+  file(WRITE "${WORK}/${name}.scr" "${text}\n")
+  run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${WORK}/drive.dxf" -s "${WORK}/${name}.scr"
+              -o "${WORK}/${name}.dxf")
+  set(last_output "${last_output}" PARENT_SCOPE)
+endfunction()
+
+command(copy "EditCopy" "30,1.3" ":move 0,-15" "0,-20")
+run_program(0 "${TOOL}" path-drive "${root}" "${WORK}/copy.dxf")
+if(NOT last_output MATCHES "paths 2\n" OR NOT last_output MATCHES "start 0\\.000,0\\.000\n"
+   OR NOT last_output MATCHES "start 0\\.000,-20\\.000\n")
+  fail("the copy does not stand at (0,-20) beside the path:\n${last_output}")
+endif()
+command(copy-cancelled "EditCopy" "30,1.3" ":move 0,-15" "^C")
+same_path_as_driven(copy-cancelled)
+
+# A grip edit: the first target's grip moved to (40,5) drives the path
+# through it; a second grip picked and its move given up goes back to grip
+# picking, and Enter ends the edit. Undone, the path is as it was.
+command(grip-edit "GripEdit" "30,1.3" "40,0" "40,5" "60,10" "^C" "")
+run_program(0 "${TOOL}" path-targets "${root}" "${WORK}/grip-edit.dxf")
+if(NOT last_output MATCHES "^target 40\\.000,5\\.000\ntarget 60\\.000,10\\.000\n")
+  fail("the grip edit did not move the first target alone:\n${last_output}")
+endif()
+command(grip-edit-undone "GripEdit" "30,1.3" "40,0" "40,5" "60,10" "^C" "" "U")
+same_path_as_driven(grip-edit-undone)
+
+# The properties of a selected path open on their page and leave it
+# selected: the delete that follows takes it without asking.
+command(properties "SELECT" "L" "" "PathProperties" "EditDelete")
+if(NOT last_output MATCHES "\\[ConfigurePath\\] 4060")
+  fail("the path's properties did not open on their page:\n${last_output}")
+endif()
+run_program(0 "${KOVEX}" --root "${root}" -i "${WORK}/properties.dxf")
+if(last_output MATCHES "PathoraPath")
+  fail("the path did not stay selected after its properties:\n${last_output}")
+endif()
 
 # Cancelled at the start location: no path, and the script ends well.
 file(WRITE "${WORK}/cancel.scr" "DriveAuto\nArticulated 21 m\n^C\n")

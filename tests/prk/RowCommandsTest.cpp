@@ -50,7 +50,7 @@ int32_t WriteSettings(DrawingSettings*) {
   Calls().push_back("write settings");
   return 1;
 }
-int32_t Properties(ParkingRowDetails*) {
+int32_t Properties(int32_t, ParkingRowDetails*, int32_t*) {
   Calls().push_back("properties");
   return 1;
 }
@@ -58,7 +58,7 @@ int32_t KillProperties() {
   Calls().push_back("close properties");
   return 1;
 }
-int32_t Interactive(ParkingRowDetails* row, int32_t sub, CorvaldCadEntity*) {
+int32_t Interactive(DrawingSettings*, ParkingRowDetails* row, int32_t sub, ParkingRowDetails*) {
   Calls().push_back("interactive " + std::to_string(sub) + (row ? " row" : " none"));
   return interactiveAnswer;
 }

@@ -17,6 +17,17 @@
 //                                                     prints a line a row
 //   host_parking_row_drawings row-start ROOT DRAWING prints each row's title
 //                                                     and first vertex
+//   host_parking_row_drawings row-shape ROOT DRAWING prints the number of
+//                                                     rows and each row's
+//                                                     vertices and enabled
+//                                                     sides
+//   host_parking_row_drawings row-sides-picture ROOT DRAWING PICTURE
+//                                                     exit 0 when the picture
+//                                                     of a drawing's one row
+//                                                     shows its first bay's
+//                                                     side line inked and the
+//                                                     same place mirrored
+//                                                     across the row white
 //   host_parking_row_drawings row-picture ROOT DRAWING PICTURE
 //                                                     exit 0 when the picture
 //                                                     the console plotted of
@@ -341,6 +352,68 @@ int CheckPicture(const std::filesystem::path& drawing, const std::filesystem::pa
   return 0;
 }
 
+// "rows N", then per row "row x,y x,y ... sides E0 E1".
+bool RowShapes(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return false;
+  kovex::SetWorkingDatabase(&database);
+  int32_t rows = 0;
+  std::string text;
+  ForEachRow(database, [&](ParkingRowDetails* row) {
+    ++rows;
+    text += "row";
+    for (auto* v = static_cast<const ParkingVertexDetails*>(row->Vertices.Head); v;
+         v = static_cast<const ParkingVertexDetails*>(v->Header.Next))
+      text += " " + Fixed(v->Point.x) + "," + Fixed(v->Point.y);
+    text += " sides " + std::to_string(row->Sides[0].Enabled) + " " + std::to_string(row->Sides[1].Enabled) + "\n";
+  });
+  kovex::SetWorkingDatabase(nullptr);
+  std::printf("rows %d\n%s", rows, text.c_str());
+  return true;
+}
+
+// The first bay's drawn side line of the drawing's one row is inked; its
+// mirror image across the row's first segment is white page.
+int CheckSidesPicture(const std::filesystem::path& drawing, const std::filesystem::path& pictureFile,
+                      const std::filesystem::path& scratch) {
+  using plot_picture::Point;
+  KvDbDatabase database(false);
+  if (database.readDwgFile(Utf8ToUtf16(drawing.string())) != Kv::eOk) return Fail("the drawing does not read");
+  kovex::SetWorkingDatabase(&database);
+  const kovex::PlotWindow window = plot_picture::ConsoleWindow(database, scratch);
+  Point onLine{};
+  Point mirrored{};
+  bool found = false;
+  ForEachRow(database, [&](ParkingRowDetails* row) {
+    const auto* bay = static_cast<const ParkingBayDetails*>(row->Bays.Head);
+    const auto* first = static_cast<const ParkingVertexDetails*>(row->Vertices.Head);
+    const auto* second = first ? static_cast<const ParkingVertexDetails*>(first->Header.Next) : nullptr;
+    if (found || !bay || !second) return;
+    const ParkingBaySideLine& line = bay->SideLines[1];
+    const double along = line.Length / 2;
+    onLine = {line.Point.x + along * std::cos(line.Angle), line.Point.y + along * std::sin(line.Angle)};
+    // Mirrored across the line through the first two vertices.
+    const double dx = second->Point.x - first->Point.x, dy = second->Point.y - first->Point.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = ((onLine.x - first->Point.x) * dx + (onLine.y - first->Point.y) * dy) / length2;
+    const Point foot{first->Point.x + t * dx, first->Point.y + t * dy};
+    mirrored = {2 * foot.x - onLine.x, 2 * foot.y - onLine.y};
+    found = length2 > 0;
+  });
+  kovex::SetWorkingDatabase(nullptr);
+  if (window.empty || !found) return Fail("the drawing draws nothing or holds no row with bays");
+  const plot_picture::Picture picture(pictureFile.string());
+  if (!picture.Read() || !plot_picture::HasWindowSize(picture, window))
+    return Fail("the picture does not read or is not the size of the plot's window");
+  const int inked = plot_picture::InkAround(picture, window, onLine, 2);
+  const int across = plot_picture::InkAround(picture, window, mirrored, 2);
+  std::printf("bay side line at %.3f,%.3f: %d inked pixels; across the row at %.3f,%.3f: %d\n", onLine.x, onLine.y,
+              inked, mirrored.x, mirrored.y, across);
+  if (inked == 0) return Fail("the bay's side line is not drawn");
+  if (across != 0) return Fail("the other side of the row is not white");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -356,6 +429,10 @@ int main(int argc, char** argv) {
     if (!LaidOut(Utf8ToUtf16(argv[3]))) result = Fail("the rows are not as the engine lays them out");
   } else if (mode == "row-start") {
     if (!RowStarts(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no row");
+  } else if (mode == "row-shape") {
+    if (!RowShapes(Utf8ToUtf16(argv[3]))) result = Fail("the drawing does not read");
+  } else if (mode == "row-sides-picture" && argc >= 5) {
+    result = CheckSidesPicture(argv[3], argv[4], std::filesystem::path(argv[2]));
   } else if (mode == "row-picture" && argc >= 5) {
     result = CheckPicture(argv[3], argv[4], std::filesystem::path(argv[2]));
   } else if (mode == "compare" && argc >= 5) {

@@ -1,0 +1,74 @@
+# The parking-row commands through the console, over a copy of the build's
+# example root R:
+#   kovex -l swpc230_KRX --root R -s row.scr -o row.dxf --plot row.png
+# NewParkingRow with the default standard, dragged and clicked at (0,0) and
+# (50,0), Enter, and the side chosen above the row: the saved drawing holds
+# that one row with bays on side 0 alone, and the picture shows a bay line
+# above the row and white page below it. Ended after one point, no row is
+# left. CreateAccessRoad across row A of the example's parking drawing cuts
+# it in two at either side of the road. ParallelParkingRow beside the new
+# row, Enter at the offset, puts a second row at the least offset the two
+# rows' sides and aisle need.
+#   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_parking_row_drawings>
+#         -DWORK=<scratch folder> -P CheckParkingCommands.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
+
+set(root "${WORK}/root")
+set(drawings "${root}/Documents/Pathora")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+
+function(script name)
+  string(REPLACE ";" "\n" text "${ARGN}")
+  file(WRITE "${WORK}/${name}.scr" "${text}\n")
+endfunction()
+function(rows_of file out)
+  run_program(0 "${TOOL}" row-shape "${WORK}/tool-root" "${file}")
+  set(${out} "${last_output}" PARENT_SCOPE)
+endfunction()
+
+script(row "NewParkingRow" "Default Standard" ":move 20,0" "0,0" ":move 30,0" "50,0" "" ":move 10,15" "10,20")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/row.scr" -o "${WORK}/row.dxf"
+            --plot "${WORK}/row.png")
+rows_of("${WORK}/row.dxf" made)
+if(NOT made MATCHES "rows 1\nrow 0\\.0000,0\\.0000 50\\.0000,0\\.0000 sides 1 0\n")
+  fail("the drawing does not hold the one row with bays on its left side:\n${made}")
+endif()
+run_program(0 "${TOOL}" row-sides-picture "${WORK}/tool-root" "${WORK}/row.dxf" "${WORK}/row.png")
+message(STATUS "${last_output}")
+
+# One point and Enter: the row goes again.
+script(short "NewParkingRow" "Default Standard" ":move 20,0" "0,0" "")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/short.scr" -o "${WORK}/short.dxf")
+rows_of("${WORK}/short.dxf" short)
+if(NOT short MATCHES "^rows 0\n")
+  fail("a row of one point was left:\n${short}")
+endif()
+
+# An access road of 6 m across row A at x = 30.
+script(road "CreateAccessRoad" "30,-10" "30,10" "6 1")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/parking.dxf" -s "${WORK}/road.scr"
+            -o "${WORK}/road.dxf")
+rows_of("${WORK}/road.dxf" cut)
+if(NOT cut MATCHES "rows 3\n" OR NOT cut MATCHES "row 0\\.0000,0\\.0000 27\\.0000,0\\.0000 "
+   OR NOT cut MATCHES "row 33\\.0000,0\\.0000 ")
+  fail("the access road did not cut row A at x = 27 and x = 33:\n${cut}")
+endif()
+
+# A parallel row beside the new row, at its least offset above it.
+script(parallel "ParallelParkingRow" "Default Standard" "25,0" ":move 25,3" "" "25,40")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${WORK}/row.dxf" -s "${WORK}/parallel.scr"
+            -o "${WORK}/parallel.dxf")
+rows_of("${WORK}/parallel.dxf" parallel)
+if(NOT parallel MATCHES "rows 2\n")
+  fail("the parallel row was not made:\n${parallel}")
+endif()
+string(REGEX MATCHALL "row 0\\.0000,([0-9.]+) 50\\.0000,([0-9.]+) " pair "${parallel}")
+if(NOT CMAKE_MATCH_1 OR NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2 OR CMAKE_MATCH_1 STREQUAL "0.0000")
+  fail("the parallel row does not run level beside the first at an offset:\n${parallel}")
+endif()
+message(STATUS "The parallel row runs at ${CMAKE_MATCH_1} beside the first.")
+
+message(STATUS "The parking-row commands run from the console as expected.")

@@ -1,0 +1,224 @@
+// R1 of an entry, the crossings of an arm and the stripes across its entry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "PathBuilder.h"
+#include "RoundaboutSteps.h"
+#include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_CrossingsStripes.h"
+#include "jtn/JTN_FastestPaths.h"
+#include "lib_geom.h"
+
+namespace {
+
+using roundabout_steps::CountWarnings;
+using roundabout_steps::RunStepsToYieldLines;
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+class CrossingsStripesTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    junction_.reset();
+    standard_.reset();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // A calculated three-arm roundabout; its first table arm.
+  JunctionArm* Calculated() {
+    junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).Build();
+    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+    m_ = CorvaldCadEntity::_1m(junction_.get());
+    EXPECT_EQ(RunStepsToYieldLines(junction_.get()), 3);
+    return junction_->ArmTable[0].Arm;
+  }
+  // The distance of the point back from the entry's yield point along its
+  // inner definition line.
+  double BackFromYield(JunctionArm* arm, const sPoint& p) {
+    sPLine inner;
+    GetInnerDefinitionLine(junction_.get(), arm, 0, &inner);
+    double along = 0;
+    MinDistanceTosPLine(&inner, &p, nullptr, nullptr, nullptr, &along, nullptr);
+    const double length = sPLineLength(&inner, nullptr);
+    sPLine::Drop(&inner);
+    return length - along;
+  }
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+  roundabout_steps::OwnedStandard standard_;
+  double m_ = 1;
+};
+
+TEST_F(CrossingsStripesTest, AnEmptyStripeRecordSettlesOnItsDefaults) {
+  JunctionArm* arm = Calculated();
+  JunctionArmStripeSet& set = arm->RumbleStrip;
+  set = JunctionArmStripeSet{};
+  DesignStandard_JunctionArmRumbleStrip blank{};  // a standard without stripe values
+  for (const DesignStandard_JunctionArmRumbleStrip* standard : {&blank, static_cast<decltype(&blank)>(nullptr)}) {
+    for (sPLine& stripe : set.Stripes) sPLine::Drop(&stripe);
+    set = JunctionArmStripeSet{};
+    ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, standard));
+    EXPECT_NEAR(set.InnerSpacing, m_ / 3, 1e-9 * m_);
+    EXPECT_NEAR(set.OuterSpacing, m_ / 3, 1e-9 * m_);
+    EXPECT_EQ(set.InnerOffset, 0);
+    EXPECT_NEAR(set.OuterOffset, 10 * m_ / 3, 1e-9 * m_);
+    EXPECT_EQ(set.Length, set.OuterOffset);
+    EXPECT_GT(JunctionArmStripeSet::UsedStripes(&set), 0);
+  }
+  // The standard's defaults fill what the record leaves open.
+  DesignStandard_JunctionArmRumbleStrip standard{};
+  standard.InnerSpacing = {kValueDefaultSet, 0, 0, 500000};
+  standard.InnerOffset = {kValueDefaultSet, 0, 0, 2000000};
+  for (sPLine& stripe : set.Stripes) sPLine::Drop(&stripe);
+  set = JunctionArmStripeSet{};
+  set.InnerOffset = -1;
+  set.OuterOffset = 20 * m_;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, &standard));
+  EXPECT_NEAR(set.InnerSpacing, 0.5 * m_, 1e-9 * m_);
+  EXPECT_NEAR(set.InnerOffset, 2 * m_, 1e-9 * m_);
+  EXPECT_NEAR(set.Length, 18 * m_, 1e-9 * m_);
+  EXPECT_FALSE(CalculateArmStripes(nullptr, arm, &set, nullptr));
+  EXPECT_FALSE(CalculateArmStripes(junction_.get(), nullptr, &set, nullptr));
+}
+
+TEST_F(CrossingsStripesTest, UniformStripesStepBackFromTheOuterOffset) {
+  JunctionArm* arm = Calculated();
+  JunctionArmStripeSet& set = arm->SpeedStriping;
+  set.Flags = kStripesUniform;
+  set.OuterOffset = 10 * m_;
+  set.OuterSpacing = 2 * m_;
+  set.InnerSpacing = 1 * m_;
+  set.InnerOffset = 3 * m_;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+  ASSERT_EQ(JunctionArmStripeSet::UsedStripes(&set), 4);  // 10, 8, 6 and 4 m; 2 m is past 3 m - 1 mm
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(BackFromYield(arm, set.Stripes[i].FirstVertex->Point), (10 - 2 * i) * m_, 1e-3 * m_) << i;
+    // Each stripe runs across the entry to its outer definition line.
+    EXPECT_EQ(sPLine::Vertexes(&set.Stripes[i]), 2);
+    double gap = 1;
+    MinDistanceTosPLine(&arm->Entry.CalculatedLines.OuterDefinitionLine, &set.Stripes[i].LastVertex->Point, nullptr,
+                        &gap, nullptr, nullptr, nullptr);
+    EXPECT_LT(gap, 1e-3 * m_) << i;
+  }
+  // An inner offset that falls 1 mm short of a stripe still takes it.
+  set.InnerOffset = 4 * m_ + 0.5e-3 * m_;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+  EXPECT_EQ(JunctionArmStripeSet::UsedStripes(&set), 4);
+}
+
+TEST_F(CrossingsStripesTest, NoMoreThan64Stripes) {
+  JunctionArm* arm = Calculated();
+  for (int32_t flags : {0, kStripesUniform}) {
+    JunctionArmStripeSet& set = arm->RumbleStrip;
+    set.Flags = flags;
+    set.InnerOffset = 0;
+    set.OuterOffset = 70 * m_;
+    set.InnerSpacing = set.OuterSpacing = m_ / 3;
+    ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+    // 210 positions at even spacing; the progression closes up, but never
+    // beyond the limit either.
+    if (flags == kStripesUniform)
+      EXPECT_EQ(JunctionArmStripeSet::UsedStripes(&set), kArmStripes);
+    else
+      EXPECT_GT(JunctionArmStripeSet::UsedStripes(&set), 32);
+    EXPECT_TRUE(sPLine::IsEmpty(&set.Stripes[kArmStripes - 1]) || flags == kStripesUniform);
+  }
+  // An offset far beyond the arm lays nothing and ends at once.
+  arm->RumbleStrip.OuterOffset = 1e15 * m_;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &arm->RumbleStrip, nullptr));
+  EXPECT_EQ(JunctionArmStripeSet::UsedStripes(&arm->RumbleStrip), 0);
+}
+
+TEST_F(CrossingsStripesTest, AnExitCrossingFollowingTheEntryKeepsItsOwnRecord) {
+  JunctionArm* arm = Calculated();
+  arm->Flags |= 0x8;
+  arm->Entry.Crossing.Type = 1;
+  arm->Entry.Crossing.Offset = 6 * m_;
+  arm->Entry.Crossing.Width = 3 * m_;
+  arm->Exit.Crossing.Type = kCrossingFollowsEntry;
+  arm->Exit.Crossing.Offset = 1 * m_;  // its own value, kept
+  arm->Exit.Crossing.Width = 0;
+  ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
+  ASSERT_TRUE(sPLine::IsALine(&arm->Entry.Crossing.InnerLine));
+  ASSERT_TRUE(sPLine::IsALine(&arm->Exit.Crossing.InnerLine));
+  ASSERT_TRUE(sPLine::IsALine(&arm->Exit.Crossing.OuterLine));
+  EXPECT_EQ(arm->Exit.Crossing.Type, kCrossingFollowsEntry);
+  EXPECT_EQ(arm->Exit.Crossing.Offset, 1 * m_);
+  EXPECT_EQ(arm->Exit.Crossing.Width, 0);
+  // The exit crossing lies as far back from its yield point as the entry's:
+  // both sides of this arm are alike.
+  auto back = [&](JunctionArmSideValues* side, int32_t which) {
+    sPLine inner;
+    GetInnerDefinitionLine(junction_.get(), arm, which, &inner);
+    double along = 0;
+    MinDistanceTosPLine(&inner, &side->Crossing.InnerLine.FirstVertex->Point, nullptr, nullptr, nullptr, &along,
+                        nullptr);
+    const double result = sPLineLength(&inner, nullptr) - along;
+    sPLine::Drop(&inner);
+    return result;
+  };
+  EXPECT_NEAR(back(&arm->Entry, 0), 6 * m_, 1e-3 * m_);
+  EXPECT_NEAR(back(&arm->Exit, 1), 6 * m_, 1e-3 * m_);
+  EXPECT_EQ(CountWarnings(junction_.get(), kTestCrossingEntry), 0);
+  // Moving the entry crossing moves the exit crossing with it.
+  arm->Entry.Crossing.Offset = 9 * m_;
+  ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
+  EXPECT_NEAR(back(&arm->Exit, 1), 9 * m_, 1e-3 * m_);
+}
+
+TEST_F(CrossingsStripesTest, ACrossingThatCannotBeBuiltIsReported) {
+  const struct {
+    const char* name;
+    double entryWidth, exitWidth;
+    int32_t entryWarnings, exitWarnings;
+  } cases[] = {
+      {"no entry width", 0, 3, 1, 0},
+      {"no exit width", 3, 0, 0, 1},
+      {"both built", 3, 3, 0, 0},
+  };
+  for (const auto& c : cases) {
+    JunctionArm* arm = Calculated();
+    arm->Entry.Crossing.Type = arm->Exit.Crossing.Type = 1;
+    arm->Entry.Crossing.Offset = arm->Exit.Crossing.Offset = 6 * m_;
+    arm->Entry.Crossing.Width = c.entryWidth * m_;
+    arm->Exit.Crossing.Width = c.exitWidth * m_;
+    ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false)) << c.name;
+    EXPECT_EQ(CountWarnings(junction_.get(), kTestCrossingEntry), c.entryWarnings) << c.name;
+    EXPECT_EQ(CountWarnings(junction_.get(), kTestCrossingExit), c.exitWarnings) << c.name;
+  }
+}
+
+TEST_F(CrossingsStripesTest, R1IsTheArcTheEntryAllowsOrNone) {
+  JunctionArm* arm = Calculated();
+  junction_->FastestLine.StartDistanceFromIntersect = 20 * m_;
+  ASSERT_TRUE(CalculateArmR1Max(junction_.get(), arm));
+  const JunctionArmIntersectPoints& p = arm->Entry.IntersectPoints;
+  // The circle runs through its start and end and touches the island
+  // circle (15 m: the island without its apron, no island offset) from
+  // outside.
+  EXPECT_GT(p.Radius, 0);
+  EXPECT_NEAR(Distance2D(&p.Centre, &p.ArcStart), p.Radius, 1e-6 * m_);
+  EXPECT_NEAR(Distance2D(&p.Centre, &p.ArcEnd), p.Radius, 1e-6 * m_);
+  EXPECT_NEAR(Distance2D(&p.Centre, &junction_->Location), p.Radius + 15 * m_, 1e-3 * m_);
+  EXPECT_NEAR(p.RadiusSpeed, DesignSpeedFromRadius(p.Radius / m_, 0) * 1e-6, 1e-9);
+  // Its start lies 20 m back from the yield point along the entry.
+  EXPECT_NEAR(BackFromYield(arm, p.ArcStart), 20 * m_, 0.5 * m_);
+  // A start beyond the entry's yield point: no R1.
+  double along = 0;
+  MinDistanceTosPLine(&arm->AdjustedAlignment, &p.PointA, nullptr, nullptr, nullptr, &along, nullptr);
+  junction_->FastestLine.StartDistanceFromIntersect = along + m_;
+  EXPECT_FALSE(CalculateArmR1Max(junction_.get(), arm));
+  EXPECT_EQ(p.Radius, 0);
+}
+
+}  // namespace

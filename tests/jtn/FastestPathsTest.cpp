@@ -1,0 +1,198 @@
+// The fastest paths of a roundabout: which arm pairs get one, the ring every
+// path keeps to, the warnings of start and end points beyond the blend
+// point, the design speed of a radius and the best path of an arm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "PathBuilder.h"
+#include "RoundaboutSteps.h"
+#include "jtn/JTN_FastestPaths.h"
+#include "lib_geom.h"
+
+namespace {
+
+using roundabout_steps::CountWarnings;
+using roundabout_steps::RunStepsToYieldLines;
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+class FastestPathsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // Paths start and end 20 m out from the yield points.
+  OwnedJunction Make(std::vector<double> degrees) {
+    OwnedJunction junction = JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
+    const double m = CorvaldCadEntity::_1m(junction.get());
+    junction->FastestLine.StartDistanceFromIntersect = 20 * m;
+    junction->FastestLine.EndDistanceFromIntersect = 20 * m;
+    return junction;
+  }
+  static int32_t PathsOf(const JunctionArm* arm) {
+    int32_t count = 0;
+    for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines) count += sPLine::IsALine(&record.Path);
+    return count;
+  }
+  std::unique_ptr<PathDrawing> drawing_;
+};
+
+TEST_F(FastestPathsTest, DesignSpeedOfARadius) {
+  // 20 m: friction near 0.29, about 27 km/h.
+  const double v = DesignSpeedFromRadius(20, 0) / kKilometresPerHourToMicrometresPerSecond;
+  EXPECT_NEAR(v, 27, 1);
+  const double f = v * v / (127 * 20);
+  EXPECT_NEAR(f, 0.29, 0.01);
+  // So small a radius that V stays below 2 km/h: friction 1.
+  const double tiny = 0.01;
+  EXPECT_NEAR(DesignSpeedFromRadius(tiny, 0), std::sqrt(127 * tiny * 1.0) * kKilometresPerHourToMicrometresPerSecond,
+              1e-6);
+  // Superelevation adds to the friction; a speed is never negative.
+  EXPECT_GT(DesignSpeedFromRadius(20, 0.05), DesignSpeedFromRadius(20, 0));
+  EXPECT_EQ(DesignSpeedFromRadius(-5, 0), 0);
+}
+
+TEST_F(FastestPathsTest, ASpeedInTheDrawingsUnitOrInMetresPerSecond) {
+  OwnedJunction junction = Make({0});
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  ScalingUnitDetails kmh{};
+  kmh.Factor = kKilometresPerHourToMicrometresPerSecond;
+  drawing_->Settings()->ReportingSpeedUnits = &kmh;
+  junction->HostData.DrawingSettings = drawing_->Settings();
+  EXPECT_NEAR(FastestPathSpeedFromRadius(junction.get(), 20 * m),
+              DesignSpeedFromRadius(20, 0) / kKilometresPerHourToMicrometresPerSecond, 1e-9);
+  drawing_->Settings()->ReportingSpeedUnits = nullptr;
+  EXPECT_NEAR(FastestPathSpeedFromRadius(junction.get(), 20 * m), DesignSpeedFromRadius(20, 0) / 1e6, 1e-9);
+}
+
+TEST_F(FastestPathsTest, EveryEntryGetsAPathToEveryOtherExit) {
+  OwnedJunction junction = Make({0, 120, 240});
+  auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+  const int32_t n = RunStepsToYieldLines(junction.get());
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(CalculateFastestPaths(junction.get(), n), 1);
+  const JunctionRoundabout* r = AsRoundabout(junction.get());
+  const double inner = 0.9 * r->CentreIslandDiameter / 2;
+  const double outer = 1.1 * (JunctionRoundabout::OutsideETWRadius(junction.get()) + 20 * CorvaldCadEntity::_1m(junction.get()));
+  for (int32_t i = 0; i < n; ++i) {
+    const JunctionArm* arm = junction->ArmTable[i].Arm;
+    ASSERT_EQ(PathsOf(arm), 2) << i;
+    // Records 0 and 1 in table order of the exits.
+    EXPECT_EQ(arm->FastestLines[0].ExitArm, i == 0 ? 1 : 0) << i;
+    EXPECT_EQ(arm->FastestLines[1].ExitArm, i == 2 ? 1 : 2) << i;
+    for (int32_t k = 0; k < 2; ++k) {
+      const JunctionArmFastestLineMinRadius& record = arm->FastestLines[k];
+      EXPECT_GT(record.MinRadius, 0) << i << k;
+      EXPECT_NEAR(record.MaxSpeedAtMinRadius,
+                  DesignSpeedFromRadius(record.MinRadius / CorvaldCadEntity::_1m(junction.get()), 0) * 1e-6, 1e-9);
+      for (const sPLineVertex* v = record.Path.FirstVertex; v; v = v->Next) {
+        const double d = std::hypot(v->x - junction->Location.x, v->y - junction->Location.y);
+        EXPECT_GE(d, inner) << i << k;
+        EXPECT_LE(d, outer) << i << k;
+      }
+    }
+  }
+  EXPECT_EQ(CountWarnings(junction.get(), kTestFastestLineStart), 0);
+}
+
+TEST_F(FastestPathsTest, ANoEntryArmServesOnlyAsAnExit) {
+  OwnedJunction junction = Make({0, 120, 240});
+  auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+  const int32_t n = RunStepsToYieldLines(junction.get());
+  JunctionArm* noEntry = junction->ArmTable[1].Arm;
+  noEntry->Flags |= kArmNoEntry;
+  CalculateFastestPaths(junction.get(), n);
+  EXPECT_EQ(PathsOf(noEntry), 0);
+  for (int32_t i : {0, 2}) {
+    const JunctionArm* arm = junction->ArmTable[i].Arm;
+    ASSERT_EQ(PathsOf(arm), 2) << i;
+    const bool exitsAtNoEntry = arm->FastestLines[0].ExitArm == 1 || arm->FastestLines[1].ExitArm == 1;
+    EXPECT_TRUE(exitsAtNoEntry) << i;
+  }
+}
+
+TEST_F(FastestPathsTest, AStartBeyondTheEntryWarnsOncePerArmAtItsBlendPoint) {
+  OwnedJunction junction = Make({0, 120, 240});
+  auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+  const int32_t n = RunStepsToYieldLines(junction.get());
+  double along = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const JunctionArm* arm = junction->ArmTable[i].Arm;
+    double d = 0;
+    ASSERT_EQ(MinDistanceTosPLine(&arm->AdjustedAlignment, &arm->Entry.IntersectPoints.PointA, nullptr, nullptr,
+                                  nullptr, &d, nullptr),
+              1);
+    along = std::max(along, d);
+  }
+  junction->FastestLine.StartDistanceFromIntersect = along + CorvaldCadEntity::_1m(junction.get());
+  CalculateFastestPaths(junction.get(), n);
+  // Each entry arm fails for both of its exits but warns once.
+  EXPECT_EQ(CountWarnings(junction.get(), kTestFastestLineStart), n);
+  EXPECT_EQ(CountWarnings(junction.get(), kTestFastestLineEnd), 0);
+  int32_t i = 0;
+  for (const void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next, ++i) {
+    const auto* warning = static_cast<const WarningSymbol*>(item);
+    const JunctionArm* arm = junction->ArmTable[i].Arm;
+    EXPECT_EQ(warning->Location.x, arm->BlendPoint.x) << i;
+    EXPECT_EQ(warning->Location.y, arm->BlendPoint.y) << i;
+    EXPECT_EQ(PathsOf(arm), 0) << i;
+  }
+}
+
+TEST_F(FastestPathsTest, APathLeavingTheRingIsDiscardedAndItsRecordReused) {
+  OwnedJunction junction = Make({0, 120, 240});
+  auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+  const int32_t n = RunStepsToYieldLines(junction.get());
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  int32_t count = CalculateFastestPath(junction.get(), arm, 1, 0);
+  ASSERT_EQ(count, 1);
+  // Without start and end distances the ring ends at 1.1 R, and a path that
+  // starts far out on the arm leaves it: the count stays, record 1 unused.
+  junction->FastestLine.StartDistanceFromIntersect = 0;
+  junction->FastestLine.EndDistanceFromIntersect = 0;
+  EXPECT_EQ(CalculateFastestPath(junction.get(), arm, 2, count), count);
+  EXPECT_FALSE(sPLine::IsALine(&arm->FastestLines[1].Path));
+  // Slot and count limits.
+  EXPECT_EQ(CalculateFastestPath(junction.get(), arm, 0, 1), 1);   // the entry arm itself
+  EXPECT_EQ(CalculateFastestPath(junction.get(), arm, 5, 1), 1);   // an empty slot
+  EXPECT_EQ(CalculateFastestPath(junction.get(), arm, 1, kArmFastestPaths), kArmFastestPaths);
+  (void)n;
+}
+
+TEST_F(FastestPathsTest, TheBestRecordIsTheFastestThenTheWidest) {
+  OwnedJunction junction = Make({0, 120, 240});
+  JunctionArm* arm = testing_support::ArmAt(junction.get(), 0);
+  auto fill = [](JunctionArmFastestLineMinRadius* record, double speed, double radius) {
+    sPLine::Drop(&record->Path);
+    sPLine::Add(&record->Path, 0.0, 0.0);
+    sPLine::Add(&record->Path, 1.0, 0.0);
+    record->MaxSpeedAtMinRadius = speed;
+    record->MinRadius = radius;
+  };
+  EXPECT_EQ(GetArmFastestPathRecord(junction.get(), arm), nullptr);
+  fill(&arm->FastestLines[0], 10, 30);
+  fill(&arm->FastestLines[1], 10, 40);
+  fill(&arm->FastestLines[2], 9, 90);
+  fill(&arm->FastestLines[3], 50, 90);  // beyond the junction's arm count: never looked at
+  EXPECT_EQ(GetArmFastestPathRecord(junction.get(), arm), &arm->FastestLines[1]);
+  fill(&arm->FastestLines[0], 10, 40);  // a full tie: the earlier stays
+  EXPECT_EQ(GetArmFastestPathRecord(junction.get(), arm), &arm->FastestLines[0]);
+  JunctionArm* other = testing_support::ArmAt(junction.get(), 2);
+  fill(&other->FastestLines[2], 11, 1);
+  JunctionArm* owner = nullptr;
+  EXPECT_EQ(GetJunctionFastestPathRecord(junction.get(), &owner), &other->FastestLines[2]);
+  EXPECT_EQ(owner, other);
+}
+
+}  // namespace
