@@ -939,6 +939,59 @@ void DrawingSeeds() {
   }
   landrix::UnregisterClasses();
 
+  // Drawings whose model space holds every kind the extraction converts:
+  // texts (one long), a multi-line text of three lines, a line, a spline, a
+  // closed polyline with a bulge, a circle, a point and an arc, on two
+  // layers.
+  for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "kinds.dxf"},
+                                     std::pair{KvDbSaveFormat::kKvxd, "kinds.kvxd"}}) {
+    KvDbDatabase database(true);
+    KvDbLayerTable* layers = nullptr;
+    KvDbObjectId second;
+    if (database.getLayerTable(layers, Kv::kForWrite) == Kv::eOk) {
+      layers->add(u"SECOND");
+      layers->getAt(u"SECOND", second);
+      layers->close();
+    }
+    KvDbBlockTableRecord* model = nullptr;
+    if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) {
+      ok = false;
+      continue;
+    }
+    std::vector<KvDbEntity*> entities;
+    auto* text = new KvDbText();
+    text->setTextString(std::u16string(300, u'x'));
+    text->setHeight(2.5);
+    entities.push_back(text);
+    auto* mtext = new KvDbMText();
+    mtext->setContents(u"aaa bbb\\Pccc ddd\\Peee fff");
+    mtext->setTextHeight(1.0);
+    entities.push_back(mtext);
+    entities.push_back(new KvDbLine({0, 0, 0}, {10, 0, 0}));
+    auto* spline = new KvDbSpline();
+    spline->setFitData({{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, 3);
+    entities.push_back(spline);
+    auto* polyline = new KvDbPolyline();
+    polyline->addVertexAt(0, {0, 0}, 0.5);
+    polyline->addVertexAt(1, {10, 0}, 0.0);
+    polyline->addVertexAt(2, {10, 10}, 0.0);
+    polyline->setClosed(true);
+    polyline->setLayer(second);
+    entities.push_back(polyline);
+    entities.push_back(new KvDbCircle({1, 1, 0}, {0, 0, 1}, 5));
+    entities.push_back(new KvDbPoint({7, 8, 0}));
+    entities.push_back(new KvDbArc({0, 0, 0}, 2, 0.25, 1.5));
+    for (KvDbEntity* entity : entities) {
+      if (model->appendKvDbEntity(entity) == Kv::eOk)
+        entity->close();
+      else
+        delete entity;
+    }
+    model->close();
+    if (database.saveAs(Scratch(name), format) != Kv::eOk) ok = false;
+    Put("FuzzDrawingExtraction", name, ScratchBytes(name));
+  }
+
   // Drawings read, saved in both formats and read again.
   CopyTestDrawings("FuzzHostDrawingRoundTrip");
   for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "defaults.dxf"},

@@ -83,6 +83,9 @@ struct ControlEntity {
   // Not filed: making the link attached the owning object's entity as a
   // persistent reactor of the host object.
   uint8_t ReactorAttached;
+  // Not filed: the system itself moved the host object; the change that
+  // reports the move is its own and is not taken back into the object.
+  uint8_t Moved;
 };
 
 // The common head of every drawing object, filed as its "HostData".
@@ -159,6 +162,16 @@ struct HostInterfaceData {
   // road-design host's model exchange), by which a later hand-over finds it
   // again; filed behind its presence bit of the filed LinkedFlags.
   sChar* ExternalID;
+  // Work the editor reactor does at the end of a command (not filed): the
+  // update of the object's control links (kind, and the point it is made at
+  // when set), the maintenance of the host objects it controls, whether an
+  // arm alignment changed, and the kind's undo hook after an undo command.
+  int16_t ControlUpdateKind;
+  uint8_t ControlUpdateAtPoint;
+  sPoint ControlUpdatePoint;
+  uint8_t NeedsMaintenance;
+  uint8_t AlignmentChanged;
+  uint8_t UndoHookPending;
 };
 
 struct CorvaldCadEntity {

@@ -265,4 +265,15 @@ struct DrawingSettings {  // struct id 500
   // (readers of export data and internal drawings set it).
   uint8_t DrawingOpenedHooksRun;
   uint8_t SuppressDrawingOpenedHooks;
+
+  // What the editor reactor keeps of the drawing (not filed): an undo or
+  // redo command or an EXPLODE is running; objects wait for their
+  // maintenance at the end of the command; the open hooks, the close report
+  // and the entity report each happen once.
+  uint8_t UndoRedoActive;
+  uint8_t ExplodeActive;
+  uint8_t MaintenancePending;
+  uint8_t OpenNotified;
+  uint8_t CloseLogged;
+  uint8_t EntityReportSent;
 };

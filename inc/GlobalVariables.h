@@ -234,6 +234,9 @@ struct GlobalVariables {
   // Set when a value that a jig draws has changed outside the jig (a value
   // prompt): the jig's next sample counts as a change and clears it.
   int32_t RedrawRequest;
+  // The colour (0xRRGGBB) a vehicle position is highlighted in with
+  // temporary graphics.
+  int32_t PathHighlightColour;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

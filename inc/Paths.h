@@ -361,6 +361,8 @@ struct PathHeader {  // struct id 203
   // Set while an interactive drive highlights the vehicle: 2, 3 and 4 choose
   // the symbol and its colour; 0 off.
   int32_t HighlightMode;
+  // Set while the vehicle is drawn as a highlight of its position.
+  uint8_t HighlightDrawing;
   // Chooses what the user-interface module's outline-value hook draws; 1234
   // marks the hook's own drawing of the path.
   int16_t OutlineValueCode;

@@ -305,6 +305,12 @@ int32_t _impCommandHandler(int32_t command, int32_t subCommand, double parameter
     SweptonRepair();
     result = RecoverAllPathsLayersAndLinetypes(CurrentDrawingSettingsPtr());
     exit = Exit::kFinish;
+  } else if (Settings->RecordBusy) {
+    // A drawing the system was taken out of gets nothing of it back: the
+    // refusal comes before the drawing's settings are looked up, which would
+    // make new ones.
+    result = _impPreCommandHostEnviromentCheck();
+    exit = Exit::kMenu;
   } else {
     result = DrawingDataOK();
     if (result == 1) result = _impPreCommandHostEnviromentCheck();

@@ -13,14 +13,20 @@
 #include "host/krx/KRX_Dispatcher.h"
 #include "host/krx/KRX_Menu.h"
 #include "host/krx/KRX_DriveLoop.h"
+#include "host/krx/KRX_Blocks.h"
 #include "host/krx/KRX_Commands.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_EditJig.h"
+#include "host/krx/KRX_Extract.h"
 #include "host/krx/KRX_ObjectJig.h"
 #include "host/krx/KRX_ParkingCommands.h"
 #include "host/krx/KRX_PickJig.h"
+#include "host/krx/KRX_Purge.h"
+#include "host/krx/KRX_Reactors.h"
 #include "host/krx/KRX_ProgressBar.h"
 #include "host/krx/KRX_Selection.h"
+#include "host/krx/KRX_TempGraphics.h"
+#include "host/krx/KRX_Views.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
@@ -184,6 +190,29 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(ExecuteCommandInHost);
   STORE_HOST_SERVICE(LockDrawingSettingsDocument);
   STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);
+  // Views, temporary graphics and drawing queries.
+  STORE_HOST_SERVICE(Zoom);
+  STORE_HOST_SERVICE(GetCADView);
+  STORE_HOST_SERVICE(SaveCADSActualViewSettings);
+  STORE_HOST_SERVICE(RestoreCADSActualViewSettings);
+  STORE_HOST_SERVICE(HighlightPathPosition);
+  STORE_HOST_SERVICE(GetDrawingExtents);
+  STORE_HOST_SERVICE(GetBlockNamesFromDrawing);
+  STORE_HOST_SERVICE(IsXRefDrawing);
+  STORE_HOST_SERVICE(FindOldSweptonVehicles);
+  STORE_HOST_SERVICE(ImportOldSweptonVehicle);
+  STORE_HOST_SERVICE(SweptonPurge);
+  // The object-change service of the reactors.
+  STORE_HOST_SERVICE(KovexObjectChangeReactor);
+  // Drawing extraction.
+  STORE_HOST_SERVICE(ExtractDataFromBlock);
+  STORE_HOST_SERVICE(ExtractDataFromDrawing);
+  STORE_HOST_SERVICE(ReleaseExtractedData);
+  STORE_HOST_SERVICE(ExtractDataFromDrawingFile);
+  STORE_HOST_SERVICE(ExtractLayersFromDrawingFile);
+  STORE_HOST_SERVICE(OpenDrawingFileForDataExtraction);
+  STORE_HOST_SERVICE(CloseDrawingFileAfterDataExtraction);
+  STORE_HOST_SERVICE(ReadDrawingFile);
   // The menu, the toolbar and the ribbon.
   STORE_HOST_SERVICE(LoadCADMenu);
   STORE_HOST_SERVICE(UnLoadCADMenu);

@@ -119,6 +119,12 @@ CorvaldCadEntity* CoreRecordOfEntity(const KvDbObject* object) {
   return RecordField(object);
 }
 
+DrawingSettings* SettingsOfObject(const KvDbObject* object) {
+  const KvRxClass* settingsClass = SettingsObjectClass();
+  if (!object || !settingsClass || !object->isKindOf(settingsClass)) return nullptr;
+  return SettingsField(object);
+}
+
 KvDbObjectId KvDbObjectIdFromCADObjectId(const CADObjectIdentifier* identifier) {
   KvDbObjectId id;
   if (!identifier || identifier->Present == 0) return id;

@@ -51,6 +51,9 @@ int32_t SweptonRepair();
 // The engine record of one of the system's drawing objects; null for any
 // other entity.
 CorvaldCadEntity* CoreRecordOfEntity(const KvDbObject* object);
+// The settings a settings object of the system holds; null for any other
+// object.
+DrawingSettings* SettingsOfObject(const KvDbObject* object);
 // The host object that shows an engine record (null id when it has none).
 KvDbObjectId KvDbObjectIdFromCADObjectId(const CADObjectIdentifier* identifier);
 KvDbObjectId HostObjectIdOf(const CorvaldCadEntity* record);

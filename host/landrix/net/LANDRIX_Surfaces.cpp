@@ -42,6 +42,7 @@ struct CachedSurfaceEdge {
   std::vector<KvGePoint3d> BoundaryVertices;
   int32_t Fingerprint = 0;
   bool Stale = true;
+  bool ReactorAttached = false;  // the surface tells the cache of its changes
 };
 
 // By drawing settings and surface (database serial and handle).
@@ -263,6 +264,35 @@ void DropCachedSurfaceEdges(const DrawingSettings* settings) {
   auto& cache = Cache();
   for (auto it = cache.begin(); it != cache.end();)
     it = std::get<0>(it->first) == settings ? cache.erase(it) : std::next(it);
+}
+
+std::vector<CachedSurfaceEdgeKey> CachedSurfaceEdgesOf(const DrawingSettings* settings) {
+  std::vector<CachedSurfaceEdgeKey> edges;
+  for (const auto& [key, entry] : Cache())
+    if (std::get<0>(key) == settings)
+      edges.push_back({KvDbObjectId{std::get<1>(key), std::get<2>(key)}, entry.Stale, entry.ReactorAttached});
+  return edges;
+}
+
+void DropCachedSurfaceEdge(const DrawingSettings* settings, const KvDbObjectId& surface) {
+  Cache().erase(CacheKey{settings, surface.databaseSerial, surface.handle});
+}
+
+void MarkCachedSurfaceEdgesStale(const DrawingSettings* settings, const KvDbObjectId& surface) {
+  const auto found = Cache().find(CacheKey{settings, surface.databaseSerial, surface.handle});
+  if (found != Cache().end()) found->second.Stale = true;
+}
+
+void MarkCachedSurfaceEdgeReactorAttached(const DrawingSettings* settings, const KvDbObjectId& surface) {
+  const auto found = Cache().find(CacheKey{settings, surface.databaseSerial, surface.handle});
+  if (found != Cache().end()) found->second.ReactorAttached = true;
+}
+
+void CacheSurfaceEdge(const DrawingSettings* settings, const KvDbObjectId& surface,
+                      std::vector<KvGePoint3d> boundary) {
+  CachedSurfaceEdge& entry = Cache()[CacheKey{settings, surface.databaseSerial, surface.handle}];
+  entry.BoundaryVertices = std::move(boundary);
+  entry.Stale = false;
 }
 
 // ---------------------------------------------------------------------------

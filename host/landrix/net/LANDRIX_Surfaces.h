@@ -60,3 +60,19 @@ const KvGePoint3d* NearestInPlan(const std::vector<KvGePoint3d>& points, double 
 // many entries there are, and the entries of settings that are gone.
 size_t CachedSurfaceEdgeCount();
 void DropCachedSurfaceEdges(const DrawingSettings* settings);
+// One surface's cached edge as the editor reactor keeps it: the surface,
+// whether its points are stale, and whether the surface's changes reach the
+// cache.
+struct CachedSurfaceEdgeKey {
+  KvDbObjectId Surface;
+  bool Stale = false;
+  bool ReactorAttached = false;
+};
+std::vector<CachedSurfaceEdgeKey> CachedSurfaceEdgesOf(const DrawingSettings* settings);
+void DropCachedSurfaceEdge(const DrawingSettings* settings, const KvDbObjectId& surface);
+// A changed surface: its points are collected again at their next use.
+void MarkCachedSurfaceEdgesStale(const DrawingSettings* settings, const KvDbObjectId& surface);
+void MarkCachedSurfaceEdgeReactorAttached(const DrawingSettings* settings, const KvDbObjectId& surface);
+// Caches boundary points of a surface as collected (fresh).
+void CacheSurfaceEdge(const DrawingSettings* settings, const KvDbObjectId& surface,
+                      std::vector<KvGePoint3d> boundary);

@@ -1,0 +1,583 @@
+// The extension's editor reactor, the object-change service and the close
+// report: what commands, undo, explode, export, drawings opened, saved and
+// closed and the host quitting do to the drawing's objects and to the kinds'
+// hooks, and how a change of a linked host object reaches a junction.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EntityFunctions.h"
+#include "ExtensionFixture.h"
+#include "Junctions.h"
+#include "Paths.h"
+#include "db/DB_Library.h"
+#include "host/krx/KRX_JunctionUpdates.h"
+#include "host/krx/KRX_ObjectOps.h"
+#include "host/krx/KRX_Reactors.h"
+#include "host/landrix/net/LANDRIX_Surfaces.h"
+#include "kovex/host.h"
+#include "kovex/kvdbents.h"
+#include "platform/text.h"
+
+using namespace extension_test;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A kind whose hooks record their calls, put at the head of the registry so
+// that it also answers for paths.
+
+std::string Text(const char16_t* text) { return text ? platform::Utf16ToUtf8(text) : std::string("none"); }
+
+int32_t QuitHook(int32_t flag) {
+  Calls().push_back("quit " + std::to_string(flag));
+  return 1;
+}
+int32_t UndoHook(void* core, int32_t op) {
+  Calls().push_back(std::string("undo ") + (core ? "object" : "none") + " " + std::to_string(op));
+  return 1;
+}
+int32_t OpenedHook(DrawingSettings*, const char16_t* name) {
+  Calls().push_back("opened " + Text(name));
+  return 1;
+}
+int32_t ClosingHook(DrawingSettings*, const char16_t* name) {
+  Calls().push_back("closing " + Text(name));
+  return 1;
+}
+int32_t SavedHook(DrawingSettings*, const char16_t* name) {
+  Calls().push_back("saved " + Text(name));
+  return 1;
+}
+int32_t SavedAsHook(DrawingSettings*, const char16_t* name) {
+  Calls().push_back("saved-as " + Text(name));
+  return 1;
+}
+
+// Analytics way points: "event key=value ...".
+int32_t WayPoint(const char16_t* event, const char16_t*, const char16_t* const* keys, const char16_t* const* values,
+                 int32_t pairs) {
+  std::string call = Text(event);
+  for (int32_t i = 0; i < pairs; ++i) call += " " + Text(keys[i]) + "=" + Text(values[i]);
+  Calls().push_back(call);
+  return 1;
+}
+
+int32_t Maintain(CorvaldCadEntity*, int32_t update) {
+  Calls().push_back("maintain " + std::to_string(update));
+  return 1;
+}
+
+class RecordingKind {
+ public:
+  explicit RecordingKind(bool withSavedAs) {
+    kind_ = static_cast<DwgExternalEntityFunctions*>(std::calloc(1, sizeof(DwgExternalEntityFunctions)));
+    kind_->Header.StructID = 999;
+    kind_->CoreStructID = 203;
+    kind_->QuitFunc = reinterpret_cast<EntityHandlerFn>(QuitHook);
+    kind_->CommandEndedFunc = reinterpret_cast<EntityHandlerFn>(UndoHook);
+    kind_->DrawingOpenedFunc = reinterpret_cast<EntityHandlerFn>(OpenedHook);
+    kind_->DrawingClosingFunc = reinterpret_cast<EntityHandlerFn>(ClosingHook);
+    kind_->DrawingSavedFunc1 = reinterpret_cast<EntityHandlerFn>(SavedHook);
+    if (withSavedAs) kind_->DrawingSavedFunc2 = reinterpret_cast<EntityHandlerFn>(SavedAsHook);
+    LinkedList& registry = Settings->ObjectKindRegistry;
+    kind_->Header.Next = registry.Head;
+    if (registry.Head) HeaderOf(registry.Head)->Previous = kind_;
+    registry.Head = kind_;
+    if (!registry.Tail) registry.Tail = kind_;
+  }
+  ~RecordingKind() {
+    LinkedList& registry = Settings->ObjectKindRegistry;
+    registry.Head = kind_->Header.Next;
+    if (registry.Head)
+      HeaderOf(registry.Head)->Previous = nullptr;
+    else
+      registry.Tail = nullptr;
+    std::free(kind_);
+  }
+
+ private:
+  DwgExternalEntityFunctions* kind_;
+};
+
+// The other kinds' hooks run too; only the recorded calls are compared.
+std::vector<std::string> HookCalls() {
+  std::vector<std::string> calls;
+  for (const std::string& call : Calls())
+    if (call.rfind("ORV.", 0) != 0 && call.rfind("maintain", 0) != 0) calls.push_back(call);
+  return calls;
+}
+
+class ReactorsTest : public ExtensionTest {
+ protected:
+  void SetUp() override {
+    ExtensionTest::SetUp();
+    reactor_ = NewEditorReactor();
+    ClearJunctionUpdateCalls();
+  }
+  void TearDown() override {
+    reactor_.reset();
+    EndUndoBlock();
+    ExtensionTest::TearDown();
+  }
+  DrawingSettings* Drawing() const { return CurrentDrawingSettingsPtr(); }
+
+  std::unique_ptr<KvEditorReactor> reactor_;
+  SlotDouble wayPoints_{slot::LogDesktopAnalyticsWayPoint, WayPoint};
+  SlotDouble maintain_{slot::MaintainControlledEntities, Maintain};
+};
+
+TEST_F(ReactorsTest, UndoCommandsAreKnownByTheirWholeName) {
+  const struct {
+    const char16_t* Name;
+    bool Undo;
+  } cases[] = {{u"u", true},     {u"Undo", true},   {u"REDO", true}, {u"mredo", true},
+               {u"UNDOX", false}, {u"UN", false}, {u"", false},    {u"QUNDO", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsUndoCommand(c.Name), c.Undo) << Text(c.Name);
+}
+
+TEST_F(ReactorsTest, EveryCommandIsStampedWithTheNextSerial) {
+  Settings->CommandStamp = 1;
+  ASSERT_TRUE(kovex::RunCommand(u"ViewZoomIn"));
+  // Start and end each set bit 0 and add 2.
+  EXPECT_EQ(Settings->CommandStamp, 5);
+  Settings->CommandStamp = 0x7FFF;
+  reactor_->commandWillStart(u"LINE");
+  EXPECT_EQ(Settings->CommandStamp, static_cast<int16_t>(0x8001));
+}
+
+TEST_F(ReactorsTest, UndoRunsTheUndoHookOfObjectsNotErased) {
+  RecordingKind kind(true);
+  PathHeader* kept = AddPath();
+  PathHeader* erased = AddPath();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(erased, nullptr);
+  ASSERT_NE(Drawing(), nullptr);
+  kept->HostData.UndoHookPending = 1;
+  reactor_->commandWillStart(u"u");
+  EXPECT_EQ(Drawing()->UndoRedoActive, 1);
+  EXPECT_EQ(kept->HostData.UndoHookPending, 0);
+  // What the undo puts back asks for the hook.
+  kept->HostData.UndoHookPending = 1;
+  erased->HostData.UndoHookPending = 1;
+  CorvaldCadEntity* gone = reinterpret_cast<CorvaldCadEntity*>(erased);
+  ASSERT_EQ(DeleteCorvaldCadEntity(&gone), 1);
+  Calls().clear();
+  reactor_->commandEnded(u"u");
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"undo object 2"}));
+  EXPECT_EQ(Drawing()->UndoRedoActive, 0);
+  EXPECT_EQ(kept->HostData.UndoHookPending, 0);
+
+  reactor_->commandWillStart(u"UNDOX");
+  EXPECT_EQ(Drawing()->UndoRedoActive, 0);
+  reactor_->commandEnded(u"UNDOX");
+}
+
+TEST_F(ReactorsTest, ExplodeIsFlaggedUntilItsEnd) {
+  ASSERT_NE(AddPath(), nullptr);
+  for (auto end : {&KvEditorReactor::commandEnded, &KvEditorReactor::commandCancelled,
+                   &KvEditorReactor::commandFailed}) {
+    reactor_->commandWillStart(u"EXPLODE");
+    EXPECT_EQ(Drawing()->ExplodeActive, 1);
+    ((*reactor_).*end)(u"EXPLODE");
+    EXPECT_EQ(Drawing()->ExplodeActive, 0);
+  }
+}
+
+TEST_F(ReactorsTest, DrawingEventsReachTheKindsHooks) {
+  RecordingKind kind(true);
+  PathHeader* path = AddPath();
+  ASSERT_NE(path, nullptr);
+  DrawingSettings* settings = Drawing();
+  std::memcpy(settings->DrawingFilePath, u"/d/road.dxf", sizeof(u"/d/road.dxf"));
+
+  reactor_->endDwgOpen(u"/d/road.dxf", kvdbWorkingDatabase());
+  reactor_->dwgFileOpened(kvdbWorkingDatabase(), u"/d/road.dxf");
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"opened /d/road.dxf"}));
+  EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
+                          [](const std::string& c) {
+                            return c ==
+                                   "ORV.ENTITYREPORT ORV.NUMOFROUNDABOUT=0 ORV.NUMOFSWEPTPATH=1 "
+                                   "ORV.NUMOFPARKINGROW=0 ORV.NUMOFBOARDINGBRIDGE=0";
+                          }),
+            1);
+
+  Calls().clear();
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/road.dxf");
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/other.dxf");
+  reactor_->beginQuit();
+  reactor_->quitWillStart();
+  reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved /d/road.dxf", "saved-as /d/other.dxf", "quit 0", "quit 1",
+                                                   "closing /d/road.dxf"}));
+  EXPECT_TRUE(Called("ORV.CLOSEDRAWING"));
+  Calls().clear();
+  reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
+  EXPECT_FALSE(Called("ORV.CLOSEDRAWING"));
+}
+
+TEST_F(ReactorsTest, AKindWithoutASavedAsHookIsToldOfTheSave) {
+  RecordingKind kind(false);
+  ASSERT_NE(AddPath(), nullptr);
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/copy.dxf");
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved /d/copy.dxf"}));
+}
+
+TEST_F(ReactorsTest, NothingOfTheDrawingIsToldDuringAnExport) {
+  RecordingKind kind(true);
+  ASSERT_NE(AddPath(), nullptr);
+  reactor_->commandWillStart(u"EXPORT");
+  reactor_->endDwgOpen(u"/d/x.dxf", kvdbWorkingDatabase());
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/x.dxf");
+  reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
+  EXPECT_TRUE(HookCalls().empty());
+  reactor_->commandEnded(u"EXPORT");
+  reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/x.dxf");
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved-as /d/x.dxf"}));
+}
+
+TEST_F(ReactorsTest, NewerOrReferencedDrawingsGetNoHooks) {
+  RecordingKind kind(true);
+  ASSERT_NE(AddPath(), nullptr);
+  for (int which = 0; which < 2; ++which) {
+    Drawing()->IncompatibleData = which == 0;
+    Drawing()->XRefLayerNames = which == 1;
+    reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/x.dxf");
+    reactor_->beginQuit();
+  }
+  Drawing()->IncompatibleData = 0;
+  Drawing()->XRefLayerNames = 0;
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"quit 0", "quit 0"}));
+}
+
+TEST_F(ReactorsTest, AHostDrawingsOpenSaveAndCloseReachTheHooks) {
+  RecordingKind kind(true);
+  testing_support::TempDir dir;
+  const std::u16string first = testing_support::U16((dir.path() / "first.dxf").string());
+  const std::u16string path = testing_support::U16((dir.path() / "paths.dxf").string());
+  ASSERT_NE(AddPath(), nullptr);
+  ASSERT_EQ(kovex::SaveDocument(kvdbWorkingDatabase(), path, KvDbSaveFormat::kDxf), Kv::eOk);
+  Calls().clear();
+  std::u16string error;
+  KvDbDatabase* opened = kovex::OpenDocument(path, &error);
+  ASSERT_NE(opened, nullptr) << testing_support::U8(error);
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"opened " + testing_support::U8(path)}));
+  EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
+                          [](const std::string& c) { return c.rfind("ORV.ENTITYREPORT ", 0) == 0; }),
+            1);
+  Calls().clear();
+  ASSERT_EQ(kovex::SaveDocument(opened, path, KvDbSaveFormat::kDxf), Kv::eOk);
+  ASSERT_EQ(kovex::SaveDocument(opened, first, KvDbSaveFormat::kDxf), Kv::eOk);
+  kovex::CloseDocument(opened);
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved " + testing_support::U8(path),
+                                                   "saved-as " + testing_support::U8(first),
+                                                   "closing " + testing_support::U8(path)}));
+  EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
+                          [](const std::string& c) { return c.rfind("ORV.CLOSEDRAWING", 0) == 0; }),
+            1);
+}
+
+TEST_F(ReactorsTest, ARoundaboutAskingForARedrawIsRedrawnAtTheNextCommand) {
+  KvDbObjectId id;
+  auto* shown = new KvDbLine({0, 0, 0}, {1, 0, 0});
+  ASSERT_EQ(InsertEntityIntoModelSpaceAndClose(kvdbWorkingDatabase(), shown, id), 0);
+  auto* roundabout = static_cast<Junction*>(std::calloc(1, sizeof(Junction)));
+  roundabout->Header.StructID = 1500;
+  roundabout->Flags = 0x100000 | 0x1;
+  kv_name name;
+  kvdbGetEntityName(name, id);
+  std::memcpy(roundabout->HostData.OwningEntityId.Identity, name, sizeof name);
+  roundabout->HostData.OwningEntityId.Present = 1;
+  LinkedList& objects = Drawing()->Objects;
+  const LinkedList saved = objects;
+  roundabout->Header.Next = objects.Head;
+  objects.Head = roundabout;
+  if (!objects.Tail) objects.Tail = roundabout;
+  const int64_t redraws = kvdbWorkingDatabase()->graphicsModifiedCount();
+  reactor_->commandWillStart(u"LINE");
+  objects = saved;
+  EXPECT_EQ(roundabout->Flags, 0x1);
+  EXPECT_GT(kvdbWorkingDatabase()->graphicsModifiedCount(), redraws);
+  std::free(roundabout);
+}
+
+TEST_F(ReactorsTest, CachedSurfaceEdgesFollowTheirSurfaces) {
+  DrawingSettings* settings = Drawing();
+  // Two surfaces: one a path stands on, one erased.
+  KvDbObjectId kept, gone;
+  for (KvDbObjectId* id : {&kept, &gone}) {
+    auto* surface = new KvDbGridSurface();
+    ASSERT_EQ(surface->setGrid({0, 0, 0}, 1, 1, 2, 2, {0, 0, 0, 0}), Kv::eOk);
+    ASSERT_EQ(InsertEntityIntoModelSpaceAndClose(kvdbWorkingDatabase(), surface, *id), 0);
+    CacheSurfaceEdge(settings, *id, {{0, 0, 0}, {1, 1, 0}});
+  }
+  PathHeader* path = AddPath();
+  ASSERT_NE(path, nullptr);
+  kv_name name;
+  kvdbGetEntityName(name, kept);
+  std::memcpy(path->HostData.SurfaceCADObjectID.Identity, name, sizeof name);
+  path->HostData.SurfaceCADObjectID.Present = 1;
+  KvDbObject* erased = nullptr;
+  ASSERT_EQ(kvdbOpenObject(erased, gone, Kv::kForWrite), Kv::eOk);
+  erased->erase();
+  erased->close();
+
+  reactor_->commandEnded(u"LINE");
+  std::vector<CachedSurfaceEdgeKey> edges = CachedSurfaceEdgesOf(settings);
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(edges[0].Surface, kept);
+  EXPECT_TRUE(edges[0].ReactorAttached);
+  EXPECT_FALSE(edges[0].Stale);
+  KvDbObject* surface = nullptr;
+  ASSERT_EQ(kvdbOpenObject(surface, kept, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(surface->reactors().size(), 1u);
+  surface->close();
+  // Once attached, not again.
+  reactor_->commandEnded(u"LINE");
+  ASSERT_EQ(kvdbOpenObject(surface, kept, Kv::kForWrite), Kv::eOk);
+  EXPECT_EQ(surface->reactors().size(), 1u);
+  // A change of the surface makes its edge stale.
+  KvDbGridSurface::cast(surface)->setGrid({0, 0, 0}, 1, 1, 2, 2, {1, 1, 1, 1});
+  surface->close();
+  edges = CachedSurfaceEdgesOf(settings);
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_TRUE(edges[0].Stale);
+  path->HostData.SurfaceCADObjectID = CADObjectIdentifier{};
+  // An edge no object stands on any more goes too.
+  reactor_->commandEnded(u"LINE");
+  EXPECT_TRUE(CachedSurfaceEdgesOf(settings).empty());
+  RemoveDocReactor();
+}
+
+TEST_F(ReactorsTest, AFollowedLineThatMovedIsFollowedAgain) {
+  Settings->ActiveSystemSettings.ShowDialogs = 0;
+  OpenExampleDrawing("road.dxf");
+  Answer({u"Rigid truck", u"15,0"});
+  ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
+  auto* path = static_cast<PathHeader*>(CurrentDrawingSettingsPtr()->Objects.Head);
+  ASSERT_NE(path, nullptr);
+  auto* section = static_cast<PathSection*>(path->Sections.Tail);
+  ASSERT_EQ(section->Command, kCommandFollow);
+  // The road line, and the path following it as its link.
+  KvDbObjectId line;
+  {
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, kvdbWorkingDatabase()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+    for (const KvDbObjectId& id : model->entityIds()) {
+      KvDbEntity* entity = nullptr;
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      if (KvDbPolyline::cast(entity)) line = id;
+      entity->close();
+    }
+    model->close();
+  }
+  ASSERT_FALSE(line.isNull());
+  KvDbEntity* road = nullptr;
+  ASSERT_EQ(kvdbOpenObject(road, line, Kv::kForWrite), Kv::eOk);
+  KvGeMatrix3d shift = KvGeMatrix3d::translation({0, 0.05, 0});
+  ASSERT_EQ(road->transformBy(shift), Kv::eOk);
+  road->close();
+  kv_name name;
+  EntityName(reinterpret_cast<CorvaldCadEntity*>(path), name);
+  KvDbObjectId pathId;
+  ASSERT_EQ(kvdbGetObjectId(pathId, name), Kv::eOk);
+  const double before = section->ControllingPLine.FirstVertex->y;
+  KvDbEntity* entity = nullptr;
+  KvDbEntity* changed = nullptr;
+  ASSERT_EQ(kvdbOpenObject(changed, line, Kv::kForRead), Kv::eOk);
+
+  // Without its link the path does not follow.
+  int32_t ignored = 0;
+  ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForNotify), Kv::eOk);
+  EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored), 1);
+  EXPECT_EQ(section->ControllingPLine.FirstVertex->y, before);
+
+  // With it, the path takes the line's new points and is driven again (what
+  // the drive answers is the service's answer).
+  section->ControllingObjectData.ID = 1;
+  _impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored);
+  EXPECT_NEAR(section->ControllingPLine.FirstVertex->y, before + 0.05, 1e-6);
+  EXPECT_TRUE(entity->isNotifyEnabled());
+  EXPECT_FALSE(entity->isWriteEnabled());
+  entity->close();
+  changed->close();
+  section->ControllingObjectData.ID = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The close report
+
+void* Pooled(LibraryFileDetails*, SpineVehicle* vehicle) {
+  // The last vehicle is not in the pool.
+  return reinterpret_cast<uintptr_t>(vehicle) == 2 ? nullptr : vehicle;
+}
+
+TEST_F(ReactorsTest, TheCloseReportNamesTheSixMostUsedLibraries) {
+  SlotDouble pooled(slot::GetSpineVehiclesOMEntry, Pooled);
+  DrawingSettings settings{};
+  settings.VehiclePool = reinterpret_cast<LibraryFileDetails*>(&settings);
+  std::vector<LibraryFileDetails*> libraries;
+  std::vector<PathHeader*> paths;
+  const auto addPath = [&](LibraryFileDetails* library, uintptr_t vehicle) {
+    auto* path = static_cast<PathHeader*>(std::calloc(1, sizeof(PathHeader)));
+    path->Header.StructID = 203;
+    path->VehicleData = library;
+    path->SpineVehicle = reinterpret_cast<SpineVehicle*>(vehicle);
+    path->Header.Previous = settings.Objects.Tail;
+    if (settings.Objects.Tail) HeaderOf(settings.Objects.Tail)->Next = path;
+    else settings.Objects.Head = path;
+    settings.Objects.Tail = path;
+    paths.push_back(path);
+  };
+  // Libraries L1..L7 used 7..1 times, in an order that is not theirs.
+  for (int n : {3, 1, 7, 5, 2, 6, 4}) {
+    auto* library = static_cast<LibraryFileDetails*>(std::calloc(1, sizeof(LibraryFileDetails)));
+    const std::u16string name = u"L" + platform::Utf8ToUtf16(std::to_string(n));
+    CopyTosChar("test", __LINE__, &library->General.Name, name.c_str());
+    libraries.push_back(library);
+    for (int i = 0; i < 8 - n; ++i) addPath(library, 1);
+  }
+  // A vehicle not in the pool brings no name of its own.
+  auto* stranger = static_cast<LibraryFileDetails*>(std::calloc(1, sizeof(LibraryFileDetails)));
+  CopyTosChar("test", __LINE__, &stranger->General.Name, u"Elsewhere");
+  libraries.push_back(stranger);
+  addPath(stranger, 2);
+
+  LogDAPWhenCloseDrawing(&settings);
+  std::string expected = "ORV.CLOSEDRAWING";
+  for (int n = 1; n <= 6; ++n)
+    expected += " ORV.VEHICLE_STANDARD" + std::to_string(n) + "=L" + std::to_string(n) + " ORV.STD" +
+                std::to_string(n) + "_NUM_VEHICLE=" + std::to_string(8 - n);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{expected}));
+
+  for (PathHeader* path : paths) std::free(path);
+  for (LibraryFileDetails* library : libraries) {
+    ReleaseMemory(library->General.Name, "test", __LINE__);
+    std::free(library);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Object changes
+
+class ObjectChangeTest : public ReactorsTest {
+ protected:
+  void SetUp() override {
+    ReactorsTest::SetUp();
+    junction_ = static_cast<Junction*>(std::calloc(1, sizeof(Junction)));
+    junction_->Header.StructID = 1500;
+    junction_->HostData.DrawingSettings = Drawing();
+    // The junction's host object, as the host hands it over: open for
+    // notification.
+    KvDbObjectId id;
+    host_ = new KvDbLine({0, 0, 0}, {1, 0, 0});
+    ASSERT_EQ(InsertEntityIntoModelSpace(kvdbWorkingDatabase(), host_, id), 0);
+    host_->close();
+    hostId_ = id;
+    ASSERT_EQ(kvdbOpenObject(host_, hostId_, Kv::kForNotify), Kv::eOk);
+    sign_ = new KvDbBlockReference({5, 5, 0}, KvDbObjectId{});
+    ASSERT_EQ(InsertEntityIntoModelSpace(kvdbWorkingDatabase(), sign_, signId_), 0);
+    sign_->close();
+    link_ = static_cast<ControlEntity*>(std::calloc(1, sizeof(ControlEntity)));
+    link_->ID = 4001;
+    link_->Flags = 0x2 | 0x8;
+    link_->Data = 2;
+    kv_name name;
+    kvdbGetEntityName(name, signId_);
+    std::memcpy(link_->CADObjectID.Identity, name, sizeof name);
+    link_->CADObjectID.Present = 1;
+    junction_->HostData.ControlEntities.Head = junction_->HostData.ControlEntities.Tail = link_;
+  }
+  void TearDown() override {
+    host_->close();
+    std::free(link_);
+    std::free(junction_);
+    Drawing()->MaintenancePending = 0;
+    Drawing()->UndoRedoActive = 0;
+    ReactorsTest::TearDown();
+  }
+  int32_t Changed(int32_t* ignored) {
+    KvDbObject* sign = nullptr;
+    EXPECT_EQ(kvdbOpenObject(sign, signId_, Kv::kForRead), Kv::eOk);
+    const int32_t result =
+        _impKovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), sign, ignored);
+    sign->close();
+    return result;
+  }
+
+  Junction* junction_ = nullptr;
+  KvDbEntity* host_ = nullptr;
+  KvDbObjectId hostId_, signId_;
+  KvDbBlockReference* sign_ = nullptr;
+  ControlEntity* link_ = nullptr;
+};
+
+TEST_F(ObjectChangeTest, TheSystemsOwnMoveIsIgnoredAndTheUsersTaken) {
+  link_->Moved = 1;
+  int32_t ignored = 0;
+  EXPECT_EQ(Changed(&ignored), -1);
+  EXPECT_EQ(ignored, 1);
+  EXPECT_EQ(link_->Moved, 0);
+  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_EQ(Drawing()->MaintenancePending, 0);
+
+  // The user's move reaches the arm's sign, tested first.
+  EXPECT_EQ(Changed(&ignored), 1);
+  EXPECT_EQ(ignored, 0);
+  EXPECT_EQ(JunctionUpdateCalls(), (std::vector<std::string>{"sign 2 4001 test", "sign 2 4001 apply"}));
+  EXPECT_EQ(junction_->HostData.NeedsMaintenance, 1);
+  EXPECT_EQ(Drawing()->MaintenancePending, 1);
+  // The host object is back to notification.
+  EXPECT_TRUE(host_->isNotifyEnabled());
+  EXPECT_FALSE(host_->isWriteEnabled());
+}
+
+TEST_F(ObjectChangeTest, NothingChangesDuringUndo) {
+  Drawing()->UndoRedoActive = 1;
+  int32_t ignored = 0;
+  EXPECT_EQ(Changed(&ignored), 1);
+  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_EQ(ignored, 0);
+}
+
+TEST_F(ObjectChangeTest, PendingMaintenanceRunsOnceAtTheCommandsEnd) {
+  junction_->HostData.NeedsMaintenance = 1;
+  // The junction record stands in the drawing's list for the command end.
+  LinkedList& objects = Drawing()->Objects;
+  junction_->Header.Next = objects.Head;
+  void* head = objects.Head;
+  void* tail = objects.Tail;
+  objects.Head = junction_;
+  if (!objects.Tail) objects.Tail = junction_;
+  Drawing()->MaintenancePending = 1;
+  reactor_->commandWillStart(u"MOVE");
+  reactor_->commandEnded(u"MOVE");
+  reactor_->commandWillStart(u"MOVE");
+  reactor_->commandEnded(u"MOVE");
+  objects.Head = head;
+  objects.Tail = tail;
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "maintain 1"), 1);
+  EXPECT_EQ(junction_->HostData.NeedsMaintenance, 0);
+  EXPECT_EQ(Drawing()->MaintenancePending, 0);
+}
+
+TEST_F(ObjectChangeTest, OtherLinksAndKindsAreNotTaken) {
+  int32_t ignored = 0;
+  link_->ID = 7000;
+  EXPECT_EQ(Changed(&ignored), -1);
+  link_->ID = 4001;
+  link_->Flags = 0x8;  // not following its object
+  EXPECT_EQ(Changed(&ignored), -1);
+  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_EQ(_impKovexObjectChangeReactor(host_, nullptr, host_, &ignored), -1);
+  // The service stored in its slot is the same.
+  EXPECT_EQ(KovexObjectChangeReactor(host_, nullptr, host_, &ignored), -1);
+  junction_->Header.StructID = 1100;
+  EXPECT_EQ(Changed(&ignored), -1);
+}
+
+}  // namespace
