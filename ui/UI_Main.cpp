@@ -40,6 +40,11 @@ struct UiText {
 // the names of two host line weights).
 const UiText kTexts[] = {
     {101, u"Brindel Pathora settings were added to this drawing.\n"},
+    // Closing: a modified library file, by kind, offered for saving.
+    {133, u"The parking standards file %1 has changed. Save it?"},
+    {5180, u"The vehicle library %1 has changed. Save it?"},
+    {40065, u"The boarding bridge library %1 has changed. Save it?"},
+    {40386, u"The junction standards file %1 has changed. Save it?"},
     {218, u"Brindel Pathora %1 is loaded.\n"},
     // The command checks: drawings that cannot be worked on.
     {113, u"This drawing holds data of %1, a newer version of Brindel Pathora: update Brindel Pathora to work on it.\n"},

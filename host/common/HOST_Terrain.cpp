@@ -194,8 +194,10 @@ int32_t _impGetElevationProfilesFromSurface(CorvaldCadEntity* object, int32_t se
       if (!open) return -1;
       bool any = false;
       for (auto* line = first; line; line = static_cast<PathClearanceGroundLine*>(line->Header.Next)) {
-        DropsPLineVertexList(&line->SurfaceProfile);
-        any = open.AppendProfile(line->StartPt, line->EndPt, &line->SurfaceProfile) > 0 || any;
+        // The analysis reads each line's cross-section of the ground; the
+        // profile along the line is its own, made from that.
+        DropsPLineVertexList(&line->SurfaceCrossSection);
+        any = open.AppendProfile(line->StartPt, line->EndPt, &line->SurfaceCrossSection) > 0 || any;
       }
       return any ? 1 : -1;
     }

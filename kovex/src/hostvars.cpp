@@ -200,10 +200,22 @@ const VarRow kVariables[] = {
 #undef DRAWING_GET
 #undef DRAWING_SET
 
+// Every command reads variables by name: the rows' upper-case names are
+// compared with the name's letters folded in place, with no copy made.
 const VarRow* FindVariable(std::u16string_view name) {
-  const std::u16string upper = platform::AsciiUpper(Trimmed(name));
-  for (const VarRow& row : kVariables)
-    if (upper == row.name) return &row;
+  std::u16string_view wanted = name;
+  while (!wanted.empty() && (wanted.front() == u' ' || wanted.front() == u'\t')) wanted.remove_prefix(1);
+  while (!wanted.empty() && (wanted.back() == u' ' || wanted.back() == u'\t')) wanted.remove_suffix(1);
+  for (const VarRow& row : kVariables) {
+    const std::u16string_view own = row.name;
+    if (own.size() != wanted.size()) continue;
+    size_t i = 0;
+    for (; i < own.size(); ++i) {
+      const char16_t c = wanted[i];
+      if ((c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c) != own[i]) break;
+    }
+    if (i == own.size()) return &row;
+  }
   return nullptr;
 }
 

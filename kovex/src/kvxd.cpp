@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "header.h"
 #include "internal.h"
@@ -303,6 +305,45 @@ std::vector<uint8_t> WriteKvxd(const KvDbDatabase* database) {
   return out;
 }
 
+// Each root of the header names an object of its own kind, and the other
+// tables are tables, none of them a root or listed twice: a file whose view
+// table root names the viewport table would read, but save that table twice
+// and not reopen. A null root stays null (a save writes no table for it).
+void CheckRoots(KvDbDatabase::Impl* impl, size_t headerAt) {
+  using Impl = KvDbDatabase::Impl;
+  struct Root {
+    KvDbObjectId Impl::*member;
+    bool (*isKind)(const KvDbObject*);
+  };
+  static const Root kKinds[] = {
+      {&Impl::blockTable, [](const KvDbObject* o) { return KvDbBlockTable::cast(o) != nullptr; }},
+      {&Impl::layerTable, [](const KvDbObject* o) { return KvDbLayerTable::cast(o) != nullptr; }},
+      {&Impl::linetypeTable, [](const KvDbObject* o) { return KvDbLinetypeTable::cast(o) != nullptr; }},
+      {&Impl::textStyleTable, [](const KvDbObject* o) { return KvDbTextStyleTable::cast(o) != nullptr; }},
+      {&Impl::regAppTable, [](const KvDbObject* o) { return KvDbRegAppTable::cast(o) != nullptr; }},
+      {&Impl::viewportTable, [](const KvDbObject* o) { return KvDbViewportTable::cast(o) != nullptr; }},
+      {&Impl::viewTable, [](const KvDbObject* o) { return KvDbViewTable::cast(o) != nullptr; }},
+      {&Impl::ucsTable, [](const KvDbObject* o) { return KvDbUCSTable::cast(o) != nullptr; }},
+      {&Impl::dimStyleTable, [](const KvDbObject* o) { return KvDbDimStyleTable::cast(o) != nullptr; }},
+      {&Impl::namedObjects, [](const KvDbObject* o) { return KvDbDictionary::cast(o) != nullptr; }},
+      {&Impl::modelSpace, [](const KvDbObject* o) { return KvDbBlockTableRecord::cast(o) != nullptr; }},
+      {&Impl::paperSpace, [](const KvDbObject* o) { return KvDbBlockTableRecord::cast(o) != nullptr; }},
+      {&Impl::currentSpace, [](const KvDbObject* o) { return KvDbBlockTableRecord::cast(o) != nullptr; }},
+  };
+  static_assert(std::size(kKinds) == std::size(kRoots), "every root has its kind");
+  std::set<uint64_t> tables;
+  for (const Root& root : kKinds) {
+    const KvDbObjectId& id = impl->*root.member;
+    if (id.isNull()) continue;
+    const KvDbObject* object = impl->find(id);
+    if (!object || !root.isKind(object)) Bytes::Fail(headerAt, u"a header root that names no object of its kind");
+    if (KvDbSymbolTable::cast(object)) tables.insert(id.handle);
+  }
+  for (const KvDbObjectId& id : impl->otherTables)
+    if (!KvDbSymbolTable::cast(impl->find(id)) || !tables.insert(id.handle).second)
+      Bytes::Fail(headerAt, u"a header that names one table twice or a table that is none");
+}
+
 FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, const std::u16string& name) {
   KvDbDatabase::Impl* impl = database->impl();
   impl->replaying = true;
@@ -490,6 +531,7 @@ FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, c
         }
       }
     }
+    CheckRoots(impl, headerAt);
     for (auto& [variable, value] : values) SetHeaderValue(impl, *variable, value);
     for (auto& [handle, object] : impl->objects) ObjectState::setNew(object.get(), false);
     ++impl->nameGeneration;

@@ -31,7 +31,19 @@ Registry& State() {
   return registry;
 }
 
-bool Same(std::u16string_view a, std::u16string_view b) { return AsciiUpper(a) == AsciiUpper(b); }
+// Names compare with ASCII letters folded, without making upper-case copies:
+// every lookup walks its key's names.
+bool Same(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x == y) continue;
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - (u'a' - u'A'));
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - (u'a' - u'A'));
+    if (x != y) return false;
+  }
+  return true;
+}
 
 std::shared_ptr<Node> NodeOf(RegistryKey key) {
   auto it = State().open.find(key);

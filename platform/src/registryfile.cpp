@@ -64,18 +64,17 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string Escaped(std::u16string_view text) {
-  std::string out;
+// Appends the text escaped to `out`.
+void AppendEscaped(std::u16string_view text, std::string* out) {
   for (const char c : Utf16ToUtf8(text)) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '=': out += "\\e"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\': *out += "\\\\"; break;
+      case '=': *out += "\\e"; break;
+      case '\n': *out += "\\n"; break;
+      case '\r': *out += "\\r"; break;
+      default: *out += c;
     }
   }
-  return out;
 }
 
 bool Unescape(std::string_view text, std::u16string* out) {
@@ -202,18 +201,32 @@ RegistryKey OpenPath(const std::u16string& path) {
 }
 
 void WriteKey(RegistryKey key, const std::u16string& path, std::string* out) {
-  *out += "key " + Escaped(path) + "\n";
+  *out += "key ";
+  AppendEscaped(path, out);
+  *out += '\n';
   std::u16string name;
   for (uint32_t i = 0; RegistryEnumValue(key, i, &name) == kRegistrySuccess; ++i) {
     std::u16string text;
     uint32_t number = 0;
     if (RegistryGetString(key, name, &text) == kRegistrySuccess) {
       if (text.size() > kRegistryFileMaxValue) continue;
-      *out += "str " + Escaped(name) + "=" + Escaped(text.substr(0, kPieceChars)) + "\n";
-      for (size_t from = kPieceChars; from < text.size(); from += kPieceChars)
-        *out += "more " + Escaped(text.substr(from, kPieceChars)) + "\n";
+      const std::u16string_view whole(text);
+      *out += "str ";
+      AppendEscaped(name, out);
+      *out += '=';
+      AppendEscaped(whole.substr(0, kPieceChars), out);
+      *out += '\n';
+      for (size_t from = kPieceChars; from < whole.size(); from += kPieceChars) {
+        *out += "more ";
+        AppendEscaped(whole.substr(from, kPieceChars), out);
+        *out += '\n';
+      }
     } else if (RegistryGetNumber(key, name, &number) == kRegistrySuccess) {
-      *out += "num " + Escaped(name) + "=" + std::to_string(number) + "\n";
+      *out += "num ";
+      AppendEscaped(name, out);
+      *out += '=';
+      *out += std::to_string(number);
+      *out += '\n';
     }
   }
   // A deeper key than the reader takes is left out with what lies below.

@@ -4,9 +4,9 @@
 #   host_path_drawings ground R ground.kvxd
 #   kovex -l swpc230_KRX --root R -i ground.kvxd -s S -o out.dxf
 # with S = SELECT, "L", "", InsertGroundConflict, "": the analysis starts,
-# shows its progress and reports the smallest gap under the body (the figure
-# itself is the analysis's own tests' business); the saved
-# drawing reads back with the path. "Cancel" at the progress stops the
+# shows its progress and reports the smallest gap under the body, the box's
+# 0.25 m ground clearance over the level grid; the saved drawing reads back
+# with the path. "Cancel" at the progress stops the
 # analysis, and the script still ends well.
 #   cmake -DKOVEX=<console> -DTOOL=<host_path_drawings> -DWORK=<scratch folder> -P CheckGroundConflict.cmake
 
@@ -19,7 +19,7 @@ run_program(0 "${TOOL}" ground root ground.kvxd)
 file(WRITE "${WORK}/ground.scr" "SELECT\nL\n\nInsertGroundConflict\n\n")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root root -i ground.kvxd -s ground.scr -o out.dxf)
 foreach(expected IN ITEMS "Initalizing analysis\n" "Checking Path Clearance Complete: 100/100\n"
-                         "Minimum gap found between the body and the ground was [0-9.]+m\n")
+                         "Minimum gap found between the body and the ground was 0.25m\n")
   if(NOT last_output MATCHES "${expected}")
     fail("the analysis did not report \"${expected}\":\n${last_output}")
   endif()

@@ -438,6 +438,27 @@ TEST_F(DrawingFileTest, BadFilesFailCleanlyWithWhereAndLeaveNothing) {
   const size_t classes = 16 + lengthAt(12);
   const size_t count = classes + 4 + lengthAt(classes);
   const size_t firstRecord = count + 4;
+  // The header's roots lie one after another, each a tag byte and a handle:
+  // the root after the one that names `before` is made to name `now`.
+  uint64_t vports = 0, layers = 0, named = 0;
+  {
+    KvDbDatabase read(false);
+    EXPECT_EQ(read.readDwgFile(PathOf(dir_, "b.kvxd")), Kv::eOk);
+    vports = read.viewportTableId().handle;
+    layers = read.layerTableId().handle;
+    named = read.namedObjectsDictionaryId().handle;
+  }
+  auto rooted = [&](uint64_t before, uint64_t now) {
+    uint8_t handle[8];
+    for (int32_t i = 0; i < 8; ++i) handle[i] = static_cast<uint8_t>(before >> (8 * i));
+    const auto header = kvxd.begin() + 16, end = kvxd.begin() + static_cast<ptrdiff_t>(classes);
+    const auto at = std::search(header, end, handle, handle + 8);
+    std::vector<uint8_t> copy = kvxd;
+    EXPECT_LT(at + 18, end);
+    const size_t next = static_cast<size_t>(at - kvxd.begin()) + 9;
+    for (int32_t i = 0; i < 8; ++i) copy[next + static_cast<size_t>(i)] = static_cast<uint8_t>(now >> (8 * i));
+    return copy;
+  };
   struct ByteCase {
     const char* name;
     std::vector<uint8_t> file;
@@ -450,6 +471,9 @@ TEST_F(DrawingFileTest, BadFilesFailCleanlyWithWhereAndLeaveNothing) {
       {"a reactor count past the end", bytes(firstRecord + 20, {0xF0, 0xFF, 0xFF, 0x7F}), "byte offset"},
       {"a data length past the end", bytes(firstRecord + 25, {0xF0, 0xFF, 0xFF, 0x7F}), "byte offset"},
       {"a header length past the end", bytes(12, {0xFF, 0xFF, 0xFF, 0xFF}), "byte offset"},
+      // It would read, and save the viewport table twice in a file that does not reopen.
+      {"the view table's root naming the viewport table", rooted(vports, vports), "a header root that names"},
+      {"model space's root naming the layer table", rooted(named, layers), "a header root that names"},
   };
   for (const ByteCase& c : kvxdCases) {
     WriteBytes(dir_.path() / "bad.kvxd", c.file);

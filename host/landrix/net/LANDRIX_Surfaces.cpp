@@ -249,7 +249,7 @@ int32_t _impGetElevationProfilesFromSurfaceLandrix(CorvaldCadEntity* owningObjec
     if (!tin) return -1;
     const double small = CorvaldCadEntity::_1mm(owningObject) * 5;
     for (auto* line = first; line; line = static_cast<PathClearanceGroundLine*>(line->Header.Next))
-      SurfaceProfile(*tin, small, line->StartPt, line->EndPt, &line->SurfaceProfile);
+      SurfaceProfile(*tin, small, line->StartPt, line->EndPt, &line->SurfaceCrossSection);
     operation.Commit();
     return 1;
   } catch (const landrix::Exception& ex) {

@@ -115,24 +115,24 @@ TEST_F(TerrainTest, ASegmentProfileIsSampledAtMostAHundredTimes) {
   EXPECT_EQ(sPLine::Vertexes(&profile_), samples + 1);
 }
 
-TEST_F(TerrainTest, OnlyTheGroundLinesOverTheSurfaceGetProfiles) {
+TEST_F(TerrainTest, OnlyTheGroundLinesOverTheSurfaceGetCrossSectionsWhichTheAnalysisReads) {
   PathClearanceGroundLine lines[3] = {};
   LinkedList chain{};
   const double y[3] = {-40, 50, 140};
   for (int32_t i = 0; i < 3; ++i) {
     lines[i].StartPt = {10, y[i], 0};
     lines[i].EndPt = {90, y[i], 0};
-    lines[i].SurfaceProfile.Add(1.0, 2.0, 3.0);  // an old profile, replaced
+    lines[i].SurfaceCrossSection.Add(1.0, 2.0, 3.0);  // an old cross-section, replaced
     AddToLList(&lines[i], &chain);
   }
   EXPECT_EQ(GetElevationProfilesFromSurface(&object_, 0, &lines[0]), 1);
-  EXPECT_EQ(sPLine::Vertexes(&lines[0].SurfaceProfile), 0);
-  EXPECT_EQ(sPLine::Vertexes(&lines[1].SurfaceProfile), kProfileSamples);
-  EXPECT_EQ(sPLine::Vertexes(&lines[2].SurfaceProfile), 0);
-  EXPECT_NEAR(lines[1].SurfaceProfile.LastVertex->z, Plane(90, 50), 1e-9);
+  EXPECT_EQ(sPLine::Vertexes(&lines[0].SurfaceCrossSection), 0);
+  EXPECT_EQ(sPLine::Vertexes(&lines[1].SurfaceCrossSection), kProfileSamples);
+  EXPECT_EQ(sPLine::Vertexes(&lines[2].SurfaceCrossSection), 0);
+  EXPECT_NEAR(lines[1].SurfaceCrossSection.LastVertex->z, Plane(90, 50), 1e-9);
   for (PathClearanceGroundLine& line : lines) {
     RemoveFromList(&line);
-    line.SurfaceProfile.Drop();
+    line.SurfaceCrossSection.Drop();
   }
 }
 
