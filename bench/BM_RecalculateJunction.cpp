@@ -5,6 +5,7 @@
 // - warm: the state kept, so the arm geometry is skipped;
 // - drag: skip flags 0x1 | 0x8 with the junction marked as dragged;
 // - 8arms: eight arms, two slip lanes, cold, with the time per arm.
+// The slip lanes are of one 4 m lane without island.
 // The cold run's budget is 5 ms (release build).
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,6 @@ struct Setup {
   explicit Setup(const std::vector<double>& degrees, std::vector<int32_t> slipArms) {
     testing_support::JunctionBuilder builder(drawing.Settings());
     builder.Calculable().Arms(degrees);
-    if (!slipArms.empty()) builder.SlipLane(slipArms.front(), 0);
     junction = builder.Build();
     standard = AllocateRecord<JunctionStandard>(kStructIdJunctionStandardRoundabout, "BM_RecalculateJunction", __LINE__);
     junction->Standard = standard;
@@ -47,7 +47,21 @@ struct Setup {
       arm->RumbleStrip.OuterOffset = 30 * m;
       arm->SpeedStriping.OuterOffset = 15 * m;
     }
-    for (size_t k = 1; k < slipArms.size(); ++k) JunctionArm::SetHasSlipLanes(testing_support::ArmAt(junction.get(), slipArms[k]), true);
+    for (int32_t position : slipArms) {
+      JunctionArm* arm = testing_support::ArmAt(junction.get(), position);
+      JunctionArm::SetHasSlipLanes(arm, true);
+      JunctionArmSlipLane& s = arm->SlipLane;
+      s.General.InnerLaneWidth = 4 * m;
+      s.Entry.EntryNewLaneNumber = s.Exit.ExitNewLaneNumber = 1;
+      s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
+      s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
+      s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
+      s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
+      s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
+      s.Curve.InnerCurbOffset = 0.5 * m;
+      s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
+      s.Curve.MiddleRadius = 30 * m;
+    }
   }
   ~Setup() {
     junction.reset();
@@ -93,10 +107,9 @@ void BM_RecalculateJunction_EightArms(benchmark::State& state) {
     setup.junction->RecalculationState = 0;
     benchmark::DoNotOptimize(RecalculateJunction(setup.junction.get(), 0));
   }
-  state.counters["per_arm_ms"] = benchmark::Counter(
-      8.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["per_arm_ms"] = benchmark::Counter(1.0 / 8.0, benchmark::Counter::kAvgIterationsRate |
-                                                                    benchmark::Counter::kInvert);
+  // Arms calculated per second, inverted: the seconds per arm.
+  state.counters["per_arm"] =
+      benchmark::Counter(8.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RecalculateJunction_EightArms)->Name("BM_RecalculateJunction/8arms")->Unit(benchmark::kMillisecond);
 

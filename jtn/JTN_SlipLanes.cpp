@@ -21,7 +21,6 @@ namespace {
 
 constexpr double kMaxArmAngle = 2.792526803190927;  // 160 degrees
 constexpr double kHeadOnDot = -0.965926;            // within 15 degrees of head-on
-constexpr double kOneFoot = 304.8;                  // millimetres
 
 double Mm(const Junction* junction) { return CorvaldCadEntity::_1mm(junction); }
 
