@@ -155,6 +155,7 @@ struct HostInterfaceData {
   int16_t LastUpdateStamp;  // the command stamp of the object's last update
   uint8_t PendingTransformSet;
   uint8_t UpdatePending;
+  uint8_t ObjectChanged;  // the engine changed the object: the host object must be filed again
   uint8_t InHostTransform;  // set while the kind's transform or move-grip handler runs
   uint8_t EraseSilently;    // the next erase asks nothing about linked entities
   DwgEntityDrawing* InternalDrawing;  // owned, may be null

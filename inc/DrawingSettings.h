@@ -254,6 +254,9 @@ struct DrawingSettings {  // struct id 500
   int32_t ArcadyFlags;
   sChar* ArcadyFilePath;
   double HUD_ZoomLevel;
+  // Not filed: 0x20 a resynchronisation was asked for, 0x80 sends are allowed
+  // while the link restricts them.
+  int32_t ArcadyLinkFlags;
 
   int32_t SurfaceConstructionFlags;
   int32_t HighestTableID;  // the highest table id in use in the drawing

@@ -173,6 +173,12 @@ struct GlobalVariables {
 
   LinkedList FeatureLineCodes;
   uint8_t JTNRegistered;
+  // The capacity-program link: 0x1 enabled in the system settings, 0x2 sends
+  // while a junction is dragged, 0x4 ask before creating a missing data
+  // file, 0x20 sends restricted, 0x100 the user refused to enable the link,
+  // 0x1000000 the last connection failed, 0x2000000 a resynchronisation
+  // waits for the link's reply.
+  int32_t CapacityLinkState;
 
   // Envelope diagnosis, set by nothing but tests: a limit on the path points
   // an envelope side processes (0 none), and flags (0x20 skips the edge pass

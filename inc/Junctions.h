@@ -712,6 +712,9 @@ struct Junction : CorvaldCadEntity {
 struct JunctionRoundabout : Junction {  // struct id 1500
   int32_t ArcadyType;
   int32_t ArcadyFlags;  // 0x1 capacity link enabled; the top four bits are run-time state
+  // Not filed: 0x1 the capacity link holds this roundabout's construct, so a
+  // send needs only its geometry; 0x10 queued for sending again.
+  int32_t ArcadyLinkState;
   LinkedList UnfiledWarnings;  // warning symbols; owned, not filed
   double RadiusWarningPercentage[kJunctionWarningPercentages];
   double SpeedWarningPercentage[kJunctionWarningPercentages];

@@ -50,11 +50,10 @@ cRoundaboutPathBuilder::~cRoundaboutPathBuilder() {
   sPLine::Drop(&path_);
 }
 
-void cRoundaboutPathBuilder::SetBoundaries(const sPLine* exitBoundary, const sPLine* entryBoundary, double reach,
+void cRoundaboutPathBuilder::SetBoundaries(const sPLine* exitBoundary, const sPLine* entryBoundary, double,
                                            double step, double minimumGap) {
   CopyLine(&exit_, exitBoundary);
   CopyLine(&entry_, entryBoundary);
-  reach_ = reach;
   step_ = step;
   minimumGap_ = minimumGap;
 }
@@ -66,6 +65,7 @@ bool cRoundaboutPathBuilder::Smooth(int32_t, double, double, double) {
   const double length = sPLineLength(&entry_, nullptr);
   if (!(length > 0.0) || !std::isfinite(length)) return false;
   double step = step_ > 0.0 ? step_ : length / 100.0;
+  step = std::max(step, 1000.0 * scale_);  // never finer than 1 mm
   if (length / step > kMaxPathSamples) step = length / kMaxPathSamples;
   std::vector<sPoint> points;
   for (double d = 0.0;; d += step) {

@@ -19,9 +19,10 @@ class cRoundaboutPathBuilder {
   cRoundaboutPathBuilder(const cRoundaboutPathBuilder&) = delete;
   cRoundaboutPathBuilder& operator=(const cRoundaboutPathBuilder&) = delete;
 
-  // The two boundaries (copied), how far the path may reach beyond them,
-  // the sampling step along the entry boundary and the narrowest gap between
-  // the boundaries that still counts.
+  // The two boundaries (copied), how far the path may reach beyond them
+  // (for the spline smoothing; this form keeps within them), the sampling
+  // step along the entry boundary and the narrowest gap between the
+  // boundaries that still counts.
   void SetBoundaries(const sPLine* exitBoundary, const sPLine* entryBoundary, double reach, double step,
                      double minimumGap);
   // Builds the smoothed line; true when it has two vertices or more.
@@ -33,7 +34,6 @@ class cRoundaboutPathBuilder {
 
  private:
   double scale_;
-  double reach_ = 0;
   double step_ = 0;
   double minimumGap_ = 0;
   sPLine exit_;

@@ -1,0 +1,116 @@
+// The junction recalculation as a grip drag runs it: the JunctionBuilder's
+// four-arm roundabout with crossings, rumble strips and speed stripes on
+// every arm and one slip lane.
+// - cold: the state word cleared before each run (everything is built);
+// - warm: the state kept, so the arm geometry is skipped;
+// - drag: skip flags 0x1 | 0x8 with the junction marked as dragged;
+// - 8arms: eight arms, two slip lanes, cold, with the time per arm.
+// The slip lanes are of one 4 m lane without island.
+// The cold run's budget is 5 ms (release build).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EngineRun.h"
+#include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
+#include "Junctions.h"
+#include "PathBuilder.h"
+#include "Slots.h"
+#include "clay/CLAY_Memory.h"
+#include "jtn/JTN_Calculate.h"
+
+namespace {
+
+struct Setup {
+  testing_support::EngineRun engine;
+  testing_support::PathDrawing drawing;
+  testing_support::OwnedJunction junction;
+  JunctionStandard* standard = nullptr;
+
+  explicit Setup(const std::vector<double>& degrees, std::vector<int32_t> slipArms) {
+    testing_support::JunctionBuilder builder(drawing.Settings());
+    builder.Calculable().Arms(degrees);
+    junction = builder.Build();
+    standard = AllocateRecord<JunctionStandard>(kStructIdJunctionStandardRoundabout, "BM_RecalculateJunction", __LINE__);
+    junction->Standard = standard;
+    const double m = CorvaldCadEntity::_1m(junction.get());
+    junction->FastestLine.StartDistanceFromIntersect = 20 * m;
+    junction->FastestLine.EndDistanceFromIntersect = 20 * m;
+    for (size_t i = 0; i < degrees.size(); ++i) {
+      JunctionArm* arm = testing_support::ArmAt(junction.get(), static_cast<int32_t>(i));
+      arm->Flags |= 0x8 | 0x40 | 0x80;
+      arm->Entry.Crossing.Type = arm->Exit.Crossing.Type = 1;
+      arm->Entry.Crossing.Offset = arm->Exit.Crossing.Offset = 6 * m;
+      arm->Entry.Crossing.Width = arm->Exit.Crossing.Width = 3 * m;
+      arm->RumbleStrip.OuterOffset = 30 * m;
+      arm->SpeedStriping.OuterOffset = 15 * m;
+    }
+    for (int32_t position : slipArms) {
+      JunctionArm* arm = testing_support::ArmAt(junction.get(), position);
+      JunctionArm::SetHasSlipLanes(arm, true);
+      JunctionArmSlipLane& s = arm->SlipLane;
+      s.General.InnerLaneWidth = 4 * m;
+      s.Entry.EntryNewLaneNumber = s.Exit.ExitNewLaneNumber = 1;
+      s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
+      s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
+      s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
+      s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
+      s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
+      s.Curve.InnerCurbOffset = 0.5 * m;
+      s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
+      s.Curve.MiddleRadius = 30 * m;
+    }
+  }
+  ~Setup() {
+    junction.reset();
+    ReleaseMemory(standard, "BM_RecalculateJunction", __LINE__);
+  }
+};
+
+std::vector<double> Degrees(int32_t arms) {
+  std::vector<double> degrees;
+  for (int32_t i = 0; i < arms; ++i) degrees.push_back(360.0 * i / arms);
+  return degrees;
+}
+
+void BM_RecalculateJunction_Cold(benchmark::State& state) {
+  Setup setup(Degrees(4), {0});
+  for (auto _ : state) {
+    setup.junction->RecalculationState = 0;
+    benchmark::DoNotOptimize(RecalculateJunction(setup.junction.get(), 0));
+  }
+}
+BENCHMARK(BM_RecalculateJunction_Cold)->Name("BM_RecalculateJunction/cold")->Unit(benchmark::kMillisecond);
+
+void BM_RecalculateJunction_Warm(benchmark::State& state) {
+  Setup setup(Degrees(4), {0});
+  RecalculateJunction(setup.junction.get(), 0);
+  for (auto _ : state) benchmark::DoNotOptimize(RecalculateJunction(setup.junction.get(), 0));
+}
+BENCHMARK(BM_RecalculateJunction_Warm)->Name("BM_RecalculateJunction/warm")->Unit(benchmark::kMillisecond);
+
+void BM_RecalculateJunction_Drag(benchmark::State& state) {
+  Setup setup(Degrees(4), {0});
+  setup.junction->HostData.IsDragging = 1;
+  for (auto _ : state) {
+    setup.junction->RecalculationState = 0;
+    benchmark::DoNotOptimize(RecalculateJunction(setup.junction.get(), kSkipHudAndR1 | kSkipFastestPaths));
+  }
+}
+BENCHMARK(BM_RecalculateJunction_Drag)->Name("BM_RecalculateJunction/drag")->Unit(benchmark::kMillisecond);
+
+void BM_RecalculateJunction_EightArms(benchmark::State& state) {
+  Setup setup(Degrees(8), {0, 4});
+  for (auto _ : state) {
+    setup.junction->RecalculationState = 0;
+    benchmark::DoNotOptimize(RecalculateJunction(setup.junction.get(), 0));
+  }
+  // Arms calculated per second, inverted: the seconds per arm.
+  state.counters["per_arm"] =
+      benchmark::Counter(8.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RecalculateJunction_EightArms)->Name("BM_RecalculateJunction/8arms")->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Slip lanes: the derived lengths of a half, the definition curves and
+// their warnings, the island kerb, lane lines and the checks that join the
+// two halves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "PathBuilder.h"
+#include "RoundaboutSteps.h"
+#include "jtn/JTN_SlipLanes.h"
+#include "lib_geom.h"
+
+namespace {
+
+using roundabout_steps::CountWarnings;
+using roundabout_steps::RunStepsToYieldLines;
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+class SlipLanesTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    junction_.reset();
+    standard_.reset();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // A calculated roundabout whose first listed arm owns a slip lane of one
+  // 4 m lane without island; its values are those of a plain design.
+  JunctionArm* Make(std::vector<double> degrees) {
+    junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).SlipLane(0, 0).Build();
+    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+    m_ = CorvaldCadEntity::_1m(junction_.get());
+    RunStepsToYieldLines(junction_.get());
+    JunctionArm* owner = ArmAt(junction_.get(), 0);
+    JunctionArmSlipLane& s = owner->SlipLane;
+    s.General.InnerLaneWidth = 4 * m_;
+    s.General.OuterLaneWidth = 3.5 * m_;
+    s.Entry.EntryNewLaneNumber = 1;
+    s.Exit.ExitNewLaneNumber = 1;
+    s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m_;
+    s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m_;
+    s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m_;
+    s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
+    s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
+    s.Curve.InnerCurbOffset = 0.5 * m_;
+    s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m_;
+    s.Curve.MiddleRadius = 30 * m_;
+    s.Curve.MaxIslandWidth = 3 * m_;
+    return owner;
+  }
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+  roundabout_steps::OwnedStandard standard_;
+  double m_ = 1;
+};
+
+TEST_F(SlipLanesTest, TheLengthsOfAHalf) {
+  JunctionArm* owner = Make({0, 120, 240});
+  JunctionArmSlipLane& s = owner->SlipLane;
+  Junction* j = junction_.get();
+  const double curb = j->CurbOffset;
+  ASSERT_GT(curb, 0);
+  // No island: D is the two kerb offsets; T and F follow their ratios.
+  EXPECT_NEAR(GetSlipLaneTaperGripLength(j, owner, kSlipLaneEntrySide), 0.5 * m_ + curb, 1e-9 * m_);
+  EXPECT_NEAR(GetSlipLaneTaperLength(j, owner, kSlipLaneEntrySide), 10 * (0.5 * m_ + curb), 1e-9 * m_);
+  EXPECT_NEAR(GetSlipLaneFlareLength(j, owner, kSlipLaneEntrySide), 4 * m_ + 0.5 * m_ + curb, 1e-9 * m_);
+  // The exit half, asked on the exit arm, has the same values.
+  JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+  ASSERT_NE(exitArm, nullptr);
+  EXPECT_NEAR(GetSlipLaneTaperLength(j, exitArm, kSlipLaneExitSide), 10 * (0.5 * m_ + curb), 1e-9 * m_);
+  // A ratio of 0 counts as 0.001; without either kerb offset T is 0.
+  s.Entry.EntryInnerTaperLengthRatio = 0;
+  s.Entry.EntryOuterFlareLengthRatio = 0;
+  EXPECT_NEAR(GetSlipLaneTaperLength(j, owner, kSlipLaneEntrySide), 0.001 * (0.5 * m_ + curb), 1e-12 * m_);
+  EXPECT_NEAR(GetSlipLaneFlareLength(j, owner, kSlipLaneEntrySide), 0.001 * (4.5 * m_ + curb), 1e-12 * m_);
+  s.Curve.InnerCurbOffset = 0;
+  EXPECT_NEAR(GetSlipLaneTaperGripLength(j, owner, kSlipLaneEntrySide), curb, 1e-9 * m_);
+  j->CurbOffset = 0;
+  EXPECT_EQ(GetSlipLaneTaperLength(j, owner, kSlipLaneEntrySide), 0);
+  // An island adds its width.
+  s.Curve.hasSlipLaneIsland = 1;
+  s.Curve.EntryIslandWidth = 2 * m_;
+  EXPECT_NEAR(GetSlipLaneTaperGripLength(j, owner, kSlipLaneEntrySide), 2 * m_, 1e-9 * m_);
+  // No owner, no lengths.
+  EXPECT_EQ(GetSlipLaneTaperGripLength(nullptr, owner, kSlipLaneEntrySide), 0);
+  EXPECT_EQ(GetSlipLaneTaperGripLength(j, nullptr, kSlipLaneEntrySide), 0);
+}
+
+TEST_F(SlipLanesTest, BothHalvesOfAPlainSlipLaneAreBuiltAndMeet) {
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+  ASSERT_NE(exitArm, nullptr);
+  ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1);
+  const JunctionArmCalculatedLines& e = owner->Entry.CalculatedLines;
+  const JunctionArmCalculatedLines& x = exitArm->Exit.CalculatedLines;
+  // Both inner curves end at the same corner point AC.
+  EXPECT_NEAR(Distance2D(&e.SLPointAC, &x.SLPointAC), 0, 1e-3 * m_);
+  EXPECT_NEAR(Distance2D(&e.SlipLaneInnerDefinitionLine.LastVertex->Point, &e.SLPointAC), 0, 1e-3 * m_);
+  EXPECT_TRUE(HasSlipLaneEntryCurve(j, owner, kSlipLaneEntrySide));
+  EXPECT_EQ(CheckSlipLaneKerbJoin(j, owner, exitArm), 1);
+  EXPECT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  EXPECT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1);
+  EXPECT_TRUE(HasSlipLaneExitCurve(j, exitArm, kSlipLaneExitSide));
+  EXPECT_TRUE(IsSlipLaneUsable(j, owner, kSlipLaneEntrySide));
+  // No island: the kerb step succeeds and builds nothing.
+  EXPECT_TRUE(CalculateSlipLaneKerbs(j, owner, kSlipLaneEntrySide));
+  EXPECT_TRUE(sPLine::IsEmpty(&e.SlipLaneIslandCurbLine));
+  EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveEntry), 0);
+}
+
+TEST_F(SlipLanesTest, ArmsTooFarApartGetNoInnerCurve) {
+  JunctionArm* owner = Make({0, 170});
+  Junction* j = junction_.get();
+  JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+  ASSERT_NE(exitArm, nullptr);
+  owner->Entry.CalculatedLines.SLPointGL = sPoint{1, 2, 3};  // kept: not one of the curve's own points
+  owner->Entry.CalculatedLines.SLPointTE = sPoint{1, 2, 3};
+  EXPECT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 0);
+  EXPECT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, exitArm, kSlipLaneExitSide), 0);
+  EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveEntry), 1);
+  EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveExit), 1);
+  EXPECT_TRUE(sPLine::IsEmpty(&owner->Entry.CalculatedLines.SlipLaneInnerDefinitionLine));
+  EXPECT_EQ(owner->Entry.CalculatedLines.SLPointTE.x, 0);
+  EXPECT_EQ(owner->Entry.CalculatedLines.SLPointGL.z, 3);
+  EXPECT_FALSE(IsSlipLaneUsable(j, owner, kSlipLaneEntrySide));
+}
+
+TEST_F(SlipLanesTest, ASingleArcSetsTheMiddleRadiusAndIslandWidthEveryRun) {
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(owner, true);
+  for (int32_t run = 0; run < 2; ++run) {
+    owner->SlipLane.Curve.MiddleRadius = 1234 * m_;
+    owner->SlipLane.Curve.MaxIslandWidth = 4321 * m_;
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1) << run;
+    EXPECT_NE(owner->SlipLane.Curve.MiddleRadius, 1234 * m_) << run;
+    EXPECT_GT(owner->SlipLane.Curve.MiddleRadius, 0) << run;
+    EXPECT_NE(owner->SlipLane.Curve.MaxIslandWidth, 4321 * m_) << run;
+    EXPECT_GE(owner->SlipLane.Curve.MaxIslandWidth, 0) << run;
+  }
+  // The arc's start is found again from the stored lines.
+  JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+  ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1);
+  ASSERT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  ASSERT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1);
+  sPoint start{};
+  EXPECT_TRUE(RebuildSlipLaneAfterRead(j, owner, kSlipLaneEntrySide, &start));
+  JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(owner, false);
+  EXPECT_FALSE(RebuildSlipLaneAfterRead(j, owner, kSlipLaneEntrySide, &start));
+}
+
+TEST_F(SlipLanesTest, ALongFlareWarnsButTheCurveIsBuilt) {
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  owner->SlipLane.Entry.EntryOuterFlareLengthRatio = 3.2;  // F 16 m: beyond gap and taper (15 m) by 1 m
+  ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  EXPECT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  EXPECT_EQ(CountWarnings(j, kTestSlipLaneFlareEntry), 1);
+  EXPECT_TRUE(sPLine::IsALine(&owner->Entry.CalculatedLines.SlipLaneOuterDefinitionLine));
+}
+
+TEST_F(SlipLanesTest, LaneLinesByTypeAndNewLaneNumber) {
+  const struct {
+    int32_t type, newLane;
+    int32_t result;
+  } cases[] = {{0, 1, 1}, {0, 0, 1}, {0, 2, 0}, {1, 2, 1}, {1, 1, 1}};
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  for (const auto& c : cases) {
+    owner->SlipLane.General.SlipLaneType = c.type;
+    owner->SlipLane.Entry.EntryNewLaneNumber = c.newLane;
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1) << c.type << " " << c.newLane;
+    ASSERT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide), 1) << c.type << " " << c.newLane;
+    EXPECT_EQ(CalculateSlipLaneLaneLines(j, owner, kSlipLaneEntrySide), c.result) << c.type << " " << c.newLane;
+    const JunctionArmCalculatedLines& lines = owner->Entry.CalculatedLines;
+    EXPECT_EQ(sPLine::IsALine(&lines.SlipLaneLanes[0].LaneMarkingLine), c.result == 1) << c.type << " " << c.newLane;
+    if (c.type == 0) {
+      EXPECT_TRUE(sPLine::IsEmpty(&lines.SlipLaneLanes[1].LaneMarkingLine));
+    }
+  }
+}
+
+TEST_F(SlipLanesTest, OuterHalvesThatEndApartAreExtendedToTheirMiddle) {
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+  sPLine& E = owner->Entry.CalculatedLines.SlipLaneOuterDefinitionLine;
+  sPLine& X = exitArm->Exit.CalculatedLines.SlipLaneOuterDefinitionLine;
+  // Two lines heading for each other that stop 5 mm short.
+  const double mm = CorvaldCadEntity::_1mm(j);
+  sPLine::Drop(&E);
+  sPLine::Drop(&X);
+  E.Add(0.0, 10 * m_, 0.0);
+  E.Add(50 * m_, 10 * m_, 0.0);
+  X.Add(100 * m_, 10 * m_, 0.0);
+  X.Add(50 * m_ + 5 * mm, 10 * m_, 0.0);
+  owner->SlipLane.Curve.MiddleRadius = 30 * m_;
+  EXPECT_EQ(CheckSlipLaneGeometry(j, owner, exitArm), 1);
+  EXPECT_NEAR(E.LastVertex->x, 50 * m_ + 2.5 * mm, 1e-6 * m_);
+  EXPECT_NEAR(X.LastVertex->x, 50 * m_ + 2.5 * mm, 1e-6 * m_);
+  // Now they end together: nothing more to do.
+  EXPECT_EQ(CheckSlipLaneGeometry(j, owner, exitArm), 0);
+  // Lines that cross are cut at the crossing.
+  sPLine::Drop(&E);
+  sPLine::Drop(&X);
+  E.Add(0.0, 0.0, 0.0);
+  E.Add(10 * m_, 10 * m_, 0.0);
+  X.Add(10 * m_, 0.0, 0.0);
+  X.Add(0.0, 10 * m_, 0.0);
+  EXPECT_EQ(CheckSlipLaneGeometry(j, owner, exitArm), 1);
+  EXPECT_NEAR(E.LastVertex->x, 5 * m_, 1e-6 * m_);
+  EXPECT_NEAR(X.LastVertex->y, 5 * m_, 1e-6 * m_);
+}
+
+TEST_F(SlipLanesTest, InnerHalvesMeetingAtAnAngleAreReportedAndDropped) {
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+  sPLine& a = owner->Entry.CalculatedLines.SlipLaneInnerDefinitionLine;
+  sPLine& b = exitArm->Exit.CalculatedLines.SlipLaneInnerDefinitionLine;
+  const struct {
+    double degrees;
+    int32_t result;
+  } cases[] = {{0, 1}, {14, 1}, {20, 0}, {45, 0}};
+  for (const auto& c : cases) {
+    sPLine::Drop(&a);
+    sPLine::Drop(&b);
+    a.Add(0.0, 0.0, 0.0);
+    a.Add(10 * m_, 0.0, 0.0);
+    const double t = c.degrees * kPi / 180;
+    b.Add(10 * m_ + 10 * m_ * std::cos(t), 10 * m_ * std::sin(t), 0.0);
+    b.Add(10 * m_, 0.0, 0.0);
+    const int32_t before = CountWarnings(j, kTestSlipLaneInnerCurveEntry);
+    EXPECT_EQ(CheckSlipLaneKerbJoin(j, owner, exitArm), c.result) << c.degrees;
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveEntry) - before, 1 - c.result) << c.degrees;
+  }
+  EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveExit), 2);
+  // The calculation then drops the slip lane's lines on both arms.
+  owner->Entry.CalculatedLines.OuterCurbLine.Add(0.0, 0.0, 0.0);
+  exitArm->Exit.CalculatedLines.SlipLaneLanes[0].LaneMarkingLine.Add(0.0, 0.0, 0.0);
+  DropSlipLaneLines(owner, exitArm);
+  EXPECT_TRUE(sPLine::IsEmpty(&a));
+  EXPECT_TRUE(sPLine::IsEmpty(&b));
+  EXPECT_TRUE(sPLine::IsEmpty(&owner->Entry.CalculatedLines.OuterCurbLine));
+  EXPECT_TRUE(sPLine::IsEmpty(&exitArm->Exit.CalculatedLines.SlipLaneLanes[0].LaneMarkingLine));
+}
+
+}  // namespace
