@@ -12,6 +12,7 @@
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_RoadSurface.h"
+#include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Standards.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
@@ -77,8 +78,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();
   RegisterObjectReadHook(kStructIdJunctionRoundabout, SubdivideLongArmSegments);
-  // The slip-lane rebuild joins these when the slip-lane geometry lands.
-  const JunctionStreamServices services{nullptr, RebuildArmAlignmentAfterRead, ProcessArmDeviationGrip,
+  const JunctionStreamServices services{RebuildSlipLaneAfterRead, RebuildArmAlignmentAfterRead, ProcessArmDeviationGrip,
                                         CrownFractionFromPoint, DropJunctionArm};
   RegisterJunctionStreamServices(&services);
   return 1;
