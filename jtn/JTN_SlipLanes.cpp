@@ -625,8 +625,10 @@ int32_t CheckSlipLaneGeometry(Junction* junction, JunctionArm* owner, JunctionAr
         const sPoint target = Distance2DSQRD(&eEnd, &junction->Location) <= Distance2DSQRD(&xEnd, &junction->Location)
                                   ? eEnd
                                   : xEnd;
-        const bool trimmed = TrimPolylineAtPoint(&E, &target, true, true) | TrimPolylineAtPoint(&X, &target, true, true);
-        if (trimmed) return 1;
+        // Both halves are trimmed, whichever of them was.
+        const bool trimmedEntry = TrimPolylineAtPoint(&E, &target, true, true);
+        const bool trimmedExit = TrimPolylineAtPoint(&X, &target, true, true);
+        if (trimmedEntry || trimmedExit) return 1;
       }
     } else {
       // The first crossing more than 1 mm from the entry half's end; when
@@ -637,8 +639,9 @@ int32_t CheckSlipLaneGeometry(Junction* junction, JunctionArm* owner, JunctionAr
           at = p;
           break;
         }
-      const bool trimmed = TrimPolylineAtPoint(&E, &at, true, true) | TrimPolylineAtPoint(&X, &at, true, true);
-      if (trimmed) return 1;
+      const bool trimmedEntry = TrimPolylineAtPoint(&E, &at, true, true);
+      const bool trimmedExit = TrimPolylineAtPoint(&X, &at, true, true);
+      if (trimmedEntry || trimmedExit) return 1;
     }
   }
   const sPoint e2 = E.LastVertex->Point, x2 = X.LastVertex->Point;
