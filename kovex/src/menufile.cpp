@@ -198,10 +198,19 @@ class Reader {
       if (before == at_) return Fail(u"a blank was expected between attributes");
       if (!Attribute(element)) return false;
     }
+    // Blanks between child elements are layout, not text: they are held
+    // apart and dropped at a child, so an element of many children stays
+    // within the bound on texts. A leaf keeps its blanks.
     std::string content;
+    std::string blanks;
+    auto keepBlanks = [&] {
+      content += blanks;
+      blanks.clear();
+    };
     for (;;) {
       if (at_ >= text_.size()) return FailAt(element->line, u"an element is not closed");
       if (Starts("</")) {
+        if (element->children.empty()) keepBlanks();
         Advance(2);
         std::u16string name;
         if (!Name(&name)) return false;
@@ -216,6 +225,7 @@ class Reader {
       if (Starts("<!--")) {
         if (!SkipPast("-->", u"an unclosed comment")) return false;
       } else if (Starts("<![CDATA[")) {
+        keepBlanks();
         Advance(9);
         const size_t end = text_.find("]]>", at_);
         if (end == std::string_view::npos) return Fail(u"an unclosed character data section");
@@ -224,15 +234,21 @@ class Reader {
       } else if (Starts("<?")) {
         if (!SkipPast("?>", u"an unclosed processing instruction")) return false;
       } else if (Starts("<")) {
+        blanks.clear();
         element->children.emplace_back();
         if (!Element(&element->children.back(), depth + 1)) return false;
       } else if (text_[at_] == '&') {
+        keepBlanks();
         if (!Reference(&content)) return false;
+      } else if (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n') {
+        blanks += text_[at_];
+        Advance(1);
       } else {
+        keepBlanks();
         content += text_[at_];
         Advance(1);
       }
-      if (!Text(&content)) return false;
+      if (!Text(&content) || !Text(&blanks)) return false;
     }
   }
 

@@ -153,6 +153,25 @@ TEST_F(MenusTest, AHostFailureRefusesTheLoad) {
   EXPECT_EQ(Load(kTestMenu), 0);
 }
 
+// The blanks that lay out the children of an element are no text of it: a
+// menu of the product's size, each item on its own indented line, loads,
+// while a leaf's text keeps its bound.
+TEST_F(MenusTest, AnElementOfManyIndentedChildrenLoads) {
+  testing_support::TempDir dir;
+  std::string bytes = "<CustSection>\r\n  <MenuGroup Name=\"WIDE\">\r\n    <MenuRoot>\r\n      <PopMenuRoot>\r\n"
+                      "        <PopMenu UID=\"ID_WIDE\">\r\n          <Alias>POP1</Alias>\r\n";
+  for (int i = 0; i < 500; ++i)
+    bytes += "          <PopMenuItem UID=\"P" + std::to_string(i) + "\"><NameRef>Item " + std::to_string(i) +
+             "</NameRef></PopMenuItem>\r\n";
+  bytes += "        </PopMenu>\r\n      </PopMenuRoot>\r\n    </MenuRoot>\r\n  </MenuGroup>\r\n</CustSection>\r\n";
+  const std::filesystem::path file = dir.path() / "wide.cui";
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::u16string error;
+  EXPECT_TRUE(kovex::CheckMenuFile(testing_support::U16(file.string()), &error)) << testing_support::U8(error);
+  EXPECT_EQ(Load(testing_support::U16(file.string())), 0);
+  EXPECT_TRUE(kvedIsMenuGroupLoaded(u"WIDE"));
+}
+
 // Damaged files stop the reader cleanly at their line; nothing is loaded.
 TEST_F(MenusTest, DamagedFilesAreRefusedWithTheirLine) {
   testing_support::TempDir dir;
