@@ -15,6 +15,8 @@ constexpr char kSource[] = "HOST\\KRX\\EXTRACT";
 // A multi-line text has a line for each this many text heights.
 constexpr double kLineSpacing = 1.4;
 constexpr double kSplineStepMm = 15.0;
+// The parameter steps a spline is measured along when it is sampled.
+constexpr int32_t kSplineMeasureSteps = 4096;
 
 struct ItemList {
   void** First;
@@ -78,19 +80,37 @@ void ExtractSpline(const KvDbSpline& spline, const ItemList& list, double oneMmI
   DwgEntityPLine* record = NewPolyline(list);
   if (!record) return;
   KvGePoint3d start, end;
-  double startParam = 0, endParam = 0, d0 = 0, dEnd = 0;
+  double startParam = 0, endParam = 0;
   if (spline.getStartPoint(start) != Kv::eOk || spline.getEndPoint(end) != Kv::eOk) return;
   Add(record, start);
   const double step = kSplineStepMm * (oneMmInDU != 0 ? oneMmInDU : 1.0);
+  // The spline is measured once, along a fixed number of parameter steps,
+  // and the points every step of length are taken on that measure: asking
+  // the host for each point by its length measures the spline again for
+  // every point, which a spline of many control points cannot afford.
   if (step > 0 && std::isfinite(step) && spline.getStartParam(startParam) == Kv::eOk &&
-      spline.getEndParam(endParam) == Kv::eOk && spline.getDistAtParam(startParam, d0) == Kv::eOk &&
-      spline.getDistAtParam(endParam, dEnd) == Kv::eOk) {
-    for (int32_t k = 1; k <= kExtractedSplinePoints; ++k) {
-      const double d = d0 + k * step;
-      if (!(d < dEnd)) break;
+      spline.getEndParam(endParam) == Kv::eOk && std::isfinite(startParam) && std::isfinite(endParam)) {
+    std::vector<KvGePoint3d> samples{start};
+    std::vector<double> lengths{0.0};
+    for (int32_t i = 1; i <= kSplineMeasureSteps; ++i) {
       KvGePoint3d p;
-      if (spline.getPointAtDist(d, p) != Kv::eOk) break;
-      Add(record, p);
+      if (spline.getPointAtParam(startParam + (endParam - startParam) * i / kSplineMeasureSteps, p) != Kv::eOk) break;
+      lengths.push_back(lengths.back() + p.distanceTo(samples.back()));
+      samples.push_back(p);
+    }
+    const double total = lengths.back();
+    size_t at = 0;
+    for (int32_t k = 1; k <= kExtractedSplinePoints && std::isfinite(total); ++k) {
+      const double d = k * step;
+      // A step that falls on the end adds no point of its own.
+      if (!(d < total * (1 - 1e-9))) break;
+      while (at + 1 < lengths.size() && lengths[at + 1] < d) ++at;
+      if (at + 1 >= lengths.size()) break;
+      const double span = lengths[at + 1] - lengths[at];
+      const double f = span > 0 ? (d - lengths[at]) / span : 0;
+      const KvGePoint3d& a = samples[at];
+      const KvGePoint3d& b = samples[at + 1];
+      Add(record, KvGePoint3d{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f});
     }
   }
   Add(record, end);
