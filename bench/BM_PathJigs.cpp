@@ -99,7 +99,8 @@ bool DrivenDrawing(KvDbDatabase** drawing) {
 
 // Runs a drag command over the path with frames of cursor moves; the frames
 // run.
-void RunFrames(benchmark::State& state, const std::vector<std::u16string>& before, double y0) {
+void RunFrames(benchmark::State& state, const std::vector<std::u16string>& before, double y0,
+               const std::vector<std::u16string>& after = {}) {
   if (!Extension().loaded()) {
     state.SkipWithError("the extension does not load");
     return;
@@ -116,6 +117,7 @@ void RunFrames(benchmark::State& state, const std::vector<std::u16string>& befor
     script.insert(script.end(), before.begin(), before.end());
     for (int i = 0; i < kFramesPerRun; ++i) script.push_back(u":move 505," + Number(y0 + i % 7));
     script.push_back(u"^C");
+    script.insert(script.end(), after.begin(), after.end());
     Queue(script);
     kovex::RunScript();
     frames += kFramesPerRun;
@@ -128,7 +130,8 @@ void RunFrames(benchmark::State& state, const std::vector<std::u16string>& befor
 void BM_DragJigFrame(benchmark::State& state) { RunFrames(state, {u"DriveAuto"}, 5); }
 BENCHMARK(BM_DragJigFrame)->Unit(benchmark::kMillisecond);
 
-void BM_GripMoveFrame(benchmark::State& state) { RunFrames(state, {u"PathEditTarget", u"500,0"}, 2); }
+// A cancel in a grip move goes back to picking grips: Enter ends the edit.
+void BM_GripMoveFrame(benchmark::State& state) { RunFrames(state, {u"PathEditTarget", u"500,0"}, 2, {u""}); }
 BENCHMARK(BM_GripMoveFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayCopyClone(benchmark::State& state) {
