@@ -20,56 +20,13 @@
 #include "kovex/kvrx.h"
 #include "platform/folders.h"
 #include "platform/module.h"
+#include "LoadedExtension.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::U16;
-
-const fs::path kBin = PATHORA_BIN_DIR;
-const fs::path kExampleRoot = PATHORA_EXAMPLE_ROOT;
-constexpr char kLibraryFolder[] = "ProgramData/Brindel/Pathora 2019/Library";
-
-// The two modules loaded over a root holding the example vehicles.
-class LoadedExtension {
- public:
-  LoadedExtension() {
-    services_.hostPath = u"/opt/kovex/bin/kovex";
-    fs::create_directories(root_.path() / kLibraryFolder);
-    fs::copy_file(kExampleRoot / kLibraryFolder / "Example Vehicles.KTL",
-                  root_.path() / kLibraryFolder / "Example Vehicles.KTL");
-    platform::SetKnownFolderRoot(U16(root_.path().string()));
-    kovex::ResetEditor();
-    kovex::WriteInstallationRegistry(U16(kBin.string()));
-    loaded_ = kvrxDynamicLinker()->loadModule(U16((kBin / "swpc230_KRX.krx").string()), false);
-    if (GlobalVariables* record = Record()) record->EventLogEnabled = 0;
-  }
-  ~LoadedExtension() {
-    if (loaded_) kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", false);
-    kovex::ResetEditor();
-  }
-  bool loaded() const { return loaded_ && Record(); }
-
-  // The record of the loaded object enabler.
-  static GlobalVariables* Record() {
-    void* module = kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx");
-    auto bind = module ? reinterpret_cast<int32_t (*)(int32_t, int32_t, int32_t, GlobalVariables**)>(
-                             platform::FindExport(module, "DLLSettingsPointer"))
-                       : nullptr;
-    GlobalVariables* record = nullptr;
-    return bind && bind(kSystemSize, kInterfaceVersion, kGlobalDataCheck, &record) == 1 ? record : nullptr;
-  }
-
- private:
-  testing_support::FakeServices services_;
-  testing_support::TempDir root_;
-  bool loaded_ = false;
-};
-
-LoadedExtension& Extension() {
-  static LoadedExtension extension;
-  return extension;
-}
+using namespace loaded_extension;
 
 void BM_CommandDispatch(benchmark::State& state) {
   if (!Extension().loaded()) {

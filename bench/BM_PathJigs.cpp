@@ -28,74 +28,15 @@
 #include "kovex/kvrx.h"
 #include "platform/folders.h"
 #include "platform/module.h"
+#include "LoadedExtension.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::U16;
+using namespace loaded_extension;
 
-const fs::path kBin = PATHORA_BIN_DIR;
-const fs::path kExampleRoot = PATHORA_EXAMPLE_ROOT;
-constexpr char kLibraryFolder[] = "ProgramData/Brindel/Pathora 2019/Library";
 constexpr int kFramesPerRun = 20;
-
-class LoadedExtension {
- public:
-  LoadedExtension() {
-    services_.hostPath = u"/opt/kovex/bin/kovex";
-    fs::create_directories(root_.path() / kLibraryFolder);
-    fs::copy_file(kExampleRoot / kLibraryFolder / "Example Vehicles.KTL",
-                  root_.path() / kLibraryFolder / "Example Vehicles.KTL");
-    platform::SetKnownFolderRoot(U16(root_.path().string()));
-    kovex::ResetEditor();
-    kovex::WriteInstallationRegistry(U16(kBin.string()));
-    loaded_ = kvrxDynamicLinker()->loadModule(U16((kBin / "swpc230_KRX.krx").string()), false);
-    if (GlobalVariables* record = Record()) record->EventLogEnabled = 0;
-  }
-  ~LoadedExtension() {
-    if (loaded_) kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", false);
-    kovex::ResetEditor();
-  }
-  bool loaded() const { return loaded_ && Record(); }
-
-  static GlobalVariables* Record() {
-    void* module = kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx");
-    auto bind = module ? reinterpret_cast<int32_t (*)(int32_t, int32_t, int32_t, GlobalVariables**)>(
-                             platform::FindExport(module, "DLLSettingsPointer"))
-                       : nullptr;
-    GlobalVariables* record = nullptr;
-    return bind && bind(kSystemSize, kInterfaceVersion, kGlobalDataCheck, &record) == 1 ? record : nullptr;
-  }
-
- private:
-  testing_support::FakeServices services_;
-  testing_support::TempDir root_;
-  bool loaded_ = false;
-};
-
-LoadedExtension& Extension() {
-  static LoadedExtension extension;
-  return extension;
-}
-
-std::u16string Number(double value) { return U16(std::to_string(static_cast<int>(value))); }
-
-void Queue(const std::vector<std::u16string>& lines) {
-  for (const std::u16string& line : lines) kovex::ScriptLines().push_back(line);
-}
-
-// A new drawing with the articulated vehicle driven from (0,0) east to
-// (500,0) in clicks 50 m apart; false when the drive did not run.
-bool DrivenDrawing(KvDbDatabase** drawing) {
-  *drawing = kovex::NewDocument();
-  std::vector<std::u16string> script = {u"DriveAuto", u"Articulated 21 m", u"0,0", u"10,0"};
-  for (int x = 50; x <= 500; x += 50) script.push_back(Number(x) + u",0");
-  script.push_back(u"");
-  Queue(script);
-  const int32_t exit = kovex::RunScript();
-  kovex::ClearTranscript();
-  return exit == 0 && LoadedExtension::Record()->LastCommandResult == 1;
-}
 
 // Runs a drag command over the path with frames of cursor moves; the frames
 // run.
