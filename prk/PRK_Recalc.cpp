@@ -663,7 +663,9 @@ struct PendingBatch {
   ParkingRowDetails* lastRow = nullptr;           // reported at the end
   bool lastTooLong = false;
 };
-thread_local PendingBatch gBatch;
+// Not thread_local: a thread-local object with a destructor keeps the module
+// from being unloaded. Recalculations run on the host's one thread.
+PendingBatch gBatch;
 
 }  // namespace
 
