@@ -57,6 +57,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, ReleaseJunctionStandardData);
   STORE_SLOT(record, ValidateJunctionStandard);
   STORE_SLOT(record, PostFilereadValidateJunction);
+  STORE_SLOT(record, ValidateJunctionVisibility);
   STORE_SLOT(record, ReplaceJunctionStandard);
   STORE_SLOT(record, FindJunctionStandardFromGUID);
   STORE_SLOT(record, GetRoundaboutStandardFullSource);

@@ -26,6 +26,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Crossovers.h"
 #include "jtn/JTN_Linage.h"
+#include "jtn/JTN_SightLines.h"
 #include "jtn/JTN_Signage.h"
 #include "platform/clock.h"
 
@@ -992,12 +993,27 @@ int32_t PostFilereadValidateJunction(CorvaldCadEntity* record) {
   for (int32_t i = 0; i < arms; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     arm->ArmAngle = GetArmAngle(junction, arm);
+    // The vertex of each side's outer definition line whose segment holds
+    // PointB is not filed: found again on the read line.
+    for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+      const sPLine* outer = &side->CalculatedLines.OuterDefinitionLine;
+      side->IntersectPoints.PointBVertex = -1;
+      sPLineVertex* vertex = nullptr;
+      if (!outer->FirstVertex ||
+          MinDistanceTosPLine(outer, &side->IntersectPoints.PointB, nullptr, nullptr, &vertex, nullptr, nullptr) != 1 ||
+          !vertex)
+        continue;
+      int32_t index = 0;
+      for (const sPLineVertex* v = outer->FirstVertex; v && v != vertex; v = v->Next) ++index;
+      side->IntersectPoints.PointBVertex = index;
+    }
     // A filleted entry kerb was joined to the next arm's exit kerb.
     if (arm->CalculationFlags & kCalcEntryKerbFilleted) arm->CrossoverDone = arm->FilletDone = 1;
     const JunctionArm* next = junction->ArmTable[(i + 1) % arms].Arm;
     if (arm->CrossoverDone && next)
       arm->Entry.IntersectPoints.OuterArcPoints[2] = next->Exit.IntersectPoints.OuterArcPoints[1];
   }
+  ValidateJunctionVisibility(junction);
   RelinkLinageStandards(junction);
   return 1;
 }

@@ -11,6 +11,8 @@
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
+#include "Slots.h"
+#include "Visibility.h"
 #include "RoundaboutSteps.h"
 #include "db/DB_FileReadJunctions.h"
 #include "jtn/JTN_Calculate.h"
@@ -97,6 +99,19 @@ TEST_F(RecalculatedJunctionFilingTest, ACalculatedRoundaboutReadsBackWholeInBina
   ASSERT_TRUE(back);
   ASSERT_EQ(Read(first, back.get()), 1);
   EXPECT_TRUE(HasCalculatedLines(back.get()));
+  // What is not filed but found again on reading: the vertex of each outer
+  // definition line whose segment holds PointB.
+  int32_t found = 0;
+  for (int32_t i = 0; i < kJunctionMaxArms; ++i) {
+    const JunctionArm* arm = j->ArmTable[i].Arm;
+    if (!arm) continue;
+    const JunctionArm* read = back->ArmTable[i].Arm;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Entry.IntersectPoints.PointBVertex, arm->Entry.IntersectPoints.PointBVertex) << i;
+    EXPECT_EQ(read->Exit.IntersectPoints.PointBVertex, arm->Exit.IntersectPoints.PointBVertex) << i;
+    found += arm->Entry.IntersectPoints.PointBVertex > 0;
+  }
+  EXPECT_GT(found, 0);
   const std::vector<uint8_t> second = Binary(back.get());
   ASSERT_EQ(second.size(), first.size());
   EXPECT_TRUE(second == first);
@@ -122,6 +137,31 @@ TEST_F(RecalculatedJunctionFilingTest, ACalculatedRoundaboutReadsBackWholeInJson
   while (d < a.size() && d < b.size() && a[d] == b[d]) ++d;
   EXPECT_EQ(d, a.size()) << a.substr(d > 300 ? d - 300 : 0, 400) << "\n----\n" << b.substr(d > 300 ? d - 300 : 0, 400);
   EXPECT_EQ(a.size(), b.size());
+}
+
+TEST_F(RecalculatedJunctionFilingTest, ReadSightLinesAreBoundToTheirJunctionArmAndRule) {
+  OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms({0, 120, 240}).Furnished().Build();
+  ASSERT_TRUE(j);
+  auto* sight = static_cast<CorvaldVisibility*>(j->HostData.Visibilities.Head);
+  ASSERT_NE(sight, nullptr);
+  // As a read leaves it: nothing bound, no length unit.
+  sight->OwnerObject = nullptr;
+  sight->Arm = nullptr;
+  sight->ArmIndex = 2;
+  sight->LengthUnit = 0;
+  sight->Standard = nullptr;
+  ASSERT_EQ(CallService<slot::ValidateJunctionVisibility>(j.get()), 1);
+  EXPECT_EQ(sight->OwnerObject, j.get());
+  ASSERT_NE(sight->Arm, nullptr);
+  EXPECT_EQ(sight->Arm->ArmIndex, 2);
+  EXPECT_DOUBLE_EQ(sight->LengthUnit, CorvaldCadEntity::_1mm(j.get()));
+  // An arm that is not there leaves the pointer empty; the record stays.
+  sight->Arm = nullptr;
+  sight->ArmIndex = 9;
+  ASSERT_EQ(CallService<slot::ValidateJunctionVisibility>(j.get()), 1);
+  EXPECT_EQ(sight->Arm, nullptr);
+  EXPECT_EQ(j->HostData.Visibilities.Head, sight);
+  EXPECT_EQ(CallService<slot::ValidateJunctionVisibility>(nullptr), -1);
 }
 
 }  // namespace
