@@ -327,94 +327,10 @@ bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, 
   return true;
 }
 
-namespace {
-
-bool OffsetSideLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, double distance,
-                    sPLine* out) {
-  if (!junction || !arm || !side || !sPLine::IsALine(&arm->AdjustedAlignment)) return false;
-  // The entry lies on the driving side: right of the arm's direction for
-  // right-hand traffic.
-  const double sign = (side == &arm->Entry ? 1.0 : -1.0) * DrivingSideSign(junction);
-  sPLine line;
-  if (!CreateOffsetsPline(&line, &arm->AdjustedAlignment, sign * distance, true, false, false) ||
-      !sPLine::IsALine(&line)) {
-    sPLine::Drop(&line);
-    return false;
-  }
-  // Continue the last segment so that the line reaches the outside circle.
-  const sPLineVertex* last = line.LastVertex;
-  const sPLineVertex* before = last->Previous;
-  const double a = Direction(&before->Point, &last->Point);
-  const double reach = 2.0 * JunctionRoundabout::OutsideETWRadius(junction) + distance;
-  line.LastVertex->Bulge = 0.0;
-  sPLine::Add(&line, last->x + reach * std::cos(a), last->y + reach * std::sin(a), last->z);
-  sPoint cut{};
-  sPLineVertex* segment =
-      FirstPolylineCircleCrossing(&line, &junction->Location, JunctionRoundabout::OutsideETWRadius(junction), &cut);
-  if (!segment) {
-    sPLine::Drop(&line);
-    return false;
-  }
-  TrimAt(&line, segment, &cut, true, true);
-  sPLine::Drop(out);
-  CopysPline(out, &line, kFile, __LINE__, false, nullptr, nullptr);
-  sPLine::Drop(&line);
-  return sPLine::IsALine(out);
-}
-
-}  // namespace
-
-bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side) {
-  if (!arm || !side) return false;
-  return OffsetSideLine(junction, arm, side, std::max(0.0, arm->RoadCentreGapWidth) / 2.0,
-                        &side->CalculatedLines.InnerDefinitionLine);
-}
-
-bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side) {
-  if (!arm || !side) return false;
-  const double width = std::max(0.0, arm->RoadCentreGapWidth) / 2.0 + std::max(0, side->Lanes) * side->LaneWidth;
-  sPLine* kerb = &side->CalculatedLines.OuterDefinitionLine;
-  if (!OffsetSideLine(junction, arm, side, width, kerb)) return false;
-  side->IntersectPoints.OuterETWICDIntersect = kerb->LastVertex->Point;
-  // The outer-edge roundel lies beyond the kerb, away from the carriageway.
-  const int32_t away = (side == &arm->Entry ? 1 : -1) * DrivingSideSign(junction);
-  sPoint point{}, centre{};
-  FindKerbRadiusArcCentreForSide(junction, arm, side, away, 0.0,
-                                 ArmDistanceICRRatio::Length(&side->OuterRoundelRadius, junction, arm), &point,
-                                 &centre);
-  return true;
-}
 
 bool CalculateArmFlareLaneDefinitionLine(Junction*, JunctionArm*, JunctionArmSideValues* entry) {
   if (entry) entry->IntersectPoints.FlareLane = entry->FlareLaneLength > 0.0 ? 1 : 0;
   return true;
-}
-
-sPLineVertex* GetInnerDefinitionLineVertexAtPoint(const Junction*, const JunctionArm*,
-                                                  const JunctionArmSideValues* side) {
-  if (!side) return nullptr;
-  const sPLine* line = &side->CalculatedLines.InnerDefinitionLine;
-  if (!line->FirstVertex) return nullptr;
-  sPLineVertex* best = nullptr;
-  double bestDistance = 0.0;
-  for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) {
-    const double d = Distance2DSQRD(&v->Point, &side->IntersectPoints.PointA);
-    if (!best || d < bestDistance) {
-      best = v;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
-
-int32_t GetInnerDefinitionLine(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
-  if (!junction || !arm || !out) return 0;
-  const JunctionArmSideValues* side = sideIndex == 0 ? &arm->Entry : &arm->Exit;
-  if (!sPLine::IsALine(&side->CalculatedLines.InnerDefinitionLine)) return 0;
-  sPLine::Drop(out);
-  CopysPline(out, &side->CalculatedLines.InnerDefinitionLine, kFile, __LINE__, false, nullptr, nullptr);
-  CutPolylineAtPoint(out, &side->IntersectPoints.PointA, true, true);
-  return sPLine::IsALine(out) ? 1 : 0;
 }
 
 bool GetArmEntryExitTaperPoint(const Junction*, const JunctionArm*, const JunctionArmSideValues* side,

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "Junctions.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_OuterDefinitionLine.h"
 
 // --------------------------------------------------------------- polylines
 
@@ -90,24 +92,12 @@ sPLineVertex* FirstPolylineCircleCrossing(const sPLine* polyline, const sPoint* 
 // alignment does not reach the outside circle.
 bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, int32_t mode);
 
-// A side's inner definition line: the adjusted alignment offset to the
-// side's side by half the centre gap; the outer one by that plus the side's
-// lanes x lane width; each cut at the outside circle. The outer line's end
-// is the side's OuterETWICDIntersect, and its outer-edge roundel centre the
-// side's PointBArcCentre. The flare-lane line
-// has no construction of its own yet: it only counts the entry's flare lane
-// (one when the entry has a flare length) and answers true.
-bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
-bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
+// The flare-lane line has no construction of its own yet: it only counts
+// the entry's flare lane (one when the entry has a flare length) and answers
+// true. The inner and outer definition lines and their readers are in
+// JTN_InnerDefinitionLine.h and JTN_OuterDefinitionLine.h.
 bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* entry);
 
-// The vertex of the side's inner definition line nearest its yield point
-// (PointA); null without a line.
-sPLineVertex* GetInnerDefinitionLineVertexAtPoint(const Junction* junction, const JunctionArm* arm,
-                                                  const JunctionArmSideValues* side);
-// A copy of the side's inner definition line (side 0 entry, 1 exit) cut at
-// the side's PointA; 0 when there is none (slot 1467).
-int32_t GetInnerDefinitionLine(Junction* junction, JunctionArm* arm, int32_t side, sPLine* out);
 // The kerb taper start of a side: the start of its outer definition line.
 bool GetArmEntryExitTaperPoint(const Junction* junction, const JunctionArm* arm, const JunctionArmSideValues* side,
                                sPoint* point);

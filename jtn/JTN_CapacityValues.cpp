@@ -317,12 +317,17 @@ bool CalculateArmEntryAngle(Junction* junction, JunctionArm* arm, JunctionArm* n
 double CalculateArmApproachWidthUpstream(Junction* junction, JunctionArm* arm, sPoint* upstream, sPoint* across) {
   if (!junction || !arm) return 0.0;
   double result = arm->HUDValues.V;
-  const sPLine* inner = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+  // The inner line up to the carriageway: the stored one runs on past it.
+  sPLine innerLine;
+  GetInnerDefinitionLine(junction, arm, 0, &innerLine);
+  const sPLine* inner = &innerLine;
   const double reach = kUpstreamMicrometres * CorvaldCadEntity::LengthScale(junction);
   const double d = Along(inner, &arm->Entry.IntersectPoints.PointA);
-  if (!(d > reach)) return result;
   sPoint p{};
-  if (GetPointAlongOnsPLine(inner, nullptr, 0.0, 0, 0, d - reach, nullptr, nullptr, &p, nullptr) != 1) return result;
+  const bool found =
+      d > reach && GetPointAlongOnsPLine(inner, nullptr, 0.0, 0, 0, d - reach, nullptr, nullptr, &p, nullptr) == 1;
+  DropsPLineVertexList(&innerLine);
+  if (!found) return result;
   sPoint q{};
   double width = 0.0;
   if (MinDistanceTosPLine(&arm->Entry.CalculatedLines.OuterDefinitionLine, &p, &q, &width, nullptr, nullptr,

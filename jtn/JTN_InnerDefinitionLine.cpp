@@ -3,13 +3,19 @@
 // triangle's side with the offset alignment and the splitter corner.
 #include "jtn/JTN_InnerDefinitionLine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
 #include "clay/CLAY_sChar.h"
+#include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_pline.h"
 #include "dwg/DWG_TangentArcs.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
@@ -281,4 +287,345 @@ bool IntersectLineWithPolylineNearest(const Junction* junction, const sPLine* po
   }
   if (output) *output = best;
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Inner definition lines
+
+double DefinitionArcStep(const sPoint* centre, const sPoint* onArc, double step) {
+  if (!centre || !onArc) return step;
+  const double circle = 2 * std::numbers::pi * Distance2D(centre, onArc);
+  return std::isfinite(circle) ? std::max(step, circle / kMaxDefinitionLineSamples) : step;
+}
+
+double DefinitionLineStep(const sPoint* from, const sPoint* to, double step) {
+  if (!from || !to) return step;
+  const double length = Distance2D(from, to);
+  return std::isfinite(length) ? std::max(step, length / kMaxDefinitionLineSamples) : step;
+}
+
+namespace {
+
+constexpr char kInnerFile[] = "..\\jtn\\JTN_InnerDefinitionLine";
+
+JunctionArmSideValues* SideOf(JunctionArm* arm, bool entry) { return entry ? &arm->Entry : &arm->Exit; }
+
+bool ArmHasSide(const JunctionArm* arm, bool entry) {
+  return !(arm->Flags & (entry ? kArmNoEntry : kArmNoExit));
+}
+
+// Two points apart by at least the length in x or in y: a piece that short
+// is not worth a construction of its own.
+bool ApartBy(const sPoint& a, const sPoint& b, double length) {
+  return std::fabs(a.x - b.x) >= length || std::fabs(a.y - b.y) >= length;
+}
+
+// The point of the line's first vertex within the tolerance of the point, or
+// null.
+const sPLineVertex* VertexAt(const sPLine* line, const sPoint& point, double tolerance) {
+  for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next)
+    if (Distance2DSQRD(&v->Point, &point) <= tolerance * tolerance) return v;
+  return nullptr;
+}
+
+// The simplified offset alignment keeps long straight segments whole; the
+// junction's lines are sampled at the arm's chord, which the steps after
+// this one walk vertex by vertex. At most kMaxDivisions points a segment.
+constexpr int32_t kMaxDivisions = 20000;
+void DivideLongSegments(sPLine* line, double step) {
+  if (!(step > 0)) return;
+  for (sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) {
+    if (!BulgeIsStraight(v->Bulge)) continue;
+    sPLineVertex* next = v->Next;
+    const double length = Distance2D(&v->Point, &next->Point);
+    const int32_t n = static_cast<int32_t>(std::min<double>(kMaxDivisions, std::floor(length / step)));
+    sPLineVertex* at = v;
+    const sPoint a = v->Point, b = next->Point;
+    for (int32_t i = 1; i < n; ++i) {
+      sPLineVertex* added = NewsPLineInsertedVertex(line, at, kInnerFile, __LINE__);
+      if (!added) return;
+      const double t = static_cast<double>(i) / n;
+      added->x = a.x + t * (b.x - a.x);
+      added->y = a.y + t * (b.y - a.y);
+      added->z = a.z + t * (b.z - a.z);
+      added->Bulge = 0;
+      at = added;
+    }
+    v = at;
+  }
+}
+
+void CopyLine(sPLine* to, const sPLine* from) {
+  DropsPLineVertexList(to);
+  CopysPline(to, from, kInnerFile, __LINE__, false, nullptr, nullptr);
+}
+
+}  // namespace
+
+void UpdateInnerDefinitionPoints(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side,
+                                 ArmSplitterConstruction* construction, const sPLine* line) {
+  if (!junction || !arm || !side || !construction || !line) return;
+  if (line->LastVertex) side->IntersectPoints.PointA = line->LastVertex->Point;
+  sPoint alignmentPoint{};
+  if (!construction->TriangleLineJoin(nullptr, &alignmentPoint, nullptr, nullptr, nullptr, line)) return;
+  if (side == &arm->Exit) {
+    ArmSplitterConstruction entry(junction, arm, true, false);
+    sPoint entryPoint{};
+    if (entry.TriangleLineJoin(nullptr, &entryPoint, nullptr, nullptr, nullptr, line)) {
+      const sPoint& centre = junction->Location;
+      const sPoint nose =
+          Distance2DSQRD(&entryPoint, &centre) > Distance2DSQRD(&alignmentPoint, &centre) ? entryPoint : alignmentPoint;
+      for (JunctionArmSideValues* s : {&arm->Entry, &arm->Exit}) {
+        s->IntersectPoints.PointH = nose;
+        s->IntersectPoints.PointH1 = nose;
+      }
+    }
+  }
+  // The arc once more, for its points only: its warnings were given when the
+  // line was made.
+  ArmSplitterConstruction quiet(junction, arm, side == &arm->Entry, false);
+  sPoint centre{}, start{};
+  if (quiet.TangentArc(&centre, &start, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+    side->IntersectPoints.PointF1 = start;
+    side->IntersectPoints.PointF = start;
+    side->IntersectPoints.PointAArcCentre = centre;
+  }
+}
+
+bool CalculateArmInnerDefinitionLineFromPoints(Junction* junction, JunctionArm* arm, bool entry) {
+  if (!junction || !arm) return false;
+  JunctionArmSideValues* side = SideOf(arm, entry);
+  JunctionArmIntersectPoints& p = side->IntersectPoints;
+  const double h = GetArmScaledLength(junction, arm);
+  sPLine line;
+  if (!GetArmInnerOffsetAlignment(junction, arm, entry, &line)) {
+    DropsPLineVertexList(&line);
+    return false;
+  }
+  DivideLongSegments(&line, h);
+  TrimPolylineAtPoint(&line, &p.PointF1, true, false);
+  while (line.LastVertex && Distance2DSQRD(&line.LastVertex->Point, &p.PointF1) < h * h)
+    DropVerticesFrom(line.LastVertex, true);
+  // The offset alignment is simplified: a cut without the point would lose
+  // the whole of a long straight segment before PointF1, and the arc would
+  // then start far back along the arm. The arc starts at PointF1 itself
+  // whenever the line ends farther from it than a sampling step.
+  if (!line.LastVertex || Distance2DSQRD(&line.LastVertex->Point, &p.PointF1) >= h * h)
+    AppendPolylineVertex(&line, &p.PointF1, false);
+  const sPoint from = line.LastVertex->Point;
+  AppendArcVertices(&from, &p.PointA, &p.PointAArcCentre, DefinitionArcStep(&p.PointAArcCentre, &p.PointA, h), &line, 0, false, 0, false, 0);
+  CopyLine(&side->CalculatedLines.InnerDefinitionLine, &line);
+  DropsPLineVertexList(&line);
+  // The stored line goes on round the same circle to its point nearest the
+  // junction centre.
+  const double r = Distance2D(&p.PointAArcCentre, &p.PointA);
+  const double towards = std::atan2(junction->Location.y - p.PointAArcCentre.y,
+                                    junction->Location.x - p.PointAArcCentre.x);
+  const sPoint target{p.PointAArcCentre.x + r * std::cos(towards), p.PointAArcCentre.y + r * std::sin(towards), 0};
+  AppendArcVertices(&p.PointA, &target, &p.PointAArcCentre, DefinitionArcStep(&p.PointAArcCentre, &p.PointA, h), &side->CalculatedLines.InnerDefinitionLine, 0, false,
+                    0, false, 0);
+  return true;
+}
+
+namespace {
+
+// Modes 1 and 2: the side's line round the splitter triangle.
+bool SplitterInnerLine(Junction* junction, JunctionArm* arm, bool entry) {
+  JunctionArmSideValues* side = SideOf(arm, entry);
+  ArmSplitterConstruction construction(junction, arm, entry, true);
+  sPoint arcCentre{}, s{}, e{}, startDirection{};
+  double radius = 0;
+  bool usedLine = false, startsBefore = false;
+  if (!construction.TangentArc(&arcCentre, &s, &e, &startDirection, &radius, &usedLine, &startsBefore)) return false;
+  sPoint apex{}, base{};
+  if (!construction.GetTriangle(&apex, &base)) return false;
+  sPLine line;
+  if (!GetArmInnerOffsetAlignment(junction, arm, entry, &line)) {
+    DropsPLineVertexList(&line);
+    return false;
+  }
+  DivideLongSegments(&line, GetArmScaledLength(junction, arm));
+  const double step = JunctionLength300mm(junction);
+  const double close = CorvaldCadEntity::_1mm(junction);
+  const double tolerance = 100 * close;
+  const bool rightHand = RightHandTraffic(junction);
+  const int32_t mode = arm->SplitterCalculationMode;
+
+  // The splitter section: the line leaves the alignment at q.
+  sPoint q = s;
+  bool section = false;
+  bool joined = false;
+  if (!startsBefore && mode == 2) {
+    sPoint joinCentre{}, a1{}, t1{}, alignmentDirection{};
+    double joinRadius = 0;
+    if (construction.TriangleLineJoin(&joinCentre, &a1, &t1, &alignmentDirection, &joinRadius, &line)) {
+      bool holds = true;
+      if ((base.x - apex.x) * (s.x - t1.x) + (base.y - apex.y) * (s.y - t1.y) < 0) {
+        // The arc onto the roundabout starts before the join ends: the join
+        // is bent to end where that arc starts, when it nearly does already.
+        holds = false;
+        const double d = Distance2D(&s, &joinCentre);
+        if (d > 0) {
+          const sPoint onCircle{joinCentre.x + joinRadius * (s.x - joinCentre.x) / d,
+                                joinCentre.y + joinRadius * (s.y - joinCentre.y) / d, 0};
+          if (Distance2D(&onCircle, &s) < tolerance) {
+            t1 = s;
+            sPoint moved{};
+            if (CentreOfArcThrough2Points(&a1, &s, rightHand == entry ? -joinRadius : joinRadius, &moved)) {
+              joinCentre = moved;
+              holds = true;
+              AddArmWarningAtPoint(junction, arm,
+                                   entry ? kWarningEntryInnerJoinMeetsArc : kWarningExitInnerJoinMeetsArc, &a1);
+            }
+          }
+        }
+      }
+      if (holds && ApartBy(a1, t1, step)) {
+        TrimsPLineBetweenPoints(&line, nullptr, &a1, close);
+        if (line.LastVertex && line.LastVertex->Previous) {
+          const sPoint& last = line.LastVertex->Point;
+          const sPoint& before = line.LastVertex->Previous->Point;
+          if (std::fabs(last.x - before.x) < tolerance && std::fabs(last.y - before.y) < tolerance)
+            DropsPLineVertex(line.LastVertex->Previous);
+        }
+        section = AddArcPointsTosPLine(&joinCentre, &a1, &t1, &alignmentDirection, DefinitionArcStep(&joinCentre, &a1, step), &line, close, true, nullptr);
+        q = t1;
+        joined = true;
+      }
+    }
+  }
+  if (!joined) {
+    if (!startsBefore) IntersectLineWithPolylineNearest(junction, &line, &apex, &base, &q);
+    section = TrimsPLineBetweenPoints(&line, nullptr, &q, close);
+    if (mode == 2) {
+      const double qx = (junction->Location.x - apex.x) / 4, qy = (junction->Location.y - apex.y) / 4;
+      const sPoint at = entry != rightHand ? sPoint{apex.x - qy, apex.y + qx, 0} : sPoint{apex.x + qy, apex.y - qx, 0};
+      AddArmWarningAtPoint(junction, arm, entry ? kWarningEntryInnerJoinArcMissing : kWarningExitInnerJoinArcMissing, &at);
+    }
+  }
+  if (!section) {
+    DropsPLineVertexList(&line);
+    return false;
+  }
+
+  // The approach section: straight on to the arc start, then the arc (or its
+  // straight replacement) onto the target circle.
+  bool ok = true;
+  if (ApartBy(q, s, step)) ok = AddLinePointsTosPLine(&q, &s, DefinitionLineStep(&q, &s, step), &line, true, close);
+  if (ok && ApartBy(s, e, step)) {
+    if (usedLine) {
+      ok = AddLinePointsTosPLine(&s, &e, DefinitionLineStep(&s, &e, step), &line, true, close);
+      AddArmWarningAtPoint(junction, arm,
+                           entry ? kWarningEntryInnerArcReplacedByLine : kWarningExitInnerArcReplacedByLine, &s);
+    } else if (ApartBy(s, arcCentre, step)) {
+      ok = AddArcPointsTosPLine(&arcCentre, &s, &e, &startDirection, DefinitionArcStep(&arcCentre, &s, step), &line, close, true, nullptr);
+    }
+  }
+  if (!ok) {
+    DropsPLineVertexList(&line);
+    return false;
+  }
+
+  CopyLine(&side->CalculatedLines.InnerDefinitionLine, &line);
+  // Cut where the line crosses the outside edge of the circulatory
+  // carriageway: from the start of the arc on, else anywhere.
+  const double outside = JunctionRoundabout::OutsideETWRadius(junction);
+  const sPLineVertex* from = VertexAt(&line, s, close);
+  sPLine crossings;
+  int32_t count = from ? IntersectsPLineAndCircle(&crossings, &line, &junction->Location, outside, from, nullptr) : 0;
+  if (count <= 0) {
+    DropsPLineVertexList(&crossings);
+    count = IntersectsPLineAndCircle(&crossings, &line, &junction->Location, outside, nullptr, nullptr);
+  }
+  bool result = false;
+  if (count == 1 && crossings.FirstVertex) {
+    const sPoint cut = crossings.FirstVertex->Point;
+    result = TrimsPLineBetweenPoints(&line, nullptr, &cut, close);
+  }
+  DropsPLineVertexList(&crossings);
+  UpdateInnerDefinitionPoints(junction, arm, side, &construction, &line);
+  DropsPLineVertexList(&line);
+  return result;
+}
+
+}  // namespace
+
+bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side) {
+  if (!junction || !arm || !side || (side != &arm->Entry && side != &arm->Exit)) return false;
+  const bool entry = side == &arm->Entry;
+  switch (arm->SplitterCalculationMode) {
+    case 0:
+      return CalculateArmInnerDefinitionLineFromPoints(junction, arm, entry);
+    case 1:
+    case 2:
+      return SplitterInnerLine(junction, arm, entry);
+    default:
+      // A mode this construction does not know (from a damaged or newer
+      // drawing) keeps the line the side had.
+      return false;
+  }
+}
+
+int32_t GetInnerDefinitionLine(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
+  if (!out) return -1;
+  DropsPLineVertexList(out);
+  if (!junction || !arm) return -1;
+  const bool entry = sideIndex == 0;
+  if (!ArmHasSide(arm, entry)) return -1;
+  const JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+  AppendsPLineVertices(out, &side->CalculatedLines.InnerDefinitionLine, false);
+  if (JunctionPolylineHasLine(out)) TrimPolylineAtPoint(out, &side->IntersectPoints.PointA, true, true);
+  return JunctionPolylineHasLine(out) ? 1 : -1;
+}
+
+bool GetInnerDefinitionLineSection(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
+  if (GetInnerDefinitionLine(junction, arm, sideIndex, out) != 1) return false;
+  const sPoint* nose = nullptr;
+  if (!ArmHasSide(arm, true)) {
+    nose = &arm->Exit.IntersectPoints.PointH1;
+  } else if (!ArmHasSide(arm, false)) {
+    nose = &arm->Entry.IntersectPoints.PointH1;
+  } else {
+    const sPoint& entryNose = arm->Entry.IntersectPoints.PointH1;
+    const sPoint& exitNose = arm->Exit.IntersectPoints.PointH1;
+    nose = Distance2DSQRD(&entryNose, &junction->Location) > Distance2DSQRD(&exitNose, &junction->Location)
+               ? &entryNose
+               : &exitNose;
+  }
+  TrimPolylineAtPoint(out, nose, false, true);
+  return JunctionPolylineHasLine(out);
+}
+
+namespace {
+
+sPLineVertex* SegmentNearest(const JunctionArm* arm, const JunctionArmSideValues* side, const sPoint& point) {
+  if (!arm || !side || (side != &arm->Entry && side != &arm->Exit)) return nullptr;
+  if (!ArmHasSide(arm, side == &arm->Entry)) return nullptr;
+  const sPLine* line = &side->CalculatedLines.InnerDefinitionLine;
+  if (!line->FirstVertex) return nullptr;
+  // The vertex nearest the point: the points asked for are vertices of the
+  // line (PointA ends its part up to the carriageway), and a segment search
+  // would answer either segment meeting there.
+  sPLineVertex* best = nullptr;
+  double bestDistance = 0.0;
+  for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) {
+    const double d = Distance2DSQRD(&v->Point, &point);
+    if (!best || d < bestDistance) {
+      best = v;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+sPLineVertex* GetInnerDefinitionLineVertexAtPoint(const Junction*, const JunctionArm* arm,
+                                                  const JunctionArmSideValues* side) {
+  return side ? SegmentNearest(arm, side, side->IntersectPoints.PointA) : nullptr;
+}
+
+sPLineVertex* GetInnerDefinitionLineVertexAtPoint2(const Junction*, const JunctionArm* arm,
+                                                   const JunctionArmSideValues* side) {
+  return side ? SegmentNearest(arm, side, side->IntersectPoints.PointH1) : nullptr;
 }

@@ -100,3 +100,58 @@ bool GetArmInnerOffsetAlignment(const Junction* junction, const JunctionArm* arm
 // the start itself when there is none. Always true.
 bool IntersectLineWithPolylineNearest(const Junction* junction, const sPLine* polyline, const sPoint* lineStart,
                                       const sPoint* lineEnd, sPoint* output);
+
+// ---------------------------------------------------------------------------
+// Inner definition lines
+
+// Design-check tests the inner definition lines report (the exit's is one or
+// two above the entry's, as listed).
+inline constexpr int16_t kWarningEntryInnerArcReplacedByLine = 400;
+inline constexpr int16_t kWarningExitInnerArcReplacedByLine = 402;
+inline constexpr int16_t kWarningEntryInnerJoinArcMissing = 404;
+inline constexpr int16_t kWarningExitInnerJoinArcMissing = 405;
+inline constexpr int16_t kWarningEntryInnerJoinMeetsArc = 406;
+inline constexpr int16_t kWarningExitInnerJoinMeetsArc = 407;
+
+// The side's inner definition line (the side is the arm's Entry or Exit):
+// by the arm's SplitterCalculationMode, 0 from the side's PointF1, PointA and
+// PointAArcCentre placed by the body intersection, 1 line-arc and 2
+// arc-line-arc round the splitter triangle. The stored line runs on past
+// PointA (where it crosses the outside edge of the circulatory carriageway)
+// to the target circle; PointA, PointF, PointF1, PointAArcCentre and, with
+// the exit side, both sides' PointH and PointH1 are written. False for any
+// other mode (nothing changed) or when the line cannot be made or does not
+// cross the outside edge exactly once (the line and points then hold what
+// was made).
+bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
+// The mode-0 construction for the named side.
+bool CalculateArmInnerDefinitionLineFromPoints(Junction* junction, JunctionArm* arm, bool entry);
+// After a splitter-mode line was made elsewhere: PointA from its last vertex
+// and, where the construction's join with the line is found, the nose (with
+// the exit side, on both sides) and PointF, PointF1 and PointAArcCentre.
+void UpdateInnerDefinitionPoints(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side,
+                                 ArmSplitterConstruction* construction, const sPLine* line);
+
+// A copy of the side's inner definition line (side 0 entry, 1 exit) up to
+// its PointA; the output is emptied first. 1 when it holds a line; -1 for a
+// side the arm does not have (output empty) or without a line.
+int32_t GetInnerDefinitionLine(Junction* junction, JunctionArm* arm, int32_t side, sPLine* out);
+// The same, starting at the splitter nose: the farther of the two sides'
+// PointH1 from the junction centre (the exit's on a tie; the one side's when
+// the arm lacks the other). True when the output holds a line.
+bool GetInnerDefinitionLineSection(Junction* junction, JunctionArm* arm, int32_t side, sPLine* out);
+// The start vertex of the segment of the side's stored inner definition line
+// nearest its PointA (or, for the second form, its PointH1); null for a side
+// the arm does not have or without a line.
+sPLineVertex* GetInnerDefinitionLineVertexAtPoint(const Junction* junction, const JunctionArm* arm,
+                                                  const JunctionArmSideValues* side);
+sPLineVertex* GetInnerDefinitionLineVertexAtPoint2(const Junction* junction, const JunctionArm* arm,
+                                                   const JunctionArmSideValues* side);
+
+// Sampling steps for the arcs and straights of the definition lines, no
+// finer than the step asked for and coarse enough that no arc (its whole
+// circle counted) or straight takes more than kMaxDefinitionLineSamples
+// points, whatever lengths a drawing holds.
+inline constexpr double kMaxDefinitionLineSamples = 20000;
+double DefinitionArcStep(const sPoint* centre, const sPoint* onArc, double step);
+double DefinitionLineStep(const sPoint* from, const sPoint* to, double step);

@@ -128,8 +128,9 @@ TEST_F(JunctionArmBodyTest, ANoEntryArmKeepsItsEntryPointsWithoutAYieldLine) {
   Prepare(junction.get());
   ASSERT_EQ(CalculateArmGeometry(junction.get(), 1), 1);
   EXPECT_TRUE(sPLine::IsEmpty(&arm->Entry.CalculatedLines.YieldLine));
-  EXPECT_TRUE(sPLine::IsALine(&arm->Entry.CalculatedLines.InnerDefinitionLine));
-  EXPECT_TRUE(sPLine::IsALine(&arm->Entry.CalculatedLines.OuterDefinitionLine));
+  // The side the arm lacks keeps its points, but no lines are drawn for it.
+  EXPECT_TRUE(sPLine::IsEmpty(&arm->Entry.CalculatedLines.InnerDefinitionLine));
+  EXPECT_TRUE(sPLine::IsEmpty(&arm->Entry.CalculatedLines.OuterDefinitionLine));
   const double m = CorvaldCadEntity::_1m(junction.get());
   EXPECT_NEAR(std::hypot(arm->Entry.IntersectPoints.PointA.x, arm->Entry.IntersectPoints.PointA.y), 27 * m,
               1e-6 * m);

@@ -1,0 +1,50 @@
+#pragma once
+// The outer definition line of a roundabout arm side: the side's outer edge,
+// at the approach road's width from the side's inner line along the arm,
+// narrowing or widening to the entry width towards the roundabout and
+// joining the outside edge of the circulatory carriageway with a roundel
+// arc. The arm's OuterETWCalculationMode chooses the construction: 0 single
+// arc, 1 line arc, 2 double arc, 3 arc line arc; a requested construction
+// that cannot be made falls back to the single arc with a design warning.
+// Lengths are drawing units.
+#include <cstdint>
+
+#include "Junctions.h"
+
+// Design-check tests of the outer definition lines (the exit's is one
+// above the entry's).
+inline constexpr int16_t kWarningOuterLineFailed = 23;
+inline constexpr int16_t kWarningEntryOuterArcFailed = 408;
+inline constexpr int16_t kWarningEntryOuterStraightFailed = 410;
+inline constexpr int16_t kWarningEntryOuterSplitterArcFailed = 412;
+inline constexpr int16_t kWarningEntryOuterLineArcDeviation = 414;
+inline constexpr int16_t kWarningEntryOuterArcLineArcDeviation = 416;
+
+// The kinds of failure AddOuterDefinitionWarning reports.
+inline constexpr int32_t kOuterWarningRoundelArc = 1;
+inline constexpr int32_t kOuterWarningConstruction = 2;
+inline constexpr int32_t kOuterWarningDeviation = 3;
+
+// The side's OuterDefinitionLine with PointB, PointBArcCentre,
+// OuterETWICDIntersect, OuterArcPoints and the FlareLane count. A side the
+// arm lacks (or without lanes) gets its calculated lines cleared: true. False
+// without an inner definition line, for a mode outside 0-3 or when even the
+// single arc cannot be made; warning 23 then names the side.
+bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
+
+// The single-arc construction into outer from the inner line: the inner line
+// offset from wa (far end) to we (at PointA), then the roundel arc of the
+// radius onto the outside edge of the circulatory carriageway. True when the
+// arc's touching point lies on the line before its end; *fallback (optional)
+// gets the negation.
+bool CalculateOuterLineSingleArc(Junction* junction, JunctionArm* arm, JunctionArmIntersectPoints* points,
+                                 sPLine* outer, const sPLine* inner, double we, double wa, double roundelRadius,
+                                 int32_t sigma, bool* fallback);
+
+// The side's offset line (mode 2: on the inner line up to PointA; else on the
+// inner offset alignment), wa off at its first vertex and we at its last.
+bool BuildOuterOffsetLine(Junction* junction, JunctionArm* arm, bool entry, sPLine* output, double we, double wa);
+
+// Adds the warning of the kind for the side at the point (kind 3 only in
+// modes 1 and 3).
+void AddOuterDefinitionWarning(Junction* junction, JunctionArm* arm, bool entry, int32_t kind, const sPoint* point);

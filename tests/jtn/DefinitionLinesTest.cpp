@@ -1,0 +1,291 @@
+// The inner and outer definition lines of roundabout arm sides: where their
+// key points lie, what the stored line and its readers hold, the fallbacks
+// and warnings of constructions that cannot be made, and that driving on
+// the left mirrors all of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "EngineFixture.h"
+#include "JunctionAccessors.h"
+#include "PathBuilder.h"
+#include "RoundaboutFixture.h"
+#include "RoundaboutSteps.h"
+#include "Slots.h"
+#include "clay/CLAY_sChar.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_ArmBody.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_OuterDefinitionLine.h"
+#include "lib_geom.h"
+
+namespace {
+
+using junction_fixture::FourArmRoundabout;
+using junction_fixture::kMetre;
+using junction_fixture::kOutsideRadius;
+using junction_fixture::Mirror;
+using roundabout_steps::CountWarnings;
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+constexpr double kMillimetre = 1000;
+
+class DefinitionLinesTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // The fixture with two 3.5 m lanes a side, every arm in the splitter
+  // mode and outer mode given.
+  OwnedJunction Make(bool mirrored, int32_t splitterMode, int32_t outerMode) {
+    OwnedJunction junction = FourArmRoundabout(drawing_->Settings(), mirrored);
+    for (int32_t i = 0; i < 4; ++i) {
+      JunctionArm* arm = ArmAt(junction.get(), i);
+      arm->SplitterCalculationMode = splitterMode;
+      arm->OuterETWCalculationMode = outerMode;
+      arm->ArcSegmentLength = 300;
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        side->Lanes = side->RoadLanes = 2;
+        side->LaneWidth = side->RoadLaneWidth = 3.5 * kMetre;
+        side->OuterRoundelRadius.Distance = 20 * kMetre;
+        side->OuterStartRadius.Distance = 30 * kMetre;
+      }
+    }
+    return junction;
+  }
+  // Mode 0 takes its points from the body intersection, placed first.
+  static void PlaceBodyPoints(Junction* junction, JunctionArm* arm) {
+    for (bool entry : {true, false}) {
+      JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+      FindArmBodyIntersection(junction, arm, JunctionArm::SplitterRoundelTargetRadius(arm, junction),
+                              ArmDistanceICRRatio::Length(&side->SplitterRoundelRadius, junction, arm),
+                              arm->RoadCentreGapWidth / 2, 7 * kMetre, DrivingSideSign(junction) * (entry ? 1 : -1),
+                              &side->IntersectPoints);
+    }
+  }
+  // The inner lines of entry then exit, then the outer lines; all results.
+  static bool CalculateArm(Junction* junction, JunctionArm* arm) {
+    if (arm->SplitterCalculationMode == 0) PlaceBodyPoints(junction, arm);
+    bool ok = CalculateArmInnerDefinitionLine(junction, arm, &arm->Entry);
+    ok = CalculateArmInnerDefinitionLine(junction, arm, &arm->Exit) && ok;
+    ok = CalculateArmOuterDefinitionLine(junction, arm, &arm->Entry) && ok;
+    return CalculateArmOuterDefinitionLine(junction, arm, &arm->Exit) && ok;
+  }
+  std::unique_ptr<PathDrawing> drawing_;
+};
+
+double Radius(const sPoint& p) { return std::hypot(p.x, p.y); }
+
+void ExpectSame(const sPoint& a, const sPoint& b, double tolerance, const std::string& name) {
+  EXPECT_NEAR(a.x, b.x, tolerance) << name;
+  EXPECT_NEAR(a.y, b.y, tolerance) << name;
+}
+
+void ExpectMirrored(const sPLine* a, const sPLine* b, const std::string& name) {
+  ASSERT_EQ(sPLine::Vertexes(a), sPLine::Vertexes(b)) << name;
+  for (const sPLineVertex *u = a->FirstVertex, *v = b->FirstVertex; u && v; u = u->Next, v = v->Next)
+    ExpectSame(Mirror(u->Point), v->Point, 1, name);
+}
+
+// Every splitter mode, every outer mode, on both driving sides: the key
+// points where they belong and the left-hand layout the mirror image of the
+// right-hand one.
+TEST_F(DefinitionLinesTest, KeyPointsLieOnTheirCirclesAndDrivingOnTheLeftMirrorsEverything) {
+  for (int32_t splitterMode : {0, 1, 2}) {
+    for (int32_t outerMode : {0, 1, 2, 3}) {
+      const std::string name = "splitter " + std::to_string(splitterMode) + " outer " + std::to_string(outerMode);
+      OwnedJunction right = Make(false, splitterMode, outerMode);
+      OwnedJunction left = Make(true, splitterMode, outerMode);
+      for (int32_t i = 0; i < 4; ++i) {
+        JunctionArm* a = ArmAt(right.get(), i);
+        JunctionArm* b = ArmAt(left.get(), i);
+        EXPECT_TRUE(CalculateArm(right.get(), a)) << name << " arm " << i;
+        EXPECT_TRUE(CalculateArm(left.get(), b)) << name << " arm " << i;
+        for (int32_t side = 0; side < 2; ++side) {
+          JunctionArmSideValues* s = side == 0 ? &a->Entry : &a->Exit;
+          JunctionArmSideValues* t = side == 0 ? &b->Entry : &b->Exit;
+          const std::string where = name + " arm " + std::to_string(i) + (side == 0 ? " entry" : " exit");
+          const JunctionArmIntersectPoints& p = s->IntersectPoints;
+          // PointA is on the outside edge and ends the line up to it, while
+          // the stored line runs on past it.
+          EXPECT_NEAR(Radius(p.PointA), kOutsideRadius, kMillimetre) << where;
+          sPLine upToA;
+          ASSERT_EQ(GetInnerDefinitionLine(right.get(), a, side, &upToA), 1) << where;
+          ExpectSame(upToA.LastVertex->Point, p.PointA, 1, where);
+          EXPECT_LT(Radius(s->CalculatedLines.InnerDefinitionLine.LastVertex->Point), kOutsideRadius - kMillimetre)
+              << where;
+          DropsPLineVertexList(&upToA);
+          if (splitterMode != 0) {
+            ExpectSame(p.PointF, p.PointF1, 0, where);
+            // Both sides carry the one nose.
+            ExpectSame(p.PointH, a->Entry.IntersectPoints.PointH1, 0, where);
+            ExpectSame(p.PointH1, a->Exit.IntersectPoints.PointH, 0, where);
+          }
+          // The single arc: the entry width from PointA to PointB, and the
+          // roundel arc ending on the outside edge.
+          if (outerMode == 0) {
+            EXPECT_NEAR(Distance2D(&p.PointB, &p.PointA), 7 * kMetre, 1) << where;
+          }
+          ExpectSame(p.OuterArcPoints[1], p.OuterETWICDIntersect, 0, where);
+          EXPECT_NEAR(Radius(p.OuterETWICDIntersect), kOutsideRadius, kMillimetre) << where;
+          EXPECT_NEAR(Radius(s->CalculatedLines.OuterDefinitionLine.LastVertex->Point), kOutsideRadius, kMillimetre)
+              << where;
+          ExpectMirrored(&s->CalculatedLines.InnerDefinitionLine, &t->CalculatedLines.InnerDefinitionLine,
+                         where + " inner");
+          ExpectMirrored(&s->CalculatedLines.OuterDefinitionLine, &t->CalculatedLines.OuterDefinitionLine,
+                         where + " outer");
+          for (auto member : {&JunctionArmIntersectPoints::PointA, &JunctionArmIntersectPoints::PointB,
+                              &JunctionArmIntersectPoints::PointF1, &JunctionArmIntersectPoints::PointH1,
+                              &JunctionArmIntersectPoints::PointAArcCentre,
+                              &JunctionArmIntersectPoints::PointBArcCentre,
+                              &JunctionArmIntersectPoints::OuterETWICDIntersect})
+            ExpectSame(Mirror(s->IntersectPoints.*member), t->IntersectPoints.*member, 1, where + " points");
+        }
+      }
+      // A construction that works reports nothing. (Splitter mode 0 has no
+      // triangle: its straight outer line runs from the alignment's nose
+      // point, which on these straight arms lies on the offset line's own
+      // line, and falls back to the single arc with warning 408.)
+      if (splitterMode == 0 && (outerMode == 1 || outerMode == 3)) continue;
+      for (int16_t test : {400, 402, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 417, 23})
+        EXPECT_EQ(CountWarnings(right.get(), test), 0) << name << " test " << test;
+    }
+  }
+}
+
+TEST_F(DefinitionLinesTest, AnUnknownModeFailsAndKeepsThePreviousLines) {
+  OwnedJunction junction = Make(false, 1, 0);
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  ASSERT_TRUE(CalculateArm(junction.get(), arm));
+  const int32_t inner = sPLine::Vertexes(&arm->Entry.CalculatedLines.InnerDefinitionLine);
+  const sPoint pointA = arm->Entry.IntersectPoints.PointA;
+  arm->SplitterCalculationMode = 3;
+  EXPECT_FALSE(CalculateArmInnerDefinitionLine(junction.get(), arm, &arm->Entry));
+  EXPECT_EQ(sPLine::Vertexes(&arm->Entry.CalculatedLines.InnerDefinitionLine), inner);
+  ExpectSame(arm->Entry.IntersectPoints.PointA, pointA, 0, "PointA");
+
+  // An outer mode out of range fails both sides with warning 23 at their
+  // PointB, each naming its own side.
+  arm->SplitterCalculationMode = 1;
+  arm->OuterETWCalculationMode = 5;
+  EXPECT_FALSE(CalculateArmOuterDefinitionLine(junction.get(), arm, &arm->Entry));
+  EXPECT_FALSE(CalculateArmOuterDefinitionLine(junction.get(), arm, &arm->Exit));
+  std::vector<std::u16string> names;
+  for (void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next) {
+    const auto* symbol = static_cast<const WarningSymbol*>(item);
+    if (symbol->TestID != kWarningOuterLineFailed) continue;
+    names.push_back(sCharText(symbol->EntityName));
+  }
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0].find(u"Entry"), std::u16string::npos);
+  EXPECT_NE(names[1].find(u"Exit"), std::u16string::npos);
+}
+
+// Constructions that cannot be made as asked fall back, each with its
+// warning, and still give a line on the outside edge.
+TEST_F(DefinitionLinesTest, ConstructionsThatCannotBeMadeFallBackWithTheirWarnings) {
+  const struct {
+    const char* name;
+    int32_t splitterMode;
+    double roundelMetres;  // splitter roundel radius
+    double startMetres;    // splitter start radius
+    int16_t entryTest;
+    int16_t exitTest;
+  } cases[] = {
+      // No arc of no radius: the straight tangent from the base point.
+      {"no roundel arc", 1, 0, 10, 400, 402},
+      // A join arc of 1 mm is under 300 mm across: the straight cut.
+      {"join too small", 2, 15, 0.001, 404, 405},
+  };
+  for (const auto& c : cases) {
+    OwnedJunction junction = Make(false, c.splitterMode, 0);
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+      side->SplitterRoundelRadius.Distance = c.roundelMetres * kMetre;
+      side->SplitterStartRadius.Distance = c.startMetres * kMetre;
+    }
+    CalculateArm(junction.get(), arm);
+    EXPECT_EQ(CountWarnings(junction.get(), c.entryTest), 1) << c.name;
+    EXPECT_EQ(CountWarnings(junction.get(), c.exitTest), 1) << c.name;
+    for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+      EXPECT_NEAR(Radius(side->IntersectPoints.PointA), kOutsideRadius, kMillimetre) << c.name;
+      EXPECT_TRUE(sPLine::IsALine(&side->CalculatedLines.InnerDefinitionLine)) << c.name;
+    }
+  }
+}
+
+TEST_F(DefinitionLinesTest, ReadersAnswerOnlyForSidesTheArmHas) {
+  OwnedJunction junction = Make(false, 1, 0);
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  ASSERT_TRUE(CalculateArm(junction.get(), arm));
+  sPLine out;
+  out.Add(1.0, 2.0);
+  out.Add(3.0, 4.0);
+  arm->Flags |= kArmNoExit;
+  EXPECT_EQ(GetInnerDefinitionLine(junction.get(), arm, 1, &out), -1);
+  EXPECT_TRUE(sPLine::IsEmpty(&out));
+  EXPECT_EQ(GetInnerDefinitionLineVertexAtPoint(junction.get(), arm, &arm->Exit), nullptr);
+  arm->Flags &= ~kArmNoExit;
+
+  // The section starts at the nose, the farther PointH1 from the centre.
+  arm->Entry.IntersectPoints.PointH1 = sPoint{60 * kMetre, 3 * kMetre, 0};
+  arm->Exit.IntersectPoints.PointH1 = sPoint{50 * kMetre, -3 * kMetre, 0};
+  for (int32_t side : {0, 1}) {
+    ASSERT_TRUE(GetInnerDefinitionLineSection(junction.get(), arm, side, &out)) << side;
+    EXPECT_NEAR(out.FirstVertex->x, 60 * kMetre, kMillimetre) << side;
+    EXPECT_NEAR(Radius(out.LastVertex->Point), kOutsideRadius, kMillimetre) << side;
+  }
+  DropsPLineVertexList(&out);
+  // The vertex at PointH1 of the line.
+  const sPLineVertex* nose = GetInnerDefinitionLineVertexAtPoint2(junction.get(), arm, &arm->Entry);
+  ASSERT_NE(nose, nullptr);
+  EXPECT_NEAR(nose->x, 60 * kMetre, 300 * kMillimetre);
+}
+
+TEST_F(DefinitionLinesTest, AFlareLaneNeedsRoomForAnotherLaneOnTheRing) {
+  // Rings (apron and two lanes) of 12 m and 10 m; three lanes of 3.65 m
+  // need 10.95 m.
+  for (double lane : {5.0, 4.0}) {
+    OwnedJunction junction = Make(false, 1, 0);
+    JunctionRoundabout* r = AsRoundabout(junction.get());
+    r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = lane * kMetre;
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    arm->Entry.LaneWidth = 3.65 * kMetre;
+    arm->Entry.FlareLaneLength = 25 * kMetre;
+    arm->Entry.FlareLaneWidth = 3 * kMetre;
+    ASSERT_TRUE(CalculateArm(junction.get(), arm)) << lane;
+    const bool kept = lane == 5.0;
+    EXPECT_EQ(arm->Entry.FlareLaneLength, kept ? 25 * kMetre : 0) << lane;
+    EXPECT_EQ(arm->Entry.IntersectPoints.FlareLane, kept ? 1 : 0) << lane;
+    // The entry is n lanes and the flare, when it stays, wide at PointA.
+    EXPECT_NEAR(Distance2D(&arm->Entry.IntersectPoints.PointB, &arm->Entry.IntersectPoints.PointA),
+                (kept ? 7.3 + 3 : 7.3) * kMetre, 1)
+        << lane;
+  }
+}
+
+TEST_F(DefinitionLinesTest, TheDoubleArcRewritesItsStartRadiusOnEveryRun) {
+  OwnedJunction junction = Make(false, 0, 2);
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  ASSERT_TRUE(CalculateArm(junction.get(), arm));
+  const double radius = arm->Entry.OuterStartRadius.Distance;
+  EXPECT_NE(radius, 30 * kMetre);
+  EXPECT_GT(radius, 0);
+  EXPECT_NEAR(arm->Entry.OuterStartRadius.Ratio, radius / kOutsideRadius, 1e-12);
+  arm->Entry.OuterStartRadius.Distance = 99 * kMetre;
+  ASSERT_TRUE(CalculateArm(junction.get(), arm));
+  EXPECT_NEAR(arm->Entry.OuterStartRadius.Distance, radius, 1);
+}
+
+}  // namespace
