@@ -416,9 +416,15 @@ bool GetFastestPathSplitLine(const JunctionArmIntersectPoints* points, sPoint* l
 
 bool CalculateFastestPathArc(::Junction* junction, JunctionArm* arm, const JunctionArmFastestLineMinRadius* record,
                              int32_t exitArm, double radiusCalculationLength, JunctionArmPathRadius* work) {
-  if (!junction || !arm || !record || !work || exitArm < 0 || exitArm >= kJunctionMaxArms) return false;
+  if (!work) return false;
+  // A failure leaves no slot claiming an arc.
+  auto fail = [work] {
+    for (int32_t k = 0; k < kArmPathRecords; ++k) work[k].Active = 0;
+    return false;
+  };
+  if (!junction || !arm || !record || exitArm < 0 || exitArm >= kJunctionMaxArms) return fail();
   const JunctionArm* exit = junction->ArmTable[exitArm].Arm;
-  if (!exit) return false;
+  if (!exit) return fail();
   double sweep = 0.0;
   CompareArmAngle(junction, arm, exit, &sweep);
   bool kinds[kArmPathRecords] = {};
