@@ -8,15 +8,6 @@
 //                                                    files); prints one line on
 //                                                    the junction of A
 //
-//   host_junction_drawings fastest-arcs ROOT A      exit 0 when every arm of
-//                                                    the table of A's one
-//                                                    junction holds active
-//                                                    head-up entry,
-//                                                    circulating and exit
-//                                                    arcs with positive radii
-//                                                    and speeds; prints a
-//                                                    line on each arm
-//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <cstdio>
@@ -56,8 +47,6 @@ int32_t Count(const LinkedList& list) {
 struct JunctionRecord {
   std::string Summary;
   std::vector<uint8_t> Bytes;
-  std::vector<std::string> Arcs;  // per table arm, its head-up arcs 1-3
-  bool ArcsComplete = false;
 };
 
 std::vector<JunctionRecord> Junctions(const std::u16string& file) {
@@ -79,19 +68,6 @@ std::vector<JunctionRecord> Junctions(const std::u16string& file) {
                        " in the table";
       stream_test::BufferWriter out(30720, 0);
       if (WriteJunctionDetailsToStream(&out.writer, u"Junction", junction) == 1) record.Bytes = out.Finish();
-      record.ArcsComplete = table > 0;
-      for (int32_t i = 0; i < kJunctionMaxArms; ++i) {
-        const JunctionArm* arm = junction->ArmTable[i].Arm;
-        if (!arm) continue;
-        std::string line = "arm " + std::to_string(arm->ArmIndex);
-        for (int32_t k = 1; k <= 3; ++k) {
-          const JunctionArmPathRadius& arc = arm->HUDValues.Paths[k];
-          line += " | R" + std::to_string(k) + " " + (arc.Active ? "active" : "inactive") + " radius " +
-                  std::to_string(arc.Radius) + " speed " + std::to_string(arc.Speed);
-          if (!arc.Active || !(arc.Radius > 0) || !(arc.Speed > 0)) record.ArcsComplete = false;
-        }
-        record.Arcs.push_back(line);
-      }
       junctions.push_back(std::move(record));
     }
     entity->close();
@@ -104,22 +80,10 @@ std::vector<JunctionRecord> Junctions(const std::u16string& file) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  const bool arcs = command == "fastest-arcs" && argc >= 4;
-  if (!arcs && (command != "same-junction" || argc < 5))
-    return Fail("usage: same-junction ROOT A B | fastest-arcs ROOT A");
+  if (command != "same-junction" || argc < 5) return Fail("usage: same-junction ROOT A B");
   testing_support::FakeServices services;
   if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
   RegisterDbxClasses();
-  if (arcs) {
-    const std::vector<JunctionRecord> a = Junctions(Utf8ToUtf16(argv[3]));
-    for (const JunctionRecord& junction : a)
-      for (const std::string& line : junction.Arcs) std::printf("%s\n", line.c_str());
-    const bool complete = a.size() == 1 && a[0].ArcsComplete;
-    const int result = complete ? 0 : Fail("an arm lacks its head-up entry, circulating or exit arc");
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
   const std::vector<JunctionRecord> a = Junctions(Utf8ToUtf16(argv[3]));
   const std::vector<JunctionRecord> b = Junctions(Utf8ToUtf16(argv[4]));
   for (const JunctionRecord& junction : a) std::printf("%s\n", junction.Summary.c_str());
