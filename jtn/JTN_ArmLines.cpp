@@ -342,19 +342,3 @@ bool GetArmEntryExitTaperPoint(const Junction*, const JunctionArm*, const Juncti
 
 int32_t GetArmOuterLinePoint(Junction*, JunctionArm*, JunctionArmSideValues*, int32_t) { return 0; }
 
-bool IntersectArmLineWithArc(Junction* junction, sPLine* a, sPLine* b, const sPoint* pointA, const sPoint* pointB,
-                             const sPoint* centre, int32_t) {
-  if (!a || !b || !pointA || !pointB || !centre) return false;
-  double chord = 300000.0 * CorvaldCadEntity::LengthScale(junction);
-  const double sweep = modAngle(SignedAngleAtCentre(pointA, pointB, centre));
-  const double r = Distance2D(centre, pointA);
-  const double mid = Direction(centre, pointA) + sweep / 2.0;
-  const sPoint middle{centre->x + r * std::cos(mid), centre->y + r * std::sin(mid), pointA->z};
-  const int32_t sign = sweep >= 0 ? -1 : 1;
-  AppendPointIfNew(a, pointA, false);
-  AppendArcPoints(pointA, &middle, centre, chord, a, sign);
-  AppendPointIfNew(b, pointB, false);
-  AppendArcPoints(pointB, &middle, centre, chord, b, -sign);
-  return true;
-}
-

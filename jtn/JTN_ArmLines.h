@@ -103,7 +103,3 @@ bool GetArmEntryExitTaperPoint(const Junction* junction, const JunctionArm* arm,
                                sPoint* point);
 // Lines added from the side's outer definition line to the lane records: none yet.
 int32_t GetArmOuterLinePoint(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, int32_t lane);
-// Joins two kerb lines with an arc about `centre` from the end of a (cut
-// back to pointA) to pointB, and b's line from pointB back; true.
-bool IntersectArmLineWithArc(Junction* junction, sPLine* a, sPLine* b, const sPoint* pointA, const sPoint* pointB,
-                             const sPoint* centre, int32_t chordSign);

@@ -380,7 +380,8 @@ void DropCloseJunctionArms(Junction* junction, int32_t* count) {
     }
     if (arm->Flags & kArmWarningWaiting) {
       char16_t label[kWarningLabelCapacity] = {};
-      FormatArmWarningLabel(arm, kWarningLabelNoSide, 0, label, kWarningLabelCapacity);
+      FormatArmWarningLabel(arm, kWarningLabelNoSide, 0, label, kWarningLabelCapacity, nullptr, 0, nullptr,
+                            0);
       AddWarningSymbol(&junction->Warnings, 0, 0, static_cast<int16_t>(arm->CalculationMessageId),
                        static_cast<int16_t>(arm->ArmIndex), label, nullptr, nullptr, nullptr, nullptr, nullptr,
                        nullptr, &arm->IntersectPoint, nullptr, &junction->HostData, nullptr);

@@ -305,7 +305,8 @@ bool CalculateArmEntryAngle(Junction* junction, JunctionArm* arm, JunctionArm* n
   if (unmet) {
     arm->Flags |= kArmConflictMethodUnmet;
     char16_t label[kWarningLabelCapacity] = {};
-    FormatArmWarningLabel(arm, kWarningLabelNoSide, 0, label, kWarningLabelCapacity);
+    FormatArmWarningLabel(arm, kWarningLabelNoSide, 0, label, kWarningLabelCapacity, nullptr, 0, nullptr,
+                          0);
     AddWarningSymbol(&junction->Warnings, 0, kTestEntryConflictAngleMethod, static_cast<int16_t>(arm->ArmIndex), -1,
                      label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &arm->IntersectPoint, nullptr,
                      &junction->HostData, nullptr);

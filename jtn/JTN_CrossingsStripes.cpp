@@ -74,9 +74,10 @@ void DropLines(JunctionArmCrossing* crossing) {
 
 void AddCrossingWarning(Junction* junction, const JunctionArm* arm, int16_t test, int32_t side) {
   char16_t label[256] = {};
-  FormatArmWarningLabel(arm, side, 0, label, 256);
+  char16_t sideText[64] = {};
+  FormatArmWarningLabel(arm, side, 0, label, 256, sideText, 64, nullptr, 0);
   WarningSymbol* symbol = nullptr;
-  AddWarningSymbol(&junction->Warnings, 0, test, static_cast<int16_t>(arm->ArmIndex), 0, label, nullptr, nullptr,
+  AddWarningSymbol(&junction->Warnings, 0, test, static_cast<int16_t>(arm->ArmIndex), 0, label, sideText, nullptr,
                    nullptr, nullptr, nullptr, nullptr, &arm->IntersectPoint, nullptr, &junction->HostData, &symbol);
   if (symbol) {
     symbol->DisplayLocation = arm->IntersectPoint;

@@ -187,7 +187,7 @@ bool CalculateArmCrossover(Junction* junction, JunctionArm* a, JunctionArm* b) {
     return true;
   }
   a->CrossoverPoint = x;
-  IntersectArmLineWithArc(junction, ka, kb, &pa, &pb, &x, 0);
+  AppendArcHalvesRoundCentre(junction, ka, kb, &pa, &pb, &x, 0.0);
   a->Entry.IntersectPoints.OuterArcPoints[1] = pa;
   a->Entry.IntersectPoints.OuterArcPoints[2] = pb;
   b->Exit.IntersectPoints.OuterArcPoints[1] = pb;
@@ -205,8 +205,8 @@ bool CalculateArmCrossoverOneSided(Junction* junction, JunctionArm* a, JunctionA
   if (!HasEntry(a) && !HasExit(b)) {
     a->CalculationFlags &= ~kCalcCrossoverSweepFailed;
     b->CalculationFlags &= ~kCalcCrossoverSweepFailed;
-    return IntersectArmLineWithArc(junction, ka, kb, &a->Entry.IntersectPoints.PointA,
-                                   &b->Exit.IntersectPoints.PointA, centre, 0);
+    return AppendArcHalvesRoundCentre(junction, ka, kb, &a->Entry.IntersectPoints.PointA,
+                                      &b->Exit.IntersectPoints.PointA, centre, 0.0);
   }
   const double arms = Sweep(junction, a->ArmAngle, b->ArmAngle);
   if (!HasEntry(a)) {
@@ -467,12 +467,13 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
           if (pinched && !reported) {
             pinch = point;
             reported = true;
-            char16_t label[kWarningLabelCapacity] = {};
-            FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label,
+            char16_t label[3][kWarningLabelCapacity] = {};
+            FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label[0],
+                                  kWarningLabelCapacity, label[1], kWarningLabelCapacity, label[2],
                                   kWarningLabelCapacity);
             AddWarningSymbol(&junction->Warnings, 0, kTestLanePinched, static_cast<int16_t>(arm->ArmIndex),
-                             static_cast<int16_t>(v), label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             &pinch, nullptr, &junction->HostData, nullptr);
+                             static_cast<int16_t>(v), label[0], label[1], label[2], nullptr, nullptr, nullptr,
+                             nullptr, &pinch, nullptr, &junction->HostData, nullptr);
           }
         }
       }
@@ -493,12 +494,12 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
       sPLine::Add(divider, &beyond);
     }
     if (pinched && !reported) {
-      char16_t label[kWarningLabelCapacity] = {};
-      FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label,
-                            kWarningLabelCapacity);
+      char16_t label[3][kWarningLabelCapacity] = {};
+      FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label[0],
+                            kWarningLabelCapacity, label[1], kWarningLabelCapacity, label[2], kWarningLabelCapacity);
       AddWarningSymbol(&junction->Warnings, 0, kTestLanePinched, static_cast<int16_t>(arm->ArmIndex),
-                       static_cast<int16_t>(v), label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &pinch,
-                       nullptr, &junction->HostData, nullptr);
+                       static_cast<int16_t>(v), label[0], label[1], label[2], nullptr, nullptr, nullptr, nullptr,
+                       &pinch, nullptr, &junction->HostData, nullptr);
     }
     if (divider->FirstVertex) ++withPoints;
   }

@@ -75,6 +75,8 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CheckArmNameIndex);
   STORE_SLOT(record, ValidateRoundelLaneWidths);
   STORE_SLOT(record, GetRoundelLaneWidth);
+  STORE_SLOT(record, GetJunctionWarningSymbolTestIDMap);
+  STORE_SLOT(record, GetJunctionWarningSymbolTypeMap);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

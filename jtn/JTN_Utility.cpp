@@ -1319,3 +1319,26 @@ bool BuildArmDeflectionAlignment(Junction* junction, JunctionArm* arm) {
 }
 
 bool CalculateArmApproachPoints(Junction*, JunctionArm*, double, double, sPoint*, const double*) { return false; }
+
+bool AppendArcHalvesRoundCentre(Junction* junction, sPLine* first, sPLine* second, const sPoint* P, const sPoint* Q,
+                                const sPoint* C, double t) {
+  if (!P || !Q || !C || (!first && !second)) return false;
+  const double d = Distance2D(P, Q);
+  if (d < 0.0001) return true;
+  if (d < 0.01) {
+    if (first && second && second->LastVertex) AppendPolylineVertex(first, &second->LastVertex->Point, false);
+    return true;
+  }
+  const double a = CalcAngle(C, P);
+  const double b = CalcAngle(C, Q);
+  const double sweep = modAngle(b - a);
+  const double chord = JunctionLength300mm(junction);
+  if (std::fabs(t) < 0.0001) t = junction && junction->HostData.DrivingConvention == 2 ? 1.0 : -1.0;
+  const double r = (Distance2D(C, P) + Distance2D(C, Q)) / 2.0;
+  sPoint middle{};
+  VectorEnd(C, r, a + t * std::fabs(sweep / 2.0), &middle);
+  middle.z = C->z;
+  if (first) AppendArcVertices(P, &middle, C, chord, first, 0.0, false, 0, false, 0.0);
+  if (second) AppendArcVertices(Q, &middle, C, chord, second, 0.0, false, 0, false, 0.0);
+  return true;
+}

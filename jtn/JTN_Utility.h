@@ -374,3 +374,16 @@ bool BuildArmAlignmentToCircle(Junction* junction, JunctionArm* arm);
 // data keeps the deflection it was filed with.
 bool CalculateArmApproachPoints(Junction* junction, JunctionArm* arm, double a, double b, sPoint points[3],
                                 const double* deflection);
+
+// Closes the gap between the ends of two lines with an arc round the centre,
+// split at its middle M: the arc from P to M goes onto the first polyline
+// and the arc from Q to M onto the second (each the short way, sampled at
+// 300 mm), so both end on M. M lies at the mean of the two radii, half the
+// angle PCQ from P, clockwise for turning direction t < 0 and anticlockwise
+// for t > 0; t = 0 takes the driving side (clockwise unless it drives on
+// the left). P and Q closer than 0.0001 need nothing; closer than 0.01 the
+// second line's last point is appended to the first when both are given,
+// and nothing is appended to a single line. False when P, Q or C is missing
+// or neither polyline is given.
+bool AppendArcHalvesRoundCentre(Junction* junction, sPLine* first, sPLine* second, const sPoint* P, const sPoint* Q,
+                                const sPoint* C, double t);

@@ -1,0 +1,550 @@
+// The fastest-path arcs of a calculated roundabout (which kinds each
+// movement measures and over which stretch), the fastest-path checks against
+// the standard's radius and speed limits, and the design-vehicle checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "PathBuilder.h"
+#include "RoundaboutSteps.h"
+#include "Units.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Units.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_Calculate.h"
+#include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_Utility.h"
+#include "jtn/JTN_Validate.h"
+
+namespace {
+
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+std::u16string Text(const sChar* text) {
+  const char16_t* chars = sCharPtr(text);
+  return chars ? chars : u"";
+}
+
+// Which kinds a work table holds, as a set.
+std::set<int32_t> Found(const JunctionArmPathRadius* work) {
+  std::set<int32_t> kinds;
+  for (int32_t k = 0; k < kArmPathRecords; ++k)
+    if (work[k].Active) kinds.insert(k);
+  return kinds;
+}
+
+std::vector<const WarningSymbol*> Warnings(const Junction* junction) {
+  std::vector<const WarningSymbol*> out;
+  for (const void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next)
+    out.push_back(static_cast<const WarningSymbol*>(item));
+  return out;
+}
+
+class FastestPathChecksTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+    drawing_->Settings()->ReportingUnits = FindUnitFromAbreviation(kUnitLength, u"m");
+  }
+  void TearDown() override {
+    junction_.reset();
+    standard_.reset();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // A calculated roundabout with arms in these directions.
+  Junction* Calculated(std::vector<double> degrees) {
+    junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
+    if (!junction_) return nullptr;
+    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+    const double m = CorvaldCadEntity::_1m(junction_.get());
+    junction_->FastestLine.StartDistanceFromIntersect = 20 * m;
+    junction_->FastestLine.EndDistanceFromIntersect = 20 * m;
+    junction_->FastestLine.RadiusCalculationLength = 10 * m;
+    junction_->HostData.DrawingSettings = drawing_->Settings();
+    EXPECT_EQ(RecalculateJunction(junction_.get(), 0), 1);
+    return junction_.get();
+  }
+  // The sweep from the arm to the exit of the record, in degrees.
+  double SweepDegrees(JunctionArm* arm, const JunctionArmFastestLineMinRadius& record) const {
+    double sweep = 0;
+    CompareArmAngle(junction_.get(), arm, junction_->ArmTable[record.ExitArm].Arm, &sweep);
+    return sweep / kDegree;
+  }
+  void ClearWarnings() {
+    while (junction_->Warnings.Head) {
+      auto* symbol = static_cast<WarningSymbol*>(junction_->Warnings.Head);
+      RemoveFromList(symbol);
+      DropWarningSymbol(&symbol);
+    }
+  }
+  // Parts of the tests below, on the calculated four-arm roundabout.
+  void MovementKinds();
+  void BadExits();
+  void HeadUpArcs();
+  void RadiusLimits();
+  void LibraryUnits();
+
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+  roundabout_steps::OwnedStandard standard_;
+};
+
+// One calculation serves several checks: building the fastest paths is the
+// slow part.
+TEST_F(FastestPathChecksTest, ArcsOfEachMovementAndTheHeadUpRecords) {
+  ASSERT_NE(Calculated({0, 90, 180, 270}), nullptr);
+  {
+    SCOPED_TRACE("each movement measures the kinds of its angle");
+    MovementKinds();
+  }
+  {
+    SCOPED_TRACE("the recalculation filled the head-up entry, circulating and exit arcs");
+    HeadUpArcs();
+  }
+  {
+    SCOPED_TRACE("nothing is measured for close arms or bad exits");
+    BadExits();
+  }
+}
+
+TEST_F(FastestPathChecksTest, RadiiAndSpeedsAgainstTheStandardsLimits) {
+  ASSERT_NE(Calculated({0, 90, 180, 270}), nullptr);
+  {
+    SCOPED_TRACE("a radius below its minimum is reported without allowance");
+    RadiusLimits();
+  }
+  {
+    SCOPED_TRACE("the library length unit does not change the findings");
+    LibraryUnits();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Arcs
+
+void FastestPathChecksTest::MovementKinds() {
+  Junction* junction = junction_.get();
+  const double L = 10 * CorvaldCadEntity::_1m(junction);
+  std::map<int32_t, std::set<int32_t>> expected = {
+      {90, {1, 3, 5}}, {180, {1, 2, 3}}, {270, {1, 3, 4}}};
+  int32_t measured = 0;
+  for (int32_t i = 0; i < GetArmCount(junction); ++i) {
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines) {
+      if (!sPLine::IsALine(&record.Path)) continue;
+      const int32_t sweep = static_cast<int32_t>(std::lround(SweepDegrees(arm, record)));
+      SCOPED_TRACE(std::to_string(i) + " to " + std::to_string(record.ExitArm) + ": " + std::to_string(sweep));
+      ASSERT_TRUE(expected.count(sweep));
+      JunctionArmPathRadius work[kArmPathRecords] = {};
+      for (JunctionArmPathRadius& slot : work) slot.Active = 1;
+      work[1].CalcCentre = 1;
+      ASSERT_TRUE(CalculateFastestPathArc(junction, arm, &record, record.ExitArm, L, work));
+      EXPECT_EQ(Found(work), expected[sweep]);
+      for (int32_t k : expected[sweep]) {
+        EXPECT_GT(work[k].Radius, 0) << k;
+        EXPECT_NEAR(work[k].Speed, FastestPathSpeedFromRadius(junction, work[k].Radius), 1e-12) << k;
+      }
+      // The label point lies the radius-calculation length from the arc's
+      // point towards its centre.
+      EXPECT_NEAR(std::hypot(work[1].DisplayCentre.x - work[1].Point.x, work[1].DisplayCentre.y - work[1].Point.y),
+                  L, 1e-6 * L);
+      EXPECT_NEAR(std::hypot(work[1].DisplayCentre.x - work[1].Centre.x, work[1].DisplayCentre.y - work[1].Centre.y),
+                  std::fabs(work[1].Radius - L), 1e-6 * L);
+      // A kind not asked for stays unmeasured.
+      JunctionArmPathRadius only[kArmPathRecords] = {};
+      only[5].Active = 1;
+      EXPECT_EQ(CalculateFastestPathArc(junction, arm, &record, record.ExitArm, L, only), sweep == 90);
+      EXPECT_EQ(Found(only), sweep == 90 ? std::set<int32_t>{5} : std::set<int32_t>{});
+      ++measured;
+    }
+  }
+  EXPECT_EQ(measured, 12);
+}
+
+void FastestPathChecksTest::BadExits() {
+  Junction* junction = junction_.get();
+  const double L = 10 * CorvaldCadEntity::_1m(junction);
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  const JunctionArmFastestLineMinRadius& record = arm->FastestLines[0];
+  ASSERT_TRUE(sPLine::IsALine(&record.Path));
+  auto run = [&](int32_t exit) {
+    JunctionArmPathRadius work[kArmPathRecords] = {};
+    for (JunctionArmPathRadius& slot : work) slot.Active = 1;
+    const bool found = CalculateFastestPathArc(junction, arm, &record, exit, L, work);
+    EXPECT_TRUE(Found(work).empty() || found);
+    return found;
+  };
+  EXPECT_FALSE(run(kJunctionMaxArms));
+  EXPECT_FALSE(run(-1));
+  EXPECT_FALSE(run(4));  // an empty table entry
+  // The exit arm turned to 40 degrees on in the driving direction.
+  JunctionArm* exit = junction->ArmTable[record.ExitArm].Arm;
+  const double kept = exit->ArmAngle;
+  exit->ArmAngle = arm->ArmAngle - 40 * kDegree;
+  double sweep = 0;
+  CompareArmAngle(junction, arm, exit, &sweep);
+  if (std::fabs(sweep / kDegree - 40) > 1e-6) exit->ArmAngle = arm->ArmAngle + 40 * kDegree;
+  CompareArmAngle(junction, arm, exit, &sweep);
+  ASSERT_NEAR(sweep / kDegree, 40, 1e-6);
+  EXPECT_FALSE(run(record.ExitArm));
+  exit->ArmAngle = kept;
+  EXPECT_TRUE(run(record.ExitArm));
+  JunctionArmPathRadius work[kArmPathRecords] = {};
+  EXPECT_FALSE(CalculateFastestPathArc(nullptr, arm, &record, record.ExitArm, L, work));
+  EXPECT_FALSE(CalculateFastestPathArc(junction, arm, &record, record.ExitArm, L, nullptr));
+}
+
+void FastestPathChecksTest::HeadUpArcs() {
+  Junction* junction = junction_.get();
+  const double L = junction->FastestLine.RadiusCalculationLength;
+  for (int32_t i = 0; i < GetArmCount(junction); ++i) {
+    SCOPED_TRACE(i);
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    const JunctionArmPathRadius* paths = arm->HUDValues.Paths;
+    for (int32_t k = 1; k <= 3; ++k) {
+      EXPECT_TRUE(paths[k].Active) << k;
+      EXPECT_GT(paths[k].Radius, 0) << k;
+      EXPECT_GT(paths[k].Speed, 0) << k;
+    }
+    EXPECT_FALSE(paths[0].Active);
+    // The same radii from a separate fit over the through path's stretches.
+    const JunctionArmFastestLineMinRadius* through = nullptr;
+    for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines)
+      if (!through && sPLine::IsALine(&record.Path) && std::lround(SweepDegrees(arm, record)) == 180)
+        through = &record;
+    ASSERT_NE(through, nullptr);
+    const JunctionArm* exit = junction->ArmTable[through->ExitArm].Arm;
+    sPoint entryLine[2], exitLine[2];
+    ASSERT_TRUE(GetFastestPathSplitLine(&arm->Entry.IntersectPoints, entryLine));
+    ASSERT_TRUE(GetFastestPathSplitLine(&exit->Exit.IntersectPoints, exitLine));
+    const sPLineVertex* entryNode =
+        FindSegmentCrossingLine(&through->Path, &entryLine[0], &entryLine[1], nullptr, true, true);
+    const sPLineVertex* exitNode =
+        FindSegmentCrossingLine(&through->Path, &exitLine[0], &exitLine[1], nullptr, true, true);
+    ASSERT_NE(entryNode, nullptr);
+    ASSERT_NE(exitNode, nullptr);
+    const std::tuple<int32_t, const sPLineVertex*, const sPLineVertex*> stretches[] = {
+        {1, nullptr, entryNode}, {2, entryNode, exitNode}, {3, exitNode, nullptr}};
+    for (const auto& [kind, from, to] : stretches) {
+      double radius = 0;
+      sPoint point{}, centre{};
+      ASSERT_EQ(FindTightestArcOnPolyline(&through->Path, &radius, &point, &centre, L, from, to, 0, nullptr), 1);
+      EXPECT_DOUBLE_EQ(paths[kind].Radius, radius) << kind;
+    }
+  }
+}
+
+TEST_F(FastestPathChecksTest, TheSplitLineIsLengthenedByHalfAtEachEnd) {
+  JunctionArmIntersectPoints points{};
+  points.PointA = sPoint{2, 0, 0};
+  points.PointB = sPoint{6, 0, 0};
+  sPoint line[2];
+  ASSERT_TRUE(GetFastestPathSplitLine(&points, line));
+  EXPECT_DOUBLE_EQ(line[0].x, 0);
+  EXPECT_DOUBLE_EQ(line[1].x, 8);
+  EXPECT_FALSE(GetFastestPathSplitLine(nullptr, line));
+  EXPECT_FALSE(GetFastestPathSplitLine(&points, nullptr));
+}
+
+// ---------------------------------------------------------------------------
+// Fastest-path checks
+
+void FastestPathChecksTest::RadiusLimits() {
+  Junction* junction = junction_.get();
+  const double m = CorvaldCadEntity::_1m(junction);
+  ASSERT_DOUBLE_EQ(junction->FastestLine.RadiusCalculationLength, 10 * m);
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  // The arm's entry radius as the check measures it: its first through path.
+  JunctionArmPathRadius work[kPathArcSlots] = {};
+  bool measured = false;
+  for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines) {
+    if (measured || !sPLine::IsALine(&record.Path) || std::lround(SweepDegrees(arm, record)) != 180) continue;
+    for (JunctionArmPathRadius& slot : work) slot.Active = 1;
+    measured = CalculateFastestPathArc(junction, arm, &record, record.ExitArm, 10 * m, work);
+  }
+  ASSERT_TRUE(measured);
+  ASSERT_TRUE(work[kPathArcCirculating].Active);
+  const double r = work[kPathArcEntry].Radius;
+  ASSERT_GT(r, 0);
+  const double stored = r / CorvaldCadEntity::LengthScale(junction);  // micrometres
+  auto entryWarnings = [&] {
+    std::vector<const WarningSymbol*> found;
+    for (const WarningSymbol* w : Warnings(junction))
+      if (w->TestID == 110 && w->CustomID1 == arm->ArmIndex) found.push_back(w);
+    return found;
+  };
+  DesignStandardsValue& limit = standard_->VehiclePaths.EntryTurnRadius;
+  limit.ValueBits = kValueMinimumSet;
+  limit.MinValue = static_cast<int32_t>(std::floor(stored));
+  ClearWarnings();
+  ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+  EXPECT_TRUE(entryWarnings().empty());
+
+  limit.MinValue = static_cast<int32_t>(std::ceil(stored)) + 1;  // a micrometre beyond
+  ClearWarnings();
+  ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+  const std::vector<const WarningSymbol*> found = entryWarnings();
+  ASSERT_EQ(found.size(), 1u);
+  const WarningSymbol* w = found[0];
+  EXPECT_EQ(w->Type, 30);
+  EXPECT_EQ(w->MinMax, -1);
+  EXPECT_NEAR(w->ActualValue, r / m, 1e-9);
+  EXPECT_NEAR(w->TestValue, limit.MinValue / 1e6, 1e-9);
+  EXPECT_DOUBLE_EQ(w->Location.x, work[kPathArcEntry].Point.x);
+  EXPECT_DOUBLE_EQ(w->Location.y, work[kPathArcEntry].Point.y);
+  char16_t name[kArmNameCapacity + 1] = {};
+  GetJunctionArmName(arm, name, kArmNameCapacity + 1);
+  EXPECT_EQ(Text(w->EntityName), name);
+  EXPECT_EQ(Text(w->EntitySubName1), u"Entry");
+
+  // A maximum: type 33 with MinMax 1.
+  limit.ValueBits = kValueMaximumSet;
+  limit.MaxValue = static_cast<int32_t>(std::floor(stored)) - 1;
+  ClearWarnings();
+  ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+  ASSERT_EQ(entryWarnings().size(), 1u);
+  EXPECT_EQ(entryWarnings()[0]->Type, 33);
+  EXPECT_EQ(entryWarnings()[0]->MinMax, 1);
+  limit.ValueBits = 0;
+
+  // Without a radius-calculation length the arcs are fitted over 25 m: the
+  // last 90 degree movement's arc over the whole path.
+  junction->FastestLine.RadiusCalculationLength = 0;
+  JunctionArmPathRadius turn[kPathArcSlots] = {};
+  for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines) {
+    if (!sPLine::IsALine(&record.Path) || std::lround(SweepDegrees(arm, record)) != 90) continue;
+    JunctionArmPathRadius slots[kPathArcSlots] = {};
+    for (JunctionArmPathRadius& slot : slots) slot.Active = 1;
+    if (CalculateFastestPathArc(junction, arm, &record, record.ExitArm, 25 * m, slots))
+      turn[kPathArcTurn90] = slots[kPathArcTurn90];
+  }
+  ASSERT_TRUE(turn[kPathArcTurn90].Active);
+  standard_->VehiclePaths.Turn90Radius = DesignStandardsValue{kValueMinimumSet, 1000000000, 0, 0};
+  ClearWarnings();
+  ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+  const WarningSymbol* turnWarning = nullptr;
+  for (const WarningSymbol* symbol : Warnings(junction))
+    if (symbol->TestID == 112 && symbol->CustomID1 == arm->ArmIndex) turnWarning = symbol;
+  ASSERT_NE(turnWarning, nullptr);
+  EXPECT_NEAR(turnWarning->ActualValue, turn[kPathArcTurn90].Radius / m, 1e-9);
+  standard_->VehiclePaths.Turn90Radius = DesignStandardsValue{};
+  junction->FastestLine.RadiusCalculationLength = 10 * m;
+
+  EXPECT_FALSE(CheckFastestPaths(nullptr, standard_.get()));
+  EXPECT_FALSE(CheckFastestPaths(junction, nullptr));
+}
+
+TEST_F(FastestPathChecksTest, AnArmOfTurnsOnlyGetsNoEntryExitOrThroughTests) {
+  Junction* junction = Calculated({0, 90, 270});
+  ASSERT_NE(junction, nullptr);
+  // Every minimum far above any radius or speed of the junction.
+  DesignStandard_JunctionVehiclePaths& limits = standard_->VehiclePaths;
+  for (DesignStandardsValue* radius : {&limits.EntryTurnRadius, &limits.ExitTurnRadius, &limits.Turn90Radius,
+                                       &limits.Turn180Radius, &limits.Turn270Radius})
+    *radius = DesignStandardsValue{kValueMinimumSet, 1000000000, 0, 0};
+  for (DesignStandardsValue* speed : {&limits.EntryTurnSpeed, &limits.ExitTurnSpeed, &limits.Turn90Speed,
+                                      &limits.Turn180Speed, &limits.Turn270Speed})
+    *speed = DesignStandardsValue{kValueMinimumSet, 1000000000, 0, 0};
+  ClearWarnings();
+  ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+  int32_t turnsOnly = 0;
+  for (int32_t i = 0; i < GetArmCount(junction); ++i) {
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    bool through = false;
+    for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines)
+      if (sPLine::IsALine(&record.Path) && std::lround(SweepDegrees(arm, record)) == 180) through = true;
+    std::set<int32_t> tests;
+    for (const WarningSymbol* w : Warnings(junction))
+      if (w->CustomID1 == arm->ArmIndex) tests.insert(w->TestID);
+    SCOPED_TRACE(i);
+    for (int32_t test : {110, 111, 113, 130, 131, 133}) EXPECT_EQ(tests.count(test) == 1, through) << test;
+    EXPECT_FALSE(tests.count(115) || tests.count(135));  // no fastest-line limits
+    if (!through) {
+      ++turnsOnly;
+      EXPECT_TRUE(tests.count(112) || tests.count(114));
+    }
+  }
+  EXPECT_EQ(turnsOnly, 1);
+
+  // The governing fastest line is checked once its limits are set.
+  limits.FastestLineRadius = DesignStandardsValue{kValueMinimumSet, 1000000000, 0, 0};
+  ClearWarnings();
+  ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+  for (int32_t i = 0; i < GetArmCount(junction); ++i) {
+    const JunctionArm* arm = junction->ArmTable[i].Arm;
+    int32_t governing = 0;
+    for (const WarningSymbol* w : Warnings(junction))
+      if (w->CustomID1 == arm->ArmIndex && w->TestID == 115) {
+        ++governing;
+        const JunctionArmFastestLineMinRadius* best = GetArmFastestPathRecord(junction, const_cast<JunctionArm*>(arm));
+        ASSERT_NE(best, nullptr);
+        EXPECT_NEAR(w->ActualValue, best->MinRadius / CorvaldCadEntity::_1m(junction), 1e-9);
+      }
+    EXPECT_EQ(governing, 1) << i;
+  }
+}
+
+void FastestPathChecksTest::LibraryUnits() {
+  Junction* junction = junction_.get();
+  DesignStandard_JunctionVehiclePaths& limits = standard_->VehiclePaths;
+  // Limits near the measured radii and speeds, so some pass and some fail.
+  const JunctionArmPathRadius& sample = junction->ArmTable[0].Arm->HUDValues.Paths[1];
+  ASSERT_TRUE(sample.Active);
+  const int32_t radius = static_cast<int32_t>(sample.Radius / CorvaldCadEntity::LengthScale(junction));
+  const int32_t speed = static_cast<int32_t>(sample.Speed * JunctionSpeedUnitFactor(junction));
+  limits.EntryTurnRadius = DesignStandardsValue{kValueMinimumSet | kValueMaximumSet, radius, radius + 2000000, 0};
+  limits.ExitTurnRadius = DesignStandardsValue{kValueMinimumSet, radius, 0, 0};
+  limits.Turn180Speed = DesignStandardsValue{kValueMaximumSet, 0, speed, 0};
+  auto findings = [&](const char16_t* libraryUnit) {
+    drawing_->Settings()->LibraryUnits = FindUnitFromAbreviation(kUnitLength, libraryUnit);
+    EXPECT_NE(drawing_->Settings()->LibraryUnits, nullptr);
+    ClearWarnings();
+    EXPECT_TRUE(CheckFastestPaths(junction, standard_.get()));
+    std::vector<std::tuple<int32_t, int32_t, int32_t, double, double>> out;
+    for (const WarningSymbol* w : Warnings(junction))
+      out.emplace_back(w->TestID, w->CustomID1, w->Type, w->ActualValue, w->TestValue);
+    return out;
+  };
+  const auto metres = findings(u"m");
+  EXPECT_FALSE(metres.empty());
+  EXPECT_EQ(findings(u"ft"), metres);
+}
+
+// ---------------------------------------------------------------------------
+// Design vehicles
+
+class DesignVehicleChecksTest : public FastestPathChecksTest {
+ protected:
+  // A roundabout of island 30 m, apron 2 m and the lanes given, kerb offset
+  // 0.5 m, clearance 0.5 m and separator offset 0.3 m, at scale 1.
+  Junction* Roundabout(std::vector<double> laneMetres) {
+    junction_ = JunctionBuilder(drawing_->Settings()).Arms({0, 90, 180, 270}).Build();
+    if (!junction_) return nullptr;
+    junction_->HostData.DBUToDUFactorDistance = 1;
+    junction_->HostData.DrawingSettings = drawing_->Settings();
+    junction_->Location = sPoint{7, 8, 0};
+    JunctionRoundabout* r = AsRoundabout(junction_.get());
+    r->CentreIslandDiameter = 30e6;
+    r->ApronWidth = 2e6;
+    r->InsideLaneOffset = 0;
+    r->CirculatoryLanes = static_cast<int32_t>(laneMetres.size());
+    for (size_t i = 0; i < laneMetres.size(); ++i) r->CirculatoryLaneWidths[i] = laneMetres[i] * 1e6;
+    junction_->CurbOffset = 0.5e6;
+    junction_->VehiclePaths.VehiclePathClearance = 0.5e6;
+    junction_->VehiclePaths.SeparatorLineOffset = 0.3e6;
+    while (junction_->DesignVehicles.Head) {
+      void* v = junction_->DesignVehicles.Head;
+      RemoveFromList(v);
+      CopyTosChar("test", __LINE__, &static_cast<JunctionDesignVehicle*>(v)->Name, nullptr);
+      ReleaseMemory(v, "test", __LINE__);
+    }
+    return junction_.get();
+  }
+  void Vehicle(const char16_t* name, int32_t flags, double width, double wheelbase) {
+    auto* v = AllocateRecord<JunctionDesignVehicle>(kStructIdJunctionDesignVehicle, "test", __LINE__);
+    CopyTosChar("test", __LINE__, &v->Name, name);
+    v->Flags = flags;
+    v->OverallWidth = width * 1e6;
+    v->TractorWheelbase = wheelbase * 1e6;
+    v->FrontOverhang = 1e6;
+    AddToLList(v, &junction_->DesignVehicles);
+  }
+  // (test, vehicle name, lane) of every warning.
+  std::multiset<std::tuple<int32_t, std::u16string, int32_t>> Findings() const {
+    std::multiset<std::tuple<int32_t, std::u16string, int32_t>> out;
+    for (const WarningSymbol* w : Warnings(junction_.get())) out.emplace(w->TestID, Text(w->EntityName), w->CustomID2);
+    return out;
+  }
+  const WarningSymbol* Find(int32_t test, const char16_t* name) const {
+    for (const WarningSymbol* w : Warnings(junction_.get()))
+      if (w->TestID == test && Text(w->EntityName) == name) return w;
+    return nullptr;
+  }
+};
+
+constexpr int32_t kEnabled = 0x1;
+constexpr int32_t kMandatory = 0x2;
+constexpr int32_t kVehiclesOn = 0x20000;
+
+TEST_F(DesignVehicleChecksTest, MandatoryVehiclesAreReportedWhileTheChecksAreOff) {
+  Junction* junction = Roundabout({8});
+  ASSERT_NE(junction, nullptr);
+  Vehicle(u"Bus", kEnabled | kMandatory, 12, 30);
+  Vehicle(u"Truck", kMandatory, 12, 30);
+  Vehicle(u"Van", kEnabled, 12, 30);
+  junction->Flags &= ~kVehiclesOn;
+  EXPECT_FALSE(CheckDesignVehicles(junction));
+  using F = std::tuple<int32_t, std::u16string, int32_t>;
+  EXPECT_EQ(Findings(), (std::multiset<F>{{104, u"Bus", 0}, {104, u"Truck", 0}}));
+  for (const WarningSymbol* w : Warnings(junction)) {
+    EXPECT_EQ(w->Type, 0);
+    EXPECT_DOUBLE_EQ(w->Location.x, 7);
+    EXPECT_DOUBLE_EQ(w->Location.y, 8);
+  }
+}
+
+TEST_F(DesignVehicleChecksTest, OneLaneGetsOnlyTheRoadWidthComparisons) {
+  Junction* junction = Roundabout({8});  // Ro 25.5 m, Ri 15 m
+  ASSERT_NE(junction, nullptr);
+  junction->Flags |= kVehiclesOn;
+  Vehicle(u"Car", kEnabled | kMandatory, 1.8, 2.7);  // fits
+  Vehicle(u"Wide", kEnabled, 12, 6);                  // inner radius 12 m for the outer 25 m
+  Vehicle(u"Long", kEnabled, 2.5, 30);                // cannot turn within 25 m
+  Vehicle(u"Spare", kMandatory, 12, 30);              // not enabled: only its 104
+  EXPECT_FALSE(CheckDesignVehicles(junction));
+  using F = std::tuple<int32_t, std::u16string, int32_t>;
+  EXPECT_EQ(Findings(), (std::multiset<F>{{104, u"Spare", 0}, {100, u"Wide", 0}, {102, u"Long", 0}}));
+  const WarningSymbol* wide = Find(100, u"Wide");
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->Type, 30);
+  EXPECT_NEAR(wide->ActualValue, 10.5, 1e-9);  // Ro - Ri
+  double outer = 25e6, inner = 0;
+  Vehicle(u"Probe", 0, 12, 6);
+  const auto* probe = static_cast<const JunctionDesignVehicle*>(junction->DesignVehicles.Tail);
+  ASSERT_EQ(CalcDesignVehicleSweptRadius(probe, &outer, &inner, 1), 1);
+  EXPECT_NEAR(wide->TestValue, (2 * 0.5e6 + (25e6 - inner)) / 1e6, 1e-9);
+  const WarningSymbol* longer = Find(102, u"Long");
+  ASSERT_NE(longer, nullptr);
+  EXPECT_NEAR(longer->ActualValue, 25.5, 1e-9);
+  EXPECT_GT(longer->TestValue, 25.5);
+}
+
+TEST_F(DesignVehicleChecksTest, SeveralLanesAreEachCheckedForEveryVehicle) {
+  Junction* junction = Roundabout({4, 4});
+  ASSERT_NE(junction, nullptr);
+  junction->Flags |= kVehiclesOn;
+  Vehicle(u"Wide", kEnabled, 12, 6);
+  Vehicle(u"Car", kEnabled, 1.8, 2.7);
+  EXPECT_FALSE(CheckDesignVehicles(junction));
+  using F = std::tuple<int32_t, std::u16string, int32_t>;
+  const auto findings = Findings();
+  EXPECT_EQ(findings.count(F{101, u"Wide", 1}) + findings.count(F{103, u"Wide", 1}), 1u);
+  EXPECT_EQ(findings.count(F{101, u"Wide", 2}) + findings.count(F{103, u"Wide", 2}), 1u);
+  for (const auto& f : findings) EXPECT_NE(std::get<1>(f), u"Car");
+  const WarningSymbol* lane = nullptr;
+  for (const WarningSymbol* w : Warnings(junction))
+    if (w->TestID == 101 && w->CustomID2 == 1) lane = w;
+  ASSERT_NE(lane, nullptr);
+  EXPECT_NEAR(lane->ActualValue, 4.0, 1e-9);  // the lane's width
+}
+
+}  // namespace
