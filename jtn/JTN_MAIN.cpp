@@ -74,6 +74,13 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CheckArmNameIndex);
   STORE_SLOT(record, ValidateRoundelLaneWidths);
   STORE_SLOT(record, GetRoundelLaneWidth);
+  STORE_SLOT(record, IsLinageSolutionSupported);
+  STORE_SLOT(record, DropLinageStandardList);
+  STORE_SLOT(record, CloneLinageStandardList);
+  STORE_SLOT(record, CloneLinageStandard);
+  STORE_SLOT(record, TidyUpLinageStandard);
+  STORE_SLOT(record, GetLinageTypeText);
+  STORE_SLOT(record, GetLinageLineLength);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();
