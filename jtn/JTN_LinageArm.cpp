@@ -201,17 +201,12 @@ LinageOutcome YieldLane(Junction*, JunctionArm* arm, Linage* line) {
   for (int32_t k = 0; k < kArmLanes; ++k) {
     const sPLine& lane = arm->Entry.CalculatedLines.Lanes[forward ? k : kArmLanes - 1 - k].LaneMarkingLine;
     if (!sPLine::IsALine(&lane)) continue;
-    // The lane line drawn back from its first vertex, so that it reaches the
-    // yield line.
+    // The lane line drawn on by L from its end at the yield line (the
+    // lines run in towards the junction), so that it reaches the line
+    // across the entry.
     sPLine extended;
-    const sPLineVertex* first = lane.FirstVertex;
-    const sPLineVertex* second = first->Next;
-    const double step = std::hypot(first->x - second->x, first->y - second->y);
-    if (step > 0) {
-      sPLine::Add(&extended, first->x + (first->x - second->x) / step * length,
-                  first->y + (first->y - second->y) / step * length, first->z);
-    }
-    AppendPolylineVertices(&extended, &lane, true);
+    CopyListStructsPline(&extended, &lane, kSource, __LINE__, false);
+    ExtendPolylineEnd(&extended, length);
     AddYieldLanePiece(line, &extended, p, d, length);
     DropsPLineVertexList(&extended);
     p = lane.LastVertex->Point;

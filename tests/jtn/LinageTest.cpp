@@ -48,14 +48,11 @@ std::vector<sPoint> Points(const sPLine& line) {
   return out;
 }
 
-double Length(const sPLine& line) {
-  double l = 0;
-  for (const sPLineVertex* v = line.FirstVertex; v && v->Next; v = v->Next) l += Dist(v->Point, v->Next->Point);
-  return l;
-}
+// Along its arcs (a simplified marking holds bulges).
+double Length(const sPLine& line) { return sPLineLength(&line, nullptr); }
 
 // The smallest distance from the point to the polyline's segments.
-[[maybe_unused]] double DistanceTo(const sPLine& line, const sPoint& p) {
+double DistanceTo(const sPLine& line, const sPoint& p) {
   double best = HUGE_VAL;
   for (const sPLineVertex* v = line.FirstVertex; v && v->Next; v = v->Next) {
     const double dx = v->Next->x - v->x, dy = v->Next->y - v->y, l2 = dx * dx + dy * dy;
@@ -170,6 +167,12 @@ class LinageTest : public EngineTest {
     value->DefaultValue = static_cast<int32_t>(v);
   }
   JunctionArm* Arm(int32_t i) const { return junction_->ArmTable[i].Arm; }
+  // A point of arm i's frame (metres), as Make lays the arms out.
+  sPoint At(int32_t i, double d, double w) const {
+    const double a = i * std::numbers::pi / 2 * (mirrored_ ? -1 : 1);
+    const double m = mirrored_ ? -1 : 1;
+    return Pt((d * std::cos(a) - m * w * std::sin(a)) * kMetre, (d * std::sin(a) + m * w * std::cos(a)) * kMetre);
+  }
   JunctionRoundabout* Roundabout() const { return AsRoundabout(junction_.get()); }
 
   std::unique_ptr<PathDrawing> drawing_;
@@ -579,6 +582,305 @@ TEST_F(LinageTest, ASecondRunGivesTheSameLinesAndKeepsTheUsersSettings) {
   EXPECT_EQ(LineOf(junction, 100, 0, Arm(1)), hidden);
   EXPECT_FALSE(hidden->Flags & kLinageVisible);
   EXPECT_EQ(hidden->Polylines.Head, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Arm, yield and slip-lane kinds
+
+std::vector<sPoint> Mirrored(std::vector<sPoint> points) {
+  for (sPoint& p : points) p.y = -p.y;
+  return points;
+}
+
+TEST_F(LinageTest, DrivingOnTheLeftMirrorsTheArmLinesAndMovesTheSideBit) {
+  struct Kind {
+    int32_t type;
+    bool sideBitOnTheRight;
+  };
+  for (const Kind& kind : {Kind{100, true}, Kind{106, false}, Kind{101, false}, Kind{107, true}}) {
+    std::vector<std::vector<sPoint>> sides[2];
+    for (bool mirrored : {false, true}) {
+      Junction* junction = Make(mirrored);
+      Entry(kind.type, 0, 300000);
+      ASSERT_EQ(CalculateLinage(junction), 1);
+      const auto pieces = Pieces(LineOf(junction, kind.type, 0, Arm(1)));
+      ASSERT_EQ(pieces.size(), 1u) << kind.type;
+      EXPECT_EQ((pieces[0]->Flags & kLinagePieceSide) != 0, kind.sideBitOnTheRight != mirrored) << kind.type;
+      sides[mirrored].push_back(Points(pieces[0]->PLine));
+      DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    }
+    ASSERT_EQ(sides[0][0].size(), sides[1][0].size()) << kind.type;
+    const auto back = Mirrored(sides[1][0]);
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_LT(Dist(back[i], sides[0][0][i]), 1e-3) << kind.type << " " << i;
+  }
+  // The entry's nearside, 0.3 m off its outer line, ends on the yield line.
+  Junction* junction = Make(false);
+  Entry(100, 0, 300000);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const sPLine& nearside = Pieces(LineOf(junction, 100, 0, Arm(0)))[0]->PLine;
+  EXPECT_NEAR(DistanceTo(Arm(0)->Entry.CalculatedLines.OuterDefinitionLine, nearside.FirstVertex->Point), 0.3 * kMetre, 1);
+  EXPECT_NEAR(nearside.LastVertex->x, 28 * kMetre, 1);
+}
+
+TEST_F(LinageTest, TheRoadCentreNeedsAnArmWithoutCentreGapAndTheSplitterFollowsTheInnerLines) {
+  Junction* junction = Make();
+  Entry(110, 0, 0, 2000000);
+  Entry(103, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  EXPECT_EQ(LineOf(junction, 110, 0, Arm(0))->Polylines.Head, nullptr);  // the 1 m centre gap
+  const auto outline = Pieces(LineOf(junction, 103, 0, Arm(0)));
+  ASSERT_EQ(outline.size(), 1u);
+  sPLine entry, exit;
+  GetInnerDefinitionLine(junction, Arm(0), 0, &entry);
+  GetInnerDefinitionLine(junction, Arm(0), 1, &exit);
+  ASSERT_TRUE(sPLine::IsALine(&entry) && sPLine::IsALine(&exit));
+  const std::vector<sPoint> points = Points(outline[0]->PLine);
+  EXPECT_LT(Dist(points.front(), entry.FirstVertex->Point), 1e-6);
+  EXPECT_LT(Dist(points.back(), points.front()), 1e-6);  // closed by repeating its start
+  // The arc between the yield points lies on the circle through them.
+  for (const sPoint& p : points) {
+    if (DistanceTo(entry, p) > 1 && DistanceTo(exit, p) > 1) {
+      EXPECT_NEAR(Dist(p, junction->Location), Dist(Arm(0)->Entry.IntersectPoints.PointA, junction->Location), 1);
+    }
+  }
+  DropsPLineVertexList(&entry);
+  DropsPLineVertexList(&exit);
+  Arm(0)->RoadCentreGapWidth = 0;
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const auto centre = Pieces(LineOf(junction, 110, 0, Arm(0)));
+  ASSERT_EQ(centre.size(), 1u);
+  EXPECT_LT(Dist(centre[0]->PLine.FirstVertex->Point, At(0, 100, 0)), 1);
+  EXPECT_LT(Dist(centre[0]->PLine.LastVertex->Point, At(0, 37, 0)), 1);  // 2 m short of PointH1
+}
+
+TEST_F(LinageTest, AMarkingSplitAtTheArmsCrossingLeavesItClear) {
+  Junction* junction = Make();
+  Arm(0)->Flags |= kArmHasCrossings;
+  JunctionArmCrossing& crossing = Arm(0)->Entry.Crossing;
+  SetLine(&crossing.OuterLine, {At(0, 40, 0), At(0, 40, 10)});
+  SetLine(&crossing.InnerLine, {At(0, 36, 0), At(0, 36, 10)});
+  Entry(100, 0, 0, 0, kLinageSplitAtCrossing);
+  Entry(111, 0, 0, 0, kLinageSplitAtCrossing);
+  Entry(113, 0, 0, 0, kLinageSplitAtCrossing);  // a kind that is never split
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  struct Case {
+    int32_t type, first, second;
+  };
+  for (const Case& c : {Case{100, -130, -131}, Case{111, -134, -135}}) {
+    const auto pieces = Pieces(LineOf(junction, c.type, 0, Arm(0)));
+    ASSERT_EQ(pieces.size(), 2u) << c.type;
+    EXPECT_EQ(pieces[0]->SegmentCode, c.first);
+    EXPECT_EQ(pieces[1]->SegmentCode, c.second);
+    EXPECT_NEAR(pieces[0]->PLine.FirstVertex->x, 60 * kMetre, 1);
+    EXPECT_NEAR(pieces[0]->PLine.LastVertex->x, 40 * kMetre, 1);
+    EXPECT_NEAR(pieces[1]->PLine.FirstVertex->x, 36 * kMetre, 1);
+    EXPECT_NEAR(pieces[1]->PLine.LastVertex->x, 28 * kMetre, 1);
+    for (const LinagePolyline* piece : pieces)
+      for (const sPoint& p : Points(piece->PLine)) EXPECT_FALSE(p.x > 36.001 * kMetre && p.x < 39.999 * kMetre);
+  }
+  EXPECT_EQ(Pieces(LineOf(junction, 113, 0, Arm(0))).size(), 1u);
+  // Another arm has no crossing: its markings stay whole.
+  EXPECT_EQ(Pieces(LineOf(junction, 100, 0, Arm(1))).size(), 1u);
+}
+
+TEST_F(LinageTest, EntryLanesReachTheYieldLineAndTheYieldLaneBreaksAtThem) {
+  Junction* junction = Make();
+  Entry(111, 0);
+  Entry(114, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  // The lane line (60 m to 30 m) lengthened by its 3.5 m lane width, cut
+  // where it crosses the yield line at 28 m.
+  const auto lanes = Pieces(LineOf(junction, 111, 0, Arm(0)));
+  ASSERT_EQ(lanes.size(), 1u);
+  EXPECT_LT(Dist(lanes[0]->PLine.FirstVertex->Point, At(0, 60, 4.5)), 1);
+  EXPECT_LT(Dist(lanes[0]->PLine.LastVertex->Point, At(0, 28, 4.5)), 1);
+  // From PointA to the lane line, then from the lane line's end to the
+  // outer line.
+  const auto yield = Pieces(LineOf(junction, 114, 0, Arm(0)));
+  ASSERT_EQ(yield.size(), 2u);
+  EXPECT_LT(Dist(yield[0]->PLine.FirstVertex->Point, At(0, 28, 1)), 1);
+  EXPECT_LT(Dist(yield[0]->PLine.LastVertex->Point, At(0, 28, 4.5)), 1);
+  EXPECT_LT(Dist(yield[1]->PLine.FirstVertex->Point, At(0, 30, 4.5)), 1);
+  EXPECT_LT(Dist(yield[1]->PLine.LastVertex->Point, At(0, 30, 8)), 1);
+}
+
+TEST_F(LinageTest, StripesLeaveOutTheSlotsOfTheDisabledMap) {
+  Junction* junction = Make();
+  for (int32_t i = 0; i < 40; ++i)
+    SetLine(&Arm(0)->RumbleStrip.Stripes[i], {At(0, 40 + i * 0.5, 1), At(0, 40 + i * 0.5, 8)});
+  Arm(0)->RumbleStrip.StripeDisabledMap0 = 0x1;
+  Arm(0)->RumbleStrip.StripeDisabledMap1 = 0x2;  // slot 33
+  Entry(130, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const auto pieces = Pieces(LineOf(junction, 130, 0, Arm(0)));
+  EXPECT_EQ(pieces.size(), 62u);
+  std::vector<double> stations;
+  for (const LinagePolyline* piece : pieces)
+    if (piece->PLine.FirstVertex) stations.push_back(std::round(piece->PLine.FirstVertex->x / kMetre * 2) / 2);
+  ASSERT_EQ(stations.size(), 38u);
+  for (double d : stations) {
+    EXPECT_NE(d, 40.0);
+    EXPECT_NE(d, 56.5);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Circulatory and roundel kinds
+
+TEST_F(LinageTest, RoundelApronAndConcentricRingsLieOnTheirRadii) {
+  Junction* junction = Make();
+  Entry(201, 0, 100000);
+  Entry(202, 0, 100000);
+  Entry(203, 0);
+  Entry(204, 101, 200000);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const sPoint& c = junction->Location;
+  struct Case {
+    int32_t type, subType;
+    size_t pieces;
+    double radius;
+  };
+  for (const Case& k : {Case{201, 0, 1, 15.1}, Case{202, 0, 1, 17.1}, Case{203, 0, 2, 17}, Case{204, 101, 1, 22.2}}) {
+    const auto pieces = Pieces(LineOf(junction, k.type, k.subType));
+    ASSERT_EQ(pieces.size(), k.pieces) << k.type;
+    for (const sPoint& p : Points(pieces[0]->PLine)) ASSERT_NEAR(Dist(p, c), k.radius * kMetre, 1 * kMm) << k.type;
+  }
+  const sPLine& ring = Pieces(LineOf(junction, 204, 101))[0]->PLine;
+  EXPECT_NEAR(Dist(ring.FirstVertex->Point, ring.LastVertex->Point), 1 * kMm, 1e-6);
+  EXPECT_FALSE(ring.Closed);
+  const auto hatch = Pieces(LineOf(junction, 203, 0));
+  EXPECT_EQ(hatch[0]->Flags & kLinagePieceHatched, kLinagePieceHatched);
+  EXPECT_EQ(hatch[0]->HatchStyle, 20064);
+  EXPECT_EQ(hatch[1]->Flags & kLinagePieceHole, kLinagePieceHole);
+  EXPECT_NEAR(Dist(hatch[1]->PLine.FirstVertex->Point, c), 15 * kMetre, 1);
+  // Without an apron there is nothing to hatch; the apron circle stays.
+  Roundabout()->ApronWidth = 0;
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  EXPECT_EQ(LineOf(junction, 203, 0)->Polylines.Head, nullptr);
+  ASSERT_EQ(Pieces(LineOf(junction, 202, 0)).size(), 1u);
+  EXPECT_NEAR(Dist(Pieces(LineOf(junction, 202, 0))[0]->PLine.FirstVertex->Point, c), 15.1 * kMetre, 1);
+}
+
+TEST_F(LinageTest, ConcentricSplitterArcsAllHaveTheLengthOfTheFirst) {
+  Junction* junction = Make();
+  Roundabout()->CirculatoryLanes = 3;
+  Roundabout()->CirculatoryLaneWidths[2] = 5 * kMetre;
+  Entry(204, 102);
+  Entry(204, 104);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  for (int32_t sub : {102, 104}) LineOf(junction, 204, sub, Arm(0))->AngularOffset = 0.2;
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  for (int32_t sub : {102, 104}) {
+    const auto arcs = Pieces(LineOf(junction, 204, sub, Arm(0)));
+    ASSERT_EQ(arcs.size(), 2u) << sub;
+    for (const LinagePolyline* arc : arcs) EXPECT_NEAR(Length(arc->PLine), 22 * kMetre * 0.2, 1 * kMm) << sub;
+    EXPECT_NEAR(Dist(arcs[1]->PLine.FirstVertex->Point, junction->Location), 27 * kMetre, 1);
+  }
+  // The splitter's arcs are centred on the arm, those between arms half way
+  // to the next arm.
+  const sPLine& splitter = Pieces(LineOf(junction, 204, 102, Arm(0)))[0]->PLine;
+  EXPECT_NEAR(std::atan2(splitter.FirstVertex->y + splitter.LastVertex->y, splitter.FirstVertex->x + splitter.LastVertex->x), 0, 1e-6);
+  const sPLine& between = Pieces(LineOf(junction, 204, 104, Arm(0)))[0]->PLine;
+  EXPECT_NEAR(std::atan2(between.FirstVertex->y + between.LastVertex->y, between.FirstVertex->x + between.LastVertex->x),
+              std::numbers::pi / 4, 0.05);
+}
+
+TEST_F(LinageTest, TheFullSpiralTurnsWithTheTrafficAndKeepsAHiddenCopy) {
+  for (bool mirrored : {false, true}) {
+    Junction* junction = Make(mirrored);
+    Entry(204, 107);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    Linage* line = LineOf(junction, 204, 107, Arm(0));
+    ASSERT_TRUE(line->Flags & kLinageKeepHiddenCopies);
+    const auto pieces = Pieces(line);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->Flags, kLinagePieceSpiralTail);
+    EXPECT_EQ(pieces[1]->Flags, kLinagePieceSpiralTail | kLinagePieceHidden);
+    EXPECT_EQ(Points(pieces[0]->PLine).size(), Points(pieces[1]->PLine).size());
+    const std::vector<sPoint> points = Points(pieces[0]->PLine);
+    // It starts on the island's edge of the lanes and ends on the exit's
+    // lane line; along its arc the bearing from the centre turns
+    // anticlockwise, clockwise when driving on the left.
+    EXPECT_NEAR(Dist(points.front(), junction->Location), 17 * kMetre, 1);
+    EXPECT_LT(Dist(points.back(), At(0, 30, -4.5)), 1);
+    const double turn = std::atan2(points[0].x * points[1].y - points[0].y * points[1].x,
+                                   points[0].x * points[1].x + points[0].y * points[1].y);
+    EXPECT_EQ(turn > 0, !mirrored);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+TEST_F(LinageTest, TheEntryPathIsCutFromASpiralTailAndHandedToItsOwnKind) {
+  // A tail crossing the path of the arm before (arm 3, to the south): it
+  // enters at its yield point and touches the apron circle (17 m).
+  struct Case {
+    const char* name;
+    std::vector<sPoint> tail;
+    size_t kept;  // pieces the spiral's line keeps
+  };
+  const Case cases[] = {
+      {"ends near the crossing", {Pt(0, -15), Pt(12, -22)}, 1},
+      {"runs on past the outside circle", {Pt(0, -15), Pt(12, -22), Pt(20, -30)}, 2},
+  };
+  for (const Case& c : cases) {
+    Junction* junction = Make();
+    Linage* line = FindOrCreateArmLinage(junction, Arm(0), Entry(204, 107, 0, 0, kLinageEntryPathPiece), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    for (const sPoint& p : c.tail) sPLine::Add(&tail->PLine, p.x * kMetre, p.y * kMetre);
+    ASSERT_TRUE(CutLinageEntryPath(junction, line)) << c.name;
+    ASSERT_EQ(SplitLinageByItemType(line), 1);
+    EXPECT_EQ(Pieces(line).size(), c.kept) << c.name;
+    const Linage* path = LineOf(junction, 204, 121, Arm(0));
+    ASSERT_NE(path, nullptr) << c.name;
+    EXPECT_TRUE(path->Flags & kLinageDerived);
+    ASSERT_EQ(Pieces(path).size(), 1u) << c.name;
+    // It runs from the crossing with the entering path to G.
+    const sPLine& piece = Pieces(path)[0]->PLine;
+    EXPECT_LT(Dist(piece.FirstVertex->Point, tail->PLine.LastVertex->Point), 1) << c.name;
+    EXPECT_NEAR(piece.FirstVertex->x, 7.22 * kMetre, 0.01 * kMetre) << c.name;
+    if (c.kept == 1) {
+      EXPECT_LT(Dist(piece.LastVertex->Point, Pt(12 * kMetre, -22 * kMetre)), 1) << c.name;
+    } else {
+      EXPECT_NEAR(Dist(piece.LastVertex->Point, junction->Location), 27 * kMetre, 1) << c.name;
+    }
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole recalculation of a built roundabout, without its slow products.
+constexpr int32_t kSkipAllButMarkings = kSkipHudAndR1 | kSkipSurfaceLines | kSkipCapacityValues | kSkipFastestPaths |
+                                        kSkipStripes | kSkipSignage | kSkipDesignCheck | kSkipSightLines |
+                                        kSkipQuantities;
+
+TEST_F(LinageTest, EveryRecalculationRebuildsTheMarkingsUnlessToldToSkipThem) {
+  junction_ = testing_support::JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 90, 180, 270}).Build();
+  ASSERT_TRUE(junction_);
+  standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+  junction_->HostData.DrawingSettings = drawing_->Settings();
+  Entry(100, 0);
+  Entry(201, 0);
+  ASSERT_EQ(RecalculateJunction(junction_.get(), kSkipAllButMarkings), 1);
+  ASSERT_EQ(Lines(junction_.get()).size(), 5u);
+  for (const Linage* line : Lines(junction_.get())) EXPECT_EQ(Pieces(line).size(), 1u) << line->Type;
+  // The entry's nearside ends on the yield line that the calculation built.
+  for (int32_t i = 0; i < 4; ++i) {
+    const JunctionArm* arm = junction_->ArmTable[i].Arm;
+    const sPLine& nearside = Pieces(LineOf(junction_.get(), 100, 0, arm))[0]->PLine;
+    EXPECT_LT(DistanceTo(arm->Entry.CalculatedLines.YieldLine, nearside.LastVertex->Point),
+              CorvaldCadEntity::_1mm(junction_.get()))
+        << i;
+  }
+  Entry(202, 0);
+  ASSERT_EQ(RecalculateJunction(junction_.get(), kSkipAllButMarkings | kSkipMarkings), 1);
+  EXPECT_EQ(LineOf(junction_.get(), 202, 0), nullptr);
+  ASSERT_EQ(RecalculateJunction(junction_.get(), kSkipAllButMarkings), 1);
+  EXPECT_NE(LineOf(junction_.get(), 202, 0), nullptr);
 }
 
 }  // namespace
