@@ -6,6 +6,7 @@
 // whole recalculation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DoFuncData.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "EngineRun.h"
@@ -29,6 +31,8 @@
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_LinageCirculatory.h"
 #include "jtn/JTN_LinageGenerate.h"
+#include "jtn/JTN_LinageOutput.h"
+#include "dwg/DWG_Drawing.h"
 
 namespace {
 
@@ -881,6 +885,164 @@ TEST_F(LinageTest, EveryRecalculationRebuildsTheMarkingsUnlessToldToSkipThem) {
   EXPECT_EQ(LineOf(junction_.get(), 202, 0), nullptr);
   ASSERT_EQ(RecalculateJunction(junction_.get(), kSkipAllButMarkings), 1);
   EXPECT_NE(LineOf(junction_.get(), 202, 0), nullptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing and checks
+
+namespace {
+
+// Keeps each primitive's kind, vertex count and closed flag.
+struct Primitive {
+  int32_t kind;
+  size_t vertices;
+  bool closed;
+  double length;
+};
+struct RecordingSink {
+  std::vector<Primitive> primitives;
+  void Attach(DoFuncData* context) {
+    context->EmitPrimitive = &RecordingSink::Emit;
+    context->SinkData = this;
+  }
+  static int32_t Emit(DoFuncData* context) {
+    auto* self = static_cast<RecordingSink*>(context->SinkData);
+    size_t n = 0;
+    double length = 0;
+    for (const sPLineVertex* v = sPLine::GetFirstVertex(context->PolyLine); v; v = v->Next) {
+      ++n;
+      if (v->Next) length += Dist(v->Point, v->Next->Point);
+    }
+    self->primitives.push_back({context->PrimitiveKind, n, context->Closed != 0, length});
+    return 1;
+  }
+  // The closed polylines and the others.
+  size_t Closed() const {
+    return static_cast<size_t>(std::count_if(primitives.begin(), primitives.end(), [](const Primitive& p) {
+      return p.kind == kPrimitivePolyline && p.closed;
+    }));
+  }
+};
+
+class LinageDrawingTest : public LinageTest {
+ protected:
+  // Draws the junction's markings; the primitives drawn.
+  std::vector<Primitive> Draw() {
+    RecordingSink sink;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    sink.Attach(&context);
+    EXPECT_EQ(DrawLinage(junction_.get(), &context), 1);
+    return sink.primitives;
+  }
+  // Arm 0 gets a splitter island: a triangle inside its central gap.
+  void AddIsland() {
+    Arm(0)->Flags |= kArmHasSplitterIsland;
+    JunctionArmSplitterIsland& island = Arm(0)->SplitterIsland;
+    SetLine(&island.EntryKerb.Line, {At(0, 50, 0.2), At(0, 32, 0.5)});
+    SetLine(&island.ICDKerb.Line, {At(0, 32, 0.5), At(0, 32, -0.5)});
+    SetLine(&island.ExitKerb.Line, {At(0, 32, -0.5), At(0, 50, -0.2)});
+  }
+};
+
+TEST_F(LinageDrawingTest, AnOutsideMarkingSolutionDrawsOnlyWhileTheJunctionIsDragged) {
+  Junction* junction = Make();
+  Entry(201, 0);
+  Entry(100, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  struct Case {
+    int32_t solution;
+    bool dragged;
+    size_t primitives;
+  };
+  for (const Case& c : {Case{0, false, 5}, Case{1, false, 0}, Case{1, true, 5}, Case{0, true, 5}}) {
+    drawing_->Settings()->LinageSolution = c.solution;
+    junction->HostData.IsDragging = c.dragged;
+    EXPECT_EQ(Draw().size(), c.primitives) << c.solution << " " << c.dragged;
+  }
+  junction->HostData.IsDragging = 0;
+  drawing_->Settings()->LinageSolution = 0;
+  // A hidden line, a line of a hidden arm and the junction's hidden markings
+  // draw nothing.
+  LineOf(junction, 100, 0, Arm(1))->Flags &= ~kLinageVisible;
+  Arm(2)->Flags2 &= ~kArmMarkingsShown;
+  EXPECT_EQ(Draw().size(), 3u);
+  junction->Flags2 &= ~kJunctionWideMarkingsShown;
+  EXPECT_EQ(Draw().size(), 2u);
+  junction->Flags2 &= ~kJunctionMarkingsShown;
+  EXPECT_EQ(Draw().size(), 0u);
+}
+
+TEST_F(LinageDrawingTest, TheCentralHatchLeavesOutTheIslandUnlessDragged) {
+  Junction* junction = Make();
+  AddIsland();
+  Entry(104, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const auto pieces = Pieces(LineOf(junction, 104, 0, Arm(0)));
+  ASSERT_EQ(pieces.size(), 2u);
+  ASSERT_TRUE(pieces[0]->Flags & kLinagePieceHatched);
+  ASSERT_TRUE(pieces[1]->Flags & kLinagePieceHole);
+  // The island's outline is the three kerbs in their own directions.
+  EXPECT_LT(Dist(pieces[1]->PLine.FirstVertex->Point, At(0, 50, 0.2)), 1);
+  EXPECT_LT(Dist(pieces[1]->PLine.LastVertex->Point, At(0, 50, -0.2)), 1);
+
+  const std::vector<Primitive> drawn = Draw();
+  // Arm 0: its outline and hatch lines, no island line; the others: their
+  // outlines with hatch lines.
+  size_t outlines = 0, hatchLines = 0;
+  double hatched = 0;
+  for (const Primitive& p : drawn) {
+    (p.closed ? outlines : hatchLines) += 1;
+    if (!p.closed) hatched += p.length;
+  }
+  EXPECT_EQ(outlines, 4u);
+  EXPECT_GT(hatchLines, 8u);
+  // No hatch line crosses the island: drawn again without it, the hatch
+  // lines are longer by about the island's area over the spacing.
+  Arm(0)->Flags &= ~kArmHasSplitterIsland;
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  double withoutIsland = 0;
+  for (const Primitive& p : Draw()) withoutIsland += p.closed ? 0 : p.length;
+  EXPECT_GT(withoutIsland, hatched + 5 * kMetre);
+
+  Arm(0)->Flags |= kArmHasSplitterIsland;
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  junction->HostData.IsDragging = 1;
+  const std::vector<Primitive> dragged = Draw();
+  junction->HostData.IsDragging = 0;
+  EXPECT_EQ(dragged.size(), 5u);  // four outlines and the island, no hatch
+  EXPECT_EQ(RecordingSink{dragged}.Closed(), 5u);
+}
+
+TEST_F(LinageTest, TheDesignCheckWarnsOfMandatoryMarkingsSwitchedOffAndOfAnUnusableSolution) {
+  Junction* junction = Make();
+  Entry(100, 0)->Flags |= kLinageEntryMandatory;
+  Entry(201, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  ASSERT_EQ(CheckJunctionLinage(junction), 1);
+  EXPECT_EQ(junction->Warnings.Head, nullptr);
+  LineOf(junction, 100, 0, Arm(2))->Flags &= ~kLinageVisible;
+  ASSERT_EQ(CheckJunctionLinage(junction), 1);
+  ASSERT_EQ(roundabout_steps::CountWarnings(junction, kTestMandatoryMarking), 1);
+  const auto* warning = static_cast<const WarningSymbol*>(junction->Warnings.Head);
+  EXPECT_LT(Dist(warning->Location, Arm(2)->IntersectPoint), 1e-6);
+  EXPECT_EQ(warning->Type, 0);
+  DropWarningSymbolList(&junction->Warnings);
+
+  const int32_t product = Settings->HostProductCode;
+  Settings->HostProductCode = 0;
+  drawing_->Settings()->LinageSolution = 2;
+  LineOf(junction, 100, 0, Arm(2))->Flags |= kLinageVisible;
+  ASSERT_EQ(CheckJunctionLinage(junction), 1);
+  Settings->HostProductCode = product;
+  drawing_->Settings()->LinageSolution = 0;
+  ASSERT_EQ(roundabout_steps::CountWarnings(junction, kTestUnsupportedMarkingSolution), 1);
+  warning = static_cast<const WarningSymbol*>(junction->Warnings.Head);
+  EXPECT_EQ(warning->Type, 3);
+  EXPECT_LT(Dist(warning->Location, junction->Location), 1e-6);
+  EXPECT_EQ(CountLListElements(&junction->Warnings), 1);
 }
 
 }  // namespace
