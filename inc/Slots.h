@@ -34,6 +34,7 @@ struct BoardingBridgeDefinition;
 struct BoardingBridgeLeg;
 struct BoardingBridgeLibraryFile;
 struct BoardingBridgeLibraryGroup;
+struct CADAlignmentControl;
 struct CADObjectIdentifier;
 struct ComponentHeader;
 struct ControlEntity;

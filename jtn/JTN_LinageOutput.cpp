@@ -3,13 +3,16 @@
 
 #include <numbers>
 
+#include "CADAlignmentControl.h"
 #include "DoFuncData.h"
+#include "GlobalVariables.h"
 #include "DrawingSettings.h"
 #include "JunctionStandards.h"
 #include "Slots.h"
 #include "Styles.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_sChar.h"
+#include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Linage.h"
@@ -107,6 +110,50 @@ int32_t CheckJunctionLinage(Junction* junction) {
     const sPoint* at = line->Junction ? (line->Arm ? &line->Arm->IntersectPoint : &junction->Location) : nullptr;
     AddWarningSymbol(&junction->Warnings, 0, kTestMandatoryMarking, 0, 0, label, nullptr, nullptr, nullptr, nullptr,
                      nullptr, nullptr, at, nullptr, &junction->HostData, nullptr);
+  }
+  return 1;
+}
+
+int32_t OutputJunctionLinage(Junction* junction, int32_t control, void* progress) {
+  if (!IsActiveJunction(junction, true) || !IsRoundaboutWithinRoundel(junction)) return -1;
+  if (!(junction->Flags2 & kJunctionMarkingsShown) || IsJunctionBeingDragged(junction) || !::Settings ||
+      ::Settings->HostProductCode != 1)
+    return 1;
+  const DrawingSettings* settings = junction->HostData.DrawingSettings;
+  const int32_t solution = settings ? settings->LinageSolution : 0;
+  for (void* item = junction->Linage.Lines.Head; item; item = HeaderOf(item)->Next) {
+    auto* line = static_cast<Linage*>(item);
+    int32_t armNumber = 0;
+    if (line->SubEntityID >= 0) {
+      if (!line->Arm || !(line->Arm->Flags2 & kArmMarkingsShown)) continue;
+      armNumber = line->Arm->ArmIndex + 1;
+    }
+    GetLinageDisplayElement(line);
+    int32_t number = 0;
+    for (void* p = line->Polylines.Head; p; p = HeaderOf(p)->Next) {
+      auto* piece = static_cast<LinagePolyline*>(p);
+      if (sPLine::IsEmpty(&piece->PLine) || (piece->Flags & kLinagePieceHidden)) continue;
+      CADAlignmentControl record{};
+      if (GetLinageSolutionData(line, solution, record.LineDesignParameters, kCADAlignmentControlTextChars,
+                                piece->SegmentCode) != 1)
+        continue;
+      record.LineDesignParameters[kCADAlignmentControlTextChars - 1] = u'\0';
+      record.Kind = kControlPolyline;
+      record.Line = &piece->PLine;
+      record.UniqueID = line->Type;
+      record.SubPartID = line->SubType;
+      record.SubPartCount = number++;
+      record.UserData = armNumber;
+      record.LineDesignFlags = (piece->Flags & kLinagePieceSide) ? 1 : 0;
+      if (MaintainControlledSubEntity(junction, control, progress, &record) == 1) {
+        // The host's text is copied at most to the handle's size and always
+        // ends there.
+        size_t n = 0;
+        for (; n + 1 < kLinageHostHandleChars && n < kCADAlignmentControlTextChars && record.LineDesignXData[n]; ++n)
+          piece->HostHandle[n] = record.LineDesignXData[n];
+        piece->HostHandle[n] = u'\0';
+      }
+    }
   }
   return 1;
 }

@@ -29,3 +29,11 @@ inline constexpr int16_t kTestUnsupportedMarkingSolution = 196;
 // (type 3, test 196, at the centre) and every mandatory marking switched off
 // (test 190 at its arm's intersect point); 1.
 int32_t CheckJunctionLinage(Junction* junction);
+
+// Hands every shown marking polyline that the marking solution gives data
+// for to the host as a kind-10 record (slot MaintainControlledSubEntity,
+// with the host's control and progress record passed through), keeping the
+// host's object text in the polyline's HostHandle. -1 for a junction that is
+// not active or whose arms leave the roundel; 1 otherwise, also when there
+// is nothing to hand out.
+int32_t OutputJunctionLinage(Junction* junction, int32_t control, void* progress);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlRecorder.h"
 #include "DoFuncData.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
@@ -1043,6 +1044,81 @@ TEST_F(LinageTest, TheDesignCheckWarnsOfMandatoryMarkingsSwitchedOffAndOfAnUnusa
   EXPECT_EQ(warning->Type, 3);
   EXPECT_LT(Dist(warning->Location, junction->Location), 1e-6);
   EXPECT_EQ(CountLListElements(&junction->Warnings), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinageTest, EveryShownPolylineGoesToTheHostAsARecordOfItsLine) {
+  Junction* junction = Make();
+  Entry(100, 0);
+  Entry(201, 0);
+  Entry(204, 107);  // a tail and its hidden copy: only the tail goes out
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const int32_t product = Settings->HostProductCode;
+  Settings->HostProductCode = 1;
+  {
+    testing_support::ControlRecorder recorder;
+    ASSERT_EQ(OutputJunctionLinage(junction, 0, nullptr), 1);
+    ASSERT_EQ(recorder.Records.size(), 9u);
+    for (const testing_support::ControlRecord& r : recorder.Records) {
+      EXPECT_EQ(r.Kind, 10);
+      EXPECT_FALSE(r.Line.empty());
+    }
+    const testing_support::ControlRecord& first = recorder.Records[0];  // arm 0's entry nearside
+    EXPECT_EQ(first.UniqueID, 100);
+    EXPECT_EQ(first.SubPartID, 0);
+    EXPECT_EQ(first.SubPartCount, 0);
+    EXPECT_EQ(first.UserData, Arm(0)->ArmIndex + 1);
+    EXPECT_EQ(first.LineDesignFlags, 1);  // the side bit of a nearside line
+    EXPECT_EQ(first.LineDesignParameters, u"SOL:0");
+    const auto roundel = std::find_if(recorder.Records.begin(), recorder.Records.end(),
+                                      [](const testing_support::ControlRecord& r) { return r.UniqueID == 201; });
+    ASSERT_NE(roundel, recorder.Records.end());
+    EXPECT_EQ(roundel->UserData, 0);  // a line of the whole junction
+    EXPECT_EQ(roundel->LineDesignFlags, 0);
+    EXPECT_EQ(std::u16string(Pieces(LineOf(junction, 100, 0, Arm(0)))[0]->HostHandle), u"HANDLE");
+
+    // A host that refuses keeps the handles as they were.
+    recorder.Records.clear();
+    recorder.MaintainAnswer = -11;
+    recorder.ObjectText = u"OTHER";
+    EXPECT_EQ(OutputJunctionLinage(junction, 0, nullptr), 1);
+    EXPECT_EQ(recorder.Records.size(), 9u);
+    EXPECT_EQ(std::u16string(Pieces(LineOf(junction, 100, 0, Arm(0)))[0]->HostHandle), u"HANDLE");
+
+    // No solution data, a dragged junction or another host: nothing goes out.
+    recorder.Records.clear();
+    recorder.SolutionAnswer = -11;
+    EXPECT_EQ(OutputJunctionLinage(junction, 0, nullptr), 1);
+    recorder.SolutionAnswer = 1;
+    junction->HostData.IsDragging = 1;
+    EXPECT_EQ(OutputJunctionLinage(junction, 0, nullptr), 1);
+    junction->HostData.IsDragging = 0;
+    Settings->HostProductCode = 6;
+    EXPECT_EQ(OutputJunctionLinage(junction, 0, nullptr), 1);
+    EXPECT_TRUE(recorder.Records.empty());
+  }
+  Settings->HostProductCode = product;
+  // Without a host side installed the user interface gives no solution data.
+  EXPECT_EQ(OutputJunctionLinage(junction, 0, nullptr), 1);
+  EXPECT_EQ(OutputJunctionLinage(nullptr, 0, nullptr), -1);
+}
+
+// A host text longer than the handle is cut to it and always ends.
+TEST_F(LinageTest, AHostTextIsCutToTheHandle) {
+  Junction* junction = Make();
+  Entry(201, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const int32_t product = Settings->HostProductCode;
+  Settings->HostProductCode = 1;
+  testing_support::ControlRecorder recorder;
+  recorder.ObjectText = std::u16string(400, u'x');
+  ASSERT_EQ(OutputJunctionLinage(junction, 0, nullptr), 1);
+  Settings->HostProductCode = product;
+  const std::u16string handle = Pieces(LineOf(junction, 201, 0))[0]->HostHandle;
+  EXPECT_EQ(handle.size(), static_cast<size_t>(kLinageHostHandleChars - 1));
 }
 
 }  // namespace
