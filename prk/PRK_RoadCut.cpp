@@ -14,6 +14,7 @@
 #include "DrawingSettings.h"
 #include "Slots.h"
 #include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Units.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Segments.h"
@@ -283,7 +284,9 @@ int32_t InsertParkingRoadCut(DrawingSettings* settings, FollowPts* road) {
   int32_t placement = 1;
   const int32_t answer = ShowAccessRoadDialog(nullptr, settings, &width, &placement);
   if (answer != 1 || width == 0) return answer == 1 ? 1 : answer;
-  return InsertRoadCut(settings, road, width, placement);
+  // The dialog gives the width in stored units; the rows and the road are
+  // in drawing units.
+  return InsertRoadCut(settings, road, width / StoredUnitsPerDrawingUnit(settings), placement);
 }
 
 // ---------------------------------------------------------------------------

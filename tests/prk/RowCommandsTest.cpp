@@ -308,6 +308,28 @@ TEST_F(RowCommandsTest, ACutStopsAfterTheCurrentRowWhenCancelledAndRefusesBadInp
   EXPECT_EQ(InsertRoadCut(settings_, road, 6 * M, 1), -1);
 }
 
+int32_t AccessRoadOfTwelveStoredMetres(WindowHandle, DrawingSettings*, double* width, int32_t* placement) {
+  *width = 12 * M;
+  *placement = 1;
+  return 1;
+}
+
+TEST_F(RowCommandsTest, TheDialogsRoadWidthIsTakenIntoDrawingUnitsByTheDrawingScale) {
+  // A drawing at scale 2 (and no unit factor): 12 m stored is 6 m drawn.
+  ScalingUnitDetails* units = settings_->DrawingUnits;
+  settings_->DrawingUnits = nullptr;
+  settings_->UnitsPerDrawingUnit = 2;
+  Row({{0, 0, 0}, {60 * M, 0, 0}});
+  StoreSlot<slot::ShowAccessRoadDialog>(Settings, AccessRoadOfTwelveStoredMetres);
+  const int32_t cut = InsertParkingRoadCut(settings_, Road({{30 * M, -10 * M, 0}, {30 * M, 10 * M, 0}}));
+  settings_->DrawingUnits = units;
+  ASSERT_EQ(cut, 1);
+  const std::vector<ParkingRowDetails*> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(static_cast<ParkingVertexDetails*>(rows[0]->Vertices.Tail)->Point.x, 27 * M, 1e-3);
+  EXPECT_NEAR(static_cast<ParkingVertexDetails*>(rows[1]->Vertices.Head)->Point.x, 33 * M, 1e-3);
+}
+
 TEST_F(RowCommandsTest, ACutAcrossManyRowsLeavesTheUsesAndTheBayCountOfTheWholeDrawing) {
   // Three rows, each cut in two: the standard's uses and the status line
   // after the cut are those of the six rows, as if counted afresh.
