@@ -8,6 +8,11 @@
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
 #include "jtn/JTN_CallRecord.h"
+#include "DoFuncData.h"
+#include "Styles.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_DrawAttributes.h"
+#include "rpt/RPT_DrawContext.h"
 
 namespace {
 
@@ -75,4 +80,56 @@ double BuildStripePolyline(Junction*, const JunctionArmStripeSet* stripes, const
                            const JunctionArmIntersectPoints*, int32_t) {
   RecordJunctionCall("BuildStripePolyline");
   return stripes ? stripes->InnerOffset : 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing an element of the junction's display style
+
+namespace {
+// Attribute flags of a style element: shown, shown while dragged.
+constexpr int16_t kElementShown = 0x1;
+constexpr int16_t kElementShownDragged = 0x4;
+}  // namespace
+
+const StyleAttrib* IsJunctionElementVisible(const Junction* junction, int32_t elementId) {
+  if (!junction || elementId < 1) return nullptr;
+  const StyleAttrib* attribute = GetReportStyleAttrib(junction->HostData.DrawingSettings,
+                                                      const_cast<Junction*>(junction), elementId);
+  if (!attribute) return nullptr;
+  const int16_t flag = IsJunctionBeingDragged(junction) ? kElementShownDragged : kElementShown;
+  return (attribute->Flags & flag) ? attribute : nullptr;
+}
+
+int32_t SetJunctionElementAttributes(DoFuncData* context, Junction* junction, int32_t elementId,
+                                     int32_t colourOverride, EntityAttribDetails* attributes) {
+  if (!attributes) return 1;
+  SetJunctionComponentAttributes(attributes, junction, elementId);
+  if (colourOverride < 0) attributes->RGB = -colourOverride;
+  if (context) context->CurrentAttributes = attributes;
+  return 1;
+}
+
+int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const JunctionArm* arm, int32_t elementId,
+                            int32_t colourOverride, const sPLine* polyline) {
+  if (context && context->Abort) return 0;
+  if (!context || sPLine::IsEmpty(polyline)) return 1;
+  sPLine chords;
+  const sPLine* drawn = polyline;
+  if (sPLine::HasBulges(polyline)) {
+    sPLineRemoveBulges(polyline, &chords, GetArmScaledLength(junction, arm));
+    chords.Closed = polyline->Closed;
+    drawn = &chords;
+  }
+  EntityAttribDetails attributes{};
+  EntityAttribDetails* previous = context->CurrentAttributes;
+  if (elementId > 0) SetJunctionElementAttributes(context, junction, elementId, colourOverride, &attributes);
+  context->PolyLine = const_cast<sPLine*>(drawn);
+  context->Closed = drawn->Closed ? 1 : 0;
+  context->PrimitiveKind = kPrimitivePolyline;
+  const int32_t status = EmitContextPrimitive(context);
+  context->PolyLine = nullptr;
+  context->PrimitiveKind = kPrimitiveNone;
+  if (elementId > 0) context->CurrentAttributes = previous;
+  DropsPLineVertexList(&chords);
+  return status == 0 && context->Abort ? 0 : 1;
 }

@@ -47,3 +47,25 @@ void AddJunctionMarker(Junction* junction, int32_t kind, const sPoint* point);
 double BuildStripePolyline(Junction* junction, const JunctionArmStripeSet* stripes, const sPLine* innerLine,
                            const sPLine* outerLine, const sPLine* yieldLine, const JunctionArmIntersectPoints* points,
                            int32_t sign);
+
+// ---------------------------------------------------------------------------
+// Drawing an element of the junction's display style
+
+struct DoFuncData;
+struct EntityAttribDetails;
+struct StyleAttrib;
+struct sPLine;
+
+// The element's style attribute when the junction shows it in its present
+// state (attribute flag 0x4 while dragged, else 0x1); null otherwise and for
+// ids below 1.
+const StyleAttrib* IsJunctionElementVisible(const Junction* junction, int32_t elementId);
+// Clears the caller's record, fills it from the element (colour 5 and kind
+// 21 without one; a negative colour override replaces the colour with its
+// absolute value) and makes it the context's current attributes; 1.
+int32_t SetJunctionElementAttributes(DoFuncData* context, Junction* junction, int32_t elementId,
+                                     int32_t colourOverride, EntityAttribDetails* attributes);
+// Emits the polyline (its arcs as chords) with the element's attributes; 1
+// when drawn or nothing to draw, 0 when the drawing was aborted.
+int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const JunctionArm* arm, int32_t elementId,
+                            int32_t colourOverride, const sPLine* polyline);

@@ -245,6 +245,8 @@ int32_t DropJunctionArm(JunctionArm** reference) {
   if (!reference || !*reference) return 1;
   JunctionArm* arm = *reference;
   arm->Flags |= kArmBeingFreed;
+  // The arm's marking lines go with it, so that none keeps pointing at it.
+  DropArmLinage(arm->Junction, arm);
   DropArmCalculatedLines(&arm->Entry.CalculatedLines);
   DropArmCalculatedLines(&arm->Exit.CalculatedLines);
   DropJunctionArmSurfaceConstruction(&arm->SurfaceConstruction);

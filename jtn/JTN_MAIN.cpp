@@ -77,6 +77,13 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetRoundelLaneWidth);
   STORE_SLOT(record, GetJunctionWarningSymbolTestIDMap);
   STORE_SLOT(record, GetJunctionWarningSymbolTypeMap);
+  STORE_SLOT(record, IsLinageSolutionSupported);
+  STORE_SLOT(record, DropLinageStandardList);
+  STORE_SLOT(record, CloneLinageStandardList);
+  STORE_SLOT(record, CloneLinageStandard);
+  STORE_SLOT(record, TidyUpLinageStandard);
+  STORE_SLOT(record, GetLinageTypeText);
+  STORE_SLOT(record, GetLinageLineLength);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

@@ -707,6 +707,14 @@ int32_t UISetValuePromptValue(int32_t id, double value) {
   values.emplace_back(id, value);
   return 1;
 }
+
+// No outside marking solution is installed: a marking has no solution data,
+// so the markings are never handed to the host as polylines.
+int32_t UIGetLinageSolutionData(Linage*, int32_t, char16_t* text, int32_t capacity, int32_t) {
+  if (text && capacity > 0) text[0] = u'\0';
+  return -1;
+}
+
 int32_t UIKillValuePromptDialog() {
   TheValuePrompt() = ValuePrompt{};
   return 1;
@@ -1085,5 +1093,6 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, GetValuePromptValue, UI);
   STORE_SLOT_AS(record, SetValuePromptValue, UI);
   STORE_SLOT_AS(record, KillValuePromptDialog, UI);
+  STORE_SLOT_AS(record, GetLinageSolutionData, UI);
   return 1;
 }
