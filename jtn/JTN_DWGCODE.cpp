@@ -21,6 +21,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_KindDrawEntries.h"
 #include "jtn/JTN_CapacityLink.h"
+#include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_Transform.h"
 
@@ -141,6 +142,18 @@ int32_t JunctionGripStatus(void* core, int32_t, int32_t, void*) {
   return 1;
 }
 
+int32_t DefineJunctionGripsEntry(void* core, double, DwgEntityGripList* list) {
+  Junction* junction = AsJunction(core);
+  if (!junction) return -1;
+  return CreateJunctionGripsIfRoundabout(junction, list, 0);
+}
+
+int32_t MoveJunctionGripEntry(void* core, DwgEntityGrip* grip, const sPoint* point, int16_t*) {
+  Junction* junction = AsJunction(core);
+  if (!junction) return -1;
+  return ProcessJunctionGripEvent(junction, grip, point);
+}
+
 int32_t JunctionGripEditStopped() { return 1; }
 
 }  // namespace
@@ -157,6 +170,8 @@ int32_t RegisterJunctionEntityFunctions() {
   kind->CommandEndedFunc = reinterpret_cast<EntityHandlerFn>(&CapacityLinkCommandEnded);
   kind->BasePointFunc = reinterpret_cast<EntityHandlerFn>(&JunctionBasePoint);
   kind->TransformFunc = reinterpret_cast<EntityHandlerFn>(&TransformJunctionEntry);
+  kind->DefineGripsFunc = reinterpret_cast<EntityHandlerFn>(&DefineJunctionGripsEntry);
+  kind->MoveGripFunc = reinterpret_cast<EntityHandlerFn>(&MoveJunctionGripEntry);
   kind->GripStatusFunc = reinterpret_cast<EntityHandlerFn>(&JunctionGripStatus);
   kind->GripEditStoppedFunc = reinterpret_cast<EntityHandlerFn>(&JunctionGripEditStopped);
   kind->DrawingOpenedFunc = reinterpret_cast<EntityHandlerFn>(&CapacityLinkDrawingOpened);

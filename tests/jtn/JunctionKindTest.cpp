@@ -87,7 +87,8 @@ TEST_F(JunctionKindTest, TheTableIsFoundByWrapperAndRoundaboutIdsOnly) {
   for (EntityHandlerFn entry :
        {kind_->DropFunc, kind_->CloneFunc, kind_->DxfOutFunc, kind_->ExtentsFunc, kind_->DrawFunc3, kind_->DrawFunc4,
         kind_->DrawFunc5, kind_->IdentifyUsedFunc, kind_->ExplodeFunc, kind_->ElementLayerNameFunc, kind_->QuitFunc,
-        kind_->ListFunc, kind_->CommandEndedFunc, kind_->BasePointFunc, kind_->TransformFunc, kind_->GripStatusFunc,
+        kind_->ListFunc, kind_->CommandEndedFunc, kind_->BasePointFunc, kind_->TransformFunc, kind_->DefineGripsFunc,
+        kind_->MoveGripFunc, kind_->GripStatusFunc,
         kind_->GripEditStoppedFunc, kind_->DrawingOpenedFunc, kind_->DrawingClosingFunc, kind_->DrawingSavedFunc1,
         kind_->DrawingSavedFunc2})
     EXPECT_NE(entry, nullptr);
