@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "DrawingSettings.h"
 #include "Slots.h"
@@ -218,7 +219,9 @@ int32_t InsertRoadCut(DrawingSettings* settings, const FollowPts* road, double w
   ShowPleaseWaitDialog(nullptr, title, text, count, 1);
   std::vector<ParkingRowDetails*> changed;
   const int32_t mostLooks = 2 * static_cast<int32_t>(edges[0].size() - 1) + 2;
-  // 2.
+  // 2. The rows' bay counts and their standard's uses are brought up to
+  // date once, after the last row is cut.
+  std::optional<ParkingRecalcBatch> batch(std::in_place);
   for (size_t r = 0; r < rows.size(); ++r) {
     if (IsPleaseWaitDialogCancelling() == 1) break;
     ParkingRowDetails* row = rows[r];
@@ -268,6 +271,7 @@ int32_t InsertRoadCut(DrawingSettings* settings, const FollowPts* road, double w
     }
     UpdatePleaseWaitDialog(static_cast<int32_t>(r) + 1);
   }
+  batch.reset();
   // 7.
   for (ParkingRowDetails* row : changed) SaveParkingRowToDrawing(row);
   KillPleaseWaitDialog();
