@@ -9,6 +9,7 @@
 #include "DrawingSettings.h"
 #include "ExtensionFixture.h"
 #include "JunctionStandards.h"
+#include "Junctions.h"
 #include "kovex/host.h"
 #include "platform/text.h"
 
