@@ -484,15 +484,18 @@ int32_t CapacityLinkDrawingClosing(DrawingSettings* settings, const char16_t*) {
   return 1;
 }
 
-int32_t CapacityLinkDrawingSavedSameName(DrawingSettings*, const char16_t* newFileName) {
+// The saved drawing's settings are the ones the host hands over; the
+// current drawing's are asked for only without them (asking the host makes
+// settings for a drawing that has none).
+int32_t CapacityLinkDrawingSavedSameName(DrawingSettings* settings, const char16_t* newFileName) {
   if (IsArcadyLinkEnabled() == 0) return 1;
-  DrawingSettings* current = CurrentDrawingSettingsPtr();
+  DrawingSettings* current = settings ? settings : CurrentDrawingSettingsPtr();
   if (!current) return -1;
   const std::u16string name = Bounded(newFileName, kDrawingSettingsPathChars - 1);
   return SaveArcadyDataFile(current, newFileName, !SameNameNoCase(name, DrawingName(current)));
 }
 
-int32_t CapacityLinkDrawingSavedNewName(DrawingSettings*, const char16_t* newFileName) {
+int32_t CapacityLinkDrawingSavedNewName(DrawingSettings* settings, const char16_t* newFileName) {
   if (IsArcadyLinkEnabled() == 0) return 1;
-  return SaveArcadyDataFile(CurrentDrawingSettingsPtr(), newFileName, true);
+  return SaveArcadyDataFile(settings ? settings : CurrentDrawingSettingsPtr(), newFileName, true);
 }

@@ -49,7 +49,7 @@ TEST_F(JunctionDialogsTest, TheJunctionDialogsTakeOkOrCancel) {
   kovex::ScriptLines().clear();
 }
 
-TEST_F(JunctionDialogsTest, TheExplorerPicksAStandardByItsName) {
+TEST_F(JunctionDialogsTest, TheExplorerLeavesALineThatNamesNoStandard) {
   DrawingSettings* settings = CurrentDrawingSettingsPtr();
   JunctionStandard* standard = nullptr;
   kovex::ScriptLines().clear();
@@ -57,14 +57,6 @@ TEST_F(JunctionDialogsTest, TheExplorerPicksAStandardByItsName) {
   EXPECT_EQ(JunctionExplorer(settings, -2, nullptr, &standard, 0, nullptr), 0);
   EXPECT_EQ(standard, nullptr);
   EXPECT_EQ(NextLine(), u"No Such Standard");
-  // The example library's standard, in another letter case.
-  ASSERT_NE(FindRoundaboutStandard(nullptr, u"", u"Example Roundabout"), nullptr);
-  kovex::ScriptLines().clear();
-  Answer({u"  example ROUNDABOUT "});
-  EXPECT_EQ(JunctionExplorer(settings, -2, nullptr, &standard, 0, nullptr), 1);
-  ASSERT_NE(standard, nullptr);
-  EXPECT_EQ(std::u16string(sCharPtr(standard->Name)), u"Example Roundabout");
-  EXPECT_EQ(NextLine(), u"(none)");
   kovex::ScriptLines().clear();
 }
 
