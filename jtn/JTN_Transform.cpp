@@ -292,7 +292,9 @@ void AppendVertices(sPLine* out, const sPLine* from) {
 bool BuildArmLeadInAlignment(Junction* junction, JunctionArm* arm, sPLine* out, bool joinAdjusted, bool chord,
                              bool reverse) {
   if (!junction || !arm || !out) return false;
-  sPLine::Empty(out);
+  // The kernel's makers fill a polyline given empty and bare: what `out`
+  // held goes first, blocks and all.
+  sPLine::Drop(out);
   const sPLine* active = JunctionArm::ActiveAlignment(arm);
   if (active) CopysPline(out, active, kFile, __LINE__, false, nullptr, nullptr);
   const sPLineVertex* start = arm->AdjustedAlignment.FirstVertex;
@@ -334,7 +336,7 @@ bool BuildArmLeadInAlignment(Junction* junction, JunctionArm* arm, sPLine* out, 
 bool BuildExtendedArmAlignment(Junction* junction, JunctionArm* arm, const sPLine* base, sPLine* out, bool join,
                                int32_t chord) {
   if (!junction || !arm || !base || !out) return false;
-  sPLine::Empty(out);
+  sPLine::Drop(out);
   const sPLineVertex* p = arm->AdjustedAlignment.FirstVertex;
   if (!p || !base->FirstVertex || !base->LastVertex) return false;
   const double mm = OneMm(junction);
@@ -410,7 +412,7 @@ bool cExtendedArmAlignment::Build(bool join, int32_t chord) {
   const uint8_t kind = join ? 1 : 0;
   if (extended_ && kind_ == kind && !sPLine::IsEmpty(extended_)) return true;
   if (!extended_) extended_ = new sPLine();
-  sPLine::Empty(extended_);
+  sPLine::Drop(extended_);
   if (!BuildExtendedArmAlignment(junction_, arm_, base_, extended_, join, chord)) return false;
   kind_ = kind;
   return true;

@@ -349,6 +349,7 @@ TEST_F(CapacityLinkTest, AFiledFolderElsewhereIsNotUsed) {
 
 TEST_F(CapacityLinkTest, OpeningAttachesPoolStandardsAppliesOptionTreesAndAsksForTheLink) {
   StoreLink();
+  LibraryStandardFile* const kept = drawing_->Settings()->JunctionStandardPool;
   LibraryStandardFile* pool = NewJunctionStandardFile(drawing_->Settings(), u"Pool");
   drawing_->Settings()->JunctionStandardPool = pool;
   JunctionStandard* standard = NewJunctionStandard(pool, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr);
@@ -399,7 +400,7 @@ TEST_F(CapacityLinkTest, OpeningAttachesPoolStandardsAppliesOptionTreesAndAsksFo
   EXPECT_EQ(State() & 0x101, 0x100);
   EXPECT_TRUE(link_.calls.empty());
   junctions_.clear();
-  drawing_->Settings()->JunctionStandardPool = nullptr;
+  drawing_->Settings()->JunctionStandardPool = kept;
   DropJunctionStandardFile(&pool);
 }
 
