@@ -20,6 +20,10 @@
 #include "Slots.h"
 #include "clay/CLAY_Memory.h"
 #include "jtn/JTN_Calculate.h"
+#include "Grips.h"
+#include "jtn/JTN_Grips.h"
+#include "jtn/JTN_SlipLaneGrips.h"
+#include "jtn/JTN_SlipLanes.h"
 
 namespace {
 
@@ -114,3 +118,24 @@ void BM_RecalculateJunction_EightArms(benchmark::State& state) {
 BENCHMARK(BM_RecalculateJunction_EightArms)->Name("BM_RecalculateJunction/8arms")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One move event of the slip lane's taper grip through the kind's grip
+// dispatch (the drag byte set): the value written and the recalculation it
+// starts. Budget 5 ms, as the drag above.
+void BM_SlipLaneGripDrag(benchmark::State& state) {
+  Setup setup(Degrees(4), {0});
+  Junction* junction = setup.junction.get();
+  RecalculateJunction(junction, 0);
+  junction->HostData.IsDragging = 1;
+  JunctionArm* owner = testing_support::ArmAt(junction, 0);
+  int32_t slot = 0;
+  while (slot < kJunctionMaxArms && junction->ArmTable[slot].Arm != owner) ++slot;
+  DwgEntityGrip grip{};
+  grip.Type = kGripSlipLaneTaperLength;
+  grip.Number = slot;
+  GetSlipLaneGripPoint(junction, owner, kSlipLaneEntrySide, kGripSlipLaneTaperLength, &grip.Point);
+  const sPoint merge = owner->Entry.CalculatedLines.SLPointMerge;
+  const sPoint to{(merge.x + grip.Point.x) / 2, (merge.y + grip.Point.y) / 2, 0};
+  for (auto _ : state) benchmark::DoNotOptimize(ProcessJunctionGripEvent(junction, &grip, &to));
+}
+BENCHMARK(BM_SlipLaneGripDrag)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,8 @@ struct sChar;
 
 constexpr int32_t kStructIdDrawingSettings = 500;
 constexpr int32_t kDrawingSettingsPathChars = 512;
+// The capacity link's data-file extension and prefix, with the terminator.
+constexpr int32_t kArcadyExtensionChars = 32;
 constexpr int32_t kDrawingSettingsNameChars = 256;
 constexpr int32_t kDrawingSettingsNotesChars = 1024;
 
@@ -257,6 +259,14 @@ struct DrawingSettings {  // struct id 500
   // Not filed: 0x20 a resynchronisation was asked for, 0x80 sends are allowed
   // while the link restricts them.
   int32_t ArcadyLinkFlags;
+  // Not filed: the drawing's capacity-program data file: its extension (the
+  // active program version's, ".ARC8" when empty), a file-name prefix, the
+  // number of data files open for the drawing and a file name given
+  // explicitly (used instead of the one made from the drawing's).
+  char16_t ArcadyFileExtension[kArcadyExtensionChars];
+  char16_t ArcadyFilePrefix[kArcadyExtensionChars];
+  int32_t ArcadyOpenFiles;
+  char16_t ArcadyExplicitFileName[kDrawingSettingsPathChars];
 
   int32_t SurfaceConstructionFlags;
   int32_t HighestTableID;  // the highest table id in use in the drawing

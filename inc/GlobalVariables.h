@@ -243,6 +243,12 @@ struct GlobalVariables {
   // The colour (0xRRGGBB) a vehicle position is highlighted in with
   // temporary graphics.
   int32_t PathHighlightColour;
+  // The capacity-program link: the time of its last request (seconds since
+  // 1970, written by the link module; below 1000 none), and two counts that,
+  // while either is non-zero, keep the drawing-opened step from opening the
+  // drawing's data file (set round opens that must ask nothing).
+  int32_t CapacityLinkRequestTime;
+  int32_t CapacityLinkPromptSuppression[2];
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

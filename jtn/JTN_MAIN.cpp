@@ -14,6 +14,8 @@
 #include "jtn/JTN_RoadSurface.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Standards.h"
+#include "jtn/JTN_Transform.h"
+#include "jtn/JTN_DesignCommand.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
 int32_t JTNSystemDebug() { return 0; }
@@ -84,6 +86,9 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, TidyUpLinageStandard);
   STORE_SLOT(record, GetLinageTypeText);
   STORE_SLOT(record, GetLinageLineLength);
+  STORE_SLOT(record, TransformSignage);
+  STORE_SLOT(record, StartJunctionDesignCommand);
+  STORE_SLOT(record, CreateJunctionInDrawing);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

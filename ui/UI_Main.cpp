@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "platform/text.h"
 #include "Slots.h"
 #include "UI_MenuTexts.h"
+#include "UI_Dialogs.h"
 
 namespace {
 
@@ -1006,6 +1008,15 @@ int32_t UIShowDockAircraftDialog(WindowHandle, AirportStandAircraft*, AirportSta
 
 }  // namespace
 
+// The dialog helpers for the module's other files (UI_Dialogs.h).
+int32_t UiOkCancelDialog(const std::u16string& slotName, const std::u16string& given) {
+  return OkCancelDialog(slotName, given);
+}
+bool UiTakeAnswer(const std::function<bool(const std::u16string&)>& isAnswer, std::u16string* taken) {
+  return TakeAnswer(isAnswer, taken);
+}
+std::u16string UiTrimmedLine(const std::u16string& line) { return TrimmedLine(line); }
+
 // Binds the module to the engine's record and fills its slots; 1, or -1 when
 // the triple does not match this module's declaration.
 KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int32_t check, GlobalVariables* record) {
@@ -1094,5 +1105,6 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, SetValuePromptValue, UI);
   STORE_SLOT_AS(record, KillValuePromptDialog, UI);
   STORE_SLOT_AS(record, GetLinageSolutionData, UI);
+  RegisterJunctionDialogs(record);
   return 1;
 }

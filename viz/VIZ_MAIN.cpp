@@ -31,6 +31,7 @@ int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, DropVisibilityList);
   STORE_SLOT(record, CloneVisibility);
   STORE_SLOT(record, GetVisibilityName);
+  STORE_SLOT(record, TransformVisibility);
   return 1;
 }
 

@@ -230,7 +230,7 @@ int32_t RunBranch(int32_t command, int32_t subCommand, double parameter, Drawing
     case 50:
       if (subCommand == 104 || subCommand == 105) return ConfigureProduct(subCommand);
       return InUndoGroup([&] {
-        return CallSlot<slot::StartJunctionDesignCommand, int32_t>(settings, subCommand, static_cast<void*>(nullptr));
+        return CallSlot<slot::StartJunctionDesignCommand, int32_t>(settings, subCommand, static_cast<JunctionStandard*>(nullptr));
       });
     default: break;
   }

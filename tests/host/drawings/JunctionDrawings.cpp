@@ -8,9 +8,22 @@
 //                                                    files); prints one line on
 //                                                    the junction of A
 //
+//   host_junction_drawings moved-junction ROOT A B DX DY DEG
+//                                                    exit 0 when B's junction
+//                                                    is A's turned by DEG
+//                                                    degrees about the origin,
+//                                                    then moved by (DX, DY):
+//                                                    its centre, every arm's
+//                                                    lines and calculated
+//                                                    points, and the arm
+//                                                    angles turned by DEG (the
+//                                                    yield-line angles kept)
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,10 +89,92 @@ std::vector<JunctionRecord> Junctions(const std::u16string& file) {
   return junctions;
 }
 
+// The first junction of a drawing's model space, kept open for reading
+// while the database lives.
+struct OpenJunction {
+  KvDbDatabase database{false};
+  swpaJunction* entity = nullptr;
+  Junction* junction = nullptr;
+  explicit OpenJunction(const std::u16string& file) {
+    if (database.readDwgFile(file) != Kv::eOk) return;
+    KvDbBlockTableRecord* model = nullptr;
+    if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return;
+    for (const KvDbObjectId& id : model->entityIds()) {
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      junction = AsJunction(entity->CoreRecord);
+      if (junction) break;
+      entity->close();
+      entity = nullptr;
+    }
+    model->close();
+  }
+  ~OpenJunction() {
+    if (entity) entity->close();
+  }
+};
+
+int Moved(const std::u16string& fileA, const std::u16string& fileB, double dx, double dy, double degrees) {
+  OpenJunction a(fileA), b(fileB);
+  if (!a.junction || !b.junction) return Fail("a drawing holds no junction");
+  const double turn = degrees * 3.14159265358979323846 / 180;
+  const double c = std::cos(turn), s = std::sin(turn);
+  const double tolerance = 1e-6 * CorvaldCadEntity::_1m(a.junction);
+  int failures = 0;
+  auto point = [&](const char* what, const sPoint& from, const sPoint& to) {
+    const double x = from.x * c - from.y * s + dx, y = from.x * s + from.y * c + dy;
+    if (std::fabs(x - to.x) > tolerance || std::fabs(y - to.y) > tolerance) {
+      std::fprintf(stderr, "%s: (%g, %g) became (%g, %g), not (%g, %g)\n", what, from.x, from.y, to.x, to.y, x, y);
+      ++failures;
+    }
+  };
+  auto angle = [&](const char* what, double from, double to, double by) {
+    double d = std::remainder(to - from - by, 2 * 3.14159265358979323846);
+    if (std::fabs(d) > 1e-9) {
+      std::fprintf(stderr, "%s: %g became %g\n", what, from, to);
+      ++failures;
+    }
+  };
+  point("centre", a.junction->Location, b.junction->Location);
+  int32_t arms = 0;
+  const void* itemB = b.junction->Arms.Head;
+  for (const void* itemA = a.junction->Arms.Head; itemA && itemB;
+       itemA = HeaderOf(itemA)->Next, itemB = HeaderOf(itemB)->Next, ++arms) {
+    const auto* armA = static_cast<const JunctionArm*>(itemA);
+    const auto* armB = static_cast<const JunctionArm*>(itemB);
+    const std::pair<const sPLine*, const sPLine*> lines[] = {
+        {&armA->Alignment, &armB->Alignment},
+        {&armA->AdjustedAlignment, &armB->AdjustedAlignment},
+        {&armA->Entry.CalculatedLines.YieldLine, &armB->Entry.CalculatedLines.YieldLine},
+        {&armA->Entry.CalculatedLines.OuterCurbLine, &armB->Entry.CalculatedLines.OuterCurbLine},
+        {&armA->FastestLines[0].Path, &armB->FastestLines[0].Path},
+    };
+    for (const auto& [from, to] : lines)
+      if (from->FirstVertex && to->FirstVertex) point("arm line", from->FirstVertex->Point, to->FirstVertex->Point);
+    point("blend point", armA->BlendPoint, armB->BlendPoint);
+    point("entry point F1", armA->Entry.IntersectPoints.PointF1, armB->Entry.IntersectPoints.PointF1);
+    angle("blend point angle", armA->BlendPointAngle, armB->BlendPointAngle, turn);
+    angle("entry angle", armA->Entry.IntersectPoints.EntryAngle, armB->Entry.IntersectPoints.EntryAngle, turn);
+    angle("yield line angle", armA->Entry.CalculatedLines.YieldLineAngle, armB->Entry.CalculatedLines.YieldLineAngle,
+          0);
+  }
+  std::printf("%d arms checked, %d differences\n", arms, failures);
+  return failures == 0 && arms > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "moved-junction" && argc >= 8) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = Moved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
+                             std::atof(argv[7]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
   if (command != "same-junction" || argc < 5) return Fail("usage: same-junction ROOT A B");
   testing_support::FakeServices services;
   if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");

@@ -1,0 +1,100 @@
+// A roundabout's grip list and the dispatch of a moved grip.
+#include "jtn/JTN_Grips.h"
+
+#include "Grips.h"
+#include "JunctionAccessors.h"
+#include "jtn/JTN_SlipLaneGrips.h"
+#include "jtn/JTN_SlipLanes.h"
+#include "platform/services.h"
+
+namespace {
+
+constexpr int32_t kSlipLaneKinds[] = {
+    kGripSlipLaneTaperLength,     kGripSlipLaneGapLength,       kGripSlipLaneFlareStart,
+    kGripSlipLaneFlareLength,     kGripSlipLaneDeceleration,    kGripSlipLaneAcceleration,
+    kGripSlipLaneIslandWidth,     kGripSlipLaneMaxIslandWidth,  kGripSlipLaneInnerKerbOffset,
+    kGripSlipLaneOuterKerbOffset, kGripSlipLaneInnerLaneWidth,  kGripSlipLaneOuterLaneWidth,
+};
+// ArcadyFlags: the next calculation sends the roundabout, or does not.
+constexpr int32_t kLinkSendForced = 0x8000000;
+constexpr int32_t kLinkSendSuppressed = 0x10000000;
+// The junction's Flags: changed by a grip.
+constexpr int32_t kJunctionGripChanged = 0x2000000;
+// RecalculationState: the arm geometry is current.
+constexpr int32_t kArmGeometryCurrent = 0x1;
+
+const char16_t* GripName(int32_t kind) {
+  switch (kind < 0 ? -kind : kind) {
+    case 950: return u"SlipLaneTaperLength";
+    case 951: return u"SlipLaneGapLength";
+    case 952: return u"SlipLaneFlareStartPosition";
+    case 953: return u"SlipLaneFlareLength";
+    case 954: return u"SlipLaneDecelerationLength";
+    case 955: return u"SlipLaneAccelerationLength";
+    case 956: return u"SlipLaneIslandWidth";
+    case 957: return u"SlipLaneMaxIslandWidth";
+    case 958: return u"SlipLaneInnerCurbOffset";
+    case 959: return u"SlipLaneOuterCurbOffset";
+    case 960: return u"SlipLaneInnerLaneWidth";
+    case 961: return u"SlipLaneOuterLaneWidth";
+    default: return u"None";
+  }
+}
+
+void SlipLaneGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list) {
+  for (const int32_t side : {kSlipLaneEntrySide, kSlipLaneExitSide}) {
+    for (const int32_t kind : kSlipLaneKinds) {
+      sPoint point{};
+      if (!IsSlipLaneGripShown(junction, arm, side, kind) || !GetSlipLaneGripPoint(junction, arm, side, kind, &point))
+        continue;
+      NewDwgEntityGrip(list, junction, kind, slot, &point, SlipLaneGripTip(kind, side), nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+int32_t CreateJunctionGripsIfRoundabout(CorvaldCadEntity* record, DwgEntityGripList* list, int32_t) {
+  JunctionRoundabout* junction = AsRoundabout(record);
+  if (!junction || junction->Type != kJunctionKindRoundabout) return -1;
+  if (!list) {
+    list = &junction->HostData.GripList;
+    ReleaseDwgEntityGripList(list);
+  }
+  for (int32_t slot = 0; slot < kJunctionMaxArms; ++slot) {
+    JunctionArm* arm = junction->ArmTable[slot].Arm;
+    if (!arm) break;
+    SlipLaneGrips(junction, arm, slot, list);
+  }
+  return 1;
+}
+
+int32_t ProcessJunctionGripEvent(CorvaldCadEntity* record, DwgEntityGrip* grip, const sPoint* point) {
+  if (!record || !grip) return -1;
+  if (!record->HostData.IsDragging) {
+    const bool alt = platform::CurrentServices().AltKeyDown();
+    const bool control = platform::CurrentServices().ControlKeyDown();
+    const char16_t* keys[] = {u"ORV.GRIPTYPE", u"ORV.MENUKEYDOWN", u"ORV.CONTROLKEYDOWN", u"ORV.GRIPNAME",
+                              u"ORV.OBJECTTYPE"};
+    const char16_t* values[] = {u"GripMove", alt ? u"true" : u"false", control ? u"true" : u"false",
+                                GripName(grip->Type), u"Roundabout"};
+    LogDesktopAnalyticsWayPoint(u"ORV.GRIP", u"ORV.GRIP_STATE", keys, values, 5);
+  }
+  JunctionRoundabout* junction = AsRoundabout(record);
+  if (!junction || junction->Type != kJunctionKindRoundabout) return -1;
+  int32_t result = -1;
+  if (grip->Type >= kGripSlipLaneTaperLength && grip->Type <= kGripSlipLaneOuterLaneWidth) {
+    JunctionArm* arm = grip->Number >= 0 && grip->Number < kJunctionMaxArms ? junction->ArmTable[grip->Number].Arm
+                                                                             : nullptr;
+    sPoint dragged = point ? *point : sPoint{0, 0, 0};
+    if (arm && ProcessSlipLaneGrip(junction, arm, grip->Type, &grip->Point, &dragged) == 1) {
+      junction->RecalculationState &= ~kArmGeometryCurrent;
+      result = 1;
+    }
+  }
+  if (result != 1) return result;
+  if (!(junction->ArcadyFlags & kLinkSendSuppressed)) junction->ArcadyFlags |= kLinkSendForced;
+  junction->Flags |= kJunctionGripChanged;
+  RecalculateJunction(junction, 0);
+  return 1;
+}
