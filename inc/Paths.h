@@ -376,6 +376,10 @@ struct PathHeader {  // struct id 203
   PathDragRequest DragRequest;
   // The object whose change the path is following while it follows it.
   CorvaldCadEntity* CurrentController;
+  // The 3D animation's view flags (look along the path 32, mirror when
+  // reversing 64, mirror in use 128, passenger mirror 256, look left 512,
+  // look right 1024); not filed.
+  int32_t AnimationFlags;
 };
 
 // ---------------------------------------------------------------------------
