@@ -10,6 +10,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
 #include "host/krx/KRX_Analytics.h"
+#include "host/krx/KRX_Animation3d.h"
 #include "host/krx/KRX_AnimationView.h"
 #include "host/krx/KRX_Dispatcher.h"
 #include "host/krx/KRX_Menu.h"
@@ -240,6 +241,14 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(SetAnimationView);
   STORE_HOST_SERVICE(NewAnimationView);
   STORE_HOST_SERVICE(CalculateDefaultViewValues);
+  // The 3D vehicle model, its frames and layers.
+  STORE_HOST_SERVICE(Drop3dAnimatedPath);
+  STORE_HOST_SERVICE(DrawOrMove3dAnimatedPath);
+  STORE_HOST_SERVICE(HideAnimatedPathLayers);
+  STORE_HOST_SERVICE(RestoreAnimatedPathLayers);
+  STORE_HOST_SERVICE(StartAnimationFrame);
+  STORE_HOST_SERVICE(FinishAnimationFrame);
+  STORE_HOST_SERVICE(CreateRestoreAnimationLayer);
   // The road-design host's access; its edition marks itself in the
   // host-capability word.
   RegisterLandrixHostServices();
