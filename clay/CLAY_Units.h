@@ -9,9 +9,13 @@
 // number of internal units in one unit. The slot services (FindDefaultUnit,
 // FindMatchingUnit, FindUnitFromAbreviation, GetUnitDescription,
 // GetUnitAbbreviation, FormatUnitValue) are declared in Slots.h.
+#include <cmath>
 #include <cstdint>
 
+#include "DrawingSettings.h"
+#include "GlobalVariables.h"
 #include "Slots.h"
+#include "Units.h"
 
 // Unit kinds.
 enum UnitKind : int32_t {
@@ -65,6 +69,23 @@ int32_t ReleaseScalingUnits();
 // DrawingUnitsPerMasterUnit / factor of DrawingUnits. Null settings mean the
 // working drawing's settings, and without those value x 1000 / 1,000,000.
 double ScaleToDrawingUnits(double millimetres, DrawingSettings* settings);
+
+// Stored units per drawing unit: the drawing's scale (UnitsPerDrawingUnit, 0
+// counting as 1; for the road-design host, product code 5, divided by
+// DrawingUnitsPerMasterUnit when that is not 0) times the drawing unit's
+// factor (0 or no unit counting as 1). A length the user gives in drawing
+// units times this is stored; a stored length divided by it is in drawing
+// units. Null settings give 1. Inline, for the user-interface module too.
+inline double StoredUnitsPerDrawingUnit(const DrawingSettings* settings) {
+  if (!settings) return 1.0;
+  double scale = settings->UnitsPerDrawingUnit != 0.0 ? settings->UnitsPerDrawingUnit : 1.0;
+  if (Settings && Settings->HostProductCode == 5 && settings->DrawingUnitsPerMasterUnit != 0.0)
+    scale /= settings->DrawingUnitsPerMasterUnit;
+  const double factor =
+      settings->DrawingUnits && settings->DrawingUnits->Factor != 0.0 ? settings->DrawingUnits->Factor : 1.0;
+  const double result = scale * factor;
+  return std::isfinite(result) && result != 0.0 ? result : 1.0;
+}
 
 // Stored values. The conversions to int32 that take doubles from files or the
 // user give 0 for NaN and saturate at the int32 limits.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "AirportStands.h"
 #include "CommandDetails.h"
@@ -63,16 +64,22 @@ bool Erased(CorvaldCadEntity* object) { return IsCorvaldCadEntityErased(object, 
 // carries; erased objects do not count.
 int32_t LowestFreeNumber(const CorvaldCadEntity* object, const DrawingSettings* settings) {
   const int16_t kind = object->Header.StructID;
-  for (int32_t number = 1; number < INT32_MAX; ++number) {
-    bool taken = false;
-    for (void* item = settings->Objects.Head; item && !taken; item = HeaderOf(item)->Next) {
-      auto* other = static_cast<CorvaldCadEntity*>(item);
-      if (other == object || other->Header.StructID != kind) continue;
-      if (Erased(other)) continue;
-      taken = other->HostData.ID == number;
-    }
-    if (!taken) return number;
+  // One walk of the drawing: the numbers taken, then the lowest gap. Only
+  // numbers up to the count of objects can be the answer, so a flag each
+  // suffices (asking object by object for every candidate number made
+  // numbering the n-th object of a kind cost n * n).
+  std::vector<int32_t> taken;
+  for (void* item = settings->Objects.Head; item; item = HeaderOf(item)->Next) {
+    auto* other = static_cast<CorvaldCadEntity*>(item);
+    if (other == object || other->Header.StructID != kind) continue;
+    if (Erased(other)) continue;
+    taken.push_back(other->HostData.ID);
   }
+  std::vector<char> used(taken.size() + 2, 0);
+  for (int32_t number : taken)
+    if (number >= 1 && static_cast<size_t>(number) < used.size()) used[static_cast<size_t>(number)] = 1;
+  for (size_t number = 1; number < used.size(); ++number)
+    if (!used[number]) return static_cast<int32_t>(number);
   return INT32_MAX;
 }
 

@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "dwg/DWG_BulgeArcs.h"
@@ -564,18 +566,40 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
 
   // Chain the kept parts: each ends where exactly one kept part starts, or
   // (an open offset) nowhere.
-  std::vector<size_t> byStart;
+  // The kept parts by the grid cell of their start. A node matches within
+  // nodeMatch each way, so its matches lie in the 3 x 3 cells about it; a
+  // sort by x alone scanned every part of a boundary running along y.
+  const double cell = nodeMatch > 0.0 ? 2.0 * nodeMatch : 1.0;
+  auto cellOf = [&](double v) -> int64_t {
+    const double c = std::floor(v / cell);
+    if (!(c > -4e18)) return INT64_MIN / 2;
+    if (!(c < 4e18)) return INT64_MAX / 2;
+    return static_cast<int64_t>(c);
+  };
+  struct CellKey {
+    int64_t x, y;
+    bool operator==(const CellKey&) const = default;
+  };
+  struct CellHash {
+    size_t operator()(const CellKey& k) const {
+      return std::hash<int64_t>()(k.x) * 0x9E3779B97F4A7C15ULL ^ std::hash<int64_t>()(k.y);
+    }
+  };
+  std::unordered_map<CellKey, std::vector<size_t>, CellHash> byCell;
   for (size_t i = 0; i < parts.size(); ++i)
-    if (kept[i]) byStart.push_back(i);
-  std::sort(byStart.begin(), byStart.end(), [&](size_t a, size_t b) { return parts[a].from.x < parts[b].from.x; });
+    if (kept[i]) byCell[CellKey{cellOf(parts[i].from.x), cellOf(parts[i].from.y)}].push_back(i);
   auto startingAt = [&](const sPoint& p, size_t* found) {
-    auto lo = std::lower_bound(byStart.begin(), byStart.end(), p.x - nodeMatch,
-                               [&](size_t i, double x) { return parts[i].from.x < x; });
+    const int64_t cx = cellOf(p.x), cy = cellOf(p.y);
     int32_t matches = 0;
-    for (auto it = lo; it != byStart.end() && parts[*it].from.x <= p.x + nodeMatch; ++it)
-      if (std::fabs(parts[*it].from.y - p.y) <= nodeMatch) {
-        ++matches;
-        *found = *it;
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto bucket = byCell.find(CellKey{cx + dx, cy + dy});
+        if (bucket == byCell.end()) continue;
+        for (size_t i : bucket->second)
+          if (std::fabs(parts[i].from.x - p.x) <= nodeMatch && std::fabs(parts[i].from.y - p.y) <= nodeMatch) {
+            ++matches;
+            *found = i;
+          }
       }
     return matches;
   };

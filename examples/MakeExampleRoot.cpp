@@ -32,8 +32,8 @@
 //     of 25 m radius turning left.
 //   - the drawing {documents}\Pathora\roundabout.dxf: a roundabout of the
 //     example junction standard at (0,0) with four two-lane arms coming in
-//     from the east, north, west and south, saved by the host's database as
-//     it is before its first calculation;
+//     from the east, north, west and south, calculated by the engine and
+//     saved by the host's database;
 //   - the drawing {documents}\Pathora\landrix-road.dxf of the road-design
 //     host: its document ("Root": metres, km/h, right-hand traffic), the
 //     road as the alignment "Road A", the TIN surface "Ground" (z = 100 +
@@ -392,6 +392,11 @@ bool WriteRoundaboutDrawing(JunctionStandard* standard, const fs::path& file) {
       junction->ArmTable[i].RotationAngle = a;
       junction->ArmTable[i].OrdinalAngle = i;
     }
+    // Laid out by the engine as a user's drawing would hold it: kerbs,
+    // splitter islands, fastest paths and the rest come from the standard.
+    const int32_t calculated = ok ? CallService<slot::RecalculateJunction>(record, 0) : 0;
+    if (ok && calculated != 1) std::fprintf(stderr, "the example roundabout did not calculate (%d)\n", calculated);
+    ok = ok && calculated == 1;
     // The drawing owns the roundabout once it is saved into it.
     ok = ok && CallService<slot::SaveCorvaldCadEntityToDrawing>(record) == 1;
     ok = ok && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;

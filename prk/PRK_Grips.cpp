@@ -33,6 +33,7 @@ constexpr double kCurveGripOffset = 1000000;
 constexpr double kStraightEnough = 0.1;   // radians between segments that make one line
 constexpr double kTangentEnough = 0.07;   // radians from tangency that snap to it
 constexpr double kFlatBulge = 0.001;
+constexpr double kTangentJoin = 0.01;     // radians: a straight end running into an arc smoothly
 
 // Tip messages of the kinds, by Type.
 constexpr int32_t kTips[] = {0, 10360, 10687, 10688, 10689, 10690, 10691, 10692, 10693, 10224, 10361};
@@ -274,8 +275,46 @@ void BayAngle(ParkingRowDetails* row, const GripSpec& grip, const sPoint& to) {
 
 double SegmentAngle(const ParkingVertexDetails* vertex) { return GetParkingVertexAngle(vertex); }
 
+// Where a dragged end vertex goes when its straight end segment runs
+// tangentially into an arc: onto that tangent line, at the dragged distance
+// from the arc's end, so the row keeps its smooth bend. False when the end
+// is not such a tangent join (the vertex then goes where it is dragged).
+bool SlideAlongEndTangent(const ParkingVertexDetails* vertex, const sPoint& to, sPoint* slid) {
+  const ParkingVertexDetails* next = NextParkingVertex(vertex);
+  const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
+  double join = 0;
+  if (!previous && next && vertex->Bulge == 0 && next->Bulge != 0) {
+    // The first vertex: the arc starts at the next vertex.
+    const ParkingVertexDetails* beyond = NextParkingVertex(next);
+    if (!beyond || !PolylineVertexJoinAngle(&vertex->Point, 0, &next->Point, next->Bulge, &beyond->Point, &join) ||
+        join >= kTangentJoin)
+      return false;
+    double along = 0;
+    if (!PointOnBulgeArcTangentAngle(&next->Point, &beyond->Point, next->Bulge, &next->Point, &along)) return false;
+    const double d = Distance2D(&to, &next->Point);
+    *slid = sPoint{next->Point.x - d * std::cos(along), next->Point.y - d * std::sin(along), to.z};
+    return true;
+  }
+  if (!next && previous && previous->Bulge == 0) {
+    // The last vertex: the arc ends at the previous vertex.
+    const ParkingVertexDetails* before = PreviousParkingVertex(previous);
+    if (!before || before->Bulge == 0 ||
+        !PolylineVertexJoinAngle(&before->Point, before->Bulge, &previous->Point, 0, &vertex->Point, &join) ||
+        join >= kTangentJoin)
+      return false;
+    double along = 0;
+    if (!PointOnBulgeArcTangentAngle(&before->Point, &previous->Point, before->Bulge, &previous->Point, &along))
+      return false;
+    const double d = Distance2D(&to, &previous->Point);
+    *slid = sPoint{previous->Point.x + d * std::cos(along), previous->Point.y + d * std::sin(along), to.z};
+    return true;
+  }
+  return false;
+}
+
 void AdjustVertex(ParkingRowDetails* row, ParkingVertexDetails* vertex, const sPoint& to) {
-  vertex->Point = to;
+  sPoint slid{};
+  vertex->Point = SlideAlongEndTangent(vertex, to, &slid) ? slid : to;
   // Vertices before it that now lie in one line with their neighbours go.
   for (int guard = ParkingRowVertexCount(row); guard > 0; --guard) {
     ParkingVertexDetails* before = PreviousParkingVertex(vertex);

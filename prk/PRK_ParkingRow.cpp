@@ -14,6 +14,7 @@
 #include "DoFuncData.h"
 #include "dwg/DWG_Drawing.h"
 #include "prk/PRK_LayoutStandard.h"
+#include "prk/PRK_Recalc.h"
 #include "Slots.h"
 
 namespace {
@@ -242,11 +243,14 @@ int32_t CloneParkingRow(ParkingRowDetails* destination, const ParkingRowDetails*
 
   // A copy into another drawing takes the standard of that drawing's pool
   // with the same id, if it has one.
+  // Inside a batch of recalculations (a road cut) the copy is counted and
+  // reported with the batch.
+  const bool deferred = settings == source->HostData.DrawingSettings && ParkingRecalcBatch::Defer(d, false);
   if (settings != source->HostData.DrawingSettings)
     ValidateParkingRowPointers(d, 1);
-  else
+  else if (!deferred)
     UpdateParkingRowStandardReferences(d);
-  if (!share) {
+  if (!share && !deferred) {
     ReportParkingBayCounts(d);
     RefreshBayCountDialog(d, settings);
   }

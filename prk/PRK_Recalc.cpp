@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "clay/CLAY_Units.h"
 #include "DrawingSettings.h"
@@ -647,7 +649,25 @@ int32_t RecalcParkingRow(ParkingRowDetails* row) {
     BuildParkingRowIslands(row);
     BuildBaySafetyZonePolygons(row);
   }
+  if (ParkingRecalcBatch::Defer(row, tooLong)) return 1;
   UpdateParkingRowStandardReferences(row);
+  ReportRecalculatedRow(row, tooLong);
+  return 1;
+}
+
+namespace {
+
+struct PendingBatch {
+  int32_t depth = 0;
+  std::vector<ParkingLayoutStandard*> standards;  // whose uses are recounted at the end
+  ParkingRowDetails* lastRow = nullptr;           // reported at the end
+  bool lastTooLong = false;
+};
+thread_local PendingBatch gBatch;
+
+}  // namespace
+
+void ReportRecalculatedRow(ParkingRowDetails* row, bool tooLong) {
   if (tooLong) {
     char16_t text[kMessageChars];
     GetQZCoreString(kSegmentTooLongMessage, text, static_cast<int32_t>(sizeof text), nullptr, nullptr, nullptr,
@@ -659,7 +679,29 @@ int32_t RecalcParkingRow(ParkingRowDetails* row) {
   row->ReportingBayCounts = 1;
   UpdateParkingBayCountReportDialog(row->HostData.DrawingSettings);
   row->ReportingBayCounts = 0;
-  return 1;
+}
+
+ParkingRecalcBatch::ParkingRecalcBatch() { ++gBatch.depth; }
+
+ParkingRecalcBatch::~ParkingRecalcBatch() {
+  if (--gBatch.depth > 0) return;
+  PendingBatch pending = std::move(gBatch);
+  gBatch = PendingBatch{};
+  for (ParkingLayoutStandard* standard : pending.standards) ResetParkingStandardPointerIDs(standard);
+  if (pending.lastRow) ReportRecalculatedRow(pending.lastRow, pending.lastTooLong);
+}
+
+bool ParkingRecalcBatch::Defer(ParkingRowDetails* row, bool tooLong) {
+  if (gBatch.depth <= 0) return false;
+  // The row's own ids follow its pointers now; the standard's use counts,
+  // which walk every row of the drawing, are recounted once at the end.
+  RefreshParkingRowIds(row, false);
+  if (row->Standard &&
+      std::find(gBatch.standards.begin(), gBatch.standards.end(), row->Standard) == gBatch.standards.end())
+    gBatch.standards.push_back(row->Standard);
+  gBatch.lastRow = row;
+  gBatch.lastTooLong = tooLong;
+  return true;
 }
 
 int32_t ParkingRowVertexCount(const ParkingRowDetails* row) { return row ? VertexCount(row) : 0; }

@@ -50,6 +50,23 @@ struct ParkingBayValues {
   double SecondZoneAlongRow = 0;
 };
 
+// Rows recalculated one after another while this lives (a road cut across
+// every row of a drawing) report their bay counts and have their standard's
+// use counts recounted once, when it ends, instead of once a row: both walk
+// every row of the drawing. The last row recalculated is the one reported,
+// as it would have been. Batches nest; the outermost one reports.
+class ParkingRecalcBatch {
+ public:
+  ParkingRecalcBatch();
+  ~ParkingRecalcBatch();
+  ParkingRecalcBatch(const ParkingRecalcBatch&) = delete;
+  ParkingRecalcBatch& operator=(const ParkingRecalcBatch&) = delete;
+  // Whether a batch takes over the row's report (RecalcParkingRow's end).
+  static bool Defer(ParkingRowDetails* row, bool tooLong);
+};
+// The status line and the bay-count dialog after a row's recalculation.
+void ReportRecalculatedRow(ParkingRowDetails* row, bool tooLong);
+
 // The row's distance factor, 1 for 0.
 double ParkingRowFactor(const ParkingRowDetails* row);
 // Points closer than this (1 mm) are one point.

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "DrawingSettings.h"
 #include "Slots.h"
 #include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Units.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Segments.h"
@@ -218,7 +220,9 @@ int32_t InsertRoadCut(DrawingSettings* settings, const FollowPts* road, double w
   ShowPleaseWaitDialog(nullptr, title, text, count, 1);
   std::vector<ParkingRowDetails*> changed;
   const int32_t mostLooks = 2 * static_cast<int32_t>(edges[0].size() - 1) + 2;
-  // 2.
+  // 2. The rows' bay counts and their standard's uses are brought up to
+  // date once, after the last row is cut.
+  std::optional<ParkingRecalcBatch> batch(std::in_place);
   for (size_t r = 0; r < rows.size(); ++r) {
     if (IsPleaseWaitDialogCancelling() == 1) break;
     ParkingRowDetails* row = rows[r];
@@ -268,6 +272,7 @@ int32_t InsertRoadCut(DrawingSettings* settings, const FollowPts* road, double w
     }
     UpdatePleaseWaitDialog(static_cast<int32_t>(r) + 1);
   }
+  batch.reset();
   // 7.
   for (ParkingRowDetails* row : changed) SaveParkingRowToDrawing(row);
   KillPleaseWaitDialog();
@@ -279,7 +284,9 @@ int32_t InsertParkingRoadCut(DrawingSettings* settings, FollowPts* road) {
   int32_t placement = 1;
   const int32_t answer = ShowAccessRoadDialog(nullptr, settings, &width, &placement);
   if (answer != 1 || width == 0) return answer == 1 ? 1 : answer;
-  return InsertRoadCut(settings, road, width, placement);
+  // The dialog gives the width in stored units; the rows and the road are
+  // in drawing units.
+  return InsertRoadCut(settings, road, width / StoredUnitsPerDrawingUnit(settings), placement);
 }
 
 // ---------------------------------------------------------------------------

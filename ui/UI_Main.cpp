@@ -16,6 +16,7 @@
 #include "db/DB_Library.h"
 #include "db/DB_Records.h"
 #include "clay/CLAY_ModuleDetails.h"
+#include "clay/CLAY_Units.h"
 #include "kovex/host.h"
 #include "kovex/kovex.h"
 #include "kovex/kved.h"
@@ -829,7 +830,7 @@ int32_t UIPromptForUniqueParkingStandardName(WindowHandle, ParkingLayoutStandard
 }
 // The access road: a line of its width in drawing units and its placement
 // ("6 1") answers 1; "Cancel" 0, as does no answer.
-int32_t UIShowAccessRoadDialog(WindowHandle, DrawingSettings*, double* width, int32_t* placement) {
+int32_t UIShowAccessRoadDialog(WindowHandle, DrawingSettings* settings, double* width, int32_t* placement) {
   kvutPrintf(u"[ShowAccessRoadDialog] Width and placement of the access road\n");
   double w = 0;
   int32_t p = 0;
@@ -844,7 +845,9 @@ int32_t UIShowAccessRoadDialog(WindowHandle, DrawingSettings*, double* width, in
   };
   std::u16string answer;
   if (!TakeAnswer(isAnswer, &answer) || !parse(answer)) return 0;
-  if (width) *width = w;
+  // The user types the width in drawing units; the engine is handed it in
+  // stored units, as the standard's road widths are.
+  if (width) *width = w * StoredUnitsPerDrawingUnit(settings);
   if (placement) *placement = p;
   return 1;
 }

@@ -308,6 +308,61 @@ TEST_F(RowCommandsTest, ACutStopsAfterTheCurrentRowWhenCancelledAndRefusesBadInp
   EXPECT_EQ(InsertRoadCut(settings_, road, 6 * M, 1), -1);
 }
 
+int32_t AccessRoadOfTwelveStoredMetres(WindowHandle, DrawingSettings*, double* width, int32_t* placement) {
+  *width = 12 * M;
+  *placement = 1;
+  return 1;
+}
+
+TEST_F(RowCommandsTest, TheDialogsRoadWidthIsTakenIntoDrawingUnitsByTheDrawingScale) {
+  // A drawing at scale 2 (and no unit factor): 12 m stored is 6 m drawn.
+  ScalingUnitDetails* units = settings_->DrawingUnits;
+  settings_->DrawingUnits = nullptr;
+  settings_->UnitsPerDrawingUnit = 2;
+  Row({{0, 0, 0}, {60 * M, 0, 0}});
+  StoreSlot<slot::ShowAccessRoadDialog>(Settings, AccessRoadOfTwelveStoredMetres);
+  const int32_t cut = InsertParkingRoadCut(settings_, Road({{30 * M, -10 * M, 0}, {30 * M, 10 * M, 0}}));
+  settings_->DrawingUnits = units;
+  ASSERT_EQ(cut, 1);
+  const std::vector<ParkingRowDetails*> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(static_cast<ParkingVertexDetails*>(rows[0]->Vertices.Tail)->Point.x, 27 * M, 1e-3);
+  EXPECT_NEAR(static_cast<ParkingVertexDetails*>(rows[1]->Vertices.Head)->Point.x, 33 * M, 1e-3);
+}
+
+TEST_F(RowCommandsTest, ACutAcrossManyRowsLeavesTheUsesAndTheBayCountOfTheWholeDrawing) {
+  // Three rows, each cut in two: the standard's uses and the status line
+  // after the cut are those of the six rows, as if counted afresh.
+  for (int32_t r = 0; r < 3; ++r) RecalcParkingRow(Row({{0, 20.0 * r * M, 0}, {60 * M, 20.0 * r * M, 0}}, true));
+  StatusTexts().clear();
+  ASSERT_EQ(InsertRoadCut(settings_, Road({{30 * M, -10 * M, 0}, {30 * M, 50 * M, 0}}), 6 * M, 1), 1);
+  const std::vector<ParkingRowDetails*> rows = Rows();
+  ASSERT_EQ(rows.size(), 6u);
+  auto counts = [this] {
+    std::vector<int32_t> all = {standard_->RowCount};
+    for (const LinkedList* list : {&standard_->BayTypes, &standard_->ServiceTypes, &standard_->VehicleClasses,
+                                   &standard_->ValidAngles})
+      for (auto* record : Records<ParkingStandardSubRecord>(*list)) all.push_back(record->UseCount);
+    return all;
+  };
+  const std::vector<int32_t> afterCut = counts();
+  EXPECT_EQ(standard_->RowCount, 6);
+  ResetParkingStandardPointerIDs(standard_);
+  EXPECT_EQ(counts(), afterCut);
+  // The cut's last status line counts every numbered bay of the drawing.
+  ASSERT_FALSE(StatusTexts().empty());
+  const std::u16string last = StatusTexts().back();
+  int64_t total = 0;
+  for (ParkingRowDetails* row : rows)
+    for (void* item = row->Bays.Head; item; item = HeaderOf(item)->Next)
+      total += static_cast<ParkingBayDetails*>(item)->Number != 0;
+  ASSERT_GT(total, 0);
+  const std::string narrow(last.begin(), last.end());
+  EXPECT_NE(narrow.find(std::to_string(total)), std::string::npos) << narrow;
+  // Reported once at the end, not once a row.
+  EXPECT_EQ(StatusTexts().size(), 1u);
+}
+
 TEST_F(RowCommandsTest, OffsetEdgesStayBoundedWhereTheRoadDoublesBack) {
   FollowPts* road = Road({{0, 0, 0}, {10 * M, 0, 0}, {0, 1, 0}});
   const std::vector<sPoint> edge = OffsetFollowPoints(road, M);

@@ -272,6 +272,40 @@ TEST_F(RowEditingTest, GripMovesEditTheRow) {
   ExpectPoint(Points(row).front(), 1000000, 0);
 }
 
+TEST_F(RowEditingTest, AnEndVertexBesideATangentArcSlidesAlongTheTangent) {
+  const double m = 1000000;
+  const double quarter = std::tan(kPi / 8);  // the bulge of a quarter circle turning left
+  auto adjustGrip = [&](ParkingRowDetails* row, bool last) {
+    std::vector<Grip> grips = Grips(row);
+    int32_t found = -1;
+    for (size_t i = 0; i < grips.size(); ++i)
+      if (grips[i].Type == kRowGripAdjustVertex && (last || found < 0)) found = static_cast<int32_t>(i);
+    return found;
+  };
+  // The first vertex: a straight run into a quarter circle from (20,0) to
+  // (40,20), tangent along +x. Dragged to (-5,7) it stays on the tangent,
+  // as far from (20,0) as the drag point.
+  ParkingRowDetails* row = Row({{0, 0, 0}, {20 * m, 0, 0}, {40 * m, 20 * m, 0}});
+  VertexOf(row, 1)->Bulge = quarter;
+  RecalcParkingRow(row);
+  ASSERT_EQ(Move(row, adjustGrip(row, false), {-5 * m, 7 * m, 0}), 1);
+  ExpectPoint(Points(row).front(), 20 * m - std::hypot(25 * m, 7 * m), 0);
+  // The last vertex: a quarter circle from (0,0) to (20,20) ending along
+  // +y, then a straight run: dragged to (25,45) it stays on x = 20.
+  row = Row({{0, 0, 0}, {20 * m, 20 * m, 0}, {20 * m, 40 * m, 0}});
+  VertexOf(row, 0)->Bulge = quarter;
+  RecalcParkingRow(row);
+  ASSERT_EQ(Move(row, adjustGrip(row, true), {25 * m, 45 * m, 0}), 1);
+  ExpectPoint(Points(row).back(), 20 * m, 20 * m + std::hypot(5 * m, 25 * m));
+  // An end whose straight run meets the arc at a corner goes where it is
+  // dragged.
+  row = Row({{0, 0, 0}, {20 * m, 0, 0}, {40 * m, 20 * m, 0}});
+  VertexOf(row, 1)->Bulge = -quarter;
+  RecalcParkingRow(row);
+  ASSERT_EQ(Move(row, adjustGrip(row, false), {-5 * m, 7 * m, 0}), 1);
+  ExpectPoint(Points(row).front(), -5 * m, 7 * m);
+}
+
 TEST_F(RowEditingTest, AMoveReportsItsUsageUnlessDraggedAndShowsItsTutorPage) {
   ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}}, true);
   RecalcParkingRow(row);
