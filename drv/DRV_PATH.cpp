@@ -814,6 +814,14 @@ int32_t DropPath(PathHeader** reference) {
   DropSectionsAndModels(path);
   ReleaseControllingObjectData(&path->ControllingObjectData);
   DropPathClearanceData(path);
+  // The records of the 3D animation model (its references stay with the
+  // host drawing).
+  for (void* item = path->AnimationObjects.Head; item;) {
+    void* next = HeaderOf(item)->Next;
+    ReleaseMemory(item, kSource, __LINE__);
+    item = next;
+  }
+  path->AnimationObjects = LinkedList{};
   DropReports(path);
   ReleasePathVehicle(path);
   RemoveFromList(path);

@@ -48,6 +48,7 @@
 #include "db/DB_Records.h"
 #include "dwg/DWG_Drawing.h"
 #include "fuzz/FuzzDataFiles.h"
+#include "host/krx/KRX_TemplateBlocks.h"
 #include "fuzz/FuzzSupport.h"
 #include "host/qmx/QMX_Records.h"
 #include "jtn/JTN_Junction.h"
@@ -1210,6 +1211,35 @@ void QmxSeeds() {
   Put("FuzzQmxRecordFile", "no-arms", landrix::WriteQmxRecordFile(2, &data));
 }
 
+// Scrambled block files: a drawing of one line in both of the host's
+// formats, scrambled; one cut short; and bytes that descramble to no drawing.
+void ScrambledBlockSeeds() {
+  for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "line.dxf"},
+                                     std::pair{KvDbSaveFormat::kKvxd, "line.kvxd"}}) {
+    KvDbDatabase database(true);
+    KvDbBlockTableRecord* model = nullptr;
+    if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) {
+      ok = false;
+      continue;
+    }
+    auto* line = new KvDbLine({0, 0, 0}, {4, 0, 0});
+    if (model->appendKvDbEntity(line) == Kv::eOk)
+      line->close();
+    else
+      delete line;
+    model->close();
+    const std::string scrambled = std::string(name) + ".3db";
+    if (database.saveAs(Scratch(name), format) != Kv::eOk ||
+        BlockScrambleCopy(Scratch(scrambled.c_str()), Scratch(name)) != 1)
+      ok = false;
+    const Bytes bytes = ScratchBytes(scrambled.c_str());
+    Put("FuzzScrambledBlock", scrambled, bytes);
+    Put("FuzzScrambledBlock", "cut-short-" + scrambled,
+        Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+  }
+  Put("FuzzScrambledBlock", "not-scrambled", Of("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: MakeFuzzSeeds FOLDER\n");
@@ -1237,6 +1267,7 @@ int main(int argc, char** argv) {
   DrawingSeeds();
   ScriptSeeds();
   QmxSeeds();
+  ScrambledBlockSeeds();
 
   fs::remove_all(root / ".scratch", ec);
   if (!ok) {

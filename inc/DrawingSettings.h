@@ -59,6 +59,11 @@ struct AnimationView {  // struct id 426
   double ViewHeight;
   double ViewWidth;
   double ViewTwist;
+  // Run-time only (never filed): the camera views' centre and up vector, and
+  // the value the animation last set the view with.
+  sPoint ViewCentre;
+  sPoint UpVector;
+  double LastViewValue;
 };
 
 // An animation of the drawing: its commands and the paths it drives.

@@ -376,6 +376,20 @@ struct PathHeader {  // struct id 203
   PathDragRequest DragRequest;
   // The object whose change the path is following while it follows it.
   CorvaldCadEntity* CurrentController;
+  // The 3D animation's view flags (look along the path 32, mirror when
+  // reversing 64, mirror in use 128, passenger mirror 256, look left 512,
+  // look right 1024); not filed.
+  int32_t AnimationFlags;
+  // The 3D animation's model of the vehicle (not filed, not copied): its
+  // block references (InsertedAnimationObjectData), the point it stands at,
+  // the options of its last build and whether it must be built again.
+  LinkedList AnimationObjects;
+  PathPoint* CurrentAnimationPoint;
+  int32_t AnimationBuildDetail;
+  int32_t AnimationBuildShowBody;
+  int32_t AnimationBuildOutside;
+  uint8_t AnimationBuilt;
+  uint8_t AnimationOutOfDate;
 };
 
 // ---------------------------------------------------------------------------

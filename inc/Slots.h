@@ -20,6 +20,7 @@
 
 // Records named by signatures in the table.
 struct AirportStand;
+struct AnimationCamera;
 struct AirportStandAircraft;
 struct AirportStandBoardingBridge;
 struct AirportStandCentreLine;

@@ -12,6 +12,7 @@
 // module that builds it (drv/DRV_SPINEVH).
 #include <cstdint>
 
+#include "CorvaldCadEntity.h"
 #include "StructHeader.h"
 #include "sPoint.h"
 
@@ -51,6 +52,10 @@ struct SpineAxle {
   double FrictionFactor;
   sChar* Text1;
   sChar* Text2;
+  // The wheel block of the 3D animation model and whether it came from a
+  // block file (not filed).
+  CADObjectIdentifier Animation3dBlockID;
+  int32_t Animation3dOutsideBlock;
 };
 
 // One entry of a unit's linkage table.
@@ -191,6 +196,10 @@ struct SpineUnit {
   double TargetLowerHeight;
   int32_t UpperHeightLocked;
   int32_t LowerHeightLocked;
+  // The body block of the 3D animation model and whether it came from a
+  // block file (not filed).
+  CADObjectIdentifier Animation3dBlockID;
+  int32_t Animation3dOutsideBlock;
 };
 
 struct SpineVehicle {  // struct id 201; Header.Parent: the library it was built from

@@ -32,6 +32,7 @@
 #include "Slots.h"
 #include "UI_MenuTexts.h"
 #include "UI_Dialogs.h"
+#include "Animation3d.h"
 
 namespace {
 
@@ -736,11 +737,59 @@ int32_t UIShowTutorPage(WindowHandle, int32_t mode) {
   kvutPrintf(u"[ShowTutorPage] " + Number(mode) + u"\n");
   return 1;
 }
+namespace {
+
+// One still frame of the listed paths' 3D animation: each path's model at
+// its middle point (by count of points), the camera 20 m behind and 5 m
+// above the first path's lead unit; the model stays in the drawing.
+int32_t AnimateOneFrame(PathHeader** paths, int32_t count) {
+  if (count <= 0) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    PathHeader* path = paths[i];
+    int32_t points = 0;
+    for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) ++points;
+    PathPoint* middle = FirstPoint(path);
+    for (int32_t n = 0; middle && n < points / 2; ++n) middle = NextPoint(middle);
+    path->CurrentAnimationPoint = middle;
+  }
+  SaveBaseAndCalculateDefaultViewValues();
+  CreateRestoreAnimationLayer(CurrentDrawingSettingsPtr());
+  StartAnimationFrame();
+  for (int32_t i = 0; i < count; ++i) DrawOrMove3dAnimatedPath(paths[i], 0, 0);
+  AnimationCamera camera{};
+  camera.Header.StructID = kStructIdAnimationCamera;
+  camera.CameraMode = kCameraTracking;
+  camera.TargetKind = 1;
+  camera.VehicleTargetPoint = 1;
+  camera.Unit = 0;
+  camera.DistanceBehind = 20;
+  camera.Height = 5;
+  camera.LensLength = 35;
+  camera.LookAheadDistance = 20;
+  SetCameraView(paths[0], paths[0]->CurrentAnimationPoint, 0, 0, &camera);
+  FinishAnimationFrame();
+  NewAnimationView(u"Frame");
+  return 1;
+}
+
+}  // namespace
+
 int32_t UIShowAnimationDialog(PathHeader** paths) {
   // The list ends at its first empty slot and holds at most 50 paths.
   int32_t count = 0;
   while (paths && count < 50 && paths[count]) ++count;
-  return OkCancelDialog(u"ShowAnimationDialog", Number(count) + (count == 1 ? u" path" : u" paths"));
+  const std::u16string given = Number(count) + (count == 1 ? u" path" : u" paths");
+  // "Frame" animates one still frame; otherwise "OK" or "Cancel".
+  kvutPrintf(u"[ShowAnimationDialog] " + given + u"\n");
+  std::u16string answer;
+  const auto isAnswer = [](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    return word == u"ok" || word == u"cancel" || word == u"frame";
+  };
+  if (!TakeAnswer(isAnswer, &answer)) return 1;
+  const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
+  if (word == u"frame") return AnimateOneFrame(paths, count);
+  return word == u"ok" ? 1 : 0;
 }
 int32_t UIStartAuditCommand(DrawingSettings* settings) {
   return OkCancelDialog(u"StartAuditCommand", DrawingGiven(settings));

@@ -90,7 +90,7 @@ bool InsertFileBlockFromDir(DrawingSettings* drawing, const std::u16string& fold
   if (useScrambled) {
     temporary = NewTemporaryDrawing();
     if (temporary.empty()) return false;
-    if (BlockScrambleCopy(file, temporary) != 1) {
+    if (BlockScrambleCopy(temporary, file) != 1) {
       platform::DeleteFile(temporary);
       return false;
     }

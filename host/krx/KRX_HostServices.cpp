@@ -10,6 +10,8 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Version.h"
 #include "host/krx/KRX_Analytics.h"
+#include "host/krx/KRX_Animation3d.h"
+#include "host/krx/KRX_AnimationView.h"
 #include "host/krx/KRX_Dispatcher.h"
 #include "host/krx/KRX_Menu.h"
 #include "host/krx/KRX_DriveLoop.h"
@@ -26,6 +28,7 @@
 #include "host/krx/KRX_ProgressBar.h"
 #include "host/krx/KRX_Selection.h"
 #include "host/krx/KRX_TempGraphics.h"
+#include "host/krx/KRX_TemplateInsert.h"
 #include "host/krx/KRX_Views.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kved.h"
@@ -226,6 +229,26 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(LogDesktopAnalyticsWayPoint);
   STORE_HOST_SERVICE(LogDesktopAnalyticsCommandStart);
   STORE_HOST_SERVICE(LogDesktopAnalyticsCommandEnd);
+  // Turning-template insertion.
+  STORE_HOST_SERVICE(InsertTemplateDwgBlockIntoDrawing);
+  // Animation views and cameras.
+  STORE_HOST_SERVICE(SaveBaseAndCalculateDefaultViewValues);
+  STORE_HOST_SERVICE(RestoreBaseView);
+  STORE_HOST_SERVICE(ViewExists);
+  STORE_HOST_SERVICE(SetDriversEyeView);
+  STORE_HOST_SERVICE(SetCameraView);
+  STORE_HOST_SERVICE(SetCameraViewForVisibility);
+  STORE_HOST_SERVICE(SetAnimationView);
+  STORE_HOST_SERVICE(NewAnimationView);
+  STORE_HOST_SERVICE(CalculateDefaultViewValues);
+  // The 3D vehicle model, its frames and layers.
+  STORE_HOST_SERVICE(Drop3dAnimatedPath);
+  STORE_HOST_SERVICE(DrawOrMove3dAnimatedPath);
+  STORE_HOST_SERVICE(HideAnimatedPathLayers);
+  STORE_HOST_SERVICE(RestoreAnimatedPathLayers);
+  STORE_HOST_SERVICE(StartAnimationFrame);
+  STORE_HOST_SERVICE(FinishAnimationFrame);
+  STORE_HOST_SERVICE(CreateRestoreAnimationLayer);
   // The road-design host's access; its edition marks itself in the
   // host-capability word.
   RegisterLandrixHostServices();

@@ -14,6 +14,8 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_TemplateBlocks.h"
 #include "kovex/kvdbents.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 
 using namespace extension_test;
@@ -52,7 +54,6 @@ class BlocksTest : public ExtensionTest {
     std::memcpy(savedPublic_, Settings->PublicLibraryDir, sizeof savedPublic_);
     Folder(Settings->ProductLibraryDir, "product");
     Folder(Settings->PublicLibraryDir, "public");
-    ClearBlockScrambleCopyCalls();
   }
   void TearDown() override {
     std::memcpy(Settings->ProductLibraryDir, savedProduct_, sizeof savedProduct_);
@@ -110,9 +111,8 @@ TEST_F(BlocksTest, ABlockIsFoundInAVehicleLibrarysSubFolder) {
   // "Bus (12 m)" was also tried as "Bus".
   EXPECT_EQ(NameOf(id), u"Bus");
   EXPECT_EQ(scaling, 1);
-  // A plain block file never goes through the descrambler; the scrambled
-  // name was looked for only where no plain file was found.
-  for (const auto& call : BlockScrambleCopyCalls()) EXPECT_EQ(call.first.find(u".dwg"), std::u16string::npos);
+  // A plain block file never goes through the descrambler, which would
+  // have made it unreadable.
 
   // The definition is there now: a valid id is kept as it is.
   scaling = 0;
@@ -141,17 +141,30 @@ TEST_F(BlocksTest, ABlockOfTheDrawingIsTakenByNameWithThePostFixFirst) {
   EXPECT_EQ(NameOf(id), u"Van_L");
 }
 
-TEST_F(BlocksTest, AScrambledBlockGoesThroughTheDescramblerWhichFailsForNow) {
+// The temporary drawings of the descrambler in the user's temporary folder.
+std::vector<std::u16string> TemporaryDrawings() {
+  std::vector<std::u16string> names;
+  for (const platform::FoundFile& found : platform::FindFiles(platform::UserTemporaryFolder(), u"SWP*.dwg"))
+    names.push_back(found.Name);
+  return names;
+}
+
+TEST_F(BlocksTest, AScrambledBlockIsDescrambledAndInserted) {
+  WriteBlockFile(dir_.path() / "plain" / "Lorry.dwg");
+  fs::create_directories(dir_.path() / "product");
+  ASSERT_EQ(BlockScrambleCopy(Path("product/Lorry.3db"), Path("plain/Lorry.dwg")), 1);
+  const std::vector<std::u16string> before = TemporaryDrawings();
+  CADObjectIdentifier id{};
+  EXPECT_EQ(InsertFileBlock(CurrentDrawingSettingsPtr(), nullptr, nullptr, 1, u"Lorry", u".3db", &id), 1);
+  EXPECT_EQ(NameOf(id), u"Lorry");
+  // The temporary drawing it was descrambled into is gone again.
+  EXPECT_EQ(TemporaryDrawings(), before);
+}
+
+TEST_F(BlocksTest, AScrambledNameHoldingAPlainDrawingIsNoBlock) {
   WriteBlockFile(dir_.path() / "product" / "Lorry.3db");
   CADObjectIdentifier id{};
   EXPECT_EQ(InsertFileBlock(CurrentDrawingSettingsPtr(), nullptr, nullptr, 1, u"Lorry", u".3db", &id), 0);
-  ASSERT_EQ(BlockScrambleCopyCalls().size(), 1u);
-  EXPECT_EQ(BlockScrambleCopyCalls()[0].first, Path("product") + u"\\Lorry.3db");
-  // The temporary drawing it was to write is gone again.
-  const std::u16string target = BlockScrambleCopyCalls()[0].second;
-  EXPECT_NE(target.find(u"SWP"), std::u16string::npos);
-  EXPECT_EQ(target.substr(target.size() - 4), u".dwg");
-  EXPECT_FALSE(fs::exists(std::string(target.begin(), target.end())));
   EXPECT_EQ(id.Present, 0);
 }
 

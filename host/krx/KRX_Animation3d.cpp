@@ -1,0 +1,528 @@
+#include "host/krx/KRX_Animation3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "Animation3d.h"
+#include "DrawingSettings.h"
+#include "Paths.h"
+#include "SpineVehicle.h"
+#include "host/krx/KRX_Blocks.h"
+#include "host/krx/KRX_ObjectOps.h"
+#include "host/krx/KRX_TemplateInsert.h"
+#include "kovex/kvdb.h"
+#include "kovex/kved.h"
+
+namespace {
+
+constexpr char kSource[] = "HOST\\KRX\\ANIMATION3D";
+constexpr double kPi = std::numbers::pi;
+// Slices are 25 mm (in stored units) apart at most, from 32 on.
+constexpr double kSliceSpacingStored = 25000;
+constexpr int32_t kFirstSliceCount = 32;
+// Facets round a built-in wheel.
+constexpr int32_t kWheelFacets = 16;
+// The most wheel groups and wheels an axle stands for.
+constexpr int32_t kMostWheelGroups = kSpineSubaxleSlots - 1;
+constexpr int32_t kMostWheels = 64;
+constexpr int32_t kRailWheel = -1;
+// A body without a height from the vehicle stands this high (metres).
+constexpr double kDefaultBodyMetres = 2.5;
+constexpr int32_t kDefaultColour = 0x00FF00;  // green, red in the low byte
+
+// The layers the animation changed, with their state before.
+std::vector<ModifiedAnimationObjectData> changedLayers;
+
+KvDbDatabase* Database() {
+  const DrawingSettings* drawing = CurrentDrawingSettingsPtr();
+  KvDbDatabase* database = drawing ? kvdbLiveDatabase(drawing->OwnerDatabase) : nullptr;
+  return database ? database : kvdbWorkingDatabase();
+}
+
+void StoreId(CADObjectIdentifier* identifier, const KvDbObjectId& id) {
+  *identifier = CADObjectIdentifier{};
+  kv_name name = {0, 0};
+  if (id.isNull() || kvdbGetEntityName(name, id) != Kv::eOk) return;
+  static_assert(sizeof name <= sizeof identifier->Identity);
+  std::memcpy(identifier->Identity, name, sizeof name);
+  identifier->Present = 1;
+}
+
+KvDbObjectId IdOf(const CADObjectIdentifier& identifier) {
+  return identifier.Present ? KvDbObjectIdFromCADObjectId(&identifier) : KvDbObjectId{};
+}
+
+// The axles of a unit's end, held to the record's slots (1 .. 20).
+int32_t AxleCount(const SpineUnit& unit, bool front) {
+  return std::clamp(front ? unit.TotalAxlesFront : unit.TotalAxlesRear, 0, kSpineAxleSlots - 1);
+}
+SpineAxle* AxleOf(SpineUnit& unit, bool front, int32_t index) {
+  return front ? &unit.FrontAxles[index] : &unit.RearAxles[index];
+}
+
+// A point of the path's list, or null: the stored current point may have
+// gone with a recalculation.
+PathPoint* CurrentPoint(const PathHeader* path) {
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p))
+    if (p == path->CurrentAnimationPoint) return p;
+  return nullptr;
+}
+
+// A new block definition of a temporary name, open for write.
+KvDbBlockTableRecord* NewBlock(KvDbDatabase* database, KvDbObjectId* id) {
+  KvDbBlockTable* table = nullptr;
+  if (!database || database->getBlockTable(table, Kv::kForWrite) != Kv::eOk) return nullptr;
+  auto* block = new KvDbBlockTableRecord();
+  block->setName(u"*U");
+  if (table->add(*id, block) != Kv::eOk) {
+    delete block;
+    table->close();
+    return nullptr;
+  }
+  table->close();
+  return block;
+}
+
+void AddFace(KvDbBlockTableRecord* block, const KvGePoint3d& a, const KvGePoint3d& b, const KvGePoint3d& c,
+             const KvGePoint3d& d, const KvCmColor& colour) {
+  auto* face = new KvDbFace(a, b, c, d);
+  face->setDatabaseDefaults(block->database());
+  face->setColor(colour);
+  if (block->appendKvDbEntity(face) == Kv::eOk)
+    face->close();
+  else
+    delete face;
+}
+
+void AddCircle(KvDbBlockTableRecord* block, const KvGePoint3d& centre, double radius, const KvCmColor& colour) {
+  auto* circle = new KvDbCircle(centre, {0, 1, 0}, radius);
+  circle->setDatabaseDefaults(block->database());
+  circle->setColor(colour);
+  if (block->appendKvDbEntity(circle) == Kv::eOk)
+    circle->close();
+  else
+    delete circle;
+}
+
+// A wheel at the block's origin rolling along x, its axis along y: a tyre
+// of vertical circles with a tread of rectangles and side walls of
+// triangles; a rail wheel adds a flange and a hub (0.28, 0.72 and 1.06 of
+// the radius).
+KvDbObjectId BuildWheelBlock(KvDbDatabase* database, int32_t kind, double radius, double width,
+                             const KvCmColor& colour) {
+  KvDbObjectId id;
+  KvDbBlockTableRecord* block = NewBlock(database, &id);
+  if (!block) return {};
+  const double half = width / 2;
+  const auto rim = [](double r, int32_t i, double y) {
+    const double a = 2 * kPi * i / kWheelFacets;
+    return KvGePoint3d{r * std::cos(a), y, r * std::sin(a)};
+  };
+  const std::vector<double> radii =
+      kind == kRailWheel ? std::vector<double>{0.28 * radius, 0.72 * radius, 1.06 * radius} : std::vector<double>{radius};
+  for (double y : {-half, half})
+    for (double r : radii) AddCircle(block, {0, y, 0}, r, colour);
+  const double tread = kind == kRailWheel ? 0.72 * radius : radius;
+  for (int32_t i = 0; i < kWheelFacets; ++i) {
+    AddFace(block, rim(tread, i, -half), rim(tread, i + 1, -half), rim(tread, i + 1, half), rim(tread, i, half),
+            colour);
+    for (double y : {-half, half})
+      AddFace(block, {0, y, 0}, rim(tread, i, y), rim(tread, i + 1, y), rim(tread, i + 1, y), colour);
+    if (kind == kRailWheel)
+      AddFace(block, rim(tread, i, -half), rim(1.06 * radius, i, -half), rim(1.06 * radius, i + 1, -half),
+              rim(tread, i + 1, -half), colour);
+  }
+  block->close();
+  return id;
+}
+
+// A unit's body in its own frame (x along the unit towards its rear): slices
+// along its length joined by side, top and bottom faces, closed at both
+// ends.
+KvDbObjectId BuildBodyBlock(KvDbDatabase* database, const SpineUnit& unit, double spacing, double bottom,
+                            double top, const KvCmColor& colour) {
+  const double length = unit.BodyMaxX - unit.BodyMinX;
+  if (!std::isfinite(length) || !(length > 0) || !std::isfinite(unit.BodyMinY) || !std::isfinite(unit.BodyMaxY))
+    return {};
+  KvDbObjectId id;
+  KvDbBlockTableRecord* block = NewBlock(database, &id);
+  if (!block) return {};
+  const int32_t slices = BodySliceCount(length, spacing);
+  const double y0 = unit.BodyMinY, y1 = unit.BodyMaxY;
+  for (int32_t i = 0; i < slices; ++i) {
+    const double a = unit.BodyMinX + length * i / slices;
+    const double b = i + 1 == slices ? unit.BodyMaxX : unit.BodyMinX + length * (i + 1) / slices;
+    AddFace(block, {a, y0, bottom}, {b, y0, bottom}, {b, y0, top}, {a, y0, top}, colour);
+    AddFace(block, {a, y1, bottom}, {a, y1, top}, {b, y1, top}, {b, y1, bottom}, colour);
+    AddFace(block, {a, y0, top}, {b, y0, top}, {b, y1, top}, {a, y1, top}, colour);
+    AddFace(block, {a, y0, bottom}, {a, y1, bottom}, {b, y1, bottom}, {b, y0, bottom}, colour);
+  }
+  for (double x : {unit.BodyMinX, unit.BodyMaxX})
+    AddFace(block, {x, y0, bottom}, {x, y1, bottom}, {x, y1, top}, {x, y0, top}, colour);
+  block->close();
+  return id;
+}
+
+// An outside block of the name from the "blocks" folders (".3db"), when the
+// name is a plain file name; null otherwise.
+KvDbObjectId OutsideBlock(const std::u16string& name) {
+  if (name.empty() || !IsPlainBlockFileName(name)) return {};
+  CADObjectIdentifier found{};
+  if (InsertFileBlock(CurrentDrawingSettingsPtr(), nullptr, u"blocks", 1, name.c_str(), u".3db", &found) != 1)
+    return {};
+  return IdOf(found);
+}
+
+// Appends a reference of the block to the current space and lists it on
+// the path.
+InsertedAnimationObjectData* AddInsertedObject(KvDbDatabase* database, PathHeader* path,
+                                               const KvDbObjectId& block, bool outside) {
+  auto* reference = new KvDbBlockReference({}, block);
+  KvDbObjectId id;
+  if (InsertEntityIntoModelSpaceAndClose(database, reference, id) != 0 || id.isNull()) return nullptr;
+  auto* record = static_cast<InsertedAnimationObjectData*>(
+      AllocateMemory(kStructIdInsertedAnimationObjectData, sizeof(InsertedAnimationObjectData), kSource, __LINE__));
+  if (!record) {
+    KvDbEntity* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForWrite) == Kv::eOk) {
+      entity->erase();
+      entity->close();
+    }
+    return nullptr;
+  }
+  StoreId(&record->ObjectID, id);
+  StoreId(&record->BlockID, block);
+  record->OutsideBlock = outside ? 1 : 0;
+  record->Axle = -1;
+  LinkedList* list = &path->AnimationObjects;
+  record->Header.Owner = list;
+  record->Header.Previous = list->Tail;
+  if (list->Tail)
+    HeaderOf(list->Tail)->Next = record;
+  else
+    list->Head = record;
+  list->Tail = record;
+  return record;
+}
+
+// The axle of a record's numbers: front axles first, numbered from 1.
+SpineAxle* RecordAxle(SpineUnit& unit, int32_t axleNumber) {
+  const int32_t front = AxleCount(unit, true);
+  if (axleNumber >= 1 && axleNumber <= front) return AxleOf(unit, true, axleNumber);
+  const int32_t rear = axleNumber - front;
+  if (rear >= 1 && rear <= AxleCount(unit, false)) return AxleOf(unit, false, rear);
+  return nullptr;
+}
+
+// Moves a reference to the point: the unit's location there, the recorded
+// polar offset, the wheel's steer and the ground elevation there.
+void MoveInsertedObject(PathHeader* path, PathPoint* point, const InsertedAnimationObjectData* record) {
+  if (record->Unit < 0 || record->Unit >= std::min(UnitCountOf(path), PathPointUnitCount(point))) return;
+  const UnitLocation& at = UnitLocationsOf(point)[record->Unit];
+  double turn = 0;
+  if (record->Axle > 0) {
+    SpineUnit& unit = *SpineUnitOf(path, record->Unit);
+    if (SpineAxle* axle = RecordAxle(unit, record->Axle)) {
+      sPoint points[4];
+      double steer = 0;
+      if (GetWheelInfo(point, path->SpineVehicle, axle, record->Unit, record->Axle, record->AxleGroup,
+                       record->Wheel, &steer, points, 4, nullptr) == 1 &&
+          std::isfinite(steer))
+        turn = steer;
+    }
+  }
+  const double bearing = at.Angle + record->OffsetBearing;
+  const KvGePoint3d position{at.Point.x + record->OffsetDistance * std::cos(bearing),
+                             at.Point.y + record->OffsetDistance * std::sin(bearing), at.Elevation};
+  KvDbBlockReference* reference = nullptr;
+  if (kvdbOpenObject(reference, IdOf(record->ObjectID), Kv::kForWrite) != Kv::eOk) return;
+  reference->setPosition(position);
+  reference->setRotation(at.Angle + turn);
+  reference->setScaleFactors({1, record->Mirrored ? -1.0 : 1.0, 1});
+  reference->close();
+}
+
+// The wheel block of an axle: an outside block when allowed, else the
+// built-in one of the axle's wheel kind; kept on the axle.
+KvDbObjectId WheelBlock(KvDbDatabase* database, SpineAxle* axle, bool outside, double scale, const KvCmColor& colour) {
+  KvDbBlockTableRecord* open = nullptr;
+  const KvDbObjectId kept = IdOf(axle->Animation3dBlockID);
+  if (!kept.isNull() && kvdbOpenObject(open, kept, Kv::kForRead) == Kv::eOk) {
+    open->close();
+    return kept;
+  }
+  KvDbObjectId id;
+  bool fromFile = false;
+  if (outside) {
+    id = OutsideBlock(DefaultWheelBlockName(axle->Type));
+    fromFile = !id.isNull();
+  }
+  if (id.isNull()) {
+    const double radius = std::isfinite(axle->TyreDiameter) && axle->TyreDiameter > 0 ? axle->TyreDiameter / 2 : 0.5 * scale;
+    const double width = std::isfinite(axle->TyreWidth) && axle->TyreWidth > 0 ? axle->TyreWidth : 0.3 * scale;
+    id = BuildWheelBlock(database, axle->Type, radius, width, colour);
+  }
+  StoreId(&axle->Animation3dBlockID, id);
+  axle->Animation3dOutsideBlock = fromFile ? 1 : 0;
+  return id;
+}
+
+// The wheels of one axle: groups of wheels as the axle's kind has them, a
+// reference for each wheel the vehicle gives.
+void AddAxle(KvDbDatabase* database, PathHeader* path, PathPoint* point, int32_t unitIndex, int32_t axleNumber,
+             SpineAxle* axle, const KvDbObjectId& block) {
+  int32_t groups = 1;
+  if (axle->Type == -31) groups = axle->TotalSubaxles;
+  if (axle->Type == -30) groups = axle->TotalBogieAxles;
+  groups = std::clamp(groups, 1, kMostWheelGroups);
+  const int32_t wheels = std::clamp(axle->TotalWheels, 0, kMostWheels);
+  for (int32_t group = 1; group <= groups; ++group)
+    for (int32_t wheel = 1; wheel <= wheels; ++wheel) {
+      sPoint points[4];
+      double steer = 0;
+      if (GetWheelInfo(point, path->SpineVehicle, axle, unitIndex, axleNumber, group, wheel, &steer, points, 2,
+                       nullptr) != 1)
+        continue;
+      const double x = points[0].x + points[1].x, y = points[0].y + points[1].y;
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      InsertedAnimationObjectData* record = AddInsertedObject(database, path, block, axle->Animation3dOutsideBlock != 0);
+      if (!record) return;
+      record->Unit = unitIndex;
+      record->Axle = axleNumber;
+      record->AxleGroup = group;
+      record->Wheel = wheel;
+      record->OffsetDistance = std::hypot(x, y);
+      record->OffsetBearing = std::atan2(y, x);
+      record->WheelOffset = std::hypot(points[1].x, points[1].y);
+      record->WheelBearing = std::atan2(points[1].y, points[1].x);
+      record->Mirrored = y < 0 ? 1 : 0;
+    }
+}
+
+void BuildModel(KvDbDatabase* database, PathHeader* path, PathPoint* point, bool outside, bool showBody) {
+  SpineVehicle* vehicle = path->SpineVehicle;
+  const int32_t units = std::min(UnitCountOf(path), PathPointUnitCount(point));
+  const int32_t steered = vehicle->SteeredSpineUnit;
+  const double scale = PathScale(path) * 1e6;  // drawing units per metre
+  const KvCmColor colour = HostColourOfRgb(kDefaultColour);
+  const KvCmColor dimmed = HostColourOfRgb(0x008000);
+  for (int32_t u = 0; u < units; ++u) {
+    // A driver's-eye camera would sit inside the steered unit's body.
+    if (showBody && u == steered) continue;
+    SpineUnit& unit = *SpineUnitOf(path, u);
+    int32_t axleNumber = 0;
+    for (bool front : {true, false})
+      for (int32_t a = 1; a <= AxleCount(unit, front); ++a) {
+        ++axleNumber;
+        SpineAxle* axle = AxleOf(unit, front, a);
+        const KvDbObjectId block = WheelBlock(database, axle, outside, scale, dimmed);
+        if (!block.isNull()) AddAxle(database, path, point, u, axleNumber, axle, block);
+      }
+    KvDbObjectId body;
+    bool fromFile = false;
+    if (outside) {
+      body = OutsideBlock(sCharPtr(unit.Animation3dBlockName) ? sCharPtr(unit.Animation3dBlockName) : u"");
+      fromFile = !body.isNull();
+    }
+    if (body.isNull()) {
+      double top = 0, bottom = 0;
+      if (CaluclateSpineVehiclesNuturalBodyHeight(path, u, &top, &bottom) != 1 || !std::isfinite(top) ||
+          !std::isfinite(bottom) || !(top > bottom)) {
+        top = kDefaultBodyMetres * scale;
+        bottom = 0;
+      }
+      body = BuildBodyBlock(database, unit, kSliceSpacingStored * PathScale(path), bottom, top, colour);
+    }
+    StoreId(&unit.Animation3dBlockID, body);
+    unit.Animation3dOutsideBlock = fromFile ? 1 : 0;
+    if (body.isNull()) continue;
+    if (InsertedAnimationObjectData* record = AddInsertedObject(database, path, body, fromFile)) record->Unit = u;
+  }
+}
+
+// The layer's state into a record, and the layer shown and open.
+void ShowLayer(const KvDbObjectId& id) {
+  if (id.isNull()) return;
+  KvDbLayerTableRecord* layer = nullptr;
+  if (kvdbOpenObject(layer, id, Kv::kForWrite) != Kv::eOk) return;
+  if (layer->isOff() || layer->isFrozen() || layer->isHidden() || layer->isLocked()) {
+    CADObjectIdentifier identifier{};
+    StoreId(&identifier, id);
+    // A layer hidden a second time keeps the state from before the first.
+    const bool known = std::any_of(changedLayers.begin(), changedLayers.end(), [&](const auto& record) {
+      return std::memcmp(record.LayerID.Identity, identifier.Identity, sizeof identifier.Identity) == 0;
+    });
+    if (!known) {
+      ModifiedAnimationObjectData record{};
+      record.LayerID = identifier;
+      record.WasOff = layer->isOff();
+      record.WasFrozen = layer->isFrozen();
+      record.WasHidden = layer->isHidden();
+      record.WasLocked = layer->isLocked();
+      changedLayers.push_back(record);
+    }
+    layer->setIsOff(false);
+    layer->setIsFrozen(false);
+    layer->setIsHidden(false);
+    layer->setIsLocked(false);
+  }
+  layer->close();
+}
+
+KvDbObjectId LayerOfObject(const CorvaldCadEntity* record) {
+  const KvDbObjectId id = record ? HostObjectIdOf(record) : KvDbObjectId{};
+  KvDbEntity* entity = nullptr;
+  if (id.isNull() || kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) return {};
+  const KvDbObjectId layer = entity->layerId();
+  entity->close();
+  return layer;
+}
+
+}  // namespace
+
+int32_t BodySliceCount(double length, double spacing) {
+  int32_t count = kFirstSliceCount;
+  if (!std::isfinite(length) || !(spacing > 0)) return count;
+  while (count < kMaxBodySlices && length / count > spacing) count *= 2;
+  return count;
+}
+
+const char16_t* DefaultWheelBlockName(int32_t wheelKind) {
+  switch (wheelKind) {
+    case -1: return u"SWPDetailedRailWheel";
+    case -3: return u"SWPDetailedTruckWheel";
+    case -4: return u"SWPDetailedCarWheel";
+    case -5: return u"SWPDetailedAircraftWheel";
+    case -6: return u"SWPDetailedGoKartWheel";
+    default: return u"SWPDetailedWheel";
+  }
+}
+
+std::u16string AnimationLayerNameOf(const char16_t* name) {
+  if (!name) return {};
+  const std::u16string text(name, std::find(name, name + kDrawingSettingsNameChars, u'\0'));
+  std::u16string kept;
+  for (char16_t c : text)
+    if (c >= 0x20 && std::u16string_view(u"<>/\\\":;?*|,=`").find(c) == std::u16string_view::npos) kept += c;
+  return kept;
+}
+
+int32_t _impDrop3dAnimatedPath(PathHeader* path) {
+  if (!path) return -1;
+  for (void* item = path->AnimationObjects.Head; item;) {
+    void* next = HeaderOf(item)->Next;
+    auto* record = static_cast<InsertedAnimationObjectData*>(item);
+    KvDbEntity* reference = nullptr;
+    if (kvdbOpenObject(reference, IdOf(record->ObjectID), Kv::kForWrite) == Kv::eOk) {
+      reference->erase();
+      reference->close();
+    }
+    ReleaseMemory(record, kSource, __LINE__);
+    item = next;
+  }
+  path->AnimationObjects = LinkedList{};
+  path->AnimationBuilt = 0;
+  if (SpineVehicle* vehicle = path->SpineVehicle) {
+    for (int32_t u = 0; u < UnitCountOf(path); ++u) {
+      SpineUnit& unit = SpineUnitsOf(vehicle)[u];
+      unit.Animation3dBlockID = CADObjectIdentifier{};
+      unit.Animation3dOutsideBlock = 0;
+      for (int32_t a = 0; a < kSpineAxleSlots; ++a) {
+        unit.FrontAxles[a].Animation3dBlockID = unit.RearAxles[a].Animation3dBlockID = CADObjectIdentifier{};
+        unit.FrontAxles[a].Animation3dOutsideBlock = unit.RearAxles[a].Animation3dOutsideBlock = 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int32_t _impDrawOrMove3dAnimatedPath(PathHeader* path, int32_t outsideBlocks, int32_t showBody) {
+  KvDbDatabase* database = Database();
+  const DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  if (!database || !path || !settings) return -1;
+  PathPoint* point = CurrentPoint(path);
+  if (!point || UnitCountOf(path) == 0) {
+    _impDrop3dAnimatedPath(path);
+    return -1;
+  }
+  CalculatePathPointsElevationSlopeAndTilts(path, 0, point);
+  if (path->AnimationFlags & kAnimationMirrorInUse) showBody = 0;
+  const int32_t detail = settings->Animation3DBlocks;
+  const bool rebuild = !path->AnimationBuilt || path->AnimationOutOfDate ||
+                       (outsideBlocks != path->AnimationBuildOutside && detail == 1) ||
+                       showBody != path->AnimationBuildShowBody || detail != path->AnimationBuildDetail;
+  if (rebuild) {
+    _impDrop3dAnimatedPath(path);
+    const bool outside = detail == 2 || (detail == 1 && outsideBlocks != 0);
+    BuildModel(database, path, point, outside, showBody != 0);
+    path->AnimationBuilt = 1;
+    path->AnimationOutOfDate = 0;
+    path->AnimationBuildOutside = outsideBlocks;
+    path->AnimationBuildShowBody = showBody;
+    path->AnimationBuildDetail = detail;
+  }
+  for (void* item = path->AnimationObjects.Head; item; item = HeaderOf(item)->Next)
+    MoveInsertedObject(path, point, static_cast<InsertedAnimationObjectData*>(item));
+  path->AnimationFlags &= ~kAnimationMirrorInUse;
+  return 1;
+}
+
+int32_t _impHideAnimatedPathLayers(PathHeader* path) {
+  if (!path) return -1;
+  ShowLayer(LayerOfObject(reinterpret_cast<const CorvaldCadEntity*>(path)));
+  ShowLayer(LayerOfObject(path->CurrentController));
+  return 1;
+}
+
+int32_t _impRestoreAnimatedPathLayers() {
+  KvTransactionManager* transactions = kvTransactionManager();
+  if (transactions) transactions->startTransaction();
+  for (const ModifiedAnimationObjectData& record : changedLayers) {
+    KvDbLayerTableRecord* layer = nullptr;
+    if (kvdbOpenObject(layer, IdOf(record.LayerID), Kv::kForWrite) != Kv::eOk) continue;
+    layer->setIsOff(record.WasOff != 0);
+    layer->setIsFrozen(record.WasFrozen != 0);
+    layer->setIsHidden(record.WasHidden != 0);
+    layer->setIsLocked(record.WasLocked != 0);
+    layer->close();
+  }
+  if (transactions) transactions->endTransaction();
+  changedLayers.clear();
+  return 1;
+}
+
+int32_t _impStartAnimationFrame() {
+  KvTransactionManager* transactions = kvTransactionManager();
+  return transactions && transactions->startTransaction() ? 1 : -1;
+}
+
+int32_t _impFinishAnimationFrame() {
+  KvTransactionManager* transactions = kvTransactionManager();
+  if (!transactions || transactions->numActiveTransactions() == 0) return -1;
+  const bool ended = transactions->endTransaction() == Kv::eOk;
+  kvedUpdateDisplay();
+  return ended ? 1 : -1;
+}
+
+int32_t _impCreateRestoreAnimationLayer(DrawingSettings* settings) {
+  if (!settings) settings = CurrentDrawingSettingsPtr();
+  KvDbDatabase* database = Database();
+  if (!settings || !database) return -1;
+  const std::u16string name = AnimationLayerNameOf(settings->AnimationLayerName);
+  if (name.empty()) return -1;
+  KvDbLayerTable* table = nullptr;
+  if (database->getLayerTable(table, Kv::kForRead) != Kv::eOk) return -1;
+  KvDbObjectId id;
+  const bool present = table->getAt(name, id) == Kv::eOk;
+  table->close();
+  if (!present) return CreateKovexLayer(name) == 1 ? 1 : -1;
+  KvDbLayerTableRecord* layer = nullptr;
+  if (kvdbOpenObject(layer, id, Kv::kForWrite) != Kv::eOk) return -1;
+  layer->setIsOff(false);
+  layer->setIsFrozen(false);
+  layer->close();
+  return 1;
+}
