@@ -22,6 +22,7 @@
 #include "dwg/DWG_KindDrawEntries.h"
 #include "jtn/JTN_CapacityLink.h"
 #include "jtn/JTN_Grips.h"
+#include "jtn/JTN_LinageOutput.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_Transform.h"
 
@@ -210,9 +211,12 @@ int32_t GetJunctionStyleLayerName(void* object, StyleAttrib* attribute, char16_t
   return 1;
 }
 
-// Junctions keep no drawing of their own yet: nothing is emitted.
+// A roundabout draws its road markings; the rest of a junction's own
+// drawing (kerbs, islands, head-up display) is not drawn yet.
 int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* junction) {
   if (!context || !junction) return -1;
+  if (context->Abort) return 0;
+  if (DrawLinage(AsJunction(junction), context) == 0) return 0;
   return context->Abort ? 0 : 1;
 }
 

@@ -565,10 +565,12 @@ bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, Junct
   }
   if (!ok) {
     char16_t label[128] = {};
-    FormatArmWarningLabel(arm, entry ? kWarningLabelEntry : kWarningLabelExit, 0, label, 128);
+    char16_t sideText[64] = {};
+    FormatArmWarningLabel(arm, entry ? kWarningLabelEntry : kWarningLabelExit, 0, label, 128, sideText, 64, nullptr,
+                          0);
     WarningSymbol* symbol = nullptr;
     AddWarningSymbol(&junction->Warnings, 0, kWarningOuterLineFailed, static_cast<int16_t>(arm->ArmIndex), 0, label,
-                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &side->IntersectPoints.PointB, nullptr,
+                     sideText, nullptr, nullptr, nullptr, nullptr, nullptr, &side->IntersectPoints.PointB, nullptr,
                      &junction->HostData, &symbol);
     if (symbol) {
       symbol->DisplayLocation = side->IntersectPoints.PointB;

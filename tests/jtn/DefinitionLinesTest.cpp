@@ -185,11 +185,11 @@ TEST_F(DefinitionLinesTest, AnUnknownModeFailsAndKeepsThePreviousLines) {
   for (void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next) {
     const auto* symbol = static_cast<const WarningSymbol*>(item);
     if (symbol->TestID != kWarningOuterLineFailed) continue;
-    names.push_back(sCharText(symbol->EntityName));
+    names.push_back(sCharText(symbol->EntitySubName1));
   }
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_NE(names[0].find(u"Entry"), std::u16string::npos);
-  EXPECT_NE(names[1].find(u"Exit"), std::u16string::npos);
+  EXPECT_EQ(names[0], u"Entry");
+  EXPECT_EQ(names[1], u"Exit");
 }
 
 // Constructions that cannot be made as asked fall back, each with its
