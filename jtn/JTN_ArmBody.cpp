@@ -36,17 +36,8 @@ sPoint Off(const sPLineVertex* v, double s, int32_t e) { return Towards(&v->Poin
 // The point of the side's outer definition line nearest PointA becomes
 // PointB, with the vertex it was found after.
 void ProjectPointB(JunctionArmSideValues* side) {
-  const sPLine* outer = &side->CalculatedLines.OuterDefinitionLine;
-  sPoint nearest{};
-  double distance = 0.0;
-  sPLineVertex* vertex = nullptr;
-  side->IntersectPoints.PointBVertex = -1;
-  if (MinDistanceTosPLine(outer, &side->IntersectPoints.PointA, &nearest, &distance, &vertex, nullptr, nullptr) != 1)
-    return;
-  side->IntersectPoints.PointB = nearest;
-  int32_t index = 0;
-  for (const sPLineVertex* v = outer->FirstVertex; v && v != vertex; v = v->Next) ++index;
-  side->IntersectPoints.PointBVertex = vertex ? index : -1;
+  side->IntersectPoints.PointBVertex = NearestSegmentVertexIndex(
+      &side->CalculatedLines.OuterDefinitionLine, &side->IntersectPoints.PointA, &side->IntersectPoints.PointB);
 }
 
 void DropArm(JunctionArm* arm, int32_t messageId) {

@@ -45,6 +45,19 @@ void SetSegment(sPLine* line, const sPoint* a, const sPoint* b) {
 
 }  // namespace
 
+int32_t NearestSegmentVertexIndex(const sPLine* line, const sPoint* point, sPoint* nearest) {
+  sPoint found{};
+  double distance = 0.0;
+  sPLineVertex* vertex = nullptr;
+  if (!line || !line->FirstVertex ||
+      MinDistanceTosPLine(line, point, &found, &distance, &vertex, nullptr, nullptr) != 1 || !vertex)
+    return -1;
+  if (nearest) *nearest = found;
+  int32_t index = 0;
+  for (const sPLineVertex* v = line->FirstVertex; v && v != vertex; v = v->Next) ++index;
+  return index;
+}
+
 double GetArmScaledLength(const Junction* junction, const JunctionArm* arm) {
   // An unset length would give arcs without a chord limit.
   const double millimetres =

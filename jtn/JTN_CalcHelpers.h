@@ -24,6 +24,11 @@ double GetArmScaledLength(const Junction* junction, const JunctionArm* arm);
 // Millimetres in the object's drawing units.
 double GetPhysicalDistancemm(const CorvaldCadEntity* object, double millimetres);
 
+// The 0-based index of the vertex that starts the segment of the line
+// nearest the point, with that nearest point in *nearest when asked; -1 (and
+// *nearest untouched) for an empty line.
+int32_t NearestSegmentVertexIndex(const sPLine* line, const sPoint* point, sPoint* nearest);
+
 // True while the junction is dragged or one of its grips is; false for null.
 bool IsJunctionBeingDragged(const Junction* junction);
 

@@ -60,16 +60,10 @@ void ArcToPoint(Junction* junction, const JunctionArm* arm, sPLine* line, const 
 }
 
 void ProjectPointB(JunctionArmSideValues* side) {
-  const sPLine* outer = &side->CalculatedLines.OuterDefinitionLine;
-  sPoint nearest{};
-  double distance = 0.0;
-  sPLineVertex* vertex = nullptr;
-  if (MinDistanceTosPLine(outer, &side->IntersectPoints.PointA, &nearest, &distance, &vertex, nullptr, nullptr) != 1)
-    return;
-  side->IntersectPoints.PointB = nearest;
-  int32_t index = 0;
-  for (const sPLineVertex* v = outer->FirstVertex; v && v != vertex; v = v->Next) ++index;
-  side->IntersectPoints.PointBVertex = vertex ? index : -1;
+  // Nothing changes when the outer line is empty.
+  const int32_t index = NearestSegmentVertexIndex(&side->CalculatedLines.OuterDefinitionLine,
+                                                  &side->IntersectPoints.PointA, &side->IntersectPoints.PointB);
+  if (index >= 0) side->IntersectPoints.PointBVertex = index;
 }
 
 // The shorter arc about the centre from a to b.

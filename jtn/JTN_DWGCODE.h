@@ -15,8 +15,9 @@ int32_t RegisterJunctionEntityFunctions();
 // has no prefix. The buffer holds 1,024 characters.
 int32_t GetJunctionStyleLayerName(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag);
 
-// DrawJunction (slot 1403): a junction draws nothing yet; 1, 0 when the
-// context was aborted. GetJunctionLayerName (slot 1409): the junction
+// DrawJunction (slot 1403): a roundabout draws its road markings (the rest
+// of a junction's drawing is not drawn yet); 1, 0 when the context was
+// aborted. GetJunctionLayerName (slot 1409): the junction
 // style's layer name of the context's core object (the style's own layer
 // without a component), as GetJunctionStyleLayerName gives it. Both are
 // declared in Slots.h.

@@ -24,6 +24,7 @@
 #include "db/DB_Records.h"
 #include "dwg/DWG_Predicates.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_Crossovers.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_SightLines.h"
@@ -995,18 +996,9 @@ int32_t PostFilereadValidateJunction(CorvaldCadEntity* record) {
     arm->ArmAngle = GetArmAngle(junction, arm);
     // The vertex of each side's outer definition line whose segment holds
     // PointB is not filed: found again on the read line.
-    for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
-      const sPLine* outer = &side->CalculatedLines.OuterDefinitionLine;
-      side->IntersectPoints.PointBVertex = -1;
-      sPLineVertex* vertex = nullptr;
-      if (!outer->FirstVertex ||
-          MinDistanceTosPLine(outer, &side->IntersectPoints.PointB, nullptr, nullptr, &vertex, nullptr, nullptr) != 1 ||
-          !vertex)
-        continue;
-      int32_t index = 0;
-      for (const sPLineVertex* v = outer->FirstVertex; v && v != vertex; v = v->Next) ++index;
-      side->IntersectPoints.PointBVertex = index;
-    }
+    for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit})
+      side->IntersectPoints.PointBVertex = NearestSegmentVertexIndex(
+          &side->CalculatedLines.OuterDefinitionLine, &side->IntersectPoints.PointB, nullptr);
     // A filleted entry kerb was joined to the next arm's exit kerb.
     if (arm->CalculationFlags & kCalcEntryKerbFilleted) arm->CrossoverDone = arm->FilletDone = 1;
     const JunctionArm* next = junction->ArmTable[(i + 1) % arms].Arm;

@@ -24,6 +24,7 @@
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
 #include "RoundaboutSteps.h"
+#include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
@@ -974,6 +975,29 @@ TEST_F(LinageDrawingTest, AnOutsideMarkingSolutionDrawsOnlyWhileTheJunctionIsDra
   EXPECT_EQ(Draw().size(), 2u);
   junction->Flags2 &= ~kJunctionMarkingsShown;
   EXPECT_EQ(Draw().size(), 0u);
+}
+
+TEST_F(LinageDrawingTest, TheJunctionsOwnDrawingDrawsItsMarkings) {
+  Junction* junction = Make();
+  Entry(201, 0);
+  Entry(100, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const size_t markings = Draw().size();
+  ASSERT_GT(markings, 0u);
+  RecordingSink sink;
+  DoFuncData context;
+  context.Settings = drawing_->Settings();
+  sink.Attach(&context);
+  EXPECT_EQ(CallService<slot::DrawJunction>(&context, junction), 1);
+  EXPECT_EQ(sink.primitives.size(), markings);
+  // An aborted drawing draws nothing and says so.
+  RecordingSink none;
+  DoFuncData aborted;
+  aborted.Settings = drawing_->Settings();
+  aborted.Abort = 1;
+  none.Attach(&aborted);
+  EXPECT_EQ(CallService<slot::DrawJunction>(&aborted, junction), 0);
+  EXPECT_TRUE(none.primitives.empty());
 }
 
 TEST_F(LinageDrawingTest, TheCentralHatchLeavesOutTheIslandUnlessDragged) {
