@@ -16,6 +16,7 @@
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Linage.h"
+#include "jtn/JTN_Validate.h"
 #include "lib_geom.h"
 
 namespace {
@@ -89,7 +90,42 @@ int32_t DrawLinage(Junction* junction, DoFuncData* context) {
   return 1;
 }
 
-int32_t CheckJunctionLinage(Junction* junction) {
+bool CheckLinageAgainstStandard(Linage* line, DesignCheckContext* context) {
+  if (!line || !context || !line->Standard) return false;
+  Junction* junction = AsJunction(line->Junction);
+  if (!junction) return false;
+  const JunctionArm* arm = line->Arm;
+  if (line->SubEntityID >= 0) {
+    if (!arm || (arm->Flags & kArmHidden) || !(arm->Flags2 & kArmMarkingsShown)) return false;
+  } else if (!(junction->Flags2 & kJunctionWideMarkingsShown)) {
+    return false;
+  }
+  const DesignStandard_Linage* entry = line->Standard;
+  SetCheckLocation(context, arm ? &arm->IntersectPoint : &junction->Location, nullptr);
+  char16_t name[512] = {};
+  GetLinageDisplayName(line, name, 512);
+  SetCheckItem(context, name, -1, -1);
+  // Lengths compare in drawing units; angles in degrees and the percentage
+  // against the stored thousandths, shown back in degrees and percent.
+  const double degrees = 180.0 / std::numbers::pi;
+  const double thousandths = 1000.0;
+  CheckValueRange(context, kTestMarkingLateralOffset, 0, 0, line->LateralOffset, &entry->LateralOffset, nullptr,
+                  nullptr);
+  CheckValueRange(context, kTestMarkingLongitudinalOffset, 0, 0, line->LongitudinalOffset,
+                  &entry->LongitudinalOffset, nullptr, nullptr);
+  SetCheckUnitsLabel(context, u"\u00b0");
+  CheckValueRange(context, kTestMarkingAngularOffset, 0, 0, line->AngularOffset * degrees, &entry->AngularOffset,
+                  &kCheckFactorThousandths, &thousandths);
+  CheckValueRange(context, kTestMarkingTangentialOffset, 0, 0, line->TangentialOffset * degrees,
+                  &entry->TangentialOffset, &kCheckFactorThousandths, &thousandths);
+  SetCheckUnitsLabel(context, u"%");
+  CheckValueRange(context, kTestMarkingPercent, 0, 0, line->Percent, &entry->Percent, &kCheckFactorThousandths,
+                  &thousandths);
+  SetCheckUnitsLabel(context, nullptr);
+  return true;
+}
+
+int32_t CheckJunctionLinage(Junction* junction, DesignCheckContext* context) {
   if (!junction) return 1;
   const char16_t* name = sCharPtr(junction->HostData.Title);
   if (junction->Flags2 & kJunctionMarkingsShown) {
@@ -99,6 +135,7 @@ int32_t CheckJunctionLinage(Junction* junction) {
     for (void* item = junction->Linage.Lines.Head; item; item = HeaderOf(item)->Next) {
       auto* line = static_cast<Linage*>(item);
       if (!line->Junction) line->Junction = junction;
+      if (line->Flags & kLinageVisible) CheckLinageAgainstStandard(line, context);
     }
   }
   for (void* item = junction->Linage.Lines.Head; item; item = HeaderOf(item)->Next) {

@@ -5,6 +5,7 @@
 
 #include "Junctions.h"
 
+struct DesignCheckContext;
 struct DoFuncData;
 struct Linage;
 
@@ -26,9 +27,17 @@ inline constexpr int16_t kTestMarkingPercent = 195;
 inline constexpr int16_t kTestUnsupportedMarkingSolution = 196;
 
 // Adds the junction's marking warnings: an unsupported marking solution
-// (type 3, test 196, at the centre) and every mandatory marking switched off
-// (test 190 at its arm's intersect point); 1.
-int32_t CheckJunctionLinage(Junction* junction);
+// (type 3, test 196, at the centre), each shown line's values against its
+// standard entry (tests 191-195, on the context; none without one) and
+// every mandatory marking switched off (test 190 at its arm's intersect
+// point); 1.
+int32_t CheckJunctionLinage(Junction* junction, DesignCheckContext* context);
+// A shown line's lateral, longitudinal, angular and tangential offsets and
+// its percentage against the limits of its standard entry, each failure a
+// warning at its arm's intersect point (the centre for a junction-wide
+// line) named by the line. False when the line has no entry or is not
+// shown (its arm left out or its markings off).
+bool CheckLinageAgainstStandard(Linage* line, DesignCheckContext* context);
 
 // Hands every shown marking polyline that the marking solution gives data
 // for to the host as a kind-10 record (slot MaintainControlledSubEntity,

@@ -34,6 +34,7 @@
 #include "jtn/JTN_LinageCirculatory.h"
 #include "jtn/JTN_LinageGenerate.h"
 #include "jtn/JTN_LinageOutput.h"
+#include "jtn/JTN_Validate.h"
 #include "dwg/DWG_Drawing.h"
 
 namespace {
@@ -1046,10 +1047,10 @@ TEST_F(LinageTest, TheDesignCheckWarnsOfMandatoryMarkingsSwitchedOffAndOfAnUnusa
   Entry(100, 0)->Flags |= kLinageEntryMandatory;
   Entry(201, 0);
   ASSERT_EQ(CalculateLinage(junction), 1);
-  ASSERT_EQ(CheckJunctionLinage(junction), 1);
+  ASSERT_EQ(CheckJunctionLinage(junction, nullptr), 1);
   EXPECT_EQ(junction->Warnings.Head, nullptr);
   LineOf(junction, 100, 0, Arm(2))->Flags &= ~kLinageVisible;
-  ASSERT_EQ(CheckJunctionLinage(junction), 1);
+  ASSERT_EQ(CheckJunctionLinage(junction, nullptr), 1);
   ASSERT_EQ(roundabout_steps::CountWarnings(junction, kTestMandatoryMarking), 1);
   const auto* warning = static_cast<const WarningSymbol*>(junction->Warnings.Head);
   EXPECT_LT(Dist(warning->Location, Arm(2)->IntersectPoint), 1e-6);
@@ -1060,7 +1061,7 @@ TEST_F(LinageTest, TheDesignCheckWarnsOfMandatoryMarkingsSwitchedOffAndOfAnUnusa
   Settings->HostProductCode = 0;
   drawing_->Settings()->LinageSolution = 2;
   LineOf(junction, 100, 0, Arm(2))->Flags |= kLinageVisible;
-  ASSERT_EQ(CheckJunctionLinage(junction), 1);
+  ASSERT_EQ(CheckJunctionLinage(junction, nullptr), 1);
   Settings->HostProductCode = product;
   drawing_->Settings()->LinageSolution = 0;
   ASSERT_EQ(roundabout_steps::CountWarnings(junction, kTestUnsupportedMarkingSolution), 1);
@@ -1068,6 +1069,76 @@ TEST_F(LinageTest, TheDesignCheckWarnsOfMandatoryMarkingsSwitchedOffAndOfAnUnusa
   EXPECT_EQ(warning->Type, 3);
   EXPECT_LT(Dist(warning->Location, junction->Location), 1e-6);
   EXPECT_EQ(CountLListElements(&junction->Warnings), 1);
+}
+
+struct StandardCheckCase {
+  const char* name;
+  DesignStandardsValue DesignStandard_Linage::*limit;
+  int32_t bits;
+  int32_t minimum, maximum;
+  double Linage::*field;
+  double value;          // the line's value as stored (drawing units, radians, percent)
+  int16_t test;          // 0: no warning
+  int16_t type;
+  const char16_t* actual;  // the warning's value text
+};
+
+TEST_F(LinageTest, EachShownLineIsCheckedAgainstTheLimitsOfItsStandardEntry) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  using E = DesignStandard_Linage;
+  const StandardCheckCase cases[] = {
+      {"lateral 1 mm below its minimum", &E::LateralOffset, kValueMinimumSet, 500000, 0, &Linage::LateralOffset,
+       0.499 * kMetre, kTestMarkingLateralOffset, 30, u"0.5m"},
+      {"lateral within half a millimetre", &E::LateralOffset, kValueMinimumSet, 500000, 0, &Linage::LateralOffset,
+       0.4996 * kMetre, 0, 0, nullptr},
+      {"longitudinal above its maximum", &E::LongitudinalOffset, kValueMaximumSet, 0, 2000000,
+       &Linage::LongitudinalOffset, 2.5 * kMetre, kTestMarkingLongitudinalOffset, 33, u"2.5m"},
+      {"angle a tenth of a degree low", &E::AngularOffset, kValueMinimumSet, 30000, 0, &Linage::AngularOffset,
+       29.9 * kDegree, kTestMarkingAngularOffset, 30, u"29.9\u00b0"},
+      {"angle at its minimum", &E::AngularOffset, kValueMinimumSet, 30000, 0, &Linage::AngularOffset,
+       30 * kDegree, 0, 0, nullptr},
+      {"tangential above its maximum", &E::TangentialOffset, kValueMaximumSet, 0, 10000,
+       &Linage::TangentialOffset, 12 * kDegree, kTestMarkingTangentialOffset, 33, u"12\u00b0"},
+      {"percentage below its minimum", &E::Percent, kValueMinimumSet, 50000, 0, &Linage::Percent, 49.5,
+       kTestMarkingPercent, 30, u"49.5%"},
+  };
+  for (const StandardCheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (standard_) DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    Junction* junction = Make();
+    E* entry = Entry(100, 0);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    Linage* line = LineOf(junction, 100, 0, Arm(1));
+    ASSERT_NE(line, nullptr);
+    (entry->*c.limit).ValueBits |= c.bits;
+    (entry->*c.limit).MinValue = c.minimum;
+    (entry->*c.limit).MaxValue = c.maximum;
+    line->*c.field = c.value;
+    for (Linage* other : Lines(junction))
+      if (other != line) other->Flags &= ~kLinageVisible;  // only arm 1's line is checked
+    DesignCheckContext context{};
+    InitDesignCheckContext(&context, nullptr, nullptr, junction, &junction->Warnings);
+    ASSERT_EQ(CheckJunctionLinage(junction, &context), 1);
+    if (!c.test) {
+      EXPECT_EQ(junction->Warnings.Head, nullptr);
+      continue;
+    }
+    ASSERT_EQ(CountLListElements(&junction->Warnings), 1);
+    const auto* warning = static_cast<const WarningSymbol*>(junction->Warnings.Head);
+    EXPECT_EQ(warning->TestID, c.test);
+    EXPECT_EQ(warning->Type, c.type);
+    EXPECT_EQ(std::u16string(sCharPtr(warning->ActualValueText)), c.actual);
+    EXPECT_LT(Dist(warning->Location, Arm(1)->IntersectPoint), 1e-6);
+    EXPECT_EQ(context.UnitsLabel[0], u'\0');  // cleared for the checks after it
+
+    // The same line not shown (its arm's markings off, or no context): no value check.
+    DropWarningSymbolList(&junction->Warnings);
+    Arm(1)->Flags2 &= ~kArmMarkingsShown;
+    ASSERT_EQ(CheckJunctionLinage(junction, &context), 1);
+    ASSERT_EQ(CheckJunctionLinage(junction, nullptr), 1);
+    EXPECT_EQ(junction->Warnings.Head, nullptr);
+    Arm(1)->Flags2 |= kArmMarkingsShown;
+  }
 }
 
 }  // namespace
