@@ -9,6 +9,7 @@
 // together, when the last vertex goes or the whole list is dropped.
 #include "dwg/DWG_pline.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -651,79 +652,87 @@ int32_t GetSubDwgPLine(const DwgEntityPLine* PLine, sPLineVertex* StartPointVert
   return 1;
 }
 
-int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* ClosestPointIn, double* MinDistanceIn,
-                            sPLineVertex** ClosestVertexIn, double* DistanceAlong, double* TangentAngle) {
-  if (!PLine || !PLine->FirstVertex || !Point) return -1;
-  // The search keeps only what it compares; distance along and tangent are
-  // worked out once for the winner.
-  enum class Kind { Start, Vertex, LineFoot, ArcFoot };
-  struct {
-    Kind kind;
-    double d2;
-    sPoint point;
-    sPLineVertex* vertex;
-    double along;  // the sum of the segments before the vertex
-    double angle;  // arc foot: direction from the centre
-  } best{Kind::Start, kLargestDouble, PLine->FirstVertex->Point, PLine->FirstVertex, 0.0, 0.0};
-  const double px = Point->x, py = Point->y;
-  double along = 0.0;
-  auto offerVertex = [&](sPLineVertex* v) {
+namespace {
+
+// The nearest point search keeps only what it compares; distance along and
+// tangent are worked out once for the winner.
+struct NearestCandidate {
+  enum class Kind { Start, Vertex, LineFoot, ArcFoot } kind;
+  double d2;
+  sPoint point;
+  sPLineVertex* vertex;
+  double along;  // the sum of the segments before the vertex
+  double angle;  // arc foot: direction from the centre
+};
+
+NearestCandidate FirstNearestCandidate(const sPLine* pline) {
+  return {NearestCandidate::Kind::Start, kLargestDouble, pline->FirstVertex->Point, pline->FirstVertex, 0.0, 0.0};
+}
+
+// Offers the vertex's segment (to `end`, null for an open polyline's last
+// vertex, which is offered itself) with the length `along` before it; a foot
+// inside the segment competes, else the vertex. Returns the length along
+// after the segment.
+double OfferNearestSegment(sPLineVertex* v, const sPLineVertex* end, double along, double px, double py,
+                           NearestCandidate& best) {
+  auto offerVertex = [&] {
     const double dx = v->x - px, dy = v->y - py;
     const double d2 = dx * dx + dy * dy;
-    if (d2 <= best.d2) best = {Kind::Vertex, d2, v->Point, v, along, 0.0};  // a later equal vertex wins
+    if (d2 <= best.d2) best = {NearestCandidate::Kind::Vertex, d2, v->Point, v, along, 0.0};  // a later equal vertex wins
   };
-  for (sPLineVertex* v = PLine->FirstVertex; v; v = v->Next) {
-    const sPLineVertex* end = SegmentEnd(PLine, v);
-    if (!end) {
-      offerVertex(v);
-      break;
-    }
-    if (!BulgeIsStraight(v->Bulge)) {
-      const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
-      const double theta = std::atan2(py - arc.centre.y, px - arc.centre.x);
-      const bool inside = arc.counterClockwise ? ClockWiseAngleInside(arc.startAngle, arc.endAngle, theta)
-                                               : ClockWiseAngleInside(arc.endAngle, arc.startAngle, theta);
-      if (inside) {
-        const sPoint foot{arc.centre.x + arc.radius * std::cos(theta), arc.centre.y + arc.radius * std::sin(theta),
-                          0.0};
-        const double dx = foot.x - px, dy = foot.y - py;
-        const double d2 = dx * dx + dy * dy;
-        if (d2 < best.d2) best = {Kind::ArcFoot, d2, foot, v, along, theta};
-      } else {
-        offerVertex(v);
-      }
-      // As sPLineVertexLength measures it, from the radius already at hand.
-      along += arc.radius * 2.0 * (2.0 * std::atan(std::fabs(v->Bulge)));
-    } else {
-      const double dx = end->x - v->x, dy = end->y - v->y;
-      const double lengthSquared = dx * dx + dy * dy;
-      const double t = lengthSquared > 0.0 ? ((px - v->x) * dx + (py - v->y) * dy) / lengthSquared : -1.0;
-      if (t >= 0.0 && t <= 1.0) {
-        const sPoint foot{v->x + t * dx, v->y + t * dy, v->z + t * (end->z - v->z)};
-        const double fx = foot.x - px, fy = foot.y - py;
-        const double d2 = fx * fx + fy * fy;
-        if (d2 < best.d2) best = {Kind::LineFoot, d2, foot, v, along, 0.0};
-      } else {
-        offerVertex(v);
-      }
-      along += std::sqrt(lengthSquared);
-    }
+  if (!end) {
+    offerVertex();
+    return along;
   }
+  if (!BulgeIsStraight(v->Bulge)) {
+    const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
+    const double theta = std::atan2(py - arc.centre.y, px - arc.centre.x);
+    const bool inside = arc.counterClockwise ? ClockWiseAngleInside(arc.startAngle, arc.endAngle, theta)
+                                             : ClockWiseAngleInside(arc.endAngle, arc.startAngle, theta);
+    if (inside) {
+      const sPoint foot{arc.centre.x + arc.radius * std::cos(theta), arc.centre.y + arc.radius * std::sin(theta),
+                        0.0};
+      const double dx = foot.x - px, dy = foot.y - py;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 < best.d2) best = {NearestCandidate::Kind::ArcFoot, d2, foot, v, along, theta};
+    } else {
+      offerVertex();
+    }
+    // As sPLineVertexLength measures it, from the radius already at hand.
+    return along + arc.radius * 2.0 * (2.0 * std::atan(std::fabs(v->Bulge)));
+  }
+  const double dx = end->x - v->x, dy = end->y - v->y;
+  const double lengthSquared = dx * dx + dy * dy;
+  const double t = lengthSquared > 0.0 ? ((px - v->x) * dx + (py - v->y) * dy) / lengthSquared : -1.0;
+  if (t >= 0.0 && t <= 1.0) {
+    const sPoint foot{v->x + t * dx, v->y + t * dy, v->z + t * (end->z - v->z)};
+    const double fx = foot.x - px, fy = foot.y - py;
+    const double d2 = fx * fx + fy * fy;
+    if (d2 < best.d2) best = {NearestCandidate::Kind::LineFoot, d2, foot, v, along, 0.0};
+  } else {
+    offerVertex();
+  }
+  return along + std::sqrt(lengthSquared);
+}
 
+// The winner's outputs, each optional; 1.
+int32_t ReportNearest(const sPLine* PLine, const NearestCandidate& best, sPoint* ClosestPointIn,
+                      double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
+                      double* TangentAngle) {
   double distanceAlong = best.along;
   double tangent = 0.0;
   const sPLineVertex* end = SegmentEnd(PLine, best.vertex);
   switch (best.kind) {
-    case Kind::Start:
+    case NearestCandidate::Kind::Start:
       break;
-    case Kind::Vertex:
+    case NearestCandidate::Kind::Vertex:
       tangent = VertexCandidateTangent(best.vertex, end, !BulgeIsStraight(best.vertex->Bulge));
       break;
-    case Kind::LineFoot:
+    case NearestCandidate::Kind::LineFoot:
       distanceAlong += Distance2D(&best.vertex->Point, &best.point);
       tangent = CalcAngle(&best.vertex->Point, &end->Point);
       break;
-    case Kind::ArcFoot: {
+    case NearestCandidate::Kind::ArcFoot: {
       const Arc arc = ArcOf(&best.vertex->Point, &end->Point, best.vertex->Bulge);
       distanceAlong += arc.radius * SweptFromStart(arc, best.angle);
       tangent = arc.counterClockwise ? best.angle + kHalfPi : best.angle - kHalfPi;
@@ -736,6 +745,119 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
   if (DistanceAlong) *DistanceAlong = distanceAlong;
   if (TangentAngle) *TangentAngle = tangent;
   return 1;
+}
+
+}  // namespace
+
+int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* ClosestPointIn, double* MinDistanceIn,
+                            sPLineVertex** ClosestVertexIn, double* DistanceAlong, double* TangentAngle) {
+  if (!PLine || !PLine->FirstVertex || !Point) return -1;
+  NearestCandidate best = FirstNearestCandidate(PLine);
+  double along = 0.0;
+  for (sPLineVertex* v = PLine->FirstVertex; v; v = v->Next) {
+    const sPLineVertex* end = SegmentEnd(PLine, v);
+    along = OfferNearestSegment(v, end, along, Point->x, Point->y, best);
+    if (!end) break;
+  }
+  return ReportNearest(PLine, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);
+}
+
+namespace {
+
+// A box's margin for the round-off of the feet computed inside it: far
+// below any length the engine measures, far above a double's last bits at
+// the coordinates it meets.
+constexpr double kNearestBoxMargin = 1e-9;
+
+double BoxDistanceSquared(const double* box, double px, double py) {
+  const double dx = px < box[0] ? box[0] - px : (px > box[2] ? px - box[2] : 0.0);
+  const double dy = py < box[1] ? box[1] - py : (py > box[3] ? py - box[3] : 0.0);
+  return dx * dx + dy * dy;
+}
+
+void GrowBox(double* box, const double* other) {
+  box[0] = std::min(box[0], other[0]);
+  box[1] = std::min(box[1], other[1]);
+  box[2] = std::max(box[2], other[2]);
+  box[3] = std::max(box[3], other[3]);
+}
+
+}  // namespace
+
+sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
+  if (!pline || !pline->FirstVertex) return;
+  double along = 0.0;
+  NearestCandidate unused = FirstNearestCandidate(pline);
+  for (sPLineVertex* v = pline->FirstVertex; v; v = v->Next) {
+    const sPLineVertex* end = SegmentEnd(pline, v);
+    Segment segment{v, end, along, {v->x, v->y, v->x, v->y}};
+    double* box = segment.Box;
+    if (end && !BulgeIsStraight(v->Bulge)) {
+      const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
+      const double r = std::fabs(arc.radius);
+      const double circle[4] = {arc.centre.x - r, arc.centre.y - r, arc.centre.x + r, arc.centre.y + r};
+      GrowBox(box, circle);
+    } else if (end) {
+      const double chord[4] = {end->x, end->y, end->x, end->y};
+      GrowBox(box, chord);
+    }
+    const double size = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
+    const double margin = kNearestBoxMargin * (1.0 + size);
+    box[0] -= margin;
+    box[1] -= margin;
+    box[2] += margin;
+    box[3] += margin;
+    if (segments_.size() % kRun == 0) runs_.push_back({segment.Box[0], segment.Box[1], segment.Box[2], segment.Box[3]});
+    GrowBox(runs_.back().Box, box);
+    segments_.push_back(segment);
+    // The length along after the segment, summed as the plain search sums it.
+    along = OfferNearestSegment(v, end, along, v->x, v->y, unused);
+    if (!end) break;
+  }
+}
+
+int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point, sPoint* ClosestPointIn,
+                            double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
+                            double* TangentAngle) {
+  const sPLine* pline = index.pline_;
+  if (!pline || !pline->FirstVertex || !Point || index.segments_.empty()) return -1;
+  const double px = Point->x, py = Point->y;
+  // A bound that the winner cannot exceed: the nearest vertex of the run
+  // whose box lies nearest (the winner is no farther than any vertex, each
+  // vertex or a foot of its own segment being offered), loosened by the
+  // round-off of a foot computed in place of its vertex.
+  size_t nearestRun = 0;
+  double nearestRunD2 = kLargestDouble;
+  for (size_t r = 0; r < index.runs_.size(); ++r) {
+    const double d2 = BoxDistanceSquared(index.runs_[r].Box, px, py);
+    if (d2 < nearestRunD2) {
+      nearestRunD2 = d2;
+      nearestRun = r;
+    }
+  }
+  double bound = kLargestDouble;
+  const size_t first = nearestRun * sPLineNearestIndex::kRun;
+  const size_t last = std::min(first + sPLineNearestIndex::kRun, index.segments_.size());
+  for (size_t i = first; i < last; ++i) {
+    const sPLineVertex* v = index.segments_[i].Vertex;
+    const double dx = v->x - px, dy = v->y - py;
+    bound = std::min(bound, dx * dx + dy * dy);
+  }
+  const double scale = kNearestBoxMargin * (1.0 + std::fabs(px) + std::fabs(py) + std::sqrt(bound));
+  bound = bound * (1.0 + 1e-6) + scale * scale;
+  // Every segment that could come within the bound, in the plain search's
+  // order and with its comparisons, so that ties fall as they fall there.
+  NearestCandidate best = FirstNearestCandidate(pline);
+  for (size_t r = 0; r < index.runs_.size(); ++r) {
+    if (BoxDistanceSquared(index.runs_[r].Box, px, py) > bound) continue;
+    const size_t end = std::min((r + 1) * sPLineNearestIndex::kRun, index.segments_.size());
+    for (size_t i = r * sPLineNearestIndex::kRun; i < end; ++i) {
+      const sPLineNearestIndex::Segment& segment = index.segments_[i];
+      if (BoxDistanceSquared(segment.Box, px, py) > bound) continue;
+      OfferNearestSegment(segment.Vertex, segment.End, segment.Along, px, py, best);
+    }
+  }
+  return ReportNearest(pline, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);
 }
 
 sPLineVertex* CloserVertexToPoint(const sPoint* point, sPLineVertex* A, sPLineVertex* B) {

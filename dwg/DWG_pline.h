@@ -6,6 +6,7 @@
 // Every operation that makes vertices stops when a vertex block cannot be
 // allocated (the allocator has already told the user) and then returns -1.
 #include <cstdint>
+#include <vector>
 
 #include "lib_dwg.h"
 
@@ -45,3 +46,36 @@ double sPLineVertexBisectorAngle(const sPLineVertex* previous, const sPLineVerte
 // Releases the polyline's vertices and vertex blocks and zeroes its header,
 // Closed included; nothing for a null polyline.
 void ResetPolyline(sPLine* polyline);
+
+// A polyline prepared for many nearest-point questions: its segments' plan
+// boxes, in runs of kRun, and the length along before each. The answers are
+// MinDistanceTosPLine's, to the last bit and on ties too; only segments
+// whose box lies beyond a bound the winner cannot exceed are passed over.
+// The polyline must stay as it is while the index is used.
+class sPLineNearestIndex {
+ public:
+  explicit sPLineNearestIndex(const sPLine* pline);
+  static constexpr size_t kRun = 16;
+
+ private:
+  struct Segment {
+    sPLineVertex* Vertex;
+    const sPLineVertex* End;  // null for an open polyline's last vertex
+    double Along;
+    double Box[4];  // min x, min y, max x, max y, with a round-off margin
+  };
+  struct Run {
+    double Box[4];
+  };
+  const sPLine* pline_;
+  std::vector<Segment> segments_;
+  std::vector<Run> runs_;
+  friend int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point, sPoint* ClosestPointIn,
+                                     double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
+                                     double* TangentAngle);
+};
+
+// MinDistanceTosPLine over the index's polyline, with the same outputs.
+int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point, sPoint* ClosestPointIn,
+                            double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
+                            double* TangentAngle);

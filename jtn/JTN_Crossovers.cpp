@@ -10,6 +10,7 @@
 #include "clay/CLAY_Memory.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_pline.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
@@ -414,6 +415,9 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   const sPoint* centre = &junction->Location;
   const double firstDistance = Distance2DSQRD(centre, &lines->InnerDefinitionLine.FirstVertex->Point);
   const int32_t dividers = std::min(lanes - 1, kArmLanes);
+  // Every base vertex asks for its nearest point on the outer line, for
+  // every divider: the outer line is prepared for that once.
+  const sPLineNearestIndex outerIndex(outer);
   int32_t withPoints = 0;
   for (int32_t m = 0; m < dividers; ++m) {
     const int32_t v = m + 1;
@@ -430,7 +434,7 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
     int32_t appended = 0;
     for (const sPLineVertex* vertex = base.FirstVertex; vertex && vertex->Next; vertex = vertex->Next) {
       sPoint cursor{};
-      if (MinDistanceTosPLine(outer, &vertex->Point, &cursor, nullptr, nullptr, nullptr, nullptr) != 1) break;
+      if (MinDistanceTosPLine(outerIndex, &vertex->Point, &cursor, nullptr, nullptr, nullptr, nullptr) != 1) break;
       if (flareLength > 0.0) w = roadLaneWidth + (laneWidth - roadLaneWidth) * (walked / flareLength);
       const double g = Distance2D(&vertex->Point, &cursor);
       const double h = v * w;

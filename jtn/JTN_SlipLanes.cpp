@@ -11,6 +11,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_pline.h"
 #include "dwg/DWG_TangentArcs.h"
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_ArmLines.h"
@@ -115,6 +116,16 @@ bool Project(const sPLine* line, const sPoint& point, sPoint* out, double* along
   sPoint q{};
   double a = 0.0;
   if (!sPLine::IsALine(line) || MinDistanceTosPLine(line, &point, &q, nullptr, nullptr, &a, nullptr) != 1) return false;
+  *out = q;
+  if (along) *along = a;
+  return true;
+}
+
+// As Project, over a line prepared for many questions.
+bool Project(const sPLineNearestIndex& index, const sPoint& point, sPoint* out, double* along = nullptr) {
+  sPoint q{};
+  double a = 0.0;
+  if (MinDistanceTosPLine(index, &point, &q, nullptr, nullptr, &a, nullptr) != 1) return false;
   *out = q;
   if (along) *along = a;
   return true;
@@ -243,10 +254,11 @@ bool BuildLeadIn(const Half& h, const Stations& s, sPLine* out) {
   double atMerge = 0.0;
   sPoint q{};
   if (!Project(L, s.Merge, &q, &atMerge)) return false;
+  const sPLineNearestIndex onL(L);
   for (const sPLineVertex* v = L->FirstVertex; v; v = v->Next) {
     double along = 0.0;
     sPoint p{};
-    if (!Project(L, v->Point, &p, &along) || along >= atMerge) break;
+    if (!Project(onL, v->Point, &p, &along) || along >= atMerge) break;
     AppendPointIfNew(out, &v->Point, false);
   }
   AppendPointIfNew(out, &s.Merge, false);
@@ -254,9 +266,10 @@ bool BuildLeadIn(const Half& h, const Stations& s, sPLine* out) {
   double fromTS = 0.0, toTE = 0.0;
   sPoint p{};
   if (!Project(&s.O, s.TS, &p, &fromTS) || !Project(&s.O, s.TE, &p, &toTE)) return false;
+  const sPLineNearestIndex onO(&s.O);
   for (const sPLineVertex* v = s.O.FirstVertex; v; v = v->Next) {
     double along = 0.0;
-    if (!Project(&s.O, v->Point, &p, &along)) break;
+    if (!Project(onO, v->Point, &p, &along)) break;
     if (along > fromTS && along < toTE) AppendPointIfNew(out, &v->Point, false);
   }
   AppendPointIfNew(out, &s.TE, false);
@@ -472,10 +485,11 @@ int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* a
     for (const sPLineVertex* v = L->FirstVertex; v; v = v->Next) sPLine::Add(&base, v->x, v->y, v->z, v->Bulge);
     sPLineVertex* atGL = nullptr;
     sPLineVertex* atFE = nullptr;
+    const sPLineNearestIndex onBase(&base);
     for (sPLineVertex* v = base.FirstVertex; v; v = v->Next) {
       double along = 0.0;
       sPoint p{};
-      Project(&base, v->Point, &p, &along);
+      Project(onBase, v->Point, &p, &along);
       if (!atGL && along >= toGL - mm) atGL = v;
       if (!atFE && along >= toGL + h.F - mm) atFE = v;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -291,6 +292,63 @@ TEST(PlineMeasuresTest, TangentOfAVertexFoundNearest) {
   EXPECT_EQ(c.vertex, arcOnly.LastVertex);
   EXPECT_NEAR(c.tangent, pi / 2, 1e-12);
   EXPECT_NEAR(c.along, pi, 1e-12);
+}
+
+// The index answers as the plain search, to the last bit, ties included:
+// random walks of straight and arc segments (some on a 1 m grid, so that
+// vertices and feet tie, some repeated), open and closed, asked from random
+// points near them, from their vertices and from the mid points of chords.
+TEST(PlineMeasuresTest, TheNearestIndexAnswersAsThePlainSearch) {
+  std::mt19937 random(20261213);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int32_t compared = 0;
+  for (int32_t round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const int32_t n = 1 + static_cast<int32_t>(unit(random) * (round < 30 ? 40 : 400));
+    const bool grid = round % 3 == 0;
+    Poly line;
+    double x = 0, y = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      double bulge = unit(random) < 0.3 ? (unit(random) - 0.5) * 3.0 : 0.0;
+      if (grid) bulge = unit(random) < 0.2 ? (unit(random) < 0.5 ? 1.0 : -1.0) : 0.0;
+      line.Add(x, y, 0.0, bulge);
+      if (unit(random) < 0.05) continue;  // the next vertex repeats this one
+      x += grid ? std::round((unit(random) - 0.3) * 4) : (unit(random) - 0.3) * 10;
+      y += grid ? std::round((unit(random) - 0.5) * 4) : (unit(random) - 0.5) * 10;
+    }
+    line.Closed = round % 4 == 1 ? 1 : 0;
+    const sPLineNearestIndex index(&line);
+    std::vector<sPoint> queries;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) {
+      queries.push_back(v->Point);
+      if (v->Next) queries.push_back(P((v->x + v->Next->x) / 2, (v->y + v->Next->y) / 2));
+    }
+    for (int32_t q = 0; q < 200; ++q) {
+      const double qx = (unit(random) - 0.5) * 400, qy = (unit(random) - 0.5) * 400;
+      queries.push_back(grid ? P(std::round(qx / 4), std::round(qy / 4)) : P(qx / 4, qy / 4));
+    }
+    for (const sPoint& point : queries) {
+      const Closest plain = ClosestTo(&line, point);
+      Closest indexed;
+      indexed.result = MinDistanceTosPLine(index, &point, &indexed.point, &indexed.distance, &indexed.vertex,
+                                           &indexed.along, &indexed.tangent);
+      ASSERT_EQ(indexed.result, plain.result);
+      ASSERT_EQ(indexed.vertex, plain.vertex) << point.x << ", " << point.y;
+      ASSERT_EQ(indexed.point.x, plain.point.x);
+      ASSERT_EQ(indexed.point.y, plain.point.y);
+      ASSERT_EQ(indexed.point.z, plain.point.z);
+      ASSERT_EQ(indexed.distance, plain.distance);
+      ASSERT_EQ(indexed.along, plain.along);
+      ASSERT_EQ(indexed.tangent, plain.tangent);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 12000);
+  // Nothing to search: as the plain search.
+  Poly empty;
+  const sPoint point = P(1, 1);
+  EXPECT_EQ(MinDistanceTosPLine(sPLineNearestIndex(&empty), &point, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(MinDistanceTosPLine(sPLineNearestIndex(nullptr), &point, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
 }
 
 TEST(PlineMeasuresTest, ClosestPointOutputsAreOptional) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "EngineFixture.h"
 #include "Slots.h"
@@ -74,6 +75,75 @@ TEST_F(JunctionArmLinesTest, TheFirstCrossingDependsOnTheWalk) {
   EXPECT_EQ(sPLine::Vertexes(&a), 2);
   EXPECT_DOUBLE_EQ(a.LastVertex->x, 5.0);
   for (sPLine* line : {&a, &b, &far}) sPLine::Drop(line);
+}
+
+// The plain walk: every segment of a against every segment of b, in order.
+sPLineVertex* PlainFirstCrossing(const sPLine* a, const sPLine* b, sPoint* point, bool forwardA, bool forwardB,
+                                 sPLineVertex** vertexB) {
+  auto step = [](sPLineVertex* v, bool forward) { return forward ? v->Next : v->Previous; };
+  for (sPLineVertex* s = forwardA ? a->FirstVertex : a->LastVertex; s; s = step(s, forwardA)) {
+    sPLineVertex* e = step(s, forwardA);
+    if (!e) break;
+    sPLineVertex* first = forwardB ? b->FirstVertex : b->LastVertex;
+    for (sPLineVertex* t = first; t; t = step(t, forwardB)) {
+      sPLineVertex* u = step(t, forwardB);
+      if (!u) {
+        if (!b->Closed || t == first) break;
+        u = first;
+      }
+      const int32_t sideT = SideOfLine(&s->Point, &e->Point, &t->Point);
+      const int32_t sideU = SideOfLine(&s->Point, &e->Point, &u->Point);
+      if (sideT == sideU && sideT != 0) continue;
+      sPoint crossing{};
+      if (LinesIntersectWithinLength(&s->Point, &e->Point, &t->Point, &u->Point, &crossing) != 1) continue;
+      crossing.z = s->z;
+      *point = crossing;
+      *vertexB = forwardB ? t : u;
+      return forwardA ? s : e;
+    }
+  }
+  return nullptr;
+}
+
+// Random walks (some on a grid, so that segments touch at vertices and run
+// along each other), open and closed, long enough that most of b is passed
+// over a run at a time: the first crossing is the plain walk's, every way.
+TEST_F(JunctionArmLinesTest, TheFirstCrossingIsThePlainWalksOne) {
+  std::mt19937 random(1213);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int32_t found = 0;
+  for (int32_t round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    const bool grid = round % 2 == 0;
+    auto walk = [&](sPLine* line, int32_t n, double x, double y) {
+      for (int32_t i = 0; i < n; ++i) {
+        line->Add(x, y);
+        x += grid ? std::round(unit(random) * 3) : unit(random) * 3;
+        y += grid ? std::round((unit(random) - 0.5) * 3) : (unit(random) - 0.5) * 3;
+      }
+    };
+    sPLine a, b;
+    walk(&a, 2 + static_cast<int32_t>(unit(random) * 200), 0, 0);
+    walk(&b, 2 + static_cast<int32_t>(unit(random) * 200), grid ? 5 : 5.5, grid ? 3 : 2.5);
+    b.Closed = round % 3 == 0 ? 1 : 0;
+    for (const bool forwardA : {true, false})
+      for (const bool forwardB : {true, false}) {
+        sPoint expected{-1, -1, -1}, got{-1, -1, -1};
+        sPLineVertex* expectedB = nullptr;
+        sPLineVertex* gotB = nullptr;
+        sPLineVertex* plain = PlainFirstCrossing(&a, &b, &expected, forwardA, forwardB, &expectedB);
+        ASSERT_EQ(FindPolylineIntersectionVertex(&a, &b, &got, forwardA, forwardB, &gotB), plain);
+        if (!plain) continue;
+        ++found;
+        EXPECT_EQ(gotB, expectedB);
+        EXPECT_EQ(got.x, expected.x);
+        EXPECT_EQ(got.y, expected.y);
+        EXPECT_EQ(got.z, expected.z);
+      }
+    sPLine::Drop(&a);
+    sPLine::Drop(&b);
+  }
+  EXPECT_GT(found, 100);
 }
 
 TEST_F(JunctionArmLinesTest, OffsetsThroughListedVerticesLieLeftWhenPositive) {
