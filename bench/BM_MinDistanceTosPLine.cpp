@@ -10,7 +10,7 @@
 // walks the same vertices doing nothing: once a polyline outgrows the core's
 // cache, the rise in its time per vertex is the memory's, not the search's.
 // allocations counts the engine allocations and operator new calls made
-// inside the timed calls.
+// inside the timed calls. BM_Indexed asks the same over a prepared index.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -105,11 +105,36 @@ void BM_WalkOnly(benchmark::State& state) {
   p.Drop();
 }
 
+// The same questions over the polyline prepared once (sPLineNearestIndex),
+// as a caller asking from every vertex of another line does; the index is
+// built outside the timing. per_vertex stays the call's time over n.
+void BM_Indexed(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  sPLine p;
+  std::vector<sPoint> queries;
+  MakePolyline(&p, n, 0.3, &queries);
+  const sPLineNearestIndex index(&p);
+  sPoint closest;
+  double distance, along, tangent;
+  sPLineVertex* vertex;
+  size_t next = 0;
+  for (auto _ : state) {
+    MinDistanceTosPLine(index, &queries[next], &closest, &distance, &vertex, &along, &tangent);
+    benchmark::DoNotOptimize(closest);
+    benchmark::DoNotOptimize(distance);
+    if (++next == queries.size()) next = 0;
+  }
+  state.counters["per_vertex"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  p.Drop();
+}
+
 void BM_Straight(benchmark::State& state) { BM_MinDistanceTosPLine(state, 0.0); }
 void BM_ThirtyPercentArcs(benchmark::State& state) { BM_MinDistanceTosPLine(state, 0.3); }
 
 BENCHMARK(BM_WalkOnly)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Straight)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Indexed)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThirtyPercentArcs)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
