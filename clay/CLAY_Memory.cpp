@@ -1,4 +1,5 @@
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_MemoryUnfilled.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -102,15 +103,19 @@ int32_t StructNameCount() { return static_cast<int32_t>(sizeof kStructNames / si
 void SetAllocationFailureHook(AllocationFailureHook hook) { failureHook = hook; }
 void SetReleaseObserverHook(ReleaseObserverHook hook) { releaseObserver = hook; }
 
-void* AllocateMemory(int32_t structId, int32_t size, const char* file, int32_t line) {
+namespace {
+
+void* Allocate(int32_t structId, int32_t size, const char* file, int32_t line, bool zeroed) {
   // The absolute size rounded up to a multiple of 8; never less than the
   // header, which is written into every record.
   int64_t bytes = size < 0 ? -static_cast<int64_t>(size) : size;
   bytes = (bytes + 7) / 8 * 8;
   if (bytes < static_cast<int64_t>(sizeof(StructHeader))) bytes = sizeof(StructHeader);
   void* record = nullptr;
-  if (bytes <= INT32_MAX && !(failureHook && failureHook(structId, size)))
-    record = std::calloc(1, static_cast<size_t>(bytes));
+  if (bytes <= INT32_MAX && !(failureHook && failureHook(structId, size))) {
+    record = zeroed ? std::calloc(1, static_cast<size_t>(bytes)) : std::malloc(static_cast<size_t>(bytes));
+    if (record && !zeroed) std::memset(record, 0, sizeof(StructHeader));
+  }
   if (!record) {
     EventLog(kSource, 581, nullptr, nullptr, nullptr, nullptr);
     const std::u16string fileText = WidenBytes(file);
@@ -128,6 +133,16 @@ void* AllocateMemory(int32_t structId, int32_t size, const char* file, int32_t l
   header->Size = static_cast<int32_t>(bytes);
   if (header->StructID == 0) EventLog(kSource, 611, nullptr, nullptr, nullptr, nullptr);
   return record;
+}
+
+}  // namespace
+
+void* AllocateMemory(int32_t structId, int32_t size, const char* file, int32_t line) {
+  return Allocate(structId, size, file, line, true);
+}
+
+void* AllocateMemoryUnfilled(int32_t structId, int32_t size, const char* file, int32_t line) {
+  return Allocate(structId, size, file, line, false);
 }
 
 int32_t ReleaseMemory(void* memory, const char*, int32_t) {

@@ -18,6 +18,7 @@
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_MemoryUnfilled.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_Predicates.h"
@@ -34,7 +35,9 @@ static_assert(sizeof(sPLineVertexBuffer) == sizeof(StructHeader) + kVerticesPerB
 // Makes one more block and puts its vertices on the free list, first vertex
 // at the head.
 bool AddBlock(sPLine* pline, const char* file, int32_t line) {
-  auto* block = AllocateRecord<sPLineVertexBuffer>(kStructIdsPLineVertexBuffer, file, line);
+  // Unfilled: a vertex is written whole when it is taken off the free list.
+  auto* block = static_cast<sPLineVertexBuffer*>(AllocateMemoryUnfilled(
+      kStructIdsPLineVertexBuffer, static_cast<int32_t>(sizeof(sPLineVertexBuffer)), file, line));
   if (!block) return false;
   AddToLList(block, &pline->Blocks);
   sPLineVertex* head = pline->FreeVertices;

@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_MemoryUnfilled.h"
 #include "clay/CLAY_Text.h"
 #include "platform/text.h"
 
@@ -65,6 +66,26 @@ TEST_F(MemoryTest, FailedAllocationReportsOutOfMemoryAndGivesNull) {
   EXPECT_EQ(AllocateMemory(701, 80, "somefile", 42), nullptr);
   SetAllocationFailureHook(nullptr);
   // No window may be shown yet, so the message goes to the command line.
+  EXPECT_NE(CommandLineCapture().find(u"Pathora is out of memory."), std::u16string::npos);
+}
+
+// An unfilled record still has its whole header written (the list links and
+// parent null), and fails and reports as any allocation.
+TEST_F(MemoryTest, AnUnfilledRecordHasItsHeaderAndFailsAlike) {
+  auto* record = static_cast<StructHeader*>(AllocateMemoryUnfilled(712, -75, "test", 9));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Size, 80);
+  EXPECT_EQ(record->StructID, 712);
+  EXPECT_EQ(record->Self, record);
+  EXPECT_EQ(record->SourceLine, 9);
+  EXPECT_EQ(record->Owner, nullptr);
+  EXPECT_EQ(record->Next, nullptr);
+  EXPECT_EQ(record->Previous, nullptr);
+  EXPECT_EQ(record->Parent, nullptr);
+  ReleaseMemory(record, "test", 10);
+  SetAllocationFailureHook(AlwaysFail);
+  EXPECT_EQ(AllocateMemoryUnfilled(712, 80, "somefile", 42), nullptr);
+  SetAllocationFailureHook(nullptr);
   EXPECT_NE(CommandLineCapture().find(u"Pathora is out of memory."), std::u16string::npos);
 }
 
