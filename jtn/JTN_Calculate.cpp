@@ -207,14 +207,14 @@ void SlipLaneJoinStep(Junction* junction, int32_t n) {
     JunctionArm* preceding = arm ? JunctionArm::GetPrecedingEntryArm(arm, junction) : nullptr;
     if (!arm || !preceding) continue;
     if (!JunctionArm::HasSlipLanes(preceding)) {
-      JoinArmOuterKerbs(junction, preceding, arm);
+      JoinOuterKerbsAtCorner(junction, preceding, arm);
       continue;
     }
     bool kept = false;
     if (HasSlipLaneEntryCurve(junction, preceding, kSlipLaneEntrySide) &&
         HasSlipLaneExitCurve(junction, preceding, kSlipLaneEntrySide)) {
       CheckSlipLaneGeometry(junction, preceding, arm);
-      JoinSlipLaneOuterKerbs(junction, preceding, arm);
+      JoinOuterKerbsAtSlipLane(junction, preceding, arm);
       kept = CheckSlipLaneKerbJoin(junction, preceding, arm) == 1;
     }
     if (!kept) DropSlipLaneLines(preceding, arm);

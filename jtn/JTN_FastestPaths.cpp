@@ -167,14 +167,14 @@ int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t 
     CopyToDiagnosticLine(junction, &entryBoundary->PLine);
     CopyToDiagnosticLine(junction, &exitBoundary->PLine);
   }
-  cRoundaboutPathBuilder builder(CorvaldCadEntity::LengthScale(junction));
-  builder.SetBoundaries(&exitBoundary->PLine, &entryBoundary->PLine, 5.0 * L, L, CorvaldCadEntity::_1m(junction));
+  RoundaboutPath builder(CorvaldCadEntity::LengthScale(junction));
+  builder.SetInputs(&exitBoundary->PLine, &entryBoundary->PLine, 5.0 * L, L, CorvaldCadEntity::_1m(junction));
   const JunctionFastestPathSettings& smoothing = junction->FastestPathSettings;
-  if (builder.Smooth(2, smoothing.GammaX, smoothing.GammaY, smoothing.Tension)) {
+  if (builder.Build(2, smoothing.GammaX, smoothing.GammaY, smoothing.Tension)) {
     JunctionArmFastestLineMinRadius& record = entryArm->FastestLines[count];
     record.ExitArm = j;
     sPLine::Drop(&record.Path);
-    builder.GetPath(&record.Path);
+    builder.AppendPathTo(&record.Path, false);
     if (sPLine::IsALine(&record.Path)) {
       JunctionFastestLineSettings o{};
       ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
@@ -208,7 +208,7 @@ int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t 
     }
   }
   if (junction->DiagnosticSwitches & kDiagnosticPathConstruction) {
-    if (sPLine* line = NextDiagnosticLine(junction)) builder.GetConstructionLine(line);
+    if (sPLine* line = NextDiagnosticLine(junction)) builder.AppendControlPointsTo(line, false);
   }
   DropBoundary(entryBoundary);
   DropBoundary(exitBoundary);

@@ -411,7 +411,8 @@ void FastestPathChecksTest::LibraryUnits() {
   ASSERT_TRUE(sample.Active);
   const int32_t radius = static_cast<int32_t>(sample.Radius / CorvaldCadEntity::LengthScale(junction));
   const int32_t speed = static_cast<int32_t>(sample.Speed * JunctionSpeedUnitFactor(junction));
-  limits.EntryTurnRadius = DesignStandardsValue{kValueMinimumSet | kValueMaximumSet, radius, radius + 2000000, 0};
+  // The sampled entry itself lies just below the band.
+  limits.EntryTurnRadius = DesignStandardsValue{kValueMinimumSet | kValueMaximumSet, radius + 1000, radius + 2000000, 0};
   limits.ExitTurnRadius = DesignStandardsValue{kValueMinimumSet, radius, 0, 0};
   limits.Turn180Speed = DesignStandardsValue{kValueMaximumSet, 0, speed, 0};
   auto findings = [&](const char16_t* libraryUnit) {

@@ -1,0 +1,318 @@
+// The roundabout through-path builder: where its path starts and ends, how
+// chords that cut through an edge line bend it, the control points it hands
+// the spline, the spline it picks and how many points that spline gives,
+// and the degenerate lines that give no path at all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "dwg/DWG_Splines.h"
+#include "jtn/JTN_VehiclePath.h"
+#include "lib_geom.h"
+
+namespace {
+
+using testing_support::EngineTest;
+
+struct Xy {
+  double x, y;
+};
+
+void Fill(sPLine* line, const std::vector<Xy>& points) {
+  sPLine::Drop(line);
+  for (const Xy& p : points) sPLine::Add(line, p.x, p.y, 0.0);
+}
+
+std::vector<Xy> Straight(double y, double from, double to, double step) {
+  std::vector<Xy> out;
+  for (double x = from; x <= to + 1e-9; x += step) out.push_back({x, y});
+  return out;
+}
+
+std::vector<Xy> OutputOf(const RoundaboutPath& path) {
+  std::vector<Xy> out;
+  const cSpline* s = path.Output();
+  for (int32_t i = 0; s && i < s->GetSplinePointCount(); ++i) out.push_back({s->GetSplinePoint(i)->x, s->GetSplinePoint(i)->y});
+  return out;
+}
+
+void ExpectPoints(const std::vector<Xy>& got, const std::vector<Xy>& want, const char* name) {
+  ASSERT_EQ(got.size(), want.size()) << name;
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << name << " point " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << name << " point " << i;
+  }
+}
+
+class RoundaboutPathTest : public EngineTest {
+ protected:
+  void TearDown() override {
+    sPLine::Drop(&a_);
+    sPLine::Drop(&b_);
+    EngineTest::TearDown();
+  }
+  sPLine a_, b_;
+};
+
+// B with a bump of three vertices that the straight first chord cuts
+// through; A far off above it.
+std::vector<Xy> BumpedLine() {
+  return {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 5}, {50, 8}, {60, 5}, {70, 0}, {80, 0}, {90, 0}, {100, 0}};
+}
+
+// Mode 0 hands back the control polygon itself, which shows what the path
+// points became.
+TEST_F(RoundaboutPathTest, ControlPointsOfSmallEdgeLines) {
+  struct Case {
+    const char* name;
+    std::vector<Xy> a, b;
+    double step;
+    std::vector<Xy> control;
+    int32_t pathPoints;
+  };
+  const std::vector<Case> cases = {
+      // No chord crosses a line twice: only the start and end points stay,
+      // between two lead-in points (2F, F) and two lead-out points (F, 2F),
+      // F = 2E = 2. Start and end sit a step in, a 500th across towards A.
+      {"parallel lines",
+       Straight(10, 0, 100, 10),
+       Straight(0, 0, 100, 10),
+       1.0,
+       {{-4, 0}, {-2, 0}, {10, 0.02}, {90, 0.02}, {102, 0}, {104, 0}},
+       2},
+      // The first chord cuts through B's bump: its apex (50, 8) pushed a
+      // step out becomes a third point, which is split 5 % towards each
+      // neighbour.
+      {"one bump",
+       Straight(50, 0, 100, 10),
+       BumpedLine(),
+       1.0,
+       {{-4, 0}, {-2, 0}, {10, 0.1}, {48, 8.555}, {52, 8.555}, {90, 0.1}, {102, 0}, {104, 0}},
+       3},
+      // B doubles back at its start, so the start point falls between the
+      // two lead-in points and is left out.
+      {"start between lead-ins",
+       {{0, 10}, {-1, 10}, {3, 10}, {50, 10}, {100, 10}},
+       {{0, 0}, {-1, 0}, {3, 0}, {50, 0}, {100, 0}},
+       4.0,
+       {{4, 0}, {2, 0}, {50, 0.02}, {102, 0}, {104, 0}},
+       2},
+  };
+  for (const Case& c : cases) {
+    Fill(&a_, c.a);
+    Fill(&b_, c.b);
+    RoundaboutPath path(1.0);
+    path.SetInputs(&a_, &b_, 5 * c.step, c.step, 1.0);
+    ASSERT_TRUE(path.Build(0, 0, 0, 0)) << c.name;
+    EXPECT_EQ(path.Mode(), 0) << c.name;
+    EXPECT_EQ(path.PathPointCount(), c.pathPoints) << c.name;
+    ExpectPoints(OutputOf(path), c.control, c.name);
+    // Not evaluated: no copy of the control points is kept.
+    sPLine controls;
+    EXPECT_FALSE(path.AppendControlPointsTo(&controls, false)) << c.name;
+    EXPECT_EQ(path.Base()->GetSplinePointCount(), 0) << c.name;
+  }
+}
+
+TEST_F(RoundaboutPathTest, TheStartAndEndPointsAreFixedAndKeyedToEitherEnd) {
+  Fill(&a_, Straight(50, 0, 100, 10));
+  Fill(&b_, BumpedLine());
+  RoundaboutPath path(1.0);
+  path.SetInputs(&a_, &b_, 5, 1, 1);
+  ASSERT_TRUE(path.Build(0, 0, 0, 0));
+  ASSERT_EQ(path.PathPointCount(), 3);
+  EXPECT_TRUE(path.PathPoint(0)->Fixed);
+  EXPECT_EQ(path.PathPoint(0)->Key, 0);
+  EXPECT_TRUE(path.PathPoint(2)->Fixed);
+  EXPECT_EQ(path.PathPoint(2)->Key, 1e9);
+  // The apex: keyed by B's length up to the vertex before it, (40, 5).
+  const RoundaboutPathPoint* apex = path.PathPoint(1);
+  EXPECT_FALSE(apex->Fixed);
+  EXPECT_EQ(apex->LineKey, b_.FirstVertex);
+  EXPECT_EQ(apex->Vertex->x, 50);
+  EXPECT_NEAR(apex->Key, 30 + std::hypot(10, 5), 1e-9);
+  EXPECT_NEAR(apex->Point.y, 9, 1e-9);
+}
+
+TEST_F(RoundaboutPathTest, EvaluatedPointsFollowTheSpacingWithAFloorOf400) {
+  Fill(&a_, Straight(10, 0, 100, 10));
+  Fill(&b_, Straight(0, 0, 100, 10));
+  // The control polygon is 108 long (plus a trace from the start and end
+  // points lying a 500th off B).
+  struct Case {
+    double spacing;
+    int32_t points;
+  };
+  for (const Case& c : {Case{1.0, 400}, Case{0.1, 1080}, Case{0.0, 400}}) {
+    RoundaboutPath path(1.0);
+    path.SetInputs(&a_, &b_, c.spacing, 1, 1);
+    ASSERT_TRUE(path.Build(2, 0, 0, 0)) << c.spacing;
+    EXPECT_EQ(path.Output()->GetSplinePointCount(), c.points) << c.spacing;
+    // The evaluated build keeps its six control points.
+    EXPECT_EQ(path.Base()->GetSplinePointCount(), 6) << c.spacing;
+    sPLine out;
+    ASSERT_TRUE(path.AppendPathTo(&out, false));
+    EXPECT_EQ(sPLine::Vertexes(&out), c.points);
+    sPLine::Drop(&out);
+  }
+}
+
+TEST_F(RoundaboutPathTest, EachModePicksItsSplineAndTensionZeroMeans035) {
+  Fill(&a_, Straight(50, 0, 100, 10));
+  Fill(&b_, BumpedLine());
+  auto build = [&](int32_t mode, double tension) {
+    RoundaboutPath path(1.0);
+    path.SetInputs(&a_, &b_, 5, 1, 1);
+    EXPECT_TRUE(path.Build(mode, 2, 4, tension)) << mode;
+    EXPECT_EQ(path.Mode(), mode);
+    return OutputOf(path);
+  };
+  for (int32_t mode : {1, 2, 3, 4, 5, 6}) EXPECT_GE(build(mode, 0.35).size(), 400u) << mode;
+  const std::vector<Xy> given = build(2, 0.35);
+  for (double tension : {0.0, -1.0}) ExpectPoints(build(2, tension), given, "tension 0 or below");
+  const std::vector<Xy> other = build(2, 1.0);
+  ASSERT_EQ(other.size(), given.size());
+  double moved = 0;
+  for (size_t i = 0; i < given.size(); ++i) moved = std::max(moved, std::fabs(other[i].y - given[i].y));
+  EXPECT_GT(moved, 1e-3);
+}
+
+// A corridor bent half round a circle of 20 between radii 20 (B) and 30
+// (A): the path hugs the inner line from outside and never leaves the
+// corridor.
+TEST_F(RoundaboutPathTest, APathThroughABentCorridorStaysBetweenItsLines) {
+  for (bool clockwise : {true, false}) {
+    std::vector<Xy> inner, outer;
+    for (int32_t d = 0; d <= 180; ++d) {
+      const double t = (clockwise ? 180 - d : 180 + d) * std::numbers::pi / 180;
+      inner.push_back({20 * std::cos(t), 20 * std::sin(t)});
+      outer.push_back({30 * std::cos(t), 30 * std::sin(t)});
+    }
+    Fill(&a_, outer);
+    Fill(&b_, inner);
+    RoundaboutPath path(1.0);
+    path.SetInputs(&a_, &b_, 5 * 0.3, 0.3, 1);
+    ASSERT_TRUE(path.Build(2, 0, 0, 0.35)) << clockwise;
+    EXPECT_GT(path.PathPointCount(), 3) << clockwise;
+    EXPECT_GE(path.Passes(), 2) << clockwise;
+    EXPECT_LE(path.Passes(), RoundaboutPath::kCapacity) << clockwise;
+    const std::vector<Xy> points = OutputOf(path);
+    ASSERT_GE(points.size(), 400u);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const double r = std::hypot(points[i].x, points[i].y);
+      EXPECT_GE(r, 20 - 1e-6) << clockwise << " point " << i;
+      EXPECT_LE(r, 30) << clockwise << " point " << i;
+    }
+  }
+}
+
+TEST_F(RoundaboutPathTest, LinesThatCannotCarryAPathGiveNone) {
+  struct Case {
+    const char* name;
+    std::vector<Xy> a, b;
+    double step;
+  };
+  const std::vector<Case> cases = {
+      {"A empty", {}, Straight(0, 0, 100, 10), 1},
+      {"B a single vertex", Straight(10, 0, 100, 10), {{0, 0}}, 1},
+      {"too short for the step", Straight(10, 0, 20, 10), Straight(0, 0, 20, 10), 25},
+  };
+  for (const Case& c : cases) {
+    Fill(&a_, c.a);
+    Fill(&b_, c.b);
+    RoundaboutPath path(1.0);
+    path.SetInputs(&a_, &b_, 5, c.step, 1);
+    EXPECT_FALSE(path.Build(2, 0, 0, 0)) << c.name;
+    EXPECT_EQ(path.Output(), nullptr) << c.name;
+    sPLine out;
+    EXPECT_FALSE(path.AppendPathTo(&out, false)) << c.name;
+    EXPECT_EQ(out.FirstVertex, nullptr) << c.name;
+    sPLine::Drop(&out);
+  }
+  RoundaboutPath none(1.0);
+  EXPECT_FALSE(none.Build(2, 0, 0, 0));
+}
+
+TEST_F(RoundaboutPathTest, PathPointsRefuseRepeatsOfAVertexAndPruningKeepsTheEnds) {
+  Fill(&b_, BumpedLine());
+  const sPLineVertex* v = b_.FirstVertex->Next->Next;
+  RoundaboutPath path(1.0);
+  const sPoint p{1, 2, 0};
+  EXPECT_TRUE(path.AddPathPoint(&p, 0, nullptr, nullptr, true));
+  EXPECT_TRUE(path.AddPathPoint(&p, 5, v, b_.FirstVertex, false));
+  EXPECT_FALSE(path.AddPathPoint(&p, 6, v, b_.FirstVertex, false));  // same vertex
+  EXPECT_TRUE(path.AddPathPoint(&p, 7, v, b_.FirstVertex, true));    // a fixed one may
+  EXPECT_EQ(path.PathPointCount(), 3);
+  // Duplicates: point 1 repeats point 2's vertex and goes; the fixed ends stay.
+  EXPECT_TRUE(path.PrunePathPoints(1));
+  ASSERT_EQ(path.PathPointCount(), 2);
+  EXPECT_TRUE(path.PathPoint(0)->Fixed);
+  EXPECT_TRUE(path.PathPoint(1)->Fixed);
+  EXPECT_FALSE(path.PrunePathPoints(3));
+  // The list holds 50 points at most.
+  RoundaboutPath full(1.0);
+  int32_t added = 0;
+  for (int32_t i = 0; i < 60; ++i) added += full.AddPathPoint(&p, i, nullptr, nullptr, true);
+  EXPECT_EQ(added, RoundaboutPath::kCapacity);
+}
+
+TEST_F(RoundaboutPathTest, EqualKeysKeepTheirOrder) {
+  RoundaboutPath path(1.0);
+  for (int32_t i = 0; i < 20; ++i) {
+    const sPoint p{static_cast<double>(i), 0, 0};
+    path.AddPathPoint(&p, i % 2 ? 1.0 : 2.0, nullptr, nullptr, true);
+  }
+  path.SortPathPoints();
+  for (int32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(path.PathPoint(i)->Point.x, 2 * i + 1) << i;
+    EXPECT_EQ(path.PathPoint(10 + i)->Point.x, 2 * i) << i;
+  }
+}
+
+TEST_F(RoundaboutPathTest, ChordCrossingsWalkOnAfterEachCrossingAndStopAt50) {
+  // A zigzag across y = 0: every segment crosses the chord once.
+  std::vector<Xy> zigzag;
+  for (int32_t i = 0; i <= 80; ++i) zigzag.push_back({static_cast<double>(i), i % 2 ? 1.0 : -1.0});
+  Fill(&b_, zigzag);
+  const sPoint p{-1, 0, 0}, q{100, 0, 0};
+  RoundaboutPath path(1.0);
+  EXPECT_TRUE(path.CollectChordCrossings(b_.FirstVertex, b_.LastVertex, true, nullptr, &p, &q));
+  ASSERT_EQ(path.CrossingCount(), RoundaboutPath::kCapacity);
+  for (int32_t i = 0; i < path.CrossingCount(); ++i) {
+    const ChordCrossing* c = path.Crossing(i);
+    EXPECT_NEAR(c->Point.x, i + 0.5, 1e-9) << i;
+    EXPECT_EQ(c->LineKey, b_.FirstVertex) << i;
+    if (i) {
+      EXPECT_GT(c->Distance, path.Crossing(i - 1)->Distance) << i;
+    }
+  }
+  // A chord that stops short of the line crosses nothing.
+  path.ClearCrossings();
+  const sPoint r{-5, 0, 0}, s{-2, 0, 0};
+  EXPECT_FALSE(path.CollectChordCrossings(b_.FirstVertex, b_.LastVertex, true, nullptr, &r, &s));
+  EXPECT_EQ(path.CrossingCount(), 0);
+}
+
+TEST_F(RoundaboutPathTest, TheApexNeedsMoreThanTwoSegmentsBetweenCrossings) {
+  Fill(&b_, BumpedLine());
+  auto at = [&](int32_t i) {
+    const sPLineVertex* v = b_.FirstVertex;
+    while (i-- > 0) v = v->Next;
+    return v;
+  };
+  const sPoint p{10, 0.1, 0}, q{90, 0.1, 0};
+  sPoint foot{};
+  const sPLineVertex* apex = RoundaboutPath::FarthestVertexFromChord(at(3), at(7), &p, &q, &foot);
+  ASSERT_NE(apex, nullptr);
+  EXPECT_EQ(apex, at(5));
+  EXPECT_NEAR(foot.x, 50, 1e-9);
+  EXPECT_NEAR(foot.y, 0.1, 1e-9);
+  EXPECT_EQ(RoundaboutPath::FarthestVertexFromChord(at(4), at(6), &p, &q, &foot), nullptr);  // two steps
+  EXPECT_EQ(RoundaboutPath::FarthestVertexFromChord(at(4), at(5), &p, &q, &foot), nullptr);  // widened to two
+  EXPECT_EQ(RoundaboutPath::FarthestVertexFromChord(at(4), at(4), &p, &q, &foot), nullptr);
+}
+
+}  // namespace
