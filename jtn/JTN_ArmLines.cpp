@@ -13,6 +13,7 @@
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_SegmentBoxes.h"
 #include "dwg/DWG_pline.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_CalcHelpers.h"
@@ -93,45 +94,14 @@ bool CutPolylineAtSegmentCrossing(sPLine* polyline, const sPoint* a, const sPoin
   return segment && TrimAt(polyline, segment, &crossing, keepStart, addPoint);
 }
 
-namespace {
-
-// A segment's plan box, widened by the slack that LinesIntersectWithinLength
-// allows a crossing beyond the segment's ends and by a margin for round-off:
-// two segments whose widened boxes are apart cannot be found crossing.
-struct CrossingBox {
-  double x0, y0, x1, y1;
-  static CrossingBox Of(const sPoint& p, const sPoint& q) {
-    const double margin =
-        2.0 * kSlopeTolerance + 1e-9 * (1.0 + std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)}));
-    return {std::min(p.x, q.x) - margin, std::min(p.y, q.y) - margin, std::max(p.x, q.x) + margin,
-            std::max(p.y, q.y) + margin};
-  }
-  bool Meets(const CrossingBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-  void Grow(const CrossingBox& o) {
-    x0 = std::min(x0, o.x0);
-    y0 = std::min(y0, o.y0);
-    x1 = std::max(x1, o.x1);
-    y1 = std::max(y1, o.y1);
-  }
-};
-
-}  // namespace
-
 sPLineVertex* FindPolylineIntersectionVertex(const sPLine* a, const sPLine* b, sPoint* point, bool forwardA,
                                              bool forwardB, sPLineVertex** vertexB) {
   if (!sPLine::IsALine(a) || !b || !b->FirstVertex) return nullptr;
   auto step = [](sPLineVertex* v, bool forward) { return forward ? v->Next : v->Previous; };
-  // b's segments in walking order, each {t, u} with its box, and the boxes
-  // of runs of them: a's long lines meet b's in few places, so most of b is
-  // passed over a run at a time. The order of the tests is the plain walk's.
-  struct Segment {
-    sPLineVertex* t;
-    sPLineVertex* u;
-    CrossingBox box;
-  };
-  constexpr size_t kRun = 16;
-  std::vector<Segment> segments;
-  std::vector<CrossingBox> runs;
+  // b's segments in walking order, {t, u}: a's long lines meet b's in few
+  // places, so most of b is passed over a run at a time. A crossing lies
+  // within both segments' ranges give or take the slack of the test.
+  SegmentBoxes segments(2.0 * kSlopeTolerance);
   sPLineVertex* first = forwardB ? b->FirstVertex : b->LastVertex;
   for (sPLineVertex* t = first; t; t = step(t, forwardB)) {
     sPLineVertex* u = step(t, forwardB);
@@ -139,37 +109,26 @@ sPLineVertex* FindPolylineIntersectionVertex(const sPLine* a, const sPLine* b, s
       if (!b->Closed || t == first) break;
       u = first;
     }
-    const CrossingBox box = CrossingBox::Of(t->Point, u->Point);
-    if (segments.size() % kRun == 0)
-      runs.push_back(box);
-    else
-      runs.back().Grow(box);
-    segments.push_back({t, u, box});
+    segments.Add(t, u);
   }
   // A segment is named by its start vertex in walking order.
   for (sPLineVertex* s = forwardA ? a->FirstVertex : a->LastVertex; s; s = step(s, forwardA)) {
     sPLineVertex* e = step(s, forwardA);
     if (!e) break;
-    const CrossingBox box = CrossingBox::Of(s->Point, e->Point);
-    for (size_t r = 0; r < runs.size(); ++r) {
-      if (!runs[r].Meets(box)) continue;
-      const size_t last = std::min(segments.size(), (r + 1) * kRun);
-      for (size_t i = r * kRun; i < last; ++i) {
-        const Segment& segment = segments[i];
-        if (!segment.box.Meets(box)) continue;
-        sPLineVertex* t = segment.t;
-        sPLineVertex* u = segment.u;
-        const int32_t sideT = SideOfLine(&s->Point, &e->Point, &t->Point);
-        const int32_t sideU = SideOfLine(&s->Point, &e->Point, &u->Point);
-        if (sideT == sideU && sideT != 0) continue;
-        sPoint crossing{};
-        if (LinesIntersectWithinLength(&s->Point, &e->Point, &t->Point, &u->Point, &crossing) != 1) continue;
-        crossing.z = s->z;
-        if (point) *point = crossing;
-        if (vertexB) *vertexB = forwardB ? t : u;
-        return forwardA ? s : e;
-      }
-    }
+    const bool found = segments.Search(SegmentBoxes::Of(s->Point, e->Point, 0.0), [&](const SegmentBoxes::Segment& g) {
+      sPLineVertex* t = g.Start;
+      sPLineVertex* u = g.End;
+      const int32_t sideT = SideOfLine(&s->Point, &e->Point, &t->Point);
+      const int32_t sideU = SideOfLine(&s->Point, &e->Point, &u->Point);
+      if (sideT == sideU && sideT != 0) return false;
+      sPoint crossing{};
+      if (LinesIntersectWithinLength(&s->Point, &e->Point, &t->Point, &u->Point, &crossing) != 1) return false;
+      crossing.z = s->z;
+      if (point) *point = crossing;
+      if (vertexB) *vertexB = forwardB ? t : u;
+      return true;
+    });
+    if (found) return forwardA ? s : e;
   }
   return nullptr;
 }

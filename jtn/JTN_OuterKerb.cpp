@@ -14,6 +14,7 @@
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineJoins.h"
 #include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_SegmentBoxes.h"
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_DRAW.h"
@@ -409,12 +410,19 @@ bool JoinOuterKerbsAtSlipLane(Junction* junction, JunctionArm* entryArm, Junctio
   // entry kerb's order.
   std::vector<sPoint> crossings;
   constexpr size_t kMaxCrossings = 64;
+  // Only segments whose boxes meet can cross (within the test's slack): the
+  // exit kerb's are tried in its order, so the crossings come as the plain
+  // walk over every pair finds them.
+  SegmentBoxes exitSegments(2.0 * kSlopeTolerance);
+  for (sPLineVertex* c = exitKerb->FirstVertex; c && c->Next; c = c->Next) exitSegments.Add(c, c->Next);
   for (const sPLineVertex* a = entryKerb->FirstVertex; a && a->Next && crossings.size() < kMaxCrossings; a = a->Next) {
-    for (const sPLineVertex* c = exitKerb->FirstVertex; c && c->Next && crossings.size() < kMaxCrossings; c = c->Next) {
+    exitSegments.Search(SegmentBoxes::Of(a->Point, a->Next->Point, 0.0), [&](const SegmentBoxes::Segment& c) {
       sPoint x{};
-      if (LinesIntersectWithinLength(&a->Point, &a->Next->Point, &c->Point, &c->Next->Point, &x) != 1) continue;
+      if (LinesIntersectWithinLength(&a->Point, &a->Next->Point, &c.Start->Point, &c.End->Point, &x) != 1)
+        return false;
       if (Distance2D(&x, &end) <= 2.0 * width) crossings.push_back(x);
-    }
+      return crossings.size() >= kMaxCrossings;
+    });
   }
   if (!crossings.empty()) {
     // Several: the first that does not merely touch the entry kerb's end;

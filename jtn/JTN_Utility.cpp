@@ -20,6 +20,7 @@
 #include "dwg/DWG_PolyLinePointFunctions.h"
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_SegmentBoxes.h"
 #include "dwg/DWG_Splines.h"
 #include "dwg/DWG_Vectors.h"
 #include "lib_geom.h"
@@ -539,26 +540,33 @@ sPLineVertex* FindSegmentCrossingLine(const sPLine* polyline, const sPoint* line
 sPLineVertex* FindFirstPolylineCrossing(const sPLine* polyline, const sPLine* other, sPoint* output, bool forward,
                                         bool otherForward, sPLineVertex** otherVertex) {
   if (!polyline || !other) return nullptr;
+  // The other's segments in its walking order; a crossing lies within both
+  // segments' ranges give or take the slack of the test, so only those whose
+  // boxes meet are tried, in the same order.
+  SegmentBoxes segments(2.0 * kSlopeTolerance);
+  for (sPLineVertex* w = otherForward ? other->FirstVertex : other->LastVertex; w;
+       w = otherForward ? w->Next : w->Previous) {
+    const sPLineVertex* wEnd = WalkSegmentEnd(other, w, otherForward);
+    if (!wEnd) break;
+    segments.Add(w, const_cast<sPLineVertex*>(wEnd));
+    if (!(otherForward ? w->Next : w->Previous)) break;  // the closing segment was the last
+  }
   for (sPLineVertex* v = forward ? polyline->FirstVertex : polyline->LastVertex; v;
        v = forward ? v->Next : v->Previous) {
     const sPLineVertex* end = WalkSegmentEnd(polyline, v, forward);
     if (!end) break;
-    for (sPLineVertex* w = otherForward ? other->FirstVertex : other->LastVertex; w;
-         w = otherForward ? w->Next : w->Previous) {
-      const sPLineVertex* wEnd = WalkSegmentEnd(other, w, otherForward);
-      if (!wEnd) break;
-      if (SideOfLine(&v->Point, &end->Point, &w->Point) == SideOfLine(&v->Point, &end->Point, &wEnd->Point)) {
-        if (!(otherForward ? w->Next : w->Previous)) break;  // the closing segment was the last
-        continue;
-      }
+    const bool found = segments.Search(SegmentBoxes::Of(v->Point, end->Point, 0.0), [&](const SegmentBoxes::Segment& g) {
+      const sPLineVertex* w = g.Start;
+      const sPLineVertex* wEnd = g.End;
+      if (SideOfLine(&v->Point, &end->Point, &w->Point) == SideOfLine(&v->Point, &end->Point, &wEnd->Point))
+        return false;
       sPoint x{};
-      if (LinesIntersectWithinLength(&v->Point, &end->Point, &w->Point, &wEnd->Point, &x) == 1) {
-        if (output) *output = x;
-        if (otherVertex) *otherVertex = w;
-        return v;
-      }
-      if (!(otherForward ? w->Next : w->Previous)) break;
-    }
+      if (LinesIntersectWithinLength(&v->Point, &end->Point, &w->Point, &wEnd->Point, &x) != 1) return false;
+      if (output) *output = x;
+      if (otherVertex) *otherVertex = g.Start;
+      return true;
+    });
+    if (found) return v;
     // A closed polyline's closing segment is the walk's last.
     if (!(forward ? v->Next : v->Previous)) break;
   }

@@ -105,6 +105,43 @@ sPLineVertex* PlainFirstCrossing(const sPLine* a, const sPLine* b, sPoint* point
   return nullptr;
 }
 
+const sPLineVertex* WalkEnd(const sPLine* polyline, const sPLineVertex* v, bool forward) {
+  const sPLineVertex* end = forward ? v->Next : v->Previous;
+  if (end) return end;
+  if (polyline->Closed && polyline->FirstVertex != polyline->LastVertex)
+    return forward ? polyline->FirstVertex : polyline->LastVertex;
+  return nullptr;
+}
+
+// The plain walk of the toolkit's crossing search (closing segments of both
+// count; collinear ends are no crossing).
+sPLineVertex* PlainToolkitCrossing(const sPLine* polyline, const sPLine* other, sPoint* output, bool forward,
+                                   bool otherForward, sPLineVertex** otherVertex) {
+  for (sPLineVertex* v = forward ? polyline->FirstVertex : polyline->LastVertex; v;
+       v = forward ? v->Next : v->Previous) {
+    const sPLineVertex* end = WalkEnd(polyline, v, forward);
+    if (!end) break;
+    for (sPLineVertex* w = otherForward ? other->FirstVertex : other->LastVertex; w;
+         w = otherForward ? w->Next : w->Previous) {
+      const sPLineVertex* wEnd = WalkEnd(other, w, otherForward);
+      if (!wEnd) break;
+      if (SideOfLine(&v->Point, &end->Point, &w->Point) == SideOfLine(&v->Point, &end->Point, &wEnd->Point)) {
+        if (!(otherForward ? w->Next : w->Previous)) break;
+        continue;
+      }
+      sPoint x{};
+      if (LinesIntersectWithinLength(&v->Point, &end->Point, &w->Point, &wEnd->Point, &x) == 1) {
+        *output = x;
+        *otherVertex = w;
+        return v;
+      }
+      if (!(otherForward ? w->Next : w->Previous)) break;
+    }
+    if (!(forward ? v->Next : v->Previous)) break;
+  }
+  return nullptr;
+}
+
 // Random walks (some on a grid, so that segments touch at vertices and run
 // along each other), open and closed, long enough that most of b is passed
 // over a run at a time: the first crossing is the plain walk's, every way.
@@ -126,8 +163,21 @@ TEST_F(JunctionArmLinesTest, TheFirstCrossingIsThePlainWalksOne) {
     walk(&a, 2 + static_cast<int32_t>(unit(random) * 200), 0, 0);
     walk(&b, 2 + static_cast<int32_t>(unit(random) * 200), grid ? 5 : 5.5, grid ? 3 : 2.5);
     b.Closed = round % 3 == 0 ? 1 : 0;
+    const bool closedA = round % 5 == 0;
     for (const bool forwardA : {true, false})
       for (const bool forwardB : {true, false}) {
+        a.Closed = closedA ? 1 : 0;  // the toolkit's search walks a closed a's closing segment too
+        sPoint plainPoint{-1, -1, -1}, toolkitPoint{-1, -1, -1};
+        sPLineVertex* plainOther = nullptr;
+        sPLineVertex* toolkitOther = nullptr;
+        sPLineVertex* toolkit = PlainToolkitCrossing(&a, &b, &plainPoint, forwardA, forwardB, &plainOther);
+        ASSERT_EQ(FindFirstPolylineCrossing(&a, &b, &toolkitPoint, forwardA, forwardB, &toolkitOther), toolkit);
+        if (toolkit) {
+          EXPECT_EQ(toolkitOther, plainOther);
+          EXPECT_EQ(toolkitPoint.x, plainPoint.x);
+          EXPECT_EQ(toolkitPoint.y, plainPoint.y);
+        }
+        a.Closed = 0;  // the arm-line search walks a open
         sPoint expected{-1, -1, -1}, got{-1, -1, -1};
         sPLineVertex* expectedB = nullptr;
         sPLineVertex* gotB = nullptr;
