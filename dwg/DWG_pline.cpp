@@ -817,6 +817,10 @@ sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
     along = OfferNearestSegment(v, end, along, v->x, v->y, unused);
     if (!end) break;
   }
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    if (r % kRun == 0) groups_.push_back(runs_[r]);
+    GrowBox(groups_.back().Box, runs_[r].Box);
+  }
 }
 
 int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point, sPoint* ClosestPointIn,
@@ -829,18 +833,24 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   // whose box lies nearest (the winner is no farther than any vertex, each
   // vertex or a foot of its own segment being offered), loosened by the
   // round-off of a foot computed in place of its vertex.
-  size_t nearestRun = 0;
-  double nearestRunD2 = kLargestDouble;
-  for (size_t r = 0; r < index.runs_.size(); ++r) {
-    const double d2 = BoxDistanceSquared(index.runs_[r].Box, px, py);
-    if (d2 < nearestRunD2) {
-      nearestRunD2 = d2;
-      nearestRun = r;
+  constexpr size_t kRun = sPLineNearestIndex::kRun;
+  auto nearestBox = [&](const std::vector<sPLineNearestIndex::Run>& boxes, size_t first, size_t last) {
+    size_t nearest = first;
+    double nearestD2 = kLargestDouble;
+    for (size_t i = first; i < last; ++i) {
+      const double d2 = BoxDistanceSquared(boxes[i].Box, px, py);
+      if (d2 < nearestD2) {
+        nearestD2 = d2;
+        nearest = i;
+      }
     }
-  }
+    return nearest;
+  };
+  const size_t group = nearestBox(index.groups_, 0, index.groups_.size());
+  const size_t nearestRun = nearestBox(index.runs_, group * kRun, std::min((group + 1) * kRun, index.runs_.size()));
   double bound = kLargestDouble;
-  const size_t first = nearestRun * sPLineNearestIndex::kRun;
-  const size_t last = std::min(first + sPLineNearestIndex::kRun, index.segments_.size());
+  const size_t first = nearestRun * kRun;
+  const size_t last = std::min(first + kRun, index.segments_.size());
   for (size_t i = first; i < last; ++i) {
     const sPLineVertex* v = index.segments_[i].Vertex;
     const double dx = v->x - px, dy = v->y - py;
@@ -851,13 +861,19 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   // Every segment that could come within the bound, in the plain search's
   // order and with its comparisons, so that ties fall as they fall there.
   NearestCandidate best = FirstNearestCandidate(pline);
-  for (size_t r = 0; r < index.runs_.size(); ++r) {
-    if (BoxDistanceSquared(index.runs_[r].Box, px, py) > bound) continue;
-    const size_t end = std::min((r + 1) * sPLineNearestIndex::kRun, index.segments_.size());
-    for (size_t i = r * sPLineNearestIndex::kRun; i < end; ++i) {
-      const sPLineNearestIndex::Segment& segment = index.segments_[i];
-      if (BoxDistanceSquared(segment.Box, px, py) > bound) continue;
-      OfferNearestSegment(segment.Vertex, segment.End, segment.Along, px, py, best);
+  for (size_t g = 0; g < index.groups_.size(); ++g) {
+    if (BoxDistanceSquared(index.groups_[g].Box, px, py) > bound) continue;
+    const size_t runEnd = std::min((g + 1) * kRun, index.runs_.size());
+    for (size_t r = g * kRun; r < runEnd; ++r) {
+      if (BoxDistanceSquared(index.runs_[r].Box, px, py) > bound) continue;
+      const size_t end = std::min((r + 1) * kRun, index.segments_.size());
+      for (size_t i = r * kRun; i < end; ++i) {
+        const sPLineNearestIndex::Segment& segment = index.segments_[i];
+        if (BoxDistanceSquared(segment.Box, px, py) > bound) continue;
+        OfferNearestSegment(segment.Vertex, segment.End, segment.Along, px, py, best);
+        // What has been found is a bound too: the winner is no farther.
+        bound = std::min(bound, best.d2 * (1.0 + 1e-6) + scale * scale);
+      }
     }
   }
   return ReportNearest(pline, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);

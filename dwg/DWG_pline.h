@@ -48,7 +48,8 @@ double sPLineVertexBisectorAngle(const sPLineVertex* previous, const sPLineVerte
 void ResetPolyline(sPLine* polyline);
 
 // A polyline prepared for many nearest-point questions: its segments' plan
-// boxes, in runs of kRun, and the length along before each. The answers are
+// boxes, in runs of kRun and groups of kRun runs, and the length along
+// before each. The answers are
 // MinDistanceTosPLine's, to the last bit and on ties too; only segments
 // whose box lies beyond a bound the winner cannot exceed are passed over.
 // The polyline must stay as it is while the index is used.
@@ -70,6 +71,7 @@ class sPLineNearestIndex {
   const sPLine* pline_;
   std::vector<Segment> segments_;
   std::vector<Run> runs_;
+  std::vector<Run> groups_;  // boxes of kRun runs each
   friend int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point, sPoint* ClosestPointIn,
                                      double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
                                      double* TangentAngle);

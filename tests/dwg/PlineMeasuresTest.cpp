@@ -304,7 +304,7 @@ TEST(PlineMeasuresTest, TheNearestIndexAnswersAsThePlainSearch) {
   int32_t compared = 0;
   for (int32_t round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    const int32_t n = 1 + static_cast<int32_t>(unit(random) * (round < 30 ? 40 : 400));
+    const int32_t n = 1 + static_cast<int32_t>(unit(random) * (round < 30 ? 40 : round < 57 ? 400 : 1200));
     const bool grid = round % 3 == 0;
     Poly line;
     double x = 0, y = 0;
