@@ -246,6 +246,32 @@ TEST_F(KerbCornerTest, KerbsCloserThan300mmMeetAtTheirMidpoint) {
   }
 }
 
+// A slip lane between the east arm's entry kerb (y = 20, westwards) and the
+// north arm's exit kerb (x = 30, southwards): both are cut where they cross
+// near the entry kerb's end.
+TEST_F(OuterKerbTest, KerbsAtASlipLaneAreTrimmedWhereTheyCross) {
+  for (bool mirrored : {false, true}) {
+    JunctionArm* east = Make(mirrored);
+    JunctionArm* north = ArmAt(junction_.get(), 1);
+    east->Flags |= kArmHasSlipLanes;
+    east->SlipLane.General.InnerLaneWidth = 6 * kMetre;
+    sPLine* entry = &east->Entry.CalculatedLines.OuterCurbLine;
+    sPLine* exit = &north->Exit.CalculatedLines.OuterCurbLine;
+    StraightLine(entry, 100, 20, Y(mirrored, 20));
+    sPLine::Drop(exit);
+    for (double y = 100; y >= 10; y -= 5) sPLine::Add(exit, 30 * kMetre, Y(mirrored, y) * kMetre, 0);
+    ASSERT_TRUE(JoinOuterKerbsAtSlipLane(junction_.get(), east, north)) << mirrored;
+    for (const sPLine* kerb : {static_cast<const sPLine*>(entry), static_cast<const sPLine*>(exit)}) {
+      EXPECT_NEAR(kerb->LastVertex->x / kMetre, 30, 1e-6) << mirrored;
+      EXPECT_NEAR(kerb->LastVertex->y / kMetre, Y(mirrored, 20), 1e-6) << mirrored;
+    }
+    // Joined already: the ends meet and the lane is narrower than its
+    // middle radius, so nothing more is done.
+    east->SlipLane.Curve.MiddleRadius = 30 * kMetre;
+    EXPECT_FALSE(JoinOuterKerbsAtSlipLane(junction_.get(), east, north)) << mirrored;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Grips
 
