@@ -24,6 +24,10 @@
 #include "jtn/JTN_Grips.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_Splines.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_VehiclePath.h"
 
 namespace {
 
@@ -139,3 +143,38 @@ void BM_SlipLaneGripDrag(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ProcessJunctionGripEvent(junction, &grip, &to));
 }
 BENCHMARK(BM_SlipLaneGripDrag)->Unit(benchmark::kMillisecond);
+
+// One fastest path of the four-arm fixture (the first arm's entry to the
+// second arm's exit) through the roundabout through-path builder, from the
+// two corridor edge lines the calculation makes for it; the refinement
+// passes and the evaluated points are reported. Budget 0.2 ms.
+void BM_RoundaboutPathBuild(benchmark::State& state) {
+  Setup setup(Degrees(4), {0});
+  Junction* junction = setup.junction.get();
+  RecalculateJunction(junction, 0);
+  JunctionArm* entry = junction->ArmTable[0].Arm;
+  JunctionArm* exit = junction->ArmTable[1].Arm;
+  const double step = GetArmScaledLength(junction, entry);
+  DwgEntityPLine* inner = BuildFastestPathInnerBoundary(junction, entry, exit, 5 * step);
+  DwgEntityPLine* outer = BuildFastestPathOuterBoundary(junction, entry, exit, 5 * step);
+  if (!inner || !outer) {
+    state.SkipWithError("no corridor edge lines");
+    return;
+  }
+  int32_t passes = 0, points = 0;
+  for (auto _ : state) {
+    RoundaboutPath path(CorvaldCadEntity::LengthScale(junction));
+    path.SetInputs(&outer->PLine, &inner->PLine, 5 * step, step, CorvaldCadEntity::_1m(junction));
+    const JunctionFastestPathSettings& s = junction->FastestPathSettings;
+    benchmark::DoNotOptimize(path.Build(2, s.GammaX, s.GammaY, s.Tension));
+    passes = path.Passes();
+    points = path.Output() ? path.Output()->GetSplinePointCount() : 0;
+  }
+  state.counters["passes"] = passes;
+  state.counters["points"] = points;
+  for (DwgEntityPLine* line : {inner, outer}) {
+    sPLine::Drop(&line->PLine);
+    ReleaseMemory(line, "BM_RecalculateJunction", __LINE__);
+  }
+}
+BENCHMARK(BM_RoundaboutPathBuild)->Unit(benchmark::kMicrosecond);

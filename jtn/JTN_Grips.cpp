@@ -1,8 +1,11 @@
 // A roundabout's grip list and the dispatch of a moved grip.
 #include "jtn/JTN_Grips.h"
 
+#include <cmath>
+
 #include "Grips.h"
 #include "JunctionAccessors.h"
+#include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "platform/services.h"
@@ -37,6 +40,9 @@ const char16_t* GripName(int32_t kind) {
     case 959: return u"SlipLaneOuterCurbOffset";
     case 960: return u"SlipLaneInnerLaneWidth";
     case 961: return u"SlipLaneOuterLaneWidth";
+    case 900: return u"OuterCurbOffset";
+    case 901: return u"OuterCurbTaperOffset";
+    case 902: return u"OuterCurbTaperLength";
     default: return u"None";
   }
 }
@@ -48,6 +54,29 @@ void SlipLaneGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntity
       if (!IsSlipLaneGripShown(junction, arm, side, kind) || !GetSlipLaneGripPoint(junction, arm, side, kind, &point))
         continue;
       NewDwgEntityGrip(list, junction, kind, slot, &point, SlipLaneGripTip(kind, side), nullptr);
+    }
+  }
+}
+
+// The kerb grips of each usable side: the offset grip, and the taper grips
+// where the side's offset differs from the junction's by more than 25 mm
+// (a taper of no height has nothing to drag).
+void OuterKerbGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list) {
+  struct Kind {
+    int32_t kind;
+    int32_t tip;
+    bool (*point)(Junction*, JunctionArm*, int32_t, sPoint*);
+  };
+  constexpr Kind kKinds[] = {{kGripOuterKerbOffset, 11612, GetOuterKerbOffsetGripPoint},
+                             {kGripOuterKerbTaperOffset, 11613, GetOuterKerbTaperOffsetGripPoint},
+                             {kGripOuterKerbTaperLength, 11614, GetOuterKerbTaperLengthGripPoint}};
+  for (const int32_t side : {kSlipLaneEntrySide, kSlipLaneExitSide}) {
+    const JunctionArmSideValues& values = side == kSlipLaneEntrySide ? arm->Entry : arm->Exit;
+    const bool taper = std::fabs(values.CurbOffset - junction->CurbOffset) > 25.0 * CorvaldCadEntity::_1mm(junction);
+    for (const Kind& k : kKinds) {
+      sPoint point{};
+      if ((k.kind != kGripOuterKerbOffset && !taper) || !k.point(junction, arm, side, &point)) continue;
+      NewDwgEntityGrip(list, junction, k.kind, slot, &point, k.tip, nullptr);
     }
   }
 }
@@ -65,6 +94,7 @@ int32_t CreateJunctionGripsIfRoundabout(CorvaldCadEntity* record, DwgEntityGripL
     JunctionArm* arm = junction->ArmTable[slot].Arm;
     if (!arm) break;
     SlipLaneGrips(junction, arm, slot, list);
+    OuterKerbGrips(junction, arm, slot, list);
   }
   return 1;
 }
@@ -88,6 +118,15 @@ int32_t ProcessJunctionGripEvent(CorvaldCadEntity* record, DwgEntityGrip* grip, 
                                                                              : nullptr;
     sPoint dragged = point ? *point : sPoint{0, 0, 0};
     if (arm && ProcessSlipLaneGrip(junction, arm, grip->Type, &grip->Point, &dragged) == 1) {
+      junction->RecalculationState &= ~kArmGeometryCurrent;
+      result = 1;
+    }
+  }
+  if (grip->Type >= kGripOuterKerbOffset && grip->Type <= kGripOuterKerbTaperLength) {
+    JunctionArm* arm = grip->Number >= 0 && grip->Number < kJunctionMaxArms ? junction->ArmTable[grip->Number].Arm
+                                                                             : nullptr;
+    sPoint dragged = point ? *point : sPoint{0, 0, 0};
+    if (arm && point && ProcessOuterKerbGrip(junction, arm, grip->Type, &dragged) == 1) {
       junction->RecalculationState &= ~kArmGeometryCurrent;
       result = 1;
     }

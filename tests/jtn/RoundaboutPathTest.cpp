@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "JunctionBuilder.h"
+#include "PathBuilder.h"
+#include "RoundaboutSteps.h"
+#include "db/DB_JunctionRecords.h"
 #include "dwg/DWG_Splines.h"
+#include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_VehiclePath.h"
 #include "lib_geom.h"
 
@@ -313,6 +318,40 @@ TEST_F(RoundaboutPathTest, TheApexNeedsMoreThanTwoSegmentsBetweenCrossings) {
   EXPECT_EQ(RoundaboutPath::FarthestVertexFromChord(at(4), at(6), &p, &q, &foot), nullptr);  // two steps
   EXPECT_EQ(RoundaboutPath::FarthestVertexFromChord(at(4), at(5), &p, &q, &foot), nullptr);  // widened to two
   EXPECT_EQ(RoundaboutPath::FarthestVertexFromChord(at(4), at(4), &p, &q, &foot), nullptr);
+}
+
+// On a calculated four-arm roundabout every entry gets a path to each of
+// the three other exits from the builder, and the fastest-path calculation's
+// ring test keeps all of them; the same when driving on the left.
+TEST_F(RoundaboutPathTest, EveryArmOfAFourArmRoundaboutGetsThreePaths) {
+  for (int32_t convention : {1, 2}) {
+    testing_support::PathDrawing drawing;
+    testing_support::OwnedJunction junction =
+        testing_support::JunctionBuilder(drawing.Settings()).Calculable().Arms({0, 90, 180, 270}).Build();
+    junction->HostData.DrivingConvention = convention;
+    const double m = CorvaldCadEntity::_1m(junction.get());
+    junction->FastestLine.StartDistanceFromIntersect = 20 * m;
+    junction->FastestLine.EndDistanceFromIntersect = 20 * m;
+    auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+    const int32_t n = roundabout_steps::RunStepsToYieldLines(junction.get());
+    ASSERT_EQ(n, 4);
+    for (int32_t i = 0; i < n; ++i) {
+      JunctionArm* entry = junction->ArmTable[i].Arm;
+      FreeArmFastestPaths(entry);
+      int32_t count = 0;
+      for (int32_t j = 0; j < n; ++j) {
+        if (j == i) continue;
+        const int32_t before = count;
+        count = CalculateFastestPath(junction.get(), entry, j, count);
+        EXPECT_EQ(count, before + 1) << convention << " entry " << i << " exit " << j;
+      }
+      for (int32_t k = 0; k < 3; ++k) {
+        const JunctionArmFastestLineMinRadius& record = entry->FastestLines[k];
+        EXPECT_GE(sPLine::Vertexes(&record.Path), 398) << convention << " " << i << " " << k;
+        EXPECT_GT(record.MinRadius, 0) << convention << " " << i << " " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -181,8 +181,8 @@ TEST_F(SlipLaneGripsTest, TheKindMakesTheGripsAndAMoveRecalculatesTheJunction) {
   int32_t exitHalf = 0;
   for (void* item = list.Grips.Head; item; item = HeaderOf(item)->Next) {
     const auto* grip = static_cast<const DwgEntityGrip*>(item);
-    EXPECT_GE(grip->Type, 950);
-    EXPECT_LE(grip->Type, 961);
+    // Slip-lane grips, and the outer kerb grips of the arm sides.
+    EXPECT_TRUE((grip->Type >= 950 && grip->Type <= 961) || (grip->Type >= 900 && grip->Type <= 902)) << grip->Type;
     if (grip->Type == 950 && grip->Number == 0) taper = grip;
     exitHalf += grip->Entity == j_ && grip->Number == 1;
   }

@@ -19,6 +19,18 @@
 //                                                    angles turned by DEG (the
 //                                                    yield-line angles kept)
 //
+//   host_junction_drawings kerb-grip ROOT A        prints, one a line, the
+//                                                    outer kerb offset grip of
+//                                                    the east arm's entry in
+//                                                    A's junction and the
+//                                                    point 2 m further out
+//
+//   host_junction_drawings kerb-offset ROOT A B D  exit 0 when the east arm's
+//                                                    entry kerb offset in B is
+//                                                    A's plus D metres and its
+//                                                    outer kerb was rebuilt
+//                                                    (D 0: the same kerb)
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <cmath>
@@ -37,6 +49,8 @@
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
 #include "platform/text.h"
+#include "jtn/JTN_OuterKerb.h"
+#include "jtn/JTN_SlipLanes.h"
 #include "tests/db/StreamTestSupport.h"
 
 namespace {
@@ -161,6 +175,51 @@ int Moved(const std::u16string& fileA, const std::u16string& fileB, double dx, d
   return failures == 0 && arms > 0 ? 0 : 1;
 }
 
+// The arm whose blend point lies farthest east of the centre.
+JunctionArm* EastArm(Junction* junction) {
+  JunctionArm* east = nullptr;
+  for (void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    if (!east || arm->BlendPoint.x > east->BlendPoint.x) east = arm;
+  }
+  return east;
+}
+
+int KerbGrip(const std::u16string& file) {
+  OpenJunction a(file);
+  JunctionArm* east = a.junction ? EastArm(a.junction) : nullptr;
+  if (!east) return Fail("the drawing holds no junction arm");
+  sPoint grip{}, out{};
+  const double offset = east->Entry.CurbOffset;
+  const bool found = GetOuterKerbOffsetGripPoint(a.junction, east, kSlipLaneEntrySide, &grip);
+  east->Entry.CurbOffset = offset + 2 * CorvaldCadEntity::_1m(a.junction);
+  const bool further = GetOuterKerbOffsetGripPoint(a.junction, east, kSlipLaneEntrySide, &out);
+  east->Entry.CurbOffset = offset;
+  if (!found || !further) return Fail("the east entry has no kerb offset grip");
+  std::printf("%.6f,%.6f\n%.6f,%.6f\n", grip.x, grip.y, out.x, out.y);
+  return 0;
+}
+
+int KerbOffset(const std::u16string& fileA, const std::u16string& fileB, double metres) {
+  OpenJunction a(fileA), b(fileB);
+  JunctionArm* eastA = a.junction ? EastArm(a.junction) : nullptr;
+  JunctionArm* eastB = b.junction ? EastArm(b.junction) : nullptr;
+  if (!eastA || !eastB) return Fail("a drawing holds no junction arm");
+  const double m = CorvaldCadEntity::_1m(a.junction);
+  const double want = eastA->Entry.CurbOffset + metres * m;
+  const double got = eastB->Entry.CurbOffset;
+  const sPLine* kerbA = &eastA->Entry.CalculatedLines.OuterCurbLine;
+  const sPLine* kerbB = &eastB->Entry.CalculatedLines.OuterCurbLine;
+  bool same = sPLine::Vertexes(kerbA) == sPLine::Vertexes(kerbB);
+  for (const sPLineVertex *u = kerbA->FirstVertex, *v = kerbB->FirstVertex; same && u && v; u = u->Next, v = v->Next)
+    same = std::fabs(u->x - v->x) <= 1e-6 * m && std::fabs(u->y - v->y) <= 1e-6 * m;
+  std::printf("east entry kerb offset %g, expected %g; kerb %s\n", got / m, want / m, same ? "unchanged" : "rebuilt");
+  if (std::fabs(got - want) > 1e-6 * m) return Fail("the kerb offset is not the expected one");
+  if (!sPLine::IsALine(kerbB)) return Fail("the kerb is missing");
+  if ((metres == 0) != same) return Fail(metres == 0 ? "the kerb changed" : "the kerb was not rebuilt");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +230,16 @@ int main(int argc, char** argv) {
     RegisterDbxClasses();
     const int result = Moved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
                              std::atof(argv[7]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if ((command == "kerb-grip" && argc >= 4) || (command == "kerb-offset" && argc >= 6)) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = command == "kerb-grip" ? KerbGrip(Utf8ToUtf16(argv[3]))
+                                              : KerbOffset(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

@@ -1,0 +1,413 @@
+// The outer kerbs of roundabout arm sides on small hand-made source lines:
+// the offset and taper they follow, the values clamped or rewritten in
+// place, the radius warnings, the corner joins, the kerb grips and their
+// drag dimension, and that driving on the left mirrors all of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaldDimension.h"
+#include "EngineFixture.h"
+#include "JunctionAccessors.h"
+#include "PathBuilder.h"
+#include "RoundaboutFixture.h"
+#include "RoundaboutSteps.h"
+#include "jtn/JTN_OuterKerb.h"
+#include "jtn/JTN_SlipLanes.h"
+#include "lib_geom.h"
+
+namespace {
+
+using junction_fixture::FourArmRoundabout;
+using junction_fixture::kMetre;
+using roundabout_steps::CountWarnings;
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+// The y of a point on the driving side (mirrored for driving side 2).
+double Y(bool mirrored, double y) { return mirrored ? -y : y; }
+
+// A straight line from x = from to x = to (metres) at height y, a vertex
+// every 5 m.
+void StraightLine(sPLine* line, double from, double to, double y) {
+  sPLine::Drop(line);
+  const double step = from > to ? -5 : 5;
+  for (double x = from; step < 0 ? x >= to - 1e-9 : x <= to + 1e-9; x += step) sPLine::Add(line, x * kMetre, y * kMetre, 0);
+}
+
+// The y (metres) of the kerb at x (metres): its nearest point there.
+double KerbYAt(const sPLine* kerb, double x) {
+  double best = 1e300, y = 0;
+  for (const sPLineVertex* v = kerb->FirstVertex; v && v->Next; v = v->Next) {
+    const double x0 = v->x / kMetre, x1 = v->Next->x / kMetre;
+    if ((x - x0) * (x - x1) > 1e-12) continue;
+    const double t = x1 == x0 ? 0 : (x - x0) / (x1 - x0);
+    const double yy = (v->y + t * (v->Next->y - v->y)) / kMetre;
+    if (std::fabs(yy) < best) {
+      best = std::fabs(yy);
+      y = yy;
+    }
+  }
+  return y;
+}
+
+class OuterKerbTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    junction_.reset();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // The east arm's entry gets a straight source line from x = 100 to 30 at
+  // y = 5 (on the driving side), kerb offset 2 m over the junction's 0.5 m,
+  // a 1:10 taper starting 20 m along.
+  JunctionArm* Make(bool mirrored) {
+    junction_ = FourArmRoundabout(drawing_->Settings(), mirrored);
+    junction_->CurbOffset = 0.5 * kMetre;
+    JunctionArm* east = ArmAt(junction_.get(), 0);
+    StraightLine(&east->Entry.CalculatedLines.OuterDefinitionLine, 100, 30, Y(mirrored, 5));
+    east->Entry.CurbOffset = 2 * kMetre;
+    east->Entry.CurbTaperOffset = 20 * kMetre;
+    east->Entry.CurbTaperLengthRatio = 10;
+    mirrored_ = mirrored;
+    return east;
+  }
+  const sPLine* Kerb(const JunctionArm* arm) const { return &arm->Entry.CalculatedLines.OuterCurbLine; }
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+  bool mirrored_ = false;
+};
+
+TEST_F(OuterKerbTest, TheKerbRunsAtTheSidesOffsetThenTapersToTheJunctions) {
+  for (bool mirrored : {false, true}) {
+    JunctionArm* east = Make(mirrored);
+    ASSERT_TRUE(CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide)) << mirrored;
+    const sPLine* kerb = Kerb(east);
+    ASSERT_TRUE(sPLine::IsALine(kerb));
+    // 2 m out up to the taper start (x = 80), 0.5 m out from its end (65).
+    struct At {
+      double x, y;
+    };
+    for (const At& at : {At{100, 7}, At{85, 7}, At{80, 7}, At{72.5, 6.25}, At{65, 5.5}, At{40, 5.5}, At{30, 5.5}})
+      EXPECT_NEAR(KerbYAt(kerb, at.x), Y(mirrored, at.y), 1e-6) << mirrored << " x " << at.x;
+    EXPECT_EQ(east->Entry.CurbTaperLengthRatio, 10);
+    EXPECT_EQ(east->Entry.CurbTaperOffset, 20 * kMetre);
+  }
+}
+
+TEST_F(OuterKerbTest, ValuesThatDoNotFitAreClampedOrRewrittenInPlace) {
+  struct Case {
+    const char* name;
+    double offset, taperOffset, ratio, lineFrom;
+    double wantRatio, wantTaperOffset;
+    double yAtEnd;
+  };
+  const Case cases[] = {
+      // Equal offsets: no taper and the ratio stays.
+      {"equal offsets", 0.5, 20, 7, 100, 7, 20, 5.5},
+      {"ratio 0", 2, 20, 0, 100, 0.001, 20, 5.5},
+      {"negative ratio", 2, 20, -3, 100, 0.001, 20, 5.5},
+      // A taper start beyond the 70 m line moves back so the 15 m taper
+      // ends at the line's end.
+      {"taper start beyond the line", 2, 100, 10, 100, 10, 55, 5.5},
+      // A taper that cannot fit a 10 m line: it starts at 0 and keeps
+      // 250 mm of line at the end: 9.75 m over 1.5 m.
+      {"taper longer than the line", 2, 100, 10, 40, 9.75 / 1.5, 0, 5.5},
+      // A 200 mm line: no taper length below 0, no ratio below 0.001.
+      {"line shorter than 250 mm", 2, 100, 10, 30.2, 0.001, 0, 5.5},
+      // A negative offset is 0.
+      {"negative offset", -1, 20, 10, 100, 10, 20, 5.5},
+  };
+  for (const Case& c : cases) {
+    JunctionArm* east = Make(false);
+    sPLine* source = &east->Entry.CalculatedLines.OuterDefinitionLine;
+    if (c.lineFrom == 30.2) {
+      sPLine::Drop(source);
+      sPLine::Add(source, 30.2 * kMetre, 5 * kMetre, 0);
+      sPLine::Add(source, 30 * kMetre, 5 * kMetre, 0);
+    } else {
+      StraightLine(source, c.lineFrom, 30, 5);
+    }
+    east->Entry.CurbOffset = c.offset * kMetre;
+    east->Entry.CurbTaperOffset = c.taperOffset * kMetre;
+    east->Entry.CurbTaperLengthRatio = c.ratio;
+    CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide);
+    EXPECT_NEAR(east->Entry.CurbTaperLengthRatio, c.wantRatio, 1e-9) << c.name;
+    EXPECT_NEAR(east->Entry.CurbTaperOffset, c.wantTaperOffset * kMetre, 1e-3) << c.name;
+    EXPECT_GE(east->Entry.CurbOffset, 0) << c.name;
+    ASSERT_TRUE(sPLine::IsALine(Kerb(east))) << c.name;
+    EXPECT_NEAR(Kerb(east)->LastVertex->y / kMetre, c.yAtEnd, 1e-6) << c.name;
+  }
+}
+
+TEST_F(OuterKerbTest, AnEntryWithoutAnExitToGoToGetsNoKerb) {
+  JunctionArm* east = Make(false);
+  ASSERT_TRUE(CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide));
+  // No arm lets traffic out: the next exit arm, if any, has no exit.
+  for (int32_t i = 0; i < 4; ++i) ArmAt(junction_.get(), i)->Flags |= kArmNoExit;
+  EXPECT_FALSE(CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide));
+  EXPECT_TRUE(sPLine::IsEmpty(Kerb(east)));
+  for (int32_t i = 0; i < 4; ++i) ArmAt(junction_.get(), i)->Flags &= ~kArmNoExit;
+  // The arm itself lets no traffic in.
+  ASSERT_TRUE(CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide));
+  east->Flags |= kArmNoEntry;
+  EXPECT_FALSE(CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide));
+  EXPECT_TRUE(sPLine::IsEmpty(Kerb(east)));
+  east->Flags &= ~kArmNoEntry;
+  // No source line: false and the kerb left as it was.
+  ASSERT_TRUE(CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide));
+  const int32_t vertices = sPLine::Vertexes(Kerb(east));
+  sPLine::Drop(&east->Entry.CalculatedLines.OuterDefinitionLine);
+  EXPECT_FALSE(CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide));
+  EXPECT_EQ(sPLine::Vertexes(Kerb(east)), vertices);
+}
+
+TEST_F(OuterKerbTest, ARadiusThatCannotBeFittedWarnsAndTheKerbIsStillBuilt) {
+  JunctionArm* east = Make(false);
+  east->Entry.CurbTaperOuterRadius = 1000 * kMetre;
+  east->Entry.CurbTaperInnerRadius = 1000 * kMetre;
+  CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide);
+  EXPECT_TRUE(sPLine::IsALine(Kerb(east)));
+  EXPECT_EQ(CountWarnings(junction_.get(), kTestEntryKerbTaperOuterRadius), 1);
+  EXPECT_EQ(CountWarnings(junction_.get(), kTestEntryKerbTaperInnerRadius), 1);
+  EXPECT_EQ(CountWarnings(junction_.get(), kTestExitKerbTaperOuterRadius), 0);
+  // A radius that fits gives none.
+  JunctionArm* again = Make(false);
+  again->Entry.CurbTaperOuterRadius = 5 * kMetre;
+  CalculateArmOuterKerb(junction_.get(), again, kSlipLaneEntrySide);
+  EXPECT_EQ(CountWarnings(junction_.get(), kTestEntryKerbTaperOuterRadius), 0);
+}
+
+// The east arm's entry kerb along y = 20 and the north arm's exit kerb along
+// x = 20, both running towards the roundabout and past their corner.
+class KerbCornerTest : public OuterKerbTest {
+ protected:
+  void Corner(bool mirrored, double roundelRadius) {
+    JunctionArm* east = Make(mirrored);
+    JunctionArm* north = ArmAt(junction_.get(), 1);
+    ASSERT_EQ(JunctionArm::GetPrecedingEntryArm(north, junction_.get()), east);
+    sPLine* entry = &east->Entry.CalculatedLines.OuterCurbLine;
+    sPLine* exit = &north->Exit.CalculatedLines.OuterCurbLine;
+    StraightLine(entry, 100, 10, Y(mirrored, 20));
+    sPLine::Drop(exit);
+    for (double y = 100; y >= 10; y -= 5) sPLine::Add(exit, 20 * kMetre, Y(mirrored, y) * kMetre, 0);
+    east->EntryExitRadius.Distance = 10 * kMetre;
+    east->Entry.OuterRoundelRadius.Distance = roundelRadius * kMetre;
+    north->Exit.OuterRoundelRadius.Distance = roundelRadius * kMetre;
+    ASSERT_TRUE(JoinOuterKerbsAtCorner(junction_.get(), east, north));
+    entry_ = entry;
+    exit_ = exit;
+  }
+  const sPLine* entry_ = nullptr;
+  const sPLine* exit_ = nullptr;
+};
+
+TEST_F(KerbCornerTest, KerbsFarApartAreJoinedByArcHalvesAboutTheOffsetCrossing) {
+  for (bool mirrored : {false, true}) {
+    Corner(mirrored, 30);
+    // The offset lines cross at X = (30, 30); the kerbs end where a 10 m
+    // arc about X, split at its middle, meets: 45 degrees round.
+    const sPoint X{30 * kMetre, Y(mirrored, 30) * kMetre, 0};
+    const double m = 30 - 10 / std::sqrt(2.0);
+    for (const sPLine* kerb : {entry_, exit_}) {
+      EXPECT_NEAR(kerb->LastVertex->x / kMetre, m, 1e-6) << mirrored;
+      EXPECT_NEAR(kerb->LastVertex->y / kMetre, Y(mirrored, m), 1e-6) << mirrored;
+    }
+    // Every vertex from the cut on lies on the arc.
+    for (const sPLine* kerb : {entry_, exit_}) {
+      int32_t onArc = 0;
+      for (const sPLineVertex* v = kerb->LastVertex; v; v = v->Previous) {
+        if (std::fabs(Distance2D(&v->Point, &X) - 10 * kMetre) > 1) break;
+        ++onArc;
+      }
+      EXPECT_GE(onArc, 3) << mirrored;
+    }
+    // Nothing of either kerb reaches past the corner.
+    for (const sPLineVertex* v = entry_->FirstVertex; v; v = v->Next) EXPECT_GE(v->x / kMetre, m - 1e-6);
+  }
+}
+
+TEST_F(KerbCornerTest, KerbsCloserThan300mmMeetAtTheirMidpoint) {
+  // Roundel radii of 0.1 m limit the corner radius to 0.1 m: the kerbs are
+  // cut 0.1 m from the corner, about 141 mm apart.
+  Corner(false, 0.1);
+  for (const sPLine* kerb : {entry_, exit_}) {
+    EXPECT_NEAR(kerb->LastVertex->x / kMetre, 20.05, 1e-6);
+    EXPECT_NEAR(kerb->LastVertex->y / kMetre, 20.05, 1e-6);
+  }
+}
+
+// A slip lane between the east arm's entry kerb (y = 20, westwards) and the
+// north arm's exit kerb (x = 30, southwards): both are cut where they cross
+// near the entry kerb's end.
+TEST_F(OuterKerbTest, KerbsAtASlipLaneAreTrimmedWhereTheyCross) {
+  for (bool mirrored : {false, true}) {
+    JunctionArm* east = Make(mirrored);
+    JunctionArm* north = ArmAt(junction_.get(), 1);
+    east->Flags |= kArmHasSlipLanes;
+    east->SlipLane.General.InnerLaneWidth = 6 * kMetre;
+    sPLine* entry = &east->Entry.CalculatedLines.OuterCurbLine;
+    sPLine* exit = &north->Exit.CalculatedLines.OuterCurbLine;
+    StraightLine(entry, 100, 20, Y(mirrored, 20));
+    sPLine::Drop(exit);
+    for (double y = 100; y >= 10; y -= 5) sPLine::Add(exit, 30 * kMetre, Y(mirrored, y) * kMetre, 0);
+    ASSERT_TRUE(JoinOuterKerbsAtSlipLane(junction_.get(), east, north)) << mirrored;
+    for (const sPLine* kerb : {static_cast<const sPLine*>(entry), static_cast<const sPLine*>(exit)}) {
+      EXPECT_NEAR(kerb->LastVertex->x / kMetre, 30, 1e-6) << mirrored;
+      EXPECT_NEAR(kerb->LastVertex->y / kMetre, Y(mirrored, 20), 1e-6) << mirrored;
+    }
+    // Joined already: the ends meet and the lane is narrower than its
+    // middle radius, so nothing more is done.
+    east->SlipLane.Curve.MiddleRadius = 30 * kMetre;
+    EXPECT_FALSE(JoinOuterKerbsAtSlipLane(junction_.get(), east, north)) << mirrored;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Grips
+
+TEST_F(OuterKerbTest, DraggedGripsSetTheSidesValues) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    double x, y;              // the dragged point (metres, driving side up)
+    double offset;            // the side's CurbOffset before (metres)
+    double wantOffset;        // after
+    double wantTaperOffset;   // after
+    double wantRatio;         // after
+    double gripX, gripY;      // where the grip went
+  };
+  const Case cases[] = {
+      {"offset onto the line's start", 900, 100, 5, 2, 0, 20, 10, 100, 5},
+      {"offset towards the arm", 900, 100, 3, 2, 0, 20, 10, 100, 5},
+      {"offset 15 m out", 900, 100, 20, 2, 10, 20, 10, 100, 15},
+      {"offset 4 m out", 900, 101, 9, 2, 4, 20, 10, 100, 9},
+      {"taper start before the line", 901, 105, 6, 2, 2, 0, 10, 100, 5},
+      {"taper start 30 m along", 901, 70, 8, 2, 2, 30, 10, 70, 5},
+      // 12.5 m over 2.5 m: 1:5.
+      {"taper length", 902, 67.5, 8, 3, 3, 20, 5, 67.5, 5},
+      {"taper length before its start", 902, 90, 6, 2, 2, 20, 0.5 / 1.5, 80, 5},
+      {"taper length, equal offsets", 902, 60, 6, 0.5, 0.5, 20, 10, 60, 5},
+  };
+  for (bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      JunctionArm* east = Make(mirrored);
+      east->Entry.CurbOffset = c.offset * kMetre;
+      sPoint point{c.x * kMetre, Y(mirrored, c.y) * kMetre, 0};
+      ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, c.kind, &point), 1) << c.name;
+      EXPECT_NEAR(east->Entry.CurbOffset / kMetre, c.wantOffset, 1e-9) << c.name;
+      EXPECT_NEAR(east->Entry.CurbTaperOffset / kMetre, c.wantTaperOffset, 1e-9) << c.name;
+      EXPECT_NEAR(east->Entry.CurbTaperLengthRatio, c.wantRatio, 1e-9) << c.name;
+      EXPECT_NEAR(point.x / kMetre, c.gripX, 1e-6) << c.name << mirrored;
+      EXPECT_NEAR(point.y / kMetre, Y(mirrored, c.gripY), 1e-6) << c.name << mirrored;
+    }
+  }
+}
+
+TEST_F(OuterKerbTest, GripPointsSitOnTheKerbsValues) {
+  for (bool mirrored : {false, true}) {
+    JunctionArm* east = Make(mirrored);
+    sPoint p{};
+    // The offset grip 250 mm before the line's start, 2 m out.
+    ASSERT_TRUE(GetOuterKerbOffsetGripPoint(junction_.get(), east, kSlipLaneEntrySide, &p));
+    EXPECT_NEAR(p.x / kMetre, 100.25, 1e-9);
+    EXPECT_NEAR(p.y / kMetre, Y(mirrored, 7), 1e-9);
+    ASSERT_TRUE(GetOuterKerbTaperOffsetGripPoint(junction_.get(), east, kSlipLaneEntrySide, &p));
+    EXPECT_NEAR(p.x / kMetre, 80, 1e-9);
+    EXPECT_NEAR(p.y / kMetre, Y(mirrored, 7), 1e-9);
+    // The taper's end at the junction's offset.
+    ASSERT_TRUE(GetOuterKerbTaperLengthGripPoint(junction_.get(), east, kSlipLaneEntrySide, &p));
+    EXPECT_NEAR(p.x / kMetre, 65, 1e-9);
+    EXPECT_NEAR(p.y / kMetre, Y(mirrored, 5.5), 1e-9);
+    // A side without a source line has none.
+    EXPECT_FALSE(GetOuterKerbOffsetGripPoint(junction_.get(), east, kSlipLaneExitSide, &p));
+  }
+}
+
+TEST_F(OuterKerbTest, TheTaperLengthDragShowsLengthAndRatio) {
+  JunctionArm* east = Make(false);
+  junction_->HostData.IsDragging = 1;
+  east->Entry.CurbOffset = 3 * kMetre;
+  sPoint point{67.5 * kMetre, 8 * kMetre, 0};
+  ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbTaperLength, &point), 1);
+  const CorvaldDimension& d = junction_->DragDimensions[4];
+  EXPECT_EQ(std::u16string(d.Format), u"%.2f (1:%.1f)");
+  EXPECT_NEAR(d.Value, 12.5, 1e-9);
+  EXPECT_NEAR(d.ExtraValue, 5, 1e-9);
+  // The dimension follows the source line from the taper start to the grip.
+  ASSERT_TRUE(sPLine::IsALine(&d.Polyline));
+  EXPECT_NEAR(d.Polyline.FirstVertex->x / kMetre, 80, 1e-6);
+  EXPECT_NEAR(d.Polyline.LastVertex->x / kMetre, 67.5, 1e-6);
+  // Not dragging: the dimension is cleared.
+  junction_->HostData.IsDragging = 0;
+  ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbOffset, &point), 1);
+  EXPECT_EQ(junction_->DragDimensions[4].DimensionType, 0);
+  EXPECT_FALSE(sPLine::IsALine(&junction_->DragDimensions[4].Polyline));
+}
+
+TEST_F(OuterKerbTest, RefusedGripsChangeNothing) {
+  JunctionArm* east = Make(false);
+  JunctionArm* next = JunctionArm::GetNextExitArm(east, junction_.get());
+  auto unchanged = [&](const char* name) {
+    EXPECT_EQ(east->Entry.CurbOffset, 2 * kMetre) << name;
+    EXPECT_EQ(east->Entry.CurbTaperOffset, 20 * kMetre) << name;
+    EXPECT_EQ(east->Entry.CurbTaperLengthRatio, 10) << name;
+  };
+  sPoint point{90 * kMetre, 9 * kMetre, 0};
+  EXPECT_EQ(ProcessOuterKerbGrip(junction_.get(), east, 903, &point), -1);
+  EXPECT_EQ(ProcessOuterKerbGrip(nullptr, east, 900, &point), -1);
+  EXPECT_EQ(ProcessOuterKerbGrip(junction_.get(), east, 900, nullptr), -1);
+  sPoint nan{std::nan(""), 0, 0};
+  EXPECT_EQ(ProcessOuterKerbGrip(junction_.get(), east, 900, &nan), -1);
+  unchanged("bad arguments");
+
+  // A slip lane that adjusts the kerb with its flare: the offset grip
+  // stays, the taper grips go.
+  east->Flags |= kArmHasSlipLanes;
+  east->SlipLane.Entry.EntryAdjustCurbOffsetWithFlare = 1;
+  for (sPLine* line : {&east->Entry.CalculatedLines.SlipLaneInnerDefinitionLine,
+                       &next->Exit.CalculatedLines.SlipLaneInnerDefinitionLine,
+                       &next->Exit.CalculatedLines.SlipLaneOuterDefinitionLine})
+    StraightLine(line, 100, 90, 30);
+  StraightLine(&east->Entry.CalculatedLines.SlipLaneOuterDefinitionLine, 100, 30, 5);
+  ASSERT_TRUE(IsSlipLaneUsable(junction_.get(), east, kSlipLaneEntrySide));
+  sPoint p{};
+  EXPECT_TRUE(GetOuterKerbOffsetGripPoint(junction_.get(), east, kSlipLaneEntrySide, &p));
+  EXPECT_FALSE(GetOuterKerbTaperOffsetGripPoint(junction_.get(), east, kSlipLaneEntrySide, &p));
+  EXPECT_FALSE(GetOuterKerbTaperLengthGripPoint(junction_.get(), east, kSlipLaneEntrySide, &p));
+  for (int32_t kind : {901, 902}) EXPECT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kind, &point), -1) << kind;
+  unchanged("flare");
+
+  // An unusable slip lane (its exit half not built): no grips at all.
+  sPLine::Drop(&next->Exit.CalculatedLines.SlipLaneOuterDefinitionLine);
+  ASSERT_FALSE(IsSlipLaneUsable(junction_.get(), east, kSlipLaneEntrySide));
+  EXPECT_FALSE(GetOuterKerbOffsetGripPoint(junction_.get(), east, kSlipLaneEntrySide, &p));
+  for (int32_t kind : {900, 901, 902}) EXPECT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kind, &point), -1) << kind;
+  unchanged("unusable");
+}
+
+TEST_F(OuterKerbTest, AFlareSideWithTheSlipLanesOffsetKeepsTheSlipLaneKerb) {
+  JunctionArm* east = Make(false);
+  JunctionArm* next = JunctionArm::GetNextExitArm(east, junction_.get());
+  east->Flags |= kArmHasSlipLanes;
+  east->SlipLane.Entry.EntryAdjustCurbOffsetWithFlare = 1;
+  east->SlipLane.Curve.OuterCurbOffset = 1 * kMetre;
+  east->Entry.CurbOffset = 1 * kMetre;  // l = B
+  StraightLine(&east->Entry.CalculatedLines.SlipLaneOuterDefinitionLine, 60, 30, 12);
+  ASSERT_TRUE(CalculateArmOuterKerb(junction_.get(), east, kSlipLaneEntrySide));
+  const sPLine* kerb = Kerb(east);
+  ASSERT_TRUE(sPLine::IsALine(kerb));
+  for (const sPLineVertex* v = kerb->FirstVertex; v; v = v->Next) EXPECT_NEAR(v->y / kMetre, 13, 1e-6);
+  (void)next;
+}
+
+}  // namespace
