@@ -12,6 +12,7 @@
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_RoadSurface.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Transform.h"
@@ -89,6 +90,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, TransformSignage);
   STORE_SLOT(record, StartJunctionDesignCommand);
   STORE_SLOT(record, CreateJunctionInDrawing);
+  STORE_SLOT(record, CalcElevationOnRoundelPoint);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();
