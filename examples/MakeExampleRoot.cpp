@@ -351,7 +351,7 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     set(side->RoadLaneWidth, 3500000);
   }
   // Two sign locations an arm, one sign each: a give-way sign 1 m beyond the
-  // kerb, 5 m back from the yield line on the entry, and a roundabout sign
+  // entry's outer line at the yield line, and a roundabout sign
   // facing the entry across the circulatory carriageway, 1 m beyond the
   // outside kerb.
   struct ExampleSign {
@@ -363,7 +363,7 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     const char16_t* block;
   };
   const ExampleSign signs[] = {
-      {1, u"Entry", 1, 10, 20, 1000000, 5000000, 2, u"Give Way", u"GIVEWAY"},
+      {1, u"Entry", 1, 10, 20, 1000000, 0, 2, u"Give Way", u"GIVEWAY"},
       {3, u"Central Island", 2, 11, 20, 1000000, 0, 4, u"Roundabout", u"ROUNDABOUT"},
   };
   for (const ExampleSign& e : signs) {
