@@ -33,7 +33,9 @@
 //   - the drawing {documents}\Pathora\roundabout.dxf: a roundabout of the
 //     example junction standard at (0,0) with four two-lane arms coming in
 //     from the east, north, west and south, calculated by the engine and
-//     saved by the host's database;
+//     saved by the host's database; the example roundabout carries the sign
+//     locations of its standard (an entry post and a central-island post on
+//     every arm, a sign on each);
 //   - the drawing {documents}\Pathora\landrix-road.dxf of the road-design
 //     host: its document ("Root": metres, km/h, right-hand traffic), the
 //     road as the alignment "Road A", the TIN surface "Ground" (z = 100 +
@@ -347,6 +349,47 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     set(side->Width, 7000000);
     set(side->RoadLanes, 2);
     set(side->RoadLaneWidth, 3500000);
+  }
+  // Two sign locations an arm, one sign each: a give-way sign 1 m beyond the
+  // entry's outer line at the yield line, and a roundabout sign
+  // facing the entry across the circulatory carriageway, 1 m beyond the
+  // outside kerb.
+  struct ExampleSign {
+    int32_t id;
+    const char16_t* location;
+    int32_t position, lateral, longitudinal, lateralOffset, longitudinalOffset;
+    int32_t signId;
+    const char16_t* sign;
+    const char16_t* block;
+  };
+  const ExampleSign signs[] = {
+      {1, u"Entry", 1, 10, 20, 1000000, 0, 2, u"Give Way", u"GIVEWAY"},
+      {3, u"Central Island", 2, 11, 20, 1000000, 0, 4, u"Roundabout", u"ROUNDABOUT"},
+  };
+  for (const ExampleSign& e : signs) {
+    DesignStandard_SignageLocation* location = nullptr;
+    DesignStandard_Signage* sign = nullptr;
+    if (NewSignageLocationStandard(&location, kStructIdDesignStandardSignageLocation, nullptr, __FILE__, __LINE__) !=
+        1)
+      break;
+    location->ID = e.id;
+    CopyTosChar(__FILE__, __LINE__, &location->Name, e.location);
+    location->SignageConfig.PositionMethod = e.position;
+    location->SignageConfig.LateralMethod = e.lateral;
+    location->SignageConfig.LongitudalMethod = e.longitudinal;
+    location->SignageConfig.HeightMethod = 33;
+    set(location->LateralOffset, e.lateralOffset);
+    set(location->LongitudalOffset, e.longitudinalOffset);
+    set(location->NumberOfPosts, 1);
+    AddToLList(location, &s->JunctionSignageStandard.Locations);
+    if (NewSignageStandard(&sign, kStructIdDesignStandardSignage, nullptr, __FILE__, __LINE__) != 1) break;
+    sign->ID = e.signId;
+    sign->Type = 1;
+    CopyTosChar(__FILE__, __LINE__, &sign->Name, e.sign);
+    CopyTosChar(__FILE__, __LINE__, &sign->BlockName, e.block);
+    sign->Width = sign->Height = 0.75;
+    set(sign->MountHeight, 1500000);
+    AddToLList(sign, &location->Signs);
   }
   return s;
 }

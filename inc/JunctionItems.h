@@ -122,7 +122,10 @@ struct JunctionSignage {  // struct id 1701
   StructHeader Header;
   LinkedList Locations;  // JunctionSignageLocation records; owned
   int32_t Flags;
-  int16_t NextUniqueID;  // not filed
+  // The last identifier given to a sign location or sign; not filed. Each
+  // generation run that creates records first raises it to the largest
+  // identifier held, so records read from a file keep theirs unique.
+  int32_t NextUniqueID;
 };
 
 // One polyline of a marking line (allocated under struct id 710).

@@ -410,6 +410,10 @@ struct DesignStandard_Signage {
   DesignStandardsValue MountHeight;
   DesignStandardsValue MountOffset;
   DesignStandardsValue Rotation;
+  // Not filed, owned: a description, and a block folder that every
+  // generation run hands to the signs made from this entry.
+  sChar* Description;
+  sChar* BlockFolder;
 };
 constexpr int32_t kSignageStandardNotKept = 0x100000;
 

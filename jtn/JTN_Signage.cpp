@@ -1,18 +1,67 @@
-// A junction's sign locations and signs: creation with an optional copy,
-// copying and freeing the junction's list.
+// A junction's sign locations and signs: the records and their standards,
+// placement of a location from the calculated junction geometry, generation
+// from the junction's standard with the callout layout, and the folders in
+// which sign blocks and the sibling sign-design program are found.
 #include "jtn/JTN_Signage.h"
-#include "jtn/JTN_CallRecord.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Utilities.h"
 #include "clay/CLAY_sChar.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_Accessors.h"
+#include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_CallRecord.h"
+#include "jtn/JTN_Standards.h"
+#include "lib_geom.h"
+#include "platform/registry.h"
 
 namespace {
 
 constexpr char kSource[] = "..\\jtn\\JTN_Signage";
+
+// Flags of a location and a sign.
+constexpr uint32_t kSignShown = 0x1;
+constexpr uint32_t kSignNew = 0x2;
+constexpr uint32_t kSignMandatory = 0x8;
+constexpr uint32_t kLocationPlacingFailed = 0x10;
+constexpr uint32_t kLocationHasCallout = 0x200;
+constexpr uint32_t kLocationCalloutLaidOut = 0x2;  // LayoutFlags
+constexpr int32_t kStandardMarkedForRemoval = 0x100000;
+
+// Arm flags the placement reads.
+constexpr int32_t kArmSplitterIslandPresent = 0x4;
+constexpr int32_t kArmCrossingPresent = 0x8;
+constexpr int32_t kArmLaneMarkingReference = 0x2;  // Flags2
+constexpr int32_t kIslandSingleNose = 0x10000;
+constexpr int32_t kArmNavigationMask = 0x403;
+
+// Crown-line settings of the junction's surface word.
+constexpr int32_t kCrownLinesEnabled = 0x1;
+constexpr int32_t kCrownIslandToIsland = 0x8;
+constexpr int32_t kCrownDiroraduv = 0x100;
+
+constexpr int16_t kTestSignBeyondBlendPoint = 158;
+
+// Host objects of signage are keyed by identifier + 4000 in a window that
+// ends at 4999.
+constexpr int32_t kLargestSignIdentifier = 999;
+
+constexpr int32_t kExtendedNameChars = 250;
+constexpr int32_t kFolderChars = 260;
+constexpr int32_t kRegistryValueBytes = 510;
+constexpr int32_t kCalloutSectorSigns = 50;
 
 void ReleaseText(sChar** text) {
   if (!*text) return;
@@ -20,10 +69,17 @@ void ReleaseText(sChar** text) {
   *text = nullptr;
 }
 
+// A record whose texts were copied with its payload gets its own copies.
 void OwnText(sChar** text) {
   const sChar* shared = *text;
   *text = nullptr;
   if (shared) CopysChars(kSource, __LINE__, text, shared);
+}
+
+bool OwnTextChecked(sChar** text) {
+  const sChar* shared = *text;
+  *text = nullptr;
+  return !shared || (CopysChars(kSource, __LINE__, text, shared) == 1 && *text);
 }
 
 template <typename T>
@@ -126,6 +182,14 @@ int32_t DropSignageLocation(JunctionSignageLocation* location) {
   return 1;
 }
 
+int32_t CloneSignage(Signage*, const Signage*) { return 1; }
+
+int32_t DropSignage(Signage* sign) {
+  if (!sign || sign->Header.StructID != kStructIdSignage) return -1;
+  DropSign(sign);
+  return 1;
+}
+
 int32_t CloneJunctionSignage(CorvaldCadEntity* destinationRecord, const CorvaldCadEntity* sourceRecord,
                              const char* file, int32_t line) {
   Junction* destination = AsJunction(destinationRecord);
@@ -145,6 +209,7 @@ int32_t CloneJunctionSignage(CorvaldCadEntity* destinationRecord, const CorvaldC
     for (void* sign = copy->Signs.Head; sign; sign = HeaderOf(sign)->Next) {
       auto* s = static_cast<Signage*>(sign);
       s->Junction = destination;
+      s->EntityID = destination->HostData.ID;
       s->Arm = copy->Arm;
       s->SignLocation = copy;
     }
@@ -160,72 +225,1207 @@ int32_t DropJunctionSignage(CorvaldCadEntity* record) {
   return 1;
 }
 
+int32_t GetSignageTypeText(const Signage* sign, char16_t* buffer, int32_t bytes) {
+  // Two bytes a character: the room must hold at least the terminator.
+  if (!sign || !buffer || bytes < 2) return -1;
+  struct Row {
+    int32_t type;
+    int32_t message;
+  };
+  static constexpr Row kRows[] = {{0, 10481}, {1, 10210}, {2, 10211}, {-1, 10191}};
+  int32_t message = 10481;
+  for (const Row& row : kRows)
+    if (row.type == sign->Type) message = row.message;
+  if (GetQZCoreString(message, buffer, bytes, nullptr, nullptr, nullptr, nullptr) != 1) buffer[0] = u'\0';
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // The sign-location standards of a junction standard
 
 namespace {
 
-void DropSignStandard(DesignStandard_Signage* sign) {
-  ReleaseText(&sign->Name);
-  ReleaseText(&sign->BlockName);
+void FreeSignStandard(DesignStandard_Signage* sign) {
+  for (sChar** text : {&sign->Name, &sign->BlockName, &sign->Description, &sign->BlockFolder}) ReleaseText(text);
   ReleaseMemory(sign, kSource, __LINE__);
 }
 
-void DropLocationStandard(DesignStandard_SignageLocation* location) {
-  for (void* item = location->Signs.Head; item;) {
+void FreeSignStandardList(LinkedList* signs) {
+  for (void* item = signs->Head; item;) {
     void* next = HeaderOf(item)->Next;
-    DropSignStandard(static_cast<DesignStandard_Signage*>(item));
+    auto* sign = static_cast<DesignStandard_Signage*>(item);
+    if (sign->Header.StructID == kStructIdDesignStandardSignage)
+      FreeSignStandard(sign);
+    else
+      ReleaseMemory(item, kSource, __LINE__);
     item = next;
   }
+  *signs = LinkedList();
+}
+
+void FreeLocationStandard(DesignStandard_SignageLocation* location) {
+  FreeSignStandardList(&location->Signs);
   ReleaseText(&location->Name);
   ReleaseMemory(location, kSource, __LINE__);
 }
 
-}  // namespace
-
-int32_t DropSignageLocationStandardList(LinkedList* locations) {
-  if (!locations) return -1;
+void FreeLocationStandardList(LinkedList* locations) {
   for (void* item = locations->Head; item;) {
     void* next = HeaderOf(item)->Next;
-    DropLocationStandard(static_cast<DesignStandard_SignageLocation*>(item));
+    auto* location = static_cast<DesignStandard_SignageLocation*>(item);
+    if (location->Header.StructID == kStructIdDesignStandardSignageLocation)
+      FreeLocationStandard(location);
+    else
+      ReleaseMemory(item, kSource, __LINE__);
     item = next;
   }
   *locations = LinkedList();
+}
+
+}  // namespace
+
+int32_t NewSignageStandard(DesignStandard_Signage** record, int32_t structId, const DesignStandard_Signage* source,
+                           const char* file, int32_t line) {
+  if (!record || structId != kStructIdDesignStandardSignage) return -1;
+  if (source && source->Header.StructID != kStructIdDesignStandardSignage) return -1;
+  auto* made = Allocate<DesignStandard_Signage>(structId, file, line);
+  if (!made) return -1;
+  if (source) {
+    CopyListStruct(made, source);
+    bool ok = true;
+    for (sChar** text : {&made->Name, &made->BlockName, &made->Description, &made->BlockFolder})
+      if (!OwnTextChecked(text)) ok = false;
+    if (!ok) {
+      FreeSignStandard(made);
+      return -1;
+    }
+  }
+  *record = made;
   return 1;
 }
 
-int32_t CloneSignageStandard(DesignStandard_JunctionSignage* destination, const DesignStandard_JunctionSignage* source) {
-  if (!destination || !source || destination == source) return -1;
-  DropSignageLocationStandardList(&destination->Locations);
-  destination->Flags = source->Flags;
-  for (const void* item = source->Locations.Head; item; item = HeaderOf(item)->Next) {
-    auto* location = AllocateRecord<DesignStandard_SignageLocation>(kStructIdDesignStandardSignageLocation, kSource,
-                                                                    __LINE__);
-    if (!location) {
-      DropSignageLocationStandardList(&destination->Locations);
+int32_t NewSignageLocationStandard(DesignStandard_SignageLocation** record, int32_t structId,
+                                   const DesignStandard_SignageLocation* source, const char* file, int32_t line) {
+  if (!record || structId != kStructIdDesignStandardSignageLocation) return -1;
+  if (source && source->Header.StructID != kStructIdDesignStandardSignageLocation) return -1;
+  auto* made = Allocate<DesignStandard_SignageLocation>(structId, file, line);
+  if (!made) return -1;
+  if (source) {
+    CopyListStruct(made, source);
+    made->Signs = LinkedList();
+    // A copy that lost some of its signs would pass for a complete one: it
+    // is not handed out.
+    if (!OwnTextChecked(&made->Name) || CloneSignageStandardList(&made->Signs, &source->Signs) != 1) {
+      FreeLocationStandard(made);
       return -1;
     }
-    CopyListStruct(location, item);
-    OwnText(&location->Name);
-    location->Signs = LinkedList();
-    AddToLList(location, &destination->Locations);
-    for (const void* s = static_cast<const DesignStandard_SignageLocation*>(item)->Signs.Head; s;
-         s = HeaderOf(s)->Next) {
-      auto* sign = AllocateRecord<DesignStandard_Signage>(kStructIdDesignStandardSignage, kSource, __LINE__);
-      if (!sign) {
-        DropSignageLocationStandardList(&destination->Locations);
-        return -1;
-      }
-      CopyListStruct(sign, s);
-      OwnText(&sign->Name);
-      OwnText(&sign->BlockName);
-      AddToLList(sign, &location->Signs);
+  }
+  *record = made;
+  return 1;
+}
+
+int32_t CloneSignageStandardList(LinkedList* destination, const LinkedList* source) {
+  if (!destination || !source || destination == source) return -1;
+  for (const void* item = source->Head; item; item = HeaderOf(item)->Next) {
+    DesignStandard_Signage* copy = nullptr;
+    if (NewSignageStandard(&copy, kStructIdDesignStandardSignage, static_cast<const DesignStandard_Signage*>(item),
+                           kSource, __LINE__) != 1) {
+      FreeSignStandardList(destination);
+      return -1;
     }
+    AddToLList(copy, destination);
   }
   return 1;
 }
 
-int32_t CalculateSignage(CorvaldCadEntity*) {
+int32_t CloneSignageLocationStandardList(LinkedList* destination, const LinkedList* source) {
+  if (!destination || !source || destination == source) return -1;
+  for (const void* item = source->Head; item; item = HeaderOf(item)->Next) {
+    DesignStandard_SignageLocation* copy = nullptr;
+    if (NewSignageLocationStandard(&copy, kStructIdDesignStandardSignageLocation,
+                                   static_cast<const DesignStandard_SignageLocation*>(item), kSource,
+                                   __LINE__) != 1) {
+      FreeLocationStandardList(destination);
+      return -1;
+    }
+    AddToLList(copy, destination);
+  }
+  return 1;
+}
+
+void DropSignageStandard(DesignStandard_Signage* record) {
+  if (record && record->Header.StructID == kStructIdDesignStandardSignage) FreeSignStandard(record);
+}
+
+void DropSignageStandardList(LinkedList* list) {
+  if (list) FreeSignStandardList(list);
+}
+
+void DropSignageLocationStandard(DesignStandard_SignageLocation* record) {
+  if (record && record->Header.StructID == kStructIdDesignStandardSignageLocation) FreeLocationStandard(record);
+}
+
+void DropSignageLocationStandardList(LinkedList* list) {
+  if (list) FreeLocationStandardList(list);
+}
+
+int32_t CloneSignageStandard(DesignStandard_JunctionSignage* destination,
+                             const DesignStandard_JunctionSignage* source) {
+  if (!destination || !source || destination == source) return -1;
+  FreeLocationStandardList(&destination->Locations);
+  destination->Flags = source->Flags;
+  return CloneSignageLocationStandardList(&destination->Locations, &source->Locations);
+}
+
+int32_t TidyUpSignageStandard(DesignStandard_JunctionSignage* standard) {
+  if (!standard) return -1;
+  for (void* item = standard->Locations.Head; item;) {
+    void* nextLocation = HeaderOf(item)->Next;
+    auto* location = static_cast<DesignStandard_SignageLocation*>(item);
+    const bool locationMarked = (location->Flags & kStandardMarkedForRemoval) != 0;
+    for (void* s = location->Signs.Head; s;) {
+      void* nextSign = HeaderOf(s)->Next;
+      auto* sign = static_cast<DesignStandard_Signage*>(s);
+      if (locationMarked || (sign->Flags & kStandardMarkedForRemoval)) {
+        RemoveFromList(sign);
+        DropSignageStandard(sign);
+      } else {
+        sign->Flags &= ~kStandardMarkedForRemoval;
+      }
+      s = nextSign;
+    }
+    if (locationMarked) {
+      RemoveFromList(location);
+      DropSignageLocationStandard(location);
+    }
+    item = nextLocation;
+  }
+  return 1;
+}
+
+int32_t FindSignageStandard() { return -1; }
+
+// ---------------------------------------------------------------------------
+// Placement
+
+namespace {
+
+struct Placement {
+  JunctionSignageLocation* location;
+  Junction* junction;
+  JunctionArm* arm;
+  double s;        // +1, or -1 on a mirrored junction
+  sPoint centre;
+};
+
+// The point at direction a, distance d from p (p's z kept).
+sPoint At(const sPoint& p, double a, double d) {
+  sPoint out{};
+  VectorEnd(&p, d, a, &out);
+  return out;
+}
+
+double Distance(const sPoint& a, const sPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+bool Nearest(const sPLine* line, const sPoint& p, sPoint* foot, double* along = nullptr, double* tangent = nullptr,
+             double* distance = nullptr) {
+  if (sPLine::IsEmpty(line)) return false;
+  double d = 0, t = 0, a = 0;
+  sPLineVertex* vertex = nullptr;
+  sPoint result = p;
+  if (MinDistanceTosPLine(line, &p, &result, &d, &vertex, &t, &a) != 1) return false;
+  if (foot) *foot = result;
+  if (along) *along = t;
+  if (tangent) *tangent = a;
+  if (distance) *distance = d;
+  return true;
+}
+
+// Files warning 158 in the junction's pending list, once per location.
+void WarnBeyondBlendPoint(const Placement& p) {
+  Junction* junction = p.junction;
+  JunctionRoundabout* roundabout = AsRoundabout(junction);
+  LinkedList* list = roundabout ? &roundabout->UnfiledWarnings : &junction->Warnings;
+  const char16_t* armName = sCharPtr(p.arm->Name);
+  const char16_t* locationName = sCharPtr(p.location->Name);
+  WarningSymbol* found = nullptr;
+  while (FindWarningSymbol(list, kTestSignBeyondBlendPoint, 0, 0, &found) == 1 && found) {
+    if (sCharString(found->EntityName) == armName && sCharString(found->EntitySubName1) == locationName) return;
+    found = static_cast<WarningSymbol*>(found->Header.Next);
+    if (!found) break;
+  }
+  const sPoint at = p.location->Location;
+  AddWarningSymbol(list, 0, kTestSignBeyondBlendPoint, 0, 0, armName, locationName, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, &at, &at, &junction->HostData, nullptr);
+}
+
+// The reference points of a side, before the choice by lateral method.
+struct Reference {
+  bool ok = false;
+  sPoint a{};
+  sPoint b{};
+  bool crossing = false;  // A and B come from a crossing
+};
+
+bool LastVertex(const sPLine* line, sPoint* point) {
+  if (sPLine::IsEmpty(line)) return false;
+  *point = line->LastVertex->Point;
+  return true;
+}
+
+// Longitudinal placement along the base line, shared by both sides: false
+// when the offset runs past the start of the line.
+bool PlaceAlong(const Placement& p, const sPLine* base, const sPLine* offset, const sPoint& reference) {
+  JunctionSignageLocation* l = p.location;
+  const double longitudinal = l->SignageConfig.LongitudalOffset;
+  l->OriginPoint = reference;
+  double t = 0;
+  if (!Nearest(base, reference, nullptr, &t)) return false;
+  const double length = sPLineLength(base, nullptr);
+  double d = t - longitudinal;
+  // The nearest-point walk and the length add the same segments in the same
+  // order, but keep a rounding difference from failing an exact fit.
+  const double slack = 1e-6 * std::max(1.0, length) * 1e-3;
+  if (d < 0 && d > -slack) d = 0;
+  if (length < longitudinal - slack || d < 0) {
+    l->Location = base->FirstVertex->Point;
+    WarnBeyondBlendPoint(p);
+    return false;
+  }
+  sPoint baseline{};
+  if (GetPointAlongOnsPLine(base, nullptr, 0.0, 0, 0, d, nullptr, nullptr, &baseline, nullptr) != 1 &&
+      !Nearest(base, l->Location, &baseline))
+    return false;
+  l->BaselinePoint = baseline;
+  double direction = 0;
+  if (!Nearest(offset, baseline, &l->Location, nullptr, &direction)) return false;
+  l->Alignment = direction;
+  return true;
+}
+
+// The base line offset by the lateral distance (a copy at distance 0).
+struct OffsetLine {
+  sPLine line;
+  OffsetLine() { sPLine::Zap(&line); }
+  ~OffsetLine() { sPLine::Drop(&line); }
+  OffsetLine(const OffsetLine&) = delete;
+  OffsetLine& operator=(const OffsetLine&) = delete;
+  bool Build(const sPLine* base, double distance) {
+    if (distance == 0) return CopysPline(&line, base, kSource, __LINE__, false, nullptr, nullptr) == 1 &&
+                              !sPLine::IsEmpty(&line);
+    return CreateOffsetsPline(&line, base, distance, true, false, false) && !sPLine::IsEmpty(&line);
+  }
+};
+
+bool PositionOnEntryLine(const Placement& p) {
+  JunctionSignageLocation* l = p.location;
+  const JunctionArm* arm = p.arm;
+  const SignageConfig& c = l->SignageConfig;
+  const double o = c.LateralOffset;
+  const double s = p.s;
+  const sPLine* base = nullptr;
+  double lateral = o;
+  double k = s;
+  const JunctionArmCalculatedLines& lines = arm->Entry.CalculatedLines;
+  switch (c.LateralMethod) {
+    case 10: base = &lines.OuterDefinitionLine; break;
+    case 11:
+      base = &lines.OuterDefinitionLine;
+      lateral = o + p.junction->CurbOffset;
+      break;
+    case 12:
+    case 13:
+    case 60:
+      base = &lines.InnerDefinitionLine;
+      k = -s;
+      break;
+    case 14: base = &arm->AdjustedAlignment; break;
+    case 61:
+      if (arm->Entry.IntersectPoints.FlareLane < 1) return false;
+      base = &lines.OuterDefinitionLine;
+      lateral = o + arm->Entry.FlareLaneWidth / 2;
+      break;
+    case 62:
+    case 63:
+    case 64:
+    case 65: {
+      const int32_t n = c.LateralMethod - 62;
+      if (n >= JunctionArm::EffectiveTotalEntryLanes(arm, false)) return false;
+      base = &lines.InnerDefinitionLine;
+      const double w = arm->Entry.LaneWidth;
+      lateral = n * w + o + w / 2;
+      k = (n % 2 == 0) ? -s : s;
+      break;
+    }
+    default: return false;
+  }
+  if (!sPLine::IsALine(base)) return false;
+  OffsetLine offset;
+  if (!offset.Build(base, lateral * k)) return false;
+
+  Reference r;
+  const bool crossing = (arm->Flags & kArmCrossingPresent) && !sPLine::IsEmpty(&arm->Entry.Crossing.OuterLine);
+  auto yieldReference = [&]() {
+    r.ok = LastVertex(&lines.YieldLine, &r.a);
+    r.b = arm->Entry.IntersectPoints.PointA;
+  };
+  auto laneReference = [&]() {
+    if (!(arm->Flags2 & kArmLaneMarkingReference) || sPLine::IsEmpty(&lines.YieldLine)) return;
+    r.b = arm->Entry.IntersectPoints.PointA;
+    r.ok = FindLaneMarkingReferencePoint(&r.a, arm, &lines, arm->Entry.FlareLaneLength > 0) == 1;
+  };
+  auto crossingReference = [&]() {
+    r.a = arm->Entry.Crossing.OuterLine.LastVertex->Point;
+    r.b = arm->Entry.Crossing.OuterLine.FirstVertex->Point;
+    r.ok = r.crossing = true;
+  };
+  switch (c.LongitudalMethod) {
+    case 20: yieldReference(); break;
+    case 21:
+      if (crossing) crossingReference();
+      break;
+    case 22:
+      if (crossing)
+        crossingReference();
+      else
+        yieldReference();
+      break;
+    case 23:
+      r.a = r.b = p.centre;
+      r.ok = true;
+      break;
+    case 24: laneReference(); break;
+    case 25:
+      if (arm->Flags2 & kArmLaneMarkingReference)
+        laneReference();
+      else
+        yieldReference();
+      break;
+    default: return false;
+  }
+  if (!r.ok) return false;
+  const int32_t m = c.LateralMethod;
+  const bool useB = r.crossing ? (m == 12 || m == 13 || m == 14) : (m == 12 || m == 13);
+  if (!PlaceAlong(p, base, &offset.line, useB ? r.b : r.a)) return false;
+  l->TrafficDirection = l->Alignment;
+  return true;
+}
+
+bool PositionOnExitLine(const Placement& p) {
+  JunctionSignageLocation* l = p.location;
+  const JunctionArm* arm = p.arm;
+  const SignageConfig& c = l->SignageConfig;
+  const double o = c.LateralOffset;
+  const double s = p.s;
+  const JunctionArmCalculatedLines& lines = arm->Exit.CalculatedLines;
+  const sPLine* base = nullptr;
+  double lateral = o;
+  double k = -s;
+  switch (c.LateralMethod) {
+    case 10: base = &lines.OuterDefinitionLine; break;
+    case 11:
+      base = &lines.OuterDefinitionLine;
+      lateral = o + p.junction->CurbOffset;
+      break;
+    case 12:
+    case 13:
+      base = &lines.InnerDefinitionLine;
+      k = s;
+      break;
+    case 14: base = &arm->AdjustedAlignment; break;
+    default: return false;
+  }
+  if (!sPLine::IsALine(base)) return false;
+  OffsetLine offset;
+  if (!offset.Build(base, lateral * k)) return false;
+
+  Reference r;
+  const JunctionArmIntersectPoints& points = arm->Exit.IntersectPoints;
+  const bool crossing = (arm->Flags & kArmCrossingPresent) && !sPLine::IsEmpty(&arm->Exit.Crossing.OuterLine) &&
+                        !sPLine::IsEmpty(&arm->Exit.Crossing.InnerLine);
+  auto pointReference = [&]() {
+    r.a = points.PointB;
+    r.b = points.PointA;
+    r.ok = true;
+  };
+  auto laneReference = [&]() {
+    // The exit side measures from the entry's yield line too.
+    if (!(arm->Flags2 & kArmLaneMarkingReference) || sPLine::IsEmpty(&arm->Entry.CalculatedLines.YieldLine)) return;
+    r.b = points.PointA;
+    r.ok = FindLaneMarkingReferencePoint(&r.a, arm, &lines, arm->Exit.FlareLaneLength > 0) == 1;
+  };
+  auto crossingReference = [&]() {
+    r.a = arm->Exit.Crossing.InnerLine.LastVertex->Point;
+    r.b = arm->Exit.Crossing.InnerLine.FirstVertex->Point;
+    r.ok = r.crossing = true;
+  };
+  switch (c.LongitudalMethod) {
+    case 20: pointReference(); break;
+    case 21:
+      if (crossing) crossingReference();
+      break;
+    case 22:
+      if (crossing)
+        crossingReference();
+      else
+        pointReference();
+      break;
+    case 23:
+      r.a = r.b = p.centre;
+      r.ok = true;
+      break;
+    case 24: laneReference(); break;
+    case 25:
+      if (arm->Flags2 & kArmLaneMarkingReference)
+        laneReference();
+      else
+        pointReference();
+      break;
+    default: return false;
+  }
+  if (!r.ok) return false;
+  const int32_t m = c.LateralMethod;
+  sPoint reference = r.a;
+  if (r.crossing) {
+    if (m >= 12 && m <= 14) reference = r.b;
+  } else if (c.LongitudalMethod != 23) {
+    if (m == 12 || m == 13)
+      reference = r.b;
+    else if (m == 14)
+      reference = arm->IntersectPoint;
+  }
+  if (!PlaceAlong(p, base, &offset.line, reference)) return false;
+  l->Alignment += kPi;
+  l->TrafficDirection = l->Alignment;
+  return true;
+}
+
+bool PositionRadially(const Placement& p) {
+  JunctionSignageLocation* l = p.location;
+  const JunctionRoundabout* r = AsRoundabout(p.junction);
+  if (!r) return false;
+  const SignageConfig& c = l->SignageConfig;
+  const JunctionArm* arm = p.arm;
+  double t = 0;
+  switch (c.PositionMethod) {
+    case 2: t = arm->ArmAngle; break;
+    case 3: {
+      const JunctionArm* next = GetNextArm(p.junction, const_cast<JunctionArm*>(arm), kArmNavigationMask);
+      if (!next || next == arm) return false;
+      t = CalcAngle(&arm->Entry.IntersectPoints.PointA, &next->Exit.IntersectPoints.PointA) - p.s * kHalfPi;
+      break;
+    }
+    case 4: t = CalcAngle(&p.centre, &arm->Entry.IntersectPoints.YieldRoadCentreIntersect); break;
+    default: return false;
+  }
+  double alignment = t + kPi;
+  const double o = c.LateralOffset;
+  const double outside = JunctionRoundabout::OutsideETWRadius(p.junction);
+  double radius = 0, b = 0;
+  switch (c.LateralMethod) {
+    case 10:
+      radius = outside;
+      b = radius + o;
+      alignment = t;
+      break;
+    case 11:
+      radius = outside + p.junction->CurbOffset;
+      b = radius + o;
+      alignment = t;
+      break;
+    case 12:
+      radius = r->CentreIslandDiameter / 2 + r->ApronWidth + r->InsideLaneOffset;
+      b = radius - o;
+      break;
+    case 13:
+      radius = r->CentreIslandDiameter / 2;
+      b = radius - o;
+      break;
+    default: return false;
+  }
+  // An offset that reaches the centre leaves no circle to turn along.
+  if (!(b > 0)) return false;
+  l->Alignment = alignment;
+  l->BaselinePoint = At(p.centre, t, radius);
+  l->OriginPoint = At(p.centre, t, b);
+  const double longitudinal = c.LongitudalOffset;
+  if (longitudinal != 0) {
+    t += p.s * longitudinal / b;
+    l->BaselinePoint = At(p.centre, t, radius);
+  }
+  l->Location = At(p.centre, t, b);
+  return true;
+}
+
+bool PositionAtIsland(const Placement& p) {
+  JunctionSignageLocation* l = p.location;
+  const JunctionArmSplitterIsland& island = p.arm->SplitterIsland;
+  const sPoint& c1 = island.Corners[0].Centre;
+  const sPoint& c2 = island.Corners[1].Centre;
+  const sPoint& c3 = island.Corners[2].Centre;
+  const sPoint& c4 = island.Corners[3].Centre;
+  const bool single = (island.Flags & kIslandSingleNose) != 0;
+  sPoint base{};
+  double f = 0, g = 0;
+  switch (l->SignageConfig.PositionMethod) {
+    case 50:
+      base = c1;
+      f = CalcAngle(&base, &c2);
+      g = CalcAngle(&base, &c3);
+      break;
+    case 51:
+      base = c2;
+      f = CalcAngle(&base, &c1);
+      g = CalcAngle(&base, single ? &c3 : &c4);
+      break;
+    case 52:
+      base = c3;
+      g = CalcAngle(&base, &c1);
+      f = single ? g + p.s * kHalfPi : CalcAngle(&base, &c4);
+      break;
+    case 53:
+      base = single ? c3 : c4;
+      g = CalcAngle(&base, &c2);
+      f = single ? g - p.s * kHalfPi : CalcAngle(&base, &c3);
+      break;
+    default: return false;
+  }
+  sPoint location = base;
+  if (l->SignageConfig.LateralOffset != 0) location = At(location, f, l->SignageConfig.LateralOffset);
+  if (l->SignageConfig.LongitudalOffset != 0) location = At(location, g, l->SignageConfig.LongitudalOffset);
+  l->Location = location;
+  const int32_t m = l->SignageConfig.PositionMethod;
+  l->Alignment = (m == 50 || m == 53) ? g + kPi : g;
+  l->TrafficDirection = l->Alignment;
+  return true;
+}
+
+sPoint NearestOr(const sPLine* line, const sPoint& p, const sPoint& fallback) {
+  sPoint foot{};
+  return Nearest(line, p, &foot) ? foot : fallback;
+}
+
+void CalculateDatum(const Placement& p) {
+  JunctionSignageLocation* l = p.location;
+  const SignageConfig& c = l->SignageConfig;
+  const Junction* j = p.junction;
+  const JunctionArm* arm = p.arm;
+  l->DatumPoint = l->Location;
+  const int32_t position = c.PositionMethod;
+  const int32_t lateral = c.LateralMethod;
+  const int32_t surface = j->Surface.Flags;
+  const bool crownEnabled = (surface & kCrownLinesEnabled) != 0;
+  const bool islandToIsland = (surface & kCrownIslandToIsland) != 0;
+  const bool diroraduv = crownEnabled && (surface & kCrownDiroraduv) && !islandToIsland;
+  const double outside = JunctionRoundabout::OutsideETWRadius(j);
+
+  if (AsRoundabout(const_cast<Junction*>(j)) && position >= 2 && position <= 4) {
+    const JunctionRoundabout* r = AsRoundabout(const_cast<Junction*>(j));
+    const double toLocation = CalcAngle(&p.centre, &l->Location);
+    switch (c.HeightMethod) {
+      case 30: l->DatumPoint = l->BaselinePoint; break;
+      case 31:
+        if (!crownEnabled) break;
+        if (islandToIsland) {
+          // The joined island-to-island lines are not built by this
+          // system yet; the centre is their stand-in when they are empty.
+          l->DatumPoint = p.centre;
+        } else {
+          const double apron = r->CentreIslandDiameter / 2 + r->ApronWidth;
+          l->DatumPoint = At(p.centre, toLocation, apron + j->Surface.Fraction[0] * (outside - apron));
+        }
+        break;
+      case 32:
+        if (j->CurbOffset == 0) {
+          l->DatumPoint = l->BaselinePoint;
+          break;
+        }
+        if (lateral == 10)
+          l->DatumPoint = At(p.centre, toLocation, outside);
+        else if (lateral == 11)
+          l->DatumPoint = At(p.centre, toLocation, outside + j->CurbOffset);
+        else if (lateral == 12 || lateral == 13)
+          l->DatumPoint = l->BaselinePoint;
+        break;
+      default: break;
+    }
+    return;
+  }
+  if (position >= 50 && position <= 53) return;
+  switch (c.HeightMethod) {
+    case 30: l->DatumPoint = l->BaselinePoint; break;
+    case 31: {
+      const sPLine* line = &arm->AdjustedAlignment;
+      if (diroraduv) {
+        const JunctionArm* owner = arm;
+        if (position == 5)
+          if (const JunctionArm* previous = GetPreviousArm(j, arm, kArmNavigationMask)) owner = previous;
+        const sPLine* crown = &owner->SurfaceConstruction.ConstructionDiroraduvCrownLine;
+        if (sPLine::Vertexes(crown) >= 2) line = crown;
+      }
+      l->DatumPoint = NearestOr(line, l->Location, l->Location);
+      break;
+    }
+    case 32:
+      if (lateral == 10 || lateral == 11) {
+        if (j->CurbOffset == 0) {
+          l->DatumPoint = l->BaselinePoint;
+        } else {
+          const double d = Distance(l->Location, l->BaselinePoint) - j->CurbOffset;
+          l->DatumPoint = At(l->Location, CalcAngle(&l->Location, &l->BaselinePoint), d);
+        }
+      } else if (lateral == 12 || lateral == 13) {
+        l->DatumPoint = l->BaselinePoint;
+        if (arm->Flags & kArmSplitterIslandPresent) {
+          sPoint k0{}, k1{};
+          double d0 = 0, d1 = 0;
+          const bool has0 = Nearest(&arm->SplitterIsland.KerbLine0, l->Location, &k0, nullptr, nullptr, &d0);
+          const bool has1 = Nearest(&arm->SplitterIsland.KerbLine1, l->Location, &k1, nullptr, nullptr, &d1);
+          if (has0 && (!has1 || d0 < d1))
+            l->DatumPoint = k0;
+          else if (has1)
+            l->DatumPoint = k1;
+        }
+      } else if (lateral == 14) {
+        l->DatumPoint = NearestOr(&arm->AdjustedAlignment, l->Location, l->Location);
+      }
+      break;
+    case 34: l->DatumPoint = NearestOr(&arm->AdjustedAlignment, l->Location, l->Location); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int32_t FindLaneMarkingReferencePoint(sPoint* result, const JunctionArm* arm, const JunctionArmCalculatedLines* lines,
+                                      bool hasFlare) {
+  if (!result || !arm || !lines) return -1;
+  const sPoint& p = arm->Entry.IntersectPoints.PointA;
+  const sPoint& q = arm->Entry.IntersectPoints.PointB;
+  const double a = CalcAngle(&p, &q);
+  const double c = Distance(p, q);
+  sPoint x = p;
+  for (int32_t k = 0; k < kArmLanes; ++k) {
+    const JunctionArmLane& lane = lines->Lanes[hasFlare ? k : kArmLanes - 1 - k];
+    if (!sPLine::IsEmpty(&lane.LaneMarkingLine)) x = lane.LaneMarkingLine.LastVertex->Point;
+  }
+  const sPoint e = At(x, a, 1.1 * c);
+  sPLine hits;
+  sPLine::Zap(&hits);
+  int32_t found = -1;
+  if (IntersectsPLineAndLine(&hits, &lines->OuterDefinitionLine, &x, &e, false, nullptr, nullptr) > 0 &&
+      hits.FirstVertex) {
+    *result = hits.FirstVertex->Point;
+    found = 1;
+  }
+  sPLine::Drop(&hits);
+  return found;
+}
+
+int32_t CalculateSignLocationPosition(JunctionSignageLocation* location) {
+  if (!location) return -1;
+  Junction* junction = AsJunction(location->Junction);
+  JunctionArm* arm = location->Arm;
+  bool placed = false;
+  if (junction && arm) {
+    const Placement p{location, junction, arm, static_cast<double>(DrivingSideSign(junction)), junction->Location};
+    switch (location->SignageConfig.PositionMethod) {
+      case 1: placed = PositionOnEntryLine(p); break;
+      case 5: placed = PositionOnExitLine(p); break;
+      case 2:
+      case 3:
+      case 4: placed = PositionRadially(p); break;
+      case 50:
+      case 51:
+      case 52:
+      case 53: placed = (arm->Flags & kArmSplitterIslandPresent) && PositionAtIsland(p); break;
+      default: break;
+    }
+    if (placed) CalculateDatum(p);
+  }
+  if (!placed) {
+    location->Flags |= kLocationPlacingFailed;
+    return -1;
+  }
+  location->Flags &= ~kLocationPlacingFailed;
+  return 1;
+}
+
+int32_t IsSignLocationClearOfSlipLanes(const JunctionSignageLocation* location) {
+  if (!location) return 1;
+  const Junction* junction = AsJunction(location->Junction);
+  const JunctionArm* arm = location->Arm;
+  if (!junction || !arm) return 1;
+  const sPoint& post = location->Location;
+  if (Distance(post, junction->Location) <= JunctionRoundabout::OutsideETWRadius(junction)) return 1;
+  const bool rightHand = DrivingSideSign(junction) == 1;
+  const double tolerance = CorvaldCadEntity::_1mm(junction);
+  auto sideOf = [&](const sPLine* line, int32_t* side) {
+    return !sPLine::IsEmpty(line) && FindsPLineSectionNearPoint(line, &post, 0.0, tolerance, side);
+  };
+  int32_t side = 0;
+  if (JunctionArm::HasSlipLanes(arm) && sideOf(&arm->Entry.CalculatedLines.OuterDefinitionLine, &side) &&
+      side != (rightHand ? 0 : 2))
+    return 0;
+  const JunctionArm* previous = JunctionArm::GetPrecedingEntryArm(arm, junction);
+  if (previous && JunctionArm::HasSlipLanes(previous) &&
+      sideOf(&arm->Exit.CalculatedLines.OuterDefinitionLine, &side) && side != (rightHand ? 2 : 0))
+    return 0;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Callouts
+
+namespace {
+
+// The rectangle of length `length` along direction a and width `width` about
+// a centre: 0 the centre; 1 and 3 ahead, right and left; 2 and 4 behind.
+void HalfWidthBox(const sPoint& centre, double a, double length, double width, sPoint box[5]) {
+  const sPoint ahead = At(centre, a, length / 2);
+  const sPoint behind = At(centre, a + kPi, length / 2);
+  box[0] = centre;
+  box[1] = At(ahead, a - kHalfPi, width / 2);
+  box[3] = At(ahead, a + kHalfPi, width / 2);
+  box[2] = At(behind, a - kHalfPi, width / 2);
+  box[4] = At(behind, a + kHalfPi, width / 2);
+}
+
+}  // namespace
+
+void LayOutSignCallouts(JunctionSignageLocation* l) {
+  if (!l || !(l->Flags & kSignShown) || (l->Flags & kLocationPlacingFailed)) return;
+  const Junction* junction = AsJunction(l->Junction);
+  const double s = DrivingSideSign(junction);
+  const double scale = CorvaldCadEntity::LengthScale(junction);
+  // A sector is at least a degree wide.
+  const int32_t n =
+      l->CalloutSectorAngle > 0 ? std::max(1, static_cast<int32_t>(std::min(360.0 / l->CalloutSectorAngle, 360.0))) : 4;
+  const double eDegrees = 360.0 / n;
+  const double e = kTwoPi / n;
+  const double gap = (l->CalloutGap > 0 ? l->CalloutGap : 300.0) * 1000.0 * scale;
+  auto offsetPost = [&](const Signage* sign) {
+    sPoint p = l->Location;
+    if (sign->MountOffset != 0) p = At(p, l->Rotation + l->Alignment + s * kHalfPi, -sign->MountOffset);
+    return p;
+  };
+
+  for (int32_t i = 0; i < n; ++i) {
+    std::vector<Signage*> sector;
+    for (void* item = l->Signs.Head; item; item = HeaderOf(item)->Next) {
+      auto* sign = static_cast<Signage*>(item);
+      if (!(sign->Flags & kSignShown)) continue;
+      double r = modAngle(sign->Rotation) * kRadiansToDegrees;
+      if (r < 0) r += 360.0;
+      const int32_t index = static_cast<int32_t>((eDegrees / 2 + r) / eDegrees) % n;
+      if (index != i) continue;
+      if (static_cast<int32_t>(sector.size()) >= kCalloutSectorSigns) break;
+      sector.push_back(sign);
+    }
+    if (sector.empty()) continue;
+    std::stable_sort(sector.begin(), sector.end(), [](const Signage* x, const Signage* y) {
+      if (x->MountHeight != y->MountHeight) return x->MountHeight > y->MountHeight;
+      return x->Height > y->Height;
+    });
+    const double g = modAngle(-(i * e * s));
+    const double a = l->Alignment + kPi + l->Rotation + g;
+    const double top = sector.front()->MountHeight + sector.front()->Height;
+    for (Signage* sign : sector) {
+      sign->CalloutAngle = g;
+      sPoint centre = At(l->Location, a, top + gap - sign->MountHeight - sign->Height / 2);
+      if (sign->MountOffset != 0) centre = At(centre, l->Rotation + l->Alignment + s * kHalfPi, -sign->MountOffset);
+      HalfWidthBox(centre, a, sign->Height, sign->Width, sign->CalloutRectangle);
+    }
+  }
+
+  double minX = l->Location.x, maxX = l->Location.x, minY = l->Location.y, maxY = l->Location.y;
+  auto grow = [&](const sPoint& q) {
+    minX = std::min(minX, q.x);
+    maxX = std::max(maxX, q.x);
+    minY = std::min(minY, q.y);
+    maxY = std::max(maxY, q.y);
+  };
+  for (void* item = l->Signs.Head; item; item = HeaderOf(item)->Next) {
+    const auto* sign = static_cast<const Signage*>(item);
+    if (!(sign->Flags & kSignShown)) continue;
+    sPoint footprint[5];
+    HalfWidthBox(offsetPost(sign), l->Alignment + l->Rotation - s * sign->Rotation + kHalfPi, sign->Width,
+                 2 * std::max(0.0, l->SignageConfig.PostRadius), footprint);
+    for (int32_t k = 1; k < 5; ++k) grow(footprint[k]);
+    for (int32_t k = 1; k < 5; ++k) grow(sign->CalloutRectangle[k]);
+  }
+  const double z = l->Location.z;
+  l->CalloutBox[0] = l->Location;
+  l->CalloutBox[1] = sPoint{minX, maxY, z};
+  l->CalloutBox[2] = sPoint{maxX, maxY, z};
+  l->CalloutBox[3] = sPoint{minX, minY, z};
+  l->CalloutBox[4] = sPoint{maxX, minY, z};
+  l->LayoutFlags |= kLocationCalloutLaidOut;
+}
+
+// ---------------------------------------------------------------------------
+// Sign block folders and the sibling programs
+
+namespace {
+
+constexpr int32_t kFolderEntries = 5;  // the last one ends the table
+
+// The folder of a table entry: 1 and the folder (possibly empty), or -1 at
+// the end of the table. A library folder whose name with "\Signs" would not
+// fit into `capacity` characters (terminator included) is left empty.
+int32_t FolderOfEntry(int32_t entry, std::u16string* folder, size_t capacity) {
+  folder->clear();
+  if (!Settings) return entry < kFolderEntries - 1 ? 1 : -1;
+  const char16_t* library = nullptr;
+  switch (entry) {
+    case 0: library = Settings->ProductLibraryDir; break;
+    case 1: library = Settings->PublicLibraryDir; break;
+    case 2: library = Settings->MyDocumentsLibraryDir; break;
+    case 3: {
+      char16_t buffer[kFolderChars] = {};
+      if (ValidateSolution(1, buffer, kFolderChars, u"ZuviVor64") == 1) {
+        const std::u16string value(buffer);
+        *folder = value.substr(0, capacity > 0 ? capacity - 1 : 0);
+      }
+      return 1;
+    }
+    default: return -1;
+  }
+  // The settings arrays are fixed; a name filling one is not trusted.
+  const size_t length = std::char_traits<char16_t>::length(library);
+  if (length == 0 || length >= 512) return 1;
+  std::u16string joined = std::u16string(library, length) + u"\\Signs";
+  if (joined.size() < capacity) *folder = std::move(joined);
+  return 1;
+}
+
+// A block name is joined into a path: only a plain file name may be.
+bool IsPlainFileName(const std::u16string& name) {
+  if (name.empty() || name.size() >= static_cast<size_t>(kFolderChars)) return false;
+  if (name == u"." || name == u"..") return false;
+  if (name.find(u"..") != std::u16string::npos) return false;
+  for (char16_t ch : name)
+    if (ch == u'\\' || ch == u'/' || ch == u':' || ch < 0x20) return false;
+  return true;
+}
+
+void Show(const std::u16string& text) {
+  if (Settings && Settings->HiddenTestingMode) CallService<slot::DisplayCADText>(text.c_str());
+}
+
+std::u16string Lower(std::u16string text) {
+  for (char16_t& ch : text)
+    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch - u'A' + u'a');
+  return text;
+}
+
+std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+
+// A string value of an open key, at most 510 bytes with its terminator.
+bool ReadValue(platform::RegistryKey key, const std::u16string& name, std::u16string* value) {
+  char16_t buffer[kRegistryValueBytes / 2] = {};
+  if (platform::RegistryGetString(key, name, buffer, kRegistryValueBytes) != platform::kRegistrySuccess) return false;
+  buffer[kRegistryValueBytes / 2 - 1] = u'\0';
+  *value = buffer;
+  return true;
+}
+
+}  // namespace
+
+bool FindSignBlockFolder(Signage* sign) {
+  if (!sign || !sign->BlockName) return false;
+  const std::u16string name = sCharString(sign->BlockName);
+  if (!IsPlainFileName(name)) return false;
+  for (int32_t entry = 0; entry < kFolderEntries; ++entry) {
+    std::u16string folder;
+    if (FolderOfEntry(entry, &folder, kFolderChars) != 1) break;
+    if (folder.empty()) continue;
+    const std::u16string file = folder + u"\\" + name + u".info";
+    if (file.size() >= static_cast<size_t>(kFolderChars)) continue;
+    if (FileExists(file.c_str()) == 1) {
+      ReleaseText(&sign->BlockFolder);
+      CopyTosChar(kSource, __LINE__, &sign->BlockFolder, folder.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t EnumateSignageDirectories(int32_t* position, char16_t* buffer, int32_t capacity) {
+  if (!position || !buffer || *position < 0 || *position >= kFolderEntries) return -1;
+  if (capacity > 0) buffer[0] = u'\0';
+  std::u16string folder;
+  if (FolderOfEntry(*position, &folder, capacity > 0 ? static_cast<size_t>(capacity) : 0) != 1) return -1;
+  if (capacity > 0) {
+    const size_t n = std::min(folder.size(), static_cast<size_t>(capacity) - 1);
+    std::copy_n(folder.begin(), n, buffer);
+    buffer[n] = u'\0';
+  }
+  ++*position;
+  return 1;
+}
+
+int32_t ValidateSolution(int32_t type, char16_t* buffer, int32_t capacity, const char16_t* valueName) {
+  if (type != 1 && type != 2) return -1;
+  if (!Settings || !buffer || capacity <= 0) return -1;
+  const std::u16string key =
+      type == 1 ? u"Software\\TessaroSoftware\\Tessign" : u"Software\\TessaroSoftware\\Tessline";
+  std::u16string executable;
+  if (Settings->HostProductCode == 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "EXECUTABLE_PATHORA%02d%02d", Settings->VersionMain % 100,
+                  Settings->VersionSub % 100);
+    executable = Ascii(text);
+  } else if (Settings->HostProductCode == 1 && Settings->HostVersionMain == 18) {
+    executable = u"EXECUTABLE_Kovex2010";
+  } else if (Settings->HostProductCode == 1 && Settings->HostVersionMain == 19) {
+    executable = u"EXECUTABLE_Kovex2013";
+  } else {
+    return -1;
+  }
+  executable += u"_64";
+  Show(u"Checking registry entry - " + key + u"\\" + executable);
+
+  platform::RegistryKey handle = 0;
+  if (platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, key, false, &handle) !=
+      platform::kRegistrySuccess)
+    return -1;
+  std::u16string path;
+  std::u16string result;
+  bool ok = ReadValue(handle, executable, &path);
+  if (ok) {
+    const bool exists = FileExists(path.c_str()) == 1;
+    Show(u" entry found - " + path + (exists ? u" and exists" : u" does not exist"));
+    if (!exists) {
+      // Installations of the host edition name their language module after
+      // it.
+      const std::u16string lower = Lower(path);
+      size_t at = lower.find(u"uk.dll");
+      if (at != std::u16string::npos) {
+        path = lower.substr(0, at) + u"uk_Kovex.dll";
+      } else if ((at = lower.find(u"uk_2013.dll")) != std::u16string::npos) {
+        path = lower.substr(0, at) + u"uk_Kovex_2013.dll";
+      } else {
+        path.clear();
+      }
+      const bool adjusted = !path.empty() && FileExists(path.c_str()) == 1;
+      Show(u" entry found - " + path +
+           (adjusted ? u" and ADJUSTED FILE exists" : u" and ADJUSTED FILE does not exist"));
+      ok = adjusted;
+    }
+  }
+  if (ok) {
+    if (valueName && valueName[0]) {
+      ok = ReadValue(handle, valueName, &result);
+      if (ok) {
+        const bool exists = FileExists(result.c_str()) == 1;
+        Show(u" option '" + std::u16string(valueName) + u"' found - " + result +
+             (exists ? u" and exists" : u" does not exist"));
+      }
+    } else {
+      result = path;
+    }
+  }
+  platform::RegistryCloseKey(handle);
+  if (!ok) return -1;
+  const size_t n = std::min(result.size(), static_cast<size_t>(capacity) - 1);
+  std::copy_n(result.begin(), n, buffer);
+  buffer[n] = u'\0';
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Generation
+
+namespace {
+
+int32_t LargestIdentifier(const Junction* junction) {
+  int32_t largest = 0;
+  for (const void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* location = static_cast<const JunctionSignageLocation*>(item);
+    largest = std::max(largest, location->UniqueID);
+    for (const void* sign = location->Signs.Head; sign; sign = HeaderOf(sign)->Next)
+      largest = std::max(largest, static_cast<const Signage*>(sign)->UniqueID);
+  }
+  return largest;
+}
+
+// The next identifier, or 0 when it would leave the host's sign key window.
+int32_t NextIdentifier(Junction* junction) {
+  const int64_t next = static_cast<int64_t>(junction->Signage.NextUniqueID) + 2;
+  if (next > kLargestSignIdentifier) return 0;
+  junction->Signage.NextUniqueID = static_cast<int32_t>(next);
+  return junction->Signage.NextUniqueID;
+}
+
+double StandardValue(const DesignStandardsValue& value, double factor) {
+  double result = 0;
+  const int32_t dummy = 0;
+  GetDesignStandardsValueDouble(&dummy, &value, kValueDefaultSet, &result, &factor);
+  return result;
+}
+
+void NameSign(const Junction* junction, const JunctionArm* arm, Signage* sign) {
+  char16_t type[64] = {};
+  GetSignageTypeText(sign, type, static_cast<int32_t>(sizeof type));
+  const std::u16string title = sCharString(junction->HostData.Title);
+  std::u16string name = title + u" - ";
+  if (sign->SubEntityID >= 1 && arm) name += sCharString(arm->Name) + u" - ";
+  name += sCharString(sign->Name) + u" [" + type + u"]";
+  if (name.size() > static_cast<size_t>(kExtendedNameChars)) name.resize(kExtendedNameChars);
+  ReleaseText(&sign->ExtendedName);
+  CopyTosChar(kSource, __LINE__, &sign->ExtendedName, name.c_str());
+}
+
+void CopyTextFrom(sChar** destination, const sChar* source) {
+  ReleaseText(destination);
+  if (source) CopysChars(kSource, __LINE__, destination, source);
+}
+
+JunctionSignageLocation* MakeLocation(Junction* j, JunctionArm* arm, DesignStandard_SignageLocation* s,
+                                      int32_t identifier, double scale) {
+  JunctionSignageLocation* l = nullptr;
+  if (NewSignageLocation(&l, kStructIdJunctionSignageLocation, nullptr, kSource, __LINE__) != 1) return nullptr;
+  l->Standard = s;
+  l->StandardID = s->ID;
+  l->UniqueID = identifier;
+  l->EntityID = j->HostData.ID;
+  l->SubEntityID = arm->ArmIndex;
+  l->EntityLevel = 2;
+  if (s->Flags & 0x08) l->Flags |= 0x200;
+  if (s->Flags & 0x10) l->Flags |= 0x100;
+  if (s->Flags & 0x20) l->Flags |= 0x80;
+  CopyTextFrom(&l->Name, s->Name);
+  const DesignStandard_SignageConfig& c = s->SignageConfig;
+  l->SignageConfig = SignageConfig{c.PositionMethod, c.LateralMethod, c.LongitudalMethod, c.HeightMethod,
+                                   c.LateralOffset,  c.LongitudalOffset, c.ViewpointOffset, c.NumberOfPosts,
+                                   c.PostSeparation, c.Height,           c.PostRadius};
+  l->SignageConfig.LateralOffset = StandardValue(s->LateralOffset, scale);
+  l->SignageConfig.LongitudalOffset = StandardValue(s->LongitudalOffset, scale);
+  l->SignageConfig.Height = StandardValue(s->Height, scale);
+  l->SignageConfig.PostSeparation = StandardValue(s->PostSeparation, scale);
+  l->SignageConfig.PostRadius = StandardValue(s->PostRadius, scale);
+  l->Rotation = StandardValue(s->Rotation, 0.001) * kDegreesToRadians;
+  {
+    int32_t posts = 0;
+    const int32_t dummy = 0;
+    GetDesignStandardsValueInt(&dummy, &s->NumberOfPosts, kValueDefaultSet, &posts, nullptr);
+    l->SignageConfig.NumberOfPosts = posts;
+  }
+  l->Junction = j;
+  l->Arm = arm;
+  l->Flags |= kSignShown | kSignNew;
+  return l;
+}
+
+Signage* MakeSign(Junction* j, JunctionArm* arm, JunctionSignageLocation* l, DesignStandard_Signage* g,
+                  int32_t identifier, double scale) {
+  Signage* n = nullptr;
+  if (NewSignage(&n, kStructIdSignage, nullptr, kSource, __LINE__) != 1) return nullptr;
+  n->Standard = g;
+  n->StandardID = g->ID;
+  n->UniqueID = identifier;
+  n->EntityID = j->HostData.ID;
+  n->SubEntityID = arm->ArmIndex;
+  n->EntityLevel = 3;
+  n->LocationID = l->UniqueID;
+  n->Type = g->Type;
+  n->SizeMethod = g->SizeMethod;
+  n->Shape = g->Shape;
+  n->Width = g->Width * 1000000.0 * scale;
+  n->Height = g->Height * 1000000.0 * scale;
+  if (g->Flags & static_cast<int32_t>(kSignMandatory)) n->Flags |= kSignMandatory;
+  n->MountHeight = StandardValue(g->MountHeight, scale);
+  n->MountOffset = StandardValue(g->MountOffset, scale);
+  n->Rotation = StandardValue(g->Rotation, 0.001) * kDegreesToRadians;
+  CopyTextFrom(&n->Name, g->Name);
+  CopyTextFrom(&n->BlockName, g->BlockName);
+  CopyTextFrom(&n->BlockFolder, g->BlockFolder);
+  n->Junction = j;
+  n->Arm = arm;
+  n->SignLocation = l;
+  n->Flags |= kSignShown | kSignNew;
+  return n;
+}
+
+}  // namespace
+
+int32_t CalculateSignage(CorvaldCadEntity* record) {
   RecordJunctionCall("CalculateSignage");
+  Junction* j = AsJunction(record);
+  if (!j || !IsActiveJunction(record, true) || !j->Standard) return -1;
+  const double scale = CorvaldCadEntity::LengthScale(j);
+  // The counter is not filed: records read from a file keep their
+  // identifiers, so new ones continue above the largest held.
+  j->Signage.NextUniqueID = std::max(j->Signage.NextUniqueID, LargestIdentifier(j));
+  const int32_t arms = std::min(CountJunctionArms(j), kJunctionMaxArms);
+  for (int32_t c = 0; c < arms; ++c) {
+    JunctionArm* arm = j->ArmTable[c].Arm;
+    if (!arm || !j->Standard) break;
+    for (void* item = j->Standard->JunctionSignageStandard.Locations.Head; item; item = HeaderOf(item)->Next) {
+      auto* s = static_cast<DesignStandard_SignageLocation*>(item);
+      JunctionSignageLocation* l = nullptr;
+      for (void* found = j->Signage.Locations.Head; found; found = HeaderOf(found)->Next) {
+        auto* candidate = static_cast<JunctionSignageLocation*>(found);
+        if (candidate->Standard == s && candidate->StandardID == s->ID && candidate->SubEntityID == arm->ArmIndex) {
+          l = candidate;
+          break;
+        }
+      }
+      const bool created = !l;
+      if (created) {
+        const int32_t identifier = NextIdentifier(j);
+        if (identifier == 0) continue;
+        l = MakeLocation(j, arm, s, identifier, scale);
+        if (!l) return -1;
+        AddToLList(l, &j->Signage.Locations);
+      }
+      l->Junction = j;
+      l->EntityID = j->HostData.ID;
+      l->Arm = FindArmById(j, l->SubEntityID);
+      for (void* sign = l->Signs.Head; sign; sign = HeaderOf(sign)->Next) {
+        auto* n = static_cast<Signage*>(sign);
+        n->Junction = j;
+        n->EntityID = j->HostData.ID;
+        n->Arm = l->Arm;
+        n->SignLocation = l;
+      }
+      if (CalculateSignLocationPosition(l) != 1) {
+        if (created) {
+          RemoveFromList(l);
+          DropSignageLocation(l);
+        }
+        continue;
+      }
+      for (void* signItem = s->Signs.Head; signItem; signItem = HeaderOf(signItem)->Next) {
+        auto* g = static_cast<DesignStandard_Signage*>(signItem);
+        Signage* n = nullptr;
+        for (void* found = l->Signs.Head; found; found = HeaderOf(found)->Next) {
+          auto* candidate = static_cast<Signage*>(found);
+          if (candidate->Standard == g && candidate->StandardID == g->ID &&
+              candidate->SubEntityID == arm->ArmIndex) {
+            n = candidate;
+            break;
+          }
+        }
+        if (n) {
+          ReleaseText(&n->ExtendedName);
+          CopyTextFrom(&n->BlockName, g->BlockName);
+          CopyTextFrom(&n->BlockFolder, g->BlockFolder);
+          n->Junction = j;
+          n->Arm = arm;
+          n->SignLocation = l;
+        } else {
+          const int32_t identifier = NextIdentifier(j);
+          if (identifier == 0) continue;
+          n = MakeSign(j, arm, l, g, identifier, scale);
+          if (!n) continue;
+          AddToLList(n, &l->Signs);
+        }
+        NameSign(j, arm, n);
+      }
+      if (l->Flags & kLocationHasCallout) LayOutSignCallouts(l);
+    }
+  }
   return 1;
 }

@@ -31,11 +31,21 @@
 //                                                    outer kerb was rebuilt
 //                                                    (D 0: the same kerb)
 //
+//   host_junction_drawings sign-locations ROOT A     exit 0 when A's junction
+//                                                    has sign locations whose
+//                                                    identifiers (and those of
+//                                                    their signs) are unique
+//                                                    and whose posts stand
+//                                                    where the engine places
+//                                                    them from the junction's
+//                                                    lines; prints their count
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +56,8 @@
 #include "db/DB_FileReadJunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_Signage.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
 #include "platform/text.h"
@@ -220,10 +232,49 @@ int KerbOffset(const std::u16string& fileA, const std::u16string& fileB, double 
   return 0;
 }
 
+int SignLocations(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  const double tolerance = 1e-6 * CorvaldCadEntity::_1m(a.junction);
+  std::set<int32_t> ids;
+  int32_t locations = 0, signs = 0, failures = 0;
+  for (const void* item = a.junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* location = static_cast<const JunctionSignageLocation*>(item);
+    ++locations;
+    if (!ids.insert(location->UniqueID).second) ++failures;
+    for (const void* sign = location->Signs.Head; sign; sign = HeaderOf(sign)->Next, ++signs)
+      if (!ids.insert(static_cast<const Signage*>(sign)->UniqueID).second) ++failures;
+    // Placed again on a copy, from the lines the junction filed.
+    JunctionSignageLocation* copy = nullptr;
+    if (NewSignageLocation(&copy, kStructIdJunctionSignageLocation, location, nullptr, 0) != 1) return Fail("memory");
+    copy->Junction = a.junction;
+    copy->Arm = FindArmById(a.junction, copy->SubEntityID);
+    if (CalculateSignLocationPosition(copy) != 1 || std::fabs(copy->Location.x - location->Location.x) > tolerance ||
+        std::fabs(copy->Location.y - location->Location.y) > tolerance) {
+      std::fprintf(stderr, "sign location %d at (%g, %g) is placed at (%g, %g)\n", location->UniqueID,
+                   location->Location.x, location->Location.y, copy->Location.x, copy->Location.y);
+      ++failures;
+    }
+    DropSignageLocation(copy);
+  }
+  std::printf("%d sign locations with %d signs, %s\n", locations, signs,
+              failures ? "some misplaced or sharing an identifier" : "identifiers unique, placed as computed");
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "sign-locations" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = SignLocations(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
   if (command == "moved-junction" && argc >= 8) {
     testing_support::FakeServices services;
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");

@@ -1,0 +1,972 @@
+// A junction's signage: the records and standards with their copies and
+// tidying, placement of a sign location from the junction's lines, the
+// generation from the standard with its identifiers and callout layout, the
+// sign block folders and the lookup of the sibling sign-design program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "EngineRun.h"
+#include "JunctionAccessors.h"
+#include "JunctionStandards.h"
+#include "PathBuilder.h"
+#include "RoundaboutFixture.h"
+#include "RoundaboutSteps.h"
+#include "Slots.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_Calculate.h"
+#include "jtn/JTN_Signage.h"
+#include "platform/registry.h"
+
+namespace {
+
+using junction_fixture::kMetre;
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+constexpr double kPi = std::numbers::pi;
+
+sPoint Pt(double x, double y) { return sPoint{x, y, 0}; }
+double Dist(const sPoint& a, const sPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+void SetLine(sPLine* line, std::initializer_list<sPoint> points) {
+  DropsPLineVertexList(line);
+  for (const sPoint& p : points) sPLine::Add(line, &p);
+}
+
+void SetDefault(DesignStandardsValue* value, double v) {
+  value->ValueBits |= kValueDefaultSet;
+  value->DefaultValue = static_cast<int32_t>(v);
+}
+
+std::u16string Text(const sChar* text) { return sCharString(text); }
+
+int32_t CountWarnings(const LinkedList& list, int16_t test) {
+  int32_t n = 0;
+  for (const void* item = list.Head; item; item = HeaderOf(item)->Next)
+    if (static_cast<const WarningSymbol*>(item)->TestID == test) ++n;
+  return n;
+}
+
+std::vector<JunctionSignageLocation*> Locations(const Junction* junction) {
+  std::vector<JunctionSignageLocation*> out;
+  for (void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next)
+    out.push_back(static_cast<JunctionSignageLocation*>(item));
+  return out;
+}
+
+std::vector<Signage*> Signs(const JunctionSignageLocation* location) {
+  std::vector<Signage*> out;
+  for (void* item = location->Signs.Head; item; item = HeaderOf(item)->Next) out.push_back(static_cast<Signage*>(item));
+  return out;
+}
+
+class SignageTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+    testing_support::CommandLineCapture().clear();
+  }
+  void TearDown() override {
+    for (Signage* sign : loose_) DropSignage(sign);
+    for (JunctionSignageLocation* location : looseLocations_) DropSignageLocation(location);
+    junction_.reset();
+    if (standard_) DropSignageLocationStandardList(&standard_->JunctionSignageStandard.Locations);
+    standard_.reset();
+    drawing_.reset();
+    platform::RegistryClear();
+    EngineTest::TearDown();
+  }
+
+  // The four-arm roundabout of the arm tests (island 30 m, apron 2 m, two
+  // 5 m lanes: outside radius 27 m; kerb offset 0.5 m) with the lines of
+  // every arm laid out straight in the arm's own frame (d along the arm from
+  // the centre, w across it, the entry on the side a driver on the right
+  // keeps to): outer lines at |w| 8 m, inner lines at |w| 1 m, from d 60 m
+  // in to d 27 m; one entry lane line at w 4.5 m to d 30 m; the entry's
+  // yield line across at d 28 m (w 0.5 to 8.5 m); PointA (28, 1) and PointB
+  // (28, 8) on each side. Mirrored: reflected in the x axis.
+  Junction* Make(bool mirrored = false) {
+    junction_ = junction_fixture::FourArmRoundabout(drawing_->Settings(), mirrored);
+    EXPECT_TRUE(junction_);
+    junction_->HostData.DrawingSettings = drawing_->Settings();
+    junction_->CurbOffset = 0.5 * kMetre;
+    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+    mirrored_ = mirrored;
+    for (int32_t i = 0; i < 4; ++i) {
+      JunctionArm* arm = junction_->ArmTable[i].Arm;
+      arm->ArmAngle = i * kPi / 2 * (mirrored ? -1 : 1);
+      for (int32_t side = 0; side < 2; ++side) {
+        JunctionArmSideValues& v = side == 0 ? arm->Entry : arm->Exit;
+        const double k = side == 0 ? 1 : -1;
+        SetLine(&v.CalculatedLines.OuterDefinitionLine, {At(i, 60, 8 * k), At(i, 27, 8 * k)});
+        SetLine(&v.CalculatedLines.InnerDefinitionLine, {At(i, 60, 1 * k), At(i, 27, 1 * k)});
+        v.IntersectPoints.PointA = At(i, 28, 1 * k);
+        v.IntersectPoints.PointB = At(i, 28, 8 * k);
+        v.LaneWidth = 3.5 * kMetre;
+        v.Lanes = 2;
+      }
+      SetLine(&arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine, {At(i, 60, 4.5), At(i, 30, 4.5)});
+      SetLine(&arm->Entry.CalculatedLines.YieldLine, {At(i, 28, 0.5), At(i, 28, 8.5)});
+    }
+    return junction_.get();
+  }
+  // A point of arm i's frame (metres).
+  sPoint At(int32_t i, double d, double w) const {
+    const double a = i * kPi / 2 * (mirrored_ ? -1 : 1);
+    const double m = mirrored_ ? -1 : 1;
+    return Pt((d * std::cos(a) - m * w * std::sin(a)) * kMetre, (d * std::sin(a) + m * w * std::cos(a)) * kMetre);
+  }
+  JunctionArm* Arm(int32_t i) const { return junction_->ArmTable[i].Arm; }
+
+  // A location of arm i with the placement given (lengths in metres), not
+  // in the junction's list; freed by the fixture.
+  JunctionSignageLocation* Location(int32_t arm, int32_t position, int32_t lateral, int32_t longitudinal,
+                                    double lateralOffset, double longitudinalOffset, int32_t height = 33) {
+    JunctionSignageLocation* l = nullptr;
+    EXPECT_EQ(NewSignageLocation(&l, kStructIdJunctionSignageLocation, nullptr, "SignageTest", __LINE__), 1);
+    CopyTosChar("SignageTest", __LINE__, &l->Name, u"Post");
+    l->Junction = junction_.get();
+    l->Arm = Arm(arm);
+    l->SubEntityID = Arm(arm)->ArmIndex;
+    l->SignageConfig.PositionMethod = position;
+    l->SignageConfig.LateralMethod = lateral;
+    l->SignageConfig.LongitudalMethod = longitudinal;
+    l->SignageConfig.HeightMethod = height;
+    l->SignageConfig.LateralOffset = lateralOffset * kMetre;
+    l->SignageConfig.LongitudalOffset = longitudinalOffset * kMetre;
+    l->Flags = 0x3;
+    looseLocations_.push_back(l);
+    return l;
+  }
+
+  // A sign-location standard of the fixture's standard with `signs` sign
+  // standards ("Sign 1", "Sign 2" ...), ids from 100.
+  DesignStandard_SignageLocation* LocationStandard(const char16_t* name, int32_t position, int32_t lateral,
+                                                   int32_t longitudinal, double lateralOffset,
+                                                   double longitudinalOffset, int32_t signs) {
+    DesignStandard_SignageLocation* s = nullptr;
+    EXPECT_EQ(NewSignageLocationStandard(&s, kStructIdDesignStandardSignageLocation, nullptr, "SignageTest", __LINE__),
+              1);
+    s->ID = ++nextId_;
+    CopyTosChar("SignageTest", __LINE__, &s->Name, name);
+    s->SignageConfig.PositionMethod = position;
+    s->SignageConfig.LateralMethod = lateral;
+    s->SignageConfig.LongitudalMethod = longitudinal;
+    s->SignageConfig.HeightMethod = 33;
+    SetDefault(&s->LateralOffset, lateralOffset * kMetre);
+    SetDefault(&s->LongitudalOffset, longitudinalOffset * kMetre);
+    for (int32_t k = 1; k <= signs; ++k) {
+      DesignStandard_Signage* g = nullptr;
+      EXPECT_EQ(NewSignageStandard(&g, kStructIdDesignStandardSignage, nullptr, "SignageTest", __LINE__), 1);
+      g->ID = ++nextId_;
+      g->Type = 1;
+      const std::u16string signName = u"Sign " + std::u16string(1, static_cast<char16_t>(u'0' + k));
+      CopyTosChar("SignageTest", __LINE__, &g->Name, signName.c_str());
+      g->Width = 0.6;
+      g->Height = 0.9;
+      SetDefault(&g->MountHeight, 2.0 * kMetre);
+      AddToLList(g, &s->Signs);
+    }
+    AddToLList(s, &standard_->JunctionSignageStandard.Locations);
+    return s;
+  }
+
+  Signage* LooseSign(const char16_t* name) {
+    Signage* sign = nullptr;
+    EXPECT_EQ(NewSignage(&sign, kStructIdSignage, nullptr, "SignageTest", __LINE__), 1);
+    CopyTosChar("SignageTest", __LINE__, &sign->Name, name);
+    loose_.push_back(sign);
+    return sign;
+  }
+
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+  roundabout_steps::OwnedStandard standard_;
+  std::vector<Signage*> loose_;
+  std::vector<JunctionSignageLocation*> looseLocations_;
+  bool mirrored_ = false;
+  int32_t nextId_ = 100;
+};
+
+// ---------------------------------------------------------------------------
+// Records and standards
+
+TEST_F(SignageTest, TheTypeTextNamesEachTypeAndFitsTheBytesGiven) {
+  Signage* sign = LooseSign(u"STOP");
+  struct Case {
+    int32_t type;
+    int32_t bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {1, 64, u"Fixed Sign"}, {2, 64, u"Dynamic Sign"}, {3, 64, u"Unknown"},
+      {-1, 64, u"Invalid Sign Type"}, {0, 64, u"Unknown"},
+      // Two bytes a character, one of them the terminator.
+      {1, 10, u"Fixe"}, {1, 3, u""},
+  };
+  for (const Case& c : cases) {
+    sign->Type = c.type;
+    char16_t buffer[40];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(GetSignageTypeText(sign, buffer, c.bytes), 1) << c.type;
+    EXPECT_EQ(std::u16string(buffer), c.text) << c.type << " " << c.bytes;
+    EXPECT_EQ(buffer[c.bytes / 2], u'#') << "written past the bytes given";
+  }
+  char16_t buffer[8];
+  EXPECT_EQ(GetSignageTypeText(nullptr, buffer, 16), -1);
+  EXPECT_EQ(GetSignageTypeText(sign, nullptr, 16), -1);
+  EXPECT_EQ(GetSignageTypeText(sign, buffer, 0), -1);
+}
+
+TEST_F(SignageTest, TidyingRemovesMarkedEntriesAndEverySignOfAMarkedLocation) {
+  Make();
+  DesignStandard_SignageLocation* marked = LocationStandard(u"Marked", 2, 10, 20, 1, 0, 2);
+  DesignStandard_SignageLocation* kept = LocationStandard(u"Kept", 2, 10, 20, 1, 0, 2);
+  marked->Flags |= 0x100000;
+  static_cast<DesignStandard_Signage*>(kept->Signs.Head)->Flags |= 0x100000 | 0x8;
+  static_cast<DesignStandard_Signage*>(kept->Signs.Tail)->Flags |= 0x100000 >> 1;
+  EXPECT_EQ(TidyUpSignageStandard(&standard_->JunctionSignageStandard), 1);
+  ASSERT_EQ(CountLListElements(&standard_->JunctionSignageStandard.Locations), 1);
+  EXPECT_EQ(standard_->JunctionSignageStandard.Locations.Head, kept);
+  ASSERT_EQ(CountLListElements(&kept->Signs), 1);
+  const auto* left = static_cast<const DesignStandard_Signage*>(kept->Signs.Head);
+  EXPECT_EQ(Text(left->Name), u"Sign 2");
+  EXPECT_EQ(left->Flags, 0x100000 >> 1);
+  EXPECT_EQ(TidyUpSignageStandard(nullptr), -1);
+}
+
+TEST_F(SignageTest, ACopiedLocationOwnsItsTextsAndSigns) {
+  Make();
+  JunctionSignageLocation* source = Location(0, 1, 10, 20, 1, 2);
+  CopyTosChar("SignageTest", __LINE__, &source->Reference, u"R1");
+  source->StandardID = 77;
+  for (const char16_t* name : {u"Give Way", u"Roundabout"}) {
+    Signage* sign = nullptr;
+    ASSERT_EQ(NewSignage(&sign, kStructIdSignage, nullptr, "SignageTest", __LINE__), 1);
+    CopyTosChar("SignageTest", __LINE__, &sign->Name, name);
+    CopyTosChar("SignageTest", __LINE__, &sign->BlockName, u"GIVEWAY");
+    CopyTosChar("SignageTest", __LINE__, &sign->ExtendedName, u"X");
+    sign->SignLocation = source;
+    AddToLList(sign, &source->Signs);
+  }
+  JunctionSignageLocation* copy = nullptr;
+  ASSERT_EQ(NewSignageLocation(&copy, kStructIdJunctionSignageLocation, source, "SignageTest", __LINE__), 1);
+  EXPECT_EQ(copy->StandardID, 77);
+  EXPECT_NE(copy->Name, source->Name);
+  ASSERT_EQ(Signs(copy).size(), 2u);
+  EXPECT_NE(Signs(copy)[0], Signs(source)[0]);
+  EXPECT_EQ(Signs(copy)[1]->SignLocation, copy);
+  EXPECT_EQ(DropSignageLocation(copy), 1);
+  // The source's texts and signs are its own still (ASan would see a
+  // shared one freed).
+  EXPECT_EQ(Text(source->Name), u"Post");
+  EXPECT_EQ(Text(source->Reference), u"R1");
+  ASSERT_EQ(Signs(source).size(), 2u);
+  EXPECT_EQ(Text(Signs(source)[1]->Name), u"Roundabout");
+  EXPECT_EQ(Text(Signs(source)[0]->BlockName), u"GIVEWAY");
+
+  // A sign has nothing of its own to clone; there is no standard search.
+  Signage* sign = Signs(source)[0];
+  const int32_t id = sign->UniqueID;
+  EXPECT_EQ(CloneSignage(sign, Signs(source)[1]), 1);
+  EXPECT_EQ(Text(sign->Name), u"Give Way");
+  EXPECT_EQ(sign->UniqueID, id);
+  EXPECT_EQ(FindSignageStandard(), -1);
+}
+
+int32_t gLocationAllocations = 0;
+bool FailSecondLocation(int32_t structId, int32_t) {
+  return structId == kStructIdJunctionSignageLocation && ++gLocationAllocations == 2;
+}
+int32_t gSignStandardAllocations = 0;
+bool FailSecondSignStandard(int32_t structId, int32_t) {
+  return structId == kStructIdDesignStandardSignage && ++gSignStandardAllocations == 2;
+}
+
+TEST_F(SignageTest, CopiesThatFailPartWayLeaveNothingHalfMade) {
+  Junction* source = Make();
+  for (int32_t i = 0; i < 3; ++i) {
+    JunctionSignageLocation* l = nullptr;
+    ASSERT_EQ(NewSignageLocation(&l, kStructIdJunctionSignageLocation, nullptr, "SignageTest", __LINE__), 1);
+    l->SubEntityID = Arm(i)->ArmIndex;
+    AddToLList(l, &source->Signage.Locations);
+  }
+  OwnedJunction destination = junction_fixture::FourArmRoundabout(drawing_->Settings(), false);
+  gLocationAllocations = 0;
+  SetAllocationFailureHook(FailSecondLocation);
+  EXPECT_EQ(CloneJunctionSignage(destination.get(), source, "SignageTest", __LINE__), -1);
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(destination->Signage.Locations.Head, nullptr);
+  ASSERT_EQ(CloneJunctionSignage(destination.get(), source, "SignageTest", __LINE__), 1);
+  ASSERT_EQ(Locations(destination.get()).size(), 3u);
+  ASSERT_NE(Locations(destination.get())[2]->Arm, nullptr);
+  EXPECT_NE(Locations(destination.get())[2]->Arm, Arm(2));
+  EXPECT_EQ(Locations(destination.get())[2]->Arm->ArmIndex, Arm(2)->ArmIndex);
+  EXPECT_EQ(Locations(destination.get())[2]->Junction, destination.get());
+
+  // A location standard whose second sign cannot be copied is not handed
+  // out as a complete copy.
+  DesignStandard_SignageLocation* standard = LocationStandard(u"Two", 2, 10, 20, 1, 0, 2);
+  DesignStandard_SignageLocation* copy = nullptr;
+  gSignStandardAllocations = 0;
+  SetAllocationFailureHook(FailSecondSignStandard);
+  EXPECT_EQ(NewSignageLocationStandard(&copy, kStructIdDesignStandardSignageLocation, standard, "SignageTest",
+                                       __LINE__),
+            -1);
+  EXPECT_EQ(copy, nullptr);
+  DesignStandard_JunctionSignage whole{};
+  gSignStandardAllocations = 0;
+  EXPECT_EQ(CloneSignageStandard(&whole, &standard_->JunctionSignageStandard), -1);
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(whole.Locations.Head, nullptr);
+  ASSERT_EQ(CloneSignageStandard(&whole, &standard_->JunctionSignageStandard), 1);
+  ASSERT_EQ(CountLListElements(&whole.Locations), 1);
+  const auto* copied = static_cast<const DesignStandard_SignageLocation*>(whole.Locations.Head);
+  EXPECT_EQ(CountLListElements(&copied->Signs), 2);
+  EXPECT_NE(copied->Name, standard->Name);
+  DropSignageLocationStandardList(&whole.Locations);
+}
+
+// ---------------------------------------------------------------------------
+// Placement
+
+struct LineCase {
+  const char* name;
+  bool mirrored;
+  int32_t position, lateral, longitudinal;
+  double lateralOffset, longitudinalOffset;  // metres
+  bool placed;
+  double d, w;  // the expected post in arm 0's frame (metres)
+  int32_t warnings;
+};
+
+TEST_F(SignageTest, LinePlacementsMeasureAlongAndBesideTheArmsLines) {
+  const double extra = 1 / kMetre;  // one unit
+  const LineCase cases[] = {
+      // The centre's nearest point is the outer line's end: an offset of the
+      // line's whole length reaches its first vertex exactly.
+      {"whole length from the end", false, 1, 10, 23, 0, 33, true, 60, 8, 0},
+      {"one unit more", false, 1, 10, 23, 0, 33 + extra, false, 60, 8, 1},
+      {"on the base line", false, 1, 10, 20, 0, 2, true, 30, 8, 0},
+      {"beside the outer line", false, 1, 10, 20, 2, 2, true, 30, 10, 0},
+      {"beside the outer line, mirrored", true, 1, 10, 20, 2, 2, true, 30, 10, 0},
+      {"kerb offset added", false, 1, 11, 20, 1, 2, true, 30, 9.5, 0},
+      {"no crossing", false, 1, 10, 21, 0, 2, false, 0, 0, 0},
+      {"no crossing falls back to the yield line", false, 1, 10, 22, 0, 2, true, 30, 8, 0},
+      {"exit side", false, 5, 10, 20, 2, 2, true, 30, -10, 0},
+      {"exit side, mirrored", true, 5, 10, 20, 2, 2, true, 30, -10, 0},
+      {"exit side takes no lane method", false, 5, 62, 20, 0, 2, false, 0, 0, 0},
+      {"unknown lateral method", false, 1, 99, 20, 0, 2, false, 0, 0, 0},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.mirrored);
+    JunctionSignageLocation* l = Location(0, c.position, c.lateral, c.longitudinal, c.lateralOffset,
+                                          c.longitudinalOffset);
+    EXPECT_EQ(CalculateSignLocationPosition(l), c.placed ? 1 : -1);
+    EXPECT_EQ((l->Flags & 0x10) != 0, !c.placed);
+    if (c.placed || c.warnings) {
+      EXPECT_LT(Dist(l->Location, At(0, c.d, c.w)), 1e-6 * kMetre)
+          << l->Location.x / kMetre << " " << l->Location.y / kMetre;
+    }
+    const LinkedList& pending = AsRoundabout(junction_.get())->UnfiledWarnings;
+    EXPECT_EQ(CountWarnings(pending, 158), c.warnings);
+    if (c.warnings) {
+      const auto* w = static_cast<const WarningSymbol*>(pending.Head);
+      EXPECT_EQ(Text(w->EntitySubName1), u"Post");
+      EXPECT_LT(Dist(w->Location, At(0, 60, 8)), 1e-6 * kMetre);
+      // A second calculation does not repeat the finding.
+      EXPECT_EQ(CalculateSignLocationPosition(l), -1);
+      EXPECT_EQ(CountWarnings(pending, 158), 1);
+    }
+    if (c.placed && c.position == 1) {
+      EXPECT_NEAR(l->TrafficDirection, l->Alignment, 1e-12);
+    }
+  }
+}
+
+TEST_F(SignageTest, LaneMethodsNeedTheLaneAndRadialMethodsARoundabout) {
+  Make();
+  Arm(0)->Entry.Lanes = 1;
+  EXPECT_EQ(CalculateSignLocationPosition(Location(0, 1, 63, 20, 0, 2)), -1);
+  EXPECT_EQ(CalculateSignLocationPosition(Location(0, 1, 62, 20, 0, 2)), 1);
+  // A flare lane offset needs a flare lane.
+  EXPECT_EQ(CalculateSignLocationPosition(Location(0, 1, 61, 20, 0, 2)), -1);
+
+  OwnedJunction intersection =
+      JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection).Arms({0, 90, 180}).Build();
+  ASSERT_TRUE(intersection);
+  JunctionSignageLocation* l = Location(0, 2, 10, 20, 3, 0);
+  l->Junction = intersection.get();
+  l->Arm = testing_support::ArmAt(intersection.get(), 0);
+  EXPECT_EQ(CalculateSignLocationPosition(l), -1);
+  EXPECT_EQ(l->Flags & 0x10, 0x10u);
+  EXPECT_EQ(CalculateSignLocationPosition(nullptr), -1);
+}
+
+TEST_F(SignageTest, RadialPlacementTurnsAboutTheCentreWithTheDrivingSide) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "right-hand");
+    Make(mirrored);
+    const double s = mirrored ? -1 : 1;
+    const double angle = Arm(1)->ArmAngle;
+    JunctionSignageLocation* l = Location(1, 2, 10, 20, 3, 0);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    EXPECT_NEAR(Dist(l->Location, junction_->Location), 30 * kMetre, 1e-6);
+    EXPECT_NEAR(std::atan2(l->Location.y, l->Location.x), angle, 1e-12);
+    EXPECT_NEAR(l->Alignment, angle, 1e-12);
+    EXPECT_NEAR(Dist(l->BaselinePoint, junction_->Location), 27 * kMetre, 1e-6);
+
+    JunctionSignageLocation* turned = Location(1, 2, 10, 20, 3, 2);
+    ASSERT_EQ(CalculateSignLocationPosition(turned), 1);
+    EXPECT_NEAR(std::atan2(turned->Location.y, turned->Location.x), angle + s * 2.0 / 30.0, 1e-12);
+    EXPECT_NEAR(turned->Alignment, angle, 1e-12);
+    EXPECT_NEAR(std::atan2(turned->BaselinePoint.y, turned->BaselinePoint.x), angle + s * 2.0 / 30.0, 1e-12);
+    EXPECT_NEAR(Dist(turned->OriginPoint, junction_->Location), 30 * kMetre, 1e-6);
+  }
+  // An offset that reaches the centre leaves nothing to turn along.
+  Make();
+  EXPECT_EQ(CalculateSignLocationPosition(Location(1, 2, 13, 20, 15, 2)), -1);
+  EXPECT_EQ(CalculateSignLocationPosition(Location(1, 2, 13, 20, 14, 2)), 1);
+  // Towards the next arm: none usable when the others are all left out.
+  EXPECT_EQ(CalculateSignLocationPosition(Location(1, 3, 11, 20, 1, 0)), 1);
+  for (int32_t i : {0, 2, 3}) Arm(i)->Flags |= 0x2;
+  EXPECT_EQ(CalculateSignLocationPosition(Location(1, 3, 11, 20, 1, 0)), -1);
+}
+
+TEST_F(SignageTest, IslandPlacementsStartAtTheirCorner) {
+  struct Case {
+    const char* name;
+    int32_t method;
+    bool singleNose;
+    int32_t base;  // corner index of P
+    double lateralD, lateralW;  // a point the lateral direction aims at
+    double alongD, alongW;      // and the longitudinal one
+    bool reversed;              // Alignment = g + pi
+  };
+  // Corners in arm 1's frame: entry (30, 3), exit (30, -3), nose (50, 1),
+  // second nose (50, -1).
+  const Case cases[] = {
+      {"50", 50, false, 0, 30, -3, 50, 1, true},
+      {"51 square nose", 51, false, 1, 30, 3, 50, -1, false},
+      {"51 single nose", 51, true, 1, 30, 3, 50, 1, false},
+      {"52 square nose", 52, false, 2, 50, -1, 30, 3, false},
+      {"53 square nose", 53, false, 3, 50, 1, 30, -3, true},
+  };
+  const double corners[4][2] = {{30, 3}, {30, -3}, {50, 1}, {50, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    JunctionArm* arm = Arm(1);
+    arm->Flags &= ~0x4;
+    EXPECT_EQ(CalculateSignLocationPosition(Location(1, c.method, 10, 20, 1, 2)), -1) << "without an island";
+    arm->Flags |= 0x4;
+    for (int32_t k = 0; k < 4; ++k) arm->SplitterIsland.Corners[k].Centre = At(1, corners[k][0], corners[k][1]);
+    if (c.singleNose) arm->SplitterIsland.Flags |= 0x10000;
+    JunctionSignageLocation* l = Location(1, c.method, 10, 20, 1, 2, 30);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    const sPoint p = At(1, corners[c.base][0], corners[c.base][1]);
+    const sPoint fAim = At(1, c.lateralD, c.lateralW), gAim = At(1, c.alongD, c.alongW);
+    const double f = std::atan2(fAim.y - p.y, fAim.x - p.x), g = std::atan2(gAim.y - p.y, gAim.x - p.x);
+    const sPoint expected = Pt(p.x + kMetre * std::cos(f) + 2 * kMetre * std::cos(g),
+                               p.y + kMetre * std::sin(f) + 2 * kMetre * std::sin(g));
+    EXPECT_LT(Dist(l->Location, expected), 1e-6);
+    EXPECT_NEAR(std::remainder(l->Alignment - (c.reversed ? g + kPi : g), 2 * kPi), 0, 1e-12);
+    // The island's posts stand on the island: their datum is the post.
+    EXPECT_LT(Dist(l->DatumPoint, l->Location), 1e-9);
+  }
+  // A single nose turns square off the longitudinal direction.
+  Make();
+  Arm(1)->Flags |= 0x4;
+  for (int32_t k = 0; k < 4; ++k) Arm(1)->SplitterIsland.Corners[k].Centre = At(1, corners[k][0], corners[k][1]);
+  Arm(1)->SplitterIsland.Flags |= 0x10000;
+  JunctionSignageLocation* l = Location(1, 52, 10, 20, 1, 0);
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  // g from the nose (50, 1) to the entry corner (30, 3); f = g + pi/2.
+  const sPoint nose = At(1, 50, 1), entry = At(1, 30, 3);
+  const double g = std::atan2(entry.y - nose.y, entry.x - nose.x);
+  EXPECT_LT(Dist(l->Location, Pt(nose.x + kMetre * std::cos(g + kPi / 2), nose.y + kMetre * std::sin(g + kPi / 2))),
+            1e-6);
+}
+
+TEST_F(SignageTest, TheDatumOfAKerbSidePostLiesAKerbOffsetShortOfTheLine) {
+  Make();
+  JunctionSignageLocation* l = Location(0, 1, 11, 20, 1, 2, 32);
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  EXPECT_LT(Dist(l->Location, At(0, 30, 9.5)), 1e-6);
+  EXPECT_LT(Dist(l->BaselinePoint, At(0, 30, 8)), 1e-6);
+  EXPECT_LT(Dist(l->DatumPoint, At(0, 30, 8.5)), 1e-6);
+  // Without a kerb offset the datum is the line's point.
+  junction_->CurbOffset = 0;
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  EXPECT_LT(Dist(l->DatumPoint, l->BaselinePoint), 1e-6);
+  // Height method 30 takes the base line point, 33 the post.
+  l->SignageConfig.HeightMethod = 30;
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  EXPECT_LT(Dist(l->DatumPoint, l->BaselinePoint), 1e-6);
+  l->SignageConfig.HeightMethod = 33;
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  EXPECT_LT(Dist(l->DatumPoint, l->Location), 1e-6);
+}
+
+TEST_F(SignageTest, TheLaneMarkingReferenceFollowsTheLaneOrderAndNeedsTheOuterLine) {
+  Make();
+  JunctionArm* arm = Arm(0);
+  SetLine(&arm->Entry.CalculatedLines.Lanes[1].LaneMarkingLine, {At(0, 60, 6), At(0, 40, 6)});
+  sPoint p{};
+  ASSERT_EQ(FindLaneMarkingReferencePoint(&p, arm, &arm->Entry.CalculatedLines, true), 1);
+  EXPECT_LT(Dist(p, At(0, 40, 8)), 1e-6);
+  ASSERT_EQ(FindLaneMarkingReferencePoint(&p, arm, &arm->Entry.CalculatedLines, false), 1);
+  EXPECT_LT(Dist(p, At(0, 30, 8)), 1e-6);
+
+  // Measured from that point, the post stands 2 m before it; a side whose
+  // segment meets no outer line is not placed (rather than measured from
+  // the drawing's origin).
+  arm->Flags2 |= 0x2;
+  JunctionSignageLocation* l = Location(0, 1, 10, 24, 0, 2);
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  EXPECT_LT(Dist(l->Location, At(0, 32, 8)), 1e-6);
+  SetLine(&arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine, {At(0, 60, 4.5), At(0, 70, 4.5)});
+  sPoint untouched = Pt(1, 2);
+  EXPECT_EQ(FindLaneMarkingReferencePoint(&untouched, arm, &arm->Entry.CalculatedLines, false), -1);
+  EXPECT_EQ(untouched.x, 1);
+  EXPECT_EQ(CalculateSignLocationPosition(l), -1);
+  // Without the arm's lane-marking reference, method 25 falls back to the
+  // yield line.
+  arm->Flags2 &= ~0x2;
+  l->SignageConfig.LongitudalMethod = 25;
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  EXPECT_LT(Dist(l->Location, At(0, 30, 8)), 1e-6);
+}
+
+TEST_F(SignageTest, APostBeyondTheCarriagewayOnTheSlipLaneSideIsNotClear) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "right-hand");
+    Make(mirrored);
+    JunctionSignageLocation* l = Location(0, 1, 10, 20, 0, 2);
+    struct Case {
+      double d, w;
+      bool slipLanes;
+      int32_t clear;
+    };
+    const Case cases[] = {
+        {40, 12, true, 0},   // beyond the entry's outer line
+        {40, 4, true, 1},    // on the entry carriageway
+        {40, 12, false, 1},  // no slip lanes
+        {20, 12, true, 1},   // within the outside radius
+    };
+    for (const Case& c : cases) {
+      JunctionArm::SetHasSlipLanes(Arm(0), c.slipLanes);
+      l->Location = At(0, c.d, c.w);
+      EXPECT_EQ(IsSignLocationClearOfSlipLanes(l), c.clear) << c.d << " " << c.w;
+    }
+    // The preceding arm's slip lane joins this arm's exit.
+    JunctionArm::SetHasSlipLanes(Arm(0), false);
+    JunctionArm::SetHasSlipLanes(JunctionArm::GetPrecedingEntryArm(Arm(0), junction_.get()), true);
+    l->Location = At(0, 40, -12);
+    EXPECT_EQ(IsSignLocationClearOfSlipLanes(l), 0);
+    l->Location = At(0, 40, -4);
+    EXPECT_EQ(IsSignLocationClearOfSlipLanes(l), 1);
+  }
+  EXPECT_EQ(IsSignLocationClearOfSlipLanes(nullptr), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Generation
+
+TEST_F(SignageTest, GenerationMakesEachArmItsLocationsAndKeepsThemOnTheNextRun) {
+  Junction* junction = Make();
+  CopyTosChar("SignageTest", __LINE__, &junction->HostData.Title, u"Roundabout 1");
+  for (int32_t i = 0; i < 4; ++i)
+    CopyTosChar("SignageTest", __LINE__, &Arm(i)->Name, (u"Arm " + std::u16string(1, static_cast<char16_t>(u'A' + i))).c_str());
+  DesignStandard_SignageLocation* radial = LocationStandard(u"Radial", 2, 11, 20, 1, 0, 2);
+  radial->Flags = 0x08 | 0x20;
+  SetDefault(&radial->Rotation, 90000);
+  SetDefault(&radial->NumberOfPosts, 2);
+  LocationStandard(u"Entry", 1, 10, 20, 1, 2, 2);
+  auto* firstSign = static_cast<DesignStandard_Signage*>(radial->Signs.Head);
+  firstSign->Flags = 0x8;
+  SetDefault(&firstSign->Rotation, 45000);
+
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  std::vector<JunctionSignageLocation*> made = Locations(junction);
+  ASSERT_EQ(made.size(), 8u);
+  std::set<int32_t> ids;
+  std::vector<int32_t> order;
+  for (JunctionSignageLocation* l : made) {
+    EXPECT_EQ(l->Flags & 0x10, 0u);
+    EXPECT_EQ(l->Flags & 0x3, 0x3u);
+    EXPECT_EQ(l->EntityLevel, 2);
+    ids.insert(l->UniqueID);
+    ASSERT_EQ(Signs(l).size(), 2u);
+    for (Signage* n : Signs(l)) {
+      ids.insert(n->UniqueID);
+      EXPECT_EQ(n->LocationID, l->UniqueID);
+      EXPECT_EQ(n->SignLocation, l);
+      EXPECT_EQ(n->Flags & 0x3, 0x3u);
+      EXPECT_NEAR(n->Width, 600000, 1e-9);
+      EXPECT_NEAR(n->MountHeight, 2 * kMetre, 1e-9);
+    }
+  }
+  EXPECT_EQ(ids.size(), 24u);
+  EXPECT_EQ(*ids.begin(), 2);
+  EXPECT_EQ(*ids.rbegin(), 48);
+  // The values the standard gives.
+  JunctionSignageLocation* first = made[0];
+  EXPECT_EQ(Text(first->Name), u"Radial");
+  EXPECT_EQ(first->UniqueID, 2);
+  EXPECT_EQ(first->Flags & 0x380, 0x200u | 0x80u);
+  EXPECT_NEAR(first->Rotation, kPi / 2, 1e-12);
+  EXPECT_EQ(first->SignageConfig.NumberOfPosts, 2);
+  EXPECT_NEAR(first->SignageConfig.LateralOffset, kMetre, 1e-9);
+  EXPECT_EQ(first->LayoutFlags & 0x2, 0x2u) << "a location with a callout is laid out";
+  EXPECT_EQ(made[1]->LayoutFlags & 0x2, 0u);
+  Signage* sign = Signs(first)[0];
+  EXPECT_EQ(sign->Flags & 0x8, 0x8u);
+  EXPECT_NEAR(sign->Rotation, kPi / 4, 1e-12);
+  EXPECT_EQ(Text(sign->ExtendedName), u"Roundabout 1 - Arm A - Sign 1 [Fixed Sign]");
+  EXPECT_EQ(sign->Arm, Arm(0));
+
+  // A second run makes nothing and keeps every identifier.
+  std::vector<int32_t> before;
+  for (JunctionSignageLocation* l : Locations(junction)) {
+    before.push_back(l->UniqueID);
+    for (Signage* n : Signs(l)) before.push_back(n->UniqueID);
+  }
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  std::vector<int32_t> after;
+  for (JunctionSignageLocation* l : Locations(junction)) {
+    after.push_back(l->UniqueID);
+    for (Signage* n : Signs(l)) after.push_back(n->UniqueID);
+  }
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Text(sign->ExtendedName), u"Roundabout 1 - Arm A - Sign 1 [Fixed Sign]");
+}
+
+TEST_F(SignageTest, AnUnplaceableStandardLeavesNoLocationAndOldOnesKeepTheirValues) {
+  Junction* junction = Make();
+  LocationStandard(u"Entry", 1, 10, 20, 1, 2, 1);
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  ASSERT_EQ(Locations(junction).size(), 4u);
+  // The arm whose entry lines are gone: no new location; the old one stays,
+  // unchanged but marked.
+  JunctionSignageLocation* old = Locations(junction)[0];
+  const sPoint was = old->Location;
+  LocationStandard(u"Radial far", 2, 13, 20, 20, 0, 1);  // past the centre: never placed
+  DropsPLineVertexList(&Arm(0)->Entry.CalculatedLines.OuterDefinitionLine);
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  ASSERT_EQ(Locations(junction).size(), 4u);
+  EXPECT_EQ(Locations(junction)[0], old);
+  EXPECT_EQ(old->Flags & 0x10, 0x10u);
+  EXPECT_LT(Dist(old->Location, was), 1e-9);
+  EXPECT_EQ(Signs(old).size(), 1u);
+  EXPECT_EQ(CalculateSignage(nullptr), -1);
+  junction->Standard = nullptr;
+  EXPECT_EQ(CalculateSignage(junction), -1);
+  junction->Standard = standard_.get();
+}
+
+TEST_F(SignageTest, IdentifiersContinueAboveTheLargestHeldAndStayInTheHostWindow) {
+  Junction* junction = Make();
+  LocationStandard(u"Radial", 2, 11, 20, 1, 0, 1);
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  ASSERT_EQ(Locations(junction).size(), 4u);
+  // As after reading the junction from a file: the counter is not filed.
+  junction->Signage.NextUniqueID = 0;
+  LocationStandard(u"Radial 2", 2, 11, 20, 2, 0, 1);
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  std::set<int32_t> ids;
+  int32_t count = 0;
+  for (JunctionSignageLocation* l : Locations(junction)) {
+    ids.insert(l->UniqueID);
+    ++count;
+    for (Signage* n : Signs(l)) {
+      ids.insert(n->UniqueID);
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 16);
+  EXPECT_EQ(ids.size(), 16u);
+  EXPECT_EQ(*ids.rbegin(), 32);
+
+  // Near the end of the window: what would pass 999 is not made.
+  junction->Signage.NextUniqueID = 995;
+  LocationStandard(u"Radial 3", 2, 11, 20, 3, 0, 1);
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  int32_t largest = 0;
+  count = 0;
+  for (JunctionSignageLocation* l : Locations(junction)) {
+    largest = std::max(largest, l->UniqueID);
+    ++count;
+    for (Signage* n : Signs(l)) {
+      largest = std::max(largest, n->UniqueID);
+      ++count;
+    }
+  }
+  EXPECT_EQ(largest, 999);
+  EXPECT_EQ(count, 18);  // 997 the location, 999 its sign, then nothing more
+}
+
+TEST_F(SignageTest, AFoundSignTakesTheStandardsPresetFolderOnEveryRun) {
+  Junction* junction = Make();
+  DesignStandard_SignageLocation* s = LocationStandard(u"Radial", 2, 11, 20, 1, 0, 1);
+  auto* g = static_cast<DesignStandard_Signage*>(s->Signs.Head);
+  CopyTosChar("SignageTest", __LINE__, &g->BlockName, u"STOP");
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  Signage* sign = Signs(Locations(junction)[0])[0];
+  EXPECT_EQ(sign->BlockFolder, nullptr);
+  CopyTosChar("SignageTest", __LINE__, &sign->BlockFolder, u"C:\\Found");
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  EXPECT_EQ(sign->BlockFolder, nullptr);
+  CopyTosChar("SignageTest", __LINE__, &g->BlockFolder, u"C:\\Preset");
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  EXPECT_EQ(Text(sign->BlockFolder), u"C:\\Preset");
+  EXPECT_EQ(Text(sign->BlockName), u"STOP");
+}
+
+TEST_F(SignageTest, TheCalculatedRoundaboutGetsTwoLocationsAnArm) {
+  junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 90, 180, 270}).Build();
+  ASSERT_TRUE(junction_);
+  junction_->HostData.DrawingSettings = drawing_->Settings();
+  standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+  const double m = CorvaldCadEntity::_1m(junction_.get());
+  LocationStandard(u"Radial", 2, 11, 20, 1, 0, 2);
+  LocationStandard(u"Entry", 1, 10, 20, 1, 5, 2);
+  EXPECT_GT(m, 0);
+  ASSERT_EQ(RecalculateJunction(junction_.get(), 0), 1);
+  ASSERT_EQ(Locations(junction_.get()).size(), 8u);
+  for (JunctionSignageLocation* l : Locations(junction_.get())) {
+    EXPECT_EQ(l->Flags & 0x10, 0u) << testing_support::U8(Text(l->Name));
+    EXPECT_EQ(Signs(l).size(), 2u);
+  }
+  // The next run (the recalculation's own, here called alone to keep the
+  // test short) keeps them and their places.
+  const std::vector<JunctionSignageLocation*> first = Locations(junction_.get());
+  const sPoint was = first[0]->Location;
+  first[0]->Location = Pt(1, 1);
+  ASSERT_EQ(CalculateSignage(junction_.get()), 1);
+  EXPECT_EQ(Locations(junction_.get()), first);
+  EXPECT_LT(Dist(first[0]->Location, was), 1e-6);
+}
+
+// ---------------------------------------------------------------------------
+// Callouts
+
+TEST_F(SignageTest, CalloutsGroupPlatesByFacingAndStackThemFromThePost) {
+  Make();
+  JunctionSignageLocation* l = Location(0, 2, 10, 20, 3, 0);
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  l->Flags |= 0x200;
+  struct Plate {
+    double rotationDegrees, mountHeight, height;
+  };
+  // Two plates of equal mounting height face the first sector, the taller
+  // first; one faces the second; one at -10 degrees counts as 350.
+  const Plate plates[] = {{44, 2.5, 0.6}, {46, 2.0, 0.6}, {-10, 2.5, 0.9}, {0, 1.0, 0.5}};
+  for (const Plate& p : plates) {
+    Signage* sign = nullptr;
+    ASSERT_EQ(NewSignage(&sign, kStructIdSignage, nullptr, "SignageTest", __LINE__), 1);
+    sign->Flags = 0x3;
+    sign->Rotation = p.rotationDegrees * kPi / 180;
+    sign->MountHeight = p.mountHeight * kMetre;
+    sign->Height = p.height * kMetre;
+    sign->Width = 0.6 * kMetre;
+    AddToLList(sign, &l->Signs);
+  }
+  LayOutSignCallouts(l);
+  const std::vector<Signage*> s = Signs(l);
+  EXPECT_EQ(l->LayoutFlags & 0x2, 0x2u);
+  EXPECT_NEAR(s[0]->CalloutAngle, 0, 1e-12);
+  EXPECT_NEAR(s[1]->CalloutAngle, -kPi / 2, 1e-12);
+  EXPECT_NEAR(s[2]->CalloutAngle, 0, 1e-12);
+  // Sector 0: the 0.9 m plate at 2.5 m first (its near edge 300 mm from the
+  // post), the 0.6 m plate at 2.5 m next, the 1 m plate farthest.
+  auto nearEdge = [&](const Signage* n) {
+    return Dist(l->Location, n->CalloutRectangle[0]) - n->Height / 2;
+  };
+  EXPECT_NEAR(nearEdge(s[2]), 0.3 * kMetre, 1e-6);
+  EXPECT_GT(Dist(l->Location, s[0]->CalloutRectangle[0]), Dist(l->Location, s[2]->CalloutRectangle[0]));
+  EXPECT_GT(Dist(l->Location, s[3]->CalloutRectangle[0]), Dist(l->Location, s[0]->CalloutRectangle[0]));
+  // Each further plate keeps its height difference to the top one.
+  EXPECT_NEAR(nearEdge(s[3]) - nearEdge(s[2]), (3.4 - 1.5) * kMetre, 1e-6);
+  // The second sector's own top plate starts 300 mm out too.
+  EXPECT_NEAR(nearEdge(s[1]), 0.3 * kMetre, 1e-6);
+  // The box is axis-aligned round everything, its point 0 the post.
+  const sPoint* box = l->CalloutBox;
+  EXPECT_EQ(box[0].x, l->Location.x);
+  EXPECT_EQ(box[0].y, l->Location.y);
+  EXPECT_EQ(box[1].x, box[3].x);
+  EXPECT_EQ(box[2].x, box[4].x);
+  EXPECT_EQ(box[1].y, box[2].y);
+  EXPECT_EQ(box[3].y, box[4].y);
+  for (const Signage* n : s)
+    for (int32_t k = 1; k < 5; ++k) {
+      EXPECT_GE(n->CalloutRectangle[k].x, box[1].x - 1e-6);
+      EXPECT_LE(n->CalloutRectangle[k].x, box[2].x + 1e-6);
+      EXPECT_GE(n->CalloutRectangle[k].y, box[3].y - 1e-6);
+      EXPECT_LE(n->CalloutRectangle[k].y, box[1].y + 1e-6);
+    }
+  // A location that could not be placed is not laid out.
+  l->LayoutFlags = 0;
+  l->Flags |= 0x10;
+  LayOutSignCallouts(l);
+  EXPECT_EQ(l->LayoutFlags, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Sign block folders and the sign-design program
+
+class SignFolderTest : public SignageTest {
+ protected:
+  void SetUp() override {
+    SignageTest::SetUp();
+    for (const char* name : {"product", "public", "user"}) std::filesystem::create_directories(Folder(name) / "Signs");
+    Copy(Settings->ProductLibraryDir, Folder("product"));
+    Copy(Settings->PublicLibraryDir, Folder("public"));
+    Copy(Settings->MyDocumentsLibraryDir, Folder("user"));
+  }
+  std::filesystem::path Folder(const char* name) const { return folders_.path() / name; }
+  static void Copy(char16_t* destination, const std::filesystem::path& path) {
+    const std::u16string text = path.u16string();
+    std::copy(text.begin(), text.end(), destination);
+    destination[text.size()] = u'\0';
+  }
+  static void Touch(const std::filesystem::path& file) { std::ofstream(file).put('\n'); }
+  std::u16string SignsFolder(const char* name) const { return Folder(name).u16string() + u"\\Signs"; }
+  testing_support::TempDir folders_;
+};
+
+TEST_F(SignFolderTest, ASignFindsTheFirstLibraryFolderHoldingItsDescription) {
+  Signage* sign = LooseSign(u"Stop");
+  EXPECT_FALSE(FindSignBlockFolder(sign)) << "a sign without block name";
+  EXPECT_EQ(sign->BlockFolder, nullptr);
+  CopyTosChar("SignageTest", __LINE__, &sign->BlockName, u"STOP");
+  EXPECT_FALSE(FindSignBlockFolder(sign));
+  Touch(Folder("user") / "Signs" / "STOP.info");
+  ASSERT_TRUE(FindSignBlockFolder(sign));
+  EXPECT_EQ(Text(sign->BlockFolder), SignsFolder("user"));
+  Touch(Folder("public") / "Signs" / "STOP.info");
+  ASSERT_TRUE(FindSignBlockFolder(sign));
+  EXPECT_EQ(Text(sign->BlockFolder), SignsFolder("public"));
+  Touch(Folder("product") / "Signs" / "STOP.info");
+  ASSERT_TRUE(FindSignBlockFolder(sign));
+  EXPECT_EQ(Text(sign->BlockFolder), SignsFolder("product"));
+
+  // A name from a standard or a drawing must not lead out of the folders.
+  Touch(Folder("product") / "OUT.info");
+  for (const char16_t* name : {u"..\\OUT", u"../OUT", u"Signs\\..\\..\\OUT", u"C:OUT", u"\\\\server\\OUT", u""}) {
+    Signage* other = LooseSign(u"Other");
+    CopyTosChar("SignageTest", __LINE__, &other->BlockName, name);
+    EXPECT_FALSE(FindSignBlockFolder(other)) << testing_support::U8(name);
+    EXPECT_EQ(other->BlockFolder, nullptr);
+  }
+}
+
+TEST_F(SignFolderTest, TheFolderEnumerationWalksTheTableOnce) {
+  char16_t buffer[600];
+  int32_t position = 0;
+  for (const char* name : {"product", "public", "user"}) {
+    ASSERT_EQ(EnumateSignageDirectories(&position, buffer, 600), 1) << name;
+    EXPECT_EQ(std::u16string(buffer), SignsFolder(name));
+  }
+  EXPECT_EQ(position, 3);
+  // No sign-design program installed: the entry is there, empty.
+  ASSERT_EQ(EnumateSignageDirectories(&position, buffer, 600), 1);
+  EXPECT_EQ(buffer[0], u'\0');
+  EXPECT_EQ(position, 4);
+  EXPECT_EQ(EnumateSignageDirectories(&position, buffer, 600), -1);
+  EXPECT_EQ(position, 4);
+  position = 5;
+  EXPECT_EQ(EnumateSignageDirectories(&position, buffer, 600), -1);
+  position = 0;
+  EXPECT_EQ(EnumateSignageDirectories(&position, nullptr, 600), -1);
+  EXPECT_EQ(position, 0);
+  // A folder that would not fit the buffer is left out, the walk goes on.
+  ASSERT_EQ(EnumateSignageDirectories(&position, buffer, 4), 1);
+  EXPECT_EQ(buffer[0], u'\0');
+  EXPECT_EQ(position, 1);
+}
+
+TEST_F(SignFolderTest, TheSignDesignProgramIsFoundThroughItsRegistryKey) {
+  const std::filesystem::path exe = Folder("product") / "tessign.exe";
+  Touch(exe);
+  platform::RegistryKey key = 0;
+  ASSERT_EQ(platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, u"Software\\TessaroSoftware\\Tessign",
+                                      true, &key),
+            platform::kRegistrySuccess);
+  platform::RegistrySetString(key, u"EXECUTABLE_Kovex2010_64", exe.u16string());
+  platform::RegistrySetString(key, u"ZuviVor64", SignsFolder("user"));
+  platform::RegistryCloseKey(key);
+  Settings->HostProductCode = 1;
+  Settings->HostVersionMain = 18;
+  char16_t buffer[300];
+  EXPECT_EQ(ValidateSolution(3, buffer, 300, nullptr), -1);
+  ASSERT_EQ(ValidateSolution(1, buffer, 300, nullptr), 1);
+  EXPECT_EQ(std::u16string(buffer), exe.u16string());
+  ASSERT_EQ(ValidateSolution(1, buffer, 300, u"ZuviVor64"), 1);
+  EXPECT_EQ(std::u16string(buffer), SignsFolder("user"));
+  EXPECT_EQ(ValidateSolution(1, buffer, 300, u"Missing"), -1);
+  EXPECT_EQ(ValidateSolution(2, buffer, 300, nullptr), -1) << "no line-design program";
+  // The sign-design program's folder is the table's fourth entry.
+  int32_t position = 3;
+  ASSERT_EQ(EnumateSignageDirectories(&position, buffer, 300), 1);
+  EXPECT_EQ(std::u16string(buffer), SignsFolder("user"));
+  // A result longer than the buffer is cut and terminated.
+  ASSERT_EQ(ValidateSolution(1, buffer, 5, u"ZuviVor64"), 1);
+  EXPECT_EQ(std::u16string(buffer), SignsFolder("user").substr(0, 4));
+
+  // An edition module named for the host's language is tried under the
+  // host's own name.
+  const std::filesystem::path adjusted = Folder("product") / "tessign_uk_Kovex.dll";
+  ASSERT_EQ(platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, u"Software\\TessaroSoftware\\Tessign",
+                                      false, &key),
+            platform::kRegistrySuccess);
+  platform::RegistrySetString(key, u"EXECUTABLE_Kovex2010_64", (Folder("product") / "tessign_UK.dll").u16string());
+  platform::RegistryCloseKey(key);
+  EXPECT_EQ(ValidateSolution(1, buffer, 300, nullptr), -1);
+  Touch(adjusted);
+  // The path is looked at in lower case; the retry keeps it so.
+  std::string folder = Folder("product").string();
+  const bool lowerCaseFolder =
+      std::none_of(folder.begin(), folder.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+  if (lowerCaseFolder) {
+    ASSERT_EQ(ValidateSolution(1, buffer, 300, nullptr), 1);
+    EXPECT_EQ(std::u16string(buffer), adjusted.u16string());
+  }
+
+  // Hosts other than those named have no entry; the console's version 23
+  // is one of them.
+  Settings->HostVersionMain = 23;
+  EXPECT_EQ(ValidateSolution(1, buffer, 300, nullptr), -1);
+
+  // In hidden testing mode every step is reported.
+  Settings->HostVersionMain = 18;
+  Settings->HiddenTestingMode = 1;
+  testing_support::CommandLineCapture().clear();
+  ValidateSolution(1, buffer, 300, u"ZuviVor64");
+  Settings->HiddenTestingMode = 0;
+  const std::u16string said = testing_support::CommandLineCapture();
+  EXPECT_NE(said.find(u"Checking registry entry - Software\\TessaroSoftware\\Tessign\\EXECUTABLE_Kovex2010_64"),
+            std::u16string::npos)
+      << testing_support::U8(said);
+  EXPECT_NE(said.find(u" entry found - "), std::u16string::npos);
+}
+
+}  // namespace
