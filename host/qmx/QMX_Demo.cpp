@@ -11,59 +11,24 @@
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "host/qmx/QMX_Import.h"
 #include "host/qmx/QMX_ImportSupport.h"
+#include "host/qmx/QMX_Sample.h"
 
 using namespace ORV_INTEROP;
 
 namespace {
 
-// The texts of the samples live as long as the process.
-const std::u16string kRoundaboutId = u"QMX-RB-1";
-const std::u16string kRoundaboutName = u"Example Roundabout";
-const std::u16string kRoundaboutStandard = kQmxExampleRoundaboutStandardGUID;
-const std::u16string kEmpty;
-
-struct SampleArm {
-  std::u16string Id;
-  std::u16string Road;
-  double BlendX, BlendY;
-};
-// The four roads come in from 60 m out to the centre, counter-clockwise.
-const SampleArm kSampleArms[] = {{u"QMX-ARM-E", u"East Road", 20, 0},
-                                 {u"QMX-ARM-N", u"North Road", 0, 20},
-                                 {u"QMX-ARM-W", u"West Road", -20, 0},
-                                 {u"QMX-ARM-S", u"South Road", 0, -20}};
-
+// The texts of the sample row live as long as the process.
 const std::u16string kRowId = u"QMX-PR-1";
 const std::u16string kRowName = u"Parking Row 1";
-const std::u16string kRowStandard = kQmxExampleParkingStandardGUID;
+const std::u16string kRowStandard = qmx_sample::kParkingStandardGUID;
+const std::u16string kEmpty;
 
 }  // namespace
 
 int32_t CreateDemoRoundabout(DrawingSettings* settings) {
-  QMXRoundaboutDetails details{};
-  details.ExternalID = MakeWideString(kRoundaboutId);
-  details.Name = MakeWideString(kRoundaboutName);
-  details.StandardGUID = MakeWideString(kRoundaboutStandard);
-  details.Unused1 = details.Unused2 = details.ExistingGroundSurface = MakeWideString(kEmpty);
-  details.Position[0] = details.Position[1] = 100;
-  details.Origin[0] = details.Origin[1] = 100;
-  details.CirculatoryLanes = 1;
-  details.CentralIslandDiameter = 30;
-  details.ApronWidth = 2;
-  std::vector<QMXRoundaboutARMDetails> arms;
-  int32_t order = 0;
-  for (const SampleArm& sample : kSampleArms) {
-    QMXRoundaboutARMDetails arm{};
-    arm.ExternalID = MakeWideString(sample.Id);
-    arm.AlignmentName = MakeWideString(sample.Road);
-    arm.OrderKey = ++order;
-    arm.BlendPoint[0] = sample.BlendX;
-    arm.BlendPoint[1] = sample.BlendY;
-    arm.ApproachLanes = arm.DepartureLanes = arm.EntryLanes = arm.ExitLanes = 1;
-    arm.EntryRoadLaneWidth = arm.ExitRoadLaneWidth = 3.5;
-    arms.push_back(arm);
-  }
-  return HandleQMXRoundaboutImport(settings, &details, arms.data(), static_cast<int32_t>(arms.size()));
+  const qmx_sample::SampleRoundabout sample;
+  return HandleQMXRoundaboutImport(settings, &sample.Data.Details, sample.Arms.data(),
+                                   static_cast<int32_t>(sample.Arms.size()));
 }
 
 int32_t CreateDemoParkingRow(DrawingSettings* settings) {

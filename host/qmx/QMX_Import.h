@@ -58,9 +58,3 @@ void QMXDisplayCADText(const char16_t* text);
 // road-design host it lists the drawing's surfaces and roundabouts and
 // imports both samples.
 void lndcCommand_CRXTest();
-
-// The GUID of the example roundabout standard, which the sample roundabout
-// names.
-inline constexpr char16_t kQmxExampleRoundaboutStandardGUID[] = u"{5E0D7C21-9A4B-4F3E-8C61-2B7D90A4E513}";
-// The GUID of the example parking standard, which the sample row names.
-inline constexpr char16_t kQmxExampleParkingStandardGUID[] = u"{0B93E4A6-71D2-4C58-A0F3-6E2C18D95B47}";
