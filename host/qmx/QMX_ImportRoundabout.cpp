@@ -154,11 +154,12 @@ int32_t ImportInTransaction(DrawingSettings* settings, const QMXRoundaboutDetail
   if (!roundabout) {
     JunctionStandard* standard = FindJunctionStandardFromGUID(settings, standardGuid.c_str(), 1);
     if (!standard) return 0;
+    const int32_t id = NextObjectID(settings);
     CorvaldCadEntity* created = nullptr;
     if (CreateJunction(0, settings, &created, kJunctionKindRoundabout, standard) != 1 || !created) return 0;
     roundabout = AsRoundabout(created);
     if (!roundabout) return 0;
-    roundabout->HostData.ID = NextObjectID(settings);
+    roundabout->HostData.ID = id;
     qmx_import::SetText(&roundabout->HostData.ExternalID, details.ExternalID.View());
     qmx_import::SetText(&roundabout->HostData.Title, details.Name.View());
     roundabout->Location.x = details.Position[0] - details.Origin[0];

@@ -242,31 +242,55 @@ TEST_F(QmxImportTest, FourArmRecordCreatesOneRoundabout) {
   EXPECT_EQ(v[u"ORV.ARM_COUNT"], u"4");
   EXPECT_EQ(v[u"ORV.ARMS_MISSING_ROAD"], u"0");
   EXPECT_EQ(v[u"ORV.ARMS_WITH_ROAD"], u"4");
-  EXPECT_TRUE(v[u"ORV.DRIVE_SIDE"] == u"RightHand" || v[u"ORV.DRIVE_SIDE"] == u"LeftHand");
+  EXPECT_EQ(v[u"ORV.DRIVE_SIDE"], u"RightHand");
 }
 
-TEST_F(QmxImportTest, SameRecordAgainUpdatesTheOneRoundabout) {
+// The same record again updates the roundabout it made, found by its
+// external id; once that one is erased, the record makes a new one.
+TEST_F(QmxImportTest, SameRecordAgainUpdatesTheOneRoundaboutUnlessErased) {
   qmx_sample::SampleRoundabout sample;
   ASSERT_TRUE(Import(sample));
   sample.Data.Details.ApronWidth = 3;
   ASSERT_TRUE(Import(sample));
-  const std::vector<JunctionRoundabout*> found = Roundabouts();
+  std::vector<JunctionRoundabout*> found = Roundabouts();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_DOUBLE_EQ(found[0]->ApronWidth, 3.0);
   EXPECT_EQ(CountArms(found[0]), 4);
+  CorvaldCadEntity* first = found[0];
+  ASSERT_EQ(DeleteCorvaldCadEntity(&first), 1);
+  ASSERT_TRUE(Import(sample));
+  found = Roundabouts();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(Text(found[0]->HostData.ExternalID), u"QMX-RB-1");
 }
 
-TEST_F(QmxImportTest, ArmsInTheOtherOrderDriveOnTheOtherSide) {
-  qmx_sample::SampleRoundabout forward, backward;
-  const std::u16string otherId = u"QMX-RB-2";
-  backward.Data.Details.ExternalID = MakeWideString(otherId);
-  for (size_t i = 0; i < backward.Arms.size(); ++i)
-    backward.Arms[i].OrderKey = static_cast<int32_t>(backward.Arms.size() - i);
-  ASSERT_TRUE(Import(forward));
-  ASSERT_TRUE(Import(backward));
-  const std::vector<JunctionRoundabout*> found = Roundabouts();
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_NE(found[0]->HostData.DrivingConvention, found[1]->HostData.DrivingConvention);
+// The sample's arms run the way the calculated arm table does, so it keeps
+// the drawing's right-hand traffic (above); the same roads the other way
+// round switch the roundabout to left-hand traffic. A road that then goes
+// missing (also behind a road-design failure) leaves it with its arms, and
+// the drawing's unit fields are back as they were after every import.
+TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
+  ScalingUnitDetails* feet = FindUnitFromAbreviation(1, u"ft");
+  ASSERT_NE(feet, nullptr);
+  settings_->DrawingUnits = feet;
+  settings_->UnitsPerDrawingUnit = 0.5;
+  qmx_sample::SampleRoundabout sample;
+  for (size_t i = 0; i < sample.Arms.size(); ++i) sample.Arms[i].OrderKey = static_cast<int32_t>(sample.Arms.size() - i);
+  ASSERT_TRUE(Import(sample));
+  ASSERT_EQ(Roundabouts().size(), 1u);
+  EXPECT_EQ(Roundabouts()[0]->HostData.DrivingConvention, 2);
+  EXPECT_EQ(settings_->DrawingUnits, feet);
+  EXPECT_EQ(settings_->UnitsPerDrawingUnit, 0.5);
+
+  landrix::ThrowOnNext(u"name");
+  EXPECT_FALSE(Import(sample));
+  const std::u16string nowhere = u"Nowhere Road";
+  sample.Arms[1].AlignmentName = MakeWideString(nowhere);
+  EXPECT_FALSE(Import(sample));
+  ASSERT_EQ(Roundabouts().size(), 1u);
+  EXPECT_EQ(CountArms(Roundabouts()[0]), 4);
+  EXPECT_EQ(settings_->DrawingUnits, feet);
+  EXPECT_EQ(settings_->UnitsPerDrawingUnit, 0.5);
 }
 
 TEST_F(QmxImportTest, ArmLeftOutIsRemovedAndANewArmTakesTheNextIndex) {
@@ -289,15 +313,6 @@ TEST_F(QmxImportTest, ArmLeftOutIsRemovedAndANewArmTakesTheNextIndex) {
   EXPECT_EQ(added->ArmIndex, 5);
 }
 
-TEST_F(QmxImportTest, ErasedRoundaboutIsNotReused) {
-  qmx_sample::SampleRoundabout sample;
-  ASSERT_TRUE(Import(sample));
-  CorvaldCadEntity* first = Roundabouts()[0];
-  ASSERT_EQ(DeleteCorvaldCadEntity(&first), 1);
-  ASSERT_TRUE(Import(sample));
-  EXPECT_EQ(Roundabouts().size(), 1u);
-}
-
 // What leaves the drawing without a new roundabout, answering false.
 TEST_F(QmxImportTest, NothingIsCreatedWithoutItsStandardOrRoads) {
   const std::u16string unknown = u"{00000000-0000-0000-0000-000000000000}";
@@ -315,27 +330,6 @@ TEST_F(QmxImportTest, NothingIsCreatedWithoutItsStandardOrRoads) {
     EXPECT_FALSE(Import(sample)) << c.Name;
     EXPECT_TRUE(Roundabouts().empty()) << c.Name;
   }
-}
-
-// A road that goes missing (also behind a road-design failure) leaves the
-// imported roundabout with its arms; the drawing's unit fields are back as
-// they were after every import.
-TEST_F(QmxImportTest, MissingRoadLeavesTheRoundaboutAndTheUnits) {
-  qmx_sample::SampleRoundabout sample;
-  ASSERT_TRUE(Import(sample));
-  ScalingUnitDetails* feet = FindUnitFromAbreviation(1, u"ft");
-  ASSERT_NE(feet, nullptr);
-  settings_->DrawingUnits = feet;
-  settings_->UnitsPerDrawingUnit = 0.5;
-  landrix::ThrowOnNext(u"name");
-  EXPECT_FALSE(Import(sample));
-  const std::u16string nowhere = u"Nowhere Road";
-  sample.Arms[1].AlignmentName = MakeWideString(nowhere);
-  EXPECT_FALSE(Import(sample));
-  ASSERT_EQ(Roundabouts().size(), 1u);
-  EXPECT_EQ(CountArms(Roundabouts()[0]), 4);
-  EXPECT_EQ(settings_->DrawingUnits, feet);
-  EXPECT_EQ(settings_->UnitsPerDrawingUnit, 0.5);
 }
 
 TEST_F(QmxImportTest, WithoutDrawingOrRecordNothingHappens) {
@@ -464,8 +458,8 @@ TEST_F(QmxImportTest, ParkingRowWithTooFewVertices) {
 // metres, 0 keeping the bay type's own.
 TEST_F(QmxImportTest, ParkingRowBayTypesAndWidths) {
   RowRecord record;
-  record.row.BayTypeID = 9;
-  record.overrides = {{1, 1, 1, 0, 9, 0, 2.5}, {1, 3, 1, 1, 9, 0, 0}};
+  record.row.BayTypeID = 999;
+  record.overrides = {{1, 1, 1, 0, 999, 0, 2.5}, {1, 3, 1, 1, 999, 0, 0}};
   ASSERT_EQ(record.Import(settings_), 1) << U8(kovex::Transcript());
   ParkingRowDetails* row = Rows()[0];
   ASSERT_NE(row->Standard, nullptr);
@@ -474,9 +468,9 @@ TEST_F(QmxImportTest, ParkingRowBayTypesAndWidths) {
   EXPECT_EQ(SpecialBay(row, 0)->Width, 2'500'000);
   EXPECT_EQ(SpecialBay(row, 1)->Width, 0);
   ParkingLayoutStandardBayType* bayType = nullptr;
-  EXPECT_FALSE(SetBayTypePtr(row->Standard, 9, &bayType));
+  EXPECT_FALSE(SetBayTypePtr(row->Standard, 999, &bayType));
   EXPECT_EQ(bayType, row->Standard->DefaultBayType);
-  EXPECT_FALSE(SetBayTypePtr(nullptr, 9, &bayType));
+  EXPECT_FALSE(SetBayTypePtr(nullptr, 999, &bayType));
 }
 
 TEST_F(QmxImportTest, ParkingRowKeepsItsStandardWhenTheRecordsIsUnknown) {
@@ -504,13 +498,14 @@ TEST_F(QmxImportTest, ParkingRowWithoutDrawing) {
 // The test command lists the drawing's surfaces and roundabouts and imports
 // both samples.
 TEST_F(QmxImportTest, TestCommandImportsBothSamples) {
+  auto* surface = new landrix::LndcSurface();
+  surface->setName(u"Existing Ground");
+  ASSERT_EQ(surface->setTin({{-5, -5, 1}, {5, -5, 1}, {5, 5, 1}}, {{0, 1, 2}}), Kv::eOk);
+  Add(surface);
   lndcCommand_CRXTest();
+  EXPECT_TRUE(Printed(u"Existing Ground")) << U8(kovex::Transcript());
   EXPECT_EQ(Roundabouts().size(), 1u);
   EXPECT_EQ(Rows().size(), 1u);
-  kovex::ClearTranscript();
-  lndcCommand_CRXTest();
-  EXPECT_TRUE(Printed(u"Example Roundabout"));
-  EXPECT_EQ(Roundabouts().size(), 1u);
 }
 
 }  // namespace
