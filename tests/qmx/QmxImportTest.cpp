@@ -463,7 +463,11 @@ TEST_F(QmxImportTest, ParkingRowBayTypesAndWidths) {
   ASSERT_EQ(record.Import(settings_), 1) << U8(kovex::Transcript());
   ParkingRowDetails* row = Rows()[0];
   ASSERT_NE(row->Standard, nullptr);
-  for (const ParkingSideDetails& side : row->Sides) EXPECT_EQ(side.BayType, row->Standard->DefaultBayType);
+  for (const ParkingSideDetails& side : row->Sides) {
+    EXPECT_EQ(side.BayType, row->Standard->DefaultBayType);
+    // The row files the id of the bay type it holds.
+    EXPECT_EQ(side.BayTypeID, row->Standard->DefaultBayType->ID);
+  }
   EXPECT_EQ(SpecialBay(row, 0)->BayType, row->Standard->DefaultBayType);
   EXPECT_EQ(SpecialBay(row, 0)->Width, 2'500'000);
   EXPECT_EQ(SpecialBay(row, 1)->Width, 0);
@@ -487,6 +491,48 @@ TEST_F(QmxImportTest, ParkingRowKeepsItsStandardWhenTheRecordsIsUnknown) {
   record.id = u"QMX-PR-U";
   EXPECT_EQ(record.Import(settings_), 0);
   EXPECT_EQ(Rows().size(), 1u);
+}
+
+// A width beyond what a row holds is held at the largest, one that is not a
+// width at all as none.
+TEST_F(QmxImportTest, ParkingRowOverrideWidthsStayInRange) {
+  RowRecord record;
+  record.overrides = {{1, 1, 1, 0, 1, 0, 1e12}, {1, 2, 1, 0, 1, 0, -3}};
+  ASSERT_EQ(record.Import(settings_), 1);
+  EXPECT_EQ(SpecialBay(Rows()[0], 0)->Width, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(SpecialBay(Rows()[0], 1)->Width, 0);
+}
+
+// Records from outside are checked whole: counts 0-10,000 with their arrays,
+// finite numbers, sound texts; one that fails changes nothing.
+TEST_F(QmxImportTest, UnsoundParkingRowChangesNothing) {
+  RowRecord record;
+  QMXParkingRowVertexDetails vertices[2] = {{0, 0, 0}, {60, 0, 0}};
+  QMXParkingRowBayOverrides overrides[1] = {{1, 1, 1, 0, 1, 0, 0}};
+  const struct {
+    const char* Name;
+    const QMXParkingRowVertexDetails* Vertices;
+    int32_t VertexCount;
+    const QMXParkingRowBayOverrides* Overrides;
+    int32_t OverrideCount;
+  } cases[] = {{"negative vertex count", vertices, -1, nullptr, 0},
+               {"vertex count above 10,000", vertices, 10'001, nullptr, 0},
+               {"vertices missing", nullptr, 2, nullptr, 0},
+               {"overrides missing", vertices, 2, nullptr, 1},
+               {"override count above 10,000", vertices, 2, overrides, 10'001}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(HandleQMXparkingRowImport(settings_, &record.row, c.Vertices, c.VertexCount, c.Overrides,
+                                        c.OverrideCount),
+              0)
+        << c.Name;
+    EXPECT_TRUE(Rows().empty()) << c.Name;
+  }
+  vertices[1].Y = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(HandleQMXparkingRowImport(settings_, &record.row, vertices, 2, nullptr, 0), 0);
+  vertices[1].Y = 0;
+  record.row.Name.Length = record.row.Name.Capacity + 1;
+  EXPECT_EQ(HandleQMXparkingRowImport(settings_, &record.row, vertices, 2, nullptr, 0), 0);
+  EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(QmxImportTest, ParkingRowWithoutDrawing) {
