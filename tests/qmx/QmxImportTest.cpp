@@ -201,6 +201,7 @@ TEST_F(QmxImportTest, FourArmRecordCreatesOneRoundabout) {
   SlotDouble reactor(slot::AddCadObjectChangeReactor, RecordReactor);
   qmx_sample::SampleRoundabout sample;
   sample.Data.Details.CrossSlopeDirection = 30;
+  sample.Data.Details.CirculatoryLanes = 0;
   ASSERT_TRUE(Import(sample)) << U8(kovex::Transcript());
 
   const std::vector<JunctionRoundabout*> found = Roundabouts();
@@ -212,7 +213,7 @@ TEST_F(QmxImportTest, FourArmRecordCreatesOneRoundabout) {
   EXPECT_EQ(r->HostData.ID, 1);
   EXPECT_DOUBLE_EQ(r->Location.x, 0.0);
   EXPECT_DOUBLE_EQ(r->Location.y, 0.0);
-  EXPECT_EQ(r->CirculatoryLanes, 1);  // the record's 1
+  EXPECT_EQ(r->CirculatoryLanes, 1);  // the record's 0 is at least one lane
   EXPECT_DOUBLE_EQ(r->Surface.CrossSlopeDirection, WCB2R(30));
   EXPECT_EQ(r->Surface.LevelFlags & 0xF, 0xF);
   EXPECT_EQ(r->Surface.Flags & 0x3, 0x3);
