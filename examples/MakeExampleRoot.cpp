@@ -41,6 +41,15 @@
 //     road as the alignment "Road A", the TIN surface "Ground" (z = 100 +
 //     0.02 x on a 10 m grid over -25..75 both ways) and the surface profile
 //     "Road A Ground" with its profile view at (0,-80).
+//   - the road-design drawing {documents}\Pathora\qmx-roads.dxf: the
+//     alignments "North Road", "East Road", "South Road" and "West Road",
+//     each from 60 m out to (0,0) with a level layout profile of its name;
+//     the model-exchange record file qmx-roundabout.qmxr of the sample
+//     roundabout on them (announcing interface version 1; a copy announcing
+//     version 2 as qmx-roundabout-v2.qmxr) and the console scripts
+//     qmx-import.scr (QMXIMPORT of the file, twice) and qmx-import-v2.scr.
+//     The example roundabout and parking standards carry fixed GUIDs that
+//     the sample records name.
 // The engine that writes them runs under a scratch root of its own, so that
 // ROOT holds nothing else, and on a fixed clock, locale and source of
 // random bytes, so that a second run writes the same bytes.
@@ -48,6 +57,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -82,6 +92,8 @@
 #include "pbb/PBB_Library.h"
 #include "prk/PRK_ParkingRow.h"
 #include "platform/text.h"
+#include "host/qmx/QMX_Sample.h"
+#include "landrix/qmx.h"
 #include "VehicleSelection.h"
 
 // The vehicle builder that the tests and benchmarks share (header only).
@@ -329,6 +341,7 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
   JunctionStandard* s = NewJunctionStandard(file, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr);
   if (!s) return nullptr;
   CopyTosChar(__FILE__, __LINE__, &s->Name, u"Example Roundabout");
+  CopyTosChar(__FILE__, __LINE__, &s->GUID, qmx_sample::kRoundaboutStandardGUID);
   auto set = [](DesignStandardsValue& v, int32_t value) {
     v.ValueBits |= kValueDefaultSet;
     v.DefaultValue = value;
@@ -629,6 +642,46 @@ bool WriteRoadDesignDrawing(const fs::path& file) {
   return ok;
 }
 
+// Writes the road-design drawing of the model-exchange example, its record
+// files and scripts; true when all went.
+bool WriteModelExchangeExample(const fs::path& folder) {
+  landrix::RegisterClasses();
+  bool ok = true;
+  {
+    KvDbDatabase database(true);
+    ok = !landrix::CreateLandrixDocument(&database).isNull();
+    for (const qmx_sample::Road& road : qmx_sample::kRoads) {
+      auto* alignment = new landrix::LndcAlignment();
+      alignment->setName(road.Name);
+      alignment->addFixedLine({road.X, road.Y, 0}, {0, 0, 0});
+      const KvDbObjectId alignmentId = AppendToModelSpace(database, alignment);
+      ok = ok && !alignmentId.isNull() && kvdbOpenObject(alignment, alignmentId, Kv::kForWrite) == Kv::eOk;
+      if (!ok) break;
+      landrix::LndcProfile* profile = landrix::LndcProfile::createByLayout(road.Name, *alignment);
+      ok = profile && profile->addFixedTangent({alignment->startStation(), 100}, {alignment->endStation(), 100}) == Kv::eOk;
+      const KvDbObjectId profileId = ok ? AppendToModelSpace(database, profile) : KvDbObjectId();
+      if (!ok) delete profile;
+      ok = ok && !profileId.isNull() && alignment->addProfile(profileId) == Kv::eOk;
+      alignment->close();
+    }
+    ok = ok && database.saveAs(U16(folder / "qmx-roads.dxf"), KvDbSaveFormat::kDxf) == Kv::eOk;
+  }
+  landrix::UnregisterClasses();
+  const qmx_sample::SampleRoundabout sample;
+  for (const int32_t version : {1, 2}) {
+    const std::string suffix = version == 1 ? "" : "-v2";
+    const fs::path record = folder / ("qmx-roundabout" + suffix + ".qmxr");
+    const std::vector<uint8_t> bytes = landrix::WriteQmxRecordFile(version, &sample.Data);
+    std::ofstream file(record, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ok = static_cast<bool>(file) && ok;
+    std::ofstream script(folder / ("qmx-import" + suffix + ".scr"));
+    script << "QMXIMPORT\n" << record.string() << "\nQMXIMPORT\n" << record.string() << "\n";
+    ok = static_cast<bool>(script) && ok;
+  }
+  return ok;
+}
+
 // Writes the data files with the engine's own writers, and the example
 // drawing with the vehicles of the library; true when all went.
 bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder, const fs::path& drawing) {
@@ -653,7 +706,9 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
   if (vehicles) CloseLibraryDatabase(nullptr, &vehicles);
   // The parking standards file holds the built-in default standard.
   ParkingLayoutStandardFile* parking = NewParkingLayoutStandardFile(nullptr, u"Example Parking Standards");
-  ok = parking && NewParkingLayoutStandard(parking, nullptr, nullptr, nullptr) && ok;
+  ParkingLayoutStandard* parkingStandard = parking ? NewParkingLayoutStandard(parking, nullptr, nullptr, nullptr) : nullptr;
+  ok = parkingStandard && ok;
+  if (parkingStandard) CopyTosChar(__FILE__, __LINE__, &parkingStandard->GUID, qmx_sample::kParkingStandardGUID);
   ok = parking && WriteOutParkingStandard(parking, U16(libraryFolder / "Example Parking Standards.KTS").c_str(), 0) == 1 &&
        ok;
   DropParkingLayoutStandardFile(&parking);
@@ -712,6 +767,7 @@ int main(int argc, char** argv) {
   ok = WriteRoadDrawing(drawingFolder / "road.dxf") && ok;
   ok = ok && WriteParkingDrawing(drawingFolder / "parking.dxf");
   ok = WriteRoadDesignDrawing(drawingFolder / "landrix-road.dxf") && ok;
+  ok = WriteModelExchangeExample(drawingFolder) && ok;
   ShutDown();
   platform::InstallServices(nullptr);
   fs::remove_all(scratch, ec);

@@ -249,6 +249,9 @@ struct GlobalVariables {
   // drawing's data file (set round opens that must ask nothing).
   int32_t CapacityLinkRequestTime;
   int32_t CapacityLinkPromptSuppression[2];
+  // The model-exchange interface version that the road-design host last
+  // announced to the core extension.
+  int32_t ModelExchangeInterfaceVersion;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

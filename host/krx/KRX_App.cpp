@@ -6,6 +6,7 @@
 
 #include "host/krx/KRX_Commands.h"
 #include "host/krx/KRX_HostServices.h"
+#include "host/krx/KRX_Module.h"
 #include "host/krx/KRX_Reactors.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kved.h"
@@ -84,6 +85,9 @@ class CLdx181_KRXApp : public KvRxKrxApp {
     RegisterCommands();
     LoadFeatureLineCodes();
     AddDocReactor();
+    // The core extension has no user interface: no banner, no ribbon, in
+    // any host.
+    if (ThisExtension().Core) return kRetOK;
     if (!Settings->ConsoleHost) DisplayCADResourceIDText(kBannerMessage);
     // The ribbon command runs as soon as the host is idle.
     if (Settings->ShowRibbonAtStart && !Settings->ConsoleHost)
@@ -92,19 +96,30 @@ class CLdx181_KRXApp : public KvRxKrxApp {
   }
 
   AppRetCode On_kUnloadAppMsg(void* packet) override {
-    CallSlot<slot::ShutdownDesktopAnalytics, int32_t>();
+    const bool core = ThisExtension().Core;
+    if (!core) CallSlot<slot::ShutdownDesktopAnalytics, int32_t>();
     RemoveDocReactor();
     if (Settings) {
-      ShutDownLandrixAPIInterface();
-      // From here on every stub that reaches the extension's services
-      // answers -11, and no slot points into this module any more: the
-      // object enabler's own stubs test another module's flag.
-      Settings->ModuleDown[kDownHOSTKRX] = 1;
-      Settings->ModuleDown[kDownHOSTLANDRIX] = 1;
+      // No slot points into this module any more. While the other
+      // extension's services are still there its stubs stay up; otherwise
+      // from here on every stub that reaches the extension's services
+      // answers -11 (the object enabler's own stubs test another module's
+      // flag).
       WithdrawHostExportedFunctions();
+      const bool othersRemain = OtherExtensionServicesRemain();
+      const int32_t landrixDown = Settings->ModuleDown[kDownHOSTLANDRIX];
+      ShutDownLandrixAPIInterface();
+      if (othersRemain) {
+        Settings->ModuleDown[kDownHOSTLANDRIX] = landrixDown;
+      } else {
+        Settings->ModuleDown[kDownHOSTKRX] = 1;
+        Settings->ModuleDown[kDownHOSTLANDRIX] = 1;
+      }
     }
     const AppRetCode result = KvRxKrxApp::On_kUnloadAppMsg(packet);
-    kvedRemoveGroup(kCommandGroup);
+    // The commands are the interactive extension's; the core extension
+    // registered none and leaves that group alone.
+    if (!core) kvedRemoveGroup(kCommandGroup);
     kvrxDynamicLinker()->unloadModule(kObjectEnabler, false);
     Settings = nullptr;
     return result;

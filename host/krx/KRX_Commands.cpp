@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Slots.h"
+#include "host/krx/KRX_Module.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/text.h"
@@ -304,7 +305,35 @@ int32_t DeleteRegTree(bool localMachine, bool, const std::u16string& path, const
   return deleted;
 }
 
+namespace {
+
+// The core extension registers no command: its entry only lets the host
+// load it on demand.
+int32_t RegisterCoreDemandLoad() {
+  const std::u16string name = ThisExtension().DemandLoadName;
+  const std::u16string productKey = kvrxProductKey();
+  if (platform::AsciiLower(productKey).find(u"kovex-") != std::u16string::npos) {
+    DeleteRegTree(true, true, productKey + u"\\Applications", name);
+    DeleteRegTree(false, true, productKey + u"\\Applications", name);
+  }
+  KvRxAppInfo info;
+  info.setAppName(name);
+  info.setModuleName(Settings ? Settings->ModulePath : u"");
+  info.setAppDesc(GetProductTitle(0));
+  info.setManaged(true);
+  uint32_t reasons = kKvLoadOnLoadRequest | kKvLoadOnStartup;
+  if (Settings && Settings->DemandLoadOnProxy) reasons |= kKvLoadOnProxyDetection;
+  if (Settings && Settings->DemandLoadOnCommand) reasons |= kKvLoadOnCommandInvocation;
+  info.setLoadReason(reasons);
+  info.writeToRegistry();
+  info.writeGroupNameToRegistry(kCommandPrefix);
+  return 1;
+}
+
+}  // namespace
+
 int32_t RegisterCommands() {
+  if (ThisExtension().Core) return RegisterCoreDemandLoad();
   const std::u16string productKey = kvrxProductKey();
   if (platform::AsciiLower(productKey).find(u"kovex-") != std::u16string::npos) {
     DeleteRegTree(true, true, productKey + u"\\Applications", kCommandGroup);

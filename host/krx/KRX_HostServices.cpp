@@ -14,6 +14,7 @@
 #include "host/krx/KRX_AnimationView.h"
 #include "host/krx/KRX_Dispatcher.h"
 #include "host/krx/KRX_Menu.h"
+#include "host/krx/KRX_Module.h"
 #include "host/krx/KRX_DriveLoop.h"
 #include "host/krx/KRX_Blocks.h"
 #include "host/krx/KRX_Commands.h"
@@ -30,7 +31,10 @@
 #include "host/krx/KRX_TempGraphics.h"
 #include "host/krx/KRX_TemplateInsert.h"
 #include "host/krx/KRX_Views.h"
+#include "host/landrix/net/LANDRIX_Alignments.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
+#include "host/landrix/net/LANDRIX_Profiles.h"
+#include "host/landrix/net/LANDRIX_Surfaces.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/dialogs.h"
@@ -76,7 +80,7 @@ int32_t _impGetHOSTKRXDetails(char16_t* name, int32_t* versionMain, int32_t* ver
                               char16_t* buildDate, char16_t* buildTime, char16_t* location) {
   const int32_t hostSize = HOSTSystemSize();
   const int32_t hostDebug = HOSTSystemDebug();
-  const int32_t result = FillModuleDetailsOf({Settings ? Settings->HostDescription : u"", 250, u"06:08:41",
+  const int32_t result = FillModuleDetailsOf({Settings ? Settings->HostDescription : u"", 250, ThisExtension().BuildTime,
                                               Settings ? Settings->ModulePath : u""},
                                              name, versionMain, versionSub, versionBuild, beta, size, debug,
                                              svnDetails, buildDate, buildTime, location);
@@ -131,12 +135,71 @@ int32_t _impGetHOSTCADDetails(char16_t* details, int32_t* verticalCode) {
   return 1;
 }
 
+namespace {
+
+// The core extension's services: those that let the system's objects work
+// in a host without the product's user interface; every other slot keeps
+// what the object enabler or another module stored.
+void RegisterCoreHostServices() {
+  STORE_HOST_SERVICE(DisplayCADText);
+  STORE_HOST_SERVICE(HOSTKRXSystemSize);
+  STORE_HOST_SERVICE(HOSTKRXSystemDebug);
+  STORE_HOST_SERVICE(GetHOSTKRXDetails);
+  STORE_HOST_SERVICE(GetCurrentSelectionSetPath);
+  STORE_HOST_SERVICE(GetCurrentSelectionSetMultiplePaths);
+  STORE_HOST_SERVICE(StartUndoBlock);
+  STORE_HOST_SERVICE(EndUndoBlock);
+  STORE_HOST_SERVICE(MarkSubCommandForUndo);
+  STORE_HOST_SERVICE(SubCommandUndo);
+  STORE_HOST_SERVICE(IsXRefDrawing);
+  STORE_HOST_SERVICE(UserSelectObjectToFollow);
+  STORE_HOST_SERVICE(GetBlockNamesFromDrawing);
+  STORE_HOST_SERVICE(ExecuteCommandInHost);
+  STORE_HOST_SERVICE(GetHOSTCADDetails);
+  STORE_HOST_SERVICE(DropCurrentSelectionSet);
+  STORE_HOST_SERVICE(GetCurrentSelectionSetCorvaldCadEntity);
+  STORE_HOST_SERVICE(DeleteCorvaldCadEntity);
+  STORE_HOST_SERVICE(ExplodeCorvaldCadEntity);
+  STORE_HOST_SERVICE(CopyCorvaldCadEntity);
+  STORE_HOST_SERVICE(MakeCurrentSelectionSetEqualCorvaldCadEntity);
+  StoreUntyped(slot::UpdateObjectsUsingStyleInDrawing, _impUpdateObjectsUsingStyleInDrawing);
+  STORE_HOST_SERVICE(LockDrawingSettingsDocument);
+  STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);
+  STORE_HOST_SERVICE(KovexObjectChangeReactor);
+  STORE_HOST_SERVICE(ListCadObjectsOfType);
+  STORE_HOST_SERVICE(PickCadObjectOfType);
+  STORE_HOST_SERVICE(NameCadObjectOfType);
+  STORE_HOST_SERVICE(GetDrawingExtents);
+  STORE_HOST_SERVICE(SweptonPurge);
+  // The road-design surface services only inside the road-design edition,
+  // which marks itself in the host-capability word.
+  if (!AmIRunningLandrix()) return;
+  Settings->HostFlags |= kRoadDesignHostFlags;
+  Settings->RunningInLandrix = 1;
+  STORE_HOST_SERVICE(RebuildSurfaces);
+  STORE_HOST_SERVICE(DoSurfacesNeedRebuilding);
+  STORE_HOST_SERVICE(GetProfileElevationAtPoint);
+  STORE_HOST_SERVICE(ListOfAlignmentsProfiles);
+  STORE_HOST_SERVICE(GetElevationProfileFromSurfaceLandrix);
+  STORE_HOST_SERVICE(GetElevationProfilesFromSurfaceLandrix);
+  STORE_HOST_SERVICE(GetGroundElevationsAtsPlineLandrix);
+  STORE_HOST_SERVICE(GetGroundElevationAtPointLandrix);
+  STORE_HOST_SERVICE(ListOfSurfacesLandrix);
+  STORE_HOST_SERVICE(ExtractDrawingDetailsFromDrawing);
+}
+
+}  // namespace
+
 void RegisterHostExportedFunctions() {
   if (!Settings) return;
   replacedSlots.clear();
   // An unload before marked the services down; they are up again.
   Settings->ModuleDown[kDownHOSTKRX] = 0;
   Settings->ModuleDown[kDownHOSTLANDRIX] = 0;
+  if (ThisExtension().Core) {
+    RegisterCoreHostServices();
+    return;
+  }
   // System details.
   STORE_HOST_SERVICE(HOSTKRXSystemSize);
   STORE_HOST_SERVICE(HOSTKRXSystemDebug);
@@ -254,13 +317,47 @@ void RegisterHostExportedFunctions() {
   RegisterLandrixHostServices();
 }
 
+namespace {
+
+std::u16string OwnModule() {
+  return platform::ModulePathOfAddress(reinterpret_cast<const void*>(&RegisterHostExportedFunctions));
+}
+
+// Whether a service lies in this module.
+bool IsOwnService(SlotFn service, const std::u16string& own) {
+  return service && platform::ModulePathOfAddress(reinterpret_cast<const void*>(service)) == own;
+}
+
+}  // namespace
+
 void WithdrawHostExportedFunctions() {
   if (!Settings) return;
+  // Both extensions store into the same slots: a slot that another
+  // extension took over since keeps that extension's service, and what a
+  // slot held before is put back only while its module is still loaded.
+  const std::u16string own = OwnModule();
   for (auto it = replacedSlots.rbegin(); it != replacedSlots.rend(); ++it) {
     SlotFn* cell = SlotCell(Settings, it->first);
-    if (cell) *cell = it->second;
+    if (!cell || !IsOwnService(*cell, own)) continue;
+    const SlotFn before = it->second;
+    *cell = before && platform::ModulePathOfAddress(reinterpret_cast<const void*>(before)).empty() ? nullptr : before;
   }
   replacedSlots.clear();
+}
+
+bool OtherExtensionServicesRemain() {
+  if (!Settings) return false;
+  const std::u16string own = OwnModule();
+  const std::u16string objectEnabler = platform::ModulePathOfAddress(reinterpret_cast<const void*>(
+      SlotCell(Settings, slot::HOSTSystemSize) ? *SlotCell(Settings, slot::HOSTSystemSize) : nullptr));
+  for (int32_t n : {slot::DisplayCADText, slot::GetHOSTKRXDetails, slot::DeleteCorvaldCadEntity,
+                    slot::HOSTKRXSystemSize}) {
+    const SlotFn service = *SlotCell(Settings, n);
+    if (!service) continue;
+    const std::u16string module = platform::ModulePathOfAddress(reinterpret_cast<const void*>(service));
+    if (!module.empty() && module != own && module != objectEnabler) return true;
+  }
+  return false;
 }
 
 bool CheckForCommandLineSwitch(const std::u16string& commandLine, const std::u16string& commandSwitch) {

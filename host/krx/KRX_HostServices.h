@@ -24,6 +24,10 @@ void RegisterHostExportedFunctions();
 // Puts back what RegisterHostExportedFunctions replaced: afterwards no slot
 // points into this module, whose code the host is about to release.
 void WithdrawHostExportedFunctions();
+// Whether the extension services in the record belong to another extension
+// (both extensions store into the same slots): then its services, and their
+// module-down flags, stay as they are when this one unloads.
+bool OtherExtensionServicesRemain();
 
 // Start-up for a process in which no record is bound yet: a zeroed record of
 // this build's size when there is none, the host description, the services

@@ -68,4 +68,20 @@ bool IsSoundRoundaboutData(const ORVRoundaboutData* data) {
   return true;
 }
 
+bool IsSoundParkingRow(const QMXParkingRowDetails* row, const QMXParkingRowVertexDetails* vertices,
+                       int32_t vertexCount, const QMXParkingRowBayOverrides* overrides, int32_t overrideCount) {
+  if (!row) return false;
+  for (const QMXWideString* text : {&row->ExternalID, &row->Name, &row->StandardGUID, &row->Unused1})
+    if (!IsSoundWideString(*text)) return false;
+  if (vertexCount < 0 || vertexCount > kMaxParkingRowItems || overrideCount < 0 ||
+      overrideCount > kMaxParkingRowItems)
+    return false;
+  if ((vertexCount && !vertices) || (overrideCount && !overrides)) return false;
+  for (int32_t i = 0; i < vertexCount; ++i)
+    if (!Finite(&vertices[i].X, 1) || !Finite(&vertices[i].Y, 1) || !Finite(&vertices[i].Bulge, 1)) return false;
+  for (int32_t i = 0; i < overrideCount; ++i)
+    if (!Finite(&overrides[i].WidthMetres, 1)) return false;
+  return true;
+}
+
 }  // namespace qmx

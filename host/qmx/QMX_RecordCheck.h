@@ -24,4 +24,11 @@ bool IsSoundArmDetails(const ORV_INTEROP::QMXRoundaboutARMDetails& arm);
 // arms, at most 16) and every arm.
 bool IsSoundRoundaboutData(const ORV_INTEROP::ORVRoundaboutData* data);
 
+inline constexpr int32_t kMaxParkingRowItems = 10'000;  // vertices or overrides of a parking row
+// A parking row: its strings sound, the vertex and override counts 0-10,000
+// with their arrays present when not 0, every double finite.
+bool IsSoundParkingRow(const ORV_INTEROP::QMXParkingRowDetails* row,
+                       const ORV_INTEROP::QMXParkingRowVertexDetails* vertices, int32_t vertexCount,
+                       const ORV_INTEROP::QMXParkingRowBayOverrides* overrides, int32_t overrideCount);
+
 }  // namespace qmx

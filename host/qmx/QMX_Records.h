@@ -8,6 +8,7 @@
 // capacity, in characters.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -27,6 +28,21 @@ struct QMXWideString {
     return {Capacity < kInlineCapacity ? Inline : Pointer, static_cast<size_t>(Length)};
   }
 };
+
+// The string object of a text that outlives it: inline when it fits.
+inline QMXWideString MakeWideString(const std::u16string& text) {
+  QMXWideString w{};
+  w.Length = text.size();
+  if (text.size() < QMXWideString::kInlineCapacity) {
+    w.Capacity = QMXWideString::kInlineCapacity - 1;
+    for (size_t i = 0; i < text.size(); ++i) w.Inline[i] = text[i];
+    w.Inline[text.size()] = u'\0';
+  } else {
+    w.Pointer = text.c_str();
+    w.Capacity = text.size();
+  }
+  return w;
+}
 
 struct QMXRoundaboutDetails {
   QMXWideString ExternalID;
@@ -113,5 +129,39 @@ static_assert(offsetof(QMXRoundaboutARMDetails, ExternalID) == 0 && offsetof(QMX
 static_assert(std::is_standard_layout_v<ORVRoundaboutData> && sizeof(ORVRoundaboutData) == 480);
 static_assert(offsetof(ORVRoundaboutData, First) == 456 && offsetof(ORVRoundaboutData, Last) == 464 &&
               offsetof(ORVRoundaboutData, End) == 472);
+
+// A parking row as the model exchange holds it (136 bytes).
+struct QMXParkingRowDetails {
+  QMXWideString ExternalID;
+  QMXWideString Name;
+  QMXWideString StandardGUID;
+  QMXWideString Unused1;
+  int32_t BayTypeID;  // for both sides
+  int32_t Unused2;
+};
+
+// One vertex of a parking row (24 bytes): drawing units.
+struct QMXParkingRowVertexDetails {
+  double X;
+  double Y;
+  double Bulge;
+};
+
+// A run of bays of another bay type or width (32 bytes).
+struct QMXParkingRowBayOverrides {
+  int32_t VertexNumber;
+  int32_t BayNumber;
+  int32_t BayCount;
+  int32_t Side;
+  int32_t BayTypeID;
+  int32_t Unused;
+  double WidthMetres;  // 0 keeps the bay type's width
+};
+
+static_assert(sizeof(QMXParkingRowDetails) == 136 && offsetof(QMXParkingRowDetails, StandardGUID) == 64 &&
+              offsetof(QMXParkingRowDetails, BayTypeID) == 128);
+static_assert(sizeof(QMXParkingRowVertexDetails) == 24);
+static_assert(sizeof(QMXParkingRowBayOverrides) == 32 && offsetof(QMXParkingRowBayOverrides, BayTypeID) == 16 &&
+              offsetof(QMXParkingRowBayOverrides, WidthMetres) == 24);
 
 }  // namespace ORV_INTEROP

@@ -337,9 +337,15 @@ std::vector<KvDbObjectId> ObjectsOfClass(KvDbDatabase* database, const KvRxClass
 
 extern "C" LANDRIX_API const kovex::KvHostEdition* kovexHostEdition() {
   static const kovex::KvHostEdition edition{
-      &landrix::RegisterClasses,
+      [] {
+        landrix::RegisterClasses();
+        landrix::RegisterModelExchangeCommands();
+      },
       [](KvDbDatabase* drawing) { landrix::CreateLandrixDocument(drawing); },
-      &landrix::UnregisterClasses,
+      [] {
+        landrix::UnregisterModelExchangeCommands();
+        landrix::UnregisterClasses();
+      },
   };
   return &edition;
 }

@@ -62,6 +62,10 @@ LANDRIX_API void CheckThrow(std::u16string_view operation);
 // them road-design objects of a drawing read as proxies.
 LANDRIX_API void RegisterClasses();
 LANDRIX_API void UnregisterClasses();
+// The host commands of the model-exchange component (QMXIMPORT), which the
+// road-design edition of the console registers at its start.
+LANDRIX_API void RegisterModelExchangeCommands();
+LANDRIX_API void UnregisterModelExchangeCommands();
 LANDRIX_API bool ClassesRegistered();
 
 // Limits of what a drawing file may hold of the road-design objects; a file

@@ -105,6 +105,9 @@ std::vector<JunctionRecord> Junctions(const std::u16string& file) {
       record.Summary = Utf16ToUtf8(sCharString(junction->HostData.Title)) + "|type " + std::to_string(junction->Type) +
                        "|" + std::to_string(Count(junction->Arms)) + " arms|" + std::to_string(table) +
                        " in the table";
+      char centre[80];
+      std::snprintf(centre, sizeof centre, "|centre %.3f,%.3f", junction->Location.x, junction->Location.y);
+      record.Summary += centre;
       stream_test::BufferWriter out(30720, 0);
       if (WriteJunctionDetailsToStream(&out.writer, u"Junction", junction) == 1) record.Bytes = out.Finish();
       junctions.push_back(std::move(record));

@@ -1,0 +1,95 @@
+// The road-design host's model-exchange component: the host command
+// QMXIMPORT reads a record file and hands its roundabout to the first loaded
+// module that takes model-exchange roundabouts.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "kovex/kvdb.h"
+#include "kovex/kved.h"
+#include "kovex/kvrx.h"
+#include "landrix/landrix.h"
+#include "landrix/qmx.h"
+#include "platform/text.h"
+
+namespace landrix {
+
+namespace {
+
+using VersionCall = bool (*)(int32_t, int32_t*, int32_t*, int32_t*);
+using RoundaboutCall = bool (*)(void*, void*);
+
+std::u16string Number(int64_t value) { return platform::Utf8ToUtf16(std::to_string(value)); }
+const char16_t* Truth(bool value) { return value ? u"true" : u"false"; }
+
+// The file's bytes, refused above the largest record file before anything
+// is read.
+bool ReadFileBytes(const std::u16string& path, std::vector<uint8_t>& bytes, std::u16string& why) {
+  const std::filesystem::path file(platform::Utf16ToUtf8(path));
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    why = u"the file cannot be opened";
+    return false;
+  }
+  if (size > kQmxMaxFileBytes) {
+    why = u"the file is larger than 1 MiB";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  bytes.assign(static_cast<size_t>(size), 0);
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    why = u"the file cannot be read";
+    return false;
+  }
+  return true;
+}
+
+void QmxImportCommand() {
+  std::u16string path;
+  if (kvedGetString(0, u"Model-exchange record file: ", path) != kKvNormal || path.empty()) return;
+  std::vector<uint8_t> bytes;
+  std::u16string why;
+  QmxRecord record;
+  if (!ReadFileBytes(path, bytes, why) || !ReadQmxRecordFile(bytes, record, why)) {
+    kvutPrintf(u"The record file " + path + u" is refused: " + why + u".\n");
+    return;
+  }
+  VersionCall version = nullptr;
+  RoundaboutCall roundabout = nullptr;
+  for (const std::u16string& name : kvrxDynamicLinker()->loadedModules()) {
+    void* module = kvrxDynamicLinker()->getModuleHandle(name);
+    if (!module) continue;
+    roundabout = reinterpret_cast<RoundaboutCall>(
+        kvrxDynamicLinker()->getSymbolAddress(module, "orvInterOp_handleRoundabout"));
+    if (!roundabout) continue;
+    version = reinterpret_cast<VersionCall>(kvrxDynamicLinker()->getSymbolAddress(module, "orvInterOp_version"));
+    break;
+  }
+  if (!roundabout || !version) {
+    kvutPrintf(u"No loaded module takes model-exchange roundabouts.\n");
+    return;
+  }
+  int32_t orvVersion = 0, orvBuild = 0, orvInterface = 0;
+  const bool accepted = version(record.interfaceVersion(), &orvVersion, &orvBuild, &orvInterface);
+  kvutPrintf(u"orvInterOp_version(" + Number(record.interfaceVersion()) + u"): " + Number(orvVersion) + u" " +
+             Number(orvBuild) + u" " + Number(orvInterface) + u" " + Truth(accepted) + u"\n");
+  if (!accepted) return;
+  const bool imported = roundabout(kvdbWorkingDatabase(), record.data());
+  kvutPrintf(std::u16string(u"orvInterOp_handleRoundabout: ") + Truth(imported) + u"\n");
+}
+
+constexpr char16_t kCommandGroup[] = u"LANDRIX_QMX";
+
+}  // namespace
+
+void RegisterModelExchangeCommands() {
+  kvedRegCmds()->addCommand(kCommandGroup, u"QMXIMPORT", u"QMXIMPORT", kKvCmdModal, &QmxImportCommand);
+}
+
+void UnregisterModelExchangeCommands() { kvedRegCmds()->removeGroup(kCommandGroup); }
+
+}  // namespace landrix

@@ -1,0 +1,56 @@
+# The road-design host hands a roundabout to the core extension through its
+# model exchange, over a copy of the example root R:
+#   kovex -l swpc230_CRX --root R
+#   kovex --landrix -l swpc230_CRX --root R -i R/Documents/Pathora/qmx-roads.dxf
+#         -s R/Documents/Pathora/qmx-import.scr -o R/Documents/Pathora/qmx-out.dxf
+# The plain host loads the core extension quietly; in the road-design host
+# the script imports the record file twice: the interface version is
+# accepted and both imports answer true, and the saved drawing holds one
+# roundabout of four arms, "Example Roundabout", centred at (0,0). A file
+# announcing interface version 2 is refused and imports nothing.
+#   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
+#         -DWORK=<scratch folder> -P CheckQmxImport.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
+
+set(root "${WORK}/root")
+set(drawings "${root}/Documents/Pathora")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+# The scripts name the record files where the build wrote them; the copy's
+# own files are imported here.
+foreach(suffix "" "-v2")
+  file(WRITE "${WORK}/qmx-import${suffix}.scr"
+       "QMXIMPORT\n${drawings}/qmx-roundabout${suffix}.qmxr\nQMXIMPORT\n${drawings}/qmx-roundabout${suffix}.qmxr\n")
+endforeach()
+
+run_program(0 "${KOVEX}" -l swpc230_CRX --root "${root}")
+if(NOT last_output MATCHES "swpc230_CRX\\.dll loaded\\.")
+  fail("the plain host does not report the core extension:\n${last_output}")
+endif()
+
+run_program(0 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
+            -s "${WORK}/qmx-import.scr" -o "${drawings}/qmx-out.dxf")
+string(REGEX MATCHALL "orvInterOp_version\\(1\\): 1901 1515 1 true\n" accepted "${last_output}")
+string(REGEX MATCHALL "orvInterOp_handleRoundabout: true\n" imported "${last_output}")
+list(LENGTH accepted accepted_count)
+list(LENGTH imported imported_count)
+if(NOT accepted_count EQUAL 2 OR NOT imported_count EQUAL 2)
+  fail("the two imports were not both accepted and done:\n${last_output}")
+endif()
+run_program(0 "${TOOL}" same-junction "${WORK}/tool-root" "${drawings}/qmx-out.dxf" "${drawings}/qmx-out.dxf")
+if(NOT last_output MATCHES "Example Roundabout\\|type 20\\|4 arms\\|[0-9]+ in the table\\|centre 0\\.000,0\\.000")
+  fail("the saved drawing does not hold the imported roundabout:\n${last_output}")
+endif()
+
+run_program(0 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
+            -s "${WORK}/qmx-import-v2.scr" -o "${WORK}/qmx-v2.dxf")
+if(NOT last_output MATCHES "orvInterOp_version\\(2\\): 1901 1515 1 false\n" OR
+   last_output MATCHES "orvInterOp_handleRoundabout")
+  fail("a file of interface version 2 was not refused:\n${last_output}")
+endif()
+if(last_output MATCHES "PathoraJunction")
+  fail("a file of interface version 2 imported a roundabout:\n${last_output}")
+endif()
+run_program(1 "${TOOL}" same-junction "${WORK}/tool-root" "${WORK}/qmx-v2.dxf" "${WORK}/qmx-v2.dxf")
