@@ -16,6 +16,7 @@
 #include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Transform.h"
 #include "jtn/JTN_DesignCommand.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
 int32_t JTNSystemDebug() { return 0; }
@@ -89,6 +90,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, TransformSignage);
   STORE_SLOT(record, StartJunctionDesignCommand);
   STORE_SLOT(record, CreateJunctionInDrawing);
+  STORE_SLOT(record, GetInnerDefinitionLine);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();
