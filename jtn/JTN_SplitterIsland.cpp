@@ -588,6 +588,14 @@ void FallbackPolygon(JunctionArmSplitterIsland* island) {
   polygon->Closed = 1;
 }
 
+bool IslandValuesFinite(const JunctionArmSplitterIsland& island) {
+  bool finite = std::isfinite(island.IslandLength) && std::isfinite(island.EntryKerb.Radius) &&
+                std::isfinite(island.ExitKerb.Radius) && std::isfinite(island.ICDKerb.Radius);
+  for (const JunctionIslandCorner& c : island.Corners)
+    finite = finite && std::isfinite(c.OffsetA) && std::isfinite(c.OffsetB) && std::isfinite(c.FilletRadius);
+  return finite;
+}
+
 bool HasNoEntry(const JunctionArm* arm) {
   return (arm->Flags & kArmNoEntry) || JunctionArm::EffectiveTotalEntryLanes(arm, false) < 1;
 }
@@ -615,7 +623,9 @@ bool CalculateSplitterIsland(Junction* junction, JunctionArm* arm) {
   JunctionIslandCorner& exit = Corner(island, kIslandExitCorner);
   const double fit = entry.FilletRadius + entry.OffsetA + exit.OffsetB + exit.FilletRadius +
                      std::max(entry.FilletRadius, exit.FilletRadius);
-  if (Distance2D(&arm->Entry.IntersectPoints.PointA, &arm->Exit.IntersectPoints.PointA) < fit) {
+  // Values that are not numbers (a damaged drawing) build nothing.
+  if (!(Distance2D(&arm->Entry.IntersectPoints.PointA, &arm->Exit.IntersectPoints.PointA) >= fit) ||
+      !IslandValuesFinite(*island)) {
     island->Flags |= kIslandTooNarrow;
     return false;
   }

@@ -251,6 +251,9 @@ TEST_F(SplitterIslandTest, TheCornersAndTheirValidityFollowTheIslandValues) {
          Corner(arm, kIslandExitCorner).FilletRadius = 10 * kMetre;
        },
        false, 0, kIslandTooNarrow, kIslandCornersInvalid},
+      {"a value that is not a number (a damaged drawing) builds nothing",
+       [](Junction*, JunctionArm* arm) { Corner(arm, kIslandNoseCorner).OffsetA = std::nan(""); }, false, 0,
+       kIslandTooNarrow, kIslandCornersInvalid},
       {"an island length gives a two-corner nose",
        [](Junction*, JunctionArm* arm) { arm->SplitterIsland.IslandLength = 10 * kMetre; }, true, 0, 0,
        kIslandSingleNose},
