@@ -15,7 +15,7 @@ set(drawings "${root}/Documents/Pathora")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
-file(WRITE "${WORK}/refresh.scr" "RoundaboutRefresh\nYes\nYes\nYes\n")
+file(WRITE "${WORK}/refresh.scr" "RoundaboutRefresh\nYes\nYes\n")
 
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/roundabout.dxf" -s "${WORK}/refresh.scr"
             -o "${WORK}/out.dxf")
