@@ -441,6 +441,17 @@ bool WriteRoundaboutDrawing(JunctionStandard* standard, const fs::path& file) {
       JunctionArm::SetExitLanesValue(arm, 2);
       arm->Entry.LaneWidth = arm->Exit.LaneWidth = 3.5 * m;
       arm->Entry.RoadLaneWidth = arm->Exit.RoadLaneWidth = 3.5 * m;
+      // A splitter island on each arm, set out round a splitter triangle.
+      arm->Flags |= 0x4;
+      arm->SplitterCalculationMode = 1;
+      arm->SplitterTargetMode = 1;
+      arm->ConstructionTriangleLength.Distance = 12 * m;
+      arm->ConstructionTriangleWidth.Distance = 4 * m;
+      arm->ConstructionTriangleStartOffset.Distance = 0.5 * m;
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        side->SplitterRoundelRadius.Distance = 15 * m;
+        side->SplitterStartRadius.Distance = 10 * m;
+      }
       ok = AddJunctionArm(record, arm, 0, nullptr, nullptr, 0) == 1;
       if (!ok) break;
       junction->ArmTable[i].Arm = arm;

@@ -241,6 +241,10 @@ struct JunctionIslandCorner {
   double OffsetB;
   double FilletRadius;
   sPoint Centre;
+  // Not filed: where the corner's fillet meets its first and its second
+  // side, set by each calculation of the island.
+  sPoint TangentPointA;
+  sPoint TangentPointB;
 };
 
 struct JunctionIslandCrossing {
@@ -259,6 +263,19 @@ struct JunctionIslandCrossing {
 };
 
 constexpr int32_t kIslandConstructionLines = 4;
+// The island's lines kept in ConstructionLines: the scratch copies of the
+// entry and exit inner definition lines, the island's edge at the
+// circulatory carriageway and the island's crown line.
+constexpr int32_t kIslandEntryWorkLine = 0;
+constexpr int32_t kIslandExitWorkLine = 1;
+constexpr int32_t kIslandRoundelEdgeLine = 2;
+constexpr int32_t kIslandCrownLine = 3;
+// The corners in Corners: the two at the roundabout end, the nose (the
+// entry-side one of a two-corner nose) and the exit-side nose corner.
+constexpr int32_t kIslandEntryCorner = 0;
+constexpr int32_t kIslandExitCorner = 1;
+constexpr int32_t kIslandNoseCorner = 2;
+constexpr int32_t kIslandSecondNoseCorner = 3;
 
 struct JunctionArmSplitterIsland {
   int32_t Flags;
@@ -271,6 +288,11 @@ struct JunctionArmSplitterIsland {
   sPLine ConstructionLines[kIslandConstructionLines];  // not filed
   sPLine KerbLine0;
   sPLine KerbLine1;
+  // Not filed, rewritten by each calculation: the second flag word (0x40000
+  // the corners were placed) and the code of the first failed test of the
+  // island's validation (0 when none failed).
+  int32_t Flags2;
+  int32_t Status;
 };
 
 struct JunctionArmLaneTurnArrows {

@@ -16,6 +16,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Standards.h"
 
 namespace {
@@ -210,6 +211,7 @@ int32_t CreateJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm** result
   arm->Header.Parent = junction;
   arm->Junction = junction;
   arm->Self = arm;
+  ApplySplitterIslandDefaults(junction, arm);
   *result = arm;
   return 1;
 }

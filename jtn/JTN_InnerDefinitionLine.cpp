@@ -566,7 +566,7 @@ bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, Junct
   }
 }
 
-int32_t GetInnerDefinitionLine(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
+int32_t GetInnerDefinitionLine(CorvaldCadEntity* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
   if (!out) return -1;
   DropsPLineVertexList(out);
   if (!junction || !arm) return -1;

@@ -134,8 +134,9 @@ void UpdateInnerDefinitionPoints(Junction* junction, JunctionArm* arm, JunctionA
 
 // A copy of the side's inner definition line (side 0 entry, 1 exit) up to
 // its PointA; the output is emptied first. 1 when it holds a line; -1 for a
-// side the arm does not have (output empty) or without a line.
-int32_t GetInnerDefinitionLine(Junction* junction, JunctionArm* arm, int32_t side, sPLine* out);
+// side the arm does not have (output empty) or without a line. The service
+// of slot 1467.
+int32_t GetInnerDefinitionLine(CorvaldCadEntity* junction, JunctionArm* arm, int32_t side, sPLine* out);
 // The same, starting at the splitter nose: the farther of the two sides'
 // PointH1 from the junction centre (the exit's on a tie; the one side's when
 // the arm lacks the other). True when the output holds a line.

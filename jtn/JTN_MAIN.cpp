@@ -17,6 +17,7 @@
 #include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Transform.h"
 #include "jtn/JTN_DesignCommand.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
 int32_t JTNSystemDebug() { return 0; }
@@ -108,6 +109,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CalculateSignage);
   STORE_SLOT(record, FindSignageStandard);
   STORE_SLOT(record, GetSignageTypeText);
+  STORE_SLOT(record, GetInnerDefinitionLine);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

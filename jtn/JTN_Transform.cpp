@@ -121,7 +121,11 @@ int32_t TransformJunctionArm(Junction* junction, JunctionArm* arm, const sMatrix
     for (sPLine& line : island.ConstructionLines) Line(m, line);
     Line(m, island.KerbLine0);
     Line(m, island.KerbLine1);
-    for (JunctionIslandCorner& corner : island.Corners) Pt(m, corner.Centre);
+    for (JunctionIslandCorner& corner : island.Corners) {
+      Pt(m, corner.Centre);
+      Pt(m, corner.TangentPointA);
+      Pt(m, corner.TangentPointB);
+    }
   }
   Crossing(m, arm->Entry.Crossing);
   Crossing(m, arm->Exit.Crossing);

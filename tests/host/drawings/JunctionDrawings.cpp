@@ -8,6 +8,16 @@
 //                                                    files); prints one line on
 //                                                    the junction of A
 //
+//   host_junction_drawings island-check ROOT A     exit 0 when every arm of
+//                                                    A's junction with a
+//                                                    splitter island has its
+//                                                    outline closed, each
+//                                                    side's PointA lies on the
+//                                                    outside circle (1 mm), and
+//                                                    a recalculation in memory
+//                                                    gives the same outlines
+//                                                    and points
+//
 //   host_junction_drawings moved-junction ROOT A B DX DY DEG
 //                                                    exit 0 when B's junction
 //                                                    is A's turned by DEG
@@ -50,7 +60,9 @@
 #include <vector>
 
 #include "EngineRun.h"
+#include "JunctionAccessors.h"
 #include "Junctions.h"
+#include "Slots.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_FileReadJunctions.h"
@@ -265,6 +277,62 @@ int SignLocations(const std::u16string& file) {
   return failures == 0 ? 0 : 1;
 }
 
+int Islands(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  Junction* junction = a.junction;
+  const double R = JunctionRoundabout::OutsideETWRadius(junction);
+  const double mm = CorvaldCadEntity::_1mm(junction);
+  struct Kept {
+    std::vector<sPoint> outline;
+    sPoint entryA, exitA;
+  };
+  std::vector<Kept> kept;
+  int failures = 0;
+  int32_t islands = 0;
+  for (const void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+    const auto* arm = static_cast<const JunctionArm*>(item);
+    Kept k{};
+    for (const sPLineVertex* v = arm->SplitterIsland.KerbLine0.FirstVertex; v; v = v->Next) k.outline.push_back(v->Point);
+    k.entryA = arm->Entry.IntersectPoints.PointA;
+    k.exitA = arm->Exit.IntersectPoints.PointA;
+    kept.push_back(k);
+    if (!(arm->Flags & 0x4) || (arm->Flags & (kArmNoEntry | kArmNoExit))) continue;
+    ++islands;
+    if (!arm->SplitterIsland.KerbLine0.Closed || k.outline.size() < 3) {
+      std::fprintf(stderr, "arm %d: the island outline is not closed\n", arm->ArmIndex);
+      ++failures;
+    }
+    for (const sPoint& p : {k.entryA, k.exitA}) {
+      if (std::fabs(std::hypot(p.x - junction->Location.x, p.y - junction->Location.y) - R) > mm) {
+        std::fprintf(stderr, "arm %d: PointA (%g, %g) is not on the outside circle\n", arm->ArmIndex, p.x, p.y);
+        ++failures;
+      }
+    }
+  }
+  if (RecalculateJunction(junction, 0) != 1) return Fail("the junction does not recalculate");
+  size_t i = 0;
+  const double tolerance = mm / 1000;
+  auto same = [&](const sPoint& p, const sPoint& q) {
+    return std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance;
+  };
+  for (const void* item = junction->Arms.Head; item && i < kept.size(); item = HeaderOf(item)->Next, ++i) {
+    const auto* arm = static_cast<const JunctionArm*>(item);
+    std::vector<sPoint> outline;
+    for (const sPLineVertex* v = arm->SplitterIsland.KerbLine0.FirstVertex; v; v = v->Next) outline.push_back(v->Point);
+    bool equal = outline.size() == kept[i].outline.size();
+    for (size_t j = 0; equal && j < outline.size(); ++j) equal = same(outline[j], kept[i].outline[j]);
+    equal = equal && same(arm->Entry.IntersectPoints.PointA, kept[i].entryA) &&
+            same(arm->Exit.IntersectPoints.PointA, kept[i].exitA);
+    if (!equal) {
+      std::fprintf(stderr, "arm %d: the recalculation gives another island or PointA\n", arm->ArmIndex);
+      ++failures;
+    }
+  }
+  std::printf("%d islands checked, %d differences\n", islands, failures);
+  return failures == 0 && islands > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,6 +342,15 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = SignLocations(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "island-check" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = Islands(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

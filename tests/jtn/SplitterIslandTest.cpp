@@ -1,0 +1,693 @@
+// The splitter islands of roundabout arms: where their corners go and when
+// the island cannot be built, the shapes of their kerbs and the closed
+// outline, the crown line, the crossing carried through the island and the
+// division of the island it makes, and a new arm's island values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "EngineFixture.h"
+#include "JunctionAccessors.h"
+#include "PathBuilder.h"
+#include "RoundaboutFixture.h"
+#include "RoundaboutSteps.h"
+#include "Slots.h"
+#include "dwg/DWG_Circles.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_ArmBody.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_Junction.h"
+#include "jtn/JTN_OuterDefinitionLine.h"
+#include "jtn/JTN_SplitterIsland.h"
+#include "lib_geom.h"
+
+namespace {
+
+using junction_fixture::FourArmRoundabout;
+using junction_fixture::kMetre;
+using junction_fixture::kOutsideRadius;
+using junction_fixture::Mirror;
+using roundabout_steps::CountWarnings;
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+constexpr double kMillimetre = 1000;
+
+double Radius(const sPoint& p) { return std::hypot(p.x, p.y); }
+
+// The distance from the point to the infinite line a-b.
+double FromLine(const sPoint& a, const sPoint& b, const sPoint& p) {
+  const double d = Distance2D(&a, &b);
+  return std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / d;
+}
+
+double NearestOn(const sPLine* line, const sPoint& p) {
+  double distance = 0;
+  MinDistanceTosPLine(line, &p, nullptr, &distance, nullptr, nullptr, nullptr);
+  return distance;
+}
+
+void ExpectSame(const sPoint& a, const sPoint& b, double tolerance, const std::string& name) {
+  EXPECT_NEAR(a.x, b.x, tolerance) << name;
+  EXPECT_NEAR(a.y, b.y, tolerance) << name;
+}
+
+// Every vertex of each line lies on the other's mirror image (within 1
+// micrometre); vertices may be placed differently along the lines.
+void ExpectMirrored(const sPLine* a, const sPLine* b, const std::string& name) {
+  ASSERT_EQ(sPLine::IsALine(a), sPLine::IsALine(b)) << name;
+  sPLine mirrored{};
+  for (const sPLineVertex* v = b->FirstVertex; v; v = v->Next) mirrored.Add(v->x, -v->y, 0.0, -v->Bulge);
+  mirrored.Closed = b->Closed;
+  int32_t off = 0;
+  int32_t index = 0;
+  for (const sPLineVertex* v = a->FirstVertex; v; v = v->Next, ++index)
+    if (NearestOn(&mirrored, v->Point) > 1) {
+      ++off;
+      ADD_FAILURE() << name << ": vertex " << index << " lies " << NearestOn(&mirrored, v->Point)
+                    << " from the mirror image";
+    }
+  sPLine original{};
+  for (const sPLineVertex* v = a->FirstVertex; v; v = v->Next) original.Add(v->x, -v->y, 0.0, -v->Bulge);
+  for (const sPLineVertex* v = b->FirstVertex; v; v = v->Next)
+    if (NearestOn(&original, v->Point) > 1) ++off;
+  EXPECT_EQ(off, 0) << name;
+  EXPECT_EQ(a->Closed, b->Closed) << name;
+  DropsPLineVertexList(&mirrored);
+  DropsPLineVertexList(&original);
+}
+
+class SplitterIslandTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // The fixture with two 3.5 m lanes a side, every arm in the splitter
+  // mode and outer mode given and a new arm's island values.
+  OwnedJunction Make(bool mirrored, int32_t splitterMode = 1, int32_t outerMode = 0) {
+    OwnedJunction junction = FourArmRoundabout(drawing_->Settings(), mirrored);
+    for (int32_t i = 0; i < 4; ++i) {
+      JunctionArm* arm = ArmAt(junction.get(), i);
+      arm->SplitterCalculationMode = splitterMode;
+      arm->OuterETWCalculationMode = outerMode;
+      arm->ArcSegmentLength = 300;
+      arm->Flags |= 0x4;
+      // No central reserve: the two inner definition lines share the
+      // alignment out to the splitter triangle (as a new arm has it); mode 0
+      // has no triangle and gets a 4 m reserve to build its island in.
+      arm->RoadCentreGapWidth = splitterMode == 0 ? 4 * kMetre : 0;
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        side->Lanes = side->RoadLanes = 2;
+        side->LaneWidth = side->RoadLaneWidth = 3.5 * kMetre;
+        side->OuterRoundelRadius.Distance = 20 * kMetre;
+        side->OuterStartRadius.Distance = 30 * kMetre;
+      }
+      ApplySplitterIslandDefaults(junction.get(), arm);
+    }
+    return junction;
+  }
+  static void PlaceBodyPoints(Junction* junction, JunctionArm* arm) {
+    for (bool entry : {true, false}) {
+      JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+      FindArmBodyIntersection(junction, arm, JunctionArm::SplitterRoundelTargetRadius(arm, junction),
+                              ArmDistanceICRRatio::Length(&side->SplitterRoundelRadius, junction, arm),
+                              arm->RoadCentreGapWidth / 2, 7 * kMetre, DrivingSideSign(junction) * (entry ? 1 : -1),
+                              &side->IntersectPoints);
+    }
+  }
+  // The definition lines the island is built between.
+  static void CalculateLines(Junction* junction, JunctionArm* arm) {
+    if (arm->SplitterCalculationMode == 0) PlaceBodyPoints(junction, arm);
+    CalculateArmInnerDefinitionLine(junction, arm, &arm->Entry);
+    CalculateArmInnerDefinitionLine(junction, arm, &arm->Exit);
+    CalculateArmOuterDefinitionLine(junction, arm, &arm->Entry);
+    CalculateArmOuterDefinitionLine(junction, arm, &arm->Exit);
+  }
+  // The first arm (coming in along the x axis) with its lines.
+  JunctionArm* FirstArm(Junction* junction) {
+    JunctionArm* arm = ArmAt(junction, 0);
+    CalculateLines(junction, arm);
+    return arm;
+  }
+  std::unique_ptr<PathDrawing> drawing_;
+};
+
+JunctionIslandCorner& Corner(JunctionArm* arm, int32_t index) { return arm->SplitterIsland.Corners[index]; }
+sPLine* Crown(JunctionArm* arm) { return &arm->SplitterIsland.ConstructionLines[kIslandCrownLine]; }
+
+// ---------------------------------------------------------------------------
+// The island as a new arm has it
+
+// Every splitter and outer mode, on both driving sides: the island is built,
+// its outline closed, its corners outside the circulatory carriageway, each
+// fillet meeting its kerbs, the crown line ending on the roundel-end kerb,
+// and the left-hand island the mirror image of the right-hand one.
+TEST_F(SplitterIslandTest, TheDefaultIslandIsClosedInEveryModeAndMirrorsOnTheLeft) {
+  for (int32_t splitterMode : {0, 1, 2}) {
+    for (int32_t outerMode : {0, 1, 2, 3}) {
+      const std::string name = "splitter " + std::to_string(splitterMode) + " outer " + std::to_string(outerMode);
+      OwnedJunction right = Make(false, splitterMode, outerMode);
+      OwnedJunction left = Make(true, splitterMode, outerMode);
+      for (int32_t i = 0; i < 4; ++i) {
+        const std::string where = name + " arm " + std::to_string(i);
+        JunctionArm* a = ArmAt(right.get(), i);
+        JunctionArm* b = ArmAt(left.get(), i);
+        CalculateLines(right.get(), a);
+        CalculateLines(left.get(), b);
+        ASSERT_TRUE(CalculateSplitterIsland(right.get(), a)) << where << " status " << a->SplitterIsland.Status;
+        ASSERT_TRUE(CalculateSplitterIsland(left.get(), b)) << where << " status " << b->SplitterIsland.Status;
+        const JunctionArmSplitterIsland& island = a->SplitterIsland;
+        EXPECT_EQ(island.Status, 0) << where;
+        EXPECT_TRUE(island.Flags2 & kIslandCornersPlaced) << where;
+        EXPECT_TRUE(island.KerbLine0.Closed) << where;
+        EXPECT_GT(sPLine::Vertexes(&island.KerbLine0), 6) << where;
+        EXPECT_TRUE(sPLine::IsEmpty(&island.KerbLine1)) << where;
+        for (int32_t k = 0; k < 4; ++k)
+          EXPECT_GT(Radius(island.Corners[k].Centre), kOutsideRadius) << where << " corner " << k;
+        for (int32_t k : {kIslandEntryCorner, kIslandExitCorner}) {
+          const JunctionIslandCorner& c = island.Corners[k];
+          EXPECT_NEAR(Distance2D(&c.Centre, &c.TangentPointA), c.FilletRadius, kMillimetre) << where << " " << k;
+          EXPECT_NEAR(Distance2D(&c.Centre, &c.TangentPointB), c.FilletRadius, kMillimetre) << where << " " << k;
+          EXPECT_LT(NearestOn(&island.KerbLine0, c.TangentPointA), kMillimetre) << where << " " << k;
+          EXPECT_LT(NearestOn(&island.KerbLine0, c.TangentPointB), kMillimetre) << where << " " << k;
+        }
+        const sPLine* crown = Crown(a);
+        ASSERT_TRUE(sPLine::IsALine(crown)) << where;
+        EXPECT_LT(NearestOn(&island.ICDKerb.Line, crown->LastVertex->Point), kMillimetre) << where;
+        ExpectMirrored(&island.KerbLine0, &b->SplitterIsland.KerbLine0, where + " outline");
+        ExpectMirrored(crown, Crown(b), where + " crown");
+        for (int32_t k = 0; k < 4; ++k)
+          ExpectSame(Mirror(island.Corners[k].Centre), b->SplitterIsland.Corners[k].Centre, 1, where + " centre");
+      }
+    }
+  }
+}
+
+// The outline of the default island runs entry kerb, entry fillet, straight
+// roundel-end kerb, exit fillet, exit kerb and back to the nose; the entry
+// and exit kerbs keep their offsets from the definition lines.
+TEST_F(SplitterIslandTest, TheDefaultOutlineRunsRoundTheIslandInOrder) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  EXPECT_EQ(SplitterIslandKerbMode(arm, kIslandSideEntry), kIslandKerbOffset);
+  EXPECT_EQ(SplitterIslandKerbMode(arm, kIslandSideExit), kIslandKerbOffset);
+  EXPECT_EQ(SplitterIslandKerbMode(arm, kIslandSideRoundelEnd), kIslandKerbFree);
+  EXPECT_TRUE(island.Flags & kIslandSingleNose);
+  const sPLine* outline = &island.KerbLine0;
+  // Entry kerb first, from the nose.
+  ExpectSame(outline->FirstVertex->Point, Corner(arm, kIslandNoseCorner).TangentPointB, 1, "start");
+  // The fillets are single bulge arcs; nothing else bulges.
+  int32_t arcs = 0;
+  for (const sPLineVertex* v = outline->FirstVertex; v; v = v->Next)
+    if (v->Bulge != 0) ++arcs;
+  EXPECT_EQ(arcs, 2);
+  // The roundel-end kerb is straight from one fillet to the other.
+  const sPoint& t0 = Corner(arm, kIslandEntryCorner).TangentPointB;
+  const sPoint& t1 = Corner(arm, kIslandExitCorner).TangentPointA;
+  for (const sPLineVertex* v = island.ICDKerb.Line.FirstVertex; v && v->Next; v = v->Next)
+    EXPECT_LT(FromLine(t0, t1, v->Point), 1.0);
+  // The entry kerb lies half a metre inside the entry definition line.
+  for (const sPLineVertex* v = island.EntryKerb.Line.FirstVertex; v && v->Next && v->Next->Next; v = v->Next)
+    EXPECT_NEAR(NearestOn(&arm->Entry.CalculatedLines.InnerDefinitionLine, v->Point), 0.5 * kMetre, kMillimetre);
+}
+
+// ---------------------------------------------------------------------------
+// Corners and validity
+
+TEST_F(SplitterIslandTest, TheCornersAndTheirValidityFollowTheIslandValues) {
+  const struct Case {
+    const char* name;
+    void (*set)(Junction*, JunctionArm*);
+    bool result;
+    int32_t status;
+    int32_t flagsSet;
+    int32_t flagsClear;
+  } cases[] = {
+      {"the defaults", [](Junction*, JunctionArm*) {}, true, 0, kIslandSingleNose, kIslandCornersInvalid},
+      {"a negative entry offset fails before any geometric test",
+       [](Junction*, JunctionArm* arm) {
+         Corner(arm, kIslandEntryCorner).OffsetA = -1;
+         Corner(arm, kIslandExitCorner).OffsetA = -10 * kMetre;  // a later test would fail too
+       },
+       false, 0x01, kIslandCornersInvalid, 0},
+      {"a negative exit offset", [](Junction*, JunctionArm* arm) { Corner(arm, kIslandExitCorner).OffsetB = -1; },
+       false, 0x08, kIslandCornersInvalid, 0},
+      {"sides closer than the corners need",
+       [](Junction*, JunctionArm* arm) {
+         Corner(arm, kIslandEntryCorner).FilletRadius = 10 * kMetre;
+         Corner(arm, kIslandExitCorner).FilletRadius = 10 * kMetre;
+       },
+       false, 0, kIslandTooNarrow, kIslandCornersInvalid},
+      {"a value that is not a number (a damaged drawing) builds nothing",
+       [](Junction*, JunctionArm* arm) { Corner(arm, kIslandNoseCorner).OffsetA = std::nan(""); }, false, 0,
+       kIslandTooNarrow, kIslandCornersInvalid},
+      {"an island length gives a two-corner nose",
+       [](Junction*, JunctionArm* arm) { arm->SplitterIsland.IslandLength = 10 * kMetre; }, true, 0, 0,
+       kIslandSingleNose},
+      {"an island length beyond the blend point is ignored",
+       [](Junction*, JunctionArm* arm) { arm->SplitterIsland.IslandLength = 20 * kMetre; }, true, 0,
+       kIslandSingleNose, 0},
+  };
+  for (const Case& c : cases) {
+    OwnedJunction junction = Make(false);
+    JunctionArm* arm = FirstArm(junction.get());
+    c.set(junction.get(), arm);
+    EXPECT_EQ(CalculateSplitterIsland(junction.get(), arm), c.result) << c.name;
+    const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+    EXPECT_EQ(island.Status, c.status) << c.name;
+    EXPECT_EQ(island.Flags & c.flagsSet, c.flagsSet) << c.name;
+    EXPECT_EQ(island.Flags & c.flagsClear, 0) << c.name;
+    if (island.Flags & kIslandCornersInvalid) {
+      // The fallback outline: the corner centres, closed.
+      EXPECT_TRUE(island.KerbLine1.Closed) << c.name;
+      EXPECT_TRUE(sPLine::IsEmpty(&island.KerbLine0)) << c.name;
+      ExpectSame(island.KerbLine1.FirstVertex->Point, island.KerbLine1.LastVertex->Point, 0, c.name);
+    } else if (c.result) {
+      EXPECT_TRUE(island.KerbLine0.Closed) << c.name;
+    } else {
+      EXPECT_TRUE(sPLine::IsEmpty(&island.KerbLine0)) << c.name;
+      EXPECT_TRUE(sPLine::IsEmpty(&island.KerbLine1)) << c.name;
+    }
+  }
+}
+
+// An island length beyond the blend point places the nose as no length does.
+TEST_F(SplitterIslandTest, AnIslandLengthBeyondTheBlendPointPlacesTheNoseAsNone) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  const sPoint none = Corner(arm, kIslandNoseCorner).Centre;
+  arm->SplitterIsland.IslandLength = 20 * kMetre;
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  ExpectSame(Corner(arm, kIslandNoseCorner).Centre, none, 0, "nose");
+}
+
+// A two-corner nose that does not fit at its length becomes a single nose
+// whose exit-side offset takes the width that is left, and that narrowed
+// offset stays in the record.
+TEST_F(SplitterIslandTest, ATwoCornerNoseThatDoesNotFitBecomesSingle) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  island.IslandLength = 10 * kMetre;
+  Corner(arm, kIslandNoseCorner).FilletRadius = 0.3 * kMetre;
+  sPoint q1{}, q2{}, p{};
+  const double width = SplitterIslandWidthAtDistance(junction.get(), arm, 10 * kMetre - 0.3 * kMetre, &q1, &q2, &p,
+                                                     nullptr);
+  ASSERT_GT(width, 0);
+  // Offsets that together ask for more than the width.
+  Corner(arm, kIslandNoseCorner).OffsetB = width / 2;
+  Corner(arm, kIslandSecondNoseCorner).OffsetA = width / 2;
+  CalculateSplitterIsland(junction.get(), arm);
+  EXPECT_TRUE(island.Flags & kIslandSingleNose);
+  EXPECT_NEAR(Corner(arm, kIslandNoseCorner).OffsetA, width - 2 * 0.3 * kMetre - width / 2, 1);
+  EXPECT_DOUBLE_EQ(Corner(arm, kIslandSecondNoseCorner).FilletRadius, 0.3 * kMetre);
+}
+
+// A nose corner inside the circulatory carriageway fails with the nose code
+// and leaves the polygon of corner centres.
+TEST_F(SplitterIslandTest, ANoseInsideTheCirculatoryCarriagewayFailsValidation) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  // Between the two definition lines, but inside the circle.
+  Corner(arm, kIslandNoseCorner).Centre = sPoint{kOutsideRadius - 0.5 * kMetre, 0, 0};
+  Corner(arm, kIslandSecondNoseCorner).Centre = Corner(arm, kIslandNoseCorner).Centre;
+  EXPECT_FALSE(ValidateSplitterIsland(junction.get(), arm, false));
+  EXPECT_EQ(arm->SplitterIsland.Status, 0x30);
+}
+
+TEST_F(SplitterIslandTest, AnArmWithoutEntryOrAnIntersectionGetsNoIsland) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  arm->Flags |= kArmNoEntry;
+  EXPECT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  for (const sPLine* line : {&island.KerbLine0, &island.KerbLine1, &island.EntryKerb.Line, &island.ExitKerb.Line,
+                             &island.ICDKerb.Line, &island.ConstructionLines[0], &island.ConstructionLines[1],
+                             &island.ConstructionLines[2], &island.ConstructionLines[3]})
+    EXPECT_TRUE(sPLine::IsEmpty(line));
+  arm->Flags &= ~kArmNoEntry;
+  junction->Type = kJunctionKindIntersection;
+  EXPECT_FALSE(CalculateSplitterIsland(junction.get(), arm));
+  EXPECT_FALSE(ValidateSplitterIsland(junction.get(), arm, false));
+  junction->Type = kJunctionKindRoundabout;
+}
+
+// ---------------------------------------------------------------------------
+// Kerb shapes
+
+TEST_F(SplitterIslandTest, TheRoundelEndKerbTouchesBothFillets) {
+  const struct {
+    const char* name;
+    double entryFillet, exitFillet;
+  } cases[] = {{"equal", 0.2, 0.2}, {"within 10 mm", 0.2, 0.205}, {"different", 0.2, 0.8}, {"reversed", 0.8, 0.2}};
+  for (const auto& c : cases) {
+    OwnedJunction junction = Make(false);
+    JunctionArm* arm = FirstArm(junction.get());
+    Corner(arm, kIslandEntryCorner).FilletRadius = c.entryFillet * kMetre;
+    Corner(arm, kIslandExitCorner).FilletRadius = c.exitFillet * kMetre;
+    ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm)) << c.name;
+    const JunctionIslandCorner& e = Corner(arm, kIslandEntryCorner);
+    const JunctionIslandCorner& x = Corner(arm, kIslandExitCorner);
+    const sPoint& t0 = e.TangentPointB;
+    const sPoint& t1 = x.TangentPointA;
+    EXPECT_NEAR(Distance2D(&t0, &e.Centre), e.FilletRadius, 1) << c.name;
+    EXPECT_NEAR(Distance2D(&t1, &x.Centre), x.FilletRadius, 1) << c.name;
+    if (std::fabs(c.entryFillet - c.exitFillet) < 0.01) {
+      // Each end square off the line between the centres.
+      const double along = CalcAngle(&e.Centre, &x.Centre);
+      EXPECT_NEAR(std::cos(CalcAngle(&e.Centre, &t0) - along), 0, 1e-9) << c.name;
+      EXPECT_NEAR(std::cos(CalcAngle(&x.Centre, &t1) - along), 0, 1e-9) << c.name;
+    } else {
+      // Tangent to both fillet circles.
+      EXPECT_NEAR(FromLine(t0, t1, e.Centre), e.FilletRadius, 1) << c.name;
+      EXPECT_NEAR(FromLine(t0, t1, x.Centre), x.FilletRadius, 1) << c.name;
+    }
+    // On the roundabout side of the corner centres.
+    EXPECT_LT(Radius(t0), Radius(e.Centre)) << c.name;
+  }
+}
+
+// An arc kerb keeps one radius about one centre and touches both fillets;
+// a radius too small to span the gap gives the free kerb.
+TEST_F(SplitterIslandTest, ArcKerbsTouchTheirFilletsOrFallBackToTheFreeKerb) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  sPLine free{};
+  CopysPline(&free, &arm->SplitterIsland.ICDKerb.Line, "test", __LINE__, false, nullptr, nullptr);
+  arm->SplitterIsland.Flags |= kIslandRoundelKerbShaped;
+  arm->SplitterIsland.ICDKerb.Radius = 1 * kMillimetre;
+  EXPECT_EQ(SplitterIslandKerbMode(arm, kIslandSideRoundelEnd), kIslandKerbArc);
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  const sPLine* kerb = &arm->SplitterIsland.ICDKerb.Line;
+  ASSERT_EQ(sPLine::Vertexes(kerb) > 0, true);
+  // The free kerb, with the exit fillet appended to both.
+  ASSERT_EQ(sPLine::Vertexes(kerb), sPLine::Vertexes(&free));
+  for (const sPLineVertex *u = kerb->FirstVertex, *v = free.FirstVertex; u && v; u = u->Next, v = v->Next)
+    ExpectSame(u->Point, v->Point, 0, "free");
+  DropsPLineVertexList(&free);
+
+  // A 100 m entry kerb arc: every sampled point the same distance from the
+  // arc's centre, found from three of them.
+  arm->SplitterIsland.Flags |= kIslandEntryKerbShaped;
+  arm->SplitterIsland.EntryKerb.Radius = 100 * kMetre;
+  arm->SplitterIsland.IslandLength = 0;
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  const sPLine* entry = &arm->SplitterIsland.EntryKerb.Line;
+  ASSERT_GT(sPLine::Vertexes(entry), 4);
+  const sPoint a = entry->FirstVertex->Point;
+  const sPoint& c = Corner(arm, kIslandEntryCorner).TangentPointA;
+  const sPoint& nose = Corner(arm, kIslandNoseCorner).TangentPointB;
+  ExpectSame(a, nose, 1, "entry kerb start");
+  // Both fillet circles touch the arc: each centre lies radius + fillet
+  // from the arc centre, the same for both.
+  sPoint centre{};
+  double radius = 0;
+  {
+    const sPLineVertex* m = entry->FirstVertex;
+    for (int32_t k = 0; k < sPLine::Vertexes(entry) / 2; ++k) m = m->Next;
+    CircleThrough3Points(&a, &m->Point, &c, &centre, &radius);
+  }
+  EXPECT_NEAR(radius, 100 * kMetre, 10 * kMillimetre);
+  // (The last vertex ends the corner's fillet.)
+  for (const sPLineVertex* v = entry->FirstVertex; v && v->Next; v = v->Next)
+    EXPECT_NEAR(Distance2D(&v->Point, &centre), radius, kMillimetre);
+  const JunctionIslandCorner& e = Corner(arm, kIslandEntryCorner);
+  EXPECT_NEAR(Distance2D(&centre, &e.Centre), radius + e.FilletRadius, 10 * kMillimetre);
+}
+
+// Where the entry side's PointF lies between the nose and the roundel-end
+// corner, the entry kerb keeps the nose offset as far as PointF.
+TEST_F(SplitterIslandTest, TheNoseOffsetHoldsAsFarAsPointF) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  Corner(arm, kIslandNoseCorner).OffsetB = 1 * kMetre;
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  const sPLine* line = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+  const double noseAlong = DistanceAlongPolylineToPoint(line, &Corner(arm, kIslandNoseCorner).Centre);
+  const double cornerAlong = DistanceAlongPolylineToPoint(line, &Corner(arm, kIslandEntryCorner).Centre);
+  ASSERT_LT(noseAlong, cornerAlong);
+  // PointF two thirds of the way from the nose to the corner.
+  const double f = noseAlong + (cornerAlong - noseAlong) * 2 / 3;
+  sPoint pointF{};
+  for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) {
+    const double to = DistanceAlongPolylineToPoint(line, &v->Next->Point);
+    if (to >= f) {
+      const double from = DistanceAlongPolylineToPoint(line, &v->Point);
+      pointF = InterpolatePoint(&v->Point, &v->Next->Point, (f - from) / (to - from));
+      break;
+    }
+  }
+  arm->Entry.IntersectPoints.PointF = pointF;
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  int32_t held = 0;
+  for (const sPLineVertex* v = arm->SplitterIsland.EntryKerb.Line.FirstVertex; v; v = v->Next) {
+    const double along = DistanceAlongPolylineToPoint(line, &v->Point);
+    if (along > noseAlong + kMetre && along < f - kMetre) {
+      EXPECT_NEAR(NearestOn(line, v->Point), 1 * kMetre, kMillimetre);
+      ++held;
+    }
+  }
+  EXPECT_GT(held, 0);
+}
+
+// A two-corner nose whose fillets are both 0 closes with a straight segment
+// from the exit kerb's end to the entry kerb's start.
+TEST_F(SplitterIslandTest, ASquareTwoCornerNoseClosesWithAStraight) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  arm->SplitterIsland.IslandLength = 10 * kMetre;
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  ASSERT_FALSE(island.Flags & kIslandSingleNose);
+  ExpectSame(island.ExitKerb.Line.LastVertex->Point, island.EntryKerb.Line.FirstVertex->Point, 0, "closing");
+  ExpectSame(Corner(arm, kIslandNoseCorner).TangentPointA, Corner(arm, kIslandNoseCorner).Centre, 0, "nose A");
+  // Both nose corners lie on the cross line 10 m out.
+  EXPECT_NEAR(Distance2D(&Corner(arm, kIslandNoseCorner).Centre, &arm->IntersectPoint), 10 * kMetre, 50 * kMillimetre);
+}
+
+TEST_F(SplitterIslandTest, TheCrownLineIsLeftEmptyWhileTheJunctionIsDragged) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = FirstArm(junction.get());
+  junction->HostData.IsDragging = 1;
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  EXPECT_TRUE(sPLine::IsEmpty(Crown(arm)));
+  EXPECT_TRUE(arm->SplitterIsland.KerbLine0.Closed);
+  junction->HostData.IsDragging = 0;
+  ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+  EXPECT_TRUE(sPLine::IsALine(Crown(arm)));
+}
+
+// ---------------------------------------------------------------------------
+// A new arm
+
+TEST_F(SplitterIslandTest, ANewArmTakesTheIslandDefaultsAndItsStandardsValues) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = nullptr;
+  ASSERT_EQ(CreateJunctionArm(junction.get(), &arm, nullptr, nullptr), 1);
+  ASSERT_NE(arm, nullptr);
+  const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  EXPECT_EQ(island.Flags, 0x6C);
+  for (const JunctionIslandCorner& c : island.Corners) {
+    EXPECT_DOUBLE_EQ(c.OffsetA, 0.5 * kMetre);
+    EXPECT_DOUBLE_EQ(c.OffsetB, 0.5 * kMetre);
+  }
+  EXPECT_DOUBLE_EQ(island.Corners[kIslandEntryCorner].FilletRadius, 0.2 * kMetre);
+  EXPECT_DOUBLE_EQ(island.Corners[kIslandExitCorner].FilletRadius, 0.2 * kMetre);
+  EXPECT_DOUBLE_EQ(island.Corners[kIslandNoseCorner].FilletRadius, 0);
+  DropJunctionArm(&arm);
+
+  // The standard's values where it holds them.
+  roundabout_steps::OwnedStandard standard = roundabout_steps::AttachBlankStandard(junction.get());
+  auto value = [](int32_t v) { return DesignStandardsValue{kValueDefaultSet, 0, 0, v}; };
+  standard->SplitterIsland.Length = value(12000000);
+  standard->SplitterIsland.Width = value(3000000);
+  standard->IslandKerbs[0] = {value(40000000), value(600000), value(700000), value(300000)};
+  standard->IslandKerbs[1] = {value(50000000), value(800000), value(900000), value(400000)};
+  standard->IslandKerbs[2] = {value(0), value(1000000), value(1100000), value(0)};
+  standard->IslandKerbs[2].FilletRadius.ValueBits = 0;  // not held: the default stays
+  arm = nullptr;
+  ASSERT_EQ(CreateJunctionArm(junction.get(), &arm, nullptr, nullptr), 1);
+  const JunctionArmSplitterIsland& set = arm->SplitterIsland;
+  const JunctionIslandCorner* c = set.Corners;
+  EXPECT_DOUBLE_EQ(set.IslandLength, 12 * kMetre);
+  EXPECT_DOUBLE_EQ(set.EntryKerb.Radius, 40 * kMetre);
+  EXPECT_DOUBLE_EQ(set.ExitKerb.Radius, 50 * kMetre);
+  EXPECT_DOUBLE_EQ(set.ICDKerb.Radius, 0);
+  EXPECT_DOUBLE_EQ(c[kIslandNoseCorner].OffsetB, 0.6 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandSecondNoseCorner].OffsetB, 0.6 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandEntryCorner].OffsetA, 0.7 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandEntryCorner].FilletRadius, 0.3 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandNoseCorner].OffsetA, 0.8 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandSecondNoseCorner].OffsetA, 0.8 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandExitCorner].OffsetB, 0.9 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandExitCorner].FilletRadius, 0.4 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandExitCorner].OffsetA, 1.0 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandEntryCorner].OffsetB, 1.1 * kMetre);
+  EXPECT_DOUBLE_EQ(c[kIslandNoseCorner].FilletRadius, 0);
+  DropJunctionArm(&arm);
+  junction->Standard = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The crossing through the island
+
+class IslandCrossingTest : public SplitterIslandTest {
+ protected:
+  // Where the side's inner definition line crosses the line x = at.
+  static sPoint OnDefinitionLine(const JunctionArmSideValues& side, double at) {
+    const sPoint a{at * kMetre, -50 * kMetre, 0}, b{at * kMetre, 50 * kMetre, 0};
+    sPLine hits;
+    IntersectsPLineAndLine(&hits, &side.CalculatedLines.InnerDefinitionLine, &a, &b, false, nullptr, nullptr);
+    const sPoint p = hits.FirstVertex ? hits.FirstVertex->Point : sPoint{};
+    DropsPLineVertexList(&hits);
+    return sPoint{p.x, p.y, 0};
+  }
+  // The first arm's island with entry and exit crossings 3 m wide across
+  // its carriageways, each line from the island's side of the carriageway
+  // (x metres out from the centre for the entry, xExit for the exit) out
+  // to 12 m from the alignment, leaning by `lean` metres along the arm per
+  // metre across it.
+  JunctionArm* Prepare(Junction* junction, double x, double xExit, double lean = 0) {
+    JunctionArm* arm = FirstArm(junction);
+    EXPECT_TRUE(CalculateSplitterIsland(junction, arm));
+    auto crossing = [&](JunctionArmSideValues* side, double at) {
+      JunctionArmCrossing* c = &side->Crossing;
+      DropsPLineVertexList(&c->InnerLine);
+      DropsPLineVertexList(&c->OuterLine);
+      for (auto [line, along] : {std::pair{&c->InnerLine, at}, std::pair{&c->OuterLine, at + 3}}) {
+        const sPoint head = OnDefinitionLine(*side, along);
+        const double out = head.y > 0 ? 1 : -1;
+        const double across = 12 * kMetre - std::fabs(head.y);
+        line->Add(head.x, head.y, 0.0);
+        line->Add(head.x + lean * across, out * 12 * kMetre, 0.0);
+      }
+    };
+    crossing(&arm->Entry, x);
+    crossing(&arm->Exit, xExit);
+    JunctionIslandCrossing& ic = arm->SplitterIsland.Crossing;
+    ic.KerbOffset = 0.3 * kMetre;
+    ic.RefugeWidth = 2 * kMetre;
+    ic.EntryCornerRadius = 0.2 * kMetre;
+    ic.InternalCornerRadius = 0.2 * kMetre;
+    ic.ExternalCornerRadius = 0.2 * kMetre;
+    return arm;
+  }
+};
+
+TEST_F(IslandCrossingTest, AStraightCrossingDividesTheIsland) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = Prepare(junction.get(), 34, 34);
+  JunctionIslandCrossing& ic = arm->SplitterIsland.Crossing;
+  ic.Type = 1;
+  EXPECT_TRUE(CalculateSplitterIslandCrossing(junction.get(), arm));
+  EXPECT_EQ(ic.Flags, 0);
+  ASSERT_EQ(sPLine::Vertexes(&ic.InnerLine), 4);
+  ExpectSame(ic.InnerLine.FirstVertex->Point, arm->Entry.Crossing.InnerLine.FirstVertex->Point, 0, "entry head");
+  ExpectSame(sPLine::GetVertex(&ic.InnerLine, 1)->Point, ic.IntersectPoints[0], 0, "0");
+  ExpectSame(sPLine::GetVertex(&ic.InnerLine, 2)->Point, ic.IntersectPoints[2], 0, "2");
+  ExpectSame(ic.InnerLine.LastVertex->Point, arm->Exit.Crossing.InnerLine.FirstVertex->Point, 0, "exit head");
+  const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  ASSERT_TRUE(island.KerbLine0.Closed);
+  ASSERT_TRUE(island.KerbLine1.Closed);
+  // The junction side lies wholly nearer the centre than the crossing, the
+  // approach side wholly beyond it.
+  for (const sPLineVertex* v = island.KerbLine0.FirstVertex; v; v = v->Next) EXPECT_LT(v->x, 34 * kMetre - 0.29 * kMetre);
+  for (const sPLineVertex* v = island.KerbLine1.FirstVertex; v; v = v->Next) EXPECT_GT(v->x, 37 * kMetre + 0.29 * kMetre);
+  EXPECT_EQ(CountWarnings(junction.get(), kWarningIslandEntryCornerRadius), 0);
+}
+
+TEST_F(IslandCrossingTest, CrossingsThatCannotBeCarriedThroughFallBackToStraightLines) {
+  const struct {
+    const char* name;
+    int32_t type;
+    double entryAt, exitAt, lean, refuge;
+    int32_t innerVertices;
+    bool fallback;
+  } cases[] = {
+      {"a direct crossing meeting inside the circle takes the straight layout", 2, 34, 34, 6, 2, 4, false},
+      {"a direct crossing meeting in the island", 2, 34, 34, -1, 2, 3, false},
+      {"a staggered crossing at equal distances", 3, 34, 34, 0, 2, 2, true},
+      {"a staggered crossing without a refuge", 3, 30, 35, 0, 0, 2, true},
+      {"a type read from a drawing that does not exist", 7, 34, 34, 0, 2, 2, true},
+  };
+  for (const auto& c : cases) {
+    OwnedJunction junction = Make(false);
+    JunctionArm* arm = Prepare(junction.get(), c.entryAt, c.exitAt, c.lean);
+    JunctionIslandCrossing& ic = arm->SplitterIsland.Crossing;
+    ic.Type = c.type;
+    ic.RefugeWidth = c.refuge * kMetre;
+    EXPECT_EQ(CalculateSplitterIslandCrossing(junction.get(), arm), !c.fallback) << c.name;
+    EXPECT_EQ(sPLine::Vertexes(&ic.InnerLine), c.innerVertices) << c.name;
+    EXPECT_EQ((ic.Flags & kIslandCrossingFallback) != 0, c.fallback) << c.name;
+    if (c.fallback) {
+      EXPECT_TRUE(sPLine::IsEmpty(&arm->SplitterIsland.KerbLine1)) << c.name;
+    }
+  }
+}
+
+TEST_F(IslandCrossingTest, AStaggeredCrossingBuildsItsRefuge) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = Prepare(junction.get(), 30, 35);
+  JunctionIslandCrossing& ic = arm->SplitterIsland.Crossing;
+  ic.Type = 3;
+  EXPECT_TRUE(CalculateSplitterIslandCrossing(junction.get(), arm));
+  EXPECT_EQ(sPLine::Vertexes(&ic.InnerLine), 6);
+  EXPECT_EQ(sPLine::Vertexes(&ic.OuterLine), 6);
+  // The entry crossing is the nearer one.
+  EXPECT_TRUE(ic.Flags & kIslandCrossingRefugeEntryNearer);
+  // The refuge is RefugeWidth across.
+  const double across = FromLine(ic.RefugePoints[0], ic.RefugePoints[1], ic.RefugePoints[2]);
+  EXPECT_NEAR(across, 2 * kMetre, 1);
+}
+
+// An entry corner radius too large for the island gives warning 202 once for
+// the arm, however many crossing kerbs it affects, and the stored radius
+// stays as it was.
+TEST_F(IslandCrossingTest, AnEntryCornerRadiusTooLargeIsReportedOnceAndKept) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = Prepare(junction.get(), 34, 34);
+  JunctionIslandCrossing& ic = arm->SplitterIsland.Crossing;
+  ic.Type = 1;
+  ic.EntryCornerRadius = 3 * kMetre;
+  CalculateSplitterIslandCrossing(junction.get(), arm);
+  EXPECT_EQ(CountWarnings(junction.get(), kWarningIslandEntryCornerRadius), 1);
+  EXPECT_DOUBLE_EQ(ic.EntryCornerRadius, 3 * kMetre);
+  // Again: still one.
+  CalculateSplitterIsland(junction.get(), arm);
+  CalculateSplitterIslandCrossing(junction.get(), arm);
+  EXPECT_EQ(CountWarnings(junction.get(), kWarningIslandEntryCornerRadius), 1);
+}
+
+// Without a whole entry crossing only the entry is reported, and the other
+// way round.
+TEST_F(IslandCrossingTest, AMissingCrossingIsReportedForItsOwnSide) {
+  for (bool entry : {true, false}) {
+    OwnedJunction junction = Make(false);
+    JunctionArm* arm = Prepare(junction.get(), 34, 34);
+    arm->SplitterIsland.Crossing.Type = 1;
+    DropsPLineVertexList(entry ? &arm->Entry.Crossing.InnerLine : &arm->Exit.Crossing.InnerLine);
+    EXPECT_FALSE(CalculateSplitterIslandCrossing(junction.get(), arm));
+    EXPECT_EQ(CountWarnings(junction.get(), 310), entry ? 1 : 0) << entry;
+    EXPECT_EQ(CountWarnings(junction.get(), 311), entry ? 0 : 1) << entry;
+    EXPECT_TRUE(sPLine::IsEmpty(&arm->SplitterIsland.Crossing.InnerLine)) << entry;
+  }
+}
+
+}  // namespace
