@@ -562,6 +562,10 @@ void DropArmItems(Junction* junction, const JunctionArm* arm) {
 
 }  // namespace
 
+void SetDefaultLaneArrows(JunctionArm* arm, const JunctionStandard* standard) {
+  if (arm) SetLaneArrowDefaults(arm, standard);
+}
+
 int32_t ApplySlipLaneStandard(Junction* junction, JunctionArm* arm, const JunctionStandard* standard) {
   if (!junction || !arm || !standard) return -1;
   const int32_t type = arm->SlipLane.General.SlipLaneType;

@@ -73,6 +73,11 @@ double JunctionLength100mm(const CorvaldCadEntity* junction);
 // deleteFirst; the junction's Flags gain 0x20000. The slot form passes
 // deleteFirst for both. -1 without junction.
 int32_t AddJunctionDesignVehicles(CorvaldCadEntity* junction, int32_t deleteFirst, int32_t deleteAll);
+// The lane arrows of the arm's entry lanes (up to five; those beyond the
+// lane count repeat the last): the standard's rows for two to five lanes,
+// without one {6}, {3, 4}, {1, 0, 2}, {1, 0, 0, 2}, {1, 1, 0, 2, 2}; one
+// lane always {6}.
+void SetDefaultLaneArrows(JunctionArm* arm, const JunctionStandard* standard);
 // The slip-lane values of the arm's slip-lane type from the standard. 1; -1
 // for a missing argument.
 int32_t ApplySlipLaneStandard(Junction* junction, JunctionArm* arm, const JunctionStandard* standard);
