@@ -324,30 +324,29 @@ int32_t JunctionProcessArmAlignment(CorvaldCadEntity* record, const LinkedList* 
   const sPoint centre = junction->Location;
   const double radius = junction->FastestPathSettings.InnerRadius;
   auto inside = [&](const sPLineVertex* v) { return Distance2D(v->Point, centre) < radius; };
-  const sPLineVertex* fromStart = line.FirstVertex;
-  while (fromStart && !inside(fromStart)) fromStart = fromStart->Next;
+  const bool startsInside = inside(line.FirstVertex);
+  const bool endsInside = inside(line.LastVertex);
+  // Where the line enters and last leaves the circle, as distances along
+  // it: a line may cross the circle between two of its vertices.
+  sPLine hits;
+  double entry = -1, exit = -1;
+  if (IntersectsPLineAndCircle(&hits, &line, &centre, radius, nullptr, nullptr) > 0)
+    for (const sPLineVertex* h = hits.FirstVertex; h; h = h->Next) {
+      const double along = AlongOf(&line, h->Point);
+      if (entry < 0 || along < entry) entry = along;
+      if (exit < 0 || along > exit) exit = along;
+    }
+  DropsPLineVertexList(&hits);
+  bool anyInside = false;
+  for (const sPLineVertex* v = line.FirstVertex; v && !anyInside; v = v->Next) anyInside = inside(v);
   int32_t made = 0;
-  if (!fromStart) {
+  if (entry < 0 && !anyInside) {
     CopyListStructsPline(first, &line, kSource, __LINE__, false);
     made = 1;
-  } else {
-    const sPLineVertex* fromEnd = line.LastVertex;
-    while (fromEnd && !inside(fromEnd)) fromEnd = fromEnd->Previous;
-    const bool startsInside = fromStart == line.FirstVertex;
-    const bool endsInside = fromEnd == line.LastVertex;
-    // The crossings of the line with the circle, as distances along it.
-    sPLine hits;
-    double entry = -1, exit = -1;
-    if (IntersectsPLineAndCircle(&hits, &line, &centre, radius, nullptr, nullptr) > 0)
-      for (const sPLineVertex* h = hits.FirstVertex; h; h = h->Next) {
-        const double along = AlongOf(&line, h->Point);
-        if (entry < 0 || along < entry) entry = along;
-        if (exit < 0 || along > exit) exit = along;
-      }
-    DropsPLineVertexList(&hits);
+  } else if (entry >= 0) {
     const double total = sPLineLength(&line, nullptr);
-    if (entry >= 0 && !startsInside && CopyPolylineRange(&line, 0, entry, first)) made = 1;
-    if (exit >= 0 && !endsInside) {
+    if (!startsInside && CopyPolylineRange(&line, 0, entry, first)) made = 1;
+    if (!endsInside) {
       sPLine* after = made ? second : first;
       if (after && CopyPolylineRange(&line, exit, total, after)) {
         ReversesPLine(after);

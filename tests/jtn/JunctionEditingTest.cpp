@@ -79,13 +79,16 @@ class JunctionEditingTest : public EngineTest {
     drawing_.reset();
     EngineTest::TearDown();
   }
-  // A roundabout of arms at the directions (degrees), calculated.
-  Junction* Calculated(std::vector<double> degrees) {
+  // A roundabout of arms at the directions (degrees), ready for the
+  // calculation and, with calculate, calculated (which takes a while).
+  Junction* Calculated(std::vector<double> degrees, bool calculate = true) {
     junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
     EXPECT_TRUE(junction_);
     junction_->HostData.DrawingSettings = drawing_->Settings();
     m_ = CorvaldCadEntity::_1m(junction_.get());
-    EXPECT_EQ(RecalculateJunction(junction_.get(), 0), 1);
+    if (calculate) {
+      EXPECT_EQ(RecalculateJunction(junction_.get(), 0), 1);
+    }
     UiCalls().clear();
     return junction_.get();
   }
@@ -273,6 +276,7 @@ TEST_F(JunctionEditingTest, APickedBlendPointIsPlacedInsideTheRing) {
   junction->FastestPathSettings.OuterRadius = 100 * m_;
   auto* roundabout = AsRoundabout(junction);
   roundabout->CentreIslandDiameter = 10 * m_;
+  roundabout->ApronWidth = roundabout->InsideLaneOffset = 0;
   roundabout->CirculatoryLanes = 1;
   roundabout->CirculatoryLaneWidths[0] = 5 * m_;
   junction->CurbOffset = 0;  // R + kerb offset 10 m: the inner limit is 40 m
@@ -326,7 +330,7 @@ TEST_F(JunctionEditingTest, ABlendPointNearAnotherArmsIsRefusedAndTheJunctionKep
 }
 
 TEST_F(JunctionEditingTest, AnAddWithRecalculationTellsTheCapacityLinkAndRecalculates) {
-  Junction* junction = Calculated({0, 90, 180});
+  Junction* junction = Calculated({0, 90, 180}, false);
   auto* roundabout = AsRoundabout(junction);
   roundabout->ArcadyLinkState = 0x1;
   JunctionArm* arm = nullptr;
@@ -336,7 +340,8 @@ TEST_F(JunctionEditingTest, AnAddWithRecalculationTellsTheCapacityLinkAndRecalcu
   line.Add(0.0, -20 * m_);
   ASSERT_EQ(AddJunctionArm(junction, arm, 1, nullptr, &line, 0), 1);
   DropsPLineVertexList(&line);
-  EXPECT_EQ(UiCalls(), std::vector<std::string>{"arm change 2"});
+  // The junction editor is refreshed and the capacity link told.
+  EXPECT_EQ(UiCalls(), (std::vector<std::string>{"edit -1 -1", "arm change 2"}));
   EXPECT_EQ(roundabout->ArcadyLinkState, 0x10);
   EXPECT_EQ(roundabout->ArcadyFlags & 0x1000000, 0x1000000);
   EXPECT_EQ(GetArmCount(junction), 4);  // recalculated: the table holds it
@@ -380,10 +385,10 @@ TEST_F(JunctionEditingTest, AMovedBlendPointStartsTheAdjustedAlignmentThatEndsAt
 }
 
 TEST_F(JunctionEditingTest, TheLargestDeflectionIsHalfTheRadiusWithoutAConstructionAndNeverNearTheRadius) {
-  Junction* junction = Calculated({0, 90, 180, 270});
+  Junction* junction = Calculated({0, 90, 180, 270}, false);
   const double R = JunctionRoundabout::OutsideETWRadius(junction);
   for (int32_t i = 0; i < 4; ++i) {
-    const double most = GetMaxArmDeflection(junction, junction->ArmTable[i].Arm);
+    const double most = GetMaxArmDeflection(junction, ArmAt(junction, i));
     EXPECT_GT(most, 0);
     EXPECT_LE(most, R - m_);
   }
@@ -430,7 +435,7 @@ TEST_F(JunctionEditingTest, APickedLineIsCutAtTheInnerCircleIntoAlignmentsToward
       {"through", {At(100, 180), At(100, 0)}, 2},
       {"ends inside", {At(100, 0), At(10, 0)}, 1},
       {"starts inside", {At(10, 90), At(100, 90)}, 1},
-      {"outside", {At(100, 0), At(100, 90)}, 1},
+      {"outside", {At(100, 0), sPoint{100 * m_, 100 * m_, 0}, At(100, 90)}, 1},
   };
   for (const Case& c : cases) {
     PickedLine picked(c.Points);
@@ -516,7 +521,7 @@ TEST_F(JunctionEditingTest, ElementLayerNamesComeFromTheTemplateTheElementAndThe
 // Sub-commands
 
 TEST_F(JunctionEditingTest, SubCommandsAreAvailableByWhatTheArmsHave) {
-  Junction* junction = Calculated({0, 90, 180, 270});
+  Junction* junction = Calculated({0, 90, 180, 270}, false);
   struct Case {
     int32_t Code;
     int32_t Want;
@@ -531,7 +536,7 @@ TEST_F(JunctionEditingTest, SubCommandsAreAvailableByWhatTheArmsHave) {
 }
 
 TEST_F(JunctionEditingTest, MovingTheJunctionRecalculatesItAlsoWhilePreviewing) {
-  Junction* junction = Calculated({0, 90, 180, 270});
+  Junction* junction = Plain({});
   for (uint8_t dragged : {0, 1}) {
     junction->HostData.IsDragging = dragged;
     const sPoint to{5.0 * m_ * (dragged + 1), 0, 0};
@@ -542,7 +547,7 @@ TEST_F(JunctionEditingTest, MovingTheJunctionRecalculatesItAlsoWhilePreviewing) 
 }
 
 TEST_F(JunctionEditingTest, RemovingAnArmIsPreviewedByAMarkerAtItsIntersectionPoint) {
-  Junction* junction = Calculated({0, 90, 180, 270});
+  Junction* junction = Plain({0, 90, 180, 270});
   const sPoint cursor = At(60, 92);
   junction->HostData.IsDragging = 1;
   ASSERT_EQ(JunctionProcessSimpleCommand(junction, 5012, &cursor, 0), 1);
@@ -596,7 +601,7 @@ TEST_F(JunctionEditingTest, AddingCrossingsAndStripesTakesTheCursorDistance) {
 }
 
 TEST_F(JunctionEditingTest, ACursorInNoSectorChangesNothing) {
-  Junction* junction = Calculated({0, 90, 180, 270});
+  Junction* junction = Calculated({0, 90, 180, 270}, false);
   // The centre itself lies in front of no arm.
   const sPoint centre = junction->Location;
   EXPECT_EQ(JunctionProcessSimpleCommand(junction, 5012, &centre, 0), -1);
@@ -606,7 +611,9 @@ TEST_F(JunctionEditingTest, ACursorInNoSectorChangesNothing) {
 }
 
 TEST_F(JunctionEditingTest, AnArmAddedAtTheCursorRunsToTheCentre) {
-  Junction* junction = Calculated({0, 90, 180});
+  Junction* junction = Plain({0, 90, 180});
+  junction->FastestPathSettings.InnerRadius = 40 * m_;
+  junction->FastestPathSettings.OuterRadius = 80 * m_;
   const sPoint cursor = At(60, 270);
   ASSERT_EQ(JunctionProcessSimpleCommand(junction, 5010, &cursor, 0), 1);
   EXPECT_EQ(CountLListElements(&junction->Arms), 4);
