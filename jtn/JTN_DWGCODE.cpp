@@ -185,7 +185,7 @@ int32_t RegisterJunctionEntityFunctions() {
 int32_t BuildJunctionLayerName(CorvaldCadEntity* junction, const char16_t* elementText, char16_t* layerName,
                                int32_t capacity) {
   if (layerName && capacity > 0) CopyText(layerName, capacity, u"0");
-  if (!junction || !AsJunction(junction)) return -1;
+  if (!junction) return -1;
   if (!junction->HostData.ReportingStyle) GetReportStyleAttrib(nullptr, junction, 0);
   const ReportingStyle* style = junction->HostData.ReportingStyle;
   // Templates and element texts are taken as plain text: only the first
@@ -225,7 +225,7 @@ int32_t GetJunctionLayerName(DoFuncData* context, char16_t* layerName, void*) {
   if (layerName) layerName[0] = u'\0';
   if (!context) return -1;
   auto* junction = static_cast<CorvaldCadEntity*>(context->CoreObject);
-  if (!AsJunction(junction)) {
+  if (!junction) {
     if (layerName) CopyText(layerName, kJunctionLayerNameChars, u"0");
     return -1;
   }
