@@ -186,10 +186,10 @@ struct CorvaldCadEntity {
     return scale != 0.0 ? scale : 1.0;
   }
   // 1 mm, 1 cm, 1 m and 10 m in the object's drawing units. Without an
-  // object the millimetre lengths are plain numbers of millimetres (1 and
-  // 10), as fixed lengths are given.
+  // object every length is a plain number of millimetres (1, 10, 1,000 and
+  // 10,000), as fixed lengths are given.
   static double _1mm(const CorvaldCadEntity* object) { return object ? 1000.0 * LengthScale(object) : 1.0; }
   static double _1cm(const CorvaldCadEntity* object) { return 10.0 * _1mm(object); }
-  static double _1m(const CorvaldCadEntity* object) { return 1000000.0 * LengthScale(object); }
-  static double _10m(const CorvaldCadEntity* object) { return 10000000.0 * LengthScale(object); }
+  static double _1m(const CorvaldCadEntity* object) { return 1000.0 * _1mm(object); }
+  static double _10m(const CorvaldCadEntity* object) { return 10000.0 * _1mm(object); }
 };

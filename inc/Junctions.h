@@ -555,6 +555,9 @@ struct JunctionArm {
   int32_t CalculationMessageId;
   double InscribedDiameter;
   sPoint InscribedDiameterPoint;
+  // Not filed: what an add previewed on the arm shows though its element is
+  // hidden (0x8 crossings, 0x40 rumble strips, 0x80 speed stripes).
+  int32_t PreviewFlags;
 
   // Lane counts (JunctionAccessors.h). Without an arm the counts are 0 and
   // the effective counts 1; the effective counts are never below 1.
@@ -697,6 +700,13 @@ struct JunctionFastestLineSettings {
   int32_t CalculationType;
 };
 
+// A symbol shown at a point while the user picks arms or arm features.
+constexpr int32_t kJunctionMarkers = 8;
+struct JunctionMarker {
+  int32_t Kind;  // 0 free, 1 add, 2 remove, 3 refused
+  sPoint Point;
+};
+
 // The common part of both kinds of junction.
 struct Junction : CorvaldCadEntity {
   int32_t Type;                // kJunctionKindRoundabout or kJunctionKindIntersection
@@ -729,6 +739,9 @@ struct Junction : CorvaldCadEntity {
   int32_t DiagnosticSwitches;
   sPLine DiagnosticLines[kJunctionDiagnosticLines];
   int32_t DiagnosticLineCount;
+  // Not filed: the symbols shown while the user picks what to add or remove
+  // (kind 0 free, 1 add, 2 remove, 3 refused).
+  JunctionMarker Markers[kJunctionMarkers];
 };
 
 struct JunctionRoundabout : Junction {  // struct id 1500

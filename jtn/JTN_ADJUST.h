@@ -7,27 +7,43 @@
 //   settings, address of the result, kind 20 or 21, standard): a new
 //   roundabout or intersection in the drawing's object list, holding one use
 //   of the settings, with its number, scale data and name ("Roundabout %1",
-//   message 10928, with its number); a roundabout gets its default flags. The
-//   standard is not attached yet. -1, and the caller's pointer untouched,
-//   when the pointer already holds a record, the settings are missing, the
-//   kind is another or memory runs out.
+//   message 10928, with its number); a roundabout gets its default flags and,
+//   with a standard, the standard attached, its island, path and surface
+//   values and its design vehicles. -1 without an address or settings, for
+//   another kind and when memory runs out; 1 and the record kept when the
+//   address already holds one.
 // - CreateJunctionArm (junction, address of the result, key, name suffix): a
 //   new arm with a GUID, named "Arm %1" (message 10940) with the first
 //   number no arm of the junction bears (letter case aside), " - " and the
-//   suffix after it when one is given; not yet in the junction. -1 without
-//   an address or memory.
-// - AddJunctionArm (junction, arm, recalculate, picked point, alignment to
-//   copy in, mode): refuses (-1) with message 10887 when the junction has 16
-//   arms, with message 10223 when the arm's alignment (after the given one is
-//   copied in) has zero length, freeing the arm's alignment in both cases, and
-//   for a record that is not a roundabout or intersection. Otherwise extends
-//   the alignment at both ends by 1 km plus the junction's OuterRadius along
-//   its end directions (not in mode kAddJunctionArmAsFiled, for an arm read
-//   from a file, whose alignment was extended when it was first added),
-//   numbers the arm after the largest ArmIndex when its
-//   own is below 1, appends it to the arm list (not the table), sets bit 0x2
-//   of the junction's sight-line option flags and clears its recalculation
-//   state; 1.
+//   suffix after it when one is given, filled from the junction's standard
+//   (or the default standard, or built-in values: one lane each way of 3.5 m
+//   on 3.0 m road lanes, the default lane arrows); not yet in the junction.
+//   -1 without an address or memory.
+// - AddJunctionArm (junction, arm, recalculate, picked blend point,
+//   alignment to copy in, mode): refuses (-1) with message 10887 when the
+//   junction has 16 arms, with message 10223 when the arm's alignment (after
+//   the given one is copied in) has zero length, with message 10890 when the
+//   blend point lies within 25 m of another arm's, freeing the arm's
+//   alignment, and for a record that is not a roundabout or intersection; the
+//   junction is unchanged then. Otherwise extends the alignment at both ends
+//   by 1 km plus the junction's OuterRadius (not in mode
+//   kAddJunctionArmAsFiled, for an arm read from a file), places a picked
+//   blend point on the alignment inside the ring of InnerRadius, 0.95
+//   OuterRadius and four times the inscribed radius (message 11953 when it
+//   moves 1 m or more), numbers the arm after the largest ArmIndex when its
+//   own is below 1, appends it to the arm list, asks for a full
+//   recalculation and, with recalculate, tells the capacity link (code 2)
+//   and recalculates; 1.
+// - RemoveJunctionArm (junction, arm, recalculate, skip flags): takes the arm
+//   out of the table and list and frees it with its sign locations, sight
+//   lines and road markings; also the only arm. -1 with message 10834 for a
+//   junction without arms, -1 for an arm of another junction.
+// - AdjustJunctionArmBlendPoint (junction, arm, point): the blend point
+//   moves to the alignment's point nearest the point (pulled inside
+//   OuterRadius) and the adjusted alignment runs from it to the centre.
+// - GetMaxArmDeflection (junction, arm): the largest deflection the arm's
+//   approach can take, at most the outside radius less 1 m; half the outside
+//   radius when it cannot be constructed.
 #include <cstdint>
 
 #include "Junctions.h"
@@ -40,12 +56,62 @@
 // for each arm seen when count is given. 0 without junction or arms.
 int32_t GetMaxArmId(const Junction* junction, bool fromTable, int32_t* count);
 
-// The arm of the list whose ArmIndex is id, or null.
-JunctionArm* FindArmById(const Junction* junction, int32_t id);
+// The first arm that is not being freed whose ArmIndex is id: of the arm
+// table with fromTable, else of the arm list; null when none.
+JunctionArm* FindArmById(const Junction* junction, int32_t id, bool fromTable = false);
 
-// The direction of the arm's blend point seen from the junction centre, in
-// [0, 2 pi); 0 without junction or arm.
+// The direction of the arm's intersection point seen from the junction
+// centre, in [0, 2 pi) (the blend point's before the first calculation); 0
+// without junction or arm.
 double GetArmAngle(const Junction* junction, const JunctionArm* arm);
+
+// 100 mm in the junction's drawing units (100 without a junction).
+double JunctionLength100mm(const CorvaldCadEntity* junction);
+
+// Design vehicles from the junction's standard (Flags 0x3), the list
+// emptied first (all with deleteAll, else those from a standard) with
+// deleteFirst; the junction's Flags gain 0x20000. The slot form passes
+// deleteFirst for both. -1 without junction.
+int32_t AddJunctionDesignVehicles(CorvaldCadEntity* junction, int32_t deleteFirst, int32_t deleteAll);
+// The lane arrows of the arm's entry lanes (up to five; those beyond the
+// lane count repeat the last): the standard's rows for two to five lanes,
+// without one {6}, {3, 4}, {1, 0, 2}, {1, 0, 0, 2}, {1, 1, 0, 2, 2}; one
+// lane always {6}.
+void SetDefaultLaneArrows(JunctionArm* arm, const JunctionStandard* standard);
+// The slip-lane values of the arm's slip-lane type from the standard. 1; -1
+// for a missing argument.
+int32_t ApplySlipLaneStandard(Junction* junction, JunctionArm* arm, const JunctionStandard* standard);
+
+// The eight marker slots: the point, the midpoint by length of one
+// polyline, or the midpoint between the midpoints of two, stored in the
+// first free slot. -1 when every slot is used or nothing is given.
+int32_t AddJunctionMarker(Junction* junction, int32_t kind, const sPoint* point, const sPLine* first = nullptr,
+                          const sPLine* second = nullptr);
+// Frees the slots of the kind, every slot for a negative kind.
+void ClearJunctionMarkers(Junction* junction, int32_t kind);
+
+// The drag dimensions. Styles: 1 clears flag bits 0x30, 2, 3, 4 set 0x31,
+// 0x32, 0x33, 5 sets 0x2, any other 0x30; an object adds 0x1000. The
+// three-point form adds 64 (66 for style 3). Each fills the first free of
+// the 16 dimensions; -1 for a missing point or when all are in use.
+constexpr int32_t kDimensionOneShot = 0x400;  // shown in one drawing pass only
+void ClearGripDimensions(Junction* junction);
+int32_t SetGripDimensionLinear(Junction* junction, int32_t style, const sPoint* a, const sPoint* b, double value,
+                               const char16_t* format, int32_t flags, const void* object);
+int32_t SetGripDimensionAlongPolyline(Junction* junction, int32_t style, const sPoint* a, const sPoint* b,
+                                      const sPLine* polyline, double value, const char16_t* format, int32_t flags,
+                                      const void* object);
+// The angular form with the value and its ratio shown alike.
+inline int32_t SetGripDimensionAngular(Junction* junction, int32_t style, const sPoint* a, const sPoint* b,
+                                       const sPLine* polyline, double value, const char16_t* format, int32_t flags,
+                                       const void* object) {
+  return SetGripDimensionAlongPolyline(junction, style, a, b, polyline, value, format, flags, object);
+}
+int32_t SetGripDimensionThreePoint(Junction* junction, int32_t style, const sPoint* a, const sPoint* b,
+                                   const sPoint* c, double value, const char16_t* format, int32_t flags);
+// True when the junction's style shows element 20017 "Dimensions" while
+// the junction is dragged.
+bool IsDimensionElementShownWhileDragging(const Junction* junction);
 
 // True for the records of the two junction kinds (struct ids 1500, 1506).
 bool IsJunctionRecord(const void* record);

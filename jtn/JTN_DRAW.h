@@ -37,10 +37,6 @@ struct JunctionArmIntersectPoints;
 // Refreshes the head-up display of the junction, or of one arm (roundabouts
 // only). The display content is not built yet: the call is recorded.
 void UpdateJunctionHud(Junction* junction, JunctionArm* arm);
-// The junction's marker slots of a kind: emptied, or one more marker. Not
-// built yet: the calls are recorded.
-void ClearJunctionMarkers(Junction* junction, int32_t kind);
-void AddJunctionMarker(Junction* junction, int32_t kind, const sPoint* point);
 // The smallest offset along the entry's inner definition line at which a
 // stripe of the record's angle clears the yield area. Until the stripe
 // drawing is built the record's InnerOffset is answered unchanged.
@@ -69,3 +65,47 @@ int32_t SetJunctionElementAttributes(DoFuncData* context, Junction* junction, in
 // when drawn or nothing to draw, 0 when the drawing was aborted.
 int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const JunctionArm* arm, int32_t elementId,
                             int32_t colourOverride, const sPLine* polyline);
+
+// Emits a circle with the element's attributes; 1, 0 when aborted.
+int32_t DrawElementCircle(DoFuncData* context, Junction* junction, int32_t elementId, int32_t colourOverride,
+                          const sPoint* centre, double radius);
+// Emits the polyline with its arcs kept as arc primitives and its straight
+// runs as open polylines (a closed polyline's run ends back at its first
+// vertex); while the junction is dragged, vertices on the spot of the last
+// one kept are left out and a next vertex's z beyond 1e8 counts as 0. 1, 0
+// when aborted.
+int32_t DrawPolylineWithArcs(DoFuncData* context, Junction* junction, const sPLine* polyline);
+int32_t DrawElementPolylineWithArcs(DoFuncData* context, Junction* junction, int32_t elementId, int32_t colourOverride,
+                                    const sPLine* polyline);
+// A text of the element: its corner points 1 m from the point at -135 and
+// +45 degrees. 1, 0 when aborted.
+int32_t DrawElementText(DoFuncData* context, Junction* junction, int32_t elementId, const char16_t* text,
+                        const sPoint* point, double height, double width, double angle);
+// From the centre points[0], the corners of a rectangle `length` along the
+// angle and `width` across: [1] and [3] at +length/2, [2] and [4] at
+// -length/2, [1] and [2] on the side at angle - 90 degrees. -1 without
+// points.
+int32_t HalfWidthRectangle(sPoint* points, double angle, double length, double width);
+// A rectangle emitted filled, then as its outline; the context's fill flag
+// is restored.
+int32_t DrawFilledRectangle(DoFuncData* context, const sPoint& centre, double angle, double length, double width);
+// The add (kind 1), remove (2) and refused (3) symbols of the junction's
+// marker slots; true when any slot is in use.
+bool DrawJunctionPickMarkers(DoFuncData* context, Junction* junction);
+// A two-point line with the element's attributes (as they are for 0).
+void DrawSignPostSymbol(DoFuncData* context, const sPoint* from, const sPoint* to, int32_t elementId,
+                        Junction* junction);
+// The layer of the element in hand (GetJunctionLayerName), "0" when none.
+int32_t JunctionLayerNameCallback(DoFuncData* context, char16_t* text);
+void DrawMinimumRadiusLabels(DoFuncData* context, Junction* junction);
+void DrawRoundelCrossSlope(DoFuncData* context, Junction* junction);
+
+// DrawJunction (slot 1403, declared in Slots.h): nothing (-1) for a missing
+// or suppressed (Flags 0x1) or erased junction, for a grips-only pass and
+// while pick markers are shown (only they are drawn); otherwise the drag
+// dimensions (one-shot ones are freed after this pass), a roundabout's body
+// (DrawRoundabout) and, within its roundel, its road markings. 1 when the
+// body was drawn, -1 for an intersection, 0 when the drawing was aborted.
+
+// The body of a roundabout (jtn/JTN_DrawRoundabout.cpp); 1, 0 when aborted.
+int32_t DrawRoundabout(DoFuncData* context, Junction* junction);

@@ -182,46 +182,62 @@ int32_t RegisterJunctionEntityFunctions() {
   return 1;
 }
 
-int32_t GetJunctionStyleLayerName(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag) {
-  if (flag) *flag = 0;
-  if (layerName) CopyText(layerName, kStyleLayerNameChars, u"0");
-  auto* junction = static_cast<CorvaldCadEntity*>(object);
+int32_t BuildJunctionLayerName(CorvaldCadEntity* junction, const char16_t* elementText, char16_t* layerName,
+                               int32_t capacity) {
+  if (layerName && capacity > 0) CopyText(layerName, capacity, u"0");
   if (!junction) return -1;
   if (!junction->HostData.ReportingStyle) GetReportStyleAttrib(nullptr, junction, 0);
   const ReportingStyle* style = junction->HostData.ReportingStyle;
-  if (!style || sCharLen(style->LayerNamePrefix) == 0) return -1;
-
-  std::u16string name = sCharPtr(style->LayerNamePrefix);
-  if (const size_t hash = name.find(u'#'); hash != std::u16string::npos)
-    name.replace(hash, 1, DecimalText(junction->HostData.ID));
-  if (attribute) {
-    const std::u16string own = sCharPtr(attribute->LayerName);
-    if (!own.empty() && own[0] == u'+')
+  // Templates and element texts are taken as plain text: only the first
+  // "#" of the template stands for the object number.
+  std::u16string name = u"0";
+  const bool templated = style && sCharLen(style->LayerNamePrefix) > 0;
+  if (templated) {
+    name = sCharPtr(style->LayerNamePrefix);
+    if (const size_t hash = name.find(u'#'); hash != std::u16string::npos)
+      name.replace(hash, 1, DecimalText(junction->HostData.ID));
+  }
+  if (elementText && elementText[0]) {
+    const std::u16string own = elementText;
+    if (own[0] == u'+')
       name += own.substr(1);
-    else if (!own.empty())
+    else
       name = own;
   }
   const DrawingSettings* settings = junction->HostData.DrawingSettings;
   if (settings && settings->XRefLayerNames) {
     size_t length = 0;
     while (length < kDrawingSettingsPathChars && settings->XRefName[length]) ++length;
-    name = std::u16string(settings->XRefName, length) + u"|" + name;
+    if (length > 0) name = std::u16string(settings->XRefName, length) + u"|" + name;
   }
-  if (layerName) CopyText(layerName, kStyleLayerNameChars, name);
-  return 1;
+  if (layerName && capacity > 0) CopyText(layerName, capacity, name);
+  return templated ? 1 : -1;
 }
 
-// A roundabout draws its road markings; the rest of a junction's own
-// drawing (kerbs, islands, head-up display) is not drawn yet.
-int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* junction) {
-  if (!context || !junction) return -1;
-  if (context->Abort) return 0;
-  if (DrawLinage(AsJunction(junction), context) == 0) return 0;
-  return context->Abort ? 0 : 1;
+int32_t GetJunctionStyleLayerName(void* object, StyleAttrib* attribute, char16_t* layerName, int32_t* flag) {
+  if (flag) *flag = 0;
+  auto* junction = static_cast<CorvaldCadEntity*>(object);
+  const char16_t* own = attribute ? sCharPtr(attribute->LayerName) : nullptr;
+  return BuildJunctionLayerName(junction, own, layerName, kStyleLayerNameChars);
 }
 
 int32_t GetJunctionLayerName(DoFuncData* context, char16_t* layerName, void*) {
   if (layerName) layerName[0] = u'\0';
   if (!context) return -1;
-  return GetJunctionStyleLayerName(context->CoreObject, nullptr, layerName, nullptr);
+  auto* junction = static_cast<CorvaldCadEntity*>(context->CoreObject);
+  if (!junction) {
+    if (layerName) CopyText(layerName, kJunctionLayerNameChars, u"0");
+    return -1;
+  }
+  // The element in hand: the attributes the drawing set last name it.
+  const char16_t* own = nullptr;
+  if (const EntityAttribDetails* attributes = context->CurrentAttributes) {
+    if (sCharLen(attributes->LayerName) > 0) {
+      own = sCharPtr(attributes->LayerName);
+    } else if (attributes->AttribType > 0) {
+      if (const StyleAttrib* element = GetReportStyleAttrib(nullptr, junction, attributes->AttribType))
+        own = sCharPtr(element->LayerName);
+    }
+  }
+  return BuildJunctionLayerName(junction, own, layerName, kJunctionLayerNameChars);
 }

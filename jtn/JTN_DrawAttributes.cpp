@@ -14,6 +14,7 @@ int32_t SetJunctionComponentAttributes(EntityAttribDetails* attributes, CorvaldC
                                        int32_t componentId) {
   if (!attributes) return -1;
   *attributes = EntityAttribDetails{};
+  attributes->AttribType = componentId;
   attributes->RGB = GetRGBColour(kBlue);
   const StyleAttrib* attribute = GetReportStyleAttrib(nullptr, junction, componentId);
   if (!attribute) {

@@ -110,6 +110,13 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, FindSignageStandard);
   STORE_SLOT(record, GetSignageTypeText);
   STORE_SLOT(record, GetInnerDefinitionLine);
+  STORE_SLOT(record, RemoveJunctionArm);
+  STORE_SLOT(record, SetJunctionArmAlignment);
+  STORE_SLOT(record, JunctionProcessArmAlignment);
+  STORE_SLOT(record, JunctionProcessSimpleCommand);
+  STORE_SLOT(record, UpdateJunctionArmAlignment);
+  STORE_SLOT(record, AdjustJunctionArmBlendPoint);
+  STORE_SLOT(record, GetMaxArmDeflection);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

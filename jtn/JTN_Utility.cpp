@@ -1350,3 +1350,35 @@ bool AppendArcHalvesRoundCentre(Junction* junction, sPLine* first, sPLine* secon
   if (second) AppendArcVertices(Q, &middle, C, chord, second, 0.0, false, 0, false, 0.0);
   return true;
 }
+
+bool ArcFilletPolyline(const sPLine* polyline, double radius, sPLine* output) {
+  if (!output || sPLine::IsEmpty(polyline) || !(radius > 0)) return false;
+  DropsPLineVertexList(output);
+  // Each corner's tangent length is bounded by the halves of its segments,
+  // so two neighbouring corners never overlap.
+  for (const sPLineVertex* v = polyline->FirstVertex; v; v = v->Next) {
+    const sPLineVertex* before = v->Previous;
+    const sPLineVertex* after = v->Next;
+    if (!before || !after || before->Bulge != 0 || v->Bulge != 0) {
+      output->Add(v->x, v->y, v->z, v->Bulge);
+      continue;
+    }
+    const double ax = v->x - before->x, ay = v->y - before->y;
+    const double bx = after->x - v->x, by = after->y - v->y;
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (!(la > 0) || !(lb > 0)) {
+      output->Add(v->x, v->y, v->z, 0.0);
+      continue;
+    }
+    const double turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    const double tangent = radius * std::tan(std::fabs(turn) / 2);
+    if (std::fabs(turn) < 1e-9 || tangent > la / 2 || tangent > lb / 2) {
+      output->Add(v->x, v->y, v->z, 0.0);
+      continue;
+    }
+    output->Add(v->x - ax / la * tangent, v->y - ay / la * tangent, v->z, std::tan(turn / 4));
+    output->Add(v->x + bx / lb * tangent, v->y + by / lb * tangent, v->z, 0.0);
+  }
+  output->Closed = polyline->Closed;
+  return true;
+}

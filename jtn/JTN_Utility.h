@@ -387,3 +387,10 @@ bool CalculateArmApproachPoints(Junction* junction, JunctionArm* arm, double a, 
 // or neither polyline is given.
 bool AppendArcHalvesRoundCentre(Junction* junction, sPLine* first, sPLine* second, const sPoint* P, const sPoint* Q,
                                 const sPoint* C, double t);
+
+// A copy of the polyline in `output` with every corner between two straight
+// segments rounded by an arc of the radius, where both segments are long
+// enough to hold the arc's tangent lengths (a corner whose neighbours are
+// too short stays sharp). False, and nothing in output, for a missing or
+// empty polyline or a radius not above 0.
+bool ArcFilletPolyline(const sPLine* polyline, double radius, sPLine* output);

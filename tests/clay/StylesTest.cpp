@@ -340,7 +340,7 @@ TEST_F(StylesTest, JunctionLayerNames) {
   const Case cases[] = {
       {u"JTN#", u"+KERBS", 0, 1, u"JTN12KERBS"},       {u"A#B#", u"+X", 0, 1, u"A12B#X"},
       {u"JTN#", u"OWN", 0, 1, u"OWN"},                {u"JTN#", u"", 0, 1, u"JTN12"},
-      {u"", u"+KERBS", 0, -1, u"0"},                  {u"JTN#", u"+KERBS", 1, 1, u"site|JTN12KERBS"},
+      {u"", u"+KERBS", 0, -1, u"0KERBS"},                  {u"JTN#", u"+KERBS", 1, 1, u"site|JTN12KERBS"},
   };
   CopyText(settings_->XRefName, kDrawingSettingsPathChars, u"site");
   for (const Case& c : cases) {

@@ -255,8 +255,9 @@ TEST_F(JunctionLifecycleTest, CreateJunctionNamesAndNumbersAndNeverOverwritesARe
   EXPECT_EQ(first->Linage.Flags & kLinageSimplify, kLinageSimplify);
   EXPECT_EQ(first->HUD.Display.CellTable, first->HUD.Display.Cells);
 
+  // A record already in the caller's hands is kept and reported as there.
   CorvaldCadEntity* held = first.get();
-  EXPECT_EQ(CreateJunction(0, drawing.Settings(), &held, kJunctionKindRoundabout, nullptr), -1);
+  EXPECT_EQ(CreateJunction(0, drawing.Settings(), &held, kJunctionKindRoundabout, nullptr), 1);
   EXPECT_EQ(held, first.get());
   CorvaldCadEntity* none = nullptr;
   EXPECT_EQ(CreateJunction(0, drawing.Settings(), &none, 22, nullptr), -1);

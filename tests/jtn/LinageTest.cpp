@@ -990,7 +990,16 @@ TEST_F(LinageDrawingTest, TheJunctionsOwnDrawingDrawsItsMarkings) {
   context.Settings = drawing_->Settings();
   sink.Attach(&context);
   EXPECT_EQ(CallService<slot::DrawJunction>(&context, junction), 1);
-  EXPECT_EQ(sink.primitives.size(), markings);
+  // The body is drawn too: without the markings the drawing is short of
+  // exactly them.
+  junction->Flags2 &= ~kJunctionMarkingsShown;
+  RecordingSink body;
+  DoFuncData bodyContext;
+  bodyContext.Settings = drawing_->Settings();
+  body.Attach(&bodyContext);
+  EXPECT_EQ(CallService<slot::DrawJunction>(&bodyContext, junction), 1);
+  junction->Flags2 |= kJunctionMarkingsShown;
+  EXPECT_EQ(sink.primitives.size() - body.primitives.size(), markings);
   // An aborted drawing draws nothing and says so.
   RecordingSink none;
   DoFuncData aborted;

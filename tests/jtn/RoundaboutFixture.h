@@ -52,6 +52,7 @@ inline testing_support::OwnedJunction FourArmRoundabout(DrawingSettings* setting
     arm->ConstructionTriangleStartOffset.Distance = 0.5 * kMetre;
     arm->ConstructionTriangleICDOffset.Distance = 0;
     arm->RoadCentreGapWidth = 1 * kMetre;
+    arm->DeviationPointOffset = 0;  // the approach leaves at the blend point
     for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
       side->SplitterRoundelRadius.Distance = 15 * kMetre;
       side->SplitterStartRadius.Distance = 10 * kMetre;

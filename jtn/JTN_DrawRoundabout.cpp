@@ -1,0 +1,558 @@
+// The body of a calculated roundabout and its arms, each line with the
+// attributes of its display element and only when the junction's style shows
+// that element (in the junction's present state: dragged or not).
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "DoFuncData.h"
+#include "JunctionAccessors.h"
+#include "Junctions.h"
+#include "Slots.h"
+#include "Styles.h"
+#include "clay/CLAY_sChar.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_DrawRoundabout.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Display elements.
+constexpr int32_t kAdjustedAlignment = 20001;
+constexpr int32_t kOriginalAlignment = 20002;
+constexpr int32_t kLaneCentreLine = 20003;
+constexpr int32_t kRoadEdgeLine = 20005;
+constexpr int32_t kLaneSeparator = 20006;
+constexpr int32_t kCurbLine = 20007;
+constexpr int32_t kIslandCurb = 20008;
+constexpr int32_t kSplitterCurb = 20009;
+constexpr int32_t kYieldLine = 20010;
+constexpr int32_t kCrosswalk = 20011;
+constexpr int32_t kDebug = 20014;
+constexpr int32_t kRumbleStrips = 20015;
+constexpr int32_t kApronLine = 20019;
+constexpr int32_t kSpeedStriping = 20020;
+constexpr int32_t kRoadName = 20022;
+constexpr int32_t kRoundaboutLaneSeparator = 20024;
+constexpr int32_t kConflictPath = 20028;
+constexpr int32_t kConflictTangent = 20029;
+constexpr int32_t kLaneYieldLine = 20042;
+
+// Arm bits.
+constexpr int32_t kArmDeleted = 0x1;
+constexpr int32_t kArmDropped = 0x2;
+constexpr int32_t kArmSplitterIsland = 0x4;
+constexpr int32_t kArmCrossings = 0x8;
+constexpr int32_t kArmRumbleStrips = 0x40;
+constexpr int32_t kArmSpeedStripes = 0x80;
+constexpr int32_t kArmShowDroppedBlendLine = 0x4000000;
+constexpr int32_t kArmLaneYieldTeeth = 0x2;  // Flags2
+constexpr int32_t kIslandModeBits = 0x1C00;
+constexpr int32_t kRefugeModeBits = 0x702;
+constexpr int32_t kJunctionUprightNames = 0x40;
+// The diagnostic switches that draw the debug lines and the blend-point
+// ring.
+constexpr int32_t kDebugPolylines = 0x20000000;
+constexpr int32_t kDebugCircles = 0x10000000;
+
+// The exit crossing takes the entry crossing's type from this type on.
+constexpr int32_t kExitCrossingAsEntry = 90;
+// Bands and studs a crossing draws at most; its edges come from filed data.
+constexpr int32_t kCrossingItemLimit = 1000;
+
+constexpr double kTextHeightMetres = 2.3;
+constexpr int32_t kApronChevrons = 35;
+
+// The drawer of one junction into one context: lengths in metres of the
+// junction's scale, elements by their visibility.
+class Drawer {
+ public:
+  Drawer(DoFuncData* context, Junction* junction)
+      : context_(context), junction_(junction), m_(CorvaldCadEntity::_1m(junction)),
+        dragged_(IsJunctionBeingDragged(junction)) {}
+
+  bool Aborted() const { return context_->Abort != 0; }
+  bool Dragged() const { return dragged_; }
+  double Metre() const { return m_; }
+  bool Visible(int32_t element) const { return IsJunctionElementVisible(junction_, element) != nullptr; }
+
+  // 1 drawn, 0 aborted, -1 nothing (hidden or empty).
+  int32_t Line(int32_t element, const sPLine* line, const JunctionArm* arm = nullptr) {
+    if (Aborted()) return 0;
+    if (!Visible(element) || sPLine::IsEmpty(line)) return -1;
+    return DrawElementPolyline(context_, junction_, arm, element, 0, line) == 0 ? 0 : 1;
+  }
+  int32_t LineUnchecked(int32_t element, const sPLine* line, const JunctionArm* arm = nullptr) {
+    if (Aborted()) return 0;
+    if (sPLine::IsEmpty(line)) return -1;
+    return DrawElementPolyline(context_, junction_, arm, element, 0, line) == 0 ? 0 : 1;
+  }
+  int32_t LineWithArcs(int32_t element, const sPLine* line) {
+    if (Aborted()) return 0;
+    if (!Visible(element) || sPLine::IsEmpty(line)) return -1;
+    return DrawElementPolylineWithArcs(context_, junction_, element, 0, line) == 0 ? 0 : 1;
+  }
+  int32_t Circle(int32_t element, double radius, bool checked = true) {
+    if (Aborted()) return 0;
+    if (checked && !Visible(element)) return -1;
+    return DrawElementCircle(context_, junction_, element, 0, &junction_->Location, radius) == 0 ? 0 : 1;
+  }
+  int32_t Segment(int32_t element, const sPoint& a, const sPoint& b, bool checked = true) {
+    sPLine line;
+    line.Add(a.x, a.y, a.z);
+    line.Add(b.x, b.y, b.z);
+    const int32_t status = checked ? Line(element, &line) : LineUnchecked(element, &line);
+    DropsPLineVertexList(&line);
+    return status;
+  }
+  // A text of height 2.3 m, as wide as a third of its height per character.
+  int32_t Text(const char16_t* text, const sPoint& at, double angle, bool centred) {
+    if (Aborted()) return 0;
+    if (!text || !text[0]) return -1;
+    const double height = kTextHeightMetres * m_;
+    const double width = height / 3 * static_cast<double>(std::char_traits<char16_t>::length(text));
+    sPoint point = at;
+    if (centred) {
+      point.x += width / 2 * std::cos(angle + kPi);
+      point.y += width / 2 * std::sin(angle + kPi);
+    }
+    return DrawElementText(context_, junction_, kRoadName, text, &point, height, width, angle) == 0 ? 0 : 1;
+  }
+
+  DoFuncData* Context() const { return context_; }
+  Junction* JunctionRecord() const { return junction_; }
+
+ private:
+  DoFuncData* context_;
+  Junction* junction_;
+  double m_;
+  bool dragged_;
+};
+
+double Distance2D(const sPoint& a, const sPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+sPoint At(const sPoint& from, double distance, double angle) {
+  return sPoint{from.x + distance * std::cos(angle), from.y + distance * std::sin(angle), from.z};
+}
+
+// An angle turned by pi when it would make a text read upside down.
+double Upright(double angle) {
+  angle = std::remainder(angle, 2 * kPi);
+  if (std::fabs(angle) > kPi / 2) angle += angle > 0 ? -kPi : kPi;
+  return angle;
+}
+
+// The stripes whose bit in the hide mask is clear.
+int32_t DrawStripes(Drawer& d, int32_t element, const JunctionArmStripeSet& stripes) {
+  int32_t drawn = -1;
+  for (int32_t i = 0; i < kArmStripes; ++i) {
+    const int32_t word = i < 32 ? stripes.StripeDisabledMap0 : stripes.StripeDisabledMap1;
+    if (static_cast<uint32_t>(word) & (1u << (i % 32))) continue;
+    if (sPLine::IsEmpty(&stripes.Stripes[i])) continue;
+    const int32_t status = d.LineUnchecked(element, &stripes.Stripes[i]);
+    if (status == 0) return 0;
+    drawn = 1;
+  }
+  return drawn;
+}
+
+void LaneLines(Drawer& d, const JunctionArm* arm, const JunctionArmLane& lane) {
+  d.Line(kLaneCentreLine, &lane.CalculatedAlignment, arm);
+  const sPLine* separator = &lane.LaneMarkingLine;
+  if (!sPLine::IsEmpty(separator) &&
+      Distance2D(separator->FirstVertex->Point, separator->LastVertex->Point) >= d.Metre())
+    d.Line(kLaneSeparator, separator, arm);
+}
+
+int32_t SideLines(Drawer& d, const JunctionArm* arm, const JunctionArmCalculatedLines& lines) {
+  int32_t drawn = -1;
+  auto note = [&](int32_t status) {
+    if (status == 1) drawn = 1;
+  };
+  note(d.Line(kCurbLine, &lines.OuterCurbLine, arm));
+  note(d.Line(kRoadEdgeLine, &lines.InnerDefinitionLine, arm));
+  if (!(d.Visible(kCurbLine) && d.JunctionRecord()->CurbOffset == 0 && d.Dragged()))
+    note(d.Line(kRoadEdgeLine, &lines.OuterDefinitionLine, arm));
+  note(d.Line(kYieldLine, &lines.YieldLine, arm));
+  for (int32_t i = kArmLanes - 1; i >= 0 && !d.Aborted(); --i) LaneLines(d, arm, lines.Lanes[i]);
+  return drawn;
+}
+
+// The stripes of a zebra crossing between its two edges, `across` wide.
+void ZebraStripes(Drawer& d, const sPLine* first, const sPLine* second, double across, double direction,
+                  double stripe, double sideSign) {
+  if (direction < 0) {
+    std::swap(first, second);
+    across = -across;
+  }
+  const double length = std::max(sPLineLength(first, nullptr), sPLineLength(second, nullptr));
+  if (!(stripe > 0) || !(length > 0)) return;
+  const sPoint a = second->FirstVertex->Point;
+  const sPoint b = second->LastVertex->Point;
+  const double edge = Distance2D(a, b);
+  if (!(edge > 0)) return;
+  const double ux = (b.x - a.x) / edge, uy = (b.y - a.y) / edge;
+  const double turn = sideSign * kPi / 2;
+  const double nx = ux * std::cos(turn) - uy * std::sin(turn), ny = ux * std::sin(turn) + uy * std::cos(turn);
+  const sPoint f0 = first->FirstVertex->Point;
+  const sPoint f1 = first->LastVertex->Point;
+  auto side = [&](const sPoint& p) { return (f1.x - f0.x) * (p.y - f0.y) - (f1.y - f0.y) * (p.x - f0.x); };
+  const double reference = side(a);
+  const int32_t bands = std::min(static_cast<int32_t>(std::min(length / stripe, 1e9)), 2 * kCrossingItemLimit);
+  DoFuncData* context = d.Context();
+  EntityAttribDetails attributes{};
+  EntityAttribDetails* previous = context->CurrentAttributes;
+  SetJunctionElementAttributes(context, d.JunctionRecord(), kCrosswalk, -7, &attributes);
+  for (int32_t i = 1; i < bands && !d.Aborted(); i += 2) {
+    const sPoint p0{a.x + ux * i * stripe, a.y + uy * i * stripe, a.z};
+    const sPoint p1{a.x + ux * (i + 1) * stripe, a.y + uy * (i + 1) * stripe, a.z};
+    const sPoint p2{p1.x + nx * across, p1.y + ny * across, a.z};
+    const sPoint p3{p0.x + nx * across, p0.y + ny * across, a.z};
+    bool kept = false;
+    for (const sPoint& p : {p0, p1, p2, p3})
+      if ((side(p) >= 0) == (reference >= 0)) kept = true;
+    if (!kept) continue;
+    sPLine band;
+    for (const sPoint& p : {p0, p1, p2, p3}) band.Add(p.x, p.y, p.z);
+    band.Closed = 1;
+    const int32_t fill = context->Fill;
+    context->Fill = 1;
+    DrawElementPolyline(context, d.JunctionRecord(), nullptr, 0, 0, &band);
+    context->Fill = fill;
+    DropsPLineVertexList(&band);
+  }
+  context->CurrentAttributes = previous;
+}
+
+}  // namespace
+
+int32_t StudCount(double distance, double start, double spacing) {
+  if (!(spacing > 0) || !(distance - start >= 0)) return 0;
+  const double count = (distance - start) / spacing + 1;
+  return count >= 1 ? static_cast<int32_t>(std::min<double>(count, kCrossingItemLimit)) : 0;
+}
+
+int32_t YieldTeethCount(double length, double base, double gap) {
+  if (!(base + gap > 0)) return 0;
+  const double k = std::floor((length - 2 * gap) / (base + gap)) - 1;
+  if (!(k >= 1)) return 0;
+  return static_cast<int32_t>(std::min<double>(k, kCrossingItemLimit));
+}
+
+namespace {
+
+void StudRow(Drawer& d, const sPoint& from, const sPoint& to) {
+  const double m = d.Metre();
+  const double distance = Distance2D(from, to);
+  const double start = 0.5 * m;
+  const int32_t count = StudCount(distance, start, 0.6 * m);
+  if (count < 1 || !(distance > 0)) return;
+  DoFuncData* context = d.Context();
+  const int32_t fill = context->Fill;
+  context->Fill = 1;
+  for (int32_t i = 0; i < count && !d.Aborted(); ++i) {
+    const double along = start + i * (distance - start) / count;
+    const sPoint centre{from.x + (to.x - from.x) * along / distance, from.y + (to.y - from.y) * along / distance,
+                        from.z};
+    sPLine stud;
+    sPLineFromCircle(&stud, &centre, 0.05 * m, 16, true);
+    DrawElementPolyline(context, d.JunctionRecord(), nullptr, 0, 0, &stud);
+    DropsPLineVertexList(&stud);
+  }
+  context->Fill = fill;
+}
+
+void Crossing(Drawer& d, int32_t type, const JunctionArmCrossing& crossing, double sideSign) {
+  const sPLine* first = &crossing.InnerLine;
+  const sPLine* second = &crossing.OuterLine;
+  if (sPLine::IsEmpty(first) || sPLine::IsEmpty(second)) return;
+  if (type == 1) {
+    ZebraStripes(d, first, second, crossing.Width, 1.0, 0.5 * d.Metre(), sideSign);
+  } else if (type >= 2 && type <= 5) {
+    DoFuncData* context = d.Context();
+    EntityAttribDetails attributes{};
+    EntityAttribDetails* previous = context->CurrentAttributes;
+    SetJunctionElementAttributes(context, d.JunctionRecord(), kCrosswalk, 0, &attributes);
+    for (const sPLine* edge : {first, second}) StudRow(d, edge->FirstVertex->Point, edge->LastVertex->Point);
+    context->CurrentAttributes = previous;
+  }
+}
+
+void Crossings(Drawer& d, const JunctionArm* arm) {
+  if (!(arm->Flags & kArmCrossings)) return;
+  if (!(arm->PreviewFlags & kArmCrossings) && !d.Visible(kCrosswalk)) return;
+  const double sign = DrivingSideSign(d.JunctionRecord()) == -1 ? 1.0 : -1.0;
+  Crossing(d, arm->Entry.Crossing.Type, arm->Entry.Crossing, sign);
+  const int32_t exitType =
+      arm->Exit.Crossing.Type >= kExitCrossingAsEntry ? arm->Entry.Crossing.Type : arm->Exit.Crossing.Type;
+  Crossing(d, exitType, arm->Exit.Crossing, -sign);
+}
+
+void SplitterIsland(Drawer& d, const JunctionArm* arm) {
+  if (!(arm->Flags & kArmSplitterIsland) || JunctionArm::EffectiveTotalEntryLanes(arm, false) < 1) return;
+  if (!d.Visible(kSplitterCurb)) return;
+  const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  const bool construction = island.Flags & kIslandModeBits;
+  if (!construction) d.LineWithArcs(kSplitterCurb, &island.KerbLine0);
+  if (!sPLine::IsEmpty(&island.KerbLine1) && !d.Aborted())
+    DrawElementPolylineWithArcs(d.Context(), d.JunctionRecord(), construction ? kDebug : kSplitterCurb, 0,
+                                &island.KerbLine1);
+  if (d.Visible(kCrosswalk) && island.Crossing.Type != 0) {
+    const int32_t element = island.Crossing.Flags & kRefugeModeBits ? kDebug : kCrosswalk;
+    d.LineUnchecked(element, &island.Crossing.InnerLine, arm);
+    d.LineUnchecked(element, &island.Crossing.OuterLine, arm);
+  }
+}
+
+// Teeth along the segment from a to b: triangles of base 0.5 m and height
+// 0.75 m to the driving side, 100 mm apart, centred on the segment.
+void YieldTeeth(Drawer& d, const sPoint& a, const sPoint& b) {
+  const double m = d.Metre();
+  const double length = Distance2D(a, b);
+  const double base = 0.5 * m;
+  double gap = 0.1 * m;
+  const int32_t k = YieldTeethCount(length, base, gap);
+  if (k < 1) return;
+  const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+  const double height = -1.5 * base * DrivingSideSign(d.JunctionRecord());
+  double lead = (length - k * (base + gap)) / 2 + gap / k;
+  if (gap < lead) {
+    gap += (lead - gap) / k;
+    lead -= gap;
+  }
+  DoFuncData* context = d.Context();
+  const int32_t fill = context->Fill;
+  context->Fill = 1;
+  double at = lead;
+  for (int32_t i = 0; i < k && !d.Aborted(); ++i) {
+    const sPoint s{a.x + ux * at, a.y + uy * at, a.z};
+    const sPoint e{s.x + ux * base, s.y + uy * base, a.z};
+    const sPoint apex{s.x + ux * base / 2 - uy * height, s.y + uy * base / 2 + ux * height, a.z};
+    sPLine tooth;
+    tooth.Add(s.x, s.y, s.z);
+    tooth.Add(apex.x, apex.y, apex.z);
+    tooth.Add(e.x, e.y, e.z);
+    tooth.Closed = 1;
+    DrawElementPolyline(context, d.JunctionRecord(), nullptr, 0, 0, &tooth);
+    DropsPLineVertexList(&tooth);
+    at += base + gap;
+  }
+  context->Fill = fill;
+}
+
+void LaneYieldTeeth(Drawer& d, const JunctionArm* arm) {
+  if (!d.Visible(kLaneYieldLine) || !JunctionArm::EntryAllowed(arm)) return;
+  const sPLine& yield = arm->Entry.CalculatedLines.YieldLine;
+  if (sPLine::IsEmpty(&yield) || !yield.FirstVertex->Next) return;
+  DoFuncData* context = d.Context();
+  EntityAttribDetails attributes{};
+  EntityAttribDetails* previous = context->CurrentAttributes;
+  SetJunctionElementAttributes(context, d.JunctionRecord(), kLaneYieldLine, 0, &attributes);
+  YieldTeeth(d, yield.FirstVertex->Point, yield.LastVertex->Point);
+  context->CurrentAttributes = previous;
+}
+
+void OffsetLine(Drawer& d, const JunctionArm* arm, int32_t element, const sPLine* line, double offset) {
+  if (offset == 0) {
+    d.Line(element, line, arm);
+    return;
+  }
+  sPLine shifted;
+  if (CreateOffsetsPline(&shifted, line, -offset, true, false, true)) d.Line(element, &shifted, arm);
+  DropsPLineVertexList(&shifted);
+}
+
+void ArmName(Drawer& d, const JunctionArm* arm, const sPoint& at, double angle, bool centred) {
+  if (d.Dragged() || !d.Visible(kRoadName)) return;
+  char16_t name[256] = {};
+  GetJunctionArmName(const_cast<JunctionArm*>(arm), name, 256);
+  d.Text(name, at, angle, centred);
+}
+
+}  // namespace
+
+int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* arm) {
+  if (!context || !junction || !arm) return -1;
+  if (context->Abort) return 0;
+  if (arm->Flags & kArmDeleted) return -1;
+  Drawer d(context, junction);
+  int32_t result = -1;
+  auto note = [&](int32_t status) {
+    if (status == 1) result = 1;
+  };
+  note(d.Line(kOriginalAlignment, JunctionArm::ActiveAlignment(arm), arm));
+  note(d.Line(kAdjustedAlignment, &arm->AdjustedAlignment, arm));
+  SplitterIsland(d, arm);
+  Crossings(d, arm);
+  bool rumbleDrawn = false;
+  if ((arm->Flags & kArmRumbleStrips) &&
+      ((arm->PreviewFlags & kArmRumbleStrips) || (!d.Dragged() && d.Visible(kRumbleStrips)))) {
+    const int32_t status = DrawStripes(d, kRumbleStrips, arm->RumbleStrip);
+    if (status == 0) return 0;
+    rumbleDrawn = status == 1;
+  }
+  if (!rumbleDrawn && (arm->Flags & kArmSpeedStripes) &&
+      ((arm->PreviewFlags & kArmSpeedStripes) || (!d.Dragged() && d.Visible(kSpeedStriping)))) {
+    if (DrawStripes(d, kSpeedStriping, arm->SpeedStriping) == 0) return 0;
+  }
+  note(SideLines(d, arm, arm->Entry.CalculatedLines));
+  note(SideLines(d, arm, arm->Exit.CalculatedLines));
+  if (d.Aborted()) return 0;
+  if (arm->Flags2 & kArmLaneYieldTeeth) LaneYieldTeeth(d, arm);
+  const double sign = DrivingSideSign(junction);
+  if (arm->Flags & kArmNoEntry) {
+    OffsetLine(d, arm, kCurbLine, &arm->Entry.CalculatedLines.InnerDefinitionLine, -sign * junction->CurbOffset);
+    d.Line(kRoadEdgeLine, &arm->Entry.CalculatedLines.InnerDefinitionLine, arm);
+  }
+  if (arm->Flags & kArmNoExit) {
+    OffsetLine(d, arm, kCurbLine, &arm->Exit.CalculatedLines.InnerDefinitionLine, sign * junction->CurbOffset);
+    d.Line(kRoadEdgeLine, &arm->Exit.CalculatedLines.InnerDefinitionLine, arm);
+  }
+  // The name, R + CurbOffset back from the end of the adjusted alignment.
+  sPoint at = arm->IntersectPoint;
+  double direction = 0;
+  if (const sPLine* adjusted = &arm->AdjustedAlignment; !sPLine::IsEmpty(adjusted)) {
+    const double back = JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset;
+    const double length = sPLineLength(adjusted, nullptr);
+    sPLineVertex* vertex = nullptr;
+    double offset = 0;
+    GetPointAlongOnsPLine(adjusted, adjusted->FirstVertex, 0, 1, 0, std::max(0.0, length - back), &vertex, &offset,
+                          &at, &direction);
+  }
+  const double angle = (junction->Flags & kJunctionUprightNames) ? Upright(direction) : 0.0;
+  ArmName(d, arm, at, angle, true);
+  return d.Aborted() ? 0 : result;
+}
+
+int32_t DrawDroppedRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* arm) {
+  if (!context || !junction || !arm) return -1;
+  if (context->Abort) return 0;
+  if (arm->Flags & kArmDeleted) return -1;
+  Drawer d(context, junction);
+  d.Line(kOriginalAlignment, JunctionArm::ActiveAlignment(arm), arm);
+  const sPoint& c = junction->Location;
+  const double label = JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset;
+  if (arm->Flags & kArmShowDroppedBlendLine) {
+    d.Segment(kAdjustedAlignment, c, arm->BlendPoint, false);
+    const double bearing = std::atan2(arm->BlendPoint.y - c.y, arm->BlendPoint.x - c.x);
+    ArmName(d, arm, At(c, label, bearing), bearing, false);
+  } else {
+    sPoint x = c;
+    if (arm->BlendPoint.x != 0) {
+      x = arm->BlendPoint;
+    } else if (const sPLine* line = JunctionArm::ActiveAlignment(arm); !sPLine::IsEmpty(line)) {
+      sPoint nearest{};
+      double distance = 0, along = 0, tangent = 0;
+      sPLineVertex* vertex = nullptr;
+      if (MinDistanceTosPLine(line, &c, &nearest, &distance, &vertex, &along, &tangent) == 1) x = nearest;
+    }
+    const double bearing = std::atan2(x.y - c.y, x.x - c.x);
+    if (Distance2D(x, c) > 0) d.Segment(kAdjustedAlignment, x, At(c, label, bearing), false);
+    const double angle = (junction->Flags & kJunctionUprightNames) ? Upright(bearing) : 0.0;
+    ArmName(d, arm, At(c, label, bearing), angle, false);
+  }
+  return d.Aborted() ? 0 : 1;
+}
+
+int32_t DrawRoundabout(DoFuncData* context, Junction* junction) {
+  JunctionRoundabout* roundabout = AsRoundabout(junction);
+  if (!context || !roundabout) return -1;
+  if (context->Abort) return 0;
+  Drawer d(context, junction);
+  if (roundabout->CirculatoryLanes < 1) roundabout->CirculatoryLanes = 1;
+  const double R = JunctionRoundabout::OutsideETWRadius(junction);
+  const double m = d.Metre();
+
+  if (d.Visible(kDebug) && (junction->DiagnosticSwitches & kDebugPolylines))
+    for (const sPLine& line : junction->DiagnosticLines) d.LineUnchecked(kDebug, &line);
+  if (junction->DiagnosticSwitches & kDebugCircles) {
+    d.Circle(kDebug, junction->FastestPathSettings.InnerRadius, false);
+    d.Circle(kDebug, junction->FastestPathSettings.OuterRadius, false);
+  }
+
+  const bool hasArms = junction->Arms.Head != nullptr;
+  if (hasArms && IsRoundaboutWithinRoundel2(junction)) {
+    for (const LinkedList* list : {&junction->VehicleConflictPathList, &junction->VehicleConflictTangentList}) {
+      const int32_t element = list == &junction->VehicleConflictPathList ? kConflictPath : kConflictTangent;
+      for (const void* item = list->Head; item && !d.Aborted(); item = HeaderOf(item)->Next)
+        d.Line(element, &static_cast<const DwgEntityPLine*>(item)->PLine);
+    }
+    bool armDrawn = false;
+    for (void* item = junction->Arms.Head; item && !d.Aborted(); item = HeaderOf(item)->Next) {
+      auto* arm = static_cast<JunctionArm*>(item);
+      // The approach as drawn, up to where it reaches the roundel.
+      if (d.Visible(kOriginalAlignment)) {
+        const sPLine* active = JunctionArm::ActiveAlignment(arm);
+        if (!sPLine::IsEmpty(active)) {
+          const sPoint& ip = arm->IntersectPoint;
+          const double nx = ip.x - junction->Location.x, ny = ip.y - junction->Location.y;
+          auto side = [&](const sPoint& p) { return (p.x - ip.x) * nx + (p.y - ip.y) * ny >= 0; };
+          const bool first = side(active->FirstVertex->Point);
+          sPLine before;
+          for (const sPLineVertex* v = active->FirstVertex; v && side(v->Point) == first; v = v->Next)
+            before.Add(v->x, v->y, v->z, v->Next && side(v->Next->Point) == first ? v->Bulge : 0.0);
+          if (before.FirstVertex && before.FirstVertex->Next) d.Line(kOriginalAlignment, &before, arm);
+          DropsPLineVertexList(&before);
+        }
+      }
+      if (arm->Flags & kArmDeleted) continue;
+      if (arm->Flags & kArmDropped) {
+        if (DrawDroppedRoundaboutArm(context, junction, arm) == 0) return 0;
+      } else {
+        const int32_t status = DrawRoundaboutArm(context, junction, arm);
+        if (status == 0) return 0;
+        armDrawn = armDrawn || status == 1;
+      }
+    }
+    if (!armDrawn) d.Circle(kRoadEdgeLine, R, false);
+  } else {
+    d.Circle(kRoadEdgeLine, R, false);
+    d.Circle(kCurbLine, R + junction->CurbOffset, false);
+    for (void* item = junction->Arms.Head; item && !d.Aborted(); item = HeaderOf(item)->Next)
+      d.LineUnchecked(kAdjustedAlignment, &static_cast<JunctionArm*>(item)->AdjustedAlignment);
+  }
+  if (d.Aborted()) return 0;
+
+  const double island = roundabout->CentreIslandDiameter / 2;
+  d.Circle(kIslandCurb, island);
+  const double apron = roundabout->ApronWidth;
+  if (apron != 0 && d.Visible(kApronLine)) {
+    d.Circle(kApronLine, island + apron);
+    if (!d.Dragged()) {
+      const sPoint& c = junction->Location;
+      const double turn = 6 * kPi / 180 * DrivingSideSign(junction);
+      for (int32_t i = 0; i < kApronChevrons && !d.Aborted(); ++i) {
+        const double a = 2 * kPi * i / kApronChevrons;
+        sPLine chevron;
+        for (const sPoint& p : {At(c, island, a), At(c, (apron + roundabout->CentreIslandDiameter) / 2, a + turn),
+                                At(c, island + apron, a)})
+          chevron.Add(p.x, p.y, p.z);
+        d.Line(kApronLine, &chevron);
+        DropsPLineVertexList(&chevron);
+      }
+    }
+  }
+  if (roundabout->InsideLaneOffset != 0) d.Circle(kRoadEdgeLine, island + apron + roundabout->InsideLaneOffset);
+  const int32_t lanes = std::min(roundabout->CirculatoryLanes, kCirculatoryLaneWidths);
+  if (lanes >= 2 && d.Visible(kRoundaboutLaneSeparator)) {
+    double r = island + apron + roundabout->InsideLaneOffset;
+    for (int32_t i = 0; i < lanes - 1 && !d.Aborted(); ++i) {
+      r += roundabout->CirculatoryLaneWidths[i];
+      d.Circle(kRoundaboutLaneSeparator, r);
+    }
+  }
+  if (d.Aborted()) return 0;
+  if (d.Dragged()) return 1;
+  if (d.Visible(kRoadName)) {
+    const char16_t* name = sCharPtr(junction->HostData.Title);
+    const sPoint at = At(junction->Location, 0.75 * (R + junction->CurbOffset), kPi / 2);
+    d.Text(name, at, 0.0, true);
+  }
+  (void)m;
+  return d.Aborted() ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The body of a calculated roundabout: its island, apron and circulatory
+// circles and name, and each arm's alignments, splitter island, crossings,
+// rumble strips or speed stripes, definition, kerb, yield and lane lines and
+// name. Every line is drawn with its display element's attributes when the
+// junction's style shows the element. DrawRoundabout itself is declared in
+// jtn/JTN_DRAW.h.
+#include <cstdint>
+
+struct DoFuncData;
+struct Junction;
+struct JunctionArm;
+
+// 1 when anything of the arm was drawn, -1 when nothing or for a deleted
+// arm, 0 when the drawing was aborted.
+int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* arm);
+// An arm the calculation dropped: its alignment, a line towards the centre
+// and its name. 1, -1 for a deleted arm, 0 when aborted.
+int32_t DrawDroppedRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* arm);
+
+// The studs of a row `distance` long, the first `start` in, about `spacing`
+// apart: none when the row is shorter than its start, at most 1,000.
+int32_t StudCount(double distance, double start, double spacing);
+// The yield teeth of base `base` and gap `gap` on a segment of `length`:
+// none when fewer than one would fit, at most 1,000.
+int32_t YieldTeethCount(double length, double base, double gap);

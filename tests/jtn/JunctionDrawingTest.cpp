@@ -1,0 +1,438 @@
+// The drawing of a junction: what DrawJunction draws and leaves out, the
+// element visibility and attribute rules, the emit helpers, the pick markers
+// and the body of a roundabout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "DoFuncData.h"
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "EngineRun.h"
+#include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
+#include "PathBuilder.h"
+#include "Slots.h"
+#include "Styles.h"
+#include "clay/CLAY_Colours.h"
+#include "clay/CLAY_Styles.h"
+#include "clay/CLAY_sChar.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_DrawRoundabout.h"
+
+namespace {
+
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+constexpr double kPi = std::numbers::pi;
+
+// One primitive as the sink saw it.
+struct Shape {
+  int32_t Kind = 0;
+  int32_t Element = 0;  // the component code of the attributes in hand
+  int32_t Fill = 0;
+  double Radius = 0;
+  sPoint Centre{};
+  std::vector<sPoint> Points;
+  bool Closed = false;
+  std::u16string Text;
+  double TextHeight = 0, TextWidth = 0;
+  sPoint TextCorner{};
+};
+
+struct Recorder {
+  std::vector<Shape> shapes;
+  int32_t stopAt = 0;  // from this primitive on the sink refuses
+  void Attach(DoFuncData* context) {
+    context->EmitPrimitive = &Recorder::Emit;
+    context->SinkData = this;
+  }
+  static int32_t Emit(DoFuncData* context) {
+    auto* self = static_cast<Recorder*>(context->SinkData);
+    if (self->stopAt > 0 && static_cast<int32_t>(self->shapes.size()) + 1 >= self->stopAt) {
+      context->Abort = 1;
+      return 0;
+    }
+    Shape s;
+    s.Kind = context->PrimitiveKind;
+    s.Element = context->CurrentAttributes ? context->CurrentAttributes->AttribType : 0;
+    s.Fill = context->Fill;
+    if (s.Kind == kPrimitiveCircle) {
+      s.Radius = context->CircleRadius;
+      s.Centre = context->CircleCentre;
+    } else if (s.Kind == kPrimitiveArc) {
+      s.Radius = context->ArcRadius;
+      s.Centre = context->ArcCentre;
+    } else if (s.Kind == kPrimitivePolyline) {
+      for (const sPLineVertex* v = sPLine::GetFirstVertex(context->PolyLine); v; v = v->Next) {
+        s.Points.push_back(v->Point);
+        EXPECT_EQ(v->Bulge, 0) << "a polyline primitive carries no arcs";
+      }
+      s.Closed = context->Closed != 0;
+    } else if (s.Kind == kPrimitiveText) {
+      s.Text = context->TextString ? context->TextString : u"";
+      s.TextHeight = context->TextHeight;
+      s.TextWidth = context->TextWidth;
+      s.TextCorner = context->TextPosition;
+    }
+    self->shapes.push_back(s);
+    return 1;
+  }
+  std::vector<const Shape*> Of(int32_t element, int32_t kind = 0) const {
+    std::vector<const Shape*> found;
+    for (const Shape& s : shapes)
+      if (s.Element == element && (kind == 0 || s.Kind == kind)) found.push_back(&s);
+    return found;
+  }
+  std::vector<double> Radii(int32_t element) const {
+    std::vector<double> radii;
+    for (const Shape* s : Of(element, kPrimitiveCircle)) radii.push_back(s->Radius);
+    return radii;
+  }
+};
+
+class JunctionDrawingTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    junction_.reset();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // The island of the worked example: D 20 m, apron 2 m, no inside offset,
+  // two lanes of 5 m, kerb offset 0.5 m (R 22 m), at scale 1.
+  Junction* Example(std::vector<double> degrees = {}) {
+    junction_ = JunctionBuilder(drawing_->Settings()).Arms(std::move(degrees)).Build();
+    EXPECT_TRUE(junction_);
+    Junction* j = junction_.get();
+    j->HostData.DBUToDUFactorDistance = 1;
+    j->HostData.DrawingSettings = drawing_->Settings();
+    auto* r = AsRoundabout(j);
+    r->CentreIslandDiameter = 20 * kM;
+    r->ApronWidth = 2 * kM;
+    r->InsideLaneOffset = 0;
+    r->CirculatoryLanes = 2;
+    r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = 5 * kM;
+    j->CurbOffset = 0.5 * kM;
+    return j;
+  }
+  // Shows the element with the flags (0x1 shown, 0x4 shown while dragged).
+  void Show(int32_t element, int16_t flags) {
+    auto* attribute = const_cast<StyleAttrib*>(
+        GetReportStyleAttrib(junction_->HostData.DrawingSettings, junction_.get(), element));
+    ASSERT_NE(attribute, nullptr) << element;
+    attribute->Flags = flags;
+  }
+  Recorder Draw(int32_t* result = nullptr, int32_t stopAt = 0) {
+    Recorder recorder;
+    recorder.stopAt = stopAt;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    recorder.Attach(&context);
+    const int32_t status = DrawJunction(&context, junction_.get());
+    if (result) *result = status;
+    return recorder;
+  }
+  static constexpr double kM = 1000000.0;
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+};
+
+TEST_F(JunctionDrawingTest, ASuppressedJunctionDrawsNothing) {
+  Junction* junction = Example();
+  junction->Flags |= 0x1;
+  int32_t result = 0;
+  EXPECT_TRUE(Draw(&result).shapes.empty());
+  EXPECT_EQ(result, -1);
+  DoFuncData context;
+  EXPECT_EQ(DrawJunction(nullptr, junction), -1);
+  EXPECT_EQ(DrawJunction(&context, nullptr), -1);
+}
+
+TEST_F(JunctionDrawingTest, PickMarkersAreDrawnAlone) {
+  Junction* junction = Example();
+  Show(20025, 0x1);
+  Show(20016, 0x1);
+  const sPoint at{100 * kM, 50 * kM, 0};
+  struct Case {
+    int32_t Kind;
+    int32_t Element;
+    size_t Polylines;
+    size_t Circles;
+  };
+  for (const Case& c : {Case{1, 20025, 4, 0}, Case{2, 20016, 4, 0}, Case{3, 20016, 2, 1}}) {
+    ClearJunctionMarkers(junction, -1);
+    ASSERT_EQ(AddJunctionMarker(junction, c.Kind, &at), 1);
+    int32_t result = 0;
+    const Recorder drawn = Draw(&result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(drawn.Of(c.Element, kPrimitivePolyline).size(), c.Polylines) << c.Kind;
+    EXPECT_EQ(drawn.Of(c.Element, kPrimitiveCircle).size(), c.Circles) << c.Kind;
+    EXPECT_EQ(drawn.shapes.size(), c.Polylines + c.Circles) << c.Kind;  // nothing else
+    // Filled first, then the outline.
+    EXPECT_EQ(drawn.shapes[c.Kind == 3 ? 1 : 0].Fill, 1);
+    EXPECT_EQ(drawn.shapes.back().Fill, 0);
+  }
+  // The plus sign: 0.5 m x 4 m and 4 m x 0.5 m centred on the point.
+  ClearJunctionMarkers(junction, -1);
+  AddJunctionMarker(junction, 1, &at);
+  const Recorder plus = Draw();
+  double minX = 1e300, maxX = -1e300;
+  for (const sPoint& p : plus.shapes[0].Points) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+  }
+  EXPECT_NEAR(maxX - minX, 0.5 * kM, 1e-6);
+}
+
+TEST_F(JunctionDrawingTest, AnIntersectionDrawsOnlyItsDragDimensionsAndAOneShotDimensionOnce) {
+  junction_ = JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection).Build();
+  ASSERT_TRUE(junction_);
+  junction_->HostData.DrawingSettings = drawing_->Settings();
+  Show(20017, 0x1 | 0x4);
+  const sPoint a{0, 0, 0}, b{10 * kM, 0, 0};
+  ASSERT_EQ(SetGripDimensionLinear(junction_.get(), 2, &a, &b, 10, u"%.2f", kDimensionOneShot, nullptr), 1);
+  int32_t result = 0;
+  const Recorder first = Draw(&result);
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(first.shapes.empty());
+  EXPECT_EQ(first.Of(20017).size(), first.shapes.size());
+  EXPECT_EQ(junction_->DragDimensions[0].DimensionType, 0);
+  EXPECT_TRUE(Draw().shapes.empty());
+}
+
+TEST_F(JunctionDrawingTest, VisibilityFollowsTheDragStateAndMissingAttributesAreBlue) {
+  Junction* junction = Example();
+  struct Case {
+    int16_t Flags;
+    bool Dragged;
+    bool Visible;
+  };
+  for (const Case& c : {Case{0x1, false, true}, Case{0x1, true, false}, Case{0x4, false, false}, Case{0x4, true, true}}) {
+    Show(20008, c.Flags);
+    junction->HostData.IsDragging = c.Dragged;
+    EXPECT_EQ(IsJunctionElementVisible(junction, 20008) != nullptr, c.Visible) << c.Flags << c.Dragged;
+  }
+  junction->HostData.IsDragging = 0;
+  EXPECT_EQ(IsJunctionElementVisible(junction, 0), nullptr);
+  DoFuncData context;
+  EntityAttribDetails attributes{};
+  SetJunctionElementAttributes(&context, junction, 99999, 0, &attributes);
+  EXPECT_EQ(attributes.RGB, GetRGBColour(5));
+  EXPECT_EQ(attributes.AttribFlags, 21);
+  EXPECT_EQ(context.CurrentAttributes, &attributes);
+}
+
+TEST_F(JunctionDrawingTest, TheEmitHelpersDrawArcsAsChordsOrArcsAndStopWhenAborted) {
+  Junction* junction = Example();
+  sPLine bulged;
+  bulged.Add(0.0, 0.0, 0.0, 1.0);  // a half circle
+  bulged.Add(10 * kM, 0.0, 5e8);    // an unset level
+  bulged.Add(20 * kM, 0.0);
+  Recorder recorder;
+  DoFuncData context;
+  recorder.Attach(&context);
+  ASSERT_EQ(DrawElementPolyline(&context, junction, nullptr, 0, 0, &bulged), 1);
+  ASSERT_EQ(recorder.shapes.size(), 1u);
+  EXPECT_GT(recorder.shapes[0].Points.size(), 4u);  // chords
+  recorder.shapes.clear();
+  ASSERT_EQ(DrawPolylineWithArcs(&context, junction, &bulged), 1);
+  ASSERT_EQ(recorder.shapes.size(), 2u);
+  EXPECT_EQ(recorder.shapes[0].Kind, kPrimitiveArc);
+  EXPECT_NEAR(recorder.shapes[0].Radius, 5 * kM, 1e-6);
+  EXPECT_EQ(recorder.shapes[1].Kind, kPrimitivePolyline);
+  EXPECT_EQ(recorder.shapes[1].Points.size(), 2u);
+  // While dragged, a run of vertices on one spot collapses.
+  sPLine repeated;
+  for (double x : {0.0, 5.0, 5.0, 5.0, 9.0}) repeated.Add(x * kM, 0.0);
+  junction->HostData.IsDragging = 1;
+  recorder.shapes.clear();
+  ASSERT_EQ(DrawPolylineWithArcs(&context, junction, &repeated), 1);
+  ASSERT_EQ(recorder.shapes.size(), 1u);
+  EXPECT_EQ(recorder.shapes[0].Points.size(), 3u);
+  junction->HostData.IsDragging = 0;
+  // An aborted context draws nothing more.
+  context.Abort = 1;
+  recorder.shapes.clear();
+  EXPECT_EQ(DrawElementPolyline(&context, junction, nullptr, 0, 0, &bulged), 0);
+  EXPECT_EQ(DrawPolylineWithArcs(&context, junction, &bulged), 0);
+  EXPECT_TRUE(recorder.shapes.empty());
+  DropsPLineVertexList(&bulged);
+  DropsPLineVertexList(&repeated);
+}
+
+TEST_F(JunctionDrawingTest, CompassWordsAndRectangleCorners) {
+  Junction* junction = Example({0});
+  JunctionArm* arm = ArmAt(junction, 0);
+  struct Case {
+    int32_t Index;
+    const char16_t* Want;
+  };
+  for (const Case& c : {Case{0, u"East"}, Case{4, u"North"}, Case{17, u"ENE"}}) {
+    arm->ArmNameIndex = c.Index;
+    char16_t text[32];
+    ArmCompassDirectionText(arm, text, 32);
+    EXPECT_EQ(std::u16string(text), c.Want);
+  }
+  sPoint corners[5] = {};
+  ASSERT_EQ(HalfWidthRectangle(corners, 0, 4, 2), 1);
+  const sPoint want[4] = {{2, -1, 0}, {-2, -1, 0}, {2, 1, 0}, {-2, 1, 0}};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(corners[i + 1].x, want[i].x, 1e-12) << i;
+    EXPECT_NEAR(corners[i + 1].y, want[i].y, 1e-12) << i;
+  }
+  EXPECT_EQ(HalfWidthRectangle(nullptr, 0, 4, 2), -1);
+}
+
+TEST_F(JunctionDrawingTest, ARoundaboutDrawsItsIslandApronLanesAndName) {
+  Junction* junction = Example();
+  for (int32_t element : {20008, 20019, 20024, 20022, 20005, 20007}) Show(element, 0x1 | 0x4);
+  int32_t result = 0;
+  const Recorder drawn = Draw(&result);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(drawn.Radii(20008), std::vector<double>{10 * kM});
+  EXPECT_EQ(drawn.Radii(20019), std::vector<double>{12 * kM});
+  EXPECT_EQ(drawn.Radii(20024), std::vector<double>{17 * kM});
+  // Without arms: the carriageway's edge and the kerb.
+  EXPECT_EQ(drawn.Radii(20005), std::vector<double>{22 * kM});
+  EXPECT_EQ(drawn.Radii(20007), std::vector<double>{22.5 * kM});
+  const auto chevrons = drawn.Of(20019, kPrimitivePolyline);
+  ASSERT_EQ(chevrons.size(), 35u);
+  const std::vector<sPoint>& first = chevrons[0]->Points;
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_NEAR(first[0].x, 10 * kM, 1e-6);
+  EXPECT_NEAR(first[1].x, 11 * kM * std::cos(6 * kPi / 180), 1e-6);
+  EXPECT_NEAR(first[1].y, 11 * kM * std::sin(6 * kPi / 180), 1e-6);
+  EXPECT_NEAR(first[2].x, 12 * kM, 1e-6);
+  const auto names = drawn.Of(20022, kPrimitiveText);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0]->Text, u"Roundabout 1");
+  EXPECT_NEAR(names[0]->TextHeight, 2.3 * kM, 1e-6);
+  EXPECT_NEAR(names[0]->TextWidth, 9.2 * kM, 1e-6);
+  // The point 16.875 m north and 4.6 m west; its corner 1 m at -135 degrees.
+  EXPECT_NEAR(names[0]->TextCorner.x, -4.6 * kM - kM * std::sqrt(0.5), 1e-3);
+  EXPECT_NEAR(names[0]->TextCorner.y, 16.875 * kM - kM * std::sqrt(0.5), 1e-3);
+
+  // Left-hand traffic turns the chevrons the other way.
+  junction->HostData.DrivingConvention = 2;
+  EXPECT_NEAR(Draw().Of(20019, kPrimitivePolyline)[0]->Points[1].y, -11 * kM * std::sin(6 * kPi / 180), 1e-6);
+  junction->HostData.DrivingConvention = 1;
+
+  // Dragged: no chevrons and no name.
+  junction->HostData.IsDragging = 1;
+  const Recorder dragged = Draw();
+  EXPECT_TRUE(dragged.Of(20019, kPrimitivePolyline).empty());
+  EXPECT_TRUE(dragged.Of(20022).empty());
+  EXPECT_EQ(dragged.Radii(20008), std::vector<double>{10 * kM});
+  junction->HostData.IsDragging = 0;
+
+  // No lanes stored: drawn and stored as one, without a separator.
+  AsRoundabout(junction)->CirculatoryLanes = 0;
+  EXPECT_TRUE(Draw().Radii(20024).empty());
+  EXPECT_EQ(AsRoundabout(junction)->CirculatoryLanes, 1);
+}
+
+TEST_F(JunctionDrawingTest, TheSinkRefusingStopsTheDrawing) {
+  Example();
+  for (int32_t element : {20008, 20019, 20024, 20022}) Show(element, 0x1);
+  const size_t all = Draw().shapes.size();
+  ASSERT_GT(all, 5u);
+  int32_t result = 1;
+  const Recorder stopped = Draw(&result, 3);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(stopped.shapes.size(), 2u);
+}
+
+// An arm's stripes, crossings and teeth, drawn on an arm of straight lines.
+class ArmDrawingTest : public JunctionDrawingTest {
+ protected:
+  JunctionArm* Arm() {
+    Junction* junction = Example({0});
+    JunctionArm* arm = ArmAt(junction, 0);
+    for (int32_t i = 0; i < kArmStripes; ++i) {
+      for (JunctionArmStripeSet* set : {&arm->RumbleStrip, &arm->SpeedStriping}) {
+        set->Stripes[i].Add((30 + i) * kM, -3 * kM);
+        set->Stripes[i].Add((30 + i) * kM, 3 * kM);
+      }
+    }
+    return arm;
+  }
+  // Draws the arm alone.
+  Recorder DrawArm(JunctionArm* arm) {
+    Recorder recorder;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    recorder.Attach(&context);
+    DrawRoundaboutArm(&context, junction_.get(), arm);
+    return recorder;
+  }
+};
+
+TEST_F(ArmDrawingTest, DrawnRumbleStripsLeaveOutSpeedStripesAndHiddenStrips) {
+  JunctionArm* arm = Arm();
+  Show(20015, 0x1);
+  Show(20020, 0x1);
+  arm->Flags |= 0x40 | 0x80;
+  arm->RumbleStrip.StripeDisabledMap1 = 0x1;  // strip 32
+  Recorder drawn = DrawArm(arm);
+  EXPECT_EQ(drawn.Of(20015).size(), 63u);
+  EXPECT_TRUE(drawn.Of(20020).empty());
+  for (const Shape* s : drawn.Of(20015)) EXPECT_NE(s->Points[0].x, 62 * kM);
+  // With every rumble strip hidden, the speed stripes show.
+  arm->RumbleStrip.StripeDisabledMap0 = arm->RumbleStrip.StripeDisabledMap1 = -1;
+  drawn = DrawArm(arm);
+  EXPECT_TRUE(drawn.Of(20015).empty());
+  EXPECT_EQ(drawn.Of(20020).size(), 64u);
+}
+
+TEST_F(ArmDrawingTest, AnExitCrossingOfTypeNinetyFiveDrawsAsTheEntryCrossing) {
+  JunctionArm* arm = Arm();
+  Show(20011, 0x1);
+  arm->Flags |= 0x8;
+  for (JunctionArmCrossing* crossing : {&arm->Entry.Crossing, &arm->Exit.Crossing}) {
+    const double y = crossing == &arm->Entry.Crossing ? -1 : 1;
+    crossing->InnerLine.Add(40 * kM, y * kM);
+    crossing->InnerLine.Add(40 * kM, y * 7 * kM);
+    crossing->OuterLine.Add(42.5 * kM, y * kM);
+    crossing->OuterLine.Add(42.5 * kM, y * 7 * kM);
+    crossing->Width = 2.5 * kM;
+  }
+  arm->Entry.Crossing.Type = 2;  // studs
+  arm->Exit.Crossing.Type = 95;
+  const Recorder drawn = DrawArm(arm);
+  // Two rows of studs on each crossing: 6 m edges, first stud 0.5 m in,
+  // about 0.6 m apart.
+  const size_t studs = drawn.Of(20011, kPrimitivePolyline).size();
+  EXPECT_EQ(studs, 4u * StudCount(6 * kM, 0.5 * kM, 0.6 * kM));
+  for (const Shape* s : drawn.Of(20011)) EXPECT_EQ(s->Fill, 1);
+}
+
+TEST_F(ArmDrawingTest, StudsAndTeethNeedRoomForOne) {
+  struct Case {
+    double Length;
+    int32_t Studs;
+    int32_t Teeth;
+  };
+  const double m = kM;
+  for (const Case& c : {Case{0.2, 0, 0}, Case{1, 1, 0}, Case{2, 3, 2}, Case{6, 10, 8}}) {
+    EXPECT_EQ(StudCount(c.Length * m, 0.5 * m, 0.6 * m), c.Studs) << c.Length;
+    EXPECT_EQ(YieldTeethCount(c.Length * m, 0.5 * m, 0.1 * m), c.Teeth) << c.Length;
+  }
+  // Edges from a file may be any length: the counts stay bounded.
+  EXPECT_EQ(StudCount(1e15, 0.5 * m, 0.6 * m), 1000);
+  EXPECT_EQ(YieldTeethCount(1e15, 0.5 * m, 0.1 * m), 1000);
+}
+
+}  // namespace
