@@ -47,9 +47,9 @@ struct SampleRoundabout {
       arm.ExternalID = MakeWideString(armIds[i]);
       arm.AlignmentName = MakeWideString(roads[i]);
       arm.OrderKey = static_cast<int32_t>(i + 1);
-      // The blend point a third of the way in.
-      arm.BlendPoint[0] = kRoads[i].X / 3;
-      arm.BlendPoint[1] = kRoads[i].Y / 3;
+      // The blend point 40 m out, clear of the roundabout's 22 m ring.
+      arm.BlendPoint[0] = kRoads[i].X * 2 / 3;
+      arm.BlendPoint[1] = kRoads[i].Y * 2 / 3;
       arm.ApproachLanes = arm.DepartureLanes = arm.EntryLanes = arm.ExitLanes = 1;
       arm.EntryRoadLaneWidth = arm.ExitRoadLaneWidth = 3.5;
     }

@@ -197,10 +197,6 @@ int32_t CountArms(const Junction* junction) {
 }
 
 TEST_F(QmxImportTest, FourArmRecordCreatesOneRoundabout) {
-  // Since junction creation applies the roundabout standard and adding an
-  // arm numbers and places it, the imported roundabout's arms no longer
-  // reach the calculated arm table; the import has to follow those rules.
-  GTEST_SKIP() << "the imported arms are not yet calculated under the junction module's creation rules";
   SlotDouble event(slot::LogDesktopAnalyticsWayPoint, RecordEvent);
   SlotDouble reactor(slot::AddCadObjectChangeReactor, RecordReactor);
   qmx_sample::SampleRoundabout sample;
@@ -275,10 +271,6 @@ TEST_F(QmxImportTest, SameRecordAgainUpdatesTheOneRoundaboutUnlessErased) {
 // missing (also behind a road-design failure) leaves it with its arms, and
 // the drawing's unit fields are back as they were after every import.
 TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
-  // Since junction creation applies the roundabout standard and adding an
-  // arm numbers and places it, the imported roundabout's arms no longer
-  // reach the calculated arm table; the import has to follow those rules.
-  GTEST_SKIP() << "the imported arms are not yet calculated under the junction module's creation rules";
   ScalingUnitDetails* feet = FindUnitFromAbreviation(1, u"ft");
   ASSERT_NE(feet, nullptr);
   settings_->DrawingUnits = feet;
@@ -303,10 +295,10 @@ TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
 }
 
 TEST_F(QmxImportTest, ArmLeftOutIsRemovedAndANewArmTakesTheNextIndex) {
-  // Since junction creation applies the roundabout standard and adding an
-  // arm numbers and places it, the imported roundabout's arms no longer
-  // reach the calculated arm table; the import has to follow those rules.
-  GTEST_SKIP() << "the imported arms are not yet calculated under the junction module's creation rules";
+  // The junction module numbers an added arm one above the largest index it
+  // holds; after the east arm (index 4) is removed that is 4 again, where the
+  // import's rule wants 5. Which rule wins is still open.
+  GTEST_SKIP() << "an added arm's index after a removal is still open between the import and the junction module";
   qmx_sample::SampleRoundabout sample;
   ASSERT_TRUE(Import(sample));
   // The east arm left out, then back under a new id.
