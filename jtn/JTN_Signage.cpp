@@ -467,6 +467,41 @@ struct Reference {
   bool crossing = false;  // A and B come from a crossing
 };
 
+// The longitudinal reference of a side, by method: 20 the side's own
+// points, 21 the crossing (none without one), 22 the crossing or else the
+// side's points, 23 the centre, 24 the lane-marking reference, 25 that
+// reference where the arm uses it or else the side's points. Each source
+// fills r; false for an unknown method.
+template <typename SideRef, typename LaneRef, typename CrossingRef>
+bool PickReference(int32_t method, bool crossing, bool laneMarkings, const sPoint& centre, Reference& r,
+                   SideRef side, LaneRef lane, CrossingRef crossingRef) {
+  switch (method) {
+    case 20: side(); break;
+    case 21:
+      if (crossing) crossingRef();
+      break;
+    case 22:
+      if (crossing)
+        crossingRef();
+      else
+        side();
+      break;
+    case 23:
+      r.a = r.b = centre;
+      r.ok = true;
+      break;
+    case 24: lane(); break;
+    case 25:
+      if (laneMarkings)
+        lane();
+      else
+        side();
+      break;
+    default: return false;
+  }
+  return true;
+}
+
 bool LastVertex(const sPLine* line, sPoint* point) {
   if (sPLine::IsEmpty(line)) return false;
   *point = line->LastVertex->Point;
@@ -579,30 +614,9 @@ bool PositionOnEntryLine(const Placement& p) {
     r.b = arm->Entry.Crossing.OuterLine.FirstVertex->Point;
     r.ok = r.crossing = true;
   };
-  switch (c.LongitudalMethod) {
-    case 20: yieldReference(); break;
-    case 21:
-      if (crossing) crossingReference();
-      break;
-    case 22:
-      if (crossing)
-        crossingReference();
-      else
-        yieldReference();
-      break;
-    case 23:
-      r.a = r.b = p.centre;
-      r.ok = true;
-      break;
-    case 24: laneReference(); break;
-    case 25:
-      if (arm->Flags2 & kArmLaneMarkingReference)
-        laneReference();
-      else
-        yieldReference();
-      break;
-    default: return false;
-  }
+  if (!PickReference(c.LongitudalMethod, crossing, arm->Flags2 & kArmLaneMarkingReference, p.centre, r,
+                     yieldReference, laneReference, crossingReference))
+    return false;
   if (!r.ok) return false;
   const int32_t m = c.LateralMethod;
   const bool useB = r.crossing ? (m == 12 || m == 13 || m == 14) : (m == 12 || m == 13);
@@ -659,30 +673,9 @@ bool PositionOnExitLine(const Placement& p) {
     r.b = arm->Exit.Crossing.InnerLine.FirstVertex->Point;
     r.ok = r.crossing = true;
   };
-  switch (c.LongitudalMethod) {
-    case 20: pointReference(); break;
-    case 21:
-      if (crossing) crossingReference();
-      break;
-    case 22:
-      if (crossing)
-        crossingReference();
-      else
-        pointReference();
-      break;
-    case 23:
-      r.a = r.b = p.centre;
-      r.ok = true;
-      break;
-    case 24: laneReference(); break;
-    case 25:
-      if (arm->Flags2 & kArmLaneMarkingReference)
-        laneReference();
-      else
-        pointReference();
-      break;
-    default: return false;
-  }
+  if (!PickReference(c.LongitudalMethod, crossing, arm->Flags2 & kArmLaneMarkingReference, p.centre, r,
+                     pointReference, laneReference, crossingReference))
+    return false;
   if (!r.ok) return false;
   const int32_t m = c.LateralMethod;
   sPoint reference = r.a;

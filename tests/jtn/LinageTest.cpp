@@ -1140,11 +1140,12 @@ TEST_F(LinageTest, EachShownLineIsCheckedAgainstTheLimitsOfItsStandardEntry) {
     EXPECT_LT(Dist(warning->Location, Arm(1)->IntersectPoint), 1e-6);
     EXPECT_EQ(context.UnitsLabel[0], u'\0');  // cleared for the checks after it
 
-    // The same line not shown (its arm's markings off, or no context): no value check.
+    // No context, or the same line not shown (its arm's markings off): no value check.
     DropWarningSymbolList(&junction->Warnings);
+    ASSERT_EQ(CheckJunctionLinage(junction, nullptr), 1);
+    EXPECT_EQ(junction->Warnings.Head, nullptr);
     Arm(1)->Flags2 &= ~kArmMarkingsShown;
     ASSERT_EQ(CheckJunctionLinage(junction, &context), 1);
-    ASSERT_EQ(CheckJunctionLinage(junction, nullptr), 1);
     EXPECT_EQ(junction->Warnings.Head, nullptr);
     Arm(1)->Flags2 |= kArmMarkingsShown;
   }
