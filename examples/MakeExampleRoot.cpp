@@ -75,6 +75,7 @@
 #include "host/common/HOST_SettingsObject.h"
 #include "JunctionAccessors.h"
 #include "Junctions.h"
+#include "jtn/JTN_Linage.h"
 #include "jtn/JTN_Standards.h"
 #include "lib_geom.h"
 #include "kovex/host.h"
@@ -403,6 +404,28 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     sign->Width = sign->Height = 0.75;
     set(sign->MountHeight, 1500000);
     AddToLList(sign, &location->Signs);
+  }
+  // The marking set: the arms' edge, splitter, centre, lane and yield lines
+  // with the central reservation hatch, the central roundel with its apron
+  // and apron hatch, the circulatory nearside, concentric lane lines and a
+  // spiral whose entry path is hatched.
+  const struct {
+    int32_t type, subType, options;
+  } markings[] = {{100, 0, 0},   {101, 0, 0},   {103, 0, 0},   {104, 0, 0},   {110, 0, 0},
+                  {111, 0, 0},   {113, 0, 0},   {201, 0, 0},   {202, 0, 0},   {203, 0, 0},
+                  {204, 101, 0}, {205, 0, 0},   {204, 107, kLinageEntryPathPiece}};
+  int32_t markingId = 0;
+  for (const auto& e : markings) {
+    DesignStandard_Linage* entry = nullptr;
+    if (NewLinageStandard(&entry, nullptr, __FILE__, __LINE__) != 1) break;
+    entry->Type = e.type;
+    entry->SubType = e.subType;
+    entry->ID = ++markingId;
+    entry->Flags = kLinageEntryVisible;
+    entry->Options = e.options;
+    const LinageTypeRow* row = FindLinageTypeRow(e.type, e.subType, true);
+    CopyTosChar(__FILE__, __LINE__, &entry->Name, row && row->Name ? row->Name : u"Marking");
+    AddToLList(entry, &s->JunctionLinageStandard.Entries);
   }
   return s;
 }
