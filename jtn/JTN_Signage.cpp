@@ -1943,9 +1943,19 @@ int32_t MoveSignLocation(JunctionSignageLocation* location, const sPoint* point,
 
 int32_t MoveJunctionSignGrip(CorvaldCadEntity* record, DwgEntityGrip* grip, const sPoint* point) {
   Junction* junction = AsJunction(record);
-  if (!junction || !grip || !point || !grip->Entity) return -1;
+  if (!junction || !grip || !point) return -1;
   auto* l = static_cast<JunctionSignageLocation*>(grip->Entity);
-  if (l->Junction != record) {
+  if (!l || HeaderOf(l)->StructID != kStructIdJunctionSignageLocation) {
+    // The host's object layer hands the grip back with its own record as the
+    // entity: the grip's number is the location's place in the list.
+    void* item = junction->Signage.Locations.Head;
+    for (int32_t i = 0; item && i < grip->Number; ++i) item = HeaderOf(item)->Next;
+    if (!item || grip->Number < 0) return -1;
+    l = static_cast<JunctionSignageLocation*>(item);
+  }
+  bool own = false;
+  for (void* item = junction->Signage.Locations.Head; item && !own; item = HeaderOf(item)->Next) own = item == l;
+  if (!own) {
     // A grip of another copy of the junction: the location at the same place
     // in this junction's list.
     int32_t position = 0;
