@@ -20,6 +20,7 @@
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "GlobalVariables.h"
+#include "Grips.h"
 #include "JunctionAccessors.h"
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
@@ -279,6 +280,37 @@ TEST_F(LaneTurnArrowsTest, GripsResizeAndMoveTheArrows) {
   EXPECT_NEAR(arm->LaneTurnArrows.OffsetFromIntersect, 9 * kMetre, 1e-6);
   EXPECT_EQ(ProcessTurnArrowGrip(junction_.get(), 0, 503, &front), -1);
   EXPECT_EQ(ProcessTurnArrowGrip(junction_.get(), 5, kGripTurnArrowLength, &front), -1);
+}
+
+TEST_F(LaneTurnArrowsTest, AnArmWithArrowsOnShowsThreeGripsOnLaneZerosArrow) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "right-hand");
+    Make(mirrored);
+    DwgEntityGripList list{};
+    ASSERT_EQ(AddTurnArrowGrips(junction_.get(), Arm(), 3, &list), 1);
+    std::vector<std::pair<int32_t, sPoint>> grips;
+    for (void* g = list.Grips.Head; g; g = HeaderOf(g)->Next) {
+      const auto* grip = static_cast<const DwgEntityGrip*>(g);
+      EXPECT_EQ(grip->Number, 3);
+      grips.push_back({grip->Type, grip->Point});
+    }
+    ReleaseDwgEntityGripList(&list);
+    ASSERT_EQ(grips.size(), 3u);
+    // The centre, the rear end and the side the width is dragged from (the
+    // right of the arrow driving on the right, the left driving on the left).
+    EXPECT_EQ(grips[0].first, kGripTurnArrowPosition);
+    EXPECT_LT(Dist(grips[0].second, At(33, 2.75)), 1e-6 * kMetre);
+    EXPECT_EQ(grips[1].first, kGripTurnArrowLength);
+    EXPECT_LT(Dist(grips[1].second, At(36, 2.75)), 1e-6 * kMetre);
+    EXPECT_EQ(grips[2].first, kGripTurnArrowWidth);
+    EXPECT_LT(Dist(grips[2].second, At(33, 3.5)), 1e-6 * kMetre);
+  }
+  // Arrows off: none.
+  Make();
+  Arm()->Flags2 &= ~0x100;
+  DwgEntityGripList list{};
+  ASSERT_EQ(AddTurnArrowGrips(junction_.get(), Arm(), 0, &list), 1);
+  EXPECT_EQ(list.Grips.Head, nullptr);
 }
 
 TEST_F(LaneTurnArrowsTest, AMovedHostBlockMovesTheArrowsOnlyWhenItReallyMoved) {
