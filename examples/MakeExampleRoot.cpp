@@ -363,6 +363,10 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     set(side->Width, 7000000);
     set(side->RoadLanes, 2);
     set(side->RoadLaneWidth, 3500000);
+    // The outer edge meets the circulatory carriageway on a 20 m roundel:
+    // without one no entry yield line is built, and nothing measured from
+    // it (the give-way posts) can be placed.
+    set(side->OuterETWRoundelRadius.Distance, 20000000);
   }
   // Two sign locations an arm, one sign each: a give-way sign 1 m beyond the
   // entry's outer line at the yield line, and a roundabout sign

@@ -25,6 +25,7 @@
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Linage.h"
+#include "jtn/JTN_Signage.h"
 
 namespace {
 
@@ -541,15 +542,7 @@ void RefreshJunctionEditor() {
 
 // The arm's part of the sign locations and sight lines goes with it.
 void DropArmItems(Junction* junction, const JunctionArm* arm) {
-  for (void* item = junction->Signage.Locations.Head; item;) {
-    void* next = HeaderOf(item)->Next;
-    auto* location = static_cast<JunctionSignageLocation*>(item);
-    if (location->Arm == arm || (location->SubEntityID > 0 && location->SubEntityID == arm->ArmIndex)) {
-      RemoveFromList(item);
-      DropSignageLocation(location);
-    }
-    item = next;
-  }
+  DropArmSignLocations(junction, arm);
   LinkedList doomed;
   for (void* item = junction->HostData.Visibilities.Head; item;) {
     void* next = HeaderOf(item)->Next;

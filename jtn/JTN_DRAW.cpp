@@ -401,6 +401,8 @@ int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
   if (junction->Type == kJunctionKindRoundabout) result = DrawRoundabout(context, junction);
   if (result == 0 || context->Abort) return 0;
   if (!IsRoundaboutWithinRoundel(junction)) return result;
+  DrawSignage(junction, context);
+  if (context->Abort) return 0;
   if (DrawLinage(junction, context) == 0 || context->Abort) return 0;
   DrawRoundelCrossSlope(context, junction);
   return context->Abort ? 0 : result;

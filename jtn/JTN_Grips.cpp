@@ -5,7 +5,9 @@
 
 #include "Grips.h"
 #include "JunctionAccessors.h"
+#include "jtn/JTN_LaneTurnArrows.h"
 #include "jtn/JTN_OuterKerb.h"
+#include "jtn/JTN_Signage.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "platform/services.h"
@@ -43,6 +45,11 @@ const char16_t* GripName(int32_t kind) {
     case 900: return u"OuterCurbOffset";
     case 901: return u"OuterCurbTaperOffset";
     case 902: return u"OuterCurbTaperLength";
+    case 350: return u"SignageMove";
+    case 351: return u"SignageRotate";
+    case 500: return u"TurnArrowLength";
+    case 501: return u"TurnArrowWidth";
+    case 502: return u"TurnArrowPosition";
     default: return u"None";
   }
 }
@@ -95,7 +102,9 @@ int32_t CreateJunctionGripsIfRoundabout(CorvaldCadEntity* record, DwgEntityGripL
     if (!arm) break;
     SlipLaneGrips(junction, arm, slot, list);
     OuterKerbGrips(junction, arm, slot, list);
+    AddTurnArrowGrips(junction, arm, slot, list);
   }
+  AddSignLocationGrips(junction, list);
   return 1;
 }
 
@@ -131,6 +140,12 @@ int32_t ProcessJunctionGripEvent(CorvaldCadEntity* record, DwgEntityGrip* grip, 
       result = 1;
     }
   }
+  if (grip->Type == kGripSignMove || grip->Type == kGripSignRotate) {
+    junction->ArcadyFlags |= kLinkSendSuppressed;
+    result = point ? MoveJunctionSignGrip(junction, grip, point) : -1;
+  }
+  if (grip->Type >= kGripTurnArrowLength && grip->Type <= kGripTurnArrowPosition)
+    result = ProcessTurnArrowGrip(junction, grip->Number, grip->Type, point);
   if (result != 1) return result;
   if (!(junction->ArcadyFlags & kLinkSendSuppressed)) junction->ArcadyFlags |= kLinkSendForced;
   junction->Flags |= kJunctionGripChanged;

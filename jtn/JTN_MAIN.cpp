@@ -18,6 +18,8 @@
 #include "jtn/JTN_Transform.h"
 #include "jtn/JTN_DesignCommand.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_LaneTurnArrows.h"
+#include "jtn/JTN_Signage.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
 int32_t JTNSystemDebug() { return 0; }
@@ -117,6 +119,9 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, UpdateJunctionArmAlignment);
   STORE_SLOT(record, AdjustJunctionArmBlendPoint);
   STORE_SLOT(record, GetMaxArmDeflection);
+  STORE_SLOT(record, DrawSignage);
+  STORE_SLOT(record, UpdateJunctionArmSignLocation);
+  STORE_SLOT(record, UpdateJunctionArmTurnArrowLocation);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

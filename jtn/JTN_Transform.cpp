@@ -227,27 +227,6 @@ void TransformHeadUpDisplay(cHeadUpDisplay* display, const sMatrix* m) {
   Pt(m, display->LeaderTarget);
 }
 
-int32_t TransformSignage(CorvaldCadEntity* record, const sMatrix* m) {
-  Junction* junction = AsJunction(record);
-  if (!junction || !m) return -1;
-  ForEach(junction->Signage.Locations, [m](void* item) {
-    auto* location = static_cast<JunctionSignageLocation*>(item);
-    Angle(m, location->Location, location->Rotation);
-    Angle(m, location->Location, location->TrafficDirection);
-    ForEach(location->Signs, [&](void* sign) {
-      auto* plate = static_cast<Signage*>(sign);
-      Angle(m, location->Location, plate->Rotation);
-      Angle(m, location->Location, plate->CalloutAngle);
-      for (sPoint& point : plate->CalloutRectangle) Pt(m, point);
-    });
-    for (sPoint* point : {&location->Location, &location->AssociateLocation, &location->DatumPoint,
-                          &location->BaselinePoint, &location->OriginPoint})
-      Pt(m, *point);
-    for (sPoint& point : location->CalloutBox) Pt(m, point);
-  });
-  return 1;
-}
-
 int32_t TransformLinage(CorvaldCadEntity* record, const sMatrix* m) {
   Junction* junction = AsJunction(record);
   if (!junction || !m) return -1;

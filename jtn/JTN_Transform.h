@@ -26,10 +26,9 @@ int32_t TransformJunctionArm(Junction* junction, JunctionArm* arm, const sMatrix
 
 // The parts of a junction the transform hands on to: its head-up display
 // (location, grips, rotation and laid-out points), its sign locations with
-// their signs (slot 1439; 1, or -1 for a record that is not a junction or no
-// matrix) and its marking lines (1, or -1 likewise).
+// their signs (TransformSignage, slot 1439, jtn/JTN_Signage.h) and its
+// marking lines (1, or -1 for a record that is not a junction or no matrix).
 void TransformHeadUpDisplay(cHeadUpDisplay* display, const sMatrix* matrix);
-int32_t TransformSignage(CorvaldCadEntity* junction, const sMatrix* matrix);
 int32_t TransformLinage(CorvaldCadEntity* junction, const sMatrix* matrix);
 
 // The arm's active alignment up to the foot of the adjusted alignment's

@@ -50,6 +50,27 @@
 //                                                    them from the junction's
 //                                                    lines; prints their count
 //
+//   host_junction_drawings sign-drawing ROOT A      exit 0 when drawing A's
+//                                                    junction draws one circle
+//                                                    per post and one line per
+//                                                    plate of its shown sign
+//                                                    locations; prints the
+//                                                    counts, then the middle
+//                                                    of each plate, one a line
+//
+//   host_junction_drawings sign-grip ROOT A          prints, one a line, the
+//                                                    post of A's first radial
+//                                                    sign location and the
+//                                                    point 2 m further from
+//                                                    the centre
+//
+//   host_junction_drawings sign-moved ROOT A B D     exit 0 when B's radial
+//                                                    location (A's first) has
+//                                                    D metres more lateral
+//                                                    offset than A's and its
+//                                                    post stands D metres
+//                                                    further out
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <cmath>
@@ -68,6 +89,7 @@
 #include "db/DB_FileReadJunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
+#include "DoFuncData.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Signage.h"
 #include "kovex/host.h"
@@ -277,6 +299,90 @@ int SignLocations(const std::u16string& file) {
   return failures == 0 ? 0 : 1;
 }
 
+// The drawn primitives of the signage element.
+struct SignSymbols {
+  int32_t circles = 0;
+  std::vector<sPoint> plates;  // the middle of each line
+  static int32_t Emit(DoFuncData* context) {
+    auto* self = static_cast<SignSymbols*>(context->SinkData);
+    const int32_t element = context->CurrentAttributes ? context->CurrentAttributes->AttribType : 0;
+    if (element != 20034) return 1;
+    if (context->PrimitiveKind == kPrimitiveCircle) ++self->circles;
+    const sPLineVertex* first = sPLine::GetFirstVertex(context->PolyLine);
+    if (context->PrimitiveKind == kPrimitivePolyline && first && first->Next)
+      self->plates.push_back(sPoint{(first->x + first->Next->x) / 2, (first->y + first->Next->y) / 2, 0});
+    return 1;
+  }
+};
+
+int SignDrawing(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  SignSymbols drawn;
+  DoFuncData context;
+  context.Settings = a.junction->HostData.DrawingSettings;
+  context.EmitPrimitive = &SignSymbols::Emit;
+  context.SinkData = &drawn;
+  if (DrawSignage(a.junction, &context) != 1) return Fail("the signage was not drawn");
+  // What the shown locations hold.
+  int32_t posts = 0, plates = 0;
+  for (const void* item = a.junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* l = static_cast<const JunctionSignageLocation*>(item);
+    if (!(l->Flags & 0x1) || (l->Flags & 0x10)) continue;
+    const SignageConfig& c = l->SignageConfig;
+    posts += c.NumberOfPosts > 1 && c.PostSeparation > 0 && c.PostRadius > 0 ? c.NumberOfPosts
+                                                                             : (c.NumberOfPosts > 0 ? 1 : 0);
+    for (const void* sign = l->Signs.Head; sign; sign = HeaderOf(sign)->Next)
+      if (static_cast<const Signage*>(sign)->Flags & 0x1) ++plates;
+  }
+  std::printf("%d posts and %d plates drawn of %d and %d\n", drawn.circles, static_cast<int32_t>(drawn.plates.size()),
+              posts, plates);
+  for (const sPoint& p : drawn.plates) std::printf("%.6f,%.6f\n", p.x, p.y);
+  return drawn.circles == posts && static_cast<int32_t>(drawn.plates.size()) == plates && plates > 0 ? 0 : 1;
+}
+
+const JunctionSignageLocation* RadialLocation(const Junction* junction) {
+  for (const void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* l = static_cast<const JunctionSignageLocation*>(item);
+    const int32_t m = l->SignageConfig.PositionMethod;
+    if (m >= 2 && m <= 4 && (l->Flags & 0x1) && !(l->Flags & 0x10)) return l;
+  }
+  return nullptr;
+}
+
+int SignGrip(const std::u16string& file) {
+  OpenJunction a(file);
+  const JunctionSignageLocation* l = a.junction ? RadialLocation(a.junction) : nullptr;
+  if (!l) return Fail("the drawing holds no placed radial sign location");
+  const sPoint& c = a.junction->Location;
+  const double r = std::hypot(l->Location.x - c.x, l->Location.y - c.y);
+  const double out = r + 2 * CorvaldCadEntity::_1m(a.junction);
+  std::printf("%.6f,%.6f\n%.6f,%.6f\n", l->Location.x, l->Location.y, c.x + (l->Location.x - c.x) * out / r,
+              c.y + (l->Location.y - c.y) * out / r);
+  return 0;
+}
+
+int SignMoved(const std::u16string& fileA, const std::u16string& fileB, double metres) {
+  OpenJunction a(fileA), b(fileB);
+  const JunctionSignageLocation* la = a.junction ? RadialLocation(a.junction) : nullptr;
+  if (!la || !b.junction) return Fail("a drawing holds no placed radial sign location");
+  const JunctionSignageLocation* lb = nullptr;
+  for (const void* item = b.junction->Signage.Locations.Head; item && !lb; item = HeaderOf(item)->Next)
+    if (static_cast<const JunctionSignageLocation*>(item)->UniqueID == la->UniqueID)
+      lb = static_cast<const JunctionSignageLocation*>(item);
+  if (!lb) return Fail("the moved drawing lacks the location");
+  const double m = CorvaldCadEntity::_1m(a.junction);
+  const sPoint& ca = a.junction->Location;
+  const sPoint& cb = b.junction->Location;
+  const double ra = std::hypot(la->Location.x - ca.x, la->Location.y - ca.y);
+  const double rb = std::hypot(lb->Location.x - cb.x, lb->Location.y - cb.y);
+  const double offset = (lb->SignageConfig.LateralOffset - la->SignageConfig.LateralOffset) / m;
+  std::printf("lateral offset %g m more, post %g m further out\n", offset, (rb - ra) / m);
+  if (std::fabs(offset - metres) > 1e-3 || std::fabs((rb - ra) / m - metres) > 1e-3)
+    return Fail("the sign location did not move as dragged");
+  return 0;
+}
+
 int Islands(const std::u16string& file) {
   OpenJunction a(file);
   if (!a.junction) return Fail("the drawing holds no junction");
@@ -342,6 +448,25 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = SignLocations(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if ((command == "sign-drawing" || command == "sign-grip") && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result =
+        command == "sign-drawing" ? SignDrawing(Utf8ToUtf16(argv[3])) : SignGrip(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "sign-moved" && argc >= 6) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = SignMoved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
     UnregisterDbxClasses();
     ShutDown();
     return result;
