@@ -327,6 +327,19 @@ int32_t FindVehiclePointInJunction(CorvaldCadEntity* junction, int32_t armId, in
 
   sPLine edge1, edge2, centre;
   BuildArmSideLaneEdges(j, arm, !exitSide, lane, count, 0.0, &edge1, &edge2);
+  // The lane ends where it meets the circulatory carriageway, as the
+  // vehicle paths cut it.
+  for (sPLine* edge : {&edge1, &edge2}) {
+    if (!exitSide) {
+      TrimPolylineAtLine(edge, &side->CalculatedLines.YieldLine, 1, 1, nullptr);
+    } else {
+      const sPoint& a = points.PointA;
+      const sPoint& b = points.PointB;
+      const sPoint cutA{a.x + 1.5 * (a.x - b.x), a.y + 1.5 * (a.y - b.y), a.z};
+      const sPoint cutB{b.x + 1.5 * (b.x - a.x), b.y + 1.5 * (b.y - a.y), b.z};
+      TrimPolylineAtLineIntersection(edge, &cutA, &cutB, true, false);
+    }
+  }
   int32_t result = -1;
   if (sPLine::IsALine(&edge1) && edge2.FirstVertex) {
     sPLineVertex* u = edge2.FirstVertex;

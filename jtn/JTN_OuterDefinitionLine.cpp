@@ -754,21 +754,25 @@ int32_t GetArmFlareLaneBoundary(Junction* junction, JunctionArm* arm, JunctionAr
   VariableOffsetBetweenVertices(out, i, listed.data(), offsets.data(), static_cast<int32_t>(listed.size()), 0.0,
                                 nullptr, 0);
   if (!sPLine::IsALine(out)) return 0;
-  bool met = false;
-  if (entry) {
-    const sPLine* yield = &side->CalculatedLines.YieldLine;
-    met = yield->FirstVertex && TrimPolylineAtIntersection(out, yield, nullptr, true, true);
-  } else {
+  // The boundary ends on the entry's give-way line (the exit's
+  // PointA-PointB); short of it, it runs on straight by five lanes, and
+  // stops on the line when that reaches it.
+  auto endOnLine = [&]() {
+    if (entry) {
+      const sPLine* yield = &side->CalculatedLines.YieldLine;
+      return yield->FirstVertex && TrimPolylineAtIntersection(out, yield, nullptr, true, true);
+    }
     sPoint x{};
-    met = FindSegmentCrossingLine(out, &side->IntersectPoints.PointA, &side->IntersectPoints.PointB, &x, true, true);
-    if (met) TrimPolylineAtPoint(out, &x, true, true);
-  }
-  if (!met) {
-    // The boundary runs on past its end, straight, by five lanes.
+    if (!FindSegmentCrossingLine(out, &side->IntersectPoints.PointA, &side->IntersectPoints.PointB, &x, true, true))
+      return false;
+    return TrimPolylineAtPoint(out, &x, true, true);
+  };
+  if (!endOnLine()) {
     const sPLineVertex* last = out->LastVertex;
     const double a = std::atan2(last->y - last->Previous->y, last->x - last->Previous->x);
     const double d = 5 * side->LaneWidth;
     sPLine::Add(out, last->x + d * std::cos(a), last->y + d * std::sin(a), last->z);
+    endOnLine();
   }
   return 1;
 }

@@ -513,6 +513,9 @@ constexpr char kPathSource[] = "JTN_VehiclePath";
 // Two line ends this close (squared) are the same point.
 constexpr double kSameEndSquared = 0.0001;
 constexpr double kDefaultLinkRatio = 0.35;
+// How far back from the junction (metres along a lane edge) a corridor
+// reaches along an arm.
+constexpr double kLaneEdgeReach = 300;
 
 double SideSign(const Junction* junction) { return junction->HostData.DrivingConvention == 2 ? -1.0 : 1.0; }
 
@@ -988,6 +991,14 @@ bool BuildJunctionVehiclePath(JunctionPathData* request, CirculatingPathContext*
     const sPoint cutB{pb.x + 1.5 * (pb.x - pa.x), pb.y + 1.5 * (pb.y - pa.y), pb.z};
     TrimPolylineAtLineIntersection(x1, &cutA, &cutB, true, false);
     if (!sameEnd) TrimPolylineAtLineIntersection(x2, &cutA, &cutB, true, false);
+
+    // The arms' lines run on far along the approach roads; a corridor is
+    // only needed near the junction, and the corridor routine refuses edges
+    // kilometres long.
+    const double reach = kLaneEdgeReach * CorvaldCadEntity::_1m(r);
+    for (sPLine* edge : {e1, e2, x1, x2})
+      if (sPLineVertex* v = VertexAtDistanceAlong(edge->LastVertex, reach, false); v && v->Previous)
+        DropVerticesFrom(v->Previous, false);
 
     const bool entryPresent = sPLine::IsALine(e1) && sPLine::IsALine(e2);
     const bool exitPresent = sPLine::IsALine(x1) && sPLine::IsALine(x2);

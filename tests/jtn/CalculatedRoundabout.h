@@ -25,12 +25,8 @@ namespace calculated_roundabout {
 
 enum Arm : int32_t { kEast = 1, kNorth = 2, kWest = 3, kSouth = 4 };
 
-struct Variant {
-  bool Mirrored = false;
-  bool OneLane = false;  // one lane each way, no centre gap, three circulatory lanes
-  // Further changes to the arms before the calculation.
-  std::function<void(Junction*, double metre)> Adjust;
-};
+// Further changes to the arms before the calculation.
+using Adjustment = std::function<void(Junction*, double metre)>;
 
 class CalculatedRoundaboutTest : public testing_support::EngineTest {
  protected:
@@ -45,17 +41,18 @@ class CalculatedRoundaboutTest : public testing_support::EngineTest {
     EngineTest::TearDown();
   }
 
-  JunctionRoundabout* Make(const Variant& variant = {}) {
+  // oneLane: one lane each way, no centre gap, three circulatory lanes.
+  JunctionRoundabout* Make(bool mirrored = false, bool oneLane = false, const Adjustment& adjust = {}) {
     const std::vector<double> degrees =
-        variant.Mirrored ? std::vector<double>{0, -90, -180, -270} : std::vector<double>{0, 90, 180, 270};
+        mirrored ? std::vector<double>{0, -90, -180, -270} : std::vector<double>{0, 90, 180, 270};
     junction_ = testing_support::JunctionBuilder(drawing_->Settings()).Calculable().Arms(degrees).Build();
     if (!junction_) return nullptr;
     standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
     junction_->HostData.DrawingSettings = drawing_->Settings();
-    junction_->HostData.DrivingConvention = variant.Mirrored ? 2 : 1;
+    junction_->HostData.DrivingConvention = mirrored ? 2 : 1;
     m_ = CorvaldCadEntity::_1m(junction_.get());
     JunctionRoundabout* r = AsRoundabout(junction_.get());
-    if (variant.OneLane) {
+    if (oneLane) {
       r->CirculatoryLanes = 3;
       r->CirculatoryLaneWidths[2] = 5 * m_;
       for (void* item = junction_->Arms.Head; item; item = HeaderOf(item)->Next) {
@@ -65,7 +62,7 @@ class CalculatedRoundaboutTest : public testing_support::EngineTest {
         arm->RoadCentreGapWidth = 0;
       }
     }
-    if (variant.Adjust) variant.Adjust(junction_.get(), m_);
+    if (adjust) adjust(junction_.get(), m_);
     if (RecalculateJunction(junction_.get(), 0) != 1) return nullptr;
     return r;
   }

@@ -7,6 +7,7 @@
 
 #include "CalculatedRoundabout.h"
 #include "Visibility.h"
+#include "clay/CLAY_Lists.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_SightLines.h"

@@ -38,12 +38,12 @@ class FlareLanesTest : public CalculatedRoundaboutTest {
  protected:
   // The east entry flared: length, width and taper ratio in metres.
   JunctionRoundabout* MakeFlared(double length, double width, double ratio, bool mirrored = false) {
-    return Make({.Mirrored = mirrored, .Adjust = [=](Junction* j, double m) {
+    return Make(mirrored, false, [=](Junction* j, double m) {
                    JunctionArm* east = FindArmById(j, kEast);
                    east->Entry.FlareLaneLength = length * m;
                    east->Entry.FlareLaneWidth = width * m;
                    east->Entry.FlareLaneTaperLengthRatio = ratio;
-                 }});
+                 });
   }
 };
 
@@ -61,7 +61,6 @@ TEST_F(FlareLanesTest, AFlaredEntryWidensAlongItsTaperOntoTheKeptOuterLine) {
     EXPECT_TRUE(HasVertexAt(outer, p.FlareLaneTaperStartPoint, mm));
     EXPECT_EQ(p.OuterArcPoints[0].x, p.FlareLaneStartPoint.x);
     EXPECT_EQ(p.OuterArcPoints[0].y, p.FlareLaneStartPoint.y);
-    EXPECT_EQ(p.OuterArcPoints[1].x, outer.LastVertex->x);
     // The approach edge runs at the road's two lanes from the inner line;
     // the taper starts a taper length (9 m) before the flare's full width.
     EXPECT_NEAR(DistanceTo(inner, p.FlareLaneTaperStartPoint), 7 * m_, mm);

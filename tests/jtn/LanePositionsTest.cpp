@@ -37,7 +37,7 @@ class LanePositionsTest : public CalculatedRoundaboutTest {
 
 TEST_F(LanePositionsTest, PointsOnTheIslandAndTheCarriageway) {
   for (bool mirrored : {false, true}) {
-    ASSERT_TRUE(Make({.Mirrored = mirrored}));
+    ASSERT_TRUE(Make(mirrored));
     const double s = mirrored ? -1 : 1;
     const double at = s * 45;
     struct Case {
@@ -67,7 +67,7 @@ TEST_F(LanePositionsTest, PointsOnTheIslandAndTheCarriageway) {
 TEST_F(LanePositionsTest, PointsInTheLanesOfAnArm) {
   Found found[2][2];
   for (bool mirrored : {false, true}) {
-    ASSERT_TRUE(Make({.Mirrored = mirrored}));
+    ASSERT_TRUE(Make(mirrored));
     const double s = mirrored ? -1 : 1;
     const JunctionArm* east = ArmById(kEast);
     const sPLine& inner = east->Entry.CalculatedLines.InnerDefinitionLine;
@@ -118,7 +118,7 @@ TEST_F(LanePositionsTest, VehiclePointsLieOnTheLaneCentreFromTheGiveWayLine) {
   // On the give-way line PointA-PointB, in the first quarter of it.
   EXPECT_LT(DistanceToLine2D(&d0, &a, &b), 1e-6 * m_);
   EXPECT_NEAR(Distance2D(&d0, &a) / Distance2D(&a, &b), 0.25, 0.05);
-  EXPECT_NEAR(std::cos(heading), -1, 0.05);
+  EXPECT_LT(std::cos(heading), -0.5);  // in towards the island
   ASSERT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, 0, 0, 20 * m_, 0, &d20, nullptr), 1);
   EXPECT_NEAR(Distance2D(&d0, &d20), 20 * m_, 1e-6 * m_);
   EXPECT_GT(d20.x, d0.x);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CalculatedRoundabout.h"
+#include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CalcHelpers.h"
@@ -91,7 +92,7 @@ bool InsideCorridor(const std::vector<sPoint>& e1, const std::vector<sPoint>& e2
 TEST_F(VehiclePathTest, EastToWestRunsInsideItsCorridorAndMirrorsForLeftHandTraffic) {
   std::vector<sPoint> paths[2];
   for (bool mirrored : {false, true}) {
-    ASSERT_TRUE(Make({.Mirrored = mirrored}));
+    ASSERT_TRUE(Make(mirrored));
     PathRun& run = Run(kEast, 0, kWest, 0);
     ASSERT_EQ(run.Result, 1) << mirrored;
     ASSERT_GT(sPLine::Vertexes(&run.Path), 10) << mirrored;
@@ -127,7 +128,7 @@ TEST_F(VehiclePathTest, ALaneBeyondTheArmIsTheLastLaneAndIsWrittenBack) {
 
 TEST_F(VehiclePathTest, TheDrivingDirectionSetsTheSweepOfFirstAndLastExits) {
   for (bool mirrored : {false, true}) {
-    ASSERT_TRUE(Make({.Mirrored = mirrored}));
+    ASSERT_TRUE(Make(mirrored));
     const double first = Run(kEast, 0, kNorth, 0).Context.SweptAngle;
     const double last = Run(kEast, 0, kSouth, 0).Context.SweptAngle;
     EXPECT_GT(first, 0) << mirrored;
@@ -138,7 +139,7 @@ TEST_F(VehiclePathTest, TheDrivingDirectionSetsTheSweepOfFirstAndLastExits) {
 }
 
 TEST_F(VehiclePathTest, OneLanePathsDropInwardsTheFurtherTheyGoRound) {
-  ASSERT_TRUE(Make({.OneLane = true}));
+  ASSERT_TRUE(Make(false, true));
   struct Case {
     int32_t Exit, Lane;
   };
@@ -158,12 +159,28 @@ TEST_F(VehiclePathTest, OneLanePathsDropInwardsTheFurtherTheyGoRound) {
 }
 
 TEST_F(VehiclePathTest, AUTurnWithoutCentreGapStartsItsInnerEdgeOffTheInnerLine) {
-  ASSERT_TRUE(Make({.OneLane = true}));
+  ASSERT_TRUE(Make(false, true));
   PathRun& run = Run(kEast, 0, kEast, 0);
   ASSERT_FALSE(run.Edge1.empty());
   const sPLine& inner = ArmById(kEast)->Entry.CalculatedLines.InnerDefinitionLine;
   const double step = GetArmScaledLength(junction_.get(), ArmById(kEast));
-  EXPECT_NEAR(Distance2D(&run.Edge1.front(), &inner.FirstVertex->Point), step / 300, step / 3000);
+  // Off the inner line at the start, tapering to nothing at its end; a
+  // path to another arm starts on it.
+  auto off = [&](const sPoint& p) {
+    double d = 0;
+    MinDistanceTosPLine(&inner, &p, nullptr, &d, nullptr, nullptr, nullptr);
+    return d;
+  };
+  EXPECT_GT(off(run.Edge1.front()), step / 3000);
+  EXPECT_LT(off(run.Edge1.front()), step / 300);
+  EXPECT_LT(off(Run(kEast, 0, kWest, 0).Edge1.front()), 1e-9 * m_);
+  sPLine e1, e2;
+  BuildArmSideLaneEdges(junction_.get(), ArmById(kEast), true, 0, 1, step / 300, &e1, &e2);
+  ASSERT_TRUE(sPLine::IsALine(&e1));
+  EXPECT_NEAR(off(e1.FirstVertex->Point), step / 300, 1e-9 * m_);
+  EXPECT_LT(off(e1.LastVertex->Point), 1e-9 * m_);
+  sPLine::Drop(&e1);
+  sPLine::Drop(&e2);
   EXPECT_GT(run.Context.SweptAngle, 1.5 * kPi);
   EXPECT_EQ(run.Context.CirculatingLane, 0);
 }
