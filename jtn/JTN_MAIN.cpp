@@ -122,6 +122,10 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, DrawSignage);
   STORE_SLOT(record, UpdateJunctionArmSignLocation);
   STORE_SLOT(record, UpdateJunctionArmTurnArrowLocation);
+  STORE_SLOT(record, JunctionLaneCentreLine);
+  STORE_SLOT(record, MaintainJunctionContolledEntities);
+  STORE_SLOT(record, CalculateJunctionVisibility);
+  STORE_SLOT(record, ProcessVisibilityNavigation);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

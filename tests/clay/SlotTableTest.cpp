@@ -172,7 +172,6 @@ TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
       {slot::LogDesktopAnalyticsCommandStart, "the interactive extension fills it"},
       {slot::LogDesktopAnalyticsCommandEnd, "the interactive extension fills it"},
       {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
-      {slot::JunctionLaneCentreLine, "the junction module's lane centre lines fill it once they are built"},
   };
   for (int32_t i = 0; i < kSlotTableSize; ++i) {
     const SlotDescription& row = kSlotTable[i];

@@ -71,6 +71,23 @@
 //                                                    post stands D metres
 //                                                    further out
 //
+//   host_junction_drawings vehicle-points ROOT A    prints, one a line as
+//                                                    x,y, the lane-0 points of
+//                                                    A's junction 20 m and 15 m
+//                                                    before the east entry's
+//                                                    give-way line and 20 m
+//                                                    after the west exit's
+//
+//   host_junction_drawings junction-path ROOT A     exit 0 when A holds one
+//                                                    path, linked to A's
+//                                                    junction, whose every step
+//                                                    lies in the corridor the
+//                                                    junction gives from the
+//                                                    east entry's lane 0 to the
+//                                                    west exit's (0.5 m); prints
+//                                                    its step nearest north of
+//                                                    the centre as "north x,y"
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <cmath>
@@ -97,6 +114,11 @@
 #include "platform/text.h"
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "Paths.h"
+#include "drv/DRV_TransitionCurve.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_VehiclePath.h"
+#include "lib_geom.h"
 #include "tests/db/StreamTestSupport.h"
 
 namespace {
@@ -439,6 +461,116 @@ int Islands(const std::u16string& file) {
   return failures == 0 && islands > 0 ? 0 : 1;
 }
 
+// The arm of the junction whose intersect point lies nearest the bearing
+// (degrees) seen from the centre.
+const JunctionArm* ArmTowards(const Junction* junction, double degrees) {
+  const JunctionArm* best = nullptr;
+  double bestTurn = 0;
+  for (const void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+    const auto* arm = static_cast<const JunctionArm*>(item);
+    const double bearing = std::atan2(arm->IntersectPoint.y - junction->Location.y,
+                                      arm->IntersectPoint.x - junction->Location.x);
+    const double turn = std::fabs(modAngle(bearing - degrees * kPi / 180));
+    if (!best || turn < bestTurn) {
+      best = arm;
+      bestTurn = turn;
+    }
+  }
+  return best;
+}
+
+int VehiclePoints(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  const JunctionArm* east = ArmTowards(a.junction, 0);
+  const JunctionArm* west = ArmTowards(a.junction, 180);
+  if (!east || !west || east == west) return Fail("the junction has no east and west arms");
+  const double m = CorvaldCadEntity::_1m(a.junction);
+  struct Ask {
+    const JunctionArm* Arm;
+    int32_t Side;
+    double Metres;
+  };
+  for (const Ask& ask : {Ask{east, 0, 20}, Ask{east, 0, 15}, Ask{west, 1, 20}}) {
+    sPoint p{};
+    if (FindVehiclePointInJunction(a.junction, ask.Arm->ArmIndex, 0, ask.Side, ask.Metres * m, 0, &p, nullptr) != 1)
+      return Fail("no lane point");
+    std::printf("%.6f,%.6f\n", p.x, p.y);
+  }
+  return 0;
+}
+
+bool InRing(const std::vector<sPoint>& ring, const sPoint& p) {
+  bool inside = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    if ((ring[i].y > p.y) != (ring[j].y > p.y) &&
+        p.x < (ring[j].x - ring[i].x) * (p.y - ring[i].y) / (ring[j].y - ring[i].y) + ring[i].x)
+      inside = !inside;
+  return inside;
+}
+
+int JunctionPath(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  Junction* junction = a.junction;
+  const JunctionArm* east = ArmTowards(junction, 0);
+  const JunctionArm* west = ArmTowards(junction, 180);
+  // The corridor of the drive, with its edges shown in the diagnostic lines.
+  junction->DiagnosticSwitches |= kDiagnosticKeepLines;
+  JunctionPathData request;
+  sPLine centre;
+  request.Roundabout = AsRoundabout(junction);
+  request.Corridor.CentreLine = &centre;
+  request.Corridor.ShowConstruction = 1;
+  request.EntryArm = east->ArmIndex;
+  request.ExitArm = west->ArmIndex;
+  const bool made = BuildJunctionVehiclePath(&request);
+  sPLine::Drop(&centre);
+  if (!made) return Fail("the junction gives no corridor");
+  std::vector<sPoint> ring;
+  for (const sPLineVertex* v = junction->DiagnosticLines[0].FirstVertex; v; v = v->Next) ring.push_back(v->Point);
+  std::vector<sPoint> second;
+  for (const sPLineVertex* v = junction->DiagnosticLines[1].FirstVertex; v; v = v->Next) second.push_back(v->Point);
+  ring.insert(ring.end(), second.rbegin(), second.rend());
+  const double slack = 0.5 * CorvaldCadEntity::_1m(junction);
+
+  int32_t paths = 0, linked = 0, outside = 0, steps = 0;
+  sPoint north{};
+  double northTurn = 99;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, a.database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return Fail("no model space");
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (const PathHeader* path = entity->Path()) {
+      ++paths;
+      for (const void* c = path->HostData.ControlEntities.Head; c; c = HeaderOf(c)->Next)
+        if (static_cast<const ControlEntity*>(c)->ObjectType == kStructIdJunctionRoundabout) ++linked;
+      for (const PathPoint* point = FirstPoint(path); point; point = NextPoint(point)) {
+        const sPoint& p = UnitLocationsOf(point)[0].Point;
+        ++steps;
+        double nearest = 1e300;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+          nearest = std::min(nearest, DistanceToLine2D(&p, &ring[j], &ring[i]));
+        if (!InRing(ring, p) && nearest > slack) {
+          if (outside++ < 5) std::fprintf(stderr, "step at %g,%g lies %g outside the corridor\n", p.x, p.y, nearest);
+        }
+        const double turn = std::fabs(modAngle(std::atan2(p.y - junction->Location.y, p.x - junction->Location.x) -
+                                                kPi / 2));
+        if (turn < northTurn) {
+          northTurn = turn;
+          north = p;
+        }
+      }
+    }
+    entity->close();
+  }
+  model->close();
+  std::printf("paths %d\nlinked %d\nsteps %d\noutside %d\nnorth %.6f,%.6f\n", paths, linked, steps, outside, north.x,
+              north.y);
+  return paths == 1 && linked >= 1 && steps > 0 && outside == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -496,6 +628,16 @@ int main(int argc, char** argv) {
     RegisterDbxClasses();
     const int result = command == "kerb-grip" ? KerbGrip(Utf8ToUtf16(argv[3]))
                                               : KerbOffset(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if ((command == "vehicle-points" || command == "junction-path") && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result =
+        command == "vehicle-points" ? VehiclePoints(Utf8ToUtf16(argv[3])) : JunctionPath(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;
