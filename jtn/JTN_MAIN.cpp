@@ -9,6 +9,8 @@
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_GripEdits.h"
+#include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_RoadSurface.h"
@@ -117,6 +119,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, UpdateJunctionArmAlignment);
   STORE_SLOT(record, AdjustJunctionArmBlendPoint);
   STORE_SLOT(record, GetMaxArmDeflection);
+  STORE_SLOT(record, ProcessJunctionVisibilityGrip);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();
