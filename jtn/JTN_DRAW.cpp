@@ -327,6 +327,16 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
     DrawJunctionHud(context, nullptr, junction, junction->ArmTable[n].Arm);
 }
 
+// What a calculated roundabout shows of its analysis: the head-up display
+// tables, the capacity geometry dimensions and the fastest paths' radii.
+void DrawJunctionAnalysis(DoFuncData* context, Junction* junction) {
+  DrawJunctionHudTables(context, junction);
+  if (context->Abort) return;
+  DrawArmGeometryParameters(context, junction);
+  if (context->Abort) return;
+  DrawFastestPathRadii(context, junction);
+}
+
 }  // namespace
 
 int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
@@ -362,7 +372,7 @@ int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
   int32_t result = -1;
   if (junction->Type == kJunctionKindRoundabout) result = DrawRoundabout(context, junction);
   if (result == 0 || context->Abort) return 0;
-  if (junction->Type == kJunctionKindRoundabout) DrawJunctionHudTables(context, junction);
+  if (junction->Type == kJunctionKindRoundabout) DrawJunctionAnalysis(context, junction);
   if (context->Abort) return 0;
   if (!IsRoundaboutWithinRoundel(junction)) return result;
   if (DrawLinage(junction, context) == 0 || context->Abort) return 0;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "JunctionAccessors.h"
+#include "JunctionStandards.h"
 #include "Slots.h"
 #include "agencode/AGENCODE_HeadUpDisplay.h"
 #include "jtn/JTN_ADJUST.h"
@@ -14,6 +15,7 @@
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
@@ -478,4 +480,163 @@ double BuildStripePolyline(Junction* junction, const JunctionArmStripeSet* strip
       low = middle;
   }
   return high + mm;
+}
+
+namespace {
+
+constexpr double kMostCrossingAngle = 45 * kPi / 180;
+constexpr int32_t kArmHasCrossings = 0x8;
+constexpr int32_t kCrossingsStale = 0x1000;
+constexpr int32_t kPreviewCrossings = 0x8;
+constexpr int32_t kLinkSendSuppressed = 0x10000000;
+
+// The length of a polyline.
+double LineLength(const sPLine* line) {
+  double length = 0;
+  for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) length += Distance2D(&v->Point, &v->Next->Point);
+  return length;
+}
+
+// How far along the line its nearest point to p lies, and the line's
+// direction there.
+bool FootAlong(const sPLine* line, const sPoint& p, double* along, double* direction) {
+  if (sPLine::IsEmpty(line) || !line->FirstVertex->Next) return false;
+  sPoint foot{};
+  double distance = 0, tangent = 0;
+  sPLineVertex* vertex = nullptr;
+  if (MinDistanceTosPLine(line, &p, &foot, &distance, &vertex, along, &tangent) != 1) return false;
+  if (direction) *direction = tangent;
+  return true;
+}
+
+}  // namespace
+
+int32_t ProcessArmCrossingGrip(Junction* junction, JunctionArm* arm, int32_t kind, bool control, const sPoint* point) {
+  if (!junction || !arm || !Finite(point)) return -1;
+  const bool exitSide = kind >= 150;
+  JunctionArmSideValues& side = exitSide ? arm->Exit : arm->Entry;
+  JunctionArmCrossing& crossing = side.Crossing;
+  if (!(arm->Flags & kArmHasCrossings) || crossing.Type <= 0) return -1;
+  const sPLine* line = &side.CalculatedLines.InnerDefinitionLine;
+  double along = 0, direction = 0;
+  if (!FootAlong(line, *point, &along, &direction)) return -1;
+  const double s = (junction->HostData.DrivingConvention == 2 ? 1.0 : -1.0) * (exitSide ? -1.0 : 1.0);
+  switch (kind % 10) {
+    case 0:
+      crossing.Offset = std::max(0.0, along);
+      break;
+    case 1: {
+      // Across the crossing from its inner edge; a point short of the edge
+      // gives the standard's narrowest crossing.
+      const double across = AlongLine(crossing.InnerGripPoint, direction, *point);
+      if (across <= 0) {
+        double least = 0;
+        const JunctionStandard* standard = junction->Standard;
+        const int context = 1;
+        const double scale = CorvaldCadEntity::LengthScale(junction);
+        const int32_t type = std::clamp(crossing.Type, 1, kArmCrossingEntries) - 1;
+        if (standard && (GetDesignStandardsValueDouble(&context, &standard->Crossings[type].Width, kValueMinimumSet,
+                                                       &least, &scale) != 1 ||
+                         least <= 0))
+          GetDesignStandardsValueDouble(&context, &standard->Crossings[type].Width, kValueDefaultSet, &least, &scale);
+        crossing.Width = std::max(0.0, least);
+      } else {
+        crossing.Width = across;
+      }
+      break;
+    }
+    case 2: {
+      if (sPLine::IsEmpty(&crossing.InnerLine)) return -1;
+      const sPoint start = crossing.InnerLine.FirstVertex->Point;
+      const sPoint end = crossing.InnerLine.LastVertex->Point;
+      const double base = CalcAngle(&start, &end) - crossing.Angle;
+      double angle = s * modAngle(CalcAngle(&start, point) - base);
+      if (std::fabs(angle) >= kMostCrossingAngle) angle = std::copysign(kMostCrossingAngle, angle);
+      crossing.Angle = std::clamp(angle, -kMostCrossingAngle, kMostCrossingAngle);
+      break;
+    }
+    default:
+      return -1;
+  }
+  if (control && !exitSide && (arm->Flags & kArmHasCrossings) && arm->Exit.Crossing.Type > 0) {
+    arm->Exit.Crossing.Offset = crossing.Offset;
+    arm->Exit.Crossing.Width = crossing.Width;
+    arm->Exit.Crossing.Angle = crossing.Angle;
+  }
+  arm->CalculationFlags &= ~kCrossingsStale;
+  junction->RecalculationState &= ~0x1;
+  if (IsJunctionBeingDragged(junction))
+    arm->PreviewFlags |= kPreviewCrossings;
+  else
+    arm->PreviewFlags &= ~kPreviewCrossings;
+  Dimensions(junction, [&] {
+    if (!sPLine::IsEmpty(line))
+      SetGripDimensionLinear(junction, 0, &line->FirstVertex->Point, point, crossing.Offset, nullptr, 51, nullptr);
+  });
+  return 1;
+}
+
+int32_t ProcessArmStripeGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point) {
+  if (!junction || !arm || !Finite(point)) return -1;
+  const bool rumble = kind >= 160 && kind <= 164;
+  if (!rumble && !(kind >= 170 && kind <= 174)) return -1;
+  JunctionArmStripeSet& set = rumble ? arm->RumbleStrip : arm->SpeedStriping;
+  const sPLine* line = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+  double along = 0;
+  if (!FootAlong(line, *point, &along, nullptr)) return -1;
+  const double m = Metre(junction);
+  const double mm = CorvaldCadEntity::_1mm(junction);
+  const double length = LineLength(line);
+  // Offsets run back from the line's yield end.
+  const double t = std::max(0.0, length - along);
+  const double least = 0.3 * m;
+  const double s = junction->HostData.DrivingConvention == 2 ? 1.0 : -1.0;
+  const double fit = std::max(0.0, BuildStripePolyline(junction, &set, line, &arm->Entry.CalculatedLines.OuterDefinitionLine,
+                                                       &arm->Entry.CalculatedLines.YieldLine, &arm->Entry.IntersectPoints,
+                                                       DrivingSideSign(junction)));
+  switch (kind % 10) {
+    case 0:
+      if (set.OuterOffset - set.OuterSpacing - set.InnerSpacing + 1 * m < 0) break;
+      set.InnerOffset = std::max(t, fit);
+      break;
+    case 1:
+      set.InnerSpacing = std::max(least, t - set.InnerOffset);
+      break;
+    case 2:
+      set.OuterSpacing = std::max(least, set.OuterOffset - t);
+      break;
+    case 3:
+      set.OuterOffset = std::min(t, length - mm);
+      set.InnerOffset = set.OuterOffset - set.Length;
+      if (set.InnerOffset <= fit) {
+        set.InnerOffset = fit;
+        set.OuterOffset = fit + set.Length;
+      }
+      break;
+    case 4: {
+      const sPLine& first = set.Stripes[0];
+      if (sPLine::IsEmpty(&first) || !first.FirstVertex->Next) return -1;
+      const double stripe = CalcAngle(&first.FirstVertex->Point, &first.FirstVertex->Next->Point);
+      const double turn = modAngle(CalcAngle(&first.FirstVertex->Point, point) - stripe);
+      set.Angle = std::clamp(set.Angle - s * turn, -kMostCrossingAngle, kMostCrossingAngle);
+      break;
+    }
+    default:
+      return -1;
+  }
+  const bool dragged = IsJunctionBeingDragged(junction);
+  const int32_t stale = rumble ? 0x2000 : 0x4000;
+  const int32_t preview = rumble ? 0x40 : 0x80;
+  arm->CalculationFlags &= ~stale;
+  if (dragged)
+    arm->PreviewFlags |= preview;
+  else
+    arm->PreviewFlags &= ~preview;
+  junction->RecalculationState &= ~0x1;
+  if (JunctionRoundabout* r = AsRoundabout(junction)) r->ArcadyFlags |= kLinkSendSuppressed;
+  if (dragged)
+    junction->HUD.Flags2 |= kHudDragging;
+  else
+    junction->HUD.Flags2 &= ~kHudDragging;
+  return 1;
 }

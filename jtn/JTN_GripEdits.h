@@ -83,3 +83,16 @@ int32_t ProcessHudGrip(Junction* junction, JunctionArm* arm, int32_t kind, const
 double BuildStripePolyline(Junction* junction, const JunctionArmStripeSet* stripes, const sPLine* innerLine,
                            const sPLine* outerLine, const sPLine* yieldLine, const JunctionArmIntersectPoints* points,
                            int32_t sign);
+
+// Kinds 140-142 / 150-152: the entry (exit) crossing's offset along the
+// side's inner definition line, its width across (the standard's minimum,
+// or its default, for a point on the junction side of its inner edge) and
+// its angle, held within +-45 degrees. With control an exit crossing takes
+// the entry crossing's values. -1 for an arm without that crossing.
+int32_t ProcessArmCrossingGrip(Junction* junction, JunctionArm* arm, int32_t kind, bool control, const sPoint* point);
+// Kinds 160-164 (rumble strips) and 170-174 (speed stripes), measured back
+// along the entry's inner definition line from its yield end: the inner
+// offset (not below the fit minimum), the inner and outer spacings (at
+// least 0.3 m), the outer offset (keeping the length) and the angle (within
+// +-45 degrees).
+int32_t ProcessArmStripeGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point);

@@ -337,6 +337,50 @@ void TriangleGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntity
   Add(list, r, 323, n, Along(base, axis + DrivingSideSign(r) * kPi / 2, mm100), 11974, kGlyphDirection, axis);
 }
 
+// The crossing grips of each side that has a crossing.
+void CrossingGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
+  constexpr int32_t kCrossingElement = 20011;
+  if (!(arm->Flags & 0x8) || !Visible(r, kCrossingElement)) return;
+  struct Side {
+    const JunctionArmSideValues* side;
+    int32_t first;
+    bool shown;
+  };
+  const Side sides[] = {{&arm->Entry, 140, arm->Entry.Lanes > 0 && arm->Entry.Crossing.Type > 0},
+                        {&arm->Exit, 150, arm->Exit.Crossing.Type >= 1 && arm->Exit.Crossing.Type <= 89}};
+  for (const Side& s : sides) {
+    if (!s.shown) continue;
+    const JunctionArmCrossing& c = s.side->Crossing;
+    Add(list, r, s.first, n, c.InnerGripPoint, 10949);
+    Add(list, r, s.first + 1, n, c.OuterGripPoint, 10950);
+    double along = 0;
+    if (!sPLine::IsEmpty(&s.side->CalculatedLines.YieldLine) && s.side->CalculatedLines.YieldLine.FirstVertex->Next)
+      along = CalcAngle(&s.side->CalculatedLines.YieldLine.FirstVertex->Point,
+                        &s.side->CalculatedLines.YieldLine.FirstVertex->Next->Point);
+    Add(list, r, s.first + 2, n, c.AngleGripPoint, 10951, kGlyphRotateFree, along);
+  }
+}
+
+// The stripe grips of a rumble strip (160-164) or speed stripes (170-174)
+// on their stripe lines.
+void StripeGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
+  const bool rumble = (arm->Flags & 0x40) && Visible(r, 20015);
+  const bool speed = !(arm->Flags & 0x40) && (arm->Flags & 0x80) && Visible(r, 20020);
+  if (!rumble && !speed) return;
+  const JunctionArmStripeSet& set = rumble ? arm->RumbleStrip : arm->SpeedStriping;
+  const int32_t first = rumble ? 160 : 170;
+  const int32_t count = JunctionArmStripeSet::UsedStripes(&set);
+  if (count < 1) return;
+  const int32_t tips[5] = {rumble ? 10952 : 10957, rumble ? 10953 : 10958, rumble ? 10955 : 10972,
+                           rumble ? 10954 : 10971, rumble ? 10956 : 10973};
+  auto start = [&](int32_t i) { return set.Stripes[std::clamp(i, 0, count - 1)].FirstVertex->Point; };
+  Add(list, r, first, n, start(0), tips[0]);
+  if (count > 3) Add(list, r, first + 1, n, start(1), tips[1]);
+  if (!(set.Flags & 0x2) && count > 1) Add(list, r, first + 2, n, start(count - 2), tips[2]);
+  Add(list, r, first + 3, n, start(count - 1), tips[3]);
+  Add(list, r, first + 4, n, set.Stripes[0].LastVertex->Point, tips[4]);
+}
+
 void HudGrips(JunctionRoundabout* r, const cHeadUpDisplay& table, int32_t first, int32_t number,
               DwgEntityGripList* list) {
   if (!table.MoveGrip.Active) return;
@@ -449,6 +493,8 @@ int32_t HeadUpDisplay(GripMove& m) {
   // recalculated.
   return -1;
 }
+int32_t Crossing(GripMove& m) { return ProcessArmCrossingGrip(m.junction, m.arm, m.grip->Type, m.control, m.point); }
+int32_t Stripe(GripMove& m) { return ProcessArmStripeGrip(m.junction, m.arm, m.grip->Type, m.point); }
 int32_t Triangle(GripMove& m) { return ProcessSplitterTriangleGrip(m.junction, m.arm, m.grip->Type, m.point); }
 int32_t OuterKerb(GripMove& m) {
   sPoint dragged = *m.point;
@@ -476,6 +522,10 @@ constexpr GripRow kGripRows[] = {
     {125, 125, YieldLine, kAfterArm},
     {126, 126, Unchanged, kAfterArm},
     {134, 134, StraightSection, kAfterGeometry},
+    {140, 142, Crossing, 0},
+    {150, 152, Crossing, 0},
+    {160, 164, Stripe, 0},
+    {170, 174, Stripe, 0},
     {310, 317, HeadUpDisplay, 0},
     {320, 323, Triangle, kAfterArm},
     {900, 902, OuterKerb, kAfterGeometry},
@@ -524,6 +574,8 @@ int32_t CreateJunctionGrips(CorvaldCadEntity* record, DwgEntityGripList* list, i
     AlignmentGrips(r, arm, n, list);
     TriangleGrips(r, arm, n, list);
     RoadGrips(r, arm, n, list);
+    CrossingGrips(r, arm, n, list);
+    StripeGrips(r, arm, n, list);
     if (armTables && JunctionArm::EntryAllowed(arm)) HudGrips(r, arm->HeadUpDisplay, 312, n, list);
     OuterKerbGrips(r, arm, n, list);
     SlipLaneGrips(r, arm, n, list);

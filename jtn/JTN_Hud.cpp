@@ -250,7 +250,7 @@ void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t 
     std::u16string value;
     if (radius) value = Format("%.2f", ShownLength(junction, units, path.Radius), units.lengthName);
     if (radius && speed) value += u" / ";
-    if (speed) value += Format("%.2f", path.Speed / units.speed, units.speedName);
+    if (speed) value += Format("%.2f", path.Speed, units.speedName);
     double ratio = 0;
     int32_t colour = kHudColourText;
     PathColour(junction, radius, path.Radius, speed, path.Speed, n, &ratio, &colour);

@@ -438,6 +438,57 @@ TEST_F(JunctionGripsTest, ConstructionTriangleGripsKeepTheirLimits) {
   EXPECT_EQ(Move(322, 0, at(5 * kMetre, 2 * kMetre)), -1);
 }
 
+TEST_F(JunctionGripsTest, ACrossingAngleIsHeldAt45Degrees) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags |= 0x8;
+  JunctionArmCrossing& c = east->Entry.Crossing;
+  c.Type = 1;
+  // The crossing runs across the arm, from (35, 1) to (35, 8).
+  c.InnerLine.Add(35 * kMetre, 1 * kMetre);
+  c.InnerLine.Add(35 * kMetre, 8 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(27 * kMetre, 1 * kMetre);
+  struct Case {
+    double degrees;  // of the drag, from the crossing's direction
+    double expected;
+  };
+  for (const Case& k : {Case{20, 20}, Case{60, 45}, Case{-60, -45}}) {
+    c.Angle = 0;
+    const double a = kPi / 2 + k.degrees * kPi / 180;
+    const sPoint to{35 * kMetre + 5 * kMetre * std::cos(a), 1 * kMetre + 5 * kMetre * std::sin(a), 0};
+    ASSERT_EQ(Move(142, 0, to), 1) << k.degrees;
+    EXPECT_NEAR(std::fabs(c.Angle) * 180 / kPi, std::fabs(k.expected), 1e-9) << k.degrees;
+  }
+  // With control the exit crossing takes the entry's values.
+  east->Exit.Crossing.Type = 1;
+  services_.controlDown = true;
+  ASSERT_EQ(Move(140, 0, P(60, 3)), 1);
+  EXPECT_NEAR(c.Offset, 40 * kMetre, 1e-6);
+  EXPECT_EQ(east->Exit.Crossing.Offset, c.Offset);
+  EXPECT_EQ(east->Exit.Crossing.Angle, c.Angle);
+  east->Flags &= ~0x8;
+  EXPECT_EQ(Move(140, 0, P(60, 3)), -1) << "an arm without crossings";
+}
+
+TEST_F(JunctionGripsTest, StripeSpacingsKeepTheirLeast) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(30 * kMetre, 1 * kMetre);
+  JunctionArmStripeSet& set = east->RumbleStrip;
+  set.InnerOffset = 10 * kMetre;
+  set.OuterOffset = 40 * kMetre;
+  set.InnerSpacing = set.OuterSpacing = 2 * kMetre;
+  // The inner spacing dragged to 0.1 m from the first stripe (10 m back from
+  // the yield end at x = 30, so at x = 40).
+  ASSERT_EQ(Move(161, 0, P(40.1, 1)), 1);
+  EXPECT_NEAR(set.InnerSpacing, 0.3 * kMetre, 1e-6);
+  ASSERT_EQ(Move(161, 0, P(42, 1)), 1);
+  EXPECT_NEAR(set.InnerSpacing, 2 * kMetre, 1e-6);
+  ASSERT_EQ(Move(162, 0, P(69.95, 1)), 1);
+  EXPECT_NEAR(set.OuterSpacing, 0.3 * kMetre, 1e-6);
+  EXPECT_TRUE(r_->ArcadyFlags & 0x10000000) << "a stripe move keeps the capacity link quiet";
+}
+
 TEST_F(JunctionGripsTest, TheDeviationOffsetStaysWithinItsNeverNegativeBound) {
   JunctionArm* east = ArmAt(j_, 0);
   j_->FastestPathSettings.OuterRadius = 200 * kMetre;
