@@ -22,6 +22,7 @@
 #include "clay/CLAY_sChar.h"
 #include "jtn/JTN_AnalysisDims.h"
 #include "jtn/JTN_Hud.h"
+#include "lib_geom.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ class JunctionHudTest : public EngineTest {
     ASSERT_TRUE(junction_);
     j_ = junction_.get();
     r_ = AsRoundabout(j_);
+    j_->HUD.Flags2 = 0;  // no maximum-radius or deflection lines unless a test asks
     for (int32_t i = 0; i < 4; ++i) {
       JunctionArm* arm = ArmAt(j_, i);
       arm->Entry.IntersectPoints.PointB = arm->IntersectPoint;
@@ -305,7 +307,9 @@ TEST_F(JunctionHudTest, TheMaximumEntryRadiusDimensionBreaksWhenTooLong) {
     ASSERT_TRUE(BuildArmMaximumEntryRadiusDimension(j_, east, &d));
     EXPECT_EQ(d.DimensionType, c.kind) << c.radius;
     EXPECT_EQ(d.DimensionFlags, c.flags) << c.radius;
-    if (c.kind == 5) EXPECT_NEAR(Distance2D(&d.StartPoint, &p.ArcMid), 27 * kMetre, 1e-6);
+    if (c.kind == 5) {
+      EXPECT_NEAR(Distance2D(&d.StartPoint, &p.ArcMid), 27 * kMetre, 1e-6);
+    }
     ClearDimension(&d);
   }
   p.Radius = 0;
