@@ -25,6 +25,10 @@
 //     default report, saved by the host's database;
 //   - the drawing {documents}\Pathora\road.dxf: the same road line alone,
 //     for a user to drive along with the console's follow command;
+//   - the drawing {documents}\Pathora\approaches.dxf: three road lines on
+//     layer "ROAD" meeting near the origin, (30,0)-(160,0), (0,30)-(0,160)
+//     and (-30,0)-(-160,0), for a user to design a roundabout on with the
+//     console script roundabout.scr;
 //   - the drawing {documents}\Pathora\parking.dxf: the default parking
 //     standard in the drawing's pool and two rows of it laid out by the
 //     engine, in metres: row A 60 m east from (0,0) with end islands and bays
@@ -598,6 +602,41 @@ bool WriteRoadDrawing(const fs::path& file) {
   return !AddRoad(database).isNull() && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
 }
 
+// Writes the three approach roads of the roundabout example, each a
+// two-vertex polyline on layer "ROAD"; true when it went.
+bool WriteApproachesDrawing(const fs::path& file) {
+  KvDbDatabase database(true);
+  KvDbLayerTable* layers = nullptr;
+  if (database.getLayerTable(layers, Kv::kForWrite) != Kv::eOk) return false;
+  auto* layer = new KvDbLayerTableRecord();
+  layer->setName(u"ROAD");
+  layer->setColor(KvCmColor::fromIndex(8));
+  KvDbObjectId layerId;
+  const bool added = layers->add(layerId, layer) == Kv::eOk;
+  if (added) layer->close();
+  else delete layer;
+  layers->close();
+  if (!added) return false;
+  constexpr double kRoads[3][4] = {{30, 0, 160, 0}, {0, 30, 0, 160}, {-30, 0, -160, 0}};
+  for (const auto& road : kRoads) {
+    KvDbBlockTableRecord* model = nullptr;
+    if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) return false;
+    auto* line = new KvDbPolyline();
+    line->addVertexAt(0, {road[0], road[1]}, 0);
+    line->addVertexAt(1, {road[2], road[3]}, 0);
+    line->setLayer(layerId);
+    KvDbObjectId id;
+    const bool appended = model->appendKvDbEntity(id, line) == Kv::eOk;
+    model->close();
+    if (!appended) {
+      delete line;
+      return false;
+    }
+    line->close();
+  }
+  return database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
+}
+
 // Appends an entity to model space and closes it; its id (null when it
 // could not be added: the entity is then deleted).
 KvDbObjectId AppendToModelSpace(KvDbDatabase& database, KvDbEntity* entity) {
@@ -803,6 +842,7 @@ int main(int argc, char** argv) {
   bool ok = InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails) == 1;
   ok = ok && WriteDataFiles(settingsFolder, libraryFolder, drawingFolder / "swept-path.dxf");
   ok = WriteRoadDrawing(drawingFolder / "road.dxf") && ok;
+  ok = WriteApproachesDrawing(drawingFolder / "approaches.dxf") && ok;
   ok = ok && WriteParkingDrawing(drawingFolder / "parking.dxf");
   ok = WriteRoadDesignDrawing(drawingFolder / "landrix-road.dxf") && ok;
   ok = WriteModelExchangeExample(drawingFolder) && ok;

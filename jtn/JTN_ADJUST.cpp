@@ -861,12 +861,6 @@ double GetArmStraightSectionLength(const JunctionArm* arm) {
   return triangle + arm->StraightSectionAdditionalLength;
 }
 
-int32_t ProcessArmDeviationGrip(Junction*, JunctionArm* arm, const sPoint* point) {
-  if (!arm || !point) return -1;
-  arm->DeviationPoint = *point;
-  return 1;
-}
-
 double JunctionLength100mm(const CorvaldCadEntity* junction) { return 100.0 * CorvaldCadEntity::_1mm(junction); }
 
 // ---------------------------------------------------------------------------

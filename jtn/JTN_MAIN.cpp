@@ -9,6 +9,8 @@
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_GripEdits.h"
+#include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_RoadSurface.h"
@@ -126,6 +128,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, MaintainJunctionContolledEntities);
   STORE_SLOT(record, CalculateJunctionVisibility);
   STORE_SLOT(record, ProcessVisibilityNavigation);
+  STORE_SLOT(record, ProcessJunctionVisibilityGrip);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

@@ -55,11 +55,6 @@ void Warnings(const sMatrix* m, const LinkedList& list) {
   });
 }
 
-void HudGrip(const sMatrix* m, cHeadUpDisplayGrip& grip) {
-  Angle(m, grip.Point, grip.Angle);
-  Pt(m, grip.Point);
-  Pt(m, grip.Associate);
-}
 
 void SideLines(const sMatrix* m, JunctionArmSideValues& side) {
   JunctionArmCalculatedLines& c = side.CalculatedLines;
@@ -207,24 +202,6 @@ int32_t RotateJunction(CorvaldCadEntity* junction, const sPoint* basePoint, doub
   const sPoint base = basePoint ? *basePoint : sPoint{0, 0, 0};
   MatrixXYRotateAboutRad(&m, angle, base.x, base.y, base.z);
   return TransformJunction(junction, &m);
-}
-
-void TransformHeadUpDisplay(cHeadUpDisplay* display, const sMatrix* m) {
-  if (!display || !m) return;
-  Angle(m, display->Location, display->Rotation);
-  Pt(m, display->Location);
-  HudGrip(m, display->MoveGrip);
-  HudGrip(m, display->ZoomGrip);
-  HudGrip(m, display->RotateGrip);
-  HudGrip(m, display->StepRotateGrip);
-  for (sPoint& point : display->Outline) Pt(m, point);
-  for (cHeadUpDisplayCell& cell : display->Cells) {
-    if (!(cell.Flags & 0x1)) continue;
-    Pt(m, cell.Centre);
-    for (sPoint& corner : cell.Corners) Pt(m, corner);
-  }
-  for (sPoint& point : display->ColumnPoints) Pt(m, point);
-  Pt(m, display->LeaderTarget);
 }
 
 int32_t TransformLinage(CorvaldCadEntity* record, const sMatrix* m) {
