@@ -23,12 +23,6 @@
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_LinageOutput.h"
 
-namespace {
-
-constexpr char kSource[] = "..\\jtn\\JTN_DRAW";
-
-}  // namespace
-
 void ClearGripDimensions(Junction* junction, int32_t n) {
   if (!junction || n < 0 || n >= kJunctionDragDimensions) return;
   CorvaldDimension& dimension = junction->DragDimensions[n];
