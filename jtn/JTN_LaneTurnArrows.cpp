@@ -49,21 +49,6 @@ static_assert(std::size(kBlockNames) == 7);
 
 double Distance(const sPoint& a, const sPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-// The line's point nearest p, the distance along it and its direction there.
-bool Nearest(const sPLine* line, const sPoint& p, sPoint* foot, double* along = nullptr, double* tangent = nullptr,
-             double* distance = nullptr) {
-  if (sPLine::IsEmpty(line)) return false;
-  double d = 0, t = 0, a = 0;
-  sPLineVertex* vertex = nullptr;
-  sPoint result = p;
-  if (MinDistanceTosPLine(line, &p, &result, &d, &vertex, &t, &a) != 1) return false;
-  if (foot) *foot = result;
-  if (along) *along = t;
-  if (tangent) *tangent = a;
-  if (distance) *distance = d;
-  return true;
-}
-
 // The plan distance of p from the infinite line through a and b.
 double LineDistance(const sPoint& a, const sPoint& b, const sPoint& p) {
   return std::sqrt(DistanceToLine2DSQRD(&a, &b, 0, &p));
@@ -139,7 +124,7 @@ bool PointOnInnerLineAtOffset(Junction* junction, JunctionArm* arm, const sPLine
   sPLineVertex* vertex = nullptr;
   if (!extended.PointAtDistance(offset, fromEnd, point, &vertex, &onExtended)) return false;
   double tangent = 0;
-  if (!Nearest(onExtended && extended.Extended() ? extended.Extended() : line, *point, nullptr, nullptr, &tangent))
+  if (!NearestOnPolyline(onExtended && extended.Extended() ? extended.Extended() : line, *point, nullptr, nullptr, &tangent))
     return false;
   if (normal) *normal = UnitAt(tangent + kHalfPi);
   return true;
@@ -168,10 +153,10 @@ bool GetLaneArrowAtStation(Junction* junction, JunctionArm* arm, int32_t lane, c
   if (count == 1 && hits.line.FirstVertex) {
     const sPoint x = hits.line.FirstVertex->Point;
     double tangent = 0, off = 0;
-    if (!Nearest(c, x, nullptr, nullptr, &tangent, &off)) return false;
+    if (!NearestOnPolyline(c, x, nullptr, nullptr, &tangent, &off)) return false;
     // A crossing on the prolongation takes the prolongation's direction.
     if (off > CorvaldCadEntity::_1mm(junction) && extended.Extended())
-      Nearest(extended.Extended(), x, nullptr, nullptr, &tangent);
+      NearestOnPolyline(extended.Extended(), x, nullptr, nullptr, &tangent);
     *point = sPoint{x.x, x.y, 0};
     *direction = UnitAt(tangent);
     return true;
@@ -182,8 +167,8 @@ bool GetLaneArrowAtStation(Junction* junction, JunctionArm* arm, int32_t lane, c
   const bool atStart = Distance(*station, start) < Distance(*station, end);
   double tangent = 0;
   if (atStart) {
-    if (!Nearest(c, start, nullptr, nullptr, &tangent)) return false;
-  } else if (!Nearest(c, end, nullptr, nullptr, &tangent)) {
+    if (!NearestOnPolyline(c, start, nullptr, nullptr, &tangent)) return false;
+  } else if (!NearestOnPolyline(c, end, nullptr, nullptr, &tangent)) {
     return false;
   }
   const sPoint e = atStart ? start : end;
@@ -250,7 +235,7 @@ double SetTurnArrowOffsetFromPoint(Junction* junction, JunctionArm* arm, const s
     if (!line || sPLine::Vertexes(line) < 2) line = &inner.line;
     sPoint foot{};
     double along = 0;
-    if (Nearest(line, *point, &foot, &along)) {
+    if (NearestOnPolyline(line, *point, &foot, &along)) {
       const double length = sPLineLength(line, nullptr);
       offset = EndsAtJunction(junction, line) ? length - along : along;
       if (projected) *projected = foot;

@@ -37,6 +37,7 @@
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Standards.h"
+#include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
 #include "lib_geom.h"
 #include "platform/registry.h"
@@ -442,20 +443,6 @@ sPoint At(const sPoint& p, double a, double d) {
 
 double Distance(const sPoint& a, const sPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-bool Nearest(const sPLine* line, const sPoint& p, sPoint* foot, double* along = nullptr, double* tangent = nullptr,
-             double* distance = nullptr) {
-  if (sPLine::IsEmpty(line)) return false;
-  double d = 0, t = 0, a = 0;
-  sPLineVertex* vertex = nullptr;
-  sPoint result = p;
-  if (MinDistanceTosPLine(line, &p, &result, &d, &vertex, &t, &a) != 1) return false;
-  if (foot) *foot = result;
-  if (along) *along = t;
-  if (tangent) *tangent = a;
-  if (distance) *distance = d;
-  return true;
-}
-
 // Files warning 158 in the junction's pending list, once per location.
 void WarnBeyondBlendPoint(const Placement& p) {
   Junction* junction = p.junction;
@@ -530,7 +517,7 @@ bool PlaceAlong(const Placement& p, const sPLine* base, const sPLine* offset, co
   const double longitudinal = l->SignageConfig.LongitudalOffset;
   l->OriginPoint = reference;
   double t = 0;
-  if (!Nearest(base, reference, nullptr, &t)) return false;
+  if (!NearestOnPolyline(base, reference, nullptr, &t)) return false;
   const double length = sPLineLength(base, nullptr);
   double d = t - longitudinal;
   // The nearest-point walk and the length add the same segments in the same
@@ -544,11 +531,11 @@ bool PlaceAlong(const Placement& p, const sPLine* base, const sPLine* offset, co
   }
   sPoint baseline{};
   if (GetPointAlongOnsPLine(base, nullptr, 0.0, 0, 0, d, nullptr, nullptr, &baseline, nullptr) != 1 &&
-      !Nearest(base, l->Location, &baseline))
+      !NearestOnPolyline(base, l->Location, &baseline))
     return false;
   l->BaselinePoint = baseline;
   double direction = 0;
-  if (!Nearest(offset, baseline, &l->Location, nullptr, &direction)) return false;
+  if (!NearestOnPolyline(offset, baseline, &l->Location, nullptr, &direction)) return false;
   l->Alignment = direction;
   return true;
 }
@@ -850,7 +837,7 @@ bool PositionAtIsland(const Placement& p) {
 
 sPoint NearestOr(const sPLine* line, const sPoint& p, const sPoint& fallback) {
   sPoint foot{};
-  return Nearest(line, p, &foot) ? foot : fallback;
+  return NearestOnPolyline(line, p, &foot) ? foot : fallback;
 }
 
 void CalculateDatum(const Placement& p) {
@@ -927,8 +914,8 @@ void CalculateDatum(const Placement& p) {
         if (arm->Flags & kArmSplitterIslandPresent) {
           sPoint k0{}, k1{};
           double d0 = 0, d1 = 0;
-          const bool has0 = Nearest(&arm->SplitterIsland.KerbLine0, l->Location, &k0, nullptr, nullptr, &d0);
-          const bool has1 = Nearest(&arm->SplitterIsland.KerbLine1, l->Location, &k1, nullptr, nullptr, &d1);
+          const bool has0 = NearestOnPolyline(&arm->SplitterIsland.KerbLine0, l->Location, &k0, nullptr, nullptr, &d0);
+          const bool has1 = NearestOnPolyline(&arm->SplitterIsland.KerbLine1, l->Location, &k1, nullptr, nullptr, &d1);
           if (has0 && (!has1 || d0 < d1))
             l->DatumPoint = k0;
           else if (has1)
@@ -1844,7 +1831,7 @@ int32_t MoveAlongLine(JunctionSignageLocation* l, const sPoint& picked) {
   if (!(exit ? ExitReference(p, true, &reference) : EntryReference(p, true, &reference))) return -1;
   sPoint q{};
   double tq = 0, b = 0, tr = 0;
-  if (!Nearest(base, picked, &q, &tq, &b) || !Nearest(base, reference, nullptr, &tr)) return -1;
+  if (!NearestOnPolyline(base, picked, &q, &tq, &b) || !NearestOnPolyline(base, reference, nullptr, &tr)) return -1;
   sPoint x{};
   if (CalcBearingsIntersectionPt(&q, b + kHalfPi, &picked, b, &x) != 1) x = picked;
   const double d = Distance(q, x);
@@ -2167,7 +2154,7 @@ int16_t LinePostFinding(const Junction* junction, const JunctionSignageLocation*
   const sPLine* own = outer ? &lines.OuterDefinitionLine : &lines.InnerDefinitionLine;
   const sPLine* other = outer ? &lines.InnerDefinitionLine : &lines.OuterDefinitionLine;
   sPoint q{};
-  if (!Nearest(own, l->Location, &q)) return kTestInRoadway;
+  if (!NearestOnPolyline(own, l->Location, &q)) return kTestInRoadway;
   int32_t crossings = 0;
   if (!sPLine::IsEmpty(other)) {
     sPLine hits;
