@@ -52,7 +52,7 @@ class CrossingSweep {
  public:
   // Scan line k lies near first + k spacing, k < lines.
   CrossingSweep(const Turned& outline, double first, double spacing, size_t lines)
-      : points_(outline.Points), head_(lines + 1, kNone) {
+      : points_(outline.Points), head_(outline.Points.empty() ? 0 : lines + 1, kNone) {
     for (size_t i = 0; i + 1 < points_.size(); ++i) {
       if (points_[i].y == points_[i + 1].y) continue;
       const double k = std::floor((std::min(points_[i].y, points_[i + 1].y) - first) / spacing) - 1.0;
