@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -13,10 +14,59 @@ namespace platform {
 
 namespace {
 
+// Names compare with ASCII letters folded, without making upper-case copies.
+char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c; }
+
+bool Same(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+struct FoldedHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view name) const {
+    size_t hash = 14695981039346656037ull;
+    for (const char16_t c : name) hash = (hash ^ Fold(c)) * 1099511628211ull;
+    return hash;
+  }
+};
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return Same(a, b); }
+};
+
+// Entries keep the order they were made in (enumeration follows it) and an
+// index by folded name, so that a key of thousands of values, as a kept
+// registry file loads them, is not walked name by name on every lookup.
+template <typename T>
+struct NamedList {
+  std::vector<std::pair<std::u16string, T>> entries;
+  std::unordered_map<std::u16string, size_t, FoldedHash, FoldedEqual> at;
+
+  T* Find(std::u16string_view name) {
+    const auto it = at.find(name);
+    return it == at.end() ? nullptr : &entries[it->second].second;
+  }
+  T& Add(std::u16string_view name, T value) {
+    at.emplace(std::u16string(name), entries.size());
+    return entries.emplace_back(std::u16string(name), std::move(value)).second;
+  }
+  bool Erase(std::u16string_view name) {
+    const auto it = at.find(name);
+    if (it == at.end()) return false;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(it->second));
+    at.clear();
+    for (size_t i = 0; i < entries.size(); ++i) at.emplace(entries[i].first, i);
+    return true;
+  }
+};
+
 struct Node {
-  // Names as written; looked up in upper case.
-  std::vector<std::pair<std::u16string, std::shared_ptr<Node>>> keys;
-  std::vector<std::pair<std::u16string, std::variant<std::u16string, uint32_t>>> values;
+  // Names as written; looked up with ASCII letters folded.
+  NamedList<std::shared_ptr<Node>> keys;
+  NamedList<std::variant<std::u16string, uint32_t>> values;
   bool deleted = false;
 };
 
@@ -29,20 +79,6 @@ struct Registry {
 Registry& State() {
   static Registry registry;
   return registry;
-}
-
-// Names compare with ASCII letters folded, without making upper-case copies:
-// every lookup walks its key's names.
-bool Same(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x == y) continue;
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - (u'a' - u'A'));
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - (u'a' - u'A'));
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::shared_ptr<Node> NodeOf(RegistryKey key) {
@@ -60,13 +96,12 @@ int32_t Walk(std::shared_ptr<Node> node, std::u16string_view path, bool create, 
     const std::u16string_view name = path.substr(0, cut);
     path = cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
     if (name.empty()) continue;
-    auto it = std::find_if(node->keys.begin(), node->keys.end(), [&](const auto& entry) { return Same(entry.first, name); });
-    if (it == node->keys.end()) {
+    std::shared_ptr<Node>* child = node->keys.Find(name);
+    if (!child) {
       if (!create) return kRegistryNotFound;
-      node->keys.emplace_back(std::u16string(name), std::make_shared<Node>());
-      it = node->keys.end() - 1;
+      child = &node->keys.Add(name, std::make_shared<Node>());
     }
-    node = it->second;
+    node = *child;
   }
   *key = State().next++;
   State().open[*key] = node;
@@ -75,26 +110,22 @@ int32_t Walk(std::shared_ptr<Node> node, std::u16string_view path, bool create, 
 
 void MarkDeleted(Node& node) {
   node.deleted = true;
-  for (auto& [name, child] : node.keys) MarkDeleted(*child);
+  for (auto& [name, child] : node.keys.entries) MarkDeleted(*child);
 }
 
 template <typename T>
-const T* Value(const Node& node, std::u16string_view name) {
-  for (const auto& [own, value] : node.values)
-    if (Same(own, name)) return std::get_if<T>(&value);
-  return nullptr;
+const T* Value(Node& node, std::u16string_view name) {
+  const auto* value = node.values.Find(name);
+  return value ? std::get_if<T>(value) : nullptr;
 }
 
 int32_t Set(RegistryKey key, std::u16string_view name, std::variant<std::u16string, uint32_t> value) {
   const std::shared_ptr<Node> node = NodeOf(key);
   if (!node) return kRegistryNotFound;
-  for (auto& [own, held] : node->values) {
-    if (Same(own, name)) {
-      held = std::move(value);
-      return kRegistrySuccess;
-    }
-  }
-  node->values.emplace_back(std::u16string(name), std::move(value));
+  if (auto* held = node->values.Find(name))
+    *held = std::move(value);
+  else
+    node->values.Add(name, std::move(value));
   return kRegistrySuccess;
 }
 
@@ -149,25 +180,23 @@ int32_t RegistryGetNumber(RegistryKey key, std::u16string_view name, uint32_t* v
 int32_t RegistryEnumKey(RegistryKey key, uint32_t index, std::u16string* name) {
   const std::shared_ptr<Node> node = NodeOf(key);
   if (!node || !name) return node ? kRegistryInvalidParameter : kRegistryNotFound;
-  if (index >= node->keys.size()) return kRegistryNoMoreItems;
-  *name = node->keys[index].first;
+  if (index >= node->keys.entries.size()) return kRegistryNoMoreItems;
+  *name = node->keys.entries[index].first;
   return kRegistrySuccess;
 }
 
 int32_t RegistryEnumValue(RegistryKey key, uint32_t index, std::u16string* name) {
   const std::shared_ptr<Node> node = NodeOf(key);
   if (!node || !name) return node ? kRegistryInvalidParameter : kRegistryNotFound;
-  if (index >= node->values.size()) return kRegistryNoMoreItems;
-  *name = node->values[index].first;
+  if (index >= node->values.entries.size()) return kRegistryNoMoreItems;
+  *name = node->values.entries[index].first;
   return kRegistrySuccess;
 }
 
 int32_t RegistryDeleteValue(RegistryKey key, std::u16string_view name) {
   const std::shared_ptr<Node> node = NodeOf(key);
   if (!node) return kRegistryNotFound;
-  const auto before = node->values.size();
-  std::erase_if(node->values, [&](const auto& entry) { return Same(entry.first, name); });
-  return node->values.size() == before ? kRegistryNotFound : kRegistrySuccess;
+  return node->values.Erase(name) ? kRegistrySuccess : kRegistryNotFound;
 }
 
 int32_t RegistryDeleteTree(RegistryKey key, std::u16string_view subKey) {
@@ -185,10 +214,10 @@ int32_t RegistryDeleteTree(RegistryKey key, std::u16string_view subKey) {
     RegistryCloseKey(parentKey);
   }
   const std::u16string_view name = cut == std::u16string_view::npos ? subKey : subKey.substr(cut + 1);
-  auto it = std::find_if(parent->keys.begin(), parent->keys.end(), [&](const auto& entry) { return Same(entry.first, name); });
-  if (it == parent->keys.end()) return kRegistryNotFound;
-  MarkDeleted(*it->second);
-  parent->keys.erase(it);
+  std::shared_ptr<Node>* child = parent->keys.Find(name);
+  if (!child) return kRegistryNotFound;
+  MarkDeleted(**child);
+  parent->keys.Erase(name);
   return kRegistrySuccess;
 }
 

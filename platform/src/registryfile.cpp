@@ -64,17 +64,24 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-// Appends the text escaped to `out`.
+// Appends the text escaped to `out`, in runs between the characters escaped.
 void AppendEscaped(std::u16string_view text, std::string* out) {
-  for (const char c : Utf16ToUtf8(text)) {
-    switch (c) {
-      case '\\': *out += "\\\\"; break;
-      case '=': *out += "\\e"; break;
-      case '\n': *out += "\\n"; break;
-      case '\r': *out += "\\r"; break;
-      default: *out += c;
+  const std::string bytes = Utf16ToUtf8(text);
+  size_t from = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char* escape = nullptr;
+    switch (bytes[i]) {
+      case '\\': escape = "\\\\"; break;
+      case '=': escape = "\\e"; break;
+      case '\n': escape = "\\n"; break;
+      case '\r': escape = "\\r"; break;
+      default: continue;
     }
+    out->append(bytes, from, i - from);
+    out->append(escape);
+    from = i + 1;
   }
+  out->append(bytes, from);
 }
 
 bool Unescape(std::string_view text, std::u16string* out) {
@@ -200,7 +207,18 @@ RegistryKey OpenPath(const std::u16string& path) {
   return key;
 }
 
-void WriteKey(RegistryKey key, const std::u16string& path, std::string* out) {
+// The file's text goes out in pieces of about this many bytes: a large
+// registry needs no whole copy of itself in memory, and the piece's buffer is
+// reused rather than grown afresh page by page on every save.
+constexpr size_t kWriteChunk = 64 * 1024;
+
+void Drain(std::string* out, std::ofstream* stream) {
+  stream->write(out->data(), static_cast<std::streamsize>(out->size()));
+  out->clear();
+}
+
+void WriteKey(RegistryKey key, const std::u16string& path, std::string* out, std::ofstream* stream) {
+  if (out->size() >= kWriteChunk) Drain(out, stream);
   *out += "key ";
   AppendEscaped(path, out);
   *out += '\n';
@@ -228,6 +246,7 @@ void WriteKey(RegistryKey key, const std::u16string& path, std::string* out) {
       *out += std::to_string(number);
       *out += '\n';
     }
+    if (out->size() >= kWriteChunk) Drain(out, stream);
   }
   // A deeper key than the reader takes is left out with what lies below.
   size_t depth = 1;
@@ -236,7 +255,7 @@ void WriteKey(RegistryKey key, const std::u16string& path, std::string* out) {
   for (uint32_t i = 0; RegistryEnumKey(key, i, &name) == kRegistrySuccess; ++i) {
     RegistryKey child = 0;
     if (RegistryOpenSubKey(key, name, false, &child) != kRegistrySuccess) continue;
-    WriteKey(child, path + u"\\" + name, out);
+    WriteKey(child, path + u"\\" + name, out, stream);
     RegistryCloseKey(child);
   }
 }
@@ -260,40 +279,52 @@ RegistryFileResult RegistryLoadFile(std::u16string_view path, std::u16string* er
   Parsed parsed;
   if (!Parse(bytes, &parsed, error)) return RegistryFileResult::kDamaged;
   for (const std::u16string& key : parsed.keys) RegistryCloseKey(OpenPath(key));
+  // A key's values follow one another in the file: its key stays open for them.
+  RegistryKey key = 0;
+  const std::u16string* keyPath = nullptr;
   for (const ParsedValue& value : parsed.values) {
-    const RegistryKey key = OpenPath(value.key);
+    if (!keyPath || *keyPath != value.key) {
+      RegistryCloseKey(key);
+      key = OpenPath(value.key);
+      keyPath = &value.key;
+    }
     if (const auto* text = std::get_if<std::u16string>(&value.value))
       RegistrySetString(key, value.name, *text);
     else
       RegistrySetNumber(key, value.name, std::get<uint32_t>(value.value));
-    RegistryCloseKey(key);
   }
+  RegistryCloseKey(key);
   return RegistryFileResult::kLoaded;
 }
 
 bool RegistrySaveFile(std::u16string_view path) {
   namespace fs = std::filesystem;
-  std::string out = std::string(kFirstLine) + "\n";
-  for (int root = 0; root < 2; ++root) {
-    RegistryKey key = 0;
-    if (RegistryOpenKey(root == 0 ? RegistryRoot::kLocalMachine : RegistryRoot::kCurrentUser, u"", false, &key) !=
-        kRegistrySuccess)
-      continue;
-    WriteKey(key, kRootNames[root], &out);
-    RegistryCloseKey(key);
-  }
   const fs::path file(Utf16ToUtf8(path));
   fs::path temporary = file;
   temporary += ".tmp" + std::to_string(::getpid());
+  bool written = false;
   {
     std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-    if (!stream.write(out.data(), static_cast<std::streamsize>(out.size())) || !stream.flush()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      return false;
+    std::string out;
+    out.reserve(kWriteChunk + 2 * kPieceChars * 6);
+    out = kFirstLine;
+    out += '\n';
+    for (int root = 0; root < 2 && stream; ++root) {
+      RegistryKey key = 0;
+      if (RegistryOpenKey(root == 0 ? RegistryRoot::kLocalMachine : RegistryRoot::kCurrentUser, u"", false, &key) !=
+          kRegistrySuccess)
+        continue;
+      WriteKey(key, kRootNames[root], &out, &stream);
+      RegistryCloseKey(key);
     }
+    Drain(&out, &stream);
+    written = static_cast<bool>(stream.flush());
   }
   std::error_code ec;
+  if (!written) {
+    fs::remove(temporary, ec);
+    return false;
+  }
   fs::rename(temporary, file, ec);
   if (ec) {
     fs::remove(temporary, ec);

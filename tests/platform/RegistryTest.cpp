@@ -90,4 +90,25 @@ TEST_F(RegistryTest, EnumeratingAndDeletingASubtree) {
   for (RegistryKey key : {apps, deep, other}) RegistryCloseKey(key);
 }
 
+TEST_F(RegistryTest, DeletingAValueKeepsTheOthersFoundAndInTheirOrder) {
+  RegistryKey key = 0;
+  ASSERT_EQ(RegistryOpenKey(RegistryRoot::kCurrentUser, u"Order", true, &key), kRegistrySuccess);
+  for (uint32_t i = 0; i < 5; ++i) RegistrySetNumber(key, u"v" + std::u16string(1, static_cast<char16_t>(u'0' + i)), i);
+  EXPECT_EQ(RegistryDeleteValue(key, u"V1"), kRegistrySuccess);
+  EXPECT_EQ(RegistryDeleteValue(key, u"v1"), kRegistryNotFound);
+  RegistrySetNumber(key, u"V3", 33);  // an existing name, in other case: replaced where it stands
+  RegistrySetNumber(key, u"v1", 11);  // made again: last
+  std::vector<std::u16string> names;
+  std::u16string name;
+  for (uint32_t i = 0; RegistryEnumValue(key, i, &name) == kRegistrySuccess; ++i) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"v0", u"v2", u"v3", u"v4", u"v1"}));
+  const std::pair<const char16_t*, uint32_t> expected[] = {{u"V0", 0}, {u"v1", 11}, {u"v2", 2}, {u"v3", 33}, {u"V4", 4}};
+  for (const auto& [valueName, value] : expected) {
+    uint32_t number = 99;
+    EXPECT_EQ(RegistryGetNumber(key, valueName, &number), kRegistrySuccess);
+    EXPECT_EQ(number, value);
+  }
+  RegistryCloseKey(key);
+}
+
 }  // namespace
