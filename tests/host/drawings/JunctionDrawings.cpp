@@ -500,6 +500,31 @@ int VehiclePoints(const std::u16string& file) {
   return 0;
 }
 
+// A polyline's points with every arc segment followed in steps of at most
+// 5 degrees: an edge that runs round the roundabout is mostly arcs.
+std::vector<sPoint> FollowedPoints(const sPLine& line) {
+  std::vector<sPoint> points;
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) {
+    points.push_back(v->Point);
+    if (!v->Next || v->Bulge == 0) continue;
+    const sPoint& a = v->Point;
+    const sPoint& b = v->Next->Point;
+    const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
+    if (chord == 0) continue;
+    const double sweep = 4 * std::atan(v->Bulge);
+    const double toCentre = (1 - v->Bulge * v->Bulge) / (4 * v->Bulge);
+    const sPoint centre{(a.x + b.x) / 2 - dy * toCentre, (a.y + b.y) / 2 + dx * toCentre, 0};
+    const double radius = std::hypot(a.x - centre.x, a.y - centre.y);
+    const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+    const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(std::fabs(sweep) / (kPi / 36))));
+    for (int32_t k = 1; k < steps; ++k) {
+      const double angle = start + sweep * k / steps;
+      points.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), 0});
+    }
+  }
+  return points;
+}
+
 bool InRing(const std::vector<sPoint>& ring, const sPoint& p) {
   bool inside = false;
   for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
@@ -527,10 +552,8 @@ int JunctionPath(const std::u16string& file) {
   const bool made = BuildJunctionVehiclePath(&request);
   sPLine::Drop(&centre);
   if (!made) return Fail("the junction gives no corridor");
-  std::vector<sPoint> ring;
-  for (const sPLineVertex* v = junction->DiagnosticLines[0].FirstVertex; v; v = v->Next) ring.push_back(v->Point);
-  std::vector<sPoint> second;
-  for (const sPLineVertex* v = junction->DiagnosticLines[1].FirstVertex; v; v = v->Next) second.push_back(v->Point);
+  std::vector<sPoint> ring = FollowedPoints(junction->DiagnosticLines[0]);
+  const std::vector<sPoint> second = FollowedPoints(junction->DiagnosticLines[1]);
   ring.insert(ring.end(), second.rbegin(), second.rend());
   const double slack = 0.5 * CorvaldCadEntity::_1m(junction);
 
