@@ -4,7 +4,9 @@
 // before is removed): with every known folder mapped under ROOT as the
 // console maps it,
 //   - the user ini {appdata}\Brindel\Pathora\Settings\ORV.INI with
-//     [Settings] EventLogEnabled=1;
+//     [Settings] EventLogEnabled=1, and the system ini swpa230.INI beside it
+//     with the [Junction] default keys naming the example roundabout
+//     standard and its file;
 //   - the settings export file swpa230.KTX beside it, holding the engine's
 //     built-in default drawing settings with a rigid truck in the vehicle
 //     pool;
@@ -761,7 +763,8 @@ bool WriteModelExchangeExample(const fs::path& folder) {
 
 // Writes the data files with the engine's own writers, and the example
 // drawing with the vehicles of the library; true when all went.
-bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder, const fs::path& drawing) {
+bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolder, const fs::path& drawing,
+                    int32_t* junctionStandardID) {
   LibraryFileDetails* vehicles = nullptr;
   bool ok = CreateLibraryDatabaseInMemory(nullptr, kLibraryInMemoryPool, u"Example Vehicles", &vehicles) == 1;
   // The exported settings carry a vehicle pool holding a copy of the truck;
@@ -798,6 +801,7 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
   LibraryStandardFile* junctions = NewJunctionStandardFile(nullptr, u"Example Junction Standards");
   JunctionStandard* roundaboutStandard = junctions ? AddExampleJunctionStandard(junctions) : nullptr;
   ok = roundaboutStandard && ok;
+  if (roundaboutStandard) *junctionStandardID = roundaboutStandard->ID;
   ok = junctions &&
        WriteOutJunctionStandard(junctions, U16(libraryFolder / "Example Junction Standards.KTJ").c_str(), 0) == 1 &&
        ok;
@@ -840,7 +844,8 @@ int main(int argc, char** argv) {
   // The engine, started under the scratch root.
   platform::SetKnownFolderRoot(U16(scratch));
   bool ok = InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails) == 1;
-  ok = ok && WriteDataFiles(settingsFolder, libraryFolder, drawingFolder / "swept-path.dxf");
+  int32_t junctionStandardID = 0;
+  ok = ok && WriteDataFiles(settingsFolder, libraryFolder, drawingFolder / "swept-path.dxf", &junctionStandardID);
   ok = WriteRoadDrawing(drawingFolder / "road.dxf") && ok;
   ok = WriteApproachesDrawing(drawingFolder / "approaches.dxf") && ok;
   ok = ok && WriteParkingDrawing(drawingFolder / "parking.dxf");
@@ -850,7 +855,14 @@ int main(int argc, char** argv) {
   platform::InstallServices(nullptr);
   fs::remove_all(scratch, ec);
 
-  ok = platform::WritePrivateProfileString(u"Settings", u"EventLogEnabled", u"1", U16(settingsFolder / "ORV.INI")) &&
+  const std::u16string ini = U16(settingsFolder / "ORV.INI");
+  ok = platform::WritePrivateProfileString(u"Settings", u"EventLogEnabled", u"1", ini) && ok;
+  // A new roundabout takes the example standard without asking for one.
+  const std::u16string systemIni = U16(settingsFolder / "swpa230.INI");
+  ok = platform::WritePrivateProfileString(u"Junction", u"DefaultJunctionStandardID",
+                                           platform::Utf8ToUtf16(std::to_string(junctionStandardID)), systemIni) &&
+       platform::WritePrivateProfileString(u"Junction", u"DefaultJunctionStandardFile",
+                                           U16(libraryFolder / "Example Junction Standards.KTJ"), systemIni) &&
        ok;
   if (!ok) {
     std::fprintf(stderr, "pathora_example_data: the example data could not be written in %s\n", root.c_str());

@@ -15,6 +15,11 @@
 #   build/example-root/Documents/Pathora/follow.scr          the script of the follow command
 #   build/example-root/Documents/Pathora/follow-out.dxf      the road with the truck's path
 #   build/example-root/Documents/Pathora/follow.png          its picture
+# and the example roundabout script designs a roundabout on three approach roads:
+#   build/example-root/Documents/Pathora/approaches.dxf           the approach roads
+#   build/example-root/Documents/Pathora/roundabout.scr           the script
+#   build/example-root/Documents/Pathora/roundabout-design.dxf    the roads with the roundabout
+#   build/example-root/Documents/Pathora/roundabout.png           its picture
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -25,5 +30,7 @@ drawings="$root/Documents/Pathora"
 "$top/build/bin/kovex" -l swpc230_KRX --root "$root"
 "$top/build/bin/kovex" -l swpc230_KRX --root "$root" -i "$drawings/swept-path.dxf" \
   -o "$drawings/swept-path-out.dxf" --plot "$drawings/swept-path.png"
-exec "$top/build/bin/kovex" -l swpc230_KRX --root "$root" -i "$drawings/road.dxf" -s "$drawings/follow.scr" \
+"$top/build/bin/kovex" -l swpc230_KRX --root "$root" -i "$drawings/road.dxf" -s "$drawings/follow.scr" \
   -o "$drawings/follow-out.dxf" --plot "$drawings/follow.png"
+exec "$top/build/bin/kovex" -l swpc230_KRX --root "$root" -i "$drawings/approaches.dxf" \
+  -s "$drawings/roundabout.scr" -o "$drawings/roundabout-design.dxf" --plot "$drawings/roundabout.png"

@@ -88,6 +88,17 @@
 //                                                    its step nearest north of
 //                                                    the centre as "north x,y"
 //
+//   host_junction_drawings main-road ROOT A         exit 0 when A holds one
+//                                                    roundabout centred at
+//                                                    (0,-4) with arms "Arm 1"
+//                                                    to "Arm 3" blended at
+//                                                    (120,0), (0,120) and
+//                                                    (-120,0), the east arm
+//                                                    with its entry crossing
+//                                                    (type 1, arm flag 0x8),
+//                                                    and road markings; prints
+//                                                    what it found
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <cmath>
@@ -594,6 +605,41 @@ int JunctionPath(const std::u16string& file) {
   return paths == 1 && linked >= 1 && steps > 0 && outside == 0 ? 0 : 1;
 }
 
+// The roundabout designed by the example's roundabout script.
+int MainRoad(const std::u16string& file) {
+  const std::vector<JunctionRecord> all = Junctions(file);
+  if (all.size() != 1) return Fail("the drawing holds " + std::to_string(all.size()) + " junctions, not one");
+  OpenJunction a(file);
+  Junction* junction = a.junction;
+  if (!junction || !AsRoundabout(junction)) return Fail("the junction is not a roundabout");
+  const double mm = 0.001 * CorvaldCadEntity::_1m(junction);
+  bool ok = std::fabs(junction->Location.x) <= mm && std::fabs(junction->Location.y + 4 * 1000 * mm) <= mm;
+  std::printf("centre %.4f,%.4f\n", junction->Location.x / (1000 * mm), junction->Location.y / (1000 * mm));
+  const struct {
+    const char16_t* name;
+    double x, y;
+  } expected[] = {{u"Arm 1", 120, 0}, {u"Arm 2", 0, 120}, {u"Arm 3", -120, 0}};
+  int32_t arms = 0;
+  for (const void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next, ++arms) {
+    const auto* arm = static_cast<const JunctionArm*>(item);
+    const std::u16string name = sCharString(arm->Name);
+    std::printf("arm %s blend %.4f,%.4f flags 0x%x crossing %d\n", Utf16ToUtf8(name).c_str(),
+                arm->BlendPoint.x / (1000 * mm), arm->BlendPoint.y / (1000 * mm), static_cast<unsigned>(arm->Flags),
+                arm->Entry.Crossing.Type);
+    bool known = false;
+    for (const auto& e : expected) {
+      if (name != e.name) continue;
+      known = std::fabs(arm->BlendPoint.x - e.x * 1000 * mm) <= mm && std::fabs(arm->BlendPoint.y - e.y * 1000 * mm) <= mm;
+      if (e.x > 0) known = known && (arm->Flags & 0x8) && arm->Entry.Crossing.Type == 1;
+    }
+    ok = ok && known;
+  }
+  const int32_t markings = Count(junction->Linage.Lines);
+  std::printf("arms %d\nmarkings %d\n", arms, markings);
+  ok = ok && arms == 3 && markings > 0;
+  return ok ? 0 : Fail("the roundabout is not the one the script designs");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -661,6 +707,15 @@ int main(int argc, char** argv) {
     RegisterDbxClasses();
     const int result =
         command == "vehicle-points" ? VehiclePoints(Utf8ToUtf16(argv[3])) : JunctionPath(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "main-road" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = MainRoad(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

@@ -1,0 +1,41 @@
+# The roundabout a new user designs with the example script, over a copy of
+# the build's example root R:
+#   kovex -l swpc230_KRX --root R -i R/Documents/Pathora/approaches.dxf -s R/Documents/Pathora/roundabout.scr
+#         -o roundabout-design.dxf --plot roundabout.png
+# exits 0 without a refusal to add an arm or to drag a grip; the saved
+# drawing holds the one roundabout the script makes (checked by
+# host_junction_drawings main-road); the picture shows the central island's
+# kerb at its east point in ink and the page south of it, where no arm
+# runs.
+#   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
+#         -DPICTURE_TOOL=<host_swept_path_picture> -DWORK=<scratch folder> -P CheckRoundaboutMainRoad.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
+
+set(root "${WORK}/root")
+set(drawings "${root}/Documents/Pathora")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/approaches.dxf" -s "${drawings}/roundabout.scr"
+            -o "${WORK}/roundabout-design.dxf" --plot "${WORK}/roundabout.png")
+foreach(refusal "maximum arm count reached" "Zero Length or Invalid Alignment" "too close to existing arm blend point"
+        "No grip is there." "Choose a junction standard")
+  if(last_output MATCHES "${refusal}")
+    fail("the run answered \"${refusal}\":\n${last_output}")
+  endif()
+endforeach()
+if(NOT EXISTS "${WORK}/roundabout-design.dxf" OR NOT EXISTS "${WORK}/roundabout.png")
+  fail("the run saved no drawing or picture:\n${last_output}")
+endif()
+
+run_program(0 "${TOOL}" main-road "${WORK}/tool-root" "${WORK}/roundabout-design.dxf")
+message(STATUS "${last_output}")
+
+# The example standard's island is 30 m across, round the centre moved to
+# (0,-4). At the plot's scale (a metre a pixel) the island's markings fill
+# it, so the page is probed beyond the roundabout instead of at its centre.
+run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/roundabout-design.dxf" "${WORK}/roundabout.png"
+            "15,-4=ink" "0,-60=page")
+message(STATUS "${last_output}")
