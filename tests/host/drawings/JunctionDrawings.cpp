@@ -99,6 +99,16 @@
 //                                                    and road markings; prints
 //                                                    what it found
 //
+//   host_junction_drawings write-pool ROOT A        writes A, a drawing whose
+//                                                    junction standard pool
+//                                                    holds two roundabout
+//                                                    standards
+//
+//   host_junction_drawings same-pool ROOT A B       exit 0 when A's and B's
+//                                                    pools hold two standards
+//                                                    and file the same, field
+//                                                    by field
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <cmath>
@@ -115,11 +125,14 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_FileReadJunctions.h"
+#include "db/DB_JunctionStandards.h"
+#include "host/common/HOST_SettingsObject.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
 #include "DoFuncData.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Signage.h"
+#include "jtn/JTN_Standards.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
 #include "platform/text.h"
@@ -640,10 +653,83 @@ int MainRoad(const std::u16string& file) {
   return ok ? 0 : Fail("the roundabout is not the one the script designs");
 }
 
+// A drawing pool of two roundabout standards with values of their own.
+int WritePool(const std::u16string& file) {
+  KvDbDatabase database(true);
+  kovex::SetWorkingDatabase(&database);
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
+  bool ok = settings != nullptr;
+  if (ok && !settings->JunctionStandardPool) settings->JunctionStandardPool = NewJunctionStandardFile(settings, u"");
+  LibraryStandardFile* pool = ok ? settings->JunctionStandardPool : nullptr;
+  ok = pool != nullptr;
+  const struct {
+    const char16_t* name;
+    int32_t island, lanes;
+  } standards[] = {{u"Compact", 20000000, 1}, {u"Normal", 34000000, 2}};
+  for (const auto& e : standards) {
+    JunctionStandard* standard =
+        ok ? NewJunctionStandard(pool, kStructIdJunctionStandardRoundabout, pool, settings, nullptr) : nullptr;
+    ok = standard != nullptr;
+    if (!ok) break;
+    CopyTosChar(__FILE__, __LINE__, &standard->Name, e.name);
+    standard->Island.CentreIslandDiameter.ValueBits |= kValueDefaultSet;
+    standard->Island.CentreIslandDiameter.DefaultValue = e.island;
+    standard->Island.CirculatoryLanes.ValueBits |= kValueDefaultSet;
+    standard->Island.CirculatoryLanes.DefaultValue = e.lanes;
+  }
+  ok = ok && database.saveAs(file, KvDbSaveFormat::kDxf) == Kv::eOk;
+  kovex::SetWorkingDatabase(nullptr);
+  return ok ? 0 : Fail("the pool drawing was not written");
+}
+
+// A drawing's pool as it files, and its standards counted.
+std::vector<uint8_t> PoolBytes(const std::u16string& file, int32_t* standards) {
+  *standards = 0;
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return {};
+  kovex::SetWorkingDatabase(&database);
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
+  std::vector<uint8_t> bytes;
+  if (settings && settings->JunctionStandardPool) {
+    for (const void* item = settings->JunctionStandardPool->Items.Head; item; item = HeaderOf(item)->Next)
+      *standards += HeaderOf(item)->StructID == kStructIdJunctionStandardRoundabout ? 1 : 0;
+    stream_test::BufferWriter out(30720, 0);
+    // The pool as a drawing files it: without the users a library keeps,
+    // which a pool makes afresh whenever it is read.
+    if (WriteJunctionStandardFileToStream(&out.writer, u"JunctionStandardPool", settings->JunctionStandardPool) == 1)
+      bytes = out.Finish();
+  }
+  kovex::SetWorkingDatabase(nullptr);
+  return bytes;
+}
+
+int SamePool(const std::u16string& fileA, const std::u16string& fileB) {
+  int32_t a = 0, b = 0;
+  const std::vector<uint8_t> bytesA = PoolBytes(fileA, &a);
+  const std::vector<uint8_t> bytesB = PoolBytes(fileB, &b);
+  std::printf("pools of %d and %d standards, %zu and %zu bytes\n", a, b, bytesA.size(), bytesB.size());
+  if (a != 2 || b != 2) return Fail("a pool does not hold its two standards");
+  if (!bytesA.empty() && bytesA == bytesB) return 0;
+  size_t at = 0;
+  while (at < bytesA.size() && at < bytesB.size() && bytesA[at] == bytesB[at]) ++at;
+  std::fprintf(stderr, "first difference at byte %zu\n", at);
+  return Fail("the pools differ");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if ((command == "write-pool" && argc >= 4) || (command == "same-pool" && argc >= 5)) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = command == "write-pool" ? WritePool(Utf8ToUtf16(argv[3]))
+                                               : SamePool(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
   if (command == "sign-locations" && argc >= 4) {
     testing_support::FakeServices services;
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
