@@ -1209,6 +1209,27 @@ void QmxSeeds() {
   Put("FuzzQmxRecordFile", "cut-short", Bytes(example.begin(), example.begin() + static_cast<std::ptrdiff_t>(example.size() / 2)));
   data.First = data.Last = data.End = nullptr;
   Put("FuzzQmxRecordFile", "no-arms", landrix::WriteQmxRecordFile(2, &data));
+  // A sound parking row as the target decodes one: four inline texts, a bay
+  // type, two vertices and one override, every array present.
+  Bytes row;
+  auto append = [&row](const auto& value) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    row.insert(row.end(), p, p + sizeof value);
+  };
+  for (const std::u16string& text : {std::u16string(u"PR-1"), std::u16string(u"Row"), std::u16string(u"GUID"),
+                                     std::u16string()}) {
+    append(static_cast<uint16_t>(text.size()));
+    append(static_cast<uint16_t>(7));
+    for (size_t i = 0; i < 8; ++i) append(static_cast<char16_t>(i < text.size() ? text[i] : u'\0'));
+  }
+  append(static_cast<int32_t>(2));
+  append(static_cast<int16_t>(2));
+  append(static_cast<uint8_t>(1));
+  for (double v : {0.0, 0.0, 0.0, 60.0, 0.0, 0.0}) append(v);
+  append(static_cast<int16_t>(1));
+  append(static_cast<uint8_t>(1));
+  append(2.7);
+  Put("FuzzQmxRecordFile", "parking-row", row);
 }
 
 // Scrambled block files: a drawing of one line in both of the host's
