@@ -161,6 +161,39 @@ TEST_F(CoreExtensionStartTest, RefusedWithoutTheUserInterfaceLeavesTheSlots) {
   for (int32_t n : {0, 430, 431, 432, 523}) EXPECT_EQ(*SlotCell(Settings, n), nullptr) << n;
 }
 
+// A sibling module of another major or minor version refuses the load with
+// the service-pack lines, before the object enabler is loaded or any slot is
+// touched; another build of the same version loads.
+TEST_F(CoreExtensionStartTest, SiblingOfAnotherVersionRefusesTheLoad) {
+  const struct {
+    const char* sibling;
+    bool loads;
+  } cases[] = {{"fixture_version_19_0.dll", false}, {"fixture_version_19_1.dll", true}};
+  for (const auto& c : cases) {
+    testing_support::TempDir folder;
+    for (const char* file : {"swpc230_CRX.dll", "swpa230_DBX.dbx"}) fs::copy_file(kBin / file, folder.path() / file);
+    fs::copy_file(kBin / c.sibling, folder.path() / "ui.dll");
+    kovex::ClearTranscript();
+    const bool loaded = kvrxDynamicLinker()->loadModule(U16((folder.path() / "swpc230_CRX.dll").string()), true);
+    const std::u16string& transcript = kovex::Transcript();
+    const bool refused =
+        transcript.find(u"Brindel Pathora failed to load as the object enabler is a different version.\n"
+                        u"Please update Brindel Pathora to the latest service pack.\n") != std::u16string::npos;
+    if (!c.loads) {
+      EXPECT_FALSE(loaded) << c.sibling;
+      EXPECT_TRUE(refused) << U8(transcript);
+      EXPECT_EQ(kvrxDynamicLinker()->getModuleHandle(kObjectEnabler), nullptr);
+    } else {
+      // Past the version check the copied user-interface fixture is no user
+      // interface, so the load stops later, without the version lines.
+      EXPECT_FALSE(refused) << U8(transcript);
+      if (loaded) kvrxDynamicLinker()->unloadModule(kCore, false);
+    }
+    if (kvrxDynamicLinker()->getModuleHandle(kObjectEnabler)) kvrxDynamicLinker()->unloadModule(kObjectEnabler, false);
+    Settings = nullptr;
+  }
+}
+
 // The road-design host asks which interface the import speaks; the version
 // it announced is kept whatever the answer.
 TEST_F(CoreExtensionStartTest, InterfaceVersionIsAnsweredAndKept) {
