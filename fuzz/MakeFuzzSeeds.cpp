@@ -1240,6 +1240,24 @@ void ScrambledBlockSeeds() {
   Put("FuzzScrambledBlock", "not-scrambled", Of("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
 }
 
+// The feature-line code file the road-design console reads, and lines of
+// each kind it skips.
+Bytes Utf16File(const std::u16string& text) {
+  Bytes bytes{0xFF, 0xFE};
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+void FeatureLineCodeSeeds() {
+  Put("FuzzFeatureLineCodes", "stock",
+      data_file_test::FileBytes(fs::path(PATHORA_SOURCE_DIR) / "data" / "landrix" / "LdxStockSubassemblyScripts.codes"));
+  Put("FuzzFeatureLineCodes", "skipped-lines",
+      Utf16File(u"/note\r\n0,X,X,x\r\n2,Crown\r\n\r\n3,Kerb,Curb\r\n1,ETW,ETW,Edge of travelled way"));
+  Put("FuzzFeatureLineCodes", "no-mark", Of("1,ETW,ETW,Edge of travelled way\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: MakeFuzzSeeds FOLDER\n");
@@ -1268,6 +1286,7 @@ int main(int argc, char** argv) {
   ScriptSeeds();
   QmxSeeds();
   ScrambledBlockSeeds();
+  FeatureLineCodeSeeds();
 
   fs::remove_all(root / ".scratch", ec);
   if (!ok) {
