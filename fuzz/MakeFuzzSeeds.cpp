@@ -54,6 +54,7 @@
 #include "jtn/JTN_Junction.h"
 #include "prk/PRK_ParkingRow.h"
 #include "kovex/kvdb.h"
+#include "landrix/corridor.h"
 #include "landrix/landrix.h"
 #include "landrix/qmx.h"
 #include "pbb/PBB_AirportStand.h"
@@ -893,7 +894,8 @@ void DrawingSeeds() {
     Put("FuzzHostDrawing", name, ScratchBytes(name));
   }
   // A road-design drawing: its document, an alignment of a line and a
-  // curve, a TIN surface and a profile with its view.
+  // curve, a TIN surface, a profile with its view, a corridor with its
+  // assembly, and a site feature line.
   landrix::RegisterClasses();
   for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "landrix-road.dxf"},
                                      std::pair{KvDbSaveFormat::kKvxd, "landrix-road.kvxd"}}) {
@@ -932,6 +934,37 @@ void DrawingSeeds() {
         road->addProfile(profileId);
         road->addProfileView(viewId);
       }
+      // The road's corridor: an assembly, a baseline with a region, a
+      // target and feature lines, a code set and a top surface; and a site
+      // feature line.
+      auto* lane = new landrix::LndcAssembly();
+      lane->setName(u"Lane");
+      lane->setSubassemblies({u"Lane - Left"});
+      KvDbObjectId laneId, corridorId, lineId;
+      if (append(lane, &laneId)) {
+        landrix::Baseline baseline;
+        baseline.name = u"Road A";
+        baseline.alignment = roadId;
+        baseline.profile = profileId;
+        baseline.endStation = 30;
+        landrix::Region region;
+        region.name = u"Road A";
+        region.assembly = laneId;
+        region.targets.push_back({4, u"Lane - Left", u"LaneOutside", {roadId}});
+        baseline.regions.push_back(region);
+        baseline.collections.push_back({u"ETW", {{{0, 3.5, 100}, {30, 3.5, 100.6}}}});
+        baseline.offsetBaselines.push_back({u"Offset", {{u"Kerb", {{{0, 5, 100}, {30, 5, 100.6}}}}}});
+        auto* corridor = new landrix::LndcCorridor();
+        corridor->setName(u"Road A Corridor");
+        corridor->addBaseline(baseline);
+        corridor->setCodeSet({u"ETW", u"Kerb"});
+        corridor->addSurface({u"Road A Corridor Top", {u"Top"}, {0}, u"Road A Corridor Edge", 1, groundId});
+        append(corridor, &corridorId);
+      }
+      auto* line = new landrix::LndcAutoFeatureLine();
+      line->setName(u"Daylight");
+      line->setPoints({{0, 0, 100}, {10, 10, 101}});
+      append(line, &lineId);
     }
     for (KvDbEntity* entity : appended) entity->close();
     model->close();

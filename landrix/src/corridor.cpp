@@ -188,7 +188,7 @@ namespace {
 template <typename IO>
 void FileCollections(IO& io, std::vector<FeatureLineCollection>& collections) {
   filing::List(io, 95, collections, kMaxFiledEntries, [&io](FeatureLineCollection& collection) {
-    io.Text(5, collection.code);
+    io.Text(303, collection.code);
     filing::List(io, 96, collection.lines, kMaxFiledEntries, [&io](FeatureLinePoints& line) {
       filing::List(io, 97, line, kMaxFiledVertices, [&io](KvGePoint3d& p) { io.Point(11, p); });
     });
@@ -231,18 +231,18 @@ Kv::ErrorStatus FileCorridor(IO& io, LndcCorridor& self) {
         io.Int(93, *value);
       filing::List(io, 93, r.targets, kMaxFiledEntries, [&io](Target& t) {
         io.Int(94, t.type);
-        io.Text(6, t.displayName);
-        io.Text(7, t.subassemblyName);
+        io.Text(304, t.displayName);
+        io.Text(305, t.subassemblyName);
         FileIds(io, t.ids);
       });
     });
     FileCollections(io, b.collections);
     filing::List(io, 94, b.offsetBaselines, kMaxFiledEntries, [&io](OffsetBaseline& o) {
-      io.Text(8, o.name);
+      io.Text(306, o.name);
       FileCollections(io, o.collections);
     });
   });
-  filing::List(io, 99, d.codeSet, kMaxFiledEntries, [&io](std::u16string& code) { io.Text(9, code); });
+  filing::List(io, 99, d.codeSet, kMaxFiledEntries, [&io](std::u16string& code) { io.Text(307, code); });
   filing::List(io, 95, d.surfaces, kMaxFiledEntries, [&io](CorridorSurface& s) {
     io.Text(300, s.name);
     filing::List(io, 96, s.linkCodes, kMaxFiledEntries, [&io](std::u16string& code) { io.Text(301, code); });
@@ -415,5 +415,21 @@ Kv::ErrorStatus FileFeatureLine(IO& io, LndcFeatureLine& self) {
 }
 
 LANDRIX_DEFINE_FILING(LndcFeatureLine, KvDbEntity, u"LndcDbFeatureLine", FileFeatureLine)
+
+// ---------------------------------------------------------------------------
+// The document's assemblies
+
+std::vector<KvDbObjectId> AssembliesOf(KvDbDatabase* database) {
+  std::vector<KvDbObjectId> found;
+  if (!database) return found;
+  const KvDbObjectId model = database->modelSpaceId();
+  for (const KvDbObjectId& id : ObjectsOfClass(database, LndcAssembly::desc())) {
+    LndcAssembly* assembly = nullptr;
+    if (kvdbOpenObject(assembly, id, Kv::kForRead) != Kv::eOk) continue;
+    if (assembly->ownerId() == model) found.push_back(id);
+    assembly->close();
+  }
+  return found;
+}
 
 }  // namespace landrix

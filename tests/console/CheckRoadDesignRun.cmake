@@ -68,7 +68,7 @@ expect_in_order("the follow command on the corridor"
                 "> Rigid truck\n"
                 "Select the line to follow: 15,3.5\n"
                 "Status: Fwd: [^\n]* Length: [0-9.]+m\n"
-                "Saved [^\n]*/follow-corridor\.dxf\.\n")
+                "Saved [^\n]*/follow-corridor\\.dxf\\.\n")
 run_program(0 "${KOVEX}" --landrix -l swpc230_KRX --root "${root}" -i "${WORK}/follow-corridor.dxf"
             -s "${WORK}/list.scr")
 expect_in_order("the corridor path's listing" "Vehicle: Rigid truck\n" "Path Length: [0-9.]+m\n")

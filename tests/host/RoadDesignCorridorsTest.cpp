@@ -475,7 +475,7 @@ TEST_F(RoadDesignCorridorTest, BaselinesThatCarryNoRoadAreDropped) {
     ASSERT_EQ(object->erase(), Kv::eOk);
     object->close();
   }
-  ASSERT_TRUE(SetLandrixCorridorAutoRebuildMode(id, true));
+  EXPECT_FALSE(SetLandrixCorridorAutoRebuildMode(id, true));  // a new corridor of the host's rebuilds itself
   OwningObject owner(id);
   EXPECT_EQ(DropOwnedCorridorEmptyBaselines(owner.entity()), 1);
   landrix::LndcCorridor* corridor = Open(id);

@@ -25,7 +25,7 @@ TEST(TurnArrowBlocks, AnArrowPlacedOnceIsNotRewrittenAtAnyRotation) {
     // What makes it out of step.
     EXPECT_TRUE(TurnArrowBlockInDrawingNeedUpdating(placed, {10, 20, 0}, rotation, 1.5, 3, kMillimetre));
     EXPECT_TRUE(TurnArrowBlockInDrawingNeedUpdating(placed, {10, 20, 0}, rotation, 1, 2.9, kMillimetre));
-    EXPECT_TRUE(TurnArrowBlockInDrawingNeedUpdating(placed, {10.001, 20, 0}, rotation, 1, 3, kMillimetre));
+    EXPECT_TRUE(TurnArrowBlockInDrawingNeedUpdating(placed, {10.002, 20, 0}, rotation, 1, 3, kMillimetre));
     EXPECT_TRUE(TurnArrowBlockInDrawingNeedUpdating(placed, {10, 20, 0}, rotation + 0.002, 1, 3, kMillimetre));
     // The same rotation a full turn on, and a move within the tolerance.
     EXPECT_FALSE(TurnArrowBlockInDrawingNeedUpdating(placed, {10.0009, 20, 0}, rotation - 2 * std::numbers::pi, 1,

@@ -207,13 +207,13 @@ TEST_F(LandrixCorridors, CorridorFilesBeyondTheLimitsAreRefused) {
     KvDbDxfFiler::Value value;
     Kv::ErrorStatus expected;
   } cases[] = {
-      {"as written", 5, 0, std::u16string(u"Crown"), Kv::eOk},
+      {"as written", 303, 0, std::u16string(u"Crown"), Kv::eOk},
       {"more points than allowed", 97, 0, int32_t{kMaxFiledVertices + 1}, Kv::eUnreadableData},
       {"more points than the file holds", 97, 0, int32_t{kMaxFiledVertices}, Kv::eUnreadableData},
       {"a negative line count", 96, 0, int32_t{-1}, Kv::eUnreadableData},
       {"more baselines than allowed", 91, 1, int32_t{kMaxFiledEntries + 1}, Kv::eUnreadableData},
       {"a code without its breakline flag", 97, 1, int32_t{0}, Kv::eUnreadableData},
-      {"a code too long", 5, 0, std::u16string(kMaxFiledName + 1, u'c'), Kv::eUnreadableData},
+      {"a code too long", 303, 0, std::u16string(kMaxFiledName + 1, u'c'), Kv::eUnreadableData},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

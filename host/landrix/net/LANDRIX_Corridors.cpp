@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 #include "CorvaldCadEntity.h"
 #include "DrawingSettings.h"
@@ -75,7 +76,8 @@ struct Named {
 template <typename T>
 std::vector<Named> NamedObjects(const RoadDesignOperation& operation, KvDbDatabase* database) {
   std::vector<Named> found;
-  const auto ids = landrix::ObjectsOfClass(database, T::desc());
+  const auto ids = std::is_same_v<T, landrix::LndcAssembly> ? landrix::AssembliesOf(database)
+                                                             : landrix::ObjectsOfClass(database, T::desc());
   for (auto it = ids.rbegin(); it != ids.rend(); ++it)
     if (const auto* object = OpenRoadDesignObject<T>(operation, *it)) found.push_back(Named{object->name(), *it});
   return found;

@@ -213,4 +213,9 @@ class LANDRIX_API LndcAutoFeatureLine : public LndcFeatureLine {
   LndcAutoFeatureLine();
 };
 
+// The assemblies of the road-design document: those in model space, in
+// handle order, erased ones left out (a block definition's copy of an
+// assembly is none of them).
+LANDRIX_API std::vector<KvDbObjectId> AssembliesOf(KvDbDatabase* database);
+
 }  // namespace landrix
