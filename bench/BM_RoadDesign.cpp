@@ -2,14 +2,17 @@
 // the points of a 5 km alignment in a metre drawing (at most 3 ms in a
 // release build), and a 200,000-triangle TIN's boundary collected once (at
 // most 50 ms), then 10,000 levels off it from the boundary (at most 20 ms)
-// and 10,000 on it (at most 10 ms).
+// and 10,000 on it (at most 10 ms); a corridor's feature lines of one code
+// read into chains (at most 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "host/landrix/net/LANDRIX_Alignments.h"
+#include "host/landrix/net/LANDRIX_CorridorExtract.h"
 #include "host/landrix/net/LANDRIX_Surfaces.h"
+#include "landrix/corridor.h"
 #include "landrix/landrix.h"
 
 namespace {
@@ -97,5 +100,36 @@ void BM_OffSurfaceElevation(benchmark::State& state) {
   state.counters["boundary"] = static_cast<double>(boundary.size());
 }
 BENCHMARK(BM_OffSurfaceElevation)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"boundary/off/on"})->Unit(benchmark::kMillisecond);
+
+// A corridor's feature lines of one code read into chains: 50 baselines of
+// 100 m one after the other, each with 100 lines of the code 20 points long
+// that go on in the next baseline, read from the last baseline and joined
+// after each (at most 100 ms in a release build): 100 chains of 50 pieces.
+void BM_CorridorFeatureLines(benchmark::State& state) {
+  constexpr int32_t kBaselines = 50, kLines = 100, kPoints = 20;
+  std::vector<landrix::Baseline> baselines(kBaselines);
+  for (int32_t b = 0; b < kBaselines; ++b) {
+    landrix::FeatureLineCollection collection{u"ETW", {}};
+    for (int32_t k = 0; k < kLines; ++k) {
+      landrix::FeatureLinePoints line;
+      for (int32_t i = 0; i < kPoints; ++i) line.push_back({100.0 * b + 100.0 * i / (kPoints - 1), 1.0 * k, 0});
+      collection.lines.push_back(std::move(line));
+    }
+    baselines[static_cast<size_t>(b)].collections.push_back(std::move(collection));
+  }
+  size_t chains = 0;
+  for (auto _ : state) {
+    std::vector<FeatureLine3d> lines;
+    for (auto it = baselines.rbegin(); it != baselines.rend(); ++it) {
+      AppendBaselineFeatureLines(*it, u"ETW", &lines);
+      JoinFeatureLines(&lines, kCorridorJointTolerance, false);
+      JoinFeatureLines(&lines, kCorridorJointTolerance, true);
+    }
+    chains = lines.size();
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.counters["chains"] = static_cast<double>(chains);
+}
+BENCHMARK(BM_CorridorFeatureLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -210,7 +210,8 @@ int32_t CompleteClayStart(GlobalVariables* g) { return CompleteClayStartSteps(g)
 void ReleaseFeatureLineCodes(LinkedList* codes) {
   while (void* head = codes->Head) {
     auto* code = static_cast<FeatureLineCode*>(head);
-    for (sChar*& text : code->Texts) CopyTosChar(kSource, __LINE__, &text, nullptr);
+    for (sChar** text : {&code->LocalizedCode, &code->OriginalCode, &code->Description})
+      CopyTosChar(kSource, __LINE__, text, nullptr);
     RemoveFromList(code);
     ReleaseMemory(code, kSource, __LINE__);
   }

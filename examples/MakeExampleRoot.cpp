@@ -46,7 +46,10 @@
 //     host: its document ("Root": metres, km/h, right-hand traffic), the
 //     road as the alignment "Road A", the TIN surface "Ground" (z = 100 +
 //     0.02 x on a 10 m grid over -25..75 both ways) and the surface profile
-//     "Road A Ground" with its profile view at (0,-80).
+//     "Road A Ground" with its profile view at (0,-80), and the corridor
+//     "Road A Corridor" along the road with the assembly "Lane", drawn as
+//     its feature lines: the edges of the travelled way ("ETW") 3.5 m either
+//     side and the crown ("Crown") on the centre line.
 //   - the road-design drawing {documents}\Pathora\qmx-roads.dxf: the
 //     alignments "North Road", "East Road", "South Road" and "West Road",
 //     each from 60 m out to (0,0) with a level layout profile of its name;
@@ -60,6 +63,7 @@
 // ROOT holds nothing else, and on a fixed clock, locale and source of
 // random bytes, so that a second run writes the same bytes.
 #include <cstdio>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +92,7 @@
 #include "kovex/kvdb.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
+#include "landrix/corridor.h"
 #include "landrix/landrix.h"
 #include "Parking.h"
 #include "Paths.h"
@@ -658,6 +663,60 @@ KvDbObjectId AppendToModelSpace(KvDbDatabase& database, KvDbEntity* entity) {
   return id;
 }
 
+// A line beside the alignment at an offset (left positive), a point every
+// metre and one at its end.
+landrix::FeatureLinePoints OffsetLine(const landrix::LndcAlignment& alignment, double offset) {
+  landrix::FeatureLinePoints points;
+  const double length = alignment.length();
+  const auto at = [&](double d) {
+    constexpr double kHalfStep = 0.01;
+    KvGePoint3d p, before, after;
+    alignment.pointAtDistance(d, &p);
+    alignment.pointAtDistance(std::max(0.0, d - kHalfStep), &before);
+    alignment.pointAtDistance(std::min(length, d + kHalfStep), &after);
+    const double dx = after.x - before.x, dy = after.y - before.y, n = std::hypot(dx, dy);
+    return KvGePoint3d{p.x - dy / n * offset, p.y + dx / n * offset, p.z};
+  };
+  for (double d = 0; d < length; d += 1.0) points.push_back(at(d));
+  points.push_back(at(length));
+  return points;
+}
+
+// The corridor "Road A Corridor" of the road: one baseline on the road and
+// its ground profile with one region applying the assembly "Lane", whose
+// feature lines are the edges of the travelled way ("ETW") 3.5 m either side
+// and the crown ("Crown") on the centre line.
+bool AppendRoadCorridor(KvDbDatabase& database, const landrix::LndcAlignment& road, const KvDbObjectId& roadId,
+                        const KvDbObjectId& profileId) {
+  auto* lane = new landrix::LndcAssembly();
+  lane->setName(u"Lane");
+  lane->setPosition({70, -10, 0});
+  lane->setSize(7, 1);
+  lane->setSubassemblies({u"Lane - Left", u"Lane - Right"});
+  const KvDbObjectId laneId = AppendToModelSpace(database, lane);
+  if (laneId.isNull()) return false;
+  landrix::Baseline baseline;
+  baseline.name = u"Road A";
+  baseline.alignment = roadId;
+  baseline.profile = profileId;
+  baseline.startStation = road.startStation();
+  baseline.endStation = road.endStation();
+  landrix::Region region;
+  region.name = u"Road A";
+  region.assembly = laneId;
+  region.startStation = baseline.startStation;
+  region.endStation = baseline.endStation;
+  baseline.regions.push_back(region);
+  baseline.collections.push_back({u"ETW", {OffsetLine(road, 3.5), OffsetLine(road, -3.5)}});
+  baseline.collections.push_back({u"Crown", {OffsetLine(road, 0)}});
+  auto* corridor = new landrix::LndcCorridor();
+  corridor->setName(u"Road A Corridor");
+  corridor->setCodeSet({u"ETW", u"Crown"});
+  corridor->addBaseline(std::move(baseline));
+  corridor->rebuild();
+  return !AppendToModelSpace(database, corridor).isNull();
+}
+
 // Writes the road-design drawing; true when it went.
 bool WriteRoadDesignDrawing(const fs::path& file) {
   landrix::RegisterClasses();
@@ -708,6 +767,7 @@ bool WriteRoadDesignDrawing(const fs::path& file) {
         const KvDbObjectId viewId = AppendToModelSpace(database, view);
         ok = !profileId.isNull() && !viewId.isNull() && alignment->addProfile(profileId) == Kv::eOk &&
              alignment->addProfileView(viewId) == Kv::eOk;
+        ok = ok && AppendRoadCorridor(database, *alignment, roadId, profileId);
       } else {
         ok = false;
       }

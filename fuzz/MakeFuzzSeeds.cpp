@@ -54,6 +54,7 @@
 #include "jtn/JTN_Junction.h"
 #include "prk/PRK_ParkingRow.h"
 #include "kovex/kvdb.h"
+#include "landrix/corridor.h"
 #include "landrix/landrix.h"
 #include "landrix/qmx.h"
 #include "pbb/PBB_AirportStand.h"
@@ -893,7 +894,8 @@ void DrawingSeeds() {
     Put("FuzzHostDrawing", name, ScratchBytes(name));
   }
   // A road-design drawing: its document, an alignment of a line and a
-  // curve, a TIN surface and a profile with its view.
+  // curve, a TIN surface, a profile with its view, a corridor with its
+  // assembly, and a site feature line.
   landrix::RegisterClasses();
   for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "landrix-road.dxf"},
                                      std::pair{KvDbSaveFormat::kKvxd, "landrix-road.kvxd"}}) {
@@ -932,6 +934,37 @@ void DrawingSeeds() {
         road->addProfile(profileId);
         road->addProfileView(viewId);
       }
+      // The road's corridor: an assembly, a baseline with a region, a
+      // target and feature lines, a code set and a top surface; and a site
+      // feature line.
+      auto* lane = new landrix::LndcAssembly();
+      lane->setName(u"Lane");
+      lane->setSubassemblies({u"Lane - Left"});
+      KvDbObjectId laneId, corridorId, lineId;
+      if (append(lane, &laneId)) {
+        landrix::Baseline baseline;
+        baseline.name = u"Road A";
+        baseline.alignment = roadId;
+        baseline.profile = profileId;
+        baseline.endStation = 30;
+        landrix::Region region;
+        region.name = u"Road A";
+        region.assembly = laneId;
+        region.targets.push_back({4, u"Lane - Left", u"LaneOutside", {roadId}});
+        baseline.regions.push_back(region);
+        baseline.collections.push_back({u"ETW", {{{0, 3.5, 100}, {30, 3.5, 100.6}}}});
+        baseline.offsetBaselines.push_back({u"Offset", {{u"Kerb", {{{0, 5, 100}, {30, 5, 100.6}}}}}});
+        auto* corridor = new landrix::LndcCorridor();
+        corridor->setName(u"Road A Corridor");
+        corridor->addBaseline(baseline);
+        corridor->setCodeSet({u"ETW", u"Kerb"});
+        corridor->addSurface({u"Road A Corridor Top", {u"Top"}, {0}, u"Road A Corridor Edge", 1, groundId});
+        append(corridor, &corridorId);
+      }
+      auto* line = new landrix::LndcAutoFeatureLine();
+      line->setName(u"Daylight");
+      line->setPoints({{0, 0, 100}, {10, 10, 101}});
+      append(line, &lineId);
     }
     for (KvDbEntity* entity : appended) entity->close();
     model->close();
@@ -1261,6 +1294,24 @@ void ScrambledBlockSeeds() {
   Put("FuzzScrambledBlock", "not-scrambled", Of("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
 }
 
+// The feature-line code file the road-design console reads, and lines of
+// each kind it skips.
+Bytes Utf16File(const std::u16string& text) {
+  Bytes bytes{0xFF, 0xFE};
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+void FeatureLineCodeSeeds() {
+  Put("FuzzFeatureLineCodes", "stock",
+      data_file_test::FileBytes(fs::path(PATHORA_SOURCE_DIR) / "data" / "landrix" / "LdxStockSubassemblyScripts.codes"));
+  Put("FuzzFeatureLineCodes", "skipped-lines",
+      Utf16File(u"/note\r\n0,X,X,x\r\n2,Crown\r\n\r\n3,Kerb,Curb\r\n1,ETW,ETW,Edge of travelled way"));
+  Put("FuzzFeatureLineCodes", "no-mark", Of("1,ETW,ETW,Edge of travelled way\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: MakeFuzzSeeds FOLDER\n");
@@ -1289,6 +1340,7 @@ int main(int argc, char** argv) {
   ScriptSeeds();
   QmxSeeds();
   ScrambledBlockSeeds();
+  FeatureLineCodeSeeds();
 
   fs::remove_all(root / ".scratch", ec);
   if (!ok) {

@@ -86,6 +86,11 @@ struct ControlEntity {
   // Not filed: the system itself moved the host object; the change that
   // reports the move is its own and is not taken back into the object.
   uint8_t Moved;
+  // Not filed: this pass switched the automatic rebuild of the road-design
+  // corridor the link names off, or asked for a rebuild of it; the end of
+  // the pass rebuilds it and switches it back on.
+  uint8_t AutoRebuildSwitchedOff;
+  uint8_t RebuildRequested;
 };
 
 // The common head of every drawing object, filed as its "HostData".

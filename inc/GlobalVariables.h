@@ -259,10 +259,14 @@ struct GlobalVariables {
 };
 
 // A localised feature-line code of the road-design host (struct id 370),
-// loaded by the extensions into FeatureLineCodes: three texts.
+// loaded by the extensions into FeatureLineCodes: its number, the code in
+// the user's language, the host's untranslated code and its description.
 struct FeatureLineCode {
   StructHeader Header;
-  sChar* Texts[3];
+  int32_t Number;
+  sChar* LocalizedCode;
+  sChar* OriginalCode;
+  sChar* Description;
 };
 
 // The global-data check value of this build's declaration.

@@ -8,6 +8,7 @@
 #include "host/krx/KRX_HostServices.h"
 #include "host/krx/KRX_Module.h"
 #include "host/krx/KRX_Reactors.h"
+#include "host/landrix/net/LANDRIX_FeatureLineCodes.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
@@ -83,7 +84,7 @@ class CLdx181_KRXApp : public KvRxKrxApp {
     // Neither the commands, the feature-line codes nor the reactor stop a
     // load.
     RegisterCommands();
-    LoadFeatureLineCodes();
+    LoadLocalizedFeatureLineCodes();
     AddDocReactor();
     // The core extension has no user interface: no banner, no ribbon, in
     // any host.

@@ -11,7 +11,9 @@
 #include "Slots.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/landrix/net/LANDRIX_Alignments.h"
+#include "host/landrix/net/LANDRIX_CorridorExtract.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
+#include "landrix/corridor.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kved.h"
 #include "lib_dwg.h"
@@ -455,6 +457,18 @@ int32_t UserSelectObject(int32_t forVerticalClearance, int32_t forBodyImport, co
       if (forBodyImport && out.PickedObjectName && GetBlockReferenceName(block, blockName, kTextChars)) {
         *out.PickedObjectName = blockName;
         converted = true;
+      } else {
+        ShowError(error);
+      }
+    } else if (landrix::LndcCorridor::cast(entity)) {
+      // A road-design corridor: the centre line of its baselines nearest to
+      // the picked point, straight between its points.
+      FeatureLine3d points;
+      const sPoint at = ToWorld(pick);
+      if (ExtractNearestCentreLineAlignmentFromLandrixCorridor(id, KvGePoint3d{at.x, at.y, at.z}, nullptr, &points) &&
+          points.size() >= 2) {
+        for (const KvGePoint3d& point : points) converter.Add(AsPoint(point));
+        converted = !converter.Failed();
       } else {
         ShowError(error);
       }

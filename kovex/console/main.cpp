@@ -303,6 +303,16 @@ int main(int argc, char** argv) {
     edition->start();
   }
   kovex::WriteInstallationRegistry(Utf8ToUtf16(binFolder.string()));
+  // The road-design edition's content folder, which holds the feature-line
+  // codes of its stock subassemblies; the value ends with its separator.
+  if (roadDesign) {
+    platform::RegistryKey product = 0;
+    if (platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, kRoadDesignProductKey, true, &product) ==
+        platform::kRegistrySuccess) {
+      platform::RegistrySetString(product, u"LNDCContent_Dir", Utf8ToUtf16((binFolder / "landrix").string()) + u"/");
+      platform::RegistryCloseKey(product);
+    }
+  }
   // The menu groups the profile lists, as the last run left them.
   kovex::LoadListedMenus();
   int exitCode = 0;

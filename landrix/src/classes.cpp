@@ -7,6 +7,7 @@
 #include "filing.h"
 #include "kovex/host.h"
 #include "kovex/kved.h"
+#include "landrix/corridor.h"
 #include "landrix/landrix.h"
 #include "platform/text.h"
 
@@ -71,8 +72,14 @@ const ClassRow kRows[] = {
     {u"LndcDbVAlignment", u"KvDbEntity", u"LNDC_PROFILE", kEntityProxyFlags, Make<LndcProfile>},
     {u"LndcDbProfileView", u"KvDbEntity", u"LNDC_PROFILE_VIEW", kEntityProxyFlags, Make<LndcProfileView>},
     {u"LndcDbTinSurface", u"KvDbEntity", u"LNDC_Surface", kEntityProxyFlags, Make<LndcSurface>},
+    {u"LndcDbCorridor", u"KvDbEntity", u"LNDC_CORRIDOR", kEntityProxyFlags, Make<LndcCorridor>},
+    {u"LndcDbAssembly", u"KvDbEntity", u"LNDC_ASSEMBLY", kEntityProxyFlags, Make<LndcAssembly>},
+    {u"LndcDbFeatureLine", u"KvDbEntity", u"LNDC_FEATURE_LINE", kEntityProxyFlags, Make<LndcFeatureLine>},
+    {u"LndcDbAutoFeatureLine", u"LndcDbFeatureLine", u"LNDC_AUTO_FEATURE_LINE", kEntityProxyFlags,
+     Make<LndcAutoFeatureLine>},
 };
 constexpr size_t kDocumentRow = 0, kAlignmentRow = 1, kProfileRow = 2, kViewRow = 3, kSurfaceRow = 4;
+constexpr size_t kCorridorRow = 5, kAssemblyRow = 6, kFeatureLineRow = 7, kAutoFeatureLineRow = 8;
 
 KvRxClass* Find(size_t row) { return kvrxClassDictionaryFind(kRows[row].Name); }
 
@@ -102,6 +109,10 @@ LANDRIX_CLASS_MEMBERS(LndcAlignment, kAlignmentRow)
 LANDRIX_CLASS_MEMBERS(LndcProfile, kProfileRow)
 LANDRIX_CLASS_MEMBERS(LndcProfileView, kViewRow)
 LANDRIX_CLASS_MEMBERS(LndcSurface, kSurfaceRow)
+LANDRIX_CLASS_MEMBERS(LndcCorridor, kCorridorRow)
+LANDRIX_CLASS_MEMBERS(LndcAssembly, kAssemblyRow)
+LANDRIX_CLASS_MEMBERS(LndcFeatureLine, kFeatureLineRow)
+LANDRIX_CLASS_MEMBERS(LndcAutoFeatureLine, kAutoFeatureLineRow)
 #undef LANDRIX_CLASS_MEMBERS
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "Slots.h"
 #include "host/krx/KRX_Input.h"
 #include "host/landrix/net/LANDRIX_Alignments.h"
+#include "host/landrix/net/LANDRIX_Corridors.h"
 #include "host/landrix/net/LANDRIX_Profiles.h"
 #include "host/landrix/net/LANDRIX_Surfaces.h"
 #include "host/krx/KRX_ObjectOps.h"
@@ -84,8 +85,6 @@ int32_t ShutDownLandrixAPIInterface() {
   if (Settings && Settings->ModuleDown[kDownHOSTLANDRIX] == 0) Settings->ModuleDown[kDownHOSTLANDRIX] = 1;
   return 1;
 }
-
-int32_t LoadFeatureLineCodes() { return 1; }
 
 // ---------------------------------------------------------------------------
 // Exceptions
@@ -278,10 +277,8 @@ int32_t HostSupportsCadObjectsOfType(int32_t type) {
 int32_t _impListCadObjectsOfType(DrawingSettings* settings, int32_t type, LinkedList* list) {
   switch (type) {
     case kCadObjectSurface: return CallSlot<slot::ListOfSurfacesLandrix, int32_t>(settings, list, 1);
-    // Corridors and assemblies come with the corridor operations; none are
-    // listed yet.
-    case kCadObjectCorridor:
-    case kCadObjectAssembly: return -1;
+    case kCadObjectCorridor: return ListOfCorridors(settings, list);
+    case kCadObjectAssembly: return ListOfAssemblies(settings, list);
     default: return -11;  // alignments and profiles are not listed by kind; the list stays as it was
   }
 }

@@ -40,8 +40,6 @@ bool LandrixAvailable();
 bool IsDrawingALandrixDrawing(KvDbDatabase* database);
 // At unload: the road-design services are marked down. 1.
 int32_t ShutDownLandrixAPIInterface();
-// The feature-line codes of the road-design host; none are read. 1.
-int32_t LoadFeatureLineCodes();
 
 // One event-log line ".Net Exception called" with the exception's full
 // text, message and source, under the unit and line. -1; nothing is shown.

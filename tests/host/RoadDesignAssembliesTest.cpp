@@ -1,0 +1,159 @@
+// Product assemblies in the road-design drawing: one already there is
+// taken as it is, else the assembly file of the driving side and units (or
+// the plain one) is loaded, renamed and moved clear of the drawing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "GlobalVariables.h"
+#include "RoadDesignFixture.h"
+#include "TestSupport.h"
+#include "host/krx/KRX_ObjectOps.h"
+#include "host/landrix/net/LANDRIX_Assemblies.h"
+#include "landrix/corridor.h"
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using road_design_test::RoadDesignTest;
+
+class RoadDesignAssemblyTest : public RoadDesignTest {
+ protected:
+  // The product's folder is one of the test's own, with its "assemblies".
+  void SetUp() override {
+    RoadDesignTest::SetUp();
+    std::memcpy(savedProduct_, Settings->ProductLibraryDir, sizeof savedProduct_);
+    const std::u16string product = testing_support::U16(dir_.path().string());
+    std::memset(Settings->ProductLibraryDir, 0, sizeof Settings->ProductLibraryDir);
+    std::memcpy(Settings->ProductLibraryDir, product.data(), product.size() * sizeof(char16_t));
+    folder_ = dir_.path() / "assemblies";
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::memcpy(Settings->ProductLibraryDir, savedProduct_, sizeof savedProduct_);
+    RoadDesignTest::TearDown();
+  }
+
+  // An assembly file: a drawing holding one assembly 7 wide and 1 high at
+  // the origin.
+  void WriteAssemblyFile(const std::string& fileName) {
+    KvDbDatabase file;
+    auto* lane = new landrix::LndcAssembly();
+    lane->setName(u"Pathora Lane");
+    lane->setSize(7, 1);
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, file.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+    ASSERT_EQ(model->appendKvDbEntity(lane), Kv::eOk);
+    lane->close();
+    model->close();
+    ASSERT_EQ(file.saveAs(testing_support::U16((folder_ / fileName).string()), KvDbSaveFormat::kDxf), Kv::eOk);
+  }
+
+  landrix::LndcAssembly* OpenAssembly(const KvDbObjectId& id) {
+    landrix::LndcAssembly* assembly = nullptr;
+    EXPECT_EQ(kvdbOpenObject(assembly, id, Kv::kForRead), Kv::eOk);
+    return assembly;
+  }
+
+  size_t Assemblies() { return landrix::AssembliesOf(Drawing()).size(); }
+
+  testing_support::TempDir dir_;
+  fs::path folder_;
+  char16_t savedProduct_[512];
+};
+
+TEST_F(RoadDesignAssemblyTest, AnAssemblyOfTheNameIsTakenWhereItIs) {
+  ASSERT_EQ(CreateKovexLayer(u"Users"), 1);
+  auto* lane = new landrix::LndcAssembly();
+  lane->setName(u"PATHORA LANE");
+  lane->setPosition({40, 50, 0});
+  const KvDbObjectId id = Add(lane);
+  ASSERT_EQ(kvdbOpenObject(lane, id, Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(lane->setLayer(u"Users"), Kv::eOk);
+  lane->close();
+  KvDbObjectId found;
+  std::u16string name;
+  ASSERT_EQ(ValidateAssemblyIsInDrawing(settings_, true, 2, u"Pathora Lane", u"pathora lane", u"0", nullptr, &found,
+                                        &name),
+            1);
+  EXPECT_EQ(found, id);
+  EXPECT_EQ(name, u"PATHORA LANE");
+  landrix::LndcAssembly* kept = OpenAssembly(id);
+  EXPECT_EQ(kept->position(), (KvGePoint3d{40, 50, 0}));
+  EXPECT_EQ(kept->layer(), u"Users");
+  kept->close();
+  EXPECT_EQ(Assemblies(), 1u);
+}
+
+TEST_F(RoadDesignAssemblyTest, TheFileOfTheSideAndUnitsThenThePlainOne) {
+  ASSERT_EQ(CreateKovexLayer(u"Assemblies"), 1);
+  const struct {
+    const char* name;
+    const char* file;
+    int32_t driving;
+    bool metric;
+  } cases[] = {
+      {"right-hand, metric", "Pathora Lane-RHD-Metric.dwg", 2, true},
+      {"left-hand, imperial", "Pathora Lane-LHD-Imperial.dwg", 1, false},
+      {"the plain file", "Pathora Lane.dwg", 2, false},
+  };
+  int32_t loaded = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    WriteAssemblyFile(c.file);
+    const std::u16string wanted = u"Roundabout 1 Arm " + platform::Utf8ToUtf16(std::to_string(++loaded)) + u" Lane";
+    const double beyondTheRoundabout = 1000;
+    KvDbObjectId id;
+    std::u16string name;
+    ASSERT_EQ(ValidateAssemblyIsInDrawing(settings_, c.metric, c.driving, u"Pathora Lane", wanted, u"Assemblies",
+                                          &beyondTheRoundabout, &id, &name),
+              1);
+    EXPECT_EQ(name, wanted);
+    EXPECT_EQ(Assemblies(), static_cast<size_t>(loaded));
+    landrix::LndcAssembly* made = OpenAssembly(id);
+    EXPECT_EQ(made->name(), wanted);
+    EXPECT_EQ(made->layer(), u"Assemblies");
+    EXPECT_EQ(made->width(), 7);
+    if (loaded == 1) {
+      EXPECT_EQ(made->position().x, 1000);  // no other assembly: beside the drawing, but far enough
+    }
+    made->close();
+  }
+}
+
+TEST_F(RoadDesignAssemblyTest, ANewAssemblyGoesAboveTheOthers) {
+  WriteAssemblyFile("Pathora Lane-RHD-Metric.dwg");
+  auto* other = new landrix::LndcAssembly();
+  other->setName(u"Other");
+  other->setPosition({100, 50, 0});
+  other->setSize(7, 1);
+  Add(other);
+  KvDbObjectId id;
+  std::u16string name;
+  ASSERT_EQ(ValidateAssemblyIsInDrawing(settings_, true, 2, u"Pathora Lane", u"New", u"", nullptr, &id, &name), 1);
+  landrix::LndcAssembly* made = OpenAssembly(id);
+  // The bottom centre of the loaded frame (3.5, 0) moved by the others'
+  // largest centre x (103.5) and top y (51) and a tenth of its height
+  // clear.
+  EXPECT_NEAR(made->position().x, 3.5 + 103.5, 1e-9);
+  EXPECT_NEAR(made->position().y, 51 + 1.1, 1e-9);
+  made->close();
+}
+
+TEST_F(RoadDesignAssemblyTest, NoFileInAnyFormLoadsNothing) {
+  KvDbObjectId id;
+  std::u16string name = u"left over";
+  EXPECT_EQ(ValidateAssemblyIsInDrawing(settings_, true, 2, u"Pathora Lane", u"New", u"", nullptr, &id, &name), -1);
+  EXPECT_TRUE(id.isNull());
+  EXPECT_TRUE(name.empty());
+  EXPECT_EQ(Assemblies(), 0u);
+  EXPECT_EQ(ValidateAssemblyIsInDrawing(settings_, true, 2, u"", u"New", u"", nullptr, &id, &name), -1);
+  EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
+}
+
+}  // namespace
