@@ -98,6 +98,9 @@
 #include "prk/PRK_ParkingRow.h"
 #include "platform/text.h"
 #include "host/qmx/QMX_Sample.h"
+#include "Visibility.h"
+#include "clay/CLAY_Tables.h"
+#include "Slots.h"
 #include "landrix/qmx.h"
 #include "VehicleSelection.h"
 
@@ -434,6 +437,31 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     const LinageTypeRow* row = FindLinageTypeRow(e.type, e.subType, true);
     CopyTosChar(__FILE__, __LINE__, &entry->Name, row && row->Name ? row->Name : u"Marking");
     AddToLList(entry, &s->JunctionLinageStandard.Entries);
+  }
+  // One sight-line standard, "SSD 50": the approach stopping sight distance
+  // at a fixed 50 km/h by the metric stopping-sight equation (its default
+  // reaction time and deceleration), from a driver's eye on lane 1 to an
+  // object on lane 1 at the yield line.
+  if (EquationData* equation = NewEquationData(10)) {
+    AddToLList(equation, &s->EquationDataList);
+    DesignStandard_Visibility* sight = nullptr;
+    if (NewVisibilityStandard(&sight, kStructIdDesignStandardJunctionVisibility, nullptr, __FILE__, __LINE__) == 1) {
+      sight->ID = 1;
+      CopyTosChar(__FILE__, __LINE__, &sight->Name, u"SSD 50");
+      sight->Type = 1;
+      sight->Flags = 0x1;
+      sight->SpeedMethod = 0;
+      sight->FixedSpeed = 13888889;  // 50 km/h in micrometres per second
+      sight->DistanceMethod = 1;
+      sight->EquationID = equation->EquationID;
+      sight->Subject.PositionMethod = 21;
+      sight->Subject.LateralMethod = 0;
+      sight->Subject.Symbol = 2;
+      sight->Object.PositionMethod = 21;
+      sight->Object.LateralMethod = 0;
+      sight->Object.Symbol = 1;
+      AddToLList(sight, &s->VisibilityList);
+    }
   }
   return s;
 }
