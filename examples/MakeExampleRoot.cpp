@@ -480,6 +480,12 @@ bool WriteRoundaboutDrawing(JunctionStandard* standard, const fs::path& file) {
     kovex::SetWorkingDatabase(&database);
     DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
     CorvaldCadEntity* record = nullptr;
+    // The drawing keeps its own copy of the standard in its pool, as a
+    // drawing made by a user does, so that the roundabout finds it again
+    // when the drawing is read.
+    JunctionStandard* pooled =
+        settings ? CopyJunctionStandardToPool(settings, settings->JunctionStandardPool, standard) : nullptr;
+    if (pooled) standard = pooled;
     ok = settings && CreateJunction(0, settings, &record, kJunctionKindRoundabout, standard) == 1 && record;
     Junction* junction = ok ? AsJunction(record) : nullptr;
     const double m = CorvaldCadEntity::_1m(junction);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "CalculatedRoundabout.h"
 #include "DrawingSettings.h"
 #include "Grips.h"
+#include "Styles.h"
 #include "JunctionStandards.h"
 #include "Units.h"
 #include "Visibility.h"
@@ -474,6 +476,14 @@ TEST_F(SightLinesTest, EveryTypeEitherBuildsOrFailsWithItsReasonAndNoLines) {
          s->Object.LateralMethod = 1;
        },
        vf::kObjectNotLocated},
+      {"type 4 seeing half the object circle", 4, kNorth,
+       [](Junction*, DesignStandard_Visibility* s) {
+         s->Object.PositionMethod = 23;
+         s->Subject.LongitudalOffset = 15000000;
+         s->DistanceMethod = 0;
+         s->FixedDistance = static_cast<int32_t>(std::lround(kPi * 22000000));
+       },
+       0},
       {"type 8 on fastest lines that do not cross", 8, kNorth, {}, vf::kIntersectionMissing},
       {"type 18", 18, kNorth, {}, 0},
       {"type 15", 15, kNorth, {}, 0},
@@ -804,6 +814,53 @@ TEST_F(SightLinesTest, OnlyACirculatorySubjectMovesAndKeepsOneOwnCopy) {
   EXPECT_EQ(ring->Subject.LongitudalOffset, 0);
   EXPECT_NE(sCharString(two->Notes).find(u"(Modified)"), std::u16string::npos);
   EXPECT_EQ(Count(standard_->VisibilityList), 2);
+}
+
+TEST_F(SightLinesTest, ASubjectMovedAtATinyScaleKeepsItsOffsetWithinRange) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* ring = Standard(2, u"Ring");
+  CorvaldVisibility* record = Record(ring, 0);
+  ASSERT_TRUE(Run(record, ring, 0));
+  // Degrees over a scale this small leave the stored integer's range.
+  junction_->HostData.DBUToDUFactorDistance = 1e-12;
+  DwgEntityGrip grip{};
+  grip.Type = kVisibilitySubjectGrip;
+  grip.Number = record->ID;
+  const sPoint point{0, -22 * m_, 0};
+  EXPECT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &point), 1);
+  ASSERT_TRUE(record->OwnStandard);
+  EXPECT_EQ(record->OwnStandard->Subject.LongitudalOffset, std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(SightLinesTest, CurrentCalculatedRecordsOfferTheirGrips) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth));
+  record->Object.Grip = record->Object.Point;
+  record->Object.GripSet = 1;
+  StyleAttrib* element = GetReportStyleAttrib(drawing_->Settings(), junction_.get(), 21004);
+  ASSERT_TRUE(element);
+  element->Flags |= 0x1;
+  DwgEntityGripList grips{};
+  auto count = [&]() {
+    ReleaseDwgEntityGripList(&grips);
+    EXPECT_EQ(DrawVisibilityGrips(junction_.get(), &grips), 1);
+    return Count(grips.Grips);
+  };
+  EXPECT_EQ(count(), 0);  // not current
+  record->Flags |= kVisibilityCurrent | kVisibilityCalculated;
+  ASSERT_EQ(count(), 2);
+  const auto* subject = static_cast<const DwgEntityGrip*>(grips.Grips.Head);
+  EXPECT_EQ(subject->Type, kVisibilitySubjectGrip);
+  EXPECT_EQ(subject->Number, record->ID);
+  EXPECT_EQ(subject->GripCode, 1);
+  EXPECT_EQ(sCharString(subject->TipText), sCharString(record->Notes));
+  EXPECT_EQ(static_cast<const DwgEntityGrip*>(HeaderOf(subject)->Next)->Type, kVisibilityObjectGrip);
+  element->Flags &= ~0x1;
+  EXPECT_EQ(count(), 0);
+  ReleaseDwgEntityGripList(&grips);
+  EXPECT_EQ(DrawVisibilityGrips(nullptr, &grips), -1);
 }
 
 TEST_F(SightLinesTest, TransformMovesPointsGripsDirectionsAndLines) {
