@@ -105,6 +105,9 @@
 #include "prk/PRK_ParkingRow.h"
 #include "platform/text.h"
 #include "host/qmx/QMX_Sample.h"
+#include "Visibility.h"
+#include "clay/CLAY_Tables.h"
+#include "Slots.h"
 #include "landrix/qmx.h"
 #include "VehicleSelection.h"
 
@@ -442,6 +445,31 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     CopyTosChar(__FILE__, __LINE__, &entry->Name, row && row->Name ? row->Name : u"Marking");
     AddToLList(entry, &s->JunctionLinageStandard.Entries);
   }
+  // One sight-line standard, "SSD 50": the approach stopping sight distance
+  // at a fixed 50 km/h by the metric stopping-sight equation (its default
+  // reaction time and deceleration), from a driver's eye on lane 1 to an
+  // object on lane 1 at the yield line.
+  if (EquationData* equation = NewEquationData(10)) {
+    AddToLList(equation, &s->EquationDataList);
+    DesignStandard_Visibility* sight = nullptr;
+    if (NewVisibilityStandard(&sight, kStructIdDesignStandardJunctionVisibility, nullptr, __FILE__, __LINE__) == 1) {
+      sight->ID = 1;
+      CopyTosChar(__FILE__, __LINE__, &sight->Name, u"SSD 50");
+      sight->Type = 1;
+      sight->Flags = 0x1;
+      sight->SpeedMethod = 0;
+      sight->FixedSpeed = 13888889;  // 50 km/h in micrometres per second
+      sight->DistanceMethod = 1;
+      sight->EquationID = equation->EquationID;
+      sight->Subject.PositionMethod = 21;
+      sight->Subject.LateralMethod = 0;
+      sight->Subject.Symbol = 2;
+      sight->Object.PositionMethod = 21;
+      sight->Object.LateralMethod = 0;
+      sight->Object.Symbol = 1;
+      AddToLList(sight, &s->VisibilityList);
+    }
+  }
   return s;
 }
 
@@ -459,6 +487,12 @@ bool WriteRoundaboutDrawing(JunctionStandard* standard, const fs::path& file) {
     kovex::SetWorkingDatabase(&database);
     DrawingSettings* settings = GetDrawingSettingsFromDatabase(&database, nullptr);
     CorvaldCadEntity* record = nullptr;
+    // The drawing keeps its own copy of the standard in its pool, as a
+    // drawing made by a user does, so that the roundabout finds it again
+    // when the drawing is read.
+    JunctionStandard* pooled =
+        settings ? CopyJunctionStandardToPool(settings, settings->JunctionStandardPool, standard) : nullptr;
+    if (pooled) standard = pooled;
     ok = settings && CreateJunction(0, settings, &record, kJunctionKindRoundabout, standard) == 1 && record;
     Junction* junction = ok ? AsJunction(record) : nullptr;
     const double m = CorvaldCadEntity::_1m(junction);

@@ -558,6 +558,12 @@ struct JunctionArm {
   // Not filed: what an add previewed on the arm shows though its element is
   // hidden (0x8 crossings, 0x40 rumble strips, 0x80 speed stripes).
   int32_t PreviewFlags;
+  // Not filed: what the sight lines read of the arm, 0 when unset: a speed
+  // (metres per second) for the sight-line standards that take the arm's
+  // own speed, and the chord (millimetres) at which the circulatory sight
+  // lines sample the arcs of their clear areas.
+  double VisibilitySpeed;
+  double VisibilityArcChord;
 
   // Lane counts (JunctionAccessors.h). Without an arm the counts are 0 and
   // the effective counts 1; the effective counts are never below 1.

@@ -23,6 +23,7 @@
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_LaneTurnArrows.h"
 #include "jtn/JTN_OuterKerb.h"
+#include "jtn/JTN_SightLines.h"
 #include "jtn/JTN_Signage.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
@@ -588,6 +589,7 @@ int32_t CreateJunctionGrips(CorvaldCadEntity* record, DwgEntityGripList* list, i
     AddTurnArrowGrips(r, arm, n, list);
   }
   AddSignLocationGrips(r, list);
+  if (r->Flags2 & kJunctionSightLinesDrawn) DrawVisibilityGrips(r, list);
   if ((r->HUD.Flags & kHudJunctionTable) && Visible(r, kHudTableElement)) HudGrips(r, r->HUD.Display, 310, 0, list);
   WarningGrips(r, list);
   return 1;
@@ -641,11 +643,14 @@ int32_t ProcessJunctionGripEvent(CorvaldCadEntity* record, DwgEntityGrip* grip, 
   return 1;
 }
 
-int32_t ProcessJunctionVisibilityGrip(CorvaldCadEntity* junction, DwgEntityGrip* grip, const sPoint*) {
-  // The sight-line subject and object are moved by the visibility editing,
-  // which keeps them; the junction itself never changes here.
-  (void)junction;
-  (void)grip;
+int32_t ProcessJunctionVisibilityGrip(CorvaldCadEntity* junction, DwgEntityGrip* grip, const sPoint* point) {
+  // The sight lines keep their own ends: the junction's geometry never
+  // changes here, so the answer is never 1 to the junction's grip dispatch
+  // unless a subject really moved.
+  Junction* j = AsJunction(junction);
+  if (!j || !grip) return -1;
+  if (grip->Type == kVisibilitySubjectGrip) return MoveVisibilitySubject(j, grip, point);
+  if (grip->Type == kVisibilityObjectGrip) return IgnoreVisibilityObjectGrip(j, grip, point);
   return -1;
 }
 

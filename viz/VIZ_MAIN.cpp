@@ -32,6 +32,11 @@ int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CloneVisibility);
   STORE_SLOT(record, GetVisibilityName);
   STORE_SLOT(record, TransformVisibility);
+  STORE_SLOT(record, CalculateVisibility);
+  STORE_SLOT(record, DrawVisibilityGrips);
+  STORE_SLOT(record, ProcessVisibilityGrip);
+  STORE_SLOT(record, FindVisibilityStandard);
+  STORE_SLOT(record, ValidateVisibilityPointers);
   return 1;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "CorvaldCadEntity.h"
+#include "Grips.h"
+#include "Styles.h"
 #include "Slots.h"
 #include "Visibility.h"
 #include "clay/CLAY_Lists.h"
@@ -213,5 +215,107 @@ int32_t GetVisibilityName(const CorvaldCadEntity* owner, const CorvaldVisibility
   const size_t kept = std::min(name.size(), static_cast<size_t>(capacity) - 1);
   std::copy_n(name.begin(), kept, text);
   text[kept] = u'\0';
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The junction sight-line services
+
+namespace {
+
+// Visibility standards are looked up along lists of at most this many
+// entries.
+constexpr int32_t kMostStandardEntries = 100000;
+// The display element of the sight-line grips.
+constexpr int32_t kVisibilityGripsElement = 21004;
+// StyleAttrib flags: shown, shown while dragged.
+constexpr int16_t kElementShown = 0x1;
+constexpr int16_t kElementShownDragged = 0x4;
+constexpr int32_t kSubjectGrip = 10000;
+constexpr int32_t kObjectGrip = 10001;
+// CorvaldVisibility Flags: current, calculated and shown.
+constexpr int32_t kCurrentAndShown = 0x1 | 0x2;
+
+// A roundabout (struct id 1500) that is not erased.
+bool LiveRoundabout(CorvaldCadEntity* entity) {
+  return entity && entity->Header.StructID == 1500 && !Erased(entity);
+}
+
+bool BeingDragged(const CorvaldCadEntity* entity) {
+  return entity->HostData.IsDragging || entity->HostData.GripEditActive;
+}
+
+}  // namespace
+
+int32_t CalculateVisibility(CorvaldCadEntity* entity) {
+  if (!LiveRoundabout(entity)) return -1;
+  // The junction module's service, reached through its slot.
+  return CallSlot<slot::CalculateJunctionVisibility, int32_t>(entity, int32_t{0x10000});
+}
+
+int32_t ValidateVisibilityPointers(CorvaldCadEntity* entity) {
+  if (!entity || entity->Header.StructID != 1500) return -1;
+  return CallSlot<slot::ValidateJunctionVisibility, int32_t>(entity);
+}
+
+int32_t ProcessVisibilityGrip(CorvaldCadEntity* entity, DwgEntityGrip* grip, const sPoint* point) {
+  if (!entity || (entity->Header.StructID != 1500 && entity->Header.StructID != 1506)) return -1;
+  return CallSlot<slot::ProcessJunctionVisibilityGrip, int32_t>(entity, grip, point);
+}
+
+int32_t FindVisibilityStandard(int32_t id, int32_t structId, const LinkedList* list,
+                               DesignStandard_Visibility** standard) {
+  if (!list || !standard) return -1;
+  int32_t walked = 0;
+  for (void* item = list->Head; item && walked < kMostStandardEntries; ++walked) {
+    auto* candidate = static_cast<DesignStandard_Visibility*>(item);
+    if (candidate->ID == id && (structId == 0 || candidate->Header.StructID == structId)) {
+      *standard = candidate;
+      return 1;
+    }
+    void* next = HeaderOf(item)->Next;
+    // A record that links to itself ends the list.
+    if (next == item) break;
+    item = next;
+  }
+  return -1;
+}
+
+bool IsVisibilityElementVisible(CorvaldCadEntity* entity, int32_t elementId, const StyleAttrib* node,
+                                const StyleAttrib** out) {
+  if (!entity) return false;
+  if (!node) {
+    if (elementId <= 0) return false;
+    node = GetReportStyleAttrib(entity->HostData.DrawingSettings, entity, elementId);
+    if (!node) return false;
+  }
+  if (out) *out = node;
+  return (node->Flags & (BeingDragged(entity) ? kElementShownDragged : kElementShown)) != 0;
+}
+
+int32_t DrawVisibilityGrips(CorvaldCadEntity* entity, DwgEntityGripList* grips) {
+  if (!entity) return -1;
+  if (!grips || !IsVisibilityElementVisible(entity, kVisibilityGripsElement, nullptr, nullptr)) return 1;
+  int32_t walked = 0;
+  for (void* item = entity->HostData.Visibilities.Head; item && walked < kMostStandardEntries; ++walked) {
+    void* next = HeaderOf(item)->Next;
+    if (IsVisibilityRecordKind(HeaderOf(item)->StructID)) {
+      auto* record = static_cast<CorvaldVisibility*>(item);
+      if ((record->Flags & kCurrentAndShown) == kCurrentAndShown) {
+        auto add = [&](int32_t kind, const sPoint& point, const sChar* tip) {
+          const std::u16string text = sCharString(tip);
+          DwgEntityGrip* grip = NewDwgEntityGrip(grips, entity, kind, record->ID, &point, 0, text.c_str());
+          if (!grip) return;
+          SetDwgEntityGripGlyph(grip, -1, 0.0);
+          grip->GripCode = 1;
+          grip->DragObject = record;
+        };
+        if (record->Subject.GripSet) add(kSubjectGrip, record->Subject.Grip, record->Notes);
+        if (record->Object.GripSet) add(kObjectGrip, record->Object.Grip, record->Name);
+      }
+    }
+    if (next == item) break;
+    item = next;
+  }
   return 1;
 }

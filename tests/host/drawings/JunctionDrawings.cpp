@@ -109,6 +109,16 @@
 //                                                    and file the same, field
 //                                                    by field
 //
+//   host_junction_drawings sight-lines ROOT A       exit 0 when A's junction
+//                                                    holds one sight line per
+//                                                    arm, named after its arm
+//                                                    and "SSD 50", exactly one
+//                                                    of them current and
+//                                                    calculated, with its
+//                                                    subject and object 63.426
+//                                                    m apart (1 mm), one sight
+//                                                    line and one closed area
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <cmath>
@@ -144,6 +154,8 @@
 #include "jtn/JTN_VehiclePath.h"
 #include "lib_geom.h"
 #include "tests/db/StreamTestSupport.h"
+#include "Visibility.h"
+#include "dwg/DWG_Drawing.h"
 
 namespace {
 
@@ -716,6 +728,35 @@ int SamePool(const std::u16string& fileA, const std::u16string& fileB) {
   return Fail("the pools differ");
 }
 
+int SightLines(const std::u16string& file) {
+  OpenJunction open(file);
+  const Junction* junction = open.junction;
+  if (!junction) return Fail("no junction");
+  int32_t records = 0, named = 0, shown = 0;
+  const double mm = CorvaldCadEntity::_1mm(junction);
+  bool measured = false;
+  for (const void* item = junction->HostData.Visibilities.Head; item; item = HeaderOf(item)->Next) {
+    const auto* record = static_cast<const CorvaldVisibility*>(item);
+    ++records;
+    const std::u16string name = sCharString(record->Name);
+    const JunctionArm* arm = FindArmById(junction, record->ArmIndex);
+    if (arm && name.ends_with(u" - SSD 50") && name.find(sCharString(arm->Name)) != std::u16string::npos) ++named;
+    if ((record->Flags & 0x3) != 0x3) continue;
+    ++shown;
+    const double apart = std::hypot(record->Subject.Point.x - record->Object.Point.x,
+                                    record->Subject.Point.y - record->Object.Point.y);
+    const auto* area = static_cast<const DwgEntityPLine*>(record->VisibilityAreaList.Head);
+    measured = std::fabs(apart - 63426.471 * mm) <= mm && Count(record->SplayLineList) == 1 &&
+               Count(record->VisibilityAreaList) == 1 && area && sPLine::IsClosed(&area->PLine);
+    std::printf("current: %s, %.3f m apart\n", Utf16ToUtf8(name).c_str(), apart / (1000 * mm));
+  }
+  std::printf("%d sight lines, %d named after their arms, %d current\n", records, named, shown);
+  const int32_t arms = Count(junction->Arms);
+  if (records != arms || named != arms) return Fail("not one sight line per arm named after it");
+  if (shown != 1 || !measured) return Fail("not exactly one current sight line of the stopping distance");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -802,6 +843,15 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = MainRoad(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "sight-lines" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = SightLines(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

@@ -1,0 +1,888 @@
+// The sight lines of a roundabout: sight distances, names and notes, the
+// rules that place a sight line's ends, every calculator, the driver, the
+// grips and the transform.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "CalculatedRoundabout.h"
+#include "DrawingSettings.h"
+#include "Grips.h"
+#include "Styles.h"
+#include "JunctionStandards.h"
+#include "Units.h"
+#include "Visibility.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Matrix.h"
+#include "clay/CLAY_Tables.h"
+#include "clay/CLAY_sChar.h"
+#include "jtn/JTN_CrossingsStripes.h"
+#include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_SightLinePaths.h"
+#include "jtn/JTN_SightLines.h"
+#include "lib_geom.h"
+#include "viz/VIZ_Visibility.h"
+
+namespace {
+
+using namespace calculated_roundabout;
+namespace vf = visibility_failure;
+
+// 50 km/h in micrometres per second.
+constexpr double kSpeed50 = 50.0 / 3.6 * 1000000.0;
+constexpr int32_t kSsdEquation = 7001;
+
+std::vector<sPoint> LinePoints(const LinkedList& list, int32_t index = 0) {
+  int32_t i = 0;
+  for (void* item = list.Head; item; item = HeaderOf(item)->Next, ++i)
+    if (i == index) return Points(static_cast<DwgEntityPLine*>(item)->PLine);
+  return {};
+}
+
+bool Closed(const LinkedList& list, int32_t index = 0) {
+  int32_t i = 0;
+  for (void* item = list.Head; item; item = HeaderOf(item)->Next, ++i)
+    if (i == index) return static_cast<DwgEntityPLine*>(item)->PLine.Closed != 0;
+  return false;
+}
+
+double Gap(const sPoint& a, const sPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// A value as the notes show it.
+std::u16string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return std::u16string(text, text + std::strlen(text));
+}
+
+class SightLinesTest : public CalculatedRoundaboutTest {
+ protected:
+  void TearDown() override {
+    if (standard_) {
+      DropVisibilityStandardList(&standard_->VisibilityList);
+      ReleaseEquationDataList(&standard_->EquationDataList, true);
+      ReleaseTableDataList(&standard_->TableDataList);
+    }
+    CalculatedRoundaboutTest::TearDown();
+  }
+
+  // The 4-arm roundabout with a crossing on arm 1, an equation of the
+  // metric stopping sight distance in its standard, and metres and km/h as
+  // the reporting units.
+  JunctionRoundabout* MakeJunction(bool mirrored = false, bool oneLane = false, const Adjustment& more = {}) {
+    JunctionRoundabout* r = Make(mirrored, oneLane, [&](Junction* j, double m) {
+      JunctionArm* arm = FindArmById(j, kEast);
+      arm->Flags |= kArmHasCrossings;
+      arm->Entry.Crossing.Type = 1;
+      arm->Entry.Crossing.Offset = 6 * m;
+      arm->Entry.Crossing.Width = 3 * m;
+      arm->Exit.Crossing.Type = kCrossingFollowsEntry;
+      // Fastest paths from 20 m out on every arm to 20 m out on the exits.
+      j->FastestLine.StartDistanceFromIntersect = 20 * m;
+      j->FastestLine.EndDistanceFromIntersect = 20 * m;
+      if (more) more(j, m);
+    });
+    if (!r) return nullptr;
+    CopyTosChar("SightLinesTest", __LINE__, &r->HostData.Title, u"Roundabout 1");
+    CopyTosChar("SightLinesTest", __LINE__, &FindArmById(r, kEast)->Name, u"Arm 1");
+    EquationData* equation = NewEquationData(10);
+    equation->EquationID = kSsdEquation;
+    AddToLList(equation, &standard_->EquationDataList);
+    drawing_->Settings()->ReportingUnits = FindUnitFromAbreviation(1, u"m");
+    drawing_->Settings()->ReportingSpeedUnits = FindUnitFromAbreviation(2, u"km/h");
+    return r;
+  }
+
+  // A visibility standard of the junction's design standard: enabled, 50
+  // km/h, distance by the stopping-sight equation, both ends on lane 1.
+  DesignStandard_Visibility* Standard(int32_t type, const char16_t* name = u"SSD 50", int32_t id = 0) {
+    DesignStandard_Visibility* s = nullptr;
+    EXPECT_EQ(NewVisibilityStandard(&s, kStructIdDesignStandardJunctionVisibility, nullptr, "SightLinesTest", __LINE__),
+              1);
+    s->ID = id ? id : ++ids_;
+    CopyTosChar("SightLinesTest", __LINE__, &s->Name, name);
+    s->Type = type;
+    s->Flags = kVisibilityStandardEnabled;
+    s->SpeedMethod = 0;
+    s->FixedSpeed = static_cast<int32_t>(std::lround(kSpeed50));
+    s->DistanceMethod = 1;
+    s->EquationID = kSsdEquation;
+    s->Subject = VisibilityLocationRule{21, 0, 0, 1, 0, 0, 0, 0, 1050000, 1500000, 2};
+    s->Object = VisibilityLocationRule{21, 0, 0, 1, 0, 0, 0, 0, 0, 600000, 1};
+    AddToLList(s, &standard_->VisibilityList);
+    return s;
+  }
+
+  // A record of the arm for the standard, ready to calculate.
+  CorvaldVisibility* Record(DesignStandard_Visibility* s, int32_t armId = kEast) {
+    return FindOrCreateJunctionVisibility(junction_.get(), armId ? ArmById(armId) : nullptr, s, true, true);
+  }
+
+  bool Run(CorvaldVisibility* record, DesignStandard_Visibility* s, int32_t armId = kEast, int32_t extra = 0) {
+    const VisibilityTypeRow* row = FindVisibilityType(s->Type);
+    return row && row->Calculator(record, s, junction_.get(), armId ? ArmById(armId) : nullptr, extra);
+  }
+
+  int32_t ids_ = 0;
+};
+
+int32_t Count(const LinkedList& list) {
+  int32_t n = 0;
+  for (void* item = list.Head; item; item = HeaderOf(item)->Next) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Sight distance
+
+TEST_F(SightLinesTest, SightDistanceEquationsFollowTheirFormulas) {
+  ASSERT_TRUE(MakeJunction());
+  const double vk = 50.0, vm = kSpeed50 * 3600.0 / 1609344000.0;
+  struct Case {
+    int32_t type;
+    double expected;
+  } cases[] = {
+      {10, 63426470.588},  // 0.278 x 2.5 x 50 + 0.039 x 2500 / 3.4 metres
+      {11, (1.468 * 2.5 * vm + 1.087 * vm * vm / 11.2) * 304800.0},
+      {14, 0.278 * 2.5 * vk * 1000000.0},
+      {15, 1.468 * 2.5 * vm * 304800.0},
+      {1, kSpeed50},
+      {2, 1.0 / kSpeed50},
+  };
+  for (const Case& c : cases) {
+    EquationData* equation = NewEquationData(c.type);
+    double distance = -1;
+    EXPECT_EQ(EvaluateSightDistanceEquation(equation, junction_.get(), nullptr, kSpeed50, &distance), 1) << c.type;
+    EXPECT_NEAR(distance, c.expected, std::max(1.0, 1e-9 * c.expected) * (c.type == 2 ? 1e-12 : 1)) << c.type;
+    ReleaseEquationData(equation, true);
+  }
+  EXPECT_NEAR(cases[0].expected, 63426471, 1);
+  // A linear slope is no sight-distance equation: the output is untouched.
+  EquationData* slope = NewEquationData(3);
+  double untouched = 5;
+  EXPECT_EQ(EvaluateSightDistanceEquation(slope, junction_.get(), nullptr, kSpeed50, &untouched), -1);
+  EXPECT_EQ(untouched, 5);
+  ReleaseEquationData(slope, true);
+  // Through the standard, the fixed distance stays and the scale applies.
+  DesignStandard_Visibility* s = Standard(1);
+  s->FixedDistance = 40000000;
+  standard_->EquationDataList.Head ? static_cast<EquationData*>(standard_->EquationDataList.Head)->EquationType = 3
+                                   : 0;
+  junction_->HostData.DBUToDUFactorDistance = 0.001;
+  EXPECT_DOUBLE_EQ(GetVisibilityDistance(junction_.get(), nullptr, kSpeed50, s), 40000.0);
+  static_cast<EquationData*>(standard_->EquationDataList.Head)->EquationType = 10;
+  EXPECT_NEAR(GetVisibilityDistance(junction_.get(), nullptr, kSpeed50, s), 63426.471, 0.001);
+}
+
+TEST_F(SightLinesTest, SpeedComesFromTheMethodAndAFixedDistanceNeedsNone) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  JunctionArm* arm = ArmById(kEast);
+  // No speed, a fixed distance: speed 1 and the fixed distance.
+  s->FixedSpeed = 0;
+  s->DistanceMethod = 0;
+  s->FixedDistance = 30000000;
+  EXPECT_EQ(GetVisibilitySpeed(junction_.get(), arm, s), 1.0);
+  EXPECT_NEAR(GetVisibilityDistance(junction_.get(), arm, 1.0, s), 30 * m_, 1e-9 * m_);
+  // A table of the inscribed diameter is for roundabouts only.
+  TableData* table = NewTableData(13, 2, 2);
+  table->TableID = 77;
+  AddToLList(table, &standard_->TableDataList);
+  s->DistanceMethod = 2;
+  s->TableID = 77;
+  EXPECT_EQ(GetVisibilitySpeed(junction_.get(), arm, s), 1.0);
+  junction_->Type = kJunctionKindIntersection;
+  EXPECT_NEAR(GetVisibilityDistance(junction_.get(), arm, 1.0, s), 30 * m_, 1e-9 * m_);
+  junction_->Type = kJunctionKindRoundabout;
+  // The mean of paths 1 and 2, or the one that is active.
+  s->SpeedMethod = 5;
+  for (JunctionArmPathRadius& path : arm->HUDValues.Paths) path.Active = 0;
+  arm->HUDValues.Paths[2].Active = 1;
+  arm->HUDValues.Paths[2].Speed = 30;  // km/h
+  EXPECT_NEAR(GetVisibilitySpeed(junction_.get(), arm, s), 30 / 3.6 * 1000000.0, 1e-3);
+  arm->HUDValues.Paths[1].Active = 1;
+  arm->HUDValues.Paths[1].Speed = 40;
+  EXPECT_NEAR(GetVisibilitySpeed(junction_.get(), arm, s), 35 / 3.6 * 1000000.0, 1e-3);
+  // A speed the distance needs that is not there fails the calculator.
+  s->SpeedMethod = 1;
+  s->DistanceMethod = 1;
+  arm->VisibilitySpeed = 0;
+  EXPECT_EQ(GetVisibilitySpeed(junction_.get(), arm, s), 0.0);
+  CorvaldVisibility* record = Record(s);
+  record->Flags |= kVisibilityCurrent;
+  EXPECT_FALSE(Run(record, s));
+  EXPECT_EQ(record->FailureMessage, vf::kSpeed);
+  arm->VisibilitySpeed = 10;
+  EXPECT_EQ(GetVisibilitySpeed(junction_.get(), arm, s), 10000000.0);
+}
+
+// ---------------------------------------------------------------------------
+// Names and notes
+
+TEST_F(SightLinesTest, RecordsAreNamedAfterJunctionArmAndStandard) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  JunctionArm* arm = ArmById(kEast);
+  EXPECT_EQ(VisibilityRecordName(junction_.get(), arm, s), u"Roundabout 1 - Arm 1 - SSD 50");
+  EXPECT_EQ(VisibilityRecordName(junction_.get(), nullptr, s), u"Roundabout 1 - SSD 50");
+  EXPECT_EQ(VisibilityRecordName(nullptr, arm, s), u"Arm 1 - SSD 50");
+  // Texts are data: a format in a name stays as it is; long names are cut.
+  const std::u16string longName(300, u'%');
+  CopyTosChar("SightLinesTest", __LINE__, &s->Name, longName.c_str());
+  const std::u16string cut = VisibilityRecordName(junction_.get(), arm, s);
+  EXPECT_EQ(cut.size(), 250u);
+  EXPECT_EQ(cut.substr(0, 24), u"Roundabout 1 - Arm 1 - %");
+}
+
+TEST_F(SightLinesTest, NotesShowTheStandardDistanceAndSpeedAndTheModifiedMark) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s);
+  const double metre = m_;
+  SetVisibilityNotes(record, junction_.get(), kSpeed50, 63426471.0 * m_ / 1000000.0);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject\n'SSD 50'\nDistance 63.43 m\nSpeed 50.00 km/h");
+  record->Flags |= kVisibilityModified;
+  SetVisibilityNotes(record, junction_.get(), 0, 0);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject (Modified) \n'SSD 50'");
+  // The subject's grip: at its point, or 3 m behind a vehicle symbol.
+  record->Subject.Point = sPoint{10 * metre, 0, 0};
+  record->Subject.Direction = 0;
+  record->Subject.Symbol = 3;
+  SetVisibilityNotes(record, junction_.get(), 0, 0);
+  EXPECT_NEAR(record->Subject.Grip.x, 7 * metre, 1e-6 * metre);
+  EXPECT_TRUE(record->Subject.GripSet);
+  EXPECT_FALSE(record->Object.GripSet);
+}
+
+TEST_F(SightLinesTest, FindOrCreateMakesOneRecordAndEmptiesItOnReset) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  EXPECT_EQ(FindOrCreateJunctionVisibility(junction_.get(), ArmById(kEast), s, false, false), nullptr);
+  CorvaldVisibility* record = Record(s);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->Header.StructID, kStructIdJunctionVisibility);
+  EXPECT_EQ(record->ArmIndex, kEast);
+  EXPECT_EQ(record->StandardID, s->ID);
+  EXPECT_EQ(record->LengthUnit, CorvaldCadEntity::_1mm(junction_.get()));
+  EXPECT_EQ(sCharString(record->Name), u"Roundabout 1 - Arm 1 - SSD 50");
+  record->Flags |= kVisibilityCurrent;
+  ASSERT_TRUE(Run(record, s));
+  ASSERT_GT(Count(record->SplayLineList), 0);
+  EXPECT_EQ(FindOrCreateJunctionVisibility(junction_.get(), ArmById(kEast), s, true, false), record);
+  EXPECT_GT(Count(record->SplayLineList), 0);
+  EXPECT_EQ(Record(s), record);
+  EXPECT_EQ(Count(record->SplayLineList), 0);
+  EXPECT_EQ(Count(record->VisibilityAreaList), 0);
+  EXPECT_EQ(Count(junction_->HostData.Visibilities), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Location rules
+
+TEST_F(SightLinesTest, LateralMethodsOnOneAndTwoLaneApproaches) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* arm = ArmById(kNorth);
+  VisibilityLocationRule rule{21, 1, 0, 1, 1000000, 0, 0, 0, 0, 0, 1};
+  sPoint p{123, 456, 0};
+  double direction = 7;
+  // Two lanes: method 1 is refused and writes nothing.
+  EXPECT_FALSE(LocateVisibilityPoint(junction_.get(), arm, &rule, 5 * m_, &p, &direction));
+  EXPECT_EQ(p.x, 123);
+  EXPECT_EQ(direction, 7);
+}
+
+TEST_F(SightLinesTest, OneLaneApproachesTakeMethodTwoAsThreeAndMethodOneAsTheLaneCentre) {
+  ASSERT_TRUE(MakeJunction(false, true));
+  JunctionArm* arm = ArmById(kNorth);
+  auto place = [&](int32_t method) {
+    VisibilityLocationRule rule{21, method, 0, 1, 1000000, 0, 0, 0, 0, 0, 1};
+    sPoint p{};
+    double direction = 0;
+    EXPECT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 10 * m_, &p, &direction)) << method;
+    return p;
+  };
+  EXPECT_LT(Gap(place(2), place(3)), 1e-6 * m_);
+  EXPECT_LT(Gap(place(1), place(0)), 1e-6 * m_);
+}
+
+TEST_F(SightLinesTest, PointsRunFromTheYieldLineAndStraightOnBeyondThePath) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* arm = ArmById(kNorth);
+  VisibilityLocationRule rule{21, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+  sPoint atYield{}, near{}, far{}, farther{};
+  double d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 30 * m_, &atYield, &d0));
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 40 * m_, &near, &d1));
+  // The arm is a straight approach from the north: 10 m further out.
+  EXPECT_NEAR(Gap(atYield, near), 10 * m_, 0.01 * m_);
+  EXPECT_GT(near.y, atYield.y);
+  // Facing the junction.
+  EXPECT_NEAR(std::sin(d1), -1, 1e-3);
+  // Measured from the crossing without a crossing: still from the yield line.
+  rule.LongitudalMethod = 11;
+  sPoint same{};
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 40 * m_, &same, &d1));
+  EXPECT_LT(Gap(same, near), 1e-6 * m_);
+  // Far beyond the end of the approach, straight on.
+  rule.LongitudalMethod = 0;
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 500 * m_, &far, &d2));
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 600 * m_, &farther, &d3));
+  EXPECT_NEAR(Gap(far, farther), 100 * m_, 1e-6 * m_);
+  EXPECT_NEAR(d2, d3, 1e-9);
+  // On the crossing arm the crossing's outer line is the start.
+  sPoint crossingStart{}, yieldStart{};
+  JunctionArm* east = ArmById(kEast);
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), east, &rule, 0, &yieldStart, &d0));
+  rule.LongitudalMethod = 11;
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), east, &rule, 0, &crossingStart, &d0));
+  EXPECT_GT(crossingStart.x, yieldStart.x + m_);
+}
+
+TEST_F(SightLinesTest, ACircleMeetingThePathOnlyOnTheJunctionSideGivesTheFallback) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* arm = ArmById(kNorth);
+  VisibilityLocationRule rule{21, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+  const JunctionArmIntersectPoints& ip = arm->Entry.IntersectPoints;
+  // A small circle about the middle of the roundabout meets nothing beyond
+  // the entry.
+  sPoint reference = junction_->Location;
+  sPoint p{};
+  double direction = 0;
+  EXPECT_FALSE(LocateVisibilityPoint(junction_.get(), arm, &rule, 20 * m_, &p, &direction, -1, &reference));
+  EXPECT_LT(Gap(p, MidPoint(ip.PointA, ip.PointB)), 1e-9 * m_);
+  EXPECT_NEAR(direction, Bearing(ip.PointA, ip.PointB) + kPi / 2, 1e-12);
+  // A circle reaching out along the approach: placed, at that distance.
+  EXPECT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 60 * m_, &p, &direction, -1, &reference));
+  EXPECT_NEAR(Gap(p, reference), 60 * m_, 1e-6 * m_);
+}
+
+TEST_F(SightLinesTest, CirculatoryRadiusFollowsThePositionAndLateralMethods) {
+  ASSERT_TRUE(MakeJunction());
+  // Island radius 15 m, apron 2 m: I = 17 m; two lanes of 5 m: R = 27 m.
+  const double I = 17, R = 27, e = 1;
+  struct Case {
+    int32_t position, lateral;
+    double radius;  // metres; 0: refused
+  } cases[] = {
+      {20, 0, R - 2.5}, {20, 3, R - e}, {20, 4, R - 5 + e}, {20, 7, R},
+      {21, 0, I + 2.5}, {21, 3, I + 5 - e}, {21, 4, I + e}, {21, 7, I},
+      {22, 0, I + 5 + 2.5}, {22, 3, I + 5 + e}, {22, 4, I + 10 - e}, {22, 7, I + 5},
+      {23, 0, I + 5}, {23, 3, R - e}, {23, 4, I + e}, {23, 1, 0}, {23, 2, 0},
+      {24, 0, 0},
+  };
+  for (const Case& c : cases) {
+    VisibilityLocationRule rule{c.position, c.lateral, 0, 2, 1000000, 0, 0, 0, 0, 0, 1};
+    sPoint p{};
+    double direction = 5;
+    const bool found = GetCirculatoryVisibilityRadius(junction_.get(), &rule, &p, &direction);
+    EXPECT_EQ(found, c.radius > 0) << c.position << "/" << c.lateral;
+    if (!found) continue;
+    EXPECT_NEAR(p.x - junction_->Location.x, c.radius * m_, 1e-6 * m_) << c.position << "/" << c.lateral;
+    EXPECT_EQ(direction, 0);
+  }
+}
+
+TEST_F(SightLinesTest, PathDirectionAheadLooksThreeMetresOn) {
+  ASSERT_TRUE(MakeJunction());
+  sPLine empty;
+  EXPECT_EQ(PathDirectionAhead(&empty, 1, nullptr), 0);
+  sPLine bend;
+  sPLine::Add(&bend, 0, 0);
+  sPLine::Add(&bend, 2 * m_, 0);
+  sPLine::Add(&bend, 2 * m_, 10 * m_);
+  const sPoint start{0, 0, 0};
+  EXPECT_NEAR(PathDirectionAhead(&bend, CorvaldCadEntity::LengthScale(junction_.get()), &start), kPi / 2, 1e-12);
+  // Beyond the path's end: the tangent where the point is.
+  const sPoint end{2 * m_, 9 * m_, 0};
+  EXPECT_NEAR(PathDirectionAhead(&bend, CorvaldCadEntity::LengthScale(junction_.get()), &end), kPi / 2, 1e-12);
+  EXPECT_NEAR(PathDirectionAhead(&bend, 0, nullptr), 0, 1e-12);
+  sPLine::Drop(&bend);
+}
+
+// ---------------------------------------------------------------------------
+// The calculators
+
+TEST_F(SightLinesTest, ApproachStoppingSightDistanceSpansTheDistance) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s, kNorth);
+  junction_->Flags2 |= kJunctionSightLinesDrawn;
+  ArmById(kNorth)->Flags2 |= kArmSightLinesShown;
+  ASSERT_TRUE(Run(record, s, kNorth));
+  EXPECT_EQ(record->FailureMessage, 0);
+  EXPECT_NEAR(Gap(record->Subject.Point, record->Object.Point), 63426.471 * CorvaldCadEntity::_1mm(junction_.get()),
+              CorvaldCadEntity::_1mm(junction_.get()));
+  EXPECT_EQ(Count(record->SplayLineList), 1);
+  ASSERT_EQ(Count(record->VisibilityAreaList), 1);
+  EXPECT_TRUE(Closed(record->VisibilityAreaList));
+  EXPECT_TRUE(record->Flags & kVisibilityCalculated);
+  EXPECT_EQ(record->Subject.Symbol, 2);
+  EXPECT_EQ(record->Object.Symbol, 1);
+  EXPECT_EQ(record->Subject.Height, 1050000);
+  EXPECT_EQ(record->Subject.Range, 450000);
+  EXPECT_NEAR(NormalisedAngle(record->Object.Direction - record->Subject.Direction - kPi), 0, 1e-9);
+  // No area when the standard says so.
+  s->Flags |= kVisibilityStandardNoArea;
+  ASSERT_TRUE(Run(Record(s, kNorth), s, kNorth));
+  EXPECT_EQ(Count(record->VisibilityAreaList), 0);
+}
+
+TEST_F(SightLinesTest, EveryTypeEitherBuildsOrFailsWithItsReasonAndNoLines) {
+  ASSERT_TRUE(MakeJunction());
+  junction_->Flags2 |= kJunctionSightLinesDrawn;
+  // The arm whose next exit is the crossing arm.
+  constexpr int32_t kBeforeEast = -7;
+  int32_t beforeEast = 0;
+  for (int32_t id : {kNorth, kWest, kSouth})
+    if (GetNextArm(junction_.get(), ArmById(id), kSightLineArmMask) == ArmById(kEast)) beforeEast = id;
+  ASSERT_NE(beforeEast, 0);
+  // Circulatory targets seen from 15 m back on the approach.
+  auto OnTheRing = [](Junction*, DesignStandard_Visibility* s) {
+    s->Object.PositionMethod = 23;
+    s->Subject.LongitudalOffset = 15000000;
+  };
+  struct Case {
+    const char* name;
+    int32_t type;
+    int32_t arm;
+    std::function<void(Junction*, DesignStandard_Visibility*)> adjust;
+    int32_t failure;  // 0: built
+  } cases[] = {
+      {"type 1 from a missing crossing", 1, kNorth, [](Junction*, DesignStandard_Visibility* s) { s->Object.LongitudalMethod = 11; },
+       vf::kCrossingMissing},
+      {"type 6 towards the crossing", 6, kBeforeEast, {}, 0},
+      {"type 10 without a crossing", 10, kNorth, {}, vf::kCrossingMissing},
+      {"type 10 on the crossing", 10, kEast, {}, 0},
+      {"type 10 on a crossing of type 99", 10, kEast,
+       [](Junction* j, DesignStandard_Visibility*) { FindArmById(j, kEast)->Entry.Crossing.Type = 99; },
+       vf::kCrossingMissing},
+      {"type 14", 14, kNorth, {}, 0},
+      {"type 999", 999, kNorth, {}, 0},
+      {"type 2 with lateral method 1", 2, 0, [](Junction*, DesignStandard_Visibility* s) { s->Subject.LateralMethod = 1; },
+       vf::kConfiguration},
+      {"type 2", 2, 0, {}, 0},
+      {"type 4", 4, kNorth, OnTheRing, 0},
+      {"type 5", 5, kNorth, OnTheRing, 0},
+      {"type 4 on the centre", 4, kNorth,
+       [](Junction*, DesignStandard_Visibility* s) {
+         s->Object.PositionMethod = 23;
+         s->Object.LateralMethod = 1;
+       },
+       vf::kObjectNotLocated},
+      {"type 4 seeing half the object circle", 4, kNorth,
+       [](Junction*, DesignStandard_Visibility* s) {
+         s->Object.PositionMethod = 23;
+         s->Subject.LongitudalOffset = 15000000;
+         s->DistanceMethod = 0;
+         s->FixedDistance = static_cast<int32_t>(std::lround(kPi * 22000000));
+       },
+       0},
+      {"type 8 on fastest lines that do not cross", 8, kNorth, {}, vf::kIntersectionMissing},
+      {"type 18", 18, kNorth, {}, 0},
+      {"type 15", 15, kNorth, {}, 0},
+      {"type 3", 3, kNorth, {}, vf::kNotAvailable},
+      {"type 7", 7, kNorth, {}, vf::kNotAvailable},
+      {"type 9", 9, kNorth, {}, vf::kNotAvailable},
+      {"type 11", 11, kNorth, {}, vf::kNotAvailable},
+      {"type 12", 12, kNorth, {}, vf::kNotAvailable},
+      {"type 13", 13, kNorth, {}, vf::kNotAvailable},
+      {"type 17", 17, kNorth, {}, vf::kNotAvailable},
+      // Last: it takes the crossing's exit line away.
+      {"type 6 to an entry crossing only", 6, kBeforeEast,
+       [](Junction* j, DesignStandard_Visibility*) {
+         JunctionArm* east = FindArmById(j, kEast);
+         east->Exit.Crossing.Type = 0;
+         sPLine::Empty(&east->Exit.Crossing.InnerLine);
+       },
+       vf::kCrossingMissing},
+  };
+  for (const Case& c : cases) {
+    DesignStandard_Visibility* s = Standard(c.type, u"Check");
+    const int32_t armId = c.arm == kBeforeEast ? beforeEast : c.arm;
+    if (c.adjust) c.adjust(junction_.get(), s);
+    CorvaldVisibility* record = Record(s, armId);
+    ASSERT_TRUE(record) << c.name;
+    record->Flags |= kVisibilityCalculated;
+    const bool built = Run(record, s, armId, kVisibilityModified);
+    EXPECT_EQ(built, c.failure == 0) << c.name;
+    EXPECT_EQ(record->FailureMessage, c.failure) << c.name;
+    EXPECT_TRUE(record->Flags & kVisibilityModified) << c.name;
+    if (c.failure) {
+      EXPECT_EQ(Count(record->SplayLineList), 0) << c.name;
+      EXPECT_EQ(Count(record->VisibilityAreaList), 0) << c.name;
+    } else {
+      EXPECT_GT(Count(record->SplayLineList), 0) << c.name;
+      EXPECT_TRUE(record->Subject.GripSet) << c.name;
+      EXPECT_TRUE(record->Object.Active) << c.name;
+    }
+  }
+}
+
+TEST_F(SightLinesTest, TheWholeRingIsTheAreaWhenTheDistanceGoesRoundIt) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(2);
+  s->DistanceMethod = 0;
+  s->FixedDistance = 400000000;  // 400 m, more than the ring
+  CorvaldVisibility* record = Record(s, 0);
+  ASSERT_TRUE(Run(record, s, 0));
+  ASSERT_EQ(Count(record->VisibilityAreaList), 1);
+  const std::vector<sPoint> area = LinePoints(record->VisibilityAreaList);
+  ASSERT_GE(area.size(), 4u);
+  const sPoint& c = junction_->Location;
+  // Round the outside edge from one end to the other, 0.0005 rad apart.
+  EXPECT_NEAR(Gap(area.front(), c), 27 * m_, 1e-6 * m_);
+  const double gap = std::fabs(NormalisedAngle(Bearing(c, area.front()) - Bearing(c, area[area.size() / 2 - 1])));
+  EXPECT_LT(gap, 0.01);
+  // The object is not left at the drawing origin.
+  EXPECT_LT(Gap(record->Object.Point, record->Subject.Point), 1e-9 * m_);
+  // One lane, lateral method 6: the subject at the inner edge plus e.
+  s->Subject.LateralMethod = 6;
+  s->Subject.LateralOffset = 1000000;
+  AsRoundabout(junction_.get())->CirculatoryLanes = 1;
+  ASSERT_TRUE(Run(Record(s, 0), s, 0));
+  EXPECT_NEAR(Gap(record->Subject.Point, c), 18 * m_, 1e-6 * m_);
+}
+
+TEST_F(SightLinesTest, CirculatoryTypesOnApproachTakeHalfTheKerbCircleWithoutADistance) {
+  ASSERT_TRUE(MakeJunction());
+  for (int32_t type : {4, 5}) {
+    DesignStandard_Visibility* s = Standard(type);
+    s->Object.PositionMethod = 23;
+    s->Subject.LongitudalOffset = 15000000;
+    s->DistanceMethod = 0;
+    s->FixedDistance = 0;
+    CorvaldVisibility* record = Record(s, kNorth);
+    ASSERT_TRUE(Run(record, s, kNorth)) << type;
+    const double K = (27 + 0.5) * m_;
+    EXPECT_NE(sCharString(record->Notes).find(u"Distance " + std::u16string(u"86.39")), std::u16string::npos)
+        << type << " " << std::string(sCharString(record->Notes).begin(), sCharString(record->Notes).end());
+    (void)K;
+  }
+}
+
+TEST_F(SightLinesTest, PreviousArmTypesNeedAPreviousArmAndAModestAngle) {
+  ASSERT_TRUE(MakeJunction());
+  // One usable arm: the previous arm is the arm itself.
+  for (int32_t id : {kEast, kWest, kSouth}) ArmById(id)->Flags |= kArmNoEntry;
+  for (int32_t type : {8, 18}) {
+    DesignStandard_Visibility* s = Standard(type);
+    CorvaldVisibility* record = Record(s, kNorth);
+    EXPECT_FALSE(Run(record, s, kNorth)) << type;
+    EXPECT_EQ(record->FailureMessage, vf::kPreviousArmMissing) << type;
+  }
+  // Two arms half a turn apart: too wide for the previous-entry types.
+  ArmById(kSouth)->Flags &= ~kArmNoEntry;
+  for (int32_t type : {14, 15}) {
+    DesignStandard_Visibility* s = Standard(type);
+    CorvaldVisibility* record = Record(s, kNorth);
+    EXPECT_FALSE(Run(record, s, kNorth)) << type;
+    EXPECT_EQ(record->FailureMessage, vf::kAngleTooLarge) << type;
+    EXPECT_EQ(Count(record->SplayLineList), 0);
+  }
+}
+
+TEST_F(SightLinesTest, BackwardFastestLinePrefersTheHeadUpPaths) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(8);
+  JunctionArm* arm = ArmById(kNorth);
+  JunctionArm* previous = GetPreviousArm(junction_.get(), arm, kSightLineArmMask);
+  ASSERT_TRUE(previous && previous != arm);
+  // The fastest line of an arm to an exit, pointed at by a head-up path.
+  auto toExit = [&](JunctionArm* from, int32_t exitArmId) -> JunctionArmFastestLineMinRadius* {
+    for (JunctionArmFastestLineMinRadius& line : from->FastestLines)
+      if (sPLine::IsALine(&line.Path) && junction_->ArmTable[line.ExitArm].Arm == ArmById(exitArmId)) return &line;
+    return nullptr;
+  };
+  auto point = [&](JunctionArmPathRadius& path, const JunctionArmFastestLineMinRadius* line) {
+    path.Active = 1;
+    path.Point = sPLine::GetVertex(&line->Path, sPLine::Vertexes(&line->Path) / 2)->Point;
+  };
+  for (JunctionArm* a : {arm, previous})
+    for (JunctionArmPathRadius& path : a->HUDValues.Paths) path.Active = 0;
+  // The fastest lines themselves do not cross: north's first exit and the
+  // east arm's.
+  CorvaldVisibility* record = Record(s, kNorth);
+  EXPECT_FALSE(Run(record, s, kNorth));
+  EXPECT_EQ(record->FailureMessage, vf::kIntersectionMissing);
+  // Through lines behind path 4 cross; path 2 names another line and wins.
+  JunctionArmFastestLineMinRadius* ownThrough = toExit(arm, kSouth);
+  JunctionArmFastestLineMinRadius* west = toExit(previous, kWest);
+  JunctionArmFastestLineMinRadius* south = toExit(previous, kSouth);
+  ASSERT_TRUE(ownThrough && west && south);
+  point(arm->HUDValues.Paths[4], ownThrough);
+  point(previous->HUDValues.Paths[4], west);
+  record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth)) << record->FailureMessage;
+  const std::u16string viaFour = sCharString(record->Notes);
+  EXPECT_NE(viaFour.find(u"Speed " + Fixed(west->MaxSpeedAtMinRadius * 3.6)), std::u16string::npos)
+      << std::string(viaFour.begin(), viaFour.end());
+  point(previous->HUDValues.Paths[2], south);
+  record = Record(s, kNorth);
+  const bool viaTwo = Run(record, s, kNorth);
+  const std::u16string notes = sCharString(record->Notes);
+  if (viaTwo)
+    EXPECT_NE(notes.find(u"Speed " + Fixed(south->MaxSpeedAtMinRadius * 3.6)), std::u16string::npos);
+  else
+    EXPECT_EQ(record->FailureMessage, vf::kIntersectionMissing);
+  // Three sight lines: the triangle, and each path round the crossing.
+  record = Record(s, kNorth);
+  previous->HUDValues.Paths[2].Active = 0;
+  ASSERT_TRUE(Run(record, s, kNorth));
+  EXPECT_EQ(Count(record->SplayLineList), 3);
+  EXPECT_EQ(LinePoints(record->SplayLineList).size(), 4u);
+  EXPECT_EQ(Count(record->VisibilityAreaList), 1);
+}
+
+TEST_F(SightLinesTest, MinimumBackwardFastestLineWithoutACrossingHasOnlyTheSightLine) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(18);
+  // Paths that cannot cross: the previous arm's path moved far away.
+  JunctionArm* previous = nullptr;
+  for (int32_t i = 0; i < kJunctionMaxArms; ++i)
+    if (junction_->ArmTable[i].Arm == ArmById(kNorth)) previous = junction_->ArmTable[(i + 3) % 4].Arm;
+  ASSERT_TRUE(previous);
+  const double far = 1000 * m_;
+  for (JunctionArmFastestLineMinRadius& line : previous->FastestLines)
+    for (sPLineVertex* v = line.Path.FirstVertex; v; v = v->Next) v->x += far;
+  for (sPLineVertex* v = previous->Entry.CalculatedLines.YieldLine.FirstVertex; v; v = v->Next) v->x += far;
+  CorvaldVisibility* record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth));
+  EXPECT_EQ(Count(record->SplayLineList), 1);
+  EXPECT_EQ(LinePoints(record->SplayLineList).size(), 2u);
+  EXPECT_EQ(Count(record->VisibilityAreaList), 0);
+}
+
+TEST_F(SightLinesTest, LeftHandTrafficMirrorsTheSightLines) {
+  std::vector<std::vector<sPoint>> sides;
+  for (bool mirrored : {false, true}) {
+    ASSERT_TRUE(MakeJunction(mirrored));
+    std::vector<sPoint> points;
+    for (int32_t type : {1, 2, 4}) {
+      DesignStandard_Visibility* s = Standard(type);
+      if (type == 4) {
+        s->Object.PositionMethod = 23;
+        s->Subject.LongitudalOffset = 15000000;
+      }
+      CorvaldVisibility* record = Record(s, type == 2 ? 0 : kNorth);
+      ASSERT_TRUE(Run(record, s, type == 2 ? 0 : kNorth)) << type;
+      // The circulatory subject stands at the drawing's base angle on either
+      // side; its sight line turns the other way round.
+      auto put = [&](const sPoint& p) { points.push_back(type == 2 && mirrored ? sPoint{-p.x, -p.y, 0} : p); };
+      put(record->Subject.Point);
+      put(record->Object.Point);
+      for (const sPoint& p : LinePoints(record->SplayLineList)) put(p);
+    }
+    sides.push_back(points);
+    DropVisibilityStandardList(&standard_->VisibilityList);
+    ReleaseEquationDataList(&standard_->EquationDataList, true);
+    junction_.reset();
+    standard_.reset();
+  }
+  ASSERT_EQ(sides[0].size(), sides[1].size());
+  for (size_t i = 0; i < sides[0].size(); ++i) EXPECT_LT(Gap(Mirror(sides[0][i]), sides[1][i]), 1e-6 * m_) << i;
+}
+
+// ---------------------------------------------------------------------------
+// The driver
+
+TEST_F(SightLinesTest, TheDriverMakesARecordPerUsableArmAndCalculatesOnlyActiveOnes) {
+  ASSERT_TRUE(MakeJunction());
+  DropVisibilityList(&junction_->HostData.Visibilities);
+  DesignStandard_Visibility* s = Standard(1);
+  Standard(1, u"Disabled")->Flags = 0;
+  EXPECT_EQ(CalculateJunctionVisibility(junction_.get(), 0), 1);
+  EXPECT_EQ(Count(junction_->HostData.Visibilities), 4);
+  for (void* item = junction_->HostData.Visibilities.Head; item; item = HeaderOf(item)->Next) {
+    auto* record = static_cast<CorvaldVisibility*>(item);
+    EXPECT_EQ(record->Standard, s);
+    EXPECT_EQ(Count(record->SplayLineList), 0);
+  }
+  // The active record gets its lines.
+  CorvaldVisibility* north = Record(s, kNorth);
+  north->Flags |= kVisibilityCurrent;
+  EXPECT_EQ(CalculateJunctionVisibility(junction_.get(), 0), 1);
+  EXPECT_EQ(Count(north->SplayLineList), 1);
+  // A pending suppress: nothing calculated, the word cleared.
+  ReleaseVisibilityLines(&north->SplayLineList);
+  junction_->HostData.VisibilityOptionFlags = kVisibilitySuppressNext | 0x8;
+  EXPECT_EQ(CalculateVisibility(junction_.get()), 1);
+  EXPECT_EQ(junction_->HostData.VisibilityOptionFlags, 0);
+  EXPECT_EQ(Count(north->SplayLineList), 0);
+  // A no-entry arm gets no new record; its old one stays until the arm goes.
+  ArmById(kWest)->Flags |= kArmNoEntry;
+  CorvaldVisibility* west = Record(s, kWest);
+  west->Flags |= kVisibilityCurrent;
+  EXPECT_EQ(CalculateJunctionVisibility(junction_.get(), 0), 1);
+  EXPECT_EQ(Count(junction_->HostData.Visibilities), 4);
+  EXPECT_EQ(Count(west->SplayLineList), 0);
+  EXPECT_EQ(DropArmVisibility(junction_.get(), ArmById(kWest)), 1);
+  EXPECT_EQ(Count(junction_->HostData.Visibilities), 3);
+  EXPECT_EQ(DropArmVisibility(junction_.get(), nullptr), -1);
+  // Without a design standard nothing is touched.
+  JunctionStandard* design = junction_->Standard;
+  junction_->Standard = nullptr;
+  EXPECT_EQ(CalculateJunctionVisibility(junction_.get(), 0), 1);
+  EXPECT_EQ(CalculateVisibility(junction_.get()), 1);
+  EXPECT_EQ(Count(north->SplayLineList), 1);
+  junction_->Standard = design;
+  EXPECT_EQ(CalculateJunctionVisibility(nullptr, 0), -1);
+}
+
+TEST_F(SightLinesTest, RelinkFillsWhatIsMissingAndRemovesNothing) {
+  ASSERT_TRUE(MakeJunction());
+  DropVisibilityList(&junction_->HostData.Visibilities);
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s, kNorth);
+  CorvaldVisibility* orphan = Record(s, kSouth);
+  record->OwnerObject = nullptr;
+  record->Arm = nullptr;
+  record->Standard = nullptr;
+  record->LengthUnit = 0;
+  orphan->Arm = nullptr;
+  orphan->ArmIndex = 12;
+  orphan->Standard = nullptr;
+  orphan->StandardID = 999;
+  EXPECT_EQ(ValidateVisibilityPointers(junction_.get()), 1);
+  EXPECT_EQ(record->OwnerObject, junction_.get());
+  EXPECT_EQ(record->Arm, ArmById(kNorth));
+  EXPECT_EQ(record->Standard, s);
+  EXPECT_EQ(record->LengthUnit, CorvaldCadEntity::_1mm(junction_.get()));
+  EXPECT_EQ(orphan->Arm, nullptr);
+  EXPECT_EQ(orphan->Standard, nullptr);
+  EXPECT_EQ(Count(junction_->HostData.Visibilities), 2);
+  EXPECT_EQ(ValidateJunctionVisibility(nullptr), -1);
+}
+
+TEST_F(SightLinesTest, FindVisibilityStandardMatchesIdAndKindAndStopsAtASelfLink) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* a = Standard(1, u"A", 5);
+  DesignStandard_Visibility* b = Standard(1, u"B", 6);
+  DesignStandard_Visibility* found = nullptr;
+  EXPECT_EQ(FindVisibilityStandard(6, 0, &standard_->VisibilityList, &found), 1);
+  EXPECT_EQ(found, b);
+  EXPECT_EQ(FindVisibilityStandard(6, kStructIdDesignStandardVisibility, &standard_->VisibilityList, &found), -1);
+  // A list whose first record links to itself ends there.
+  void* next = HeaderOf(a)->Next;
+  HeaderOf(a)->Next = a;
+  found = nullptr;
+  EXPECT_EQ(FindVisibilityStandard(6, 0, &standard_->VisibilityList, &found), -1);
+  EXPECT_EQ(found, nullptr);
+  HeaderOf(a)->Next = next;
+}
+
+// ---------------------------------------------------------------------------
+// Grips and transform
+
+TEST_F(SightLinesTest, OnlyACirculatorySubjectMovesAndKeepsOneOwnCopy) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* approach = Standard(1);
+  DesignStandard_Visibility* ring = Standard(2, u"Ring");
+  CorvaldVisibility* one = Record(approach, kNorth);
+  ASSERT_TRUE(Run(one, approach, kNorth));
+  const sPoint before = one->Subject.Point;
+  DwgEntityGrip grip{};
+  grip.Type = kVisibilitySubjectGrip;
+  grip.Number = one->ID;
+  const sPoint moved{5 * m_, 20 * m_, 0};
+  EXPECT_EQ(ProcessVisibilityGrip(junction_.get(), &grip, &moved), -1);
+  EXPECT_EQ(one->OwnStandard, nullptr);
+  EXPECT_EQ(one->Subject.Point.x, before.x);
+  // Object grips are refused.
+  grip.Type = kVisibilityObjectGrip;
+  EXPECT_EQ(ProcessVisibilityGrip(junction_.get(), &grip, &moved), -1);
+
+  CorvaldVisibility* two = Record(ring, 0);
+  ASSERT_TRUE(Run(two, ring, 0));
+  grip.Type = kVisibilitySubjectGrip;
+  grip.Number = two->ID;
+  const sPoint first{0, 22 * m_, 0}, second{-22 * m_, 0, 0};
+  EXPECT_EQ(ProcessVisibilityGrip(junction_.get(), &grip, &first), 1);
+  DesignStandard_Visibility* copy = two->OwnStandard;
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(ProcessVisibilityGrip(junction_.get(), &grip, &second), 1);
+  EXPECT_EQ(two->OwnStandard, copy);
+  EXPECT_EQ(copy->Subject.LongitudalMethod, 12);
+  // The subject stands on the bearing of the second point.
+  EXPECT_NEAR(NormalisedAngle(Bearing(junction_->Location, two->Subject.Point) - kPi), 0, 1e-3);
+  EXPECT_EQ(ring->Subject.LongitudalOffset, 0);
+  EXPECT_NE(sCharString(two->Notes).find(u"(Modified)"), std::u16string::npos);
+  EXPECT_EQ(Count(standard_->VisibilityList), 2);
+}
+
+TEST_F(SightLinesTest, ASubjectMovedAtATinyScaleKeepsItsOffsetWithinRange) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* ring = Standard(2, u"Ring");
+  CorvaldVisibility* record = Record(ring, 0);
+  ASSERT_TRUE(Run(record, ring, 0));
+  // Degrees over a scale this small leave the stored integer's range.
+  junction_->HostData.DBUToDUFactorDistance = 1e-12;
+  DwgEntityGrip grip{};
+  grip.Type = kVisibilitySubjectGrip;
+  grip.Number = record->ID;
+  const sPoint point{0, -22 * m_, 0};
+  EXPECT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &point), 1);
+  ASSERT_TRUE(record->OwnStandard);
+  EXPECT_EQ(record->OwnStandard->Subject.LongitudalOffset, std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(SightLinesTest, CurrentCalculatedRecordsOfferTheirGrips) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth));
+  record->Object.Grip = record->Object.Point;
+  record->Object.GripSet = 1;
+  StyleAttrib* element = GetReportStyleAttrib(drawing_->Settings(), junction_.get(), 21004);
+  ASSERT_TRUE(element);
+  element->Flags |= 0x1;
+  DwgEntityGripList grips{};
+  auto count = [&]() {
+    ReleaseDwgEntityGripList(&grips);
+    EXPECT_EQ(DrawVisibilityGrips(junction_.get(), &grips), 1);
+    return Count(grips.Grips);
+  };
+  EXPECT_EQ(count(), 0);  // not current
+  record->Flags |= kVisibilityCurrent | kVisibilityCalculated;
+  ASSERT_EQ(count(), 2);
+  const auto* subject = static_cast<const DwgEntityGrip*>(grips.Grips.Head);
+  EXPECT_EQ(subject->Type, kVisibilitySubjectGrip);
+  EXPECT_EQ(subject->Number, record->ID);
+  EXPECT_EQ(subject->GripCode, 1);
+  EXPECT_EQ(sCharString(subject->TipText), sCharString(record->Notes));
+  EXPECT_EQ(static_cast<const DwgEntityGrip*>(HeaderOf(subject)->Next)->Type, kVisibilityObjectGrip);
+  element->Flags &= ~0x1;
+  EXPECT_EQ(count(), 0);
+  ReleaseDwgEntityGripList(&grips);
+  EXPECT_EQ(DrawVisibilityGrips(nullptr, &grips), -1);
+}
+
+TEST_F(SightLinesTest, TransformMovesPointsGripsDirectionsAndLines) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth));
+  const VisibilityLocation subject = record->Subject;
+  const std::vector<sPoint> area = LinePoints(record->VisibilityAreaList);
+  // 90 degrees about the origin, then (12 m, -5 m) along.
+  sMatrix matrix;
+  MatrixInit(&matrix);
+  const double values[16] = {0, -1, 0, 12 * m_, 1, 0, 0, -5 * m_, 0, 0, 1, 0, 0, 0, 0, 1};
+  MatrixLoad(&matrix, values);
+  TransformVisibility(junction_.get(), &matrix);
+  auto map = [&](const sPoint& p) { return sPoint{-p.y + 12 * m_, p.x - 5 * m_, 0}; };
+  EXPECT_LT(Gap(record->Subject.Point, map(subject.Point)), 1e-6 * m_);
+  EXPECT_LT(Gap(record->Subject.Grip, map(subject.Grip)), 1e-6 * m_);
+  EXPECT_NEAR(NormalisedAngle(record->Subject.Direction - subject.Direction - kPi / 2), 0, 1e-9);
+  const std::vector<sPoint> moved = LinePoints(record->VisibilityAreaList);
+  ASSERT_EQ(moved.size(), area.size());
+  for (size_t i = 0; i < area.size(); ++i) EXPECT_LT(Gap(moved[i], map(area[i])), 1e-6 * m_) << i;
+}
+
+}  // namespace
