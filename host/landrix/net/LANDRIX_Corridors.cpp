@@ -44,8 +44,9 @@ KvDbObjectId AppendToModelSpace(const RoadDesignOperation& operation, KvDbDataba
   return id;
 }
 
-// Opens the corridor for read and, when `change` wants it, for write, and
-// commits; what `change` answers, false on a failure.
+// Opens the corridor for read (`change` upgrades it when it changes it);
+// what `change` answers, false on a failure. A change that answers false
+// is taken back with the transaction, so that nothing half made stays.
 template <typename Change>
 bool ChangeCorridor(const char* unit, const KvDbObjectId& corridorId, Change change) {
   RoadDesignOperation operation(unit);
@@ -53,7 +54,7 @@ bool ChangeCorridor(const char* unit, const KvDbObjectId& corridorId, Change cha
     auto* corridor = OpenRoadDesignObject<landrix::LndcCorridor>(operation, corridorId);
     if (!corridor) return false;
     const bool result = change(operation, corridor);
-    operation.Commit();
+    if (result) operation.Commit();
     return result;
   } catch (const landrix::Exception& ex) {
     operation.Fail(__LINE__, ex);
