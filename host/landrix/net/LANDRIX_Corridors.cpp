@@ -22,6 +22,7 @@ constexpr char kUnitSurface[] = "HOST\\LANDRIX\\net\\CorridorSurface";
 constexpr char kUnitList[] = "HOST\\LANDRIX\\net\\CorridorList";
 constexpr char kUnitAssemblyList[] = "HOST\\LANDRIX\\net\\AssemblyList";
 constexpr char kUnitBaseLineUpdate[] = "HOST\\LANDRIX\\net\\BaseLineUpdate";
+constexpr char kUnitDefaults[] = "HOST\\LANDRIX\\net\\CorridorDefaults";
 
 // The control-link key of a product object's corridor.
 constexpr int16_t kCorridorLinkType = 500;
@@ -386,5 +387,23 @@ int32_t DropOwnedCorridorEmptyBaselines(CorvaldCadEntity* entity) {
     return 1;
   } catch (const landrix::Exception& ex) {
     return operation.Fail(__LINE__, ex);
+  }
+}
+
+int32_t SetCorridorAssemblyDefaultValues(const KvDbObjectId& documentId,
+                                         const landrix::LndcDocument::CorridorDefaults& values,
+                                         landrix::LndcDocument::CorridorDefaults* previous) {
+  RoadDesignOperation operation(kUnitDefaults);
+  try {
+    auto* document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId, Kv::kForWrite);
+    if (!document) return 0;
+    const landrix::LndcDocument::CorridorDefaults before = document->corridorDefaults();
+    if (document->setCorridorDefaults(values) != Kv::eOk) return 0;
+    operation.Commit();
+    if (previous) *previous = before;
+    return 1;
+  } catch (const landrix::Exception& ex) {
+    operation.Fail(__LINE__, ex);
+    return 0;
   }
 }
