@@ -50,6 +50,9 @@
 //     "Road A Corridor" along the road with the assembly "Lane", drawn as
 //     its feature lines: the edges of the travelled way ("ETW") 3.5 m either
 //     side and the crown ("Crown") on the centre line.
+//   - the product's corridor assemblies "Pathora Lane", "Pathora Roundel"
+//     and "Pathora Cut Fill" for each driving side and unit system, as the
+//     scrambled block files {library}\assemblies\<name>-RHD-Metric.sab ...;
 //   - the road-design drawing {documents}\Pathora\qmx-roads.dxf: the
 //     alignments "North Road", "East Road", "South Road" and "West Road",
 //     each from 60 m out to (0,0) with a level layout profile of its name;
@@ -92,6 +95,7 @@
 #include "kovex/kvdb.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
+#include "host/krx/KRX_TemplateBlocks.h"
 #include "landrix/corridor.h"
 #include "landrix/landrix.h"
 #include "Parking.h"
@@ -904,6 +908,42 @@ bool WriteDataFiles(const fs::path& settingsFolder, const fs::path& libraryFolde
   return ok;
 }
 
+// The product's corridor assemblies, in the block-file form the extension
+// loads them from: one drawing per assembly, driving side and units, each
+// holding the one assembly, scrambled as ".sab" files of the folder.
+bool WriteAssemblyFiles(const fs::path& folder, const fs::path& scratch) {
+  struct Assembly {
+    const char16_t* Name;
+    double Width, Height;  // metres
+    std::vector<std::u16string> Subassemblies;
+  };
+  const Assembly assemblies[] = {
+      {u"Pathora Lane", 3.5, 0.5, {u"offside lane", u"nearside lane"}},
+      {u"Pathora Roundel", 4.0, 0.5, {u"offside roundel", u"nearside roundel"}},
+      {u"Pathora Cut Fill", 6.0, 2.0, {u"daylight"}},
+  };
+  constexpr double kFeet = 1 / 0.3048;
+  landrix::RegisterClasses();
+  bool ok = true;
+  for (const Assembly& assembly : assemblies)
+    for (const char* side : {"-RHD", "-LHD"})
+      for (const bool metric : {true, false}) {
+        KvDbDatabase database(true);
+        auto* made = new landrix::LndcAssembly();
+        made->setName(assembly.Name);
+        const double scale = metric ? 1.0 : kFeet;
+        made->setSize(assembly.Width * scale, assembly.Height * scale);
+        made->setSubassemblies(assembly.Subassemblies);
+        ok = !AppendToModelSpace(database, made).isNull() && ok;
+        const std::string file = platform::Utf16ToUtf8(assembly.Name) + side + (metric ? "-Metric" : "-Imperial");
+        const fs::path plain = scratch / (file + ".dxf");
+        ok = database.saveAs(U16(plain), KvDbSaveFormat::kDxf) == Kv::eOk &&
+             BlockScrambleCopy(U16(folder / (file + ".sab")), U16(plain)) == 1 && ok;
+      }
+  landrix::UnregisterClasses();
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -944,6 +984,8 @@ int main(int argc, char** argv) {
   ok = WriteApproachesDrawing(drawingFolder / "approaches.dxf") && ok;
   ok = ok && WriteParkingDrawing(drawingFolder / "parking.dxf");
   ok = WriteRoadDesignDrawing(drawingFolder / "landrix-road.dxf") && ok;
+  fs::create_directories(libraryFolder / "assemblies", ec);
+  ok = WriteAssemblyFiles(libraryFolder / "assemblies", scratch) && ok;
   ok = WriteModelExchangeExample(drawingFolder) && ok;
   ShutDown();
   platform::InstallServices(nullptr);

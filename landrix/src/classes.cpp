@@ -1,6 +1,7 @@
 // The road-design classes with the host, the armed exceptions and the
 // road-design document.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <new>
 
@@ -165,6 +166,21 @@ LANDRIX_SETTER(setEventViewer, eventViewer, bool, value ? 1 : 0)
 LANDRIX_SETTER(setLabelsVisible, labelsVisible, bool, value ? 1 : 0)
 #undef LANDRIX_SETTER
 
+const LndcDocument::CorridorDefaults& LndcDocument::corridorDefaults() const {
+  CheckThrow(u"corridor defaults");
+  return data_.corridorDefaults;
+}
+
+Kv::ErrorStatus LndcDocument::setCorridorDefaults(const CorridorDefaults& defaults) {
+  CheckThrow(u"corridor defaults");
+  for (const double value : {defaults.alongTangents, defaults.alongCurves, defaults.alongSpirals,
+                             defaults.alongProfileCurves})
+    if (!std::isfinite(value)) return Kv::eInvalidInput;
+  Touch();
+  data_.corridorDefaults = defaults;
+  return Kv::eOk;
+}
+
 const std::vector<Style>& LndcDocument::alignmentStyles() const {
   CheckThrow(u"styles");
   return data_.alignmentStyles;
@@ -278,6 +294,11 @@ Kv::ErrorStatus FileDocument(IO& io, LndcDocument& self) {
     io.Text(1, f.name);
     filing::List(io, 76, f.alignments, kMaxFiledEntries, [&io](KvDbObjectId& id) { io.Id(330, id); });
   });
+  LndcDocument::CorridorDefaults& c = d.corridorDefaults;
+  for (double* value : {&c.alongTangents, &c.alongCurves, &c.alongSpirals, &c.alongProfileCurves}) io.Real(40, *value);
+  for (int32_t* value : {&c.atHorizontalPoints, &c.atSuperelevationPoints, &c.atProfilePoints, &c.atHighLowPoints,
+                         &c.atOffsetTargetPoints})
+    io.Int(90, *value);
   return Kv::eOk;
 }
 

@@ -145,6 +145,34 @@ TEST_F(RoadDesignAssemblyTest, ANewAssemblyGoesAboveTheOthers) {
   made->close();
 }
 
+TEST_F(RoadDesignAssemblyTest, TheProductsScrambledAssemblyFilesLoad) {
+  const fs::path product =
+      fs::path(PATHORA_EXAMPLE_ROOT) / "ProgramData" / "Brindel" / "Pathora 2019" / "Library" / "assemblies";
+  fs::copy(product, folder_, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  const struct {
+    const char16_t* block;
+    int32_t driving;
+    bool metric;
+    double width;
+  } cases[] = {
+      {u"Pathora Lane", 2, true, 3.5},
+      {u"Pathora Roundel", 1, false, 4.0 / 0.3048},
+      {u"Pathora Cut Fill", 2, false, 6.0 / 0.3048},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.block));
+    const std::u16string wanted = std::u16string(c.block) + u" Copy";
+    KvDbObjectId id;
+    std::u16string name;
+    ASSERT_EQ(ValidateAssemblyIsInDrawing(settings_, c.metric, c.driving, c.block, wanted, u"", nullptr, &id, &name),
+              1);
+    landrix::LndcAssembly* made = OpenAssembly(id);
+    EXPECT_EQ(made->name(), wanted);
+    EXPECT_NEAR(made->width(), c.width, 1e-9);
+    made->close();
+  }
+}
+
 TEST_F(RoadDesignAssemblyTest, NoFileInAnyFormLoadsNothing) {
   KvDbObjectId id;
   std::u16string name = u"left over";

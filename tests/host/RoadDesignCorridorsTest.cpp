@@ -394,6 +394,34 @@ TEST_F(RoadDesignCorridorTest, PickedFeatureLinesGiveNothing) {
   EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
 }
 
+TEST_F(RoadDesignCorridorTest, TheCorridorCommandDefaultsAreSetAndTheOldOnesGiven) {
+  landrix::LndcDocument::CorridorDefaults values;
+  values.alongTangents = 5;
+  values.alongCurves = 2;
+  values.alongSpirals = 20;
+  values.alongProfileCurves = 21;
+  values.atSuperelevationPoints = 0;
+  values.atProfilePoints = 0;
+  landrix::LndcDocument::CorridorDefaults previous;
+  previous.alongTangents = -1;
+  ASSERT_EQ(SetCorridorAssemblyDefaultValues(root_, values, &previous), 1);
+  EXPECT_EQ(previous.alongTangents, 10);  // the host's own defaults
+  EXPECT_EQ(previous.atSuperelevationPoints, 1);
+  landrix::LndcDocument* document = nullptr;
+  ASSERT_EQ(kvdbOpenObject(document, root_, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(document->corridorDefaults().alongProfileCurves, 21);
+  EXPECT_EQ(document->corridorDefaults().atProfilePoints, 0);
+  document->close();
+  // A failure changes nothing.
+  landrix::ThrowOnNext(u"corridor defaults");
+  EXPECT_EQ(SetCorridorAssemblyDefaultValues(root_, landrix::LndcDocument::CorridorDefaults{}, nullptr), 0);
+  ASSERT_EQ(kvdbOpenObject(document, root_, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(document->corridorDefaults().alongTangents, 5);
+  document->close();
+  EXPECT_EQ(SetCorridorAssemblyDefaultValues(road_, values, nullptr), 0);
+  EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
+}
+
 // A product object whose one control link names its corridor.
 class OwningObject {
  public:

@@ -1,6 +1,6 @@
 // The stand-in road-design host's corridors, assemblies and site feature
-// lines: their rebuild state, filing in both drawing formats, and the
-// limits a file must keep to.
+// lines, and the corridor command's defaults: their rebuild state, filing in
+// both drawing formats, and the limits a file must keep to.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,6 +95,13 @@ TEST_F(LandrixCorridors, DrawingsKeepCorridorsAssembliesAndFeatureLinesInBothFor
         U16((dir.path() / (format == KvDbSaveFormat::kDxf ? "corridor.dxf" : "corridor.kvxd")).string());
     {
       KvDbDatabase database;
+      LndcDocument* document = nullptr;
+      ASSERT_EQ(kvdbOpenObject(document, CreateLandrixDocument(&database), Kv::kForWrite), Kv::eOk);
+      LndcDocument::CorridorDefaults defaults;
+      defaults.alongCurves = 2.5;
+      defaults.atOffsetTargetPoints = 0;
+      ASSERT_EQ(document->setCorridorDefaults(defaults), Kv::eOk);
+      document->close();
       auto* road = new LndcAlignment();
       road->setName(u"Road A");
       road->addFixedLine({0, 0, 0}, {30, 0, 0});
@@ -114,6 +121,12 @@ TEST_F(LandrixCorridors, DrawingsKeepCorridorsAssembliesAndFeatureLinesInBothFor
     }
     KvDbDatabase again(false);
     ASSERT_EQ(again.readDwgFile(path), Kv::eOk) << platform::Utf16ToUtf8(again.lastFileError());
+    LndcDocument* document = nullptr;
+    ASSERT_EQ(kvdbOpenObject(document, GetLandrixDocument(&again), Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(document->corridorDefaults().alongCurves, 2.5);
+    EXPECT_EQ(document->corridorDefaults().atOffsetTargetPoints, 0);
+    EXPECT_EQ(document->corridorDefaults().atHighLowPoints, 1);
+    document->close();
     const auto corridors = ObjectsOfClass(&again, LndcCorridor::desc());
     const auto assemblies = ObjectsOfClass(&again, LndcAssembly::desc());
     const auto roads = ObjectsOfClass(&again, LndcAlignment::desc());

@@ -22,6 +22,7 @@ constexpr char kUnitSurface[] = "HOST\\LANDRIX\\net\\CorridorSurface";
 constexpr char kUnitList[] = "HOST\\LANDRIX\\net\\CorridorList";
 constexpr char kUnitAssemblyList[] = "HOST\\LANDRIX\\net\\AssemblyList";
 constexpr char kUnitBaseLineUpdate[] = "HOST\\LANDRIX\\net\\BaseLineUpdate";
+constexpr char kUnitDefaults[] = "HOST\\LANDRIX\\net\\CorridorDefaults";
 
 // The control-link key of a product object's corridor.
 constexpr int16_t kCorridorLinkType = 500;
@@ -44,8 +45,9 @@ KvDbObjectId AppendToModelSpace(const RoadDesignOperation& operation, KvDbDataba
   return id;
 }
 
-// Opens the corridor for read and, when `change` wants it, for write, and
-// commits; what `change` answers, false on a failure.
+// Opens the corridor for read (`change` upgrades it when it changes it);
+// what `change` answers, false on a failure. A change that answers false
+// is taken back with the transaction, so that nothing half made stays.
 template <typename Change>
 bool ChangeCorridor(const char* unit, const KvDbObjectId& corridorId, Change change) {
   RoadDesignOperation operation(unit);
@@ -53,7 +55,7 @@ bool ChangeCorridor(const char* unit, const KvDbObjectId& corridorId, Change cha
     auto* corridor = OpenRoadDesignObject<landrix::LndcCorridor>(operation, corridorId);
     if (!corridor) return false;
     const bool result = change(operation, corridor);
-    operation.Commit();
+    if (result) operation.Commit();
     return result;
   } catch (const landrix::Exception& ex) {
     operation.Fail(__LINE__, ex);
@@ -385,5 +387,23 @@ int32_t DropOwnedCorridorEmptyBaselines(CorvaldCadEntity* entity) {
     return 1;
   } catch (const landrix::Exception& ex) {
     return operation.Fail(__LINE__, ex);
+  }
+}
+
+int32_t SetCorridorAssemblyDefaultValues(const KvDbObjectId& documentId,
+                                         const landrix::LndcDocument::CorridorDefaults& values,
+                                         landrix::LndcDocument::CorridorDefaults* previous) {
+  RoadDesignOperation operation(kUnitDefaults);
+  try {
+    auto* document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId, Kv::kForWrite);
+    if (!document) return 0;
+    const landrix::LndcDocument::CorridorDefaults before = document->corridorDefaults();
+    if (document->setCorridorDefaults(values) != Kv::eOk) return 0;
+    operation.Commit();
+    if (previous) *previous = before;
+    return 1;
+  } catch (const landrix::Exception& ex) {
+    operation.Fail(__LINE__, ex);
+    return 0;
   }
 }

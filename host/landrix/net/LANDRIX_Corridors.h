@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kovex/kvdb.h"
+#include "landrix/landrix.h"
 
 struct CADObjectIdentifier;
 struct ControlEntity;
@@ -93,3 +94,10 @@ int32_t RebuildOwnedCorridorIfUpdateDisabledAutoRebuild(CorvaldCadEntity* entity
 // a missing or erased assembly. Baselines of several regions on a valid
 // alignment stay. 1, or -1 without a corridor link or on a failure.
 int32_t DropOwnedCorridorEmptyBaselines(CorvaldCadEntity* entity);
+
+// Sets the road-design document's corridor-command defaults to `values`,
+// giving what they were in `previous` (when given). 1, or 0 without a
+// road-design document or on an exception (nothing then changes).
+int32_t SetCorridorAssemblyDefaultValues(const KvDbObjectId& documentId,
+                                         const landrix::LndcDocument::CorridorDefaults& values,
+                                         landrix::LndcDocument::CorridorDefaults* previous);

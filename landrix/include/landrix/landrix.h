@@ -130,6 +130,19 @@ class LANDRIX_API LndcDocument : public KvDbObject {
   int32_t folderIndex(const std::u16string& name, bool create);
   Kv::ErrorStatus addToFolder(int32_t folder, const KvDbObjectId& alignment);
 
+  // The corridor command's defaults ("corridor defaults"): how often an
+  // assembly is inserted along tangents, curves, spirals and profile curves
+  // (drawing units), and whether also at horizontal geometry points,
+  // superelevation critical points, profile geometry points, profile high
+  // and low points and offset-target geometry points.
+  struct CorridorDefaults {
+    double alongTangents = 10, alongCurves = 10, alongSpirals = 10, alongProfileCurves = 10;
+    int32_t atHorizontalPoints = 1, atSuperelevationPoints = 1, atProfilePoints = 1, atHighLowPoints = 1,
+            atOffsetTargetPoints = 1;
+  };
+  const CorridorDefaults& corridorDefaults() const;
+  Kv::ErrorStatus setCorridorDefaults(const CorridorDefaults& defaults);
+
   LANDRIX_FILING
 
   struct Data {
@@ -138,6 +151,7 @@ class LANDRIX_API LndcDocument : public KvDbObject {
     std::vector<Style> alignmentStyles, profileStyles;
     std::vector<std::u16string> alignmentLabelSets, profileLabelSets, sites;
     std::vector<Folder> folders;
+    CorridorDefaults corridorDefaults;
   };
   template <typename IO>
   friend Kv::ErrorStatus FileDocument(IO& io, LndcDocument& self);
