@@ -117,6 +117,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, UpdateJunctionArmAlignment);
   STORE_SLOT(record, AdjustJunctionArmBlendPoint);
   STORE_SLOT(record, GetMaxArmDeflection);
+  STORE_SLOT(record, BuildSurfaceConstructionLines);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();
