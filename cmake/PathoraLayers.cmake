@@ -12,7 +12,7 @@ set(PATHORA_LAYERS
     "dwg"                        # geometry and polylines
     "db"                         # streams, data files, vehicle library
     "drv"                        # paths
-    "rpt viz"                    # reports; visibility
+    "rpt viz agencode"           # reports; visibility; the head-up display table
     "jtn prk pbb"                # junctions, parking, airport stands
     "host/common"                # the object enabler's host layer
     "host/krx host/landrix host/qmx ui examples")  # the extensions with the road-design host's access
@@ -20,7 +20,7 @@ set(PATHORA_LAYERS
                                                    # module, the example data
 
 # The engine modules of the object enabler, in layer order.
-set(PATHORA_ENGINE_MODULES clay dwg db drv rpt viz jtn prk pbb host/common)
+set(PATHORA_ENGINE_MODULES clay dwg db drv rpt viz agencode jtn prk pbb host/common)
 
 # The layer index of a folder, or -1 when the table does not name it.
 function(pathora_layer_of folder out_var)

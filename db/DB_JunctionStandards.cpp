@@ -1492,6 +1492,15 @@ bool IsArrayRecord(int32_t type) {
   return (type >= kStructIdIslandKerb && type <= kStructIdTrafficControl) || type == kStructIdSlipLane;
 }
 
+// After a standard or group read whole: the please-wait pulse, when asked for.
+void PulseAfterRecord(const ReadStreamDetails* reader, const LibraryStandardFile* file) {
+  if (!Settings || !Settings->StandardsReadPulse || reader->Status != 1) return;
+  char16_t title[512] = {};
+  const char16_t* name = ExtractUsersLanguageTextFromsChar(file->Name, title, 512);
+  ShowPleaseWaitDialog(nullptr, name ? name : u"", u"", 0, 0);
+  KillPleaseWaitDialog();
+}
+
 void TraceFailedRecord(int32_t last, int32_t failed) {
   auto trace = [](const char16_t* format, int32_t type) {
     const std::u16string line = std::u16string(format) + u" [" + DecimalText(type) + u"]";
@@ -2043,6 +2052,7 @@ int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const c
       return;
     }
     ReadJunctionStandardFromStream(reader, u"JunctionStandard", standard);
+    PulseAfterRecord(reader, file);
   };
   auto readGroup = [&] {
     JunctionStandardGroup* group = CallService<slot::NewJunctionStandardGroup>(file, file, nullptr);
@@ -2051,6 +2061,7 @@ int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const c
       return;
     }
     ReadJunctionStandardGroupFromStream(reader, u"JunctionStandardGroup", group);
+    PulseAfterRecord(reader, file);
   };
   const char16_t* fileKey = GetStructIDJsonKey(kStructIdJunctionStandardFile);
   EnterStreamObject(reader, u"StandardDetails");
@@ -2148,6 +2159,7 @@ int32_t ReadLibraryStandardDetailsFromStream(ReadStreamDetails* reader, LibraryS
           Fail(reader);
         else
           ReadJunctionStandardFromStream(reader, u"(JunctionStandard", standard);
+        PulseAfterRecord(reader, file);
         break;
       }
       case kStructIdJunctionStandardGroup: {
@@ -2156,6 +2168,7 @@ int32_t ReadLibraryStandardDetailsFromStream(ReadStreamDetails* reader, LibraryS
           Fail(reader);
         else
           ReadJunctionStandardGroupFromStream(reader, u"JunctionStandardGroup", group);
+        PulseAfterRecord(reader, file);
         break;
       }
       // Parking standards of a library have no place in a junction standard

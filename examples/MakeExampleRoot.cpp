@@ -25,6 +25,10 @@
 //     default report, saved by the host's database;
 //   - the drawing {documents}\Pathora\road.dxf: the same road line alone,
 //     for a user to drive along with the console's follow command;
+//   - the drawing {documents}\Pathora\approaches.dxf: three road lines on
+//     layer "ROAD" meeting near the origin, (30,0)-(160,0), (0,30)-(0,160)
+//     and (-30,0)-(-160,0), for a user to design a roundabout on with the
+//     console script roundabout.scr;
 //   - the drawing {documents}\Pathora\parking.dxf: the default parking
 //     standard in the drawing's pool and two rows of it laid out by the
 //     engine, in metres: row A 60 m east from (0,0) with end islands and bays
@@ -75,6 +79,7 @@
 #include "host/common/HOST_SettingsObject.h"
 #include "JunctionAccessors.h"
 #include "Junctions.h"
+#include "jtn/JTN_Linage.h"
 #include "jtn/JTN_Standards.h"
 #include "lib_geom.h"
 #include "kovex/host.h"
@@ -362,6 +367,10 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     set(side->Width, 7000000);
     set(side->RoadLanes, 2);
     set(side->RoadLaneWidth, 3500000);
+    // The outer edge meets the circulatory carriageway on a 20 m roundel:
+    // without one no entry yield line is built, and nothing measured from
+    // it (the give-way posts) can be placed.
+    set(side->OuterETWRoundelRadius.Distance, 20000000);
   }
   // Two sign locations an arm, one sign each: a give-way sign 1 m beyond the
   // entry's outer line at the yield line, and a roundabout sign
@@ -403,6 +412,28 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     sign->Width = sign->Height = 0.75;
     set(sign->MountHeight, 1500000);
     AddToLList(sign, &location->Signs);
+  }
+  // The marking set: the arms' edge, splitter, centre, lane and yield lines
+  // with the central reservation hatch, the central roundel with its apron
+  // and apron hatch, the circulatory nearside, concentric lane lines and a
+  // spiral whose entry path is hatched.
+  const struct {
+    int32_t type, subType, options;
+  } markings[] = {{100, 0, 0},   {101, 0, 0},   {103, 0, 0},   {104, 0, 0},   {110, 0, 0},
+                  {111, 0, 0},   {113, 0, 0},   {201, 0, 0},   {202, 0, 0},   {203, 0, 0},
+                  {204, 101, 0}, {205, 0, 0},   {204, 107, kLinageEntryPathPiece}};
+  int32_t markingId = 0;
+  for (const auto& e : markings) {
+    DesignStandard_Linage* entry = nullptr;
+    if (NewLinageStandard(&entry, nullptr, __FILE__, __LINE__) != 1) break;
+    entry->Type = e.type;
+    entry->SubType = e.subType;
+    entry->ID = ++markingId;
+    entry->Flags = kLinageEntryVisible;
+    entry->Options = e.options;
+    const LinageTypeRow* row = FindLinageTypeRow(e.type, e.subType, true);
+    CopyTosChar(__FILE__, __LINE__, &entry->Name, row && row->Name ? row->Name : u"Marking");
+    AddToLList(entry, &s->JunctionLinageStandard.Entries);
   }
   return s;
 }
@@ -581,6 +612,41 @@ bool WriteParkingDrawing(const fs::path& file) {
 bool WriteRoadDrawing(const fs::path& file) {
   KvDbDatabase database(true);
   return !AddRoad(database).isNull() && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
+}
+
+// Writes the three approach roads of the roundabout example, each a
+// two-vertex polyline on layer "ROAD"; true when it went.
+bool WriteApproachesDrawing(const fs::path& file) {
+  KvDbDatabase database(true);
+  KvDbLayerTable* layers = nullptr;
+  if (database.getLayerTable(layers, Kv::kForWrite) != Kv::eOk) return false;
+  auto* layer = new KvDbLayerTableRecord();
+  layer->setName(u"ROAD");
+  layer->setColor(KvCmColor::fromIndex(8));
+  KvDbObjectId layerId;
+  const bool added = layers->add(layerId, layer) == Kv::eOk;
+  if (added) layer->close();
+  else delete layer;
+  layers->close();
+  if (!added) return false;
+  constexpr double kRoads[3][4] = {{30, 0, 160, 0}, {0, 30, 0, 160}, {-30, 0, -160, 0}};
+  for (const auto& road : kRoads) {
+    KvDbBlockTableRecord* model = nullptr;
+    if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) != Kv::eOk) return false;
+    auto* line = new KvDbPolyline();
+    line->addVertexAt(0, {road[0], road[1]}, 0);
+    line->addVertexAt(1, {road[2], road[3]}, 0);
+    line->setLayer(layerId);
+    KvDbObjectId id;
+    const bool appended = model->appendKvDbEntity(id, line) == Kv::eOk;
+    model->close();
+    if (!appended) {
+      delete line;
+      return false;
+    }
+    line->close();
+  }
+  return database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
 }
 
 // Appends an entity to model space and closes it; its id (null when it
@@ -788,6 +854,7 @@ int main(int argc, char** argv) {
   bool ok = InitialiseCoreModules(1, u"", RegisterHostServices, SetDBXProductDetails) == 1;
   ok = ok && WriteDataFiles(settingsFolder, libraryFolder, drawingFolder / "swept-path.dxf");
   ok = WriteRoadDrawing(drawingFolder / "road.dxf") && ok;
+  ok = WriteApproachesDrawing(drawingFolder / "approaches.dxf") && ok;
   ok = ok && WriteParkingDrawing(drawingFolder / "parking.dxf");
   ok = WriteRoadDesignDrawing(drawingFolder / "landrix-road.dxf") && ok;
   ok = WriteModelExchangeExample(drawingFolder) && ok;

@@ -252,6 +252,10 @@ struct GlobalVariables {
   // The model-exchange interface version that the road-design host last
   // announced to the core extension.
   int32_t ModelExchangeInterfaceVersion;
+  // Non-zero: reading a junction standard file shows the please-wait
+  // indicator once, titled with the file's name, after each standard or
+  // group read whole, so a long read shows it is alive.
+  int32_t StandardsReadPulse;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

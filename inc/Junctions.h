@@ -760,6 +760,10 @@ struct Junction : CorvaldCadEntity {
   // Not filed: the symbols shown while the user picks what to add or remove
   // (kind 0 free, 1 add, 2 remove, 3 refused).
   JunctionMarker Markers[kJunctionMarkers];
+  // Not filed: the corridor values handed to the vehicle paths through the
+  // junction, in metres (0 leaves the corridor's own).
+  double VehiclePathCorridorSearch;
+  double VehiclePathCorridorOverrun;
 };
 
 struct JunctionRoundabout : Junction {  // struct id 1500

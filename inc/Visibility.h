@@ -106,4 +106,7 @@ struct CorvaldVisibility {
   VisibilityLocation Object;
   LinkedList SplayLineList;       // DwgEntityPLine items; owned
   LinkedList VisibilityAreaList;  // DwgEntityPLine items; owned
+  // Not filed: the message id of why the last calculation failed, 0 when it
+  // succeeded; navigation passes over failed records.
+  int32_t FailureMessage;
 };

@@ -25,6 +25,7 @@
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Linage.h"
+#include "jtn/JTN_Signage.h"
 
 namespace {
 
@@ -541,15 +542,7 @@ void RefreshJunctionEditor() {
 
 // The arm's part of the sign locations and sight lines goes with it.
 void DropArmItems(Junction* junction, const JunctionArm* arm) {
-  for (void* item = junction->Signage.Locations.Head; item;) {
-    void* next = HeaderOf(item)->Next;
-    auto* location = static_cast<JunctionSignageLocation*>(item);
-    if (location->Arm == arm || (location->SubEntityID > 0 && location->SubEntityID == arm->ArmIndex)) {
-      RemoveFromList(item);
-      DropSignageLocation(location);
-    }
-    item = next;
-  }
+  DropArmSignLocations(junction, arm);
   LinkedList doomed;
   for (void* item = junction->HostData.Visibilities.Head; item;) {
     void* next = HeaderOf(item)->Next;
@@ -868,12 +861,6 @@ double GetArmStraightSectionLength(const JunctionArm* arm) {
                               ? arm->ConstructionTriangleLength.Distance
                               : 0.0;
   return triangle + arm->StraightSectionAdditionalLength;
-}
-
-int32_t ProcessArmDeviationGrip(Junction*, JunctionArm* arm, const sPoint* point) {
-  if (!arm || !point) return -1;
-  arm->DeviationPoint = *point;
-  return 1;
 }
 
 double JunctionLength100mm(const CorvaldCadEntity* junction) { return 100.0 * CorvaldCadEntity::_1mm(junction); }

@@ -127,7 +127,3 @@ void ArmCompassDirectionText(const JunctionArm* arm, char16_t* text, int32_t cap
 // triangle length when the section is extended, plus the additional length.
 double GetArmStraightSectionLength(const JunctionArm* arm);
 
-// The interim move of an arm's deviation point (grip 113): the arm's
-// DeviationPoint becomes the point; nothing else changes yet. 1; -1 without
-// arm or point.
-int32_t ProcessArmDeviationGrip(Junction* junction, JunctionArm* arm, const sPoint* point);

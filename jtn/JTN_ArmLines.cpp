@@ -339,17 +339,5 @@ bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, 
 }
 
 
-bool CalculateArmFlareLaneDefinitionLine(Junction*, JunctionArm*, JunctionArmSideValues* entry) {
-  if (entry) entry->IntersectPoints.FlareLane = entry->FlareLaneLength > 0.0 ? 1 : 0;
-  return true;
-}
-
-bool GetArmEntryExitTaperPoint(const Junction*, const JunctionArm*, const JunctionArmSideValues* side,
-                               sPoint* point) {
-  if (!side || !point || !side->CalculatedLines.OuterDefinitionLine.FirstVertex) return false;
-  *point = side->CalculatedLines.OuterDefinitionLine.FirstVertex->Point;
-  return true;
-}
-
 int32_t GetArmOuterLinePoint(Junction*, JunctionArm*, JunctionArmSideValues*, int32_t) { return 0; }
 

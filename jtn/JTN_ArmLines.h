@@ -92,13 +92,15 @@ sPLineVertex* FirstPolylineCircleCrossing(const sPLine* polyline, const sPoint* 
 // alignment does not reach the outside circle.
 bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, int32_t mode);
 
-// The flare-lane line has no construction of its own yet: it only counts
-// the entry's flare lane (one when the entry has a flare length) and answers
-// true. The inner and outer definition lines and their readers are in
-// JTN_InnerDefinitionLine.h and JTN_OuterDefinitionLine.h.
+// The side's flare-lane line (JTN_OuterDefinitionLine.h has it with the
+// flare's other services). The inner and outer definition lines and their
+// readers are in JTN_InnerDefinitionLine.h and JTN_OuterDefinitionLine.h.
 bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* entry);
 
-// The kerb taper start of a side: the start of its outer definition line.
+// The point across the side where its entry reaches full width: with a flare,
+// the flare length back along the inner line moved out by the lanes' and the
+// flare's width (met with the flare boundary where they meet); without, the
+// inner line's PointA moved out by the lanes' width. False without a line.
 bool GetArmEntryExitTaperPoint(const Junction* junction, const JunctionArm* arm, const JunctionArmSideValues* side,
                                sPoint* point);
 // Lines added from the side's outer definition line to the lane records: none yet.

@@ -14,6 +14,7 @@
 #include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_GripEdits.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Standards.h"

@@ -1,5 +1,4 @@
-// The head-up display table's record operations and the junction's drag
-// dimensions.
+// The junction's drag dimensions and the drawing of its display elements.
 #include "jtn/JTN_DRAW.h"
 
 #include <cmath>
@@ -19,55 +18,10 @@
 #include "clay/CLAY_Text.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_AnalysisDims.h"
+#include "jtn/JTN_Grips.h"
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_LinageOutput.h"
-
-namespace {
-
-constexpr char kSource[] = "..\\jtn\\JTN_DRAW";
-
-}  // namespace
-
-bool InitHeadUpDisplay(cHeadUpDisplay* table) {
-  if (!table) return false;
-  table->Columns = kHudColumns;
-  table->Lines = kHudLines;
-  table->CellTable = table->Cells;
-  table->ColumnStyleTable = table->ColumnStyles;
-  table->ColumnPointTable = table->ColumnPoints;
-  return true;
-}
-
-bool CopyHeadUpDisplay(cHeadUpDisplay* copy, const cHeadUpDisplay* source) {
-  if (!copy || !source) return false;
-  if (copy == source) return true;
-  std::memcpy(static_cast<void*>(copy), source, sizeof *copy);
-  copy->Context = nullptr;
-  for (int32_t i = 0; i < kHudCells; ++i) {
-    copy->Cells[i].Text = nullptr;
-    if (source->Cells[i].Text) CopysChars(kSource, __LINE__, &copy->Cells[i].Text, source->Cells[i].Text);
-  }
-  InitHeadUpDisplay(copy);
-  return true;
-}
-
-void ClearJunctionHUD(cHeadUpDisplay* table) {
-  if (!table) return;
-  for (cHeadUpDisplayCell& cell : table->Cells)
-    if (cell.Text) ReleaseMemory(cell.Text, kSource, __LINE__);
-  std::memset(static_cast<void*>(table->Cells), 0, sizeof table->Cells);
-  std::memset(table->ColumnStyles, 0, sizeof table->ColumnStyles);
-  std::memset(static_cast<void*>(table->ColumnPoints), 0, sizeof table->ColumnPoints);
-  table->HudFlags &= kHudKeptFlags;
-  table->FirstPass = 0;
-  table->BackgroundColour = 0;
-  table->FrameColour = 0;
-  std::memset(static_cast<void*>(table->Outline), 0, sizeof table->Outline);
-  table->OutlineLastColumn = -1;
-  table->OutlineLastLine = -1;
-  table->Context = nullptr;
-  InitHeadUpDisplay(table);
-}
 
 void ClearGripDimensions(Junction* junction, int32_t n) {
   if (!junction || n < 0 || n >= kJunctionDragDimensions) return;
@@ -76,15 +30,7 @@ void ClearGripDimensions(Junction* junction, int32_t n) {
   DropsPLineVertexList(&dimension.Polyline);
 }
 
-void UpdateJunctionHud(Junction*, JunctionArm* arm) {
-  RecordJunctionCall(arm ? "UpdateJunctionHud(arm)" : "UpdateJunctionHud");
-}
 
-double BuildStripePolyline(Junction*, const JunctionArmStripeSet* stripes, const sPLine*, const sPLine*, const sPLine*,
-                           const JunctionArmIntersectPoints*, int32_t) {
-  RecordJunctionCall("BuildStripePolyline");
-  return stripes ? stripes->InnerOffset : 0.0;
-}
 
 // ---------------------------------------------------------------------------
 // Drawing an element of the junction's display style
@@ -361,11 +307,31 @@ int32_t JunctionLayerNameCallback(DoFuncData* context, char16_t* text) {
   return 1;
 }
 
-// The head-up display, radius labels, geometry parameters and cross-slope
-// symbol of a junction are drawn by the editing display; here they are the
-// points the drawing calls them from.
-void DrawMinimumRadiusLabels(DoFuncData*, Junction*) {}
-void DrawRoundelCrossSlope(DoFuncData*, Junction*) {}
+namespace {
+
+// The head-up display tables of a roundabout: its junction table or each
+// arm's, as its settings choose.
+void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
+  if (!(junction->HUD.Flags & kHudSettingEnabled) || !IsJunctionElementVisible(junction, kHudTableElement)) return;
+  if (junction->HUD.Flags & kHudSettingJunctionTable) {
+    DrawJunctionHud(context, nullptr, junction, nullptr);
+    return;
+  }
+  for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm && !context->Abort; ++n)
+    DrawJunctionHud(context, nullptr, junction, junction->ArmTable[n].Arm);
+}
+
+// What a calculated roundabout shows of its analysis: the head-up display
+// tables, the capacity geometry dimensions and the fastest paths' radii.
+void DrawJunctionAnalysis(DoFuncData* context, Junction* junction) {
+  DrawJunctionHudTables(context, junction);
+  if (context->Abort) return;
+  DrawArmGeometryParameters(context, junction);
+  if (context->Abort) return;
+  DrawFastestPathRadii(context, junction);
+}
+
+}  // namespace
 
 int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
   Junction* junction = AsJunction(record);
@@ -400,7 +366,11 @@ int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
   int32_t result = -1;
   if (junction->Type == kJunctionKindRoundabout) result = DrawRoundabout(context, junction);
   if (result == 0 || context->Abort) return 0;
+  if (junction->Type == kJunctionKindRoundabout) DrawJunctionAnalysis(context, junction);
+  if (context->Abort) return 0;
   if (!IsRoundaboutWithinRoundel(junction)) return result;
+  DrawSignage(junction, context);
+  if (context->Abort) return 0;
   if (DrawLinage(junction, context) == 0 || context->Abort) return 0;
   DrawRoundelCrossSlope(context, junction);
   return context->Abort ? 0 : result;

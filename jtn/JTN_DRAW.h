@@ -1,28 +1,13 @@
 #pragma once
-// The head-up display table's record operations and the junction's drag
-// dimensions.
+// The junction's drag dimensions (the head-up display table's record
+// operations are agencode/AGENCODE_HeadUpDisplay.h's).
 #include <cstdint>
 
 #include "HeadUpDisplay.h"
+#include "agencode/AGENCODE_HeadUpDisplay.h"
+#include "jtn/JTN_Hud.h"
 
 struct Junction;
-
-// Sets the table to 10 columns of 35 lines and points its cell, column-style
-// and column-point references at its own arrays; true (false for null).
-bool InitHeadUpDisplay(cHeadUpDisplay* table);
-
-// Makes `copy` the source's table: every value, its own copies of the cell
-// texts and references into its own arrays; the draw context in hand is not
-// copied. The copy is taken to own no cell texts yet (a cleared table, or a
-// byte copy whose texts still belong to the source). True; false for a
-// missing table.
-bool CopyHeadUpDisplay(cHeadUpDisplay* copy, const cHeadUpDisplay* source);
-
-// Frees the cell texts, zeroes the cells, column styles and points, keeps
-// only the HudFlags bits 0x400 and 0x800, resets the drawing passes, colours
-// and outline, and sets the table up again (InitHeadUpDisplay). Location,
-// zoom, rotation, grips and options stay. Nothing for null.
-void ClearJunctionHUD(cHeadUpDisplay* table);
 
 // Resets drag dimension n of the junction (its kind to 0, its polyline
 // freed); nothing for an n outside the 16 dimensions.
@@ -34,15 +19,7 @@ struct sPLine;
 struct sPoint;
 struct JunctionArmIntersectPoints;
 
-// Refreshes the head-up display of the junction, or of one arm (roundabouts
-// only). The display content is not built yet: the call is recorded.
-void UpdateJunctionHud(Junction* junction, JunctionArm* arm);
-// The smallest offset along the entry's inner definition line at which a
-// stripe of the record's angle clears the yield area. Until the stripe
-// drawing is built the record's InnerOffset is answered unchanged.
-double BuildStripePolyline(Junction* junction, const JunctionArmStripeSet* stripes, const sPLine* innerLine,
-                           const sPLine* outerLine, const sPLine* yieldLine, const JunctionArmIntersectPoints* points,
-                           int32_t sign);
+// The head-up display content (UpdateJunctionHud ...) is jtn/JTN_Hud.h's.
 
 // ---------------------------------------------------------------------------
 // Drawing an element of the junction's display style
@@ -97,8 +74,6 @@ void DrawSignPostSymbol(DoFuncData* context, const sPoint* from, const sPoint* t
                         Junction* junction);
 // The layer of the element in hand (GetJunctionLayerName), "0" when none.
 int32_t JunctionLayerNameCallback(DoFuncData* context, char16_t* text);
-void DrawMinimumRadiusLabels(DoFuncData* context, Junction* junction);
-void DrawRoundelCrossSlope(DoFuncData* context, Junction* junction);
 
 // DrawJunction (slot 1403, declared in Slots.h): nothing (-1) for a missing
 // or suppressed (Flags 0x1) or erased junction, for a grips-only pass and

@@ -17,6 +17,7 @@
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_DrawRoundabout.h"
+#include "jtn/JTN_AnalysisDims.h"
 
 namespace {
 
@@ -413,6 +414,7 @@ int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* 
     OffsetLine(d, arm, kCurbLine, &arm->Exit.CalculatedLines.InnerDefinitionLine, sign * junction->CurbOffset);
     d.Line(kRoadEdgeLine, &arm->Exit.CalculatedLines.InnerDefinitionLine, arm);
   }
+  DrawArmMaximumEntryRadius(context, junction, arm);
   // The name, R + CurbOffset back from the end of the adjusted alignment.
   sPoint at = arm->IntersectPoint;
   double direction = 0;

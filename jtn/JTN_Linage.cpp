@@ -11,11 +11,13 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmOrder.h"
 
+#include <cmath>
 #include <numbers>
 #include <string>
 
 #include "DrawingSettings.h"
 #include "JunctionStandards.h"
+#include "lib_geom.h"
 #include "platform/clock.h"
 
 namespace {
@@ -552,4 +554,20 @@ int32_t IsLinageSolutionSupported(CorvaldCadEntity* record) {
   const int32_t solution = settings->LinageSolution;
   const bool supported = solution == 0 || (solution == 2 && (product == 1 || product == 6));
   return supported ? 1 : -1;
+}
+
+bool IsPointOnPolylineSide(const sPLine* polyline, const sPoint* point, sPoint* found, double* direction,
+                           sPLineVertex** vertex) {
+  if (!sPLine::IsALine(polyline) || !point) return false;
+  const sPLineVertex* last = polyline->LastVertex;
+  const int32_t s0 = SideOfLine(&last->Point, &last->Previous->Point, &polyline->FirstVertex->Point);
+  for (sPLineVertex* k = polyline->LastVertex; k && k->Previous; k = k->Previous) {
+    sPLineVertex* before = k->Previous;
+    if (SideOfLine(&k->Point, &before->Point, point) == s0) continue;
+    if (found) *found = k->Point;
+    if (direction) *direction = std::atan2(k->y - before->y, k->x - before->x);
+    if (vertex) *vertex = before;
+    return true;
+  }
+  return false;
 }

@@ -171,3 +171,14 @@ int32_t IsLinageSolutionSupported(CorvaldCadEntity* junction);
 
 // Rebuilds the road markings of a roundabout (jtn/JTN_LinageGenerate.h).
 int32_t CalculateLinage(CorvaldCadEntity* junction);
+
+// Where a path coming from the point joins the polyline: walking its
+// segments back from the end, the first segment against which the point
+// lies on the other side than the polyline's first vertex lies against the
+// last segment. True with that segment's end point, its direction and its
+// start vertex; false for fewer than two vertices or no such segment.
+struct sPLine;
+struct sPLineVertex;
+struct sPoint;
+bool IsPointOnPolylineSide(const sPLine* polyline, const sPoint* point, sPoint* found, double* direction,
+                           sPLineVertex** vertex);

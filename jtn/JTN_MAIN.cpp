@@ -9,6 +9,8 @@
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_GripEdits.h"
+#include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_RoadSurface.h"
@@ -18,6 +20,8 @@
 #include "jtn/JTN_Transform.h"
 #include "jtn/JTN_DesignCommand.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_LaneTurnArrows.h"
+#include "jtn/JTN_Signage.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
 int32_t JTNSystemDebug() { return 0; }
@@ -118,6 +122,14 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, AdjustJunctionArmBlendPoint);
   STORE_SLOT(record, GetMaxArmDeflection);
   STORE_SLOT(record, BuildSurfaceConstructionLines);
+  STORE_SLOT(record, DrawSignage);
+  STORE_SLOT(record, UpdateJunctionArmSignLocation);
+  STORE_SLOT(record, UpdateJunctionArmTurnArrowLocation);
+  STORE_SLOT(record, JunctionLaneCentreLine);
+  STORE_SLOT(record, MaintainJunctionContolledEntities);
+  STORE_SLOT(record, CalculateJunctionVisibility);
+  STORE_SLOT(record, ProcessVisibilityNavigation);
+  STORE_SLOT(record, ProcessJunctionVisibilityGrip);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

@@ -2,8 +2,10 @@
 // JTN_OuterDefinitionLine.h).
 #include "jtn/JTN_OuterDefinitionLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -12,6 +14,7 @@
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_TangentArcs.h"
 #include "dwg/DWG_pline.h"
 #include "jtn/JTN_ADJUST.h"
@@ -20,6 +23,7 @@
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
+#include "jtn/JTN_VehiclePath.h"
 #include "lib_geom.h"
 
 namespace {
@@ -578,4 +582,238 @@ bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, Junct
     }
   }
   return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Flare lanes
+
+namespace {
+
+bool IsEntrySide(const JunctionArm* arm, const JunctionArmSideValues* side) { return side == &arm->Entry; }
+
+// The side's lane count without flare lanes.
+int32_t SideLanes(const Junction* junction, const JunctionArm* arm, bool entry) {
+  return entry ? JunctionArm::EffectiveTotalEntryLanes(arm, false)
+               : JunctionArm::EffectiveTotalExitLanes(arm, junction, false);
+}
+
+// The approach (entry) or departure (exit) lane count.
+int32_t RoadSideLanes(const Junction* junction, const JunctionArm* arm, bool entry) {
+  return entry ? JunctionArm::EffectiveTotalApproachLanes(arm) : JunctionArm::EffectiveTotalDepartLanes(arm, junction);
+}
+
+double TaperLength(const JunctionArmSideValues* side) {
+  return side->FlareLaneWidth * side->FlareLaneTaperLengthRatio;
+}
+
+// The flare length, never beyond the side's inner line.
+double ClampedFlareLength(const sPLine* inner, const JunctionArmSideValues* side) {
+  return std::min(side->FlareLaneLength, PolylineLengthToVertex(inner->FirstVertex, nullptr));
+}
+
+// The point moved square to the segment's direction towards the outer side.
+sPoint MovedOutwards(const sPoint& p, double bearing, int32_t sigma, double distance) {
+  const double a = bearing - sigma * std::numbers::pi / 2;
+  return sPoint{p.x + distance * std::cos(a), p.y + distance * std::sin(a), p.z};
+}
+
+// The bearing of the segment a point lies on: from the segment's start
+// vertex to the next, or at the last vertex from the previous one.
+double SegmentBearingAt(const sPLineVertex* vertex) {
+  if (!vertex) return 0;
+  if (vertex->Next) return std::atan2(vertex->Next->y - vertex->y, vertex->Next->x - vertex->x);
+  if (vertex->Previous) return std::atan2(vertex->y - vertex->Previous->y, vertex->x - vertex->Previous->x);
+  return 0;
+}
+
+}  // namespace
+
+bool GetArmFlareLanePoint(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, sPoint* point) {
+  if (!junction || !arm || !side) return false;
+  const bool entry = IsEntrySide(arm, side);
+  OwnedLine inner;
+  if (GetInnerDefinitionLine(junction, arm, entry ? 0 : 1, &inner.line) != 1) return false;
+  const double flare = ClampedFlareLength(&inner.line, side);
+  if (!(flare > 0)) return false;
+  sPoint at{};
+  sPLineVertex* segment = nullptr;
+  if (point && PointAtDistanceAlongsPLine(&inner.line, TaperLength(side) + flare, &at, &segment, true))
+    *point = MovedOutwards(at, SegmentBearingAt(segment), SideSign(junction, entry),
+                           RoadSideLanes(junction, arm, entry) * side->RoadLaneWidth);
+  return true;
+}
+
+bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side) {
+  if (!junction || !arm || !side) return false;
+  const bool entry = IsEntrySide(arm, side);
+  OwnedLine inner;
+  if (GetInnerDefinitionLine(junction, arm, entry ? 0 : 1, &inner.line) != 1) return true;
+  const sPLine* i = &inner.line;
+  const double flare = ClampedFlareLength(i, side);
+  if (!(flare > 0)) return true;
+  const int32_t sigma = SideSign(junction, entry);
+  const double wf = side->FlareLaneWidth;
+  const double taper = wf * side->FlareLaneTaperLengthRatio;
+  const double wa = RoadSideLanes(junction, arm, entry) * side->RoadLaneWidth;
+  if (!(wf > 0)) {
+    // A flare without width is reported; its line is still built, with a
+    // taper of no length.
+    sPoint at = side->IntersectPoints.PointA;
+    GetArmFlareLanePoint(junction, arm, side, &at);
+    AddArmWarningAtPoint(junction, arm, kWarningEntryFlareLaneWidth, &at);
+  }
+  sPLineVertex* nearA = nullptr;
+  double best = 0;
+  for (sPLineVertex* v = i->FirstVertex; v; v = v->Next) {
+    const double d = Distance2DSQRD(&v->Point, &side->IntersectPoints.PointA);
+    if (!nearA || d < best) {
+      nearA = v;
+      best = d;
+    }
+  }
+  sPLineVertex* v1 = VertexAtDistanceAlong(nearA, flare, false);
+  if (!v1) return false;
+  sPLineVertex* v2 = taper > 0 ? VertexAtDistanceAlong(v1, taper, false) : v1;
+  if (v2 == i->FirstVertex && v2->Next) v2 = v2->Next;
+
+  sPLine* outer = &side->CalculatedLines.OuterDefinitionLine;
+  if (!sPLine::IsALine(outer)) return false;
+  sPoint p{};
+  double distance = 0;
+  sPLineVertex* segment = nullptr;
+  if (MinDistanceTosPLine(outer, &v1->Point, &p, &distance, &segment, nullptr, nullptr) != 1 || !segment) return false;
+  const double bearing = std::atan2(segment->y - v1->y, segment->x - v1->x);
+  const double reach = CorvaldCadEntity::_10m(junction);
+  const sPoint cutA{p.x - reach * std::cos(bearing), p.y - reach * std::sin(bearing), 0};
+  const sPoint cutB{p.x + reach * std::cos(bearing), p.y + reach * std::sin(bearing), 0};
+  OwnedLine kept;
+  CopysPline(&kept.line, outer, kFile, __LINE__, false, nullptr, nullptr);
+  TrimPolylineAtLineIntersection(&kept.line, &cutA, &cutB, false, true);
+  if (!sPLine::IsALine(&kept.line)) return false;
+
+  // The approach edge up to the taper start, then the taper to the flare's
+  // full width and the kept part of the outer line.
+  OwnedLine approach;
+  sPLineVertex* listed[2] = {i->FirstVertex, v2};
+  const double offsets[2] = {-sigma * wa, -sigma * wa};
+  if (v2 == i->FirstVertex ||
+      VariableOffsetBetweenVertices(&approach.line, i, listed, offsets, 2, 0.0, nullptr, 0) <= 0 ||
+      !sPLine::IsALine(&approach.line))
+    return false;
+  DropsPLineVertexList(outer);
+  JoinsPLines(outer, &approach.line, false, false);
+
+  sPLineVertex* f = kept.line.FirstVertex;
+  sPLineVertex* t = outer->LastVertex;
+  side->IntersectPoints.FlareLaneStartPoint = f->Point;
+  side->IntersectPoints.FlareLaneTaperStartPoint = t->Point;
+  double tDirection = 0;
+  if (t->Previous) {
+    tDirection = std::atan2(t->y - t->Previous->y, t->x - t->Previous->x);
+  } else {
+    sPLineVertex* at = nullptr;
+    MinDistanceTosPLine(i, &t->Point, nullptr, nullptr, &at, nullptr, &tDirection);
+  }
+  const sPLineVertex* w = f->Next;
+  while (w && Distance2D(&w->Point, &f->Point) < CorvaldCadEntity::_1mm(junction) / 10) w = w->Next;
+  if (w) {
+    const sPoint tPoint = t->Point;
+    const double fDirection = std::atan2(w->y - f->y, w->x - f->x);
+    const double ratio = 0.55;
+    DropsPLineLastVertex(outer);
+    FitSplineThroughPoints(outer, CorvaldCadEntity::LengthScale(junction), GetArmScaledLength(junction, arm), &tPoint,
+                           tDirection, &f->Point, fDirection, &ratio, nullptr, nullptr);
+  }
+  JoinsPLines(outer, &kept.line, false, false);
+  side->IntersectPoints.OuterArcPoints[0] = side->IntersectPoints.FlareLaneStartPoint;
+  side->IntersectPoints.OuterArcPoints[1] = outer->LastVertex->Point;
+  return true;
+}
+
+int32_t GetArmFlareLaneBoundary(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, sPLine* out) {
+  if (!junction || !arm || !side || !out) return 0;
+  const bool entry = IsEntrySide(arm, side);
+  const double flare = side->FlareLaneLength;
+  if (!(flare > 0)) return 0;
+  OwnedLine inner;
+  if (GetInnerDefinitionLine(junction, arm, entry ? 0 : 1, &inner.line) != 1) return 0;
+  const sPLine* i = &inner.line;
+  const int32_t n = SideLanes(junction, arm, entry);
+  const int32_t sigma = SideSign(junction, entry);
+  const double road = -sigma * n * side->RoadLaneWidth;
+  std::vector<sPLineVertex*> listed{i->FirstVertex};
+  std::vector<double> offsets{road};
+  sPLineVertex* taperStart = VertexAtDistanceAlong(i->LastVertex, TaperLength(side) + flare, false);
+  if (taperStart && taperStart != i->FirstVertex && taperStart != i->LastVertex) {
+    listed.push_back(taperStart);
+    offsets.push_back(road);
+  }
+  listed.push_back(i->LastVertex);
+  offsets.push_back(-sigma * n * side->LaneWidth);
+  DropsPLineVertexList(out);
+  VariableOffsetBetweenVertices(out, i, listed.data(), offsets.data(), static_cast<int32_t>(listed.size()), 0.0,
+                                nullptr, 0);
+  if (!sPLine::IsALine(out)) return 0;
+  // The boundary ends on the entry's give-way line (the exit's
+  // PointA-PointB); short of it, it runs on straight by five lanes, and
+  // stops on the line when that reaches it.
+  auto endOnLine = [&]() {
+    if (entry) {
+      const sPLine* yield = &side->CalculatedLines.YieldLine;
+      return yield->FirstVertex && TrimPolylineAtIntersection(out, yield, nullptr, true, true);
+    }
+    sPoint x{};
+    if (!FindSegmentCrossingLine(out, &side->IntersectPoints.PointA, &side->IntersectPoints.PointB, &x, true, true))
+      return false;
+    return TrimPolylineAtPoint(out, &x, true, true);
+  };
+  if (!endOnLine()) {
+    const sPLineVertex* last = out->LastVertex;
+    const double a = std::atan2(last->y - last->Previous->y, last->x - last->Previous->x);
+    const double d = 5 * side->LaneWidth;
+    sPLine::Add(out, last->x + d * std::cos(a), last->y + d * std::sin(a), last->z);
+    endOnLine();
+  }
+  return 1;
+}
+
+bool GetArmEntryExitTaperPoint(const Junction* junction, const JunctionArm* arm, const JunctionArmSideValues* side,
+                               sPoint* point) {
+  if (!junction || !arm || !side || !point) return false;
+  auto* j = const_cast<Junction*>(junction);
+  auto* a = const_cast<JunctionArm*>(arm);
+  auto* s = const_cast<JunctionArmSideValues*>(side);
+  const bool entry = IsEntrySide(arm, side);
+  OwnedLine inner;
+  if (GetInnerDefinitionLine(j, a, entry ? 0 : 1, &inner.line) != 1 || !sPLine::IsALine(&inner.line)) return false;
+  const sPLine* i = &inner.line;
+  const int32_t n = SideLanes(junction, arm, entry);
+  const int32_t sigma = SideSign(junction, entry);
+  const double flare = side->FlareLaneLength;
+  if (flare > 0) {
+    sPoint x = i->FirstVertex->Point;
+    sPLineVertex* segment = i->FirstVertex;
+    sPoint at{};
+    sPLineVertex* found = nullptr;
+    if (PointAtDistanceAlongsPLine(i, flare, &at, &found, true)) {
+      x = at;
+      segment = found;
+    }
+    const sPoint across = MovedOutwards(x, SegmentBearingAt(segment), sigma, n * side->LaneWidth + side->FlareLaneWidth);
+    *point = across;
+    OwnedLine boundary;
+    if (GetArmFlareLaneBoundary(j, a, s, &boundary.line) == 1) {
+      sPLine ray, hits;
+      sPLine::Add(&ray, &x);
+      sPLine::Add(&ray, &across);
+      if (Intersect2sPLines(&hits, &ray, &boundary.line, nullptr, nullptr, false, nullptr, nullptr, false, 0) > 0 &&
+          hits.FirstVertex)
+        *point = hits.FirstVertex->Point;
+      sPLine::Drop(&ray);
+      sPLine::Drop(&hits);
+    }
+    return true;
+  }
+  *point = MovedOutwards(i->LastVertex->Point, SegmentBearingAt(i->LastVertex), sigma, n * side->LaneWidth);
+  return true;
 }

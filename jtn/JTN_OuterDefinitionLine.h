@@ -48,3 +48,32 @@ bool BuildOuterOffsetLine(Junction* junction, JunctionArm* arm, bool entry, sPLi
 // Adds the warning of the kind for the side at the point (kind 3 only in
 // modes 1 and 3).
 void AddOuterDefinitionWarning(Junction* junction, JunctionArm* arm, bool entry, int32_t kind, const sPoint* point);
+
+// ---------------------------------------------------------------------------
+// Flare lanes: an extra lane that opens beside an entry's lanes over the
+// flare length before the give-way line, reached along a taper from the
+// approach road's width. The flare length used is never more than the
+// side's inner line (up to PointA) is long.
+
+// The design-check test of an entry flare lane without width.
+inline constexpr int16_t kWarningEntryFlareLaneWidth = 65;
+
+// Reshapes the side's outer definition line for its flare: the approach edge
+// up to the taper start, the taper (a Bezier link) to the flare's full width
+// and the outer line's part from there on; sets FlareLaneStartPoint,
+// FlareLaneTaperStartPoint and OuterArcPoints first and second. True also
+// for a side without flare (line kept); false, the line kept, when the
+// flare's vertex cannot be found. A flare without width adds warning 65 at
+// the flare-lane point and is still built.
+bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
+// The line between the flare lane and the side's other lanes, ended on the
+// entry's yield line (the exit's PointA-PointB), or five lane widths on
+// beyond its last vertex when it does not meet it. 1 when a line was
+// formed; 0 otherwise and for a side without flare length.
+int32_t GetArmFlareLaneBoundary(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, sPLine* out);
+// The point on the approach edge where the taper begins: the flare plus
+// taper length back along the inner line, moved out by the road lanes'
+// width. True when the side has a flare length (the point is written only
+// when that distance lies on the line).
+bool GetArmFlareLanePoint(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, sPoint* point);
+

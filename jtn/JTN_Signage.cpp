@@ -7,25 +7,41 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 #include <string>
 #include <vector>
 
+#include "CADAlignmentControl.h"
+#include "DoFuncData.h"
+#include "DrawingSettings.h"
+#include "Grips.h"
 #include "JunctionAccessors.h"
 #include "Slots.h"
+#include "Units.h"
+#include "clay/CLAY_Colours.h"
+#include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Utilities.h"
 #include "clay/CLAY_sChar.h"
+#include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_CallRecord.h"
+#include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Standards.h"
+#include "jtn/JTN_Utility.h"
+#include "jtn/JTN_Validate.h"
 #include "lib_geom.h"
 #include "platform/registry.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -427,20 +443,6 @@ sPoint At(const sPoint& p, double a, double d) {
 
 double Distance(const sPoint& a, const sPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-bool Nearest(const sPLine* line, const sPoint& p, sPoint* foot, double* along = nullptr, double* tangent = nullptr,
-             double* distance = nullptr) {
-  if (sPLine::IsEmpty(line)) return false;
-  double d = 0, t = 0, a = 0;
-  sPLineVertex* vertex = nullptr;
-  sPoint result = p;
-  if (MinDistanceTosPLine(line, &p, &result, &d, &vertex, &t, &a) != 1) return false;
-  if (foot) *foot = result;
-  if (along) *along = t;
-  if (tangent) *tangent = a;
-  if (distance) *distance = d;
-  return true;
-}
-
 // Files warning 158 in the junction's pending list, once per location.
 void WarnBeyondBlendPoint(const Placement& p) {
   Junction* junction = p.junction;
@@ -515,7 +517,7 @@ bool PlaceAlong(const Placement& p, const sPLine* base, const sPLine* offset, co
   const double longitudinal = l->SignageConfig.LongitudalOffset;
   l->OriginPoint = reference;
   double t = 0;
-  if (!Nearest(base, reference, nullptr, &t)) return false;
+  if (!NearestOnPolyline(base, reference, nullptr, &t)) return false;
   const double length = sPLineLength(base, nullptr);
   double d = t - longitudinal;
   // The nearest-point walk and the length add the same segments in the same
@@ -529,11 +531,11 @@ bool PlaceAlong(const Placement& p, const sPLine* base, const sPLine* offset, co
   }
   sPoint baseline{};
   if (GetPointAlongOnsPLine(base, nullptr, 0.0, 0, 0, d, nullptr, nullptr, &baseline, nullptr) != 1 &&
-      !Nearest(base, l->Location, &baseline))
+      !NearestOnPolyline(base, l->Location, &baseline))
     return false;
   l->BaselinePoint = baseline;
   double direction = 0;
-  if (!Nearest(offset, baseline, &l->Location, nullptr, &direction)) return false;
+  if (!NearestOnPolyline(offset, baseline, &l->Location, nullptr, &direction)) return false;
   l->Alignment = direction;
   return true;
 }
@@ -551,6 +553,86 @@ struct OffsetLine {
     return CreateOffsetsPline(&line, base, distance, true, false, false) && !sPLine::IsEmpty(&line);
   }
 };
+
+// The longitudinal reference of an entry-side location. A move (forMove)
+// measures a lateral method 14 location from the arm's IntersectPoint
+// wherever the placement would choose between the side's two points.
+bool EntryReference(const Placement& p, bool forMove, sPoint* reference) {
+  const JunctionArm* arm = p.arm;
+  const SignageConfig& c = p.location->SignageConfig;
+  const JunctionArmCalculatedLines& lines = arm->Entry.CalculatedLines;
+  Reference r;
+  const bool crossing = (arm->Flags & kArmCrossingPresent) && !sPLine::IsEmpty(&arm->Entry.Crossing.OuterLine);
+  auto yieldReference = [&]() {
+    r.ok = LastVertex(&lines.YieldLine, &r.a);
+    r.b = arm->Entry.IntersectPoints.PointA;
+  };
+  auto laneReference = [&]() {
+    if (!(arm->Flags2 & kArmLaneMarkingReference) || sPLine::IsEmpty(&lines.YieldLine)) return;
+    r.b = arm->Entry.IntersectPoints.PointA;
+    r.ok = FindLaneMarkingReferencePoint(&r.a, arm, &lines, arm->Entry.FlareLaneLength > 0) == 1;
+  };
+  auto crossingReference = [&]() {
+    r.a = arm->Entry.Crossing.OuterLine.LastVertex->Point;
+    r.b = arm->Entry.Crossing.OuterLine.FirstVertex->Point;
+    r.ok = r.crossing = true;
+  };
+  if (!PickReference(c.LongitudalMethod, crossing, arm->Flags2 & kArmLaneMarkingReference, p.centre, r,
+                     yieldReference, laneReference, crossingReference))
+    return false;
+  if (!r.ok) return false;
+  const int32_t m = c.LateralMethod;
+  if (forMove && m == 14 && c.LongitudalMethod != 23) {
+    *reference = arm->IntersectPoint;
+    return true;
+  }
+  const bool useB = r.crossing ? (m == 12 || m == 13 || m == 14) : (m == 12 || m == 13);
+  *reference = useB ? r.b : r.a;
+  return true;
+}
+
+// The same for an exit-side location.
+bool ExitReference(const Placement& p, bool forMove, sPoint* out) {
+  const JunctionArm* arm = p.arm;
+  const SignageConfig& c = p.location->SignageConfig;
+  const JunctionArmCalculatedLines& lines = arm->Exit.CalculatedLines;
+  Reference r;
+  const JunctionArmIntersectPoints& points = arm->Exit.IntersectPoints;
+  const bool crossing = (arm->Flags & kArmCrossingPresent) && !sPLine::IsEmpty(&arm->Exit.Crossing.OuterLine) &&
+                        !sPLine::IsEmpty(&arm->Exit.Crossing.InnerLine);
+  auto pointReference = [&]() {
+    r.a = points.PointB;
+    r.b = points.PointA;
+    r.ok = true;
+  };
+  auto laneReference = [&]() {
+    // The exit side measures from the entry's yield line too.
+    if (!(arm->Flags2 & kArmLaneMarkingReference) || sPLine::IsEmpty(&arm->Entry.CalculatedLines.YieldLine)) return;
+    r.b = points.PointA;
+    r.ok = FindLaneMarkingReferencePoint(&r.a, arm, &lines, arm->Exit.FlareLaneLength > 0) == 1;
+  };
+  auto crossingReference = [&]() {
+    r.a = arm->Exit.Crossing.InnerLine.LastVertex->Point;
+    r.b = arm->Exit.Crossing.InnerLine.FirstVertex->Point;
+    r.ok = r.crossing = true;
+  };
+  if (!PickReference(c.LongitudalMethod, crossing, arm->Flags2 & kArmLaneMarkingReference, p.centre, r,
+                     pointReference, laneReference, crossingReference))
+    return false;
+  if (!r.ok) return false;
+  const int32_t m = c.LateralMethod;
+  sPoint reference = r.a;
+  if (r.crossing) {
+    if (m >= 12 && m <= 14) reference = (forMove && m == 14) ? arm->IntersectPoint : r.b;
+  } else if (c.LongitudalMethod != 23) {
+    if (m == 12 || m == 13)
+      reference = r.b;
+    else if (m == 14)
+      reference = arm->IntersectPoint;
+  }
+  *out = reference;
+  return true;
+}
 
 bool PositionOnEntryLine(const Placement& p) {
   JunctionSignageLocation* l = p.location;
@@ -598,29 +680,9 @@ bool PositionOnEntryLine(const Placement& p) {
   OffsetLine offset;
   if (!offset.Build(base, lateral * k)) return false;
 
-  Reference r;
-  const bool crossing = (arm->Flags & kArmCrossingPresent) && !sPLine::IsEmpty(&arm->Entry.Crossing.OuterLine);
-  auto yieldReference = [&]() {
-    r.ok = LastVertex(&lines.YieldLine, &r.a);
-    r.b = arm->Entry.IntersectPoints.PointA;
-  };
-  auto laneReference = [&]() {
-    if (!(arm->Flags2 & kArmLaneMarkingReference) || sPLine::IsEmpty(&lines.YieldLine)) return;
-    r.b = arm->Entry.IntersectPoints.PointA;
-    r.ok = FindLaneMarkingReferencePoint(&r.a, arm, &lines, arm->Entry.FlareLaneLength > 0) == 1;
-  };
-  auto crossingReference = [&]() {
-    r.a = arm->Entry.Crossing.OuterLine.LastVertex->Point;
-    r.b = arm->Entry.Crossing.OuterLine.FirstVertex->Point;
-    r.ok = r.crossing = true;
-  };
-  if (!PickReference(c.LongitudalMethod, crossing, arm->Flags2 & kArmLaneMarkingReference, p.centre, r,
-                     yieldReference, laneReference, crossingReference))
-    return false;
-  if (!r.ok) return false;
-  const int32_t m = c.LateralMethod;
-  const bool useB = r.crossing ? (m == 12 || m == 13 || m == 14) : (m == 12 || m == 13);
-  if (!PlaceAlong(p, base, &offset.line, useB ? r.b : r.a)) return false;
+  sPoint reference{};
+  if (!EntryReference(p, false, &reference)) return false;
+  if (!PlaceAlong(p, base, &offset.line, reference)) return false;
   l->TrafficDirection = l->Alignment;
   return true;
 }
@@ -653,40 +715,8 @@ bool PositionOnExitLine(const Placement& p) {
   OffsetLine offset;
   if (!offset.Build(base, lateral * k)) return false;
 
-  Reference r;
-  const JunctionArmIntersectPoints& points = arm->Exit.IntersectPoints;
-  const bool crossing = (arm->Flags & kArmCrossingPresent) && !sPLine::IsEmpty(&arm->Exit.Crossing.OuterLine) &&
-                        !sPLine::IsEmpty(&arm->Exit.Crossing.InnerLine);
-  auto pointReference = [&]() {
-    r.a = points.PointB;
-    r.b = points.PointA;
-    r.ok = true;
-  };
-  auto laneReference = [&]() {
-    // The exit side measures from the entry's yield line too.
-    if (!(arm->Flags2 & kArmLaneMarkingReference) || sPLine::IsEmpty(&arm->Entry.CalculatedLines.YieldLine)) return;
-    r.b = points.PointA;
-    r.ok = FindLaneMarkingReferencePoint(&r.a, arm, &lines, arm->Exit.FlareLaneLength > 0) == 1;
-  };
-  auto crossingReference = [&]() {
-    r.a = arm->Exit.Crossing.InnerLine.LastVertex->Point;
-    r.b = arm->Exit.Crossing.InnerLine.FirstVertex->Point;
-    r.ok = r.crossing = true;
-  };
-  if (!PickReference(c.LongitudalMethod, crossing, arm->Flags2 & kArmLaneMarkingReference, p.centre, r,
-                     pointReference, laneReference, crossingReference))
-    return false;
-  if (!r.ok) return false;
-  const int32_t m = c.LateralMethod;
-  sPoint reference = r.a;
-  if (r.crossing) {
-    if (m >= 12 && m <= 14) reference = r.b;
-  } else if (c.LongitudalMethod != 23) {
-    if (m == 12 || m == 13)
-      reference = r.b;
-    else if (m == 14)
-      reference = arm->IntersectPoint;
-  }
+  sPoint reference{};
+  if (!ExitReference(p, false, &reference)) return false;
   if (!PlaceAlong(p, base, &offset.line, reference)) return false;
   l->Alignment += kPi;
   l->TrafficDirection = l->Alignment;
@@ -750,8 +780,9 @@ bool PositionRadially(const Placement& p) {
   return true;
 }
 
-bool PositionAtIsland(const Placement& p) {
-  JunctionSignageLocation* l = p.location;
+// The corner P an island location measures from, with the directions f
+// (lateral) and g (longitudinal) of its method; false for another method.
+bool IslandFrame(const Placement& p, sPoint* basePoint, double* lateral, double* longitudinal) {
   const JunctionArmSplitterIsland& island = p.arm->SplitterIsland;
   const sPoint& c1 = island.Corners[0].Centre;
   const sPoint& c2 = island.Corners[1].Centre;
@@ -760,7 +791,7 @@ bool PositionAtIsland(const Placement& p) {
   const bool single = (island.Flags & kIslandSingleNose) != 0;
   sPoint base{};
   double f = 0, g = 0;
-  switch (l->SignageConfig.PositionMethod) {
+  switch (p.location->SignageConfig.PositionMethod) {
     case 50:
       base = c1;
       f = CalcAngle(&base, &c2);
@@ -783,6 +814,17 @@ bool PositionAtIsland(const Placement& p) {
       break;
     default: return false;
   }
+  *basePoint = base;
+  *lateral = f;
+  *longitudinal = g;
+  return true;
+}
+
+bool PositionAtIsland(const Placement& p) {
+  JunctionSignageLocation* l = p.location;
+  sPoint base{};
+  double f = 0, g = 0;
+  if (!IslandFrame(p, &base, &f, &g)) return false;
   sPoint location = base;
   if (l->SignageConfig.LateralOffset != 0) location = At(location, f, l->SignageConfig.LateralOffset);
   if (l->SignageConfig.LongitudalOffset != 0) location = At(location, g, l->SignageConfig.LongitudalOffset);
@@ -795,7 +837,7 @@ bool PositionAtIsland(const Placement& p) {
 
 sPoint NearestOr(const sPLine* line, const sPoint& p, const sPoint& fallback) {
   sPoint foot{};
-  return Nearest(line, p, &foot) ? foot : fallback;
+  return NearestOnPolyline(line, p, &foot) ? foot : fallback;
 }
 
 void CalculateDatum(const Placement& p) {
@@ -872,8 +914,8 @@ void CalculateDatum(const Placement& p) {
         if (arm->Flags & kArmSplitterIslandPresent) {
           sPoint k0{}, k1{};
           double d0 = 0, d1 = 0;
-          const bool has0 = Nearest(&arm->SplitterIsland.KerbLine0, l->Location, &k0, nullptr, nullptr, &d0);
-          const bool has1 = Nearest(&arm->SplitterIsland.KerbLine1, l->Location, &k1, nullptr, nullptr, &d1);
+          const bool has0 = NearestOnPolyline(&arm->SplitterIsland.KerbLine0, l->Location, &k0, nullptr, nullptr, &d0);
+          const bool has1 = NearestOnPolyline(&arm->SplitterIsland.KerbLine1, l->Location, &k1, nullptr, nullptr, &d1);
           if (has0 && (!has1 || d0 < d1))
             l->DatumPoint = k0;
           else if (has1)
@@ -1418,6 +1460,824 @@ int32_t CalculateSignage(CorvaldCadEntity* record) {
         NameSign(j, arm, n);
       }
       if (l->Flags & kLocationHasCallout) LayOutSignCallouts(l);
+    }
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and hand-over to the host
+
+namespace {
+
+constexpr int32_t kJunctionSignageOn = 0x10000;       // junction Flags
+constexpr int32_t kArmStandardApplied = 0x10000000;   // arm Flags
+constexpr int32_t kArmLeftOut = 0x1 | 0x2;            // arm Flags: freed, or dropped by the calculation
+constexpr int32_t kElementSignSymbol = 20034;
+constexpr int32_t kElementSignDatum = 20035;
+constexpr int32_t kElementSignBox = 20040;
+constexpr uint32_t kSignHidden = 0x10;
+constexpr int32_t kSignKeyBase = 4000;
+constexpr int32_t kSignPostColour = 9;
+// A post row read from a file is drawn and handed over up to this many posts.
+constexpr int32_t kMostPosts = 100;
+
+// Kinds, stages and part numbers of the sign records handed to the host.
+constexpr int32_t kControlSignContainer = 40;
+constexpr int32_t kControlSignBlock = 41;
+constexpr int32_t kControlSignPost = 42;
+constexpr int32_t kControlSignEnd = 43;
+constexpr int32_t kStagePosts = 10;
+constexpr int32_t kStageCallout = 20;
+constexpr int32_t kFirstPostNumber = 100;
+constexpr int32_t kSignPlatePart = 50;
+
+template <typename T, typename F>
+void ForEachIn(const LinkedList& list, F&& f) {
+  for (void* item = list.Head; item; item = HeaderOf(item)->Next) f(static_cast<T*>(item));
+}
+
+void FillOwners(Junction* junction, JunctionSignageLocation* l) {
+  if (!l->Junction) l->Junction = junction;
+  if (!l->Arm) l->Arm = FindArmById(junction, l->SubEntityID);
+}
+
+void FillSignOwners(JunctionSignageLocation* l, Signage* n) {
+  if (!n->SignLocation) n->SignLocation = l;
+  if (!n->Junction) n->Junction = l->Junction;
+  if (!n->Arm) n->Arm = l->Arm;
+}
+
+bool ArmCarriesSigns(const JunctionArm* arm) {
+  return arm && !(arm->Flags & kArmLeftOut) && (arm->Flags & kArmStandardApplied);
+}
+
+// Shown, placed, on a usable arm and clear of slip lanes.
+bool LocationQualifies(const JunctionSignageLocation* l) {
+  return (l->Flags & kSignShown) && !(l->Flags & kLocationPlacingFailed) && ArmCarriesSigns(l->Arm) &&
+         IsSignLocationClearOfSlipLanes(l) == 1;
+}
+
+double SideSign(const JunctionSignageLocation* l) {
+  const Junction* junction = AsJunction(l->Junction);
+  return junction && DrivingSideSign(junction) == -1 ? -1.0 : 1.0;
+}
+
+int32_t PostCount(const JunctionSignageLocation* l) {
+  return std::min(l->SignageConfig.NumberOfPosts, kMostPosts);
+}
+
+double PostRadius(const JunctionSignageLocation* l) { return std::max(0.0, l->SignageConfig.PostRadius); }
+
+// Half the row of n posts d apart, so that the row is centred on the
+// location.
+double HalfRow(int32_t n, double d) { return ((n - 1) / 2) * d + (n % 2 == 0 ? d / 2 : 0.0); }
+
+double RowDirection(const JunctionSignageLocation* l) {
+  return l->Rotation + l->Alignment + SideSign(l) * kHalfPi;
+}
+
+// A position in the location's own frame: the post at the origin, its
+// facing along the y axis.
+sPoint InLocationFrame(const JunctionSignageLocation* l, const sPoint& position) {
+  const double d = Distance(l->Location, position);
+  if (d == 0) return sPoint{0, 0, 0};
+  const double b = CalcAngle(&l->Location, &position);
+  return At(sPoint{0, 0, 0}, b + kHalfPi - (l->Rotation + l->Alignment), d);
+}
+
+// The block record through which a sign, post or container goes to the
+// host. The sign description sits in the block's unnamed middle part, at
+// the byte positions the extensions read.
+struct SignControl {
+  CADAlignmentControl record{};
+  void Double(size_t offset, double value) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&record) + offset, &value, sizeof value);
+  }
+  void Int(size_t offset, int32_t value) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&record) + offset, &value, sizeof value);
+  }
+  void Point(size_t offset, const sPoint& p) {
+    Double(offset, p.x);
+    Double(offset + 8, p.y);
+    Double(offset + 16, p.z);
+  }
+};
+static_assert(offsetof(CADAlignmentControl, SignFields) == 168);
+static_assert(std::is_standard_layout_v<CADAlignmentControl>);
+
+// Byte positions of the sign description.
+constexpr size_t kAtDatum = 168;
+constexpr size_t kAtLocation = 192;
+constexpr size_t kAtBlockRotation = 216;
+constexpr size_t kAtPostHeight = 224;
+constexpr size_t kAtPostColour = 232;
+constexpr size_t kAtPostPosition = 240;
+constexpr size_t kAtPostRowOffset = 264;
+constexpr size_t kAtPostRadius = 288;
+constexpr size_t kAtRotation = 296;
+constexpr size_t kAtSignHeight = 304;
+constexpr size_t kAtSignWidth = 312;
+constexpr size_t kAtPlatePosition = 320;
+constexpr size_t kAtPlateInFrame = 344;
+constexpr size_t kAtPlateDirection = 368;
+constexpr size_t kAtMountHeight = 376;
+constexpr size_t kAtShape = 384;
+constexpr size_t kAtSignColour = 388;
+
+// The values every record of a location carries.
+SignControl LocationRecord(const JunctionSignageLocation* l, int32_t kind, int32_t stage) {
+  SignControl c;
+  c.record.Kind = kind;
+  c.Point(kAtDatum, stage == kStagePosts ? l->DatumPoint : l->Location);
+  c.Point(kAtLocation, l->Location);
+  c.Double(kAtBlockRotation, l->Alignment + l->Rotation - kHalfPi);
+  c.Double(kAtPostRadius, PostRadius(l));
+  c.Double(kAtRotation, l->Rotation);
+  c.record.ContainerId = l->UniqueID + kSignKeyBase;
+  c.record.SubPartKind = stage;
+  c.record.UniqueID = l->UniqueID + kSignKeyBase;
+  c.record.SubPartID = stage;
+  c.record.UserData = l->SubEntityID;
+  return c;
+}
+
+int32_t HandOver(Junction* junction, int32_t mode, void* progress, SignControl& c) {
+  return MaintainControlledSubEntity(junction, mode, progress, &c.record) == 1 ? 1 : -1;
+}
+
+// The tallest of the post's own height and its shown plates' tops (with 30
+// mm above the highest); 0 without posts.
+double PostHeight(const Junction* junction, const JunctionSignageLocation* l) {
+  if (l->SignageConfig.NumberOfPosts <= 0) return 0;
+  double h = l->SignageConfig.Height;
+  const double above = 30 * CorvaldCadEntity::_1mm(junction);
+  ForEachIn<const Signage>(l->Signs, [&](const Signage* n) {
+    if (n->Flags & kSignShown) h = std::max(h, n->MountHeight + n->Height + above);
+  });
+  return h;
+}
+
+// The posts of a location; false at the first refused one.
+bool HandOverPosts(Junction* junction, int32_t mode, void* progress, const JunctionSignageLocation* l, double height) {
+  const int32_t n = PostCount(l);
+  const double d = l->SignageConfig.PostSeparation;
+  const int32_t colour = GetRGBColour(kSignPostColour);
+  auto post = [&](int32_t number, double offset) {
+    SignControl c = LocationRecord(l, kControlSignPost, kStagePosts);
+    c.Double(kAtPostHeight, height);
+    c.Int(kAtPostColour, colour);
+    c.Point(kAtPostPosition, offset == 0 ? l->Location : At(l->Location, RowDirection(l), offset));
+    c.Double(kAtPostRowOffset, -offset);
+    c.record.SubPartID = number;
+    return HandOver(junction, mode, progress, c) == 1;
+  };
+  if (n == 1 || d <= 0) return post(kFirstPostNumber, 0);
+  const double h = HalfRow(n, d);
+  for (int32_t i = 0; i < n; ++i)
+    if (!post(kFirstPostNumber + i, h - i * d)) return false;
+  return true;
+}
+
+// A sign's block name is joined into a path by the host: only a plain file
+// name is handed over.
+bool HandsOverBlock(const Signage* n) { return n->BlockName && IsPlainFileName(sCharString(n->BlockName)); }
+
+// The shown signs of a location in one stage; false at the first refused
+// one.
+bool HandOverSigns(Junction* junction, int32_t mode, void* progress, JunctionSignageLocation* l, int32_t stage) {
+  const int32_t colour = GetRGBColour(kSignPostColour);
+  bool all = true;
+  for (void* item = l->Signs.Head; item && all; item = HeaderOf(item)->Next) {
+    auto* n = static_cast<Signage*>(item);
+    if (!(n->Flags & kSignShown)) continue;
+    FillSignOwners(l, n);
+    if (!n->BlockFolder || sCharString(n->BlockFolder).empty()) FindSignBlockFolder(n);
+    if (!HandsOverBlock(n)) continue;
+    SignControl c = LocationRecord(l, kControlSignBlock, stage);
+    const std::u16string name = sCharString(n->BlockName);
+    const std::u16string folder = sCharString(n->BlockFolder);
+    c.record.Name = name.c_str();
+    c.record.Folder = folder.c_str();
+    c.Double(kAtSignHeight, n->Height);
+    c.Double(kAtSignWidth, n->Width);
+    sPoint position{};
+    double direction = 0;
+    if (stage == kStagePosts) {
+      GetSignPlatePosition(n, &position, &direction, 1.0);
+      c.Double(kAtPlateDirection, direction - (l->Rotation + l->Alignment));
+      c.Double(kAtMountHeight, n->MountHeight > 0 ? n->MountHeight : l->SignageConfig.Height);
+    } else {
+      position = n->CalloutRectangle[0];
+      c.Double(kAtPlateDirection, n->CalloutAngle);
+    }
+    c.Point(kAtPlatePosition, position);
+    c.Point(kAtPlateInFrame, InLocationFrame(l, position));
+    c.Int(kAtShape, n->Shape);
+    c.Int(kAtSignColour, colour);
+    c.record.UniqueID = n->UniqueID + kSignKeyBase;
+    c.record.SubPartID = stage == kStagePosts ? kSignPlatePart : 0;
+    all = HandOver(junction, mode, progress, c) == 1;
+  }
+  return all;
+}
+
+}  // namespace
+
+bool GetSignPlatePosition(const Signage* sign, sPoint* position, double* direction, double factor) {
+  const JunctionSignageLocation* l = sign ? sign->SignLocation : nullptr;
+  if (!l) return false;
+  const double s = SideSign(l);
+  sPoint p = l->Location;
+  if (sign->MountOffset != 0) p = At(p, l->Rotation + l->Alignment + s * kHalfPi, -sign->MountOffset * factor);
+  const double a = l->Rotation + l->Alignment - s * sign->Rotation;
+  if (l->SignageConfig.NumberOfPosts > 0) p = At(p, a, -PostRadius(l) * factor);
+  if (position) *position = p;
+  if (direction) *direction = a;
+  return true;
+}
+
+int32_t DrawSignLocation(DoFuncData* context, JunctionSignageLocation* l) {
+  if (!context || !l) return 1;
+  Junction* junction = AsJunction(l->Junction);
+  if (!junction) return 1;
+  const double r = PostRadius(l);
+  const int32_t n = PostCount(l);
+  const double d = l->SignageConfig.PostSeparation;
+  if (IsJunctionElementVisible(junction, kElementSignSymbol)) {
+    if (n > 1 && d > 0 && r > 0) {
+      const double h = HalfRow(n, d);
+      for (int32_t i = 0; i < n; ++i) {
+        const sPoint centre = At(l->Location, RowDirection(l), -h + i * d);
+        if (DrawElementCircle(context, junction, kElementSignSymbol, 0, &centre, r) == 0) return 0;
+      }
+    } else if (n > 0) {
+      if (DrawElementCircle(context, junction, kElementSignSymbol, 0, &l->Location, r) == 0) return 0;
+    }
+  }
+  if (IsJunctionElementVisible(junction, kElementSignDatum)) {
+    DrawSignPostSymbol(context, &l->Location, &l->DatumPoint, kElementSignDatum, junction);
+    for (const double a : {kPi / 4, 3 * kPi / 4}) {
+      const sPoint from = At(l->DatumPoint, a, r);
+      const sPoint to = At(l->DatumPoint, a, -r);
+      DrawSignPostSymbol(context, &from, &to, kElementSignDatum, junction);
+    }
+  }
+  return context->Abort ? 0 : 1;
+}
+
+int32_t DrawSign(DoFuncData* context, Signage* sign) {
+  if (!context || !sign || !sign->SignLocation) return 1;
+  JunctionSignageLocation* l = sign->SignLocation;
+  Junction* junction = AsJunction(l->Junction);
+  if (!junction || !IsJunctionElementVisible(junction, kElementSignSymbol)) return 1;
+  const double w = sign->Width > 0 ? sign->Width : CorvaldCadEntity::_1m(junction);
+  const double s = SideSign(l);
+  sPoint p{};
+  double a = 0;
+  GetSignPlatePosition(sign, &p, &a, 1.0);
+  const sPoint from = At(p, a + s * kHalfPi, w / 2);
+  const sPoint to = At(p, a - s * kHalfPi, w / 2);
+  DrawSignPostSymbol(context, &from, &to, kElementSignSymbol, junction);
+  if ((l->Flags & kLocationHasCallout) && IsJunctionElementVisible(junction, kElementSignBox)) {
+    if (!(l->LayoutFlags & kLocationCalloutLaidOut)) {
+      ForEachIn<Signage>(l->Signs, [&](Signage* n) { FillSignOwners(l, n); });
+      LayOutSignCallouts(l);
+    }
+    sPLine box;
+    for (const int32_t k : {2, 1, 3, 4, 2}) box.Add(sign->CalloutRectangle[k].x, sign->CalloutRectangle[k].y,
+                                                    sign->CalloutRectangle[k].z);
+    const int32_t status = DrawElementPolyline(context, junction, l->Arm, kElementSignBox, 0, &box);
+    DropsPLineVertexList(&box);
+    if (status == 0) return 0;
+  }
+  return context->Abort ? 0 : 1;
+}
+
+int32_t DrawSignage(CorvaldCadEntity* record, DoFuncData* context) {
+  if (!IsActiveJunction(record, true)) return -1;
+  Junction* junction = AsJunction(record);
+  if (!context || !(junction->Flags & kJunctionSignageOn) || !IsJunctionElementVisible(junction, kElementSignSymbol))
+    return 1;
+  for (void* item = junction->Signage.Locations.Head; item && !context->Abort; item = HeaderOf(item)->Next) {
+    auto* l = static_cast<JunctionSignageLocation*>(item);
+    FillOwners(junction, l);
+    if (!LocationQualifies(l)) continue;
+    if (DrawSignLocation(context, l) == 0) break;
+    for (void* sign = l->Signs.Head; sign && !context->Abort; sign = HeaderOf(sign)->Next) {
+      auto* n = static_cast<Signage*>(sign);
+      FillSignOwners(l, n);
+      if ((n->Flags & kSignShown) && !(n->Flags & kSignHidden)) DrawSign(context, n);
+    }
+  }
+  return 1;
+}
+
+int32_t OutputJunctionSignage(CorvaldCadEntity* record, int32_t mode, void* progress) {
+  if (!IsActiveJunction(record, true)) return -1;
+  Junction* junction = AsJunction(record);
+  if (!IsRoundaboutWithinRoundel(junction)) return -1;
+  if (!(junction->Flags & kJunctionSignageOn) || !IsJunctionElementVisible(junction, kElementSignSymbol)) return 1;
+  for (void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    auto* l = static_cast<JunctionSignageLocation*>(item);
+    FillOwners(junction, l);
+    if (!LocationQualifies(l)) continue;
+    int32_t result = 1;
+    const double height = PostHeight(junction, l);
+    SignControl container = LocationRecord(l, kControlSignContainer, kStagePosts);
+    if (HandOver(junction, mode, progress, container) != 1) return -1;
+    const bool posts = height <= 0 || HandOverPosts(junction, mode, progress, l, height);
+    if (!posts || !HandOverSigns(junction, mode, progress, l, kStagePosts)) result = -1;
+    SignControl end = LocationRecord(l, kControlSignEnd, kStagePosts);
+    if (HandOver(junction, mode, progress, end) != 1) return -1;
+    if (result != 1) return result;
+    if (!(l->Flags & kLocationHasCallout)) continue;
+    SignControl callout = LocationRecord(l, kControlSignContainer, kStageCallout);
+    if (HandOver(junction, mode, progress, callout) != 1) return -1;
+    if (!HandOverSigns(junction, mode, progress, l, kStageCallout)) result = -1;
+    SignControl calloutEnd = LocationRecord(l, kControlSignEnd, kStageCallout);
+    if (HandOver(junction, mode, progress, calloutEnd) != 1) return -1;
+    if (result != 1) return result;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Editing, transformation and arm edits
+
+namespace {
+
+Placement PlacementOf(JunctionSignageLocation* l) {
+  Junction* junction = AsJunction(l->Junction);
+  return Placement{l, junction, l->Arm, static_cast<double>(DrivingSideSign(junction)), junction->Location};
+}
+
+int32_t MoveAlongLine(JunctionSignageLocation* l, const sPoint& picked) {
+  const Placement p = PlacementOf(l);
+  const JunctionArm* arm = p.arm;
+  const SignageConfig& c = l->SignageConfig;
+  const bool exit = c.PositionMethod == 5;
+  const JunctionArmCalculatedLines& lines = exit ? arm->Exit.CalculatedLines : arm->Entry.CalculatedLines;
+  const sPLine* base = nullptr;
+  switch (c.LateralMethod) {
+    case 10:
+    case 11: base = &lines.OuterDefinitionLine; break;
+    case 12:
+    case 13: base = &lines.InnerDefinitionLine; break;
+    case 14: base = &arm->AdjustedAlignment; break;
+    default: return -1;
+  }
+  sPoint reference{};
+  if (!(exit ? ExitReference(p, true, &reference) : EntryReference(p, true, &reference))) return -1;
+  sPoint q{};
+  double tq = 0, b = 0, tr = 0;
+  if (!NearestOnPolyline(base, picked, &q, &tq, &b) || !NearestOnPolyline(base, reference, nullptr, &tr)) return -1;
+  sPoint x{};
+  if (CalcBearingsIntersectionPt(&q, b + kHalfPi, &picked, b, &x) != 1) x = picked;
+  const double d = Distance(q, x);
+  int32_t side = SideOfBearing(&q, b, &x);
+  if (side == 0) side = 1;
+  if (c.LateralMethod == 12 || c.LateralMethod == 13) side = -side;
+  if (exit) side = -side;
+  const double kerb = c.LateralMethod == 11 ? p.junction->CurbOffset : 0.0;
+  l->SignageConfig.LateralOffset = -side * p.s * (d - kerb);
+  l->SignageConfig.LongitudalOffset = tr - tq;
+  return 1;
+}
+
+int32_t MoveRadially(JunctionSignageLocation* l, const sPoint& picked) {
+  const Placement p = PlacementOf(l);
+  const JunctionRoundabout* r = AsRoundabout(p.junction);
+  if (!r) return -1;
+  const double a = Distance(p.centre, picked);
+  const double outside = JunctionRoundabout::OutsideETWRadius(p.junction);
+  double lateral = 0;
+  switch (l->SignageConfig.LateralMethod) {
+    case 10: lateral = a - outside; break;
+    case 11: lateral = a - (outside + p.junction->CurbOffset); break;
+    case 12: lateral = r->CentreIslandDiameter / 2 + r->ApronWidth + r->InsideLaneOffset - a; break;
+    case 13: lateral = r->CentreIslandDiameter / 2 - a; break;
+    // A refused move leaves the location as it was.
+    default: return -1;
+  }
+  const double turn = CalcIncludedAngleWithCenter(&l->OriginPoint, &picked, &p.centre);
+  l->SignageConfig.LateralOffset = lateral;
+  l->SignageConfig.LongitudalOffset = turn * a * p.s;
+  if (platform::CurrentServices().ControlKeyDown()) l->Rotation = turn;
+  return 1;
+}
+
+int32_t MoveAtIsland(JunctionSignageLocation* l, const sPoint& picked) {
+  const Placement p = PlacementOf(l);
+  sPoint base{};
+  double f = 0, g = 0;
+  if (!IslandFrame(p, &base, &f, &g)) return -1;
+  sPoint x{};
+  if (CalcBearingsIntersectionPt(&base, g, &picked, f, &x) != 1) return -1;
+  double lateral = Distance(picked, x);
+  double longitudinal = Distance(base, x);
+  const int32_t sideG = SideOfBearing(&base, g, &picked);
+  const int32_t sideF = SideOfBearing(&base, f, &picked);
+  const int32_t m = l->SignageConfig.PositionMethod;
+  if (m == 50 || m == 53) {
+    lateral = -(sideG * p.s * lateral);
+    longitudinal = sideF * p.s * longitudinal;
+  } else {
+    lateral = sideG * p.s * lateral;
+    longitudinal = -(sideF * p.s * longitudinal);
+  }
+  l->SignageConfig.LateralOffset = lateral;
+  l->SignageConfig.LongitudalOffset = longitudinal;
+  return 1;
+}
+
+// Frees the junction's locations of the arm that match.
+template <typename Match>
+int32_t DropArmLocations(CorvaldCadEntity* record, const JunctionArm* arm, Match match) {
+  Junction* junction = AsJunction(record);
+  if (!junction || !arm) return -1;
+  for (void* item = junction->Signage.Locations.Head; item;) {
+    void* next = HeaderOf(item)->Next;
+    auto* l = static_cast<JunctionSignageLocation*>(item);
+    const bool ofArm = l->Arm ? l->Arm == arm : (l->SubEntityID > 0 && l->SubEntityID == arm->ArmIndex);
+    if (ofArm && match(l->SignageConfig)) {
+      RemoveFromList(item);
+      DropSignageLocation(l);
+    }
+    item = next;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int32_t MoveSignLocation(JunctionSignageLocation* location, const sPoint* point, int32_t method) {
+  if (!location || !point || !AsJunction(location->Junction) || !location->Arm) return -1;
+  const sPoint picked{point->x, point->y, 0};
+  switch (method) {
+    case 1:
+    case 5: return MoveAlongLine(location, picked);
+    case 2:
+    case 3:
+    case 4: return MoveRadially(location, picked);
+    case 50:
+    case 51:
+    case 52:
+    case 53: return MoveAtIsland(location, picked);
+    default: return -1;
+  }
+}
+
+int32_t MoveJunctionSignGrip(CorvaldCadEntity* record, DwgEntityGrip* grip, const sPoint* point) {
+  Junction* junction = AsJunction(record);
+  if (!junction || !grip || !point) return -1;
+  auto* l = static_cast<JunctionSignageLocation*>(grip->Entity);
+  if (!l || HeaderOf(l)->StructID != kStructIdJunctionSignageLocation) {
+    // The host's object layer hands the grip back with its own record as the
+    // entity: the grip's number is the location's place in the list.
+    void* item = junction->Signage.Locations.Head;
+    for (int32_t i = 0; item && i < grip->Number; ++i) item = HeaderOf(item)->Next;
+    if (!item || grip->Number < 0) return -1;
+    l = static_cast<JunctionSignageLocation*>(item);
+  }
+  bool own = false;
+  for (void* item = junction->Signage.Locations.Head; item && !own; item = HeaderOf(item)->Next) own = item == l;
+  if (!own) {
+    // A grip of another copy of the junction: the location at the same place
+    // in this junction's list.
+    int32_t position = 0;
+    bool found = false;
+    const Junction* other = AsJunction(l->Junction);
+    if (other)
+      for (void* item = other->Signage.Locations.Head; item; item = HeaderOf(item)->Next, ++position)
+        if (item == l) {
+          found = true;
+          break;
+        }
+    if (!found) return -1;
+    void* item = junction->Signage.Locations.Head;
+    for (int32_t i = 0; item && i < position; ++i) item = HeaderOf(item)->Next;
+    if (!item) return -1;
+    l = static_cast<JunctionSignageLocation*>(item);
+  }
+  FillOwners(junction, l);
+  if (grip->Type == kGripSignMove) {
+    const int32_t moved = MoveSignLocation(l, point, l->SignageConfig.PositionMethod);
+    if (moved != 1) return moved;
+  } else if (grip->Type == kGripSignRotate) {
+    l->Rotation = CalcAngle(&l->Location, point) - l->Alignment;
+  } else {
+    return -1;
+  }
+  CalculateSignLocationPosition(l);
+  return 1;
+}
+
+int32_t UpdateJunctionArmSignLocation(CorvaldCadEntity* record, int32_t armIndex, int32_t identifier,
+                                      const sPoint* point, double rotation, int32_t recalculate, int32_t testOnly) {
+  Junction* junction = AsJunction(record);
+  if (!junction || !point) return -1;
+  const sPoint p{point->x, point->y, 0};
+  JunctionArm* arm = FindArmById(junction, armIndex);
+  if (!arm) return -1;
+  if (identifier >= kSignKeyBase) identifier -= kSignKeyBase;
+  if (identifier <= 0) return -1;
+  JunctionSignageLocation* l = nullptr;
+  for (void* item = junction->Signage.Locations.Head; item && !l; item = HeaderOf(item)->Next) {
+    auto* candidate = static_cast<JunctionSignageLocation*>(item);
+    if (candidate->UniqueID == identifier && candidate->SubEntityID == arm->ArmIndex) l = candidate;
+  }
+  if (!l) return -1;
+  FillOwners(junction, l);
+  ForEachIn<Signage>(l->Signs, [&](Signage* n) { FillSignOwners(l, n); });
+  auto refresh = [&] {
+    if (CalculateSignLocationPosition(l) == 1 && (l->Flags & kLocationHasCallout)) LayOutSignCallouts(l);
+  };
+  if (testOnly) {
+    // A block at -90 degrees stands as one at 270: the turn is compared
+    // round the circle.
+    const double turn = std::fabs(modAngle(rotation - (l->Rotation + l->Alignment - kHalfPi)));
+    if (Distance(p, l->Location) > CorvaldCadEntity::_1mm(junction) || turn > 0.1 * kDegreesToRadians) return 1;
+    if (recalculate) refresh();
+    return -1;
+  }
+  const int32_t moved = MoveSignLocation(l, &p, l->SignageConfig.PositionMethod);
+  if (moved != 1) return moved;
+  l->Rotation = rotation - l->Alignment + kHalfPi;
+  refresh();
+  return 1;
+}
+
+int32_t TransformSignage(CorvaldCadEntity* record, const sMatrix* matrix) {
+  Junction* junction = AsJunction(record);
+  if (!IsActiveJunction(record, false) || !junction || !matrix) return -1;
+  ForEachIn<JunctionSignageLocation>(junction->Signage.Locations, [&](JunctionSignageLocation* l) {
+    // Angles turn about the post before it moves; Rotation is relative to
+    // Alignment and stays.
+    MatrixTransformAngle(matrix, &l->Location, &l->Alignment);
+    MatrixTransformAngle(matrix, &l->Location, &l->TrafficDirection);
+    for (sPoint* q : {&l->Location, &l->AssociateLocation, &l->DatumPoint, &l->BaselinePoint, &l->OriginPoint})
+      MatrixTransformPt(matrix, q);
+    for (sPoint& q : l->CalloutBox) MatrixTransformPt(matrix, &q);
+    ForEachIn<Signage>(l->Signs, [&](Signage* n) {
+      for (sPoint& q : n->CalloutRectangle) MatrixTransformPt(matrix, &q);
+    });
+  });
+  return 1;
+}
+
+int32_t DropArmCrossingSignLocations(CorvaldCadEntity* junction, const JunctionArm* arm) {
+  return DropArmLocations(junction, arm, [](const SignageConfig& c) {
+    return (c.PositionMethod == 1 || c.PositionMethod == 5) && c.LongitudalMethod == 21;
+  });
+}
+
+int32_t DropArmIslandSignLocations(CorvaldCadEntity* junction, const JunctionArm* arm) {
+  return DropArmLocations(junction, arm,
+                          [](const SignageConfig& c) { return c.PositionMethod >= 50 && c.PositionMethod <= 53; });
+}
+
+int32_t DropArmSignLocations(CorvaldCadEntity* junction, const JunctionArm* arm) {
+  return DropArmLocations(junction, arm, [](const SignageConfig&) { return true; });
+}
+
+int32_t AddSignLocationGrips(CorvaldCadEntity* record, DwgEntityGripList* list) {
+  Junction* junction = AsJunction(record);
+  if (!junction || !list) return -1;
+  if (!(junction->Flags & kJunctionSignageOn) || !IsJunctionElementVisible(junction, kElementSignSymbol)) return 1;
+  int32_t number = 0;
+  for (void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next, ++number) {
+    auto* l = static_cast<JunctionSignageLocation*>(item);
+    FillOwners(junction, l);
+    if (!ArmCarriesSigns(l->Arm) || (l->Flags & (kSignShown | kLocationPlacingFailed)) != kSignShown) continue;
+    const std::u16string name = sCharString(l->Name);
+    const std::u16string move = u"Pathora Roundabout\nMove Sign\n'" + name + u"'";
+    const std::u16string rotate = u"Pathora Roundabout\nRotate Sign\n'" + name + u"'";
+    NewDwgEntityGrip(list, l, kGripSignMove, number, &l->Location, 0, move.c_str());
+    const sPoint aim = At(l->Location, l->Rotation + l->Alignment, CorvaldCadEntity::_1m(junction));
+    if (DwgEntityGrip* grip = NewDwgEntityGrip(list, l, kGripSignRotate, number, &aim, 0, rotate.c_str())) {
+      grip->AnchorPoint = l->Location;
+      grip->AnchorFlag = 1;
+    }
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Design check
+
+namespace {
+
+constexpr int16_t kTestLateralOffset = 150;
+constexpr int16_t kTestLongitudinalOffset = 151;
+constexpr int16_t kTestPostHeight = 152;
+constexpr int16_t kTestPostRotation = 153;
+constexpr int16_t kTestNumberOfPosts = 154;
+constexpr int16_t kTestPostSeparation = 155;
+constexpr int16_t kTestPostRadius = 156;
+constexpr int16_t kTestInRoadway = 157;
+constexpr int16_t kTestOppositeSide = 159;
+constexpr int16_t kTestMountHeight = 160;
+constexpr int16_t kTestMountOffset = 161;
+constexpr int16_t kTestSignRotation = 162;
+constexpr int16_t kTestMandatorySign = 163;
+constexpr int16_t kTestPlateOverlap = 164;
+constexpr int32_t kCheckedSigns = 50;
+constexpr int32_t kArmNameChars = 100;
+
+std::u16string ArmName(JunctionArm* arm) {
+  char16_t text[kArmNameChars] = {};
+  if (arm) GetJunctionArmName(arm, text, kArmNameChars);
+  text[kArmNameChars - 1] = u'\0';
+  return text;
+}
+
+const double* AngularDisplayFactor(const Junction* junction) {
+  const DrawingSettings* settings = junction->HostData.DrawingSettings;
+  return settings && settings->ReportingAngularUnits ? &settings->ReportingAngularUnits->Factor : nullptr;
+}
+
+void Warn(Junction* junction, int16_t test, const std::u16string& name, const char16_t* subName, const sPoint& at) {
+  AddWarningSymbol(&junction->Warnings, kWarningTypeFinding, test, 0, 0, name.c_str(), subName, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, &at, nullptr, &junction->HostData, nullptr);
+}
+
+// Where a roundabout post stands against the circulatory carriageway: 0
+// clear, else the warning.
+int16_t RoundaboutPostFinding(const Junction* junction, const JunctionSignageLocation* l) {
+  const JunctionRoundabout* r = AsRoundabout(const_cast<Junction*>(junction));
+  const SignageConfig& c = l->SignageConfig;
+  const double post = PostRadius(l);
+  const double o = c.LateralOffset;
+  const double outside = JunctionRoundabout::OutsideETWRadius(junction);
+  const double kerb = junction->CurbOffset;
+  double g = r->CentreIslandDiameter / 2;
+  bool in = false;
+  switch (c.LateralMethod) {
+    case 10:
+    case 12:
+    case 13: in = o < -2 * post; break;
+    case 11:
+      g += kerb;
+      in = o < kerb - 2 * post;
+      break;
+    default: break;
+  }
+  if (in) return g - (outside + kerb) > o ? kTestOppositeSide : kTestInRoadway;
+  // The two end posts of a row: those set outward of the carriageway stand
+  // in it when they reach inside the outside circle; the others when they
+  // reach beyond the island.
+  const int32_t n = PostCount(l);
+  const double d = c.PostSeparation;
+  if (n < 2 || d <= 0) return 0;
+  const double h = HalfRow(n, d);
+  const bool outward = c.LateralMethod == 10 || c.LateralMethod == 11;
+  for (const double offset : {-h, h}) {
+    const sPoint end = At(l->Location, RowDirection(l), offset);
+    const double fromCentre = Distance(end, junction->Location);
+    const bool endIn = outward ? fromCentre - post < outside : fromCentre > g - post;
+    if (endIn) return (g - post) - (outside + kerb) > o ? kTestOppositeSide : kTestInRoadway;
+  }
+  return 0;
+}
+
+int16_t LinePostFinding(const Junction* junction, const JunctionSignageLocation* l) {
+  const SignageConfig& c = l->SignageConfig;
+  const double post = PostRadius(l);
+  const double circle = JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset;
+  if (PointInCircle(&junction->Location, circle, &l->Location) < post) return kTestInRoadway;
+  if (c.LateralMethod < 10 || c.LateralMethod > 13) return 0;
+  const bool entry = c.PositionMethod == 1;
+  if (!JunctionPointNearArmLanes(junction, l->Arm, entry, &l->Location)) return 0;
+  const JunctionArmCalculatedLines& lines = entry ? l->Arm->Entry.CalculatedLines : l->Arm->Exit.CalculatedLines;
+  const bool outer = c.LateralMethod <= 11;
+  const sPLine* own = outer ? &lines.OuterDefinitionLine : &lines.InnerDefinitionLine;
+  const sPLine* other = outer ? &lines.InnerDefinitionLine : &lines.OuterDefinitionLine;
+  sPoint q{};
+  if (!NearestOnPolyline(own, l->Location, &q)) return kTestInRoadway;
+  int32_t crossings = 0;
+  if (!sPLine::IsEmpty(other)) {
+    sPLine hits;
+    sPLine::Zap(&hits);
+    crossings = std::max(0, IntersectsPLineAndLine(&hits, other, &l->Location, &q, false, nullptr, nullptr));
+    sPLine::Drop(&hits);
+  }
+  return crossings % 2 == 1 ? kTestOppositeSide : kTestInRoadway;
+}
+
+void CheckSign(Junction* junction, DesignCheckContext* context, Signage* n) {
+  const DesignStandard_Signage* g = n->Standard;
+  if (!g) return;
+  const JunctionSignageLocation* l = n->SignLocation;
+  const std::u16string name = ArmName(n->Arm);
+  char16_t type[64] = {};
+  GetSignageTypeText(n, type, static_cast<int32_t>(sizeof type));
+  const std::u16string subName = sCharString(n->Name) + u" [" + type + u"]";
+  SetCheckItemTexts(context, name.c_str(), subName.c_str());
+  SetCheckLocation(context, l ? &l->Location : nullptr, nullptr);
+  const double scale = CorvaldCadEntity::LengthScale(junction);
+  const int16_t arm = static_cast<int16_t>(n->Arm ? n->Arm->ArmIndex : 0);
+  CheckValueRange(context, kTestMountHeight, arm, 0, n->MountHeight, &g->MountHeight, &scale, nullptr);
+  CheckValueRange(context, kTestMountOffset, arm, 0, n->MountOffset, &g->MountOffset, &scale, nullptr);
+  SetCheckUnitsLabel(context, u"\u00b0");
+  CheckValueRange(context, kTestSignRotation, arm, 0, n->Rotation, &g->Rotation, &kCheckFactorAngle,
+                  AngularDisplayFactor(junction));
+  SetCheckUnitsLabel(context, nullptr);
+}
+
+}  // namespace
+
+bool SignPlatesCross(const Signage* first, const Signage* second) {
+  if (!first || !second || !(first->Width > 0) || !(second->Width > 0)) return false;
+  sPoint ends[2][2];
+  const Signage* signs[2] = {first, second};
+  for (int32_t i = 0; i < 2; ++i) {
+    sPoint p{};
+    double a = 0;
+    if (!GetSignPlatePosition(signs[i], &p, &a, 1.0)) return false;
+    const double s = SideSign(signs[i]->SignLocation);
+    ends[i][0] = At(p, a + s * kHalfPi, signs[i]->Width / 2);
+    ends[i][1] = At(p, a - s * kHalfPi, signs[i]->Width / 2);
+  }
+  return LinesIntersectWithinLength(&ends[0][0], &ends[0][1], &ends[1][0], &ends[1][1], nullptr) == 1;
+}
+
+bool CheckSignLocation(Junction* junction, DesignCheckContext* context, JunctionSignageLocation* l) {
+  if (!junction || !context || !l) return true;
+  const std::u16string name = ArmName(l->Arm);
+  SetCheckItemTexts(context, name.c_str(), sCharPtr(l->Name));
+  SetCheckLocation(context, &l->Location, nullptr);
+  if (const DesignStandard_SignageLocation* s = l->Standard) {
+    const double scale = CorvaldCadEntity::LengthScale(junction);
+    const SignageConfig& c = l->SignageConfig;
+    const int16_t arm = static_cast<int16_t>(l->Arm ? l->Arm->ArmIndex : 0);
+    CheckValueRange(context, kTestLateralOffset, arm, 0, c.LateralOffset, &s->LateralOffset, &scale, nullptr);
+    CheckValueRange(context, kTestLongitudinalOffset, arm, 0, c.LongitudalOffset, &s->LongitudalOffset, &scale,
+                    nullptr);
+    CheckValueRange(context, kTestPostHeight, arm, 0, c.Height, &s->Height, &scale, nullptr);
+    CheckValueRange(context, kTestPostSeparation, arm, 0, c.PostSeparation, &s->PostSeparation, &scale, nullptr);
+    CheckValueRange(context, kTestPostRadius, arm, 0, c.PostRadius, &s->PostRadius, &scale, nullptr);
+    CheckCountRange(context, kTestNumberOfPosts, arm, 0, c.NumberOfPosts, &s->NumberOfPosts);
+    SetCheckUnitsLabel(context, u"\u00b0");
+    CheckValueRange(context, kTestPostRotation, arm, 0, l->Rotation, &s->Rotation, &kCheckFactorAngle,
+                    AngularDisplayFactor(junction));
+    SetCheckUnitsLabel(context, nullptr);
+  }
+  const int32_t position = l->SignageConfig.PositionMethod;
+  int16_t finding = 0;
+  if (HeaderOf(junction)->StructID == kStructIdJunctionRoundabout && position >= 2 && position <= 4)
+    finding = RoundaboutPostFinding(junction, l);
+  else if (l->Arm && (position == 1 || position == 5))
+    finding = LinePostFinding(junction, l);
+  // The arm and the location name the finding, as the placement's warning
+  // beyond the blend point does.
+  if (finding) Warn(junction, finding, name, sCharPtr(l->Name), l->Location);
+  return true;
+}
+
+int32_t CheckJunctionSignage(Junction* junction, DesignCheckContext* context) {
+  if (!junction || !context) return 1;
+  if (junction->Flags & kJunctionSignageOn) {
+    for (void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+      auto* l = static_cast<JunctionSignageLocation*>(item);
+      FillOwners(junction, l);
+      if (!ArmCarriesSigns(l->Arm) || !(l->Flags & kSignShown) || IsSignLocationClearOfSlipLanes(l) != 1) continue;
+      CheckSignLocation(junction, context, l);
+      std::vector<Signage*> shown;
+      for (void* sign = l->Signs.Head; sign && static_cast<int32_t>(shown.size()) < kCheckedSigns;
+           sign = HeaderOf(sign)->Next) {
+        auto* n = static_cast<Signage*>(sign);
+        if (!(n->Flags & kSignShown)) continue;
+        FillSignOwners(l, n);
+        CheckSign(junction, context, n);
+        shown.push_back(n);
+      }
+      std::stable_sort(shown.begin(), shown.end(), [](const Signage* a, const Signage* b) {
+        if (a->MountHeight != b->MountHeight) return a->MountHeight > b->MountHeight;
+        return a->Height > b->Height;
+      });
+      for (size_t i = 0; i < shown.size(); ++i) {
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+          const Signage* upper = shown[i];
+          const Signage* lower = shown[j];
+          if ((upper->Rotation == lower->Rotation || SignPlatesCross(lower, upper)) &&
+              lower->MountHeight + lower->Height > upper->MountHeight) {
+            Warn(junction, kTestPlateOverlap, sCharString(upper->ExtendedName), nullptr, l->Location);
+            break;
+          }
+        }
+      }
+    }
+  }
+  for (void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    auto* l = static_cast<JunctionSignageLocation*>(item);
+    FillOwners(junction, l);
+    if (l->Arm && (l->Arm->Flags & kArmLeftOut)) continue;
+    for (void* sign = l->Signs.Head; sign; sign = HeaderOf(sign)->Next) {
+      auto* n = static_cast<Signage*>(sign);
+      if (!n->Standard || !(n->Standard->Flags & static_cast<int32_t>(kSignMandatory))) continue;
+      if (!(n->Flags & kSignShown) || !(l->Flags & kSignShown))
+        Warn(junction, kTestMandatorySign, sCharString(n->ExtendedName), nullptr, l->Location);
     }
   }
   return 1;

@@ -102,3 +102,101 @@ void LayOutSignCallouts(JunctionSignageLocation* location);
 // the sign block folders; true and BlockFolder set when found. A BlockName
 // that is not a plain file name (separators, "..", a drive) finds nothing.
 bool FindSignBlockFolder(Signage* sign);
+
+struct DesignCheckContext;
+struct DoFuncData;
+struct DwgEntityGrip;
+struct DwgEntityGripList;
+
+// ---------------------------------------------------------------------------
+// Drawing and hand-over to the host
+//
+// A location is drawn and handed over when it is shown (Flags 0x1), placed
+// (no 0x10), clear of slip lanes and on an arm that is neither freed nor
+// dropped (Flags 0x1, 0x2) and has had its standard applied (0x10000000);
+// a sign when shown (and, for drawing, not 0x10). Nothing without the
+// junction's signage switch (Flags 0x10000) or display element 20034.
+//
+// DrawSignage (slot 1440: junction, context): posts as circles (element
+// 20034), the datum line with its cross (20035), plates as lines and, for a
+// location with a callout, the callout rectangles (20040). -1 for anything
+// but a junction whose host object is not erased, else 1.
+
+// The plate's position: behind the post by its radius (with posts) and
+// beside it by MountOffset, each times factor; its facing direction. False
+// for a sign without location.
+bool GetSignPlatePosition(const Signage* sign, sPoint* position, double* direction, double factor);
+// The posts (a row of NumberOfPosts circles PostSeparation apart, centred
+// on the location, when there are several of a positive radius; else one)
+// and the datum line. 1, 0 when the drawing was aborted.
+int32_t DrawSignLocation(DoFuncData* context, JunctionSignageLocation* location);
+// The plate (a line of its Width, 1 m when none) and its callout rectangle.
+// 1, 0 when aborted.
+int32_t DrawSign(DoFuncData* context, Signage* sign);
+// Hands every qualifying location to the host's maintain service: a
+// container (kind 40), its posts (42), its signs (41) and the end (43) in
+// stage 10, and with a callout the container, signs and end again in stage
+// 20. A sign whose BlockName is not a plain file name is not handed over. A
+// refused post stops the posts and skips the signs; the end still goes.
+// 1 when every record was accepted; -1 when one was refused (an unavailable
+// service counts as a refusal) or the junction is not an active roundabout
+// within its roundel.
+int32_t OutputJunctionSignage(CorvaldCadEntity* junction, int32_t mode, void* progress);
+
+// ---------------------------------------------------------------------------
+// Editing, transformation and arm edits
+
+inline constexpr int32_t kGripSignMove = 350;
+inline constexpr int32_t kGripSignRotate = 351;
+
+// New offsets (and, for a radial move with Ctrl held, Rotation) that place
+// the location at the point, by position method: 1 and 5 along the side's
+// line, 2-4 about the roundabout centre, 50-53 from the island corner. 1, or
+// -1 (nothing changed) for another method, a lateral method the move cannot
+// measure by, or a missing reference.
+int32_t MoveSignLocation(JunctionSignageLocation* location, const sPoint* point, int32_t method);
+// A dragged sign grip: 350 moves the post, 351 aims the plates at the
+// point; the location is then placed again. A grip made for another copy of
+// the junction addresses the location at the same list position. 1; -1 for
+// missing arguments, another kind or no such location; a refused move's
+// result.
+int32_t MoveJunctionSignGrip(CorvaldCadEntity* junction, DwgEntityGrip* grip, const sPoint* point);
+// UpdateJunctionArmSignLocation (slot 1442: junction, ArmIndex, identifier
+// (4000 + UniqueID or UniqueID), block point, block rotation, recalculate
+// flag, test only): the location of the arm with that identifier follows a
+// moved or turned host block. Testing, 1 when the block moved more than 1
+// mm or turned more than 0.1 degree (the turn taken round the circle), else
+// -1 (the location placed again when the flag is set). Applying, the move's
+// result, with Rotation taken from the block. -1 when no location matches.
+//
+// TransformSignage (slot 1439: junction, matrix): maps every location's
+// points, callout box and its signs' callout rectangles, and turns Alignment
+// and TrafficDirection; Rotation, being relative, stays. -1 for anything but
+// a junction or no matrix.
+
+// Free the arm's locations measured from its crossing (position methods 1
+// and 5 with longitudinal method 21), from its island (50-53), or all of
+// them. -1 for a missing junction or arm, else 1.
+int32_t DropArmCrossingSignLocations(CorvaldCadEntity* junction, const JunctionArm* arm);
+int32_t DropArmIslandSignLocations(CorvaldCadEntity* junction, const JunctionArm* arm);
+int32_t DropArmSignLocations(CorvaldCadEntity* junction, const JunctionArm* arm);
+
+// The move (350) and rotate (351) grips of each shown, placed location on
+// a usable arm, numbered by list position, the grip's entity the location.
+// 1; -1 without junction or list.
+int32_t AddSignLocationGrips(CorvaldCadEntity* junction, DwgEntityGripList* list);
+
+// ---------------------------------------------------------------------------
+// Design check
+
+// The range checks of a location against its standard (tests 150-156) and
+// whether its post stands in the carriageway (157) or beyond it (159).
+// True.
+bool CheckSignLocation(Junction* junction, DesignCheckContext* context, JunctionSignageLocation* location);
+// The two plates' plan lines cross (both Widths above 0).
+bool SignPlatesCross(const Signage* first, const Signage* second);
+// The signage section of the design check: with signage on, every shown
+// location on a usable arm clear of slip lanes (placed or not) and its shown
+// signs (at most 50) against their standards, and overlapping plates on one
+// post (164, for the higher); always, mandatory signs hidden (163). 1.
+int32_t CheckJunctionSignage(Junction* junction, DesignCheckContext* context);

@@ -16,6 +16,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Junction.h"
+#include "jtn/JTN_Signage.h"
 #include "jtn/JTN_Utility.h"
 
 namespace {
@@ -525,6 +526,7 @@ int32_t JunctionProcessSimpleCommand(CorvaldCadEntity* record, int32_t code, con
         return 1;
       }
       arm->Flags &= ~kArmCrossings;
+      DropArmCrossingSignLocations(junction, arm);
       ClearJunctionMarkers(junction, kMarkerRemove);
       break;
     case 5022: PlaceStripes(junction, arm, &arm->RumbleStrip, cursor, kArmRumbleStrips, kCalculateRumbleStrips, preview); break;
@@ -563,6 +565,7 @@ int32_t JunctionProcessSimpleCommand(CorvaldCadEntity* record, int32_t code, con
         return 1;
       }
       arm->Flags &= ~kArmSplitterIsland;
+      DropArmIslandSignLocations(junction, arm);
       arm->CalculationFlags &= ~kCalculateSplitterIsland;
       junction->RecalculationState = (junction->RecalculationState | kRecalculationIslands) & ~kRecalculationArmsOrdered;
       ClearJunctionMarkers(junction, kMarkerRemove);

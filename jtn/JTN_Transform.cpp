@@ -55,11 +55,6 @@ void Warnings(const sMatrix* m, const LinkedList& list) {
   });
 }
 
-void HudGrip(const sMatrix* m, cHeadUpDisplayGrip& grip) {
-  Angle(m, grip.Point, grip.Angle);
-  Pt(m, grip.Point);
-  Pt(m, grip.Associate);
-}
 
 void SideLines(const sMatrix* m, JunctionArmSideValues& side) {
   JunctionArmCalculatedLines& c = side.CalculatedLines;
@@ -207,45 +202,6 @@ int32_t RotateJunction(CorvaldCadEntity* junction, const sPoint* basePoint, doub
   const sPoint base = basePoint ? *basePoint : sPoint{0, 0, 0};
   MatrixXYRotateAboutRad(&m, angle, base.x, base.y, base.z);
   return TransformJunction(junction, &m);
-}
-
-void TransformHeadUpDisplay(cHeadUpDisplay* display, const sMatrix* m) {
-  if (!display || !m) return;
-  Angle(m, display->Location, display->Rotation);
-  Pt(m, display->Location);
-  HudGrip(m, display->MoveGrip);
-  HudGrip(m, display->ZoomGrip);
-  HudGrip(m, display->RotateGrip);
-  HudGrip(m, display->StepRotateGrip);
-  for (sPoint& point : display->Outline) Pt(m, point);
-  for (cHeadUpDisplayCell& cell : display->Cells) {
-    if (!(cell.Flags & 0x1)) continue;
-    Pt(m, cell.Centre);
-    for (sPoint& corner : cell.Corners) Pt(m, corner);
-  }
-  for (sPoint& point : display->ColumnPoints) Pt(m, point);
-  Pt(m, display->LeaderTarget);
-}
-
-int32_t TransformSignage(CorvaldCadEntity* record, const sMatrix* m) {
-  Junction* junction = AsJunction(record);
-  if (!junction || !m) return -1;
-  ForEach(junction->Signage.Locations, [m](void* item) {
-    auto* location = static_cast<JunctionSignageLocation*>(item);
-    Angle(m, location->Location, location->Rotation);
-    Angle(m, location->Location, location->TrafficDirection);
-    ForEach(location->Signs, [&](void* sign) {
-      auto* plate = static_cast<Signage*>(sign);
-      Angle(m, location->Location, plate->Rotation);
-      Angle(m, location->Location, plate->CalloutAngle);
-      for (sPoint& point : plate->CalloutRectangle) Pt(m, point);
-    });
-    for (sPoint* point : {&location->Location, &location->AssociateLocation, &location->DatumPoint,
-                          &location->BaselinePoint, &location->OriginPoint})
-      Pt(m, *point);
-    for (sPoint& point : location->CalloutBox) Pt(m, point);
-  });
-  return 1;
 }
 
 int32_t TransformLinage(CorvaldCadEntity* record, const sMatrix* m) {

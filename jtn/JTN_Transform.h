@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Junctions.h"
+#include "agencode/AGENCODE_HeadUpDisplay.h"
 #include "clay/CLAY_Matrix.h"
 
 // 1 for a roundabout or intersection (a null matrix leaves the arm geometry
@@ -24,12 +25,11 @@ int32_t RotateJunction(CorvaldCadEntity* junction, const sPoint* basePoint, doub
 // The per-arm part of TransformJunction; 1 also for a null junction or arm.
 int32_t TransformJunctionArm(Junction* junction, JunctionArm* arm, const sMatrix* matrix);
 
-// The parts of a junction the transform hands on to: its head-up display
-// (location, grips, rotation and laid-out points), its sign locations with
-// their signs (slot 1439; 1, or -1 for a record that is not a junction or no
-// matrix) and its marking lines (1, or -1 likewise).
-void TransformHeadUpDisplay(cHeadUpDisplay* display, const sMatrix* matrix);
-int32_t TransformSignage(CorvaldCadEntity* junction, const sMatrix* matrix);
+// The parts of a junction the transform hands on to: its head-up displays
+// (TransformHeadUpDisplay, agencode/AGENCODE_HeadUpDisplay.h), its sign
+// locations with their signs (TransformSignage, slot 1439, jtn/JTN_Signage.h)
+// and its marking lines (1, or -1 for a record that is not a junction or no
+// matrix).
 int32_t TransformLinage(CorvaldCadEntity* junction, const sMatrix* matrix);
 
 // The arm's active alignment up to the foot of the adjusted alignment's

@@ -446,6 +446,20 @@ double PolylineLengthToVertex(const sPLineVertex* from, const sPLineVertex* to) 
   return length;
 }
 
+bool NearestOnPolyline(const sPLine* polyline, const sPoint& p, sPoint* foot, double* along, double* tangent,
+                       double* distance) {
+  if (sPLine::IsEmpty(polyline)) return false;
+  double d = 0, t = 0, a = 0;
+  sPLineVertex* vertex = nullptr;
+  sPoint result = p;
+  if (MinDistanceTosPLine(polyline, &p, &result, &d, &vertex, &t, &a) != 1) return false;
+  if (foot) *foot = result;
+  if (along) *along = t;
+  if (tangent) *tangent = a;
+  if (distance) *distance = d;
+  return true;
+}
+
 double DistanceAlongPolylineToPoint(const sPLine* polyline, const sPoint* point) {
   double along = 0;
   if (MinDistanceTosPLine(polyline, point, nullptr, nullptr, nullptr, &along, nullptr) != 1) return -1;

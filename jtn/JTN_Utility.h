@@ -140,6 +140,11 @@ double PolylineLengthToVertex(const sPLineVertex* from, const sPLineVertex* to);
 // Distance along the polyline to its point nearest the point; -1 when there
 // is none.
 double DistanceAlongPolylineToPoint(const sPLine* polyline, const sPoint* point);
+// The polyline's point nearest p, with (each when asked) the distance along
+// the polyline to it, its direction there and its distance from p; false
+// for an empty polyline.
+bool NearestOnPolyline(const sPLine* polyline, const sPoint& p, sPoint* foot, double* along = nullptr,
+                       double* tangent = nullptr, double* distance = nullptr);
 // Walking from the vertex and summing chords, the start vertex of the
 // segment in which the distance is reached, or the last vertex reached; the
 // vertex itself for a distance not above 0.

@@ -6,25 +6,25 @@
 #include <cmath>
 #include <vector>
 
+#include "JunctionAccessors.h"
 #include "Junctions.h"
 #include "Slots.h"
+#include "clay/CLAY_Memory.h"
+#include "drv/DRV_TransitionCurve.h"
+#include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_Splines.h"
 #include "dwg/DWG_Vectors.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_Linage.h"
+#include "jtn/JTN_LinageGenerate.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
-// Interim: the roundabout geometry these stand on is not calculated yet, so
-// no point is placed in a junction and no route is made through one.
-int32_t FindPositionInJunction(CorvaldCadEntity*, const sPoint*, double, int32_t, int32_t*, int32_t*, double*, sPoint*,
-                               double*, sPLine*) {
-  return -1;
-}
-
-int32_t JunctionCalculateVehiclePath(JunctionPathData*) { return -1; }
-
-int32_t FindVehiclePointInJunction(CorvaldCadEntity*, int32_t, int32_t, int32_t, double, double, sPoint*, double*) {
-  return -1;
-}
 
 // ---------------------------------------------------------------------------
 // The roundabout through-path builder
@@ -501,5 +501,864 @@ bool RoundaboutPath::HasMinimumRadiusPoint(double* radius, sPoint* point, sPoint
   if (radius) *radius = r;
   if (point) *point = p;
   if (centre) *centre = c;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Vehicle paths through a roundabout
+
+namespace {
+
+constexpr char kPathSource[] = "JTN_VehiclePath";
+// Two line ends this close (squared) are the same point.
+constexpr double kSameEndSquared = 0.0001;
+constexpr double kDefaultLinkRatio = 0.35;
+// How far back from the junction (metres along a lane edge) a corridor
+// reaches along an arm.
+constexpr double kLaneEdgeReach = 300;
+
+double SideSign(const Junction* junction) { return junction->HostData.DrivingConvention == 2 ? -1.0 : 1.0; }
+
+double Polar(const Junction* junction, const sPoint* p) {
+  return std::atan2(p->y - junction->Location.y, p->x - junction->Location.x);
+}
+
+sPoint CirclePoint(const Junction* junction, double radius, double angle) {
+  return sPoint{junction->Location.x + radius * std::cos(angle), junction->Location.y + radius * std::sin(angle),
+                junction->Location.z};
+}
+
+double Bearing(const sPoint* from, const sPoint* to) { return std::atan2(to->y - from->y, to->x - from->x); }
+
+// The bearing of the line's last segment; 0 for fewer than two vertices.
+double LastSegmentBearing(const sPLine* line) {
+  if (!sPLine::IsALine(line)) return 0.0;
+  return Bearing(&line->LastVertex->Previous->Point, &line->LastVertex->Point);
+}
+
+// The vertex of the line nearest the point (the first of equal distances).
+sPLineVertex* NearestVertex(const sPLine* line, const sPoint* point) {
+  sPLineVertex* best = nullptr;
+  double bestD = 0;
+  for (sPLineVertex* v = line ? line->FirstVertex : nullptr; v; v = v->Next) {
+    const double d = Distance2DSQRD(&v->Point, point);
+    if (!best || d < bestD) {
+      best = v;
+      bestD = d;
+    }
+  }
+  return best;
+}
+
+int32_t IndexOf(const sPLine* line, const sPLineVertex* vertex) {
+  int32_t i = 0;
+  for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next, ++i)
+    if (v == vertex) return i;
+  return -1;
+}
+
+// The edge as the base line offset by the listed offsets at the listed
+// vertices (positive to the left). Vertices out of order along the base, or
+// repeated, are passed over: the offset then runs straight on to the next.
+void OffsetEdge(sPLine* edge, const sPLine* base, std::vector<std::pair<sPLineVertex*, double>> listed) {
+  sPLine::Drop(edge);
+  if (!sPLine::IsALine(base)) return;
+  std::vector<sPLineVertex*> vertices;
+  std::vector<double> offsets;
+  int32_t lastIndex = -1;
+  for (const auto& [vertex, offset] : listed) {
+    const int32_t i = vertex ? IndexOf(base, vertex) : -1;
+    if (i <= lastIndex) continue;
+    lastIndex = i;
+    vertices.push_back(vertex);
+    offsets.push_back(offset);
+  }
+  if (vertices.size() == 1 && vertices[0] != base->LastVertex) {
+    vertices.push_back(base->LastVertex);
+    offsets.push_back(offsets[0]);
+  }
+  bool zero = true;
+  for (double o : offsets) zero = zero && o == 0.0;
+  if (vertices.size() < 2 || zero) {
+    // Nothing to move: the base itself (from the first listed vertex on).
+    CopysPline(edge, base, kPathSource, __LINE__, false, vertices.empty() ? nullptr : vertices[0], nullptr);
+    return;
+  }
+  VariableOffsetBetweenVertices(edge, base, vertices.data(), offsets.data(), static_cast<int32_t>(vertices.size()),
+                                0.0, nullptr, 0);
+}
+
+DwgEntityPLine* NewEdgeRecord() {
+  return AllocateRecord<DwgEntityPLine>(kStructIdPolylineItem, kPathSource, __LINE__);
+}
+
+void DropEdgeRecord(DwgEntityPLine* item) {
+  if (!item) return;
+  sPLine::Drop(&item->PLine);
+  ReleaseMemory(item, kPathSource, __LINE__);
+}
+
+// The tangent point of Tangents(P, r) taken going round in the driving
+// direction: `ahead` picks the one that comes second for driving side 1 and
+// first for driving side 2. Without tangents (P not outside the circle) the
+// circle point at P's polar angle.
+sPoint TangentPoint(const Junction* junction, const sPoint* p, double r, bool ahead) {
+  sPoint first{}, second{};
+  if (!TangentPointsToCircle(&junction->Location, r, p, &first, &second))
+    return CirclePoint(junction, r, Polar(junction, p));
+  const bool takeSecond = (SideSign(junction) > 0) == ahead;
+  return takeSecond ? second : first;
+}
+
+// Appends the link to the edge: the Bezier link from P to Q with step 2S and
+// the ratio (none: the default), P itself left out when the edge already
+// ends on it. Nothing when P and Q are no more than 2S apart.
+void Link(CirculatingPathContext* c, sPLine* edge, const sPoint* p, double dP, const sPoint* q, double dQ,
+          const double* ratio) {
+  sPLine piece;
+  if (FitSplineThroughPoints(&piece, CorvaldCadEntity::LengthScale(c->Roundabout), 2.0 * c->Step, p, dP, q, dQ, ratio,
+                             nullptr, nullptr) == 1) {
+    for (const sPLineVertex* v = piece.FirstVertex; v; v = v->Next) {
+      if (edge->LastVertex && Distance2D(&edge->LastVertex->Point, &v->Point) <= c->Step / 1000.0) continue;
+      sPLine::Add(edge, &v->Point);
+    }
+  }
+  sPLine::Drop(&piece);
+}
+
+void LinkFromEnd(CirculatingPathContext* c, sPLine* edge, const sPoint* q, double dQ, const double* ratio) {
+  if (!edge->LastVertex) return;
+  const sPoint p = edge->LastVertex->Point;
+  Link(c, edge, &p, LastSegmentBearing(edge), q, dQ, ratio);
+}
+
+// The arc round the island from P to Q in the driving direction.
+void Arc(CirculatingPathContext* c, sPLine* edge, const sPoint* p, const sPoint* q, double step) {
+  AppendArcVertices(p, q, &c->Roundabout->Location, step, edge, -SideSign(c->Roundabout), false, 0, false, 0.0);
+}
+
+// Removes the edge's last vertex and appends the exit edge reversed.
+void Finish(sPLine* edge, sPLine* exitEdge) {
+  DropsPLineLastVertex(edge);
+  JoinsPLines(edge, exitEdge, true, false);
+}
+
+double TravelDirection(const Junction* junction, const sPoint* p) {
+  return Polar(junction, p) + SideSign(junction) * kHalfPi;
+}
+
+// The direction of arrival at the end of an exit edge (its last segment
+// turned round).
+double ArrivalDirection(const sPLine* exitEdge) { return LastSegmentBearing(exitEdge) + kPi; }
+
+bool OuterLinesEndTogether(const CirculatingPathContext* c) {
+  const sPLine* a = &c->EntryArm->Entry.CalculatedLines.OuterDefinitionLine;
+  const sPLine* b = &c->ExitArm->Exit.CalculatedLines.OuterDefinitionLine;
+  if (!a->LastVertex || !b->LastVertex) return false;
+  return Distance2DSQRD(&a->LastVertex->Point, &b->LastVertex->Point) <= kSameEndSquared;
+}
+
+double LaneR(const CirculatingPathContext* c, int32_t n) { return CirculatoryLaneRadius(c->Roundabout, n); }
+
+int32_t CirculatoryLaneCount(const JunctionRoundabout* r) {
+  return std::clamp(r->CirculatoryLanes, 1, kCirculatoryLaneWidths);
+}
+
+// The angle between the arms' intersect points in the driving direction.
+double ArmSweep(const CirculatingPathContext* c) {
+  return AngleBetweenPointsAtCentre(c->Roundabout, &c->EntryArm->IntersectPoint, &c->ExitArm->IntersectPoint, nullptr,
+                                    nullptr);
+}
+
+// The part's point nearest the point with the part's direction there.
+void NearestOnPart(const sPLine* part, const sPoint* point, sPoint* nearest, double* direction) {
+  double distance = 0, along = 0, tangent = 0;
+  sPLineVertex* vertex = nullptr;
+  *nearest = *point;
+  *direction = 0;
+  if (MinDistanceTosPLine(part, point, nearest, &distance, &vertex, &along, &tangent) == 1) *direction = tangent;
+}
+
+// The part's vertices from the vertex to its end, with bulges and user data.
+void AppendPartFrom(sPLine* edge, const sPLineVertex* from) {
+  for (const sPLineVertex* v = from; v; v = v->Next) {
+    sPLineVertex* copy = NewsPLineVertex(edge, kPathSource, __LINE__);
+    if (copy) sPLineVertex::Copy(copy, v, true);
+  }
+}
+
+// The first crossing of the ray from the centre at the bearing (2 R long)
+// with the part: the part's nearest point and direction there.
+bool RayOntoPart(const CirculatingPathContext* c, const sPLine* part, double bearing, sPoint* target,
+                 double* direction, sPLineVertex** nearestVertex) {
+  const double length = 2.0 * JunctionRoundabout::OutsideETWRadius(c->Roundabout);
+  const sPoint from = c->Roundabout->Location;
+  const sPoint to = CirclePoint(c->Roundabout, length, bearing);
+  sPLine found;
+  const int32_t n = IntersectsPLineAndLine(&found, part, &from, &to, false, nullptr, nullptr);
+  const bool any = n > 0 && found.FirstVertex;
+  if (any) {
+    NearestOnPart(part, &found.FirstVertex->Point, target, direction);
+    if (nearestVertex) *nearestVertex = NearestVertex(part, &found.FirstVertex->Point);
+  }
+  sPLine::Drop(&found);
+  return any;
+}
+
+// The part's vertex nearest its first crossing with the circle of the
+// radius; null when they do not cross.
+sPLineVertex* PartVertexAtCircle(const CirculatingPathContext* c, const sPLine* part, double r) {
+  sPLine found;
+  const int32_t n = IntersectsPLineAndCircle(&found, part, &c->Roundabout->Location, r, nullptr, nullptr);
+  sPLineVertex* vertex = n > 0 && found.FirstVertex ? NearestVertex(part, &found.FirstVertex->Point) : nullptr;
+  sPLine::Drop(&found);
+  return vertex;
+}
+
+}  // namespace
+
+int32_t FitSplineThroughPoints(sPLine* polyline, double lengthScale, double step, const sPoint* p, double directionP,
+                               const sPoint* q, double directionQ, const double* ratio, sPLine* handle1,
+                               sPLine* handle2) {
+  if (!polyline || !p || !q || !(step > 0)) return -1;
+  const double e = Distance2D(p, q);
+  if (!(e > step)) return -1;
+  const double r = ratio ? *ratio : kDefaultLinkRatio;
+  const double px = std::cos(directionP), py = std::sin(directionP);
+  const double qx = std::cos(directionQ), qy = std::sin(directionQ);
+  const sPoint control[6] = {
+      *p,
+      sPoint{p->x + step * px, p->y + step * py, p->z},
+      sPoint{p->x + e * r * px, p->y + e * r * py, p->z},
+      sPoint{q->x - e * r * qx, q->y - e * r * qy, q->z},
+      sPoint{q->x - step * qx, q->y - step * qy, q->z},
+      *q,
+  };
+  // The count is bounded by the link's own length over the step; a step
+  // tiny against the length would otherwise ask for unbounded work.
+  const double wanted = std::floor(e / step);
+  const int32_t points = static_cast<int32_t>(std::min<double>(wanted, kJunctionMaxSamples));
+  cBezierSpline spline(lengthScale > 0 ? lengthScale : 1.0);
+  if (!spline.MakeSpline(points, control, 6, -1)) return -1;
+  for (int32_t i = 0; i < spline.GetSplinePointCount(); ++i) {
+    const sPoint* point = spline.GetSplinePoint(i);
+    if (point) sPLine::Add(polyline, point->x, point->y, point->z, 0.0);
+  }
+  if (handle1) {
+    sPLine::Add(handle1, &control[0]);
+    sPLine::Add(handle1, &control[2]);
+  }
+  if (handle2) {
+    sPLine::Add(handle2, &control[5]);
+    sPLine::Add(handle2, &control[3]);
+  }
+  return 1;
+}
+
+double CirculatoryLaneRadius(const Junction* junction, int32_t n) {
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r) return 0.0;
+  const double c0 = r->CentreIslandDiameter / 2.0 + r->ApronWidth + r->InsideLaneOffset;
+  const int32_t k = std::clamp(r->CirculatoryLanes, 1, kOutsideRadiusLanes);
+  n = std::clamp(n, 0, kCirculatoryLaneWidths);
+  double toN = c0, toK = c0;
+  for (int32_t i = 0; i < n; ++i) toN += r->CirculatoryLaneWidths[i];
+  for (int32_t i = 0; i < k; ++i) toK += r->CirculatoryLaneWidths[i];
+  return std::min(toN, toK);
+}
+
+double CircleThroughPolylineEnd(const sPLine* polyline, double x, sPoint* centre) {
+  if (!sPLine::IsALine(polyline)) return 0.0;
+  sPoint three[3];
+  three[2] = polyline->LastVertex->Point;
+  if (x != 0.0) {
+    sPLine reversed;
+    CopysPline(&reversed, polyline, kPathSource, __LINE__, false, nullptr, nullptr);
+    ReversesPLine(&reversed);
+    sPLineVertex* v = nullptr;
+    const bool ok = PointAtDistanceAlongsPLine(&reversed, std::fabs(x), &three[1], &v, false) &&
+                    PointAtDistanceAlongsPLine(&reversed, 2.0 * std::fabs(x), &three[0], &v, false);
+    sPLine::Drop(&reversed);
+    if (!ok) return 0.0;
+  } else {
+    const sPLineVertex* b = polyline->LastVertex->Previous;
+    if (!b || !b->Previous) return 0.0;
+    three[1] = b->Point;
+    three[0] = b->Previous->Point;
+  }
+  sPoint c{};
+  double radius = 0;
+  if (!CircleFrom3Points(three, &c, &radius)) return 0.0;
+  if (centre) *centre = c;
+  return radius;
+}
+
+bool TrimPolylineAtLine(sPLine* polyline, const sPLine* line, int32_t fallback, int32_t keep, const sPoint* point) {
+  return TrimPolylineAtLineOrPoint(polyline, line, fallback, keep == 1, point);
+}
+
+bool BuildLaneEdgeLines(const JunctionArmCalculatedLines* lines, const JunctionArmIntersectPoints* points, int32_t lane,
+                        int32_t widthMode, double laneWidth, int32_t laneCount, double flareLength, double taperLength,
+                        double roadLaneWidth, int32_t roadLanes, int32_t sign, double farOffset, double startOffset,
+                        sPLine* edge1, sPLine* edge2) {
+  if (!lines || !points || !edge1 || !edge2) return true;
+  const sPLine* l1 = &lines->InnerDefinitionLine;
+  const sPLine* l2 = &lines->OuterDefinitionLine;
+  const double l = sign < 0 ? -1.0 : 1.0;
+  const int32_t a = lane, d = laneCount, h = roadLanes;
+  const double w = laneWidth, g = roadLaneWidth;
+  // The yield vertex: where the lane width applies on the line.
+  auto yieldVertex = [&](const sPLine* line) { return NearestVertex(line, &points->PointA); };
+  auto l2YieldVertex = [&]() { return NearestVertex(l2, &points->PointB); };
+  // Edge 1 of lane 0 is the inner line itself, moved off it at its start.
+  auto laneZeroEdge = [&](sPLine* edge) {
+    OffsetEdge(edge, l1, {{l1->FirstVertex, l * startOffset}, {l1->LastVertex, 0.0}});
+  };
+  auto lastLaneEdge = [&](sPLine* edge) {
+    OffsetEdge(edge, l2, {{l2->FirstVertex, l * farOffset}, {l2YieldVertex(), l * farOffset},
+                          {l2->LastVertex, l * farOffset}});
+  };
+  const bool fromOuter = points->FlareLane < 1 && widthMode != 2;
+  if (fromOuter) {
+    if (a == 0)
+      laneZeroEdge(edge1);
+    else
+      OffsetEdge(edge1, l2, {{l2->FirstVertex, l * std::max(h - a, 1) * g},
+                             {NearestVertex(l2, &points->PointH1), l * std::max(h - a, 1) * g},
+                             {l2YieldVertex(), l * std::max(d - a, 1) * w}});
+    if (a == d - 1)
+      lastLaneEdge(edge2);
+    else
+      OffsetEdge(edge2, l2, {{l2->FirstVertex, l * std::max(h - a - 1, 1) * g},
+                             {NearestVertex(l2, &points->PointH), l * std::max(h - a - 1, 1) * g},
+                             {l2YieldVertex(), l * std::max(d - a - 1, 1) * w}});
+    return true;
+  }
+  if (a == 0) {
+    laneZeroEdge(edge1);
+  } else {
+    std::vector<std::pair<sPLineVertex*, double>> listed;
+    listed.emplace_back(l1->FirstVertex, -l * std::min(a, h - 1) * g);
+    if (a == d - 1 && points->FlareLane >= 1) {
+      // The flare lane leaves the approach edge where its taper starts:
+      // from there the offset grows to the flare's full width.
+      sPLineVertex* v = NearestVertex(l1, &points->FlareLaneTaperStartPoint);
+      const double cover = std::min({g, taperLength, flareLength});
+      double covered = 0;
+      while (v && v->Next && covered < cover) {
+        covered += Distance2D(&v->Point, &v->Next->Point);
+        v = v->Next;
+      }
+      listed.emplace_back(v, -l * std::min(a, h - 1) * g);
+      listed.emplace_back(NearestVertex(l1, &points->FlareLaneStartPoint), -l * std::min(a, d) * g);
+    } else {
+      listed.emplace_back(NearestVertex(l1, &points->PointH1), -l * std::min(a, h - 1) * g);
+    }
+    listed.emplace_back(yieldVertex(l1), -l * std::min(a, d - 1) * w);
+    OffsetEdge(edge1, l1, std::move(listed));
+  }
+  if (a == d - 1)
+    lastLaneEdge(edge2);
+  else
+    OffsetEdge(edge2, l1, {{l1->FirstVertex, -l * std::min(a + 1, h) * g},
+                           {NearestVertex(l1, &points->PointH), -l * std::min(a + 1, h) * g},
+                           {yieldVertex(l1), -l * (a + 1) * w}});
+  return true;
+}
+
+// The side's lane edges with the side's own values.
+void BuildArmSideLaneEdges(const Junction* junction, const JunctionArm* arm, bool entry, int32_t lane, int32_t lanes,
+                    double startOffset, sPLine* edge1, sPLine* edge2) {
+  const JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+  const int32_t s = static_cast<int32_t>(SideSign(junction));
+  const bool equal = (arm->Flags & (entry ? kArmEntryEqualLanes : kArmExitEqualLanes)) != 0;
+  const double width = equal && lanes > 0
+                           ? Distance2D(&side->IntersectPoints.PointA, &side->IntersectPoints.PointB) / lanes
+                           : side->LaneWidth;
+  const int32_t mode = (arm->Flags & (entry ? kArmEntryEdgesFromInner : kArmExitEdgesFromInner)) ? 2 : 1;
+  const int32_t roadLanes = entry ? JunctionArm::EffectiveTotalApproachLanes(arm)
+                                  : JunctionArm::EffectiveTotalDepartLanes(arm, junction);
+  BuildLaneEdgeLines(&side->CalculatedLines, &side->IntersectPoints, lane, mode, width, lanes, side->FlareLaneLength,
+                     side->FlareLaneWidth * side->FlareLaneTaperLengthRatio, side->RoadLaneWidth, roadLanes,
+                     entry ? s : -s, 0.0, startOffset, edge1, edge2);
+}
+
+namespace {
+
+// The arm of the id that takes part in the calculation, or null.
+JunctionArm* UsableArm(Junction* junction, int32_t id) {
+  JunctionArm* arm = FindArmById(junction, id);
+  return arm && !(arm->Flags & kArmExcluded) ? arm : nullptr;
+}
+
+// A lane at or beyond the last (compared as unsigned numbers, so a
+// negative lane too) becomes the last.
+int32_t ClampLane(int32_t lane, int32_t count) {
+  if (static_cast<uint32_t>(lane) >= static_cast<uint32_t>(count - 1)) return count - 1;
+  return lane;
+}
+
+}  // namespace
+
+int32_t PathCirculatingLane(int32_t b, int32_t c, int32_t entryLane, int32_t exitLane, int32_t lanes, double j) {
+  int32_t k = entryLane;
+  if (b < c) {
+    k = exitLane + lanes - c;
+  } else if (b > c) {
+    k = entryLane + lanes - b;
+  } else if (b == 1) {
+    // A single-lane path that goes far round drops inwards one lane for
+    // every 0.7 rad beyond 3.3 rad.
+    const double steps = (std::fabs(j) - 3.3) / 0.7;
+    const int32_t n = steps > 0 ? static_cast<int32_t>(std::trunc(std::min(steps, 1000.0))) : 0;
+    k = std::max(lanes - 1 - n, 0);
+  }
+  return std::clamp(k, 0, lanes - 1);
+}
+
+bool BuildJunctionVehiclePath(JunctionPathData* request, CirculatingPathContext* contextOut) {
+  if (!request || !request->Corridor.CentreLine) return false;
+  JunctionRoundabout* r = request->Roundabout;
+  if (!r || HeaderOf(r)->StructID != kStructIdJunctionRoundabout || !AsRoundabout(r)) return false;
+  if (!IsRoundaboutWithinRoundel(r)) return false;
+  if (!(r->Flags & kJunctionKeepConstruction)) ClearDiagnosticLines(r);
+  JunctionArm* entryArm = UsableArm(r, request->EntryArm);
+  JunctionArm* exitArm = UsableArm(r, request->ExitArm);
+  if (!entryArm || !exitArm) return false;
+  if (JunctionArm::EffectiveTotalEntryLanes(entryArm, false) < 1 ||
+      JunctionArm::EffectiveTotalExitLanes(exitArm, r, false) < 1)
+    return false;
+  if ((entryArm->Flags & kArmNoEntry) || (exitArm->Flags & kArmNoExit)) return false;
+
+  const int32_t b = std::min(JunctionArm::EffectiveTotalEntryLanes(entryArm, false),
+                             JunctionArm::EffectiveTotalApproachLanes(entryArm)) +
+                    entryArm->Entry.IntersectPoints.FlareLane;
+  const int32_t c = std::min(JunctionArm::EffectiveTotalExitLanes(exitArm, r, false),
+                             JunctionArm::EffectiveTotalDepartLanes(exitArm, r)) +
+                    exitArm->Exit.IntersectPoints.FlareLane;
+  if (b < 1 || c < 1) return false;
+  request->EntryLane = ClampLane(request->EntryLane, b);
+  request->ExitLane = ClampLane(request->ExitLane, c);
+  const double step = GetArmScaledLength(r, entryArm);
+
+  const sPLine* entryOuter = &entryArm->Entry.CalculatedLines.OuterDefinitionLine;
+  const sPLine* exitOuter = &exitArm->Exit.CalculatedLines.OuterDefinitionLine;
+  const bool sameEnd = entryOuter->LastVertex && exitOuter->LastVertex &&
+                       Distance2DSQRD(&entryOuter->LastVertex->Point, &exitOuter->LastVertex->Point) <=
+                           kSameEndSquared &&
+                       request->EntryLane == b - 1 && request->ExitLane == c - 1;
+  const double startOffset = entryArm == exitArm && request->EntryLane == 0 && request->ExitLane == 0 &&
+                                     entryArm->RoadCentreGapWidth == 0.0
+                                 ? step / 300.0
+                                 : 0.0;
+
+  DwgEntityPLine* items[4] = {NewEdgeRecord(), NewEdgeRecord(), NewEdgeRecord(), NewEdgeRecord()};
+  bool made = false;
+  if (items[0] && items[1] && items[2] && items[3]) {
+    sPLine* e1 = &items[0]->PLine;
+    sPLine* e2 = &items[1]->PLine;
+    sPLine* x1 = &items[2]->PLine;
+    sPLine* x2 = &items[3]->PLine;
+    BuildArmSideLaneEdges(r, entryArm, true, request->EntryLane, b, startOffset, e1, e2);
+    BuildArmSideLaneEdges(r, exitArm, false, request->ExitLane, c, 0.0, x1, x2);
+
+    CirculatingPathContext context;
+    context.Roundabout = r;
+    context.EntryArm = entryArm;
+    context.ExitArm = exitArm;
+    context.Request = request;
+    context.EntryEdge1 = e1;
+    context.EntryEdge2 = e2;
+    context.ExitEdge1 = x1;
+    context.ExitEdge2 = x2;
+    context.EntryLanes = b;
+    context.ExitLanes = c;
+    context.Step = step;
+    context.CirculatingLane = request->EntryLane;
+    context.LaneDifference = b - c;
+    context.EntryLaneLast = request->EntryLane == b - 1;
+    context.ExitLaneLast = request->ExitLane == c - 1;
+    context.SameEnd = sameEnd;
+    context.ArmsInOrder = CompareArmAngle(r, entryArm, exitArm, nullptr);
+
+    // Every edge ends where its lane meets the circulatory carriageway.
+    const sPLine* yield = &entryArm->Entry.CalculatedLines.YieldLine;
+    TrimPolylineAtLine(e1, yield, 1, 1, nullptr);
+    if (!sameEnd) TrimPolylineAtLine(e2, yield, 1, 1, nullptr);
+    const sPoint& pa = exitArm->Exit.IntersectPoints.PointA;
+    const sPoint& pb = exitArm->Exit.IntersectPoints.PointB;
+    const sPoint cutA{pa.x + 1.5 * (pa.x - pb.x), pa.y + 1.5 * (pa.y - pb.y), pa.z};
+    const sPoint cutB{pb.x + 1.5 * (pb.x - pa.x), pb.y + 1.5 * (pb.y - pa.y), pb.z};
+    TrimPolylineAtLineIntersection(x1, &cutA, &cutB, true, false);
+    if (!sameEnd) TrimPolylineAtLineIntersection(x2, &cutA, &cutB, true, false);
+
+    // The arms' lines run on far along the approach roads; a corridor is
+    // only needed near the junction, and the corridor routine refuses edges
+    // kilometres long.
+    const double reach = kLaneEdgeReach * CorvaldCadEntity::_1m(r);
+    for (sPLine* edge : {e1, e2, x1, x2})
+      if (sPLineVertex* v = VertexAtDistanceAlong(edge->LastVertex, reach, false); v && v->Previous)
+        DropVerticesFrom(v->Previous, false);
+
+    const bool entryPresent = sPLine::IsALine(e1) && sPLine::IsALine(e2);
+    const bool exitPresent = sPLine::IsALine(x1) && sPLine::IsALine(x2);
+    bool ok = true;
+    if (entryPresent && exitPresent) {
+      double j = AngleBetweenPointsAtCentre(r, &e1->LastVertex->Point, &x1->LastVertex->Point, nullptr, nullptr);
+      if (std::fabs(j) < 0.003) {
+        if (entryArm != exitArm) ok = false;
+        j = kTwoPi;
+      }
+      if (ok) {
+        context.SweptAngle = j;
+        const int32_t lanes = CirculatoryLaneCount(r);
+        context.CirculatingLane = PathCirculatingLane(b, c, request->EntryLane, request->ExitLane, lanes, j);
+        context.OutermostLane = context.CirculatingLane == lanes - 1;
+        if (BuildMarkedCirculatingEdge(&context))
+          context.MarkingFollowed = true;
+        else
+          BuildGeometricCirculatingEdge(&context);
+        if (sameEnd) {
+          JoinsPLines(e2, x2, true, false);
+        } else if (context.MarkingFollowed) {
+          BuildMarkedSecondEdge(&context);
+        } else if (context.ArmsInOrder) {
+          BuildCirculatingSecondEdge(&context);
+        } else {
+          const double ratio = context.LinkRatio;
+          const sPoint start = e2->LastVertex->Point;
+          const sPoint end = x2->LastVertex->Point;
+          Link(&context, e2, &start, LastSegmentBearing(e2), &end, ArrivalDirection(x2), &ratio);
+          Finish(e2, x2);
+        }
+      }
+    } else if (exitPresent) {
+      // Only the exit lane: the corridor is that lane alone.
+      sPLine::Drop(e1);
+      sPLine::Drop(e2);
+      JoinsPLines(e1, x1, true, false);
+      JoinsPLines(e2, x2, true, false);
+    }
+
+    if (ok) {
+      const int32_t display = r->DiagnosticSwitches;
+      const bool shown = (display & (kDiagnosticPathCorridor | kDiagnosticPathCorridorAndPath)) != 0;
+      if (request->Corridor.ShowConstruction != 0 || shown) {
+        if (sPLine* line = NextDiagnosticLine(r)) CopysPline(line, e1, kPathSource, __LINE__, false, nullptr, nullptr);
+        sPLine* second = NextDiagnosticLine(r);
+        if (second) CopysPline(second, e2, kPathSource, __LINE__, false, nullptr, nullptr);
+        if (second && (display & kDiagnosticPathCorridorAndPath))
+          request->Corridor.ConstructionLine = NextDiagnosticLine(r);
+      }
+      VehiclePathData* corridor = &request->Corridor;
+      corridor->Header = &r->HostData;
+      const double metre = 1000.0 * 1000.0 * CorvaldCadEntity::LengthScale(r);
+      if (r->VehiclePathCorridorSearch > 0) corridor->CorridorSearchDistance = std::fabs(r->VehiclePathCorridorSearch) * metre;
+      if (r->VehiclePathCorridorOverrun > 0) corridor->CorridorOverrun = std::fabs(r->VehiclePathCorridorOverrun) * metre;
+      made = CreateVehiclePathInCorridor(corridor, items[0], items[1]) == 1;
+      if (corridor->ConstructionLine || shown)
+        if (sPLine* line = NextDiagnosticLine(r))
+          CopysPline(line, corridor->CentreLine, kPathSource, __LINE__, false, nullptr, nullptr);
+    }
+    if (contextOut) {
+      *contextOut = context;
+      contextOut->EntryEdge1 = contextOut->EntryEdge2 = contextOut->ExitEdge1 = contextOut->ExitEdge2 = nullptr;
+    }
+  }
+  ResetVehiclePathData(&request->Corridor);
+  for (DwgEntityPLine* item : items) DropEdgeRecord(item);
+  return made;
+}
+
+int32_t JunctionCalculateVehiclePath(JunctionPathData* request) { return BuildJunctionVehiclePath(request) ? 1 : -1; }
+
+// ---------------------------------------------------------------------------
+// The circulating pieces
+
+bool BuildGeometricCirculatingEdge(CirculatingPathContext* c) {
+  if (!c || !c->Roundabout || !sPLine::IsALine(c->EntryEdge1) || !sPLine::IsALine(c->ExitEdge1)) return false;
+  JunctionRoundabout* j = c->Roundabout;
+  sPLine* edge = c->EntryEdge1;
+  double r = LaneR(c, c->CirculatingLane);
+  if (std::fabs(c->SweptAngle) < kHalfPi) c->ArmsInOrder = false;
+  const sPoint start = edge->LastVertex->Point;
+  const double startDirection = LastSegmentBearing(edge);
+  const sPoint end = c->ExitEdge1->LastVertex->Point;
+  const double endDirection = ArrivalDirection(c->ExitEdge1);
+  if (c->ArmsInOrder) {
+    if (c->CirculatingLane == 0 && j->ApronWidth < 0) r = j->CentreIslandDiameter / 2.0 + j->ApronWidth;
+    VehiclePathData* data = c->Request ? &c->Request->Corridor : nullptr;
+    if (data && data->ValueCallback) {
+      // The caller may widen the circle, never tighten it.
+      double value = r;
+      double* kept = data->ValueReference;
+      data->ValueReference = &value;
+      if (data->ValueCallback(data) == 1 && value >= r) r = value;
+      data->ValueReference = kept;
+    }
+    // The circle point where the path joins the circle: between the
+    // tangent point and the point abreast the lane's arc centre when the
+    // lane bends away from its far edge.
+    auto circlePoint = [&](const sPoint* from, double direction, const JunctionArmIntersectPoints& points,
+                           const sPLine* laneEdge, int32_t lane, bool ahead) {
+      sPoint c1 = points.PointAArcCentre;
+      if (lane != 0) CircleThroughPolylineEnd(laneEdge, 0.0, &c1);
+      const sPoint t = TangentPoint(j, from, r, ahead);
+      const sPoint x0 = CirclePoint(j, r, Polar(j, &c1));
+      const sPoint far = sPoint{from->x + std::cos(direction), from->y + std::sin(direction), from->z};
+      if (SideOfLine(from, &far, &points.PointB) == SideOfLine(from, &far, &c1)) {
+        const sPoint mid{(t.x + x0.x) / 2, (t.y + x0.y) / 2, 0};
+        return CirclePoint(j, r, Polar(j, &mid));
+      }
+      return CirclePoint(j, r, Polar(j, &t));
+    };
+    sPoint x = circlePoint(&start, startDirection, c->EntryArm->Entry.IntersectPoints, edge, c->Request->EntryLane, true);
+    sPoint y = circlePoint(&end, endDirection, c->ExitArm->Exit.IntersectPoints, c->ExitEdge1, c->Request->ExitLane,
+                           false);
+    const bool single = AngleBetweenPointsAtCentre(j, &x, &y, nullptr, nullptr) > 5.0 * kPi / 3.0;
+    if (single) {
+      const sPoint mid{(x.x + y.x) / 2, (x.y + y.y) / 2, 0};
+      x = y = CirclePoint(j, r, Polar(j, &mid));
+    }
+    Link(c, edge, &start, startDirection, &x, TravelDirection(j, &x), nullptr);
+    if (!single) Arc(c, edge, &x, &y, 2.0 * c->Step);
+    Link(c, edge, &y, TravelDirection(j, &y), &end, endDirection, nullptr);
+  } else {
+    Link(c, edge, &start, startDirection, &end, endDirection, &c->LinkRatio);
+  }
+  Finish(edge, c->ExitEdge1);
+  return true;
+}
+
+bool BuildCirculatingSecondEdge(CirculatingPathContext* c) {
+  if (!c || !c->Roundabout || !sPLine::IsALine(c->EntryEdge2) || !sPLine::IsALine(c->ExitEdge2)) return false;
+  JunctionRoundabout* j = c->Roundabout;
+  sPLine* edge = c->EntryEdge2;
+  const double r = c->OutermostLane ? c->OuterLaneFactor * JunctionRoundabout::OutsideETWRadius(j)
+                                    : LaneR(c, c->CirculatingLane + 1);
+  const sPoint start = edge->LastVertex->Point;
+  const double startDirection = LastSegmentBearing(edge);
+  const sPoint end = c->ExitEdge2->LastVertex->Point;
+  const double endDirection = ArrivalDirection(c->ExitEdge2);
+  const sPoint tx = TangentPoint(j, &start, r, true);
+  const sPoint ty = TangentPoint(j, &end, r, false);
+  sPoint x = CirclePoint(j, r, Polar(j, &tx));
+  sPoint y = CirclePoint(j, r, Polar(j, &ty));
+  const bool single = AngleBetweenPointsAtCentre(j, &x, &y, nullptr, nullptr) > 5.0 * kPi / 3.0;
+  if (single) {
+    const sPoint mid{(x.x + y.x) / 2, (x.y + y.y) / 2, 0};
+    x = y = CirclePoint(j, r, Polar(j, &mid));
+  }
+  Link(c, edge, &start, startDirection, &x, TravelDirection(j, &x), c->EntryLaneLast ? &c->LinkRatio : nullptr);
+  if (!single) Arc(c, edge, &x, &y, 2.0 * c->Step);
+  Link(c, edge, &y, TravelDirection(j, &y), &end, endDirection, c->ExitLaneLast ? &c->LinkRatio : nullptr);
+  Finish(edge, c->ExitEdge2);
+  return true;
+}
+
+Linage* FindArmLinage(const Junction* junction, const JunctionArm* arm, int32_t type, int32_t subType) {
+  if (!junction || !arm) return nullptr;
+  for (void* item = junction->Linage.Lines.Head; item; item = HeaderOf(item)->Next) {
+    auto* line = static_cast<Linage*>(item);
+    if (line->Type == type && line->SubType == subType && (line->Flags & kLinageVisible) &&
+        (line->Arm == arm || (!line->Arm && line->SubEntityID == arm->ArmIndex && arm->ArmIndex > 0)))
+      return line;
+  }
+  return nullptr;
+}
+
+LinagePolyline* FirstFlaggedLinagePart(const Linage* line) {
+  if (!line || !line->Polylines.Head) return nullptr;
+  for (void* item = line->Polylines.Head; item; item = HeaderOf(item)->Next) {
+    auto* part = static_cast<LinagePolyline*>(item);
+    if (part->Flags & kLinagePieceHidden) return part;
+  }
+  auto* first = static_cast<LinagePolyline*>(line->Polylines.Head);
+  const StructHeader* header = HeaderOf(first);
+  if (!header->Next && !header->Previous && first->Flags == 0) return first;
+  return nullptr;
+}
+
+bool BuildMarkedCirculatingEdge(CirculatingPathContext* c) {
+  if (!c || !c->Roundabout || !sPLine::IsALine(c->EntryEdge1) || !sPLine::IsALine(c->ExitEdge1)) return false;
+  JunctionRoundabout* j = c->Roundabout;
+  c->Marking = nullptr;
+  c->MarkingPart = nullptr;
+  c->MarkingPointFound = false;
+  if (!(j->Flags2 & kJunctionMarkingsShown) || !(c->ExitArm->Flags2 & kArmMarkingsShown)) return false;
+  Linage* marking = FindArmLinage(j, c->ExitArm, kSpiralMarkingType, kSpiralMarkingSubType);
+  LinagePolyline* partItem = FirstFlaggedLinagePart(marking);
+  if (!marking || !partItem || !sPLine::IsALine(&partItem->PLine)) return false;
+  c->Marking = marking;
+  c->MarkingPart = partItem;
+  const sPLine* part = &partItem->PLine;
+
+  sPLine* edge = c->EntryEdge1;
+  const double s = SideSign(j);
+  const int32_t lanes = CirculatoryLaneCount(j);
+  const int32_t entryLane = c->Request->EntryLane;
+  const double g = LaneR(c, std::min(entryLane, lanes - 1));
+  const double a = ArmSweep(c);
+  const sPoint start = edge->LastVertex->Point;
+  const double startDirection = LastSegmentBearing(edge);
+  const sPoint end = c->ExitEdge1->LastVertex->Point;
+  const double endDirection = ArrivalDirection(c->ExitEdge1);
+  const sPLineVertex* join = nullptr;
+
+  if (std::fabs(a) > 3.0 * kPi / 4.0 || !OuterLinesEndTogether(c)) {
+    double r = g;
+    if (!c->EntryLaneLast && entryLane > 0) r = LaneR(c, std::min(entryLane - 1, lanes));
+    if (!c->ExitLaneLast) {
+      if (c->EntryLaneLast && std::fabs(a) > 5.0 * kPi / 6.0) r = LaneR(c, std::min(entryLane, lanes) - 1);
+      const sPoint x = TangentPoint(j, &start, r, true);
+      Link(c, edge, &start, startDirection, &x, TravelDirection(j, &x), &c->LinkRatio);
+      const sPoint t = TangentPoint(j, &end, r, false);
+      const double turn = std::fabs(SignedAngleAtCentre(&x, &t, &j->Location));
+      if (turn > 5.0 * kPi / 180.0 && turn < 1.5 * kPi) Arc(c, edge, &x, &t, c->Step);
+      LinkFromEnd(c, edge, &end, endDirection, &c->LinkRatio);
+      Finish(edge, c->ExitEdge1);
+      return true;
+    }
+    sPoint found{};
+    double foundDirection = 0;
+    sPLineVertex* foundVertex = nullptr;
+    c->MarkingPointFound = IsPointOnPolylineSide(part, &start, &found, &foundDirection, &foundVertex);
+    if (!c->MarkingPointFound) {
+      const sPoint x = TangentPoint(j, &start, r, true);
+      Link(c, edge, &start, startDirection, &x, TravelDirection(j, &x), &c->LinkRatio);
+      join = PartVertexAtCircle(c, part, r);
+      if (!join) join = part->FirstVertex;
+      Arc(c, edge, &x, &join->Point, c->Step);
+    } else {
+      Link(c, edge, &start, startDirection, &found, foundDirection, &c->LinkRatio);
+      join = foundVertex;
+    }
+  } else {
+    sPoint target = end;
+    double targetDirection = endDirection;
+    if (c->ExitLaneLast) {
+      const double bearing =
+          Polar(j, &c->EntryArm->Entry.IntersectPoints.PointA) + s * (entryLane * kPi / 12.0 + kPi / 4.0);
+      if (!RayOntoPart(c, part, bearing, &target, &targetDirection, nullptr)) return false;
+    }
+    Link(c, edge, &start, startDirection, &target, targetDirection, &c->LinkRatio);
+  }
+  if (join) AppendPartFrom(edge, join);
+  Finish(edge, c->ExitEdge1);
+  return true;
+}
+
+bool BuildMarkedSecondEdge(CirculatingPathContext* c) {
+  if (!c || !c->Roundabout || !sPLine::IsALine(c->EntryEdge2) || !sPLine::IsALine(c->ExitEdge2)) return false;
+  JunctionRoundabout* j = c->Roundabout;
+  sPLine* edge = c->EntryEdge2;
+  const double s = SideSign(j);
+  const int32_t lanes = CirculatoryLaneCount(j);
+  const int32_t entryLane = c->Request->EntryLane;
+  const sPLine* part = c->MarkingPart ? &c->MarkingPart->PLine : nullptr;
+  const sPoint start = edge->LastVertex->Point;
+  const double startDirection = LastSegmentBearing(edge);
+  const sPoint end = c->ExitEdge2->LastVertex->Point;
+  const double endDirection = ArrivalDirection(c->ExitEdge2);
+  const double a = ArmSweep(c);
+
+  if (OuterLinesEndTogether(c)) {
+    sPoint target = end;
+    double targetDirection = endDirection;
+    const sPLineVertex* from = nullptr;
+    if (c->ExitLaneLast) {
+      const sPLine* outer = &c->ExitArm->Exit.CalculatedLines.OuterDefinitionLine;
+      NearestOnPart(outer, &c->ExitArm->Exit.IntersectPoints.PointB, &target, &targetDirection);
+      targetDirection += kPi;
+    } else if (!c->EntryLaneLast) {
+      sPLineVertex* nearest = nullptr;
+      const double bearing =
+          Polar(j, &c->EntryArm->Entry.IntersectPoints.PointA) + s * (entryLane * kPi / 12.0 + kPi / 4.0);
+      if (!part || !RayOntoPart(c, part, bearing, &target, &targetDirection, &nearest)) return false;
+      from = nearest;
+    }
+    Link(c, edge, &start, startDirection, &target, targetDirection, &c->LinkRatio);
+    if (from) AppendPartFrom(edge, from);
+    Finish(edge, c->ExitEdge2);
+    return true;
+  }
+
+  int32_t m = entryLane;
+  if (!c->EntryLaneLast && m > 0) --m;
+  if (c->EntryLaneLast && a > 5.0 * kPi / 6.0) --m;
+  const double r = LaneR(c, std::min(m + 1, lanes));
+
+  if (!c->ExitLaneLast) {
+    sPoint found{};
+    double foundDirection = 0;
+    sPLineVertex* foundVertex = nullptr;
+    if (part && IsPointOnPolylineSide(part, &start, &found, &foundDirection, &foundVertex) &&
+        Distance2D(&found, &j->Location) >= c->OuterLaneFactor * r) {
+      Link(c, edge, &start, startDirection, &found, foundDirection, &c->LinkRatio);
+    } else {
+      const sPoint t = TangentPoint(j, &start, r, true);
+      Link(c, edge, &start, startDirection, &t, TravelDirection(j, &t), &c->LinkRatio);
+      sPLine crossing;
+      const int32_t n =
+          part ? IntersectsPLineAndCircle(&crossing, part, &j->Location, r, nullptr, nullptr) : 0;
+      if (n > 0 && crossing.FirstVertex) {
+        const sPoint hit = crossing.FirstVertex->Point;
+        Arc(c, edge, &t, &hit, c->Step);
+        AppendPartFrom(edge, NearestVertex(part, &hit));
+      } else {
+        const sPoint y = TangentPoint(j, &end, r, false);
+        Arc(c, edge, &t, &y, c->Step);
+        Link(c, edge, &y, TravelDirection(j, &y), &end, endDirection, &c->LinkRatio);
+      }
+      sPLine::Drop(&crossing);
+    }
+    Finish(edge, c->ExitEdge2);
+    return true;
+  }
+
+  // The exit lane is the last: round the island arm by arm.
+  JunctionArm* finalArm = nullptr;
+  if (!c->MarkingPointFound) {
+    const sPoint t = TangentPoint(j, &start, r, true);
+    Link(c, edge, &start, startDirection, &t, TravelDirection(j, &t), &c->LinkRatio);
+    JunctionArm* stop = GetPreviousArm(j, c->ExitArm, c->ArmMask);
+    JunctionArm* arm = GetNextArm(j, c->EntryArm, c->ArmMask);
+    const bool outermost = m >= lanes - 1;
+    for (int32_t steps = 0; arm && arm != stop && arm != c->EntryArm && steps < kJunctionMaxArms; ++steps) {
+      const sPoint from = edge->LastVertex->Point;
+      if (outermost) {
+        const sPoint to = CirclePoint(j, c->OuterLaneFactor * JunctionRoundabout::OutsideETWRadius(j),
+                                      Polar(j, &arm->Entry.IntersectPoints.PointA));
+        Arc(c, edge, &from, &to, c->Step);
+      } else {
+        const sPoint to1 = CirclePoint(j, r, Polar(j, &arm->Exit.IntersectPoints.PointA));
+        Arc(c, edge, &from, &to1, c->Step);
+        const sPoint to2 = CirclePoint(j, r, Polar(j, &arm->Entry.IntersectPoints.PointA));
+        Arc(c, edge, &to1, &to2, c->Step);
+      }
+      arm = GetNextArm(j, arm, c->ArmMask);
+    }
+    finalArm = stop;
+  } else {
+    finalArm = GetNextArm(j, c->EntryArm, c->ArmMask);
+  }
+  if (finalArm) {
+    const sPoint& target = finalArm->Entry.IntersectPoints.PointA;
+    LinkFromEnd(c, edge, &target, TravelDirection(j, &target), &c->LinkRatio);
+  }
+  double ratio = c->LinkRatio;
+  if (c->EntryLaneLast && c->ExitLaneLast) {
+    // Far round the island: arcs of 30 degrees until the end lies within
+    // 60 degrees, at most once round.
+    for (int32_t arcs = 0; arcs < kMostCirculatingArcs && edge->LastVertex; ++arcs) {
+      const sPoint last = edge->LastVertex->Point;
+      if (!(std::fabs(SignedAngleAtCentre(&last, &end, &j->Location)) > kPi / 3.0)) break;
+      const sPoint to = CirclePoint(j, r, Polar(j, &last) + s * kPi / 6.0);
+      Arc(c, edge, &last, &to, c->Step);
+      ratio = 0.45;
+    }
+  }
+  LinkFromEnd(c, edge, &end, endDirection, &ratio);
+  Finish(edge, c->ExitEdge2);
   return true;
 }

@@ -134,3 +134,135 @@ class RoundaboutPath {
   std::unique_ptr<RoundaboutPathPoint[]> points_;
   int32_t pointCount_ = 0;
 };
+
+// ---------------------------------------------------------------------------
+// Vehicle paths through a roundabout
+//
+// A request (JunctionPathData, drv/DRV_TransitionCurve.h) to drive from a
+// lane of one arm's entry to a lane of an arm's exit becomes a corridor of
+// two edge lines: edge 1 on the inner-definition-line side of the lanes
+// (towards the island while circulating), edge 2 on the outer side. Each
+// starts as an edge of the entry lane, is carried round the circulatory
+// carriageway by the circulating builders below and ends as the matching
+// edge of the exit lane. The corridor routine (CreateVehiclePathInCorridor)
+// then places the vehicle's centre line in it. JunctionCalculateVehiclePath
+// (slot 1391, declared in Slots.h) answers 1 when a path was made, else -1.
+//
+// Lanes are counted from the side's inner definition line (lane 0). The
+// driving direction is the direction of travel round the island:
+// anticlockwise for driving side 1, clockwise for driving side 2.
+
+struct DwgEntityPLine;
+struct JunctionPathData;
+struct Linage;
+struct LinagePolyline;
+
+// Marking kind and sub-kind of the circulatory spiral a path may follow.
+inline constexpr int32_t kSpiralMarkingType = 204;
+inline constexpr int32_t kSpiralMarkingSubType = 107;
+// Arms the walks round the island pass over: left out, dropped, no entry,
+// and those the sight-line walk skips.
+inline constexpr int32_t kCirculatingArmMask = 5123;
+// The walks round the island never take more steps than an arm table holds,
+// nor more arcs than go round it once in 30 degree steps.
+inline constexpr int32_t kMostCirculatingArcs = 12;
+
+// DiagnosticSwitches: show the vehicle-path corridor, and with it the path.
+inline constexpr int32_t kDiagnosticPathCorridor = 0x400;
+inline constexpr int32_t kDiagnosticPathCorridorAndPath = 0x800;
+// Junction Flags: the construction polylines are kept between calls.
+inline constexpr int32_t kJunctionKeepConstruction = 0x100000;
+// Arm Flags: lane edges measured from the inner definition line (entry,
+// exit); lane widths by equal division of PointA-PointB (entry, exit).
+inline constexpr int32_t kArmEntryEdgesFromInner = 0x10000;
+inline constexpr int32_t kArmExitEdgesFromInner = 0x80000;
+inline constexpr int32_t kArmEntryEqualLanes = 0x8000;
+inline constexpr int32_t kArmExitEqualLanes = 0x40000;
+
+// The working record of one path, shared by the circulating builders.
+struct CirculatingPathContext {
+  JunctionRoundabout* Roundabout = nullptr;
+  JunctionArm* EntryArm = nullptr;
+  JunctionArm* ExitArm = nullptr;
+  JunctionPathData* Request = nullptr;
+  // Entry edge 1, entry edge 2, exit edge 1, exit edge 2; all run towards
+  // the junction.
+  sPLine* EntryEdge1 = nullptr;
+  sPLine* EntryEdge2 = nullptr;
+  sPLine* ExitEdge1 = nullptr;
+  sPLine* ExitEdge2 = nullptr;
+  int32_t EntryLanes = 0;  // B
+  int32_t ExitLanes = 0;   // C
+  double Step = 0;         // S, the entry arm's chord step
+  double LinkRatio = 0.55;
+  double OuterLaneFactor = 0.994;
+  int32_t CirculatingLane = 0;  // K
+  int32_t LaneDifference = 0;   // B - C
+  bool EntryLaneLast = false;
+  bool ExitLaneLast = false;
+  bool OutermostLane = false;
+  bool SameEnd = false;
+  bool ArmsInOrder = false;
+  double SweptAngle = 0;  // J
+  int32_t ArmMask = kCirculatingArmMask;
+  Linage* Marking = nullptr;
+  LinagePolyline* MarkingPart = nullptr;
+  bool MarkingPointFound = false;
+  bool MarkingFollowed = false;
+};
+
+// Appends the Bezier link from P (leaving along bearing dP) to Q (arriving
+// along bearing dQ): control points P, P + a uP, P + e r uP, Q - e r uQ,
+// Q - a uQ, Q (e = |PQ|, r the ratio or 0.35), evaluated at trunc(e / a)
+// points. The handles (optional) receive P, P + e r uP and Q, Q - e r uQ.
+// 1, or -1 without polyline or points, for a step not above 0 or when e is
+// not above it.
+int32_t FitSplineThroughPoints(sPLine* polyline, double lengthScale, double step, const sPoint* p, double directionP,
+                               const sPoint* q, double directionQ, const double* ratio, sPLine* handle1,
+                               sPLine* handle2);
+// The radius of the inner edge of circulatory lane n (0 the apron's edge),
+// never beyond the outer edge of the first 1..4 lanes. 0 without roundabout.
+double CirculatoryLaneRadius(const Junction* junction, int32_t n);
+// The circle through the polyline's last vertex and the two before it (with
+// x not 0, the points x and 2x back along it): its radius, the centre
+// written; 0, nothing written, when there is no such circle.
+double CircleThroughPolylineEnd(const sPLine* polyline, double x, sPoint* centre);
+// Cuts the polyline at its first crossing with the line; a line that misses
+// cuts at the polyline's point nearest its first vertex (fallback >= 1) or
+// last vertex (fallback < 0), or fails (fallback 0); without a line, at the
+// point nearest the point. keep 1 keeps the part before the cut. The cut
+// point is inserted.
+bool TrimPolylineAtLine(sPLine* polyline, const sPLine* line, int32_t fallback, int32_t keep, const sPoint* point);
+
+// The two edge lines of one lane of a side (lines and key points of the
+// side). widthMode 2 (or a side with flare lanes) measures from the inner
+// line; sign is the side's sign; farOffset moves the last lane's outer edge
+// and startOffset lane 0's inner edge at the side's start. Always true.
+bool BuildLaneEdgeLines(const JunctionArmCalculatedLines* lines, const JunctionArmIntersectPoints* points, int32_t lane,
+                        int32_t widthMode, double laneWidth, int32_t laneCount, double flareLength, double taperLength,
+                        double roadLaneWidth, int32_t roadLanes, int32_t sign, double farOffset, double startOffset,
+                        sPLine* edge1, sPLine* edge2);
+// The edges of a lane of the arm's entry (or exit) side out of lanes, with
+// the side's own widths, flare and lane-edge mode.
+void BuildArmSideLaneEdges(const Junction* junction, const JunctionArm* arm, bool entry, int32_t lane, int32_t lanes,
+                           double startOffset, sPLine* edge1, sPLine* edge2);
+// With a context given, it receives the path's working values (its edge
+// pointers cleared, since the edges go with the call).
+bool BuildJunctionVehiclePath(JunctionPathData* request, CirculatingPathContext* contextOut = nullptr);
+// The circulatory lane a path keeps to: by the lane counts B and C, the
+// entry and exit lane, the roundabout's circulatory lanes and the swept
+// angle J.
+int32_t PathCirculatingLane(int32_t b, int32_t c, int32_t entryLane, int32_t exitLane, int32_t lanes, double sweep);
+
+// The circulating builders: edge 1 (marked, else geometric) and edge 2.
+bool BuildMarkedCirculatingEdge(CirculatingPathContext* context);
+bool BuildGeometricCirculatingEdge(CirculatingPathContext* context);
+bool BuildCirculatingSecondEdge(CirculatingPathContext* context);
+bool BuildMarkedSecondEdge(CirculatingPathContext* context);
+
+// The first visible marking line of the kind that belongs to the arm; null
+// for none.
+Linage* FindArmLinage(const Junction* junction, const JunctionArm* arm, int32_t type, int32_t subType);
+// The line's part a path follows: its first hidden copy, or its only
+// polyline when that stands alone without flags; null for none.
+LinagePolyline* FirstFlaggedLinagePart(const Linage* line);

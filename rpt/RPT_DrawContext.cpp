@@ -27,9 +27,20 @@ int32_t ReleaseReportMemory(DoFuncData* context) { return ClearReportScratchLine
 
 int32_t EmitLineSegment(DoFuncData* context, const sPoint* a, const sPoint* b) {
   if (!context || !context->EmitPrimitive || !a || !b) return -1;
+  // Hatches emit thousands of segments; a two-vertex line on the stack spares
+  // each of them a vertex block. Sinks only read the line they are given.
   sPLine line;
-  line.Add(a);
-  line.Add(b);
+  sPLineVertex ends[2] = {};
+  for (int32_t i = 0; i < 2; ++i) {
+    ends[i].StructID = kStructIdsPLineVertex;
+    ends[i].Owner = line.VertexList();
+    ends[i].PLine = &line;
+    ends[i].Point = i == 0 ? *a : *b;
+  }
+  ends[0].Next = &ends[1];
+  ends[1].Previous = &ends[0];
+  line.FirstVertex = &ends[0];
+  line.LastVertex = &ends[1];
   context->Closed = 0;
   context->OffsetMode = 0;
   context->OffsetDistance = 0.0;
@@ -37,6 +48,5 @@ int32_t EmitLineSegment(DoFuncData* context, const sPoint* a, const sPoint* b) {
   context->PolyLine = &line;
   const int32_t result = CallPrimitiveSink(context);
   context->PolyLine = nullptr;
-  line.Drop();
   return result;
 }

@@ -40,24 +40,55 @@ void TurnInto(const sPLine* line, const sPoint& about, double c, double s, Turne
   if (first.x != last.x || first.y != last.y || first.z != last.z) out->Points.push_back(first);
 }
 
-// Adds the crossings of the scan line y, keeping them sorted (a new crossing
-// goes before the first one with equal or larger x).
-void Crossings(const Turned& outline, double y, std::vector<double>* xs) {
-  auto add = [xs](double x) { xs->insert(std::lower_bound(xs->begin(), xs->end(), x), x); };
-  const std::vector<sPoint>& p = outline.Points;
-  if (p.empty()) return;
-  if (p.front().y == y) add(p.front().x);
-  for (size_t i = 0; i + 1 < p.size(); ++i) {
-    const sPoint& a = p[i];
-    const sPoint& b = p[i + 1];
-    if ((y > a.y && y <= b.y) || (y < a.y && y >= b.y)) {
-      if (b.y == y)
-        add(b.x);
-      else
-        add(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+// The crossings of rising scan lines with a closed outline. Each edge counts
+// for the scan lines in its half-open span (open at its start vertex, closed
+// at its end; never when level), and the outline's first vertex once more
+// when a scan line passes through it. Each edge waits in the bucket of a scan
+// line at least one spacing before its lower end and is dropped once below
+// the scan line, so a scan line only looks at the edges it can cross: long,
+// finely divided outlines hatch in time linear in their size rather than
+// size times scan lines.
+class CrossingSweep {
+ public:
+  // Scan line k lies near first + k spacing, k < lines.
+  CrossingSweep(const Turned& outline, double first, double spacing, size_t lines)
+      : points_(outline.Points), head_(outline.Points.empty() ? 0 : lines + 1, kNone) {
+    for (size_t i = 0; i + 1 < points_.size(); ++i) {
+      if (points_[i].y == points_[i + 1].y) continue;
+      const double k = std::floor((std::min(points_[i].y, points_[i + 1].y) - first) / spacing) - 1.0;
+      const size_t bucket = k <= 0.0 ? 0 : std::min(static_cast<size_t>(k), lines);
+      next_.push_back(head_[bucket]);
+      edge_.push_back(i);
+      head_[bucket] = next_.size() - 1;
     }
   }
-}
+
+  // Appends the crossings of scan line k at y; k rises by one each call.
+  void Add(size_t k, double y, std::vector<double>* xs) {
+    if (points_.empty()) return;
+    if (points_.front().y == y) xs->push_back(points_.front().x);
+    if (k < head_.size())
+      for (size_t n = head_[k]; n != kNone; n = next_[n]) active_.push_back(edge_[n]);
+    size_t kept = 0;
+    for (size_t edge : active_) {
+      const sPoint& a = points_[edge];
+      const sPoint& b = points_[edge + 1];
+      if (std::max(a.y, b.y) < y) continue;
+      active_[kept++] = edge;
+      if ((y > a.y && y <= b.y) || (y < a.y && y >= b.y))
+        xs->push_back(b.y == y ? b.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+    }
+    active_.resize(kept);
+  }
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  const std::vector<sPoint>& points_;
+  std::vector<size_t> head_;  // per scan line, the first edge waiting there
+  std::vector<size_t> next_;  // per waiting edge, the next in its bucket
+  std::vector<size_t> edge_;  // per waiting edge, its start vertex
+  std::vector<size_t> active_;
+};
 
 // The colour dimmed by a shade factor: 0 and 1 leave it, any other f gives
 // (|int(100 f)| mod 100) per cent.
@@ -113,6 +144,11 @@ int32_t HatchsPLine(sPLine* result, const sPLine* region, const sPLine* excluded
   const double n = std::floor((hi - lo) / s + 1.5);
   std::vector<double> xs;
   std::vector<double> holeXs;
+  const double first = (hi + lo) / 2 - n * s / 2;
+  const size_t lines = static_cast<size_t>(n) + 2;
+  CrossingSweep outlineSweep(outline, first, s, lines);
+  CrossingSweep holeSweep(hole, first, s, lines);
+  size_t k = 0;
   const double back = std::cos(angle);
   const double backSin = std::sin(angle);
   auto emit = [&](double x, double y) {
@@ -123,16 +159,18 @@ int32_t HatchsPLine(sPLine* result, const sPLine* region, const sPLine* excluded
     else
       result->Add(about.x + dx * back - dy * backSin, about.y + dx * backSin + dy * back, 0.0);
   };
-  for (double y = (hi + lo) / 2 - n * s / 2; y < hi; y += s) {
+  // The count bounds the walk too: far from the origin a spacing can be
+  // below the coordinates' resolution, and y would stop rising.
+  for (double y = first; y < hi && k < lines; y += s, ++k) {
+    // Both sweeps see every scan line, so neither skips one when the other's
+    // count is odd.
     xs.clear();
-    Crossings(outline, y, &xs);
-    if (xs.size() % 2 != 0) continue;
-    if (!hole.Points.empty()) {
-      holeXs.clear();
-      Crossings(hole, y, &holeXs);
-      if (holeXs.size() % 2 != 0) continue;
-      for (double x : holeXs) xs.insert(std::lower_bound(xs.begin(), xs.end(), x), x);
-    }
+    outlineSweep.Add(k, y, &xs);
+    holeXs.clear();
+    if (!hole.Points.empty()) holeSweep.Add(k, y, &holeXs);
+    if (xs.size() % 2 != 0 || holeXs.size() % 2 != 0) continue;
+    xs.insert(xs.end(), holeXs.begin(), holeXs.end());
+    std::sort(xs.begin(), xs.end());
     for (double x : xs) emit(x, y);
   }
   return 1;

@@ -718,6 +718,9 @@ int32_t UIGetLinageSolutionData(Linage*, int32_t, char16_t* text, int32_t capaci
   return -1;
 }
 
+// Headless there is no junction editor open whose view could be refreshed.
+int32_t UIUpdateEditJunction(CorvaldCadEntity*, void*) { return 1; }
+
 int32_t UIKillValuePromptDialog() {
   TheValuePrompt() = ValuePrompt{};
   return 1;
@@ -1154,6 +1157,7 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, SetValuePromptValue, UI);
   STORE_SLOT_AS(record, KillValuePromptDialog, UI);
   STORE_SLOT_AS(record, GetLinageSolutionData, UI);
+  STORE_SLOT_AS(record, UpdateEditJunction, UI);
   RegisterJunctionDialogs(record);
   return 1;
 }

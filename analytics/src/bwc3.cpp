@@ -6,7 +6,10 @@ namespace bwc3 {
 
 namespace {
 
+// The calls are kept only once a test has asked for them (ResetRecorder): a
+// host session makes thousands of calls and nothing else reads them.
 struct Recorder {
+  bool recording = false;
   std::vector<std::u16string> calls;
   bool initialised = true;
   int32_t nextAddIn = 1;
@@ -58,26 +61,35 @@ int32_t BWC3::RegisterAddIn(const std::u16string& configurationFile) {
   Recorder& state = State();
   const int32_t handle = state.nextAddIn;
   if (state.nextAddIn > 0) ++state.nextAddIn;
-  state.calls.push_back(u"register " + configurationFile + u" -> " + Decimal(handle));
+  if (state.recording) state.calls.push_back(u"register " + configurationFile + u" -> " + Decimal(handle));
   return handle;
 }
 
-void BWC3::UnregisterAddIn(int32_t addIn) { State().calls.push_back(u"unregister " + Decimal(addIn)); }
+void BWC3::UnregisterAddIn(int32_t addIn) {
+  if (State().recording) State().calls.push_back(u"unregister " + Decimal(addIn));
+}
 
 int32_t BWC3::WaypointReachedStart(const BWLWaypoint& waypoint) {
   Recorder& state = State();
   const int32_t handle = state.nextWaypoint++;
-  state.calls.push_back(u"start " + Describe(waypoint) + u" -> " + Decimal(handle));
+  if (state.recording) state.calls.push_back(u"start " + Describe(waypoint) + u" -> " + Decimal(handle));
   return handle;
 }
 
-void BWC3::WaypointReachedEnd(int32_t handle) { State().calls.push_back(u"end " + Decimal(handle)); }
+void BWC3::WaypointReachedEnd(int32_t handle) {
+  if (State().recording) State().calls.push_back(u"end " + Decimal(handle));
+}
 
-void BWC3::WaypointReached(const BWLWaypoint& waypoint) { State().calls.push_back(u"reached " + Describe(waypoint)); }
+void BWC3::WaypointReached(const BWLWaypoint& waypoint) {
+  if (State().recording) State().calls.push_back(u"reached " + Describe(waypoint));
+}
 
 const std::vector<std::u16string>& RecordedCalls() { return State().calls; }
 
-void ResetRecorder() { State() = Recorder{}; }
+void ResetRecorder() {
+  State() = Recorder{};
+  State().recording = true;
+}
 void SetInitialized(bool initialised) { State().initialised = initialised; }
 void SetRegistrationAnswer(int32_t handle) { State().nextAddIn = handle; }
 

@@ -12,15 +12,17 @@ void Record(const char* kind, int32_t a, int32_t b, int32_t apply) {
 
 }  // namespace
 
-int32_t UpdateArmSignFromBlock(CorvaldCadEntity*, int32_t arm, int32_t signId, const sPoint&, double,
-                               int32_t apply) {
+int32_t UpdateArmSignFromBlock(CorvaldCadEntity* junction, int32_t arm, int32_t signId, const sPoint& position,
+                               double rotation, int32_t apply) {
   Record("sign", arm, signId, apply);
-  return 1;
+  return CallService<slot::UpdateJunctionArmSignLocation>(junction, arm, signId, &position, rotation, 0,
+                                                          apply ? 0 : 1);
 }
 
-int32_t UpdateArmTurnArrowFromBlock(CorvaldCadEntity*, int32_t arm, int32_t lane, const sPoint&, int32_t apply) {
+int32_t UpdateArmTurnArrowFromBlock(CorvaldCadEntity* junction, int32_t arm, int32_t lane, const sPoint& position,
+                                    int32_t apply) {
   Record("arrow", arm, lane, apply);
-  return 1;
+  return CallService<slot::UpdateJunctionArmTurnArrowLocation>(junction, arm, lane, &position, 0.0, apply ? 0 : 1);
 }
 
 int32_t UpdateArmAlignmentFromPolyline(CorvaldCadEntity*, int32_t arm, const sPLine*, int32_t apply) {

@@ -3,8 +3,10 @@
 // block, a lane-arrow block, an arm's alignment. Each is asked first as a
 // test (`apply` 0) and then applied (`apply` 1).
 //
-// The junction engine takes none of them yet: each answers 1 and leaves the
-// junction as it is, and the calls are recorded.
+// A sign block goes to the junction's UpdateJunctionArmSignLocation (slot
+// 1442), a lane-arrow block to UpdateJunctionArmTurnArrowLocation (slot
+// 1443), each answering its result; the alignment is not taken yet (it
+// answers 1 and leaves the junction as it is). Every call is recorded.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -66,13 +66,17 @@ bool FromViewport(KvEdValue* value, Read read) {
 }
 
 // The current document's file: its name and its folder (with the
-// separator); a new drawing is "Drawing1.dwg" in the current folder.
+// separator); a new drawing is "Drawing1.dwg" in the folder the host
+// started in, asked of the system once (commands ask for both every time).
 bool DrawingFile(KvEdValue* value, bool folder) {
   if (!Drawing()) return false;
   std::u16string path = Drawing()->fileName();
   if (path.empty()) {
-    std::error_code ec;
-    path = platform::Utf8ToUtf16((std::filesystem::current_path(ec) / "Drawing1.dwg").string());
+    static const std::u16string startFolder = [] {
+      std::error_code ec;
+      return platform::Utf8ToUtf16((std::filesystem::current_path(ec) / "").string());
+    }();
+    path = startFolder + u"Drawing1.dwg";
   }
   const size_t cut = path.find_last_of(u"\\/");
   *value = folder ? (cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1))

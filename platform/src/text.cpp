@@ -116,4 +116,26 @@ std::u16string AsciiUpper(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// Upper-case letters of ASCII and Latin-1 (but the multiplication sign).
+bool IsUpperLetter(char16_t ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7); }
+char16_t FoldCase(char16_t ch) { return IsUpperLetter(ch) ? static_cast<char16_t>(ch + 0x20) : ch; }
+
+}  // namespace
+
+int CompareStringsLocale(std::u16string_view a, std::u16string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t x = FoldCase(a[i]), y = FoldCase(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  // Equal but for case: the first lower-case letter against an upper-case
+  // one comes first.
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return IsUpperLetter(a[i]) ? 1 : -1;
+  return 0;
+}
+
 }  // namespace platform

@@ -43,11 +43,11 @@ elseif(NOT result EQUAL 0)
 endif()
 message(STATUS "${output}")
 
-# The example roundabout carries the sign locations of its standard that
-# the engine could place (at least one on each of its four arms), each with
-# its sign, where the engine places them, under identifiers of their own.
+# The example roundabout carries the two sign locations of its standard on
+# each of its four arms, each with its sign, where the engine places them,
+# under identifiers of their own.
 run_program(0 "${TOOL}" sign-locations "${WORK}/tool-root" "${WORK}/r2.dxf")
-if(NOT last_output MATCHES "([4-8]) sign locations with ([4-8]) signs, identifiers unique, placed as computed")
+if(NOT last_output MATCHES "8 sign locations with 8 signs, identifiers unique, placed as computed")
   fail("the saved roundabout lacks its sign locations:\n${last_output}")
 endif()
 message(STATUS "${last_output}")

@@ -264,6 +264,48 @@ TEST_F(JunctionStandardFilingTest, ABinaryFileWrittenAgainAfterReadingIsByteForB
   DropJunctionStandardFile(&file);
 }
 
+// The please-wait indicator, recorded: the titles it was shown with, and
+// how often it was taken down.
+std::vector<std::u16string> pulseTitles;
+int32_t pulseKills = 0;
+int32_t RecordPulse(WindowHandle, const char16_t* title, const char16_t*, int32_t, int32_t) {
+  pulseTitles.emplace_back(title ? title : u"");
+  return 1;
+}
+int32_t RecordPulseKill() {
+  ++pulseKills;
+  return 1;
+}
+
+TEST_F(JunctionStandardFilingTest, TheReadPulsesOncePerStandardOrGroupReadWholeOnlyWhenAskedTo) {
+  StoreSlot<slot::UIShowPleaseWaitDialog>(Settings, RecordPulse);
+  StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, RecordPulseKill);
+  LibraryStandardFile* file = FullFile();
+  const std::vector<uint8_t> body = Binary(file);
+  for (const int32_t pulse : {0, 1}) {
+    pulseTitles.clear();
+    pulseKills = 0;
+    Settings->StandardsReadPulse = pulse;
+    LibraryStandardFile* back = nullptr;
+    ASSERT_EQ(ReadBinary(body, &back), 1);
+    // Two groups and three standards, each titled with the file's name.
+    EXPECT_EQ(pulseTitles, pulse ? std::vector<std::u16string>(5, u"Roundabouts") : std::vector<std::u16string>{})
+        << "pulse " << pulse;
+    EXPECT_EQ(pulseKills, static_cast<int32_t>(pulseTitles.size()));
+    DropJunctionStandardFile(&back);
+  }
+  // A read that fails in its first standard pulses for the groups before it
+  // only.
+  pulseTitles.clear();
+  std::vector<uint8_t> cut(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(body.size() / 2));
+  LibraryStandardFile* back = nullptr;
+  EXPECT_NE(ReadBinary(cut, &back), 1);
+  EXPECT_LT(pulseTitles.size(), 5u);
+  DropJunctionStandardFile(&back);
+  Settings->StandardsReadPulse = 0;
+  DropJunctionStandardFile(&file);
+}
+
 TEST_F(JunctionStandardFilingTest, AJsonFileHoldsTheSameRecordsWithoutMarkersOrTrailer) {
   LibraryStandardFile* file = FullFile();
   JsonWriter out;

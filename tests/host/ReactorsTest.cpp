@@ -491,8 +491,13 @@ class ObjectChangeTest : public ReactorsTest {
     std::memcpy(link_->CADObjectID.Identity, name, sizeof name);
     link_->CADObjectID.Present = 1;
     junction_->HostData.ControlEntities.Head = junction_->HostData.ControlEntities.Tail = link_;
+    // The junction engine's answer to a moved sign block: taken.
+    engineSignUpdate_ = *SlotCell(Settings, slot::UpdateJunctionArmSignLocation);
+    StoreSlot<slot::UpdateJunctionArmSignLocation>(
+        Settings, [](CorvaldCadEntity*, int32_t, int32_t, const sPoint*, double, int32_t, int32_t) { return 1; });
   }
   void TearDown() override {
+    *SlotCell(Settings, slot::UpdateJunctionArmSignLocation) = engineSignUpdate_;
     host_->close();
     std::free(link_);
     std::free(junction_);
@@ -510,6 +515,7 @@ class ObjectChangeTest : public ReactorsTest {
   }
 
   Junction* junction_ = nullptr;
+  SlotFn engineSignUpdate_ = nullptr;
   KvDbEntity* host_ = nullptr;
   KvDbObjectId hostId_, signId_;
   KvDbBlockReference* sign_ = nullptr;

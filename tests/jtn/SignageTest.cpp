@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ControlRecorder.h"
+#include "DoFuncData.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "EngineRun.h"
@@ -22,13 +24,20 @@
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
 #include "RoundaboutSteps.h"
+#include "Grips.h"
 #include "Slots.h"
+#include "Styles.h"
+#include "TestSupport.h"
 #include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Matrix.h"
+#include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_Signage.h"
+#include "jtn/JTN_Validate.h"
+#include "lib_geom.h"
 #include "platform/registry.h"
 
 namespace {
@@ -967,6 +976,626 @@ TEST_F(SignFolderTest, TheSignDesignProgramIsFoundThroughItsRegistryKey) {
             std::u16string::npos)
       << testing_support::U8(said);
   EXPECT_NE(said.find(u" entry found - "), std::u16string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and hand-over to the host
+
+// One primitive as the sink saw it.
+struct Drawn {
+  int32_t Kind = 0;
+  int32_t Element = 0;
+  double Radius = 0;
+  sPoint Centre{};
+  std::vector<sPoint> Points;
+};
+
+struct DrawnRecorder {
+  std::vector<Drawn> shapes;
+  void Attach(DoFuncData* context) {
+    context->EmitPrimitive = &DrawnRecorder::Emit;
+    context->SinkData = this;
+  }
+  static int32_t Emit(DoFuncData* context) {
+    auto* self = static_cast<DrawnRecorder*>(context->SinkData);
+    Drawn d;
+    d.Kind = context->PrimitiveKind;
+    d.Element = context->CurrentAttributes ? context->CurrentAttributes->AttribType : 0;
+    if (d.Kind == kPrimitiveCircle) {
+      d.Radius = context->CircleRadius;
+      d.Centre = context->CircleCentre;
+    } else if (d.Kind == kPrimitivePolyline) {
+      for (const sPLineVertex* v = sPLine::GetFirstVertex(context->PolyLine); v; v = v->Next) d.Points.push_back(v->Point);
+    }
+    self->shapes.push_back(d);
+    return 1;
+  }
+  std::vector<const Drawn*> Of(int32_t element, int32_t kind) const {
+    std::vector<const Drawn*> found;
+    for (const Drawn& d : shapes)
+      if (d.Element == element && d.Kind == kind) found.push_back(&d);
+    return found;
+  }
+};
+
+// Byte positions of the sign description the host reads.
+constexpr size_t kAtDatum = 168, kAtPostHeight = 224, kAtPostPosition = 240, kAtPostRowOffset = 264,
+                 kAtPlatePosition = 320, kAtMountHeight = 376;
+
+class SignageOutputTest : public SignageTest {
+ protected:
+  void SetUp() override {
+    SignageTest::SetUp();
+    Make();
+    junction_->Flags |= 0x10000;
+    Show(20034, 0x1);
+  }
+  void Show(int32_t element, int16_t flags) {
+    auto* attribute = const_cast<StyleAttrib*>(GetReportStyleAttrib(drawing_->Settings(), junction_.get(), element));
+    ASSERT_NE(attribute, nullptr) << element;
+    attribute->Flags = flags;
+  }
+  // A placed location of arm 0's entry, 2 m beside and 2 m along its outer
+  // line (the post at d 30 m, w 10 m), in the junction's list.
+  JunctionSignageLocation* Post(int32_t uniqueId, int32_t posts, double separation, double radius) {
+    JunctionSignageLocation* l = Location(0, 1, 10, 20, 2, 2);
+    looseLocations_.erase(std::find(looseLocations_.begin(), looseLocations_.end(), l));
+    AddToLList(l, &junction_->Signage.Locations);
+    l->UniqueID = uniqueId;
+    l->SignageConfig.NumberOfPosts = posts;
+    l->SignageConfig.PostSeparation = separation * kMetre;
+    l->SignageConfig.PostRadius = radius * kMetre;
+    EXPECT_EQ(CalculateSignLocationPosition(l), 1);
+    return l;
+  }
+  Signage* Plate(JunctionSignageLocation* l, int32_t uniqueId, double mount, double height, double width = 0.6) {
+    Signage* n = nullptr;
+    EXPECT_EQ(NewSignage(&n, kStructIdSignage, nullptr, "SignageTest", __LINE__), 1);
+    n->UniqueID = uniqueId;
+    n->Flags = 0x3;
+    n->MountHeight = mount * kMetre;
+    n->Height = height * kMetre;
+    n->Width = width * kMetre;
+    CopyTosChar("SignageTest", __LINE__, &n->BlockName, u"Give Way");
+    CopyTosChar("SignageTest", __LINE__, &n->BlockFolder, u"C:\\Signs");
+    n->SignLocation = l;
+    n->Junction = l->Junction;
+    n->Arm = l->Arm;
+    AddToLList(n, &l->Signs);
+    return n;
+  }
+  DrawnRecorder Draw() {
+    DrawnRecorder recorder;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    recorder.Attach(&context);
+    EXPECT_EQ(DrawSignage(junction_.get(), &context), 1);
+    return recorder;
+  }
+  // The offsets of circle centres along the location's post row.
+  static std::vector<double> RowOffsets(const DrawnRecorder& drawn, const JunctionSignageLocation* l, double s) {
+    const double row = l->Rotation + l->Alignment + s * kPi / 2;
+    std::vector<double> offsets;
+    for (const Drawn* c : drawn.Of(20034, kPrimitiveCircle)) {
+      const double along = (c->Centre.x - l->Location.x) * std::cos(row) + (c->Centre.y - l->Location.y) * std::sin(row);
+      offsets.push_back(std::round(along / kMetre * 1e6) / 1e6);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    return offsets;
+  }
+};
+
+TEST_F(SignageOutputTest, PostRowsAreCentredOnTheLocation) {
+  struct Case {
+    int32_t posts;
+    double separation, radius;
+    std::vector<double> offsets;
+    double drawnRadius;
+  };
+  const Case cases[] = {
+      {3, 1, 0.05, {-1, 0, 1}, 0.05},
+      {2, 1, 0.05, {-0.5, 0.5}, 0.05},
+      {1, 1, 0, {0}, 0},
+      // Posts without a radius are one circle at the location.
+      {2, 1, 0, {0}, 0},
+      {0, 1, 0.05, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.posts << " posts of radius " << c.radius);
+    junction_->Signage.Locations = LinkedList();
+    JunctionSignageLocation* l = Post(1, c.posts, c.separation, c.radius);
+    const DrawnRecorder drawn = Draw();
+    EXPECT_EQ(RowOffsets(drawn, l, 1), c.offsets);
+    for (const Drawn* circle : drawn.Of(20034, kPrimitiveCircle)) EXPECT_NEAR(circle->Radius, c.drawnRadius * kMetre, 1e-6);
+    RemoveFromList(l);
+    DropSignageLocation(l);
+  }
+}
+
+TEST_F(SignageOutputTest, APlateWithoutWidthIsAMetreAndStandsBehindThePost) {
+  JunctionSignageLocation* l = Post(1, 1, 0, 0.1);
+  Plate(l, 2, 2, 0.6, 0);
+  const DrawnRecorder drawn = Draw();
+  const std::vector<const Drawn*> lines = drawn.Of(20034, kPrimitivePolyline);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0]->Points.size(), 2u);
+  EXPECT_NEAR(Dist(lines[0]->Points[0], lines[0]->Points[1]), kMetre, 1e-6);
+  // The plate faces the traffic (Alignment) and stands a post radius behind.
+  const sPoint middle{(lines[0]->Points[0].x + lines[0]->Points[1].x) / 2,
+                      (lines[0]->Points[0].y + lines[0]->Points[1].y) / 2, 0};
+  EXPECT_LT(Dist(middle, At(0, 30.1, 10)), 1e-6 * kMetre);
+}
+
+TEST_F(SignageOutputTest, TheSignSymbolElementSwitchesAllSignageOff) {
+  JunctionSignageLocation* l = Post(1, 1, 0, 0.1);
+  l->Flags |= 0x200;
+  Plate(l, 2, 2, 0.6);
+  Show(20035, 0x1);
+  Show(20040, 0x1);
+  DrawnRecorder drawn = Draw();
+  EXPECT_EQ(drawn.Of(20034, kPrimitiveCircle).size(), 1u);
+  EXPECT_EQ(drawn.Of(20035, kPrimitivePolyline).size(), 3u);  // datum line and its cross
+  EXPECT_EQ(drawn.Of(20040, kPrimitivePolyline).size(), 1u);
+  testing_support::ControlRecorder recorder;
+  EXPECT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  EXPECT_FALSE(recorder.Records.empty());
+
+  Show(20034, 0);
+  EXPECT_TRUE(Draw().shapes.empty());
+  recorder.Records.clear();
+  EXPECT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  EXPECT_TRUE(recorder.Records.empty());
+  // The junction's own switch does the same.
+  Show(20034, 0x1);
+  junction_->Flags &= ~0x10000;
+  EXPECT_TRUE(Draw().shapes.empty());
+  // A location that could not be placed is neither drawn nor handed over.
+  junction_->Flags |= 0x10000;
+  l->Flags |= 0x10;
+  EXPECT_TRUE(Draw().shapes.empty());
+  EXPECT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  EXPECT_TRUE(recorder.Records.empty());
+}
+
+TEST_F(SignageOutputTest, ALocationGoesToTheHostAsContainerPostsSignsAndEnd) {
+  JunctionSignageLocation* l = Post(7, 2, 1, 0.05);
+  l->SignageConfig.Height = 2 * kMetre;
+  Plate(l, 8, 2.1, 0.6);
+  Signage* hidden = Plate(l, 9, 1, 0.5);
+  hidden->Flags = 0;
+  Signage* unsafe = Plate(l, 10, 1, 0.5);
+  CopyTosChar("SignageTest", __LINE__, &unsafe->BlockName, u"..\\..\\evil");
+  testing_support::ControlRecorder recorder;
+  ASSERT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  std::vector<int32_t> kinds;
+  for (const auto& r : recorder.Records) kinds.push_back(r.Kind);
+  // The hidden sign and the one whose block is not a plain file name stay
+  // out.
+  EXPECT_EQ(kinds, (std::vector<int32_t>{40, 42, 42, 41, 43}));
+  for (const auto& r : recorder.Records) {
+    EXPECT_EQ(r.IntAt(396), 4007);
+    EXPECT_EQ(r.IntAt(416), Arm(0)->ArmIndex);
+  }
+  const auto& post1 = recorder.Records[1];
+  const auto& post2 = recorder.Records[2];
+  EXPECT_EQ(post1.SubPartID, 100);
+  EXPECT_EQ(post2.SubPartID, 101);
+  EXPECT_EQ(post1.UniqueID, 4007);
+  // 2.1 m + 0.6 m + 30 mm above the post's own 2 m.
+  EXPECT_NEAR(post1.DoubleAt(kAtPostHeight), 2.73 * kMetre, 1e-6);
+  EXPECT_NEAR(post1.DoubleAt(kAtPostRowOffset), -0.5 * kMetre, 1e-6);
+  EXPECT_NEAR(post2.DoubleAt(kAtPostRowOffset), 0.5 * kMetre, 1e-6);
+  EXPECT_NEAR(Dist(post1.PointAt(kAtPostPosition), post2.PointAt(kAtPostPosition)), kMetre, 1e-6);
+  EXPECT_LT(Dist(post1.PointAt(kAtDatum), l->DatumPoint), 1e-6);
+  const auto& sign = recorder.Records[3];
+  EXPECT_EQ(sign.UniqueID, 4008);
+  EXPECT_EQ(sign.SubPartID, 50);
+  EXPECT_EQ(sign.Name, u"Give Way");
+  EXPECT_EQ(sign.Folder, u"C:\\Signs");
+  EXPECT_NEAR(sign.DoubleAt(kAtMountHeight), 2.1 * kMetre, 1e-6);
+  sPoint plate{};
+  GetSignPlatePosition(static_cast<Signage*>(l->Signs.Head), &plate, nullptr, 1.0);
+  EXPECT_LT(Dist(sign.PointAt(kAtPlatePosition), plate), 1e-6);
+
+  // No posts: container, signs and end.
+  l->SignageConfig.NumberOfPosts = 0;
+  recorder.Records.clear();
+  ASSERT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  kinds.clear();
+  for (const auto& r : recorder.Records) kinds.push_back(r.Kind);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{40, 41, 43}));
+
+  // A callout adds a second group in stage 20 at the callout centres.
+  l->Flags |= 0x200;
+  recorder.Records.clear();
+  ASSERT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  std::vector<std::pair<int32_t, int32_t>> staged;
+  for (const auto& r : recorder.Records) staged.push_back({r.Kind, r.IntAt(400)});
+  EXPECT_EQ(staged, (std::vector<std::pair<int32_t, int32_t>>{{40, 10}, {41, 10}, {43, 10}, {40, 20}, {41, 20}, {43, 20}}));
+  const auto* first = static_cast<const Signage*>(l->Signs.Head);
+  EXPECT_LT(Dist(recorder.Records[4].PointAt(kAtPlatePosition), first->CalloutRectangle[0]), 1e-6);
+}
+
+TEST_F(SignageOutputTest, ARefusalEndsTheLocationAndIsReported) {
+  JunctionSignageLocation* l = Post(7, 3, 1, 0.05);
+  Plate(l, 8, 2.1, 0.6);
+  struct Case {
+    const char* name;
+    int32_t refusedKind;
+    int32_t answer;
+    std::vector<int32_t> kinds;
+  };
+  const Case cases[] = {
+      {"refused post", 42, -1, {40, 42, 43}},
+      {"unavailable host service", 42, -11, {40, 42, 43}},
+      {"refused container", 40, -1, {40}},
+      {"refused sign", 41, -1, {40, 42, 42, 42, 41, 43}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ControlRecorder recorder;
+    recorder.Answer = [&](const testing_support::ControlRecord& r) { return r.Kind == c.refusedKind ? c.answer : 1; };
+    EXPECT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), -1);
+    std::vector<int32_t> kinds;
+    for (const auto& r : recorder.Records) kinds.push_back(r.Kind);
+    EXPECT_EQ(kinds, c.kinds);
+  }
+  testing_support::ControlRecorder recorder;
+  EXPECT_EQ(OutputJunctionSignage(nullptr, 0, nullptr), -1);
+  EXPECT_EQ(DrawSignage(nullptr, nullptr), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Editing, transformation and arm edits
+
+TEST_F(SignageOutputTest, AMovedPostTakesTheOffsetsThatPlaceItThere) {
+  struct Case {
+    const char* name;
+    bool mirrored;
+    int32_t position, lateral;
+    double d, w;          // the picked point in arm 0's frame (metres)
+    double lateralOffset, longitudinalOffset;
+  };
+  const Case cases[] = {
+      {"2 m outside the entry outer line", false, 1, 10, 30, 10, 2, 2},
+      {"the same, mirrored", true, 1, 10, 30, 10, 2, 2},
+      // Measured outwards from the reference at the yield line (d 28 m).
+      {"further out", false, 1, 10, 35, 9, 1, 7},
+      {"kerb-side method takes the kerb offset off", false, 1, 11, 30, 10, 1.5, 2},
+      {"exit side", false, 5, 10, 30, -11, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.mirrored);
+    JunctionSignageLocation* l = Location(0, c.position, c.lateral, 20, 0, 2);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    const sPoint to = At(0, c.d, c.w);
+    ASSERT_EQ(MoveSignLocation(l, &to, c.position), 1);
+    EXPECT_NEAR(l->SignageConfig.LateralOffset, c.lateralOffset * kMetre, 1e-6);
+    EXPECT_NEAR(l->SignageConfig.LongitudalOffset, c.longitudinalOffset * kMetre, 1e-6);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    EXPECT_LT(Dist(l->Location, to), 1e-6 * kMetre);
+  }
+}
+
+TEST_F(SignageOutputTest, ARadialPostTurnsAboutTheCentre) {
+  testing_support::FakeServices services;
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "right-hand");
+    Make(mirrored);
+    const double s = mirrored ? -1 : 1;
+    JunctionSignageLocation* l = Location(1, 2, 10, 20, 1, 0);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    const double angle = Arm(1)->ArmAngle;
+    const double radius = 30 * kMetre;  // R + 3 m
+    const sPoint out = Pt(radius * std::cos(angle), radius * std::sin(angle));
+    ASSERT_EQ(MoveSignLocation(l, &out, 2), 1);
+    EXPECT_NEAR(l->SignageConfig.LateralOffset, 3 * kMetre, 1e-6);
+    EXPECT_NEAR(l->SignageConfig.LongitudalOffset, 0, 1e-6);
+    EXPECT_EQ(l->Rotation, 0);
+    // Turned 0.1 rad about the centre with Ctrl held.
+    services.controlDown = true;
+    const sPoint turned = Pt(radius * std::cos(angle + 0.1), radius * std::sin(angle + 0.1));
+    ASSERT_EQ(MoveSignLocation(l, &turned, 2), 1);
+    services.controlDown = false;
+    EXPECT_NEAR(l->SignageConfig.LongitudalOffset, 0.1 * radius * s, 1e-3);
+    EXPECT_NEAR(l->Rotation, 0.1, 1e-9);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    EXPECT_LT(Dist(l->Location, turned), 1e-6 * kMetre);
+  }
+}
+
+TEST_F(SignageOutputTest, ARefusedMoveChangesNothing) {
+  testing_support::FakeServices services;
+  services.controlDown = true;
+  struct Case {
+    const char* name;
+    int32_t position, lateral;
+  };
+  // A lane method, the alignment method on a radial post, an unknown
+  // position method.
+  for (const Case& c : {Case{"lane method", 1, 62}, Case{"radial by another method", 2, 14}, Case{"method 7", 7, 10}}) {
+    SCOPED_TRACE(c.name);
+    JunctionSignageLocation* l = Location(0, c.position, c.lateral, 20, 0.5, 2);
+    l->Rotation = 0.25;
+    const SignageConfig before = l->SignageConfig;
+    DwgEntityGrip grip{};
+    grip.Entity = l;
+    grip.Type = kGripSignMove;
+    const sPoint to = At(0, 35, 12);
+    EXPECT_EQ(MoveJunctionSignGrip(junction_.get(), &grip, &to), -1);
+    EXPECT_EQ(l->SignageConfig.LateralOffset, before.LateralOffset);
+    EXPECT_EQ(l->SignageConfig.LongitudalOffset, before.LongitudalOffset);
+    EXPECT_EQ(l->Rotation, 0.25);
+  }
+}
+
+TEST_F(SignageOutputTest, GripsMoveAndAimThePostOfTheirOwnJunction) {
+  JunctionSignageLocation* first = Post(1, 1, 0, 0.05);
+  JunctionSignageLocation* second = Post(2, 1, 0, 0.05);
+  Plate(second, 3, 2, 0.6);
+  DwgEntityGripList list{};
+  ASSERT_EQ(AddSignLocationGrips(junction_.get(), &list), 1);
+  int32_t grips = 0;
+  for (void* g = list.Grips.Head; g; g = HeaderOf(g)->Next) {
+    const auto* grip = static_cast<const DwgEntityGrip*>(g);
+    EXPECT_TRUE(grip->Type == kGripSignMove || grip->Type == kGripSignRotate);
+    ++grips;
+  }
+  EXPECT_EQ(grips, 4);
+  ReleaseDwgEntityGripList(&list);
+
+  // Rotate: the plates face the picked point.
+  DwgEntityGrip grip{};
+  grip.Entity = second;
+  grip.Type = kGripSignRotate;
+  const sPoint aim = At(0, 40, 20);
+  ASSERT_EQ(MoveJunctionSignGrip(junction_.get(), &grip, &aim), 1);
+  double facing = 0;
+  GetSignPlatePosition(static_cast<Signage*>(second->Signs.Head), nullptr, &facing, 1.0);
+  EXPECT_NEAR(modAngle(facing - CalcAngle(&second->Location, &aim)), 0, 1e-9);
+
+  // A grip made for another copy of the junction moves this junction's
+  // location at the same list position.
+  OwnedJunction copy = junction_fixture::FourArmRoundabout(drawing_->Settings(), false);
+  JunctionSignageLocation* a = Location(0, 1, 10, 20, 2, 2);
+  JunctionSignageLocation* b = Location(0, 1, 10, 20, 2, 2);
+  for (JunctionSignageLocation* l : {a, b}) {
+    looseLocations_.erase(std::find(looseLocations_.begin(), looseLocations_.end(), l));
+    l->Junction = copy.get();
+    AddToLList(l, &copy->Signage.Locations);
+  }
+  grip.Entity = b;
+  grip.Type = kGripSignMove;
+  const sPoint to = At(0, 30, 11);
+  ASSERT_EQ(MoveJunctionSignGrip(junction_.get(), &grip, &to), 1);
+  EXPECT_NEAR(second->SignageConfig.LateralOffset, 3 * kMetre, 1e-6);
+  EXPECT_NEAR(first->SignageConfig.LateralOffset, 2 * kMetre, 1e-6);
+  EXPECT_NEAR(b->SignageConfig.LateralOffset, 2 * kMetre, 1e-6);
+  EXPECT_LT(Dist(second->Location, to), 1e-6 * kMetre);
+  grip.Type = 352;
+  EXPECT_EQ(MoveJunctionSignGrip(junction_.get(), &grip, &to), -1);
+  EXPECT_EQ(MoveJunctionSignGrip(junction_.get(), nullptr, &to), -1);
+}
+
+TEST_F(SignageOutputTest, AHostBlockMovesItsLocationByIdentifier) {
+  Post(3, 1, 0, 0.05);
+  JunctionSignageLocation* l = Post(10, 1, 0, 0.05);
+  const double block = l->Rotation + l->Alignment - kPi / 2;
+  const int32_t arm = Arm(0)->ArmIndex;
+  const sPoint nearby = Pt(l->Location.x + 0.0005 * kMetre, l->Location.y);
+  const double a = 0.05 * kPi / 180;
+  struct Case {
+    const char* name;
+    sPoint at;
+    double rotation;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"half a millimetre and a twentieth of a degree", nearby, block + a, -1},
+      {"the same turn a whole circle round", nearby, block - 2 * kPi + a, -1},
+      {"moved 2 mm", Pt(l->Location.x + 0.002 * kMetre, l->Location.y), block, 1},
+      {"turned a degree", l->Location, block + kPi / 180, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UpdateJunctionArmSignLocation(junction_.get(), arm, 4010, &c.at, c.rotation, 0, 1), c.result);
+  }
+  EXPECT_EQ(UpdateJunctionArmSignLocation(junction_.get(), arm, 4011, &nearby, block, 0, 1), -1);
+  EXPECT_EQ(UpdateJunctionArmSignLocation(junction_.get(), Arm(1)->ArmIndex, 4010, &nearby, block, 0, 1), -1);
+  EXPECT_EQ(UpdateJunctionArmSignLocation(junction_.get(), arm, 4000, &nearby, block, 0, 1), -1);
+
+  const sPoint to = At(0, 32, 11);
+  ASSERT_EQ(UpdateJunctionArmSignLocation(junction_.get(), arm, 10, &to, block + 0.5, 0, 0), 1);
+  EXPECT_LT(Dist(l->Location, to), 1e-6 * kMetre);
+  EXPECT_NEAR(l->Rotation, 0.5, 1e-9);
+}
+
+TEST_F(SignageOutputTest, TransformedSignageMovesWithTheJunctionAndKeepsItsRotation) {
+  JunctionSignageLocation* l = Post(1, 1, 0, 0.05);
+  l->Flags |= 0x200;
+  l->Rotation = 0.3;
+  Signage* n = Plate(l, 2, 2, 0.6);
+  LayOutSignCallouts(l);
+  const JunctionSignageLocation before = *l;
+  const Signage plate = *n;
+  sMatrix m;
+  MatrixInit(&m);
+  MatrixTranslate(&m, 12 * kMetre, -5 * kMetre, 0);
+  ASSERT_EQ(TransformSignage(junction_.get(), &m), 1);
+  auto moved = [&](const sPoint& a, const sPoint& b) { return Dist(Pt(a.x + 12 * kMetre, a.y - 5 * kMetre), b) < 1e-6; };
+  EXPECT_TRUE(moved(before.Location, l->Location));
+  EXPECT_TRUE(moved(before.DatumPoint, l->DatumPoint));
+  EXPECT_TRUE(moved(before.BaselinePoint, l->BaselinePoint));
+  EXPECT_TRUE(moved(before.OriginPoint, l->OriginPoint));
+  for (int32_t k = 0; k < 5; ++k) {
+    EXPECT_TRUE(moved(before.CalloutBox[k], l->CalloutBox[k])) << k;
+    EXPECT_TRUE(moved(plate.CalloutRectangle[k], n->CalloutRectangle[k])) << k;
+  }
+  EXPECT_EQ(l->Rotation, 0.3);
+  EXPECT_NEAR(l->Alignment, before.Alignment, 1e-12);
+
+  MatrixInit(&m);
+  MatrixXYRotateAboutRad(&m, kPi / 2, 0, 0, 0);
+  ASSERT_EQ(TransformSignage(junction_.get(), &m), 1);
+  EXPECT_NEAR(modAngle(l->Alignment - before.Alignment - kPi / 2), 0, 1e-9);
+  EXPECT_NEAR(modAngle(l->TrafficDirection - before.TrafficDirection - kPi / 2), 0, 1e-9);
+  EXPECT_EQ(l->Rotation, 0.3);
+  EXPECT_EQ(TransformSignage(junction_.get(), nullptr), -1);
+}
+
+TEST_F(SignageOutputTest, ArmEditsDropTheLocationsThatLoseTheirReference) {
+  auto adopt = [&](int32_t arm, int32_t position, int32_t longitudinal) {
+    JunctionSignageLocation* l = Location(arm, position, 10, longitudinal, 0, 2);
+    looseLocations_.erase(std::find(looseLocations_.begin(), looseLocations_.end(), l));
+    AddToLList(l, &junction_->Signage.Locations);
+    CopyTosChar("SignageTest", __LINE__, &l->Name,
+                (std::u16string(1, static_cast<char16_t>(u'0' + arm)) + u"/" +
+                 std::u16string(1, static_cast<char16_t>(u'0' + position % 10)) + u"/" +
+                 std::u16string(1, static_cast<char16_t>(u'0' + longitudinal % 10)))
+                    .c_str());
+  };
+  adopt(0, 1, 21);  // measured from the entry crossing
+  adopt(0, 5, 21);  // from the exit crossing
+  adopt(0, 1, 20);
+  adopt(0, 50, 20);  // at the island
+  adopt(1, 1, 21);
+  auto names = [&] {
+    std::vector<std::u16string> out;
+    for (const JunctionSignageLocation* l : Locations(junction_.get())) out.push_back(Text(l->Name));
+    return out;
+  };
+  ASSERT_EQ(DropArmCrossingSignLocations(junction_.get(), Arm(0)), 1);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"0/1/0", u"0/0/0", u"1/1/1"}));
+  ASSERT_EQ(DropArmIslandSignLocations(junction_.get(), Arm(0)), 1);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"0/1/0", u"1/1/1"}));
+  ASSERT_EQ(DropArmSignLocations(junction_.get(), Arm(0)), 1);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"1/1/1"}));
+  EXPECT_EQ(DropArmSignLocations(junction_.get(), nullptr), -1);
+  EXPECT_EQ(DropArmIslandSignLocations(nullptr, Arm(0)), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Design check
+
+class SignageCheckTest : public SignageOutputTest {
+ protected:
+  void SetUp() override {
+    SignageOutputTest::SetUp();
+    InitDesignCheckContext(&context_, nullptr, nullptr, junction_.get(), &junction_->Warnings);
+  }
+  int32_t Count(int16_t test) { return CountWarnings(junction_->Warnings, test); }
+  const WarningSymbol* First(int16_t test) {
+    for (const void* item = junction_->Warnings.Head; item; item = HeaderOf(item)->Next)
+      if (static_cast<const WarningSymbol*>(item)->TestID == test) return static_cast<const WarningSymbol*>(item);
+    return nullptr;
+  }
+  DesignCheckContext context_{};
+};
+
+TEST_F(SignageCheckTest, PlatesOnOnePostOverlapOnlyWhenTheyShareSpace) {
+  struct Case {
+    const char* name;
+    double lowMount, lowHeight, highMount, highHeight;
+    double highRotation, highMountOffset;
+    int32_t warnings;
+  };
+  const Case cases[] = {
+      {"same facing, overlapping", 2.0, 0.6, 2.5, 0.5, 0, 0, 1},
+      {"same facing, touching", 2.0, 0.5, 2.5, 0.5, 0, 0, 0},
+      {"other facing, apart", 2.0, 0.6, 2.5, 0.5, kPi, 3, 0},
+      {"other facing, crossing", 2.0, 0.6, 2.5, 0.5, kPi / 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    junction_->Signage.Locations = LinkedList();
+    DropWarningSymbolList(&junction_->Warnings);
+    JunctionSignageLocation* l = Post(1, 1, 0, 0);
+    Plate(l, 2, c.lowMount, c.lowHeight);
+    Signage* high = Plate(l, 3, c.highMount, c.highHeight);
+    CopyTosChar("SignageTest", __LINE__, &high->ExtendedName, u"High plate");
+    high->Rotation = c.highRotation;
+    high->MountOffset = c.highMountOffset * kMetre;
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(164), c.warnings);
+    if (c.warnings) {
+      EXPECT_EQ(Text(First(164)->EntityName), u"High plate");
+    }
+    RemoveFromList(l);
+    DropSignageLocation(l);
+  }
+}
+
+TEST_F(SignageCheckTest, AHiddenMandatorySignIsReportedEvenWithSignageOff) {
+  DesignStandard_Signage mandatory{};
+  mandatory.Flags = 0x8;
+  JunctionSignageLocation* l = Post(1, 1, 0, 0);
+  Signage* shown = Plate(l, 2, 2, 0.6);
+  shown->Standard = &mandatory;
+  Signage* hidden = Plate(l, 3, 2, 0.6);
+  hidden->Standard = &mandatory;
+  hidden->Flags = 0;
+  CopyTosChar("SignageTest", __LINE__, &hidden->ExtendedName, u"Keep Left");
+  junction_->Flags &= ~0x10000;
+  EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+  EXPECT_EQ(Count(163), 1);
+  EXPECT_EQ(Text(First(163)->EntityName), u"Keep Left");
+  for (void* s = l->Signs.Head; s; s = HeaderOf(s)->Next) static_cast<Signage*>(s)->Standard = nullptr;
+  EXPECT_EQ(CheckJunctionSignage(nullptr, &context_), 1);
+}
+
+TEST_F(SignageCheckTest, ARoundaboutPostInTheCarriagewayIsFound) {
+  CopyTosChar("SignageTest", __LINE__, &Arm(1)->Name, u"North");
+  struct Case {
+    const char* name;
+    double lateralOffset;  // metres; the post radius is 0.1 m
+    int32_t posts;
+    int32_t inRoadway, beyond;
+  };
+  const Case cases[] = {
+      {"three radii in", -0.3, 1, 1, 0},
+      {"one radius in", -0.1, 1, 0, 0},
+      {"beyond the whole carriageway", -13, 1, 0, 1},
+      // A row across the arm reaches back into the carriageway at its ends.
+      {"a row whose ends reach in", 0.05, 3, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    junction_->Signage.Locations = LinkedList();
+    DropWarningSymbolList(&junction_->Warnings);
+    JunctionSignageLocation* l = Location(1, 2, 10, 20, c.lateralOffset, 0);
+    looseLocations_.erase(std::find(looseLocations_.begin(), looseLocations_.end(), l));
+    AddToLList(l, &junction_->Signage.Locations);
+    l->SignageConfig.PostRadius = 0.1 * kMetre;
+    l->SignageConfig.NumberOfPosts = c.posts;
+    l->SignageConfig.PostSeparation = 1 * kMetre;
+    CalculateSignLocationPosition(l);
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(157), c.inRoadway);
+    EXPECT_EQ(Count(159), c.beyond);
+    if (const WarningSymbol* w = First(c.inRoadway ? 157 : 159)) {
+      EXPECT_EQ(Text(w->EntityName).rfind(u"North", 0), 0u) << testing_support::U8(Text(w->EntityName));
+      EXPECT_EQ(Text(w->EntitySubName1), u"Post");
+    }
+    RemoveFromList(l);
+    DropSignageLocation(l);
+  }
+}
+
+TEST_F(SignageCheckTest, APostAboveTheStandardsHeightIsOneFinding) {
+  DesignStandard_SignageLocation standard{};
+  standard.Height.ValueBits = kValueMaximumSet;
+  standard.Height.MaxValue = 3000000;
+  JunctionSignageLocation* l = Post(1, 1, 0, 0);
+  l->Standard = &standard;
+  l->SignageConfig.Height = 3.5 * kMetre;
+  EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+  EXPECT_EQ(Count(152), 1);
+  l->SignageConfig.Height = 2.9 * kMetre;
+  DropWarningSymbolList(&junction_->Warnings);
+  EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+  EXPECT_EQ(Count(152), 0);
+  l->Standard = nullptr;
 }
 
 }  // namespace

@@ -181,8 +181,9 @@ TEST_F(SlipLaneGripsTest, TheKindMakesTheGripsAndAMoveRecalculatesTheJunction) {
   int32_t exitHalf = 0;
   for (void* item = list.Grips.Head; item; item = HeaderOf(item)->Next) {
     const auto* grip = static_cast<const DwgEntityGrip*>(item);
-    // Slip-lane grips, and the outer kerb grips of the arm sides.
-    EXPECT_TRUE((grip->Type >= 950 && grip->Type <= 961) || (grip->Type >= 900 && grip->Type <= 902)) << grip->Type;
+    // Every grip is of a named kind (the slip-lane grips among the rest of
+    // the roundabout's).
+    EXPECT_NE(std::u16string(GetJunctionGripName(grip->Type)), u"None") << grip->Type;
     if (grip->Type == 950 && grip->Number == 0) taper = grip;
     exitHalf += grip->Entity == j_ && grip->Number == 1;
   }

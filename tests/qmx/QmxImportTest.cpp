@@ -295,26 +295,40 @@ TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
 }
 
 TEST_F(QmxImportTest, ArmLeftOutIsRemovedAndANewArmTakesTheNextIndex) {
-  // The junction module numbers an added arm one above the largest index it
-  // holds; after the east arm (index 4) is removed that is 4 again, where the
-  // import's rule wants 5. Which rule wins is still open.
-  GTEST_SKIP() << "an added arm's index after a removal is still open between the import and the junction module";
-  qmx_sample::SampleRoundabout sample;
-  ASSERT_TRUE(Import(sample));
-  // The east arm left out, then back under a new id.
-  sample.Data.First = sample.Arms.data() + 1;
-  ASSERT_TRUE(Import(sample));
-  ASSERT_EQ(Roundabouts().size(), 1u);
-  JunctionRoundabout* r = Roundabouts()[0];
-  EXPECT_EQ(CountArms(r), 3);
-  EXPECT_EQ(ArmOf(r, u"QMX-ARM-E"), nullptr);
-  const std::u16string newId = u"QMX-ARM-E2";
-  sample.Data.First = sample.Arms.data();
-  sample.Arms[0].ExternalID = MakeWideString(newId);
-  ASSERT_TRUE(Import(sample));
-  JunctionArm* added = ArmOf(Roundabouts()[0], newId);
-  ASSERT_NE(added, nullptr);
-  EXPECT_EQ(added->ArmIndex, 5);
+  // The arms are made from the record's last to its first (indexes 1-4), and
+  // an arm new to the roundabout takes one above the largest index left.
+  const struct {
+    const char* Name;
+    size_t Left;         // the record's arm left out, then back under a new id
+    int32_t NewIndex;
+  } cases[] = {
+      {"the first arm, index 4: the largest left is 3", 0, 4},
+      {"the last arm, index 1: the largest left is 4", 3, 5},
+  };
+  for (const auto& c : cases) {
+    qmx_sample::SampleRoundabout sample;
+    ASSERT_TRUE(Import(sample)) << c.Name;
+    const std::u16string oldId(sample.Arms[c.Left].ExternalID.View());
+    if (c.Left == 0)
+      sample.Data.First = sample.Arms.data() + 1;
+    else
+      sample.Data.Last = sample.Data.End = sample.Arms.data() + c.Left;
+    ASSERT_TRUE(Import(sample)) << c.Name;
+    ASSERT_EQ(Roundabouts().size(), 1u) << c.Name;
+    EXPECT_EQ(CountArms(Roundabouts()[0]), 3) << c.Name;
+    EXPECT_EQ(ArmOf(Roundabouts()[0], oldId), nullptr) << c.Name;
+    const std::u16string newId = oldId + u"-NEW";
+    sample.Data.First = sample.Arms.data();
+    sample.Data.Last = sample.Data.End = sample.Arms.data() + sample.Arms.size();
+    sample.Arms[c.Left].ExternalID = MakeWideString(newId);
+    ASSERT_TRUE(Import(sample)) << c.Name;
+    const JunctionArm* added = ArmOf(Roundabouts()[0], newId);
+    ASSERT_NE(added, nullptr) << c.Name;
+    EXPECT_EQ(added->ArmIndex, c.NewIndex) << c.Name;
+    EXPECT_EQ(CountArms(Roundabouts()[0]), 4) << c.Name;
+    TearDown();
+    SetUp();
+  }
 }
 
 // What leaves the drawing without a new roundabout, answering false.

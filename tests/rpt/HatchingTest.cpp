@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -245,3 +246,92 @@ TEST_F(HatchingTest, TheDefaultSpacingGrowsWithTheVehiclesWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plain scan the hatcher's sweep must agree with: every edge of the
+// outline tested on every scan line. Level 0 and vertices on a half-spacing
+// grid keep the frame exact, so scan lines pass through vertices and along
+// level edges, where the counting rules matter.
+void BruteCrossings(const std::vector<sPoint>& p, double y, std::vector<double>* xs) {
+  if (p.empty()) return;
+  if (p.front().y == y) xs->push_back(p.front().x);
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    const sPoint& a = p[i];
+    const sPoint& b = p[i + 1];
+    if ((y > a.y && y <= b.y) || (y < a.y && y >= b.y))
+      xs->push_back(b.y == y ? b.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+  }
+}
+
+std::vector<sPoint> ClosedPoints(const sPLine& line) {
+  std::vector<sPoint> p;
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) p.push_back(v->Point);
+  if (!p.empty() && (p.front().x != p.back().x || p.front().y != p.back().y)) p.push_back(p.front());
+  return p;
+}
+
+std::vector<Segment> BruteHatch(const sPLine& region, const sPLine* hole, double s) {
+  const std::vector<sPoint> outline = ClosedPoints(region);
+  const std::vector<sPoint> inner = hole ? ClosedPoints(*hole) : std::vector<sPoint>{};
+  double low = outline.front().y, high = low;
+  for (const sPoint& p : outline) low = std::min(low, p.y), high = std::max(high, p.y);
+  for (const sPoint& p : inner) low = std::min(low, p.y), high = std::max(high, p.y);
+  const double hi = high + s, lo = low - s;
+  const double n = std::floor((hi - lo) / s + 1.5);
+  std::vector<Segment> out;
+  for (double y = (hi + lo) / 2 - n * s / 2; y < hi; y += s) {
+    std::vector<double> xs, holeXs;
+    BruteCrossings(outline, y, &xs);
+    BruteCrossings(inner, y, &holeXs);
+    if (xs.size() % 2 != 0 || holeXs.size() % 2 != 0) continue;
+    xs.insert(xs.end(), holeXs.begin(), holeXs.end());
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) out.push_back({xs[i], y, xs[i + 1], y});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(HatchingTest, TheSweepFindsWhatTestingEveryEdgeOnEveryScanLineFinds) {
+  uint32_t seed = 12345;
+  auto next = [&seed](int32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  for (int32_t round = 0; round < 200; ++round) {
+    // A star around a centre (simple, any turning sense) with grid vertices,
+    // and in every other round a small star hole in it.
+    const int32_t count = 3 + next(60);
+    std::vector<sPoint> points;
+    for (int32_t i = 0; i < count; ++i) {
+      const double angle = 2.0 * std::numbers::pi * i / count;
+      const double radius = (8 + next(12)) * kS;
+      points.push_back({std::round(radius * std::cos(angle) / (kS / 2)) * (kS / 2),
+                        std::round(radius * std::sin(angle) / (kS / 2)) * (kS / 2), 0});
+    }
+    if (round % 3 == 0) std::reverse(points.begin(), points.end());
+    sPLine region = Polygon(points, round % 4 != 0);
+    sPLine hole = Polygon({{-kS, -kS, 0}, {kS, -kS / 2, 0}, {kS, kS, 0}, {-kS / 2, kS, 0}});
+    const sPLine* excluded = round % 2 ? &hole : nullptr;
+    const std::vector<Segment> swept = Hatch(region, excluded, 0.0);
+    const std::vector<Segment> brute = BruteHatch(region, excluded, kS);
+    ASSERT_EQ(swept.size(), brute.size()) << "round " << round;
+    for (size_t i = 0; i < swept.size(); ++i) {
+      EXPECT_EQ(swept[i].X1, brute[i].X1) << "round " << round << " segment " << i;
+      EXPECT_EQ(swept[i].X2, brute[i].X2) << "round " << round << " segment " << i;
+      EXPECT_EQ(swept[i].Y1, brute[i].Y1) << "round " << round << " segment " << i;
+    }
+    sPLine::Drop(&region);
+    sPLine::Drop(&hole);
+  }
+}
+
+TEST_F(HatchingTest, ARegionFarOutWhoseSpacingIsBelowItsResolutionEndsTheWalk) {
+  // At 1e17 a spacing of 1 does not move y; the walk must still end.
+  sPLine region = Square(0, 1e17, 4.0);
+  const std::vector<Segment> lines = Hatch(region, nullptr, 0.0, 1.0);
+  EXPECT_LE(lines.size(), 10u);
+  sPLine::Drop(&region);
+}

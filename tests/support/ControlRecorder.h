@@ -5,6 +5,8 @@
 // would read it, with a deep copy of its polyline, and answered with a
 // chosen status and object text.
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,21 @@ struct ControlRecord {
   int32_t LineDesignFlags = 0;
   std::u16string LineDesignParameters;
   std::vector<sPoint> Line;
+  // The whole block as handed over, and the texts its pointers named.
+  std::vector<uint8_t> Bytes;
+  std::u16string Name;
+  std::u16string Folder;
+  double DoubleAt(size_t offset) const {
+    double value = 0;
+    if (offset + sizeof value <= Bytes.size()) std::memcpy(&value, Bytes.data() + offset, sizeof value);
+    return value;
+  }
+  int32_t IntAt(size_t offset) const {
+    int32_t value = 0;
+    if (offset + sizeof value <= Bytes.size()) std::memcpy(&value, Bytes.data() + offset, sizeof value);
+    return value;
+  }
+  sPoint PointAt(size_t offset) const { return sPoint{DoubleAt(offset), DoubleAt(offset + 8), DoubleAt(offset + 16)}; }
 };
 
 class ControlRecorder {
@@ -43,6 +60,8 @@ class ControlRecorder {
 
   std::vector<ControlRecord> Records;
   int32_t MaintainAnswer = 1;
+  // When set, answers each record in place of MaintainAnswer.
+  std::function<int32_t(const ControlRecord&)> Answer;
   std::u16string ObjectText = u"HANDLE";  // written into every accepted record
   int32_t SolutionAnswer = 1;
 
@@ -64,11 +83,16 @@ class ControlRecorder {
     for (int32_t i = 0; i < kCADAlignmentControlTextChars && record->LineDesignParameters[i]; ++i)
       copy.LineDesignParameters += record->LineDesignParameters[i];
     for (const sPLineVertex* v = sPLine::GetFirstVertex(record->Line); v; v = v->Next) copy.Line.push_back(v->Point);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    copy.Bytes.assign(bytes, bytes + sizeof(CADAlignmentControl));
+    if (record->Name) copy.Name = record->Name;
+    if (record->Folder) copy.Folder = record->Folder;
+    const int32_t answer = self->Answer ? self->Answer(copy) : self->MaintainAnswer;
     self->Records.push_back(copy);
-    if (self->MaintainAnswer == 1)
+    if (answer == 1)
       for (size_t i = 0; i < self->ObjectText.size() && i + 1 < kCADAlignmentControlTextChars; ++i)
         record->LineDesignXData[i] = self->ObjectText[i];
-    return self->MaintainAnswer;
+    return answer;
   }
   static int32_t SolutionData(Linage*, int32_t, char16_t* text, int32_t capacity, int32_t code) {
     ControlRecorder* self = Current();

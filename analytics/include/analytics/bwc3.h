@@ -72,7 +72,8 @@ class BWC3_API BWC3 {
 //   "start <way point> <state> [<key>=<kind>:<value>, ...] -> <handle>",
 //   "end <handle>", "reached <way point> <state> [...]".
 BWC3_API const std::vector<std::u16string>& RecordedCalls();
-// Forgets the calls, and makes the library initialised and accepting again.
+// Forgets the calls, starts keeping them (they are not kept before the first
+// reset), and makes the library initialised and accepting again.
 BWC3_API void ResetRecorder();
 BWC3_API void SetInitialized(bool initialised);
 // What the next registrations answer (a positive value counts up from it).

@@ -22,5 +22,9 @@ PLATFORM_API std::string NativePath(std::u16string_view path);
 // ASCII lower case of a UTF-16 text (other characters unchanged).
 PLATFORM_API std::u16string AsciiLower(std::u16string_view text);
 PLATFORM_API std::u16string AsciiUpper(std::u16string_view text);
+// Orders two texts as a user's list would: letters compared without case
+// first, then lower case before upper case at the first difference of case;
+// other units by value. Negative, 0 or positive.
+PLATFORM_API int CompareStringsLocale(std::u16string_view a, std::u16string_view b);
 
 }  // namespace platform

@@ -62,6 +62,44 @@
 //                                                    outer kerbs joined pair
 //                                                    by pair, in square metres
 //
+//   host_junction_drawings sign-drawing ROOT A      exit 0 when drawing A's
+//                                                    junction draws one circle
+//                                                    per post and one line per
+//                                                    plate of its shown sign
+//                                                    locations; prints the
+//                                                    counts, then the middle
+//                                                    of each plate, one a line
+//
+//   host_junction_drawings sign-grip ROOT A          prints, one a line, the
+//                                                    post of A's first radial
+//                                                    sign location and the
+//                                                    point 2 m further from
+//                                                    the centre
+//
+//   host_junction_drawings sign-moved ROOT A B D     exit 0 when B's radial
+//                                                    location (A's first) has
+//                                                    D metres more lateral
+//                                                    offset than A's and its
+//                                                    post stands D metres
+//                                                    further out
+//
+//   host_junction_drawings vehicle-points ROOT A    prints, one a line as
+//                                                    x,y, the lane-0 points of
+//                                                    A's junction 20 m and 15 m
+//                                                    before the east entry's
+//                                                    give-way line and 20 m
+//                                                    after the west exit's
+//
+//   host_junction_drawings junction-path ROOT A     exit 0 when A holds one
+//                                                    path, linked to A's
+//                                                    junction, whose every step
+//                                                    lies in the corridor the
+//                                                    junction gives from the
+//                                                    east entry's lane 0 to the
+//                                                    west exit's (0.5 m); prints
+//                                                    its step nearest north of
+//                                                    the centre as "north x,y"
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <algorithm>
@@ -81,6 +119,7 @@
 #include "db/DB_FileReadJunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
+#include "DoFuncData.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Signage.h"
 #include "kovex/host.h"
@@ -88,6 +127,11 @@
 #include "platform/text.h"
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "Paths.h"
+#include "drv/DRV_TransitionCurve.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_VehiclePath.h"
+#include "lib_geom.h"
 #include "tests/db/StreamTestSupport.h"
 
 namespace {
@@ -290,6 +334,90 @@ int SignLocations(const std::u16string& file) {
   return failures == 0 ? 0 : 1;
 }
 
+// The drawn primitives of the signage element.
+struct SignSymbols {
+  int32_t circles = 0;
+  std::vector<sPoint> plates;  // the middle of each line
+  static int32_t Emit(DoFuncData* context) {
+    auto* self = static_cast<SignSymbols*>(context->SinkData);
+    const int32_t element = context->CurrentAttributes ? context->CurrentAttributes->AttribType : 0;
+    if (element != 20034) return 1;
+    if (context->PrimitiveKind == kPrimitiveCircle) ++self->circles;
+    const sPLineVertex* first = sPLine::GetFirstVertex(context->PolyLine);
+    if (context->PrimitiveKind == kPrimitivePolyline && first && first->Next)
+      self->plates.push_back(sPoint{(first->x + first->Next->x) / 2, (first->y + first->Next->y) / 2, 0});
+    return 1;
+  }
+};
+
+int SignDrawing(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  SignSymbols drawn;
+  DoFuncData context;
+  context.Settings = a.junction->HostData.DrawingSettings;
+  context.EmitPrimitive = &SignSymbols::Emit;
+  context.SinkData = &drawn;
+  if (DrawSignage(a.junction, &context) != 1) return Fail("the signage was not drawn");
+  // What the shown locations hold.
+  int32_t posts = 0, plates = 0;
+  for (const void* item = a.junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* l = static_cast<const JunctionSignageLocation*>(item);
+    if (!(l->Flags & 0x1) || (l->Flags & 0x10)) continue;
+    const SignageConfig& c = l->SignageConfig;
+    posts += c.NumberOfPosts > 1 && c.PostSeparation > 0 && c.PostRadius > 0 ? c.NumberOfPosts
+                                                                             : (c.NumberOfPosts > 0 ? 1 : 0);
+    for (const void* sign = l->Signs.Head; sign; sign = HeaderOf(sign)->Next)
+      if (static_cast<const Signage*>(sign)->Flags & 0x1) ++plates;
+  }
+  std::printf("%d posts and %d plates drawn of %d and %d\n", drawn.circles, static_cast<int32_t>(drawn.plates.size()),
+              posts, plates);
+  for (const sPoint& p : drawn.plates) std::printf("%.6f,%.6f\n", p.x, p.y);
+  return drawn.circles == posts && static_cast<int32_t>(drawn.plates.size()) == plates && plates > 0 ? 0 : 1;
+}
+
+const JunctionSignageLocation* RadialLocation(const Junction* junction) {
+  for (const void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* l = static_cast<const JunctionSignageLocation*>(item);
+    const int32_t m = l->SignageConfig.PositionMethod;
+    if (m >= 2 && m <= 4 && (l->Flags & 0x1) && !(l->Flags & 0x10)) return l;
+  }
+  return nullptr;
+}
+
+int SignGrip(const std::u16string& file) {
+  OpenJunction a(file);
+  const JunctionSignageLocation* l = a.junction ? RadialLocation(a.junction) : nullptr;
+  if (!l) return Fail("the drawing holds no placed radial sign location");
+  const sPoint& c = a.junction->Location;
+  const double r = std::hypot(l->Location.x - c.x, l->Location.y - c.y);
+  const double out = r + 2 * CorvaldCadEntity::_1m(a.junction);
+  std::printf("%.6f,%.6f\n%.6f,%.6f\n", l->Location.x, l->Location.y, c.x + (l->Location.x - c.x) * out / r,
+              c.y + (l->Location.y - c.y) * out / r);
+  return 0;
+}
+
+int SignMoved(const std::u16string& fileA, const std::u16string& fileB, double metres) {
+  OpenJunction a(fileA), b(fileB);
+  const JunctionSignageLocation* la = a.junction ? RadialLocation(a.junction) : nullptr;
+  if (!la || !b.junction) return Fail("a drawing holds no placed radial sign location");
+  const JunctionSignageLocation* lb = nullptr;
+  for (const void* item = b.junction->Signage.Locations.Head; item && !lb; item = HeaderOf(item)->Next)
+    if (static_cast<const JunctionSignageLocation*>(item)->UniqueID == la->UniqueID)
+      lb = static_cast<const JunctionSignageLocation*>(item);
+  if (!lb) return Fail("the moved drawing lacks the location");
+  const double m = CorvaldCadEntity::_1m(a.junction);
+  const sPoint& ca = a.junction->Location;
+  const sPoint& cb = b.junction->Location;
+  const double ra = std::hypot(la->Location.x - ca.x, la->Location.y - ca.y);
+  const double rb = std::hypot(lb->Location.x - cb.x, lb->Location.y - cb.y);
+  const double offset = (lb->SignageConfig.LateralOffset - la->SignageConfig.LateralOffset) / m;
+  std::printf("lateral offset %g m more, post %g m further out\n", offset, (rb - ra) / m);
+  if (std::fabs(offset - metres) > 1e-3 || std::fabs((rb - ra) / m - metres) > 1e-3)
+    return Fail("the sign location did not move as dragged");
+  return 0;
+}
+
 int Islands(const std::u16string& file) {
   OpenJunction a(file);
   if (!a.junction) return Fail("the drawing holds no junction");
@@ -387,6 +515,115 @@ int SurfaceLines(const std::u16string& file) {
   }
   std::printf("%d pairs levelled, %d failures; kerb area %.3f m2\n", pairs, failures, std::fabs(twice) / 2 / (m * m));
   return failures == 0 && pairs > 0 ? 0 : 1;
+//
+// The arm of the junction whose intersect point lies nearest the bearing
+// (degrees) seen from the centre.
+const JunctionArm* ArmTowards(const Junction* junction, double degrees) {
+  const JunctionArm* best = nullptr;
+  double bestTurn = 0;
+  for (const void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+    const auto* arm = static_cast<const JunctionArm*>(item);
+    const double bearing = std::atan2(arm->IntersectPoint.y - junction->Location.y,
+                                      arm->IntersectPoint.x - junction->Location.x);
+    const double turn = std::fabs(modAngle(bearing - degrees * kPi / 180));
+    if (!best || turn < bestTurn) {
+      best = arm;
+      bestTurn = turn;
+    }
+  }
+  return best;
+}
+
+int VehiclePoints(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  const JunctionArm* east = ArmTowards(a.junction, 0);
+  const JunctionArm* west = ArmTowards(a.junction, 180);
+  if (!east || !west || east == west) return Fail("the junction has no east and west arms");
+  const double m = CorvaldCadEntity::_1m(a.junction);
+  struct Ask {
+    const JunctionArm* Arm;
+    int32_t Side;
+    double Metres;
+  };
+  for (const Ask& ask : {Ask{east, 0, 20}, Ask{east, 0, 15}, Ask{west, 1, 20}}) {
+    sPoint p{};
+    if (FindVehiclePointInJunction(a.junction, ask.Arm->ArmIndex, 0, ask.Side, ask.Metres * m, 0, &p, nullptr) != 1)
+      return Fail("no lane point");
+    std::printf("%.6f,%.6f\n", p.x, p.y);
+  }
+  return 0;
+}
+
+bool InRing(const std::vector<sPoint>& ring, const sPoint& p) {
+  bool inside = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    if ((ring[i].y > p.y) != (ring[j].y > p.y) &&
+        p.x < (ring[j].x - ring[i].x) * (p.y - ring[i].y) / (ring[j].y - ring[i].y) + ring[i].x)
+      inside = !inside;
+  return inside;
+}
+
+int JunctionPath(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  Junction* junction = a.junction;
+  const JunctionArm* east = ArmTowards(junction, 0);
+  const JunctionArm* west = ArmTowards(junction, 180);
+  // The corridor of the drive, with its edges shown in the diagnostic lines.
+  junction->DiagnosticSwitches |= kDiagnosticKeepLines;
+  JunctionPathData request;
+  sPLine centre;
+  request.Roundabout = AsRoundabout(junction);
+  request.Corridor.CentreLine = &centre;
+  request.Corridor.ShowConstruction = 1;
+  request.EntryArm = east->ArmIndex;
+  request.ExitArm = west->ArmIndex;
+  const bool made = BuildJunctionVehiclePath(&request);
+  sPLine::Drop(&centre);
+  if (!made) return Fail("the junction gives no corridor");
+  std::vector<sPoint> ring;
+  for (const sPLineVertex* v = junction->DiagnosticLines[0].FirstVertex; v; v = v->Next) ring.push_back(v->Point);
+  std::vector<sPoint> second;
+  for (const sPLineVertex* v = junction->DiagnosticLines[1].FirstVertex; v; v = v->Next) second.push_back(v->Point);
+  ring.insert(ring.end(), second.rbegin(), second.rend());
+  const double slack = 0.5 * CorvaldCadEntity::_1m(junction);
+
+  int32_t paths = 0, linked = 0, outside = 0, steps = 0;
+  sPoint north{};
+  double northTurn = 99;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, a.database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return Fail("no model space");
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (const PathHeader* path = entity->Path()) {
+      ++paths;
+      for (const void* c = path->HostData.ControlEntities.Head; c; c = HeaderOf(c)->Next)
+        if (static_cast<const ControlEntity*>(c)->ObjectType == kStructIdJunctionRoundabout) ++linked;
+      for (const PathPoint* point = FirstPoint(path); point; point = NextPoint(point)) {
+        const sPoint& p = UnitLocationsOf(point)[0].Point;
+        ++steps;
+        double nearest = 1e300;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+          nearest = std::min(nearest, DistanceToLine2D(&p, &ring[j], &ring[i]));
+        if (!InRing(ring, p) && nearest > slack) {
+          if (outside++ < 5) std::fprintf(stderr, "step at %g,%g lies %g outside the corridor\n", p.x, p.y, nearest);
+        }
+        const double turn = std::fabs(modAngle(std::atan2(p.y - junction->Location.y, p.x - junction->Location.x) -
+                                                kPi / 2));
+        if (turn < northTurn) {
+          northTurn = turn;
+          north = p;
+        }
+      }
+    }
+    entity->close();
+  }
+  model->close();
+  std::printf("paths %d\nlinked %d\nsteps %d\noutside %d\nnorth %.6f,%.6f\n", paths, linked, steps, outside, north.x,
+              north.y);
+  return paths == 1 && linked >= 1 && steps > 0 && outside == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -398,6 +635,25 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = SignLocations(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if ((command == "sign-drawing" || command == "sign-grip") && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result =
+        command == "sign-drawing" ? SignDrawing(Utf8ToUtf16(argv[3])) : SignGrip(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "sign-moved" && argc >= 6) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = SignMoved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
     UnregisterDbxClasses();
     ShutDown();
     return result;
@@ -436,6 +692,13 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = SurfaceLines(Utf8ToUtf16(argv[3]));
+//
+  if ((command == "vehicle-points" || command == "junction-path") && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result =
+        command == "vehicle-points" ? VehiclePoints(Utf8ToUtf16(argv[3])) : JunctionPath(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

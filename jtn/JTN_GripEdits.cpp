@@ -1,0 +1,642 @@
+// What a drag of one roundabout grip means.
+#include "jtn/JTN_GripEdits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "JunctionAccessors.h"
+#include "JunctionStandards.h"
+#include "Slots.h"
+#include "agencode/AGENCODE_HeadUpDisplay.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_Deflection.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_Standards.h"
+#include "jtn/JTN_Utility.h"
+#include "lib_dwg.h"
+#include "lib_geom.h"
+
+namespace {
+
+// Roundabout limits, in metres.
+constexpr double kMostIslandDiameter = 500;
+constexpr double kMostApronWidth = 25;
+constexpr double kMostInsideLaneOffset = 10;
+constexpr double kMostCurbOffset = 10;
+constexpr double kMostLaneWidth = 25;
+constexpr double kLeastOnlyLaneWidth = 0.25;
+// The ray the kerb grip's drag is measured along, in metres.
+constexpr double kKerbRay = 100;
+// Cross slope: 1 % per metre of reach beyond 1.5 m, the reach counted up to
+// 12 m.
+constexpr double kSlopeStart = 1.5;
+constexpr double kSlopeReach = 12;
+constexpr double kMostYieldAngle = 135 * kPi / 180;
+// The drag of a nearside radius grip is geared: a metre of drag is 8 m of
+// radius.
+constexpr double kNearsideGearing = 8;
+
+// The surface flag that marks a cross slope set by the user.
+constexpr int32_t kSurfaceCrossSlopeSet = 0x8;
+// Arm calculation flags a deflection change makes stale, and the island's.
+constexpr int32_t kDeflectionStale = 0x1 | 0x2 | 0x800;
+constexpr int32_t kIslandCornersStale = 0x38;
+// The HUD settings' second word: the table is being dragged.
+constexpr int32_t kHudDragging = 0x4;
+
+double Metre(const Junction* junction) { return CorvaldCadEntity::_1m(junction); }
+
+JunctionRoundabout* Roundabout(Junction* junction) {
+  JunctionRoundabout* r = AsRoundabout(junction);
+  return r && r->Type == kJunctionKindRoundabout ? r : nullptr;
+}
+
+bool Finite(const sPoint* p) { return p && std::isfinite(p->x) && std::isfinite(p->y); }
+
+// The widths of the first n circulatory lanes, n taken as 1-4.
+double LaneWidths(const JunctionRoundabout* r, int32_t count) {
+  double sum = 0;
+  for (int32_t i = 0; i < count && i < kCirculatoryLaneWidths; ++i) sum += r->CirculatoryLaneWidths[i];
+  return sum;
+}
+int32_t CountedLanes(const JunctionRoundabout* r) { return std::clamp(r->CirculatoryLanes, 1, 4); }
+
+// The foot of p on the line through a along direction `angle`, as the
+// signed distance from a.
+double AlongLine(const sPoint& a, double angle, const sPoint& p) {
+  return (p.x - a.x) * std::cos(angle) + (p.y - a.y) * std::sin(angle);
+}
+// The signed distance of p to the left of the line through a along `angle`.
+double LeftOfLine(const sPoint& a, double angle, const sPoint& p) {
+  return -(p.x - a.x) * std::sin(angle) + (p.y - a.y) * std::cos(angle);
+}
+
+sPoint Along(const sPoint& p, double angle, double distance) {
+  return sPoint{p.x + distance * std::cos(angle), p.y + distance * std::sin(angle), p.z};
+}
+
+// While the junction is dragged and its dimensions show, the handler's
+// dimensions are added; otherwise the drag dimensions are cleared.
+template <typename F>
+void Dimensions(Junction* junction, F&& add) {
+  if (IsJunctionBeingDragged(junction) && IsDimensionElementShownWhileDragging(junction))
+    add();
+  else
+    ClearGripDimensions(junction);
+}
+
+// The direction of an arm's approach: along the last segment of its adjusted
+// alignment, towards the centre.
+bool ApproachDirection(const Junction* junction, const JunctionArm* arm, double* angle) {
+  const sPLine* line = &arm->AdjustedAlignment;
+  if (sPLine::IsEmpty(line) || !line->FirstVertex->Next) {
+    if (Distance2D(&arm->BlendPoint, &junction->Location) <= 0) return false;
+    *angle = CalcAngle(&arm->BlendPoint, &junction->Location);
+    return true;
+  }
+  const sPLineVertex* last = line->LastVertex;
+  const sPLineVertex* before = last->Previous;
+  if (!before || Distance2D(&before->Point, &last->Point) <= 0) return false;
+  *angle = CalcAngle(&before->Point, &last->Point);
+  return true;
+}
+
+}  // namespace
+
+int32_t ProcessRoundaboutRadiusGrip(Junction* junction, int32_t number, const sPoint* start, const sPoint* point) {
+  JunctionRoundabout* r = Roundabout(junction);
+  if (!r || !Finite(point)) return -1;
+  const double m = Metre(r);
+  const double d = Distance2D(&r->Location, point);
+  const double R = JunctionRoundabout::OutsideETWRadius(r);
+  switch (number) {
+    case 0:
+      r->Location = *point;
+      break;
+    case 1:
+      r->CentreIslandDiameter =
+          std::max(0.0, 2 * (d - r->ApronWidth - r->InsideLaneOffset - LaneWidths(r, CountedLanes(r))));
+      Dimensions(r, [&] {
+        const sPoint edge = Along(r->Location, CalcAngle(&r->Location, point), d);
+        SetGripDimensionLinear(r, 0, &r->Location, &edge, d, nullptr, 51, nullptr);
+      });
+      break;
+    case 2:
+      r->CentreIslandDiameter = std::min(2 * d, kMostIslandDiameter * m);
+      Dimensions(r, [&] {
+        const sPoint edge = Along(r->Location, CalcAngle(&r->Location, point), r->CentreIslandDiameter / 2);
+        SetGripDimensionLinear(r, 0, &r->Location, &edge, r->CentreIslandDiameter / 2, nullptr, 51, nullptr);
+      });
+      break;
+    case 3:
+      r->ApronWidth = std::clamp(d - r->CentreIslandDiameter / 2, 0.0, kMostApronWidth * m);
+      break;
+    case 4:
+      r->InsideLaneOffset = std::clamp(d - r->CentreIslandDiameter / 2 - r->ApronWidth, 0.0, kMostInsideLaneOffset * m);
+      break;
+    case 5: {
+      double offset = 0;
+      if (!r->ArmTable[0].Arm || !Finite(start)) {
+        offset = d - R;
+      } else {
+        // The grip stands CurbOffset beyond the kerb; the drag is read along
+        // the ray from the centre through it.
+        const double ray = CalcAngle(&r->Location, start);
+        const double kerb = Distance2D(&r->Location, start) - r->CurbOffset;
+        const double foot = std::min(AlongLine(r->Location, ray, *point), kKerbRay * m);
+        offset = foot - kerb;
+      }
+      r->CurbOffset = std::clamp(offset, 0.0, kMostCurbOffset * m);
+      break;
+    }
+    default:
+      return -1;
+  }
+  r->RecalculationState = 0;
+  return 1;
+}
+
+int32_t ProcessCirculatoryLaneGrip(Junction* junction, int32_t lane, const sPoint* point) {
+  JunctionRoundabout* r = Roundabout(junction);
+  if (!r || !Finite(point) || lane < 0 || lane >= kCirculatoryLaneWidths) return -1;
+  const double m = Metre(r);
+  const double inner = r->CentreIslandDiameter / 2 + r->ApronWidth + r->InsideLaneOffset + LaneWidths(r, lane);
+  const bool onlyLane = r->CirculatoryLanes <= 1;
+  double width = std::min(Distance2D(&r->Location, point) - inner, kMostLaneWidth * m);
+  width = std::max(width, onlyLane ? kLeastOnlyLaneWidth * m : 0.0);
+  if (width == 0 && !onlyLane && lane < r->CirculatoryLanes) {
+    // A lane dragged to nothing is taken away; the lanes outside it move in.
+    for (int32_t i = lane; i + 1 < kCirculatoryLaneWidths; ++i) r->CirculatoryLaneWidths[i] = r->CirculatoryLaneWidths[i + 1];
+    r->CirculatoryLaneWidths[kCirculatoryLaneWidths - 1] = 0;
+    --r->CirculatoryLanes;
+  } else {
+    r->CirculatoryLaneWidths[lane] = width;
+  }
+  r->RecalculationState = 0;
+  return 1;
+}
+
+int32_t ProcessRoundelCrossSlopeGrip(Junction* junction, const sPoint* point) {
+  JunctionRoundabout* r = Roundabout(junction);
+  if (!r || !Finite(point)) return -1;
+  const double m = Metre(r);
+  const double d = Distance2D(&r->Location, point);
+  r->Surface.CrossSlopeDirection = CalcAngle(&r->Location, point);
+  r->Surface.CrossSlope = std::max(0.0, (std::min(d, kSlopeReach * m) - kSlopeStart * m) / m * 0.01);
+  r->Surface.Flags |= kSurfaceCrossSlopeSet;
+  if (!Settings || Settings->HostProductCode == 0) return -1;
+  r->RecalculationState = 0;
+  return 1;
+}
+
+int32_t ProcessArmAlignmentVertexGrip(Junction* junction, int32_t number, const sPoint* point) {
+  if (!junction || !Finite(point) || number < 0) return -1;
+  int32_t n = 0;
+  for (void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    sPLine* line = JunctionArm::ActiveAlignment(arm, junction);
+    for (sPLineVertex* v = line ? line->FirstVertex : nullptr; v; v = v->Next, ++n) {
+      if (n != number) continue;
+      v->x = point->x;
+      v->y = point->y;
+      v->z = point->z;
+      arm->CalculationFlags &= 0x40;
+      junction->RecalculationState = 0;
+      return 1;
+    }
+  }
+  return -1;
+}
+
+int32_t ProcessArmDeflectionGrip(Junction* junction, JunctionArm* arm, const sPoint* point) {
+  JunctionRoundabout* r = Roundabout(junction);
+  if (!r || !arm || !Finite(point)) return -1;
+  double approach = 0;
+  if (!ApproachDirection(r, arm, &approach)) return -1;
+  double deflection = LeftOfLine(r->Location, approach, *point) * DrivingSideSign(r);
+  const double limit = GetMaxArmDeflection(r, arm);
+  if (limit >= 0 && std::fabs(deflection) > limit) deflection = std::copysign(limit, deflection);
+  const double before = arm->Deflection;
+  arm->Deflection = deflection;
+  sPoint target{};
+  if (!CalculateArmTargetPoint(r, arm, &target)) {
+    arm->Deflection = before;
+    return -1;
+  }
+  arm->CalculationFlags &= ~kDeflectionStale;
+  arm->SplitterIsland.Flags &= ~kIslandCornersStale;
+  r->RecalculationState = 0;
+  Dimensions(r, [&] {
+    const sPoint foot = Along(r->Location, approach + kPi / 2 * DrivingSideSign(r), deflection);
+    SetGripDimensionLinear(r, 0, &r->Location, &foot, std::fabs(deflection), nullptr, 26, nullptr);
+    const double R = JunctionRoundabout::OutsideETWRadius(r);
+    const sPoint back = Along(foot, approach + kPi, 1.5 * R);
+    SetGripDimensionLinear(r, 0, &foot, &back, 1.5 * R, nullptr, 0, nullptr);
+  });
+  return 1;
+}
+
+int32_t ProcessArmDeviationGrip(Junction* junction, JunctionArm* arm, const sPoint* point) {
+  JunctionRoundabout* r = Roundabout(junction);
+  if (!r || !arm || !Finite(point)) return -1;
+  sPoint p = *point;
+  const double outer = r->FastestPathSettings.OuterRadius;
+  const double reach = Distance2D(&r->Location, &p);
+  if (outer > 0 && reach > outer) p = Along(r->Location, CalcAngle(&r->Location, &p), outer);
+  const sPLine* alignment = JunctionArm::ActiveAlignment(arm);
+  if (sPLine::IsEmpty(alignment) || !alignment->FirstVertex->Next) return -1;
+  double distance = 0, blendAt = 0, pointAt = 0;
+  sPoint nearest{};
+  MinDistanceTosPLine(alignment, &arm->BlendPoint, &nearest, &distance, nullptr, &blendAt, nullptr);
+  MinDistanceTosPLine(alignment, &p, &nearest, &distance, nullptr, &pointAt, nullptr);
+  if (pointAt <= blendAt) {
+    AdjustJunctionArmBlendPoint(r, arm, &p);
+    arm->DeviationPointOffset = 0;
+  } else {
+    const double R = JunctionRoundabout::OutsideETWRadius(r);
+    const double most = std::max(0.0, Distance2D(&r->Location, &arm->BlendPoint) - 2 * (R + r->CurbOffset));
+    arm->DeviationPointOffset = std::min(pointAt - blendAt, most);
+  }
+  UpdateArmDeviationPoint(r, arm);
+  Dimensions(r, [&] {
+    SetGripDimensionLinear(r, 0, &arm->BlendPoint, &arm->DeviationPoint, arm->DeviationPointOffset, nullptr, 51,
+                           nullptr);
+  });
+  return 1;
+}
+
+int32_t ProcessArmStraightSectionGrip(Junction* junction, JunctionArm* arm, const sPoint* point) {
+  if (!junction || !arm || !Finite(point)) return -1;
+  const sPLine* line = &arm->AdjustedAlignment;
+  if (sPLine::IsEmpty(line) || !line->LastVertex->Previous) return -1;
+  const sPoint a = line->LastVertex->Previous->Point;
+  const sPoint b = line->LastVertex->Point;
+  if (!(Distance2D(&a, &b) > 0)) return -1;
+  // Measured from the segment's start towards the centre.
+  double length = std::max(0.0, AlongLine(a, CalcAngle(&a, &b), *point));
+  if (arm->ExtendStraightSection && (arm->SplitterCalculationMode == 1 || arm->SplitterCalculationMode == 2))
+    length = std::max(0.0, length - ArmDistanceICRRatio::Length(&arm->ConstructionTriangleLength, junction, arm));
+  arm->StraightSectionAdditionalLength = length;
+  Dimensions(junction, [&] { SetGripDimensionLinear(junction, 0, &a, point, length, nullptr, 51, nullptr); });
+  return 1;
+}
+
+int32_t ProcessArmRoadWidthGrip(Junction* junction, JunctionArm* arm, bool exitSide, bool control,
+                                const sPoint* point) {
+  if (!junction || !arm || !Finite(point)) return -1;
+  // Across the arm at the blend point; the side's yield line tells which
+  // side of the axis the side lies on.
+  const double across = arm->BlendPointAngle + kPi / 2;
+  const double foot = AlongLine(arm->BlendPoint, across, *point);
+  const JunctionArmSideValues& side = exitSide ? arm->Exit : arm->Entry;
+  double sideSign = 0;
+  if (!sPLine::IsEmpty(&side.CalculatedLines.YieldLine))
+    sideSign = AlongLine(arm->BlendPoint, across, side.CalculatedLines.YieldLine.FirstVertex->Point) >= 0 ? 1 : -1;
+  double w = 0;
+  if (sideSign == 0 || foot * sideSign >= 0) w = std::max(0.0, std::fabs(foot) - arm->RoadCentreGapWidth / 2);
+  const double width = w / JunctionArm::EffectiveTotalApproachLanes(arm);
+  (exitSide ? arm->Exit : arm->Entry).RoadLaneWidth = width;
+  if (control) (exitSide ? arm->Entry : arm->Exit).RoadLaneWidth = width;
+  Dimensions(junction, [&] {
+    const sPoint at = Along(arm->BlendPoint, across, foot);
+    SetGripDimensionLinear(junction, 0, &arm->BlendPoint, &at, w, nullptr, 51, nullptr);
+  });
+  return 1;
+}
+
+int32_t ProcessArmCentralGapGrip(Junction* junction, JunctionArm* arm, const sPoint* start, bool control,
+                                 const sPoint* point) {
+  if (!junction || !arm || !Finite(point) || !Finite(start)) return -1;
+  if (sPLine::IsEmpty(&arm->Alignment)) return -1;
+  sPoint axis{};
+  double distance = 0;
+  MinDistanceTosPLine(&arm->Alignment, start, &axis, &distance, nullptr, nullptr, nullptr);
+  const double along = Distance2D(&arm->BlendPoint, &axis) > 0 ? CalcAngle(&arm->BlendPoint, &axis) : arm->BlendPointAngle;
+  const double gap = 2 * std::fabs(AlongLine(axis, along + kPi / 2, *point));
+  const double change = gap - arm->RoadCentreGapWidth;
+  arm->RoadCentreGapWidth = gap;
+  if (!control) {
+    // The overall road keeps its width: the lanes give up what the gap takes.
+    arm->Entry.RoadLaneWidth -= change / 2 / JunctionArm::EffectiveTotalApproachLanes(arm);
+    arm->Exit.RoadLaneWidth -= change / 2 / JunctionArm::EffectiveTotalDepartLanes(arm, junction);
+  }
+  Dimensions(junction, [&] {
+    const sPoint a = Along(axis, along + kPi / 2, gap / 2), b = Along(axis, along - kPi / 2, gap / 2);
+    SetGripDimensionLinear(junction, 0, &a, &b, gap, nullptr, 51, nullptr);
+  });
+  return 1;
+}
+
+int32_t ProcessArmNearsideRadiusGrip(Junction* junction, JunctionArm* arm, bool exitSide, const sPoint* start,
+                                     const sPoint* point) {
+  JunctionRoundabout* r = Roundabout(junction);
+  if (!r || !arm || !Finite(point) || !Finite(start)) return -1;
+  JunctionArmSideValues& side = exitSide ? arm->Exit : arm->Entry;
+  const sPoint& yield = side.IntersectPoints.YieldOuterETWIntersect;
+  const sPoint& icd = side.IntersectPoints.OuterETWICDIntersect;
+  if (!(Distance2D(&yield, &icd) > 0) || !(Distance2D(&yield, start) > 0)) return -1;
+  // The point must lie on the grip's side of the line through the yield
+  // point square to the line joining the two points.
+  const double joining = CalcAngle(&yield, &icd);
+  if (AlongLine(yield, joining, *point) <= 0) return -1;
+  const double ray = CalcAngle(&yield, start);
+  const double present = ArmDistanceICRRatio::Length(&side.OuterRoundelRadius, r, arm);
+  const double foot = AlongLine(yield, ray, *point);
+  double s = std::fabs(foot - Distance2D(&yield, start));
+  if (foot > present) s = -s;
+  double radius = std::max(0.0, present + kNearsideGearing * s);
+  if (side.IntersectPoints.FlareLane > 0 || side.FlareLaneLength > 0) radius = std::max(radius, present);
+  ArmDistanceICRRatio::SetFromDistance(&side.OuterRoundelRadius, r, radius);
+  Dimensions(r, [&] { SetGripDimensionLinear(r, 0, &yield, point, radius, nullptr, 50, nullptr); });
+  return 1;
+}
+
+int32_t ProcessArmYieldLineGrip(Junction* junction, JunctionArm* arm, const sPoint* point) {
+  if (!junction || !arm || !Finite(point)) return -1;
+  const sPLine* yield = &arm->Entry.CalculatedLines.YieldLine;
+  if (sPLine::IsEmpty(yield)) return -1;
+  sPoint foot{};
+  double distance = 0;
+  MinDistanceTosPLine(yield, point, &foot, &distance, nullptr, nullptr, nullptr);
+  const sPoint& f1 = arm->Entry.IntersectPoints.PointF1;
+  const double toCentre = CalcAngle(&foot, &junction->Location);
+  const double toF1 = CalcAngle(&foot, &f1);
+  const double angle = std::min(std::fabs(modAngle(toF1 - toCentre)), kMostYieldAngle);
+  arm->Entry.CalculatedLines.YieldLineAngle = angle;
+  Dimensions(junction, [&] {
+    SetGripDimensionThreePoint(junction, 0, &junction->Location, &foot, &f1, angle * 180 / kPi, nullptr, 64);
+  });
+  return 1;
+}
+
+int32_t ProcessSplitterTriangleGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point) {
+  if (!junction || !arm || !Finite(point)) return -1;
+  if (arm->SplitterCalculationMode != 1 && arm->SplitterCalculationMode != 2) return -1;
+  if (sPLine::IsEmpty(&arm->AdjustedAlignment)) return -1;
+  sPoint corners[3] = {};
+  if (!ArmSplitterTriangle(junction, arm, &corners[0], &corners[1], &corners[2], false)) return -1;
+  // corners[0] is the apex; the base runs from corners[1] to corners[2].
+  const sPoint base{(corners[1].x + corners[2].x) / 2, (corners[1].y + corners[2].y) / 2, 0};
+  if (!(Distance2D(&base, &corners[0]) > 0)) return -1;
+  const double axis = CalcAngle(&base, &corners[0]);
+  const double m = Metre(junction);
+  const double across = LeftOfLine(base, axis, *point) * DrivingSideSign(junction);
+  const double halfWidth = ArmDistanceICRRatio::Length(&arm->ConstructionTriangleWidth, junction, arm) / 2;
+  switch (kind) {
+    case 320:
+      ArmDistanceICRRatio::SetFromDistance(&arm->ConstructionTriangleLength, junction,
+                                           std::clamp(std::fabs(AlongLine(base, axis, *point)), 1 * m, 500 * m));
+      break;
+    case 321:
+      if (arm->SplitterCalculationMode != 2) return -1;
+      ArmDistanceICRRatio::SetFromDistance(&arm->ConstructionTriangleStartOffset, junction,
+                                           std::clamp(across, -halfWidth, halfWidth));
+      break;
+    case 322:
+      ArmDistanceICRRatio::SetFromDistance(&arm->ConstructionTriangleWidth, junction,
+                                           std::clamp(2 * std::fabs(across), 0.1 * m, 100 * m));
+      break;
+    case 323:
+      ArmDistanceICRRatio::SetFromDistance(&arm->ConstructionTriangleICDOffset, junction,
+                                           std::clamp(across, -halfWidth, halfWidth));
+      break;
+    default:
+      return -1;
+  }
+  return 1;
+}
+
+int32_t ProcessHudGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point) {
+  if (!junction || !Finite(point)) return -1;
+  const bool armTable = kind == 312 || kind == 313 || kind == 316 || kind == 317;
+  if (armTable && !arm) return -1;
+  cHeadUpDisplay* table = armTable ? &arm->HeadUpDisplay : &junction->HUD.Display;
+  bool changed = false;
+  switch (kind) {
+    case 310:
+    case 312:
+      changed = MoveHudGrip(table, point);
+      break;
+    case 311:
+    case 313:
+      changed = ZoomHudGrip(table, point, CorvaldCadEntity::_1mm(junction));
+      break;
+    case 314:
+    case 316:
+      changed = RotateHudGrip(table, point, false);
+      break;
+    case 315:
+    case 317:
+      changed = RotateHudGrip(table, point, true);
+      break;
+    default:
+      return -1;
+  }
+  if (changed && kind == 312) {
+    // The table's place relative to its arm, so that it follows the arm.
+    const sPoint& f1 = arm->Entry.IntersectPoints.PointF1;
+    const sPoint& icd = arm->Entry.IntersectPoints.OuterETWICDIntersect;
+    const double reach = Distance2D(&f1, &icd);
+    if (reach > 0) {
+      table->Ratio = Distance2D(&f1, &table->Location) / reach;
+      table->OffsetAngle = modAngle(CalcAngle(&f1, &table->Location) - CalcAngle(&f1, &icd));
+    }
+  }
+  if (IsJunctionBeingDragged(junction))
+    junction->HUD.Flags2 |= kHudDragging;
+  else
+    junction->HUD.Flags2 &= ~kHudDragging;
+  UpdateJunctionHud(junction, armTable ? arm : nullptr);
+  return changed ? 1 : -1;
+}
+
+double BuildStripePolyline(Junction* junction, const JunctionArmStripeSet* stripes, const sPLine* innerLine,
+                           const sPLine* outerLine, const sPLine*, const JunctionArmIntersectPoints*, int32_t sign) {
+  if (!junction || !stripes || !std::isfinite(stripes->OuterOffset) || stripes->OuterOffset < 0) return -1;
+  if (sPLine::IsEmpty(innerLine) || sPLine::IsEmpty(outerLine)) return -1;
+  const double m = Metre(junction);
+  const double mm = CorvaldCadEntity::_1mm(junction);
+  const double s = sign < 0 ? -1 : 1;
+  // A stripe at offset t, back from the inner line's yield end, reaches the
+  // outer line.
+  auto meets = [&](double t) {
+    sPoint p{};
+    double direction = 0;
+    if (!PointAtDistanceAlongPolyline(innerLine, t, 0, &p, &direction)) return false;
+    const sPoint end = Along(p, direction + s * kPi / 2 - s * stripes->Angle, 40 * m);
+    sPoint hit{};
+    return FirstPolylineLineCrossing(outerLine, &p, &end, &hit) != nullptr;
+  };
+  double low = 0, high = stripes->OuterOffset;
+  for (int32_t i = 0; i < 64 && high - low > mm; ++i) {
+    const double middle = (low + high) / 2;
+    if (meets(middle))
+      high = middle;
+    else
+      low = middle;
+  }
+  return high + mm;
+}
+
+namespace {
+
+constexpr double kMostCrossingAngle = 45 * kPi / 180;
+constexpr int32_t kArmHasCrossings = 0x8;
+constexpr int32_t kCrossingsStale = 0x1000;
+constexpr int32_t kPreviewCrossings = 0x8;
+constexpr int32_t kLinkSendSuppressed = 0x10000000;
+
+// The length of a polyline.
+double LineLength(const sPLine* line) {
+  double length = 0;
+  for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) length += Distance2D(&v->Point, &v->Next->Point);
+  return length;
+}
+
+// How far along the line its nearest point to p lies, and the line's
+// direction there.
+bool FootAlong(const sPLine* line, const sPoint& p, double* along, double* direction) {
+  if (sPLine::IsEmpty(line) || !line->FirstVertex->Next) return false;
+  sPoint foot{};
+  double distance = 0, tangent = 0;
+  sPLineVertex* vertex = nullptr;
+  if (MinDistanceTosPLine(line, &p, &foot, &distance, &vertex, along, &tangent) != 1) return false;
+  if (direction) *direction = tangent;
+  return true;
+}
+
+}  // namespace
+
+int32_t ProcessArmCrossingGrip(Junction* junction, JunctionArm* arm, int32_t kind, bool control, const sPoint* point) {
+  if (!junction || !arm || !Finite(point)) return -1;
+  const bool exitSide = kind >= 150;
+  JunctionArmSideValues& side = exitSide ? arm->Exit : arm->Entry;
+  JunctionArmCrossing& crossing = side.Crossing;
+  if (!(arm->Flags & kArmHasCrossings) || crossing.Type <= 0) return -1;
+  const sPLine* line = &side.CalculatedLines.InnerDefinitionLine;
+  double along = 0, direction = 0;
+  if (!FootAlong(line, *point, &along, &direction)) return -1;
+  const double s = (junction->HostData.DrivingConvention == 2 ? 1.0 : -1.0) * (exitSide ? -1.0 : 1.0);
+  switch (kind % 10) {
+    case 0:
+      crossing.Offset = std::max(0.0, along);
+      break;
+    case 1: {
+      // Across the crossing from its inner edge; a point short of the edge
+      // gives the standard's narrowest crossing.
+      const double across = AlongLine(crossing.InnerGripPoint, direction, *point);
+      if (across <= 0) {
+        double least = 0;
+        const JunctionStandard* standard = junction->Standard;
+        const int context = 1;
+        const double scale = CorvaldCadEntity::LengthScale(junction);
+        const int32_t type = std::clamp(crossing.Type, 1, kArmCrossingEntries) - 1;
+        if (standard && (GetDesignStandardsValueDouble(&context, &standard->Crossings[type].Width, kValueMinimumSet,
+                                                       &least, &scale) != 1 ||
+                         least <= 0))
+          GetDesignStandardsValueDouble(&context, &standard->Crossings[type].Width, kValueDefaultSet, &least, &scale);
+        crossing.Width = std::max(0.0, least);
+      } else {
+        crossing.Width = across;
+      }
+      break;
+    }
+    case 2: {
+      if (sPLine::IsEmpty(&crossing.InnerLine)) return -1;
+      const sPoint start = crossing.InnerLine.FirstVertex->Point;
+      const sPoint end = crossing.InnerLine.LastVertex->Point;
+      const double base = CalcAngle(&start, &end) - crossing.Angle;
+      double angle = s * modAngle(CalcAngle(&start, point) - base);
+      if (std::fabs(angle) >= kMostCrossingAngle) angle = std::copysign(kMostCrossingAngle, angle);
+      crossing.Angle = std::clamp(angle, -kMostCrossingAngle, kMostCrossingAngle);
+      break;
+    }
+    default:
+      return -1;
+  }
+  if (control && !exitSide && (arm->Flags & kArmHasCrossings) && arm->Exit.Crossing.Type > 0) {
+    arm->Exit.Crossing.Offset = crossing.Offset;
+    arm->Exit.Crossing.Width = crossing.Width;
+    arm->Exit.Crossing.Angle = crossing.Angle;
+  }
+  arm->CalculationFlags &= ~kCrossingsStale;
+  junction->RecalculationState &= ~0x1;
+  if (IsJunctionBeingDragged(junction))
+    arm->PreviewFlags |= kPreviewCrossings;
+  else
+    arm->PreviewFlags &= ~kPreviewCrossings;
+  Dimensions(junction, [&] {
+    if (!sPLine::IsEmpty(line))
+      SetGripDimensionLinear(junction, 0, &line->FirstVertex->Point, point, crossing.Offset, nullptr, 51, nullptr);
+  });
+  return 1;
+}
+
+int32_t ProcessArmStripeGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point) {
+  if (!junction || !arm || !Finite(point)) return -1;
+  const bool rumble = kind >= 160 && kind <= 164;
+  if (!rumble && !(kind >= 170 && kind <= 174)) return -1;
+  JunctionArmStripeSet& set = rumble ? arm->RumbleStrip : arm->SpeedStriping;
+  const sPLine* line = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+  double along = 0;
+  if (!FootAlong(line, *point, &along, nullptr)) return -1;
+  const double m = Metre(junction);
+  const double mm = CorvaldCadEntity::_1mm(junction);
+  const double length = LineLength(line);
+  // Offsets run back from the line's yield end.
+  const double t = std::max(0.0, length - along);
+  const double least = 0.3 * m;
+  const double s = junction->HostData.DrivingConvention == 2 ? 1.0 : -1.0;
+  const double fit = std::max(0.0, BuildStripePolyline(junction, &set, line, &arm->Entry.CalculatedLines.OuterDefinitionLine,
+                                                       &arm->Entry.CalculatedLines.YieldLine, &arm->Entry.IntersectPoints,
+                                                       DrivingSideSign(junction)));
+  switch (kind % 10) {
+    case 0:
+      if (set.OuterOffset - set.OuterSpacing - set.InnerSpacing + 1 * m < 0) break;
+      set.InnerOffset = std::max(t, fit);
+      break;
+    case 1:
+      set.InnerSpacing = std::max(least, t - set.InnerOffset);
+      break;
+    case 2:
+      set.OuterSpacing = std::max(least, set.OuterOffset - t);
+      break;
+    case 3:
+      set.OuterOffset = std::min(t, length - mm);
+      set.InnerOffset = set.OuterOffset - set.Length;
+      if (set.InnerOffset <= fit) {
+        set.InnerOffset = fit;
+        set.OuterOffset = fit + set.Length;
+      }
+      break;
+    case 4: {
+      const sPLine& first = set.Stripes[0];
+      if (sPLine::IsEmpty(&first) || !first.FirstVertex->Next) return -1;
+      const double stripe = CalcAngle(&first.FirstVertex->Point, &first.FirstVertex->Next->Point);
+      const double turn = modAngle(CalcAngle(&first.FirstVertex->Point, point) - stripe);
+      set.Angle = std::clamp(set.Angle - s * turn, -kMostCrossingAngle, kMostCrossingAngle);
+      break;
+    }
+    default:
+      return -1;
+  }
+  const bool dragged = IsJunctionBeingDragged(junction);
+  const int32_t stale = rumble ? 0x2000 : 0x4000;
+  const int32_t preview = rumble ? 0x40 : 0x80;
+  arm->CalculationFlags &= ~stale;
+  if (dragged)
+    arm->PreviewFlags |= preview;
+  else
+    arm->PreviewFlags &= ~preview;
+  junction->RecalculationState &= ~0x1;
+  if (JunctionRoundabout* r = AsRoundabout(junction)) r->ArcadyFlags |= kLinkSendSuppressed;
+  if (dragged)
+    junction->HUD.Flags2 |= kHudDragging;
+  else
+    junction->HUD.Flags2 &= ~kHudDragging;
+  return 1;
+}

@@ -1,0 +1,165 @@
+// Flare lanes: the entry's outer line reshaped for a flare, the flare's
+// boundary, its taper and full-width points, and the lanes a flared entry
+// is divided into.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CalculatedRoundabout.h"
+#include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_Lanes.h"
+#include "jtn/JTN_OuterDefinitionLine.h"
+#include "lib_geom.h"
+
+namespace {
+
+using namespace calculated_roundabout;
+
+double DistanceTo(const sPLine& line, const sPoint& p) {
+  double d = -1;
+  MinDistanceTosPLine(&line, &p, nullptr, &d, nullptr, nullptr, nullptr);
+  return d;
+}
+
+bool HasVertexAt(const sPLine& line, const sPoint& p, double tolerance) {
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next)
+    if (Distance2D(&v->Point, &p) <= tolerance) return true;
+  return false;
+}
+
+int32_t Warnings(const Junction* junction, int16_t test) {
+  int32_t n = 0;
+  for (const void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next)
+    n += static_cast<const WarningSymbol*>(item)->TestID == test;
+  return n;
+}
+
+class FlareLanesTest : public CalculatedRoundaboutTest {
+ protected:
+  // The east entry flared: length, width and taper ratio in metres.
+  JunctionRoundabout* MakeFlared(double length, double width, double ratio, bool mirrored = false) {
+    return Make(mirrored, false, [=](Junction* j, double m) {
+                   JunctionArm* east = FindArmById(j, kEast);
+                   east->Entry.FlareLaneLength = length * m;
+                   east->Entry.FlareLaneWidth = width * m;
+                   east->Entry.FlareLaneTaperLengthRatio = ratio;
+                 });
+  }
+};
+
+TEST_F(FlareLanesTest, AFlaredEntryWidensAlongItsTaperOntoTheKeptOuterLine) {
+  sPoint starts[2], tapers[2];
+  for (bool mirrored : {false, true}) {
+    ASSERT_TRUE(MakeFlared(15, 3, 3, mirrored));
+    const JunctionArmSideValues& entry = ArmById(kEast)->Entry;
+    const JunctionArmIntersectPoints& p = entry.IntersectPoints;
+    const sPLine& outer = entry.CalculatedLines.OuterDefinitionLine;
+    const sPLine& inner = entry.CalculatedLines.InnerDefinitionLine;
+    const double mm = CorvaldCadEntity::_1mm(junction_.get());
+    EXPECT_EQ(p.FlareLane, 1);
+    EXPECT_TRUE(HasVertexAt(outer, p.FlareLaneStartPoint, mm));
+    EXPECT_TRUE(HasVertexAt(outer, p.FlareLaneTaperStartPoint, mm));
+    EXPECT_EQ(p.OuterArcPoints[0].x, p.FlareLaneStartPoint.x);
+    EXPECT_EQ(p.OuterArcPoints[0].y, p.FlareLaneStartPoint.y);
+    // The approach edge runs at the road's two lanes from the inner line;
+    // the taper starts a taper length (9 m) before the flare's full width.
+    EXPECT_NEAR(DistanceTo(inner, p.FlareLaneTaperStartPoint), 7 * m_, mm);
+    EXPECT_NEAR(DistanceTo(inner, outer.FirstVertex->Point), 7 * m_, mm);
+    EXPECT_GT(DistanceTo(inner, p.FlareLaneStartPoint), 7.5 * m_);
+    EXPECT_NEAR(Distance2D(&p.FlareLaneTaperStartPoint, &p.FlareLaneStartPoint), 9 * m_, 1.5 * m_);
+    starts[mirrored] = p.FlareLaneStartPoint;
+    tapers[mirrored] = p.FlareLaneTaperStartPoint;
+  }
+  EXPECT_NEAR(starts[1].y, -starts[0].y, 1e-6 * m_);
+  EXPECT_NEAR(tapers[1].x, tapers[0].x, 1e-6 * m_);
+}
+
+TEST_F(FlareLanesTest, EdgeCasesOfTheFlareValues) {
+  // No taper: the taper starts abreast the flare's own vertex.
+  ASSERT_TRUE(MakeFlared(15, 3, 0));
+  const JunctionArmIntersectPoints* p = &ArmById(kEast)->Entry.IntersectPoints;
+  EXPECT_LT(Distance2D(&p->FlareLaneTaperStartPoint, &p->FlareLaneStartPoint), 3.5 * m_);
+  EXPECT_NEAR(DistanceTo(ArmById(kEast)->Entry.CalculatedLines.InnerDefinitionLine, p->FlareLaneTaperStartPoint),
+              7 * m_, CorvaldCadEntity::_1mm(junction_.get()));
+
+  // Longer than the inner line: the whole inner line is the flare.
+  ASSERT_TRUE(MakeFlared(500, 3, 1));
+  EXPECT_EQ(ArmById(kEast)->Entry.IntersectPoints.FlareLane, 1);
+  EXPECT_TRUE(sPLine::IsALine(&ArmById(kEast)->Entry.CalculatedLines.OuterDefinitionLine));
+  EXPECT_EQ(ArmById(kEast)->CalculationError, 0);
+
+  // Without width: warned at the flare-lane point, and still built.
+  ASSERT_TRUE(MakeFlared(15, 0, 2));
+  EXPECT_EQ(Warnings(junction_.get(), kWarningEntryFlareLaneWidth), 1);
+  sPoint at{};
+  ASSERT_TRUE(GetArmFlareLanePoint(junction_.get(), ArmById(kEast), &ArmById(kEast)->Entry, &at));
+  bool warnedThere = false;
+  for (const void* item = junction_->Warnings.Head; item; item = HeaderOf(item)->Next) {
+    const auto* w = static_cast<const WarningSymbol*>(item);
+    if (w->TestID == kWarningEntryFlareLaneWidth) warnedThere = Distance2D(&w->DisplayLocation, &at) < 1e-6 * m_;
+  }
+  EXPECT_TRUE(warnedThere);
+  EXPECT_TRUE(sPLine::IsALine(&ArmById(kEast)->Entry.CalculatedLines.OuterDefinitionLine));
+}
+
+TEST_F(FlareLanesTest, WithoutFlareTheOuterLineIsKept) {
+  ASSERT_TRUE(Make());
+  JunctionArm* east = ArmById(kEast);
+  const std::vector<sPoint> before = Points(east->Entry.CalculatedLines.OuterDefinitionLine);
+  EXPECT_TRUE(CalculateArmFlareLaneDefinitionLine(junction_.get(), east, &east->Entry));
+  const std::vector<sPoint> after = Points(east->Entry.CalculatedLines.OuterDefinitionLine);
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i].x, after[i].x);
+  sPLine boundary;
+  EXPECT_EQ(GetArmFlareLaneBoundary(junction_.get(), east, &east->Entry, &boundary), 0);
+  // The full-width point: PointA moved out by the two lanes.
+  sPoint taper{};
+  ASSERT_TRUE(GetArmEntryExitTaperPoint(junction_.get(), east, &east->Entry, &taper));
+  EXPECT_NEAR(Distance2D(&taper, &east->Entry.IntersectPoints.PointA), 7 * m_, 1e-6 * m_);
+}
+
+TEST_F(FlareLanesTest, TheFlareBoundaryEndsOnTheGiveWayLineOrRunsOnFiveLanes) {
+  ASSERT_TRUE(MakeFlared(15, 3, 3));
+  JunctionArm* east = ArmById(kEast);
+  sPLine boundary;
+  ASSERT_EQ(GetArmFlareLaneBoundary(junction_.get(), east, &east->Entry, &boundary), 1);
+  EXPECT_LT(DistanceTo(east->Entry.CalculatedLines.YieldLine, boundary.LastVertex->Point),
+            CorvaldCadEntity::_1mm(junction_.get()));
+  sPLine::Drop(&boundary);
+  // An exit whose boundary passes beyond PointB never meets PointA-PointB.
+  east->Exit.FlareLaneLength = 10 * m_;
+  east->Exit.LaneWidth = 8 * m_;
+  ASSERT_EQ(GetArmFlareLaneBoundary(junction_.get(), east, &east->Exit, &boundary), 1);
+  const sPLineVertex* last = boundary.LastVertex;
+  EXPECT_NEAR(Distance2D(&last->Point, &last->Previous->Point), 40 * m_, 1e-6 * m_);
+  sPLine::Drop(&boundary);
+}
+
+TEST_F(FlareLanesTest, AFlaredEntryIsDividedEquallyAtTheGiveWayLine) {
+  ASSERT_TRUE(MakeFlared(15, 3, 3));
+  const JunctionArm* east = ArmById(kEast);
+  const sPLine& inner = east->Entry.CalculatedLines.InnerDefinitionLine;
+  const sPLine& outer = east->Entry.CalculatedLines.OuterDefinitionLine;
+  // Just behind the give-way line the width is shared by three lanes.
+  const sPoint& a = east->Entry.IntersectPoints.PointA;
+  const sPoint probe{a.x + 0.5 * m_, a.y, 0};
+  sPoint l{}, m{};
+  MinDistanceTosPLine(&inner, &probe, &l, nullptr, nullptr, nullptr, nullptr);
+  MinDistanceTosPLine(&outer, &probe, &m, nullptr, nullptr, nullptr, nullptr);
+  for (int32_t lane : {0, 1, 2}) {
+    const double t = (lane + 0.5) / 3;
+    const sPoint p{l.x + t * (m.x - l.x), l.y + t * (m.y - l.y), 0};
+    int32_t arm = 0, found = -9;
+    sPoint centre{};
+    ASSERT_EQ(FindPositionInJunction(junction_.get(), &p, 0, 0, &arm, &found, nullptr, &centre, nullptr, nullptr), 1);
+    EXPECT_EQ(found, lane);
+    EXPECT_NEAR(Distance2D(&centre, &p), 0, 0.2 * m_) << lane;
+  }
+  // Back on the approach road, beyond flare and taper: its two lanes.
+  const sPoint back{70 * m_, 3 * m_, 0};
+  int32_t arm = 0, lane = -9;
+  ASSERT_EQ(FindPositionInJunction(junction_.get(), &back, 0, 0, &arm, &lane, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(lane, 0);
+}
+
+}  // namespace

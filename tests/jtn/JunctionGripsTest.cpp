@@ -1,0 +1,522 @@
+// A roundabout's grips: which grips the list offers, their names, the usage
+// event of a move, and what a drag of each grip writes into the roundabout
+// or its arm, with its limits. The roundabout is the hand-made four-arm one
+// (island 30 m, apron 2 m, two 5 m lanes: outside radius 27 m) at scale 1;
+// no recalculation runs unless the test says so, so every value read back
+// is the handler's own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "Grips.h"
+#include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
+#include "PathBuilder.h"
+#include "RoundaboutFixture.h"
+#include "Slots.h"
+#include "Styles.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_GripEdits.h"
+#include "jtn/JTN_Grips.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
+#include "lib_dwg.h"
+#include "lib_geom.h"
+
+namespace {
+
+using junction_fixture::FourArmRoundabout;
+using junction_fixture::kMetre;
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+
+struct Event {
+  std::u16string name;
+  std::vector<std::pair<std::u16string, std::u16string>> attributes;
+};
+std::vector<Event>& Events() {
+  static std::vector<Event> events;
+  return events;
+}
+int32_t RecordEvent(const char16_t* name, const char16_t*, const char16_t* const* keys, const char16_t* const* values,
+                    int32_t pairs) {
+  Event event{name, {}};
+  for (int32_t i = 0; i < pairs; ++i) event.attributes.emplace_back(keys[i], values[i]);
+  Events().push_back(event);
+  return 1;
+}
+
+sPoint P(double x, double y) { return sPoint{x * kMetre, y * kMetre, 0}; }
+
+class JunctionGripsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Events().clear();
+    StoreSlot<slot::LogDesktopAnalyticsWayPoint>(Settings, RecordEvent);
+    drawing_ = std::make_unique<PathDrawing>();
+    junction_ = FourArmRoundabout(drawing_->Settings(), false);
+    ASSERT_TRUE(junction_);
+    j_ = junction_.get();
+    r_ = AsRoundabout(j_);
+    j_->Location = sPoint{0, 0, 0};
+    j_->CurbOffset = 0.5 * kMetre;
+  }
+  void TearDown() override {
+    ReleaseDwgEntityGripList(&list_);
+    junction_.reset();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  std::vector<DwgEntityGrip*> Grips() {
+    ReleaseDwgEntityGripList(&list_);
+    EXPECT_EQ(CreateJunctionGripsIfRoundabout(j_, &list_, 0), 1);
+    std::vector<DwgEntityGrip*> grips;
+    for (void* g = list_.Grips.Head; g; g = HeaderOf(g)->Next) grips.push_back(static_cast<DwgEntityGrip*>(g));
+    return grips;
+  }
+  std::set<int32_t> Kinds() {
+    std::set<int32_t> kinds;
+    for (DwgEntityGrip* g : Grips()) kinds.insert(g->Type);
+    return kinds;
+  }
+  // A grip record of the kind and number at the point, not in any list.
+  DwgEntityGrip Grip(int32_t kind, int32_t number, const sPoint& at = sPoint{}) {
+    DwgEntityGrip grip{};
+    grip.Type = kind;
+    grip.Number = number;
+    grip.Point = at;
+    return grip;
+  }
+  int32_t Move(int32_t kind, int32_t number, const sPoint& to, const sPoint& from = sPoint{}) {
+    DwgEntityGrip grip = Grip(kind, number, from);
+    return ProcessJunctionGrip(j_, &grip, &to);
+  }
+
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+  Junction* j_ = nullptr;
+  JunctionRoundabout* r_ = nullptr;
+  DwgEntityGripList list_{};
+};
+
+// ---------------------------------------------------------------------------
+// The grip list
+
+TEST_F(JunctionGripsTest, CirculatoryLaneGripsStandBetweenLanesOnly) {
+  struct Case {
+    int32_t lanes;
+    std::vector<int32_t> numbers;
+  };
+  for (const Case& c : {Case{1, {}}, Case{2, {0}}, Case{3, {0, 1}}}) {
+    r_->CirculatoryLanes = c.lanes;
+    for (int32_t i = 0; i < c.lanes; ++i) r_->CirculatoryLaneWidths[i] = 4 * kMetre;
+    std::vector<int32_t> numbers;
+    for (DwgEntityGrip* g : Grips())
+      if (g->Type == 2) numbers.push_back(g->Number);
+    EXPECT_EQ(numbers, c.numbers) << c.lanes << " lanes";
+  }
+}
+
+TEST_F(JunctionGripsTest, AnIntersectionHasNoGripsAndRefusesEveryMove) {
+  OwnedJunction crossing = testing_support::JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection)
+                               .Arms({0, 90, 180})
+                               .Build();
+  ASSERT_TRUE(crossing);
+  DwgEntityGripList list{};
+  EXPECT_EQ(CreateJunctionGripsIfRoundabout(crossing.get(), &list, 0), -1);
+  EXPECT_EQ(list.Grips.Head, nullptr);
+  for (int32_t kind : {0, 1, 2, 10, 100, 110, 112, 122, 310, 900, 950}) {
+    DwgEntityGrip grip = Grip(kind, 0);
+    const sPoint to = P(3, 4);
+    EXPECT_EQ(ProcessJunctionGripEvent(crossing.get(), &grip, &to), -1) << kind;
+  }
+}
+
+TEST_F(JunctionGripsTest, AnArmBeyondTheRoundelLeavesOnlyTheApproachGrips) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, 8 * kMetre);
+  const std::set<int32_t> whole = Kinds();
+  EXPECT_TRUE(whole.count(122) && whole.count(115)) << "road and radius grips on a compact roundabout";
+  // 1.1 (R + CurbOffset) is 30.25 m.
+  east->Entry.IntersectPoints.PointA = P(30, 0);
+  east->Entry.IntersectPoints.PointB = P(30, 31);
+  std::set<int32_t> kinds = Kinds();
+  kinds.erase(800);
+  EXPECT_EQ(kinds, (std::set<int32_t>{0, 1, 110, 112, 113}));
+  east->Flags2 |= 0x80;  // a final straight section
+  EXPECT_TRUE(Kinds().count(134));
+}
+
+TEST_F(JunctionGripsTest, RadiusGripsKeepClearOfTheCentre) {
+  r_->CentreIslandDiameter = 0;
+  r_->ApronWidth = 0;
+  r_->InsideLaneOffset = 0;
+  const double nearest = (JunctionRoundabout::OutsideETWRadius(j_) + j_->CurbOffset) / 20;
+  int32_t seen = 0;
+  for (DwgEntityGrip* g : Grips()) {
+    if (g->Type != 1 || g->Number == 0) continue;
+    ++seen;
+    EXPECT_GE(Distance2D(&g->Point, &j_->Location), nearest - 1e-6) << "radius grip " << g->Number;
+  }
+  EXPECT_EQ(seen, 5);
+}
+
+TEST_F(JunctionGripsTest, AlignmentVertexGripsNeedTheElementAndAProductHost) {
+  StyleAttrib* element = GetReportStyleAttrib(nullptr, j_, 20002);
+  ASSERT_NE(element, nullptr);
+  element->Flags &= ~0x1;
+  Settings->HostProductCode = 2;
+  EXPECT_FALSE(Kinds().count(100)) << "the element hidden";
+  element->Flags |= 0x1;
+  Settings->HostProductCode = 1;
+  EXPECT_FALSE(Kinds().count(100)) << "the plain CAD host";
+  Settings->HostProductCode = 2;
+  int32_t vertices = 0;
+  for (DwgEntityGrip* g : Grips()) vertices += g->Type == 100;
+  int32_t expected = 0;
+  for (int32_t i = 0; i < 4; ++i)
+    for (const sPLineVertex* v = JunctionArm::ActiveAlignment(ArmAt(j_, i))->FirstVertex; v; v = v->Next) ++expected;
+  EXPECT_EQ(vertices, expected);
+}
+
+TEST_F(JunctionGripsTest, NamesFollowTheKindsTable) {
+  struct Case {
+    int32_t kind;
+    std::u16string name;
+  };
+  for (const Case& c : {Case{-112, u"ArmBlendPoint"}, Case{163, u""}, Case{127, u"ArmExitYieldIntersect"},
+                        Case{999, u"None"}, Case{0, u"JunctionMove"}, Case{10001, u"VisibilityObject"},
+                        Case{964, u"SlipLaneCustomElevation"}})
+    EXPECT_EQ(std::u16string(GetJunctionGripName(c.kind)), c.name) << c.kind;
+}
+
+// ---------------------------------------------------------------------------
+// The move: usage event, dispatch and recalculation
+
+TEST_F(JunctionGripsTest, AMoveIsLoggedInOrderUnlessAJigDrags) {
+  services_.controlDown = true;
+  DwgEntityGrip grip = Grip(1, 2);
+  const sPoint to = P(20, 0);
+  ASSERT_EQ(ProcessJunctionGripEvent(j_, &grip, &to), 1);
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(Events()[0].name, u"ORV.GRIP");
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"ORV.GRIPTYPE", u"GripMove"},       {u"ORV.MENUKEYDOWN", u"false"}, {u"ORV.CONTROLKEYDOWN", u"true"},
+      {u"ORV.GRIPNAME", u"CentrePoint"}, {u"ORV.OBJECTTYPE", u"Roundabout"}};
+  EXPECT_EQ(Events()[0].attributes, expected);
+  EXPECT_TRUE(j_->Flags & 0x2000000) << "marked as changed by a grip";
+
+  j_->HostData.IsDragging = 1;
+  ASSERT_EQ(ProcessJunctionGripEvent(j_, &grip, &to), 1);
+  EXPECT_EQ(Events().size(), 1u) << "nothing logged while a jig drags";
+}
+
+TEST_F(JunctionGripsTest, RefusedAndTableMovesLeaveTheJunctionUnrecalculated) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Entry.IntersectPoints.YieldOuterETWIntersect = P(30, 5);
+  east->Entry.IntersectPoints.OuterETWICDIntersect = P(27, 8);
+  east->Entry.OuterRoundelRadius.Distance = 20 * kMetre;
+  j_->HUD.Display.MoveGrip.Point = P(60, 60);
+  j_->HUD.Display.Location = P(61, 61);
+  struct Case {
+    const char* name;
+    int32_t kind;
+    sPoint from, to;
+  };
+  for (const Case& c : {Case{"nearside radius beyond the yield line", 115, P(27, 8), P(35, 0)},
+                        Case{"junction table moved", 310, P(60, 60), P(70, 70)}}) {
+    j_->Flags &= ~0x2000000;
+    j_->RecalculationState = 0x5;
+    DwgEntityGrip grip = Grip(c.kind, 0, c.from);
+    EXPECT_EQ(ProcessJunctionGripEvent(j_, &grip, &c.to), -1) << c.name;
+    EXPECT_FALSE(j_->Flags & 0x2000000) << c.name;
+    EXPECT_EQ(j_->RecalculationState, 0x5) << c.name;
+  }
+  EXPECT_NEAR(j_->HUD.Display.Location.x, 71 * kMetre, 1e-6) << "the table moved though";
+  EXPECT_TRUE(j_->HUD.Display.HudFlags & 0x800);
+  EXPECT_TRUE(r_->ArcadyFlags & 0x10000000) << "a table move keeps the capacity link quiet";
+}
+
+TEST_F(JunctionGripsTest, ArmGripsFindTheirArmByNumberInThisJunction) {
+  const sPoint to = P(80, 3);
+  EXPECT_EQ(Move(122, 16, to), -1) << "a number outside the table";
+  EXPECT_EQ(Move(122, -1, to), -1);
+  // The grip of a dropped arm names it by ArmIndex - 1.
+  JunctionArm* north = ArmAt(j_, 1);
+  const sPoint before = north->BlendPoint;
+  EXPECT_EQ(Move(114, north->ArmIndex - 1, P(3, 70)), 1);
+  EXPECT_GT(Distance2D(&north->BlendPoint, &before), 1e-3);
+  EXPECT_EQ(Move(114, 40, P(3, 70)), -1);
+}
+
+// ---------------------------------------------------------------------------
+// What each drag writes
+
+TEST_F(JunctionGripsTest, RoundaboutBodyGripsSetTheirValuesWithinTheirLimits) {
+  Settings->HostProductCode = 2;
+  using Field = double (*)(const JunctionRoundabout&);
+  const Field island = [](const JunctionRoundabout& r) { return r.CentreIslandDiameter / kMetre; };
+  const Field apron = [](const JunctionRoundabout& r) { return r.ApronWidth / kMetre; };
+  const Field inside = [](const JunctionRoundabout& r) { return r.InsideLaneOffset / kMetre; };
+  const Field kerb = [](const JunctionRoundabout& r) { return r.CurbOffset / kMetre; };
+  const Field lane0 = [](const JunctionRoundabout& r) { return r.CirculatoryLaneWidths[0] / kMetre; };
+  const Field slope = [](const JunctionRoundabout& r) { return r.Surface.CrossSlope; };
+  struct Case {
+    const char* name;
+    int32_t kind, number;
+    sPoint to;
+    int32_t lanes;
+    bool arms;
+    Field value;
+    double expected;  // metres, or the slope's fraction
+  };
+  const Case cases[] = {
+      {"island 300 m out", 1, 2, P(300, 0), 2, true, island, 500},
+      {"island 10 m out", 1, 2, P(0, 10), 2, true, island, 20},
+      {"inscribed radius", 1, 1, P(40, 0), 2, true, island, 2 * (40 - 2 - 10)},
+      {"inscribed radius inside the apron", 1, 1, P(5, 0), 2, true, island, 0},
+      {"apron beyond its limit", 1, 3, P(90, 0), 2, true, apron, 25},
+      {"apron inside the island", 1, 3, P(5, 0), 2, true, apron, 0},
+      {"inside lane offset", 1, 4, P(20, 0), 2, true, inside, 3},
+      {"inside lane offset beyond its limit", 1, 4, P(60, 0), 2, true, inside, 10},
+      {"kerb offset without arms", 1, 5, P(30, 0), 2, false, kerb, 3},
+      {"kerb offset without arms, far", 1, 5, P(90, 0), 2, false, kerb, 10},
+      {"lane 0 widened", 2, 0, P(24, 0), 2, true, lane0, 7},
+      {"lane 0 beyond its limit", 2, 0, P(60, 0), 2, true, lane0, 25},
+      {"only lane dragged to nothing", 2, 0, P(1, 0), 1, true, lane0, 0.25},
+      {"slope at 2.5 m", 10, 0, P(0, 2.5), 2, true, slope, 0.01},
+      {"slope at 20 m", 10, 0, P(20, 0), 2, true, slope, 0.105},
+      {"slope inside 1.5 m", 10, 0, P(1, 0), 2, true, slope, 0},
+  };
+  for (const Case& c : cases) {
+    OwnedJunction fresh = FourArmRoundabout(drawing_->Settings(), false);
+    Junction* j = fresh.get();
+    JunctionRoundabout* r = AsRoundabout(j);
+    j->CurbOffset = 0.5 * kMetre;
+    if (!c.arms)
+      for (JunctionArmTableEntry& e : j->ArmTable) e.Arm = nullptr;
+    r->CirculatoryLanes = c.lanes;
+    j->RecalculationState = 0x7;
+    DwgEntityGrip grip = Grip(c.kind, c.number);
+    ASSERT_EQ(ProcessJunctionGrip(j, &grip, &c.to), 1) << c.name;
+    EXPECT_NEAR(c.value(*r), c.expected, 1e-9) << c.name;
+    EXPECT_EQ(j->RecalculationState, 0) << c.name << ": asks for a full recalculation";
+  }
+}
+
+TEST_F(JunctionGripsTest, ALaneDraggedToNothingIsRemovedWhenOthersRemain) {
+  r_->CirculatoryLanes = 3;
+  r_->CirculatoryLaneWidths[0] = 4 * kMetre;
+  r_->CirculatoryLaneWidths[1] = 5 * kMetre;
+  r_->CirculatoryLaneWidths[2] = 6 * kMetre;
+  // Lane 1's inner edge lies at 15 + 2 + 4 = 21 m; a drag inside it is 0.
+  ASSERT_EQ(Move(2, 1, P(20, 0)), 1);
+  EXPECT_EQ(r_->CirculatoryLanes, 2);
+  EXPECT_NEAR(r_->CirculatoryLaneWidths[0], 4 * kMetre, 1e-6);
+  EXPECT_NEAR(r_->CirculatoryLaneWidths[1], 6 * kMetre, 1e-6);
+}
+
+TEST_F(JunctionGripsTest, TheKerbOffsetIsReadAlongTheRayThroughItsGrip) {
+  // The grip stands 0.5 m beyond the kerb at 30 m on the x axis.
+  const sPoint start = P(30.5, 0);
+  struct Case {
+    sPoint to;
+    double offset;
+  };
+  for (const Case& c : {Case{P(32, 4), 2}, Case{P(29, 0), 0}, Case{P(80, 0), 10}}) {
+    ASSERT_EQ(Move(1, 5, c.to, start), 1);
+    EXPECT_NEAR(j_->CurbOffset, c.offset * kMetre, 1e-6) << c.to.x;
+    j_->CurbOffset = 0.5 * kMetre;
+  }
+}
+
+TEST_F(JunctionGripsTest, WithoutAProductCodeTheCrossSlopeIsSetButRefused) {
+  Settings->HostProductCode = 0;
+  j_->RecalculationState = 0x5;
+  EXPECT_EQ(Move(10, 0, P(0, 4.5)), -1);
+  EXPECT_NEAR(j_->Surface.CrossSlope, 0.03, 1e-12);
+  EXPECT_NEAR(j_->Surface.CrossSlopeDirection, kPi / 2, 1e-12);
+  EXPECT_TRUE(j_->Surface.Flags & 0x8);
+  EXPECT_EQ(j_->RecalculationState, 0x5);
+}
+
+TEST_F(JunctionGripsTest, RoadWidthWithControlSetsBothSides) {
+  JunctionArm* east = ArmAt(j_, 0);
+  // The entry yield line lies on the +y side of the east arm.
+  east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, 8 * kMetre);
+  east->Entry.RoadLanes = 2;
+  east->Exit.RoadLaneWidth = 3 * kMetre;
+  // 7.5 m across, less half the 1 m gap: 7 m over two lanes.
+  const sPoint to = P(40, 7.5);
+  ASSERT_EQ(Move(122, 0, to), 1);
+  EXPECT_NEAR(east->Entry.RoadLaneWidth, 3.5 * kMetre, 1e-6);
+  EXPECT_NEAR(east->Exit.RoadLaneWidth, 3 * kMetre, 1e-6) << "the other side without control";
+  services_.controlDown = true;
+  ASSERT_EQ(Move(122, 0, P(40, 9.5)), 1);
+  EXPECT_NEAR(east->Entry.RoadLaneWidth, 4.5 * kMetre, 1e-6);
+  EXPECT_NEAR(east->Exit.RoadLaneWidth, 4.5 * kMetre, 1e-6);
+  // A point on the other side of the axis gives no width.
+  ASSERT_EQ(Move(122, 0, P(40, -5)), 1);
+  EXPECT_EQ(east->Entry.RoadLaneWidth, 0);
+}
+
+TEST_F(JunctionGripsTest, TheCentralGapKeepsTheRoadWidthUnlessControlIsHeld) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Entry.RoadLaneWidth = east->Exit.RoadLaneWidth = 3.5 * kMetre;
+  east->Entry.RoadLanes = east->Exit.RoadLanes = 1;
+  auto total = [&] { return east->RoadCentreGapWidth + east->Entry.RoadLaneWidth + east->Exit.RoadLaneWidth; };
+  const double before = total();
+  // The gap grip starts on the alignment at 60 m; dragged 1.5 m across: 3 m.
+  ASSERT_EQ(Move(124, 0, P(60, 1.5), P(60, 0.5)), 1);
+  EXPECT_NEAR(east->RoadCentreGapWidth, 3 * kMetre, 1e-6);
+  EXPECT_NEAR(total(), before, 1e-6);
+  services_.controlDown = true;
+  ASSERT_EQ(Move(124, 0, P(60, 2), P(60, 0.5)), 1);
+  EXPECT_NEAR(east->RoadCentreGapWidth, 4 * kMetre, 1e-6);
+  EXPECT_NEAR(east->Entry.RoadLaneWidth, 2.5 * kMetre, 1e-6) << "only the gap changed";
+}
+
+TEST_F(JunctionGripsTest, TheNearsideRadiusMovesEightMetresPerMetreOfDrag) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmIntersectPoints& p = east->Entry.IntersectPoints;
+  p.YieldOuterETWIntersect = P(30, 5);
+  p.OuterETWICDIntersect = P(30, 15);  // the grip, 10 m from the yield point
+  east->Entry.OuterRoundelRadius.Distance = 20 * kMetre;
+  east->UseConstructionRatios = 0;
+  ASSERT_EQ(Move(115, 0, P(30, 14), p.OuterETWICDIntersect), 1) << "1 m towards the yield point";
+  EXPECT_NEAR(east->Entry.OuterRoundelRadius.Distance, 28 * kMetre, 1e-6);
+  east->Entry.FlareLaneLength = 10 * kMetre;  // a flare lane: only growth
+  ASSERT_EQ(Move(115, 0, P(30, 40), p.OuterETWICDIntersect), 1);
+  EXPECT_NEAR(east->Entry.OuterRoundelRadius.Distance, 28 * kMetre, 1e-6);
+}
+
+TEST_F(JunctionGripsTest, TheYieldLineAngleIsHeldAt135Degrees) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, -3 * kMetre);
+  east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, 3 * kMetre);
+  struct Case {
+    sPoint f1;
+    double degrees;
+  };
+  // From the foot (27, 0) the centre lies at 180 degrees.
+  for (const Case& c : {Case{P(27, 30), 90}, Case{P(60, 0), 135}, Case{P(0, 27), 45}}) {
+    east->Entry.IntersectPoints.PointF1 = c.f1;
+    ASSERT_EQ(Move(125, 0, P(29, 0)), 1);
+    EXPECT_NEAR(east->Entry.CalculatedLines.YieldLineAngle * 180 / kPi, c.degrees, 1e-6) << c.f1.x;
+  }
+}
+
+TEST_F(JunctionGripsTest, ConstructionTriangleGripsKeepTheirLimits) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->ConstructionTriangleStartOffset.Distance = 0;  // the axis then keeps its direction
+  sPoint apex{}, a{}, b{};
+  ASSERT_TRUE(ArmSplitterTriangle(j_, east, &apex, &a, &b, false));
+  const sPoint base{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+  const double axis = CalcAngle(&base, &apex);
+  auto at = [&](double along, double across) {
+    return sPoint{base.x + along * std::cos(axis) - across * std::sin(axis),
+                  base.y + along * std::sin(axis) + across * std::cos(axis), 0};
+  };
+  ASSERT_EQ(Move(320, 0, at(0.5 * kMetre, 0)), 1);
+  EXPECT_NEAR(east->ConstructionTriangleLength.Distance, 1 * kMetre, 1e-6);
+  ASSERT_EQ(Move(322, 0, at(5 * kMetre, 0.025 * kMetre)), 1);
+  EXPECT_NEAR(east->ConstructionTriangleWidth.Distance, 0.1 * kMetre, 1e-6);
+  EXPECT_EQ(Move(321, 0, at(1, 1)), -1) << "a start offset needs splitter mode 2";
+  east->SplitterCalculationMode = 0;
+  EXPECT_EQ(Move(322, 0, at(5 * kMetre, 2 * kMetre)), -1);
+}
+
+TEST_F(JunctionGripsTest, ACrossingAngleIsHeldAt45Degrees) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags |= 0x8;
+  JunctionArmCrossing& c = east->Entry.Crossing;
+  c.Type = 1;
+  // The crossing runs across the arm, from (35, 1) to (35, 8).
+  c.InnerLine.Add(35 * kMetre, 1 * kMetre);
+  c.InnerLine.Add(35 * kMetre, 8 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(27 * kMetre, 1 * kMetre);
+  struct Case {
+    double degrees;  // of the drag, from the crossing's direction
+    double expected;
+  };
+  for (const Case& k : {Case{20, 20}, Case{60, 45}, Case{-60, -45}}) {
+    c.Angle = 0;
+    const double a = kPi / 2 + k.degrees * kPi / 180;
+    const sPoint to{35 * kMetre + 5 * kMetre * std::cos(a), 1 * kMetre + 5 * kMetre * std::sin(a), 0};
+    ASSERT_EQ(Move(142, 0, to), 1) << k.degrees;
+    EXPECT_NEAR(std::fabs(c.Angle) * 180 / kPi, std::fabs(k.expected), 1e-9) << k.degrees;
+  }
+  // With control the exit crossing takes the entry's values.
+  east->Exit.Crossing.Type = 1;
+  services_.controlDown = true;
+  ASSERT_EQ(Move(140, 0, P(60, 3)), 1);
+  EXPECT_NEAR(c.Offset, 40 * kMetre, 1e-6);
+  EXPECT_EQ(east->Exit.Crossing.Offset, c.Offset);
+  EXPECT_EQ(east->Exit.Crossing.Angle, c.Angle);
+  east->Flags &= ~0x8;
+  EXPECT_EQ(Move(140, 0, P(60, 3)), -1) << "an arm without crossings";
+}
+
+TEST_F(JunctionGripsTest, StripeSpacingsKeepTheirLeast) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(30 * kMetre, 1 * kMetre);
+  JunctionArmStripeSet& set = east->RumbleStrip;
+  set.InnerOffset = 10 * kMetre;
+  set.OuterOffset = 40 * kMetre;
+  set.InnerSpacing = set.OuterSpacing = 2 * kMetre;
+  // The inner spacing dragged to 0.1 m from the first stripe (10 m back from
+  // the yield end at x = 30, so at x = 40).
+  ASSERT_EQ(Move(161, 0, P(40.1, 1)), 1);
+  EXPECT_NEAR(set.InnerSpacing, 0.3 * kMetre, 1e-6);
+  ASSERT_EQ(Move(161, 0, P(42, 1)), 1);
+  EXPECT_NEAR(set.InnerSpacing, 2 * kMetre, 1e-6);
+  ASSERT_EQ(Move(162, 0, P(69.95, 1)), 1);
+  EXPECT_NEAR(set.OuterSpacing, 0.3 * kMetre, 1e-6);
+  EXPECT_TRUE(r_->ArcadyFlags & 0x10000000) << "a stripe move keeps the capacity link quiet";
+}
+
+TEST_F(JunctionGripsTest, TheDeviationOffsetStaysWithinItsNeverNegativeBound) {
+  JunctionArm* east = ArmAt(j_, 0);
+  j_->FastestPathSettings.OuterRadius = 200 * kMetre;
+  // The blend point 40 m out: |centre - blend| - 2 (R + kerb) = 40 - 55 < 0.
+  ASSERT_EQ(Move(113, 0, P(30, 0)), 1);
+  EXPECT_EQ(east->DeviationPointOffset, 0);
+}
+
+TEST_F(JunctionGripsTest, TheStripeFitMinimumRefusesBadOffsets) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmStripeSet set{};
+  sPLine inner, outer;
+  inner.Add(100 * kMetre, 2 * kMetre);
+  inner.Add(30 * kMetre, 2 * kMetre);
+  outer.Add(100 * kMetre, 8 * kMetre);
+  outer.Add(40 * kMetre, 8 * kMetre);
+  for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    set.OuterOffset = bad;
+    EXPECT_EQ(BuildStripePolyline(j_, &set, &inner, &outer, nullptr, &east->Entry.IntersectPoints, 1), -1) << bad;
+  }
+  // Straight across from 30 m out the outer line ends at 40 m: the first
+  // offset that reaches it is 10 m (plus a millimetre).
+  set.OuterOffset = 50 * kMetre;
+  set.Angle = 0;
+  EXPECT_NEAR(BuildStripePolyline(j_, &set, &inner, &outer, nullptr, &east->Entry.IntersectPoints, 1),
+              10 * kMetre, 2 * CorvaldCadEntity::_1mm(j_));
+  DropsPLineVertexList(&inner);
+  DropsPLineVertexList(&outer);
+}
+
+}  // namespace

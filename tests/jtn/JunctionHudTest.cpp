@@ -1,0 +1,345 @@
+// The head-up display tables of a roundabout: when they are built, what
+// their lines say and in which colour, where they stand, and the value
+// colours against a standard's limits. The roundabout is the hand-made
+// four-arm one at scale 1, not calculated: the values read are set here.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CaptureSink.h"
+#include "DoFuncData.h"
+#include "EngineFixture.h"
+#include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
+#include "JunctionStandards.h"
+#include "PathBuilder.h"
+#include "RoundaboutFixture.h"
+#include "Styles.h"
+#include "agencode/AGENCODE_HeadUpDisplay.h"
+#include "clay/CLAY_Colours.h"
+#include "clay/CLAY_sChar.h"
+#include "jtn/JTN_AnalysisDims.h"
+#include "jtn/JTN_Hud.h"
+#include "lib_geom.h"
+
+namespace {
+
+using junction_fixture::FourArmRoundabout;
+using junction_fixture::kMetre;
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+sPoint P(double x, double y) { return sPoint{x * kMetre, y * kMetre, 0}; }
+
+class JunctionHudTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+    junction_ = FourArmRoundabout(drawing_->Settings(), false);
+    ASSERT_TRUE(junction_);
+    j_ = junction_.get();
+    r_ = AsRoundabout(j_);
+    j_->HUD.Flags2 = 0;  // no maximum-radius or deflection lines unless a test asks
+    for (int32_t i = 0; i < 4; ++i) {
+      JunctionArm* arm = ArmAt(j_, i);
+      arm->Entry.IntersectPoints.PointB = arm->IntersectPoint;
+      arm->Entry.IntersectPoints.PointH1 = sPoint{arm->IntersectPoint.x * 1.5, arm->IntersectPoint.y * 1.5, 0};
+    }
+  }
+  void TearDown() override {
+    junction_.reset();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // The texts of a table's column, line by line, up to its first unused
+  // cell.
+  static std::vector<std::u16string> Column(cHeadUpDisplay* table, int32_t column) {
+    std::vector<std::u16string> texts;
+    for (int32_t l = 0; l < kHudLines; ++l) {
+      const cHeadUpDisplayCell* cell = HudCell(table, column, l);
+      if (!(cell->Flags & kHudCellInUse)) break;
+      texts.push_back(cell->Text ? sCharText(cell->Text) : u"");
+    }
+    return texts;
+  }
+  static const cHeadUpDisplayCell* Find(cHeadUpDisplay* table, const std::u16string& start) {
+    for (int32_t c = 0; c < kHudColumns; ++c)
+      for (int32_t l = 0; l < kHudLines; ++l) {
+        const cHeadUpDisplayCell* cell = HudCell(table, c, l);
+        if ((cell->Flags & kHudCellInUse) && cell->Text && std::u16string(sCharText(cell->Text)).rfind(start, 0) == 0)
+          return cell;
+      }
+    return nullptr;
+  }
+
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+  Junction* j_ = nullptr;
+  JunctionRoundabout* r_ = nullptr;
+};
+
+TEST_F(JunctionHudTest, NothingIsBuiltWithoutContentOrForArmsWithoutEntry) {
+  JunctionArm* east = ArmAt(j_, 0);
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingLeaders;  // enabled, but nothing to show
+  EXPECT_EQ(UpdateJunctionHud(j_, east), 1);
+  EXPECT_FALSE(east->HeadUpDisplay.HudFlags & kHudTableBuilt);
+  EXPECT_EQ(Column(&east->HeadUpDisplay, 0).size(), 0u);
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  ASSERT_EQ(UpdateJunctionHud(j_, east), 1);
+  EXPECT_TRUE(east->HeadUpDisplay.HudFlags & kHudTableBuilt);
+  struct Case {
+    const char* name;
+    int32_t flags;
+  };
+  for (const Case& c : {Case{"no entry", kArmNoEntry}, Case{"being freed", kArmBeingFreed}}) {
+    JunctionArm* north = ArmAt(j_, 1);
+    ClearJunctionHUD(&north->HeadUpDisplay);
+    north->Flags |= c.flags;
+    EXPECT_EQ(BuildArmHud(j_, north), 1) << c.name;
+    EXPECT_FALSE(north->HeadUpDisplay.HudFlags & kHudTableBuilt) << c.name;
+    north->Flags &= ~c.flags;
+  }
+  j_->Type = kJunctionKindIntersection;
+  EXPECT_EQ(UpdateJunctionHud(j_, east), -1);
+  j_->Type = kJunctionKindRoundabout;
+}
+
+TEST_F(JunctionHudTest, FastestPathLinesShowTheirValuesOrNotAvailable) {
+  JunctionArm* east = ArmAt(j_, 0);
+  j_->HUD.Flags = kHudSettingEnabled | 0x400 | 0x10000;  // R1 and R2
+  east->HUDValues.Paths[1].Active = 1;
+  east->HUDValues.Paths[1].Radius = 42.5 * kMetre;
+  east->HUDValues.Paths[2].Active = 0;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  const std::vector<std::u16string> lines = Column(&east->HeadUpDisplay, 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], u"R1: 42.50 m");
+  EXPECT_EQ(lines[1], u"R2:  N/A ");
+  // Without labels only the values show.
+  j_->HUD.Flags |= kHudSettingNoLabels;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  EXPECT_EQ(Column(&east->HeadUpDisplay, 0)[0], u"42.50 m");
+}
+
+TEST_F(JunctionHudTest, LevelOfServiceLettersHaveTheirColours) {
+  JunctionArm* east = ArmAt(j_, 0);
+  r_->ArcadyFlags |= 0x1;
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingLOS;
+  struct Case {
+    const char16_t* letter;
+    int32_t colour;
+  };
+  for (const Case& c : {Case{u"A", 18}, Case{u"B", 18}, Case{u"C", 31}, Case{u"E", 1}, Case{u"F", 1}, Case{u"G", 4}}) {
+    east->HUDValues.LOS = HUDDataValue{};
+    east->HUDValues.LOS.DisplayText[0] = c.letter[0];
+    ASSERT_EQ(BuildArmHud(j_, east), 1);
+    const cHeadUpDisplayCell* cell = Find(&east->HeadUpDisplay, u"ARCADY LOS: ");
+    ASSERT_NE(cell, nullptr) << static_cast<char>(c.letter[0]);
+    EXPECT_EQ(cell->TextColour, GetRGBColour(c.colour)) << static_cast<char>(c.letter[0]);
+  }
+}
+
+TEST_F(JunctionHudTest, AValueAtTheMaximumIsNotRedAboveItItIs) {
+  DesignStandardsValue limit{};
+  limit.ValueBits = kValueMaximumSet;
+  limit.MaxValue = 100;
+  struct Case {
+    double value;
+    int32_t colour;
+    double ratio;
+  };
+  for (const Case& c : {Case{100, 18, 1}, Case{100.5, 1, 1.005}, Case{50, 18, 0.5}}) {
+    double ratio = -1;
+    int32_t colour = 0, second = 0;
+    EXPECT_TRUE(HudValueColour(j_, c.value, &limit, 1.0, &ratio, &colour, &second));
+    EXPECT_EQ(colour, c.colour) << c.value;
+    EXPECT_NEAR(ratio, c.ratio, 1e-12) << c.value;
+  }
+  // A maximum of 0 gives no share: a value above it is full, one at it empty.
+  limit.MaxValue = 0;
+  double ratio = -1;
+  int32_t colour = 0, second = 0;
+  EXPECT_TRUE(HudValueColour(j_, 3, &limit, 1.0, &ratio, &colour, &second));
+  EXPECT_EQ(ratio, 1);
+  EXPECT_EQ(colour, 1);
+  EXPECT_TRUE(HudValueColour(j_, 0, &limit, 1.0, &ratio, &colour, &second));
+  EXPECT_EQ(ratio, 0);
+  // Below a minimum: red and full.
+  limit = DesignStandardsValue{kValueMinimumSet, 20, 0, 0};
+  EXPECT_TRUE(HudValueColour(j_, 10, &limit, 1.0, &ratio, &colour, &second));
+  EXPECT_EQ(colour, 1);
+  EXPECT_EQ(ratio, 1);
+  EXPECT_FALSE(HudValueColour(j_, 10, nullptr, 1.0, &ratio, &colour, &second));
+  EXPECT_EQ(colour, 7);
+}
+
+TEST_F(JunctionHudTest, ZoomsAreKeptWithinTheirRange) {
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName | kHudSettingJunctionTable;
+  j_->HUD.Display.ZoomLevel = 0;
+  ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1);
+  EXPECT_EQ(j_->HUD.Display.ZoomLevel, 100);
+  JunctionArm* east = ArmAt(j_, 0);
+  j_->HUD.Flags &= ~kHudSettingJunctionTable;
+  east->HeadUpDisplay.ZoomLevel = 600;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  EXPECT_EQ(east->HeadUpDisplay.ZoomLevel, 500);
+  east->HeadUpDisplay.ZoomLevel = 0;
+  j_->HUD.Display.ZoomLevel = 250;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  EXPECT_EQ(east->HeadUpDisplay.ZoomLevel, 250) << "the junction table's zoom";
+}
+
+TEST_F(JunctionHudTest, TheJunctionTableHasALabelColumnAndOneColumnPerArm) {
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingJunctionTable | 0x400 | 0x800;
+  ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1);
+  cHeadUpDisplay* table = &j_->HUD.Display;
+  EXPECT_TRUE(table->HudFlags & kHudTableBuilt);
+  EXPECT_EQ(table->OutlineLastColumn, 4);
+  EXPECT_EQ(Column(table, 0).size(), 2u) << "the name and the R1 / V1 label";
+  for (int32_t c = 1; c <= 4; ++c) EXPECT_EQ(Column(table, c).size(), 2u) << "arm name and value, column " << c;
+}
+
+TEST_F(JunctionHudTest, ArmsBeyondTheNinthAreLeftOutOfTheJunctionTable) {
+  // Eleven table entries, the four arms over again: only the first nine get
+  // a column.
+  const JunctionArmTableEntry saved[4] = {j_->ArmTable[0], j_->ArmTable[1], j_->ArmTable[2], j_->ArmTable[3]};
+  for (int32_t i = 0; i < 11; ++i) j_->ArmTable[i] = saved[i % 4];
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingJunctionTable | 0x400;
+  ArmAt(j_, 0)->HUDValues.Paths[1] = JunctionArmPathRadius{1, 10 * kMetre, {}, {}, 0, {}, 0};
+  ArmAt(j_, 1)->HUDValues.Paths[1] = JunctionArmPathRadius{1, 20 * kMetre, {}, {}, 0, {}, 0};
+  const int32_t result = BuildJunctionHud(j_, nullptr);
+  const int32_t lastColumn = j_->HUD.Display.OutlineLastColumn;
+  const std::vector<std::u16string> last = Column(&j_->HUD.Display, kHudColumns - 1);
+  for (int32_t i = 4; i < 11; ++i) j_->ArmTable[i] = JunctionArmTableEntry{};
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(lastColumn, kHudColumns - 1);
+  // The ninth entry is the first arm again (10 m), not the eleventh's (20 m).
+  ASSERT_GE(last.size(), 2u);
+  EXPECT_EQ(last[1], u"10.00 m");
+}
+
+TEST_F(JunctionHudTest, AUserPlacedTableKeepsALocationOffTheDiagonal) {
+  JunctionArm* east = ArmAt(j_, 0);
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  // x + y is 0 here, yet the table was placed there by the user.
+  east->HeadUpDisplay.Location = P(60, -60);
+  east->HeadUpDisplay.HudFlags |= kHudTableUserPlaced;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  EXPECT_EQ(east->HeadUpDisplay.Location.x, 60 * kMetre);
+  EXPECT_EQ(east->HeadUpDisplay.Location.y, -60 * kMetre);
+  // At the origin it counts as never set.
+  east->HeadUpDisplay.Location = sPoint{0, 0, 0};
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  EXPECT_GT(Distance2D(&east->HeadUpDisplay.Location, &j_->Location), 1 * kMetre);
+}
+
+TEST_F(JunctionHudTest, TheInscribedCircleDiameterCountsTheKerb) {
+  r_->CentreIslandDiameter = 20 * kMetre;
+  r_->ApronWidth = 2 * kMetre;
+  r_->InsideLaneOffset = 0;
+  r_->CirculatoryLanes = 2;
+  r_->CirculatoryLaneWidths[0] = r_->CirculatoryLaneWidths[1] = 5 * kMetre;
+  j_->CurbOffset = 0.5 * kMetre;
+  EXPECT_NEAR(GetInscribedCircleDiameter(j_), 45 * kMetre, 1e-6);
+  j_->Type = kJunctionKindIntersection;
+  EXPECT_EQ(GetInscribedCircleDiameter(j_), 0);
+  j_->Type = kJunctionKindRoundabout;
+}
+
+// ---------------------------------------------------------------------------
+// Analysis dimensions and radius labels
+
+TEST_F(JunctionHudTest, TheEntryWidthDimensionArrivesAsKindOne) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->HUDValues.E = 7.25;
+  east->CalculationFlags |= 0x100000 | 0x80000;  // diameter and radius current
+  CorvaldDimension records[20] = {};
+  const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+  ASSERT_GE(n, 1);
+  EXPECT_EQ(records[0].DimensionType, 1);
+  EXPECT_EQ(records[0].DimensionFlags, 3);
+  EXPECT_EQ(std::u16string(records[0].Format), u"E: %.3f");
+  EXPECT_EQ(records[0].Value, 7.25);
+  EXPECT_NEAR(records[0].TextHeight, 0.8 * kMetre, 1e-9);
+  for (int32_t i = 0; i < n; ++i) EXPECT_NE(std::u16string(records[i].Format).rfind(u"PHI", 0), 0u) << "no PHI here";
+  ClearDimensionArray(records, 20);
+  east->Flags |= kArmNoEntry;
+  EXPECT_EQ(BuildArmGeometryDimensions(j_, east, records, 20), 0);
+}
+
+TEST_F(JunctionHudTest, AStaleInscribedDiameterIsLeftOutWhenItStaysStale) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->CalculationFlags &= ~0x100000;
+  CorvaldDimension records[20] = {};
+  const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+  bool icd = false;
+  for (int32_t i = 0; i < n; ++i) icd = icd || std::u16string(records[i].Format) == u"ICD/2: %.3f";
+  EXPECT_EQ(icd, (east->CalculationFlags & 0x100000) != 0);
+  ClearDimensionArray(records, 20);
+}
+
+TEST_F(JunctionHudTest, APositiveCalculationLengthSetsTheLabelDistance) {
+  j_->FastestLine.RadiusCalculationLength = 0;
+  EXPECT_NEAR(JunctionLabelRadius(j_), 25 * kMetre, 1e-9);
+  j_->FastestLine.RadiusCalculationLength = 12 * kMetre;
+  EXPECT_NEAR(JunctionLabelRadius(j_), 12 * kMetre, 1e-9);
+}
+
+TEST_F(JunctionHudTest, TheMaximumEntryRadiusDimensionBreaksWhenTooLong) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmIntersectPoints& p = east->Entry.IntersectPoints;
+  p.Centre = P(30, 50);
+  p.ArcMid = P(30, 10);
+  struct Case {
+    double radius;
+    int32_t kind;
+    int32_t flags;
+  };
+  // R + kerb offset is 27 m here.
+  for (const Case& c : {Case{20, 1, 0x12}, Case{40, 5, 0x2}}) {
+    p.Radius = c.radius * kMetre;
+    CorvaldDimension d{};
+    ASSERT_TRUE(BuildArmMaximumEntryRadiusDimension(j_, east, &d));
+    EXPECT_EQ(d.DimensionType, c.kind) << c.radius;
+    EXPECT_EQ(d.DimensionFlags, c.flags) << c.radius;
+    if (c.kind == 5) {
+      EXPECT_NEAR(Distance2D(&d.StartPoint, &p.ArcMid), 27 * kMetre, 1e-6);
+    }
+    ClearDimension(&d);
+  }
+  p.Radius = 0;
+  CorvaldDimension d{};
+  EXPECT_FALSE(BuildArmMaximumEntryRadiusDimension(j_, east, &d));
+}
+
+TEST_F(JunctionHudTest, AMaximumEntryRadiusWithNearEndsDrawsAStraightLine) {
+  JunctionArm* east = ArmAt(j_, 0);
+  j_->HUD.Flags2 |= 0x10;
+  StyleAttrib* element = GetReportStyleAttrib(nullptr, j_, kMaximumEntryRadiusElement);
+  ASSERT_NE(element, nullptr);
+  element->Flags |= 0x1;
+  JunctionArmIntersectPoints& p = east->Entry.IntersectPoints;
+  p.Radius = 20 * kMetre;
+  p.Centre = P(30, 50);
+  p.ArcStart = P(30, 10);
+  p.ArcMid = P(30.002, 10);
+  p.ArcEnd = P(30.004, 10);  // 4 mm apart
+  DoFuncData context;
+  testing_support::CaptureSink sink;
+  sink.Attach(&context);
+  DrawArmMaximumEntryRadius(&context, j_, east);
+  bool straight = false, arc = false;
+  for (const std::string& line : sink.Lines()) {
+    straight = straight || (line.rfind("7 poly (30000000,10000000,0) (30004000,10000000,0)", 0) == 0);
+    arc = arc || line.rfind("1 arc", 0) == 0;
+  }
+  EXPECT_TRUE(straight) << sink.Text();
+  EXPECT_FALSE(arc);
+}
+
+}  // namespace

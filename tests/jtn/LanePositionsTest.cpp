@@ -1,0 +1,159 @@
+// Where a picked point lies in a roundabout (on the circulatory carriageway
+// or in a lane of an arm), the point on a lane's centre line at a distance
+// from the give-way line, and a lane's whole centre line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "CalculatedRoundabout.h"
+#include "jtn/JTN_Lanes.h"
+#include "lib_geom.h"
+
+namespace {
+
+using namespace calculated_roundabout;
+constexpr double kPi = std::numbers::pi;
+
+struct Found {
+  int32_t Result = 0, Arm = 99, Lane = 99;
+  double Distance = -1, Heading = 99;
+  sPoint Point{};
+};
+
+class LanePositionsTest : public CalculatedRoundaboutTest {
+ protected:
+  Found Find(double xMetres, double yMetres, double toleranceMetres, int32_t direction = 0) {
+    Found f;
+    const sPoint p{xMetres * m_, yMetres * m_, 0};
+    f.Result = FindPositionInJunction(junction_.get(), &p, toleranceMetres * m_, direction, &f.Arm, &f.Lane,
+                                      &f.Distance, &f.Point, &f.Heading, nullptr);
+    return f;
+  }
+  sPoint Polar(double metres, double degrees) const {
+    return sPoint{metres * m_ * std::cos(degrees * kPi / 180), metres * m_ * std::sin(degrees * kPi / 180), 0};
+  }
+};
+
+TEST_F(LanePositionsTest, PointsOnTheIslandAndTheCarriageway) {
+  for (bool mirrored : {false, true}) {
+    ASSERT_TRUE(Make(mirrored));
+    const double s = mirrored ? -1 : 1;
+    const double at = s * 45;
+    struct Case {
+      const char* Name;
+      double Metres, Tolerance;
+      int32_t Result, Lane;
+      double LaneMetres;
+    };
+    for (const Case& c : {Case{"island", 16.9, 0, -1, 0, 0}, Case{"island widened", 16, 0.5, -1, 0, 0},
+                          Case{"inner lane", 19, 0, 1, 0, 19.5}, Case{"outer lane", 23, 0, 1, 1, 24.5},
+                          Case{"beyond, in a zone", 28, 2, 1, 1, 24.5}}) {
+      const sPoint p = Polar(c.Metres, at);
+      const Found f = Find(p.x / m_, p.y / m_, c.Tolerance);
+      EXPECT_EQ(f.Result, c.Result) << c.Name << mirrored;
+      if (c.Result != 1) continue;
+      EXPECT_EQ(f.Arm, -1) << c.Name;
+      EXPECT_EQ(f.Lane, c.Lane) << c.Name;
+      const sPoint want = Polar(c.LaneMetres, at);
+      EXPECT_NEAR(f.Point.x, want.x, 1e-6 * m_) << c.Name;
+      EXPECT_NEAR(f.Point.y, want.y, 1e-6 * m_) << c.Name;
+      EXPECT_NEAR(f.Heading, modAngle(at * kPi / 180 + s * kPi / 2), 1e-9) << c.Name;
+      EXPECT_GT(f.Distance, 0) << c.Name;
+    }
+  }
+}
+
+TEST_F(LanePositionsTest, PointsInTheLanesOfAnArm) {
+  Found found[2][2];
+  for (bool mirrored : {false, true}) {
+    ASSERT_TRUE(Make(mirrored));
+    const double s = mirrored ? -1 : 1;
+    const JunctionArm* east = ArmById(kEast);
+    const sPLine& inner = east->Entry.CalculatedLines.InnerDefinitionLine;
+    const sPLine& outer = east->Entry.CalculatedLines.OuterDefinitionLine;
+    for (int32_t lane : {0, 1}) {
+      // A point a quarter into the lane, 40 m out, counted from the inner line.
+      sPoint l{}, m{};
+      const sPoint probe{40 * m_, s * 4 * m_, 0};
+      MinDistanceTosPLine(&inner, &probe, &l, nullptr, nullptr, nullptr, nullptr);
+      MinDistanceTosPLine(&outer, &probe, &m, nullptr, nullptr, nullptr, nullptr);
+      const double t = (lane + 0.25) / 2;
+      const Found f = Find((l.x + t * (m.x - l.x)) / m_, (l.y + t * (m.y - l.y)) / m_, 0);
+      ASSERT_EQ(f.Result, 1) << lane << mirrored;
+      EXPECT_EQ(f.Arm, east->ArmIndex);
+      EXPECT_EQ(f.Lane, lane);
+      // The lane's middle, heading in towards the island.
+      const double middle = (lane + 0.5) / 2;
+      EXPECT_NEAR(f.Point.y, l.y + middle * (m.y - l.y), 1e-6 * m_);
+      EXPECT_NEAR(std::cos(f.Heading), -1, 1e-3);
+      found[mirrored][lane] = f;
+    }
+    // Beside the arm, far from both its lines.
+    EXPECT_EQ(Find(60, s * 40, 0).Result, -1);
+  }
+  for (int32_t lane : {0, 1}) {
+    EXPECT_NEAR(found[1][lane].Point.x, found[0][lane].Point.x, 1e-6 * m_);
+    EXPECT_NEAR(found[1][lane].Point.y, -found[0][lane].Point.y, 1e-6 * m_);
+    EXPECT_NEAR(found[1][lane].Heading, -found[0][lane].Heading, 1e-9);
+  }
+}
+
+TEST_F(LanePositionsTest, AJunctionOutsideItsRoundelPlacesNothing) {
+  ASSERT_TRUE(Make());
+  ArmById(kWest)->Entry.IntersectPoints.PointB.y += 200 * m_;
+  EXPECT_EQ(Find(0, 19, 0).Result, 0);
+  const sPoint p{0, 19 * m_, 0};
+  EXPECT_EQ(FindPositionInJunction(nullptr, &p, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+TEST_F(LanePositionsTest, VehiclePointsLieOnTheLaneCentreFromTheGiveWayLine) {
+  ASSERT_TRUE(Make());
+  const JunctionArm* east = ArmById(kEast);
+  const sPoint& a = east->Entry.IntersectPoints.PointA;
+  const sPoint& b = east->Entry.IntersectPoints.PointB;
+  sPoint d0{}, d20{};
+  double heading = 0;
+  ASSERT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, 0, 0, 0, 0, &d0, &heading), 1);
+  // On the give-way line PointA-PointB, in the first quarter of it.
+  EXPECT_LT(DistanceToLine2D(&d0, &a, &b), 1e-6 * m_);
+  EXPECT_NEAR(Distance2D(&d0, &a) / Distance2D(&a, &b), 0.25, 0.05);
+  EXPECT_LT(std::cos(heading), -0.5);  // in towards the island
+  ASSERT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, 0, 0, 20 * m_, 0, &d20, nullptr), 1);
+  EXPECT_NEAR(Distance2D(&d0, &d20), 20 * m_, 1e-6 * m_);
+  EXPECT_GT(d20.x, d0.x);
+
+  sPoint p{1, 1, 1};
+  EXPECT_EQ(FindVehiclePointInJunction(junction_.get(), 0, 0, 0, 0, 0, &p, nullptr), -1);
+  EXPECT_EQ(p.x, junction_->Location.x);
+  EXPECT_EQ(p.y, junction_->Location.y);
+  for (int32_t lane : {-1, 2, 16, 1000})
+    EXPECT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, lane, 0, 0, 0, &p, nullptr), -1) << lane;
+  EXPECT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, 0, 0, 0, 0, nullptr, nullptr), -1);
+}
+
+TEST_F(LanePositionsTest, LaneCentreLinesCountFromTheOuterLine) {
+  ASSERT_TRUE(Make());
+  JunctionArm* east = ArmById(kEast);
+  const sPLine& outer = east->Entry.CalculatedLines.OuterDefinitionLine;
+  const sPLine& inner = east->Entry.CalculatedLines.InnerDefinitionLine;
+  const sPoint probe{50 * m_, 4 * m_, 0};
+  for (int32_t lane : {0, 1}) {
+    sPLine centre;
+    ASSERT_TRUE(JunctionLaneCentreLine(junction_.get(), east, lane, 0, &centre)) << lane;
+    sPoint at{};
+    MinDistanceTosPLine(&centre, &probe, &at, nullptr, nullptr, nullptr, nullptr);
+    double toOuter = 0, toInner = 0;
+    MinDistanceTosPLine(&outer, &at, nullptr, &toOuter, nullptr, nullptr, nullptr);
+    MinDistanceTosPLine(&inner, &at, nullptr, &toInner, nullptr, nullptr, nullptr);
+    EXPECT_LT(lane == 0 ? toOuter : toInner, toInner + toOuter) << lane;
+    EXPECT_NEAR(lane == 0 ? toOuter : toInner, 1.75 * m_, 0.2 * m_) << lane;
+    sPLine::Drop(&centre);
+  }
+  sPLine none;
+  EXPECT_FALSE(JunctionLaneCentreLine(junction_.get(), east, 2, 0, &none));
+  EXPECT_FALSE(JunctionLaneCentreLine(junction_.get(), east, -1, 0, &none));
+  EXPECT_TRUE(sPLine::IsEmpty(&none));
+}
+
+}  // namespace
