@@ -329,6 +329,42 @@ bool RoundelLevelsAlong(Junction* junction, int32_t armCount, const sPoint* targ
   return appended;
 }
 
+namespace {
+
+// Chord of a vertical curve as a part of its radius (the sag of such a chord
+// is an eight-millionth of the radius), and the most vertices a curve adds.
+constexpr double kVerticalCurveChord = 1e-3;
+constexpr int32_t kMaxVerticalCurveVertices = 20000;
+
+// Divides every straight segment from `from` to `to` into pieces no longer
+// than the chord, within the budget.
+void DivideSectionForCurve(sPLine* line, sPLineVertex* from, const sPLineVertex* to, double chord) {
+  if (!(chord > 0.0)) return;
+  int32_t budget = kMaxVerticalCurveVertices;
+  for (sPLineVertex* v = from; v && v != to && v->Next; ) {
+    sPLineVertex* next = v->Next;
+    if (std::fabs(v->Bulge) <= 1e-12) {
+      const double length = Distance2D(&v->Point, &next->Point);
+      const int32_t n = static_cast<int32_t>(std::min<double>(budget + 1.0, std::ceil(length / chord)));
+      const sPoint a = v->Point, b = next->Point;
+      sPLineVertex* at = v;
+      for (int32_t i = 1; i < n && budget > 0; ++i, --budget) {
+        sPLineVertex* added = NewsPLineInsertedVertex(line, at, "JTN_RoadSurfaceLevels", __LINE__);
+        if (!added) return;
+        const double t = static_cast<double>(i) / n;
+        added->x = a.x + t * (b.x - a.x);
+        added->y = a.y + t * (b.y - a.y);
+        added->z = a.z + t * (b.z - a.z);
+        added->Bulge = 0.0;
+        at = added;
+      }
+    }
+    v = next;
+  }
+}
+
+}  // namespace
+
 bool ApplyVerticalCurve(sPLine* output, double anchorLevel, sPLineVertex* vertex, bool fromStart, double grade,
                         double radius) {
   if (!output || !vertex || radius < 0.0 || !InLine(output, vertex)) return false;
@@ -346,6 +382,11 @@ bool ApplyVerticalCurve(sPLine* output, double anchorLevel, sPLineVertex* vertex
         !GradedTangentPoints3D(&anchor, grade, r, &target, &centre, &tangent, nullptr, nullptr, &direction))
       return false;
   }
+  // The levels are those of the vertices, and a straight run in plan keeps
+  // only its ends: the run under the curve is divided so that the levels
+  // between vertices stay within a ten-millionth of the radius of the curve.
+  DivideSectionForCurve(output, fromStart ? anchorVertex : vertex, fromStart ? vertex : anchorVertex,
+                        r * kVerticalCurveChord);
   // Each vertex takes the level of the profile point level with it: the
   // profile is read across the plan direction of the construction.
   const sPoint across{-direction.y, direction.x, 0.0};
