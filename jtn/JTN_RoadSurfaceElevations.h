@@ -178,6 +178,9 @@ bool AppendIslandToIslandLineWithLevels(Junction* junction, JunctionArm* arm, do
 // backwards; -1 (output emptied) when either has fewer than two vertices.
 int32_t JoinInterArmEdge(sPLine* output, const sPLine* entryLine, const sPLine* exitLine);
 // The construction mode: 1 Diroraduv, 2 island to island, 0 arc.
+constexpr int32_t kSurfaceModeArc = 0;
+constexpr int32_t kSurfaceModeDiroraduv = 1;
+constexpr int32_t kSurfaceModeIslandToIsland = 2;
 int32_t SurfaceConstructionMode(const Junction* junction);
 
 // ---------------------------------------------------------------------------
@@ -240,3 +243,30 @@ bool BuildSlipLaneOuterLineLevels(Junction* junction, JunctionArm* arm, Junction
                                   const sPLine* inner, sPLine* output);
 bool BuildSlipLaneOuterKerbLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* reference,
                                   const sPLine* inner, sPLine* output);
+
+// ---------------------------------------------------------------------------
+// Lines built for the host
+
+// The roundel arc of the radius from arm E's intersect bearing to its next
+// exit arm's, as one bulge segment (a full circle of two half-circle bulges
+// when the two ends lie within 10 mm); appended to the output. 1.
+int32_t BuildInterArmBulgeArc(Junction* junction, JunctionArm* arm, double radius, sPLine* output);
+// The distance of E's island-to-island chord from the centre where that
+// chord is used, else the outside radius of the circulatory carriageway.
+double InterArmChordRadius(const Junction* junction, const JunctionArm* arm);
+// Cuts the line's ends back by x (at most a third of its length) along the
+// direction from its first to its last vertex. 1; -1 for fewer than two
+// vertices.
+int32_t ShortenPolylineEnds(sPLine* polyline, double x);
+// The point of the circle through V and its two neighbours on the bearing
+// of P from that circle's centre (collinear neighbours: the point of the
+// segment between them nearest P), its level interpolated between the
+// neighbours. 1; -1 when V lacks a neighbour.
+int32_t SnapLevelPointToVertexArc(const sPoint* point, const sPLineVertex* vertex, sPoint* output);
+// Cuts the source at the vertices nearest E's intersect point (or start)
+// and its next exit arm's (or end) into the parts before, between and
+// after; with snap the split points are snapped onto the line's arc there.
+// The split points go to the point outputs. Always 1.
+int32_t SplitLineAtArmPoints(Junction* junction, JunctionArm* arm, bool snap, const sPoint* start, const sPoint* end,
+                             const sPLine* source, sPLine* before, sPLine* between, sPLine* after, sPoint* startOut,
+                             sPoint* endOut);

@@ -771,3 +771,225 @@ TEST_F(RoadSurfaceTest, RoundelLevelsStopNearTheTargetOnlyAfterThreeVertices) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Lines built for the host
+
+namespace {
+
+// The anticlockwise sweep from bearing a to bearing b, in [0, 2 pi).
+double Anticlockwise(double a, double b) {
+  const double w = std::fmod(b - a, 2 * std::numbers::pi);
+  return w < 0 ? w + 2 * std::numbers::pi : w;
+}
+
+double BearingOf(const Junction* j, const sPoint& p) { return std::atan2(p.y - j->Location.y, p.x - j->Location.x); }
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, TheInterArmArcIsOneBulgeTurningTheDrivingWayRoundTheCentre) {
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "driving side 1");
+    Options o;
+    o.Mirrored = mirrored;
+    o.Degrees = {0, 100, 230};
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const double r = 20 * M(j);
+    for (int32_t i = 0; i < 3; ++i) {
+      JunctionArm* E = ArmAt(j, i);
+      const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+      ASSERT_TRUE(X && X != E);
+      sPLine arc;
+      EXPECT_EQ(BuildInterArmBulgeArc(j, E, r, &arc), 1);
+      ASSERT_EQ(sPLine::Vertexes(&arc), 2);
+      const double a = BearingOf(j, E->IntersectPoint), b = BearingOf(j, X->IntersectPoint);
+      EXPECT_NEAR(Distance2D(&arc.FirstVertex->Point, &j->Location), r, 1e-9 * r);
+      EXPECT_NEAR(std::fabs(modAngle(BearingOf(j, arc.FirstVertex->Point) - a)), 0, 1e-9);
+      EXPECT_NEAR(std::fabs(modAngle(BearingOf(j, arc.LastVertex->Point) - b)), 0, 1e-9);
+      // Anticlockwise from E to X on driving side 1, clockwise mirrored.
+      const double bulge = mirrored ? -std::tan(Anticlockwise(b, a) / 4) : std::tan(Anticlockwise(a, b) / 4);
+      EXPECT_NEAR(arc.FirstVertex->Bulge, bulge, 1e-9) << i;
+      EXPECT_EQ(arc.LastVertex->Bulge, 0.0);
+      sPLine::Drop(&arc);
+    }
+  }
+}
+
+TEST_F(RoadSurfaceTest, ASingleArmsInterArmArcIsAFullCircleOfTwoHalves) {
+  for (const bool mirrored : {false, true}) {
+    Options o;
+    o.Mirrored = mirrored;
+    o.Degrees = {30};
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const double r = 12 * M(j);
+    sPLine arc;
+    EXPECT_EQ(BuildInterArmBulgeArc(j, ArmAt(j, 0), r, &arc), 1);
+    const std::vector<sPoint> p = Points(arc);
+    ASSERT_EQ(p.size(), 3u);
+    const double s = mirrored ? -1.0 : 1.0;
+    EXPECT_EQ(arc.FirstVertex->Bulge, s);
+    EXPECT_EQ(arc.FirstVertex->Next->Bulge, s);
+    EXPECT_EQ(arc.LastVertex->Bulge, 0.0);
+    EXPECT_NEAR(Distance2D(&p[0], &p[1]), 2 * r, 1e-9 * r);  // the second half starts opposite
+    EXPECT_NEAR(Distance2D(&p[0], &p[2]), 0, 1e-9 * r);
+    sPLine::Drop(&arc);
+  }
+}
+
+TEST_F(RoadSurfaceTest, TheChordRadiusIsTheIslandChordsOnlyWhereThatChordIsUsed) {
+  Options o;
+  Junction* arc = Make(o);
+  o.Crown = kIslandMode;
+  Junction* island = Make(o);
+  ASSERT_TRUE(arc && island);
+  const double R = JunctionRoundabout::OutsideETWRadius(arc);
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(InterArmChordRadius(arc, ArmAt(arc, i)), R);
+    const JunctionArm* E = ArmAt(island, i);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, island);
+    ASSERT_TRUE(InterArmChordClear(island, E, X));
+    const double d = InterArmChordRadius(island, E);
+    // The chord between the two PointA passes inside the outside edge.
+    EXPECT_LT(d, R);
+    EXPECT_NEAR(d, DistanceToLine2D(&island->Location, &E->Entry.IntersectPoints.PointA, &X->Exit.IntersectPoints.PointA),
+                1e-9 * R);
+  }
+}
+
+TEST_F(RoadSurfaceTest, LineEndsAreCutBackByAFootOrAThirdOfAShortLine) {
+  Options o;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double ft = JunctionLength1ft(j);
+  struct Case {
+    const char* Name;
+    double LengthFeet;
+    double CutFeet;
+  };
+  for (const Case& c : {Case{"2 ft: a third", 2, 2.0 / 3}, Case{"3 ft: a third", 3, 1}, Case{"10 ft: a foot", 10, 1}}) {
+    SCOPED_TRACE(c.Name);
+    sPLine line;
+    // Three vertices so that both cuts fall inside segments.
+    AppendPointVertex(&line, 0, 0, 5);
+    AppendPointVertex(&line, c.LengthFeet * ft / 2, 0, 5);
+    AppendPointVertex(&line, c.LengthFeet * ft, 0, 5);
+    EXPECT_EQ(ShortenPolylineEnds(&line, ft), 1);
+    ASSERT_TRUE(line.FirstVertex && line.LastVertex);
+    EXPECT_NEAR(line.FirstVertex->x, c.CutFeet * ft, 1e-9 * ft);
+    EXPECT_NEAR(line.LastVertex->x, (c.LengthFeet - c.CutFeet) * ft, 1e-9 * ft);
+    EXPECT_EQ(sPLine::Vertexes(&line), 3);
+    sPLine::Drop(&line);
+  }
+  sPLine one;
+  AppendPointVertex(&one, 1, 2, 0);
+  EXPECT_EQ(ShortenPolylineEnds(&one, ft), -1);
+  EXPECT_EQ(ShortenPolylineEnds(nullptr, ft), -1);
+  sPLine::Drop(&one);
+}
+
+TEST_F(RoadSurfaceTest, ASnappedSplitPointLiesOnTheVertexArcWithTheNeighboursLevels) {
+  // Collinear neighbours: the nearest point of the segment, a quarter of
+  // the way from the level 10 to the level 12.
+  sPLine straight;
+  AppendPointVertex(&straight, 0, 0, 10);
+  AppendPointVertex(&straight, 2, 0, 11);
+  AppendPointVertex(&straight, 4, 0, 12);
+  const sPoint p{1, 3, 0};
+  sPoint out{};
+  EXPECT_EQ(SnapLevelPointToVertexArc(&p, straight.FirstVertex->Next, &out), 1);
+  EXPECT_NEAR(out.x, 1, 1e-12);
+  EXPECT_NEAR(out.y, 0, 1e-12);
+  EXPECT_NEAR(out.z, 10.5, 1e-12);
+  // No neighbour on one side.
+  EXPECT_EQ(SnapLevelPointToVertexArc(&p, straight.FirstVertex, &out), -1);
+  EXPECT_EQ(SnapLevelPointToVertexArc(&p, straight.LastVertex, &out), -1);
+  sPLine::Drop(&straight);
+
+  // Three vertices on a circle of radius 10: the point on that circle on
+  // the bearing of P from its centre.
+  sPLine bent;
+  for (const double degrees : {0.0, 20.0, 40.0})
+    AppendPointVertex(&bent, 10 * std::cos(degrees * std::numbers::pi / 180) + 5,
+                      10 * std::sin(degrees * std::numbers::pi / 180) - 3, 0);
+  const sPoint q{5 + 30 * std::cos(0.5), -3 + 30 * std::sin(0.5), 0};
+  EXPECT_EQ(SnapLevelPointToVertexArc(&q, bent.FirstVertex->Next, &out), 1);
+  EXPECT_NEAR(out.x, 5 + 10 * std::cos(0.5), 1e-9);
+  EXPECT_NEAR(out.y, -3 + 10 * std::sin(0.5), 1e-9);
+  EXPECT_EQ(out.z, 0.0);
+  sPLine::Drop(&bent);
+}
+
+TEST_F(RoadSurfaceTest, ALineIsSplitAtTheVerticesNearestItsTwoPoints) {
+  Options o;
+  o.Calculate = false;
+  o.Degrees = {0, 180};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  sPLine source;
+  for (int32_t i = 0; i <= 10; ++i) AppendPointVertex(&source, i, 0, i);
+  const sPoint B{2.2, 0.3, 0}, C{7.6, -0.2, 0};
+  struct Case {
+    const char* Name;
+    bool Snap;
+    double Bx, Cx;
+  };
+  for (const Case& c : {Case{"at the vertices", false, 2, 8}, Case{"snapped", true, 2.2, 7.6}}) {
+    SCOPED_TRACE(c.Name);
+    sPLine before, between, after;
+    sPoint b{}, e{};
+    EXPECT_EQ(SplitLineAtArmPoints(j, ArmAt(j, 0), c.Snap, &B, &C, &source, &before, &between, &after, &b, &e), 1);
+    EXPECT_NEAR(b.x, c.Bx, 1e-12);
+    EXPECT_NEAR(b.z, c.Bx, 1e-12);  // the level along the line
+    EXPECT_NEAR(e.x, c.Cx, 1e-12);
+    const std::vector<sPoint> pb = Points(before), pm = Points(between), pa = Points(after);
+    ASSERT_EQ(pb.size(), 3u);
+    ASSERT_EQ(pm.size(), 7u);
+    ASSERT_EQ(pa.size(), 3u);
+    EXPECT_EQ(pb[0].x, 0);
+    EXPECT_NEAR(pb[2].x, c.Bx, 1e-12);
+    EXPECT_NEAR(pm[0].x, c.Bx, 1e-12);
+    EXPECT_EQ(pm[1].x, 3);
+    EXPECT_NEAR(pm[6].x, c.Cx, 1e-12);
+    EXPECT_NEAR(pa[0].x, c.Cx, 1e-12);
+    EXPECT_EQ(pa[2].x, 10);
+    for (sPLine* l : {&before, &between, &after}) sPLine::Drop(l);
+  }
+  // Nothing from a line of one vertex.
+  sPLine one, part;
+  AppendPointVertex(&one, 1, 1, 1);
+  EXPECT_EQ(SplitLineAtArmPoints(j, ArmAt(j, 0), true, &B, &C, &one, &part, &part, &part, nullptr, nullptr), 1);
+  EXPECT_TRUE(sPLine::IsEmpty(&part));
+  sPLine::Drop(&one);
+  sPLine::Drop(&source);
+}
+
+TEST_F(RoadSurfaceTest, ASingleArmsSplitPointsFallOnEitherSideOfThePointOpposite) {
+  Options o;
+  o.Calculate = false;
+  o.Degrees = {0};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  const double m = M(j);
+  const sPoint& O = j->Location;
+  const double r = Distance2D(&arm->IntersectPoint, &O);
+  const double a = std::atan2(arm->IntersectPoint.y - O.y, arm->IntersectPoint.x - O.x);
+  // In along the arm, once round the circle through the intersect point,
+  // and out again.
+  sPLine source;
+  AppendPointVertex(&source, O.x + (r + 10 * m) * std::cos(a), O.y + (r + 10 * m) * std::sin(a), 0);
+  for (int32_t k = 0; k <= 36; ++k)
+    AppendPointVertex(&source, O.x + r * std::cos(a + k * std::numbers::pi / 18),
+                      O.y + r * std::sin(a + k * std::numbers::pi / 18), 0);
+  AppendPointVertex(&source, O.x + (r + 10 * m) * std::cos(a), O.y + (r + 10 * m) * std::sin(a), 0);
+  sPLine before, between, after;
+  EXPECT_EQ(SplitLineAtArmPoints(j, arm, false, nullptr, nullptr, &source, &before, &between, &after, nullptr, nullptr),
+            1);
+  EXPECT_EQ(sPLine::Vertexes(&before), 2);
+  EXPECT_EQ(sPLine::Vertexes(&between), 37);  // the whole circle
+  EXPECT_EQ(sPLine::Vertexes(&after), 2);
+  for (sPLine* l : {&before, &between, &after, &source}) sPLine::Drop(l);
+}
