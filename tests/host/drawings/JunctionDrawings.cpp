@@ -515,7 +515,8 @@ int SurfaceLines(const std::u16string& file) {
   }
   std::printf("%d pairs levelled, %d failures; kerb area %.3f m2\n", pairs, failures, std::fabs(twice) / 2 / (m * m));
   return failures == 0 && pairs > 0 ? 0 : 1;
-//
+}
+
 // The arm of the junction whose intersect point lies nearest the bearing
 // (degrees) seen from the centre.
 const JunctionArm* ArmTowards(const Junction* junction, double degrees) {
@@ -692,7 +693,10 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = SurfaceLines(Utf8ToUtf16(argv[3]));
-//
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
   if ((command == "vehicle-points" || command == "junction-path") && argc >= 4) {
     testing_support::FakeServices services;
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
