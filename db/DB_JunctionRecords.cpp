@@ -21,6 +21,7 @@ void FreeArmFastestPaths(JunctionArm* arm) {
 void DropJunctionArmSurfaceConstruction(JunctionArmSurfaceConstruction* construction) {
   if (!construction) return;
   ForEachSurfaceConstructionLine([](sPLine& line) { DropsPLineVertexList(&line); }, *construction);
+  construction->CrownEtwVertex[0] = construction->CrownEtwVertex[1] = nullptr;
 }
 
 DwgEntityPLine* CloneJunctionPolylineItem(const DwgEntityPLine* source) {

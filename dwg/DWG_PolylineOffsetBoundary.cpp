@@ -363,7 +363,7 @@ struct Part {
 
 // Every crossing of two pieces of the raw offset that do not follow each
 // other, as a cut of both, and every crossing of a piece with a cutter (the
-// pieces after the first n), as a cut of the piece. The pieces are swept
+// pieces after the first n), as a cut of the piece. The pieces are taken
 // along the longer side of their whole box, in order of their own boxes'
 // lower edges there.
 std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n, bool ring, double margin) {
@@ -386,14 +386,57 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
     return boxes[static_cast<size_t>(a)].minX < boxes[static_cast<size_t>(b)].minX;
   });
-  for (size_t k = 0; k < order.size(); ++k) {
-    const int32_t i = order[k];
+  // The pairs whose boxes meet (within the margin) are found through a grid
+  // over the whole box rather than by the sweep alone: along a long straight
+  // run every piece's box overlaps every other's across the sweep, and the
+  // sweep alone would compare them all. The pairs are then taken in the
+  // sweep's order, so that the cuts come out as the sweep gives them.
+  std::vector<int32_t> rank(static_cast<size_t>(all));
+  for (int32_t k = 0; k < all; ++k) rank[static_cast<size_t>(order[static_cast<size_t>(k)])] = k;
+  const double spanX = std::fmax(whole.maxX - whole.minX, 0.0) + 2 * margin;
+  const double spanY = std::fmax(whole.maxY - whole.minY, 0.0) + 2 * margin;
+  const double originX = alongX ? whole.minX - margin : whole.minY - margin;
+  const double originY = alongX ? whole.minY - margin : whole.minX - margin;
+  const double widthX = alongX ? spanX : spanY, widthY = alongX ? spanY : spanX;
+  const int32_t side = std::clamp(static_cast<int32_t>(std::sqrt(static_cast<double>(all))), 1, 512);
+  const double cellX = widthX > 0 ? widthX / side : 1.0, cellY = widthY > 0 ? widthY / side : 1.0;
+  auto cellOf = [&](double v, double origin, double cell) {
+    const double c = std::floor((v - origin) / cell);
+    if (!(c > 0)) return 0;  // NaN too
+    return c >= side - 1 ? side - 1 : static_cast<int32_t>(c);
+  };
+  std::vector<std::vector<int32_t>> cells(static_cast<size_t>(side) * static_cast<size_t>(side));
+  for (int32_t i = 0; i < all; ++i) {
+    const Box& b = boxes[static_cast<size_t>(i)];
+    const int32_t x0 = cellOf(b.minX - margin, originX, cellX), x1 = cellOf(b.maxX + margin, originX, cellX);
+    const int32_t y0 = cellOf(b.minY - margin, originY, cellY), y1 = cellOf(b.maxY + margin, originY, cellY);
+    for (int32_t x = x0; x <= x1; ++x)
+      for (int32_t y = y0; y <= y1; ++y) cells[static_cast<size_t>(x) * side + y].push_back(i);
+  }
+  // For each piece in sweep order, the later pieces it meets, in sweep
+  // order: those sharing a cell with it, each once.
+  std::vector<int32_t> seen(static_cast<size_t>(all), -1);
+  std::vector<int32_t> later;
+  for (int32_t k = 0; k < all; ++k) {
+    const int32_t i = order[static_cast<size_t>(k)];
     const Box& bi = boxes[static_cast<size_t>(i)];
-    for (size_t m = k + 1; m < order.size(); ++m) {
-      const int32_t j = order[m];
-      const Box& bj = boxes[static_cast<size_t>(j)];
-      if (bj.minX > bi.maxX + margin) break;
-      if (bj.minY > bi.maxY + margin || bj.maxY < bi.minY - margin) continue;
+    later.clear();
+    const int32_t x0 = cellOf(bi.minX - margin, originX, cellX), x1 = cellOf(bi.maxX + margin, originX, cellX);
+    const int32_t y0 = cellOf(bi.minY - margin, originY, cellY), y1 = cellOf(bi.maxY + margin, originY, cellY);
+    for (int32_t x = x0; x <= x1; ++x)
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t j : cells[static_cast<size_t>(x) * side + y]) {
+          const int32_t m = rank[static_cast<size_t>(j)];
+          if (m <= k || seen[static_cast<size_t>(j)] == k) continue;
+          seen[static_cast<size_t>(j)] = k;
+          const Box& bj = boxes[static_cast<size_t>(j)];
+          if (bj.minX > bi.maxX + margin || bi.minX > bj.maxX + margin) continue;
+          if (bj.minY > bi.maxY + margin || bj.maxY < bi.minY - margin) continue;
+          later.push_back(m);
+        }
+    std::sort(later.begin(), later.end());
+    for (int32_t m : later) {
+      const int32_t j = order[static_cast<size_t>(m)];
       const int32_t lo = std::min(i, j), hi = std::max(i, j);
       if (lo >= n) continue;  // two cutters
       if (hi < n && (hi - lo == 1 || (ring && lo == 0 && hi == n - 1))) continue;  // neighbours share an end

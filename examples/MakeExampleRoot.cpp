@@ -535,6 +535,18 @@ bool WriteRoundaboutDrawing(JunctionStandard* standard, const fs::path& file) {
       junction->ArmTable[i].RotationAngle = a;
       junction->ArmTable[i].OrdinalAngle = i;
     }
+    // Surface levels on: the arms start 50 m up and keep that level, the
+    // centre stands 0.6 m above them, so that every arm pair carries its
+    // levelled surface construction lines.
+    if (ok) {
+      junction->Surface.LevelFlags |= 0x1;
+      junction->Surface.ElevationAtCenter = 50.6 * m;
+      for (int32_t i = 0; i < 4; ++i)
+        if (JunctionArm* arm = junction->ArmTable[i].Arm) {
+          arm->ElevationAtStart = 50 * m;
+          arm->ElevationFlags |= 0x1;
+        }
+    }
     // Laid out by the engine as a user's drawing would hold it: kerbs,
     // splitter islands, fastest paths and the rest come from the standard.
     const int32_t calculated = ok ? CallService<slot::RecalculateJunction>(record, 0) : 0;

@@ -407,6 +407,13 @@ struct JunctionArmSurfaceConstruction {
   sPLine ConstructionElevatedOuterETW;
   sPLine ConstructionElevatedOuterKerb;
   sPLine ConstructionElevatedDiroraduvCrownline;
+  // Not filed: where each side's Diroraduv crown line crosses the outside
+  // edge of the circulatory carriageway (index 0 the entry side, 1 the exit
+  // side) and the crown-line vertex placed there. The vertex points into a
+  // line of this record, so it is cleared whenever the lines are dropped and
+  // never copied.
+  sPoint CrownEtwPoint[2];
+  sPLineVertex* CrownEtwVertex[2];
 };
 
 // A value of the head-up display; its text is held in place.
@@ -467,6 +474,14 @@ struct JunctionArmFastestLineMinRadius {
   sPoint MinRadiusPoint;
   sPoint MinRadiusCentre;
   sPLine Path;
+};
+
+// The junction and arm whose surface level points are asked for (the
+// operations are the junction module's, jtn/JTN_RoadSurfaceElevations.h).
+// Neither is owned; every arm holds one naming itself.
+struct ArmLevelPoints {
+  ::Junction* Junction;
+  JunctionArm* Arm;
 };
 
 // One approach road of a junction (struct id 1501); the junction's arm list
@@ -564,6 +579,9 @@ struct JunctionArm {
   // lines sample the arcs of their clear areas.
   double VisibilitySpeed;
   double VisibilityArcChord;
+  // Not filed: the arm's own level points, set when the arm is made or
+  // copied.
+  ArmLevelPoints LevelPoints;
 
   // Lane counts (JunctionAccessors.h). Without an arm the counts are 0 and
   // the effective counts 1; the effective counts are never below 1.

@@ -631,6 +631,7 @@ int32_t CreateJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm** result
   arm->Header.Parent = junction;
   arm->Junction = junction;
   arm->Self = arm;
+  arm->LevelPoints = {junction, arm};
   ApplySplitterIslandDefaults(junction, arm);
   *result = arm;
   return 1;
@@ -697,6 +698,7 @@ int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32
   arm->Header.Parent = junction;
   arm->Junction = junction;
   arm->Self = arm;
+  arm->LevelPoints = {junction, arm};
   junction->HostData.VisibilityOptionFlags |= kVisibilityOptionsArmAdded;
   junction->RecalculationState = 0;
   RefreshJunctionEditor();

@@ -305,10 +305,14 @@ bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, 
     sPLine::Drop(&adjusted);
     return false;
   }
-  // Vertices no further apart than the arm's arc segment length: the side
-  // constructions walk the alignment vertex by vertex.
+  // Vertices no further apart than the arm's arc segment length where the
+  // arm is built: the side constructions walk the alignment vertex by vertex.
+  // Farther out an arm is only its straight run (the alignment is drawn on
+  // 1 km beyond its ends), and points sampled there would be carried by
+  // every line built along the arm and by every offset of those.
   sPLine::Drop(&arm->AdjustedAlignment);
   const double spacing = std::max(GetArmScaledLength(junction, arm), sPLineLength(&adjusted, nullptr) / kMaxAlignmentVertices);
+  const double dense = GetArmSampledReach(junction, arm);
   for (const sPLineVertex* v = adjusted.FirstVertex; v; v = v->Next) {
     sPLine::Add(&arm->AdjustedAlignment, &v->Point, v->Bulge);
     if (!v->Next || !BulgeIsStraight(v->Bulge)) continue;
@@ -317,8 +321,9 @@ bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, 
                    kMaxAlignmentVertices);
     for (int32_t k = 1; k < pieces; ++k) {
       const double t = static_cast<double>(k) / pieces;
-      sPLine::Add(&arm->AdjustedAlignment, v->x + t * (v->Next->x - v->x), v->y + t * (v->Next->y - v->y),
-                  v->z + t * (v->Next->z - v->z));
+      const sPoint p{v->x + t * (v->Next->x - v->x), v->y + t * (v->Next->y - v->y), v->z + t * (v->Next->z - v->z)};
+      if (Distance2D(&p, &junction->Location) > dense) continue;  // on the segment: the shape is unchanged
+      sPLine::Add(&arm->AdjustedAlignment, p.x, p.y, p.z);
     }
   }
   sPLine::Drop(&adjusted);

@@ -18,6 +18,7 @@
 #include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_pline.h"
 #include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
@@ -63,6 +64,14 @@ double GetArmScaledLength(const Junction* junction, const JunctionArm* arm) {
   const double millimetres =
       arm && arm->ArcSegmentLength > 0.0 ? arm->ArcSegmentLength : kDefaultArcSegmentMillimetres;
   return millimetres * 1000.0 * CorvaldCadEntity::LengthScale(junction);
+}
+
+double GetArmSampledReach(const Junction* junction, const JunctionArm* arm) {
+  if (!junction) return 0.0;
+  double blend = std::max(junction->FastestPathSettings.InnerRadius, 0.0);
+  if (arm && ((arm->Flags & kArmBlendPointFixed) || (arm->CalculationFlags & kArmBlendPointSearched)))
+    blend = std::max(blend, Distance2D(&arm->BlendPoint, &junction->Location));
+  return blend + 2 * JunctionArmSearchLength(junction, arm);
 }
 
 double GetPhysicalDistancemm(const CorvaldCadEntity* object, double millimetres) {

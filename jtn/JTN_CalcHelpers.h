@@ -21,6 +21,12 @@ constexpr int32_t kDiagnosticKeepLines = 0x20000000;
 // The arm's arc segment length (millimetres; 300 without an arm or when
 // unset) in drawing units.
 double GetArmScaledLength(const Junction* junction, const JunctionArm* arm);
+// How far from the junction centre the straight runs of an arm's lines are
+// sampled at that length: the blend point (the inner search circle, or where
+// the user fixed it) and twice the arm search length beyond it, which holds
+// every construction along the arm. Farther out a straight run keeps its
+// ends only.
+double GetArmSampledReach(const Junction* junction, const JunctionArm* arm);
 // Millimetres in the object's drawing units.
 double GetPhysicalDistancemm(const CorvaldCadEntity* object, double millimetres);
 

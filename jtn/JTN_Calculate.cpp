@@ -228,7 +228,7 @@ void SurfaceYieldLines(Junction* junction, int32_t n) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!arm) continue;
     sPLine line;
-    GetArmSurfaceLine(junction, arm, &line, kSlipLaneEntrySide);
+    GetArmSurfaceLine(junction, arm, &line, 1);  // the whole edge
     const sPLine& yield = arm->Entry.CalculatedLines.YieldLine;
     if (!sPLine::IsEmpty(&line) && sPLine::IsALine(&yield)) {
       const sPoint* a = &arm->Entry.IntersectPoints.PointA;

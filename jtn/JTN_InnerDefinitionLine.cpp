@@ -330,9 +330,11 @@ const sPLineVertex* VertexAt(const sPLine* line, const sPoint& point, double tol
 
 // The simplified offset alignment keeps long straight segments whole; the
 // junction's lines are sampled at the arm's chord, which the steps after
-// this one walk vertex by vertex. At most kMaxDivisions points a segment.
+// this one walk vertex by vertex. At most kMaxDivisions points a segment;
+// none farther from the centre than the reach (an arm's far straight run
+// keeps its ends only).
 constexpr int32_t kMaxDivisions = 20000;
-void DivideLongSegments(sPLine* line, double step) {
+void DivideLongSegments(sPLine* line, double step, const sPoint& centre, double reach) {
   if (!(step > 0)) return;
   for (sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) {
     if (!BulgeIsStraight(v->Bulge)) continue;
@@ -342,12 +344,14 @@ void DivideLongSegments(sPLine* line, double step) {
     sPLineVertex* at = v;
     const sPoint a = v->Point, b = next->Point;
     for (int32_t i = 1; i < n; ++i) {
+      const double t = static_cast<double>(i) / n;
+      const sPoint p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+      if (Distance2D(&p, &centre) > reach) continue;  // on the segment: the shape is unchanged
       sPLineVertex* added = NewsPLineInsertedVertex(line, at, kInnerFile, __LINE__);
       if (!added) return;
-      const double t = static_cast<double>(i) / n;
-      added->x = a.x + t * (b.x - a.x);
-      added->y = a.y + t * (b.y - a.y);
-      added->z = a.z + t * (b.z - a.z);
+      added->x = p.x;
+      added->y = p.y;
+      added->z = p.z;
       added->Bulge = 0;
       at = added;
     }
@@ -402,7 +406,7 @@ bool CalculateArmInnerDefinitionLineFromPoints(Junction* junction, JunctionArm* 
     DropsPLineVertexList(&line);
     return false;
   }
-  DivideLongSegments(&line, h);
+  DivideLongSegments(&line, h, junction->Location, GetArmSampledReach(junction, arm));
   TrimPolylineAtPoint(&line, &p.PointF1, true, false);
   while (line.LastVertex && Distance2DSQRD(&line.LastVertex->Point, &p.PointF1) < h * h)
     DropVerticesFrom(line.LastVertex, true);
@@ -444,7 +448,7 @@ bool SplitterInnerLine(Junction* junction, JunctionArm* arm, bool entry) {
     DropsPLineVertexList(&line);
     return false;
   }
-  DivideLongSegments(&line, GetArmScaledLength(junction, arm));
+  DivideLongSegments(&line, GetArmScaledLength(junction, arm), junction->Location, GetArmSampledReach(junction, arm));
   const double step = JunctionLength300mm(junction);
   const double close = CorvaldCadEntity::_1mm(junction);
   const double tolerance = 100 * close;

@@ -101,6 +101,7 @@ void CloneCommonParts(Junction* destination, const Junction* source) {
     CloneJunctionArm(arm, from);
     arm->Junction = destination;
     arm->Self = arm;
+    arm->LevelPoints = {destination, arm};
   }
   for (int32_t i = 0; i < kJunctionDiagnosticLines; ++i)
     CopyListStructsPline(&destination->DiagnosticLines[i], &source->DiagnosticLines[i], kSource, __LINE__, false);
@@ -238,6 +239,9 @@ int32_t CloneJunctionArm(JunctionArm* destination, const JunctionArm* source) {
     OwnText(text);
   CopyHeadUpDisplay(&destination->HeadUpDisplay, &source->HeadUpDisplay);
   destination->Self = destination;
+  destination->LevelPoints = {destination->Junction, destination};
+  // The crown-line vertices named the source's lines.
+  destination->SurfaceConstruction.CrownEtwVertex[0] = destination->SurfaceConstruction.CrownEtwVertex[1] = nullptr;
   return 1;
 }
 

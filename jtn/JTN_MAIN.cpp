@@ -121,6 +121,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, UpdateJunctionArmAlignment);
   STORE_SLOT(record, AdjustJunctionArmBlendPoint);
   STORE_SLOT(record, GetMaxArmDeflection);
+  STORE_SLOT(record, BuildSurfaceConstructionLines);
   STORE_SLOT(record, DrawSignage);
   STORE_SLOT(record, UpdateJunctionArmSignLocation);
   STORE_SLOT(record, UpdateJunctionArmTurnArrowLocation);

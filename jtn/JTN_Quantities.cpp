@@ -119,7 +119,7 @@ double JunctionArea(CorvaldCadEntity* record, double x) {
   sPLine outline, line, moved;
   JunctionArm* arm = first;
   for (int32_t visited = 0; arm && visited < kJunctionMaxArms; ++visited) {
-    if (GetArmSurfaceLine2(junction, arm, &line)) {
+    if (GetArmSurfaceLine2(junction, arm, &line) == 1) {
       const sPLine* source = &line;
       if (offset != 0.0 && CreateOffsetsPline(&moved, &line, offset, true, false, true)) source = &moved;
       for (const sPLineVertex* v = source->FirstVertex; v; v = v->Next) {
@@ -167,7 +167,7 @@ int32_t CalculateRoundaboutQuantities(CorvaldCadEntity* record) {
       kerbs += Length(p);
       islands += Area(p);
     }
-    if (GetArmSurfaceLine2(junction, arm, &line)) nearside += Length(&line);
+    if (GetArmSurfaceLine2(junction, arm, &line) == 1) nearside += Length(&line);
     sPLine::Drop(&line);
   }
   SetValue(kQuantityArmIslandKerb, kerbs);

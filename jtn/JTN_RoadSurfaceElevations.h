@@ -11,6 +11,8 @@
 
 #include "Junctions.h"
 
+struct sPlineVariableOffsetPoint;
+
 // Surface-level flags of a junction (JunctionSurfaceValues::LevelFlags).
 inline constexpr int32_t kSurfaceLevelsOn = 0x1;
 inline constexpr int32_t kSurfaceKeepCentreLevel = 0x2;
@@ -47,3 +49,224 @@ double JunctionLowestGroundDirection(Junction* junction, bool* found = nullptr);
 // The radius of the centre of circulatory lane n (0 next to the apron);
 // false for a lane the roundabout does not have or a radius not above 0.
 bool CirculatoryLaneCentreRadius(const Junction* junction, int32_t lane, double* radius);
+
+// ---------------------------------------------------------------------------
+// Chainage map
+//
+// The chainage (distance along the line from its first vertex; arcs by
+// their length) of every vertex of one polyline, indexed once by the
+// vertex's address in an open-addressed table of five slots per vertex, so
+// that the level calculation asks it in constant time. The map holds vertex
+// addresses: its polyline must keep its vertices while the map lives, and a
+// map lives on the stack of the one operation that levels that line.
+class ChainageMap {
+ public:
+  explicit ChainageMap(const sPLine* polyline);
+  ~ChainageMap();
+  ChainageMap(const ChainageMap&) = delete;
+  ChainageMap& operator=(const ChainageMap&) = delete;
+
+  // The number of slots (5 per vertex; 0 without a table).
+  uint32_t SlotCount() const { return count_; }
+  const sPLine* Polyline() const { return polyline_; }
+  // True and the vertex's chainage; false and 0 when it is not indexed.
+  bool Chainage(const sPLineVertex* vertex, double* chainage) const;
+  const sPLineVertex* FirstVertex() const;
+  const sPLineVertex* LastVertex() const;
+  // chainage(next vertex) - chainage(vertex); false unless both are indexed.
+  bool SegmentLength(const sPLineVertex* vertex, double* length) const;
+  // The chainage of the point's projection onto the line.
+  bool ChainageAtPoint(const sPoint* point, double* chainage) const;
+  // The chainage of the vertex nearest the point between the section's
+  // start and end (a vertex of another line stands for this line's end);
+  // with useLastVertex a point within 1e-5 of the last vertex in x and y
+  // gives the last vertex's chainage at once.
+  bool ChainageNearPoint(const sPoint* point, const sPLineVertex* sectionStart, bool useLastVertex,
+                         const sPLineVertex* sectionEnd, double* chainage) const;
+  // The chainages of the vertices nearest the point in the first half of
+  // the line (up to vertex n / 2) and in the second (from it on).
+  bool ChainagesNearPointByHalf(const sPoint* point, double* first, double* second) const;
+  // The vertex from start (null: the first) to end (null: the last) at which
+  // the line turns most, by the cosine of the turn; false, cosine 1, when
+  // none turns.
+  bool FindSharpestTurn(const sPLineVertex* start, const sPLineVertex* end, const sPLineVertex** vertex,
+                        double* cosine) const;
+
+ private:
+  struct Slot {
+    const sPLineVertex* Vertex;
+    double Chainage;
+  };
+  void Insert(const sPLineVertex* vertex, double chainage);
+  uint64_t Home(const sPLineVertex* vertex) const;
+  bool Owns(const sPLineVertex* vertex) const;
+
+  const sPLine* polyline_ = nullptr;
+  uint32_t count_ = 0;
+  Slot* slots_ = nullptr;
+};
+
+// The number of vertices from the first to the last, counting no more than
+// the line's vertex blocks can hold (a list whose links run in a circle
+// stops there).
+uint32_t CountPolylineVertices(const sPLine* polyline);
+
+// ---------------------------------------------------------------------------
+// Crown stations and Diroraduv crown lines. Side: 0 the entry side of an
+// arm, 1 its exit side.
+
+inline constexpr int32_t kEntrySide = 0;
+inline constexpr int32_t kExitSide = 1;
+
+// Crown-line settings (JunctionSurfaceValues::Flags).
+inline constexpr int32_t kSurfaceCrownOn = 0x1;
+inline constexpr int32_t kSurfaceCrownSecondary = 0x4;
+inline constexpr int32_t kSurfaceCrownIslandToIsland = 0x8;
+inline constexpr int32_t kSurfaceCrownDiroraduv = 0x100;
+
+bool CrownLinesEnabled(const Junction* junction);
+bool IslandToIslandCrown(const Junction* junction);
+bool DiroraduvCrownMode(const Junction* junction);
+// ApronRadius + fraction x (OutsideETWRadius - ApronRadius).
+double CrownRadius(const Junction* junction, double fraction);
+// Half the island diameter plus the apron width.
+double RoundaboutApronRadius(const Junction* junction);
+
+// The side's crown station and the inner definition line's direction there.
+bool GetArmSideCrownStation(const Junction* junction, const JunctionArm* arm, int32_t side, sPoint* station,
+                            double* direction);
+// The crown offset that leaves at least fraction x |PointA PointB| of the
+// alignment beyond the station.
+double LimitCrownOffset(const JunctionArm* arm, const JunctionArmIntersectPoints* points, double fraction,
+                        double offset);
+// The side's cross-slope transition point on the AdjustedAlignment, its
+// distances from the alignment's start and to its end, and the alignment's
+// direction there. Modes 1-3 leave a vertex at the point in the alignment.
+bool GetArmSideTransitionPoint(Junction* junction, JunctionArm* arm, int32_t side, sPoint* point,
+                               double* fromStart, double* toEnd, double* direction);
+// Chord, or arc length for a bulge; 0 when a vertex is missing.
+double VertexSegmentLength(const sPLineVertex* vertex, const sPLineVertex* next);
+// Adds {start, a}, every third vertex towards end with (s / D)^1.5 x (b - a)
+// and {end, b}, then orders the table along the base line without repeats.
+// The new count.
+int32_t BuildVariableCrownOffsets(sPlineVariableOffsetPoint* table, int32_t capacity, int32_t* count,
+                                  sPLineVertex* start, double a, sPLineVertex* end, double b);
+// The three Diroraduv crown lines of the pair (E's entry side, X's exit
+// side) into E's surface construction, with each side's crossing of the
+// outside edge.
+void BuildDiroraduvCrownLines(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm, double crownRadius);
+
+// ---------------------------------------------------------------------------
+// Surface construction lines
+
+// Appends the point with bulge 0, unless the last vertex lies within t of
+// it: that vertex then takes the point's x, y and z.
+sPLineVertex* AppendPointMerging(sPLine* polyline, double t, const sPoint* point);
+bool BuildInterArmArc(Junction* junction, JunctionArm* arm, double step, double radialOffset, sPLine* polyline,
+                      bool dropLast);
+bool BuildIslandToIslandLine(Junction* junction, JunctionArm* arm, double step, double radialOffset,
+                             sPLine* polyline, bool dropLast);
+bool InterArmChordClear(const Junction* junction, const JunctionArm* entryArm, const JunctionArm* exitArm);
+// Roundel levels for the start vertex (null: the first) and all after it:
+// each its own with the roundel's cross slope, else the start's for all.
+bool SetRoundelLevelsFrom(Junction* junction, sPLine* polyline, sPLineVertex* start);
+bool AppendInterArmArcWithLevels(Junction* junction, JunctionArm* arm, double step, double radialOffset,
+                                 sPLine* polyline, bool dropLast);
+bool AppendIslandToIslandLineWithLevels(Junction* junction, JunctionArm* arm, double step, double radialOffset,
+                                        sPLine* polyline, bool dropLast);
+// output = the entry line without its last vertex, then the exit line
+// backwards; -1 (output emptied) when either has fewer than two vertices.
+int32_t JoinInterArmEdge(sPLine* output, const sPLine* entryLine, const sPLine* exitLine);
+// The construction mode: 1 Diroraduv, 2 island to island, 0 arc.
+constexpr int32_t kSurfaceModeArc = 0;
+constexpr int32_t kSurfaceModeDiroraduv = 1;
+constexpr int32_t kSurfaceModeIslandToIsland = 2;
+int32_t SurfaceConstructionMode(const Junction* junction);
+
+// ---------------------------------------------------------------------------
+// Arm level points (ArmLevelPoints in Junctions.h). Each fills a point
+// (x, y, level), zeroed first; false when the arm, its next exit arm or the
+// geometry is missing.
+
+bool ArmStartPoint(const ArmLevelPoints* points, sPoint* point);
+bool NextArmStartPoint(const ArmLevelPoints* points, sPoint* point);
+bool ArmIntersectPoint(const ArmLevelPoints* points, sPoint* point);
+bool NextArmIntersectPoint(const ArmLevelPoints* points, sPoint* point);
+bool EntryTransitionPoint(const ArmLevelPoints* points, sPoint* point);
+bool ExitTransitionPoint(const ArmLevelPoints* points, sPoint* point);
+bool EntryCrownStation(const ArmLevelPoints* points, sPoint* point);
+bool ExitCrownStation(const ArmLevelPoints* points, sPoint* point);
+bool EntryCrownEnd(const ArmLevelPoints* points, sPoint* point);
+bool ExitCrownEnd(const ArmLevelPoints* points, sPoint* point);
+bool EntryEtwIcdPoint(const ArmLevelPoints* points, sPoint* point);
+bool ExitEtwIcdPoint(const ArmLevelPoints* points, sPoint* point);
+bool EntryPointF(const ArmLevelPoints* points, sPoint* point);
+bool ExitPointF(const ArmLevelPoints* points, sPoint* point);
+// Sets the point's level from the approach (entry) or departure (exit)
+// gradient between the arm start and the intersect point.
+bool InterpolatedLevel(const ArmLevelPoints* points, int32_t side, sPoint* point);
+JunctionArm* LevelPointsNextArm(const ArmLevelPoints* points);
+
+// ---------------------------------------------------------------------------
+// Surface levels
+
+// Fills E's elevated lines (E active with an entry).
+void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* arm);
+struct VerticalTransition {
+  bool On;
+  double Grade;
+  double Radius;
+};
+inline constexpr int32_t kLevelAlignment = 0;
+inline constexpr int32_t kLevelCrown = 1;
+bool LevelConstructionLine(Junction* junction, int32_t armCount, const ChainageMap* map,
+                           const ArmLevelPoints* points, int32_t mode, const VerticalTransition& entry,
+                           const VerticalTransition& exit, sPLine* output);
+// Appends the vertices from the cursor with levels interpolated by chainage
+// between A and B; the cursor is left on the last vertex appended.
+bool InterpolateLevelsBetween(const ChainageMap* map, const sPoint* a, const sPoint* b,
+                              const sPLineVertex** cursor, sPLine* output, const sPLineVertex* sectionEnd);
+bool RoundelLevelsAlong(Junction* junction, int32_t armCount, const sPoint* target, const sPLineVertex* stop,
+                        const sPLineVertex** cursor, sPLine* output);
+bool ApplyVerticalCurve(sPLine* output, double anchorLevel, sPLineVertex* vertex, bool fromStart, double grade,
+                        double radius);
+// Appends the level point unless it lies within 1e-9 (squared) of the last.
+sPLineVertex* AppendLevelPoint(sPLine* output, const sPoint* point);
+
+// The edge and slip-lane lines levelled from the pair's reference line.
+// The edge line is copied with level 0; the slip-lane builders are not made
+// yet and leave their lines empty (false).
+bool LevelEdgeLine(Junction* junction, JunctionArm* arm, const sPLine* edge, const sPLine* reference, sPLine* output);
+bool BuildSlipLaneInnerLineLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* edge,
+                                  sPLine* output);
+bool BuildSlipLaneOuterLineLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* reference,
+                                  const sPLine* inner, sPLine* output);
+bool BuildSlipLaneOuterKerbLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* reference,
+                                  const sPLine* inner, sPLine* output);
+
+// ---------------------------------------------------------------------------
+// Lines built for the host
+
+// The roundel arc of the radius from arm E's intersect bearing to its next
+// exit arm's, as one bulge segment (a full circle of two half-circle bulges
+// when the two ends lie within 10 mm); appended to the output. 1.
+int32_t BuildInterArmBulgeArc(Junction* junction, JunctionArm* arm, double radius, sPLine* output);
+// The distance of E's island-to-island chord from the centre where that
+// chord is used, else the outside radius of the circulatory carriageway.
+double InterArmChordRadius(const Junction* junction, const JunctionArm* arm);
+// Cuts the line's ends back by x (at most a third of its length) along the
+// direction from its first to its last vertex. 1; -1 for fewer than two
+// vertices.
+int32_t ShortenPolylineEnds(sPLine* polyline, double x);
+// The point of the circle through V and its two neighbours on the bearing
+// of P from that circle's centre (collinear neighbours: the point of the
+// segment between them nearest P), its level interpolated between the
+// neighbours. 1; -1 when V lacks a neighbour.
+int32_t SnapLevelPointToVertexArc(const sPoint* point, const sPLineVertex* vertex, sPoint* output);
+// Cuts the source at the vertices nearest E's intersect point (or start)
+// and its next exit arm's (or end) into the parts before, between and
+// after; with snap the split points are snapped onto the line's arc there.
+// The split points go to the point outputs. Always 1.
+int32_t SplitLineAtArmPoints(Junction* junction, JunctionArm* arm, bool snap, const sPoint* start, const sPoint* end,
+                             const sPLine* source, sPLine* before, sPLine* between, sPLine* after, sPoint* startOut,
+                             sPoint* endOut);

@@ -125,6 +125,10 @@ TEST_F(JunctionLifecycleTest, ACopiedRoundaboutOwnsEverythingAndOutlivesItsSourc
   OwnedJunction copy = Empty(drawing.Settings(), kJunctionKindRoundabout);
   ASSERT_TRUE(copy);
   const std::vector<std::string> expected = Fingerprint(source.get());
+  // A crown line's crossing of the outside edge names a vertex of the
+  // source's own lines.
+  for (JunctionArm* arm = ArmAt(source.get(), 0); arm; arm = static_cast<JunctionArm*>(arm->Header.Next))
+    arm->SurfaceConstruction.CrownEtwVertex[0] = arm->SurfaceConstruction.ConstructionElevatedOuterKerb.FirstVertex;
 
   ASSERT_EQ(CloneJunction(copy.get(), source.get(), 1, 1, 0), 1);
   EXPECT_EQ(Fingerprint(copy.get()), expected);
@@ -144,6 +148,12 @@ TEST_F(JunctionLifecycleTest, ACopiedRoundaboutOwnsEverythingAndOutlivesItsSourc
     EXPECT_EQ(arm->Header.Parent, copy.get());
     EXPECT_EQ(arm->Junction, copy.get());
     EXPECT_EQ(arm->Self, arm);
+    // The copy's level points name the copy, and no crown-line vertex of
+    // the source's lines comes with it.
+    EXPECT_EQ(arm->LevelPoints.Junction, copy.get());
+    EXPECT_EQ(arm->LevelPoints.Arm, arm);
+    EXPECT_EQ(arm->SurfaceConstruction.CrownEtwVertex[0], nullptr);
+    EXPECT_EQ(arm->SurfaceConstruction.CrownEtwVertex[1], nullptr);
   }
   const auto* location = static_cast<const JunctionSignageLocation*>(copy->Signage.Locations.Head);
   ASSERT_NE(location, nullptr);

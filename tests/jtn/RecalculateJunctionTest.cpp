@@ -142,7 +142,7 @@ TEST_F(RecalculateJunctionTest, AFourArmRoundaboutIsCalculatedInOneCall) {
   EXPECT_EQ(drawing_->Settings()->SettingsModified, 1);
 }
 
-TEST_F(RecalculateJunctionTest, ASecondRunSkipsTheArmGeometryButNotTheSurfaceLines) {
+TEST_F(RecalculateJunctionTest, ASecondRunSkipsTheArmGeometryAndTheSurfaceLinesItMarkedCurrent) {
   Junction* junction = Make({0, 120, 240});
   ASSERT_EQ(RecalculateJunction(junction, 0), 1);
   // A mark on a calculated line shows whether the line was built again.
@@ -152,7 +152,8 @@ TEST_F(RecalculateJunctionTest, ASecondRunSkipsTheArmGeometryButNotTheSurfaceLin
   ClearJunctionCallRecord();
   ASSERT_EQ(RecalculateJunction(junction, 0), 1);
   EXPECT_EQ(sPLine::Vertexes(&yield), vertices + 1);
-  EXPECT_EQ(CountJunctionCalls("BuildSurfaceConstructionLines"), 1);
+  // The first run's surface lines marked themselves current.
+  EXPECT_EQ(CountJunctionCalls("BuildSurfaceConstructionLines"), 0);
   EXPECT_EQ(CountJunctionCalls("CalculateVisibility"), 0);  // no arm geometry run: no sight lines due
   EXPECT_EQ(CountJunctionCalls("CalculateSignage"), 1);
   // Surface lines up to date: that step is skipped too.

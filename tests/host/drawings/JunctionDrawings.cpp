@@ -50,6 +50,18 @@
 //                                                    them from the junction's
 //                                                    lines; prints their count
 //
+//   host_junction_drawings surface-lines ROOT A     exit 0 when every arm of
+//                                                    A's junction that starts
+//                                                    an arm pair carries its
+//                                                    construction alignment
+//                                                    and its levelled copy,
+//                                                    which starts at the
+//                                                    arm's start level;
+//                                                    prints the pairs and the
+//                                                    area inside the arms'
+//                                                    outer kerbs joined pair
+//                                                    by pair, in square metres
+//
 //   host_junction_drawings sign-drawing ROOT A      exit 0 when drawing A's
 //                                                    junction draws one circle
 //                                                    per post and one line per
@@ -121,6 +133,7 @@
 //
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -497,6 +510,49 @@ int Islands(const std::u16string& file) {
   return failures == 0 && islands > 0 ? 0 : 1;
 }
 
+// The area of the outline made of every arm's entry outer kerb without its
+// last vertex followed by the next exit arm's exit outer kerb backwards, in
+// table order; the surface lines check reads the saved pairs with it.
+int SurfaceLines(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  const Junction* junction = a.junction;
+  const int32_t n = GetArmCount(junction);
+  const double m = CorvaldCadEntity::_1m(junction);
+  int32_t pairs = 0, failures = 0;
+  std::vector<sPoint> outline;
+  for (int32_t i = 0; i < n; ++i) {
+    const JunctionArm* arm = junction->ArmTable[i].Arm;
+    const JunctionArm* next = junction->ArmTable[(i + 1) % n].Arm;
+    if (!arm || !next || (arm->Flags & (kArmBeingFreed | 0x2 | kArmNoEntry)) ||
+        (next->Flags & (kArmBeingFreed | 0x2 | kArmNoExit)))
+      continue;
+    ++pairs;
+    const JunctionArmSurfaceConstruction& s = arm->SurfaceConstruction;
+    const sPLineVertex* first = s.ConstructionElevatedAlignment.FirstVertex;
+    if (!s.ConstructionAlignment.FirstVertex || !first) {
+      std::fprintf(stderr, "arm %d: no construction alignment\n", arm->ArmIndex);
+      ++failures;
+    } else if (std::fabs(first->z - arm->ElevationAtStart) > 1e-6 * std::max(m, std::fabs(arm->ElevationAtStart))) {
+      std::fprintf(stderr, "arm %d: the levelled alignment starts at %g, not %g\n", arm->ArmIndex, first->z,
+                   arm->ElevationAtStart);
+      ++failures;
+    }
+    const sPLine& entry = arm->Entry.CalculatedLines.OuterCurbLine;
+    const sPLine& exit = next->Exit.CalculatedLines.OuterCurbLine;
+    for (const sPLineVertex* v = entry.FirstVertex; v && v != entry.LastVertex; v = v->Next) outline.push_back(v->Point);
+    for (const sPLineVertex* v = exit.LastVertex; v; v = v->Previous) outline.push_back(v->Point);
+  }
+  double twice = 0;
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const sPoint& p = outline[i];
+    const sPoint& q = outline[(i + 1) % outline.size()];
+    twice += p.x * q.y - q.x * p.y;
+  }
+  std::printf("%d pairs levelled, %d failures; kerb area %.3f m2\n", pairs, failures, std::fabs(twice) / 2 / (m * m));
+  return failures == 0 && pairs > 0 ? 0 : 1;
+}
+
 // The arm of the junction whose intersect point lies nearest the bearing
 // (degrees) seen from the centre.
 const JunctionArm* ArmTowards(const Junction* junction, double degrees) {
@@ -824,6 +880,15 @@ int main(int argc, char** argv) {
     RegisterDbxClasses();
     const int result = command == "kerb-grip" ? KerbGrip(Utf8ToUtf16(argv[3]))
                                               : KerbOffset(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "surface-lines" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = SurfaceLines(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

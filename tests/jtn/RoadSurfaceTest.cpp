@@ -1,0 +1,995 @@
+// The road surface of a roundabout: the surface construction lines of every
+// arm pair in the arc, island-to-island and Diroraduv modes, the crown
+// stations and Diroraduv crown lines, the level points of an arm and the
+// levelled lines. The fixture is the builder's four-arm roundabout (island
+// 30 m, apron 2 m, two circulatory lanes of 4 m: apron radius 17 m, outside
+// radius 25 m) recalculated in full; its millimetre-drawing twin must give
+// the same lines 1,000 times larger, and its left-driving mirror the mirror
+// image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "DrawingSettings.h"
+#include "EngineFixture.h"
+#include "JunctionAccessors.h"
+#include "PathBuilder.h"
+#include "RoundaboutSteps.h"
+#include "Slots.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
+#include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_PolylineWalk.h"
+#include "jtn/JTN_Calculate.h"
+#include "jtn/JTN_CallRecord.h"
+#include "jtn/JTN_RoadSurface.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_Utility.h"
+#include "lib_dwg.h"
+#include "lib_geom.h"
+
+namespace {
+
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+constexpr int32_t kArcMode = 0;
+constexpr int32_t kIslandMode = kSurfaceCrownOn | kSurfaceCrownIslandToIsland;
+constexpr int32_t kDiroraduvMode = kSurfaceCrownOn | kSurfaceCrownDiroraduv;
+// The derived products that do not bear on the surface are left out.
+constexpr int32_t kSurfaceOnly = kSkipSightLines | kSkipSignage | kSkipMarkings | kSkipDesignCheck;
+
+struct Options {
+  double Scale = 1.0;
+  bool Mirrored = false;
+  int32_t Crown = kArcMode;
+  bool Levels = false;
+  bool Calculate = true;
+  std::vector<double> Degrees = {0, 90, 180, 270};
+};
+
+class RoadSurfaceTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+    ClearJunctionCallRecord();
+  }
+  void TearDown() override {
+    junctions_.clear();
+    standards_.clear();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+
+  Junction* Make(const Options& o) {
+    DrawingSettings* settings = drawing_->Settings();
+    settings->UnitsPerDrawingUnit = 1e-6 / o.Scale;  // metres: 1e6 micrometres a unit
+    settings->DrivingConvention = o.Mirrored ? 2 : 1;
+    std::vector<double> degrees = o.Degrees;
+    if (o.Mirrored) {
+      for (double& d : degrees) d = -d;
+    }
+    OwnedJunction junction = JunctionBuilder(settings).Calculable().Arms(degrees).Build();
+    EXPECT_TRUE(junction);
+    if (!junction) return nullptr;
+    Junction* j = junction.get();
+    EXPECT_NEAR(CorvaldCadEntity::LengthScale(j), o.Scale, 1e-15);
+    const double m = CorvaldCadEntity::_1m(j);
+    JunctionRoundabout* r = AsRoundabout(j);
+    r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = 4 * m;
+    // The blend points are searched 40-50 m out, so the arms stay short.
+    j->FastestPathSettings.InnerRadius = 40 * m;
+    j->FastestPathSettings.OuterRadius = 50 * m;
+    j->HostData.DrivingConvention = o.Mirrored ? 2 : 1;
+    j->HostData.DrawingSettings = settings;
+    j->Surface.Flags = o.Crown;
+    j->Surface.Fraction[0] = 0.5;
+    j->Surface.Fraction[1] = 0.25;
+    if (o.Levels) {
+      j->Surface.LevelFlags |= kSurfaceLevelsOn;
+      j->Surface.ElevationAtCenter = 12 * m;
+      for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+        auto* arm = static_cast<JunctionArm*>(item);
+        arm->ElevationAtStart = 10 * m;
+        arm->ElevationFlags |= kArmKeepGivenGrade;
+      }
+    }
+    for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+      auto* arm = static_cast<JunctionArm*>(item);
+      arm->CrownFractions[0] = arm->CrownFractions[1] = 0.5;
+      arm->CrownOffsets[0] = arm->CrownOffsets[1] = 5 * m;
+    }
+    standards_.push_back(roundabout_steps::AttachBlankStandard(j));
+    if (o.Calculate) {
+      EXPECT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    }
+    junctions_.push_back(std::move(junction));
+    return j;
+  }
+  static double M(const Junction* j) { return CorvaldCadEntity::_1m(j); }
+  static JunctionArmSurfaceConstruction& Lines(const Junction* j, int32_t position) {
+    return ArmAt(j, position)->SurfaceConstruction;
+  }
+  static std::vector<sPoint> Points(const sPLine& line) {
+    std::vector<sPoint> out;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) out.push_back(v->Point);
+    return out;
+  }
+
+  std::unique_ptr<PathDrawing> drawing_;
+  std::vector<OwnedJunction> junctions_;
+  std::vector<roundabout_steps::OwnedStandard> standards_;
+};
+
+// Every line of every arm, named, in a fixed order.
+std::vector<std::pair<std::string, const sPLine*>> SurfaceLinesOf(const Junction* j) {
+  std::vector<std::pair<std::string, const sPLine*>> out;
+  for (int32_t i = 0; i < 4; ++i) {
+    const JunctionArmSurfaceConstruction& s = ArmAt(j, i)->SurfaceConstruction;
+    const std::string arm = "arm " + std::to_string(i) + " ";
+    out.push_back({arm + "alignment", &s.ConstructionAlignment});
+    out.push_back({arm + "elevated alignment", &s.ConstructionElevatedAlignment});
+    out.push_back({arm + "entry crown", &s.ConstructionEntryDiroraduvCrownLine});
+    out.push_back({arm + "exit crown", &s.ConstructionExitDiroraduvCrownLine});
+    out.push_back({arm + "crown", &s.ConstructionDiroraduvCrownLine});
+    out.push_back({arm + "elevated crown", &s.ConstructionElevatedDiroraduvCrownline});
+    out.push_back({arm + "outer edge", &s.ConstructionElevatedOuterETW});
+    out.push_back({arm + "outer kerb", &s.ConstructionElevatedOuterKerb});
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The lines of the three modes, at two scales and mirrored
+
+TEST_F(RoadSurfaceTest, EveryPairGetsItsLinesAtAnyScaleAndMirrored) {
+  struct Mode {
+    const char* Name;
+    int32_t Crown;
+  };
+  for (const Mode& mode : {Mode{"arc", kArcMode}, Mode{"island to island", kIslandMode}}) {
+    SCOPED_TRACE(mode.Name);
+    Options o;
+    o.Crown = mode.Crown;
+    o.Levels = true;
+    Junction* metre = Make(o);
+    o.Scale = 0.001;
+    Junction* millimetre = Make(o);
+    o.Scale = 1;
+    o.Mirrored = true;
+    Junction* mirrored = Make(o);
+    ASSERT_TRUE(metre && millimetre && mirrored);
+    EXPECT_TRUE(metre->RecalculationState & kStateSurfaceLines);
+
+    for (int32_t i = 0; i < 4; ++i) {
+      const JunctionArm* arm = ArmAt(metre, i);
+      const sPLine& align = arm->SurfaceConstruction.ConstructionAlignment;
+      ASSERT_TRUE(sPLine::IsALine(&align)) << i;
+      // In along the arm, round, out along the next exit arm.
+      const JunctionArm* next = JunctionArm::GetNextExitArm(arm, metre);
+      EXPECT_NEAR(Distance2D(&align.FirstVertex->Point, &arm->AdjustedAlignment.FirstVertex->Point), 0, 1e-6);
+      EXPECT_NEAR(Distance2D(&align.LastVertex->Point, &next->AdjustedAlignment.FirstVertex->Point), 0, 1e-6);
+      EXPECT_TRUE(sPLine::IsALine(&arm->SurfaceConstruction.ConstructionElevatedAlignment)) << i;
+      EXPECT_TRUE(sPLine::IsALine(&arm->SurfaceConstruction.ConstructionElevatedOuterETW)) << i;
+      EXPECT_TRUE(sPLine::IsALine(&arm->SurfaceConstruction.ConstructionElevatedOuterKerb)) << i;
+      EXPECT_EQ(sPLine::IsALine(&arm->SurfaceConstruction.ConstructionDiroraduvCrownLine),
+                mode.Crown == kDiroraduvMode)
+          << i;
+    }
+
+    const auto a = SurfaceLinesOf(metre), b = SurfaceLinesOf(millimetre), c = SurfaceLinesOf(mirrored);
+    for (size_t k = 0; k < a.size(); ++k) {
+      const std::vector<sPoint> pa = Points(*a[k].second), pb = Points(*b[k].second), pc = Points(*c[k].second);
+      ASSERT_EQ(pa.size(), pb.size()) << a[k].first;
+      ASSERT_EQ(pa.size(), pc.size()) << a[k].first;
+      for (size_t v = 0; v < pa.size(); ++v) {
+        const double size = std::max(1.0, std::hypot(pa[v].x, pa[v].y));
+        EXPECT_NEAR(pb[v].x * 1000, pa[v].x, 1e-6 * size) << a[k].first << " vertex " << v;
+        EXPECT_NEAR(pb[v].y * 1000, pa[v].y, 1e-6 * size) << a[k].first << " vertex " << v;
+        EXPECT_NEAR(pb[v].z * 1000, pa[v].z, 1e-6 * std::max(size, std::fabs(pa[v].z))) << a[k].first;
+        EXPECT_NEAR(pc[v].x, pa[v].x, 1e-6 * M(metre)) << a[k].first << " vertex " << v;
+        EXPECT_NEAR(pc[v].y, -pa[v].y, 1e-6 * M(metre)) << a[k].first << " vertex " << v;
+        EXPECT_NEAR(pc[v].z, pa[v].z, 1e-6 * M(metre)) << a[k].first << " vertex " << v;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Surface construction lines
+
+TEST_F(RoadSurfaceTest, AnIntersectionGetsNoLines) {
+  OwnedJunction intersection = JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection).Arms({0, 90}).Build();
+  ASSERT_TRUE(intersection);
+  EXPECT_EQ(BuildSurfaceConstructionLines(intersection.get()), -1);
+  for (void* item = intersection->Arms.Head; item; item = HeaderOf(item)->Next)
+    EXPECT_FALSE(static_cast<JunctionArm*>(item)->SurfaceConstruction.ConstructionAlignment.FirstVertex);
+  EXPECT_EQ(BuildSurfaceConstructionLines(nullptr), -1);
+}
+
+TEST_F(RoadSurfaceTest, ASingleArmIsItsOwnPairAndItsArcRunsTheFullCircle) {
+  Options o;
+  o.Degrees = {0};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const JunctionArm* arm = ArmAt(j, 0);
+  const sPLine& align = arm->SurfaceConstruction.ConstructionAlignment;
+  ASSERT_TRUE(sPLine::IsALine(&align));
+  // Out and back along the same arm, round the whole circle between.
+  const double R = JunctionRoundabout::OutsideETWRadius(j);
+  double farthest = 0;
+  for (const sPLineVertex* v = align.FirstVertex; v; v = v->Next)
+    if (Distance2D(&v->Point, &j->Location) < R + M(j))
+      farthest = std::max(farthest, Distance2D(&v->Point, &arm->IntersectPoint));
+  EXPECT_NEAR(farthest, 2 * Distance2D(&arm->IntersectPoint, &j->Location), 0.01 * M(j));
+  EXPECT_NEAR(Distance2D(&align.FirstVertex->Point, &align.LastVertex->Point), 0, 1e-6);
+}
+
+TEST_F(RoadSurfaceTest, ArmsWithoutEntryOrBeforeAnArmWithoutExitOwnNoAlignment) {
+  Options o;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* noEntry = ArmAt(j, 1);
+  JunctionArm* noExit = ArmAt(j, 3);
+  noEntry->Flags |= kArmNoEntry;
+  noExit->Flags |= kArmNoExit;
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  const int32_t n = GetArmCount(j);
+  ASSERT_EQ(n, 4);
+  for (int32_t i = 0; i < n; ++i) {
+    const JunctionArm* arm = j->ArmTable[i].Arm;
+    const bool owns = arm != noEntry && j->ArmTable[(i + 1) % n].Arm != noExit;
+    EXPECT_EQ(sPLine::IsALine(&arm->SurfaceConstruction.ConstructionAlignment), owns) << "table entry " << i;
+  }
+}
+
+TEST_F(RoadSurfaceTest, IslandToIslandFollowsTheChordUnlessItPassesTheApron) {
+  struct Case {
+    const char* Name;
+    std::vector<double> Degrees;
+    bool Chord;
+  };
+  for (const Case& c : {Case{"four arms", {0, 90, 180, 270}, true}, Case{"two opposite arms", {0, 180}, false}}) {
+    Options o;
+    o.Degrees = c.Degrees;
+    Junction* arc = Make(o);
+    o.Crown = kIslandMode;
+    Junction* island = Make(o);
+    ASSERT_TRUE(arc && island) << c.Name;
+    const JunctionArm* E = ArmAt(island, 0);
+    EXPECT_EQ(InterArmChordClear(island, E, JunctionArm::GetNextExitArm(E, island)), c.Chord) << c.Name;
+    // The chord: E's entry PointA followed at once by X's exit PointA.
+    auto chord = [](const Junction* j) {
+      const JunctionArm* e = ArmAt(j, 0);
+      const JunctionArm* x = JunctionArm::GetNextExitArm(e, j);
+      for (const sPLineVertex* v = e->SurfaceConstruction.ConstructionAlignment.FirstVertex; v && v->Next; v = v->Next)
+        if (Distance2D(&v->Point, &e->Entry.IntersectPoints.PointA) < 1e-6 &&
+            Distance2D(&v->Next->Point, &x->Exit.IntersectPoints.PointA) < 1e-6)
+          return true;
+      return false;
+    };
+    EXPECT_FALSE(chord(arc)) << c.Name;
+    if (c.Chord) {
+      EXPECT_TRUE(chord(island)) << c.Name;
+    } else {
+      EXPECT_EQ(Points(ArmAt(island, 0)->SurfaceConstruction.ConstructionAlignment).size(),
+                Points(ArmAt(arc, 0)->SurfaceConstruction.ConstructionAlignment).size())
+          << c.Name;
+    }
+  }
+}
+
+TEST_F(RoadSurfaceTest, APointCloseToTheEndMovesItInsteadOfAddingOne) {
+  sPLine line;
+  line.Add(0.0, 0.0, 0.0);
+  line.Add(100.0, 0.0, 0.0);
+  const sPoint near{100.0, 4.0, 7.0}, far{100.0, 10.0, 8.0};
+  AppendPointMerging(&line, 5.0, &near);
+  EXPECT_EQ(CountPolylineVertices(&line), 2u);
+  EXPECT_EQ(line.LastVertex->y, 4.0);
+  EXPECT_EQ(line.LastVertex->z, 7.0);
+  AppendPointMerging(&line, 5.0, &far);
+  EXPECT_EQ(CountPolylineVertices(&line), 3u);
+  sPLine::Drop(&line);
+}
+
+TEST_F(RoadSurfaceTest, JoiningEdgesNeedsTwoVerticesOnEachSide) {
+  sPLine entry, exit, out, one;
+  for (double x : {0.0, 10.0, 20.0}) entry.Add(x, 0.0, 0.0);
+  for (double x : {0.0, 10.0, 21.0}) exit.Add(x, 5.0, 0.0);
+  one.Add(1.0, 1.0, 0.0);
+  ASSERT_EQ(JoinInterArmEdge(&out, &entry, &exit), 1);
+  const std::vector<sPoint> joined = Points(out);
+  ASSERT_EQ(joined.size(), 5u);  // 0, 10 | 21, 10, 0
+  EXPECT_EQ(joined[1].x, 10.0);
+  EXPECT_EQ(joined[2].x, 21.0);
+  EXPECT_EQ(joined[4].y, 5.0);
+  EXPECT_EQ(JoinInterArmEdge(&out, &one, &exit), -1);
+  EXPECT_FALSE(out.FirstVertex);
+  EXPECT_EQ(JoinInterArmEdge(&out, &entry, &one), -1);
+  EXPECT_FALSE(out.FirstVertex);
+  for (sPLine* l : {&entry, &exit, &out, &one}) sPLine::Drop(l);
+}
+
+TEST_F(RoadSurfaceTest, RoundelLevelsAreSharedUnlessTheRoundelLeans) {
+  Options o;
+  o.Calculate = false;
+  o.Levels = true;
+  o.Crown = kArcMode;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  j->Surface.ApronCrossSlope = 0.02;
+  j->Surface.CrownToICDCrossSlope = 0.03;
+  const double m = M(j);
+  sPLine line;
+  for (double r : {16.0, 20.0, 24.0}) line.Add(r * m, 0.0, 0.0);
+  ASSERT_TRUE(SetRoundelLevelsFrom(j, &line, nullptr));
+  const std::vector<sPoint> shared = Points(line);
+  const sPoint first{16 * m, 0, 0};
+  EXPECT_EQ(shared[0].z, CalcElevationOnRoundelPoint(j, &first, 0));
+  EXPECT_EQ(shared[1].z, shared[0].z);
+  EXPECT_EQ(shared[2].z, shared[0].z);
+  j->Surface.LevelFlags |= kSurfacePlaneCrossSlope;
+  j->Surface.CrossSlope = 0.01;
+  ASSERT_TRUE(SetRoundelLevelsFrom(j, &line, line.FirstVertex->Next));
+  const std::vector<sPoint> own = Points(line);
+  EXPECT_EQ(own[0].z, shared[0].z);
+  for (int32_t i = 1; i < 3; ++i) EXPECT_EQ(own[i].z, CalcElevationOnRoundelPoint(j, &own[i], 0)) << i;
+  EXPECT_NE(own[1].z, own[2].z);
+  sPLine other;
+  other.Add(1.0, 1.0, 0.0);
+  EXPECT_FALSE(SetRoundelLevelsFrom(j, &line, other.FirstVertex));
+  EXPECT_FALSE(SetRoundelLevelsFrom(nullptr, &line, nullptr));
+  sPLine::Drop(&line);
+  sPLine::Drop(&other);
+}
+
+TEST_F(RoadSurfaceTest, ASecondRecalculationKeepsTheLinesItMarkedCurrent) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  EXPECT_TRUE(j->RecalculationState & kStateSurfaceLines);
+  const int32_t before = CountJunctionCalls("BuildSurfaceConstructionLines");
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  EXPECT_EQ(CountJunctionCalls("BuildSurfaceConstructionLines"), before);
+  EXPECT_TRUE(sPLine::IsALine(&Lines(j, 0).ConstructionAlignment));
+  // Through the function table, as the host reaches it.
+  EXPECT_EQ(CallService<slot::BuildSurfaceConstructionLines>(static_cast<CorvaldCadEntity*>(j)), 1);
+  EXPECT_EQ(CountJunctionCalls("BuildSurfaceConstructionLines"), before + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Crown stations and Diroraduv crown lines
+
+TEST_F(RoadSurfaceTest, TheCrownRadiusLiesAtItsFractionAcrossTheCarriageway) {
+  Options o;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  EXPECT_NEAR(RoundaboutApronRadius(j), 17 * M(j), 1e-6);
+  EXPECT_NEAR(JunctionRoundabout::OutsideETWRadius(j), 25 * M(j), 1e-6);
+  EXPECT_NEAR(CrownRadius(j, 0.5), 21 * M(j), 1e-6);
+}
+
+TEST_F(RoadSurfaceTest, AnAbsentSideHasItsStationAtTheVertexNearestH1) {
+  Options o;
+  o.Crown = kDiroraduvMode;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  for (int32_t side : {kEntrySide, kExitSide}) {
+    const JunctionArmSideValues& values = side == kEntrySide ? arm->Entry : arm->Exit;
+    sPLineVertex* v = nullptr;
+    ASSERT_EQ(MinDistanceTosPLine(&values.CalculatedLines.InnerDefinitionLine, &values.IntersectPoints.PointH1,
+                                  nullptr, nullptr, &v, nullptr, nullptr),
+              1);
+    sPoint present{}, absent{};
+    ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &present, nullptr));
+    // The crown offset moves a present side's station away from it.
+    EXPECT_GT(Distance2D(&present, &v->Point), 1 * M(j)) << side;
+    const int32_t flag = side == kEntrySide ? kArmNoEntry : kArmNoExit;
+    arm->Flags |= flag;
+    ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &absent, nullptr));
+    arm->Flags &= ~flag;
+    EXPECT_EQ(absent.x, v->x) << side;
+    EXPECT_EQ(absent.y, v->y) << side;
+  }
+  EXPECT_FALSE(GetArmSideCrownStation(j, nullptr, kEntrySide, nullptr, nullptr));
+}
+
+TEST_F(RoadSurfaceTest, TransitionPointsByMode) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  const double m = M(j);
+  const double L = sPLineLength(&arm->AdjustedAlignment, nullptr);
+  struct Case {
+    int32_t Mode;
+    double Distance;
+    bool Found;
+  };
+  for (const Case& c : {Case{0, 0, true}, Case{3, 0, true}, Case{4, 10 * m, true}, Case{4, L + m, false},
+                        Case{5, 0, false}, Case{-1, 0, false}}) {
+    arm->EntryTransitionMode = c.Mode;
+    arm->EntryTransitionDistance = c.Distance;
+    sPoint p{};
+    double fromStart = -1, toEnd = -1, direction = 0;
+    EXPECT_EQ(GetArmSideTransitionPoint(j, arm, kEntrySide, &p, &fromStart, &toEnd, &direction), c.Found)
+        << "mode " << c.Mode;
+    if (!c.Found) continue;
+    EXPECT_NEAR(fromStart + toEnd, sPLineLength(&arm->AdjustedAlignment, nullptr), 1e-6) << "mode " << c.Mode;
+    if (c.Mode == 0) {
+      EXPECT_EQ(fromStart, 0.0);
+      EXPECT_EQ(p.x, arm->AdjustedAlignment.FirstVertex->x);
+      EXPECT_EQ(p.y, arm->AdjustedAlignment.FirstVertex->y);
+    }
+    if (c.Mode == 4) {
+      EXPECT_NEAR(toEnd, 10 * m, 1e-6);
+    }
+  }
+  arm->EntryTransitionMode = 0;
+  arm->Flags |= kArmNoEntry;
+  EXPECT_FALSE(GetArmSideTransitionPoint(j, arm, kEntrySide, nullptr, nullptr, nullptr, nullptr));
+  arm->Flags &= ~kArmNoEntry;
+  // The recalculation's name for it gives the distance to the alignment's
+  // end.
+  arm->EntryTransitionMode = 4;
+  arm->EntryTransitionDistance = 12 * m;
+  double distance = 0;
+  EXPECT_TRUE(BuildArmSurfaceEdge(j, arm, 1, &distance));
+  EXPECT_NEAR(distance, 12 * m, 1e-6);
+}
+
+TEST_F(RoadSurfaceTest, ACrownOffsetThatLeavesTooLittleAlignmentIsCutAndStored) {
+  Options o;
+  o.Crown = kDiroraduvMode;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next)
+    static_cast<JunctionArm*>(item)->CrownOffsets[0] = -50 * M(j);  // towards the alignment's end
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  const JunctionArm* arm = ArmAt(j, 0);
+  const JunctionArmIntersectPoints& ip = arm->Entry.IntersectPoints;
+  const double L = sPLineLength(&arm->AdjustedAlignment, nullptr);
+  const double d = Distance2D(&ip.PointA, &ip.PointB);
+  double c = 0;
+  ASSERT_TRUE(GetPointOnPolylineStation(&arm->AdjustedAlignment, &ip.PointH1, &c, nullptr, false, nullptr));
+  EXPECT_NEAR(arm->CrownOffsets[0], c - (L - d * arm->CrownFractions[0]), 1e-6 * M(j));
+  // What is left beyond the station is exactly the fraction of |AB|.
+  EXPECT_NEAR(L - (c - arm->CrownOffsets[0]), d * arm->CrownFractions[0], 1e-6 * M(j));
+  // An offset within the limit stays.
+  EXPECT_EQ(LimitCrownOffset(arm, &ip, arm->CrownFractions[0], 0.5 * M(j)), 0.5 * M(j));
+  EXPECT_EQ(LimitCrownOffset(arm, nullptr, 0.5, 1e9), 1e9);
+}
+
+TEST_F(RoadSurfaceTest, TheCrownEndFollowsThePrimaryFractionOnly) {
+  auto entryEnd = [&](double primary, double secondary) {
+    Options o;
+    o.Crown = kDiroraduvMode;
+    o.Calculate = false;
+    Junction* j = Make(o);
+    j->Surface.Fraction[0] = primary;
+    j->Surface.Fraction[1] = secondary;
+    EXPECT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    const sPLine& entry = Lines(j, 0).ConstructionEntryDiroraduvCrownLine;
+    EXPECT_TRUE(sPLine::IsALine(&entry));
+    return entry.LastVertex ? entry.LastVertex->Point : sPoint{};
+  };
+  const sPoint base = entryEnd(0.5, 0.25);
+  const sPoint secondary = entryEnd(0.5, 0.4);
+  const sPoint primary = entryEnd(0.6, 0.25);
+  EXPECT_EQ(base.x, secondary.x);
+  EXPECT_EQ(base.y, secondary.y);
+  EXPECT_GT(Distance2D(&base, &primary), 0.1 * CorvaldCadEntity::_1m(junctions_.front().get()));
+}
+
+TEST_F(RoadSurfaceTest, CrownOffsetsFollowTheLineNotTheVertexAddresses) {
+  // The same 400-vertex inner line, once appended in order and once built
+  // by prepending (its vertices' addresses then run against the line).
+  sPLine inOrder, prepended;
+  constexpr int32_t kVertices = 400;
+  auto at = [](int32_t i) { return sPoint{i * 300.0, 2000.0 * std::sin(i * 0.01), 0.0}; };
+  for (int32_t i = 0; i < kVertices; ++i) inOrder.Add(at(i).x, at(i).y, 0.0);
+  for (int32_t i = kVertices - 1; i >= 0; --i) {
+    const sPoint p = at(i);
+    PrependPolylineVertex(&prepended, &p);
+  }
+  auto crown = [](sPLine* base, sPLine* out) {
+    sPLineVertex* start = base->FirstVertex;
+    for (int32_t i = 0; i < 50; ++i) start = start->Next;
+    sPLineVertex* end = start;
+    for (int32_t i = 0; i < 150; ++i) end = end->Next;
+    sPlineVariableOffsetPoint table[100] = {};
+    int32_t count = 1;
+    table[0].vertex = base->FirstVertex;
+    BuildVariableCrownOffsets(table, 100, &count, start, 0.0, end, 1500.0);
+    // Along the line, without repeats.
+    for (int32_t i = 1; i < count; ++i) {
+      int32_t before = 0, after = 0;
+      for (const sPLineVertex* v = base->FirstVertex; v && v != table[i].vertex; v = v->Next) ++after;
+      for (const sPLineVertex* v = base->FirstVertex; v && v != table[i - 1].vertex; v = v->Next) ++before;
+      EXPECT_LT(before, after) << i;
+    }
+    EXPECT_EQ(table[count - 1].vertex, end);
+    EXPECT_EQ(table[count - 1].offset, 1500.0);
+    return CreateVariableOffsetsPline(out, base, table, count, false, false);
+  };
+  sPLine a, b;
+  ASSERT_TRUE(crown(&inOrder, &a));
+  ASSERT_TRUE(crown(&prepended, &b));
+  const std::vector<sPoint> pa = Points(a), pb = Points(b);
+  ASSERT_EQ(pa.size(), pb.size());
+  for (size_t i = 0; i < pa.size(); ++i) {
+    EXPECT_NEAR(pa[i].x, pb[i].x, 1e-6) << i;
+    EXPECT_NEAR(pa[i].y, pb[i].y, 1e-6) << i;
+  }
+  for (sPLine* l : {&inOrder, &prepended, &a, &b}) sPLine::Drop(l);
+}
+
+// ---------------------------------------------------------------------------
+// Level points
+
+TEST_F(RoadSurfaceTest, TheApproachLevelRunsFromTheStartToTheRoundelLevel) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  const ArmLevelPoints points{j, arm};
+  const double m = M(j);
+  sPoint intersect = arm->IntersectPoint;
+  intersect.z = -1;
+  ASSERT_TRUE(InterpolatedLevel(&points, kEntrySide, &intersect));
+  const double roundel = CalcElevationOnRoundelPoint(j, &arm->IntersectPoint, 0);
+  EXPECT_NEAR(intersect.z, roundel, 1e-6 * m);
+  EXPECT_GT(std::fabs(roundel - 10 * m), 0.1 * m);
+  sPoint start = arm->AdjustedAlignment.FirstVertex->Point;
+  ASSERT_TRUE(InterpolatedLevel(&points, kEntrySide, &start));
+  EXPECT_NEAR(start.z, 10 * m, 1e-6 * m);
+  // Halfway and beyond the intersect point (on the circulatory part) the
+  // same gradient holds.
+  const sPLine& align = arm->SurfaceConstruction.ConstructionAlignment;
+  double sI = 0;
+  ASSERT_TRUE(GetPointOnPolylineStation(&align, &arm->IntersectPoint, &sI, nullptr, false, nullptr));
+  for (double f : {0.5, 1.05}) {
+    sPoint p{};
+    sPLineVertex* segment = nullptr;
+    ASSERT_TRUE(PointAtDistanceAlongsPLine(&align, f * sI, &p, &segment, false));
+    ASSERT_TRUE(InterpolatedLevel(&points, kEntrySide, &p));
+    EXPECT_NEAR(p.z, 10 * m + f * (roundel - 10 * m), 1e-3 * m) << f;
+  }
+  // Start and intersect point at one station: everything takes the start
+  // level.
+  arm->IntersectPoint = arm->AdjustedAlignment.FirstVertex->Point;
+  sPoint p = intersect;
+  ASSERT_TRUE(InterpolatedLevel(&points, kEntrySide, &p));
+  EXPECT_NEAR(p.z, 10 * m, 1e-9 * m);
+  EXPECT_FALSE(InterpolatedLevel(nullptr, kEntrySide, &p));
+}
+
+TEST_F(RoadSurfaceTest, CrownStationsAreLevelPointsOnlyInTheDiroraduvMode) {
+  for (int32_t crown : {kArcMode, kDiroraduvMode}) {
+    Options o;
+    o.Crown = crown;
+    o.Levels = true;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const ArmLevelPoints points{j, ArmAt(j, 0)};
+    sPoint p{1, 1, 1};
+    EXPECT_EQ(EntryCrownStation(&points, &p), crown == kDiroraduvMode);
+    EXPECT_EQ(ExitCrownStation(&points, &p), crown == kDiroraduvMode);
+    EXPECT_EQ(EntryCrownEnd(&points, &p), crown == kDiroraduvMode);
+    if (crown == kArcMode) {
+      EXPECT_EQ(p.x, 0.0);  // zeroed first
+      EXPECT_EQ(p.z, 0.0);
+    }
+  }
+}
+
+TEST_F(RoadSurfaceTest, ATransitionLineThatMeetsTheEdgeTwiceFallsBackToTheProjection) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  arm->EntryTransitionMode = 4;
+  arm->EntryTransitionDistance = 30 * M(j);
+  sPoint t{};
+  double direction = 0;
+  ASSERT_TRUE(GetArmSideTransitionPoint(j, arm, kEntrySide, &t, nullptr, nullptr, &direction));
+  const ArmLevelPoints points{j, arm};
+  sPoint once{};
+  ASSERT_TRUE(EntryTransitionPoint(&points, &once));
+  // An edge that zigzags across the line through T twice.
+  const double m = M(j);
+  const double ux = std::cos(direction), uy = std::sin(direction), nx = -uy, ny = ux;
+  sPLine& outer = arm->Entry.CalculatedLines.OuterDefinitionLine;
+  sPLine saved = outer;
+  sPLine::Zap(&outer);
+  for (auto [along, across] : {std::pair{-3.0, 2.0}, {0.5, 2.0}, {0.5, 4.0}, {-0.5, 4.0}, {-0.5, 6.0}, {3.0, 6.0}})
+    outer.Add(t.x + (along * ux + across * nx) * m, t.y + (along * uy + across * ny) * m, 0.0);
+  sPoint twice{};
+  ASSERT_TRUE(EntryTransitionPoint(&points, &twice));
+  sPoint projected{};
+  sPLineVertex* segment = nullptr;
+  ASSERT_TRUE(ProjectPointOntoPolylineOrNearVertexNear(&outer, &t, false, 2 * JunctionArm::TotalWidth(arm), &projected,
+                                                       &segment));
+  EXPECT_NEAR(twice.x, projected.x, 1e-6);
+  EXPECT_NEAR(twice.y, projected.y, 1e-6);
+  sPLine::Drop(&outer);
+  outer = saved;
+}
+
+// ---------------------------------------------------------------------------
+// Levels
+
+TEST_F(RoadSurfaceTest, WithLevelsOffEveryRoundelLevelIsZero) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const sPLine& elevated = Lines(j, 0).ConstructionElevatedAlignment;
+  ASSERT_TRUE(sPLine::IsALine(&elevated));
+  for (const sPLineVertex* v = elevated.FirstVertex; v; v = v->Next) {
+    EXPECT_EQ(CalcElevationOnRoundelPoint(j, &v->Point, 0), 0.0);
+    EXPECT_EQ(v->z, 0.0);
+  }
+}
+
+TEST_F(RoadSurfaceTest, TheElevatedApproachIsLinearInChainageWithoutATransition) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  const JunctionArm* arm = ArmAt(j, 0);
+  const sPLine& elevated = arm->SurfaceConstruction.ConstructionElevatedAlignment;
+  ASSERT_TRUE(sPLine::IsALine(&elevated));
+  EXPECT_NEAR(elevated.FirstVertex->z, 10 * m, 1e-6 * m);
+  const double roundel = CalcElevationOnRoundelPoint(j, &arm->IntersectPoint, 0);
+  double sI = 0;
+  ASSERT_TRUE(GetPointOnPolylineStation(&elevated, &arm->IntersectPoint, &sI, nullptr, false, nullptr));
+  double s = 0;
+  int32_t checked = 0;
+  for (const sPLineVertex* v = elevated.FirstVertex; v && s <= sI; v = v->Next) {
+    EXPECT_NEAR(v->z, 10 * m + s / sI * (roundel - 10 * m), 1e-3 * m) << "at " << s / m << " m";
+    ++checked;
+    if (v->Next) s += Distance2D(&v->Point, &v->Next->Point);
+  }
+  EXPECT_GT(checked, 10);
+  // The departure ends at the next arm's start level.
+  EXPECT_NEAR(elevated.LastVertex->z, 10 * m, 1e-3 * m);
+}
+
+TEST_F(RoadSurfaceTest, AVerticalTransitionLeavesTheStartAtItsGrade) {
+  struct Case {
+    const char* Name;
+    double RadiusMetres;
+  };
+  for (const Case& c : {Case{"fits", 1000}, Case{"too large to fit", 1e9}}) {
+    Options o;
+    o.Levels = true;
+    o.Calculate = false;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const double m = M(j);
+    for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+      auto* arm = static_cast<JunctionArm*>(item);
+      arm->Flags2 |= 0x40;
+      arm->VerticalTransitionRadius = c.RadiusMetres * m;
+      arm->GradeAtStart = 0.02;
+    }
+    ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    const sPLine& elevated = Lines(j, 0).ConstructionElevatedAlignment;
+    ASSERT_TRUE(elevated.FirstVertex && elevated.FirstVertex->Next) << c.Name;
+    const sPLineVertex* a = elevated.FirstVertex;
+    const sPLineVertex* b = a->Next;
+    EXPECT_NEAR(a->z, 10 * m, 1e-6 * m) << c.Name;
+    EXPECT_NEAR((b->z - a->z) / Distance2D(&a->Point, &b->Point), 0.02, 2e-3) << c.Name;
+  }
+}
+
+TEST_F(RoadSurfaceTest, TheCrownLineIsLevelledInTheDiroraduvMode) {
+  Options o;
+  o.Levels = true;
+  o.Crown = kDiroraduvMode;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  for (int32_t i = 0; i < 4; ++i) {
+    const JunctionArmSurfaceConstruction& s = Lines(j, i);
+    ASSERT_TRUE(sPLine::IsALine(&s.ConstructionElevatedDiroraduvCrownline)) << i;
+    EXPECT_NEAR(s.ConstructionElevatedDiroraduvCrownline.FirstVertex->z, 10 * M(j), 1e-3 * M(j)) << i;
+  }
+}
+
+TEST_F(RoadSurfaceTest, VerticalCurvesRefuseForeignVerticesAndNegativeRadii) {
+  sPLine output, other;
+  for (double x : {0.0, 10.0, 20.0}) output.Add(x, 0.0, 1.0);
+  other.Add(10.0, 0.0, 1.0);
+  EXPECT_FALSE(ApplyVerticalCurve(&output, 0.0, other.FirstVertex, true, 0.02, 100.0));
+  EXPECT_FALSE(ApplyVerticalCurve(&output, 0.0, output.LastVertex, true, 0.02, -1.0));
+  EXPECT_FALSE(ApplyVerticalCurve(&output, 0.0, nullptr, true, 0.02, 100.0));
+  for (sPLine* l : {&output, &other}) sPLine::Drop(l);
+}
+
+TEST_F(RoadSurfaceTest, InterpolatedLevelsReplaceTheLinesOwnAndTakeTheSecondHalfWhenReversed) {
+  // Out along y = 0 and back along y = 1, drawn at level 5.
+  sPLine line, output;
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {2.0, 0.0}, {3.0, 0.0}, {4.0, 0.0}, {4.0, 1.0}, {3.0, 1.0},
+                      {2.0, 1.0}, {1.0, 1.0}, {0.0, 1.0}})
+    line.Add(x, y, 5.0);
+  ChainageMap map(&line);
+  // Searched from the start, A lies nearest vertex 6 (chainage 6) and B
+  // nearest vertex 1 (chainage 1): reversed, so both are taken from the
+  // second half, 6 and 8. The vertices up to chainage 8 get the levels of
+  // that gradient, not added to the line's own 5.
+  const sPoint a{3.0, 0.6, 20.0}, b{1.0, 0.4, 40.0};
+  const sPLineVertex* cursor = line.FirstVertex;
+  ASSERT_TRUE(InterpolateLevelsBetween(&map, &a, &b, &cursor, &output, nullptr));
+  const std::vector<sPoint> got = Points(output);
+  ASSERT_EQ(got.size(), 9u);
+  EXPECT_EQ(got[0].z, -40.0);
+  EXPECT_EQ(got[6].z, 20.0);
+  EXPECT_EQ(got[7].z, 30.0);
+  EXPECT_EQ(got[8].z, 40.0);
+  EXPECT_EQ(cursor, line.LastVertex->Previous);
+  // Equal chainages give A's level.
+  sPLine::Drop(&output);
+  cursor = line.FirstVertex;
+  const sPoint c{0.0, -0.1, 7.0}, d{0.0, -0.2, 9.0};
+  ASSERT_TRUE(InterpolateLevelsBetween(&map, &c, &d, &cursor, &output, nullptr));
+  for (const sPoint& p : Points(output)) EXPECT_EQ(p.z, 7.0);
+  for (sPLine* l : {&line, &output}) sPLine::Drop(l);
+}
+
+TEST_F(RoadSurfaceTest, RoundelLevelsStopNearTheTargetOnlyAfterThreeVertices) {
+  Options o;
+  o.Calculate = false;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double mm = CorvaldCadEntity::_1mm(j);
+  sPLine line, output;
+  for (int32_t i = 0; i < 10; ++i) line.Add(20000 * mm + i * 20 * mm, 0.0, 0.0);
+  const sPoint target{20000 * mm, 0, 0};
+  const sPLineVertex* cursor = line.FirstVertex;
+  ASSERT_TRUE(RoundelLevelsAlong(j, 1, &target, nullptr, &cursor, &output));
+  EXPECT_EQ(CountPolylineVertices(&output), 5u);
+  EXPECT_EQ(cursor, line.FirstVertex->Next->Next->Next->Next);
+  for (const sPLineVertex* v = output.FirstVertex; v; v = v->Next)
+    EXPECT_EQ(v->z, CalcElevationOnRoundelPoint(j, &v->Point, 0));
+  for (sPLine* l : {&line, &output}) sPLine::Drop(l);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lines built for the host
+
+namespace {
+
+// The anticlockwise sweep from bearing a to bearing b, in [0, 2 pi).
+double Anticlockwise(double a, double b) {
+  const double w = std::fmod(b - a, 2 * std::numbers::pi);
+  return w < 0 ? w + 2 * std::numbers::pi : w;
+}
+
+double BearingOf(const Junction* j, const sPoint& p) { return std::atan2(p.y - j->Location.y, p.x - j->Location.x); }
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, TheInterArmArcIsOneBulgeTurningTheDrivingWayRoundTheCentre) {
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "driving side 1");
+    Options o;
+    o.Mirrored = mirrored;
+    o.Degrees = {0, 100, 230};
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const double r = 20 * M(j);
+    for (int32_t i = 0; i < 3; ++i) {
+      JunctionArm* E = ArmAt(j, i);
+      const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+      ASSERT_TRUE(X && X != E);
+      sPLine arc;
+      EXPECT_EQ(BuildInterArmBulgeArc(j, E, r, &arc), 1);
+      ASSERT_EQ(sPLine::Vertexes(&arc), 2);
+      const double a = BearingOf(j, E->IntersectPoint), b = BearingOf(j, X->IntersectPoint);
+      EXPECT_NEAR(Distance2D(&arc.FirstVertex->Point, &j->Location), r, 1e-9 * r);
+      EXPECT_NEAR(std::fabs(modAngle(BearingOf(j, arc.FirstVertex->Point) - a)), 0, 1e-9);
+      EXPECT_NEAR(std::fabs(modAngle(BearingOf(j, arc.LastVertex->Point) - b)), 0, 1e-9);
+      // Anticlockwise from E to X on driving side 1, clockwise mirrored.
+      const double bulge = mirrored ? -std::tan(Anticlockwise(b, a) / 4) : std::tan(Anticlockwise(a, b) / 4);
+      EXPECT_NEAR(arc.FirstVertex->Bulge, bulge, 1e-9) << i;
+      EXPECT_EQ(arc.LastVertex->Bulge, 0.0);
+      sPLine::Drop(&arc);
+    }
+  }
+}
+
+TEST_F(RoadSurfaceTest, ASingleArmsInterArmArcIsAFullCircleOfTwoHalves) {
+  for (const bool mirrored : {false, true}) {
+    Options o;
+    o.Mirrored = mirrored;
+    o.Degrees = {30};
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const double r = 12 * M(j);
+    sPLine arc;
+    EXPECT_EQ(BuildInterArmBulgeArc(j, ArmAt(j, 0), r, &arc), 1);
+    const std::vector<sPoint> p = Points(arc);
+    ASSERT_EQ(p.size(), 3u);
+    const double s = mirrored ? -1.0 : 1.0;
+    EXPECT_EQ(arc.FirstVertex->Bulge, s);
+    EXPECT_EQ(arc.FirstVertex->Next->Bulge, s);
+    EXPECT_EQ(arc.LastVertex->Bulge, 0.0);
+    EXPECT_NEAR(Distance2D(&p[0], &p[1]), 2 * r, 1e-9 * r);  // the second half starts opposite
+    EXPECT_NEAR(Distance2D(&p[0], &p[2]), 0, 1e-9 * r);
+    sPLine::Drop(&arc);
+  }
+}
+
+TEST_F(RoadSurfaceTest, TheChordRadiusIsTheIslandChordsOnlyWhereThatChordIsUsed) {
+  Options o;
+  Junction* arc = Make(o);
+  o.Crown = kIslandMode;
+  Junction* island = Make(o);
+  ASSERT_TRUE(arc && island);
+  const double R = JunctionRoundabout::OutsideETWRadius(arc);
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(InterArmChordRadius(arc, ArmAt(arc, i)), R);
+    const JunctionArm* E = ArmAt(island, i);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, island);
+    ASSERT_TRUE(InterArmChordClear(island, E, X));
+    const double d = InterArmChordRadius(island, E);
+    // The chord between the two PointA passes inside the outside edge.
+    EXPECT_LT(d, R);
+    EXPECT_NEAR(d, DistanceToLine2D(&island->Location, &E->Entry.IntersectPoints.PointA, &X->Exit.IntersectPoints.PointA),
+                1e-9 * R);
+  }
+}
+
+TEST_F(RoadSurfaceTest, LineEndsAreCutBackByAFootOrAThirdOfAShortLine) {
+  Options o;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double ft = JunctionLength1ft(j);
+  struct Case {
+    const char* Name;
+    double LengthFeet;
+    double CutFeet;
+  };
+  for (const Case& c : {Case{"2 ft: a third", 2, 2.0 / 3}, Case{"3 ft: a third", 3, 1}, Case{"10 ft: a foot", 10, 1}}) {
+    SCOPED_TRACE(c.Name);
+    sPLine line;
+    // Three vertices so that both cuts fall inside segments.
+    AppendPointVertex(&line, 0, 0, 5);
+    AppendPointVertex(&line, c.LengthFeet * ft / 2, 0, 5);
+    AppendPointVertex(&line, c.LengthFeet * ft, 0, 5);
+    EXPECT_EQ(ShortenPolylineEnds(&line, ft), 1);
+    ASSERT_TRUE(line.FirstVertex && line.LastVertex);
+    EXPECT_NEAR(line.FirstVertex->x, c.CutFeet * ft, 1e-9 * ft);
+    EXPECT_NEAR(line.LastVertex->x, (c.LengthFeet - c.CutFeet) * ft, 1e-9 * ft);
+    EXPECT_EQ(sPLine::Vertexes(&line), 3);
+    sPLine::Drop(&line);
+  }
+  sPLine one;
+  AppendPointVertex(&one, 1, 2, 0);
+  EXPECT_EQ(ShortenPolylineEnds(&one, ft), -1);
+  EXPECT_EQ(ShortenPolylineEnds(nullptr, ft), -1);
+  sPLine::Drop(&one);
+}
+
+TEST_F(RoadSurfaceTest, ASnappedSplitPointLiesOnTheVertexArcWithTheNeighboursLevels) {
+  // Collinear neighbours: the nearest point of the segment, a quarter of
+  // the way from the level 10 to the level 12.
+  sPLine straight;
+  AppendPointVertex(&straight, 0, 0, 10);
+  AppendPointVertex(&straight, 2, 0, 11);
+  AppendPointVertex(&straight, 4, 0, 12);
+  const sPoint p{1, 3, 0};
+  sPoint out{};
+  EXPECT_EQ(SnapLevelPointToVertexArc(&p, straight.FirstVertex->Next, &out), 1);
+  EXPECT_NEAR(out.x, 1, 1e-12);
+  EXPECT_NEAR(out.y, 0, 1e-12);
+  EXPECT_NEAR(out.z, 10.5, 1e-12);
+  // No neighbour on one side.
+  EXPECT_EQ(SnapLevelPointToVertexArc(&p, straight.FirstVertex, &out), -1);
+  EXPECT_EQ(SnapLevelPointToVertexArc(&p, straight.LastVertex, &out), -1);
+  sPLine::Drop(&straight);
+
+  // Three vertices on a circle of radius 10: the point on that circle on
+  // the bearing of P from its centre.
+  sPLine bent;
+  for (const double degrees : {0.0, 20.0, 40.0})
+    AppendPointVertex(&bent, 10 * std::cos(degrees * std::numbers::pi / 180) + 5,
+                      10 * std::sin(degrees * std::numbers::pi / 180) - 3, 0);
+  const sPoint q{5 + 30 * std::cos(0.5), -3 + 30 * std::sin(0.5), 0};
+  EXPECT_EQ(SnapLevelPointToVertexArc(&q, bent.FirstVertex->Next, &out), 1);
+  EXPECT_NEAR(out.x, 5 + 10 * std::cos(0.5), 1e-9);
+  EXPECT_NEAR(out.y, -3 + 10 * std::sin(0.5), 1e-9);
+  EXPECT_EQ(out.z, 0.0);
+  sPLine::Drop(&bent);
+}
+
+TEST_F(RoadSurfaceTest, ALineIsSplitAtTheVerticesNearestItsTwoPoints) {
+  Options o;
+  o.Calculate = false;
+  o.Degrees = {0, 180};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  sPLine source;
+  for (int32_t i = 0; i <= 10; ++i) AppendPointVertex(&source, i, 0, i);
+  const sPoint B{2.2, 0.3, 0}, C{7.6, -0.2, 0};
+  struct Case {
+    const char* Name;
+    bool Snap;
+    double Bx, Cx;
+  };
+  for (const Case& c : {Case{"at the vertices", false, 2, 8}, Case{"snapped", true, 2.2, 7.6}}) {
+    SCOPED_TRACE(c.Name);
+    sPLine before, between, after;
+    sPoint b{}, e{};
+    EXPECT_EQ(SplitLineAtArmPoints(j, ArmAt(j, 0), c.Snap, &B, &C, &source, &before, &between, &after, &b, &e), 1);
+    EXPECT_NEAR(b.x, c.Bx, 1e-12);
+    EXPECT_NEAR(b.z, c.Bx, 1e-12);  // the level along the line
+    EXPECT_NEAR(e.x, c.Cx, 1e-12);
+    const std::vector<sPoint> pb = Points(before), pm = Points(between), pa = Points(after);
+    ASSERT_EQ(pb.size(), 3u);
+    ASSERT_EQ(pm.size(), 7u);
+    ASSERT_EQ(pa.size(), 3u);
+    EXPECT_EQ(pb[0].x, 0);
+    EXPECT_NEAR(pb[2].x, c.Bx, 1e-12);
+    EXPECT_NEAR(pm[0].x, c.Bx, 1e-12);
+    EXPECT_EQ(pm[1].x, 3);
+    EXPECT_NEAR(pm[6].x, c.Cx, 1e-12);
+    EXPECT_NEAR(pa[0].x, c.Cx, 1e-12);
+    EXPECT_EQ(pa[2].x, 10);
+    for (sPLine* l : {&before, &between, &after}) sPLine::Drop(l);
+  }
+  // Nothing from a line of one vertex.
+  sPLine one, part;
+  AppendPointVertex(&one, 1, 1, 1);
+  EXPECT_EQ(SplitLineAtArmPoints(j, ArmAt(j, 0), true, &B, &C, &one, &part, &part, &part, nullptr, nullptr), 1);
+  EXPECT_TRUE(sPLine::IsEmpty(&part));
+  sPLine::Drop(&one);
+  sPLine::Drop(&source);
+}
+
+TEST_F(RoadSurfaceTest, ASingleArmsSplitPointsFallOnEitherSideOfThePointOpposite) {
+  Options o;
+  o.Calculate = false;
+  o.Degrees = {0};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  const double m = M(j);
+  const sPoint& O = j->Location;
+  const double r = Distance2D(&arm->IntersectPoint, &O);
+  const double a = std::atan2(arm->IntersectPoint.y - O.y, arm->IntersectPoint.x - O.x);
+  // In along the arm, once round the circle through the intersect point,
+  // and out again.
+  sPLine source;
+  AppendPointVertex(&source, O.x + (r + 10 * m) * std::cos(a), O.y + (r + 10 * m) * std::sin(a), 0);
+  for (int32_t k = 0; k <= 36; ++k)
+    AppendPointVertex(&source, O.x + r * std::cos(a + k * std::numbers::pi / 18),
+                      O.y + r * std::sin(a + k * std::numbers::pi / 18), 0);
+  AppendPointVertex(&source, O.x + (r + 10 * m) * std::cos(a), O.y + (r + 10 * m) * std::sin(a), 0);
+  sPLine before, between, after;
+  EXPECT_EQ(SplitLineAtArmPoints(j, arm, false, nullptr, nullptr, &source, &before, &between, &after, nullptr, nullptr),
+            1);
+  EXPECT_EQ(sPLine::Vertexes(&before), 2);
+  EXPECT_EQ(sPLine::Vertexes(&between), 37);  // the whole circle
+  EXPECT_EQ(sPLine::Vertexes(&after), 2);
+  for (sPLine* l : {&before, &between, &after, &source}) sPLine::Drop(l);
+}
