@@ -3,6 +3,7 @@
 
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "viz/VIZ_Draw.h"
 #include "viz/VIZ_Visibility.h"
 
 int32_t VIZSystemSize() { return kSystemSize; }
@@ -32,6 +33,7 @@ int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CloneVisibility);
   STORE_SLOT(record, GetVisibilityName);
   STORE_SLOT(record, TransformVisibility);
+  STORE_SLOT(record, DrawVisibility);
   return 1;
 }
 
