@@ -423,8 +423,8 @@ void DropRebuiltWarnings(LinkedList* warnings) {
 void CopyPendingWarnings(Junction* junction, LinkedList* pending) {
   for (const void* item = pending->Head; item; item = HeaderOf(item)->Next) {
     const auto* w = static_cast<const WarningSymbol*>(item);
-    AddWarningSymbol(&junction->Warnings, w->Type, w->TestID, w->CustomID1, w->CustomID2, sCharText(w->EntityName),
-                     sCharText(w->EntitySubName1), sCharText(w->EntitySubName2), &w->ActualValue, nullptr,
+    AddWarningSymbol(&junction->Warnings, w->Type, w->TestID, w->CustomID1, w->CustomID2, sCharPtr(w->EntityName),
+                     sCharPtr(w->EntitySubName1), sCharPtr(w->EntitySubName2), &w->ActualValue, nullptr,
                      &w->TestValue, nullptr, &w->Location, w->AssociateValid ? &w->Associate : nullptr,
                      &junction->HostData, nullptr);
   }
