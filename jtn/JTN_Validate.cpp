@@ -570,11 +570,12 @@ void CheckArmSide(DesignCheckRun* run, ArmCheck* check, bool entry) {
     value(CheckKind::Length, 54, arm->EntryExitRadius.Distance, run->Standard->Arm.EntryExitRadius.Distance);
     value(CheckKind::Ratio, 55, arm->EntryExitRadius.Ratio, run->Standard->Arm.EntryExitRadius.Ratio);
   }
-  sPoint at{};
+  sPoint at = run->Where;
   if (GetArmEntryExitTaperPoint(J, arm, side, &at)) CheckAt(run, at);
   value(CheckKind::Length, t.FlareLength, side->FlareLaneLength, S.FlareLaneLength);
   if (side->FlareLaneLength > 0.0) {
     if (entry) value(CheckKind::Length, t.FlareWidth, side->FlareLaneWidth, S.FlareLaneWidth);
+    at = run->Where;
     if (GetArmFlareLanePoint(J, arm, side, &at)) CheckAt(run, at);
     value(CheckKind::TaperRatio, t.Taper, side->FlareLaneTaperLengthRatio, S.FlareLaneTaperLengthRatio);
   }

@@ -523,6 +523,19 @@ TEST_F(RoundaboutDesignCheckTest, ArmFeaturesAreCheckedUnderTheirConditions) {
   EXPECT_TRUE(At(remark[0], IslandPoint(), 1e-6 * m_));
   restore();
 
+  // The crown's share of the entry is a percentage against a percentage.
+  junction_->Surface.Flags = 0x101;
+  const double fraction = east->CrownFractions[0];
+  east->CrownFractions[0] = 0.3;
+  Min(standard_->CrownLines.EntryOffset, 40000);
+  Check();
+  const auto crown = Of(144, kEast);
+  ASSERT_EQ(crown.size(), 1u);
+  EXPECT_EQ(Text(crown[0]->ActualValueText), u"30%");
+  EXPECT_EQ(Text(crown[0]->StandardValueText), u"40%");
+  east->CrownFractions[0] = fraction;
+  restore();
+
   // A slip lane's exit half is reported in the name of the arm it joins.
   east->Flags |= 0x20;
   east->SlipLane.General.SlipLaneType = 0;
