@@ -150,6 +150,7 @@
 #include "jtn/JTN_Validate.h"
 #include "jtn/JTN_Standards.h"
 #include "DrawingSettings.h"
+#include "host/common/HOST_SettingsObject.h"
 
 namespace {
 
@@ -601,10 +602,12 @@ int JunctionPath(const std::u16string& file) {
   return paths == 1 && linked >= 1 && steps > 0 && outside == 0 ? 0 : 1;
 }
 
-// The junction's standard from its drawing's pool, as the drawing's opening
-// binds it.
-void AttachPoolStandard(Junction* junction) {
-  const DrawingSettings* settings = junction->HostData.DrawingSettings;
+// The junction's standard from the pool of its drawing's settings, as the
+// drawing's opening binds it.
+void AttachPoolStandard(OpenJunction& a) {
+  Junction* junction = a.junction;
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(&a.database, nullptr);
+  if (!settings) settings = junction->HostData.DrawingSettings;
   if (junction->Standard || !settings || !settings->JunctionStandardPool) return;
   void* item = FindLibraryStandardItemByID(junction->StandardID, settings->JunctionStandardPool);
   if (item && IsJunctionStandardKind(HeaderOf(item)->StructID))
@@ -614,7 +617,7 @@ void AttachPoolStandard(Junction* junction) {
 int IslandMinimum(const std::u16string& from, const std::u16string& to, double metres) {
   OpenJunction a(from);
   // The standard is bound from the drawing's pool as the drawing opens.
-  if (a.junction) AttachPoolStandard(a.junction);
+  if (a.junction) AttachPoolStandard(a);
   if (!a.junction || !a.junction->Standard) return Fail("the drawing holds no junction with a standard");
   DesignStandardsValue& island = a.junction->Standard->Island.CentreIslandDiameter;
   island.ValueBits |= kValueMinimumSet;
@@ -639,7 +642,7 @@ int DesignWarning(const std::u16string& file, int type, int test, double actual,
   OpenJunction a(file);
   if (!a.junction) return Fail("the drawing holds no junction");
   PrintWarnings("filed", a.junction->Warnings);
-  AttachPoolStandard(a.junction);
+  AttachPoolStandard(a);
   CreateJunctionExceptionList(a.junction);
   PrintWarnings("checked", a.junction->Warnings);
   for (const void* item = a.junction->Warnings.Head; item; item = HeaderOf(item)->Next) {
