@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Validate.h"
 #include "viz/VIZ_Draw.h"
 
@@ -561,6 +563,42 @@ TEST_F(RoundaboutDesignCheckTest, ArmFeaturesAreCheckedUnderTheirConditions) {
   EXPECT_EQ(Of(245).size(), 1u);
   EXPECT_TRUE(Of(261).empty());
   restore();
+}
+
+TEST_F(RoundaboutDesignCheckTest, StripeWarningsGoToTheStripeGripsAndTheDiameterToTheLargestGap) {
+  // Five stripes, stripe i from (i, 0) to (i, 1).
+  JunctionArmStripeSet set{};
+  for (int32_t i = 0; i < 5; ++i) {
+    sPLine::Add(&set.Stripes[i], i, 0.0);
+    sPLine::Add(&set.Stripes[i], i, 1.0);
+  }
+  struct Case {
+    int32_t kind;
+    int32_t result;
+    double x, y;
+  } cases[] = {{160, 1, 0, 0}, {161, 1, 1, 0}, {162, 1, 3, 0}, {163, 1, 4, 0}, {164, 1, 0, 1},
+               {170, 1, 0, 0}, {174, 1, 0, 1}, {165, -1, 9, 9}, {159, -1, 9, 9}, {175, -1, 9, 9}};
+  for (const Case& c : cases) {
+    sPoint at{9, 9, 0};
+    EXPECT_EQ(GetStripeGripPoint(nullptr, &at, &set, c.kind), c.result) << c.kind;
+    EXPECT_EQ(at.x, c.x) << c.kind;
+    EXPECT_EQ(at.y, c.y) << c.kind;
+  }
+  for (sPLine& stripe : set.Stripes) sPLine::Drop(&stripe);
+  sPoint at{9, 9, 0};
+  EXPECT_EQ(GetStripeGripPoint(nullptr, &at, &set, 160), -1);
+  EXPECT_EQ(at.x, 9);
+
+  // The four arms at right angles leave gaps whose middles lie at 45
+  // degrees off them; the place is just outside the inscribed circle.
+  ASSERT_NE(Calculated(), nullptr);
+  sPoint hud{};
+  ASSERT_EQ(GetHudDefaultLocation(junction_.get(), &hud, 0), 1);
+  const double angle = std::atan2(hud.y - junction_->Location.y, hud.x - junction_->Location.x);
+  EXPECT_NEAR(std::remainder(angle - std::numbers::pi / 4, std::numbers::pi / 2), 0, 1e-6);
+  EXPECT_NEAR(std::hypot(hud.x - junction_->Location.x, hud.y - junction_->Location.y),
+              1.1 * CalculateInscribedRadius(junction_.get()), 1e-6 * m_);
+  EXPECT_EQ(GetHudDefaultLocation(nullptr, &hud, 0), -1);
 }
 
 TEST_F(RoundaboutDesignCheckTest, TheJunctionDrawsItsSightLinesWhenAsked) {
