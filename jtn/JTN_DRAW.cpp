@@ -1,10 +1,12 @@
 // The junction's drag dimensions and the drawing of its display elements.
 #include "jtn/JTN_DRAW.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
+#include "JunctionAccessors.h"
 #include "Junctions.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_sChar.h"
@@ -18,6 +20,7 @@
 #include "clay/CLAY_Text.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_AnalysisDims.h"
 #include "jtn/JTN_Grips.h"
 #include "jtn/JTN_DWGCODE.h"
@@ -93,6 +96,8 @@ constexpr int32_t kAddSymbolElement = 20025;
 constexpr int32_t kDeleteSymbolElement = 20016;
 constexpr int32_t kDimensionsElement = 20017;
 constexpr int32_t kJunctionSuppressed = 0x1;
+// Flags2: the sight lines are drawn.
+constexpr int32_t kJunctionSightLinesDrawn = 0x2;
 // Beyond this a vertex's z is an unset value, drawn as 0.
 constexpr double kUnsetLevel = 1e8;
 
@@ -369,9 +374,41 @@ int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
   if (junction->Type == kJunctionKindRoundabout) DrawJunctionAnalysis(context, junction);
   if (context->Abort) return 0;
   if (!IsRoundaboutWithinRoundel(junction)) return result;
+  if (junction->Flags2 & kJunctionSightLinesDrawn) {
+    // The records' links to arms and standards are made good before they
+    // are drawn.
+    ValidateJunctionVisibility(junction);
+    DrawVisibility(junction, context);
+    if (context->Abort) return 0;
+  }
   DrawSignage(junction, context);
   if (context->Abort) return 0;
   if (DrawLinage(junction, context) == 0 || context->Abort) return 0;
   DrawRoundelCrossSlope(context, junction);
   return context->Abort ? 0 : result;
+}
+
+// ---------------------------------------------------------------------------
+// Places the design check puts its warnings at
+
+int32_t GetHudDefaultLocation(const Junction* junction, sPoint* point, int32_t) {
+  if (!junction || !point) return -1;
+  double gap = 0.0;
+  if (GetLargestJunctionGapIndex(junction, &gap, nullptr) != 1) return -1;
+  const double radius = 0.55 * GetInscribedCircleDiameter(junction);
+  *point = sPoint{junction->Location.x + radius * std::cos(gap), junction->Location.y + radius * std::sin(gap),
+                  junction->Location.z};
+  return 1;
+}
+
+int32_t GetStripeGripPoint(const Junction*, sPoint* point, const JunctionArmStripeSet* stripes, int32_t gripKind) {
+  if (!point || !stripes) return -1;
+  const int32_t part = gripKind >= 170 ? gripKind - 170 : gripKind - 160;
+  if (gripKind < 160 || (gripKind > 164 && gripKind < 170) || gripKind > 174) return -1;
+  const int32_t count = JunctionArmStripeSet::UsedStripes(stripes);
+  if (count < 1) return -1;
+  const int32_t index[] = {0, std::min(1, count - 1), std::max(count - 2, 0), count - 1, 0};
+  const sPLine& stripe = stripes->Stripes[index[part]];
+  *point = part == 4 ? stripe.LastVertex->Point : stripe.FirstVertex->Point;
+  return 1;
 }

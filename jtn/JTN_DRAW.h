@@ -84,3 +84,18 @@ int32_t JunctionLayerNameCallback(DoFuncData* context, char16_t* text);
 
 // The body of a roundabout (jtn/JTN_DrawRoundabout.cpp); 1, 0 when aborted.
 int32_t DrawRoundabout(DoFuncData* context, Junction* junction);
+
+// ---------------------------------------------------------------------------
+// Places the design check puts its warnings at
+
+// The head-up display's default place: in the middle of the largest gap
+// between the arms, just outside the inscribed circle (a tenth of its radius
+// beyond it). 1 when the point was moved there; -1 without a junction, a
+// point or a gap (the point is kept).
+int32_t GetHudDefaultLocation(const Junction* junction, sPoint* point, int32_t reserved);
+// The point of a rumble-strip (grip kinds 160-164) or speed-stripe (170-174)
+// grip on the stripes in use: the start of the first, the second, the last
+// but one and the last stripe, and the end of the first. 1 when the point
+// was set; -1 for another kind, no stripes or no point (the point is kept).
+int32_t GetStripeGripPoint(const Junction* junction, sPoint* point, const JunctionArmStripeSet* stripes,
+                           int32_t gripKind);

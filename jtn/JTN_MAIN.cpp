@@ -22,6 +22,7 @@
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_LaneTurnArrows.h"
 #include "jtn/JTN_Signage.h"
+#include "jtn/JTN_Validate.h"
 
 int32_t JTNSystemSize() { return kSystemSize; }
 int32_t JTNSystemDebug() { return 0; }
@@ -130,6 +131,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CalculateJunctionVisibility);
   STORE_SLOT(record, ProcessVisibilityNavigation);
   STORE_SLOT(record, ProcessJunctionVisibilityGrip);
+  STORE_SLOT(record, CreateJunctionExceptionList);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

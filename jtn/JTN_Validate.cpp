@@ -3,8 +3,10 @@
 #include "jtn/JTN_Validate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "DrawingSettings.h"
 #include "JunctionAccessors.h"
@@ -12,13 +14,24 @@
 #include "Slots.h"
 #include "Units.h"
 #include "clay/CLAY_Text.h"
+#include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Utilities.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_CallRecord.h"
+#include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_Deflection.h"
+#include "jtn/JTN_Grips.h"
+#include "jtn/JTN_LinageOutput.h"
+#include "jtn/JTN_OuterDefinitionLine.h"
+#include "jtn/JTN_Signage.h"
+#include "jtn/JTN_SlipLanes.h"
+#include "jtn/JTN_ValidateArms.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Utility.h"
@@ -360,8 +373,313 @@ double CalculateInscribedRadius(const ::Junction* junction) {
          junction->CurbOffset;
 }
 
-int32_t CreateJunctionExceptionList(CorvaldCadEntity*) {
+// ---------------------------------------------------------------------------
+// The design check of a roundabout
+
+namespace {
+
+constexpr int16_t kTypeCheckStopped = 1;
+constexpr int16_t kTypeStandardRemark = 2;
+// Standard Flags: a copy of a locked, password-protected standard; edited.
+constexpr int32_t kStandardFromProtected = 0x10;
+constexpr int32_t kStandardEdited = 0x100;
+// Arm Flags: dropped by the calculation.
+constexpr int32_t kArmInvalid = 0x2;
+// Arm Flags2: the approach is built by deflection.
+constexpr int32_t kArmDeflection = 0x80;
+
+// The tests the rebuild makes afresh: those of the check and the checks it
+// runs, and those that come through the pending list. Any other test in the
+// warning list was filed there by the calculation itself and stays.
+constexpr std::pair<int16_t, int16_t> kRebuiltTests[] = {
+    {1, 2},     {6, 8},     {13, 22},   {25, 25},   {30, 31},   {34, 34},   {40, 45},   {54, 55},
+    {60, 65},   {70, 71},   {80, 87},   {90, 106},  {110, 115}, {130, 135}, {140, 145}, {150, 164},
+    {170, 178}, {190, 193}, {196, 201}, {208, 224}, {230, 234}, {240, 264}, {271, 272}, {278, 286},
+    {290, 293}, {300, 300}, {312, 317}, {320, 325}, {330, 335}, {340, 344}, {350, 363}, {370, 371},
+    {420, 448}};
+
+// The flare construction reports a flare lane without width under the
+// check's flare-width test, as a plain finding; that one is the
+// calculation's.
+constexpr int16_t kFlareWithoutWidth = 65;
+
+bool IsRebuiltWarning(const WarningSymbol* w) {
+  if (w->TestID == kFlareWithoutWidth && w->Type == kWarningTypeFinding) return false;
+  for (const auto& [first, last] : kRebuiltTests)
+    if (w->TestID >= first && w->TestID <= last) return true;
+  return false;
+}
+
+void DropRebuiltWarnings(LinkedList* warnings) {
+  LinkedList dropped{};
+  for (void* item = warnings->Head; item;) {
+    void* next = HeaderOf(item)->Next;
+    if (IsRebuiltWarning(static_cast<const WarningSymbol*>(item))) AddToLList(item, &dropped);
+    item = next;
+  }
+  DropWarningSymbolList(&dropped);
+}
+
+void CopyPendingWarnings(Junction* junction, LinkedList* pending) {
+  for (const void* item = pending->Head; item; item = HeaderOf(item)->Next) {
+    const auto* w = static_cast<const WarningSymbol*>(item);
+    AddWarningSymbol(&junction->Warnings, w->Type, w->TestID, w->CustomID1, w->CustomID2, sCharPtr(w->EntityName),
+                     sCharPtr(w->EntitySubName1), sCharPtr(w->EntitySubName2), &w->ActualValue, nullptr,
+                     &w->TestValue, nullptr, &w->Location, w->AssociateValid ? &w->Associate : nullptr,
+                     &junction->HostData, nullptr);
+  }
+  DropWarningSymbolList(pending);
+}
+
+void CheckRoundel(DesignCheckRun* run, const JunctionRoundabout* r) {
+  DesignCheckContext* c = run->Context;
+  const DesignStandard_JunctionIsland& S = run->Standard->Island;
+  auto length = [&](int16_t test, double value, const DesignStandardsValue& limits) {
+    CheckDesignValue(run, CheckKind::Length, test, 0, 0, value, limits);
+  };
+  sPoint hud = run->IslandPoint;
+  GetHudDefaultLocation(run->Junction, &hud, 0);
+  CheckAt(run, hud);
+  length(13, 2.0 * CalculateInscribedRadius(run->Junction), S.InscribedDiameter);
+  CheckAt(run, run->IslandPoint);
+  length(14, r->CentreIslandDiameter, S.CentreIslandDiameter);
+  length(15, r->ApronWidth, S.ApronWidth);
+  if (r->ApronWidth > 0.0) length(300, (r->CentreIslandDiameter * 0.5 + r->ApronWidth) * 2.0, S.ApronDiameter);
+  length(19, CalculateCirculatoryWidth(run->Junction), S.CirculatoryWidth);
+  const int32_t lanes = r->CirculatoryLanes;
+  if (CheckCountRange(c, 16, 0, 0, lanes, &S.CirculatoryLanes) == 0 &&
+      (lanes < 1 || lanes > kCirculatoryLaneWidths)) {
+    // The lane widths hold 16 lanes; a count outside them is reported
+    // whatever the standard allows.
+    const bool few = lanes < 1;
+    const int32_t bound = few ? 0 : kCirculatoryLaneWidths;
+    c->TestID = 16;
+    c->CustomID1 = c->CustomID2 = 0;
+    c->LastSymbol = nullptr;
+    AddCountRangeWarning(c, bound, lanes, few ? kWarningTypeBelowMinimum : kWarningTypeAboveMaximum);
+    SetWarningCountTexts(c, nullptr, &lanes, &bound);
+  }
+  // Lane i against the standard's width of lane i; no more lanes than the
+  // widths hold.
+  const int32_t n = std::min(lanes, kCirculatoryLaneWidths);
+  for (int32_t i = 1; i <= n; ++i) {
+    SetCheckItem(c, nullptr, 0, i);
+    CheckDesignValue(run, CheckKind::Length, 17, 0, static_cast<int16_t>(i), r->CirculatoryLaneWidths[i - 1],
+                     S.CirculatoryLaneWidth[i - 1]);
+  }
+  SetCheckItem(c, nullptr, 0, 0);
+  length(18, run->Junction->CurbOffset, S.CurbOffset);
+  length(197, r->InsideLaneOffset, S.InsideLaneOffset);
+}
+
+void CheckFastestLineAndSurface(DesignCheckRun* run) {
+  Junction* J = run->Junction;
+  const JunctionStandard* S = run->Standard;
+  // The paths are those of the calculation just made while their state is
+  // current; their parameters are checked then, at the centre.
+  if (J->RecalculationState & kStateFastestPaths) {
+    CheckAt(run, J->Location);
+    const JunctionFastestLineSettings& f = J->FastestLine;
+    const DesignStandard_JunctionFastestLine& g = S->FastestLine;
+    const struct {
+      int16_t Test;
+      double Value;
+      const DesignStandardsValue* Limits;
+    } rows[] = {{81, f.StartDistanceFromIntersect, &g.StartDistanceFromIntersect},
+                {80, f.StartOffset, &g.StartOffsetFromCentreline},
+                {82, f.EntryOffset, &g.EntryOffset},
+                {83, f.IslandOffset, &g.IslandOffset},
+                {84, f.ExitOffset, &g.ExitOffset},
+                {86, f.EndOffset, &g.EndOffsetFromCentreline},
+                {85, f.EndDistanceFromIntersect, &g.EndDistanceFromIntersect},
+                {87, f.RadiusCalculationLength, &g.RadiusCalculationLength}};
+    for (const auto& row : rows) CheckDesignValue(run, CheckKind::Length, row.Test, 0, 0, row.Value, *row.Limits);
+  }
+  CheckDesignValue(run, CheckKind::Length, 105, 0, 0, J->VehiclePaths.VehiclePathClearance,
+                   S->VehiclePaths.VehiclePathClearance);
+  CheckDesignValue(run, CheckKind::Length, 106, 0, 0, J->VehiclePaths.SeparatorLineOffset,
+                   S->VehiclePaths.SeparatorLineOffset);
+
+  const int32_t crown = J->Surface.Flags;
+  if (crown & 0x1) {
+    CheckAt(run, J->Location);
+    if (!(crown & 0x8))
+      CheckDesignValue(run, CheckKind::Percent, 140, 0, 0, J->Surface.Fraction[0], S->CrownLines.PrimaryOffset);
+    if ((crown & 0xC) == 0x4)
+      CheckDesignValue(run, CheckKind::Percent, 141, 0, 0, J->Surface.Fraction[1], S->CrownLines.SecondaryOffset);
+  }
+  const DesignStandard_JunctionSurfaceLevels& L = S->SurfaceLevels;
+  const JunctionSurfaceValues& v = J->Surface;
+  if (v.LevelFlags & 0x4) CheckDesignValue(run, CheckKind::Percent, 170, 0, 0, v.CrossSlope, L.OverallCrossSlope);
+  CheckDesignValue(run, CheckKind::Percent, 171, 0, 0, v.ApronCrossSlope, L.ApronCrossSlope);
+  CheckDesignValue(run, CheckKind::Percent, 172, 0, 0, v.ApronToCrownCrossSlope, L.ApronToCrownCrossSlope);
+  CheckDesignValue(run, CheckKind::Percent, 173, 0, 0, v.InterCrownCrossSlope, L.InterCrownCrossSlope);
+  CheckDesignValue(run, CheckKind::Percent, 174, 0, 0, v.CrownToICDCrossSlope, L.CrownToICDCrossSlope);
+}
+
+// Where an invalid arm's warning goes: its blend point, else the point of
+// its alignment nearest the centre, else the centre.
+sPoint InvalidArmPoint(const Junction* J, JunctionArm* arm) {
+  if (arm->BlendPoint.x != 0.0) return arm->BlendPoint;
+  const sPLine* alignment = JunctionArm::ActiveAlignment(arm, J);
+  sPoint nearest{};
+  if (alignment && sPLine::IsALine(alignment) &&
+      MinDistanceTosPLine(alignment, &J->Location, &nearest, nullptr, nullptr, nullptr, nullptr) == 1)
+    return nearest;
+  return J->Location;
+}
+
+// The point `distance` along the kerb line, where there is one.
+void AtAlongKerb(DesignCheckRun* run, const sPLine& kerb, double distance) {
+  sPoint at{};
+  if (GetPointAlongOnsPLine(&kerb, nullptr, 0.0, 0, 0, distance, nullptr, nullptr, &at, nullptr) == 1)
+    CheckAt(run, at);
+}
+
+struct SideTests {
+  int32_t SubName;
+  int16_t Speed, Lanes, Width, Span, FlareLength, FlareWidth, Taper, Curb, CurbTaper, CurbOuter, CurbRatio,
+      CurbInner;
+};
+
+void CheckArmSide(DesignCheckRun* run, ArmCheck* check, bool entry) {
+  Junction* J = run->Junction;
+  JunctionArm* arm = check->Arm;
+  JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+  const DesignStandard_JunctionArmSideSettings& S = entry ? run->Standard->Arm.Entry : run->Standard->Arm.Exit;
+  const SideTests t = entry ? SideTests{kMessageEntry, 70, 21, 22, 25, 60, 65, 61, 220, 221, 223, 222, 224}
+                            : SideTests{kMessageExit, 71, 30, 31, 34, 62, 0, 63, 230, 231, 233, 232, 234};
+  const int16_t id = check->Index;
+  auto value = [&](CheckKind kind, int16_t test, double v, const DesignStandardsValue& limits) {
+    CheckDesignValue(run, kind, test, id, 0, v, limits);
+  };
+  SetCheckItem(run->Context, check->Name, t.SubName, 0);
+  CheckAt(run, arm->IntersectPoint);
+  value(CheckKind::Speed, t.Speed, side->SpeedLimit, S.SpeedLimit);
+  CheckAt(run, entry ? check->E1 : check->E2);
+  const int32_t lanes =
+      entry ? JunctionArm::EffectiveTotalEntryLanes(arm, false) : JunctionArm::EffectiveTotalExitLanes(arm, J, false);
+  CheckCountRange(run->Context, t.Lanes, id, 0, lanes, &S.Lanes);
+  value(CheckKind::Length, t.Width, side->LaneWidth, lanes > 1 ? S.MultiLaneWidth : S.LaneWidth);
+  const JunctionArmIntersectPoints& points = side->IntersectPoints;
+  value(CheckKind::Length, t.Span, std::hypot(points.PointB.x - points.PointA.x, points.PointB.y - points.PointA.y),
+        S.Width);
+  if (entry) {
+    CheckAt(run, points.PointB);
+    ArmDistanceICRRatio::CalculateLinkedValue(&arm->EntryExitRadius, J, arm);
+    value(CheckKind::Length, 54, arm->EntryExitRadius.Distance, run->Standard->Arm.EntryExitRadius.Distance);
+    value(CheckKind::Ratio, 55, arm->EntryExitRadius.Ratio, run->Standard->Arm.EntryExitRadius.Ratio);
+  }
+  sPoint at = run->Where;
+  if (GetArmEntryExitTaperPoint(J, arm, side, &at)) CheckAt(run, at);
+  value(CheckKind::Length, t.FlareLength, side->FlareLaneLength, S.FlareLaneLength);
+  if (side->FlareLaneLength > 0.0) {
+    if (entry) value(CheckKind::Length, t.FlareWidth, side->FlareLaneWidth, S.FlareLaneWidth);
+    at = run->Where;
+    if (GetArmFlareLanePoint(J, arm, side, &at)) CheckAt(run, at);
+    value(CheckKind::TaperRatio, t.Taper, side->FlareLaneTaperLengthRatio, S.FlareLaneTaperLengthRatio);
+  }
+  const sPLine& kerb = side->CalculatedLines.OuterCurbLine;
+  if (sPLine::IsALine(&kerb)) CheckAt(run, kerb.FirstVertex->Point);
+  value(CheckKind::Length, t.Curb, side->CurbOffset, S.CurbOffset);
+  if (std::fabs(side->CurbOffset - J->CurbOffset) > JunctionLength250mm(J)) {
+    AtAlongKerb(run, kerb, side->CurbTaperOffset);
+    value(CheckKind::Length, t.CurbTaper, side->CurbTaperOffset, S.CurbTaperOffset);
+    value(CheckKind::Length, t.CurbOuter, side->CurbTaperOuterRadius, S.CurbTaperOuterRadius);
+    AtAlongKerb(run, kerb, JunctionArmSideValues::CurbTaperLength(side, J) + side->CurbTaperOffset);
+    value(CheckKind::Ratio, t.CurbRatio, side->CurbTaperLengthRatio, S.CurbTaperLengthRatio);
+    value(CheckKind::Length, t.CurbInner, side->CurbTaperInnerRadius, S.CurbTaperInnerRadius);
+  }
+}
+
+void CheckArm(DesignCheckRun* run, JunctionArm* arm) {
+  Junction* J = run->Junction;
+  ArmCheck check{};
+  PrepareArmCheck(run, arm, &check);
+  SetCheckItem(run->Context, check.Name, 0, 0);
+  if (arm->Flags & kArmInvalid) {
+    AddCheckFinding(J, kWarningTypeFinding, 20, check.Index, check.Name, InvalidArmPoint(J, arm));
+    return;
+  }
+  const DesignStandard_JunctionArm& S = run->Standard->Arm;
+  const int16_t id = check.Index;
+  // Road and approach geometry.
+  CheckAt(run, arm->BlendPoint);
+  CheckDesignValue(run, CheckKind::Length, 44, id, 0, arm->RoadCentreGapWidth, S.RoadCentreGapWidth);
+  CheckAt(run, arm->DeviationPoint);
+  CheckDesignValue(run, CheckKind::Length, 290, id, 0, arm->DeviationPointOffset, S.DeviationPointOffset);
+  CheckDesignValue(run, CheckKind::Length, 291, id, 0, arm->Deflection, S.Deflection);
+  if (arm->Flags2 & kArmDeflection) {
+    sPoint start = arm->IntersectPoint;
+    GetArmAlignmentStart(J, arm, &start, nullptr);
+    CheckAt(run, start);
+    const int32_t mode = arm->SplitterCalculationMode;
+    const double extra =
+        arm->ExtendStraightSection && (mode == 1 || mode == 2) ? arm->ConstructionTriangleLength.Distance : 0.0;
+    CheckDesignValue(run, CheckKind::Length, 292, id, 0, arm->StraightSectionAdditionalLength + extra,
+                     S.StraightSectionAdditionalLength);
+    CheckDesignValue(run, CheckKind::Length, 293, id, 0, arm->TransitionArcRadius, S.TransitionArcRadius);
+  }
+  CheckAt(run, arm->BlendPoint);
+  SetCheckItem(run->Context, check.Name, kMessageEntry, 0);
+  CheckCountRange(run->Context, 40, id, 0, JunctionArm::EffectiveTotalApproachLanes(arm), &S.Entry.RoadLanes);
+  CheckDesignValue(run, CheckKind::Length, 42, id, 0, arm->Entry.RoadLaneWidth, S.Entry.RoadLaneWidth);
+  SetCheckItem(run->Context, check.Name, kMessageExit, 0);
+  CheckCountRange(run->Context, 41, id, 0, JunctionArm::EffectiveTotalDepartLanes(arm, J), &S.Exit.RoadLanes);
+  CheckDesignValue(run, CheckKind::Length, 43, id, 1, arm->Exit.RoadLaneWidth, S.Exit.RoadLaneWidth);
+  if (check.HasEntry) CheckArmSide(run, &check, true);
+  if (check.HasExit) CheckArmSide(run, &check, false);
+  CheckArmFeatures(run, &check);
+}
+
+}  // namespace
+
+int32_t CheckJunctionDesign(CorvaldCadEntity* record) {
+  Junction* J = AsJunction(record);
+  JunctionRoundabout* r = AsRoundabout(record);
+  if (!J || !r) return 1;
+  DesignCheckContext context{};
+  DesignCheckRun run{};
+  BeginDesignCheckRun(&run, &context, J);
+  const sPoint& R = run.IslandPoint;
+  JunctionStandard* S = J->Standard;
+  if (!S) {
+    AddCheckFinding(J, kTypeCheckStopped, 1, 0, nullptr, R);
+    return 1;
+  }
+  if (!(S->Flags & kStandardFromProtected)) AddCheckFinding(J, kTypeStandardRemark, 7, 0, nullptr, R);
+  if (S->Flags & kStandardEdited) AddCheckFinding(J, kTypeStandardRemark, 6, 0, nullptr, R);
+  if (!S->EditingUnits) {
+    AddCheckFinding(J, kTypeCheckStopped, 2, 0, nullptr, R);
+    return 1;
+  }
+  const bool within = IsRoundaboutWithinRoundel2(J);
+  if (!within) AddCheckFinding(J, kTypeCheckStopped, 8, 0, nullptr, R);
+  CheckRoundel(&run, r);
+  if (!within) return 1;
+  CheckFastestLineAndSurface(&run);
+  for (void* item = J->Arms.Head; item; item = HeaderOf(item)->Next) CheckArm(&run, static_cast<JunctionArm*>(item));
+  SetCheckItem(&context, nullptr, 0, 0);
+  CheckJunctionSignage(J, &context);
+  CheckJunctionLinage(J, &context);
+  CheckFastestPaths(J, S);
+  CheckDesignVehicles(J);
+  return 1;
+}
+
+int32_t CreateJunctionExceptionList(CorvaldCadEntity* record) {
+  // Noted so that the order in which the calculation calls it can be checked.
   RecordJunctionCall("CreateJunctionExceptionList");
+  Junction* J = AsJunction(record);
+  if (!J) return 1;
+  DropRebuiltWarnings(&J->Warnings);
+  if (JunctionRoundabout* r = AsRoundabout(J)) CopyPendingWarnings(J, &r->UnfiledWarnings);
+  if (J->Type == kJunctionKindRoundabout) CheckJunctionDesign(J);
+  if (!J->Warnings.Head) return 1;
+  DwgEntityGripList grips{};
+  CreateJunctionGripsIfRoundabout(J, &grips, 0);
+  FixupWarningSymbolPosition(J, &J->Warnings, &grips);
+  ReleaseDwgEntityGripList(&grips);
   return 1;
 }
 

@@ -150,9 +150,21 @@ double CalculateCirculatoryWidth(const ::Junction* junction);
 // offset; 0 for anything but a roundabout.
 double CalculateInscribedRadius(const ::Junction* junction);
 
-// The design check of a junction: its warning list of failed tests (slot
-// 1389). The checks are not built yet: the call is recorded and answers 1.
+// Rebuilds the junction's warning list after a calculation (slot 1389): the
+// warnings of the earlier check and the copies of earlier pending warnings
+// go, those the calculation filed directly stay; the pending warnings are
+// copied in (with their associate point only where they have one) and the
+// pending list emptied; a roundabout is checked against its standard
+// (CheckJunctionDesign); the symbols are then placed clear of the
+// junction's grips. 1 always.
 int32_t CreateJunctionExceptionList(CorvaldCadEntity* junction);
+// Checks a roundabout against its standard: without one a single type 1
+// warning (test 1); remarks on the standard (tests 7, 6) and without editing
+// units a type 1 warning (test 2) and no more; the roundel's dimensions;
+// with the arms within the roundel each valid arm's road, entry, exit and
+// features (an invalid arm gets test 20 alone), then the signage, marking,
+// fastest-path and design-vehicle checks. 1.
+int32_t CheckJunctionDesign(CorvaldCadEntity* junction);
 
 // ---------------------------------------------------------------------------
 // Fastest paths and design vehicles

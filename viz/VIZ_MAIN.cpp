@@ -3,6 +3,7 @@
 
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
+#include "viz/VIZ_Draw.h"
 #include "viz/VIZ_Visibility.h"
 
 int32_t VIZSystemSize() { return kSystemSize; }
@@ -37,6 +38,7 @@ int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, ProcessVisibilityGrip);
   STORE_SLOT(record, FindVisibilityStandard);
   STORE_SLOT(record, ValidateVisibilityPointers);
+  STORE_SLOT(record, DrawVisibility);
   return 1;
 }
 

@@ -96,7 +96,8 @@ TEST_F(FlareLanesTest, EdgeCasesOfTheFlareValues) {
   bool warnedThere = false;
   for (const void* item = junction_->Warnings.Head; item; item = HeaderOf(item)->Next) {
     const auto* w = static_cast<const WarningSymbol*>(item);
-    if (w->TestID == kWarningEntryFlareLaneWidth) warnedThere = Distance2D(&w->DisplayLocation, &at) < 1e-6 * m_;
+    // (Its symbol is shown clear of the junction's grips and other symbols.)
+    if (w->TestID == kWarningEntryFlareLaneWidth) warnedThere = Distance2D(&w->Location, &at) < 1e-6 * m_;
   }
   EXPECT_TRUE(warnedThere);
   EXPECT_TRUE(sPLine::IsALine(&ArmById(kEast)->Entry.CalculatedLines.OuterDefinitionLine));

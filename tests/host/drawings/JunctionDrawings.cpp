@@ -131,6 +131,23 @@
 //                                                    m apart (1 mm), one sight
 //                                                    line and one closed area
 //
+//   host_junction_drawings island-minimum ROOT A B M
+//                                                    saves A with its
+//                                                    junction's standard
+//                                                    asking for an island of
+//                                                    at least M metres across
+//                                                    as B
+//
+//   host_junction_drawings design-warning ROOT A TYPE TEST ACTUAL STANDARD
+//                                                    prints the warnings A's
+//                                                    junction files, then
+//                                                    those its design check
+//                                                    gives (run on A as read);
+//                                                    exit 0 when one of the
+//                                                    latter has the type and
+//                                                    test with the values in
+//                                                    the reporting unit
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <algorithm>
@@ -169,6 +186,10 @@
 #include "tests/db/StreamTestSupport.h"
 #include "Visibility.h"
 #include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_Validate.h"
+#include "jtn/JTN_Standards.h"
+#include "DrawingSettings.h"
+#include "host/common/HOST_SettingsObject.h"
 
 namespace {
 
@@ -813,6 +834,58 @@ int SightLines(const std::u16string& file) {
   return 0;
 }
 
+// The junction's standard from the pool of its drawing's settings, as the
+// drawing's opening binds it.
+void AttachPoolStandard(OpenJunction& a) {
+  Junction* junction = a.junction;
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(&a.database, nullptr);
+  if (!settings) settings = junction->HostData.DrawingSettings;
+  if (junction->Standard || !settings || !settings->JunctionStandardPool) return;
+  void* item = FindLibraryStandardItemByID(junction->StandardID, settings->JunctionStandardPool);
+  if (item && IsJunctionStandardKind(HeaderOf(item)->StructID))
+    SetJunctionStandard(junction, static_cast<JunctionStandard*>(item));
+}
+
+int IslandMinimum(const std::u16string& from, const std::u16string& to, double metres) {
+  OpenJunction a(from);
+  // The standard is bound from the drawing's pool as the drawing opens.
+  if (a.junction) AttachPoolStandard(a);
+  if (!a.junction || !a.junction->Standard) return Fail("the drawing holds no junction with a standard");
+  DesignStandardsValue& island = a.junction->Standard->Island.CentreIslandDiameter;
+  island.ValueBits |= kValueMinimumSet;
+  island.MinValue = static_cast<int32_t>(std::lround(metres * 1000000));
+  a.entity->close();
+  a.entity = nullptr;
+  kovex::SetWorkingDatabase(&a.database);
+  const Kv::ErrorStatus saved = a.database.saveAs(to, KvDbSaveFormat::kDxf);
+  kovex::SetWorkingDatabase(nullptr);
+  return saved == Kv::eOk ? 0 : Fail("the drawing was not saved");
+}
+
+void PrintWarnings(const char* what, const LinkedList& list) {
+  std::printf("%s %d\n", what, Count(list));
+  for (const void* item = list.Head; item; item = HeaderOf(item)->Next) {
+    const auto* w = static_cast<const WarningSymbol*>(item);
+    std::printf("type %d test %d values %g %g\n", w->Type, w->TestID, w->ActualValue, w->TestValue);
+  }
+}
+
+int DesignWarning(const std::u16string& file, int type, int test, double actual, double standard) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  PrintWarnings("filed", a.junction->Warnings);
+  AttachPoolStandard(a);
+  CreateJunctionExceptionList(a.junction);
+  PrintWarnings("checked", a.junction->Warnings);
+  for (const void* item = a.junction->Warnings.Head; item; item = HeaderOf(item)->Next) {
+    const auto* w = static_cast<const WarningSymbol*>(item);
+    if (w->Type == type && w->TestID == test && std::fabs(w->ActualValue - actual) < 1e-6 &&
+        std::fabs(w->TestValue - standard) < 1e-6)
+      return 0;
+  }
+  return Fail("no such warning");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -917,6 +990,20 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = SightLines(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if ((command == "island-minimum" && argc >= 6) || (command == "design-warning" && argc >= 8)) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    int result = 1;
+    if (command == "island-minimum")
+      result = IslandMinimum(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
+    else
+      result = DesignWarning(Utf8ToUtf16(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atof(argv[6]),
+                             std::atof(argv[7]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

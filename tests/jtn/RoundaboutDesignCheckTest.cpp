@@ -1,0 +1,634 @@
+// The design check of a calculated roundabout: the rebuilt warning list, the
+// roundel and arm checks against the standard, the arm features, and the
+// sight lines that the junction drawing shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CalculatedRoundabout.h"
+#include "DoFuncData.h"
+#include "DrawingSettings.h"
+#include "Visibility.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Units.h"
+#include "clay/CLAY_sChar.h"
+#include "db/DB_WarningSymbols.h"
+#include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_Validate.h"
+#include "viz/VIZ_Draw.h"
+
+namespace {
+
+using calculated_roundabout::CalculatedRoundaboutTest;
+using calculated_roundabout::kEast;
+using calculated_roundabout::kNorth;
+
+constexpr int32_t kHuge = 2000000000;  // 2 km, or a ratio of 2,000,000
+constexpr char kFile[] = "RoundaboutDesignCheckTest";
+
+std::u16string Text(const sChar* text) {
+  const char16_t* chars = sCharPtr(text);
+  return chars ? chars : u"";
+}
+
+void Min(DesignStandardsValue& value, int32_t minimum) {
+  value.ValueBits |= kValueMinimumSet;
+  value.MinValue = minimum;
+}
+
+class RoundaboutDesignCheckTest : public CalculatedRoundaboutTest {
+ protected:
+  JunctionRoundabout* Calculated() {
+    drawing_->Settings()->ReportingUnits = FindUnitFromAbreviation(kUnitLength, u"m");
+    JunctionRoundabout* r = Make();
+    EXPECT_NE(r, nullptr);
+    if (!r) return nullptr;
+    standard_->EditingUnits = drawing_->Settings()->ReportingUnits;
+    standard_->Flags = 0x10;  // a copy of a protected standard, unedited
+    pristine_ = *standard_;
+    return r;
+  }
+  void Check() { ASSERT_EQ(CreateJunctionExceptionList(junction_.get()), 1); }
+  std::vector<const WarningSymbol*> Of(int16_t test, int32_t arm = -1) const {
+    std::vector<const WarningSymbol*> found;
+    for (const void* item = junction_->Warnings.Head; item; item = HeaderOf(item)->Next) {
+      const auto* w = static_cast<const WarningSymbol*>(item);
+      if (w->TestID == test && (arm < 0 || w->CustomID1 == arm)) found.push_back(w);
+    }
+    return found;
+  }
+  int32_t Position(const WarningSymbol* symbol) const {
+    int32_t n = 0;
+    for (const void* item = junction_->Warnings.Head; item; item = HeaderOf(item)->Next, ++n)
+      if (item == symbol) return n;
+    return -1;
+  }
+  // The island point: a quarter of the island diameter out at -45 degrees.
+  sPoint IslandPoint() const {
+    const double d = AsRoundabout(junction_.get())->CentreIslandDiameter / 4 / std::sqrt(2.0);
+    return sPoint{junction_->Location.x + d, junction_->Location.y - d, 0};
+  }
+  static bool At(const WarningSymbol* w, const sPoint& p, double tolerance) {
+    return std::hypot(w->Location.x - p.x, w->Location.y - p.y) < tolerance;
+  }
+  int32_t Metres(double m) const { return static_cast<int32_t>(std::lround(m * 1000000)); }
+
+  JunctionStandard pristine_{};
+};
+
+TEST_F(RoundaboutDesignCheckTest, TheRebuildKeepsTheCalculationsFindingsAndCopiesThePendingOnes) {
+  JunctionRoundabout* r = Calculated();
+  ASSERT_NE(r, nullptr);
+  Min(standard_->Island.CentreIslandDiameter, Metres(40));
+  Check();
+  ASSERT_EQ(Of(14).size(), 1u);
+  // A finding the calculation filed itself, and two pending warnings: one
+  // with an associate point, one without.
+  const sPoint at{3 * m_, 4 * m_, 0}, associate{5 * m_, 6 * m_, 0};
+  AddWarningSymbol(&junction_->Warnings, 0, 3, 2, 0, u"Arm", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &at,
+                   nullptr, &junction_->HostData, nullptr);
+  const double actual = 1.5, test = 2.5;
+  AddWarningSymbol(&r->UnfiledWarnings, 0, 158, 1, 2, u"Arm 1", u"Sign", nullptr, &actual, nullptr, &test, nullptr,
+                   &at, &associate, &junction_->HostData, nullptr);
+  AddWarningSymbol(&r->UnfiledWarnings, 0, 279, 3, 0, u"Arm 3", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   &at, nullptr, &junction_->HostData, nullptr);
+  junction_->Standard = nullptr;
+  Check();
+  EXPECT_EQ(r->UnfiledWarnings.Head, nullptr);
+  EXPECT_TRUE(Of(14).empty()) << "the last check's findings go";
+  ASSERT_EQ(Of(3).size(), 1u) << "the calculation's own finding stays";
+  const auto one = Of(1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0]->Type, 1);
+  EXPECT_TRUE(At(one[0], IslandPoint(), 1e-6 * m_));
+  const auto sign = Of(158);
+  ASSERT_EQ(sign.size(), 1u);
+  EXPECT_EQ(sign[0]->CustomID1, 1);
+  EXPECT_EQ(sign[0]->CustomID2, 2);
+  EXPECT_EQ(Text(sign[0]->EntityName), u"Arm 1");
+  EXPECT_EQ(Text(sign[0]->EntitySubName1), u"Sign");
+  EXPECT_EQ(sign[0]->ActualValue, 1.5);
+  EXPECT_EQ(sign[0]->TestValue, 2.5);
+  EXPECT_TRUE(sign[0]->AssociateValid);
+  EXPECT_EQ(sign[0]->Associate.x, associate.x);
+  const auto levels = Of(279);
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_FALSE(levels[0]->AssociateValid);
+  // Nothing else: the calculation's finding, the check's one and the two
+  // copies, whatever the calculation filed besides.
+  int32_t checks = 0;
+  for (const void* item = junction_->Warnings.Head; item; item = HeaderOf(item)->Next) {
+    const int16_t id = static_cast<const WarningSymbol*>(item)->TestID;
+    if (id == 1 || id == 158 || id == 279 || id == 3) ++checks;
+  }
+  EXPECT_EQ(checks, 4);
+  // A second rebuild does not repeat the copies.
+  Check();
+  EXPECT_EQ(Of(158).size(), 0u);
+  EXPECT_EQ(Of(1).size(), 1u);
+  EXPECT_EQ(Of(3).size(), 1u);
+  junction_->Standard = standard_.get();
+}
+
+TEST_F(RoundaboutDesignCheckTest, AStandardWithoutEditingUnitsGetsItsRemarksAndNoFurtherCheck) {
+  ASSERT_NE(Calculated(), nullptr);
+  Min(standard_->Island.CentreIslandDiameter, Metres(40));
+  struct Case {
+    int32_t flags;
+    std::set<int16_t> tests;
+  } cases[] = {{0x10, {2}}, {0x0, {7, 2}}, {0x110, {6, 2}}, {0x100, {7, 6, 2}}};
+  standard_->EditingUnits = nullptr;
+  for (const Case& c : cases) {
+    standard_->Flags = c.flags;
+    Check();
+    std::set<int16_t> found;
+    for (int16_t id : {1, 2, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19}) {
+      for (const WarningSymbol* w : Of(id)) {
+        found.insert(id);
+        EXPECT_EQ(w->Type, id == 2 ? 1 : 2) << id;
+        EXPECT_TRUE(At(w, IslandPoint(), 1e-6 * m_)) << id;
+      }
+    }
+    EXPECT_EQ(found, c.tests) << c.flags;
+  }
+}
+
+TEST_F(RoundaboutDesignCheckTest, TheRoundelIsComparedWithTheStandard) {
+  JunctionRoundabout* r = Calculated();
+  ASSERT_NE(r, nullptr);
+  Min(standard_->Island.CentreIslandDiameter, Metres(40));
+  Min(standard_->Island.ApronDiameter, Metres(100));
+  for (int32_t i = 0; i < 16; ++i) Min(standard_->Island.CirculatoryLaneWidth[i], Metres(4.5));
+  r->CirculatoryLaneWidths[1] = 4 * m_;
+  Check();
+  const auto island = Of(14);
+  ASSERT_EQ(island.size(), 1u);
+  EXPECT_EQ(island[0]->Type, 30);
+  EXPECT_TRUE(At(island[0], IslandPoint(), 1e-6 * m_));
+  EXPECT_EQ(Text(island[0]->ActualValueText), u"30m");
+  EXPECT_EQ(Text(island[0]->StandardValueText), u"40m");
+  EXPECT_EQ(Text(island[0]->DisplayText), u"-10m");
+  EXPECT_EQ(Of(300).size(), 1u);
+  // Lane 2 alone is too narrow: lane i is compared with the standard's lane i.
+  const auto lanes = Of(17);
+  ASSERT_EQ(lanes.size(), 1u);
+  EXPECT_EQ(lanes[0]->CustomID2, 2);
+  EXPECT_EQ(Text(lanes[0]->EntitySubName2), u"Lane 2");
+  // The symbols are placed clear of each other: two at the island point
+  // are shown apart.
+  EXPECT_NE(island[0]->DisplayLocation.x, Of(300)[0]->DisplayLocation.x);
+
+  // No apron: no apron diameter is compared.
+  r->ApronWidth = 0;
+  Check();
+  EXPECT_TRUE(Of(300).empty());
+
+  // The lane count beyond what the widths hold, or none, is reported
+  // whatever the standard says; 16 lanes are not.
+  struct Case {
+    int32_t lanes;
+    int16_t type;  // 0: nothing
+    const char16_t* actual;
+    const char16_t* standard;
+  } cases[] = {{17, 33, u"17", u"16"}, {16, 0, nullptr, nullptr}, {0, 30, u"0", u"0"}, {2, 0, nullptr, nullptr}};
+  for (const Case& c : cases) {
+    r->CirculatoryLanes = c.lanes;
+    Check();
+    const auto count = Of(16);
+    ASSERT_EQ(count.size(), c.type ? 1u : 0u) << c.lanes;
+    if (!c.type) continue;
+    EXPECT_EQ(count[0]->Type, c.type);
+    EXPECT_EQ(Text(count[0]->StandardValueText), c.standard);
+    EXPECT_EQ(Text(count[0]->ActualValueText), c.actual);
+    EXPECT_TRUE(At(count[0], IslandPoint(), 1e-6 * m_));
+  }
+}
+
+TEST_F(RoundaboutDesignCheckTest, ArmsAreCheckedOnlyWithinTheRoundelAndAnInvalidArmGetsOneWarning) {
+  JunctionRoundabout* r = Calculated();
+  ASSERT_NE(r, nullptr);
+  Min(standard_->Arm.Entry.LaneWidth, Metres(10));
+  Min(standard_->Arm.Entry.MultiLaneWidth, Metres(10));
+  Min(standard_->Island.CentreIslandDiameter, Metres(40));
+  Check();
+  for (int32_t id = 1; id <= 4; ++id) EXPECT_EQ(Of(22, id).size(), 1u) << id;
+
+  JunctionArm* east = ArmById(kEast);
+  east->Flags |= 0x2;
+  Check();
+  const auto invalid = Of(20, kEast);
+  ASSERT_EQ(invalid.size(), 1u);
+  EXPECT_EQ(invalid[0]->Type, 0);
+  EXPECT_TRUE(At(invalid[0], east->BlendPoint, 1e-6 * m_));
+  EXPECT_TRUE(Of(22, kEast).empty());
+  EXPECT_EQ(Of(22, kNorth).size(), 1u);
+  east->Flags &= ~0x2;
+
+  // Arms lying beyond the roundel: test 8, the roundel still checked, no arm.
+  const double island = r->CentreIslandDiameter;
+  r->CentreIslandDiameter = 2 * m_;
+  r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = 1 * m_;
+  ASSERT_FALSE(IsRoundaboutWithinRoundel2(junction_.get()));
+  Check();
+  EXPECT_EQ(Of(8).size(), 1u);
+  EXPECT_EQ(Of(14).size(), 1u);
+  EXPECT_TRUE(Of(22).empty());
+  r->CentreIslandDiameter = island;
+}
+
+TEST_F(RoundaboutDesignCheckTest, EntryWidthAndKerbTapersFollowTheirConditions) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  ASSERT_EQ(JunctionArm::EffectiveTotalEntryLanes(east, false), 2);
+  // Two entry lanes of 3.5 m: the multi-lane width is the one compared.
+  struct WidthCase {
+    double single, multi;
+    bool warned;
+  } widths[] = {{3.6, 3.0, false}, {3.0, 3.6, true}};
+  for (const WidthCase& c : widths) {
+    standard_->Arm.Entry = pristine_.Arm.Entry;
+    Min(standard_->Arm.Entry.LaneWidth, Metres(c.single));
+    Min(standard_->Arm.Entry.MultiLaneWidth, Metres(c.multi));
+    Check();
+    EXPECT_EQ(Of(22, kEast).size(), c.warned ? 1u : 0u) << c.single;
+  }
+  east->Entry.Lanes = 1;
+  Check();
+  EXPECT_EQ(Of(22, kEast).size(), 0u) << "one lane: the single-lane width";
+  east->Entry.Lanes = 2;
+
+  // The kerb taper tests need the entry kerb 250 mm off the junction's.
+  standard_->Arm.Entry = pristine_.Arm.Entry;
+  for (DesignStandardsValue* v : {&standard_->Arm.Entry.CurbTaperOffset, &standard_->Arm.Entry.CurbTaperOuterRadius,
+                                  &standard_->Arm.Entry.CurbTaperLengthRatio,
+                                  &standard_->Arm.Entry.CurbTaperInnerRadius})
+    Min(*v, kHuge);
+  const double kerb = east->Entry.CurbOffset;
+  for (auto [offset, warned] : {std::pair{0.2, false}, {0.3, true}}) {
+    east->Entry.CurbOffset = junction_->CurbOffset + offset * m_;
+    Check();
+    for (int16_t test : {221, 222, 223, 224}) EXPECT_EQ(Of(test, kEast).size(), warned ? 1u : 0u) << test << offset;
+  }
+  east->Entry.CurbOffset = kerb;
+}
+
+TEST_F(RoundaboutDesignCheckTest, TheWholeJunctionChecksFollowTheArms) {
+  ASSERT_NE(Calculated(), nullptr);
+  Min(standard_->Arm.Entry.MultiLaneWidth, Metres(10));
+  // A mandatory design vehicle left out.
+  auto* vehicle = AllocateRecord<JunctionDesignVehicle>(kStructIdJunctionDesignVehicle, kFile, __LINE__);
+  vehicle->Flags = 0x2;
+  AddToLList(vehicle, &junction_->DesignVehicles);
+  Check();
+  const auto mandatory = Of(104);
+  ASSERT_EQ(mandatory.size(), 1u);
+  int32_t lastArm = -1;
+  for (int32_t id = 1; id <= 4; ++id)
+    for (const WarningSymbol* w : Of(22, id)) lastArm = std::max(lastArm, Position(w));
+  ASSERT_GE(lastArm, 0);
+  EXPECT_GT(Position(mandatory[0]), lastArm);
+}
+
+// One row per condition of the arm features: what the row sets up, the
+// tests it must raise for the east arm and those it must not.
+struct FeatureRow {
+  const char* name;
+  std::function<void(Junction*, JunctionArm*, JunctionStandard*, double m)> setUp;
+  std::vector<int16_t> raised;
+  std::vector<int16_t> notRaised;
+};
+
+TEST_F(RoundaboutDesignCheckTest, ArmFeaturesAreCheckedUnderTheirConditions) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  JunctionArm* next = JunctionArm::GetNextExitArm(east, junction_.get());
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, east);
+  auto island = [](JunctionStandard* s) {
+    Min(s->SplitterIsland.Length, kHuge);
+    for (auto& kerb : s->IslandKerbs)
+      for (DesignStandardsValue* v : {&kerb.Radius, &kerb.StartOffset, &kerb.EndOffset, &kerb.FilletRadius})
+        Min(*v, kHuge);
+    auto& c = s->IslandCrossings[0];
+    for (DesignStandardsValue* v : {&c.RefugeWidth, &c.CurbOffset, &c.EntryCornerRadius, &c.InternalCornerRadius,
+                                    &c.ExternalCornerRadius})
+      Min(*v, kHuge);
+  };
+  auto islandArm = [](JunctionArm* a, int32_t armFlags, int32_t crossingType, double m) {
+    a->Flags = (a->Flags & ~0xC) | armFlags;
+    a->SplitterIsland.Flags |= 0x4 | 0x8 | 0x10 | 0x400 | 0x800 | 0x1000;
+    a->SplitterIsland.IslandLength = 10 * m;
+    a->SplitterIsland.Crossing.Type = crossingType;
+    a->SplitterIsland.Crossing.Flags = 0x2;
+  };
+  auto construction = [](JunctionStandard* s) {
+    auto& a = s->Arm;
+    for (DesignStandard_DistanceICRRatio* p :
+         {&a.ConstructionTriangleWidth, &a.ConstructionTriangleLength, &a.ConstructionTriangleStartOffset,
+          &a.ConstructionTriangleICDOffset, &a.Entry.SplitterRoundelRadius, &a.Entry.SplitterStartRadius,
+          &a.Exit.SplitterRoundelRadius, &a.Exit.SplitterStartRadius}) {
+      Min(p->Distance, kHuge);
+      Min(p->Ratio, kHuge);
+    }
+  };
+  const std::vector<int16_t> islandTests = {93,  208, 209, 210, 211, 212, 213, 214, 215, 216, 217,
+                                            218, 219, 94,  95,  198, 199, 200, 90,  91,  92,  96};
+  const std::vector<int16_t> splitterTests = {421, 422, 423, 424, 425, 426, 427, 428,
+                                              429, 430, 431, 432, 433, 434, 435, 436};
+  const std::vector<FeatureRow> rows = {
+      {"island with a refuge crossing",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double m) {
+         island(s);
+         islandArm(a, 0xC, 3, m);
+       },
+       islandTests,
+       {97, 98, 99, 201}},
+      {"no splitter island",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double m) {
+         island(s);
+         islandArm(a, 0x8, 3, m);
+       },
+       {},
+       {93, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 94, 95, 198, 199, 200, 90, 91, 92, 96, 97,
+        98, 99, 201}},
+      {"island without crossings",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double m) {
+         island(s);
+         islandArm(a, 0x4, 3, m);
+       },
+       {93, 208, 214},
+       {94, 95, 198, 199, 200}},
+      {"crossing of type 0",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double m) {
+         island(s);
+         islandArm(a, 0xC, 0, m);
+       },
+       {93, 90},
+       {94, 95, 198, 199, 200, 96}},
+      {"crossing without refuge",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double m) {
+         island(s);
+         islandArm(a, 0xC, 1, m);
+       },
+       {95, 198},
+       {94, 199, 200}},
+      {"splitter mode 0",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double) {
+         construction(s);
+         a->SplitterCalculationMode = 0;
+         s->Arm.SplitterCalculationMode = 0;
+       },
+       {425, 427, 433, 435},
+       {421, 422, 423, 424, 426, 428, 429, 430, 431, 432, 434, 436, 420}},
+      {"splitter mode 2",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double) {
+         construction(s);
+         a->SplitterCalculationMode = 2;
+         s->Arm.SplitterCalculationMode = 2;
+       },
+       splitterTests,
+       {420}},
+      {"splitter mode unlike the standard's",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double) {
+         a->SplitterCalculationMode = 1;
+         s->Arm.SplitterCalculationMode = 2;
+       },
+       {420},
+       {}},
+      {"linked distance refreshed from its ratio",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double m) {
+         Min(s->Arm.Entry.SplitterRoundelRadius.Distance, 5000000);
+         a->UseConstructionRatios = 1;
+         a->Entry.SplitterRoundelRadius = ArmDistanceICRRatio{1 * m, 0.5};
+       },
+       {},
+       {425}},
+      {"linked distance kept",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double m) {
+         Min(s->Arm.Entry.SplitterRoundelRadius.Distance, 5000000);
+         a->UseConstructionRatios = 0;
+         a->Entry.SplitterRoundelRadius = ArmDistanceICRRatio{1 * m, 0.5};
+       },
+       {425},
+       {}},
+      {"flare filling the circulatory width",
+       [&](Junction*, JunctionArm* a, JunctionStandard*, double m) {
+         a->Entry.FlareLaneLength = 10 * m;
+         a->Entry.FlareLaneWidth = 3 * m;
+       },
+       {},
+       {64}},
+      {"flare a millimetre wider than the circulatory width",
+       [&](Junction*, JunctionArm* a, JunctionStandard*, double m) {
+         a->Entry.FlareLaneLength = 10 * m;
+         a->Entry.FlareLaneWidth = 3.001 * m;
+       },
+       {64},
+       {}},
+      {"crown lines into the arms",
+       [&](Junction* j, JunctionArm*, JunctionStandard* s, double) {
+         j->Surface.Flags = 0x101;
+         for (DesignStandardsValue* v : {&s->CrownLines.ApproachingOffset, &s->CrownLines.DepartingOffset,
+                                         &s->CrownLines.EntryOffset, &s->CrownLines.ExitOffset})
+           Min(*v, kHuge);
+       },
+       {142, 143, 144, 145},
+       {}},
+      {"crown lines island to island",
+       [&](Junction* j, JunctionArm*, JunctionStandard* s, double) {
+         j->Surface.Flags = 0x109;
+         for (DesignStandardsValue* v : {&s->CrownLines.ApproachingOffset, &s->CrownLines.DepartingOffset,
+                                         &s->CrownLines.EntryOffset, &s->CrownLines.ExitOffset})
+           Min(*v, kHuge);
+       },
+       {},
+       {142, 143, 144, 145}},
+      {"crown lines not into the arms",
+       [&](Junction* j, JunctionArm*, JunctionStandard* s, double) {
+         j->Surface.Flags = 0x1;
+         for (DesignStandardsValue* v : {&s->CrownLines.ApproachingOffset, &s->CrownLines.DepartingOffset,
+                                         &s->CrownLines.EntryOffset, &s->CrownLines.ExitOffset})
+           Min(*v, kHuge);
+       },
+       {},
+       {142, 143, 144, 145}},
+  };
+
+  // What the rows change, put back after each.
+  const int32_t flags = east->Flags, mode = east->SplitterCalculationMode, surface = junction_->Surface.Flags;
+  const JunctionArmSplitterIsland& splitter = east->SplitterIsland;
+  const int32_t islandFlags = splitter.Flags, crossingType = splitter.Crossing.Type,
+                crossingFlags = splitter.Crossing.Flags;
+  const double islandLength = splitter.IslandLength;
+  const uint8_t ratios = east->UseConstructionRatios;
+  const ArmDistanceICRRatio roundel = east->Entry.SplitterRoundelRadius;
+  const double flareLength = east->Entry.FlareLaneLength, flareWidth = east->Entry.FlareLaneWidth;
+  auto restore = [&] {
+    east->Flags = flags;
+    east->SplitterIsland.Flags = islandFlags;
+    east->SplitterIsland.IslandLength = islandLength;
+    east->SplitterIsland.Crossing.Type = crossingType;
+    east->SplitterIsland.Crossing.Flags = crossingFlags;
+    east->SplitterCalculationMode = mode;
+    east->UseConstructionRatios = ratios;
+    east->Entry.SplitterRoundelRadius = roundel;
+    east->Entry.FlareLaneLength = flareLength;
+    east->Entry.FlareLaneWidth = flareWidth;
+    junction_->Surface.Flags = surface;
+    *standard_ = pristine_;
+  };
+  for (const FeatureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    restore();
+    standard_->Arm.SplitterCalculationMode = east->SplitterCalculationMode;
+    standard_->Arm.OuterETWCalculationMode = east->OuterETWCalculationMode;
+    row.setUp(junction_.get(), east, standard_.get(), m_);
+    Check();
+    for (int16_t test : row.raised) EXPECT_FALSE(Of(test, kEast).empty()) << test;
+    for (int16_t test : row.notRaised) EXPECT_TRUE(Of(test, kEast).empty()) << test;
+  }
+  restore();
+
+  // Test 64 at E1, the circulatory width against what the flare needs.
+  east->Entry.FlareLaneLength = 10 * m_;
+  east->Entry.FlareLaneWidth = 3.001 * m_;
+  Check();
+  const auto flare = Of(64, kEast);
+  ASSERT_EQ(flare.size(), 1u);
+  EXPECT_EQ(flare[0]->Type, 30);
+  const JunctionArmIntersectPoints& p = east->Entry.IntersectPoints;
+  const double d = std::hypot(p.PointB.x - p.PointA.x, p.PointB.y - p.PointA.y);
+  const sPoint e1{p.PointA.x + (p.PointB.x - p.PointA.x) * 0.35 * m_ / d,
+                  p.PointA.y + (p.PointB.y - p.PointA.y) * 0.35 * m_ / d, 0};
+  EXPECT_TRUE(At(flare[0], e1, 1e-6 * m_));
+  EXPECT_NEAR(flare[0]->ActualValue, 10, 1e-9);
+  EXPECT_NEAR(flare[0]->TestValue, 10.001, 1e-9);
+  restore();
+
+  // A splitter mode unlike the standard's is remarked at the island point.
+  east->SplitterCalculationMode = 1;
+  standard_->Arm.SplitterCalculationMode = 2;
+  Check();
+  const auto remark = Of(420, kEast);
+  ASSERT_EQ(remark.size(), 1u);
+  EXPECT_EQ(remark[0]->Type, 2);
+  EXPECT_TRUE(At(remark[0], IslandPoint(), 1e-6 * m_));
+  restore();
+
+  // The crown's share of the entry is a percentage against a percentage.
+  junction_->Surface.Flags = 0x101;
+  const double fraction = east->CrownFractions[0];
+  east->CrownFractions[0] = 0.3;
+  Min(standard_->CrownLines.EntryOffset, 40000);
+  Check();
+  const auto crown = Of(144, kEast);
+  ASSERT_EQ(crown.size(), 1u);
+  EXPECT_EQ(Text(crown[0]->ActualValueText), u"30%");
+  EXPECT_EQ(Text(crown[0]->StandardValueText), u"40%");
+  east->CrownFractions[0] = fraction;
+  restore();
+
+  // A slip lane's exit half is reported in the name of the arm it joins.
+  east->Flags |= 0x20;
+  east->SlipLane.General.SlipLaneType = 0;
+  east->SlipLane.Entry.EntryNewLaneNumber = 0;
+  east->SlipLane.Exit.ExitNewLaneNumber = 0;
+  Min(standard_->SlipLanes[0].EntryRegions[0].GapLength, kHuge);
+  Min(standard_->SlipLanes[0].ExitRegions[0].GapLength, kHuge);
+  Check();
+  EXPECT_EQ(Of(245, kEast).size(), 1u);
+  const auto exitGap = Of(261);
+  ASSERT_EQ(exitGap.size(), 1u);
+  EXPECT_EQ(exitGap[0]->CustomID1, next->ArmIndex);
+  char16_t name[kArmNameCapacity + 1] = {};
+  GetJunctionArmName(next, name, kArmNameCapacity + 1);
+  EXPECT_EQ(Text(exitGap[0]->EntityName), name);
+  // Sub-standards beyond their tables are not read.
+  east->SlipLane.General.SlipLaneType = 7;
+  Check();
+  EXPECT_TRUE(Of(245).empty());
+  east->SlipLane.General.SlipLaneType = 0;
+  east->SlipLane.Exit.ExitNewLaneNumber = 99;
+  Check();
+  EXPECT_EQ(Of(245).size(), 1u);
+  EXPECT_TRUE(Of(261).empty());
+  restore();
+}
+
+TEST_F(RoundaboutDesignCheckTest, StripeWarningsGoToTheStripeGripsAndTheDiameterToTheLargestGap) {
+  // Five stripes, stripe i from (i, 0) to (i, 1).
+  JunctionArmStripeSet set{};
+  for (int32_t i = 0; i < 5; ++i) {
+    sPLine::Add(&set.Stripes[i], i, 0.0);
+    sPLine::Add(&set.Stripes[i], i, 1.0);
+  }
+  struct Case {
+    int32_t kind;
+    int32_t result;
+    double x, y;
+  } cases[] = {{160, 1, 0, 0}, {161, 1, 1, 0}, {162, 1, 3, 0}, {163, 1, 4, 0}, {164, 1, 0, 1},
+               {170, 1, 0, 0}, {174, 1, 0, 1}, {165, -1, 9, 9}, {159, -1, 9, 9}, {175, -1, 9, 9}};
+  for (const Case& c : cases) {
+    sPoint at{9, 9, 0};
+    EXPECT_EQ(GetStripeGripPoint(nullptr, &at, &set, c.kind), c.result) << c.kind;
+    EXPECT_EQ(at.x, c.x) << c.kind;
+    EXPECT_EQ(at.y, c.y) << c.kind;
+  }
+  for (sPLine& stripe : set.Stripes) sPLine::Drop(&stripe);
+  sPoint at{9, 9, 0};
+  EXPECT_EQ(GetStripeGripPoint(nullptr, &at, &set, 160), -1);
+  EXPECT_EQ(at.x, 9);
+
+  // The four arms at right angles leave gaps whose middles lie at 45
+  // degrees off them; the place is just outside the inscribed circle.
+  ASSERT_NE(Calculated(), nullptr);
+  sPoint hud{};
+  ASSERT_EQ(GetHudDefaultLocation(junction_.get(), &hud, 0), 1);
+  const double angle = std::atan2(hud.y - junction_->Location.y, hud.x - junction_->Location.x);
+  EXPECT_NEAR(std::remainder(angle - std::numbers::pi / 4, std::numbers::pi / 2), 0, 1e-6);
+  EXPECT_NEAR(std::hypot(hud.x - junction_->Location.x, hud.y - junction_->Location.y),
+              1.1 * CalculateInscribedRadius(junction_.get()), 1e-6 * m_);
+  EXPECT_EQ(GetHudDefaultLocation(nullptr, &hud, 0), -1);
+}
+
+TEST_F(RoundaboutDesignCheckTest, TheJunctionDrawsItsSightLinesWhenAsked) {
+  ASSERT_NE(Calculated(), nullptr);
+  ASSERT_TRUE(IsRoundaboutWithinRoundel(junction_.get()));
+  CorvaldVisibility* record = nullptr;
+  ASSERT_EQ(NewVisibility(&record, kStructIdJunctionVisibility, nullptr, kFile, __LINE__), 1);
+  record->Flags = 0x3;
+  auto* splay = AllocateRecord<DwgEntityPLine>(kStructIdDwgEntityPLine, kFile, __LINE__);
+  sPLine::Add(&splay->PLine, 0.0, 0.0);
+  sPLine::Add(&splay->PLine, 50 * m_, 0.0);
+  AddToLList(splay, &record->SplayLineList);
+  AddToLList(record, &junction_->HostData.Visibilities);
+  struct Sink {
+    int32_t splays = 0;
+    static int32_t Emit(DoFuncData* c) {
+      if (c->CurrentAttributes && c->CurrentAttributes->AttribType == kVisibilitySplayLinesElement)
+        ++static_cast<Sink*>(c->SinkData)->splays;
+      return 1;
+    }
+  };
+  for (auto [flags2, drawn] : {std::pair{0x2, 1}, {0x0, 0}}) {
+    junction_->Flags2 = (junction_->Flags2 & ~0x2) | flags2;
+    Sink sink;
+    DoFuncData context;
+    context.EmitPrimitive = &Sink::Emit;
+    context.SinkData = &sink;
+    DrawJunction(&context, junction_.get());
+    EXPECT_EQ(sink.splays, drawn) << flags2;
+  }
+}
+
+}  // namespace
