@@ -15,6 +15,7 @@
 #include "host/krx/KRX_TemplateInsert.h"
 #include "kovex/kvdb.h"
 #include "kovex/kved.h"
+#include "host/krx/KRX_Lists.h"
 
 namespace {
 
@@ -198,13 +199,7 @@ InsertedAnimationObjectData* AddInsertedObject(KvDbDatabase* database, PathHeade
   record->OutsideBlock = outside ? 1 : 0;
   record->Axle = -1;
   LinkedList* list = &path->AnimationObjects;
-  record->Header.Owner = list;
-  record->Header.Previous = list->Tail;
-  if (list->Tail)
-    HeaderOf(list->Tail)->Next = record;
-  else
-    list->Head = record;
-  list->Tail = record;
+  AppendToList(list, record);
   return record;
 }
 

@@ -13,6 +13,7 @@
 #include "Visibility.h"
 #include "host/krx/KRX_Views.h"
 #include "kovex/kved.h"
+#include "host/krx/KRX_Lists.h"
 
 namespace {
 
@@ -187,14 +188,7 @@ double MetreFactor(const PathHeader* path) { return PathScale(path) * 1e6; }
 
 void AppendView(DrawingSettings* settings, AnimationView* view) {
   LinkedList* list = &settings->AnimationViews;
-  view->Header.Owner = list;
-  view->Header.Previous = list->Tail;
-  view->Header.Next = nullptr;
-  if (list->Tail)
-    HeaderOf(list->Tail)->Next = view;
-  else
-    list->Head = view;
-  list->Tail = view;
+  AppendToList(list, view);
 }
 
 AnimationView* NewView(DrawingSettings* settings, int32_t id, const char16_t* name) {

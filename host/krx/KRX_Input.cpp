@@ -17,6 +17,7 @@
 #include "kovex/kvdbents.h"
 #include "kovex/kved.h"
 #include "lib_dwg.h"
+#include "host/krx/KRX_Lists.h"
 
 namespace {
 
@@ -104,11 +105,7 @@ class Converter {
     node->Point = point;
     node->Bulge = bulge;
     node->Closed = closed;
-    node->Header.Owner = points_;
-    node->Header.Previous = points_->Tail;
-    if (points_->Tail) HeaderOf(points_->Tail)->Next = node;
-    else points_->Head = node;
-    points_->Tail = node;
+    AppendToList(points_, node);
   }
   bool Failed() const { return failed_; }
 

@@ -13,6 +13,7 @@
 #include "dwg/DWG_Segments.h"
 #include "host/krx/KRX_ParkingCommands.h"
 #include "lib_geom.h"
+#include "host/krx/KRX_Lists.h"
 
 namespace {
 
@@ -147,14 +148,7 @@ FollowPts* AppendFollowPoint(LinkedList* list, const sPoint& point, double bulge
   if (!node) return nullptr;
   node->Point = point;
   node->Bulge = bulge;
-  node->Header.Owner = list;
-  node->Header.Previous = list->Tail;
-  node->Header.Next = nullptr;
-  if (list->Tail)
-    static_cast<StructHeader*>(list->Tail)->Next = node;
-  else
-    list->Head = node;
-  list->Tail = node;
+  AppendToList(list, node);
   return node;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "LandrixFixture.h"
 #include "TestSupport.h"
 #include "kovex/kvdb.h"
 #include "landrix/corridor.h"
@@ -17,27 +18,8 @@ using namespace landrix;
 using testing_support::TempDir;
 using testing_support::U16;
 
-class LandrixCorridors : public testing::Test {
+class LandrixCorridors : public landrix_test::LandrixTest {
  protected:
-  void SetUp() override {
-    RegisterClasses();
-    ClearThrows();
-  }
-  void TearDown() override {
-    ClearThrows();
-    UnregisterClasses();
-  }
-
-  static KvDbObjectId Add(KvDbDatabase& database, KvDbEntity* entity) {
-    KvDbBlockTableRecord* model = nullptr;
-    EXPECT_EQ(kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite), Kv::eOk);
-    KvDbObjectId id;
-    EXPECT_EQ(model->appendKvDbEntity(id, entity), Kv::eOk);
-    entity->close();
-    model->close();
-    return id;
-  }
-
   // A corridor of one baseline on the alignment with one region applying
   // the assembly, a target, main and offset feature lines, a code set and
   // a top surface.

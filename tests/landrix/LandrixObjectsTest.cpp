@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "LandrixFixture.h"
 #include "TestSupport.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
@@ -20,28 +21,8 @@ using testing_support::U16;
 
 constexpr double kPi = std::numbers::pi;
 
-class LandrixObjects : public testing::Test {
+class LandrixObjects : public landrix_test::LandrixTest {
  protected:
-  void SetUp() override {
-    RegisterClasses();
-    ClearThrows();
-  }
-  void TearDown() override {
-    ClearThrows();
-    UnregisterClasses();
-  }
-
-  // Appends a closed entity to model space; its id.
-  static KvDbObjectId Add(KvDbDatabase& database, KvDbEntity* entity) {
-    KvDbBlockTableRecord* model = nullptr;
-    EXPECT_EQ(kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite), Kv::eOk);
-    KvDbObjectId id;
-    EXPECT_EQ(model->appendKvDbEntity(id, entity), Kv::eOk);
-    entity->close();
-    model->close();
-    return id;
-  }
-
   // The road: 30 m east, a quarter circle of 20 m turning left, 30 m north.
   static LndcAlignment* Road() {
     auto* road = new LndcAlignment();

@@ -11,6 +11,7 @@
 #include "host/landrix/net/LANDRIX_FeatureLineCodeFile.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "platform/text.h"
+#include "host/krx/KRX_Lists.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ bool Append(LinkedList* list, const FeatureLineCodeEntry& entry) {
   CopyTosChar(kSource, __LINE__, &record->LocalizedCode, entry.LocalizedCode.c_str());
   CopyTosChar(kSource, __LINE__, &record->OriginalCode, entry.OriginalCode.c_str());
   CopyTosChar(kSource, __LINE__, &record->Description, entry.Description.c_str());
-  record->Header.Owner = list;
-  record->Header.Previous = list->Tail;
-  record->Header.Next = nullptr;
-  if (list->Tail) HeaderOf(list->Tail)->Next = record;
-  else list->Head = record;
-  list->Tail = record;
+  AppendToList(list, record);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/text.h"
+#include "host/krx/KRX_Lists.h"
 
 namespace {
 
@@ -251,12 +252,7 @@ bool AppendNamedCadObject(LinkedList* list, const std::u16string& name, const Kv
   if (!record) return false;
   CopyTosChar(unit, line, &record->Name, name.c_str());
   SetIdentifier(&record->CADObjectID, id, kind);
-  record->Header.Owner = list;
-  record->Header.Previous = list->Tail;
-  record->Header.Next = nullptr;
-  if (list->Tail) HeaderOf(list->Tail)->Next = record;
-  else list->Head = record;
-  list->Tail = record;
+  AppendToList(list, record);
   return true;
 }
 
