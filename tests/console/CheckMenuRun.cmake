@@ -7,10 +7,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
-set(root "${WORK}/root")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 file(WRITE "${WORK}/ribbon.scr" "ShowPathoraRibbon\n")
 file(WRITE "${WORK}/toolbar.scr" "ShowPathoraToolbar\n")
 

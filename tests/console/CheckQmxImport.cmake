@@ -13,11 +13,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
-set(root "${WORK}/root")
-set(drawings "${root}/Documents/Pathora")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 # The scripts name the record files where the build wrote them; the copy's
 # own files are imported here.
 foreach(suffix "" "-v2")

@@ -23,11 +23,7 @@ function(expect_in_order what)
   endforeach()
 endfunction()
 
-set(root "${WORK}/root")
-set(drawings "${root}/Documents/Pathora")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 
 set(objects "1 LNDC_ALIGNMENT, 1 LNDC_Surface, 1 LNDC_PROFILE, 1 LNDC_PROFILE_VIEW, 1 LNDC_ASSEMBLY, 1 LNDC_CORRIDOR")
 run_program(0 "${KOVEX}" --landrix -l swpc230_KRX --root "${root}" -i "${drawings}/landrix-road.dxf"

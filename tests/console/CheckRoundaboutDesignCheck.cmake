@@ -13,11 +13,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
-set(root "${WORK}/root")
-set(drawings "${root}/Documents/Pathora")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 file(WRITE "${WORK}/refresh.scr" "RoundaboutRefresh\nYes\nYes\n")
 
 run_program(0 "${TOOL}" island-minimum "${WORK}/tool-root" "${drawings}/roundabout.dxf" "${WORK}/rb40.dxf" 40)

@@ -12,11 +12,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
-set(root "${WORK}/root")
-set(drawings "${root}/Documents/Pathora")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/approaches.dxf" -s "${drawings}/roundabout.scr"
             -o "${WORK}/roundabout-design.dxf" --plot "${WORK}/roundabout.png")

@@ -10,11 +10,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
-set(root "${WORK}/root")
-set(drawings "${root}/Documents/Pathora")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 
 file(WRITE "${WORK}/sight.scr" "SELECT\nALL\n\nRoundaboutNextSightline\n")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/roundabout.dxf" -s "${WORK}/sight.scr"

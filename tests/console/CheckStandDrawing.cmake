@@ -10,11 +10,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
-set(root "${WORK}/root")
-set(drawings "${root}/Documents/Pathora")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 
 run_program(0 "${KOVEX}" --root "${root}" -i "${drawings}/stand.dxf" --plot "${drawings}/stand.png"
             -o "${drawings}/stand-out.dxf")

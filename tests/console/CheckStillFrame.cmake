@@ -10,10 +10,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
-set(root "${WORK}/root")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 
 file(WRITE "${WORK}/still.scr" "SELECT\nALL\n\nAnimate\nFrame\n")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${root}/Documents/Pathora/swept-path.dxf"

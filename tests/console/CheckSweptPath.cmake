@@ -38,11 +38,7 @@ function(check_with_ezdxf original saved)
   endif()
 endfunction()
 
-set(root "${WORK}/root")
-set(drawings "${root}/Documents/Pathora")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+use_example_root()
 
 macro(run_main_job)
   run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/swept-path.dxf"

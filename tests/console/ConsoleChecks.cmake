@@ -1,6 +1,7 @@
-# What the console checks share: a failure, and a run of a program in WORK
-# whose exit code is checked, with the sanitizers quiet; the run's standard
-# output and error output are left in last_output and last_errors.
+# What the console checks share: a failure, a run of a program in WORK whose
+# exit code is checked, with the sanitizers quiet (the run's standard output
+# and error output are left in last_output and last_errors), and a fresh copy
+# of the example root to run in.
 
 function(fail message)
   message(FATAL_ERROR "${message}")
@@ -18,3 +19,13 @@ function(run_program expected program)
   set(last_output "${output}" PARENT_SCOPE)
   set(last_errors "${errors}" PARENT_SCOPE)
 endfunction()
+
+# A fresh WORK holding a copy of the build's example root: root is the copy,
+# drawings its drawing folder (set in the caller's scope).
+macro(use_example_root)
+  set(root "${WORK}/root")
+  set(drawings "${root}/Documents/Pathora")
+  file(REMOVE_RECURSE "${WORK}")
+  file(MAKE_DIRECTORY "${WORK}")
+  file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+endmacro()
