@@ -376,12 +376,16 @@ void StripeGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGr
   if (count < 1) return;
   const int32_t tips[5] = {rumble ? 10952 : 10957, rumble ? 10953 : 10958, rumble ? 10955 : 10972,
                            rumble ? 10954 : 10971, rumble ? 10956 : 10973};
-  auto start = [&](int32_t i) { return set.Stripes[std::clamp(i, 0, count - 1)].FirstVertex->Point; };
-  Add(list, r, first, n, start(0), tips[0]);
-  if (count > 3) Add(list, r, first + 1, n, start(1), tips[1]);
-  if (!(set.Flags & 0x2) && count > 1) Add(list, r, first + 2, n, start(count - 2), tips[2]);
-  Add(list, r, first + 3, n, start(count - 1), tips[3]);
-  Add(list, r, first + 4, n, set.Stripes[0].LastVertex->Point, tips[4]);
+  // The points are the ones the design check places its stripe warnings at.
+  auto add = [&](int32_t part) {
+    sPoint at{};
+    if (GetStripeGripPoint(r, &at, &set, first + part) == 1) Add(list, r, first + part, n, at, tips[part]);
+  };
+  add(0);
+  if (count > 3) add(1);
+  if (!(set.Flags & 0x2) && count > 1) add(2);
+  add(3);
+  add(4);
 }
 
 void HudGrips(JunctionRoundabout* r, const cHeadUpDisplay& table, int32_t first, int32_t number,

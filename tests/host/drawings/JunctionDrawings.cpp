@@ -165,6 +165,7 @@
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_FileReadJunctions.h"
+#include "dwg/DWG_BulgeArcs.h"
 #include "db/DB_JunctionStandards.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "host/common/HOST_ObjectClasses.h"
@@ -614,21 +615,17 @@ int VehiclePoints(const std::u16string& file) {
 }
 
 // A polyline's points with every arc segment followed in steps of at most
-// 5 degrees: an edge that runs round the roundabout is mostly arcs.
+// 5 degrees: an edge that runs round the roundabout may hold arcs.
 std::vector<sPoint> FollowedPoints(const sPLine& line) {
   std::vector<sPoint> points;
   for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) {
     points.push_back(v->Point);
-    if (!v->Next || v->Bulge == 0) continue;
-    const sPoint& a = v->Point;
-    const sPoint& b = v->Next->Point;
-    const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
-    if (chord == 0) continue;
-    const double sweep = 4 * std::atan(v->Bulge);
-    const double toCentre = (1 - v->Bulge * v->Bulge) / (4 * v->Bulge);
-    const sPoint centre{(a.x + b.x) / 2 - dy * toCentre, (a.y + b.y) / 2 + dx * toCentre, 0};
-    const double radius = std::hypot(a.x - centre.x, a.y - centre.y);
-    const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+    sPoint centre{};
+    if (!v->Next || BulgeIsStraight(v->Bulge) || !BulgeArcCentre(&v->Point, &v->Next->Point, v->Bulge, &centre))
+      continue;
+    const double sweep = ArcAngleFromBulge(v->Bulge);
+    const double radius = Distance2D(&v->Point, &centre);
+    const double start = std::atan2(v->Point.y - centre.y, v->Point.x - centre.x);
     const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(std::fabs(sweep) / (kPi / 36))));
     for (int32_t k = 1; k < steps; ++k) {
       const double angle = start + sweep * k / steps;
