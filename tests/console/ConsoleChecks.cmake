@@ -20,6 +20,19 @@ function(run_program expected program)
   set(last_errors "${errors}" PARENT_SCOPE)
 endfunction()
 
+# A copy of the build's example root in dest. The settings name files of the
+# root by their full paths (the default junction standard's library), so the
+# copy's settings are made to name the copy's files, not the build's.
+function(copy_example_root dest)
+  file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${dest}")
+  set(ini "${dest}/AppData/Roaming/Brindel/Pathora/Settings/swpa230.INI")
+  if(EXISTS "${ini}")
+    file(READ "${ini}" text)
+    string(REPLACE "${EXAMPLE_ROOT}/" "${dest}/" text "${text}")
+    file(WRITE "${ini}" "${text}")
+  endif()
+endfunction()
+
 # A fresh WORK holding a copy of the build's example root: root is the copy,
 # drawings its drawing folder (set in the caller's scope).
 macro(use_example_root)
@@ -27,5 +40,5 @@ macro(use_example_root)
   set(drawings "${root}/Documents/Pathora")
   file(REMOVE_RECURSE "${WORK}")
   file(MAKE_DIRECTORY "${WORK}")
-  file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
+  copy_example_root("${root}")
 endmacro()

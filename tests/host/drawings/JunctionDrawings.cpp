@@ -116,6 +116,14 @@
 //                                                    holds two roundabout
 //                                                    standards
 //
+//   host_junction_drawings changed-trailer ROOT A B writes B, the junction
+//                                                    standard library A with
+//                                                    one byte of its body's
+//                                                    trailer value changed and
+//                                                    the file's checks made
+//                                                    anew over that body, so
+//                                                    only the trailer tells
+//
 //   host_junction_drawings same-pool ROOT A B       exit 0 when A's and B's
 //                                                    pools hold two standards
 //                                                    and file the same, field
@@ -164,7 +172,9 @@
 #include "Slots.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
+#include "db/DB_DataFiles.h"
 #include "db/DB_FileReadJunctions.h"
+#include "db/DB_Stream.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "db/DB_JunctionStandards.h"
 #include "host/common/HOST_SettingsObject.h"
@@ -768,6 +778,29 @@ int WritePool(const std::u16string& file) {
   return ok ? 0 : Fail("the pool drawing was not written");
 }
 
+// The library's body as it files, with the first byte of its trailer value
+// (the last eight bytes the body writes) changed before the file's checks are
+// made over it.
+int32_t WriteBodyWithChangedTrailer(WriteStreamDetails* writer, const char16_t* key, LibraryStandardFile* file) {
+  const int32_t status = WriteJunctionStandardDetailsToStream(writer, key, file);
+  if (status != 1 || !writer->Cursor || writer->Cursor - writer->BufferStart < 8) return -1;
+  writer->Cursor[-8] ^= 0x01;
+  return status;
+}
+
+int ChangedTrailer(const std::u16string& from, const std::u16string& to) {
+  LibraryStandardFile* library = nullptr;
+  if (ReadInJunctionStandard(from.c_str(), 1, &library) != 1 || !library) {
+    if (library) DropJunctionStandardFile(&library);
+    return Fail("the library does not read");
+  }
+  JunctionStandardFileFunctions functions = OwnerJunctionStandardFileFunctions();
+  functions.Write = WriteBodyWithChangedTrailer;
+  const int32_t status = WriteOutJunctionStandardWith(functions, library, to.c_str(), 0);
+  DropJunctionStandardFile(&library);
+  return status == 1 ? 0 : Fail("the changed library was not written");
+}
+
 // A drawing's pool as it files, and its standards counted.
 std::vector<uint8_t> PoolBytes(const std::u16string& file, int32_t* standards) {
   *standards = 0;
@@ -887,12 +920,14 @@ int DesignWarning(const std::u16string& file, int type, int test, double actual,
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if ((command == "write-pool" && argc >= 4) || (command == "same-pool" && argc >= 5)) {
+  if ((command == "write-pool" && argc >= 4) || (command == "same-pool" && argc >= 5) ||
+      (command == "changed-trailer" && argc >= 5)) {
     testing_support::FakeServices services;
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
-    const int result = command == "write-pool" ? WritePool(Utf8ToUtf16(argv[3]))
-                                               : SamePool(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]));
+    const int result = command == "write-pool"   ? WritePool(Utf8ToUtf16(argv[3]))
+                       : command == "same-pool" ? SamePool(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]))
+                                                : ChangedTrailer(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]));
     UnregisterDbxClasses();
     ShutDown();
     return result;
