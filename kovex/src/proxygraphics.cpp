@@ -42,6 +42,15 @@ enum Command : uint32_t {
 constexpr size_t kMostBytes = size_t{1} << 28;
 constexpr uint32_t kMostPoints = 1u << 24;
 
+// Whether three points fix one circle through them: no two alike, not in a
+// line (within the rounding of their coordinates).
+bool FixACircle(const KvGePoint3d* p) {
+  const KvGeVector3d a = p[1] - p[0], b = p[2] - p[0], c = p[2] - p[1];
+  const double la = a.length(), lb = b.length(), lc = c.length();
+  if (!(la > 0) || !(lb > 0) || !(lc > 0)) return false;
+  return a.cross(b).length() > 1e-12 * la * lb;
+}
+
 class Encoder {
  public:
   void Begin(Command type) {
@@ -167,14 +176,25 @@ std::vector<uint8_t> ProxyGraphicsOf(const KvDbEntity& entity, const std::map<Kv
     const KvGePoint3d* at = points.data() + p.first;
     switch (p.kind) {
       case GiKind::kCircle:
-        out.Begin(kCircle3P);
-        for (int32_t i = 0; i < 3; ++i) out.Point(at[i]);
-        out.End();
-        break;
       case GiKind::kCircularArc:
-        out.Begin(kArc3P);
-        for (int32_t i = 0; i < 3; ++i) out.Point(at[i]);
-        out.Put<uint32_t>(0);  // an open arc
+        // Three points that fix no circle (a circle of no radius drawn as a
+        // point, or points in a line) cannot be read back as three points by
+        // other readers: a point goes as a circle of radius 0, points in a
+        // line as the polyline through them.
+        if (FixACircle(at)) {
+          out.Begin(p.kind == GiKind::kCircle ? kCircle3P : kArc3P);
+          for (int32_t i = 0; i < 3; ++i) out.Point(at[i]);
+          if (p.kind == GiKind::kCircularArc) out.Put<uint32_t>(0);  // an open arc
+        } else if (at[0] == at[1] && at[1] == at[2]) {
+          out.Begin(kCircle);
+          out.Point(at[0]);
+          out.Put(0.0);
+          out.Vector(KvGeVector3d::kZAxis());
+        } else {
+          out.Begin(kPolyline);
+          out.Put<uint32_t>(3);
+          for (int32_t i = 0; i < 3; ++i) out.Point(at[i]);
+        }
         out.End();
         break;
       case GiKind::kPolyline:

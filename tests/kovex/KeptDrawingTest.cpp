@@ -5,6 +5,8 @@
 // blocks within blocks; line-type files and saves through symbolic links.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -141,7 +143,7 @@ TEST_F(ProxyGraphicsTest, ACustomEntityIsSavedWithItsWorldDrawWhichAReaderWithou
   options.regenType = kKvGiSaveWorldDrawForProxy;
   GiRecording own(options);
   MakeDrawing(own);
-  ASSERT_EQ(own.primitives().size(), 1u);
+  ASSERT_EQ(own.primitives().size(), 3u);
   const std::string text = ReadText(dir_.path() / "a.dxf");
   const size_t custom = text.find("  0\r\nKVTESTENTITY\r\n");
   ASSERT_NE(custom, std::string::npos);
@@ -165,7 +167,7 @@ TEST_F(ProxyGraphicsTest, ACustomEntityIsSavedWithItsWorldDrawWhichAReaderWithou
       shown.drawEntity(*entity);
     entity->close();
   }
-  ASSERT_EQ(shown.primitives().size(), 1u);
+  ASSERT_EQ(shown.primitives().size(), 3u);
   const kovex::GiPrimitive& square = shown.primitives()[0];
   EXPECT_EQ(square.kind, GiKind::kPolygon);
   EXPECT_EQ(shown.traitsOf(square).color, KvCmColor::fromRgb(255, 0, 255));
@@ -174,7 +176,59 @@ TEST_F(ProxyGraphicsTest, ACustomEntityIsSavedWithItsWorldDrawWhichAReaderWithou
   ASSERT_EQ(square.count, drawn.count);
   for (uint32_t i = 0; i < square.count; ++i)
     EXPECT_EQ(shown.points()[square.first + i], own.points()[drawn.first + i]) << i;
+  // The shapes of three points that fix no circle come back where they were
+  // drawn: the point as a circle of no radius, the straight arc as the
+  // polyline through its points.
+  const kovex::GiPrimitive& point = shown.primitives()[1];
+  EXPECT_EQ(point.kind, GiKind::kCircle);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(shown.points()[point.first + i], KvGePoint3d(110, 0, 0)) << i;
+  const kovex::GiPrimitive& straight = shown.primitives()[2];
+  ASSERT_EQ(straight.kind, GiKind::kPolyline);
+  ASSERT_EQ(straight.count, 3u);
+  EXPECT_EQ(shown.points()[straight.first + 2], KvGePoint3d(120, 0, 0));
   ASSERT_TRUE(LoadKvtest());
+}
+
+// The commands of an entity's proxy graphics as a DXF holds them: the types
+// in order, read from the binary chunks that follow the byte count.
+std::vector<uint32_t> ProxyCommandTypes(const std::string& record) {
+  std::string hex;
+  for (size_t at = record.find("310\r\n"); at != std::string::npos; at = record.find("310\r\n", at + 1)) {
+    const size_t from = at + 5;
+    hex += record.substr(from, record.find("\r\n", from) - from);
+  }
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  std::vector<uint32_t> types;
+  auto word = [&](size_t at) {
+    uint32_t w = 0;
+    std::memcpy(&w, bytes.data() + at, 4);
+    return w;
+  };
+  for (size_t at = 8; at + 8 <= bytes.size();) {
+    const uint32_t size = word(at);
+    types.push_back(word(at + 4));
+    if (size < 8) break;
+    at += size;
+  }
+  return types;
+}
+
+TEST_F(ProxyGraphicsTest, ShapesOfThreePointsThatFixNoCircleAreWrittenAsOtherReadersReadThem) {
+  GiRecording own;
+  MakeDrawing(own);
+  const std::string text = ReadText(dir_.path() / "a.dxf");
+  const size_t custom = text.find("  0\r\nKVTESTENTITY\r\n");
+  ASSERT_NE(custom, std::string::npos);
+  const std::string record = text.substr(custom, text.find("  0\r\n", custom + 5) - custom);
+  const std::vector<uint32_t> types = ProxyCommandTypes(record.substr(0, record.find("100\r\nKvTestEntity")));
+  // After the square (a polygon, 7): the point as a circle by centre and
+  // radius (2), the straight arc as a polyline (6); no circle or arc by
+  // three points (3, 5), which other readers fail to construct.
+  std::vector<uint32_t> shapes;
+  for (uint32_t t : types)
+    if (t == 2 || t == 3 || t == 5 || t == 6 || t == 7) shapes.push_back(t);
+  EXPECT_EQ(shapes, (std::vector<uint32_t>{7, 2, 6}));
 }
 
 TEST_F(ProxyGraphicsTest, PROXYGRAPHICSZeroSavesNone) {
