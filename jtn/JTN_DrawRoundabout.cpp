@@ -11,6 +11,7 @@
 #include "Junctions.h"
 #include "Slots.h"
 #include "Styles.h"
+#include "clay/CLAY_Colours.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ADJUST.h"
@@ -34,6 +35,7 @@ constexpr int32_t kIslandCurb = 20008;
 constexpr int32_t kSplitterCurb = 20009;
 constexpr int32_t kYieldLine = 20010;
 constexpr int32_t kCrosswalk = 20011;
+constexpr int32_t kZebraColourNumber = 7;
 constexpr int32_t kDebug = 20014;
 constexpr int32_t kRumbleStrips = 20015;
 constexpr int32_t kApronLine = 20019;
@@ -208,7 +210,8 @@ void ZebraStripes(Drawer& d, const sPLine* first, const sPLine* second, double a
   DoFuncData* context = d.Context();
   EntityAttribDetails attributes{};
   EntityAttribDetails* previous = context->CurrentAttributes;
-  SetJunctionElementAttributes(context, d.JunctionRecord(), kCrosswalk, -7, &attributes);
+  // The bands are white (colour number 7) whatever the crossing's colour.
+  SetJunctionElementAttributes(context, d.JunctionRecord(), kCrosswalk, -GetRGBColour(kZebraColourNumber), &attributes);
   for (int32_t i = 1; i < bands && !d.Aborted(); i += 2) {
     const sPoint p0{a.x + ux * i * stripe, a.y + uy * i * stripe, a.z};
     const sPoint p1{a.x + ux * (i + 1) * stripe, a.y + uy * (i + 1) * stripe, a.z};

@@ -166,7 +166,10 @@ std::vector<uint8_t> ProxyGraphicsOf(const KvDbEntity& entity, const std::map<Kv
       out.Put<int32_t>(t.lineWeight);
       out.End();
     }
-    if (first || t.fill != last.fill) {
+    // Other readers take the fill for the next shape only, so every filled
+    // shape is preceded by its own; an unfilled one after a filled one says
+    // so for readers that keep it.
+    if (first || t.fill != last.fill || t.fill == kKvGiFillAlways) {
       out.Begin(kFill);
       out.Put<uint32_t>(t.fill == kKvGiFillAlways ? 1 : 0);
       out.End();

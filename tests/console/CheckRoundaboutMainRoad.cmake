@@ -4,11 +4,13 @@
 #         -o roundabout-design.dxf --plot roundabout.png
 # exits 0 without a refusal to add an arm or to drag a grip; the saved
 # drawing holds the one roundabout the script makes (checked by
-# host_junction_drawings main-road); the picture shows the central island's
-# kerb at its east point in ink and the page south of it, where no arm
-# runs.
+# host_junction_drawings main-road), which another reader (ezdxf, through
+# check_roundabout_design_dxf.py) draws from its proxy graphics; the picture
+# shows the central island's kerb at its east point in ink and the page
+# south of it, where no arm runs.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
-#         -DPICTURE_TOOL=<host_swept_path_picture> -DWORK=<scratch folder> -P CheckRoundaboutMainRoad.cmake
+#         -DPICTURE_TOOL=<host_swept_path_picture> -DCHECK_DXF=<check_roundabout_design_dxf.py>
+#         -DWORK=<scratch folder> -P CheckRoundaboutMainRoad.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
@@ -28,6 +30,16 @@ endif()
 
 run_program(0 "${TOOL}" main-road "${WORK}/tool-root" "${WORK}/roundabout-design.dxf")
 message(STATUS "${last_output}")
+
+# Another reader draws the junction from its proxy graphics: the island's
+# kerb (the example standard's 30 m island about the moved centre), the east
+# arm's zebra bands, the markings and the three arms' head-up tables.
+execute_process(COMMAND /usr/bin/python3 "${CHECK_DXF}" "${WORK}/roundabout-design.dxf" 15 0,-4 70,0 3
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 AND NOT result EQUAL 77)
+  fail("ezdxf's check of roundabout-design.dxf failed:\n${output}\n${errors}")
+endif()
+message(STATUS "${output}")
 
 # The example standard's island is 30 m across, round the centre moved to
 # (0,-4). At the plot's scale (a metre a pixel) the island's markings fill

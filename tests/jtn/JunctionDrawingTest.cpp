@@ -40,6 +40,7 @@ struct Shape {
   int32_t Kind = 0;
   int32_t Element = 0;  // the component code of the attributes in hand
   int32_t Fill = 0;
+  int32_t RGB = 0;  // the colour of the attributes in hand
   double Radius = 0;
   sPoint Centre{};
   std::vector<sPoint> Points;
@@ -66,6 +67,7 @@ struct Recorder {
     s.Kind = context->PrimitiveKind;
     s.Element = context->CurrentAttributes ? context->CurrentAttributes->AttribType : 0;
     s.Fill = context->Fill;
+    s.RGB = context->CurrentAttributes ? context->CurrentAttributes->RGB : 0;
     if (s.Kind == kPrimitiveCircle) {
       s.Radius = context->CircleRadius;
       s.Centre = context->CircleCentre;
@@ -417,6 +419,27 @@ TEST_F(ArmDrawingTest, AnExitCrossingOfTypeNinetyFiveDrawsAsTheEntryCrossing) {
   const size_t studs = drawn.Of(20011, kPrimitivePolyline).size();
   EXPECT_EQ(studs, 4u * StudCount(6 * kM, 0.5 * kM, 0.6 * kM));
   for (const Shape* s : drawn.Of(20011)) EXPECT_EQ(s->Fill, 1);
+}
+
+TEST_F(ArmDrawingTest, ZebraBandsAreFilledWhiteWhateverTheCrossingsColour) {
+  JunctionArm* arm = Arm();
+  Show(20011, 0x1);
+  arm->Flags |= 0x8;
+  JunctionArmCrossing& crossing = arm->Entry.Crossing;
+  crossing.InnerLine.Add(40 * kM, -kM);
+  crossing.InnerLine.Add(40 * kM, -7 * kM);
+  crossing.OuterLine.Add(42.5 * kM, -kM);
+  crossing.OuterLine.Add(42.5 * kM, -7 * kM);
+  crossing.Width = 2.5 * kM;
+  crossing.Type = 1;  // zebra
+  const Recorder drawn = DrawArm(arm);
+  // 6 m edges, 0.5 m bands: every other band of twelve.
+  const std::vector<const Shape*> bands = drawn.Of(20011, kPrimitivePolyline);
+  ASSERT_EQ(bands.size(), 6u);
+  for (const Shape* s : bands) {
+    EXPECT_EQ(s->Fill, 1);
+    EXPECT_EQ(s->RGB, GetRGBColour(7));
+  }
 }
 
 TEST_F(ArmDrawingTest, StudsAndTeethNeedRoomForOne) {
