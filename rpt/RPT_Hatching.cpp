@@ -97,11 +97,21 @@ int32_t ShadedColour(int32_t rgb, double shade) {
   return DimRGBColour(rgb, std::abs(static_cast<int32_t>(100.0 * shade)) % 100);
 }
 
-// Emits every pair of a hatch result; the result of the last emit.
+// Whether a hatch line's two ends are one point: an outline of no width
+// (a closed line that runs out and back along itself) is crossed twice at
+// one place on every scan line, which would draw a point each.
+bool OnePoint(const sPoint& a, const sPoint& b) {
+  const double tolerance = 1e-9 * (1.0 + std::max(std::fabs(a.x), std::fabs(a.y)));
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+// Emits every pair of a hatch result that is a line; the result of the last
+// emit.
 int32_t EmitPairs(DoFuncData* context, const sPLine* hatch) {
   const double depth = context->ZDepth;
   int32_t status = 1;
   for (const sPLineVertex* a = hatch->FirstVertex; a && a->Next; a = a->Next->Next) {
+    if (OnePoint(a->Point, a->Next->Point)) continue;
     context->ZDepth = depth;
     status = EmitLineSegment(context, &a->Point, &a->Next->Point);
     if (status != 1) break;

@@ -202,6 +202,23 @@ TEST_F(HatchingTest, DrawingAHatchEmitsEveryPairAndHatchingTheContextLineDoesThe
   sPLine::Drop(&square);
 }
 
+TEST_F(HatchingTest, AnOutlineOfNoWidthDrawsNoHatchLines) {
+  // Closed, out along x and back along itself: every scan line at 45
+  // degrees crosses it twice at one place.
+  sPLine line = Polygon({{0, 0, 0}, {10 * kS, 0, 0}, {20 * kS, 0, 0}, {10 * kS, 0, 0}}, true);
+  sPLine hatch;
+  HatchsPLine(&hatch, &line, nullptr, std::numbers::pi / 4, kS);
+  seen.clear();
+  DoFuncData context;
+  context.EmitPrimitive = &RecordSegment;
+  EntityAttribDetails attributes{};
+  context.CurrentAttributes = &attributes;
+  EXPECT_EQ(DrawHatchsPLine(&context, &hatch, 1.0), 1);
+  EXPECT_TRUE(seen.empty()) << seen.size() << " hatch lines of no length";
+  sPLine::Drop(&hatch);
+  sPLine::Drop(&line);
+}
+
 TEST_F(HatchingTest, ABandIsHatchedBetweenItsTwoLinesOffsetToTheirLeft) {
   // Both lines run along x; the band offsets the left line to its left and
   // the right one, walked backwards, to the left of that walk.
