@@ -355,7 +355,7 @@ AirportStandCentreLine* AddExampleCentreLine(AirportStand* stand, const sPoint& 
 // saved by its database. True when all went.
 // The example junction standard: a roundabout standard "Example
 // Roundabout" with a 30 m island, a 2 m apron and two circulatory lanes of
-// 5 m, and a two-lane arm of 3.5 m lanes on entry and exit.
+// 5 m, fastest paths, and a two-lane arm of 3.5 m lanes on entry and exit.
 JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
   JunctionStandard* s = NewJunctionStandard(file, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr);
   if (!s) return nullptr;
@@ -374,6 +374,16 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
   set(island.CirculatoryLaneWidth[0], 5000000);
   set(island.CirculatoryLaneWidth[1], 5000000);
   ApplyJunctionIslandInvariants(&island);
+  // Fastest paths start and end 50 m out from the yield points and keep
+  // 1.5 m from the kerbs, the island and the arms' centre lines; their
+  // entry, circulating and exit arcs are fitted over 25 m.
+  DesignStandard_JunctionFastestLine& fastest = s->FastestLine;
+  set(fastest.StartDistanceFromIntersect, 50000000);
+  set(fastest.EndDistanceFromIntersect, 50000000);
+  set(fastest.RadiusCalculationLength, 25000000);  // the arcs' radii fitted over 25 m
+  for (DesignStandardsValue* offset : {&fastest.StartOffsetFromCentreline, &fastest.EndOffsetFromCentreline,
+                                       &fastest.EntryOffset, &fastest.ExitOffset, &fastest.IslandOffset})
+    set(*offset, 1500000);
   for (DesignStandard_JunctionArmSideSettings* side : {&s->Arm.Entry, &s->Arm.Exit}) {
     set(side->Lanes, 2);
     set(side->LaneWidth, 3500000);

@@ -373,6 +373,43 @@ TEST_F(PolylineToolkitTest, EqualListedOffsetsGiveAParallelLineOnTheLeft) {
   }
 }
 
+// Whether two segments of the line that do not share a vertex cross.
+bool CrossesItself(const std::vector<std::pair<double, double>>& points) {
+  auto side = [](std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> c) {
+    return (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+  };
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    for (size_t j = i + 2; j + 1 < points.size(); ++j) {
+      const double d1 = side(points[i], points[i + 1], points[j]), d2 = side(points[i], points[i + 1], points[j + 1]);
+      const double d3 = side(points[j], points[j + 1], points[i]), d4 = side(points[j], points[j + 1], points[i + 1]);
+      if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    }
+  return false;
+}
+
+TEST_F(PolylineToolkitTest, AnOffsetWiderThanABendOfTheBaseLeavesNoLoop) {
+  // East, a sampled quarter turn to the left of radius 0.5, then north: the
+  // left offset of 2 m, four times the bend's radius, would run backwards
+  // round the bend and cross itself.
+  Line base{{0, 0}, {10, 0}};
+  for (int32_t i = 1; i <= 8; ++i) {
+    const double a = i * std::numbers::pi / 16;
+    base.p.Add(10 + 0.5 * std::sin(a), 0.5 - 0.5 * std::cos(a));
+  }
+  base.p.Add(10.5, 10);
+  sPLineVertex* listed[] = {base.p.FirstVertex, base.p.LastVertex};
+  const double offsets[] = {2, 2};
+  Line out;
+  ASSERT_EQ(VariableOffsetBetweenVertices(&out.p, &base.p, listed, offsets, 2, 0.001, nullptr, 0), 1);
+  const auto points = out.Points();
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_FALSE(CrossesItself(points));
+  // It runs from 2 m left of the start to 2 m left of the end.
+  EXPECT_NEAR(points.front().second, 2, 1e-9);
+  EXPECT_NEAR(points.back().first, 8.5, 1e-9);
+  EXPECT_NEAR(points.back().second, 10, 1e-9);
+}
+
 TEST_F(PolylineToolkitTest, ListedOffsetsOutsideTheTableLeaveTheOutputUntouched) {
   Line base{{0, 0}, {10, 0}};
   std::vector<sPLineVertex*> listed(51, base.p.FirstVertex);

@@ -116,6 +116,19 @@
 //                                                    holds two roundabout
 //                                                    standards
 //
+//   host_junction_drawings refreshed-arms ROOT A    exit 0 when every arm of
+//                                                    A's refreshed junction
+//                                                    has its adjusted
+//                                                    alignment end at its
+//                                                    intersect point on the
+//                                                    outside circle (1 mm),
+//                                                    the blend point a
+//                                                    recalculation in memory
+//                                                    gives, and active entry,
+//                                                    circulating and exit
+//                                                    fastest-path arcs with
+//                                                    radii and speeds
+//
 //   host_junction_drawings changed-trailer ROOT A B writes B, the junction
 //                                                    standard library A with
 //                                                    one byte of its body's
@@ -749,6 +762,57 @@ int MainRoad(const std::u16string& file) {
   return ok ? 0 : Fail("the roundabout is not the one the script designs");
 }
 
+void AttachPoolStandard(OpenJunction& a);
+
+int RefreshedArms(const std::u16string& file) {
+  OpenJunction a(file);
+  // The standard is bound from the drawing's pool as the drawing opens.
+  if (a.junction) AttachPoolStandard(a);
+  Junction* junction = a.junction;
+  if (!junction || !AsRoundabout(junction)) return Fail("the drawing holds no roundabout");
+  const double R = JunctionRoundabout::OutsideETWRadius(junction);
+  const double mm = CorvaldCadEntity::_1mm(junction);
+  const double m = 1000 * mm;
+  int failures = 0;
+  std::vector<sPoint> blends;
+  int32_t arms = 0;
+  for (const void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next, ++arms) {
+    const auto* arm = static_cast<const JunctionArm*>(item);
+    blends.push_back(arm->BlendPoint);
+    const sPLineVertex* end = arm->AdjustedAlignment.LastVertex;
+    const sPoint& at = arm->IntersectPoint;
+    const double onCircle = std::hypot(at.x - junction->Location.x, at.y - junction->Location.y) - R;
+    if (!end || std::hypot(end->Point.x - at.x, end->Point.y - at.y) > mm || std::fabs(onCircle) > mm) {
+      std::fprintf(stderr, "arm %d: the adjusted alignment does not end at the intersect point on the circle (%g m off)\n",
+                   arm->ArmIndex, onCircle / m);
+      ++failures;
+    }
+    // Records 1 to 3: the entry, circulating and exit arcs of the fastest path.
+    for (int32_t k = 1; k <= 3; ++k) {
+      const JunctionArmPathRadius& path = arm->HUDValues.Paths[k];
+      std::printf("arm %d path %d active %d radius %.3f m speed %.3f\n", arm->ArmIndex, k, path.Active,
+                  path.Radius / m, path.Speed);
+      if (!path.Active || !(path.Radius > 0) || !(path.Speed > 0)) {
+        std::fprintf(stderr, "arm %d: fastest-path record %d is not an active arc with a radius and a speed\n",
+                     arm->ArmIndex, k);
+        ++failures;
+      }
+    }
+  }
+  if (arms == 0) return Fail("the roundabout has no arms");
+  if (RecalculateJunction(junction, 0) != 1) return Fail("the junction does not recalculate");
+  size_t i = 0;
+  for (const void* item = junction->Arms.Head; item && i < blends.size(); item = HeaderOf(item)->Next, ++i) {
+    const auto* arm = static_cast<const JunctionArm*>(item);
+    if (std::hypot(arm->BlendPoint.x - blends[i].x, arm->BlendPoint.y - blends[i].y) > mm) {
+      std::fprintf(stderr, "arm %d: a recalculation moves the blend point\n", arm->ArmIndex);
+      ++failures;
+    }
+  }
+  std::printf("arms %d\n", arms);
+  return failures ? Fail("the refreshed arms are not as a recalculation leaves them") : 0;
+}
+
 // A drawing pool of two roundabout standards with values of their own.
 int WritePool(const std::u16string& file) {
   KvDbDatabase database(true);
@@ -1004,6 +1068,15 @@ int main(int argc, char** argv) {
     RegisterDbxClasses();
     const int result =
         command == "vehicle-points" ? VehiclePoints(Utf8ToUtf16(argv[3])) : JunctionPath(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "refreshed-arms" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = RefreshedArms(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;
