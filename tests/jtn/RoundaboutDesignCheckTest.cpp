@@ -21,6 +21,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
@@ -563,6 +564,40 @@ TEST_F(RoundaboutDesignCheckTest, ArmFeaturesAreCheckedUnderTheirConditions) {
   EXPECT_EQ(Of(245).size(), 1u);
   EXPECT_TRUE(Of(261).empty());
   restore();
+}
+
+TEST_F(RoundaboutDesignCheckTest, TransitionDistancesAreShownWhereEachSidesTransitionStarts) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  // Mode 4 places a side's transition at its distance back from the
+  // alignment's end.
+  auto back = [&](double metres) {
+    sPoint p{};
+    EXPECT_TRUE(PointAtDistanceAlongsPLine(&east->AdjustedAlignment, metres * m_, &p, nullptr, true));
+    return p;
+  };
+  const sPoint twelve = back(12), twenty = back(20);
+  Min(standard_->SurfaceLevels.EntryTransitionDistance, kHuge);
+  Min(standard_->SurfaceLevels.ExitTransitionDistance, kHuge);
+  // A side without a transition point leaves its warning where the previous
+  // one is.
+  struct Case {
+    const char* name;
+    int32_t entryMode, exitMode;
+    sPoint entryAt, exitAt;
+  } cases[] = {{"both sides placed", 4, 4, twelve, twenty}, {"exit without a point", 4, 9, twelve, twelve}};
+  for (const Case& c : cases) {
+    east->EntryTransitionMode = c.entryMode;
+    east->ExitTransitionMode = c.exitMode;
+    east->EntryTransitionDistance = 12 * m_;
+    east->ExitTransitionDistance = 20 * m_;
+    Check();
+    const auto entry = Of(370, kEast), exit = Of(371, kEast);
+    ASSERT_EQ(entry.size(), 1u) << c.name;
+    ASSERT_EQ(exit.size(), 1u) << c.name;
+    EXPECT_TRUE(At(entry[0], c.entryAt, 1e-3 * m_)) << c.name;
+    EXPECT_TRUE(At(exit[0], c.exitAt, 1e-3 * m_)) << c.name;
+  }
 }
 
 TEST_F(RoundaboutDesignCheckTest, StripeWarningsGoToTheStripeGripsAndTheDiameterToTheLargestGap) {
