@@ -24,6 +24,7 @@
 #include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Validate.h"
 #include "viz/VIZ_Draw.h"
@@ -564,6 +565,33 @@ TEST_F(RoundaboutDesignCheckTest, ArmFeaturesAreCheckedUnderTheirConditions) {
   EXPECT_EQ(Of(245).size(), 1u);
   EXPECT_TRUE(Of(261).empty());
   restore();
+}
+
+TEST_F(RoundaboutDesignCheckTest, TheDiameterGoesToTheHeadUpPlaceAndPathValuesToTheCentreOnlyWhenJustComputed) {
+  ASSERT_NE(Calculated(), nullptr);
+  Min(standard_->Island.InscribedDiameter, kHuge);
+  Min(standard_->VehiclePaths.VehiclePathClearance, kHuge);
+  sPoint hud = IslandPoint();
+  ASSERT_EQ(GetHudDefaultLocation(junction_.get(), &hud, 0), 1);
+  ASSERT_GT(std::hypot(hud.x - IslandPoint().x, hud.y - IslandPoint().y), 1 * m_);
+  const int32_t state = junction_->RecalculationState;
+  // The path values stand at the centre while the fastest paths are this
+  // calculation's; otherwise the island point stays in force.
+  struct Case {
+    const char* name;
+    bool computed;
+    sPoint clearanceAt;
+  } cases[] = {{"paths just computed", true, junction_->Location}, {"paths not computed", false, IslandPoint()}};
+  for (const Case& c : cases) {
+    junction_->RecalculationState = c.computed ? (state | kStateFastestPaths) : (state & ~kStateFastestPaths);
+    Check();
+    const auto diameter = Of(13), clearance = Of(105);
+    ASSERT_EQ(diameter.size(), 1u) << c.name;
+    ASSERT_EQ(clearance.size(), 1u) << c.name;
+    EXPECT_TRUE(At(diameter[0], hud, 1e-6 * m_)) << c.name;
+    EXPECT_TRUE(At(clearance[0], c.clearanceAt, 1e-6 * m_)) << c.name;
+  }
+  junction_->RecalculationState = state;
 }
 
 TEST_F(RoundaboutDesignCheckTest, TransitionDistancesAreShownWhereEachSidesTransitionStarts) {
