@@ -590,6 +590,13 @@ TEST_F(RoundaboutDesignCheckTest, TheDiameterGoesToTheHeadUpPlaceAndPathValuesTo
     ASSERT_EQ(clearance.size(), 1u) << c.name;
     EXPECT_TRUE(At(diameter[0], hud, 1e-6 * m_)) << c.name;
     EXPECT_TRUE(At(clearance[0], c.clearanceAt, 1e-6 * m_)) << c.name;
+    // The symbol is shown clear of the junction's grips: the centre has its
+    // move grip.
+    if (c.computed) {
+      EXPECT_GT(std::hypot(clearance[0]->DisplayLocation.x - junction_->Location.x,
+                           clearance[0]->DisplayLocation.y - junction_->Location.y),
+                1e-3 * m_);
+    }
   }
   junction_->RecalculationState = state;
 }

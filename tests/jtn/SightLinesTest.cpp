@@ -484,6 +484,12 @@ TEST_F(SightLinesTest, EveryTypeEitherBuildsOrFailsWithItsReasonAndNoLines) {
          s->FixedDistance = static_cast<int32_t>(std::lround(kPi * 22000000));
        },
        0},
+      {"type 4 seen from within the kerb circle", 4, kNorth,
+       [](Junction*, DesignStandard_Visibility* s) {
+         s->Object.PositionMethod = 23;
+         s->Subject.LongitudalOffset = -2000000;
+       },
+       vf::kIntersectionMissing},
       {"type 8 on fastest lines that do not cross", 8, kNorth, {}, vf::kIntersectionMissing},
       {"type 18", 18, kNorth, {}, 0},
       {"type 15", 15, kNorth, {}, 0},
