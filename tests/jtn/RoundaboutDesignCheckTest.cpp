@@ -171,6 +171,7 @@ TEST_F(RoundaboutDesignCheckTest, TheRoundelIsComparedWithTheStandard) {
   Min(standard_->Island.CentreIslandDiameter, Metres(40));
   Min(standard_->Island.ApronDiameter, Metres(100));
   for (int32_t i = 0; i < 16; ++i) Min(standard_->Island.CirculatoryLaneWidth[i], Metres(4.5));
+  Min(standard_->Island.CurbOffset, kHuge);
   r->CirculatoryLaneWidths[1] = 4 * m_;
   Check();
   const auto island = Of(14);
@@ -186,6 +187,11 @@ TEST_F(RoundaboutDesignCheckTest, TheRoundelIsComparedWithTheStandard) {
   ASSERT_EQ(lanes.size(), 1u);
   EXPECT_EQ(lanes[0]->CustomID2, 2);
   EXPECT_EQ(Text(lanes[0]->EntitySubName2), u"Lane 2");
+  // The lane is not carried over to the kerb offset checked next.
+  const auto kerb = Of(18);
+  ASSERT_EQ(kerb.size(), 1u);
+  EXPECT_EQ(kerb[0]->CustomID2, 0);
+  EXPECT_EQ(Text(kerb[0]->EntitySubName2), u"");
   // The symbols are placed clear of each other: two at the island point
   // are shown apart.
   EXPECT_NE(island[0]->DisplayLocation.x, Of(300)[0]->DisplayLocation.x);
