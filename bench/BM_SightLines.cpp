@@ -3,8 +3,17 @@
 // size from the view), a splay line and a hatched clear area, drawn into the
 // capture sink of the tests. Counter: primitives per second. Budget: 1 ms a
 // run (release build).
+//
+// The sight-line calculation as every recalculation runs it, by sight-line
+// type: a calculated six-arm roundabout with a crossing on every arm, one
+// enabled standard of the type and its records (one per arm, or the one of
+// the ring), one of them active. Counters: built = 1 when the active record
+// got its sight line, failure = the reason it did not (types 3, 7 and 9 are
+// not available and fail at once). Budget: 1 ms a run for types 1-10 and 999
+// (release build); type 14, which builds two vehicle paths, is reported.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "DoFuncData.h"
@@ -16,7 +25,13 @@
 #include "CaptureSink.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Tables.h"
+#include "clay/CLAY_Units.h"
 #include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_CrossingsStripes.h"
+#include "jtn/JTN_SightLines.h"
+#include "viz/VIZ_Visibility.h"
 
 namespace {
 
@@ -74,5 +89,91 @@ void BM_DrawVisibility(benchmark::State& state) {
   state.counters["primitives"] = benchmark::Counter(static_cast<double>(primitives), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawVisibility)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kSsdEquation = 7001;
+constexpr int32_t kActiveArm = 2;
+
+struct CalculationSetup {
+  testing_support::EngineRun engine;
+  testing_support::PathDrawing drawing;
+  testing_support::OwnedJunction junction;
+  JunctionStandard* standard = nullptr;
+  CorvaldVisibility* active = nullptr;
+
+  explicit CalculationSetup(int32_t type) {
+    testing_support::JunctionBuilder builder(drawing.Settings());
+    builder.Calculable().Arms({0, 60, 120, 180, 240, 300});
+    junction = builder.Build();
+    if (!junction) return;
+    standard = AllocateRecord<JunctionStandard>(kStructIdJunctionStandardRoundabout, kFile, __LINE__);
+    junction->Standard = standard;
+    junction->HostData.DrawingSettings = drawing.Settings();
+    junction->HostData.DrivingConvention = 1;
+    drawing.Settings()->ReportingUnits = FindUnitFromAbreviation(1, u"m");
+    drawing.Settings()->ReportingSpeedUnits = FindUnitFromAbreviation(2, u"km/h");
+    const double m = CorvaldCadEntity::_1m(junction.get());
+    junction->FastestLine.StartDistanceFromIntersect = 20 * m;
+    junction->FastestLine.EndDistanceFromIntersect = 20 * m;
+    for (void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+      auto* arm = static_cast<JunctionArm*>(item);
+      arm->Flags |= kArmHasCrossings;
+      arm->Entry.Crossing.Type = 1;
+      arm->Entry.Crossing.Offset = 6 * m;
+      arm->Entry.Crossing.Width = 3 * m;
+      arm->Exit.Crossing.Type = kCrossingFollowsEntry;
+    }
+    if (RecalculateJunction(junction.get(), 0) != 1) return;
+    EquationData* equation = NewEquationData(10);
+    equation->EquationID = kSsdEquation;
+    AddToLList(equation, &standard->EquationDataList);
+
+    DesignStandard_Visibility* s = nullptr;
+    if (NewVisibilityStandard(&s, kStructIdDesignStandardJunctionVisibility, nullptr, kFile, __LINE__) != 1) return;
+    s->ID = 1;
+    s->Type = type;
+    s->Flags = kVisibilityStandardEnabled;
+    s->FixedSpeed = static_cast<int32_t>(std::lround(50.0 / 3.6 * 1000000.0));
+    s->DistanceMethod = 1;
+    s->EquationID = kSsdEquation;
+    s->Subject = VisibilityLocationRule{21, 0, 0, 1, 0, 0, 0, 0, 1050000, 1500000, 2};
+    s->Object = VisibilityLocationRule{21, 0, 0, 1, 0, 0, 0, 0, 0, 600000, 1};
+    if (type == 4 || type == 5) {
+      // A target on the ring, seen from 15 m back on the approach.
+      s->Object.PositionMethod = 23;
+      s->Subject.LongitudalOffset = 15000000;
+    }
+    AddToLList(s, &standard->VisibilityList);
+    // The records are made by a first calculation; one is made current.
+    CalculateJunctionVisibility(junction.get(), 0);
+    JunctionArm* arm = type == kVisibilityTypeCirculatory ? nullptr : FindArmById(junction.get(), kActiveArm);
+    active = FindOrCreateJunctionVisibility(junction.get(), arm, s, false, false);
+    if (active) active->Flags |= kVisibilityCurrent;
+  }
+  ~CalculationSetup() {
+    if (standard) {
+      DropVisibilityList(&junction->HostData.Visibilities);
+      DropVisibilityStandardList(&standard->VisibilityList);
+      ReleaseEquationDataList(&standard->EquationDataList, true);
+    }
+    junction.reset();
+    if (standard) ReleaseMemory(standard, kFile, __LINE__);
+  }
+};
+
+void BM_CalculateJunctionVisibility(benchmark::State& state) {
+  CalculationSetup setup(static_cast<int32_t>(state.range(0)));
+  if (!setup.active) {
+    state.SkipWithError("no active sight-line record");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(CalculateJunctionVisibility(setup.junction.get(), 0));
+  state.counters["built"] = setup.active->SplayLineList.Head ? 1 : 0;
+  state.counters["failure"] = setup.active->FailureMessage;
+}
+BENCHMARK(BM_CalculateJunctionVisibility)
+    ->DenseRange(1, 10)
+    ->Arg(14)
+    ->Arg(999)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

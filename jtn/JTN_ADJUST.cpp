@@ -25,6 +25,7 @@
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Linage.h"
+#include "jtn/JTN_SightLines.h"
 #include "jtn/JTN_Signage.h"
 
 namespace {
@@ -540,9 +541,12 @@ void RefreshJunctionEditor() {
     EditJunction(nullptr, -1, -1, 0, nullptr);
 }
 
-// The arm's part of the sign locations and sight lines goes with it.
-void DropArmItems(Junction* junction, const JunctionArm* arm) {
+// The arm's part of the sign locations and sight lines goes with it: the
+// sight lines linked to the arm, and those that only name it by index (read
+// from a file and not yet linked).
+void DropArmItems(Junction* junction, JunctionArm* arm) {
   DropArmSignLocations(junction, arm);
+  DropArmVisibility(junction, arm);
   LinkedList doomed;
   for (void* item = junction->HostData.Visibilities.Head; item;) {
     void* next = HeaderOf(item)->Next;

@@ -18,6 +18,7 @@
 #include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_LaneTurnArrows.h"
 #include "jtn/JTN_OuterDefinitionLine.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "lib_geom.h"
 
@@ -418,11 +419,22 @@ void CheckArmSurface(DesignCheckRun* run, ArmCheck* check) {
   CheckRows(run, id,
             {{176, CheckKind::Percent, arm->CrownToEntrySideCrossSlope, &S.CrownToEntrySideCrossSlope},
              {177, CheckKind::Percent, arm->CrownToExitSideCrossSlope, &S.CrownToExitSideCrossSlope},
-             {178, CheckKind::Length, arm->VerticalTransitionRadius, &S.VerticalTransitionRadius},
-             // No service places the sides' cross-slope transition points
-             // yet: these stay where the warnings above are.
-             {370, CheckKind::Length, arm->EntryTransitionDistance, &S.EntryTransitionDistance},
-             {371, CheckKind::Length, arm->ExitTransitionDistance, &S.ExitTransitionDistance}});
+             {178, CheckKind::Length, arm->VerticalTransitionRadius, &S.VerticalTransitionRadius}});
+  // Each side's transition distance is shown where that side's cross-slope
+  // transition starts; a side without such a point keeps the last location.
+  const struct {
+    int32_t Side;
+    int16_t Test;
+    double Value;
+    const DesignStandardsValue* Limits;
+  } sides[] = {{kEntrySide, 370, arm->EntryTransitionDistance, &S.EntryTransitionDistance},
+               {kExitSide, 371, arm->ExitTransitionDistance, &S.ExitTransitionDistance}};
+  for (const auto& side : sides) {
+    sPoint at{};
+    if (GetArmSideTransitionPoint(run->Junction, check->Arm, side.Side, &at, nullptr, nullptr, nullptr))
+      CheckAt(run, at);
+    CheckDesignValue(run, CheckKind::Length, side.Test, id, 0, side.Value, *side.Limits);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "RoundaboutSteps.h"
 #include "Slots.h"
 #include "Styles.h"
+#include "Visibility.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
@@ -368,6 +369,37 @@ TEST_F(JunctionEditingTest, RemovingAFurnishedArmFreesItsSignsSightLinesAndMarki
   // sees a leak otherwise).
   while (junction->Arms.Head) ASSERT_EQ(RemoveJunctionArm(junction, static_cast<JunctionArm*>(junction->Arms.Head), 0, 0), 1);
   EXPECT_EQ(junction->ArmTable[0].Arm, nullptr);
+}
+
+TEST_F(JunctionEditingTest, RemovingAnArmDropsTheSightLinesLinkedToItOrNamingItByIndex) {
+  Junction* junction = Plain({0, 90, 180});
+  JunctionArm* doomed = ArmAt(junction, 0);
+  JunctionArm* kept = ArmAt(junction, 1);
+  ASSERT_GT(doomed->ArmIndex, 0);
+  ASSERT_NE(doomed->ArmIndex, kept->ArmIndex);
+  struct Row {
+    int32_t Id;
+    JunctionArm* Arm;
+    int32_t ArmIndex;
+  };
+  // Linked to the arm; naming it only by index (not yet linked); another
+  // arm's; the junction-wide one.
+  const Row rows[] = {{1, doomed, doomed->ArmIndex}, {2, nullptr, doomed->ArmIndex}, {3, kept, kept->ArmIndex},
+                      {4, nullptr, 0}};
+  for (const Row& row : rows) {
+    CorvaldVisibility* record = nullptr;
+    ASSERT_EQ(NewVisibility(&record, kStructIdJunctionVisibility, nullptr, kFile, __LINE__), 1);
+    record->ID = row.Id;
+    record->Arm = row.Arm;
+    record->ArmIndex = row.ArmIndex;
+    record->OwnerObject = row.Arm ? junction : nullptr;
+    AddToLList(record, &junction->HostData.Visibilities);
+  }
+  ASSERT_EQ(RemoveJunctionArm(junction, doomed, 0, 0), 1);
+  std::vector<int32_t> left;
+  for (void* item = junction->HostData.Visibilities.Head; item; item = HeaderOf(item)->Next)
+    left.push_back(static_cast<CorvaldVisibility*>(item)->ID);
+  EXPECT_EQ(left, (std::vector<int32_t>{3, 4}));
 }
 
 TEST_F(JunctionEditingTest, AMovedBlendPointStartsTheAdjustedAlignmentThatEndsAtTheCentre) {

@@ -21,8 +21,10 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Validate.h"
 #include "viz/VIZ_Draw.h"
@@ -169,6 +171,7 @@ TEST_F(RoundaboutDesignCheckTest, TheRoundelIsComparedWithTheStandard) {
   Min(standard_->Island.CentreIslandDiameter, Metres(40));
   Min(standard_->Island.ApronDiameter, Metres(100));
   for (int32_t i = 0; i < 16; ++i) Min(standard_->Island.CirculatoryLaneWidth[i], Metres(4.5));
+  Min(standard_->Island.CurbOffset, kHuge);
   r->CirculatoryLaneWidths[1] = 4 * m_;
   Check();
   const auto island = Of(14);
@@ -184,6 +187,11 @@ TEST_F(RoundaboutDesignCheckTest, TheRoundelIsComparedWithTheStandard) {
   ASSERT_EQ(lanes.size(), 1u);
   EXPECT_EQ(lanes[0]->CustomID2, 2);
   EXPECT_EQ(Text(lanes[0]->EntitySubName2), u"Lane 2");
+  // The lane is not carried over to the kerb offset checked next.
+  const auto kerb = Of(18);
+  ASSERT_EQ(kerb.size(), 1u);
+  EXPECT_EQ(kerb[0]->CustomID2, 0);
+  EXPECT_EQ(Text(kerb[0]->EntitySubName2), u"");
   // The symbols are placed clear of each other: two at the island point
   // are shown apart.
   EXPECT_NE(island[0]->DisplayLocation.x, Of(300)[0]->DisplayLocation.x);
@@ -563,6 +571,74 @@ TEST_F(RoundaboutDesignCheckTest, ArmFeaturesAreCheckedUnderTheirConditions) {
   EXPECT_EQ(Of(245).size(), 1u);
   EXPECT_TRUE(Of(261).empty());
   restore();
+}
+
+TEST_F(RoundaboutDesignCheckTest, TheDiameterGoesToTheHeadUpPlaceAndPathValuesToTheCentreOnlyWhenJustComputed) {
+  ASSERT_NE(Calculated(), nullptr);
+  Min(standard_->Island.InscribedDiameter, kHuge);
+  Min(standard_->VehiclePaths.VehiclePathClearance, kHuge);
+  sPoint hud = IslandPoint();
+  ASSERT_EQ(GetHudDefaultLocation(junction_.get(), &hud, 0), 1);
+  ASSERT_GT(std::hypot(hud.x - IslandPoint().x, hud.y - IslandPoint().y), 1 * m_);
+  const int32_t state = junction_->RecalculationState;
+  // The path values stand at the centre while the fastest paths are this
+  // calculation's; otherwise the island point stays in force.
+  struct Case {
+    const char* name;
+    bool computed;
+    sPoint clearanceAt;
+  } cases[] = {{"paths just computed", true, junction_->Location}, {"paths not computed", false, IslandPoint()}};
+  for (const Case& c : cases) {
+    junction_->RecalculationState = c.computed ? (state | kStateFastestPaths) : (state & ~kStateFastestPaths);
+    Check();
+    const auto diameter = Of(13), clearance = Of(105);
+    ASSERT_EQ(diameter.size(), 1u) << c.name;
+    ASSERT_EQ(clearance.size(), 1u) << c.name;
+    EXPECT_TRUE(At(diameter[0], hud, 1e-6 * m_)) << c.name;
+    EXPECT_TRUE(At(clearance[0], c.clearanceAt, 1e-6 * m_)) << c.name;
+    // The symbol is shown clear of the junction's grips: the centre has its
+    // move grip.
+    if (c.computed) {
+      EXPECT_GT(std::hypot(clearance[0]->DisplayLocation.x - junction_->Location.x,
+                           clearance[0]->DisplayLocation.y - junction_->Location.y),
+                1e-3 * m_);
+    }
+  }
+  junction_->RecalculationState = state;
+}
+
+TEST_F(RoundaboutDesignCheckTest, TransitionDistancesAreShownWhereEachSidesTransitionStarts) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  // Mode 4 places a side's transition at its distance back from the
+  // alignment's end.
+  auto back = [&](double metres) {
+    sPoint p{};
+    EXPECT_TRUE(PointAtDistanceAlongsPLine(&east->AdjustedAlignment, metres * m_, &p, nullptr, true));
+    return p;
+  };
+  const sPoint twelve = back(12), twenty = back(20);
+  Min(standard_->SurfaceLevels.EntryTransitionDistance, kHuge);
+  Min(standard_->SurfaceLevels.ExitTransitionDistance, kHuge);
+  // A side without a transition point leaves its warning where the previous
+  // one is.
+  struct Case {
+    const char* name;
+    int32_t entryMode, exitMode;
+    sPoint entryAt, exitAt;
+  } cases[] = {{"both sides placed", 4, 4, twelve, twenty}, {"exit without a point", 4, 9, twelve, twelve}};
+  for (const Case& c : cases) {
+    east->EntryTransitionMode = c.entryMode;
+    east->ExitTransitionMode = c.exitMode;
+    east->EntryTransitionDistance = 12 * m_;
+    east->ExitTransitionDistance = 20 * m_;
+    Check();
+    const auto entry = Of(370, kEast), exit = Of(371, kEast);
+    ASSERT_EQ(entry.size(), 1u) << c.name;
+    ASSERT_EQ(exit.size(), 1u) << c.name;
+    EXPECT_TRUE(At(entry[0], c.entryAt, 1e-3 * m_)) << c.name;
+    EXPECT_TRUE(At(exit[0], c.exitAt, 1e-3 * m_)) << c.name;
+  }
 }
 
 TEST_F(RoundaboutDesignCheckTest, StripeWarningsGoToTheStripeGripsAndTheDiameterToTheLargestGap) {

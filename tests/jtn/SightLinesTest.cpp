@@ -484,6 +484,12 @@ TEST_F(SightLinesTest, EveryTypeEitherBuildsOrFailsWithItsReasonAndNoLines) {
          s->FixedDistance = static_cast<int32_t>(std::lround(kPi * 22000000));
        },
        0},
+      {"type 4 seen from within the kerb circle", 4, kNorth,
+       [](Junction*, DesignStandard_Visibility* s) {
+         s->Object.PositionMethod = 23;
+         s->Subject.LongitudalOffset = -2000000;
+       },
+       vf::kIntersectionMissing},
       {"type 8 on fastest lines that do not cross", 8, kNorth, {}, vf::kIntersectionMissing},
       {"type 18", 18, kNorth, {}, 0},
       {"type 15", 15, kNorth, {}, 0},
@@ -522,6 +528,42 @@ TEST_F(SightLinesTest, EveryTypeEitherBuildsOrFailsWithItsReasonAndNoLines) {
       EXPECT_TRUE(record->Subject.GripSet) << c.name;
       EXPECT_TRUE(record->Object.Active) << c.name;
     }
+  }
+}
+
+TEST_F(SightLinesTest, AnAdHocSightLineToAnUnplacedTargetRunsToTheEntrysMiddle) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(999);
+  // The lane-edge method needs one entry lane; the north arm has two.
+  s->Object.LateralMethod = 1;
+  JunctionArm* arm = ArmById(kNorth);
+  CorvaldVisibility* record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth));
+  const JunctionArmIntersectPoints& ip = arm->Entry.IntersectPoints;
+  const sPoint middle = MidPoint(ip.PointA, ip.PointB);
+  EXPECT_LT(Gap(record->Object.Point, middle), 1e-9 * m_);
+  EXPECT_EQ(record->Object.Direction, 0);
+  const std::vector<sPoint> splay = LinePoints(record->SplayLineList);
+  ASSERT_EQ(splay.size(), 2u);
+  EXPECT_LT(Gap(splay[0], record->Subject.Point), 1e-9 * m_);
+  EXPECT_LT(Gap(splay[1], middle), 1e-9 * m_);
+  EXPECT_GT(Gap(record->Subject.Point, middle), 1 * m_) << "the subject is placed by its own rule";
+}
+
+TEST_F(SightLinesTest, AFailedCalculationLeavesTheCurrentRecordEmptyAndNotCalculated) {
+  ASSERT_TRUE(MakeJunction());
+  junction_->Flags2 |= kJunctionSightLinesDrawn;
+  // Not available, and a crossing type on an arm without a crossing.
+  for (int32_t type : {3, 10}) {
+    DesignStandard_Visibility* s = Standard(type);
+    CorvaldVisibility* record = Record(s, kNorth);
+    record->Flags |= kVisibilityCurrent | kVisibilityCalculated;
+    EXPECT_EQ(CalculateJunctionVisibility(junction_.get(), 0), 1);
+    EXPECT_NE(record->FailureMessage, 0) << type;
+    EXPECT_EQ(record->Flags & kVisibilityCalculated, 0) << type;
+    EXPECT_EQ(Count(record->SplayLineList), 0) << type;
+    EXPECT_EQ(Count(record->VisibilityAreaList), 0) << type;
+    s->Flags = 0;
   }
 }
 

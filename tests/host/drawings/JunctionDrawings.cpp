@@ -169,6 +169,12 @@
 //                                                    test with the values in
 //                                                    the reporting unit
 //
+//   host_junction_drawings sight-line-middle ROOT A prints "x,y", the middle
+//                                                    of the current sight
+//                                                    line of A's junction in
+//                                                    metres; exit 1 without
+//                                                    one
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <algorithm>
@@ -928,6 +934,24 @@ int SightLines(const std::u16string& file) {
   return 0;
 }
 
+int SightLineMiddle(const std::u16string& file) {
+  OpenJunction open(file);
+  const Junction* junction = open.junction;
+  if (!junction) return Fail("no junction");
+  const double m = CorvaldCadEntity::_1m(junction);
+  for (const void* item = junction->HostData.Visibilities.Head; item; item = HeaderOf(item)->Next) {
+    const auto* record = static_cast<const CorvaldVisibility*>(item);
+    if ((record->Flags & 0x3) != 0x3) continue;
+    const auto* splay = static_cast<const DwgEntityPLine*>(record->SplayLineList.Head);
+    if (!splay || !sPLine::IsALine(&splay->PLine)) continue;
+    const sPoint& a = splay->PLine.FirstVertex->Point;
+    const sPoint& b = splay->PLine.LastVertex->Point;
+    std::printf("%.3f,%.3f\n", (a.x + b.x) / 2 / m, (a.y + b.y) / 2 / m);
+    return 0;
+  }
+  return Fail("no current sight line");
+}
+
 // The junction's standard from the pool of its drawing's settings, as the
 // drawing's opening binds it.
 void AttachPoolStandard(OpenJunction& a) {
@@ -1095,6 +1119,15 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = SightLines(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "sight-line-middle" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = SightLineMiddle(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

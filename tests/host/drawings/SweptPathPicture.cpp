@@ -17,6 +17,12 @@
 // is the page. With --road-and-page only the road line and the page are
 // probed (a drawing of one vehicle has no trailer to cut in). Prints each
 // probe; exit 0 when all hold.
+//
+//   host_swept_path_picture --changed ROOT DRAWING PICTURE OTHER x,y
+//
+// exit 0 when, within 2 pixels of the point (drawing units) in the window of
+// DRAWING's plot, PICTURE has pixels that OTHER, a picture of the same size,
+// does not: what was drawn there besides.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -272,9 +278,45 @@ int CheckProbes(const fs::path& drawingFile, const fs::path& pictureFile, const 
   return failed == 0 ? 0 : Fail("a probe failed");
 }
 
+// The pixels near the point that the one picture has and the other not.
+int CheckChanged(const fs::path& drawingFile, const fs::path& pictureFile, const fs::path& otherFile,
+                 const fs::path& scratch, const char* point) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(Utf8ToUtf16(drawingFile.string())) != Kv::eOk) return Fail("the drawing does not read");
+  kovex::SetWorkingDatabase(&database);
+  const kovex::PlotWindow window = plot_picture::ConsoleWindow(database, scratch);
+  kovex::SetWorkingDatabase(nullptr);
+  if (window.empty) return Fail("the drawing draws nothing");
+  const Picture picture(pictureFile.string()), other(otherFile.string());
+  if (!picture.Read() || !other.Read()) return Fail("a picture does not read as a PNG");
+  if (!plot_picture::HasWindowSize(picture, window) || other.Width() != picture.Width() ||
+      other.Height() != picture.Height())
+    return Fail("the pictures are not the size of the plot's window");
+  double x = 0, y = 0;
+  if (std::sscanf(point, "%lf,%lf", &x, &y) != 2) return Fail("the point is not x,y");
+  const int cx = static_cast<int>(std::floor((x - window.minX) * window.scale));
+  const int cy = static_cast<int>(std::floor((window.maxY - y) * window.scale));
+  int changed = 0;
+  for (int py = std::max(0, cy - 2); py <= std::min(picture.Height() - 1, cy + 2); ++py)
+    for (int px = std::max(0, cx - 2); px <= std::min(picture.Width() - 1, cx + 2); ++px)
+      changed += picture.At(px, py) != other.At(px, py) ? 1 : 0;
+  std::printf("(%.3f, %.3f) at pixel (%d, %d), %.3f pixels a unit: %d pixels changed\n", x, y, cx, cy, window.scale,
+              changed);
+  return changed > 0 ? 0 : Fail("nothing was drawn there besides");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 7 && std::string(argv[1]) == "--changed") {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = CheckChanged(argv[3], argv[4], argv[5], argv[2], argv[6]);
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
   if (argc >= 5 && std::string(argv[1]) == "--probes") {
     testing_support::FakeServices services;
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
