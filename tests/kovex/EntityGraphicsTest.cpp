@@ -252,18 +252,19 @@ TEST(EntityGraphicsTest, TheDriverCallsViewportDrawWhenWorldDrawAnswersFalse) {
       KvGiRegenType regenType;
       const char* calls;
       int64_t marker;
+      size_t primitives;  // the square, and for proxy graphics two shapes of three points
     } cases[] = {
-        {kKvGiStandardDisplay, "world viewport ", 0},
-        {kKvGiHideOrShadeCommand, "world viewport ", 0},
-        {kKvGiForExplode, "world ", 1},
-        {kKvGiSaveWorldDrawForProxy, "world ", 1},
+        {kKvGiStandardDisplay, "world viewport ", 0, 1},
+        {kKvGiHideOrShadeCommand, "world viewport ", 0, 1},
+        {kKvGiForExplode, "world ", 1, 1},
+        {kKvGiSaveWorldDrawForProxy, "world ", 1, 3},
     };
     takeLog();
     for (const Case& c : cases) {
       GiRecording r({.regenType = c.regenType});
       Draw(id, r);
       EXPECT_STREQ(takeLog(), c.calls) << c.regenType;
-      ASSERT_EQ(r.primitives().size(), 1u) << c.regenType;
+      ASSERT_EQ(r.primitives().size(), c.primitives) << c.regenType;
       EXPECT_EQ(r.traitsOf(r.primitives()[0]).marker, c.marker) << c.regenType;
       EXPECT_EQ(r.traitsOf(r.primitives()[0]).color, KvCmColor::fromRgb(255, 0, 255));
       EXPECT_EQ(r.traitsOf(r.primitives()[0]).fill, kKvGiFillAlways);
