@@ -87,44 +87,27 @@ bool IsJunction(const CorvaldCadEntity* entity) {
 bool OnLockedLayer(const KvDbObject* object) {
   const KvDbEntity* entity = KvDbEntity::cast(object);
   if (!entity) return false;
-  KvDbLayerTableRecord* layer = nullptr;
-  if (kvdbOpenObject(layer, entity->layerId(), Kv::kForRead) != Kv::eOk) return false;
-  const bool locked = layer->isLocked();
-  layer->close();
-  return locked;
+  PassObject<KvDbLayerTableRecord> layer(entity->layerId(), Kv::kForRead);
+  return layer && layer->isLocked();
 }
 
 enum class Sweep { kDrop, kEraseFailed };
 
 // What becomes of an unconfirmed link's object at the end of a pass: gone
 // already (or never there) drops the link; erased drops it; one that stays
-// (open elsewhere, on a locked layer, refusing) keeps its link, so that a
+// (on a locked layer, open elsewhere, refusing) keeps its link, so that a
 // later pass tries again and the object is never left uncontrolled.
 Sweep EraseUnconfirmed(const ControlEntity* link) {
   const KvDbObjectId id = IdOfIdentifier(&link->CADObjectID);
-  if (id.isNull()) return Sweep::kDrop;
-  KvDbObject* object = nullptr;
-  if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) {
-    // An erased object does not open; one open elsewhere does not either.
-    KvDbObject* erased = nullptr;
-    if (kvdbOpenObject(erased, id, Kv::kForRead, true) == Kv::eOk) {
-      const bool gone = erased->isErased();
-      erased->close();
-      return gone ? Sweep::kDrop : Sweep::kEraseFailed;
-    }
-    return Sweep::kDrop;
+  PassObject<KvDbObject> object(id, Kv::kForRead, true);
+  if (!object) {
+    // Open elsewhere, it is still there; unknown, it is gone.
+    PassObject<KvDbObject> probe(id, Kv::kForNotify, true);
+    return probe && !probe->isErased() ? Sweep::kEraseFailed : Sweep::kDrop;
   }
-  if (object->isErased()) {
-    object->close();
-    return Sweep::kDrop;
-  }
-  if (OnLockedLayer(object) || object->upgradeOpen() != Kv::eOk) {
-    object->close();
-    return Sweep::kEraseFailed;
-  }
-  const bool erased = object->erase() == Kv::eOk;
-  object->close();
-  return erased ? Sweep::kDrop : Sweep::kEraseFailed;
+  if (object->isErased()) return Sweep::kDrop;
+  if (OnLockedLayer(object.get()) || !object.Upgrade()) return Sweep::kEraseFailed;
+  return object->erase() == Kv::eOk ? Sweep::kDrop : Sweep::kEraseFailed;
 }
 
 // The objects of the links left unconfirmed are erased; true when one of
@@ -195,10 +178,9 @@ int32_t CountPolylineVertices(const sPLine* line) { return sPLine::Vertexes(line
 // its id, or the null id (the entity then deleted) when it was refused.
 KvDbObjectId AppendToModelSpaceAndClose(KvDbDatabase* database, KvDbEntity* entity) {
   KvDbObjectId id;
-  KvDbBlockTableRecord* model = nullptr;
-  if (database && kvdbOpenObject(model, database->modelSpaceId(), Kv::kForWrite) == Kv::eOk) {
-    if (model->appendKvDbEntity(id, entity) != Kv::eOk) id = KvDbObjectId{};
-    model->close();
+  if (database) {
+    PassObject<KvDbBlockTableRecord> model(database->modelSpaceId(), Kv::kForWrite);
+    if (model && model->appendKvDbEntity(id, entity) != Kv::eOk) id = KvDbObjectId{};
   }
   if (id.isNull()) {
     delete entity;
@@ -298,8 +280,8 @@ int32_t _impMaintainControlledSubEntity(CorvaldCadEntity* master, int32_t, void*
       pass->Progress.TotalSteps += data->Kind == kControlPolyline ? vertices : 10 * vertices;
     return 1;
   }
-  KvDbObject* owner = nullptr;
-  if (kvdbOpenObject(owner, owningEntityId, Kv::kForRead) != Kv::eOk) return 1;
+  PassObject<KvDbObject> owner(owningEntityId, Kv::kForRead);
+  if (!owner) return 1;
   KvDbDatabase* database = owner->database();
   const bool roadDesign = database && IsDrawingALandrixDrawing(database);
   const double allowableError = CorvaldCadEntity::_1mm(entity);
@@ -344,7 +326,6 @@ int32_t _impMaintainControlledSubEntity(CorvaldCadEntity* master, int32_t, void*
     default:
       break;
   }
-  owner->close();
   return 1;
 }
 
@@ -396,11 +377,9 @@ ControlEntity* FindControlEntity(CorvaldCadEntity* entity, int32_t userData, int
     if (link->ObjectType != static_cast<int16_t>(uniqueId) || link->ObjectID != subPartId ||
         link->ObjectIndex != subPartCount || link->Data != userData)
       continue;
-    const KvDbObjectId id = IdOfIdentifier(&link->CADObjectID);
-    KvDbObject* object = nullptr;
-    if (controlledObjectId && !id.isNull() && kvdbOpenObject(object, id, Kv::kForRead) == Kv::eOk) {
-      *controlledObjectId = id;
-      object->close();
+    if (controlledObjectId) {
+      const KvDbObjectId id = IdOfIdentifier(&link->CADObjectID);
+      if (PassObject<KvDbObject>(id, Kv::kForRead)) *controlledObjectId = id;
     }
     return link;
   }
@@ -420,24 +399,20 @@ int32_t GetNewControlledEntityLayer(CorvaldCadEntity* entity, KvDbDatabase* data
   if (GetStyleLayerProperties(entity, ruleId, &properties, entity->HostData.DrawingSettings) == 1) {
     properties.LayerName[kStyleLayerNameChars - 1] = u'\0';
     *layerName = CleanControlledLayerName(properties.LayerName);
-    KvDbLayerTable* layers = nullptr;
-    if (database->getLayerTable(layers, Kv::kForRead) != Kv::eOk) return -1;
+    PassObject<KvDbLayerTable> layers(database->layerTableId(), Kv::kForRead);
+    if (!layers) return -1;
     KvDbObjectId found;
     if (layers->getAt(*layerName, found) == Kv::eOk) {
-      layers->close();
       *layerId = found;
       return 1;
     }
-    if (layers->upgradeOpen() != Kv::eOk) {
-      layers->close();
-      return -1;
-    }
+    if (!layers.Upgrade()) return -1;
     auto* layer = new KvDbLayerTableRecord();
     if (layer->setName(*layerName) != Kv::eOk) {
       delete layer;
-      layers->close();
       return -1;
     }
+    // A component the style does not show gets a layer that shows nothing.
     if (!(properties.Flags & 0x1)) {
       layer->setIsOff(true);
       layer->setIsFrozen(true);
@@ -448,20 +423,17 @@ int32_t GetNewControlledEntityLayer(CorvaldCadEntity* entity, KvDbDatabase* data
                                          static_cast<uint8_t>((rgb >> 16) & 0xFF)));
     }
     KvDbObjectId added;
-    const bool ok = layers->add(added, layer) == Kv::eOk;
-    if (ok)
-      layer->close();
-    else
+    if (layers->add(added, layer) != Kv::eOk) {
       delete layer;
-    layers->close();
-    if (!ok) return -1;
+      return -1;
+    }
+    layer->close();
     *layerId = added;
     return 1;
   }
-  KvDbLayerTableRecord* owning = nullptr;
-  if (kvdbOpenObject(owning, owningLayerId, Kv::kForRead) != Kv::eOk) return -1;
+  PassObject<KvDbLayerTableRecord> owning(owningLayerId, Kv::kForRead);
+  if (!owning) return -1;
   *layerName = owning->getName().substr(0, kMaxLayerNameChars);
-  owning->close();
   return 1;
 }
 
@@ -510,24 +482,25 @@ int32_t HandleMaintainedPolyLine(CADAlignmentControl* data, KovexMaintainedEntit
   if (!data || !data->Line || !entity || !database) return 1;
   const sPLine* line = data->Line;
   if (link && !controlledObjectId.isNull()) {
-    KvDbPolyline* polyline = nullptr;
-    if (kvdbOpenObject(polyline, controlledObjectId, Kv::kForRead) == Kv::eOk) {
+    PassObject<KvDbPolyline> polyline(controlledObjectId, Kv::kForRead);
+    if (polyline) {
       bool kept = true;
-      if (!PolylineUpToDate(*polyline, line, allowableError)) {
-        kept = !OnLockedLayer(polyline) && polyline->upgradeOpen() == Kv::eOk;
-        if (kept) RewritePolyline(polyline, line, pass);
+      if (!PolylineUpToDate(*polyline.get(), line, allowableError)) {
+        kept = !OnLockedLayer(polyline.get()) && polyline.Upgrade();
+        if (kept) RewritePolyline(polyline.get(), line, pass);
       }
-      polyline->close();
       // A polyline that could not be rewritten stays unconfirmed; the next
       // pass tries again.
       if (kept) UpdateControlEntity(data, entity, &link, controlledObjectId, false);
       return 1;
     }
   }
-  KvDbEntity* owner = nullptr;
-  if (kvdbOpenObject(owner, owningEntityId, Kv::kForRead) != Kv::eOk) return 1;
-  const KvDbObjectId owningLayer = owner->layerId();
-  owner->close();
+  KvDbObjectId owningLayer;
+  {
+    PassObject<KvDbEntity> owner(owningEntityId, Kv::kForRead);
+    if (!owner) return 1;
+    owningLayer = owner->layerId();
+  }
   KvDbObjectId layerId;
   std::u16string layerName;
   if (GetNewControlledEntityLayer(entity, database, owningLayer, layerRule, &layerId, &layerName) != 1) return 1;
@@ -563,11 +536,9 @@ int32_t AttachTLProXData(CADAlignmentControl* data, KvDbEntity* entity) {
   if (texts.empty()) return -1;
   // The application is registered before its data is attached.
   if (KvDbDatabase* database = entity->database() ? entity->database() : kvdbWorkingDatabase()) {
-    KvDbRegAppTable* applications = nullptr;
-    if (database->getRegAppTable(applications, Kv::kForWrite) == Kv::eOk) {
-      if (!applications->has(kLineDesignApplication)) applications->add(std::u16string(kLineDesignApplication));
-      applications->close();
-    }
+    PassObject<KvDbRegAppTable> applications(database->regAppTableId(), Kv::kForRead);
+    if (applications && !applications->has(kLineDesignApplication) && applications.Upgrade())
+      applications->add(std::u16string(kLineDesignApplication));
   }
   auto kept = entity->keptGroups() ? std::make_unique<KvDbKeptGroups>(*entity->keptGroups())
                                    : std::make_unique<KvDbKeptGroups>();

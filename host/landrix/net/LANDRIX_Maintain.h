@@ -106,6 +106,55 @@ int32_t AttachTLProXData(CADAlignmentControl* data, KvDbEntity* entity);
 // has no "TLPS" data.
 std::vector<std::u16string> LineDesignDataOf(const KvDbObject* object);
 
+// An object opened for the work of a pass. A pass is one transaction of the
+// host: what its operations open stays open in it until the pass ends, so
+// an object is opened through the innermost open transaction (which hands
+// back what it holds, and closes it), and directly, closed by the guard,
+// only outside one. Empty when the object does not open or is no T.
+template <typename T>
+class PassObject {
+ public:
+  PassObject(const KvDbObjectId& id, Kv::OpenMode mode, bool openErased = false) : id_(id) {
+    if (id.isNull()) return;
+    KvDbObject* object = nullptr;
+    if (KvTransaction* transaction = kvTransactionManager()->topTransaction()) {
+      if (transaction->getObject(object, id, mode, openErased) != Kv::eOk) object = nullptr;
+    } else if (kvdbOpenObject(object, id, mode, openErased) == Kv::eOk) {
+      owned_ = true;
+    }
+    if (!object) return;
+    object_ = T::cast(object);
+    if (!object_ && owned_) {
+      object->close();
+      owned_ = false;
+    }
+  }
+  ~PassObject() {
+    if (owned_ && object_) object_->close();
+  }
+  PassObject(const PassObject&) = delete;
+  PassObject& operator=(const PassObject&) = delete;
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  // Opens the object for write as well; false when that is refused.
+  bool Upgrade() {
+    if (!object_) return false;
+    if (object_->isWriteEnabled()) return true;
+    if (!owned_) {
+      KvDbObject* object = nullptr;
+      KvTransaction* transaction = kvTransactionManager()->topTransaction();
+      return transaction && transaction->getObject(object, id_, Kv::kForWrite) == Kv::eOk;
+    }
+    return object_->upgradeOpen() == Kv::eOk;
+  }
+
+ private:
+  KvDbObjectId id_;
+  T* object_ = nullptr;
+  bool owned_ = false;
+};
+
 // Appends a new entity to the model space of the database and closes it;
 // its id, or the null id (the entity then deleted) when it was refused.
 KvDbObjectId AppendToModelSpaceAndClose(KvDbDatabase* database, KvDbEntity* entity);

@@ -45,11 +45,8 @@ std::u16string UiText(int32_t id) {
 }
 
 bool LayerUsable(const KvDbObjectId& layerId) {
-  KvDbLayerTableRecord* layer = nullptr;
-  if (kvdbOpenObject(layer, layerId, Kv::kForRead) != Kv::eOk) return false;
-  const bool locked = layer->isLocked();
-  layer->close();
-  return !locked;
+  PassObject<KvDbLayerTableRecord> layer(layerId, Kv::kForRead);
+  return layer && !layer->isLocked();
 }
 
 // One segment of the alignment from the anchor to `end`; `arcStart` is the
@@ -72,14 +69,12 @@ void AddAlignmentSegment(landrix::LndcAlignment* alignment, const sPLineVertex* 
 }
 
 void MoveToTop(KvDbDatabase* database, const KvDbObjectId& id) {
-  KvDbBlockTableRecord* model = nullptr;
-  if (kvdbOpenObject(model, database->modelSpaceId(), Kv::kForRead) != Kv::eOk) return;
+  PassObject<KvDbBlockTableRecord> model(database->modelSpaceId(), Kv::kForRead);
   KvDbSortentsTable* order = nullptr;
-  if (model->getSortentsTable(order, Kv::kForWrite, true) == Kv::eOk) {
+  if (model && model->getSortentsTable(order, Kv::kForWrite, true) == Kv::eOk) {
     order->moveToTop({id});
     order->close();
   }
-  model->close();
 }
 
 }  // namespace
@@ -136,7 +131,8 @@ std::u16string GetCreateAlignmentStyleName(const KvDbObjectId& documentId) {
         operation.Commit();
         return name;
       }
-    if (document->upgradeOpen() != Kv::eOk) return {};
+    document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId, Kv::kForWrite);
+    if (!document) return {};
     landrix::Style style;
     style.name = name;
     style.planComponents = style.modelComponents = ~kHiddenComponents;
@@ -179,10 +175,12 @@ namespace {
 KvDbObjectId MakeAlignment(CADAlignmentControl* data, KovexMaintainedEntityData* pass, double allowableError,
                            CorvaldCadEntity* entity, ControlEntity* link, KvDbDatabase* database,
                            const KvDbObjectId& owningEntityId, const KvDbObjectId& documentId, const sPLine* line) {
-  KvDbEntity* owner = nullptr;
-  if (kvdbOpenObject(owner, owningEntityId, Kv::kForRead) != Kv::eOk) return {};
-  const KvDbObjectId owningLayer = owner->layerId();
-  owner->close();
+  KvDbObjectId owningLayer;
+  {
+    PassObject<KvDbEntity> owner(owningEntityId, Kv::kForRead);
+    if (!owner) return {};
+    owningLayer = owner->layerId();
+  }
   KvDbObjectId layerId;
   std::u16string layerName;
   if (GetNewControlledEntityLayer(entity, database, owningLayer, kLayerRuleAlignments, &layerId, &layerName) != 1)
@@ -275,10 +273,12 @@ int32_t HandleMaintainedAlignment(CADAlignmentControl* data, KovexMaintainedEnti
 int32_t LandrixProspectorPlaceAlignmentIntoFolder(CorvaldCadEntity* entity, const KvDbObjectId& alignmentId,
                                                   const std::u16string& folderName) {
   if (!entity || alignmentId.isNull() || folderName.empty()) return -1;
-  KvDbObject* alignment = nullptr;
-  if (kvdbOpenObject(alignment, alignmentId, Kv::kForRead) != Kv::eOk) return -1;
-  KvDbDatabase* database = alignment->database();
-  alignment->close();
+  KvDbDatabase* database = nullptr;
+  {
+    PassObject<KvDbObject> alignment(alignmentId, Kv::kForRead);
+    if (!alignment) return -1;
+    database = alignment->database();
+  }
   const KvDbObjectId documentId = landrix::GetLandrixDocument(database);
   if (documentId.isNull()) return -1;
   // The folders are the document's own: the link names no object of its
@@ -294,7 +294,8 @@ int32_t LandrixProspectorPlaceAlignmentIntoFolder(CorvaldCadEntity* entity, cons
       if (folder.name == folderName)
         for (const KvDbObjectId& id : folder.alignments) placed = placed || id == alignmentId;
     if (!placed) {
-      if (document->upgradeOpen() != Kv::eOk) return -1;
+      document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId, Kv::kForWrite);
+      if (!document) return -1;
       const int32_t folder = document->folderIndex(folderName, true);
       if (folder < 0 || document->addToFolder(folder, alignmentId) != Kv::eOk) return -1;
     }

@@ -1,0 +1,577 @@
+// The maintain pass of a junction's controlled host objects, driven by a
+// stand-in of the engine that hands synthetic records over: the polylines
+// of markings with their line-design data, a roundabout's lines kept as
+// road-design alignments, the counting of the steps, the erasing of what a
+// pass no longer wants, and a pass that fails taken back whole.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CADAlignmentControl.h"
+#include "CorvaldCadEntity.h"
+#include "GlobalVariables.h"
+#include "Junctions.h"
+#include "RoadDesignFixture.h"
+#include "TestSupport.h"
+#include "host/landrix/net/LANDRIX_HostAccess.h"
+#include "host/landrix/net/LANDRIX_Maintain.h"
+#include "kovex/host.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
+#include "landrix/landrix.h"
+#include "lib_dwg.h"
+
+namespace {
+
+using extension_test::SlotDouble;
+using road_design_test::RoadDesignTest;
+
+// One synthetic control record: its kind and key, its line (x, y, bulge)
+// and the marking's line-design values.
+struct Record {
+  int32_t Kind = kControlPolyline;
+  int32_t UniqueID = 0, SubPartID = 0, SubPartCount = 0, UserData = 0;
+  std::vector<std::array<double, 3>> Line;
+  bool Closed = false;
+  std::u16string Parameters;
+  int32_t Version = 0;
+  int32_t Flags = 0;
+  std::u16string Name;
+};
+
+// What the stand-in engine sends, and what it saw.
+struct Engine {
+  std::vector<Record> Records;
+  std::vector<std::u16string> XData;  // each record's LineDesignXData after the real pass
+  int32_t TotalSteps = -1;            // the total the counting pass gave
+  bool ThrowInRealPass = false;
+};
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
+}
+
+int32_t HandOver(CorvaldCadEntity* junction, int32_t mode, void* progress) {
+  Engine& engine = TheEngine();
+  auto* pass = static_cast<KovexMaintainedEntityData*>(progress);
+  const bool counting = pass->Progress.First == 1;
+  if (!counting) {
+    engine.TotalSteps = pass->Progress.TotalSteps;
+    engine.XData.clear();
+  }
+  for (const Record& r : engine.Records) {
+    CADAlignmentControl c;
+    std::memset(&c, 0, sizeof c);
+    c.Kind = r.Kind;
+    c.UniqueID = r.UniqueID;
+    c.SubPartID = r.SubPartID;
+    c.SubPartCount = r.SubPartCount;
+    c.UserData = r.UserData;
+    c.Name = r.Name.c_str();
+    sPLine line;
+    for (const auto& [x, y, bulge] : r.Line) sPLine::Add(&line, x, y, 0.0, bulge);
+    line.Closed = r.Closed ? 1 : 0;
+    if (!r.Line.empty()) c.Line = &line;
+    c.LineDesignVersion = r.Version;
+    c.LineDesignFlags = r.Flags;
+    r.Parameters.copy(c.LineDesignParameters, r.Parameters.size());
+    MaintainControlledSubEntity(junction, mode, progress, &c);
+    sPLine::Drop(&line);
+    if (!counting) engine.XData.emplace_back(c.LineDesignXData);
+  }
+  if (!counting && engine.ThrowInRealPass) throw std::runtime_error("the engine failed");
+  return 1;
+}
+
+// Message boxes shown, by text id.
+std::vector<int32_t>& Boxes() {
+  static std::vector<int32_t> boxes;
+  return boxes;
+}
+int32_t BoxDouble(WindowHandle, int32_t textId, int32_t, int32_t, const char16_t*, const char16_t*) {
+  Boxes().push_back(textId);
+  return 1;
+}
+
+// Counts the changes of the objects it is attached to, and leaves them
+// when it goes.
+class ChangeCounter : public KvDbObjectReactor {
+ public:
+  ~ChangeCounter() override {
+    for (const KvDbObjectId& id : watched_) {
+      KvDbObject* object = nullptr;
+      if (kvdbOpenObject(object, id, Kv::kForRead, true) != Kv::eOk) continue;
+      object->removeReactor(this);
+      object->close();
+    }
+  }
+  void Watch(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    ASSERT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+    object->addReactor(this);
+    object->close();
+    watched_.push_back(id);
+  }
+  void openedForModify(const KvDbObject*) override { ++changes; }
+  void modified(const KvDbObject*) override { ++changes; }
+  int32_t changes = 0;
+
+ private:
+  std::vector<KvDbObjectId> watched_;
+};
+
+// A roundabout of the road-design drawing, saved once (so that it has its
+// host object), whose engine is the stand-in above.
+class MaintainPassTest : public RoadDesignTest {
+ protected:
+  void SetUp() override {
+    RoadDesignTest::SetUp();
+    TheEngine() = Engine{};
+    Boxes().clear();
+    ASSERT_EQ(CreateJunction(0, settings_, &junction_, kJunctionKindRoundabout, nullptr), 1);
+    ASSERT_EQ(SaveCorvaldCadEntityToDrawing(junction_), 1);
+    ASSERT_FALSE(IdOfIdentifier(&junction_->HostData.OwningEntityId).isNull());
+  }
+
+  // A pass as the editor runs it.
+  int32_t Pass() { return MaintainControlledEntities(junction_, 1); }
+
+  // The maintained link of the key, null when none.
+  ControlEntity* Link(int32_t userData, int32_t uniqueId, int32_t subPartId = 0, int32_t subPartCount = 0) const {
+    for (void* at = junction_->HostData.ControlEntities.Head; at; at = HeaderOf(at)->Next) {
+      auto* link = static_cast<ControlEntity*>(at);
+      if (link->Data == userData && link->ObjectType == uniqueId && link->ObjectID == subPartId &&
+          link->ObjectIndex == subPartCount)
+        return link;
+    }
+    return nullptr;
+  }
+  int32_t Links() const {
+    int32_t n = 0;
+    for (void* at = junction_->HostData.ControlEntities.Head; at; at = HeaderOf(at)->Next) ++n;
+    return n;
+  }
+  KvDbObjectId LinkedId(int32_t userData, int32_t uniqueId) const {
+    const ControlEntity* link = Link(userData, uniqueId);
+    return link ? IdOfIdentifier(&link->CADObjectID) : KvDbObjectId{};
+  }
+  int32_t ModelSpaceEntities() const {
+    KvDbBlockTableRecord* model = nullptr;
+    EXPECT_EQ(kvdbOpenObject(model, Drawing()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+    int32_t n = 0;
+    for (const KvDbObjectId& id : model->entityIds()) {
+      KvDbObject* object = nullptr;
+      if (kvdbOpenObject(object, id, Kv::kForRead) == Kv::eOk) {
+        ++n;
+        object->close();
+      }
+    }
+    model->close();
+    return n;
+  }
+  static bool Opens(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    if (id.isNull() || kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) return false;
+    object->close();
+    return true;
+  }
+  // The line-design texts attached to an object.
+  static std::vector<std::u16string> LineDesignData(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    EXPECT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+    std::vector<std::u16string> texts;
+    bool ours = false;
+    if (object && object->keptGroups())
+      for (const auto& item : object->keptGroups()->extendedData) {
+        const auto* text = std::get_if<std::u16string>(&item.value);
+        if (item.code == 1001) ours = text && *text == u"TLPS";
+        else if (ours && item.code == 1000 && text) texts.push_back(*text);
+      }
+    if (object) object->close();
+    return texts;
+  }
+
+  CorvaldCadEntity* junction_ = nullptr;
+  SlotDouble engine_{slot::MaintainJunctionContolledEntities, HandOver};
+  SlotDouble box_{slot::DisplayMsgBox, BoxDouble};
+};
+
+Record Marking(int32_t id, std::u16string parameters, int32_t version = 0, int32_t flags = 0, bool closed = false) {
+  Record r;
+  r.UniqueID = id;
+  r.UserData = 1;
+  r.Line = {{0, 0, 0}, {10, 0, 0.5}, {20, 5, 0}};
+  r.Closed = closed;
+  r.Parameters = std::move(parameters);
+  r.Version = version;
+  r.Flags = flags;
+  return r;
+}
+
+TEST_F(MaintainPassTest, SavingAJunctionDrawsItsMarkingsWithTheirLineDesignData) {
+  using Texts = std::vector<std::u16string>;
+  const struct {
+    const char* Name;
+    Record In;
+    Texts Expected;
+  } cases[] = {
+      {"width and gap", Marking(11, u"[W=0.15][G=0.6]Edge"), {u"$Simple$Edge$Tp$0.000010$0.999990$0.150$0.600"}},
+      {"the default width", Marking(12, u"Edge"), {u"$Simple$Edge$Tp$0.000010$0.999990$0.075"}},
+      {"both sides", Marking(13, u"Edge", 0, 1), {u"$Simple$Edge$Bt$0.000010$0.999990$0.075"}},
+      {"an end shape", Marking(14, u"[E=2]Edge"), {u"$Simple$Edge$Tp$0.000010$0.999990$0.075$L"}},
+      {"not controlled", Marking(15, u"[CTRL=0]Edge"), {u"$Simple$Edge$Tp$0.000010$0.999990$0.075$F"}},
+      {"an old version", Marking(16, u"Edge", 1002),
+       {u"$Edge$Tp$0.000010$0.075", u"$Edge$Tp$0.999990$0.075"}},
+      {"a closed line", Marking(17, u"Edge", 0, 0, true), {}},
+  };
+  for (const auto& c : cases) TheEngine().Records.push_back(c.In);
+  // The junction's host object is there: saving it again runs the pass.
+  ASSERT_EQ(SaveCorvaldCadEntityToDrawing(junction_), 1);
+  ASSERT_EQ(TheEngine().XData.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.Name);
+    const KvDbObjectId id = LinkedId(1, c.In.UniqueID);
+    ASSERT_TRUE(Opens(id));
+    EXPECT_EQ(LineDesignData(id), c.Expected);
+    EXPECT_EQ(TheEngine().XData[i], c.Expected.empty() ? u"" : c.Expected.front());
+    KvDbPolyline* polyline = nullptr;
+    ASSERT_EQ(kvdbOpenObject(polyline, id, Kv::kForRead), Kv::eOk);
+    ASSERT_EQ(polyline->numVerts(), 3u);
+    EXPECT_EQ(polyline->isClosed(), c.In.Closed);
+    KvGePoint2d point;
+    double bulge = 0;
+    polyline->getPointAt(2, point);
+    polyline->getBulgeAt(1, bulge);
+    EXPECT_EQ(point.x, 20);
+    EXPECT_EQ(point.y, 5);
+    EXPECT_EQ(bulge, 0.5);
+    polyline->close();
+    const ControlEntity* link = Link(1, c.In.UniqueID);
+    EXPECT_EQ(link->Flags, 13);
+    EXPECT_EQ(link->Unconfirmed, 0);
+  }
+  // The application is registered with the drawing.
+  KvDbRegAppTable* applications = nullptr;
+  ASSERT_EQ(Drawing()->getRegAppTable(applications, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(applications->has(u"TLPS"));
+  applications->close();
+}
+
+TEST_F(MaintainPassTest, TheCountingPassTotalsTheSteps) {
+  Record longLine = Marking(3, u"Edge");
+  longLine.Line = {{0, 0, 0}, {2600 * CorvaldCadEntity::_1m(junction_), 0, 0}};
+  Record single = Marking(4, u"Edge");
+  single.Line = {{0, 0, 0}};
+  Record sign;
+  sign.Kind = kControlSignContainer;
+  Record surface = Marking(5, u"");
+  surface.Kind = kControlAlignedPolyline;
+  surface.Line = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
+  const struct {
+    const char* Name;
+    Record In;
+    int32_t Steps;
+  } cases[] = {
+      {"a marking: its vertices", Marking(1, u"Edge"), 3},
+      {"a line of another kind: ten per vertex", surface, 40},
+      {"no line: two", sign, 2},
+      {"a line over 2.5 km: none", longLine, 0},
+      {"a single vertex: none", single, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TheEngine().Records = {c.In};
+    ASSERT_EQ(Pass(), 1);
+    EXPECT_EQ(TheEngine().TotalSteps, c.Steps);
+  }
+  // The lines skipped in both passes made nothing.
+  EXPECT_EQ(Link(1, 3), nullptr);
+  EXPECT_EQ(Link(1, 4), nullptr);
+}
+
+TEST_F(MaintainPassTest, AnUnchangedPassWritesNothingAndALeftOutRecordIsErased) {
+  TheEngine().Records = {Marking(1, u"Edge"), Marking(2, u"Centre")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId first = LinkedId(1, 1), second = LinkedId(1, 2);
+  ASSERT_TRUE(Opens(first));
+  ASSERT_TRUE(Opens(second));
+  const int32_t entities = ModelSpaceEntities();
+  const int32_t links = Links();
+  ChangeCounter counter;
+  counter.Watch(first);
+  counter.Watch(second);
+  // The same again, and moves under 1 mm and bulges within the angle error.
+  const double mm = CorvaldCadEntity::_1mm(junction_);
+  ASSERT_EQ(Pass(), 1);
+  TheEngine().Records[0].Line[1] = {10 + 0.9 * mm, -0.9 * mm, 0.5 + 0.0017};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(counter.changes, 0);
+  EXPECT_EQ(ModelSpaceEntities(), entities);
+  EXPECT_EQ(Links(), links);
+  // A move of more is written into the same polyline.
+  TheEngine().Records[0].Line[1] = {10 + 2 * mm, 0, 0.5};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_GT(counter.changes, 0);
+  EXPECT_EQ(LinkedId(1, 1), first);
+  KvDbPolyline* polyline = nullptr;
+  ASSERT_EQ(kvdbOpenObject(polyline, first, Kv::kForRead), Kv::eOk);
+  KvGePoint2d point;
+  polyline->getPointAt(1, point);
+  EXPECT_DOUBLE_EQ(point.x, 10 + 2 * mm);
+  polyline->close();
+  // The second record left out: its polyline is erased and its link freed.
+  TheEngine().Records.pop_back();
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_FALSE(Opens(second));
+  EXPECT_EQ(Link(1, 2), nullptr);
+  EXPECT_EQ(Links(), links - 1);
+  EXPECT_TRUE(Opens(first));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MaintainPassTest, AnObjectThatCannotBeErasedKeepsItsLinkAndIsReportedOnce) {
+  TheEngine().Records = {Marking(1, u"Edge")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(1, 1);
+  ASSERT_TRUE(Opens(id));
+  KvDbEntity* entity = nullptr;
+  ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+  const KvDbObjectId layerId = entity->layerId();
+  entity->close();
+  const auto lock = [&](bool locked) {
+    KvDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(kvdbOpenObject(layer, layerId, Kv::kForWrite), Kv::eOk);
+    layer->setIsLocked(locked);
+    layer->close();
+  };
+  lock(true);
+  TheEngine().Records.clear();
+  ASSERT_EQ(Pass(), 1);
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_TRUE(Opens(id));
+  ASSERT_NE(Link(1, 1), nullptr);
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1084});
+  // Unlocked, the next pass erases it; without a user to see messages the
+  // erase still happens.
+  lock(false);
+  Settings->ConsoleHost = 1;
+  const int32_t result = Pass();
+  Settings->ConsoleHost = 0;
+  ASSERT_EQ(result, 1);
+  EXPECT_FALSE(Opens(id));
+  EXPECT_EQ(Link(1, 1), nullptr);
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1084});
+}
+
+TEST_F(MaintainPassTest, AFailedPassLeavesTheDrawingAsItWas) {
+  TheEngine().Records = {Marking(1, u"Edge")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(1, 1);
+  const int32_t entities = ModelSpaceEntities();
+  TheEngine().Records = {Marking(2, u"Edge")};
+  TheEngine().Records[0].Line[0] = {5, 5, 0};
+  TheEngine().ThrowInRealPass = true;
+  EXPECT_EQ(Pass(), -1);
+  EXPECT_EQ(ModelSpaceEntities(), entities);
+  EXPECT_TRUE(Opens(id));
+  EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
+  EXPECT_EQ(junction_->HostData.MaintainInProgress, 0);
+  // The next pass that runs through puts things right.
+  TheEngine().ThrowInRealPass = false;
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_FALSE(Opens(id));
+  EXPECT_TRUE(Opens(LinkedId(1, 2)));
+}
+
+TEST_F(MaintainPassTest, TheSwitchesOfAPass) {
+  const struct {
+    const char* Name;
+    void (*Set)(HostInterfaceData&);
+    int32_t Result;
+    bool Made;
+  } cases[] = {
+      {"plain", [](HostInterfaceData&) {}, 1, true},
+      {"skip next", [](HostInterfaceData& h) { h.SkipNextMaintain = 1; }, 1, false},
+      {"suspended", [](HostInterfaceData& h) { h.LinkedFlags |= kLinkedFlagMaintenanceSuspended; }, 1, false},
+      {"forced while suspended",
+       [](HostInterfaceData& h) {
+         h.LinkedFlags |= kLinkedFlagMaintenanceSuspended;
+         h.SkipNextMaintain = 1;
+         h.ForceMaintain = 1;
+       },
+       1, true},
+      {"already in a pass", [](HostInterfaceData& h) { h.MaintainInProgress = 1; }, -1, false},
+  };
+  TheEngine().Records = {Marking(1, u"Edge")};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HostInterfaceData& host = junction_->HostData;
+    c.Set(host);
+    host.NeedsMaintenance = 1;
+    EXPECT_EQ(Pass(), c.Result);
+    EXPECT_EQ(Opens(LinkedId(1, 1)), c.Made);
+    EXPECT_EQ(host.SkipNextMaintain, 0);
+    EXPECT_EQ(host.ForceMaintain, 0);
+    // Reset for the next case: the polyline goes with its record.
+    host.LinkedFlags &= ~kLinkedFlagMaintenanceSuspended;
+    host.MaintainInProgress = 0;
+    TheEngine().Records.clear();
+    ASSERT_EQ(Pass(), 1);
+    TheEngine().Records = {Marking(1, u"Edge")};
+  }
+  EXPECT_EQ(MaintainControlledEntities(junction_, 0), -1);
+}
+
+TEST_F(MaintainPassTest, APathsOwnLinksAreNeverSwept) {
+  // A path that follows a host object links it as a controlling object; no
+  // pass ever confirms such a link, and the object is the user's.
+  auto* line = new KvDbLine(KvGePoint3d{0, 0, 0}, KvGePoint3d{10, 0, 0});
+  const KvDbObjectId lineId = Add(line);
+  PathHeader* path = AddPath();
+  ASSERT_NE(path, nullptr);
+  auto* record = reinterpret_cast<CorvaldCadEntity*>(path);
+  CADObjectIdentifier identifier{};
+  SetIdentifier(&identifier, lineId, 0);
+  ASSERT_GT(GetControllingObjectIDFromCADObjectID(record, &identifier), 0);
+  EXPECT_EQ(MaintainControlledEntities(record, 1), 1);
+  EXPECT_TRUE(Opens(lineId));
+  EXPECT_NE(record->HostData.ControlEntities.Head, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// A roundabout's road-surface lines as road-design alignments
+
+Record SurfaceLine(const char16_t* name, double bulge) {
+  Record r;
+  r.Kind = kControlAlignedPolyline;
+  r.UniqueID = 2004;
+  r.UserData = 0;
+  r.Name = name;
+  r.Line = {{0, 0, bulge}, {10, 10, 0}};
+  return r;
+}
+
+class MaintainedAlignmentTest : public MaintainPassTest {
+ protected:
+  void SetUp() override {
+    MaintainPassTest::SetUp();
+    AsRoundabout(junction_)->Surface.Flags |= 0x100;
+  }
+  landrix::LndcAlignment* OpenAlignment(const KvDbObjectId& id) {
+    landrix::LndcAlignment* alignment = nullptr;
+    EXPECT_EQ(kvdbOpenObject(alignment, id, Kv::kForRead), Kv::eOk);
+    return alignment;
+  }
+};
+
+TEST_F(MaintainedAlignmentTest, ALineBecomesASitelessAlignmentInTheRoundaboutsFolder) {
+  const double quarter = std::tan(std::numbers::pi / 8);
+  TheEngine().Records = {SurfaceLine(u"Roundel", quarter)};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(0, 2004);
+  landrix::LndcAlignment* alignment = OpenAlignment(id);
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_EQ(alignment->name(), u"Roundel");
+  EXPECT_EQ(alignment->siteName(), u"");
+  EXPECT_EQ(alignment->styleName(), u"Pathora Alignment");
+  EXPECT_EQ(alignment->labelSetName(), u"_No Labels");
+  // A quarter circle from (0,0) to (10,10) to the left: one fixed curve
+  // leaving east, about (0,10).
+  ASSERT_EQ(alignment->segments().size(), 1u);
+  const landrix::Segment& arc = alignment->segments()[0];
+  EXPECT_TRUE(arc.arc);
+  EXPECT_NEAR(arc.centre.x, 0, 1e-9);
+  EXPECT_NEAR(arc.centre.y, 10, 1e-9);
+  EXPECT_NEAR(alignment->length(), 5 * std::numbers::pi, 1e-9);
+  const int32_t fingerprint = alignment->fingerprint();
+  alignment->close();
+  // The product's style: components 0-2 shown, 3-5 and 20 hidden, radius
+  // snap on.
+  landrix::LndcDocument* document = nullptr;
+  ASSERT_EQ(kvdbOpenObject(document, root_, Kv::kForRead), Kv::eOk);
+  bool styled = false;
+  for (const landrix::Style& style : document->alignmentStyles()) {
+    if (style.name != u"Pathora Alignment") continue;
+    styled = true;
+    for (const uint32_t components : {style.planComponents, style.modelComponents}) {
+      EXPECT_EQ(components & 0x7u, 0x7u);
+      EXPECT_EQ(components & ((1u << 3) | (1u << 4) | (1u << 5) | (1u << 20)), 0u);
+    }
+    EXPECT_EQ(style.radiusSnap, 1);
+  }
+  EXPECT_TRUE(styled);
+  const std::u16string title = sCharPtr(junction_->HostData.Title);
+  bool foldered = false;
+  for (const landrix::Folder& folder : document->folders())
+    if (folder.name == title)
+      for (const KvDbObjectId& in : folder.alignments) foldered = foldered || in == id;
+  EXPECT_TRUE(foldered);
+  document->close();
+  EXPECT_NE(Link(0, 700), nullptr);
+  // An unchanged second pass leaves the alignment alone.
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(LinkedId(0, 2004), id);
+  alignment = OpenAlignment(id);
+  EXPECT_EQ(alignment->fingerprint(), fingerprint);
+  alignment->close();
+  // A changed line rewrites it.
+  TheEngine().Records[0].Line[1] = {20, 0, 0};
+  TheEngine().Records[0].Line[0][2] = 0;
+  ASSERT_EQ(Pass(), 1);
+  alignment = OpenAlignment(id);
+  ASSERT_EQ(alignment->segments().size(), 1u);
+  EXPECT_FALSE(alignment->segments()[0].arc);
+  EXPECT_NEAR(alignment->length(), 20, 1e-9);
+  alignment->close();
+}
+
+TEST_F(MaintainedAlignmentTest, ALockedRoundaboutKeepsItsAlignments) {
+  TheEngine().Records = {SurfaceLine(u"Roundel", 0)};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(0, 2004);
+  ASSERT_TRUE(Opens(id));
+  AsRoundabout(junction_)->Surface.Flags |= 0x200;
+  TheEngine().Records[0].Line[1] = {30, 0, 0};
+  ASSERT_EQ(Pass(), 1);
+  landrix::LndcAlignment* alignment = OpenAlignment(id);
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_NEAR(alignment->length(), std::hypot(10, 10), 1e-9);
+  alignment->close();
+}
+
+TEST_F(MaintainedAlignmentTest, OnlyARoundaboutThatAsksForThemGetsAlignments) {
+  AsRoundabout(junction_)->Surface.Flags &= ~0x100;
+  TheEngine().Records = {SurfaceLine(u"Roundel", 0)};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(Link(0, 2004), nullptr);
+  EXPECT_TRUE(landrix::ObjectsOfClass(Drawing(), landrix::LndcAlignment::desc()).empty());
+}
+
+TEST_F(MaintainedAlignmentTest, VerticesNearerThanAMillimetreMakeOneSegment) {
+  const double m = CorvaldCadEntity::_1m(junction_), mm = CorvaldCadEntity::_1mm(junction_);
+  const double quarter = std::tan(std::numbers::pi / 8);
+  Record r = SurfaceLine(u"Edge", 0);
+  // A line 10 m east, a vertex half a millimetre short of its end, then a
+  // quarter circle to the left: the near vertex is passed over, and the arc
+  // starts where the line ends.
+  r.Line = {{0, 0, 0}, {10 * m - 0.5 * mm, 0, 0}, {10 * m, 0, quarter}, {20 * m, 10 * m, 0}};
+  TheEngine().Records = {r};
+  ASSERT_EQ(Pass(), 1);
+  landrix::LndcAlignment* alignment = OpenAlignment(LinkedId(0, 2004));
+  ASSERT_NE(alignment, nullptr);
+  ASSERT_EQ(alignment->segments().size(), 2u);
+  EXPECT_FALSE(alignment->segments()[0].arc);
+  EXPECT_EQ(alignment->segments()[0].end.x, 10 * m - 0.5 * mm);
+  EXPECT_TRUE(alignment->segments()[1].arc);
+  EXPECT_NEAR(alignment->segments()[1].end.y, 10 * m, 1e-9 * m);
+  alignment->close();
+}
+
+}  // namespace
