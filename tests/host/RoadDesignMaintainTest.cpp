@@ -18,10 +18,12 @@
 #include "GlobalVariables.h"
 #include "Junctions.h"
 #include "RoadDesignFixture.h"
+#include "Styles.h"
 #include "TestSupport.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "host/landrix/net/LANDRIX_Maintain.h"
 #include "kovex/host.h"
+#include "kovex/kvcm.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
 #include "landrix/landrix.h"
@@ -262,6 +264,45 @@ TEST_F(MaintainPassTest, SavingAJunctionDrawsItsMarkingsWithTheirLineDesignData)
   ASSERT_EQ(Drawing()->getRegAppTable(applications, Kv::kForRead), Kv::eOk);
   EXPECT_TRUE(applications->has(u"TLPS"));
   applications->close();
+}
+
+TEST_F(MaintainPassTest, ANewMarkingGoesOnItsStyleLayerMadeFitForTheHost) {
+  StyleAttrib* component = GetReportStyleAttrib(nullptr, junction_, kLayerRulePolylines);
+  ASSERT_NE(component, nullptr);
+  const struct {
+    const char* Name;
+    const char16_t* StyleLayer;
+    bool Shown;
+    const char16_t* Layer;
+  } cases[] = {
+      {"removed characters", u"A/B:C", true, u"ABC"},
+      {"a hidden component", u"Hidden<Marks>", false, u"HiddenMarks"},
+      {"nothing left", u"?*|", true, u"0"},
+  };
+  int32_t id = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CopyTosChar("RoadDesignMaintainTest", __LINE__, &component->LayerName, c.StyleLayer);
+    component->Flags = static_cast<int16_t>(c.Shown ? component->Flags | 0x1 : component->Flags & ~0x1);
+    component->AttribFlags = static_cast<int16_t>(component->AttribFlags & ~kAttribFlagsColour);
+    component->RGB = 0x0000FF;  // red
+    TheEngine().Records = {Marking(id, u"Edge")};
+    ASSERT_EQ(Pass(), 1);
+    KvDbEntity* entity = nullptr;
+    ASSERT_EQ(kvdbOpenObject(entity, LinkedId(1, id++), Kv::kForRead), Kv::eOk);
+    KvDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(kvdbOpenObject(layer, entity->layerId(), Kv::kForRead), Kv::eOk);
+    entity->close();
+    EXPECT_EQ(layer->getName(), c.Layer);
+    if (std::u16string(c.Layer) != u"0") {
+      EXPECT_EQ(layer->isOff(), !c.Shown);
+      EXPECT_EQ(layer->isFrozen(), !c.Shown);
+      const KvCmRgb rgb = kvcmRgb(layer->color());
+      EXPECT_EQ(rgb.red, 255);
+      EXPECT_EQ(rgb.blue, 0);
+    }
+    layer->close();
+  }
 }
 
 TEST_F(MaintainPassTest, TheCountingPassTotalsTheSteps) {
@@ -530,6 +571,30 @@ TEST_F(MaintainedAlignmentTest, ALineBecomesASitelessAlignmentInTheRoundaboutsFo
   EXPECT_FALSE(alignment->segments()[0].arc);
   EXPECT_NEAR(alignment->length(), 20, 1e-9);
   alignment->close();
+}
+
+TEST_F(MaintainedAlignmentTest, TwoLinesOfOneNameInOnePassGetTwoNames) {
+  Record inner = SurfaceLine(u"Roundel", 0);
+  Record outer = SurfaceLine(u"Roundel", 0);
+  outer.UniqueID = 2005;
+  outer.Line = {{0, 0, 0}, {30, 0, 0}};
+  TheEngine().Records = {inner, outer};
+  ASSERT_EQ(Pass(), 1);
+  std::vector<std::u16string> names;
+  for (const KvDbObjectId& id : {LinkedId(0, 2004), LinkedId(0, 2005)}) {
+    landrix::LndcAlignment* alignment = OpenAlignment(id);
+    ASSERT_NE(alignment, nullptr);
+    names.push_back(alignment->name());
+    alignment->close();
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Roundel", u"Roundel (1)"}));
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1078});
+  // Both lie in the roundabout's folder.
+  landrix::LndcDocument* document = nullptr;
+  ASSERT_EQ(kvdbOpenObject(document, root_, Kv::kForRead), Kv::eOk);
+  ASSERT_EQ(document->folders().size(), 1u);
+  EXPECT_EQ(document->folders()[0].alignments.size(), 2u);
+  document->close();
 }
 
 TEST_F(MaintainedAlignmentTest, ALockedRoundaboutKeepsItsAlignments) {

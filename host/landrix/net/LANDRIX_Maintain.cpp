@@ -413,7 +413,11 @@ int32_t GetNewControlledEntityLayer(CorvaldCadEntity* entity, KvDbDatabase* data
       return -1;
     }
     // A component the style does not show gets a layer that shows nothing.
-    if (!(properties.Flags & 0x1)) {
+    // The layer properties count every component that makes a layer as
+    // shown; the component's own flag says whether it is.
+    const StyleAttrib* component = GetReportStyleAttrib(entity->HostData.DrawingSettings, entity, ruleId);
+    const bool shown = component ? (component->Flags & 0x1) != 0 : (properties.Flags & 0x1) != 0;
+    if (!shown) {
       layer->setIsOff(true);
       layer->setIsFrozen(true);
     }
