@@ -107,22 +107,21 @@ int32_t AttachTLProXData(CADAlignmentControl* data, KvDbEntity* entity);
 std::vector<std::u16string> LineDesignDataOf(const KvDbObject* object);
 
 // An object opened for the work of a pass. A pass is one transaction of the
-// host: what its operations open stays open in it until the pass ends, so
-// an object is opened through the innermost open transaction (which hands
-// back what it holds, and closes it), and directly, closed by the guard,
-// only outside one. Empty when the object does not open or is no T.
+// host, and what its road-design operations open stays open in it until the
+// pass ends: an object that does not open directly is taken as the open
+// transactions hold it. One opened directly is closed by the guard. Empty
+// when the object does not open or is no T.
 template <typename T>
 class PassObject {
  public:
   PassObject(const KvDbObjectId& id, Kv::OpenMode mode, bool openErased = false) : id_(id) {
     if (id.isNull()) return;
     KvDbObject* object = nullptr;
-    if (KvTransaction* transaction = kvTransactionManager()->topTransaction()) {
-      if (transaction->getObject(object, id, mode, openErased) != Kv::eOk) object = nullptr;
-    } else if (kvdbOpenObject(object, id, mode, openErased) == Kv::eOk) {
+    if (kvdbOpenObject(object, id, mode, openErased) == Kv::eOk) {
       owned_ = true;
+    } else if (!Held(id, mode, openErased, &object)) {
+      return;
     }
-    if (!object) return;
     object_ = T::cast(object);
     if (!object_ && owned_) {
       object->close();
@@ -141,15 +140,16 @@ class PassObject {
   bool Upgrade() {
     if (!object_) return false;
     if (object_->isWriteEnabled()) return true;
-    if (!owned_) {
-      KvDbObject* object = nullptr;
-      KvTransaction* transaction = kvTransactionManager()->topTransaction();
-      return transaction && transaction->getObject(object, id_, Kv::kForWrite) == Kv::eOk;
-    }
-    return object_->upgradeOpen() == Kv::eOk;
+    if (owned_) return object_->upgradeOpen() == Kv::eOk;
+    KvDbObject* object = nullptr;
+    return Held(id_, Kv::kForWrite, true, &object);
   }
 
  private:
+  static bool Held(const KvDbObjectId& id, Kv::OpenMode mode, bool openErased, KvDbObject** object) {
+    KvTransaction* transaction = kvTransactionManager()->topTransaction();
+    return transaction && transaction->getObject(*object, id, mode, openErased) == Kv::eOk && *object;
+  }
   KvDbObjectId id_;
   T* object_ = nullptr;
   bool owned_ = false;
