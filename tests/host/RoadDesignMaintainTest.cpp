@@ -45,12 +45,16 @@ struct Record {
   int32_t Version = 0;
   int32_t Flags = 0;
   std::u16string Name;
+  int32_t ContainerId = 0;
+  std::array<double, 3> ArrowAt{};
+  double ArrowRotation = 0, ArrowLength = 0, ArrowWidth = 0;
 };
 
 // What the stand-in engine sends, and what it saw.
 struct Engine {
   std::vector<Record> Records;
   std::vector<std::u16string> XData;  // each record's LineDesignXData after the real pass
+  std::vector<int32_t> StepsDone;     // the progress after each record of the real pass
   int32_t TotalSteps = -1;            // the total the counting pass gave
   bool ThrowInRealPass = false;
 };
@@ -66,6 +70,7 @@ int32_t HandOver(CorvaldCadEntity* junction, int32_t mode, void* progress) {
   if (!counting) {
     engine.TotalSteps = pass->Progress.TotalSteps;
     engine.XData.clear();
+    engine.StepsDone.clear();
   }
   for (const Record& r : engine.Records) {
     CADAlignmentControl c;
@@ -76,6 +81,11 @@ int32_t HandOver(CorvaldCadEntity* junction, int32_t mode, void* progress) {
     c.SubPartCount = r.SubPartCount;
     c.UserData = r.UserData;
     c.Name = r.Name.c_str();
+    c.ContainerId = r.ContainerId;
+    for (int32_t i = 0; i < 3; ++i) c.LaneTurnArrowLocation[i] = r.ArrowAt[i];
+    c.LaneTurnArrowRotation = r.ArrowRotation;
+    c.LaneTurnArrowLength = r.ArrowLength;
+    c.LaneTurnArrowWidth = r.ArrowWidth;
     sPLine line;
     for (const auto& [x, y, bulge] : r.Line) sPLine::Add(&line, x, y, 0.0, bulge);
     line.Closed = r.Closed ? 1 : 0;
@@ -85,7 +95,10 @@ int32_t HandOver(CorvaldCadEntity* junction, int32_t mode, void* progress) {
     r.Parameters.copy(c.LineDesignParameters, r.Parameters.size());
     MaintainControlledSubEntity(junction, mode, progress, &c);
     sPLine::Drop(&line);
-    if (!counting) engine.XData.emplace_back(c.LineDesignXData);
+    if (!counting) {
+      engine.XData.emplace_back(c.LineDesignXData);
+      engine.StepsDone.push_back(pass->Progress.StepsDone);
+    }
   }
   if (!counting && engine.ThrowInRealPass) throw std::runtime_error("the engine failed");
   return 1;
@@ -484,6 +497,104 @@ TEST_F(MaintainPassTest, APathsOwnLinksAreNeverSwept) {
   EXPECT_EQ(MaintainControlledEntities(record, 1), 1);
   EXPECT_TRUE(Opens(lineId));
   EXPECT_NE(record->HostData.ControlEntities.Head, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Lane turn arrows
+
+class LaneArrowTest : public MaintainPassTest {
+ protected:
+  // A block definition of the drawing whose plan extents are w x h.
+  void DefineBlock(const std::u16string& name, double w, double h) {
+    KvDbBlockTable* table = nullptr;
+    ASSERT_EQ(Drawing()->getBlockTable(table, Kv::kForWrite), Kv::eOk);
+    auto* block = new KvDbBlockTableRecord();
+    ASSERT_EQ(block->setName(name), Kv::eOk);
+    KvDbObjectId id;
+    ASSERT_EQ(table->add(id, block), Kv::eOk);
+    auto* outline = new KvDbPolyline();
+    outline->addVertexAt(0, {-w / 2, 0});
+    outline->addVertexAt(1, {w / 2, 0});
+    outline->addVertexAt(2, {0, h});
+    outline->setClosed(true);
+    ASSERT_EQ(block->appendKvDbEntity(outline), Kv::eOk);
+    outline->close();
+    block->close();
+    table->close();
+  }
+  static Record Arrow(int32_t lane, double degrees, const char16_t* block = u"Arrow") {
+    Record r;
+    r.Kind = kControlLaneTurnArrow;
+    r.ContainerId = 5000;
+    r.UniqueID = 5000;
+    r.SubPartID = lane;
+    r.UserData = 2;
+    r.Name = block;
+    r.ArrowAt = {10.0 * lane, 5, 0};
+    r.ArrowRotation = degrees * std::numbers::pi / 180;
+    r.ArrowLength = 3;
+    r.ArrowWidth = 1;
+    return r;
+  }
+  KvDbObjectId ArrowId(int32_t lane) const {
+    const ControlEntity* link = Link(2, 5000, lane);
+    return link ? IdOfIdentifier(&link->CADObjectID) : KvDbObjectId{};
+  }
+};
+
+TEST_F(LaneArrowTest, ArrowsAreScaledTurnedAndLeftAloneOnceInStep) {
+  DefineBlock(u"Arrow", 2, 6);
+  const double degrees[] = {0, 30, 45, 90, 135, 200};
+  for (int32_t lane = 0; lane < 6; ++lane) TheEngine().Records.push_back(Arrow(lane, degrees[lane]));
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId junction = IdOfIdentifier(&junction_->HostData.OwningEntityId);
+  ChangeCounter counter;
+  for (int32_t lane = 0; lane < 6; ++lane) {
+    SCOPED_TRACE(degrees[lane]);
+    const KvDbObjectId id = ArrowId(lane);
+    KvDbBlockReference* reference = nullptr;
+    ASSERT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
+    EXPECT_NEAR(reference->scaleFactors().x, 0.5, 1e-12);
+    EXPECT_NEAR(reference->scaleFactors().y, 0.5, 1e-12);
+    EXPECT_EQ(reference->scaleFactors().z, 1);
+    EXPECT_DOUBLE_EQ(reference->rotation(), degrees[lane] * std::numbers::pi / 180);
+    EXPECT_EQ(reference->position().x, 10.0 * lane);
+    EXPECT_TRUE(reference->hasPersistentReactor(junction));
+    reference->close();
+    const ControlEntity* link = Link(2, 5000, lane);
+    EXPECT_NE(link->Flags & 0x2, 0);
+    EXPECT_EQ(link->Moved, 1);
+    counter.Watch(id);
+  }
+  // The same records again: not one arrow is touched, whatever its turn.
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(counter.changes, 0);
+  for (int32_t lane = 0; lane < 6; ++lane) EXPECT_TRUE(Opens(ArrowId(lane)));
+}
+
+TEST_F(LaneArrowTest, AnArrowOfAnotherBlockIsReplacedAndAForeignRecordRefused) {
+  DefineBlock(u"Arrow", 2, 6);
+  DefineBlock(u"ArrowLeft", 4, 6);
+  TheEngine().Records = {Arrow(0, 0)};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId first = ArrowId(0);
+  ASSERT_TRUE(Opens(first));
+  TheEngine().Records = {Arrow(0, 0, u"ArrowLeft")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId second = ArrowId(0);
+  EXPECT_FALSE(Opens(first));
+  KvDbBlockReference* reference = nullptr;
+  ASSERT_EQ(kvdbOpenObject(reference, second, Kv::kForRead), Kv::eOk);
+  EXPECT_NEAR(reference->scaleFactors().x, 0.25, 1e-12);
+  reference->close();
+  // A record that is no lane arrow makes nothing and takes no step.
+  Record foreign = Arrow(1, 0);
+  foreign.ContainerId = 4000;
+  TheEngine().Records = {Arrow(0, 0, u"ArrowLeft"), foreign};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(Link(2, 5000, 1), nullptr);
+  ASSERT_EQ(TheEngine().StepsDone.size(), 2u);
+  EXPECT_EQ(TheEngine().StepsDone[1], TheEngine().StepsDone[0]);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "host/landrix/net/LANDRIX_CorridorRules.h"
 #include "host/landrix/net/LANDRIX_Corridors.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
+#include "host/landrix/net/LANDRIX_LaneTurnArrows.h"
 #include "host/landrix/net/LANDRIX_MaintainedAlignment.h"
 #include "host/landrix/net/LANDRIX_SignBlocks.h"
 #include "kovex/kvdbents.h"

@@ -65,9 +65,3 @@ int32_t HandleMaintainedSignPost(CADAlignmentControl*, KovexMaintainedEntityData
                                  ControlEntity*, KvDbDatabase*, const KvDbObjectId&, const KvDbObjectId&) {
   return 1;
 }
-
-int32_t HandleMaintainedLaneTurnArrow(CADAlignmentControl*, KovexMaintainedEntityData*, double, double,
-                                      CorvaldCadEntity*, ControlEntity*, KvDbDatabase*, const KvDbObjectId&,
-                                      const KvDbObjectId&) {
-  return 1;
-}

@@ -44,9 +44,9 @@ struct ControlEntity;
 struct CorvaldCadEntity;
 struct KovexMaintainedEntityData;
 
-// The handlers of a junction's sign containers, sign blocks, sign posts
-// and lane turn arrows in the maintain pass. For now they make nothing and
-// leave the links unconfirmed. 1.
+// The handlers of a junction's sign containers, sign blocks and sign posts
+// in the maintain pass. For now they make nothing and leave the links
+// unconfirmed. 1.
 int32_t HandleMaintainedSignContainerBlock(CADAlignmentControl* data, KovexMaintainedEntityData* pass,
                                            double allowableError, double allowableAngle, CorvaldCadEntity* entity,
                                            ControlEntity* link, KvDbDatabase* database,
@@ -58,7 +58,3 @@ int32_t HandleMaintainedSignBlockInsert(CADAlignmentControl* data, KovexMaintain
 int32_t HandleMaintainedSignPost(CADAlignmentControl* data, KovexMaintainedEntityData* pass, double allowableError,
                                  CorvaldCadEntity* entity, ControlEntity* link, KvDbDatabase* database,
                                  const KvDbObjectId& owningEntityId, const KvDbObjectId& controlledObjectId);
-int32_t HandleMaintainedLaneTurnArrow(CADAlignmentControl* data, KovexMaintainedEntityData* pass,
-                                      double allowableError, double allowableAngle, CorvaldCadEntity* entity,
-                                      ControlEntity* link, KvDbDatabase* database,
-                                      const KvDbObjectId& owningEntityId, const KvDbObjectId& controlledObjectId);
