@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@
 #include "kovex/kvcm.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
+#include "landrix/corridor.h"
 #include "landrix/landrix.h"
 #include "lib_dwg.h"
 
@@ -40,6 +42,7 @@ struct Record {
   int32_t Kind = kControlPolyline;
   int32_t UniqueID = 0, SubPartID = 0, SubPartCount = 0, UserData = 0;
   std::vector<std::array<double, 3>> Line;
+  std::vector<double> Levels;  // the z of each vertex, 0 without
   bool Closed = false;
   std::u16string Parameters;
   int32_t Version = 0;
@@ -87,7 +90,8 @@ int32_t HandOver(CorvaldCadEntity* junction, int32_t mode, void* progress) {
     c.LaneTurnArrowLength = r.ArrowLength;
     c.LaneTurnArrowWidth = r.ArrowWidth;
     sPLine line;
-    for (const auto& [x, y, bulge] : r.Line) sPLine::Add(&line, x, y, 0.0, bulge);
+    for (size_t i = 0; i < r.Line.size(); ++i)
+      sPLine::Add(&line, r.Line[i][0], r.Line[i][1], i < r.Levels.size() ? r.Levels[i] : 0.0, r.Line[i][2]);
     line.Closed = r.Closed ? 1 : 0;
     if (!r.Line.empty()) c.Line = &line;
     c.LineDesignVersion = r.Version;
@@ -748,6 +752,221 @@ TEST_F(MaintainedAlignmentTest, VerticesNearerThanAMillimetreMakeOneSegment) {
   EXPECT_TRUE(alignment->segments()[1].arc);
   EXPECT_NEAR(alignment->segments()[1].end.y, 10 * m, 1e-9 * m);
   alignment->close();
+}
+
+// ---------------------------------------------------------------------------
+// A roundabout's profiles and corridor
+
+class MaintainedCorridorTest : public MaintainedAlignmentTest {
+ protected:
+  void SetUp() override {
+    MaintainedAlignmentTest::SetUp();
+    // The product's assembly files, in a folder of the test's own.
+    std::memcpy(savedProduct_, Settings->ProductLibraryDir, sizeof savedProduct_);
+    const std::u16string product = testing_support::U16(dir_.path().string());
+    std::memset(Settings->ProductLibraryDir, 0, sizeof Settings->ProductLibraryDir);
+    std::memcpy(Settings->ProductLibraryDir, product.data(), product.size() * sizeof(char16_t));
+    std::filesystem::create_directories(dir_.path() / "assemblies");
+    for (const char16_t* name : {u"Pathora Lane", u"Pathora Roundel", u"Pathora Cut Fill"}) WriteAssembly(name);
+    // Existing ground over the lines.
+    auto* ground = new landrix::LndcSurface();
+    ground->setName(u"Ground");
+    ground->setTin({{-100, -100, 10}, {100, -100, 10}, {100, 100, 12}, {-100, 100, 12}}, {{0, 1, 2}, {0, 2, 3}});
+    ground_ = Add(ground);
+    SetIdentifier(&junction_->HostData.EGSurfaceCADObjectID, ground_, 2000);
+    AsRoundabout(junction_)->Surface.Flags = 0x100 | 0x400 | 0x1000;
+  }
+  void TearDown() override {
+    std::memcpy(Settings->ProductLibraryDir, savedProduct_, sizeof savedProduct_);
+    MaintainedAlignmentTest::TearDown();
+  }
+  void WriteAssembly(const char16_t* name) {
+    KvDbDatabase file;
+    auto* assembly = new landrix::LndcAssembly();
+    assembly->setName(name);
+    assembly->setSize(7, 1);
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, file.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+    ASSERT_EQ(model->appendKvDbEntity(assembly), Kv::eOk);
+    assembly->close();
+    model->close();
+    const std::string fileName = testing_support::U8(name) + ".dwg";  // a plain drawing, not scrambled
+    ASSERT_EQ(file.saveAs(testing_support::U16((dir_.path() / "assemblies" / fileName).string()),
+                          KvDbSaveFormat::kDxf),
+              Kv::eOk);
+  }
+  // The begin record, the roundel line and the end record.
+  void RoundelRecords() {
+    Record begin;
+    begin.Kind = kControlBatchStart;
+    Record end;
+    end.Kind = kControlBatchEnd;
+    Record roundel = SurfaceLine(u"Roundabout 1 Roundel Inter Arm Line", 0);
+    roundel.Line = {{0, 0, 0}, {20, 0, 0}, {40, 10, 0}};
+    TheEngine().Records = {begin, roundel, end};
+  }
+  template <typename T>
+  T* Open(const KvDbObjectId& id) {
+    T* object = nullptr;
+    EXPECT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+    return object;
+  }
+  int32_t Fingerprint(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) return -1;
+    int32_t print = -1;
+    if (auto* a = landrix::LndcAlignment::cast(object)) print = a->fingerprint();
+    if (auto* p = landrix::LndcProfile::cast(object)) print = p->fingerprint();
+    if (auto* c = landrix::LndcCorridor::cast(object)) print = c->fingerprint();
+    if (auto* s = landrix::LndcAssembly::cast(object)) print = s->fingerprint();
+    object->close();
+    return print;
+  }
+
+  testing_support::TempDir dir_;
+  char16_t savedProduct_[512];
+  KvDbObjectId ground_;
+};
+
+TEST_F(MaintainedCorridorTest, TheRoundelLineGetsItsProfileAndABaselineOfTheRoundelAssembly) {
+  RoundelRecords();
+  ASSERT_EQ(Pass(), 1);
+  // The surface profile of the line, from the existing ground.
+  const ControlEntity* profileLink = Link(0, 2004, 10);
+  ASSERT_NE(profileLink, nullptr);
+  const KvDbObjectId profileId = IdOfIdentifier(&profileLink->CADObjectID);
+  auto* profile = Open<landrix::LndcProfile>(profileId);
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->name(), u"Roundabout 1 Roundel Inter Arm Line Ground");
+  EXPECT_EQ(profile->profileType(), 0);
+  EXPECT_EQ(profile->styleName(), u"Pathora Profile");
+  profile->close();
+  // The corridor named after the roundabout, one baseline named by its
+  // line, carrying the roundel assembly's copy named by the alignment.
+  const ControlEntity* corridorLink = Link(0, 500);
+  ASSERT_NE(corridorLink, nullptr);
+  const KvDbObjectId corridorId = IdOfIdentifier(&corridorLink->CADObjectID);
+  auto* corridor = Open<landrix::LndcCorridor>(corridorId);
+  ASSERT_NE(corridor, nullptr);
+  EXPECT_EQ(corridor->name(), u"Roundabout 1");
+  ASSERT_EQ(corridor->baselines().size(), 1u);
+  const landrix::Baseline baseline = corridor->baselines()[0];
+  // The end of the group rebuilt it and switched its automatic rebuild on.
+  EXPECT_TRUE(corridor->autoRebuild());
+  EXPECT_FALSE(corridor->isOutOfDate());
+  corridor->close();
+  EXPECT_EQ(baseline.name, u"Roundel Inter Arm Line");
+  EXPECT_EQ(baseline.alignment, LinkedId(0, 2004));
+  EXPECT_EQ(baseline.profile, profileId);
+  ASSERT_EQ(baseline.regions.size(), 1u);
+  const ControlEntity* assemblyLink = Link(0, 2004, 40);
+  ASSERT_NE(assemblyLink, nullptr);
+  EXPECT_EQ(baseline.regions[0].assembly, IdOfIdentifier(&assemblyLink->CADObjectID));
+  // The roundel is applied along curves at least every thirty-second of
+  // its alignment's length (here shorter than the table's 2 m).
+  auto* alignment = Open<landrix::LndcAlignment>(baseline.alignment);
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_NEAR(baseline.regions[0].settings.alongCurves, alignment->length() / 32, 1e-9);
+  EXPECT_LT(baseline.regions[0].settings.alongCurves, 2.0);
+  alignment->close();
+  auto* assembly = Open<landrix::LndcAssembly>(baseline.regions[0].assembly);
+  ASSERT_NE(assembly, nullptr);
+  EXPECT_EQ(assembly->name(), u"Roundabout 1 Roundel Inter Arm Line");
+  assembly->close();
+  // A second identical pass changes no road-design object.
+  const std::vector<KvDbObjectId> objects = {LinkedId(0, 2004), profileId, corridorId,
+                                             baseline.regions[0].assembly};
+  std::vector<int32_t> prints;
+  for (const KvDbObjectId& id : objects) prints.push_back(Fingerprint(id));
+  ASSERT_EQ(Pass(), 1);
+  for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(Fingerprint(objects[i]), prints[i]) << i;
+  corridor = Open<landrix::LndcCorridor>(corridorId);
+  EXPECT_EQ(corridor->baselines().size(), 1u);
+  corridor->close();
+}
+
+TEST_F(MaintainedCorridorTest, WithoutExistingGroundWhenItIsNeededNothingIsBuilt) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x8000;
+  junction_->HostData.EGSurfaceCADObjectID = CADObjectIdentifier{};
+  RoundelRecords();
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_NE(Link(0, 2004), nullptr);
+  EXPECT_EQ(Link(0, 500), nullptr);
+  EXPECT_EQ(Link(0, 2004, 10), nullptr);
+}
+
+TEST_F(MaintainedCorridorTest, AResetDropsTheCorridorOnceAndTheNextPassBuildsItAgain) {
+  RoundelRecords();
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId first = IdOfIdentifier(&Link(0, 500)->CADObjectID);
+  const KvDbObjectId assembly = IdOfIdentifier(&Link(0, 2004, 40)->CADObjectID);
+  AsRoundabout(junction_)->Surface.Flags |= 1 << 30;
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(AsRoundabout(junction_)->Surface.Flags & (1 << 30), 0);
+  EXPECT_FALSE(Opens(first));
+  EXPECT_FALSE(Opens(assembly));
+  // The same pass's roundel line built the corridor anew.
+  ASSERT_NE(Link(0, 500), nullptr);
+  const KvDbObjectId second = IdOfIdentifier(&Link(0, 500)->CADObjectID);
+  EXPECT_TRUE(Opens(second));
+  EXPECT_NE(second, first);
+}
+
+TEST_F(MaintainedCorridorTest, DesignProfilesFollowTheLinesLevelsUnlessLocked) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  Record centre = SurfaceLine(u"Roundabout 1 Center Alignment", 0);
+  centre.UniqueID = 2001;
+  centre.UserData = 0;
+  centre.Line = {{0, 0, 0}, {50, 0, 0}};
+  centre.Levels = {100, 101};
+  TheEngine().Records = {centre};
+  const auto levelsOf = [&]() {
+    std::vector<KvGePoint2d> levels;
+    const ControlEntity* link = Link(0, 2001, 20);
+    if (!link) return levels;
+    auto* profile = Open<landrix::LndcProfile>(IdOfIdentifier(&link->CADObjectID));
+    if (profile) {
+      levels = profile->levels();
+      EXPECT_EQ(profile->name(), u"Roundabout 1 Center Alignment Design");
+      profile->close();
+    }
+    return levels;
+  };
+  ASSERT_EQ(Pass(), 1);
+  std::vector<KvGePoint2d> levels = levelsOf();
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0].y, 100);
+  EXPECT_EQ(levels[1].x, 50);
+  EXPECT_EQ(levels[1].y, 101);
+  // Raised at its end: rewritten.
+  TheEngine().Records[0].Levels = {100, 103};
+  ASSERT_EQ(Pass(), 1);
+  levels = levelsOf();
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[1].y, 103);
+  // Locked profiles keep their levels, and their links.
+  AsRoundabout(junction_)->Surface.Flags |= 0x800;
+  TheEngine().Records[0].Levels = {100, 90};
+  ASSERT_EQ(Pass(), 1);
+  levels = levelsOf();
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[1].y, 103);
+}
+
+TEST_F(MaintainedCorridorTest, ARoundelLineOfAFlatRoundaboutHasTwoLevels) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  AsRoundabout(junction_)->Surface.CrossSlope = 0;
+  Record line = SurfaceLine(u"Roundabout 1 Roundel", 0);
+  line.UniqueID = 1000;
+  line.Line = {{0, 0, 0}, {10, 0, 0}, {20, 5, 0}, {30, 15, 0}};
+  TheEngine().Records = {line};
+  ASSERT_EQ(Pass(), 1);
+  const ControlEntity* link = Link(0, 1000, 20);
+  ASSERT_NE(link, nullptr);
+  auto* profile = Open<landrix::LndcProfile>(IdOfIdentifier(&link->CADObjectID));
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->levels().size(), 2u);
+  profile->close();
 }
 
 }  // namespace

@@ -111,8 +111,3 @@ int32_t ChooseTarget(const std::vector<landrix::Target>& targets, int32_t type, 
   }
   return -1;
 }
-
-int32_t HandleMaintainedCorridor(CADAlignmentControl*, KovexMaintainedEntityData*, double, CorvaldCadEntity*,
-                                 KvDbDatabase*, const KvDbObjectId&) {
-  return 1;
-}

@@ -61,14 +61,3 @@ CorridorFrequencies RegionFrequencies(bool metric, int32_t assemblyCode, double 
 // and does not hold the object yet.
 int32_t ChooseTarget(const std::vector<landrix::Target>& targets, int32_t type, bool ignoreNames,
                      const std::u16string& primary, const std::u16string& secondary, const KvDbObjectId& object);
-
-struct CADAlignmentControl;
-struct CorvaldCadEntity;
-struct KovexMaintainedEntityData;
-
-// The corridor rules for one kind-20 record of a roundabout, after its
-// alignment was brought up to date. For now the corridor is the user's to
-// build: nothing is made. 1.
-int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntityData* pass, double allowableError,
-                                 CorvaldCadEntity* entity, KvDbDatabase* database,
-                                 const KvDbObjectId& owningEntityId);

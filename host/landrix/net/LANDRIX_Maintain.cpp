@@ -20,6 +20,7 @@
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "host/landrix/net/LANDRIX_LaneTurnArrows.h"
 #include "host/landrix/net/LANDRIX_MaintainedAlignment.h"
+#include "host/landrix/net/LANDRIX_MaintainedCorridor.h"
 #include "host/landrix/net/LANDRIX_SignBlocks.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
@@ -47,6 +48,33 @@ constexpr double kAllowableBulgeError = 0.0017453292519943296;
 // road-design alignments; and those alignments are locked.
 constexpr int32_t kSurfaceAlignments = 0x100;
 constexpr int32_t kSurfaceAlignmentsLocked = 0x200;
+// The roundabout's corridor has a top surface.
+constexpr int32_t kSurfaceTopSurface = 0x10000;
+// The object's design surface was set from its corridor's top surface.
+constexpr int32_t kDesignSurfaceFromCorridor = 0x1;
+
+// The top surface of the owned corridor: its link confirmed, or the
+// surface made (or an existing "Top" surface taken) and linked; a
+// roundabout without a design surface takes it as its design surface.
+void MaintainCorridorTopSurface(CorvaldCadEntity* entity) {
+  KvDbObjectId topId;
+  ControlEntity* link = FindControlEntity(entity, 0, kTopSurfaceLinkKey, 0, 0, &topId);
+  if (link && !topId.isNull()) {
+    UpdateNamedControlEntity(entity, 0, kTopSurfaceLinkKey, 0, 0, &link, topId, true);
+    return;
+  }
+  const ControlEntity* corridor = FindOwnedCorridorLink(entity);
+  const KvDbObjectId corridorId = corridor ? IdOfIdentifier(&corridor->CADObjectID) : KvDbObjectId{};
+  if (corridorId.isNull()) return;
+  const KvDbObjectId surface = CreateUpdateLandrixCorridorTopSurfaces(corridorId);
+  if (surface.isNull()) return;
+  UpdateNamedControlEntity(entity, 0, kTopSurfaceLinkKey, 0, 0, &link, surface, true);
+  HostInterfaceData& host = entity->HostData;
+  if (IdOfIdentifier(&host.SurfaceCADObjectID).isNull()) {
+    SetIdentifier(&host.SurfaceCADObjectID, surface, kRoadDesignSurfaceKind);
+    host.SurfaceFlags |= kDesignSurfaceFromCorridor;
+  }
+}
 
 // The application name of the line-design program's data.
 constexpr char16_t kLineDesignApplication[] = u"TLPS";
@@ -58,8 +86,10 @@ ControlEntity* FirstLink(CorvaldCadEntity* entity) {
 }
 ControlEntity* NextLink(const ControlEntity* link) { return static_cast<ControlEntity*>(link->Header.Next); }
 
-// Takes the link out of its list and frees it with its two buffers.
-void DropLink(ControlEntity* link) {
+}  // namespace
+
+void DropControlLink(ControlEntity* link) {
+  if (!link) return;
   StructHeader* header = HeaderOf(link);
   if (LinkedList* list = header->Owner) {
     if (header->Previous)
@@ -77,6 +107,8 @@ void DropLink(ControlEntity* link) {
   CopyTosChar(kUnitMaintain, __LINE__, &link->ObjectGUID, nullptr);
   ReleaseMemory(link, kUnitMaintain, __LINE__);
 }
+
+namespace {
 
 bool IsJunction(const CorvaldCadEntity* entity) {
   const int32_t id = entity->Header.StructID;
@@ -122,7 +154,7 @@ bool SweepUnconfirmedLinks(CorvaldCadEntity* entity) {
     if (sweep) {
       switch (EraseUnconfirmed(link)) {
         case Sweep::kDrop:
-          DropLink(link);
+          DropControlLink(link);
           break;
         case Sweep::kEraseFailed:
           failed = true;
@@ -318,6 +350,9 @@ int32_t _impMaintainControlledSubEntity(CorvaldCadEntity* master, int32_t, void*
       if (roadDesign) {
         DropOwnedCorridorEmptyBaselines(entity);
         RebuildOwnedCorridorIfUpdateDisabledAutoRebuild(entity);
+        if (const JunctionRoundabout* roundabout = AsRoundabout(entity);
+            roundabout && (roundabout->Surface.Flags & kSurfaceTopSurface))
+          MaintainCorridorTopSurface(entity);
       }
       break;
     case kControlLaneTurnArrow:

@@ -78,6 +78,8 @@ int32_t UpdateNamedControlEntity(CorvaldCadEntity* entity, int32_t userData, int
 // The same with the key of the record.
 int32_t UpdateControlEntity(const CADAlignmentControl* data, CorvaldCadEntity* entity, ControlEntity** link,
                             const KvDbObjectId& objectId, bool deleteIfNotUsed);
+// Takes the link out of its object's list and frees it with its buffers.
+void DropControlLink(ControlEntity* link);
 // The first maintained link (flag 0x1 and 0x4 or 0x8) of the key, null when
 // none; the id of its host object when that opens, else the null id.
 ControlEntity* FindControlEntity(CorvaldCadEntity* entity, int32_t userData, int32_t uniqueId, int32_t subPartId,
