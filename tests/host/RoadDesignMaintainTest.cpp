@@ -394,6 +394,25 @@ TEST_F(MaintainPassTest, AnUnchangedPassWritesNothingAndALeftOutRecordIsErased) 
   EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(MaintainPassTest, ALineThatGrewTooLongKeepsItsObject) {
+  TheEngine().Records = {Marking(1, u"Edge")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(1, 1);
+  ASSERT_TRUE(Opens(id));
+  // Over 2.5 km the record is not handed over, and its polyline stays as it
+  // was, still linked.
+  TheEngine().Records[0].Line.back() = {2600 * CorvaldCadEntity::_1m(junction_), 0, 0};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_TRUE(Opens(id));
+  EXPECT_EQ(LinkedId(1, 1), id);
+  KvDbPolyline* polyline = nullptr;
+  ASSERT_EQ(kvdbOpenObject(polyline, id, Kv::kForRead), Kv::eOk);
+  KvGePoint2d point;
+  polyline->getPointAt(2, point);
+  EXPECT_EQ(point.x, 20);
+  polyline->close();
+}
+
 TEST_F(MaintainPassTest, AnObjectThatCannotBeErasedKeepsItsLinkAndIsReportedOnce) {
   TheEngine().Records = {Marking(1, u"Edge")};
   ASSERT_EQ(Pass(), 1);
