@@ -60,6 +60,7 @@ struct Engine {
   std::vector<int32_t> StepsDone;     // the progress after each record of the real pass
   int32_t TotalSteps = -1;            // the total the counting pass gave
   bool ThrowInRealPass = false;
+  const char16_t* Problem = nullptr;  // reported by the real pass
 };
 Engine& TheEngine() {
   static Engine engine;
@@ -103,6 +104,10 @@ int32_t HandOver(CorvaldCadEntity* junction, int32_t mode, void* progress) {
       engine.XData.emplace_back(c.LineDesignXData);
       engine.StepsDone.push_back(pass->Progress.StepsDone);
     }
+  }
+  if (!counting && engine.Problem) {
+    pass->ErrorType = 1;
+    CopyTosChar("RoadDesignMaintainTest", __LINE__, &pass->ErrorText, engine.Problem);
   }
   if (!counting && engine.ThrowInRealPass) throw std::runtime_error("the engine failed");
   return 1;
@@ -445,6 +450,17 @@ TEST_F(MaintainPassTest, AnObjectThatCannotBeErasedKeepsItsLinkAndIsReportedOnce
   EXPECT_FALSE(Opens(id));
   EXPECT_EQ(Link(1, 1), nullptr);
   EXPECT_EQ(Boxes(), std::vector<int32_t>{1084});
+}
+
+TEST_F(MaintainPassTest, AProblemOfTheEngineIsShownUnlessThePassIsQuiet) {
+  TheEngine().Problem = u"The arms overlap";
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1085});
+  junction_->HostData.QuietMaintain = 1;
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1085});
+  // Quiet holds for one pass.
+  EXPECT_EQ(junction_->HostData.QuietMaintain, 0);
 }
 
 TEST_F(MaintainPassTest, AFailedPassLeavesTheDrawingAsItWas) {
@@ -902,6 +918,27 @@ TEST_F(MaintainedCorridorTest, TheRoundelLineGetsItsProfileAndABaselineOfTheRoun
   corridor = Open<landrix::LndcCorridor>(corridorId);
   EXPECT_EQ(corridor->baselines().size(), 1u);
   corridor->close();
+}
+
+TEST_F(MaintainedCorridorTest, TheEndOfTheGroupGivesTheCorridorItsTopSurface) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x10000;
+  RoundelRecords();
+  ASSERT_EQ(Pass(), 1);
+  const ControlEntity* link = Link(0, 600);
+  ASSERT_NE(link, nullptr);
+  const KvDbObjectId top = IdOfIdentifier(&link->CADObjectID);
+  auto* surface = Open<landrix::LndcSurface>(top);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->name(), u"Roundabout 1 Top");
+  surface->close();
+  // The roundabout had no design surface: it takes the top surface.
+  EXPECT_EQ(IdOfIdentifier(&junction_->HostData.SurfaceCADObjectID), top);
+  EXPECT_EQ(junction_->HostData.SurfaceFlags & 0x1, 0x1);
+  // The next pass keeps it.
+  ASSERT_EQ(Pass(), 1);
+  ASSERT_NE(Link(0, 600), nullptr);
+  EXPECT_EQ(IdOfIdentifier(&Link(0, 600)->CADObjectID), top);
+  EXPECT_TRUE(Opens(top));
 }
 
 TEST_F(MaintainedCorridorTest, WithoutExistingGroundWhenItIsNeededNothingIsBuilt) {
