@@ -769,6 +769,23 @@ TEST_F(MaintainedAlignmentTest, OnlyARoundaboutThatAsksForThemGetsAlignments) {
   EXPECT_TRUE(landrix::ObjectsOfClass(Drawing(), landrix::LndcAlignment::desc()).empty());
 }
 
+TEST_F(MaintainedAlignmentTest, ALineOfStraightPiecesIsSimplifiedFirst) {
+  const double m = CorvaldCadEntity::_1m(junction_);
+  Record r = SurfaceLine(u"Edge", 0);
+  // Five vertices a metre apart in a row: the simplification keeps the
+  // first piece (it starts at the second vertex) and joins the rest.
+  r.Line = {{0, 0, 0}, {1 * m, 0, 0}, {2 * m, 0, 0}, {3 * m, 0, 0}, {4 * m, 0, 0}};
+  TheEngine().Records = {r};
+  ASSERT_EQ(Pass(), 1);
+  landrix::LndcAlignment* alignment = OpenAlignment(LinkedId(0, 2004));
+  ASSERT_NE(alignment, nullptr);
+  ASSERT_EQ(alignment->segments().size(), 2u);
+  EXPECT_FALSE(alignment->segments()[1].arc);
+  EXPECT_NEAR(alignment->segments()[1].end.x, 4 * m, 1e-9 * m);
+  EXPECT_NEAR(alignment->length(), 4 * m, 1e-9 * m);
+  alignment->close();
+}
+
 TEST_F(MaintainedAlignmentTest, VerticesNearerThanAMillimetreMakeOneSegment) {
   const double m = CorvaldCadEntity::_1m(junction_), mm = CorvaldCadEntity::_1mm(junction_);
   const double quarter = std::tan(std::numbers::pi / 8);
