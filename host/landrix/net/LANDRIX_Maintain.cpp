@@ -22,6 +22,7 @@
 #include "host/landrix/net/LANDRIX_MaintainedAlignment.h"
 #include "host/landrix/net/LANDRIX_MaintainedCorridor.h"
 #include "host/landrix/net/LANDRIX_SignBlocks.h"
+#include "host/landrix/net/LANDRIX_SignHandlers.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
 #include "landrix/landrix.h"

@@ -142,7 +142,18 @@ class PassObject {
   bool Upgrade() {
     if (!object_) return false;
     if (object_->isWriteEnabled()) return true;
-    if (owned_) return object_->upgradeOpen() == Kv::eOk;
+    if (owned_) {
+      if (object_->upgradeOpen() == Kv::eOk) return true;
+      // A transaction reads it too: it is taken for write as the
+      // transaction holds it.
+      object_->close();
+      owned_ = false;
+      object_ = nullptr;
+      KvDbObject* object = nullptr;
+      if (!Held(id_, Kv::kForWrite, true, &object)) return false;
+      object_ = T::cast(object);
+      return object_ != nullptr;
+    }
     KvDbObject* object = nullptr;
     return Held(id_, Kv::kForWrite, true, &object);
   }

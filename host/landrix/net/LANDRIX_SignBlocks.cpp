@@ -48,20 +48,3 @@ std::u16string SignBackBlockNameFromShape(int32_t shape, bool for3DSign) {
     default: return u"SignBackRectangle-2d";
   }
 }
-
-int32_t HandleMaintainedSignContainerBlock(CADAlignmentControl*, KovexMaintainedEntityData*, double, double,
-                                           CorvaldCadEntity*, ControlEntity*, KvDbDatabase*, const KvDbObjectId&,
-                                           const KvDbObjectId&) {
-  return 1;
-}
-
-int32_t HandleMaintainedSignBlockInsert(CADAlignmentControl*, KovexMaintainedEntityData*, double, double,
-                                        CorvaldCadEntity*, ControlEntity*, KvDbDatabase*, const KvDbObjectId&,
-                                        const KvDbObjectId&) {
-  return 1;
-}
-
-int32_t HandleMaintainedSignPost(CADAlignmentControl*, KovexMaintainedEntityData*, double, CorvaldCadEntity*,
-                                 ControlEntity*, KvDbDatabase*, const KvDbObjectId&, const KvDbObjectId&) {
-  return 1;
-}

@@ -38,23 +38,3 @@ bool TurnArrowBlockInDrawingNeedUpdating(const ArrowReference& reference, const 
 // 6 octagon, any other rectangle; a 3D sign has no back for the diamond
 // (empty).
 std::u16string SignBackBlockNameFromShape(int32_t shape, bool for3DSign);
-
-struct CADAlignmentControl;
-struct ControlEntity;
-struct CorvaldCadEntity;
-struct KovexMaintainedEntityData;
-
-// The handlers of a junction's sign containers, sign blocks and sign posts
-// in the maintain pass. For now they make nothing and leave the links
-// unconfirmed. 1.
-int32_t HandleMaintainedSignContainerBlock(CADAlignmentControl* data, KovexMaintainedEntityData* pass,
-                                           double allowableError, double allowableAngle, CorvaldCadEntity* entity,
-                                           ControlEntity* link, KvDbDatabase* database,
-                                           const KvDbObjectId& owningEntityId, const KvDbObjectId& controlledObjectId);
-int32_t HandleMaintainedSignBlockInsert(CADAlignmentControl* data, KovexMaintainedEntityData* pass,
-                                        double allowableError, double allowableAngle, CorvaldCadEntity* entity,
-                                        ControlEntity* link, KvDbDatabase* database,
-                                        const KvDbObjectId& owningEntityId, const KvDbObjectId& controlledObjectId);
-int32_t HandleMaintainedSignPost(CADAlignmentControl* data, KovexMaintainedEntityData* pass, double allowableError,
-                                 CorvaldCadEntity* entity, ControlEntity* link, KvDbDatabase* database,
-                                 const KvDbObjectId& owningEntityId, const KvDbObjectId& controlledObjectId);
