@@ -224,10 +224,6 @@ KvDbObjectId AppendToModelSpaceAndClose(KvDbDatabase* database, KvDbEntity* enti
   return id;
 }
 
-namespace {
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Progress
 
