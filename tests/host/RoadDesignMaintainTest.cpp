@@ -937,6 +937,40 @@ TEST_F(MaintainedCorridorTest, TheRoundelLineGetsItsProfileAndABaselineOfTheRoun
   corridor->close();
 }
 
+TEST_F(MaintainedCorridorTest, TheRoundelsOffsideTargetsTakeTheIslandSideLine) {
+  // No apron and no island: the roundel's island side is the centre line.
+  AsRoundabout(junction_)->ApronWidth = 0;
+  AsRoundabout(junction_)->CentreIslandDiameter = 0;
+  RoundelRecords();
+  Record centre = SurfaceLine(u"Roundabout 1 Roundel Inter Arm Centre", 0);
+  centre.UniqueID = 2009;
+  centre.Line = {{0, 5, 0}, {20, 5, 0}, {40, 15, 0}};
+  TheEngine().Records.insert(TheEngine().Records.end() - 1, centre);
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId corridorId = IdOfIdentifier(&Link(0, 500)->CADObjectID);
+  // The roundel assembly's targets, as the road-design host lists them.
+  landrix::LndcCorridor* corridor = nullptr;
+  ASSERT_EQ(kvdbOpenObject(corridor, corridorId, Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(corridor->baselines().size(), 1u);
+  ASSERT_EQ(corridor->setTargets(0, 0,
+                                 {{4, u"Offside Width", u"Lane", {}},
+                                  {5, u"Offside Elevation", u"Lane", {}},
+                                  {4, u"Nearside Width", u"Lane", {}}}),
+            Kv::eOk);
+  corridor->close();
+  ASSERT_EQ(Pass(), 1);
+  ASSERT_EQ(kvdbOpenObject(corridor, corridorId, Kv::kForRead), Kv::eOk);
+  const std::vector<landrix::Target> targets = corridor->baselines()[0].regions[0].targets;
+  corridor->close();
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_EQ(targets[0].ids, std::vector<KvDbObjectId>{LinkedId(0, 2009)});
+  const ControlEntity* profile = Link(0, 2009, 10);
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(targets[1].ids, std::vector<KvDbObjectId>{IdOfIdentifier(&profile->CADObjectID)});
+  // The nearside targets the inter-arm line, which this roundabout has not.
+  EXPECT_TRUE(targets[2].ids.empty());
+}
+
 TEST_F(MaintainedCorridorTest, TheEndOfTheGroupGivesTheCorridorItsTopSurface) {
   AsRoundabout(junction_)->Surface.Flags |= 0x10000;
   RoundelRecords();
