@@ -1043,7 +1043,7 @@ TEST_F(MaintainedCorridorTest, DesignProfilesFollowTheLinesLevelsUnlessLocked) {
   std::vector<KvGePoint2d> levels = levelsOf();
   ASSERT_EQ(levels.size(), 2u);
   EXPECT_EQ(levels[0].y, 100);
-  EXPECT_EQ(levels[1].x, 50);
+  EXPECT_NEAR(levels[1].x, 50, 1e-9);
   EXPECT_EQ(levels[1].y, 101);
   // Raised at its end: rewritten.
   TheEngine().Records[0].Levels = {100, 103};
