@@ -1060,6 +1060,40 @@ TEST_F(MaintainedCorridorTest, DesignProfilesFollowTheLinesLevelsUnlessLocked) {
   EXPECT_EQ(levels[1].y, 103);
 }
 
+TEST_F(MaintainedCorridorTest, LongVerticalArcsAreSplitIntoLevels) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  const double m = CorvaldCadEntity::_1m(junction_);
+  const struct {
+    const char* Name;
+    double Length;  // of the arc, in metres
+    size_t Levels;
+  } cases[] = {{"an arc of 2 m is not split", 2, 2}, {"an arc of 6 m gets two levels inside", 6, 4}};
+  int32_t line = 2010;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // A sag curve of radius equal to its length (one radian), sampled every
+    // 0.2 m along a straight line in plan.
+    Record r = SurfaceLine(u"Roundabout 1 Sag", 0);
+    r.UniqueID = line;
+    r.Line.clear();
+    const double radius = c.Length * m;
+    const int32_t steps = static_cast<int32_t>(c.Length / 0.2 + 0.5);
+    for (int32_t i = 0; i <= steps; ++i) {
+      const double a = -0.5 + static_cast<double>(i) / steps;  // -0.5 .. 0.5 rad
+      r.Line.push_back({radius * std::sin(a) + radius, 0, 0});
+      r.Levels.push_back(radius * (1 - std::cos(a)));
+    }
+    TheEngine().Records = {r};
+    ASSERT_EQ(Pass(), 1);
+    const ControlEntity* link = Link(0, line++, 20);
+    ASSERT_NE(link, nullptr);
+    auto* profile = Open<landrix::LndcProfile>(IdOfIdentifier(&link->CADObjectID));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->levels().size(), c.Levels);
+    profile->close();
+  }
+}
+
 TEST_F(MaintainedCorridorTest, ARoundelLineOfAFlatRoundaboutHasTwoLevels) {
   AsRoundabout(junction_)->Surface.Flags |= 0x1;
   AsRoundabout(junction_)->Surface.CrossSlope = 0;
