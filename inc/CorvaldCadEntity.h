@@ -91,7 +91,15 @@ struct ControlEntity {
   // the pass rebuilds it and switches it back on.
   uint8_t AutoRebuildSwitchedOff;
   uint8_t RebuildRequested;
+  // Not filed: set on every link when a maintain pass starts and cleared
+  // when a handler finds the link's object still wanted; the pass erases
+  // the objects of links left unconfirmed.
+  uint8_t Unconfirmed;
 };
+
+// The option bit of a host data's LinkedFlags that suspends the
+// maintenance of the host objects the object controls.
+constexpr int16_t kLinkedFlagMaintenanceSuspended = 0x200;
 
 // The common head of every drawing object, filed as its "HostData".
 struct HostInterfaceData {
@@ -178,6 +186,16 @@ struct HostInterfaceData {
   uint8_t NeedsMaintenance;
   uint8_t AlignmentChanged;
   uint8_t UndoHookPending;
+  // Not filed: the state of the maintenance of the host objects the object
+  // controls. A pass in progress (no second pass inside it), a pass forced
+  // through the skip and suspend switches, the next pass skipped once, a
+  // pass that erases unconfirmed objects without messages, and the warning
+  // about an object that could not be erased shown once.
+  uint8_t MaintainInProgress;
+  uint8_t ForceMaintain;
+  uint8_t SkipNextMaintain;
+  uint8_t QuietMaintain;
+  uint8_t EraseWarningShown;
 };
 
 struct CorvaldCadEntity {

@@ -40,6 +40,7 @@
 #include "platform/dialogs.h"
 #include "platform/module.h"
 #include "platform/paths.h"
+#include "host/landrix/net/LANDRIX_Maintain.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -315,6 +316,8 @@ void RegisterHostExportedFunctions() {
   // The road-design host's access; its edition marks itself in the
   // host-capability word.
   RegisterLandrixHostServices();
+  // The maintenance of the host objects a junction controls.
+  RegisterControlledEntityServices();
 }
 
 namespace {

@@ -313,6 +313,30 @@ constexpr char16_t kRootKey[] = u"Root";
 
 }  // namespace
 
+namespace {
+
+// Reads an object: opened for read, or, when an open transaction holds it
+// (a change in progress keeps what it opened until it ends), as that
+// transaction holds it. Nothing when it is neither.
+template <typename Fn>
+void WithObject(const KvDbObjectId& id, Fn&& read) {
+  KvDbObject* object = nullptr;
+  if (kvdbOpenObject(object, id, Kv::kForRead) == Kv::eOk) {
+    read(object);
+    object->close();
+    return;
+  }
+  KvTransactionManager* transactions = kvTransactionManager();
+  if (transactions->numActiveTransactions() == 0) return;
+  // Only an object a transaction already holds is handed back; the
+  // transaction would keep any other it opened here.
+  if (transactions->topTransaction()->getObject(object, id, Kv::kForRead) == Kv::eOk && object &&
+      object->isWriteEnabled())
+    read(object);
+}
+
+}  // namespace
+
 KvDbObjectId GetLandrixDocument(KvDbDatabase* database) {
   if (!database) database = kvdbWorkingDatabase();
   if (!database || !ClassesRegistered()) return {};
@@ -322,10 +346,9 @@ KvDbObjectId GetLandrixDocument(KvDbDatabase* database) {
   const Kv::ErrorStatus status = names->getAt(kRootKey, id);
   names->close();
   if (status != Kv::eOk) return {};
-  LndcDocument* document = nullptr;
-  if (kvdbOpenObject(document, id, Kv::kForRead) != Kv::eOk) return {};
-  document->close();
-  return id;
+  bool isDocument = false;
+  WithObject(id, [&](KvDbObject* object) { isDocument = LndcDocument::cast(object) != nullptr; });
+  return isDocument ? id : KvDbObjectId{};
 }
 
 KvDbObjectId CreateLandrixDocument(KvDbDatabase* database) {
@@ -353,12 +376,10 @@ KvDbObjectId CreateLandrixDocument(KvDbDatabase* database) {
 std::vector<KvDbObjectId> ObjectsOfClass(KvDbDatabase* database, const KvRxClass* descriptor) {
   std::vector<KvDbObjectId> ids;
   if (!database || !descriptor) return ids;
-  for (const KvDbObjectId& id : database->objectIds(false)) {
-    KvDbObject* object = nullptr;
-    if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) continue;
-    if (object->isKindOf(descriptor)) ids.push_back(id);
-    object->close();
-  }
+  for (const KvDbObjectId& id : database->objectIds(false))
+    WithObject(id, [&](KvDbObject* object) {
+      if (!object->isErased() && object->isKindOf(descriptor)) ids.push_back(id);
+    });
   return ids;
 }
 

@@ -218,7 +218,7 @@ int32_t LandrixAddCorridorBaseLine(const KvDbObjectId& corridorId, const std::u1
 bool SetLandrixCorridorAutoRebuildMode(const KvDbObjectId& corridorId, bool enableAutoRebuild) {
   return ChangeCorridor(kUnitRebuild, corridorId, [&](const RoadDesignOperation&, landrix::LndcCorridor* corridor) {
     if (corridor->autoRebuild() == enableAutoRebuild) return false;
-    if (corridor->upgradeOpen() != Kv::eOk) return false;
+    if (!OpenForWrite(corridor)) return false;
     corridor->setAutoRebuild(enableAutoRebuild);
     if (enableAutoRebuild && corridor->isOutOfDate()) corridor->rebuild();
     return true;
@@ -229,13 +229,13 @@ bool RebuildLandrixCorridor(const KvDbObjectId& corridorId, bool forceRebuild, b
   const bool rebuilt =
       ChangeCorridor(kUnitRebuild, corridorId, [&](const RoadDesignOperation&, landrix::LndcCorridor* corridor) {
         if (enableAutoRebuild) {
-          if (corridor->autoRebuild() || corridor->upgradeOpen() != Kv::eOk) return false;
+          if (corridor->autoRebuild() || !OpenForWrite(corridor)) return false;
           corridor->rebuild();
           corridor->setAutoRebuild(true);
           return true;
         }
         if (!forceRebuild && !corridor->isOutOfDate()) return false;
-        if (corridor->upgradeOpen() != Kv::eOk) return false;
+        if (!OpenForWrite(corridor)) return false;
         corridor->rebuild();
         return true;
       });
@@ -278,7 +278,7 @@ KvDbObjectId CreateUpdateLandrixCorridorTopSurfaces(const KvDbObjectId& corridor
       top = corridor->surfaces()[static_cast<size_t>(index)].surface;
       return true;
     }
-    if (corridor->upgradeOpen() != Kv::eOk) return false;
+    if (!OpenForWrite(corridor)) return false;
     const std::u16string name = corridor->name() + u" Top";
     auto surface = std::make_unique<landrix::LndcSurface>();
     surface->setDatabaseDefaults(corridorId.database());

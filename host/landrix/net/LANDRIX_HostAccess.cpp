@@ -198,7 +198,7 @@ bool SetLandrixLabelVisibility(bool visible) {
     if (!document) return false;
     const bool was = document->labelsVisible();
     if (was != visible) {
-      if (document->upgradeOpen() != Kv::eOk) return was;
+      if (!OpenForWrite(document)) return was;
       document->setLabelsVisible(visible);
     }
     operation.Commit();

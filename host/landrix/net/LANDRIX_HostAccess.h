@@ -127,6 +127,12 @@ class RoadDesignOperation {
   bool open_ = false;
 };
 
+// Opens an object open for read for write as well: one that an enclosing
+// change already holds for write is writable as it is.
+inline bool OpenForWrite(KvDbObject* object) {
+  return object && (object->isWriteEnabled() || object->upgradeOpen() == Kv::eOk);
+}
+
 // Opens a road-design object of class T through the operation's
 // transaction; null when it does not open, is erased or is of another class.
 template <typename T>

@@ -1,0 +1,1113 @@
+// The maintain pass of a junction's controlled host objects, driven by a
+// stand-in of the engine that hands synthetic records over: the polylines
+// of markings with their line-design data, a roundabout's lines kept as
+// road-design alignments, the counting of the steps, the erasing of what a
+// pass no longer wants, and a pass that fails taken back whole.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CADAlignmentControl.h"
+#include "CorvaldCadEntity.h"
+#include "GlobalVariables.h"
+#include "Junctions.h"
+#include "RoadDesignFixture.h"
+#include "Styles.h"
+#include "TestSupport.h"
+#include "host/landrix/net/LANDRIX_HostAccess.h"
+#include "host/landrix/net/LANDRIX_Maintain.h"
+#include "kovex/host.h"
+#include "kovex/kvcm.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
+#include "landrix/corridor.h"
+#include "landrix/landrix.h"
+#include "lib_dwg.h"
+
+namespace {
+
+using extension_test::SlotDouble;
+using road_design_test::RoadDesignTest;
+
+// One synthetic control record: its kind and key, its line (x, y, bulge)
+// and the marking's line-design values.
+struct Record {
+  int32_t Kind = kControlPolyline;
+  int32_t UniqueID = 0, SubPartID = 0, SubPartCount = 0, UserData = 0;
+  std::vector<std::array<double, 3>> Line;
+  std::vector<double> Levels;  // the z of each vertex, 0 without
+  bool Closed = false;
+  std::u16string Parameters;
+  int32_t Version = 0;
+  int32_t Flags = 0;
+  std::u16string Name;
+  int32_t ContainerId = 0;
+  std::array<double, 3> ArrowAt{};
+  double ArrowRotation = 0, ArrowLength = 0, ArrowWidth = 0;
+};
+
+// What the stand-in engine sends, and what it saw.
+struct Engine {
+  std::vector<Record> Records;
+  std::vector<std::u16string> XData;  // each record's LineDesignXData after the real pass
+  std::vector<int32_t> StepsDone;     // the progress after each record of the real pass
+  int32_t TotalSteps = -1;            // the total the counting pass gave
+  bool ThrowInRealPass = false;
+  const char16_t* Problem = nullptr;  // reported by the real pass
+};
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
+}
+
+int32_t HandOver(CorvaldCadEntity* junction, int32_t mode, void* progress) {
+  Engine& engine = TheEngine();
+  auto* pass = static_cast<KovexMaintainedEntityData*>(progress);
+  const bool counting = pass->Progress.First == 1;
+  if (!counting) {
+    engine.TotalSteps = pass->Progress.TotalSteps;
+    engine.XData.clear();
+    engine.StepsDone.clear();
+  }
+  for (const Record& r : engine.Records) {
+    CADAlignmentControl c;
+    std::memset(&c, 0, sizeof c);
+    c.Kind = r.Kind;
+    c.UniqueID = r.UniqueID;
+    c.SubPartID = r.SubPartID;
+    c.SubPartCount = r.SubPartCount;
+    c.UserData = r.UserData;
+    c.Name = r.Name.c_str();
+    c.ContainerId = r.ContainerId;
+    for (int32_t i = 0; i < 3; ++i) c.LaneTurnArrowLocation[i] = r.ArrowAt[i];
+    c.LaneTurnArrowRotation = r.ArrowRotation;
+    c.LaneTurnArrowLength = r.ArrowLength;
+    c.LaneTurnArrowWidth = r.ArrowWidth;
+    sPLine line;
+    for (size_t i = 0; i < r.Line.size(); ++i)
+      sPLine::Add(&line, r.Line[i][0], r.Line[i][1], i < r.Levels.size() ? r.Levels[i] : 0.0, r.Line[i][2]);
+    line.Closed = r.Closed ? 1 : 0;
+    if (!r.Line.empty()) c.Line = &line;
+    c.LineDesignVersion = r.Version;
+    c.LineDesignFlags = r.Flags;
+    r.Parameters.copy(c.LineDesignParameters, r.Parameters.size());
+    MaintainControlledSubEntity(junction, mode, progress, &c);
+    sPLine::Drop(&line);
+    if (!counting) {
+      engine.XData.emplace_back(c.LineDesignXData);
+      engine.StepsDone.push_back(pass->Progress.StepsDone);
+    }
+  }
+  if (!counting && engine.Problem) {
+    pass->ErrorType = 1;
+    CopyTosChar("RoadDesignMaintainTest", __LINE__, &pass->ErrorText, engine.Problem);
+  }
+  if (!counting && engine.ThrowInRealPass) throw std::runtime_error("the engine failed");
+  return 1;
+}
+
+// Message boxes shown, by text id.
+std::vector<int32_t>& Boxes() {
+  static std::vector<int32_t> boxes;
+  return boxes;
+}
+int32_t BoxDouble(WindowHandle, int32_t textId, int32_t, int32_t, const char16_t*, const char16_t*) {
+  Boxes().push_back(textId);
+  return 1;
+}
+
+// Counts the changes of the objects it is attached to, and leaves them
+// when it goes.
+class ChangeCounter : public KvDbObjectReactor {
+ public:
+  ~ChangeCounter() override {
+    for (const KvDbObjectId& id : watched_) {
+      KvDbObject* object = nullptr;
+      if (kvdbOpenObject(object, id, Kv::kForRead, true) != Kv::eOk) continue;
+      object->removeReactor(this);
+      object->close();
+    }
+  }
+  void Watch(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    ASSERT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+    object->addReactor(this);
+    object->close();
+    watched_.push_back(id);
+  }
+  void openedForModify(const KvDbObject*) override { ++changes; }
+  void modified(const KvDbObject*) override { ++changes; }
+  int32_t changes = 0;
+
+ private:
+  std::vector<KvDbObjectId> watched_;
+};
+
+// A roundabout of the road-design drawing, saved once (so that it has its
+// host object), whose engine is the stand-in above.
+class MaintainPassTest : public RoadDesignTest {
+ protected:
+  void SetUp() override {
+    RoadDesignTest::SetUp();
+    TheEngine() = Engine{};
+    Boxes().clear();
+    ASSERT_EQ(CreateJunction(0, settings_, &junction_, kJunctionKindRoundabout, nullptr), 1);
+    ASSERT_EQ(SaveCorvaldCadEntityToDrawing(junction_), 1);
+    ASSERT_FALSE(IdOfIdentifier(&junction_->HostData.OwningEntityId).isNull());
+  }
+
+  // A pass as the editor runs it.
+  int32_t Pass() { return MaintainControlledEntities(junction_, 1); }
+
+  // The maintained link of the key, null when none.
+  ControlEntity* Link(int32_t userData, int32_t uniqueId, int32_t subPartId = 0, int32_t subPartCount = 0) const {
+    for (void* at = junction_->HostData.ControlEntities.Head; at; at = HeaderOf(at)->Next) {
+      auto* link = static_cast<ControlEntity*>(at);
+      if (link->Data == userData && link->ObjectType == uniqueId && link->ObjectID == subPartId &&
+          link->ObjectIndex == subPartCount)
+        return link;
+    }
+    return nullptr;
+  }
+  int32_t Links() const {
+    int32_t n = 0;
+    for (void* at = junction_->HostData.ControlEntities.Head; at; at = HeaderOf(at)->Next) ++n;
+    return n;
+  }
+  KvDbObjectId LinkedId(int32_t userData, int32_t uniqueId) const {
+    const ControlEntity* link = Link(userData, uniqueId);
+    return link ? IdOfIdentifier(&link->CADObjectID) : KvDbObjectId{};
+  }
+  int32_t ModelSpaceEntities() const {
+    KvDbBlockTableRecord* model = nullptr;
+    EXPECT_EQ(kvdbOpenObject(model, Drawing()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+    int32_t n = 0;
+    for (const KvDbObjectId& id : model->entityIds()) {
+      KvDbObject* object = nullptr;
+      if (kvdbOpenObject(object, id, Kv::kForRead) == Kv::eOk) {
+        ++n;
+        object->close();
+      }
+    }
+    model->close();
+    return n;
+  }
+  static bool Opens(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    if (id.isNull() || kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) return false;
+    object->close();
+    return true;
+  }
+  // The line-design texts attached to an object.
+  static std::vector<std::u16string> LineDesignData(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    EXPECT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+    std::vector<std::u16string> texts;
+    bool ours = false;
+    if (object && object->keptGroups())
+      for (const auto& item : object->keptGroups()->extendedData) {
+        const auto* text = std::get_if<std::u16string>(&item.value);
+        if (item.code == 1001) ours = text && *text == u"TLPS";
+        else if (ours && item.code == 1000 && text) texts.push_back(*text);
+      }
+    if (object) object->close();
+    return texts;
+  }
+
+  CorvaldCadEntity* junction_ = nullptr;
+  SlotDouble engine_{slot::MaintainJunctionContolledEntities, HandOver};
+  SlotDouble box_{slot::DisplayMsgBox, BoxDouble};
+};
+
+Record Marking(int32_t id, std::u16string parameters, int32_t version = 0, int32_t flags = 0, bool closed = false) {
+  Record r;
+  r.UniqueID = id;
+  r.UserData = 1;
+  r.Line = {{0, 0, 0}, {10, 0, 0.5}, {20, 5, 0}};
+  r.Closed = closed;
+  r.Parameters = std::move(parameters);
+  r.Version = version;
+  r.Flags = flags;
+  return r;
+}
+
+TEST_F(MaintainPassTest, SavingAJunctionDrawsItsMarkingsWithTheirLineDesignData) {
+  using Texts = std::vector<std::u16string>;
+  const struct {
+    const char* Name;
+    Record In;
+    Texts Expected;
+  } cases[] = {
+      {"width and gap", Marking(11, u"[W=0.15][G=0.6]Edge"), {u"$Simple$Edge$Tp$0.000010$0.999990$0.150$0.600"}},
+      {"the default width", Marking(12, u"Edge"), {u"$Simple$Edge$Tp$0.000010$0.999990$0.075"}},
+      {"both sides", Marking(13, u"Edge", 0, 1), {u"$Simple$Edge$Bt$0.000010$0.999990$0.075"}},
+      {"an end shape", Marking(14, u"[E=2]Edge"), {u"$Simple$Edge$Tp$0.000010$0.999990$0.075$L"}},
+      {"not controlled", Marking(15, u"[CTRL=0]Edge"), {u"$Simple$Edge$Tp$0.000010$0.999990$0.075$F"}},
+      {"an old version", Marking(16, u"Edge", 1002),
+       {u"$Edge$Tp$0.000010$0.075", u"$Edge$Tp$0.999990$0.075"}},
+      {"a closed line", Marking(17, u"Edge", 0, 0, true), {}},
+  };
+  for (const auto& c : cases) TheEngine().Records.push_back(c.In);
+  // The junction's host object is there: saving it again runs the pass.
+  ASSERT_EQ(SaveCorvaldCadEntityToDrawing(junction_), 1);
+  ASSERT_EQ(TheEngine().XData.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.Name);
+    const KvDbObjectId id = LinkedId(1, c.In.UniqueID);
+    ASSERT_TRUE(Opens(id));
+    EXPECT_EQ(LineDesignData(id), c.Expected);
+    EXPECT_EQ(TheEngine().XData[i], c.Expected.empty() ? u"" : c.Expected.front());
+    KvDbPolyline* polyline = nullptr;
+    ASSERT_EQ(kvdbOpenObject(polyline, id, Kv::kForRead), Kv::eOk);
+    ASSERT_EQ(polyline->numVerts(), 3u);
+    EXPECT_EQ(polyline->isClosed(), c.In.Closed);
+    KvGePoint2d point;
+    double bulge = 0;
+    polyline->getPointAt(2, point);
+    polyline->getBulgeAt(1, bulge);
+    EXPECT_EQ(point.x, 20);
+    EXPECT_EQ(point.y, 5);
+    EXPECT_EQ(bulge, 0.5);
+    polyline->close();
+    const ControlEntity* link = Link(1, c.In.UniqueID);
+    EXPECT_EQ(link->Flags, 13);
+    EXPECT_EQ(link->Unconfirmed, 0);
+  }
+  // The application is registered with the drawing.
+  KvDbRegAppTable* applications = nullptr;
+  ASSERT_EQ(Drawing()->getRegAppTable(applications, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(applications->has(u"TLPS"));
+  applications->close();
+}
+
+TEST_F(MaintainPassTest, ANewMarkingGoesOnItsStyleLayerMadeFitForTheHost) {
+  StyleAttrib* component = GetReportStyleAttrib(nullptr, junction_, kLayerRulePolylines);
+  ASSERT_NE(component, nullptr);
+  const struct {
+    const char* Name;
+    const char16_t* StyleLayer;
+    bool Shown;
+    const char16_t* Layer;
+  } cases[] = {
+      {"removed characters", u"A/B:C", true, u"ABC"},
+      {"a hidden component", u"Hidden<Marks>", false, u"HiddenMarks"},
+      {"nothing left", u"?*|", true, u"0"},
+  };
+  int32_t id = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CopyTosChar("RoadDesignMaintainTest", __LINE__, &component->LayerName, c.StyleLayer);
+    component->Flags = static_cast<int16_t>(c.Shown ? component->Flags | 0x1 : component->Flags & ~0x1);
+    component->AttribFlags = static_cast<int16_t>(component->AttribFlags & ~kAttribFlagsColour);
+    component->RGB = 0x0000FF;  // red
+    TheEngine().Records = {Marking(id, u"Edge")};
+    ASSERT_EQ(Pass(), 1);
+    KvDbEntity* entity = nullptr;
+    ASSERT_EQ(kvdbOpenObject(entity, LinkedId(1, id++), Kv::kForRead), Kv::eOk);
+    KvDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(kvdbOpenObject(layer, entity->layerId(), Kv::kForRead), Kv::eOk);
+    entity->close();
+    EXPECT_EQ(layer->getName(), c.Layer);
+    if (std::u16string(c.Layer) != u"0") {
+      EXPECT_EQ(layer->isOff(), !c.Shown);
+      EXPECT_EQ(layer->isFrozen(), !c.Shown);
+      const KvCmRgb rgb = kvcmRgb(layer->color());
+      EXPECT_EQ(rgb.red, 255);
+      EXPECT_EQ(rgb.blue, 0);
+    }
+    layer->close();
+  }
+}
+
+TEST_F(MaintainPassTest, TheCountingPassTotalsTheSteps) {
+  Record longLine = Marking(3, u"Edge");
+  longLine.Line = {{0, 0, 0}, {2600 * CorvaldCadEntity::_1m(junction_), 0, 0}};
+  Record single = Marking(4, u"Edge");
+  single.Line = {{0, 0, 0}};
+  Record sign;
+  sign.Kind = kControlSignContainer;
+  Record surface = Marking(5, u"");
+  surface.Kind = kControlAlignedPolyline;
+  surface.Line = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
+  const struct {
+    const char* Name;
+    Record In;
+    int32_t Steps;
+  } cases[] = {
+      {"a marking: its vertices", Marking(1, u"Edge"), 3},
+      {"a line of another kind: ten per vertex", surface, 40},
+      {"no line: two", sign, 2},
+      {"a line over 2.5 km: none", longLine, 0},
+      {"a single vertex: none", single, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TheEngine().Records = {c.In};
+    ASSERT_EQ(Pass(), 1);
+    EXPECT_EQ(TheEngine().TotalSteps, c.Steps);
+  }
+  // The lines skipped in both passes made nothing.
+  EXPECT_EQ(Link(1, 3), nullptr);
+  EXPECT_EQ(Link(1, 4), nullptr);
+}
+
+TEST_F(MaintainPassTest, AnUnchangedPassWritesNothingAndALeftOutRecordIsErased) {
+  TheEngine().Records = {Marking(1, u"Edge"), Marking(2, u"Centre")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId first = LinkedId(1, 1), second = LinkedId(1, 2);
+  ASSERT_TRUE(Opens(first));
+  ASSERT_TRUE(Opens(second));
+  const int32_t entities = ModelSpaceEntities();
+  const int32_t links = Links();
+  ChangeCounter counter;
+  counter.Watch(first);
+  counter.Watch(second);
+  // The same again, and moves under 1 mm and bulges within the angle error.
+  const double mm = CorvaldCadEntity::_1mm(junction_);
+  ASSERT_EQ(Pass(), 1);
+  TheEngine().Records[0].Line[1] = {10 + 0.9 * mm, -0.9 * mm, 0.5 + 0.0017};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(counter.changes, 0);
+  EXPECT_EQ(ModelSpaceEntities(), entities);
+  EXPECT_EQ(Links(), links);
+  // A move of more is written into the same polyline.
+  TheEngine().Records[0].Line[1] = {10 + 2 * mm, 0, 0.5};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_GT(counter.changes, 0);
+  EXPECT_EQ(LinkedId(1, 1), first);
+  KvDbPolyline* polyline = nullptr;
+  ASSERT_EQ(kvdbOpenObject(polyline, first, Kv::kForRead), Kv::eOk);
+  KvGePoint2d point;
+  polyline->getPointAt(1, point);
+  EXPECT_DOUBLE_EQ(point.x, 10 + 2 * mm);
+  polyline->close();
+  // The second record left out: its polyline is erased and its link freed.
+  TheEngine().Records.pop_back();
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_FALSE(Opens(second));
+  EXPECT_EQ(Link(1, 2), nullptr);
+  EXPECT_EQ(Links(), links - 1);
+  EXPECT_TRUE(Opens(first));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MaintainPassTest, ALineThatGrewTooLongKeepsItsObject) {
+  TheEngine().Records = {Marking(1, u"Edge")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(1, 1);
+  ASSERT_TRUE(Opens(id));
+  // Over 2.5 km the record is not handed over, and its polyline stays as it
+  // was, still linked.
+  TheEngine().Records[0].Line.back() = {2600 * CorvaldCadEntity::_1m(junction_), 0, 0};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_TRUE(Opens(id));
+  EXPECT_EQ(LinkedId(1, 1), id);
+  KvDbPolyline* polyline = nullptr;
+  ASSERT_EQ(kvdbOpenObject(polyline, id, Kv::kForRead), Kv::eOk);
+  KvGePoint2d point;
+  polyline->getPointAt(2, point);
+  EXPECT_EQ(point.x, 20);
+  polyline->close();
+}
+
+TEST_F(MaintainPassTest, AnObjectThatCannotBeErasedKeepsItsLinkAndIsReportedOnce) {
+  TheEngine().Records = {Marking(1, u"Edge")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(1, 1);
+  ASSERT_TRUE(Opens(id));
+  KvDbEntity* entity = nullptr;
+  ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+  const KvDbObjectId layerId = entity->layerId();
+  entity->close();
+  const auto lock = [&](bool locked) {
+    KvDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(kvdbOpenObject(layer, layerId, Kv::kForWrite), Kv::eOk);
+    layer->setIsLocked(locked);
+    layer->close();
+  };
+  lock(true);
+  TheEngine().Records.clear();
+  ASSERT_EQ(Pass(), 1);
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_TRUE(Opens(id));
+  ASSERT_NE(Link(1, 1), nullptr);
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1084});
+  // Unlocked, the next pass erases it; without a user to see messages the
+  // erase still happens.
+  lock(false);
+  Settings->ConsoleHost = 1;
+  const int32_t result = Pass();
+  Settings->ConsoleHost = 0;
+  ASSERT_EQ(result, 1);
+  EXPECT_FALSE(Opens(id));
+  EXPECT_EQ(Link(1, 1), nullptr);
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1084});
+}
+
+TEST_F(MaintainPassTest, AProblemOfTheEngineIsShownUnlessThePassIsQuiet) {
+  TheEngine().Problem = u"The arms overlap";
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1085});
+  junction_->HostData.QuietMaintain = 1;
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1085});
+  // Quiet holds for one pass.
+  EXPECT_EQ(junction_->HostData.QuietMaintain, 0);
+}
+
+TEST_F(MaintainPassTest, AFailedPassLeavesTheDrawingAsItWas) {
+  TheEngine().Records = {Marking(1, u"Edge")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(1, 1);
+  const int32_t entities = ModelSpaceEntities();
+  TheEngine().Records = {Marking(2, u"Edge")};
+  TheEngine().Records[0].Line[0] = {5, 5, 0};
+  TheEngine().ThrowInRealPass = true;
+  EXPECT_EQ(Pass(), -1);
+  EXPECT_EQ(ModelSpaceEntities(), entities);
+  EXPECT_TRUE(Opens(id));
+  EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
+  EXPECT_EQ(junction_->HostData.MaintainInProgress, 0);
+  // The next pass that runs through puts things right.
+  TheEngine().ThrowInRealPass = false;
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_FALSE(Opens(id));
+  EXPECT_TRUE(Opens(LinkedId(1, 2)));
+}
+
+TEST_F(MaintainPassTest, TheSwitchesOfAPass) {
+  const struct {
+    const char* Name;
+    void (*Set)(HostInterfaceData&);
+    int32_t Result;
+    bool Made;
+  } cases[] = {
+      {"plain", [](HostInterfaceData&) {}, 1, true},
+      {"skip next", [](HostInterfaceData& h) { h.SkipNextMaintain = 1; }, 1, false},
+      {"suspended", [](HostInterfaceData& h) { h.LinkedFlags |= kLinkedFlagMaintenanceSuspended; }, 1, false},
+      {"forced while suspended",
+       [](HostInterfaceData& h) {
+         h.LinkedFlags |= kLinkedFlagMaintenanceSuspended;
+         h.SkipNextMaintain = 1;
+         h.ForceMaintain = 1;
+       },
+       1, true},
+      {"already in a pass", [](HostInterfaceData& h) { h.MaintainInProgress = 1; }, -1, false},
+  };
+  TheEngine().Records = {Marking(1, u"Edge")};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HostInterfaceData& host = junction_->HostData;
+    c.Set(host);
+    host.NeedsMaintenance = 1;
+    EXPECT_EQ(Pass(), c.Result);
+    EXPECT_EQ(Opens(LinkedId(1, 1)), c.Made);
+    EXPECT_EQ(host.SkipNextMaintain, 0);
+    EXPECT_EQ(host.ForceMaintain, 0);
+    // Reset for the next case: the polyline goes with its record.
+    host.LinkedFlags &= ~kLinkedFlagMaintenanceSuspended;
+    host.MaintainInProgress = 0;
+    TheEngine().Records.clear();
+    ASSERT_EQ(Pass(), 1);
+    TheEngine().Records = {Marking(1, u"Edge")};
+  }
+  EXPECT_EQ(MaintainControlledEntities(junction_, 0), -1);
+}
+
+TEST_F(MaintainPassTest, APathsOwnLinksAreNeverSwept) {
+  // A path that follows a host object links it as a controlling object; no
+  // pass ever confirms such a link, and the object is the user's.
+  auto* line = new KvDbLine(KvGePoint3d{0, 0, 0}, KvGePoint3d{10, 0, 0});
+  const KvDbObjectId lineId = Add(line);
+  PathHeader* path = AddPath();
+  ASSERT_NE(path, nullptr);
+  auto* record = reinterpret_cast<CorvaldCadEntity*>(path);
+  CADObjectIdentifier identifier{};
+  SetIdentifier(&identifier, lineId, 0);
+  ASSERT_GT(GetControllingObjectIDFromCADObjectID(record, &identifier), 0);
+  EXPECT_EQ(MaintainControlledEntities(record, 1), 1);
+  EXPECT_TRUE(Opens(lineId));
+  EXPECT_NE(record->HostData.ControlEntities.Head, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Lane turn arrows
+
+class LaneArrowTest : public MaintainPassTest {
+ protected:
+  // A block definition of the drawing whose plan extents are w x h.
+  void DefineBlock(const std::u16string& name, double w, double h) {
+    KvDbBlockTable* table = nullptr;
+    ASSERT_EQ(Drawing()->getBlockTable(table, Kv::kForWrite), Kv::eOk);
+    auto* block = new KvDbBlockTableRecord();
+    ASSERT_EQ(block->setName(name), Kv::eOk);
+    KvDbObjectId id;
+    ASSERT_EQ(table->add(id, block), Kv::eOk);
+    auto* outline = new KvDbPolyline();
+    outline->addVertexAt(0, {-w / 2, 0});
+    outline->addVertexAt(1, {w / 2, 0});
+    outline->addVertexAt(2, {0, h});
+    outline->setClosed(true);
+    ASSERT_EQ(block->appendKvDbEntity(outline), Kv::eOk);
+    outline->close();
+    block->close();
+    table->close();
+  }
+  static Record Arrow(int32_t lane, double degrees, const char16_t* block = u"Arrow") {
+    Record r;
+    r.Kind = kControlLaneTurnArrow;
+    r.ContainerId = 5000;
+    r.UniqueID = 5000;
+    r.SubPartID = lane;
+    r.UserData = 2;
+    r.Name = block;
+    r.ArrowAt = {10.0 * lane, 5, 0};
+    r.ArrowRotation = degrees * std::numbers::pi / 180;
+    r.ArrowLength = 3;
+    r.ArrowWidth = 1;
+    return r;
+  }
+  KvDbObjectId ArrowId(int32_t lane) const {
+    const ControlEntity* link = Link(2, 5000, lane);
+    return link ? IdOfIdentifier(&link->CADObjectID) : KvDbObjectId{};
+  }
+};
+
+TEST_F(LaneArrowTest, ArrowsAreScaledTurnedAndLeftAloneOnceInStep) {
+  DefineBlock(u"Arrow", 2, 6);
+  const double degrees[] = {0, 30, 45, 90, 135, 200};
+  for (int32_t lane = 0; lane < 6; ++lane) TheEngine().Records.push_back(Arrow(lane, degrees[lane]));
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId junction = IdOfIdentifier(&junction_->HostData.OwningEntityId);
+  ChangeCounter counter;
+  for (int32_t lane = 0; lane < 6; ++lane) {
+    SCOPED_TRACE(degrees[lane]);
+    const KvDbObjectId id = ArrowId(lane);
+    KvDbBlockReference* reference = nullptr;
+    ASSERT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
+    EXPECT_NEAR(reference->scaleFactors().x, 0.5, 1e-12);
+    EXPECT_NEAR(reference->scaleFactors().y, 0.5, 1e-12);
+    EXPECT_EQ(reference->scaleFactors().z, 1);
+    EXPECT_DOUBLE_EQ(reference->rotation(), degrees[lane] * std::numbers::pi / 180);
+    EXPECT_EQ(reference->position().x, 10.0 * lane);
+    EXPECT_TRUE(reference->hasPersistentReactor(junction));
+    reference->close();
+    const ControlEntity* link = Link(2, 5000, lane);
+    EXPECT_NE(link->Flags & 0x2, 0);
+    EXPECT_EQ(link->Moved, 1);
+    counter.Watch(id);
+  }
+  // The same records again: not one arrow is touched, whatever its turn.
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(counter.changes, 0);
+  for (int32_t lane = 0; lane < 6; ++lane) EXPECT_TRUE(Opens(ArrowId(lane)));
+}
+
+TEST_F(LaneArrowTest, AnArrowOfAnotherBlockIsReplacedAndAForeignRecordRefused) {
+  DefineBlock(u"Arrow", 2, 6);
+  DefineBlock(u"ArrowLeft", 4, 6);
+  TheEngine().Records = {Arrow(0, 0)};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId first = ArrowId(0);
+  ASSERT_TRUE(Opens(first));
+  TheEngine().Records = {Arrow(0, 0, u"ArrowLeft")};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId second = ArrowId(0);
+  EXPECT_FALSE(Opens(first));
+  KvDbBlockReference* reference = nullptr;
+  ASSERT_EQ(kvdbOpenObject(reference, second, Kv::kForRead), Kv::eOk);
+  EXPECT_NEAR(reference->scaleFactors().x, 0.25, 1e-12);
+  reference->close();
+  // A record that is no lane arrow makes nothing and takes no step.
+  Record foreign = Arrow(1, 0);
+  foreign.ContainerId = 4000;
+  TheEngine().Records = {Arrow(0, 0, u"ArrowLeft"), foreign};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(Link(2, 5000, 1), nullptr);
+  ASSERT_EQ(TheEngine().StepsDone.size(), 2u);
+  EXPECT_EQ(TheEngine().StepsDone[1], TheEngine().StepsDone[0]);
+}
+
+// ---------------------------------------------------------------------------
+// A roundabout's road-surface lines as road-design alignments
+
+Record SurfaceLine(const char16_t* name, double bulge) {
+  Record r;
+  r.Kind = kControlAlignedPolyline;
+  r.UniqueID = 2004;
+  r.UserData = 0;
+  r.Name = name;
+  r.Line = {{0, 0, bulge}, {10, 10, 0}};
+  return r;
+}
+
+class MaintainedAlignmentTest : public MaintainPassTest {
+ protected:
+  void SetUp() override {
+    MaintainPassTest::SetUp();
+    AsRoundabout(junction_)->Surface.Flags |= 0x100;
+  }
+  landrix::LndcAlignment* OpenAlignment(const KvDbObjectId& id) {
+    landrix::LndcAlignment* alignment = nullptr;
+    EXPECT_EQ(kvdbOpenObject(alignment, id, Kv::kForRead), Kv::eOk);
+    return alignment;
+  }
+};
+
+TEST_F(MaintainedAlignmentTest, ALineBecomesASitelessAlignmentInTheRoundaboutsFolder) {
+  const double quarter = std::tan(std::numbers::pi / 8);
+  TheEngine().Records = {SurfaceLine(u"Roundel", quarter)};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(0, 2004);
+  landrix::LndcAlignment* alignment = OpenAlignment(id);
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_EQ(alignment->name(), u"Roundel");
+  EXPECT_EQ(alignment->siteName(), u"");
+  EXPECT_EQ(alignment->styleName(), u"Pathora Alignment");
+  EXPECT_EQ(alignment->labelSetName(), u"_No Labels");
+  // A quarter circle from (0,0) to (10,10) to the left: one fixed curve
+  // leaving east, about (0,10).
+  ASSERT_EQ(alignment->segments().size(), 1u);
+  const landrix::Segment& arc = alignment->segments()[0];
+  EXPECT_TRUE(arc.arc);
+  EXPECT_NEAR(arc.centre.x, 0, 1e-9);
+  EXPECT_NEAR(arc.centre.y, 10, 1e-9);
+  EXPECT_NEAR(alignment->length(), 5 * std::numbers::pi, 1e-9);
+  const int32_t fingerprint = alignment->fingerprint();
+  alignment->close();
+  // The product's style: components 0-2 shown, 3-5 and 20 hidden, radius
+  // snap on.
+  landrix::LndcDocument* document = nullptr;
+  ASSERT_EQ(kvdbOpenObject(document, root_, Kv::kForRead), Kv::eOk);
+  bool styled = false;
+  for (const landrix::Style& style : document->alignmentStyles()) {
+    if (style.name != u"Pathora Alignment") continue;
+    styled = true;
+    for (const uint32_t components : {style.planComponents, style.modelComponents}) {
+      EXPECT_EQ(components & 0x7u, 0x7u);
+      EXPECT_EQ(components & ((1u << 3) | (1u << 4) | (1u << 5) | (1u << 20)), 0u);
+    }
+    EXPECT_EQ(style.radiusSnap, 1);
+  }
+  EXPECT_TRUE(styled);
+  const std::u16string title = sCharPtr(junction_->HostData.Title);
+  bool foldered = false;
+  for (const landrix::Folder& folder : document->folders())
+    if (folder.name == title)
+      for (const KvDbObjectId& in : folder.alignments) foldered = foldered || in == id;
+  EXPECT_TRUE(foldered);
+  document->close();
+  EXPECT_NE(Link(0, 700), nullptr);
+  // An unchanged second pass leaves the alignment alone.
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(LinkedId(0, 2004), id);
+  alignment = OpenAlignment(id);
+  EXPECT_EQ(alignment->fingerprint(), fingerprint);
+  alignment->close();
+  // A changed line rewrites it.
+  TheEngine().Records[0].Line[1] = {20, 0, 0};
+  TheEngine().Records[0].Line[0][2] = 0;
+  ASSERT_EQ(Pass(), 1);
+  alignment = OpenAlignment(id);
+  ASSERT_EQ(alignment->segments().size(), 1u);
+  EXPECT_FALSE(alignment->segments()[0].arc);
+  EXPECT_NEAR(alignment->length(), 20, 1e-9);
+  alignment->close();
+}
+
+TEST_F(MaintainedAlignmentTest, TwoLinesOfOneNameInOnePassGetTwoNames) {
+  Record inner = SurfaceLine(u"Roundel", 0);
+  Record outer = SurfaceLine(u"Roundel", 0);
+  outer.UniqueID = 2005;
+  outer.Line = {{0, 0, 0}, {30, 0, 0}};
+  TheEngine().Records = {inner, outer};
+  ASSERT_EQ(Pass(), 1);
+  std::vector<std::u16string> names;
+  for (const KvDbObjectId& id : {LinkedId(0, 2004), LinkedId(0, 2005)}) {
+    landrix::LndcAlignment* alignment = OpenAlignment(id);
+    ASSERT_NE(alignment, nullptr);
+    names.push_back(alignment->name());
+    alignment->close();
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Roundel", u"Roundel (1)"}));
+  EXPECT_EQ(Boxes(), std::vector<int32_t>{1078});
+  // Both lie in the roundabout's folder.
+  landrix::LndcDocument* document = nullptr;
+  ASSERT_EQ(kvdbOpenObject(document, root_, Kv::kForRead), Kv::eOk);
+  ASSERT_EQ(document->folders().size(), 1u);
+  EXPECT_EQ(document->folders()[0].alignments.size(), 2u);
+  document->close();
+}
+
+TEST_F(MaintainedAlignmentTest, ALockedRoundaboutKeepsItsAlignments) {
+  TheEngine().Records = {SurfaceLine(u"Roundel", 0)};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedId(0, 2004);
+  ASSERT_TRUE(Opens(id));
+  AsRoundabout(junction_)->Surface.Flags |= 0x200;
+  TheEngine().Records[0].Line[1] = {30, 0, 0};
+  ASSERT_EQ(Pass(), 1);
+  landrix::LndcAlignment* alignment = OpenAlignment(id);
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_NEAR(alignment->length(), std::hypot(10, 10), 1e-9);
+  alignment->close();
+}
+
+TEST_F(MaintainedAlignmentTest, OnlyARoundaboutThatAsksForThemGetsAlignments) {
+  AsRoundabout(junction_)->Surface.Flags &= ~0x100;
+  TheEngine().Records = {SurfaceLine(u"Roundel", 0)};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(Link(0, 2004), nullptr);
+  EXPECT_TRUE(landrix::ObjectsOfClass(Drawing(), landrix::LndcAlignment::desc()).empty());
+}
+
+TEST_F(MaintainedAlignmentTest, ALineOfStraightPiecesIsSimplifiedFirst) {
+  const double m = CorvaldCadEntity::_1m(junction_);
+  Record r = SurfaceLine(u"Edge", 0);
+  // Five vertices a metre apart in a row: the simplification keeps the
+  // first piece (it starts at the second vertex) and joins the rest.
+  r.Line = {{0, 0, 0}, {1 * m, 0, 0}, {2 * m, 0, 0}, {3 * m, 0, 0}, {4 * m, 0, 0}};
+  TheEngine().Records = {r};
+  ASSERT_EQ(Pass(), 1);
+  landrix::LndcAlignment* alignment = OpenAlignment(LinkedId(0, 2004));
+  ASSERT_NE(alignment, nullptr);
+  ASSERT_EQ(alignment->segments().size(), 2u);
+  EXPECT_FALSE(alignment->segments()[1].arc);
+  EXPECT_NEAR(alignment->segments()[1].end.x, 4 * m, 1e-9 * m);
+  EXPECT_NEAR(alignment->length(), 4 * m, 1e-9 * m);
+  alignment->close();
+}
+
+TEST_F(MaintainedAlignmentTest, VerticesNearerThanAMillimetreMakeOneSegment) {
+  const double m = CorvaldCadEntity::_1m(junction_), mm = CorvaldCadEntity::_1mm(junction_);
+  const double quarter = std::tan(std::numbers::pi / 8);
+  Record r = SurfaceLine(u"Edge", 0);
+  // A line 10 m east, a vertex half a millimetre short of its end, then a
+  // quarter circle to the left: the near vertex is passed over, and the arc
+  // starts where the line ends.
+  r.Line = {{0, 0, 0}, {10 * m - 0.5 * mm, 0, 0}, {10 * m, 0, quarter}, {20 * m, 10 * m, 0}};
+  TheEngine().Records = {r};
+  ASSERT_EQ(Pass(), 1);
+  landrix::LndcAlignment* alignment = OpenAlignment(LinkedId(0, 2004));
+  ASSERT_NE(alignment, nullptr);
+  ASSERT_EQ(alignment->segments().size(), 2u);
+  EXPECT_FALSE(alignment->segments()[0].arc);
+  EXPECT_EQ(alignment->segments()[0].end.x, 10 * m - 0.5 * mm);
+  EXPECT_TRUE(alignment->segments()[1].arc);
+  EXPECT_NEAR(alignment->segments()[1].end.y, 10 * m, 1e-9 * m);
+  alignment->close();
+}
+
+// ---------------------------------------------------------------------------
+// A roundabout's profiles and corridor
+
+class MaintainedCorridorTest : public MaintainedAlignmentTest {
+ protected:
+  void SetUp() override {
+    MaintainedAlignmentTest::SetUp();
+    // The product's assembly files, in a folder of the test's own.
+    std::memcpy(savedProduct_, Settings->ProductLibraryDir, sizeof savedProduct_);
+    const std::u16string product = testing_support::U16(dir_.path().string());
+    std::memset(Settings->ProductLibraryDir, 0, sizeof Settings->ProductLibraryDir);
+    std::memcpy(Settings->ProductLibraryDir, product.data(), product.size() * sizeof(char16_t));
+    std::filesystem::create_directories(dir_.path() / "assemblies");
+    for (const char16_t* name : {u"Pathora Lane", u"Pathora Roundel", u"Pathora Cut Fill"}) WriteAssembly(name);
+    // Existing ground over the lines.
+    auto* ground = new landrix::LndcSurface();
+    ground->setName(u"Ground");
+    ground->setTin({{-100, -100, 10}, {100, -100, 10}, {100, 100, 12}, {-100, 100, 12}}, {{0, 1, 2}, {0, 2, 3}});
+    ground_ = Add(ground);
+    SetIdentifier(&junction_->HostData.EGSurfaceCADObjectID, ground_, 2000);
+    AsRoundabout(junction_)->Surface.Flags = 0x100 | 0x400 | 0x1000;
+  }
+  void TearDown() override {
+    std::memcpy(Settings->ProductLibraryDir, savedProduct_, sizeof savedProduct_);
+    MaintainedAlignmentTest::TearDown();
+  }
+  void WriteAssembly(const char16_t* name) {
+    KvDbDatabase file;
+    auto* assembly = new landrix::LndcAssembly();
+    assembly->setName(name);
+    assembly->setSize(7, 1);
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, file.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+    ASSERT_EQ(model->appendKvDbEntity(assembly), Kv::eOk);
+    assembly->close();
+    model->close();
+    const std::string fileName = testing_support::U8(name) + ".dwg";  // a plain drawing, not scrambled
+    ASSERT_EQ(file.saveAs(testing_support::U16((dir_.path() / "assemblies" / fileName).string()),
+                          KvDbSaveFormat::kDxf),
+              Kv::eOk);
+  }
+  // The begin record, the roundel line and the end record.
+  void RoundelRecords() {
+    Record begin;
+    begin.Kind = kControlBatchStart;
+    Record end;
+    end.Kind = kControlBatchEnd;
+    Record roundel = SurfaceLine(u"Roundabout 1 Roundel Inter Arm Line", 0);
+    roundel.Line = {{0, 0, 0}, {20, 0, 0}, {40, 10, 0}};
+    TheEngine().Records = {begin, roundel, end};
+  }
+  template <typename T>
+  T* Open(const KvDbObjectId& id) {
+    T* object = nullptr;
+    EXPECT_EQ(kvdbOpenObject(object, id, Kv::kForRead), Kv::eOk);
+    return object;
+  }
+  int32_t Fingerprint(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) return -1;
+    int32_t print = -1;
+    if (auto* a = landrix::LndcAlignment::cast(object)) print = a->fingerprint();
+    if (auto* p = landrix::LndcProfile::cast(object)) print = p->fingerprint();
+    if (auto* c = landrix::LndcCorridor::cast(object)) print = c->fingerprint();
+    if (auto* s = landrix::LndcAssembly::cast(object)) print = s->fingerprint();
+    object->close();
+    return print;
+  }
+
+  testing_support::TempDir dir_;
+  char16_t savedProduct_[512];
+  KvDbObjectId ground_;
+};
+
+TEST_F(MaintainedCorridorTest, TheRoundelLineGetsItsProfileAndABaselineOfTheRoundelAssembly) {
+  RoundelRecords();
+  ASSERT_EQ(Pass(), 1);
+  // The surface profile of the line, from the existing ground.
+  const ControlEntity* profileLink = Link(0, 2004, 10);
+  ASSERT_NE(profileLink, nullptr);
+  const KvDbObjectId profileId = IdOfIdentifier(&profileLink->CADObjectID);
+  auto* profile = Open<landrix::LndcProfile>(profileId);
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->name(), u"Roundabout 1 Roundel Inter Arm Line Ground");
+  EXPECT_EQ(profile->profileType(), 0);
+  EXPECT_EQ(profile->styleName(), u"Pathora Profile");
+  profile->close();
+  // The corridor named after the roundabout, one baseline named by its
+  // line, carrying the roundel assembly's copy named by the alignment.
+  const ControlEntity* corridorLink = Link(0, 500);
+  ASSERT_NE(corridorLink, nullptr);
+  const KvDbObjectId corridorId = IdOfIdentifier(&corridorLink->CADObjectID);
+  auto* corridor = Open<landrix::LndcCorridor>(corridorId);
+  ASSERT_NE(corridor, nullptr);
+  EXPECT_EQ(corridor->name(), u"Roundabout 1");
+  ASSERT_EQ(corridor->baselines().size(), 1u);
+  const landrix::Baseline baseline = corridor->baselines()[0];
+  // The end of the group rebuilt it and switched its automatic rebuild on.
+  EXPECT_TRUE(corridor->autoRebuild());
+  EXPECT_FALSE(corridor->isOutOfDate());
+  corridor->close();
+  EXPECT_EQ(baseline.name, u"Roundel Inter Arm Line");
+  EXPECT_EQ(baseline.alignment, LinkedId(0, 2004));
+  EXPECT_EQ(baseline.profile, profileId);
+  ASSERT_EQ(baseline.regions.size(), 1u);
+  const ControlEntity* assemblyLink = Link(0, 2004, 40);
+  ASSERT_NE(assemblyLink, nullptr);
+  EXPECT_EQ(baseline.regions[0].assembly, IdOfIdentifier(&assemblyLink->CADObjectID));
+  // The roundel is applied along curves at least every thirty-second of
+  // its alignment's length (here shorter than the table's 2 m).
+  auto* alignment = Open<landrix::LndcAlignment>(baseline.alignment);
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_NEAR(baseline.regions[0].settings.alongCurves, alignment->length() / 32, 1e-9);
+  EXPECT_LT(baseline.regions[0].settings.alongCurves, 2.0);
+  alignment->close();
+  auto* assembly = Open<landrix::LndcAssembly>(baseline.regions[0].assembly);
+  ASSERT_NE(assembly, nullptr);
+  EXPECT_EQ(assembly->name(), u"Roundabout 1 Roundel Inter Arm Line");
+  assembly->close();
+  // A second identical pass changes no road-design object.
+  const std::vector<KvDbObjectId> objects = {LinkedId(0, 2004), profileId, corridorId,
+                                             baseline.regions[0].assembly};
+  std::vector<int32_t> prints;
+  for (const KvDbObjectId& id : objects) prints.push_back(Fingerprint(id));
+  ASSERT_EQ(Pass(), 1);
+  for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(Fingerprint(objects[i]), prints[i]) << i;
+  corridor = Open<landrix::LndcCorridor>(corridorId);
+  EXPECT_EQ(corridor->baselines().size(), 1u);
+  corridor->close();
+}
+
+TEST_F(MaintainedCorridorTest, TheRoundelsOffsideTargetsTakeTheIslandSideLine) {
+  // No apron and no island: the roundel's island side is the centre line.
+  AsRoundabout(junction_)->ApronWidth = 0;
+  AsRoundabout(junction_)->CentreIslandDiameter = 0;
+  RoundelRecords();
+  Record centre = SurfaceLine(u"Roundabout 1 Roundel Inter Arm Centre", 0);
+  centre.UniqueID = 2009;
+  centre.Line = {{0, 5, 0}, {20, 5, 0}, {40, 15, 0}};
+  TheEngine().Records.insert(TheEngine().Records.end() - 1, centre);
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId corridorId = IdOfIdentifier(&Link(0, 500)->CADObjectID);
+  // The roundel assembly's targets, as the road-design host lists them.
+  landrix::LndcCorridor* corridor = nullptr;
+  ASSERT_EQ(kvdbOpenObject(corridor, corridorId, Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(corridor->baselines().size(), 1u);
+  ASSERT_EQ(corridor->setTargets(0, 0,
+                                 {{4, u"Offside Width", u"Lane", {}},
+                                  {5, u"Offside Elevation", u"Lane", {}},
+                                  {4, u"Nearside Width", u"Lane", {}}}),
+            Kv::eOk);
+  corridor->close();
+  ASSERT_EQ(Pass(), 1);
+  ASSERT_EQ(kvdbOpenObject(corridor, corridorId, Kv::kForRead), Kv::eOk);
+  const std::vector<landrix::Target> targets = corridor->baselines()[0].regions[0].targets;
+  corridor->close();
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_EQ(targets[0].ids, std::vector<KvDbObjectId>{LinkedId(0, 2009)});
+  const ControlEntity* profile = Link(0, 2009, 10);
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(targets[1].ids, std::vector<KvDbObjectId>{IdOfIdentifier(&profile->CADObjectID)});
+  // The nearside targets the inter-arm line, which this roundabout has not.
+  EXPECT_TRUE(targets[2].ids.empty());
+}
+
+TEST_F(MaintainedCorridorTest, TheEndOfTheGroupGivesTheCorridorItsTopSurface) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x10000;
+  RoundelRecords();
+  ASSERT_EQ(Pass(), 1);
+  const ControlEntity* link = Link(0, 600);
+  ASSERT_NE(link, nullptr);
+  const KvDbObjectId top = IdOfIdentifier(&link->CADObjectID);
+  auto* surface = Open<landrix::LndcSurface>(top);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->name(), u"Roundabout 1 Top");
+  surface->close();
+  // The roundabout had no design surface: it takes the top surface.
+  EXPECT_EQ(IdOfIdentifier(&junction_->HostData.SurfaceCADObjectID), top);
+  EXPECT_EQ(junction_->HostData.SurfaceFlags & 0x1, 0x1);
+  // The next pass keeps it.
+  ASSERT_EQ(Pass(), 1);
+  ASSERT_NE(Link(0, 600), nullptr);
+  EXPECT_EQ(IdOfIdentifier(&Link(0, 600)->CADObjectID), top);
+  EXPECT_TRUE(Opens(top));
+}
+
+TEST_F(MaintainedCorridorTest, WithoutExistingGroundWhenItIsNeededNothingIsBuilt) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x8000;
+  junction_->HostData.EGSurfaceCADObjectID = CADObjectIdentifier{};
+  RoundelRecords();
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_NE(Link(0, 2004), nullptr);
+  EXPECT_EQ(Link(0, 500), nullptr);
+  EXPECT_EQ(Link(0, 2004, 10), nullptr);
+}
+
+TEST_F(MaintainedCorridorTest, AResetDropsTheCorridorOnceAndTheNextPassBuildsItAgain) {
+  RoundelRecords();
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId first = IdOfIdentifier(&Link(0, 500)->CADObjectID);
+  const KvDbObjectId assembly = IdOfIdentifier(&Link(0, 2004, 40)->CADObjectID);
+  AsRoundabout(junction_)->Surface.Flags |= 1 << 30;
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(AsRoundabout(junction_)->Surface.Flags & (1 << 30), 0);
+  EXPECT_FALSE(Opens(first));
+  EXPECT_FALSE(Opens(assembly));
+  // The same pass's roundel line built the corridor anew.
+  ASSERT_NE(Link(0, 500), nullptr);
+  const KvDbObjectId second = IdOfIdentifier(&Link(0, 500)->CADObjectID);
+  EXPECT_TRUE(Opens(second));
+  EXPECT_NE(second, first);
+}
+
+TEST_F(MaintainedCorridorTest, DesignProfilesFollowTheLinesLevelsUnlessLocked) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  Record centre = SurfaceLine(u"Roundabout 1 Center Alignment", 0);
+  centre.UniqueID = 2001;
+  centre.UserData = 0;
+  centre.Line = {{0, 0, 0}, {50, 0, 0}};
+  centre.Levels = {100, 101};
+  TheEngine().Records = {centre};
+  const auto levelsOf = [&]() {
+    std::vector<KvGePoint2d> levels;
+    const ControlEntity* link = Link(0, 2001, 20);
+    if (!link) return levels;
+    auto* profile = Open<landrix::LndcProfile>(IdOfIdentifier(&link->CADObjectID));
+    if (profile) {
+      levels = profile->levels();
+      EXPECT_EQ(profile->name(), u"Roundabout 1 Center Alignment Design");
+      profile->close();
+    }
+    return levels;
+  };
+  ASSERT_EQ(Pass(), 1);
+  std::vector<KvGePoint2d> levels = levelsOf();
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0].y, 100);
+  EXPECT_NEAR(levels[1].x, 50, 1e-9);
+  EXPECT_EQ(levels[1].y, 101);
+  // Raised at its end: rewritten.
+  TheEngine().Records[0].Levels = {100, 103};
+  ASSERT_EQ(Pass(), 1);
+  levels = levelsOf();
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[1].y, 103);
+  // Locked profiles keep their levels, and their links.
+  AsRoundabout(junction_)->Surface.Flags |= 0x800;
+  TheEngine().Records[0].Levels = {100, 90};
+  ASSERT_EQ(Pass(), 1);
+  levels = levelsOf();
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[1].y, 103);
+}
+
+TEST_F(MaintainedCorridorTest, LongVerticalArcsAreSplitIntoLevels) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  const double m = CorvaldCadEntity::_1m(junction_);
+  const struct {
+    const char* Name;
+    double Length;  // of the arc, in metres
+    size_t Levels;
+  } cases[] = {{"an arc of 2 m is not split", 2, 2}, {"an arc of 6 m gets two levels inside", 6, 4}};
+  int32_t line = 2010;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // A sag curve of radius equal to its length (one radian), sampled every
+    // 0.2 m along a straight line in plan.
+    Record r = SurfaceLine(u"Roundabout 1 Sag", 0);
+    r.UniqueID = line;
+    r.Line.clear();
+    const double radius = c.Length * m;
+    const int32_t steps = static_cast<int32_t>(c.Length / 0.2 + 0.5);
+    for (int32_t i = 0; i <= steps; ++i) {
+      const double a = -0.5 + static_cast<double>(i) / steps;  // -0.5 .. 0.5 rad
+      r.Line.push_back({radius * std::sin(a) + radius, 0, 0});
+      r.Levels.push_back(radius * (1 - std::cos(a)));
+    }
+    TheEngine().Records = {r};
+    ASSERT_EQ(Pass(), 1);
+    const ControlEntity* link = Link(0, line++, 20);
+    ASSERT_NE(link, nullptr);
+    auto* profile = Open<landrix::LndcProfile>(IdOfIdentifier(&link->CADObjectID));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->levels().size(), c.Levels);
+    profile->close();
+  }
+}
+
+TEST_F(MaintainedCorridorTest, ARoundelLineOfAFlatRoundaboutHasTwoLevels) {
+  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  AsRoundabout(junction_)->Surface.CrossSlope = 0;
+  Record line = SurfaceLine(u"Roundabout 1 Roundel", 0);
+  line.UniqueID = 1000;
+  line.Line = {{0, 0, 0}, {10, 0, 0}, {20, 5, 0}, {30, 15, 0}};
+  TheEngine().Records = {line};
+  ASSERT_EQ(Pass(), 1);
+  const ControlEntity* link = Link(0, 1000, 20);
+  ASSERT_NE(link, nullptr);
+  auto* profile = Open<landrix::LndcProfile>(IdOfIdentifier(&link->CADObjectID));
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->levels().size(), 2u);
+  profile->close();
+}
+
+}  // namespace
