@@ -453,6 +453,9 @@ int32_t CommandStep(CorvaldCadEntity* object, int32_t code) {
   }
   if (row->What != Action::kCopy) InsertCorvaldCadEntityIntoDwgOrSaveUndoData(object);
   if (row->Flags & kAwaitPlacement) object->HostData.InJig = 1;
+  // Stripes and sight-line browsing change nothing the host objects show:
+  // the upkeep that the command's save starts is skipped once.
+  if (row->Flags & kSkipMaintain) object->HostData.SkipNextMaintain = 1;
   const sPoint* base = (row->Flags & kBase) ? &data.BasePoint : nullptr;
   switch (row->What) {
     case Action::kCopy: {

@@ -277,6 +277,29 @@ TEST_F(RoundaboutCommandsTest, ARoundaboutGivenUpBeforeItsCentreGoes) {
   EXPECT_EQ(Roundabouts(), 0);
 }
 
+// What the upkeep of a junction's host objects saw of its skip flag, which it
+// clears as the real upkeep does.
+int32_t skipSeen = -1;
+int32_t MaintainDouble(CorvaldCadEntity* object, int32_t) {
+  skipSeen = object->HostData.SkipNextMaintain;
+  object->HostData.SkipNextMaintain = 0;
+  return 1;
+}
+int32_t NavigateDouble(DrawingSettings*, CorvaldCadEntity*, int32_t) { return 1; }
+
+// Browsing the sight lines changes nothing the host objects show, so the
+// upkeep its save starts is skipped once; a refresh keeps it.
+TEST_F(RoundaboutCommandsTest, SightLineBrowsingSkipsTheNextUpkeepOfTheHostObjectsOnce) {
+  SlotDouble maintain(slot::MaintainControlledEntities, MaintainDouble);
+  SlotDouble navigate(slot::ProcessVisibilityNavigation, NavigateDouble);
+  InsertCorvaldCadEntityIntoDwgOrSaveUndoData(roundabout);
+  for (const auto& [code, skipped] : {std::pair{5033, 1}, std::pair{5030, 0}, std::pair{5031, 1}}) {
+    skipSeen = -1;
+    EXPECT_EQ(_impStartInteractiveCommandInHost(CurrentDrawingSettingsPtr(), roundabout, code), 1) << code;
+    EXPECT_EQ(skipSeen, skipped) << code;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Stands.
 
