@@ -70,10 +70,15 @@ JunctionArmSideValues* SideOf(JunctionArm* arm, bool entry) { return entry ? &ar
 int32_t SideSign(const Junction* junction, bool entry) { return DrivingSideSign(junction) * (entry ? 1 : -1); }
 
 // The offset of the base from wa at its first vertex to we at its last (and
-// at the listed extra vertices), on the side's outer side.
+// at the listed extra vertices), on the side's outer side. The loops that a
+// sharp bend of the base leaves on the inside of the offset are cut out: an
+// inner line that steps out at the splitter nose would otherwise give an
+// outer line that doubles back metres long, and the roundel arc, found
+// along the line, would be set out from that backward piece on the wrong
+// side of the arm.
 bool OffsetBetween(sPLine* out, const sPLine* base, sPLineVertex* const* vertices, const double* offsets, int32_t n,
                    double closeness) {
-  return VariableOffsetBetweenVertices(out, base, vertices, offsets, n, closeness, nullptr, 0) > 0 &&
+  return VariableOffsetBetweenVertices(out, base, vertices, offsets, n, closeness, nullptr, kOffsetRemoveLoops) > 0 &&
          JunctionPolylineHasLine(out);
 }
 

@@ -783,7 +783,7 @@ int32_t VariableOffsetBetweenVertices(sPLine* output, const sPLine* base, sPLine
     SortUniqueByVertexKey(table, &n, base);
     sPlineVariableOffsetPoint entries[kMaxListedOffsets] = {};
     for (int32_t i = 0; i < n; ++i) entries[i] = table[i].Offset;
-    return CreateVariableOffsetsPline(output, base, entries, n, false, false) ? 1 : 0;
+    return CreateVariableOffsetsPline(output, base, entries, n, (flags & kOffsetRemoveLoops) != 0, false) ? 1 : 0;
   }
   sPLineVertex* current = vertices[0];
   if (!current) return 0;

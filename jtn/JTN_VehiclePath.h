@@ -207,6 +207,11 @@ struct CirculatingPathContext {
   int32_t ArmMask = kCirculatingArmMask;
   Linage* Marking = nullptr;
   LinagePolyline* MarkingPart = nullptr;
+  // The marking part with its arcs sampled at the step: a stored marking is
+  // simplified into arcs, and the builders look points up on the part
+  // segment by segment, which on a chord across an arc lands on the wrong
+  // side of the island. Made by the marked builder, released by the path.
+  DwgEntityPLine* MarkingLine = nullptr;
   bool MarkingPointFound = false;
   bool MarkingFollowed = false;
 };

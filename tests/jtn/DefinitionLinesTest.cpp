@@ -225,6 +225,36 @@ TEST_F(DefinitionLinesTest, ConstructionsThatCannotBeMadeFallBackWithTheirWarnin
   }
 }
 
+// Without a centre gap the inner line steps sideways at the splitter nose
+// by the triangle's start offset within a few centimetres. The outer line,
+// several metres out on the inside of that step, must not loop back round
+// it: a loop sends the roundel arc (looked up along the line) to the wrong
+// side of the arm, and with it PointB and everything built on the entry.
+TEST_F(DefinitionLinesTest, AnInnerLineSteppingOutAtTheNoseGivesAnOuterLineThatNeverTurnsBack) {
+  for (bool mirrored : {false, true}) {
+    for (int32_t outerMode : {0, 2}) {
+      OwnedJunction junction = Make(mirrored, 1, outerMode);
+      JunctionArm* arm = ArmAt(junction.get(), 0);
+      arm->RoadCentreGapWidth = 0;
+      ASSERT_TRUE(CalculateArm(junction.get(), arm));
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        const std::string where = std::string(mirrored ? "left" : "right") + " outer " + std::to_string(outerMode) +
+                                  (side == &arm->Entry ? " entry" : " exit");
+        const sPLine& outer = side->CalculatedLines.OuterDefinitionLine;
+        ASSERT_TRUE(sPLine::IsALine(&outer)) << where;
+        // Towards the junction the line only comes nearer the centre.
+        for (const sPLineVertex* v = outer.FirstVertex; v->Next; v = v->Next)
+          ASSERT_LE(Radius(v->Next->Point), Radius(v->Point) + kMillimetre) << where << " at " << v->x / kMetre;
+        // The entry (exit) lies on the side of the east arm's axis its
+        // traffic drives on, and so do its outer points.
+        const double sideY = (side == &arm->Entry) == !mirrored ? 1 : -1;
+        EXPECT_GT(sideY * side->IntersectPoints.PointBArcCentre.y, 7 * kMetre) << where;
+        EXPECT_GT(sideY * outer.LastVertex->y, 0) << where;
+      }
+    }
+  }
+}
+
 TEST_F(DefinitionLinesTest, ReadersAnswerOnlyForSidesTheArmHas) {
   OwnedJunction junction = Make(false, 1, 0);
   JunctionArm* arm = ArmAt(junction.get(), 0);

@@ -158,7 +158,7 @@ TEST_F(VehiclePathTest, OneLanePathsDropInwardsTheFurtherTheyGoRound) {
   EXPECT_EQ(PathCirculatingLane(2, 2, 5, 5, 2, 1.0), 1);
 }
 
-TEST_F(VehiclePathTest, AUTurnWithoutCentreGapStartsItsInnerEdgeOffTheInnerLine) {
+TEST_F(VehiclePathTest, AUTurnWithoutCentreGapStartsItsInnerEdgeOffTheInnerLineInItsOwnLane) {
   ASSERT_TRUE(Make(false, true));
   PathRun& run = Run(kEast, 0, kEast, 0);
   ASSERT_FALSE(run.Edge1.empty());
@@ -178,11 +178,25 @@ TEST_F(VehiclePathTest, AUTurnWithoutCentreGapStartsItsInnerEdgeOffTheInnerLine)
   BuildArmSideLaneEdges(junction_.get(), ArmById(kEast), true, 0, 1, step / 300, &e1, &e2);
   ASSERT_TRUE(sPLine::IsALine(&e1));
   EXPECT_NEAR(off(e1.FirstVertex->Point), step / 300, 1e-9 * m_);
+  EXPECT_GT(e1.FirstVertex->y, 0);  // the east entry's side
   EXPECT_LT(off(e1.LastVertex->Point), 1e-9 * m_);
   sPLine::Drop(&e1);
   sPLine::Drop(&e2);
   EXPECT_GT(run.Context.SweptAngle, 1.5 * kPi);
   EXPECT_EQ(run.Context.CirculatingLane, 0);
+  // Moved into its own lane, never towards the exit lane beside it: the
+  // path starts on the entry side of the arm's axis and ends on the exit
+  // side, whichever side the traffic drives on.
+  for (bool mirrored : {false, true}) {
+    if (mirrored) {
+      ASSERT_TRUE(Make(true, true));
+    }
+    const std::vector<sPoint> path = Points(mirrored ? Run(kEast, 0, kEast, 0).Path : run.Path);
+    ASSERT_GE(path.size(), 2u) << mirrored;
+    const double entrySide = mirrored ? -1 : 1;
+    EXPECT_GT(entrySide * path.front().y, 0.5 * m_) << mirrored << " starts at " << path.front().y / m_;
+    EXPECT_LT(entrySide * path.back().y, -0.5 * m_) << mirrored << " ends at " << path.back().y / m_;
+  }
 }
 
 TEST_F(VehiclePathTest, CirclePointsMoreThan300DegreesApartMeetAtTheirMidAngle) {
@@ -381,6 +395,33 @@ TEST_F(VehiclePathTest, EdgeOneFollowsASpiralMarkingOnlyWhereMarkingsAreShown) {
     EXPECT_EQ(run.Context.MarkingFollowed, c.Followed) << c.JunctionOn << c.ArmOn;
     EXPECT_EQ(follows(run), c.Followed) << c.JunctionOn << c.ArmOn;
   }
+}
+
+// A stored spiral is simplified into arcs: here its first piece, from the
+// inner edge of the lanes east of the island to 22 m out at 106 degrees, is
+// one arc (a bulge), the rest short straights out to the west exit. The
+// corridor follows the arc itself, never its chord across the island.
+TEST_F(VehiclePathTest, ASpiralMarkingStoredAsArcsIsFollowedRoundTheIsland) {
+  ASSERT_TRUE(Make());
+  junction_->Flags2 |= kJunctionMarkingsShown;
+  ArmById(kWest)->Flags2 |= kArmMarkingsShown;
+  Linage* line = AddSpiral(junction_.get(), ArmById(kWest), m_);
+  auto* hidden = static_cast<LinagePolyline*>(HeaderOf(line->Polylines.Head)->Next);
+  sPLine::Drop(&hidden->PLine);
+  sPLine::Add(&hidden->PLine, 17 * m_, 0.0, 0.0, 0.5277);
+  for (int32_t d = 106; d <= 170; d += 8) {
+    const double a = d * kPi / 180, r = (22 + 7 * (d - 106) / 64.0) * m_;
+    sPLine::Add(&hidden->PLine, r * std::cos(a), r * std::sin(a), 0.0, 0.0);
+  }
+  PathRun& run = Run(kEast, 0, kWest, 0);
+  ASSERT_EQ(run.Result, 1);
+  ASSERT_TRUE(run.Context.MarkingFollowed);
+  const double apron = 17 * m_;
+  for (const std::vector<sPoint>* edge : {&run.Edge1, &run.Edge2})
+    for (const sPoint& p : *edge) ASSERT_GT(Radius(p), apron - 1e-3 * m_) << p.x / m_ << " " << p.y / m_;
+  for (const sPoint& p : Points(run.Path))
+    EXPECT_TRUE(InsideCorridor(run.Edge1, run.Edge2, p, CorvaldCadEntity::_1mm(junction_.get())))
+        << p.x / m_ << " " << p.y / m_;
 }
 
 TEST(VehiclePathHelpersTest, FitSplineThroughPointsLinksWithHandlesOfTheRatio) {
