@@ -491,6 +491,43 @@ TEST(VehiclePathHelpersTest, CircleThroughPolylineEndFindsTheEndArc) {
   sPLine::Drop(&two);
 }
 
+// The calculation's test path names real arms: from the first table arm's
+// entry round to the next arm's exit, its corridor edges and its path left
+// in the diagnostic lines.
+TEST_F(VehiclePathTest, TheTestPathRunsFromTheFirstArmToTheNext) {
+  ASSERT_TRUE(Make());
+  JunctionArm* first = junction_->ArmTable[0].Arm;
+  ASSERT_NE(first, nullptr);
+  junction_->DiagnosticSwitches = kDiagnosticTestVehiclePath | kDiagnosticKeepLines;
+  ClearDiagnosticLines(junction_.get());
+  CalculateJunctionTestVehiclePath(junction_.get());
+  ASSERT_EQ(junction_->DiagnosticLineCount, 3);
+  const std::vector<sPoint> path = Points(junction_->DiagnosticLines[2]);
+  ASSERT_GE(path.size(), 2u);
+  const JunctionArm* next = GetNextArm(junction_.get(), first, kArmExcluded | kArmNoExit);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, first);
+  // Out along each arm beyond the outside edge, nearer that arm than any
+  // other.
+  auto nearestArm = [&](const sPoint& p) {
+    const JunctionArm* best = nullptr;
+    for (int32_t i = 0; i < 4; ++i) {
+      const JunctionArm* arm = junction_->ArmTable[i].Arm;
+      if (!best || Distance2D(&p, &arm->IntersectPoint) < Distance2D(&p, &best->IntersectPoint)) best = arm;
+    }
+    return best;
+  };
+  EXPECT_GT(Radius(path.front()), 27 * m_);
+  EXPECT_GT(Radius(path.back()), 27 * m_);
+  EXPECT_EQ(nearestArm(path.front()), first);
+  EXPECT_EQ(nearestArm(path.back()), next);
+  // Without the switch nothing runs.
+  junction_->DiagnosticSwitches = kDiagnosticKeepLines;
+  ClearDiagnosticLines(junction_.get());
+  CalculateJunctionTestVehiclePath(junction_.get());
+  EXPECT_EQ(junction_->DiagnosticLineCount, 0);
+}
+
 TEST_F(VehiclePathTest, CirculatoryLaneRadiusCountsAtMostTheLanesThereAre) {
   ASSERT_TRUE(Make());
   struct Case {
