@@ -1070,7 +1070,7 @@ bool BuildJunctionVehiclePath(JunctionPathData* request, CirculatingPathContext*
       contextOut->EntryEdge1 = contextOut->EntryEdge2 = contextOut->ExitEdge1 = contextOut->ExitEdge2 = nullptr;
       contextOut->MarkingLine = nullptr;
     }
-    DropEdgeRecord(context.MarkingLine);
+    ReleaseCirculatingMarkingLine(&context);
   }
   ResetVehiclePathData(&request->Corridor);
   for (DwgEntityPLine* item : items) DropEdgeRecord(item);
@@ -1186,6 +1186,12 @@ LinagePolyline* FirstFlaggedLinagePart(const Linage* line) {
   return nullptr;
 }
 
+void ReleaseCirculatingMarkingLine(CirculatingPathContext* context) {
+  if (!context) return;
+  DropEdgeRecord(context->MarkingLine);
+  context->MarkingLine = nullptr;
+}
+
 bool BuildMarkedCirculatingEdge(CirculatingPathContext* c) {
   if (!c || !c->Roundabout || !sPLine::IsALine(c->EntryEdge1) || !sPLine::IsALine(c->ExitEdge1)) return false;
   JunctionRoundabout* j = c->Roundabout;
@@ -1196,7 +1202,7 @@ bool BuildMarkedCirculatingEdge(CirculatingPathContext* c) {
   Linage* marking = FindArmLinage(j, c->ExitArm, kSpiralMarkingType, kSpiralMarkingSubType);
   LinagePolyline* partItem = FirstFlaggedLinagePart(marking);
   if (!marking || !partItem || !sPLine::IsALine(&partItem->PLine)) return false;
-  DropEdgeRecord(c->MarkingLine);
+  ReleaseCirculatingMarkingLine(c);
   c->MarkingLine = ExpandPolylineArcs(&partItem->PLine, c->Step);
   if (!c->MarkingLine || !sPLine::IsALine(&c->MarkingLine->PLine)) return false;
   c->Marking = marking;

@@ -259,6 +259,9 @@ bool BuildJunctionVehiclePath(JunctionPathData* request, CirculatingPathContext*
 // angle J.
 int32_t PathCirculatingLane(int32_t b, int32_t c, int32_t entryLane, int32_t exitLane, int32_t lanes, double sweep);
 
+// Releases the sampled marking part the marked builder left in the context
+// (BuildJunctionVehiclePath does so itself).
+void ReleaseCirculatingMarkingLine(CirculatingPathContext* context);
 // The circulating builders: edge 1 (marked, else geometric) and edge 2.
 bool BuildMarkedCirculatingEdge(CirculatingPathContext* context);
 bool BuildGeometricCirculatingEdge(CirculatingPathContext* context);

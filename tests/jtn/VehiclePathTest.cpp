@@ -424,6 +424,47 @@ TEST_F(VehiclePathTest, ASpiralMarkingStoredAsArcsIsFollowedRoundTheIsland) {
         << p.x / m_ << " " << p.y / m_;
 }
 
+// Following a marking to an exit lane that is not the last, edge 1 runs
+// round the lane's circle (17 m) between its two tangent points only when
+// they lie more than 5 degrees apart; from 26 m out the tangent points lie
+// 49 degrees on from the start and 49 degrees back from the end.
+TEST_F(VehiclePathTest, AMarkedFirstEdgeLeavesOutAnArcOfUnderFiveDegrees) {
+  ASSERT_TRUE(Make());
+  junction_->Flags2 |= kJunctionMarkingsShown;
+  ArmById(kWest)->Flags2 |= kArmMarkingsShown;
+  AddSpiral(junction_.get(), ArmById(kWest), m_);
+  struct Case {
+    double EndDegrees;
+    bool Arc;
+  };
+  for (const Case& c : {Case{100, false}, Case{200, true}}) {
+    sPLine entry, exit;
+    sPLine::Add(&entry, 26 * m_, -5 * m_);
+    sPLine::Add(&entry, 26 * m_, 0.0);
+    const double a = c.EndDegrees * kPi / 180;
+    sPLine::Add(&exit, 40 * m_ * std::cos(a), 40 * m_ * std::sin(a));
+    sPLine::Add(&exit, 26 * m_ * std::cos(a), 26 * m_ * std::sin(a));
+    JunctionPathData request;
+    request.EntryLane = 0;
+    CirculatingPathContext context;
+    context.Roundabout = AsRoundabout(junction_.get());
+    context.EntryArm = ArmById(kEast);
+    context.ExitArm = ArmById(kWest);
+    context.Request = &request;
+    context.EntryEdge1 = &entry;
+    context.ExitEdge1 = &exit;
+    context.Step = 0.3 * m_;
+    context.ExitLaneLast = false;
+    ASSERT_TRUE(BuildMarkedCirculatingEdge(&context)) << c.EndDegrees;
+    int32_t onCircle = 0;
+    for (const sPoint& p : Points(entry)) onCircle += std::fabs(Radius(p) - 17 * m_) < 1e-3 * m_ ? 1 : 0;
+    EXPECT_EQ(onCircle > 2, c.Arc) << c.EndDegrees << " " << onCircle;
+    sPLine::Drop(&entry);
+    sPLine::Drop(&exit);
+    ReleaseCirculatingMarkingLine(&context);
+  }
+}
+
 TEST(VehiclePathHelpersTest, FitSplineThroughPointsLinksWithHandlesOfTheRatio) {
   const sPoint p{0, 0, 0}, q{100, 0, 0};
   sPLine line, h1, h2;
