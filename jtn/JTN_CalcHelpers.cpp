@@ -491,12 +491,29 @@ int32_t FormatJunctionValue(const Junction* junction, double value, char16_t* ou
 void CalculateJunctionTestVehiclePath(Junction* junction) {
   JunctionRoundabout* roundabout = AsRoundabout(junction);
   if (!roundabout || !(junction->DiagnosticSwitches & kDiagnosticTestVehiclePath)) return;
+  // The junction keeps no arms of its own for the test path, and arm id 0
+  // names no arm: the path runs from lane 0 of the first arm in table order
+  // that takes entering traffic to lane 0 of the next arm that takes
+  // leaving traffic.
+  JunctionArm* entry = nullptr;
+  for (int32_t i = 0; i < kJunctionMaxArms && !entry; ++i) {
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    if (!arm) break;
+    if (!(arm->Flags & (kArmExcluded | kArmNoEntry))) entry = arm;
+  }
+  JunctionArm* exit = entry ? GetNextArm(junction, entry, kTestPathExitMask) : nullptr;
+  if (!entry || !exit) return;
   JunctionPathData request;
   sPLine route;
   request.Roundabout = roundabout;
+  request.EntryArm = entry->ArmIndex;
+  request.ExitArm = exit->ArmIndex;
   request.Corridor.CentreLine = &route;
-  request.Corridor.ConstructionLine = NextDiagnosticLine(junction);
-  JunctionCalculateVehiclePath(&request);
+  // The corridor's edges go to the diagnostic lines unless the switches ask
+  // for the path alone; the path follows them.
+  request.Corridor.ShowConstruction = (junction->DiagnosticSwitches & kDiagnosticTestPathQuiet) ? 0 : 1;
+  if (JunctionCalculateVehiclePath(&request) == 1)
+    if (sPLine* line = NextDiagnosticLine(junction)) CopysPline(line, &route, kFile, __LINE__, false, nullptr, nullptr);
   sPLine::Drop(&route);
 }
 

@@ -17,6 +17,10 @@ constexpr int32_t kDiagnosticExitBody = 0x2;
 constexpr int32_t kDiagnosticAlignments = 0x4;
 constexpr int32_t kDiagnosticTestVehiclePath = 0x200;
 constexpr int32_t kDiagnosticKeepLines = 0x20000000;
+// With the test vehicle path: its corridor edges are not shown.
+constexpr int32_t kDiagnosticTestPathQuiet = 0x200000;
+// The arms a test path may leave by: not dropped, not without an exit.
+constexpr int32_t kTestPathExitMask = kArmExcluded | kArmNoExit;
 
 // The arm's arc segment length (millimetres; 300 without an arm or when
 // unset) in drawing units.
@@ -123,5 +127,7 @@ int32_t TriangularNumber(int32_t n);
 // 160 km/h "> " and that limit; both give -1, else 1.
 int32_t FormatJunctionValue(const Junction* junction, double value, char16_t* out, int32_t size, int32_t messageId);
 
-// Runs the junction's test vehicle path when DiagnosticSwitches asks.
+// Runs the junction's test vehicle path when DiagnosticSwitches asks: from
+// lane 0 of the first table arm with an entry to lane 0 of the next arm
+// with an exit, its corridor and path in the diagnostic lines.
 void CalculateJunctionTestVehiclePath(Junction* junction);

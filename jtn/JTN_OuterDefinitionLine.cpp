@@ -70,10 +70,15 @@ JunctionArmSideValues* SideOf(JunctionArm* arm, bool entry) { return entry ? &ar
 int32_t SideSign(const Junction* junction, bool entry) { return DrivingSideSign(junction) * (entry ? 1 : -1); }
 
 // The offset of the base from wa at its first vertex to we at its last (and
-// at the listed extra vertices), on the side's outer side.
+// at the listed extra vertices), on the side's outer side. The loops that a
+// sharp bend of the base leaves on the inside of the offset are cut out: an
+// inner line that steps out at the splitter nose would otherwise give an
+// outer line that doubles back metres long, and the roundel arc, found
+// along the line, would be set out from that backward piece on the wrong
+// side of the arm.
 bool OffsetBetween(sPLine* out, const sPLine* base, sPLineVertex* const* vertices, const double* offsets, int32_t n,
                    double closeness) {
-  return VariableOffsetBetweenVertices(out, base, vertices, offsets, n, closeness, nullptr, 0) > 0 &&
+  return VariableOffsetBetweenVertices(out, base, vertices, offsets, n, closeness, nullptr, kOffsetRemoveLoops) > 0 &&
          JunctionPolylineHasLine(out);
 }
 
@@ -692,12 +697,14 @@ bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, J
   if (!sPLine::IsALine(&kept.line)) return false;
 
   // The approach edge up to the taper start, then the taper to the flare's
-  // full width and the kept part of the outer line.
+  // full width and the kept part of the outer line. Like the outer line, the
+  // approach edge is cut free of the loops an inner line stepping out at the
+  // splitter nose would leave in it.
   OwnedLine approach;
   sPLineVertex* listed[2] = {i->FirstVertex, v2};
   const double offsets[2] = {-sigma * wa, -sigma * wa};
   if (v2 == i->FirstVertex ||
-      VariableOffsetBetweenVertices(&approach.line, i, listed, offsets, 2, 0.0, nullptr, 0) <= 0 ||
+      VariableOffsetBetweenVertices(&approach.line, i, listed, offsets, 2, 0.0, nullptr, kOffsetRemoveLoops) <= 0 ||
       !sPLine::IsALine(&approach.line))
     return false;
   DropsPLineVertexList(outer);
@@ -752,7 +759,7 @@ int32_t GetArmFlareLaneBoundary(Junction* junction, JunctionArm* arm, JunctionAr
   offsets.push_back(-sigma * n * side->LaneWidth);
   DropsPLineVertexList(out);
   VariableOffsetBetweenVertices(out, i, listed.data(), offsets.data(), static_cast<int32_t>(listed.size()), 0.0,
-                                nullptr, 0);
+                                nullptr, kOffsetRemoveLoops);
   if (!sPLine::IsALine(out)) return 0;
   // The boundary ends on the entry's give-way line (the exit's
   // PointA-PointB); short of it, it runs on straight by five lanes, and

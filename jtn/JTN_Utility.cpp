@@ -783,11 +783,7 @@ int32_t VariableOffsetBetweenVertices(sPLine* output, const sPLine* base, sPLine
     SortUniqueByVertexKey(table, &n, base);
     sPlineVariableOffsetPoint entries[kMaxListedOffsets] = {};
     for (int32_t i = 0; i < n; ++i) entries[i] = table[i].Offset;
-    // Loops removed: an offset wider than a bend of the base (an arm's outer
-    // line seven metres out round a tight inner line) would otherwise run
-    // backwards round the bend and cross itself, and every offset of that
-    // line again (the fastest paths' boundaries) would fail.
-    return CreateVariableOffsetsPline(output, base, entries, n, true, false) ? 1 : 0;
+    return CreateVariableOffsetsPline(output, base, entries, n, (flags & kOffsetRemoveLoops) != 0, false) ? 1 : 0;
   }
   sPLineVertex* current = vertices[0];
   if (!current) return 0;

@@ -281,13 +281,16 @@ int32_t JoinPolylinesAtIntersection(sPLine* first, sPLine* second, double tolera
 bool ExtendPolylineEndWithArc(sPLine* polyline, const sPoint* target, const sPoint* centre, double tolerance);
 // The most entries the listed offsets take.
 inline constexpr int32_t kMaxListedOffsets = 50;
+inline constexpr int32_t kOffsetRemoveLoops = 0x2;
 // A line offset from listed vertices by listed offsets (positive to the
 // left). With a base polyline: the variable offset of the base between the
 // listed vertices that belong to it. Without: a mitred walk from vertices[0]
 // towards vertices[count - 1] with the offset interpolated between pairs;
 // the second output (optional) gets the moved points while a pair is active.
-// flags bit 0: an end vertex takes its one neighbour's direction. 0, output
-// untouched, for a count below 2 or above 50; otherwise the offset's result.
+// flags bit 0: an end vertex takes its one neighbour's direction; bit 1
+// (with a base): the loops that a sharp bend of the base makes on the
+// inside of the offset are cut out. 0, output untouched, for a count below 2
+// or above 50; otherwise the offset's result.
 int32_t VariableOffsetBetweenVertices(sPLine* output, const sPLine* base, sPLineVertex* const* vertices,
                                       const double* offsets, int32_t count, double closeness, sPLine* secondOutput,
                                       int32_t flags);

@@ -810,9 +810,14 @@ bool BuildLaneEdgeLines(const JunctionArmCalculatedLines* lines, const JunctionA
   // The yield vertex: where the lane width applies on the line.
   auto yieldVertex = [&](const sPLine* line) { return NearestVertex(line, &points->PointA); };
   auto l2YieldVertex = [&]() { return NearestVertex(l2, &points->PointB); };
-  // Edge 1 of lane 0 is the inner line itself, moved off it at its start.
+  // Edge 1 of lane 0 is the inner line itself, moved off it at its start
+  // into its own lane (towards L2). A U-turn's exit edge 1 runs back along
+  // the same inner line: moved the other way, the entry edge would lie in
+  // the exit lane and the exit edge inside the entry band, and the
+  // corridor, its edges no longer apart at their far ends, would be taken
+  // from the exit lane's end.
   auto laneZeroEdge = [&](sPLine* edge) {
-    OffsetEdge(edge, l1, {{l1->FirstVertex, l * startOffset}, {l1->LastVertex, 0.0}});
+    OffsetEdge(edge, l1, {{l1->FirstVertex, -l * startOffset}, {l1->LastVertex, 0.0}});
   };
   auto lastLaneEdge = [&](sPLine* edge) {
     OffsetEdge(edge, l2, {{l2->FirstVertex, l * farOffset}, {l2YieldVertex(), l * farOffset},
@@ -1063,7 +1068,9 @@ bool BuildJunctionVehiclePath(JunctionPathData* request, CirculatingPathContext*
     if (contextOut) {
       *contextOut = context;
       contextOut->EntryEdge1 = contextOut->EntryEdge2 = contextOut->ExitEdge1 = contextOut->ExitEdge2 = nullptr;
+      contextOut->MarkingLine = nullptr;
     }
+    ReleaseCirculatingMarkingLine(&context);
   }
   ResetVehiclePathData(&request->Corridor);
   for (DwgEntityPLine* item : items) DropEdgeRecord(item);
@@ -1179,6 +1186,12 @@ LinagePolyline* FirstFlaggedLinagePart(const Linage* line) {
   return nullptr;
 }
 
+void ReleaseCirculatingMarkingLine(CirculatingPathContext* context) {
+  if (!context) return;
+  DropEdgeRecord(context->MarkingLine);
+  context->MarkingLine = nullptr;
+}
+
 bool BuildMarkedCirculatingEdge(CirculatingPathContext* c) {
   if (!c || !c->Roundabout || !sPLine::IsALine(c->EntryEdge1) || !sPLine::IsALine(c->ExitEdge1)) return false;
   JunctionRoundabout* j = c->Roundabout;
@@ -1189,9 +1202,12 @@ bool BuildMarkedCirculatingEdge(CirculatingPathContext* c) {
   Linage* marking = FindArmLinage(j, c->ExitArm, kSpiralMarkingType, kSpiralMarkingSubType);
   LinagePolyline* partItem = FirstFlaggedLinagePart(marking);
   if (!marking || !partItem || !sPLine::IsALine(&partItem->PLine)) return false;
+  ReleaseCirculatingMarkingLine(c);
+  c->MarkingLine = ExpandPolylineArcs(&partItem->PLine, c->Step);
+  if (!c->MarkingLine || !sPLine::IsALine(&c->MarkingLine->PLine)) return false;
   c->Marking = marking;
   c->MarkingPart = partItem;
-  const sPLine* part = &partItem->PLine;
+  const sPLine* part = &c->MarkingLine->PLine;
 
   sPLine* edge = c->EntryEdge1;
   const double s = SideSign(j);
@@ -1255,7 +1271,7 @@ bool BuildMarkedSecondEdge(CirculatingPathContext* c) {
   const double s = SideSign(j);
   const int32_t lanes = CirculatoryLaneCount(j);
   const int32_t entryLane = c->Request->EntryLane;
-  const sPLine* part = c->MarkingPart ? &c->MarkingPart->PLine : nullptr;
+  const sPLine* part = c->MarkingLine ? &c->MarkingLine->PLine : nullptr;
   const sPoint start = edge->LastVertex->Point;
   const double startDirection = LastSegmentBearing(edge);
   const sPoint end = c->ExitEdge2->LastVertex->Point;

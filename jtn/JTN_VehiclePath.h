@@ -207,6 +207,11 @@ struct CirculatingPathContext {
   int32_t ArmMask = kCirculatingArmMask;
   Linage* Marking = nullptr;
   LinagePolyline* MarkingPart = nullptr;
+  // The marking part with its arcs sampled at the step: a stored marking is
+  // simplified into arcs, and the builders look points up on the part
+  // segment by segment, which on a chord across an arc lands on the wrong
+  // side of the island. Made by the marked builder, released by the path.
+  DwgEntityPLine* MarkingLine = nullptr;
   bool MarkingPointFound = false;
   bool MarkingFollowed = false;
 };
@@ -254,6 +259,9 @@ bool BuildJunctionVehiclePath(JunctionPathData* request, CirculatingPathContext*
 // angle J.
 int32_t PathCirculatingLane(int32_t b, int32_t c, int32_t entryLane, int32_t exitLane, int32_t lanes, double sweep);
 
+// Releases the sampled marking part the marked builder left in the context
+// (BuildJunctionVehiclePath does so itself).
+void ReleaseCirculatingMarkingLine(CirculatingPathContext* context);
 // The circulating builders: edge 1 (marked, else geometric) and edge 2.
 bool BuildMarkedCirculatingEdge(CirculatingPathContext* context);
 bool BuildGeometricCirculatingEdge(CirculatingPathContext* context);

@@ -2,8 +2,8 @@
 # build's example root R:
 #   kovex -l swpc230_KRX --root R -i R/Documents/Pathora/roundabout.dxf -s rb-drive.scr -o out.dxf --plot out.png
 # rb-drive.scr takes the car, clicks the east entry's lane 0 20 m before the
-# give-way line (the lane gives the heading), then the west exit's lane 0
-# 20 m beyond the roundabout, and ends the drive. The run ends with 0;
+# give-way line, then 5 m further in along the lane, then the west exit's
+# lane 0 20 m beyond the roundabout, and ends the drive. The run ends with 0;
 # out.dxf holds one path, linked to the junction, whose every step lies in
 # the corridor of that lane to lane; the picture shows the path on the
 # circulatory carriageway north of the island (right-hand traffic goes
@@ -22,8 +22,9 @@ if(NOT count EQUAL 3)
   fail("the lane points were not found:\n${last_output}")
 endif()
 list(GET clicks 0 start)
+list(GET clicks 1 ahead)
 list(GET clicks 2 exit)
-file(WRITE "${WORK}/rb-drive.scr" "DriveAuto\nCar\n${start}\n${exit}\n\n")
+file(WRITE "${WORK}/rb-drive.scr" "DriveAuto\nCar\n${start}\n${ahead}\n${exit}\n\n")
 
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/roundabout.dxf" -s "${WORK}/rb-drive.scr"
             -o "${WORK}/out.dxf" --plot "${WORK}/out.png")

@@ -4,6 +4,7 @@
 // the left mirrors all of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -221,6 +222,60 @@ TEST_F(DefinitionLinesTest, ConstructionsThatCannotBeMadeFallBackWithTheirWarnin
     for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
       EXPECT_NEAR(Radius(side->IntersectPoints.PointA), kOutsideRadius, kMillimetre) << c.name;
       EXPECT_TRUE(sPLine::IsALine(&side->CalculatedLines.InnerDefinitionLine)) << c.name;
+    }
+  }
+}
+
+// Without a centre gap the inner line steps sideways at the splitter nose
+// by the triangle's start offset within a few centimetres. The outer line,
+// several metres out on the inside of that step, must not loop back round
+// it: a loop sends the roundel arc (looked up along the line) to the wrong
+// side of the arm, and with it PointB and everything built on the entry.
+TEST_F(DefinitionLinesTest, AnInnerLineSteppingOutAtTheNoseGivesAnOuterLineThatNeverTurnsBack) {
+  for (bool mirrored : {false, true}) {
+    for (int32_t outerMode : {0, 2, -1}) {
+      // -1: mode 0 with a flare lane on both sides, its approach edge
+      // running past the nose.
+      OwnedJunction junction = Make(mirrored, 1, std::max(outerMode, 0));
+      JunctionArm* arm = ArmAt(junction.get(), 0);
+      arm->RoadCentreGapWidth = 0;
+      if (outerMode < 0) {
+        for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+          side->FlareLaneLength = 5 * kMetre;
+          side->FlareLaneWidth = 3 * kMetre;
+          side->FlareLaneTaperLengthRatio = 1;
+        }
+      }
+      ASSERT_TRUE(CalculateArm(junction.get(), arm));
+      if (outerMode < 0) {
+        ASSERT_TRUE(CalculateArmFlareLaneDefinitionLine(junction.get(), arm, &arm->Entry));
+        ASSERT_TRUE(CalculateArmFlareLaneDefinitionLine(junction.get(), arm, &arm->Exit));
+        ASSERT_EQ(arm->Entry.IntersectPoints.FlareLane, 1);
+        ASSERT_EQ(arm->Exit.IntersectPoints.FlareLane, 1);
+      }
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        const std::string where = std::string(mirrored ? "left" : "right") + " outer " + std::to_string(outerMode) +
+                                  (side == &arm->Entry ? " entry" : " exit");
+        const sPLine& outer = side->CalculatedLines.OuterDefinitionLine;
+        ASSERT_TRUE(sPLine::IsALine(&outer)) << where;
+        // Towards the junction the line comes nearer the centre (a short
+        // flare taper may turn outwards by a few centimetres, a loop goes
+        // back metres); so does a flare lane's boundary.
+        sPLine boundary;
+        if (outerMode < 0) {
+          ASSERT_EQ(GetArmFlareLaneBoundary(junction.get(), arm, side, &boundary), 1) << where;
+        }
+        for (const sPLine* line : {&outer, static_cast<const sPLine*>(&boundary)})
+          for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next)
+            EXPECT_LE(Radius(v->Next->Point), Radius(v->Point) + 100 * kMillimetre)
+                << where << (line == &outer ? " outer" : " boundary") << " at " << v->x / kMetre;
+        DropsPLineVertexList(&boundary);
+        // The entry (exit) lies on the side of the east arm's axis its
+        // traffic drives on, and so do its outer points.
+        const double sideY = (side == &arm->Entry) == !mirrored ? 1 : -1;
+        EXPECT_GT(sideY * side->IntersectPoints.PointBArcCentre.y, 7 * kMetre) << where;
+        EXPECT_GT(sideY * outer.LastVertex->y, 0) << where;
+      }
     }
   }
 }

@@ -387,7 +387,7 @@ bool CrossesItself(const std::vector<std::pair<double, double>>& points) {
   return false;
 }
 
-TEST_F(PolylineToolkitTest, AnOffsetWiderThanABendOfTheBaseLeavesNoLoop) {
+TEST_F(PolylineToolkitTest, AnOffsetWiderThanABendOfTheBaseLeavesNoLoopWhenAsked) {
   // East, a sampled quarter turn to the left of radius 0.5, then north: the
   // left offset of 2 m, four times the bend's radius, would run backwards
   // round the bend and cross itself.
@@ -400,7 +400,7 @@ TEST_F(PolylineToolkitTest, AnOffsetWiderThanABendOfTheBaseLeavesNoLoop) {
   sPLineVertex* listed[] = {base.p.FirstVertex, base.p.LastVertex};
   const double offsets[] = {2, 2};
   Line out;
-  ASSERT_EQ(VariableOffsetBetweenVertices(&out.p, &base.p, listed, offsets, 2, 0.001, nullptr, 0), 1);
+  ASSERT_EQ(VariableOffsetBetweenVertices(&out.p, &base.p, listed, offsets, 2, 0.001, nullptr, kOffsetRemoveLoops), 1);
   const auto points = out.Points();
   ASSERT_GE(points.size(), 2u);
   EXPECT_FALSE(CrossesItself(points));

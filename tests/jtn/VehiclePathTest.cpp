@@ -158,7 +158,7 @@ TEST_F(VehiclePathTest, OneLanePathsDropInwardsTheFurtherTheyGoRound) {
   EXPECT_EQ(PathCirculatingLane(2, 2, 5, 5, 2, 1.0), 1);
 }
 
-TEST_F(VehiclePathTest, AUTurnWithoutCentreGapStartsItsInnerEdgeOffTheInnerLine) {
+TEST_F(VehiclePathTest, AUTurnWithoutCentreGapStartsItsInnerEdgeOffTheInnerLineInItsOwnLane) {
   ASSERT_TRUE(Make(false, true));
   PathRun& run = Run(kEast, 0, kEast, 0);
   ASSERT_FALSE(run.Edge1.empty());
@@ -178,11 +178,25 @@ TEST_F(VehiclePathTest, AUTurnWithoutCentreGapStartsItsInnerEdgeOffTheInnerLine)
   BuildArmSideLaneEdges(junction_.get(), ArmById(kEast), true, 0, 1, step / 300, &e1, &e2);
   ASSERT_TRUE(sPLine::IsALine(&e1));
   EXPECT_NEAR(off(e1.FirstVertex->Point), step / 300, 1e-9 * m_);
+  EXPECT_GT(e1.FirstVertex->y, 0);  // the east entry's side
   EXPECT_LT(off(e1.LastVertex->Point), 1e-9 * m_);
   sPLine::Drop(&e1);
   sPLine::Drop(&e2);
   EXPECT_GT(run.Context.SweptAngle, 1.5 * kPi);
   EXPECT_EQ(run.Context.CirculatingLane, 0);
+  // Moved into its own lane, never towards the exit lane beside it: the
+  // path starts on the entry side of the arm's axis and ends on the exit
+  // side, whichever side the traffic drives on.
+  for (bool mirrored : {false, true}) {
+    if (mirrored) {
+      ASSERT_TRUE(Make(true, true));
+    }
+    const std::vector<sPoint> path = Points(mirrored ? Run(kEast, 0, kEast, 0).Path : run.Path);
+    ASSERT_GE(path.size(), 2u) << mirrored;
+    const double entrySide = mirrored ? -1 : 1;
+    EXPECT_GT(entrySide * path.front().y, 0.5 * m_) << mirrored << " starts at " << path.front().y / m_;
+    EXPECT_LT(entrySide * path.back().y, -0.5 * m_) << mirrored << " ends at " << path.back().y / m_;
+  }
 }
 
 TEST_F(VehiclePathTest, CirclePointsMoreThan300DegreesApartMeetAtTheirMidAngle) {
@@ -383,6 +397,74 @@ TEST_F(VehiclePathTest, EdgeOneFollowsASpiralMarkingOnlyWhereMarkingsAreShown) {
   }
 }
 
+// A stored spiral is simplified into arcs: here its first piece, from the
+// inner edge of the lanes east of the island to 22 m out at 106 degrees, is
+// one arc (a bulge), the rest short straights out to the west exit. The
+// corridor follows the arc itself, never its chord across the island.
+TEST_F(VehiclePathTest, ASpiralMarkingStoredAsArcsIsFollowedRoundTheIsland) {
+  ASSERT_TRUE(Make());
+  junction_->Flags2 |= kJunctionMarkingsShown;
+  ArmById(kWest)->Flags2 |= kArmMarkingsShown;
+  Linage* line = AddSpiral(junction_.get(), ArmById(kWest), m_);
+  auto* hidden = static_cast<LinagePolyline*>(HeaderOf(line->Polylines.Head)->Next);
+  sPLine::Drop(&hidden->PLine);
+  sPLine::Add(&hidden->PLine, 17 * m_, 0.0, 0.0, 0.5277);
+  for (int32_t d = 106; d <= 170; d += 8) {
+    const double a = d * kPi / 180, r = (22 + 7 * (d - 106) / 64.0) * m_;
+    sPLine::Add(&hidden->PLine, r * std::cos(a), r * std::sin(a), 0.0, 0.0);
+  }
+  PathRun& run = Run(kEast, 0, kWest, 0);
+  ASSERT_EQ(run.Result, 1);
+  ASSERT_TRUE(run.Context.MarkingFollowed);
+  const double apron = 17 * m_;
+  for (const std::vector<sPoint>* edge : {&run.Edge1, &run.Edge2})
+    for (const sPoint& p : *edge) ASSERT_GT(Radius(p), apron - 1e-3 * m_) << p.x / m_ << " " << p.y / m_;
+  for (const sPoint& p : Points(run.Path))
+    EXPECT_TRUE(InsideCorridor(run.Edge1, run.Edge2, p, CorvaldCadEntity::_1mm(junction_.get())))
+        << p.x / m_ << " " << p.y / m_;
+}
+
+// Following a marking to an exit lane that is not the last, edge 1 runs
+// round the lane's circle (17 m) between its two tangent points only when
+// they lie more than 5 degrees apart; from 26 m out the tangent points lie
+// 49 degrees on from the start and 49 degrees back from the end.
+TEST_F(VehiclePathTest, AMarkedFirstEdgeLeavesOutAnArcOfUnderFiveDegrees) {
+  ASSERT_TRUE(Make());
+  junction_->Flags2 |= kJunctionMarkingsShown;
+  ArmById(kWest)->Flags2 |= kArmMarkingsShown;
+  AddSpiral(junction_.get(), ArmById(kWest), m_);
+  struct Case {
+    double EndDegrees;
+    bool Arc;
+  };
+  for (const Case& c : {Case{100, false}, Case{200, true}}) {
+    sPLine entry, exit;
+    sPLine::Add(&entry, 26 * m_, -5 * m_);
+    sPLine::Add(&entry, 26 * m_, 0.0);
+    const double a = c.EndDegrees * kPi / 180;
+    sPLine::Add(&exit, 40 * m_ * std::cos(a), 40 * m_ * std::sin(a));
+    sPLine::Add(&exit, 26 * m_ * std::cos(a), 26 * m_ * std::sin(a));
+    JunctionPathData request;
+    request.EntryLane = 0;
+    CirculatingPathContext context;
+    context.Roundabout = AsRoundabout(junction_.get());
+    context.EntryArm = ArmById(kEast);
+    context.ExitArm = ArmById(kWest);
+    context.Request = &request;
+    context.EntryEdge1 = &entry;
+    context.ExitEdge1 = &exit;
+    context.Step = 0.3 * m_;
+    context.ExitLaneLast = false;
+    ASSERT_TRUE(BuildMarkedCirculatingEdge(&context)) << c.EndDegrees;
+    int32_t onCircle = 0;
+    for (const sPoint& p : Points(entry)) onCircle += std::fabs(Radius(p) - 17 * m_) < 1e-3 * m_ ? 1 : 0;
+    EXPECT_EQ(onCircle > 2, c.Arc) << c.EndDegrees << " " << onCircle;
+    sPLine::Drop(&entry);
+    sPLine::Drop(&exit);
+    ReleaseCirculatingMarkingLine(&context);
+  }
+}
+
 TEST(VehiclePathHelpersTest, FitSplineThroughPointsLinksWithHandlesOfTheRatio) {
   const sPoint p{0, 0, 0}, q{100, 0, 0};
   sPLine line, h1, h2;
@@ -448,6 +530,43 @@ TEST(VehiclePathHelpersTest, CircleThroughPolylineEndFindsTheEndArc) {
   EXPECT_EQ(CircleThroughPolylineEnd(&two, 0, &centre), 0);
   sPLine::Drop(&arc);
   sPLine::Drop(&two);
+}
+
+// The calculation's test path names real arms: from the first table arm's
+// entry round to the next arm's exit, its corridor edges and its path left
+// in the diagnostic lines.
+TEST_F(VehiclePathTest, TheTestPathRunsFromTheFirstArmToTheNext) {
+  ASSERT_TRUE(Make());
+  JunctionArm* first = junction_->ArmTable[0].Arm;
+  ASSERT_NE(first, nullptr);
+  junction_->DiagnosticSwitches = kDiagnosticTestVehiclePath | kDiagnosticKeepLines;
+  ClearDiagnosticLines(junction_.get());
+  CalculateJunctionTestVehiclePath(junction_.get());
+  ASSERT_EQ(junction_->DiagnosticLineCount, 3);
+  const std::vector<sPoint> path = Points(junction_->DiagnosticLines[2]);
+  ASSERT_GE(path.size(), 2u);
+  const JunctionArm* next = GetNextArm(junction_.get(), first, kArmExcluded | kArmNoExit);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, first);
+  // Out along each arm beyond the outside edge, nearer that arm than any
+  // other.
+  auto nearestArm = [&](const sPoint& p) {
+    const JunctionArm* best = nullptr;
+    for (int32_t i = 0; i < 4; ++i) {
+      const JunctionArm* arm = junction_->ArmTable[i].Arm;
+      if (!best || Distance2D(&p, &arm->IntersectPoint) < Distance2D(&p, &best->IntersectPoint)) best = arm;
+    }
+    return best;
+  };
+  EXPECT_GT(Radius(path.front()), 27 * m_);
+  EXPECT_GT(Radius(path.back()), 27 * m_);
+  EXPECT_EQ(nearestArm(path.front()), first);
+  EXPECT_EQ(nearestArm(path.back()), next);
+  // Without the switch nothing runs.
+  junction_->DiagnosticSwitches = kDiagnosticKeepLines;
+  ClearDiagnosticLines(junction_.get());
+  CalculateJunctionTestVehiclePath(junction_.get());
+  EXPECT_EQ(junction_->DiagnosticLineCount, 0);
 }
 
 TEST_F(VehiclePathTest, CirculatoryLaneRadiusCountsAtMostTheLanesThereAre) {

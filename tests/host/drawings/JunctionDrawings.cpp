@@ -175,6 +175,17 @@
 //                                                    metres; exit 1 without
 //                                                    one
 //
+//   host_junction_drawings markings-recalculated ROOT A
+//                                                    exit 0 when A's junction
+//                                                    carries road markings
+//                                                    and a recalculation in
+//                                                    memory gives the same
+//                                                    marking lines, piece for
+//                                                    piece and vertex for
+//                                                    vertex (1 micrometre);
+//                                                    prints the count and
+//                                                    each line that differs
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <algorithm>
@@ -964,6 +975,73 @@ void AttachPoolStandard(OpenJunction& a) {
     SetJunctionStandard(junction, static_cast<JunctionStandard*>(item));
 }
 
+// A junction's marking lines as plain values, in list order: kind, arm and
+// flags of each line and the points of each of its pieces.
+struct MarkingPiece {
+  int32_t Flags = 0;
+  std::vector<sPoint> Points;
+};
+struct MarkingLine {
+  int32_t Type = 0, SubType = 0, Arm = 0, Flags = 0;
+  std::vector<MarkingPiece> Pieces;
+};
+
+std::vector<MarkingLine> MarkingLines(const Junction* junction) {
+  std::vector<MarkingLine> lines;
+  for (const void* item = junction->Linage.Lines.Head; item; item = HeaderOf(item)->Next) {
+    const auto* line = static_cast<const Linage*>(item);
+    MarkingLine m{line->Type, line->SubType, line->Arm ? line->Arm->ArmIndex : line->SubEntityID, line->Flags, {}};
+    for (const void* p = line->Polylines.Head; p; p = HeaderOf(p)->Next) {
+      const auto* piece = static_cast<const LinagePolyline*>(p);
+      MarkingPiece k{piece->Flags, {}};
+      for (const sPLineVertex* v = piece->PLine.FirstVertex; v; v = v->Next) k.Points.push_back(v->Point);
+      m.Pieces.push_back(std::move(k));
+    }
+    lines.push_back(std::move(m));
+  }
+  return lines;
+}
+
+int MarkingsRecalculated(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  // The standard is bound from the drawing's pool as the drawing opens:
+  // without it the recalculation would leave the markings as read.
+  AttachPoolStandard(a);
+  Junction* junction = a.junction;
+  if (!junction->Standard) return Fail("the junction's standard is not in the drawing's pool");
+  const std::vector<MarkingLine> saved = MarkingLines(junction);
+  if (RecalculateJunction(junction, 0) != 1) return Fail("the junction does not recalculate");
+  const std::vector<MarkingLine> again = MarkingLines(junction);
+  const double tolerance = CorvaldCadEntity::_1mm(junction) / 1000;
+  auto samePoints = [&](const std::vector<sPoint>& p, const std::vector<sPoint>& q) {
+    if (p.size() != q.size()) return false;
+    for (size_t i = 0; i < p.size(); ++i)
+      if (std::fabs(p[i].x - q[i].x) > tolerance || std::fabs(p[i].y - q[i].y) > tolerance) return false;
+    return true;
+  };
+  int failures = 0;
+  if (saved.size() != again.size()) {
+    std::fprintf(stderr, "the drawing holds %zu marking lines, the recalculation gives %zu\n", saved.size(),
+                 again.size());
+    ++failures;
+  }
+  for (size_t i = 0; i < std::min(saved.size(), again.size()); ++i) {
+    const MarkingLine& s = saved[i];
+    const MarkingLine& r = again[i];
+    bool same = s.Type == r.Type && s.SubType == r.SubType && s.Arm == r.Arm && s.Flags == r.Flags &&
+                s.Pieces.size() == r.Pieces.size();
+    for (size_t k = 0; same && k < s.Pieces.size(); ++k)
+      same = s.Pieces[k].Flags == r.Pieces[k].Flags && samePoints(s.Pieces[k].Points, r.Pieces[k].Points);
+    if (!same) {
+      std::fprintf(stderr, "marking %d/%d of arm %d differs from its recalculation\n", s.Type, s.SubType, s.Arm);
+      ++failures;
+    }
+  }
+  std::printf("%zu marking lines, %d differences\n", saved.size(), failures);
+  return failures == 0 && !saved.empty() ? 0 : 1;
+}
+
 int IslandMinimum(const std::u16string& from, const std::u16string& to, double metres) {
   OpenJunction a(from);
   // The standard is bound from the drawing's pool as the drawing opens.
@@ -1101,6 +1179,15 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = RefreshedArms(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "markings-recalculated" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = MarkingsRecalculated(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;
