@@ -7,7 +7,7 @@
 # out.dxf holds one path, linked to the junction, whose every step lies in
 # the corridor of that lane to lane; the picture shows the path on the
 # circulatory carriageway north of the island (right-hand traffic goes
-# round anticlockwise) and the page at the island's centre.
+# round anticlockwise) and the page beyond the ring between two arms.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
 #         -DPICTURE_TOOL=<host_swept_path_picture> -DWORK=<scratch folder> -P CheckRoundaboutDrive.cmake
 
@@ -39,5 +39,8 @@ endif()
 set(north "${CMAKE_MATCH_1}")
 message(STATUS "${last_output}")
 
-run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/out.dxf" "${WORK}/out.png" "${north}=ink" "0,0=page")
+# The page is probed between the north and east arms, beyond the ring: at the
+# plot's scale the island holds the fastest paths' radius dimensions, which
+# run through its centre.
+run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/out.dxf" "${WORK}/out.png" "${north}=ink" "60,60=page")
 message(STATUS "${last_output}")

@@ -26,6 +26,8 @@ foreach(drawing "${drawings}/roundabout.dxf" "${WORK}/r2.dxf")
   message(STATUS "${drawing}: ${last_output}")
 endforeach()
 
-# The example standard's central roundel is the island's edge, 15 m out.
-run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/r2.dxf" "${WORK}/r.png" "15,0=ink" "0,0=page")
+# The example standard's central roundel is the island's edge, 15 m out; the
+# page is probed between the north and east arms, beyond the ring (the
+# island holds the fastest paths' radius dimensions).
+run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/r2.dxf" "${WORK}/r.png" "15,0=ink" "60,60=page")
 message(STATUS "${last_output}")
