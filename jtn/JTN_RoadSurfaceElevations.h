@@ -8,6 +8,7 @@
 // band falls over the part of the band it has covered, a point beyond it
 // over the whole band; on top of that the whole roundel may lean as a plane.
 #include <cstdint>
+#include <string>
 
 #include "Junctions.h"
 
@@ -270,3 +271,45 @@ int32_t SnapLevelPointToVertexArc(const sPoint* point, const sPLineVertex* verte
 int32_t SplitLineAtArmPoints(Junction* junction, JunctionArm* arm, bool snap, const sPoint* start, const sPoint* end,
                              const sPLine* source, sPLine* before, sPLine* between, sPLine* after, sPoint* startOut,
                              sPoint* endOut);
+
+// The Diroraduv mode's inter-arm alignment of E: round the roundel from E's
+// alignment end to the crown line, along it, round to the next exit arm's
+// alignment end, offset by e towards the centre, with roundel levels at its
+// ends and the crown's where it follows the crown line. False when a piece
+// cannot be built (the crown line must cross the outside edge twice).
+bool BuildDiroraduvInterArmAlignment(Junction* junction, JunctionArm* arm, double offset, sPLine* output);
+// The crown line of the arm's splitter island cut back a foot at each end:
+// whole into `crown`, or, for an island a crossing divides, each half's part
+// into `inner` and `outer`. The outputs are emptied first; an island without
+// placed corners or with invalid ones gets none. 1; -1 for missing input.
+int32_t BuildIslandCrownLines(Junction* junction, JunctionArm* arm, sPLine* crown, sPLine* inner, sPLine* outer);
+
+// One surface line handed to the host: its line (owned by the item), the
+// host's key and kind, and the name pattern (%1 the junction's name, %2 the
+// arm's).
+struct SurfaceLineItem {
+  bool Active;
+  int32_t Kind;
+  sPLine Line;
+  int32_t UniqueID;
+  const char16_t* Name;
+  bool SimplifyIfFlat;
+};
+inline constexpr int32_t kSurfaceLineRowCount = 26;
+// Names handed to the host are cut to this many characters.
+inline constexpr size_t kSurfaceLineNameChars = 1000;
+// The pattern with %1 and %2 replaced by the two names as plain text.
+std::u16string SurfaceLineName(const char16_t* pattern, const char16_t* junctionName, const char16_t* armName);
+// Simplifies a line that lies at level 0 everywhere before it goes out.
+int32_t SimplifyFlatSurfaceLine(Junction* junction, sPLine* line);
+// Hands the active items with lines to the host in order; false at the
+// first refusal.
+bool OutputSurfaceLineItems(Junction* junction, JunctionArm* arm, SurfaceLineItem* items, int32_t count,
+                            int32_t control, void* progress);
+// A begin record, every usable arm's 26 surface lines, an end record. 1;
+// -1 for a roundabout outside its roundel or when the host refuses a record
+// (the end record is still sent).
+int32_t OutputRoadSurfaceLines(Junction* junction, int32_t control, void* progress);
+// 1 for an erased junction or a record of another kind; -1 for a null
+// record or an intersection; else OutputRoadSurfaceLines.
+int32_t OutputRoadSurfaceLinesIfRoundabout(CorvaldCadEntity* junction, int32_t control, void* progress);

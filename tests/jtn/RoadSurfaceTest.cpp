@@ -8,12 +8,14 @@
 // image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "ControlRecorder.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
@@ -21,12 +23,14 @@
 #include "RoundaboutSteps.h"
 #include "Slots.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_RoadSurface.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
@@ -992,4 +996,286 @@ TEST_F(RoadSurfaceTest, ASingleArmsSplitPointsFallOnEitherSideOfThePointOpposite
   EXPECT_EQ(sPLine::Vertexes(&between), 37);  // the whole circle
   EXPECT_EQ(sPLine::Vertexes(&after), 2);
   for (sPLine* l : {&before, &between, &after, &source}) sPLine::Drop(l);
+}
+
+// ---------------------------------------------------------------------------
+// The surface lines handed to the host
+
+namespace {
+
+using testing_support::ControlRecord;
+using testing_support::ControlRecorder;
+
+std::vector<int32_t> IdsOf(const std::vector<ControlRecord>& records, int32_t userData) {
+  std::vector<int32_t> ids;
+  for (const ControlRecord& r : records)
+    if (r.UserData == userData && r.Kind != kControlBatchStart && r.Kind != kControlBatchEnd) ids.push_back(r.UniqueID);
+  return ids;
+}
+
+bool Has(const std::vector<int32_t>& ids, int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, TheHostGetsABatchOfNamedLinesPerArmInTableOrder) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  CopyTosChar("RoadSurfaceTest", __LINE__, &j->HostData.Title, u"Roundabout 1");
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::u16string name = u"Arm " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+    CopyTosChar("RoadSurfaceTest", __LINE__, &ArmAt(j, i)->Name, name.c_str());
+  }
+  ControlRecorder recorder;
+  EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 3, nullptr), 1);
+  const std::vector<ControlRecord>& r = recorder.Records;
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(r.front().Kind, kControlBatchStart);
+  EXPECT_EQ(r.front().UserData, 0);
+  EXPECT_EQ(r.back().Kind, kControlBatchEnd);
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const ControlRecord& c) { return c.Kind == kControlBatchEnd; }), 1);
+  // Arms follow one another, each with its rows in the table's order.
+  const std::vector<int32_t> order = {2001, 2002, 2004, 2005, 2006, 2007, 2008, 2009, 2051, 2052, 2053, 2012, 2013,
+                                      2014, 2015, 2016, 2017, 2020, 2030, 2040, 2060, 2061, 2062, 2065, 2066, 2067};
+  int32_t lastArm = 0;
+  size_t lastRow = 0;
+  for (size_t k = 1; k + 1 < r.size(); ++k) {
+    ASSERT_TRUE(r[k].Kind == kControlAlignedPolyline || r[k].Kind == kControlPolyline) << k;
+    const size_t row = std::find(order.begin(), order.end(), r[k].UniqueID) - order.begin();
+    ASSERT_LT(row, order.size()) << r[k].UniqueID;
+    EXPECT_EQ(r[k].Kind, row >= 20 ? kControlPolyline : kControlAlignedPolyline) << r[k].UniqueID;
+    ASSERT_GE(r[k].UserData, lastArm);
+    if (r[k].UserData == lastArm) {
+      EXPECT_GT(row, lastRow) << r[k].UniqueID;
+    }
+    lastArm = r[k].UserData;
+    lastRow = row;
+    EXPECT_GE(r[k].Line.size(), 2u);
+  }
+  EXPECT_EQ(lastArm, ArmAt(j, 3)->ArmIndex + 1);
+  EXPECT_EQ(r[1].UniqueID, 2001);
+  EXPECT_EQ(r[1].UserData, ArmAt(j, 0)->ArmIndex + 1);
+  EXPECT_EQ(r[1].Name, u"Roundabout 1 Arm 1 Center Alignment");
+  // The centre alignment is the elevated alignment up to the split point,
+  // vertex for vertex with its levels.
+  sPLine before;
+  SplitLineAtArmPoints(j, ArmAt(j, 0), false, nullptr, nullptr,
+                       &ArmAt(j, 0)->SurfaceConstruction.ConstructionElevatedAlignment, &before, nullptr, nullptr,
+                       nullptr, nullptr);
+  const std::vector<sPoint> expected = Points(before);
+  ASSERT_EQ(r[1].Line.size(), expected.size());
+  for (size_t v = 0; v < expected.size(); ++v) EXPECT_EQ(r[1].Line[v].z, expected[v].z) << v;
+  sPLine::Drop(&before);
+}
+
+TEST_F(RoadSurfaceTest, TheRoundelRowsFollowTheCrownSettingsApronAndIsland) {
+  struct Case {
+    const char* Name;
+    int32_t Crown;
+    double Apron, Island;  // millimetres; 0 keeps the fixture's
+    std::vector<int32_t> Present, Absent;
+  };
+  const int32_t secondary = kSurfaceCrownOn | kSurfaceCrownSecondary;
+  const std::vector<Case> cases = {
+      {"crown lines off", kArcMode, 0, 0, {2004, 2007, 2008}, {2005, 2006, 2009, 2051, 2052, 2053}},
+      {"primary crown", kSurfaceCrownOn, 0, 0, {2005}, {2004, 2006}},
+      {"both crowns", secondary, 0, 0, {2005, 2006}, {2004}},
+      {"island to island", kIslandMode, 0, 0, {2004}, {2005, 2006}},
+      {"Diroraduv", kDiroraduvMode, 0, 0, {2002, 2051, 2052, 2053, 2005}, {2004}},
+      {"apron of 1 mm", kArcMode, 1, 0, {2004}, {2007}},
+      {"island of 20 mm", kArcMode, 0, 20, {2009}, {2008}},
+  };
+  // The settings are read when the lines go out, so one calculated
+  // roundabout serves every case but the Diroraduv one, which needs its
+  // crown lines built.
+  Options o;
+  Junction* arc = Make(o);
+  o.Crown = kDiroraduvMode;
+  Junction* diroraduv = Make(o);
+  ASSERT_TRUE(arc && diroraduv);
+  JunctionRoundabout* r = AsRoundabout(arc);
+  const double apron = r->ApronWidth, island = r->CentreIslandDiameter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Junction* j = c.Crown == kDiroraduvMode ? diroraduv : arc;
+    j->Surface.Flags = c.Crown;
+    r->ApronWidth = c.Apron > 0 ? c.Apron * CorvaldCadEntity::_1mm(j) : apron;
+    r->CentreIslandDiameter = c.Island > 0 ? c.Island * CorvaldCadEntity::_1mm(j) : island;
+    ControlRecorder recorder;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    const std::vector<int32_t> ids = IdsOf(recorder.Records, ArmAt(j, 0)->ArmIndex + 1);
+    for (int32_t id : c.Present) EXPECT_TRUE(Has(ids, id)) << id;
+    for (int32_t id : c.Absent) EXPECT_FALSE(Has(ids, id)) << id;
+    // The island's arc has the island's radius, the centre's 10 mm.
+    const JunctionRoundabout* jr = AsRoundabout(j);
+    for (const ControlRecord& record : recorder.Records)
+      if (record.UserData == ArmAt(j, 0)->ArmIndex + 1 && (record.UniqueID == 2008 || record.UniqueID == 2009)) {
+        const double radius = record.UniqueID == 2008 ? jr->CentreIslandDiameter / 2 : 10 * CorvaldCadEntity::_1mm(j);
+        EXPECT_NEAR(Distance2D(&record.Line.front(), &j->Location), radius, 1e-9 * M(j));
+      }
+  }
+}
+
+TEST_F(RoadSurfaceTest, OnlyLinesAtLevelZeroAreSimplified) {
+  for (const bool levels : {false, true}) {
+    SCOPED_TRACE(levels ? "levelled" : "level 0");
+    Options o;
+    o.Levels = levels;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    ControlRecorder recorder;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    // The inter-arm alignment is sampled every 300 mm round the roundel.
+    sPLine interArm;
+    ASSERT_TRUE(AppendInterArmArcWithLevels(j, ArmAt(j, 0), 0.3 * M(j), -0.025 * M(j), &interArm, false));
+    const auto found = std::find_if(recorder.Records.begin(), recorder.Records.end(), [&](const ControlRecord& c) {
+      return c.UniqueID == 2002 && c.UserData == ArmAt(j, 0)->ArmIndex + 1;
+    });
+    ASSERT_NE(found, recorder.Records.end());
+    if (levels)
+      EXPECT_EQ(found->Line.size(), static_cast<size_t>(sPLine::Vertexes(&interArm)));
+    else
+      EXPECT_LT(found->Line.size() * 4, static_cast<size_t>(sPLine::Vertexes(&interArm)));
+    sPLine::Drop(&interArm);
+  }
+}
+
+TEST_F(RoadSurfaceTest, TheOutputAnswersForErasedForeignAndRefusedJunctions) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  {
+    ControlRecorder recorder;
+    StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, [](CorvaldCadEntity*, int32_t) { return 1; });
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    ClearSlot<slot::IsCorvaldCadEntityErased>(Settings);
+    EXPECT_TRUE(recorder.Records.empty());
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(nullptr, 0, nullptr), -1);
+  }
+  {
+    // The host refuses the third record: nothing more is offered but the
+    // batch is still closed.
+    ControlRecorder recorder;
+    int32_t seen = 0;
+    recorder.Answer = [&](const ControlRecord&) { return ++seen == 3 ? -11 : 1; };
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    ASSERT_EQ(recorder.Records.size(), 4u);
+    EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
+    EXPECT_EQ(recorder.Records[3].Kind, kControlBatchEnd);
+  }
+  {
+    // An arm wider than the roundel allows.
+    ControlRecorder recorder;
+    JunctionArm* arm = ArmAt(j, 1);
+    const sPoint kept = arm->Entry.IntersectPoints.PointB;
+    arm->Entry.IntersectPoints.PointB.x += 100 * M(j);
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    arm->Entry.IntersectPoints.PointB = kept;
+    EXPECT_TRUE(recorder.Records.empty());
+  }
+  {
+    ControlRecorder recorder;
+    const int32_t kept = HeaderOf(j)->StructID;
+    HeaderOf(j)->StructID = kStructIdJunctionIntersection;
+    j->Type = kJunctionKindIntersection;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    HeaderOf(j)->StructID = kept;
+    j->Type = kJunctionKindRoundabout;
+    EXPECT_TRUE(recorder.Records.empty());
+  }
+}
+
+TEST_F(RoadSurfaceTest, NamesAreInsertedAsTextAndCut) {
+  EXPECT_EQ(SurfaceLineName(u"%1 %2 Island Crown", u"R%2", u"A%1"), u"R%2 A%1 Island Crown");
+  const std::u16string longName(3000, u'x');
+  EXPECT_EQ(SurfaceLineName(u"%1 %2 Island Crown", longName.c_str(), u"A").size(), kSurfaceLineNameChars);
+  EXPECT_EQ(SurfaceLineName(u"%1 Centre", u"R", nullptr), u"R Centre");
+}
+
+TEST_F(RoadSurfaceTest, IslandCrownLinesAreCutAtTheKerbsOfADividedIsland) {
+  Options o;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  const double m = M(j), ft = JunctionLength1ft(j);
+  // A crown line running out from the centre along the x axis, 30 to 40 m.
+  auto setUp = [&](bool divided, int32_t flags) {
+    arm->Flags |= 0x4;
+    island.Flags = flags;
+    island.Flags2 = kIslandCornersPlaced;
+    for (sPLine* l : {&island.ConstructionLines[kIslandCrownLine], &island.KerbLine0, &island.KerbLine1})
+      sPLine::Drop(l);
+    for (int32_t k = 0; k <= 10; ++k) AppendPointVertex(&island.ConstructionLines[kIslandCrownLine], (30 + k) * m, 0, 0);
+    // KerbLine0 crosses it at 33 m and 38 m, KerbLine1 at 32 m and 36 m.
+    for (double x : {33.0, 38.0}) {
+      AppendPointVertex(&island.KerbLine0, x * m, -m, 0);
+      AppendPointVertex(&island.KerbLine0, x * m, m, 0);
+    }
+    if (divided)
+      for (double x : {32.0, 36.0}) {
+        AppendPointVertex(&island.KerbLine1, x * m, m, 0);
+        AppendPointVertex(&island.KerbLine1, x * m, -m, 0);
+      }
+  };
+  sPLine crown, inner, outer;
+  setUp(false, 0);
+  EXPECT_EQ(BuildIslandCrownLines(j, arm, &crown, &inner, &outer), 1);
+  ASSERT_TRUE(sPLine::IsALine(&crown));
+  EXPECT_NEAR(crown.FirstVertex->x, 30 * m + ft, 1e-9 * m);
+  EXPECT_NEAR(crown.LastVertex->x, 40 * m - ft, 1e-9 * m);
+  EXPECT_TRUE(sPLine::IsEmpty(&inner) && sPLine::IsEmpty(&outer));
+
+  setUp(true, 0);
+  EXPECT_EQ(BuildIslandCrownLines(j, arm, &crown, &inner, &outer), 1);
+  EXPECT_TRUE(sPLine::IsEmpty(&crown));
+  ASSERT_TRUE(sPLine::IsALine(&inner) && sPLine::IsALine(&outer));
+  // Outer: after the farthest crossing with KerbLine0 (38 m); inner: before
+  // the nearest with KerbLine1 (32 m), then a foot off each end.
+  EXPECT_NEAR(outer.FirstVertex->x, 38 * m + ft, 1e-9 * m);
+  EXPECT_NEAR(outer.LastVertex->x, 40 * m - ft, 1e-9 * m);
+  EXPECT_NEAR(inner.FirstVertex->x, 30 * m + ft, 1e-9 * m);
+  EXPECT_NEAR(inner.LastVertex->x, 32 * m - ft, 1e-9 * m);
+
+  for (const int32_t flags : {0x400, 0x800, 0x1000}) {
+    setUp(false, flags);
+    EXPECT_EQ(BuildIslandCrownLines(j, arm, &crown, &inner, &outer), 1);
+    EXPECT_TRUE(sPLine::IsEmpty(&crown) && sPLine::IsEmpty(&inner) && sPLine::IsEmpty(&outer)) << flags;
+  }
+  EXPECT_EQ(BuildIslandCrownLines(j, arm, nullptr, &inner, &outer), -1);
+  for (sPLine* l : {&crown, &inner, &outer}) sPLine::Drop(l);
+}
+
+TEST_F(RoadSurfaceTest, TheDiroraduvInterArmAlignmentEndsAtRoundelLevelsAndNeedsTwoCrossings) {
+  Options o;
+  o.Crown = kDiroraduvMode;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* E = ArmAt(j, 0);
+  const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  sPLine line;
+  ASSERT_TRUE(BuildDiroraduvInterArmAlignment(j, E, -0.025 * M(j), &line));
+  ASSERT_TRUE(sPLine::IsALine(&line));
+  const double mm = CorvaldCadEntity::_1mm(j);
+  EXPECT_NEAR(Distance2D(&line.FirstVertex->Point, &E->AdjustedAlignment.LastVertex->Point), 0, mm);
+  EXPECT_NEAR(Distance2D(&line.LastVertex->Point, &X->AdjustedAlignment.LastVertex->Point), 0, mm);
+  EXPECT_NEAR(line.FirstVertex->z, CalcElevationOnRoundelPoint(j, &line.FirstVertex->Point, 0), 1e-9 * M(j));
+  EXPECT_NEAR(line.LastVertex->z, CalcElevationOnRoundelPoint(j, &line.LastVertex->Point, 0), 1e-9 * M(j));
+  // It stays within the roundel.
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next)
+    EXPECT_LE(Distance2D(&v->Point, &j->Location), JunctionRoundabout::OutsideETWRadius(j) + mm);
+
+  // A crown line that crosses the outside edge once gives none.
+  sPLine& crown = E->SurfaceConstruction.ConstructionDiroraduvCrownLine;
+  const int32_t n = sPLine::Vertexes(&crown);
+  while (sPLine::Vertexes(&crown) > n / 2) DropsPLineLastVertex(&crown);
+  sPLine crossings;
+  EXPECT_EQ(IntersectsPLineAndCircle(&crossings, &crown, &j->Location, JunctionRoundabout::OutsideETWRadius(j),
+                                     nullptr, nullptr),
+            1);
+  EXPECT_FALSE(BuildDiroraduvInterArmAlignment(j, E, -0.025 * M(j), &line));
+  for (sPLine* l : {&line, &crossings}) sPLine::Drop(l);
 }
