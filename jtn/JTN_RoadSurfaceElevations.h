@@ -235,8 +235,8 @@ bool ApplyVerticalCurve(sPLine* output, double anchorLevel, sPLineVertex* vertex
 sPLineVertex* AppendLevelPoint(sPLine* output, const sPoint* point);
 
 // The edge and slip-lane lines levelled from the pair's reference line.
-// The edge line is copied with level 0; the slip-lane builders are not made
-// yet and leave their lines empty (false).
+// The short form of LevelEdgeLine finds the arm count, the next exit arm,
+// the edge's chainage map and E's level points itself.
 bool LevelEdgeLine(Junction* junction, JunctionArm* arm, const sPLine* edge, const sPLine* reference, sPLine* output);
 bool BuildSlipLaneInnerLineLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* edge,
                                   sPLine* output);
@@ -313,3 +313,34 @@ int32_t OutputRoadSurfaceLines(Junction* junction, int32_t control, void* progre
 // 1 for an erased junction or a record of another kind; -1 for a null
 // record or an intersection; else OutputRoadSurfaceLines.
 int32_t OutputRoadSurfaceLinesIfRoundabout(CorvaldCadEntity* junction, int32_t control, void* progress);
+
+// ---------------------------------------------------------------------------
+// Edge levels
+
+// A level point of an edge: a vertex of the edge with its level.
+struct EdgeLevelPoint {
+  sPoint Point;
+  const sPLineVertex* Vertex;
+};
+// The level of edge vertex V from the reference line: the reference's level
+// where V's normal (left of the edge, right when mirrored) meets the side's
+// part of it (from the cursor on, when set), less the plan distance times
+// the cross slope. The level is that of the nearer end of the reference
+// segment met. False when no reference point is found.
+bool LevelFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
+                        const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
+                        double* level);
+// Appends the edge's vertices from first to last with their levels from
+// the reference; false at the first vertex without one.
+bool OffsetLevelsAlongReference(const sPLine* edge, const sPLine* reference, double slope, const sPLineVertex* first,
+                                const sPLineVertex* last, int32_t side, const sPLineVertex* middle, bool mirrored,
+                                double metre, sPLine* output);
+// The six level points of the edge: its start, the entry transition, the
+// entry and exit points on the circulatory edge, the exit transition and its
+// end. False unless all six are found.
+bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLevelPoints* points, int32_t armCount,
+                        EdgeLevelPoint Q[6]);
+// Levels the edge line indexed by the map from the pair's reference line
+// and the roundel; true when the whole edge was levelled.
+bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
+                   const sPLine* reference, const ArmLevelPoints* points, sPLine* output);

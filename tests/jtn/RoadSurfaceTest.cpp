@@ -1279,3 +1279,99 @@ TEST_F(RoadSurfaceTest, TheDiroraduvInterArmAlignmentEndsAtRoundelLevelsAndNeeds
   EXPECT_FALSE(BuildDiroraduvInterArmAlignment(j, E, -0.025 * M(j), &line));
   for (sPLine* l : {&line, &crossings}) sPLine::Drop(l);
 }
+
+// ---------------------------------------------------------------------------
+// Edge levels
+
+TEST_F(RoadSurfaceTest, AnEdgeVertexTakesTheLevelAcrossFromTheReferenceLessItsCrossFall) {
+  // The reference runs along the x axis with vertices every 10 m at level
+  // x / 10; its middle vertex is at 50 m.
+  sPLine reference;
+  for (int32_t k = 0; k <= 10; ++k) AppendPointVertex(&reference, 10.0 * k, 0, k);
+  const sPLineVertex* middle = sPLine::GetVertex(&reference, 5);
+  struct Case {
+    const char* Name;
+    double X, Y;      // the edge vertex
+    double Heading;   // +1: the edge runs along +x, -1 along -x
+    bool Mirrored;
+    double Slope;
+    double Level;
+  };
+  const Case cases[] = {
+      // The normal meets the segment 20-30 at 24: the nearer end's level,
+      // not the level between.
+      {"no interpolation", 24, 3.65, -1, false, 0, 2},
+      {"cross fall", 24, 3.65, -1, false, 0.025, 2 - 3.65 * 0.025},
+      {"mirrored", 24, -3.65, -1, true, 0.025, 2 - 3.65 * 0.025},
+      // The reference lies behind the normal: the line through its first
+      // segment, whose nearer end is the vertex at 10 m.
+      {"behind the normal", 24, 3.65, +1, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sPLine edge;
+    AppendPointVertex(&edge, c.X, c.Y, 0);
+    AppendPointVertex(&edge, c.X + c.Heading, c.Y, 0);
+    double level = -1;
+    EXPECT_TRUE(LevelFromReference(&reference, c.Slope, edge.FirstVertex, kEntrySide, middle, c.Mirrored, 1.0,
+                                   nullptr, &level));
+    EXPECT_NEAR(level, c.Level, 1e-12);
+    sPLine::Drop(&edge);
+  }
+  // A reference at 10 m: the edge 3.65 m off falls by 3.65 x 0.025.
+  sPLine flat, edge;
+  AppendPointVertex(&flat, 0, 0, 10);
+  AppendPointVertex(&flat, 100, 0, 10);
+  AppendPointVertex(&edge, 60, 3.65, 0);
+  AppendPointVertex(&edge, 40, 3.65, 0);
+  sPLine out;
+  EXPECT_TRUE(OffsetLevelsAlongReference(&edge, &flat, 0.025, edge.FirstVertex, edge.LastVertex, kEntrySide,
+                                         flat.LastVertex, false, 1.0, &out));
+  for (const sPLineVertex* v = out.FirstVertex; v; v = v->Next) EXPECT_NEAR(v->z, 9.90875, 1e-12);
+  EXPECT_EQ(sPLine::Vertexes(&out), 2);
+  // A last vertex that is not on the edge.
+  EXPECT_FALSE(OffsetLevelsAlongReference(&edge, &flat, 0.025, edge.FirstVertex, flat.LastVertex, kEntrySide,
+                                          flat.LastVertex, false, 1.0, &out));
+  for (sPLine* l : {&reference, &flat, &edge, &out}) sPLine::Drop(l);
+}
+
+TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirculatoryEdge) {
+  Options o;
+  o.Levels = true;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    arm->CrownToEntrySideCrossSlope = arm->CrownToExitSideCrossSlope = 0.025;
+  }
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  const double m = M(j);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    JunctionArm* E = ArmAt(j, i);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+    sPLine edge;
+    ASSERT_EQ(JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
+                               &X->Exit.CalculatedLines.OuterDefinitionLine),
+              1);
+    const sPLine& etw = E->SurfaceConstruction.ConstructionElevatedOuterETW;
+    // Every edge vertex levelled, in order.
+    ASSERT_EQ(sPLine::Vertexes(&etw), sPLine::Vertexes(&edge));
+    const sPLine& reference = E->SurfaceConstruction.ConstructionElevatedAlignment;
+    double level = 0;
+    ASSERT_TRUE(LevelFromReference(&reference, 0.025, edge.FirstVertex, kEntrySide,
+                                   sPLine::GetVertex(&reference, sPLine::Vertexes(&reference) / 2), false, m, nullptr,
+                                   &level));
+    EXPECT_NEAR(etw.FirstVertex->z, level, 1e-9 * m);
+    EXPECT_LT(etw.FirstVertex->z, E->ElevationAtStart);  // it falls from the crown
+    // Round the middle of the circulatory edge the roundel's level.
+    const int32_t n = sPLine::Vertexes(&etw);
+    for (int32_t k = n / 2 - 2; k <= n / 2 + 2; ++k) {
+      const sPLineVertex* v = sPLine::GetVertex(&etw, k);
+      EXPECT_NEAR(Distance2D(&v->Point, &j->Location), JunctionRoundabout::OutsideETWRadius(j), 0.01 * m);
+      EXPECT_NEAR(v->z, CalcElevationOnRoundelPoint(j, &v->Point, 0), 1e-9 * m) << k;
+    }
+    sPLine::Drop(&edge);
+  }
+}
