@@ -234,7 +234,9 @@ bool ApplyVerticalCurve(sPLine* output, double anchorLevel, sPLineVertex* vertex
 // Appends the level point unless it lies within 1e-9 (squared) of the last.
 sPLineVertex* AppendLevelPoint(sPLine* output, const sPoint* point);
 
-// The edge and slip-lane lines levelled from the pair's reference line.
+// The edge and slip-lane lines levelled from the pair's reference line
+// (the slip lane's outer lines from the elevated alignment). A slip-lane
+// line that cannot be levelled is left empty with a warning filed.
 // The short form of LevelEdgeLine finds the arm count, the next exit arm,
 // the edge's chainage map and E's level points itself.
 bool LevelEdgeLine(Junction* junction, JunctionArm* arm, const sPLine* edge, const sPLine* reference, sPLine* output);
@@ -344,3 +346,72 @@ bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLev
 // and the roundel; true when the whole edge was levelled.
 bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
                    const sPLine* reference, const ArmLevelPoints* points, sPLine* output);
+
+// ---------------------------------------------------------------------------
+// Slip-lane levels
+
+// Findings of the slip-lane levels, filed in the pending warning list.
+inline constexpr int16_t kTestSlipLaneOffsideLevels = 278;
+inline constexpr int16_t kTestSlipLaneEntryPvi = 279;
+inline constexpr int16_t kTestSlipLaneExitPvi = 280;
+inline constexpr int16_t kTestSlipLaneNearsideLevels = 281;
+inline constexpr int16_t kTestSlipLaneEntryTransitions = 282;
+inline constexpr int16_t kTestSlipLaneExitTransitions = 283;
+inline constexpr int16_t kTestSlipLaneOuterKerbLevels = 284;
+
+// The slip lane's width: both lanes for a two-lane slip lane.
+double SlipLaneWidth(const JunctionArm* arm);
+// Every vertex's Station becomes its chainage. False for a null line.
+bool AssignVertexChainages(sPLine* line);
+// The roundel's level where the line from the point to the centre meets the
+// edge of the circulatory carriageway.
+bool GetRoundelEdgeLevel(Junction* junction, const sPoint* point, double* level);
+// Each vertex from first to last takes the level of its projection onto the
+// reference (its section from..to when given, else within the window round
+// the vertex) less the plan distance times the slope; a vertex without a
+// projection keeps its level. False when a vertex is not the line's.
+bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double window, const sPLineVertex* from,
+                                 const sPLineVertex* to, sPLine* line, sPLineVertex* first, sPLineVertex* last);
+// The same with a slope that changes linearly in chainage from the start
+// slope at first to the end slope at last.
+bool ProjectLevelsWithVaryingCrossSlope(const sPLine* reference, double startSlope, double endSlope, double window,
+                                        sPLine* line, sPLineVertex* first, sPLineVertex* last);
+// The vertex of the line across from the side's merge point (or curve
+// point) on the reference line, inserted when missing. `arm` is the entry
+// arm for the entry side, the exit arm for the exit side.
+bool FindSlipLaneMergeVertex(Junction* junction, JunctionArm* arm, bool entry, const sPLine* reference, sPLine* line,
+                             sPLineVertex** vertex);
+bool FindSlipLaneCurveVertex(Junction* junction, JunctionArm* arm, bool entry, const sPLine* reference, sPLine* line,
+                             sPLineVertex** vertex);
+// The vertex the side's region (or curve) transition distance from the
+// vertex: forwards for the entry region, backwards for the entry curve,
+// by the direction flag for the exit.
+bool InsertSlipLaneTransitionVertex(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                    sPLineVertex* vertex, sPLineVertex** out, bool forwards);
+bool InsertSlipLaneCurveTransitionVertex(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                         sPLineVertex* vertex, sPLineVertex** out, bool forwards);
+// True when the chainage between the merge and curve vertices exceeds the
+// side's two transition distances; else, when reporting, warning 282/283.
+bool CheckSlipLaneTransitionSpace(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                  sPLineVertex* merge, sPLineVertex* curve, bool report);
+bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* arm, const sPLine* P2, const sPLine* P3, bool report,
+                                sPLineVertex* joint, sPLine* line);
+bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* arm, const sPLine* P2, const sPLine* P3, bool report,
+                               sPLineVertex* joint, sPLine* line);
+// Joins the entry and exit parts into the line and levels both halves from
+// the centre line P3 and the inner line P2.
+bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm, const sPLine* P3,
+                             const sPLine* P2, const sPLine* entryPart, const sPLine* exitPart, bool report,
+                             sPLine* line);
+// The source's levels onto the target from its first vertex to the point
+// (entry) or from the point to its last vertex (exit); the vertex at the
+// point.
+bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entry, double tolerance, sPLine* target,
+                            sPLineVertex** vertex);
+// The level vertices of a slip-lane kerb line: entry, the vertex the region
+// transition distance after the merge vertex; exit, the one the curve
+// transition distance after the exit curve vertex.
+bool ApplySlipLaneKerbLevelsEntry(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
+                                  sPLineVertex** vertex);
+bool ApplySlipLaneKerbLevelsExit(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
+                                 sPLineVertex** vertex);

@@ -537,28 +537,10 @@ void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* E) {
     return;
   }
   BuildSlipLaneInnerLineLevels(junction, E, X, &s.ConstructionElevatedOuterETW, &s.ConstructionElevatedSlipLaneInnerLine);
-  BuildSlipLaneOuterLineLevels(junction, E, X, reference, &s.ConstructionElevatedSlipLaneInnerLine,
+  // The slip lane's outer lines fall from the centre line, in every mode.
+  const sPLine* inner = &s.ConstructionElevatedSlipLaneInnerLine;
+  BuildSlipLaneOuterLineLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
                                &s.ConstructionElevatedSlipLaneOuterLine);
-  BuildSlipLaneOuterKerbLevels(junction, E, X, reference, &s.ConstructionElevatedSlipLaneInnerLine,
+  BuildSlipLaneOuterKerbLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
                                &s.ConstructionElevatedOuterKerb);
-}
-
-// ---------------------------------------------------------------------------
-// Slip-lane levels: the slip-lane lines are not built yet.
-
-bool BuildSlipLaneInnerLineLevels(Junction*, JunctionArm*, JunctionArm*, const sPLine*, sPLine* output) {
-  sPLine::Drop(output);
-  return false;
-}
-
-bool BuildSlipLaneOuterLineLevels(Junction*, JunctionArm*, JunctionArm*, const sPLine*, const sPLine*,
-                                  sPLine* output) {
-  sPLine::Drop(output);
-  return false;
-}
-
-bool BuildSlipLaneOuterKerbLevels(Junction*, JunctionArm*, JunctionArm*, const sPLine*, const sPLine*,
-                                  sPLine* output) {
-  sPLine::Drop(output);
-  return false;
 }

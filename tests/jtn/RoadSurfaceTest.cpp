@@ -55,6 +55,7 @@ struct Options {
   int32_t Crown = kArcMode;
   bool Levels = false;
   bool Calculate = true;
+  bool SlipLane = false;  // the first listed arm gets a slip lane of one 4 m lane
   std::vector<double> Degrees = {0, 90, 180, 270};
 };
 
@@ -80,7 +81,10 @@ class RoadSurfaceTest : public EngineTest {
     if (o.Mirrored) {
       for (double& d : degrees) d = -d;
     }
-    OwnedJunction junction = JunctionBuilder(settings).Calculable().Arms(degrees).Build();
+    JunctionBuilder builder(settings);
+    builder.Calculable().Arms(degrees);
+    if (o.SlipLane) builder.SlipLane(0, 0);
+    OwnedJunction junction = builder.Build();
     EXPECT_TRUE(junction);
     if (!junction) return nullptr;
     Junction* j = junction.get();
@@ -109,6 +113,22 @@ class RoadSurfaceTest : public EngineTest {
       auto* arm = static_cast<JunctionArm*>(item);
       arm->CrownFractions[0] = arm->CrownFractions[1] = 0.5;
       arm->CrownOffsets[0] = arm->CrownOffsets[1] = 5 * m;
+    }
+    if (o.SlipLane) {
+      JunctionArmSlipLane& s = ArmAt(j, 0)->SlipLane;
+      s.General.InnerLaneWidth = 4 * m;
+      s.Entry.EntryNewLaneNumber = s.Exit.ExitNewLaneNumber = 1;
+      s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
+      s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
+      s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
+      s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
+      s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
+      s.Curve.InnerCurbOffset = 0.5 * m;
+      s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
+      s.Curve.MiddleRadius = 30 * m;
+      s.Curve.MaxIslandWidth = 3 * m;
+      s.Elevations.EntryTranstionDistance = s.Elevations.ExitTranstionDistance = 5 * m;
+      s.Elevations.EntryCurveTranstionDistance = s.Elevations.ExitCurveTranstionDistance = 5 * m;
     }
     standards_.push_back(roundabout_steps::AttachBlankStandard(j));
     if (o.Calculate) {
@@ -1374,4 +1394,231 @@ TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirc
     }
     sPLine::Drop(&edge);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Slip-lane levels
+
+namespace {
+
+// The level of the line at the foot of the point (interpolated along the
+// nearest segment).
+double LevelAtFoot(const sPLine& line, const sPoint& p) {
+  sPoint foot{};
+  sPLineVertex* segment = nullptr;
+  double d = 0;
+  MinDistanceTosPLine(&line, &p, &foot, &d, &segment, nullptr, nullptr);
+  if (!segment || !segment->Next) return segment ? segment->z : 0;
+  const double span = Distance2D(&segment->Point, &segment->Next->Point);
+  const double t = span > 0 ? Distance2D(&segment->Point, &foot) / span : 0;
+  return segment->z + t * (segment->Next->z - segment->z);
+}
+
+std::vector<const WarningSymbol*> Pending(const Junction* j) {
+  std::vector<const WarningSymbol*> out;
+  for (const void* item = AsRoundabout(j)->UnfiledWarnings.Head; item; item = HeaderOf(item)->Next)
+    out.push_back(static_cast<const WarningSymbol*>(item));
+  return out;
+}
+
+// Where the two halves of the slip lane's inner line meet.
+sPoint SlipLaneJoint(const Junction* j, const JunctionArm* arm) {
+  const JunctionArm* next = JunctionArm::GetNextExitArm(arm, j);
+  sPLine joined;
+  sPLineVertex* joint = nullptr;
+  JoinsPLinesAtEnds(&arm->Entry.CalculatedLines.SlipLaneInnerDefinitionLine,
+                    &next->Exit.CalculatedLines.SlipLaneInnerDefinitionLine, 10 * CorvaldCadEntity::_1mm(j), &joined,
+                    &joint);
+  const sPoint at = joint ? joint->Point : sPoint{};
+  joined.Drop();
+  return at;
+}
+
+const sPLineVertex* VertexNear(const sPLine& line, const sPoint& p) {
+  const sPLineVertex* best = nullptr;
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next)
+    if (!best || Distance2D(&v->Point, &p) < Distance2D(&best->Point, &p)) best = v;
+  return best;
+}
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, SlipLaneLinesFallFromTheCentreLineOnlyWithSurfaceLevelsOn) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "levels on" : "levels off");
+    Options o;
+    o.Levels = true;
+    o.SlipLane = true;
+    o.Calculate = false;
+    o.Degrees = {0, 120, 240};
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    if (!on) j->Surface.LevelFlags &= ~kSurfaceLevelsOn;
+    for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next)
+      static_cast<JunctionArm*>(item)->CrownToEntrySideCrossSlope = 0.025;
+    ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    const JunctionArm* A = ArmAt(j, 0);
+    const JunctionArmSurfaceConstruction& s = A->SurfaceConstruction;
+    for (const sPLine* line : {&s.ConstructionElevatedSlipLaneInnerLine, &s.ConstructionElevatedSlipLaneOuterLine,
+                               &s.ConstructionElevatedOuterKerb})
+      ASSERT_TRUE(sPLine::IsALine(line));
+    // The outer line's start lies across from the centre line: at its
+    // level, or lower by the crown slope over the distance between them.
+    const sPoint start = s.ConstructionElevatedSlipLaneOuterLine.FirstVertex->Point;
+    const sPLine& centre = s.ConstructionElevatedAlignment;
+    double d = 0;
+    sPoint foot{};
+    MinDistanceTosPLine(&centre, &start, &foot, &d, nullptr, nullptr, nullptr);
+    EXPECT_GT(d, 3 * M(j));
+    EXPECT_NEAR(start.z, LevelAtFoot(centre, start) - (on ? 0.025 * d : 0), 1e-3 * M(j));
+    // The inner line's joint: the roundel's level at the circulatory edge.
+    double h = 0;
+    const sPoint joint = SlipLaneJoint(j, A);
+    ASSERT_TRUE(GetRoundelEdgeLevel(j, &joint, &h));
+    EXPECT_NEAR(VertexNear(s.ConstructionElevatedSlipLaneInnerLine, joint)->z, h, 1e-9 * M(j));
+    if (!on) {
+      EXPECT_EQ(h, 0.0);
+    }
+    EXPECT_TRUE(Pending(j).empty());
+  }
+}
+
+TEST_F(RoadSurfaceTest, TheInnerLineRunsStraightToTheJointUnlessAPointOfIntersectionIsAsked) {
+  Options o;
+  o.Levels = true;
+  o.SlipLane = true;
+  o.Degrees = {0, 120, 240};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* A = ArmAt(j, 0);
+  JunctionArm* B = JunctionArm::GetNextExitArm(A, j);
+  JunctionArmSurfaceConstruction& s = A->SurfaceConstruction;
+  const double m = M(j), mm = CorvaldCadEntity::_1mm(j);
+  JunctionArmSlipLaneElevations& e = A->SlipLane.Elevations;
+  e.MiddleElevationAdjustment = 0.3 * m;
+  e.EntryElevationAdjustment = 0.5 * m;
+  double h = 0;
+  const sPoint joint = SlipLaneJoint(j, A);
+  ASSERT_TRUE(GetRoundelEdgeLevel(j, &joint, &h));
+  struct Case {
+    const char* Name;
+    double Offset;
+    bool Pvi;
+  };
+  for (const Case& c : {Case{"none", 0, false}, Case{"0.09 mm", 0.09 * mm, false}, Case{"20 m", 20 * m, true}}) {
+    SCOPED_TRACE(c.Name);
+    e.EntryElevationAdjustmentOffset = c.Offset;
+    sPLine& L = s.ConstructionElevatedSlipLaneInnerLine;
+    ASSERT_TRUE(BuildSlipLaneInnerLineLevels(j, A, B, &s.ConstructionElevatedOuterETW, &L));
+    const sPLineVertex* J = VertexNear(L, joint);
+    EXPECT_NEAR(J->z, h + 0.3 * m, 1e-9 * m);
+    // Walk back from the joint to the merge vertex: the grade is one
+    // throughout, or breaks once at the point 20 m before the joint.
+    const sPLineVertex* merge = VertexNear(L, A->Entry.CalculatedLines.SLPointMerge);
+    int32_t breaks = 0;
+    const sPLineVertex* pvi = nullptr;
+    for (const sPLineVertex* v = J->Previous; v && v->Previous && v != merge; v = v->Previous) {
+      const double g1 = (v->Next->z - v->z) / (v->Next->Station - v->Station);
+      const double g0 = (v->z - v->Previous->z) / (v->Station - v->Previous->Station);
+      if (std::fabs(g1 - g0) > 1e-9) {
+        ++breaks;
+        pvi = v;
+      }
+    }
+    EXPECT_EQ(breaks, c.Pvi ? 1 : 0);
+    if (c.Pvi) {
+      ASSERT_TRUE(pvi);
+      EXPECT_NEAR(J->Station - pvi->Station, 20 * m, 0.1 * mm);
+      EXPECT_NEAR(pvi->z, h + 0.5 * m, 1e-9 * m);
+    }
+  }
+  EXPECT_TRUE(Pending(j).empty());
+}
+
+TEST_F(RoadSurfaceTest, TransitionsThatUseUpTheSpaceExactlyAreRefused) {
+  Options o;
+  o.Levels = true;
+  o.SlipLane = true;
+  o.Degrees = {0, 120, 240};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* A = ArmAt(j, 0);
+  JunctionArm* B = JunctionArm::GetNextExitArm(A, j);
+  JunctionArmSurfaceConstruction& s = A->SurfaceConstruction;
+  const double mm = CorvaldCadEntity::_1mm(j);
+  const sPLine* inner = &s.ConstructionElevatedSlipLaneInnerLine;
+  ASSERT_TRUE(sPLine::IsALine(inner));
+
+  // The space between the merge and curve vertices of the outer line.
+  sPLine K;
+  sPLineVertex* J = nullptr;
+  ASSERT_TRUE(JoinsPLinesAtEnds(&A->Entry.CalculatedLines.SlipLaneOuterDefinitionLine,
+                                &B->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, 10 * mm, &K, &J));
+  AssignVertexChainages(&K);
+  sPLineVertex* M1 = nullptr;
+  sPLineVertex* C1 = nullptr;
+  ASSERT_TRUE(FindSlipLaneMergeVertex(j, A, true, inner, &K, &M1));
+  ASSERT_TRUE(FindSlipLaneCurveVertex(j, A, true, inner, &K, &C1));
+  const double space = C1->Station - M1->Station;
+  ASSERT_GT(space, 10 * mm);
+  sPLine::Drop(&K);
+
+  JunctionArmSlipLaneElevations& e = A->SlipLane.Elevations;
+  struct Case {
+    const char* Name;
+    double Sum;
+    bool Levelled;
+  };
+  for (const Case& c : {Case{"exactly the space", space, false}, Case{"1 mm less", space - mm, true}}) {
+    SCOPED_TRACE(c.Name);
+    e.EntryTranstionDistance = c.Sum / 2;
+    e.EntryCurveTranstionDistance = c.Sum / 2;
+    DropWarningSymbolList(&AsRoundabout(j)->UnfiledWarnings);
+    EXPECT_EQ(BuildSlipLaneOuterLineLevels(j, A, B, &s.ConstructionElevatedAlignment, inner,
+                                           &s.ConstructionElevatedSlipLaneOuterLine),
+              c.Levelled);
+    EXPECT_EQ(sPLine::IsALine(&s.ConstructionElevatedSlipLaneOuterLine), c.Levelled);
+    std::vector<const WarningSymbol*> w = Pending(j);
+    if (c.Levelled) {
+      EXPECT_TRUE(w.empty());
+    } else {
+      ASSERT_EQ(w.size(), 2u);
+      EXPECT_EQ(w[0]->TestID, kTestSlipLaneEntryTransitions);
+      EXPECT_EQ(w[1]->TestID, kTestSlipLaneNearsideLevels);
+      for (const WarningSymbol* x : w) {
+        EXPECT_EQ(x->Type, 0);
+        EXPECT_EQ(x->CustomID1, A->ArmIndex);
+        EXPECT_EQ(std::u16string(sCharPtr(x->EntityName)), std::u16string(sCharPtr(A->Name)));
+      }
+    }
+    // The kerb never reports its transitions, only itself.
+    DropWarningSymbolList(&AsRoundabout(j)->UnfiledWarnings);
+    EXPECT_EQ(BuildSlipLaneOuterKerbLevels(j, A, B, &s.ConstructionElevatedAlignment, inner,
+                                           &s.ConstructionElevatedOuterKerb),
+              c.Levelled);
+    w = Pending(j);
+    if (c.Levelled) {
+      EXPECT_TRUE(w.empty());
+    } else {
+      ASSERT_EQ(w.size(), 1u);
+      EXPECT_EQ(w[0]->TestID, kTestSlipLaneOuterKerbLevels);
+    }
+  }
+
+  // The level vertices the grips stand on.
+  e.EntryTranstionDistance = 4 * M(j);
+  A->SlipLane.Elevations.ExitCurveTranstionDistance = 3 * M(j);
+  sPLine line;
+  ASSERT_TRUE(JoinsPLinesAtEnds(&A->Entry.CalculatedLines.SlipLaneOuterDefinitionLine,
+                                &B->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, 10 * mm, &line, nullptr));
+  sPLineVertex* entryVertex = nullptr;
+  sPLineVertex* exitVertex = nullptr;
+  ASSERT_TRUE(ApplySlipLaneKerbLevelsEntry(j, A, inner, &line, &entryVertex));
+  ASSERT_TRUE(FindSlipLaneMergeVertex(j, A, true, inner, &line, &M1));
+  EXPECT_NEAR(entryVertex->Station - M1->Station, 4 * M(j), 0.1 * mm);
+  ASSERT_TRUE(ApplySlipLaneKerbLevelsExit(j, B, inner, &line, &exitVertex));
+  sPLineVertex* C2 = nullptr;
+  ASSERT_TRUE(FindSlipLaneCurveVertex(j, B, false, inner, &line, &C2));
+  EXPECT_NEAR(exitVertex->Station - C2->Station, 3 * M(j), 0.1 * mm);
+  sPLine::Drop(&line);
 }
