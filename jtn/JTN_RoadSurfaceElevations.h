@@ -13,6 +13,8 @@
 #include "Junctions.h"
 
 struct sPlineVariableOffsetPoint;
+struct DwgEntityGrip;
+struct DwgEntityGripList;
 
 // Surface-level flags of a junction (JunctionSurfaceValues::LevelFlags).
 inline constexpr int32_t kSurfaceLevelsOn = 0x1;
@@ -415,3 +417,42 @@ bool ApplySlipLaneKerbLevelsEntry(Junction* junction, JunctionArm* arm, const sP
                                   sPLineVertex** vertex);
 bool ApplySlipLaneKerbLevelsExit(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
                                  sPLineVertex** vertex);
+
+// ---------------------------------------------------------------------------
+// Crown and transition grips
+
+inline constexpr int32_t kGripArmEntryTransition = 180;
+inline constexpr int32_t kGripArmExitTransition = 181;
+inline constexpr int32_t kGripCrownPrimary = 400;
+inline constexpr int32_t kGripCrownSecondary = 401;
+inline constexpr int32_t kGripCrownEntryOffset = 402;
+inline constexpr int32_t kGripCrownExitOffset = 403;
+inline constexpr int32_t kGripCrownEntryFraction = 404;
+inline constexpr int32_t kGripCrownExitFraction = 405;
+
+// The crown grips of the circulatory carriageway: on their crown circles,
+// towards the first arm that has an entry followed by one with an exit.
+bool GetRoundelPrimaryCrownGripPoint(const Junction* junction, sPoint* point, double* bearing);
+bool GetRoundelSecondaryCrownGripPoint(const Junction* junction, sPoint* point, double* bearing);
+// The side's crown station; false for a dropped arm, and for the exit one
+// also outside the Diroraduv mode.
+bool GetEntryCrownStationGripPoint(const Junction* junction, const JunctionArm* arm, sPoint* point, double* direction);
+bool GetExitCrownStationGripPoint(const Junction* junction, const JunctionArm* arm, sPoint* point, double* direction);
+// The point at the side's crown fraction from PointA to PointB (a third for
+// an absent side or outside the Diroraduv mode).
+bool GetArmApproachCrownGripPoint(const Junction* junction, const JunctionArm* arm, sPoint* point, double* bearing);
+bool GetArmDepartureCrownGripPoint(const Junction* junction, const JunctionArm* arm, sPoint* point, double* bearing);
+// A foot beyond the side's inner definition line, across from its
+// transition point.
+bool GetArmTransitionGripPoint(Junction* junction, JunctionArm* arm, int32_t side, sPoint* point);
+// Stores what a dragged crown grip (400-405) sets. 1; -1 for another kind,
+// a missing arm or input.
+int32_t ProcessCrownLineGrip(Junction* junction, const DwgEntityGrip* grip, const sPoint* point);
+// -1 unless the record is a roundabout.
+int32_t ProcessCrownLineGripIfRoundabout(CorvaldCadEntity* junction, const DwgEntityGrip* grip, const sPoint* point);
+// The side's transition distance (180 entry, 181 exit) from the dragged
+// point's foot on the alignment to its end. 1; -1 for missing input.
+int32_t ProcessArmTransitionGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point);
+// The junction's crown grips, and an arm's crown and transition grips.
+void AddRoadSurfaceGrips(Junction* junction, DwgEntityGripList* list);
+void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list);

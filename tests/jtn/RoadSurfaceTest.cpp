@@ -16,19 +16,25 @@
 #include <vector>
 
 #include "ControlRecorder.h"
+#include "CorvaldDimension.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
+#include "Grips.h"
 #include "JunctionAccessors.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
 #include "Slots.h"
+#include "Styles.h"
+#include "TestSupport.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_PolylineWalk.h"
+#include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_RoadSurface.h"
+#include "jtn/JTN_Grips.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Utility.h"
@@ -1621,4 +1627,168 @@ TEST_F(RoadSurfaceTest, TransitionsThatUseUpTheSpaceExactlyAreRefused) {
   ASSERT_TRUE(FindSlipLaneCurveVertex(j, B, false, inner, &line, &C2));
   EXPECT_NEAR(exitVertex->Station - C2->Station, 3 * M(j), 0.1 * mm);
   sPLine::Drop(&line);
+}
+
+// ---------------------------------------------------------------------------
+// Crown and transition grips
+
+namespace {
+
+DwgEntityGrip GripOf(int32_t kind, int32_t number) {
+  DwgEntityGrip grip{};
+  grip.Type = kind;
+  grip.Number = number;
+  return grip;
+}
+
+sPoint OnBearing(const Junction* j, double radius, double bearing) {
+  return sPoint{j->Location.x + radius * std::cos(bearing), j->Location.y + radius * std::sin(bearing), 0};
+}
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, DraggingACirculatoryCrownGripSetsItsFractionKeepingThePrimaryOutside) {
+  Options o;
+  o.Crown = kSurfaceCrownOn | kSurfaceCrownSecondary;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double W0 = RoundaboutApronRadius(j), W1 = JunctionRoundabout::OutsideETWRadius(j);
+  const double bearing = 0.7;
+  struct Case {
+    const char* Name;
+    int32_t Kind;
+    double Radius;  // of the dragged point; < 0: onto the other crown line
+    double Primary, Secondary;
+  };
+  const double atSecondary = -1, atPrimary = -2;
+  const Case cases[] = {
+      {"onto the apron edge", kGripCrownPrimary, W0, 0.25, 0.001},
+      {"beyond the outside edge", kGripCrownPrimary, W1 + 5 * M(j), 1, 0.25},
+      {"between them", kGripCrownPrimary, CrownRadius(j, 0.6), 0.6, 0.25},
+      {"onto the secondary", kGripCrownPrimary, atSecondary, 0.25, 0.125},
+      {"inside the secondary", kGripCrownPrimary, CrownRadius(j, 0.1), 0.25, 0.1},
+      {"secondary onto the primary", kGripCrownSecondary, atPrimary, 0.5, 0.25},
+      {"secondary beyond the primary", kGripCrownSecondary, CrownRadius(j, 0.8), 0.8, 0.5},
+      {"secondary inside", kGripCrownSecondary, CrownRadius(j, 0.1), 0.5, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    j->Surface.Fraction[0] = 0.5;
+    j->Surface.Fraction[1] = 0.25;
+    sPoint at = OnBearing(j, c.Radius, bearing);
+    if (c.Radius == atSecondary || c.Radius == atPrimary) {
+      // The very fraction the other line has, as the grip turns it back.
+      at = OnBearing(j, CrownRadius(j, c.Radius == atSecondary ? 0.25 : 0.5), bearing);
+      j->Surface.Fraction[c.Radius == atSecondary ? 1 : 0] = CrownFractionFromPoint(j, &at);
+    }
+    j->RecalculationState = kStateSurfaceLines | 0x1;
+    const DwgEntityGrip grip = GripOf(c.Kind, 0);
+    EXPECT_EQ(ProcessCrownLineGripIfRoundabout(j, &grip, &at), 1);
+    EXPECT_NEAR(j->Surface.Fraction[0], c.Primary, 1e-9);
+    EXPECT_NEAR(j->Surface.Fraction[1], c.Secondary, 1e-9);
+    EXPECT_EQ(j->RecalculationState, 0);
+  }
+  const sPoint at = OnBearing(j, W1, bearing);
+  const DwgEntityGrip other = GripOf(399, 0);
+  EXPECT_EQ(ProcessCrownLineGripIfRoundabout(j, &other, &at), -1);
+  const DwgEntityGrip offsetWithoutArm = GripOf(kGripCrownEntryOffset, kJunctionMaxArms - 1);
+  EXPECT_EQ(ProcessCrownLineGripIfRoundabout(j, &offsetWithoutArm, &at), -1);
+  const DwgEntityGrip primary = GripOf(kGripCrownPrimary, 0);
+  j->Type = kJunctionKindIntersection;
+  EXPECT_EQ(ProcessCrownLineGripIfRoundabout(j, &primary, &at), -1);
+  j->Type = kJunctionKindRoundabout;
+}
+
+TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
+  Options o;
+  o.Crown = kDiroraduvMode;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  const JunctionArmIntersectPoints& p = arm->Entry.IntersectPoints;
+  const double span = Distance2D(&p.PointA, &p.PointB);
+  ASSERT_GT(span, m);
+  const sPoint u{(p.PointB.x - p.PointA.x) / span, (p.PointB.y - p.PointA.y) / span, 0};
+  const sPoint normal{-u.y, u.x, 0};
+  // Fractions: beyond B, before A, and far off the segment (2 m here is
+  // two million drawing units) at its middle.
+  struct Case {
+    const char* Name;
+    double Along, Across;  // metres
+    double Fraction;
+  };
+  const DwgEntityGrip fractionGrip = GripOf(kGripCrownEntryFraction, 0);
+  for (const Case& c : {Case{"beyond PointB", 1, 0, 1}, Case{"before PointA", -1, 0.3, 0},
+                        Case{"far off the middle", 0, 2000, 0.5}}) {
+    SCOPED_TRACE(c.Name);
+    const double along = c.Along > 0 ? span + c.Along * m : c.Along < 0 ? c.Along * m : span / 2;
+    const sPoint at{p.PointA.x + along * u.x + c.Across * m * normal.x,
+                    p.PointA.y + along * u.y + c.Across * m * normal.y, 0};
+    EXPECT_EQ(ProcessCrownLineGrip(j, &fractionGrip, &at), 1);
+    EXPECT_NEAR(arm->CrownFractions[kEntrySide], c.Fraction, 1e-9);
+  }
+
+  // The feedback while dragged, as a percentage or, with Ctrl, a length.
+  testing_support::FakeServices services;
+  auto* dimensions = const_cast<StyleAttrib*>(GetReportStyleAttrib(j->HostData.DrawingSettings, j, 20017));
+  ASSERT_NE(dimensions, nullptr);
+  dimensions->Flags = 0x1 | 0x4;
+  j->HostData.IsDragging = 1;
+  const sPoint sixty{p.PointA.x + 0.6 * span * u.x, p.PointA.y + 0.6 * span * u.y, 0};
+  for (const bool control : {false, true}) {
+    SCOPED_TRACE(control ? "Ctrl" : "no Ctrl");
+    services.controlDown = control;
+    ClearGripDimensions(j);
+    EXPECT_EQ(ProcessCrownLineGrip(j, &fractionGrip, &sixty), 1);
+    const CorvaldDimension& d = j->DragDimensions[0];
+    EXPECT_NE(d.DimensionType, 0);
+    EXPECT_NEAR(d.Value, control ? 0.6 * span : 60, 1e-6 * m);
+    EXPECT_EQ(std::u16string(d.Format) == u"%.0f%%", !control);
+  }
+  j->HostData.IsDragging = 0;
+  ClearGripDimensions(j);
+
+  // An offset dragged to the alignment's end would leave no alignment
+  // beyond the station: it is limited to leave fraction x |PointA PointB|.
+  const DwgEntityGrip offsetGrip = GripOf(kGripCrownEntryOffset, 0);
+  const sPoint end = arm->AdjustedAlignment.LastVertex->Point;
+  EXPECT_EQ(ProcessCrownLineGrip(j, &offsetGrip, &end), 1);
+  double cH = 0;
+  sPoint foot{};
+  double distance = 0;
+  MinDistanceTosPLine(&arm->AdjustedAlignment, &p.PointH1, &foot, &distance, nullptr, &cH, nullptr);
+  const double beyond = sPLineLength(&arm->AdjustedAlignment, nullptr) - (cH - arm->CrownOffsets[kEntrySide]);
+  EXPECT_NEAR(beyond, arm->CrownFractions[kEntrySide] * span, 1e-6 * m);
+
+  // The transition grip: the length from the dragged point's foot to the
+  // alignment's end, the alignment untouched; only the surface lines are
+  // out of date.
+  const sPLine& alignment = arm->AdjustedAlignment;
+  const int32_t vertices = sPLine::Vertexes(&alignment);
+  const double length = sPLineLength(&alignment, nullptr);
+  sPoint at{};
+  sPLineVertex* segment = nullptr;
+  ASSERT_TRUE(PointAtDistanceAlongsPLine(&alignment, 0.37 * length, &at, &segment, false));
+  at.y += 0.5 * m;  // off to the side of the arm, which runs along x
+  j->RecalculationState = 0xFF;
+  EXPECT_EQ(ProcessArmTransitionGrip(j, arm, kGripArmExitTransition, &at), 1);
+  EXPECT_NEAR(arm->ExitTransitionDistance, 0.63 * length, 0.05 * m);
+  EXPECT_EQ(sPLine::Vertexes(&alignment), vertices);
+  EXPECT_EQ(j->RecalculationState, 0xFF & ~kStateSurfaceLines);
+  EXPECT_EQ(ProcessArmTransitionGrip(j, nullptr, kGripArmExitTransition, &at), -1);
+
+  // The grips offered: the primary crown grip and the arm crown grips.
+  DwgEntityGripList list{};
+  ASSERT_EQ(CreateJunctionGripsIfRoundabout(j, &list, 0), 1);
+  std::vector<int32_t> kinds;
+  for (const DwgEntityGrip* g = static_cast<const DwgEntityGrip*>(list.Grips.Head); g;
+       g = static_cast<const DwgEntityGrip*>(g->Header.Next))
+    kinds.push_back(g->Type);
+  ReleaseDwgEntityGripList(&list);
+  for (int32_t kind : {kGripCrownPrimary, kGripCrownEntryOffset, kGripCrownExitOffset, kGripCrownEntryFraction,
+                       kGripCrownExitFraction})
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kind), kind == kGripCrownPrimary ? 1 : 4) << kind;
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripCrownSecondary), 0);
 }
