@@ -35,6 +35,7 @@
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_RoadSurface.h"
 #include "jtn/JTN_Grips.h"
+#include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Utility.h"
@@ -1791,4 +1792,27 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
                        kGripCrownExitFraction})
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kind), kind == kGripCrownPrimary ? 1 : 4) << kind;
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripCrownSecondary), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The junction area
+
+TEST_F(RoadSurfaceTest, TheExtendedAreaReachesAMetreAndAHalfBeyondTheOutline) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  // Each arm pair's outer line, moved out 1.5 m, adds its length times 1.5 m
+  // (less a little at the corners).
+  double perimeter = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    sPLine line;
+    ASSERT_EQ(GetArmSurfaceLine2(j, ArmAt(j, i), &line), 1);
+    perimeter += sPLineLength(&line, nullptr);
+    sPLine::Drop(&line);
+  }
+  const double total = JunctionArea(j, 0), extended = JunctionArea(j, 1.5 * m);
+  EXPECT_GT(total, 0);
+  EXPECT_NEAR(extended - total, 1.5 * m * perimeter, 0.02 * 1.5 * m * perimeter);
 }
