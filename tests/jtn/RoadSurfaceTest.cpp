@@ -1094,6 +1094,13 @@ TEST_F(RoadSurfaceTest, TheHostGetsABatchOfNamedLinesPerArmInTableOrder) {
   ASSERT_EQ(r[1].Line.size(), expected.size());
   for (size_t v = 0; v < expected.size(); ++v) EXPECT_EQ(r[1].Line[v].z, expected[v].z) << v;
   sPLine::Drop(&before);
+  // The exit pieces are the preceding arm's lines turned round: they run
+  // in from the arm's road to the roundel.
+  for (const ControlRecord& c : r)
+    if (c.UniqueID == 2017) {
+      ASSERT_GE(c.Line.size(), 2u);
+      EXPECT_GT(Distance2D(&c.Line.front(), &j->Location), Distance2D(&c.Line.back(), &j->Location));
+    }
 }
 
 TEST_F(RoadSurfaceTest, TheRoundelRowsFollowTheCrownSettingsApronAndIsland) {
@@ -1487,6 +1494,13 @@ TEST_F(RoadSurfaceTest, SlipLaneLinesFallFromTheCentreLineOnlyWithSurfaceLevelsO
       EXPECT_EQ(h, 0.0);
     }
     EXPECT_TRUE(Pending(j).empty());
+    // The slip-lane arm hands over its edge of carriageway and the slip
+    // lane's lines instead of the kerb pieces.
+    ControlRecorder recorder;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    const std::vector<int32_t> ids = IdsOf(recorder.Records, A->ArmIndex + 1);
+    for (int32_t id : {2012, 2013, 2020, 2030, 2040}) EXPECT_TRUE(Has(ids, id)) << id;
+    for (int32_t id : {2015, 2016}) EXPECT_FALSE(Has(ids, id)) << id;
   }
 }
 
