@@ -1830,3 +1830,39 @@ TEST_F(RoadSurfaceTest, TheExtendedAreaReachesAMetreAndAHalfBeyondTheOutline) {
   EXPECT_GT(total, 0);
   EXPECT_NEAR(extended - total, 1.5 * m * perimeter, 0.02 * 1.5 * m * perimeter);
 }
+TEST_F(RoadSurfaceTest, CrownLineEndsWithin300mmAreNotJoinedByAnArc) {
+  Options o;
+  o.Crown = kDiroraduvMode;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* E = ArmAt(j, 0);
+  JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  const JunctionArmSurfaceConstruction& s = E->SurfaceConstruction;
+  // The two sides' crown lines end on the circle of the radius asked: a
+  // small circle brings their ends within 300 mm, a larger one does not.
+  struct Case {
+    const char* Name;
+    double Radius;  // metres
+    bool Arc;
+  };
+  for (const Case& c : {Case{"ends 263 mm apart", 1, false}, Case{"ends 1.4 m apart", 5, true}}) {
+    SCOPED_TRACE(c.Name);
+    BuildDiroraduvCrownLines(j, E, X, c.Radius * M(j));
+    const sPLine& entry = s.ConstructionEntryDiroraduvCrownLine;
+    const sPLine& exit = s.ConstructionExitDiroraduvCrownLine;
+    ASSERT_TRUE(sPLine::IsALine(&entry) && sPLine::IsALine(&exit));
+    const double apart = Distance2D(&entry.LastVertex->Point, &exit.LastVertex->Point);
+    const int32_t n = sPLine::Vertexes(&entry), combined = sPLine::Vertexes(&s.ConstructionDiroraduvCrownLine);
+    if (c.Arc) {
+      EXPECT_GT(combined, n + sPLine::Vertexes(&exit));
+    } else {
+      EXPECT_LE(apart, 0.3 * M(j));
+      // The entry line, then straight on to the exit line's end.
+      EXPECT_EQ(combined, n + sPLine::Vertexes(&exit));
+      const sPLineVertex* joint = sPLine::GetVertex(&s.ConstructionDiroraduvCrownLine, n - 1);
+      ASSERT_TRUE(joint && joint->Next);
+      EXPECT_EQ(Distance2D(&joint->Point, &entry.LastVertex->Point), 0.0);
+      EXPECT_EQ(Distance2D(&joint->Next->Point, &exit.LastVertex->Point), 0.0);
+    }
+  }
+}
