@@ -688,9 +688,11 @@ bool OutputSurfaceLineItems(Junction* junction, JunctionArm* arm, SurfaceLineIte
 
 int32_t OutputRoadSurfaceLines(Junction* junction, int32_t control, void* progress) {
   if (!junction || !IsRoundaboutWithinRoundel2(junction)) return -1;
+  // The begin record's answer is not the batch's: a host without the
+  // service refuses it, and then refuses the first line too.
   CADAlignmentControl begin{};
   begin.Kind = kControlBatchStart;
-  if (MaintainControlledSubEntity(junction, control, progress, &begin) != 1) return -1;
+  MaintainControlledSubEntity(junction, control, progress, &begin);
   int32_t n = 0;
   while (n < kJunctionMaxArms && junction->ArmTable[n].Arm) ++n;
   auto usable = [](const JunctionArm* arm) { return arm && !(arm->Flags & kArmWithoutLines); };

@@ -1199,6 +1199,17 @@ TEST_F(RoadSurfaceTest, TheOutputAnswersForErasedForeignAndRefusedJunctions) {
     EXPECT_EQ(recorder.Records[3].Kind, kControlBatchEnd);
   }
   {
+    // A host without the service refuses everything: the batch is still
+    // opened, one line offered and the batch closed.
+    ControlRecorder recorder;
+    recorder.MaintainAnswer = -11;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    ASSERT_EQ(recorder.Records.size(), 3u);
+    EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
+    EXPECT_EQ(recorder.Records[1].UniqueID, 2001);
+    EXPECT_EQ(recorder.Records[2].Kind, kControlBatchEnd);
+  }
+  {
     // An arm wider than the roundel allows.
     ControlRecorder recorder;
     JunctionArm* arm = ArmAt(j, 1);
