@@ -1421,6 +1421,28 @@ TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirc
   }
 }
 
+TEST_F(RoadSurfaceTest, ASingleArmsEdgeIsLevelledAllTheWayRound) {
+  Options o;
+  o.Levels = true;
+  o.Degrees = {0};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* E = ArmAt(j, 0);
+  sPLine edge;
+  ASSERT_EQ(JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
+                             &E->Exit.CalculatedLines.OuterDefinitionLine),
+            1);
+  const sPLine& etw = E->SurfaceConstruction.ConstructionElevatedOuterETW;
+  // The edge runs in and out past the same places: its entry points are
+  // found on the way in, so every vertex is levelled once, in order.
+  ASSERT_EQ(sPLine::Vertexes(&etw), sPLine::Vertexes(&edge));
+  const int32_t n = sPLine::Vertexes(&etw);
+  const sPLineVertex* middle = sPLine::GetVertex(&etw, n / 2);
+  EXPECT_NEAR(middle->z, CalcElevationOnRoundelPoint(j, &middle->Point, 0), 1e-9 * M(j));
+  EXPECT_NEAR(etw.FirstVertex->z, etw.LastVertex->z, 1e-6 * M(j));
+  sPLine::Drop(&edge);
+}
+
 // ---------------------------------------------------------------------------
 // Slip-lane levels
 
