@@ -1421,6 +1421,62 @@ TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirc
   }
 }
 
+TEST_F(RoadSurfaceTest, AnEdgeWhoseGradeBreaksAtTheTransitionIsLevelledStraight) {
+  // A roundel that leans steeply (30 %) and transitions 20 m before the
+  // alignments' ends: the grade of an edge breaks by more than 0.1 there.
+  Options o;
+  o.Levels = true;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  j->Surface.LevelFlags |= kSurfacePlaneCrossSlope;
+  j->Surface.CrossSlope = 0.3;
+  j->Surface.CrossSlopeDirection = 0;
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    arm->EntryTransitionMode = arm->ExitTransitionMode = 4;
+    arm->EntryTransitionDistance = arm->ExitTransitionDistance = 20 * M(j);
+  }
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  JunctionArm* E = ArmAt(j, 1);
+  const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  sPLine edge;
+  ASSERT_EQ(JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
+                             &X->Exit.CalculatedLines.OuterDefinitionLine),
+            1);
+  ChainageMap map(&edge);
+  const ArmLevelPoints points{j, E};
+  EdgeLevelPoint Q[6];
+  ASSERT_TRUE(GetEdgeLevelPoints(j, &map, &points, 4, Q));
+  auto grade = [](const EdgeLevelPoint& a, const EdgeLevelPoint& b) {
+    return (b.Point.z - a.Point.z) / Distance2D(&a.Point, &b.Point);
+  };
+  ASSERT_GT(std::fabs(grade(Q[1], Q[2]) - grade(Q[0], Q[1])), 0.1);
+  // Levelled straight: one grade in chainage from the start to the entry
+  // point on the circulatory edge, with no break at the transition.
+  const sPLine& etw = E->SurfaceConstruction.ConstructionElevatedOuterETW;
+  ASSERT_EQ(sPLine::Vertexes(&etw), sPLine::Vertexes(&edge));
+  const sPLineVertex* q3 = nullptr;
+  double end = 0;
+  const sPLineVertex* out = etw.FirstVertex;
+  std::vector<std::pair<double, double>> profile;  // chainage, level
+  for (const sPLineVertex* v = edge.FirstVertex; v && out; v = v->Next, out = out->Next) {
+    double s = 0;
+    ASSERT_TRUE(map.Chainage(v, &s));
+    profile.push_back({s, out->z});
+    if (v == Q[2].Vertex) {
+      q3 = v;
+      end = s;
+      break;
+    }
+  }
+  ASSERT_TRUE(q3);
+  ASSERT_GT(profile.size(), 10u);
+  const double g = (profile.back().second - profile.front().second) / end;
+  for (const auto& [s, z] : profile) EXPECT_NEAR(z, profile.front().second + g * s, 1e-6 * M(j)) << s;
+  sPLine::Drop(&edge);
+}
+
 TEST_F(RoadSurfaceTest, ASingleArmsEdgeIsLevelledAllTheWayRound) {
   Options o;
   o.Levels = true;
