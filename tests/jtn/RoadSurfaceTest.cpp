@@ -1293,7 +1293,48 @@ TEST_F(RoadSurfaceTest, IslandCrownLinesAreCutAtTheKerbsOfADividedIsland) {
   for (sPLine* l : {&crown, &inner, &outer}) sPLine::Drop(l);
 }
 
+namespace {
+
+// Every vertex lies in the sector between the two arms (the arms are 90
+// degrees apart: within 50 degrees of the bisector), so the line goes the
+// short way round.
+void ExpectBetweenArms(const Junction* j, const JunctionArm* E, const JunctionArm* X, const sPLine& line) {
+  const sPoint& O = j->Location;
+  const double a = std::atan2(E->IntersectPoint.y - O.y, E->IntersectPoint.x - O.x);
+  const double b = std::atan2(X->IntersectPoint.y - O.y, X->IntersectPoint.x - O.x);
+  const sPoint bisector{std::cos(a) + std::cos(b), std::sin(a) + std::sin(b), 0};
+  const double length = std::hypot(bisector.x, bisector.y);
+  ASSERT_GT(length, 0);
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) {
+    const double r = Distance2D(&v->Point, &O);
+    const double cosine = ((v->x - O.x) * bisector.x + (v->y - O.y) * bisector.y) / (r * length);
+    EXPECT_GT(cosine, std::cos(50.0 * std::numbers::pi / 180));
+  }
+}
+
+}  // namespace
+
 TEST_F(RoadSurfaceTest, TheDiroraduvInterArmAlignmentEndsAtRoundelLevelsAndNeedsTwoCrossings) {
+  // Left-hand traffic: the mirror image.
+  {
+    Options o;
+    o.Crown = kDiroraduvMode;
+    o.Levels = true;
+    o.Mirrored = true;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    JunctionArm* E = ArmAt(j, 0);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+    sPLine line;
+    ASSERT_TRUE(BuildDiroraduvInterArmAlignment(j, E, -0.025 * M(j), &line));
+    const double mm = CorvaldCadEntity::_1mm(j);
+    EXPECT_NEAR(Distance2D(&line.FirstVertex->Point, &E->AdjustedAlignment.LastVertex->Point), 0, mm);
+    EXPECT_NEAR(Distance2D(&line.LastVertex->Point, &X->AdjustedAlignment.LastVertex->Point), 0, mm);
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next)
+      EXPECT_LE(Distance2D(&v->Point, &j->Location), JunctionRoundabout::OutsideETWRadius(j) + mm);
+    ExpectBetweenArms(j, E, X, line);
+    sPLine::Drop(&line);
+  }
   Options o;
   o.Crown = kDiroraduvMode;
   o.Levels = true;
@@ -1309,9 +1350,10 @@ TEST_F(RoadSurfaceTest, TheDiroraduvInterArmAlignmentEndsAtRoundelLevelsAndNeeds
   EXPECT_NEAR(Distance2D(&line.LastVertex->Point, &X->AdjustedAlignment.LastVertex->Point), 0, mm);
   EXPECT_NEAR(line.FirstVertex->z, CalcElevationOnRoundelPoint(j, &line.FirstVertex->Point, 0), 1e-9 * M(j));
   EXPECT_NEAR(line.LastVertex->z, CalcElevationOnRoundelPoint(j, &line.LastVertex->Point, 0), 1e-9 * M(j));
-  // It stays within the roundel.
+  // It stays within the roundel, between the two arms.
   for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next)
     EXPECT_LE(Distance2D(&v->Point, &j->Location), JunctionRoundabout::OutsideETWRadius(j) + mm);
+  ExpectBetweenArms(j, E, X, line);
 
   // A crown line that crosses the outside edge once gives none.
   sPLine& crown = E->SurfaceConstruction.ConstructionDiroraduvCrownLine;
