@@ -1937,6 +1937,38 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
                        kGripCrownExitFraction})
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kind), kind == kGripCrownPrimary ? 1 : 4) << kind;
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripCrownSecondary), 0);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmEntryTransition), 0);
+
+  // Transitions at a distance, with their display element shown: a grip a
+  // foot beyond each side's inner definition line.
+  auto* transitions = const_cast<StyleAttrib*>(GetReportStyleAttrib(j->HostData.DrawingSettings, j, 20044));
+  ASSERT_NE(transitions, nullptr);
+  transitions->Flags = 0x1;
+  arm->EntryTransitionMode = arm->ExitTransitionMode = 4;
+  arm->EntryTransitionDistance = arm->ExitTransitionDistance = 20 * m;
+  for (const int32_t side : {kEntrySide, kExitSide}) {
+    SCOPED_TRACE(side);
+    sPoint grip{};
+    ASSERT_TRUE(GetArmTransitionGripPoint(j, arm, side, &grip));
+    const sPLine& inner = (side == kEntrySide ? arm->Entry : arm->Exit).CalculatedLines.InnerDefinitionLine;
+    sPoint foot{};
+    double d = 0;
+    MinDistanceTosPLine(&inner, &grip, &foot, &d, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(d, JunctionLength1ft(j), 0.05 * m);
+    // Beyond the line, seen from the transition point on the alignment.
+    sPoint T{};
+    double direction = 0;
+    ASSERT_TRUE(GetArmSideTransitionPoint(j, arm, side, &T, nullptr, nullptr, &direction));
+    EXPECT_GT(Distance2D(&grip, &T), Distance2D(&foot, &T));
+  }
+  ASSERT_EQ(CreateJunctionGripsIfRoundabout(j, &list, 0), 1);
+  kinds.clear();
+  for (const DwgEntityGrip* g = static_cast<const DwgEntityGrip*>(list.Grips.Head); g;
+       g = static_cast<const DwgEntityGrip*>(g->Header.Next))
+    kinds.push_back(g->Type);
+  ReleaseDwgEntityGripList(&list);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmEntryTransition), 1);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmExitTransition), 1);
 }
 
 // ---------------------------------------------------------------------------
