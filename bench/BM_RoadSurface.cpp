@@ -9,6 +9,16 @@
 // levels on and vertical transitions on every arm; each run rebuilds and
 // levels all surface construction lines (sampled every 300 mm). Counter:
 // the vertices levelled. Budget: under 5 ms a run (release build).
+//
+// BM_LevelEdgeLine: an edge of 2,000 vertices levelled across from a
+// reference line of 2,000 vertices, every edge vertex's normal cut with the
+// reference (the walk that levels an edge's approach and departure, and the
+// whole of its cost). Budget: under 10 ms a run (release build).
+//
+// BM_OutputRoadSurfaceLines: the six-arm roundabout's surface lines handed
+// to a host that accepts every record, in the crown mode (arg 0) and the
+// Diroraduv mode (arg 1). Counter: the records handed over. Budget: under
+// 5 ms a run (release build).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +29,7 @@
 #include "EngineRun.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
+#include "CADAlignmentControl.h"
 #include "JunctionStandards.h"
 #include "Junctions.h"
 #include "PathBuilder.h"
@@ -70,7 +81,7 @@ struct Setup {
   testing_support::OwnedJunction junction;
   JunctionStandard* standard = nullptr;
 
-  Setup() {
+  explicit Setup(int32_t crown = kSurfaceCrownOn | kSurfaceCrownDiroraduv) {
     std::vector<double> degrees;
     for (int32_t i = 0; i < 6; ++i) degrees.push_back(60.0 * i);
     junction = testing_support::JunctionBuilder(drawing.Settings()).Calculable().Arms(degrees).Build();
@@ -78,8 +89,9 @@ struct Setup {
     junction->Standard = standard;
     junction->HostData.DrawingSettings = drawing.Settings();
     const double m = CorvaldCadEntity::_1m(junction.get());
-    junction->Surface.Flags = kSurfaceCrownOn | kSurfaceCrownDiroraduv;
+    junction->Surface.Flags = crown;
     junction->Surface.Fraction[0] = 0.5;
+    junction->Surface.Fraction[1] = 0.25;
     junction->Surface.LevelFlags |= kSurfaceLevelsOn;
     junction->Surface.ElevationAtCenter = 12 * m;
     for (void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
@@ -114,5 +126,49 @@ void BM_BuildSurfaceConstructionLines(benchmark::State& state) {
   state.counters["levelled"] = setup.Levelled();
 }
 BENCHMARK(BM_BuildSurfaceConstructionLines)->Unit(benchmark::kMillisecond);
+
+void BM_LevelEdgeLine(benchmark::State& state) {
+  testing_support::EngineRun engine;
+  // The reference runs along a gentle curve, the edge 3.65 m beside it.
+  sPLine reference, edge, output;
+  const int32_t n = 2000;
+  for (int32_t i = 0; i < n; ++i) {
+    const double x = i * 300000.0, bend = 2e6 * std::sin(i * 0.002);
+    reference.Add(x, bend, 10e6 + i * 1000.0);
+    edge.Add(x + 150000.0, bend + 3.65e6, 0.0);
+  }
+  const sPLineVertex* middle = sPLine::GetVertex(&reference, n / 2);
+  int64_t levelled = 0;
+  for (auto _ : state) {
+    sPLine::Empty(&output);
+    OffsetLevelsAlongReference(&edge, &reference, 0.025, edge.FirstVertex, edge.LastVertex, kEntrySide, middle, true,
+                               1e6, &output);
+    levelled = sPLine::Vertexes(&output);
+  }
+  state.counters["levelled"] = static_cast<double>(levelled);
+  for (sPLine* l : {&reference, &edge, &output}) sPLine::Drop(l);
+}
+BENCHMARK(BM_LevelEdgeLine)->Unit(benchmark::kMillisecond);
+
+// A host that takes every record.
+int64_t gHanded = 0;
+int32_t AcceptAll(CorvaldCadEntity*, int32_t, void*, CADAlignmentControl*) {
+  ++gHanded;
+  return 1;
+}
+
+void BM_OutputRoadSurfaceLines(benchmark::State& state) {
+  Setup setup(state.range(0) == 0 ? kSurfaceCrownOn | kSurfaceCrownSecondary : kSurfaceCrownOn | kSurfaceCrownDiroraduv);
+  StoreSlot<slot::MaintainControlledSubEntity>(Settings, &AcceptAll);
+  int64_t handed = 0;
+  for (auto _ : state) {
+    gHanded = 0;
+    benchmark::DoNotOptimize(OutputRoadSurfaceLinesIfRoundabout(setup.junction.get(), 0, nullptr));
+    handed = gHanded;
+  }
+  ClearSlot<slot::MaintainControlledSubEntity>(Settings);
+  state.counters["records"] = static_cast<double>(handed);
+}
+BENCHMARK(BM_OutputRoadSurfaceLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -544,8 +544,17 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
       return false;
   }
   std::vector<Piece>& pieces = raw.pieces;
+  // A piece whose ends meet as one node has no length to keep: the join of
+  // two segments that are collinear but for rounding is such a sliver, and
+  // kept it would start a second part at the node its neighbour starts at,
+  // which reads as a branch. A long arc whose ends meet is no sliver.
+  const double sliver = kNodeMatch * scale;
   pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                              [](const Piece& p) { return p.p0.x == p.p1.x && p.p0.y == p.p1.y; }),
+                              [&](const Piece& p) {
+                                return (p.p0.x == p.p1.x && p.p0.y == p.p1.y) ||
+                                       (Length(Minus(p.p1, p.p0)) <= sliver &&
+                                        (!p.arc || std::fabs(p.sweep) * p.radius <= sliver));
+                              }),
                pieces.end());
   if (pieces.empty()) return false;
 

@@ -23,6 +23,7 @@
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_LaneTurnArrows.h"
 #include "jtn/JTN_OuterKerb.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SightLines.h"
 #include "jtn/JTN_Signage.h"
 #include "jtn/JTN_SlipLaneGrips.h"
@@ -514,6 +515,8 @@ int32_t SlipLane(GripMove& m) {
 int32_t Visibility(GripMove& m) { return ProcessJunctionVisibilityGrip(m.junction, m.grip, m.point); }
 int32_t Sign(GripMove& m) { return MoveJunctionSignGrip(m.junction, m.grip, m.point); }
 int32_t TurnArrow(GripMove& m) { return ProcessTurnArrowGrip(m.junction, m.grip->Number, m.grip->Type, m.point); }
+int32_t Transition(GripMove& m) { return ProcessArmTransitionGrip(m.junction, m.arm, m.grip->Type, m.point); }
+int32_t CrownLine(GripMove& m) { return ProcessCrownLineGripIfRoundabout(m.junction, m.grip, m.point); }
 
 constexpr GripRow kGripRows[] = {
     {0, 0, MoveWhole, 0},
@@ -535,6 +538,8 @@ constexpr GripRow kGripRows[] = {
     {150, 152, Crossing, 0},
     {160, 164, Stripe, 0},
     {170, 174, Stripe, 0},
+    {kGripArmEntryTransition, kGripArmExitTransition, Transition, 0},
+    {kGripCrownPrimary, kGripCrownExitFraction, CrownLine, 0},
     {310, 317, HeadUpDisplay, 0},
     {320, 323, Triangle, kAfterArm},
     {kGripSignMove, kGripSignRotate, Sign, kSuppressesLink},
@@ -591,7 +596,9 @@ int32_t CreateJunctionGrips(CorvaldCadEntity* record, DwgEntityGripList* list, i
     OuterKerbGrips(r, arm, n, list);
     SlipLaneGrips(r, arm, n, list);
     AddTurnArrowGrips(r, arm, n, list);
+    AddArmRoadSurfaceGrips(r, arm, n, list);
   }
+  AddRoadSurfaceGrips(r, list);
   AddSignLocationGrips(r, list);
   if (r->Flags2 & kJunctionSightLinesDrawn) DrawVisibilityGrips(r, list);
   if ((r->HUD.Flags & kHudJunctionTable) && Visible(r, kHudTableElement)) HudGrips(r, r->HUD.Display, 310, 0, list);

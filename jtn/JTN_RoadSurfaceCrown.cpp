@@ -355,6 +355,11 @@ void BuildDiroraduvCrownLines(Junction* junction, JunctionArm* E, JunctionArm* X
   const double k = mirrored ? -1.0 : 1.0;
   const double h = JunctionLength300mm(junction);
   const sPoint& C = junction->Location;
+  // The offsets are built into empty lines: lines of an earlier build go
+  // first, or their vertex blocks would be lost.
+  sPLine::Drop(entry);
+  sPLine::Drop(exit);
+  s.CrownEtwVertex[kEntrySide] = s.CrownEtwVertex[kExitSide] = nullptr;
   BuildSideCrownLine(junction, E, kEntrySide, R, k, entry);
   BuildSideCrownLine(junction, X, kExitSide, R, k, exit);
   if (!sPLine::IsALine(entry) || !sPLine::IsALine(exit)) return;

@@ -8,10 +8,13 @@
 // band falls over the part of the band it has covered, a point beyond it
 // over the whole band; on top of that the whole roundel may lean as a plane.
 #include <cstdint>
+#include <string>
 
 #include "Junctions.h"
 
 struct sPlineVariableOffsetPoint;
+struct DwgEntityGrip;
+struct DwgEntityGripList;
 
 // Surface-level flags of a junction (JunctionSurfaceValues::LevelFlags).
 inline constexpr int32_t kSurfaceLevelsOn = 0x1;
@@ -233,9 +236,11 @@ bool ApplyVerticalCurve(sPLine* output, double anchorLevel, sPLineVertex* vertex
 // Appends the level point unless it lies within 1e-9 (squared) of the last.
 sPLineVertex* AppendLevelPoint(sPLine* output, const sPoint* point);
 
-// The edge and slip-lane lines levelled from the pair's reference line.
-// The edge line is copied with level 0; the slip-lane builders are not made
-// yet and leave their lines empty (false).
+// The edge and slip-lane lines levelled from the pair's reference line
+// (the slip lane's outer lines from the elevated alignment). A slip-lane
+// line that cannot be levelled is left empty with a warning filed.
+// The short form of LevelEdgeLine finds the arm count, the next exit arm,
+// the edge's chainage map and E's level points itself.
 bool LevelEdgeLine(Junction* junction, JunctionArm* arm, const sPLine* edge, const sPLine* reference, sPLine* output);
 bool BuildSlipLaneInnerLineLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* edge,
                                   sPLine* output);
@@ -270,3 +275,184 @@ int32_t SnapLevelPointToVertexArc(const sPoint* point, const sPLineVertex* verte
 int32_t SplitLineAtArmPoints(Junction* junction, JunctionArm* arm, bool snap, const sPoint* start, const sPoint* end,
                              const sPLine* source, sPLine* before, sPLine* between, sPLine* after, sPoint* startOut,
                              sPoint* endOut);
+
+// The Diroraduv mode's inter-arm alignment of E: round the roundel from E's
+// alignment end to the crown line, along it, round to the next exit arm's
+// alignment end, offset by e towards the centre, with roundel levels at its
+// ends and the crown's where it follows the crown line. False when a piece
+// cannot be built (the crown line must cross the outside edge twice).
+bool BuildDiroraduvInterArmAlignment(Junction* junction, JunctionArm* arm, double offset, sPLine* output);
+// The crown line of the arm's splitter island cut back a foot at each end:
+// whole into `crown`, or, for an island a crossing divides, each half's part
+// into `inner` and `outer`. The outputs are emptied first; an island without
+// placed corners or with invalid ones gets none. 1; -1 for missing input.
+int32_t BuildIslandCrownLines(Junction* junction, JunctionArm* arm, sPLine* crown, sPLine* inner, sPLine* outer);
+
+// One surface line handed to the host: its line (owned by the item), the
+// host's key and kind, and the name pattern (%1 the junction's name, %2 the
+// arm's).
+struct SurfaceLineItem {
+  bool Active;
+  int32_t Kind;
+  sPLine Line;
+  int32_t UniqueID;
+  const char16_t* Name;
+  bool SimplifyIfFlat;
+};
+inline constexpr int32_t kSurfaceLineRowCount = 26;
+// Names handed to the host are cut to this many characters.
+inline constexpr size_t kSurfaceLineNameChars = 1000;
+// The pattern with %1 and %2 replaced by the two names as plain text.
+std::u16string SurfaceLineName(const char16_t* pattern, const char16_t* junctionName, const char16_t* armName);
+// Simplifies a line that lies at level 0 everywhere before it goes out.
+int32_t SimplifyFlatSurfaceLine(Junction* junction, sPLine* line);
+// Hands the active items with lines to the host in order; false at the
+// first refusal.
+bool OutputSurfaceLineItems(Junction* junction, JunctionArm* arm, SurfaceLineItem* items, int32_t count,
+                            int32_t control, void* progress);
+// A begin record, every usable arm's 26 surface lines, an end record. 1;
+// -1 for a roundabout outside its roundel or when the host refuses a record
+// (the end record is still sent).
+int32_t OutputRoadSurfaceLines(Junction* junction, int32_t control, void* progress);
+// 1 for an erased junction or a record of another kind; -1 for a null
+// record or an intersection; else OutputRoadSurfaceLines.
+int32_t OutputRoadSurfaceLinesIfRoundabout(CorvaldCadEntity* junction, int32_t control, void* progress);
+
+// ---------------------------------------------------------------------------
+// Edge levels
+
+// A level point of an edge: a vertex of the edge with its level.
+struct EdgeLevelPoint {
+  sPoint Point;
+  const sPLineVertex* Vertex;
+};
+// The level of edge vertex V from the reference line: the reference's level
+// where V's normal (left of the edge, right when mirrored) meets the side's
+// part of it (from the cursor on, when set), less the plan distance times
+// the cross slope. The level is that of the nearer end of the reference
+// segment met. False when no reference point is found.
+bool LevelFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
+                        const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
+                        double* level);
+// Appends the edge's vertices from first to last with their levels from
+// the reference; false at the first vertex without one.
+bool OffsetLevelsAlongReference(const sPLine* edge, const sPLine* reference, double slope, const sPLineVertex* first,
+                                const sPLineVertex* last, int32_t side, const sPLineVertex* middle, bool mirrored,
+                                double metre, sPLine* output);
+// The six level points of the edge: its start, the entry transition, the
+// entry and exit points on the circulatory edge, the exit transition and its
+// end. False unless all six are found.
+bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLevelPoints* points, int32_t armCount,
+                        EdgeLevelPoint Q[6]);
+// Levels the edge line indexed by the map from the pair's reference line
+// and the roundel; true when the whole edge was levelled.
+bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
+                   const sPLine* reference, const ArmLevelPoints* points, sPLine* output);
+
+// ---------------------------------------------------------------------------
+// Slip-lane levels
+
+// Findings of the slip-lane levels, filed in the pending warning list.
+inline constexpr int16_t kTestSlipLaneOffsideLevels = 278;
+inline constexpr int16_t kTestSlipLaneEntryPvi = 279;
+inline constexpr int16_t kTestSlipLaneExitPvi = 280;
+inline constexpr int16_t kTestSlipLaneNearsideLevels = 281;
+inline constexpr int16_t kTestSlipLaneEntryTransitions = 282;
+inline constexpr int16_t kTestSlipLaneExitTransitions = 283;
+inline constexpr int16_t kTestSlipLaneOuterKerbLevels = 284;
+
+// The slip lane's width: both lanes for a two-lane slip lane.
+double SlipLaneWidth(const JunctionArm* arm);
+// Every vertex's Station becomes its chainage. False for a null line.
+bool AssignVertexChainages(sPLine* line);
+// The roundel's level where the line from the point to the centre meets the
+// edge of the circulatory carriageway.
+bool GetRoundelEdgeLevel(Junction* junction, const sPoint* point, double* level);
+// Each vertex from first to last takes the level of its projection onto the
+// reference (its section from..to when given, else within the window round
+// the vertex) less the plan distance times the slope; a vertex without a
+// projection keeps its level. False when a vertex is not the line's.
+bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double window, const sPLineVertex* from,
+                                 const sPLineVertex* to, sPLine* line, sPLineVertex* first, sPLineVertex* last);
+// The same with a slope that changes linearly in chainage from the start
+// slope at first to the end slope at last.
+bool ProjectLevelsWithVaryingCrossSlope(const sPLine* reference, double startSlope, double endSlope, double window,
+                                        sPLine* line, sPLineVertex* first, sPLineVertex* last);
+// The vertex of the line across from the side's merge point (or curve
+// point) on the reference line, inserted when missing. `arm` is the entry
+// arm for the entry side, the exit arm for the exit side.
+bool FindSlipLaneMergeVertex(Junction* junction, JunctionArm* arm, bool entry, const sPLine* reference, sPLine* line,
+                             sPLineVertex** vertex);
+bool FindSlipLaneCurveVertex(Junction* junction, JunctionArm* arm, bool entry, const sPLine* reference, sPLine* line,
+                             sPLineVertex** vertex);
+// The vertex the side's region (or curve) transition distance from the
+// vertex: forwards for the entry region, backwards for the entry curve,
+// by the direction flag for the exit.
+bool InsertSlipLaneTransitionVertex(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                    sPLineVertex* vertex, sPLineVertex** out, bool forwards);
+bool InsertSlipLaneCurveTransitionVertex(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                         sPLineVertex* vertex, sPLineVertex** out, bool forwards);
+// True when the chainage between the merge and curve vertices exceeds the
+// side's two transition distances; else, when reporting, warning 282/283.
+bool CheckSlipLaneTransitionSpace(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                  sPLineVertex* merge, sPLineVertex* curve, bool report);
+bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* arm, const sPLine* P2, const sPLine* P3, bool report,
+                                sPLineVertex* joint, sPLine* line);
+bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* arm, const sPLine* P2, const sPLine* P3, bool report,
+                               sPLineVertex* joint, sPLine* line);
+// Joins the entry and exit parts into the line and levels both halves from
+// the centre line P3 and the inner line P2.
+bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm, const sPLine* P3,
+                             const sPLine* P2, const sPLine* entryPart, const sPLine* exitPart, bool report,
+                             sPLine* line);
+// The source's levels onto the target from its first vertex to the point
+// (entry) or from the point to its last vertex (exit); the vertex at the
+// point.
+bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entry, double tolerance, sPLine* target,
+                            sPLineVertex** vertex);
+// The level vertices of a slip-lane kerb line: entry, the vertex the region
+// transition distance after the merge vertex; exit, the one the curve
+// transition distance after the exit curve vertex.
+bool ApplySlipLaneKerbLevelsEntry(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
+                                  sPLineVertex** vertex);
+bool ApplySlipLaneKerbLevelsExit(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
+                                 sPLineVertex** vertex);
+
+// ---------------------------------------------------------------------------
+// Crown and transition grips
+
+inline constexpr int32_t kGripArmEntryTransition = 180;
+inline constexpr int32_t kGripArmExitTransition = 181;
+inline constexpr int32_t kGripCrownPrimary = 400;
+inline constexpr int32_t kGripCrownSecondary = 401;
+inline constexpr int32_t kGripCrownEntryOffset = 402;
+inline constexpr int32_t kGripCrownExitOffset = 403;
+inline constexpr int32_t kGripCrownEntryFraction = 404;
+inline constexpr int32_t kGripCrownExitFraction = 405;
+
+// The crown grips of the circulatory carriageway: on their crown circles,
+// towards the first arm that has an entry followed by one with an exit.
+bool GetRoundelPrimaryCrownGripPoint(const Junction* junction, sPoint* point, double* bearing);
+bool GetRoundelSecondaryCrownGripPoint(const Junction* junction, sPoint* point, double* bearing);
+// The side's crown station; false for a dropped arm, and for the exit one
+// also outside the Diroraduv mode.
+bool GetEntryCrownStationGripPoint(const Junction* junction, const JunctionArm* arm, sPoint* point, double* direction);
+bool GetExitCrownStationGripPoint(const Junction* junction, const JunctionArm* arm, sPoint* point, double* direction);
+// The point at the side's crown fraction from PointA to PointB (a third for
+// an absent side or outside the Diroraduv mode).
+bool GetArmApproachCrownGripPoint(const Junction* junction, const JunctionArm* arm, sPoint* point, double* bearing);
+bool GetArmDepartureCrownGripPoint(const Junction* junction, const JunctionArm* arm, sPoint* point, double* bearing);
+// A foot beyond the side's inner definition line, across from its
+// transition point.
+bool GetArmTransitionGripPoint(Junction* junction, JunctionArm* arm, int32_t side, sPoint* point);
+// Stores what a dragged crown grip (400-405) sets. 1; -1 for another kind,
+// a missing arm or input.
+int32_t ProcessCrownLineGrip(Junction* junction, const DwgEntityGrip* grip, const sPoint* point);
+// -1 unless the record is a roundabout.
+int32_t ProcessCrownLineGripIfRoundabout(CorvaldCadEntity* junction, const DwgEntityGrip* grip, const sPoint* point);
+// The side's transition distance (180 entry, 181 exit) from the dragged
+// point's foot on the alignment to its end. 1; -1 for missing input.
+int32_t ProcessArmTransitionGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point);
+// The junction's crown grips, and an arm's crown and transition grips.
+void AddRoadSurfaceGrips(Junction* junction, DwgEntityGripList* list);
+void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list);

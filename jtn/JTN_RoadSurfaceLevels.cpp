@@ -522,48 +522,25 @@ void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* E) {
   JunctionArm* nextExit = JunctionArm::GetNextExitArm(E, junction);
   sPLine edge;
   if (nextExit && JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
-                                   &nextExit->Exit.CalculatedLines.OuterDefinitionLine) == 1)
-    LevelEdgeLine(junction, E, &edge, reference, &s.ConstructionElevatedOuterETW);
+                                   &nextExit->Exit.CalculatedLines.OuterDefinitionLine) == 1) {
+    ChainageMap map(&edge);
+    LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterETW);
+  }
   sPLine::Drop(&edge);
   if (!JunctionArm::HasSlipLanes(E)) {
     if (nextExit && JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterCurbLine,
-                                     &nextExit->Exit.CalculatedLines.OuterCurbLine) == 1)
-      LevelEdgeLine(junction, E, &edge, reference, &s.ConstructionElevatedOuterKerb);
+                                     &nextExit->Exit.CalculatedLines.OuterCurbLine) == 1) {
+      ChainageMap map(&edge);
+      LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterKerb);
+    }
     sPLine::Drop(&edge);
     return;
   }
   BuildSlipLaneInnerLineLevels(junction, E, X, &s.ConstructionElevatedOuterETW, &s.ConstructionElevatedSlipLaneInnerLine);
-  BuildSlipLaneOuterLineLevels(junction, E, X, reference, &s.ConstructionElevatedSlipLaneInnerLine,
+  // The slip lane's outer lines fall from the centre line, in every mode.
+  const sPLine* inner = &s.ConstructionElevatedSlipLaneInnerLine;
+  BuildSlipLaneOuterLineLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
                                &s.ConstructionElevatedSlipLaneOuterLine);
-  BuildSlipLaneOuterKerbLevels(junction, E, X, reference, &s.ConstructionElevatedSlipLaneInnerLine,
+  BuildSlipLaneOuterKerbLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
                                &s.ConstructionElevatedOuterKerb);
-}
-
-// ---------------------------------------------------------------------------
-// Edge and slip-lane levels: the edge line keeps its shape at level 0 until
-// it is levelled from the reference line; the slip-lane lines are not built.
-
-bool LevelEdgeLine(Junction*, JunctionArm*, const sPLine* edge, const sPLine*, sPLine* output) {
-  if (!edge || !output) return false;
-  sPLine::Drop(output);
-  AppendPolylineVertices(output, edge, true);
-  for (sPLineVertex* v = output->FirstVertex; v; v = v->Next) v->z = 0.0;
-  return true;
-}
-
-bool BuildSlipLaneInnerLineLevels(Junction*, JunctionArm*, JunctionArm*, const sPLine*, sPLine* output) {
-  sPLine::Drop(output);
-  return false;
-}
-
-bool BuildSlipLaneOuterLineLevels(Junction*, JunctionArm*, JunctionArm*, const sPLine*, const sPLine*,
-                                  sPLine* output) {
-  sPLine::Drop(output);
-  return false;
-}
-
-bool BuildSlipLaneOuterKerbLevels(Junction*, JunctionArm*, JunctionArm*, const sPLine*, const sPLine*,
-                                  sPLine* output) {
-  sPLine::Drop(output);
-  return false;
 }

@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "GeometryTestSupport.h"
 #include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_PolylineOffsetBoundary.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_PolylineTools.h"
 #include "dwg/DWG_Projections.h"
@@ -412,6 +413,29 @@ TEST(PolylineOffsetsTest, ADumbbellsInwardOffsetFallsApartAtItsNeck) {
                                       {9.5, 5.5, 0},
                                       {9.5, 9.5, 0},
                                       {0.5, 9.5, 0}}));
+}
+
+// A straight run whose vertices stray from the line by a unit in the last
+// place meets its neighbours' offsets in joins of no real length; the
+// boundary stays one piece through them.
+TEST(PolylineOffsetsTest, TheBoundaryRunsOnThroughJoinsOfNoLength) {
+  for (int32_t stray = 0; stray < 3; ++stray) {
+    SCOPED_TRACE(stray);
+    Poly source;
+    source.Add(20e6, 0.0, 0.0, 0.0);
+    double y = 0;
+    for (int32_t k = 0; k < 30; ++k) {
+      source.Add(std::nextafter(8.5e6, k % 3 == stray ? 1e300 : 0.0), y, 0.0, 0.0);
+      y += 0.3e6 + 0.137e6 * (k % 5);
+    }
+    Poly boundary;
+    ASSERT_TRUE(OffsetBoundaryPline(&boundary, &source, 1.5e6));
+    // 1.5e6 to the right of travel all along.
+    ASSERT_TRUE(boundary.LastVertex);
+    EXPECT_NEAR(boundary.LastVertex->x, 10e6, 1e-3);
+    EXPECT_NEAR(boundary.LastVertex->y, source.LastVertex->y, 1e-3);
+    EXPECT_NEAR(boundary.FirstVertex->y, 1.5e6, 1e-3);
+  }
 }
 
 TEST(PolylineOffsetsTest, RefusesWhatCannotBeOffset) {

@@ -8,25 +8,36 @@
 // image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "ControlRecorder.h"
+#include "CorvaldDimension.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
+#include "Grips.h"
 #include "JunctionAccessors.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
 #include "Slots.h"
+#include "Styles.h"
+#include "TestSupport.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_PolylineWalk.h"
+#include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_RoadSurface.h"
+#include "jtn/JTN_Grips.h"
+#include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
@@ -51,6 +62,7 @@ struct Options {
   int32_t Crown = kArcMode;
   bool Levels = false;
   bool Calculate = true;
+  bool SlipLane = false;  // the first listed arm gets a slip lane of one 4 m lane
   std::vector<double> Degrees = {0, 90, 180, 270};
 };
 
@@ -76,7 +88,10 @@ class RoadSurfaceTest : public EngineTest {
     if (o.Mirrored) {
       for (double& d : degrees) d = -d;
     }
-    OwnedJunction junction = JunctionBuilder(settings).Calculable().Arms(degrees).Build();
+    JunctionBuilder builder(settings);
+    builder.Calculable().Arms(degrees);
+    if (o.SlipLane) builder.SlipLane(0, 0);
+    OwnedJunction junction = builder.Build();
     EXPECT_TRUE(junction);
     if (!junction) return nullptr;
     Junction* j = junction.get();
@@ -105,6 +120,22 @@ class RoadSurfaceTest : public EngineTest {
       auto* arm = static_cast<JunctionArm*>(item);
       arm->CrownFractions[0] = arm->CrownFractions[1] = 0.5;
       arm->CrownOffsets[0] = arm->CrownOffsets[1] = 5 * m;
+    }
+    if (o.SlipLane) {
+      JunctionArmSlipLane& s = ArmAt(j, 0)->SlipLane;
+      s.General.InnerLaneWidth = 4 * m;
+      s.Entry.EntryNewLaneNumber = s.Exit.ExitNewLaneNumber = 1;
+      s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
+      s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
+      s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
+      s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
+      s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
+      s.Curve.InnerCurbOffset = 0.5 * m;
+      s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
+      s.Curve.MiddleRadius = 30 * m;
+      s.Curve.MaxIslandWidth = 3 * m;
+      s.Elevations.EntryTranstionDistance = s.Elevations.ExitTranstionDistance = 5 * m;
+      s.Elevations.EntryCurveTranstionDistance = s.Elevations.ExitCurveTranstionDistance = 5 * m;
     }
     standards_.push_back(roundabout_steps::AttachBlankStandard(j));
     if (o.Calculate) {
@@ -992,4 +1023,1009 @@ TEST_F(RoadSurfaceTest, ASingleArmsSplitPointsFallOnEitherSideOfThePointOpposite
   EXPECT_EQ(sPLine::Vertexes(&between), 37);  // the whole circle
   EXPECT_EQ(sPLine::Vertexes(&after), 2);
   for (sPLine* l : {&before, &between, &after, &source}) sPLine::Drop(l);
+}
+
+// ---------------------------------------------------------------------------
+// The surface lines handed to the host
+
+namespace {
+
+using testing_support::ControlRecord;
+using testing_support::ControlRecorder;
+
+std::vector<int32_t> IdsOf(const std::vector<ControlRecord>& records, int32_t userData) {
+  std::vector<int32_t> ids;
+  for (const ControlRecord& r : records)
+    if (r.UserData == userData && r.Kind != kControlBatchStart && r.Kind != kControlBatchEnd) ids.push_back(r.UniqueID);
+  return ids;
+}
+
+bool Has(const std::vector<int32_t>& ids, int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, TheHostGetsABatchOfNamedLinesPerArmInTableOrder) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  CopyTosChar("RoadSurfaceTest", __LINE__, &j->HostData.Title, u"Roundabout 1");
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::u16string name = u"Arm " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+    CopyTosChar("RoadSurfaceTest", __LINE__, &ArmAt(j, i)->Name, name.c_str());
+  }
+  ControlRecorder recorder;
+  EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 3, nullptr), 1);
+  const std::vector<ControlRecord>& r = recorder.Records;
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(r.front().Kind, kControlBatchStart);
+  EXPECT_EQ(r.front().UserData, 0);
+  EXPECT_EQ(r.back().Kind, kControlBatchEnd);
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const ControlRecord& c) { return c.Kind == kControlBatchEnd; }), 1);
+  // Arms follow one another, each with its rows in the table's order.
+  const std::vector<int32_t> order = {2001, 2002, 2004, 2005, 2006, 2007, 2008, 2009, 2051, 2052, 2053, 2012, 2013,
+                                      2014, 2015, 2016, 2017, 2020, 2030, 2040, 2060, 2061, 2062, 2065, 2066, 2067};
+  int32_t lastArm = 0;
+  size_t lastRow = 0;
+  for (size_t k = 1; k + 1 < r.size(); ++k) {
+    ASSERT_TRUE(r[k].Kind == kControlAlignedPolyline || r[k].Kind == kControlPolyline) << k;
+    const size_t row = std::find(order.begin(), order.end(), r[k].UniqueID) - order.begin();
+    ASSERT_LT(row, order.size()) << r[k].UniqueID;
+    EXPECT_EQ(r[k].Kind, row >= 20 ? kControlPolyline : kControlAlignedPolyline) << r[k].UniqueID;
+    ASSERT_GE(r[k].UserData, lastArm);
+    if (r[k].UserData == lastArm) {
+      EXPECT_GT(row, lastRow) << r[k].UniqueID;
+    }
+    lastArm = r[k].UserData;
+    lastRow = row;
+    EXPECT_GE(r[k].Line.size(), 2u);
+  }
+  EXPECT_EQ(lastArm, ArmAt(j, 3)->ArmIndex + 1);
+  EXPECT_EQ(r[1].UniqueID, 2001);
+  EXPECT_EQ(r[1].UserData, ArmAt(j, 0)->ArmIndex + 1);
+  EXPECT_EQ(r[1].Name, u"Roundabout 1 Arm 1 Center Alignment");
+  // The centre alignment is the elevated alignment up to the split point,
+  // vertex for vertex with its levels.
+  sPLine before;
+  SplitLineAtArmPoints(j, ArmAt(j, 0), false, nullptr, nullptr,
+                       &ArmAt(j, 0)->SurfaceConstruction.ConstructionElevatedAlignment, &before, nullptr, nullptr,
+                       nullptr, nullptr);
+  const std::vector<sPoint> expected = Points(before);
+  ASSERT_EQ(r[1].Line.size(), expected.size());
+  for (size_t v = 0; v < expected.size(); ++v) EXPECT_EQ(r[1].Line[v].z, expected[v].z) << v;
+  sPLine::Drop(&before);
+  // The exit pieces are the preceding arm's lines turned round: they run
+  // in from the arm's road to the roundel.
+  for (const ControlRecord& c : r)
+    if (c.UniqueID == 2017) {
+      ASSERT_GE(c.Line.size(), 2u);
+      EXPECT_GT(Distance2D(&c.Line.front(), &j->Location), Distance2D(&c.Line.back(), &j->Location));
+    }
+}
+
+TEST_F(RoadSurfaceTest, TheRoundelRowsFollowTheCrownSettingsApronAndIsland) {
+  struct Case {
+    const char* Name;
+    int32_t Crown;
+    double Apron, Island;  // millimetres; 0 keeps the fixture's
+    std::vector<int32_t> Present, Absent;
+  };
+  const int32_t secondary = kSurfaceCrownOn | kSurfaceCrownSecondary;
+  const std::vector<Case> cases = {
+      {"crown lines off", kArcMode, 0, 0, {2004, 2007, 2008}, {2005, 2006, 2009, 2051, 2052, 2053}},
+      {"primary crown", kSurfaceCrownOn, 0, 0, {2005}, {2004, 2006}},
+      {"both crowns", secondary, 0, 0, {2005, 2006}, {2004}},
+      {"island to island", kIslandMode, 0, 0, {2004}, {2005, 2006}},
+      {"Diroraduv", kDiroraduvMode, 0, 0, {2002, 2051, 2052, 2053, 2005}, {2004}},
+      {"apron of 1 mm", kArcMode, 1, 0, {2004}, {2007}},
+      {"island of 20 mm", kArcMode, 0, 20, {2009}, {2008}},
+  };
+  // The settings are read when the lines go out, so one calculated
+  // roundabout serves every case but the Diroraduv one, which needs its
+  // crown lines built.
+  Options o;
+  Junction* arc = Make(o);
+  o.Crown = kDiroraduvMode;
+  Junction* diroraduv = Make(o);
+  ASSERT_TRUE(arc && diroraduv);
+  JunctionRoundabout* r = AsRoundabout(arc);
+  const double apron = r->ApronWidth, island = r->CentreIslandDiameter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Junction* j = c.Crown == kDiroraduvMode ? diroraduv : arc;
+    j->Surface.Flags = c.Crown;
+    r->ApronWidth = c.Apron > 0 ? c.Apron * CorvaldCadEntity::_1mm(j) : apron;
+    r->CentreIslandDiameter = c.Island > 0 ? c.Island * CorvaldCadEntity::_1mm(j) : island;
+    ControlRecorder recorder;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    const std::vector<int32_t> ids = IdsOf(recorder.Records, ArmAt(j, 0)->ArmIndex + 1);
+    for (int32_t id : c.Present) EXPECT_TRUE(Has(ids, id)) << id;
+    for (int32_t id : c.Absent) EXPECT_FALSE(Has(ids, id)) << id;
+    // The island's arc has the island's radius, the centre's 10 mm.
+    const JunctionRoundabout* jr = AsRoundabout(j);
+    for (const ControlRecord& record : recorder.Records)
+      if (record.UserData == ArmAt(j, 0)->ArmIndex + 1 && (record.UniqueID == 2008 || record.UniqueID == 2009)) {
+        const double radius = record.UniqueID == 2008 ? jr->CentreIslandDiameter / 2 : 10 * CorvaldCadEntity::_1mm(j);
+        EXPECT_NEAR(Distance2D(&record.Line.front(), &j->Location), radius, 1e-9 * M(j));
+      }
+  }
+}
+
+TEST_F(RoadSurfaceTest, OnlyLinesAtLevelZeroAreSimplified) {
+  for (const bool levels : {false, true}) {
+    SCOPED_TRACE(levels ? "levelled" : "level 0");
+    Options o;
+    o.Levels = levels;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    ControlRecorder recorder;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    // The inter-arm alignment is sampled every 300 mm round the roundel.
+    sPLine interArm;
+    ASSERT_TRUE(AppendInterArmArcWithLevels(j, ArmAt(j, 0), 0.3 * M(j), -0.025 * M(j), &interArm, false));
+    const auto found = std::find_if(recorder.Records.begin(), recorder.Records.end(), [&](const ControlRecord& c) {
+      return c.UniqueID == 2002 && c.UserData == ArmAt(j, 0)->ArmIndex + 1;
+    });
+    ASSERT_NE(found, recorder.Records.end());
+    if (levels)
+      EXPECT_EQ(found->Line.size(), static_cast<size_t>(sPLine::Vertexes(&interArm)));
+    else
+      EXPECT_LT(found->Line.size() * 4, static_cast<size_t>(sPLine::Vertexes(&interArm)));
+    sPLine::Drop(&interArm);
+  }
+}
+
+TEST_F(RoadSurfaceTest, TheOutputAnswersForErasedForeignAndRefusedJunctions) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  {
+    ControlRecorder recorder;
+    StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, [](CorvaldCadEntity*, int32_t) { return 1; });
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    ClearSlot<slot::IsCorvaldCadEntityErased>(Settings);
+    EXPECT_TRUE(recorder.Records.empty());
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(nullptr, 0, nullptr), -1);
+  }
+  {
+    // The host refuses the third record: nothing more is offered but the
+    // batch is still closed.
+    ControlRecorder recorder;
+    int32_t seen = 0;
+    recorder.Answer = [&](const ControlRecord&) { return ++seen == 3 ? -11 : 1; };
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    ASSERT_EQ(recorder.Records.size(), 4u);
+    EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
+    EXPECT_EQ(recorder.Records[3].Kind, kControlBatchEnd);
+  }
+  {
+    // A host without the service refuses everything: the batch is still
+    // opened, one line offered and the batch closed.
+    ControlRecorder recorder;
+    recorder.MaintainAnswer = -11;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    ASSERT_EQ(recorder.Records.size(), 3u);
+    EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
+    EXPECT_EQ(recorder.Records[1].UniqueID, 2001);
+    EXPECT_EQ(recorder.Records[2].Kind, kControlBatchEnd);
+  }
+  {
+    // An arm wider than the roundel allows.
+    ControlRecorder recorder;
+    JunctionArm* arm = ArmAt(j, 1);
+    const sPoint kept = arm->Entry.IntersectPoints.PointB;
+    arm->Entry.IntersectPoints.PointB.x += 100 * M(j);
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    arm->Entry.IntersectPoints.PointB = kept;
+    EXPECT_TRUE(recorder.Records.empty());
+  }
+  {
+    ControlRecorder recorder;
+    const int32_t kept = HeaderOf(j)->StructID;
+    HeaderOf(j)->StructID = kStructIdJunctionIntersection;
+    j->Type = kJunctionKindIntersection;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    HeaderOf(j)->StructID = kept;
+    j->Type = kJunctionKindRoundabout;
+    EXPECT_TRUE(recorder.Records.empty());
+  }
+}
+
+TEST_F(RoadSurfaceTest, NamesAreInsertedAsTextAndCut) {
+  EXPECT_EQ(SurfaceLineName(u"%1 %2 Island Crown", u"R%2", u"A%1"), u"R%2 A%1 Island Crown");
+  const std::u16string longName(3000, u'x');
+  EXPECT_EQ(SurfaceLineName(u"%1 %2 Island Crown", longName.c_str(), u"A").size(), kSurfaceLineNameChars);
+  EXPECT_EQ(SurfaceLineName(u"%1 Centre", u"R", nullptr), u"R Centre");
+}
+
+TEST_F(RoadSurfaceTest, IslandCrownLinesAreCutAtTheKerbsOfADividedIsland) {
+  Options o;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  const double m = M(j), ft = JunctionLength1ft(j);
+  // A crown line running out from the centre along the x axis, 30 to 40 m.
+  auto setUp = [&](bool divided, int32_t flags) {
+    arm->Flags |= 0x4;
+    island.Flags = flags;
+    island.Flags2 = kIslandCornersPlaced;
+    for (sPLine* l : {&island.ConstructionLines[kIslandCrownLine], &island.KerbLine0, &island.KerbLine1})
+      sPLine::Drop(l);
+    for (int32_t k = 0; k <= 10; ++k) AppendPointVertex(&island.ConstructionLines[kIslandCrownLine], (30 + k) * m, 0, 0);
+    // KerbLine0 crosses it at 33 m and 38 m, KerbLine1 at 32 m and 36 m.
+    for (double x : {33.0, 38.0}) {
+      AppendPointVertex(&island.KerbLine0, x * m, -m, 0);
+      AppendPointVertex(&island.KerbLine0, x * m, m, 0);
+    }
+    if (divided)
+      for (double x : {32.0, 36.0}) {
+        AppendPointVertex(&island.KerbLine1, x * m, m, 0);
+        AppendPointVertex(&island.KerbLine1, x * m, -m, 0);
+      }
+  };
+  sPLine crown, inner, outer;
+  setUp(false, 0);
+  EXPECT_EQ(BuildIslandCrownLines(j, arm, &crown, &inner, &outer), 1);
+  ASSERT_TRUE(sPLine::IsALine(&crown));
+  EXPECT_NEAR(crown.FirstVertex->x, 30 * m + ft, 1e-9 * m);
+  EXPECT_NEAR(crown.LastVertex->x, 40 * m - ft, 1e-9 * m);
+  EXPECT_TRUE(sPLine::IsEmpty(&inner) && sPLine::IsEmpty(&outer));
+
+  setUp(true, 0);
+  EXPECT_EQ(BuildIslandCrownLines(j, arm, &crown, &inner, &outer), 1);
+  EXPECT_TRUE(sPLine::IsEmpty(&crown));
+  ASSERT_TRUE(sPLine::IsALine(&inner) && sPLine::IsALine(&outer));
+  // Outer: after the farthest crossing with KerbLine0 (38 m); inner: before
+  // the nearest with KerbLine1 (32 m), then a foot off each end.
+  EXPECT_NEAR(outer.FirstVertex->x, 38 * m + ft, 1e-9 * m);
+  EXPECT_NEAR(outer.LastVertex->x, 40 * m - ft, 1e-9 * m);
+  EXPECT_NEAR(inner.FirstVertex->x, 30 * m + ft, 1e-9 * m);
+  EXPECT_NEAR(inner.LastVertex->x, 32 * m - ft, 1e-9 * m);
+
+  for (const int32_t flags : {0x400, 0x800, 0x1000}) {
+    setUp(false, flags);
+    EXPECT_EQ(BuildIslandCrownLines(j, arm, &crown, &inner, &outer), 1);
+    EXPECT_TRUE(sPLine::IsEmpty(&crown) && sPLine::IsEmpty(&inner) && sPLine::IsEmpty(&outer)) << flags;
+  }
+  EXPECT_EQ(BuildIslandCrownLines(j, arm, nullptr, &inner, &outer), -1);
+  for (sPLine* l : {&crown, &inner, &outer}) sPLine::Drop(l);
+}
+
+namespace {
+
+// Every vertex lies in the sector between the two arms (the arms are 90
+// degrees apart: within 50 degrees of the bisector), so the line goes the
+// short way round.
+void ExpectBetweenArms(const Junction* j, const JunctionArm* E, const JunctionArm* X, const sPLine& line) {
+  const sPoint& O = j->Location;
+  const double a = std::atan2(E->IntersectPoint.y - O.y, E->IntersectPoint.x - O.x);
+  const double b = std::atan2(X->IntersectPoint.y - O.y, X->IntersectPoint.x - O.x);
+  const sPoint bisector{std::cos(a) + std::cos(b), std::sin(a) + std::sin(b), 0};
+  const double length = std::hypot(bisector.x, bisector.y);
+  ASSERT_GT(length, 0);
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) {
+    const double r = Distance2D(&v->Point, &O);
+    const double cosine = ((v->x - O.x) * bisector.x + (v->y - O.y) * bisector.y) / (r * length);
+    EXPECT_GT(cosine, std::cos(50.0 * std::numbers::pi / 180));
+  }
+}
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, TheDiroraduvInterArmAlignmentEndsAtRoundelLevelsAndNeedsTwoCrossings) {
+  // Left-hand traffic: the mirror image.
+  {
+    Options o;
+    o.Crown = kDiroraduvMode;
+    o.Levels = true;
+    o.Mirrored = true;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    JunctionArm* E = ArmAt(j, 0);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+    sPLine line;
+    ASSERT_TRUE(BuildDiroraduvInterArmAlignment(j, E, -0.025 * M(j), &line));
+    const double mm = CorvaldCadEntity::_1mm(j);
+    EXPECT_NEAR(Distance2D(&line.FirstVertex->Point, &E->AdjustedAlignment.LastVertex->Point), 0, mm);
+    EXPECT_NEAR(Distance2D(&line.LastVertex->Point, &X->AdjustedAlignment.LastVertex->Point), 0, mm);
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next)
+      EXPECT_LE(Distance2D(&v->Point, &j->Location), JunctionRoundabout::OutsideETWRadius(j) + mm);
+    ExpectBetweenArms(j, E, X, line);
+    sPLine::Drop(&line);
+  }
+  Options o;
+  o.Crown = kDiroraduvMode;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* E = ArmAt(j, 0);
+  const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  sPLine line;
+  ASSERT_TRUE(BuildDiroraduvInterArmAlignment(j, E, -0.025 * M(j), &line));
+  ASSERT_TRUE(sPLine::IsALine(&line));
+  const double mm = CorvaldCadEntity::_1mm(j);
+  EXPECT_NEAR(Distance2D(&line.FirstVertex->Point, &E->AdjustedAlignment.LastVertex->Point), 0, mm);
+  EXPECT_NEAR(Distance2D(&line.LastVertex->Point, &X->AdjustedAlignment.LastVertex->Point), 0, mm);
+  EXPECT_NEAR(line.FirstVertex->z, CalcElevationOnRoundelPoint(j, &line.FirstVertex->Point, 0), 1e-9 * M(j));
+  EXPECT_NEAR(line.LastVertex->z, CalcElevationOnRoundelPoint(j, &line.LastVertex->Point, 0), 1e-9 * M(j));
+  // It stays within the roundel, between the two arms.
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next)
+    EXPECT_LE(Distance2D(&v->Point, &j->Location), JunctionRoundabout::OutsideETWRadius(j) + mm);
+  ExpectBetweenArms(j, E, X, line);
+
+  // A crown line that crosses the outside edge once gives none.
+  sPLine& crown = E->SurfaceConstruction.ConstructionDiroraduvCrownLine;
+  const int32_t n = sPLine::Vertexes(&crown);
+  while (sPLine::Vertexes(&crown) > n / 2) DropsPLineLastVertex(&crown);
+  sPLine crossings;
+  EXPECT_EQ(IntersectsPLineAndCircle(&crossings, &crown, &j->Location, JunctionRoundabout::OutsideETWRadius(j),
+                                     nullptr, nullptr),
+            1);
+  EXPECT_FALSE(BuildDiroraduvInterArmAlignment(j, E, -0.025 * M(j), &line));
+  for (sPLine* l : {&line, &crossings}) sPLine::Drop(l);
+}
+
+// ---------------------------------------------------------------------------
+// Edge levels
+
+TEST_F(RoadSurfaceTest, AnEdgeVertexTakesTheLevelAcrossFromTheReferenceLessItsCrossFall) {
+  // The reference runs along the x axis with vertices every 10 m at level
+  // x / 10; its middle vertex is at 50 m.
+  sPLine reference;
+  for (int32_t k = 0; k <= 10; ++k) AppendPointVertex(&reference, 10.0 * k, 0, k);
+  const sPLineVertex* middle = sPLine::GetVertex(&reference, 5);
+  struct Case {
+    const char* Name;
+    double X, Y;      // the edge vertex
+    double Heading;   // +1: the edge runs along +x, -1 along -x
+    bool Mirrored;
+    double Slope;
+    double Level;
+  };
+  const Case cases[] = {
+      // The normal meets the segment 20-30 at 24: the nearer end's level,
+      // not the level between.
+      {"no interpolation", 24, 3.65, -1, false, 0, 2},
+      {"cross fall", 24, 3.65, -1, false, 0.025, 2 - 3.65 * 0.025},
+      {"mirrored", 24, -3.65, -1, true, 0.025, 2 - 3.65 * 0.025},
+      // The reference lies behind the normal: the line through its first
+      // segment, whose nearer end is the vertex at 10 m.
+      {"behind the normal", 24, 3.65, +1, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sPLine edge;
+    AppendPointVertex(&edge, c.X, c.Y, 0);
+    AppendPointVertex(&edge, c.X + c.Heading, c.Y, 0);
+    double level = -1;
+    EXPECT_TRUE(LevelFromReference(&reference, c.Slope, edge.FirstVertex, kEntrySide, middle, c.Mirrored, 1.0,
+                                   nullptr, &level));
+    EXPECT_NEAR(level, c.Level, 1e-12);
+    sPLine::Drop(&edge);
+  }
+  // A reference at 10 m: the edge 3.65 m off falls by 3.65 x 0.025.
+  sPLine flat, edge;
+  AppendPointVertex(&flat, 0, 0, 10);
+  AppendPointVertex(&flat, 100, 0, 10);
+  AppendPointVertex(&edge, 60, 3.65, 0);
+  AppendPointVertex(&edge, 40, 3.65, 0);
+  sPLine out;
+  EXPECT_TRUE(OffsetLevelsAlongReference(&edge, &flat, 0.025, edge.FirstVertex, edge.LastVertex, kEntrySide,
+                                         flat.LastVertex, false, 1.0, &out));
+  for (const sPLineVertex* v = out.FirstVertex; v; v = v->Next) EXPECT_NEAR(v->z, 9.90875, 1e-12);
+  EXPECT_EQ(sPLine::Vertexes(&out), 2);
+  // A last vertex that is not on the edge.
+  EXPECT_FALSE(OffsetLevelsAlongReference(&edge, &flat, 0.025, edge.FirstVertex, flat.LastVertex, kEntrySide,
+                                          flat.LastVertex, false, 1.0, &out));
+  for (sPLine* l : {&reference, &flat, &edge, &out}) sPLine::Drop(l);
+}
+
+TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirculatoryEdge) {
+  Options o;
+  o.Levels = true;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    arm->CrownToEntrySideCrossSlope = arm->CrownToExitSideCrossSlope = 0.025;
+  }
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  const double m = M(j);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    JunctionArm* E = ArmAt(j, i);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+    sPLine edge;
+    ASSERT_EQ(JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
+                               &X->Exit.CalculatedLines.OuterDefinitionLine),
+              1);
+    const sPLine& etw = E->SurfaceConstruction.ConstructionElevatedOuterETW;
+    // Every edge vertex levelled, in order.
+    ASSERT_EQ(sPLine::Vertexes(&etw), sPLine::Vertexes(&edge));
+    const sPLine& reference = E->SurfaceConstruction.ConstructionElevatedAlignment;
+    double level = 0;
+    ASSERT_TRUE(LevelFromReference(&reference, 0.025, edge.FirstVertex, kEntrySide,
+                                   sPLine::GetVertex(&reference, sPLine::Vertexes(&reference) / 2), false, m, nullptr,
+                                   &level));
+    EXPECT_NEAR(etw.FirstVertex->z, level, 1e-9 * m);
+    EXPECT_LT(etw.FirstVertex->z, E->ElevationAtStart);  // it falls from the crown
+    // Round the middle of the circulatory edge the roundel's level.
+    const int32_t n = sPLine::Vertexes(&etw);
+    for (int32_t k = n / 2 - 2; k <= n / 2 + 2; ++k) {
+      const sPLineVertex* v = sPLine::GetVertex(&etw, k);
+      EXPECT_NEAR(Distance2D(&v->Point, &j->Location), JunctionRoundabout::OutsideETWRadius(j), 0.01 * m);
+      EXPECT_NEAR(v->z, CalcElevationOnRoundelPoint(j, &v->Point, 0), 1e-9 * m) << k;
+    }
+    sPLine::Drop(&edge);
+  }
+}
+
+TEST_F(RoadSurfaceTest, AnEdgeWhoseGradeBreaksAtTheTransitionIsLevelledStraight) {
+  // A roundel that leans steeply (30 %) and transitions 20 m before the
+  // alignments' ends: the grade of an edge breaks by more than 0.1 there.
+  Options o;
+  o.Levels = true;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  j->Surface.LevelFlags |= kSurfacePlaneCrossSlope;
+  j->Surface.CrossSlope = 0.3;
+  j->Surface.CrossSlopeDirection = 0;
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    arm->EntryTransitionMode = arm->ExitTransitionMode = 4;
+    arm->EntryTransitionDistance = arm->ExitTransitionDistance = 20 * M(j);
+  }
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  JunctionArm* E = ArmAt(j, 1);
+  const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  sPLine edge;
+  ASSERT_EQ(JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
+                             &X->Exit.CalculatedLines.OuterDefinitionLine),
+            1);
+  ChainageMap map(&edge);
+  const ArmLevelPoints points{j, E};
+  EdgeLevelPoint Q[6];
+  ASSERT_TRUE(GetEdgeLevelPoints(j, &map, &points, 4, Q));
+  auto grade = [](const EdgeLevelPoint& a, const EdgeLevelPoint& b) {
+    return (b.Point.z - a.Point.z) / Distance2D(&a.Point, &b.Point);
+  };
+  ASSERT_GT(std::fabs(grade(Q[1], Q[2]) - grade(Q[0], Q[1])), 0.1);
+  // Levelled straight: one grade in chainage from the start to the entry
+  // point on the circulatory edge, with no break at the transition.
+  const sPLine& etw = E->SurfaceConstruction.ConstructionElevatedOuterETW;
+  ASSERT_EQ(sPLine::Vertexes(&etw), sPLine::Vertexes(&edge));
+  const sPLineVertex* q3 = nullptr;
+  double end = 0;
+  const sPLineVertex* out = etw.FirstVertex;
+  std::vector<std::pair<double, double>> profile;  // chainage, level
+  for (const sPLineVertex* v = edge.FirstVertex; v && out; v = v->Next, out = out->Next) {
+    double s = 0;
+    ASSERT_TRUE(map.Chainage(v, &s));
+    profile.push_back({s, out->z});
+    if (v == Q[2].Vertex) {
+      q3 = v;
+      end = s;
+      break;
+    }
+  }
+  ASSERT_TRUE(q3);
+  ASSERT_GT(profile.size(), 10u);
+  const double g = (profile.back().second - profile.front().second) / end;
+  for (const auto& [s, z] : profile) EXPECT_NEAR(z, profile.front().second + g * s, 1e-6 * M(j)) << s;
+  sPLine::Drop(&edge);
+}
+
+TEST_F(RoadSurfaceTest, ASingleArmsEdgeIsLevelledAllTheWayRound) {
+  Options o;
+  o.Levels = true;
+  o.Degrees = {0};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* E = ArmAt(j, 0);
+  sPLine edge;
+  ASSERT_EQ(JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
+                             &E->Exit.CalculatedLines.OuterDefinitionLine),
+            1);
+  const sPLine& etw = E->SurfaceConstruction.ConstructionElevatedOuterETW;
+  // The edge runs in and out past the same places: its entry points are
+  // found on the way in, so every vertex is levelled once, in order.
+  ASSERT_EQ(sPLine::Vertexes(&etw), sPLine::Vertexes(&edge));
+  const int32_t n = sPLine::Vertexes(&etw);
+  const sPLineVertex* middle = sPLine::GetVertex(&etw, n / 2);
+  EXPECT_NEAR(middle->z, CalcElevationOnRoundelPoint(j, &middle->Point, 0), 1e-9 * M(j));
+  EXPECT_NEAR(etw.FirstVertex->z, etw.LastVertex->z, 1e-6 * M(j));
+  sPLine::Drop(&edge);
+}
+
+// ---------------------------------------------------------------------------
+// Slip-lane levels
+
+namespace {
+
+// The level of the line at the foot of the point (interpolated along the
+// nearest segment).
+double LevelAtFoot(const sPLine& line, const sPoint& p) {
+  sPoint foot{};
+  sPLineVertex* segment = nullptr;
+  double d = 0;
+  MinDistanceTosPLine(&line, &p, &foot, &d, &segment, nullptr, nullptr);
+  if (!segment || !segment->Next) return segment ? segment->z : 0;
+  const double span = Distance2D(&segment->Point, &segment->Next->Point);
+  const double t = span > 0 ? Distance2D(&segment->Point, &foot) / span : 0;
+  return segment->z + t * (segment->Next->z - segment->z);
+}
+
+std::vector<const WarningSymbol*> Pending(const Junction* j) {
+  std::vector<const WarningSymbol*> out;
+  for (const void* item = AsRoundabout(j)->UnfiledWarnings.Head; item; item = HeaderOf(item)->Next)
+    out.push_back(static_cast<const WarningSymbol*>(item));
+  return out;
+}
+
+// Where the two halves of the slip lane's inner line meet.
+sPoint SlipLaneJoint(const Junction* j, const JunctionArm* arm) {
+  const JunctionArm* next = JunctionArm::GetNextExitArm(arm, j);
+  sPLine joined;
+  sPLineVertex* joint = nullptr;
+  JoinsPLinesAtEnds(&arm->Entry.CalculatedLines.SlipLaneInnerDefinitionLine,
+                    &next->Exit.CalculatedLines.SlipLaneInnerDefinitionLine, 10 * CorvaldCadEntity::_1mm(j), &joined,
+                    &joint);
+  const sPoint at = joint ? joint->Point : sPoint{};
+  joined.Drop();
+  return at;
+}
+
+const sPLineVertex* VertexNear(const sPLine& line, const sPoint& p) {
+  const sPLineVertex* best = nullptr;
+  for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next)
+    if (!best || Distance2D(&v->Point, &p) < Distance2D(&best->Point, &p)) best = v;
+  return best;
+}
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, SlipLaneLinesFallFromTheCentreLineOnlyWithSurfaceLevelsOn) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "levels on" : "levels off");
+    Options o;
+    o.Levels = true;
+    o.SlipLane = true;
+    o.Calculate = false;
+    o.Degrees = {0, 120, 240};
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    if (!on) j->Surface.LevelFlags &= ~kSurfaceLevelsOn;
+    for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next)
+      static_cast<JunctionArm*>(item)->CrownToEntrySideCrossSlope = 0.025;
+    ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    const JunctionArm* A = ArmAt(j, 0);
+    const JunctionArmSurfaceConstruction& s = A->SurfaceConstruction;
+    for (const sPLine* line : {&s.ConstructionElevatedSlipLaneInnerLine, &s.ConstructionElevatedSlipLaneOuterLine,
+                               &s.ConstructionElevatedOuterKerb})
+      ASSERT_TRUE(sPLine::IsALine(line));
+    // The outer line's start lies across from the centre line: at its
+    // level, or lower by the crown slope over the distance between them.
+    const sPoint start = s.ConstructionElevatedSlipLaneOuterLine.FirstVertex->Point;
+    const sPLine& centre = s.ConstructionElevatedAlignment;
+    double d = 0;
+    sPoint foot{};
+    MinDistanceTosPLine(&centre, &start, &foot, &d, nullptr, nullptr, nullptr);
+    EXPECT_GT(d, 3 * M(j));
+    EXPECT_NEAR(start.z, LevelAtFoot(centre, start) - (on ? 0.025 * d : 0), 1e-3 * M(j));
+    // The inner line's joint: the roundel's level at the circulatory edge.
+    double h = 0;
+    const sPoint joint = SlipLaneJoint(j, A);
+    ASSERT_TRUE(GetRoundelEdgeLevel(j, &joint, &h));
+    EXPECT_NEAR(VertexNear(s.ConstructionElevatedSlipLaneInnerLine, joint)->z, h, 1e-9 * M(j));
+    if (!on) {
+      EXPECT_EQ(h, 0.0);
+    }
+    EXPECT_TRUE(Pending(j).empty());
+    // The slip-lane arm hands over its edge of carriageway and the slip
+    // lane's lines instead of the kerb pieces.
+    ControlRecorder recorder;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    const std::vector<int32_t> ids = IdsOf(recorder.Records, A->ArmIndex + 1);
+    for (int32_t id : {2012, 2013, 2020, 2030, 2040}) EXPECT_TRUE(Has(ids, id)) << id;
+    for (int32_t id : {2015, 2016}) EXPECT_FALSE(Has(ids, id)) << id;
+  }
+}
+
+TEST_F(RoadSurfaceTest, TheInnerLineRunsStraightToTheJointUnlessAPointOfIntersectionIsAsked) {
+  Options o;
+  o.Levels = true;
+  o.SlipLane = true;
+  o.Degrees = {0, 120, 240};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* A = ArmAt(j, 0);
+  JunctionArm* B = JunctionArm::GetNextExitArm(A, j);
+  JunctionArmSurfaceConstruction& s = A->SurfaceConstruction;
+  const double m = M(j), mm = CorvaldCadEntity::_1mm(j);
+  JunctionArmSlipLaneElevations& e = A->SlipLane.Elevations;
+  e.MiddleElevationAdjustment = 0.3 * m;
+  e.EntryElevationAdjustment = 0.5 * m;
+  double h = 0;
+  const sPoint joint = SlipLaneJoint(j, A);
+  ASSERT_TRUE(GetRoundelEdgeLevel(j, &joint, &h));
+  struct Case {
+    const char* Name;
+    double Offset;
+    bool Pvi;
+  };
+  for (const Case& c : {Case{"none", 0, false}, Case{"0.09 mm", 0.09 * mm, false}, Case{"20 m", 20 * m, true}}) {
+    SCOPED_TRACE(c.Name);
+    e.EntryElevationAdjustmentOffset = c.Offset;
+    sPLine& L = s.ConstructionElevatedSlipLaneInnerLine;
+    ASSERT_TRUE(BuildSlipLaneInnerLineLevels(j, A, B, &s.ConstructionElevatedOuterETW, &L));
+    const sPLineVertex* J = VertexNear(L, joint);
+    EXPECT_NEAR(J->z, h + 0.3 * m, 1e-9 * m);
+    // Walk back from the joint to the merge vertex: the grade is one
+    // throughout, or breaks once at the point 20 m before the joint.
+    const sPLineVertex* merge = VertexNear(L, A->Entry.CalculatedLines.SLPointMerge);
+    int32_t breaks = 0;
+    const sPLineVertex* pvi = nullptr;
+    for (const sPLineVertex* v = J->Previous; v && v->Previous && v != merge; v = v->Previous) {
+      const double g1 = (v->Next->z - v->z) / (v->Next->Station - v->Station);
+      const double g0 = (v->z - v->Previous->z) / (v->Station - v->Previous->Station);
+      if (std::fabs(g1 - g0) > 1e-9) {
+        ++breaks;
+        pvi = v;
+      }
+    }
+    EXPECT_EQ(breaks, c.Pvi ? 1 : 0);
+    if (c.Pvi) {
+      ASSERT_TRUE(pvi);
+      EXPECT_NEAR(J->Station - pvi->Station, 20 * m, 0.1 * mm);
+      EXPECT_NEAR(pvi->z, h + 0.5 * m, 1e-9 * m);
+    }
+  }
+  EXPECT_TRUE(Pending(j).empty());
+}
+
+TEST_F(RoadSurfaceTest, TransitionsThatUseUpTheSpaceExactlyAreRefused) {
+  Options o;
+  o.Levels = true;
+  o.SlipLane = true;
+  o.Degrees = {0, 120, 240};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* A = ArmAt(j, 0);
+  JunctionArm* B = JunctionArm::GetNextExitArm(A, j);
+  JunctionArmSurfaceConstruction& s = A->SurfaceConstruction;
+  const double mm = CorvaldCadEntity::_1mm(j);
+  const sPLine* inner = &s.ConstructionElevatedSlipLaneInnerLine;
+  ASSERT_TRUE(sPLine::IsALine(inner));
+
+  // The space between the merge and curve vertices of the outer line.
+  sPLine K;
+  sPLineVertex* J = nullptr;
+  ASSERT_TRUE(JoinsPLinesAtEnds(&A->Entry.CalculatedLines.SlipLaneOuterDefinitionLine,
+                                &B->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, 10 * mm, &K, &J));
+  AssignVertexChainages(&K);
+  sPLineVertex* M1 = nullptr;
+  sPLineVertex* C1 = nullptr;
+  ASSERT_TRUE(FindSlipLaneMergeVertex(j, A, true, inner, &K, &M1));
+  ASSERT_TRUE(FindSlipLaneCurveVertex(j, A, true, inner, &K, &C1));
+  const double space = C1->Station - M1->Station;
+  ASSERT_GT(space, 10 * mm);
+  sPLine::Drop(&K);
+
+  JunctionArmSlipLaneElevations& e = A->SlipLane.Elevations;
+  struct Case {
+    const char* Name;
+    double Sum;
+    bool Levelled;
+  };
+  for (const Case& c : {Case{"exactly the space", space, false}, Case{"1 mm less", space - mm, true}}) {
+    SCOPED_TRACE(c.Name);
+    e.EntryTranstionDistance = c.Sum / 2;
+    e.EntryCurveTranstionDistance = c.Sum / 2;
+    DropWarningSymbolList(&AsRoundabout(j)->UnfiledWarnings);
+    EXPECT_EQ(BuildSlipLaneOuterLineLevels(j, A, B, &s.ConstructionElevatedAlignment, inner,
+                                           &s.ConstructionElevatedSlipLaneOuterLine),
+              c.Levelled);
+    EXPECT_EQ(sPLine::IsALine(&s.ConstructionElevatedSlipLaneOuterLine), c.Levelled);
+    std::vector<const WarningSymbol*> w = Pending(j);
+    if (c.Levelled) {
+      EXPECT_TRUE(w.empty());
+    } else {
+      ASSERT_EQ(w.size(), 2u);
+      EXPECT_EQ(w[0]->TestID, kTestSlipLaneEntryTransitions);
+      EXPECT_EQ(w[1]->TestID, kTestSlipLaneNearsideLevels);
+      for (const WarningSymbol* x : w) {
+        EXPECT_EQ(x->Type, 0);
+        EXPECT_EQ(x->CustomID1, A->ArmIndex);
+        EXPECT_EQ(std::u16string(sCharPtr(x->EntityName)), std::u16string(sCharPtr(A->Name)));
+      }
+    }
+    // The kerb never reports its transitions, only itself.
+    DropWarningSymbolList(&AsRoundabout(j)->UnfiledWarnings);
+    EXPECT_EQ(BuildSlipLaneOuterKerbLevels(j, A, B, &s.ConstructionElevatedAlignment, inner,
+                                           &s.ConstructionElevatedOuterKerb),
+              c.Levelled);
+    w = Pending(j);
+    if (c.Levelled) {
+      EXPECT_TRUE(w.empty());
+    } else {
+      ASSERT_EQ(w.size(), 1u);
+      EXPECT_EQ(w[0]->TestID, kTestSlipLaneOuterKerbLevels);
+    }
+  }
+
+  // The level vertices the grips stand on.
+  e.EntryTranstionDistance = 4 * M(j);
+  A->SlipLane.Elevations.ExitCurveTranstionDistance = 3 * M(j);
+  sPLine line;
+  ASSERT_TRUE(JoinsPLinesAtEnds(&A->Entry.CalculatedLines.SlipLaneOuterDefinitionLine,
+                                &B->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, 10 * mm, &line, nullptr));
+  sPLineVertex* entryVertex = nullptr;
+  sPLineVertex* exitVertex = nullptr;
+  ASSERT_TRUE(ApplySlipLaneKerbLevelsEntry(j, A, inner, &line, &entryVertex));
+  ASSERT_TRUE(FindSlipLaneMergeVertex(j, A, true, inner, &line, &M1));
+  EXPECT_NEAR(entryVertex->Station - M1->Station, 4 * M(j), 0.1 * mm);
+  ASSERT_TRUE(ApplySlipLaneKerbLevelsExit(j, B, inner, &line, &exitVertex));
+  sPLineVertex* C2 = nullptr;
+  ASSERT_TRUE(FindSlipLaneCurveVertex(j, B, false, inner, &line, &C2));
+  EXPECT_NEAR(exitVertex->Station - C2->Station, 3 * M(j), 0.1 * mm);
+  sPLine::Drop(&line);
+}
+
+// ---------------------------------------------------------------------------
+// Crown and transition grips
+
+namespace {
+
+DwgEntityGrip GripOf(int32_t kind, int32_t number) {
+  DwgEntityGrip grip{};
+  grip.Type = kind;
+  grip.Number = number;
+  return grip;
+}
+
+sPoint OnBearing(const Junction* j, double radius, double bearing) {
+  return sPoint{j->Location.x + radius * std::cos(bearing), j->Location.y + radius * std::sin(bearing), 0};
+}
+
+}  // namespace
+
+TEST_F(RoadSurfaceTest, DraggingACirculatoryCrownGripSetsItsFractionKeepingThePrimaryOutside) {
+  Options o;
+  o.Crown = kSurfaceCrownOn | kSurfaceCrownSecondary;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double W0 = RoundaboutApronRadius(j), W1 = JunctionRoundabout::OutsideETWRadius(j);
+  const double bearing = 0.7;
+  struct Case {
+    const char* Name;
+    int32_t Kind;
+    double Radius;  // of the dragged point; < 0: onto the other crown line
+    double Primary, Secondary;
+  };
+  const double atSecondary = -1, atPrimary = -2;
+  const Case cases[] = {
+      {"onto the apron edge", kGripCrownPrimary, W0, 0.25, 0.001},
+      {"beyond the outside edge", kGripCrownPrimary, W1 + 5 * M(j), 1, 0.25},
+      {"between them", kGripCrownPrimary, CrownRadius(j, 0.6), 0.6, 0.25},
+      {"onto the secondary", kGripCrownPrimary, atSecondary, 0.25, 0.125},
+      {"inside the secondary", kGripCrownPrimary, CrownRadius(j, 0.1), 0.25, 0.1},
+      {"secondary onto the primary", kGripCrownSecondary, atPrimary, 0.5, 0.25},
+      {"secondary beyond the primary", kGripCrownSecondary, CrownRadius(j, 0.8), 0.8, 0.5},
+      {"secondary inside", kGripCrownSecondary, CrownRadius(j, 0.1), 0.5, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    j->Surface.Fraction[0] = 0.5;
+    j->Surface.Fraction[1] = 0.25;
+    sPoint at = OnBearing(j, c.Radius, bearing);
+    if (c.Radius == atSecondary || c.Radius == atPrimary) {
+      // The very fraction the other line has, as the grip turns it back.
+      at = OnBearing(j, CrownRadius(j, c.Radius == atSecondary ? 0.25 : 0.5), bearing);
+      j->Surface.Fraction[c.Radius == atSecondary ? 1 : 0] = CrownFractionFromPoint(j, &at);
+    }
+    j->RecalculationState = kStateSurfaceLines | 0x1;
+    const DwgEntityGrip grip = GripOf(c.Kind, 0);
+    EXPECT_EQ(ProcessCrownLineGripIfRoundabout(j, &grip, &at), 1);
+    EXPECT_NEAR(j->Surface.Fraction[0], c.Primary, 1e-9);
+    EXPECT_NEAR(j->Surface.Fraction[1], c.Secondary, 1e-9);
+    EXPECT_EQ(j->RecalculationState, 0);
+  }
+  const sPoint at = OnBearing(j, W1, bearing);
+  const DwgEntityGrip other = GripOf(399, 0);
+  EXPECT_EQ(ProcessCrownLineGripIfRoundabout(j, &other, &at), -1);
+  const DwgEntityGrip offsetWithoutArm = GripOf(kGripCrownEntryOffset, kJunctionMaxArms - 1);
+  EXPECT_EQ(ProcessCrownLineGripIfRoundabout(j, &offsetWithoutArm, &at), -1);
+  const DwgEntityGrip primary = GripOf(kGripCrownPrimary, 0);
+  j->Type = kJunctionKindIntersection;
+  EXPECT_EQ(ProcessCrownLineGripIfRoundabout(j, &primary, &at), -1);
+  j->Type = kJunctionKindRoundabout;
+}
+
+TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
+  Options o;
+  o.Crown = kDiroraduvMode;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  const JunctionArmIntersectPoints& p = arm->Entry.IntersectPoints;
+  const double span = Distance2D(&p.PointA, &p.PointB);
+  ASSERT_GT(span, m);
+  const sPoint u{(p.PointB.x - p.PointA.x) / span, (p.PointB.y - p.PointA.y) / span, 0};
+  const sPoint normal{-u.y, u.x, 0};
+  // Fractions: beyond B, before A, and far off the segment (2 m here is
+  // two million drawing units) at its middle.
+  struct Case {
+    const char* Name;
+    double Along, Across;  // metres
+    double Fraction;
+  };
+  const DwgEntityGrip fractionGrip = GripOf(kGripCrownEntryFraction, 0);
+  for (const Case& c : {Case{"beyond PointB", 1, 0, 1}, Case{"before PointA", -1, 0.3, 0},
+                        Case{"far off the middle", 0, 2000, 0.5}}) {
+    SCOPED_TRACE(c.Name);
+    const double along = c.Along > 0 ? span + c.Along * m : c.Along < 0 ? c.Along * m : span / 2;
+    const sPoint at{p.PointA.x + along * u.x + c.Across * m * normal.x,
+                    p.PointA.y + along * u.y + c.Across * m * normal.y, 0};
+    EXPECT_EQ(ProcessCrownLineGrip(j, &fractionGrip, &at), 1);
+    EXPECT_NEAR(arm->CrownFractions[kEntrySide], c.Fraction, 1e-9);
+  }
+
+  // The feedback while dragged, as a percentage or, with Ctrl, a length.
+  testing_support::FakeServices services;
+  auto* dimensions = const_cast<StyleAttrib*>(GetReportStyleAttrib(j->HostData.DrawingSettings, j, 20017));
+  ASSERT_NE(dimensions, nullptr);
+  dimensions->Flags = 0x1 | 0x4;
+  j->HostData.IsDragging = 1;
+  const sPoint sixty{p.PointA.x + 0.6 * span * u.x, p.PointA.y + 0.6 * span * u.y, 0};
+  for (const bool control : {false, true}) {
+    SCOPED_TRACE(control ? "Ctrl" : "no Ctrl");
+    services.controlDown = control;
+    ClearGripDimensions(j);
+    EXPECT_EQ(ProcessCrownLineGrip(j, &fractionGrip, &sixty), 1);
+    const CorvaldDimension& d = j->DragDimensions[0];
+    EXPECT_NE(d.DimensionType, 0);
+    EXPECT_NEAR(d.Value, control ? 0.6 * span : 60, 1e-6 * m);
+    EXPECT_EQ(std::u16string(d.Format) == u"%.0f%%", !control);
+  }
+  j->HostData.IsDragging = 0;
+  ClearGripDimensions(j);
+
+  // An offset dragged to the alignment's end would leave no alignment
+  // beyond the station: it is limited to leave fraction x |PointA PointB|.
+  const DwgEntityGrip offsetGrip = GripOf(kGripCrownEntryOffset, 0);
+  const sPoint end = arm->AdjustedAlignment.LastVertex->Point;
+  EXPECT_EQ(ProcessCrownLineGrip(j, &offsetGrip, &end), 1);
+  double cH = 0;
+  sPoint foot{};
+  double distance = 0;
+  MinDistanceTosPLine(&arm->AdjustedAlignment, &p.PointH1, &foot, &distance, nullptr, &cH, nullptr);
+  const double beyond = sPLineLength(&arm->AdjustedAlignment, nullptr) - (cH - arm->CrownOffsets[kEntrySide]);
+  EXPECT_NEAR(beyond, arm->CrownFractions[kEntrySide] * span, 1e-6 * m);
+
+  // The transition grip: the length from the dragged point's foot to the
+  // alignment's end, the alignment untouched; only the surface lines are
+  // out of date.
+  const sPLine& alignment = arm->AdjustedAlignment;
+  const int32_t vertices = sPLine::Vertexes(&alignment);
+  const double length = sPLineLength(&alignment, nullptr);
+  sPoint at{};
+  sPLineVertex* segment = nullptr;
+  ASSERT_TRUE(PointAtDistanceAlongsPLine(&alignment, 0.37 * length, &at, &segment, false));
+  at.y += 0.5 * m;  // off to the side of the arm, which runs along x
+  j->RecalculationState = 0xFF;
+  EXPECT_EQ(ProcessArmTransitionGrip(j, arm, kGripArmExitTransition, &at), 1);
+  EXPECT_NEAR(arm->ExitTransitionDistance, 0.63 * length, 0.05 * m);
+  EXPECT_EQ(sPLine::Vertexes(&alignment), vertices);
+  EXPECT_EQ(j->RecalculationState, 0xFF & ~kStateSurfaceLines);
+  EXPECT_EQ(ProcessArmTransitionGrip(j, nullptr, kGripArmExitTransition, &at), -1);
+
+  // The grips offered: the primary crown grip and the arm crown grips.
+  DwgEntityGripList list{};
+  ASSERT_EQ(CreateJunctionGripsIfRoundabout(j, &list, 0), 1);
+  std::vector<int32_t> kinds;
+  for (const DwgEntityGrip* g = static_cast<const DwgEntityGrip*>(list.Grips.Head); g;
+       g = static_cast<const DwgEntityGrip*>(g->Header.Next))
+    kinds.push_back(g->Type);
+  ReleaseDwgEntityGripList(&list);
+  for (int32_t kind : {kGripCrownPrimary, kGripCrownEntryOffset, kGripCrownExitOffset, kGripCrownEntryFraction,
+                       kGripCrownExitFraction})
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kind), kind == kGripCrownPrimary ? 1 : 4) << kind;
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripCrownSecondary), 0);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmEntryTransition), 0);
+
+  // Transitions at a distance, with their display element shown: a grip a
+  // foot beyond each side's inner definition line.
+  auto* transitions = const_cast<StyleAttrib*>(GetReportStyleAttrib(j->HostData.DrawingSettings, j, 20044));
+  ASSERT_NE(transitions, nullptr);
+  transitions->Flags = 0x1;
+  arm->EntryTransitionMode = arm->ExitTransitionMode = 4;
+  arm->EntryTransitionDistance = arm->ExitTransitionDistance = 20 * m;
+  for (const int32_t side : {kEntrySide, kExitSide}) {
+    SCOPED_TRACE(side);
+    sPoint grip{};
+    ASSERT_TRUE(GetArmTransitionGripPoint(j, arm, side, &grip));
+    const sPLine& inner = (side == kEntrySide ? arm->Entry : arm->Exit).CalculatedLines.InnerDefinitionLine;
+    sPoint foot{};
+    double d = 0;
+    MinDistanceTosPLine(&inner, &grip, &foot, &d, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(d, JunctionLength1ft(j), 0.05 * m);
+    // Beyond the line, seen from the transition point on the alignment.
+    sPoint T{};
+    double direction = 0;
+    ASSERT_TRUE(GetArmSideTransitionPoint(j, arm, side, &T, nullptr, nullptr, &direction));
+    EXPECT_GT(Distance2D(&grip, &T), Distance2D(&foot, &T));
+  }
+  ASSERT_EQ(CreateJunctionGripsIfRoundabout(j, &list, 0), 1);
+  kinds.clear();
+  for (const DwgEntityGrip* g = static_cast<const DwgEntityGrip*>(list.Grips.Head); g;
+       g = static_cast<const DwgEntityGrip*>(g->Header.Next))
+    kinds.push_back(g->Type);
+  ReleaseDwgEntityGripList(&list);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmEntryTransition), 1);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmExitTransition), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The junction area
+
+TEST_F(RoadSurfaceTest, TheExtendedAreaReachesAMetreAndAHalfBeyondTheOutline) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  // Each arm pair's outer line, moved out 1.5 m, adds its length times 1.5 m
+  // (less a little at the corners).
+  double perimeter = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    sPLine line;
+    ASSERT_EQ(GetArmSurfaceLine2(j, ArmAt(j, i), &line), 1);
+    perimeter += sPLineLength(&line, nullptr);
+    sPLine::Drop(&line);
+  }
+  const double total = JunctionArea(j, 0), extended = JunctionArea(j, 1.5 * m);
+  EXPECT_GT(total, 0);
+  EXPECT_NEAR(extended - total, 1.5 * m * perimeter, 0.02 * 1.5 * m * perimeter);
+}
+TEST_F(RoadSurfaceTest, CrownLineEndsWithin300mmAreNotJoinedByAnArc) {
+  Options o;
+  o.Crown = kDiroraduvMode;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* E = ArmAt(j, 0);
+  JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  const JunctionArmSurfaceConstruction& s = E->SurfaceConstruction;
+  // The two sides' crown lines end on the circle of the radius asked: a
+  // small circle brings their ends within 300 mm, a larger one does not.
+  struct Case {
+    const char* Name;
+    double Radius;  // metres
+    bool Arc;
+  };
+  for (const Case& c : {Case{"ends 263 mm apart", 1, false}, Case{"ends 1.4 m apart", 5, true}}) {
+    SCOPED_TRACE(c.Name);
+    BuildDiroraduvCrownLines(j, E, X, c.Radius * M(j));
+    const sPLine& entry = s.ConstructionEntryDiroraduvCrownLine;
+    const sPLine& exit = s.ConstructionExitDiroraduvCrownLine;
+    ASSERT_TRUE(sPLine::IsALine(&entry) && sPLine::IsALine(&exit));
+    const double apart = Distance2D(&entry.LastVertex->Point, &exit.LastVertex->Point);
+    const int32_t n = sPLine::Vertexes(&entry), combined = sPLine::Vertexes(&s.ConstructionDiroraduvCrownLine);
+    if (c.Arc) {
+      EXPECT_GT(combined, n + sPLine::Vertexes(&exit));
+    } else {
+      EXPECT_LE(apart, 0.3 * M(j));
+      // The entry line, then straight on to the exit line's end.
+      EXPECT_EQ(combined, n + sPLine::Vertexes(&exit));
+      const sPLineVertex* joint = sPLine::GetVertex(&s.ConstructionDiroraduvCrownLine, n - 1);
+      ASSERT_TRUE(joint && joint->Next);
+      EXPECT_EQ(Distance2D(&joint->Point, &entry.LastVertex->Point), 0.0);
+      EXPECT_EQ(Distance2D(&joint->Next->Point, &exit.LastVertex->Point), 0.0);
+    }
+  }
 }

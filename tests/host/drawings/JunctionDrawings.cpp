@@ -62,6 +62,30 @@
 //                                                    outer kerbs joined pair
 //                                                    by pair, in square metres
 //
+//   host_junction_drawings crown-setup ROOT A B      saves A with its
+//                                                    junction's crown lines
+//                                                    on (primary 0.5,
+//                                                    secondary 0.25) and
+//                                                    surface levels on
+//
+//   host_junction_drawings crown-levels ROOT A       exit 0 when every arm
+//                                                    pair's elevated outer
+//                                                    edge and kerb (and a slip
+//                                                    lane's lines) hold the
+//                                                    levels a recalculation in
+//                                                    memory gives; prints the
+//                                                    counts
+//
+//   host_junction_drawings crown-grip ROOT A         prints, one a line, the
+//                                                    primary crown grip and
+//                                                    the point 60 % of the way
+//                                                    from the apron edge to
+//                                                    the outside edge
+//
+//   host_junction_drawings crown-fraction ROOT A F   exit 0 when the primary
+//                                                    crown fraction is F
+//                                                    (within 1e-9)
+//
 //   host_junction_drawings sign-drawing ROOT A      exit 0 when drawing A's
 //                                                    junction draws one circle
 //                                                    per post and one line per
@@ -219,6 +243,7 @@
 #include "platform/text.h"
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "Paths.h"
 #include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CalcHelpers.h"
@@ -1058,6 +1083,105 @@ int IslandMinimum(const std::u16string& from, const std::u16string& to, double m
   return saved == Kv::eOk ? 0 : Fail("the drawing was not saved");
 }
 
+int CrownSetup(const std::u16string& from, const std::u16string& to) {
+  OpenJunction a(from);
+  JunctionArm* east = a.junction ? EastArm(a.junction) : nullptr;
+  if (!east) return Fail("the drawing holds no junction arm");
+  Junction* junction = a.junction;
+  junction->Surface.Flags = kSurfaceCrownOn | kSurfaceCrownSecondary;
+  junction->Surface.Fraction[0] = 0.5;
+  junction->Surface.Fraction[1] = 0.25;
+  junction->Surface.LevelFlags |= kSurfaceLevelsOn;
+  junction->RecalculationState = 0;
+  a.entity->close();
+  a.entity = nullptr;
+  kovex::SetWorkingDatabase(&a.database);
+  const Kv::ErrorStatus saved = a.database.saveAs(to, KvDbSaveFormat::kDxf);
+  kovex::SetWorkingDatabase(nullptr);
+  return saved == Kv::eOk ? 0 : Fail("the drawing was not saved");
+}
+
+int CrownLevels(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  Junction* junction = a.junction;
+  AttachPoolStandard(a);
+  const double mm = CorvaldCadEntity::_1mm(junction);
+  using Levels = std::vector<sPoint>;
+  auto read = [](const sPLine& line) {
+    Levels out;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) out.push_back(v->Point);
+    return out;
+  };
+  auto lines = [](JunctionArm* arm) {
+    JunctionArmSurfaceConstruction& s = arm->SurfaceConstruction;
+    return std::vector<const sPLine*>{&s.ConstructionElevatedOuterETW, &s.ConstructionElevatedOuterKerb,
+                                      &s.ConstructionElevatedSlipLaneInnerLine,
+                                      &s.ConstructionElevatedSlipLaneOuterLine};
+  };
+  std::vector<Levels> filed;
+  int32_t slip = 0, levelled = 0;
+  for (void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    for (const sPLine* line : lines(arm)) {
+      filed.push_back(read(*line));
+      bool any = false;
+      for (const sPoint& p : filed.back()) any = any || p.z != 0;
+      levelled += any ? 1 : 0;
+    }
+    if (JunctionArm::HasSlipLanes(arm))
+      for (const sPLine* line : {&arm->SurfaceConstruction.ConstructionElevatedOuterKerb,
+                                 &arm->SurfaceConstruction.ConstructionElevatedSlipLaneInnerLine,
+                                 &arm->SurfaceConstruction.ConstructionElevatedSlipLaneOuterLine})
+        slip += sPLine::IsALine(line) ? 1 : 0;
+  }
+  junction->RecalculationState = 0;
+  if (RecalculateJunction(junction, 0) != 1) return Fail("the junction does not recalculate");
+  size_t k = 0;
+  int32_t differences = 0, checked = 0;
+  for (void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    for (const sPLine* line : lines(arm)) {
+      const Levels now = read(*line);
+      const Levels& was = filed[k++];
+      bool same = now.size() == was.size();
+      for (size_t i = 0; same && i < now.size(); ++i)
+        same = std::fabs(now[i].x - was[i].x) <= mm / 1000 && std::fabs(now[i].y - was[i].y) <= mm / 1000 &&
+               std::fabs(now[i].z - was[i].z) <= mm / 1000;
+      if (!same) {
+        std::fprintf(stderr, "arm %d: a levelled edge differs from the recalculation's (%zu, %zu vertices)\n",
+                     arm->ArmIndex, was.size(), now.size());
+        ++differences;
+      }
+      checked += was.empty() ? 0 : 1;
+    }
+  }
+  std::printf("%d lines checked, %d levelled, %d differences, %d slip-lane lines\n", checked, levelled, differences,
+              slip);
+  if (differences != 0) return Fail("the filed levels are not the engine's");
+  return levelled > 0 ? 0 : Fail("no line is levelled");
+}
+
+int CrownGrip(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  sPoint grip{};
+  double bearing = 0;
+  if (!GetRoundelPrimaryCrownGripPoint(a.junction, &grip, &bearing)) return Fail("no primary crown grip");
+  const double apron = RoundaboutApronRadius(a.junction);
+  const double r = apron + 0.6 * (JunctionRoundabout::OutsideETWRadius(a.junction) - apron);
+  const sPoint& c = a.junction->Location;
+  std::printf("%.9f,%.9f\n%.9f,%.9f\n", grip.x, grip.y, c.x + r * std::cos(bearing), c.y + r * std::sin(bearing));
+  return 0;
+}
+
+int CrownFraction(const std::u16string& file, double fraction) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  std::printf("primary crown fraction %.12f\n", a.junction->Surface.Fraction[0]);
+  return std::fabs(a.junction->Surface.Fraction[0] - fraction) <= 1e-9 ? 0 : Fail("not the fraction dragged to");
+}
+
 void PrintWarnings(const char* what, const LinkedList& list) {
   std::printf("%s %d\n", what, Count(list));
   for (const void* item = list.Head; item; item = HeaderOf(item)->Next) {
@@ -1122,6 +1246,21 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = SignMoved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if ((command == "crown-setup" && argc >= 5) || (command == "crown-levels" && argc >= 4) ||
+      (command == "crown-grip" && argc >= 4) || (command == "crown-fraction" && argc >= 5)) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const std::u16string file = Utf8ToUtf16(argv[3]);
+    int result = 1;
+    if (command == "crown-setup") result = CrownSetup(file, Utf8ToUtf16(argv[4]));
+    if (command == "crown-levels") result = CrownLevels(file);
+    if (command == "crown-grip") result = CrownGrip(file);
+    if (command == "crown-fraction") result = CrownFraction(file, std::atof(argv[4]));
     UnregisterDbxClasses();
     ShutDown();
     return result;

@@ -1,0 +1,435 @@
+// The levels of a slip lane's three lines: the inner (offside) line, the
+// outer (nearside) line and the outer kerb.
+//
+// Each line runs from the owning arm's entry side round to the next arm's
+// exit side. The inner line takes the levels of the arm's outer edge where
+// it runs beside it, and at the middle the roundel's level at the
+// circulatory edge (with the adjustments the user gives), linear in
+// chainage between. The outer line and kerb fall from the centre line by
+// cross slopes that change over given transition distances: the arm's
+// crown slope beside the arm, the slip lane's region slope after the
+// merge, its curve slope round the curve and the middle slope at the joint.
+#include <cmath>
+
+#include "JunctionAccessors.h"
+#include "Slots.h"
+#include "dwg/DWG_Intersections.h"
+#include "dwg/DWG_PolyLineIntersections.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
+#include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_PolylineLevels.h"
+#include "dwg/DWG_PolylineStations.h"
+#include "dwg/DWG_PolylineWalk.h"
+#include "dwg/DWG_Segments.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_Validate.h"
+#include "lib_dwg.h"
+#include "lib_geom.h"
+
+namespace {
+
+bool Belongs(const sPLine* line, const sPLineVertex* v) { return v && line && v->Owner == line->VertexList(); }
+
+double Mm(const Junction* junction) { return CorvaldCadEntity::_1mm(junction); }
+
+// A cross slope as the calculation uses it: none while surface levels are off.
+double Slope(const Junction* junction, double slope) {
+  return (junction->Surface.LevelFlags & kSurfaceLevelsOn) ? slope : 0.0;
+}
+
+const JunctionArmSlipLaneElevations& Levels(const JunctionArm* arm) { return arm->SlipLane.Elevations; }
+
+// The arm that owns the slip lane a side belongs to: the arm itself for
+// its entry, its preceding entry arm for its exit.
+const JunctionArm* Owner(const Junction* junction, const JunctionArm* arm, bool entry) {
+  return entry ? arm : JunctionArm::GetPrecedingEntryArm(arm, junction);
+}
+
+void AddSlipLaneWarning(Junction* junction, const JunctionArm* arm, int16_t test, const sPoint& at) {
+  JunctionRoundabout* r = AsRoundabout(junction);
+  LinkedList* pending = r ? &r->UnfiledWarnings : &junction->Warnings;
+  AddWarningSymbol(pending, 0, test, static_cast<int16_t>(arm->ArmIndex), 0, sCharPtr(arm->Name), nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, &at, nullptr, &junction->HostData, nullptr);
+}
+
+sPoint Flat(const sPoint& p) { return sPoint{p.x, p.y, 0.0}; }
+
+double Chainage(const sPLineVertex* v) { return v->Station; }
+
+// The vertex `distance` along the line from the vertex (backwards for a
+// negative distance), inserted unless one lies within the tolerance.
+sPLineVertex* VertexAtChainageOffset(sPLine* line, sPLineVertex* vertex, double distance, double tolerance) {
+  if (!Belongs(line, vertex)) return nullptr;
+  if (std::fabs(distance) <= tolerance) return vertex;
+  sPLineVertex* made = nullptr;
+  if (!InsertsPLineVertexAtStationOffset(line, vertex, distance, tolerance, &made)) return nullptr;
+  return made;
+}
+
+}  // namespace
+
+double SlipLaneWidth(const JunctionArm* arm) {
+  if (!arm) return 0.0;
+  const JunctionArmSlipLaneGeneral& g = arm->SlipLane.General;
+  return g.SlipLaneType != 0 ? g.InnerLaneWidth + g.OuterLaneWidth : g.InnerLaneWidth;
+}
+
+bool AssignVertexChainages(sPLine* line) {
+  if (!line) return false;
+  double station = 0.0;
+  for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) {
+    if (v->Previous) station += VertexSegmentLength(v->Previous, v);
+    v->Station = station;
+  }
+  return true;
+}
+
+bool GetRoundelEdgeLevel(Junction* junction, const sPoint* point, double* level) {
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r || !point || !level) return false;
+  const double radius =
+      r->CentreIslandDiameter / 2.0 + r->ApronWidth + r->InsideLaneOffset + CalculateCirculatoryWidth(junction);
+  const sPoint from = Flat(*point);
+  const sPoint centre = Flat(junction->Location);
+  sPoint cuts[2] = {};
+  bool onLine[2] = {};
+  const int32_t n = IntersectLineAndCircle(&from, &centre, &centre, radius, cuts, onLine);
+  if (n <= 0) return false;
+  const sPoint& cut = n == 2 && Distance2D(&cuts[1], &from) < Distance2D(&cuts[0], &from) ? cuts[1] : cuts[0];
+  *level = CalcElevationOnRoundelPoint(junction, &cut, 0);
+  return true;
+}
+
+bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double window, const sPLineVertex* from,
+                                 const sPLineVertex* to, sPLine* line, sPLineVertex* first, sPLineVertex* last) {
+  if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
+  if (first == last) return true;
+  for (sPLineVertex* q = first; q; q = q->Next) {
+    sPoint p{};
+    const bool found = from || to ? ProjectVertexOntoPolyline(line, q, reference, from, to, true, &p)
+                                  : ProjectVertexOntoPolylineNear(line, q, reference, window, true, &p);
+    if (found) q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (q == last) return true;
+  }
+  return false;
+}
+
+bool ProjectLevelsWithVaryingCrossSlope(const sPLine* reference, double startSlope, double endSlope, double window,
+                                        sPLine* line, sPLineVertex* first, sPLineVertex* last) {
+  if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
+  const double D = Chainage(last) - Chainage(first);
+  for (sPLineVertex* q = first; q; q = q->Next) {
+    // Over no distance the slope stays at its start.
+    const double slope = D != 0.0 ? startSlope + (endSlope - startSlope) * (Chainage(q) - Chainage(first)) / D
+                                  : startSlope;
+    sPoint p{};
+    if (ProjectVertexOntoPolylineNear(line, q, reference, window, true, &p))
+      q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (q == last) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The vertex of the line across from the point on the reference line.
+bool OppositeVertex(Junction* junction, const JunctionArm* owner, const sPoint& P, bool entry,
+                    const sPLine* reference, sPLine* line, sPLineVertex** out) {
+  const double w = SlipLaneWidth(owner);
+  if (!(w > 0.0) || !sPLine::IsALine(reference) || !sPLine::IsALine(line)) return false;
+  sPoint F{};
+  sPLineVertex* V = nullptr;
+  const sPoint at = Flat(P);
+  if (!ProjectPointOntoPolylineOrNearVertexNear(reference, &at, false, 4.0 * w, &F, &V) || !V) return false;
+  const sPLineVertex* segment = entry ? (V->Previous ? V->Previous : V) : (V->Next && V->Next->Next ? V->Next : V);
+  sPoint n{};
+  if (!PolylineSegmentNormal(segment, true, true, &n)) return false;
+  const double length = std::hypot(n.x, n.y);
+  if (!(length > 0.0)) return false;
+  n = sPoint{n.x / length, n.y / length, 0.0};
+  const sPoint a{F.x - 2.0 * w * n.x, F.y - 2.0 * w * n.y, 0.0};
+  const sPoint b{F.x + 2.0 * w * n.x, F.y + 2.0 * w * n.y, 0.0};
+  sPLine hits;
+  const int32_t count = IntersectsPLineAndLineNearPoint(&hits, line, &a, &b, false, &F, 4.0 * w);
+  sPoint nearest{};
+  const bool found = count > 0 && FindNearestIntersectPointInList(&hits, count, &F, &nearest, nullptr);
+  hits.Drop();
+  if (!found) return false;
+  *out = InsertsPLineVertexAtProjectedPoint(line, &nearest, 0.1 * Mm(junction), nullptr, true);
+  return *out != nullptr;
+}
+
+const JunctionArmCalculatedLines& SideLines(const JunctionArm* arm, bool entry) {
+  return entry ? arm->Entry.CalculatedLines : arm->Exit.CalculatedLines;
+}
+
+}  // namespace
+
+bool FindSlipLaneMergeVertex(Junction* junction, JunctionArm* arm, bool entry, const sPLine* reference, sPLine* line,
+                             sPLineVertex** vertex) {
+  if (!junction || !arm || !vertex) return false;
+  *vertex = nullptr;
+  const JunctionArm* owner = Owner(junction, arm, entry);
+  if (!owner) return false;
+  return OppositeVertex(junction, owner, SideLines(arm, entry).SLPointMerge, entry, reference, line, vertex);
+}
+
+bool FindSlipLaneCurveVertex(Junction* junction, JunctionArm* arm, bool entry, const sPLine* reference, sPLine* line,
+                             sPLineVertex** vertex) {
+  if (!junction || !arm || !vertex) return false;
+  *vertex = nullptr;
+  const JunctionArm* owner = Owner(junction, arm, entry);
+  if (!owner) return false;
+  const JunctionArmCalculatedLines& lines = SideLines(arm, entry);
+  const sPoint& P = JunctionArm::SlipLaneMiddleCurveIsArcOnly(arm) ? lines.SLMiddleArcStart : lines.SLPointTE;
+  return OppositeVertex(junction, owner, P, entry, reference, line, vertex);
+}
+
+bool InsertSlipLaneTransitionVertex(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                    sPLineVertex* vertex, sPLineVertex** out, bool forwards) {
+  if (!junction || !arm || !out) return false;
+  *out = nullptr;
+  const JunctionArm* owner = Owner(junction, arm, entry);
+  if (!owner || !Belongs(line, vertex)) return false;
+  const double d = entry ? Levels(owner).EntryTranstionDistance
+                         : (forwards ? 1.0 : -1.0) * Levels(owner).ExitTranstionDistance;
+  *out = VertexAtChainageOffset(line, vertex, d, 0.1 * Mm(junction));
+  return *out != nullptr;
+}
+
+bool InsertSlipLaneCurveTransitionVertex(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                         sPLineVertex* vertex, sPLineVertex** out, bool forwards) {
+  if (!junction || !arm || !out) return false;
+  *out = nullptr;
+  const JunctionArm* owner = Owner(junction, arm, entry);
+  if (!owner || !Belongs(line, vertex)) return false;
+  const double d = entry ? -Levels(owner).EntryCurveTranstionDistance
+                         : (forwards ? 1.0 : -1.0) * Levels(owner).ExitCurveTranstionDistance;
+  *out = VertexAtChainageOffset(line, vertex, d, 0.1 * Mm(junction));
+  return *out != nullptr;
+}
+
+bool CheckSlipLaneTransitionSpace(Junction* junction, JunctionArm* arm, bool entry, sPLine* line,
+                                  sPLineVertex* merge, sPLineVertex* curve, bool report) {
+  const JunctionArm* owner = junction && arm ? Owner(junction, arm, entry) : nullptr;
+  if (!owner || !Belongs(line, merge) || !Belongs(line, curve)) return false;
+  const JunctionArmSlipLaneElevations& e = Levels(owner);
+  const double space = entry ? Chainage(curve) - Chainage(merge) : Chainage(merge) - Chainage(curve);
+  const double needed = entry ? e.EntryCurveTranstionDistance + e.EntryTranstionDistance
+                              : e.ExitCurveTranstionDistance + e.ExitTranstionDistance;
+  // Both transitions must fit with room to spare: a sum that uses up the
+  // space exactly is refused.
+  if (space > needed) return true;
+  if (report) AddSlipLaneWarning(junction, arm, entry ? kTestSlipLaneEntryTransitions : kTestSlipLaneExitTransitions,
+                                 curve->Point);
+  return false;
+}
+
+bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
+                                sPLineVertex* J, sPLine* K) {
+  if (!junction || !A || !P2 || !P3 || !K || !Belongs(K, J)) return false;
+  const JunctionArmSlipLaneElevations& e = Levels(A);
+  const double c0 = Slope(junction, A->CrownToEntrySideCrossSlope), c1 = Slope(junction, e.EntryRegionCrossSlope);
+  const double c2 = Slope(junction, e.EntryCurveCrossSlope), c3 = Slope(junction, e.MiddleCurveCrossSlope);
+  const double window = 4.0 * SlipLaneWidth(A);
+  sPLineVertex* M1 = nullptr;
+  if (!FindSlipLaneMergeVertex(junction, A, true, P2, K, &M1)) return false;
+  sPLineVertex* V = nullptr;
+  MinDistanceTosPLine(P3, &junction->Location, nullptr, nullptr, &V, nullptr, nullptr);
+  if (!V) return false;
+  if (!ProjectLevelsWithCrossSlope(P3, c0, window, P3->FirstVertex, V, K, K->FirstVertex, M1)) return false;
+  sPLineVertex* T1 = nullptr;
+  if (!InsertSlipLaneTransitionVertex(junction, A, true, K, M1, &T1, true)) return false;
+  if (!ProjectLevelsWithVaryingCrossSlope(P2, c0, c1, window, K, M1, T1)) return false;
+  sPLineVertex* C1 = nullptr;
+  if (!FindSlipLaneCurveVertex(junction, A, true, P2, K, &C1)) return false;
+  if (!CheckSlipLaneTransitionSpace(junction, A, true, K, M1, C1, report)) return false;
+  sPLineVertex* S1 = nullptr;
+  if (!InsertSlipLaneCurveTransitionVertex(junction, A, true, K, C1, &S1, true)) return false;
+  if (!sPLineVertexIsAtOrAfter(T1, S1)) {
+    const sPoint at = S1->Point;
+    sPLine::Drop(K);
+    if (report) AddSlipLaneWarning(junction, A, kTestSlipLaneEntryTransitions, at);
+    return false;
+  }
+  return ProjectLevelsWithCrossSlope(P2, c1, window, nullptr, nullptr, K, T1, S1) &&
+         ProjectLevelsWithVaryingCrossSlope(P2, c1, c2, window, K, S1, C1) &&
+         ProjectLevelsWithVaryingCrossSlope(P2, c2, c3, window, K, C1, J);
+}
+
+bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
+                               sPLineVertex* J, sPLine* K) {
+  if (!junction || !B || !P2 || !P3 || !K || !Belongs(K, J)) return false;
+  const JunctionArm* A = JunctionArm::GetPrecedingEntryArm(B, junction);
+  if (!A) return false;
+  const JunctionArmSlipLaneElevations& e = Levels(A);
+  const double f0 = Slope(junction, B->CrownToExitSideCrossSlope), er = Slope(junction, e.ExitRegionCrossSlope);
+  const double d = Slope(junction, e.ExitCurveCrossSlope), c = Slope(junction, e.MiddleCurveCrossSlope);
+  const double window = 4.0 * SlipLaneWidth(A);
+  sPLineVertex* M2 = nullptr;
+  if (!FindSlipLaneMergeVertex(junction, B, false, P2, K, &M2)) return false;
+  sPLineVertex* V = nullptr;
+  MinDistanceTosPLine(P3, &junction->Location, nullptr, nullptr, &V, nullptr, nullptr);
+  if (!V) return false;
+  if (!ProjectLevelsWithCrossSlope(P3, f0, window, V, P3->LastVertex, K, M2, K->LastVertex)) return false;
+  sPLineVertex* T2 = nullptr;
+  if (!InsertSlipLaneTransitionVertex(junction, B, false, K, M2, &T2, false)) return false;
+  if (!ProjectLevelsWithVaryingCrossSlope(P2, er, f0, window, K, T2, M2)) return false;
+  sPLineVertex* C2 = nullptr;
+  if (!FindSlipLaneCurveVertex(junction, B, false, P2, K, &C2)) return false;
+  if (!CheckSlipLaneTransitionSpace(junction, B, false, K, M2, C2, report)) return false;
+  sPLineVertex* S2 = nullptr;
+  if (!InsertSlipLaneCurveTransitionVertex(junction, B, false, K, C2, &S2, true)) return false;
+  if (!sPLineVertexIsAtOrAfter(S2, T2)) {
+    const sPoint at = S2->Point;
+    sPLine::Drop(K);
+    if (report) AddSlipLaneWarning(junction, B, kTestSlipLaneExitTransitions, at);
+    return false;
+  }
+  return ProjectLevelsWithCrossSlope(P2, er, window, nullptr, nullptr, K, S2, T2) &&
+         ProjectLevelsWithVaryingCrossSlope(P2, d, er, window, K, C2, S2) &&
+         ProjectLevelsWithVaryingCrossSlope(P2, c, d, window, K, J, C2);
+}
+
+bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* P3, const sPLine* P2,
+                             const sPLine* entryPart, const sPLine* exitPart, bool report, sPLine* K) {
+  if (!junction || !A || !B || !K || !P2 || !P3 || !P2->FirstVertex) return false;
+  sPLine::Drop(K);
+  sPLineVertex* J = nullptr;
+  if (!JoinsPLinesAtEnds(entryPart, exitPart, 10.0 * Mm(junction), K, &J) || !J) return false;
+  AssignVertexChainages(K);
+  return SetSlipLaneEntryKerbLevels(junction, A, P2, P3, report, J, K) &&
+         SetSlipLaneExitKerbLevels(junction, B, P2, P3, report, J, K);
+}
+
+bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entry, double tolerance, sPLine* target,
+                            sPLineVertex** vertex) {
+  if (!source || !point || !target || !vertex || !target->FirstVertex) return false;
+  sPLineVertex* first = entry ? target->FirstVertex : nullptr;
+  sPLineVertex* last = entry ? nullptr : target->LastVertex;
+  const sPoint at = Flat(*point);
+  if (!MatchsPLineSectionToOther(source, target, tolerance, &first, &last, entry ? nullptr : &at,
+                                 entry ? &at : nullptr))
+    return false;
+  *vertex = entry ? last : first;
+  return *vertex != nullptr;
+}
+
+bool BuildSlipLaneInnerLineLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* edge,
+                                  sPLine* L) {
+  if (!L) return false;
+  sPLine::Drop(L);
+  if (!junction || !A || !B || !JunctionArm::HasSlipLanes(A) ||
+      sPLine::IsEmpty(&A->Entry.CalculatedLines.SlipLaneInnerDefinitionLine) ||
+      sPLine::IsEmpty(&B->Exit.CalculatedLines.SlipLaneInnerDefinitionLine))
+    return false;
+  const double mm = Mm(junction);
+  const JunctionArmSlipLaneElevations& e = Levels(A);
+  auto fail = [&] {
+    AddSlipLaneWarning(junction, A, kTestSlipLaneOffsideLevels, Flat(A->Entry.CalculatedLines.SLPointAC));
+    sPLine::Drop(L);
+    return false;
+  };
+  sPLineVertex* J = nullptr;
+  if (!JoinsPLinesAtEnds(&A->Entry.CalculatedLines.SlipLaneInnerDefinitionLine,
+                         &B->Exit.CalculatedLines.SlipLaneInnerDefinitionLine, 10.0 * mm, L, &J) ||
+      !J)
+    return fail();
+  AssignVertexChainages(L);
+  double h = 0.0;
+  if (!GetRoundelEdgeLevel(junction, &J->Point, &h)) return fail();
+  sPLineVertex* Q1 = nullptr;
+  sPLineVertex* Q2 = nullptr;
+  if (!MatchKerbSectionLevels(edge, &A->Entry.CalculatedLines.SLPointMerge, true, 0.1 * mm, L, &Q1) ||
+      !MatchKerbSectionLevels(edge, &B->Exit.CalculatedLines.SLPointMerge, false, 0.1 * mm, L, &Q2))
+    return fail();
+  // The matching may have inserted vertices: the chainages again.
+  AssignVertexChainages(L);
+  J->z = h + e.MiddleElevationAdjustment;
+
+  // Points of vertical intersection before and after the joint.
+  sPLineVertex* P1 = nullptr;
+  if (e.EntryElevationAdjustmentOffset > 0.1 * mm) {
+    P1 = VertexAtChainageOffset(L, J, -e.EntryElevationAdjustmentOffset, 0.1 * mm);
+    if (P1) P1->z = h + e.EntryElevationAdjustment;
+    if (!P1 || !InterpolatesPLineZBetweenVertices(L, Q1, P1)) {
+      P1 = nullptr;
+      AddSlipLaneWarning(junction, A, kTestSlipLaneEntryPvi, Flat(A->Entry.CalculatedLines.SLPointTE));
+    }
+  }
+  sPLineVertex* P2 = nullptr;
+  if (e.ExitElevationAdjustmentOffset > 0.1 * mm) {
+    P2 = VertexAtChainageOffset(L, J, e.ExitElevationAdjustmentOffset, 0.1 * mm);
+    if (P2) P2->z = h + e.ExitElevationAdjustment;
+    if (!P2 || !InterpolatesPLineZBetweenVertices(L, P2, Q2)) {
+      P2 = nullptr;
+      AddSlipLaneWarning(junction, B, kTestSlipLaneExitPvi, Flat(B->Exit.CalculatedLines.SLPointTE));
+    }
+  }
+  if (!InterpolatesPLineZBetweenVertices(L, P1 ? P1 : Q1, J) || !InterpolatesPLineZBetweenVertices(L, J, P2 ? P2 : Q2))
+    return fail();
+  return true;
+}
+
+namespace {
+
+bool BuildSlipLaneOuter(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* reference,
+                        const sPLine* inner, sPLine* output, sPLine JunctionArmCalculatedLines::*part, bool report,
+                        int16_t test) {
+  if (!output) return false;
+  sPLine::Drop(output);
+  if (!junction || !A || !B || !JunctionArm::HasSlipLanes(A) || sPLine::IsEmpty(&(A->Entry.CalculatedLines.*part)) ||
+      sPLine::IsEmpty(&(B->Exit.CalculatedLines.*part)) || sPLine::IsEmpty(inner))
+    return false;
+  if (BuildSlipLaneKerbLevels(junction, A, B, reference, inner, &(A->Entry.CalculatedLines.*part),
+                              &(B->Exit.CalculatedLines.*part), report, output))
+    return true;
+  sPLine::Drop(output);
+  // Shown beside the slip lane's start, away from the roundabout.
+  const sPoint& ac = A->Entry.CalculatedLines.SLPointAC;
+  const sPoint& O = junction->Location;
+  const double d = Distance2D(&ac, &O);
+  const double away = 2.0 * SlipLaneWidth(A);
+  const sPoint at = d > 0.0 ? sPoint{ac.x + (ac.x - O.x) / d * away, ac.y + (ac.y - O.y) / d * away, 0.0} : Flat(ac);
+  AddSlipLaneWarning(junction, A, test, at);
+  return false;
+}
+
+}  // namespace
+
+bool BuildSlipLaneOuterLineLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* reference,
+                                  const sPLine* inner, sPLine* output) {
+  return BuildSlipLaneOuter(junction, A, B, reference, inner, output,
+                            &JunctionArmCalculatedLines::SlipLaneOuterDefinitionLine, true,
+                            kTestSlipLaneNearsideLevels);
+}
+
+bool BuildSlipLaneOuterKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* reference,
+                                  const sPLine* inner, sPLine* output) {
+  // The kerb's transitions are those of the outer line, already reported.
+  return BuildSlipLaneOuter(junction, A, B, reference, inner, output, &JunctionArmCalculatedLines::OuterCurbLine,
+                            false, kTestSlipLaneOuterKerbLevels);
+}
+
+// ---------------------------------------------------------------------------
+// The kerb level vertices the slip-lane grips and their drawing stand on
+
+bool ApplySlipLaneKerbLevelsEntry(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
+                                  sPLineVertex** vertex) {
+  if (!vertex) return false;
+  *vertex = nullptr;
+  sPLineVertex* merge = nullptr;
+  if (!AssignVertexChainages(line) || !FindSlipLaneMergeVertex(junction, arm, true, reference, line, &merge))
+    return false;
+  return InsertSlipLaneTransitionVertex(junction, arm, true, line, merge, vertex, true);
+}
+
+bool ApplySlipLaneKerbLevelsExit(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
+                                 sPLineVertex** vertex) {
+  if (!vertex) return false;
+  *vertex = nullptr;
+  sPLineVertex* curve = nullptr;
+  if (!AssignVertexChainages(line) || !FindSlipLaneCurveVertex(junction, arm, false, reference, line, &curve))
+    return false;
+  return InsertSlipLaneCurveTransitionVertex(junction, arm, false, line, curve, vertex, true);
+}
