@@ -128,8 +128,10 @@ class Connection {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  bool Open() {
+  // `once`: a single attempt, for a request that may as well be lost.
+  bool Open(bool once = false) {
     config_ = ReadConfig();
+    if (once) config_.Attempts = 1;
     if (!config_.Peer) {
       Failed("Capacity link: the peer address \"" + std::string(config_.Address.substr(0, 100)) +
              "\" is not a loopback address with a port; the link is not used");
@@ -205,9 +207,9 @@ class Connection {
 
 bool Done(const std::optional<capacity::Answer>& answer) { return answer && answer->Ok; }
 
-std::optional<capacity::Answer> AskOnce(const std::string& request) {
+std::optional<capacity::Answer> AskOnce(const std::string& request, bool oneAttempt = false) {
   Connection connection;
-  if (!connection.Open()) return std::nullopt;
+  if (!connection.Open(oneAttempt)) return std::nullopt;
   return connection.Ask(request);
 }
 
@@ -353,10 +355,11 @@ int32_t UICreateArcadyLink(const char16_t* fileName, int32_t, DrawingSettings* s
 int32_t UIDropArcadyLink(int32_t) {
   if (!Link().Running) return 1;
   Link().Running = false;
-  // Leaving needs no answer: a peer already gone is not reported.
+  // Leaving needs no answer: a peer already gone is tried once and not
+  // reported.
   const bool reported = Link().Reported;
   Link().Reported = true;
-  AskOnce("QUIT");
+  AskOnce("QUIT", true);
   Link().Reported = reported;
   return 1;
 }
