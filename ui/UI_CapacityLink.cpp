@@ -191,8 +191,10 @@ class Connection {
     }
     std::string answer;
     char buffer[512];
+    // The whole answer, not only each piece of it, comes within the wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.WaitMilliseconds);
     while (!reader_.Next(&answer)) {
-      if (reader_.Spoilt()) return std::nullopt;
+      if (reader_.Spoilt() || std::chrono::steady_clock::now() > deadline) return std::nullopt;
       const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
       if (n <= 0) return std::nullopt;
       reader_.Feed(buffer, static_cast<size_t>(n));
