@@ -10,7 +10,8 @@
 # metres; the save has the peer write out.ARC8 beside out.dxf. With another
 # phrase the peer refuses the link and message 11100 follows. With the peer
 # stopped: one line "Capacity link: no peer at 127.0.0.1:<port> (connection
-# refused)", message 11100, exit 0 and the roundabout saved as it was.
+# refused)", message 11100, exit 0 and the roundabout saved as it was; an
+# address off this computer is refused before any connection.
 #   cmake -DKOVEX=<console> -DPEER=<capacity-peer> -DEXAMPLE_ROOT=<example data>
 #         -DTOOL=<host_junction_drawings> -DWORK=<scratch folder> -P CheckCapacityLink.cmake
 
@@ -50,8 +51,11 @@ if(NOT ini_text MATCHES "\\[ArcadyLink\\]")
   fail("the example root's user ini has no [ArcadyLink] section:\n${ini_text}")
 endif()
 function(use_phrase given)
+  use_peer("127.0.0.1:${port}" "${given}")
+endfunction()
+function(use_peer address given)
   string(REGEX REPLACE "\\[ArcadyLink\\]\r?\n"
-         "[ArcadyLink]\r\nLinkServerAddress=127.0.0.1:${port}\r\nLinkServerPublicKey=${given}\r\n" text "${ini_text}")
+         "[ArcadyLink]\r\nLinkServerAddress=${address}\r\nLinkServerPublicKey=${given}\r\n" text "${ini_text}")
   file(WRITE "${ini}" "${text}")
 endfunction()
 
@@ -131,6 +135,13 @@ if(NOT said_count EQUAL 1 OR NOT last_output MATCHES "${line}\n\\[Brindel Pathor
 endif()
 if(EXISTS "${WORK}/alone.ARC8")
   fail("a run without a peer wrote a data file")
+endif()
+# An address off this computer is not used at all.
+use_peer("192.0.2.1:${port}" "${phrase}")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/roundabout.dxf" -s "${WORK}/refresh.scr"
+            -o "${WORK}/remote.dxf")
+if(NOT last_output MATCHES "Capacity link: the peer address \"192\\.0\\.2\\.1:${port}\" is not a loopback address[^\n]*\n\\[Brindel Pathora\\] \\[message 11100\\]")
+  fail("an address off this computer was not refused before message 11100:\n${last_output}")
 endif()
 run_program(0 "${TOOL}" moved-junction "${WORK}/tool-root" "${drawings}/roundabout.dxf" "${WORK}/alone.dxf" 0 0 0)
 message(STATUS "capacity link: ${geometry_line}")
