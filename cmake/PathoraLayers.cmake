@@ -5,6 +5,7 @@
 # (CMakeLists.txt) and the layer check (cmake/CheckLayers.cmake, run as a
 # test) read this table.
 set(PATHORA_LAYERS
+    "capacity"                   # the stand-in of the capacity program's link server and its protocol
     "platform kovex landrix analytics"  # stand-ins of the platform, the host SDK, the road-design host
                                         # and the outside usage-analytics library
     "inc"                        # records and inline helpers shared by all

@@ -5,6 +5,8 @@
 // console maps it,
 //   - the user ini {appdata}\Brindel\Pathora\Settings\ORV.INI with
 //     [Settings] EventLogEnabled=1, and the system ini swpa230.INI beside it
+//     ([ArcadyLink] MaxConnectAttempts=1 and LinkRetryInterval=10 in the
+//     user ini: the capacity link tries once when no program listens)
 //     with the [Junction] default keys naming the example roundabout
 //     standard and its file;
 //   - the settings export file swpa230.KTX beside it, holding the engine's
@@ -1015,6 +1017,10 @@ int main(int argc, char** argv) {
 
   const std::u16string ini = U16(settingsFolder / "ORV.INI");
   ok = platform::WritePrivateProfileString(u"Settings", u"EventLogEnabled", u"1", ini) && ok;
+  // Without a capacity program listening, the link gives up at once instead
+  // of retrying for seconds.
+  ok = platform::WritePrivateProfileString(u"ArcadyLink", u"MaxConnectAttempts", u"1", ini) && ok;
+  ok = platform::WritePrivateProfileString(u"ArcadyLink", u"LinkRetryInterval", u"10", ini) && ok;
   // A new roundabout takes the example standard without asking for one.
   const std::u16string systemIni = U16(settingsFolder / "swpa230.INI");
   ok = platform::WritePrivateProfileString(u"Junction", u"DefaultJunctionStandardID",

@@ -411,6 +411,15 @@ std::vector<WrittenFile> WriteFiles() {
 // Whole files and bodies
 
 // A whole file behind the kind byte of the file target.
+// The answers of a capacity program's link server, whole and split into
+// chunks (the first byte is the chunk size less one).
+void CapacityAnswerSeeds() {
+  Put("FuzzCapacityAnswers", "answers", Of("\xffOK\nOK 8.0.0.0\r\nOK .ARC8\nERR refused\n"));
+  Put("FuzzCapacityAnswers", "split", Of("\x02OK 7.1.0.0\nERR unknown request\nOK\n"));
+  Put("FuzzCapacityAnswers", "addresses", Of("\x10OK 127.0.0.1:9050\n127.0.0.1:9050\nlocalhost:1\n10.0.0.2:9\n"));
+  Put("FuzzCapacityAnswers", "long", Of("\xff" + std::string(5000, 'A') + "\nOK\n"));
+}
+
 void PutFile(const std::string& name, FuzzFileKind kind, const Bytes& file) {
   Put("FuzzDataFile", name, Joined({static_cast<uint8_t>(kind)}, file));
 }
@@ -1341,6 +1350,7 @@ int main(int argc, char** argv) {
   QmxSeeds();
   ScrambledBlockSeeds();
   FeatureLineCodeSeeds();
+  CapacityAnswerSeeds();
 
   fs::remove_all(root / ".scratch", ec);
   if (!ok) {

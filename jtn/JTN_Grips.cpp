@@ -147,6 +147,7 @@ constexpr int32_t kSlipLaneKinds[] = {
     kGripSlipLaneFlareLength,     kGripSlipLaneDeceleration,    kGripSlipLaneAcceleration,
     kGripSlipLaneIslandWidth,     kGripSlipLaneMaxIslandWidth,  kGripSlipLaneInnerKerbOffset,
     kGripSlipLaneOuterKerbOffset, kGripSlipLaneInnerLaneWidth,  kGripSlipLaneOuterLaneWidth,
+    kGripSlipLaneTransitionEnd,   kGripSlipLaneCurveTransitionEnd, kGripSlipLaneCustomElevation,
 };
 
 // Display elements whose visibility decides on grips.
@@ -512,6 +513,13 @@ int32_t SlipLane(GripMove& m) {
   sPoint dragged = *m.point;
   return m.arm && ProcessSlipLaneGrip(m.junction, m.arm, m.grip->Type, &m.grip->Point, &dragged) == 1 ? 1 : -1;
 }
+// The level grips change levels only: the move answers 1 whatever it
+// wrote, and the recalculation that follows redraws the levels.
+int32_t SlipLaneLevels(GripMove& m) {
+  sPoint dragged = *m.point;
+  if (m.arm) ProcessSlipLaneGrip(m.junction, m.arm, m.grip->Type, &m.grip->Point, &dragged);
+  return 1;
+}
 int32_t Visibility(GripMove& m) { return ProcessJunctionVisibilityGrip(m.junction, m.grip, m.point); }
 int32_t Sign(GripMove& m) { return MoveJunctionSignGrip(m.junction, m.grip, m.point); }
 int32_t TurnArrow(GripMove& m) { return ProcessTurnArrowGrip(m.junction, m.grip->Number, m.grip->Type, m.point); }
@@ -546,6 +554,7 @@ constexpr GripRow kGripRows[] = {
     {kGripTurnArrowLength, kGripTurnArrowPosition, TurnArrow, 0},
     {900, 902, OuterKerb, kAfterGeometry},
     {950, 961, SlipLane, kAfterGeometry},
+    {962, 964, SlipLaneLevels, 0},
     {10000, 10001, Visibility, 0},
 };
 

@@ -12,6 +12,7 @@
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "jtn/JTN_Utility.h"
 
 namespace {
 
@@ -128,6 +129,53 @@ bool SetDragDimension(Junction* junction, const sPoint& from, const sPoint& to, 
   return true;
 }
 
+// The level values of the half (the owner's, entry or exit).
+double& RegionTransition(const Half& h) {
+  JunctionArmSlipLaneElevations& e = h.owner->SlipLane.Elevations;
+  return h.entry ? e.EntryTranstionDistance : e.ExitTranstionDistance;
+}
+double& CurveTransition(const Half& h) {
+  JunctionArmSlipLaneElevations& e = h.owner->SlipLane.Elevations;
+  return h.entry ? e.EntryCurveTranstionDistance : e.ExitCurveTranstionDistance;
+}
+double& ElevationOffset(const Half& h) {
+  JunctionArmSlipLaneElevations& e = h.owner->SlipLane.Elevations;
+  return h.entry ? e.EntryElevationAdjustmentOffset : e.ExitElevationAdjustmentOffset;
+}
+
+// Where the level transitions of U end, as chainages from U's first vertex.
+// Until the kerb levels place their own level vertices, the region
+// transition runs from U's first vertex and the curve transition back from
+// U's last vertex (the end at the slip lane's middle curve), each over the
+// half's own distance.
+double RegionTransitionEnd(const Half& h) { return std::clamp(RegionTransition(h), 0.0, Length(h.U())); }
+double CurveTransitionEnd(const Half& h) {
+  return std::clamp(Length(h.U()) - CurveTransition(h), 0.0, Length(h.U()));
+}
+
+// The point of the line at the chainage, moved 1 ft across it to the
+// half's side.
+bool Across(const Half& h, const sPLine* line, double station, sPoint* point) {
+  sPoint at{}, n{};
+  if (!At(line, station, &at) || !Normal(h, line, at, &n)) return false;
+  *point = Plus(at, n, JunctionLength1ft(h.junction));
+  return true;
+}
+
+bool TransitionEndPoint(const Half& h, sPoint* point) { return Across(h, h.U(), RegionTransitionEnd(h), point); }
+bool CurveTransitionEndPoint(const Half& h, sPoint* point) {
+  sPoint region{};
+  if (!Across(h, h.U(), CurveTransitionEnd(h), point)) return false;
+  // Kept clear of the region grip so that both can be picked.
+  const double clear = 250 * Mm(h.junction);
+  if (TransitionEndPoint(h, &region) && Distance(*point, region) < clear) {
+    sPoint at{}, n{};
+    if (!At(h.U(), CurveTransitionEnd(h), &at) || !Normal(h, h.U(), at, &n)) return false;
+    *point = Plus(at, n, clear + JunctionLength1ft(h.junction));
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t SlipLaneGripTip(int32_t kind, int32_t side) {
@@ -138,6 +186,9 @@ int32_t SlipLaneGripTip(int32_t kind, int32_t side) {
     case kGripSlipLaneOuterKerbOffset: return 11729;
     case kGripSlipLaneInnerLaneWidth: return 11730;
     case kGripSlipLaneOuterLaneWidth: return 11731;
+    case kGripSlipLaneTransitionEnd: return side == kSlipLaneEntrySide ? 11980 : 11981;
+    case kGripSlipLaneCurveTransitionEnd: return side == kSlipLaneEntrySide ? 11982 : 11983;
+    case kGripSlipLaneCustomElevation: return side == kSlipLaneEntrySide ? 11987 : 11988;
     default: return kind >= kGripSlipLaneTaperLength && kind <= kGripSlipLaneAcceleration ? 11719 + kind - 950 : 0;
   }
 }
@@ -160,6 +211,18 @@ bool IsSlipLaneGripShown(const Junction* junction, const JunctionArm* arm, int32
     case kGripSlipLaneOuterKerbOffset:
     case kGripSlipLaneInnerLaneWidth: return h.entry;
     case kGripSlipLaneOuterLaneWidth: return h.entry && s.General.SlipLaneType != 0;
+    case kGripSlipLaneTransitionEnd: {
+      const double armSlope = h.entry ? h.carrier->CrownToEntrySideCrossSlope : h.carrier->CrownToExitSideCrossSlope;
+      const double region = h.entry ? s.Elevations.EntryRegionCrossSlope : s.Elevations.ExitRegionCrossSlope;
+      return IsJunctionElementVisible(junction, kSlipLaneKerbLevelsElement) && region != armSlope;
+    }
+    case kGripSlipLaneCurveTransitionEnd: {
+      const double region = h.entry ? s.Elevations.EntryRegionCrossSlope : s.Elevations.ExitRegionCrossSlope;
+      const double curve = h.entry ? s.Elevations.EntryCurveCrossSlope : s.Elevations.ExitCurveCrossSlope;
+      return IsJunctionElementVisible(junction, kSlipLaneKerbLevelsElement) && region != curve;
+    }
+    case kGripSlipLaneCustomElevation:
+      return IsJunctionElementVisible(junction, kSlipLaneElevationsElement) && ElevationOffset(h) > 0;
     default: return false;
   }
 }
@@ -234,6 +297,10 @@ bool GetSlipLaneGripPoint(const Junction* junction, const JunctionArm* arm, int3
       *point = Plus(c.SLPointAC, n, width);
       return true;
     }
+    case kGripSlipLaneTransitionEnd: return TransitionEndPoint(h, point);
+    case kGripSlipLaneCurveTransitionEnd: return CurveTransitionEndPoint(h, point);
+    case kGripSlipLaneCustomElevation:
+      return Across(h, h.I(), std::max(Length(h.I()) - ElevationOffset(h), 0.0), point);
     default: return false;
   }
 }
@@ -357,6 +424,47 @@ int32_t ProcessSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, 
       *dragged = Plus(base, n, v);
       *value = v;
       SetDragDimension(junction, base, *dragged, v, 0, false);
+      return 1;
+    }
+    case kGripSlipLaneTransitionEnd:
+    case kGripSlipLaneCurveTransitionEnd: {
+      // Each transition is measured from where it starts (U's first vertex
+      // for the region, its last for the curve) and stops at the other
+      // transition's end.
+      double at = 0;
+      if (!Station(h.U(), *dragged, &at)) return -1;
+      const double length = Length(h.U());
+      const bool region = kind == kGripSlipLaneTransitionEnd;
+      const double start = region ? 0.0 : length;
+      const double stop = region ? CurveTransitionEnd(h) : RegionTransitionEnd(h);
+      at = region ? std::clamp(at, start, std::max(stop, start)) : std::clamp(at, std::min(stop, start), start);
+      const double value = std::fabs(at - start);
+      sPoint from{}, to{};
+      if (!At(h.U(), start, &from) || !At(h.U(), at, &to)) return -1;
+      (region ? RegionTransition(h) : CurveTransition(h)) = value;
+      *dragged = to;
+      SetDragDimension(junction, from, to, value, 0, false);
+      return 1;
+    }
+    case kGripSlipLaneCustomElevation: {
+      // Measured back from I's end; it reaches no further than Merge.
+      double at = 0, merge = 0;
+      sPoint foot{};
+      if (!Station(h.I(), *dragged, &at, &foot)) {
+        if (!h.I()->LastVertex) return -1;
+        at = Length(h.I());
+        foot = h.I()->LastVertex->Point;
+      }
+      if (Station(h.I(), c.SLPointMerge, &merge) && at < merge) {
+        at = merge;
+        if (!At(h.I(), at, &foot)) return -1;
+      }
+      const double value = std::max(Length(h.I()) - at, 0.0);
+      ElevationOffset(h) = value;
+      *dragged = foot;
+      sPoint end{};
+      if (h.I()->LastVertex) end = h.I()->LastVertex->Point;
+      SetDragDimension(junction, foot, end, value, 0, false);
       return 1;
     }
     default: return -1;

@@ -1,5 +1,5 @@
 #pragma once
-// The grips of a roundabout's slip lanes (kinds 950-961): where each grip
+// The grips of a roundabout's slip lanes (kinds 950-964): where each grip
 // stands on its half of the slip lane, when it is shown, and how a dragged
 // point becomes the new value of the owning entry arm, with its snapping and
 // limits and the drag dimension shown meanwhile.
@@ -23,6 +23,15 @@ inline constexpr int32_t kGripSlipLaneInnerKerbOffset = 958;
 inline constexpr int32_t kGripSlipLaneOuterKerbOffset = 959;
 inline constexpr int32_t kGripSlipLaneInnerLaneWidth = 960;
 inline constexpr int32_t kGripSlipLaneOuterLaneWidth = 961;
+// The slip lane's levels: where its region cross-slope transition ends, where
+// its curve transition ends, and its custom elevation point.
+inline constexpr int32_t kGripSlipLaneTransitionEnd = 962;
+inline constexpr int32_t kGripSlipLaneCurveTransitionEnd = 963;
+inline constexpr int32_t kGripSlipLaneCustomElevation = 964;
+// The display elements that show the level grips: the kerb levels
+// (962, 963) and the custom slip-lane elevations (964).
+inline constexpr int32_t kSlipLaneKerbLevelsElement = 20044;
+inline constexpr int32_t kSlipLaneElevationsElement = 20047;
 // The drag dimension a slip-lane grip fills.
 inline constexpr int32_t kSlipLaneGripDimension = 4;
 

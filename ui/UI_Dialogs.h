@@ -17,3 +17,5 @@ std::u16string UiTrimmedLine(const std::u16string& line);
 
 // The junction dialogs (UI_Junction.cpp): stores their slots.
 void RegisterJunctionDialogs(GlobalVariables* record);
+// The capacity link (UI_CapacityLink.cpp): stores its slots.
+void RegisterCapacityLink(GlobalVariables* record);

@@ -919,11 +919,8 @@ int32_t UIKillParkingRowPropertiesDialog() {
 }
 // The bay-count report is never left open here: nothing to refresh.
 int32_t UIUpdateParkingBayCountReportDialog(DrawingSettings*) { return 1; }
-// The roundabout report is never left open here, and no capacity program
-// listens: nothing to refresh and nothing to send.
+// The roundabout report is never left open here: nothing to refresh.
 int32_t UIUpdateRoundaboutReportDialog(CorvaldCadEntity*) { return 1; }
-int32_t UISendJunctionConstruct(CorvaldCadEntity*, int32_t, int32_t) { return 1; }
-int32_t UISendJunctionGeometry(CorvaldCadEntity*, int32_t, int32_t, int32_t) { return 1; }
 int32_t UIShowParkingBayCountReportDialog() {
   return OkCancelDialog(u"ShowParkingBayCountReportDialog", u"the parking bay count");
 }
@@ -1121,8 +1118,6 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   StoreBare(record, slot::ShowAddJunctionArmDialog, UIShowAddJunctionArmDialog);
   STORE_SLOT_AS(record, UpdateParkingBayCountReportDialog, UI);
   STORE_SLOT_AS(record, UpdateRoundaboutReportDialog, UI);
-  STORE_SLOT_AS(record, SendJunctionConstruct, UI);
-  STORE_SLOT_AS(record, SendJunctionGeometry, UI);
   STORE_SLOT_AS(record, ShowParkingBayCountReportDialog, UI);
   STORE_SLOT_AS(record, ShowPBBReportDialog, UI);
   STORE_SLOT_AS(record, BoardingBridgeWizard, UI);
@@ -1159,5 +1154,6 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, GetLinageSolutionData, UI);
   STORE_SLOT_AS(record, UpdateEditJunction, UI);
   RegisterJunctionDialogs(record);
+  RegisterCapacityLink(record);
   return 1;
 }

@@ -19,6 +19,8 @@
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
 #include "PathBuilder.h"
+#include "Slots.h"
+#include "Styles.h"
 #include "clay/CLAY_Lists.h"
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_CallRecord.h"
@@ -201,6 +203,164 @@ TEST_F(SlipLaneGripsTest, TheKindMakesTheGripsAndAMoveRecalculatesTheJunction) {
   // An intersection has no grips.
   auto intersection = JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection).Arms({0, 90}).Build();
   EXPECT_EQ(CreateJunctionGripsIfRoundabout(intersection.get(), &list, 0), -1);
+}
+
+// The level grips of the entry half: U runs from (100, 12) to (40, 15), I
+// from Merge (75, 8) by (72, 11) to (40, 11). The region transition ends
+// 10 m along U, the curve transition 20 m back from U's end, the custom
+// elevation point 6 m before I's end.
+class SlipLaneLevelGripsTest : public SlipLaneGripsTest {
+ protected:
+  void SetUp() override {
+    SlipLaneGripsTest::SetUp();
+    for (const int32_t element : {kSlipLaneKerbLevelsElement, kSlipLaneElevationsElement}) {
+      StyleAttrib* style = GetReportStyleAttrib(nullptr, j_, element);
+      ASSERT_NE(style, nullptr) << element;
+      style->Flags |= 0x1;
+    }
+    JunctionArmSlipLaneElevations& e = owner_->SlipLane.Elevations;
+    e.EntryTranstionDistance = 10 * m_;
+    e.EntryCurveTranstionDistance = 20 * m_;
+    e.EntryRegionCrossSlope = 0.05;
+    e.EntryCurveCrossSlope = 0.03;
+    e.EntryElevationAdjustmentOffset = 6 * m_;
+    owner_->CrownToEntrySideCrossSlope = 0.02;
+  }
+  // Chainage along U from its first vertex and distance across it, metres.
+  void OnU(const sPoint& p, double* station, double* across) const {
+    const double lx = -60, ly = 3, length = std::hypot(lx, ly);
+    const double x = p.x / m_ - 100, y = p.y / m_ - 12;
+    *station = (x * lx + y * ly) / length;
+    *across = std::fabs(x * ly - y * lx) / length;
+  }
+  static constexpr double kFoot = 0.3048;
+  const double uLength_ = std::hypot(60.0, 3.0);
+  const double iLength_ = 3 * std::sqrt(2.0) + 32;
+};
+
+TEST_F(SlipLaneLevelGripsTest, StandAtTheTransitionEndsAndTheElevationPointAFootAcross) {
+  sPoint p{};
+  double station = 0, across = 0;
+  ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 962, &p));
+  OnU(p, &station, &across);
+  EXPECT_NEAR(station, 10, 1e-6);
+  EXPECT_NEAR(across, kFoot, 1e-6);
+  ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 963, &p));
+  OnU(p, &station, &across);
+  EXPECT_NEAR(station, uLength_ - 20, 1e-6);
+  EXPECT_NEAR(across, kFoot, 1e-6);
+  // Within 250 mm of the region grip the curve grip stands further across.
+  owner_->SlipLane.Elevations.EntryCurveTranstionDistance = (uLength_ - 10.1) * m_;
+  ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 963, &p));
+  OnU(p, &station, &across);
+  EXPECT_NEAR(across, 0.25 + kFoot, 1e-6);
+  owner_->SlipLane.Elevations.EntryCurveTranstionDistance = 20 * m_;
+  ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 964, &p));
+  EXPECT_NEAR(p.x / m_, 46, 1e-6);  // 6 m before I's end at (40, 11)
+  EXPECT_NEAR(std::fabs(p.y / m_ - 11), kFoot, 1e-6);
+
+  // Shown while their element is and their values differ.
+  for (const int32_t kind : {962, 963, 964}) {
+    EXPECT_TRUE(IsSlipLaneGripShown(j_, owner_, kSlipLaneEntrySide, kind)) << kind;
+    EXPECT_EQ(SlipLaneGripTip(kind, kSlipLaneEntrySide), kind == 962 ? 11980 : kind == 963 ? 11982 : 11987);
+    EXPECT_EQ(SlipLaneGripTip(kind, kSlipLaneExitSide), kind == 962 ? 11981 : kind == 963 ? 11983 : 11988);
+  }
+  JunctionArmSlipLaneElevations& e = owner_->SlipLane.Elevations;
+  struct Hidden {
+    const char* name;
+    std::function<void()> change;
+    int32_t kind;
+  } hidden[] = {
+      {"region slope as the arm's", [&] { e.EntryRegionCrossSlope = 0.02; }, 962},
+      {"curve slope as the region's", [&] { e.EntryCurveCrossSlope = 0.05; }, 963},
+      {"no custom elevation", [&] { e.EntryElevationAdjustmentOffset = 0; }, 964},
+      {"kerb levels hidden", [&] { GetReportStyleAttrib(nullptr, j_, kSlipLaneKerbLevelsElement)->Flags &= ~0x1; },
+       962},
+      {"elevations hidden", [&] { GetReportStyleAttrib(nullptr, j_, kSlipLaneElevationsElement)->Flags &= ~0x1; },
+       964},
+  };
+  for (const Hidden& h : hidden) {
+    const JunctionArmSlipLaneElevations kept = e;
+    const double crown = owner_->CrownToEntrySideCrossSlope;
+    h.change();
+    EXPECT_FALSE(IsSlipLaneGripShown(j_, owner_, kSlipLaneEntrySide, h.kind)) << h.name;
+    e = kept;
+    owner_->CrownToEntrySideCrossSlope = crown;
+    for (const int32_t element : {kSlipLaneKerbLevelsElement, kSlipLaneElevationsElement})
+      GetReportStyleAttrib(nullptr, j_, element)->Flags |= 0x1;
+  }
+}
+
+TEST_F(SlipLaneLevelGripsTest, DragsWriteTheTransitionsAndTheElevationOffset) {
+  j_->HostData.IsDragging = 1;
+  const JunctionArmSlipLaneElevations& e = owner_->SlipLane.Elevations;
+  // A point of U at a chainage.
+  const auto u = [&](double station) {
+    const double length = std::hypot(60.0, 3.0);
+    return P(100 - 60 * station / length, 12 + 3 * station / length);
+  };
+  struct Case {
+    const char* name;
+    int32_t kind;
+    sPoint dragged;
+    std::function<double()> value;
+    double expected;
+    sPoint snapped;
+  } cases[] = {
+      {"region to 25 m", 962, u(25), [&] { return e.EntryTranstionDistance / m_; }, 25, u(25)},
+      {"region before U", 962, P(110, 12), [&] { return e.EntryTranstionDistance / m_; }, 0, P(100, 12)},
+      {"region past the curve's end", 962, u(55), [&] { return e.EntryTranstionDistance / m_; }, uLength_ - 20,
+       u(uLength_ - 20)},
+      {"curve to 30 m", 963, u(uLength_ - 30), [&] { return e.EntryCurveTranstionDistance / m_; }, 30,
+       u(uLength_ - 30)},
+      {"curve past U's end", 963, P(30, 15.5), [&] { return e.EntryCurveTranstionDistance / m_; }, 0, P(40, 15)},
+      {"curve past the region's end", 963, u(5), [&] { return e.EntryCurveTranstionDistance / m_; }, uLength_ - 10,
+       u(10)},
+      {"elevation 10 m before I's end", 964, P(50, 12), [&] { return e.EntryElevationAdjustmentOffset / m_; }, 10,
+       P(50, 11)},
+  };
+  for (const Case& c : cases) {
+    owner_->SlipLane.Elevations.EntryTranstionDistance = 10 * m_;
+    owner_->SlipLane.Elevations.EntryCurveTranstionDistance = 20 * m_;
+    const sPoint before = P(72, 11);
+    sPoint dragged = c.dragged;
+    ASSERT_EQ(ProcessSlipLaneGrip(j_, owner_, c.kind, &before, &dragged), 1) << c.name;
+    EXPECT_NEAR(c.value(), c.expected, 1e-6) << c.name;
+    EXPECT_NEAR(dragged.x, c.snapped.x, 1e-6 * m_) << c.name;
+    EXPECT_NEAR(dragged.y, c.snapped.y, 1e-6 * m_) << c.name;
+    EXPECT_NEAR(j_->DragDimensions[kSlipLaneGripDimension].Value, c.expected, 1e-6) << c.name;
+  }
+  // The elevation point reaches no further up I than Merge.
+  owner_->Entry.CalculatedLines.SLPointMerge = P(60, 11);
+  const sPoint before = P(72, 11);
+  sPoint dragged = P(66, 11);
+  ASSERT_EQ(ProcessSlipLaneGrip(j_, owner_, 964, &before, &dragged), 1);
+  EXPECT_NEAR(e.EntryElevationAdjustmentOffset / m_, 20, 1e-6);
+  EXPECT_NEAR(dragged.x, 60 * m_, 1e-6 * m_);
+}
+
+TEST_F(SlipLaneLevelGripsTest, TheLevelGripsAreMadeAndTheirMoveRecalculates) {
+  DwgEntityGripList list{};
+  ASSERT_EQ(CreateJunctionGripsIfRoundabout(j_, &list, 0), 1);
+  DwgEntityGrip* region = nullptr;
+  int32_t levels = 0;
+  for (void* item = list.Grips.Head; item; item = HeaderOf(item)->Next) {
+    auto* grip = static_cast<DwgEntityGrip*>(item);
+    if (grip->Number != 0 || grip->Type < 962 || grip->Type > 964) continue;
+    ++levels;
+    EXPECT_NE(std::u16string(GetJunctionGripName(grip->Type)), u"None");
+    if (grip->Type == 962) region = grip;
+  }
+  EXPECT_EQ(levels, 3);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(std::abs(region->TipID), 11980);
+  ClearJunctionCallRecord();
+  const double length = std::hypot(60.0, 3.0);
+  const sPoint to = P(100 - 60 * 25 / length, 12 + 3 * 25 / length);
+  ASSERT_EQ(ProcessJunctionGripEvent(j_, region, &to), 1);
+  EXPECT_NEAR(owner_->SlipLane.Elevations.EntryTranstionDistance / m_, 25, 1e-6);
+  EXPECT_EQ(CountJunctionCalls("CalculateSignage"), 1);
+  ReleaseDwgEntityGripList(&list);
 }
 
 }  // namespace

@@ -210,6 +210,22 @@
 //                                                    prints the count and
 //                                                    each line that differs
 //
+//   host_junction_drawings slip-lane ROOT A B     saves A with a slip lane
+//                                                    on the east arm (one 4 m
+//                                                    lane, a 1 m island,
+//                                                    D = 3 m, taper ratio 10)
+//                                                    as B; prints, one a
+//                                                    line, the entry taper
+//                                                    grip of a recalculation
+//                                                    and the point of the
+//                                                    outer definition line
+//                                                    12 m past Merge towards
+//                                                    the taper
+//
+//   host_junction_drawings slip-lane-taper ROOT A R exit 0 when the east
+//                                                    arm's entry taper ratio
+//                                                    in A is R
+//
 // ROOT is the folder the engine's known folders lie under. A and B are DXF
 // or KVXD files.
 #include <algorithm>
@@ -244,6 +260,7 @@
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_SlipLaneGrips.h"
 #include "Paths.h"
 #include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CalcHelpers.h"
@@ -1206,6 +1223,96 @@ int DesignWarning(const std::u16string& file, int type, int test, double actual,
   return Fail("no such warning");
 }
 
+// The chainage of a point's nearest foot on a straight-sided line; -1 for
+// an empty line.
+double StationOnLine(const sPLine& line, const sPoint& p) {
+  double best = -1, nearest = 0, walked = 0;
+  for (const sPLineVertex* v = line.FirstVertex; v && v->Next; v = v->Next) {
+    const double dx = v->Next->x - v->x, dy = v->Next->y - v->y, length = std::hypot(dx, dy);
+    if (length <= 0) continue;
+    const double t = std::clamp(((p.x - v->x) * dx + (p.y - v->y) * dy) / length, 0.0, length);
+    const double off = std::hypot(v->x + dx * t / length - p.x, v->y + dy * t / length - p.y);
+    if (best < 0 || off < nearest) {
+      best = walked + t;
+      nearest = off;
+    }
+    walked += length;
+  }
+  return best;
+}
+
+// The point of a straight-sided line `distance` past the foot of `from`,
+// walking towards the foot of `towards`.
+bool PastAlongLine(const sPLine& line, const sPoint& from, const sPoint& towards, double distance, sPoint* out) {
+  const double start = StationOnLine(line, from), aim = StationOnLine(line, towards);
+  if (start < 0) return false;
+  const double target = start + (aim >= start ? distance : -distance);
+  double walked = 0;
+  for (const sPLineVertex* v = line.FirstVertex; v && v->Next; v = v->Next) {
+    const double dx = v->Next->x - v->x, dy = v->Next->y - v->y, length = std::hypot(dx, dy);
+    if (length > 0 && target >= walked && target <= walked + length) {
+      const double t = (target - walked) / length;
+      *out = sPoint{v->x + dx * t, v->y + dy * t, 0};
+      return true;
+    }
+    walked += length;
+  }
+  return false;
+}
+
+int SlipLaneDrawing(const std::u16string& from, const std::u16string& to) {
+  OpenJunction a(from);
+  if (a.junction) AttachPoolStandard(a);
+  JunctionArm* east = a.junction ? EastArm(a.junction) : nullptr;
+  if (!east) return Fail("the drawing holds no junction arm");
+  Junction* j = a.junction;
+  const double m = CorvaldCadEntity::_1m(j);
+  east->Flags |= kArmHasSlipLanes;
+  JunctionArmSlipLane& s = east->SlipLane;
+  s.General.SlipLaneType = 0;
+  s.General.InnerLaneWidth = 4 * m;
+  s.Entry.EntryNewLaneNumber = 1;
+  s.Exit.ExitNewLaneNumber = 1;
+  s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
+  s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
+  s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
+  s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
+  s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
+  // An island keeps the slip lane's own values when the drawing opens
+  // (a slip lane without one takes its standard's).
+  s.Curve.hasSlipLaneIsland = 1;
+  s.Curve.EntryIslandWidth = s.Curve.ExitIslandWidth = 1 * m;
+  s.Curve.InnerCurbOffset = 2 * m - j->CurbOffset;  // D = 3 m
+  s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
+  s.Curve.MiddleRadius = 30 * m;
+  s.Curve.MaxIslandWidth = 3 * m;
+  if (RecalculateJunction(j, 0) != 1) return Fail("the junction does not recalculate with the slip lane");
+  sPoint grip{}, dragged{};
+  if (!IsSlipLaneGripShown(j, east, kSlipLaneEntrySide, kGripSlipLaneTaperLength) ||
+      !GetSlipLaneGripPoint(j, east, kSlipLaneEntrySide, kGripSlipLaneTaperLength, &grip))
+    return Fail("the slip lane has no taper grip");
+  const JunctionArmCalculatedLines& lines = east->Entry.CalculatedLines;
+  if (!PastAlongLine(lines.OuterDefinitionLine, lines.SLPointMerge, lines.SLPointTS, 12 * m, &dragged))
+    return Fail("Merge does not lie on the outer definition line");
+  a.entity->close();
+  a.entity = nullptr;
+  kovex::SetWorkingDatabase(&a.database);
+  const Kv::ErrorStatus saved = a.database.saveAs(to, KvDbSaveFormat::kDxf);
+  kovex::SetWorkingDatabase(nullptr);
+  if (saved != Kv::eOk) return Fail("the drawing was not saved");
+  std::printf("%.6f,%.6f\n%.6f,%.6f\n", grip.x, grip.y, dragged.x, dragged.y);
+  return 0;
+}
+
+int SlipLaneTaper(const std::u16string& file, double ratio) {
+  OpenJunction a(file);
+  JunctionArm* east = a.junction ? EastArm(a.junction) : nullptr;
+  if (!east || !(east->Flags & kArmHasSlipLanes)) return Fail("the east arm has no slip lane");
+  const double got = east->SlipLane.Entry.EntryInnerTaperLengthRatio;
+  std::printf("east entry taper ratio %.6f\n", got);
+  return std::fabs(got - ratio) < 1e-6 ? 0 : Fail("the taper ratio is not the expected one");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1290,6 +1397,16 @@ int main(int argc, char** argv) {
     RegisterDbxClasses();
     const int result = command == "kerb-grip" ? KerbGrip(Utf8ToUtf16(argv[3]))
                                               : KerbOffset(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if ((command == "slip-lane" && argc >= 5) || (command == "slip-lane-taper" && argc >= 5)) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = command == "slip-lane" ? SlipLaneDrawing(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]))
+                                              : SlipLaneTaper(Utf8ToUtf16(argv[3]), std::atof(argv[4]));
     UnregisterDbxClasses();
     ShutDown();
     return result;
