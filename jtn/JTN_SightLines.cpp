@@ -27,6 +27,7 @@
 #include "jtn/JTN_LaneTurnArrows.h"
 #include "jtn/JTN_LinageOutput.h"
 #include "jtn/JTN_RoadSurface.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SightLinePaths.h"
 #include "jtn/JTN_Signage.h"
 #include "dwg/DWG_PolylineOffsets.h"
@@ -1062,11 +1063,8 @@ int32_t MoveVisibilitySubject(Junction* junction, DwgEntityGrip* grip, const sPo
 
 namespace {
 
-// Interim hand-over of the road-surface lines, whose builder is not here
-// yet: it records its call and answers 1.
-int32_t InterimRoadSurfaceOutput(Junction*, int32_t, void*) {
-  RecordJunctionCall("OutputRoadSurfaceLinesIfRoundabout");
-  return 1;
+int32_t RoadSurfaceOutput(Junction* junction, int32_t mode, void* progress) {
+  return OutputRoadSurfaceLinesIfRoundabout(junction, mode, progress);
 }
 int32_t SignageOutput(Junction* junction, int32_t mode, void* progress) {
   return OutputJunctionSignage(junction, mode, progress);
@@ -1084,7 +1082,7 @@ ControlledEntityOutputs& Outputs() {
 }  // namespace
 
 ControlledEntityOutputs DefaultControlledEntityOutputs() {
-  return ControlledEntityOutputs{SurfaceConstruction, InterimRoadSurfaceOutput, SignageOutput, OutputJunctionLinage,
+  return ControlledEntityOutputs{SurfaceConstruction, RoadSurfaceOutput, SignageOutput, OutputJunctionLinage,
                                  TurnArrowOutput};
 }
 

@@ -34,6 +34,7 @@
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_RoadSurface.h"
+#include "jtn/JTN_SightLines.h"
 #include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
@@ -1043,6 +1044,21 @@ std::vector<int32_t> IdsOf(const std::vector<ControlRecord>& records, int32_t us
 bool Has(const std::vector<int32_t>& ids, int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 }  // namespace
+
+// The junction's upkeep, with the steps it runs by default, hands the
+// host the road-surface batch.
+TEST_F(RoadSurfaceTest, TheUpkeepHandsTheSurfaceLinesToTheHost) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  SetControlledEntityOutputs(DefaultControlledEntityOutputs());
+  ControlRecorder recorder;
+  EXPECT_EQ(MaintainJunctionContolledEntities(j, 3, nullptr), 1);
+  const std::vector<ControlRecord>& r = recorder.Records;
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const ControlRecord& c) { return c.Kind == kControlBatchStart; }), 1);
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const ControlRecord& c) { return c.UniqueID == 2001; }));
+}
 
 TEST_F(RoadSurfaceTest, TheHostGetsABatchOfNamedLinesPerArmInTableOrder) {
   Options o;
