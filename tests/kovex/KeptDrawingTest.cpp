@@ -181,11 +181,12 @@ TEST_F(ProxyGraphicsTest, ACustomEntityIsSavedWithItsWorldDrawWhichAReaderWithou
   // polyline through its points.
   const kovex::GiPrimitive& point = shown.primitives()[1];
   EXPECT_EQ(point.kind, GiKind::kCircle);
-  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(shown.points()[point.first + i], KvGePoint3d{110, 0, 0}) << i;
+  const KvGePoint3d centre{110, 0, 0}, end{120, 0, 0};
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(shown.points()[point.first + i], centre) << i;
   const kovex::GiPrimitive& straight = shown.primitives()[2];
   ASSERT_EQ(straight.kind, GiKind::kPolyline);
   ASSERT_EQ(straight.count, 3u);
-  EXPECT_EQ(shown.points()[straight.first + 2], KvGePoint3d{120, 0, 0});
+  EXPECT_EQ(shown.points()[straight.first + 2], end);
   ASSERT_TRUE(LoadKvtest());
 }
 
