@@ -63,7 +63,7 @@ int32_t SetJunctionElementAttributes(DoFuncData* context, Junction* junction, in
 }
 
 int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const JunctionArm* arm, int32_t elementId,
-                            int32_t colourOverride, const sPLine* polyline) {
+                            int32_t colourOverride, const sPLine* polyline, const sPoint* hatch) {
   if (context && context->Abort) return 0;
   if (!context || sPLine::IsEmpty(polyline)) return 1;
   sPLine chords;
@@ -79,9 +79,24 @@ int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const Junct
   context->PolyLine = const_cast<sPLine*>(drawn);
   context->Closed = drawn->Closed ? 1 : 0;
   context->PrimitiveKind = kPrimitivePolyline;
-  const int32_t status = EmitContextPrimitive(context);
+  int32_t status = EmitContextPrimitive(context);
   context->PolyLine = nullptr;
   context->PrimitiveKind = kPrimitiveNone;
+  if (hatch && drawn->Closed && !context->Abort) {
+    // The hatcher fills the outline it finds in the context's line pair.
+    sPLine* left = context->LeftLine;
+    sPLine* right = context->RightLine;
+    const int32_t offsetMode = context->OffsetMode;
+    context->CoreObject = junction;
+    context->LeftLine = const_cast<sPLine*>(drawn);
+    context->RightLine = nullptr;
+    context->OffsetMode = 0;
+    context->Closed = 1;
+    if (HatchDwgPLine(context, 0, hatch->x, hatch->y, hatch->z) == 0) status = 0;
+    context->LeftLine = left;
+    context->RightLine = right;
+    context->OffsetMode = offsetMode;
+  }
   if (elementId > 0) context->CurrentAttributes = previous;
   DropsPLineVertexList(&chords);
   return status == 0 && context->Abort ? 0 : 1;
@@ -352,7 +367,9 @@ int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
     DrawCorvaldCadEntityGrips(context, junction);
     return -1;
   }
-  UpdateEditJunction(junction, nullptr);
+  // An open junction editor follows the drawing, unless the caller asked
+  // for a reduced output.
+  if (!context->RestrictedOutput) UpdateEditJunction(junction, context->ViewBlock);
   if (context->Abort) return 0;
   if (DrawJunctionPickMarkers(context, junction)) return context->Abort ? 0 : -1;
   DrawMinimumRadiusLabels(context, junction);
