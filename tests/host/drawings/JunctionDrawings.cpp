@@ -29,6 +29,11 @@
 //                                                    angles turned by DEG (the
 //                                                    yield-line angles kept)
 //
+//   host_junction_drawings island ROOT A           prints the island radius,
+//                                                    the centre (metres) and
+//                                                    the name of A's
+//                                                    roundabout
+//
 //   host_junction_drawings kerb-grip ROOT A        prints, one a line, the
 //                                                    outer kerb offset grip of
 //                                                    the east arm's entry in
@@ -734,6 +739,19 @@ int JunctionPath(const std::u16string& file) {
 }
 
 // The roundabout designed by the example's roundabout script.
+// The island a roundabout's record holds, in drawing metres, for a reader
+// of the drawing's proxy graphics: "island R at X,Y named NAME".
+int IslandOfRecord(const std::u16string& file) {
+  OpenJunction a(file);
+  const JunctionRoundabout* roundabout = AsRoundabout(a.junction);
+  if (!roundabout) return Fail("the drawing holds no roundabout");
+  const double m = CorvaldCadEntity::_1m(a.junction);
+  std::printf("island %.6f at %.6f,%.6f named %s\n", roundabout->CentreIslandDiameter / 2 / m,
+              roundabout->Location.x / m, roundabout->Location.y / m,
+              Utf16ToUtf8(sCharString(roundabout->HostData.Title)).c_str());
+  return 0;
+}
+
 int MainRoad(const std::u16string& file) {
   const std::vector<JunctionRecord> all = Junctions(file);
   if (all.size() != 1) return Fail("the drawing holds " + std::to_string(all.size()) + " junctions, not one");
@@ -1101,6 +1119,15 @@ int main(int argc, char** argv) {
     if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
     RegisterDbxClasses();
     const int result = RefreshedArms(Utf8ToUtf16(argv[3]));
+    UnregisterDbxClasses();
+    ShutDown();
+    return result;
+  }
+  if (command == "island" && argc >= 4) {
+    testing_support::FakeServices services;
+    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
+    RegisterDbxClasses();
+    const int result = IslandOfRecord(Utf8ToUtf16(argv[3]));
     UnregisterDbxClasses();
     ShutDown();
     return result;
