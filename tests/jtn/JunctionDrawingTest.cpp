@@ -697,7 +697,7 @@ TEST_F(CalculatedDrawingTest, ArmsDrawTheirMouthsSpiralPointsTransitionsTriangle
   JunctionRoundabout* r = Make();
   ASSERT_NE(r, nullptr);
   Junction* j = junction_.get();
-  for (int32_t e : {20005, 20012, 20013, 20033, 20044, 20045, 20046}) Show(e, 0x1);
+  for (int32_t e : {20005, 20012, 20013, 20033, 20042, 20044, 20045, 20046}) Show(e, 0x1);
   std::vector<JunctionArm*> arms;
   for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) arms.push_back(static_cast<JunctionArm*>(item));
   ASSERT_EQ(arms.size(), 4u);
@@ -725,7 +725,7 @@ TEST_F(CalculatedDrawingTest, ArmsDrawTheirMouthsSpiralPointsTransitionsTriangle
   path(east, 1, 10, 2);
   path(east, 2, 5, 3);
   path(north, 0, 15, 4);
-  east->Flags2 |= 0x1000;
+  east->Flags2 |= 0x1000 | 0x2;
 
   const Recorder drawn = Draw();
   const double R = JunctionRoundabout::OutsideETWRadius(r);
@@ -777,6 +777,10 @@ TEST_F(CalculatedDrawingTest, ArmsDrawTheirMouthsSpiralPointsTransitionsTriangle
   EXPECT_EQ(firstY(20012), std::vector<double>{1});
   EXPECT_EQ(firstY(20013), std::vector<double>{4});
   EXPECT_EQ(firstY(20046), (std::vector<double>{2, 3}));
+  // Yield teeth across the east entry.
+  const auto teeth = drawn.Of(20042, kPrimitivePolyline);
+  EXPECT_FALSE(teeth.empty());
+  for (const Shape* tooth : teeth) EXPECT_EQ(tooth->Points.size(), 3u);
 }
 
 }  // namespace
