@@ -329,6 +329,11 @@ int32_t JunctionLayerNameCallback(DoFuncData* context, char16_t* text) {
 
 namespace {
 
+constexpr int32_t kArmTableDeleted = 0x1;
+// Capacity link state: the arms' values are kept while the junction is
+// dragged.
+constexpr int32_t kLinkValuesWhileDragged = 0x2;
+
 // The head-up display tables of a roundabout: its junction table or each
 // arm's, as its settings choose.
 void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
@@ -337,8 +342,17 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
     DrawJunctionHud(context, nullptr, junction, nullptr);
     return;
   }
-  for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm && !context->Abort; ++n)
-    DrawJunctionHud(context, nullptr, junction, junction->ArmTable[n].Arm);
+  // While dragged, the arms' tables follow only when the capacity link
+  // keeps their values current.
+  const JunctionRoundabout* roundabout = AsRoundabout(junction);
+  if (IsJunctionBeingDragged(junction) && !(roundabout && (roundabout->ArcadyLinkState & kLinkValuesWhileDragged)))
+    return;
+  for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm && !context->Abort; ++n) {
+    JunctionArm* arm = junction->ArmTable[n].Arm;
+    // An arm without entry has no capacity values to show.
+    if (arm->Flags & (kArmTableDeleted | kArmNoEntry)) continue;
+    DrawJunctionHud(context, nullptr, junction, arm);
+  }
 }
 
 // What a calculated roundabout shows of its analysis: the head-up display
@@ -346,7 +360,8 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
 void DrawJunctionAnalysis(DoFuncData* context, Junction* junction) {
   DrawJunctionHudTables(context, junction);
   if (context->Abort) return;
-  DrawArmGeometryParameters(context, junction);
+  // The capacity geometry follows the finished edit, not every jig sample.
+  if (!IsJunctionBeingDragged(junction)) DrawArmGeometryParameters(context, junction);
   if (context->Abort) return;
   DrawFastestPathRadii(context, junction);
 }

@@ -693,7 +693,7 @@ double Off(const sPLine* line, const sPoint& p) {
   return MinDistanceTosPLine(line, &p, &nearest, &distance, &vertex, &along, &tangent) == 1 ? distance : 1e300;
 }
 
-TEST_F(CalculatedDrawingTest, ArmsDrawTheirMouthsSpiralPointsTransitionsTrianglesArrowOutlinesAndFastestLines) {
+TEST_F(CalculatedDrawingTest, ArmConstructionsAreDrawnAndAnalysisFollowsTheDragRules) {
   JunctionRoundabout* r = Make();
   ASSERT_NE(r, nullptr);
   Junction* j = junction_.get();
@@ -777,6 +777,29 @@ TEST_F(CalculatedDrawingTest, ArmsDrawTheirMouthsSpiralPointsTransitionsTriangle
   EXPECT_EQ(firstY(20012), std::vector<double>{1});
   EXPECT_EQ(firstY(20013), std::vector<double>{4});
   EXPECT_EQ(firstY(20046), (std::vector<double>{2, 3}));
+  // Dragged: no capacity geometry, and the arms' tables only while the
+  // capacity link keeps their values.
+  Show(20023, 0x1 | 0x4);
+  Show(20031, 0x1 | 0x4);
+  auto count = [&](int32_t element) {
+    const Recorder again = Draw();
+    return again.Of(element).size();
+  };
+  const size_t tables = count(20023);
+  EXPECT_GT(tables, 0u);
+  EXPECT_GT(count(20031), 0u);
+  j->HostData.IsDragging = 1;
+  r->ArcadyLinkState &= ~0x2;
+  EXPECT_EQ(count(20023), 0u);
+  EXPECT_EQ(count(20031), 0u);
+  r->ArcadyLinkState |= 0x2;
+  EXPECT_GT(count(20023), 0u);
+  j->HostData.IsDragging = 0;
+  // An arm without entry shows no table.
+  east->Flags |= 0x400;
+  EXPECT_LT(count(20023), tables);
+  east->Flags &= ~0x400;
+
   // Yield teeth across the east entry.
   const auto teeth = drawn.Of(20042, kPrimitivePolyline);
   EXPECT_FALSE(teeth.empty());
