@@ -62,6 +62,32 @@ int32_t SetJunctionElementAttributes(DoFuncData* context, Junction* junction, in
   return 1;
 }
 
+namespace {
+
+// Fills a closed polyline (without arcs) with the hatch of the point's
+// values: x the angle, y the spacing, z the shade. 0 when aborted.
+int32_t HatchClosedPolyline(DoFuncData* context, Junction* junction, const sPLine* outline, const sPoint* hatch) {
+  if (context->Abort) return 0;
+  // The hatcher fills the outline it finds in the context's line pair.
+  sPLine* left = context->LeftLine;
+  sPLine* right = context->RightLine;
+  const int32_t offsetMode = context->OffsetMode;
+  const int32_t closed = context->Closed;
+  context->CoreObject = junction;
+  context->LeftLine = const_cast<sPLine*>(outline);
+  context->RightLine = nullptr;
+  context->OffsetMode = 0;
+  context->Closed = 1;
+  const int32_t status = HatchDwgPLine(context, 0, hatch->x, hatch->y, hatch->z);
+  context->LeftLine = left;
+  context->RightLine = right;
+  context->OffsetMode = offsetMode;
+  context->Closed = closed;
+  return status == 0 || context->Abort ? 0 : 1;
+}
+
+}  // namespace
+
 int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const JunctionArm* arm, int32_t elementId,
                             int32_t colourOverride, const sPLine* polyline, const sPoint* hatch) {
   if (context && context->Abort) return 0;
@@ -82,21 +108,7 @@ int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const Junct
   int32_t status = EmitContextPrimitive(context);
   context->PolyLine = nullptr;
   context->PrimitiveKind = kPrimitiveNone;
-  if (hatch && drawn->Closed && !context->Abort) {
-    // The hatcher fills the outline it finds in the context's line pair.
-    sPLine* left = context->LeftLine;
-    sPLine* right = context->RightLine;
-    const int32_t offsetMode = context->OffsetMode;
-    context->CoreObject = junction;
-    context->LeftLine = const_cast<sPLine*>(drawn);
-    context->RightLine = nullptr;
-    context->OffsetMode = 0;
-    context->Closed = 1;
-    if (HatchDwgPLine(context, 0, hatch->x, hatch->y, hatch->z) == 0) status = 0;
-    context->LeftLine = left;
-    context->RightLine = right;
-    context->OffsetMode = offsetMode;
-  }
+  if (hatch && drawn->Closed && HatchClosedPolyline(context, junction, drawn, hatch) == 0) status = 0;
   if (elementId > 0) context->CurrentAttributes = previous;
   DropsPLineVertexList(&chords);
   return status == 0 && context->Abort ? 0 : 1;
@@ -207,13 +219,21 @@ int32_t DrawPolylineWithArcs(DoFuncData* context, Junction* junction, const sPLi
 }
 
 int32_t DrawElementPolylineWithArcs(DoFuncData* context, Junction* junction, int32_t elementId, int32_t colourOverride,
-                                    const sPLine* polyline) {
+                                    const sPLine* polyline, const sPoint* hatch) {
   if (!context) return 1;
   if (context->Abort) return 0;
   EntityAttribDetails attributes{};
   EntityAttribDetails* previous = context->CurrentAttributes;
   if (elementId > 0) SetJunctionElementAttributes(context, junction, elementId, colourOverride, &attributes);
-  const int32_t status = DrawPolylineWithArcs(context, junction, polyline);
+  int32_t status = DrawPolylineWithArcs(context, junction, polyline);
+  if (status == 1 && hatch && !sPLine::IsEmpty(polyline) && polyline->Closed) {
+    // The fill follows the arcs by their chords.
+    sPLine chords;
+    sPLineRemoveBulges(polyline, &chords, GetArmScaledLength(junction, nullptr));
+    chords.Closed = 1;
+    status = HatchClosedPolyline(context, junction, &chords, hatch);
+    DropsPLineVertexList(&chords);
+  }
   if (elementId > 0) context->CurrentAttributes = previous;
   return status;
 }

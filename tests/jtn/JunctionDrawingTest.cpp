@@ -461,14 +461,18 @@ TEST_F(JunctionDrawingTest, AClosedPolylineWithAHatchPointIsHatched) {
   };
   for (const Case& c : {Case{true, nullptr, false}, Case{false, &hatch, false}, Case{true, &hatch, true}}) {
     square.Closed = c.Closed ? 1 : 0;
-    Recorder recorder;
-    DoFuncData context;
-    recorder.Attach(&context);
-    ASSERT_EQ(DrawElementPolyline(&context, junction, nullptr, 20008, 0, &square, c.Hatch), 1);
-    ASSERT_FALSE(recorder.shapes.empty());
-    EXPECT_EQ(recorder.shapes.size() > 1, c.Hatched) << c.Closed << (c.Hatch != nullptr);
-    for (const Shape& s : recorder.shapes) EXPECT_EQ(s.Element, 20008);
-    EXPECT_EQ(context.LeftLine, nullptr);
+    for (const bool arcs : {false, true}) {
+      Recorder recorder;
+      DoFuncData context;
+      recorder.Attach(&context);
+      ASSERT_EQ(arcs ? DrawElementPolylineWithArcs(&context, junction, 20008, 0, &square, c.Hatch)
+                     : DrawElementPolyline(&context, junction, nullptr, 20008, 0, &square, c.Hatch),
+                1);
+      ASSERT_FALSE(recorder.shapes.empty());
+      EXPECT_EQ(recorder.shapes.size() > 1, c.Hatched) << c.Closed << (c.Hatch != nullptr) << arcs;
+      for (const Shape& s : recorder.shapes) EXPECT_EQ(s.Element, 20008);
+      EXPECT_EQ(context.LeftLine, nullptr);
+    }
   }
   DropsPLineVertexList(&square);
 }
