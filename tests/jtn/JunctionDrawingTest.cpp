@@ -408,6 +408,31 @@ TEST_F(JunctionDrawingTest, CrownLinesFollowTheCrownFlags) {
   EXPECT_TRUE(sPLine::IsEmpty(&chords));
 }
 
+TEST_F(JunctionDrawingTest, OutsideItsRoundelAJunctionDrawsOnlyItsCirclesAndAdjustedAlignments) {
+  Junction* junction = Example({0});
+  JunctionArm* arm = ArmAt(junction, 0);
+  ASSERT_EQ(junction->ArmTable[0].Arm, arm);
+  for (int32_t element : {20001, 20002, 20005, 20007, 20008}) Show(element, 0x1);
+  DropsPLineVertexList(&arm->AdjustedAlignment);
+  arm->AdjustedAlignment.Add(60 * kM, 0);
+  arm->AdjustedAlignment.Add(0, 0);
+  arm->Entry.CalculatedLines.OuterCurbLine.Add(60 * kM, -5 * kM);
+  arm->Entry.CalculatedLines.OuterCurbLine.Add(25 * kM, -5 * kM);
+  // An entry 100 m wide does not fit the roundel.
+  arm->Entry.IntersectPoints.PointA = sPoint{0, 0, 0};
+  arm->Entry.IntersectPoints.PointB = sPoint{100 * kM, 0, 0};
+  const Recorder outside = Draw();
+  EXPECT_EQ(outside.Radii(20005), std::vector<double>{22 * kM});
+  EXPECT_EQ(outside.Radii(20007), std::vector<double>{22.5 * kM});
+  ASSERT_EQ(outside.Of(20001, kPrimitivePolyline).size(), 1u);
+  EXPECT_EQ(outside.Of(20001, kPrimitivePolyline)[0]->Points.size(), 2u);
+  EXPECT_TRUE(outside.Of(20007, kPrimitivePolyline).empty());  // no kerb of the arm
+  EXPECT_EQ(outside.Radii(20008), std::vector<double>{10 * kM});
+  // Once it fits, the arm draws its kerb.
+  arm->Entry.IntersectPoints.PointB = sPoint{5 * kM, 0, 0};
+  EXPECT_EQ(Draw().Of(20007, kPrimitivePolyline).size(), 1u);
+}
+
 TEST_F(JunctionDrawingTest, WarningsAndDoubtedCapacityValuesShowWithTheirElements) {
   Junction* junction = Example();
   JunctionRoundabout* roundabout = AsRoundabout(junction);
