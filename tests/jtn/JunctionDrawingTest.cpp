@@ -634,6 +634,43 @@ TEST_F(ArmDrawingTest, StudsAndTeethNeedRoomForOne) {
 
 namespace {
 
+TEST_F(ArmDrawingTest, ASlipLaneDrawsOnItsOwnersEntryAndTheNextArmsExit) {
+  Junction* junction = Example({0, 90});
+  JunctionArm* owner = ArmAt(junction, 0);
+  JunctionArm* next = JunctionArm::GetNextExitArm(owner, junction);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, owner);
+  for (int32_t element : {20005, 20007}) Show(element, 0x1);
+  // The slip lane's halves: one on the owner's entry, one on the next
+  // arm's exit, each with its definition lines and an island kerb with an
+  // arc.
+  for (JunctionArmCalculatedLines* lines : {&owner->Entry.CalculatedLines, &next->Exit.CalculatedLines}) {
+    const double k = lines == &owner->Entry.CalculatedLines ? 1 : -1;
+    lines->SlipLaneInnerDefinitionLine.Add(40 * kM, k * 10 * kM);
+    lines->SlipLaneInnerDefinitionLine.Add(30 * kM, k * 20 * kM);
+    lines->SlipLaneOuterDefinitionLine.Add(45 * kM, k * 12 * kM);
+    lines->SlipLaneOuterDefinitionLine.Add(33 * kM, k * 24 * kM);
+    lines->SlipLaneIslandCurbLine.Add(38 * kM, k * 12 * kM, 0, 0.3);
+    lines->SlipLaneIslandCurbLine.Add(32 * kM, k * 18 * kM);
+  }
+  auto slipLines = [&](const Recorder& drawn) {
+    size_t n = 0;
+    for (const Shape* s : drawn.Of(20005, kPrimitivePolyline))
+      for (double y : {10 * kM, 12 * kM})
+        if (s->Points.size() == 2 && std::fabs(std::fabs(s->Points[0].y) - y) < 1) ++n;
+    return n;
+  };
+  Recorder drawn = DrawArm(owner);
+  EXPECT_EQ(slipLines(drawn), 0u);  // no slip lanes yet
+  JunctionArm::SetHasSlipLanes(owner, true);
+  drawn = DrawArm(owner);
+  EXPECT_EQ(slipLines(drawn), 2u);
+  EXPECT_EQ(drawn.Of(20007, kPrimitiveArc).size(), 1u);  // the kerb's arc kept
+  drawn = DrawArm(next);
+  EXPECT_EQ(slipLines(drawn), 2u);
+  EXPECT_EQ(drawn.Of(20007, kPrimitiveArc).size(), 1u);
+}
+
 TEST_F(ArmDrawingTest, SkewedCrossingBandsEndOnTheFirstEdge) {
   JunctionArm* arm = Arm();
   Show(20011, 0x1);
