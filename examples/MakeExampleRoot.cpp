@@ -566,6 +566,9 @@ bool WriteRoundaboutDrawing(JunctionStandard* standard, const fs::path& file) {
     ok = ok && calculated == 1;
     // The drawing owns the roundabout once it is saved into it.
     ok = ok && CallService<slot::SaveCorvaldCadEntityToDrawing>(record) == 1;
+    // The layers of the junction's elements, as a user's insertion makes
+    // them, so that each element draws on its own layer.
+    if (ok) CallService<slot::ValidateCorvaldCadEntityLayers>(record);
     ok = ok && database.saveAs(U16(file), KvDbSaveFormat::kDxf) == Kv::eOk;
     kovex::SetWorkingDatabase(nullptr);
   }

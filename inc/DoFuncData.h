@@ -152,6 +152,10 @@ struct DoFuncData {
   sPoint StretchEnd;
 
   LinkedList TempRecords;  // records allocated during one drawing
+  // Set by a caller that asks for a reduced output (no side effects such as
+  // an open editor following the drawing).
+  int32_t RestrictedOutput;
+  void* ViewBlock;  // the view the drawing is for, handed to an open editor
 
   DoFuncData() {
     std::memset(static_cast<void*>(this), 0, sizeof *this);

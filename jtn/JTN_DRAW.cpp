@@ -62,8 +62,34 @@ int32_t SetJunctionElementAttributes(DoFuncData* context, Junction* junction, in
   return 1;
 }
 
+namespace {
+
+// Fills a closed polyline (without arcs) with the hatch of the point's
+// values: x the angle, y the spacing, z the shade. 0 when aborted.
+int32_t HatchClosedPolyline(DoFuncData* context, Junction* junction, const sPLine* outline, const sPoint* hatch) {
+  if (context->Abort) return 0;
+  // The hatcher fills the outline it finds in the context's line pair.
+  sPLine* left = context->LeftLine;
+  sPLine* right = context->RightLine;
+  const int32_t offsetMode = context->OffsetMode;
+  const int32_t closed = context->Closed;
+  context->CoreObject = junction;
+  context->LeftLine = const_cast<sPLine*>(outline);
+  context->RightLine = nullptr;
+  context->OffsetMode = 0;
+  context->Closed = 1;
+  const int32_t status = HatchDwgPLine(context, 0, hatch->x, hatch->y, hatch->z);
+  context->LeftLine = left;
+  context->RightLine = right;
+  context->OffsetMode = offsetMode;
+  context->Closed = closed;
+  return status == 0 || context->Abort ? 0 : 1;
+}
+
+}  // namespace
+
 int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const JunctionArm* arm, int32_t elementId,
-                            int32_t colourOverride, const sPLine* polyline) {
+                            int32_t colourOverride, const sPLine* polyline, const sPoint* hatch) {
   if (context && context->Abort) return 0;
   if (!context || sPLine::IsEmpty(polyline)) return 1;
   sPLine chords;
@@ -79,9 +105,10 @@ int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const Junct
   context->PolyLine = const_cast<sPLine*>(drawn);
   context->Closed = drawn->Closed ? 1 : 0;
   context->PrimitiveKind = kPrimitivePolyline;
-  const int32_t status = EmitContextPrimitive(context);
+  int32_t status = EmitContextPrimitive(context);
   context->PolyLine = nullptr;
   context->PrimitiveKind = kPrimitiveNone;
+  if (hatch && drawn->Closed && HatchClosedPolyline(context, junction, drawn, hatch) == 0) status = 0;
   if (elementId > 0) context->CurrentAttributes = previous;
   DropsPLineVertexList(&chords);
   return status == 0 && context->Abort ? 0 : 1;
@@ -192,13 +219,21 @@ int32_t DrawPolylineWithArcs(DoFuncData* context, Junction* junction, const sPLi
 }
 
 int32_t DrawElementPolylineWithArcs(DoFuncData* context, Junction* junction, int32_t elementId, int32_t colourOverride,
-                                    const sPLine* polyline) {
+                                    const sPLine* polyline, const sPoint* hatch) {
   if (!context) return 1;
   if (context->Abort) return 0;
   EntityAttribDetails attributes{};
   EntityAttribDetails* previous = context->CurrentAttributes;
   if (elementId > 0) SetJunctionElementAttributes(context, junction, elementId, colourOverride, &attributes);
-  const int32_t status = DrawPolylineWithArcs(context, junction, polyline);
+  int32_t status = DrawPolylineWithArcs(context, junction, polyline);
+  if (status == 1 && hatch && !sPLine::IsEmpty(polyline) && polyline->Closed) {
+    // The fill follows the arcs by their chords.
+    sPLine chords;
+    sPLineRemoveBulges(polyline, &chords, GetArmScaledLength(junction, nullptr));
+    chords.Closed = 1;
+    status = HatchClosedPolyline(context, junction, &chords, hatch);
+    DropsPLineVertexList(&chords);
+  }
   if (elementId > 0) context->CurrentAttributes = previous;
   return status;
 }
@@ -314,6 +349,11 @@ int32_t JunctionLayerNameCallback(DoFuncData* context, char16_t* text) {
 
 namespace {
 
+constexpr int32_t kArmTableDeleted = 0x1;
+// Capacity link state: the arms' values are kept while the junction is
+// dragged.
+constexpr int32_t kLinkValuesWhileDragged = 0x2;
+
 // The head-up display tables of a roundabout: its junction table or each
 // arm's, as its settings choose.
 void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
@@ -322,8 +362,17 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
     DrawJunctionHud(context, nullptr, junction, nullptr);
     return;
   }
-  for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm && !context->Abort; ++n)
-    DrawJunctionHud(context, nullptr, junction, junction->ArmTable[n].Arm);
+  // While dragged, the arms' tables follow only when the capacity link
+  // keeps their values current.
+  const JunctionRoundabout* roundabout = AsRoundabout(junction);
+  if (IsJunctionBeingDragged(junction) && !(roundabout && (roundabout->ArcadyLinkState & kLinkValuesWhileDragged)))
+    return;
+  for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm && !context->Abort; ++n) {
+    JunctionArm* arm = junction->ArmTable[n].Arm;
+    // An arm without entry has no capacity values to show.
+    if (arm->Flags & (kArmTableDeleted | kArmNoEntry)) continue;
+    DrawJunctionHud(context, nullptr, junction, arm);
+  }
 }
 
 // What a calculated roundabout shows of its analysis: the head-up display
@@ -331,7 +380,8 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
 void DrawJunctionAnalysis(DoFuncData* context, Junction* junction) {
   DrawJunctionHudTables(context, junction);
   if (context->Abort) return;
-  DrawArmGeometryParameters(context, junction);
+  // The capacity geometry follows the finished edit, not every jig sample.
+  if (!IsJunctionBeingDragged(junction)) DrawArmGeometryParameters(context, junction);
   if (context->Abort) return;
   DrawFastestPathRadii(context, junction);
 }
@@ -352,7 +402,9 @@ int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
     DrawCorvaldCadEntityGrips(context, junction);
     return -1;
   }
-  UpdateEditJunction(junction, nullptr);
+  // An open junction editor follows the drawing, unless the caller asked
+  // for a reduced output.
+  if (!context->RestrictedOutput) UpdateEditJunction(junction, context->ViewBlock);
   if (context->Abort) return 0;
   if (DrawJunctionPickMarkers(context, junction)) return context->Abort ? 0 : -1;
   DrawMinimumRadiusLabels(context, junction);

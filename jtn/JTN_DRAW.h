@@ -39,9 +39,11 @@ const StyleAttrib* IsJunctionElementVisible(const Junction* junction, int32_t el
 int32_t SetJunctionElementAttributes(DoFuncData* context, Junction* junction, int32_t elementId,
                                      int32_t colourOverride, EntityAttribDetails* attributes);
 // Emits the polyline (its arcs as chords) with the element's attributes; 1
-// when drawn or nothing to draw, 0 when the drawing was aborted.
+// when drawn or nothing to draw, 0 when the drawing was aborted. A closed
+// polyline given a hatch point is hatched too, the point's x, y and z being
+// the hatch angle, spacing and shade.
 int32_t DrawElementPolyline(DoFuncData* context, Junction* junction, const JunctionArm* arm, int32_t elementId,
-                            int32_t colourOverride, const sPLine* polyline);
+                            int32_t colourOverride, const sPLine* polyline, const sPoint* hatch = nullptr);
 
 // Emits a circle with the element's attributes; 1, 0 when aborted.
 int32_t DrawElementCircle(DoFuncData* context, Junction* junction, int32_t elementId, int32_t colourOverride,
@@ -52,8 +54,10 @@ int32_t DrawElementCircle(DoFuncData* context, Junction* junction, int32_t eleme
 // one kept are left out and a next vertex's z beyond 1e8 counts as 0. 1, 0
 // when aborted.
 int32_t DrawPolylineWithArcs(DoFuncData* context, Junction* junction, const sPLine* polyline);
+// The same with the element's attributes; a closed polyline given a hatch
+// point is hatched as DrawElementPolyline does.
 int32_t DrawElementPolylineWithArcs(DoFuncData* context, Junction* junction, int32_t elementId, int32_t colourOverride,
-                                    const sPLine* polyline);
+                                    const sPLine* polyline, const sPoint* hatch = nullptr);
 // A text of the element: its corner points 1 m from the point at -135 and
 // +45 degrees. 1, 0 when aborted.
 int32_t DrawElementText(DoFuncData* context, Junction* junction, int32_t elementId, const char16_t* text,

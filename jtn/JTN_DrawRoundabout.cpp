@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "DoFuncData.h"
 #include "JunctionAccessors.h"
@@ -14,15 +15,21 @@
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_pline.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_DrawRoundabout.h"
 #include "jtn/JTN_AnalysisDims.h"
+#include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_LaneTurnArrows.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_SlipLanes.h"
+#include "jtn/JTN_Utility.h"
+#include "lib_geom.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // Display elements.
 constexpr int32_t kAdjustedAlignment = 20001;
@@ -45,6 +52,19 @@ constexpr int32_t kRoundaboutLaneSeparator = 20024;
 constexpr int32_t kConflictPath = 20028;
 constexpr int32_t kConflictTangent = 20029;
 constexpr int32_t kLaneYieldLine = 20042;
+constexpr int32_t kOverallFastestLine = 20012;
+constexpr int32_t kFastestLine = 20013;
+constexpr int32_t kAllFastestLines = 20046;
+constexpr int32_t kWarningSymbols = 9001;
+constexpr int32_t kWarningSymbolText = 9005;
+constexpr int32_t kWarningFloatingText = 9002;
+constexpr int32_t kSuspectCapacityValues = 20021;
+constexpr int32_t kCrownLines = 20032;
+constexpr int32_t kSpiralPoints = 20033;
+constexpr int32_t kCrossSlopeTransition = 20044;
+constexpr int32_t kConstructionTriangle = 20045;
+// Turn-arrow outlines are drawn in yellow (colour number 2), not by element.
+constexpr int32_t kArrowOutlineColourNumber = 2;
 
 // Arm bits.
 constexpr int32_t kArmDeleted = 0x1;
@@ -55,6 +75,20 @@ constexpr int32_t kArmRumbleStrips = 0x40;
 constexpr int32_t kArmSpeedStripes = 0x80;
 constexpr int32_t kArmShowDroppedBlendLine = 0x4000000;
 constexpr int32_t kArmLaneYieldTeeth = 0x2;  // Flags2
+constexpr int32_t kArmTurnArrowOutlines = 0x100;  // Flags2
+constexpr int32_t kArmEveryFastestLine = 0x1000;  // Flags2
+// Junction options: the inner definition lines as construction, the crown
+// lines whatever their element says.
+constexpr int32_t kJunctionInnerDefinitionLines = 0x4;
+constexpr int32_t kJunctionCrownLinesAlways = 0x1000000;
+// Crown flags of the surface: crown lines on, a second crown line, crowns
+// running island to island (then built from each arm's crown construction).
+constexpr int32_t kCrownLinesOn = 0x1;
+constexpr int32_t kCrownSecondLine = 0x4;
+constexpr int32_t kCrownIslandToIsland = 0x8;
+constexpr int32_t kCrownModeBits = 0xC;
+// Centre gaps narrower than this leave the two sides' inner lines joined.
+constexpr double kNoCentreGap = 1e-4;
 constexpr int32_t kIslandModeBits = 0x1C00;
 constexpr int32_t kRefugeModeBits = 0x702;
 constexpr int32_t kJunctionUprightNames = 0x40;
@@ -172,18 +206,58 @@ void LaneLines(Drawer& d, const JunctionArm* arm, const JunctionArmLane& lane) {
     d.Line(kLaneSeparator, separator, arm);
 }
 
-int32_t SideLines(Drawer& d, const JunctionArm* arm, const JunctionArmCalculatedLines& lines) {
+int32_t SideLines(Drawer& d, JunctionArm* arm, const JunctionArmCalculatedLines& lines) {
   int32_t drawn = -1;
   auto note = [&](int32_t status) {
     if (status == 1) drawn = 1;
   };
   note(d.Line(kCurbLine, &lines.OuterCurbLine, arm));
-  note(d.Line(kRoadEdgeLine, &lines.InnerDefinitionLine, arm));
+  // With a centre gap each side's inner line stops at its own end; without
+  // one it runs on and meets the other side's.
+  const int32_t side = &lines == &arm->Entry.CalculatedLines ? 0 : 1;
+  sPLine inner;
+  if (arm->RoadCentreGapWidth > kNoCentreGap)
+    GetInnerDefinitionLine(d.JunctionRecord(), arm, side, &inner);
+  else
+    CopyArmSideInnerLineToNeighbour(d.JunctionRecord(), arm, side, &inner);
+  note(d.Line(kRoadEdgeLine, &inner, arm));
+  DropsPLineVertexList(&inner);
   if (!(d.Visible(kCurbLine) && d.JunctionRecord()->CurbOffset == 0 && d.Dragged()))
     note(d.Line(kRoadEdgeLine, &lines.OuterDefinitionLine, arm));
   note(d.Line(kYieldLine, &lines.YieldLine, arm));
+  if ((d.JunctionRecord()->Flags & kJunctionInnerDefinitionLines) && d.Visible(kAdjustedAlignment))
+    note(d.Line(kAdjustedAlignment, &lines.InnerDefinitionLine, arm));
   for (int32_t i = kArmLanes - 1; i >= 0 && !d.Aborted(); --i) LaneLines(d, arm, lines.Lanes[i]);
   return drawn;
+}
+
+// A slip lane's definition lines, its island kerb (arcs kept) and its two
+// lane lines on one side of the arm.
+int32_t SlipLaneLines(Drawer& d, const JunctionArm* arm, const JunctionArmCalculatedLines& lines) {
+  int32_t drawn = -1;
+  auto note = [&](int32_t status) {
+    if (status == 1) drawn = 1;
+  };
+  note(d.Line(kRoadEdgeLine, &lines.SlipLaneInnerDefinitionLine, arm));
+  note(d.Line(kRoadEdgeLine, &lines.SlipLaneOuterDefinitionLine, arm));
+  note(d.LineWithArcs(kCurbLine, &lines.SlipLaneIslandCurbLine));
+  for (const JunctionArmLane& lane : lines.SlipLaneLanes) {
+    if (d.Aborted()) break;
+    LaneLines(d, arm, lane);
+  }
+  return d.Aborted() ? 0 : drawn;
+}
+
+// Cuts the segment from `from` to `to` back to where it crosses the line
+// through l0 and l1, when it does.
+void ClipAtLine(const sPoint& from, sPoint& to, const sPoint& l0, const sPoint& l1) {
+  sPoint crossing{};
+  if (CalcIntersectionPt(&from, &to, &l0, &l1, &crossing) != 0) return;
+  const double dx = to.x - from.x, dy = to.y - from.y;
+  const double length2 = dx * dx + dy * dy;
+  if (!(length2 > 0)) return;
+  const double along = ((crossing.x - from.x) * dx + (crossing.y - from.y) * dy) / length2;
+  if (along > 0 && along < 1) to = sPoint{crossing.x, crossing.y, to.z};
 }
 
 // The stripes of a zebra crossing between its two edges, `across` wide.
@@ -215,12 +289,16 @@ void ZebraStripes(Drawer& d, const sPLine* first, const sPLine* second, double a
   for (int32_t i = 1; i < bands && !d.Aborted(); i += 2) {
     const sPoint p0{a.x + ux * i * stripe, a.y + uy * i * stripe, a.z};
     const sPoint p1{a.x + ux * (i + 1) * stripe, a.y + uy * (i + 1) * stripe, a.z};
-    const sPoint p2{p1.x + nx * across, p1.y + ny * across, a.z};
-    const sPoint p3{p0.x + nx * across, p0.y + ny * across, a.z};
+    sPoint p2{p1.x + nx * across, p1.y + ny * across, a.z};
+    sPoint p3{p0.x + nx * across, p0.y + ny * across, a.z};
     bool kept = false;
     for (const sPoint& p : {p0, p1, p2, p3})
       if ((side(p) >= 0) == (reference >= 0)) kept = true;
     if (!kept) continue;
+    // A band ends on the first edge where that edge runs askew to the
+    // second one.
+    ClipAtLine(p0, p3, f0, f1);
+    ClipAtLine(p1, p2, f0, f1);
     sPLine band;
     for (const sPoint& p : {p0, p1, p2, p3}) band.Add(p.x, p.y, p.z);
     band.Closed = 1;
@@ -349,15 +427,82 @@ void YieldTeeth(Drawer& d, const sPoint& a, const sPoint& b) {
   context->Fill = fill;
 }
 
+// Where the segment from a to b first crosses the line (nearest a); false
+// when it does not.
+bool FirstCrossing(const sPLine* line, const sPoint& a, const sPoint& b, sPoint* crossing) {
+  if (sPLine::IsEmpty(line) || !line->FirstVertex->Next) return false;
+  sPLine found;
+  IntersectsPLineAndLine(&found, line, &a, &b, false, nullptr, nullptr);
+  bool any = false;
+  double best = 0;
+  for (const sPLineVertex* v = found.FirstVertex; v; v = v->Next) {
+    const double distance = Distance2D(a, v->Point);
+    if (!any || distance < best) {
+      best = distance;
+      *crossing = v->Point;
+      any = true;
+    }
+  }
+  DropsPLineVertexList(&found);
+  return any;
+}
+
+// The yield teeth of the entry drawn lane by lane: they break where each
+// lane line meets the yield line and end at the outer definition line, so
+// no tooth straddles a lane line.
 void LaneYieldTeeth(Drawer& d, const JunctionArm* arm) {
   if (!d.Visible(kLaneYieldLine) || !JunctionArm::EntryAllowed(arm)) return;
-  const sPLine& yield = arm->Entry.CalculatedLines.YieldLine;
+  const JunctionArmCalculatedLines& lines = arm->Entry.CalculatedLines;
+  const sPLine& yield = lines.YieldLine;
   if (sPLine::IsEmpty(&yield) || !yield.FirstVertex->Next) return;
+  const sPoint start = yield.FirstVertex->Point;
+  const sPoint far = yield.LastVertex->Point;
+  const double span = Distance2D(start, far);
+  if (!(span > 0)) return;
+  const double reach = 1.1 * span;
+  const double ux = (far.x - start.x) / span, uy = (far.y - start.y) / span;
+  const sPoint end{start.x + ux * reach, start.y + uy * reach, start.z};
+  // Each lane line, prolonged by the reach at both ends so that one stopping
+  // short of the yield line still meets it.
+  std::vector<double> stops;
+  for (const JunctionArmLane& lane : lines.Lanes) {
+    const sPLine* l = &lane.LaneMarkingLine;
+    if (sPLine::IsEmpty(l) || !l->FirstVertex->Next) continue;
+    sPLine prolonged;
+    const sPLineVertex* first = l->FirstVertex;
+    const sPLineVertex* last = l->LastVertex;
+    const double h = Distance2D(first->Point, first->Next->Point);
+    const double t = Distance2D(last->Previous->Point, last->Point);
+    if (h > 0)
+      prolonged.Add(first->x + (first->x - first->Next->x) / h * reach, first->y + (first->y - first->Next->y) / h * reach,
+                    first->z);
+    AppendsPLineVertices(&prolonged, l, false);
+    if (t > 0)
+      prolonged.Add(last->x + (last->x - last->Previous->x) / t * reach,
+                    last->y + (last->y - last->Previous->y) / t * reach, last->z);
+    sPoint crossing{};
+    if (!sPLine::HasBulges(&prolonged) && FirstCrossing(&prolonged, start, end, &crossing)) {
+      const double along = Distance2D(start, crossing);
+      if (along > 0) stops.push_back(along);
+    }
+    DropsPLineVertexList(&prolonged);
+  }
+  sPoint outer{};
+  stops.push_back(FirstCrossing(&lines.OuterDefinitionLine, start, end, &outer) ? Distance2D(start, outer) : span);
+  const double last = stops.back();
+  std::sort(stops.begin(), stops.end());
   DoFuncData* context = d.Context();
   EntityAttribDetails attributes{};
   EntityAttribDetails* previous = context->CurrentAttributes;
   SetJunctionElementAttributes(context, d.JunctionRecord(), kLaneYieldLine, 0, &attributes);
-  YieldTeeth(d, yield.FirstVertex->Point, yield.LastVertex->Point);
+  double from = 0;
+  for (double to : stops) {
+    if (to > last || d.Aborted()) break;
+    if (to <= from) continue;
+    YieldTeeth(d, sPoint{start.x + ux * from, start.y + uy * from, start.z},
+               sPoint{start.x + ux * to, start.y + uy * to, start.z});
+    from = to;
+  }
   context->CurrentAttributes = previous;
 }
 
@@ -378,7 +523,217 @@ void ArmName(Drawer& d, const JunctionArm* arm, const sPoint& at, double angle, 
   d.Text(name, at, angle, centred);
 }
 
+// The outside edge of the circulatory carriageway across the arm's mouth:
+// the arc round the centre from the exit's end to the entry's.
+void MouthArc(Drawer& d, const JunctionArm* arm) {
+  if (!d.Visible(kRoadEdgeLine)) return;
+  const Junction* junction = d.JunctionRecord();
+  const sPoint& from = arm->Exit.IntersectPoints.OuterETWICDIntersect;
+  const sPoint& to = arm->Entry.IntersectPoints.OuterETWICDIntersect;
+  const double m = d.Metre();
+  if (!(Distance2D(from, junction->Location) > 1e-3 * m) || !(Distance2D(to, junction->Location) > 1e-3 * m)) return;
+  sPLine arc;
+  arc.Add(from.x, from.y, from.z);
+  AppendArcVertices(&from, &to, &junction->Location, 0.3 * m, &arc, 0.0, false, 1, false, 0.0);
+  d.Line(kRoadEdgeLine, &arc, arm);
+  DropsPLineVertexList(&arc);
+}
+
+// A bar `size` long along the direction, centred on the point, with marks
+// an eighth of it to each side at both ends and the middle.
+void SpiralPointSymbol(Drawer& d, const sPoint& at, double direction, double size) {
+  const double ux = std::cos(direction), uy = std::sin(direction);
+  const double mark = size / 8;
+  auto p = [&](double along, double across) {
+    return sPoint{at.x + ux * along - uy * across, at.y + uy * along + ux * across, at.z};
+  };
+  sPLine symbol;
+  for (const sPoint& q : {p(-size / 2, -mark), p(-size / 2, mark), p(-size / 2, 0), p(0, 0), p(0, mark),
+                          p(0, -mark), p(0, 0), p(size / 2, 0), p(size / 2, mark), p(size / 2, -mark)})
+    symbol.Add(q.x, q.y, q.z);
+  d.Line(kSpiralPoints, &symbol);
+  DropsPLineVertexList(&symbol);
+}
+
+// Where the outer definition line's curves begin and end, on each side.
+void SpiralPoints(Drawer& d, Junction* junction, const JunctionArm* arm) {
+  if (!d.Visible(kSpiralPoints)) return;
+  const double size = GetArmScaledLength(junction, arm);
+  for (const JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+    const sPLine* line = &side->CalculatedLines.OuterDefinitionLine;
+    if (sPLine::IsEmpty(line) || !line->FirstVertex->Next) continue;
+    for (int32_t i = 0; i < 2 && !d.Aborted(); ++i) {
+      const sPoint& point = side->IntersectPoints.OuterArcPoints[i];
+      sPoint nearest{};
+      double distance = 0, along = 0, tangent = 0;
+      sPLineVertex* vertex = nullptr;
+      // A point left unset lies nowhere near the line.
+      if (MinDistanceTosPLine(line, &point, &nearest, &distance, &vertex, &along, &tangent) != 1 ||
+          distance > d.Metre())
+        continue;
+      SpiralPointSymbol(d, nearest, tangent, size);
+    }
+  }
+}
+
+// Across the carriageway at each side's cross-slope transition point, from
+// the inner to the outer definition line.
+void SurfaceEdges(Drawer& d, Junction* junction, JunctionArm* arm) {
+  if (!d.Visible(kCrossSlopeTransition)) return;
+  const double sign = DrivingSideSign(junction);
+  for (const int32_t side : {kEntrySide, kExitSide}) {
+    if (d.Aborted()) return;
+    if (side == kEntrySide ? !JunctionArm::EntryAllowed(arm) : !JunctionArm::ExitAllowed(arm)) continue;
+    const JunctionArmCalculatedLines& lines = side == kEntrySide ? arm->Entry.CalculatedLines : arm->Exit.CalculatedLines;
+    const sPLine* inner = &lines.InnerDefinitionLine;
+    const sPLine* outer = &lines.OuterDefinitionLine;
+    if (sPLine::IsEmpty(inner) || sPLine::IsEmpty(outer)) continue;
+    sPoint point{};
+    double direction = 0;
+    if (!GetArmSideTransitionPoint(junction, arm, side, &point, nullptr, nullptr, &direction)) continue;
+    const double reach = 2 * Distance2D(inner->FirstVertex->Point, outer->FirstVertex->Point);
+    // The entry lies to the driving side of the alignment, the exit across.
+    const double across = direction + (side == kEntrySide ? -1.0 : 1.0) * sign * kPi / 2;
+    const sPoint back = At(point, -reach, across);
+    const sPoint ahead = At(point, reach, across);
+    sPoint a{}, b{};
+    if (!FirstCrossing(inner, point, back, &a) && !FirstCrossing(inner, point, ahead, &a)) {
+      double distance = 0, along = 0, tangent = 0;
+      sPLineVertex* vertex = nullptr;
+      if (MinDistanceTosPLine(inner, &point, &a, &distance, &vertex, &along, &tangent) != 1) continue;
+    }
+    if (!FirstCrossing(outer, point, ahead, &b) && !FirstCrossing(outer, point, back, &b)) {
+      double distance = 0, along = 0, tangent = 0;
+      sPLineVertex* vertex = nullptr;
+      if (MinDistanceTosPLine(outer, &ahead, &b, &distance, &vertex, &along, &tangent) != 1) continue;
+    }
+    d.Segment(kCrossSlopeTransition, a, b);
+  }
+}
+
+// The splitter's construction triangle, for the splitter modes that build
+// one.
+void ConstructionTriangle(Drawer& d, Junction* junction, JunctionArm* arm) {
+  if (arm->SplitterCalculationMode != 1 && arm->SplitterCalculationMode != 2) return;
+  if (!d.Visible(kConstructionTriangle)) return;
+  sPoint apex{}, entry{}, exit{};
+  if (!ArmSplitterTriangle(junction, arm, &apex, &entry, &exit, false)) return;
+  sPLine triangle;
+  for (const sPoint& p : {apex, entry, exit}) triangle.Add(p.x, p.y, p.z);
+  triangle.Closed = 1;
+  d.Line(kConstructionTriangle, &triangle, arm);
+  DropsPLineVertexList(&triangle);
+}
+
+// The rectangles the entry lanes' turn arrows fill, in yellow.
+void TurnArrowOutlines(Drawer& d, Junction* junction, JunctionArm* arm) {
+  const int32_t lanes =
+      std::min(JunctionArm::TotalEntryLanes(arm, arm->Entry.FlareLaneLength > 0), kArmLanes);
+  DoFuncData* context = d.Context();
+  for (int32_t i = 0; i < lanes && !d.Aborted(); ++i) {
+    sPoint outline[5] = {};
+    if (!GetTurnArrowOutline(junction, arm, i, outline)) continue;
+    sPLine rectangle;
+    for (int32_t k : {4, 2, 1, 3}) rectangle.Add(outline[k].x, outline[k].y, outline[k].z);
+    rectangle.Closed = 1;
+    EntityAttribDetails attributes{};
+    EntityAttribDetails* previous = context->CurrentAttributes;
+    SetJunctionElementAttributes(context, junction, 0, -GetRGBColour(kArrowOutlineColourNumber), &attributes);
+    DrawElementPolyline(context, junction, arm, 0, 0, &rectangle);
+    context->CurrentAttributes = previous;
+    DropsPLineVertexList(&rectangle);
+  }
+}
+
+// The design check's warnings, and the capacity values it doubts, each with
+// the symbol element's attributes.
+void Warnings(Drawer& d, JunctionRoundabout* roundabout) {
+  Junction* junction = d.JunctionRecord();
+  const StyleAttrib* text = IsJunctionElementVisible(junction, kWarningSymbolText);
+  const StyleAttrib* floating = IsJunctionElementVisible(junction, kWarningFloatingText);
+  const WarningSymbolTypeMap* types = GetJunctionWarningSymbolTypeMap(nullptr);
+  const WarningSymbolTestIDMap* tests = GetJunctionWarningSymbolTestIDMap(nullptr);
+  if (const StyleAttrib* symbol = IsJunctionElementVisible(junction, kWarningSymbols))
+    DrawWarningSymbols(junction, d.Context(), &junction->Warnings, types, tests, symbol, text, floating);
+  if (d.Aborted()) return;
+  const StyleAttrib* suspect = IsJunctionElementVisible(junction, kSuspectCapacityValues);
+  if (suspect && roundabout->UnfiledWarnings.Head)
+    DrawWarningSymbols(junction, d.Context(), &roundabout->UnfiledWarnings, types, tests, suspect, text, floating);
+}
+
+// The fastest path of the whole junction, each arm's own fastest path and,
+// for arms that ask for it, every other path from the arm.
+void FastestLines(Drawer& d) {
+  Junction* junction = d.JunctionRecord();
+  const JunctionArmFastestLineMinRadius* overall = GetJunctionFastestPathRecord(junction, nullptr);
+  if (overall) d.Line(kOverallFastestLine, &overall->Path);
+  const int32_t count = std::min(GetArmCount(junction), kArmFastestPaths);
+  const bool every = d.Visible(kAllFastestLines);
+  for (int32_t n = 0; n < count && !d.Aborted(); ++n) {
+    JunctionArm* arm = junction->ArmTable[n].Arm;
+    const JunctionArmFastestLineMinRadius* own = GetArmFastestPathRecord(junction, arm);
+    if (own && own != overall) d.Line(kFastestLine, &own->Path, arm);
+    if (!every || !(arm->Flags2 & kArmEveryFastestLine)) continue;
+    for (int32_t k = 0; k < count && !d.Aborted(); ++k) {
+      const JunctionArmFastestLineMinRadius* path = &arm->FastestLines[k];
+      if (path == overall || path == own || sPLine::IsEmpty(&path->Path)) continue;
+      d.Line(kAllFastestLines, &path->Path, arm);
+    }
+  }
+}
+
+// The crown lines of the circulatory carriageway: the island and apron
+// circles, then the crowns, as circles at their fractions of the
+// carriageway or, running island to island, through each arm's crown
+// construction.
+void CrownLines(Drawer& d, JunctionRoundabout* roundabout) {
+  Junction* junction = d.JunctionRecord();
+  const double m = d.Metre();
+  const double r0 = roundabout->CentreIslandDiameter / 2;
+  const double r1 = r0 + roundabout->ApronWidth;
+  const double R = JunctionRoundabout::OutsideETWRadius(junction);
+  if (r0 > 1e-3 * m) d.Circle(kCrownLines, r0, false);
+  if (roundabout->ApronWidth > 1e-3 * m) d.Circle(kCrownLines, r1, false);
+  const int32_t flags = junction->Surface.Flags;
+  if (flags & kCrownLinesOn) {
+    if (flags & kCrownIslandToIsland) {
+      sPLine joined;
+      for (void* item = junction->Arms.Head; item && !d.Aborted(); item = HeaderOf(item)->Next) {
+        sPLine crown;
+        if (BuildArmCrownConstruction(junction, static_cast<JunctionArm*>(item), &crown) == 1)
+          AppendsPLineVertices(&joined, &crown, false);
+        DropsPLineVertexList(&crown);
+      }
+      d.LineUnchecked(kCrownLines, &joined);
+      DropsPLineVertexList(&joined);
+    } else {
+      d.Circle(kCrownLines, r1 + (R - r1) * junction->Surface.Fraction[0], false);
+      if ((flags & kCrownModeBits) == kCrownSecondLine)
+        d.Circle(kCrownLines, r1 + (R - r1) * junction->Surface.Fraction[1], false);
+    }
+  }
+  // The crowns of the arms' approaches.
+  for (void* item = junction->Arms.Head; item && !d.Aborted(); item = HeaderOf(item)->Next) {
+    const JunctionArmSurfaceConstruction& lines = static_cast<JunctionArm*>(item)->SurfaceConstruction;
+    d.LineUnchecked(kCrownLines, &lines.ConstructionEntryDiroraduvCrownLine);
+    d.LineUnchecked(kCrownLines, &lines.ConstructionExitDiroraduvCrownLine);
+  }
+}
+
 }  // namespace
+
+int32_t BuildArmCrownConstruction(Junction* junction, JunctionArm* arm, sPLine* out) {
+  if (!out) return -1;
+  DropsPLineVertexList(out);
+  if (!junction || !arm) return -1;
+  const sPLine* crown = &arm->SurfaceConstruction.ConstructionDiroraduvCrownLine;
+  if (sPLine::IsEmpty(crown) || !crown->FirstVertex->Next) return -1;
+  if (sPLine::HasBulges(crown))
+    sPLineRemoveBulges(crown, out, 0.3 * CorvaldCadEntity::_1m(junction));
+  else
+    AppendsPLineVertices(out, crown, false);
+  return out->FirstVertex && out->FirstVertex->Next ? 1 : -1;
+}
 
 int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* arm) {
   if (!context || !junction || !arm) return -1;
@@ -407,6 +762,15 @@ int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* 
   note(SideLines(d, arm, arm->Entry.CalculatedLines));
   note(SideLines(d, arm, arm->Exit.CalculatedLines));
   if (d.Aborted()) return 0;
+  // Slip lanes: the arm's own on its entry side; the preceding entry arm's
+  // ends on this arm's exit side.
+  if (JunctionArm::HasSlipLanes(arm) && HasSlipLaneEntryCurve(junction, arm, kSlipLaneEntrySide) &&
+      HasSlipLaneExitCurve(junction, arm, kSlipLaneEntrySide))
+    note(SlipLaneLines(d, arm, arm->Entry.CalculatedLines));
+  if (const JunctionArm* preceding = JunctionArm::GetPrecedingEntryArm(arm, junction);
+      preceding && JunctionArm::HasSlipLanes(preceding) && HasSlipLaneExitCurve(junction, arm, kSlipLaneExitSide))
+    note(SlipLaneLines(d, arm, arm->Exit.CalculatedLines));
+  if (d.Aborted()) return 0;
   if (arm->Flags2 & kArmLaneYieldTeeth) LaneYieldTeeth(d, arm);
   const double sign = DrivingSideSign(junction);
   if (arm->Flags & kArmNoEntry) {
@@ -417,6 +781,11 @@ int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* 
     OffsetLine(d, arm, kCurbLine, &arm->Exit.CalculatedLines.InnerDefinitionLine, sign * junction->CurbOffset);
     d.Line(kRoadEdgeLine, &arm->Exit.CalculatedLines.InnerDefinitionLine, arm);
   }
+  MouthArc(d, arm);
+  SpiralPoints(d, junction, arm);
+  SurfaceEdges(d, junction, arm);
+  ConstructionTriangle(d, junction, arm);
+  if (d.Aborted()) return 0;
   DrawArmMaximumEntryRadius(context, junction, arm);
   // The name, R + CurbOffset back from the end of the adjusted alignment.
   sPoint at = arm->IntersectPoint;
@@ -431,6 +800,7 @@ int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* 
   }
   const double angle = (junction->Flags & kJunctionUprightNames) ? Upright(direction) : 0.0;
   ArmName(d, arm, at, angle, true);
+  if (arm->Flags2 & kArmTurnArrowOutlines) TurnArrowOutlines(d, junction, arm);
   return d.Aborted() ? 0 : result;
 }
 
@@ -471,7 +841,8 @@ int32_t DrawRoundabout(DoFuncData* context, Junction* junction) {
   Drawer d(context, junction);
   if (roundabout->CirculatoryLanes < 1) roundabout->CirculatoryLanes = 1;
   const double R = JunctionRoundabout::OutsideETWRadius(junction);
-  const double m = d.Metre();
+  Warnings(d, roundabout);
+  if (d.Aborted()) return 0;
 
   if (d.Visible(kDebug) && (junction->DiagnosticSwitches & kDebugPolylines))
     for (const sPLine& line : junction->DiagnosticLines) d.LineUnchecked(kDebug, &line);
@@ -515,12 +886,15 @@ int32_t DrawRoundabout(DoFuncData* context, Junction* junction) {
       }
     }
     if (!armDrawn) d.Circle(kRoadEdgeLine, R, false);
+    FastestLines(d);
   } else {
     d.Circle(kRoadEdgeLine, R, false);
     d.Circle(kCurbLine, R + junction->CurbOffset, false);
     for (void* item = junction->Arms.Head; item && !d.Aborted(); item = HeaderOf(item)->Next)
       d.LineUnchecked(kAdjustedAlignment, &static_cast<JunctionArm*>(item)->AdjustedAlignment);
   }
+  if (d.Aborted()) return 0;
+  if (d.Visible(kCrownLines) || (junction->Flags & kJunctionCrownLinesAlways)) CrownLines(d, roundabout);
   if (d.Aborted()) return 0;
 
   const double island = roundabout->CentreIslandDiameter / 2;
@@ -558,6 +932,5 @@ int32_t DrawRoundabout(DoFuncData* context, Junction* junction) {
     const sPoint at = At(junction->Location, 0.75 * (R + junction->CurbOffset), kPi / 2);
     d.Text(name, at, 0.0, true);
   }
-  (void)m;
   return d.Aborted() ? 0 : 1;
 }

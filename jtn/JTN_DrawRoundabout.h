@@ -10,6 +10,7 @@
 struct DoFuncData;
 struct Junction;
 struct JunctionArm;
+struct sPLine;
 
 // 1 when anything of the arm was drawn, -1 when nothing or for a deleted
 // arm, 0 when the drawing was aborted.
@@ -24,3 +25,7 @@ int32_t StudCount(double distance, double start, double spacing);
 // The yield teeth of base `base` and gap `gap` on a segment of `length`:
 // none when fewer than one would fit, at most 1,000.
 int32_t YieldTeethCount(double length, double base, double gap);
+
+// The arm's crown construction line, its arcs as chords of at most 300 mm,
+// into out (emptied first): 1, -1 when the arm has none.
+int32_t BuildArmCrownConstruction(Junction* junction, JunctionArm* arm, sPLine* out);

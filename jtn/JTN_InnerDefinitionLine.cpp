@@ -582,6 +582,17 @@ int32_t GetInnerDefinitionLine(CorvaldCadEntity* junction, JunctionArm* arm, int
   return JunctionPolylineHasLine(out) ? 1 : -1;
 }
 
+int32_t CopyArmSideInnerLineToNeighbour(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
+  if (!out) return -1;
+  DropsPLineVertexList(out);
+  if (!junction || !arm) return -1;
+  const bool entry = sideIndex == 0;
+  if (!ArmHasSide(arm, entry)) return -1;
+  const JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+  AppendsPLineVertices(out, &side->CalculatedLines.InnerDefinitionLine, false);
+  return JunctionPolylineHasLine(out) ? 1 : -1;
+}
+
 bool GetInnerDefinitionLineSection(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
   if (GetInnerDefinitionLine(junction, arm, sideIndex, out) != 1) return false;
   const sPoint* nose = nullptr;

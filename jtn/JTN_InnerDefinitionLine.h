@@ -137,6 +137,10 @@ void UpdateInnerDefinitionPoints(Junction* junction, JunctionArm* arm, JunctionA
 // side the arm does not have (output empty) or without a line. The service
 // of slot 1467.
 int32_t GetInnerDefinitionLine(CorvaldCadEntity* junction, JunctionArm* arm, int32_t side, sPLine* out);
+// The side's whole inner definition line, not cut at its PointA, so that it
+// runs on to where it meets the neighbouring arm (where the arm has no road
+// centre gap the two sides' lines join there); same results.
+int32_t CopyArmSideInnerLineToNeighbour(Junction* junction, JunctionArm* arm, int32_t side, sPLine* out);
 // The same, starting at the splitter nose: the farther of the two sides'
 // PointH1 from the junction centre (the exit's on a tie; the one side's when
 // the arm lacks the other). True when the output holds a line.

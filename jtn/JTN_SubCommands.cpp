@@ -566,6 +566,7 @@ int32_t JunctionProcessSimpleCommand(CorvaldCadEntity* record, int32_t code, con
       }
       arm->Flags &= ~kArmSplitterIsland;
       DropArmIslandSignLocations(junction, arm);
+      arm->SplitterIsland.Flags2 = 0;
       arm->CalculationFlags &= ~kCalculateSplitterIsland;
       junction->RecalculationState = (junction->RecalculationState | kRecalculationIslands) & ~kRecalculationArmsOrdered;
       ClearJunctionMarkers(junction, kMarkerRemove);

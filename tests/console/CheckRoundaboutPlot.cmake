@@ -30,3 +30,18 @@ endif()
 run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${drawings}/roundabout.dxf" "${WORK}/rb.png"
             "10.607,10.607=ink" "-10.607,-10.607=ink" "10.607,-10.607=ink")
 message(STATUS "${last_output}")
+
+# The layers another reader finds the drawn items on: the island of the
+# junction's record on its kerb layer, its name on its annotation layer,
+# its markings on its marking layer.
+run_program(0 "${TOOL}" island "${WORK}/tool-root" "${WORK}/rb-out.dxf")
+if(NOT last_output MATCHES "island ([0-9.]+) at ([-0-9.]+,[-0-9.]+) named ([^\n]+)")
+  fail("no island in the record:\n${last_output}")
+endif()
+execute_process(COMMAND /usr/bin/python3 "${CHECK_LAYERS}" "${WORK}/rb-out.dxf" "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}"
+                        "${CMAKE_MATCH_3}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 AND NOT result EQUAL 77)
+  fail("ezdxf's layer check of rb-out.dxf failed:\n${output}\n${errors}")
+endif()
+message(STATUS "${output}")

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CalculatedRoundabout.h"
 #include "DoFuncData.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
@@ -23,7 +24,9 @@
 #include "clay/CLAY_sChar.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DrawRoundabout.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 
 namespace {
 
@@ -357,6 +360,175 @@ TEST_F(JunctionDrawingTest, TheSinkRefusingStopsTheDrawing) {
   EXPECT_EQ(stopped.shapes.size(), 2u);
 }
 
+TEST_F(JunctionDrawingTest, CrownLinesFollowTheCrownFlags) {
+  Junction* junction = Example({0});
+  JunctionArm* arm = ArmAt(junction, 0);
+  // An arm crown line with an arc, drawn as chords when crowns run island to
+  // island.
+  sPLine& crown = arm->SurfaceConstruction.ConstructionDiroraduvCrownLine;
+  crown.Add(14 * kM, 0, 0, 0.5);
+  crown.Add(0, 14 * kM);
+  junction->Surface.Fraction[0] = 0.5;
+  junction->Surface.Fraction[1] = 0.25;
+  struct Case {
+    const char* Name;
+    int32_t CrownFlags;
+    bool Shown;
+    int32_t Options;
+    std::vector<double> Radii;
+    size_t Polylines;
+  };
+  const Case cases[] = {
+      {"hidden", 0x1, false, 0, {}, 0},
+      {"no crowns", 0, true, 0, {10, 12}, 0},
+      {"one crown", 0x1, true, 0, {10, 12, 17}, 0},
+      {"two crowns", 0x5, true, 0, {10, 12, 17, 14.5}, 0},
+      {"island to island", 0x9, true, 0, {10, 12}, 1},
+      {"hidden but always drawn", 0x1, false, 0x1000000, {10, 12, 17}, 0},
+  };
+  for (const Case& c : cases) {
+    Show(20032, c.Shown ? 0x1 : 0);
+    junction->Surface.Flags = c.CrownFlags;
+    junction->Flags = (junction->Flags & ~0x1000000) | c.Options;
+    const Recorder drawn = Draw();
+    std::vector<double> radii;
+    for (double r : drawn.Radii(20032)) radii.push_back(r / kM);
+    EXPECT_EQ(radii, c.Radii) << c.Name;
+    const auto lines = drawn.Of(20032, kPrimitivePolyline);
+    EXPECT_EQ(lines.size(), c.Polylines) << c.Name;
+    if (!lines.empty()) {
+      EXPECT_GT(lines[0]->Points.size(), 2u) << c.Name;
+    }
+  }
+  sPLine chords;
+  EXPECT_EQ(BuildArmCrownConstruction(junction, arm, &chords), 1);
+  EXPECT_FALSE(sPLine::HasBulges(&chords));
+  DropsPLineVertexList(&crown);
+  EXPECT_EQ(BuildArmCrownConstruction(junction, arm, &chords), -1);
+  EXPECT_TRUE(sPLine::IsEmpty(&chords));
+}
+
+TEST_F(JunctionDrawingTest, OutsideItsRoundelAJunctionDrawsOnlyItsCirclesAndAdjustedAlignments) {
+  Junction* junction = Example({0});
+  JunctionArm* arm = ArmAt(junction, 0);
+  ASSERT_EQ(junction->ArmTable[0].Arm, arm);
+  for (int32_t element : {20001, 20002, 20005, 20007, 20008}) Show(element, 0x1);
+  DropsPLineVertexList(&arm->AdjustedAlignment);
+  arm->AdjustedAlignment.Add(60 * kM, 0);
+  arm->AdjustedAlignment.Add(0, 0);
+  arm->Entry.CalculatedLines.OuterCurbLine.Add(60 * kM, -5 * kM);
+  arm->Entry.CalculatedLines.OuterCurbLine.Add(25 * kM, -5 * kM);
+  // An entry 100 m wide does not fit the roundel.
+  arm->Entry.IntersectPoints.PointA = sPoint{0, 0, 0};
+  arm->Entry.IntersectPoints.PointB = sPoint{100 * kM, 0, 0};
+  const Recorder outside = Draw();
+  EXPECT_EQ(outside.Radii(20005), std::vector<double>{22 * kM});
+  EXPECT_EQ(outside.Radii(20007), std::vector<double>{22.5 * kM});
+  ASSERT_EQ(outside.Of(20001, kPrimitivePolyline).size(), 1u);
+  EXPECT_EQ(outside.Of(20001, kPrimitivePolyline)[0]->Points.size(), 2u);
+  EXPECT_TRUE(outside.Of(20007, kPrimitivePolyline).empty());  // no kerb of the arm
+  EXPECT_EQ(outside.Radii(20008), std::vector<double>{10 * kM});
+  // Once it fits, the arm draws its kerb.
+  arm->Entry.IntersectPoints.PointB = sPoint{5 * kM, 0, 0};
+  EXPECT_EQ(Draw().Of(20007, kPrimitivePolyline).size(), 1u);
+}
+
+TEST_F(JunctionDrawingTest, WarningsAndDoubtedCapacityValuesShowWithTheirElements) {
+  Junction* junction = Example();
+  JunctionRoundabout* roundabout = AsRoundabout(junction);
+  // Symbols shown where the design check placed them, well off the island.
+  const sPoint at{100 * kM, 100 * kM, 0};
+  WarningSymbol* symbol = nullptr;
+  ASSERT_EQ(AddWarningSymbol(&junction->Warnings, 30, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, &at, nullptr, nullptr, &symbol),
+            1);
+  symbol->DisplayLocation = at;
+  const sPoint doubt{-100 * kM, 100 * kM, 0};
+  ASSERT_EQ(AddWarningSymbol(&roundabout->UnfiledWarnings, 30, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, &doubt, nullptr, nullptr, &symbol),
+            1);
+  symbol->DisplayLocation = doubt;
+  auto near = [&](const Recorder& drawn, const sPoint& p) {
+    size_t n = 0;
+    for (const Shape& s : drawn.shapes)
+      for (const sPoint& q : s.Points)
+        if (std::hypot(q.x - p.x, q.y - p.y) < 20 * kM) {
+          ++n;
+          break;
+        }
+    return n;
+  };
+  struct Case {
+    int16_t Symbols, Doubts;
+    bool AtWarning, AtDoubt;
+  };
+  for (const Case& c : {Case{0, 0, false, false}, Case{0x1, 0, true, false}, Case{0, 0x1, false, true},
+                        Case{0x1, 0x1, true, true}}) {
+    Show(9001, c.Symbols);
+    Show(20021, c.Doubts);
+    const Recorder drawn = Draw();
+    EXPECT_EQ(near(drawn, at) > 0, c.AtWarning) << c.Symbols << c.Doubts;
+    EXPECT_EQ(near(drawn, doubt) > 0, c.AtDoubt) << c.Symbols << c.Doubts;
+  }
+}
+
+TEST_F(JunctionDrawingTest, AClosedPolylineWithAHatchPointIsHatched) {
+  Junction* junction = Example();
+  Show(20008, 0x1);
+  sPLine square;
+  for (const sPoint& p : {sPoint{0, 0, 0}, sPoint{10 * kM, 0, 0}, sPoint{10 * kM, 10 * kM, 0}, sPoint{0, 10 * kM, 0}})
+    square.Add(p.x, p.y, p.z);
+  const sPoint hatch{0, kM, 1};  // angle 0, 1 m apart, full shade
+  struct Case {
+    bool Closed;
+    const sPoint* Hatch;
+    bool Hatched;
+  };
+  for (const Case& c : {Case{true, nullptr, false}, Case{false, &hatch, false}, Case{true, &hatch, true}}) {
+    square.Closed = c.Closed ? 1 : 0;
+    for (const bool arcs : {false, true}) {
+      Recorder recorder;
+      DoFuncData context;
+      recorder.Attach(&context);
+      ASSERT_EQ(arcs ? DrawElementPolylineWithArcs(&context, junction, 20008, 0, &square, c.Hatch)
+                     : DrawElementPolyline(&context, junction, nullptr, 20008, 0, &square, c.Hatch),
+                1);
+      ASSERT_FALSE(recorder.shapes.empty());
+      EXPECT_EQ(recorder.shapes.size() > 1, c.Hatched) << c.Closed << (c.Hatch != nullptr) << arcs;
+      for (const Shape& s : recorder.shapes) EXPECT_EQ(s.Element, 20008);
+      EXPECT_EQ(context.LeftLine, nullptr);
+    }
+  }
+  DropsPLineVertexList(&square);
+}
+
+int32_t g_editorCalls = 0;
+void* g_editorView = nullptr;
+int32_t CountEditorUpdate(CorvaldCadEntity*, void* view) {
+  ++g_editorCalls;
+  g_editorView = view;
+  return 1;
+}
+
+TEST_F(JunctionDrawingTest, AnOpenEditorFollowsTheDrawingUnlessTheOutputIsRestricted) {
+  Example();
+  StoreSlot<slot::UpdateEditJunction>(Settings, CountEditorUpdate);
+  int32_t view = 0;
+  for (const int32_t restricted : {0, 1}) {
+    g_editorCalls = 0;
+    g_editorView = nullptr;
+    Recorder recorder;
+    DoFuncData context;
+    recorder.Attach(&context);
+    context.RestrictedOutput = restricted;
+    context.ViewBlock = &view;
+    DrawJunction(&context, junction_.get());
+    EXPECT_EQ(g_editorCalls, restricted ? 0 : 1);
+    EXPECT_EQ(g_editorView, restricted ? nullptr : &view);
+  }
+  ClearSlot<slot::UpdateEditJunction>(Settings);
+}
+
 // An arm's stripes, crossings and teeth, drawn on an arm of straight lines.
 class ArmDrawingTest : public JunctionDrawingTest {
  protected:
@@ -456,6 +628,248 @@ TEST_F(ArmDrawingTest, StudsAndTeethNeedRoomForOne) {
   // Edges from a file may be any length: the counts stay bounded.
   EXPECT_EQ(StudCount(1e15, 0.5 * m, 0.6 * m), 1000);
   EXPECT_EQ(YieldTeethCount(1e15, 0.5 * m, 0.1 * m), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArmDrawingTest, ASlipLaneDrawsOnItsOwnersEntryAndTheNextArmsExit) {
+  Junction* junction = Example({0, 90});
+  JunctionArm* owner = ArmAt(junction, 0);
+  JunctionArm* next = JunctionArm::GetNextExitArm(owner, junction);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, owner);
+  for (int32_t element : {20005, 20007}) Show(element, 0x1);
+  // The slip lane's halves: one on the owner's entry, one on the next
+  // arm's exit, each with its definition lines and an island kerb with an
+  // arc.
+  for (JunctionArmCalculatedLines* lines : {&owner->Entry.CalculatedLines, &next->Exit.CalculatedLines}) {
+    const double k = lines == &owner->Entry.CalculatedLines ? 1 : -1;
+    lines->SlipLaneInnerDefinitionLine.Add(40 * kM, k * 10 * kM);
+    lines->SlipLaneInnerDefinitionLine.Add(30 * kM, k * 20 * kM);
+    lines->SlipLaneOuterDefinitionLine.Add(45 * kM, k * 12 * kM);
+    lines->SlipLaneOuterDefinitionLine.Add(33 * kM, k * 24 * kM);
+    lines->SlipLaneIslandCurbLine.Add(38 * kM, k * 12 * kM, 0, 0.3);
+    lines->SlipLaneIslandCurbLine.Add(32 * kM, k * 18 * kM);
+  }
+  auto slipLines = [&](const Recorder& drawn) {
+    size_t n = 0;
+    for (const Shape* s : drawn.Of(20005, kPrimitivePolyline))
+      for (double y : {10 * kM, 12 * kM})
+        if (s->Points.size() == 2 && std::fabs(std::fabs(s->Points[0].y) - y) < 1) ++n;
+    return n;
+  };
+  Recorder drawn = DrawArm(owner);
+  EXPECT_EQ(slipLines(drawn), 0u);  // no slip lanes yet
+  JunctionArm::SetHasSlipLanes(owner, true);
+  drawn = DrawArm(owner);
+  EXPECT_EQ(slipLines(drawn), 2u);
+  EXPECT_EQ(drawn.Of(20007, kPrimitiveArc).size(), 1u);  // the kerb's arc kept
+  drawn = DrawArm(next);
+  EXPECT_EQ(slipLines(drawn), 2u);
+  EXPECT_EQ(drawn.Of(20007, kPrimitiveArc).size(), 1u);
+}
+
+TEST_F(ArmDrawingTest, SkewedCrossingBandsEndOnTheFirstEdge) {
+  JunctionArm* arm = Arm();
+  Show(20011, 0x1);
+  arm->Flags |= 0x8;
+  JunctionArmCrossing& crossing = arm->Entry.Crossing;
+  // The first edge leans: 2.5 m from the second at one end, 1 m at the other.
+  crossing.InnerLine.Add(40 * kM, -kM);
+  crossing.InnerLine.Add(41.5 * kM, -7 * kM);
+  crossing.OuterLine.Add(42.5 * kM, -kM);
+  crossing.OuterLine.Add(42.5 * kM, -7 * kM);
+  crossing.Width = 2.5 * kM;
+  crossing.Type = 1;
+  const Recorder drawn = DrawArm(arm);
+  const std::vector<const Shape*> bands = drawn.Of(20011, kPrimitivePolyline);
+  ASSERT_FALSE(bands.empty());
+  for (const Shape* band : bands) {
+    ASSERT_EQ(band->Points.size(), 4u);
+    for (int32_t k : {2, 3}) {
+      // On the first edge's line: x = 40 m + (-1 m - y) / 4.
+      const sPoint& p = band->Points[k];
+      EXPECT_NEAR(p.x, 40 * kM + (-kM - p.y) / 4, 1e-3) << k;
+    }
+  }
+}
+
+TEST_F(ArmDrawingTest, YieldTeethBreakAtEachLaneLine) {
+  JunctionArm* arm = Arm();
+  Show(20042, 0x1);
+  arm->Flags2 |= 0x2;
+  JunctionArmCalculatedLines& lines = arm->Entry.CalculatedLines;
+  lines.YieldLine.Add(30 * kM, 0);
+  lines.YieldLine.Add(30 * kM, -10 * kM);
+  // Two lane lines ending short of the yield line, at 3.5 m and 7 m across,
+  // and the outer definition line at 10 m.
+  for (double y : {-3.5, -7.0}) {
+    lines.Lanes[y < -5 ? 1 : 0].LaneMarkingLine.Add(60 * kM, y * kM);
+    lines.Lanes[y < -5 ? 1 : 0].LaneMarkingLine.Add(31 * kM, y * kM);
+  }
+  lines.OuterDefinitionLine.Add(60 * kM, -10 * kM);
+  lines.OuterDefinitionLine.Add(20 * kM, -10 * kM);
+  const Recorder drawn = DrawArm(arm);
+  const std::vector<const Shape*> teeth = drawn.Of(20042, kPrimitivePolyline);
+  const int32_t perLane = YieldTeethCount(3.5 * kM, 0.5 * kM, 0.1 * kM);
+  const int32_t last = YieldTeethCount(3 * kM, 0.5 * kM, 0.1 * kM);
+  ASSERT_EQ(teeth.size(), static_cast<size_t>(2 * perLane + last));
+  for (const Shape* tooth : teeth) {
+    EXPECT_EQ(tooth->Fill, 1);
+    double lo = 1e300, hi = -1e300;
+    for (const sPoint& p : tooth->Points) {
+      lo = std::min(lo, -p.y);
+      hi = std::max(hi, -p.y);
+    }
+    for (double cut : {3.5 * kM, 7 * kM}) EXPECT_FALSE(lo < cut - 1 && hi > cut + 1) << lo / kM << " " << hi / kM;
+    EXPECT_LE(hi, 10 * kM + 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a calculated roundabout draws of its arms' constructions.
+class CalculatedDrawingTest : public calculated_roundabout::CalculatedRoundaboutTest {
+ protected:
+  void Show(int32_t element, int16_t flags) {
+    auto* attribute = const_cast<StyleAttrib*>(
+        GetReportStyleAttrib(junction_->HostData.DrawingSettings, junction_.get(), element));
+    ASSERT_NE(attribute, nullptr) << element;
+    attribute->Flags = flags;
+  }
+  Recorder Draw() {
+    Recorder recorder;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    recorder.Attach(&context);
+    DrawJunction(&context, junction_.get());
+    return recorder;
+  }
+};
+
+// Distance from the point to the polyline.
+double Off(const sPLine* line, const sPoint& p) {
+  sPoint nearest{};
+  double distance = 0, along = 0, tangent = 0;
+  sPLineVertex* vertex = nullptr;
+  return MinDistanceTosPLine(line, &p, &nearest, &distance, &vertex, &along, &tangent) == 1 ? distance : 1e300;
+}
+
+TEST_F(CalculatedDrawingTest, ArmConstructionsAreDrawnAndAnalysisFollowsTheDragRules) {
+  JunctionRoundabout* r = Make();
+  ASSERT_NE(r, nullptr);
+  Junction* j = junction_.get();
+  for (int32_t e : {20005, 20012, 20013, 20033, 20042, 20044, 20045, 20046}) Show(e, 0x1);
+  std::vector<JunctionArm*> arms;
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) arms.push_back(static_cast<JunctionArm*>(item));
+  ASSERT_EQ(arms.size(), 4u);
+  for (JunctionArm* arm : arms) {
+    arm->Flags2 |= 0x100;
+    arm->SplitterCalculationMode = 1;
+    arm->ConstructionTriangleLength.Distance = 20 * m_;
+    arm->ConstructionTriangleWidth.Distance = 4 * m_;
+  }
+  // Fastest paths by hand: the east arm's first is the fastest of all, the
+  // north arm's own is its only one; the east arm shows every path.
+  auto path = [&](JunctionArm* arm, int32_t k, double speed, double y) {
+    JunctionArmFastestLineMinRadius& record = arm->FastestLines[k];
+    DropsPLineVertexList(&record.Path);
+    record.Path.Add(0, y * m_);
+    record.Path.Add(m_, y * m_);
+    record.MaxSpeedAtMinRadius = speed;
+    record.MinRadius = 10 * m_;
+  };
+  JunctionArm* east = ArmById(calculated_roundabout::kEast);
+  JunctionArm* north = ArmById(calculated_roundabout::kNorth);
+  for (JunctionArm* arm : arms)
+    for (JunctionArmFastestLineMinRadius& record : arm->FastestLines) DropsPLineVertexList(&record.Path);
+  path(east, 0, 20, 1);
+  path(east, 1, 10, 2);
+  path(east, 2, 5, 3);
+  path(north, 0, 15, 4);
+  east->Flags2 |= 0x1000 | 0x2;
+
+  const Recorder drawn = Draw();
+  const double R = JunctionRoundabout::OutsideETWRadius(r);
+  // The carriageway edge across each mouth, from the exit's end to the
+  // entry's, on the outside circle.
+  size_t mouths = 0;
+  for (const Shape* s : drawn.Of(20005, kPrimitivePolyline)) {
+    bool onCircle = s->Points.size() > 2;
+    for (const sPoint& p : s->Points) onCircle = onCircle && std::fabs(std::hypot(p.x, p.y) - R) < 1e-3 * m_;
+    if (onCircle) ++mouths;
+  }
+  EXPECT_EQ(mouths, 4u);
+  // Two spiral points a side, each a bar of the arm's scaled length.
+  const auto spirals = drawn.Of(20033, kPrimitivePolyline);
+  ASSERT_EQ(spirals.size(), 16u);
+  for (const Shape* s : spirals) {
+    ASSERT_EQ(s->Points.size(), 10u);
+    EXPECT_NEAR(std::hypot(s->Points[7].x - s->Points[2].x, s->Points[7].y - s->Points[2].y),
+                GetArmScaledLength(j, east), 1e-3);
+  }
+  // A transition line a side, from the inner to the outer definition line.
+  const auto transitions = drawn.Of(20044, kPrimitivePolyline);
+  ASSERT_EQ(transitions.size(), 8u);
+  for (size_t k = 0; k < transitions.size(); ++k) {
+    const JunctionArm* arm = arms[k / 2];
+    const JunctionArmCalculatedLines& lines = k % 2 == 0 ? arm->Entry.CalculatedLines : arm->Exit.CalculatedLines;
+    ASSERT_EQ(transitions[k]->Points.size(), 2u);
+    EXPECT_LT(Off(&lines.InnerDefinitionLine, transitions[k]->Points[0]), 1e-3 * m_) << k;
+    EXPECT_LT(Off(&lines.OuterDefinitionLine, transitions[k]->Points[1]), 1e-3 * m_) << k;
+  }
+  // The splitter construction triangles, closed.
+  const auto triangles = drawn.Of(20045, kPrimitivePolyline);
+  ASSERT_EQ(triangles.size(), 4u);
+  for (const Shape* s : triangles) {
+    EXPECT_TRUE(s->Closed);
+    EXPECT_EQ(s->Points.size(), 3u);
+  }
+  // A yellow outline round each entry lane's arrow.
+  size_t outlines = 0;
+  for (const Shape& s : drawn.shapes)
+    if (s.Element == 0 && s.RGB == GetRGBColour(2) && s.Closed && s.Points.size() == 4) ++outlines;
+  EXPECT_EQ(outlines, 8u);
+  // The fastest of all once, the north arm's own, and the east arm's others.
+  auto firstY = [&](int32_t element) {
+    std::vector<double> ys;
+    for (const Shape* s : drawn.Of(element, kPrimitivePolyline)) ys.push_back(s->Points[0].y / m_);
+    return ys;
+  };
+  EXPECT_EQ(firstY(20012), std::vector<double>{1});
+  EXPECT_EQ(firstY(20013), std::vector<double>{4});
+  EXPECT_EQ(firstY(20046), (std::vector<double>{2, 3}));
+  // Dragged: no capacity geometry, and the arms' tables only while the
+  // capacity link keeps their values.
+  Show(20023, 0x1 | 0x4);
+  Show(20031, 0x1 | 0x4);
+  auto count = [&](int32_t element) {
+    const Recorder again = Draw();
+    return again.Of(element).size();
+  };
+  const size_t tables = count(20023);
+  EXPECT_GT(tables, 0u);
+  EXPECT_GT(count(20031), 0u);
+  j->HostData.IsDragging = 1;
+  r->ArcadyLinkState &= ~0x2;
+  EXPECT_EQ(count(20023), 0u);
+  EXPECT_EQ(count(20031), 0u);
+  r->ArcadyLinkState |= 0x2;
+  EXPECT_GT(count(20023), 0u);
+  j->HostData.IsDragging = 0;
+  // An arm without entry shows no table.
+  east->Flags |= 0x400;
+  EXPECT_LT(count(20023), tables);
+  east->Flags &= ~0x400;
+
+  // Yield teeth across the east entry.
+  const auto teeth = drawn.Of(20042, kPrimitivePolyline);
+  EXPECT_FALSE(teeth.empty());
+  for (const Shape* tooth : teeth) EXPECT_EQ(tooth->Points.size(), 3u);
 }
 
 }  // namespace

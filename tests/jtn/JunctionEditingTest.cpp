@@ -29,6 +29,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_Junction.h"
+#include "jtn/JTN_Signage.h"
 #include "jtn/JTN_SubCommands.h"
 
 namespace {
@@ -630,6 +631,44 @@ TEST_F(JunctionEditingTest, AddingCrossingsAndStripesTakesTheCursorDistance) {
   ASSERT_EQ(JunctionProcessSimpleCommand(junction, 5027, &cursor, 0), 1);
   EXPECT_EQ(east->Flags, flags);
   junction->HostData.IsDragging = 0;
+}
+
+TEST_F(JunctionEditingTest, RemovingCrossingsOrAnIslandFreesTheSignsPlacedByThem) {
+  Junction* junction = Plain({0, 90, 180, 270});
+  JunctionArm* east = ArmAt(junction, 0);
+  east->Flags |= 0x8 | 0x4;
+  east->SplitterIsland.Flags2 = 0x40000;
+  // Signs of the east arm: one measured from its crossing, one at its
+  // island, one from its intersection point.
+  struct Placement {
+    int32_t Position, Longitudinal;
+    const char16_t* Name;
+  };
+  for (const Placement& p : {Placement{1, 21, u"crossing"}, Placement{50, 20, u"island"}, Placement{1, 20, u"kept"}}) {
+    JunctionSignageLocation* l = nullptr;
+    ASSERT_EQ(NewSignageLocation(&l, kStructIdJunctionSignageLocation, nullptr, "JunctionEditingTest", __LINE__), 1);
+    CopyTosChar("JunctionEditingTest", __LINE__, &l->Name, p.Name);
+    l->Junction = junction;
+    l->Arm = east;
+    l->SubEntityID = east->ArmIndex;
+    l->SignageConfig.PositionMethod = p.Position;
+    l->SignageConfig.LongitudalMethod = p.Longitudinal;
+    AddToLList(l, &junction->Signage.Locations);
+  }
+  auto names = [&] {
+    std::vector<std::u16string> found;
+    for (void* item = junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next)
+      found.push_back(sCharString(static_cast<JunctionSignageLocation*>(item)->Name));
+    return found;
+  };
+  const sPoint cursor = At(60, 2);
+  ASSERT_EQ(JunctionProcessSimpleCommand(junction, 5015, &cursor, 0), 1);
+  EXPECT_EQ(east->Flags & 0x8, 0);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"island", u"kept"}));
+  ASSERT_EQ(JunctionProcessSimpleCommand(junction, 5026, &cursor, 0), 1);
+  EXPECT_EQ(east->Flags & 0x4, 0);
+  EXPECT_EQ(east->SplitterIsland.Flags2, 0);
+  EXPECT_EQ(names(), std::vector<std::u16string>{u"kept"});
 }
 
 TEST_F(JunctionEditingTest, ACursorInNoSectorChangesNothing) {

@@ -29,6 +29,11 @@
 //                                                    angles turned by DEG (the
 //                                                    yield-line angles kept)
 //
+//   host_junction_drawings island ROOT A           prints the island radius,
+//                                                    the centre (metres) and
+//                                                    the name of A's
+//                                                    roundabout
+//
 //   host_junction_drawings kerb-grip ROOT A        prints, one a line, the
 //                                                    outer kerb offset grip of
 //                                                    the east arm's entry in
@@ -787,6 +792,19 @@ int JunctionPath(const std::u16string& file) {
 }
 
 // The roundabout designed by the example's roundabout script.
+// The island a roundabout's record holds, in drawing metres, for a reader
+// of the drawing's proxy graphics: "island R at X,Y named NAME".
+int IslandOfRecord(const std::u16string& file) {
+  OpenJunction a(file);
+  const JunctionRoundabout* roundabout = AsRoundabout(a.junction);
+  if (!roundabout) return Fail("the drawing holds no roundabout");
+  const double m = CorvaldCadEntity::_1m(a.junction);
+  std::printf("island %.6f at %.6f,%.6f named %s\n", roundabout->CentreIslandDiameter / 2 / m,
+              roundabout->Location.x / m, roundabout->Location.y / m,
+              Utf16ToUtf8(sCharString(roundabout->HostData.Title)).c_str());
+  return 0;
+}
+
 int MainRoad(const std::u16string& file) {
   const std::vector<JunctionRecord> all = Junctions(file);
   if (all.size() != 1) return Fail("the drawing holds " + std::to_string(all.size()) + " junctions, not one");
@@ -1313,192 +1331,99 @@ int SlipLaneTaper(const std::u16string& file, double ratio) {
   return std::fabs(got - ratio) < 1e-6 ? 0 : Fail("the taper ratio is not the expected one");
 }
 
+// Runs one command over an engine started on ROOT, with the host's object
+// classes registered, and shuts both down after it.
+template <typename Run>
+int WithEngine(const char* root, Run run) {
+  testing_support::FakeServices services;
+  if (testing_support::StartTestEngine(root) != 1) return Fail("no engine");
+  RegisterDbxClasses();
+  const int result = run();
+  UnregisterDbxClasses();
+  ShutDown();
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if ((command == "write-pool" && argc >= 4) || (command == "same-pool" && argc >= 5) ||
-      (command == "changed-trailer" && argc >= 5)) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = command == "write-pool"   ? WritePool(Utf8ToUtf16(argv[3]))
-                       : command == "same-pool" ? SamePool(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]))
-                                                : ChangedTrailer(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "sign-locations" && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = SignLocations(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if ((command == "sign-drawing" || command == "sign-grip") && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result =
-        command == "sign-drawing" ? SignDrawing(Utf8ToUtf16(argv[3])) : SignGrip(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "sign-moved" && argc >= 6) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = SignMoved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
+      (command == "changed-trailer" && argc >= 5))
+    return WithEngine(argv[2], [&] {
+      return command == "write-pool"  ? WritePool(Utf8ToUtf16(argv[3]))
+             : command == "same-pool" ? SamePool(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]))
+                                      : ChangedTrailer(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]));
+    });
+  if (command == "sign-locations" && argc >= 4)
+    return WithEngine(argv[2], [&] { return SignLocations(Utf8ToUtf16(argv[3])); });
+  if ((command == "sign-drawing" || command == "sign-grip") && argc >= 4)
+    return WithEngine(argv[2], [&] {
+      return command == "sign-drawing" ? SignDrawing(Utf8ToUtf16(argv[3])) : SignGrip(Utf8ToUtf16(argv[3]));
+    });
+  if (command == "sign-moved" && argc >= 6)
+    return WithEngine(argv[2],
+                      [&] { return SignMoved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5])); });
   if ((command == "crown-setup" && argc >= 5) || (command == "crown-levels" && argc >= 4) ||
-      (command == "crown-grip" && argc >= 4) || (command == "crown-fraction" && argc >= 5)) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const std::u16string file = Utf8ToUtf16(argv[3]);
-    int result = 1;
-    if (command == "crown-setup") result = CrownSetup(file, Utf8ToUtf16(argv[4]));
-    if (command == "crown-levels") result = CrownLevels(file);
-    if (command == "crown-grip") result = CrownGrip(file);
-    if (command == "crown-fraction") result = CrownFraction(file, std::atof(argv[4]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "island-check" && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = Islands(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "moved-junction" && argc >= 8) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = Moved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
-                             std::atof(argv[7]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if ((command == "kerb-grip" && argc >= 4) || (command == "kerb-offset" && argc >= 6)) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = command == "kerb-grip" ? KerbGrip(Utf8ToUtf16(argv[3]))
-                                              : KerbOffset(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if ((command == "slip-lane" && argc >= 5) || (command == "slip-lane-taper" && argc >= 5)) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = command == "slip-lane" ? SlipLaneDrawing(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]))
-                                              : SlipLaneTaper(Utf8ToUtf16(argv[3]), std::atof(argv[4]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "surface-lines" && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = SurfaceLines(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if ((command == "vehicle-points" || command == "junction-path") && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result =
-        command == "vehicle-points" ? VehiclePoints(Utf8ToUtf16(argv[3])) : JunctionPath(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "refreshed-arms" && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = RefreshedArms(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "markings-recalculated" && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = MarkingsRecalculated(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "main-road" && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = MainRoad(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "sight-lines" && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = SightLines(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if (command == "sight-line-middle" && argc >= 4) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    const int result = SightLineMiddle(Utf8ToUtf16(argv[3]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
-  if ((command == "island-minimum" && argc >= 6) || (command == "design-warning" && argc >= 8)) {
-    testing_support::FakeServices services;
-    if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-    RegisterDbxClasses();
-    int result = 1;
-    if (command == "island-minimum")
-      result = IslandMinimum(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
-    else
-      result = DesignWarning(Utf8ToUtf16(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atof(argv[6]),
-                             std::atof(argv[7]));
-    UnregisterDbxClasses();
-    ShutDown();
-    return result;
-  }
+      (command == "crown-grip" && argc >= 4) || (command == "crown-fraction" && argc >= 5))
+    return WithEngine(argv[2], [&] {
+      const std::u16string file = Utf8ToUtf16(argv[3]);
+      int result = 1;
+      if (command == "crown-setup") result = CrownSetup(file, Utf8ToUtf16(argv[4]));
+      if (command == "crown-levels") result = CrownLevels(file);
+      if (command == "crown-grip") result = CrownGrip(file);
+      if (command == "crown-fraction") result = CrownFraction(file, std::atof(argv[4]));
+      return result;
+    });
+  if (command == "island-check" && argc >= 4) return WithEngine(argv[2], [&] { return Islands(Utf8ToUtf16(argv[3])); });
+  if (command == "moved-junction" && argc >= 8)
+    return WithEngine(argv[2], [&] {
+      return Moved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
+                   std::atof(argv[7]));
+    });
+  if ((command == "kerb-grip" && argc >= 4) || (command == "kerb-offset" && argc >= 6))
+    return WithEngine(argv[2], [&] {
+      return command == "kerb-grip" ? KerbGrip(Utf8ToUtf16(argv[3]))
+                                    : KerbOffset(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
+    });
+  if ((command == "slip-lane" && argc >= 5) || (command == "slip-lane-taper" && argc >= 5))
+    return WithEngine(argv[2], [&] {
+      return command == "slip-lane" ? SlipLaneDrawing(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]))
+                                    : SlipLaneTaper(Utf8ToUtf16(argv[3]), std::atof(argv[4]));
+    });
+  if (command == "surface-lines" && argc >= 4)
+    return WithEngine(argv[2], [&] { return SurfaceLines(Utf8ToUtf16(argv[3])); });
+  if ((command == "vehicle-points" || command == "junction-path") && argc >= 4)
+    return WithEngine(argv[2], [&] {
+      return command == "vehicle-points" ? VehiclePoints(Utf8ToUtf16(argv[3])) : JunctionPath(Utf8ToUtf16(argv[3]));
+    });
+  if (command == "refreshed-arms" && argc >= 4)
+    return WithEngine(argv[2], [&] { return RefreshedArms(Utf8ToUtf16(argv[3])); });
+  if (command == "markings-recalculated" && argc >= 4)
+    return WithEngine(argv[2], [&] { return MarkingsRecalculated(Utf8ToUtf16(argv[3])); });
+  if (command == "island" && argc >= 4)
+    return WithEngine(argv[2], [&] { return IslandOfRecord(Utf8ToUtf16(argv[3])); });
+  if (command == "main-road" && argc >= 4) return WithEngine(argv[2], [&] { return MainRoad(Utf8ToUtf16(argv[3])); });
+  if (command == "sight-lines" && argc >= 4)
+    return WithEngine(argv[2], [&] { return SightLines(Utf8ToUtf16(argv[3])); });
+  if (command == "sight-line-middle" && argc >= 4)
+    return WithEngine(argv[2], [&] { return SightLineMiddle(Utf8ToUtf16(argv[3])); });
+  if ((command == "island-minimum" && argc >= 6) || (command == "design-warning" && argc >= 8))
+    return WithEngine(argv[2], [&] {
+      int result = 1;
+      if (command == "island-minimum")
+        result = IslandMinimum(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]));
+      else
+        result = DesignWarning(Utf8ToUtf16(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atof(argv[6]),
+                               std::atof(argv[7]));
+      return result;
+    });
   if (command != "same-junction" || argc < 5) return Fail("usage: same-junction ROOT A B");
-  testing_support::FakeServices services;
-  if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
-  RegisterDbxClasses();
-  const std::vector<JunctionRecord> a = Junctions(Utf8ToUtf16(argv[3]));
-  const std::vector<JunctionRecord> b = Junctions(Utf8ToUtf16(argv[4]));
-  for (const JunctionRecord& junction : a) std::printf("%s\n", junction.Summary.c_str());
-  const bool same = a.size() == 1 && b.size() == 1 && !a[0].Bytes.empty() && a[0].Bytes == b[0].Bytes;
-  const int result = same ? 0 : Fail("the junctions differ or are missing");
-  UnregisterDbxClasses();
-  ShutDown();
-  return result;
+  return WithEngine(argv[2], [&] {
+    const std::vector<JunctionRecord> a = Junctions(Utf8ToUtf16(argv[3]));
+    const std::vector<JunctionRecord> b = Junctions(Utf8ToUtf16(argv[4]));
+    for (const JunctionRecord& junction : a) std::printf("%s\n", junction.Summary.c_str());
+    const bool same = a.size() == 1 && b.size() == 1 && !a[0].Bytes.empty() && a[0].Bytes == b[0].Bytes;
+    return same ? 0 : Fail("the junctions differ or are missing");
+  });
 }
