@@ -141,21 +141,6 @@ bool OffsetLevelsAlongReference(const sPLine* edge, const sPLine* reference, dou
 
 namespace {
 
-// The edge vertex nearest the point from `from` up to `to` (null: the end).
-const sPLineVertex* NearestFrom(const sPLineVertex* from, const sPLineVertex* to, const sPoint& point) {
-  const sPLineVertex* best = nullptr;
-  double bestD = 0.0;
-  for (const sPLineVertex* v = from; v; v = v->Next) {
-    const double d = Distance2DSQRD(&v->Point, &point);
-    if (!best || d < bestD) {
-      best = v;
-      bestD = d;
-    }
-    if (v == to) break;
-  }
-  return best;
-}
-
 // Level change over plan distance; none over no distance.
 double Grade(const EdgeLevelPoint& a, const EdgeLevelPoint& b) {
   const double d = Distance2D(&a.Point, &b.Point);
@@ -189,14 +174,14 @@ bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLev
   if (armCount == 1) bound = sPLine::GetVertex(edge, static_cast<int32_t>(CountPolylineVertices(edge) / 2));
 
   Q[0] = At(first, points->Arm->ElevationAtStart);
-  const sPLineVertex* v2 = NearestFrom(first, bound, entryTransition);
+  const sPLineVertex* v2 = NearestVertexBetween(first, bound, entryTransition);
   Q[1] = At(v2, entryTransition.z);
-  const sPLineVertex* v3 = NearestFrom(v2, bound, entryIcd);
+  const sPLineVertex* v3 = NearestVertexBetween(v2, bound, entryIcd);
   Q[2] = At(v3, CalcElevationOnRoundelPoint(junction, &v3->Point, 0));
-  const sPLineVertex* v4 = NearestFrom(v3, nullptr, exitIcd);
+  const sPLineVertex* v4 = NearestVertexBetween(v3, nullptr, exitIcd);
   if (v4 == v3 && v4->Next) v4 = v4->Next;
   Q[3] = At(v4, CalcElevationOnRoundelPoint(junction, &v4->Point, 0));
-  const sPLineVertex* v5 = NearestFrom(v4, nullptr, exitTransition);
+  const sPLineVertex* v5 = NearestVertexBetween(v4, nullptr, exitTransition);
   Q[4] = At(v5, exitTransition.z);
   Q[5] = At(last, nextStart.z);
 

@@ -410,6 +410,10 @@ bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* entryArm, Junction
 // point.
 bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entry, double tolerance, sPLine* target,
                             sPLineVertex** vertex);
+// The vertex of the line nearest the point, from `from` up to and with `to`
+// (null: the end); the first found on a tie.
+const sPLineVertex* NearestVertexBetween(const sPLineVertex* from, const sPLineVertex* to, const sPoint& point);
+
 // The level vertices of a slip-lane kerb line: entry, the vertex the region
 // transition distance after the merge vertex; exit, the one the curve
 // transition distance after the exit curve vertex.

@@ -109,10 +109,6 @@ int32_t SnapLevelPointToVertexArc(const sPoint* P, const sPLineVertex* V, sPoint
   return 1;
 }
 
-namespace {
-
-// The vertex of the line nearest the point, from `from` up to and with
-// `to` (null: the end); the first found on a tie.
 const sPLineVertex* NearestVertexBetween(const sPLineVertex* from, const sPLineVertex* to, const sPoint& point) {
   const sPLineVertex* best = nullptr;
   double bestD = 0.0;
@@ -126,6 +122,8 @@ const sPLineVertex* NearestVertexBetween(const sPLineVertex* from, const sPLineV
   }
   return best;
 }
+
+namespace {
 
 void CopyVertex(sPLine* output, const sPLineVertex* v) {
   sPLineVertex* copy = sPLine::Add(output, v->x, v->y, v->z, v->Bulge);

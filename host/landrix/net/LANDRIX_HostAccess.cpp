@@ -53,13 +53,13 @@ std::u16string CoreText(int32_t id) {
   return buffer;
 }
 
+}  // namespace
+
 std::u16string UiText(int32_t id) {
   char16_t buffer[512] = {};
   GetString(id, buffer, 512, nullptr, nullptr, nullptr, nullptr);
   return buffer;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Detection

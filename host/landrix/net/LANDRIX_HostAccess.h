@@ -58,6 +58,9 @@ std::u16string ReadRegistryValue(platform::RegistryRoot root, const std::u16stri
 std::u16string GetKovexStringRegKeyValue(const std::u16string& valueName, const char16_t* defaultValue);
 // The working drawing's file, its folder with a stub file name after it,
 // and its name without folder and extension with a stub after it.
+// A text of the user interface's message table (at most 511 characters).
+std::u16string UiText(int32_t id);
+
 std::u16string GetDrawingFilePath();
 std::u16string GetDrawingDir(const std::u16string& stubFileName);
 std::u16string GetDrawingFileName(const std::u16string& stubFileName);

@@ -630,3 +630,8 @@ void RegisterControlledEntityServices() {
   StoreSlot<slot::MaintainControlledEntities>(Settings, _impMaintainControlledEntities);
   StoreSlot<slot::MaintainControlledSubEntity>(Settings, _impMaintainControlledSubEntity);
 }
+
+bool LayerUsable(const KvDbObjectId& layerId) {
+  PassObject<KvDbLayerTableRecord> layer(layerId, Kv::kForRead);
+  return layer && !layer->isLocked();
+}

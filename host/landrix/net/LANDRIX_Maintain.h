@@ -168,6 +168,9 @@ class PassObject {
   bool owned_ = false;
 };
 
+// Whether new objects may go on the layer: it opens and is not locked.
+bool LayerUsable(const KvDbObjectId& layerId);
+
 // Appends a new entity to the model space of the database and closes it;
 // its id, or the null id (the entity then deleted) when it was refused.
 KvDbObjectId AppendToModelSpaceAndClose(KvDbDatabase* database, KvDbEntity* entity);

@@ -38,17 +38,6 @@ constexpr double kSimplifySegmentMetres = 15.0;
 // The start direction of a fixed curve is given as a vector this long.
 constexpr double kDirectionLength = 1000.0;
 
-std::u16string UiText(int32_t id) {
-  char16_t buffer[256] = {};
-  GetString(id, buffer, 256, nullptr, nullptr, nullptr, nullptr);
-  return buffer;
-}
-
-bool LayerUsable(const KvDbObjectId& layerId) {
-  PassObject<KvDbLayerTableRecord> layer(layerId, Kv::kForRead);
-  return layer && !layer->isLocked();
-}
-
 // One segment of the alignment from the anchor to `end`; `arcStart` is the
 // vertex whose bulge gives the segment's arc.
 void AddAlignmentSegment(landrix::LndcAlignment* alignment, const sPLineVertex* anchor, const sPLineVertex* arcStart,

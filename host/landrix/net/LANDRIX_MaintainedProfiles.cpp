@@ -49,17 +49,6 @@ bool IsLevelledLine(int32_t line) {
          line == 2040 || (line >= 2050 && line <= 2053);
 }
 
-std::u16string UiText(int32_t id) {
-  char16_t buffer[256] = {};
-  GetString(id, buffer, 256, nullptr, nullptr, nullptr, nullptr);
-  return buffer;
-}
-
-bool LayerUsable(const KvDbObjectId& layerId) {
-  PassObject<KvDbLayerTableRecord> layer(layerId, Kv::kForRead);
-  return layer && !layer->isLocked();
-}
-
 // The product's profile style, added when missing; and the label set, as
 // for alignments. Empty when either cannot be had.
 bool ProfileStyleAndLabels(const KvDbObjectId& documentId, std::u16string* style, std::u16string* labels) {

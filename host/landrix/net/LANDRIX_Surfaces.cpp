@@ -52,12 +52,6 @@ std::map<CacheKey, CachedSurfaceEdge>& Cache() {
   return cache;
 }
 
-std::u16string UiText(int32_t id) {
-  char16_t buffer[512] = {};
-  GetString(id, buffer, 512, nullptr, nullptr, nullptr, nullptr);
-  return buffer;
-}
-
 DrawingSettings* SettingsOf(const CorvaldCadEntity* object, const DoFuncData* context) {
   if (object && object->HostData.DrawingSettings) return object->HostData.DrawingSettings;
   return context ? context->Settings : nullptr;
