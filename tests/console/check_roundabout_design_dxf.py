@@ -15,20 +15,10 @@ it is saved with (what a reader without the object's module shows):
 Exits 77 (skipped) when ezdxf is not installed.
 """
 import math
-import re
 import sys
 
-try:
-    import ezdxf
-    from ezdxf import recover
-except ImportError:
-    print("ezdxf is not installed (Debian package python3-ezdxf): skipped")
-    sys.exit(77)
-
-
-def fail(message):
-    print("FAILED: " + message)
-    sys.exit(1)
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from junction_graphics import fail, junction_graphics, on_layer, version
 
 
 def point(text):
@@ -53,21 +43,10 @@ def main():
     if len(sys.argv) != 6:
         fail("usage: check_roundabout_design_dxf.py SAVED RADIUS CX,CY ZX,ZY ARMS")
     saved, radius, centre, zebra, arms = sys.argv[1], float(sys.argv[2]), point(sys.argv[3]), point(sys.argv[4]), int(sys.argv[5])
-    _, auditor = recover.readfile(saved)
-    if auditor.has_errors:
-        fail("the audit reports errors: " + "; ".join(str(e.message) for e in auditor.errors))
-    doc = ezdxf.readfile(saved)
-    junctions = [e for e in doc.modelspace() if e.dxftype() == "PathoraJunction"]
-    if len(junctions) != 1:
-        fail("%d junction objects in model space" % len(junctions))
-    try:
-        shown = list(junctions[0].virtual_entities())
-    except Exception as error:  # the graphics do not decode
-        fail("the junction's proxy graphics do not draw: %s" % error)
+    shown = junction_graphics(saved, audit=True)
 
     def on(layer_kind):
-        pattern = re.compile(r"^JTN\d+" + layer_kind + "$")
-        return [e for e in shown if pattern.match(e.dxf.layer)]
+        return on_layer(shown, layer_kind)
 
     islands = [e for e in on("KERBS") if e.dxftype() == "CIRCLE"
                and math.hypot(e.dxf.center.x - centre[0], e.dxf.center.y - centre[1]) < 0.001
@@ -89,7 +68,7 @@ def main():
         fail("%d \"Deflection\" lines on the head-up layer, not %d" % (len(deflections), arms))
 
     print("ezdxf %s read %s: island kerb r=%g, %d zebra bands, %d marking polylines, %d arm tables"
-          % (ezdxf.__version__, saved, radius, len(bands), len(markings), len(deflections)))
+          % (version(), saved, radius, len(bands), len(markings), len(deflections)))
 
 
 if __name__ == "__main__":

@@ -13,19 +13,10 @@ all three with the same <n>.
 Exits 77 (skipped) when ezdxf is not installed.
 """
 import math
-import re
 import sys
 
-try:
-    import ezdxf
-except ImportError:
-    print("ezdxf is not installed (Debian package python3-ezdxf): skipped")
-    sys.exit(77)
-
-
-def fail(message):
-    print("FAILED: " + message)
-    sys.exit(1)
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from junction_graphics import fail, junction_graphics, on_layer, version
 
 
 def main():
@@ -33,26 +24,11 @@ def main():
         fail("usage: check_roundabout_layers.py SAVED RADIUS CX,CY NAME")
     saved, radius, name = sys.argv[1], float(sys.argv[2]), sys.argv[4]
     cx, cy = (float(v) for v in sys.argv[3].split(","))
-    doc = ezdxf.readfile(saved)
-    junctions = [e for e in doc.modelspace() if e.dxftype() == "PathoraJunction"]
-    if len(junctions) != 1:
-        fail("%d junction objects in model space" % len(junctions))
-    try:
-        shown = list(junctions[0].virtual_entities())
-    except Exception as error:  # the graphics do not decode
-        fail("the junction's proxy graphics do not draw: %s" % error)
-
+    shown = junction_graphics(saved)
     numbers = set()
 
     def on(kind):
-        pattern = re.compile(r"^JTN(\d+)" + kind + "$")
-        found = []
-        for e in shown:
-            match = pattern.match(e.dxf.layer)
-            if match:
-                numbers.add(match.group(1))
-                found.append(e)
-        return found
+        return on_layer(shown, kind, numbers)
 
     islands = [e for e in on("KERBS") if e.dxftype() == "CIRCLE"
                and math.hypot(e.dxf.center.x - cx, e.dxf.center.y - cy) < 0.001
@@ -69,7 +45,7 @@ def main():
     if len(numbers) != 1:
         fail("the layers name %d junction numbers: %s" % (len(numbers), sorted(numbers)))
     print("ezdxf %s read %s: island r=%g on JTN%sKERBS, \"%s\" on JTN%sANNOTATION, %d markings on JTN%sLINAGE"
-          % (ezdxf.__version__, saved, radius, min(numbers), name, min(numbers), len(markings), min(numbers)))
+          % (version(), saved, radius, min(numbers), name, min(numbers), len(markings), min(numbers)))
 
 
 if __name__ == "__main__":
