@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -121,12 +122,26 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
                                   const sPoint* limitCentre) {
   if (!sPLine::IsALine(line) || !(span > 0.0)) return -1;
   const sPLineVertex* end = endVertex ? endVertex : line->LastVertex;
-  const double endLength = LengthFrom(line, end);
+  // The length from each vertex of the walk to the line's end, summed once:
+  // asking the line for it at every vertex made the search quadratic in the
+  // line's length.
+  const sPLineVertex* first = startVertex ? startVertex : line->FirstVertex;
+  std::vector<double> remaining;
+  double endLength = -1.0;
+  for (const sPLineVertex* v = first; v; v = v->Next) remaining.push_back(sPLineVertexLength(line, v));
+  for (size_t i = remaining.size(); i-- > 1;) remaining[i - 1] += remaining[i];
+  {
+    size_t i = 0;
+    for (const sPLineVertex* v = first; v; v = v->Next, ++i)
+      if (v == end) endLength = remaining[i];
+  }
+  if (endLength < 0.0) endLength = LengthFrom(line, end);  // the end lies before the start
   bool found = false;
   double best = 0.0;
   sPoint bestMiddle{}, bestCentre{};
-  for (const sPLineVertex* v = startVertex ? startVertex : line->FirstVertex; v; v = v->Next) {
-    if (LengthFrom(line, v) < span) break;  // the far point cannot be found
+  size_t at = 0;
+  for (const sPLineVertex* v = first; v; v = v->Next, ++at) {
+    if (remaining[at] < span) break;  // the far point cannot be found
     sPoint far{}, mid{};
     if (GetPointAlongOnsPLine(line, const_cast<sPLineVertex*>(v), 0.0, 0, 0, span, nullptr, nullptr, &far,
                               nullptr) != 1 ||
@@ -147,7 +162,7 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
       bestMiddle = mid;
       bestCentre = k;
     }
-    if (v == end || LengthFrom(line, v->Next) - endLength < span) break;
+    if (v == end || !v->Next || remaining[at + 1] - endLength < span) break;
   }
   if (!found) return -1;
   if (best > 0.0 && radius) *radius = std::sqrt(best);
