@@ -570,7 +570,12 @@ bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, Junct
   }
 }
 
-int32_t GetInnerDefinitionLine(CorvaldCadEntity* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
+namespace {
+
+// A copy of the side's inner definition line, cut at its PointA when asked;
+// 1, or -1 (the copy empty) for a side the arm has not or a line of no length.
+int32_t CopyInnerDefinitionLine(CorvaldCadEntity* junction, JunctionArm* arm, int32_t sideIndex, bool cutAtPointA,
+                                sPLine* out) {
   if (!out) return -1;
   DropsPLineVertexList(out);
   if (!junction || !arm) return -1;
@@ -578,19 +583,19 @@ int32_t GetInnerDefinitionLine(CorvaldCadEntity* junction, JunctionArm* arm, int
   if (!ArmHasSide(arm, entry)) return -1;
   const JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
   AppendsPLineVertices(out, &side->CalculatedLines.InnerDefinitionLine, false);
-  if (JunctionPolylineHasLine(out)) TrimPolylineAtPoint(out, &side->IntersectPoints.PointA, true, true);
+  if (cutAtPointA && JunctionPolylineHasLine(out))
+    TrimPolylineAtPoint(out, &side->IntersectPoints.PointA, true, true);
   return JunctionPolylineHasLine(out) ? 1 : -1;
 }
 
+}  // namespace
+
+int32_t GetInnerDefinitionLine(CorvaldCadEntity* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
+  return CopyInnerDefinitionLine(junction, arm, sideIndex, true, out);
+}
+
 int32_t CopyArmSideInnerLineToNeighbour(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {
-  if (!out) return -1;
-  DropsPLineVertexList(out);
-  if (!junction || !arm) return -1;
-  const bool entry = sideIndex == 0;
-  if (!ArmHasSide(arm, entry)) return -1;
-  const JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
-  AppendsPLineVertices(out, &side->CalculatedLines.InnerDefinitionLine, false);
-  return JunctionPolylineHasLine(out) ? 1 : -1;
+  return CopyInnerDefinitionLine(junction, arm, sideIndex, false, out);
 }
 
 bool GetInnerDefinitionLineSection(Junction* junction, JunctionArm* arm, int32_t sideIndex, sPLine* out) {

@@ -86,6 +86,16 @@ KvDbObjectId OwningLayerOf(const KvDbObjectId& owningEntityId) {
   return owner ? owner->layerId() : KvDbObjectId{};
 }
 
+// The layer of a new profile of the junction by the layer rule, with the
+// product's profile style and label set; false when any cannot be had.
+bool NewProfileLayerAndStyle(CorvaldCadEntity* entity, KvDbDatabase* database, const KvDbObjectId& owningEntityId,
+                             int32_t rule, KvDbObjectId* layerId, std::u16string* style, std::u16string* labels) {
+  std::u16string layerName;
+  if (GetNewControlledEntityLayer(entity, database, OwningLayerOf(owningEntityId), rule, layerId, &layerName) != 1)
+    return false;
+  return ProfileStyleAndLabels(landrix::GetLandrixDocument(database), style, labels);
+}
+
 // The levels as a polyline of (station, elevation), for their checksum.
 uint32_t LevelsChecksum(const std::vector<KvGePoint2d>& levels) {
   sPLine line;
@@ -224,12 +234,8 @@ int32_t HandleMaintainedSurfaceProfileOnAlignment(CADAlignmentControl* data, Kov
     return 1;
   }
   KvDbObjectId layerId;
-  std::u16string layerName;
-  if (GetNewControlledEntityLayer(entity, database, OwningLayerOf(owningEntityId), kLayerRuleSurfaceProfiles,
-                                  &layerId, &layerName) != 1)
-    return 1;
   std::u16string style, labels;
-  if (!ProfileStyleAndLabels(landrix::GetLandrixDocument(database), &style, &labels)) return 1;
+  if (!NewProfileLayerAndStyle(entity, database, owningEntityId, kLayerRuleSurfaceProfiles, &layerId, &style, &labels)) return 1;
   RoadDesignOperation operation(kUnitUpdate);
   try {
     const auto* alignment = OpenRoadDesignObject<landrix::LndcAlignment>(operation, alignmentId);
@@ -281,12 +287,8 @@ int32_t HandleMaintainedProfileOnAlignment(CADAlignmentControl* data, KovexMaint
   }
   if (levels.size() < 2) return 1;
   KvDbObjectId layerId;
-  std::u16string layerName;
-  if (GetNewControlledEntityLayer(entity, database, OwningLayerOf(owningEntityId), kLayerRuleDesignProfiles,
-                                  &layerId, &layerName) != 1)
-    return 1;
   std::u16string style, labels;
-  if (!ProfileStyleAndLabels(landrix::GetLandrixDocument(database), &style, &labels)) return 1;
+  if (!NewProfileLayerAndStyle(entity, database, owningEntityId, kLayerRuleDesignProfiles, &layerId, &style, &labels)) return 1;
   RoadDesignOperation operation(kUnitUpdate);
   try {
     const auto* alignment = OpenRoadDesignObject<landrix::LndcAlignment>(operation, alignmentId);
