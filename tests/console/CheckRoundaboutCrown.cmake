@@ -1,8 +1,9 @@
 # The road surface of a roundabout with crown lines and a slip lane through
 # the console, over a copy of the build's example root R:
-#   host_junction_drawings crown-setup R roundabout.dxf crown.dxf
-#     (crown lines on with fractions 0.5 and 0.25, surface levels on, a slip
-#     lane on the east arm)
+#   host_junction_drawings slip-lane R roundabout.dxf slip.dxf
+#     (a slip lane on the east arm)
+#   host_junction_drawings crown-setup R slip.dxf crown.dxf
+#     (crown lines on with fractions 0.5 and 0.25, surface levels on)
 #   kovex -l swpc230_KRX --root R -i crown.dxf -s refresh.scr -o out.dxf
 # (refresh.scr runs RoundaboutRefresh and answers Yes where asked). In
 # out.dxf every arm pair's elevated outer edge and kerb and the slip lane's
@@ -16,7 +17,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
 use_example_root()
 
-run_program(0 "${TOOL}" crown-setup "${WORK}/tool-root" "${drawings}/roundabout.dxf" "${WORK}/crown.dxf")
+run_program(0 "${TOOL}" slip-lane "${WORK}/tool-root" "${drawings}/roundabout.dxf" "${WORK}/slip.dxf")
+run_program(0 "${TOOL}" crown-setup "${WORK}/tool-root" "${WORK}/slip.dxf" "${WORK}/crown.dxf")
 file(WRITE "${WORK}/refresh.scr" "RoundaboutRefresh\nYes\nYes\n")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${WORK}/crown.dxf" -s "${WORK}/refresh.scr"
             -o "${WORK}/out.dxf")
@@ -24,7 +26,9 @@ if(NOT EXISTS "${WORK}/out.dxf")
   fail("the refresh saved no drawing:\n${last_output}")
 endif()
 run_program(0 "${TOOL}" crown-levels "${WORK}/tool-root" "${WORK}/out.dxf")
-if(NOT last_output MATCHES "[1-9][0-9]* lines checked, [1-9][0-9]* levelled, 0 differences")
+# The slip lane's inner and outer lines are levelled; its kerb line is not
+# yet (at least two of its three lines).
+if(NOT last_output MATCHES "[1-9][0-9]* lines checked, [1-9][0-9]* levelled, 0 differences, [23] slip-lane lines")
   fail("the levels of out.dxf were not checked:\n${last_output}")
 endif()
 message(STATUS "${last_output}")
