@@ -118,8 +118,7 @@ double VisibilityUnitsPerPixel() {
   return pixelHeight > 0.0 ? viewHeight / pixelHeight : viewHeight / 500.0;
 }
 
-const StyleAttrib* SetVisibilityHatchStyle(DoFuncData* context, CorvaldCadEntity* entity, int32_t elementId,
-                                           int32_t colourOverride, EntityAttribDetails* attributes) {
+const StyleAttrib* SetElementAttributes(EntityAttribDetails* attributes, CorvaldCadEntity* entity, int32_t elementId) {
   if (!attributes) return nullptr;
   *attributes = EntityAttribDetails{};
   attributes->AttribType = elementId;
@@ -136,6 +135,13 @@ const StyleAttrib* SetVisibilityHatchStyle(DoFuncData* context, CorvaldCadEntity
   } else {
     attributes->AttribFlags = kNoAttribFlags;
   }
+  return attribute;
+}
+
+const StyleAttrib* SetVisibilityHatchStyle(DoFuncData* context, CorvaldCadEntity* entity, int32_t elementId,
+                                           int32_t colourOverride, EntityAttribDetails* attributes) {
+  if (!attributes) return nullptr;
+  const StyleAttrib* attribute = SetElementAttributes(attributes, entity, elementId);
   if (colourOverride < 0) attributes->RGB = -colourOverride;
   if (context) context->CurrentAttributes = attributes;
   return attribute;

@@ -37,6 +37,12 @@ inline constexpr double kVisibilityNominalPixels = 15.0;
 // positive, 1.5 when the view size is not positive (or unknown).
 double VisibilityUnitsPerPixel();
 
+// Clears the attributes, then takes them from the element's attribute in the
+// entity's style (colour, line weight, line type and scale); without one (or
+// without an entity) the colour is blue and the attribute flags say that
+// colour, scale and line type are not the attribute's. The attribute, or null.
+const StyleAttrib* SetElementAttributes(EntityAttribDetails* attributes, CorvaldCadEntity* entity, int32_t elementId);
+
 // Draws one record: nothing unless its Flags have both 0x1 (active) and 0x2
 // (calculated).
 void DrawOneVisibility(DoFuncData* context, CorvaldCadEntity* entity, const CorvaldVisibility* record);
