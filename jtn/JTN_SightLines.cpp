@@ -320,26 +320,26 @@ std::u16string Fixed2(double value) {
   return std::u16string(digits, digits + std::char_traits<char>::length(digits));
 }
 
-const TableData* FindTable(const Junction* junction, int32_t id) {
-  const TableData* found = nullptr;
+// The first record of the junction standard's list with the id.
+template <typename Record>
+const Record* FindInStandard(const Junction* junction, LinkedList JunctionStandard::*list, int32_t Record::*key,
+                             int32_t id) {
+  const Record* found = nullptr;
   if (!junction || !junction->Standard) return nullptr;
-  ForEachInList(junction->Standard->TableDataList, [&](void* item) {
-    const auto* table = static_cast<const TableData*>(item);
-    if (table->TableID == id) found = table;
+  ForEachInList(junction->Standard->*list, [&](void* item) {
+    const auto* record = static_cast<const Record*>(item);
+    if (record->*key == id) found = record;
     return found == nullptr;
   });
   return found;
 }
 
+const TableData* FindTable(const Junction* junction, int32_t id) {
+  return FindInStandard(junction, &JunctionStandard::TableDataList, &TableData::TableID, id);
+}
+
 const EquationData* FindEquation(const Junction* junction, int32_t id) {
-  const EquationData* found = nullptr;
-  if (!junction || !junction->Standard) return nullptr;
-  ForEachInList(junction->Standard->EquationDataList, [&](void* item) {
-    const auto* equation = static_cast<const EquationData*>(item);
-    if (equation->EquationID == id) found = equation;
-    return found == nullptr;
-  });
-  return found;
+  return FindInStandard(junction, &JunctionStandard::EquationDataList, &EquationData::EquationID, id);
 }
 
 int32_t NextRecordId(const Junction* junction) {
