@@ -59,16 +59,7 @@ struct Setup {
       JunctionArm* arm = testing_support::ArmAt(junction.get(), position);
       JunctionArm::SetHasSlipLanes(arm, true);
       JunctionArmSlipLane& s = arm->SlipLane;
-      s.General.InnerLaneWidth = 4 * m;
-      s.Entry.EntryNewLaneNumber = s.Exit.ExitNewLaneNumber = 1;
-      s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
-      s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
-      s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
-      s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
-      s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
-      s.Curve.InnerCurbOffset = 0.5 * m;
-      s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
-      s.Curve.MiddleRadius = 30 * m;
+      testing_support::SetSampleSlipLane(s, m);
     }
   }
   ~Setup() {

@@ -21,6 +21,7 @@
 #include "EngineFixture.h"
 #include "Grips.h"
 #include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
 #include "Slots.h"
@@ -124,16 +125,7 @@ class RoadSurfaceTest : public EngineTest {
     }
     if (o.SlipLane) {
       JunctionArmSlipLane& s = ArmAt(j, 0)->SlipLane;
-      s.General.InnerLaneWidth = 4 * m;
-      s.Entry.EntryNewLaneNumber = s.Exit.ExitNewLaneNumber = 1;
-      s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
-      s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
-      s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
-      s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
-      s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
-      s.Curve.InnerCurbOffset = 0.5 * m;
-      s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
-      s.Curve.MiddleRadius = 30 * m;
+      testing_support::SetSampleSlipLane(s, m);
       s.Curve.MaxIslandWidth = 3 * m;
       s.Elevations.EntryTranstionDistance = s.Elevations.ExitTranstionDistance = 5 * m;
       s.Elevations.EntryCurveTranstionDistance = s.Elevations.ExitCurveTranstionDistance = 5 * m;

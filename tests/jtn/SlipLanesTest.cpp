@@ -44,18 +44,8 @@ class SlipLanesTest : public EngineTest {
     RunStepsToYieldLines(junction_.get());
     JunctionArm* owner = ArmAt(junction_.get(), 0);
     JunctionArmSlipLane& s = owner->SlipLane;
-    s.General.InnerLaneWidth = 4 * m_;
+    testing_support::SetSampleSlipLane(s, m_);
     s.General.OuterLaneWidth = 3.5 * m_;
-    s.Entry.EntryNewLaneNumber = 1;
-    s.Exit.ExitNewLaneNumber = 1;
-    s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m_;
-    s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m_;
-    s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m_;
-    s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
-    s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
-    s.Curve.InnerCurbOffset = 0.5 * m_;
-    s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m_;
-    s.Curve.MiddleRadius = 30 * m_;
     s.Curve.MaxIslandWidth = 3 * m_;
     return owner;
   }

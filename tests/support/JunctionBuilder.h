@@ -97,4 +97,21 @@ JunctionArm* ArmAt(const Junction* junction, int32_t listPosition);
 // A straight polyline from a to b (metres times the scale given).
 void AddLine(sPLine* line, double scale, double ax, double ay, double bx, double by);
 
+// The slip lane the tests and benchmarks use: one 4 m lane joining after a
+// 20 m region and 5 m gap, 60 m from the roundel, taper ratio 10, flare ratio
+// 1, the inner kerb 0.5 m off, curves of 20, 30 and 20 m (m: the junction's
+// metre).
+inline void SetSampleSlipLane(JunctionArmSlipLane& s, double m) {
+  s.General.InnerLaneWidth = 4 * m;
+  s.Entry.EntryNewLaneNumber = s.Exit.ExitNewLaneNumber = 1;
+  s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
+  s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
+  s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
+  s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
+  s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
+  s.Curve.InnerCurbOffset = 0.5 * m;
+  s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
+  s.Curve.MiddleRadius = 30 * m;
+}
+
 }  // namespace testing_support

@@ -243,6 +243,7 @@
 
 #include "EngineRun.h"
 #include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
 #include "Junctions.h"
 #include "Slots.h"
 #include "clay/CLAY_Main.h"
@@ -1288,21 +1289,12 @@ int SlipLaneDrawing(const std::u16string& from, const std::u16string& to) {
   east->Flags |= kArmHasSlipLanes;
   JunctionArmSlipLane& s = east->SlipLane;
   s.General.SlipLaneType = 0;
-  s.General.InnerLaneWidth = 4 * m;
-  s.Entry.EntryNewLaneNumber = 1;
-  s.Exit.ExitNewLaneNumber = 1;
-  s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 20 * m;
-  s.Entry.EntryGapLength = s.Exit.ExitGapLength = 5 * m;
-  s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 60 * m;
-  s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 10;
-  s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = 1;
+  testing_support::SetSampleSlipLane(s, m);
   // An island keeps the slip lane's own values when the drawing opens
   // (a slip lane without one takes its standard's).
   s.Curve.hasSlipLaneIsland = 1;
   s.Curve.EntryIslandWidth = s.Curve.ExitIslandWidth = 1 * m;
   s.Curve.InnerCurbOffset = 2 * m - j->CurbOffset;  // D = 3 m
-  s.Curve.EntryRadius = s.Curve.ExitRadius = 20 * m;
-  s.Curve.MiddleRadius = 30 * m;
   s.Curve.MaxIslandWidth = 3 * m;
   if (RecalculateJunction(j, 0) != 1) return Fail("the junction does not recalculate with the slip lane");
   sPoint grip{}, dragged{};
