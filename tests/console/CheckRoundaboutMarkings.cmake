@@ -4,7 +4,8 @@
 # exits 0; the example drawing as written and r2.dxf each carry the marking
 # lines that a recalculation of the drawing as read gives, line for line and
 # vertex for vertex; the picture shows the central roundel's line at its
-# east point and the page at the island's centre.
+# east point in the colour of the roundel's style element, and the page
+# beyond the ring.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
 #         -DPICTURE_TOOL=<host_swept_path_picture> -DWORK=<scratch folder> -P CheckRoundaboutMarkings.cmake
 
@@ -26,8 +27,15 @@ foreach(drawing "${drawings}/roundabout.dxf" "${WORK}/r2.dxf")
   message(STATUS "${drawing}: ${last_output}")
 endforeach()
 
-# The example standard's central roundel is the island's edge, 15 m out; the
-# page is probed between the north and east arms, beyond the ring (the
-# island holds the fastest paths' radius dimensions).
-run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/r2.dxf" "${WORK}/r.png" "15,0=ink" "60,60=page")
+# The example standard's central roundel is the island's edge, 15 m out,
+# drawn in the colour of its style element (20062); the page is probed
+# between the north and east arms, beyond the ring (the island holds the
+# fastest paths' radius dimensions).
+run_program(0 "${TOOL}" element-paint "${WORK}/tool-root" "${WORK}/r2.dxf" 20062)
+if(NOT last_output MATCHES "element 20062 paints ([0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F])")
+  fail("the roundel's element colour was not found:\n${last_output}")
+endif()
+set(roundel_paint "${CMAKE_MATCH_1}")
+run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/r2.dxf" "${WORK}/r.png" "15,0=${roundel_paint}"
+            "60,60=page")
 message(STATUS "${last_output}")

@@ -29,6 +29,11 @@
 //                                                    angles turned by DEG (the
 //                                                    yield-line angles kept)
 //
+//   host_junction_drawings element-paint ROOT A ID  prints "element ID paints
+//                                                    RRGGBB": the colour the
+//                                                    plot paints element ID of
+//                                                    A's junction style in
+//
 //   host_junction_drawings island ROOT A           prints the island radius,
 //                                                    the centre (metres) and
 //                                                    the name of A's
@@ -268,6 +273,8 @@
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "Paths.h"
+#include "Styles.h"
+#include "viz/VIZ_Draw.h"
 #include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_VehiclePath.h"
@@ -803,6 +810,25 @@ int IslandOfRecord(const std::u16string& file) {
   std::printf("island %.6f at %.6f,%.6f named %s\n", roundabout->CentreIslandDiameter / 2 / m,
               roundabout->Location.x / m, roundabout->Location.y / m,
               Utf16ToUtf8(sCharString(roundabout->HostData.Title)).c_str());
+  return 0;
+}
+
+// The colour the plot paints an element of the junction's style in, as
+// RRGGBB for host_swept_path_picture's probes: the element's own colour, but
+// 7 is black on the white page. An element that takes its colour from its layer or block has none.
+int ElementPaint(const std::u16string& file, int32_t element) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  EntityAttribDetails attributes{};
+  if (!SetElementAttributes(&attributes, a.junction, element)) return Fail("the junction's style has no such element");
+  if (attributes.AttribFlags & 0x03) return Fail("the element takes its colour from its layer or block");
+  // Packed red lowest; the plot paints colour number 7 black.
+  const int32_t rgb = attributes.RGB;
+  const int32_t pen = GetKovexPenFromRGB(rgb);
+  const bool black = pen == 7 && GetRGBFromKovexPen(pen) == rgb;
+  const uint32_t paint =
+      black ? 0u : (uint32_t(rgb & 0xFF) << 16) | (uint32_t((rgb >> 8) & 0xFF) << 8) | uint32_t((rgb >> 16) & 0xFF);
+  std::printf("element %d paints %06X\n", element, paint);
   return 0;
 }
 
@@ -1395,6 +1421,8 @@ int main(int argc, char** argv) {
     return WithEngine(argv[2], [&] { return MarkingsRecalculated(Utf8ToUtf16(argv[3])); });
   if (command == "island" && argc >= 4)
     return WithEngine(argv[2], [&] { return IslandOfRecord(Utf8ToUtf16(argv[3])); });
+  if (command == "element-paint" && argc >= 5)
+    return WithEngine(argv[2], [&] { return ElementPaint(Utf8ToUtf16(argv[3]), std::atoi(argv[4])); });
   if (command == "main-road" && argc >= 4) return WithEngine(argv[2], [&] { return MainRoad(Utf8ToUtf16(argv[3])); });
   if (command == "sight-lines" && argc >= 4)
     return WithEngine(argv[2], [&] { return SightLines(Utf8ToUtf16(argv[3])); });

@@ -33,6 +33,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using plot_picture::InkOf;
+using plot_picture::PaintOf;
 using plot_picture::Picture;
 using plot_picture::Point;
 using platform::Utf16ToUtf8;
@@ -41,37 +43,6 @@ using platform::Utf8ToUtf16;
 int Fail(const std::string& why) {
   std::fprintf(stderr, "host_path_picture: %s\n", why.c_str());
   return 1;
-}
-
-// What the plot paints a layer's colour with: an index colour's palette
-// entry, a true colour as it is, and 7 black on the white page.
-uint32_t PaintOf(const KvCmColor& colour) {
-  KvCmRgb rgb;
-  if (colour.method == KvCmColor::kByColor)
-    rgb = kvcmRgb(colour);
-  else if (colour.method == KvCmColor::kByACI && colour.index != 7)
-    rgb = kvcmPaletteColor(colour.index);
-  return (uint32_t{rgb.red} << 16) | (uint32_t{rgb.green} << 8) | rgb.blue;
-}
-
-// Whether a pixel is ink of a colour: the colour itself or, where the line
-// covers the pixel in part, the colour blended with the white page, every
-// channel by the same part (to a rounding).
-bool InkOf(uint32_t pixel, uint32_t colour) {
-  if (pixel == plot_picture::kPage) return false;
-  double gap[3], ink[3];
-  int widest = 0;
-  for (int channel = 0; channel < 3; ++channel) {
-    gap[channel] = 255.0 - ((colour >> (16 - 8 * channel)) & 0xFF);
-    ink[channel] = 255.0 - ((pixel >> (16 - 8 * channel)) & 0xFF);
-    if (gap[channel] > gap[widest]) widest = channel;
-  }
-  if (gap[widest] == 0) return false;
-  const double part = ink[widest] / gap[widest];
-  if (part < 0.25) return false;
-  for (int channel = 0; channel < 3; ++channel)
-    if (std::abs(ink[channel] - part * gap[channel]) > 4) return false;
-  return true;
 }
 
 struct Probe {

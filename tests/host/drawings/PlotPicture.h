@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kovex/host.h"
+#include "kovex/kvcm.h"
 #include "kovex/kvdb.h"
 #include "kovex/plot.h"
 #include "platform/text.h"
@@ -44,6 +45,37 @@ class Picture {
  private:
   cairo_surface_t* surface_;
 };
+
+// What the plot paints a colour with: an index colour's palette entry, a
+// true colour as it is, and 7 black on the white page.
+inline uint32_t PaintOf(const KvCmColor& colour) {
+  KvCmRgb rgb;
+  if (colour.method == KvCmColor::kByColor)
+    rgb = kvcmRgb(colour);
+  else if (colour.method == KvCmColor::kByACI && colour.index != 7)
+    rgb = kvcmPaletteColor(colour.index);
+  return (uint32_t{rgb.red} << 16) | (uint32_t{rgb.green} << 8) | rgb.blue;
+}
+
+// Whether a pixel is ink of a colour: the colour itself or, where the line
+// covers the pixel in part, the colour blended with the white page, every
+// channel by the same part (to a rounding).
+inline bool InkOf(uint32_t pixel, uint32_t colour) {
+  if (pixel == kPage) return false;
+  double gap[3], ink[3];
+  int widest = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    gap[channel] = 255.0 - ((colour >> (16 - 8 * channel)) & 0xFF);
+    ink[channel] = 255.0 - ((pixel >> (16 - 8 * channel)) & 0xFF);
+    if (gap[channel] > gap[widest]) widest = channel;
+  }
+  if (gap[widest] == 0) return false;
+  const double part = ink[widest] / gap[widest];
+  if (part < 0.25) return false;
+  for (int channel = 0; channel < 3; ++channel)
+    if (std::abs(ink[channel] - part * gap[channel]) > 4) return false;
+  return true;
+}
 
 // The window the console plots a drawing through, found by plotting it
 // again (into `scratch`) as the console does; the database must be the

@@ -2,7 +2,7 @@
 // drawing of swept paths against the drawing's own geometry.
 //
 //   host_swept_path_picture [--road-and-page] ROOT DRAWING PICTURE
-//   host_swept_path_picture --probes ROOT DRAWING PICTURE x,y=ink|page ...
+//   host_swept_path_picture --probes ROOT DRAWING PICTURE x,y=ink|page|RRGGBB ...
 //
 // ROOT is the folder the engine's known folders lie under; DRAWING the DXF
 // or KVXD file that was plotted; PICTURE the console's PNG of it. The
@@ -251,8 +251,9 @@ int Check(const fs::path& drawingFile, const fs::path& pictureFile, const fs::pa
   return failed == 0 ? 0 : Fail("a probe failed");
 }
 
-// Probes given on the command line, "x,y=ink" or "x,y=page" in drawing
-// units, within 2 pixels, over the picture of the drawing's plot window.
+// Probes given on the command line, "x,y=ink", "x,y=page" or "x,y=RRGGBB"
+// (ink of that colour) in drawing units, within 2 pixels, over the picture
+// of the drawing's plot window.
 int CheckProbes(const fs::path& drawingFile, const fs::path& pictureFile, const fs::path& scratch, int count,
                 char** probes) {
   KvDbDatabase database(false);
@@ -268,8 +269,21 @@ int CheckProbes(const fs::path& drawingFile, const fs::path& pictureFile, const 
   for (int i = 0; i < count; ++i) {
     double x = 0, y = 0;
     char kind[8] = {};
-    if (std::sscanf(probes[i], "%lf,%lf=%7s", &x, &y, kind) != 3) return Fail("a probe is not x,y=ink or x,y=page");
-    const bool wantInk = std::string(kind) == "ink";
+    if (std::sscanf(probes[i], "%lf,%lf=%7s", &x, &y, kind) != 3)
+      return Fail("a probe is not x,y=ink, x,y=page or x,y=RRGGBB");
+    const std::string what(kind);
+    if (what.size() == 6 && what.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+      // Ink of one colour, as the plot paints it: the line itself, not
+      // whatever else was drawn near it.
+      const uint32_t colour = static_cast<uint32_t>(std::stoul(what, nullptr, 16));
+      const int found = plot_picture::PixelsAround(picture, window, {x, y}, 2,
+                                                   [&](uint32_t pixel) { return plot_picture::InkOf(pixel, colour); });
+      std::printf("(%.3f, %.3f): %d pixels of %06X ink: %s\n", x, y, found, colour, found > 0 ? "as expected" : "WRONG");
+      failed += found == 0;
+      continue;
+    }
+    if (what != "ink" && what != "page") return Fail("a probe is not x,y=ink, x,y=page or x,y=RRGGBB");
+    const bool wantInk = what == "ink";
     const int ink = InkAround(picture, window, {x, y}, 2);
     const bool holds = wantInk ? ink > 0 : ink == 0;
     std::printf("(%.3f, %.3f): %d pixels of ink: %s\n", x, y, ink, holds ? "as expected" : "WRONG");
