@@ -32,29 +32,32 @@ constexpr char kSource[] = "..\\dwg\\DWG_pline";
 
 static_assert(sizeof(sPLineVertexBuffer) == sizeof(StructHeader) + kVerticesPerBlock * sizeof(sPLineVertex));
 
-// Makes one more block and puts its vertices on the free list, first vertex
-// at the head.
+// Makes one more block; its vertices are all untaken. They are not threaded
+// onto the free list: that would write every vertex of the block up front.
 bool AddBlock(sPLine* pline, const char* file, int32_t line) {
-  // Unfilled: a vertex is written whole when it is taken off the free list.
+  // Unfilled: a vertex is written whole when it is taken.
   auto* block = static_cast<sPLineVertexBuffer*>(AllocateMemoryUnfilled(
       kStructIdsPLineVertexBuffer, static_cast<int32_t>(sizeof(sPLineVertexBuffer)), file, line));
   if (!block) return false;
   AddToLList(block, &pline->Blocks);
-  sPLineVertex* head = pline->FreeVertices;
-  for (int32_t i = kVerticesPerBlock - 1; i >= 0; --i) {
-    block->Vertices[i].Next = head;
-    head = &block->Vertices[i];
-  }
-  pline->FreeVertices = head;
+  pline->UntakenVertices = static_cast<uint16_t>(kVerticesPerBlock);
   return true;
 }
 
-// A zeroed vertex off the free list, owned by the polyline's list but not
-// yet linked; null when no block could be made.
+// A zeroed vertex, owned by the polyline's list but not yet linked: from the
+// free list first, then the newest block's untaken vertices in address order
+// (the order a block threaded whole onto an empty free list hands them out
+// in), then a new block; null when no block could be made.
 sPLineVertex* FreshVertex(sPLine* pline, const char* file, int32_t line) {
-  if (!pline->FreeVertices && !AddBlock(pline, file, line)) return nullptr;
   sPLineVertex* vertex = pline->FreeVertices;
-  pline->FreeVertices = vertex->Next;
+  if (vertex) {
+    pline->FreeVertices = vertex->Next;
+  } else {
+    if (pline->UntakenVertices == 0 && !AddBlock(pline, file, line)) return nullptr;
+    auto* block = static_cast<sPLineVertexBuffer*>(pline->Blocks.Tail);
+    vertex = &block->Vertices[kVerticesPerBlock - pline->UntakenVertices];
+    --pline->UntakenVertices;
+  }
   // Every field is written: the vertex comes out zeroed apart from its links.
   vertex->StructID = kStructIdsPLineVertex;
   vertex->x = vertex->y = vertex->z = 0.0;
@@ -95,6 +98,7 @@ void ReleaseBlocks(sPLine* pline) {
   ReleaseListMemory(pline->Blocks.Head, nullptr, kSource, __LINE__);
   pline->Blocks.Head = pline->Blocks.Tail = nullptr;
   pline->FreeVertices = nullptr;
+  pline->UntakenVertices = 0;
 }
 
 // Appends a copy of the point and bulge; false when no vertex could be made.

@@ -82,10 +82,16 @@ static_assert(offsetof(sPLineVertex, y) == offsetof(sPLineVertex, x) + sizeof(do
 
 struct sPLine {
   uint8_t Closed;               // 1: the last vertex joins the first, with the last vertex's bulge
+  // The vertices at the end of the newest block that were never handed out
+  // and are not on the free list: they are taken in address order once the
+  // free list is empty, so a block's memory is touched only as far as it is
+  // used (a two-point line in a block of 180 writes one vertex, not 180).
+  // It lies in the padding before FirstVertex: the record keeps its layout.
+  uint16_t UntakenVertices;
   sPLineVertex* FirstVertex;    // FirstVertex and LastVertex are the vertex list's head and tail
   sPLineVertex* LastVertex;
   LinkedList Blocks;            // the sPLineVertexBuffer blocks owned by this polyline
-  sPLineVertex* FreeVertices;   // free list, threaded through the vertices' next field
+  sPLineVertex* FreeVertices;   // free list, threaded through the vertices' next field (given-back vertices)
 
   sPLine() { Zap(this); }
 
@@ -221,6 +227,7 @@ struct sPLine {
 static_assert(std::is_standard_layout_v<sPLine>);
 static_assert(offsetof(sPLine, LastVertex) == offsetof(sPLine, FirstVertex) + sizeof(void*),
               "the vertex list's head and tail lie next to each other");
+static_assert(offsetof(sPLine, FirstVertex) == sizeof(void*), "the untaken count lies in the padding");
 
 struct sPLineVertexBuffer {
   StructHeader Header;

@@ -166,6 +166,20 @@ TEST(PlineTest, DroppingOneOfTwoKeepsTheBlockAndReusesTheVertexNext) {
   ExpectWellFormed(p);
 }
 
+// A vertex given back is handed out again before the block's vertices that
+// were never taken, which then follow on in address order in the same block.
+TEST(PlineTest, GivenBackVerticesComeBeforeTheBlocksUntakenOnesWhichKeepTheirOrder) {
+  Poly p({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  sPLineVertexBuffer* block = Block(p, 0);
+  sPLineVertex* middle = p.FirstVertex->Next;
+  DropsPLineVertex(middle);
+  EXPECT_EQ(NewsPLineVertex(&p, "test", 1), middle);
+  EXPECT_EQ(NewsPLineVertex(&p, "test", 2), &block->Vertices[3]);
+  EXPECT_EQ(NewsPLineVertex(&p, "test", 3), &block->Vertices[4]);
+  EXPECT_EQ(CountLListElements(&p.Blocks), 1);
+  ExpectWellFormed(p);
+}
+
 // Emptying keeps the blocks for the next fill: no new block for as many
 // vertices as before, every vertex handed out zeroed, and a vertex of the
 // emptied line is free (dropping it again changes nothing).
