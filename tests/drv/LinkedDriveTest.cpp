@@ -80,6 +80,16 @@ TEST_F(LinkedDriveTest, ARouteEndingWithinItsEndReachGivesOneTargetItsEnd) {
   EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 22.4, 0.05);
 }
 
+TEST_F(LinkedDriveTest, ARouteOfOneVertexDrivesNothing) {
+  const int32_t points = Count(path_->Points);
+  const sPoint start = UnitLocationsOf(FirstPoint(path_))[0].Point;
+  EXPECT_EQ(Drive({{20, 0, 0}}), -1);
+  EXPECT_EQ(Drive({}), -1);
+  EXPECT_EQ(Count(path_->Sections), 0);
+  EXPECT_EQ(Count(path_->Points), points);
+  EXPECT_DOUBLE_EQ(UnitLocationsOf(FirstPoint(path_))[0].Point.x, start.x);
+}
+
 TEST_F(LinkedDriveTest, TargetsLieFiveMetresApartAndAreLinkedToTheExit) {
   ASSERT_EQ(Drive({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {9, 0, 0}, {12, 0, 0}, {15, 0, 0}, {30, 0, 0}}, 1), 1);
   const std::vector<sPoint> targets = Targets();

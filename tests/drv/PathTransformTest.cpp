@@ -23,7 +23,7 @@ class PathTransformTest : public PathTest {
   // The plain tractor and trailer driven on three sections.
   PathHeader* DrivenPath() {
     PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
-    EXPECT_EQ(testing_support::DrivePath(path, {{0, 10}, {0.1, 10}, {-0.1, 10}}), 1);
+    EXPECT_EQ(testing_support::DrivePath(path, {{0, 10}, {0.1, 10}, {-0.1, 10}, {0, 10}}), 1);
     return path;
   }
   std::vector<double> UnitAngles(const PathHeader* path) const {
@@ -36,14 +36,18 @@ class PathTransformTest : public PathTest {
 
 TEST_F(PathTransformTest, ARotationTurnsTheUnitsAndTheBearingsOfBearingSectionsOnly) {
   PathHeader* path = DrivenPath();
-  ASSERT_EQ(Count(path->Sections), 3);
+  ASSERT_EQ(Count(path->Sections), 4);
   PathSection* reached = FirstSection(path);
   PathSection* plain = NextSection(reached);
   PathSection* toBearing = NextSection(plain);
+  PathSection* stopped = NextSection(toBearing);
+  for (PathSection* s : {reached, plain, toBearing, stopped}) {
+    s->StatusFlags &= ~(kSectionBearingReached | kSectionHeadingStop);
+    s->RequestedBearing = 0.25;
+  }
   reached->StatusFlags |= kSectionBearingReached;
-  plain->StatusFlags &= ~(kSectionBearingReached | kSectionHeadingStop);
-  toBearing->StatusFlags &= ~(kSectionBearingReached | kSectionHeadingStop);
-  for (PathSection* s : {reached, plain, toBearing}) s->RequestedBearing = 0.25;
+  stopped->StatusFlags |= kSectionHeadingStop;
+  stopped->Command = kCommandTargetPoint;
   // Only the command says that the last drives to a bearing.
   toBearing->Command = kCommandBearing;
   plain->Command = kCommandTargetPoint;
@@ -67,6 +71,7 @@ TEST_F(PathTransformTest, ARotationTurnsTheUnitsAndTheBearingsOfBearingSectionsO
   for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(modAngle(after[i] - before[i] - turn), 0, 1e-9) << i;
   EXPECT_NEAR(reached->RequestedBearing, 0.25 + turn, 1e-9);
   EXPECT_NEAR(toBearing->RequestedBearing, 0.25 + turn, 1e-9);
+  EXPECT_NEAR(stopped->RequestedBearing, 0.25 + turn, 1e-9);
   EXPECT_DOUBLE_EQ(plain->RequestedBearing, 0.25);
   EXPECT_NEAR(plain->RequestedPoint.x, target.x * std::cos(turn) - target.y * std::sin(turn), 1e-9);
   EXPECT_NEAR(plain->RequestedPoint.y, target.x * std::sin(turn) + target.y * std::cos(turn), 1e-9);
