@@ -196,6 +196,40 @@ TEST_F(WheelInfoTest, ABogiePivotsBetweenItsAxlesAndAStubAxlePivotsInboard) {
   EXPECT_NEAR(right[1].y, -0.2, 1e-12);
 }
 
+TEST_F(PathTransformTest, ATrailerWhoseTurnCentreMeetsItsCutInPointSteersItsFurthest) {
+  // The trailer's cut-in point r ahead of its place on the earlier point;
+  // on the later point it stands r from that cut-in point, so the turn
+  // centre is the cut-in point itself, as far from it as the offset. In
+  // most of these places the distance comes out a hair under the offset.
+  PathHeader* path = DrivenPath();
+  PathPoint* earlier = FirstPoint(path);
+  PathPoint* point = NextPoint(earlier);
+  ASSERT_NE(point, nullptr);
+  ASSERT_NE(path->SpineVehicle->SteeredSpineUnit, 1);
+  SpineAxle axle{};
+  axle.WheelPlacement = -42;
+  axle.TotalWheels = 2;
+  axle.Track = 2.0;
+  axle.TyreWidth = 0.3;
+  for (int32_t k : {2, 8, 10, 14, 17}) {
+    SCOPED_TRACE(k);
+    const double r = 2;
+    const double heading = 0.37 * k;
+    UnitLocation& before = UnitLocationsOf(earlier)[1];
+    before.Point = {1.3 * k, -0.7 * k, 0};
+    before.Angle = heading;
+    const sPoint cutIn{before.Point.x + r * std::cos(heading), before.Point.y + r * std::sin(heading), 0};
+    const double towards = heading + 0.001 * k + 0.3;
+    UnitLocation& at = UnitLocationsOf(point)[1];
+    at.Point = {cutIn.x + r * std::cos(towards), cutIn.y + r * std::sin(towards), 0};
+    at.EFCutInPtOffset = r;
+    double steer = 0;
+    sPoint points[2];
+    ASSERT_EQ(GetWheelInfo(point, path->SpineVehicle, &axle, 1, 1, 1, 1, &steer, points, 2, nullptr), 1);
+    EXPECT_TRUE(std::isfinite(steer));
+  }
+}
+
 TEST_F(WheelInfoTest, TheDrawingPlaceFollowsTheUnitAndLibraryCountsAreBounded) {
   SpineAxle axle = Axle(-33, -41, 2, 2.0, 0.3);
   axle.Offset.x = 5;
