@@ -792,8 +792,6 @@ bool SegmentOverFace(const sPoint* s, const sPoint* t, const sPoint corners[4], 
   for (int32_t i = 0; i < 4; ++i) side[i] = d1x * (s->y - corners[i].y) - d1y * (s->x - corners[i].x);
   side[4] = side[0];
   const double reach = 2 * kTolLineDeterminant * (std::fabs(d1x) + std::fabs(d1y));
-  const sPoint segment[2] = {*s, *t};
-  const sPoint closing[2] = {corners[3], corners[0]};
   sPoint found[2];
   int32_t count = 0;
   // The first two crossings in edge order; a segment through a corner may
@@ -801,12 +799,13 @@ bool SegmentOverFace(const sPoint* s, const sPoint* t, const sPoint corners[4], 
   for (int32_t i = 0; i < 4 && count < 2; ++i) {
     const double un = side[i];
     if ((un > reach && side[i + 1] > reach) || (un < -reach && side[i + 1] < -reach)) continue;
-    const sPoint* edge = i < 3 ? &corners[i] : closing;
+    const sPoint& a = corners[i];
+    const sPoint& b = corners[(i + 1) % 4];
     // A crossing strictly within both lines is taken here as the general
     // crossing test takes it, without its second division; all else (near
     // parallel, at or near an end) is left to that test.
-    const double d2x = edge[1].x - edge[0].x, d2y = edge[1].y - edge[0].y;
-    const double wx = s->x - edge[0].x, wy = s->y - edge[0].y;
+    const double d2x = b.x - a.x, d2y = b.y - a.y;
+    const double wx = s->x - a.x, wy = s->y - a.y;
     const double det = d1x * d2y - d1y * d2x;
     const double tn = d2x * wy - wx * d2y;
     const bool within = det > 0 ? (tn >= 0 && tn <= det && un >= 0 && un <= det)
@@ -817,7 +816,7 @@ bool SegmentOverFace(const sPoint* s, const sPoint* t, const sPoint corners[4], 
       continue;
     }
     sPoint crossing;
-    if (Intersect2Lines2D(segment, edge, &crossing) == 2) found[count++] = crossing;
+    if (Intersect2Lines2D(s, t, &a, &b, &crossing) == 2) found[count++] = crossing;
   }
   if (count != 2) return false;
   // The plane's normal need not be of unit length for the heights; only the
