@@ -765,6 +765,10 @@ int32_t CheckPathClearance(PathHeader* path, uint8_t useDialog) {
     ReportResults(path);
     if (gStatistics.Completed && Settings && (Settings->DebugGroundClearanceFlags & kDebugStatistics))
       PrintStatistics(path);
+    // A run reported aborted is no success, whatever stopped it: a worker
+    // that found no bodies or lines to work on answers 1 but completes
+    // nothing.
+    if (!gStatistics.Completed) status = -1;
   }
   HourGlassCursorOff();
   return status;
