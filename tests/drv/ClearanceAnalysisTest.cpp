@@ -404,6 +404,29 @@ TEST_F(ClearanceAnalysisTest, ValidResultsAreFiledWithThePath) {
   EXPECT_EQ(roundTrip(path)->ClearanceData, nullptr);
 }
 
+// The debug flags are bits: with statistics and kept profiles asked for
+// together, the run prints its statistics and timings, keeps the section
+// profiles and leaves the lines their whole length.
+TEST_F(ClearanceAnalysisTest, DebugFlagsAreReadBitByBit) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ::Settings->DebugGroundClearanceFlags = 0x8 | 0x2;
+  testing_support::CommandLineCapture().clear();
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  EXPECT_NE(Printed().find(u"Analysis Stats"), std::u16string::npos);
+  EXPECT_NE(Printed().find(u"Profile Analyser Timing (Min Profile)"), std::u16string::npos);
+  int32_t crossed = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    EXPECT_NEAR(line->Length, 2 * line->PathLineStation, 1e-9);
+    if (!line->VehicleBottomProfile.FirstVertex) continue;
+    EXPECT_NE(line->SectionProfiles.Head, nullptr);
+    ++crossed;
+  }
+  EXPECT_GT(crossed, 0);
+  ::Settings->DebugGroundClearanceFlags = 0;
+}
+
 TEST_F(ClearanceAnalysisTest, StatisticsLinesShowAShareOfANonZeroReference) {
   PrintClearanceStatisticsLine("Faces", "faces", 200, 50);
   PrintClearanceStatisticsLine("Bodies", "", 0, 3);
