@@ -25,6 +25,7 @@
 #include "drv/DRV_VRTCLEAR.h"
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_Vectors.h"
 #include "lib_geom.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -764,6 +765,10 @@ int32_t CheckPathClearance(PathHeader* path, uint8_t useDialog) {
     ReportResults(path);
     if (gStatistics.Completed && Settings && (Settings->DebugGroundClearanceFlags & kDebugStatistics))
       PrintStatistics(path);
+    // A run reported aborted is no success, whatever stopped it: a worker
+    // that found no bodies or lines to work on answers 1 but completes
+    // nothing.
+    if (!gStatistics.Completed) status = -1;
   }
   HourGlassCursorOff();
   return status;
@@ -771,6 +776,8 @@ int32_t CheckPathClearance(PathHeader* path, uint8_t useDialog) {
 
 bool SegmentOverFace(const sPoint* s, const sPoint* t, const sPoint corners[4], sPoint* entry, sPoint* exit) {
   if (!s || !t || !corners || !entry || !exit) return false;
+  const double segMinX = std::min(s->x, t->x), segMaxX = std::max(s->x, t->x);
+  const double segMinY = std::min(s->y, t->y), segMaxY = std::max(s->y, t->y);
   double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
   for (int32_t i = 1; i < 4; ++i) {
     minX = std::min(minX, corners[i].x);
@@ -778,27 +785,54 @@ bool SegmentOverFace(const sPoint* s, const sPoint* t, const sPoint corners[4], 
     minY = std::min(minY, corners[i].y);
     maxY = std::max(maxY, corners[i].y);
   }
-  if (std::max(s->x, t->x) < minX || std::min(s->x, t->x) > maxX || std::max(s->y, t->y) < minY ||
-      std::min(s->y, t->y) > maxY)
-    return false;
+  if (segMaxX < minX || segMinX > maxX || segMaxY < minY || segMinY > maxY) return false;
+  // Each corner's side of the segment's line, scaled by the segment's
+  // length (the crossing test's numerator for an edge starting there). An edge
+  // with both corners on one side, further off than the crossing test's end
+  // tolerance reaches, cannot be crossed and is not asked: most faces a
+  // ground line passes are crossed on two edges only.
+  const double d1x = t->x - s->x, d1y = t->y - s->y;
+  double side[5];
+  for (int32_t i = 0; i < 4; ++i) side[i] = d1x * (s->y - corners[i].y) - d1y * (s->x - corners[i].x);
+  side[4] = side[0];
+  const double reach = 2 * kTolLineDeterminant * (std::fabs(d1x) + std::fabs(d1y));
   sPoint found[2];
   int32_t count = 0;
   // The first two crossings in edge order; a segment through a corner may
   // give that corner twice.
   for (int32_t i = 0; i < 4 && count < 2; ++i) {
+    const double un = side[i];
+    if ((un > reach && side[i + 1] > reach) || (un < -reach && side[i + 1] < -reach)) continue;
+    const sPoint& a = corners[i];
+    const sPoint& b = corners[(i + 1) % 4];
+    // A crossing strictly within both lines is taken here as the general
+    // crossing test takes it, without its second division; all else (near
+    // parallel, at or near an end) is left to that test.
+    const double d2x = b.x - a.x, d2y = b.y - a.y;
+    const double wx = s->x - a.x, wy = s->y - a.y;
+    const double det = d1x * d2y - d1y * d2x;
+    const double tn = d2x * wy - wx * d2y;
+    const bool within = det > 0 ? (tn >= 0 && tn <= det && un >= 0 && un <= det)
+                                : (tn <= 0 && tn >= det && un <= 0 && un >= det);
+    if (within && std::fabs(det) >= kTolLineDeterminant) {
+      const double along = tn / det;
+      found[count++] = sPoint{s->x + along * d1x, s->y + along * d1y, s->z};
+      continue;
+    }
     sPoint crossing;
-    if (Intersect2Lines2D(s, t, &corners[i], &corners[(i + 1) % 4], &crossing) == 2) found[count++] = crossing;
+    if (Intersect2Lines2D(s, t, &a, &b, &crossing) == 2) found[count++] = crossing;
   }
   if (count != 2) return false;
+  // The plane's normal need not be of unit length for the heights; only the
+  // test for a vertical face compares its z with its length.
   const sPoint u{corners[1].x - corners[0].x, corners[1].y - corners[0].y, corners[1].z - corners[0].z};
   const sPoint v{corners[2].x - corners[0].x, corners[2].y - corners[0].y, corners[2].z - corners[0].z};
-  sPoint n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-  const double size = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (size == 0) return false;
-  n = {n.x / size, n.y / size, n.z / size};
+  const sPoint n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  const double sizeSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+  if (sizeSquared == 0) return false;
   // A vertical face has no height over a plan point; placed faces carry
   // rounding, so a normal within 1e-12 of level counts as vertical.
-  if (std::fabs(n.z) <= 1e-12) return false;
+  if (n.z * n.z <= 1e-24 * sizeSquared) return false;
   const double d = -(n.x * corners[0].x + n.y * corners[0].y + n.z * corners[0].z);
   for (sPoint& p : found) p.z = -(n.x * p.x + n.y * p.y + d) / n.z;
   *entry = found[0];

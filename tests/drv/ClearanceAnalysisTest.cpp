@@ -142,6 +142,40 @@ TEST_F(ClearanceAnalysisTest, LinesNoBodyPassedDoNotMakeTheGapZero) {
   EXPECT_NE(Printed().find(u"Minimum gap found between the body and the ground was 0.25m"), std::u16string::npos);
 }
 
+// A body that no ground line reaches: no line has a bottom edge, so there
+// is no gap to report rather than a gap of 0.
+TEST_F(ClearanceAnalysisTest, ABodyNoLineReachesReportsNoResults) {
+  TerrainFake terrain;
+  BoxVehicleDimensions dims;
+  dims.BodyFront = 20000000;
+  dims.BodyLength = 2000000;
+  PathHeader* path = BoxPath(dims, 1);
+  ASSERT_NE(path, nullptr);
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(CheckPathClearance(path, 0), 1);
+  ASSERT_FALSE(Lines(path).empty());
+  for (const PathClearanceGroundLine* line : Lines(path)) EXPECT_EQ(line->VehicleBottomProfile.FirstVertex, nullptr);
+  EXPECT_NE(Printed().find(u"Analysis failed to produce results"), std::u16string::npos);
+  EXPECT_EQ(Printed().find(u"Minimum gap"), std::u16string::npos);
+}
+
+// A unit without body length makes no body and the worker finds nothing to
+// do: the run did not complete, and the command says so in its result as
+// in its message.
+TEST_F(ClearanceAnalysisTest, WithoutABodyTheRunIsReportedAborted) {
+  TerrainFake terrain;
+  BoxVehicleDimensions dims;
+  dims.BodyLength = 0;
+  PathHeader* path = BoxPath(dims);
+  ASSERT_NE(path, nullptr);
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(CheckPathClearance(path, 0), -1);
+  EXPECT_NE(Printed().find(u"Analysis aborted"), std::u16string::npos);
+  ASSERT_NE(path->ClearanceData, nullptr);
+  EXPECT_EQ(path->ClearanceData->Changed, 1);
+  EXPECT_EQ(PathClearanceDataIsValid(path), -1);
+}
+
 TEST_F(ClearanceAnalysisTest, ARidgeAboveTheUndersideGroundsTheVehicle) {
   AnalyticTerrain ridge;
   ridge.RidgeFrom = 24;
@@ -368,6 +402,29 @@ TEST_F(ClearanceAnalysisTest, ValidResultsAreFiledWithThePath) {
             CountLListElements(&path->ClearanceData->UnitBodies));
   path->HostData.SurfaceCADObjectID.Identity[0] = 42;
   EXPECT_EQ(roundTrip(path)->ClearanceData, nullptr);
+}
+
+// The debug flags are bits: with statistics and kept profiles asked for
+// together, the run prints its statistics and timings, keeps the section
+// profiles and leaves the lines their whole length.
+TEST_F(ClearanceAnalysisTest, DebugFlagsAreReadBitByBit) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ::Settings->DebugGroundClearanceFlags = 0x8 | 0x2;
+  testing_support::CommandLineCapture().clear();
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  EXPECT_NE(Printed().find(u"Analysis Stats"), std::u16string::npos);
+  EXPECT_NE(Printed().find(u"Profile Analyser Timing (Min Profile)"), std::u16string::npos);
+  int32_t crossed = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    EXPECT_NEAR(line->Length, 2 * line->PathLineStation, 1e-9);
+    if (!line->VehicleBottomProfile.FirstVertex) continue;
+    EXPECT_NE(line->SectionProfiles.Head, nullptr);
+    ++crossed;
+  }
+  EXPECT_GT(crossed, 0);
+  ::Settings->DebugGroundClearanceFlags = 0;
 }
 
 TEST_F(ClearanceAnalysisTest, StatisticsLinesShowAShareOfANonZeroReference) {

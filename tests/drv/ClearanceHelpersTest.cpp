@@ -25,6 +25,9 @@ TEST(SegmentOverFaceTest, CutsOnlyAFaceItCrossesTwiceThatHasAHeight) {
       {"inside in plan", {-0.5, 0, 0}, {0.5, 0, 0}, {{-1, -1, 2}, {1, -1, 2}, {1, 1, 2}, {-1, 1, 2}}, false, 0},
       {"ends inside", {-3, 0, 0}, {0.5, 0, 0}, {{-1, -1, 2}, {1, -1, 2}, {1, 1, 2}, {-1, 1, 2}}, false, 0},
       {"across level face", {-3, 0, 0}, {3, 0, 0}, {{-1, -1, 2}, {1, -1, 2}, {1, 1, 2}, {-1, 1, 2}}, true, 2},
+      // Ends within the crossing test's end tolerance count as on the edge.
+      {"ends a hair short", {-3, 0, 0}, {1 - 1e-8, 0, 0}, {{-1, -1, 2}, {1, -1, 2}, {1, 1, 2}, {-1, 1, 2}}, true, 2},
+      {"through two corners", {-3, -3, 0}, {3, 3, 0}, {{-1, -1, 2}, {1, -1, 2}, {1, 1, 2}, {-1, 1, 2}}, true, 2},
       {"vertical face", {0, -3, 0}, {0, 3, 0}, {{-1, 0, 0}, {1, 0, 0}, {1, 0, 2}, {-1, 0, 2}}, false, 0},
       {"apart in plan", {5, -3, 0}, {5, 3, 0}, {{-1, -1, 2}, {1, -1, 2}, {1, 1, 2}, {-1, 1, 2}}, false, 0},
   };

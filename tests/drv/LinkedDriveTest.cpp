@@ -1,7 +1,8 @@
 // Drives linked to a junction: the targets a junction route gives (the end
 // always, others 5 m apart and not within 2.5 m of the end), their links,
 // the request sent to the junction engine, placing a start along a route,
-// the link test and the vehicle callbacks of the request.
+// a linked target re-placed when its roundabout changes, the link test and
+// the vehicle callbacks of the request.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "JunctionBuilder.h"
 #include "PathTestSupport.h"
+#include "clay/CLAY_Memory.h"
 #include "drv/DRV_LinkedDrive.h"
 #include "dwg/DWG_Drawing.h"
 #include "lib_geom.h"
@@ -42,11 +44,34 @@ int32_t FakeRoute(JunctionPathData* request) {
   return 1;
 }
 
+// The lane point the fake junction engine gives, and what it was asked.
+struct LanePointAnswer {
+  sPoint Point{20, 3, 0};
+  int32_t Arm = -9, Lane = -9, Calls = 0;
+  double Position = 0;
+};
+LanePointAnswer& LanePoint() {
+  static LanePointAnswer answer;
+  return answer;
+}
+int32_t FakeLanePoint(CorvaldCadEntity*, int32_t arm, int32_t lane, int32_t, double position, double, sPoint* point,
+                      double* direction) {
+  LanePointAnswer& a = LanePoint();
+  ++a.Calls;
+  a.Arm = arm;
+  a.Lane = lane;
+  a.Position = position;
+  *point = a.Point;
+  *direction = 0;
+  return 1;
+}
+
 class LinkedDriveTest : public PathTest {
  protected:
   void SetUp() override {
     PathTest::SetUp();
     Engine() = JunctionEngine{};
+    LanePoint() = LanePointAnswer{};
     path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
     ASSERT_NE(path_, nullptr);
     link_.ID = 7;
@@ -78,6 +103,16 @@ TEST_F(LinkedDriveTest, ARouteEndingWithinItsEndReachGivesOneTargetItsEnd) {
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_DOUBLE_EQ(targets[0].x, 22.4);
   EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 22.4, 0.05);
+}
+
+TEST_F(LinkedDriveTest, ARouteOfOneVertexDrivesNothing) {
+  const int32_t points = Count(path_->Points);
+  const sPoint start = UnitLocationsOf(FirstPoint(path_))[0].Point;
+  EXPECT_EQ(Drive({{20, 0, 0}}), -1);
+  EXPECT_EQ(Drive({}), -1);
+  EXPECT_EQ(Count(path_->Sections), 0);
+  EXPECT_EQ(Count(path_->Points), points);
+  EXPECT_DOUBLE_EQ(UnitLocationsOf(FirstPoint(path_))[0].Point.x, start.x);
 }
 
 TEST_F(LinkedDriveTest, TargetsLieFiveMetresApartAndAreLinkedToTheExit) {
@@ -155,6 +190,58 @@ TEST_F(LinkedDriveTest, AStartIsPlacedWhereTheRouteTakesTheVehicle) {
   EXPECT_DOUBLE_EQ(FirstPoint(path_)->Location[0].x, before.x);
   EXPECT_EQ(PositionPathOnRouteDwgPline(path_, nullptr, nullptr, &at), -1);
   route.PLine.Drop();
+}
+
+TEST_F(LinkedDriveTest, AChangedRoundaboutReplacesALinkedTargetOnItsLane) {
+  testing_support::OwnedJunction junction =
+      testing_support::JunctionBuilder(settings_).Arms({0, 90, 180, 270}).Build();
+  ASSERT_NE(junction, nullptr);
+  StoreSlot<slot::FindVehiclePointInJunction>(Settings, FakeLanePoint);
+  StoreSlot<slot::JunctionCalculateVehiclePath>(Settings, FakeRoute);
+  Engine().Route = {{0, 3, 0}, {40, 3, 0}};  // the lane the target lies on
+  for (double x : {10.0, 20.0}) ASSERT_EQ(PathCommand(path_, '`', 0, 0, x, 0, 0, nullptr), 1);
+  PathSection* first = FirstSection(path_);
+  PathSection* linked = NextSection(first);
+  SetJunctionLink(&linked->ControllingObjectData, link_.ID, 0, 2, 1, 4.0, junction->Location);
+  auto* clearance = AllocateRecord<PathClearanceData>(kStructIdPathClearanceData, __FILE__, __LINE__);
+  clearance->Header.Parent = path_;
+  path_->ClearanceData = clearance;
+  path_->SuppressStatusText = 0;
+  path_->GripMove = 0;
+  path_->CurrentController = nullptr;
+  path_->HostData.UpdateCounter = 5;
+
+  // Always -1: the caller marks the path changed.
+  EXPECT_EQ(PathControllingObjectChanged(junction.get(), path_, &link_, 0), -1);
+  EXPECT_EQ(LanePoint().Calls, 1);
+  EXPECT_EQ(LanePoint().Arm, 2);
+  EXPECT_EQ(LanePoint().Lane, 1);
+  EXPECT_DOUBLE_EQ(LanePoint().Position, 4.0);
+  // The lane is asked for once, from its arm and lane to the same.
+  EXPECT_EQ(Engine().Calls, 1);
+  EXPECT_EQ(Engine().EntryArm, 2);
+  EXPECT_EQ(Engine().ExitArm, 2);
+  EXPECT_EQ(Engine().ExitLane, 1);
+  // The target stands on the lane by the lane point and the path is driven
+  // to it again; the unlinked target stays.
+  EXPECT_NEAR(linked->RequestedPoint.x, 20, 0.3);
+  EXPECT_NEAR(linked->RequestedPoint.y, 3, 0.05);
+  EXPECT_DOUBLE_EQ(first->RequestedPoint.x, 10);
+  EXPECT_DOUBLE_EQ(first->RequestedPoint.y, 0);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.y, 3, 0.1);
+  // Stale results, a new update count, and the flags of the run undone.
+  EXPECT_EQ(clearance->Changed, 1);
+  EXPECT_GT(path_->HostData.UpdateCounter, 5);
+  EXPECT_EQ(path_->SuppressStatusText, 0);
+  EXPECT_EQ(path_->GripMove, 0);
+  EXPECT_EQ(path_->CurrentController, nullptr);
+  // A link of another id moves nothing.
+  ControlEntity other{};
+  other.ID = 8;
+  const sPoint before = linked->RequestedPoint;
+  EXPECT_EQ(PathControllingObjectChanged(junction.get(), path_, &other, 0), -1);
+  EXPECT_EQ(LanePoint().Calls, 1);
+  EXPECT_DOUBLE_EQ(linked->RequestedPoint.x, before.x);
 }
 
 TEST_F(LinkedDriveTest, ALinkHoldsWhenThePathOrASectionCarriesIt) {

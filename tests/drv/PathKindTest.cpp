@@ -64,6 +64,7 @@ class PathKindTest : public PathTest {
 
 TEST_F(PathKindTest, TheTableIsFoundByEitherStructIdAndNothingElse) {
   EXPECT_EQ(FindExternalFuncFromID(kStructIdDwgEntitySweptonPath), kind_);
+  EXPECT_EQ(FindExternalFuncFromID(kStructIdPathHeader), kind_);
   EXPECT_EQ(kind_->DwgStructID, 900);
   EXPECT_EQ(kind_->CoreStructID, 203);
   EXPECT_EQ(kind_->NameMessageID, 10529);

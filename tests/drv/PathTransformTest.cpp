@@ -23,7 +23,7 @@ class PathTransformTest : public PathTest {
   // The plain tractor and trailer driven on three sections.
   PathHeader* DrivenPath() {
     PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
-    EXPECT_EQ(testing_support::DrivePath(path, {{0, 10}, {0.1, 10}, {-0.1, 10}}), 1);
+    EXPECT_EQ(testing_support::DrivePath(path, {{0, 10}, {0.1, 10}, {-0.1, 10}, {0, 10}}), 1);
     return path;
   }
   std::vector<double> UnitAngles(const PathHeader* path) const {
@@ -36,14 +36,18 @@ class PathTransformTest : public PathTest {
 
 TEST_F(PathTransformTest, ARotationTurnsTheUnitsAndTheBearingsOfBearingSectionsOnly) {
   PathHeader* path = DrivenPath();
-  ASSERT_EQ(Count(path->Sections), 3);
+  ASSERT_EQ(Count(path->Sections), 4);
   PathSection* reached = FirstSection(path);
   PathSection* plain = NextSection(reached);
   PathSection* toBearing = NextSection(plain);
+  PathSection* stopped = NextSection(toBearing);
+  for (PathSection* s : {reached, plain, toBearing, stopped}) {
+    s->StatusFlags &= ~(kSectionBearingReached | kSectionHeadingStop);
+    s->RequestedBearing = 0.25;
+  }
   reached->StatusFlags |= kSectionBearingReached;
-  plain->StatusFlags &= ~(kSectionBearingReached | kSectionHeadingStop);
-  toBearing->StatusFlags &= ~(kSectionBearingReached | kSectionHeadingStop);
-  for (PathSection* s : {reached, plain, toBearing}) s->RequestedBearing = 0.25;
+  stopped->StatusFlags |= kSectionHeadingStop;
+  stopped->Command = kCommandTargetPoint;
   // Only the command says that the last drives to a bearing.
   toBearing->Command = kCommandBearing;
   plain->Command = kCommandTargetPoint;
@@ -67,6 +71,7 @@ TEST_F(PathTransformTest, ARotationTurnsTheUnitsAndTheBearingsOfBearingSectionsO
   for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(modAngle(after[i] - before[i] - turn), 0, 1e-9) << i;
   EXPECT_NEAR(reached->RequestedBearing, 0.25 + turn, 1e-9);
   EXPECT_NEAR(toBearing->RequestedBearing, 0.25 + turn, 1e-9);
+  EXPECT_NEAR(stopped->RequestedBearing, 0.25 + turn, 1e-9);
   EXPECT_DOUBLE_EQ(plain->RequestedBearing, 0.25);
   EXPECT_NEAR(plain->RequestedPoint.x, target.x * std::cos(turn) - target.y * std::sin(turn), 1e-9);
   EXPECT_NEAR(plain->RequestedPoint.y, target.x * std::sin(turn) + target.y * std::cos(turn), 1e-9);
@@ -189,6 +194,40 @@ TEST_F(WheelInfoTest, ABogiePivotsBetweenItsAxlesAndAStubAxlePivotsInboard) {
   std::vector<sPoint> right = Wheel(stub, 1, 1, 2);
   EXPECT_NEAR(right[0].y, -0.65, 1e-12);
   EXPECT_NEAR(right[1].y, -0.2, 1e-12);
+}
+
+TEST_F(PathTransformTest, ATrailerWhoseTurnCentreMeetsItsCutInPointSteersItsFurthest) {
+  // The trailer's cut-in point r ahead of its place on the earlier point;
+  // on the later point it stands r from that cut-in point, so the turn
+  // centre is the cut-in point itself, as far from it as the offset. In
+  // most of these places the distance comes out a hair under the offset.
+  PathHeader* path = DrivenPath();
+  PathPoint* earlier = FirstPoint(path);
+  PathPoint* point = NextPoint(earlier);
+  ASSERT_NE(point, nullptr);
+  ASSERT_NE(path->SpineVehicle->SteeredSpineUnit, 1);
+  SpineAxle axle{};
+  axle.WheelPlacement = -42;
+  axle.TotalWheels = 2;
+  axle.Track = 2.0;
+  axle.TyreWidth = 0.3;
+  for (int32_t k : {2, 8, 10, 14, 17}) {
+    SCOPED_TRACE(k);
+    const double r = 2;
+    const double heading = 0.37 * k;
+    UnitLocation& before = UnitLocationsOf(earlier)[1];
+    before.Point = {1.3 * k, -0.7 * k, 0};
+    before.Angle = heading;
+    const sPoint cutIn{before.Point.x + r * std::cos(heading), before.Point.y + r * std::sin(heading), 0};
+    const double towards = heading + 0.001 * k + 0.3;
+    UnitLocation& at = UnitLocationsOf(point)[1];
+    at.Point = {cutIn.x + r * std::cos(towards), cutIn.y + r * std::sin(towards), 0};
+    at.EFCutInPtOffset = r;
+    double steer = 0;
+    sPoint points[2];
+    ASSERT_EQ(GetWheelInfo(point, path->SpineVehicle, &axle, 1, 1, 1, 1, &steer, points, 2, nullptr), 1);
+    EXPECT_TRUE(std::isfinite(steer));
+  }
 }
 
 TEST_F(WheelInfoTest, TheDrawingPlaceFollowsTheUnitAndLibraryCountsAreBounded) {

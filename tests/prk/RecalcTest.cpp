@@ -129,6 +129,23 @@ TEST_F(RecalcTest, AngledBaysTakeTheirDepthAndWidthAlongTheRow) {
   EXPECT_NEAR(last.Point.x + last.Length * std::cos(last.Angle), highest - row->Sides[0].SideDepth, 1e-6);
 }
 
+TEST_F(RecalcTest, BaysLyingAlongTheRowKeepTheirWidthUndivided) {
+  // A bay angle of 180 degrees has no sine to divide by: the width along the
+  // row is the bay's own width.
+  ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}});
+  row->Sides[0].Angle = AddAngle(180000);
+  ASSERT_EQ(RecalcParkingRow(row), 1);
+  EXPECT_EQ(row->Sides[0].SinBayAngle, 0);
+  const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+  ASSERT_EQ(bays.size(), 12u);
+  for (const ParkingBayDetails* bay : bays)
+    for (const ParkingBaySideLine& line : bay->SideLines) {
+      EXPECT_TRUE(std::isfinite(line.Point.x));
+      EXPECT_TRUE(std::isfinite(line.Length));
+    }
+  for (size_t i = 1; i < bays.size(); ++i) EXPECT_NEAR(NearX(bays[i]) - NearX(bays[i - 1]), 2400000, 1e-6) << i;
+}
+
 TEST_F(RecalcTest, NumberingRunsOverBothSidesFromTheirStartNumbers) {
   struct Case {
     int32_t start0;

@@ -29,6 +29,12 @@
 //                                               and a path of the box vehicle
 //                                               driven 30 m east from (10,50)
 //                                               that names it
+//   host_path_drawings path-clearance ROOT DRAWING
+//                                               prints each path's clearance
+//                                               results: their ground line
+//                                               count and whether they still
+//                                               hold for the path; exit 0 when
+//                                               some path has results
 //   host_path_drawings path-drive ROOT DRAWING  prints each driven path's
 //                                               vehicle, start, heading,
 //                                               where its lead unit ends each
@@ -230,6 +236,27 @@ bool PrintTargets(const std::u16string& file) {
   return any;
 }
 
+// The clearance results of each path of a drawing, as read back.
+bool PrintClearance(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return false;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
+  bool any = false;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (PathHeader* path = entity->Path(); path && path->ClearanceData) {
+      any = true;
+      std::printf("clearance %d ground lines, %s\n", CountLListElements(&path->ClearanceData->GroundLines),
+                  CallService<slot::PathClearanceDataIsValid>(path) == 1 ? "valid" : "not valid");
+    }
+    entity->close();
+  }
+  model->close();
+  return any;
+}
+
 // The driven path of a drawing: its vehicle, where it starts and its
 // heading there, where the lead unit ends each section, and the tolerance
 // a drive to a point ends within (all in drawing units, degrees).
@@ -346,7 +373,7 @@ std::vector<PathText> PathTexts(const std::u16string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | targets ROOT DRAWING | path-targets ROOT DRAWING | path-drive ROOT DRAWING | ground ROOT DRAWING | "
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | targets ROOT DRAWING | path-targets ROOT DRAWING | path-drive ROOT DRAWING | ground ROOT DRAWING | path-clearance ROOT DRAWING | "
                 "compare ROOT A B | same-paths ROOT A B");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
@@ -359,6 +386,8 @@ int main(int argc, char** argv) {
     if (!WriteTargets(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
   } else if (mode == "ground") {
     if (!WriteGround(Utf8ToUtf16(argv[3]))) result = Fail("the drawing was not written");
+  } else if (mode == "path-clearance") {
+    if (!PrintClearance(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no path with clearance results");
   } else if (mode == "path-drive") {
     if (!PrintDrive(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no driven path");
   } else if (mode == "path-targets") {
