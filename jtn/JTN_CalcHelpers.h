@@ -16,6 +16,8 @@ constexpr int32_t kDiagnosticEntryBody = 0x1;
 constexpr int32_t kDiagnosticExitBody = 0x2;
 constexpr int32_t kDiagnosticAlignments = 0x4;
 constexpr int32_t kDiagnosticTestVehiclePath = 0x200;
+// Each splitter island's corner centres with spokes to their tangent points.
+constexpr int32_t kDiagnosticIslandCorners = 0x1000;
 constexpr int32_t kDiagnosticKeepLines = 0x20000000;
 // With the test vehicle path: its corridor edges are not shown.
 constexpr int32_t kDiagnosticTestPathQuiet = 0x200000;

@@ -14,6 +14,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
@@ -508,10 +509,49 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
 bool RoundLaneBaseLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, sPLine* base) {
   if (!arm || !side || !base) return false;
   if (arm->SplitterCalculationMode == 0) return true;
-  // The rounding into the opposite side's splitter construction needs the
-  // fillet of a line and a polyline, which the splitter construction does not
-  // offer yet: the base line stays as it is.
-  return false;
+  if (!junction || !sPLine::IsALine(base)) return false;
+  // Where the line turns from the arm onto the side of its splitter triangle
+  // at the apex, the lanes follow a 10 m rounding of the corner instead.
+  ArmSplitterConstruction construction(junction, arm, side == &arm->Entry, false);
+  sPoint apex{}, basePoint{};
+  if (!construction.GetTriangle(&apex, &basePoint) || !(Distance2D(&apex, &basePoint) > 0)) return false;
+  const double millimetre = CorvaldCadEntity::_1mm(junction);
+  const double metre = 1000 * millimetre;
+  apex.z = basePoint.z = 0;
+  sPoint lineEnd{};
+  VectorEnd(&basePoint, 10 * metre, CalcAngle(&apex, &basePoint), &lineEnd);
+  sPLine original;
+  CopysPline(&original, base, kFile, __LINE__, false, nullptr, nullptr);
+  auto restore = [&] {
+    sPLine::Drop(base);
+    CopysPline(base, &original, kFile, __LINE__, false, nullptr, nullptr);
+    sPLine::Drop(&original);
+    return false;
+  };
+  const double centimetre = 10 * millimetre;
+  sPoint nearest{};
+  if (MinDistanceTosPLine(base, &apex, &nearest, nullptr, nullptr, nullptr, nullptr) != 1 ||
+      !TrimPolylineAtPoint(base, &nearest, true, true) || !base->LastVertex ||
+      std::fabs(base->LastVertex->x - apex.x) >= centimetre || std::fabs(base->LastVertex->y - apex.y) >= centimetre)
+    return restore();
+  sPoint centre{}, onBase{}, onLine{};
+  if (!FilletLineAndPolyline(&apex, &lineEnd, base, 10 * metre, &centre, &onBase, &onLine, nullptr)) return restore();
+  const double apart = 300 * millimetre;
+  if (std::fabs(onBase.x - onLine.x) < apart && std::fabs(onBase.y - onLine.y) < apart) return restore();
+  TrimPolylineAtPoint(base, &onBase, true, true);
+  AppendArcVertices(&onBase, &onLine, &centre, 300 * millimetre, base, 0.0, false, 1, false, 0.0);
+  // The rest of the line as it was, on from the fillet's end.
+  sPLine rest;
+  CopysPline(&rest, &original, kFile, __LINE__, false, nullptr, nullptr);
+  TrimPolylineAtPoint(&rest, &onLine, false, true);
+  for (const sPLineVertex* v = rest.FirstVertex; v; v = v->Next) {
+    const sPLineVertex* last = base->LastVertex;
+    if (last && std::fabs(last->x - v->x) < centimetre && std::fabs(last->y - v->y) < centimetre) continue;
+    sPLine::Add(base, &v->Point, v->Bulge);
+  }
+  sPLine::Drop(&rest);
+  sPLine::Drop(&original);
+  return true;
 }
 
 bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_t sign) {

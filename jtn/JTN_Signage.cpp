@@ -36,6 +36,7 @@
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
@@ -862,9 +863,14 @@ void CalculateDatum(const Placement& p) {
       case 31:
         if (!crownEnabled) break;
         if (islandToIsland) {
-          // The joined island-to-island lines are not built by this
-          // system yet; the centre is their stand-in when they are empty.
-          l->DatumPoint = p.centre;
+          // The crown runs island to island: the nearest point of every
+          // arm's line joined into one, or the centre without any line.
+          sPLine joined{};
+          const double metre = CorvaldCadEntity::_1m(j);
+          for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next)
+            BuildIslandToIslandLine(p.junction, static_cast<JunctionArm*>(item), metre, 0.0, &joined, false);
+          l->DatumPoint = NearestOr(&joined, l->Location, p.centre);
+          DropsPLineVertexList(&joined);
         } else {
           const double apron = r->CentreIslandDiameter / 2 + r->ApronWidth;
           l->DatumPoint = At(p.centre, toLocation, apron + j->Surface.Fraction[0] * (outside - apron));

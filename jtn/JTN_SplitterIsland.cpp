@@ -470,6 +470,27 @@ void BuildRoundelEndKerb(IslandContext& c) {
   exit.TangentPointA = t1;
 }
 
+// Shown on request: the corners round the island from the nose, each
+// centre with spokes to its two tangent points, joined centre to centre.
+// The exit-side nose corner has a place of its own only on a two-corner
+// nose.
+void AppendCornerConstruction(IslandContext& c) {
+  if (!(c.junction->DiagnosticSwitches & kDiagnosticIslandCorners)) return;
+  sPLine* line = NextDiagnosticLine(c.junction);
+  if (!line) return;
+  DropsPLineVertexList(line);
+  auto corner = [&](const JunctionIslandCorner& k) {
+    for (const sPoint* p : {&k.Centre, &k.TangentPointA, &k.Centre, &k.TangentPointB, &k.Centre}) {
+      const sPoint flat = Flat(*p);
+      AppendPolylineVertex(line, &flat, false);
+    }
+  };
+  corner(Corner(c.island, kIslandNoseCorner));
+  corner(Corner(c.island, kIslandEntryCorner));
+  corner(Corner(c.island, kIslandExitCorner));
+  if (TwoCornerNose(c.island)) corner(Corner(c.island, kIslandSecondNoseCorner));
+}
+
 void BuildOutline(IslandContext& c) {
   JunctionArmSplitterIsland* island = c.island;
   sPLine* crown = &island->ConstructionLines[kIslandCrownLine];
@@ -507,6 +528,7 @@ void BuildOutline(IslandContext& c) {
       Distance2D(&outline->LastVertex->Point, &outline->FirstVertex->Point) <= tolerance)
     DropVerticesFrom(outline->LastVertex, true);
   if (sPLine::IsALine(outline)) outline->Closed = 1;
+  AppendCornerConstruction(c);
 }
 
 // Step 8 of the corners: the nose's width and its kind.
@@ -1082,7 +1104,8 @@ bool BuildCrossingKerb(Division& d, bool inner, CrossingKerb* kerb) {
     return false;
   }
   // The line from A to B: its ends moved onto the island kerbs, dropping the
-  // vertices beyond them.
+  // vertices beyond them. A direct crossing's bend that lies outside the
+  // island, on the carriageway side of the kerb it enters by, goes with them.
   TrimPolylineAtPoint(line, &a, false, true);
   TrimPolylineAtPoint(line, &b, true, true);
   if (!sPLine::IsALine(line)) return false;
@@ -1104,6 +1127,16 @@ void BuildIslandCrossingCorners(Division& d, CrossingKerb* kerb, const sPLine* o
     if (Distance2D(&points[1], &points[0]) < crossing.EntryCornerRadius) points.erase(points.begin() + 1);
     const size_t m = points.size();
     if (m > 3 && Distance2D(&points[m - 2], &points[m - 1]) < crossing.EntryCornerRadius)
+      points.erase(points.begin() + static_cast<std::ptrdiff_t>(m - 2));
+  }
+  // A straight or direct crossing whose bend lies within 50 mm of where the
+  // kerb leaves the outline would leave a segment too short to fillet: the
+  // bend goes and the kerb still ends on the outline.
+  if (crossing.Type == 1 || crossing.Type == 2) {
+    const double close = 50 * Millimetre(d.junction);
+    if (points.size() > 2 && Distance2D(&points[1], &points[0]) < close) points.erase(points.begin() + 1);
+    const size_t m = points.size();
+    if (m > 2 && Distance2D(&points[m - 2], &points[m - 1]) < close)
       points.erase(points.begin() + static_cast<std::ptrdiff_t>(m - 2));
   }
   const size_t n = points.size();

@@ -19,6 +19,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
 #include "dwg/DWG_PolylineEditing.h"
+#include "dwg/DWG_PolylineJoins.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_SegmentBoxes.h"
 #include "dwg/DWG_Splines.h"
@@ -1363,6 +1364,25 @@ bool AppendArcHalvesRoundCentre(Junction* junction, sPLine* first, sPLine* secon
   if (first) AppendArcVertices(P, &middle, C, chord, first, 0.0, false, 0, false, 0.0);
   if (second) AppendArcVertices(Q, &middle, C, chord, second, 0.0, false, 0, false, 0.0);
   return true;
+}
+
+bool FilletLineAndPolyline(const sPoint* lineStart, const sPoint* lineEnd, const sPLine* polyline, double radius,
+                           sPoint* centre, sPoint* onPolyline, sPoint* onLine, sPLineVertex** segment) {
+  if (!lineStart || !lineEnd || !polyline || !polyline->LastVertex || !(radius > 0)) return false;
+  for (sPLineVertex* v = polyline->LastVertex->Previous; v; v = v->Previous) {
+    if (v->Bulge != 0) continue;
+    sPoint p2 = v->Next->Point;
+    sPoint p3 = *lineStart;
+    sPoint c{};
+    double start = 0, sweep = 0;
+    if (LineFillet(&v->Point, &p2, &p3, lineEnd, radius, &c, &start, &sweep) != 1) continue;
+    if (centre) *centre = c;
+    if (onPolyline) *onPolyline = p2;
+    if (onLine) *onLine = p3;
+    if (segment) *segment = v;
+    return true;
+  }
+  return false;
 }
 
 bool ArcFilletPolyline(const sPLine* polyline, double radius, sPLine* output) {

@@ -402,3 +402,13 @@ bool AppendArcHalvesRoundCentre(Junction* junction, sPLine* first, sPLine* secon
 // too short stays sharp). False, and nothing in output, for a missing or
 // empty polyline or a radius not above 0.
 bool ArcFilletPolyline(const sPLine* polyline, double radius, sPLine* output);
+
+// The fillet of the radius from the polyline into the segment lineStart ->
+// lineEnd. The polyline's straight segments are tried from its last towards
+// its first; the first whose fillet with the segment touches both within
+// their lengths gives the fillet's centre, its tangent point on the polyline
+// (onPolyline, with the vertex that starts that segment in *segment) and on
+// the segment (onLine). False, the outputs untouched, when none does
+// (missing input, a radius not above 0, parallel lines).
+bool FilletLineAndPolyline(const sPoint* lineStart, const sPoint* lineEnd, const sPLine* polyline, double radius,
+                           sPoint* centre, sPoint* onPolyline, sPoint* onLine, sPLineVertex** segment);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "EngineFixture.h"
@@ -19,6 +20,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmBody.h"
+#include "jtn/JTN_Crossovers.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_OuterDefinitionLine.h"
 #include "lib_geom.h"
@@ -341,6 +343,80 @@ TEST_F(DefinitionLinesTest, TheDoubleArcRewritesItsStartRadiusOnEveryRun) {
   arm->Entry.OuterStartRadius.Distance = 99 * kMetre;
   ASSERT_TRUE(CalculateArm(junction.get(), arm));
   EXPECT_NEAR(arm->Entry.OuterStartRadius.Distance, radius, 1);
+}
+
+// The sharpest turn between two segments of the line, each at least 1 mm
+// long.
+double SharpestTurn(const sPLine* line) {
+  double sharpest = 0;
+  const sPLineVertex* a = line->FirstVertex;
+  const sPLineVertex* b = a ? a->Next : nullptr;
+  while (b && Distance2D(&a->Point, &b->Point) < kMillimetre) b = b->Next;
+  for (const sPLineVertex* c = b ? b->Next : nullptr; c; c = c->Next) {
+    if (Distance2D(&b->Point, &c->Point) < kMillimetre) continue;
+    const double turn =
+        std::remainder(CalcAngle(&b->Point, &c->Point) - CalcAngle(&a->Point, &b->Point), 2 * std::numbers::pi);
+    sharpest = std::max(sharpest, std::fabs(turn));
+    a = b;
+    b = c;
+  }
+  return sharpest;
+}
+
+// The lanes' base line: in splitter mode 1 the corner where the inner line
+// leaves the arm at the triangle's apex is rounded with a 10 m arc, the
+// line's ends kept; mode 0 keeps the line; a line that does not turn at the
+// apex (an arm with a centre gap, an apex beside the arm, or mode 2 with its
+// own join arc) stays as it was and the answer is false.
+TEST_F(DefinitionLinesTest, TheLaneBaseLineRoundsTheCornerAtTheSplitterApex) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    double gap;
+    double apexOffset;
+    bool result;
+    bool rounded;
+  } cases[] = {
+      {"mode 1", 1, 0, 0, true, true},
+      {"mode 0", 0, 4, 0, true, false},
+      {"mode 1 with a centre gap", 1, 4, 0, false, false},
+      {"mode 1 with the apex beside the arm", 1, 0, 0.5, false, false},
+      {"mode 2", 2, 0, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    for (bool mirrored : {false, true}) {
+      OwnedJunction junction = Make(mirrored, c.mode, 0);
+      JunctionArm* arm = ArmAt(junction.get(), 0);
+      arm->RoadCentreGapWidth = c.gap * kMetre;
+      arm->ConstructionTriangleStartOffset.Distance = c.apexOffset * kMetre;
+      CalculateArm(junction.get(), arm);
+      for (int32_t k = 0; k < 2; ++k) {
+        const std::string name = std::string(c.name) + (mirrored ? " mirrored" : "") + (k ? " exit" : " entry");
+        sPLine base{}, before{};
+        ASSERT_EQ(GetInnerDefinitionLine(junction.get(), arm, k, &base), 1) << name;
+        CopysPline(&before, &base, "DefinitionLinesTest", __LINE__, false, nullptr, nullptr);
+        EXPECT_EQ(RoundLaneBaseLine(junction.get(), arm, k ? &arm->Exit : &arm->Entry, &base), c.result) << name;
+        ExpectSame(base.FirstVertex->Point, before.FirstVertex->Point, 1, name + " start");
+        ExpectSame(base.LastVertex->Point, before.LastVertex->Point, 1, name + " end");
+        if (c.rounded) {
+          EXPECT_GT(SharpestTurn(&before), 0.08) << name;
+          EXPECT_LT(SharpestTurn(&base), 0.04) << name;
+          // A 10 m arc across a corner of 0.1 rad stays within 13 mm of it.
+          for (const sPLineVertex* v = base.FirstVertex; v; v = v->Next) {
+            double off = 0;
+            MinDistanceTosPLine(&before, &v->Point, nullptr, &off, nullptr, nullptr, nullptr);
+            EXPECT_LT(off, 13 * kMillimetre) << name;
+          }
+        } else {
+          ASSERT_EQ(sPLine::Vertexes(&base), sPLine::Vertexes(&before)) << name;
+          for (const sPLineVertex *u = base.FirstVertex, *v = before.FirstVertex; u && v; u = u->Next, v = v->Next)
+            ExpectSame(u->Point, v->Point, 0, name);
+        }
+        DropsPLineVertexList(&base);
+        DropsPLineVertexList(&before);
+      }
+    }
+  }
 }
 
 }  // namespace

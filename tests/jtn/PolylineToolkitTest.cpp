@@ -174,6 +174,48 @@ TEST_F(PolylineToolkitTest, TrimmingAtAPointKeepsTheAskedEnd) {
   EXPECT_FALSE(TrimPolylineAtPoint(&empty.p, &p, true, true));
 }
 
+// The fillet from a polyline (along the x axis in 1 m pieces up to the
+// origin) into a segment turning off it at the origin: found on the piece
+// that holds its tangent point, or not at all.
+TEST_F(PolylineToolkitTest, AFilletFromAPolylineIntoASegmentTouchesBoth) {
+  const double t = 5 * std::tan(kPi / 8);  // tangent length of a 45 degree turn at radius 5
+  const struct {
+    const char* name;
+    sPoint lineEnd;
+    double radius;
+    bool found;
+    double startX;  // of the polyline segment holding the tangent point
+  } cases[] = {
+      {"a 45 degree turn to the left", {10, 10, 0}, 5, true, -3},
+      {"a radius whose tangent point lies beyond the line's end", {10, 10, 0}, 5 * 30, false, 0},
+      {"straight on", {10, 0, 0}, 5, false, 0},
+      {"no radius", {10, 10, 0}, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    Line line;
+    for (int32_t x = -20; x <= 0; ++x) line.p.Add(x, 0);
+    const sPoint start{0, 0, 0};
+    sPoint centre{-1, -1, 0}, onLine{-1, -1, 0}, onPolyline{-1, -1, 0};
+    sPLineVertex* segment = nullptr;
+    EXPECT_EQ(FilletLineAndPolyline(&start, &c.lineEnd, &line.p, c.radius, &centre, &onPolyline, &onLine, &segment),
+              c.found)
+        << c.name;
+    if (!c.found) {
+      EXPECT_EQ(segment, nullptr) << c.name;
+      EXPECT_DOUBLE_EQ(centre.x, -1) << c.name;
+      continue;
+    }
+    EXPECT_NEAR(onPolyline.x, -t, 1e-9) << c.name;
+    EXPECT_NEAR(onPolyline.y, 0, 1e-9) << c.name;
+    EXPECT_NEAR(onLine.x, t / std::sqrt(2.0), 1e-9) << c.name;
+    EXPECT_NEAR(onLine.y, t / std::sqrt(2.0), 1e-9) << c.name;
+    EXPECT_NEAR(centre.x, -t, 1e-9) << c.name;
+    EXPECT_NEAR(centre.y, 5, 1e-9) << c.name;
+    ASSERT_NE(segment, nullptr) << c.name;
+    EXPECT_DOUBLE_EQ(segment->x, c.startX) << c.name;
+  }
+}
+
 TEST_F(PolylineToolkitTest, CutsThatFindNothingLeaveTheirLine) {
   Line line{{0, 0}, {10, 0}, {20, 0}};
   Line far{{0, 5}, {20, 5}};

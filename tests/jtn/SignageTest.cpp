@@ -35,6 +35,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_Calculate.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_Signage.h"
 #include "jtn/JTN_Validate.h"
 #include "lib_geom.h"
@@ -533,6 +534,25 @@ TEST_F(SignageTest, TheDatumOfAKerbSidePostLiesAKerbOffsetShortOfTheLine) {
   l->SignageConfig.HeightMethod = 33;
   ASSERT_EQ(CalculateSignLocationPosition(l), 1);
   EXPECT_LT(Dist(l->DatumPoint, l->Location), 1e-6);
+}
+
+// Height method 31 where the crown runs island to island: the nearest point
+// of every arm's island-to-island line joined into one.
+TEST_F(SignageTest, AnIslandToIslandCrownPutsTheDatumOnTheJoinedLines) {
+  Make();
+  junction_->Surface.Flags = 0x1 | 0x8;
+  JunctionSignageLocation* l = Location(1, 2, 10, 20, 3, 0, 31);
+  ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+  sPLine joined{};
+  for (int32_t i = 0; i < 4; ++i) BuildIslandToIslandLine(junction_.get(), Arm(i), kMetre, 0, &joined, false);
+  ASSERT_TRUE(sPLine::IsALine(&joined));
+  double onLine = 0, fromPost = 0;
+  MinDistanceTosPLine(&joined, &l->DatumPoint, nullptr, &onLine, nullptr, nullptr, nullptr);
+  MinDistanceTosPLine(&joined, &l->Location, nullptr, &fromPost, nullptr, nullptr, nullptr);
+  DropsPLineVertexList(&joined);
+  EXPECT_LT(onLine, 1e-6);
+  EXPECT_NEAR(Dist(l->Location, l->DatumPoint), fromPost, 1e-6);
+  EXPECT_GT(Dist(l->DatumPoint, junction_->Location), 20 * kMetre);
 }
 
 TEST_F(SignageTest, TheLaneMarkingReferenceFollowsTheLaneOrderAndNeedsTheOuterLine) {

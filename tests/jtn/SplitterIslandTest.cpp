@@ -19,6 +19,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmBody.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_OuterDefinitionLine.h"
@@ -494,6 +495,50 @@ TEST_F(SplitterIslandTest, TheCrownLineIsLeftEmptyWhileTheJunctionIsDragged) {
   EXPECT_TRUE(sPLine::IsALine(Crown(arm)));
 }
 
+// Asked for, one diagnostic line shows each corner's centre with spokes to
+// its two tangent points, round the island from the nose; the exit-side
+// nose corner only on a two-corner nose. Not asked for, no line.
+TEST_F(SplitterIslandTest, TheCornerConstructionShowsEachCornerWithItsSpokes) {
+  const struct {
+    const char* name;
+    int32_t switches;
+    double islandLength;
+    int32_t corners;
+  } cases[] = {
+      {"single nose", kDiagnosticIslandCorners, 0, 3},
+      {"two-corner nose", kDiagnosticIslandCorners, 10, 4},
+      {"not asked for", 0, 10, 0},
+  };
+  const int32_t order[] = {kIslandNoseCorner, kIslandEntryCorner, kIslandExitCorner, kIslandSecondNoseCorner};
+  for (const auto& c : cases) {
+    OwnedJunction junction = Make(false);
+    JunctionArm* arm = FirstArm(junction.get());
+    junction->DiagnosticSwitches = c.switches;
+    arm->SplitterIsland.IslandLength = c.islandLength * kMetre;
+    ClearDiagnosticLines(junction.get());
+    ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm)) << c.name;
+    EXPECT_EQ(junction->DiagnosticLineCount, c.corners > 0 ? 1 : 0) << c.name;
+    if (c.corners == 0) continue;
+    const sPLine* line = &junction->DiagnosticLines[0];
+    ASSERT_EQ(sPLine::Vertexes(line), 5 * c.corners) << c.name;
+    const sPLineVertex* v = line->FirstVertex;
+    for (int32_t k = 0; k < c.corners; ++k) {
+      const JunctionIslandCorner& corner = Corner(arm, order[k]);
+      const std::string where = std::string(c.name) + " corner " + std::to_string(k);
+      for (const sPoint* p : {&corner.Centre, &corner.TangentPointA, &corner.Centre, &corner.TangentPointB,
+                              &corner.Centre}) {
+        ExpectSame(v->Point, *p, 0, where);
+        v = v->Next;
+      }
+    }
+    // The roundel-end corners' spokes end on the outline.
+    for (int32_t k : {kIslandEntryCorner, kIslandExitCorner}) {
+      EXPECT_LT(NearestOn(&arm->SplitterIsland.KerbLine0, Corner(arm, k).TangentPointA), kMillimetre) << c.name;
+      EXPECT_LT(NearestOn(&arm->SplitterIsland.KerbLine0, Corner(arm, k).TangentPointB), kMillimetre) << c.name;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A new arm
 
@@ -655,6 +700,81 @@ TEST_F(IslandCrossingTest, AStaggeredCrossingBuildsItsRefuge) {
   // The refuge is RefugeWidth across.
   const double across = FromLine(ic.RefugePoints[0], ic.RefugePoints[1], ic.RefugePoints[2]);
   EXPECT_NEAR(across, 2 * kMetre, 1);
+}
+
+// Direct crossings whose lines meet at X1 inside or just outside the
+// island, with the kerbs on the crossing lines themselves (no kerb offset)
+// and square inner bends.
+class DirectCrossingTest : public IslandCrossingTest {
+ protected:
+  static sPoint Along(const sPoint& from, const sPoint& to, double length) {
+    const double d = Distance2D(&from, &to);
+    return sPoint{from.x + (to.x - from.x) * length / d, from.y + (to.y - from.y) * length / d, 0};
+  }
+  static void SetCrossingLine(sPLine* line, const sPoint& head, const sPoint& meet) {
+    DropsPLineVertexList(line);
+    const sPoint tail = Along(head, meet, -10 * kMetre);
+    line->Add(head.x, head.y, 0.0);
+    line->Add(tail.x, tail.y, 0.0);
+  }
+  // The inner crossing lines meet at the point `offset` past the entry
+  // kerb (negative: short of it) on the way from the entry head towards
+  // the middle of the island 2 m further out; the outer lines meet in the
+  // middle of the island 1 m beyond their heads. Answers where the inner
+  // lines meet.
+  sPoint Prepare(Junction* junction, JunctionArm** out, double offset) {
+    JunctionArm* arm = IslandCrossingTest::Prepare(junction, 34, 34);
+    *out = arm;
+    const sPoint he = OnDefinitionLine(arm->Entry, 34), hx = OnDefinitionLine(arm->Exit, 34);
+    const sPoint heo = OnDefinitionLine(arm->Entry, 37), hxo = OnDefinitionLine(arm->Exit, 37);
+    const sPoint middle{(he.x + hx.x) / 2 + 2 * kMetre, (he.y + hx.y) / 2, 0};
+    const sPoint far = Along(he, middle, 20 * kMetre);
+    sPLine hits{};
+    IntersectsPLineAndLine(&hits, &arm->SplitterIsland.EntryKerb.Line, &he, &far, false, nullptr, nullptr);
+    EXPECT_TRUE(hits.FirstVertex);
+    const sPoint p = hits.FirstVertex ? sPoint{hits.FirstVertex->x, hits.FirstVertex->y, 0} : he;
+    DropsPLineVertexList(&hits);
+    const sPoint x1 = Along(p, far, offset);
+    const sPoint x2{(heo.x + hxo.x) / 2 + 1 * kMetre, (heo.y + hxo.y) / 2, 0};
+    SetCrossingLine(&arm->Entry.Crossing.InnerLine, he, x1);
+    SetCrossingLine(&arm->Exit.Crossing.InnerLine, hx, x1);
+    SetCrossingLine(&arm->Entry.Crossing.OuterLine, heo, x2);
+    SetCrossingLine(&arm->Exit.Crossing.OuterLine, hxo, x2);
+    JunctionIslandCrossing& ic = arm->SplitterIsland.Crossing;
+    ic.Type = 2;
+    ic.KerbOffset = 0;
+    ic.InternalCornerRadius = 0;
+    ic.ExternalCornerRadius = 0;
+    return x1;
+  }
+};
+
+// A bend of the crossing kerb that lies outside the island, or within
+// 50 mm of where the kerb enters it, is left out: the island is divided by
+// a kerb without it and no radius is reported as not fitting.
+TEST_F(DirectCrossingTest, ABendOutsideTheIslandOrAtItsEdgeIsLeftOut) {
+  const struct {
+    const char* name;
+    double offset;
+  } cases[] = {{"outside the island", -0.2 * kMetre},
+               {"30 mm inside the entry kerb", 30 * kMillimetre},
+               {"well inside, kept", 0.4 * kMetre}};
+  for (const auto& c : cases) {
+    OwnedJunction junction = Make(false);
+    JunctionArm* arm = nullptr;
+    const sPoint x1 = Prepare(junction.get(), &arm, c.offset);
+    ASSERT_TRUE(CalculateSplitterIslandCrossing(junction.get(), arm)) << c.name;
+    const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+    EXPECT_EQ(island.Crossing.Flags, 0) << c.name;
+    ASSERT_TRUE(island.KerbLine1.Closed) << c.name;
+    for (int16_t test = kWarningIslandEntryCornerRadius; test <= kWarningIslandInternalAndExternalRadii; ++test)
+      EXPECT_EQ(CountWarnings(junction.get(), test), 0) << c.name << " " << test;
+    const bool kept = c.offset > 0.1 * kMetre;
+    int32_t atBend = 0;
+    for (const sPLineVertex* v = island.KerbLine0.FirstVertex; v; v = v->Next)
+      if (Distance2D(&v->Point, &x1) < kMillimetre) ++atBend;
+    EXPECT_EQ(atBend, kept ? 1 : 0) << c.name;
+  }
 }
 
 // An entry corner radius too large for the island gives warning 202 once for
