@@ -108,6 +108,8 @@ SubReport_Header* SystemOutline(int32_t which) {
   return Settings ? Settings->InternalSubReports[which == 0 ? kInternalOutline2 : kInternalOutline11] : nullptr;
 }
 
+SubReport_Header* SystemChassis() { return Settings ? Settings->InternalSubReports[kInternalChassis] : nullptr; }
+
 SubReport_Profile* SystemProfile() {
   SubReport_Header* report = Settings ? Settings->InternalSubReports[kInternalProfile] : nullptr;
   return report && report->Header.StructID == kSubReportProfile ? static_cast<SubReport_Profile*>(report) : nullptr;
@@ -119,11 +121,11 @@ int32_t* DrawMask() { return Settings ? &Settings->ActiveSystemSettings.DriveSho
 void KeepReportSettings(FieldKeeper& keeper) {
   if (!Settings) return;
   keeper.Keep(DrawMask());
-  for (int32_t which : {0, 1}) {
-    SubReport_Header* report = SystemOutline(which);
+  for (SubReport_Header* report : {SystemOutline(0), SystemOutline(1), SystemChassis()}) {
     if (!report) continue;
     keeper.Keep(&report->DiscreteOutlineFlags);
     keeper.Keep(&report->DiscreteOutlineAttributes.ReportFlags);
+    keeper.Keep(&report->SpacedOutlineAttributes.ReportFlags);
     if (SubReportEnvelopes* envelopes = EnvelopesOf(report)) {
       keeper.Keep(&envelopes->EnvelopeFlags);
       keeper.Keep(&envelopes->EnvelopeAttributes.ReportFlags);
@@ -394,6 +396,13 @@ void SetTemplateDrawing(Page& page, FieldKeeper& keeper, int32_t scratch) {
   if (SubReport_Header* second = SystemOutline(1)) {
     second->DiscreteOutlineFlags = 0;
     if (SubReportEnvelopes* e = EnvelopesOf(second)) e->EnvelopeFlags = kTemplateEnvelopeFlags;
+  }
+  // A turn shows its envelopes and wheel paths, not the vehicle at every
+  // step: no sub-report it draws places outlines along the way.
+  for (SubReport_Header* report : {first, SystemOutline(1), SystemChassis()}) {
+    if (!report) continue;
+    report->DiscreteOutlineAttributes.ReportFlags &= ~1;
+    report->SpacedOutlineAttributes.ReportFlags &= ~1;
   }
   if (page.flag(kTemplateBodyOutline)) {
     if (envelopes) envelopes->EnvelopeAttributes.ReportFlags |= 1;
@@ -910,6 +919,7 @@ int32_t CreateTemplateForVehicle(TemplatePrinterOptions* options, DwgEntityView*
   if (status != 1) return status;
   PathHeader* path = page.path;
   if (!FirstPoint(path) || !path->SpineVehicle) return -1;
+  path->SuppressStatusText = 1;  // the page's drives are not the user's
   // 2.
   if (Refused(path)) {
     if (reportRefusal) MessageBoxById(nullptr, kMsgRefused, 0, platform::MB_OK | platform::MB_ICONSTOP, nullptr, nullptr);
@@ -979,6 +989,8 @@ int32_t CreateTemplateForVehicle(TemplatePrinterOptions* options, DwgEntityView*
   } scratchDropper{scratch};
   double lastAngle = 0;
   bool cancelled = false;
+  int32_t turns = 0, done = 0;
+  for (int32_t i = 0; i < kTemplateAngles; ++i) turns += (o.AngleMask >> i) & 1;
   for (int32_t i = 0; i < kTemplateAngles; ++i) {
     if (!(o.AngleMask & (1 << i))) continue;
     if (Cancelling()) {
@@ -987,7 +999,9 @@ int32_t CreateTemplateForVehicle(TemplatePrinterOptions* options, DwgEntityView*
     }
     DrawTemplateTurn(page, o.TurnAngles[i], scratch);
     lastAngle = o.TurnAngles[i];
-    if (wait.open) UpdatePleaseWaitDialog(progressStart + progressBase);
+    ++done;
+    // The page's share of the indicator fills as its turns are drawn.
+    if (wait.open) UpdatePleaseWaitDialog(progressStart + progressBase * done / turns);
   }
   if (!cancelled && Cancelling()) cancelled = true;
   // 11.

@@ -13,9 +13,12 @@
 #include "DynamicsValues.h"
 #include "DrawingSettings.h"
 #include "ScriptCommands.h"
+#include "TurningTemplates.h"
 #include "VehicleSelection.h"
 #include "db/DB_Library.h"
 #include "db/DB_Records.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_DxfWriter.h"
 #include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Units.h"
 #include "kovex/host.h"
@@ -732,7 +735,66 @@ int32_t UIDrawingProperties(DrawingSettings* settings) {
 }
 int32_t UIReportWizard(PathHeader* path) { return OkCancelDialog(u"ReportWizard", PathGiven(path)); }
 int32_t UISettingsWizard(PathHeader* path) { return OkCancelDialog(u"SettingsWizard", PathGiven(path)); }
-int32_t UITemplateWizard() { return OkCancelDialog(u"TemplateWizard", u"turning templates"); }
+// The turning-template dialog, headless: it shows the file the page goes to
+// and takes "OK", "Cancel" or a vehicle name of the loaded libraries (the
+// first of that name, any letter case). "OK", or no answer, takes the
+// vehicle the vehicle selection offers by default. The page of that vehicle
+// is drawn with the drawing's default template options into a block of a new
+// internal drawing, framed with its title block and written as DXF to the
+// file (beside it first, then renamed over it). 1 when written; 0 when
+// cancelled, without a vehicle, or when the page or the file failed.
+int32_t UITemplateWizard() {
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  TemplatePrinterOptions options{};
+  if (!settings || GetDefaultTemplateOptions(&options, settings) != 1) {
+    kvutPrintf(u"[TemplateWizard] no drawing\n");
+    return 0;
+  }
+  options.OutputFile[kTemplateOutputFileChars - 1] = u'\0';
+  const std::u16string file = options.OutputFile;
+  kvutPrintf(u"[TemplateWizard] " + file + u"\n");
+  FoundVehicle found;
+  std::u16string answer;
+  const auto isAnswer = [&found](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    if (word == u"ok" || word == u"cancel") return true;
+    found = FindVehicleNamed(line);
+    return found.Library != nullptr;
+  };
+  const bool answered = TakeAnswer(isAnswer, &answer);
+  const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
+  if (answered && word == u"cancel") return 0;
+  if (!answered || word == u"ok")
+    found = FindVehicleNamed(Settings ? Settings->ActiveSystemSettings.DefaultVehicleName : u"");
+  if (!found.Library) return 0;
+
+  DwgEntityDrawing* drawing = NewDwgDrawing(1);
+  DwgEntityView* view = drawing ? static_cast<DwgEntityView*>(drawing->Views.Head) : nullptr;
+  DwgEntityBlock* block = view ? NewDwgBlock(drawing) : nullptr;
+  int32_t written = 0;
+  if (block) {
+    CopyTosChar(__FILE__, __LINE__, &block->BlockName, u"TEMPLATE");
+    // Written with handles and line weights, as other programs expect.
+    drawing->DXFFormat = kDxfLevelLineWeights;
+    if (DwgEntityBlockInsert* insert = NewDwgBlockInsert(view)) {
+      CopyTosChar(__FILE__, __LINE__, &insert->BlockName, u"TEMPLATE");
+      insert->Block = block;
+      insert->InsertPoint = sPoint{0, 0, 0};
+      insert->ScaleX = insert->ScaleY = insert->ScaleZ = 1;
+    }
+    const VehicleSelection vehicle{found.Library, found.VehicleID};
+    int32_t pages = 0;
+    if (CreateTemplateForVehicle(&options, view, block, &vehicle, &pages, 1, 1, 1) == 1 &&
+        CreateTemplateTitleBlock(view, block) == 1) {
+      // The data folder under the documents may not be there yet.
+      const size_t slash = file.find_last_of(u"/\\");
+      if (slash != std::u16string::npos) platform::CreateFolder(file.substr(0, slash));
+      written = WriteDXF(drawing, file.c_str()) == 1 ? 1 : 0;
+    }
+  }
+  if (drawing) DropDwgDrawing(&drawing);
+  return written;
+}
 // The tutor page of a command step is shown beside the drawing and asks
 // nothing: it takes no answer, so that the step's own prompts and dialogs get
 // theirs.
