@@ -3,6 +3,7 @@
 // answers its default and leaves the line where it is.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,7 +116,6 @@ TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
       {u"DrawingProperties", [&] { return DrawingProperties(settings); }},
       {u"ReportWizard", [] { return ReportWizard(nullptr); }},
       {u"SettingsWizard", [] { return SettingsWizard(nullptr); }},
-      {u"TemplateWizard", [] { return TemplateWizard(); }},
       {u"ShowAnimationDialog", [] { PathHeader* paths[50] = {}; return ShowAnimationDialog(paths); }},
       {u"StartAuditCommand", [&] { return StartAuditCommand(settings); }},
       {u"HandleImportCommand", [&] { return HandleImportCommand(settings); }},
@@ -146,6 +146,37 @@ TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
     EXPECT_EQ(kovex::Transcript().find(u"[" + std::u16string(dialog.Name) + u"] "), 0u);
   }
   EXPECT_EQ(sub, 7001);
+  kovex::ScriptLines().clear();
+}
+
+// The template dialog prints the file it writes and takes "Cancel" (0,
+// nothing written) or a vehicle name (1, the page written there); any other
+// line is left for the next prompt.
+TEST_F(DialogAnswersTest, TheTemplateDialogWritesThePageOfTheVehicleNamed) {
+  const auto printedFile = [] {
+    const std::u16string& text = kovex::Transcript();
+    const std::u16string head = u"[TemplateWizard] ";
+    const size_t at = text.find(head);
+    if (at == std::u16string::npos) return std::u16string();
+    const size_t end = text.find(u'\n', at);
+    return text.substr(at + head.size(), end - at - head.size());
+  };
+  kovex::ScriptLines().clear();
+  kovex::ClearTranscript();
+  Answer({u"Cancel", u"Nothing"});
+  EXPECT_EQ(TemplateWizard(), 0);
+  EXPECT_EQ(NextLine(), u"Nothing");
+  const std::u16string file = printedFile();
+  ASSERT_NE(file.find(u"/Pathora/template.dxf"), std::u16string::npos) << platform::Utf16ToUtf8(file);
+  EXPECT_FALSE(std::filesystem::exists(platform::Utf16ToUtf8(file)));
+
+  kovex::ScriptLines().clear();
+  kovex::ClearTranscript();
+  Answer({u"rigid TRUCK", u"Nothing"});
+  EXPECT_EQ(TemplateWizard(), 1);
+  EXPECT_EQ(NextLine(), u"Nothing");
+  EXPECT_NE(kovex::Transcript().find(u"> rigid TRUCK"), std::u16string::npos);
+  EXPECT_TRUE(std::filesystem::exists(platform::Utf16ToUtf8(file)));
   kovex::ScriptLines().clear();
 }
 
