@@ -946,7 +946,7 @@ int32_t CreateTemplateForVehicle(TemplatePrinterOptions* options, DwgEntityView*
   if (pageCount > 0) {
     std::u16string text = name;
     if (pageCount > 1)
-      text = Message(kMsgPageOf, Ascii(std::to_string(*(pageCounter ? pageCounter : &pageCount) + 1).c_str()),
+      text = Message(kMsgPageOf, Ascii(std::to_string((pageCounter ? *pageCounter : 0) + 1).c_str()),
                      Ascii(std::to_string(pageCount).c_str())) +
              u" : " + name;
     wait.open = ShowPleaseWaitDialog(nullptr, Message(kMsgGenerating).c_str(), text.c_str(),
@@ -1013,8 +1013,10 @@ int32_t CreateTemplateForVehicle(TemplatePrinterOptions* options, DwgEntityView*
     const bool found = page.nearest.x != 0 || page.nearest.y != 0;
     const double toNearest = Distance2D(&page.C, &page.nearest);
     if (found && toNearest > 0) {
-      double bearing = CalcAngle(&page.nearest, &page.C) / kDegree;
-      if (bearing < 0) bearing += 360;
+      // The dimension runs from the centre to the nearest envelope point:
+      // its angle is the compass bearing of that point seen from the centre.
+      double bearing = 90 - CalcAngle(&page.C, &page.nearest) / kDegree;
+      bearing = std::fmod(bearing + 360, 360);
       DrawRadiusDimension(page, page.C, 0, bearing, toNearest, 0, page.t);
     }
     const double k = DrawKickOut(page);
