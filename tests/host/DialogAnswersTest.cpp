@@ -14,6 +14,8 @@
 #include "db/DB_Library.h"
 #include "db/DB_Records.h"
 #include "kovex/host.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
 #include "platform/text.h"
 
 namespace {
@@ -177,6 +179,42 @@ TEST_F(DialogAnswersTest, TheTemplateDialogWritesThePageOfTheVehicleNamed) {
   EXPECT_EQ(NextLine(), u"Nothing");
   EXPECT_NE(kovex::Transcript().find(u"> rigid TRUCK"), std::u16string::npos);
   EXPECT_TRUE(std::filesystem::exists(platform::Utf16ToUtf8(file)));
+  kovex::ScriptLines().clear();
+}
+
+// "Insert <vehicle>" drags the page into the drawing instead of writing it:
+// placed, one reference of its block; given up at the point, nothing.
+TEST_F(DialogAnswersTest, TheTemplateDialogInsertsThePageWhenAskedTo) {
+  const auto references = [this] {
+    int32_t count = 0;
+    KvDbBlockTableRecord* model = nullptr;
+    EXPECT_EQ(kvdbOpenObject(model, Drawing()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+    for (const KvDbObjectId& id : model->entityIds()) {
+      KvDbBlockReference* reference = nullptr;
+      if (kvdbOpenObject(reference, id, Kv::kForRead) != Kv::eOk) continue;
+      ++count;
+      reference->close();
+    }
+    model->close();
+    return count;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<std::u16string> Lines;
+    int32_t Result, References;
+  };
+  for (const Case& c : {Case{"given up at the point", {u"insert rigid truck", u":move 90,40", u"^C"}, 0, 0},
+                        Case{"placed", {u"Insert Rigid truck", u":move 90,40", u"100,50"}, 1, 1}}) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = platform::Utf16ToUtf8(std::u16string(GetMySweptonDataFolder()) + u"template.dxf");
+    std::filesystem::remove(file);
+    kovex::ScriptLines().clear();
+    kovex::ClearTranscript();
+    Answer(c.Lines);
+    EXPECT_EQ(TemplateWizard(), c.Result);
+    EXPECT_EQ(references(), c.References);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
   kovex::ScriptLines().clear();
 }
 
