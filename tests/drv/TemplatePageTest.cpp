@@ -391,7 +391,8 @@ TEST_F(TrimPageTest, OnlyShortTextsOutsideTheBoxGo) {
     ASSERT_NE(r->Header.StructID, kStructIdDwgEntityPLine);
     left.push_back(sCharString(static_cast<DwgEntityText*>(static_cast<void*>(r))->Text));
   }
-  EXPECT_EQ(left, (std::vector<std::u16string>{u"30", u"x"}));
+  const std::vector<std::u16string> kept{u"30", u"x"};
+  EXPECT_EQ(left, kept);
 }
 
 }  // namespace
