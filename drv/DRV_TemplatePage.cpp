@@ -656,7 +656,10 @@ void DrawTemplateKerb(Page& page) {
 double DrawKickOut(Page& page) {
   if (page.kick.x == 0 && page.kick.y == 0) return 0;
   const double c = Lateral(page, page.kick);
-  const double k = (page.turnLeft() ? c : -c) - page.W / 2;
+  double k = (page.turnLeft() ? c : -c) - page.W / 2;
+  // The vehicle's own side at the start lies at half its width: what is
+  // within a micrometre of it is no kick out at all, whatever the rounding.
+  if (std::fabs(k) < page.s) k = 0;
   if (!(k > 0)) return k;
   const double s = page.s;
   const double along = page.a0;
