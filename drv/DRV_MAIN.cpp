@@ -112,6 +112,8 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetTemplateTextLine);
   STORE_SLOT(record, GetTemplateStandardsPtr);
   STORE_SLOT(record, GetDefaultTemplateOptions);
+  STORE_SLOT(record, CreateTemplateForVehicle);
+  STORE_SLOT(record, DriveCorridorPath);
   RegisterPathEntityFunctions();
   RegisterPathContentsDropper(DropPathContentsForRead);
   RegisterFollowStepping();

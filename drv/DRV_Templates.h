@@ -36,3 +36,12 @@ int32_t TemplateStandardRuleCount();
 // text) in `out`. Any length of text.
 int32_t WrapTemplateText(std::u16string_view text, double height, double width, int32_t maximum, int32_t line,
                          std::u16string* out);
+
+struct DwgEntityBlock;
+struct sPoint;
+
+// Cuts a page to the square of half side `half` round `centre`: texts of at
+// most one character outside it go, every polyline is replaced by its pieces
+// inside it (a point on the edge counts as outside). Only the entities the
+// block holds when the pass starts are visited. 1; -1 without a block.
+int32_t TrimTemplatePage(DwgEntityBlock* block, const sPoint& centre, double half);

@@ -13,9 +13,12 @@
 #include "DynamicsValues.h"
 #include "DrawingSettings.h"
 #include "ScriptCommands.h"
+#include "TurningTemplates.h"
 #include "VehicleSelection.h"
 #include "db/DB_Library.h"
 #include "db/DB_Records.h"
+#include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_DxfWriter.h"
 #include "clay/CLAY_ModuleDetails.h"
 #include "clay/CLAY_Units.h"
 #include "kovex/host.h"
@@ -732,7 +735,106 @@ int32_t UIDrawingProperties(DrawingSettings* settings) {
 }
 int32_t UIReportWizard(PathHeader* path) { return OkCancelDialog(u"ReportWizard", PathGiven(path)); }
 int32_t UISettingsWizard(PathHeader* path) { return OkCancelDialog(u"SettingsWizard", PathGiven(path)); }
-int32_t UITemplateWizard() { return OkCancelDialog(u"TemplateWizard", u"turning templates"); }
+// The turning-template dialog, headless: it shows the file the page goes to
+// and takes "OK", "Cancel" or a vehicle name of the loaded libraries (the
+// first of that name, any letter case); "Insert" and "Insert <vehicle name>"
+// drag the page into the drawing instead. "OK", "Insert", or no answer, take
+// the vehicle the vehicle selection offers by default. The page of that
+// vehicle is drawn with the drawing's default template options into a block
+// of a new internal drawing and framed with its title block; it is written
+// as DXF to the file (beside it first, then renamed over it), or, inserted,
+// the frame goes into the block and the block is dragged into the host
+// drawing. 1 when written or inserted; 0 when cancelled, without a vehicle,
+// or when the page, the file or the insertion failed.
+int32_t UITemplateWizard() {
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  TemplatePrinterOptions options{};
+  if (!settings || GetDefaultTemplateOptions(&options, settings) != 1) {
+    kvutPrintf(u"[TemplateWizard] no drawing\n");
+    return 0;
+  }
+  options.OutputFile[kTemplateOutputFileChars - 1] = u'\0';
+  const std::u16string file = options.OutputFile;
+  kvutPrintf(u"[TemplateWizard] " + file + u"\n");
+  // The vehicle a line names after an optional "Insert"; an empty name is
+  // the default.
+  const auto parse = [](const std::u16string& line, bool* insert, std::u16string* name) {
+    std::u16string rest = TrimmedLine(line);
+    const std::u16string lower = platform::AsciiLower(rest);
+    *insert = lower == u"insert" || lower.rfind(u"insert ", 0) == 0;
+    *name = *insert ? TrimmedLine(rest.substr(6)) : rest;
+  };
+  FoundVehicle found;
+  bool insert = false;
+  std::u16string answer;
+  const auto isAnswer = [&](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    if (word == u"ok" || word == u"cancel") return true;
+    std::u16string name;
+    parse(line, &insert, &name);
+    if (insert && name.empty()) return true;
+    found = FindVehicleNamed(name);
+    return found.Library != nullptr;
+  };
+  const bool answered = TakeAnswer(isAnswer, &answer);
+  const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
+  if (answered && word == u"cancel") return 0;
+  if (!answered) insert = false;
+  if (!answered || word == u"ok" || word == u"insert")
+    found = FindVehicleNamed(Settings ? Settings->ActiveSystemSettings.DefaultVehicleName : u"");
+  if (!found.Library) return 0;
+
+  DwgEntityDrawing* drawing = NewDwgDrawing(1);
+  DwgEntityView* view = drawing ? static_cast<DwgEntityView*>(drawing->Views.Head) : nullptr;
+  DwgEntityBlock* block = view ? NewDwgBlock(drawing) : nullptr;
+  int32_t done = 0;
+  int32_t keepDrawing = 0;
+  if (block) {
+    CopyTosChar(__FILE__, __LINE__, &block->BlockName, u"TEMPLATE");
+    // Written with handles and line weights, as other programs expect.
+    drawing->DXFFormat = kDxfLevelLineWeights;
+    DwgEntityBlockInsert* reference = insert ? nullptr : NewDwgBlockInsert(view);
+    if (reference) {
+      CopyTosChar(__FILE__, __LINE__, &reference->BlockName, u"TEMPLATE");
+      reference->Block = block;
+      reference->InsertPoint = sPoint{0, 0, 0};
+      reference->ScaleX = reference->ScaleY = reference->ScaleZ = 1;
+    }
+    const VehicleSelection vehicle{found.Library, found.VehicleID};
+    int32_t pages = 0;
+    if (CreateTemplateForVehicle(&options, view, block, &vehicle, &pages, 1, 1, 1) == 1 &&
+        CreateTemplateTitleBlock(view, block) == 1) {
+      if (insert) {
+        // The page's frame and title go with it into the drawing: the view's
+        // entities (the reference is not made for an insertion) move to the
+        // end of the block's.
+        for (void* e = view->Entities.Head; e; e = HeaderOf(e)->Next) {
+          HeaderOf(e)->Owner = &block->Entities;
+          static_cast<DwgEntity*>(e)->Owner = block;
+        }
+        if (void* head = view->Entities.Head) {
+          if (void* tail = block->Entities.Tail) {
+            HeaderOf(tail)->Next = head;
+            HeaderOf(head)->Previous = tail;
+          } else {
+            block->Entities.Head = head;
+          }
+          block->Entities.Tail = view->Entities.Tail;
+          view->Entities = LinkedList{};
+        }
+        done = InsertTemplateDwgBlockIntoDrawing(block, &keepDrawing) == 1 ? 1 : 0;
+      } else {
+        // The data folder under the documents may not be there yet.
+        const size_t slash = file.find_last_of(u"/\\");
+        if (slash != std::u16string::npos) platform::CreateFolder(file.substr(0, slash));
+        done = WriteDXF(drawing, file.c_str()) == 1 ? 1 : 0;
+      }
+    }
+  }
+  // The insertion may keep the drawing for itself.
+  if (drawing && !keepDrawing) DropDwgDrawing(&drawing);
+  return done;
+}
 // The tutor page of a command step is shown beside the drawing and asks
 // nothing: it takes no answer, so that the step's own prompts and dialogs get
 // theirs.

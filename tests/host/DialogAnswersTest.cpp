@@ -3,6 +3,7 @@
 // answers its default and leaves the line where it is.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "db/DB_Library.h"
 #include "db/DB_Records.h"
 #include "kovex/host.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
 #include "platform/text.h"
 
 namespace {
@@ -115,7 +118,6 @@ TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
       {u"DrawingProperties", [&] { return DrawingProperties(settings); }},
       {u"ReportWizard", [] { return ReportWizard(nullptr); }},
       {u"SettingsWizard", [] { return SettingsWizard(nullptr); }},
-      {u"TemplateWizard", [] { return TemplateWizard(); }},
       {u"ShowAnimationDialog", [] { PathHeader* paths[50] = {}; return ShowAnimationDialog(paths); }},
       {u"StartAuditCommand", [&] { return StartAuditCommand(settings); }},
       {u"HandleImportCommand", [&] { return HandleImportCommand(settings); }},
@@ -146,6 +148,73 @@ TEST_F(DialogAnswersTest, EveryOkCancelDialogFollowsTheRule) {
     EXPECT_EQ(kovex::Transcript().find(u"[" + std::u16string(dialog.Name) + u"] "), 0u);
   }
   EXPECT_EQ(sub, 7001);
+  kovex::ScriptLines().clear();
+}
+
+// The template dialog prints the file it writes and takes "Cancel" (0,
+// nothing written) or a vehicle name (1, the page written there); any other
+// line is left for the next prompt.
+TEST_F(DialogAnswersTest, TheTemplateDialogWritesThePageOfTheVehicleNamed) {
+  const auto printedFile = [] {
+    const std::u16string& text = kovex::Transcript();
+    const std::u16string head = u"[TemplateWizard] ";
+    const size_t at = text.find(head);
+    if (at == std::u16string::npos) return std::u16string();
+    const size_t end = text.find(u'\n', at);
+    return text.substr(at + head.size(), end - at - head.size());
+  };
+  kovex::ScriptLines().clear();
+  kovex::ClearTranscript();
+  Answer({u"Cancel", u"Nothing"});
+  EXPECT_EQ(TemplateWizard(), 0);
+  EXPECT_EQ(NextLine(), u"Nothing");
+  const std::u16string file = printedFile();
+  ASSERT_NE(file.find(u"/Pathora/template.dxf"), std::u16string::npos) << platform::Utf16ToUtf8(file);
+  EXPECT_FALSE(std::filesystem::exists(platform::Utf16ToUtf8(file)));
+
+  kovex::ScriptLines().clear();
+  kovex::ClearTranscript();
+  Answer({u"rigid TRUCK", u"Nothing"});
+  EXPECT_EQ(TemplateWizard(), 1);
+  EXPECT_EQ(NextLine(), u"Nothing");
+  EXPECT_NE(kovex::Transcript().find(u"> rigid TRUCK"), std::u16string::npos);
+  EXPECT_TRUE(std::filesystem::exists(platform::Utf16ToUtf8(file)));
+  kovex::ScriptLines().clear();
+}
+
+// "Insert <vehicle>" drags the page into the drawing instead of writing it:
+// placed, one reference of its block; given up at the point, nothing.
+TEST_F(DialogAnswersTest, TheTemplateDialogInsertsThePageWhenAskedTo) {
+  const auto references = [this] {
+    int32_t count = 0;
+    KvDbBlockTableRecord* model = nullptr;
+    EXPECT_EQ(kvdbOpenObject(model, Drawing()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+    for (const KvDbObjectId& id : model->entityIds()) {
+      KvDbBlockReference* reference = nullptr;
+      if (kvdbOpenObject(reference, id, Kv::kForRead) != Kv::eOk) continue;
+      ++count;
+      reference->close();
+    }
+    model->close();
+    return count;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<std::u16string> Lines;
+    int32_t Result, References;
+  };
+  for (const Case& c : {Case{"given up at the point", {u"insert rigid truck", u":move 90,40", u"^C"}, 0, 0},
+                        Case{"placed", {u"Insert Rigid truck", u":move 90,40", u"100,50"}, 1, 1}}) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = platform::Utf16ToUtf8(std::u16string(GetMySweptonDataFolder()) + u"template.dxf");
+    std::filesystem::remove(file);
+    kovex::ScriptLines().clear();
+    kovex::ClearTranscript();
+    Answer(c.Lines);
+    EXPECT_EQ(TemplateWizard(), c.Result);
+    EXPECT_EQ(references(), c.References);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
   kovex::ScriptLines().clear();
 }
 

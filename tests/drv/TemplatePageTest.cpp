@@ -1,0 +1,398 @@
+// Turning-template pages: the refused vehicles, a standard's single turn
+// with its circles and approach, the turn centre found from a full turn
+// whatever angles are drawn, the kick-out report, cancelling, the usage
+// event, and the process-wide report settings and temporary path that every
+// way out leaves as they were; the cutting of a page to its square.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EngineRun.h"
+#include "PathTestSupport.h"
+#include "Slots.h"
+#include "SystemSettings.h"
+#include "TurningTemplates.h"
+#include "VehicleSelection.h"
+#include "clay/CLAY_sChar.h"
+#include "drv/DRV_Templates.h"
+#include "dwg/DWG_Drawing.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+// Usage events posted.
+std::vector<std::u16string> gEvents;
+int32_t RecordEvent(const char16_t* event, const char16_t*, const char16_t* const* keys, const char16_t* const* values,
+                    int32_t pairs) {
+  std::u16string line = event;
+  for (int32_t i = 0; i < pairs; ++i) line += u" " + std::u16string(keys[i]) + u"=" + values[i];
+  gEvents.push_back(line);
+  return 1;
+}
+
+// The please-wait indicator of the host: cancelling from the n-th question.
+int32_t gCancelFrom = 0;
+int32_t gQuestions = 0;
+int32_t gOpen = 0;
+int32_t ShowWait(WindowHandle, const char16_t*, const char16_t*, int32_t, int32_t) {
+  ++gOpen;
+  return 1;
+}
+int32_t UpdateWait(int32_t) { return 1; }
+int32_t KillWait() {
+  --gOpen;
+  return 1;
+}
+int32_t AskWait() { return gCancelFrom > 0 && ++gQuestions >= gCancelFrom ? 1 : 0; }
+
+class TemplatePageTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    gEvents.clear();
+    gCancelFrom = gQuestions = gOpen = 0;
+    testing_support::CommandLineCapture().clear();
+    StoreSlot<slot::LogDesktopAnalyticsWayPoint>(Settings, RecordEvent);
+    StoreSlot<slot::HostShowPleaseWaitDialog>(Settings, ShowWait);
+    StoreSlot<slot::HostUpdatePleaseWaitDialog>(Settings, UpdateWait);
+    StoreSlot<slot::HostKillPleaseWaitDialog>(Settings, KillWait);
+    StoreSlot<slot::HostIsPleaseWaitDialogCancelling>(Settings, AskWait);
+    drawing_page_ = NewDwgDrawing(1);
+    ASSERT_NE(drawing_page_, nullptr);
+    view_ = static_cast<DwgEntityView*>(drawing_page_->Views.Head);
+    block_ = NewDwgBlock(drawing_page_);
+    ASSERT_NE(block_, nullptr);
+    ASSERT_EQ(GetDefaultTemplateOptions(&options_, settings_), 1);
+  }
+  void TearDown() override {
+    DropDwgDrawing(&drawing_page_);
+    ClearSlot<slot::LogDesktopAnalyticsWayPoint>(Settings);
+    ClearSlot<slot::HostShowPleaseWaitDialog>(Settings);
+    ClearSlot<slot::HostUpdatePleaseWaitDialog>(Settings);
+    ClearSlot<slot::HostKillPleaseWaitDialog>(Settings);
+    ClearSlot<slot::HostIsPleaseWaitDialogCancelling>(Settings);
+    PathTest::TearDown();
+  }
+
+  int32_t Page(const ObjectMapEntry* vehicle, int32_t pageCount = 1, int32_t refusal = 0) {
+    VehicleSelection selection{library_, vehicle->General.ID};
+    return CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, pageCount, 10, refusal);
+  }
+
+  template <typename T>
+  std::vector<T*> Entities(int16_t structId) const {
+    std::vector<T*> out;
+    for (auto* r = static_cast<DwgRecord*>(block_->Entities.Head); r; r = static_cast<DwgRecord*>(r->Header.Next))
+      if (r->Header.StructID == structId) out.push_back(static_cast<T*>(static_cast<void*>(r)));
+    return out;
+  }
+  std::vector<std::u16string> Texts() const {
+    std::vector<std::u16string> out;
+    for (DwgEntityText* t : Entities<DwgEntityText>(kStructIdDwgEntityText)) out.push_back(sCharString(t->Text));
+    return out;
+  }
+  int32_t CountTexts(const std::u16string& text) const {
+    int32_t n = 0;
+    for (const std::u16string& t : Texts()) n += t == text ? 1 : 0;
+    return n;
+  }
+  std::u16string Notes() const { return sCharString(view_->PlotSettings.Notes); }
+  // The centre of the page's circles (the turn centre).
+  sPoint CircleCentre() const {
+      for (auto* c : Entities<DwgEntityCircle>(kStructIdDwgEntityCircle))
+      if (c->Radius > 1) return c->Center;
+    return sPoint{1e300, 1e300, 0};
+  }
+  void NewPage() {
+    DropDwgDrawing(&drawing_page_);
+    drawing_page_ = NewDwgDrawing(1);
+    view_ = static_cast<DwgEntityView*>(drawing_page_->Views.Head);
+    block_ = NewDwgBlock(drawing_page_);
+  }
+
+  DwgEntityDrawing* drawing_page_ = nullptr;
+  DwgEntityView* view_ = nullptr;
+  DwgEntityBlock* block_ = nullptr;
+  TemplatePrinterOptions options_{};
+  int32_t counter_ = 0;
+};
+
+// The report settings a page changes for a while, as one comparable row.
+std::vector<double> ReportSettings() {
+  std::vector<double> row{static_cast<double>(Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags)};
+  for (int32_t i = 0; i < kInternalSubReportCount; ++i) {
+    SubReport_Header* r = Settings->InternalSubReports[i];
+    if (!r) continue;
+    row.push_back(r->DiscreteOutlineFlags);
+    row.push_back(r->DiscreteOutlineAttributes.ReportFlags);
+    if (r->Header.StructID == kSubReportOutlineWithLoci) {
+      const SubReportEnvelopes& e = static_cast<SubReport_OutlineWithLoci*>(r)->Envelopes;
+      for (int32_t v : {e.EnvelopeFlags, e.EnvelopeAttributes.ReportFlags, e.EnvelopeOffset1, e.EnvelopeOffset1Flags,
+                        e.EnvelopeOffset1Attributes.ReportFlags})
+        row.push_back(v);
+    }
+    if (r->Header.StructID == kSubReportProfile) {
+      const auto* p = static_cast<SubReport_Profile*>(r);
+      for (double v : {static_cast<double>(p->DisplayFlags), p->Scale, p->Rotation, p->BasePoint[0], p->BasePoint[1]})
+        row.push_back(v);
+    }
+  }
+  return row;
+}
+
+// A tri-axle rigid whose steered axle is at the rear: two fixed axles at
+// the front.
+ObjectMapEntry* AddRearSteeredRigid(LibraryFileDetails* library) {
+  ObjectMapEntry* vehicle = AddVehicle(library, nullptr, -3, u"Rear steered");
+  ObjectMapEntry* unit = AddUnit(library, vehicle, true);
+  MakeSteered(unit, 11000000);
+  ObjectMapEntry* front = AddGroup(library, unit, -1, -23, 0);
+  AddAxleAt(library, front, 0, Wheels{});
+  AddAxleAt(library, front, 1300000, Wheels{});
+  ObjectMapEntry* rear = AddGroup(library, unit, -2, -21, 6000000, front);
+  AddAxleAt(library, rear, 0, Wheels{});
+  return vehicle;
+}
+
+TEST_F(TemplatePageTest, ARearSteeredLeadUnitIsRefusedAndReportedOnlyWhenAsked) {
+  ObjectMapEntry* vehicle = AddRearSteeredRigid(library_);
+  const int32_t objects = Count(settings_->Objects);
+  for (int32_t refusal : {0, 1}) {
+    testing_support::CommandLineCapture().clear();
+    EXPECT_EQ(Page(vehicle, 1, refusal), -1) << refusal;
+    const bool reported = testing_support::CommandLineCapture().find(
+                              u"Templates cannot be generated for guided or rear steered vehicles.") !=
+                          std::u16string::npos;
+    EXPECT_EQ(reported, refusal == 1);
+    EXPECT_EQ(block_->Entities.Head, nullptr);
+    EXPECT_EQ(Count(settings_->Objects), objects);  // the temporary path went
+    EXPECT_EQ(counter_, 0);
+  }
+}
+
+TEST_F(TemplatePageTest, TheEuStandardDrawsOneFullTurnWithItsCirclesAndApproach) {
+  const auto vehicle = AddTractorSemiTrailer(library_).Vehicle;
+  options_.TemplateStandard = kTemplateEu;
+  const auto before = ReportSettings();
+  ASSERT_EQ(Page(vehicle), 1);
+  EXPECT_EQ(counter_, 1);
+  EXPECT_EQ(CountTexts(u"270\u00B0"), 1);
+  int32_t labels = 0;
+  for (const std::u16string& t : Texts()) labels += !t.empty() && t.back() == u'\u00B0' ? 1 : 0;
+  EXPECT_EQ(labels, 1);
+  // The circles round the turn centre (the end view draws the small wheels).
+  std::vector<DwgEntityCircle*> circles;
+  for (auto* c : Entities<DwgEntityCircle>(kStructIdDwgEntityCircle))
+    if (c->Radius > 1) circles.push_back(c);
+  ASSERT_EQ(circles.size(), 2u);
+  std::vector<double> radii{circles[0]->Radius, circles[1]->Radius};
+  std::sort(radii.begin(), radii.end());
+  EXPECT_NEAR(radii[0], 5.3, 1e-9);
+  EXPECT_NEAR(radii[1], 12.5, 1e-9);
+  EXPECT_EQ(Distance(circles[0]->Center, circles[1]->Center), 0);
+  EXPECT_EQ(ReportSettings(), before);
+  EXPECT_EQ(sCharString(view_->PlotSettings.TitleLine1), u"Tractor and semi-trailer");
+
+  // Without the approach the same turn's centre lies 10 m further back.
+  const sPoint withApproach = circles[0]->Center;
+  NewPage();
+  options_.TemplateStandard = kTemplateCustom;
+  options_.AngleMask = 1 << 8;  // 270 degrees
+  options_.DisplayFlags = kTemplateOuterCircle;
+  options_.LimitRadius = 1;
+  options_.LimitRadiusBasis = -5;
+  options_.LimitRadiusValue = 12.5;
+  ASSERT_EQ(Page(vehicle), 1);
+  const sPoint without = CircleCentre();
+  EXPECT_NEAR(Distance(withApproach, without), 10, 1e-6);
+  // The approach runs forward from the start: against the lead unit's angle 0.
+  EXPECT_NEAR(withApproach.x - without.x, -10, 1e-6);
+}
+
+TEST_F(TemplatePageTest, TheTurnCentreComesFromAFullTurnWhateverAnglesAreDrawn) {
+  const auto vehicle = AddRigidTruck(library_).Vehicle;
+  options_.DisplayFlags = kTemplateOuterCircle;
+  options_.AngleMask = 1;  // 30 degrees only
+  ASSERT_EQ(Page(vehicle), 1);
+  const sPoint thirty = CircleCentre();
+  EXPECT_EQ(CountTexts(u"30\u00B0"), 1);
+  EXPECT_EQ(CountTexts(u"270\u00B0"), 0);
+  NewPage();
+  options_.AngleMask = 1 << 8;
+  ASSERT_EQ(Page(vehicle), 1);
+  EXPECT_NEAR(Distance(CircleCentre(), thirty), 0, 1e-9);
+  // The centre lies on the turning side (TurnDirection 0: +y with the lead
+  // unit's angle 0) at about the centre-line radius.
+  EXPECT_GT(thirty.y, 5);
+}
+
+TEST_F(TemplatePageTest, AKickOutIsDimensionedAndReportedOnlyBeyondTheVehicleWidth) {
+  struct Case {
+    const char* name;
+    int32_t bodyFront;   // from the front axle
+    int32_t bodyLength;
+    bool kicksOut;
+  };
+  for (const Case& c : {Case{"no rear overhang", -500000, 5500000, false},
+                        Case{"long rear overhang", -500000, 11000000, true}}) {
+    NewPage();
+    counter_ = 0;
+    Library own;
+    RigidTruckDimensions dims;
+    dims.BodyFront = c.bodyFront;
+    dims.BodyLength = c.bodyLength;
+    dims.BodyWidth = 2500000;
+    const auto vehicle = AddRigidTruck(own, dims).Vehicle;
+    VehicleSelection selection{own, vehicle->General.ID};
+    ASSERT_EQ(CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, 1, 10, 0), 1) << c.name;
+    const bool noted = Notes().find(u"Maximum kick out distance is") != std::u16string::npos;
+    bool dimensioned = false;
+    for (const std::u16string& t : Texts()) dimensioned |= t.rfind(u"Max Kickout ", 0) == 0;
+    EXPECT_EQ(noted, c.kicksOut) << c.name << ": " << testing::PrintToString(Notes());
+    EXPECT_EQ(dimensioned, c.kicksOut) << c.name;
+  }
+}
+
+TEST_F(TemplatePageTest, CancellingBeforeTheFirstTurnLeavesEverythingAsItWas) {
+  const auto vehicle = AddTractorSemiTrailer(library_).Vehicle;
+  const auto before = ReportSettings();
+  const int32_t objects = Count(settings_->Objects);
+  struct Case {
+    const char* name;
+    int32_t cancelFrom;
+  };
+  // The first question comes before the path, the second after the vehicle
+  // check, the third before the first turn.
+  for (const Case& c : {Case{"at once", 1}, Case{"after the vehicle check", 2}, Case{"before the first turn", 3}}) {
+    gCancelFrom = c.cancelFrom;
+    gQuestions = 0;
+    EXPECT_EQ(Page(vehicle), -1) << c.name;
+    EXPECT_EQ(counter_, 0) << c.name;
+    EXPECT_EQ(gOpen, 0) << c.name;
+    EXPECT_EQ(ReportSettings(), before) << c.name;
+    EXPECT_EQ(Count(settings_->Objects), objects) << c.name;
+  }
+  // Cancelled before any turn: no angle label.
+  for (const std::u16string& t : Texts()) EXPECT_NE(t.back(), u'\u00B0');
+}
+
+TEST_F(TemplatePageTest, TheUsageEventIsPostedOnlyForCountedPages) {
+  const auto vehicle = AddRigidTruck(library_).Vehicle;
+  options_.AngleMask = 1;
+  ASSERT_EQ(Page(vehicle, 0), 1);
+  EXPECT_TRUE(gEvents.empty());
+  EXPECT_EQ(counter_, 1);
+  ASSERT_EQ(Page(vehicle, 2), 1);
+  ASSERT_EQ(gEvents.size(), 1u);
+  EXPECT_EQ(gEvents[0], u"ORV.CREATEENTITY ORV.STANDARD=Rigid truck ORV.OBJTYPE=Vehicle");
+  EXPECT_EQ(counter_, 2);
+}
+
+TEST_F(TemplatePageTest, NamesAndNotesAreNeverFormats) {
+  Library own;
+  ObjectMapEntry* vehicle = AddRigidTruck(own).Vehicle;
+  CopyTosChar(__FILE__, __LINE__, &view_->PlotSettings.Notes, u"Kept %1 %s%n");
+  options_.AngleMask = 1;
+  options_.TransitionMode = 1;
+  options_.DesignSpeed = 15;
+  VehicleSelection selection{own, vehicle->General.ID};
+  ASSERT_EQ(CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, 2, 10, 0), 1);
+  const std::u16string notes = Notes();
+  EXPECT_EQ(notes.rfind(u"Kept %1 %s%n  Turn(s) based upon a design speed of 15.00", 0), 0u)
+      << testing::PrintToString(notes);
+}
+
+// ---------------------------------------------------------------------------
+// Cutting a page
+
+class TrimPageTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = NewDwgDrawing(1);
+    block_ = NewDwgBlock(drawing_);
+  }
+  void TearDown() override {
+    DropDwgDrawing(&drawing_);
+    EngineTest::TearDown();
+  }
+  DwgEntityPLine* Line(std::initializer_list<sPoint> points, bool closed = false) {
+    DwgEntityPLine* line = NewDwgPLine(block_);
+    for (const sPoint& p : points) line->PLine.Add(&p);
+    line->PLine.Closed = closed ? 1 : 0;
+    line->Attribs.RGB = 0x123456;
+    return line;
+  }
+  void Text(const char16_t* text, sPoint at) {
+    DwgEntityText* t = NewDwgText(block_);
+    CopyTosChar(__FILE__, __LINE__, &t->Text, text);
+    t->InsertPoint = at;
+  }
+  // Each polyline as its points.
+  std::vector<std::vector<sPoint>> Pieces() const {
+    std::vector<std::vector<sPoint>> out;
+    for (auto* r = static_cast<DwgRecord*>(block_->Entities.Head); r; r = static_cast<DwgRecord*>(r->Header.Next)) {
+      if (r->Header.StructID != kStructIdDwgEntityPLine) continue;
+      auto* line = static_cast<DwgEntityPLine*>(static_cast<void*>(r));
+      EXPECT_EQ(line->Attribs.RGB, 0x123456);
+      std::vector<sPoint> points;
+      for (const sPLineVertex* v = line->PLine.FirstVertex; v; v = v->Next) points.push_back(v->Point);
+      out.push_back(points);
+    }
+    return out;
+  }
+  DwgEntityDrawing* drawing_ = nullptr;
+  DwgEntityBlock* block_ = nullptr;
+};
+
+void ExpectPiece(const std::vector<sPoint>& got, const std::vector<sPoint>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
+  }
+}
+
+TEST_F(TrimPageTest, ALineThroughTheBoxKeepsItsInsidePieces) {
+  // Box (-10,-10)-(10,10): in, out through the right edge, back in through
+  // the top, and out again.
+  Line({{0, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 5, 0}, {-5, 5, 0}, {-30, 5, 0}});
+  ASSERT_EQ(TrimTemplatePage(block_, {0, 0, 0}, 10), 1);
+  const auto pieces = Pieces();
+  ASSERT_EQ(pieces.size(), 2u);
+  ExpectPiece(pieces[0], {{0, 0, 0}, {10, 0, 0}});
+  ExpectPiece(pieces[1], {{0, 10, 0}, {0, 5, 0}, {-5, 5, 0}, {-10, 5, 0}});
+}
+
+TEST_F(TrimPageTest, AClosedLineIsOpenedAndAPointOnTheEdgeIsOutside) {
+  // A square whose corner (10, 10) lies on the box's corner.
+  Line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  ASSERT_EQ(TrimTemplatePage(block_, {0, 0, 0}, 10), 1);
+  const auto pieces = Pieces();
+  // (10, 0), (10, 10) and (0, 10) lie on the edge: outside.
+  ASSERT_EQ(pieces.size(), 2u);
+  ExpectPiece(pieces[0], {{0, 0, 0}, {10, 0, 0}});
+  ExpectPiece(pieces[1], {{0, 10, 0}, {0, 0, 0}});
+}
+
+TEST_F(TrimPageTest, OnlyShortTextsOutsideTheBoxGo) {
+  Text(u"9", {20, 0, 0});
+  Text(u"30", {20, 0, 0});
+  Text(u"x", {1, 1, 0});
+  Text(u"y", {10, 0, 0});  // on the edge
+  Line({{20, 20, 0}, {30, 30, 0}});  // wholly outside: nothing left
+  ASSERT_EQ(TrimTemplatePage(block_, {0, 0, 0}, 10), 1);
+  std::vector<std::u16string> left;
+  for (auto* r = static_cast<DwgRecord*>(block_->Entities.Head); r; r = static_cast<DwgRecord*>(r->Header.Next)) {
+    ASSERT_NE(r->Header.StructID, kStructIdDwgEntityPLine);
+    left.push_back(sCharString(static_cast<DwgEntityText*>(static_cast<void*>(r))->Text));
+  }
+  const std::vector<std::u16string> kept{u"30", u"x"};
+  EXPECT_EQ(left, kept);
+}
+
+}  // namespace
