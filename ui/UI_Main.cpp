@@ -3,6 +3,8 @@
 // shows take the ids of the engine's range (10001-12081) from the engine's table.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -665,6 +667,58 @@ int32_t UIGetGuidedSettings(WindowHandle, PathHeader* path) {
 int32_t UIHandlePathExportCommand(PathHeader* path) { return OkCancelDialog(u"HandlePathExportCommand", PathGiven(path)); }
 int32_t UIShowOutlinePromptDialog(PathHeader* path) { return OkCancelDialog(u"ShowOutlinePromptDialog", PathGiven(path)); }
 int32_t UIKillOutlinePromptDialog() { return 1; }
+
+// The outline the prompt places: the vehicle's outline of the path's
+// report, drawn once more at each picked point as one of its listed
+// distances from the start.
+constexpr int32_t kOutlineAtListedDistances = 0x8000;
+// A sub-report lists at most this many distances.
+constexpr int32_t kMostListedOutlines = 1000;
+
+SubReport_Header* PlacedOutlineOf(PathHeader* path) {
+  MainReport* report = path->ActiveMainReport ? path->ActiveMainReport : static_cast<MainReport*>(path->MainReports.Head);
+  for (; report; report = static_cast<MainReport*>(report->Header.Next)) {
+    for (auto* sub = static_cast<SubReport_Header*>(report->SubReports.Head); sub;
+         sub = static_cast<SubReport_Header*>(sub->Header.Next))
+      if (sub->Header.StructID == kSubReportOutlineWithLoci || sub->Header.StructID == kSubReportOutlineWithoutLoci)
+        return sub;
+    if (path->ActiveMainReport) break;
+  }
+  return nullptr;
+}
+
+// Places an outline at a point of the path: its distance from the start
+// joins the outline's listed distances (once); 1, or -1 when the path has
+// no outline to place, the point lies at the start or the list is full.
+int32_t UIUpdatePathBasedOnOutlineValue(PathHeader* path, PathPoint* point) {
+  if (!path || !point) return -1;
+  SubReport_Header* outline = PlacedOutlineOf(path);
+  if (!outline) return -1;
+  const double distance = point->DistanceFromStartofPathInDU / PathScale(path);
+  if (!std::isfinite(distance) || distance < 0.5 || distance > INT32_MAX) return -1;
+  const auto listed = static_cast<int32_t>(std::lround(distance));
+  int32_t count = 0;
+  for (auto* o = static_cast<SubReportDiscreteOffset*>(outline->DiscreteOffsets.Head); o;
+       o = static_cast<SubReportDiscreteOffset*>(o->Header.Next), ++count)
+    if (o->DiscreteOffset == listed) return 1;
+  if (count >= kMostListedOutlines) return -1;
+  auto* added = static_cast<SubReportDiscreteOffset*>(AllocateMemory(
+      kStructIdSubReportDiscreteOffset, sizeof(SubReportDiscreteOffset), "..\\UI\\OUTLINEPROMPT", __LINE__));
+  if (!added) return -1;
+  added->DiscreteOffset = listed;
+  LinkedList* list = &outline->DiscreteOffsets;
+  added->Header.Owner = list;
+  added->Header.Parent = outline;
+  added->Header.Previous = list->Tail;
+  if (list->Tail)
+    static_cast<SubReportDiscreteOffset*>(list->Tail)->Header.Next = added;
+  else
+    list->Head = added;
+  list->Tail = added;
+  outline->DiscreteOutlineFlags |= kOutlineAtListedDistances;
+  SortSubReportDiscreteOffsetList(outline);
+  return 1;
+}
 int32_t UIConfirmScale(WindowHandle, DrawingSettings* settings, int32_t prompt, int32_t) {
   return OkCancelDialog(u"ConfirmScale", Number(prompt) + u" for " + DrawingGiven(settings));
 }
@@ -674,7 +728,7 @@ int32_t UIPromptForBaseLayerName(DrawingSettings*, char16_t* name) {
 }
 
 // The value prompt of the interactive drives: the values the drive handler
-// gave it (and any the user typed) by prompt id, until it is closed.
+// gave it and those the user typed, by prompt id, until it is closed.
 struct ValuePrompt {
   bool Open = false;
   std::vector<std::pair<int32_t, double>> Values;
@@ -686,9 +740,130 @@ ValuePrompt& TheValuePrompt() {
 // The most values the prompt keeps; ids beyond are not kept.
 constexpr size_t kMaxValuePromptValues = 64;
 
+// The values a user types into the prompt: "<word> <number>" sets the
+// value of that id within its bounds; "ToPoint" drives to the picked point
+// and "ToLine" picks a line whose bearing the drive takes. Steering by an angle, to a bearing
+// and to a relative bearing exclude each other: typing one switches it on
+// and the other two off.
+struct ValuePromptField {
+  const char16_t* Word;
+  int32_t Id;
+  int32_t OnId;  // the switch the value turns on, 0 none
+  double Low, High;
+};
+constexpr int32_t kValueSteerOn = 202, kValueBearingOn = 302, kValueRelativeOn = 802;
+// Lengths are drawing units; no drive reaches this far.
+constexpr double kMaxPromptLength = 1e7;
+constexpr ValuePromptField kValuePromptFields[] = {
+    {u"Steer", 200, kValueSteerOn, -360, 360},          // degrees turned from the heading
+    {u"Bearing", 300, kValueBearingOn, 0, 360},         // degrees from north, clockwise
+    {u"Relative", 800, kValueRelativeOn, -360, 360},    // degrees from the direction of the pick
+    {u"OverturnAngle", 501, 0, 0, 90},                  // degrees the drive model may turn past a bearing
+    {u"Length", 600, 0, 0, kMaxPromptLength},           // of a step to a bearing; 0 to the pick
+    {u"SideOverturn", 700, 0, 0, kMaxPromptLength},     // before turning past a bearing
+    {u"ForwardOverturn", 701, 0, 0, kMaxPromptLength},  // after turning past a bearing
+    {u"RearSteering", 900, 0, 0, 1},                    // of the step; 0.5 straight
+};
+// The command the drive takes from the prompt: to the picked point, or the
+// pick of a line whose bearing the drive takes.
+constexpr int32_t kValueCommand = 100;
+constexpr struct {
+  const char16_t* Word;
+  int32_t Command;
+} kValuePromptCommands[] = {{u"ToPoint", 1100}, {u"ToLine", 1115}};
+
+int32_t UISetValuePromptValue(int32_t id, double value);
+
+// A decimal number of at most 32 characters, finite, nothing after it.
+bool IsDecimal(const std::u16string& text, double* value) {
+  if (text.empty() || text.size() > 32) return false;
+  std::string ascii;
+  for (const char16_t c : text) {
+    if (c > 0x7E || c == 0) return false;
+    ascii.push_back(static_cast<char>(c));
+  }
+  char* end = nullptr;
+  const double parsed = std::strtod(ascii.c_str(), &end);
+  if (end != ascii.c_str() + ascii.size() || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+// The first word of a line, and the rest trimmed.
+void SplitWord(const std::u16string& line, std::u16string* word, std::u16string* rest) {
+  const std::u16string text = TrimmedLine(line);
+  const size_t blank = text.find_first_of(u" \t");
+  *word = text.substr(0, blank);
+  *rest = blank == std::u16string::npos ? std::u16string() : TrimmedLine(text.substr(blank));
+}
+
+const ValuePromptField* FieldNamed(const std::u16string& word) {
+  const std::u16string lower = platform::AsciiLower(word);
+  for (const ValuePromptField& field : kValuePromptFields)
+    if (platform::AsciiLower(field.Word) == lower) return &field;
+  return nullptr;
+}
+
+// Applies one of the prompt's answers; true when it set a value. A field's
+// word with a value it cannot take is an answer that is refused: the prompt
+// says so and keeps the value it had.
+bool TakeValuePromptLine(const std::u16string& line) {
+  std::u16string word, rest;
+  SplitWord(line, &word, &rest);
+  const std::u16string lower = platform::AsciiLower(word);
+  for (const auto& command : kValuePromptCommands) {
+    if (!rest.empty() || platform::AsciiLower(command.Word) != lower) continue;
+    UISetValuePromptValue(kValueCommand, command.Command);
+    for (const int32_t on : {kValueSteerOn, kValueBearingOn, kValueRelativeOn}) UISetValuePromptValue(on, 0);
+    return true;
+  }
+  const ValuePromptField* field = FieldNamed(word);
+  if (!field) return false;
+  double value = 0;
+  if (!IsDecimal(rest, &value) || value < field->Low || value > field->High) {
+    char bounds[64];
+    std::snprintf(bounds, sizeof bounds, "%g to %g", field->Low, field->High);
+    kvutPrintf(u"[ShowValuePromptDialog] " + std::u16string(field->Word) + u" takes a number from " +
+               platform::Utf8ToUtf16(bounds) + u"; it stays as it was.\n");
+    return false;
+  }
+  UISetValuePromptValue(field->Id, value);
+  if (field->OnId != 0)
+    for (const int32_t on : {kValueSteerOn, kValueBearingOn, kValueRelativeOn})
+      UISetValuePromptValue(on, on == field->OnId ? 1 : 0);
+  return true;
+}
+
+// Opens the prompt for a drive mode: it takes the typed values that follow
+// (each echoed) until a line that is none of its answers, which it leaves;
+// "OK" or "Cancel" ends them too. A changed value asks the drive to draw
+// again.
 int32_t UIShowValuePromptDialog(WindowHandle, int32_t mode) {
-  const int32_t result = OkCancelDialog(u"ShowValuePromptDialog", Number(mode));
+  kvutPrintf(u"[ShowValuePromptDialog] " + Number(mode) + u"\n");
+  int32_t result = 1;
+  bool changed = false;
+  std::u16string answer;
+  const auto isAnswer = [](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    if (word == u"ok" || word == u"cancel") return true;
+    std::u16string first, rest;
+    SplitWord(line, &first, &rest);
+    // A field's word alone is left: the drive's own keywords share words.
+    if (FieldNamed(first)) return !rest.empty();
+    for (const auto& command : kValuePromptCommands)
+      if (rest.empty() && platform::AsciiLower(command.Word) == platform::AsciiLower(first)) return true;
+    return false;
+  };
+  while (TakeAnswer(isAnswer, &answer)) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
+    if (word == u"ok" || word == u"cancel") {
+      result = word == u"ok" ? 1 : 0;
+      break;
+    }
+    if (TakeValuePromptLine(answer)) changed = true;
+  }
   TheValuePrompt().Open = result == 1;
+  if (changed && Settings) Settings->RedrawRequest = 1;
   return result;
 }
 int32_t UIGetValuePromptValue(int32_t id, double* value) {
@@ -1144,6 +1319,7 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, GetGuidedSettings, UI);
   STORE_SLOT_AS(record, HandlePathExportCommand, UI);
   STORE_SLOT_AS(record, ShowOutlinePromptDialog, UI);
+  STORE_SLOT_AS(record, UpdatePathBasedOnOutlineValue, UI);
   STORE_SLOT_AS(record, KillOutlinePromptDialog, UI);
   STORE_SLOT_AS(record, ConfirmScale, UI);
   STORE_SLOT_AS(record, PromptForBaseLayerName, UI);

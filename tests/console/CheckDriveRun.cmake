@@ -159,6 +159,25 @@ if(last_output MATCHES "PathoraPath")
   fail("the path did not stay selected after its properties:\n${last_output}")
 endif()
 
+# Values typed into the drive's value prompt: a bearing (north) and a
+# length of 30 m make the click a step to that bearing that stops after
+# 30 m, short of the click; a length below 0 is refused and changes nothing.
+file(WRITE "${WORK}/bearing.scr" "DriveAuto\nArticulated 21 m\n:move 5,5\n0,0\n:move 5,0\n10,0\nLength -3\nBearing 0\nLength 30\n:move 30,10\n30,10\n\n")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/bearing.scr" -o "${WORK}/bearing.dxf")
+foreach(expected "> Length -3\n[ShowValuePromptDialog] Length takes a number from 0" "> Bearing 0\n> Length 30\n"
+                 "Length: 30.00m")
+  string(FIND "${last_output}" "${expected}" at)
+  if(at EQUAL -1)
+    fail("the value prompt did not take \"${expected}\":\n${last_output}")
+  endif()
+endforeach()
+run_program(0 "${TOOL}" path-drive "${root}" "${WORK}/bearing.dxf")
+string(REGEX MATCHALL "section-end [^\n]*" ends "${last_output}")
+list(LENGTH ends count)
+if(NOT count EQUAL 1 OR ends MATCHES "section-end 30\\.000,10\\.000")
+  fail("the step did not stop after its length short of the click:\n${last_output}")
+endif()
+
 # Cancelled at the start location: no path, and the script ends well.
 file(WRITE "${WORK}/cancel.scr" "DriveAuto\nArticulated 21 m\n^C\n")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/cancel.scr" -o "${WORK}/cancel.dxf")
