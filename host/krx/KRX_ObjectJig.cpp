@@ -628,6 +628,13 @@ bool swpaCorvaldGeneralJig::update() {
   CorvaldCadEntity* shown = CoreRecordOfEntity(copy_);
   if (!shown) return false;
   Apply(shown);
+  // A dragged path is drawn fast when the setting asks for it: from the
+  // section the edit drove again, and the one after it.
+  if (PathHeader* path = AsPathRecord(shown)) {
+    const bool fast = Settings && Settings->ActiveSystemSettings.FastDraw != 0;
+    path->HostData.FastDrawing = fast ? 1 : 0;
+    path->FastDrawSection = fast ? (path->EditedSection ? path->EditedSection : FirstSection(path)) : nullptr;
+  }
   return true;
 }
 

@@ -15,7 +15,10 @@
 #include "SpineVehicle.h"
 #include "VehicleSelection.h"
 #include "host/krx/KRX_AnimationView.h"
+#include "host/krx/KRX_ObjectJig.h"
 #include "host/krx/KRX_PickJig.h"
+#include "kovex/display.h"
+#include "kovex/girecording.h"
 #include "kovex/host.h"
 #include "kovex/kved.h"
 #include "platform/text.h"
@@ -306,6 +309,27 @@ TEST_F(PathJigsTest, TheValuePromptShapesAStepToABearing) {
   }
   KillValuePromptDialog();
   LastModel(path)->MaxOverturnAngle = overturnBefore;
+}
+
+// A path whose target is dragged by its grip is drawn fast when the setting
+// asks for it: the section driven again and the next, not the whole path.
+TEST_F(PathJigsTest, APathDraggedByItsGripIsDrawnFastWhenTheSettingAsks) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}, {60, 0, 0}, {80, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  const int32_t fastBefore = Settings->ActiveSystemSettings.FastDraw;
+  size_t drawn[2] = {0, 0};
+  for (const int32_t fast : {0, 1}) {
+    Settings->ActiveSystemSettings.FastDraw = fast;
+    // The last target's grip, moved, the move given up, and Enter.
+    Answer({u"80,10", u":move 80,13", u"^C", u""});
+    _impStartInteractiveCommandInHost(CurrentDrawingSettingsPtr(), reinterpret_cast<CorvaldCadEntity*>(path), 4040);
+    drawn[fast] = kovex::LastCapture().points().size();
+    kovex::ScriptLines().clear();
+  }
+  Settings->ActiveSystemSettings.FastDraw = fastBefore;
+  EXPECT_GT(drawn[1], 0u);
+  EXPECT_LT(drawn[1], drawn[0]);
+  EXPECT_EQ(path->HostData.FastDrawing, 0);
 }
 
 // ---------------------------------------------------------------------------
