@@ -147,8 +147,15 @@ void BM_ClosestPointOnPath(benchmark::State& state) {
   if (!graph || Service<slot::CalcSubReportCorners>(path, graph, &c[0], &c[1], &c[2], &c[3]) != 1) {
     state.SkipWithError("the path has no steering graph");
   } else {
-    // The cursor in the middle of the graph.
+    // The cursor in the middle of the graph, where it takes another point
+    // than the nearest in plan.
     const sPoint cursor{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, 0};
+    PathPoint *inGraph = nullptr, *inPlan = nullptr;
+    ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &inGraph);
+    graph->Flags &= ~1;
+    ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &inPlan);
+    graph->Flags |= 1;
+    if (inGraph == inPlan) state.SkipWithError("the cursor takes no point of the graph");
     int64_t picks = 0;
     for (auto _ : state) {
       PathPoint* picked = nullptr;
