@@ -537,7 +537,10 @@ class swpaCorvaldGeneralJig : public KvEdJig {
     if (Mode == 1) return Updater(Data, record, 1, &at, 0, 0.0);
     return Updater(Data, record, 0, &at, 1, SampledAngle);
   }
+  // The copy is made once and then refilled from the object for each
+  // sample.
   void RefreshCopy() {
+    if (copy_ && Object && RefreshJigCopy(Object, copy_)) return;
     delete copy_;
     copy_ = Object ? static_cast<KvDbEntity*>(Object->clone()) : nullptr;
   }
