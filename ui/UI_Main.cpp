@@ -3,7 +3,6 @@
 // shows take the ids of the engine's range (10001-12081) from the engine's table.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -34,6 +33,7 @@
 #include "Slots.h"
 #include "UI_MenuTexts.h"
 #include "UI_Dialogs.h"
+#include "ui/UI_ValuePrompt.h"
 #include "Animation3d.h"
 
 namespace {
@@ -740,98 +740,31 @@ ValuePrompt& TheValuePrompt() {
 // The most values the prompt keeps; ids beyond are not kept.
 constexpr size_t kMaxValuePromptValues = 64;
 
-// The values a user types into the prompt: "<word> <number>" sets the
-// value of that id within its bounds; "ToPoint" drives to the picked point
-// and "ToLine" picks a line whose bearing the drive takes. Steering by an angle, to a bearing
-// and to a relative bearing exclude each other: typing one switches it on
-// and the other two off.
-struct ValuePromptField {
-  const char16_t* Word;
-  int32_t Id;
-  int32_t OnId;  // the switch the value turns on, 0 none
-  double Low, High;
-};
-constexpr int32_t kValueSteerOn = 202, kValueBearingOn = 302, kValueRelativeOn = 802;
-// Lengths are drawing units; no drive reaches this far.
-constexpr double kMaxPromptLength = 1e7;
-constexpr ValuePromptField kValuePromptFields[] = {
-    {u"Steer", 200, kValueSteerOn, -360, 360},          // degrees turned from the heading
-    {u"Bearing", 300, kValueBearingOn, 0, 360},         // degrees from north, clockwise
-    {u"Relative", 800, kValueRelativeOn, -360, 360},    // degrees from the direction of the pick
-    {u"OverturnAngle", 501, 0, 0, 90},                  // degrees the drive model may turn past a bearing
-    {u"Length", 600, 0, 0, kMaxPromptLength},           // of a step to a bearing; 0 to the pick
-    {u"SideOverturn", 700, 0, 0, kMaxPromptLength},     // before turning past a bearing
-    {u"ForwardOverturn", 701, 0, 0, kMaxPromptLength},  // after turning past a bearing
-    {u"RearSteering", 900, 0, 0, 1},                    // of the step; 0.5 straight
-};
-// The command the drive takes from the prompt: to the picked point, or the
-// pick of a line whose bearing the drive takes.
-constexpr int32_t kValueCommand = 100;
-constexpr struct {
-  const char16_t* Word;
-  int32_t Command;
-} kValuePromptCommands[] = {{u"ToPoint", 1100}, {u"ToLine", 1115}};
-
 int32_t UISetValuePromptValue(int32_t id, double value);
 
-// A decimal number of at most 32 characters, finite, nothing after it.
-bool IsDecimal(const std::u16string& text, double* value) {
-  if (text.empty() || text.size() > 32) return false;
-  std::string ascii;
-  for (const char16_t c : text) {
-    if (c > 0x7E || c == 0) return false;
-    ascii.push_back(static_cast<char>(c));
+// Applies one of the prompt's answers; true when it set a value. A value
+// that is refused is said with its bounds and the old one kept.
+bool TakeValuePromptAnswer(const ValuePromptAnswer& answer) {
+  constexpr int32_t kSwitches[] = {kValueSteerOn, kValueBearingOn, kValueRelativeOn};
+  switch (answer.What) {
+    case ValuePromptAnswer::kCommand:
+      UISetValuePromptValue(kValueCommand, answer.Value);
+      for (const int32_t on : kSwitches) UISetValuePromptValue(on, 0);
+      return true;
+    case ValuePromptAnswer::kValue:
+      UISetValuePromptValue(answer.Field->Id, answer.Value);
+      if (answer.Field->OnId != 0)
+        for (const int32_t on : kSwitches) UISetValuePromptValue(on, on == answer.Field->OnId ? 1 : 0);
+      return true;
+    case ValuePromptAnswer::kRefused: {
+      char bounds[64];
+      std::snprintf(bounds, sizeof bounds, "%g to %g", answer.Field->Low, answer.Field->High);
+      kvutPrintf(u"[ShowValuePromptDialog] " + std::u16string(answer.Field->Word) + u" takes a number from " +
+                 platform::Utf8ToUtf16(bounds) + u"; it stays as it was.\n");
+      return false;
+    }
+    default: return false;
   }
-  char* end = nullptr;
-  const double parsed = std::strtod(ascii.c_str(), &end);
-  if (end != ascii.c_str() + ascii.size() || !std::isfinite(parsed)) return false;
-  *value = parsed;
-  return true;
-}
-
-// The first word of a line, and the rest trimmed.
-void SplitWord(const std::u16string& line, std::u16string* word, std::u16string* rest) {
-  const std::u16string text = TrimmedLine(line);
-  const size_t blank = text.find_first_of(u" \t");
-  *word = text.substr(0, blank);
-  *rest = blank == std::u16string::npos ? std::u16string() : TrimmedLine(text.substr(blank));
-}
-
-const ValuePromptField* FieldNamed(const std::u16string& word) {
-  const std::u16string lower = platform::AsciiLower(word);
-  for (const ValuePromptField& field : kValuePromptFields)
-    if (platform::AsciiLower(field.Word) == lower) return &field;
-  return nullptr;
-}
-
-// Applies one of the prompt's answers; true when it set a value. A field's
-// word with a value it cannot take is an answer that is refused: the prompt
-// says so and keeps the value it had.
-bool TakeValuePromptLine(const std::u16string& line) {
-  std::u16string word, rest;
-  SplitWord(line, &word, &rest);
-  const std::u16string lower = platform::AsciiLower(word);
-  for (const auto& command : kValuePromptCommands) {
-    if (!rest.empty() || platform::AsciiLower(command.Word) != lower) continue;
-    UISetValuePromptValue(kValueCommand, command.Command);
-    for (const int32_t on : {kValueSteerOn, kValueBearingOn, kValueRelativeOn}) UISetValuePromptValue(on, 0);
-    return true;
-  }
-  const ValuePromptField* field = FieldNamed(word);
-  if (!field) return false;
-  double value = 0;
-  if (!IsDecimal(rest, &value) || value < field->Low || value > field->High) {
-    char bounds[64];
-    std::snprintf(bounds, sizeof bounds, "%g to %g", field->Low, field->High);
-    kvutPrintf(u"[ShowValuePromptDialog] " + std::u16string(field->Word) + u" takes a number from " +
-               platform::Utf8ToUtf16(bounds) + u"; it stays as it was.\n");
-    return false;
-  }
-  UISetValuePromptValue(field->Id, value);
-  if (field->OnId != 0)
-    for (const int32_t on : {kValueSteerOn, kValueBearingOn, kValueRelativeOn})
-      UISetValuePromptValue(on, on == field->OnId ? 1 : 0);
-  return true;
 }
 
 // Opens the prompt for a drive mode: it takes the typed values that follow
@@ -842,25 +775,17 @@ int32_t UIShowValuePromptDialog(WindowHandle, int32_t mode) {
   kvutPrintf(u"[ShowValuePromptDialog] " + Number(mode) + u"\n");
   int32_t result = 1;
   bool changed = false;
-  std::u16string answer;
-  const auto isAnswer = [](const std::u16string& line) {
-    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
-    if (word == u"ok" || word == u"cancel") return true;
-    std::u16string first, rest;
-    SplitWord(line, &first, &rest);
-    // A field's word alone is left: the drive's own keywords share words.
-    if (FieldNamed(first)) return !rest.empty();
-    for (const auto& command : kValuePromptCommands)
-      if (rest.empty() && platform::AsciiLower(command.Word) == platform::AsciiLower(first)) return true;
-    return false;
+  std::u16string line;
+  const auto isAnswer = [](const std::u16string& text) {
+    return ReadValuePromptLine(text).What != ValuePromptAnswer::kNotAnswer;
   };
-  while (TakeAnswer(isAnswer, &answer)) {
-    const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
-    if (word == u"ok" || word == u"cancel") {
-      result = word == u"ok" ? 1 : 0;
+  while (TakeAnswer(isAnswer, &line)) {
+    const ValuePromptAnswer answer = ReadValuePromptLine(line);
+    if (answer.What == ValuePromptAnswer::kClose) {
+      result = static_cast<int32_t>(answer.Value);
       break;
     }
-    if (TakeValuePromptLine(answer)) changed = true;
+    if (TakeValuePromptAnswer(answer)) changed = true;
   }
   TheValuePrompt().Open = result == 1;
   if (changed && Settings) Settings->RedrawRequest = 1;

@@ -196,6 +196,8 @@ TEST_F(DialogAnswersTest, TheValuePromptTakesTypedValuesWithinTheirBounds) {
     int32_t Id;
     double Expected;
   };
+  // A line longer than any answer is left whole.
+  const std::u16string tooLong = u"Length " + std::u16string(80, u'1');
   const struct {
     const char* Name;
     std::vector<std::u16string> Lines;
@@ -216,6 +218,7 @@ TEST_F(DialogAnswersTest, TheValuePromptTakesTypedValuesWithinTheirBounds) {
       {"a field's word alone is the drive's keyword", {u"Bearing", u"Steer 5"}, {}, {300, 200}, u"Bearing", nullptr},
       {"the line pick", {u"Steer 5", u"toline"}, {{100, 1115}, {202, 0}, {200, 5}}, {}, u"(none)", nullptr},
       {"closed by OK", {u"Length 4", u"OK", u"Length 6"}, {{600, 4}}, {}, u"Length 6", nullptr},
+      {"too long to be an answer", {tooLong}, {}, {600}, tooLong.c_str(), nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
