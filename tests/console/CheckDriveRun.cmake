@@ -103,6 +103,19 @@ same_path_as_driven(grip-cancelled)
 edit(grip-undone "PathEditTarget" ":move 39,1" "40,0" ":move 40,3" "40,5" "" "U")
 same_path_as_driven(grip-undone)
 
+# An outline of the vehicle placed on the path at (30,0): listed 30 m from
+# its start; undone, the path lists none.
+edit(outline "PlaceOutline" ":move 30,0" "30,0" "")
+run_program(0 "${TOOL}" outlines "${root}" "${WORK}/outline.dxf")
+if(NOT last_output MATCHES "outline 50[67] 30\\.000\n")
+  fail("no outline was placed 30 m along the path:\n${last_output}")
+endif()
+edit(outline-undone "PlaceOutline" ":move 30,0" "30,0" "" "U")
+run_program(0 "${TOOL}" outlines "${root}" "${WORK}/outline-undone.dxf")
+if(last_output MATCHES "outline ")
+  fail("the undone placement left an outline:\n${last_output}")
+endif()
+
 edit(trim "PathTrimToEnd" "30,0")
 run_program(0 "${TOOL}" path-targets "${root}" "${WORK}/trim.dxf")
 if(NOT last_output MATCHES "end ([^,]*),([^\n]*)\n")
