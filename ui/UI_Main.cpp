@@ -676,7 +676,8 @@ constexpr int32_t kOutlineAtListedDistances = 0x8000;
 constexpr int32_t kMostListedOutlines = 1000;
 
 SubReport_Header* PlacedOutlineOf(PathHeader* path) {
-  MainReport* report = path->ActiveMainReport ? path->ActiveMainReport : static_cast<MainReport*>(path->MainReports.Head);
+  MainReport* report =
+      path->ActiveMainReport ? path->ActiveMainReport : static_cast<MainReport*>(path->MainReports.Head);
   for (; report; report = static_cast<MainReport*>(report->Header.Next)) {
     for (auto* sub = static_cast<SubReport_Header*>(report->SubReports.Head); sub;
          sub = static_cast<SubReport_Header*>(sub->Header.Next))

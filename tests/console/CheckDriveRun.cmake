@@ -175,7 +175,8 @@ endif()
 # Values typed into the drive's value prompt: a bearing (north) and a
 # length of 30 m make the click a step to that bearing that stops after
 # 30 m, short of the click; a length below 0 is refused and changes nothing.
-file(WRITE "${WORK}/bearing.scr" "DriveAuto\nArticulated 21 m\n:move 5,5\n0,0\n:move 5,0\n10,0\nLength -3\nBearing 0\nLength 30\n:move 30,10\n30,10\n\n")
+file(WRITE "${WORK}/bearing.scr" "DriveAuto\nArticulated 21 m\n:move 5,5\n0,0\n:move 5,0\n10,0\n"
+                                 "Length -3\nBearing 0\nLength 30\n:move 30,10\n30,10\n\n")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/bearing.scr" -o "${WORK}/bearing.dxf")
 foreach(expected "> Length -3\n[ShowValuePromptDialog] Length takes a number from 0" "> Bearing 0\n> Length 30\n"
                  "Length: 30.00m")

@@ -241,7 +241,8 @@ TEST_F(DialogAnswersTest, TheValuePromptTakesTypedValuesWithinTheirBounds) {
     // A typed value asks the drive to draw again.
     EXPECT_EQ(Settings->RedrawRequest, c.Set.empty() ? 0 : 1);
     if (c.Printed) {
-      EXPECT_NE(kovex::Transcript().find(c.Printed), std::u16string::npos) << platform::Utf16ToUtf8(kovex::Transcript());
+      EXPECT_NE(kovex::Transcript().find(c.Printed), std::u16string::npos)
+          << platform::Utf16ToUtf8(kovex::Transcript());
     }
   }
   KillValuePromptDialog();

@@ -377,8 +377,8 @@ std::vector<PathText> PathTexts(const std::u16string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | targets ROOT DRAWING | path-targets ROOT DRAWING | path-drive ROOT DRAWING | ground ROOT DRAWING | outlines ROOT DRAWING | "
-                "compare ROOT A B | same-paths ROOT A B");
+  if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | targets ROOT DRAWING | path-targets ROOT DRAWING | path-drive ROOT DRAWING | ground ROOT DRAWING | "
+                "outlines ROOT DRAWING | compare ROOT A B | same-paths ROOT A B");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
   if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
