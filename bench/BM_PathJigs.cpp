@@ -9,7 +9,11 @@
 //   and dropped (target: under 2 ms);
 // - BM_GripMoveFrame: one cursor move while a target's grip is moved: the
 //   copy refilled from the path, the grip moved, the path driven again
-//   through it and drawn (target: under 16 ms a frame).
+//   through it and drawn (target: under 16 ms a frame);
+// - BM_ClosestPointOnPath: the path point a pick takes under a cursor in
+//   the path's visible steering graph: the nearest of its points in plan,
+//   then the point of the graph column under the cursor (target: under
+//   1 ms).
 // Each run of the drag holds a number of frames and then cancels; the time
 // per frame includes its share of the command around them.
 #include <benchmark/benchmark.h>
@@ -29,6 +33,10 @@
 #include "platform/folders.h"
 #include "platform/module.h"
 #include "LoadedExtension.h"
+#include "Paths.h"
+#include "Reports.h"
+#include "Slots.h"
+#include "host/krx/KRX_PathPoint.h"
 
 namespace {
 
@@ -106,5 +114,60 @@ void BM_DisplayCopyClone(benchmark::State& state) {
   kovex::CloseDocument(drawing);
 }
 BENCHMARK(BM_DisplayCopyClone)->Unit(benchmark::kMillisecond);
+
+// A service of the loaded modules through the record's table.
+template <int N, typename... Args>
+auto Service(Args... args) {
+  auto fn = reinterpret_cast<typename SlotTraits<N>::Fn>(*SlotCell(LoadedExtension::Record(), N));
+  return fn(args...);
+}
+
+// The pick is compiled into this program; the services it calls run in the
+// loaded modules, through their record, as the extension's do.
+void BM_ClosestPointOnPath(benchmark::State& state) {
+  if (!Extension().loaded()) {
+    state.SkipWithError("the extension does not load");
+    return;
+  }
+  KvDbDatabase* drawing = nullptr;
+  if (!DrivenDrawing(&drawing)) {
+    state.SkipWithError("the path was not driven");
+    if (drawing) kovex::CloseDocument(drawing);
+    return;
+  }
+  GlobalVariables* const own = Settings;
+  Settings = LoadedExtension::Record();
+  PathHeader* path = nullptr;
+  for (void* item = Service<slot::CurrentDrawingSettingsPtr>()->Objects.Head; item; item = HeaderOf(item)->Next)
+    if (PathHeader* found = AsPathRecord(item)) path = found;
+  SubReport_Header* graph = nullptr;
+  if (path && Service<slot::SetActiveGraphOrProfileReport>(path, int32_t{kSubReportSteeringGraph}) == 1)
+    graph = path->ActiveSubReport;
+  sPoint c[4] = {};
+  if (!graph || Service<slot::CalcSubReportCorners>(path, graph, &c[0], &c[1], &c[2], &c[3]) != 1) {
+    state.SkipWithError("the path has no steering graph");
+  } else {
+    // The cursor in the middle of the graph, where it takes another point
+    // than the nearest in plan.
+    const sPoint cursor{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, 0};
+    PathPoint *inGraph = nullptr, *inPlan = nullptr;
+    ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &inGraph);
+    graph->Flags &= ~1;
+    ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &inPlan);
+    graph->Flags |= 1;
+    if (inGraph == inPlan) state.SkipWithError("the cursor takes no point of the graph");
+    int64_t picks = 0;
+    for (auto _ : state) {
+      PathPoint* picked = nullptr;
+      ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &picked);
+      benchmark::DoNotOptimize(picked);
+      ++picks;
+    }
+    state.SetItemsProcessed(picks);
+  }
+  Settings = own;
+  kovex::CloseDocument(drawing);
+}
+BENCHMARK(BM_ClosestPointOnPath)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1201,6 +1201,9 @@ void ScriptSeeds() {
   };
   Put("FuzzScriptLine", "drive", utf16(u"F C 10\rF L 90 20\rF C U1 B90\rA 2 R30\rP 3.5, -2"));
   Put("FuzzScriptLine", "echo-and-notes", utf16(u"E %1 %2 %%\r; a note\rA ?\r  F C 10  \rF L -361"));
+  Put("FuzzValuePromptLine", "bearing", utf16(u"Bearing 90"));
+  Put("FuzzValuePromptLine", "refused", utf16(u"  length   1e400 "));
+  Put("FuzzValuePromptLine", "command", utf16(u"ToLine"));
   Put("FuzzDimensionFormat", "two-values", utf16(u"L=%-8.3f m (%+.1e%%)"));
   Put("FuzzDimensionFormat", "refused", utf16(u"%s %n %d %*.2f %123f"));
   Put("FuzzCorridorOptions", "link", utf16(u"NSK=ETW,CL=Crown,_LW_=3.500000,_RW_=0.000000,_VW_=2.5,_OPT_=64"));

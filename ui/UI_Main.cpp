@@ -3,6 +3,7 @@
 // shows take the ids of the engine's range (10001-12081) from the engine's table.
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "Slots.h"
 #include "UI_MenuTexts.h"
 #include "UI_Dialogs.h"
+#include "ui/UI_ValuePrompt.h"
 #include "Animation3d.h"
 
 namespace {
@@ -668,6 +670,59 @@ int32_t UIGetGuidedSettings(WindowHandle, PathHeader* path) {
 int32_t UIHandlePathExportCommand(PathHeader* path) { return OkCancelDialog(u"HandlePathExportCommand", PathGiven(path)); }
 int32_t UIShowOutlinePromptDialog(PathHeader* path) { return OkCancelDialog(u"ShowOutlinePromptDialog", PathGiven(path)); }
 int32_t UIKillOutlinePromptDialog() { return 1; }
+
+// The outline the prompt places: the vehicle's outline of the path's
+// report, drawn once more at each picked point as one of its listed
+// distances from the start.
+constexpr int32_t kOutlineAtListedDistances = 0x8000;
+// A sub-report lists at most this many distances.
+constexpr int32_t kMostListedOutlines = 1000;
+
+SubReport_Header* PlacedOutlineOf(PathHeader* path) {
+  MainReport* report =
+      path->ActiveMainReport ? path->ActiveMainReport : static_cast<MainReport*>(path->MainReports.Head);
+  for (; report; report = static_cast<MainReport*>(report->Header.Next)) {
+    for (auto* sub = static_cast<SubReport_Header*>(report->SubReports.Head); sub;
+         sub = static_cast<SubReport_Header*>(sub->Header.Next))
+      if (sub->Header.StructID == kSubReportOutlineWithLoci || sub->Header.StructID == kSubReportOutlineWithoutLoci)
+        return sub;
+    if (path->ActiveMainReport) break;
+  }
+  return nullptr;
+}
+
+// Places an outline at a point of the path: its distance from the start
+// joins the outline's listed distances (once); 1, or -1 when the path has
+// no outline to place, the point lies at the start or the list is full.
+int32_t UIUpdatePathBasedOnOutlineValue(PathHeader* path, PathPoint* point) {
+  if (!path || !point) return -1;
+  SubReport_Header* outline = PlacedOutlineOf(path);
+  if (!outline) return -1;
+  const double distance = point->DistanceFromStartofPathInDU / PathScale(path);
+  if (!std::isfinite(distance) || distance < 0.5 || distance > INT32_MAX) return -1;
+  const auto listed = static_cast<int32_t>(std::lround(distance));
+  int32_t count = 0;
+  for (auto* o = static_cast<SubReportDiscreteOffset*>(outline->DiscreteOffsets.Head); o;
+       o = static_cast<SubReportDiscreteOffset*>(o->Header.Next), ++count)
+    if (o->DiscreteOffset == listed) return 1;
+  if (count >= kMostListedOutlines) return -1;
+  auto* added = static_cast<SubReportDiscreteOffset*>(AllocateMemory(
+      kStructIdSubReportDiscreteOffset, sizeof(SubReportDiscreteOffset), "..\\UI\\OUTLINEPROMPT", __LINE__));
+  if (!added) return -1;
+  added->DiscreteOffset = listed;
+  LinkedList* list = &outline->DiscreteOffsets;
+  added->Header.Owner = list;
+  added->Header.Parent = outline;
+  added->Header.Previous = list->Tail;
+  if (list->Tail)
+    static_cast<SubReportDiscreteOffset*>(list->Tail)->Header.Next = added;
+  else
+    list->Head = added;
+  list->Tail = added;
+  outline->DiscreteOutlineFlags |= kOutlineAtListedDistances;
+  SortSubReportDiscreteOffsetList(outline);
+  return 1;
+}
 int32_t UIConfirmScale(WindowHandle, DrawingSettings* settings, int32_t prompt, int32_t) {
   return OkCancelDialog(u"ConfirmScale", Number(prompt) + u" for " + DrawingGiven(settings));
 }
@@ -677,7 +732,7 @@ int32_t UIPromptForBaseLayerName(DrawingSettings*, char16_t* name) {
 }
 
 // The value prompt of the interactive drives: the values the drive handler
-// gave it (and any the user typed) by prompt id, until it is closed.
+// gave it and those the user typed, by prompt id, until it is closed.
 struct ValuePrompt {
   bool Open = false;
   std::vector<std::pair<int32_t, double>> Values;
@@ -689,9 +744,55 @@ ValuePrompt& TheValuePrompt() {
 // The most values the prompt keeps; ids beyond are not kept.
 constexpr size_t kMaxValuePromptValues = 64;
 
+int32_t UISetValuePromptValue(int32_t id, double value);
+
+// Applies one of the prompt's answers; true when it set a value. A value
+// that is refused is said with its bounds and the old one kept.
+bool TakeValuePromptAnswer(const ValuePromptAnswer& answer) {
+  constexpr int32_t kSwitches[] = {kValueSteerOn, kValueBearingOn, kValueRelativeOn};
+  switch (answer.What) {
+    case ValuePromptAnswer::kCommand:
+      UISetValuePromptValue(kValueCommand, answer.Value);
+      for (const int32_t on : kSwitches) UISetValuePromptValue(on, 0);
+      return true;
+    case ValuePromptAnswer::kValue:
+      UISetValuePromptValue(answer.Field->Id, answer.Value);
+      if (answer.Field->OnId != 0)
+        for (const int32_t on : kSwitches) UISetValuePromptValue(on, on == answer.Field->OnId ? 1 : 0);
+      return true;
+    case ValuePromptAnswer::kRefused: {
+      char bounds[64];
+      std::snprintf(bounds, sizeof bounds, "%g to %g", answer.Field->Low, answer.Field->High);
+      kvutPrintf(u"[ShowValuePromptDialog] " + std::u16string(answer.Field->Word) + u" takes a number from " +
+                 platform::Utf8ToUtf16(bounds) + u"; it stays as it was.\n");
+      return false;
+    }
+    default: return false;
+  }
+}
+
+// Opens the prompt for a drive mode: it takes the typed values that follow
+// (each echoed) until a line that is none of its answers, which it leaves;
+// "OK" or "Cancel" ends them too. A changed value asks the drive to draw
+// again.
 int32_t UIShowValuePromptDialog(WindowHandle, int32_t mode) {
-  const int32_t result = OkCancelDialog(u"ShowValuePromptDialog", Number(mode));
+  kvutPrintf(u"[ShowValuePromptDialog] " + Number(mode) + u"\n");
+  int32_t result = 1;
+  bool changed = false;
+  std::u16string line;
+  const auto isAnswer = [](const std::u16string& text) {
+    return ReadValuePromptLine(text).What != ValuePromptAnswer::kNotAnswer;
+  };
+  while (TakeAnswer(isAnswer, &line)) {
+    const ValuePromptAnswer answer = ReadValuePromptLine(line);
+    if (answer.What == ValuePromptAnswer::kClose) {
+      result = static_cast<int32_t>(answer.Value);
+      break;
+    }
+    if (TakeValuePromptAnswer(answer)) changed = true;
+  }
   TheValuePrompt().Open = result == 1;
+  if (changed && Settings) Settings->RedrawRequest = 1;
   return result;
 }
 int32_t UIGetValuePromptValue(int32_t id, double* value) {
@@ -1246,6 +1347,7 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, GetGuidedSettings, UI);
   STORE_SLOT_AS(record, HandlePathExportCommand, UI);
   STORE_SLOT_AS(record, ShowOutlinePromptDialog, UI);
+  STORE_SLOT_AS(record, UpdatePathBasedOnOutlineValue, UI);
   STORE_SLOT_AS(record, KillOutlinePromptDialog, UI);
   STORE_SLOT_AS(record, ConfirmScale, UI);
   STORE_SLOT_AS(record, PromptForBaseLayerName, UI);

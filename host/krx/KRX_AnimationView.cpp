@@ -24,6 +24,15 @@ constexpr int32_t kPromptCommand = 100;
 constexpr int32_t kPromptSteer = 200, kPromptSteerOn = 202, kPromptTurnOut = 201;
 constexpr int32_t kPromptBearing = 300, kPromptBearingOn = 302, kPromptHeadingOut = 301;
 constexpr int32_t kPromptRelative = 800, kPromptRelativeOn = 802;
+// The drive model's overturn angle (degrees), the length of a step to a
+// bearing, the lengths driven before and after turning past the bearing,
+// and the rear steering of the step (0 to 1, 0.5 straight).
+constexpr int32_t kPromptOverturnAngle = 501;
+constexpr int32_t kPromptLength = 600, kPromptSideOverturn = 700, kPromptForwardOverturn = 701;
+constexpr int32_t kPromptRearSteering = 900;
+constexpr double kMostOverturnDegrees = 90;
+// Lengths beyond this (drawing units) are taken as this.
+constexpr double kMostLength = 1e7;
 constexpr int32_t kLinePickCommand = 1115;
 constexpr int32_t kDriveToPointCommand = 1100;
 constexpr int32_t kBearingDriveFlags = 16;
@@ -36,7 +45,13 @@ double Normal(double angle) {
   return angle;
 }
 
-bool PromptValue(int32_t id, double* value) { return GetValuePromptValue(id, value) == 1; }
+bool PromptValue(int32_t id, double* value) { return GetValuePromptValue(id, value) == 1 && std::isfinite(*value); }
+// A value of the prompt within bounds; `fallback` when it holds none.
+double BoundedPromptValue(int32_t id, double low, double high, double fallback) {
+  double value = 0;
+  if (!PromptValue(id, &value)) return fallback;
+  return std::clamp(value, low, high);
+}
 bool PromptOn(int32_t id) {
   double on = 0;
   return PromptValue(id, &on) && on != 0;
@@ -112,6 +127,7 @@ int32_t InteractiveDriveHandler(PathHeader* path, int32_t* command, int32_t* dir
     current = CreatePathSection(path, nullptr, nullptr);
   if (!current) return -1;
   current->Direction = travel;
+  current->RequestedRearSteering = BoundedPromptValue(kPromptRearSteering, 0, 1, current->RequestedRearSteering);
 
   const int32_t mode = command ? *command : kDriveToPointCommand;
   double value = 0;
@@ -144,6 +160,14 @@ int32_t InteractiveDriveHandler(PathHeader* path, int32_t* command, int32_t* dir
     current->RequestedDriveFlags |= kBearingDriveFlags;
     current->RequestedPoint = *picked;
     current->StopFlags = kPassTargetStop;
+    // A length ends the step there, whether or not it reached the bearing.
+    current->RequestedLengthInDU = BoundedPromptValue(kPromptLength, 0, kMostLength, 0);
+    if (current->RequestedLengthInDU > 0) current->StopFlags |= kStopLength;
+    current->RequestedSideOverturnInDU = BoundedPromptValue(kPromptSideOverturn, 0, kMostLength, 0);
+    current->RequestedForwardOverturnInDU = BoundedPromptValue(kPromptForwardOverturn, 0, kMostLength, 0);
+    if (PathModel* model = current->Model; model && PromptValue(kPromptOverturnAngle, &value))
+      model->MaxOverturnAngle =
+          static_cast<int32_t>(std::lround(std::clamp(value, 0.0, kMostOverturnDegrees) * 1000.0));
     CalculateSectionSteps(path, current, 1);
   }
   WriteBack(path);

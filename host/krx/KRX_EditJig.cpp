@@ -18,6 +18,8 @@ constexpr int32_t kMenuPrompt = 375;
 constexpr int32_t kGuidedVehicleMessage = 10570;
 constexpr int32_t kVerticalClearanceMessage = 10593;
 constexpr int32_t kFinish = 1;
+// What the user-interface module's outline hook draws while an outline is placed.
+constexpr int16_t kOutlinePlacement = 2063;
 
 std::u16string TextOfId(int32_t id) {
   char16_t text[kJigTextChars] = {};
@@ -284,11 +286,23 @@ int32_t swpaPathEditJig::acquire(int32_t subCommand, PathHeader* path) {
       case 2060: TrimPathToStart(Path); break;
       case 2061: TrimPathToEnd(Path); break;
       case 2062: HandlePathExportCommand(Path); break;
-      case 2063:
+      case 2063: {
+        // While the outline is placed, the user-interface module draws the
+        // path as the placement shows it.
+        Path->OutlineValueCode = kOutlinePlacement;
         ShowOutlinePromptDialog(Path);
-        while (SelectPathPoint(Path, Path, nullptr, 0, nullptr) == 1) CommitAndRedraw(false, true);
+        PathPoint* picked = nullptr;
+        while (SelectPathPoint(Path, Path, nullptr, 0, &picked) == 1) {
+          UpdatePathBasedOnOutlineValue(Path, picked);
+          Path->OutlineValueCode = 0;
+          CommitAndRedraw(false, true);
+          Path->OutlineValueCode = kOutlinePlacement;
+          picked = nullptr;
+        }
+        Path->OutlineValueCode = 0;
         KillOutlinePromptDialog();
         break;
+      }
       case 2100:
         MarkSubCommandForUndo(2100);
         SavePathUndoData(Path);
@@ -513,7 +527,12 @@ bool swpaPathEditJig::update() {
       MoveCorvaldCadEntityViaPoints(reinterpret_cast<CorvaldCadEntity*>(path), nullptr, &at);
       dragFlags = Mode != 2040;
       break;
-    case 2041: UnitNumber = NearestUnitToPoint(path, Sampled); break;
+    case 2041:
+      UnitNumber = NearestUnitToPoint(path, Sampled);
+      // The copy shows the outlines a drive shows, where the unit is picked.
+      if (path != Path && Settings)
+        path->DragReportFlags[0] = Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags;
+      break;
     case 2042: SetUnitAngle(path, UnitNumber, SampledAngle); break;
     case 2043: SetInitialSteering(path, SampledAngle); break;
     case 2044: SetInitialHeading(path, SampledAngle); break;

@@ -537,7 +537,10 @@ class swpaCorvaldGeneralJig : public KvEdJig {
     if (Mode == 1) return Updater(Data, record, 1, &at, 0, 0.0);
     return Updater(Data, record, 0, &at, 1, SampledAngle);
   }
+  // The copy is made once and then refilled from the object for each
+  // sample.
   void RefreshCopy() {
+    if (copy_ && Object && RefreshJigCopy(Object, copy_)) return;
     delete copy_;
     copy_ = Object ? static_cast<KvDbEntity*>(Object->clone()) : nullptr;
   }
@@ -628,6 +631,13 @@ bool swpaCorvaldGeneralJig::update() {
   CorvaldCadEntity* shown = CoreRecordOfEntity(copy_);
   if (!shown) return false;
   Apply(shown);
+  // A dragged path is drawn fast when the setting asks for it: from the
+  // section the edit drove again, and the one after it.
+  if (PathHeader* path = AsPathRecord(shown)) {
+    const bool fast = Settings && Settings->ActiveSystemSettings.FastDraw != 0;
+    path->HostData.FastDrawing = fast ? 1 : 0;
+    path->FastDrawSection = fast ? (path->EditedSection ? path->EditedSection : FirstSection(path)) : nullptr;
+  }
   return true;
 }
 

@@ -119,6 +119,14 @@ CorvaldCadEntity* CoreRecordOfEntity(const KvDbObject* object) {
   return RecordField(object);
 }
 
+// The class's refill runs in the object enabler; the call reaches it through
+// the object's own table of operations.
+__attribute__((no_sanitize("vptr"))) bool RefreshJigCopy(KvDbEntity* object, KvDbEntity* copy) {
+  if (!CoreRecordOfEntity(object) || !CoreRecordOfEntity(copy) || object == copy) return false;
+  static_cast<swpaCorvaldGeneralEntity*>(object)->cvdJigCloneData(static_cast<swpaCorvaldGeneralEntity*>(copy));
+  return CoreRecordOfEntity(copy) != nullptr;
+}
+
 DrawingSettings* SettingsOfObject(const KvDbObject* object) {
   const KvRxClass* settingsClass = SettingsObjectClass();
   if (!object || !settingsClass || !object->isKindOf(settingsClass)) return nullptr;

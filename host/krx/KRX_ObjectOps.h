@@ -51,6 +51,9 @@ int32_t SweptonRepair();
 // The engine record of one of the system's drawing objects; null for any
 // other entity.
 CorvaldCadEntity* CoreRecordOfEntity(const KvDbObject* object);
+// Refills a jig's display copy from the object it shows, through the
+// object's class; false, doing nothing, unless both are system objects.
+bool RefreshJigCopy(KvDbEntity* object, KvDbEntity* copy);
 // The settings a settings object of the system holds; null for any other
 // object.
 DrawingSettings* SettingsOfObject(const KvDbObject* object);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/krx/KRX_JigFrame.h"
+#include "host/krx/KRX_PathPoint.h"
 
 struct PathPoint;
 struct PathSection;
@@ -25,13 +26,6 @@ int32_t _impSelectProfilePoint(PathHeader* path, PathHeader* displayPath, const 
 // picks one of its points while the vehicle of `shown` stands there.
 int32_t SelectPathPointForPathPos(PathHeader* shown, const char16_t* prompt, PathHeader** basePath,
                                   PathPoint** point);
-
-// The point of the path nearest to `testPoint` by `testMode`: 1 the first
-// point, 2 the last, 4 the start of the nearest section, 5 the nearest point
-// (a cursor inside a visible steering graph takes the point of the graph
-// column under it). Every output is optional; always 1.
-int32_t ClosestPointOnPath(PathHeader* path, int32_t testMode, int32_t editGripMode, const sPoint* testPoint,
-                           sPoint* pointOnPath, PathSection** section, PathPoint** pathPoint);
 
 // The position of a graph or profile report: absolute, or from the path's
 // first point when its flags have bit 8.

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int32_t kStructIdPath = 203;
+
+// The outlines a path shows while it is driven.
+int32_t DriveOutlineFlags() { return Settings ? Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags : 0; }
 constexpr int32_t kOptionsPrompt = 347;
 constexpr int32_t kPickUnitPrompt = 362;
 constexpr int32_t kNotAnotherPathText = 364;
@@ -73,6 +76,8 @@ int32_t swpaPathPositionJig::createPath(VehicleSelection* vehicle) {
   // its base layer.
   if (CreatePathInDrawing(&made, vehicle, 0, 0, 1) != 1 || !made) return -1;
   Path = made;
+  // While it is placed the vehicle shows the outlines a drive shows.
+  Path->DragReportFlags[0] = DriveOutlineFlags();
   Inserted = 0;
   return 1;
 }
@@ -268,6 +273,7 @@ int32_t swpaPathPositionJig::acquire(PathHeader** path, VehicleSelection* vehicl
         Mode = 2;
         break;
       }
+      if (PathHeader* shown = ShownPath(); shown != Path) shown->DragReportFlags[0] = DriveOutlineFlags();
       const bool status = Mode >= 2040 && Mode <= 2044;
       if (status) DisplayCADStatus(-1, VehicleStatus(Path).c_str());
       const DragStatus dragged = RunDrag();
@@ -352,6 +358,7 @@ int32_t swpaPathPositionJig::acquire(PathHeader** path, VehicleSelection* vehicl
   if (Path) {
     Path->HostData.IsDragging = 0;
     Path->HostData.InJig = 0;
+    Path->DragReportFlags[0] = 0;
   }
   if (!Inserted) {
     DiscardObject();

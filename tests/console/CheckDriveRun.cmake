@@ -103,6 +103,19 @@ same_path_as_driven(grip-cancelled)
 edit(grip-undone "PathEditTarget" ":move 39,1" "40,0" ":move 40,3" "40,5" "" "U")
 same_path_as_driven(grip-undone)
 
+# An outline of the vehicle placed on the path at (30,0): listed 30 m from
+# its start; undone, the path lists none.
+edit(outline "PlaceOutline" ":move 30,0" "30,0" "")
+run_program(0 "${TOOL}" outlines "${root}" "${WORK}/outline.dxf")
+if(NOT last_output MATCHES "outline 50[67] 30\\.000\n")
+  fail("no outline was placed 30 m along the path:\n${last_output}")
+endif()
+edit(outline-undone "PlaceOutline" ":move 30,0" "30,0" "" "U")
+run_program(0 "${TOOL}" outlines "${root}" "${WORK}/outline-undone.dxf")
+if(last_output MATCHES "outline ")
+  fail("the undone placement left an outline:\n${last_output}")
+endif()
+
 edit(trim "PathTrimToEnd" "30,0")
 run_program(0 "${TOOL}" path-targets "${root}" "${WORK}/trim.dxf")
 if(NOT last_output MATCHES "end ([^,]*),([^\n]*)\n")
@@ -157,6 +170,26 @@ endif()
 run_program(0 "${KOVEX}" --root "${root}" -i "${WORK}/properties.dxf")
 if(last_output MATCHES "PathoraPath")
   fail("the path did not stay selected after its properties:\n${last_output}")
+endif()
+
+# Values typed into the drive's value prompt: a bearing (north) and a
+# length of 30 m make the click a step to that bearing that stops after
+# 30 m, short of the click; a length below 0 is refused and changes nothing.
+file(WRITE "${WORK}/bearing.scr" "DriveAuto\nArticulated 21 m\n:move 5,5\n0,0\n:move 5,0\n10,0\n"
+                                 "Length -3\nBearing 0\nLength 30\n:move 30,10\n30,10\n\n")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/bearing.scr" -o "${WORK}/bearing.dxf")
+foreach(expected "> Length -3\n[ShowValuePromptDialog] Length takes a number from 0" "> Bearing 0\n> Length 30\n"
+                 "Length: 30.00m")
+  string(FIND "${last_output}" "${expected}" at)
+  if(at EQUAL -1)
+    fail("the value prompt did not take \"${expected}\":\n${last_output}")
+  endif()
+endforeach()
+run_program(0 "${TOOL}" path-drive "${root}" "${WORK}/bearing.dxf")
+string(REGEX MATCHALL "section-end [^\n]*" ends "${last_output}")
+list(LENGTH ends count)
+if(NOT count EQUAL 1 OR ends MATCHES "section-end 30\\.000,10\\.000")
+  fail("the step did not stop after its length short of the click:\n${last_output}")
 endif()
 
 # Cancelled at the start location: no path, and the script ends well.

@@ -258,4 +258,65 @@ TEST_F(DialogAnswersTest, TheValuePromptKeepsItsValuesUntilItCloses) {
   EXPECT_EQ(GetValuePromptValue(300, &value), 0);
 }
 
+// The value prompt takes the values typed after it opens, each within its
+// bounds; a value it cannot take is refused and the old one kept.
+TEST_F(DialogAnswersTest, TheValuePromptTakesTypedValuesWithinTheirBounds) {
+  struct Value {
+    int32_t Id;
+    double Expected;
+  };
+  // A line longer than any answer is left whole.
+  const std::u16string tooLong = u"Length " + std::u16string(80, u'1');
+  const struct {
+    const char* Name;
+    std::vector<std::u16string> Lines;
+    std::vector<Value> Set;
+    std::vector<int32_t> Unset;
+    const char16_t* LeftLine;
+    const char16_t* Printed;
+  } cases[] = {
+      {"a bearing and a length", {u"bearing 90", u"Length 12.5", u"10,0"},
+       {{300, 90}, {302, 1}, {202, 0}, {802, 0}, {600, 12.5}}, {200}, u"10,0", u"> Length 12.5"},
+      {"the last of the angle choices wins", {u"Steer -30", u"Relative 15"},
+       {{200, -30}, {800, 15}, {202, 0}, {802, 1}}, {}, u"(none)", nullptr},
+      {"beyond its bounds", {u"Steer 400", u"x"}, {}, {200, 202}, u"x", u"Steer takes a number from -360 to 360"},
+      {"no length below 0", {u"Length -1"}, {}, {600}, u"(none)", u"Length takes a number from 0"},
+      {"not a number", {u"RearSteering half", u"OverturnAngle 1e400"}, {}, {900, 501}, u"(none)", nullptr},
+      {"within bounds", {u"RearSteering 0.25", u"OverturnAngle 30", u"SideOverturn 2", u"ForwardOverturn 3"},
+       {{900, 0.25}, {501, 30}, {700, 2}, {701, 3}}, {}, u"(none)", nullptr},
+      {"a field's word alone is the drive's keyword", {u"Bearing", u"Steer 5"}, {}, {300, 200}, u"Bearing", nullptr},
+      {"the line pick", {u"Steer 5", u"toline"}, {{100, 1115}, {202, 0}, {200, 5}}, {}, u"(none)", nullptr},
+      {"closed by OK", {u"Length 4", u"OK", u"Length 6"}, {{600, 4}}, {}, u"Length 6", nullptr},
+      {"too long to be an answer", {tooLong}, {}, {600}, tooLong.c_str(), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KillValuePromptDialog();
+    Settings->RedrawRequest = 0;
+    kovex::ScriptLines().clear();
+    kovex::ClearTranscript();
+    Answer(c.Lines);
+    EXPECT_EQ(ShowValuePromptDialog(nullptr, 1101), 1);
+    for (const Value& v : c.Set) {
+      double value = -999;
+      EXPECT_EQ(GetValuePromptValue(v.Id, &value), 1) << v.Id;
+      EXPECT_EQ(value, v.Expected) << v.Id;
+    }
+    for (const int32_t id : c.Unset) {
+      double value = 0;
+      EXPECT_EQ(GetValuePromptValue(id, &value), 0) << id;
+    }
+    EXPECT_EQ(platform::Utf16ToUtf8(NextLine()), platform::Utf16ToUtf8(c.LeftLine));
+    // A typed value asks the drive to draw again.
+    EXPECT_EQ(Settings->RedrawRequest, c.Set.empty() ? 0 : 1);
+    if (c.Printed) {
+      EXPECT_NE(kovex::Transcript().find(c.Printed), std::u16string::npos)
+          << platform::Utf16ToUtf8(kovex::Transcript());
+    }
+  }
+  KillValuePromptDialog();
+  Settings->RedrawRequest = 0;
+  kovex::ScriptLines().clear();
+}
+
 }  // namespace

@@ -300,6 +300,25 @@ TEST_F(DriveCommandTest, EnterBeforeTheFirstClickPlacesTheVehicleWhereItStands) 
   EXPECT_EQ(CountPaths(), 1);
 }
 
+// The placement's options dialog, noting the outlines the placed path shows.
+int32_t OutlinesAtOptionsDouble(WindowHandle, int32_t, PathHeader* path, PathHeader** newPath, int32_t* mode) {
+  Calls().push_back("Outlines " + std::to_string(path ? path->DragReportFlags[0] : -1));
+  if (newPath) *newPath = nullptr;
+  *mode = 1;
+  return 1;
+}
+
+TEST_F(DriveCommandTest, AVehicleBeingPlacedShowsTheDrivesOutlinesAndKeepsNoneAfter) {
+  SlotDouble option(slot::GetCommandPathPositionOption, OutlinesAtOptionsDouble);
+  Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags = 5;
+  Answer({u"Car", u"", u""});
+  EXPECT_EQ(DriveCommand(1100, nullptr), 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"Outlines 5"});
+  auto* path = AsPathRecord(CurrentDrawingSettingsPtr()->Objects.Head);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path->DragReportFlags[0], 0);
+}
+
 TEST_F(DriveCommandTest, TheHeadingAcceptsTheVehicleUnlessTheDriveAsksForMore) {
   SlotDouble option(slot::GetCommandPathPositionOption, PositionOptionDouble);
   for (const int32_t dialogs : {0, 16}) {

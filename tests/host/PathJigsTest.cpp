@@ -14,7 +14,11 @@
 #include "Reports.h"
 #include "SpineVehicle.h"
 #include "VehicleSelection.h"
+#include "host/krx/KRX_AnimationView.h"
+#include "host/krx/KRX_ObjectJig.h"
 #include "host/krx/KRX_PickJig.h"
+#include "kovex/display.h"
+#include "kovex/girecording.h"
 #include "kovex/host.h"
 #include "kovex/kved.h"
 #include "platform/text.h"
@@ -255,6 +259,79 @@ TEST_F(PathJigsTest, TheDragJigRefusesAGuidedVehicleAndEnds) {
   VehicleToGuide() = nullptr;
 }
 
+// The values typed into the drive's value prompt shape its step to a
+// bearing: a length ends the step there, the overturn lengths and the rear
+// steering go with it, and the overturn angle is the drive model's; each is
+// held to its bounds.
+TEST_F(PathJigsTest, TheValuePromptShapesAStepToABearing) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  const int32_t sections = CountSections(path);
+  const double rearBefore = LastSection(path)->RequestedRearSteering;
+  const int32_t overturnBefore = LastModel(path)->MaxOverturnAngle;
+  const struct {
+    const char* Name;
+    std::vector<std::pair<int32_t, double>> Values;
+    double Length;
+    bool LengthStop;
+    double Side, Forward, Rear;
+    int32_t Overturn;
+  } cases[] = {
+      {"a bearing alone", {}, 0, false, 0, 0, rearBefore, overturnBefore},
+      {"with a length, overturns and rear steering",
+       {{600, 5}, {700, 2}, {701, 3}, {900, 0.25}, {501, 30}}, 5, true, 2, 3, 0.25, 30000},
+      {"beyond their bounds", {{600, -4}, {700, -1}, {900, 7}, {501, 500}}, 0, false, 0, 0, 1, 90000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KillValuePromptDialog();
+    SetValuePromptValue(300, 90);  // north
+    SetValuePromptValue(302, 1);
+    for (const auto& [id, value] : c.Values) SetValuePromptValue(id, value);
+    InteractiveDriveHandlerResetPath(path, sections);
+    int32_t command = 1100, direction = 0;
+    const sPoint picked{40, 20, 0};
+    PathSection* section = nullptr;
+    ASSERT_EQ(InteractiveDriveHandler(path, &command, &direction, &picked, &section), 1);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->Command, 3);
+    EXPECT_EQ(section->RequestedLengthInDU, c.Length);
+    EXPECT_EQ((section->StopFlags & 0x001) != 0, c.LengthStop);
+    EXPECT_EQ(section->RequestedSideOverturnInDU, c.Side);
+    EXPECT_EQ(section->RequestedForwardOverturnInDU, c.Forward);
+    EXPECT_EQ(section->RequestedRearSteering, c.Rear);
+    EXPECT_EQ(section->Model->MaxOverturnAngle, c.Overturn);
+    if (c.LengthStop) {
+      // The engine stops the step at its length.
+      EXPECT_GT(section->TotalLengthInDU, 0);
+      EXPECT_LE(section->TotalLengthInDU, c.Length + 1e-6);
+    }
+  }
+  KillValuePromptDialog();
+  LastModel(path)->MaxOverturnAngle = overturnBefore;
+}
+
+// A path whose target is dragged by its grip is drawn fast when the setting
+// asks for it: the section driven again and the next, not the whole path.
+TEST_F(PathJigsTest, APathDraggedByItsGripIsDrawnFastWhenTheSettingAsks) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}, {60, 0, 0}, {80, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  const int32_t fastBefore = Settings->ActiveSystemSettings.FastDraw;
+  size_t drawn[2] = {0, 0};
+  for (const int32_t fast : {0, 1}) {
+    Settings->ActiveSystemSettings.FastDraw = fast;
+    // The last target's grip, moved, the move given up, and Enter.
+    Answer({u"80,10", u":move 80,13", u"^C", u""});
+    _impStartInteractiveCommandInHost(CurrentDrawingSettingsPtr(), reinterpret_cast<CorvaldCadEntity*>(path), 4040);
+    drawn[fast] = kovex::LastCapture().points().size();
+    kovex::ScriptLines().clear();
+  }
+  Settings->ActiveSystemSettings.FastDraw = fastBefore;
+  EXPECT_GT(drawn[1], 0u);
+  EXPECT_LT(drawn[1], drawn[0]);
+  EXPECT_EQ(path->HostData.FastDrawing, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Path points
 
@@ -454,6 +531,46 @@ TEST_F(PathJigsTest, StartAndGripEditsRefuseGuidedVehiclesAndVerticalClearancePa
   }
   path->SpineVehicle->SpineVehicleCapability = 0;
   path->VerticalClearance = 0;
+}
+
+// The listed distances of the outline that placements go to.
+std::vector<int32_t> ListedOutlines(const PathHeader* path, int32_t* flags) {
+  std::vector<int32_t> listed;
+  for (auto* report = static_cast<MainReport*>(path->MainReports.Head); report;
+       report = static_cast<MainReport*>(report->Header.Next))
+    for (auto* sub = static_cast<SubReport_Header*>(report->SubReports.Head); sub;
+         sub = static_cast<SubReport_Header*>(sub->Header.Next)) {
+      if (sub->Header.StructID != kSubReportOutlineWithLoci && sub->Header.StructID != kSubReportOutlineWithoutLoci)
+        continue;
+      *flags = sub->DiscreteOutlineFlags;
+      for (auto* o = static_cast<SubReportDiscreteOffset*>(sub->DiscreteOffsets.Head); o;
+           o = static_cast<SubReportDiscreteOffset*>(o->Header.Next))
+        listed.push_back(o->DiscreteOffset);
+      return listed;
+    }
+  return listed;
+}
+
+TEST_F(PathJigsTest, EachPlacedOutlineIsListedOnceAtItsDistance) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  int32_t flags = 0;
+  ASSERT_TRUE(ListedOutlines(path, &flags).empty());
+  // Two points picked in turn, the first again, then Enter.
+  Answer({u":move 15,0", u"15,0", u":move 10,0", u"10,0", u"15,0", u""});
+  EXPECT_EQ(EditPathCommand(2063, path), 1);
+  const std::vector<int32_t> listed = ListedOutlines(path, &flags);
+  ASSERT_EQ(listed.size(), 2u) << Transcript();
+  // Listed in the path's stored units, as far along as the picks.
+  EXPECT_NEAR(listed[0] * PathScale(path), 10, 0.5);
+  EXPECT_NEAR(listed[1] * PathScale(path), 15, 0.5);
+  EXPECT_NE(flags & 0x8000, 0);
+  EXPECT_EQ(path->OutlineValueCode, 0);
+  // No outline is placed at the start, nor without a path or a point.
+  EXPECT_EQ(UpdatePathBasedOnOutlineValue(path, FirstPoint(path)), -1);
+  EXPECT_EQ(UpdatePathBasedOnOutlineValue(nullptr, LastPoint(path)), -1);
+  EXPECT_EQ(UpdatePathBasedOnOutlineValue(path, nullptr), -1);
+  EXPECT_EQ(ListedOutlines(path, &flags).size(), 2u);
 }
 
 int32_t TrimDouble(PathHeader*, PathPoint* point, int32_t saveUndo) {

@@ -14,6 +14,9 @@
 //                                               layer, vehicle, every point
 //                                               of every unit, reports; prints
 //                                               one line per path of A
+//   host_path_drawings outlines ROOT DRAWING   "outline <report kind> <distance>"
+//                                               for each outline placed on the
+//                                               drawing's paths
 //   host_path_drawings targets ROOT DRAWING    a new drawing with the rigid
 //                                               truck driven from (0,0)
 //                                               heading east to the targets
@@ -295,6 +298,34 @@ bool PrintDrive(const std::u16string& file) {
   return paths > 0;
 }
 
+// The outlines listed on the drawing's paths: for each outline report, the
+// distance from the start (drawing units) of each outline placed on it.
+bool PrintOutlines(const std::u16string& file) {
+  KvDbDatabase database(false);
+  if (database.readDwgFile(file) != Kv::eOk) return false;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
+  int paths = 0;
+  for (const KvDbObjectId& id : model->entityIds()) {
+    swpaPathData* entity = nullptr;
+    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (const PathHeader* path = entity->Path()) {
+      ++paths;
+      for (auto* report = static_cast<const MainReport*>(path->MainReports.Head); report;
+           report = static_cast<const MainReport*>(report->Header.Next))
+        for (auto* sub = static_cast<const SubReport_Header*>(report->SubReports.Head); sub;
+             sub = static_cast<const SubReport_Header*>(sub->Header.Next))
+          for (auto* o = static_cast<const SubReportDiscreteOffset*>(sub->DiscreteOffsets.Head); o;
+               o = static_cast<const SubReportDiscreteOffset*>(o->Header.Next))
+            std::printf("outline %d %s\n", sub->Header.StructID, Fixed(o->DiscreteOffset * PathScale(path)).c_str());
+    }
+    entity->close();
+  }
+  model->close();
+  std::printf("paths %d\n", paths);
+  return paths > 0;
+}
+
 // The path record of a drawing as one line of text; empty when the drawing
 // does not read or holds no path with a record.
 std::u16string PathRecordText(const std::u16string& file) {
@@ -374,7 +405,7 @@ std::vector<PathText> PathTexts(const std::u16string& file) {
 
 int main(int argc, char** argv) {
   if (argc < 4) return Fail("usage: write ROOT DRAWING | linked ROOT DRAWING | targets ROOT DRAWING | path-targets ROOT DRAWING | path-drive ROOT DRAWING | ground ROOT DRAWING | path-clearance ROOT DRAWING | "
-                "compare ROOT A B | same-paths ROOT A B");
+                "outlines ROOT DRAWING | compare ROOT A B | same-paths ROOT A B");
   const std::string mode = argv[1];
   testing_support::FakeServices services;
   if (testing_support::StartTestEngine(argv[2]) != 1) return Fail("no engine");
@@ -390,6 +421,8 @@ int main(int argc, char** argv) {
     if (!PrintClearance(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no path with clearance results");
   } else if (mode == "path-drive") {
     if (!PrintDrive(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no driven path");
+  } else if (mode == "outlines") {
+    if (!PrintOutlines(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no path");
   } else if (mode == "path-targets") {
     if (!PrintTargets(Utf8ToUtf16(argv[3]))) result = Fail("the drawing holds no driven path");
   } else if (mode == "linked") {
