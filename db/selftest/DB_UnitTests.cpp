@@ -103,10 +103,9 @@ void SettingsJsonTests(const UnitTestCounters& c, const char16_t* output, const 
     DrawingSettings* read = AllocateDrawingSettings(nullptr, 0);
     bool ok = read && wroteDefaults &&
               ReadInExportedData(read, second.Path(), nullptr, 0, kAllSettings, 1, 1, 0, 0, 0, 0) == 1;
-    if (ok) {
-      EmptyPools(read);
-      ok = first.Made() && WriteOutExportedData(read, first.Path(), 0, kAllSettings, kJson) == 1;
-    }
+    // The pools read are those written, which were empty: remade pools would
+    // carry new identities and stamps, and the two files could never agree.
+    ok = ok && first.Made() && WriteOutExportedData(read, first.Path(), 0, kAllSettings, kJson) == 1;
     if (read) ReleaseDrawingSettings(&read);
     EndUnitTestWith(c, ok);
   }
