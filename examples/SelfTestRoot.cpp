@@ -27,9 +27,11 @@
 #include "JunctionStandards.h"
 #include "Parking.h"
 #include "Slots.h"
+#include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
+#include "db/DB_Records.h"
 #include "dwg/DWG_Drawing.h"
 #include "host/common/HOST_Engine.h"
 #include "host/common/HOST_Services.h"
@@ -87,6 +89,13 @@ std::u16string FixtureGUID(int32_t kind, int32_t file, int32_t n) {
   return platform::Utf8ToUtf16(text);
 }
 
+// The maker's user is the only user of a standards file: a new file's users
+// (the one who made it) are renamed to it.
+void OnlyMakersUser(LinkedList& users) {
+  for (void* user = users.Head; user; user = HeaderOf(user)->Next)
+    CopyTosChar(__FILE__, __LINE__, &static_cast<User*>(user)->General.Name, u"BRDL");
+}
+
 void SetDefault(DesignStandardsValue& v, int32_t value) {
   v.ValueBits |= kValueDefaultSet;
   v.DefaultValue = value;
@@ -134,6 +143,7 @@ bool WriteJunctionStandards(const fs::path& folder) {
     } else {
       made = made && AddRoundaboutStandard(file, u"Roundabout", FixtureGUID(1, n, 0));
     }
+    if (file) OnlyMakersUser(file->Users);
     ok = made && WriteOutJunctionStandard(file, U16(folder / platform::Utf16ToUtf8(name)).c_str(), 0) == 1 && ok;
     if (file) DropJunctionStandardFile(&file);
   }
@@ -149,6 +159,54 @@ ParkingLayoutStandard* AddParkingStandard(ParkingLayoutStandardFile* file, const
   return s;
 }
 
+// Grows a list of a standard by copies of its last item, or shrinks it from
+// its end, to `count` items.
+template <typename Item>
+bool ResizeList(ParkingLayoutStandard* standard, LinkedList& list, int32_t count,
+                Item* (*make)(ParkingLayoutStandard*, const Item*), int32_t (*drop)(Item**)) {
+  while (CountLListElements(&list) > count) {
+    auto* last = static_cast<Item*>(list.Tail);
+    drop(&last);
+  }
+  while (CountLListElements(&list) < count)
+    if (!make(standard, static_cast<const Item*>(list.Tail))) return false;
+  return true;
+}
+
+// Standard P's lists: 2 safety zones, 1 bay marking, 2 symbols, 2 bay types,
+// 4 service types, 2 vehicle classes, the valid angles 90, 60, 45 and 30
+// degrees, and one bay size for each service type, vehicle class and angle
+// (32).
+bool ShapeStandardP(ParkingLayoutStandard* s) {
+  bool ok = ResizeList(s, s->SafetyZones, 2, NewParkingLayoutStandardSafetyZone, DropParkingLayoutStandardSafetyZone) &&
+            ResizeList(s, s->BayMarkings, 1, NewParkingLayoutStandardBayMarking, DropParkingLayoutStandardBayMarking) &&
+            ResizeList(s, s->BaySymbols, 2, NewParkingLayoutStandardBaySymbol, DropParkingLayoutStandardBaySymbol) &&
+            ResizeList(s, s->BayTypes, 2, NewParkingLayoutStandardBayType, DropParkingLayoutStandardBayType) &&
+            ResizeList(s, s->ServiceTypes, 4, NewParkingLayoutStandardServiceType, DropParkingLayoutStandardServiceType) &&
+            ResizeList(s, s->VehicleClasses, 2, NewParkingLayoutStandardVehicleClass,
+                       DropParkingLayoutStandardVehicleClass) &&
+            ResizeList(s, s->ValidAngles, 4, NewParkingLayoutStandardValidAngle, DropParkingLayoutStandardValidAngle) &&
+            ResizeList(s, s->BaySizes, 32, NewParkingLayoutStandardBaySize, DropParkingLayoutStandardBaySize);
+  if (!ok) return false;
+  const int32_t angles[] = {90000, 60000, 45000, 30000};
+  int32_t n = 0;
+  for (void* a = s->ValidAngles.Head; a; a = HeaderOf(a)->Next)
+    static_cast<ParkingLayoutStandardValidAngle*>(a)->Angle = angles[n++];
+  auto* size = static_cast<ParkingLayoutStandardBaySize*>(s->BaySizes.Head);
+  for (void* service = s->ServiceTypes.Head; service; service = HeaderOf(service)->Next)
+    for (void* vehicleClass = s->VehicleClasses.Head; vehicleClass; vehicleClass = HeaderOf(vehicleClass)->Next)
+      for (void* angle = s->ValidAngles.Head; angle && size; angle = HeaderOf(angle)->Next) {
+        size->ServiceType = static_cast<ParkingLayoutStandardServiceType*>(service);
+        size->VehicleClass = static_cast<ParkingLayoutStandardVehicleClass*>(vehicleClass);
+        size->Angle = static_cast<ParkingLayoutStandardValidAngle*>(angle);
+        size->ServiceTypeID = static_cast<ParkingLayoutStandardServiceType*>(service)->ID;
+        size->VehicleClassID = static_cast<ParkingLayoutStandardVehicleClass*>(vehicleClass)->ID;
+        size->AngleID = static_cast<ParkingLayoutStandardValidAngle*>(angle)->ID;
+        size = static_cast<ParkingLayoutStandardBaySize*>(HeaderOf(size)->Next);
+      }
+  return true;
+}
+
 bool WriteParkingStandards(const fs::path& folder) {
   bool ok = true;
   for (int32_t n = 0; n < kStandardFiles; ++n) {
@@ -158,11 +216,12 @@ bool WriteParkingStandards(const fs::path& folder) {
     ParkingLayoutStandardFile* file = NewParkingLayoutStandardFile(nullptr, name.c_str());
     bool made = file != nullptr;
     if (n == 1) {
-      made = made && AddParkingStandard(file, u"Standard P", kParkingStandardP) &&
-             AddParkingStandard(file, u"Standard Q", FixtureGUID(2, n, 1));
+      ParkingLayoutStandard* p = made ? AddParkingStandard(file, u"Standard P", kParkingStandardP) : nullptr;
+      made = p && ShapeStandardP(p) && AddParkingStandard(file, u"Standard Q", FixtureGUID(2, n, 1));
     } else {
       made = made && AddParkingStandard(file, u"Parking", FixtureGUID(2, n, 0));
     }
+    if (file) OnlyMakersUser(file->Users);
     ok = made && WriteOutParkingStandard(file, U16(folder / platform::Utf16ToUtf8(name)).c_str(), 0) == 1 && ok;
     if (file) DropParkingLayoutStandardFile(&file);
   }

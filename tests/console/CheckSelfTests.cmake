@@ -42,11 +42,23 @@ set(expected_lines
     "Empty CorvaldCAD Dwg File Format write-read test"
     "Finishing DWG Unit tests"
     "Starting JTN Unit tests"
+    "Junction Standard File Count Test"
+    "Starting JTN None-Locked Standard Check"
+    "Junction Standards with unset GUID Test"
+    "Junction Standard Duplicated GUID Test"
+    "Junction Standard New File Format write-read test"
+    "Compare JSON format Roundabout Standards"
     "Finishing JTN Unit tests"
     "Starting PBB Unit tests"
     "Boarding Bridge Standard File Count Test"
     "Finishing PBB Unit tests"
     "Starting PRK Unit tests"
+    "Parking Standard File Count Test"
+    "Parking Standard New File Format write-read test"
+    "Count US Standards in default file"
+    "Check default standard exists"
+    "BaySize; count finished test: PASSED"
+    "Compare JSON format Parking Standards"
     "Finishing PRK Unit tests"
     "Starting RPT Unit tests"
     "Finishing RPT Unit tests"
@@ -112,7 +124,7 @@ endif()
 
 file(GLOB kept RELATIVE "${output}" "${output}/*")
 list(SORT kept)
-if(NOT kept STREQUAL "EmptyDWG190010.cvc;Settings190010.ktx")
+if(NOT kept STREQUAL "EmptyDWG190010.cvc;JunctionStandard190010.ktj;ParkingStandard190010.kts;Settings190010.ktx")
   fail("the output folder holds more or less than the named test files: ${kept}")
 endif()
 
