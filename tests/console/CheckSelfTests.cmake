@@ -37,6 +37,13 @@ set(expected_lines
     "Compare JSON format Drawing Settings"
     "Finishing DB Unit tests"
     "Starting DRV Unit tests"
+    "Starting DRV Library Names Check"
+    "Vehicles with unset GUID Test"
+    "Vehicle Duplicated GUID Test"
+    "Starting DRV Checking Vehicles"
+    "Overall Total Vehicles:- 1 (0  with issues)"
+    "Vehicle Library New File Format write-read test"
+    "Starting DRV Path Follow A Line Test"
     "Finishing DRV Unit tests"
     "Starting DWG Unit tests"
     "Empty CorvaldCAD Dwg File Format write-read test"
@@ -124,7 +131,7 @@ endif()
 
 file(GLOB kept RELATIVE "${output}" "${output}/*")
 list(SORT kept)
-if(NOT kept STREQUAL "EmptyDWG190010.cvc;JunctionStandard190010.ktj;ParkingStandard190010.kts;Settings190010.ktx")
+if(NOT kept STREQUAL "EmptyDWG190010.cvc;JunctionStandard190010.ktj;ParkingStandard190010.kts;Settings190010.ktx;VehicleLibrary190010.ktl")
   fail("the output folder holds more or less than the named test files: ${kept}")
 endif()
 
