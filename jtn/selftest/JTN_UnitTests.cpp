@@ -1,14 +1,21 @@
 // The junction module's self-test suite: the checks of the junction
 // standards files in the global pool and the conversions of a standards file
 // between the binary container and JSON.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "JunctionStandards.h"
+#include "clay/CLAY_Lists.h"
 #include "clay/CLAY_sChar.h"
 #include "clay/selftest/CLAY_StandardFileChecks.h"
 #include "clay/selftest/CLAY_UnitTests.h"
 #include "db/DB_Records.h"
+#include "Junctions.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_Standards.h"
+#include "lib_dwg.h"
 
 namespace {
 
@@ -83,6 +90,187 @@ void JsonConversionTests(const UnitTestCounters& c, const char16_t* root, const 
     EndUnitTestWith(c, CompareFilesByteForByte(json.Path(), jsonAgain.Path()) == 1);
 }
 
+constexpr char16_t kStandardA[] = u"325be455-a574-4ce7-a893-945c6d1547c8";
+
+// Truncated to thousandths, as the dimensions are compared.
+double Thousandths(double value) { return std::trunc(value * 1000) / 1000; }
+
+// A recalculation from scratch; 1 when it worked.
+int32_t Recalculate(CorvaldCadEntity* junction) {
+  static_cast<Junction*>(junction)->RecalculationState = 0;
+  return RecalculateJunction(junction, 0);
+}
+
+// An arm numbered after the largest arm id, added along the alignment from
+// `from` to `to` (through `through` when given) at the picked point. An arm
+// that the junction refuses is no failure; false only when none could be
+// made.
+bool AddTestArm(CorvaldCadEntity* junction, const sPoint& from, const sPoint& to, const sPoint* through,
+                const sPoint& picked) {
+  auto* roundabout = static_cast<Junction*>(junction);
+  int32_t number = 1;
+  for (void* item = roundabout->Arms.Head; item; item = HeaderOf(item)->Next)
+    number = std::max(number, static_cast<JunctionArm*>(item)->ID + 1);
+  JunctionArm* arm = nullptr;
+  const std::u16string name = FormatUnitTestMessage(u"Arm %li", number);
+  if (CreateJunctionArm(junction, &arm, nullptr, name.c_str()) != 1 || !arm) return false;
+  arm->ID = number;
+  arm->ArmIndex = number;
+  sPLine alignment{};
+  sPLineVertex* first = NewsPLineVertex(&alignment, __FILE__, __LINE__);
+  if (first) {
+    first->x = from.x;
+    first->y = from.y;
+    if (through) {
+      double bulge = 0;
+      Calc3PointBulge(&from, through, &to, true, &bulge);
+      first->Bulge = bulge;
+    }
+  }
+  if (sPLineVertex* last = NewsPLineVertex(&alignment, __FILE__, __LINE__)) {
+    last->x = to.x;
+    last->y = to.y;
+  }
+  AddJunctionArm(junction, arm, 1, &picked, &alignment, 0);
+  DropsPLineVertexList(&alignment);
+  return true;
+}
+
+void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
+  if (StartUnitTest(c.Started, u"Junction Create and manipulate a roudabout Test", options) != 1) return;
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  if (!settings) {
+    PrintUnitTestMessage(u"Failed to get a drawing\n");
+    EndUnitTestWith(c, false);
+    return;
+  }
+  JunctionStandard* standard = FindJunctionStandardFromGUID(settings, kStandardA, 1);
+  if (!standard) {
+    PrintUnitTestMessage(u"Failed to find standard:- %ls\n", kStandardA);
+    EndUnitTestWith(c, false);
+    return;
+  }
+  CorvaldCadEntity* junction = nullptr;
+  if (CreateJunction(0, settings, &junction, kJunctionKindRoundabout, standard) != 1 || !junction) {
+    PrintUnitTestMessage(u"Failed to create roundabout using standard:- %ls\n", kStandardA);
+    EndUnitTestWith(c, false);
+    return;
+  }
+  bool pass = true;
+  if (Recalculate(junction) != 1) {
+    PrintUnitTestMessage(u"Failed to Calculate the zero arm roundabout (no levels)\n");
+    pass = false;
+  }
+  JunctionRoundabout* roundabout = AsRoundabout(junction);
+  const double m = CorvaldCadEntity::_1m(junction);
+  const double outside = roundabout ? 2 * (roundabout->CentreIslandDiameter / 2 + roundabout->ApronWidth +
+                                           roundabout->InsideLaneOffset + roundabout->CirculatoryLaneWidths[0] +
+                                           roundabout->CurbOffset)
+                                    : 0;
+  if (!roundabout || roundabout->CirculatoryLanes != 1 || Thousandths(outside) != Thousandths(40 * m) ||
+      Thousandths(roundabout->CentreIslandDiameter) != Thousandths(18 * m) ||
+      Thousandths(roundabout->ApronWidth) != Thousandths(4 * m)) {
+    PrintUnitTestMessage(u"Failed Test no Arm Roundabout has wrong dimentions %f %f %f\n", outside,
+                         roundabout ? roundabout->CentreIslandDiameter : 0, roundabout ? roundabout->ApronWidth : 0);
+    pass = false;
+  }
+  CalculateJunctionQuantities(junction);
+  PrintUnitTestMessage(u"No Arm Area %f\n", GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue));
+
+  const double far = 200 * m;
+  const sPoint east{far, 0, 0}, west{-far, 0, 0}, north{0, far, 0}, south{0, -far, 0}, side{5 * m, 0, 0};
+  struct ArmLine {
+    sPoint From, To;
+    const sPoint* Through;
+    sPoint Picked;
+  };
+  const ArmLine arms[] = {
+      {east, west, nullptr, west}, {east, west, nullptr, east}, {north, south, &side, south}, {north, south, &side, north}};
+  int32_t number = 0;
+  for (const ArmLine& arm : arms) {
+    ++number;
+    if (!AddTestArm(junction, arm.From, arm.To, arm.Through, arm.Picked)) {
+      PrintUnitTestMessage(u"Failed Add Arm %li\n", number);
+      pass = false;
+    }
+  }
+  if (CountLListElements(&static_cast<Junction*>(junction)->Arms) != 4) {
+    PrintUnitTestMessage(u"Invalid number of arms\n");
+    pass = false;
+  }
+  if (Recalculate(junction) != 1) {
+    PrintUnitTestMessage(u"Failed to Calculate the 4 arm roundabout (with levels)\n");
+    pass = false;
+  }
+  CalculateJunctionQuantities(junction);
+  const double area = GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue);
+  PrintUnitTestMessage(u"4 arm area %f\n", area);
+
+  CorvaldCadEntity* clone = nullptr;
+  if (CreateJunction(0, settings, &clone, kJunctionKindRoundabout, standard) != 1 || !clone) {
+    PrintUnitTestMessage(u"Failed to create cloned roundabout using standard:- %ls\n", kStandardA);
+    pass = false;
+  } else if (CloneJunction(clone, junction, 1, 1, 1) != 1) {
+    PrintUnitTestMessage(u"Failed to clone roundabout using standard:- %ls\n", kStandardA);
+    pass = false;
+  } else {
+    if (Recalculate(clone) != 1) {
+      PrintUnitTestMessage(u"Failed to Calculate cloned roundabout (with levels)\n");
+      pass = false;
+    }
+    CalculateJunctionQuantities(clone);
+    const double cloneArea = GetJunctionQuantityValue(clone, kQuantityExtendedTotalArea, kQuantityValue);
+    PrintUnitTestMessage(u"cloned 4 arm area %f\n", cloneArea);
+    if (Thousandths(cloneArea) != Thousandths(area)) {
+      PrintUnitTestMessage(u"Cloned Junction is different area to the origional\n");
+      pass = false;
+    }
+  }
+  if (clone && DropJunction(&clone) != 1) {
+    PrintUnitTestMessage(u"Failed to Dorp Cloned Junction\n");
+    pass = false;
+  }
+  DropJunction(&junction);
+  EndUnitTestWith(c, pass);
+}
+
+// "Roundabout arm splitter tests": one arm of standard A; mode 0 has no
+// splitter triangle, modes 1 and 2 have one.
+void SplitterTest(const UnitTestCounters& c, const char16_t* options) {
+  if (StartUnitTest(c.Started, u"Roundabout arm splitter tests", options) != 1) return;
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  JunctionStandard* standard = settings ? FindJunctionStandardFromGUID(settings, kStandardA, 1) : nullptr;
+  CorvaldCadEntity* junction = nullptr;
+  if (!settings) PrintUnitTestMessage(u"Failed to get a drawing\n");
+  if (!standard || CreateJunction(0, settings, &junction, kJunctionKindRoundabout, standard) != 1 || !junction) {
+    if (settings) PrintUnitTestMessage(u"Failed to create roundabout using standard:- %ls\n", kStandardA);
+    EndUnitTestWith(c, false);
+    return;
+  }
+  const double far = 200 * CorvaldCadEntity::_1m(junction);
+  bool pass = AddTestArm(junction, {far, 0, 0}, {-far, 0, 0}, nullptr, {-far, 0, 0});
+  if (!pass) PrintUnitTestMessage(u"Failed Add Arm 1\n");
+  Recalculate(junction);
+  auto* arm = static_cast<JunctionArm*>(static_cast<Junction*>(junction)->Arms.Head);
+  struct ModeCase {
+    int32_t Mode;
+    bool Succeeds;
+  };
+  constexpr ModeCase kModes[] = {{0, false}, {1, true}, {2, true}};
+  for (const ModeCase& mode : kModes) {
+    if (!arm) break;
+    arm->SplitterCalculationMode = mode.Mode;
+    const bool made = ArmSplitterTriangle(static_cast<Junction*>(junction), arm, nullptr, nullptr, nullptr, false);
+    if (made == mode.Succeeds) continue;
+    PrintUnitTestMessage(made ? u"ArmSplitterTriangle succeeded for mode %d (it should fail)\n"
+                              : u"ArmSplitterTriangle failed for mode %d\n",
+                         mode.Mode);
+    pass = false;
+  }
+  DropJunction(&junction);
+  EndUnitTestWith(c, pass);
+}
+
 }  // namespace
 
 int32_t RunJTNUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int32_t* failed,
@@ -92,6 +280,8 @@ int32_t RunJTNUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int
   if (Settings) {
     standard_file_checks::RunStandardFileChecks<JunctionTraits>(c, outputFolder, options, kJunctionStandardFiles);
     JsonConversionTests(c, rootFolder, outputFolder, options);
+    RoundaboutTest(c, options);
+    SplitterTest(c, options);
   }
   PrintUnitTestMessage(u"Finishing JTN Unit tests\n");
   return *result;
