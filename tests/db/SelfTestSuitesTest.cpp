@@ -93,6 +93,29 @@ TEST_F(SelfTestSuitesTest, AcceptanceWalkTestsDrawingsOfEachTypeOnly) {
   EXPECT_FALSE(fs::exists(acceptance / "notes.txt.results.txt"));
 }
 
+TEST_F(SelfTestSuitesTest, AcceptanceWalkIsBoundedInDepthAndFileSize) {
+  const fs::path root = root_.path() / "Public" / "Pathora" / "Library";
+  const fs::path acceptance = root_.path() / "Public" / "Test" / "AcceptanceTest";
+  fs::create_directories(root);
+  // A file over the size bound (sparse: it takes no room), and a drawing
+  // below more folders than the walk descends.
+  fs::create_directories(acceptance);
+  std::ofstream(acceptance / "big.DXF").put('0');
+  fs::resize_file(acceptance / "big.DXF", kAcceptanceMaxFileBytes + 1);
+  fs::path deep = acceptance;
+  for (int32_t level = 0; level <= kAcceptanceMaxDepth; ++level) deep /= "d";
+  WriteDrawing(deep / "deep.DXF", Content::Line, true);
+
+  Counters c;
+  testing::internal::CaptureStdout();
+  RunAcceptanceTests(&c.result, &c.started, &c.passed, &c.failed, U16(root.string()).c_str(), u"", u"");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("File too large, skipped:- "), std::string::npos) << out;
+  EXPECT_NE(out.find("Folder too deep, not searched:- "), std::string::npos) << out;
+  EXPECT_EQ(out.find("Processed File"), std::string::npos) << out;
+  EXPECT_EQ(c.result, 1);
+}
+
 TEST_F(SelfTestSuitesTest, OneAcceptanceFilePerCase) {
   struct Case {
     const char* name;
