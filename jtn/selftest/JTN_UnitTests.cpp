@@ -11,7 +11,11 @@
 #include "clay/selftest/CLAY_StandardFileChecks.h"
 #include "clay/selftest/CLAY_UnitTests.h"
 #include "db/DB_Records.h"
+#include "EntityFunctions.h"
+#include "Grips.h"
 #include "Junctions.h"
+#include "clay/CLAY_Registry.h"
+#include "dwg/DWG_Grips.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_Standards.h"
@@ -136,6 +140,18 @@ bool AddTestArm(CorvaldCadEntity* junction, const sPoint& from, const sPoint& to
   return true;
 }
 
+// The grips the junction kind's handler builds for the junction.
+int32_t CountJunctionGrips(CorvaldCadEntity* junction) {
+  DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(junction);
+  if (!functions || !functions->DefineGripsFunc) return 0;
+  DwgEntityGripList list{};
+  CallEntityHandler<DefineGripsHandlerFn>(functions->DefineGripsFunc, static_cast<void*>(junction),
+                                          CurrentViewGripSize(), &list);
+  const int32_t count = CountLListElements(&list.Grips);
+  ReleaseDwgEntityGripList(&list);
+  return count;
+}
+
 void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
   if (StartUnitTest(c.Started, u"Junction Create and manipulate a roudabout Test", options) != 1) return;
   DrawingSettings* settings = CurrentDrawingSettingsPtr();
@@ -174,6 +190,7 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
                          roundabout ? roundabout->CentreIslandDiameter : 0, roundabout ? roundabout->ApronWidth : 0);
     pass = false;
   }
+  PrintUnitTestMessage(u"Grips Found %li\n", CountJunctionGrips(junction));
   CalculateJunctionQuantities(junction);
   PrintUnitTestMessage(u"No Arm Area %f\n", GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue));
 
@@ -202,6 +219,7 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
     PrintUnitTestMessage(u"Failed to Calculate the 4 arm roundabout (with levels)\n");
     pass = false;
   }
+  PrintUnitTestMessage(u"Grips Found %li\n", CountJunctionGrips(junction));
   CalculateJunctionQuantities(junction);
   const double area = GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue);
   PrintUnitTestMessage(u"4 arm area %f\n", area);
