@@ -243,4 +243,33 @@ TEST_F(UnitTestProtocolTest, AutoloadTestsCountTwiceEach) {
       << out;
 }
 
+TEST_F(UnitTestProtocolTest, RunnerRunsEverySuiteInOrderAndEndsFailedWithoutData) {
+  testing::internal::CaptureStdout();
+  // Through the slot, as the test host calls it.
+  const int32_t result = CallService<slot::RunORVEngineUnitTests>(u"sub", u"");
+  const std::string out = testing::internal::GetCapturedStdout();
+  // Without libraries the autoload tests fail: a failure anywhere gives -1,
+  // and every suite still runs, in its order, the acceptance tests last.
+  EXPECT_EQ(result, -1);
+  size_t at = 0;
+  for (const char* line : {"Starting CLAY Unit tests\n", "Finishing CLAY Unit tests\n", "Starting DB Unit tests\n",
+                           "Finishing DB Unit tests\n", "Starting DRV Unit tests\n", "Finishing DRV Unit tests\n",
+                           "Starting DWG Unit tests\n", "Finishing DWG Unit tests\n", "Starting JTN Unit tests\n",
+                           "Finishing JTN Unit tests\n", "Starting PBB Unit tests\n", "Finishing PBB Unit tests\n",
+                           "Starting PRK Unit tests\n", "Finishing PRK Unit tests\n", "Starting RPT Unit tests\n",
+                           "Finishing RPT Unit tests\n", "Starting VIZ Unit tests\n", "Finishing VIZ Unit tests\n",
+                           ": Starting old Format And Entity Recalculation Tests\n"}) {
+    const size_t found = out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << out;
+    at = found;
+  }
+  // The output folder lies beside the user's application data, never in a
+  // library folder.
+  std::string userData = U8(Settings->UserApplicationDataDir);
+  for (char& ch : userData)
+    if (ch == '\\') ch = '/';
+  const fs::path expected = fs::path(userData.substr(0, userData.find("AppData"))) / "AppData" / "UTTest" / "sub";
+  EXPECT_TRUE(fs::is_directory(expected)) << expected;
+}
+
 }  // namespace
