@@ -22,6 +22,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Units.h"
 #include "clay/CLAY_Version.h"
+#include "clay/selftest/CLAY_UnitTests.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/module.h"
@@ -161,6 +162,7 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, FindUnitIDByOldUINameResourceID);
   STORE_SLOT(g, LoadUIModule);
   STORE_SLOT(g, GetProductTitle);
+  RegisterClayUnitTests(g);
 }
 
 // What the CLAY start does before the modules register: units and standard
@@ -342,6 +344,7 @@ int32_t ShutDown() {
 
   ReleaseObjectKindRegistry();
   ReleaseLibraryKinds();
+  RegisterAcceptanceUnitTests(nullptr);
 
   platform::SetCursor(previousCursor);
   EndModuleShutDown<slot::ShutDown>(Settings, kDownCLAY);

@@ -9,14 +9,14 @@ set(PATHORA_LAYERS
     "platform kovex landrix analytics"  # stand-ins of the platform, the host SDK, the road-design host
                                         # and the outside usage-analytics library
     "inc"                        # records and inline helpers shared by all
-    "clay"                       # core runtime
-    "dwg"                        # geometry and polylines
-    "db"                         # streams, data files, vehicle library
-    "drv"                        # paths
-    "rpt viz agencode"           # reports; visibility; the head-up display table
-    "jtn prk pbb"                # junctions, parking, airport stands
+    "clay clay/selftest"  # core runtime
+    "dwg dwg/selftest"  # geometry and polylines
+    "db db/selftest"  # streams, data files, vehicle library
+    "drv drv/selftest"  # paths
+    "rpt viz agencode rpt/selftest viz/selftest"  # reports; visibility; the head-up display table
+    "jtn prk pbb jtn/selftest prk/selftest pbb/selftest"  # junctions, parking, airport stands
     "host/common"                # the object enabler's host layer
-    "host/krx host/landrix host/qmx ui examples")  # the extensions with the road-design host's access
+    "host/krx host/landrix host/qmx ui examples testhost")  # the extensions with the road-design host's access
                                                    # and its model-exchange import, the user-interface
                                                    # module, the example data
 

@@ -1,5 +1,6 @@
 // Registration, identification and shut-down of the DB module.
 #include "db/DB_Main.h"
+#include "db/selftest/DB_UnitTests.h"
 
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Version.h"
@@ -168,6 +169,8 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, DrawWarningSymbolGrips);
   STORE_SLOT(record, FixupWarningSymbolPosition);
   STORE_SLOT(record, CloneWarningSymbolList);
+  STORE_SLOT(record, RunDBUnitTests);
+  RegisterAcceptanceUnitTests(RunAcceptanceTests);
   RegisterVehicleLibraryKind();
   return 1;
 }

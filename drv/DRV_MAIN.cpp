@@ -121,6 +121,7 @@ int32_t InitialiseDRVModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, StartScriptCommand);
   STORE_SLOT(record, NextScriptCommand);
   STORE_SLOT(record, CalculatePathExtents);
+  STORE_SLOT(record, RunDRVUnitTests);
   RegisterManoeuvreStepping();
   RegisterGuidedStepping();
   RegisterVerticalStepping();

@@ -189,6 +189,7 @@ int32_t InitialiseDWGModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, MoveCorvaldCadEntityViaPoints);
   STORE_SLOT(record, GetCorvaldCadEntityBasePoint);
   STORE_SLOT(record, ApplyTranslations);
+  STORE_SLOT(record, RunDWGUnitTests);
   // The modules register twice in one start: the display defaults made by the
   // first registration are kept and filled again.
   if (!record->DwgScreenSettings)

@@ -973,7 +973,11 @@ bool WriteAssemblyFiles(const fs::path& folder, const fs::path& scratch) {
 
 }  // namespace
 
+// The data of the engine's self-tests (SelfTestRoot.cpp).
+int MakeSelfTestRoot(const char* root);
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--self-test") == 0) return MakeSelfTestRoot(argv[2]);
   if (argc != 2) {
     std::fprintf(stderr, "usage: pathora_example_data ROOT\n");
     return 2;

@@ -132,6 +132,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, ProcessVisibilityNavigation);
   STORE_SLOT(record, ProcessJunctionVisibilityGrip);
   STORE_SLOT(record, CreateJunctionExceptionList);
+  STORE_SLOT(record, RunJTNUnitTests);
   record->JTNRegistered = 1;
   RegisterJunctionEntityFunctions();
   RegisterJunctionStandardKind();

@@ -59,6 +59,7 @@ int32_t InitialisePBBModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, TidyUpAirportStandCommand);
   STORE_SLOT(record, AirportStandProcessSimpleCommand);
   STORE_SLOT(record, AddBoardingBridgeStopLine);
+  STORE_SLOT(record, RunPBBUnitTests);
   RegisterAirportStandEntityFunctions();
   // A stand read from a file has its pose slots linked to its bridges again.
   RegisterObjectReadHook(kStructIdAirportStand, RelinkReadStand);

@@ -92,6 +92,7 @@ int32_t InitialisePRKModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, GetParkingRowSideValues);
   STORE_SLOT(record, GetParkingVertexAngle);
   STORE_SLOT(record, UpdateStandardsParkingRows);
+  STORE_SLOT(record, RunPRKUnitTests);
   RegisterParkingDwgEntityFunctions();
   RegisterParkingStandardKind();
   return 1;

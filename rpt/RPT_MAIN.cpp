@@ -43,6 +43,7 @@ int32_t InitialiseRPTModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, CalcGraphZeroPoint);
   STORE_SLOT(record, ProcessReports);
   STORE_SLOT(record, ProcessSubReport);
+  STORE_SLOT(record, RunRPTUnitTests);
   return 1;
 }
 

@@ -39,6 +39,7 @@ int32_t InitialiseVIZModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, FindVisibilityStandard);
   STORE_SLOT(record, ValidateVisibilityPointers);
   STORE_SLOT(record, DrawVisibility);
+  STORE_SLOT(record, RunVIZUnitTests);
   return 1;
 }
 

@@ -1,0 +1,306 @@
+// The junction module's self-test suite: the checks of the junction
+// standards files in the global pool and the conversions of a standards file
+// between the binary container and JSON.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "JunctionStandards.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_sChar.h"
+#include "clay/selftest/CLAY_StandardFileChecks.h"
+#include "clay/selftest/CLAY_UnitTests.h"
+#include "db/DB_Records.h"
+#include "EntityFunctions.h"
+#include "Grips.h"
+#include "Junctions.h"
+#include "clay/CLAY_Registry.h"
+#include "dwg/DWG_Grips.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_Quantities.h"
+#include "jtn/JTN_Standards.h"
+#include "lib_dwg.h"
+
+namespace {
+
+// The standards files that the root folder holds.
+constexpr int32_t kJunctionStandardFiles = 16;
+// The file the conversions start from, in the root folder.
+constexpr char16_t kConversionSource[] = u"US_1400.ktj";
+// Unit systems of the writer: 0 the binary container, 1 JSON.
+constexpr int32_t kBinary = 0;
+constexpr int32_t kJson = 1;
+
+struct JunctionTraits {
+  using File = LibraryStandardFile;
+  static constexpr const char16_t* kCountTitle = u"Junction Standard File Count Test";
+  static constexpr const char16_t* kLockTitle = u"Starting JTN None-Locked Standard Check";
+  static constexpr const char16_t* kNotLockedText =
+      u"=====================> Library is NOT a BRDL Locked junction standard:- %ls\n";
+  static constexpr const char16_t* kUnsetTitle = u"Junction Standards with unset GUID Test";
+  static constexpr const char16_t* kUnsetText = u"=====================> Junction Standard has UNSET GUIDS:- %ls\n";
+  static constexpr const char16_t* kDuplicatedTitle = u"Junction Standard Duplicated GUID Test";
+  static constexpr const char16_t* kWriteReadTitle = u"Junction Standard New File Format write-read test";
+  static constexpr const char16_t* kTestFileFormat = u"%ls%lsJunctionStandard%li.ktj";
+
+  static LinkedList& Pool() { return Settings->JunctionStandards; }
+  static bool IsStandard(const void* item) {
+    return HeaderOf(item)->StructID == kStructIdJunctionStandardRoundabout;
+  }
+  static bool IsGroup(const void* item) { return IsJunctionStandardGroupKind(HeaderOf(item)->StructID); }
+  static int32_t ItemID(const void* item) { return static_cast<const JunctionStandardTreeItem*>(item)->ID; }
+  static int32_t ItemParentID(const void* item) { return static_cast<const JunctionStandardTreeItem*>(item)->ParentID; }
+  static const sChar* ItemGUID(const void* item) { return static_cast<const JunctionStandard*>(item)->GUID; }
+  static const sChar* ItemName(const void* item) { return static_cast<const JunctionStandard*>(item)->Name; }
+  static const sChar* UserName(const void* user) { return static_cast<const User*>(user)->General.Name; }
+  static int32_t UserAccessLevel(const void* user) { return static_cast<const User*>(user)->AccessLevel; }
+  static int32_t Write(File* file, const char16_t* path) { return WriteOutJunctionStandard(file, path, kBinary); }
+  static int32_t Read(const char16_t* path, File** file) { return ReadInJunctionStandard(path, 0, file); }
+  static void Drop(File** file) { DropJunctionStandardFile(file); }
+};
+
+// Reads a standards file and writes it in a unit system; true when the read
+// gave a file (the conversion's pass).
+bool Convert(const char16_t* from, const char16_t* to, int32_t unitSystem) {
+  LibraryStandardFile* file = nullptr;
+  const bool read = ReadInJunctionStandard(from, 0, &file) == 1 && file;
+  const bool written = read && WriteOutJunctionStandard(file, to, unitSystem) == 1;
+  if (file) DropJunctionStandardFile(&file);
+  return read && written;
+}
+
+void JsonConversionTests(const UnitTestCounters& c, const char16_t* root, const char16_t* output,
+                         const char16_t* options) {
+  const std::u16string source = FormatUnitTestMessage(u"%ls%ls%ls", root, u"\\", kConversionSource);
+  TemporaryUnitTestFile json(output, u"JTNSTD");
+  TemporaryUnitTestFile binary(output, u"JTNSTD");
+  TemporaryUnitTestFile jsonAgain(output, u"JTNSTD");
+  struct Step {
+    const char16_t* Title;
+    const char16_t* From;
+    const char16_t* To;
+    int32_t UnitSystem;
+  };
+  const Step steps[] = {
+      {u"Convert Junction Standards: Binary Format to JSON Format", source.c_str(), json.Path(), kJson},
+      {u"Convert Junction Standards: JSON Format to Binary Format", json.Path(), binary.Path(), kBinary},
+      {u"Convert Junction Standards: Binary Format back to JSON Format", binary.Path(), jsonAgain.Path(), kJson},
+  };
+  for (const Step& step : steps) {
+    if (StartUnitTest(c.Started, step.Title, options) != 1) continue;
+    EndUnitTestWith(c, json.Made() && binary.Made() && jsonAgain.Made() && Convert(step.From, step.To, step.UnitSystem));
+  }
+  if (StartUnitTest(c.Started, u"Compare JSON format Roundabout Standards", options) == 1)
+    EndUnitTestWith(c, CompareFilesByteForByte(json.Path(), jsonAgain.Path()) == 1);
+}
+
+constexpr char16_t kStandardA[] = u"325be455-a574-4ce7-a893-945c6d1547c8";
+
+// Truncated to thousandths, as the dimensions are compared.
+double Thousandths(double value) { return std::trunc(value * 1000) / 1000; }
+
+// A recalculation from scratch; 1 when it worked.
+int32_t Recalculate(CorvaldCadEntity* junction) {
+  static_cast<Junction*>(junction)->RecalculationState = 0;
+  return RecalculateJunction(junction, 0);
+}
+
+// An arm numbered after the largest arm id, added along the alignment from
+// `from` to `to` (through `through` when given) at the picked point. An arm
+// that the junction refuses is no failure; false only when none could be
+// made.
+bool AddTestArm(CorvaldCadEntity* junction, const sPoint& from, const sPoint& to, const sPoint* through,
+                const sPoint& picked) {
+  auto* roundabout = static_cast<Junction*>(junction);
+  int32_t number = 1;
+  for (void* item = roundabout->Arms.Head; item; item = HeaderOf(item)->Next)
+    number = std::max(number, static_cast<JunctionArm*>(item)->ID + 1);
+  JunctionArm* arm = nullptr;
+  const std::u16string name = FormatUnitTestMessage(u"Arm %li", number);
+  if (CreateJunctionArm(junction, &arm, nullptr, name.c_str()) != 1 || !arm) return false;
+  arm->ID = number;
+  arm->ArmIndex = number;
+  sPLine alignment{};
+  sPLineVertex* first = NewsPLineVertex(&alignment, __FILE__, __LINE__);
+  if (first) {
+    first->x = from.x;
+    first->y = from.y;
+    if (through) {
+      double bulge = 0;
+      Calc3PointBulge(&from, through, &to, true, &bulge);
+      first->Bulge = bulge;
+    }
+  }
+  if (sPLineVertex* last = NewsPLineVertex(&alignment, __FILE__, __LINE__)) {
+    last->x = to.x;
+    last->y = to.y;
+  }
+  AddJunctionArm(junction, arm, 1, &picked, &alignment, 0);
+  DropsPLineVertexList(&alignment);
+  return true;
+}
+
+// The grips the junction kind's handler builds for the junction.
+int32_t CountJunctionGrips(CorvaldCadEntity* junction) {
+  DwgExternalEntityFunctions* functions = FindExternalFuncFromObject(junction);
+  if (!functions || !functions->DefineGripsFunc) return 0;
+  DwgEntityGripList list{};
+  CallEntityHandler<DefineGripsHandlerFn>(functions->DefineGripsFunc, static_cast<void*>(junction),
+                                          CurrentViewGripSize(), &list);
+  const int32_t count = CountLListElements(&list.Grips);
+  ReleaseDwgEntityGripList(&list);
+  return count;
+}
+
+void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
+  if (StartUnitTest(c.Started, u"Junction Create and manipulate a roudabout Test", options) != 1) return;
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  if (!settings) {
+    PrintUnitTestMessage(u"Failed to get a drawing\n");
+    EndUnitTestWith(c, false);
+    return;
+  }
+  JunctionStandard* standard = FindJunctionStandardFromGUID(settings, kStandardA, 1);
+  if (!standard) {
+    PrintUnitTestMessage(u"Failed to find standard:- %ls\n", kStandardA);
+    EndUnitTestWith(c, false);
+    return;
+  }
+  CorvaldCadEntity* junction = nullptr;
+  if (CreateJunction(0, settings, &junction, kJunctionKindRoundabout, standard) != 1 || !junction) {
+    PrintUnitTestMessage(u"Failed to create roundabout using standard:- %ls\n", kStandardA);
+    EndUnitTestWith(c, false);
+    return;
+  }
+  bool pass = true;
+  if (Recalculate(junction) != 1) {
+    PrintUnitTestMessage(u"Failed to Calculate the zero arm roundabout (no levels)\n");
+    pass = false;
+  }
+  JunctionRoundabout* roundabout = AsRoundabout(junction);
+  const double m = CorvaldCadEntity::_1m(junction);
+  const double outside = roundabout ? 2 * (roundabout->CentreIslandDiameter / 2 + roundabout->ApronWidth +
+                                           roundabout->InsideLaneOffset + roundabout->CirculatoryLaneWidths[0] +
+                                           roundabout->CurbOffset)
+                                    : 0;
+  if (!roundabout || roundabout->CirculatoryLanes != 1 || Thousandths(outside) != Thousandths(40 * m) ||
+      Thousandths(roundabout->CentreIslandDiameter) != Thousandths(18 * m) ||
+      Thousandths(roundabout->ApronWidth) != Thousandths(4 * m)) {
+    PrintUnitTestMessage(u"Failed Test no Arm Roundabout has wrong dimentions %f %f %f\n", outside,
+                         roundabout ? roundabout->CentreIslandDiameter : 0, roundabout ? roundabout->ApronWidth : 0);
+    pass = false;
+  }
+  PrintUnitTestMessage(u"Grips Found %li\n", CountJunctionGrips(junction));
+  CalculateJunctionQuantities(junction);
+  PrintUnitTestMessage(u"No Arm Area %f\n", GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue));
+
+  const double far = 200 * m;
+  const sPoint east{far, 0, 0}, west{-far, 0, 0}, north{0, far, 0}, south{0, -far, 0}, side{5 * m, 0, 0};
+  struct ArmLine {
+    sPoint From, To;
+    const sPoint* Through;
+    sPoint Picked;
+  };
+  const ArmLine arms[] = {
+      {east, west, nullptr, west}, {east, west, nullptr, east}, {north, south, &side, south}, {north, south, &side, north}};
+  int32_t number = 0;
+  for (const ArmLine& arm : arms) {
+    ++number;
+    if (!AddTestArm(junction, arm.From, arm.To, arm.Through, arm.Picked)) {
+      PrintUnitTestMessage(u"Failed Add Arm %li\n", number);
+      pass = false;
+    }
+  }
+  if (CountLListElements(&static_cast<Junction*>(junction)->Arms) != 4) {
+    PrintUnitTestMessage(u"Invalid number of arms\n");
+    pass = false;
+  }
+  if (Recalculate(junction) != 1) {
+    PrintUnitTestMessage(u"Failed to Calculate the 4 arm roundabout (with levels)\n");
+    pass = false;
+  }
+  PrintUnitTestMessage(u"Grips Found %li\n", CountJunctionGrips(junction));
+  CalculateJunctionQuantities(junction);
+  const double area = GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue);
+  PrintUnitTestMessage(u"4 arm area %f\n", area);
+
+  CorvaldCadEntity* clone = nullptr;
+  if (CreateJunction(0, settings, &clone, kJunctionKindRoundabout, standard) != 1 || !clone) {
+    PrintUnitTestMessage(u"Failed to create cloned roundabout using standard:- %ls\n", kStandardA);
+    pass = false;
+  } else if (CloneJunction(clone, junction, 1, 1, 1) != 1) {
+    PrintUnitTestMessage(u"Failed to clone roundabout using standard:- %ls\n", kStandardA);
+    pass = false;
+  } else {
+    if (Recalculate(clone) != 1) {
+      PrintUnitTestMessage(u"Failed to Calculate cloned roundabout (with levels)\n");
+      pass = false;
+    }
+    CalculateJunctionQuantities(clone);
+    const double cloneArea = GetJunctionQuantityValue(clone, kQuantityExtendedTotalArea, kQuantityValue);
+    PrintUnitTestMessage(u"cloned 4 arm area %f\n", cloneArea);
+    if (Thousandths(cloneArea) != Thousandths(area)) {
+      PrintUnitTestMessage(u"Cloned Junction is different area to the origional\n");
+      pass = false;
+    }
+  }
+  if (clone && DropJunction(&clone) != 1) {
+    PrintUnitTestMessage(u"Failed to Dorp Cloned Junction\n");
+    pass = false;
+  }
+  DropJunction(&junction);
+  EndUnitTestWith(c, pass);
+}
+
+// "Roundabout arm splitter tests": one arm of standard A; mode 0 has no
+// splitter triangle, modes 1 and 2 have one.
+void SplitterTest(const UnitTestCounters& c, const char16_t* options) {
+  if (StartUnitTest(c.Started, u"Roundabout arm splitter tests", options) != 1) return;
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  JunctionStandard* standard = settings ? FindJunctionStandardFromGUID(settings, kStandardA, 1) : nullptr;
+  CorvaldCadEntity* junction = nullptr;
+  if (!settings) PrintUnitTestMessage(u"Failed to get a drawing\n");
+  if (!standard || CreateJunction(0, settings, &junction, kJunctionKindRoundabout, standard) != 1 || !junction) {
+    if (settings) PrintUnitTestMessage(u"Failed to create roundabout using standard:- %ls\n", kStandardA);
+    EndUnitTestWith(c, false);
+    return;
+  }
+  const double far = 200 * CorvaldCadEntity::_1m(junction);
+  bool pass = AddTestArm(junction, {far, 0, 0}, {-far, 0, 0}, nullptr, {-far, 0, 0});
+  if (!pass) PrintUnitTestMessage(u"Failed Add Arm 1\n");
+  Recalculate(junction);
+  auto* arm = static_cast<JunctionArm*>(static_cast<Junction*>(junction)->Arms.Head);
+  struct ModeCase {
+    int32_t Mode;
+    bool Succeeds;
+  };
+  constexpr ModeCase kModes[] = {{0, false}, {1, true}, {2, true}};
+  for (const ModeCase& mode : kModes) {
+    if (!arm) break;
+    arm->SplitterCalculationMode = mode.Mode;
+    const bool made = ArmSplitterTriangle(static_cast<Junction*>(junction), arm, nullptr, nullptr, nullptr, false);
+    if (made == mode.Succeeds) continue;
+    PrintUnitTestMessage(made ? u"ArmSplitterTriangle succeeded for mode %d (it should fail)\n"
+                              : u"ArmSplitterTriangle failed for mode %d\n",
+                         mode.Mode);
+    pass = false;
+  }
+  DropJunction(&junction);
+  EndUnitTestWith(c, pass);
+}
+
+}  // namespace
+
+int32_t RunJTNUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int32_t* failed,
+                        const char16_t* rootFolder, const char16_t* outputFolder, const char16_t* options) {
+  const UnitTestCounters c{result, started, passed, failed};
+  PrintUnitTestMessage(u"Starting JTN Unit tests\n");
+  if (Settings) {
+    standard_file_checks::RunStandardFileChecks<JunctionTraits>(c, outputFolder, options, kJunctionStandardFiles);
+    JsonConversionTests(c, rootFolder, outputFolder, options);
+    RoundaboutTest(c, options);
+    SplitterTest(c, options);
+  }
+  PrintUnitTestMessage(u"Finishing JTN Unit tests\n");
+  return *result;
+}

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "EngineFixture.h"
+#include "Slots.h"
+#include "jtn/JTN_Standards.h"
+
+using testing_support::EngineTest;
+using testing_support::U16;
+
+namespace {
+
+class JtnSelfTestSuiteTest : public EngineTest {};
+
+TEST_F(JtnSelfTestSuiteTest, ThePoolMustHoldSixteenStandardFiles) {
+  struct Case {
+    int32_t files;
+    const char* end;
+  };
+  const Case cases[] = {{15, "FAILED"}, {16, "PASSED"}};
+  for (const Case& t : cases) {
+    while (Settings->JunctionStandards.Head) {
+      auto* file = static_cast<LibraryStandardFile*>(Settings->JunctionStandards.Head);
+      DropJunctionStandardFile(&file);
+    }
+    for (int32_t n = 0; n < t.files; ++n) NewJunctionStandardFile(nullptr, u"Standards");
+    const std::string output = (root_.path() / "out").string();
+    std::filesystem::create_directories(output);
+    int32_t result = 1, passed = 0, failed = 0;
+    uint32_t started = 0;
+    testing::internal::CaptureStdout();
+    RunJTNUnitTests(&result, &started, &passed, &failed, U16(root_.path().string()).c_str(), U16(output).c_str(),
+                    u"");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(std::string("starting test 1: Junction Standard File Count Test\nfinished test: ") + t.end),
+              std::string::npos)
+        << t.files << "\n" << out;
+    // Without a "GB_" file or the US file the later tests fail, and the
+    // suite still runs to its end.
+    EXPECT_NE(out.find("Failed to find GB standard\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Finishing JTN Unit tests\n"), std::string::npos) << out;
+    EXPECT_EQ(result, -1);
+  }
+}
+
+}  // namespace
