@@ -21,6 +21,7 @@
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_Standards.h"
 #include "lib_geom.h"
 
@@ -53,6 +54,8 @@ constexpr int32_t kFlags2MaxSpeed = 0x20;
 constexpr int32_t kFlags2Deflection = 0x40;
 constexpr int32_t kDiameterBits[3] = {0x10000000, 0x20000000, 0x40000000};
 constexpr int32_t kCapacityBits = 0xF000000;
+// The junction's Flags: its fastest paths are calculated.
+constexpr int32_t kJunctionFastestPathsOn = 0x4;
 // The capacity link is on (ArcadyFlags).
 constexpr int32_t kCapacityLinkOn = 0x1;
 
@@ -146,12 +149,12 @@ const DesignStandardsValue* PathSpeedLimit(const JunctionStandard* standard, int
 
 // The colour and bar ratio of a fastest path's radius and speed: the one
 // with the larger share of its limit (the radius on equal shares).
-void PathColour(Junction* junction, bool radiusShown, double radius, bool speedShown, double speed, int32_t n,
+bool PathColour(Junction* junction, bool radiusShown, double radius, bool speedShown, double speed, int32_t n,
                 double* ratio, int32_t* colour) {
   *ratio = 0;
   *colour = kHudColourText;
   const JunctionStandard* standard = junction->Type == kJunctionKindRoundabout ? junction->Standard : nullptr;
-  if (!standard) return;
+  if (!standard) return false;
   double rr = 0, sr = 0;
   int32_t rc = kHudColourText, sc = kHudColourText, second = 0;
   const bool r = radiusShown &&
@@ -165,6 +168,7 @@ void PathColour(Junction* junction, bool radiusShown, double radius, bool speedS
     *ratio = sr;
     *colour = sc;
   }
+  return r || s;
 }
 
 void FillDiameterLines(Junction* junction, Column& out, int32_t flags, int32_t span, const Units& units) {
@@ -228,6 +232,44 @@ void FillCapacityLines(Junction* junction, JunctionArm* arm, Column& out, int32_
   }
 }
 
+// The fastest line's radius and speed. A speed the junction's speed text
+// refuses (below 0, or beyond what a vehicle reaches) shows red without a
+// bar; otherwise the standard's fastest-line limits colour the line, or,
+// where the standard has none, the arm's entry speed limit.
+void FillFastestLine(Junction* junction, JunctionArm* arm, int32_t flags, const Units& units, Column& out) {
+  constexpr int32_t kFastestLineSpeedMessage = 10978;
+  constexpr int32_t kFastestLine = 9;
+  const bool radius = flags & kFastestLineRadius, speed = flags & kFastestLineSpeed;
+  const JunctionArmHUDValues& v = arm->HUDValues;
+  const std::u16string label = radius && speed ? u"FL" : radius ? u"FL Radius" : u"FL Speed";
+  if (!(v.FastestLineSpeed > 0)) {
+    out.Put(label, u"Error", kHudColourText);
+    return;
+  }
+  std::u16string value;
+  if (radius) value = Format("%.2f", ShownLength(junction, units, v.FastestLineRadius), units.lengthName);
+  if (radius && speed) value += u" / ";
+  if (speed) value += Format("%.2f", v.FastestLineSpeed, units.speedName);
+  char16_t checked[128];
+  if (speed && FormatJunctionValue(junction, v.FastestLineSpeed, checked, static_cast<int32_t>(sizeof checked),
+                                   kFastestLineSpeedMessage) != 1) {
+    out.Put(label, value, kHudColourRed);
+    return;
+  }
+  double ratio = 0;
+  int32_t colour = kHudColourText;
+  const bool limited =
+      PathColour(junction, radius, v.FastestLineRadius, speed, v.FastestLineSpeed, kFastestLine, &ratio, &colour);
+  if (!limited && arm->Entry.SpeedLimit > 0) {
+    // The stored speed is in the drawing's speed unit; the limit in metres
+    // per second.
+    const double metresPerSecond = v.FastestLineSpeed * JunctionSpeedUnitFactor(junction) * 1e-6;
+    colour = metresPerSecond <= arm->Entry.SpeedLimit ? kHudColourGreen : kHudColourRed;
+  }
+  cHeadUpDisplayCell* cell = out.Put(label, value, colour);
+  if (ratio > 0) out.Bar(cell, ratio, colour);
+}
+
 void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t flags2, Column& out) {
   const Units units = DisplayUnits(junction);
   const JunctionArmHUDValues& v = arm->HUDValues;
@@ -257,6 +299,8 @@ void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t 
     cHeadUpDisplayCell* cell = out.Put(label, value, colour);
     if (ratio > 0) out.Bar(cell, ratio, colour);
   }
+  if ((flags & (kFastestLineRadius | kFastestLineSpeed)) && (junction->Flags & kJunctionFastestPathsOn))
+    FillFastestLine(junction, arm, flags, units, out);
   if ((flags2 & (kFlags2MaxRadius | kFlags2MaxSpeed)) != 0) {
     const bool radius = flags2 & kFlags2MaxRadius, speed = flags2 & kFlags2MaxSpeed;
     const double r1 = arm->Entry.IntersectPoints.Radius;
@@ -478,7 +522,7 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
   int32_t line = 0;
   SetHudCell(table, 0, &line, GetRGBColour(kHudColourText), 0, std::u16string(sCharPtr(junction->HostData.Title)).c_str());
   int32_t flags = (settings & ~kHudSettingJunctionName) | kHudSettingArmName | kHudSettingNoLabels;
-  if (!(junction->Flags & 0x4)) flags &= ~(kFastestLineRadius | kFastestLineSpeed);
+  if (!(junction->Flags & kJunctionFastestPathsOn)) flags &= ~(kFastestLineRadius | kFastestLineSpeed);
   if (flags & kHudSettingGeometry) flags |= kHudSettingDiameters;
   // The label column lists what each arm column shows, line for line.
   {
@@ -491,6 +535,8 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
       SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0,
                  (radius && speed ? r + u" / " + s : radius ? r : s).c_str());
     }
+    if (flags & (kFastestLineRadius | kFastestLineSpeed))
+      SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, u"Fastest Path Calculation");
     if (junction->HUD.Flags2 & (kFlags2MaxRadius | kFlags2MaxSpeed))
       SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, u"R1 / V1 Max");
     if (junction->HUD.Flags2 & kFlags2Deflection)

@@ -126,6 +126,43 @@ TEST_F(JunctionHudTest, FastestPathLinesShowTheirValuesOrNotAvailable) {
   EXPECT_EQ(Column(&east->HeadUpDisplay, 0)[0], u"42.50 m");
 }
 
+TEST_F(JunctionHudTest, TheFastestLineShowsItsRadiusAndSpeedCheckedAgainstTheEntrySpeedLimit) {
+  JunctionArm* east = ArmAt(j_, 0);
+  j_->Standard = nullptr;  // no standard limits: the entry's speed limit decides
+  j_->HUD.Flags = kHudSettingEnabled | 0x300000;
+  struct Case {
+    const char* name;
+    bool calculated;
+    double speed;       // in the drawing's speed unit
+    double speedLimit;  // metres per second
+    const char16_t* starts;
+    int32_t colour;
+  };
+  const Case cases[] = {
+      {"not calculated", false, 30, 0, nullptr, 0},
+      {"no fastest line", true, 0, 0, u"FL: Error", 7},
+      {"no limit at all", true, 30, 0, u"FL: 40.00 m / 30.00", 7},
+      {"within the entry's limit", true, 30, 1e6, u"FL: 40.00 m / 30.00", 18},
+      {"above the entry's limit", true, 30, 1e-6, u"FL: 40.00 m / 30.00", 1},
+      {"beyond any vehicle's speed", true, 1e9, 1e12, u"FL: 40.00 m / ", 1},
+  };
+  for (const Case& c : cases) {
+    j_->Flags = c.calculated ? (j_->Flags | 0x4) : (j_->Flags & ~0x4);
+    east->HUDValues.FastestLineRadius = 40 * kMetre;
+    east->HUDValues.FastestLineSpeed = c.speed;
+    east->Entry.SpeedLimit = c.speedLimit;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    const cHeadUpDisplayCell* cell = Find(&east->HeadUpDisplay, u"FL");
+    if (!c.starts) {
+      EXPECT_EQ(cell, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(cell, nullptr) << c.name;
+    EXPECT_EQ(std::u16string(sCharText(cell->Text)).rfind(c.starts, 0), 0u) << c.name;
+    EXPECT_EQ(cell->TextColour, GetRGBColour(c.colour)) << c.name;
+  }
+}
+
 TEST_F(JunctionHudTest, LevelOfServiceLettersHaveTheirColours) {
   JunctionArm* east = ArmAt(j_, 0);
   r_->ArcadyFlags |= 0x1;
