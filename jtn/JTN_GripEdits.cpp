@@ -16,6 +16,7 @@
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_dwg.h"
@@ -796,5 +797,129 @@ int32_t ProcessArmInterArmRadiusGrip(Junction* junction, JunctionArm* arm, const
     radius = std::max(radius, ArmDistanceICRRatio::Length(&next->Exit.OuterRoundelRadius, junction, next) / 10);
   ArmDistanceICRRatio::SetFromDistance(&arm->EntryExitRadius, junction, radius);
   Dimensions(junction, [&] { SetGripDimensionLinear(junction, 0, &centre, point, radius, nullptr, 50, nullptr); });
+  return 1;
+}
+
+namespace {
+
+// The line an island corner is offset from on one side: the copy of the
+// side's inner definition line the island was last built on, else the
+// side's stored line.
+const sPLine* IslandSideLine(const JunctionArm* arm, bool exitSide) {
+  const sPLine* work = &arm->SplitterIsland.ConstructionLines[exitSide ? kIslandExitWorkLine : kIslandEntryWorkLine];
+  if (sPLine::IsALine(work)) return work;
+  return &(exitSide ? arm->Exit : arm->Entry).CalculatedLines.InnerDefinitionLine;
+}
+
+// Keeps the centre at least `least` inside the island from the side's line
+// (moving it straight across when it is nearer or beyond) and answers its
+// distance from the line then; false without a line.
+bool KeepInsideLine(const JunctionArm* arm, bool exitSide, double least, sPoint* centre, double* distance) {
+  const sPLine* line = IslandSideLine(arm, exitSide);
+  if (!sPLine::IsALine(line)) return false;
+  sPoint foot{};
+  double d = 0, along = 0, tangent = 0;
+  sPLineVertex* vertex = nullptr;
+  if (MinDistanceTosPLine(line, centre, &foot, &d, &vertex, &along, &tangent) != 1) return false;
+  // The island lies on the side of the line where the arm's axis is.
+  const double inside = LeftOfLine(foot, tangent, arm->IntersectPoint) < 0 ? -1.0 : 1.0;
+  const double signedDistance = inside * LeftOfLine(foot, tangent, *centre);
+  if (signedDistance < least) *centre = Along(*centre, tangent + inside * kPi / 2, least - signedDistance);
+  *distance = std::max(signedDistance, least);
+  return true;
+}
+
+}  // namespace
+
+int32_t ProcessIslandFilletGrip(Junction* junction, JunctionArm* arm, int32_t kind, bool control, const sPoint* point) {
+  JunctionRoundabout* r = Roundabout(junction);
+  if (!r || !arm || !Finite(point)) return -1;
+  JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  const bool single = island.Flags & kIslandSingleNose;
+  int32_t index = -1;
+  switch (kind) {
+    case 200: index = kIslandEntryCorner; break;
+    case 201: index = kIslandExitCorner; break;
+    case 203: index = single ? kIslandNoseCorner : -1; break;
+    case 204: index = single ? -1 : kIslandNoseCorner; break;
+    case 205: index = single ? -1 : kIslandSecondNoseCorner; break;
+    default: break;
+  }
+  if (index < 0) return -1;
+  JunctionIslandCorner& corner = island.Corners[index];
+  const double f = std::max(0.0, corner.FilletRadius);
+  const double R = JunctionRoundabout::OutsideETWRadius(r);
+  const sPoint& O = r->Location;
+  const bool tail = kind >= 203;
+  sPoint c = *point;
+  if (tail && control) {
+    // The island's length instead: to the point's foot on the adjusted
+    // alignment, the point kept clear of the roundabout by two fillets.
+    const sPLine* alignment = &arm->AdjustedAlignment;
+    if (!sPLine::IsALine(alignment)) return -1;
+    const double reach = R + 2 * f;
+    const double from = Distance2D(&c, &O);
+    if (from < reach) {
+      if (!(from > 0)) return -1;
+      c = Along(O, CalcAngle(&O, &c), reach);
+    }
+    sPoint foot{};
+    double d = 0;
+    MinDistanceTosPLine(alignment, &c, &foot, &d, nullptr, nullptr, nullptr);
+    island.IslandLength = Distance2D(&arm->IntersectPoint, &foot) + f;
+    if (kind == 203)
+      island.Corners[kIslandSecondNoseCorner].OffsetA = corner.OffsetA;
+    else
+      island.Corners[kIslandSecondNoseCorner].FilletRadius = island.Corners[kIslandNoseCorner].FilletRadius;
+    Dimensions(junction, [&] {
+      SetGripDimensionLinear(junction, 0, &arm->IntersectPoint, &foot, island.IslandLength, u"%.3f", 51, nullptr);
+    });
+  } else {
+    // The fillet stays outside the circulatory carriageway...
+    double fromCentre = Distance2D(&c, &O);
+    if (fromCentre < R + f) {
+      if (!(fromCentre > 0)) return -1;
+      c = Along(O, CalcAngle(&O, &c), R + f);
+      fromCentre = R + f;
+    }
+    // ... and inside the island's lines; each offset is the fillet's
+    // clearance from its line (from the carriageway's edge at the
+    // roundabout end).
+    const bool entryLine = kind == 200 || kind == 203 || kind == 204;
+    const bool exitLine = kind == 201 || kind == 203 || kind == 205;
+    double toEntry = 0, toExit = 0;
+    if (entryLine && !KeepInsideLine(arm, false, f, &c, &toEntry)) return -1;
+    if (exitLine && !KeepInsideLine(arm, true, f, &c, &toExit)) return -1;
+    fromCentre = Distance2D(&c, &O);
+    const double roundel = std::max(0.0, fromCentre - R - f);
+    switch (kind) {
+      case 200:
+        corner.OffsetA = toEntry - f;
+        corner.OffsetB = roundel;
+        break;
+      case 201:
+        corner.OffsetA = roundel;
+        corner.OffsetB = toExit - f;
+        break;
+      case 203:
+        corner.OffsetA = toExit - f;
+        corner.OffsetB = toEntry - f;
+        break;
+      case 204:
+        corner.OffsetB = toEntry - f;
+        break;
+      default:
+        corner.OffsetA = toExit - f;
+        break;
+    }
+    corner.OffsetA = std::max(0.0, corner.OffsetA);
+    corner.OffsetB = std::max(0.0, corner.OffsetB);
+    Dimensions(junction, [&] {
+      SetGripDimensionLinear(junction, 0, &O, &c, fromCentre - R, u"%.3f", 51, nullptr);
+    });
+  }
+  island.Flags &= ~kIslandCornersStale;
+  arm->CalculationFlags &= ~0x800;
+  junction->RecalculationState &= ~0x1;
   return 1;
 }

@@ -122,3 +122,12 @@ int32_t ProcessArmSplitterRadiusGrip(Junction* junction, JunctionArm* arm, bool 
 // below a tenth of the arm's entry kerb radius nor of the next arm's exit
 // kerb radius. -1 without the arc.
 int32_t ProcessArmInterArmRadiusGrip(Junction* junction, JunctionArm* arm, const sPoint* start, const sPoint* point);
+// Kinds 200-205, the splitter island's fillet centres: 200 the entry
+// corner, 201 the exit corner, 203 the single tail corner, 204 / 205 the
+// entry and exit tail corners. The point is kept so that the fillet lies
+// outside the circulatory carriageway and inside the island's lines; the
+// corner's offsets become the fillet's clearances from its lines (from the
+// carriageway's edge at the roundabout end). With control a tail grip sets
+// the island's length to the point's foot on the adjusted alignment
+// instead. -1 for a corner the island does not have.
+int32_t ProcessIslandFilletGrip(Junction* junction, JunctionArm* arm, int32_t kind, bool control, const sPoint* point);

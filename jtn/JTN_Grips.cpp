@@ -30,6 +30,7 @@
 #include "jtn/JTN_Signage.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_SubCommands.h"
 #include "jtn/JTN_Transform.h"
 #include "lib_dwg.h"
@@ -429,6 +430,23 @@ void CrossingGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntity
   }
 }
 
+// The splitter island's fillet centres: the two at the roundabout end, then
+// the single tail centre or the two tail centres.
+void IslandGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
+  constexpr int32_t kIslandElement = 20009;
+  if (!(arm->Flags & kArmIsland) || arm->Entry.Lanes <= 0 || arm->Exit.Lanes <= 0 || !Visible(r, kIslandElement))
+    return;
+  const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  Add(list, r, 200, n, island.Corners[kIslandEntryCorner].Centre, 10777);
+  Add(list, r, 201, n, island.Corners[kIslandExitCorner].Centre, 10777);
+  if (island.Flags & kIslandSingleNose) {
+    Add(list, r, 203, n, island.Corners[kIslandNoseCorner].Centre, 10777);
+  } else {
+    Add(list, r, 204, n, island.Corners[kIslandNoseCorner].Centre, 10777);
+    Add(list, r, 205, n, island.Corners[kIslandSecondNoseCorner].Centre, 10777);
+  }
+}
+
 // The grips of the two sides of an island crossing's refuge.
 void RefugeGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
   constexpr int32_t kCrossingElement = 20011;
@@ -574,6 +592,11 @@ int32_t SplitterRadius(GripMove& m) {
 int32_t YieldLine(GripMove& m) { return ProcessArmYieldLineGrip(m.junction, m.arm, m.point); }
 int32_t Unchanged(GripMove& m) { return m.arm ? 1 : -1; }
 int32_t Flare(GripMove& m) { return ProcessArmFlareGrip(m.junction, m.arm, m.grip->Type, m.point); }
+int32_t IslandFillet(GripMove& m) {
+  return m.arm && (m.arm->Flags & kArmIsland)
+             ? ProcessIslandFilletGrip(m.junction, m.arm, m.grip->Type, m.control, m.point)
+             : -1;
+}
 int32_t Refuge(GripMove& m) {
   return m.arm && (m.arm->Flags & kArmIsland) ? ProcessIslandRefugeGrip(m.junction, m.arm, m.grip->Type, m.point)
                                                       : -1;
@@ -651,6 +674,7 @@ constexpr GripRow kGripRows[] = {
     {170, 174, Stripe, 0},
     {kGripArmEntryTransition, kGripArmExitTransition, Transition, 0},
     {kGripCrownPrimary, kGripCrownExitFraction, CrownLine, 0},
+    {200, 205, IslandFillet, kSuppressesLink},
     {301, 302, Refuge, kSuppressesLink},
     {310, 317, HeadUpDisplay, 0},
     {320, 323, Triangle, kAfterArm},
@@ -706,6 +730,7 @@ int32_t CreateJunctionGrips(CorvaldCadEntity* record, DwgEntityGripList* list, i
     TriangleGrips(r, arm, n, list);
     RoadGrips(r, arm, n, list);
     FlareGrips(r, arm, n, list);
+    IslandGrips(r, arm, n, list);
     CrossingGrips(r, arm, n, list);
     RefugeGrips(r, arm, n, list);
     StripeGrips(r, arm, n, list);

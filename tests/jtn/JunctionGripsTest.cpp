@@ -26,6 +26,7 @@
 #include "jtn/JTN_GripEdits.h"
 #include "jtn/JTN_Grips.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_SplitterIsland.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
 
@@ -658,6 +659,66 @@ TEST_F(JunctionGripsTest, FlareGripsSetTheFlareAndItsTaperAlongTheInnerLine) {
     EXPECT_NEAR(entry.FlareLaneLength, c.flare * kMetre, 1e-6) << c.name;
     EXPECT_NEAR(entry.FlareLaneTaperLengthRatio, c.ratio, 1e-9) << c.name;
   }
+}
+
+TEST_F(JunctionGripsTest, IslandFilletGripsSetTheirCornersClearances) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags |= 0x4;
+  east->IntersectPoint = P(27, 0);
+  DropsPLineVertexList(&east->AdjustedAlignment);
+  east->AdjustedAlignment.Add(200 * kMetre, 0);
+  east->AdjustedAlignment.Add(27 * kMetre, 0);
+  JunctionArmSplitterIsland& island = east->SplitterIsland;
+  // The island lies between the entry line at y = 2 m and the exit line at
+  // y = -2 m; the roundabout's outside edge is at 27 m.
+  island.ConstructionLines[kIslandEntryWorkLine].Add(100 * kMetre, 2 * kMetre);
+  island.ConstructionLines[kIslandEntryWorkLine].Add(20 * kMetre, 2 * kMetre);
+  island.ConstructionLines[kIslandExitWorkLine].Add(20 * kMetre, -2 * kMetre);
+  island.ConstructionLines[kIslandExitWorkLine].Add(100 * kMetre, -2 * kMetre);
+  ASSERT_NEAR(JunctionRoundabout::OutsideETWRadius(j_), 27 * kMetre, 1e-6);
+  struct Case {
+    const char* name;
+    int32_t kind;
+    bool single, control;
+    sPoint to;
+    int32_t corner;
+    double offsetA, offsetB;  // metres, after the move
+    double length;            // the island's length after the move
+  };
+  const double out40 = std::hypot(40.0, 1.0) - 27.5;
+  const Case cases[] = {
+      {"entry corner", 200, false, false, P(40, 1), kIslandEntryCorner, 0.5, out40, 10},
+      {"entry corner beyond its line", 200, false, false, P(40, 3), kIslandEntryCorner, 0,
+       std::hypot(40.0, 1.5) - 27.5, 10},
+      {"exit corner", 201, false, false, P(40, -1), kIslandExitCorner, out40, 0.5, 10},
+      {"single tail corner", 203, true, false, P(60, 0.5), kIslandNoseCorner, 2, 1, 10},
+      {"single tail corner with control", 203, true, true, P(60, 1), kIslandNoseCorner, 0, 0, 33.5},
+      {"entry tail corner", 204, false, false, P(60, 1), kIslandNoseCorner, 0, 0.5, 10},
+      {"exit tail corner", 205, false, false, P(60, -1.5), kIslandSecondNoseCorner, 0, 0, 10},
+  };
+  for (const Case& c : cases) {
+    island.Flags = c.single ? 0x10000 : 0;
+    island.IslandLength = 10 * kMetre;
+    for (JunctionIslandCorner& corner : island.Corners) {
+      corner = JunctionIslandCorner{};
+      corner.FilletRadius = 0.5 * kMetre;
+    }
+    services_.controlDown = c.control;
+    ASSERT_EQ(Move(c.kind, 0, c.to), 1) << c.name;
+    EXPECT_NEAR(island.Corners[c.corner].OffsetA, c.offsetA * kMetre, 1e-6) << c.name;
+    EXPECT_NEAR(island.Corners[c.corner].OffsetB, c.offsetB * kMetre, 1e-6) << c.name;
+    EXPECT_NEAR(island.IslandLength, c.length * kMetre, 1e-6) << c.name;
+  }
+  services_.controlDown = false;
+  // Inside the carriageway the fillet is held on its edge.
+  ASSERT_EQ(Move(200, 0, P(20, 1)), 1);
+  EXPECT_EQ(island.Corners[kIslandEntryCorner].OffsetB, 0);
+  island.Flags = 0;
+  EXPECT_EQ(Move(203, 0, P(60, 0)), -1) << "a single tail corner the island has not";
+  std::set<int32_t> kinds = Kinds();
+  EXPECT_TRUE(kinds.count(200) && kinds.count(201) && kinds.count(204) && kinds.count(205) && !kinds.count(203));
+  east->Flags &= ~0x4;
+  EXPECT_EQ(Move(200, 0, P(40, 1)), -1) << "an arm without an island";
 }
 
 TEST_F(JunctionGripsTest, RefugeGripsMoveTheirSideOfTheRefuge) {
