@@ -47,6 +47,8 @@ constexpr int32_t kSurfaceCrossSlopeSet = 0x8;
 // Arm calculation flags a deflection change makes stale, and the island's.
 constexpr int32_t kDeflectionStale = 0x1 | 0x2 | 0x800;
 constexpr int32_t kIslandCornersStale = 0x38;
+// A taper's drag dimension shows its ratio too (0x1000: a second value).
+constexpr int32_t kTaperDimensionFlags = 4147 | 0x30;
 // The HUD settings' second word: the table is being dragged.
 constexpr int32_t kHudDragging = 0x4;
 
@@ -697,8 +699,13 @@ int32_t ProcessArmFlareGrip(Junction* junction, JunctionArm* arm, int32_t kind, 
     Dimensions(junction, [&] {
       sPoint start{};
       sPLineVertex* segment = nullptr;
-      if (PointAtDistanceAlongsPLine(&inner, std::min(entry.FlareLaneLength, length), &start, &segment, true))
-        SetGripDimensionLinear(junction, 0, &start, &foot, taper, nullptr, 4147, nullptr);
+      if (PointAtDistanceAlongsPLine(&inner, std::min(entry.FlareLaneLength, length), &start, &segment, true)) {
+        // The taper's length with its ratio to the flare's width as the
+        // text's second value.
+        const double ratio = entry.FlareLaneTaperLengthRatio;
+        SetDimensionArray(junction->DragDimensions, kJunctionDragDimensions, 1, kTaperDimensionFlags, &start, &foot,
+                          nullptr, &taper, u"%.2f (1:%.1f)", nullptr, &ratio);
+      }
     });
   } else {
     result = -1;

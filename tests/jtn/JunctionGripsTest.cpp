@@ -659,6 +659,19 @@ TEST_F(JunctionGripsTest, FlareGripsSetTheFlareAndItsTaperAlongTheInnerLine) {
     EXPECT_NEAR(entry.FlareLaneLength, c.flare * kMetre, 1e-6) << c.name;
     EXPECT_NEAR(entry.FlareLaneTaperLengthRatio, c.ratio, 1e-9) << c.name;
   }
+  // While dragged the taper's dimension shows its length and its ratio.
+  GetReportStyleAttrib(nullptr, j_, 20017)->Flags |= 0x4;
+  j_->HostData.IsDragging = 1;
+  entry.FlareLaneLength = 10 * kMetre;
+  entry.FlareLaneWidth = 2 * kMetre;
+  ASSERT_EQ(Move(132, 0, P(65, 3)), 1);
+  const CorvaldDimension& shown = j_->DragDimensions[0];
+  EXPECT_EQ(std::u16string(shown.Format), u"%.2f (1:%.1f)");
+  EXPECT_NEAR(shown.Value, 25 * kMetre, 1e-6);
+  EXPECT_NEAR(shown.ExtraValue, 12.5, 1e-9);
+  EXPECT_TRUE(shown.DimensionFlags & 0x1000) << "the ratio is the text's second value";
+  j_->HostData.IsDragging = 0;
+  ClearGripDimensions(j_);
 }
 
 TEST_F(JunctionGripsTest, IslandFilletGripsSetTheirCornersClearances) {
