@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "DoFuncData.h"
 #include "DrawingSettings.h"
@@ -171,15 +172,36 @@ bool PathColour(Junction* junction, bool radiusShown, double radius, bool speedS
   return r || s;
 }
 
+// The capacity-geometry lines' labels, in the order the lines are filled.
+constexpr const char16_t* kGeometryLabels[] = {u"Entry Width (E)",
+                                               u"Approach Half Width (V)",
+                                               u"Minimum Half Width (VM)",
+                                               u"Inter Arm Inscribed Diameter (D)",
+                                               u"Effective Flare (L')",
+                                               u"Effective Flare (LM)",
+                                               u"Entry Radius (R)",
+                                               u"Next Arm Distance (Dist)",
+                                               u"Curbline Distance (K)",
+                                               u"Approach Grade (G50)",
+                                               u"Entry Angle (Phi)"};
+constexpr const char16_t* kDiameterLabels[3] = {u"Inscribed Diameter", u"Center Island Diameter", u"Apron Diameter"};
+
+// Whether the capacity lines are filled: the link is on, and while the
+// junction is dragged only when the link asks for them.
+bool CapacityLinesShown(const Junction* junction) {
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r || !(r->ArcadyFlags & kCapacityLinkOn)) return false;
+  return !IsJunctionBeingDragged(junction) || (r->ArcadyLinkState & 0x2);
+}
+
 void FillDiameterLines(Junction* junction, Column& out, int32_t flags, int32_t span, const Units& units) {
   const JunctionRoundabout* r = AsRoundabout(junction);
   if (!r) return;
   const double values[3] = {GetInscribedCircleDiameter(junction), r->CentreIslandDiameter,
                             2 * (r->CentreIslandDiameter / 2 + r->ApronWidth)};
-  const char16_t* labels[3] = {u"Inscribed Diameter", u"Center Island Diameter", u"Apron Diameter"};
   for (int32_t i = 0; i < 3; ++i) {
     if (!(flags & kDiameterBits[i])) continue;
-    std::u16string label = (out.flags & kHudSettingNoLabels) ? u"" : std::u16string(labels[i]) + u" : ";
+    std::u16string label = (out.flags & kHudSettingNoLabels) ? u"" : std::u16string(kDiameterLabels[i]) + u" : ";
     cHeadUpDisplayCell* cell =
         SetHudValueCell(out.table, out.column, *out.line, label.c_str(),
                         Format("%.2f", ShownLength(junction, units, values[i]), units.lengthName).c_str(),
@@ -190,9 +212,7 @@ void FillDiameterLines(Junction* junction, Column& out, int32_t flags, int32_t s
 }
 
 void FillCapacityLines(Junction* junction, JunctionArm* arm, Column& out, int32_t flags) {
-  const JunctionRoundabout* r = AsRoundabout(junction);
-  if (!r || !(r->ArcadyFlags & kCapacityLinkOn)) return;
-  if (IsJunctionBeingDragged(junction) && !(r->ArcadyLinkState & 0x2)) return;
+  if (!CapacityLinesShown(junction)) return;
   const JunctionArmHUDValues& v = arm->HUDValues;
   struct Result {
     int32_t bit;
@@ -333,17 +353,13 @@ void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t 
       bool angle;
       bool percent;
     };
-    const Geometry lines[] = {{u"Entry Width (E)", v.E, false, false},
-                              {u"Approach Half Width (V)", v.V, false, false},
-                              {u"Minimum Half Width (VM)", v.VM, false, false},
-                              {u"Inter Arm Inscribed Diameter (D)", v.D, false, false},
-                              {u"Effective Flare (L')", v.L, false, false},
-                              {u"Effective Flare (LM)", v.LM, false, false},
-                              {u"Entry Radius (R)", v.R, false, false},
-                              {u"Next Arm Distance (Dist)", v.Dist, false, false},
-                              {u"Curbline Distance (K)", v.K, false, false},
-                              {u"Approach Grade (G50)", v.G50, false, true},
-                              {u"Entry Angle (Phi)", v.PHI, true, false}};
+    // Line by line as kGeometryLabels.
+    const Geometry lines[] = {{kGeometryLabels[0], v.E, false, false},  {kGeometryLabels[1], v.V, false, false},
+                              {kGeometryLabels[2], v.VM, false, false}, {kGeometryLabels[3], v.D, false, false},
+                              {kGeometryLabels[4], v.L, false, false},  {kGeometryLabels[5], v.LM, false, false},
+                              {kGeometryLabels[6], v.R, false, false},  {kGeometryLabels[7], v.Dist, false, false},
+                              {kGeometryLabels[8], v.K, false, false},  {kGeometryLabels[9], v.G50, false, true},
+                              {kGeometryLabels[10], v.PHI, true, false}};
     for (const Geometry& g : lines) {
       std::u16string value;
       if (g.percent)
@@ -541,6 +557,14 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
       SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, u"R1 / V1 Max");
     if (junction->HUD.Flags2 & kFlags2Deflection)
       SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, u"Deflection");
+    if (flags & kHudSettingGeometry)
+      for (const char16_t* label : kGeometryLabels) SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, label);
+    if (CapacityLinesShown(junction)) {
+      const std::pair<int32_t, const char16_t*> capacity[] = {
+          {kHudSettingRFC, u"RFC"}, {kHudSettingLOS, u"ARCADY LOS"}, {kHudSettingQueue, u"Queue"}, {kHudSettingDelay, u"Delay"}};
+      for (const auto& [bit, label] : capacity)
+        if (flags & bit) SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, label);
+    }
     (void)labelColumn;
   }
   int32_t rows = 0;
@@ -552,6 +576,12 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
   }
   if (flags & kHudSettingDiameters) {
     int32_t diameterLine = std::max(rows, 1);
+    // The diameters span the arm columns; their labels stand in the label
+    // column beside them.
+    int32_t labelLine = diameterLine;
+    for (int32_t i = 0; i < 3; ++i)
+      if (flags & kDiameterBits[i])
+        SetHudCell(table, 0, &labelLine, GetRGBColour(kHudColourText), 0, kDiameterLabels[i]);
     Column out{junction, table, 1, &diameterLine, flags};
     FillDiameterLines(junction, out, flags, std::min(arms, kJunctionTableArms), units);
   }

@@ -242,6 +242,27 @@ TEST_F(JunctionHudTest, TheJunctionTableHasALabelColumnAndOneColumnPerArm) {
   for (int32_t c = 1; c <= 4; ++c) EXPECT_EQ(Column(table, c).size(), 2u) << "arm name and value, column " << c;
 }
 
+TEST_F(JunctionHudTest, TheJunctionTablesLabelsLineUpWithTheArmColumns) {
+  r_->ArcadyFlags |= 0x1;  // the capacity link on
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingJunctionTable | kHudSettingGeometry | kHudSettingRFC;
+  ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1);
+  cHeadUpDisplay* table = &j_->HUD.Display;
+  const std::vector<std::u16string> labels = Column(table, 0);
+  const std::vector<std::u16string> arm = Column(table, 2);
+  // The name, eleven geometry lines and the RFC in each arm column; the
+  // three diameters below them across the arms.
+  ASSERT_EQ(arm.size(), 13u);
+  ASSERT_EQ(labels.size(), 16u);
+  struct Case {
+    size_t line;
+    std::u16string label;
+  };
+  for (const Case& c : {Case{1, u"Entry Width (E)"}, Case{11, u"Entry Angle (Phi)"}, Case{12, u"RFC"},
+                        Case{13, u"Inscribed Diameter"}, Case{15, u"Apron Diameter"}})
+    EXPECT_EQ(labels[c.line], c.label) << c.line;
+  EXPECT_FALSE(Column(table, 1)[13].empty()) << "the inscribed diameter beside its label";
+}
+
 TEST_F(JunctionHudTest, ArmsBeyondTheNinthAreLeftOutOfTheJunctionTable) {
   // Eleven table entries, the four arms over again: only the first nine get
   // a column.
