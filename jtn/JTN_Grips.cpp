@@ -437,6 +437,8 @@ void IslandGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGr
   if (!(arm->Flags & kArmIsland) || arm->Entry.Lanes <= 0 || arm->Exit.Lanes <= 0 || !Visible(r, kIslandElement))
     return;
   const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  // Corners the last calculation did not place have no centre to show.
+  if (!(island.Flags2 & kIslandCornersPlaced)) return;
   Add(list, r, 200, n, island.Corners[kIslandEntryCorner].Centre, 10777);
   Add(list, r, 201, n, island.Corners[kIslandExitCorner].Centre, 10777);
   if (island.Flags & kIslandSingleNose) {
@@ -454,6 +456,8 @@ void RefugeGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGr
   const JunctionIslandCrossing& c = arm->SplitterIsland.Crossing;
   if (!(arm->Flags & kArmIsland) || c.Type != kRefugeCrossing || !Visible(r, kCrossingElement)) return;
   const sPoint* p = c.RefugePoints;
+  // A refuge that was not built (crossings side by side) has no sides.
+  if (!(Distance2D(&p[0], &p[1]) > 0) || !(Distance2D(&p[2], &p[3]) > 0)) return;
   Add(list, r, 301, n, sPoint{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2, p[0].z}, 11347);
   Add(list, r, 302, n, sPoint{(p[2].x + p[3].x) / 2, (p[2].y + p[3].y) / 2, p[2].z}, 11347);
 }

@@ -723,6 +723,9 @@ TEST_F(JunctionGripsTest, IslandFilletGripsSetTheirCornersClearances) {
     EXPECT_NEAR(island.IslandLength, c.length * kMetre, 1e-6) << c.name;
   }
   services_.controlDown = false;
+  island.Flags2 = 0;
+  EXPECT_FALSE(Kinds().count(200)) << "corners the calculation did not place";
+  island.Flags2 = 0x40000;
   // Inside the carriageway the fillet is held on its edge.
   ASSERT_EQ(Move(200, 0, P(20, 1)), 1);
   EXPECT_EQ(island.Corners[kIslandEntryCorner].OffsetB, 0);
