@@ -320,6 +320,13 @@ void AlignmentGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntit
       kGlyphDirection, arm->DeviationPointAngle, kGripHandle);
 }
 
+// A side's nearside radius is offered only while it is longer than the
+// span of the side's outer arc.
+bool NearsideRadiusGripped(const JunctionRoundabout* r, const JunctionArm* arm, const JunctionArmSideValues& side) {
+  const sPoint* arc = side.IntersectPoints.OuterArcPoints;
+  return ArmDistanceICRRatio::Length(&side.OuterRoundelRadius, r, arm) > Distance2D(&arc[0], &arc[1]);
+}
+
 // The road, radius and yield grips of an arm.
 void RoadGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
   const bool kerbs = Visible(r, kEntryKerbElement) || Visible(r, kExitKerbElement);
@@ -328,7 +335,8 @@ void RoadGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGrip
   if (kerbs && JunctionArm::EntryAllowed(arm) && !sPLine::IsEmpty(&entry.YieldLine)) {
     Add(list, r, 122, n, entry.YieldLine.FirstVertex->Point, 10975);
     const JunctionArmIntersectPoints& p = arm->Entry.IntersectPoints;
-    const bool nearside = Add(list, r, 115, n, p.OuterETWICDIntersect, 11220, kGlyphArrow,
+    const bool nearside = NearsideRadiusGripped(r, arm, arm->Entry) &&
+                          Add(list, r, 115, n, p.OuterETWICDIntersect, 11220, kGlyphArrow,
                               CalcAngle(&p.YieldOuterETWIntersect, &p.OuterETWICDIntersect), kGripHandle) != nullptr;
     sPoint apex{}, centre{};
     if (GetArmYieldPoint(r, arm, static_cast<int32_t>(DrivingSideSign(r)), &apex, &centre) == 1)
@@ -352,8 +360,9 @@ void RoadGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGrip
   if (kerbs && JunctionArm::ExitAllowed(arm) && !sPLine::IsEmpty(&exit.YieldLine)) {
     Add(list, r, 123, n, exit.YieldLine.FirstVertex->Point, 10975);
     const JunctionArmIntersectPoints& p = arm->Exit.IntersectPoints;
-    Add(list, r, 116, n, p.OuterETWICDIntersect, 11220, kGlyphArrow,
-        CalcAngle(&p.YieldOuterETWIntersect, &p.OuterETWICDIntersect), kGripHandle);
+    if (NearsideRadiusGripped(r, arm, arm->Exit))
+      Add(list, r, 116, n, p.OuterETWICDIntersect, 11220, kGlyphArrow,
+          CalcAngle(&p.YieldOuterETWIntersect, &p.OuterETWICDIntersect), kGripHandle);
   }
   if (kerbs) {
     const double side = DrivingSideSign(r);

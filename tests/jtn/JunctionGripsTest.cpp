@@ -454,6 +454,26 @@ TEST_F(JunctionGripsTest, TheInterArmRadiusFollowsItsArcsApex) {
   for (DwgEntityGrip* g : Grips())
     if (g->Type == 117 && g->Number == 0) gripped = Near(g->Point, apex);
   EXPECT_TRUE(gripped) << "the grip stands at the apex";
+  // A nearside radius no longer than its outer arc's span has no grip; the
+  // inter-arm grip then takes its own colour.
+  struct Shown {
+    double span;  // metres, against the 20 m nearside radius
+    bool nearside;
+    int32_t colour;
+  };
+  for (const Shown& c : {Shown{10, true, 12}, Shown{25, false, 16}}) {
+    east->Entry.IntersectPoints.OuterArcPoints[0] = P(27, 0);
+    east->Entry.IntersectPoints.OuterArcPoints[1] = P(27 + c.span, 0);
+    bool nearside = false;
+    int32_t colour = 0;
+    for (DwgEntityGrip* g : Grips()) {
+      if (g->Number != 0) continue;
+      nearside = nearside || g->Type == 115;
+      if (g->Type == 117) colour = g->Colour;
+    }
+    EXPECT_EQ(nearside, c.nearside) << c.span;
+    EXPECT_EQ(colour, c.colour) << c.span;
+  }
   const double out = CalcAngle(&centre, &apex);
   auto towards = [&](double metres) {
     return sPoint{apex.x - metres * kMetre * std::cos(out), apex.y - metres * kMetre * std::sin(out), 0};
