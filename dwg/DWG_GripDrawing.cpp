@@ -123,6 +123,8 @@ int32_t DrawGrip(DoFuncData* context, EntityAttribDetails* attributes, const Dwg
                  double size) {
   if (current)
     attributes->RGB = GetRGBColour(kCurrentGripColour);
+  else if (grip->Colour >= 0)
+    attributes->RGB = GetRGBColour(grip->Colour);  // the object kind's own colour for this grip
   else
     attributes->RGB = GetRGBColour(grip->Type != 0 || grip->Number != 0 ? kOtherGripColour : kMoveGripColour);
   const int32_t colour = attributes->RGB;

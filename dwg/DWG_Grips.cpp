@@ -65,6 +65,7 @@ DwgEntityGrip* NewDwgEntityGrip(DwgEntityGripList* list, void* entity, int32_t t
   grip->Point = *point;
   grip->TipID = tipId;
   grip->GripCode = -1;
+  grip->Colour = -1;
   CopyTosChar(kSource, __LINE__, &grip->TipText, text);
   AddToLList(grip, &list->Grips);
   BuildDwgEntityGripTip(grip);

@@ -48,6 +48,7 @@ struct DwgEntityGrip {  // struct id 807
   int32_t GripCode;    // the object kind's own; -1 on a new grip
   int32_t GlyphType;   // 0 square; see GetDwgEntityGripGlyph
   double GlyphAngle;   // used when GlyphType is positive
+  int32_t Colour;     // colour index the grip is drawn in; -1 the host's normal grip colour
   DwgEntityGripDim Dims[kGripDimItems];
 };
 

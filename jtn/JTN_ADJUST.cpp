@@ -980,3 +980,22 @@ bool IsDimensionElementShownWhileDragging(const Junction* junction) {
                                                       const_cast<Junction*>(junction), kDimensionsElement);
   return attribute && (attribute->Flags & kElementShownWhileDragging);
 }
+
+int32_t GetArmYieldPoint(const Junction* junction, const JunctionArm* arm, int32_t sign, sPoint* point,
+                         sPoint* start) {
+  if (!junction || !arm || !point) return -1;
+  const sPLine& yield = arm->Entry.CalculatedLines.YieldLine;
+  if (sPLine::IsEmpty(&yield) || !yield.FirstVertex->Next) return -1;
+  const sPoint& a = yield.FirstVertex->Point;
+  const sPoint& b = yield.LastVertex->Point;
+  const double chord = Distance2D(a, b);
+  const double radius = ArmDistanceICRRatio::Length(&arm->EntryExitRadius, junction, arm);
+  // The arc through both ends needs a radius of at least half the chord.
+  if (!(chord > 0) || !(radius >= chord / 2)) return -1;
+  const double h = std::sqrt(radius * radius - chord * chord / 4);
+  const double across = std::atan2(b.y - a.y, b.x - a.x) + (sign < 0 ? -1 : 1) * std::numbers::pi / 2;
+  const sPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+  *point = sPoint{middle.x + (radius - h) * std::cos(across), middle.y + (radius - h) * std::sin(across), middle.z};
+  if (start) *start = sPoint{middle.x - h * std::cos(across), middle.y - h * std::sin(across), middle.z};
+  return 1;
+}

@@ -127,3 +127,12 @@ void ArmCompassDirectionText(const JunctionArm* arm, char16_t* text, int32_t cap
 // triangle length when the section is extended, plus the additional length.
 double GetArmStraightSectionLength(const JunctionArm* arm);
 
+
+// The inter-arm arc of radius EntryExitRadius through the two ends of the
+// arm's entry yield line: its apex (radius - h from the chord's middle, at
+// right angles to the chord turned by the side sign) and, when asked, its
+// centre (h the other way), h being the distance from the chord's middle
+// to the centre. -1 without an entry yield line or with a radius shorter
+// than half the chord.
+int32_t GetArmYieldPoint(const Junction* junction, const JunctionArm* arm, int32_t sign, sPoint* point,
+                         sPoint* start);

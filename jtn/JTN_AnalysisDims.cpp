@@ -15,12 +15,14 @@
 #include "Slots.h"
 #include "Styles.h"
 #include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_pline.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_CapacityValues.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_SubCommands.h"
 #include "jtn/JTN_Validate.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
@@ -47,6 +49,52 @@ bool Set(CorvaldDimension* d, int32_t kind, int32_t flags, const sPoint& a, cons
   d->TextHeight = height;
   d->Font = nullptr;
   return true;
+}
+
+// The stretch of the entry's inner definition line, offset by `offset`,
+// that runs `length` upstream from its point nearest q (where the entry's
+// flare is measured to). False when nothing of it is left.
+bool FlareStretch(const JunctionArm* arm, double offset, double length, const sPoint& q, sPLine* out) {
+  const sPLine* inner = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+  if (sPLine::IsEmpty(inner) || !inner->FirstVertex->Next || !(length > 0)) return false;
+  sPLine moved;
+  bool made = false;
+  if (OffsetsPLine(&moved, inner, offset) == 1 && !sPLine::IsEmpty(&moved)) {
+    sPoint foot{};
+    double distance = 0, along = 0;
+    if (MinDistanceTosPLine(&moved, &q, &foot, &distance, nullptr, &along, nullptr) == 1)
+      made = CopyPolylineRange(&moved, std::max(0.0, along - length), along, out) && sPLine::IsALine(out);
+  }
+  DropsPLineVertexList(&moved);
+  return made;
+}
+
+// An along-polyline dimension over the line, from its first to its last
+// vertex, with its text moved off by `offset` at `angle`.
+bool SetAlong(CorvaldDimension* d, int32_t flags, const sPLine& line, double value, const char16_t* format,
+              double height, double offset, double angle) {
+  if (!Set(d, 4, flags, line.FirstVertex->Point, line.LastVertex->Point, value, format, height, &line)) return false;
+  d->TextOffset = offset;
+  d->TextOffsetAngle = angle;
+  return true;
+}
+
+// Appends the part of a kerb line between the point and the line's end
+// nearer the junction centre: from the point towards the centre, or, with
+// `toCentre` false, from the centre's end out to the point.
+void AppendKerbPiece(const Junction* junction, const sPLine* line, const sPoint& point, bool toCentre, sPLine* out) {
+  double length = 0;
+  for (const sPLineVertex* w = line->FirstVertex; w && w->Next; w = w->Next) length += Distance2D(&w->Point, &w->Next->Point);
+  sPoint foot{};
+  double distance = 0, along = 0;
+  if (MinDistanceTosPLine(line, &point, &foot, &distance, nullptr, &along, nullptr) != 1) return;
+  const bool centreAtEnd = Distance2D(&line->LastVertex->Point, &junction->Location) <
+                           Distance2D(&line->FirstVertex->Point, &junction->Location);
+  sPLine piece;
+  const bool made = centreAtEnd ? CopyPolylineRange(line, along, length, &piece) : CopyPolylineRange(line, 0, along, &piece);
+  // The piece runs along the line; it is turned when it runs the other way.
+  if (made) AppendsPLineVertices(out, &piece, centreAtEnd != toCentre);
+  DropsPLineVertexList(&piece);
 }
 
 std::u16string Wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
@@ -96,6 +144,39 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
       ++n;
     }
   }
+  // L' along the inner line moved across to the middle of the lanes'
+  // spread, ending where the flare is measured to.
+  const double b = Distance2D(&entry.PointH1, &entry.PointB);
+  const double sign = DrivingSideSign(junction);
+  const sPoint q = Distance2D(&entry.PointA, &junction->Location) > Distance2D(&entry.PointB, &junction->Location)
+                       ? entry.PointA
+                       : entry.PointB;
+  if (v.L > 0) {
+    const double lanes = JunctionArm::EffectiveTotalApproachLanes(arm) * arm->Entry.RoadLaneWidth;
+    sPLine stretch;
+    if (CorvaldDimension* d = next(); d && FlareStretch(arm, -(b - lanes) / 2 * sign, v.L * m, q, &stretch) &&
+                                      SetAlong(d, 0x213, stretch, v.L, u"L': %.3f", height, 0.8 * b, 2 * kPi / 3))
+      ++n;
+    DropsPLineVertexList(&stretch);
+  }
+  // VM upstream where it differs from V, then LM.
+  if (v.VM > 0 && std::fabs(v.VM - v.V) > 1e-8 * std::max(std::fabs(v.VM), std::fabs(v.V))) {
+    sPoint upstream{}, across{};
+    CalculateArmApproachWidthUpstream(junction, arm, &upstream, &across);
+    if (CorvaldDimension* d = next();
+        d && Distance2D(&upstream, &across) > 0 && Set(d, 1, 0x203, upstream, across, v.VM, u"VM: %.3f", height)) {
+      d->TextOffset = 1.5 * v.V * m;
+      d->TextOffsetAngle = -kPi / 4;
+      ++n;
+    }
+    if (v.LM > 0) {
+      sPLine stretch;
+      if (CorvaldDimension* d = next(); d && FlareStretch(arm, -(b - v.VM * m) / 2 * sign, v.LM * m, q, &stretch) &&
+                                        SetAlong(d, 147, stretch, v.LM, u"LM: %.3f", height, 1.2 * b, 2 * kPi / 3))
+        ++n;
+      DropsPLineVertexList(&stretch);
+    }
+  }
   // ICD/2, worked out again when stale; left out when still stale.
   if (!(arm->CalculationFlags & kInscribedDiameterCurrent)) {
     const double diameter = CalculateArmInscribedDiameter(junction, arm);
@@ -125,6 +206,24 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
         ++n;
       }
     }
+  } else if (arms > 1 && arm->ConflictMethodUsed == 3 && Distance2D(&arm->IntersectPoint, &junction->Location) > 0) {
+    // Where the arm's line meets the circle through the middle of the
+    // circulatory carriageway, between the line and the circle's tangent.
+    double lanes = 0;
+    for (int32_t i = 0; i < std::clamp(r->CirculatoryLanes, 1, 4); ++i) lanes += r->CirculatoryLaneWidths[i];
+    const double middle = r->CentreIslandDiameter / 2 + r->ApronWidth + r->InsideLaneOffset + lanes / 2;
+    const double out = CalcAngle(&junction->Location, &arm->IntersectPoint);
+    const double leg = (R + junction->CurbOffset) / 4;
+    const sPoint at{junction->Location.x + middle * std::cos(out), junction->Location.y + middle * std::sin(out), 0};
+    const sPoint p1{at.x + leg * std::cos(out), at.y + leg * std::sin(out), 0};
+    const double along = out + sign * kPi / 2;
+    const sPoint p2{at.x + leg * std::cos(along), at.y + leg * std::sin(along), 0};
+    const double phi = v.PHI;
+    if (CorvaldDimension* d = next();
+        d && SetDimension(d, 3, 64, &p1, &p2, &at, &phi, u"PHI: %.3f", nullptr, nullptr) == 1) {
+      d->TextHeight = height;
+      ++n;
+    }
   }
   // R, worked out again when stale.
   if (!(arm->CalculationFlags & kEntryRadiusCurrent)) CalculateArmEntryRadiusIfRoundabout(junction, arm);
@@ -152,6 +251,21 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
     if (CorvaldDimension* d = next();
         d && Set(d, 1, 3, entry.PointH1, exit->Exit.IntersectPoints.PointH1, v.Dist, u"Dist: %.3f", height))
       ++n;
+  // K along the kerb from this entry round to the next exit, just off it.
+  if (JunctionArm* exit = FindNextExitArm(junction, arm, 0); exit && v.K > 0) {
+    const sPLine* from = &arm->Entry.CalculatedLines.OuterDefinitionLine;
+    const sPLine* to = &exit->Exit.CalculatedLines.OuterDefinitionLine;
+    sPLine kerb, moved;
+    if (!sPLine::IsEmpty(from) && !sPLine::IsEmpty(to)) {
+      AppendKerbPiece(junction, from, entry.PointB, true, &kerb);
+      AppendKerbPiece(junction, to, exit->Exit.IntersectPoints.PointB, false, &kerb);
+    }
+    const double off = sign * ((junction->CurbOffset > 0 ? junction->CurbOffset : 0) + 0.5 * m);
+    if (sPLine::IsALine(&kerb) && OffsetsPLine(&moved, &kerb, off) == 1 && sPLine::IsALine(&moved))
+      if (CorvaldDimension* d = next(); d && SetAlong(d, 51, moved, v.K, u"K: %.3f", height, 0, 0)) ++n;
+    DropsPLineVertexList(&kerb);
+    DropsPLineVertexList(&moved);
+  }
   return n;
 }
 

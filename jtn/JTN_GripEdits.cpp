@@ -9,12 +9,14 @@
 #include "JunctionStandards.h"
 #include "Slots.h"
 #include "agencode/AGENCODE_HeadUpDisplay.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Standards.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_dwg.h"
@@ -45,6 +47,8 @@ constexpr int32_t kSurfaceCrossSlopeSet = 0x8;
 // Arm calculation flags a deflection change makes stale, and the island's.
 constexpr int32_t kDeflectionStale = 0x1 | 0x2 | 0x800;
 constexpr int32_t kIslandCornersStale = 0x38;
+// A taper's drag dimension shows its ratio too (0x1000: a second value).
+constexpr int32_t kTaperDimensionFlags = 4147 | 0x30;
 // The HUD settings' second word: the table is being dragged.
 constexpr int32_t kHudDragging = 0x4;
 
@@ -488,6 +492,8 @@ constexpr double kMostCrossingAngle = 45 * kPi / 180;
 constexpr int32_t kArmHasCrossings = 0x8;
 constexpr int32_t kCrossingsStale = 0x1000;
 constexpr int32_t kPreviewCrossings = 0x8;
+// Arm Flags: the arm's splitter island, which may carry a crossing.
+constexpr int32_t kArmIslandCrossing = 0x4;
 constexpr int32_t kLinkSendSuppressed = 0x10000000;
 
 // The length of a polyline.
@@ -516,7 +522,16 @@ int32_t ProcessArmCrossingGrip(Junction* junction, JunctionArm* arm, int32_t kin
   const bool exitSide = kind >= 150;
   JunctionArmSideValues& side = exitSide ? arm->Exit : arm->Entry;
   JunctionArmCrossing& crossing = side.Crossing;
-  if (!(arm->Flags & kArmHasCrossings) || crossing.Type <= 0) return -1;
+  // Without the side's own crossing an island crossing's lines stand in for
+  // its lines: its offset and width are read where the island crossing lies.
+  const JunctionIslandCrossing& island = arm->SplitterIsland.Crossing;
+  const bool own = (arm->Flags & kArmHasCrossings) && crossing.Type > 0;
+  const bool islandForm = !own && (arm->Flags & kArmIslandCrossing) && island.Type != 0 &&
+                          !sPLine::IsEmpty(&island.InnerLine) && !sPLine::IsEmpty(&island.OuterLine);
+  if (!own && (!islandForm || kind % 10 == 2)) return -1;
+  const sPoint innerEdge = !islandForm ? crossing.InnerGripPoint
+                           : exitSide  ? island.InnerLine.LastVertex->Point
+                                       : island.InnerLine.FirstVertex->Point;
   const sPLine* line = &side.CalculatedLines.InnerDefinitionLine;
   double along = 0, direction = 0;
   if (!FootAlong(line, *point, &along, &direction)) return -1;
@@ -528,7 +543,7 @@ int32_t ProcessArmCrossingGrip(Junction* junction, JunctionArm* arm, int32_t kin
     case 1: {
       // Across the crossing from its inner edge; a point short of the edge
       // gives the standard's narrowest crossing.
-      const double across = AlongLine(crossing.InnerGripPoint, direction, *point);
+      const double across = AlongLine(innerEdge, direction, *point);
       if (across <= 0) {
         double least = 0;
         const JunctionStandard* standard = junction->Standard;
@@ -638,5 +653,280 @@ int32_t ProcessArmStripeGrip(Junction* junction, JunctionArm* arm, int32_t kind,
     junction->HUD.Flags2 |= kHudDragging;
   else
     junction->HUD.Flags2 &= ~kHudDragging;
+  return 1;
+}
+
+namespace {
+
+// The entry's inner definition line up to its PointA, where it meets the
+// circulatory carriageway, and how far back from there the point's foot
+// lies.
+bool EntryInnerFoot(Junction* junction, JunctionArm* arm, const sPoint& p, sPLine* inner, double* back,
+                    sPoint* foot) {
+  if (GetInnerDefinitionLine(junction, arm, 0, inner) != 1 || !inner->FirstVertex->Next) return false;
+  double distance = 0, tangent = 0, along = 0;
+  sPLineVertex* vertex = nullptr;
+  if (MinDistanceTosPLine(inner, &p, foot, &distance, &vertex, &along, &tangent) != 1) return false;
+  *back = std::max(0.0, LineLength(inner) - along);
+  return true;
+}
+
+}  // namespace
+
+int32_t ProcessArmFlareGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point) {
+  if (!junction || !arm || !Finite(point) || (kind != 130 && kind != 132)) return -1;
+  JunctionArmSideValues& entry = arm->Entry;
+  sPLine inner;
+  double back = 0;  // from where the line meets the circulatory carriageway
+  sPoint foot{};
+  if (!EntryInnerFoot(junction, arm, *point, &inner, &back, &foot)) {
+    DropsPLineVertexList(&inner);
+    return -1;
+  }
+  const double length = LineLength(&inner);
+  int32_t result = 1;
+  if (kind == 130) {
+    entry.FlareLaneLength = std::clamp(back, 0.0, length);
+    Dimensions(junction, [&] {
+      SetGripDimensionLinear(junction, 0, &inner.LastVertex->Point, &foot, entry.FlareLaneLength, u"%.2f", 51,
+                             nullptr);
+    });
+  } else if (entry.FlareLaneWidth > 0) {
+    // The taper runs on from the flare's end; a point short of it gives the
+    // shortest taper rather than none.
+    const double taper = back > entry.FlareLaneLength ? back - entry.FlareLaneLength : 0.001 * entry.FlareLaneWidth;
+    entry.FlareLaneTaperLengthRatio = taper / entry.FlareLaneWidth;
+    Dimensions(junction, [&] {
+      sPoint start{};
+      sPLineVertex* segment = nullptr;
+      if (PointAtDistanceAlongsPLine(&inner, std::min(entry.FlareLaneLength, length), &start, &segment, true)) {
+        // The taper's length with its ratio to the flare's width as the
+        // text's second value.
+        const double ratio = entry.FlareLaneTaperLengthRatio;
+        SetDimensionArray(junction->DragDimensions, kJunctionDragDimensions, 1, kTaperDimensionFlags, &start, &foot,
+                          nullptr, &taper, u"%.2f (1:%.1f)", nullptr, &ratio);
+      }
+    });
+  } else {
+    result = -1;
+  }
+  DropsPLineVertexList(&inner);
+  return result;
+}
+
+int32_t ProcessIslandRefugeGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point) {
+  if (!junction || !arm || !Finite(point) || (kind != 301 && kind != 302)) return -1;
+  JunctionIslandCrossing& crossing = arm->SplitterIsland.Crossing;
+  // The grip stands on one side of the refuge; the width is read from the
+  // refuge's other side, so that the side in hand follows the cursor while
+  // the refuge stays centred on its axis.
+  const sPoint* other = kind == 301 ? &crossing.RefugePoints[2] : &crossing.RefugePoints[0];
+  if (!(Distance2D(&other[0], &other[1]) > 0)) return -1;
+  const double direction = CalcAngle(&other[0], &other[1]);
+  const double d = std::fabs(LeftOfLine(other[0], direction, *point));
+  crossing.RefugeWidth = std::max(0.0, 2 * d - crossing.RefugeWidth);
+  arm->CalculationFlags &= ~0x800;
+  junction->RecalculationState &= ~0x1;
+  Dimensions(junction, [&] {
+    const sPoint foot = Along(other[0], direction, AlongLine(other[0], direction, *point));
+    SetGripDimensionLinear(junction, 0, &foot, point, crossing.RefugeWidth, u"%.3f", 51, nullptr);
+  });
+  return 1;
+}
+
+int32_t ProcessArmSplitterRadiusGrip(Junction* junction, JunctionArm* arm, bool exitSide, const sPoint* start,
+                                     const sPoint* point) {
+  if (!junction || !arm || !Finite(point) || !Finite(start)) return -1;
+  JunctionArmSideValues& side = exitSide ? arm->Exit : arm->Entry;
+  const JunctionArmIntersectPoints& p = side.IntersectPoints;
+  // A point across the arm's axis from the side means nothing for it.
+  if (!(Distance2D(&arm->IntersectPoint, &junction->Location) > 0) || !(Distance2D(&p.PointH1, start) > 0)) return -1;
+  const double axis = CalcAngle(&arm->IntersectPoint, &junction->Location);
+  const double sideOfGrip = LeftOfLine(arm->IntersectPoint, axis, p.OuterETWICDIntersect);
+  const double sideOfPoint = LeftOfLine(arm->IntersectPoint, axis, *point);
+  if (sideOfGrip * sideOfPoint < 0) return -1;
+  // The drag is geared: a small move of the grip towards the nose makes a
+  // large change of the radius.
+  constexpr double kSplitterGearing = 44;
+  const double o = Distance2D(&p.PointH1, &p.PointF1);
+  const double t = AlongLine(p.PointH1, CalcAngle(&p.PointH1, start), *point);
+  const double old = ArmDistanceICRRatio::Length(&side.SplitterRoundelRadius, junction, arm);
+  const bool flared = p.FlareLane > 0 || side.FlareLaneLength > 0;
+  const int32_t lanes = (exitSide ? JunctionArm::EffectiveTotalExitLanes(arm, junction, false)
+                                  : JunctionArm::EffectiveTotalEntryLanes(arm, false)) +
+                        (flared ? 1 : 0);
+  const double radius = std::max(std::fabs(kSplitterGearing * (o - t) + old), lanes * side.LaneWidth);
+  // The radius is kept only where the splitter's arc can be built with it.
+  const ArmDistanceICRRatio before = side.SplitterRoundelRadius;
+  ArmDistanceICRRatio::SetFromDistance(&side.SplitterRoundelRadius, junction, radius);
+  if (arm->SplitterCalculationMode == 1 || arm->SplitterCalculationMode == 2) {
+    ArmSplitterConstruction construction(junction, arm, !exitSide, false);
+    sPoint centre{}, from{}, to{}, direction{};
+    double built = 0;
+    bool line = false, early = false;
+    if (!construction.IsValid() || !construction.TangentArc(&centre, &from, &to, &direction, &built, &line, &early) ||
+        line)
+      side.SplitterRoundelRadius = before;
+  }
+  Dimensions(junction, [&] {
+    const double shown = ArmDistanceICRRatio::Length(&side.SplitterRoundelRadius, junction, arm);
+    SetGripDimensionLinear(junction, 0, &p.PointH1, point, shown, nullptr, 50, nullptr);
+  });
+  return 1;
+}
+
+namespace {
+
+// The arm that follows in the arm table, round to the first; null when the
+// arm is the only one.
+const JunctionArm* NextTableArm(const Junction* junction, const JunctionArm* arm) {
+  int32_t slot = -1, count = 0;
+  for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm; ++n, ++count)
+    if (junction->ArmTable[n].Arm == arm) slot = n;
+  if (slot < 0 || count < 2) return nullptr;
+  return junction->ArmTable[(slot + 1) % count].Arm;
+}
+
+}  // namespace
+
+int32_t ProcessArmInterArmRadiusGrip(Junction* junction, JunctionArm* arm, const sPoint* start, const sPoint* point) {
+  if (!junction || !arm || !Finite(point) || !Finite(start)) return -1;
+  sPoint apex{}, centre{};
+  if (GetArmYieldPoint(junction, arm, DrivingSideSign(junction), &apex, &centre) != 1) return -1;
+  if (!(Distance2D(&centre, start) > 0)) return -1;
+  const double present = ArmDistanceICRRatio::Length(&arm->EntryExitRadius, junction, arm);
+  const double reach = AlongLine(centre, CalcAngle(&centre, start), *point);
+  const double change = std::fabs(reach - Distance2D(&centre, start));
+  double radius = reach < present ? present + change : present - change;
+  // Never so tight that the kerb radii on either side could not meet it.
+  radius = std::max(radius, ArmDistanceICRRatio::Length(&arm->Entry.OuterRoundelRadius, junction, arm) / 10);
+  if (const JunctionArm* next = NextTableArm(junction, arm))
+    radius = std::max(radius, ArmDistanceICRRatio::Length(&next->Exit.OuterRoundelRadius, junction, next) / 10);
+  ArmDistanceICRRatio::SetFromDistance(&arm->EntryExitRadius, junction, radius);
+  Dimensions(junction, [&] { SetGripDimensionLinear(junction, 0, &centre, point, radius, nullptr, 50, nullptr); });
+  return 1;
+}
+
+namespace {
+
+// The line an island corner is offset from on one side: the copy of the
+// side's inner definition line the island was last built on, else the
+// side's stored line.
+const sPLine* IslandSideLine(const JunctionArm* arm, bool exitSide) {
+  const sPLine* work = &arm->SplitterIsland.ConstructionLines[exitSide ? kIslandExitWorkLine : kIslandEntryWorkLine];
+  if (sPLine::IsALine(work)) return work;
+  return &(exitSide ? arm->Exit : arm->Entry).CalculatedLines.InnerDefinitionLine;
+}
+
+// Keeps the centre at least `least` inside the island from the side's line
+// (moving it straight across when it is nearer or beyond) and answers its
+// distance from the line then; false without a line.
+bool KeepInsideLine(const JunctionArm* arm, bool exitSide, double least, sPoint* centre, double* distance) {
+  const sPLine* line = IslandSideLine(arm, exitSide);
+  if (!sPLine::IsALine(line)) return false;
+  sPoint foot{};
+  double d = 0, along = 0, tangent = 0;
+  sPLineVertex* vertex = nullptr;
+  if (MinDistanceTosPLine(line, centre, &foot, &d, &vertex, &along, &tangent) != 1) return false;
+  // The island lies on the side of the line where the arm's axis is.
+  const double inside = LeftOfLine(foot, tangent, arm->IntersectPoint) < 0 ? -1.0 : 1.0;
+  const double signedDistance = inside * LeftOfLine(foot, tangent, *centre);
+  if (signedDistance < least) *centre = Along(*centre, tangent + inside * kPi / 2, least - signedDistance);
+  *distance = std::max(signedDistance, least);
+  return true;
+}
+
+}  // namespace
+
+int32_t ProcessIslandFilletGrip(Junction* junction, JunctionArm* arm, int32_t kind, bool control, const sPoint* point) {
+  JunctionRoundabout* r = Roundabout(junction);
+  if (!r || !arm || !Finite(point)) return -1;
+  JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  const bool single = island.Flags & kIslandSingleNose;
+  int32_t index = -1;
+  switch (kind) {
+    case 200: index = kIslandEntryCorner; break;
+    case 201: index = kIslandExitCorner; break;
+    case 203: index = single ? kIslandNoseCorner : -1; break;
+    case 204: index = single ? -1 : kIslandNoseCorner; break;
+    case 205: index = single ? -1 : kIslandSecondNoseCorner; break;
+    default: break;
+  }
+  if (index < 0) return -1;
+  JunctionIslandCorner& corner = island.Corners[index];
+  const double f = std::max(0.0, corner.FilletRadius);
+  const double R = JunctionRoundabout::OutsideETWRadius(r);
+  const sPoint& O = r->Location;
+  const bool tail = kind >= 203;
+  sPoint c = *point;
+  if (tail && control) {
+    // The island's length instead: to the point's foot on the adjusted
+    // alignment, the point kept clear of the roundabout by two fillets.
+    const sPLine* alignment = &arm->AdjustedAlignment;
+    if (!sPLine::IsALine(alignment)) return -1;
+    const double reach = R + 2 * f;
+    const double from = Distance2D(&c, &O);
+    if (from < reach) {
+      if (!(from > 0)) return -1;
+      c = Along(O, CalcAngle(&O, &c), reach);
+    }
+    sPoint foot{};
+    double d = 0;
+    MinDistanceTosPLine(alignment, &c, &foot, &d, nullptr, nullptr, nullptr);
+    island.IslandLength = Distance2D(&arm->IntersectPoint, &foot) + f;
+    if (kind == 203)
+      island.Corners[kIslandSecondNoseCorner].OffsetA = corner.OffsetA;
+    else
+      island.Corners[kIslandSecondNoseCorner].FilletRadius = island.Corners[kIslandNoseCorner].FilletRadius;
+    Dimensions(junction, [&] {
+      SetGripDimensionLinear(junction, 0, &arm->IntersectPoint, &foot, island.IslandLength, u"%.3f", 51, nullptr);
+    });
+  } else {
+    // The fillet stays outside the circulatory carriageway...
+    double fromCentre = Distance2D(&c, &O);
+    if (fromCentre < R + f) {
+      if (!(fromCentre > 0)) return -1;
+      c = Along(O, CalcAngle(&O, &c), R + f);
+      fromCentre = R + f;
+    }
+    // ... and inside the island's lines; each offset is the fillet's
+    // clearance from its line (from the carriageway's edge at the
+    // roundabout end).
+    const bool entryLine = kind == 200 || kind == 203 || kind == 204;
+    const bool exitLine = kind == 201 || kind == 203 || kind == 205;
+    double toEntry = 0, toExit = 0;
+    if (entryLine && !KeepInsideLine(arm, false, f, &c, &toEntry)) return -1;
+    if (exitLine && !KeepInsideLine(arm, true, f, &c, &toExit)) return -1;
+    fromCentre = Distance2D(&c, &O);
+    const double roundel = std::max(0.0, fromCentre - R - f);
+    switch (kind) {
+      case 200:
+        corner.OffsetA = toEntry - f;
+        corner.OffsetB = roundel;
+        break;
+      case 201:
+        corner.OffsetA = roundel;
+        corner.OffsetB = toExit - f;
+        break;
+      case 203:
+        corner.OffsetA = toExit - f;
+        corner.OffsetB = toEntry - f;
+        break;
+      case 204:
+        corner.OffsetB = toEntry - f;
+        break;
+      default:
+        corner.OffsetA = toExit - f;
+        break;
+    }
+    corner.OffsetA = std::max(0.0, corner.OffsetA);
+    corner.OffsetB = std::max(0.0, corner.OffsetB);
+    Dimensions(junction, [&] {
+      SetGripDimensionLinear(junction, 0, &O, &c, fromCentre - R, u"%.3f", 51, nullptr);
+    });
+  }
+  island.Flags &= ~kIslandCornersStale;
+  arm->CalculationFlags &= ~0x800;
+  junction->RecalculationState &= ~0x1;
   return 1;
 }

@@ -96,3 +96,38 @@ int32_t ProcessArmCrossingGrip(Junction* junction, JunctionArm* arm, int32_t kin
 // least 0.3 m), the outer offset (keeping the length) and the angle (within
 // +-45 degrees).
 int32_t ProcessArmStripeGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point);
+
+// Kinds 130 / 132, measured along the entry's inner definition line from
+// its yield end: 130 the flare lane's length to the point's foot (within the
+// line), 132 the flare taper's length beyond the flare's end, stored as its
+// ratio to the flare width (a point short of the flare's end gives a
+// thousandth of the width; -1 for a flare without width).
+int32_t ProcessArmFlareGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point);
+// Kinds 301 / 302: the island crossing's refuge width from the side of the
+// refuge in hand (the first, the second pair of refuge points) to the
+// point, read against the refuge's other side so that the side follows the
+// point: twice the distance from the other side less the present width,
+// never below 0. -1 when the other side has no length.
+int32_t ProcessIslandRefugeGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point);
+// Kinds 118 / 119: the side's splitter radius from the drag along the line
+// from its PointH1 through the grip, geared 44 to 1 (the size of the old
+// radius plus 44 times the drag towards the nose), at least the side's
+// lanes (one more with a flare lane) times its lane width; kept only where
+// the splitter's arc can be built with it. A point across the arm's axis
+// from the side is ignored (-1).
+int32_t ProcessArmSplitterRadiusGrip(Junction* junction, JunctionArm* arm, bool exitSide, const sPoint* start,
+                                     const sPoint* point);
+// Kind 117: the inter-arm radius (EntryExitRadius) grows by the drag of its
+// grip towards the arc's centre and shrinks by a drag away from it; never
+// below a tenth of the arm's entry kerb radius nor of the next arm's exit
+// kerb radius. -1 without the arc.
+int32_t ProcessArmInterArmRadiusGrip(Junction* junction, JunctionArm* arm, const sPoint* start, const sPoint* point);
+// Kinds 200-205, the splitter island's fillet centres: 200 the entry
+// corner, 201 the exit corner, 203 the single tail corner, 204 / 205 the
+// entry and exit tail corners. The point is kept so that the fillet lies
+// outside the circulatory carriageway and inside the island's lines; the
+// corner's offsets become the fillet's clearances from its lines (from the
+// carriageway's edge at the roundabout end). With control a tail grip sets
+// the island's length to the point's foot on the adjusted alignment
+// instead. -1 for a corner the island does not have.
+int32_t ProcessIslandFilletGrip(Junction* junction, JunctionArm* arm, int32_t kind, bool control, const sPoint* point);

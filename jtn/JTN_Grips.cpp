@@ -15,6 +15,7 @@
 #include "Styles.h"
 #include "agencode/AGENCODE_HeadUpDisplay.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
@@ -22,12 +23,15 @@
 #include "jtn/JTN_GripEdits.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_LaneTurnArrows.h"
+#include "jtn/JTN_OuterDefinitionLine.h"
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SightLines.h"
 #include "jtn/JTN_Signage.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "jtn/JTN_SplitterIsland.h"
+#include "jtn/JTN_SubCommands.h"
 #include "jtn/JTN_Transform.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
@@ -171,6 +175,8 @@ constexpr int32_t kArmLinesCurrent = 0x4;
 constexpr int32_t kArmFlagsKept = 0x40;
 // Arm Flags: an arm being edited, whose alignment grips are shown again.
 constexpr int32_t kArmBeingEdited = 0x4000000;
+// Arm Flags: the arm has a splitter island.
+constexpr int32_t kArmIsland = 0x4;
 // Arm Flags2: the arm has a final straight section.
 constexpr int32_t kArmStraightSection = 0x80;
 // The surface flags that show the cross-slope grip.
@@ -180,6 +186,17 @@ constexpr int32_t kHudJunctionTable = 0x10;
 constexpr int32_t kHudEnabled = 0x1;
 // The table's flag that offers its rotation grips.
 constexpr int32_t kHudRotateGrips = 0x20;
+// The colours that tell grips apart: the normal grip colour, a value's
+// grip on the approach, a shape's handle, a direction, a dropped arm, an
+// arm's last alignment vertex, an inter-arm radius without its nearside
+// radius grip beside it.
+constexpr int32_t kGripNormal = -1;
+constexpr int32_t kGripTarget = 18;
+constexpr int32_t kGripHandle = 12;
+constexpr int32_t kGripTurn = 11;
+constexpr int32_t kGripDropped = 1;
+constexpr int32_t kGripAlignmentEnd = 4;
+constexpr int32_t kGripLoneInterArm = 16;
 // The glyphs of the grip drawer.
 constexpr int32_t kGlyphArrow = 1;
 constexpr int32_t kGlyphDirection = 3;
@@ -194,10 +211,11 @@ JunctionArm* ArmAt(const Junction* junction, int32_t n) {
 }
 
 DwgEntityGrip* Add(DwgEntityGripList* list, Junction* junction, int32_t kind, int32_t number, const sPoint& point,
-                   int32_t tip, int32_t glyph = 0, double angle = 0) {
+                   int32_t tip, int32_t glyph = 0, double angle = 0, int32_t colour = kGripNormal) {
   sPoint at = point;
   DwgEntityGrip* grip = NewDwgEntityGrip(list, junction, kind, number, &at, tip, nullptr);
   if (grip && glyph > 0) SetDwgEntityGripGlyph(grip, glyph, angle);
+  if (grip) grip->Colour = colour;
   return grip;
 }
 
@@ -272,7 +290,8 @@ void ArmListGrips(JunctionRoundabout* r, DwgEntityGripList* list) {
     int32_t n = 0;
     for (void* item = r->Arms.Head; item; item = HeaderOf(item)->Next) {
       const sPLine* line = JunctionArm::ActiveAlignment(static_cast<JunctionArm*>(item));
-      for (const sPLineVertex* v = line ? line->FirstVertex : nullptr; v; v = v->Next) Add(list, r, 100, n++, v->Point, 10775);
+      for (const sPLineVertex* v = line ? line->FirstVertex : nullptr; v; v = v->Next)
+        Add(list, r, 100, n++, v->Point, 10775, 0, 0, v->Next ? kGripNormal : kGripAlignmentEnd);
     }
   }
   const double side = DrivingSideSign(r);
@@ -280,7 +299,7 @@ void ArmListGrips(JunctionRoundabout* r, DwgEntityGripList* list) {
     auto* arm = static_cast<JunctionArm*>(item);
     if (!(arm->Flags & kArmExcluded)) continue;
     const sPoint at = Along(arm->BlendPoint, arm->BlendPointAngle - side * kPi / 2, arm->Exit.RoadLaneWidth / 4);
-    Add(list, r, 114, arm->ArmIndex - 1, at, 10948, kGlyphDirection, arm->BlendPointAngle);
+    Add(list, r, 114, arm->ArmIndex - 1, at, 10948, kGlyphDirection, arm->BlendPointAngle, kGripDropped);
   }
 }
 
@@ -290,15 +309,22 @@ void AlignmentGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntit
   const double side = DrivingSideSign(r);
   arm->Flags &= ~kArmBeingEdited;
   sPoint target{};
-  if (CalculateArmTargetPoint(r, arm, &target)) Add(list, r, 110, n, target, 10776);
+  if (CalculateArmTargetPoint(r, arm, &target)) Add(list, r, 110, n, target, 10776, 0, 0, kGripTarget);
   sPoint start{};
   if ((arm->Flags2 & kArmStraightSection) && GetArmAlignmentStart(r, arm, &start, nullptr))
     Add(list, r, 134, n, start, 11738);
   const double quarter = arm->Exit.RoadLaneWidth / 4;
   Add(list, r, 112, n, Along(arm->BlendPoint, arm->BlendPointAngle - side * kPi / 2, quarter), 10948, kGlyphDirection,
-      arm->BlendPointAngle);
+      arm->BlendPointAngle, kGripHandle);
   Add(list, r, 113, n, Along(arm->DeviationPoint, arm->DeviationPointAngle + side * kPi / 2, quarter), 10898,
-      kGlyphDirection, arm->DeviationPointAngle);
+      kGlyphDirection, arm->DeviationPointAngle, kGripHandle);
+}
+
+// A side's nearside radius is offered only while it is longer than the
+// span of the side's outer arc.
+bool NearsideRadiusGripped(const JunctionRoundabout* r, const JunctionArm* arm, const JunctionArmSideValues& side) {
+  const sPoint* arc = side.IntersectPoints.OuterArcPoints;
+  return ArmDistanceICRRatio::Length(&side.OuterRoundelRadius, r, arm) > Distance2D(&arc[0], &arc[1]);
 }
 
 // The road, radius and yield grips of an arm.
@@ -309,22 +335,53 @@ void RoadGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGrip
   if (kerbs && JunctionArm::EntryAllowed(arm) && !sPLine::IsEmpty(&entry.YieldLine)) {
     Add(list, r, 122, n, entry.YieldLine.FirstVertex->Point, 10975);
     const JunctionArmIntersectPoints& p = arm->Entry.IntersectPoints;
-    Add(list, r, 115, n, p.OuterETWICDIntersect, 11220, kGlyphArrow,
-        CalcAngle(&p.YieldOuterETWIntersect, &p.OuterETWICDIntersect));
+    const bool nearside = NearsideRadiusGripped(r, arm, arm->Entry) &&
+                          Add(list, r, 115, n, p.OuterETWICDIntersect, 11220, kGlyphArrow,
+                              CalcAngle(&p.YieldOuterETWIntersect, &p.OuterETWICDIntersect), kGripHandle) != nullptr;
+    sPoint apex{}, centre{};
+    if (GetArmYieldPoint(r, arm, static_cast<int32_t>(DrivingSideSign(r)), &apex, &centre) == 1)
+      Add(list, r, 117, n, apex, 11245, kGlyphArrow, CalcAngle(&centre, &apex),
+          nearside ? kGripHandle : kGripLoneInterArm);
+  }
+  if (kerbs) {
+    for (const JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+      const sPLine& outer = side->CalculatedLines.OuterDefinitionLine;
+      if (sPLine::IsEmpty(&outer)) continue;
+      const JunctionArmIntersectPoints& p = side->IntersectPoints;
+      const sPLineVertex* nearest = outer.FirstVertex;
+      for (const sPLineVertex* v = outer.FirstVertex; v; v = v->Next)
+        if (Distance2DSQRD(&v->Point, &p.PointF1) < Distance2DSQRD(&nearest->Point, &p.PointF1)) nearest = v;
+      Add(list, r, side == &arm->Entry ? 118 : 119, n, nearest->Point, 11343, kGlyphArrow,
+          CalcAngle(&p.PointH1, &nearest->Point), kGripHandle);
+    }
   }
   if (Visible(r, kYieldElement) && !sPLine::IsEmpty(&entry.YieldLine))
     Add(list, r, 125, n, arm->Entry.IntersectPoints.YieldOuterETWIntersect, 11097);
   if (kerbs && JunctionArm::ExitAllowed(arm) && !sPLine::IsEmpty(&exit.YieldLine)) {
     Add(list, r, 123, n, exit.YieldLine.FirstVertex->Point, 10975);
     const JunctionArmIntersectPoints& p = arm->Exit.IntersectPoints;
-    Add(list, r, 116, n, p.OuterETWICDIntersect, 11220, kGlyphArrow,
-        CalcAngle(&p.YieldOuterETWIntersect, &p.OuterETWICDIntersect));
+    if (NearsideRadiusGripped(r, arm, arm->Exit))
+      Add(list, r, 116, n, p.OuterETWICDIntersect, 11220, kGlyphArrow,
+          CalcAngle(&p.YieldOuterETWIntersect, &p.OuterETWICDIntersect), kGripHandle);
   }
   if (kerbs) {
     const double side = DrivingSideSign(r);
     const sPoint along = Along(arm->BlendPoint, arm->BlendPointAngle + kPi, arm->Exit.RoadLaneWidth);
     Add(list, r, 124, n, Along(along, arm->BlendPointAngle + side * kPi / 2, arm->RoadCentreGapWidth / 2), 10976);
   }
+}
+
+// The entry flare's grips: its length where the entry reaches full width,
+// its taper's length where the taper begins.
+void FlareGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
+  const sPLine& yield = arm->Entry.CalculatedLines.YieldLine;
+  if (!(Visible(r, kEntryKerbElement) || Visible(r, kExitKerbElement)) || !JunctionArm::EntryAllowed(arm) ||
+      sPLine::IsEmpty(&yield) || !yield.FirstVertex->Next)
+    return;
+  const bool flared = arm->Entry.FlareLaneLength > 0;
+  sPoint at{};
+  if (GetArmEntryExitTaperPoint(r, arm, &arm->Entry, &at)) Add(list, r, 130, n, at, flared ? 10946 : 10190);
+  if (flared && GetArmFlareLanePoint(r, arm, &arm->Entry, &at)) Add(list, r, 132, n, at, 10947);
 }
 
 // The construction triangle's grips.
@@ -336,23 +393,27 @@ void TriangleGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntity
   if (!(Distance2D(&base, &apex) > 0)) return;
   const double axis = CalcAngle(&base, &apex);
   const double mm100 = JunctionLength100mm(r);
-  Add(list, r, 320, n, Along(apex, axis + kPi, mm100), 11971, kGlyphDirection, axis);
-  if (arm->SplitterCalculationMode == 2) Add(list, r, 321, n, Along(apex, axis, mm100), 11972, kGlyphDirection, axis);
-  Add(list, r, 322, n, entryBase, 11973, kGlyphDirection, axis);
-  Add(list, r, 323, n, Along(base, axis + DrivingSideSign(r) * kPi / 2, mm100), 11974, kGlyphDirection, axis);
+  Add(list, r, 320, n, Along(apex, axis + kPi, mm100), 11971, kGlyphDirection, axis, kGripHandle);
+  if (arm->SplitterCalculationMode == 2)
+    Add(list, r, 321, n, Along(apex, axis, mm100), 11972, kGlyphDirection, axis, kGripHandle);
+  Add(list, r, 322, n, entryBase, 11973, kGlyphDirection, axis, kGripHandle);
+  Add(list, r, 323, n, Along(base, axis + DrivingSideSign(r) * kPi / 2, mm100), 11974, kGlyphDirection, axis,
+      kGripHandle);
 }
 
-// The crossing grips of each side that has a crossing.
+// The crossing grips of each side that has a crossing; where a side has
+// none, an island crossing's lines offer its offset and width grips.
 void CrossingGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
   constexpr int32_t kCrossingElement = 20011;
-  if (!(arm->Flags & 0x8) || !Visible(r, kCrossingElement)) return;
+  if (!Visible(r, kCrossingElement)) return;
   struct Side {
     const JunctionArmSideValues* side;
     int32_t first;
     bool shown;
   };
-  const Side sides[] = {{&arm->Entry, 140, arm->Entry.Lanes > 0 && arm->Entry.Crossing.Type > 0},
-                        {&arm->Exit, 150, arm->Exit.Crossing.Type >= 1 && arm->Exit.Crossing.Type <= 89}};
+  const bool crossings = arm->Flags & 0x8;
+  const Side sides[] = {{&arm->Entry, 140, crossings && arm->Entry.Lanes > 0 && arm->Entry.Crossing.Type > 0},
+                        {&arm->Exit, 150, crossings && arm->Exit.Crossing.Type >= 1 && arm->Exit.Crossing.Type <= 89}};
   for (const Side& s : sides) {
     if (!s.shown) continue;
     const JunctionArmCrossing& c = s.side->Crossing;
@@ -362,8 +423,52 @@ void CrossingGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntity
     if (!sPLine::IsEmpty(&s.side->CalculatedLines.YieldLine) && s.side->CalculatedLines.YieldLine.FirstVertex->Next)
       along = CalcAngle(&s.side->CalculatedLines.YieldLine.FirstVertex->Point,
                         &s.side->CalculatedLines.YieldLine.FirstVertex->Next->Point);
-    Add(list, r, s.first + 2, n, c.AngleGripPoint, 10951, kGlyphRotateFree, along);
+    Add(list, r, s.first + 2, n, c.AngleGripPoint, 10951, kGlyphRotateFree, along, kGripTurn);
   }
+  const JunctionIslandCrossing& island = arm->SplitterIsland.Crossing;
+  if (!(arm->Flags & kArmIsland) || island.Type == 0 || sPLine::IsEmpty(&island.InnerLine) ||
+      sPLine::IsEmpty(&island.OuterLine))
+    return;
+  if (!sides[0].shown) {
+    Add(list, r, 140, n, island.InnerLine.FirstVertex->Point, 10949);
+    Add(list, r, 141, n, island.OuterLine.FirstVertex->Point, 10950);
+  }
+  if (!sides[1].shown && arm->Exit.Crossing.Type <= 89) {
+    Add(list, r, 150, n, island.InnerLine.LastVertex->Point, 10949);
+    Add(list, r, 151, n, island.OuterLine.LastVertex->Point, 10950);
+  }
+}
+
+// The splitter island's fillet centres: the two at the roundabout end, then
+// the single tail centre or the two tail centres.
+void IslandGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
+  constexpr int32_t kIslandElement = 20009;
+  if (!(arm->Flags & kArmIsland) || arm->Entry.Lanes <= 0 || arm->Exit.Lanes <= 0 || !Visible(r, kIslandElement))
+    return;
+  const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+  // Corners the last calculation did not place have no centre to show.
+  if (!(island.Flags2 & kIslandCornersPlaced)) return;
+  Add(list, r, 200, n, island.Corners[kIslandEntryCorner].Centre, 10777);
+  Add(list, r, 201, n, island.Corners[kIslandExitCorner].Centre, 10777);
+  if (island.Flags & kIslandSingleNose) {
+    Add(list, r, 203, n, island.Corners[kIslandNoseCorner].Centre, 10777);
+  } else {
+    Add(list, r, 204, n, island.Corners[kIslandNoseCorner].Centre, 10777);
+    Add(list, r, 205, n, island.Corners[kIslandSecondNoseCorner].Centre, 10777);
+  }
+}
+
+// The grips of the two sides of an island crossing's refuge.
+void RefugeGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGripList* list) {
+  constexpr int32_t kCrossingElement = 20011;
+  constexpr int32_t kRefugeCrossing = 3;
+  const JunctionIslandCrossing& c = arm->SplitterIsland.Crossing;
+  if (!(arm->Flags & kArmIsland) || c.Type != kRefugeCrossing || !Visible(r, kCrossingElement)) return;
+  const sPoint* p = c.RefugePoints;
+  // A refuge that was not built (crossings side by side) has no sides.
+  if (!(Distance2D(&p[0], &p[1]) > 0) || !(Distance2D(&p[2], &p[3]) > 0)) return;
+  Add(list, r, 301, n, sPoint{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2, p[0].z}, 11347);
+  Add(list, r, 302, n, sPoint{(p[2].x + p[3].x) / 2, (p[2].y + p[3].y) / 2, p[2].z}, 11347);
 }
 
 // The stripe grips of a rumble strip (160-164) or speed stripes (170-174)
@@ -381,7 +486,8 @@ void StripeGrips(JunctionRoundabout* r, JunctionArm* arm, int32_t n, DwgEntityGr
   // The points are the ones the design check places its stripe warnings at.
   auto add = [&](int32_t part) {
     sPoint at{};
-    if (GetStripeGripPoint(r, &at, &set, first + part) == 1) Add(list, r, first + part, n, at, tips[part]);
+    if (GetStripeGripPoint(r, &at, &set, first + part) == 1)
+      Add(list, r, first + part, n, at, tips[part], 0, 0, part == 4 ? kGripTurn : kGripNormal);
   };
   add(0);
   if (count > 3) add(1);
@@ -490,8 +596,37 @@ int32_t NearsideRadius(GripMove& m) {
 }
 int32_t RoadWidth(GripMove& m) { return ProcessArmRoadWidthGrip(m.junction, m.arm, m.grip->Type == 123, m.control, m.point); }
 int32_t CentralGap(GripMove& m) { return ProcessArmCentralGapGrip(m.junction, m.arm, &m.grip->Point, m.control, m.point); }
+int32_t InterArmRadius(GripMove& m) {
+  return ProcessArmInterArmRadiusGrip(m.junction, m.arm, &m.grip->Point, m.point);
+}
+int32_t SplitterRadius(GripMove& m) {
+  return ProcessArmSplitterRadiusGrip(m.junction, m.arm, m.grip->Type == 119, &m.grip->Point, m.point);
+}
 int32_t YieldLine(GripMove& m) { return ProcessArmYieldLineGrip(m.junction, m.arm, m.point); }
 int32_t Unchanged(GripMove& m) { return m.arm ? 1 : -1; }
+int32_t Flare(GripMove& m) { return ProcessArmFlareGrip(m.junction, m.arm, m.grip->Type, m.point); }
+int32_t IslandFillet(GripMove& m) {
+  return m.arm && (m.arm->Flags & kArmIsland)
+             ? ProcessIslandFilletGrip(m.junction, m.arm, m.grip->Type, m.control, m.point)
+             : -1;
+}
+int32_t Refuge(GripMove& m) {
+  return m.arm && (m.arm->Flags & kArmIsland) ? ProcessIslandRefugeGrip(m.junction, m.arm, m.grip->Type, m.point)
+                                                      : -1;
+}
+// The test grips run the crossing sub-commands at the point: 777 adds a
+// crossing there, 778 removes the crossing there once the command's test
+// allows it.
+int32_t AddCrossingHere(GripMove& m) {
+  if (JunctionProcessSimpleCommand(m.junction, 5013, m.point, 0) == 1) m.junction->RecalculationState = 0;
+  return 1;
+}
+int32_t RemoveCrossingHere(GripMove& m) {
+  if (JunctionProcessSimpleCommand(m.junction, 5015, m.point, 1) == 1 &&
+      JunctionProcessSimpleCommand(m.junction, 5015, m.point, 0) == 1)
+    m.junction->RecalculationState = 0;
+  return 1;
+}
 int32_t StraightSection(GripMove& m) { return ProcessArmStraightSectionGrip(m.junction, m.arm, m.point); }
 int32_t HeadUpDisplay(GripMove& m) {
   const int32_t kind = m.grip->Type;
@@ -537,10 +672,14 @@ constexpr GripRow kGripRows[] = {
     {113, 113, Deviation, kAfterArm},
     {114, 114, InvalidBlendPoint, 0},
     {115, 116, NearsideRadius, kAfterArm},
+    {117, 117, InterArmRadius, kAfterArm},
+    {118, 119, SplitterRadius, kAfterArm},
     {122, 123, RoadWidth, kAfterArm},
     {124, 124, CentralGap, kAfterArm},
     {125, 125, YieldLine, kAfterArm},
     {126, 126, Unchanged, kAfterArm},
+    {130, 130, Flare, kAfterArm},
+    {132, 132, Flare, kAfterArm},
     {134, 134, StraightSection, kAfterGeometry},
     {140, 142, Crossing, 0},
     {150, 152, Crossing, 0},
@@ -548,10 +687,14 @@ constexpr GripRow kGripRows[] = {
     {170, 174, Stripe, 0},
     {kGripArmEntryTransition, kGripArmExitTransition, Transition, 0},
     {kGripCrownPrimary, kGripCrownExitFraction, CrownLine, 0},
+    {200, 205, IslandFillet, kSuppressesLink},
+    {301, 302, Refuge, kSuppressesLink},
     {310, 317, HeadUpDisplay, 0},
     {320, 323, Triangle, kAfterArm},
     {kGripSignMove, kGripSignRotate, Sign, kSuppressesLink},
     {kGripTurnArrowLength, kGripTurnArrowPosition, TurnArrow, 0},
+    {777, 777, AddCrossingHere, 0},
+    {778, 778, RemoveCrossingHere, 0},
     {900, 902, OuterKerb, kAfterGeometry},
     {950, 961, SlipLane, kAfterGeometry},
     {962, 964, SlipLaneLevels, 0},
@@ -599,7 +742,10 @@ int32_t CreateJunctionGrips(CorvaldCadEntity* record, DwgEntityGripList* list, i
     AlignmentGrips(r, arm, n, list);
     TriangleGrips(r, arm, n, list);
     RoadGrips(r, arm, n, list);
+    FlareGrips(r, arm, n, list);
+    IslandGrips(r, arm, n, list);
     CrossingGrips(r, arm, n, list);
+    RefugeGrips(r, arm, n, list);
     StripeGrips(r, arm, n, list);
     if (armTables && JunctionArm::EntryAllowed(arm)) HudGrips(r, arm->HeadUpDisplay, 312, n, list);
     OuterKerbGrips(r, arm, n, list);

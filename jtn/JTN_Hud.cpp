@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "DoFuncData.h"
 #include "DrawingSettings.h"
@@ -21,6 +22,7 @@
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_Standards.h"
 #include "lib_geom.h"
 
@@ -53,6 +55,8 @@ constexpr int32_t kFlags2MaxSpeed = 0x20;
 constexpr int32_t kFlags2Deflection = 0x40;
 constexpr int32_t kDiameterBits[3] = {0x10000000, 0x20000000, 0x40000000};
 constexpr int32_t kCapacityBits = 0xF000000;
+// The junction's Flags: its fastest paths are calculated.
+constexpr int32_t kJunctionFastestPathsOn = 0x4;
 // The capacity link is on (ArcadyFlags).
 constexpr int32_t kCapacityLinkOn = 0x1;
 
@@ -146,12 +150,12 @@ const DesignStandardsValue* PathSpeedLimit(const JunctionStandard* standard, int
 
 // The colour and bar ratio of a fastest path's radius and speed: the one
 // with the larger share of its limit (the radius on equal shares).
-void PathColour(Junction* junction, bool radiusShown, double radius, bool speedShown, double speed, int32_t n,
+bool PathColour(Junction* junction, bool radiusShown, double radius, bool speedShown, double speed, int32_t n,
                 double* ratio, int32_t* colour) {
   *ratio = 0;
   *colour = kHudColourText;
   const JunctionStandard* standard = junction->Type == kJunctionKindRoundabout ? junction->Standard : nullptr;
-  if (!standard) return;
+  if (!standard) return false;
   double rr = 0, sr = 0;
   int32_t rc = kHudColourText, sc = kHudColourText, second = 0;
   const bool r = radiusShown &&
@@ -165,6 +169,29 @@ void PathColour(Junction* junction, bool radiusShown, double radius, bool speedS
     *ratio = sr;
     *colour = sc;
   }
+  return r || s;
+}
+
+// The capacity-geometry lines' labels, in the order the lines are filled.
+constexpr const char16_t* kGeometryLabels[] = {u"Entry Width (E)",
+                                               u"Approach Half Width (V)",
+                                               u"Minimum Half Width (VM)",
+                                               u"Inter Arm Inscribed Diameter (D)",
+                                               u"Effective Flare (L')",
+                                               u"Effective Flare (LM)",
+                                               u"Entry Radius (R)",
+                                               u"Next Arm Distance (Dist)",
+                                               u"Curbline Distance (K)",
+                                               u"Approach Grade (G50)",
+                                               u"Entry Angle (Phi)"};
+constexpr const char16_t* kDiameterLabels[3] = {u"Inscribed Diameter", u"Center Island Diameter", u"Apron Diameter"};
+
+// Whether the capacity lines are filled: the link is on, and while the
+// junction is dragged only when the link asks for them.
+bool CapacityLinesShown(const Junction* junction) {
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r || !(r->ArcadyFlags & kCapacityLinkOn)) return false;
+  return !IsJunctionBeingDragged(junction) || (r->ArcadyLinkState & 0x2);
 }
 
 void FillDiameterLines(Junction* junction, Column& out, int32_t flags, int32_t span, const Units& units) {
@@ -172,10 +199,9 @@ void FillDiameterLines(Junction* junction, Column& out, int32_t flags, int32_t s
   if (!r) return;
   const double values[3] = {GetInscribedCircleDiameter(junction), r->CentreIslandDiameter,
                             2 * (r->CentreIslandDiameter / 2 + r->ApronWidth)};
-  const char16_t* labels[3] = {u"Inscribed Diameter", u"Center Island Diameter", u"Apron Diameter"};
   for (int32_t i = 0; i < 3; ++i) {
     if (!(flags & kDiameterBits[i])) continue;
-    std::u16string label = (out.flags & kHudSettingNoLabels) ? u"" : std::u16string(labels[i]) + u" : ";
+    std::u16string label = (out.flags & kHudSettingNoLabels) ? u"" : std::u16string(kDiameterLabels[i]) + u" : ";
     cHeadUpDisplayCell* cell =
         SetHudValueCell(out.table, out.column, *out.line, label.c_str(),
                         Format("%.2f", ShownLength(junction, units, values[i]), units.lengthName).c_str(),
@@ -186,9 +212,7 @@ void FillDiameterLines(Junction* junction, Column& out, int32_t flags, int32_t s
 }
 
 void FillCapacityLines(Junction* junction, JunctionArm* arm, Column& out, int32_t flags) {
-  const JunctionRoundabout* r = AsRoundabout(junction);
-  if (!r || !(r->ArcadyFlags & kCapacityLinkOn)) return;
-  if (IsJunctionBeingDragged(junction) && !(r->ArcadyLinkState & 0x2)) return;
+  if (!CapacityLinesShown(junction)) return;
   const JunctionArmHUDValues& v = arm->HUDValues;
   struct Result {
     int32_t bit;
@@ -228,6 +252,44 @@ void FillCapacityLines(Junction* junction, JunctionArm* arm, Column& out, int32_
   }
 }
 
+// The fastest line's radius and speed. A speed the junction's speed text
+// refuses (below 0, or beyond what a vehicle reaches) shows red without a
+// bar; otherwise the standard's fastest-line limits colour the line, or,
+// where the standard has none, the arm's entry speed limit.
+void FillFastestLine(Junction* junction, JunctionArm* arm, int32_t flags, const Units& units, Column& out) {
+  constexpr int32_t kFastestLineSpeedMessage = 10978;
+  constexpr int32_t kFastestLine = 9;
+  const bool radius = flags & kFastestLineRadius, speed = flags & kFastestLineSpeed;
+  const JunctionArmHUDValues& v = arm->HUDValues;
+  const std::u16string label = radius && speed ? u"FL" : radius ? u"FL Radius" : u"FL Speed";
+  if (!(v.FastestLineSpeed > 0)) {
+    out.Put(label, u"Error", kHudColourText);
+    return;
+  }
+  std::u16string value;
+  if (radius) value = Format("%.2f", ShownLength(junction, units, v.FastestLineRadius), units.lengthName);
+  if (radius && speed) value += u" / ";
+  if (speed) value += Format("%.2f", v.FastestLineSpeed, units.speedName);
+  char16_t checked[128];
+  if (speed && FormatJunctionValue(junction, v.FastestLineSpeed, checked, static_cast<int32_t>(sizeof checked),
+                                   kFastestLineSpeedMessage) != 1) {
+    out.Put(label, value, kHudColourRed);
+    return;
+  }
+  double ratio = 0;
+  int32_t colour = kHudColourText;
+  const bool limited =
+      PathColour(junction, radius, v.FastestLineRadius, speed, v.FastestLineSpeed, kFastestLine, &ratio, &colour);
+  if (!limited && arm->Entry.SpeedLimit > 0) {
+    // The stored speed is in the drawing's speed unit; the limit in metres
+    // per second.
+    const double metresPerSecond = v.FastestLineSpeed * JunctionSpeedUnitFactor(junction) * 1e-6;
+    colour = metresPerSecond <= arm->Entry.SpeedLimit ? kHudColourGreen : kHudColourRed;
+  }
+  cHeadUpDisplayCell* cell = out.Put(label, value, colour);
+  if (ratio > 0) out.Bar(cell, ratio, colour);
+}
+
 void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t flags2, Column& out) {
   const Units units = DisplayUnits(junction);
   const JunctionArmHUDValues& v = arm->HUDValues;
@@ -257,6 +319,8 @@ void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t 
     cHeadUpDisplayCell* cell = out.Put(label, value, colour);
     if (ratio > 0) out.Bar(cell, ratio, colour);
   }
+  if ((flags & (kFastestLineRadius | kFastestLineSpeed)) && (junction->Flags & kJunctionFastestPathsOn))
+    FillFastestLine(junction, arm, flags, units, out);
   if ((flags2 & (kFlags2MaxRadius | kFlags2MaxSpeed)) != 0) {
     const bool radius = flags2 & kFlags2MaxRadius, speed = flags2 & kFlags2MaxSpeed;
     const double r1 = arm->Entry.IntersectPoints.Radius;
@@ -289,17 +353,13 @@ void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t 
       bool angle;
       bool percent;
     };
-    const Geometry lines[] = {{u"Entry Width (E)", v.E, false, false},
-                              {u"Approach Half Width (V)", v.V, false, false},
-                              {u"Minimum Half Width (VM)", v.VM, false, false},
-                              {u"Inter Arm Inscribed Diameter (D)", v.D, false, false},
-                              {u"Effective Flare (L')", v.L, false, false},
-                              {u"Effective Flare (LM)", v.LM, false, false},
-                              {u"Entry Radius (R)", v.R, false, false},
-                              {u"Next Arm Distance (Dist)", v.Dist, false, false},
-                              {u"Curbline Distance (K)", v.K, false, false},
-                              {u"Approach Grade (G50)", v.G50, false, true},
-                              {u"Entry Angle (Phi)", v.PHI, true, false}};
+    // Line by line as kGeometryLabels.
+    const Geometry lines[] = {{kGeometryLabels[0], v.E, false, false},  {kGeometryLabels[1], v.V, false, false},
+                              {kGeometryLabels[2], v.VM, false, false}, {kGeometryLabels[3], v.D, false, false},
+                              {kGeometryLabels[4], v.L, false, false},  {kGeometryLabels[5], v.LM, false, false},
+                              {kGeometryLabels[6], v.R, false, false},  {kGeometryLabels[7], v.Dist, false, false},
+                              {kGeometryLabels[8], v.K, false, false},  {kGeometryLabels[9], v.G50, false, true},
+                              {kGeometryLabels[10], v.PHI, true, false}};
     for (const Geometry& g : lines) {
       std::u16string value;
       if (g.percent)
@@ -478,7 +538,7 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
   int32_t line = 0;
   SetHudCell(table, 0, &line, GetRGBColour(kHudColourText), 0, std::u16string(sCharPtr(junction->HostData.Title)).c_str());
   int32_t flags = (settings & ~kHudSettingJunctionName) | kHudSettingArmName | kHudSettingNoLabels;
-  if (!(junction->Flags & 0x4)) flags &= ~(kFastestLineRadius | kFastestLineSpeed);
+  if (!(junction->Flags & kJunctionFastestPathsOn)) flags &= ~(kFastestLineRadius | kFastestLineSpeed);
   if (flags & kHudSettingGeometry) flags |= kHudSettingDiameters;
   // The label column lists what each arm column shows, line for line.
   {
@@ -491,10 +551,20 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
       SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0,
                  (radius && speed ? r + u" / " + s : radius ? r : s).c_str());
     }
+    if (flags & (kFastestLineRadius | kFastestLineSpeed))
+      SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, u"Fastest Path Calculation");
     if (junction->HUD.Flags2 & (kFlags2MaxRadius | kFlags2MaxSpeed))
       SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, u"R1 / V1 Max");
     if (junction->HUD.Flags2 & kFlags2Deflection)
       SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, u"Deflection");
+    if (flags & kHudSettingGeometry)
+      for (const char16_t* label : kGeometryLabels) SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, label);
+    if (CapacityLinesShown(junction)) {
+      const std::pair<int32_t, const char16_t*> capacity[] = {
+          {kHudSettingRFC, u"RFC"}, {kHudSettingLOS, u"ARCADY LOS"}, {kHudSettingQueue, u"Queue"}, {kHudSettingDelay, u"Delay"}};
+      for (const auto& [bit, label] : capacity)
+        if (flags & bit) SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, label);
+    }
     (void)labelColumn;
   }
   int32_t rows = 0;
@@ -506,6 +576,12 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
   }
   if (flags & kHudSettingDiameters) {
     int32_t diameterLine = std::max(rows, 1);
+    // The diameters span the arm columns; their labels stand in the label
+    // column beside them.
+    int32_t labelLine = diameterLine;
+    for (int32_t i = 0; i < 3; ++i)
+      if (flags & kDiameterBits[i])
+        SetHudCell(table, 0, &labelLine, GetRGBColour(kHudColourText), 0, kDiameterLabels[i]);
     Column out{junction, table, 1, &diameterLine, flags};
     FillDiameterLines(junction, out, flags, std::min(arms, kJunctionTableArms), units);
   }

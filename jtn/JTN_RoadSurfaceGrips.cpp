@@ -310,14 +310,27 @@ int32_t ProcessArmTransitionGrip(Junction* junction, JunctionArm* arm, int32_t k
   return 1;
 }
 
+// A crown-line grip: a diamond in the colour of the grips that set a
+// direction.
+static void AddCrownGrip(DwgEntityGripList* list, Junction* junction, int32_t kind, int32_t slot,
+                         const sPoint& point, int32_t tip) {
+  constexpr int32_t kCrownGlyph = 5;
+  constexpr int32_t kCrownColour = 11;
+  sPoint at = point;
+  if (DwgEntityGrip* grip = NewDwgEntityGrip(list, junction, kind, slot, &at, tip, nullptr)) {
+    SetDwgEntityGripGlyph(grip, kCrownGlyph, 0.0);
+    grip->Colour = kCrownColour;
+  }
+}
+
 void AddRoadSurfaceGrips(Junction* junction, DwgEntityGripList* list) {
   if (!junction || !list) return;
   const int32_t crown = junction->Surface.Flags;
   sPoint point{};
   if (!(crown & kSurfaceCrownIslandToIsland) && GetRoundelPrimaryCrownGripPoint(junction, &point, nullptr))
-    NewDwgEntityGrip(list, junction, kGripCrownPrimary, 0, &point, 11212, nullptr);
+    AddCrownGrip(list, junction, kGripCrownPrimary, 0, point, 11212);
   if ((crown & kSurfaceCrownSecondary) && GetRoundelSecondaryCrownGripPoint(junction, &point, nullptr))
-    NewDwgEntityGrip(list, junction, kGripCrownSecondary, 0, &point, 11213, nullptr);
+    AddCrownGrip(list, junction, kGripCrownSecondary, 0, point, 11213);
 }
 
 void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list) {
@@ -325,13 +338,13 @@ void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, 
   sPoint point{};
   if (DiroraduvCrownMode(junction) && !(arm->Flags & kArmBeingFreed)) {
     if (GetEntryCrownStationGripPoint(junction, arm, &point, nullptr))
-      NewDwgEntityGrip(list, junction, kGripCrownEntryOffset, slot, &point, 11214, nullptr);
+      AddCrownGrip(list, junction, kGripCrownEntryOffset, slot, point, 11214);
     if (GetExitCrownStationGripPoint(junction, arm, &point, nullptr))
-      NewDwgEntityGrip(list, junction, kGripCrownExitOffset, slot, &point, 10805, nullptr);
+      AddCrownGrip(list, junction, kGripCrownExitOffset, slot, point, 10805);
     if (GetArmApproachCrownGripPoint(junction, arm, &point, nullptr))
-      NewDwgEntityGrip(list, junction, kGripCrownEntryFraction, slot, &point, 10806, nullptr);
+      AddCrownGrip(list, junction, kGripCrownEntryFraction, slot, point, 10806);
     if (GetArmDepartureCrownGripPoint(junction, arm, &point, nullptr))
-      NewDwgEntityGrip(list, junction, kGripCrownExitFraction, slot, &point, 10807, nullptr);
+      AddCrownGrip(list, junction, kGripCrownExitFraction, slot, point, 10807);
   }
   constexpr int32_t kTransitionElement = 20044;
   constexpr int32_t kTransitionByDistance = 4;

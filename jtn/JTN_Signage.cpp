@@ -2059,9 +2059,11 @@ int32_t AddSignLocationGrips(CorvaldCadEntity* record, DwgEntityGripList* list) 
     const std::u16string name = sCharString(l->Name);
     const std::u16string move = u"Pathora Roundabout\nMove Sign\n'" + name + u"'";
     const std::u16string rotate = u"Pathora Roundabout\nRotate Sign\n'" + name + u"'";
-    NewDwgEntityGrip(list, l, kGripSignMove, number, &l->Location, 0, move.c_str());
+    if (DwgEntityGrip* grip = NewDwgEntityGrip(list, l, kGripSignMove, number, &l->Location, 0, move.c_str()))
+      grip->Colour = 5;
     const sPoint aim = At(l->Location, l->Rotation + l->Alignment, CorvaldCadEntity::_1m(junction));
     if (DwgEntityGrip* grip = NewDwgEntityGrip(list, l, kGripSignRotate, number, &aim, 0, rotate.c_str())) {
+      grip->Colour = 18;
       grip->AnchorPoint = l->Location;
       grip->AnchorFlag = 1;
     }

@@ -170,8 +170,8 @@ void GripStatusCallback(KvDbGripData* data, const KvDbObjectId& entityId, int32_
     ended(record, status == 1 ? 0 : 1, status, nullptr);
 }
 
-// Draws a grip the host cannot draw as its own square: the grip's glyph,
-// closed outlines filled, and the line to its anchor.
+// Draws a grip the host cannot draw as its own square: the grip's glyph in
+// the grip's colour, closed outlines filled, and the line to its anchor.
 bool GripDrawCallback(KvDbGripData* data, KvGiWorldDraw* draw, const KvDbObjectId&, int32_t, KvGePoint3d*,
                       double gripSize) {
   auto* grip = data ? static_cast<DwgEntityGrip*>(data->appData()) : nullptr;
@@ -180,6 +180,7 @@ bool GripDrawCallback(KvDbGripData* data, KvGiWorldDraw* draw, const KvDbObjectI
   if (GetHostCadViewDetails(nullptr, nullptr, nullptr, nullptr, &twist) != 1) twist = 0.0;
   DwgEntityGripGlyph glyph;
   GetDwgEntityGripGlyph(grip, gripSize, twist, &glyph);
+  if (grip->Colour >= 0) draw->subEntityTraits().setColor(static_cast<int16_t>(grip->Colour));
   draw->subEntityTraits().setFillType(kKvGiFillAlways);
   KvGiGeometry& geometry = draw->geometry();
   for (int32_t i = kGripGlyphLines - 1; i >= 0; --i) {
@@ -226,8 +227,8 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetGripPoints(KvDbGripDataPtrArray&
     data->setGripFlags((data->gripFlags() | 4u) & ~0x80u);
     data->setGripOpStatFunc(GripStatusCallback);
     data->setToolTipFunc(GripToolTipCallback);
-    // The host draws plain squares itself.
-    if (grip->GlyphType != 0 || grip->AnchorFlag) data->setWorldDraw(GripDrawCallback);
+    // The host draws plain squares in its own grip colour itself.
+    if (grip->GlyphType != 0 || grip->AnchorFlag || grip->Colour >= 0) data->setWorldDraw(GripDrawCallback);
     grips.push_back(data);
   }
   return Kv::eOk;

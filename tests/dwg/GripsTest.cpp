@@ -213,12 +213,13 @@ TEST_F(GripDrawingTest, GripColoursTellTheCurrentTheMoveAndTheOtherGrips) {
   AddGrip(0, 0, P(0, 0), 0);
   AddGrip(0, 1, P(10, 0), 0);
   AddGrip(2, 0, P(20, 0), 0);
+  AddGrip(2, 1, P(30, 0), 0)->Colour = 12;  // a colour of the object kind's own
   EntityAttribDetails caller{};
   context_.CurrentAttributes = &caller;
   ASSERT_EQ(DrawCorvaldCadEntityGrips(&context_, core_), 1);
-  ASSERT_EQ(sink_.Primitives.size(), 3u);
-  const int32_t colours[] = {GetRGBColour(3), GetRGBColour(5), GetRGBColour(5)};
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(sink_.Primitives.size(), 4u);
+  const int32_t colours[] = {GetRGBColour(3), GetRGBColour(5), GetRGBColour(5), GetRGBColour(12)};
+  for (size_t i = 0; i < 4; ++i) {
     const Primitive& p = sink_.Primitives[i];
     EXPECT_EQ(p.Kind, kPrimitivePolyline);
     EXPECT_EQ(p.RGB, colours[i]) << i;

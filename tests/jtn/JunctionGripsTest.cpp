@@ -26,6 +26,7 @@
 #include "jtn/JTN_GripEdits.h"
 #include "jtn/JTN_Grips.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_SplitterIsland.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
 
@@ -56,6 +57,7 @@ int32_t RecordEvent(const char16_t* name, const char16_t*, const char16_t* const
 }
 
 sPoint P(double x, double y) { return sPoint{x * kMetre, y * kMetre, 0}; }
+bool Near(const sPoint& a, const sPoint& b) { return Distance2D(&a, &b) < 1e-6; }
 
 class JunctionGripsTest : public EngineTest {
  protected:
@@ -188,6 +190,37 @@ TEST_F(JunctionGripsTest, AlignmentVertexGripsNeedTheElementAndAProductHost) {
   for (int32_t i = 0; i < 4; ++i)
     for (const sPLineVertex* v = JunctionArm::ActiveAlignment(ArmAt(j_, i))->FirstVertex; v; v = v->Next) ++expected;
   EXPECT_EQ(vertices, expected);
+}
+
+TEST_F(JunctionGripsTest, GripsTakeTheColourOfTheirKind) {
+  Settings->HostProductCode = 2;
+  GetReportStyleAttrib(nullptr, j_, 20002)->Flags |= 0x1;  // the alignments shown
+  JunctionArm* north = ArmAt(j_, 1);
+  north->Flags |= 0x2;  // dropped by the calculation
+  struct Case {
+    int32_t kind;
+    int32_t colour;
+  };
+  const Case cases[] = {{0, -1}, {1, -1}, {110, 18}, {112, 12}, {113, 12}, {114, 1}};
+  std::set<int32_t> seen;
+  for (DwgEntityGrip* g : Grips()) {
+    for (const Case& c : cases)
+      if (g->Type == c.kind) {
+        EXPECT_EQ(g->Colour, c.colour) << "kind " << c.kind << " number " << g->Number;
+        seen.insert(c.kind);
+      }
+  }
+  EXPECT_EQ(seen.size(), std::size(cases));
+  // Of an arm's alignment vertices only the last is marked.
+  std::vector<int32_t> marks;
+  for (DwgEntityGrip* g : Grips())
+    if (g->Type == 100) marks.push_back(g->Colour);
+  std::vector<int32_t> expected;
+  for (void* item = j_->Arms.Head; item; item = HeaderOf(item)->Next)
+    for (const sPLineVertex* v = JunctionArm::ActiveAlignment(static_cast<JunctionArm*>(item))->FirstVertex; v;
+         v = v->Next)
+      expected.push_back(v->Next ? -1 : 4);
+  EXPECT_EQ(marks, expected);
 }
 
 TEST_F(JunctionGripsTest, NamesFollowTheKindsTable) {
@@ -402,6 +435,97 @@ TEST_F(JunctionGripsTest, TheNearsideRadiusMovesEightMetresPerMetreOfDrag) {
   EXPECT_NEAR(east->Entry.OuterRoundelRadius.Distance, 28 * kMetre, 1e-6);
 }
 
+TEST_F(JunctionGripsTest, TheInterArmRadiusFollowsItsArcsApex) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArm* north = ArmAt(j_, 1);
+  east->UseConstructionRatios = north->UseConstructionRatios = 0;
+  east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, 8 * kMetre);
+  east->Entry.OuterRoundelRadius.Distance = 20 * kMetre;
+  north->Exit.OuterRoundelRadius.Distance = 30 * kMetre;
+  sPoint apex{}, centre{};
+  east->EntryExitRadius.Distance = 10 * kMetre;
+  ASSERT_EQ(GetArmYieldPoint(j_, east, DrivingSideSign(j_), &apex, &centre), 1);
+  EXPECT_NEAR(Distance2D(&apex, &centre), 10 * kMetre, 1e-6) << "the apex lies on the arc";
+  const double sagitta = 10 - std::sqrt(100 - 3.5 * 3.5);
+  const sPoint middle = P(27, 4.5);
+  EXPECT_NEAR(Distance2D(&apex, &middle), sagitta * kMetre, 1e-6);
+  bool gripped = false;
+  for (DwgEntityGrip* g : Grips())
+    if (g->Type == 117 && g->Number == 0) gripped = Near(g->Point, apex);
+  EXPECT_TRUE(gripped) << "the grip stands at the apex";
+  // A nearside radius no longer than its outer arc's span has no grip; the
+  // inter-arm grip then takes its own colour.
+  struct Shown {
+    double span;  // metres, against the 20 m nearside radius
+    bool nearside;
+    int32_t colour;
+  };
+  for (const Shown& c : {Shown{10, true, 12}, Shown{25, false, 16}}) {
+    east->Entry.IntersectPoints.OuterArcPoints[0] = P(27, 0);
+    east->Entry.IntersectPoints.OuterArcPoints[1] = P(27 + c.span, 0);
+    bool nearside = false;
+    int32_t colour = 0;
+    for (DwgEntityGrip* g : Grips()) {
+      if (g->Number != 0) continue;
+      nearside = nearside || g->Type == 115;
+      if (g->Type == 117) colour = g->Colour;
+    }
+    EXPECT_EQ(nearside, c.nearside) << c.span;
+    EXPECT_EQ(colour, c.colour) << c.span;
+  }
+  const double out = CalcAngle(&centre, &apex);
+  auto towards = [&](double metres) {
+    return sPoint{apex.x - metres * kMetre * std::cos(out), apex.y - metres * kMetre * std::sin(out), 0};
+  };
+  struct Case {
+    const char* name;
+    double drag;    // metres towards the centre
+    double radius;  // metres, from 10 m
+  };
+  const Case cases[] = {{"a metre in", 1, 11}, {"a metre out", -1, 9}, {"far out: the next arm's tenth", -9.5, 3}};
+  for (const Case& c : cases) {
+    east->EntryExitRadius.Distance = 10 * kMetre;
+    EXPECT_EQ(Move(117, 0, towards(c.drag), apex), 1) << c.name;
+    EXPECT_NEAR(east->EntryExitRadius.Distance, c.radius * kMetre, 1e-6) << c.name;
+  }
+  east->EntryExitRadius.Distance = 3 * kMetre;  // shorter than half the chord: no arc
+  EXPECT_EQ(Move(117, 0, towards(1), apex), -1);
+}
+
+TEST_F(JunctionGripsTest, TheSplitterRadiusMovesFortyFourMetresPerMetreOfDrag) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->SplitterCalculationMode = 0;
+  east->UseConstructionRatios = 0;
+  east->IntersectPoint = P(27, 0);
+  JunctionArmSideValues& entry = east->Entry;
+  entry.IntersectPoints.PointH1 = P(35, 3);
+  entry.IntersectPoints.PointF1 = P(45, 3);  // 10 m on from the nose
+  entry.IntersectPoints.OuterETWICDIntersect = P(27, 8);
+  entry.FlareLaneLength = 0;
+  entry.IntersectPoints.FlareLane = 0;
+  entry.LaneWidth = 3 * kMetre;
+  const double least = JunctionArm::EffectiveTotalEntryLanes(east, false) * 3.0;
+  struct Case {
+    const char* name;
+    sPoint to;
+    int32_t result;
+    double radius;  // metres, from 20 m
+  };
+  const Case cases[] = {
+      {"half a metre towards the nose", P(44.5, 3), 1, 42},
+      {"a quarter metre away", P(45.25, 3.5), 1, 9},
+      {"a metre away: its size", P(46, 3), 1, 24},
+      {"nearly the old radius away: the lanes' width", P(45.45, 3), 1, least},
+      {"across the arm's axis", P(44, -3), -1, 20},
+  };
+  for (const Case& c : cases) {
+    entry.SplitterRoundelRadius.Distance = 20 * kMetre;
+    EXPECT_EQ(Move(118, 0, c.to, entry.IntersectPoints.PointF1), c.result) << c.name;
+    EXPECT_NEAR(entry.SplitterRoundelRadius.Distance, c.radius * kMetre, 1e-6) << c.name;
+  }
+}
+
 TEST_F(JunctionGripsTest, TheYieldLineAngleIsHeldAt135Degrees) {
   JunctionArm* east = ArmAt(j_, 0);
   east->Entry.CalculatedLines.YieldLine.Add(27 * kMetre, -3 * kMetre);
@@ -470,6 +594,39 @@ TEST_F(JunctionGripsTest, ACrossingAngleIsHeldAt45Degrees) {
   EXPECT_EQ(Move(140, 0, P(60, 3)), -1) << "an arm without crossings";
 }
 
+TEST_F(JunctionGripsTest, AnIslandCrossingOffersOffsetAndWidthGripsWhereTheSideHasNoCrossing) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags = (east->Flags & ~0x8) | 0x4;
+  JunctionIslandCrossing& island = east->SplitterIsland.Crossing;
+  island.Type = 1;
+  // The island crossing runs across the island from the entry side (+y) to
+  // the exit side, its inner edge at 35 m, its outer at 38 m.
+  island.InnerLine.Add(35 * kMetre, 4 * kMetre);
+  island.InnerLine.Add(35 * kMetre, -4 * kMetre);
+  island.OuterLine.Add(38 * kMetre, 4 * kMetre);
+  island.OuterLine.Add(38 * kMetre, -4 * kMetre);
+  std::vector<std::pair<int32_t, sPoint>> grips;
+  for (DwgEntityGrip* g : Grips())
+    if (g->Number == 0 && g->Type >= 140 && g->Type <= 152) grips.emplace_back(g->Type, g->Point);
+  const std::vector<std::pair<int32_t, sPoint>> expected = {
+      {140, P(35, 4)}, {141, P(38, 4)}, {150, P(35, -4)}, {151, P(38, -4)}};
+  ASSERT_EQ(grips.size(), expected.size());
+  for (size_t i = 0; i < grips.size(); ++i)
+    EXPECT_TRUE(grips[i].first == expected[i].first && Near(grips[i].second, expected[i].second)) << i;
+
+  // The inner line runs out from the yield end.
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(27 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  JunctionArmCrossing& entry = east->Entry.Crossing;
+  ASSERT_EQ(Move(140, 0, P(60, 3)), 1);
+  EXPECT_NEAR(entry.Offset, 33 * kMetre, 1e-6);
+  ASSERT_EQ(Move(141, 0, P(38, 3)), 1);
+  EXPECT_NEAR(entry.Width, 3 * kMetre, 1e-6) << "across from the island crossing's inner edge";
+  EXPECT_EQ(Move(142, 0, P(40, 3)), -1) << "no angle grip on an island crossing";
+  east->Flags &= ~0x4;
+  EXPECT_EQ(Move(140, 0, P(60, 3)), -1) << "neither crossing";
+}
+
 TEST_F(JunctionGripsTest, StripeSpacingsKeepTheirLeast) {
   JunctionArm* east = ArmAt(j_, 0);
   east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
@@ -487,6 +644,177 @@ TEST_F(JunctionGripsTest, StripeSpacingsKeepTheirLeast) {
   ASSERT_EQ(Move(162, 0, P(69.95, 1)), 1);
   EXPECT_NEAR(set.OuterSpacing, 0.3 * kMetre, 1e-6);
   EXPECT_TRUE(r_->ArcadyFlags & 0x10000000) << "a stripe move keeps the capacity link quiet";
+}
+
+TEST_F(JunctionGripsTest, FlareGripsSetTheFlareAndItsTaperAlongTheInnerLine) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmSideValues& entry = east->Entry;
+  // The inner line runs in from 100 m to inside the roundabout; the flare
+  // is measured back from where it meets the circulatory carriageway at 30 m.
+  entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  entry.CalculatedLines.InnerDefinitionLine.Add(20 * kMetre, 1 * kMetre);
+  entry.IntersectPoints.PointA = P(30, 1);
+  struct Case {
+    const char* name;
+    int32_t kind;
+    sPoint to;
+    double flareWidth;
+    int32_t result;
+    double flare;  // metres, after the move
+    double ratio;  // taper to width, after the move
+  };
+  const Case cases[] = {
+      {"flare 15 m", 130, P(45, 3), 2, 1, 15, 4},
+      {"flare beyond the line", 130, P(200, 3), 2, 1, 70, 4},
+      {"flare behind its start", 130, P(10, 3), 2, 1, 0, 4},
+      {"taper 25 m beyond a 10 m flare", 132, P(65, 3), 2, 1, 10, 12.5},
+      {"taper short of the flare's end", 132, P(35, 3), 2, 1, 10, 0.001},
+      {"taper on a flare without width", 132, P(60, 3), 0, -1, 10, 4},
+  };
+  for (const Case& c : cases) {
+    entry.FlareLaneLength = c.kind == 130 ? 5 * kMetre : 10 * kMetre;
+    entry.FlareLaneTaperLengthRatio = 4;
+    entry.FlareLaneWidth = c.flareWidth * kMetre;
+    EXPECT_EQ(Move(c.kind, 0, c.to), c.result) << c.name;
+    EXPECT_NEAR(entry.FlareLaneLength, c.flare * kMetre, 1e-6) << c.name;
+    EXPECT_NEAR(entry.FlareLaneTaperLengthRatio, c.ratio, 1e-9) << c.name;
+  }
+  // While dragged the taper's dimension shows its length and its ratio.
+  GetReportStyleAttrib(nullptr, j_, 20017)->Flags |= 0x4;
+  j_->HostData.IsDragging = 1;
+  entry.FlareLaneLength = 10 * kMetre;
+  entry.FlareLaneWidth = 2 * kMetre;
+  ASSERT_EQ(Move(132, 0, P(65, 3)), 1);
+  const CorvaldDimension& shown = j_->DragDimensions[0];
+  EXPECT_EQ(std::u16string(shown.Format), u"%.2f (1:%.1f)");
+  EXPECT_NEAR(shown.Value, 25 * kMetre, 1e-6);
+  EXPECT_NEAR(shown.ExtraValue, 12.5, 1e-9);
+  EXPECT_TRUE(shown.DimensionFlags & 0x1000) << "the ratio is the text's second value";
+  j_->HostData.IsDragging = 0;
+  ClearGripDimensions(j_);
+}
+
+TEST_F(JunctionGripsTest, IslandFilletGripsSetTheirCornersClearances) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags |= 0x4;
+  east->IntersectPoint = P(27, 0);
+  DropsPLineVertexList(&east->AdjustedAlignment);
+  east->AdjustedAlignment.Add(200 * kMetre, 0);
+  east->AdjustedAlignment.Add(27 * kMetre, 0);
+  JunctionArmSplitterIsland& island = east->SplitterIsland;
+  // The island lies between the entry line at y = 2 m and the exit line at
+  // y = -2 m; the roundabout's outside edge is at 27 m.
+  island.ConstructionLines[kIslandEntryWorkLine].Add(100 * kMetre, 2 * kMetre);
+  island.ConstructionLines[kIslandEntryWorkLine].Add(20 * kMetre, 2 * kMetre);
+  island.ConstructionLines[kIslandExitWorkLine].Add(20 * kMetre, -2 * kMetre);
+  island.ConstructionLines[kIslandExitWorkLine].Add(100 * kMetre, -2 * kMetre);
+  ASSERT_NEAR(JunctionRoundabout::OutsideETWRadius(j_), 27 * kMetre, 1e-6);
+  struct Case {
+    const char* name;
+    int32_t kind;
+    bool single, control;
+    sPoint to;
+    int32_t corner;
+    double offsetA, offsetB;  // metres, after the move
+    double length;            // the island's length after the move
+  };
+  const double out40 = std::hypot(40.0, 1.0) - 27.5;
+  const Case cases[] = {
+      {"entry corner", 200, false, false, P(40, 1), kIslandEntryCorner, 0.5, out40, 10},
+      {"entry corner beyond its line", 200, false, false, P(40, 3), kIslandEntryCorner, 0,
+       std::hypot(40.0, 1.5) - 27.5, 10},
+      {"exit corner", 201, false, false, P(40, -1), kIslandExitCorner, out40, 0.5, 10},
+      {"single tail corner", 203, true, false, P(60, 0.5), kIslandNoseCorner, 2, 1, 10},
+      {"single tail corner with control", 203, true, true, P(60, 1), kIslandNoseCorner, 0, 0, 33.5},
+      {"entry tail corner", 204, false, false, P(60, 1), kIslandNoseCorner, 0, 0.5, 10},
+      {"exit tail corner", 205, false, false, P(60, -1.5), kIslandSecondNoseCorner, 0, 0, 10},
+  };
+  for (const Case& c : cases) {
+    island.Flags = c.single ? 0x10000 : 0;
+    island.IslandLength = 10 * kMetre;
+    for (JunctionIslandCorner& corner : island.Corners) {
+      corner = JunctionIslandCorner{};
+      corner.FilletRadius = 0.5 * kMetre;
+    }
+    services_.controlDown = c.control;
+    ASSERT_EQ(Move(c.kind, 0, c.to), 1) << c.name;
+    EXPECT_NEAR(island.Corners[c.corner].OffsetA, c.offsetA * kMetre, 1e-6) << c.name;
+    EXPECT_NEAR(island.Corners[c.corner].OffsetB, c.offsetB * kMetre, 1e-6) << c.name;
+    EXPECT_NEAR(island.IslandLength, c.length * kMetre, 1e-6) << c.name;
+  }
+  services_.controlDown = false;
+  island.Flags2 = 0;
+  EXPECT_FALSE(Kinds().count(200)) << "corners the calculation did not place";
+  island.Flags2 = 0x40000;
+  // Inside the carriageway the fillet is held on its edge.
+  ASSERT_EQ(Move(200, 0, P(20, 1)), 1);
+  EXPECT_EQ(island.Corners[kIslandEntryCorner].OffsetB, 0);
+  island.Flags = 0;
+  EXPECT_EQ(Move(203, 0, P(60, 0)), -1) << "a single tail corner the island has not";
+  std::set<int32_t> kinds = Kinds();
+  EXPECT_TRUE(kinds.count(200) && kinds.count(201) && kinds.count(204) && kinds.count(205) && !kinds.count(203));
+  east->Flags &= ~0x4;
+  EXPECT_EQ(Move(200, 0, P(40, 1)), -1) << "an arm without an island";
+}
+
+TEST_F(JunctionGripsTest, RefugeGripsMoveTheirSideOfTheRefuge) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionIslandCrossing& crossing = east->SplitterIsland.Crossing;
+  crossing.Type = 3;
+  // A refuge 4 m wide about the x axis, from 40 m to 44 m out.
+  crossing.RefugePoints[0] = P(40, 2);
+  crossing.RefugePoints[1] = P(44, 2);
+  crossing.RefugePoints[2] = P(40, -2);
+  crossing.RefugePoints[3] = P(44, -2);
+  east->Flags |= 0x4;
+  std::vector<std::pair<int32_t, sPoint>> grips;
+  for (DwgEntityGrip* g : Grips())
+    if ((g->Type == 301 || g->Type == 302) && g->Number == 0) grips.emplace_back(g->Type, g->Point);
+  ASSERT_EQ(grips.size(), 2u);
+  EXPECT_TRUE(grips[0].first == 301 && Near(grips[0].second, P(42, 2))) << "the middle of the first pair";
+  EXPECT_TRUE(grips[1].first == 302 && Near(grips[1].second, P(42, -2))) << "the middle of the second pair";
+  struct Case {
+    const char* name;
+    int32_t kind;
+    sPoint to;
+    double width;
+  };
+  const Case cases[] = {
+      {"left where it is", 301, P(42, 2), 4},
+      {"first side 1 m out", 301, P(43, 3), 6},
+      {"second side 1 m out", 302, P(42, -3), 6},
+      {"first side past the axis", 301, P(42, -1), 0},
+  };
+  for (const Case& c : cases) {
+    crossing.RefugeWidth = 4 * kMetre;
+    r_->ArcadyFlags = 0;
+    EXPECT_EQ(Move(c.kind, 0, c.to), 1) << c.name;
+    EXPECT_NEAR(crossing.RefugeWidth, c.width * kMetre, 1e-6) << c.name;
+    EXPECT_TRUE(r_->ArcadyFlags & 0x10000000) << c.name << ": the capacity link is not told";
+  }
+  east->Flags &= ~0x4;
+  EXPECT_EQ(Move(301, 0, P(42, 3)), -1) << "an arm without an island";
+  EXPECT_FALSE(Kinds().count(301));
+}
+
+TEST_F(JunctionGripsTest, TheCrossingTestGripsAddAndRemoveACrossingAtThePoint) {
+  for (int32_t i = 0; i < 4; ++i) ArmAt(j_, i)->Flags &= ~0x8;
+  JunctionArm* east = ArmAt(j_, 0);
+  struct Case {
+    const char* name;
+    int32_t kind;
+    bool crossings;  // afterwards
+    int32_t state;   // the recalculation state afterwards
+  };
+  const Case cases[] = {{"nothing to remove", 778, false, 0x5},
+                        {"a crossing added", 777, true, 0},
+                        {"the crossing removed", 778, false, 0}};
+  for (const Case& c : cases) {
+    j_->RecalculationState = 0x5;
+    EXPECT_EQ(Move(c.kind, 0, P(60, 0)), 1) << c.name;
+    EXPECT_EQ((east->Flags & 0x8) != 0, c.crossings) << c.name;
+    EXPECT_EQ(j_->RecalculationState, c.state) << c.name;
+  }
 }
 
 TEST_F(JunctionGripsTest, TheDeviationOffsetStaysWithinItsNeverNegativeBound) {

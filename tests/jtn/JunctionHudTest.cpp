@@ -22,6 +22,7 @@
 #include "clay/CLAY_sChar.h"
 #include "jtn/JTN_AnalysisDims.h"
 #include "jtn/JTN_Hud.h"
+#include "jtn/JTN_ArmOrder.h"
 #include "lib_geom.h"
 
 namespace {
@@ -126,6 +127,43 @@ TEST_F(JunctionHudTest, FastestPathLinesShowTheirValuesOrNotAvailable) {
   EXPECT_EQ(Column(&east->HeadUpDisplay, 0)[0], u"42.50 m");
 }
 
+TEST_F(JunctionHudTest, TheFastestLineShowsItsRadiusAndSpeedCheckedAgainstTheEntrySpeedLimit) {
+  JunctionArm* east = ArmAt(j_, 0);
+  j_->Standard = nullptr;  // no standard limits: the entry's speed limit decides
+  j_->HUD.Flags = kHudSettingEnabled | 0x300000;
+  struct Case {
+    const char* name;
+    bool calculated;
+    double speed;       // in the drawing's speed unit
+    double speedLimit;  // metres per second
+    const char16_t* starts;
+    int32_t colour;
+  };
+  const Case cases[] = {
+      {"not calculated", false, 30, 0, nullptr, 0},
+      {"no fastest line", true, 0, 0, u"FL: Error", 7},
+      {"no limit at all", true, 30, 0, u"FL: 40.00 m / 30.00", 7},
+      {"within the entry's limit", true, 30, 1e6, u"FL: 40.00 m / 30.00", 18},
+      {"above the entry's limit", true, 30, 1e-6, u"FL: 40.00 m / 30.00", 1},
+      {"beyond any vehicle's speed", true, 1e9, 1e12, u"FL: 40.00 m / ", 1},
+  };
+  for (const Case& c : cases) {
+    j_->Flags = c.calculated ? (j_->Flags | 0x4) : (j_->Flags & ~0x4);
+    east->HUDValues.FastestLineRadius = 40 * kMetre;
+    east->HUDValues.FastestLineSpeed = c.speed;
+    east->Entry.SpeedLimit = c.speedLimit;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    const cHeadUpDisplayCell* cell = Find(&east->HeadUpDisplay, u"FL");
+    if (!c.starts) {
+      EXPECT_EQ(cell, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(cell, nullptr) << c.name;
+    EXPECT_EQ(std::u16string(sCharText(cell->Text)).rfind(c.starts, 0), 0u) << c.name;
+    EXPECT_EQ(cell->TextColour, GetRGBColour(c.colour)) << c.name;
+  }
+}
+
 TEST_F(JunctionHudTest, LevelOfServiceLettersHaveTheirColours) {
   JunctionArm* east = ArmAt(j_, 0);
   r_->ArcadyFlags |= 0x1;
@@ -204,6 +242,27 @@ TEST_F(JunctionHudTest, TheJunctionTableHasALabelColumnAndOneColumnPerArm) {
   for (int32_t c = 1; c <= 4; ++c) EXPECT_EQ(Column(table, c).size(), 2u) << "arm name and value, column " << c;
 }
 
+TEST_F(JunctionHudTest, TheJunctionTablesLabelsLineUpWithTheArmColumns) {
+  r_->ArcadyFlags |= 0x1;  // the capacity link on
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingJunctionTable | kHudSettingGeometry | kHudSettingRFC;
+  ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1);
+  cHeadUpDisplay* table = &j_->HUD.Display;
+  const std::vector<std::u16string> labels = Column(table, 0);
+  const std::vector<std::u16string> arm = Column(table, 2);
+  // The name, eleven geometry lines and the RFC in each arm column; the
+  // three diameters below them across the arms.
+  ASSERT_EQ(arm.size(), 13u);
+  ASSERT_EQ(labels.size(), 16u);
+  struct Case {
+    size_t line;
+    std::u16string label;
+  };
+  for (const Case& c : {Case{1, u"Entry Width (E)"}, Case{11, u"Entry Angle (Phi)"}, Case{12, u"RFC"},
+                        Case{13, u"Inscribed Diameter"}, Case{15, u"Apron Diameter"}})
+    EXPECT_EQ(labels[c.line], c.label) << c.line;
+  EXPECT_FALSE(Column(table, 1)[13].empty()) << "the inscribed diameter beside its label";
+}
+
 TEST_F(JunctionHudTest, ArmsBeyondTheNinthAreLeftOutOfTheJunctionTable) {
   // Eleven table entries, the four arms over again: only the first nine get
   // a column.
@@ -270,6 +329,114 @@ TEST_F(JunctionHudTest, TheEntryWidthDimensionArrivesAsKindOne) {
   ClearDimensionArray(records, 20);
   east->Flags |= kArmNoEntry;
   EXPECT_EQ(BuildArmGeometryDimensions(j_, east, records, 20), 0);
+}
+
+TEST_F(JunctionHudTest, FlareAndUpstreamDimensionsRunBackFromTheEntry) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmSideValues& entry = east->Entry;
+  entry.CalculatedLines.InnerDefinitionLine.Add(200 * kMetre, 2 * kMetre);
+  entry.CalculatedLines.InnerDefinitionLine.Add(20 * kMetre, 2 * kMetre);
+  entry.CalculatedLines.OuterDefinitionLine.Add(200 * kMetre, 7 * kMetre);
+  entry.CalculatedLines.OuterDefinitionLine.Add(30 * kMetre, 9 * kMetre);
+  entry.IntersectPoints.PointA = P(27, 2);
+  entry.IntersectPoints.PointH1 = P(30, 2);
+  entry.IntersectPoints.PointB = P(30, 9);  // the outer spiral point, farther out than PointA
+  entry.RoadLaneWidth = 3 * kMetre;
+  east->HUDValues.V = 4;
+  struct Case {
+    const char* name;
+    double L, VM, LM;
+    std::vector<std::u16string> shown;  // the flare and upstream formats, in order
+  };
+  const Case cases[] = {
+      {"none", 0, 4, 0, {}},
+      {"a flare", 12, 4, 6, {u"L': %.3f"}},
+      {"a flare and a wider road upstream", 12, 5, 6, {u"L': %.3f", u"VM: %.3f", u"LM: %.3f"}},
+  };
+  for (const Case& c : cases) {
+    east->HUDValues.L = c.L;
+    east->HUDValues.VM = c.VM;
+    east->HUDValues.LM = c.LM;
+    CorvaldDimension records[20] = {};
+    const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+    std::vector<std::u16string> shown;
+    for (int32_t i = 0; i < n; ++i) {
+      const std::u16string format = records[i].Format;
+      if (format != u"L': %.3f" && format != u"VM: %.3f" && format != u"LM: %.3f") continue;
+      shown.push_back(format);
+      if (records[i].DimensionType != 4) continue;
+      // Along the moved inner line, ending across from the spiral point.
+      const double length = (format == u"L': %.3f" ? c.L : c.LM) * kMetre;
+      const sPLine& line = records[i].Polyline;
+      ASSERT_TRUE(line.FirstVertex && line.LastVertex) << c.name;
+      EXPECT_NEAR(line.LastVertex->Point.x, 30 * kMetre, 1e-3) << c.name;
+      EXPECT_NEAR(line.FirstVertex->Point.x, 30 * kMetre + length, 1e-3) << c.name;
+    }
+    EXPECT_EQ(shown, c.shown) << c.name;
+    ClearDimensionArray(records, 20);
+  }
+}
+
+TEST_F(JunctionHudTest, TheKerbDistanceRunsFromTheEntryRoundToTheNextExit) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArm* exit = FindNextExitArm(j_, east, 0);
+  ASSERT_NE(exit, nullptr);
+  // Each kerb runs in from 200 m out to 30 m, 9 m off its arm's axis (the
+  // exit's on the side towards the entry).
+  auto at = [&](const JunctionArm* arm, double out, double off) {
+    const double a = CalcAngle(&j_->Location, &arm->IntersectPoint);
+    return sPoint{out * std::cos(a) - off * std::sin(a), out * std::sin(a) + off * std::cos(a), 0};
+  };
+  const double side = CalcAngle(&j_->Location, &exit->IntersectPoint) > 0 ? 1 : -1;
+  auto add = [](sPLine* line, const sPoint& p) { line->Add(p.x, p.y); };
+  add(&east->Entry.CalculatedLines.OuterDefinitionLine, at(east, 200 * kMetre, side * 7 * kMetre));
+  add(&east->Entry.CalculatedLines.OuterDefinitionLine, at(east, 30 * kMetre, side * 9 * kMetre));
+  east->Entry.IntersectPoints.PointB = at(east, 35 * kMetre, side * 9 * kMetre);
+  add(&exit->Exit.CalculatedLines.OuterDefinitionLine, at(exit, 30 * kMetre, -side * 9 * kMetre));
+  add(&exit->Exit.CalculatedLines.OuterDefinitionLine, at(exit, 200 * kMetre, -side * 7 * kMetre));
+  exit->Exit.IntersectPoints.PointB = at(exit, 35 * kMetre, -side * 9 * kMetre);
+  east->HUDValues.K = 25;
+  CorvaldDimension records[20] = {};
+  const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+  const CorvaldDimension* k = nullptr;
+  for (int32_t i = 0; i < n; ++i)
+    if (std::u16string(records[i].Format) == u"K: %.3f") k = &records[i];
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->DimensionType, 4);
+  EXPECT_EQ(k->Value, 25);
+  ASSERT_TRUE(k->Polyline.FirstVertex && k->Polyline.LastVertex);
+  // From across the entry's PointB to across the exit's (each lies a few
+  // centimetres off its sloping kerb), just off the kerb.
+  const double near = 0.5 * kMetre + std::max(0.0, j_->CurbOffset) + 0.1 * kMetre;
+  EXPECT_LE(Distance2D(&k->Polyline.FirstVertex->Point, &east->Entry.IntersectPoints.PointB), near);
+  EXPECT_LE(Distance2D(&k->Polyline.LastVertex->Point, &exit->Exit.IntersectPoints.PointB), near);
+  ClearDimensionArray(records, 20);
+}
+
+TEST_F(JunctionHudTest, TheTangentEntryAngleStandsOnTheMiddleOfTheCirculatoryCarriageway) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->HUDValues.PHI = 30;
+  const double middle = r_->CentreIslandDiameter / 2 + r_->ApronWidth + r_->InsideLaneOffset +
+                        (r_->CirculatoryLaneWidths[0] + r_->CirculatoryLaneWidths[1]) / 2;
+  struct Case {
+    int32_t mode;
+    bool shown;
+  };
+  for (const Case& c : {Case{3, true}, Case{1, false}}) {
+    east->ConflictMethodUsed = c.mode;
+    CorvaldDimension records[20] = {};
+    const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+    const CorvaldDimension* phi = nullptr;
+    for (int32_t i = 0; i < n; ++i)
+      if (std::u16string(records[i].Format) == u"PHI: %.3f") phi = &records[i];
+    ASSERT_EQ(phi != nullptr, c.shown) << c.mode;
+    if (phi) {
+      EXPECT_EQ(phi->DimensionType, 3);
+      EXPECT_EQ(phi->Value, 30);
+      EXPECT_NEAR(Distance2D(&phi->MiddlePoint, &j_->Location), middle, 1e-6);
+    }
+    ClearDimensionArray(records, 20);
+  }
 }
 
 TEST_F(JunctionHudTest, AStaleInscribedDiameterIsLeftOutWhenItStaysStale) {

@@ -185,6 +185,7 @@ int32_t DefineGlyphGrips(void* core, double, DwgEntityGripList* list) {
   DwgEntityGrip* anchored = NewDwgEntityGrip(list, core, 1, 2, &at, 0, nullptr);
   anchored->AnchorFlag = 1;
   anchored->AnchorPoint = sPoint{20, 0, 0};
+  NewDwgEntityGrip(list, core, 1, 3, &at, 0, nullptr)->Colour = 12;  // a square in a colour of its own
   return 1;
 }
 
@@ -194,16 +195,18 @@ TEST_F(EntityBehaviourTest, GripsWithGlyphsOrAnchorsAreDrawnByTheObject) {
   KvDbGripDataPtrArray grips;
   ASSERT_EQ(path->getGripPoints(grips, 1.0, 1, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
   path->close();
-  ASSERT_EQ(grips.size(), 3u);
+  ASSERT_EQ(grips.size(), 4u);
   EXPECT_EQ(grips[0]->worldDraw(), nullptr);
   struct Case {
     const char* name;
     KvDbGripData* grip;
     std::vector<kovex::GiKind> kinds;
+    int16_t colour;
   };
   const Case cases[] = {
-      {"a diamond, filled", grips[1], {kovex::GiKind::kPolygon}},
-      {"a square and its anchor line", grips[2], {kovex::GiKind::kPolygon, kovex::GiKind::kPolyline}},
+      {"a diamond, filled", grips[1], {kovex::GiKind::kPolygon}, 7},
+      {"a square and its anchor line", grips[2], {kovex::GiKind::kPolygon, kovex::GiKind::kPolyline}, 7},
+      {"a square in its own colour", grips[3], {kovex::GiKind::kPolygon}, 12},
   };
   for (const Case& c : cases) {
     ASSERT_NE(c.grip->worldDraw(), nullptr) << c.name;
@@ -214,6 +217,7 @@ TEST_F(EntityBehaviourTest, GripsWithGlyphsOrAnchorsAreDrawnByTheObject) {
     for (const kovex::GiPrimitive& p : recording.primitives()) {
       kinds.push_back(p.kind);
       EXPECT_EQ(recording.traitsOf(p).fill, kKvGiFillAlways) << c.name;
+      EXPECT_EQ(recording.traitsOf(p).color.colorIndex(), c.colour) << c.name;
       EXPECT_DOUBLE_EQ(recording.points()[p.first].z, 2.0) << c.name;
     }
     EXPECT_EQ(kinds, c.kinds) << c.name;
