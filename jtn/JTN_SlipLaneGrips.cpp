@@ -10,6 +10,7 @@
 #include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_Segments.h"
 #include "jtn/JTN_Accessors.h"
+#include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SlipLanes.h"
@@ -329,8 +330,9 @@ bool GetSlipLaneGripPoint(const Junction* junction, const JunctionArm* arm, int3
   }
 }
 
-int32_t ProcessSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* before,
-                            sPoint* dragged) {
+namespace {
+
+int32_t MoveSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* before, sPoint* dragged) {
   if (!junction || !arm || !before || !dragged) return -1;
   const bool armItself = kind >= kGripSlipLaneMaxIslandWidth && kind <= kGripSlipLaneOuterLaneWidth;
   const int32_t side =
@@ -495,4 +497,15 @@ int32_t ProcessSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, 
     }
     default: return -1;
   }
+}
+
+}  // namespace
+
+int32_t ProcessSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* before,
+                            sPoint* dragged) {
+  const int32_t result = MoveSlipLaneGrip(junction, arm, kind, before, dragged);
+  // Only the slip lane's own values changed: the recalculation this move
+  // starts may keep what they cannot reach.
+  if (result == 1) junction->RecalculationState |= kStateSlipLaneEdit;
+  return result;
 }
