@@ -416,6 +416,19 @@ struct JunctionArmSurfaceConstruction {
   sPLineVertex* CrownEtwVertex[2];
 };
 
+// Not filed: the ticks drawn across a slip lane's kerb where its levels
+// start and stop changing on one side, with what they were found from, so
+// that they are found again only when the kerb or its transitions change.
+constexpr int32_t kSlipLaneKerbTicks = 4;
+struct JunctionArmSlipLaneKerbTicks {
+  int32_t KerbVertices;  // the kerb's vertex count; 0: never found
+  // The kerb's points and levels summed, the side's two transition
+  // distances and its three cross slopes.
+  double Key[6];
+  int32_t Count;
+  sPoint Ticks[kSlipLaneKerbTicks][2];
+};
+
 // A value of the head-up display; its text is held in place.
 struct HUDDataValue {
   int32_t Flags;  // 0x8: the legacy "temp" flag
@@ -582,6 +595,9 @@ struct JunctionArm {
   // Not filed: the arm's own level points, set when the arm is made or
   // copied.
   ArmLevelPoints LevelPoints;
+  // Not filed: the kerb-level ticks of the slip lane on each side (0 the
+  // exit side, 1 the entry side).
+  JunctionArmSlipLaneKerbTicks SlipLaneKerbTicks[2];
 
   // Lane counts (JunctionAccessors.h). Without an arm the counts are 0 and
   // the effective counts 1; the effective counts are never below 1.

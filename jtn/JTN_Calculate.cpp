@@ -256,6 +256,12 @@ void DropVehicleConflictList(LinkedList* list) { DropJunctionPolylineList(list);
 int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
   Junction* junction = AsJunction(record);
   if (!junction || junction->Type != kJunctionKindRoundabout || !AsRoundabout(record)) return -1;
+  // A slip-lane grip dragged changes nothing the fastest paths or the
+  // stripes are built from (the arms' definition lines and values): while
+  // dragging they are kept from the last calculation instead of being
+  // built again for every move event.
+  const bool slipLaneDrag = (junction->RecalculationState & kStateSlipLaneEdit) && IsJunctionBeingDragged(junction);
+  junction->RecalculationState &= ~kStateSlipLaneEdit;
   PrepareRoundaboutCalculation(junction);
   if (junction->Flags & kJunctionCalculationDisabled) return 1;
   // Skip flags that count only together with another.
@@ -265,7 +271,9 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
 
   int32_t n = 0;
   if (!(junction->RecalculationState & kStateArmGeometry)) {
-    junction->RecalculationState &= ~(kStateFastestPaths | kStateSurfaceLines);
+    const bool keepFastestPaths = slipLaneDrag && (junction->RecalculationState & kStateFastestPaths);
+    if (keepFastestPaths) f |= kSkipStripes;
+    junction->RecalculationState &= ~((keepFastestPaths ? 0 : kStateFastestPaths) | kStateSurfaceLines);
     DropWarningSymbolList(&junction->Warnings);
     ClearDiagnosticLines(junction);
     junction->Flags |= kJunctionCalculating | kJunctionArmGeometryRun | kJunctionSightLinesDue;
@@ -291,7 +299,8 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       CalculateArmCrossovers(junction, n);
       CalculateYieldLines(junction, n);
       if (junction->DiagnosticSwitches & kDiagnosticTestVehiclePath) CalculateJunctionTestVehiclePath(junction);
-      for (int32_t i = 0; i < n; ++i) {
+      // Kept fastest paths keep the values read from them.
+      for (int32_t i = 0; i < n && !keepFastestPaths; ++i) {
         JunctionArm* arm = junction->ArmTable[i].Arm;
         if (!arm) continue;
         arm->HUDValues.FastestLineSpeed = 0.0;

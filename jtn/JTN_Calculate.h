@@ -27,6 +27,11 @@ inline constexpr int32_t kSkipQuantities = 0x200;
 inline constexpr int32_t kStateArmGeometry = 0x1;
 inline constexpr int32_t kStateFastestPaths = 0x4;
 inline constexpr int32_t kStateSurfaceLines = 0x20;
+// Set by a slip-lane grip move: only slip-lane values changed since the
+// last calculation. While the junction is dragged the next calculation
+// then keeps what no slip-lane value reaches (the fastest paths and the
+// stripes); the bit is cleared by every calculation.
+inline constexpr int32_t kStateSlipLaneEdit = 0x40;
 
 // Junction Flags of the calculation.
 inline constexpr int32_t kJunctionCalculationDisabled = 0x1;

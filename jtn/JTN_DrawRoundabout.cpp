@@ -735,6 +735,22 @@ int32_t BuildArmCrownConstruction(Junction* junction, JunctionArm* arm, sPLine* 
   return out->FirstVertex && out->FirstVertex->Next ? 1 : -1;
 }
 
+int32_t DrawSlipLaneKerbLevels(DoFuncData* context, Junction* junction, JunctionArm* arm, int32_t side) {
+  if (!context || !junction || !arm) return -1;
+  Drawer d(context, junction);
+  if (d.Aborted()) return 0;
+  const bool entry = side == kSlipLaneEntrySide;
+  const int32_t count = SlipLaneKerbLevelTicks(junction, arm, entry);
+  int32_t drawn = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const sPoint* tick = arm->SlipLaneKerbTicks[entry ? 1 : 0].Ticks[i];
+    const int32_t status = d.Segment(kCrossSlopeTransition, tick[0], tick[1]);
+    if (status == 0) return 0;
+    if (status == 1) drawn = 1;
+  }
+  return drawn;
+}
+
 int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* arm) {
   if (!context || !junction || !arm) return -1;
   if (context->Abort) return 0;
@@ -764,12 +780,21 @@ int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* 
   if (d.Aborted()) return 0;
   // Slip lanes: the arm's own on its entry side; the preceding entry arm's
   // ends on this arm's exit side.
+  // Each side drawn goes on with where its kerb levels change.
   if (JunctionArm::HasSlipLanes(arm) && HasSlipLaneEntryCurve(junction, arm, kSlipLaneEntrySide) &&
-      HasSlipLaneExitCurve(junction, arm, kSlipLaneEntrySide))
-    note(SlipLaneLines(d, arm, arm->Entry.CalculatedLines));
+      HasSlipLaneExitCurve(junction, arm, kSlipLaneEntrySide)) {
+    const int32_t status = SlipLaneLines(d, arm, arm->Entry.CalculatedLines);
+    note(status);
+    if (status == 1 && d.Visible(kCrossSlopeTransition))
+      DrawSlipLaneKerbLevels(context, junction, arm, kSlipLaneEntrySide);
+  }
   if (const JunctionArm* preceding = JunctionArm::GetPrecedingEntryArm(arm, junction);
-      preceding && JunctionArm::HasSlipLanes(preceding) && HasSlipLaneExitCurve(junction, arm, kSlipLaneExitSide))
-    note(SlipLaneLines(d, arm, arm->Exit.CalculatedLines));
+      preceding && JunctionArm::HasSlipLanes(preceding) && HasSlipLaneExitCurve(junction, arm, kSlipLaneExitSide)) {
+    const int32_t status = SlipLaneLines(d, arm, arm->Exit.CalculatedLines);
+    note(status);
+    if (status == 1 && d.Visible(kCrossSlopeTransition))
+      DrawSlipLaneKerbLevels(context, junction, arm, kSlipLaneExitSide);
+  }
   if (d.Aborted()) return 0;
   if (arm->Flags2 & kArmLaneYieldTeeth) LaneYieldTeeth(d, arm);
   const double sign = DrivingSideSign(junction);

@@ -19,6 +19,12 @@ int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* 
 // and its name. 1, -1 for a deleted arm, 0 when aborted.
 int32_t DrawDroppedRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* arm);
 
+// Ticks across one side of a slip lane where its kerb levels start and
+// stop changing (side 1 the arm's own entry, 0 its exit, the preceding
+// entry arm's slip lane), with element 20044's attributes. 1 when a tick
+// was drawn, -1 when none, 0 when aborted.
+int32_t DrawSlipLaneKerbLevels(DoFuncData* context, Junction* junction, JunctionArm* arm, int32_t side);
+
 // The studs of a row `distance` long, the first `start` in, about `spacing`
 // apart: none when the row is shorter than its start, at most 1,000.
 int32_t StudCount(double distance, double start, double spacing);

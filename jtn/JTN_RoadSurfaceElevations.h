@@ -414,13 +414,40 @@ bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entr
 // (null: the end); the first found on a tie.
 const sPLineVertex* NearestVertexBetween(const sPLineVertex* from, const sPLineVertex* to, const sPoint& point);
 
-// The level vertices of a slip-lane kerb line: entry, the vertex the region
-// transition distance after the merge vertex; exit, the one the curve
-// transition distance after the exit curve vertex.
+// The four level vertices of one side of a slip-lane line, where its cross
+// slope starts or stops changing: the merge vertex and the region
+// transition's other end, the curve vertex and the curve transition's
+// other end. On the entry side the line's order is merge, region, curve
+// transition, curve; on the exit side curve, curve transition, region,
+// merge.
+struct SlipLaneLevelVertices {
+  sPLineVertex* Merge = nullptr;
+  sPLineVertex* Region = nullptr;
+  sPLineVertex* CurveTransition = nullptr;
+  sPLineVertex* Curve = nullptr;
+};
+// The level vertices of a slip-lane kerb line, inserted where missing:
+// entry, the vertex the region transition distance after the merge vertex;
+// exit, the one the curve transition distance after the exit curve vertex.
+// With `all`, the side's four level vertices too.
 bool ApplySlipLaneKerbLevelsEntry(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
-                                  sPLineVertex** vertex);
+                                  sPLineVertex** vertex, SlipLaneLevelVertices* all = nullptr);
 bool ApplySlipLaneKerbLevelsExit(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
-                                 sPLineVertex** vertex);
+                                 sPLineVertex** vertex, SlipLaneLevelVertices* all = nullptr);
+// The ticks that mark, across one side of a slip lane, where its kerb
+// levels start and stop changing: at each end of a transition whose two
+// cross slopes differ, from the level vertex of the kerb across to the
+// slip lane's inner line. `arm` is the owner for the entry side, the exit
+// arm for the exit side; the ticks are kept in that arm and found again
+// only when the kerb, its levels or the side's transitions change. The
+// number of ticks (0 without a slip lane or when none is found).
+int32_t SlipLaneKerbLevelTicks(Junction* junction, JunctionArm* arm, bool entry);
+// The owner's slip-lane line of the part (inner or outer definition line,
+// outer kerb) joined from its entry half and the next exit arm's exit half,
+// with chainages: the line the levels and their vertices are found on.
+// False when either half is empty or they do not meet.
+bool JoinSlipLaneHalves(Junction* junction, const JunctionArm* owner, sPLine JunctionArmCalculatedLines::*part,
+                        sPLine* line);
 
 // ---------------------------------------------------------------------------
 // Crown and transition grips

@@ -9,6 +9,7 @@
 // cross slopes that change over given transition distances: the arm's
 // crown slope beside the arm, the slip lane's region slope after the
 // merge, its curve slope round the curve and the middle slope at the joint.
+#include <algorithm>
 #include <cmath>
 
 #include "JunctionAccessors.h"
@@ -414,22 +415,156 @@ bool BuildSlipLaneOuterKerbLevels(Junction* junction, JunctionArm* A, JunctionAr
 // ---------------------------------------------------------------------------
 // The kerb level vertices the slip-lane grips and their drawing stand on
 
+namespace {
+
+// The side's four level vertices: the merge and curve vertices across from
+// the side's points on the reference, and the ends of the two transitions
+// measured from them.
+bool FindLevelVertices(Junction* junction, JunctionArm* arm, bool entry, const sPLine* reference, sPLine* line,
+                       SlipLaneLevelVertices* out) {
+  SlipLaneLevelVertices v;
+  if (!AssignVertexChainages(line) || !FindSlipLaneMergeVertex(junction, arm, entry, reference, line, &v.Merge) ||
+      !InsertSlipLaneTransitionVertex(junction, arm, entry, line, v.Merge, &v.Region, entry) ||
+      !FindSlipLaneCurveVertex(junction, arm, entry, reference, line, &v.Curve) ||
+      !InsertSlipLaneCurveTransitionVertex(junction, arm, entry, line, v.Curve, &v.CurveTransition, !entry))
+    return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
 bool ApplySlipLaneKerbLevelsEntry(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
-                                  sPLineVertex** vertex) {
+                                  sPLineVertex** vertex, SlipLaneLevelVertices* all) {
   if (!vertex) return false;
   *vertex = nullptr;
-  sPLineVertex* merge = nullptr;
-  if (!AssignVertexChainages(line) || !FindSlipLaneMergeVertex(junction, arm, true, reference, line, &merge))
-    return false;
-  return InsertSlipLaneTransitionVertex(junction, arm, true, line, merge, vertex, true);
+  SlipLaneLevelVertices v;
+  if (!FindLevelVertices(junction, arm, true, reference, line, &v)) return false;
+  *vertex = v.Region;
+  if (all) *all = v;
+  return true;
 }
 
 bool ApplySlipLaneKerbLevelsExit(Junction* junction, JunctionArm* arm, const sPLine* reference, sPLine* line,
-                                 sPLineVertex** vertex) {
+                                 sPLineVertex** vertex, SlipLaneLevelVertices* all) {
   if (!vertex) return false;
   *vertex = nullptr;
-  sPLineVertex* curve = nullptr;
-  if (!AssignVertexChainages(line) || !FindSlipLaneCurveVertex(junction, arm, false, reference, line, &curve))
+  SlipLaneLevelVertices v;
+  if (!FindLevelVertices(junction, arm, false, reference, line, &v)) return false;
+  *vertex = v.CurveTransition;
+  if (all) *all = v;
+  return true;
+}
+
+bool JoinSlipLaneHalves(Junction* junction, const JunctionArm* owner, sPLine JunctionArmCalculatedLines::*part,
+                        sPLine* line) {
+  if (!line) return false;
+  sPLine::Drop(line);
+  const JunctionArm* exitArm = junction && owner ? JunctionArm::GetNextExitArm(owner, junction) : nullptr;
+  if (!exitArm || !JunctionArm::HasSlipLanes(owner)) return false;
+  const sPLine* entryPart = &(owner->Entry.CalculatedLines.*part);
+  const sPLine* exitPart = &(exitArm->Exit.CalculatedLines.*part);
+  if (!sPLine::IsALine(entryPart) || !sPLine::IsALine(exitPart)) return false;
+  sPLineVertex* joint = nullptr;
+  if (!JoinsPLinesAtEnds(entryPart, exitPart, 10.0 * Mm(junction), line, &joint) || !joint) {
+    sPLine::Drop(line);
     return false;
-  return InsertSlipLaneCurveTransitionVertex(junction, arm, false, line, curve, vertex, true);
+  }
+  return AssignVertexChainages(line);
+}
+
+// ---------------------------------------------------------------------------
+// Kerb-level ticks
+
+namespace {
+
+// What the ticks of a side are found from: the kerb's vertex count, its
+// points and levels summed, the side's two transition distances and its
+// three cross slopes (crown, region, curve).
+int32_t TickKey(Junction* junction, const JunctionArm* owner, bool entry, double key[6]) {
+  const JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, junction);
+  int32_t count = 0;
+  double sum = 0.0;
+  for (const sPLine* line : {&owner->Entry.CalculatedLines.OuterCurbLine, &exitArm->Exit.CalculatedLines.OuterCurbLine,
+                             &owner->SurfaceConstruction.ConstructionElevatedOuterKerb})
+    for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next, ++count) sum += v->x + v->y + v->z;
+  const JunctionArmSlipLaneElevations& e = Levels(owner);
+  const JunctionArm* carrier = entry ? owner : exitArm;
+  key[0] = sum;
+  key[1] = entry ? e.EntryTranstionDistance : e.ExitTranstionDistance;
+  key[2] = entry ? e.EntryCurveTranstionDistance : e.ExitCurveTranstionDistance;
+  key[3] = Slope(junction, entry ? carrier->CrownToEntrySideCrossSlope : carrier->CrownToExitSideCrossSlope);
+  key[4] = Slope(junction, entry ? e.EntryRegionCrossSlope : e.ExitRegionCrossSlope);
+  key[5] = Slope(junction, entry ? e.EntryCurveCrossSlope : e.ExitCurveCrossSlope);
+  return count;
+}
+
+// From the vertex of the kerb across to the inner line: the crossing of
+// the line along the kerb's normal, reaching 2w to each side, nearest the
+// vertex within 4w.
+bool TickAt(Junction* junction, const sPLine* inner, const sPLineVertex* vertex, double w, sPoint tick[2]) {
+  const sPLineVertex* segment = vertex->Next ? vertex : vertex->Previous;
+  sPoint n{};
+  if (!segment || !PolylineSegmentNormal(segment, true, true, &n)) return false;
+  const double length = std::hypot(n.x, n.y);
+  if (!(length > 0.0)) return false;
+  const sPoint at = Flat(vertex->Point);
+  const sPoint a{at.x - 2.0 * w * n.x / length, at.y - 2.0 * w * n.y / length, 0.0};
+  const sPoint b{at.x + 2.0 * w * n.x / length, at.y + 2.0 * w * n.y / length, 0.0};
+  sPLine hits;
+  const int32_t count = IntersectsPLineAndLineNearPoint(&hits, inner, &a, &b, false, &at, 4.0 * w);
+  sPoint nearest{};
+  const bool found = count > 0 && FindNearestIntersectPointInList(&hits, count, &at, &nearest, nullptr);
+  hits.Drop();
+  if (!found) return false;
+  tick[0] = vertex->Point;
+  tick[1] = nearest;
+  return Distance2D(&tick[0], &tick[1]) > Mm(junction);
+}
+
+}  // namespace
+
+int32_t SlipLaneKerbLevelTicks(Junction* junction, JunctionArm* arm, bool entry) {
+  if (!junction || !arm) return 0;
+  JunctionArmSlipLaneKerbTicks& cache = arm->SlipLaneKerbTicks[entry ? 1 : 0];
+  JunctionArm* owner = const_cast<JunctionArm*>(Owner(junction, arm, entry));
+  if (!owner || !JunctionArm::HasSlipLanes(owner) || !JunctionArm::GetNextExitArm(owner, junction)) {
+    cache = JunctionArmSlipLaneKerbTicks{};
+    return 0;
+  }
+  double key[6] = {};
+  const int32_t vertices = TickKey(junction, owner, entry, key);
+  bool same = cache.KerbVertices == vertices && vertices > 0;
+  for (int32_t i = 0; same && i < 6; ++i) same = cache.Key[i] == key[i];
+  if (same) return std::clamp(cache.Count, 0, kSlipLaneKerbTicks);
+
+  cache = JunctionArmSlipLaneKerbTicks{};
+  cache.KerbVertices = vertices;
+  std::copy(key, key + 6, cache.Key);
+  sPLine inner, kerb;
+  SlipLaneLevelVertices v;
+  sPLineVertex* vertex = nullptr;
+  const double w = SlipLaneWidth(owner);
+  if (w > 0.0 &&
+      JoinSlipLaneHalves(junction, owner, &JunctionArmCalculatedLines::SlipLaneInnerDefinitionLine, &inner) &&
+      JoinSlipLaneHalves(junction, owner, &JunctionArmCalculatedLines::OuterCurbLine, &kerb) &&
+      (entry ? ApplySlipLaneKerbLevelsEntry(junction, arm, &inner, &kerb, &vertex, &v)
+             : ApplySlipLaneKerbLevelsExit(junction, arm, &inner, &kerb, &vertex, &v))) {
+    // A transition between equal slopes changes nothing: it is not marked.
+    const sPLineVertex* ends[4] = {};
+    int32_t n = 0;
+    if (key[3] != key[4]) {
+      ends[n++] = v.Merge;
+      ends[n++] = v.Region;
+    }
+    if (key[4] != key[5]) {
+      ends[n++] = v.CurveTransition;
+      ends[n++] = v.Curve;
+    }
+    for (int32_t i = 0; i < n; ++i)
+      if ((i == 0 || ends[i] != ends[i - 1]) && TickAt(junction, &inner, ends[i], w, cache.Ticks[cache.Count])) ++cache.Count;
+  }
+  sPLine::Drop(&inner);
+  sPLine::Drop(&kerb);
+  return cache.Count;
 }

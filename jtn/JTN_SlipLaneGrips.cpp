@@ -10,7 +10,9 @@
 #include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_Segments.h"
 #include "jtn/JTN_Accessors.h"
+#include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_DRAW.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Utility.h"
 
@@ -143,14 +145,30 @@ double& ElevationOffset(const Half& h) {
   return h.entry ? e.EntryElevationAdjustmentOffset : e.ExitElevationAdjustmentOffset;
 }
 
-// Where the level transitions of U end, as chainages from U's first vertex.
-// Until the kerb levels place their own level vertices, the region
-// transition runs from U's first vertex and the curve transition back from
-// U's last vertex (the end at the slip lane's middle curve), each over the
-// half's own distance.
-double RegionTransitionEnd(const Half& h) { return std::clamp(RegionTransition(h), 0.0, Length(h.U())); }
-double CurveTransitionEnd(const Half& h) {
-  return std::clamp(Length(h.U()) - CurveTransition(h), 0.0, Length(h.U()));
+// Where the half's level transitions lie on its outer definition line U,
+// as chainages of U (both halves' U run from the arm's far end towards the
+// slip lane's middle): the region transition from the merge vertex to its
+// end, the curve transition from its start to the curve vertex. They are
+// the level vertices the slip lane's levels are built on, found on the
+// outer line joined from both halves and brought back onto this half's U.
+struct Transitions {
+  double Merge = 0, Region = 0, CurveTransition = 0, Curve = 0;
+};
+
+bool FindTransitions(const Half& h, Transitions* t) {
+  sPLine inner, outer;
+  SlipLaneLevelVertices v;
+  sPLineVertex* vertex = nullptr;
+  const bool found =
+      JoinSlipLaneHalves(h.junction, h.owner, &JunctionArmCalculatedLines::SlipLaneInnerDefinitionLine, &inner) &&
+      JoinSlipLaneHalves(h.junction, h.owner, &JunctionArmCalculatedLines::SlipLaneOuterDefinitionLine, &outer) &&
+      (h.entry ? ApplySlipLaneKerbLevelsEntry(h.junction, h.carrier, &inner, &outer, &vertex, &v)
+               : ApplySlipLaneKerbLevelsExit(h.junction, h.carrier, &inner, &outer, &vertex, &v)) &&
+      Station(h.U(), v.Merge->Point, &t->Merge) && Station(h.U(), v.Region->Point, &t->Region) &&
+      Station(h.U(), v.CurveTransition->Point, &t->CurveTransition) && Station(h.U(), v.Curve->Point, &t->Curve);
+  sPLine::Drop(&inner);
+  sPLine::Drop(&outer);
+  return found;
 }
 
 // The point of the line at the chainage, moved 1 ft across it to the
@@ -162,15 +180,17 @@ bool Across(const Half& h, const sPLine* line, double station, sPoint* point) {
   return true;
 }
 
-bool TransitionEndPoint(const Half& h, sPoint* point) { return Across(h, h.U(), RegionTransitionEnd(h), point); }
-bool CurveTransitionEndPoint(const Half& h, sPoint* point) {
+bool TransitionEndPoint(const Half& h, const Transitions& t, sPoint* point) {
+  return Across(h, h.U(), t.Region, point);
+}
+bool CurveTransitionEndPoint(const Half& h, const Transitions& t, sPoint* point) {
   sPoint region{};
-  if (!Across(h, h.U(), CurveTransitionEnd(h), point)) return false;
+  if (!Across(h, h.U(), t.CurveTransition, point)) return false;
   // Kept clear of the region grip so that both can be picked.
   const double clear = 250 * Mm(h.junction);
-  if (TransitionEndPoint(h, &region) && Distance(*point, region) < clear) {
+  if (TransitionEndPoint(h, t, &region) && Distance(*point, region) < clear) {
     sPoint at{}, n{};
-    if (!At(h.U(), CurveTransitionEnd(h), &at) || !Normal(h, h.U(), at, &n)) return false;
+    if (!At(h.U(), t.CurveTransition, &at) || !Normal(h, h.U(), at, &n)) return false;
     *point = Plus(at, n, clear + JunctionLength1ft(h.junction));
   }
   return true;
@@ -297,16 +317,22 @@ bool GetSlipLaneGripPoint(const Junction* junction, const JunctionArm* arm, int3
       *point = Plus(c.SLPointAC, n, width);
       return true;
     }
-    case kGripSlipLaneTransitionEnd: return TransitionEndPoint(h, point);
-    case kGripSlipLaneCurveTransitionEnd: return CurveTransitionEndPoint(h, point);
+    case kGripSlipLaneTransitionEnd:
+    case kGripSlipLaneCurveTransitionEnd: {
+      Transitions t;
+      if (!FindTransitions(h, &t)) return false;
+      return kind == kGripSlipLaneTransitionEnd ? TransitionEndPoint(h, t, point)
+                                                : CurveTransitionEndPoint(h, t, point);
+    }
     case kGripSlipLaneCustomElevation:
       return Across(h, h.I(), std::max(Length(h.I()) - ElevationOffset(h), 0.0), point);
     default: return false;
   }
 }
 
-int32_t ProcessSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* before,
-                            sPoint* dragged) {
+namespace {
+
+int32_t MoveSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* before, sPoint* dragged) {
   if (!junction || !arm || !before || !dragged) return -1;
   const bool armItself = kind >= kGripSlipLaneMaxIslandWidth && kind <= kGripSlipLaneOuterLaneWidth;
   const int32_t side =
@@ -428,19 +454,21 @@ int32_t ProcessSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, 
     }
     case kGripSlipLaneTransitionEnd:
     case kGripSlipLaneCurveTransitionEnd: {
-      // Each transition is measured from where it starts (U's first vertex
-      // for the region, its last for the curve) and stops at the other
-      // transition's end.
+      // The region transition is measured on from the merge vertex and
+      // stops at the curve transition's grip; the curve transition back
+      // from the curve vertex, stopping at the region transition's grip.
+      Transitions t;
       double at = 0;
-      if (!Station(h.U(), *dragged, &at)) return -1;
-      const double length = Length(h.U());
+      if (!FindTransitions(h, &t) || !Station(h.U(), *dragged, &at)) return -1;
       const bool region = kind == kGripSlipLaneTransitionEnd;
-      const double start = region ? 0.0 : length;
-      const double stop = region ? CurveTransitionEnd(h) : RegionTransitionEnd(h);
-      at = region ? std::clamp(at, start, std::max(stop, start)) : std::clamp(at, std::min(stop, start), start);
-      const double value = std::fabs(at - start);
+      const double anchor = region ? t.Merge : t.Curve;
+      if (region)
+        at = std::max(std::min(at, t.CurveTransition), anchor);
+      else
+        at = std::min(std::max(at, t.Region), anchor);
+      const double value = std::fabs(at - anchor);
       sPoint from{}, to{};
-      if (!At(h.U(), start, &from) || !At(h.U(), at, &to)) return -1;
+      if (!At(h.U(), anchor, &from) || !At(h.U(), at, &to)) return -1;
       (region ? RegionTransition(h) : CurveTransition(h)) = value;
       *dragged = to;
       SetDragDimension(junction, from, to, value, 0, false);
@@ -469,4 +497,15 @@ int32_t ProcessSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, 
     }
     default: return -1;
   }
+}
+
+}  // namespace
+
+int32_t ProcessSlipLaneGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* before,
+                            sPoint* dragged) {
+  const int32_t result = MoveSlipLaneGrip(junction, arm, kind, before, dragged);
+  // Only the slip lane's own values changed: the recalculation this move
+  // starts may keep what they cannot reach.
+  if (result == 1) junction->RecalculationState |= kStateSlipLaneEdit;
+  return result;
 }

@@ -277,7 +277,10 @@ bool BuildLeadIn(const Half& h, const Stations& s, sPLine* out) {
 }
 
 bool OnDrivingSide(const Half& h, const sPoint& p, double window) {
-  return JunctionIsOnDrivingSide(h.junction, true, h.L(), &p, window, Mm(h.junction));
+  // Both halves' L run towards the roundabout: the slip lane lies on the
+  // driving side of the entry half's L and on the other side of the exit
+  // half's.
+  return JunctionIsOnDrivingSide(h.junction, h.entry, h.L(), &p, window, Mm(h.junction));
 }
 
 int32_t CompoundCurve(const Half& h, const Stations& s, const sPoint& A, const sPoint& B, const sPoint& AC) {
@@ -316,9 +319,16 @@ int32_t CompoundCurve(const Half& h, const Stations& s, const sPoint& A, const s
   if (!BuildLeadIn(h, s, &out)) return 0;
   if (Dot(Minus(P1, s.TE), along) > 0.0 && Distance2D(&P1, &s.TE) > step)
     AppendArcVertices(&s.TE, &P1, &C1, step, &out, 0.0, false, 1, false, 0.0);
+  // The tangent and the middle arc only go forwards: where AC lies behind
+  // the tangent's end the curve cannot reach it without turning back on
+  // itself, and the trim below leaves it short of AC.
+  auto isAhead = [&out](const sPoint& p) {
+    return Dot(Minus(p, out.LastVertex->Point), UnitVector(GetPolylineEndDirection(&out, false))) > 0.0;
+  };
   const sPoint end = out.LastVertex->Point;
-  if (Distance2D(&end, &P2) > step) AppendLineVertices(&end, &P2, step, &out);
-  if (Distance2D(&P2, &AC) > step) AppendArcVertices(&P2, &AC, &M, step, &out, 0.0, false, 1, false, 0.0);
+  if (Distance2D(&end, &P2) > step && isAhead(P2)) AppendLineVertices(&end, &P2, step, &out);
+  if (Distance2D(&out.LastVertex->Point, &AC) > step && isAhead(AC))
+    AppendArcVertices(&out.LastVertex->Point, &AC, &M, step, &out, 0.0, false, 1, false, 0.0);
   const double ahead = Dot(Minus(AC, out.LastVertex->Point), UnitVector(GetPolylineEndDirection(&out, false)));
   if (ahead > 0.0 && Distance2D(&AC, &out.LastVertex->Point) > mm) AppendPointIfNew(&out, &AC, false);
   else if (ahead < 0.0) TrimPolylineAtPoint(&out, &AC, true, true);
@@ -504,7 +514,10 @@ int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* a
     // TS lies between the road edge and the flare line, never beyond it.
     if (!OnSideOf(&flare, s.TS, -h.sign)) break;
     // G joins the flare line where the flare line comes nearest its start.
-    TrimPolylineAtPoint(&flare, &G.FirstVertex->Point, true, false);
+    // Cut at the foot of G's start, not at the flare's vertex before it:
+    // the flare is densified, and a cut at a vertex leaves a gap of up to
+    // a segment, more than the join allows.
+    TrimPolylineAtPoint(&flare, &G.FirstVertex->Point, true, true);
     for (const sPLineVertex* v = flare.FirstVertex; v; v = v->Next) sPLine::Add(&out, v->x, v->y, v->z, v->Bulge);
     const bool joined = out.LastVertex && Distance2D(&out.LastVertex->Point, &G.FirstVertex->Point) <= 10.0 * mm;
     if (!joined) AddWarning(h, h.entry ? kTestSlipLaneOuterJoinEntry : kTestSlipLaneOuterJoinExit, G.FirstVertex->Point);

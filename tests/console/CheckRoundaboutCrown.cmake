@@ -1,7 +1,7 @@
 # The road surface of a roundabout with crown lines and a slip lane through
 # the console, over a copy of the build's example root R:
 #   host_junction_drawings slip-lane R roundabout.dxf slip.dxf
-#     (a slip lane on the east arm)
+#     (a slip lane on the east arm, sound: none of its geometry warnings)
 #   host_junction_drawings crown-setup R slip.dxf crown.dxf
 #     (crown lines on with fractions 0.5 and 0.25, surface levels on)
 #   kovex -l swpc230_KRX --root R -i crown.dxf -s refresh.scr -o out.dxf
@@ -26,9 +26,8 @@ if(NOT EXISTS "${WORK}/out.dxf")
   fail("the refresh saved no drawing:\n${last_output}")
 endif()
 run_program(0 "${TOOL}" crown-levels "${WORK}/tool-root" "${WORK}/out.dxf")
-# The slip lane's inner and outer lines are levelled; its kerb line is not
-# yet (at least two of its three lines).
-if(NOT last_output MATCHES "[1-9][0-9]* lines checked, [1-9][0-9]* levelled, 0 differences, [23] slip-lane lines")
+# The slip lane's inner line, outer line and kerb line are all levelled.
+if(NOT last_output MATCHES "[1-9][0-9]* lines checked, [1-9][0-9]* levelled, 0 differences, 3 slip-lane lines")
   fail("the levels of out.dxf were not checked:\n${last_output}")
 endif()
 message(STATUS "${last_output}")

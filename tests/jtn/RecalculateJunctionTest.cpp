@@ -10,13 +10,19 @@
 #include <vector>
 
 #include "DrawingSettings.h"
+#include "Grips.h"
+#include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_CallRecord.h"
+#include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Quantities.h"
+#include "jtn/JTN_SlipLaneGrips.h"
+#include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Standards.h"
 
 namespace {
@@ -326,6 +332,105 @@ TEST_F(RecalculateJunctionTest, ReplacingTheStandardWithResetRecalculates) {
   EXPECT_EQ(junction->Standard, standard);
   EXPECT_TRUE(sPLine::IsALine(&testing_support::ArmAt(junction, 0)->Entry.CalculatedLines.YieldLine));
   EXPECT_NE(junction->RecalculationState & kStateArmGeometry, 0);
+}
+
+// Dragging a slip-lane grip changes nothing the fastest paths or the
+// stripes are built from: while the junction is dragged they are kept (a
+// mark put on them survives the move), and they are what a full
+// calculation builds again; the slip lane itself follows the move. Moved
+// without a drag, everything is built again.
+TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsWhatSlipLaneValuesCannotReach) {
+  junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).SlipLane(0, 0).Build();
+  standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+  Junction* j = junction_.get();
+  m_ = CorvaldCadEntity::_1m(j);
+  j->FastestLine.StartDistanceFromIntersect = j->FastestLine.EndDistanceFromIntersect = 20 * m_;
+  j->HostData.DrawingSettings = drawing_->Settings();
+  JunctionArm* owner = testing_support::ArmAt(j, 0);
+  testing_support::SetSampleSlipLane(owner->SlipLane, m_);
+  owner->SlipLane.Curve.MaxIslandWidth = 3 * m_;
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    arm->Flags |= 0x40;  // rumble strips
+    arm->RumbleStrip.OuterOffset = 30 * m_;
+  }
+  ASSERT_EQ(RecalculateJunction(j, 0), 1);
+  ASSERT_GT(Paths(j), 0);
+  // Every fastest path and stripe, and the slip lane's outer line.
+  using Points = std::vector<sPoint>;
+  const auto kept = [&] {
+    Points out;
+    for (int32_t i = 0; i < kJunctionMaxArms; ++i)
+      if (const JunctionArm* arm = j->ArmTable[i].Arm) {
+        for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines)
+          for (const sPLineVertex* v = record.Path.FirstVertex; v; v = v->Next) out.push_back(v->Point);
+        for (const sPLine& stripe : arm->RumbleStrip.Stripes)
+          for (const sPLineVertex* v = stripe.FirstVertex; v; v = v->Next) out.push_back(v->Point);
+        out.push_back(sPoint{arm->HUDValues.FastestLineSpeed, arm->HUDValues.FastestLineRadius, 0});
+      }
+    return out;
+  };
+  const auto slipLane = [&] {
+    Points out;
+    for (const sPLineVertex* v = owner->Entry.CalculatedLines.SlipLaneOuterDefinitionLine.FirstVertex; v; v = v->Next)
+      out.push_back(v->Point);
+    return out;
+  };
+  const auto same = [&](const Points& a, const Points& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::fabs(a[i].x - b[i].x) > 1e-9 * m_ || std::fabs(a[i].y - b[i].y) > 1e-9 * m_ ||
+          std::fabs(a[i].z - b[i].z) > 1e-9 * m_)
+        return false;
+    return true;
+  };
+  const auto firstFastest = [&] {
+    sPLineVertex* first = nullptr;
+    for (JunctionArmFastestLineMinRadius& record : owner->FastestLines)
+      if (!first) first = record.Path.FirstVertex;
+    return first;
+  };
+  sPLineVertex* fastest = firstFastest();
+  sPLineVertex* stripe = owner->RumbleStrip.Stripes[0].FirstVertex;
+  ASSERT_TRUE(fastest && stripe);
+  const double fastestZ = fastest->z, stripeZ = stripe->z;
+
+  int32_t slot = 0;
+  while (j->ArmTable[slot].Arm != owner) ++slot;
+  DwgEntityGrip grip{};
+  grip.Type = kGripSlipLaneTaperLength;
+  grip.Number = slot;
+  ASSERT_TRUE(GetSlipLaneGripPoint(j, owner, kSlipLaneEntrySide, kGripSlipLaneTaperLength, &grip.Point));
+  const sPoint merge = owner->Entry.CalculatedLines.SLPointMerge;
+  const sPoint to{(merge.x + grip.Point.x) / 2, (merge.y + grip.Point.y) / 2, 0};
+
+  const Points before = slipLane();
+  j->HostData.IsDragging = 1;
+  fastest->z += m_;
+  stripe->z += m_;
+  ASSERT_EQ(ProcessJunctionGripEvent(j, &grip, &to), 1);
+  EXPECT_FALSE(same(slipLane(), before));
+  // Looked up again: a line built anew is other vertices.
+  fastest = firstFastest();
+  stripe = owner->RumbleStrip.Stripes[0].FirstVertex;
+  ASSERT_TRUE(fastest && stripe);
+  EXPECT_EQ(fastest->z, fastestZ + m_);
+  EXPECT_EQ(stripe->z, stripeZ + m_);
+  fastest->z = fastestZ;
+  stripe->z = stripeZ;
+  const Points dragged = kept(), draggedSlipLane = slipLane();
+
+  j->HostData.IsDragging = 0;
+  j->RecalculationState = 0;
+  ASSERT_EQ(RecalculateJunction(j, 0), 1);
+  EXPECT_TRUE(same(kept(), dragged));
+  EXPECT_TRUE(same(slipLane(), draggedSlipLane));
+
+  // A move that is not a drag builds them again.
+  ASSERT_TRUE(firstFastest());
+  firstFastest()->z += m_;
+  ASSERT_EQ(ProcessJunctionGripEvent(j, &grip, &grip.Point), 1);
+  EXPECT_TRUE(same(kept(), dragged));
 }
 
 }  // namespace

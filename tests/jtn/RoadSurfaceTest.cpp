@@ -39,6 +39,8 @@
 #include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_SlipLaneGrips.h"
+#include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_dwg.h"
@@ -1781,6 +1783,66 @@ TEST_F(RoadSurfaceTest, TransitionsThatUseUpTheSpaceExactlyAreRefused) {
   ASSERT_TRUE(FindSlipLaneCurveVertex(j, B, false, inner, &line, &C2));
   EXPECT_NEAR(exitVertex->Station - C2->Station, 3 * M(j), 0.1 * mm);
   sPLine::Drop(&line);
+}
+
+// The transition grips of both halves and the kerb-level ticks of both
+// sides stand on the level vertices the levels were built on: a grip a foot
+// across from the vertex of the levelled outer line where the region slope
+// is reached (the region transition's end) or left (the curve transition's
+// start), a tick starting on a vertex of the levelled kerb.
+TEST_F(RoadSurfaceTest, TransitionGripsAndKerbTicksStandOnTheLevelVerticesOfBothHalves) {
+  Options o;
+  o.Levels = true;
+  o.SlipLane = true;
+  o.Calculate = false;
+  o.Degrees = {0, 120, 240};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* A = ArmAt(j, 0);
+  JunctionArm* B = JunctionArm::GetNextExitArm(A, j);
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    arm->CrownToEntrySideCrossSlope = arm->CrownToExitSideCrossSlope = 0.025;
+  }
+  JunctionArmSlipLaneElevations& e = A->SlipLane.Elevations;
+  e.EntryRegionCrossSlope = e.ExitRegionCrossSlope = 0.04;
+  e.EntryCurveCrossSlope = e.ExitCurveCrossSlope = 0.06;
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  const JunctionArmSurfaceConstruction& s = A->SurfaceConstruction;
+  ASSERT_TRUE(sPLine::IsALine(&s.ConstructionElevatedSlipLaneOuterLine));
+  ASSERT_TRUE(sPLine::IsALine(&s.ConstructionElevatedOuterKerb));
+  const double mm = CorvaldCadEntity::_1mm(j), oneFoot = 304.8 * mm;
+  const auto nearest = [](const sPLine& line, const sPoint& p) {
+    return Distance2D(&VertexNear(line, p)->Point, &p);
+  };
+  struct Half {
+    const char* Name;
+    JunctionArm* Arm;
+    int32_t Side;
+  };
+  for (const Half& h : {Half{"entry", A, kSlipLaneEntrySide}, Half{"exit", B, kSlipLaneExitSide}}) {
+    SCOPED_TRACE(h.Name);
+    for (const int32_t kind : {kGripSlipLaneTransitionEnd, kGripSlipLaneCurveTransitionEnd}) {
+      sPoint grip{};
+      ASSERT_TRUE(GetSlipLaneGripPoint(j, h.Arm, h.Side, kind, &grip)) << kind;
+      EXPECT_NEAR(nearest(s.ConstructionElevatedSlipLaneOuterLine, grip), oneFoot, 1 * mm) << kind;
+      // The outer line's fall from the inner line there, per unit across.
+      const sPLineVertex* v = VertexNear(s.ConstructionElevatedSlipLaneOuterLine, grip);
+      double across = 0;
+      sPoint foot{};
+      MinDistanceTosPLine(&s.ConstructionElevatedSlipLaneInnerLine, &v->Point, &foot, &across, nullptr, nullptr,
+                          nullptr);
+      ASSERT_GT(across, 1 * mm);
+      EXPECT_NEAR((LevelAtFoot(s.ConstructionElevatedSlipLaneInnerLine, v->Point) - v->z) / across, 0.04, 0.003)
+          << kind;
+    }
+    const bool entry = h.Side == kSlipLaneEntrySide;
+    ASSERT_EQ(SlipLaneKerbLevelTicks(j, h.Arm, entry), 4);
+    for (const sPoint* tick : h.Arm->SlipLaneKerbTicks[entry ? 1 : 0].Ticks) {
+      EXPECT_NEAR(nearest(s.ConstructionElevatedOuterKerb, tick[0]), 0, 0.1 * mm);
+      EXPECT_GT(Distance2D(&tick[0], &tick[1]), 1 * mm);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

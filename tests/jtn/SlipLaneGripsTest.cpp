@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "DoFuncData.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "Grips.h"
@@ -25,7 +27,9 @@
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_Calculate.h"
+#include "jtn/JTN_DrawRoundabout.h"
 #include "jtn/JTN_Grips.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
 
@@ -205,10 +209,13 @@ TEST_F(SlipLaneGripsTest, TheKindMakesTheGripsAndAMoveRecalculatesTheJunction) {
   EXPECT_EQ(CreateJunctionGripsIfRoundabout(intersection.get(), &list, 0), -1);
 }
 
-// The level grips of the entry half: U runs from (100, 12) to (40, 15), I
-// from Merge (75, 8) by (72, 11) to (40, 11). The region transition ends
-// 10 m along U, the curve transition 20 m back from U's end, the custom
-// elevation point 6 m before I's end.
+// The level grips of the entry half, on a slip lane whose halves meet: I
+// runs along y = 8 to Merge (75, 8), up the taper to (72, 11) and along
+// y = 11 past TE (45, 11) to (20, 11); U along y = 14 from (100, 14) to
+// (20, 14). The exit half comes back from (5, 36) and (5, 40). Across from
+// Merge and TE, U's level vertices stand 25 m and 55 m along it: the region
+// transition ends 10 m after the first, the curve transition starts 15 m
+// before the second; the custom elevation point is 6 m before I's end.
 class SlipLaneLevelGripsTest : public SlipLaneGripsTest {
  protected:
   void SetUp() override {
@@ -218,24 +225,43 @@ class SlipLaneLevelGripsTest : public SlipLaneGripsTest {
       ASSERT_NE(style, nullptr) << element;
       style->Flags |= 0x1;
     }
+    JunctionArmCalculatedLines& c = owner_->Entry.CalculatedLines;
+    Draw(&c.SlipLaneInnerDefinitionLine, {{100, 8}, {75, 8}, {72, 11}, {20, 11}});
+    Draw(&c.SlipLaneOuterDefinitionLine, {{100, 14}, {20, 14}});
+    c.SLPointTE = P(45, 11);
+    JunctionArmCalculatedLines& x = exitArm_->Exit.CalculatedLines;
+    Draw(&x.SlipLaneInnerDefinitionLine, {{5, 36}, {20, 11}});
+    Draw(&x.SlipLaneOuterDefinitionLine, {{5, 40}, {20, 14}});
     JunctionArmSlipLaneElevations& e = owner_->SlipLane.Elevations;
     e.EntryTranstionDistance = 10 * m_;
-    e.EntryCurveTranstionDistance = 20 * m_;
+    e.EntryCurveTranstionDistance = 15 * m_;
     e.EntryRegionCrossSlope = 0.05;
     e.EntryCurveCrossSlope = 0.03;
     e.EntryElevationAdjustmentOffset = 6 * m_;
     owner_->CrownToEntrySideCrossSlope = 0.02;
   }
+  // The line through the points (metres), emptied first, with a vertex at
+  // least every metre as the calculation's lines have.
+  void Draw(sPLine* line, std::vector<std::pair<double, double>> points) const {
+    sPLine::Drop(line);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const auto [x, y] = points[i];
+      line->Add(x * m_, y * m_);
+      if (i + 1 == points.size()) break;
+      const auto [nx, ny] = points[i + 1];
+      const int32_t steps = static_cast<int32_t>(std::ceil(std::hypot(nx - x, ny - y)));
+      for (int32_t k = 1; k < steps; ++k)
+        line->Add((x + (nx - x) * k / steps) * m_, (y + (ny - y) * k / steps) * m_);
+    }
+  }
   // Chainage along U from its first vertex and distance across it, metres.
   void OnU(const sPoint& p, double* station, double* across) const {
-    const double lx = -60, ly = 3, length = std::hypot(lx, ly);
-    const double x = p.x / m_ - 100, y = p.y / m_ - 12;
-    *station = (x * lx + y * ly) / length;
-    *across = std::fabs(x * ly - y * lx) / length;
+    *station = 100 - p.x / m_;
+    *across = std::fabs(p.y / m_ - 14);
   }
+  // The point of U at a chainage.
+  sPoint U(double station) const { return P(100 - station, 14); }
   static constexpr double kFoot = 0.3048;
-  const double uLength_ = std::hypot(60.0, 3.0);
-  const double iLength_ = 3 * std::sqrt(2.0) + 32;
 };
 
 TEST_F(SlipLaneLevelGripsTest, StandAtTheTransitionEndsAndTheElevationPointAFootAcross) {
@@ -243,21 +269,29 @@ TEST_F(SlipLaneLevelGripsTest, StandAtTheTransitionEndsAndTheElevationPointAFoot
   double station = 0, across = 0;
   ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 962, &p));
   OnU(p, &station, &across);
-  EXPECT_NEAR(station, 10, 1e-6);
+  EXPECT_NEAR(station, 35, 1e-6);
   EXPECT_NEAR(across, kFoot, 1e-6);
   ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 963, &p));
   OnU(p, &station, &across);
-  EXPECT_NEAR(station, uLength_ - 20, 1e-6);
+  EXPECT_NEAR(station, 40, 1e-6);
   EXPECT_NEAR(across, kFoot, 1e-6);
   // Within 250 mm of the region grip the curve grip stands further across.
-  owner_->SlipLane.Elevations.EntryCurveTranstionDistance = (uLength_ - 10.1) * m_;
+  owner_->SlipLane.Elevations.EntryCurveTranstionDistance = 19.9 * m_;
   ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 963, &p));
   OnU(p, &station, &across);
+  EXPECT_NEAR(station, 35.1, 1e-6);
   EXPECT_NEAR(across, 0.25 + kFoot, 1e-6);
-  owner_->SlipLane.Elevations.EntryCurveTranstionDistance = 20 * m_;
+  owner_->SlipLane.Elevations.EntryCurveTranstionDistance = 15 * m_;
   ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 964, &p));
-  EXPECT_NEAR(p.x / m_, 46, 1e-6);  // 6 m before I's end at (40, 11)
+  EXPECT_NEAR(p.x / m_, 26, 1e-6);  // 6 m before I's end at (20, 11)
   EXPECT_NEAR(std::fabs(p.y / m_ - 11), kFoot, 1e-6);
+  // Halves that do not meet give the level grips nowhere to stand.
+  Draw(&exitArm_->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, {{5, 40}, {20, 14.5}});
+  EXPECT_FALSE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 962, &p));
+  const sPoint before = P(72, 11);
+  sPoint dragged = U(30);
+  EXPECT_EQ(ProcessSlipLaneGrip(j_, owner_, 962, &before, &dragged), -1);
+  Draw(&exitArm_->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, {{5, 40}, {20, 14}});
 
   // Shown while their element is and their values differ.
   for (const int32_t kind : {962, 963, 964}) {
@@ -294,11 +328,6 @@ TEST_F(SlipLaneLevelGripsTest, StandAtTheTransitionEndsAndTheElevationPointAFoot
 TEST_F(SlipLaneLevelGripsTest, DragsWriteTheTransitionsAndTheElevationOffset) {
   j_->HostData.IsDragging = 1;
   const JunctionArmSlipLaneElevations& e = owner_->SlipLane.Elevations;
-  // A point of U at a chainage.
-  const auto u = [&](double station) {
-    const double length = std::hypot(60.0, 3.0);
-    return P(100 - 60 * station / length, 12 + 3 * station / length);
-  };
   struct Case {
     const char* name;
     int32_t kind;
@@ -307,21 +336,20 @@ TEST_F(SlipLaneLevelGripsTest, DragsWriteTheTransitionsAndTheElevationOffset) {
     double expected;
     sPoint snapped;
   } cases[] = {
-      {"region to 25 m", 962, u(25), [&] { return e.EntryTranstionDistance / m_; }, 25, u(25)},
-      {"region before U", 962, P(110, 12), [&] { return e.EntryTranstionDistance / m_; }, 0, P(100, 12)},
-      {"region past the curve's end", 962, u(55), [&] { return e.EntryTranstionDistance / m_; }, uLength_ - 20,
-       u(uLength_ - 20)},
-      {"curve to 30 m", 963, u(uLength_ - 30), [&] { return e.EntryCurveTranstionDistance / m_; }, 30,
-       u(uLength_ - 30)},
-      {"curve past U's end", 963, P(30, 15.5), [&] { return e.EntryCurveTranstionDistance / m_; }, 0, P(40, 15)},
-      {"curve past the region's end", 963, u(5), [&] { return e.EntryCurveTranstionDistance / m_; }, uLength_ - 10,
-       u(10)},
-      {"elevation 10 m before I's end", 964, P(50, 12), [&] { return e.EntryElevationAdjustmentOffset / m_; }, 10,
-       P(50, 11)},
+      // From the merge vertex (25 m) on, stopping at the curve grip (40 m).
+      {"region to 12 m", 962, P(63, 16), [&] { return e.EntryTranstionDistance / m_; }, 12, U(37)},
+      {"region before the merge vertex", 962, U(20), [&] { return e.EntryTranstionDistance / m_; }, 0, U(25)},
+      {"region past the curve grip", 962, U(50), [&] { return e.EntryTranstionDistance / m_; }, 15, U(40)},
+      // Back from the curve vertex (55 m), stopping at the region grip (35 m).
+      {"curve to 10 m", 963, U(45), [&] { return e.EntryCurveTranstionDistance / m_; }, 10, U(45)},
+      {"curve past the curve vertex", 963, U(60), [&] { return e.EntryCurveTranstionDistance / m_; }, 0, U(55)},
+      {"curve past the region grip", 963, U(30), [&] { return e.EntryCurveTranstionDistance / m_; }, 20, U(35)},
+      {"elevation 10 m before I's end", 964, P(30, 12), [&] { return e.EntryElevationAdjustmentOffset / m_; }, 10,
+       P(30, 11)},
   };
   for (const Case& c : cases) {
     owner_->SlipLane.Elevations.EntryTranstionDistance = 10 * m_;
-    owner_->SlipLane.Elevations.EntryCurveTranstionDistance = 20 * m_;
+    owner_->SlipLane.Elevations.EntryCurveTranstionDistance = 15 * m_;
     const sPoint before = P(72, 11);
     sPoint dragged = c.dragged;
     ASSERT_EQ(ProcessSlipLaneGrip(j_, owner_, c.kind, &before, &dragged), 1) << c.name;
@@ -335,8 +363,84 @@ TEST_F(SlipLaneLevelGripsTest, DragsWriteTheTransitionsAndTheElevationOffset) {
   const sPoint before = P(72, 11);
   sPoint dragged = P(66, 11);
   ASSERT_EQ(ProcessSlipLaneGrip(j_, owner_, 964, &before, &dragged), 1);
-  EXPECT_NEAR(e.EntryElevationAdjustmentOffset / m_, 20, 1e-6);
+  EXPECT_NEAR(e.EntryElevationAdjustmentOffset / m_, 40, 1e-6);
   EXPECT_NEAR(dragged.x, 60 * m_, 1e-6 * m_);
+}
+
+// The kerb-level ticks stand on the same level vertices as the grips: on
+// the kerb, here 0.5 m beyond U, at 25, 35, 40 and 55 m, each reaching
+// across to I.
+TEST_F(SlipLaneLevelGripsTest, KerbLevelTicksMarkWhereTheKerbLevelsChange) {
+  Draw(&owner_->Entry.CalculatedLines.OuterCurbLine, {{100, 14.5}, {20, 14.5}});
+  Draw(&exitArm_->Exit.CalculatedLines.OuterCurbLine, {{5, 40.5}, {20, 14.5}});
+  // The ticks drawn, as (x on the kerb, y at the far end) in metres.
+  const auto draw = [&] {
+    struct Sink {
+      std::vector<std::vector<sPoint>> lines;
+      static int32_t Emit(DoFuncData* context) {
+        auto* self = static_cast<Sink*>(context->SinkData);
+        std::vector<sPoint> points;
+        for (const sPLineVertex* v = sPLine::GetFirstVertex(context->PolyLine); v; v = v->Next)
+          points.push_back(v->Point);
+        self->lines.push_back(points);
+        return 1;
+      }
+    } sink;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    context.EmitPrimitive = &Sink::Emit;
+    context.SinkData = &sink;
+    DrawSlipLaneKerbLevels(&context, j_, owner_, kSlipLaneEntrySide);
+    std::vector<std::pair<double, double>> ticks;
+    for (const std::vector<sPoint>& line : sink.lines) {
+      EXPECT_EQ(line.size(), 2u);
+      if (line.size() != 2) continue;
+      EXPECT_NEAR(line[0].y / m_, 14.5, 1e-6);
+      EXPECT_NEAR(line[1].x, line[0].x, 1e-6 * m_);
+      ticks.push_back({line[0].x / m_, line[1].y / m_});
+    }
+    return ticks;
+  };
+  using Ticks = std::vector<std::pair<double, double>>;
+  JunctionArmSlipLaneElevations& e = owner_->SlipLane.Elevations;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    Ticks expected;
+  } cases[] = {
+      {"both transitions", [] {}, {{75, 8}, {65, 11}, {60, 11}, {45, 11}}},
+      {"region slope as the arm's", [&] { e.EntryRegionCrossSlope = 0.02; }, {{60, 11}, {45, 11}}},
+      {"curve slope as the region's", [&] { e.EntryCurveCrossSlope = 0.05; }, {{75, 8}, {65, 11}}},
+      {"surface levels off", [&] { j_->Surface.LevelFlags &= ~kSurfaceLevelsOn; }, {}},
+      {"element hidden", [&] { GetReportStyleAttrib(nullptr, j_, kSlipLaneKerbLevelsElement)->Flags &= ~0x1; }, {}},
+  };
+  for (const Case& c : cases) {
+    const JunctionArmSlipLaneElevations kept = e;
+    j_->Surface.LevelFlags |= kSurfaceLevelsOn;
+    c.change();
+    const Ticks drawn = draw();
+    ASSERT_EQ(drawn.size(), c.expected.size()) << c.name;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_NEAR(drawn[i].first, c.expected[i].first, 1e-6) << c.name;
+      EXPECT_NEAR(drawn[i].second, c.expected[i].second, 1e-6) << c.name;
+    }
+    e = kept;
+    GetReportStyleAttrib(nullptr, j_, kSlipLaneKerbLevelsElement)->Flags |= 0x1;
+  }
+
+  // Found once: an inner line moved 0.5 m leaves the ticks as they were
+  // until the kerb's transitions change.
+  j_->Surface.LevelFlags |= kSurfaceLevelsOn;
+  ASSERT_EQ(draw().size(), 4u);
+  for (sPLine* inner : {&owner_->Entry.CalculatedLines.SlipLaneInnerDefinitionLine,
+                        &exitArm_->Exit.CalculatedLines.SlipLaneInnerDefinitionLine})
+    for (sPLineVertex* v = inner->FirstVertex; v; v = v->Next) v->y += 0.5 * m_;
+  EXPECT_NEAR(draw()[1].second, 11, 1e-6);
+  e.EntryTranstionDistance = 12 * m_;
+  const Ticks moved = draw();
+  ASSERT_EQ(moved.size(), 4u);
+  EXPECT_NEAR(moved[1].first, 63, 1e-6);
+  EXPECT_NEAR(moved[1].second, 11.5, 1e-6);
 }
 
 TEST_F(SlipLaneLevelGripsTest, TheLevelGripsAreMadeAndTheirMoveRecalculates) {
@@ -355,10 +459,9 @@ TEST_F(SlipLaneLevelGripsTest, TheLevelGripsAreMadeAndTheirMoveRecalculates) {
   ASSERT_NE(region, nullptr);
   EXPECT_EQ(std::abs(region->TipID), 11980);
   ClearJunctionCallRecord();
-  const double length = std::hypot(60.0, 3.0);
-  const sPoint to = P(100 - 60 * 25 / length, 12 + 3 * 25 / length);
+  const sPoint to = U(37);
   ASSERT_EQ(ProcessJunctionGripEvent(j_, region, &to), 1);
-  EXPECT_NEAR(owner_->SlipLane.Elevations.EntryTranstionDistance / m_, 25, 1e-6);
+  EXPECT_NEAR(owner_->SlipLane.Elevations.EntryTranstionDistance / m_, 12, 1e-6);
   EXPECT_EQ(CountJunctionCalls("CalculateSignage"), 1);
   ReleaseDwgEntityGripList(&list);
 }

@@ -111,6 +111,51 @@ TEST_F(SlipLanesTest, BothHalvesOfAPlainSlipLaneAreBuiltAndMeet) {
   EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveEntry), 0);
 }
 
+// Arms at right angles leave the slip lane little room before the corner.
+// One that leaves far enough out turns onto its middle arc and is built on
+// both halves without a warning about its geometry, never running past the
+// corner and back; one that leaves too close in cannot reach AC, and is
+// refused.
+TEST_F(SlipLanesTest, OnSquareArmsASlipLaneFitsOrIsRefusedButNeverFolds) {
+  struct Case {
+    const char* Name;
+    double FromRoundel;  // metres
+    bool Fits;
+  };
+  for (const Case& c : {Case{"far out", 60, true}, Case{"nearer", 35, true}, Case{"close in", 20, false}}) {
+    SCOPED_TRACE(c.Name);
+    JunctionArm* owner = Make({0, 90, 180, 270});
+    Junction* j = junction_.get();
+    JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+    ASSERT_NE(exitArm, nullptr);
+    JunctionArmSlipLane& s = owner->SlipLane;
+    s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = c.FromRoundel * m_;
+    const int32_t fits = c.Fits ? 1 : 0;
+    EXPECT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), fits);
+    EXPECT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, exitArm, kSlipLaneExitSide), fits);
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveEntry), 1 - fits);
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveExit), 1 - fits);
+    const sPLine& inner = owner->Entry.CalculatedLines.SlipLaneInnerDefinitionLine;
+    if (!c.Fits) {
+      EXPECT_TRUE(sPLine::IsEmpty(&inner));
+      continue;
+    }
+    // The inner curve reaches AC from its own side of the line from the
+    // centre through AC, never from beyond it.
+    const sPoint& ac = owner->Entry.CalculatedLines.SLPointAC;
+    const sPoint& o = j->Location;
+    auto side = [&](const sPoint& p) { return (ac.x - o.x) * (p.y - o.y) - (ac.y - o.y) * (p.x - o.x); };
+    const double own = side(inner.FirstVertex->Point);
+    for (const sPLineVertex* v = inner.FirstVertex; v != inner.LastVertex; v = v->Next)
+      EXPECT_GT(side(v->Point) * own, 0.0);
+    EXPECT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+    EXPECT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1);
+    for (int16_t test : {kTestSlipLaneRoadEdgeEntry, kTestSlipLaneRoadEdgeExit, kTestSlipLaneOuterJoinEntry,
+                         kTestSlipLaneOuterJoinExit})
+      EXPECT_EQ(CountWarnings(j, test), 0) << test;
+  }
+}
+
 TEST_F(SlipLanesTest, ArmsTooFarApartGetNoInnerCurve) {
   JunctionArm* owner = Make({0, 170});
   Junction* j = junction_.get();

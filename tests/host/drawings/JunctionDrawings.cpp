@@ -1322,7 +1322,17 @@ int SlipLaneDrawing(const std::u16string& from, const std::u16string& to) {
   s.Curve.EntryIslandWidth = s.Curve.ExitIslandWidth = 1 * m;
   s.Curve.InnerCurbOffset = 2 * m - j->CurbOffset;  // D = 3 m
   s.Curve.MaxIslandWidth = 3 * m;
+  // With D = 3 m the taper is 30 m long: the slip lane leaves 80 m out so
+  // that its curve still turns onto the middle arc before the corner of
+  // the example's square arms.
+  s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 80 * m;
   if (RecalculateJunction(j, 0) != 1) return Fail("the junction does not recalculate with the slip lane");
+  // The slip lane's geometry is sound: none of its warnings.
+  for (const void* item = j->Warnings.Head; item; item = HeaderOf(item)->Next) {
+    const int16_t test = static_cast<const WarningSymbol*>(item)->TestID;
+    if (test >= kTestSlipLaneInnerCurveEntry && test <= kTestSlipLaneOuterJoinExit)
+      return Fail("the slip lane's geometry is warned about");
+  }
   sPoint grip{}, dragged{};
   if (!IsSlipLaneGripShown(j, east, kSlipLaneEntrySide, kGripSlipLaneTaperLength) ||
       !GetSlipLaneGripPoint(j, east, kSlipLaneEntrySide, kGripSlipLaneTaperLength, &grip))
