@@ -93,6 +93,22 @@ double DistanceTo(const Segment& s, const sPoint& p) {
   return Length(Minus(p, Along(s.a, t, d)));
 }
 
+// Whether a point lies nearer a segment of the source than the limit: the
+// test DistanceTo(s, p) < limit, with the square root of a straight
+// segment's distance taken only where the square cannot tell (the square is
+// off by a few units in the last place, the margin by far more).
+bool NearerThan(const Segment& s, const sPoint& p, double limit) {
+  constexpr double kSquareMargin = 1e-12;
+  if (s.arc || !(limit > 0.0)) return DistanceTo(s, p) < limit;
+  const sPoint d = Minus(s.b, s.a);
+  const double t = std::clamp(Dot(Minus(p, s.a), d) / Dot(d, d), 0.0, 1.0);
+  const sPoint off = Minus(p, Along(s.a, t, d));
+  const double square = off.x * off.x + off.y * off.y, limitSquare = limit * limit;
+  if (square < limitSquare * (1.0 - kSquareMargin)) return true;
+  if (square > limitSquare * (1.0 + kSquareMargin)) return false;
+  return Length(off) < limit;
+}
+
 // ------------------------------------------------------------ the raw offset
 
 // A piece of the raw offset: straight, or an arc about a centre from the
@@ -107,6 +123,7 @@ struct Piece {
   double start = 0.0;
   double sweep = 0.0;  // also kept by a straight piece of a nearly straight arc
   int32_t carrier = -1;
+  int32_t home = -1;  // the source segment whose offset, or whose join with the next, it belongs to
 
   double Bulge() const { return arc ? std::tan(sweep / 4.0) : 0.0; }
   sPoint At(double t) const {
@@ -298,11 +315,14 @@ class BoxGrid {
       for (int64_t x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y * nx_ + x)].push_back(id);
   }
 
+  // Offers the ids to f until it returns true.
   template <typename F>
   void Visit(const sPoint& p, F f) const {
-    for (int32_t id : everywhere_) f(id);
+    for (int32_t id : everywhere_)
+      if (f(id)) return;
     const int64_t x = Column(p.x), y = Row(p.y);
-    for (int32_t id : cells_[static_cast<size_t>(y * nx_ + x)]) f(id);
+    for (int32_t id : cells_[static_cast<size_t>(y * nx_ + x)])
+      if (f(id)) return;
   }
 
  private:
@@ -405,14 +425,22 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
     if (!(c > 0)) return 0;  // NaN too
     return c >= side - 1 ? side - 1 : static_cast<int32_t>(c);
   };
-  std::vector<std::vector<int32_t>> cells(static_cast<size_t>(side) * static_cast<size_t>(side));
+  // The offset's own pieces and the cutters are kept in separate grids: two
+  // cutters never cut each other, and the cutters (the circles about every
+  // source vertex above all) far outnumber the pieces and crowd each other's
+  // cells.
+  const size_t cellCount = static_cast<size_t>(side) * static_cast<size_t>(side);
+  std::vector<std::vector<int32_t>> pieceCells(cellCount), cutterCells(cellCount);
   for (int32_t i = 0; i < all; ++i) {
     const Box& b = boxes[static_cast<size_t>(i)];
+    std::vector<std::vector<int32_t>>& cells = i < n ? pieceCells : cutterCells;
     const int32_t x0 = cellOf(b.minX - margin, originX, cellX), x1 = cellOf(b.maxX + margin, originX, cellX);
     const int32_t y0 = cellOf(b.minY - margin, originY, cellY), y1 = cellOf(b.maxY + margin, originY, cellY);
     for (int32_t x = x0; x <= x1; ++x)
       for (int32_t y = y0; y <= y1; ++y) cells[static_cast<size_t>(x) * side + y].push_back(i);
   }
+  std::vector<double> bulges(static_cast<size_t>(all));
+  for (int32_t i = 0; i < all; ++i) bulges[static_cast<size_t>(i)] = pieces[static_cast<size_t>(i)].Bulge();
   // For each piece in sweep order, the later pieces it meets, in sweep
   // order: those sharing a cell with it, each once.
   std::vector<int32_t> seen(static_cast<size_t>(all), -1);
@@ -423,27 +451,31 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
     later.clear();
     const int32_t x0 = cellOf(bi.minX - margin, originX, cellX), x1 = cellOf(bi.maxX + margin, originX, cellX);
     const int32_t y0 = cellOf(bi.minY - margin, originY, cellY), y1 = cellOf(bi.maxY + margin, originY, cellY);
-    for (int32_t x = x0; x <= x1; ++x)
-      for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t j : cells[static_cast<size_t>(x) * side + y]) {
-          const int32_t m = rank[static_cast<size_t>(j)];
-          if (m <= k || seen[static_cast<size_t>(j)] == k) continue;
-          seen[static_cast<size_t>(j)] = k;
-          const Box& bj = boxes[static_cast<size_t>(j)];
-          if (bj.minX > bi.maxX + margin || bi.minX > bj.maxX + margin) continue;
-          if (bj.minY > bi.maxY + margin || bj.maxY < bi.minY - margin) continue;
-          later.push_back(m);
-        }
+    auto meeting = [&](const std::vector<std::vector<int32_t>>& cells) {
+      for (int32_t x = x0; x <= x1; ++x)
+        for (int32_t y = y0; y <= y1; ++y)
+          for (int32_t j : cells[static_cast<size_t>(x) * side + y]) {
+            const int32_t m = rank[static_cast<size_t>(j)];
+            if (m <= k || seen[static_cast<size_t>(j)] == k) continue;
+            seen[static_cast<size_t>(j)] = k;
+            const Box& bj = boxes[static_cast<size_t>(j)];
+            if (bj.minX > bi.maxX + margin || bi.minX > bj.maxX + margin) continue;
+            if (bj.minY > bi.maxY + margin || bj.maxY < bi.minY - margin) continue;
+            later.push_back(m);
+          }
+    };
+    meeting(pieceCells);
+    if (i < n) meeting(cutterCells);
     std::sort(later.begin(), later.end());
     for (int32_t m : later) {
       const int32_t j = order[static_cast<size_t>(m)];
       const int32_t lo = std::min(i, j), hi = std::max(i, j);
-      if (lo >= n) continue;  // two cutters
       if (hi < n && (hi - lo == 1 || (ring && lo == 0 && hi == n - 1))) continue;  // neighbours share an end
       const Piece& a = pieces[static_cast<size_t>(i)];
       const Piece& b = pieces[static_cast<size_t>(j)];
       sPoint points[2];
-      const int32_t found = IntersectPolylineSegments(&a.p0, &a.p1, a.Bulge(), &b.p0, &b.p1, b.Bulge(), points);
+      const int32_t found = IntersectPolylineSegments(&a.p0, &a.p1, bulges[static_cast<size_t>(i)], &b.p0, &b.p1,
+                                                      bulges[static_cast<size_t>(j)], points);
       for (int32_t f = 0; f < found; ++f) {
         const sPoint x = Plan(points[f].x, points[f].y);
         if (i < n) cuts[static_cast<size_t>(i)].push_back(Cut{a.ParameterOf(x), x});
@@ -535,13 +567,16 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
     if (!OffsetOf(segments[static_cast<size_t>(k)], distance, k, &offsets[static_cast<size_t>(k)])) return false;
   RawOffset raw;
   for (int32_t k = 0; k < count; ++k) {
+    const size_t before = raw.pieces.size();
     raw.pieces.push_back(offsets[static_cast<size_t>(k)]);
     const bool last = k + 1 == count;
-    if (last && !ring) break;
-    const int32_t next = last ? 0 : k + 1;
-    if (!AddJoin(segments[static_cast<size_t>(k)], segments[static_cast<size_t>(next)],
-                 offsets[static_cast<size_t>(k)], offsets[static_cast<size_t>(next)], distance, count + next, &raw))
-      return false;
+    if (!last || ring) {
+      const int32_t next = last ? 0 : k + 1;
+      if (!AddJoin(segments[static_cast<size_t>(k)], segments[static_cast<size_t>(next)],
+                   offsets[static_cast<size_t>(k)], offsets[static_cast<size_t>(next)], distance, count + next, &raw))
+        return false;
+    }
+    for (size_t p = before; p < raw.pieces.size(); ++p) raw.pieces[p].home = k;
   }
   std::vector<Piece>& pieces = raw.pieces;
   // A piece whose ends meet as one node has no length to keep: the join of
@@ -564,10 +599,17 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   // across them). Keep the parts outside that region.
   const auto pathCount = static_cast<int32_t>(pieces.size());
   std::vector<Piece> cutting = pieces;
+  // A vertex that ends one segment and starts the next is given its circle
+  // once: a second copy would only cut where the first does.
+  bool anyCircle = false;
+  sPoint circled{};
   for (const Segment& s : segments) {
     Piece far;
     if (OffsetOf(s, -distance, -1, &far)) cutting.push_back(far);
     for (const sPoint& v : {s.a, s.b}) {
+      if (anyCircle && circled.x == v.x && circled.y == v.y) continue;
+      anyCircle = true;
+      circled = v;
       const sPoint east = Plan(v.x + std::fabs(distance), v.y), west = Plan(v.x - std::fabs(distance), v.y);
       cutting.push_back(ArcPiece(v, std::fabs(distance), east, west, kPi, -1));
       cutting.push_back(ArcPiece(v, std::fabs(distance), west, east, kPi, -1));
@@ -603,14 +645,21 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   for (size_t i = 0; i < parts.size(); ++i) {
     const Part& part = parts[i];
     const sPoint mid = pieces[static_cast<size_t>(part.piece)].At((part.t0 + part.t1) / 2.0);
+    auto within = [&](int32_t id) {
+      if (id < count) return NearerThan(segments[static_cast<size_t>(id)], mid, reach - keepMargin);
+      return raw.corners[static_cast<size_t>(id - count)].StrictlyInside(mid, keepMargin);
+    };
+    // Most parts that lie within the region lie within reach of the source
+    // segments next to their own: those are asked first, the grid's cell
+    // only when none of them holds the part.
     bool inside = false;
-    near.Visit(mid, [&](int32_t id) {
-      if (inside) return;
-      if (id < count)
-        inside = DistanceTo(segments[static_cast<size_t>(id)], mid) < reach - keepMargin;
-      else
-        inside = raw.corners[static_cast<size_t>(id - count)].StrictlyInside(mid, keepMargin);
-    });
+    const int32_t home = pieces[static_cast<size_t>(part.piece)].home;
+    for (int32_t step = -1; step <= 1 && !inside; ++step) {
+      int32_t id = home + step;
+      if (ring) id = (id + count) % count;
+      if (home >= 0 && id >= 0 && id < count) inside = within(id);
+    }
+    if (!inside) near.Visit(mid, [&](int32_t id) { return inside = within(id); });
     kept[i] = inside ? 0 : 1;
     keptCount += kept[i];
   }
