@@ -1,5 +1,6 @@
 #include "dwg/DWG_Splines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -340,8 +341,26 @@ double cBezierSpline::blendPoint(int32_t k, int32_t t, double v) const {
 }
 
 sPoint cBezierSpline::computePoint(const std::vector<sPoint>& control, double v) const {
+  // At v only the basis functions over a knot span that holds v can differ
+  // from zero; the others are exact zeros and add nothing to the point. They
+  // are left out where every input is a number (zero times a point that is
+  // not one would make the sum not one).
+  int32_t first = 0, last = n_;
+  bool numbers = std::isfinite(v);
+  for (int32_t k = 0; numbers && k <= n_; ++k)
+    numbers = std::isfinite(control[k].x) && std::isfinite(control[k].y) && std::isfinite(control[k].z);
+  if (numbers) {
+    int32_t lowest = nKnots_, highest = -1;
+    for (int32_t j = 0; j + 1 < nKnots_; ++j)
+      if (knots_[j] <= v && v < knots_[j + 1]) {
+        lowest = std::min(lowest, j);
+        highest = j;
+      }
+    first = std::max(0, lowest - order_ + 1);
+    last = std::min(n_, highest);
+  }
   sPoint p{0.0, 0.0, 0.0};
-  for (int32_t k = 0; k <= n_; ++k) {
+  for (int32_t k = first; k <= last; ++k) {
     const double b = blendPoint(k, order_, v);
     p.x += control[k].x * b;
     p.y += control[k].y * b;
