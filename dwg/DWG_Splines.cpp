@@ -328,18 +328,6 @@ void cBezierSpline::getIntervals() {
   }
 }
 
-double cBezierSpline::blendPoint(int32_t k, int32_t t, double v) const {
-  if (k < 0 || t < 0 || k + t >= nKnots_ || k >= nKnots_) return 1.0;
-  if (t == 1) return knots_[k] <= v && v < knots_[k + 1] ? 1.0 : 0.0;
-  // A term whose knot difference is zero drops out.
-  double value = 0.0;
-  const double lower = knots_[k + t - 1] - knots_[k];
-  const double upper = knots_[k + t] - knots_[k + 1];
-  if (lower != 0.0) value += blendPoint(k, t - 1, v) * (v - knots_[k]) / lower;
-  if (upper != 0.0) value += blendPoint(k + 1, t - 1, v) * (knots_[k + t] - v) / upper;
-  return value;
-}
-
 sPoint cBezierSpline::computePoint(const std::vector<sPoint>& control, double v) const {
   sPoint p{0.0, 0.0, 0.0};
   // At v only the basis functions over a knot span that holds v can differ
@@ -349,25 +337,21 @@ sPoint cBezierSpline::computePoint(const std::vector<sPoint>& control, double v)
   bool numbers = std::isfinite(v);
   for (int32_t k = 0; numbers && k <= n_; ++k)
     numbers = std::isfinite(control[k].x) && std::isfinite(control[k].y) && std::isfinite(control[k].z);
-  if (!numbers) {
-    for (int32_t k = 0; k <= n_; ++k) {
-      const double b = blendPoint(k, order_, v);
-      p.x += control[k].x * b;
-      p.y += control[k].y * b;
-      p.z += control[k].z * b;
-    }
-    return p;
+  int32_t first = 0, last = n_;
+  if (numbers) {
+    int32_t lowest = nKnots_, highest = -1;
+    for (int32_t j = 0; j + 1 < nKnots_; ++j)
+      if (knots_[j] <= v && v < knots_[j + 1]) {
+        lowest = std::min(lowest, j);
+        highest = j;
+      }
+    first = std::max(0, lowest - order_ + 1);
+    last = std::min(n_, highest);
+    if (first > last) return p;
   }
-  int32_t lowest = nKnots_, highest = -1;
-  for (int32_t j = 0; j + 1 < nKnots_; ++j)
-    if (knots_[j] <= v && v < knots_[j + 1]) {
-      lowest = std::min(lowest, j);
-      highest = j;
-    }
-  const int32_t first = std::max(0, lowest - order_ + 1), last = std::min(n_, highest);
-  if (first > last) return p;
-  // The recursion of blendPoint level by level, each of its terms once:
-  // level t holds the functions of order t from `first` on.
+  // The Cox-de Boor recursion level by level, each term once: level t holds
+  // the basis functions of order t from `first` on. A term whose knot
+  // difference is zero drops out; past the last knot a function is 1.
   const int32_t width = last - first + order_;
   std::vector<double> level(static_cast<size_t>(width)), next(static_cast<size_t>(width));
   auto beyond = [&](int32_t k, int32_t t) { return k + t >= nKnots_ || k >= nKnots_; };
