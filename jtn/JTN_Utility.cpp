@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <unordered_map>
@@ -544,11 +545,9 @@ CrossingRanges::CrossingRanges(const sPoint& start, const sPoint& end)
       maxY(std::max(start.y, end.y)) {
   clear = 4.0 * kSlopeTolerance +
           kClearOfRanges * (1.0 + std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)}));
-}
-
-bool CrossingRanges::Apart(const sPoint& a, const sPoint& b) const {
-  return std::max(a.x, b.x) + clear < minX || std::min(a.x, b.x) - clear > maxX || std::max(a.y, b.y) + clear < minY ||
-         std::min(a.y, b.y) - clear > maxY;
+  // A line with an end that is not a finite number crosses as the test finds.
+  if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y))
+    clear = std::numeric_limits<double>::quiet_NaN();
 }
 
 sPLineVertex* FindSegmentCrossingLine(const sPLine* polyline, const sPoint* lineStart, const sPoint* lineEnd,

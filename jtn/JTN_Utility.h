@@ -169,7 +169,11 @@ sPLineVertex* FindVertexNearestDirection(const sPLine* polyline, const sPoint* b
 // Apart allows for that and for far more than the rounding of the crossing.
 struct CrossingRanges {
   CrossingRanges(const sPoint& start, const sPoint& end);
-  bool Apart(const sPoint& a, const sPoint& b) const;
+  // Never for a point that is not a number, nor for a line with one.
+  bool Apart(const sPoint& a, const sPoint& b) const {
+    return (a.x + clear < minX && b.x + clear < minX) || (a.x - clear > maxX && b.x - clear > maxX) ||
+           (a.y + clear < minY && b.y + clear < minY) || (a.y - clear > maxY && b.y - clear > maxY);
+  }
   double minX, maxX, minY, maxY, clear;
 };
 
