@@ -141,6 +141,21 @@ int32_t RayCrossings(const sPoint* s, const sPoint* e, double bulge, const sPoin
   return crossings;
 }
 
+// Whether every foot a straight segment can give the point lies farther
+// from it than the square root of `best`: a foot lies on the segment, or
+// within kFootAtSegmentEnd of an end, so it lies within the segment's box
+// grown by that and by far more than the rounding of its position; the
+// point's distance from that box is then a lower bound of the foot's.
+bool FartherThan(const sPoint& p, const sPoint& q, const sPoint& point, double best) {
+  constexpr double kRoundingRoom = 1e-9;  // x the coordinates
+  if (!(best < DBL_MAX)) return false;
+  const double grow = kFootAtSegmentEnd + kRoundingRoom * (1.0 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(q.x) +
+                                                           std::fabs(q.y) + std::fabs(point.x) + std::fabs(point.y));
+  const double gapX = std::fmax(std::fmax(std::fmin(p.x, q.x) - grow - point.x, point.x - std::fmax(p.x, q.x) - grow), 0.0);
+  const double gapY = std::fmax(std::fmax(std::fmin(p.y, q.y) - grow - point.y, point.y - std::fmax(p.y, q.y) - grow), 0.0);
+  return gapX * gapX + gapY * gapY > best;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ feet
@@ -165,7 +180,7 @@ bool ProjectPointOntoPolyline(const sPLine* polyline, const sPoint* point, bool 
           const double cross = (q->x - p->x) * (foot.y - p->y) - (q->y - p->y) * (foot.x - p->x);
           candidate = p->Bulge > 0.0 ? cross <= 0.0 : cross >= 0.0;
         }
-      } else {
+      } else if (!FartherThan(p->Point, q->Point, *point, best)) {
         const sPoint line[2] = {p->Point, q->Point};
         if (ProjectedPointOntoLine2D(line, point, &foot))
           candidate = (p->x - foot.x) * (q->x - foot.x) + (p->y - foot.y) * (q->y - foot.y) <= 0.0 ||

@@ -28,6 +28,7 @@ constexpr double kSplitEnd = 1e-12;      // a cut this near an end of a piece (i
 constexpr double kNodeMatch = 1e-9;      // x scale: ends of kept parts this close meet
 constexpr double kKeepMargin = 1e-9;     // x scale: a part this much nearer the source than the distance still counts
 constexpr double kCircleRoundOff = 1e-15;  // x radius: how well a circle pins its points
+constexpr double kMostCells = 2097152;     // the most cells a grid of pieces may have
 
 sPoint Plan(double x, double y) { return sPoint{x, y, 0.0}; }
 sPoint Minus(const sPoint& a, const sPoint& b) { return Plan(a.x - b.x, a.y - b.y); }
@@ -93,6 +94,22 @@ double DistanceTo(const Segment& s, const sPoint& p) {
   return Length(Minus(p, Along(s.a, t, d)));
 }
 
+// Whether a point lies nearer a segment of the source than the limit: the
+// test DistanceTo(s, p) < limit, with the square root of a straight
+// segment's distance taken only where the square cannot tell (the square is
+// off by a few units in the last place, the margin by far more).
+bool NearerThan(const Segment& s, const sPoint& p, double limit) {
+  constexpr double kSquareMargin = 1e-12;
+  if (s.arc || !(limit > 0.0)) return DistanceTo(s, p) < limit;
+  const sPoint d = Minus(s.b, s.a);
+  const double t = std::clamp(Dot(Minus(p, s.a), d) / Dot(d, d), 0.0, 1.0);
+  const sPoint off = Minus(p, Along(s.a, t, d));
+  const double square = off.x * off.x + off.y * off.y, limitSquare = limit * limit;
+  if (square < limitSquare * (1.0 - kSquareMargin)) return true;
+  if (square > limitSquare * (1.0 + kSquareMargin)) return false;
+  return Length(off) < limit;
+}
+
 // ------------------------------------------------------------ the raw offset
 
 // A piece of the raw offset: straight, or an arc about a centre from the
@@ -107,6 +124,7 @@ struct Piece {
   double start = 0.0;
   double sweep = 0.0;  // also kept by a straight piece of a nearly straight arc
   int32_t carrier = -1;
+  int32_t home = -1;  // the source segment whose offset, or whose join with the next, it belongs to
 
   double Bulge() const { return arc ? std::tan(sweep / 4.0) : 0.0; }
   sPoint At(double t) const {
@@ -298,11 +316,14 @@ class BoxGrid {
       for (int64_t x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y * nx_ + x)].push_back(id);
   }
 
+  // Offers the ids to f until it returns true.
   template <typename F>
   void Visit(const sPoint& p, F f) const {
-    for (int32_t id : everywhere_) f(id);
+    for (int32_t id : everywhere_)
+      if (f(id)) return;
     const int64_t x = Column(p.x), y = Row(p.y);
-    for (int32_t id : cells_[static_cast<size_t>(y * nx_ + x)]) f(id);
+    for (int32_t id : cells_[static_cast<size_t>(y * nx_ + x)])
+      if (f(id)) return;
   }
 
  private:
@@ -398,21 +419,80 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
   const double originX = alongX ? whole.minX - margin : whole.minY - margin;
   const double originY = alongX ? whole.minY - margin : whole.minX - margin;
   const double widthX = alongX ? spanX : spanY, widthY = alongX ? spanY : spanX;
-  const int32_t side = std::clamp(static_cast<int32_t>(std::sqrt(static_cast<double>(all))), 1, 512);
-  const double cellX = widthX > 0 ? widthX / side : 1.0, cellY = widthY > 0 ? widthY / side : 1.0;
-  auto cellOf = [&](double v, double origin, double cell) {
-    const double c = std::floor((v - origin) / cell);
-    if (!(c > 0)) return 0;  // NaN too
-    return c >= side - 1 ? side - 1 : static_cast<int32_t>(c);
-  };
-  std::vector<std::vector<int32_t>> cells(static_cast<size_t>(side) * static_cast<size_t>(side));
+  // Cells about the size of a typical piece's box hold few boxes each: the
+  // pieces lie along a line, and cells sized by their count alone held
+  // dozens. Their number stays within a multiple of the pieces' (and a
+  // bound of its own).
+  std::vector<double> extents(static_cast<size_t>(all));
   for (int32_t i = 0; i < all; ++i) {
     const Box& b = boxes[static_cast<size_t>(i)];
-    const int32_t x0 = cellOf(b.minX - margin, originX, cellX), x1 = cellOf(b.maxX + margin, originX, cellX);
-    const int32_t y0 = cellOf(b.minY - margin, originY, cellY), y1 = cellOf(b.maxY + margin, originY, cellY);
-    for (int32_t x = x0; x <= x1; ++x)
-      for (int32_t y = y0; y <= y1; ++y) cells[static_cast<size_t>(x) * side + y].push_back(i);
+    extents[static_cast<size_t>(i)] = std::fmax(b.maxX - b.minX, b.maxY - b.minY) + 2 * margin;
   }
+  std::nth_element(extents.begin(), extents.begin() + all / 2, extents.end());
+  double cell = extents[static_cast<size_t>(all / 2)];
+  if (!(cell > 0.0)) cell = std::fmax(std::fmax(widthX, widthY), 1.0);
+  const double mostCells = std::fmin(64.0 * all + 64.0, kMostCells);
+  auto cellsAcross = [&](double width) { return std::floor(width / cell) + 1.0; };
+  while (cellsAcross(widthX) * cellsAcross(widthY) > mostCells) cell *= 2.0;
+  const auto nx = static_cast<int32_t>(cellsAcross(widthX)), ny = static_cast<int32_t>(cellsAcross(widthY));
+  auto cellOf = [&](double v, double origin, int32_t count) {
+    const double c = std::floor((v - origin) / cell);
+    if (!(c > 0)) return 0;  // NaN too
+    return c >= count - 1 ? count - 1 : static_cast<int32_t>(c);
+  };
+  struct Span {
+    int32_t x0, x1, y0, y1;
+    int64_t Cells() const { return static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1); }
+  };
+  auto spanOf = [&](const Box& b) {
+    return Span{cellOf(b.minX - margin, originX, nx), cellOf(b.maxX + margin, originX, nx),
+                cellOf(b.minY - margin, originY, ny), cellOf(b.maxY + margin, originY, ny)};
+  };
+  // A box over more cells than this is kept aside and offered to every query.
+  constexpr int64_t kWideBox = 64;
+  // The offset's own pieces and the cutters are kept in separate grids: two
+  // cutters never cut each other, and the cutters (the circles about every
+  // source vertex above all) outnumber the pieces. Each grid holds its ids
+  // cell by cell in one array.
+  struct Grid {
+    std::vector<int64_t> first;  // per cell, then one past the last cell
+    std::vector<int32_t> ids;
+    std::vector<int32_t> wide;
+  };
+  const size_t cellCount = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+  auto build = [&](int32_t from, int32_t to) {
+    Grid grid;
+    grid.first.assign(cellCount + 1, 0);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      for (int32_t i = from; i < to; ++i) {
+        const Span c = spanOf(boxes[static_cast<size_t>(i)]);
+        if (c.Cells() > kWideBox) {
+          if (pass == 0) grid.wide.push_back(i);
+          continue;
+        }
+        for (int32_t x = c.x0; x <= c.x1; ++x)
+          for (int32_t y = c.y0; y <= c.y1; ++y) {
+            const size_t at = static_cast<size_t>(x) * static_cast<size_t>(ny) + static_cast<size_t>(y);
+            if (pass == 0)
+              ++grid.first[at + 1];
+            else
+              grid.ids[static_cast<size_t>(grid.first[at]++)] = i;
+          }
+      }
+      if (pass == 0) {
+        for (size_t at = 0; at < cellCount; ++at) grid.first[at + 1] += grid.first[at];
+        grid.ids.resize(static_cast<size_t>(grid.first[cellCount]));
+      } else {
+        // Filling moved each cell's start to the next cell's: move them back.
+        for (size_t at = cellCount; at > 0; --at) grid.first[at] = grid.first[at - 1];
+        grid.first[0] = 0;
+      }
+    }
+    return grid;
+  };
+  const Grid pieceGrid = build(0, n), cutterGrid = build(n, all);
+  std::vector<double> bulges(static_cast<size_t>(all));
+  for (int32_t i = 0; i < all; ++i) bulges[static_cast<size_t>(i)] = pieces[static_cast<size_t>(i)].Bulge();
   // For each piece in sweep order, the later pieces it meets, in sweep
   // order: those sharing a cell with it, each once.
   std::vector<int32_t> seen(static_cast<size_t>(all), -1);
@@ -421,29 +501,41 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
     const int32_t i = order[static_cast<size_t>(k)];
     const Box& bi = boxes[static_cast<size_t>(i)];
     later.clear();
-    const int32_t x0 = cellOf(bi.minX - margin, originX, cellX), x1 = cellOf(bi.maxX + margin, originX, cellX);
-    const int32_t y0 = cellOf(bi.minY - margin, originY, cellY), y1 = cellOf(bi.maxY + margin, originY, cellY);
-    for (int32_t x = x0; x <= x1; ++x)
-      for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t j : cells[static_cast<size_t>(x) * side + y]) {
-          const int32_t m = rank[static_cast<size_t>(j)];
-          if (m <= k || seen[static_cast<size_t>(j)] == k) continue;
-          seen[static_cast<size_t>(j)] = k;
-          const Box& bj = boxes[static_cast<size_t>(j)];
-          if (bj.minX > bi.maxX + margin || bi.minX > bj.maxX + margin) continue;
-          if (bj.minY > bi.maxY + margin || bj.maxY < bi.minY - margin) continue;
-          later.push_back(m);
+    auto offer = [&](int32_t j) {
+      const int32_t m = rank[static_cast<size_t>(j)];
+      if (m <= k || seen[static_cast<size_t>(j)] == k) return;
+      seen[static_cast<size_t>(j)] = k;
+      const Box& bj = boxes[static_cast<size_t>(j)];
+      if (bj.minX > bi.maxX + margin || bi.minX > bj.maxX + margin) return;
+      if (bj.minY > bi.maxY + margin || bj.maxY < bi.minY - margin) return;
+      later.push_back(m);
+    };
+    const Span c = spanOf(bi);
+    auto meeting = [&](const Grid& grid, int32_t from, int32_t to) {
+      if (c.Cells() > kWideBox) {
+        // A wide box is offered everything rather than its many cells.
+        for (int32_t j = from; j < to; ++j) offer(j);
+        return;
+      }
+      for (int32_t j : grid.wide) offer(j);
+      for (int32_t x = c.x0; x <= c.x1; ++x)
+        for (int32_t y = c.y0; y <= c.y1; ++y) {
+          const size_t at = static_cast<size_t>(x) * static_cast<size_t>(ny) + static_cast<size_t>(y);
+          for (int64_t e = grid.first[at]; e < grid.first[at + 1]; ++e) offer(grid.ids[static_cast<size_t>(e)]);
         }
+    };
+    meeting(pieceGrid, 0, n);
+    if (i < n) meeting(cutterGrid, n, all);
     std::sort(later.begin(), later.end());
     for (int32_t m : later) {
       const int32_t j = order[static_cast<size_t>(m)];
       const int32_t lo = std::min(i, j), hi = std::max(i, j);
-      if (lo >= n) continue;  // two cutters
       if (hi < n && (hi - lo == 1 || (ring && lo == 0 && hi == n - 1))) continue;  // neighbours share an end
       const Piece& a = pieces[static_cast<size_t>(i)];
       const Piece& b = pieces[static_cast<size_t>(j)];
       sPoint points[2];
-      const int32_t found = IntersectPolylineSegments(&a.p0, &a.p1, a.Bulge(), &b.p0, &b.p1, b.Bulge(), points);
+      const int32_t found = IntersectPolylineSegments(&a.p0, &a.p1, bulges[static_cast<size_t>(i)], &b.p0, &b.p1,
+                                                      bulges[static_cast<size_t>(j)], points);
       for (int32_t f = 0; f < found; ++f) {
         const sPoint x = Plan(points[f].x, points[f].y);
         if (i < n) cuts[static_cast<size_t>(i)].push_back(Cut{a.ParameterOf(x), x});
@@ -535,13 +627,16 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
     if (!OffsetOf(segments[static_cast<size_t>(k)], distance, k, &offsets[static_cast<size_t>(k)])) return false;
   RawOffset raw;
   for (int32_t k = 0; k < count; ++k) {
+    const size_t before = raw.pieces.size();
     raw.pieces.push_back(offsets[static_cast<size_t>(k)]);
     const bool last = k + 1 == count;
-    if (last && !ring) break;
-    const int32_t next = last ? 0 : k + 1;
-    if (!AddJoin(segments[static_cast<size_t>(k)], segments[static_cast<size_t>(next)],
-                 offsets[static_cast<size_t>(k)], offsets[static_cast<size_t>(next)], distance, count + next, &raw))
-      return false;
+    if (!last || ring) {
+      const int32_t next = last ? 0 : k + 1;
+      if (!AddJoin(segments[static_cast<size_t>(k)], segments[static_cast<size_t>(next)],
+                   offsets[static_cast<size_t>(k)], offsets[static_cast<size_t>(next)], distance, count + next, &raw))
+        return false;
+    }
+    for (size_t p = before; p < raw.pieces.size(); ++p) raw.pieces[p].home = k;
   }
   std::vector<Piece>& pieces = raw.pieces;
   // A piece whose ends meet as one node has no length to keep: the join of
@@ -564,10 +659,17 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   // across them). Keep the parts outside that region.
   const auto pathCount = static_cast<int32_t>(pieces.size());
   std::vector<Piece> cutting = pieces;
+  // A vertex that ends one segment and starts the next is given its circle
+  // once: a second copy would only cut where the first does.
+  bool anyCircle = false;
+  sPoint circled{};
   for (const Segment& s : segments) {
     Piece far;
     if (OffsetOf(s, -distance, -1, &far)) cutting.push_back(far);
     for (const sPoint& v : {s.a, s.b}) {
+      if (anyCircle && circled.x == v.x && circled.y == v.y) continue;
+      anyCircle = true;
+      circled = v;
       const sPoint east = Plan(v.x + std::fabs(distance), v.y), west = Plan(v.x - std::fabs(distance), v.y);
       cutting.push_back(ArcPiece(v, std::fabs(distance), east, west, kPi, -1));
       cutting.push_back(ArcPiece(v, std::fabs(distance), west, east, kPi, -1));
@@ -603,14 +705,21 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   for (size_t i = 0; i < parts.size(); ++i) {
     const Part& part = parts[i];
     const sPoint mid = pieces[static_cast<size_t>(part.piece)].At((part.t0 + part.t1) / 2.0);
+    auto within = [&](int32_t id) {
+      if (id < count) return NearerThan(segments[static_cast<size_t>(id)], mid, reach - keepMargin);
+      return raw.corners[static_cast<size_t>(id - count)].StrictlyInside(mid, keepMargin);
+    };
+    // Most parts that lie within the region lie within reach of the source
+    // segments next to their own: those are asked first, the grid's cell
+    // only when none of them holds the part.
     bool inside = false;
-    near.Visit(mid, [&](int32_t id) {
-      if (inside) return;
-      if (id < count)
-        inside = DistanceTo(segments[static_cast<size_t>(id)], mid) < reach - keepMargin;
-      else
-        inside = raw.corners[static_cast<size_t>(id - count)].StrictlyInside(mid, keepMargin);
-    });
+    const int32_t home = pieces[static_cast<size_t>(part.piece)].home;
+    for (int32_t step = -1; step <= 1 && !inside; ++step) {
+      int32_t id = home + step;
+      if (ring) id = (id + count) % count;
+      if (home >= 0 && id >= 0 && id < count) inside = within(id);
+    }
+    if (!inside) near.Visit(mid, [&](int32_t id) { return inside = within(id); });
     kept[i] = inside ? 0 : 1;
     keptCount += kept[i];
   }

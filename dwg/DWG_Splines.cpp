@@ -1,5 +1,6 @@
 #include "dwg/DWG_Splines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -327,22 +328,55 @@ void cBezierSpline::getIntervals() {
   }
 }
 
-double cBezierSpline::blendPoint(int32_t k, int32_t t, double v) const {
-  if (k < 0 || t < 0 || k + t >= nKnots_ || k >= nKnots_) return 1.0;
-  if (t == 1) return knots_[k] <= v && v < knots_[k + 1] ? 1.0 : 0.0;
-  // A term whose knot difference is zero drops out.
-  double value = 0.0;
-  const double lower = knots_[k + t - 1] - knots_[k];
-  const double upper = knots_[k + t] - knots_[k + 1];
-  if (lower != 0.0) value += blendPoint(k, t - 1, v) * (v - knots_[k]) / lower;
-  if (upper != 0.0) value += blendPoint(k + 1, t - 1, v) * (knots_[k + t] - v) / upper;
-  return value;
-}
-
 sPoint cBezierSpline::computePoint(const std::vector<sPoint>& control, double v) const {
   sPoint p{0.0, 0.0, 0.0};
-  for (int32_t k = 0; k <= n_; ++k) {
-    const double b = blendPoint(k, order_, v);
+  // At v only the basis functions over a knot span that holds v can differ
+  // from zero; the others are exact zeros and add nothing to the point. They
+  // are left out where every input is a number (zero times a point that is
+  // not one would make the sum not one).
+  bool numbers = std::isfinite(v);
+  for (int32_t k = 0; numbers && k <= n_; ++k)
+    numbers = std::isfinite(control[k].x) && std::isfinite(control[k].y) && std::isfinite(control[k].z);
+  int32_t first = 0, last = n_;
+  if (numbers) {
+    int32_t lowest = nKnots_, highest = -1;
+    for (int32_t j = 0; j + 1 < nKnots_; ++j)
+      if (knots_[j] <= v && v < knots_[j + 1]) {
+        lowest = std::min(lowest, j);
+        highest = j;
+      }
+    first = std::max(0, lowest - order_ + 1);
+    last = std::min(n_, highest);
+    if (first > last) return p;
+  }
+  // The Cox-de Boor recursion level by level, each term once: level t holds
+  // the basis functions of order t from `first` on. A term whose knot
+  // difference is zero drops out; past the last knot a function is 1.
+  const int32_t width = last - first + order_;
+  std::vector<double> level(static_cast<size_t>(width)), next(static_cast<size_t>(width));
+  auto beyond = [&](int32_t k, int32_t t) { return k + t >= nKnots_ || k >= nKnots_; };
+  for (int32_t i = 0; i < width; ++i) {
+    const int32_t k = first + i;
+    level[i] = beyond(k, 1) || (knots_[k] <= v && v < knots_[k + 1]) ? 1.0 : 0.0;
+  }
+  for (int32_t t = 2; t <= order_; ++t) {
+    for (int32_t i = 0; i + t - 1 < width; ++i) {
+      const int32_t k = first + i;
+      if (beyond(k, t)) {
+        next[i] = 1.0;
+        continue;
+      }
+      double value = 0.0;
+      const double lower = knots_[k + t - 1] - knots_[k];
+      const double upper = knots_[k + t] - knots_[k + 1];
+      if (lower != 0.0) value += level[i] * (v - knots_[k]) / lower;
+      if (upper != 0.0) value += level[i + 1] * (knots_[k + t] - v) / upper;
+      next[i] = value;
+    }
+    std::swap(level, next);
+  }
+  for (int32_t k = first; k <= last; ++k) {
+    const double b = level[static_cast<size_t>(k - first)];
     p.x += control[k].x * b;
     p.y += control[k].y * b;
     p.z += control[k].z * b;

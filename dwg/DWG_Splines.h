@@ -152,7 +152,6 @@ class cBezierSpline : public cSpline {
 
  protected:
   void getIntervals();
-  double blendPoint(int32_t k, int32_t t, double v) const;
   sPoint computePoint(const std::vector<sPoint>& control, double v) const;
 
   int32_t order_ = 0;

@@ -254,7 +254,9 @@ double TangentPointsFromPoint(const sPoint* point, const sPoint* centre, double 
 
 sPLineVertex* FirstPolylineLineCrossing(const sPLine* polyline, const sPoint* a, const sPoint* b, sPoint* point) {
   if (!sPLine::IsALine(polyline) || !a || !b) return nullptr;
+  const CrossingRanges ranges(*a, *b);
   for (sPLineVertex* v = polyline->FirstVertex; v && v->Next; v = v->Next) {
+    if (ranges.Apart(v->Point, v->Next->Point)) continue;
     sPoint crossing{};
     if (LinesIntersectWithinLength(&v->Point, &v->Next->Point, a, b, &crossing) != 1) continue;
     crossing.z = v->z;

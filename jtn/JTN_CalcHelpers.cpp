@@ -13,6 +13,7 @@
 #include "DrawingSettings.h"
 #include "clay/CLAY_Memory.h"
 #include "drv/DRV_TransitionCurve.h"
+#include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Intersections.h"
@@ -126,28 +127,61 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
   // asking the line for it at every vertex made the search quadratic in the
   // line's length.
   const sPLineVertex* first = startVertex ? startVertex : line->FirstVertex;
-  std::vector<double> remaining;
-  double endLength = -1.0;
-  for (const sPLineVertex* v = first; v; v = v->Next) remaining.push_back(sPLineVertexLength(line, v));
-  for (size_t i = remaining.size(); i-- > 1;) remaining[i - 1] += remaining[i];
-  {
-    size_t i = 0;
-    for (const sPLineVertex* v = first; v; v = v->Next, ++i)
-      if (v == end) endLength = remaining[i];
+  std::vector<const sPLineVertex*> vertices;
+  std::vector<double> lengths;
+  for (const sPLineVertex* v = first; v; v = v->Next) {
+    vertices.push_back(v);
+    lengths.push_back(sPLineVertexLength(line, v));
   }
+  std::vector<double> remaining = lengths;
+  double endLength = -1.0;
+  for (size_t i = remaining.size(); i-- > 1;) remaining[i - 1] += remaining[i];
+  for (size_t i = 0; i < vertices.size(); ++i)
+    if (vertices[i] == end) endLength = remaining[i];
   if (endLength < 0.0) endLength = LengthFrom(line, end);  // the end lies before the start
+  // The direction of each straight segment, taken the first time a walk
+  // ends on it rather than at every such walk.
+  struct Heading {
+    double cos = 0.0, sin = 0.0;
+    int8_t state = 0;  // 0 not yet taken, 1 straight, -1 an arc or the line's end
+  };
+  std::vector<Heading> directions(vertices.size());
+  auto headingOf = [&](size_t i) -> const Heading& {
+    Heading& h = directions[i];
+    if (h.state == 0) {
+      const sPLineVertex* v = vertices[i];
+      h.state = -1;
+      if (i + 1 < vertices.size() && BulgeIsStraight(v->Bulge)) {
+        const double angle = CalcAngle(&v->Point, &v->Next->Point);
+        h = Heading{std::cos(angle), std::sin(angle), 1};
+      }
+    }
+    return h;
+  };
+  // The point a distance along the line from a vertex, as the line's own
+  // walk finds it: the lengths of the segments taken off the distance one by
+  // one until the rest falls within a segment (or the line ends).
+  auto pointAlong = [&](size_t from, double distance, sPoint* point) {
+    double need = distance;
+    size_t i = from;
+    while (!(need <= lengths[i]) && i + 1 < vertices.size()) {
+      need -= lengths[i];
+      ++i;
+    }
+    const sPLineVertex* v = vertices[i];
+    const Heading& h = headingOf(i);
+    if (h.state < 0) return GetPointOnsPLineVertex(line, v, need, 0, point, nullptr) == 1;
+    *point = sPoint{v->x + need * h.cos, v->y + need * h.sin, v->z};
+    return true;
+  };
   bool found = false;
   double best = 0.0;
   sPoint bestMiddle{}, bestCentre{};
-  size_t at = 0;
-  for (const sPLineVertex* v = first; v; v = v->Next, ++at) {
+  for (size_t at = 0; at < vertices.size(); ++at) {
+    const sPLineVertex* v = vertices[at];
     if (remaining[at] < span) break;  // the far point cannot be found
     sPoint far{}, mid{};
-    if (GetPointAlongOnsPLine(line, const_cast<sPLineVertex*>(v), 0.0, 0, 0, span, nullptr, nullptr, &far,
-                              nullptr) != 1 ||
-        GetPointAlongOnsPLine(line, const_cast<sPLineVertex*>(v), 0.0, 0, 0, span / 2.0, nullptr, nullptr, &mid,
-                              nullptr) != 1)
-      break;
+    if (!pointAlong(at, span, &far) || !pointAlong(at, span / 2.0, &mid)) break;
     sPoint k{};
     const double r2 = Circle3PRadiusSQRD(&v->Point, &mid, &far, &k);
     bool counts = std::isfinite(r2);

@@ -7,7 +7,9 @@
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Standards.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <unordered_map>
@@ -29,6 +31,9 @@
 namespace {
 
 constexpr char kSource[] = "..\\jtn\\JTN_Utility";
+// How far apart, as a part of the coordinates, a segment's ranges and a
+// line's must be for the rounding of a crossing to leave no doubt.
+constexpr double kClearOfRanges = 1e-9;
 
 // The anticlockwise sweep from a1 to a2 in [0, 2 pi).
 double AnticlockwiseSweep(double a1, double a2) {
@@ -534,13 +539,27 @@ bool FindVertexNearestDirection(const sPLine* polyline, const sPoint* base, cons
   return true;
 }
 
+CrossingRanges::CrossingRanges(const sPoint& start, const sPoint& end)
+    : minX(std::min(start.x, end.x)),
+      maxX(std::max(start.x, end.x)),
+      minY(std::min(start.y, end.y)),
+      maxY(std::max(start.y, end.y)) {
+  clear = 4.0 * kSlopeTolerance +
+          kClearOfRanges * (1.0 + std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)}));
+  // A line with an end that is not a finite number crosses as the test finds.
+  if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y))
+    clear = std::numeric_limits<double>::quiet_NaN();
+}
+
 sPLineVertex* FindSegmentCrossingLine(const sPLine* polyline, const sPoint* lineStart, const sPoint* lineEnd,
                                       sPoint* output, bool forward, bool bounded) {
   if (!polyline || !lineStart || !lineEnd) return nullptr;
+  const CrossingRanges ranges(*lineStart, *lineEnd);
   for (sPLineVertex* v = forward ? polyline->FirstVertex : polyline->LastVertex; v;
        v = forward ? v->Next : v->Previous) {
     const sPLineVertex* end = forward ? v->Next : v->Previous;
     if (!end) break;
+    if (bounded && ranges.Apart(v->Point, end->Point)) continue;
     sPoint x{};
     const int32_t met = bounded ? LinesIntersectWithinLength(&v->Point, &end->Point, lineStart, lineEnd, &x)
                                 : LinesIntersect(&v->Point, &end->Point, lineStart, lineEnd, &x);

@@ -163,6 +163,20 @@ bool FindVertexNearestDirection(const sPLine* polyline, const sPoint* base, cons
                                 bool intersect, bool fromEnd);
 sPLineVertex* FindVertexNearestDirection(const sPLine* polyline, const sPoint* base, const sPoint* direction,
                                          bool fromEnd);
+// The x and y ranges of a line, to pass over without the test the segments
+// that cannot cross it within both lengths: LinesIntersectWithinLength's
+// crossing lies within both segments' ranges, give or take its slack, and
+// Apart allows for that and for far more than the rounding of the crossing.
+struct CrossingRanges {
+  CrossingRanges(const sPoint& start, const sPoint& end);
+  // Never for a point that is not a number, nor for a line with one.
+  bool Apart(const sPoint& a, const sPoint& b) const {
+    return (a.x + clear < minX && b.x + clear < minX) || (a.x - clear > maxX && b.x - clear > maxX) ||
+           (a.y + clear < minY && b.y + clear < minY) || (a.y - clear > maxY && b.y - clear > maxY);
+  }
+  double minX, maxX, minY, maxY, clear;
+};
+
 // The vertex at which a walk (forward from the first, or backward from the
 // last) enters the first segment meeting the line: its infinite line, or
 // with bounded within both. Writes the point (optional).

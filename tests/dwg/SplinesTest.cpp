@@ -92,6 +92,30 @@ TEST(SplinesTest, BezierSpline) {
   EXPECT_FALSE(empty.MakeSpline(3, nullptr, 0, 0));
 }
 
+// Basis functions sum to one and vanish outside their spans: a curve of
+// many control points at one level keeps that level, starts and ends on its
+// end points, and a point that is not a number spoils only the curve it is in.
+TEST(SplinesTest, BSplinesOfManyControlPointsKeepALevelAndTheirEnds) {
+  const struct {
+    const char* name;
+    int32_t count;
+    int32_t order;  // 0: one Bezier curve of every control point
+  } cases[] = {{"order 5", 40, 5}, {"order 2", 12, 2}, {"one Bezier curve of 24 points", 24, 0}};
+  for (const auto& c : cases) {
+    std::vector<sPoint> control;
+    for (int32_t i = 0; i < c.count; ++i) control.push_back(P(i, (i % 3) - 1.0, 2.5));
+    cBezierSpline spline(kDB2DU);
+    ASSERT_TRUE(spline.MakeSpline(101, control.data(), c.count, c.order)) << c.name;
+    ASSERT_EQ(spline.GetSplinePointCount(), 101) << c.name;
+    for (int32_t i = 0; i < 101; ++i) EXPECT_NEAR(spline.GetSplinePoint(i)->z, 2.5, 1e-9) << c.name << " " << i;
+    EXPECT_TRUE(Near(*spline.GetSplinePoint(0), control.front())) << c.name;
+    EXPECT_TRUE(Near(*spline.GetSplinePoint(100), control.back())) << c.name;
+    control[c.count / 2].z = std::nan("");
+    ASSERT_TRUE(spline.MakeSpline(101, control.data(), c.count, c.order)) << c.name;
+    EXPECT_TRUE(std::isnan(spline.GetSplinePoint(50)->z)) << c.name;
+  }
+}
+
 TEST(SplinesTest, SmoothBezierConstruction) {
   cInterpolatedBezierSpline two(kDB2DU);
   const sPoint ends[2] = {P(0, 0), P(3, 6)};

@@ -14,6 +14,7 @@
 #include "PathBuilder.h"
 #include "Slots.h"
 #include "clay/CLAY_Memory.h"
+#include "dwg/DWG_Circles.h"
 #include "jtn/JTN_CalcHelpers.h"
 
 namespace {
@@ -50,6 +51,67 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcOfALineIsItsArc) {
   EXPECT_NEAR(centre.x, 0.0, 0.3);
   EXPECT_NEAR(centre.y, 30.0, 0.3);
   sPLine::Drop(&line);
+}
+
+// The tightest arc is measured through points the line's own walk gives: its
+// middle point is the walk's from some vertex, and so is its radius, also
+// where the walk ends on an arc, runs over a repeated vertex or stops short
+// of the line's end.
+TEST_F(JunctionCalcHelpersTest, TheTightestArcIsMeasuredThroughTheLinesOwnWalk) {
+  const struct {
+    const char* name;
+    double span;
+    bool repeatAVertex;
+    bool endEarly;  // the search ends at the arc's end vertex
+    bool startLate;  // the search starts at the arc's start vertex
+    bool chords;     // the arc drawn as straight chords of about a metre
+  } cases[] = {
+      {"the whole line", 10.0, false, false, false, false},
+      {"a span ending on the arc", 7.0, false, false, true, false},
+      {"a repeated vertex", 10.0, true, false, false, false},
+      {"the search ending early", 6.0, false, true, false, false},
+      {"chords of the arc", 10.0, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    sPLine source, line;
+    StraightArcStraight(&source);
+    for (const sPLineVertex* v = source.FirstVertex; v; v = v->Next) {
+      // The straight's end repeated: a segment of no length before the arc.
+      if (c.repeatAVertex && v == source.FirstVertex->Next) line.Add(v->x, v->y);
+      if (c.chords && v->Bulge != 0) {
+        // Uneven chords, so that one stretch is the tightest.
+        for (int32_t i = 0; i < 31; ++i) {
+          const double a = -kPi / 2 + (kPi / 3) * (i + 0.3 * (i % 2)) / 31;
+          line.Add(30 * std::cos(a), 30 + 30 * std::sin(a));
+        }
+        continue;
+      }
+      line.Add(v->x, v->y, 0.0, v->Bulge);
+    }
+    sPLine::Drop(&source);
+    sPLineVertex* arcStart = line.LastVertex->Previous->Previous;
+    const sPLineVertex* from = c.startLate ? arcStart : nullptr;
+    const sPLineVertex* to = c.endEarly ? arcStart->Next : nullptr;
+    double radius = -1;
+    sPoint middle{}, centre{};
+    ASSERT_EQ(FindTightestArcOnPolyline(&line, &radius, &middle, &centre, c.span, from, to, 0, nullptr), 1) << c.name;
+    bool matched = false;
+    for (sPLineVertex* v = line.FirstVertex; v && !matched; v = v->Next) {
+      sPoint mid{}, far{}, k{};
+      if (GetPointAlongOnsPLine(&line, v, 0.0, 0, 0, c.span / 2, nullptr, nullptr, &mid, nullptr) != 1 ||
+          GetPointAlongOnsPLine(&line, v, 0.0, 0, 0, c.span, nullptr, nullptr, &far, nullptr) != 1)
+        continue;
+      if (mid.x != middle.x || mid.y != middle.y) continue;
+      matched = true;
+      const double r = std::sqrt(Circle3PRadiusSQRD(&v->Point, &mid, &far, &k));
+      EXPECT_EQ(radius, r) << c.name;
+      EXPECT_EQ(centre.x, k.x) << c.name;
+      EXPECT_EQ(centre.y, k.y) << c.name;
+    }
+    EXPECT_TRUE(matched) << c.name;
+    EXPECT_NEAR(radius, 30.0, 0.5) << c.name;
+    sPLine::Drop(&line);
+  }
 }
 
 TEST_F(JunctionCalcHelpersTest, NoTightestArcLeavesTheOutputsAlone) {

@@ -15,6 +15,7 @@
 #include "Slots.h"
 #include "clay/CLAY_Memory.h"
 #include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
@@ -337,6 +338,33 @@ TEST_F(PolylineToolkitTest, AClosedLinesClosingSegmentIsTestedOnce) {
   EXPECT_EQ(otherVertex, cutter.p.FirstVertex);
   square.p.Closed = 0;
   EXPECT_EQ(FindFirstPolylineCrossing(&square.p, &cutter.p, &x, true, true, nullptr), nullptr);
+}
+
+// A line meets a segment that only reaches it within the test's slack, and
+// misses one that stops short by more: the walks that pass over segments
+// clear of the line must not pass over the first.
+TEST_F(PolylineToolkitTest, CrossingsWithinTheSlackAreFoundAndNearMissesAreNot) {
+  const struct {
+    const char* name;
+    double lineX;  // a vertical line; the polyline's first segment ends at x = 10
+    bool found;
+  } cases[] = {
+      {"through the segment", 5.0, true},
+      {"at the segment's end", 10.0, true},
+      {"past the end within the slack", 10.0 + 5e-12, true},
+      {"past the end by a micrometre", 10.0 + 1e-6, false},
+      {"before the start by a micrometre", -1e-6, false},
+  };
+  for (const auto& c : cases) {
+    Line line{{0, 0}, {10, 0}, {10, 20}};
+    const sPoint a{c.lineX, -5, 0}, b{c.lineX, -1, 0};
+    const sPoint up{c.lineX, -5, 0}, down{c.lineX, 5, 0};
+    sPoint at{};
+    EXPECT_EQ(FindSegmentCrossingLine(&line.p, &up, &down, &at, true, true) == line.p.FirstVertex, c.found) << c.name;
+    EXPECT_EQ(FirstPolylineLineCrossing(&line.p, &up, &down, &at) == line.p.FirstVertex, c.found) << c.name;
+    // A line that stops short of the polyline meets nothing.
+    EXPECT_EQ(FirstPolylineLineCrossing(&line.p, &a, &b, &at), nullptr) << c.name;
+  }
 }
 
 TEST_F(PolylineToolkitTest, TangentPointsOfAPointOutsideAndNoneInside) {
