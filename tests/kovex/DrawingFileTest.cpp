@@ -542,3 +542,56 @@ TEST_F(DrawingFileTest, InsertCopiesAnotherDrawingAsABlock) {
 }
 
 }  // namespace
+
+// A bad file names the line of its fault, the same whichever line ends it
+// uses and whether its last line ends; a fault that ends the reading of a
+// section is told before what the section holds is read.
+TEST_F(DrawingFileTest, BadFilesNameTheSameLineWithEitherLineEnd) {
+  const std::string tooLong(size_t{1} << 20 | 1, 'x');
+  const std::string longest(size_t{1} << 20, 'x');
+  struct Case {
+    const char* name;
+    std::string lines;  // ended by "\n"
+    const char* why;    // "" when the file reads
+  } cases[] = {
+      {"a code that is not a number", "0\nSECTION\n2\nENTITIES\nx\nLINE\n", "line 5: a group code that is not a number of the reference's range"},
+      {"a code beyond 16 bits", "0\nSECTION\n2\nENTITIES\n40000\nLINE\n", "line 5: a group code that is not a number of the reference's range"},
+      {"a code without its value", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\n", "line 7: a group code without its value"},
+      {"a group before any section", "5\nAB\n0\nEOF\n", "line 2: a group where a section was expected"},
+      {"no section", "0\nLINE\n0\nEOF\n", "line 2: a section was expected"},
+      {"a section without a name", "0\nSECTION\n0\nENDSEC\n", "line 2: a section without a name"},
+      {"a section cut by the next", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "line 6: a section without its end"},
+      {"a section cut by the file's end", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n", "line 2: a section without its end"},
+      {"an open section before a bad number", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nEOF\n", "line 10: a section without its end"},
+      {"a bad number in a closed section", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nEOF\n", "line 8: a number that does not read"},
+      {"an open section after a bad number", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n", "line 8: a number that does not read"},
+      {"tables without the file's end", "0\nSECTION\n2\nTABLES\n0\nENDSEC\n999\nnothing more\n", "line 6: the file ends before its end marker (EOF)"},
+      {"a table without its end", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDSEC\n0\nEOF\n", "line 6: a table without its end"},
+      {"a block without its end", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nPOINT\n0\nENDSEC\n0\nEOF\n", "line 6: a block without its end"},
+      {"a block outside the blocks", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n0\nBLOCK\n2\nB\n0\nENDSEC\n0\nEOF\n", "line 8: a BLOCK outside the BLOCKS section"},
+      {"a line too long", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + tooLong + "\n0\nENDSEC\n0\nEOF\n", "line 8: a line longer than the reader takes"},
+      {"the longest line", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + longest + "\n0\nENDSEC\n0\nEOF\n", ""},
+      {"a comment and a byte-order mark", "\xEF\xBB\xBF" "999\nmade by hand\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n0\nENDSEC\n0\nEOF\n", ""},
+      {"an empty line at the end", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool crlf : {false, true}) {
+      for (const bool lastEnded : {true, false}) {
+        std::string file;
+        for (const char ch : c.lines) file += ch == '\n' && crlf ? std::string("\r\n") : std::string(1, ch);
+        if (!lastEnded) file.erase(file.size() - (crlf ? 2 : 1));
+        WriteText(dir_.path() / "bad.dxf", file);
+        KvDbDatabase database(false);
+        const Kv::ErrorStatus status = database.readDwgFile(PathOf(dir_, "bad.dxf"));
+        const std::string why = platform::Utf16ToUtf8(database.lastFileError());
+        const std::string expected = *c.why ? "bad.dxf: " + std::string(c.why) : "";
+        const std::string where = std::string(c.name) + (crlf ? ", CR LF" : ", LF") + (lastEnded ? "" : ", last line open");
+        EXPECT_EQ(status, *c.why ? Kv::eBadFileFormat : Kv::eOk) << where;
+        EXPECT_EQ(why.substr(why.empty() ? 0 : why.rfind("bad.dxf")), expected) << where;
+        if (*c.why) {
+          EXPECT_TRUE(database.objectIds(true).empty()) << where;
+        }
+      }
+    }
+  }
+}
