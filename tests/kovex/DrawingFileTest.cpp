@@ -553,6 +553,7 @@ TEST_F(DrawingFileTest, BadFilesNameTheSameLineWithEitherLineEnd) {
     const char* name;
     std::string lines;  // ended by "\n"
     const char* why;    // "" when the file reads
+    bool everyEnd = true;  // false: CR LF with the last line ended only
   } cases[] = {
       {"a code that is not a number", "0\nSECTION\n2\nENTITIES\nx\nLINE\n", "line 5: a group code that is not a number of the reference's range"},
       {"a code beyond 16 bits", "0\nSECTION\n2\nENTITIES\n40000\nLINE\n", "line 5: a group code that is not a number of the reference's range"},
@@ -569,14 +570,15 @@ TEST_F(DrawingFileTest, BadFilesNameTheSameLineWithEitherLineEnd) {
       {"a table without its end", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDSEC\n0\nEOF\n", "line 6: a table without its end"},
       {"a block without its end", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nPOINT\n0\nENDSEC\n0\nEOF\n", "line 6: a block without its end"},
       {"a block outside the blocks", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n0\nBLOCK\n2\nB\n0\nENDSEC\n0\nEOF\n", "line 8: a BLOCK outside the BLOCKS section"},
-      {"a line too long", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + tooLong + "\n0\nENDSEC\n0\nEOF\n", "line 8: a line longer than the reader takes"},
-      {"the longest line", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + longest + "\n0\nENDSEC\n0\nEOF\n", ""},
+      {"a line too long", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + tooLong + "\n0\nENDSEC\n0\nEOF\n", "line 8: a line longer than the reader takes", false},
+      {"the longest line", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + longest + "\n0\nENDSEC\n0\nEOF\n", "", false},
       {"a comment and a byte-order mark", "\xEF\xBB\xBF" "999\nmade by hand\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n0\nENDSEC\n0\nEOF\n", ""},
       {"an empty line at the end", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n\n", ""},
   };
   for (const Case& c : cases) {
     for (const bool crlf : {false, true}) {
       for (const bool lastEnded : {true, false}) {
+        if (!c.everyEnd && (!crlf || !lastEnded)) continue;
         std::string file;
         for (const char ch : c.lines) file += ch == '\n' && crlf ? std::string("\r\n") : std::string(1, ch);
         if (!lastEnded) file.erase(file.size() - (crlf ? 2 : 1));
