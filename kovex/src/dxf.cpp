@@ -704,6 +704,36 @@ class GroupStream {
 };
 
 
+// The handles a file's records hold, asked for at every reference: a bitmap
+// over their range where they lie close together (as a writer gives them
+// out), else a sorted list; either takes at most eight bytes a handle.
+class HandleSet {
+ public:
+  // `handles` sorted, each once.
+  void Assign(std::vector<uint64_t> handles) {
+    bits_.clear();
+    sorted_.clear();
+    if (!handles.empty() && (handles.back() - handles.front()) / 64 < handles.size()) {
+      first_ = handles.front();
+      bits_.assign(static_cast<size_t>((handles.back() - first_) / 64 + 1), 0);
+      for (const uint64_t handle : handles) bits_[(handle - first_) / 64] |= uint64_t{1} << ((handle - first_) % 64);
+      return;
+    }
+    sorted_ = std::move(handles);
+    sorted_.shrink_to_fit();
+  }
+  bool Has(uint64_t handle) const {
+    if (bits_.empty()) return std::binary_search(sorted_.begin(), sorted_.end(), handle);
+    if (handle < first_ || (handle - first_) / 64 >= bits_.size()) return false;
+    return (bits_[(handle - first_) / 64] >> ((handle - first_) % 64) & 1) != 0;
+  }
+
+ private:
+  uint64_t first_ = 0;
+  std::vector<uint64_t> bits_;
+  std::vector<uint64_t> sorted_;
+};
+
 std::u16string LineText(uint32_t line) { return u"line " + platform::Utf8ToUtf16(std::to_string(line)); }
 
 // The memory a drawing may take while it is read and kept: sixteen times its
@@ -761,7 +791,7 @@ class Reader : public KvDbIdTranslator {
       : database_(database), impl_(database->impl()), lines_(source, limit), stream_(lines_) {}
 
   KvDbObjectId idOfHandle(uint64_t handle) const override {
-    return std::binary_search(present_.begin(), present_.end(), handle) ? impl_->idOf(handle) : KvDbObjectId{};
+    return present_.Has(handle) ? impl_->idOf(handle) : KvDbObjectId{};
   }
   uint64_t handleOfId(const KvDbObjectId& id) const override { return id.handle; }
 
@@ -931,12 +961,14 @@ class Reader : public KvDbIdTranslator {
     }
     // The first record of a handle keeps it; those after it repeat it.
     std::sort(handles.begin(), handles.end());
+    std::vector<uint64_t> present;
     for (size_t i = 0; i < handles.size(); ++i) {
       if (i > 0 && handles[i].first == handles[i - 1].first) duplicates_.insert(handles[i].second);
-      else present_.push_back(handles[i].first);
+      else present.push_back(handles[i].first);
       top_ = std::max(top_, handles[i].first);
     }
-    present_.shrink_to_fit();
+    handles = {};
+    present_.Assign(std::move(present));
     impl_->nextHandle = std::max(seed_, top_ + 1);
   }
 
@@ -1834,7 +1866,7 @@ class Reader : public KvDbIdTranslator {
   uint32_t openSection_ = UINT32_MAX, openLine_ = 0;  // the first section without its end, by number
   uint32_t lastLine_ = 1;                             // the line of the file's last group
   bool utf8_ = false, sawTables_ = false, ensured_ = false, inBlocks_ = false, foreignTable_ = false;
-  std::vector<uint64_t> present_;  // the handles the file's records hold, in order
+  HandleSet present_;
   std::set<size_t> duplicates_;
   uint64_t seed_ = 0, top_ = 0;
   std::vector<FileClass> classes_;

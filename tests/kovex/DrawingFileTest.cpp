@@ -275,6 +275,43 @@ TEST_F(DrawingFileTest, ForeignHandlesThatRepeatOrLackGetNewOnesAndAbsentReferen
   EXPECT_GT(drawing->handseed().value, ids[2].handle);
 }
 
+// A reference names an object only when a record of the file holds its
+// handle, whether the file's handles lie close together or far apart: one
+// below, between or beyond them is null.
+TEST_F(DrawingFileTest, AReferenceNamesAnObjectOnlyWhenTheFileHoldsItsHandle) {
+  auto lineAt = [](const std::string& handle) {
+    return "  0\r\nLINE\r\n  5\r\n" + handle + "\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbLine\r\n"
+           " 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 11\r\n1\r\n 21\r\n0\r\n 31\r\n0\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string circle;
+    std::vector<std::string> named;     // by the circle's reactors
+    std::vector<uint64_t> referenced;  // what the reactors name once read
+  } cases[] = {
+      {"close together", {"A0", "A1", "A2", "A4"}, "A8", {"A1", "A3", "9F", "A5", "1A0", "A4"}, {0xA1, 0xA4}},
+      {"far apart", {"A0", "A1", "5000", "9000"}, "C000", {"A1", "A3", "9F", "9001", "5000", "4FFF"}, {0xA1, 0x5000}},
+  };
+  for (const Case& c : cases) {
+    std::string entities;
+    for (const std::string& handle : c.lines) entities += lineAt(handle);
+    entities += "  0\r\nCIRCLE\r\n  5\r\n" + c.circle + "\r\n102\r\n{ACAD_REACTORS\r\n";
+    for (const std::string& handle : c.named) entities += "330\r\n" + handle + "\r\n";
+    entities += "102\r\n}\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbCircle\r\n 10\r\n0\r\n 20\r\n0\r\n"
+                " 30\r\n0\r\n 40\r\n3\r\n";
+    WriteText(dir_.path() / "references.dxf", DxfWithEntities(entities));
+    auto drawing = Read("references.dxf");
+    KvDbCircle* circle = nullptr;
+    const KvDbObjectId id{drawing->serial(), std::stoull(c.circle, nullptr, 16)};
+    ASSERT_EQ(kvdbOpenObject(circle, id, Kv::kForRead), Kv::eOk) << c.name;
+    std::vector<uint64_t> referenced;
+    for (const KvDbObjectId& id : circle->getPersistentReactors()) referenced.push_back(id.handle);
+    circle->close();
+    EXPECT_EQ(referenced, c.referenced) << c.name;
+  }
+}
+
 // An entity that names no owner belongs to model space, unless its group 67
 // puts it into paper space.
 TEST_F(DrawingFileTest, EntitiesWithoutAnOwnerGoToPaperSpaceByGroup67) {
