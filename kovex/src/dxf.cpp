@@ -3,9 +3,10 @@
 // Sections HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS. Texts
 // outside ASCII are written as \U+XXXX; reals in the shortest text that
 // reads back to the same double; lines end CR LF. Reading takes CR LF or
-// LF, code page ANSI_1252 before AC1021 and UTF-8 from it on. Everything
-// read from the file is bounded; a bad file fails with its line number and
-// leaves the database empty.
+// LF, code page ANSI_1252 before AC1021 and UTF-8 from it on, a group at a
+// time (the file is never held whole). Everything read from the file is
+// bounded; a bad file fails with its line number and leaves the database
+// empty.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -854,16 +855,22 @@ class Reader : public KvDbIdTranslator {
   // The record at the stream (its first group and those up to the next
   // group 0) becomes the one being read, in groups_.
   void LoadRecord() {
-    groups_.clear();
-    text_.clear();
+    Clear();
     do Take();
     while (stream_.more() && stream_.group().code != 0);
   }
   // The group at the stream alone.
   void LoadGroup() {
+    Clear();
+    Take();
+  }
+  // The room a record of many groups took is not held for those after it.
+  void Clear() {
+    constexpr size_t kKept = size_t{1} << 20;
     groups_.clear();
     text_.clear();
-    Take();
+    if (text_.capacity() > kKept) text_.shrink_to_fit();
+    if (groups_.capacity() * sizeof(RawGroup) > kKept) groups_.shrink_to_fit();
   }
   void Take() {
     const Group& group = stream_.group();

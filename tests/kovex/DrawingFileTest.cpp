@@ -386,9 +386,8 @@ TEST_F(DrawingFileTest, CodePagesByVersion) {
   }
 }
 
-// Values are read whole whatever their length (a long one is measured again
-// to its line's end when read) and whichever line ends the file uses, with
-// or without an end to its last line.
+// Values are read whole whatever their length and whichever line ends the
+// file uses, with or without an end to its last line.
 TEST_F(DrawingFileTest, ValuesOfAnyLengthReadWholeWithEitherLineEnd) {
   auto text = [](const std::string& value) {
     return "  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n 10\r\n0\r\n"
@@ -423,6 +422,29 @@ TEST_F(DrawingFileTest, ValuesOfAnyLengthReadWholeWithEitherLineEnd) {
     ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk);
     EXPECT_EQ(read->textString(), platform::Utf8ToUtf16(value));
     read->close();
+  }
+}
+
+// The file is read in blocks of 64 KiB: a line whose end (its CR, its LF, or
+// both) falls on either side of a block's end is one line all the same.
+TEST_F(DrawingFileTest, ALineEndAtTheEndOfABlockOfTheFileIsOneLineEnd) {
+  constexpr size_t kBlock = size_t{1} << 16;
+  for (const bool lineFeedsOnly : {false, true}) {
+    std::string before = DxfWithEntities("  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n"
+                                         " 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 40\r\n1\r\n  1\r\n@\r\n100\r\nAcDbText\r\n");
+    if (lineFeedsOnly) std::erase(before, '\r');
+    const size_t at = before.find("\n@") + 1;
+    ASSERT_LT(at, kBlock);
+    for (const size_t endAt : {kBlock - 2, kBlock - 1, kBlock, kBlock + 1}) {
+      const std::string value(endAt - at, 'v');
+      const std::string file = before.substr(0, at) + value + before.substr(at + 1);
+      WriteText(dir_.path() / "block.dxf", file);
+      auto drawing = Read("block.dxf");
+      KvDbText* read = nullptr;
+      ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk);
+      EXPECT_EQ(read->textString(), platform::Utf8ToUtf16(value)) << endAt << (lineFeedsOnly ? " LF" : " CR LF");
+      read->close();
+    }
   }
 }
 
