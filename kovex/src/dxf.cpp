@@ -753,8 +753,9 @@ class Budget {
   static constexpr int64_t kTimesFile = 16;
   static constexpr int64_t kObjectBytes = 320;
   static constexpr int64_t kItemBytes = static_cast<int64_t>(sizeof(KvDbDxfFiler::Item));
-  // A group counts twelve bytes, what it took before groups were packed into
-  // eight: the files that read and those refused stay as they were.
+  // The file and its groups count as when they were held whole (a group at
+  // twelve bytes), though they are read a group at a time now: the files that
+  // read and those refused stay as they were.
   static constexpr int64_t kGroupBytes = 12;
   void Start(size_t fileBytes, size_t groups) {
     left_ = std::max<int64_t>(kTimesFile * static_cast<int64_t>(fileBytes), int64_t{4} << 20) -
