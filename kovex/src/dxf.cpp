@@ -3,9 +3,10 @@
 // Sections HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS. Texts
 // outside ASCII are written as \U+XXXX; reals in the shortest text that
 // reads back to the same double; lines end CR LF. Reading takes CR LF or
-// LF, code page ANSI_1252 before AC1021 and UTF-8 from it on. Everything
-// read from the file is bounded; a bad file fails with its line number and
-// leaves the database empty.
+// LF, code page ANSI_1252 before AC1021 and UTF-8 from it on, a group at a
+// time (the file is never held whole). Everything read from the file is
+// bounded; a bad file fails with its line number and leaves the database
+// empty.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "header.h"
 #include "internal.h"
 #include "kovex/kved.h"
+#include "platform/binaryfile.h"
 #include "platform/text.h"
 
 namespace kovex {
@@ -466,16 +468,15 @@ constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// A group of the file: its code and where its value lies in the file's
-// bytes. Eight bytes a group, as a large drawing holds millions: a value of
-// kLongValue bytes or more is measured again to its line's end when read.
+// A group of the record being read: its code, its value's place in the
+// record's text, its value's line and its place among the file's groups.
 struct RawGroup {
-  uint32_t offset;
+  size_t offset;
+  uint32_t length;
+  uint32_t line;
+  uint32_t index;
   int16_t code;
-  uint16_t length;
 };
-static_assert(sizeof(RawGroup) == 8);
-constexpr uint16_t kLongValue = UINT16_MAX;
 
 struct ReadError {
   uint32_t line;
@@ -506,6 +507,234 @@ bool SameAscii(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// The file could not be read (rather than read and found bad).
+struct AccessError {
+  std::u16string why;
+};
+
+// Where a DXF file's bytes come from, in blocks, from the first byte again
+// for each pass over them.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Starts again from the first byte; false when that cannot be done.
+  virtual bool Restart() = 0;
+  // Up to `n` bytes: the count, 0 at the end, -1 on an error.
+  virtual int64_t Read(char* buffer, size_t n) = 0;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool Restart() override {
+    at_ = 0;
+    return true;
+  }
+  int64_t Read(char* buffer, size_t n) override {
+    const size_t count = std::min(n, bytes_.size() - at_);
+    if (count > 0) std::memcpy(buffer, bytes_.data() + at_, count);
+    at_ += count;
+    return static_cast<int64_t>(count);
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t at_ = 0;
+};
+
+// A file opened anew for each pass.
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(std::u16string path) : path_(std::move(path)) {}
+  bool Restart() override {
+    file_ = platform::BinaryFile::OpenForReading(path_);
+    return file_.IsOpen();
+  }
+  int64_t Read(char* buffer, size_t n) override { return file_.Read(buffer, static_cast<int64_t>(n)); }
+
+ private:
+  std::u16string path_;
+  platform::BinaryFile file_;
+};
+
+// The lines of a file, read through a buffer that holds a block of the file
+// and at most one whole line: a line longer than the reader takes fails as
+// soon as it is seen to be, and the file is never held whole.
+class LineReader {
+ public:
+  LineReader(ByteSource& source, int64_t limit) : source_(source), limit_(limit) {}
+
+  void Restart() {
+    if (!source_.Restart()) throw AccessError{u"cannot be opened"};
+    begin_ = end_ = 0;
+    bytes_ = 0;
+    line_ = 0;
+    ended_ = false;
+    // A UTF-8 byte-order mark is passed over.
+    while (end_ < 3 && Refill()) {
+    }
+    if (end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
+  }
+
+  // The next line, without its LF or CR LF, valid until the next call;
+  // false at the end of the file.
+  bool Next(std::string_view& out) {
+    size_t searched = begin_;
+    const char* newline = nullptr;
+    for (;;) {
+      if (searched < end_)
+        newline = static_cast<const char*>(std::memchr(buffer_.data() + searched, '\n', end_ - searched));
+      if (newline) break;
+      // A line that cannot end within the longest a line may be (its CR
+      // besides) is refused without reading the rest of it.
+      if (end_ - begin_ > kMaxLine + 1) Counted(kMaxLine + 1);
+      const size_t held = end_ - begin_;
+      if (!Refill()) break;
+      searched = begin_ + held;
+    }
+    if (!newline && begin_ == end_) return false;
+    const char* first = buffer_.data() + begin_;
+    size_t length = newline ? static_cast<size_t>(newline - first) : end_ - begin_;
+    begin_ += newline ? length + 1 : length;
+    if (length > 0 && first[length - 1] == '\r') --length;
+    Counted(length);
+    out = {first, length};
+    return true;
+  }
+
+  // Whether nothing is left to read.
+  bool AtEnd() {
+    while (begin_ == end_)
+      if (!Refill()) return true;
+    return false;
+  }
+
+  uint32_t line() const { return line_; }
+  int64_t bytes() const { return bytes_; }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+
+  // Counts a line of `length` bytes.
+  void Counted(size_t length) {
+    if (line_ == UINT32_MAX) throw ReadError{line_, u"more lines than the reader takes"};
+    ++line_;
+    if (length > kMaxLine) throw ReadError{line_, u"a line longer than the reader takes"};
+  }
+
+  // Reads more of the file behind what is held; false at its end.
+  bool Refill() {
+    if (ended_) return false;
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (buffer_.size() - end_ < kBlock / 2) buffer_.resize(std::max(kBlock, 2 * buffer_.size()));
+    const int64_t read = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (read < 0) throw AccessError{u"cannot be read"};
+    if (read == 0) {
+      ended_ = true;
+      return false;
+    }
+    end_ += static_cast<size_t>(read);
+    bytes_ += read;
+    if (bytes_ > limit_) throw AccessError{u"is larger than the host reads"};
+    return true;
+  }
+
+  ByteSource& source_;
+  int64_t limit_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0, end_ = 0;
+  int64_t bytes_ = 0;
+  uint32_t line_ = 0;
+  bool ended_ = false;
+};
+
+// A group read from the file: its value is valid until the next is read.
+struct Group {
+  int16_t code = 0;
+  uint32_t line = 0;   // of its value
+  uint32_t index = 0;  // among the file's groups, comments left out
+  std::string_view value;
+};
+
+// The file's groups one at a time: lines in pairs, a group code, then its
+// value.
+class GroupStream {
+ public:
+  explicit GroupStream(LineReader& lines) : lines_(lines) {}
+
+  void Restart() {
+    lines_.Restart();
+    count_ = 0;
+    Advance();
+  }
+  bool more() const { return more_; }
+  const Group& group() const { return group_; }
+  uint32_t count() const { return count_; }
+
+  void Advance() {
+    std::string_view codeLine, valueLine;
+    for (;;) {
+      if (!lines_.Next(codeLine)) break;
+      const std::string_view trimmed = Trim(codeLine);
+      if (trimmed.empty() && lines_.AtEnd()) break;  // a last empty line
+      int32_t code = 0;
+      auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
+      // Codes outside every known range are kept as texts.
+      if (trimmed.empty() || ec != std::errc() || end != trimmed.data() + trimmed.size() || code <= INT16_MIN ||
+          code > INT16_MAX)
+        throw ReadError{lines_.line(), u"a group code that is not a number of the reference's range"};
+      if (!lines_.Next(valueLine)) throw ReadError{lines_.line(), u"a group code without its value"};
+      if (code == 999) continue;  // a comment
+      group_ = {static_cast<int16_t>(code), lines_.line(), count_++, valueLine};
+      more_ = true;
+      return;
+    }
+    more_ = false;
+    group_ = {};
+  }
+
+ private:
+  LineReader& lines_;
+  Group group_;
+  uint32_t count_ = 0;
+  bool more_ = false;
+};
+
+
+// The handles a file's records hold, asked for at every reference: a bitmap
+// over their range where they lie close together (as a writer gives them
+// out), else a sorted list; either takes at most eight bytes a handle.
+class HandleSet {
+ public:
+  // `handles` sorted, each once.
+  void Assign(std::vector<uint64_t> handles) {
+    bits_.clear();
+    sorted_.clear();
+    if (!handles.empty() && (handles.back() - handles.front()) / 64 < handles.size()) {
+      first_ = handles.front();
+      bits_.assign(static_cast<size_t>((handles.back() - first_) / 64 + 1), 0);
+      for (const uint64_t handle : handles) bits_[(handle - first_) / 64] |= uint64_t{1} << ((handle - first_) % 64);
+      return;
+    }
+    sorted_ = std::move(handles);
+    sorted_.shrink_to_fit();
+  }
+  bool Has(uint64_t handle) const {
+    if (bits_.empty()) return std::binary_search(sorted_.begin(), sorted_.end(), handle);
+    if (handle < first_ || (handle - first_) / 64 >= bits_.size()) return false;
+    return (bits_[(handle - first_) / 64] >> ((handle - first_) % 64) & 1) != 0;
+  }
+
+ private:
+  uint64_t first_ = 0;
+  std::vector<uint64_t> bits_;
+  std::vector<uint64_t> sorted_;
+};
+
 std::u16string LineText(uint32_t line) { return u"line " + platform::Utf8ToUtf16(std::to_string(line)); }
 
 // The memory a drawing may take while it is read and kept: sixteen times its
@@ -524,8 +753,9 @@ class Budget {
   static constexpr int64_t kTimesFile = 16;
   static constexpr int64_t kObjectBytes = 320;
   static constexpr int64_t kItemBytes = static_cast<int64_t>(sizeof(KvDbDxfFiler::Item));
-  // A group counts twelve bytes, what it took before groups were packed into
-  // eight: the files that read and those refused stay as they were.
+  // The file and its groups count as when they were held whole (a group at
+  // twelve bytes), though they are read a group at a time now: the files that
+  // read and those refused stay as they were.
   static constexpr int64_t kGroupBytes = 12;
   void Start(size_t fileBytes, size_t groups) {
     left_ = std::max<int64_t>(kTimesFile * static_cast<int64_t>(fileBytes), int64_t{4} << 20) -
@@ -559,66 +789,95 @@ class Budget {
 
 class Reader : public KvDbIdTranslator {
  public:
-  Reader(KvDbDatabase* database, const std::vector<uint8_t>& bytes)
-      : database_(database), impl_(database->impl()), bytes_(bytes) {}
+  Reader(KvDbDatabase* database, ByteSource& source, int64_t limit)
+      : database_(database), impl_(database->impl()), lines_(source, limit), stream_(lines_) {}
 
   KvDbObjectId idOfHandle(uint64_t handle) const override {
-    return present_.count(handle) ? impl_->idOf(handle) : KvDbObjectId{};
+    return present_.Has(handle) ? impl_->idOf(handle) : KvDbObjectId{};
   }
   uint64_t handleOfId(const KvDbObjectId& id) const override { return id.handle; }
 
-  // Throws ReadError on a bad file.
+  // Throws ReadError on a bad file, AccessError on one that cannot be read.
+  // The file is read twice, a group at a time: first to check its lines and
+  // learn what the records need of each other (the handles present, the
+  // version), then to read its records one by one.
   void Run() {
-    Split();
-    budget_.Start(bytes_.size(), groups_.size());
-    FindVersion();
-    CollectHandles();
-    size_t at = 0;
+    Scan();
+    budget_.Start(static_cast<size_t>(lines_.bytes()), stream_.count());
+    stream_.Restart();
     bool ended = false;
-    while (at < groups_.size()) {
-      const RawGroup& group = groups_[at];
-      if (group.code != 0) Fail(Line(group), u"a group where a section was expected");
-      if (Raw(group) == "EOF") {
+    uint32_t sections = 0;
+    while (stream_.more()) {
+      const Group& group = stream_.group();
+      if (group.code != 0) Fail(group.line, u"a group where a section was expected");
+      if (group.value == "EOF") {
         ended = true;
         break;
       }
-      if (Raw(group) != "SECTION") Fail(Line(group), u"a section was expected");
-      if (at + 1 >= groups_.size() || groups_[at + 1].code != 2) Fail(Line(group), u"a section without a name");
-      const std::string_view name = Trim(Raw(groups_[at + 1]));
-      at += 2;
-      const size_t end = SectionEnd(at, Line(group));
-      if (name == "HEADER") ReadHeader(at, end);
-      else if (name == "CLASSES") ReadClasses(at, end);
-      else if (name == "TABLES") ReadTables(at, end);
-      else if (name == "BLOCKS") ReadBlocks(at, end);
-      else if (name == "ENTITIES") ReadEntities(at, end);
-      else if (name == "OBJECTS") ReadObjects(at, end);
-      else KeepSection(Text(name), at, end);
-      at = end + 1;
+      if (group.value != "SECTION") Fail(group.line, u"a section was expected");
+      const uint32_t line = group.line;
+      stream_.Advance();
+      if (!stream_.more() || stream_.group().code != 2) Fail(line, u"a section without a name");
+      const std::string name(Trim(stream_.group().value));
+      stream_.Advance();
+      // A section without its end is refused before it is read.
+      if (sections++ == openSection_) Fail(openLine_, u"a section without its end");
+      sectionLine_ = stream_.more() ? stream_.group().line : line;
+      if (name == "HEADER") ReadHeader();
+      else if (name == "CLASSES") ReadClasses();
+      else if (name == "TABLES") ReadTables();
+      else if (name == "BLOCKS") ReadBlocks();
+      else if (name == "ENTITIES") ReadEntities();
+      else if (name == "OBJECTS") ReadObjects();
+      else KeepSection(Text(name));
+      // (Only a file that changed since it was first read ends otherwise.)
+      if (!stream_.more() || stream_.group().code != 0 || stream_.group().value != "ENDSEC") Fail(line, u"a section without its end");
+      stream_.Advance();
     }
     // A file of entities alone may lack its end marker too.
-    if (!ended && sawTables_) Fail(LastLine(), u"the file ends before its end marker (EOF)");
+    if (!ended && sawTables_) Fail(lastLine_, u"the file ends before its end marker (EOF)");
     Finish();
     Tell();
   }
 
  private:
   [[noreturn]] static void Fail(uint32_t line, std::u16string why) { throw ReadError{line, std::move(why)}; }
-  uint32_t LastLine() const { return groups_.empty() ? 1 : Line(groups_.back()); }
-  // The line of a group's value, counted when it is needed (only a fault or
-  // a warning names it).
-  uint32_t Line(const RawGroup& group) const {
-    const auto* begin = bytes_.data();
-    return static_cast<uint32_t>(std::count(begin, begin + group.offset, uint8_t{'\n'}) + 1);
+  static uint32_t Line(const RawGroup& group) { return group.line; }
+  std::string_view Raw(const RawGroup& group) const { return {text_.data() + group.offset, group.length}; }
+
+  // Whether the section being read has ended: at its ENDSEC (or where the
+  // file holds no more of it).
+  bool AtSectionEnd() const {
+    if (!stream_.more()) return true;
+    const Group& group = stream_.group();
+    return group.code == 0 && (group.value == "ENDSEC" || group.value == "SECTION" || group.value == "EOF");
   }
-  std::string_view Raw(const RawGroup& group) const {
-    const char* at = reinterpret_cast<const char*>(bytes_.data()) + group.offset;
-    if (group.length != kLongValue) return {at, group.length};
-    const size_t left = bytes_.size() - group.offset;
-    const auto* newline = static_cast<const char*>(std::memchr(at, '\n', left));
-    size_t length = newline ? static_cast<size_t>(newline - at) : left;
-    if (length > 0 && at[length - 1] == '\r') --length;
-    return {at, length};
+
+  // The record at the stream (its first group and those up to the next
+  // group 0) becomes the one being read, in groups_.
+  void LoadRecord() {
+    Clear();
+    do Take();
+    while (stream_.more() && stream_.group().code != 0);
+  }
+  // The group at the stream alone.
+  void LoadGroup() {
+    Clear();
+    Take();
+  }
+  // The room a record of many groups took is not held for those after it.
+  void Clear() {
+    constexpr size_t kKept = size_t{1} << 20;
+    groups_.clear();
+    text_.clear();
+    if (text_.capacity() > kKept) text_.shrink_to_fit();
+    if (groups_.capacity() * sizeof(RawGroup) > kKept) groups_.shrink_to_fit();
+  }
+  void Take() {
+    const Group& group = stream_.group();
+    groups_.push_back({text_.size(), static_cast<uint32_t>(group.value.size()), group.line, group.index, group.code});
+    text_.append(group.value);
+    stream_.Advance();
   }
 
   // A warning of a kind said once, with how often it came.
@@ -642,51 +901,83 @@ class Reader : public KvDbIdTranslator {
     }
   }
 
-  // Lines in pairs: a group code, then its value.
-  void Split() {
-    const char* base = reinterpret_cast<const char*>(bytes_.data());
-    std::string_view text(base, bytes_.size());
-    // A UTF-8 byte-order mark is passed over.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    uint32_t line = 0;
-    auto nextLine = [&](std::string_view& out) {
-      if (text.empty()) return false;
-      const size_t cut = text.find('\n');
-      out = text.substr(0, cut);
-      text.remove_prefix(cut == std::string_view::npos ? text.size() : cut + 1);
-      if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-      if (line == UINT32_MAX) Fail(line, u"more lines than the reader takes");
-      ++line;
-      if (out.size() > kMaxLine) Fail(line, u"a line longer than the reader takes");
-      return true;
-    };
-    // Room for every group at once: two lines a group at most.
-    groups_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) / 2 + 1);
-    std::string_view codeLine, valueLine;
-    while (nextLine(codeLine)) {
-      const std::string_view trimmed = Trim(codeLine);
-      if (trimmed.empty() && text.empty()) break;  // a last empty line
-      int32_t code = 0;
-      auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
-      // Codes outside every known range are kept as texts.
-      if (ec != std::errc() || end != trimmed.data() + trimmed.size() || code <= INT16_MIN || code > INT16_MAX)
-        Fail(line, u"a group code that is not a number of the reference's range");
-      if (!nextLine(valueLine)) Fail(line, u"a group code without its value");
-      if (code == 999) continue;  // a comment
-      groups_.push_back({static_cast<uint32_t>(valueLine.data() - base), static_cast<int16_t>(code),
-                         static_cast<uint16_t>(std::min<size_t>(valueLine.size(), kLongValue))});
-    }
-  }
-
-  void FindVersion() {
-    for (size_t i = 0; i + 1 < groups_.size() && i < 4096; ++i) {
-      if (groups_[i].code == 9 && Trim(Raw(groups_[i])) == "$ACADVER") {
-        const std::string_view version = Trim(Raw(groups_[i + 1]));
+  // The first pass: the file's lines checked and its groups counted; its
+  // version (from its first groups); the handle seed; the handles its
+  // records hold, and which groups repeat one; and the first section the
+  // reading would find without its end.
+  void Scan() {
+    stream_.Restart();
+    std::vector<std::pair<uint64_t, uint32_t>> handles;  // a record's handle, its group
+    std::string section, recordType;
+    bool afterSectionHead = false, afterSeed = false, afterVersion = false, versionFound = false, seeking = false;
+    enum class Walk { kBetween, kName, kWithin, kDone } walk = Walk::kBetween;
+    uint32_t sections = 0, sectionLine = 0;
+    for (; stream_.more(); stream_.Advance()) {
+      const Group& group = stream_.group();
+      const std::string_view value = group.value;
+      lastLine_ = group.line;
+      if (afterVersion) {
         // AC1021 and later files are UTF-8.
+        const std::string_view version = Trim(value);
         utf8_ = version.size() == 6 && version.substr(0, 2) == "AC" && version.substr(2) >= "1021";
-        return;
+        versionFound = true;
+      }
+      afterVersion = !versionFound && group.index < 4096 && group.code == 9 && Trim(value) == "$ACADVER";
+      if (afterSeed) {
+        uint64_t seed = 0;
+        if (ParseHex(value, &seed)) seed_ = seed;
+      }
+      afterSeed = group.code == 9 && Trim(value) == "$HANDSEED";
+      if (group.code == 2 && afterSectionHead) section = Trim(value);
+      afterSectionHead = group.code == 0 && value == "SECTION";
+      // A record's own handle: the first of its handle groups.
+      if (group.code == 0) {
+        seeking = section != "HEADER" && section != "CLASSES" && value != "SECTION" && value != "ENDSEC" && value != "EOF";
+        if (seeking) recordType = value;
+      } else if (seeking && IsHandleGroup(recordType, group.code)) {
+        seeking = false;
+        uint64_t handle = 0;
+        if (ParseHex(value, &handle) && handle != 0) handles.emplace_back(handle, group.index);
+      }
+      // The sections as the second pass walks them.
+      switch (walk) {
+        case Walk::kBetween:
+          walk = group.code == 0 && value == "SECTION" ? Walk::kName : Walk::kDone;
+          sectionLine = group.line;
+          break;
+        case Walk::kName:
+          walk = group.code == 2 ? Walk::kWithin : Walk::kDone;
+          break;
+        case Walk::kWithin:
+          if (group.code != 0) break;
+          if (value == "ENDSEC") {
+            walk = Walk::kBetween;
+            ++sections;
+          } else if (value == "SECTION" || value == "EOF") {
+            openSection_ = sections;
+            openLine_ = group.line;
+            walk = Walk::kDone;
+          }
+          break;
+        case Walk::kDone:
+          break;
       }
     }
+    if (walk == Walk::kWithin) {
+      openSection_ = sections;
+      openLine_ = sectionLine;
+    }
+    // The first record of a handle keeps it; those after it repeat it.
+    std::sort(handles.begin(), handles.end());
+    std::vector<uint64_t> present;
+    for (size_t i = 0; i < handles.size(); ++i) {
+      if (i > 0 && handles[i].first == handles[i - 1].first) duplicates_.insert(handles[i].second);
+      else present.push_back(handles[i].first);
+      top_ = std::max(top_, handles[i].first);
+    }
+    handles = {};
+    present_.Assign(std::move(present));
+    impl_->nextHandle = std::max(seed_, top_ + 1);
   }
 
   std::u16string Text(std::string_view raw) const {
@@ -784,55 +1075,10 @@ class Reader : public KvDbIdTranslator {
     }
   }
 
-  // Where the section that starts at `at` ends (its ENDSEC; a file of
-  // entities alone may end without it).
-  size_t SectionEnd(size_t at, uint32_t line) const {
-    for (size_t i = at; i < groups_.size(); ++i) {
-      if (groups_[i].code != 0) continue;
-      const std::string_view value = Raw(groups_[i]);
-      if (value == "ENDSEC") return i;
-      if (value == "SECTION" || value == "EOF") Fail(Line(groups_[i]), u"a section without its end");
-    }
-    Fail(line, u"a section without its end");
-  }
-
-  // The groups of the record at `at` (its "0 TYPE" first): up to the next 0.
-  size_t RecordEnd(size_t at, size_t end) const {
-    size_t i = at + 1;
-    while (i < end && groups_[i].code != 0) ++i;
-    return i;
-  }
-
   // A record's own handle: its first group 5 (105 for a dimension style,
   // whose group 5 names a block).
   static bool IsHandleGroup(std::string_view type, int16_t code) {
     return type == "DIMSTYLE" ? code == 105 : code == 5 || code == 105;
-  }
-
-  void CollectHandles() {
-    std::string_view section;
-    for (size_t i = 0; i < groups_.size(); ++i) {
-      const RawGroup& group = groups_[i];
-      if (group.code == 2 && i > 0 && groups_[i - 1].code == 0 && Raw(groups_[i - 1]) == "SECTION")
-        section = Trim(Raw(group));
-      if (group.code == 9 && Trim(Raw(group)) == "$HANDSEED" && i + 1 < groups_.size()) {
-        uint64_t seed = 0;
-        if (ParseHex(Raw(groups_[i + 1]), &seed)) seed_ = seed;
-      }
-      if (group.code != 0 || section == "HEADER" || section == "CLASSES") continue;
-      const std::string_view type = Raw(group);
-      if (type == "SECTION" || type == "ENDSEC" || type == "EOF") continue;
-      for (size_t j = i + 1; j < groups_.size() && groups_[j].code != 0; ++j) {
-        if (!IsHandleGroup(type, groups_[j].code)) continue;
-        uint64_t handle = 0;
-        if (ParseHex(Raw(groups_[j]), &handle) && handle != 0) {
-          if (!present_.insert(handle).second) duplicates_.insert(j);
-          top_ = std::max(top_, handle);
-        }
-        break;
-      }
-    }
-    impl_->nextHandle = std::max(seed_, top_ + 1);
   }
 
   // Makes the object of a record at `at` (up to `end`) and reads it.
@@ -861,7 +1107,7 @@ class Reader : public KvDbIdTranslator {
       const int16_t code = groups_[i].code;
       if (!handled && IsHandleGroup(Raw(head), code)) {
         handled = true;
-        if (ParseHex(Raw(groups_[i]), &named) && !duplicates_.count(i)) handle = named;
+        if (ParseHex(Raw(groups_[i]), &named) && !duplicates_.count(groups_[i].index)) handle = named;
         continue;
       }
       if (code == 1001 && extended == SIZE_MAX) extended = items.size();
@@ -907,7 +1153,6 @@ class Reader : public KvDbIdTranslator {
                                  std::make_move_iterator(items.end()));
         items.resize(extended);
       }
-      const KvDbObjectId owner = Owner(items);
       KvDbDxfFiler filer(database_, KvDbFilerType::kFileFiler);
       filer.setItems(std::move(items));
       filer.setWithoutMarkers(!markers);
@@ -928,7 +1173,6 @@ class Reader : public KvDbIdTranslator {
               if (const auto* name = std::get_if<std::u16string>(&item.value)) applications_.insert(*name);
           object->setKeptGroups(std::make_unique<KvDbKeptGroups>(std::move(kept)));
         }
-        owners_.emplace_back(object, owner);
         return object;
       }
       items = Items(at, end, dimensionStyle);
@@ -962,7 +1206,6 @@ class Reader : public KvDbIdTranslator {
     filer.setItems(std::move(items));
     filer.setWithoutMarkers(!markers);
     proxy->dxfInFields(&filer);
-    owners_.emplace_back(proxy, proxy->ownerId());
     return proxy;
   }
 
@@ -1050,7 +1293,6 @@ class Reader : public KvDbIdTranslator {
         filer.setIdTranslator(this);
         filer.setTape(tape);
         if (object->dwgInFields(&filer) == Kv::eOk) {
-          owners_.emplace_back(object, object->ownerId());
           return object;
         }
         handle = named = object->objectId().handle;
@@ -1068,7 +1310,6 @@ class Reader : public KvDbIdTranslator {
     filer.setIdTranslator(this);
     filer.setTape(data->tape);
     proxy->KvDbObject::dwgInFields(&filer);
-    owners_.emplace_back(proxy, proxy->ownerId());
     if (!fileClass.className.empty())
       Note(u"module " + fileClass.className,
            [&] {
@@ -1077,17 +1318,6 @@ class Reader : public KvDbIdTranslator {
            },
            u"objects of class " + fileClass.className + u" have no module; they are kept as proxies");
     return proxy;
-  }
-
-  // The object's owner as the record names it (its first 330 before any
-  // subclass).
-  static KvDbObjectId Owner(const std::vector<Item>& items) {
-    for (const Item& item : items) {
-      if (item.code == 100) break;
-      if (item.code == 330)
-        if (const auto* id = std::get_if<KvDbObjectId>(&item.value)) return *id;
-    }
-    return {};
   }
 
   // Puts the object under its handle, or a new one when it has none or its
@@ -1116,9 +1346,11 @@ class Reader : public KvDbIdTranslator {
   }
 
   // Header variables by name, applied once the tables are read.
-  void ReadHeader(size_t at, size_t end) {
+  void ReadHeader() {
     std::u16string name;
-    for (size_t i = at; i < end; ++i) {
+    while (!AtSectionEnd()) {
+      LoadGroup();
+      const size_t i = 0;
       if (groups_[i].code == 9) {
         // "$LTSCALE" names the variable LTSCALE.
         name = Text(Trim(Raw(groups_[i])));
@@ -1130,9 +1362,10 @@ class Reader : public KvDbIdTranslator {
     }
   }
 
-  void ReadClasses(size_t at, size_t end) {
-    for (size_t i = at; i < end;) {
-      const size_t next = RecordEnd(i, end);
+  void ReadClasses() {
+    while (!AtSectionEnd()) {
+      LoadRecord();
+      const size_t i = 0, next = groups_.size();
       if (Raw(groups_[i]) == "CLASS") {
         FileClass fileClass;
         for (size_t j = i + 1; j < next; ++j) {
@@ -1160,19 +1393,21 @@ class Reader : public KvDbIdTranslator {
             !(named && !named->isCustom()))
           classesByDxf_.emplace(fileClass.dxfName, classes_.size() - 1);
       }
-      i = next;
     }
     impl_->fileClasses = classes_;
   }
 
   // A section of another program, kept as it came.
-  void KeepSection(const std::u16string& name, size_t at, size_t end) {
+  void KeepSection(const std::u16string& name) {
     std::vector<Item> items;
-    for (size_t i = at; i < end; ++i) items.push_back(Typed(groups_[i]));
+    while (!AtSectionEnd()) {
+      LoadGroup();
+      items.push_back(Typed(groups_[0]));
+    }
     impl_->keptSections.emplace_back(name, std::move(items));
   }
 
-  void ReadTables(size_t at, size_t end) {
+  void ReadTables() {
     static const std::map<std::u16string_view, std::pair<const char16_t*, KvDbObjectId KvDbDatabase::Impl::*>> kTables = {
         {u"VPORT", {u"KvDbViewportTable", &KvDbDatabase::Impl::viewportTable}},
         {u"LTYPE", {u"KvDbLinetypeTable", &KvDbDatabase::Impl::linetypeTable}},
@@ -1185,9 +1420,11 @@ class Reader : public KvDbIdTranslator {
         {u"BLOCK_RECORD", {u"KvDbBlockTable", &KvDbDatabase::Impl::blockTable}},
     };
     sawTables_ = true;
-    for (size_t i = at; i < end;) {
-      if (groups_[i].code != 0 || Raw(groups_[i]) != "TABLE") Fail(Line(groups_[i]), u"a table was expected");
-      size_t next = RecordEnd(i, end);
+    const uint32_t firstLine = sectionLine_;
+    while (!AtSectionEnd()) {
+      if (stream_.group().code != 0 || stream_.group().value != "TABLE") Fail(stream_.group().line, u"a table was expected");
+      LoadRecord();
+      size_t i = 0, next = groups_.size();
       // The table's name comes first; the rest is the table object's.
       if (i + 1 >= next || groups_[i + 1].code != 2) Fail(Line(groups_[i]), u"a table without a name");
       const std::u16string name = Text(Trim(Raw(groups_[i + 1])));
@@ -1223,9 +1460,10 @@ class Reader : public KvDbIdTranslator {
         std::unique_ptr<KvDbSymbolTableRecord> sample(typed->newRecord());
         if (sample) recordClass = sample->isA();
       }
-      i = next;
-      while (i < end && Raw(groups_[i]) != "ENDTAB") {
-        next = RecordEnd(i, end);
+      while (!AtSectionEnd() && stream_.group().value != "ENDTAB") {
+        LoadRecord();
+        i = 0;
+        next = groups_.size();
         const std::u16string type = Text(Raw(groups_[i]));
         const KvRxClass* own = recordClass && DxfNameOf(recordClass) == type ? recordClass : nullptr;
         // The records of another program's table, and a record of another
@@ -1253,10 +1491,9 @@ class Reader : public KvDbIdTranslator {
           kovex::ObjectState::setOwner(record, table->objectId());
           Symbols::records(table).push_back(record->objectId());
         }
-        i = next;
       }
-      if (i >= end) Fail(Line(groups_[at]), u"a table without its end");
-      i = RecordEnd(i, end);
+      if (AtSectionEnd()) Fail(firstLine, u"a table without its end");
+      LoadRecord();  // the ENDTAB
     }
   }
 
@@ -1303,11 +1540,12 @@ class Reader : public KvDbIdTranslator {
     return KvDb2dVertex::desc();
   }
 
-  // Reads the entity at `at` into the block, with what follows it (a
-  // polyline's vertices, a reference's attributes, up to their end marker).
-  size_t ReadEntity(size_t at, size_t end, KvDbBlockTableRecord* block) {
-    const std::string_view type = Raw(groups_[at]);
-    size_t next = RecordEnd(at, end);
+  // Reads the entity whose record is loaded into the block, with what
+  // follows it (a polyline's vertices, a reference's attributes, up to their
+  // end marker).
+  void ReadEntity(KvDbBlockTableRecord* block) {
+    const size_t at = 0, next = groups_.size();
+    const std::string type(Raw(groups_[at]));
     if (type == "BLOCK" || type == "ENDBLK")
       Fail(Line(groups_[at]), u"a " + Text(type) + (inBlocks_ ? u" inside a block" : u" outside the BLOCKS section"));
     if (IsFollower(type))
@@ -1328,26 +1566,26 @@ class Reader : public KvDbIdTranslator {
     if (block && object) {
       Symbols::entities(block).push_back(object->objectId());
       kovex::ObjectState::setOwner(object, block->objectId());
-      if (KvDbBlockReference::cast(object)) insertGroups_[object->objectId().handle] = at;
+      if (KvDbBlockReference::cast(object)) insertLines_[object->objectId().handle] = Line(groups_[at]);
     }
     auto* polyline = KvDbVertexPolyline::cast(object);
     auto* reference = KvDbBlockReference::cast(object);
     auto* proxy = KvDbProxyEntity::cast(object);
-    if (!follow || IsFollower(type)) return next;
+    if (!follow || IsFollower(type)) return;
     bool followed = false;
     KvDbObjectId sequenceEnd;
-    while (next < end && IsFollower(Raw(groups_[next]))) {
-      const std::string_view followerType = Raw(groups_[next]);
-      const size_t after = RecordEnd(next, end);
+    while (!AtSectionEnd() && IsFollower(stream_.group().value)) {
+      const std::string followerType(stream_.group().value);
       // What does not fit its entity stays in the block on its own.
       const bool fits = proxy || (polyline && followerType != "ATTRIB") || (reference && followerType != "VERTEX");
       if (!fits) break;
+      LoadRecord();
+      const size_t after = groups_.size();
       const KvRxClass* followerClass = followerType == "SEQEND" ? KvDbSequenceEnd::desc()
                                        : proxy                  ? nullptr
-                                       : polyline               ? VertexClass(polyline, next, after)
+                                       : polyline               ? VertexClass(polyline, 0, after)
                                                                 : KvDbAttribute::desc();
-      KvDbObject* follower = ReadRecord(next, after, followerClass, true);
-      next = after;
+      KvDbObject* follower = ReadRecord(0, after, followerClass, true);
       if (!follower) continue;
       followed = true;
       kovex::ObjectState::setOwner(follower, object->objectId());
@@ -1375,15 +1613,16 @@ class Reader : public KvDbIdTranslator {
       else Polylines::setSequenceEnd(reference, sequenceEnd);
     }
     if (proxy && !sequenceEnd.isNull()) proxy->proxyData().followers.push_back(sequenceEnd);
-    return next;
   }
 
-  void ReadBlocks(size_t at, size_t end) {
+  void ReadBlocks() {
     EnsureTables();
     inBlocks_ = true;
-    for (size_t i = at; i < end;) {
-      if (Raw(groups_[i]) != "BLOCK") Fail(Line(groups_[i]), u"a block was expected");
-      size_t next = RecordEnd(i, end);
+    const uint32_t firstLine = sectionLine_;
+    while (!AtSectionEnd()) {
+      if (stream_.group().value != "BLOCK") Fail(stream_.group().line, u"a block was expected");
+      LoadRecord();
+      size_t i = 0, next = groups_.size();
       std::vector<Item> items;
       // The block's own groups are the block record's: not kept twice.
       KvDbObject* begin = Native(ReadRecord(i, next, KvDbBlockBegin::desc(), true, &items, false), KvDbBlockBegin::desc());
@@ -1440,10 +1679,14 @@ class Reader : public KvDbIdTranslator {
           Symbols::setBeginEnd(block, begin->objectId(), block->blockEndId());
         }
       }
-      i = next;
-      while (i < end && Raw(groups_[i]) != "ENDBLK") i = ReadEntity(i, end, block);
-      if (i >= end) Fail(Line(groups_[at]), u"a block without its end");
-      next = RecordEnd(i, end);
+      while (!AtSectionEnd() && stream_.group().value != "ENDBLK") {
+        LoadRecord();
+        ReadEntity(block);
+      }
+      if (AtSectionEnd()) Fail(firstLine, u"a block without its end");
+      LoadRecord();
+      i = 0;
+      next = groups_.size();
       KvDbObject* last = Native(ReadRecord(i, next, KvDbBlockEnd::desc(), true, nullptr, false), KvDbBlockEnd::desc());
       if (block && last) {
         kovex::ObjectState::setOwner(last, block->objectId());
@@ -1451,7 +1694,6 @@ class Reader : public KvDbIdTranslator {
           impl_->objects.erase(block->blockEndId().handle);
         Symbols::setBeginEnd(block, block->blockBeginId(), last->objectId());
       }
-      i = next;
     }
     inBlocks_ = false;
   }
@@ -1475,13 +1717,14 @@ class Reader : public KvDbIdTranslator {
     return impl_->get<KvDbBlockTableRecord>(byName);
   }
 
-  void ReadEntities(size_t at, size_t end) {
+  void ReadEntities() {
     EnsureTables();
     const KvDbObjectId model = ModelSpace(), paper = PaperSpace();
-    for (size_t i = at; i < end;) {
+    while (!AtSectionEnd()) {
       // An entity names its block by its owner; without one it belongs to
       // model space (paper space when group 67 says so).
-      const size_t next = RecordEnd(i, end);
+      LoadRecord();
+      const size_t i = 0, next = groups_.size();
       KvDbObjectId owner;
       bool paperFlag = false;
       for (size_t j = i + 1; j < next; ++j) {
@@ -1495,22 +1738,21 @@ class Reader : public KvDbIdTranslator {
         if (groups_[j].code == 67 && Trim(Raw(groups_[j])) == "1") paperFlag = true;
       KvDbBlockTableRecord* block = impl_->get<KvDbBlockTableRecord>(owner);
       if (!block) block = impl_->get<KvDbBlockTableRecord>(paperFlag ? paper : model);
-      i = ReadEntity(i, end, block);
+      ReadEntity(block);
     }
   }
 
   KvDbObjectId ModelSpace() const { return Symbols::find(database_, impl_->blockTable, u"*Model_Space"); }
   KvDbObjectId PaperSpace() const { return Symbols::find(database_, impl_->blockTable, u"*Paper_Space"); }
 
-  void ReadObjects(size_t at, size_t end) {
+  void ReadObjects() {
     bool first = true;
-    for (size_t i = at; i < end;) {
-      const size_t next = RecordEnd(i, end);
-      KvDbObject* object = ReadRecord(i, next, nullptr, false);
+    while (!AtSectionEnd()) {
+      LoadRecord();
+      KvDbObject* object = ReadRecord(0, groups_.size(), nullptr, false);
       if (first && KvDbDictionary::cast(object)) impl_->namedObjects = object->objectId();
       if (object) impl_->objectOrder.push_back(object->objectId().handle);
       first = false;
-      i = next;
     }
   }
 
@@ -1540,8 +1782,8 @@ class Reader : public KvDbIdTranslator {
         const auto [reference, target] = found->second[index++];
         if (state[target] == 1) {
           const auto* record = impl_->get<KvDbBlockTableRecord>(impl_->idOf(target));
-          const auto group = insertGroups_.find(reference);
-          Fail(group == insertGroups_.end() ? 1 : Line(groups_[group->second]),
+          const auto line = insertLines_.find(reference);
+          Fail(line == insertLines_.end() ? 1 : line->second,
                u"the block \"" + (record ? record->getName() : HexHandle(target)) +
                    u"\" inserts itself (through the INSERT on this line)");
         }
@@ -1624,19 +1866,23 @@ class Reader : public KvDbIdTranslator {
 
   KvDbDatabase* database_;
   KvDbDatabase::Impl* impl_;
-  const std::vector<uint8_t>& bytes_;
-  std::vector<RawGroup> groups_;
+  LineReader lines_;
+  GroupStream stream_;
+  std::vector<RawGroup> groups_;  // the record being read
+  std::string text_;              // its values
+  uint32_t sectionLine_ = 1;      // the line of the first group of the section being read
+  uint32_t openSection_ = UINT32_MAX, openLine_ = 0;  // the first section without its end, by number
+  uint32_t lastLine_ = 1;                             // the line of the file's last group
   bool utf8_ = false, sawTables_ = false, ensured_ = false, inBlocks_ = false, foreignTable_ = false;
-  std::unordered_set<uint64_t> present_;
+  HandleSet present_;
   std::set<size_t> duplicates_;
   uint64_t seed_ = 0, top_ = 0;
   std::vector<FileClass> classes_;
   std::unordered_map<std::u16string, size_t> classesByDxf_;
   std::map<std::u16string, std::vector<Item>> header_;
   std::vector<std::u16string> headerOrder_;
-  std::vector<std::pair<KvDbObject*, KvDbObjectId>> owners_;
   std::set<std::u16string> applications_;
-  std::unordered_map<uint64_t, size_t> insertGroups_;  // the group of each reference's type
+  std::unordered_map<uint64_t, uint32_t> insertLines_;  // the line of each reference's type
   std::map<std::u16string, NoteCount> notes_;
   std::vector<std::u16string> noteOrder_;
   std::vector<KvDbPolylineVertex> vertices_;  // of the lightweight polyline being read
@@ -1649,20 +1895,38 @@ std::string WriteDxf(const KvDbDatabase* database) { return Writer(database).Run
 
 std::vector<ClassEntry> FileClassesOf(const KvDbDatabase* database) { return Writer(database).FileClasses(); }
 
-FileResult ReadDxf(KvDbDatabase* database, const std::vector<uint8_t>& bytes, const std::u16string& name) {
+namespace {
+
+FileResult ReadDxfFrom(KvDbDatabase* database, ByteSource& source, int64_t limit, const std::u16string& name) {
   KvDbDatabase::Impl* impl = database->impl();
   impl->replaying = true;
   FileResult result;
   try {
-    Reader reader(database, bytes);
+    Reader reader(database, source, limit);
     reader.Run();
   } catch (const ReadError& error) {
     impl->clear();
     result.status = Kv::eBadFileFormat;
     result.message = name + u": line " + platform::Utf8ToUtf16(std::to_string(error.line)) + u": " + error.why;
+  } catch (const AccessError& error) {
+    impl->clear();
+    result.status = Kv::eFileAccessError;
+    result.message = name + u": " + error.why;
   }
   impl->replaying = false;
   return result;
+}
+
+}  // namespace
+
+FileResult ReadDxf(KvDbDatabase* database, const std::vector<uint8_t>& bytes, const std::u16string& name) {
+  MemorySource source(bytes);
+  return ReadDxfFrom(database, source, INT64_MAX, name);
+}
+
+FileResult ReadDxfFile(KvDbDatabase* database, const std::u16string& path, int64_t limit) {
+  FileSource source(path);
+  return ReadDxfFrom(database, source, limit, path);
 }
 
 }  // namespace kovex

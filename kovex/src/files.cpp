@@ -117,14 +117,41 @@ Kv::ErrorStatus KvDbDatabase::readDwgFile(const std::u16string& path) {
     impl_->lastError = path + u": the database is not empty";
     return Kv::eInvalidInput;
   }
-  std::vector<uint8_t> bytes;
-  std::u16string why;
-  if (!kovex::ReadWholeFile(path, kovex::kMaxDrawingBytes, bytes, why)) {
-    impl_->lastError = path + u": " + why;
-    return Kv::eFileAccessError;
+  // A KVXD file is read whole; a DXF file a group at a time, as a drawing
+  // takes more than its file already.
+  std::vector<uint8_t> head(16);
+  {
+    platform::BinaryFile file = platform::BinaryFile::OpenForReading(path);
+    if (!file.IsOpen()) {
+      impl_->lastError = path + u": cannot be opened";
+      return Kv::eFileAccessError;
+    }
+    if (file.Size() > kovex::kMaxDrawingBytes) {
+      impl_->lastError = path + u": is larger than the host reads";
+      return Kv::eFileAccessError;
+    }
+    size_t held = 0;
+    for (int64_t read = 1; read > 0 && held < head.size(); held += static_cast<size_t>(read)) {
+      read = file.Read(head.data() + held, static_cast<int64_t>(head.size() - held));
+      if (read < 0) {
+        impl_->lastError = path + u": cannot be read";
+        return Kv::eFileAccessError;
+      }
+    }
+    head.resize(held);
   }
-  const kovex::FileResult result =
-      kovex::IsKvxd(bytes) ? kovex::ReadKvxd(this, bytes, path) : kovex::ReadDxf(this, bytes, path);
+  kovex::FileResult result;
+  if (kovex::IsKvxd(head)) {
+    std::vector<uint8_t> bytes;
+    std::u16string why;
+    if (!kovex::ReadWholeFile(path, kovex::kMaxDrawingBytes, bytes, why)) {
+      impl_->lastError = path + u": " + why;
+      return Kv::eFileAccessError;
+    }
+    result = kovex::ReadKvxd(this, bytes, path);
+  } else {
+    result = kovex::ReadDxfFile(this, path, kovex::kMaxDrawingBytes);
+  }
   if (result.status != Kv::eOk) {
     impl_->lastError = result.message;
     return result.status;

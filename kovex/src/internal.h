@@ -272,6 +272,9 @@ bool ReadWholeFile(const std::u16string& path, int64_t limit, std::vector<uint8_
 // Whether the bytes start a KVXD file.
 bool IsKvxd(const std::vector<uint8_t>& bytes);
 FileResult ReadDxf(KvDbDatabase* database, const std::vector<uint8_t>& bytes, const std::u16string& name);
+// Reads the DXF file at `path` (of at most `limit` bytes) a group at a time,
+// never holding it whole.
+FileResult ReadDxfFile(KvDbDatabase* database, const std::u16string& path, int64_t limit);
 FileResult ReadKvxd(KvDbDatabase* database, const std::vector<uint8_t>& bytes, const std::u16string& name);
 std::string WriteDxf(const KvDbDatabase* database);
 std::vector<uint8_t> WriteKvxd(const KvDbDatabase* database);

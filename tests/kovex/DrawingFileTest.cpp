@@ -275,6 +275,43 @@ TEST_F(DrawingFileTest, ForeignHandlesThatRepeatOrLackGetNewOnesAndAbsentReferen
   EXPECT_GT(drawing->handseed().value, ids[2].handle);
 }
 
+// A reference names an object only when a record of the file holds its
+// handle, whether the file's handles lie close together or far apart: one
+// below, between or beyond them is null.
+TEST_F(DrawingFileTest, AReferenceNamesAnObjectOnlyWhenTheFileHoldsItsHandle) {
+  auto lineAt = [](const std::string& handle) {
+    return "  0\r\nLINE\r\n  5\r\n" + handle + "\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbLine\r\n"
+           " 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 11\r\n1\r\n 21\r\n0\r\n 31\r\n0\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string circle;
+    std::vector<std::string> named;     // by the circle's reactors
+    std::vector<uint64_t> referenced;  // what the reactors name once read
+  } cases[] = {
+      {"close together", {"A0", "A1", "A2", "A4"}, "A8", {"A1", "A3", "9F", "A5", "1A0", "A4"}, {0xA1, 0xA4}},
+      {"far apart", {"A0", "A1", "5000", "9000"}, "C000", {"A1", "A3", "9F", "9001", "5000", "4FFF"}, {0xA1, 0x5000}},
+  };
+  for (const Case& c : cases) {
+    std::string entities;
+    for (const std::string& handle : c.lines) entities += lineAt(handle);
+    entities += "  0\r\nCIRCLE\r\n  5\r\n" + c.circle + "\r\n102\r\n{ACAD_REACTORS\r\n";
+    for (const std::string& handle : c.named) entities += "330\r\n" + handle + "\r\n";
+    entities += "102\r\n}\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbCircle\r\n 10\r\n0\r\n 20\r\n0\r\n"
+                " 30\r\n0\r\n 40\r\n3\r\n";
+    WriteText(dir_.path() / "references.dxf", DxfWithEntities(entities));
+    auto drawing = Read("references.dxf");
+    KvDbCircle* circle = nullptr;
+    const KvDbObjectId id{drawing->serial(), std::stoull(c.circle, nullptr, 16)};
+    ASSERT_EQ(kvdbOpenObject(circle, id, Kv::kForRead), Kv::eOk) << c.name;
+    std::vector<uint64_t> referenced;
+    for (const KvDbObjectId& id : circle->getPersistentReactors()) referenced.push_back(id.handle);
+    circle->close();
+    EXPECT_EQ(referenced, c.referenced) << c.name;
+  }
+}
+
 // An entity that names no owner belongs to model space, unless its group 67
 // puts it into paper space.
 TEST_F(DrawingFileTest, EntitiesWithoutAnOwnerGoToPaperSpaceByGroup67) {
@@ -349,9 +386,8 @@ TEST_F(DrawingFileTest, CodePagesByVersion) {
   }
 }
 
-// Values are read whole whatever their length (a long one is measured again
-// to its line's end when read) and whichever line ends the file uses, with
-// or without an end to its last line.
+// Values are read whole whatever their length and whichever line ends the
+// file uses, with or without an end to its last line.
 TEST_F(DrawingFileTest, ValuesOfAnyLengthReadWholeWithEitherLineEnd) {
   auto text = [](const std::string& value) {
     return "  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n 10\r\n0\r\n"
@@ -386,6 +422,29 @@ TEST_F(DrawingFileTest, ValuesOfAnyLengthReadWholeWithEitherLineEnd) {
     ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk);
     EXPECT_EQ(read->textString(), platform::Utf8ToUtf16(value));
     read->close();
+  }
+}
+
+// The file is read in blocks of 64 KiB: a line whose end (its CR, its LF, or
+// both) falls on either side of a block's end is one line all the same.
+TEST_F(DrawingFileTest, ALineEndAtTheEndOfABlockOfTheFileIsOneLineEnd) {
+  constexpr size_t kBlock = size_t{1} << 16;
+  for (const bool lineFeedsOnly : {false, true}) {
+    std::string before = DxfWithEntities("  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n"
+                                         " 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n 40\r\n1\r\n  1\r\n@\r\n100\r\nAcDbText\r\n");
+    if (lineFeedsOnly) std::erase(before, '\r');
+    const size_t at = before.find("\n@") + 1;
+    ASSERT_LT(at, kBlock);
+    for (const size_t endAt : {kBlock - 2, kBlock - 1, kBlock, kBlock + 1}) {
+      const std::string value(endAt - at, 'v');
+      const std::string file = before.substr(0, at) + value + before.substr(at + 1);
+      WriteText(dir_.path() / "block.dxf", file);
+      auto drawing = Read("block.dxf");
+      KvDbText* read = nullptr;
+      ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk);
+      EXPECT_EQ(read->textString(), platform::Utf8ToUtf16(value)) << endAt << (lineFeedsOnly ? " LF" : " CR LF");
+      read->close();
+    }
   }
 }
 
@@ -542,3 +601,58 @@ TEST_F(DrawingFileTest, InsertCopiesAnotherDrawingAsABlock) {
 }
 
 }  // namespace
+
+// A bad file names the line of its fault, the same whichever line ends it
+// uses and whether its last line ends; a fault that ends the reading of a
+// section is told before what the section holds is read.
+TEST_F(DrawingFileTest, BadFilesNameTheSameLineWithEitherLineEnd) {
+  const std::string tooLong(size_t{1} << 20 | 1, 'x');
+  const std::string longest(size_t{1} << 20, 'x');
+  struct Case {
+    const char* name;
+    std::string lines;  // ended by "\n"
+    const char* why;    // "" when the file reads
+    bool everyEnd = true;  // false: CR LF with the last line ended only
+  } cases[] = {
+      {"a code that is not a number", "0\nSECTION\n2\nENTITIES\nx\nLINE\n", "line 5: a group code that is not a number of the reference's range"},
+      {"a code beyond 16 bits", "0\nSECTION\n2\nENTITIES\n40000\nLINE\n", "line 5: a group code that is not a number of the reference's range"},
+      {"a code without its value", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\n", "line 7: a group code without its value"},
+      {"a group before any section", "5\nAB\n0\nEOF\n", "line 2: a group where a section was expected"},
+      {"no section", "0\nLINE\n0\nEOF\n", "line 2: a section was expected"},
+      {"a section without a name", "0\nSECTION\n0\nENDSEC\n", "line 2: a section without a name"},
+      {"a section cut by the next", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "line 6: a section without its end"},
+      {"a section cut by the file's end", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n", "line 2: a section without its end"},
+      {"an open section before a bad number", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nEOF\n", "line 10: a section without its end"},
+      {"a bad number in a closed section", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nEOF\n", "line 8: a number that does not read"},
+      {"an open section after a bad number", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n", "line 8: a number that does not read"},
+      {"tables without the file's end", "0\nSECTION\n2\nTABLES\n0\nENDSEC\n999\nnothing more\n", "line 6: the file ends before its end marker (EOF)"},
+      {"a table without its end", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDSEC\n0\nEOF\n", "line 6: a table without its end"},
+      {"a block without its end", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nPOINT\n0\nENDSEC\n0\nEOF\n", "line 6: a block without its end"},
+      {"a block outside the blocks", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n0\nBLOCK\n2\nB\n0\nENDSEC\n0\nEOF\n", "line 8: a BLOCK outside the BLOCKS section"},
+      {"a line too long", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + tooLong + "\n0\nENDSEC\n0\nEOF\n", "line 8: a line longer than the reader takes", false},
+      {"the longest line", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + longest + "\n0\nENDSEC\n0\nEOF\n", "", false},
+      {"a comment and a byte-order mark", "\xEF\xBB\xBF" "999\nmade by hand\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n0\nENDSEC\n0\nEOF\n", ""},
+      {"an empty line at the end", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool crlf : {false, true}) {
+      for (const bool lastEnded : {true, false}) {
+        if (!c.everyEnd && (!crlf || !lastEnded)) continue;
+        std::string file;
+        for (const char ch : c.lines) file += ch == '\n' && crlf ? std::string("\r\n") : std::string(1, ch);
+        if (!lastEnded) file.erase(file.size() - (crlf ? 2 : 1));
+        WriteText(dir_.path() / "bad.dxf", file);
+        KvDbDatabase database(false);
+        const Kv::ErrorStatus status = database.readDwgFile(PathOf(dir_, "bad.dxf"));
+        const std::string why = platform::Utf16ToUtf8(database.lastFileError());
+        const std::string expected = *c.why ? "bad.dxf: " + std::string(c.why) : "";
+        const std::string where = std::string(c.name) + (crlf ? ", CR LF" : ", LF") + (lastEnded ? "" : ", last line open");
+        EXPECT_EQ(status, *c.why ? Kv::eBadFileFormat : Kv::eOk) << where;
+        EXPECT_EQ(why.substr(why.empty() ? 0 : why.rfind("bad.dxf")), expected) << where;
+        if (*c.why) {
+          EXPECT_TRUE(database.objectIds(true).empty()) << where;
+        }
+      }
+    }
+  }
+}
