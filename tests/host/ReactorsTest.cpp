@@ -389,58 +389,87 @@ TEST_F(ReactorsTest, CachedSurfaceEdgesFollowTheirSurfaces) {
 }
 
 TEST_F(ReactorsTest, AFollowedLineThatMovedIsFollowedAgain) {
-  Settings->ActiveSystemSettings.ShowDialogs = 0;
-  OpenExampleDrawing("road.dxf");
-  Answer({u"Rigid truck", u"15,0"});
-  ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
-  auto* path = static_cast<PathHeader*>(CurrentDrawingSettingsPtr()->Objects.Head);
-  ASSERT_NE(path, nullptr);
-  auto* section = static_cast<PathSection*>(path->Sections.Tail);
-  ASSERT_EQ(section->Command, kCommandFollow);
-  // The road line, and the path following it as its link.
-  KvDbObjectId line;
-  {
-    KvDbBlockTableRecord* model = nullptr;
-    ASSERT_EQ(kvdbOpenObject(model, kvdbWorkingDatabase()->modelSpaceId(), Kv::kForRead), Kv::eOk);
-    for (const KvDbObjectId& id : model->entityIds()) {
-      KvDbEntity* entity = nullptr;
-      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
-      if (KvDbPolyline::cast(entity)) line = id;
-      entity->close();
+  // The road line runs from (0, 0) to (50, 50); the follow drive stands the
+  // truck on its start. A grip of the line's far end moved: the path follows
+  // it to the end. The whole line moved off the place the truck stands: the
+  // line is taken, but a truck cannot step 50 mm sideways onto it, and the
+  // drive's failure is the answer.
+  const struct {
+    const char* Name;
+    bool WholeLine;
+    int32_t Result;
+  } cases[] = {{"far end moved", false, 1}, {"line moved off the truck", true, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Settings->ActiveSystemSettings.ShowDialogs = 0;
+    OpenExampleDrawing("road.dxf");
+    Answer({u"Rigid truck", u"15,0"});
+    ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
+    auto* path = static_cast<PathHeader*>(CurrentDrawingSettingsPtr()->Objects.Head);
+    ASSERT_NE(path, nullptr);
+    auto* section = static_cast<PathSection*>(path->Sections.Tail);
+    ASSERT_EQ(section->Command, kCommandFollow);
+    // The road line, and the path following it as its link.
+    KvDbObjectId line;
+    {
+      KvDbBlockTableRecord* model = nullptr;
+      ASSERT_EQ(kvdbOpenObject(model, kvdbWorkingDatabase()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+      for (const KvDbObjectId& id : model->entityIds()) {
+        KvDbEntity* entity = nullptr;
+        if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+        if (KvDbPolyline::cast(entity)) line = id;
+        entity->close();
+      }
+      model->close();
     }
-    model->close();
+    ASSERT_FALSE(line.isNull());
+    KvDbPolyline* road = nullptr;
+    ASSERT_EQ(kvdbOpenObject(road, line, Kv::kForWrite), Kv::eOk);
+    if (c.WholeLine) {
+      ASSERT_EQ(road->transformBy(KvGeMatrix3d::translation({0, 0.05, 0})), Kv::eOk);
+    } else {
+      const uint32_t end = road->numVerts() - 1;
+      KvGePoint2d far;
+      ASSERT_EQ(road->getPointAt(end, far), Kv::eOk);
+      ASSERT_EQ(road->setPointAt(end, KvGePoint2d{far.x, far.y + 0.5}), Kv::eOk);
+    }
+    road->close();
+    kv_name name;
+    EntityName(reinterpret_cast<CorvaldCadEntity*>(path), name);
+    KvDbObjectId pathId;
+    ASSERT_EQ(kvdbGetObjectId(pathId, name), Kv::eOk);
+    const sPoint first = section->ControllingPLine.FirstVertex->Point;
+    const sPoint last = section->ControllingPLine.LastVertex->Point;
+    KvDbEntity* entity = nullptr;
+    KvDbEntity* changed = nullptr;
+    ASSERT_EQ(kvdbOpenObject(changed, line, Kv::kForRead), Kv::eOk);
+
+    // Without its link the path does not follow.
+    int32_t ignored = 0;
+    ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForNotify), Kv::eOk);
+    EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored), 1);
+    EXPECT_EQ(section->ControllingPLine.FirstVertex->y, first.y);
+
+    // With it, the path takes the line's new points, is driven again and
+    // is drawn again.
+    section->ControllingObjectData.ID = 1;
+    const int64_t redraws = kvdbWorkingDatabase()->graphicsModifiedCount();
+    EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored),
+              c.Result);
+    EXPECT_NEAR(section->ControllingPLine.FirstVertex->y, first.y + (c.WholeLine ? 0.05 : 0), 1e-6);
+    EXPECT_NEAR(section->ControllingPLine.LastVertex->y, last.y + (c.WholeLine ? 0.05 : 0.5), 1e-6);
+    if (c.Result == 1) {
+      const PathPoint* end = static_cast<const PathPoint*>(path->Points.Tail);
+      ASSERT_NE(end, nullptr);
+      EXPECT_GT(end->Location[0].y, last.y);
+    }
+    EXPECT_GT(kvdbWorkingDatabase()->graphicsModifiedCount(), redraws);
+    EXPECT_TRUE(entity->isNotifyEnabled());
+    EXPECT_FALSE(entity->isWriteEnabled());
+    entity->close();
+    changed->close();
+    section->ControllingObjectData.ID = 0;
   }
-  ASSERT_FALSE(line.isNull());
-  KvDbEntity* road = nullptr;
-  ASSERT_EQ(kvdbOpenObject(road, line, Kv::kForWrite), Kv::eOk);
-  KvGeMatrix3d shift = KvGeMatrix3d::translation({0, 0.05, 0});
-  ASSERT_EQ(road->transformBy(shift), Kv::eOk);
-  road->close();
-  kv_name name;
-  EntityName(reinterpret_cast<CorvaldCadEntity*>(path), name);
-  KvDbObjectId pathId;
-  ASSERT_EQ(kvdbGetObjectId(pathId, name), Kv::eOk);
-  const double before = section->ControllingPLine.FirstVertex->y;
-  KvDbEntity* entity = nullptr;
-  KvDbEntity* changed = nullptr;
-  ASSERT_EQ(kvdbOpenObject(changed, line, Kv::kForRead), Kv::eOk);
-
-  // Without its link the path does not follow.
-  int32_t ignored = 0;
-  ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForNotify), Kv::eOk);
-  EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored), 1);
-  EXPECT_EQ(section->ControllingPLine.FirstVertex->y, before);
-
-  // With it, the path takes the line's new points and is driven again (what
-  // the drive answers is the service's answer).
-  section->ControllingObjectData.ID = 1;
-  _impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored);
-  EXPECT_NEAR(section->ControllingPLine.FirstVertex->y, before + 0.05, 1e-6);
-  EXPECT_TRUE(entity->isNotifyEnabled());
-  EXPECT_FALSE(entity->isWriteEnabled());
-  entity->close();
-  changed->close();
-  section->ControllingObjectData.ID = 0;
 }
 
 // ---------------------------------------------------------------------------
