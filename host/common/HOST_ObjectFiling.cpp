@@ -95,6 +95,9 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::dwgInFields(KvDbDwgFiler* filer) {
   HostFilerBackend::SetUpReadStream(&reader, &filers);
   cvdFileRead(&reader, 0);
   if (reader.Status != 1 || !CoreRecord) return Kv::eUnreadableData;
+  // A state put back by an undo or a redo: the object's kind hears of it
+  // when the undo command ends.
+  if (filer->filerType() == KvDbFilerType::kUndoFiler) CoreRecord->HostData.UndoHookPending = 1;
   const int64_t version = std::llabs(static_cast<int64_t>(reader.DataVersion));
   if (version == 0) return filer->filerStatus();
   HostInterfaceData& host = CoreRecord->HostData;

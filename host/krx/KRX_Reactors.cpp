@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Junctions.h"
 #include "Parking.h"
 #include "Paths.h"
+#include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Text.h"
 #include "db/DB_Library.h"
 #include "db/DB_Records.h"
@@ -199,6 +201,16 @@ void RefreshRoundabouts(DrawingSettings* settings) {
   kvedUpdateDisplay();
 }
 
+// A move by the point: the transform (at its first level, rows in order)
+// with which the linked objects follow an update made at a point.
+sMatrix MoveTo(const sPoint& point) {
+  sMatrix move{};
+  const double rows[16] = {1, 0, 0, point.x, 0, 1, 0, point.y, 0, 0, 1, point.z, 0, 0, 0, 1};
+  std::copy(std::begin(rows), std::end(rows), move.Levels[0]);
+  move.Level = 0;
+  return move;
+}
+
 // The maintenance objects asked for during the command.
 void RunMaintenance(DrawingSettings* settings) {
   settings->MaintenancePending = 0;
@@ -209,7 +221,14 @@ void RunMaintenance(DrawingSettings* settings) {
     host.NeedsMaintenance = 0;
     host.AlignmentChanged = 0;
     if (host.ControlUpdateKind != 0) {
-      UpdateControlEntities(object, host.ControlUpdateKind, nullptr);
+      if (host.ControlUpdateAtPoint) {
+        // The update made at a point: the linked objects take the move to
+        // the stored point.
+        const sMatrix atPoint = MoveTo(host.ControlUpdatePoint);
+        UpdateControlEntities(object, host.ControlUpdateKind, &atPoint);
+      } else {
+        UpdateControlEntities(object, host.ControlUpdateKind, nullptr);
+      }
       host.ControlUpdateKind = 0;
       host.ControlUpdateAtPoint = 0;
     }
@@ -482,7 +501,11 @@ void KeepSignsOnSurface(CorvaldCadEntity* junction) {
 int32_t ProcessJunctionReactorFor(KvDbEntity* host, const KvDbObject* changed, CorvaldCadEntity* junction,
                                   ControlEntity* link) {
   DrawingSettings* settings = junction->HostData.DrawingSettings;
-  const int32_t id = link->ID;
+  // A link is keyed by its unique id (filed as its object type), its user
+  // data (the arm number + 1, filed as its data) and its sub-part count
+  // (the lane of a lane arrow, filed as its object index); its own ID is
+  // only its place in the junction's list.
+  const int32_t id = link->ObjectType;
   const int32_t arm = link->Data;
   // Applies one update: upgraded from notification, marked modified and put
   // back; false when the host object cannot be written.

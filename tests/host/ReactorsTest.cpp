@@ -2,6 +2,7 @@
 // report: what commands, undo, explode, export, drawings opened, saved and
 // closed and the host quitting do to the drawing's objects and to the kinds'
 // hooks, and how a change of a linked host object reaches a junction.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "ExtensionFixture.h"
 #include "Junctions.h"
 #include "Paths.h"
+#include "clay/CLAY_Matrix.h"
 #include "db/DB_Library.h"
 #include "host/krx/KRX_JunctionUpdates.h"
 #include "host/krx/KRX_ObjectOps.h"
@@ -175,6 +177,39 @@ TEST_F(ReactorsTest, UndoRunsTheUndoHookOfObjectsNotErased) {
   reactor_->commandWillStart(u"UNDOX");
   EXPECT_EQ(Drawing()->UndoRedoActive, 0);
   reactor_->commandEnded(u"UNDOX");
+}
+
+TEST_F(ReactorsTest, AnUndoneObjectTellsItsKindAtTheUndosEnd) {
+  RecordingKind kind(true);
+  Settings->ActiveSystemSettings.ShowDialogs = 0;
+  OpenExampleDrawing("road.dxf");
+  Answer({u"Rigid truck", u"15,0"});
+  ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
+  auto* path = static_cast<PathHeader*>(CurrentDrawingSettingsPtr()->Objects.Head);
+  ASSERT_NE(path, nullptr);
+  kv_name name;
+  EntityName(reinterpret_cast<CorvaldCadEntity*>(path), name);
+  KvDbObjectId id;
+  ASSERT_EQ(kvdbGetObjectId(id, name), Kv::eOk);
+  // A change of the path's entity, recorded for undo.
+  KvDbDatabase* database = kvdbWorkingDatabase();
+  database->startUndoGroup();
+  KvDbEntity* entity = nullptr;
+  ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForWrite), Kv::eOk);
+  entity->assertWriteEnabled();
+  entity->close();
+  database->endUndoGroup();
+  Calls().clear();
+  ASSERT_TRUE(kovex::RunCommand(u"U"));
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"undo object 2"}));
+  EXPECT_EQ(path->HostData.UndoHookPending, 0);
+  // A redo puts it back too; a command that puts nothing back tells no kind.
+  Calls().clear();
+  ASSERT_TRUE(kovex::RunCommand(u"REDO"));
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"undo object 2"}));
+  Calls().clear();
+  ASSERT_TRUE(kovex::RunCommand(u"REGEN"));
+  EXPECT_TRUE(HookCalls().empty());
 }
 
 TEST_F(ReactorsTest, ExplodeIsFlaggedUntilItsEnd) {
@@ -354,58 +389,87 @@ TEST_F(ReactorsTest, CachedSurfaceEdgesFollowTheirSurfaces) {
 }
 
 TEST_F(ReactorsTest, AFollowedLineThatMovedIsFollowedAgain) {
-  Settings->ActiveSystemSettings.ShowDialogs = 0;
-  OpenExampleDrawing("road.dxf");
-  Answer({u"Rigid truck", u"15,0"});
-  ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
-  auto* path = static_cast<PathHeader*>(CurrentDrawingSettingsPtr()->Objects.Head);
-  ASSERT_NE(path, nullptr);
-  auto* section = static_cast<PathSection*>(path->Sections.Tail);
-  ASSERT_EQ(section->Command, kCommandFollow);
-  // The road line, and the path following it as its link.
-  KvDbObjectId line;
-  {
-    KvDbBlockTableRecord* model = nullptr;
-    ASSERT_EQ(kvdbOpenObject(model, kvdbWorkingDatabase()->modelSpaceId(), Kv::kForRead), Kv::eOk);
-    for (const KvDbObjectId& id : model->entityIds()) {
-      KvDbEntity* entity = nullptr;
-      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
-      if (KvDbPolyline::cast(entity)) line = id;
-      entity->close();
+  // The road line runs from (0, 0) to (50, 50); the follow drive stands the
+  // truck on its start. A grip of the line's far end moved: the path follows
+  // it to the end. The whole line moved off the place the truck stands: the
+  // line is taken, but a truck cannot step 50 mm sideways onto it, and the
+  // drive's failure is the answer.
+  const struct {
+    const char* Name;
+    bool WholeLine;
+    int32_t Result;
+  } cases[] = {{"far end moved", false, 1}, {"line moved off the truck", true, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Settings->ActiveSystemSettings.ShowDialogs = 0;
+    OpenExampleDrawing("road.dxf");
+    Answer({u"Rigid truck", u"15,0"});
+    ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
+    auto* path = static_cast<PathHeader*>(CurrentDrawingSettingsPtr()->Objects.Head);
+    ASSERT_NE(path, nullptr);
+    auto* section = static_cast<PathSection*>(path->Sections.Tail);
+    ASSERT_EQ(section->Command, kCommandFollow);
+    // The road line, and the path following it as its link.
+    KvDbObjectId line;
+    {
+      KvDbBlockTableRecord* model = nullptr;
+      ASSERT_EQ(kvdbOpenObject(model, kvdbWorkingDatabase()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+      for (const KvDbObjectId& id : model->entityIds()) {
+        KvDbEntity* entity = nullptr;
+        if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+        if (KvDbPolyline::cast(entity)) line = id;
+        entity->close();
+      }
+      model->close();
     }
-    model->close();
+    ASSERT_FALSE(line.isNull());
+    KvDbPolyline* road = nullptr;
+    ASSERT_EQ(kvdbOpenObject(road, line, Kv::kForWrite), Kv::eOk);
+    if (c.WholeLine) {
+      ASSERT_EQ(road->transformBy(KvGeMatrix3d::translation({0, 0.05, 0})), Kv::eOk);
+    } else {
+      const uint32_t end = road->numVerts() - 1;
+      KvGePoint2d far;
+      ASSERT_EQ(road->getPointAt(end, far), Kv::eOk);
+      ASSERT_EQ(road->setPointAt(end, KvGePoint2d{far.x, far.y + 0.5}), Kv::eOk);
+    }
+    road->close();
+    kv_name name;
+    EntityName(reinterpret_cast<CorvaldCadEntity*>(path), name);
+    KvDbObjectId pathId;
+    ASSERT_EQ(kvdbGetObjectId(pathId, name), Kv::eOk);
+    const sPoint first = section->ControllingPLine.FirstVertex->Point;
+    const sPoint last = section->ControllingPLine.LastVertex->Point;
+    KvDbEntity* entity = nullptr;
+    KvDbEntity* changed = nullptr;
+    ASSERT_EQ(kvdbOpenObject(changed, line, Kv::kForRead), Kv::eOk);
+
+    // Without its link the path does not follow.
+    int32_t ignored = 0;
+    ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForNotify), Kv::eOk);
+    EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored), 1);
+    EXPECT_EQ(section->ControllingPLine.FirstVertex->y, first.y);
+
+    // With it, the path takes the line's new points, is driven again and
+    // is drawn again.
+    section->ControllingObjectData.ID = 1;
+    const int64_t redraws = kvdbWorkingDatabase()->graphicsModifiedCount();
+    EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored),
+              c.Result);
+    EXPECT_NEAR(section->ControllingPLine.FirstVertex->y, first.y + (c.WholeLine ? 0.05 : 0), 1e-6);
+    EXPECT_NEAR(section->ControllingPLine.LastVertex->y, last.y + (c.WholeLine ? 0.05 : 0.5), 1e-6);
+    if (c.Result == 1) {
+      const PathPoint* end = static_cast<const PathPoint*>(path->Points.Tail);
+      ASSERT_NE(end, nullptr);
+      EXPECT_GT(end->Location[0].y, last.y);
+    }
+    EXPECT_GT(kvdbWorkingDatabase()->graphicsModifiedCount(), redraws);
+    EXPECT_TRUE(entity->isNotifyEnabled());
+    EXPECT_FALSE(entity->isWriteEnabled());
+    entity->close();
+    changed->close();
+    section->ControllingObjectData.ID = 0;
   }
-  ASSERT_FALSE(line.isNull());
-  KvDbEntity* road = nullptr;
-  ASSERT_EQ(kvdbOpenObject(road, line, Kv::kForWrite), Kv::eOk);
-  KvGeMatrix3d shift = KvGeMatrix3d::translation({0, 0.05, 0});
-  ASSERT_EQ(road->transformBy(shift), Kv::eOk);
-  road->close();
-  kv_name name;
-  EntityName(reinterpret_cast<CorvaldCadEntity*>(path), name);
-  KvDbObjectId pathId;
-  ASSERT_EQ(kvdbGetObjectId(pathId, name), Kv::eOk);
-  const double before = section->ControllingPLine.FirstVertex->y;
-  KvDbEntity* entity = nullptr;
-  KvDbEntity* changed = nullptr;
-  ASSERT_EQ(kvdbOpenObject(changed, line, Kv::kForRead), Kv::eOk);
-
-  // Without its link the path does not follow.
-  int32_t ignored = 0;
-  ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForNotify), Kv::eOk);
-  EXPECT_EQ(_impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored), 1);
-  EXPECT_EQ(section->ControllingPLine.FirstVertex->y, before);
-
-  // With it, the path takes the line's new points and is driven again (what
-  // the drive answers is the service's answer).
-  section->ControllingObjectData.ID = 1;
-  _impKovexObjectChangeReactor(entity, reinterpret_cast<CorvaldCadEntity*>(path), changed, &ignored);
-  EXPECT_NEAR(section->ControllingPLine.FirstVertex->y, before + 0.05, 1e-6);
-  EXPECT_TRUE(entity->isNotifyEnabled());
-  EXPECT_FALSE(entity->isWriteEnabled());
-  entity->close();
-  changed->close();
-  section->ControllingObjectData.ID = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -483,7 +547,10 @@ class ObjectChangeTest : public ReactorsTest {
     ASSERT_EQ(InsertEntityIntoModelSpace(kvdbWorkingDatabase(), sign_, signId_), 0);
     sign_->close();
     link_ = static_cast<ControlEntity*>(std::calloc(1, sizeof(ControlEntity)));
-    link_->ID = 4001;
+    // The link's key: unique id 4001 (a sign container), arm 1 (user data
+    // 2); its own number in the list differs from the key.
+    link_->ID = 1;
+    link_->ObjectType = 4001;
     link_->Flags = 0x2 | 0x8;
     link_->Data = 2;
     kv_name name;
@@ -542,6 +609,17 @@ TEST_F(ObjectChangeTest, TheSystemsOwnMoveIsIgnoredAndTheUsersTaken) {
   EXPECT_FALSE(host_->isWriteEnabled());
 }
 
+TEST_F(ObjectChangeTest, AMovedLaneArrowReachesItsArmAndLane) {
+  SlotDouble arrows(slot::UpdateJunctionArmTurnArrowLocation,
+                    +[](CorvaldCadEntity*, int32_t, int32_t, const sPoint*, double, int32_t) { return 1; });
+  link_->ObjectType = 5000;
+  link_->ObjectIndex = 3;  // the lane
+  int32_t ignored = 0;
+  EXPECT_EQ(Changed(&ignored), 1);
+  EXPECT_EQ(JunctionUpdateCalls(), (std::vector<std::string>{"arrow 1 3 test", "arrow 1 3 apply"}));
+  EXPECT_EQ(Drawing()->MaintenancePending, 1);
+}
+
 TEST_F(ObjectChangeTest, NothingChangesDuringUndo) {
   Drawing()->UndoRedoActive = 1;
   int32_t ignored = 0;
@@ -571,11 +649,55 @@ TEST_F(ObjectChangeTest, PendingMaintenanceRunsOnceAtTheCommandsEnd) {
   EXPECT_EQ(Drawing()->MaintenancePending, 0);
 }
 
+int32_t RecordControlUpdate(CorvaldCadEntity*, int32_t kind, const sMatrix* transform) {
+  std::string call = "control " + std::to_string(kind);
+  if (transform) {
+    // Where the transform takes the origin.
+    const double* rows = transform->Levels[transform->Level];
+    char text[64];
+    std::snprintf(text, sizeof text, " to %g,%g,%g", rows[3], rows[7], rows[11]);
+    call += text;
+  }
+  Calls().push_back(call);
+  return 1;
+}
+
+TEST_F(ObjectChangeTest, TheMaintenanceUpdatesTheLinksAtTheStoredPoint) {
+  SlotDouble updates(slot::UpdateControlEntities, RecordControlUpdate);
+  const struct {
+    int16_t Kind;
+    uint8_t AtPoint;
+    const char* Expected;
+  } cases[] = {{4, 0, "control 4"}, {1, 1, "control 1 to 3,-4,0.5"}};
+  LinkedList& objects = Drawing()->Objects;
+  const LinkedList saved = objects;
+  junction_->Header.Next = objects.Head;
+  objects.Head = junction_;
+  if (!objects.Tail) objects.Tail = junction_;
+  for (const auto& c : cases) {
+    HostInterfaceData& host = junction_->HostData;
+    host.NeedsMaintenance = 1;
+    host.ControlUpdateKind = c.Kind;
+    host.ControlUpdateAtPoint = c.AtPoint;
+    host.ControlUpdatePoint = sPoint{3, -4, 0.5};
+    Drawing()->MaintenancePending = 1;
+    Calls().clear();
+    reactor_->commandEnded(u"MOVE");
+    std::vector<std::string> controls;
+    for (const std::string& call : Calls())
+      if (call.rfind("control", 0) == 0) controls.push_back(call);
+    EXPECT_EQ(controls, (std::vector<std::string>{c.Expected}));
+    EXPECT_EQ(host.ControlUpdateKind, 0);
+    EXPECT_EQ(host.ControlUpdateAtPoint, 0);
+  }
+  objects = saved;
+}
+
 TEST_F(ObjectChangeTest, OtherLinksAndKindsAreNotTaken) {
   int32_t ignored = 0;
-  link_->ID = 7000;
+  link_->ObjectType = 7000;
   EXPECT_EQ(Changed(&ignored), -1);
-  link_->ID = 4001;
+  link_->ObjectType = 4001;
   link_->Flags = 0x8;  // not following its object
   EXPECT_EQ(Changed(&ignored), -1);
   EXPECT_TRUE(JunctionUpdateCalls().empty());
