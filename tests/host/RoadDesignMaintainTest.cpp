@@ -909,6 +909,21 @@ TEST_F(SignTest, PostsAreCylindersInTheContainerUnlessOfNoSize) {
   EXPECT_EQ(LinkedTo(kLocation, 100), id);
 }
 
+TEST_F(SignTest, AContainerErasedByTheUserIsMadeAgainWithItsFaceAndPost) {
+  DefineStandingBlock(u"Give-3D", 0.6, 0.9);
+  TheEngine().Records = {Container(10), Face(10, 4100, u"Give", 6, 0.1, 0.2), Post(100, 2.5, 0.05)};
+  ASSERT_EQ(Pass(), 1);
+  KvDbObject* container = nullptr;
+  ASSERT_EQ(kvdbOpenObject(container, LinkedTo(kLocation, 10), Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(container->erase(), Kv::eOk);
+  container->close();
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId block = ContainerBlock(10);
+  ASSERT_FALSE(block.isNull());
+  EXPECT_EQ(OwnerOf(LinkedTo(4100, 50)), block);
+  EXPECT_EQ(OwnerOf(LinkedTo(kLocation, 100)), block);
+}
+
 // ---------------------------------------------------------------------------
 // A roundabout's road-surface lines as road-design alignments
 

@@ -416,9 +416,15 @@ int32_t HandleMaintainedSignBlockInsert(CADAlignmentControl* data, KovexMaintain
   const bool threeD = data->SubPartKind == k3dSign;
   const int32_t angleCode = AngleCode(*data, entity);
   const int32_t toleranceCode = CodeOf(allowableError, entity);
+  KvDbObjectId containerId;
+  const bool hasContainer = GetMaintainedSignContainerBlock(*data, entity, data->SubPartKind, &containerId);
   if (link && !controlledObjectId.isNull()) {
     PassObject<KvDbBlockReference> reference(controlledObjectId, Kv::kForRead);
-    if (reference && !reference->isErased()) {
+    // A face left in a container that is no longer the location's (the
+    // container was erased and made anew) goes, and is made in the new one.
+    if (reference && !reference->isErased() && hasContainer && reference->ownerId() != containerId) {
+      if (reference.Upgrade()) reference->erase();
+    } else if (reference && !reference->isErased()) {
       bool confirm = true;
       if (!FaceUpToDate(*data, *link, *reference.get(), angleCode, toleranceCode, allowableError, allowableAngle)) {
         if (reference.Upgrade()) {
@@ -437,8 +443,8 @@ int32_t HandleMaintainedSignBlockInsert(CADAlignmentControl* data, KovexMaintain
     }
   }
   const std::u16string name = data->Name ? data->Name : u"";
-  KvDbObjectId containerId, layerId;
-  if (!name.empty() && GetMaintainedSignContainerBlock(*data, entity, data->SubPartKind, &containerId) &&
+  KvDbObjectId layerId;
+  if (!name.empty() && hasContainer &&
       LayerOf(entity, database, owningEntityId, threeD ? kLayerRule3dSigns : kLayerRule2dSigns, &layerId)) {
     const std::u16string postFix = threeD ? u"-3D" : u"-2D";
     const std::u16string folder = TrustedBlockFolder(data->Folder, kSignSubFolder);
@@ -484,11 +490,16 @@ int32_t HandleMaintainedSignPost(CADAlignmentControl* data, KovexMaintainedEntit
     AddMaintainSteps(pass, 1);
     return 1;
   }
+  KvDbObjectId containerId, layerId;
+  const bool hasContainer = GetMaintainedSignContainerBlock(*data, entity, k3dSign, &containerId);
   if (link && !controlledObjectId.isNull()) {
     PassObject<KvDb3dSolid> solid(controlledObjectId, Kv::kForRead);
     if (solid && !solid->isErased()) {
       KvGePoint3d low, high;
-      if (solid->getGeomExtents(low, high) == Kv::eOk && Within((low.x + high.x) / 2, base.x, allowableError) &&
+      // A post of a container that is no longer the location's is made anew
+      // in the new one.
+      if ((!hasContainer || solid->ownerId() == containerId) && solid->getGeomExtents(low, high) == Kv::eOk &&
+          Within((low.x + high.x) / 2, base.x, allowableError) &&
           Within(high.x - low.x, 2 * radius, allowableError) && Within(high.z - low.z, height, allowableError)) {
         UpdateControlEntity(data, entity, &link, controlledObjectId, true);
         AddMaintainSteps(pass, 1);
@@ -497,9 +508,7 @@ int32_t HandleMaintainedSignPost(CADAlignmentControl* data, KovexMaintainedEntit
       if (solid.Upgrade()) solid->erase();
     }
   }
-  KvDbObjectId containerId, layerId;
-  if (GetMaintainedSignContainerBlock(*data, entity, k3dSign, &containerId) &&
-      LayerOf(entity, database, owningEntityId, kLayerRule3dSigns, &layerId)) {
+  if (hasContainer && LayerOf(entity, database, owningEntityId, kLayerRule3dSigns, &layerId)) {
     auto* solid = new KvDb3dSolid();
     if (solid->createFrustum(height, radius, radius, radius) != Kv::eOk) {
       delete solid;
