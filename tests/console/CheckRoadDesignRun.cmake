@@ -90,15 +90,11 @@ expect_in_order("the plain host"
                 "model space holds 1 LNDC_ALIGNMENT \\(proxy\\), 1 LNDC_Surface \\(proxy\\), 1 LNDC_PROFILE \\(proxy\\), 1 LNDC_PROFILE_VIEW \\(proxy\\), 1 LNDC_ASSEMBLY \\(proxy\\), 1 LNDC_CORRIDOR \\(proxy\\)\\.\n")
 run_program(0 "${KOVEX}" --landrix --root "${root}" -i "${WORK}/plain.dxf")
 expect_in_order("the road-design host after the plain one" "model space holds ${objects}\\.\n")
-# The example roundabout designed in the road-design host (its standard
-# named when asked for) keeps its signs in the drawing: a container block
-# for each of the two sign locations of its three arms, beside the
-# roundabout; saved again, it still holds them.
-file(READ "${drawings}/roundabout.scr" roundabout_script)
-string(REPLACE "RoundaboutCreate\n" "RoundaboutCreate\nExample Roundabout\n" roundabout_script "${roundabout_script}")
-file(WRITE "${WORK}/roundabout.scr" "${roundabout_script}")
+# The example roundabout designed in the road-design host keeps its signs
+# in the drawing: a container block for each of the two sign locations of
+# its three arms, beside the roundabout; saved again, it still holds them.
 run_program(0 "${KOVEX}" --landrix -l swpc230_KRX --root "${root}" -i "${drawings}/approaches.dxf"
-            -s "${WORK}/roundabout.scr" -o "${WORK}/roundabout-signs.dxf")
+            -s "${drawings}/roundabout.scr" -o "${WORK}/roundabout-signs.dxf")
 run_program(0 "${KOVEX}" --landrix -l swpc230_KRX --root "${root}" -i "${WORK}/roundabout-signs.dxf"
             -o "${WORK}/roundabout-signs-again.dxf")
 expect_in_order("the roundabout's signs" "model space holds 3 LWPOLYLINE, 1 PathoraJunction, 6 INSERT\\.\n")
