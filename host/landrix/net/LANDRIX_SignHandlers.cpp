@@ -340,13 +340,12 @@ int32_t HandleMaintainedSignContainerBlock(CADAlignmentControl* data, KovexMaint
     ground = level;
   const KvGePoint3d target{position.x, position.y, ground + MountOffset(*data)};
   const double rotation = SignRotation(*data);
-  const sPoint point{location.x, location.y, location.z};
   bool done = false;
   if (link && !controlledObjectId.isNull()) {
     PassObject<KvDbBlockReference> reference(controlledObjectId, Kv::kForRead);
     if (reference && !reference->isErased()) {
       link->Flags |= kControlLinkSignContainer;
-      link->ElevationDatumPoint = point;
+      link->ElevationDatumPoint = datum;
       const KvGePoint3d at = reference->position();
       const bool moved = !Within(at.x, target.x, allowableError) || !Within(at.y, target.y, allowableError) ||
                          !Within(at.z, target.z, allowableError) ||
@@ -388,7 +387,7 @@ int32_t HandleMaintainedSignContainerBlock(CADAlignmentControl* data, KovexMaint
       const KvDbObjectId id = AppendToModelSpaceAndClose(database, reference);
       if (!id.isNull() && UpdateControlEntity(data, entity, &link, id, true) == 1 && link) {
         link->Flags |= kControlLinkSignContainer | kControlLinkByBlockHandler;
-        link->ElevationDatumPoint = point;
+        link->ElevationDatumPoint = datum;
         link->Moved = 1;
         MoveToTopOfModelSpace(database, id);
         // Changes of the design surface reach the junction too.
