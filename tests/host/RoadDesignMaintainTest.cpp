@@ -799,11 +799,13 @@ TEST_F(SignTest, FacesStandInTheirContainerAndASecondPassFindsEveryOne) {
     const char16_t* name;
     int32_t shape;
     double x, y;
-    size_t parts;  // references in the sign's 3D block; 0: a block of the drawing
+    // The blocks the references of a built 3D block insert (none: the
+    // drawing's own 3D block).
+    std::vector<std::u16string> parts;
   } cases[] = {
-      {4100, u"Give", 6, 0.1, 0.2, 0},
-      {4101, u"Stop", 6, -0.1, 0.2, 2},  // a 3D block built: the face and its octagon back
-      {4102, u"Warn", 5, 0.1, -0.2, 1},  // a diamond has no back
+      {4100, u"Give", 6, 0.1, 0.2, {}},
+      {4101, u"Stop", 6, -0.1, 0.2, {u"Stop-2D", u"SignBackOctagon-2d"}},  // the face and its back
+      {4102, u"Warn", 5, 0.1, -0.2, {u"Warn-2D"}},                         // a diamond has no back
   };
   TheEngine().Records = {Container(10)};
   for (const auto& c : cases) TheEngine().Records.push_back(Face(10, c.id, c.name, c.shape, c.x, c.y));
@@ -827,8 +829,22 @@ TEST_F(SignTest, FacesStandInTheirContainerAndASecondPassFindsEveryOne) {
     KvDbBlockTableRecord* block = nullptr;
     ASSERT_EQ(kvdbOpenObject(block, reference->blockTableRecord(), Kv::kForRead), Kv::eOk);
     EXPECT_EQ(block->getName(), std::u16string(c.name) + u"-3D");
-    if (c.parts > 0) {
-      EXPECT_EQ(block->entityIds().size(), c.parts);
+    std::vector<std::u16string> parts;
+    for (const KvDbObjectId& part : c.parts.empty() ? std::vector<KvDbObjectId>{} : block->entityIds()) {
+      KvDbBlockReference* inner = nullptr;
+      ASSERT_EQ(kvdbOpenObject(inner, part, Kv::kForRead), Kv::eOk);
+      KvDbBlockTableRecord* of = nullptr;
+      ASSERT_EQ(kvdbOpenObject(of, inner->blockTableRecord(), Kv::kForRead), Kv::eOk);
+      parts.push_back(of->getName());
+      of->close();
+      // The back in the sign's back colour.
+      if (parts.size() == 2) {
+        EXPECT_EQ(inner->color(), KvCmColor::fromRgb(0xFF, 0, 0));
+      }
+      inner->close();
+    }
+    if (!c.parts.empty()) {
+      EXPECT_EQ(parts, c.parts);
     }
     block->close();
     reference->close();
