@@ -982,7 +982,7 @@ void DrawingSeeds() {
   }
   landrix::UnregisterClasses();
 
-  // A sign's pieces: a block holding a 3D solid (a post) and a reference of
+  // What a sign is made of: a block holding a 3D solid (a post) and a reference of
   // another block stood upright by a whole transform, inserted once.
   for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "solids.dxf"},
                                      std::pair{KvDbSaveFormat::kKvxd, "solids.kvxd"}}) {
