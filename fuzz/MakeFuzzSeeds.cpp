@@ -982,6 +982,56 @@ void DrawingSeeds() {
   }
   landrix::UnregisterClasses();
 
+  // What a sign is made of: a block holding a 3D solid (a post) and a reference of
+  // another block stood upright by a whole transform, inserted once.
+  for (const auto& [format, name] : {std::pair{KvDbSaveFormat::kDxf, "solids.dxf"},
+                                     std::pair{KvDbSaveFormat::kKvxd, "solids.kvxd"}}) {
+    KvDbDatabase database(true);
+    KvDbBlockTable* blocks = nullptr;
+    KvDbObjectId faceId, signId;
+    if (database.getBlockTable(blocks, Kv::kForWrite) == Kv::eOk) {
+      for (auto [blockName, id] : {std::pair{u"Face", &faceId}, std::pair{u"Sign", &signId}}) {
+        auto* block = new KvDbBlockTableRecord();
+        block->setName(blockName);
+        if (blocks->add(*id, block) == Kv::eOk) block->close();
+        else delete block;
+      }
+      blocks->close();
+    }
+    KvDbBlockTableRecord* face = nullptr;
+    if (kvdbOpenObject(face, faceId, Kv::kForWrite) == Kv::eOk) {
+      auto* outline = new KvDbLine({0, 0, 0}, {0.6, 0.6, 0});
+      if (face->appendKvDbEntity(outline) == Kv::eOk) outline->close();
+      else delete outline;
+      face->close();
+    }
+    KvDbBlockTableRecord* sign = nullptr;
+    if (kvdbOpenObject(sign, signId, Kv::kForWrite) == Kv::eOk) {
+      auto* post = new KvDb3dSolid();
+      post->createFrustum(2.5, 0.05, 0.05, 0.05);
+      post->transformBy(KvGeMatrix3d::translation({0, 0, 1.25}));
+      post->setColor(KvCmColor::fromRgb(128, 128, 128));
+      if (sign->appendKvDbEntity(post) == Kv::eOk) post->close();
+      else delete post;
+      auto* upright = new KvDbBlockReference({}, faceId);
+      upright->setBlockTransform(KvGeMatrix3d::translation({0, -0.01, 2}) *
+                                 KvGeMatrix3d::rotation(1.5707963267948966, {1, 0, 0}));
+      if (sign->appendKvDbEntity(upright) == Kv::eOk) upright->close();
+      else delete upright;
+      sign->close();
+    }
+    KvDbBlockTableRecord* model = nullptr;
+    if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite) == Kv::eOk) {
+      auto* reference = new KvDbBlockReference({10, 5, 0}, signId);
+      reference->setRotation(0.3);
+      if (model->appendKvDbEntity(reference) == Kv::eOk) reference->close();
+      else delete reference;
+      model->close();
+    }
+    if (database.saveAs(Scratch(name), format) != Kv::eOk) ok = false;
+    Put("FuzzHostDrawing", name, ScratchBytes(name));
+  }
+
   // Drawings whose model space holds every kind the extraction converts:
   // texts (one long), a multi-line text of three lines, a line, a spline, a
   // closed polyline with a bulge, a circle, a point and an arc, on two

@@ -7,6 +7,7 @@
 // reads it and writes back only the object text of LineDesignXData.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct sPLine;
 struct sPoint;
@@ -61,3 +62,41 @@ static_assert(offsetof(CADAlignmentControl, LaneTurnArrowLocation) == 1456);
 static_assert(offsetof(CADAlignmentControl, LaneTurnArrowRotation) == 1480);
 static_assert(offsetof(CADAlignmentControl, LaneTurnArrowLength) == 1488);
 static_assert(offsetof(CADAlignmentControl, LaneTurnArrowWidth) == 1496);
+
+// Byte positions of the sign description inside SignFields, written by the
+// junction and read by the host's sign handlers. A point is three doubles
+// (x, y, z); a colour is an int32 RGB value.
+namespace cad_sign {
+inline constexpr size_t kAtDatum = 168;           // point: where the ground level of a location is taken
+inline constexpr size_t kAtLocation = 192;        // point: the location (its post) in the drawing
+inline constexpr size_t kAtBlockRotation = 216;   // double: the turn of the location's own frame
+inline constexpr size_t kAtPostHeight = 224;      // double
+inline constexpr size_t kAtPostColour = 232;      // int32 RGB
+inline constexpr size_t kAtPostPosition = 240;    // point: a post in the drawing
+inline constexpr size_t kAtPostRowOffset = 264;   // point: a post in the location's frame (x along the row)
+inline constexpr size_t kAtPostRadius = 288;      // double
+inline constexpr size_t kAtRotation = 296;        // double: the location's own turn
+inline constexpr size_t kAtSignHeight = 304;      // double
+inline constexpr size_t kAtSignWidth = 312;       // double
+inline constexpr size_t kAtPlatePosition = 320;   // point: a sign plate in the drawing
+inline constexpr size_t kAtPlateInFrame = 344;    // point: a sign plate in the location's frame
+inline constexpr size_t kAtPlateDirection = 368;  // double: the plate's turn in the location's frame
+inline constexpr size_t kAtMountHeight = 376;     // double: the plate's level above the location
+inline constexpr size_t kAtShape = 384;           // int32: the sign's back shape
+inline constexpr size_t kAtSignColour = 388;      // int32 RGB: the colour of the sign's back
+}  // namespace cad_sign
+static_assert(offsetof(CADAlignmentControl, SignFields) == cad_sign::kAtDatum);
+static_assert(cad_sign::kAtSignColour + sizeof(int32_t) <=
+              offsetof(CADAlignmentControl, SignFields) + sizeof(CADAlignmentControl::SignFields));
+
+// Readers of the sign description.
+inline double SignFieldDouble(const CADAlignmentControl& c, size_t at) {
+  double value;
+  std::memcpy(&value, reinterpret_cast<const uint8_t*>(&c) + at, sizeof value);
+  return value;
+}
+inline int32_t SignFieldInt(const CADAlignmentControl& c, size_t at) {
+  int32_t value;
+  std::memcpy(&value, reinterpret_cast<const uint8_t*>(&c) + at, sizeof value);
+  return value;
+}

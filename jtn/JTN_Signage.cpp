@@ -1572,24 +1572,8 @@ struct SignControl {
 static_assert(offsetof(CADAlignmentControl, SignFields) == 168);
 static_assert(std::is_standard_layout_v<CADAlignmentControl>);
 
-// Byte positions of the sign description.
-constexpr size_t kAtDatum = 168;
-constexpr size_t kAtLocation = 192;
-constexpr size_t kAtBlockRotation = 216;
-constexpr size_t kAtPostHeight = 224;
-constexpr size_t kAtPostColour = 232;
-constexpr size_t kAtPostPosition = 240;
-constexpr size_t kAtPostRowOffset = 264;
-constexpr size_t kAtPostRadius = 288;
-constexpr size_t kAtRotation = 296;
-constexpr size_t kAtSignHeight = 304;
-constexpr size_t kAtSignWidth = 312;
-constexpr size_t kAtPlatePosition = 320;
-constexpr size_t kAtPlateInFrame = 344;
-constexpr size_t kAtPlateDirection = 368;
-constexpr size_t kAtMountHeight = 376;
-constexpr size_t kAtShape = 384;
-constexpr size_t kAtSignColour = 388;
+// Byte positions of the sign description, shared with the host.
+using namespace cad_sign;
 
 // The values every record of a location carries.
 SignControl LocationRecord(const JunctionSignageLocation* l, int32_t kind, int32_t stage) {

@@ -35,6 +35,72 @@ double TurnOf(const KvGeMatrix3d& transform) {
   return std::atan2(x.y, x.x);
 }
 
+// The plane of a normal: its x and y axes by the arbitrary-axis rule and
+// the normal as columns (no turn for the z axis or a zero normal).
+KvGeMatrix3d PlaneOf(const KvGeVector3d& normal) {
+  KvGeMatrix3d m;
+  if (normal == KvGeVector3d::kZAxis()) return m;
+  KvGePoint3d x, y, z;
+  if (!kvdbEcs2Wcs({1, 0, 0}, x, normal, true) || !kvdbEcs2Wcs({0, 1, 0}, y, normal, true) ||
+      !kvdbEcs2Wcs({0, 0, 1}, z, normal, true))
+    return m;
+  const KvGePoint3d axes[3] = {x, y, z};
+  for (int32_t c = 0; c < 3; ++c) {
+    m.entry[0][c] = axes[c].x;
+    m.entry[1][c] = axes[c].y;
+    m.entry[2][c] = axes[c].z;
+  }
+  return m;
+}
+
+// A block reference's place: position, normal, rotation in the normal's
+// plane and scale factors.
+struct Placement {
+  KvGePoint3d position;
+  KvGeVector3d normal = KvGeVector3d::kZAxis();
+  double rotation = 0;
+  KvGeVector3d scale{1, 1, 1};
+};
+
+// Takes a transform apart into a placement; false when its axes are not at
+// right angles, one is zero or a number is not finite.
+bool TakeApart(const KvGeMatrix3d& m, Placement* placement) {
+  KvGeVector3d axis[3];
+  double length[3];
+  for (int32_t c = 0; c < 3; ++c) {
+    axis[c] = {m.entry[0][c], m.entry[1][c], m.entry[2][c]};
+    length[c] = axis[c].length();
+    if (!(length[c] > 0) || !std::isfinite(length[c])) return false;
+    axis[c] = axis[c] * (1 / length[c]);
+  }
+  constexpr double kSquare = 1e-9;
+  if (std::fabs(axis[0].dot(axis[1])) > kSquare || std::fabs(axis[0].dot(axis[2])) > kSquare ||
+      std::fabs(axis[1].dot(axis[2])) > kSquare)
+    return false;
+  // A mirror is a negative z scale.
+  if (axis[0].cross(axis[1]).dot(axis[2]) < 0) {
+    axis[2] = axis[2] * -1;
+    length[2] = -length[2];
+  }
+  KvGeVector3d normal = axis[2];
+  // A normal off the z axis only by rounding is the z axis.
+  constexpr double kRounding = 1e-12;
+  if (std::fabs(normal.x) < kRounding && std::fabs(normal.y) < kRounding && normal.z > 0)
+    normal = KvGeVector3d::kZAxis();
+  KvGePoint3d planeX{1, 0, 0}, planeY{0, 1, 0};
+  if (!(normal == KvGeVector3d::kZAxis()) &&
+      (!kvdbEcs2Wcs({1, 0, 0}, planeX, normal, true) || !kvdbEcs2Wcs({0, 1, 0}, planeY, normal, true)))
+    return false;
+  const KvGePoint3d position{m.entry[0][3], m.entry[1][3], m.entry[2][3]};
+  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return false;
+  placement->position = position;
+  placement->normal = normal;
+  placement->rotation = std::atan2(axis[0].dot(KvGeVector3d{planeY.x, planeY.y, planeY.z}),
+                                   axis[0].dot(KvGeVector3d{planeX.x, planeX.y, planeX.z}));
+  placement->scale = {length[0], length[1], length[2]};
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -866,15 +932,44 @@ KvGeMatrix3d KvDbBlockReference::blockTransform() const {
   scale.entry[0][0] = scale_.x;
   scale.entry[1][1] = scale_.y;
   scale.entry[2][2] = scale_.z;
-  return KvGeMatrix3d::translation(position_ - KvGePoint3d{}) * KvGeMatrix3d::rotation(rotation_, {0, 0, 1}) * scale *
-         KvGeMatrix3d::translation(KvGePoint3d{} - origin);
+  return KvGeMatrix3d::translation(position_ - KvGePoint3d{}) * PlaneOf(normal_) *
+         KvGeMatrix3d::rotation(rotation_, {0, 0, 1}) * scale * KvGeMatrix3d::translation(KvGePoint3d{} - origin);
+}
+
+Kv::ErrorStatus KvDbBlockReference::setBlockTransform(const KvGeMatrix3d& transform) {
+  Placement placement;
+  if (!TakeApart(transform, &placement)) return Kv::eInvalidInput;
+  assertWriteEnabled();
+  position_ = placement.position;
+  normal_ = placement.normal;
+  rotation_ = placement.rotation;
+  scale_ = placement.scale;
+  return Kv::eOk;
 }
 
 Kv::ErrorStatus KvDbBlockReference::subTransformBy(const KvGeMatrix3d& transform) {
-  position_ = transform.apply(position_);
-  const double factor = transform.scale();
-  scale_ = scale_ * factor;
-  rotation_ += TurnOf(transform);
+  const KvGeVector3d z = transform.apply(KvGeVector3d::kZAxis());
+  if (!(normal_ == KvGeVector3d::kZAxis()) || z.x != 0 || z.y != 0) {
+    // Out of the plane: the whole transform, taken apart again.
+    KvGeMatrix3d scale;
+    scale.entry[0][0] = scale_.x;
+    scale.entry[1][1] = scale_.y;
+    scale.entry[2][2] = scale_.z;
+    Placement placement;
+    if (!TakeApart(transform * KvGeMatrix3d::translation(position_ - KvGePoint3d{}) * PlaneOf(normal_) *
+                       KvGeMatrix3d::rotation(rotation_, {0, 0, 1}) * scale,
+                   &placement))
+      return Kv::eTransformRefused;
+    position_ = placement.position;
+    normal_ = placement.normal;
+    rotation_ = placement.rotation;
+    scale_ = placement.scale;
+  } else {
+    position_ = transform.apply(position_);
+    const double factor = transform.scale();
+    scale_ = scale_ * factor;
+    rotation_ += TurnOf(transform);
+  }
   // Its attributes move with it.
   if (KvDbDatabase* database = this->database()) {
     for (const KvDbObjectId& id : attributes_) {
@@ -962,15 +1057,108 @@ Kv::ErrorStatus KvDbBlockReference::fileFields(KvFieldIo& io) {
     }
   }
   io.symbol(2, block_, kovex::SymbolKind::kBlock);
-  io.point(10, position_);
+  // A drawing file holds the position of a reference out of the plane in
+  // the system of its normal.
+  KvGePoint3d filed = position_;
+  if (io.writingDxf() && !(normal_ == KvGeVector3d::kZAxis())) kvdbWcs2Ecs(position_, filed, normal_, false);
+  io.point(10, filed);
   if (!io.writingDxf() || scale_.x != 1) io.real(41, scale_.x);
   if (!io.writingDxf() || scale_.y != 1) io.real(42, scale_.y);
   if (!io.writingDxf() || scale_.z != 1) io.real(43, scale_.z);
   if (!io.writingDxf() || rotation_ != 0) io.angle(50, rotation_);
   if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
+  if (io.reading()) {
+    if (!(normal_.length() > 0) || !std::isfinite(normal_.length())) {
+      io.fail(Kv::eUnreadableData);
+      return Kv::eOk;
+    }
+    position_ = filed;
+    if (io.dxf() && !(normal_ == KvGeVector3d::kZAxis())) kvdbEcs2Wcs(filed, position_, normal_, false);
+  }
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDbBlockReference)
+
+// ---------------------------------------------------------------------------
+// 3D solid
+
+Kv::ErrorStatus KvDb3dSolid::createFrustum(double height, double xRadius, double yRadius, double topXRadius) {
+  if (!(height > 0) || !(xRadius > 0) || !std::isfinite(height) || !std::isfinite(xRadius) || yRadius != xRadius ||
+      topXRadius != xRadius)
+    return Kv::eInvalidInput;
+  assertWriteEnabled();
+  height_ = height;
+  radius_ = xRadius;
+  transform_ = KvGeMatrix3d{};
+  return Kv::eOk;
+}
+
+Kv::ErrorStatus KvDb3dSolid::getGeomExtents(KvGePoint3d& low, KvGePoint3d& high) const {
+  if (!(height_ > 0)) return Kv::eNotApplicable;
+  // The box of each end circle: along a world axis the circle of radius r
+  // spanned by the axes u and v reaches r |(u_i, v_i)| from its centre.
+  const KvGeVector3d u = transform_.apply(KvGeVector3d::kXAxis()), v = transform_.apply(KvGeVector3d::kYAxis());
+  const double reach[3] = {std::hypot(u.x, v.x) * radius_, std::hypot(u.y, v.y) * radius_,
+                           std::hypot(u.z, v.z) * radius_};
+  bool first = true;
+  for (const double z : {-height_ / 2, height_ / 2}) {
+    const KvGePoint3d c = transform_.apply(KvGePoint3d{0, 0, z});
+    const double at[3] = {c.x, c.y, c.z};
+    double* lows[3] = {&low.x, &low.y, &low.z};
+    double* highs[3] = {&high.x, &high.y, &high.z};
+    for (int32_t i = 0; i < 3; ++i) {
+      *lows[i] = first ? at[i] - reach[i] : std::min(*lows[i], at[i] - reach[i]);
+      *highs[i] = first ? at[i] + reach[i] : std::max(*highs[i], at[i] + reach[i]);
+    }
+    first = false;
+  }
+  return Kv::eOk;
+}
+
+Kv::ErrorStatus KvDb3dSolid::subTransformBy(const KvGeMatrix3d& transform) {
+  transform_ = transform * transform_;
+  return Kv::eOk;
+}
+
+// Filed as its size and the transform's origin and axes (DXF: the host's
+// own entity, its subclass marker after the entity's).
+Kv::ErrorStatus KvDb3dSolid::fileFields(KvFieldIo& io) {
+  KvDbEntity::fileFields(io);
+  io.marker(u"KvDb3dSolid");
+  io.real(40, height_);
+  io.real(41, radius_);
+  KvGePoint3d origin{transform_.entry[0][3], transform_.entry[1][3], transform_.entry[2][3]};
+  KvGeVector3d axes[3];
+  for (int32_t c = 0; c < 3; ++c) axes[c] = {transform_.entry[0][c], transform_.entry[1][c], transform_.entry[2][c]};
+  io.point(10, origin);
+  io.vector(11, axes[0]);
+  io.vector(12, axes[1]);
+  io.vector(13, axes[2]);
+  if (!io.reading()) return Kv::eOk;
+  // A solid read is of a positive size and placed by finite axes of some
+  // length, so that its box and drawing stay finite.
+  constexpr double kMost = 1e12;
+  auto sound = [&](double value) { return std::isfinite(value) && std::fabs(value) < kMost; };
+  bool ok = height_ > 0 && radius_ > 0 && sound(height_) && sound(radius_) && sound(origin.x) && sound(origin.y) &&
+            sound(origin.z);
+  for (const KvGeVector3d& axis : axes) ok = ok && sound(axis.x) && sound(axis.y) && sound(axis.z) && axis.length() > 0;
+  if (!ok) {
+    io.fail(Kv::eUnreadableData);
+    return Kv::eOk;
+  }
+  KvGeMatrix3d m;
+  for (int32_t c = 0; c < 3; ++c) {
+    m.entry[0][c] = axes[c].x;
+    m.entry[1][c] = axes[c].y;
+    m.entry[2][c] = axes[c].z;
+  }
+  m.entry[0][3] = origin.x;
+  m.entry[1][3] = origin.y;
+  m.entry[2][3] = origin.z;
+  transform_ = m;
+  return Kv::eOk;
+}
+KVDB_DEFINE_FIELD_FILING(KvDb3dSolid)
 
 // ---------------------------------------------------------------------------
 // Transforms

@@ -9,6 +9,7 @@
 
 #include "gigeometry.h"
 #include "internal.h"
+#include "kovex/display.h"
 
 namespace kovex {
 
@@ -217,6 +218,24 @@ bool DrawSolid(KvDbEntity& e, KvGiWorldDraw* draw) {
   if (c[2] == c[3]) outline.pop_back();
   draw->subEntityTraits().setFillType(kKvGiFillAlways);
   draw->geometry().polygon(static_cast<int32_t>(outline.size()), outline.data());
+  return true;
+}
+
+// A 3D solid (a cylinder) as its two end circles and four side lines.
+bool DrawSolid3d(KvDbEntity& e, KvGiWorldDraw* draw) {
+  const auto& solid = *KvDb3dSolid::cast(&e);
+  const double h = solid.height() / 2, r = solid.radius();
+  if (!(h > 0) || !(r > 0)) return true;
+  const KvGeMatrix3d m = solid.transform();
+  auto at = [&](double turn, double z) {
+    return m.apply(KvGePoint3d{r * std::cos(turn), r * std::sin(turn), z});
+  };
+  for (const double z : {-h, h})
+    if (draw->geometry().circle(at(0, z), at(kTwoPi / 3, z), at(2 * kTwoPi / 3, z))) return true;
+  for (int32_t k = 0; k < 4; ++k) {
+    const KvGePoint3d side[2] = {at(k * kTwoPi / 4, -h), at(k * kTwoPi / 4, h)};
+    if (draw->geometry().polyline(2, side)) return true;
+  }
   return true;
 }
 
@@ -633,6 +652,7 @@ const std::unordered_map<const KvRxClass*, KindDraw>& Kinds() {
       {KvDbPolyFaceMesh::desc(), DrawPolyFaceMesh},
       {KvDbFace::desc(), DrawFace},
       {KvDbSolid::desc(), DrawSolid},
+      {KvDb3dSolid::desc(), DrawSolid3d},
       {KvDbEllipse::desc(), DrawEllipse},
       {KvDbAttributeDefinition::desc(), DrawNothing},
       {KvDbProxyEntity::desc(), DrawKept},
@@ -712,6 +732,17 @@ void ModelSpaceExtents(KvDbDatabase& database, KvGePoint3d* low, KvGePoint3d* hi
     *low = {1e20, 1e20, 1e20};
     *high = {-1e20, -1e20, -1e20};
   }
+}
+
+bool EntityGeomExtents(KvDbEntity& entity, KvGePoint3d* low, KvGePoint3d* high) {
+  GiOptions options;
+  options.database = entity.database();
+  options.reportDropped = false;
+  GiRecording recording(options);
+  recording.drawEntity(entity);
+  bool any = false;
+  for (const GiPrimitive& p : recording.primitives()) gi::Bounds3(recording, p, low, high, &any);
+  return any;
 }
 
 bool GiRecording::drawEntity(KvDbEntity& entity) {

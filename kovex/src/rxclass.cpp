@@ -163,6 +163,11 @@ KvRxClass* KvDbGridSurface::desc() {
   return descriptor;
 }
 KvRxClass* KvDbGridSurface::isA() const { return desc(); }
+KvRxClass* KvDb3dSolid::desc() {
+  static KvRxClass* descriptor = kvrxClassDictionaryFind(u"KvDb3dSolid");
+  return descriptor;
+}
+KvRxClass* KvDb3dSolid::isA() const { return desc(); }
 
 namespace kovex {
 
@@ -204,6 +209,9 @@ void RegisterBuiltInClasses() {
   // The grid surface files as a class of its own, as a module's would.
   dictionary.Add(u"KvDbGridSurface", u"KvDbSurface", 33, 55, 0, &Make<KvDbGridSurface, true>, u"KOVEXGRIDSURFACE",
                  u"KOVEX_Surfaces |Product Desc: Kovex grid surfaces |Company: Kovex", true);
+  // So does the 3D solid.
+  dictionary.Add(u"KvDb3dSolid", u"KvDbEntity", 33, 55, 0, &Make<KvDb3dSolid, true>, u"KOVEX3DSOLID",
+                 u"KOVEX_Solids |Product Desc: Kovex 3D solids |Company: Kovex", true);
 }
 
 const KvRxClass* BuiltInClassOfDxfName(std::u16string_view dxfName) {

@@ -7,7 +7,9 @@
 # along the road, as long as the path of the road line (91.25 m) within
 # 0.1 m. A pick on the road's corridor follows the corridor's nearest centre
 # line, the same road, to the millimetre. Without --landrix the same
-# drawing's road-design objects are proxies and are kept as they came.
+# drawing's road-design objects are proxies and are kept as they came. The
+# example roundabout designed in the road-design host keeps its six sign
+# containers through a save and a second one.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DWORK=<scratch folder> -P CheckRoadDesignRun.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
@@ -88,4 +90,14 @@ expect_in_order("the plain host"
                 "model space holds 1 LNDC_ALIGNMENT \\(proxy\\), 1 LNDC_Surface \\(proxy\\), 1 LNDC_PROFILE \\(proxy\\), 1 LNDC_PROFILE_VIEW \\(proxy\\), 1 LNDC_ASSEMBLY \\(proxy\\), 1 LNDC_CORRIDOR \\(proxy\\)\\.\n")
 run_program(0 "${KOVEX}" --landrix --root "${root}" -i "${WORK}/plain.dxf")
 expect_in_order("the road-design host after the plain one" "model space holds ${objects}\\.\n")
+# The example roundabout designed in the road-design host keeps its signs
+# in the drawing: a container block for each of the two sign locations of
+# its three arms, beside the roundabout; saved again, it still holds them.
+run_program(0 "${KOVEX}" --landrix -l swpc230_KRX --root "${root}" -i "${drawings}/approaches.dxf"
+            -s "${drawings}/roundabout.scr" -o "${WORK}/roundabout-signs.dxf")
+run_program(0 "${KOVEX}" --landrix -l swpc230_KRX --root "${root}" -i "${WORK}/roundabout-signs.dxf"
+            -o "${WORK}/roundabout-signs-again.dxf")
+expect_in_order("the roundabout's signs" "model space holds 3 LWPOLYLINE, 1 PathoraJunction, 6 INSERT\\.\n")
+run_program(0 "${KOVEX}" --landrix -l swpc230_KRX --root "${root}" -i "${WORK}/roundabout-signs-again.dxf")
+expect_in_order("the roundabout's signs saved again" "model space holds 3 LWPOLYLINE, 1 PathoraJunction, 6 INSERT\\.\n")
 message(STATUS "The road-design host's follow run goes as expected.")

@@ -23,6 +23,7 @@
 #include "TestSupport.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "host/landrix/net/LANDRIX_Maintain.h"
+#include "kovex/display.h"
 #include "kovex/host.h"
 #include "kovex/kvcm.h"
 #include "kovex/kvdbents.h"
@@ -51,6 +52,10 @@ struct Record {
   int32_t ContainerId = 0;
   std::array<double, 3> ArrowAt{};
   double ArrowRotation = 0, ArrowLength = 0, ArrowWidth = 0;
+  // A sign's: its kind of part, and values of its description by position.
+  int32_t SubPartKind = 0;
+  std::vector<std::pair<size_t, double>> SignDoubles;
+  std::vector<std::pair<size_t, int32_t>> SignInts;
 };
 
 // What the stand-in engine sends, and what it saw.
@@ -90,6 +95,9 @@ int32_t HandOver(CorvaldCadEntity* junction, int32_t mode, void* progress) {
     c.LaneTurnArrowRotation = r.ArrowRotation;
     c.LaneTurnArrowLength = r.ArrowLength;
     c.LaneTurnArrowWidth = r.ArrowWidth;
+    c.SubPartKind = r.SubPartKind;
+    for (const auto& [at, value] : r.SignDoubles) std::memcpy(reinterpret_cast<uint8_t*>(&c) + at, &value, sizeof value);
+    for (const auto& [at, value] : r.SignInts) std::memcpy(reinterpret_cast<uint8_t*>(&c) + at, &value, sizeof value);
     sPLine line;
     for (size_t i = 0; i < r.Line.size(); ++i)
       sPLine::Add(&line, r.Line[i][0], r.Line[i][1], i < r.Levels.size() ? r.Levels[i] : 0.0, r.Line[i][2]);
@@ -634,6 +642,302 @@ TEST_F(LaneArrowTest, AnArrowOfAnotherBlockIsReplacedAndAForeignRecordRefused) {
   EXPECT_EQ(Link(2, 5000, 1), nullptr);
   ASSERT_EQ(TheEngine().StepsDone.size(), 2u);
   EXPECT_EQ(TheEngine().StepsDone[1], TheEngine().StepsDone[0]);
+}
+
+// ---------------------------------------------------------------------------
+// Signs: a container per location, the faces and posts in it
+
+class SignTest : public LaneArrowTest {
+ protected:
+  static constexpr int32_t kLocation = 4001;
+  static constexpr double kFaceTurn = 0.4, kFaceLevel = 2.0;
+
+  static Record Container(int32_t stage, double x = 6) {
+    Record r;
+    r.Kind = kControlSignContainer;
+    r.UniqueID = r.ContainerId = kLocation;
+    r.SubPartID = r.SubPartKind = stage;
+    r.UserData = 1;
+    r.SignDoubles = {{cad_sign::kAtDatum, 5},        {cad_sign::kAtDatum + 8, 5},
+                     {cad_sign::kAtLocation, x},     {cad_sign::kAtLocation + 8, 5},
+                     {cad_sign::kAtLocation + 16, 0.25}, {cad_sign::kAtBlockRotation, 0.3}};
+    return r;
+  }
+  // A face 0.6 high (3D) or `width` x `height` (fly-out) centred at (x, y)
+  // of the container.
+  static Record Face(int32_t stage, int32_t id, const char16_t* name, int32_t shape, double x, double y,
+                     double width = 0.6, double height = 0.6) {
+    Record r;
+    r.Kind = kControlSignBlock;
+    r.UniqueID = id;
+    r.ContainerId = kLocation;
+    r.SubPartID = stage == 10 ? 50 : 0;
+    r.SubPartKind = stage;
+    r.UserData = 1;
+    r.Name = name;
+    r.SignDoubles = {{cad_sign::kAtSignHeight, height}, {cad_sign::kAtSignWidth, width},
+                     {cad_sign::kAtPlateInFrame, x},    {cad_sign::kAtPlateInFrame + 8, y},
+                     {cad_sign::kAtPlateDirection, kFaceTurn}, {cad_sign::kAtMountHeight, kFaceLevel}};
+    r.SignInts = {{cad_sign::kAtShape, shape}, {cad_sign::kAtSignColour, 0x0000FF}};
+    return r;
+  }
+  static Record Post(int32_t number, double height, double radius) {
+    Record r;
+    r.Kind = kControlSignPost;
+    r.UniqueID = r.ContainerId = kLocation;
+    r.SubPartID = number;
+    r.SubPartKind = 10;
+    r.UserData = 1;
+    r.SignDoubles = {{cad_sign::kAtPostHeight, height}, {cad_sign::kAtPostRadius, radius},
+                     {cad_sign::kAtPostRowOffset, -0.3}};
+    r.SignInts = {{cad_sign::kAtPostColour, 0x3080FF}};
+    return r;
+  }
+  KvDbObjectId LinkedTo(int32_t uniqueId, int32_t subPartId) const {
+    const ControlEntity* link = Link(1, uniqueId, subPartId);
+    return link ? IdOfIdentifier(&link->CADObjectID) : KvDbObjectId{};
+  }
+  // The block definition of the container of a stage.
+  KvDbObjectId ContainerBlock(int32_t stage) const {
+    KvDbBlockReference* reference = nullptr;
+    if (kvdbOpenObject(reference, LinkedTo(kLocation, stage), Kv::kForRead) != Kv::eOk) return {};
+    const KvDbObjectId block = reference->blockTableRecord();
+    reference->close();
+    return block;
+  }
+  static KvDbObjectId OwnerOf(const KvDbObjectId& id) {
+    KvDbObject* object = nullptr;
+    if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) return {};
+    const KvDbObjectId owner = object->ownerId();
+    object->close();
+    return owner;
+  }
+  // A block of one line from (-w/2, 0, 0) to (w/2, 0, h): a sign drawn in
+  // 3D.
+  void DefineStandingBlock(const std::u16string& name, double w, double h) {
+    KvDbBlockTable* table = nullptr;
+    ASSERT_EQ(Drawing()->getBlockTable(table, Kv::kForWrite), Kv::eOk);
+    auto* block = new KvDbBlockTableRecord();
+    ASSERT_EQ(block->setName(name), Kv::eOk);
+    KvDbObjectId id;
+    ASSERT_EQ(table->add(id, block), Kv::eOk);
+    auto* line = new KvDbLine({-w / 2, 0, 0}, {w / 2, 0, h});
+    ASSERT_EQ(block->appendKvDbEntity(line), Kv::eOk);
+    line->close();
+    block->close();
+    table->close();
+  }
+  static void ExtentsOf(const KvDbObjectId& id, KvGePoint3d* low, KvGePoint3d* high) {
+    KvDbEntity* entity = nullptr;
+    ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+    EXPECT_TRUE(kovex::EntityGeomExtents(*entity, low, high));
+    entity->close();
+  }
+};
+
+TEST_F(SignTest, AContainerStandsOnTheGroundAtItsLocationAndFollowsIt) {
+  const KvDbObjectId ground = AddSquareSurface(u"Ground");
+  SetIdentifier(&junction_->HostData.EGSurfaceCADObjectID, ground, 2000);
+  TheEngine().Records = {Container(10)};
+  ASSERT_EQ(Pass(), 1);
+  const ControlEntity* link = Link(1, kLocation, 10);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Flags & 0x22, 0x22);
+  EXPECT_EQ(link->ElevationDatumPoint.x, 5);
+  EXPECT_EQ(link->ElevationDatumPoint.y, 5);
+  const KvDbObjectId id = LinkedTo(kLocation, 10);
+  const KvDbObjectId junction = IdOfIdentifier(&junction_->HostData.OwningEntityId);
+  {
+    KvDbBlockReference* reference = nullptr;
+    ASSERT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
+    // The ground at (5, 5) is 2.5; the container stands 0.25 above it.
+    EXPECT_EQ(reference->position().x, 6);
+    EXPECT_EQ(reference->position().y, 5);
+    EXPECT_NEAR(reference->position().z, 2.75, 1e-9);
+    EXPECT_EQ(reference->rotation(), 0.3);
+    EXPECT_TRUE(reference->hasPersistentReactor(junction));
+    KvDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(kvdbOpenObject(block, reference->blockTableRecord(), Kv::kForRead), Kv::eOk);
+    EXPECT_TRUE(block->isAnonymous());
+    block->close();
+    reference->close();
+  }
+  // The same record again leaves it alone; a moved location moves it.
+  ChangeCounter counter;
+  counter.Watch(id);
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(counter.changes, 0);
+  TheEngine().Records = {Container(10, 7)};
+  ASSERT_EQ(Pass(), 1);
+  ASSERT_EQ(LinkedTo(kLocation, 10), id);
+  KvDbBlockReference* reference = nullptr;
+  ASSERT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(reference->position().x, 7);
+  reference->close();
+}
+
+TEST_F(SignTest, ANewContainerTellsTheJunctionOfChangesOfItsDesignSurface) {
+  const KvDbObjectId design = AddSquareSurface(u"Design");
+  SetIdentifier(&junction_->HostData.SurfaceCADObjectID, design, 2000);
+  TheEngine().Records = {Container(10)};
+  ASSERT_EQ(Pass(), 1);
+  ASSERT_NE(Link(1, kLocation, 10), nullptr);
+  KvDbObject* surface = nullptr;
+  ASSERT_EQ(kvdbOpenObject(surface, design, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(surface->hasPersistentReactor(IdOfIdentifier(&junction_->HostData.OwningEntityId)));
+  surface->close();
+}
+
+TEST_F(SignTest, FacesStandInTheirContainerAndASecondPassFindsEveryOne) {
+  DefineStandingBlock(u"Give-3D", 0.6, 0.9);
+  DefineBlock(u"Stop-2D", 0.6, 0.6);
+  DefineBlock(u"Warn-2D", 0.6, 0.6);
+  DefineBlock(u"SignBackOctagon-2d", 2, 2);
+  DefineBlock(u"SignBackDiamond-2d", 2, 2);
+  const struct {
+    int32_t id;
+    const char16_t* name;
+    int32_t shape;
+    double x, y;
+    // The blocks the references of a built 3D block insert (none: the
+    // drawing's own 3D block).
+    std::vector<std::u16string> parts;
+  } cases[] = {
+      {4100, u"Give", 6, 0.1, 0.2, {}},
+      {4101, u"Stop", 6, -0.1, 0.2, {u"Stop-2D", u"SignBackOctagon-2d"}},  // the face and its back
+      {4102, u"Warn", 5, 0.1, -0.2, {u"Warn-2D"}},                         // a diamond has no back
+  };
+  TheEngine().Records = {Container(10)};
+  for (const auto& c : cases) TheEngine().Records.push_back(Face(10, c.id, c.name, c.shape, c.x, c.y));
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId container = ContainerBlock(10);
+  ASSERT_FALSE(container.isNull());
+  ChangeCounter counter;
+  std::vector<KvDbObjectId> faces;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const KvDbObjectId id = LinkedTo(c.id, 50);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(OwnerOf(id), container);
+    KvGePoint3d low, high;
+    ExtentsOf(id, &low, &high);
+    EXPECT_NEAR(low.z, kFaceLevel, 1e-9);
+    EXPECT_NEAR(high.z - low.z, 0.6, 1e-9);
+    KvDbBlockReference* reference = nullptr;
+    ASSERT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(reference->rotation(), kFaceTurn);
+    KvDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(kvdbOpenObject(block, reference->blockTableRecord(), Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(block->getName(), std::u16string(c.name) + u"-3D");
+    std::vector<std::u16string> parts;
+    for (const KvDbObjectId& part : c.parts.empty() ? std::vector<KvDbObjectId>{} : block->entityIds()) {
+      KvDbBlockReference* inner = nullptr;
+      ASSERT_EQ(kvdbOpenObject(inner, part, Kv::kForRead), Kv::eOk);
+      KvDbBlockTableRecord* of = nullptr;
+      ASSERT_EQ(kvdbOpenObject(of, inner->blockTableRecord(), Kv::kForRead), Kv::eOk);
+      parts.push_back(of->getName());
+      of->close();
+      // The back in the sign's back colour.
+      if (parts.size() == 2) {
+        EXPECT_EQ(inner->color(), KvCmColor::fromRgb(0xFF, 0, 0));
+      }
+      inner->close();
+    }
+    if (!c.parts.empty()) {
+      EXPECT_EQ(parts, c.parts);
+    }
+    block->close();
+    reference->close();
+    // The face's turn about the location is kept beside its key.
+    const ControlEntity* link = Link(1, c.id, 50);
+    EXPECT_EQ(link->Data, 1);
+    EXPECT_EQ(link->ObjectCRC,
+              static_cast<int32_t>(std::atan2(c.y, c.x) / CorvaldCadEntity::LengthScale(junction_)));
+    counter.Watch(id);
+    faces.push_back(id);
+  }
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(counter.changes, 0);
+  for (size_t i = 0; i < faces.size(); ++i) EXPECT_EQ(LinkedTo(cases[i].id, 50), faces[i]);
+  // A face turned about its location is placed again, on the same link.
+  TheEngine().Records = {Container(10), Face(10, 4100, u"Give", 6, -0.2, 0.1)};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(LinkedTo(4100, 50), faces[0]);
+  KvGePoint3d low, high;
+  ExtentsOf(faces[0], &low, &high);
+  EXPECT_NEAR((low.x + high.x) / 2, -0.2, 1e-9);
+}
+
+TEST_F(SignTest, AFlyOutFaceIsStretchedToItsSizeAndCentred) {
+  DefineBlock(u"Info-2D", 4, 2);
+  TheEngine().Records = {Container(20), Face(20, 4200, u"Info", 1, 3, 4, 2, 1)};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedTo(4200, 0);
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(OwnerOf(id), ContainerBlock(20));
+  KvDbBlockReference* reference = nullptr;
+  ASSERT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
+  EXPECT_NEAR(reference->scaleFactors().x, 0.5, 1e-12);
+  EXPECT_NEAR(reference->scaleFactors().y, 0.5, 1e-12);
+  EXPECT_EQ(reference->rotation(), kFaceTurn);
+  reference->close();
+  // The middle of the block's box, (0, 1), lands on the centre.
+  ASSERT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
+  const KvGePoint3d middle = reference->blockTransform().apply(KvGePoint3d{0, 1, 0});
+  reference->close();
+  EXPECT_NEAR(middle.x, 3, 1e-9);
+  EXPECT_NEAR(middle.y, 4, 1e-9);
+  // Turned, its drawn box is no longer 2 x 1; it is left alone all the same.
+  ChangeCounter counter;
+  counter.Watch(id);
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(counter.changes, 0);
+}
+
+TEST_F(SignTest, PostsAreCylindersInTheContainerUnlessOfNoSize) {
+  const struct {
+    int32_t number;
+    double height, radius;
+    bool made;
+  } cases[] = {{100, 2.5, 0.05, true}, {101, 0, 0.05, false}, {102, 2.5, 0, false}};
+  TheEngine().Records = {Container(10)};
+  for (const auto& c : cases) TheEngine().Records.push_back(Post(c.number, c.height, c.radius));
+  ASSERT_EQ(Pass(), 1);
+  for (const auto& c : cases) EXPECT_EQ(Link(1, kLocation, c.number) != nullptr, c.made) << c.number;
+  const KvDbObjectId id = LinkedTo(kLocation, 100);
+  EXPECT_EQ(OwnerOf(id), ContainerBlock(10));
+  KvDb3dSolid* solid = nullptr;
+  ASSERT_EQ(kvdbOpenObject(solid, id, Kv::kForRead), Kv::eOk);
+  KvGePoint3d low, high;
+  ASSERT_EQ(solid->getGeomExtents(low, high), Kv::eOk);
+  EXPECT_NEAR((low.x + high.x) / 2, -0.3, 1e-12);
+  EXPECT_NEAR(high.x - low.x, 0.1, 1e-12);
+  EXPECT_NEAR((low.z + high.z) / 2, 1.25, 1e-12);
+  EXPECT_NEAR(high.z - low.z, 2.5, 1e-12);
+  const KvCmColor colour = solid->color();
+  EXPECT_EQ(colour.method, KvCmColor::kByColor);
+  EXPECT_EQ(kvcmRgb(colour), (KvCmRgb{0xFF, 0x80, 0x30}));
+  solid->close();
+  ChangeCounter counter;
+  counter.Watch(id);
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(counter.changes, 0);
+  EXPECT_EQ(LinkedTo(kLocation, 100), id);
+}
+
+TEST_F(SignTest, AContainerErasedByTheUserIsMadeAgainWithItsFaceAndPost) {
+  DefineStandingBlock(u"Give-3D", 0.6, 0.9);
+  TheEngine().Records = {Container(10), Face(10, 4100, u"Give", 6, 0.1, 0.2), Post(100, 2.5, 0.05)};
+  ASSERT_EQ(Pass(), 1);
+  KvDbObject* container = nullptr;
+  ASSERT_EQ(kvdbOpenObject(container, LinkedTo(kLocation, 10), Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(container->erase(), Kv::eOk);
+  container->close();
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId block = ContainerBlock(10);
+  ASSERT_FALSE(block.isNull());
+  EXPECT_EQ(OwnerOf(LinkedTo(4100, 50)), block);
+  EXPECT_EQ(OwnerOf(LinkedTo(kLocation, 100)), block);
 }
 
 // ---------------------------------------------------------------------------

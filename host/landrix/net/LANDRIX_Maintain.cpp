@@ -224,6 +224,16 @@ KvDbObjectId AppendToModelSpaceAndClose(KvDbDatabase* database, KvDbEntity* enti
   return id;
 }
 
+void MoveToTopOfModelSpace(KvDbDatabase* database, const KvDbObjectId& id) {
+  if (!database) return;
+  PassObject<KvDbBlockTableRecord> model(database->modelSpaceId(), Kv::kForRead);
+  KvDbSortentsTable* order = nullptr;
+  if (model && model->getSortentsTable(order, Kv::kForWrite, true) == Kv::eOk) {
+    order->moveToTop({id});
+    order->close();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Progress
 

@@ -175,6 +175,9 @@ bool LayerUsable(const KvDbObjectId& layerId);
 // its id, or the null id (the entity then deleted) when it was refused.
 KvDbObjectId AppendToModelSpaceAndClose(KvDbDatabase* database, KvDbEntity* entity);
 
+// Puts an entity of model space at the top of its draw order.
+void MoveToTopOfModelSpace(KvDbDatabase* database, const KvDbObjectId& id);
+
 // Adds steps to the pass's progress.
 void AddMaintainSteps(KovexMaintainedEntityData* pass, int32_t steps);
 // Whether the pass is only counting its steps.

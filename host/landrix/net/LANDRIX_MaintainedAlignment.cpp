@@ -57,15 +57,6 @@ void AddAlignmentSegment(landrix::LndcAlignment* alignment, const sPLineVertex* 
                                                   kDirectionLength * std::sin(start), 0});
 }
 
-void MoveToTop(KvDbDatabase* database, const KvDbObjectId& id) {
-  PassObject<KvDbBlockTableRecord> model(database->modelSpaceId(), Kv::kForRead);
-  KvDbSortentsTable* order = nullptr;
-  if (model && model->getSortentsTable(order, Kv::kForWrite, true) == Kv::eOk) {
-    order->moveToTop({id});
-    order->close();
-  }
-}
-
 }  // namespace
 
 int32_t DoesAlignmentNeedUpdatingWithsPline(const landrix::LndcAlignment& alignment, const ControlEntity* link,
@@ -191,7 +182,7 @@ KvDbObjectId MakeAlignment(CADAlignmentControl* data, KovexMaintainedEntityData*
     const KvDbObjectId id = AppendToModelSpaceAndClose(database, alignment);
     if (id.isNull()) return {};
     UpdateControlEntity(data, entity, &link, id, false);
-    MoveToTop(database, id);
+    MoveToTopOfModelSpace(database, id);
     auto* opened = OpenRoadDesignObject<landrix::LndcAlignment>(operation, id, Kv::kForWrite);
     if (opened) ReplaceAlignmentEntitiesWithsPline(opened, link, allowableError, line, pass);
     operation.Commit();

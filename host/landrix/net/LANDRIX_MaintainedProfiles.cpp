@@ -125,12 +125,7 @@ KvDbObjectId AddProfile(landrix::LndcProfile* profile, KvDbDatabase* database, c
     alignment->addProfile(id);
     if (alignmentLink && alignmentLink->ObjectCRC == before) alignmentLink->ObjectCRC = alignment->fingerprint();
   }
-  PassObject<KvDbBlockTableRecord> model(database->modelSpaceId(), Kv::kForRead);
-  KvDbSortentsTable* order = nullptr;
-  if (model && model->getSortentsTable(order, Kv::kForWrite, true) == Kv::eOk) {
-    order->moveToTop({id});
-    order->close();
-  }
+  MoveToTopOfModelSpace(database, id);
   return id;
 }
 

@@ -60,6 +60,10 @@ KOVEX_API std::vector<KvDbObjectId> EntitiesNear(KvDbDatabase* database, const K
 // The box of what an entity of the display draws, seen from above, drawing
 // it first when the display has not; false when it draws nothing.
 KOVEX_API bool EntityExtents(const KvDbObjectId& id, KvGePoint2d* low, KvGePoint2d* high);
+// The box in three dimensions of what an open entity draws, drawn now (not
+// the display's last graphics), in the coordinates of the block that holds
+// it; false when it draws nothing.
+KOVEX_API bool EntityGeomExtents(KvDbEntity& entity, KvGePoint3d* low, KvGePoint3d* high);
 
 // A jig's entity drawn while it is dragged: dragging, with the pixels per
 // unit of the current view. The capture is kept until the next one.

@@ -785,8 +785,15 @@ class KOVEX_API KvDbBlockReference : public KvDbEntity {
   double rotation() const { return rotation_; }
   Kv::ErrorStatus setRotation(double angle);
   KvGeVector3d normal() const { return normal_; }
-  // Block coordinates to world coordinates.
+  // Block coordinates to world coordinates: the position, the plane of the
+  // normal (its x and y axes by the arbitrary-axis rule), the rotation in
+  // it and the scale factors.
   KvGeMatrix3d blockTransform() const;
+  // Places the reference by a whole transform of block coordinates (without
+  // the block's origin) to world coordinates, so that it may stand in any
+  // plane: taken apart into position, normal, rotation and scale factors.
+  // eInvalidInput when its axes are not at right angles or one is zero.
+  Kv::ErrorStatus setBlockTransform(const KvGeMatrix3d& transform);
   // The reference's attributes (it owns them, and the end marker after them).
   std::vector<KvDbObjectId> attributeIds() const;
   KvDbObjectId sequenceEndId() const { return seqend_; }
@@ -805,6 +812,35 @@ class KOVEX_API KvDbBlockReference : public KvDbEntity {
   KvGePoint3d position_;
   KvGeVector3d scale_{1, 1, 1}, normal_{0, 0, 1};
   double rotation_ = 0;
+};
+
+// A 3D solid of the host, made as a frustum of equal radii (a cylinder)
+// standing on its own z axis and centred on its own origin, placed by a
+// transform of solid to world coordinates. It draws its end circles and
+// four side lines.
+class KOVEX_API KvDb3dSolid : public KvDbEntity {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDb3dSolid)
+  // A frustum of `height` whose base and top radii are all equal (a
+  // cylinder); any transform made before is dropped. eInvalidInput for a
+  // height or radius that is not a positive finite number or radii that
+  // differ.
+  Kv::ErrorStatus createFrustum(double height, double xRadius, double yRadius, double topXRadius);
+  double height() const { return height_; }
+  double radius() const { return radius_; }
+  // Solid to world coordinates.
+  KvGeMatrix3d transform() const { return transform_; }
+  // The box of the solid in world coordinates; eNotApplicable for a solid
+  // not yet made.
+  Kv::ErrorStatus getGeomExtents(KvGePoint3d& low, KvGePoint3d& high) const;
+  KVDB_FIELD_FILING
+
+ protected:
+  Kv::ErrorStatus subTransformBy(const KvGeMatrix3d& transform) override;
+
+ private:
+  double height_ = 0, radius_ = 0;
+  KvGeMatrix3d transform_;
 };
 
 // A surface of the host onto which points and curves are projected.
