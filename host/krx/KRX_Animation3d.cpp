@@ -366,12 +366,15 @@ KvDbObjectId BuildBodyBlock(KvDbDatabase* database, PathHeader* path, PathPoint*
   return id;
 }
 
-// An outside block of the name from the "blocks" folders (".3db"), when the
-// name is a plain file name; null otherwise.
+// An outside block of the name, when the name is a plain file name: the
+// drawing's block of that name (an earlier axle or build inserted it), else
+// one inserted from the "blocks" folders (".dwg", then ".3db"); null
+// otherwise.
 KvDbObjectId OutsideBlock(const std::u16string& name) {
   if (name.empty() || !IsPlainBlockFileName(name)) return {};
   CADObjectIdentifier found{};
-  if (InsertFileBlock(CurrentDrawingSettingsPtr(), nullptr, u"blocks", 1, name.c_str(), u".3db", &found) != 1)
+  if (ValidateBlockCADID(CurrentDrawingSettingsPtr(), nullptr, u"blocks", nullptr, name.c_str(), nullptr, u".3db",
+                         &found, nullptr) != 1)
     return {};
   return IdOf(found);
 }

@@ -4,24 +4,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Animation3d.h"
 #include "DrawingSettings.h"
-#include "Reports.h"
 #include "ExtensionFixture.h"
 #include "Paths.h"
+#include "Reports.h"
 #include "SpineVehicle.h"
 #include "UnitBodySlices.h"
 #include "VehicleSelection.h"
+#include "db/DB_Library.h"
 #include "host/krx/KRX_Animation3d.h"
 #include "host/krx/KRX_ObjectOps.h"
+#include "host/krx/KRX_TemplateBlocks.h"
 #include "host/krx/KRX_TemplateInsert.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
+#include "platform/paths.h"
 
 using namespace extension_test;
+namespace fs = std::filesystem;
+using testing_support::U16;
 
 namespace {
 
@@ -364,6 +370,68 @@ TEST_F(Animation3dTest, AChangedPathRebuildsItsModel) {
   EXPECT_EQ(Objects(path).size(), objects);
   EXPECT_EQ(ModelSpaceCount(), before + objects);
   EXPECT_EQ(path->AnimationOutOfDate, 0);
+  ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+}
+
+// At detail setting 2 the wheels take the scrambled block file of their
+// default name from the vehicle library's "blocks" folder; a unit block
+// name that leaves the folder builds the built-in body instead.
+TEST_F(Animation3dTest, OutsideBlocksComeFromTheLibrarysBlockFolder) {
+  auto* library = static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head);
+  ASSERT_NE(library, nullptr);
+  std::u16string folder = platform::FolderOf(library->FilePath);
+  for (char16_t& c : folder)
+    if (c == u'\\') c = u'/';
+  const fs::path blocks = fs::path(testing_support::U8(folder)) / "blocks";
+  fs::create_directories(blocks);
+  {
+    KvDbDatabase wheel(true, true);
+    auto* line = new KvDbLine({0, 0, 0}, {1, 0, 0});
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, wheel.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+    ASSERT_EQ(model->appendKvDbEntity(line), Kv::eOk);
+    line->close();
+    model->close();
+    ASSERT_EQ(wheel.saveAs(U16((blocks / "SWPDetailedWheel.dwg").string()), KvDbSaveFormat::kKvxd), Kv::eOk);
+  }
+  ASSERT_EQ(ScrambleBlockDir(U16(blocks.string()), u"3db", 1), 1);
+  fs::remove(blocks / "SWPDetailedWheel.dwg");
+  // A file the unit's name would reach by leaving the folder.
+  fs::copy_file(blocks / "SWPDetailedWheel.3db", blocks.parent_path() / "x.3db", fs::copy_options::overwrite_existing);
+
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  const int32_t detail = settings->Animation3DBlocks;
+  settings->Animation3DBlocks = 2;
+  PathHeader* path = VehiclePath(u"Rigid truck");
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CopyTosChar(__FILE__, __LINE__, &SpineUnitOf(path, 0)->Animation3dBlockName, u"..\\x"), 1);
+  EXPECT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+  fs::remove_all(blocks);
+  fs::remove(blocks.parent_path() / "x.3db");
+  // Every axle, and a build after a drop, takes the one inserted block.
+  for (int32_t build : {1, 2}) {
+    SCOPED_TRACE(build);
+    if (build == 2) {
+      ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+      ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    }
+    int32_t wheels = 0;
+    for (const InsertedAnimationObjectData* record : Objects(path)) {
+      if (record->Axle < 0) {
+        EXPECT_EQ(record->OutsideBlock, 0);
+        EXPECT_FALSE(BlockEntities(record->BlockID).empty());
+        continue;
+      }
+      ++wheels;
+      EXPECT_EQ(record->OutsideBlock, 1);
+      KvDbBlockTableRecord* block = nullptr;
+      ASSERT_EQ(kvdbOpenObject(block, KvDbObjectIdFromCADObjectId(&record->BlockID), Kv::kForRead), Kv::eOk);
+      EXPECT_EQ(block->getName(), u"SWPDetailedWheel");
+      block->close();
+    }
+    EXPECT_GE(wheels, 4);
+  }
+  settings->Animation3DBlocks = detail;
   ASSERT_EQ(Drop3dAnimatedPath(path), 1);
 }
 
