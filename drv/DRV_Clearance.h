@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Paths.h"
+#include "UnitBodySlices.h"
 #include "lib_dwg.h"
 
 // Where the plan segment s-t enters and leaves the quadrilateral face c[0..3]
@@ -173,39 +174,9 @@ void PrintClearanceStatisticsLine(const char* text, const char* unitText, int64_
 // of equal slices turned into faces (kinds: 1 rear, 2 front, 3 left, 4 right,
 // 5 top, 6 bottom).
 
-constexpr int32_t kMinBodySlices = 32;
-constexpr int32_t kMaxBodySlices = 8192;
-
-// The slice count of a body of that length (drawing units) at the scale:
-// doubled from 32 while a slice would be wider than 25 mm.
-int32_t BodySliceCount(double length, double scale);
-
-class BodySlices {
- public:
-  struct Slice {
-    double X;
-    int32_t MaxYStamp, MinYStamp;
-    double MinY, MaxY;
-    int32_t MaxZStamp, MinZStamp;
-    double MinZ, MaxZ;
-  };
-  // Slices from minX to maxX.
-  BodySlices(double minX, double maxX, double scale);
-  // A straight piece of the plan outline (`plan`) or of the side elevation
-  // (its y the height above the ground).
-  void AddSegment(const sPoint& p, const sPoint& q, bool plan);
-  // Turns the slices into faces appended to the body, numbered on from
-  // *faceCounter. Slices no plan outline reached are dropped first.
-  void BuildFaces(PathClearanceUnitBody* body, int32_t* faceCounter);
-  const std::vector<Slice>& Slices() const { return slices_; }
-
- private:
-  int32_t IndexOf(double x) const;
-  void AddSideFaces(PathClearanceUnitBody* body, int32_t* faceCounter, const Slice& a, const Slice& b);
-  std::vector<Slice> slices_;
-  double minX_, width_, half_;
-  int32_t stamp_ = 0;
-};
+// Turns the slices into faces appended to the body, numbered on from
+// *faceCounter. Slices no plan outline reached are dropped first.
+void BuildBodyFaces(BodySlices& slices, PathClearanceUnitBody* body, int32_t* faceCounter);
 
 // Builds a body for every spine unit that has one, the last unit first,
 // into the record's UnitBodies, then merges their top and bottom faces and

@@ -78,49 +78,14 @@ struct Collector {
   bool Plan;
 };
 
-// The emit callback of both outlines: straight pieces of the body's own
-// primitives go to the slices.
+// The emit callback of both outlines: the body's own primitives go to the
+// slices.
 int32_t CollectPrimitive(DoFuncData* context) {
   auto* c = static_cast<Collector*>(context->SinkData);
   const int32_t kind = context->PrimitiveKind;
   context->PrimitiveKind = kPrimitiveNone;
   if (!c || BodyIdOfUnit(c->Spine, context->UnitNumber - 1) != c->BodyId) return 1;
-  auto add = [&](const sPoint& p, const sPoint& q) { c->Slices->AddSegment(p, q, c->Plan); };
-  switch (kind) {
-    case kPrimitiveArc: {
-      const double sweep = ClockWiseAngleBetween(context->ArcStartAngle, context->ArcEndAngle);
-      const int32_t n = 2 + static_cast<int32_t>(std::floor(32 * sweep / kTwoPi));
-      sPoint previous;
-      VectorEnd(&context->ArcCentre, context->ArcRadius, context->ArcStartAngle, &previous);
-      for (int32_t k = 1; k < n; ++k) {
-        sPoint next;
-        VectorEnd(&context->ArcCentre, context->ArcRadius, context->ArcStartAngle + sweep * k / (n - 1), &next);
-        add(previous, next);
-        previous = next;
-      }
-      break;
-    }
-    case kPrimitiveCircle: {
-      sPoint previous;
-      VectorEnd(&context->CircleCentre, context->CircleRadius, 0, &previous);
-      for (int32_t k = 1; k <= 32; ++k) {
-        sPoint next;
-        VectorEnd(&context->CircleCentre, context->CircleRadius, kTwoPi * k / 32, &next);
-        add(previous, next);
-        previous = next;
-      }
-      break;
-    }
-    case kPrimitivePolyline: {
-      const sPLine* line = context->PolyLine;
-      if (!line || !line->FirstVertex) break;
-      for (const sPLineVertex* v = line->FirstVertex; v->Next; v = v->Next) add(v->Point, v->Next->Point);
-      if ((line->Closed || context->Closed) && line->FirstVertex != line->LastVertex)
-        add(line->LastVertex->Point, line->FirstVertex->Point);
-      break;
-    }
-    default: break;
-  }
+  c->Slices->AddPrimitive(*context, kind, c->Plan);
   return 1;
 }
 
@@ -167,11 +132,6 @@ PathClearanceUnitBodyFace* AddFace(PathClearanceUnitBody* body, int32_t* faceCou
   return face;
 }
 
-void EndFace(PathClearanceUnitBody* body, int32_t* faceCounter, int16_t kind, const BodySlices::Slice& s) {
-  const sPoint corners[4] = {{s.X, s.MinY, s.MinZ}, {s.X, s.MinY, s.MaxZ}, {s.X, s.MaxY, s.MaxZ}, {s.X, s.MaxY, s.MinZ}};
-  AddFace(body, faceCounter, kind, corners);
-}
-
 int32_t BuildUnitBody(PathHeader* path, PathClearanceData* data, int32_t position, int32_t* faceCounter) {
   SpineVehicle* spine = path->SpineVehicle;
   const SpineUnit& unit = SpineUnitsOf(spine)[position - 1];
@@ -190,7 +150,7 @@ int32_t BuildUnitBody(PathHeader* path, PathClearanceData* data, int32_t positio
   if (!body) return -1;
   body->UnitNo = static_cast<int16_t>(position - 1);
   AddToLList(body, &data->UnitBodies);
-  slices.BuildFaces(body, faceCounter);
+  BuildBodyFaces(slices, body, faceCounter);
   return 1;
 }
 
@@ -202,91 +162,8 @@ bool Straight(const PathClearanceUnitBodyFace* f, double d) {
 
 }  // namespace
 
-int32_t BodySliceCount(double length, double scale) {
-  int32_t count = kMinBodySlices;
-  while (count < kMaxBodySlices && length / count > 25000.0 * scale) count *= 2;
-  return count;
-}
-
-BodySlices::BodySlices(double minX, double maxX, double scale) : minX_(minX) {
-  const int32_t count = BodySliceCount(maxX - minX, scale);
-  width_ = (maxX - minX) / (count - 1);
-  half_ = width_ / 2;
-  slices_.assign(static_cast<size_t>(count), Slice{});
-  for (int32_t k = 0; k < count; ++k) slices_[static_cast<size_t>(k)].X = minX + k * width_;
-}
-
-int32_t BodySlices::IndexOf(double x) const {
-  // The slice whose x lies in [x - half, x + half): a tie goes to the lower.
-  if (width_ <= 0) return 0;
-  const double k = std::ceil((x - half_ - minX_) / width_);
-  return static_cast<int32_t>(std::clamp(k, 0.0, static_cast<double>(slices_.size() - 1)));
-}
-
-void BodySlices::AddSegment(const sPoint& p0, const sPoint& q0, bool plan) {
-  ++stamp_;
-  const sPoint& p = p0.x <= q0.x ? p0 : q0;
-  const sPoint& q = p0.x <= q0.x ? q0 : p0;
-  auto take = [&](Slice& s, double v) {
-    int32_t& minStamp = plan ? s.MinYStamp : s.MinZStamp;
-    int32_t& maxStamp = plan ? s.MaxYStamp : s.MaxZStamp;
-    double& low = plan ? s.MinY : s.MinZ;
-    double& high = plan ? s.MaxY : s.MaxZ;
-    if (!minStamp || low > v) {
-      low = v;
-      minStamp = stamp_;
-    }
-    if (!maxStamp || high < v) {
-      high = v;
-      maxStamp = stamp_;
-    }
-  };
-  const int32_t first = IndexOf(p.x);
-  const int32_t last = IndexOf(q.x);
-  if (first == last) {
-    take(slices_[static_cast<size_t>(first)], p.y);
-    take(slices_[static_cast<size_t>(first)], q.y);
-    return;
-  }
-  for (int32_t k = first; k <= last; ++k) {
-    Slice& s = slices_[static_cast<size_t>(k)];
-    double v = 0;
-    if (YOnLineGivenX(&p, &q, s.X, &v) != 1) v = std::fabs(s.X - p.x) <= std::fabs(s.X - q.x) ? p.y : q.y;
-    take(s, v);
-  }
-}
-
-void BodySlices::AddSideFaces(PathClearanceUnitBody* body, int32_t* faceCounter, const Slice& a, const Slice& b) {
-  const sPoint right[4] = {{a.X, a.MinY, a.MinZ}, {a.X, a.MinY, a.MaxZ}, {b.X, b.MinY, b.MaxZ}, {b.X, b.MinY, b.MinZ}};
-  const sPoint left[4] = {{a.X, a.MaxY, a.MinZ}, {a.X, a.MaxY, a.MaxZ}, {b.X, b.MaxY, b.MaxZ}, {b.X, b.MaxY, b.MinZ}};
-  const sPoint bottom[4] = {{a.X, a.MinY, a.MinZ}, {a.X, a.MaxY, a.MinZ}, {b.X, b.MaxY, b.MinZ}, {b.X, b.MinY, b.MinZ}};
-  const sPoint top[4] = {{a.X, a.MinY, a.MaxZ}, {a.X, a.MaxY, a.MaxZ}, {b.X, b.MaxY, b.MaxZ}, {b.X, b.MinY, b.MaxZ}};
-  AddFace(body, faceCounter, 4, right);
-  AddFace(body, faceCounter, 3, left);
-  AddFace(body, faceCounter, 6, bottom);
-  AddFace(body, faceCounter, 5, top);
-}
-
-void BodySlices::BuildFaces(PathClearanceUnitBody* body, int32_t* faceCounter) {
-  std::erase_if(slices_, [](const Slice& s) { return !s.MaxYStamp && !s.MinYStamp && s.MinY == 0; });
-  if (slices_.empty()) return;
-  EndFace(body, faceCounter, 1, slices_.front());
-  const auto sameStamps = [](const Slice& a, const Slice& b) {
-    return a.MaxYStamp == b.MaxYStamp && a.MinYStamp == b.MinYStamp && a.MaxZStamp == b.MaxZStamp &&
-           a.MinZStamp == b.MinZStamp;
-  };
-  const size_t last = slices_.size() - 1;
-  size_t c = 0, ended = 0;
-  for (size_t j = 0; j <= last; ++j) {
-    if (j != last && sameStamps(slices_[j], slices_[c])) continue;
-    // A run of one slice has no length: it gets no side faces of its own.
-    if (j != 0 && c != j - 1) AddSideFaces(body, faceCounter, slices_[c], slices_[j - 1]);
-    if (j != 0) c = j - 1;
-    if (c != j) AddSideFaces(body, faceCounter, slices_[c], slices_[j]);
-    ended = j;
-    c = j;
-  }
-  EndFace(body, faceCounter, 2, slices_[ended]);
+void BuildBodyFaces(BodySlices& slices, PathClearanceUnitBody* body, int32_t* faceCounter) {
+  slices.WalkFaces([&](int16_t kind, const sPoint (&corners)[4]) { AddFace(body, faceCounter, kind, corners); });
 }
 
 int32_t MergeBodyFaces(PathClearanceUnitBody* body, double scale) {

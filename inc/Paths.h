@@ -390,6 +390,9 @@ struct PathHeader {  // struct id 203
   int32_t AnimationBuildOutside;
   uint8_t AnimationBuilt;
   uint8_t AnimationOutOfDate;
+  // The path's change stamp when the model was built: a changed path
+  // rebuilds its model at the next frame.
+  int64_t AnimationBuildStamp;
 };
 
 // ---------------------------------------------------------------------------

@@ -9,21 +9,22 @@
 #include "Animation3d.h"
 #include "DrawingSettings.h"
 #include "Paths.h"
+#include "Reports.h"
 #include "SpineVehicle.h"
+#include "UnitBodySlices.h"
+#include "db/DB_Records.h"
 #include "host/krx/KRX_Blocks.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_TemplateInsert.h"
 #include "kovex/kvdb.h"
-#include "kovex/kved.h"
 #include "host/krx/KRX_Lists.h"
+#include "kovex/kvdbents.h"
+#include "kovex/kved.h"
 
 namespace {
 
 constexpr char kSource[] = "HOST\\KRX\\ANIMATION3D";
 constexpr double kPi = std::numbers::pi;
-// Slices are 25 mm (in stored units) apart at most, from 32 on.
-constexpr double kSliceSpacingStored = 25000;
-constexpr int32_t kFirstSliceCount = 32;
 // Facets round a built-in wheel.
 constexpr int32_t kWheelFacets = 16;
 // The most wheel groups and wheels an axle stands for.
@@ -32,7 +33,21 @@ constexpr int32_t kMostWheels = 64;
 constexpr int32_t kRailWheel = -1;
 // A body without a height from the vehicle stands this high (metres).
 constexpr double kDefaultBodyMetres = 2.5;
-constexpr int32_t kDefaultColour = 0x00FF00;  // green, red in the low byte
+// The model's colour without a chassis report: green (red in the low byte).
+constexpr int32_t kDefaultColour = 0x00FF00;
+// Outline kinds of the outline builder and shape-group kinds of the library.
+constexpr int32_t kOutlineShapes = -8;
+constexpr int32_t kOutlineSideElevation = -39;
+constexpr int32_t kBodyGroup = -2;
+constexpr int32_t kDetailedBodyGroup = -13;
+constexpr int32_t kElevationGroup = -4;
+// Units whose sides carry the path's label, and the label's sizes (metres).
+constexpr int32_t kLabelledUnitKinds[] = {-9, -18};
+constexpr double kLabelMinUnitMetres = 8;
+constexpr double kLabelHeightMetres = 0.6;
+constexpr double kLabelWidthFactor = 0.7;
+constexpr double kLabelTopMetres = 2.8;
+constexpr double kLabelSideGapMetres = 0.002;
 
 // The layers the animation changed, with their state before.
 std::vector<ModifiedAnimationObjectData> changedLayers;
@@ -111,9 +126,9 @@ void AddCircle(KvDbBlockTableRecord* block, const KvGePoint3d& centre, double ra
 // A wheel at the block's origin rolling along x, its axis along y: a tyre
 // of vertical circles with a tread of rectangles and side walls of
 // triangles; a rail wheel adds a flange and a hub (0.28, 0.72 and 1.06 of
-// the radius).
+// the radius). The circles take the first colour, the faces the second.
 KvDbObjectId BuildWheelBlock(KvDbDatabase* database, int32_t kind, double radius, double width,
-                             const KvCmColor& colour) {
+                             const KvCmColor& lines, const KvCmColor& colour) {
   KvDbObjectId id;
   KvDbBlockTableRecord* block = NewBlock(database, &id);
   if (!block) return {};
@@ -125,7 +140,7 @@ KvDbObjectId BuildWheelBlock(KvDbDatabase* database, int32_t kind, double radius
   const std::vector<double> radii =
       kind == kRailWheel ? std::vector<double>{0.28 * radius, 0.72 * radius, 1.06 * radius} : std::vector<double>{radius};
   for (double y : {-half, half})
-    for (double r : radii) AddCircle(block, {0, y, 0}, r, colour);
+    for (double r : radii) AddCircle(block, {0, y, 0}, r, lines);
   const double tread = kind == kRailWheel ? 0.72 * radius : radius;
   for (int32_t i = 0; i < kWheelFacets; ++i) {
     AddFace(block, rim(tread, i, -half), rim(tread, i + 1, -half), rim(tread, i + 1, half), rim(tread, i, half),
@@ -140,39 +155,226 @@ KvDbObjectId BuildWheelBlock(KvDbDatabase* database, int32_t kind, double radius
   return id;
 }
 
-// A unit's body in its own frame (x along the unit towards its rear): slices
-// along its length joined by side, top and bottom faces, closed at both
-// ends.
-KvDbObjectId BuildBodyBlock(KvDbDatabase* database, const SpineUnit& unit, double spacing, double bottom,
-                            double top, const KvCmColor& colour) {
+// The first sub-report of the path's active report (else its first report)
+// that the test picks, or null.
+template <typename Pick>
+const SubReport_Header* FindSubReport(const PathHeader* path, Pick pick) {
+  const MainReport* report = path->ActiveMainReport ? path->ActiveMainReport
+                                                    : static_cast<const MainReport*>(path->MainReports.Head);
+  if (!report) return nullptr;
+  for (const void* item = report->SubReports.Head; item; item = HeaderOf(item)->Next) {
+    const auto* sub = static_cast<const SubReport_Header*>(item);
+    if (pick(*sub)) return sub;
+  }
+  return nullptr;
+}
+int32_t ColourOf(const SubReport_Header* sub, int32_t fallback) {
+  return sub ? sub->DiscreteOutlineAttributes.Attributes[0].RGB : fallback;
+}
+
+// Each of the three channels at half its strength.
+int32_t Dimmed(int32_t rgb) { return (rgb >> 1) & 0x7F7F7F; }
+
+// The model's colours: the chassis report's colour and that colour dimmed,
+// and the body's colour from the path's detailed-body or body outline
+// report, else the chassis colour.
+struct ModelColours {
+  int32_t Chassis, Dim, Body;
+};
+ModelColours ColoursOf(const PathHeader* path) {
+  ModelColours c{};
+  c.Chassis = ColourOf(
+      FindSubReport(path, [](const SubReport_Header& s) { return s.Header.StructID == kSubReportChassis; }),
+      kDefaultColour);
+  c.Dim = Dimmed(c.Chassis);
+  const auto outlineOf = [](int32_t group) {
+    return [group](const SubReport_Header& s) {
+      return (s.Header.StructID == kSubReportOutlineWithLoci || s.Header.StructID == kSubReportOutlineWithoutLoci) &&
+             s.ShapeGroupTypeID == group;
+    };
+  };
+  const SubReport_Header* body = FindSubReport(path, outlineOf(kDetailedBodyGroup));
+  if (!body) body = FindSubReport(path, outlineOf(kBodyGroup));
+  c.Body = ColourOf(body, c.Chassis);
+  return c;
+}
+
+// The path's label: the text report's outline label, or empty.
+std::u16string PathLabel(const PathHeader* path) {
+  const auto* text = static_cast<const SubReport_Text*>(
+      FindSubReport(path, [](const SubReport_Header& s) { return s.Header.StructID == kSubReportText; }));
+  const char16_t* label = text && text->DiscreteOutlineLabel ? sCharPtr(text->DiscreteOutlineLabel) : nullptr;
+  return label ? std::u16string(label) : std::u16string();
+}
+
+// The shape groups of the kind under the unit's library entry,
+// null-terminated as the outline builder takes them.
+std::vector<ObjectMapEntry*> UnitShapeGroups(PathHeader* path, SpineUnit& unit, int32_t kind) {
+  std::vector<ObjectMapEntry*> groups;
+  LibraryFileDetails* library = path->VehicleData;
+  ObjectMapEntry* entry = library ? GetSpineUnitsOMEntry(library, &unit) : nullptr;
+  for (ObjectMapEntry* e = entry ? GetNextOrderedChild(library, entry, 1, kStructIdShapeGroup, nullptr) : nullptr; e;
+       e = GetNextOrderedChild(library, entry, 1, kStructIdShapeGroup, e)) {
+    // The validated object map holds each entry's record.
+    const auto* group = static_cast<const ShapeGroup*>(e->MappedRecord);
+    if (group && group->Header.StructID == kStructIdShapeGroup && group->General.TypeID == kind) groups.push_back(e);
+  }
+  groups.push_back(nullptr);
+  return groups;
+}
+
+struct BodyCollector {
+  BodySlices* Slices;
+  int32_t Unit;
+  bool Plan;
+};
+
+// The emit callback of the body's outlines: the unit's own primitives go to
+// the slices, nothing is drawn.
+int32_t CollectBodyPrimitive(DoFuncData* context) {
+  auto* c = static_cast<BodyCollector*>(context->SinkData);
+  const int32_t kind = context->PrimitiveKind;
+  context->PrimitiveKind = kPrimitiveNone;
+  if (c && context->UnitNumber - 1 == c->Unit) c->Slices->AddPrimitive(*context, kind, c->Plan);
+  return 1;
+}
+
+void CollectOutline(PathHeader* path, PathPoint* point, int32_t outlineKind, std::vector<ObjectMapEntry*>& groups,
+                    BodyCollector* collector) {
+  ShapeOutlines* model = nullptr;
+  GetShapeOutLine(path, nullptr, nullptr, 0, 0, 0, outlineKind, 0, groups.data(), nullptr, &model);
+  if (!model) return;
+  DoFuncData context;
+  context.CoreObject = path;
+  context.Settings = path->HostData.DrawingSettings;
+  context.EmitPrimitive = CollectBodyPrimitive;
+  context.SinkData = collector;
+  CalculateShapePolyLine(&context, model, point, 3, nullptr);
+  ReleaseShapeOutline(&model);
+}
+
+// The unit's plan outline and side elevation into the slices. They are
+// drawn at the point with every unit moved to the origin, heading 0, so that
+// they land in the unit's own coordinates; the point is put back after.
+void CollectBodyOutlines(PathHeader* path, PathPoint* point, int32_t unitIndex, BodySlices* slices) {
+  SpineUnit& unit = *SpineUnitOf(path, unitIndex);
+  std::vector<ObjectMapEntry*> plan = UnitShapeGroups(path, unit, kBodyGroup);
+  if (plan.size() == 1) plan = UnitShapeGroups(path, unit, kDetailedBodyGroup);
+  std::vector<ObjectMapEntry*> elevation = UnitShapeGroups(path, unit, kElevationGroup);
+  UnitLocation* at = UnitLocationsOf(point);
+  const std::vector<UnitLocation> saved(at, at + PathPointUnitCount(point) + 1);
+  std::fill(at, at + saved.size(), UnitLocation{});
+  BodyCollector planCollector{slices, unitIndex, true};
+  BodyCollector elevationCollector{slices, unitIndex, false};
+  CollectOutline(path, point, kOutlineShapes, plan, &planCollector);
+  CollectOutline(path, point, kOutlineSideElevation, elevation, &elevationCollector);
+  std::copy(saved.begin(), saved.end(), at);
+}
+
+void AddPolyline(KvDbBlockTableRecord* block, const std::vector<KvGePoint3d>& points, const KvCmColor& colour) {
+  if (points.size() < 2) return;
+  auto* line = new KvDb3dPolyline(points, true);
+  line->setDatabaseDefaults(block->database());
+  line->setColor(colour);
+  if (block->appendKvDbEntity(line) == Kv::eOk)
+    line->close();
+  else
+    delete line;
+}
+
+// The detail lines of a body: a closed line round its top following the
+// width contour, and on each side one following the height contour.
+void AddDetailLines(KvDbBlockTableRecord* block, const std::vector<BodySlices::Slice>& contour,
+                    const KvCmColor& colour) {
+  std::vector<KvGePoint3d> top;
+  for (const BodySlices::Slice& s : contour) top.push_back({s.X, s.MaxY, s.MaxZ});
+  for (auto s = contour.rbegin(); s != contour.rend(); ++s) top.push_back({s->X, s->MinY, s->MaxZ});
+  AddPolyline(block, top, colour);
+  for (bool left : {true, false}) {
+    std::vector<KvGePoint3d> side;
+    for (const BodySlices::Slice& s : contour) side.push_back({s.X, left ? s.MaxY : s.MinY, s.MaxZ});
+    for (auto s = contour.rbegin(); s != contour.rend(); ++s) side.push_back({s->X, left ? s->MaxY : s->MinY, s->MinZ});
+    AddPolyline(block, side, colour);
+  }
+}
+
+// The path's label along both sides of a long unit, its top at the label
+// height (the unit's own height when it is lower), starting one character
+// behind the unit's front and running to its rear.
+void AddTextToBodySide(KvDbBlockTableRecord* block, const SpineUnit& unit, const std::u16string& label, double metre,
+                       double naturalTop, const KvCmColor& colour) {
+  const double length = unit.BodyMaxX - unit.BodyMinX;
+  double height = kLabelHeightMetres * metre;
+  const double characters = static_cast<double>(label.size());
+  const double characterWidth = label.empty() ? 0.01 : height * kLabelWidthFactor;
+  const double width = characters * characterWidth;
+  if (width > length) height *= length / (width + metre);
+  const double top = std::isfinite(naturalTop) && naturalTop > 0 ? std::min(naturalTop, kLabelTopMetres * metre)
+                                                                  : kLabelTopMetres * metre;
+  const double centre = (unit.BodyMinY + unit.BodyMaxY) / 2;
+  const double across = (unit.BodyMaxY - unit.BodyMinY) / 2 + kLabelSideGapMetres * metre;
+  for (double side : {1.0, -1.0}) {
+    auto* text = new KvDbText();
+    text->setDatabaseDefaults(block->database());
+    text->setTextString(label);
+    text->setHeight(height);
+    text->setWidthFactor(kLabelWidthFactor);
+    text->setPosition({unit.BodyMinX + characterWidth, centre + side * across, top - height});
+    text->setColor(colour);
+    if (block->appendKvDbEntity(text) == Kv::eOk)
+      text->close();
+    else
+      delete text;
+  }
+}
+
+// A unit's body in its own frame (x along the unit from its front to its
+// rear): the unit's outlines sliced and the slices joined by faces, with
+// the detail lines and, on a long unit of a vehicle of several, the path's
+// label on its sides. Null when the unit has no body length.
+KvDbObjectId BuildBodyBlock(KvDbDatabase* database, PathHeader* path, PathPoint* point, int32_t unitIndex,
+                            const ModelColours& colours) {
+  const SpineUnit& unit = *SpineUnitOf(path, unitIndex);
   const double length = unit.BodyMaxX - unit.BodyMinX;
   if (!std::isfinite(length) || !(length > 0) || !std::isfinite(unit.BodyMinY) || !std::isfinite(unit.BodyMaxY))
     return {};
+  const double metre = PathScale(path) * 1e6;
+  BodySlices slices(unit.BodyMinX, unit.BodyMaxX, PathScale(path));
+  CollectBodyOutlines(path, point, unitIndex, &slices);
+  double top = 0, bottom = 0;
+  const bool natural = CaluclateSpineVehiclesNuturalBodyHeight(path, unitIndex, &top, &bottom) == 1 &&
+                       std::isfinite(top) && std::isfinite(bottom) && top > bottom;
+  // A unit without a side elevation stands at its natural height.
+  slices.FillMissingHeights(natural ? bottom : 0, natural ? top : kDefaultBodyMetres * metre);
+  const std::vector<BodySlices::Slice> contour = slices.Contour();
+  if (contour.empty()) return {};
   KvDbObjectId id;
   KvDbBlockTableRecord* block = NewBlock(database, &id);
   if (!block) return {};
-  const int32_t slices = BodySliceCount(length, spacing);
-  const double y0 = unit.BodyMinY, y1 = unit.BodyMaxY;
-  for (int32_t i = 0; i < slices; ++i) {
-    const double a = unit.BodyMinX + length * i / slices;
-    const double b = i + 1 == slices ? unit.BodyMaxX : unit.BodyMinX + length * (i + 1) / slices;
-    AddFace(block, {a, y0, bottom}, {b, y0, bottom}, {b, y0, top}, {a, y0, top}, colour);
-    AddFace(block, {a, y1, bottom}, {a, y1, top}, {b, y1, top}, {b, y1, bottom}, colour);
-    AddFace(block, {a, y0, top}, {b, y0, top}, {b, y1, top}, {a, y1, top}, colour);
-    AddFace(block, {a, y0, bottom}, {a, y1, bottom}, {b, y1, bottom}, {b, y0, bottom}, colour);
-  }
-  for (double x : {unit.BodyMinX, unit.BodyMaxX})
-    AddFace(block, {x, y0, bottom}, {x, y1, bottom}, {x, y1, top}, {x, y0, top}, colour);
+  const KvCmColor colour = HostColourOfRgb(colours.Body);
+  slices.WalkFaces([&](int16_t, const sPoint (&c)[4]) {
+    AddFace(block, {c[0].x, c[0].y, c[0].z}, {c[1].x, c[1].y, c[1].z}, {c[2].x, c[2].y, c[2].z},
+            {c[3].x, c[3].y, c[3].z}, colour);
+  });
+  AddDetailLines(block, contour, HostColourOfRgb(colours.Dim));
+  const std::u16string label = PathLabel(path);
+  const bool labelled = std::find(std::begin(kLabelledUnitKinds), std::end(kLabelledUnitKinds), unit.UnitType) !=
+                        std::end(kLabelledUnitKinds);
+  if (UnitCountOf(path) > 1 && !label.empty() && labelled && length > kLabelMinUnitMetres * metre)
+    AddTextToBodySide(block, unit, label, metre, natural ? top : 0, HostColourOfRgb(colours.Dim));
   block->close();
   return id;
 }
 
-// An outside block of the name from the "blocks" folders (".3db"), when the
-// name is a plain file name; null otherwise.
+// An outside block of the name, when the name is a plain file name: the
+// drawing's block of that name (an earlier axle or build inserted it), else
+// one inserted from the "blocks" folders (".dwg", then ".3db"); null
+// otherwise.
 KvDbObjectId OutsideBlock(const std::u16string& name) {
   if (name.empty() || !IsPlainBlockFileName(name)) return {};
   CADObjectIdentifier found{};
-  if (InsertFileBlock(CurrentDrawingSettingsPtr(), nullptr, u"blocks", 1, name.c_str(), u".3db", &found) != 1)
+  if (ValidateBlockCADID(CurrentDrawingSettingsPtr(), nullptr, u"blocks", nullptr, name.c_str(), nullptr, u".3db",
+                         &found, nullptr) != 1)
     return {};
   return IdOf(found);
 }
@@ -242,7 +444,8 @@ void MoveInsertedObject(PathHeader* path, PathPoint* point, const InsertedAnimat
 
 // The wheel block of an axle: an outside block when allowed, else the
 // built-in one of the axle's wheel kind; kept on the axle.
-KvDbObjectId WheelBlock(KvDbDatabase* database, SpineAxle* axle, bool outside, double scale, const KvCmColor& colour) {
+KvDbObjectId WheelBlock(KvDbDatabase* database, SpineAxle* axle, bool outside, double scale,
+                        const ModelColours& colours) {
   KvDbBlockTableRecord* open = nullptr;
   const KvDbObjectId kept = IdOf(axle->Animation3dBlockID);
   if (!kept.isNull() && kvdbOpenObject(open, kept, Kv::kForRead) == Kv::eOk) {
@@ -258,7 +461,8 @@ KvDbObjectId WheelBlock(KvDbDatabase* database, SpineAxle* axle, bool outside, d
   if (id.isNull()) {
     const double radius = std::isfinite(axle->TyreDiameter) && axle->TyreDiameter > 0 ? axle->TyreDiameter / 2 : 0.5 * scale;
     const double width = std::isfinite(axle->TyreWidth) && axle->TyreWidth > 0 ? axle->TyreWidth : 0.3 * scale;
-    id = BuildWheelBlock(database, axle->Type, radius, width, colour);
+    id = BuildWheelBlock(database, axle->Type, radius, width, HostColourOfRgb(colours.Chassis),
+                         HostColourOfRgb(colours.Dim));
   }
   StoreId(&axle->Animation3dBlockID, id);
   axle->Animation3dOutsideBlock = fromFile ? 1 : 0;
@@ -302,8 +506,7 @@ void BuildModel(KvDbDatabase* database, PathHeader* path, PathPoint* point, bool
   const int32_t units = std::min(UnitCountOf(path), PathPointUnitCount(point));
   const int32_t steered = vehicle->SteeredSpineUnit;
   const double scale = PathScale(path) * 1e6;  // drawing units per metre
-  const KvCmColor colour = HostColourOfRgb(kDefaultColour);
-  const KvCmColor dimmed = HostColourOfRgb(0x008000);
+  const ModelColours colours = ColoursOf(path);
   for (int32_t u = 0; u < units; ++u) {
     // A driver's-eye camera would sit inside the steered unit's body.
     if (showBody && u == steered) continue;
@@ -313,7 +516,7 @@ void BuildModel(KvDbDatabase* database, PathHeader* path, PathPoint* point, bool
       for (int32_t a = 1; a <= AxleCount(unit, front); ++a) {
         ++axleNumber;
         SpineAxle* axle = AxleOf(unit, front, a);
-        const KvDbObjectId block = WheelBlock(database, axle, outside, scale, dimmed);
+        const KvDbObjectId block = WheelBlock(database, axle, outside, scale, colours);
         if (!block.isNull()) AddAxle(database, path, point, u, axleNumber, axle, block);
       }
     KvDbObjectId body;
@@ -322,15 +525,7 @@ void BuildModel(KvDbDatabase* database, PathHeader* path, PathPoint* point, bool
       body = OutsideBlock(sCharPtr(unit.Animation3dBlockName) ? sCharPtr(unit.Animation3dBlockName) : u"");
       fromFile = !body.isNull();
     }
-    if (body.isNull()) {
-      double top = 0, bottom = 0;
-      if (CaluclateSpineVehiclesNuturalBodyHeight(path, u, &top, &bottom) != 1 || !std::isfinite(top) ||
-          !std::isfinite(bottom) || !(top > bottom)) {
-        top = kDefaultBodyMetres * scale;
-        bottom = 0;
-      }
-      body = BuildBodyBlock(database, unit, kSliceSpacingStored * PathScale(path), bottom, top, colour);
-    }
+    if (body.isNull()) body = BuildBodyBlock(database, path, point, u, colours);
     StoreId(&unit.Animation3dBlockID, body);
     unit.Animation3dOutsideBlock = fromFile ? 1 : 0;
     if (body.isNull()) continue;
@@ -377,13 +572,6 @@ KvDbObjectId LayerOfObject(const CorvaldCadEntity* record) {
 }
 
 }  // namespace
-
-int32_t BodySliceCount(double length, double spacing) {
-  int32_t count = kFirstSliceCount;
-  if (!std::isfinite(length) || !(spacing > 0)) return count;
-  while (count < kMaxBodySlices && length / count > spacing) count *= 2;
-  return count;
-}
 
 const char16_t* DefaultWheelBlockName(int32_t wheelKind) {
   switch (wheelKind) {
@@ -446,6 +634,9 @@ int32_t _impDrawOrMove3dAnimatedPath(PathHeader* path, int32_t outsideBlocks, in
   CalculatePathPointsElevationSlopeAndTilts(path, 0, point);
   if (path->AnimationFlags & kAnimationMirrorInUse) showBody = 0;
   const int32_t detail = settings->Animation3DBlocks;
+  // A path changed since the build (a new drive, a new vehicle) is out of
+  // date.
+  if (path->AnimationBuilt && path->ChangeStamp != path->AnimationBuildStamp) path->AnimationOutOfDate = 1;
   const bool rebuild = !path->AnimationBuilt || path->AnimationOutOfDate ||
                        (outsideBlocks != path->AnimationBuildOutside && detail == 1) ||
                        showBody != path->AnimationBuildShowBody || detail != path->AnimationBuildDetail;
@@ -458,6 +649,7 @@ int32_t _impDrawOrMove3dAnimatedPath(PathHeader* path, int32_t outsideBlocks, in
     path->AnimationBuildOutside = outsideBlocks;
     path->AnimationBuildShowBody = showBody;
     path->AnimationBuildDetail = detail;
+    path->AnimationBuildStamp = path->ChangeStamp;
   }
   for (void* item = path->AnimationObjects.Head; item; item = HeaderOf(item)->Next)
     MoveInsertedObject(path, point, static_cast<InsertedAnimationObjectData*>(item));

@@ -8,12 +8,6 @@
 
 #include "Slots.h"
 
-// The most slices a body is cut into, and the slice count of a body of the
-// length (drawing units) at the slice spacing: 32, doubled while a slice
-// would be longer than the spacing, at most the cap.
-inline constexpr int32_t kMaxBodySlices = 8192;
-int32_t BodySliceCount(double length, double spacing);
-
 // The default wheel block name of an axle's wheel kind.
 const char16_t* DefaultWheelBlockName(int32_t wheelKind);
 // The animation layer's name: the settings' name without the characters a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "PathTestSupport.h"
@@ -24,9 +25,24 @@ TEST(BodySliceCountTest, DoublesWhileASliceIsWiderThan25mm) {
       {1.0, 1e-6, 64},   // the same metre in a metre drawing
       {800000, 1, 32},   // 25,000 exactly is not wider
       {500000, 1, 32},
+      {20.0, 1e-6, 1024},  // a 20 m unit
+      {204.8, 1e-6, kMaxBodySlices},
       {1e12, 1, kMaxBodySlices},
+      {INFINITY, 1, kMinBodySlices},
   };
   for (const Case& c : cases) EXPECT_EQ(BodySliceCount(c.length, c.scale), c.count) << c.length;
+}
+
+// A body longer than the cap allows keeps the cap's slices, each wider than
+// 25 mm, and is sliced from end to end.
+TEST(BodySliceCountTest, ABodyOverTheCapIsSlicedWhole) {
+  BodySlices slices(-10, 290, 1e-6);
+  const std::vector<BodySlices::Slice>& all = slices.Slices();
+  ASSERT_EQ(all.size(), static_cast<size_t>(kMaxBodySlices));
+  EXPECT_DOUBLE_EQ(all.front().X, -10);
+  EXPECT_DOUBLE_EQ(all.back().X, 290);
+  EXPECT_NEAR(all[1].X - all[0].X, 300.0 / (kMaxBodySlices - 1), 1e-9);
+  EXPECT_GT(all[1].X - all[0].X, 0.025);
 }
 
 std::vector<const PathClearanceUnitBodyFace*> Faces(const PathClearanceUnitBody& body, int16_t kind = 0) {
@@ -66,7 +82,7 @@ TEST_F(UnitBodiesTest, ABoxIsClosedByEndFacesAndOneTopAndBottom) {
   }
   auto* body = AllocateRecord<PathClearanceUnitBody>(kStructIdPathClearanceUnitBody, "test", __LINE__);
   int32_t counter = 0;
-  slices.BuildFaces(body, &counter);
+  BuildBodyFaces(slices, body, &counter);
   MergeBodyFaces(body, 1e-6);
   const auto rear = Faces(*body, 1), front = Faces(*body, 2), top = Faces(*body, 5), bottom = Faces(*body, 6);
   ASSERT_EQ(rear.size(), 1u);
@@ -96,7 +112,7 @@ TEST_F(UnitBodiesTest, SlicesNoPlanOutlineReachesAreDropped) {
   AddRectangle(slices, 0, 8, 0.5, 2, false);
   auto* body = AllocateRecord<PathClearanceUnitBody>(kStructIdPathClearanceUnitBody, "test", __LINE__);
   int32_t counter = 0;
-  slices.BuildFaces(body, &counter);
+  BuildBodyFaces(slices, body, &counter);
   for (const BodySlices::Slice& s : slices.Slices()) EXPECT_LE(s.X, 4 + 8.0 / 511);
   const auto front = Faces(*body, 2);
   ASSERT_EQ(front.size(), 1u);

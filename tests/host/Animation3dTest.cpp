@@ -1,8 +1,10 @@
 // The 3D vehicle model of an animation: the blocks of bodies and wheels and
 // their references moved along a path, the frame transaction, the layers
 // the animation shows and puts back, and the animation's own layer.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,31 +12,24 @@
 #include "DrawingSettings.h"
 #include "ExtensionFixture.h"
 #include "Paths.h"
+#include "Reports.h"
 #include "SpineVehicle.h"
+#include "UnitBodySlices.h"
 #include "VehicleSelection.h"
+#include "db/DB_Library.h"
 #include "host/krx/KRX_Animation3d.h"
 #include "host/krx/KRX_ObjectOps.h"
+#include "host/krx/KRX_TemplateBlocks.h"
+#include "host/krx/KRX_TemplateInsert.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
+#include "platform/paths.h"
 
 using namespace extension_test;
+namespace fs = std::filesystem;
+using testing_support::U16;
 
 namespace {
-
-TEST(BodySlicesTest, SlicesDoubleUntilNoneIsLongerThanTheSpacing) {
-  const struct {
-    const char* Name;
-    double Length;
-    int32_t Slices;
-  } cases[] = {
-      {"short body", 0.5, 32},        {"exactly 32 slices long", 0.8, 32}, {"a 20 m unit", 20, 1024},
-      {"at the cap", 204.8, 8192},    {"over the cap", 300, 8192},         {"not finite", INFINITY, 32},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(BodySliceCount(c.Length, 0.025), c.Slices);
-  }
-}
 
 TEST(WheelBlockNamesTest, EachWheelKindHasItsBlock) {
   const struct {
@@ -47,6 +42,34 @@ TEST(WheelBlockNamesTest, EachWheelKindHasItsBlock) {
   };
   for (const auto& c : cases) EXPECT_EQ(std::u16string(DefaultWheelBlockName(c.Kind)), c.Name) << c.Kind;
 }
+
+// A report of the test's own made the path's active one, holding only the
+// sub-reports the test adds; the path's own comes back at the end.
+class OwnReport {
+ public:
+  explicit OwnReport(PathHeader* path) : path_(path), saved_(path->ActiveMainReport) {
+    const MainReport blank{};
+    report_ = AddMainReport(0, CurrentDrawingSettingsPtr(), path, &reports_.Head, &reports_.Tail, &blank);
+    path->ActiveMainReport = report_;
+  }
+  ~OwnReport() {
+    path_->ActiveMainReport = saved_;
+    ReleaseMainReport(&report_);
+  }
+  OwnReport(const OwnReport&) = delete;
+  OwnReport& operator=(const OwnReport&) = delete;
+  SubReport_Header* Add(int16_t kind, int32_t rgb) {
+    SubReport_Header* sub = report_ ? CreateSubReport(report_, kind, 0) : nullptr;
+    if (sub) sub->DiscreteOutlineAttributes.Attributes[0].RGB = rgb;
+    return sub;
+  }
+
+ private:
+  PathHeader* path_;
+  MainReport* saved_;
+  LinkedList reports_{};
+  MainReport* report_ = nullptr;
+};
 
 class Animation3dTest : public ExtensionTest {
  protected:
@@ -91,11 +114,32 @@ class Animation3dTest : public ExtensionTest {
     for (const KvDbObjectId& id : record->entityIds()) {
       KvDbEntity* entity = nullptr;
       if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
-      kinds.push_back(KvDbFace::cast(entity) ? u"face" : KvDbCircle::cast(entity) ? u"circle" : u"other");
+      kinds.push_back(KvDbFace::cast(entity)         ? u"face"
+                      : KvDbCircle::cast(entity)     ? u"circle"
+                      : KvDb3dPolyline::cast(entity) ? u"line"
+                                                     : u"other");
       entity->close();
     }
     record->close();
     return kinds;
+  }
+  // The entities of a block, opened for read one at a time.
+  template <typename Visit>
+  static void ForEachInBlock(const CADObjectIdentifier& block, Visit visit) {
+    KvDbBlockTableRecord* record = nullptr;
+    if (kvdbOpenObject(record, KvDbObjectIdFromCADObjectId(&block), Kv::kForRead) != Kv::eOk) return;
+    for (const KvDbObjectId& id : record->entityIds()) {
+      KvDbEntity* entity = nullptr;
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      visit(entity);
+      entity->close();
+    }
+    record->close();
+  }
+  static const InsertedAnimationObjectData* BodyOf(const PathHeader* path, int32_t unit) {
+    for (const InsertedAnimationObjectData* record : Objects(path))
+      if (record->Axle < 0 && record->Unit == unit) return record;
+    return nullptr;
   }
 };
 
@@ -113,7 +157,7 @@ TEST_F(Animation3dTest, TheModelIsBuiltOnceAndThenMoved) {
     ASSERT_FALSE(kinds.empty());
     if (record->Axle < 0) {
       ++bodies;
-      for (const std::u16string& kind : kinds) EXPECT_EQ(kind, u"face");
+      for (const std::u16string& kind : kinds) EXPECT_TRUE(kind == u"face" || kind == u"line");
     }
   }
   EXPECT_EQ(bodies, 1);
@@ -167,6 +211,228 @@ TEST_F(Animation3dTest, DroppingErasesEveryReferenceAndForgetsTheBlocks) {
   EXPECT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), -1);
   EXPECT_TRUE(Objects(path).empty());
   EXPECT_EQ(ModelSpaceCount(), before);
+}
+
+// The body is the unit's own outline sliced: its faces reach from the
+// unit's front to its rear and across its width, and three closed detail
+// lines follow its top and its sides.
+TEST_F(Animation3dTest, TheBodyFollowsTheUnitsOutline) {
+  PathHeader* path = VehiclePath(u"Rigid truck");
+  ASSERT_NE(path, nullptr);
+  // Away from the origin and turned: the outline still lands in the unit's
+  // own frame.
+  PathPoint* point = FirstPoint(path);
+  for (int32_t u = 0; u <= UnitCountOf(path); ++u) {
+    UnitLocationsOf(point)[u].Point.x += 50;
+    UnitLocationsOf(point)[u].Angle += 1;
+  }
+  ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+  const SpineUnit& unit = *SpineUnitOf(path, 0);
+  const InsertedAnimationObjectData* body = BodyOf(path, 0);
+  ASSERT_NE(body, nullptr);
+  double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+  int32_t faces = 0, closedLines = 0;
+  ForEachInBlock(body->BlockID, [&](KvDbEntity* entity) {
+    if (auto* line = KvDb3dPolyline::cast(entity)) closedLines += line->isClosed() ? 1 : 0;
+    KvDbFace* face = KvDbFace::cast(entity);
+    if (!face) return;
+    ++faces;
+    for (uint16_t i = 0; i < 4; ++i) {
+      KvGePoint3d c;
+      ASSERT_EQ(face->getVertexAt(i, c), Kv::eOk);
+      minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+      minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+      minZ = std::min(minZ, c.z), maxZ = std::max(maxZ, c.z);
+    }
+  });
+  const double slice = (unit.BodyMaxX - unit.BodyMinX) / (BodySliceCount(unit.BodyMaxX - unit.BodyMinX, PathScale(path)) - 1);
+  EXPECT_GE(faces, 6);
+  EXPECT_NEAR(minX, unit.BodyMinX, slice);
+  EXPECT_NEAR(maxX, unit.BodyMaxX, slice);
+  EXPECT_NEAR(minY, unit.BodyMinY, 1e-6);
+  EXPECT_NEAR(maxY, unit.BodyMaxY, 1e-6);
+  EXPECT_GE(minZ, 0);
+  EXPECT_GT(maxZ, minZ);
+  EXPECT_EQ(closedLines, 3);
+  ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+}
+
+// The path's label stands on both sides of a long trailer or tram unit of a
+// vehicle of several units.
+TEST_F(Animation3dTest, LongUnitsCarryThePathsLabelOnTheirSides) {
+  const struct {
+    const char* Name;
+    const char16_t* Vehicle;
+    int32_t Kind;
+    double Metres;
+    const char16_t* Label;
+    int32_t Texts;
+  } cases[] = {
+      {"9 m trailer", u"Articulated 21 m", -9, 9, u"BRINDEL", 2},
+      {"9 m tram unit", u"Articulated 21 m", -18, 9, u"BRINDEL", 2},
+      {"exactly 8 m", u"Articulated 21 m", -9, 8, u"BRINDEL", 0},
+      {"another kind", u"Articulated 21 m", -7, 9, u"BRINDEL", 0},
+      {"no label", u"Articulated 21 m", -9, 9, u"", 0},
+      {"one unit only", u"Rigid truck", -9, 9, u"BRINDEL", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = VehiclePath(c.Vehicle);
+    ASSERT_NE(path, nullptr);
+    const int32_t labelled = UnitCountOf(path) - 1;
+    OwnReport report(path);
+    auto* text = static_cast<SubReport_Text*>(report.Add(kSubReportText, 0));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(CopyTosChar(__FILE__, __LINE__, &text->DiscreteOutlineLabel, c.Label), 1);
+    SpineUnit& unit = *SpineUnitOf(path, labelled);
+    const double metre = PathScale(path) * 1e6;
+    unit.UnitType = c.Kind;
+    unit.BodyMaxX = unit.BodyMinX + c.Metres * metre;
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    const InsertedAnimationObjectData* body = BodyOf(path, labelled);
+    ASSERT_NE(body, nullptr);
+    std::vector<double> sides;
+    ForEachInBlock(body->BlockID, [&](KvDbEntity* entity) {
+      KvDbText* label = KvDbText::cast(entity);
+      if (!label) return;
+      EXPECT_EQ(label->textString(), c.Label);
+      EXPECT_NEAR(label->height(), 0.6 * metre, 1e-9);
+      EXPECT_NEAR(label->widthFactor(), 0.7, 1e-12);
+      sides.push_back(label->position().y - (unit.BodyMinY + unit.BodyMaxY) / 2);
+    });
+    ASSERT_EQ(static_cast<int32_t>(sides.size()), c.Texts);
+    if (c.Texts == 2) {
+      EXPECT_NEAR(sides[0], -sides[1], 1e-9);
+    }
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+}
+
+// The wheels take the chassis report's colour for their circles and that
+// colour dimmed for their faces; the body the body report's colour, else
+// the chassis colour; without reports the model is green.
+TEST_F(Animation3dTest, TheModelTakesItsColoursFromThePathsReports) {
+  const struct {
+    const char* Name;
+    int32_t Chassis;  // -1: no chassis report
+    int32_t Body;     // -1: no body report
+    // Packed colours, red in the low byte.
+    int32_t Circles, WheelFaces, BodyFaces;
+  } cases[] = {
+      {"no reports", -1, -1, 0x00FF00, 0x007F00, 0x00FF00},
+      {"a chassis report", 0x336699, -1, 0x336699, 0x19334C, 0x336699},
+      {"and a body report", 0x336699, 0x0000FF, 0x336699, 0x19334C, 0x0000FF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = VehiclePath(u"Rigid truck");
+    ASSERT_NE(path, nullptr);
+    // An active report of the test's own, with only the case's sub-reports.
+    OwnReport report(path);
+    ASSERT_NE(report.Add(kSubReportSymbols, 0), nullptr);
+    if (c.Chassis >= 0) {
+      ASSERT_NE(report.Add(kSubReportChassis, c.Chassis), nullptr);
+    }
+    if (c.Body >= 0) {
+      SubReport_Header* body = report.Add(kSubReportOutlineWithoutLoci, c.Body);
+      ASSERT_NE(body, nullptr);
+      body->ShapeGroupTypeID = -2;
+    }
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    for (const InsertedAnimationObjectData* record : Objects(path))
+      ForEachInBlock(record->BlockID, [&](KvDbEntity* entity) {
+        if (record->Axle < 0) {
+          if (KvDbFace::cast(entity)) {
+            EXPECT_EQ(entity->color(), HostColourOfRgb(c.BodyFaces));
+          }
+        } else if (KvDbCircle::cast(entity)) {
+          EXPECT_EQ(entity->color(), HostColourOfRgb(c.Circles));
+        } else {
+          EXPECT_EQ(entity->color(), HostColourOfRgb(c.WheelFaces));
+        }
+      });
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+}
+
+// A path changed since its model was built gets a new model at the next
+// frame, in place of the old one.
+TEST_F(Animation3dTest, AChangedPathRebuildsItsModel) {
+  PathHeader* path = VehiclePath(u"Rigid truck");
+  ASSERT_NE(path, nullptr);
+  const size_t before = ModelSpaceCount();
+  ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+  const CADObjectIdentifier body = SpineUnitOf(path, 0)->Animation3dBlockID;
+  const size_t objects = Objects(path).size();
+  ++path->ChangeStamp;
+  ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+  EXPECT_NE(std::memcmp(SpineUnitOf(path, 0)->Animation3dBlockID.Identity, body.Identity, sizeof body.Identity), 0);
+  EXPECT_EQ(Objects(path).size(), objects);
+  EXPECT_EQ(ModelSpaceCount(), before + objects);
+  EXPECT_EQ(path->AnimationOutOfDate, 0);
+  ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+}
+
+// At detail setting 2 the wheels take the scrambled block file of their
+// default name from the vehicle library's "blocks" folder; a unit block
+// name that leaves the folder builds the built-in body instead.
+TEST_F(Animation3dTest, OutsideBlocksComeFromTheLibrarysBlockFolder) {
+  auto* library = static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head);
+  ASSERT_NE(library, nullptr);
+  std::u16string folder = platform::FolderOf(library->FilePath);
+  for (char16_t& c : folder)
+    if (c == u'\\') c = u'/';
+  const fs::path blocks = fs::path(testing_support::U8(folder)) / "blocks";
+  fs::create_directories(blocks);
+  {
+    KvDbDatabase wheel(true, true);
+    auto* line = new KvDbLine({0, 0, 0}, {1, 0, 0});
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, wheel.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+    ASSERT_EQ(model->appendKvDbEntity(line), Kv::eOk);
+    line->close();
+    model->close();
+    ASSERT_EQ(wheel.saveAs(U16((blocks / "SWPDetailedWheel.dwg").string()), KvDbSaveFormat::kKvxd), Kv::eOk);
+  }
+  ASSERT_EQ(ScrambleBlockDir(U16(blocks.string()), u"3db", 1), 1);
+  fs::remove(blocks / "SWPDetailedWheel.dwg");
+  // A file the unit's name would reach by leaving the folder.
+  fs::copy_file(blocks / "SWPDetailedWheel.3db", blocks.parent_path() / "x.3db", fs::copy_options::overwrite_existing);
+
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  const int32_t detail = settings->Animation3DBlocks;
+  settings->Animation3DBlocks = 2;
+  PathHeader* path = VehiclePath(u"Rigid truck");
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CopyTosChar(__FILE__, __LINE__, &SpineUnitOf(path, 0)->Animation3dBlockName, u"..\\x"), 1);
+  EXPECT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+  fs::remove_all(blocks);
+  fs::remove(blocks.parent_path() / "x.3db");
+  // Every axle, and a build after a drop, takes the one inserted block.
+  for (int32_t build : {1, 2}) {
+    SCOPED_TRACE(build);
+    if (build == 2) {
+      ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+      ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    }
+    int32_t wheels = 0;
+    for (const InsertedAnimationObjectData* record : Objects(path)) {
+      if (record->Axle < 0) {
+        EXPECT_EQ(record->OutsideBlock, 0);
+        EXPECT_FALSE(BlockEntities(record->BlockID).empty());
+        continue;
+      }
+      ++wheels;
+      EXPECT_EQ(record->OutsideBlock, 1);
+      KvDbBlockTableRecord* block = nullptr;
+      ASSERT_EQ(kvdbOpenObject(block, KvDbObjectIdFromCADObjectId(&record->BlockID), Kv::kForRead), Kv::eOk);
+      EXPECT_EQ(block->getName(), u"SWPDetailedWheel");
+      block->close();
+    }
+    EXPECT_GE(wheels, 4);
+  }
+  settings->Animation3DBlocks = detail;
+  ASSERT_EQ(Drop3dAnimatedPath(path), 1);
 }
 
 TEST_F(Animation3dTest, AFrameIsOneTransaction) {
