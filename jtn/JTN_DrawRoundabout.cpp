@@ -764,17 +764,8 @@ namespace {
 // of the side's inner line within 4 lane widths (the line reaching 2 lane
 // widths to each side). Worked out on a copy: drawing never changes the
 // filed kerb.
-bool SlipLaneElevationTick(Junction* junction, const JunctionArm* arm, int32_t side, sPoint tick[2]) {
-  const bool entry = side == kSlipLaneEntrySide;
-  const JunctionArm* owner = entry ? arm : JunctionArm::GetPrecedingEntryArm(arm, junction);
-  if (!owner || !JunctionArm::HasSlipLanes(owner)) return false;
-  const JunctionArmSlipLaneElevations& e = owner->SlipLane.Elevations;
-  const double d = entry ? e.EntryElevationAdjustmentOffset : e.ExitElevationAdjustmentOffset;
-  const double w = SlipLaneWidth(owner);
-  const JunctionArmCalculatedLines& lines = (entry ? arm->Entry : arm->Exit).CalculatedLines;
-  if (!(d > 0) || !(w > 0) || !sPLine::IsALine(&lines.OuterCurbLine) ||
-      !sPLine::IsALine(&lines.SlipLaneInnerDefinitionLine))
-    return false;
+bool FindSlipLaneElevationTick(Junction* junction, const JunctionArmCalculatedLines& lines, double d, double w,
+                               sPoint tick[2]) {
   sPLine kerb;
   bool found = false;
   if (CopysPline(&kerb, &lines.OuterCurbLine, __FILE__, __LINE__, false, nullptr, nullptr) == 1 &&
@@ -806,6 +797,41 @@ bool SlipLaneElevationTick(Junction* junction, const JunctionArm* arm, int32_t s
   }
   DropsPLineVertexList(&kerb);
   return found;
+}
+
+// The tick as last found, kept in the arm with the kerb's vertex count, the
+// kerb's and the inner line's points summed and the offset; found again
+// only when these change (a moved or reshaped slip lane moves its tick).
+bool SlipLaneElevationTick(Junction* junction, JunctionArm* arm, int32_t side, sPoint tick[2]) {
+  const bool entry = side == kSlipLaneEntrySide;
+  JunctionArmSlipLaneElevationTick& cache = arm->SlipLaneElevationTicks[entry ? 1 : 0];
+  const JunctionArm* owner = entry ? arm : JunctionArm::GetPrecedingEntryArm(arm, junction);
+  const JunctionArmCalculatedLines& lines = (entry ? arm->Entry : arm->Exit).CalculatedLines;
+  const double d = !owner ? 0
+                   : entry ? owner->SlipLane.Elevations.EntryElevationAdjustmentOffset
+                           : owner->SlipLane.Elevations.ExitElevationAdjustmentOffset;
+  const double w = SlipLaneWidth(owner);
+  if (!owner || !JunctionArm::HasSlipLanes(owner) || !(d > 0) || !(w > 0) ||
+      !sPLine::IsALine(&lines.OuterCurbLine) || !sPLine::IsALine(&lines.SlipLaneInnerDefinitionLine)) {
+    cache = JunctionArmSlipLaneElevationTick{};
+    return false;
+  }
+  int32_t vertices = 0;
+  double kerbSum = 0, innerSum = 0;
+  for (const sPLineVertex* v = lines.OuterCurbLine.FirstVertex; v; v = v->Next, ++vertices) kerbSum += v->x + v->y;
+  for (const sPLineVertex* v = lines.SlipLaneInnerDefinitionLine.FirstVertex; v; v = v->Next) innerSum += v->x + v->y;
+  if (cache.KerbVertices != vertices || cache.Key[0] != kerbSum || cache.Key[1] != innerSum || cache.Key[2] != d) {
+    cache = JunctionArmSlipLaneElevationTick{};
+    cache.KerbVertices = vertices;
+    cache.Key[0] = kerbSum;
+    cache.Key[1] = innerSum;
+    cache.Key[2] = d;
+    cache.Found = FindSlipLaneElevationTick(junction, lines, d, w, cache.Tick) ? 1 : 0;
+  }
+  if (cache.Found != 1) return false;
+  tick[0] = cache.Tick[0];
+  tick[1] = cache.Tick[1];
+  return true;
 }
 
 }  // namespace

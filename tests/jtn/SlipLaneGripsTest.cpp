@@ -521,6 +521,20 @@ TEST_F(SlipLaneLevelGripsTest, TheCustomElevationTickStandsTheOffsetBackFromTheK
   int32_t vertices = 0;
   for (const sPLineVertex* v = owner_->Entry.CalculatedLines.OuterCurbLine.FirstVertex; v; v = v->Next) ++vertices;
   EXPECT_EQ(vertices, 81) << "the filed kerb gains no vertex";
+
+  // The tick is kept between drawings, and follows the slip lane when its
+  // lines move.
+  e.EntryElevationAdjustmentOffset = 10.5 * m_;
+  int32_t result = 0;
+  ASSERT_EQ(draw(owner_, kSlipLaneEntrySide, &result).size(), 1u);
+  for (sPLine* line : {&owner_->Entry.CalculatedLines.OuterCurbLine,
+                       &owner_->Entry.CalculatedLines.SlipLaneInnerDefinitionLine})
+    for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) v->y += 1 * m_;
+  const std::vector<std::vector<sPoint>> moved = draw(owner_, kSlipLaneEntrySide, &result);
+  ASSERT_EQ(moved.size(), 1u);
+  ASSERT_EQ(moved[0].size(), 2u);
+  EXPECT_NEAR(moved[0][0].y, 15.5 * m_, 1e-6 * m_);
+  EXPECT_NEAR(moved[0][1].y, 12 * m_, 1e-6 * m_);
 }
 
 TEST_F(SlipLaneLevelGripsTest, TheLevelGripsAreMadeAndTheirMoveRecalculates) {
