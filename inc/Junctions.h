@@ -429,6 +429,15 @@ struct JunctionArmSlipLaneKerbTicks {
   sPoint Ticks[kSlipLaneKerbTicks][2];
 };
 
+// The tick of a slip lane's custom elevation point on one side, with what
+// it was found from, so that it is found again only when these change.
+struct JunctionArmSlipLaneElevationTick {
+  int32_t KerbVertices;  // the kerb's vertex count; 0: never found
+  double Key[3];         // the kerb's and the inner line's points summed, the elevation offset
+  int32_t Found;         // 1: Tick holds the tick
+  sPoint Tick[2];
+};
+
 // A value of the head-up display; its text is held in place.
 struct HUDDataValue {
   int32_t Flags;  // 0x8: the legacy "temp" flag
@@ -598,6 +607,9 @@ struct JunctionArm {
   // Not filed: the kerb-level ticks of the slip lane on each side (0 the
   // exit side, 1 the entry side).
   JunctionArmSlipLaneKerbTicks SlipLaneKerbTicks[2];
+  // Not filed: the custom elevation's tick of each side (0 the exit side, 1
+  // the entry side).
+  JunctionArmSlipLaneElevationTick SlipLaneElevationTicks[2];
 
   // Lane counts (JunctionAccessors.h). Without an arm the counts are 0 and
   // the effective counts 1; the effective counts are never below 1.

@@ -15,6 +15,10 @@
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_Intersections.h"
+#include "dwg/DWG_PolyLineIntersections.h"
+#include "dwg/DWG_PolylineStations.h"
+#include "dwg/DWG_Segments.h"
 #include "dwg/DWG_pline.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_CalcHelpers.h"
@@ -62,6 +66,7 @@ constexpr int32_t kSuspectCapacityValues = 20021;
 constexpr int32_t kCrownLines = 20032;
 constexpr int32_t kSpiralPoints = 20033;
 constexpr int32_t kCrossSlopeTransition = 20044;
+constexpr int32_t kSlipLaneElevations = 20047;
 constexpr int32_t kConstructionTriangle = 20045;
 // Turn-arrow outlines are drawn in yellow (colour number 2), not by element.
 constexpr int32_t kArrowOutlineColourNumber = 2;
@@ -751,6 +756,96 @@ int32_t DrawSlipLaneKerbLevels(DoFuncData* context, Junction* junction, Junction
   return drawn;
 }
 
+namespace {
+
+// The custom elevation's tick of a slip-lane side: a level vertex on a copy
+// of the side's kerb, d before its end (where the two halves of the slip
+// lane meet), and from it along the kerb's normal to the nearest crossing
+// of the side's inner line within 4 lane widths (the line reaching 2 lane
+// widths to each side). Worked out on a copy: drawing never changes the
+// filed kerb.
+bool FindSlipLaneElevationTick(Junction* junction, const JunctionArmCalculatedLines& lines, double d, double w,
+                               sPoint tick[2]) {
+  sPLine kerb;
+  bool found = false;
+  if (CopysPline(&kerb, &lines.OuterCurbLine, __FILE__, __LINE__, false, nullptr, nullptr) == 1 &&
+      AssignVertexChainages(&kerb) && kerb.LastVertex) {
+    const double length = kerb.LastVertex->Station;
+    sPLineVertex* vertex = nullptr;
+    sPoint n{};
+    if (d < length &&
+        InsertsPLineVertexAtStationOffset(&kerb, kerb.FirstVertex, length - d, CorvaldCadEntity::_1mm(junction),
+                                          &vertex) &&
+        vertex && PolylineSegmentNormal(vertex->Next ? vertex : vertex->Previous, true, true, &n)) {
+      const double size = std::hypot(n.x, n.y);
+      const sPoint at{vertex->x, vertex->y, 0};
+      if (size > 0) {
+        const sPoint a{at.x - 2 * w * n.x / size, at.y - 2 * w * n.y / size, 0};
+        const sPoint b{at.x + 2 * w * n.x / size, at.y + 2 * w * n.y / size, 0};
+        sPLine hits;
+        const int32_t count =
+            IntersectsPLineAndLineNearPoint(&hits, &lines.SlipLaneInnerDefinitionLine, &a, &b, false, &at, 4 * w);
+        sPoint nearest{};
+        if (count > 0 && FindNearestIntersectPointInList(&hits, count, &at, &nearest, nullptr)) {
+          tick[0] = vertex->Point;
+          tick[1] = nearest;
+          found = Distance2D(&tick[0], &tick[1]) > CorvaldCadEntity::_1mm(junction);
+        }
+        DropsPLineVertexList(&hits);
+      }
+    }
+  }
+  DropsPLineVertexList(&kerb);
+  return found;
+}
+
+// The tick as last found, kept in the arm with the kerb's vertex count, the
+// kerb's and the inner line's points summed and the offset; found again
+// only when these change (a moved or reshaped slip lane moves its tick).
+bool SlipLaneElevationTick(Junction* junction, JunctionArm* arm, int32_t side, sPoint tick[2]) {
+  const bool entry = side == kSlipLaneEntrySide;
+  JunctionArmSlipLaneElevationTick& cache = arm->SlipLaneElevationTicks[entry ? 1 : 0];
+  const JunctionArm* owner = entry ? arm : JunctionArm::GetPrecedingEntryArm(arm, junction);
+  const JunctionArmCalculatedLines& lines = (entry ? arm->Entry : arm->Exit).CalculatedLines;
+  const double d = !owner ? 0
+                   : entry ? owner->SlipLane.Elevations.EntryElevationAdjustmentOffset
+                           : owner->SlipLane.Elevations.ExitElevationAdjustmentOffset;
+  const double w = SlipLaneWidth(owner);
+  if (!owner || !JunctionArm::HasSlipLanes(owner) || !(d > 0) || !(w > 0) ||
+      !sPLine::IsALine(&lines.OuterCurbLine) || !sPLine::IsALine(&lines.SlipLaneInnerDefinitionLine)) {
+    cache = JunctionArmSlipLaneElevationTick{};
+    return false;
+  }
+  int32_t vertices = 0;
+  double kerbSum = 0, innerSum = 0;
+  for (const sPLineVertex* v = lines.OuterCurbLine.FirstVertex; v; v = v->Next, ++vertices) kerbSum += v->x + v->y;
+  for (const sPLineVertex* v = lines.SlipLaneInnerDefinitionLine.FirstVertex; v; v = v->Next) innerSum += v->x + v->y;
+  if (cache.KerbVertices != vertices || cache.Key[0] != kerbSum || cache.Key[1] != innerSum || cache.Key[2] != d) {
+    cache = JunctionArmSlipLaneElevationTick{};
+    cache.KerbVertices = vertices;
+    cache.Key[0] = kerbSum;
+    cache.Key[1] = innerSum;
+    cache.Key[2] = d;
+    cache.Found = FindSlipLaneElevationTick(junction, lines, d, w, cache.Tick) ? 1 : 0;
+  }
+  if (cache.Found != 1) return false;
+  tick[0] = cache.Tick[0];
+  tick[1] = cache.Tick[1];
+  return true;
+}
+
+}  // namespace
+
+int32_t DrawSlipLane(DoFuncData* context, Junction* junction, JunctionArm* arm, int32_t side) {
+  if (!context || !junction || !arm) return -1;
+  Drawer d(context, junction);
+  if (d.Aborted()) return 0;
+  if (!d.Visible(kSlipLaneElevations)) return -1;
+  sPoint tick[2] = {};
+  if (!SlipLaneElevationTick(junction, arm, side, tick)) return -1;
+  return d.Segment(kSlipLaneElevations, tick[0], tick[1]);
+}
+
 int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* arm) {
   if (!context || !junction || !arm) return -1;
   if (context->Abort) return 0;
@@ -787,6 +882,7 @@ int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* 
     note(status);
     if (status == 1 && d.Visible(kCrossSlopeTransition))
       DrawSlipLaneKerbLevels(context, junction, arm, kSlipLaneEntrySide);
+    if (status == 1 && d.Visible(kSlipLaneElevations)) DrawSlipLane(context, junction, arm, kSlipLaneEntrySide);
   }
   if (const JunctionArm* preceding = JunctionArm::GetPrecedingEntryArm(arm, junction);
       preceding && JunctionArm::HasSlipLanes(preceding) && HasSlipLaneExitCurve(junction, arm, kSlipLaneExitSide)) {
@@ -794,6 +890,7 @@ int32_t DrawRoundaboutArm(DoFuncData* context, Junction* junction, JunctionArm* 
     note(status);
     if (status == 1 && d.Visible(kCrossSlopeTransition))
       DrawSlipLaneKerbLevels(context, junction, arm, kSlipLaneExitSide);
+    if (status == 1 && d.Visible(kSlipLaneElevations)) DrawSlipLane(context, junction, arm, kSlipLaneExitSide);
   }
   if (d.Aborted()) return 0;
   if (arm->Flags2 & kArmLaneYieldTeeth) LaneYieldTeeth(d, arm);

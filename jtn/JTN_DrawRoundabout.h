@@ -24,6 +24,12 @@ int32_t DrawDroppedRoundaboutArm(DoFuncData* context, Junction* junction, Juncti
 // entry arm's slip lane), with element 20044's attributes. 1 when a tick
 // was drawn, -1 when none, 0 when aborted.
 int32_t DrawSlipLaneKerbLevels(DoFuncData* context, Junction* junction, JunctionArm* arm, int32_t side);
+// The tick across one side of a slip lane (sides as above) where its
+// custom elevation stands: the side's elevation offset d back from the end
+// of the side's kerb, across to the slip lane's inner line, with element
+// 20047's attributes. Nothing for an offset of 0 or one beyond the kerb's
+// start. 1 when drawn, -1 when not, 0 when aborted.
+int32_t DrawSlipLane(DoFuncData* context, Junction* junction, JunctionArm* arm, int32_t side);
 
 // The studs of a row `distance` long, the first `start` in, about `spacing`
 // apart: none when the row is shorter than its start, at most 1,000.

@@ -853,6 +853,9 @@ int32_t ProcessIslandFilletGrip(Junction* junction, JunctionArm* arm, int32_t ki
     default: break;
   }
   if (index < 0) return -1;
+  // The two tail corners share one radius, as the island builds them.
+  if (kind == 204 || kind == 205)
+    island.Corners[kIslandSecondNoseCorner].FilletRadius = island.Corners[kIslandNoseCorner].FilletRadius;
   JunctionIslandCorner& corner = island.Corners[index];
   const double f = std::max(0.0, corner.FilletRadius);
   const double R = JunctionRoundabout::OutsideETWRadius(r);
@@ -874,14 +877,18 @@ int32_t ProcessIslandFilletGrip(Junction* junction, JunctionArm* arm, int32_t ki
     double d = 0;
     MinDistanceTosPLine(alignment, &c, &foot, &d, nullptr, nullptr, nullptr);
     island.IslandLength = Distance2D(&arm->IntersectPoint, &foot) + f;
-    if (kind == 203)
-      island.Corners[kIslandSecondNoseCorner].OffsetA = corner.OffsetA;
-    else
-      island.Corners[kIslandSecondNoseCorner].FilletRadius = island.Corners[kIslandNoseCorner].FilletRadius;
+    if (kind == 203) island.Corners[kIslandSecondNoseCorner].OffsetA = corner.OffsetA;
     Dimensions(junction, [&] {
       SetGripDimensionLinear(junction, 0, &arm->IntersectPoint, &foot, island.IslandLength, u"%.3f", 51, nullptr);
     });
-  } else {
+  }
+  if (kind == 204 || kind == 205) {
+    // The tail corners sit on the tail line, one radius short of the
+    // island's length: the fillet follows the cursor across that line.
+    sPoint onTail{};
+    if (ProcessSplitterTailGrip(junction, arm, island.IslandLength - f, &c, &onTail) == 1) c = onTail;
+  }
+  if (!(tail && control && kind == 203)) {
     // The fillet stays outside the circulatory carriageway...
     double fromCentre = Distance2D(&c, &O);
     if (fromCentre < R + f) {

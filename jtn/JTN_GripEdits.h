@@ -129,5 +129,8 @@ int32_t ProcessArmInterArmRadiusGrip(Junction* junction, JunctionArm* arm, const
 // corner's offsets become the fillet's clearances from its lines (from the
 // carriageway's edge at the roundabout end). With control a tail grip sets
 // the island's length to the point's foot on the adjusted alignment
-// instead. -1 for a corner the island does not have.
+// instead (203 only that; 204 / 205 then place their fillet too). The two
+// tail corners (204 / 205) share the first one's radius and, when the point
+// lies across the island's tail line, sit on it. -1 for a corner the island
+// does not have.
 int32_t ProcessIslandFilletGrip(Junction* junction, JunctionArm* arm, int32_t kind, bool control, const sPoint* point);

@@ -786,6 +786,20 @@ double SplitterIslandWidthAtDistance(Junction* junction, JunctionArm* arm, doubl
   return Distance2D(&q1, &q2);
 }
 
+int32_t ProcessSplitterTailGrip(Junction* junction, JunctionArm* arm, double distance, const sPoint* point,
+                                sPoint* centre) {
+  if (!point || !centre || !std::isfinite(point->x) || !std::isfinite(point->y) || !std::isfinite(distance))
+    return -1;
+  sPoint q1{}, q2{};
+  const double width = SplitterIslandWidthAtDistance(junction, arm, distance, &q1, &q2, nullptr, nullptr);
+  if (!(width > 0)) return -1;
+  // The foot's share of the way from the entry side to the exit side.
+  const double t = ((point->x - q1.x) * (q2.x - q1.x) + (point->y - q1.y) * (q2.y - q1.y)) / (width * width);
+  if (t < 0 || t > 1) return -1;
+  *centre = sPoint{q1.x + t * (q2.x - q1.x), q1.y + t * (q2.y - q1.y), 0};
+  return 1;
+}
+
 int32_t SplitterIslandKerbMode(const JunctionArm* arm, int32_t side) {
   if (!arm) return -1;
   const JunctionArmSplitterIsland& island = arm->SplitterIsland;

@@ -88,6 +88,14 @@ bool PlaceSplitterCornerOnCrossLine(JunctionIslandCorner* corner, const sPLine* 
 // found. With debugLine, the circle is written into it (360 points, closed).
 double SplitterIslandWidthAtDistance(Junction* junction, JunctionArm* arm, double distance, sPoint* entryPoint,
                                      sPoint* exitPoint, sPoint* alignmentPoint, sPLine* debugLine);
+// Where a tail fillet centre dragged to `point` sits: the island's tail
+// line is the line across the adjusted alignment where the circle of
+// `distance` about the arm's IntersectPoint meets it, between the entry and
+// the exit inner definition line (the line the tail corners are built on);
+// the centre is the point's foot on it. 1 when the tail line is found and
+// the foot lies between the two sides, else -1 and the centre unchanged.
+int32_t ProcessSplitterTailGrip(Junction* junction, JunctionArm* arm, double distance, const sPoint* point,
+                                sPoint* centre);
 // The shape of a side's kerb (kIslandSideEntry, Exit or RoundelEnd): 30
 // free when the side's Flags bit is clear, else 20 arc for a kerb Radius
 // above 0 or 10 offset; -1 without an arm, 10 for any other side.

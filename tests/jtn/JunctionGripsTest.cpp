@@ -757,6 +757,83 @@ TEST_F(JunctionGripsTest, IslandFilletGripsSetTheirCornersClearances) {
   EXPECT_EQ(Move(200, 0, P(40, 1)), -1) << "an arm without an island";
 }
 
+TEST_F(JunctionGripsTest, TailCornersFollowTheCursorAcrossTheIslandsTailLine) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags |= 0x4;
+  east->IntersectPoint = P(27, 0);
+  DropsPLineVertexList(&east->AdjustedAlignment);
+  east->AdjustedAlignment.Add(200 * kMetre, 0);
+  east->AdjustedAlignment.Add(27 * kMetre, 0);
+  // An island widening outwards: its sides at y = +-(2 + (x - 20) / 20) m,
+  // 8 m wide at x = 60 m, where an island 33.5 m long with 0.5 m tail
+  // fillets has its tail line (33 m out from the intersection point).
+  sPLine& entryLine = east->Entry.CalculatedLines.InnerDefinitionLine;
+  sPLine& exitLine = east->Exit.CalculatedLines.InnerDefinitionLine;
+  DropsPLineVertexList(&entryLine);
+  DropsPLineVertexList(&exitLine);
+  entryLine.Add(100 * kMetre, 6 * kMetre);
+  entryLine.Add(20 * kMetre, 2 * kMetre);
+  exitLine.Add(20 * kMetre, -2 * kMetre);
+  exitLine.Add(100 * kMetre, -6 * kMetre);
+  JunctionArmSplitterIsland& island = east->SplitterIsland;
+  const double slant = std::sqrt(1.0025);  // a side's length per metre along x
+
+  struct TailCase {
+    const char* name;
+    double distance;  // metres from the intersection point
+    sPoint point;
+    int32_t result;
+    sPoint centre;
+  };
+  const TailCase tails[] = {
+      {"beyond the tail line", 33, P(64, 1), 1, P(60, 1)},
+      {"before it, near the exit side", 33, P(50, -3.9), 1, P(60, -3.9)},
+      {"outside the entry side", 33, P(60, 4.5), -1, P(-1, -1)},
+      {"past the alignment's end", 200, P(64, 1), -1, P(-1, -1)},
+      {"no length", 0, P(64, 1), -1, P(-1, -1)},
+  };
+  for (const TailCase& c : tails) {
+    sPoint centre = P(-1, -1);
+    EXPECT_EQ(ProcessSplitterTailGrip(j_, east, c.distance * kMetre, &c.point, &centre), c.result) << c.name;
+    // The tail line's point comes from a circle's crossing: within a micron.
+    EXPECT_LT(Distance2D(&centre, &c.centre), 1.0) << c.name;
+  }
+
+  struct Case {
+    const char* name;
+    int32_t kind;
+    bool control;
+    sPoint to;
+    int32_t corner;
+    double offsetA, offsetB;  // metres, after the move
+    double length;
+  };
+  const Case cases[] = {
+      {"entry tail corner", 204, false, P(64, 1), kIslandNoseCorner, 0, 3 / slant - 0.5, 33.5},
+      {"exit tail corner", 205, false, P(64, -2), kIslandSecondNoseCorner, 2 / slant - 0.5, 0, 33.5},
+      {"entry tail corner with control", 204, true, P(64, 1), kIslandNoseCorner, 0, 3.2 / slant - 0.5, 37.5},
+      {"outside the island: held on its side", 204, false, P(64, 7), kIslandNoseCorner, 0, 0, 33.5},
+  };
+  for (const Case& c : cases) {
+    island.Flags = 0;
+    island.IslandLength = 33.5 * kMetre;
+    for (JunctionIslandCorner& corner : island.Corners) {
+      corner = JunctionIslandCorner{};
+      corner.FilletRadius = 0.5 * kMetre;
+    }
+    island.Corners[kIslandSecondNoseCorner].FilletRadius = 0.8 * kMetre;
+    services_.controlDown = c.control;
+    ASSERT_EQ(Move(c.kind, 0, c.to), 1) << c.name;
+    // Within a nanometre: the tail line comes from a circle's crossing.
+    EXPECT_NEAR(island.Corners[c.corner].OffsetA, c.offsetA * kMetre, 1e-3) << c.name;
+    EXPECT_NEAR(island.Corners[c.corner].OffsetB, c.offsetB * kMetre, 1e-3) << c.name;
+    EXPECT_NEAR(island.IslandLength, c.length * kMetre, 1e-3) << c.name;
+    EXPECT_NEAR(island.Corners[kIslandSecondNoseCorner].FilletRadius, 0.5 * kMetre, 1e-9)
+        << c.name << ": the tail corners share the first one's radius";
+  }
+  services_.controlDown = false;
+}
+
 TEST_F(JunctionGripsTest, RefugeGripsMoveTheirSideOfTheRefuge) {
   JunctionArm* east = ArmAt(j_, 0);
   JunctionIslandCrossing& crossing = east->SplitterIsland.Crossing;

@@ -443,6 +443,100 @@ TEST_F(SlipLaneLevelGripsTest, KerbLevelTicksMarkWhereTheKerbLevelsChange) {
   EXPECT_NEAR(moved[1].second, 11.5, 1e-6);
 }
 
+// The custom elevation's tick stands on the side's kerb the elevation
+// offset back from the kerb's end (where the two halves meet) and reaches
+// across to the side's inner line.
+TEST_F(SlipLaneLevelGripsTest, TheCustomElevationTickStandsTheOffsetBackFromTheKerbsEnd) {
+  Draw(&owner_->Entry.CalculatedLines.OuterCurbLine, {{100, 14.5}, {20, 14.5}});
+  Draw(&exitArm_->Exit.CalculatedLines.OuterCurbLine, {{5, 40.5}, {20, 14.5}});
+  JunctionArmSlipLaneElevations& e = owner_->SlipLane.Elevations;
+  // A sink that keeps each line's points.
+  struct Sink {
+    std::vector<std::vector<sPoint>> lines;
+    static int32_t Emit(DoFuncData* context) {
+      auto* self = static_cast<Sink*>(context->SinkData);
+      std::vector<sPoint> points;
+      for (const sPLineVertex* v = sPLine::GetFirstVertex(context->PolyLine); v; v = v->Next) points.push_back(v->Point);
+      self->lines.push_back(points);
+      return 1;
+    }
+  };
+  const auto draw = [&](JunctionArm* arm, int32_t side, int32_t* result) {
+    Sink sink;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    context.EmitPrimitive = &Sink::Emit;
+    context.SinkData = &sink;
+    *result = DrawSlipLane(&context, j_, arm, side);
+    return sink.lines;
+  };
+  // The exit kerb runs 30.017 m from (5, 40.5) to (20, 14.5).
+  const double exitLength = std::hypot(15.0, 26.0);
+  struct Case {
+    const char* name;
+    bool entry;
+    double offset;  // metres
+    bool hidden;
+    bool drawn;
+    sPoint from;  // metres
+  };
+  const Case cases[] = {
+      {"entry, 10.5 m back", true, 10.5, false, true, P(30.5, 14.5)},
+      {"exit, 10 m back", false, 10, false, true,
+       P(20 - 10 * 15 / exitLength, 14.5 + 10 * 26 / exitLength)},
+      {"no offset", true, 0, false, false, {}},
+      {"beyond the kerb's start", true, 85, false, false, {}},
+      {"element hidden", true, 10, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    const JunctionArmSlipLaneElevations kept = e;
+    (c.entry ? e.EntryElevationAdjustmentOffset : e.ExitElevationAdjustmentOffset) = c.offset * m_;
+    if (c.hidden) GetReportStyleAttrib(nullptr, j_, kSlipLaneElevationsElement)->Flags &= ~0x1;
+    int32_t result = 0;
+    const std::vector<std::vector<sPoint>> lines =
+        draw(c.entry ? owner_ : exitArm_, c.entry ? kSlipLaneEntrySide : kSlipLaneExitSide, &result);
+    e = kept;
+    GetReportStyleAttrib(nullptr, j_, kSlipLaneElevationsElement)->Flags |= 0x1;
+    EXPECT_EQ(result, c.drawn ? 1 : -1) << c.name;
+    if (!c.drawn) {
+      EXPECT_TRUE(lines.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    ASSERT_EQ(lines[0].size(), 2u) << c.name;
+    EXPECT_NEAR(lines[0][0].x, c.from.x, 1e-6 * m_) << c.name;
+    EXPECT_NEAR(lines[0][0].y, c.from.y, 1e-6 * m_) << c.name;
+    // The far end lies on the side's inner line.
+    const sPLine* inner = c.entry ? &owner_->Entry.CalculatedLines.SlipLaneInnerDefinitionLine
+                                  : &exitArm_->Exit.CalculatedLines.SlipLaneInnerDefinitionLine;
+    sPoint foot{};
+    double distance = 1, along = 0, tangent = 0;
+    sPLineVertex* vertex = nullptr;
+    ASSERT_EQ(MinDistanceTosPLine(inner, &lines[0][1], &foot, &distance, &vertex, &along, &tangent), 1);
+    EXPECT_LT(distance, 1e-6 * m_) << c.name;
+    if (c.entry) {
+      EXPECT_NEAR(lines[0][1].x, 30.5 * m_, 1e-6 * m_) << c.name;
+    }
+  }
+  int32_t vertices = 0;
+  for (const sPLineVertex* v = owner_->Entry.CalculatedLines.OuterCurbLine.FirstVertex; v; v = v->Next) ++vertices;
+  EXPECT_EQ(vertices, 81) << "the filed kerb gains no vertex";
+
+  // The tick is kept between drawings, and follows the slip lane when its
+  // lines move.
+  e.EntryElevationAdjustmentOffset = 10.5 * m_;
+  int32_t result = 0;
+  ASSERT_EQ(draw(owner_, kSlipLaneEntrySide, &result).size(), 1u);
+  for (sPLine* line : {&owner_->Entry.CalculatedLines.OuterCurbLine,
+                       &owner_->Entry.CalculatedLines.SlipLaneInnerDefinitionLine})
+    for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) v->y += 1 * m_;
+  const std::vector<std::vector<sPoint>> moved = draw(owner_, kSlipLaneEntrySide, &result);
+  ASSERT_EQ(moved.size(), 1u);
+  ASSERT_EQ(moved[0].size(), 2u);
+  EXPECT_NEAR(moved[0][0].y, 15.5 * m_, 1e-6 * m_);
+  EXPECT_NEAR(moved[0][1].y, 12 * m_, 1e-6 * m_);
+}
+
 TEST_F(SlipLaneLevelGripsTest, TheLevelGripsAreMadeAndTheirMoveRecalculates) {
   DwgEntityGripList list{};
   ASSERT_EQ(CreateJunctionGripsIfRoundabout(j_, &list, 0), 1);
