@@ -216,9 +216,9 @@ void ApplyStandardToRoundabout(JunctionRoundabout* roundabout, JunctionStandard*
   roundabout->Surface.InterCrownCrossSlope = ScaledDefault(levels.InterCrownCrossSlope, kPercent);
   roundabout->Surface.CrownToICDCrossSlope = ScaledDefault(levels.CrownToICDCrossSlope, kPercent);
   if (levels.Flags & 0x4)
-    roundabout->Surface.Flags |= 0x4;
+    roundabout->Surface.LevelFlags |= 0x4;
   else
-    roundabout->Surface.Flags &= ~0x4;
+    roundabout->Surface.LevelFlags &= ~0x4;
   AddJunctionDesignVehicles(roundabout, 1, 1);
 }
 

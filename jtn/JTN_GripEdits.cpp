@@ -191,7 +191,7 @@ int32_t ProcessRoundelCrossSlopeGrip(Junction* junction, const sPoint* point) {
   const double d = Distance2D(&r->Location, point);
   r->Surface.CrossSlopeDirection = CalcAngle(&r->Location, point);
   r->Surface.CrossSlope = std::max(0.0, (std::min(d, kSlopeReach * m) - kSlopeStart * m) / m * 0.01);
-  r->Surface.Flags |= kSurfaceCrossSlopeSet;
+  r->Surface.LevelFlags |= kSurfaceCrossSlopeSet;
   if (!Settings || Settings->HostProductCode == 0) return -1;
   r->RecalculationState = 0;
   return 1;

@@ -179,7 +179,8 @@ constexpr int32_t kArmBeingEdited = 0x4000000;
 constexpr int32_t kArmIsland = 0x4;
 // Arm Flags2: the arm has a final straight section.
 constexpr int32_t kArmStraightSection = 0x80;
-// The surface flags that show the cross-slope grip.
+// The surface-level flags (levels in use, a cross-sloped roundel) that show
+// the cross-slope grip; the crown-line settings word is another.
 constexpr int32_t kSurfaceCrossSlopeGrip = 0x1 | 0x4;
 // The HUD settings: one table for the whole junction; shown.
 constexpr int32_t kHudJunctionTable = 0x10;
@@ -277,7 +278,7 @@ void LaneAndSlopeGrips(JunctionRoundabout* r, DwgEntityGripList* list, double ga
       Add(list, r, 2, i, Along(c, A + kPi + side * 0.12 * i, edge), 11219);
     }
   }
-  if ((r->Surface.Flags & kSurfaceCrossSlopeGrip) == kSurfaceCrossSlopeGrip) {
+  if ((r->Surface.LevelFlags & kSurfaceCrossSlopeGrip) == kSurfaceCrossSlopeGrip) {
     const double m = CorvaldCadEntity::_1m(r);
     Add(list, r, 10, 0, Along(c, r->Surface.CrossSlopeDirection, 1.5 * m + r->Surface.CrossSlope * 100 * m), 10222);
   }
@@ -823,7 +824,7 @@ int32_t ProcessJunctionVisibilityGrip(CorvaldCadEntity* junction, DwgEntityGrip*
 void DrawRoundelCrossSlope(DoFuncData* context, Junction* junction) {
   constexpr int32_t kCrossSlopeElement = 20041;
   if (!context || !junction || context->Abort) return;
-  if ((junction->Surface.Flags & kSurfaceCrossSlopeGrip) != kSurfaceCrossSlopeGrip) return;
+  if ((junction->Surface.LevelFlags & kSurfaceCrossSlopeGrip) != kSurfaceCrossSlopeGrip) return;
   if (!Visible(junction, kCrossSlopeElement)) return;
   EntityAttribDetails attributes{};
   EntityAttribDetails* previous = context->CurrentAttributes;

@@ -957,7 +957,7 @@ class MaintainedAlignmentTest : public MaintainPassTest {
  protected:
   void SetUp() override {
     MaintainPassTest::SetUp();
-    AsRoundabout(junction_)->Surface.Flags |= 0x100;
+    AsRoundabout(junction_)->Surface.LevelFlags |= 0x100;
   }
   landrix::LndcAlignment* OpenAlignment(const KvDbObjectId& id) {
     landrix::LndcAlignment* alignment = nullptr;
@@ -1056,7 +1056,7 @@ TEST_F(MaintainedAlignmentTest, ALockedRoundaboutKeepsItsAlignments) {
   ASSERT_EQ(Pass(), 1);
   const KvDbObjectId id = LinkedId(0, 2004);
   ASSERT_TRUE(Opens(id));
-  AsRoundabout(junction_)->Surface.Flags |= 0x200;
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x200;
   TheEngine().Records[0].Line[1] = {30, 0, 0};
   ASSERT_EQ(Pass(), 1);
   landrix::LndcAlignment* alignment = OpenAlignment(id);
@@ -1065,8 +1065,11 @@ TEST_F(MaintainedAlignmentTest, ALockedRoundaboutKeepsItsAlignments) {
   alignment->close();
 }
 
+// The crown-line settings are a word of their own: their Diroraduv bit has
+// the value the surface-level word gives the alignments, and asks for none.
 TEST_F(MaintainedAlignmentTest, OnlyARoundaboutThatAsksForThemGetsAlignments) {
-  AsRoundabout(junction_)->Surface.Flags &= ~0x100;
+  AsRoundabout(junction_)->Surface.LevelFlags &= ~0x100;
+  AsRoundabout(junction_)->Surface.Flags = 0x1 | 0x100;
   TheEngine().Records = {SurfaceLine(u"Roundel", 0)};
   ASSERT_EQ(Pass(), 1);
   EXPECT_EQ(Link(0, 2004), nullptr);
@@ -1130,7 +1133,7 @@ class MaintainedCorridorTest : public MaintainedAlignmentTest {
     ground->setTin({{-100, -100, 10}, {100, -100, 10}, {100, 100, 12}, {-100, 100, 12}}, {{0, 1, 2}, {0, 2, 3}});
     ground_ = Add(ground);
     SetIdentifier(&junction_->HostData.EGSurfaceCADObjectID, ground_, 2000);
-    AsRoundabout(junction_)->Surface.Flags = 0x100 | 0x400 | 0x1000;
+    AsRoundabout(junction_)->Surface.LevelFlags = 0x100 | 0x400 | 0x1000;
   }
   void TearDown() override {
     std::memcpy(Settings->ProductLibraryDir, savedProduct_, sizeof savedProduct_);
@@ -1276,7 +1279,7 @@ TEST_F(MaintainedCorridorTest, TheRoundelsOffsideTargetsTakeTheIslandSideLine) {
 }
 
 TEST_F(MaintainedCorridorTest, TheEndOfTheGroupGivesTheCorridorItsTopSurface) {
-  AsRoundabout(junction_)->Surface.Flags |= 0x10000;
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x10000;
   RoundelRecords();
   ASSERT_EQ(Pass(), 1);
   const ControlEntity* link = Link(0, 600);
@@ -1297,7 +1300,7 @@ TEST_F(MaintainedCorridorTest, TheEndOfTheGroupGivesTheCorridorItsTopSurface) {
 }
 
 TEST_F(MaintainedCorridorTest, WithoutExistingGroundWhenItIsNeededNothingIsBuilt) {
-  AsRoundabout(junction_)->Surface.Flags |= 0x8000;
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x8000;
   junction_->HostData.EGSurfaceCADObjectID = CADObjectIdentifier{};
   RoundelRecords();
   ASSERT_EQ(Pass(), 1);
@@ -1311,9 +1314,9 @@ TEST_F(MaintainedCorridorTest, AResetDropsTheCorridorOnceAndTheNextPassBuildsItA
   ASSERT_EQ(Pass(), 1);
   const KvDbObjectId first = IdOfIdentifier(&Link(0, 500)->CADObjectID);
   const KvDbObjectId assembly = IdOfIdentifier(&Link(0, 2004, 40)->CADObjectID);
-  AsRoundabout(junction_)->Surface.Flags |= 1 << 30;
+  AsRoundabout(junction_)->Surface.LevelFlags |= 1 << 30;
   ASSERT_EQ(Pass(), 1);
-  EXPECT_EQ(AsRoundabout(junction_)->Surface.Flags & (1 << 30), 0);
+  EXPECT_EQ(AsRoundabout(junction_)->Surface.LevelFlags & (1 << 30), 0);
   EXPECT_FALSE(Opens(first));
   EXPECT_FALSE(Opens(assembly));
   // The same pass's roundel line built the corridor anew.
@@ -1324,7 +1327,7 @@ TEST_F(MaintainedCorridorTest, AResetDropsTheCorridorOnceAndTheNextPassBuildsItA
 }
 
 TEST_F(MaintainedCorridorTest, DesignProfilesFollowTheLinesLevelsUnlessLocked) {
-  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x1;
   Record centre = SurfaceLine(u"Roundabout 1 Center Alignment", 0);
   centre.UniqueID = 2001;
   centre.UserData = 0;
@@ -1356,7 +1359,7 @@ TEST_F(MaintainedCorridorTest, DesignProfilesFollowTheLinesLevelsUnlessLocked) {
   ASSERT_EQ(levels.size(), 2u);
   EXPECT_EQ(levels[1].y, 103);
   // Locked profiles keep their levels, and their links.
-  AsRoundabout(junction_)->Surface.Flags |= 0x800;
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x800;
   TheEngine().Records[0].Levels = {100, 90};
   ASSERT_EQ(Pass(), 1);
   levels = levelsOf();
@@ -1365,7 +1368,7 @@ TEST_F(MaintainedCorridorTest, DesignProfilesFollowTheLinesLevelsUnlessLocked) {
 }
 
 TEST_F(MaintainedCorridorTest, LongVerticalArcsAreSplitIntoLevels) {
-  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x1;
   const double m = CorvaldCadEntity::_1m(junction_);
   const struct {
     const char* Name;
@@ -1399,7 +1402,7 @@ TEST_F(MaintainedCorridorTest, LongVerticalArcsAreSplitIntoLevels) {
 }
 
 TEST_F(MaintainedCorridorTest, ARoundelLineOfAFlatRoundaboutHasTwoLevels) {
-  AsRoundabout(junction_)->Surface.Flags |= 0x1;
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x1;
   AsRoundabout(junction_)->Surface.CrossSlope = 0;
   Record line = SurfaceLine(u"Roundabout 1 Roundel", 0);
   line.UniqueID = 1000;

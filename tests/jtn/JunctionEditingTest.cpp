@@ -207,6 +207,7 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   standard->Island.ApronWidth.DefaultValue = 2000000;
   standard->Island.CirculatoryLanes.DefaultValue = 2;
   standard->Island.CirculatoryLaneWidth[0].DefaultValue = 5000000;
+  standard->SurfaceLevels.Flags = 0x4;  // a cross-sloped roundel
   auto* bus = AllocateRecord<DesignStandard_DesignVehicle>(1550, kFile, __LINE__);
   CopyTosChar(kFile, __LINE__, &bus->Name, u"Bus");
   bus->OverallWidth = 2550000;
@@ -227,6 +228,11 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   EXPECT_DOUBLE_EQ(roundabout->ApronWidth, 2000000 * scale);
   EXPECT_EQ(roundabout->CirculatoryLanes, 2);
   EXPECT_DOUBLE_EQ(roundabout->CirculatoryLaneWidths[0], 5000000 * scale);
+  // The standard's cross-sloped roundel goes to the surface-level flags; the
+  // crown-line settings (where 0x4 would ask for secondary crown lines) are
+  // left alone.
+  EXPECT_EQ(roundabout->Surface.LevelFlags & 0x4, 0x4);
+  EXPECT_EQ(roundabout->Surface.Flags & 0x4, 0);
   ASSERT_EQ(CountLListElements(&roundabout->DesignVehicles), 1);
   const auto* vehicle = static_cast<const JunctionDesignVehicle*>(roundabout->DesignVehicles.Head);
   EXPECT_EQ(vehicle->Flags, 0x3);

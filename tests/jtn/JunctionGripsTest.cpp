@@ -380,8 +380,29 @@ TEST_F(JunctionGripsTest, WithoutAProductCodeTheCrossSlopeIsSetButRefused) {
   EXPECT_EQ(Move(10, 0, P(0, 4.5)), -1);
   EXPECT_NEAR(j_->Surface.CrossSlope, 0.03, 1e-12);
   EXPECT_NEAR(j_->Surface.CrossSlopeDirection, kPi / 2, 1e-12);
-  EXPECT_TRUE(j_->Surface.Flags & 0x8);
+  EXPECT_TRUE(j_->Surface.LevelFlags & 0x8);
+  EXPECT_EQ(j_->Surface.Flags & 0x8, 0) << "the crown lines stay as they were, not island to island";
   EXPECT_EQ(j_->RecalculationState, 0x5);
+}
+
+// The cross-slope grip follows the surface-level flags (levels in use and a
+// cross-sloped roundel), not the crown-line settings, whose bits have the
+// same values.
+TEST_F(JunctionGripsTest, TheCrossSlopeGripShowsForACrossSlopedRoundelWithLevels) {
+  const struct {
+    const char* Name;
+    int32_t LevelFlags, CrownFlags;
+    bool Shown;
+  } cases[] = {
+      {"levels and a cross slope", 0x1 | 0x4, 0, true},
+      {"levels without a cross slope", 0x1, 0, false},
+      {"crown lines with secondary lines only", 0, 0x1 | 0x4, false},
+  };
+  for (const auto& c : cases) {
+    j_->Surface.LevelFlags = c.LevelFlags;
+    j_->Surface.Flags = c.CrownFlags;
+    EXPECT_EQ(Kinds().count(10) == 1, c.Shown) << c.Name;
+  }
 }
 
 TEST_F(JunctionGripsTest, RoadWidthWithControlSetsBothSides) {

@@ -45,7 +45,8 @@ constexpr int16_t kNewLinkFlags = kControlLinkLinked | kControlLinkMaintained | 
 // Bulges of a kept polyline may differ by the allowable angle error.
 constexpr double kAllowableBulgeError = 0.0017453292519943296;
 
-// The surface flags of a roundabout: its road-surface lines are kept as
+// The surface-level flags of a roundabout (its LevelFlags word; the crown-line
+// settings are a word of their own): its road-surface lines are kept as
 // road-design alignments; and those alignments are locked.
 constexpr int32_t kSurfaceAlignments = 0x100;
 constexpr int32_t kSurfaceAlignmentsLocked = 0x200;
@@ -354,8 +355,8 @@ int32_t _impMaintainControlledSubEntity(CorvaldCadEntity* master, int32_t, void*
       break;
     case kControlAlignedPolyline:
       if (const JunctionRoundabout* roundabout = AsRoundabout(entity);
-          roundabout && roadDesign && (roundabout->Surface.Flags & kSurfaceAlignments)) {
-        const bool locked = (roundabout->Surface.Flags & kSurfaceAlignmentsLocked) != 0;
+          roundabout && roadDesign && (roundabout->Surface.LevelFlags & kSurfaceAlignments)) {
+        const bool locked = (roundabout->Surface.LevelFlags & kSurfaceAlignmentsLocked) != 0;
         HandleMaintainedAlignment(data, pass, allowableError, entity, locked, link, database, owningEntityId,
                                   controlledId);
         HandleMaintainedCorridor(data, pass, allowableError, entity, database, owningEntityId);
@@ -366,7 +367,7 @@ int32_t _impMaintainControlledSubEntity(CorvaldCadEntity* master, int32_t, void*
         DropOwnedCorridorEmptyBaselines(entity);
         RebuildOwnedCorridorIfUpdateDisabledAutoRebuild(entity);
         if (const JunctionRoundabout* roundabout = AsRoundabout(entity);
-            roundabout && (roundabout->Surface.Flags & kSurfaceTopSurface))
+            roundabout && (roundabout->Surface.LevelFlags & kSurfaceTopSurface))
           MaintainCorridorTopSurface(entity);
       }
       break;

@@ -24,7 +24,7 @@ namespace {
 
 constexpr char kUnitCorridors[] = "HOST\\KRX\\MaintainCorridors";
 
-// The surface flags the rules read.
+// The surface-level flags the rules read (the roundabout's LevelFlags).
 constexpr int32_t kDesignProfiles = 0x1;
 constexpr int32_t kAlignments = 0x100;
 constexpr int32_t kCorridor = 0x400;
@@ -36,8 +36,9 @@ constexpr int32_t kNeedsExistingGround = 0x8000;
 constexpr int32_t kCutFillBaselines = 0x400000;
 constexpr int32_t kReset = 1 << 30;
 
-// The surface-line configuration as the engine keeps it in the same word:
-// crown lines, secondary crown lines, island to island, Diroraduv lines.
+// The surface-line configuration, the roundabout's crown-line settings word
+// (its surface Flags): crown lines, secondary crown lines, island to island,
+// Diroraduv lines.
 constexpr int32_t kCrownLines = 0x1;
 constexpr int32_t kSecondaryCrown = 0x4;
 constexpr int32_t kIslandToIsland = 0x8;
@@ -319,7 +320,7 @@ int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntit
                                  const KvDbObjectId& owningEntityId) {
   JunctionRoundabout* roundabout = entity ? AsRoundabout(entity) : nullptr;
   if (!data || !roundabout || !database || !LandrixAvailable()) return 1;
-  int32_t& flags = roundabout->Surface.Flags;
+  int32_t& flags = roundabout->Surface.LevelFlags;
   if (!(flags & kAlignments) || !(flags & kCorridor)) return 1;
   Rules r{data, pass, allowableError, entity, roundabout, database, owningEntityId, data->UniqueID, data->UserData,
           0, false};
@@ -341,10 +342,11 @@ int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntit
   const double metre = CorvaldCadEntity::_1m(entity);
   const double apron = roundabout->ApronWidth / metre, island = roundabout->CentreIslandDiameter / metre;
   const int32_t islandSide = IslandSideLine(apron, island);
-  const bool crown = (flags & kCrownLines) != 0;
-  const bool secondary = crown && (flags & kSecondaryCrown);
-  const bool islandToIsland = crown && (flags & kIslandToIsland);
-  const bool diroraduv = crown && (flags & kDiroraduv) && !islandToIsland;
+  const int32_t lines = roundabout->Surface.Flags;
+  const bool crown = (lines & kCrownLines) != 0;
+  const bool secondary = crown && (lines & kSecondaryCrown);
+  const bool islandToIsland = crown && (lines & kIslandToIsland);
+  const bool diroraduv = crown && (lines & kDiroraduv) && !islandToIsland;
   const int32_t driving = entity->HostData.DrivingConvention;
 
   // The roundel: its apron, secondary crown and roundel baselines, and the

@@ -147,7 +147,7 @@ std::vector<KvGePoint2d> DesignProfileLevels(CorvaldCadEntity* entity, int32_t l
     };
     levelAt(start);
     const Junction* junction = AsJunction(entity);
-    if (junction && (junction->Surface.Flags & kSurfaceCrossSloped) && junction->Surface.CrossSlope != 0) {
+    if (junction && (junction->Surface.LevelFlags & kSurfaceCrossSloped) && junction->Surface.CrossSlope != 0) {
       const double step = kRoundelStepMetres * metre;
       for (double station = start + step; station < end - step / 2; station += step) levelAt(station);
     }
