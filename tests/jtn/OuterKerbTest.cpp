@@ -15,6 +15,9 @@
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
 #include "RoundaboutSteps.h"
+#include "JunctionBuilder.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
+#include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "lib_geom.h"
@@ -408,6 +411,64 @@ TEST_F(OuterKerbTest, AFlareSideWithTheSlipLanesOffsetKeepsTheSlipLaneKerb) {
   ASSERT_TRUE(sPLine::IsALine(kerb));
   for (const sPLineVertex* v = kerb->FirstVertex; v; v = v->Next) EXPECT_NEAR(v->y / kMetre, 13, 1e-6);
   (void)next;
+}
+
+}  // namespace
+
+namespace {
+
+// A recalculated roundabout whose east arm has a slip lane of one 4 m lane
+// that sets the kerb with its flare: the slip lane's kerb offset B against
+// the side's kerb offset l. With l = B the kerb is the slip lane's own;
+// otherwise the arm's kerb, at l beside the source line (and beyond the
+// new lane where l > B), turns into the slip lane's kerb round a fillet.
+TEST_F(OuterKerbTest, TheFlareKerbLeavesTheArmsKerbForTheSlipLanes) {
+  testing_support::JunctionBuilder builder(drawing_->Settings());
+  builder.Calculable().Arms({0, 90, 180, 270}).SlipLane(0, 0);
+  junction_ = builder.Build();
+  ASSERT_TRUE(junction_);
+  Junction* j = junction_.get();
+  const double m = CorvaldCadEntity::_1m(j);
+  JunctionRoundabout* r = AsRoundabout(j);
+  r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = 4 * m;
+  j->FastestPathSettings.InnerRadius = 40 * m;
+  j->FastestPathSettings.OuterRadius = 50 * m;
+  JunctionArm* east = ArmAt(j, 0);
+  testing_support::SetSampleSlipLane(east->SlipLane, m);
+  east->SlipLane.Curve.MaxIslandWidth = 3 * m;
+  roundabout_steps::OwnedStandard standard = roundabout_steps::AttachBlankStandard(j);
+  ASSERT_EQ(RecalculateJunction(j, kSkipSightLines | kSkipSignage | kSkipMarkings | kSkipDesignCheck), 1);
+  east->SlipLane.Entry.EntryAdjustCurbOffsetWithFlare = 1;
+  const sPLine* slipOuter = &east->Entry.CalculatedLines.SlipLaneOuterDefinitionLine;
+  const sPLine* outer = &east->Entry.CalculatedLines.OuterDefinitionLine;
+  ASSERT_TRUE(sPLine::IsALine(slipOuter));
+  ASSERT_TRUE(sPLine::IsALine(outer));
+  struct Case {
+    const char* name;
+    double l, B;
+  };
+  const Case cases[] = {{"l = B", 1, 1}, {"l < B", 0.5, 1.5}, {"l > B", 2, 0.5}};
+  // The plan distance (metres) of a point from a line.
+  auto away = [&](const sPLine* line, const sPoint& p) {
+    sPoint foot{};
+    EXPECT_TRUE(ProjectPointOntoPolylineOrNearVertex(line, &p, false, &foot, nullptr, nullptr, nullptr));
+    return Distance2D(&p, &foot) / m;
+  };
+  for (const Case& c : cases) {
+    east->Entry.CurbOffset = c.l * m;
+    east->SlipLane.Curve.OuterCurbOffset = c.B * m;
+    ASSERT_TRUE(CalculateArmOuterKerb(j, east, kSlipLaneEntrySide)) << c.name;
+    const sPLine* kerb = &east->Entry.CalculatedLines.OuterCurbLine;
+    ASSERT_TRUE(sPLine::IsALine(kerb)) << c.name;
+    // It starts as the arm's kerb and ends as the slip lane's.
+    EXPECT_NEAR(away(outer, kerb->FirstVertex->Point), c.l, 1e-3) << c.name;
+    EXPECT_NEAR(away(slipOuter, kerb->LastVertex->Point), c.B, 1e-3) << c.name;
+    // Nowhere does it come nearer the arm's source line than the arm's own
+    // offset: a kerb nearer than the slip lane's stays out until the slip
+    // lane's kerb is as far out.
+    for (const sPLineVertex* v = kerb->FirstVertex; v; v = v->Next)
+      EXPECT_GE(away(outer, v->Point), c.l - 1e-3) << c.name;
+  }
 }
 
 }  // namespace
