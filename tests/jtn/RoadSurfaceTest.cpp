@@ -181,7 +181,8 @@ TEST_F(RoadSurfaceTest, EveryPairGetsItsLinesAtAnyScaleAndMirrored) {
     const char* Name;
     int32_t Crown;
   };
-  for (const Mode& mode : {Mode{"arc", kArcMode}, Mode{"island to island", kIslandMode}}) {
+  for (const Mode& mode :
+       {Mode{"arc", kArcMode}, Mode{"island to island", kIslandMode}, Mode{"Diroraduv", kDiroraduvMode}}) {
     SCOPED_TRACE(mode.Name);
     Options o;
     o.Crown = mode.Crown;
