@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <utility>
+#include <algorithm>
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Intersections.h"
@@ -156,6 +157,26 @@ bool FartherThan(const sPoint& p, const sPoint& q, const sPoint& point, double b
   return gapX * gapX + gapY * gapY > best;
 }
 
+// The foot a segment offers the point: on an arc the point of its circle
+// towards the point, when on the arc's side of the chord; on a straight
+// segment the foot on its line, when between the ends or within
+// kFootAtSegmentEnd of one, and not farther than the square root of best.
+bool SegmentFootCandidate(const sPLineVertex* p, const sPoint& point, double best, sPoint* foot) {
+  const sPLineVertex* q = p->Next;
+  if (!BulgeIsStraight(p->Bulge)) {
+    if (!ProjectedPointOntoBulgeArc(&p->Point, &q->Point, p->Bulge, &point, foot)) return false;
+    // On the arc's side of the chord, or on the chord's line.
+    const double cross = (q->x - p->x) * (foot->y - p->y) - (q->y - p->y) * (foot->x - p->x);
+    return p->Bulge > 0.0 ? cross <= 0.0 : cross >= 0.0;
+  }
+  if (FartherThan(p->Point, q->Point, point, best)) return false;
+  const sPoint line[2] = {p->Point, q->Point};
+  if (!ProjectedPointOntoLine2D(line, &point, foot)) return false;
+  return (p->x - foot->x) * (q->x - foot->x) + (p->y - foot->y) * (q->y - foot->y) <= 0.0 ||
+         sPointToleranceCheck2D(foot, &p->Point, kFootAtSegmentEnd) ||
+         sPointToleranceCheck2D(foot, &q->Point, kFootAtSegmentEnd);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ feet
@@ -169,32 +190,14 @@ bool ProjectPointOntoPolyline(const sPLine* polyline, const sPoint* point, bool 
   sPoint bestFoot{0.0, 0.0, 0.0};
   const sPLineVertex* bestSegment = nullptr;
   for (const sPLineVertex* p = from; p; p = p->Next) {
-    const sPLineVertex* q = p->Next;
-    if (q) {
-      sPoint foot;
-      bool candidate = false;
-      const bool straight = BulgeIsStraight(p->Bulge);
-      if (!straight) {
-        if (ProjectedPointOntoBulgeArc(&p->Point, &q->Point, p->Bulge, point, &foot)) {
-          // On the arc's side of the chord, or on the chord's line.
-          const double cross = (q->x - p->x) * (foot.y - p->y) - (q->y - p->y) * (foot.x - p->x);
-          candidate = p->Bulge > 0.0 ? cross <= 0.0 : cross >= 0.0;
-        }
-      } else if (!FartherThan(p->Point, q->Point, *point, best)) {
-        const sPoint line[2] = {p->Point, q->Point};
-        if (ProjectedPointOntoLine2D(line, point, &foot))
-          candidate = (p->x - foot.x) * (q->x - foot.x) + (p->y - foot.y) * (q->y - foot.y) <= 0.0 ||
-                      sPointToleranceCheck2D(&foot, &p->Point, kFootAtSegmentEnd) ||
-                      sPointToleranceCheck2D(&foot, &q->Point, kFootAtSegmentEnd);
-      }
-      if (candidate) {
-        const double d2 = Distance2DSQRD(&foot, point);
-        if (d2 < best) {
-          best = d2;
-          bestFoot = sPoint{foot.x, foot.y, 0.0};
-          bestSegment = p;
-          if (useFirstPointFound || (straight && d2 < kFootOnPolylineSquared)) break;
-        }
+    sPoint foot;
+    if (p->Next && SegmentFootCandidate(p, *point, best, &foot)) {
+      const double d2 = Distance2DSQRD(&foot, point);
+      if (d2 < best) {
+        best = d2;
+        bestFoot = sPoint{foot.x, foot.y, 0.0};
+        bestSegment = p;
+        if (useFirstPointFound || (BulgeIsStraight(p->Bulge) && d2 < kFootOnPolylineSquared)) break;
       }
     }
     if (p == endVertex) break;
@@ -202,6 +205,104 @@ bool ProjectPointOntoPolyline(const sPLine* polyline, const sPoint* point, bool 
   if (!bestSegment) return false;
   if (projectedPoint) *projectedPoint = bestFoot;
   if (projectedPointSegment) *projectedPointSegment = Mutable(bestSegment);
+  return true;
+}
+
+// ------------------------------------------------------------ feet of many points on one section
+
+sPLineSectionFeet::sPLineSectionFeet(const sPLine* polyline, const sPLineVertex* startVertex,
+                                     const sPLineVertex* endVertex)
+    : polyline_(polyline), start_(startVertex), end_(endVertex) {
+  if (!polyline || !polyline->FirstVertex) return;
+  const sPLineVertex* from = sPLine::VertexBelongs(polyline, startVertex) ? startVertex : polyline->FirstVertex;
+  for (const sPLineVertex* p = from; p; p = p->Next) {
+    if (const sPLineVertex* q = p->Next) {
+      if (segments_.size() % kRunSegments == 0) runs_.push_back(Run{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX});
+      sPoint lo{}, hi{};
+      if (BulgeIsStraight(p->Bulge)) {
+        lo = sPoint{std::fmin(p->x, q->x), std::fmin(p->y, q->y), 0.0};
+        hi = sPoint{std::fmax(p->x, q->x), std::fmax(p->y, q->y), 0.0};
+      } else {
+        BulgeSegmentBox(p, q, &lo, &hi);
+      }
+      // Every foot the segment offers lies in its box grown by the end
+      // tolerance and by far more than the rounding of its position, which
+      // on an arc grows with its radius.
+      double grow = kFootAtSegmentEnd + 1e-9 * (1.0 + std::fabs(lo.x) + std::fabs(lo.y) + std::fabs(hi.x) +
+                                                std::fabs(hi.y));
+      if (!BulgeIsStraight(p->Bulge)) {
+        const double b = std::fabs(p->Bulge);
+        grow += 1e-12 * Distance2D(&p->Point, &q->Point) * (1.0 + b * b) / (4.0 * b);
+      }
+      Run& run = runs_.back();
+      run.minX = std::fmin(run.minX, lo.x - grow);
+      run.minY = std::fmin(run.minY, lo.y - grow);
+      run.maxX = std::fmax(run.maxX, hi.x + grow);
+      run.maxY = std::fmax(run.maxY, hi.y + grow);
+      segments_.push_back(p);
+    }
+    if (p == endVertex) break;
+  }
+}
+
+bool sPLineSectionFeet::Project(const sPoint* point, sPoint* projectedPoint, sPLineVertex** projectedPointSegment) {
+  if (!polyline_ || !polyline_->FirstVertex || !point) return false;
+  const auto count = static_cast<int32_t>(segments_.size());
+  // A foot near the last one found bounds the nearest: runs farther off
+  // cannot hold it. A run is passed over only where every foot it holds
+  // lies at least as far as a foot that ends the search, so the walk ends
+  // where the walk over every segment ends.
+  double bound = DBL_MAX;
+  for (int32_t i = last_ - 1; last_ >= 0 && i <= last_ + 1; ++i) {
+    sPoint foot;
+    if (i >= 0 && i < count && SegmentFootCandidate(segments_[static_cast<size_t>(i)], *point, DBL_MAX, &foot))
+      bound = std::fmin(bound, Distance2DSQRD(&foot, point));
+  }
+  double best = DBL_MAX;
+  int32_t found = -1;
+  sPoint bestFoot{0.0, 0.0, 0.0};
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    const double gapX = std::fmax(std::fmax(run.minX - point->x, point->x - run.maxX), 0.0);
+    const double gapY = std::fmax(std::fmax(run.minY - point->y, point->y - run.maxY), 0.0);
+    const double gap = gapX * gapX + gapY * gapY;
+    if (gap > bound && gap >= kFootOnPolylineSquared) continue;
+    const auto end = std::min(count, static_cast<int32_t>((r + 1) * kRunSegments));
+    bool done = false;
+    for (auto i = static_cast<int32_t>(r * kRunSegments); i < end && !done; ++i) {
+      const sPLineVertex* p = segments_[static_cast<size_t>(i)];
+      sPoint foot;
+      if (!SegmentFootCandidate(p, *point, best, &foot)) continue;
+      const double d2 = Distance2DSQRD(&foot, point);
+      if (d2 < best) {
+        best = d2;
+        bestFoot = sPoint{foot.x, foot.y, 0.0};
+        found = i;
+        done = BulgeIsStraight(p->Bulge) && d2 < kFootOnPolylineSquared;
+      }
+    }
+    if (done) break;
+  }
+  last_ = found;
+  if (found < 0) return NearestSectionVertex(polyline_, point, start_, end_, projectedPoint, projectedPointSegment);
+  if (projectedPoint) *projectedPoint = bestFoot;
+  if (projectedPointSegment) *projectedPointSegment = Mutable(segments_[static_cast<size_t>(found)]);
+  return true;
+}
+
+bool sPLineSectionFeet::ProjectVertex(const sPLine* vertexPolyline, const sPLineVertex* vertex, bool takeZ,
+                                      sPoint* projectedPoint) {
+  if (!sPLine::VertexBelongs(vertexPolyline, vertex)) return false;
+  sPoint foot;
+  sPLineVertex* segment = nullptr;
+  if (!Project(&vertex->Point, &foot, &segment)) return false;
+  if (!takeZ)
+    foot.z = 0.0;
+  else if (segment->Next)
+    foot.z = ZValuePointOn3DLine(&segment->Point, &segment->Next->Point, foot.x, foot.y);
+  else
+    foot.z = segment->z;
+  if (projectedPoint) *projectedPoint = foot;
   return true;
 }
 

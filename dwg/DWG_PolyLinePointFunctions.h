@@ -10,6 +10,7 @@
 // ProjectPointOntoPolylineOrNearVertex and PointWithinClosedPolyline are
 // services of the function table, declared in Slots.h.
 #include <cstdint>
+#include <vector>
 
 #include "lib_dwg.h"
 
@@ -37,6 +38,33 @@ bool ProjectVertexOntoPolyline(const sPLine* vertexPolyline, const sPLineVertex*
                                sPoint* projectedPoint);
 bool ProjectVertexOntoPolylineNear(const sPLine* vertexPolyline, const sPLineVertex* vertex,
                                    const sPLine* targetPolyline, double halfSize, bool takeZ, sPoint* projectedPoint);
+
+// ProjectPointOntoPolylineOrNearVertex (the nearest foot, not the first
+// found) of many points in turn on one section: the same foot, segment and
+// fallback vertex, found without trying every segment for every point. The
+// segments are kept in runs with boxes; a run lying farther from the point
+// than a foot on the segments beside the last point's foot is passed over,
+// which pays where the points walk along the section. Valid while the
+// polyline is unchanged.
+class sPLineSectionFeet {
+ public:
+  sPLineSectionFeet(const sPLine* polyline, const sPLineVertex* startVertex, const sPLineVertex* endVertex);
+  bool Project(const sPoint* point, sPoint* projectedPoint, sPLineVertex** projectedPointSegment);
+  // ProjectVertexOntoPolyline of a vertex of another polyline on the section.
+  bool ProjectVertex(const sPLine* vertexPolyline, const sPLineVertex* vertex, bool takeZ, sPoint* projectedPoint);
+
+ private:
+  static constexpr size_t kRunSegments = 16;
+  struct Run {
+    double minX, minY, maxX, maxY;
+  };
+  const sPLine* polyline_;
+  const sPLineVertex* start_;
+  const sPLineVertex* end_;
+  std::vector<const sPLineVertex*> segments_;
+  std::vector<Run> runs_;
+  int32_t last_ = -1;  // the segment of the last point's foot
+};
 
 // The vertex at a point of the vertex's segment: the segment's start or end
 // when the point lies within the tolerance of it (measured along the

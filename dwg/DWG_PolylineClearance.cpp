@@ -67,6 +67,24 @@ constexpr int32_t kSettleReach = 8;        // segments either side of a foot sea
 constexpr int32_t kHashCapacityFactor = 5;
 constexpr uint64_t kFibonacciMultiplier = 0x9E3779B97F4A7C13ull;
 constexpr int32_t kTreeLeafSegments = 8;
+// Two feet of one point tie, and the earlier segment takes the point, when
+// their squared distances differ by no more than kFootTie of them or than
+// the square of kFootTieRoom times the point's coordinates: at a corner of
+// the fixed polyline both legs can offer the point the same foot (the
+// corner itself, where the point lies on the polyline), and which of them
+// rounding makes nearer would change with the drawing's scale or a mirror,
+// and with it the way the vertex is pushed.
+constexpr double kFootTie = 1e-9;
+constexpr double kFootTieRoom = 1e-12;
+
+double TieRoomSquared(const sPoint* point) {
+  const double room = kFootTieRoom * (std::fabs(point->x) + std::fabs(point->y));
+  return room * room;
+}
+
+bool Tied(double a, double b, const sPoint* point) {
+  return std::fabs(a - b) <= kFootTie * std::fmax(a, b) + TieRoomSquared(point);
+}
 
 // What is kept of each vertex of the adjustable polyline.
 struct ClearanceVertex {
@@ -248,9 +266,9 @@ class SegmentTree {
     if (!segments_.empty()) Build(0, static_cast<int32_t>(segments_.size()));
   }
 
-  // The strictly nearest accepted foot nearer than the limit (squared), the
-  // earliest segment on ties. Where the nearest of all lies within the limit
-  // it is the one found.
+  // The nearest accepted foot nearer than the limit (squared), the earliest
+  // segment on ties (feet that are Tied). Where the nearest of all lies within
+  // the limit it is the one found.
   bool Nearest(const sPoint* point, const sPoint* filter, double limitSquared, sPoint* foot,
                sPLineVertex** segment) const {
     int32_t index = -1;
@@ -287,7 +305,7 @@ class SegmentTree {
     stack[depth++] = 0;
     while (depth > 0) {
       const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
-      if (BoxDistanceSquared(node, point) > best) continue;
+      if (BoxDistanceSquared(node, point) > best + kFootTie * best + TieRoomSquared(point)) continue;
       const DirectionArc toPoint = DirectionsToPoint(node, point);
       if (!DirectionArc::Meet(node.right, rightAllowed, toPoint) && !DirectionArc::Meet(node.left, leftAllowed, toPoint))
         continue;
@@ -296,7 +314,7 @@ class SegmentTree {
           sPoint f;
           if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
           const double d = Distance2DSQRD(point, &f);
-          if (d < best || (d == best && bestIndex >= 0 && i < bestIndex)) {
+          if ((bestIndex >= 0 && Tied(d, best, point)) ? i < bestIndex : d < best) {
             best = d;
             bestIndex = i;
             bestFoot = f;
@@ -457,7 +475,7 @@ bool NearestFootOnSide(const sPoint* point, const sPLineVertex* first, const sPL
   for (const sPLineVertex* v = first; v; v = v->Next) {
     sPoint f, t;
     if (v->Next && SegmentFoot(v, point, nullptr, tolerance, &f) && Distance2DSQRD(point, &f) < best &&
-        PolylineSegmentPointTangent(v, v->Next, &f, &t)) {
+        !(found && Tied(Distance2DSQRD(point, &f), best, point)) && PolylineSegmentPointTangent(v, v->Next, &f, &t)) {
       const double cross = t.x * (point->y - f.y) - t.y * (point->x - f.x);
       if (left ? cross >= 0.0 : cross < 0.0) {
         best = Distance2DSQRD(point, &f);
@@ -506,7 +524,11 @@ bool PushsPLineVertexAwayFromPolyline(ClearanceRun* run, sPLineVertex* s, const 
   const double p = run->projectionLimit;
   const sPoint offset{s->x - P.x, s->y - P.y, 0.0};
   sPoint v = offset;
-  if (v.x == 0.0 && v.y == 0.0) v = run->left ? sPoint{-tF.y, tF.x, 0.0} : sPoint{tF.y, -tF.x, 0.0};
+  // A vertex on the fixed polyline, to within the rounding of its position,
+  // has no side of its own: it goes out along the normal on the requested
+  // side, not along whatever way the rounding points.
+  if (offset.x * offset.x + offset.y * offset.y <= TieRoomSquared(&s->Point))
+    v = run->left ? sPoint{-tF.y, tF.x, 0.0} : sPoint{tF.y, -tF.x, 0.0};
   const double cross = tF.x * v.y - tF.y * v.x;
   const bool requestedSide = run->left ? cross >= 0.0 : cross < 0.0;
   const double target = requestedSide ? m : -m;
@@ -554,7 +576,8 @@ bool NearestProjectionOntoPolylineSection(const sPoint* point, const sPLine* pol
     sPoint f;
     if (v->Next && ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, point, &f, tolerance)) {
       const double d = Distance2DSQRD(point, &f);
-      if (d < best && SegmentFoot(v, point, directionFilter, tolerance, &f)) {
+      // The segments come in order: a later one must be nearer beyond a tie.
+      if (d < best && !(found && Tied(d, best, point)) && SegmentFoot(v, point, directionFilter, tolerance, &f)) {
         best = d;
         *foot = f;
         *segmentVertex = Mutable(v);

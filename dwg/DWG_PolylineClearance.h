@@ -49,7 +49,8 @@ bool CircleCentreTangentToLineAndsPLine(const sPoint* lineStart, const sPoint* l
 // The foot of the point on the segments of the section from start to end
 // (null: the first, the last vertex), accepted within the tolerance of a
 // segment's ends and, with a direction filter, only where the polyline runs
-// along the filter: the nearest (earliest on ties), or the first found. With
+// along the filter: the nearest (the earliest on ties, two squared distances
+// within 1e-9 of each other counting as one), or the first found. With
 // extend set and a section given, a point beyond the polyline's first or last
 // vertex may take its foot on the straight extension there.
 bool NearestProjectionOntoPolylineSection(const sPoint* point, const sPLine* polyline, const sPLineVertex* startVertex,
@@ -59,7 +60,8 @@ bool NearestProjectionOntoPolylineSection(const sPoint* point, const sPLine* pol
 // How SetPolylineMinDistanceToOtherPolyline finds the foot of each vertex on
 // a chunk of the fixed polyline: by trying every segment of the chunk, or
 // through a tree of the chunk's segment boxes. Both give the same foot (the
-// strictly nearest accepted one, the earliest segment on ties);
+// nearest accepted one, the earliest segment on ties, two feet whose
+// squared distances differ by at most 1e-9 of them counting as a tie);
 // SetPolylineMinDistanceToOtherPolyline itself uses the tree.
 enum class sPLineFootSearch { EverySegment, SegmentTree };
 bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPolyLine, sPLine* adjustablePolyLine,

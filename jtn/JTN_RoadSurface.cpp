@@ -57,6 +57,11 @@ sPLineVertex* VertexAt(const sPLine* line, uint32_t index) {
   return v;
 }
 
+// Whether the line holds a second vertex, without counting the rest.
+bool HasTwoVertices(const sPLine* line) {
+  return line && line->FirstVertex && line->FirstVertex != line->LastVertex && line->FirstVertex->Next;
+}
+
 // Runs the construction, then gives the vertex that was last before it and
 // everything after it their roundel levels.
 template <typename Build>
@@ -244,7 +249,7 @@ bool AppendIslandToIslandLineWithLevels(Junction* junction, JunctionArm* arm, do
 int32_t JoinInterArmEdge(sPLine* output, const sPLine* entryLine, const sPLine* exitLine) {
   if (!output) return -1;
   sPLine::Drop(output);
-  if (CountPolylineVertices(entryLine) < 2 || CountPolylineVertices(exitLine) < 2) return -1;
+  if (!HasTwoVertices(entryLine) || !HasTwoVertices(exitLine)) return -1;
   AppendPolylineVertices(output, entryLine, true);
   DropsPLineLastVertex(output);
   AppendPolylineVertices(output, exitLine, false);

@@ -156,16 +156,32 @@ EdgeLevelPoint At(const sPLineVertex* v, double level) { return EdgeLevelPoint{s
 
 }  // namespace
 
+bool GetEdgeLevelTargets(const ArmLevelPoints* points, EdgeLevelTargets* targets) {
+  if (!points || !targets) return false;
+  EdgeLevelTargets t{};
+  if (!EntryTransitionPoint(points, &t.EntryTransition) || !EntryEtwIcdPoint(points, &t.EntryIcd) ||
+      !ExitEtwIcdPoint(points, &t.ExitIcd) || !ExitTransitionPoint(points, &t.ExitTransition) ||
+      !NextArmStartPoint(points, &t.NextStart))
+    return false;
+  *targets = t;
+  return true;
+}
+
 bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLevelPoints* points, int32_t armCount,
-                        EdgeLevelPoint Q[6]) {
+                        EdgeLevelPoint Q[6], const EdgeLevelTargets* targets) {
   if (!junction || !map || !points || !points->Arm || !Q) return false;
   const sPLine* edge = map->Polyline();
   if (!edge || !edge->FirstVertex || !edge->FirstVertex->Next) return false;
-  sPoint entryTransition{}, entryIcd{}, exitIcd{}, exitTransition{}, nextStart{};
-  if (!EntryTransitionPoint(points, &entryTransition) || !EntryEtwIcdPoint(points, &entryIcd) ||
-      !ExitEtwIcdPoint(points, &exitIcd) || !ExitTransitionPoint(points, &exitTransition) ||
-      !NextArmStartPoint(points, &nextStart))
-    return false;
+  EdgeLevelTargets found{};
+  if (!targets) {
+    if (!GetEdgeLevelTargets(points, &found)) return false;
+    targets = &found;
+  }
+  const sPoint& entryTransition = targets->EntryTransition;
+  const sPoint& entryIcd = targets->EntryIcd;
+  const sPoint& exitIcd = targets->ExitIcd;
+  const sPoint& exitTransition = targets->ExitTransition;
+  const sPoint& nextStart = targets->NextStart;
   const sPLineVertex* first = edge->FirstVertex;
   const sPLineVertex* last = edge->LastVertex;
   // One arm: the edge runs out and back past the same places, so the
@@ -205,7 +221,8 @@ bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLev
 }
 
 bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
-                   const sPLine* reference, const ArmLevelPoints* points, sPLine* output) {
+                   const sPLine* reference, const ArmLevelPoints* points, sPLine* output,
+                   const EdgeLevelTargets* targets) {
   if (!junction || !E || !map || !reference || !points || !output) return false;
   sPLine::Drop(output);
   const sPLine* edge = map->Polyline();
@@ -219,7 +236,7 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
   const bool vertical = (E->Flags2 & kArmVerticalTransition) || (levelsOn && X && (X->Flags2 & kArmVerticalTransition));
 
   EdgeLevelPoint Q[6];
-  if (!GetEdgeLevelPoints(junction, map, points, armCount, Q)) return false;
+  if (!GetEdgeLevelPoints(junction, map, points, armCount, Q, targets)) return false;
   const bool straight = !vertical && (BreaksGrade(Q[0], Q[1], Q[2]) || BreaksGrade(Q[3], Q[4], Q[5]));
   if (straight) {
     Q[1] = Q[0];

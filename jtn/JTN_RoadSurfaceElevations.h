@@ -339,15 +339,25 @@ bool LevelFromReference(const sPLine* reference, double slope, const sPLineVerte
 bool OffsetLevelsAlongReference(const sPLine* edge, const sPLine* reference, double slope, const sPLineVertex* first,
                                 const sPLineVertex* last, int32_t side, const sPLineVertex* middle, bool mirrored,
                                 double metre, sPLine* output);
+// The points of an arm pair that every edge of the pair is levelled to,
+// with their levels: the entry transition, the entry and exit points on the
+// circulatory edge, the exit transition and the next arm's start. The same
+// for every edge of the pair, so found once for all of them.
+struct EdgeLevelTargets {
+  sPoint EntryTransition, EntryIcd, ExitIcd, ExitTransition, NextStart;
+};
+bool GetEdgeLevelTargets(const ArmLevelPoints* points, EdgeLevelTargets* targets);
 // The six level points of the edge: its start, the entry transition, the
 // entry and exit points on the circulatory edge, the exit transition and its
-// end. False unless all six are found.
+// end. False unless all six are found. The pair's targets are found unless
+// given.
 bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLevelPoints* points, int32_t armCount,
-                        EdgeLevelPoint Q[6]);
+                        EdgeLevelPoint Q[6], const EdgeLevelTargets* targets = nullptr);
 // Levels the edge line indexed by the map from the pair's reference line
 // and the roundel; true when the whole edge was levelled.
 bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
-                   const sPLine* reference, const ArmLevelPoints* points, sPLine* output);
+                   const sPLine* reference, const ArmLevelPoints* points, sPLine* output,
+                   const EdgeLevelTargets* targets = nullptr);
 
 // ---------------------------------------------------------------------------
 // Slip-lane levels

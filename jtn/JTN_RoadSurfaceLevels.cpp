@@ -520,18 +520,27 @@ void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* E) {
   }
 
   JunctionArm* nextExit = JunctionArm::GetNextExitArm(E, junction);
+  // Both edges of the pair are levelled to the same points: found once.
+  EdgeLevelTargets targets{};
+  const bool targeted = GetEdgeLevelTargets(&points, &targets);
   sPLine edge;
   if (nextExit && JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
                                    &nextExit->Exit.CalculatedLines.OuterDefinitionLine) == 1) {
     ChainageMap map(&edge);
-    LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterETW);
+    if (targeted)
+      LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterETW, &targets);
+    else
+      sPLine::Drop(&s.ConstructionElevatedOuterETW);
   }
   sPLine::Drop(&edge);
   if (!JunctionArm::HasSlipLanes(E)) {
     if (nextExit && JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterCurbLine,
                                      &nextExit->Exit.CalculatedLines.OuterCurbLine) == 1) {
       ChainageMap map(&edge);
-      LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterKerb);
+      if (targeted)
+        LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterKerb, &targets);
+      else
+        sPLine::Drop(&s.ConstructionElevatedOuterKerb);
     }
     sPLine::Drop(&edge);
     return;

@@ -11,6 +11,7 @@
 // merge, its curve slope round the curve and the middle slope at the joint.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -101,14 +102,104 @@ bool GetRoundelEdgeLevel(Junction* junction, const sPoint* point, double* level)
   return true;
 }
 
+namespace {
+
+// The reference line's vertices in runs with their boxes. A vertex levelled
+// from the reference takes its foot on the section of the reference inside
+// a square window about it: from the first vertex in the window to the last
+// one (the segments either side of a lone vertex). The runs find that
+// section without visiting every vertex of the reference for every vertex
+// levelled, and give the same section a walk from either end gives.
+class ReferenceWindows {
+ public:
+  explicit ReferenceWindows(const sPLine* reference) {
+    for (const sPLineVertex* v = reference ? reference->FirstVertex : nullptr; v; v = v->Next) {
+      if (vertices_.size() % kRun == 0) runs_.push_back(Box{v->x, v->y, v->x, v->y});
+      Box& b = runs_.back();
+      b.minX = std::fmin(b.minX, v->x);
+      b.minY = std::fmin(b.minY, v->y);
+      b.maxX = std::fmax(b.maxX, v->x);
+      b.maxY = std::fmax(b.maxY, v->y);
+      vertices_.push_back(v);
+    }
+  }
+
+  // The section inside the window point +- half; false when no vertex lies
+  // in it.
+  bool Section(const sPoint& point, double half, const sPLineVertex** first, const sPLineVertex** last) const {
+    const Box w{point.x - half, point.y - half, point.x + half, point.y + half};
+    const int32_t runs = static_cast<int32_t>(runs_.size());
+    int32_t from = -1, to = -1;
+    for (int32_t r = 0; r < runs && from < 0; ++r)
+      if (Meets(r, w))
+        for (size_t i = Start(r); i < End(r); ++i)
+          if (Inside(vertices_[i], w)) {
+            from = static_cast<int32_t>(i);
+            break;
+          }
+    if (from < 0) return false;
+    for (int32_t r = runs - 1; r >= 0 && to < 0; --r)
+      if (Meets(r, w))
+        for (size_t i = End(r); i-- > Start(r);)
+          if (Inside(vertices_[i], w)) {
+            to = static_cast<int32_t>(i);
+            break;
+          }
+    const sPLineVertex* a = vertices_[static_cast<size_t>(from)];
+    const sPLineVertex* b = vertices_[static_cast<size_t>(to)];
+    if (a == b) {
+      if (a->Previous) a = a->Previous;
+      if (b->Next) b = b->Next;
+    }
+    *first = a;
+    *last = b;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kRun = 16;
+  struct Box {
+    double minX, minY, maxX, maxY;
+  };
+  static bool Inside(const sPLineVertex* v, const Box& w) {
+    return w.minX <= v->x && v->x <= w.maxX && w.minY <= v->y && v->y <= w.maxY;
+  }
+  bool Meets(int32_t r, const Box& w) const {
+    const Box& b = runs_[static_cast<size_t>(r)];
+    return b.minX <= w.maxX && w.minX <= b.maxX && b.minY <= w.maxY && w.minY <= b.maxY;
+  }
+  static size_t Start(int32_t r) { return static_cast<size_t>(r) * kRun; }
+  size_t End(int32_t r) const { return std::min(vertices_.size(), Start(r) + kRun); }
+
+  std::vector<const sPLineVertex*> vertices_;
+  std::vector<Box> runs_;
+};
+
+// The foot of the line's vertex on the reference within the window about
+// it, its level read off the reference.
+bool ProjectNear(const sPLine* line, const sPLineVertex* q, const sPLine* reference, const ReferenceWindows& windows,
+                 double window, sPoint* p) {
+  const sPLineVertex* first = nullptr;
+  const sPLineVertex* last = nullptr;
+  return windows.Section(q->Point, window, &first, &last) &&
+         ProjectVertexOntoPolyline(line, q, reference, first, last, true, p);
+}
+
+}  // namespace
+
 bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double window, const sPLineVertex* from,
                                  const sPLineVertex* to, sPLine* line, sPLineVertex* first, sPLineVertex* last) {
   if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
   if (first == last) return true;
+  // On a given section the vertices walk along the reference: each foot
+  // is looked for first beside the last.
+  const bool section = from || to;
+  sPLineSectionFeet feet(section ? reference : nullptr, from, to);
+  const ReferenceWindows windows(section ? nullptr : reference);
   for (sPLineVertex* q = first; q; q = q->Next) {
     sPoint p{};
-    const bool found = from || to ? ProjectVertexOntoPolyline(line, q, reference, from, to, true, &p)
-                                  : ProjectVertexOntoPolylineNear(line, q, reference, window, true, &p);
+    const bool found = section ? feet.ProjectVertex(line, q, true, &p)
+                               : ProjectNear(line, q, reference, windows, window, &p);
     if (found) q->z = p.z - Distance2D(&q->Point, &p) * slope;
     if (q == last) return true;
   }
@@ -119,12 +210,13 @@ bool ProjectLevelsWithVaryingCrossSlope(const sPLine* reference, double startSlo
                                         sPLine* line, sPLineVertex* first, sPLineVertex* last) {
   if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
   const double D = Chainage(last) - Chainage(first);
+  const ReferenceWindows windows(reference);
   for (sPLineVertex* q = first; q; q = q->Next) {
     // Over no distance the slope stays at its start.
     const double slope = D != 0.0 ? startSlope + (endSlope - startSlope) * (Chainage(q) - Chainage(first)) / D
                                   : startSlope;
     sPoint p{};
-    if (ProjectVertexOntoPolylineNear(line, q, reference, window, true, &p))
+    if (ProjectNear(line, q, reference, windows, window, &p))
       q->z = p.z - Distance2D(&q->Point, &p) * slope;
     if (q == last) return true;
   }

@@ -82,6 +82,57 @@ TEST(PolylineClearanceTest, AVertexInABendEndsClearOfBothSegments) {
     EXPECT_GE(DistanceToStraightPolyline(fixed, v->Point), 1.088 - 1e-9) << v->x << ", " << v->y;
 }
 
+// A vertex of the adjustable polyline lying on a corner of the fixed one
+// goes out the same way in a metre drawing (a micrometre a unit), a
+// millimetre drawing and the mirror image: the earlier leg takes it, and it
+// goes out along that leg's normal on the requested side, however the
+// rounding of its feet and of its offset from the corner falls.
+TEST(PolylineClearanceTest, AVertexOnACornerGoesOutTheSameWayAtAnyScaleAndMirrored) {
+  struct Run {
+    const char* name;
+    double unit;  // drawing units a metre
+    bool mirrored;
+  };
+  const Run runs[] = {{"metres", 1e6, false}, {"millimetres", 1e3, false}, {"mirrored", 1e6, true}};
+  for (int32_t k = 0; k < 24; ++k) {
+    // Corners at awkward places, bending either way by up to 40 degrees.
+    const double cx = 7.6020996 + 0.3713 * k, cy = 23.8161307 - 0.6107 * k;
+    const double a1 = 0.37 + 0.9 * k, a2 = a1 + (k % 2 ? 1 : -1) * (0.1 + 0.025 * k);
+    const sPoint d1 = P(std::cos(a1), std::sin(a1)), d2 = P(std::cos(a2), std::sin(a2));
+    const sPoint n1 = P(-d1.y, d1.x);  // to the left of the first leg
+    std::vector<sPoint> ends[3];
+    for (int32_t r = 0; r < 3; ++r) {
+      const Run& run = runs[r];
+      const double u = run.unit, flip = run.mirrored ? -1 : 1;
+      auto at = [&](double x, double y) { return P(x * u, flip * y * u); };
+      Poly fixed, adjustable;
+      for (const sPoint& p : {at(cx - 5 * d1.x, cy - 5 * d1.y), at(cx, cy), at(cx + 5 * d2.x, cy + 5 * d2.y)})
+        fixed.Add(p.x, p.y, 0);
+      for (const sPoint& p : {at(cx - 3 * d1.x + 0.01 * n1.x, cy - 3 * d1.y + 0.01 * n1.y), at(cx, cy),
+                              at(cx + 3 * d2.x + 0.01 * n1.x, cy + 3 * d2.y + 0.01 * n1.y)})
+        adjustable.Add(p.x, p.y, 0);
+      ASSERT_EQ(adjustable.At(1)->x, fixed.At(1)->x);
+      ASSERT_EQ(adjustable.At(1)->y, fixed.At(1)->y);
+      SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 0.025 * u, 0.25 * u, !run.mirrored);
+      for (const sPLineVertex* v = adjustable.FirstVertex; v; v = v->Next)
+        ends[r].push_back(P(v->x / u, flip * v->y / u));
+    }
+    ASSERT_EQ(ends[0].size(), 3u) << k;
+    // Clear of both legs, on the requested side.
+    Poly corner;
+    corner.Add(cx - 5 * d1.x, cy - 5 * d1.y, 0);
+    corner.Add(cx, cy, 0);
+    corner.Add(cx + 5 * d2.x, cy + 5 * d2.y, 0);
+    EXPECT_GE(DistanceToStraightPolyline(corner, ends[0][1]), 0.025 - 1e-9) << k;
+    EXPECT_GT((ends[0][1].x - cx) * n1.x + (ends[0][1].y - cy) * n1.y, 0.0) << k;
+    for (int32_t r = 1; r < 3; ++r) {
+      ASSERT_EQ(ends[r].size(), ends[0].size()) << runs[r].name << " " << k;
+      for (size_t i = 0; i < ends[0].size(); ++i)
+        EXPECT_TRUE(Near(ends[r][i], ends[0][i], 1e-9)) << runs[r].name << " corner " << k << " vertex " << i;
+    }
+  }
+}
+
 TEST(PolylineClearanceTest, ALastVertexWithABulgeStillBoundsTheFixedPolyline) {
   // The last vertex's bulge leads nowhere: the fixed polyline is the same
   // straight line as without it.

@@ -90,6 +90,70 @@ TEST(PolylinePointFunctionsTest, VertexOntoAnotherPolyline) {
   EXPECT_FALSE(ProjectVertexOntoPolylineNear(&source, source.LastVertex, &target, 1.0, true, &at));
 }
 
+// Many points in turn on one section give what one search each gives: the
+// same foot, segment and fallback vertex, wherever the points lie and
+// whichever way they walk, over arcs, a hairpin, a repeated vertex and
+// ties between two legs of a corner.
+TEST(PolylinePointFunctionsTest, FeetOfManyPointsMatchOneSearchEach) {
+  // A long wavy line of straight pieces and arcs, then a hairpin back
+  // beside itself, a repeated vertex and a square corner.
+  Poly line;
+  for (int32_t i = 0; i < 120; ++i) line.Add(i * 3.0, 4.0 * std::sin(i * 0.2), 0.0, i % 7 == 3 ? 0.3 : 0.0);
+  line.Add(361, 8, 0, 0);
+  line.Add(361, 8, 0, -0.5);
+  for (int32_t i = 0; i < 60; ++i) line.Add(357.0 - i * 3.0, 9.0 + 0.5 * std::cos(i * 0.3), 0.0, 0.0);
+  line.Add(180, 40, 0, 0);
+  line.Add(220, 40, 0, 0);
+  struct Walk {
+    const char* name;
+    int32_t from, to;  // the section's vertices (-1: the ends)
+    double x0, y0, dx, dy;
+    int32_t points;
+  };
+  const Walk walks[] = {
+      {"along beside the line", -1, -1, -5, 1, 1.1, 0.0, 340},
+      {"back along the hairpin", -1, -1, 370, 8.5, -1.3, 0.02, 300},
+      {"far off, fallback vertices", 10, 60, -50, -50, 7, 0.5, 80},
+      {"across the line", 30, 150, 90, -30, 0.05, 0.9, 90},
+      {"the corner's bisector", -1, -1, 190, 30, 1, 1, 40},
+      {"a short section", 5, 6, 0, 0, 1, 0.2, 40},
+  };
+  int32_t fallbacks = 0;
+  for (const Walk& w : walks) {
+    const sPLineVertex* from = w.from < 0 ? nullptr : line.At(w.from);
+    const sPLineVertex* to = w.to < 0 ? nullptr : line.At(w.to);
+    sPLineSectionFeet feet(&line, from, to);
+    for (int32_t k = 0; k < w.points; ++k) {
+      const sPoint point = P(w.x0 + k * w.dx, w.y0 + k * w.dy + 0.7 * std::sin(k * 1.7));
+      sPoint expected{}, got{};
+      sPLineVertex* expectedSegment = nullptr;
+      sPLineVertex* gotSegment = nullptr;
+      const bool want = ProjectPointOntoPolylineOrNearVertex(&line, &point, false, &expected, &expectedSegment, from, to);
+      ASSERT_EQ(feet.Project(&point, &got, &gotSegment), want) << w.name << " " << k;
+      if (!want) continue;
+      EXPECT_EQ(got.x, expected.x) << w.name << " " << k;
+      EXPECT_EQ(got.y, expected.y) << w.name << " " << k;
+      EXPECT_EQ(got.z, expected.z) << w.name << " " << k;
+      EXPECT_EQ(gotSegment, expectedSegment) << w.name << " " << k;
+      if (!ProjectPointOntoPolyline(&line, &point, false, nullptr, nullptr, from, to)) ++fallbacks;
+    }
+  }
+  EXPECT_GT(fallbacks, 0);
+  // A vertex of another line takes its level off the segment found.
+  Poly source({{50, 3, 0}});
+  line.At(16)->z = 6;
+  line.At(17)->z = 6;
+  sPLineSectionFeet feet(&line, nullptr, nullptr);
+  sPoint expected{}, got{};
+  ASSERT_TRUE(ProjectVertexOntoPolyline(&source, source.FirstVertex, &line, nullptr, nullptr, true, &expected));
+  ASSERT_TRUE(feet.ProjectVertex(&source, source.FirstVertex, true, &got));
+  EXPECT_EQ(got.z, expected.z);
+  EXPECT_NE(got.z, 0.0);
+  EXPECT_FALSE(feet.ProjectVertex(&source, line.FirstVertex, true, &got));
+  sPLineSectionFeet none(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(none.Project(&got, &got, nullptr));
+}
+
 // ------------------------------------------------------------ insertion
 
 TEST(PolylinePointFunctionsTest, InsertingAVertexAtAPoint) {

@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "CorvaldDimension.h"
+#include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
+#include "JunctionBuilder.h"
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
 #include "RoundaboutSteps.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
+#include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "lib_geom.h"
@@ -408,6 +412,84 @@ TEST_F(OuterKerbTest, AFlareSideWithTheSlipLanesOffsetKeepsTheSlipLaneKerb) {
   ASSERT_TRUE(sPLine::IsALine(kerb));
   for (const sPLineVertex* v = kerb->FirstVertex; v; v = v->Next) EXPECT_NEAR(v->y / kMetre, 13, 1e-6);
   (void)next;
+}
+
+}  // namespace
+
+namespace {
+
+// A recalculated roundabout whose east arm has a slip lane of one 4 m lane
+// that sets the kerb with its flare: the slip lane's kerb offset B against
+// the side's kerb offset l. With l = B the kerb is the slip lane's own;
+// otherwise the arm's kerb, at l beside the source line (and beyond the
+// new lane where l > B), turns into the slip lane's kerb round a fillet.
+TEST_F(OuterKerbTest, TheFlareKerbLeavesTheArmsKerbForTheSlipLanes) {
+  struct Case {
+    const char* name;
+    double l, B;
+  };
+  const Case cases[] = {{"l = B", 1, 1}, {"l < B", 0.5, 1.5}, {"l > B", 2, 0.5}};
+  std::vector<sPoint> kerbs[2][3];  // metres, by mirror and case
+  for (bool mirrored : {false, true}) {
+    DrawingSettings* settings = drawing_->Settings();
+    settings->DrivingConvention = mirrored ? 2 : 1;
+    testing_support::JunctionBuilder builder(settings);
+    builder.Calculable().Arms(mirrored ? std::vector<double>{0, -90, -180, -270} : std::vector<double>{0, 90, 180, 270});
+    builder.SlipLane(0, 0);
+    junction_ = builder.Build();
+    ASSERT_TRUE(junction_);
+    Junction* j = junction_.get();
+    j->HostData.DrivingConvention = mirrored ? 2 : 1;
+    j->HostData.DrawingSettings = settings;
+    const double m = CorvaldCadEntity::_1m(j);
+    JunctionRoundabout* r = AsRoundabout(j);
+    r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = 4 * m;
+    j->FastestPathSettings.InnerRadius = 40 * m;
+    j->FastestPathSettings.OuterRadius = 50 * m;
+    JunctionArm* east = ArmAt(j, 0);
+    testing_support::SetSampleSlipLane(east->SlipLane, m);
+    east->SlipLane.Curve.MaxIslandWidth = 3 * m;
+    roundabout_steps::OwnedStandard standard = roundabout_steps::AttachBlankStandard(j);
+    ASSERT_EQ(RecalculateJunction(j, kSkipSightLines | kSkipSignage | kSkipMarkings | kSkipDesignCheck), 1);
+    east->SlipLane.Entry.EntryAdjustCurbOffsetWithFlare = 1;
+    const sPLine* slipOuter = &east->Entry.CalculatedLines.SlipLaneOuterDefinitionLine;
+    const sPLine* outer = &east->Entry.CalculatedLines.OuterDefinitionLine;
+    ASSERT_TRUE(sPLine::IsALine(slipOuter));
+    ASSERT_TRUE(sPLine::IsALine(outer));
+    // The plan distance (metres) of a point from a line.
+    auto away = [&](const sPLine* line, const sPoint& p) {
+      sPoint foot{};
+      EXPECT_TRUE(ProjectPointOntoPolylineOrNearVertex(line, &p, false, &foot, nullptr, nullptr, nullptr));
+      return Distance2D(&p, &foot) / m;
+    };
+    for (int32_t k = 0; k < 3; ++k) {
+      const Case& c = cases[k];
+      east->Entry.CurbOffset = c.l * m;
+      east->SlipLane.Curve.OuterCurbOffset = c.B * m;
+      ASSERT_TRUE(CalculateArmOuterKerb(j, east, kSlipLaneEntrySide)) << c.name << mirrored;
+      const sPLine* kerb = &east->Entry.CalculatedLines.OuterCurbLine;
+      ASSERT_TRUE(sPLine::IsALine(kerb)) << c.name;
+      // It starts as the arm's kerb and ends as the slip lane's.
+      EXPECT_NEAR(away(outer, kerb->FirstVertex->Point), c.l, 1e-3) << c.name;
+      EXPECT_NEAR(away(slipOuter, kerb->LastVertex->Point), c.B, 1e-3) << c.name;
+      // Nowhere does it come nearer the arm's source line than the arm's
+      // own offset: a kerb nearer than the slip lane's stays out until the
+      // slip lane's kerb is as far out.
+      for (const sPLineVertex* v = kerb->FirstVertex; v; v = v->Next) {
+        EXPECT_GE(away(outer, v->Point), c.l - 1e-3) << c.name;
+        kerbs[mirrored][k].push_back(sPoint{v->x / m, (mirrored ? -v->y : v->y) / m, 0});
+      }
+    }
+    junction_.reset();
+  }
+  // Driving on the left mirrors each kerb.
+  for (int32_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(kerbs[1][k].size(), kerbs[0][k].size()) << cases[k].name;
+    for (size_t i = 0; i < kerbs[0][k].size(); ++i) {
+      EXPECT_NEAR(kerbs[1][k][i].x, kerbs[0][k][i].x, 1e-6) << cases[k].name << " " << i;
+      EXPECT_NEAR(kerbs[1][k][i].y, kerbs[0][k][i].y, 1e-6) << cases[k].name << " " << i;
+    }
+  }
 }
 
 }  // namespace

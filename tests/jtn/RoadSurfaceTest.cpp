@@ -26,6 +26,7 @@
 #include "RoundaboutSteps.h"
 #include "Slots.h"
 #include "Styles.h"
+#include "TerrainFake.h"
 #include "TestSupport.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
 #include "dwg/DWG_PolylineEditing.h"
@@ -180,7 +181,8 @@ TEST_F(RoadSurfaceTest, EveryPairGetsItsLinesAtAnyScaleAndMirrored) {
     const char* Name;
     int32_t Crown;
   };
-  for (const Mode& mode : {Mode{"arc", kArcMode}, Mode{"island to island", kIslandMode}}) {
+  for (const Mode& mode :
+       {Mode{"arc", kArcMode}, Mode{"island to island", kIslandMode}, Mode{"Diroraduv", kDiroraduvMode}}) {
     SCOPED_TRACE(mode.Name);
     Options o;
     o.Crown = mode.Crown;
@@ -390,6 +392,38 @@ TEST_F(RoadSurfaceTest, ASecondRecalculationKeepsTheLinesItMarkedCurrent) {
   // Through the function table, as the host reaches it.
   EXPECT_EQ(CallService<slot::BuildSurfaceConstructionLines>(static_cast<CorvaldCadEntity*>(j)), 1);
   EXPECT_EQ(CountJunctionCalls("BuildSurfaceConstructionLines"), before + 1);
+}
+
+// The build takes the surface inputs from the ground before it levels: the
+// centre and an arm that follows the ground get the plane's levels, and the
+// approach starts at the sampled level; an arm that keeps its grade keeps
+// its start level too.
+TEST_F(RoadSurfaceTest, TheBuildTakesItsLevelsFromTheGroundBeforeLevelling) {
+  Options o;
+  o.Levels = true;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  path_testing::AnalyticTerrain plane;
+  plane.Base = 50 * m;
+  plane.SlopeX = 0.01;
+  path_testing::TerrainFake terrain(plane);
+  j->HostData.SurfaceCADObjectID.Present = 1;
+  JunctionArm* follows = ArmAt(j, 0);
+  follows->ElevationFlags &= ~kArmKeepGivenGrade;
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  EXPECT_NEAR(j->Surface.ElevationAtCenter, 50 * m, 1e-6 * m);
+  const double ground = plane.HeightAt(follows->BlendPoint.x, follows->BlendPoint.y);
+  EXPECT_NEAR(follows->ElevationAtStart, ground, 1e-6 * m);
+  EXPECT_GT(std::fabs(ground - 10 * m), m);
+  for (int32_t i = 0; i < 2; ++i) {
+    const JunctionArm* arm = ArmAt(j, i);
+    const sPLine& elevated = arm->SurfaceConstruction.ConstructionElevatedAlignment;
+    ASSERT_TRUE(sPLine::IsALine(&elevated)) << i;
+    EXPECT_NEAR(elevated.FirstVertex->z, arm->ElevationAtStart, 1e-6 * m) << i;
+  }
+  EXPECT_EQ(ArmAt(j, 1)->ElevationAtStart, 10 * m);
 }
 
 // ---------------------------------------------------------------------------
