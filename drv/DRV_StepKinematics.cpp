@@ -3,8 +3,12 @@
 // offsets of a point, the steering and articulation the model allows, and the
 // step itself (TakePathStep): the driven unit moves along its arc, the units
 // ahead of it and behind it are dragged after it, and the limits are checked.
+#include <math.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "drv/DRV_PATH.h"
@@ -21,10 +25,43 @@ bool SameDirection(double a, double b) { return std::fabs(modAngle(a - b)) <= kS
 
 double Clamp(double value, double limit) { return std::clamp(value, -limit, limit); }
 
-sPoint Ahead(const sPoint& from, double length, double angle) {
-  sPoint out;
-  VectorEnd(&from, length, angle, &out);
-  return out;
+// The cosine and sine of an angle. sincos gives the same bits as std::cos
+// and std::sin of it (optimising compilers pair them into it anyway) for
+// about the work of one of them.
+struct Turn {
+  double Cos;
+  double Sin;
+};
+
+Turn TurnOf(double angle) {
+  Turn turn;
+  ::sincos(angle, &turn.Sin, &turn.Cos);
+  return turn;
+}
+
+// The arithmetic of VectorEnd with the turn given.
+sPoint Ahead(const sPoint& from, double length, const Turn& turn) {
+  return sPoint{from.x + length * turn.Cos, from.y + length * turn.Sin, from.z};
+}
+
+sPoint Ahead(const sPoint& from, double length, double angle) { return Ahead(from, length, TurnOf(angle)); }
+
+// The turn of the last heading asked for: a step's steering search tries
+// many steerings from the same previous heading.
+const Turn& HeadingTurn(double heading) {
+  struct Last {
+    uint64_t Key = 0;
+    bool Used = false;
+    Turn Value = {};
+  };
+  thread_local Last last;
+  const uint64_t key = std::bit_cast<uint64_t>(heading);
+  if (!last.Used || last.Key != key) {
+    last.Used = true;
+    last.Key = key;
+    last.Value = TurnOf(heading);
+  }
+  return last.Value;
 }
 
 double Bearing(const sPoint& from, const sPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
@@ -91,7 +128,7 @@ double ArcEndHeading(double heading, double offset, const sPoint* p, const sPoin
   } else {
     sPoint mid;
     CalcMidPt(p, q, &mid);
-    b = Bearing(mid, Ahead(*p, offset, heading));
+    b = Bearing(mid, Ahead(*p, offset, HeadingTurn(heading)));
   }
   return modAngle(heading + 2 * modAngle(b - heading));
 }
@@ -407,7 +444,9 @@ int32_t ArcStep(PathSection* section, StepWork* work, const SpineUnit* unit, con
     const double r = offset / std::sin(q);
     const double t0 = q + kPi + previous->Angle;
     const double t1 = t0 + length / r;
-    a = {previousAxle->x + r * (std::sin(t1) - std::sin(t0)), previousAxle->y + r * (std::cos(t0) - std::cos(t1)), 0};
+    const Turn start = TurnOf(t0);
+    const Turn end = TurnOf(t1);
+    a = {previousAxle->x + r * (end.Sin - start.Sin), previousAxle->y + r * (start.Cos - end.Cos), 0};
   }
   location->Angle = ArcEndHeading(previous->Angle, offset, previousAxle, &a, 0, 0);
   location->Point = Ahead(a, -unit->EFSteeredAxleOffset, location->Angle);

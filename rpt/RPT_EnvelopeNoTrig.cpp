@@ -2,6 +2,8 @@
 // tests along the unit headings (far points) and against movement lines,
 // with its own insertion, bridging and run removal, a pass over outline
 // edges and the trimming of single-sided envelopes.
+#include <math.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -25,8 +27,11 @@ void HeadingVectors(const PathHeader* path, const PathPoint* point, std::vector<
   const int32_t units = std::max(UnitCountOf(path), 1);
   out->resize(static_cast<size_t>(units));
   for (int32_t i = 0; i < units; ++i) {
-    const double h = UnitLocationsOf(point)[i].Angle;
-    (*out)[static_cast<size_t>(i)] = sPoint{std::cos(h), std::sin(h), 0};
+    // sincos gives the bits of std::cos and std::sin for about the work of one.
+    double sine = 0;
+    double cosine = 0;
+    ::sincos(UnitLocationsOf(point)[i].Angle, &sine, &cosine);
+    (*out)[static_cast<size_t>(i)] = sPoint{cosine, sine, 0};
   }
 }
 

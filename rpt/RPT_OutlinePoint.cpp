@@ -3,7 +3,10 @@
 // angle of an axle at the step.
 #include "rpt/RPT_OutlinePoint.h"
 
+#include <math.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Slots.h"
@@ -34,17 +37,64 @@ constexpr int32_t kBogieFollows = -1;  // AxleClassification: the wheels follow 
 
 int32_t DirectionOf(const PathPoint* point) { return point->Section ? point->Section->Direction : kForwards; }
 
-sPoint Place(const sPoint& base, double heading, const sPolarPoint& local) {
-  sPoint out;
-  OffsetPolarToPoint2D(&base, heading, &local, &out);
-  return out;
+// The cosine and sine of one angle. sincos gives the same bits as std::cos
+// and std::sin of the angle (optimising compilers pair them into it anyway)
+// for about the work of one of them.
+struct Turn {
+  double Cos;
+  double Sin;
+};
+
+Turn TurnOf(double angle) {
+  Turn turn;
+  ::sincos(angle, &turn.Sin, &turn.Cos);
+  return turn;
 }
 
-sPoint Ahead(const sPoint& base, double length, double angle) {
-  sPoint out;
-  VectorEnd(&base, length, angle, &out);
-  return out;
+// The angles turned lately for one use, each kept in a slot its bits pick.
+// A polyline's origin and the direction its axle height moves it are the
+// same for all its vertices at a step, and the envelope asks for the
+// vertices of many polylines in turn.
+class TurnCache {
+ public:
+  const Turn& Of(double angle) {
+    const uint64_t key = std::bit_cast<uint64_t>(angle);
+    Entry& entry = entries_[(key ^ (key >> 17) ^ (key >> 34)) % kSize];
+    if (!entry.Used || entry.Key != key) {
+      entry.Used = true;
+      entry.Key = key;
+      entry.Value = TurnOf(angle);
+    }
+    return entry.Value;
+  }
+
+ private:
+  struct Entry {
+    uint64_t Key = 0;
+    bool Used = false;
+    Turn Value = {};
+  };
+  static constexpr uint64_t kSize = 64;
+  Entry entries_[kSize] = {};
+};
+
+thread_local TurnCache originTurns;
+thread_local TurnCache liftTurns;
+
+// The arithmetic of OffsetPolarToPoint2D and VectorEnd with the turn given.
+sPoint Place(const sPoint& base, const Turn& turn, double length) {
+  return sPoint{base.x + length * turn.Cos, base.y + length * turn.Sin, 0.0};
 }
+
+sPoint Place(const sPoint& base, double heading, const sPolarPoint& local) {
+  return Place(base, TurnOf(heading + local.angle), local.length);
+}
+
+sPoint Ahead(const sPoint& base, double length, const Turn& turn) {
+  return sPoint{base.x + length * turn.Cos, base.y + length * turn.Sin, base.z};
+}
+
+sPoint Ahead(const sPoint& base, double length, double angle) { return Ahead(base, length, TurnOf(angle)); }
 
 double Bearing(const sPoint& from, const sPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 
@@ -250,9 +300,9 @@ int32_t CalculateOutlinePoint(const PathPoint* point, const sPolarPoint* locatio
     l = &at[unitIndex];
     const double h = l->Angle;
     if (attach == kAttachCutIn) {
-      result = Place(Ahead(l->Point, l->EFCutInPtOffset, h), h, *local);
+      result = Place(Ahead(l->Point, l->EFCutInPtOffset, originTurns.Of(h)), h, *local);
     } else {
-      const sPoint o = Place(l->Point, h, *location);
+      const sPoint o = Place(l->Point, originTurns.Of(h + location->angle), location->length);
       double angle = h;
       const SpineUnit& unit = *SpineUnitOf(path, unitIndex);
       if (attach == kAttachFixed) {
@@ -268,7 +318,8 @@ int32_t CalculateOutlinePoint(const PathPoint* point, const sPolarPoint* locatio
       result = Place(o, angle, *local);
     }
   }
-  if (subIndex >= 0 && subIndex < 5) result = Ahead(result, l->AxleHeightAdjustment[subIndex], l->Angle + kHalfPi);
+  if (subIndex >= 0 && subIndex < 5)
+    result = Ahead(result, l->AxleHeightAdjustment[subIndex], liftTurns.Of(l->Angle + kHalfPi));
   *world = result;
   return 1;
 }
