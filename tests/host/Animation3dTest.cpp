@@ -324,6 +324,42 @@ TEST_F(Animation3dTest, TheModelLeansWithTheGroundUnderIt) {
   }
 }
 
+// The wheels of a unit's end that turns as a bogie follow the bogie's
+// angle; those of a fixed end keep the unit's heading at a straight start.
+TEST_F(Animation3dTest, BogieWheelsTurnByTheBogiesAngle) {
+  const struct {
+    const char* Name;
+    int32_t Classification;
+    double Turn;  // of the rear wheels from the unit's heading
+  } cases[] = {
+      {"bogie", -1, 0.3},
+      {"fixed", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = VehiclePath(u"Rigid truck");
+    ASSERT_NE(path, nullptr);
+    SpineUnit& unit = *SpineUnitOf(path, 0);
+    ASSERT_GT(unit.TotalAxlesRear, 0);
+    unit.AxleClassificationRear = c.Classification;
+    UnitLocation& at = UnitLocationsOf(FirstPoint(path))[0];
+    at.RearBogieAngle = 0.3;
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    int32_t rearWheels = 0;
+    for (const InsertedAnimationObjectData* record : Objects(path)) {
+      if (record->Axle <= unit.TotalAxlesFront) continue;
+      KvDbBlockReference* reference = nullptr;
+      ASSERT_EQ(kvdbOpenObject(reference, KvDbObjectIdFromCADObjectId(&record->ObjectID), Kv::kForRead), Kv::eOk);
+      const KvGeVector3d along = reference->blockTransform().apply(KvGeVector3d::kXAxis());
+      reference->close();
+      EXPECT_NEAR(std::remainder(std::atan2(along.y, along.x) - at.Angle - c.Turn, 2 * std::numbers::pi), 0, 1e-9);
+      ++rearWheels;
+    }
+    EXPECT_GT(rearWheels, 0);
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+}
+
 // The path's label stands on both sides of a long trailer or tram unit of a
 // vehicle of several units.
 TEST_F(Animation3dTest, LongUnitsCarryThePathsLabelOnTheirSides) {
