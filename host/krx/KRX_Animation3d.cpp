@@ -300,7 +300,11 @@ void AddDetailLines(KvDbBlockTableRecord* block, const std::vector<BodySlices::S
 
 // The path's label along both sides of a long unit, its top at the label
 // height (the unit's own height when it is lower), starting one character
-// behind the unit's front and running to its rear.
+// behind the unit's front and running to its rear. Each stands upright on
+// its side facing outwards, so that it reads from outside: on the unit's
+// +y side its base line runs to the front, so there it ends at that point.
+constexpr int16_t kRightJustified = 2;
+
 void AddTextToBodySide(KvDbBlockTableRecord* block, const SpineUnit& unit, const std::u16string& label, double metre,
                        double naturalTop, const KvCmColor& colour) {
   const double length = unit.BodyMaxX - unit.BodyMinX;
@@ -319,7 +323,10 @@ void AddTextToBodySide(KvDbBlockTableRecord* block, const SpineUnit& unit, const
     text->setTextString(label);
     text->setHeight(height);
     text->setWidthFactor(kLabelWidthFactor);
-    text->setPosition({unit.BodyMinX + characterWidth, centre + side * across, top - height});
+    const KvGePoint3d start{unit.BodyMinX + characterWidth, centre + side * across, top - height};
+    text->setPosition(start);
+    text->setNormal({0, side, 0});
+    if (side > 0) text->setJustification(kRightJustified, 0, start);
     text->setColor(colour);
     if (block->appendKvDbEntity(text) == Kv::eOk)
       text->close();
@@ -414,31 +421,56 @@ SpineAxle* RecordAxle(SpineUnit& unit, int32_t axleNumber) {
   return nullptr;
 }
 
-// Moves a reference to the point: the unit's location there, the recorded
-// polar offset, the wheel's steer and the ground elevation there.
+// The turn of a wheel about the unit's up axis: the bogie's angle where the
+// unit's end of that axle turns as a bogie, else the wheel's steer.
+double WheelTurn(PathHeader* path, PathPoint* point, const InsertedAnimationObjectData* record) {
+  SpineUnit& unit = *SpineUnitOf(path, record->Unit);
+  SpineAxle* axle = RecordAxle(unit, record->Axle);
+  if (!axle) return 0;
+  const UnitLocation& at = UnitLocationsOf(point)[record->Unit];
+  const bool front = record->Axle <= AxleCount(unit, true);
+  const int32_t classification = front ? unit.AxleClassificationFront : unit.AxleClassificationRear;
+  const double bogie = front ? at.FrontBogieAngle : at.RearBogieAngle;
+  if (classification == -1 && std::isfinite(bogie)) return bogie;
+  sPoint points[4];
+  double steer = 0;
+  if (GetWheelInfo(point, path->SpineVehicle, axle, record->Unit, record->Axle, record->AxleGroup, record->Wheel,
+                   &steer, points, 4, nullptr) == 1 &&
+      std::isfinite(steer))
+    return steer;
+  return 0;
+}
+
+// The hub's height above the ground: half the wheel's diameter.
+double HubHeight(PathHeader* path, const InsertedAnimationObjectData* record) {
+  if (record->Axle <= 0) return 0;
+  const SpineAxle* axle = RecordAxle(*SpineUnitOf(path, record->Unit), record->Axle);
+  return axle && std::isfinite(axle->TyreDiameter) && axle->TyreDiameter > 0 ? axle->TyreDiameter / 2 : 0;
+}
+
+// Moves a reference to the point. The unit stands at its location there on
+// the ground: raised to its elevation, pitched by its slope and rolled by
+// its tilt, as the clearance analysis places its body. A body sits at the
+// unit's origin; a wheel at its recorded offset in the unit's plane with
+// its hub a wheel's radius above it, turned by its steer or its bogie and
+// mirrored on the unit's negative side.
 void MoveInsertedObject(PathHeader* path, PathPoint* point, const InsertedAnimationObjectData* record) {
   if (record->Unit < 0 || record->Unit >= std::min(UnitCountOf(path), PathPointUnitCount(point))) return;
   const UnitLocation& at = UnitLocationsOf(point)[record->Unit];
-  double turn = 0;
-  if (record->Axle > 0) {
-    SpineUnit& unit = *SpineUnitOf(path, record->Unit);
-    if (SpineAxle* axle = RecordAxle(unit, record->Axle)) {
-      sPoint points[4];
-      double steer = 0;
-      if (GetWheelInfo(point, path->SpineVehicle, axle, record->Unit, record->Axle, record->AxleGroup,
-                       record->Wheel, &steer, points, 4, nullptr) == 1 &&
-          std::isfinite(steer))
-        turn = steer;
-    }
-  }
-  const double bearing = at.Angle + record->OffsetBearing;
-  const KvGePoint3d position{at.Point.x + record->OffsetDistance * std::cos(bearing),
-                             at.Point.y + record->OffsetDistance * std::sin(bearing), at.Elevation};
+  const double turn = record->Axle > 0 ? WheelTurn(path, point, record) : 0;
+  const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  const KvGeVector3d up = KvGeVector3d::kZAxis();
+  const KvGeMatrix3d unitFrame = KvGeMatrix3d::translation({at.Point.x, at.Point.y, finite(at.Elevation)}) *
+                                 KvGeMatrix3d::rotation(at.Angle, up) *
+                                 KvGeMatrix3d::rotation(finite(at.Slope), KvGeVector3d::kYAxis()) *
+                                 KvGeMatrix3d::rotation(finite(at.Tilt), KvGeVector3d::kXAxis());
+  const KvGeVector3d offset{record->OffsetDistance * std::cos(record->OffsetBearing),
+                            record->OffsetDistance * std::sin(record->OffsetBearing), HubHeight(path, record)};
+  const KvGeMatrix3d transform = unitFrame * KvGeMatrix3d::translation(offset) * KvGeMatrix3d::rotation(turn, up) *
+                                 KvGeMatrix3d::scaling(1, record->Mirrored ? -1.0 : 1.0, 1);
   KvDbBlockReference* reference = nullptr;
   if (kvdbOpenObject(reference, IdOf(record->ObjectID), Kv::kForWrite) != Kv::eOk) return;
-  reference->setPosition(position);
-  reference->setRotation(at.Angle + turn);
-  reference->setScaleFactors({1, record->Mirrored ? -1.0 : 1.0, 1});
+  reference->setBlockTransform(transform);
   reference->close();
 }
 

@@ -659,6 +659,11 @@ Kv::ErrorStatus KvDbText::setRotation(double angle) { return setField(rotation_,
 Kv::ErrorStatus KvDbText::setWidthFactor(double factor) { return setField(widthFactor_, factor); }
 Kv::ErrorStatus KvDbText::setOblique(double angle) { return setField(oblique_, angle); }
 Kv::ErrorStatus KvDbText::setTextStyle(const KvDbObjectId& style) { return setField(style_, style); }
+Kv::ErrorStatus KvDbText::setNormal(const KvGeVector3d& normal) {
+  const double length = normal.length();
+  if (!(length > 0) || !std::isfinite(length)) return Kv::eInvalidInput;
+  return setField(normal_, normal * (1 / length));
+}
 Kv::ErrorStatus KvDbText::subTransformBy(const KvGeMatrix3d& transform) {
   position_ = transform.apply(position_);
   alignment_ = transform.apply(alignment_);
@@ -679,7 +684,15 @@ Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
   KvDbEntity::fileFields(io);
   io.marker(u"AcDbText");
   if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);
-  io.point(10, position_);
+  // A drawing file holds the points of a text out of the plane in the
+  // system of its normal.
+  const bool planar = normal_ == KvGeVector3d::kZAxis();
+  KvGePoint3d filed = position_, filedAlignment = alignment_;
+  if (io.writingDxf() && !planar) {
+    kvdbWcs2Ecs(position_, filed, normal_, false);
+    kvdbWcs2Ecs(alignment_, filedAlignment, normal_, false);
+  }
+  io.point(10, filed);
   io.real(40, height_);
   io.text(1, text_);
   if (!io.writingDxf() || rotation_ != 0) io.angle(50, rotation_);
@@ -691,8 +704,21 @@ Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
   io.symbol(7, style_, kovex::SymbolKind::kTextStyle);
   if (!io.writingDxf() || generation_ != 0) io.i16(71, generation_);
   if (!io.writingDxf() || horizontal_ != 0) io.i16(72, horizontal_);
-  if (!io.writingDxf() || horizontal_ != 0 || vertical_ != 0) io.point(11, alignment_);
+  if (!io.writingDxf() || horizontal_ != 0 || vertical_ != 0) io.point(11, filedAlignment);
   if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
+  if (io.reading()) {
+    const double length = normal_.length();
+    if (!(length > 0) || !std::isfinite(length)) {
+      io.fail(Kv::eUnreadableData);
+      return Kv::eOk;
+    }
+    position_ = filed;
+    alignment_ = filedAlignment;
+    if (io.dxf() && !(normal_ == KvGeVector3d::kZAxis())) {
+      kvdbEcs2Wcs(filed, position_, normal_, false);
+      kvdbEcs2Wcs(filedAlignment, alignment_, normal_, false);
+    }
+  }
   return Kv::eOk;
 }
 

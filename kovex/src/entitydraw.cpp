@@ -119,28 +119,32 @@ bool DrawPoint(KvDbEntity& e, KvGiWorldDraw* draw) {
   return true;
 }
 
-// A single-line text at its justification: left on the base line at its
-// position; otherwise placed by its alignment point; aligned and fit texts
-// run from the position to the alignment point (aligned keeping their
-// proportions, fit keeping their height).
+// A single-line text at its justification, in the plane of its normal:
+// left on the base line at its position; otherwise placed by its alignment
+// point; aligned and fit texts run from the position to the alignment point
+// (aligned keeping their proportions, fit keeping their height).
 bool DrawText(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& text = *KvDbText::cast(&e);
   if (const auto* attribute = KvDbAttribute::cast(&e); attribute && attribute->isInvisible()) return true;
+  KvGeVector3d planeX, planeY;
+  PlaneAxes(text.normal(), &planeX, &planeY);
+  const auto inPlane = [&](double a) { return planeX * std::cos(a) + planeY * std::sin(a); };
   double angle = text.rotation(), height = text.height(), width = text.widthFactor();
   KvGePoint3d at = text.position();
   const int16_t horizontal = text.horizontalMode(), vertical = text.verticalMode();
   const double advance = gi::MeasureText(text.textString()).advance;
   if (horizontal == 3 || horizontal == 5) {
-    const KvGePoint3d from = text.position(), to = text.alignmentPoint();
-    const double span = std::hypot(to.x - from.x, to.y - from.y);
+    const KvGeVector3d run = text.alignmentPoint() - text.position();
+    const double dx = run.dot(planeX), dy = run.dot(planeY);
+    const double span = std::hypot(dx, dy);
     if (span > 0 && advance > 0) {
-      angle = std::atan2(to.y - from.y, to.x - from.x);
+      angle = std::atan2(dy, dx);
       if (horizontal == 3) height = span / (advance * width);
       else width = span / (advance * height);
     }
   } else if (horizontal != 0 || vertical != 0) {
-    const KvGeVector3d along{std::cos(angle), std::sin(angle), 0};
-    const KvGeVector3d up{-along.y, along.x, 0};
+    const KvGeVector3d along = inPlane(angle);
+    const KvGeVector3d up = inPlane(angle + std::numbers::pi / 2);
     const double length = advance * height * width;
     const double shift = horizontal == 1 || horizontal == 4 ? length / 2 : horizontal == 2 ? length : 0;
     const double rise = horizontal == 4 || vertical == 2 ? height / 2 : vertical == 3 ? height : 0;
@@ -148,8 +152,7 @@ bool DrawText(KvDbEntity& e, KvGiWorldDraw* draw) {
     const double drop = vertical == 1 ? -height / 4 : 0;
     at = text.alignmentPoint() - along * shift - up * (rise + drop);
   }
-  const KvGeVector3d direction{std::cos(angle), std::sin(angle), 0};
-  draw->geometry().text(at, KvGeVector3d::kZAxis(), direction, height, width, text.oblique(), text.textString());
+  draw->geometry().text(at, planeX.cross(planeY), inPlane(angle), height, width, text.oblique(), text.textString());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_TemplateBlocks.h"
 #include "host/krx/KRX_TemplateInsert.h"
+#include "kovex/kvdb.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
 #include "platform/paths.h"
@@ -257,6 +259,107 @@ TEST_F(Animation3dTest, TheBodyFollowsTheUnitsOutline) {
   ASSERT_EQ(Drop3dAnimatedPath(path), 1);
 }
 
+// On a ground that leans, the model stands on it as the unit does: every
+// reference's up axis is the ground's normal and every wheel's hub lies a
+// wheel's radius above the ground, on both sides of the vehicle.
+TEST_F(Animation3dTest, TheModelLeansWithTheGroundUnderIt) {
+  const struct {
+    const char* Name;
+    double AlongX, AlongY;  // the ground's rise per unit of x and of y
+  } grounds[] = {
+      {"tilted across the unit", 0, 0.1},
+      {"sloping along the unit", 0.08, 0},
+  };
+  for (const auto& ground : grounds) {
+    SCOPED_TRACE(ground.Name);
+    PathHeader* path = VehiclePath(u"Rigid truck");
+    ASSERT_NE(path, nullptr);
+    const UnitLocation& at = UnitLocationsOf(FirstPoint(path))[0];
+    ASSERT_NEAR(std::fmod(at.Angle, std::numbers::pi), 0, 1e-12);  // the unit lies along x
+    // A plane 200 m square round the unit, in a grid of 20 m.
+    const double metre = PathScale(path) * 1e6, spacing = 20 * metre;
+    const KvGePoint3d origin{at.Point.x - 100 * metre, at.Point.y - 100 * metre, 0};
+    const auto plane = [&](double x, double y) { return ground.AlongX * x + ground.AlongY * y; };
+    std::vector<double> z;
+    for (int32_t row = 0; row <= 10; ++row)
+      for (int32_t column = 0; column <= 10; ++column)
+        z.push_back(plane(origin.x + column * spacing, origin.y + row * spacing));
+    auto* surface = new KvDbGridSurface();
+    ASSERT_EQ(surface->setGrid(origin, spacing, spacing, 11, 11, z), Kv::eOk);
+    KvDbObjectId surfaceId;
+    ASSERT_EQ(InsertEntityIntoModelSpaceAndClose(Drawing(), surface, surfaceId), 0);
+    kv_name name;
+    kvdbGetEntityName(name, surfaceId);
+    std::memcpy(path->HostData.SurfaceCADObjectID.Identity, name, sizeof name);
+    path->HostData.SurfaceCADObjectID.Present = 1;
+
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    EXPECT_NE(at.Tilt + at.Slope, 0);
+    const double across = std::hypot(ground.AlongX, ground.AlongY, 1.0);
+    const KvGeVector3d normal{-ground.AlongX / across, -ground.AlongY / across, 1 / across};
+    SpineUnit& unit = *SpineUnitOf(path, 0);
+    int32_t wheels[2] = {0, 0};
+    for (const InsertedAnimationObjectData* record : Objects(path)) {
+      KvDbBlockReference* reference = nullptr;
+      ASSERT_EQ(kvdbOpenObject(reference, KvDbObjectIdFromCADObjectId(&record->ObjectID), Kv::kForRead), Kv::eOk);
+      const KvGeMatrix3d transform = reference->blockTransform();
+      reference->close();
+      const KvGeVector3d up = transform.apply(KvGeVector3d::kZAxis());
+      EXPECT_NEAR(up.x, normal.x, 1e-9) << record->Axle;
+      EXPECT_NEAR(up.y, normal.y, 1e-9) << record->Axle;
+      EXPECT_NEAR(up.z, normal.z, 1e-9) << record->Axle;
+      if (record->Axle < 0) continue;
+      const int32_t front = unit.TotalAxlesFront;
+      const SpineAxle& axle =
+          record->Axle <= front ? unit.FrontAxles[record->Axle] : unit.RearAxles[record->Axle - front];
+      const KvGePoint3d hub = transform.apply(KvGePoint3d{});
+      // The unit's height comes from where its tyres touch, a little off
+      // the hub's foot on a slope: a centimetre is close enough.
+      EXPECT_NEAR((hub.z - plane(hub.x, hub.y)) / across, axle.TyreDiameter / 2, 0.01 * metre) << record->Axle;
+      ++wheels[record->Mirrored ? 1 : 0];
+    }
+    EXPECT_GT(wheels[0], 0);
+    EXPECT_GT(wheels[1], 0);
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+}
+
+// The wheels of a unit's end that turns as a bogie follow the bogie's
+// angle; those of a fixed end keep the unit's heading at a straight start.
+TEST_F(Animation3dTest, BogieWheelsTurnByTheBogiesAngle) {
+  const struct {
+    const char* Name;
+    int32_t Classification;
+    double Turn;  // of the rear wheels from the unit's heading
+  } cases[] = {
+      {"bogie", -1, 0.3},
+      {"fixed", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = VehiclePath(u"Rigid truck");
+    ASSERT_NE(path, nullptr);
+    SpineUnit& unit = *SpineUnitOf(path, 0);
+    ASSERT_GT(unit.TotalAxlesRear, 0);
+    unit.AxleClassificationRear = c.Classification;
+    UnitLocation& at = UnitLocationsOf(FirstPoint(path))[0];
+    at.RearBogieAngle = 0.3;
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    int32_t rearWheels = 0;
+    for (const InsertedAnimationObjectData* record : Objects(path)) {
+      if (record->Axle <= unit.TotalAxlesFront) continue;
+      KvDbBlockReference* reference = nullptr;
+      ASSERT_EQ(kvdbOpenObject(reference, KvDbObjectIdFromCADObjectId(&record->ObjectID), Kv::kForRead), Kv::eOk);
+      const KvGeVector3d along = reference->blockTransform().apply(KvGeVector3d::kXAxis());
+      reference->close();
+      EXPECT_NEAR(std::remainder(std::atan2(along.y, along.x) - at.Angle - c.Turn, 2 * std::numbers::pi), 0, 1e-9);
+      ++rearWheels;
+    }
+    EXPECT_GT(rearWheels, 0);
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+}
+
 // The path's label stands on both sides of a long trailer or tram unit of a
 // vehicle of several units.
 TEST_F(Animation3dTest, LongUnitsCarryThePathsLabelOnTheirSides) {
@@ -298,7 +401,13 @@ TEST_F(Animation3dTest, LongUnitsCarryThePathsLabelOnTheirSides) {
       EXPECT_EQ(label->textString(), c.Label);
       EXPECT_NEAR(label->height(), 0.6 * metre, 1e-9);
       EXPECT_NEAR(label->widthFactor(), 0.7, 1e-12);
-      sides.push_back(label->position().y - (unit.BodyMinY + unit.BodyMaxY) / 2);
+      const double side = label->position().y - (unit.BodyMinY + unit.BodyMaxY) / 2;
+      sides.push_back(side);
+      // Upright on its side, facing outwards.
+      const KvGeVector3d facing = label->normal();
+      EXPECT_EQ(facing.x, 0);
+      EXPECT_EQ(facing.z, 0);
+      EXPECT_EQ(facing.y, side > 0 ? 1 : -1);
     });
     ASSERT_EQ(static_cast<int32_t>(sides.size()), c.Texts);
     if (c.Texts == 2) {

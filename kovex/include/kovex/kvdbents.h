@@ -300,6 +300,11 @@ class KOVEX_API KvDbText : public KvDbEntity {
   Kv::ErrorStatus setWidthFactor(double factor);
   double oblique() const { return oblique_; }
   Kv::ErrorStatus setOblique(double angle);
+  // The normal of the text's plane: the position is in the world, the base
+  // line runs along the plane's x axis (arbitrary-axis rule) turned by the
+  // rotation. A zero or non-finite normal is refused; it is kept of length 1.
+  KvGeVector3d normal() const { return normal_; }
+  Kv::ErrorStatus setNormal(const KvGeVector3d& normal);
   KvDbObjectId textStyle() const { return style_; }
   Kv::ErrorStatus setTextStyle(const KvDbObjectId& style);
   // The justification: horizontal 0 left, 1 centre, 2 right, 3 aligned,
