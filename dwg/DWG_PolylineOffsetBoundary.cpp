@@ -452,17 +452,22 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
   constexpr int64_t kWideBox = 64;
   // The offset's own pieces and the cutters are kept in separate grids: two
   // cutters never cut each other, and the cutters (the circles about every
-  // source vertex above all) outnumber the pieces. Each grid holds its ids
-  // cell by cell in one array.
+  // source vertex above all) outnumber the pieces. The pieces lie along a
+  // line, so nearly every cell is empty: each grid holds, column by column in
+  // one array, the boxes crossing the column with the rows they span there,
+  // and a query reads only its own columns. Its memory and work follow the
+  // boxes, not the cells.
+  struct Entry {
+    int32_t id, y0, y1;
+  };
   struct Grid {
-    std::vector<int64_t> first;  // per cell, then one past the last cell
-    std::vector<int32_t> ids;
+    std::vector<int32_t> first;  // per column, then one past the last column
+    std::vector<Entry> entries;
     std::vector<int32_t> wide;
   };
-  const size_t cellCount = static_cast<size_t>(nx) * static_cast<size_t>(ny);
   auto build = [&](int32_t from, int32_t to) {
     Grid grid;
-    grid.first.assign(cellCount + 1, 0);
+    grid.first.assign(static_cast<size_t>(nx) + 1, 0);
     for (int32_t pass = 0; pass < 2; ++pass) {
       for (int32_t i = from; i < to; ++i) {
         const Span c = spanOf(boxes[static_cast<size_t>(i)]);
@@ -470,21 +475,19 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
           if (pass == 0) grid.wide.push_back(i);
           continue;
         }
-        for (int32_t x = c.x0; x <= c.x1; ++x)
-          for (int32_t y = c.y0; y <= c.y1; ++y) {
-            const size_t at = static_cast<size_t>(x) * static_cast<size_t>(ny) + static_cast<size_t>(y);
-            if (pass == 0)
-              ++grid.first[at + 1];
-            else
-              grid.ids[static_cast<size_t>(grid.first[at]++)] = i;
-          }
+        for (int32_t x = c.x0; x <= c.x1; ++x) {
+          if (pass == 0)
+            ++grid.first[static_cast<size_t>(x) + 1];
+          else
+            grid.entries[static_cast<size_t>(grid.first[static_cast<size_t>(x)]++)] = Entry{i, c.y0, c.y1};
+        }
       }
       if (pass == 0) {
-        for (size_t at = 0; at < cellCount; ++at) grid.first[at + 1] += grid.first[at];
-        grid.ids.resize(static_cast<size_t>(grid.first[cellCount]));
+        for (size_t x = 0; x < static_cast<size_t>(nx); ++x) grid.first[x + 1] += grid.first[x];
+        grid.entries.resize(static_cast<size_t>(grid.first[static_cast<size_t>(nx)]));
       } else {
-        // Filling moved each cell's start to the next cell's: move them back.
-        for (size_t at = cellCount; at > 0; --at) grid.first[at] = grid.first[at - 1];
+        // Filling moved each column's start to the next column's: move them back.
+        for (size_t x = static_cast<size_t>(nx); x > 0; --x) grid.first[x] = grid.first[x - 1];
         grid.first[0] = 0;
       }
     }
@@ -518,11 +521,12 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
         return;
       }
       for (int32_t j : grid.wide) offer(j);
-      for (int32_t x = c.x0; x <= c.x1; ++x)
-        for (int32_t y = c.y0; y <= c.y1; ++y) {
-          const size_t at = static_cast<size_t>(x) * static_cast<size_t>(ny) + static_cast<size_t>(y);
-          for (int64_t e = grid.first[at]; e < grid.first[at + 1]; ++e) offer(grid.ids[static_cast<size_t>(e)]);
-        }
+      for (int32_t x = c.x0; x <= c.x1; ++x) {
+        const Entry* e = grid.entries.data() + grid.first[static_cast<size_t>(x)];
+        const Entry* end = grid.entries.data() + grid.first[static_cast<size_t>(x) + 1];
+        for (; e != end; ++e)
+          if (e->y0 <= c.y1 && e->y1 >= c.y0) offer(e->id);  // a cell in common
+      }
     };
     meeting(pieceGrid, 0, n);
     if (i < n) meeting(cutterGrid, n, all);
