@@ -394,15 +394,41 @@ struct VariableEntry {
   int32_t tableIndex;
 };
 
+// Values by vertex, found by address: set while building, sealed, then only
+// read. A vertex set twice keeps the value set last. Sorted pairs, where a
+// hash map allocated a node for every vertex of every offset.
+template <typename T>
+class VertexValues {
+ public:
+  void Reserve(size_t count) { items_.reserve(count); }
+  void Set(const sPLineVertex* vertex, T value) { items_.emplace_back(vertex, value); }
+  void Seal() {
+    std::stable_sort(items_.begin(), items_.end(), Before);
+    size_t kept = 0;
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (i + 1 == items_.size() || items_[i + 1].first != items_[i].first) items_[kept++] = items_[i];
+    items_.resize(kept);
+  }
+  const T* Find(const sPLineVertex* vertex) const {
+    const auto it = std::lower_bound(items_.begin(), items_.end(), Item{vertex, T{}}, Before);
+    return it != items_.end() && it->first == vertex ? &it->second : nullptr;
+  }
+
+ private:
+  using Item = std::pair<const sPLineVertex*, T>;
+  static bool Before(const Item& a, const Item& b) { return std::less<const sPLineVertex*>()(a.first, b.first); }
+  std::vector<Item> items_;
+};
+
 struct VariableOffsetContext {
   const sPLine* source = nullptr;
   std::vector<VariableEntry> ordered;  // the table in polyline order
-  std::unordered_map<const sPLineVertex*, double> offsets;
+  VertexValues<double> offsets;
   std::unordered_map<const sPLineVertex*, std::vector<int32_t>> filletsAt;  // entries asking for a corner radius
 
   double OffsetAt(const sPLineVertex* vertex) const {
-    const auto it = offsets.find(vertex);
-    return it == offsets.end() ? 0.0 : it->second;
+    const double* offset = offsets.Find(vertex);
+    return offset ? *offset : 0.0;
   }
 };
 
@@ -1305,16 +1331,21 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
     return false;
 
   // Bind the table to the polyline's vertices and put it in polyline order.
-  std::unordered_map<const sPLineVertex*, int64_t> position;
+  VertexValues<int64_t> position;
   int64_t index = 0;
-  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) position.emplace(v, index++);
+  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) ++index;
+  position.Reserve(static_cast<size_t>(index));
+  index = 0;
+  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) position.Set(v, index++);
+  position.Seal();
   VariableOffsetContext context;
   context.source = existingPolyLine;
+  context.offsets.Reserve(static_cast<size_t>(index));
   std::vector<std::pair<int64_t, int32_t>> order;
   for (int32_t i = 0; i < numberOfVariableOffsets; ++i) {
-    const auto it = position.find(variableOffsets[i].vertex);
-    if (it == position.end()) return false;
-    order.emplace_back(it->second, i);
+    const int64_t* at = position.Find(variableOffsets[i].vertex);
+    if (!at) return false;
+    order.emplace_back(*at, i);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -1329,7 +1360,7 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
     const VariableEntry& e1 = context.ordered[i];
     const VariableEntry& e2 = context.ordered[i + 1];
     if (e1.vertex == e2.vertex) continue;
-    context.offsets[e1.vertex] = e1.offset;
+    context.offsets.Set(e1.vertex, e1.offset);
     if (e1.vertex->Next == e2.vertex) continue;
     double sectionLength = 0.0;
     for (const sPLineVertex* v = e1.vertex; v && v != e2.vertex; v = v->Next) {
@@ -1344,11 +1375,12 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
       LengthOfsPLineSegment(v, &length);
       along += length;
       v = v->Next;
-      context.offsets[v] = e1.offset + along * (e2.offset - e1.offset) / sectionLength;
+      context.offsets.Set(v, e1.offset + along * (e2.offset - e1.offset) / sectionLength);
     }
   }
   const VariableEntry& lastEntry = context.ordered.back();
-  context.offsets[lastEntry.vertex] = lastEntry.offset;
+  context.offsets.Set(lastEntry.vertex, lastEntry.offset);
+  context.offsets.Seal();
   for (size_t i = 0; i < context.ordered.size(); ++i)
     if (context.ordered[i].cornerRadius > 0.0)
       context.filletsAt[context.ordered[i].vertex].push_back(static_cast<int32_t>(i));
