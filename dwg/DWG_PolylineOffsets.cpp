@@ -5,6 +5,7 @@
 #include "dwg/DWG_PolylineOffsets.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -590,6 +591,56 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
   }
 }
 
+// The unit tangents of the source's last few straight segments. The walk
+// asks for each again and again: a segment's offset line is made at both of
+// its corners, and its direction is asked at its end. Kept by the segment's
+// vertices, which stay as they are while a walk reads them; an arc's tangent
+// depends on the end and is not kept.
+class SourceTangents {
+ public:
+  bool Tangent(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
+    if (!BulgeIsStraight(A->Bulge))
+      return PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent);
+    for (const Kept& kept : kept_)
+      if (kept.a == A && kept.b == B) {
+        *tangent = kept.tangent;
+        return true;
+      }
+    if (!PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
+    kept_[next_] = Kept{A, B, *tangent};
+    next_ = (next_ + 1) % kept_.size();
+    return true;
+  }
+  // As PolylineSegmentNormal.
+  bool Normal(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, bool rhs, sPoint* normal) {
+    sPoint tangent;
+    if (!Tangent(A, B, startPoint, &tangent)) return false;
+    VectorNormal2D(&tangent, rhs, normal, false);
+    return true;
+  }
+  // As OffsetLineSegment.
+  bool OffsetLine(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint* start, sPoint* end) {
+    if (!A || !B || !BulgeIsStraight(A->Bulge) || !Apart(&A->Point, &B->Point)) return false;
+    sPoint normal;
+    if (!Normal(A, B, true, true, &normal)) return false;
+    *start = sPoint{A->x + distance * normal.x, A->y + distance * normal.y, 0.0};
+    *end = sPoint{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
+    return true;
+  }
+
+ private:
+  struct Kept {
+    const sPLineVertex* a = nullptr;
+    const sPLineVertex* b = nullptr;
+    sPoint tangent{};
+  };
+  std::array<Kept, 4> kept_{};
+  size_t next_ = 0;
+};
+
+bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner,
+                  SourceTangents* tangents);
+
 // Steps 4 to 10 of an offset: the walk with its corners and joins, the end
 // point, loop removal, reversed ends and the vertex-count check. False for
 // fewer than two distinct vertices (the result then empty) and when the count
@@ -616,6 +667,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
   if (!AppendPlan(result, current, 0.0)) return false;
 
   LoopRunTable runs(spec.removeLoops ? counts.distinct : 0);
+  SourceTangents tangents;
   // With loops removed, a straight piece that runs backwards goes at once
   // (constant distances only).
   const bool settle = spec.removeLoops && !spec.variable;
@@ -635,7 +687,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
     sOffsetCorner corner{};
     const sPLineVertex* C = B == spec.last ? nullptr : NextDistinctTowards(B, spec.last);
     if (!C) break;  // B is the last: the end point follows
-    if (!OffsetVertexJoin(segment, B, offsetB, &corner)) {
+    if (!JoinAtVertex(segment, B, offsetB, &corner, &tangents)) {
       if (spec.removeLoops) runs.CloseAtWalkEnd(result, offsetA);
       break;
     }
@@ -668,7 +720,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
           Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB > std::fmin(lengthIn, lengthOut))
         counts.sharp = true;
       sPoint n0, n1;
-      if (OffsetLineSegment(following, C, offsetB, &n0, &n1))
+      if (tangents.OffsetLine(following, C, offsetB, &n0, &n1))
         DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, n0, n1, &corner.P, &counts);
     }
     chordIn = chordOut;
@@ -688,7 +740,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       }
     }
     sPoint endTangent{0.0, 0.0, 0.0};
-    PolylineSegmentTangent(segment, B, false, &endTangent);
+    tangents.Tangent(segment, B, false, &endTangent);
     if (corner.join) {
       double bulge = 0.0;
       const sPoint pivot = PlanOf(corner.pivot);
@@ -888,6 +940,14 @@ bool OffsetJoinArcBulge(const sPoint* P, const sPoint* Q, const sPoint* C, const
 }
 
 bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner) {
+  SourceTangents tangents;
+  return JoinAtVertex(A, B, distance, corner, &tangents);
+}
+
+namespace {
+
+bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner,
+                  SourceTangents* tangents) {
   if (!A || !B || !corner) return false;
   corner->R1 = corner->R2 = 0.0;
   corner->C1 = corner->C2 = sPoint{0.0, 0.0, 0.0};
@@ -900,13 +960,13 @@ bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double dista
   const bool arc2 = !BulgeIsStraight(R->Bulge);
   sPoint line1[2], line2[2];
   if (arc1 ? !OffsetArcSegmentCircle(A, B, distance, &corner->C1, &corner->R1)
-           : !OffsetLineSegment(A, B, distance, &line1[0], &line1[1]))
+           : !tangents->OffsetLine(A, B, distance, &line1[0], &line1[1]))
     return false;
   if (arc2 ? !OffsetArcSegmentCircle(R, C, distance, &corner->C2, &corner->R2)
-           : !OffsetLineSegment(R, C, distance, &line2[0], &line2[1]))
+           : !tangents->OffsetLine(R, C, distance, &line2[0], &line2[1]))
     return false;
   sPoint normal;
-  if (!PolylineSegmentNormal(A, B, false, true, &normal)) return false;
+  if (!tangents->Normal(A, B, false, true, &normal)) return false;
   // A round join turns about the run's vertex that lies on both pieces'
   // lines or circles: B, or the run's last vertex where the vanished
   // segment ran along the first piece.
@@ -986,6 +1046,8 @@ bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double dista
   corner->join = true;
   return true;
 }
+
+}  // namespace
 
 // ------------------------------------------------------------ ends and closure
 
