@@ -455,8 +455,9 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
   // source vertex above all) outnumber the pieces. The pieces lie along a
   // line, so nearly every cell is empty: each grid holds, column by column in
   // one array, the boxes crossing the column with the rows they span there,
-  // and a query reads only its own columns. Its memory and work follow the
-  // boxes, not the cells.
+  // in order of their lowest row, and a query reads only its own columns from
+  // the lowest row a box reaching its rows can start at. Its memory and work
+  // follow the boxes, not the cells.
   struct Entry {
     int32_t id, y0, y1;
   };
@@ -464,6 +465,7 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
     std::vector<int32_t> first;  // per column, then one past the last column
     std::vector<Entry> entries;
     std::vector<int32_t> wide;
+    int32_t tallest = 0;  // the most rows an entry spans, less one
   };
   auto build = [&](int32_t from, int32_t to) {
     Grid grid;
@@ -491,6 +493,10 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
         grid.first[0] = 0;
       }
     }
+    for (size_t x = 0; x < static_cast<size_t>(nx); ++x)
+      std::sort(grid.entries.begin() + grid.first[x], grid.entries.begin() + grid.first[x + 1],
+                [](const Entry& a, const Entry& b) { return a.y0 < b.y0; });
+    for (const Entry& e : grid.entries) grid.tallest = std::max(grid.tallest, e.y1 - e.y0);
     return grid;
   };
   const Grid pieceGrid = build(0, n), cutterGrid = build(n, all);
@@ -521,11 +527,15 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
         return;
       }
       for (int32_t j : grid.wide) offer(j);
+      const Entry* const entries = grid.entries.data();
+      const int32_t* const first = grid.first.data();
+      const int32_t lowest = c.y0 - grid.tallest;
       for (int32_t x = c.x0; x <= c.x1; ++x) {
-        const Entry* e = grid.entries.data() + grid.first[static_cast<size_t>(x)];
-        const Entry* end = grid.entries.data() + grid.first[static_cast<size_t>(x) + 1];
-        for (; e != end; ++e)
-          if (e->y0 <= c.y1 && e->y1 >= c.y0) offer(e->id);  // a cell in common
+        const Entry* end = entries + first[x + 1];
+        const Entry* e = std::lower_bound(entries + first[x], end, lowest,
+                                          [](const Entry& entry, int32_t y) { return entry.y0 < y; });
+        for (; e != end && e->y0 <= c.y1; ++e)
+          if (e->y1 >= c.y0) offer(e->id);  // a cell in common
       }
     };
     meeting(pieceGrid, 0, n);
