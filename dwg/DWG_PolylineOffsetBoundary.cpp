@@ -458,8 +458,13 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
   // in order of their lowest row, and a query reads only its own columns from
   // the lowest row a box reaching its rows can start at. Its memory and work
   // follow the boxes, not the cells.
+  // A box later in the sweep starts in a column no lower than the query's
+  // first; it meets the query's columns only if its own first column is one
+  // of them, so a query takes each later box from that column alone (a box
+  // without a start in numbers, from every column).
   struct Entry {
-    int32_t id, y0, y1;
+    int32_t id, rank, y0, y1;
+    bool leading;  // the box's first column, or one without a start in numbers
   };
   struct Grid {
     std::vector<int32_t> first;  // per column, then one past the last column
@@ -481,7 +486,9 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
           if (pass == 0)
             ++grid.first[static_cast<size_t>(x) + 1];
           else
-            grid.entries[static_cast<size_t>(grid.first[static_cast<size_t>(x)]++)] = Entry{i, c.y0, c.y1};
+            grid.entries[static_cast<size_t>(grid.first[static_cast<size_t>(x)]++)] =
+                Entry{i, rank[static_cast<size_t>(i)], c.y0, c.y1,
+                      x == c.x0 || std::isnan(boxes[static_cast<size_t>(i)].minX)};
         }
       }
       if (pass == 0) {
@@ -535,7 +542,7 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
         const Entry* e = std::lower_bound(entries + first[x], end, lowest,
                                           [](const Entry& entry, int32_t y) { return entry.y0 < y; });
         for (; e != end && e->y0 <= c.y1; ++e)
-          if (e->y1 >= c.y0) offer(e->id);  // a cell in common
+          if (e->y1 >= c.y0 && e->rank > k && e->leading) offer(e->id);  // a later box, a cell in common
       }
     };
     meeting(pieceGrid, 0, n);
@@ -640,6 +647,7 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   for (int32_t k = 0; k < count; ++k)
     if (!OffsetOf(segments[static_cast<size_t>(k)], distance, k, &offsets[static_cast<size_t>(k)])) return false;
   RawOffset raw;
+  raw.pieces.reserve(3 * static_cast<size_t>(count));  // an offset and up to two join pieces each
   for (int32_t k = 0; k < count; ++k) {
     const size_t before = raw.pieces.size();
     raw.pieces.push_back(offsets[static_cast<size_t>(k)]);
@@ -672,7 +680,9 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   // vertices (an open offset's ends, or a bend, can reach into the region
   // across them). Keep the parts outside that region.
   const auto pathCount = static_cast<int32_t>(pieces.size());
-  std::vector<Piece> cutting = pieces;
+  std::vector<Piece> cutting;
+  cutting.reserve(pieces.size() + 3 * segments.size());  // a far offset and up to two half circles each
+  cutting.insert(cutting.end(), pieces.begin(), pieces.end());
   // A vertex that ends one segment and starts the next is given its circle
   // once: a second copy would only cut where the first does.
   bool anyCircle = false;
