@@ -395,30 +395,56 @@ struct VariableEntry {
   int32_t tableIndex;
 };
 
-// Values by vertex, found by address: set while building, sealed, then only
-// read. A vertex set twice keeps the value set last. Sorted pairs, where a
-// hash map allocated a node for every vertex of every offset.
+// Values by vertex, found by address; a vertex set twice keeps the value set
+// last. One open-addressed table, where a hash map allocated a node for
+// every vertex of every offset.
 template <typename T>
 class VertexValues {
  public:
-  void Reserve(size_t count) { items_.reserve(count); }
-  void Set(const sPLineVertex* vertex, T value) { items_.emplace_back(vertex, value); }
-  void Seal() {
-    std::stable_sort(items_.begin(), items_.end(), Before);
-    size_t kept = 0;
-    for (size_t i = 0; i < items_.size(); ++i)
-      if (i + 1 == items_.size() || items_[i + 1].first != items_[i].first) items_[kept++] = items_[i];
-    items_.resize(kept);
+  void Reserve(size_t count) {
+    if (2 * count > slots_.size()) Rehash(2 * count);
+  }
+  void Set(const sPLineVertex* vertex, T value) {
+    if (!vertex) return;
+    if (2 * (used_ + 1) > slots_.size()) Rehash(2 * (used_ + 1));
+    Slot& slot = slots_[SlotOf(vertex)];
+    if (!slot.vertex) {
+      slot.vertex = vertex;
+      ++used_;
+    }
+    slot.value = value;
   }
   const T* Find(const sPLineVertex* vertex) const {
-    const auto it = std::lower_bound(items_.begin(), items_.end(), Item{vertex, T{}}, Before);
-    return it != items_.end() && it->first == vertex ? &it->second : nullptr;
+    if (!vertex || slots_.empty()) return nullptr;
+    const Slot& slot = slots_[SlotOf(vertex)];
+    return slot.vertex ? &slot.value : nullptr;
   }
 
  private:
-  using Item = std::pair<const sPLineVertex*, T>;
-  static bool Before(const Item& a, const Item& b) { return std::less<const sPLineVertex*>()(a.first, b.first); }
-  std::vector<Item> items_;
+  struct Slot {
+    const sPLineVertex* vertex = nullptr;
+    T value{};
+  };
+  // The slot holding the vertex, or the empty slot where it would go.
+  size_t SlotOf(const sPLineVertex* vertex) const {
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(vertex));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = static_cast<size_t>(h) & mask;; at = (at + 1) & mask)
+      if (!slots_[at].vertex || slots_[at].vertex == vertex) return at;
+  }
+  void Rehash(size_t least) {
+    size_t size = 16;
+    while (size < least) size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.vertex) slots_[SlotOf(slot.vertex)] = slot;
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
 };
 
 struct VariableOffsetContext {
@@ -1399,7 +1425,6 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
   position.Reserve(static_cast<size_t>(index));
   index = 0;
   for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) position.Set(v, index++);
-  position.Seal();
   VariableOffsetContext context;
   context.source = existingPolyLine;
   context.offsets.Reserve(static_cast<size_t>(index));
@@ -1442,7 +1467,6 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
   }
   const VariableEntry& lastEntry = context.ordered.back();
   context.offsets.Set(lastEntry.vertex, lastEntry.offset);
-  context.offsets.Seal();
   for (size_t i = 0; i < context.ordered.size(); ++i)
     if (context.ordered[i].cornerRadius > 0.0)
       context.filletsAt[context.ordered[i].vertex].push_back(static_cast<int32_t>(i));
