@@ -460,11 +460,12 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
   // follow the boxes, not the cells.
   // A box later in the sweep starts in a column no lower than the query's
   // first; it meets the query's columns only if its own first column is one
-  // of them, so a query takes each later box from that column alone (a box
-  // without a start in numbers, from every column).
+  // of them, so a query takes each later box from that column alone, and
+  // once (a box without a start in numbers, from every column, once).
+  enum : uint8_t { kFollowing = 0, kLeading = 1, kEveryColumn = 2 };
   struct Entry {
     int32_t id, rank, y0, y1;
-    bool leading;  // the box's first column, or one without a start in numbers
+    uint8_t column;  // kLeading in the box's first column
   };
   struct Grid {
     std::vector<int32_t> first;  // per column, then one past the last column
@@ -488,7 +489,9 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
           else
             grid.entries[static_cast<size_t>(grid.first[static_cast<size_t>(x)]++)] =
                 Entry{i, rank[static_cast<size_t>(i)], c.y0, c.y1,
-                      x == c.x0 || std::isnan(boxes[static_cast<size_t>(i)].minX)};
+                      std::isnan(boxes[static_cast<size_t>(i)].minX) ? kEveryColumn
+                      : x == c.x0                                     ? kLeading
+                                                                      : kFollowing};
         }
       }
       if (pass == 0) {
@@ -517,14 +520,18 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
     const int32_t i = order[static_cast<size_t>(k)];
     const Box& bi = boxes[static_cast<size_t>(i)];
     later.clear();
-    auto offer = [&](int32_t j) {
-      const int32_t m = rank[static_cast<size_t>(j)];
-      if (m <= k || seen[static_cast<size_t>(j)] == k) return;
-      seen[static_cast<size_t>(j)] = k;
+    // A later box whose box meets this one's (within the margin).
+    auto take = [&](int32_t j, int32_t m) {
       const Box& bj = boxes[static_cast<size_t>(j)];
       if (bj.minX > bi.maxX + margin || bi.minX > bj.maxX + margin) return;
       if (bj.minY > bi.maxY + margin || bj.maxY < bi.minY - margin) return;
       later.push_back(m);
+    };
+    auto offer = [&](int32_t j) {
+      const int32_t m = rank[static_cast<size_t>(j)];
+      if (m <= k || seen[static_cast<size_t>(j)] == k) return;
+      seen[static_cast<size_t>(j)] = k;
+      take(j, m);
     };
     const Span c = spanOf(bi);
     auto meeting = [&](const Grid& grid, int32_t from, int32_t to) {
@@ -542,7 +549,12 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
         const Entry* e = std::lower_bound(entries + first[x], end, lowest,
                                           [](const Entry& entry, int32_t y) { return entry.y0 < y; });
         for (; e != end && e->y0 <= c.y1; ++e)
-          if (e->y1 >= c.y0 && e->rank > k && e->leading) offer(e->id);  // a later box, a cell in common
+          if (e->y1 >= c.y0 && e->rank > k && e->column != kFollowing) {  // a later box, a cell in common
+            if (e->column == kLeading)
+              take(e->id, e->rank);  // met in this column only
+            else
+              offer(e->id);
+          }
       }
     };
     meeting(pieceGrid, 0, n);
