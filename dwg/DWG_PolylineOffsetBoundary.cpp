@@ -452,17 +452,30 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
   constexpr int64_t kWideBox = 64;
   // The offset's own pieces and the cutters are kept in separate grids: two
   // cutters never cut each other, and the cutters (the circles about every
-  // source vertex above all) outnumber the pieces. Each grid holds its ids
-  // cell by cell in one array.
-  struct Grid {
-    std::vector<int64_t> first;  // per cell, then one past the last cell
-    std::vector<int32_t> ids;
-    std::vector<int32_t> wide;
+  // source vertex above all) outnumber the pieces. The pieces lie along a
+  // line, so nearly every cell is empty: each grid holds, column by column in
+  // one array, the boxes crossing the column with the rows they span there,
+  // in order of their lowest row, and a query reads only its own columns from
+  // the lowest row a box reaching its rows can start at. Its memory and work
+  // follow the boxes, not the cells.
+  // A box later in the sweep starts in a column no lower than the query's
+  // first; it meets the query's columns only if its own first column is one
+  // of them, so a query takes each later box from that column alone, and
+  // once (a box without a start in numbers, from every column, once).
+  enum : uint8_t { kFollowing = 0, kLeading = 1, kEveryColumn = 2 };
+  struct Entry {
+    int32_t id, rank, y0, y1;
+    uint8_t column;  // kLeading in the box's first column
   };
-  const size_t cellCount = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+  struct Grid {
+    std::vector<int32_t> first;  // per column, then one past the last column
+    std::vector<Entry> entries;
+    std::vector<int32_t> wide;
+    int32_t tallest = 0;  // the most rows an entry spans, less one
+  };
   auto build = [&](int32_t from, int32_t to) {
     Grid grid;
-    grid.first.assign(cellCount + 1, 0);
+    grid.first.assign(static_cast<size_t>(nx) + 1, 0);
     for (int32_t pass = 0; pass < 2; ++pass) {
       for (int32_t i = from; i < to; ++i) {
         const Span c = spanOf(boxes[static_cast<size_t>(i)]);
@@ -470,24 +483,30 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
           if (pass == 0) grid.wide.push_back(i);
           continue;
         }
-        for (int32_t x = c.x0; x <= c.x1; ++x)
-          for (int32_t y = c.y0; y <= c.y1; ++y) {
-            const size_t at = static_cast<size_t>(x) * static_cast<size_t>(ny) + static_cast<size_t>(y);
-            if (pass == 0)
-              ++grid.first[at + 1];
-            else
-              grid.ids[static_cast<size_t>(grid.first[at]++)] = i;
-          }
+        for (int32_t x = c.x0; x <= c.x1; ++x) {
+          if (pass == 0)
+            ++grid.first[static_cast<size_t>(x) + 1];
+          else
+            grid.entries[static_cast<size_t>(grid.first[static_cast<size_t>(x)]++)] =
+                Entry{i, rank[static_cast<size_t>(i)], c.y0, c.y1,
+                      std::isnan(boxes[static_cast<size_t>(i)].minX) ? kEveryColumn
+                      : x == c.x0                                     ? kLeading
+                                                                      : kFollowing};
+        }
       }
       if (pass == 0) {
-        for (size_t at = 0; at < cellCount; ++at) grid.first[at + 1] += grid.first[at];
-        grid.ids.resize(static_cast<size_t>(grid.first[cellCount]));
+        for (size_t x = 0; x < static_cast<size_t>(nx); ++x) grid.first[x + 1] += grid.first[x];
+        grid.entries.resize(static_cast<size_t>(grid.first[static_cast<size_t>(nx)]));
       } else {
-        // Filling moved each cell's start to the next cell's: move them back.
-        for (size_t at = cellCount; at > 0; --at) grid.first[at] = grid.first[at - 1];
+        // Filling moved each column's start to the next column's: move them back.
+        for (size_t x = static_cast<size_t>(nx); x > 0; --x) grid.first[x] = grid.first[x - 1];
         grid.first[0] = 0;
       }
     }
+    for (size_t x = 0; x < static_cast<size_t>(nx); ++x)
+      std::sort(grid.entries.begin() + grid.first[x], grid.entries.begin() + grid.first[x + 1],
+                [](const Entry& a, const Entry& b) { return a.y0 < b.y0; });
+    for (const Entry& e : grid.entries) grid.tallest = std::max(grid.tallest, e.y1 - e.y0);
     return grid;
   };
   const Grid pieceGrid = build(0, n), cutterGrid = build(n, all);
@@ -501,14 +520,18 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
     const int32_t i = order[static_cast<size_t>(k)];
     const Box& bi = boxes[static_cast<size_t>(i)];
     later.clear();
-    auto offer = [&](int32_t j) {
-      const int32_t m = rank[static_cast<size_t>(j)];
-      if (m <= k || seen[static_cast<size_t>(j)] == k) return;
-      seen[static_cast<size_t>(j)] = k;
+    // A later box whose box meets this one's (within the margin).
+    auto take = [&](int32_t j, int32_t m) {
       const Box& bj = boxes[static_cast<size_t>(j)];
       if (bj.minX > bi.maxX + margin || bi.minX > bj.maxX + margin) return;
       if (bj.minY > bi.maxY + margin || bj.maxY < bi.minY - margin) return;
       later.push_back(m);
+    };
+    auto offer = [&](int32_t j) {
+      const int32_t m = rank[static_cast<size_t>(j)];
+      if (m <= k || seen[static_cast<size_t>(j)] == k) return;
+      seen[static_cast<size_t>(j)] = k;
+      take(j, m);
     };
     const Span c = spanOf(bi);
     auto meeting = [&](const Grid& grid, int32_t from, int32_t to) {
@@ -518,11 +541,21 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
         return;
       }
       for (int32_t j : grid.wide) offer(j);
-      for (int32_t x = c.x0; x <= c.x1; ++x)
-        for (int32_t y = c.y0; y <= c.y1; ++y) {
-          const size_t at = static_cast<size_t>(x) * static_cast<size_t>(ny) + static_cast<size_t>(y);
-          for (int64_t e = grid.first[at]; e < grid.first[at + 1]; ++e) offer(grid.ids[static_cast<size_t>(e)]);
-        }
+      const Entry* const entries = grid.entries.data();
+      const int32_t* const first = grid.first.data();
+      const int32_t lowest = c.y0 - grid.tallest;
+      for (int32_t x = c.x0; x <= c.x1; ++x) {
+        const Entry* end = entries + first[x + 1];
+        const Entry* e = std::lower_bound(entries + first[x], end, lowest,
+                                          [](const Entry& entry, int32_t y) { return entry.y0 < y; });
+        for (; e != end && e->y0 <= c.y1; ++e)
+          if (e->y1 >= c.y0 && e->rank > k && e->column != kFollowing) {  // a later box, a cell in common
+            if (e->column == kLeading)
+              take(e->id, e->rank);  // met in this column only
+            else
+              offer(e->id);
+          }
+      }
     };
     meeting(pieceGrid, 0, n);
     if (i < n) meeting(cutterGrid, n, all);
@@ -626,6 +659,7 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   for (int32_t k = 0; k < count; ++k)
     if (!OffsetOf(segments[static_cast<size_t>(k)], distance, k, &offsets[static_cast<size_t>(k)])) return false;
   RawOffset raw;
+  raw.pieces.reserve(3 * static_cast<size_t>(count));  // an offset and up to two join pieces each
   for (int32_t k = 0; k < count; ++k) {
     const size_t before = raw.pieces.size();
     raw.pieces.push_back(offsets[static_cast<size_t>(k)]);
@@ -658,7 +692,9 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   // vertices (an open offset's ends, or a bend, can reach into the region
   // across them). Keep the parts outside that region.
   const auto pathCount = static_cast<int32_t>(pieces.size());
-  std::vector<Piece> cutting = pieces;
+  std::vector<Piece> cutting;
+  cutting.reserve(pieces.size() + 3 * segments.size());  // a far offset and up to two half circles each
+  cutting.insert(cutting.end(), pieces.begin(), pieces.end());
   // A vertex that ends one segment and starts the next is given its circle
   // once: a second copy would only cut where the first does.
   bool anyCircle = false;

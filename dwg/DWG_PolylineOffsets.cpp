@@ -5,6 +5,7 @@
 #include "dwg/DWG_PolylineOffsets.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -394,15 +395,67 @@ struct VariableEntry {
   int32_t tableIndex;
 };
 
+// Values by vertex, found by address; a vertex set twice keeps the value set
+// last. One open-addressed table, where a hash map allocated a node for
+// every vertex of every offset.
+template <typename T>
+class VertexValues {
+ public:
+  void Reserve(size_t count) {
+    if (2 * count > slots_.size()) Rehash(2 * count);
+  }
+  void Set(const sPLineVertex* vertex, T value) {
+    if (!vertex) return;
+    if (2 * (used_ + 1) > slots_.size()) Rehash(2 * (used_ + 1));
+    Slot& slot = slots_[SlotOf(vertex)];
+    if (!slot.vertex) {
+      slot.vertex = vertex;
+      ++used_;
+    }
+    slot.value = value;
+  }
+  const T* Find(const sPLineVertex* vertex) const {
+    if (!vertex || slots_.empty()) return nullptr;
+    const Slot& slot = slots_[SlotOf(vertex)];
+    return slot.vertex ? &slot.value : nullptr;
+  }
+
+ private:
+  struct Slot {
+    const sPLineVertex* vertex = nullptr;
+    T value{};
+  };
+  // The slot holding the vertex, or the empty slot where it would go.
+  size_t SlotOf(const sPLineVertex* vertex) const {
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(vertex));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = static_cast<size_t>(h) & mask;; at = (at + 1) & mask)
+      if (!slots_[at].vertex || slots_[at].vertex == vertex) return at;
+  }
+  void Rehash(size_t least) {
+    size_t size = 16;
+    while (size < least) size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.vertex) slots_[SlotOf(slot.vertex)] = slot;
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
 struct VariableOffsetContext {
   const sPLine* source = nullptr;
   std::vector<VariableEntry> ordered;  // the table in polyline order
-  std::unordered_map<const sPLineVertex*, double> offsets;
+  VertexValues<double> offsets;
   std::unordered_map<const sPLineVertex*, std::vector<int32_t>> filletsAt;  // entries asking for a corner radius
 
   double OffsetAt(const sPLineVertex* vertex) const {
-    const auto it = offsets.find(vertex);
-    return it == offsets.end() ? 0.0 : it->second;
+    const double* offset = offsets.Find(vertex);
+    return offset ? *offset : 0.0;
   }
 };
 
@@ -564,6 +617,56 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
   }
 }
 
+// The unit tangents of the source's last few straight segments. The walk
+// asks for each again and again: a segment's offset line is made at both of
+// its corners, and its direction is asked at its end. Kept by the segment's
+// vertices, which stay as they are while a walk reads them; an arc's tangent
+// depends on the end and is not kept.
+class SourceTangents {
+ public:
+  bool Tangent(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
+    if (!BulgeIsStraight(A->Bulge))
+      return PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent);
+    for (const Kept& kept : kept_)
+      if (kept.a == A && kept.b == B) {
+        *tangent = kept.tangent;
+        return true;
+      }
+    if (!PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
+    kept_[next_] = Kept{A, B, *tangent};
+    next_ = (next_ + 1) % kept_.size();
+    return true;
+  }
+  // As PolylineSegmentNormal.
+  bool Normal(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, bool rhs, sPoint* normal) {
+    sPoint tangent;
+    if (!Tangent(A, B, startPoint, &tangent)) return false;
+    VectorNormal2D(&tangent, rhs, normal, false);
+    return true;
+  }
+  // As OffsetLineSegment.
+  bool OffsetLine(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint* start, sPoint* end) {
+    if (!A || !B || !BulgeIsStraight(A->Bulge) || !Apart(&A->Point, &B->Point)) return false;
+    sPoint normal;
+    if (!Normal(A, B, true, true, &normal)) return false;
+    *start = sPoint{A->x + distance * normal.x, A->y + distance * normal.y, 0.0};
+    *end = sPoint{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
+    return true;
+  }
+
+ private:
+  struct Kept {
+    const sPLineVertex* a = nullptr;
+    const sPLineVertex* b = nullptr;
+    sPoint tangent{};
+  };
+  std::array<Kept, 4> kept_{};
+  size_t next_ = 0;
+};
+
+bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner,
+                  SourceTangents* tangents);
+
 // Steps 4 to 10 of an offset: the walk with its corners and joins, the end
 // point, loop removal, reversed ends and the vertex-count check. False for
 // fewer than two distinct vertices (the result then empty) and when the count
@@ -590,6 +693,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
   if (!AppendPlan(result, current, 0.0)) return false;
 
   LoopRunTable runs(spec.removeLoops ? counts.distinct : 0);
+  SourceTangents tangents;
   // With loops removed, a straight piece that runs backwards goes at once
   // (constant distances only).
   const bool settle = spec.removeLoops && !spec.variable;
@@ -609,7 +713,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
     sOffsetCorner corner{};
     const sPLineVertex* C = B == spec.last ? nullptr : NextDistinctTowards(B, spec.last);
     if (!C) break;  // B is the last: the end point follows
-    if (!OffsetVertexJoin(segment, B, offsetB, &corner)) {
+    if (!JoinAtVertex(segment, B, offsetB, &corner, &tangents)) {
       if (spec.removeLoops) runs.CloseAtWalkEnd(result, offsetA);
       break;
     }
@@ -642,7 +746,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
           Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB > std::fmin(lengthIn, lengthOut))
         counts.sharp = true;
       sPoint n0, n1;
-      if (OffsetLineSegment(following, C, offsetB, &n0, &n1))
+      if (tangents.OffsetLine(following, C, offsetB, &n0, &n1))
         DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, n0, n1, &corner.P, &counts);
     }
     chordIn = chordOut;
@@ -662,7 +766,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       }
     }
     sPoint endTangent{0.0, 0.0, 0.0};
-    PolylineSegmentTangent(segment, B, false, &endTangent);
+    tangents.Tangent(segment, B, false, &endTangent);
     if (corner.join) {
       double bulge = 0.0;
       const sPoint pivot = PlanOf(corner.pivot);
@@ -862,6 +966,14 @@ bool OffsetJoinArcBulge(const sPoint* P, const sPoint* Q, const sPoint* C, const
 }
 
 bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner) {
+  SourceTangents tangents;
+  return JoinAtVertex(A, B, distance, corner, &tangents);
+}
+
+namespace {
+
+bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner,
+                  SourceTangents* tangents) {
   if (!A || !B || !corner) return false;
   corner->R1 = corner->R2 = 0.0;
   corner->C1 = corner->C2 = sPoint{0.0, 0.0, 0.0};
@@ -874,13 +986,13 @@ bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double dista
   const bool arc2 = !BulgeIsStraight(R->Bulge);
   sPoint line1[2], line2[2];
   if (arc1 ? !OffsetArcSegmentCircle(A, B, distance, &corner->C1, &corner->R1)
-           : !OffsetLineSegment(A, B, distance, &line1[0], &line1[1]))
+           : !tangents->OffsetLine(A, B, distance, &line1[0], &line1[1]))
     return false;
   if (arc2 ? !OffsetArcSegmentCircle(R, C, distance, &corner->C2, &corner->R2)
-           : !OffsetLineSegment(R, C, distance, &line2[0], &line2[1]))
+           : !tangents->OffsetLine(R, C, distance, &line2[0], &line2[1]))
     return false;
   sPoint normal;
-  if (!PolylineSegmentNormal(A, B, false, true, &normal)) return false;
+  if (!tangents->Normal(A, B, false, true, &normal)) return false;
   // A round join turns about the run's vertex that lies on both pieces'
   // lines or circles: B, or the run's last vertex where the vanished
   // segment ran along the first piece.
@@ -960,6 +1072,8 @@ bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double dista
   corner->join = true;
   return true;
 }
+
+}  // namespace
 
 // ------------------------------------------------------------ ends and closure
 
@@ -1305,16 +1419,20 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
     return false;
 
   // Bind the table to the polyline's vertices and put it in polyline order.
-  std::unordered_map<const sPLineVertex*, int64_t> position;
+  VertexValues<int64_t> position;
   int64_t index = 0;
-  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) position.emplace(v, index++);
+  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) ++index;
+  position.Reserve(static_cast<size_t>(index));
+  index = 0;
+  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) position.Set(v, index++);
   VariableOffsetContext context;
   context.source = existingPolyLine;
+  context.offsets.Reserve(static_cast<size_t>(index));
   std::vector<std::pair<int64_t, int32_t>> order;
   for (int32_t i = 0; i < numberOfVariableOffsets; ++i) {
-    const auto it = position.find(variableOffsets[i].vertex);
-    if (it == position.end()) return false;
-    order.emplace_back(it->second, i);
+    const int64_t* at = position.Find(variableOffsets[i].vertex);
+    if (!at) return false;
+    order.emplace_back(*at, i);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -1329,7 +1447,7 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
     const VariableEntry& e1 = context.ordered[i];
     const VariableEntry& e2 = context.ordered[i + 1];
     if (e1.vertex == e2.vertex) continue;
-    context.offsets[e1.vertex] = e1.offset;
+    context.offsets.Set(e1.vertex, e1.offset);
     if (e1.vertex->Next == e2.vertex) continue;
     double sectionLength = 0.0;
     for (const sPLineVertex* v = e1.vertex; v && v != e2.vertex; v = v->Next) {
@@ -1344,11 +1462,11 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
       LengthOfsPLineSegment(v, &length);
       along += length;
       v = v->Next;
-      context.offsets[v] = e1.offset + along * (e2.offset - e1.offset) / sectionLength;
+      context.offsets.Set(v, e1.offset + along * (e2.offset - e1.offset) / sectionLength);
     }
   }
   const VariableEntry& lastEntry = context.ordered.back();
-  context.offsets[lastEntry.vertex] = lastEntry.offset;
+  context.offsets.Set(lastEntry.vertex, lastEntry.offset);
   for (size_t i = 0; i < context.ordered.size(); ++i)
     if (context.ordered[i].cornerRadius > 0.0)
       context.filletsAt[context.ordered[i].vertex].push_back(static_cast<int32_t>(i));

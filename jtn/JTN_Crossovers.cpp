@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -419,6 +420,18 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   // Every base vertex asks for its nearest point on the outer line, for
   // every divider: the outer line is prepared for that once.
   const sPLineNearestIndex outerIndex(outer);
+  // The nearest points do not depend on the divider: each base vertex's is
+  // found once, when the first divider reaches it.
+  std::vector<sPoint> nearest;
+  auto nearestOf = [&](size_t at, const sPLineVertex* vertex, sPoint* cursor) {
+    if (at < nearest.size()) {
+      *cursor = nearest[at];
+      return true;
+    }
+    if (MinDistanceTosPLine(outerIndex, &vertex->Point, cursor, nullptr, nullptr, nullptr, nullptr) != 1) return false;
+    nearest.push_back(*cursor);
+    return true;
+  };
   int32_t withPoints = 0;
   for (int32_t m = 0; m < dividers; ++m) {
     const int32_t v = m + 1;
@@ -433,9 +446,10 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
     sPoint pinch{};
     double o = 0.0;
     int32_t appended = 0;
-    for (const sPLineVertex* vertex = base.FirstVertex; vertex && vertex->Next; vertex = vertex->Next) {
+    size_t at = 0;
+    for (const sPLineVertex* vertex = base.FirstVertex; vertex && vertex->Next; vertex = vertex->Next, ++at) {
       sPoint cursor{};
-      if (MinDistanceTosPLine(outerIndex, &vertex->Point, &cursor, nullptr, nullptr, nullptr, nullptr) != 1) break;
+      if (!nearestOf(at, vertex, &cursor)) break;
       if (flareLength > 0.0) w = roadLaneWidth + (laneWidth - roadLaneWidth) * (walked / flareLength);
       const double g = Distance2D(&vertex->Point, &cursor);
       const double h = v * w;
