@@ -7,7 +7,8 @@
 //     library pools are empty when the autoload tests start;
 //   - in the common library folder ({public documents}\Pathora\Library, the
 //     runner's root folder): 16 junction-standards files, among them
-//     "GB_Junctions.KTJ" and "US_1400.ktj" (roundabout standards A and B),
+//     "GB_Junctions.KTJ" and "US_1400.ktj" (roundabout standards A and B, B
+//     with splitter-triangle values),
 //     16 parking-standards files, among them "GB_Parking.KTS" and
 //     "US_1400.kts" (two standards, one of them P), and the vehicle library
 //     "GB_Vehicles.KTL"; no boarding-bridge file. Every standard has a GUID
@@ -129,6 +130,28 @@ JunctionStandard* AddRoundaboutStandard(LibraryStandardFile* file, const char16_
   return s;
 }
 
+void SetDefaultDistance(DesignStandard_DistanceICRRatio& v, int32_t value, int32_t inscribedDiameter) {
+  SetDefault(v.Distance, value);
+  v.SetRatioFormDistance(inscribedDiameter);
+}
+
+// The splitter values a roundabout standard carries for splitters set out
+// from a construction triangle: a triangle 20 m long and 6 m wide at its
+// base, its apex 0.5 m off the alignment and its base 2 m towards the entry,
+// with 15 m roundels onto the circle and 40 m arcs from the approach.
+void AddSplitterValues(JunctionStandard* s) {
+  const int32_t icd = s->Island.InscribedDiameter.DefaultValue;
+  DesignStandard_JunctionArm& arm = s->Arm;
+  SetDefaultDistance(arm.ConstructionTriangleLength, Metres(20), icd);
+  SetDefaultDistance(arm.ConstructionTriangleWidth, Metres(6), icd);
+  SetDefaultDistance(arm.ConstructionTriangleStartOffset, Metres(0.5), icd);
+  SetDefaultDistance(arm.ConstructionTriangleICDOffset, Metres(2), icd);
+  for (DesignStandard_JunctionArmSideSettings* side : {&arm.Entry, &arm.Exit}) {
+    SetDefaultDistance(side->SplitterRoundelRadius, Metres(15), icd);
+    SetDefaultDistance(side->SplitterStartRadius, Metres(40), icd);
+  }
+}
+
 bool WriteJunctionStandards(const fs::path& folder) {
   bool ok = true;
   for (int32_t n = 0; n < kStandardFiles; ++n) {
@@ -138,8 +161,10 @@ bool WriteJunctionStandards(const fs::path& folder) {
     LibraryStandardFile* file = NewJunctionStandardFile(nullptr, name.c_str());
     bool made = file != nullptr;
     if (n == 1) {
+      JunctionStandard* b = nullptr;
       made = made && AddRoundaboutStandard(file, u"Standard A", kRoundaboutStandardA) &&
-             AddRoundaboutStandard(file, u"Standard B", kRoundaboutStandardB);
+             (b = AddRoundaboutStandard(file, u"Standard B", kRoundaboutStandardB)) != nullptr;
+      if (b) AddSplitterValues(b);
     } else {
       made = made && AddRoundaboutStandard(file, u"Roundabout", FixtureGUID(1, n, 0));
     }

@@ -499,6 +499,22 @@ void TowardsCentre(const Junction* junction, sPLine* alignment) {
   if (first < last) ReversesPLine(alignment);
 }
 
+// An alignment drawn through the centre, its ends on either side of it,
+// cannot tell by their distances which end the arm comes from (after the
+// symmetric extension a straight line through the centre has them equal):
+// the end on the picked side starts it. An alignment with both ends on one
+// side is left as TowardsCentre turned it.
+void StartOnPickedSide(const Junction* junction, sPLine* alignment, const sPoint& picked) {
+  if (sPLine::IsEmpty(alignment)) return;
+  const sPoint& centre = junction->Location;
+  auto towardsPick = [&](const sPoint& end) {
+    return (end.x - centre.x) * (picked.x - centre.x) + (end.y - centre.y) * (picked.y - centre.y);
+  };
+  const double first = towardsPick(alignment->FirstVertex->Point);
+  const double last = towardsPick(alignment->LastVertex->Point);
+  if (first < 0 && last > 0) ReversesPLine(alignment);
+}
+
 // The point of the alignment nearest `point`, with the direction there.
 bool NearestOnAlignment(const sPLine* alignment, const sPoint& point, sPoint* nearest, double* angle) {
   double distance = 0;
@@ -679,6 +695,7 @@ int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32
     const double roundel = 4 * (JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset);
     if (d < roundel) point = OntoCircle(junction, &arm->Alignment, roundel, point);
     TowardsCentre(junction, &arm->Alignment);
+    StartOnPickedSide(junction, &arm->Alignment, *picked);
     sPoint blend = point;
     double angle = 0;
     NearestOnAlignment(&arm->Alignment, point, &blend, &angle);

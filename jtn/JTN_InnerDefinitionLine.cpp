@@ -417,7 +417,11 @@ bool CalculateArmInnerDefinitionLineFromPoints(Junction* junction, JunctionArm* 
   if (!line.LastVertex || Distance2DSQRD(&line.LastVertex->Point, &p.PointF1) >= h * h)
     AppendPolylineVertex(&line, &p.PointF1, false);
   const sPoint from = line.LastVertex->Point;
-  AppendArcVertices(&from, &p.PointA, &p.PointAArcCentre, DefinitionArcStep(&p.PointAArcCentre, &p.PointA, h), &line, 0, false, 0, false, 0);
+  // An arc from a point to itself would only repeat the point (PointF1 is
+  // PointA on a splitter line along the arm's centre line).
+  const double step = DefinitionArcStep(&p.PointAArcCentre, &p.PointA, h);
+  if (Distance2D(&from, &p.PointA) > step / 1000.0)
+    AppendArcVertices(&from, &p.PointA, &p.PointAArcCentre, step, &line, 0, false, 0, false, 0);
   CopyLine(&side->CalculatedLines.InnerDefinitionLine, &line);
   DropsPLineVertexList(&line);
   // The stored line goes on round the same circle to its point nearest the
@@ -426,8 +430,10 @@ bool CalculateArmInnerDefinitionLineFromPoints(Junction* junction, JunctionArm* 
   const double towards = std::atan2(junction->Location.y - p.PointAArcCentre.y,
                                     junction->Location.x - p.PointAArcCentre.x);
   const sPoint target{p.PointAArcCentre.x + r * std::cos(towards), p.PointAArcCentre.y + r * std::sin(towards), 0};
-  AppendArcVertices(&p.PointA, &target, &p.PointAArcCentre, DefinitionArcStep(&p.PointAArcCentre, &p.PointA, h), &side->CalculatedLines.InnerDefinitionLine, 0, false,
-                    0, false, 0);
+  // Where PointA already is that point there is nothing to go on round.
+  if (Distance2D(&p.PointA, &target) > step / 1000.0)
+    AppendArcVertices(&p.PointA, &target, &p.PointAArcCentre, step, &side->CalculatedLines.InnerDefinitionLine, 0,
+                      false, 0, false, 0);
   return true;
 }
 

@@ -731,6 +731,14 @@ bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, J
     FitSplineThroughPoints(outer, CorvaldCadEntity::LengthScale(junction), GetArmScaledLength(junction, arm), &tPoint,
                            tDirection, &f->Point, fDirection, &ratio, nullptr, nullptr);
   }
+  // The taper ends where the kept part begins: that point once, also where
+  // the cut that began the kept part fell on one of its vertices.
+  const double repeat = CorvaldCadEntity::_1mm(junction) / 10;
+  while (sPLineVertex* first = kept.line.FirstVertex) {
+    const sPLineVertex* joined = outer->LastVertex;
+    if (!first->Next || !joined || Distance2D(&joined->Point, &first->Point) >= repeat) break;
+    DropVerticesFrom(first, false);
+  }
   JoinsPLines(outer, &kept.line, false, false);
   side->IntersectPoints.OuterArcPoints[0] = side->IntersectPoints.FlareLaneStartPoint;
   side->IntersectPoints.OuterArcPoints[1] = outer->LastVertex->Point;

@@ -62,6 +62,7 @@ double ChordAngle(double chord, double r) {
 }
 
 struct SideLinePoints {
+  sPoint Foot{};  // where the side line meets the row
   sPoint Start{};
   sPoint End{};
 };
@@ -148,6 +149,7 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   double position = runStart;
   int32_t made = 0;
   int32_t failures = 0;
+  int32_t moves = 0;
   int32_t line = 0;
   bool previousShared = false;
   ParkingBayDetails* lastBay = nullptr;
@@ -200,18 +202,36 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       const double direction = modAngle(frame.TangentAt(at) + (side == 0 ? angle : -angle));
       const double back = centred ? -lineLength / 2 : footpathAlong;
       const sPoint start{foot.x + back * std::cos(direction), foot.y + back * std::sin(direction), 0};
+      ends[e].Foot = foot;
       ends[e].Start = start;
       ends[e].End = {start.x + lineLength * std::cos(direction), start.y + lineLength * std::sin(direction), 0};
     }
-    // The bay belongs to the segment while all its corners lie between the
-    // run's ends.
-    bool fits = true;
-    for (const SideLinePoints& end : ends)
-      for (const sPoint* p : {&end.Start, &end.End}) {
-        const double progress = frame.ProgressOf(*p);
-        fits = fits && progress >= runStart - slack && progress <= runEnd + slack;
-      }
-    if (!fits) break;
+    // The bay belongs to the segment while its side lines meet the row
+    // within the run and keep their ends within the segment. The run's ends
+    // already give room for a lean, as on a straight: a bay leaning back
+    // starts that much later, so its far corners lie behind the run's start
+    // (but not behind the segment's), and one leaning forward ends ahead of
+    // the run's end. On the inside of a tight curve a lean back reaches
+    // further round than on a straight: a bay whose corners still lie behind
+    // the segment's start moves on by a bay, and the run goes on from there.
+    bool early = false;
+    bool late = false;
+    const auto place = [&frame, slack, &early, &late](const sPoint& p, double from, double to) {
+      const double progress = frame.ProgressOf(p);
+      early = early || progress < from - slack;
+      late = late || progress > to + slack;
+    };
+    for (const SideLinePoints& end : ends) {
+      place(end.Foot, runStart, runEnd);
+      place(end.Start, 0, frame.Sweep);
+      place(end.End, 0, frame.Sweep);
+    }
+    if (late) break;
+    if (early) {
+      if (++moves > kMaxParkingBaysPerRun) break;
+      position += advance;
+      continue;
+    }
     ParkingBayDetails* bay = CreateParkingBayDetails(row);
     if (!bay) break;
     bay->Vertex = vertex;

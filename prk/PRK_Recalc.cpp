@@ -586,6 +586,14 @@ int32_t PlaceParkingRowBays(ParkingRowDetails* row) {
         break;
       case kParkingModeAlternateFrom0:
       case kParkingModeAlternateFrom1: {
+        // Alternating runs are straight: a bulged segment takes its bays
+        // side by side along its arc, and the straight after it alternates
+        // on from where the one before it stopped.
+        if (vertex->Bulge != 0 && hasNext) {
+          curve = true;
+          made = LayoutSideBaysOnArc(row, vertex);
+          break;
+        }
         int32_t nextSide = startSide;
         LayoutAlternatingBaysOnStraight(row, vertex, &made, 1, startSide, &nextSide);
         startSide = nextSide;

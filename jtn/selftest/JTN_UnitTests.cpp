@@ -18,6 +18,7 @@
 #include "dwg/DWG_Grips.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_Quantities.h"
+#include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_Standards.h"
 #include "lib_dwg.h"
 
@@ -99,10 +100,30 @@ constexpr char16_t kStandardA[] = u"325be455-a574-4ce7-a893-945c6d1547c8";
 // Truncated to thousandths, as the dimensions are compared.
 double Thousandths(double value) { return std::trunc(value * 1000) / 1000; }
 
-// A recalculation from scratch; 1 when it worked.
-int32_t Recalculate(CorvaldCadEntity* junction) {
-  static_cast<Junction*>(junction)->RecalculationState = 0;
-  return RecalculateJunction(junction, 0);
+// What a recalculation with levels switches on for itself: surface levels
+// with the cross-slope direction they find, and the crown lines.
+constexpr int32_t kLevelsForTest = kSurfaceLevelsOn | kSurfaceKeepCrossSlopeDirection;
+constexpr int32_t kCrownForTest = kSurfaceCrownOn | 0x2;
+
+// A recalculation from scratch, with levels and crown lines switched on or
+// off for it alone (the junction's own switches come back after); 1 when it
+// worked.
+int32_t Recalculate(CorvaldCadEntity* entity, bool levels = false) {
+  auto* junction = static_cast<Junction*>(entity);
+  const int32_t levelFlags = junction->Surface.LevelFlags;
+  const int32_t crownFlags = junction->Surface.Flags;
+  if (levels) {
+    junction->Surface.LevelFlags |= kLevelsForTest;
+    junction->Surface.Flags |= kCrownForTest;
+  } else {
+    junction->Surface.LevelFlags &= ~kLevelsForTest;
+    junction->Surface.Flags &= ~kCrownForTest;
+  }
+  junction->RecalculationState = 0;
+  const int32_t result = RecalculateJunction(entity, 0);
+  junction->Surface.LevelFlags = levelFlags;
+  junction->Surface.Flags = crownFlags;
+  return result;
 }
 
 // An arm numbered after the largest arm id, added along the alignment from
@@ -173,8 +194,12 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
     return;
   }
   bool pass = true;
-  if (Recalculate(junction) != 1) {
+  if (Recalculate(junction, false) != 1) {
     PrintUnitTestMessage(u"Failed to Calculate the zero arm roundabout (no levels)\n");
+    pass = false;
+  }
+  if (Recalculate(junction, true) != 1) {
+    PrintUnitTestMessage(u"Failed to Calculate the zero arm roundabout (with levels)\n");
     pass = false;
   }
   JunctionRoundabout* roundabout = AsRoundabout(junction);
@@ -215,7 +240,7 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
     PrintUnitTestMessage(u"Invalid number of arms\n");
     pass = false;
   }
-  if (Recalculate(junction) != 1) {
+  if (Recalculate(junction, true) != 1) {
     PrintUnitTestMessage(u"Failed to Calculate the 4 arm roundabout (with levels)\n");
     pass = false;
   }
@@ -232,7 +257,7 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
     PrintUnitTestMessage(u"Failed to clone roundabout using standard:- %ls\n", kStandardA);
     pass = false;
   } else {
-    if (Recalculate(clone) != 1) {
+    if (Recalculate(clone, true) != 1) {
       PrintUnitTestMessage(u"Failed to Calculate cloned roundabout (with levels)\n");
       pass = false;
     }

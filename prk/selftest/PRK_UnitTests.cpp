@@ -1,17 +1,26 @@
 // The parking module's self-test suite: the checks of the parking standards
 // files in the global pool, the standard P of the root folder's "US_1400.kts"
 // with its lists, and the conversions of that file between the binary
-// container and JSON in each unit system.
+// container and JSON in each unit system, and a parking row of P laid out,
+// moved, bent and drawn in each of its modes against counts of what it
+// draws.
+#include <cmath>
 #include <string>
 
 #include "DrawingSettings.h"
 #include "Parking.h"
+#include "DoFuncData.h"
 #include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Matrix.h"
+#include "clay/CLAY_Units.h"
 #include "clay/CLAY_sChar.h"
 #include "clay/selftest/CLAY_StandardFileChecks.h"
 #include "clay/selftest/CLAY_UnitTests.h"
 #include "db/DB_Records.h"
 #include "platform/paths.h"
+#include "prk/PRK_DRAW.h"
+#include "prk/PRK_ParkingRow.h"
+#include "prk/selftest/PRK_RowExpectations.h"
 
 namespace {
 
@@ -167,6 +176,209 @@ void ConversionTests(const UnitTestCounters& c, const char16_t* root, const char
                            CompareFilesByteForByte(imperial.Path(), fromMph.Path()) == 1);
 }
 
+
+// ---------------------------------------------------------------------------
+// The parking row test
+
+// What one drawing of a row emits: each polyline with vertices counts once
+// and once for each vertex, as construction geometry when its element is one
+// that a grouped layering lays on the construction layer (flow arrows, aisle
+// lines, definition and boundary lines), else as markings.
+struct DrawCount {
+  int32_t Markings = 0;
+  int32_t Construction = 0;
+};
+
+constexpr int32_t kFirstConstructionElement = 9;
+constexpr int32_t kLastConstructionElement = 12;
+
+int32_t CountPrimitive(DoFuncData* c) {
+  if (c->PrimitiveKind != kPrimitivePolyline || !c->PolyLine) return 1;
+  int32_t vertices = 0;
+  for (const sPLineVertex* v = sPLine::GetFirstVertex(c->PolyLine); v; v = v->Next) ++vertices;
+  if (vertices == 0) return 1;
+  auto* count = static_cast<DrawCount*>(c->SinkData);
+  const int32_t element = c->CurrentAttributes ? c->CurrentAttributes->AttribType : 0;
+  const bool construction = element >= kFirstConstructionElement && element <= kLastConstructionElement;
+  (construction ? count->Construction : count->Markings) += 1 + vertices;
+  return 1;
+}
+
+// Draws the row through a counting context. Exploding draws while the
+// drawing is being exploded; plotting asks for the reduced output of a plot.
+int32_t DrawCounted(ParkingRowDetails* row, bool exploding, bool plotting, DrawCount* count) {
+  DoFuncData context;
+  context.Settings = row->HostData.DrawingSettings;
+  context.EmitPrimitive = CountPrimitive;
+  context.SinkData = count;
+  context.RestrictedOutput = plotting ? 1 : 0;
+  DrawingSettings* settings = row->HostData.DrawingSettings;
+  const uint8_t wasExploding = settings ? settings->ExplodeActive : 0;
+  if (settings && exploding) settings->ExplodeActive = 1;
+  const int32_t drawn = DrawParkingRow(row, &context);
+  if (settings) settings->ExplodeActive = wasExploding;
+  return drawn;
+}
+
+const parking_row_expectations::DrawCounts* ExpectedDraw(int32_t number) {
+  for (const auto& draw : parking_row_expectations::kDraws)
+    if (draw.Row == number) return &draw;
+  return nullptr;
+}
+
+class RowTest {
+ public:
+  RowTest(const UnitTestCounters& c) : c_(c) {}
+
+  void Sub(const std::u16string& title, bool pass) {
+    SubUnitTest(c_.Result, *c_.Started, c_.Failed, &sub_, title.c_str(), pass ? 1 : 0);
+  }
+  void Calculate(ParkingRowDetails* row, int32_t number) {
+    Sub(number == 1 ? std::u16string(u"Calculate Row") : FormatUnitTestMessage(u"Calculate %li Row", number),
+        RecalcParkingRow(row) == 1);
+  }
+  // Draws drawing `number` and checks its counts against the table.
+  void Draw(ParkingRowDetails* row, int32_t number, const char16_t* mode = u"", bool exploding = false,
+            bool plotting = false) {
+    DrawCount count;
+    const parking_row_expectations::DrawCounts* expected = ExpectedDraw(number);
+    Sub(FormatUnitTestMessage(u"Draw %li Row%ls", number, mode), DrawCounted(row, exploding, plotting, &count) == 1);
+    Sub(FormatUnitTestMessage(u"Draw %li roadmarking count%ls", number, mode),
+        expected && count.Markings == expected->Markings);
+    if (*mode) return;
+    Sub(FormatUnitTestMessage(u"Draw %li construction line count", number),
+        expected && count.Construction == expected->Construction);
+  }
+  void CalculateAndDraw(ParkingRowDetails* row, int32_t number) {
+    Calculate(row, number);
+    Draw(row, number);
+  }
+
+ private:
+  const UnitTestCounters& c_;
+  uint32_t sub_ = 0;
+};
+
+ParkingVertexDetails* AddVertex(ParkingRowDetails* row, double x, double y) {
+  ParkingVertexDetails* vertex = CreateParkingVertexDetails(row);
+  if (vertex) vertex->Point = {x, y, 0};
+  return vertex;
+}
+
+template <typename Record>
+Record* LastOf(const LinkedList& list) {
+  return static_cast<Record*>(list.Tail);
+}
+
+void ParkingRowTests(const UnitTestCounters& c, const char16_t* root, const char16_t* options) {
+  if (StartUnitTest(c.Started, u"Create parking Row", options) != 1) return;
+  RowTest t(c);
+  using parking_row_expectations::kBays;
+
+  // 1. The standard.
+  const std::u16string path = FormatUnitTestMessage(u"%ls/%ls", root, kUsStandardsFile);
+  bool owned = false;
+  ParkingLayoutStandardFile* file = UsStandardsFile(path, &owned);
+  DrawingSettings* current = CurrentDrawingSettingsPtr();
+  ParkingLayoutStandard* standard = current ? FindStandard(current->ParkingStandardPool, kStandardP) : nullptr;
+  if (!standard) standard = FindStandard(file, kStandardP);
+  t.Sub(u"Get Standard", standard != nullptr);
+
+  // 2. Drawing settings of their own, in metres, that no CAD drawing owns
+  // (keyed by a local, so that the host's current drawing stays untouched),
+  // and the row.
+  int32_t owner = 0;
+  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+  ParkingRowDetails* row = nullptr;
+  if (settings) {
+    if (ScalingUnitDetails* metres = FindUnitFromAbreviation(kUnitLength, u"m")) settings->DrawingUnits = metres;
+    settings->UnitsPerDrawingUnit = 1;
+    if (CreateParkingRow(0, settings, &row) != 1) row = nullptr;
+  }
+  if (!standard || !row) {
+    t.Sub(u"Row Create Failed", false);
+  } else {
+    AssignParkingRowStandard(row, standard);
+    AddVertex(row, 100, 100);
+    AddVertex(row, 200, 100);
+    AddVertex(row, 300, 200);
+
+    // 3. The row as given.
+    t.Calculate(row, 1);
+    t.Sub(u"Vertex count", CountLListElements(&row->Vertices) == 3);
+    t.Sub(u"Calculated bay/bays", CountLListElements(&row->Bays) == kBays.Straight);
+    t.Sub(u"Polygon count", CountLListElements(&row->Polygons) == kBays.Polygons);
+
+    // 4. Moved, and its first segment bent.
+    sMatrix move;
+    MatrixInit(&move);
+    MatrixTranslate(&move, 50, 50, 0);
+    TransformParkingRow(row, &move);
+    auto* first = static_cast<ParkingVertexDetails*>(row->Vertices.Head);
+    t.Sub(u"x Move", first && std::trunc(first->Point.x) == 150);
+    t.Sub(u"y Move", first && std::trunc(first->Point.y) == 150);
+    if (first) first->Bulge = 0.5;
+    t.Calculate(row, 1);
+    t.Sub(u"Calculated bay/bays", CountLListElements(&row->Bays) == kBays.Bulged);
+    t.Sub(u"Polygon count", CountLListElements(&row->Polygons) == kBays.Polygons);
+
+    // 5. Drawn.
+    t.Draw(row, 1);
+
+    // 6. 45 degree bays on both sides.
+    ParkingLayoutStandardValidAngle* angle45 = nullptr;
+    for (void* a = standard->ValidAngles.Head; a; a = HeaderOf(a)->Next)
+      if (static_cast<ParkingLayoutStandardValidAngle*>(a)->Angle == 45000)
+        angle45 = static_cast<ParkingLayoutStandardValidAngle*>(a);
+    t.Sub(u"Find 45 degree rows", angle45 != nullptr);
+    for (ParkingSideDetails& side : row->Sides) {
+      side.Angle = angle45 ? angle45 : side.Angle;
+      side.AngleID = side.Angle ? side.Angle->ID : side.AngleID;
+    }
+    t.CalculateAndDraw(row, 2);
+
+    // 7. One side at a time, then the interlock modes.
+    ParkingSideDetails& side1 = row->Sides[0];
+    ParkingSideDetails& side2 = row->Sides[1];
+    side1.Enabled = 0;
+    t.CalculateAndDraw(row, 3);
+    side1.Enabled = 1;
+    side2.Enabled = 0;
+    t.CalculateAndDraw(row, 4);
+    side2.Enabled = 1;
+    int32_t number = 5;
+    for (int32_t mode : {1, 2, 3, 6, 7, 0}) {
+      row->BayInterlockMode = mode;
+      t.CalculateAndDraw(row, number++);
+    }
+
+    // 8. A footpath, the bay types, the directions of travel.
+    row->FootPathWidth = 1000000;
+    t.CalculateAndDraw(row, 11);
+    side2.BayType = static_cast<ParkingLayoutStandardBayType*>(standard->BayTypes.Head);
+    side1.BayType = LastOf<ParkingLayoutStandardBayType>(standard->BayTypes);
+    side2.BayTypeID = side2.BayType ? side2.BayType->ID : 0;
+    side1.BayTypeID = side1.BayType ? side1.BayType->ID : 0;
+    t.CalculateAndDraw(row, 12);
+    number = 13;
+    for (int32_t direction : {2, 1, 0}) {
+      side1.DirectionOfTravel = direction;
+      t.CalculateAndDraw(row, number++);
+    }
+
+    // 9. The last drawn again, exploding, plotting, and both.
+    t.Draw(row, 15, u" (exploding)", true, false);
+    t.Draw(row, 15, u" (plotting)", false, true);
+    t.Draw(row, 15, u" (exploding & plotting)", true, true);
+  }
+
+  // 10. Freed; the sub tests carry the failures.
+  if (row) DropParkingRow(&row);
+  if (settings) ReleaseDrawingSettings(&settings);
+  if (owned) DropParkingLayoutStandardFile(&file);
+  EndUnitTestWith(c, true);
+}
+
 }  // namespace
 
 int32_t RunPRKUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int32_t* failed,
@@ -177,6 +389,7 @@ int32_t RunPRKUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int
     standard_file_checks::RunStandardFileChecks<ParkingTraits>(c, outputFolder, options, kParkingStandardFiles);
     StandardTests(c, rootFolder, options);
     ConversionTests(c, rootFolder, outputFolder, options);
+    ParkingRowTests(c, rootFolder, options);
   }
   PrintUnitTestMessage(u"Finishing PRK Unit tests\n");
   return 1;

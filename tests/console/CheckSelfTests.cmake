@@ -69,6 +69,8 @@ set(expected_lines
     "Check default standard exists"
     "BaySize; count finished test: PASSED"
     "Compare JSON format Parking Standards"
+    "Create parking Row"
+    "Draw 15 roadmarking count (exploding & plotting) finished test: PASSED"
     "Finishing PRK Unit tests"
     "Starting RPT Unit tests"
     "Finishing RPT Unit tests"

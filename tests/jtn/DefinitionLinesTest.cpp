@@ -167,6 +167,30 @@ TEST_F(DefinitionLinesTest, KeyPointsLieOnTheirCirclesAndDrivingOnTheLeftMirrors
   }
 }
 
+// A line that already ends where its continuation round the PointA circle
+// would end (PointA the circle's point nearest the centre) gains no second
+// copy of that point.
+TEST_F(DefinitionLinesTest, NoInnerLineRepeatsAPoint) {
+  for (int32_t splitterMode : {0, 1, 2}) {
+    OwnedJunction junction = Make(false, splitterMode, 0);
+    for (int32_t i = 0; i < 4; ++i) {
+      JunctionArm* arm = ArmAt(junction.get(), i);
+      // Without a gap between the carriageways the splitter line runs on
+      // the centre line, and PointA is the circle's point nearest the
+      // centre.
+      arm->RoadCentreGapWidth = 0;
+      CalculateArm(junction.get(), arm);
+      for (const JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        const sPLine& line = side->CalculatedLines.InnerDefinitionLine;
+        ASSERT_GE(sPLine::Vertexes(&line), 2);
+        for (const sPLineVertex* v = line.FirstVertex; v && v->Next; v = v->Next)
+          EXPECT_GE(Distance2D(&v->Point, &v->Next->Point), 0.1 * kMillimetre)
+              << "splitter " << splitterMode << " arm " << i << (side == &arm->Entry ? " entry" : " exit");
+      }
+    }
+  }
+}
+
 TEST_F(DefinitionLinesTest, AnUnknownModeFailsAndKeepsThePreviousLines) {
   OwnedJunction junction = Make(false, 1, 0);
   JunctionArm* arm = ArmAt(junction.get(), 0);

@@ -67,6 +67,9 @@ TEST_F(FlareLanesTest, AFlaredEntryWidensAlongItsTaperOntoTheKeptOuterLine) {
     EXPECT_NEAR(DistanceTo(inner, outer.FirstVertex->Point), 7 * m_, mm);
     EXPECT_GT(DistanceTo(inner, p.FlareLaneStartPoint), 7.5 * m_);
     EXPECT_NEAR(Distance2D(&p.FlareLaneTaperStartPoint, &p.FlareLaneStartPoint), 9 * m_, 1.5 * m_);
+    // The taper and the kept part share their joining point once.
+    for (const sPLineVertex* v = outer.FirstVertex; v && v->Next; v = v->Next)
+      EXPECT_GE(Distance2D(&v->Point, &v->Next->Point), mm / 10) << mirrored;
     starts[mirrored] = p.FlareLaneStartPoint;
     tapers[mirrored] = p.FlareLaneTaperStartPoint;
   }

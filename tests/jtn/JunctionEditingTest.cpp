@@ -312,6 +312,35 @@ TEST_F(JunctionEditingTest, APickedBlendPointIsPlacedInsideTheRing) {
   }
 }
 
+TEST_F(JunctionEditingTest, AnAlignmentThroughTheCentreComesFromThePickedSide) {
+  Junction* junction = Plain({});
+  junction->FastestPathSettings.InnerRadius = 40 * m_;
+  junction->FastestPathSettings.OuterRadius = 100 * m_;
+  // A line along the x axis through the centre, picked either side: the arm
+  // comes in from the side picked, whichever way the line was drawn and
+  // whichever end lies further out.
+  struct Case {
+    double From;
+    double To;
+    double Picked;
+  };
+  for (const Case& c : {Case{200, -200, -60}, Case{200, -200, 60}, Case{-200, 200, 60}, Case{-200, 200, -60},
+                        Case{300, -200, -60}, Case{-200, 300, -60}}) {
+    JunctionArm* arm = nullptr;
+    ASSERT_EQ(CreateJunctionArm(junction, &arm, nullptr, nullptr), 1);
+    sPLine line;
+    line.Add(c.From * m_, 0.0);
+    line.Add(c.To * m_, 0.0);
+    const sPoint picked{c.Picked * m_, 0, 0};
+    ASSERT_EQ(AddJunctionArm(junction, arm, 0, &picked, &line, 0), 1) << c.From << " " << c.Picked;
+    DropsPLineVertexList(&line);
+    ASSERT_NE(arm->Alignment.FirstVertex, nullptr);
+    EXPECT_GT(arm->Alignment.FirstVertex->x * c.Picked, 0) << c.From << " " << c.Picked;
+    EXPECT_LT(arm->Alignment.LastVertex->x * c.Picked, 0) << c.From << " " << c.Picked;
+    ASSERT_EQ(RemoveJunctionArm(junction, arm, 0, 0), 1);
+  }
+}
+
 TEST_F(JunctionEditingTest, ABlendPointNearAnotherArmsIsRefusedAndTheJunctionKeptAsItWas) {
   Junction* junction = Plain({});
   junction->FastestPathSettings.InnerRadius = 10 * m_;

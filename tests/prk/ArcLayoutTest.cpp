@@ -1,8 +1,10 @@
 // Bays on curved row segments: square to the arc, inside the run, one zone
 // shared between neighbours, the lean of angled bays kept across a bend,
+// angled bays leaning either way on either side, alternating rows on an arc,
 // and arcs that take no bay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -125,6 +127,64 @@ TEST_F(ArcLayoutTest, AngledBaysLeanAlikeOnAStraightAndTheArcAfterIt) {
   }
   EXPECT_GT(onStraight, 0);
   EXPECT_GT(onArc, 0);
+}
+
+TEST_F(ArcLayoutTest, AngledBaysFillAnArcWhicheverWayTheyLean) {
+  // Side 0 is the inside of the half circle. Bays of the automatic direction
+  // of travel on side 0 lean back, so that their far corners reach further
+  // round on the inside than on a straight.
+  struct Case {
+    const char* name;
+    int32_t side;
+    int32_t direction;
+  };
+  const Case cases[] = {
+      {"inside, leaning back", 0, 0},
+      {"inside, leaning forward", 0, 2},
+      {"outside, leaning forward", 1, 0},
+      {"outside, leaning back", 1, 2},
+  };
+  ParkingLayoutStandardValidAngle* angle = AddAngle(45000);
+  for (const Case& c : cases) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}}, true);
+    VertexOf(row, 0)->Bulge = 1;
+    row->Sides[c.side].Angle = angle;
+    row->Sides[c.side].DirectionOfTravel = c.direction;
+    RecalcParkingRow(row);
+    // The bays stand along the whole arc, none of their corners beyond its
+    // ends.
+    double first = kPi;
+    double last = 0;
+    for (const ParkingBayDetails* bay : BaysOf(row, c.side))
+      for (const ParkingBaySideLine& line : bay->SideLines) {
+        first = std::min(first, Progress(line.Point, kCentre, kPi));
+        last = std::max(last, Progress(line.Point, kCentre, kPi));
+        for (const sPoint& p : {line.Point, EndOf(line)}) {
+          EXPECT_GE(Progress(p, kCentre, kPi), -1e-9) << c.name;
+          EXPECT_LE(Progress(p, kCentre, kPi), kPi + 1e-9) << c.name;
+        }
+      }
+    EXPECT_LT(first, kPi / 4) << c.name;
+    EXPECT_GT(last, 3 * kPi / 4) << c.name;
+    DropParkingRow(&row);
+  }
+}
+
+TEST_F(ArcLayoutTest, AlternatingRowsFollowTheirArcs) {
+  for (int32_t mode : {6, 7}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}}, true);
+    VertexOf(row, 0)->Bulge = 1;
+    row->BayInterlockMode = mode;
+    RecalcParkingRow(row);
+    const std::vector<ParkingBayDetails*> bays = Records<ParkingBayDetails>(row->Bays);
+    EXPECT_GE(bays.size(), 20u) << mode;
+    // Every corner stands within a bay's depth of the arc.
+    for (const ParkingBayDetails* bay : bays)
+      for (const ParkingBaySideLine& line : bay->SideLines)
+        for (const sPoint& p : {line.Point, EndOf(line)})
+          EXPECT_NEAR(Distance2D(&p, &kCentre), kRadius, 4800000 + 1e-3) << mode;
+    DropParkingRow(&row);
+  }
 }
 
 TEST_F(ArcLayoutTest, SharingBaysOnAnArcEachGiveHalfTheirZone) {
