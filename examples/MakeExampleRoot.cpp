@@ -78,6 +78,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "FixedMachine.h"
 #include "AirportStands.h"
 #include "FollowPts.h"
 #include "clay/CLAY_Main.h"
@@ -133,31 +134,6 @@ constexpr int32_t Metres(double metres) { return static_cast<int32_t>(metres * 1
 struct ExampleVehicles {
   int32_t Truck = 0;
   int32_t Articulated = 0;
-};
-
-// The machine as the example data sees it: a fixed clock, a metric locale
-// with right-hand traffic and random bytes that count up, so that the
-// stamps and GUIDs the files carry are the same on every run.
-class ExampleMachine : public platform::DefaultServices {
- public:
-  platform::SystemTime UtcNow() override { return {2019, 10, 3, 12, 0, 0, 0}; }
-  int64_t PerformanceCounter() override { return 0; }
-  std::u16string LoginName() override { return u"example"; }
-  std::u16string ComputerName() override { return u"example"; }
-  bool LocaleMeasurement(std::u16string* text) override {
-    *text = u"0";
-    return true;
-  }
-  bool LocaleCountry(int32_t* code) override {
-    *code = 49;
-    return true;
-  }
-  void RandomBytes(uint8_t* bytes, size_t count) override {
-    for (size_t i = 0; i < count; ++i) bytes[i] = next_++;
-  }
-
- private:
-  uint8_t next_ = 1;
 };
 
 // The three example vehicles, dimensions in metres as a design guide gives
@@ -982,7 +958,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pathora_example_data ROOT\n");
     return 2;
   }
-  ExampleMachine machine;
+  FixedMachine machine(u"example");
   platform::InstallServices(&machine);
   std::error_code ec;
   const fs::path root = fs::absolute(argv[1], ec);

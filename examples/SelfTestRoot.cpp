@@ -24,6 +24,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "FixedMachine.h"
 #include "DrawingSettings.h"
 #include "JunctionStandards.h"
 #include "Parking.h"
@@ -58,30 +59,6 @@ constexpr char16_t kParkingStandardP[] = u"8e98d3c9-c7dd-4a9a-b5e2-1d4b363521e2"
 
 // How many standards files of each kind the root folder holds.
 constexpr int32_t kStandardFiles = 16;
-
-// A fixed clock, locale and source of random bytes, so that a second run
-// writes the same bytes.
-class SelfTestMachine : public platform::DefaultServices {
- public:
-  platform::SystemTime UtcNow() override { return {2019, 10, 3, 12, 0, 0, 0}; }
-  int64_t PerformanceCounter() override { return 0; }
-  std::u16string LoginName() override { return u"selftest"; }
-  std::u16string ComputerName() override { return u"selftest"; }
-  bool LocaleMeasurement(std::u16string* text) override {
-    *text = u"0";
-    return true;
-  }
-  bool LocaleCountry(int32_t* code) override {
-    *code = 49;
-    return true;
-  }
-  void RandomBytes(uint8_t* bytes, size_t count) override {
-    for (size_t i = 0; i < count; ++i) bytes[i] = next_++;
-  }
-
- private:
-  uint8_t next_ = 1;
-};
 
 // A GUID of its own for standard `n` of a fixture file.
 std::u16string FixtureGUID(int32_t kind, int32_t file, int32_t n) {
@@ -319,7 +296,7 @@ fs::path KnownFolder(platform::KnownFolder folder) {
 }  // namespace
 
 int MakeSelfTestRoot(const char* rootArgument) {
-  SelfTestMachine machine;
+  FixedMachine machine(u"selftest");
   platform::InstallServices(&machine);
   std::error_code ec;
   const fs::path root = fs::absolute(rootArgument, ec);
