@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "Slots.h"
 #include "clay/CLAY_Messages.h"
+#include "SelfTestCounters.h"
 #include "clay/selftest/CLAY_UnitTests.h"
 
 using testing_support::EngineTest;
@@ -17,13 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Counters {
-  int32_t result = 1;
-  uint32_t started = 0;
-  int32_t passed = 0;
-  int32_t failed = 0;
-  UnitTestCounters View() { return {&result, &started, &passed, &failed}; }
-};
+using Counters = testing_support::SelfTestCounters;
 
 class UnitTestProtocolTest : public EngineTest {
  protected:

@@ -6,6 +6,7 @@
 
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
+#include "SelfTestCounters.h"
 #include "Slots.h"
 #include "db/selftest/DB_UnitTests.h"
 #include "dwg/DWG_Drawing.h"
@@ -18,13 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Counters {
-  int32_t result = 1;
-  uint32_t started = 0;
-  int32_t passed = 0;
-  int32_t failed = 0;
-  UnitTestCounters View() { return {&result, &started, &passed, &failed}; }
-};
+using Counters = testing_support::SelfTestCounters;
 
 class SelfTestSuitesTest : public EngineTest {
  protected:
