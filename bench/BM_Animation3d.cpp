@@ -27,13 +27,6 @@ namespace {
 
 using namespace loaded_extension;
 
-// A service of the loaded modules through the record's table.
-template <int N, typename... Args>
-auto Service(Args... args) {
-  auto fn = reinterpret_cast<typename SlotTraits<N>::Fn>(*SlotCell(LoadedExtension::Record(), N));
-  return fn(args...);
-}
-
 // A path of the example vehicle in the working drawing, or null.
 PathHeader* VehiclePath(const char16_t* name) {
   LoadedExtension::Record()->ActiveSystemSettings.ShowDialogs = 0;

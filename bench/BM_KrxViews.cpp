@@ -31,13 +31,6 @@ namespace fs = std::filesystem;
 using testing_support::U16;
 using namespace loaded_extension;
 
-// A service of the loaded modules through the record's table.
-template <int N, typename... Args>
-auto Service(Args... args) {
-  auto fn = reinterpret_cast<typename SlotTraits<N>::Fn>(*SlotCell(LoadedExtension::Record(), N));
-  return fn(args...);
-}
-
 void BM_HighlightPathPosition(benchmark::State& state) {
   if (!Extension().loaded()) {
     state.SkipWithError("the extension does not load");

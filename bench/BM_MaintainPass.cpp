@@ -40,12 +40,6 @@ const bool kRoadDesignEdition = [] {
 constexpr int32_t kMarkings = 200;
 constexpr int32_t kVertices = 50;
 
-template <int N, typename... Args>
-auto Service(Args... args) {
-  auto fn = reinterpret_cast<typename SlotTraits<N>::Fn>(*SlotCell(LoadedExtension::Record(), N));
-  return fn(args...);
-}
-
 // The markings the stand-in engine hands over: open zig-zag lines one
 // above the other.
 std::vector<std::unique_ptr<sPLine>>& Markings() {

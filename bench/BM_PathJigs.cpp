@@ -115,13 +115,6 @@ void BM_DisplayCopyClone(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayCopyClone)->Unit(benchmark::kMillisecond);
 
-// A service of the loaded modules through the record's table.
-template <int N, typename... Args>
-auto Service(Args... args) {
-  auto fn = reinterpret_cast<typename SlotTraits<N>::Fn>(*SlotCell(LoadedExtension::Record(), N));
-  return fn(args...);
-}
-
 // The pick is compiled into this program; the services it calls run in the
 // loaded modules, through their record, as the extension's do.
 void BM_ClosestPointOnPath(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GlobalVariables.h"
+#include "Slots.h"
 #include "TestSupport.h"
 #include "kovex/host.h"
 #include "kovex/kvrx.h"
@@ -62,6 +63,13 @@ class LoadedExtension {
 inline LoadedExtension& Extension() {
   static LoadedExtension extension;
   return extension;
+}
+
+// A service of the loaded modules through the record's table.
+template <int N, typename... Args>
+auto Service(Args... args) {
+  auto fn = reinterpret_cast<typename SlotTraits<N>::Fn>(*SlotCell(LoadedExtension::Record(), N));
+  return fn(args...);
 }
 
 inline std::u16string Number(double value) { return testing_support::U16(std::to_string(static_cast<int>(value))); }
