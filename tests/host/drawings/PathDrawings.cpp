@@ -213,73 +213,72 @@ std::string Fixed(double value) {
   return text;
 }
 
-// The targets of every path of a drawing, its end and its start heading.
-bool PrintTargets(const std::u16string& file) {
+// The lead unit's heading at a path's start, degrees in 0..360 (unit angles
+// point from front to rear).
+double StartHeading(const PathHeader* path) {
+  const double heading = (UnitLocationsOf(FirstPoint(path))[0].Angle + kPi) * kRadiansToDegrees;
+  return std::fmod(std::fmod(heading, 360.0) + 360.0, 360.0);
+}
+
+// Calls `each` with every path record of a drawing's model space; false
+// when the drawing does not read.
+template <typename Each>
+bool ForEachPath(const std::u16string& file, Each each) {
   KvDbDatabase database(false);
   if (database.readDwgFile(file) != Kv::eOk) return false;
   KvDbBlockTableRecord* model = nullptr;
   if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
-  bool any = false;
   for (const KvDbObjectId& id : model->entityIds()) {
     swpaPathData* entity = nullptr;
     if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
-    if (const PathHeader* path = entity->Path(); path && FirstPoint(path)) {
+    if (PathHeader* path = entity->Path()) each(path);
+    entity->close();
+  }
+  model->close();
+  return true;
+}
+
+// The targets of every path of a drawing, its end and its start heading.
+bool PrintTargets(const std::u16string& file) {
+  bool any = false;
+  const bool read = ForEachPath(file, [&](const PathHeader* path) {
+    if (FirstPoint(path)) {
       any = true;
       for (const PathSection* s = FirstSection(path); s; s = NextSection(s))
         std::printf("target %s,%s\n", Fixed(s->RequestedPoint.x).c_str(), Fixed(s->RequestedPoint.y).c_str());
       const sPoint& end = UnitLocationsOf(LastPoint(path))[0].Point;
       std::printf("end %s,%s\n", Fixed(end.x).c_str(), Fixed(end.y).c_str());
-      double heading = (UnitLocationsOf(FirstPoint(path))[0].Angle + kPi) * kRadiansToDegrees;
-      heading = std::fmod(std::fmod(heading, 360.0) + 360.0, 360.0);
-      std::printf("heading %s\n", Fixed(heading).c_str());
+      std::printf("heading %s\n", Fixed(StartHeading(path)).c_str());
     }
-    entity->close();
-  }
-  model->close();
-  return any;
+  });
+  return read && any;
 }
 
 // The clearance results of each path of a drawing, as read back.
 bool PrintClearance(const std::u16string& file) {
-  KvDbDatabase database(false);
-  if (database.readDwgFile(file) != Kv::eOk) return false;
-  KvDbBlockTableRecord* model = nullptr;
-  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
   bool any = false;
-  for (const KvDbObjectId& id : model->entityIds()) {
-    swpaPathData* entity = nullptr;
-    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
-    if (PathHeader* path = entity->Path(); path && path->ClearanceData) {
+  const bool read = ForEachPath(file, [&](PathHeader* path) {
+    if (path->ClearanceData) {
       any = true;
       std::printf("clearance %d ground lines, %s\n", CountLListElements(&path->ClearanceData->GroundLines),
                   CallService<slot::PathClearanceDataIsValid>(path) == 1 ? "valid" : "not valid");
     }
-    entity->close();
-  }
-  model->close();
-  return any;
+  });
+  return read && any;
 }
 
 // The driven path of a drawing: its vehicle, where it starts and its
 // heading there, where the lead unit ends each section, and the tolerance
 // a drive to a point ends within (all in drawing units, degrees).
 bool PrintDrive(const std::u16string& file) {
-  KvDbDatabase database(false);
-  if (database.readDwgFile(file) != Kv::eOk) return false;
-  KvDbBlockTableRecord* model = nullptr;
-  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
   int paths = 0;
-  for (const KvDbObjectId& id : model->entityIds()) {
-    swpaPathData* entity = nullptr;
-    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
-    if (const PathHeader* path = entity->Path(); path && FirstPoint(path)) {
+  const bool read = ForEachPath(file, [&](const PathHeader* path) {
+    if (FirstPoint(path)) {
       ++paths;
       std::printf("vehicle %s\n", path->SpineVehicle ? Utf16ToUtf8(path->SpineVehicle->VehicleName).c_str() : "none");
       const sPoint& start = UnitLocationsOf(FirstPoint(path))[0].Point;
       std::printf("start %s,%s\n", Fixed(start.x).c_str(), Fixed(start.y).c_str());
-      double heading = (UnitLocationsOf(FirstPoint(path))[0].Angle + kPi) * kRadiansToDegrees;
-      heading = std::fmod(std::fmod(heading, 360.0) + 360.0, 360.0);
-      std::printf("heading %s\n", Fixed(heading).c_str());
+      std::printf("heading %s\n", Fixed(StartHeading(path)).c_str());
       for (const PathSection* s = FirstSection(path); s; s = NextSection(s)) {
         const PathPoint* last = nullptr;
         for (const PathPoint* p = FirstPoint(path); p; p = static_cast<const PathPoint*>(p->Header.Next))
@@ -291,9 +290,8 @@ bool PrintDrive(const std::u16string& file) {
       const PathModel* model = LastModel(path);
       std::printf("tolerance %s\n", Fixed(model ? model->MaxDriveToErrorInDU : 0).c_str());
     }
-    entity->close();
-  }
-  model->close();
+  });
+  if (!read) return false;
   std::printf("paths %d\n", paths);
   return paths > 0;
 }
@@ -301,27 +299,18 @@ bool PrintDrive(const std::u16string& file) {
 // The outlines listed on the drawing's paths: for each outline report, the
 // distance from the start (drawing units) of each outline placed on it.
 bool PrintOutlines(const std::u16string& file) {
-  KvDbDatabase database(false);
-  if (database.readDwgFile(file) != Kv::eOk) return false;
-  KvDbBlockTableRecord* model = nullptr;
-  if (kvdbOpenObject(model, database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return false;
   int paths = 0;
-  for (const KvDbObjectId& id : model->entityIds()) {
-    swpaPathData* entity = nullptr;
-    if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
-    if (const PathHeader* path = entity->Path()) {
-      ++paths;
-      for (auto* report = static_cast<const MainReport*>(path->MainReports.Head); report;
-           report = static_cast<const MainReport*>(report->Header.Next))
-        for (auto* sub = static_cast<const SubReport_Header*>(report->SubReports.Head); sub;
-             sub = static_cast<const SubReport_Header*>(sub->Header.Next))
-          for (auto* o = static_cast<const SubReportDiscreteOffset*>(sub->DiscreteOffsets.Head); o;
-               o = static_cast<const SubReportDiscreteOffset*>(o->Header.Next))
-            std::printf("outline %d %s\n", sub->Header.StructID, Fixed(o->DiscreteOffset * PathScale(path)).c_str());
-    }
-    entity->close();
-  }
-  model->close();
+  const bool read = ForEachPath(file, [&](const PathHeader* path) {
+    ++paths;
+    for (auto* report = static_cast<const MainReport*>(path->MainReports.Head); report;
+         report = static_cast<const MainReport*>(report->Header.Next))
+      for (auto* sub = static_cast<const SubReport_Header*>(report->SubReports.Head); sub;
+           sub = static_cast<const SubReport_Header*>(sub->Header.Next))
+        for (auto* o = static_cast<const SubReportDiscreteOffset*>(sub->DiscreteOffsets.Head); o;
+             o = static_cast<const SubReportDiscreteOffset*>(o->Header.Next))
+          std::printf("outline %d %s\n", sub->Header.StructID, Fixed(o->DiscreteOffset * PathScale(path)).c_str());
+  });
+  if (!read) return false;
   std::printf("paths %d\n", paths);
   return paths > 0;
 }
