@@ -20,11 +20,6 @@ namespace {
 // The sub-folder of the block files of arrows.
 constexpr char16_t kArrowSubFolder[] = u"blocks";
 
-std::u16string BlockNameOf(const KvDbObjectId& blockId) {
-  PassObject<KvDbBlockTableRecord> block(blockId, Kv::kForRead);
-  return block ? block->getName() : std::u16string();
-}
-
 KvDbObjectId BlockNamed(KvDbDatabase* database, const std::u16string& name) {
   KvDbObjectId id;
   if (!database || name.empty()) return id;
@@ -94,6 +89,11 @@ bool CreateTurnArrowBlockInDrawing(CADAlignmentControl* data, CorvaldCadEntity* 
 }
 
 }  // namespace
+
+std::u16string BlockNameOf(const KvDbObjectId& blockId) {
+  PassObject<KvDbBlockTableRecord> block(blockId, Kv::kForRead);
+  return block ? block->getName() : std::u16string();
+}
 
 bool BlockDefinitionExtents(const KvDbObjectId& blockId, KvGePoint2d* low, KvGePoint2d* high) {
   PassObject<KvDbBlockTableRecord> block(blockId, Kv::kForRead);

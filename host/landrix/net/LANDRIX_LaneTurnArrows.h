@@ -14,6 +14,9 @@ struct KovexMaintainedEntityData;
 // The value of ContainerId that marks a lane-arrow record.
 inline constexpr int32_t kLaneArrowContainerId = 5000;
 
+// The name of a block definition; empty when it does not open.
+std::u16string BlockNameOf(const KvDbObjectId& blockId);
+
 // The plan extents of a block definition's entities, unscaled; false when
 // it draws nothing.
 bool BlockDefinitionExtents(const KvDbObjectId& blockId, KvGePoint2d* low, KvGePoint2d* high);

@@ -8,7 +8,8 @@ namespace {
 
 constexpr int32_t kDiamond = 5;
 
-// The difference of two angles brought into -pi..pi.
+}  // namespace
+
 double AngleDifference(double a, double b) {
   const double twoPi = 2 * std::numbers::pi;
   double d = std::fmod(a - b, twoPi);
@@ -16,8 +17,6 @@ double AngleDifference(double a, double b) {
   if (d < -std::numbers::pi) d += twoPi;
   return d;
 }
-
-}  // namespace
 
 void TurnArrowScale(double arrowWidth, double arrowHeight, double blockWidth, double blockHeight, double* scaleX,
                     double* scaleY) {

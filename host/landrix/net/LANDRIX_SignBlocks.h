@@ -10,6 +10,9 @@
 // The maintain pass's allowable angle error (radians).
 inline constexpr double kAllowableErrorAngle = 0.0017453292519943296;
 
+// The difference of two angles brought into -pi..pi.
+double AngleDifference(double a, double b);
+
 // An arrow's block reference as the drawing holds it: position, rotation,
 // scale factors, and the width and height of its block definition's
 // extents (unscaled).

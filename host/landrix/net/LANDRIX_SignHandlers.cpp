@@ -78,15 +78,6 @@ KvCmColor TrueColour(int32_t rgb) {
                             static_cast<uint8_t>((rgb >> 16) & 0xFF));
 }
 
-// The difference of two angles brought into -pi..pi.
-double AngleDifference(double a, double b) {
-  const double twoPi = 2 * std::numbers::pi;
-  double d = std::fmod(a - b, twoPi);
-  if (d > std::numbers::pi) d -= twoPi;
-  if (d < -std::numbers::pi) d += twoPi;
-  return d;
-}
-
 bool Within(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
 // An angle or distance as a whole number of the entity's length units
@@ -120,11 +111,6 @@ bool Extents(KvDbEntity& entity, KvGePoint3d* low, KvGePoint3d* high) {
 }
 
 KvDbObjectId BlockOfIdentifier(CADObjectIdentifier* cad) { return KvDbObjectIdFromCADObjectId(cad); }
-
-std::u16string BlockName(const KvDbObjectId& blockId) {
-  PassObject<KvDbBlockTableRecord> block(blockId, Kv::kForRead);
-  return block ? block->getName() : std::u16string();
-}
 
 // The block definition of the container of a sign or post: the block of
 // the reference linked under the container's key.
@@ -455,7 +441,7 @@ int32_t HandleMaintainedSignBlockInsert(CADAlignmentControl* data, KovexMaintain
                            nullptr) == 1)
       blockId = BlockOfIdentifier(&cad);
     if (!blockId.isNull() && threeD &&
-        platform::AsciiLower(BlockName(blockId)) != platform::AsciiLower(name + postFix))
+        platform::AsciiLower(BlockNameOf(blockId)) != platform::AsciiLower(name + postFix))
       blockId = Make3DBlockFrom2DSign(*data, entity, database, folder, name, postFix, layerId, blockId);
     if (!blockId.isNull()) {
       auto* reference = new KvDbBlockReference(KvGePoint3d{}, blockId);
