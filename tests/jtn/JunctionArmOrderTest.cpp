@@ -144,6 +144,23 @@ TEST_F(JunctionArmOrderTest, IntersectingBuildsTheApproachFromTheBlendPointToThe
   EXPECT_NEAR(junction->ArmTable[1].RotationAngle, kPi / 2, 1e-9);
 }
 
+TEST_F(JunctionArmOrderTest, ADeflectedArmMeetsTheOutsideCircleOffItsDrawnLine) {
+  // The drawn line runs along the x axis straight at the centre; the
+  // deflection arcs bend the approach off it to meet the circle.
+  OwnedJunction junction = Make({0});
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  ASSERT_TRUE(PrepareRoundaboutCalculation(junction.get()));
+  arm->Deflection = 6 * m;
+  arm->Flags2 |= 0x80;
+  IntersectJunctionArms(junction.get(), 1);
+  EXPECT_EQ(arm->Flags & kArmExcluded, 0);
+  EXPECT_NEAR(std::hypot(arm->IntersectPoint.x, arm->IntersectPoint.y), 27 * m, 1e-3 * m);
+  EXPECT_GT(std::fabs(arm->IntersectPoint.y), 1 * m);
+  EXPECT_NEAR(Distance2D(&arm->AdjustedAlignment.FirstVertex->Point, &arm->BlendPoint), 0, 1e-6 * m);
+  EXPECT_NEAR(Distance2D(&arm->AdjustedAlignment.LastVertex->Point, &arm->IntersectPoint), 0, 1e-6 * m);
+}
+
 TEST_F(JunctionArmOrderTest, ArmsThatCannotMeetTheRoundabout) {
   const struct {
     const char* name;
