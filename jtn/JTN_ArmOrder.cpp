@@ -197,7 +197,7 @@ void IntersectJunctionArms(Junction* junction, int32_t n) {
       RefreshAngle(junction, i);
       continue;
     }
-    if (!CalculateArmAlignmentToOutsideCircle(junction, arm, 1)) continue;
+    if (!CalculateArmAlignmentIfRoundabout(junction, arm, 1)) continue;
     bool close = false;
     for (int32_t k = 0; k < i && !close; ++k) {
       const JunctionArm* earlier = junction->ArmTable[k].Arm;

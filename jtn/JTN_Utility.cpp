@@ -1002,6 +1002,50 @@ bool TightestArcRadius(const sPLine* polyline, double span, double* radius) {
   return true;
 }
 
+// The last vertex of the run that leads to the roundabout: an alignment is
+// drawn on far beyond both of its ends, so after it first comes within the
+// inner search circle it runs on through the roundabout and out the other
+// side, and the vertices there are no part of the approach. The first vertex
+// inside the circle, or the one before the first segment (taken as its
+// chord) that passes through it; the last vertex of a line that never does.
+const sPLineVertex* ApproachRunEnd(const sPLine* alignment, const sPoint& centre, double radius) {
+  if (!alignment) return nullptr;
+  for (const sPLineVertex* v = alignment->FirstVertex; v; v = v->Next) {
+    // A line drawn from the middle outwards is walked as it stands.
+    if (Distance2D(&v->Point, &centre) < radius) return v->Previous ? v : alignment->LastVertex;
+    const sPLineVertex* p = v->Previous;
+    if (!p) continue;
+    const double dx = v->x - p->x, dy = v->y - p->y;
+    const double l2 = dx * dx + dy * dy;
+    if (l2 <= 0) continue;
+    const double t = std::clamp(((centre.x - p->x) * dx + (centre.y - p->y) * dy) / l2, 0.0, 1.0);
+    const sPoint nearest{p->x + t * dx, p->y + t * dy, 0};
+    if (Distance2D(&nearest, &centre) < radius) return p;
+  }
+  return alignment->LastVertex;
+}
+
+// Sets the blend point where the segment from the vertex on (taken as its
+// chord) first comes within the radius of the centre; false when it does not.
+bool EnterSearchRing(const Junction* junction, JunctionArm* arm, const sPLineVertex* v, double radius) {
+  const sPLineVertex* next = v->Next;
+  if (!next) return false;
+  const sPoint& c = junction->Location;
+  const double dx = next->x - v->x, dy = next->y - v->y;
+  const double fx = v->x - c.x, fy = v->y - c.y;
+  const double a = dx * dx + dy * dy;
+  const double b = 2 * (fx * dx + fy * dy);
+  const double k = fx * fx + fy * fy - radius * radius;
+  const double disc = b * b - 4 * a * k;
+  if (!(a > 0) || disc < 0) return false;
+  const double t = (-b - std::sqrt(disc)) / (2 * a);
+  if (t < 0 || t > 1) return false;
+  arm->BlendPoint = sPoint{v->x + t * dx, v->y + t * dy, 0};
+  arm->BlendPointAngle = CalcAngle(&v->Point, &next->Point);
+  arm->CalculationFlags |= kArmBlendPointSearched;
+  return true;
+}
+
 // The approach spline of the arm's flags: a B-spline unless a cubic end
 // condition is asked for (and no B-spline).
 std::unique_ptr<cSpline> ApproachSpline(const Junction* junction, const JunctionArm* arm) {
@@ -1173,12 +1217,19 @@ bool FindArmBlendPoint(Junction* junction, JunctionArm* arm) {
   const double inner = junction->FastestPathSettings.InnerRadius;
   const double outer = JunctionArmSearchLength(junction, arm) + junction->FastestPathSettings.OuterRadius;
   const sPLineVertex* remembered = nullptr;
-  for (const sPLineVertex* v = alignment ? alignment->LastVertex : nullptr; v; v = v->Previous) {
+  for (const sPLineVertex* v = ApproachRunEnd(alignment, junction->Location, inner); v; v = v->Previous) {
     const double d = Distance2D(&v->Point, &junction->Location);
     if (d < inner) continue;
     if (d > outer) {
-      // Beyond the ring: a blend point found inside it stands.
-      if (!remembered) SetArmBlendPoint(junction, arm, v);
+      // Beyond the ring: a blend point found inside it stands. Without one,
+      // where the line enters the ring: the vertex itself may lie a
+      // kilometre out, and the approach would be built all the way from it.
+      if (!remembered && !EnterSearchRing(junction, arm, v, outer)) SetArmBlendPoint(junction, arm, v);
+      // A stored blend point stands only where one can be: within the ring.
+      // An arm added without one holds the centre, and an approach from
+      // there never meets the circle.
+      const double stored = Distance2D(&arm->BlendPoint, &junction->Location);
+      if (remembered && !(stored >= inner && stored <= outer)) SetArmBlendPoint(junction, arm, remembered);
       return true;
     }
     remembered = v;

@@ -99,21 +99,28 @@ TEST_F(ApproachAlignmentTest, TheBlendPointSearchWalksBackToTheRing) {
     std::vector<std::pair<double, double>> alignment;
     bool result;
     double blendX;  // metres; 0: left as it was
+    double stored;  // metres along the x axis; 0: none (the centre)
   } cases[] = {
-      {"ending before the ring's far edge: its farthest vertex", {{95, 0}, {70, 0}, {45, 0}, {20, 0}}, true, 95},
-      {"beyond the ring with a vertex inside it: the blend point stands", {{150, 0}, {100, 0}, {60, 0}, {20, 0}},
-       true, 0},
-      {"beyond the ring with none inside: the first vertex beyond", {{150, 0}, {20, 0}}, true, 150},
-      {"all inside the inner radius: no blend point", {{35, 0}, {20, 0}}, false, 0},
+      {"ending before the ring's far edge: its farthest vertex", {{95, 0}, {70, 0}, {45, 0}, {20, 0}}, true, 95, 0},
+      {"beyond the ring with a vertex inside it: a stored blend point stands",
+       {{150, 0}, {100, 0}, {60, 0}, {20, 0}}, true, 80, 80},
+      {"beyond the ring with a vertex inside it, none stored: its farthest vertex",
+       {{150, 0}, {100, 0}, {60, 0}, {20, 0}}, true, 100, 0},
+      {"beyond the ring with none inside: where the line enters it", {{150, 0}, {20, 0}}, true, 110, 0},
+      // Drawn on through the roundabout: the far side is no part of the
+      // approach.
+      {"through the roundabout with none inside: where it enters", {{150, 0}, {-150, 0}}, true, 110, 0},
+      {"through the roundabout after the ring: its farthest vertex", {{95, 0}, {70, 0}, {-700, 0}}, true, 95, 0},
+      {"all inside the inner radius: no blend point", {{35, 0}, {20, 0}}, false, 0, 0},
   };
   for (const auto& c : cases) {
     auto junction = Roundabout();
     JunctionArm* arm = ArmAt(junction.get(), 0);
     SetAlignment(arm, c.alignment);
-    arm->BlendPoint = sPoint{};
+    arm->BlendPoint = sPoint{c.stored * kMetre, 0, 0};
     EXPECT_EQ(FindArmBlendPoint(junction.get(), arm), c.result) << c.name;
     EXPECT_NEAR(arm->BlendPoint.x, c.blendX * kMetre, kMicrometre) << c.name;
-    EXPECT_EQ((arm->CalculationFlags & kArmBlendPointSearched) != 0, c.blendX != 0) << c.name;
+    EXPECT_EQ((arm->CalculationFlags & kArmBlendPointSearched) != 0, c.blendX != c.stored) << c.name;
   }
 }
 

@@ -47,7 +47,8 @@ TEST_F(ArmSamplingTest, FarStraightRunsKeepTheirEndsAndTheArmIsSampledAtItsChord
     // Everything of the arm is built within 100 m of the centre, and its
     // sampling need not reach farther than 200 m.
     const double built = 100 * m_, reach = 200 * m_;
-    ASSERT_GT(Distance2D(&arm->AdjustedAlignment.FirstVertex->Point, &j->Location), 5 * reach) << "the arm runs far";
+    const sPLine* drawn = JunctionArm::ActiveAlignment(const_cast<JunctionArm*>(arm), j);
+    ASSERT_GT(Distance2D(&drawn->FirstVertex->Point, &j->Location), 5 * reach) << "the arm runs far";
     for (const NamedLine& named : ArmLines(arm)) {
       SCOPED_TRACE(named.Name + " of arm " + std::to_string(arm->ArmIndex));
       ASSERT_TRUE(sPLine::IsALine(named.Line));
@@ -56,10 +57,11 @@ TEST_F(ArmSamplingTest, FarStraightRunsKeepTheirEndsAndTheArmIsSampledAtItsChord
         ++count;
         const double d = Distance2D(&v->Point, &j->Location);
         if (d > reach) ++far;
-        // Where the arm is built no segment is longer than a chord and a half
-        // (offset arcs stretch theirs a little).
+        // Where the arm is built no segment is longer than two chords (offset
+        // arcs stretch theirs a little, and a construction point of the
+        // inner line may take the place of the sample beside it).
         if (v->Next && d < built && Distance2D(&v->Next->Point, &j->Location) < built) {
-          EXPECT_LT(Distance2D(&v->Point, &v->Next->Point), 1.5 * h) << "vertex " << count;
+          EXPECT_LT(Distance2D(&v->Point, &v->Next->Point), 2.1 * h) << "vertex " << count;
         }
       }
       // At most each approach's and each departure's far end.
@@ -71,15 +73,18 @@ TEST_F(ArmSamplingTest, FarStraightRunsKeepTheirEndsAndTheArmIsSampledAtItsChord
   }
 }
 
-TEST_F(ArmSamplingTest, TheFarRunIsTheDrawnAlignmentsStraight) {
+TEST_F(ArmSamplingTest, AStraightArmWithoutDeflectionApproachesAlongItsDrawnLine) {
   ASSERT_TRUE(Make());
   const Junction* j = junction_.get();
+  const double R = JunctionRoundabout::OutsideETWRadius(j);
   for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
     const auto* arm = static_cast<const JunctionArm*>(item);
     const sPLine& adjusted = arm->AdjustedAlignment;
     const sPLine* drawn = JunctionArm::ActiveAlignment(const_cast<JunctionArm*>(arm), j);
-    // Same start, and every vertex on the drawn line.
-    EXPECT_NEAR(Distance2D(&adjusted.FirstVertex->Point, &drawn->FirstVertex->Point), 0, 1e-6 * m_);
+    // From the blend point to the outside circle, every vertex on the drawn
+    // line.
+    EXPECT_NEAR(Distance2D(&adjusted.FirstVertex->Point, &arm->BlendPoint), 0, 1e-6 * m_);
+    EXPECT_NEAR(Distance2D(&adjusted.LastVertex->Point, &j->Location), R, 1e-6 * m_);
     for (const sPLineVertex* v = adjusted.FirstVertex; v; v = v->Next) {
       sPoint nearest{};
       double tangent = 0;

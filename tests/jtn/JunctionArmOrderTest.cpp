@@ -122,7 +122,7 @@ TEST_F(JunctionArmOrderTest, AnArmWithoutAnAlignmentStopsTheCalculation) {
   EXPECT_EQ(arm->CalculationError, -102);
 }
 
-TEST_F(JunctionArmOrderTest, IntersectingBuildsTheBlendPointOnTheInnerRing) {
+TEST_F(JunctionArmOrderTest, IntersectingBuildsTheApproachFromTheBlendPointToTheOutsideCircle) {
   OwnedJunction junction = Make({0, 90});
   ASSERT_TRUE(PrepareRoundaboutCalculation(junction.get()));
   auto* r = AsRoundabout(junction.get());
@@ -132,12 +132,33 @@ TEST_F(JunctionArmOrderTest, IntersectingBuildsTheBlendPointOnTheInnerRing) {
   IntersectJunctionArms(junction.get(), 2);
   const double m = CorvaldCadEntity::_1m(junction.get());
   EXPECT_EQ(arm->Flags & kArmExcluded, 0);
-  EXPECT_EQ(arm->CalculationFlags, 0x40);
+  // Only 0x40 survives; the approach that meets the circle sets 0x2.
+  EXPECT_EQ(arm->CalculationFlags, 0x40 | 0x2);
   EXPECT_EQ(arm->HUDValues.ArcadyType, 1);
-  EXPECT_NEAR(std::hypot(arm->BlendPoint.x, arm->BlendPoint.y), 1.5 * 27.5 * m, 1e-6 * m);
+  // The builder's blend point is fixed where the drawn line starts.
+  EXPECT_NEAR(std::hypot(arm->BlendPoint.x, arm->BlendPoint.y), 100 * m, 1e-6 * m);
+  EXPECT_NEAR(Distance2D(&arm->AdjustedAlignment.FirstVertex->Point, &arm->BlendPoint), 0, 1e-6 * m);
   EXPECT_NEAR(std::hypot(arm->IntersectPoint.x, arm->IntersectPoint.y), 27 * m, 1e-6 * m);
+  EXPECT_NEAR(Distance2D(&arm->AdjustedAlignment.LastVertex->Point, &arm->IntersectPoint), 0, 1e-6 * m);
   EXPECT_NEAR(arm->ArmAngle, kPi / 2, 1e-9);
   EXPECT_NEAR(junction->ArmTable[1].RotationAngle, kPi / 2, 1e-9);
+}
+
+TEST_F(JunctionArmOrderTest, ADeflectedArmMeetsTheOutsideCircleOffItsDrawnLine) {
+  // The drawn line runs along the x axis straight at the centre; the
+  // deflection arcs bend the approach off it to meet the circle.
+  OwnedJunction junction = Make({0});
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  ASSERT_TRUE(PrepareRoundaboutCalculation(junction.get()));
+  arm->Deflection = 6 * m;
+  arm->Flags2 |= 0x80;
+  IntersectJunctionArms(junction.get(), 1);
+  EXPECT_EQ(arm->Flags & kArmExcluded, 0);
+  EXPECT_NEAR(std::hypot(arm->IntersectPoint.x, arm->IntersectPoint.y), 27 * m, 1e-3 * m);
+  EXPECT_GT(std::fabs(arm->IntersectPoint.y), 1 * m);
+  EXPECT_NEAR(Distance2D(&arm->AdjustedAlignment.FirstVertex->Point, &arm->BlendPoint), 0, 1e-6 * m);
+  EXPECT_NEAR(Distance2D(&arm->AdjustedAlignment.LastVertex->Point, &arm->IntersectPoint), 0, 1e-6 * m);
 }
 
 TEST_F(JunctionArmOrderTest, ArmsThatCannotMeetTheRoundabout) {
@@ -152,9 +173,13 @@ TEST_F(JunctionArmOrderTest, ArmsThatCannotMeetTheRoundabout) {
   } cases[] = {
       {"a fixed blend point beyond the outer ring", kArmBlendPointFixed, 0, 600, 0, true, 10990},
       {"a kept blend point beyond it: the inner test decides", 0, kCalcBlendPointKept, 600, 0, false, 0},
-      {"a fixed blend point inside the inner ring", kArmBlendPointFixed, 0, 30, 0, true, 10987},
-      {"no room for the straight section", 0, 0, 0, 40, true, 11742},
-      {"room for it", 0, 0, 0, 20, false, 0},
+      // The approach starts at the blend point, so its first vertex is
+      // inside the ring too.
+      {"a fixed blend point inside the inner ring", kArmBlendPointFixed, 0, 30, 0, true, 10986},
+      {"a searched blend point at the alignment's start", 0, 0, 0, 0, false, 0},
+      // The deviation point half a metre on from 60 m: 32.5 m to the circle.
+      {"no room for the straight section", kArmBlendPointFixed, 0, 60, 40, true, 11742},
+      {"room for it", kArmBlendPointFixed, 0, 60, 20, false, 0},
   };
   for (const auto& c : cases) {
     OwnedJunction junction = Make({0});
@@ -165,7 +190,7 @@ TEST_F(JunctionArmOrderTest, ArmsThatCannotMeetTheRoundabout) {
     arm->Alignment.Add(700 * m, 0.0);
     arm->Alignment.Add(20 * m, 0.0);
     ASSERT_TRUE(PrepareRoundaboutCalculation(junction.get()));
-    arm->Flags |= c.flags;
+    arm->Flags = (arm->Flags & ~kArmBlendPointFixed) | c.flags;
     arm->CalculationFlags = c.calculationFlags;
     if (c.blendMetres > 0) {
       arm->BlendPoint = sPoint{c.blendMetres * m, 0, 0};

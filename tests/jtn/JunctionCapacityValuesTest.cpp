@@ -106,6 +106,7 @@ TEST_F(JunctionCapacityValuesTest, TheUpstreamWidthIsMeasured100MetresBack) {
   sPLine::Drop(&arm->Alignment);
   arm->Alignment.Add(300 * m, 0.0);
   arm->Alignment.Add(20 * m, 0.0);
+  arm->BlendPoint = sPoint{300 * m, 0, 0};  // the arm is built from its drawn start
   Calculate(junction.get());
   arm->HUDValues.V = 6 * m;
   sPoint upstream{}, across{};

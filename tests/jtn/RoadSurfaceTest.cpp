@@ -2085,13 +2085,23 @@ TEST_F(RoadSurfaceTest, TheExtendedAreaReachesAMetreAndAHalfBeyondTheOutline) {
   ASSERT_TRUE(j);
   const double m = M(j);
   // Each arm pair's outer line, moved out 1.5 m, adds its length times 1.5 m
-  // (less a little at the corners).
+  // (less a little at the corners), and so does the outline across each
+  // arm's end, from one pair's line to the next one's.
   double perimeter = 0;
+  std::vector<std::pair<int32_t, sPoint>> ends;
   for (int32_t i = 0; i < 4; ++i) {
     sPLine line;
     ASSERT_EQ(GetArmSurfaceLine2(j, ArmAt(j, i), &line), 1);
     perimeter += sPLineLength(&line, nullptr);
+    ends.push_back({i, line.FirstVertex->Point});
+    ends.push_back({i, line.LastVertex->Point});
     sPLine::Drop(&line);
+  }
+  for (const auto& [line, point] : ends) {
+    double across = -1;
+    for (const auto& [other, q] : ends)
+      if (other != line && (across < 0 || Distance2D(&point, &q) < across)) across = Distance2D(&point, &q);
+    perimeter += across / 2;  // each gap is counted from both of its ends
   }
   const double total = JunctionArea(j, 0), extended = JunctionArea(j, 1.5 * m);
   EXPECT_GT(total, 0);

@@ -172,7 +172,7 @@ TEST_F(VehiclePathTest, AUTurnWithoutCentreGapStartsItsInnerEdgeOffTheInnerLineI
     return d;
   };
   EXPECT_GT(off(run.Edge1.front()), step / 3000);
-  EXPECT_LT(off(run.Edge1.front()), step / 300);
+  EXPECT_LE(off(run.Edge1.front()), step / 300 + 1e-9 * m_);
   EXPECT_LT(off(Run(kEast, 0, kWest, 0).Edge1.front()), 1e-9 * m_);
   sPLine e1, e2;
   BuildArmSideLaneEdges(junction_.get(), ArmById(kEast), true, 0, 1, step / 300, &e1, &e2);

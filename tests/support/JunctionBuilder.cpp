@@ -180,6 +180,11 @@ OwnedJunction JunctionBuilder::Build() const {
       }
       arm->EntryExitRadius.Distance = 15 * m;
       arm->SplitterTargetMode = 3;  // the roundels aim at the outer circulatory lane
+      // The blend point as a user picks it when adding the arm: fixed, at the
+      // drawn alignment's start, so that the arm is built from there.
+      arm->BlendPoint = sPoint{kArmStartMetres * c * m, kArmStartMetres * s * m, 0};
+      arm->BlendPointAngle = a + std::numbers::pi;
+      arm->Flags |= 0x100;
       arm->ArmNameIndex = -1;
     }
     if (static_cast<int32_t>(position) == slipArm_) {
