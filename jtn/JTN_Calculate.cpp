@@ -242,6 +242,7 @@ void SurfaceYieldLines(Junction* junction, int32_t n) {
         if (std::fabs(std::fabs(arm->Entry.CalculatedLines.YieldLineAngle) - std::fabs(turn)) > kYieldLineTurnLimit) {
           BuildArmYieldLine(junction, arm, &line);
           BuildArmEntryLaneLines(junction, arm, &line);
+          junction->RecalculationState &= ~kStateArmLinesAsBuilt;
         }
       }
     }
@@ -272,21 +273,36 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
   int32_t n = 0;
   if (!(junction->RecalculationState & kStateArmGeometry)) {
     const bool keepFastestPaths = slipLaneDrag && (junction->RecalculationState & kStateFastestPaths);
+    // Nor does a slip-lane value reach the arm lines before the per-arm
+    // steps: kept as the last run built them, when it raised no warning
+    // there (the warnings are all dropped below), no diagnostic run added
+    // lines of its own and nothing changed them after (the surface step's
+    // yield lines, the capacity values' conflict lines).
+    const bool keepArmLines = keepFastestPaths && (junction->RecalculationState & kStateArmLinesAsBuilt) &&
+                              junction->DiagnosticSwitches == 0 && junction->ArmTable[0].Arm;
     if (keepFastestPaths) f |= kSkipStripes;
-    junction->RecalculationState &= ~((keepFastestPaths ? 0 : kStateFastestPaths) | kStateSurfaceLines);
+    junction->RecalculationState &=
+        ~((keepFastestPaths ? 0 : kStateFastestPaths) | kStateSurfaceLines | kStateArmLinesAsBuilt);
     DropWarningSymbolList(&junction->Warnings);
     ClearDiagnosticLines(junction);
     junction->Flags |= kJunctionCalculating | kJunctionArmGeometryRun | kJunctionSightLinesDue;
-    DropVehicleConflictList(&junction->VehicleConflictPathList);
+    // The crossovers' conflict paths are of the kept lines.
+    if (!keepArmLines) DropVehicleConflictList(&junction->VehicleConflictPathList);
     DropVehicleConflictList(&junction->VehicleConflictTangentList);
     DeactivateHudGrips(&junction->HUD.Display);
     for (void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next)
       DeactivateHudGrips(&static_cast<JunctionArm*>(item)->HeadUpDisplay);
 
-    n = BuildArmTable(junction);
-    if (n == 0) {
-      std::memset(static_cast<void*>(junction->ArmTable), 0, sizeof junction->ArmTable);
+    if (keepArmLines) {
+      // The table as the kept run left it, dropped arms already out of it.
+      while (n < kJunctionMaxArms && junction->ArmTable[n].Arm) ++n;
     } else {
+      n = BuildArmTable(junction);
+    }
+    const bool tabled = n > 0;
+    if (!tabled) {
+      std::memset(static_cast<void*>(junction->ArmTable), 0, sizeof junction->ArmTable);
+    } else if (!keepArmLines) {
       for (int32_t i = 0; i < n; ++i) {
         JunctionArm* arm = junction->ArmTable[i].Arm;
         if (!PrepareJunctionArm(junction, arm)) return arm->CalculationError;
@@ -299,6 +315,10 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       CalculateArmCrossovers(junction, n);
       CalculateYieldLines(junction, n);
       if (junction->DiagnosticSwitches & kDiagnosticTestVehiclePath) CalculateJunctionTestVehiclePath(junction);
+      if (!junction->Warnings.Head && junction->DiagnosticSwitches == 0)
+        junction->RecalculationState |= kStateArmLinesAsBuilt;
+    }
+    if (tabled) {
       // Kept fastest paths keep the values read from them.
       for (int32_t i = 0; i < n && !keepFastestPaths; ++i) {
         JunctionArm* arm = junction->ArmTable[i].Arm;
@@ -308,8 +328,11 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       }
       FastestPathStep(junction, n, f);
       if (!(f & kSkipCapacityValues) &&
-          (!IsJunctionBeingDragged(junction) || (AsRoundabout(junction)->ArcadyFlags & kArcadyLinkEnabled)))
+          (!IsJunctionBeingDragged(junction) || (AsRoundabout(junction)->ArcadyFlags & kArcadyLinkEnabled))) {
         CalculateCapacityValues(junction, n);
+        // Its lines join the crossovers' conflict paths.
+        junction->RecalculationState &= ~kStateArmLinesAsBuilt;
+      }
       PerArmSteps(junction, n, f);
       SlipLaneJoinStep(junction, n);
       if (!(f & kSkipHudAndR1) && (junction->HUD.Flags & kHudJunctionTable)) UpdateJunctionHud(junction, nullptr);
