@@ -162,7 +162,30 @@ void SurfaceEdgeStep(Junction* junction, JunctionArm* arm) {
   if (!(arm->Flags & kArmNoExit)) BuildArmSurfaceEdge(junction, arm, kSlipLaneExitSide, &arm->ExitTransitionDistance);
 }
 
-void PerArmSteps(Junction* junction, int32_t n, int32_t f) {
+int32_t WarningCount(const Junction* junction) {
+  int32_t count = 0;
+  for (const void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next) ++count;
+  return count;
+}
+
+// A side whose kerb no slip lane reaches: its owner (the arm for the entry,
+// the preceding entry arm for the exit) has none.
+bool PlainKerbSide(const Junction* junction, JunctionArm* arm, bool entry) {
+  JunctionArm* owner = entry ? arm : JunctionArm::GetPrecedingEntryArm(arm, junction);
+  return !JunctionArm::HasSlipLanes(owner);
+}
+
+// The outer kerb of one side, unless it is a plain side kept from the last
+// run; a plain side's new warnings are noted.
+void OuterKerbStep(Junction* junction, JunctionArm* arm, bool entry, bool keepPlainKerbs, bool* plainWarned) {
+  const bool plain = PlainKerbSide(junction, arm, entry);
+  if (plain && keepPlainKerbs) return;
+  const int32_t before = plain ? WarningCount(junction) : 0;
+  CalculateArmOuterKerb(junction, arm, entry ? kSlipLaneEntrySide : kSlipLaneExitSide);
+  if (plain && WarningCount(junction) != before) *plainWarned = true;
+}
+
+void PerArmSteps(Junction* junction, int32_t n, int32_t f, bool keepPlainKerbs, bool* plainWarned) {
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!arm) continue;
@@ -195,19 +218,23 @@ void PerArmSteps(Junction* junction, int32_t n, int32_t f) {
       CalculateSlipLaneKerbs(junction, arm, kSlipLaneExitSide);
       CalculateSlipLaneLaneLines(junction, arm, kSlipLaneExitSide);
     }
-    CalculateArmOuterKerb(junction, arm, kSlipLaneEntrySide);
-    CalculateArmOuterKerb(junction, arm, kSlipLaneExitSide);
+    OuterKerbStep(junction, arm, true, keepPlainKerbs, plainWarned);
+    OuterKerbStep(junction, arm, false, keepPlainKerbs, plainWarned);
     SurfaceEdgeStep(junction, arm);
   }
 }
 
-void SlipLaneJoinStep(Junction* junction, int32_t n) {
+void SlipLaneJoinStep(Junction* junction, int32_t n, bool keepPlainKerbs, bool* plainWarned) {
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     JunctionArm* preceding = arm ? JunctionArm::GetPrecedingEntryArm(arm, junction) : nullptr;
     if (!arm || !preceding) continue;
     if (!JunctionArm::HasSlipLanes(preceding)) {
+      // Both kerbs of the corner are plain sides.
+      if (keepPlainKerbs) continue;
+      const int32_t before = WarningCount(junction);
       JoinOuterKerbsAtCorner(junction, preceding, arm);
+      if (WarningCount(junction) != before) *plainWarned = true;
       continue;
     }
     bool kept = false;
@@ -280,9 +307,13 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
     // yield lines, the capacity values' conflict lines).
     const bool keepArmLines = keepFastestPaths && (junction->RecalculationState & kStateArmLinesAsBuilt) &&
                               junction->DiagnosticSwitches == 0 && junction->ArmTable[0].Arm;
+    // The kerbs of the sides without slip lanes and their corners follow
+    // only the kept lines and values no slip-lane grip writes.
+    const bool keepPlainKerbs = keepArmLines && (junction->RecalculationState & kStatePlainKerbsAsBuilt);
     if (keepFastestPaths) f |= kSkipStripes;
     junction->RecalculationState &=
-        ~((keepFastestPaths ? 0 : kStateFastestPaths) | kStateSurfaceLines | kStateArmLinesAsBuilt);
+        ~((keepFastestPaths ? 0 : kStateFastestPaths) | kStateSurfaceLines | kStateArmLinesAsBuilt |
+          kStatePlainKerbsAsBuilt);
     DropWarningSymbolList(&junction->Warnings);
     ClearDiagnosticLines(junction);
     junction->Flags |= kJunctionCalculating | kJunctionArmGeometryRun | kJunctionSightLinesDue;
@@ -315,10 +346,11 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       CalculateArmCrossovers(junction, n);
       CalculateYieldLines(junction, n);
       if (junction->DiagnosticSwitches & kDiagnosticTestVehiclePath) CalculateJunctionTestVehiclePath(junction);
-      if (!junction->Warnings.Head && junction->DiagnosticSwitches == 0)
-        junction->RecalculationState |= kStateArmLinesAsBuilt;
     }
     if (tabled) {
+      // Kept lines stay as built, with no warning of their own.
+      if (!junction->Warnings.Head && junction->DiagnosticSwitches == 0)
+        junction->RecalculationState |= kStateArmLinesAsBuilt;
       // Kept fastest paths keep the values read from them.
       for (int32_t i = 0; i < n && !keepFastestPaths; ++i) {
         JunctionArm* arm = junction->ArmTable[i].Arm;
@@ -333,8 +365,11 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
         // Its lines join the crossovers' conflict paths.
         junction->RecalculationState &= ~kStateArmLinesAsBuilt;
       }
-      PerArmSteps(junction, n, f);
-      SlipLaneJoinStep(junction, n);
+      bool plainWarned = false;
+      PerArmSteps(junction, n, f, keepPlainKerbs, &plainWarned);
+      SlipLaneJoinStep(junction, n, keepPlainKerbs, &plainWarned);
+      if (!plainWarned && (junction->RecalculationState & kStateArmLinesAsBuilt))
+        junction->RecalculationState |= kStatePlainKerbsAsBuilt;
       if (!(f & kSkipHudAndR1) && (junction->HUD.Flags & kHudJunctionTable)) UpdateJunctionHud(junction, nullptr);
       (void)kDiagnosticPositionTest;  // the position test has no form of its own yet
       junction->RecalculationState |= kStateArmGeometry;
@@ -344,6 +379,7 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
   if (!(junction->RecalculationState & kStateSurfaceLines) && !(f & kSkipSurfaceLines)) {
     if (SecondDragByte(junction)) return 1;
     if (!FirstDragByte(junction)) {
+      junction->RecalculationState &= ~kStatePlainKerbsAsBuilt;
       BuildSurfaceConstructionLines(junction);
       if (SecondDragByte(junction)) return 1;
       SurfaceYieldLines(junction, n);

@@ -39,6 +39,11 @@ inline constexpr int32_t kStateSlipLaneEdit = 0x40;
 // Cleared when an arm-geometry run starts and when the surface step builds
 // a yield line again.
 inline constexpr int32_t kStateArmLinesAsBuilt = 0x80;
+// Set when the outer kerbs of the sides that no slip lane reaches, and
+// their corner joins, are as the last run built them and raised no
+// warning: kept with the arm lines. Cleared as kStateArmLinesAsBuilt is,
+// and by the surface step.
+inline constexpr int32_t kStatePlainKerbsAsBuilt = 0x100;
 
 // Junction Flags of the calculation.
 inline constexpr int32_t kJunctionCalculationDisabled = 0x1;

@@ -3,6 +3,7 @@
 // the capacity-program link and what the derived products are asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -472,28 +473,40 @@ TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsTheArmLinesItWouldBuild
     const sPoint to{merge.x + t * (grip.Point.x - merge.x), merge.y + t * (grip.Point.y - merge.y), 0};
     return ProcessJunctionGripEvent(j, &grip, &to);
   };
-  const sPLine& yield = testing_support::ArmAt(j, 1)->Entry.CalculatedLines.YieldLine;
+  // A yield line, and the kerb of an entry no slip lane reaches.
+  const JunctionArmCalculatedLines& plain = testing_support::ArmAt(j, 1)->Entry.CalculatedLines;
+  const sPLine* marked[] = {&plain.YieldLine, &plain.OuterCurbLine};
+  const auto mark = [&](double dz) {
+    for (const sPLine* line : marked)
+      if (line->FirstVertex) line->FirstVertex->z += dz;
+  };
+  const auto marks = [&] {
+    std::vector<double> z;
+    for (const sPLine* line : marked) z.push_back(line->FirstVertex ? line->FirstVertex->z : -1);
+    return z;
+  };
   j->HostData.IsDragging = 1;
-  ASSERT_TRUE(yield.FirstVertex);
-  const double z0 = yield.FirstVertex->z;
-  yield.FirstVertex->z = z0 + m_;
+  const std::vector<double> unmarked = marks();
+  ASSERT_EQ(std::count(unmarked.begin(), unmarked.end(), -1.0), 0);
+  mark(m_);
   ASSERT_EQ(move(0.5), 1);
-  ASSERT_TRUE(yield.FirstVertex);
-  EXPECT_EQ(yield.FirstVertex->z, z0);
+  EXPECT_EQ(marks(), unmarked);
   for (double t : {0.4, 0.6, 0.45}) {
-    // A mark on a kept line survives the move (looked up again: a line
+    // A mark on a kept line survives the moves (looked up again: a line
     // built anew is other vertices).
-    ASSERT_TRUE(yield.FirstVertex);
-    const double z = yield.FirstVertex->z;
-    yield.FirstVertex->z = z + m_;
-    ASSERT_EQ(move(t), 1);
-    ASSERT_TRUE(yield.FirstVertex);
-    EXPECT_EQ(yield.FirstVertex->z, z + m_) << "moved to " << t;
-    yield.FirstVertex->z = z;
+    const std::vector<double> built = marks();
+    mark(m_);
+    std::vector<double> expected = built;
+    for (double& z : expected) z += m_;
+    for (int32_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(move(t), 1);
+      EXPECT_EQ(marks(), expected) << "moved to " << t << ", event " << k;
+    }
+    mark(-m_);
     const std::vector<uint8_t> kept = filed();
     j->RecalculationState &= ~kStateArmLinesAsBuilt;
     ASSERT_EQ(move(t), 1);
-    EXPECT_EQ(yield.FirstVertex->z, z);
+    EXPECT_EQ(marks(), built);
     EXPECT_TRUE(filed() == kept) << "moved to " << t;
   }
 }
