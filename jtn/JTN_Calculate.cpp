@@ -162,7 +162,30 @@ void SurfaceEdgeStep(Junction* junction, JunctionArm* arm) {
   if (!(arm->Flags & kArmNoExit)) BuildArmSurfaceEdge(junction, arm, kSlipLaneExitSide, &arm->ExitTransitionDistance);
 }
 
-void PerArmSteps(Junction* junction, int32_t n, int32_t f) {
+int32_t WarningCount(const Junction* junction) {
+  int32_t count = 0;
+  for (const void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next) ++count;
+  return count;
+}
+
+// A side whose kerb no slip lane reaches: its owner (the arm for the entry,
+// the preceding entry arm for the exit) has none.
+bool PlainKerbSide(const Junction* junction, JunctionArm* arm, bool entry) {
+  JunctionArm* owner = entry ? arm : JunctionArm::GetPrecedingEntryArm(arm, junction);
+  return !JunctionArm::HasSlipLanes(owner);
+}
+
+// The outer kerb of one side, unless it is a plain side kept from the last
+// run; a plain side's new warnings are noted.
+void OuterKerbStep(Junction* junction, JunctionArm* arm, bool entry, bool keepPlainKerbs, bool* plainWarned) {
+  const bool plain = PlainKerbSide(junction, arm, entry);
+  if (plain && keepPlainKerbs) return;
+  const int32_t before = plain ? WarningCount(junction) : 0;
+  CalculateArmOuterKerb(junction, arm, entry ? kSlipLaneEntrySide : kSlipLaneExitSide);
+  if (plain && WarningCount(junction) != before) *plainWarned = true;
+}
+
+void PerArmSteps(Junction* junction, int32_t n, int32_t f, bool keepPlainKerbs, bool* plainWarned) {
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!arm) continue;
@@ -195,19 +218,23 @@ void PerArmSteps(Junction* junction, int32_t n, int32_t f) {
       CalculateSlipLaneKerbs(junction, arm, kSlipLaneExitSide);
       CalculateSlipLaneLaneLines(junction, arm, kSlipLaneExitSide);
     }
-    CalculateArmOuterKerb(junction, arm, kSlipLaneEntrySide);
-    CalculateArmOuterKerb(junction, arm, kSlipLaneExitSide);
+    OuterKerbStep(junction, arm, true, keepPlainKerbs, plainWarned);
+    OuterKerbStep(junction, arm, false, keepPlainKerbs, plainWarned);
     SurfaceEdgeStep(junction, arm);
   }
 }
 
-void SlipLaneJoinStep(Junction* junction, int32_t n) {
+void SlipLaneJoinStep(Junction* junction, int32_t n, bool keepPlainKerbs, bool* plainWarned) {
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     JunctionArm* preceding = arm ? JunctionArm::GetPrecedingEntryArm(arm, junction) : nullptr;
     if (!arm || !preceding) continue;
     if (!JunctionArm::HasSlipLanes(preceding)) {
+      // Both kerbs of the corner are plain sides.
+      if (keepPlainKerbs) continue;
+      const int32_t before = WarningCount(junction);
       JoinOuterKerbsAtCorner(junction, preceding, arm);
+      if (WarningCount(junction) != before) *plainWarned = true;
       continue;
     }
     bool kept = false;
@@ -242,6 +269,7 @@ void SurfaceYieldLines(Junction* junction, int32_t n) {
         if (std::fabs(std::fabs(arm->Entry.CalculatedLines.YieldLineAngle) - std::fabs(turn)) > kYieldLineTurnLimit) {
           BuildArmYieldLine(junction, arm, &line);
           BuildArmEntryLaneLines(junction, arm, &line);
+          junction->RecalculationState &= ~kStateArmLinesAsBuilt;
         }
       }
     }
@@ -272,21 +300,40 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
   int32_t n = 0;
   if (!(junction->RecalculationState & kStateArmGeometry)) {
     const bool keepFastestPaths = slipLaneDrag && (junction->RecalculationState & kStateFastestPaths);
+    // Nor does a slip-lane value reach the arm lines before the per-arm
+    // steps: kept as the last run built them, when it raised no warning
+    // there (the warnings are all dropped below), no diagnostic run added
+    // lines of its own and nothing changed them after (the surface step's
+    // yield lines, the capacity values' conflict lines).
+    const bool keepArmLines = keepFastestPaths && (junction->RecalculationState & kStateArmLinesAsBuilt) &&
+                              junction->DiagnosticSwitches == 0 && junction->ArmTable[0].Arm;
+    // The kerbs of the sides without slip lanes and their corners follow
+    // only the kept lines and values no slip-lane grip writes.
+    const bool keepPlainKerbs = keepArmLines && (junction->RecalculationState & kStatePlainKerbsAsBuilt);
     if (keepFastestPaths) f |= kSkipStripes;
-    junction->RecalculationState &= ~((keepFastestPaths ? 0 : kStateFastestPaths) | kStateSurfaceLines);
+    junction->RecalculationState &=
+        ~((keepFastestPaths ? 0 : kStateFastestPaths) | kStateSurfaceLines | kStateArmLinesAsBuilt |
+          kStatePlainKerbsAsBuilt);
     DropWarningSymbolList(&junction->Warnings);
     ClearDiagnosticLines(junction);
     junction->Flags |= kJunctionCalculating | kJunctionArmGeometryRun | kJunctionSightLinesDue;
-    DropVehicleConflictList(&junction->VehicleConflictPathList);
+    // The crossovers' conflict paths are of the kept lines.
+    if (!keepArmLines) DropVehicleConflictList(&junction->VehicleConflictPathList);
     DropVehicleConflictList(&junction->VehicleConflictTangentList);
     DeactivateHudGrips(&junction->HUD.Display);
     for (void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next)
       DeactivateHudGrips(&static_cast<JunctionArm*>(item)->HeadUpDisplay);
 
-    n = BuildArmTable(junction);
-    if (n == 0) {
-      std::memset(static_cast<void*>(junction->ArmTable), 0, sizeof junction->ArmTable);
+    if (keepArmLines) {
+      // The table as the kept run left it, dropped arms already out of it.
+      while (n < kJunctionMaxArms && junction->ArmTable[n].Arm) ++n;
     } else {
+      n = BuildArmTable(junction);
+    }
+    const bool tabled = n > 0;
+    if (!tabled) {
+      std::memset(static_cast<void*>(junction->ArmTable), 0, sizeof junction->ArmTable);
+    } else if (!keepArmLines) {
       for (int32_t i = 0; i < n; ++i) {
         JunctionArm* arm = junction->ArmTable[i].Arm;
         if (!PrepareJunctionArm(junction, arm)) return arm->CalculationError;
@@ -299,6 +346,11 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       CalculateArmCrossovers(junction, n);
       CalculateYieldLines(junction, n);
       if (junction->DiagnosticSwitches & kDiagnosticTestVehiclePath) CalculateJunctionTestVehiclePath(junction);
+    }
+    if (tabled) {
+      // Kept lines stay as built, with no warning of their own.
+      if (!junction->Warnings.Head && junction->DiagnosticSwitches == 0)
+        junction->RecalculationState |= kStateArmLinesAsBuilt;
       // Kept fastest paths keep the values read from them.
       for (int32_t i = 0; i < n && !keepFastestPaths; ++i) {
         JunctionArm* arm = junction->ArmTable[i].Arm;
@@ -308,10 +360,16 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       }
       FastestPathStep(junction, n, f);
       if (!(f & kSkipCapacityValues) &&
-          (!IsJunctionBeingDragged(junction) || (AsRoundabout(junction)->ArcadyFlags & kArcadyLinkEnabled)))
+          (!IsJunctionBeingDragged(junction) || (AsRoundabout(junction)->ArcadyFlags & kArcadyLinkEnabled))) {
         CalculateCapacityValues(junction, n);
-      PerArmSteps(junction, n, f);
-      SlipLaneJoinStep(junction, n);
+        // Its lines join the crossovers' conflict paths.
+        junction->RecalculationState &= ~kStateArmLinesAsBuilt;
+      }
+      bool plainWarned = false;
+      PerArmSteps(junction, n, f, keepPlainKerbs, &plainWarned);
+      SlipLaneJoinStep(junction, n, keepPlainKerbs, &plainWarned);
+      if (!plainWarned && (junction->RecalculationState & kStateArmLinesAsBuilt))
+        junction->RecalculationState |= kStatePlainKerbsAsBuilt;
       if (!(f & kSkipHudAndR1) && (junction->HUD.Flags & kHudJunctionTable)) UpdateJunctionHud(junction, nullptr);
       (void)kDiagnosticPositionTest;  // the position test has no form of its own yet
       junction->RecalculationState |= kStateArmGeometry;
@@ -321,6 +379,7 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
   if (!(junction->RecalculationState & kStateSurfaceLines) && !(f & kSkipSurfaceLines)) {
     if (SecondDragByte(junction)) return 1;
     if (!FirstDragByte(junction)) {
+      junction->RecalculationState &= ~kStatePlainKerbsAsBuilt;
       BuildSurfaceConstructionLines(junction);
       if (SecondDragByte(junction)) return 1;
       SurfaceYieldLines(junction, n);

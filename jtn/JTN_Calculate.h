@@ -30,8 +30,20 @@ inline constexpr int32_t kStateSurfaceLines = 0x20;
 // Set by a slip-lane grip move: only slip-lane values changed since the
 // last calculation. While the junction is dragged the next calculation
 // then keeps what no slip-lane value reaches (the fastest paths and the
-// stripes); the bit is cleared by every calculation.
+// stripes, and the arm lines while kStateArmLinesAsBuilt holds); the bit is
+// cleared by every calculation.
 inline constexpr int32_t kStateSlipLaneEdit = 0x40;
+// Set when the arm lines up to the yield lines (the arm table, definition
+// lines, crossovers, yield and lane lines) are as those steps built them
+// and they raised no warning: a slip-lane grip dragged then keeps them too.
+// Cleared when an arm-geometry run starts and when the surface step builds
+// a yield line again.
+inline constexpr int32_t kStateArmLinesAsBuilt = 0x80;
+// Set when the outer kerbs of the sides that no slip lane reaches, and
+// their corner joins, are as the last run built them and raised no
+// warning: kept with the arm lines. Cleared as kStateArmLinesAsBuilt is,
+// and by the surface step.
+inline constexpr int32_t kStatePlainKerbsAsBuilt = 0x100;
 
 // Junction Flags of the calculation.
 inline constexpr int32_t kJunctionCalculationDisabled = 0x1;

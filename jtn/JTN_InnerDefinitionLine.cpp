@@ -334,6 +334,33 @@ const sPLineVertex* VertexAt(const sPLine* line, const sPoint& point, double tol
 // none farther from the centre than the reach (an arm's far straight run
 // keeps its ends only).
 constexpr int32_t kMaxDivisions = 20000;
+
+// The division points i / n of the segment a-b that may lie within the
+// reach of the centre: [first, last], widened by a margin far above the
+// round-off of a point and its distance, so that every point left out lies
+// beyond the reach however it is computed. False when none may.
+bool WithinReachSpan(const sPoint& a, const sPoint& b, const sPoint& centre, double reach, int32_t n, int32_t* first,
+                     int32_t* last) {
+  const double dx = b.x - a.x, dy = b.y - a.y, fx = a.x - centre.x, fy = a.y - centre.y;
+  const double size = std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y) + std::fabs(centre.x) +
+                      std::fabs(centre.y) + std::fabs(reach);
+  const double r = reach + 1e-9 * size;
+  const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
+  // A reach small beside the coordinates, or no length: walked whole.
+  if (!(qa > 0) || !(reach > 1e-3 * size) || !std::isfinite(qa + qb + qc)) return true;
+  const double disc = qb * qb - 4 * qa * qc;
+  if (disc < 0) return false;
+  const double root = std::sqrt(disc);
+  // The roots widened well beyond the quadratic's own round-off, which the
+  // margin of the radius keeps small.
+  const double slack = 1e-6 + 1e-8 * size / std::sqrt(qa);
+  const double t0 = (-qb - root) / (2 * qa) - slack, t1 = (-qb + root) / (2 * qa) + slack;
+  if (t1 < 0 || t0 > 1) return false;
+  *first = std::max(*first, static_cast<int32_t>(std::floor(std::max(t0, 0.0) * n)));
+  *last = std::min(*last, static_cast<int32_t>(std::ceil(std::min(t1, 1.0) * n)));
+  return true;
+}
+
 void DivideLongSegments(sPLine* line, double step, const sPoint& centre, double reach) {
   if (!(step > 0)) return;
   for (sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) {
@@ -343,7 +370,11 @@ void DivideLongSegments(sPLine* line, double step, const sPoint& centre, double 
     const int32_t n = static_cast<int32_t>(std::min<double>(kMaxDivisions, std::floor(length / step)));
     sPLineVertex* at = v;
     const sPoint a = v->Point, b = next->Point;
-    for (int32_t i = 1; i < n; ++i) {
+    // Only the stretch of the segment near the reach's circle can hold a
+    // point within it: a long far run is not walked point by point.
+    int32_t first = 1, last = n - 1;
+    if (n > 1 && !WithinReachSpan(a, b, centre, reach, n, &first, &last)) first = n;
+    for (int32_t i = first; i <= last && i < n; ++i) {
       const double t = static_cast<double>(i) / n;
       const sPoint p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
       if (Distance2D(&p, &centre) > reach) continue;  // on the segment: the shape is unchanged

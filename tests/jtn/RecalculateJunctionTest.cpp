@@ -3,6 +3,7 @@
 // the capacity-program link and what the derived products are asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -16,6 +17,7 @@
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
+#include "db/DB_FileReadJunctions.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_CallRecord.h"
@@ -24,6 +26,7 @@
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Standards.h"
+#include "tests/db/StreamTestSupport.h"
 
 namespace {
 
@@ -431,6 +434,81 @@ TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsWhatSlipLaneValuesCanno
   firstFastest()->z += m_;
   ASSERT_EQ(ProcessJunctionGripEvent(j, &grip, &grip.Point), 1);
   EXPECT_TRUE(same(kept(), dragged));
+}
+
+// From the second move event of a slip-lane grip drag on, the arm lines
+// before the per-arm steps (definition lines, crossovers, yield and lane
+// lines) are kept, and the junction each event leaves is, to the byte as
+// filed, the one the same event leaves when it builds them again. The first
+// event builds them: the calculation before the drag laid the yield lines
+// on the surface line, which a drag does not.
+TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsTheArmLinesItWouldBuildAgain) {
+  junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).SlipLane(0, 0).Build();
+  standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+  Junction* j = junction_.get();
+  m_ = CorvaldCadEntity::_1m(j);
+  j->FastestLine.StartDistanceFromIntersect = j->FastestLine.EndDistanceFromIntersect = 20 * m_;
+  j->HostData.DrawingSettings = drawing_->Settings();
+  JunctionArm* owner = testing_support::ArmAt(j, 0);
+  testing_support::SetSampleSlipLane(owner->SlipLane, m_);
+  owner->SlipLane.Curve.MaxIslandWidth = 3 * m_;
+  // Without the capacity values, whose lines would also stop the keeping.
+  ASSERT_EQ(RecalculateJunction(j, kSkipHudAndR1 | kSkipCapacityValues), 1);
+  int32_t slot = 0;
+  while (j->ArmTable[slot].Arm != owner) ++slot;
+  DwgEntityGrip grip{};
+  grip.Type = kGripSlipLaneTaperLength;
+  grip.Number = slot;
+  ASSERT_TRUE(GetSlipLaneGripPoint(j, owner, kSlipLaneEntrySide, kGripSlipLaneTaperLength, &grip.Point));
+  const sPoint merge = owner->Entry.CalculatedLines.SLPointMerge;
+  // As filed, less the count of runs.
+  const auto filed = [j] {
+    j->HostData.UpdateCounter = 0;
+    stream_test::BufferWriter w;
+    WriteJunctionDetailsToStream(&w.writer, u"Junction", j);
+    EXPECT_EQ(w.writer.Status, 1);
+    return w.Finish();
+  };
+  const auto move = [&](double t) {
+    const sPoint to{merge.x + t * (grip.Point.x - merge.x), merge.y + t * (grip.Point.y - merge.y), 0};
+    return ProcessJunctionGripEvent(j, &grip, &to);
+  };
+  // A yield line, and the kerb of an entry no slip lane reaches.
+  const JunctionArmCalculatedLines& plain = testing_support::ArmAt(j, 1)->Entry.CalculatedLines;
+  const sPLine* marked[] = {&plain.YieldLine, &plain.OuterCurbLine};
+  const auto mark = [&](double dz) {
+    for (const sPLine* line : marked)
+      if (line->FirstVertex) line->FirstVertex->z += dz;
+  };
+  const auto marks = [&] {
+    std::vector<double> z;
+    for (const sPLine* line : marked) z.push_back(line->FirstVertex ? line->FirstVertex->z : -1);
+    return z;
+  };
+  j->HostData.IsDragging = 1;
+  const std::vector<double> unmarked = marks();
+  ASSERT_EQ(std::count(unmarked.begin(), unmarked.end(), -1.0), 0);
+  mark(m_);
+  ASSERT_EQ(move(0.5), 1);
+  EXPECT_EQ(marks(), unmarked);
+  for (double t : {0.4, 0.6, 0.45}) {
+    // A mark on a kept line survives the moves (looked up again: a line
+    // built anew is other vertices).
+    const std::vector<double> built = marks();
+    mark(m_);
+    std::vector<double> expected = built;
+    for (double& z : expected) z += m_;
+    for (int32_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(move(t), 1);
+      EXPECT_EQ(marks(), expected) << "moved to " << t << ", event " << k;
+    }
+    mark(-m_);
+    const std::vector<uint8_t> kept = filed();
+    j->RecalculationState &= ~kStateArmLinesAsBuilt;
+    ASSERT_EQ(move(t), 1);
+    EXPECT_EQ(marks(), built);
+    EXPECT_TRUE(filed() == kept) << "moved to " << t;
+  }
 }
 
 }  // namespace
