@@ -58,6 +58,8 @@ set(expected_lines
     "Junction Create and manipulate a roudabout Test"
     "cloned 4 arm area "
     "Roundabout arm splitter tests"
+    "Roundabout arm definition lines tests"
+    "Roundabout arm definition lines tests with straight section in triangle"
     "Finishing JTN Unit tests"
     "Starting PBB Unit tests"
     "Boarding Bridge Standard File Count Test"
