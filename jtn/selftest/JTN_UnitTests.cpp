@@ -8,6 +8,7 @@
 #include "JunctionStandards.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Units.h"
 #include "clay/selftest/CLAY_StandardFileChecks.h"
 #include "clay/selftest/CLAY_UnitTests.h"
 #include "db/DB_Records.h"
@@ -97,7 +98,36 @@ void JsonConversionTests(const UnitTestCounters& c, const char16_t* root, const 
     EndUnitTestWith(c, CompareFilesByteForByte(json.Path(), jsonAgain.Path()) == 1);
 }
 
+// The current drawing in metres while the roundabout tests build their
+// junctions in it (their lengths are metres, whatever the drawing's own
+// unit), and in its own unit again afterwards.
+class MetricDrawing {
+ public:
+  explicit MetricDrawing(DrawingSettings* settings) : settings_(settings) {
+    if (!settings_) return;
+    units_ = settings_->DrawingUnits;
+    if (ScalingUnitDetails* metres = FindUnitFromAbreviation(kUnitLength, u"m")) settings_->DrawingUnits = metres;
+  }
+  MetricDrawing(const MetricDrawing&) = delete;
+  MetricDrawing& operator=(const MetricDrawing&) = delete;
+  ~MetricDrawing() {
+    if (settings_) settings_->DrawingUnits = units_;
+  }
+
+ private:
+  DrawingSettings* settings_ = nullptr;
+  ScalingUnitDetails* units_ = nullptr;
+};
+
 constexpr char16_t kStandardA[] = u"325be455-a574-4ce7-a893-945c6d1547c8";
+
+// The quantities read from the roundabout without arms, besides its
+// extended total area and its elevation change: the island, apron, arm
+// island, offside, carriageway and total rows.
+constexpr int32_t kReadQuantities[] = {kQuantityIslandArea,     kQuantityIslandKerb,     kQuantityApronKerb,
+                                       kQuantityArmIslandArea,  kQuantityArmIslandKerb,  kQuantityArmOffsideArea,
+                                       kQuantityArmOffsideKerb, kQuantityCarriagewayArea, kQuantityNearsideKerb,
+                                       kQuantityTotalArea};
 
 // Truncated to thousandths, as the dimensions are compared.
 double Thousandths(double value) { return std::trunc(value * 1000) / 1000; }
@@ -219,7 +249,9 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
   }
   PrintUnitTestMessage(u"Grips Found %li\n", CountJunctionGrips(junction));
   CalculateJunctionQuantities(junction);
+  for (int32_t id : kReadQuantities) GetJunctionQuantityValue(junction, id, kQuantityValue);
   PrintUnitTestMessage(u"No Arm Area %f\n", GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue));
+  GetJunctionQuantityValue(junction, kQuantityElevationChange, kQuantityValue);
 
   const double far = 200 * m;
   const sPoint east{far, 0, 0}, west{-far, 0, 0}, north{0, far, 0}, south{0, -far, 0}, side{5 * m, 0, 0};
@@ -250,6 +282,7 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
   CalculateJunctionQuantities(junction);
   const double area = GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue);
   PrintUnitTestMessage(u"4 arm area %f\n", area);
+  ReportJunctionQuantities(junction);
 
   CorvaldCadEntity* clone = nullptr;
   if (CreateJunction(0, settings, &clone, kJunctionKindRoundabout, standard) != 1 || !clone) {
@@ -448,6 +481,7 @@ int32_t RunJTNUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int
   if (Settings) {
     standard_file_checks::RunStandardFileChecks<JunctionTraits>(c, outputFolder, options, kJunctionStandardFiles);
     JsonConversionTests(c, rootFolder, outputFolder, options);
+    const MetricDrawing metric(CurrentDrawingSettingsPtr());
     RoundaboutTest(c, options);
     SplitterTest(c, options);
     DefinitionLineTest(c, options, false);
