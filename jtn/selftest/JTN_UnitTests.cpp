@@ -123,7 +123,8 @@ constexpr char16_t kStandardA[] = u"325be455-a574-4ce7-a893-945c6d1547c8";
 
 // The quantities read from the roundabout without arms, besides its
 // extended total area and its elevation change: the island, apron, arm
-// island, offside, carriageway and total rows.
+// island, offside, carriageway and total rows. They are read, not compared
+// (a getter that reads out of its table shows under the sanitizers).
 constexpr int32_t kReadQuantities[] = {kQuantityIslandArea,     kQuantityIslandKerb,     kQuantityApronKerb,
                                        kQuantityArmIslandArea,  kQuantityArmIslandKerb,  kQuantityArmOffsideArea,
                                        kQuantityArmOffsideKerb, kQuantityCarriagewayArea, kQuantityNearsideKerb,
