@@ -8,7 +8,7 @@
 //   - in the common library folder ({public documents}\Pathora\Library, the
 //     runner's root folder): 16 junction-standards files, among them
 //     "GB_Junctions.KTJ" and "US_1400.ktj" (roundabout standards A and B, B
-//     with splitter-triangle values),
+//     with splitter-triangle and slip-lane values),
 //     16 parking-standards files, among them "GB_Parking.KTS" and
 //     "US_1400.kts" (two standards, one of them P), and the vehicle library
 //     "GB_Vehicles.KTL"; no boarding-bridge file. Every standard has a GUID
@@ -129,6 +129,31 @@ void AddSplitterValues(JunctionStandard* s) {
   }
 }
 
+// The slip lane of one lane a roundabout standard offers: a 3.5 m lane
+// leaving its entry 60 m out from the roundel after a 5 m gap and a taper of
+// 1 in 10 over the 0.5 m kerb offset, with 20 m deceleration and
+// acceleration regions and a 20 m / 30 m / 20 m compound curve round the
+// corner between two arms.
+void AddSlipLaneValues(JunctionStandard* s) {
+  DesignStandard_JunctionArmSlipLane& lane = s->SlipLanes[0];
+  lane.EntryNewLaneNumber = 1;
+  lane.ExitNewLaneNumber = 1;
+  SetDefault(lane.InnerLaneWidth, Metres(3.5));
+  SetDefault(lane.RoadWidth, Metres(3.5));
+  for (DesignStandard_SlipLaneRegion* region : {&lane.EntryRegions[0], &lane.ExitRegions[0]}) {
+    SetDefault(region->RegionLength, Metres(20));
+    SetDefault(region->GapLength, Metres(5));
+    SetDefault(region->DistanceFromRoundel, Metres(60));
+    SetDefault(region->InnerTaperLengthRatio, 10000);  // thousandths
+    SetDefault(region->OuterFlareLengthRatio, 1000);
+  }
+  DesignStandard_SlipLaneCurve& curve = lane.Curve;
+  SetDefault(curve.InnerCurbOffset, Metres(0.5));
+  SetDefault(curve.EntryRadius, Metres(20));
+  SetDefault(curve.MiddleRadius, Metres(30));
+  SetDefault(curve.ExitRadius, Metres(20));
+}
+
 bool WriteJunctionStandards(const fs::path& folder) {
   bool ok = true;
   for (int32_t n = 0; n < kStandardFiles; ++n) {
@@ -141,7 +166,10 @@ bool WriteJunctionStandards(const fs::path& folder) {
       JunctionStandard* b = nullptr;
       made = made && AddRoundaboutStandard(file, u"Standard A", kRoundaboutStandardA) &&
              (b = AddRoundaboutStandard(file, u"Standard B", kRoundaboutStandardB)) != nullptr;
-      if (b) AddSplitterValues(b);
+      if (b) {
+        AddSplitterValues(b);
+        AddSlipLaneValues(b);
+      }
     } else {
       made = made && AddRoundaboutStandard(file, u"Roundabout", FixtureGUID(1, n, 0));
     }

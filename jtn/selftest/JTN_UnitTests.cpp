@@ -8,6 +8,7 @@
 #include "JunctionStandards.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_sChar.h"
+#include "clay/CLAY_Units.h"
 #include "clay/selftest/CLAY_StandardFileChecks.h"
 #include "clay/selftest/CLAY_UnitTests.h"
 #include "db/DB_Records.h"
@@ -17,9 +18,11 @@
 #include "clay/CLAY_Registry.h"
 #include "dwg/DWG_Grips.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_OuterDefinitionLine.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_Standards.h"
+#include "jtn/selftest/JTN_DefinitionLineChecks.h"
 #include "lib_dwg.h"
 
 namespace {
@@ -95,7 +98,37 @@ void JsonConversionTests(const UnitTestCounters& c, const char16_t* root, const 
     EndUnitTestWith(c, CompareFilesByteForByte(json.Path(), jsonAgain.Path()) == 1);
 }
 
+// The current drawing in metres while the roundabout tests build their
+// junctions in it (their lengths are metres, whatever the drawing's own
+// unit), and in its own unit again afterwards.
+class MetricDrawing {
+ public:
+  explicit MetricDrawing(DrawingSettings* settings) : settings_(settings) {
+    if (!settings_) return;
+    units_ = settings_->DrawingUnits;
+    if (ScalingUnitDetails* metres = FindUnitFromAbreviation(kUnitLength, u"m")) settings_->DrawingUnits = metres;
+  }
+  MetricDrawing(const MetricDrawing&) = delete;
+  MetricDrawing& operator=(const MetricDrawing&) = delete;
+  ~MetricDrawing() {
+    if (settings_) settings_->DrawingUnits = units_;
+  }
+
+ private:
+  DrawingSettings* settings_ = nullptr;
+  ScalingUnitDetails* units_ = nullptr;
+};
+
 constexpr char16_t kStandardA[] = u"325be455-a574-4ce7-a893-945c6d1547c8";
+
+// The quantities read from the roundabout without arms, besides its
+// extended total area and its elevation change: the island, apron, arm
+// island, offside, carriageway and total rows. They are read, not compared
+// (a getter that reads out of its table shows under the sanitizers).
+constexpr int32_t kReadQuantities[] = {kQuantityIslandArea,     kQuantityIslandKerb,     kQuantityApronKerb,
+                                       kQuantityArmIslandArea,  kQuantityArmIslandKerb,  kQuantityArmOffsideArea,
+                                       kQuantityArmOffsideKerb, kQuantityCarriagewayArea, kQuantityNearsideKerb,
+                                       kQuantityTotalArea};
 
 // Truncated to thousandths, as the dimensions are compared.
 double Thousandths(double value) { return std::trunc(value * 1000) / 1000; }
@@ -217,7 +250,9 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
   }
   PrintUnitTestMessage(u"Grips Found %li\n", CountJunctionGrips(junction));
   CalculateJunctionQuantities(junction);
+  for (int32_t id : kReadQuantities) GetJunctionQuantityValue(junction, id, kQuantityValue);
   PrintUnitTestMessage(u"No Arm Area %f\n", GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue));
+  GetJunctionQuantityValue(junction, kQuantityElevationChange, kQuantityValue);
 
   const double far = 200 * m;
   const sPoint east{far, 0, 0}, west{-far, 0, 0}, north{0, far, 0}, south{0, -far, 0}, side{5 * m, 0, 0};
@@ -248,6 +283,7 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
   CalculateJunctionQuantities(junction);
   const double area = GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue);
   PrintUnitTestMessage(u"4 arm area %f\n", area);
+  ReportJunctionQuantities(junction);
 
   CorvaldCadEntity* clone = nullptr;
   if (CreateJunction(0, settings, &clone, kJunctionKindRoundabout, standard) != 1 || !clone) {
@@ -314,6 +350,129 @@ void SplitterTest(const UnitTestCounters& c, const char16_t* options) {
   EndUnitTestWith(c, pass);
 }
 
+// ---------------------------------------------------------------------------
+// Definition lines
+
+constexpr char16_t kStandardB[] = u"4551cf1d-dd0d-471e-a23e-ace8b89640b9";
+
+// Prints what a line failed; true when it passed.
+bool DefinitionLinePasses(const sPLine& line, double millimetre, const char16_t* side, const char16_t* which,
+                          int32_t mode) {
+  const DefinitionLineFaults faults = CheckDefinitionLine(line, millimetre);
+  if (faults.CoincidentPoints)
+    PrintUnitTestMessage(u"%ls %ls definition line failed coincident points test for mode %d\n", side, which, mode);
+  if (faults.Broken)
+    PrintUnitTestMessage(u"%ls %ls definition line failed continuous test for mode %d\n", side, which, mode);
+  return !faults.CoincidentPoints && !faults.Broken;
+}
+
+// A roundabout of standard B for a definition-line test, in the current
+// drawing; null (with the protocol's line printed) when there is none.
+CorvaldCadEntity* DefinitionLineRoundabout() {
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  if (!settings) {
+    PrintUnitTestMessage(u"Failed to get a drawing\n");
+    return nullptr;
+  }
+  JunctionStandard* standard = FindJunctionStandardFromGUID(settings, kStandardB, 1);
+  CorvaldCadEntity* junction = nullptr;
+  if (!standard) {
+    PrintUnitTestMessage(u"Failed to find standard:- %ls\n", kStandardB);
+    return nullptr;
+  }
+  if (CreateJunction(0, settings, &junction, kJunctionKindRoundabout, standard) != 1 || !junction) {
+    PrintUnitTestMessage(u"Failed to create roundabout using standard:- %ls\n", kStandardB);
+    return nullptr;
+  }
+  // Calculated once, so that arms are placed against its circles.
+  Recalculate(junction);
+  return junction;
+}
+
+// The outer modes in the order they are tried: single arc, line arc, arc
+// line arc, double arc.
+constexpr int32_t kOuterModes[] = {0, 1, 3, 2};
+
+// "Roundabout arm definition lines tests", with or without a straight
+// section in the splitter triangle: one arm of standard B, its inner lines
+// in every splitter and target mode, and its outer lines (the entry's with
+// and without a flare lane) in every outer mode.
+void DefinitionLineTest(const UnitTestCounters& c, const char16_t* options, bool straightSection) {
+  if (StartUnitTest(c.Started,
+                    straightSection ? u"Roundabout arm definition lines tests with straight section in triangle"
+                                    : u"Roundabout arm definition lines tests",
+                    options) != 1)
+    return;
+  CorvaldCadEntity* entity = DefinitionLineRoundabout();
+  if (!entity) {
+    EndUnitTestWith(c, false);
+    return;
+  }
+  const double m = CorvaldCadEntity::_1m(entity);
+  const double mm = CorvaldCadEntity::_1mm(entity);
+  const double far = 200 * m;
+  bool pass = AddTestArm(entity, {far, 0, 0}, {-far, 0, 0}, nullptr, {-far, 0, 0});
+  if (!pass) PrintUnitTestMessage(u"Failed Add Arm 1\n");
+  auto* junction = static_cast<Junction*>(entity);
+  auto* arm = static_cast<JunctionArm*>(junction->Arms.Head);
+  if (arm && straightSection) {
+    arm->StraightSectionAdditionalLength = 30 * m;
+    arm->ExtendStraightSection = 1;
+  }
+  for (int32_t splitter = 0; arm && splitter <= 2; ++splitter) {
+    arm->SplitterCalculationMode = splitter;
+    // The arms intersected again in this mode, their lines made afresh.
+    Recalculate(entity);
+    for (int32_t target = 0; target <= 3; ++target) {
+      arm->SplitterTargetMode = target;
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        const char16_t* name = side == &arm->Entry ? u"Entry" : u"Exit";
+        if (!CalculateArmInnerDefinitionLine(junction, arm, side)) {
+          PrintUnitTestMessage(u"CalculateArmInnerDefinitionLine (%ls) failed for mode %d, target %d\n", name, splitter,
+                               target);
+          pass = false;
+          continue;
+        }
+        pass = DefinitionLinePasses(side->CalculatedLines.InnerDefinitionLine, mm, name, u"inner", splitter) && pass;
+      }
+    }
+    for (int32_t outer : kOuterModes) {
+      arm->OuterETWCalculationMode = outer;
+      if (!CalculateArmOuterDefinitionLine(junction, arm, &arm->Entry)) {
+        PrintUnitTestMessage(u"CalculateArmOuterDefinitionLine (%ls) failed for mode %d\n", u"Entry", outer);
+        pass = false;
+        continue;
+      }
+      pass = DefinitionLinePasses(arm->Entry.CalculatedLines.OuterDefinitionLine, mm, u"Entry", u"outer", outer) && pass;
+    }
+    for (int32_t outer : kOuterModes) {
+      arm->OuterETWCalculationMode = outer;
+      arm->Entry.FlareLaneLength = 30 * m;
+      arm->Entry.FlareLaneTaperLengthRatio = 5;
+      arm->Entry.FlareLaneWidth = arm->Entry.RoadLaneWidth;
+      if (!CalculateArmOuterDefinitionLine(junction, arm, &arm->Entry) ||
+          !CalculateArmFlareLaneDefinitionLine(junction, arm, &arm->Entry)) {
+        PrintUnitTestMessage(u"CalculateArmFlareLaneDefinitionLine failed for mode %d\n", outer);
+        pass = false;
+        continue;
+      }
+      pass = DefinitionLinePasses(arm->Entry.CalculatedLines.OuterDefinitionLine, mm, u"Entry", u"outer", outer) && pass;
+    }
+    arm->Entry.FlareLaneLength = 0;
+    for (int32_t outer : kOuterModes) {
+      arm->OuterETWCalculationMode = outer;
+      if (!CalculateArmOuterDefinitionLine(junction, arm, &arm->Exit)) {
+        PrintUnitTestMessage(u"CalculateArmOuterDefinitionLine (%ls) failed for mode %d\n", u"Exit", outer);
+        pass = false;
+        continue;
+      }
+      pass = DefinitionLinePasses(arm->Exit.CalculatedLines.OuterDefinitionLine, mm, u"Exit", u"outer", outer) && pass;
+    }
+  }
+  DropJunction(&entity);
+  EndUnitTestWith(c, pass);
+}
+
 }  // namespace
 
 int32_t RunJTNUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int32_t* failed,
@@ -323,8 +482,11 @@ int32_t RunJTNUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int
   if (Settings) {
     standard_file_checks::RunStandardFileChecks<JunctionTraits>(c, outputFolder, options, kJunctionStandardFiles);
     JsonConversionTests(c, rootFolder, outputFolder, options);
+    const MetricDrawing metric(CurrentDrawingSettingsPtr());
     RoundaboutTest(c, options);
     SplitterTest(c, options);
+    DefinitionLineTest(c, options, false);
+    DefinitionLineTest(c, options, true);
   }
   PrintUnitTestMessage(u"Finishing JTN Unit tests\n");
   return *result;

@@ -293,6 +293,10 @@ void ParkingRowTests(const UnitTestCounters& c, const char16_t* root, const char
   if (settings) {
     if (ScalingUnitDetails* metres = FindUnitFromAbreviation(kUnitLength, u"m")) settings->DrawingUnits = metres;
     settings->UnitsPerDrawingUnit = 1;
+    // Traffic keeps right, as when the expected counts were recorded: a new
+    // drawing's driving side follows the machine's locale, and the markings
+    // of a row follow the driving side.
+    settings->DrivingConvention = 1;
     if (CreateParkingRow(0, settings, &row) != 1) row = nullptr;
   }
   if (!standard || !row) {

@@ -7,8 +7,9 @@
 # suite, the acceptance tests with one processed file for each sample drawing
 # (the text file beside them is never opened) and the final result 1. The
 # results file beside each sample names it and holds its counts; the output
-# folder keeps the named test files and no temporary one. The second run
-# prints the same protocol.
+# folder keeps the named test files and no temporary one. The second run,
+# where traffic keeps left (the first where it keeps right), prints the same
+# protocol.
 #   cmake -DKOVEX=<console> -DSELFTEST_ROOT=<self-test data> -DSCRIPT=<selftest.scr> -DWORK=<scratch folder>
 #         -P CheckSelfTests.cmake
 
@@ -58,6 +59,8 @@ set(expected_lines
     "Junction Create and manipulate a roudabout Test"
     "cloned 4 arm area "
     "Roundabout arm splitter tests"
+    "Roundabout arm definition lines tests"
+    "Roundabout arm definition lines tests with straight section in triangle"
     "Finishing JTN Unit tests"
     "Starting PBB Unit tests"
     "Boarding Bridge Standard File Count Test"
@@ -109,7 +112,10 @@ function(check_protocol text)
   endif()
 endfunction()
 
-run_program(0 "${KOVEX}" -l testhost --root "${root}" -s "${SCRIPT}")
+# A new drawing's driving side follows the machine's locale: the first run
+# is made where traffic keeps right, the second where it keeps left, and the
+# protocol is the same.
+run_program(0 "${CMAKE_COMMAND}" -E env LC_ALL=de_DE.UTF-8 "${KOVEX}" -l testhost --root "${root}" -s "${SCRIPT}")
 set(first "${last_output}")
 check_protocol("${first}")
 
@@ -140,7 +146,7 @@ if(NOT kept STREQUAL "EmptyDWG190010.cvc;JunctionStandard190010.ktj;ParkingStand
   fail("the output folder holds more or less than the named test files: ${kept}")
 endif()
 
-run_program(0 "${KOVEX}" -l testhost --root "${root}" -s "${SCRIPT}")
+run_program(0 "${CMAKE_COMMAND}" -E env LC_ALL=en_GB.UTF-8 "${KOVEX}" -l testhost --root "${root}" -s "${SCRIPT}")
 if(NOT last_output STREQUAL first)
   fail("the second run printed another protocol:\n${first}\n---\n${last_output}")
 endif()

@@ -3,16 +3,23 @@
 #include <filesystem>
 #include <string>
 
+#include "DrawingSettings.h"
 #include "EngineFixture.h"
+#include "PathBuilder.h"
 #include "Slots.h"
+#include "clay/CLAY_Units.h"
 #include "jtn/JTN_Standards.h"
 
 using testing_support::EngineTest;
+using testing_support::PathDrawing;
 using testing_support::U16;
 
 namespace {
 
 class JtnSelfTestSuiteTest : public EngineTest {};
+
+DrawingSettings* gCurrentDrawing = nullptr;
+DrawingSettings* CurrentDrawing() { return gCurrentDrawing; }
 
 TEST_F(JtnSelfTestSuiteTest, ThePoolMustHoldSixteenStandardFiles) {
   struct Case {
@@ -43,6 +50,28 @@ TEST_F(JtnSelfTestSuiteTest, ThePoolMustHoldSixteenStandardFiles) {
     EXPECT_NE(out.find("Finishing JTN Unit tests\n"), std::string::npos) << out;
     EXPECT_EQ(result, -1);
   }
+}
+
+// The roundabout tests work in metres in the host's current drawing; a
+// drawing in millimetres is in millimetres again after the suite.
+TEST_F(JtnSelfTestSuiteTest, TheCurrentDrawingKeepsItsOwnUnit) {
+  PathDrawing drawing;
+  gCurrentDrawing = drawing.Settings();
+  StoreSlot<slot::CurrentDrawingSettingsPtr>(Settings, CurrentDrawing);
+  ScalingUnitDetails* millimetres = FindUnitFromAbreviation(kUnitLength, u"mm");
+  ASSERT_NE(millimetres, nullptr);
+  gCurrentDrawing->DrawingUnits = millimetres;
+  const std::string output = (root_.path() / "out").string();
+  std::filesystem::create_directories(output);
+  int32_t result = 1, passed = 0, failed = 0;
+  uint32_t started = 0;
+  testing::internal::CaptureStdout();
+  RunJTNUnitTests(&result, &started, &passed, &failed, U16(root_.path().string()).c_str(), U16(output).c_str(), u"");
+  const std::string out = testing::internal::GetCapturedStdout();
+  // The roundabout tests ran (and found no standard in this root).
+  EXPECT_NE(out.find("Junction Create and manipulate a roudabout Test"), std::string::npos) << out;
+  EXPECT_EQ(gCurrentDrawing->DrawingUnits, millimetres);
+  gCurrentDrawing = nullptr;
 }
 
 }  // namespace
