@@ -25,7 +25,6 @@ namespace {
 constexpr char kFile[] = "JTN_Utility";
 constexpr int32_t kMaxArcVertices = 3600;
 constexpr int32_t kMaxSortedOffsets = 50;
-constexpr int32_t kMaxAlignmentVertices = 4000;
 
 // Replaces the polyline's vertices by those of `from`, which is dropped.
 void TakeVertices(sPLine* polyline, sPLine* from) {
@@ -285,66 +284,6 @@ sPLineVertex* FirstPolylineCircleCrossing(const sPLine* polyline, const sPoint* 
 }
 
 // ------------------------------------------------------- arm constructions
-
-bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, int32_t) {
-  JunctionRoundabout* roundabout = AsRoundabout(junction);
-  if (!roundabout || !arm) return false;
-  const sPLine* active = JunctionArm::ActiveAlignment(arm, junction);
-  if (!sPLine::IsALine(active)) return false;
-  const double outside = JunctionRoundabout::OutsideETWRadius(junction);
-  sPoint cut{};
-  sPLineVertex* segment = FirstPolylineCircleCrossing(active, &junction->Location, outside, &cut);
-  if (!segment) return false;
-  sPLine adjusted;
-  CopysPline(&adjusted, active, kFile, __LINE__, false, nullptr, nullptr);
-  sPLineVertex* own = sPLine::GetVertex(&adjusted, [&] {
-    int32_t i = 0;
-    for (const sPLineVertex* v = active->FirstVertex; v != segment; v = v->Next) ++i;
-    return i;
-  }());
-  TrimAt(&adjusted, own, &cut, true, true);
-  if (!sPLine::IsALine(&adjusted)) {
-    sPLine::Drop(&adjusted);
-    return false;
-  }
-  // Vertices no further apart than the arm's arc segment length where the
-  // arm is built: the side constructions walk the alignment vertex by vertex.
-  // Farther out an arm is only its straight run (the alignment is drawn on
-  // 1 km beyond its ends), and points sampled there would be carried by
-  // every line built along the arm and by every offset of those.
-  sPLine::Drop(&arm->AdjustedAlignment);
-  const double spacing = std::max(GetArmScaledLength(junction, arm), sPLineLength(&adjusted, nullptr) / kMaxAlignmentVertices);
-  const double dense = GetArmSampledReach(junction, arm);
-  for (const sPLineVertex* v = adjusted.FirstVertex; v; v = v->Next) {
-    sPLine::Add(&arm->AdjustedAlignment, &v->Point, v->Bulge);
-    if (!v->Next || !BulgeIsStraight(v->Bulge)) continue;
-    const int32_t pieces =
-        std::clamp(static_cast<int32_t>(std::ceil(Distance2D(&v->Point, &v->Next->Point) / spacing)), 1,
-                   kMaxAlignmentVertices);
-    for (int32_t k = 1; k < pieces; ++k) {
-      const double t = static_cast<double>(k) / pieces;
-      const sPoint p{v->x + t * (v->Next->x - v->x), v->y + t * (v->Next->y - v->y), v->z + t * (v->Next->z - v->z)};
-      if (Distance2D(&p, &junction->Location) > dense) continue;  // on the segment: the shape is unchanged
-      sPLine::Add(&arm->AdjustedAlignment, p.x, p.y, p.z);
-    }
-  }
-  sPLine::Drop(&adjusted);
-  arm->IntersectPoint = arm->AdjustedAlignment.LastVertex->Point;
-  sPoint blend{};
-  sPLineVertex* at =
-      FirstPolylineCircleCrossing(&arm->AdjustedAlignment, &junction->Location, junction->FastestPathSettings.InnerRadius,
-                                  &blend);
-  if (!at) {
-    at = arm->AdjustedAlignment.FirstVertex;
-    blend = at->Point;
-  }
-  // A blend point the user fixed stays where it is.
-  if ((arm->Flags & 0x100) || (arm->CalculationFlags & 0x8000)) return true;
-  arm->BlendPoint = blend;
-  arm->BlendPointAngle = Direction(&at->Point, &at->Next->Point);
-  return true;
-}
-
 
 int32_t GetArmOuterLinePoint(Junction*, JunctionArm*, JunctionArmSideValues*, int32_t) { return 0; }
 

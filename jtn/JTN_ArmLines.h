@@ -83,15 +83,6 @@ sPLineVertex* FirstPolylineCircleCrossing(const sPLine* polyline, const sPoint* 
 
 // ------------------------------------------------------- arm constructions
 
-// The arm's adjusted alignment: its active alignment cut at the outside
-// circle of the circulatory carriageway (IntersectPoint the cut end) with
-// BlendPoint its crossing with the junction's InnerRadius (the alignment's
-// first vertex when it starts inside that ring) and BlendPointAngle the
-// direction of the alignment there; its straight segments are divided at
-// the arm's arc segment length. False, the arm unchanged, when the
-// alignment does not reach the outside circle.
-bool CalculateArmAlignmentToOutsideCircle(Junction* junction, JunctionArm* arm, int32_t mode);
-
 // The side's flare-lane line (JTN_OuterDefinitionLine.h has it with the
 // flare's other services). The inner and outer definition lines and their
 // readers are in JTN_InnerDefinitionLine.h and JTN_OuterDefinitionLine.h.

@@ -228,6 +228,46 @@ TEST_F(ApproachAlignmentTest, TheDeflectionApproachIsOneArcThenTheStraightBeside
   EXPECT_NEAR(std::fabs(first->Next->y - first->y), 0, 0.01 * kMetre);
 }
 
+// The spline approach takes its shape from the drawn line alone: on a line
+// aimed at the centre it meets the circle head on, whatever the arm's
+// deflection. Only the deflection construction sets the arm off beside the
+// centre by its deflection.
+TEST_F(ApproachAlignmentTest, OnALineAimedAtTheCentreOnlyTheDeflectionConstructionSetsTheArmAside) {
+  const struct {
+    const char* name;
+    int32_t flags2;
+    double deflection;  // metres
+    double beside;      // metres: the approach's last segment from the centre
+  } cases[] = {
+      {"spline, no deflection", 0, 0, 0},
+      {"spline, 2 m", 0, 2, 0},
+      {"spline, -3 m", 0, -3, 0},
+      {"deflection construction, none", kArmDeflectionApproach, 0, 0},
+      {"deflection construction, 2 m", kArmDeflectionApproach, 2, 2},
+      {"deflection construction, -3 m", kArmDeflectionApproach, -3, 3},
+  };
+  for (const auto& c : cases) {
+    auto junction = Roundabout();
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    SetAlignment(arm, {{100, 0}, {20, 0}});
+    arm->Flags2 = c.flags2;
+    arm->Deflection = c.deflection * kMetre;
+    arm->DeviationPointOffset = 10 * kMetre;
+    arm->StraightSectionAdditionalLength = 5 * kMetre;
+    ASSERT_TRUE(CalculateArmApproachAlignment(junction.get(), arm)) << c.name;
+    EXPECT_NEAR(Radius(arm->IntersectPoint), kOutsideRadius, kMicrometre) << c.name;
+    const sPLineVertex* end = arm->AdjustedAlignment.LastVertex;
+    ASSERT_TRUE(end && end->Previous) << c.name;
+    EXPECT_NEAR(LineDistance(junction->Location, end->Previous->Point, end->Point), c.beside * kMetre,
+                kMicrometre)
+        << c.name;
+    if (c.beside == 0) {
+      for (const sPLineVertex* v = arm->AdjustedAlignment.FirstVertex; v; v = v->Next)
+        EXPECT_NEAR(v->y, 0, kMicrometre) << c.name;
+    }
+  }
+}
+
 TEST_F(ApproachAlignmentTest, ATransitionArcLeadsSmoothlyOntoTheStraight) {
   // Drawn a metre beside the centre: the construction tells the sides of
   // the line through the centre apart.
