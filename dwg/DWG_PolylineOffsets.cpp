@@ -559,8 +559,8 @@ struct WalkCounts {
   // Where the walk cannot vouch that the offset keeps its distance from the
   // source (a loop cut at a crossing, a backward piece dropped or an end
   // piece gone where the source bends away from the offset side, a mitre
-  // reaching past a segment beside it), the offset is taken as the boundary
-  // of the swept region instead.
+  // reaching past a segment beside it other than round a convex stretch),
+  // the offset is taken as the boundary of the swept region instead.
   bool sharp = false;
 };
 
@@ -573,6 +573,67 @@ bool TurnsTowardOffset(const sPoint& u, const sPoint& w, double distance) {
 
 // The chord direction of the straight segment a -> b.
 sPoint ChordOf(const sPLineVertex* a, const sPLineVertex* b) { return sPoint{b->x - a->x, b->y - a->y, 0.0}; }
+
+// Whether going from direction u to direction w keeps on (within rounding)
+// the same line: a vertex there is no corner at all.
+bool RunsStraightOn(const sPoint& u, const sPoint& w) {
+  constexpr double kStraightSine = 1e-9;
+  const double cross = u.x * w.y - u.y * w.x;
+  return PlanDot(u, w) > 0.0 && std::fabs(cross) <= kStraightSine * std::sqrt(PlanDot(u, u) * PlanDot(w, w));
+}
+
+// Turns towards the offset side, or keeps straight on.
+bool BendsTowardOrStraight(const sPoint& u, const sPoint& w, double distance) {
+  return TurnsTowardOffset(u, w, distance) || RunsStraightOn(u, w);
+}
+
+// A mitre at B reaching further (reach, along the pieces) than a segment
+// beside it is long is harmless where every corner it reaches past also
+// turns away from the offset side (or keeps straight on) and the corners
+// together turn less than a right angle: the offset runs round the outside
+// of a convex stretch there, which no other part of it comes back to. Only
+// plain straight segments qualify; an arc, a run of coincident vertices or
+// an end of the section within reach leaves the question open (false).
+bool MitreStaysClear(const sPLineVertex* first, const sPLineVertex* last, const sPLineVertex* segment,
+                     const sPLineVertex* B, const sPLineVertex* C, double reach, double distance) {
+  const sPoint in = ChordOf(segment, B), out = ChordOf(B, C);
+  if (segment != B->Previous || C != B->Next) return false;
+  double turned = std::fabs(std::atan2(in.x * out.y - in.y * out.x, PlanDot(in, out)));
+  // A corner of two lines that are parallel but for rounding is placed by
+  // that rounding, anywhere along them: its reach must be the mitre's own.
+  constexpr double kMitreAgreement = 1e-6;
+  if (!(std::fabs(reach - std::fabs(distance) * std::tan(turned / 2.0)) <= kMitreAgreement * std::fabs(distance)))
+    return false;
+  // Corners ahead, from C on, while the reach passes them.
+  double along = std::sqrt(PlanDot(out, out));
+  sPoint chord = out;
+  for (const sPLineVertex* X = C; along < reach;) {
+    if (X == last) return false;
+    const sPLineVertex* Y = X->Next;
+    if (!Y || !BulgeIsStraight(X->Bulge) || !Apart(&X->Point, &Y->Point)) return false;
+    const sPoint next = ChordOf(X, Y);
+    if (TurnsTowardOffset(chord, next, distance) && !RunsStraightOn(chord, next)) return false;
+    turned += std::fabs(std::atan2(chord.x * next.y - chord.y * next.x, PlanDot(chord, next)));
+    along += std::sqrt(PlanDot(next, next));
+    chord = next;
+    X = Y;
+  }
+  // Corners behind, from the segment's start back.
+  along = std::sqrt(PlanDot(in, in));
+  chord = in;
+  for (const sPLineVertex* X = segment; along < reach;) {
+    if (X == first) return false;
+    const sPLineVertex* W = X->Previous;
+    if (!W || !BulgeIsStraight(W->Bulge) || !Apart(&W->Point, &X->Point)) return false;
+    const sPoint before = ChordOf(W, X);
+    if (TurnsTowardOffset(before, chord, distance) && !RunsStraightOn(before, chord)) return false;
+    turned += std::fabs(std::atan2(before.x * chord.y - before.y * chord.x, PlanDot(before, chord)));
+    along += std::sqrt(PlanDot(before, before));
+    chord = before;
+    X = W;
+  }
+  return turned < kHalfPi;
+}
 
 // A straight piece of the result: the vertex it starts at and the source
 // segment it offsets (from null for a piece that is no straight offset).
@@ -607,8 +668,10 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
         Intersect2Lines2D(&b0, &b1, &n0, &n1, &meet) == 0)
       return;
     const sPoint dropped = ChordOf(top.from, top.to);
-    if (!TurnsTowardOffset(ChordOf(below.from, below.to), dropped, distance) ||
-        !TurnsTowardOffset(dropped, nextChord, distance))
+    // A piece that keeps straight on from its neighbour is one segment with
+    // it: dropping it moves nothing.
+    if (!BendsTowardOrStraight(ChordOf(below.from, below.to), dropped, distance) ||
+        !BendsTowardOrStraight(dropped, nextChord, distance))
       counts->sharp = true;
     DropsPLineVertex(top.vertex);
     pieces->pop_back();
@@ -742,8 +805,9 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
     if (settle && !corner.join && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge)) {
       // A mitre that runs on past the length of a segment beside it (a sharp
       // outside corner) can reach across other parts of the offset.
-      if (!TurnsTowardOffset(chordIn, chordOut, offsetB) &&
-          Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB > std::fmin(lengthIn, lengthOut))
+      const double reach = Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB;
+      if (!TurnsTowardOffset(chordIn, chordOut, offsetB) && reach > std::fmin(lengthIn, lengthOut) &&
+          !MitreStaysClear(spec.first, spec.last, segment, B, C, std::sqrt(reach), offsetB))
         counts.sharp = true;
       sPoint n0, n1;
       if (tangents.OffsetLine(following, C, offsetB, &n0, &n1))

@@ -68,15 +68,6 @@ void sPointNormalizedCrossProduct(sPoint* crossProd, const sPoint* v1, const sPo
 
 double sPointMagnitude(const sPoint* vec) { return std::sqrt(vec->x * vec->x + vec->y * vec->y + vec->z * vec->z); }
 
-void sPointNormalize(sPoint* vec) {
-  if (!vec) return;
-  const double length = sPointMagnitude(vec);
-  if (length == 0.0) return;
-  vec->x /= length;
-  vec->y /= length;
-  vec->z /= length;
-}
-
 void sPointNormalize2D(sPoint* vec) {
   if (!vec) return;
   const double length = PlanLength(vec->x, vec->y);

@@ -6,6 +6,7 @@
 // The right-hand normal of a plan vector (x, y) is (y, -x), the left-hand
 // one (-y, x). Normalising leaves a zero vector unchanged. A line given as an
 // array is two consecutive points (start, end).
+#include <cmath>
 #include <cstdint>
 
 #include "lib_dwg.h"
@@ -39,7 +40,16 @@ void sPointCrossProduct(sPoint* crossProd, const sPoint* v1, const sPoint* v2); 
 void sPointCrossProductN(sPoint* crossProd, const sPoint* v1, const sPoint* v2);  // of the normalised inputs
 void sPointNormalizedCrossProduct(sPoint* crossProd, const sPoint* v1, const sPoint* v2);
 double sPointMagnitude(const sPoint* vec);
-void sPointNormalize(sPoint* vec);    // all three; null ignored
+// All three; null ignored. Inline: the offsets and the tangent helpers
+// normalise in their innermost loops, where a call cost more than the work.
+inline void sPointNormalize(sPoint* vec) {
+  if (!vec) return;
+  const double length = std::sqrt(vec->x * vec->x + vec->y * vec->y + vec->z * vec->z);
+  if (length == 0.0) return;
+  vec->x /= length;
+  vec->y /= length;
+  vec->z /= length;
+}
 void sPointNormalize2D(sPoint* vec);  // x and y by the plan length, z kept; null ignored
 double sPointDistance(const sPoint* p1, const sPoint* p2);
 double sPointDistanceSquared2D(const sPoint* p1, const sPoint* p2);

@@ -380,6 +380,64 @@ TEST(PolylineOffsetsTest, SharpKinksKeepTheDistance) {
   }
 }
 
+// Where the offset runs round the outside of a convex stretch, a mitre that
+// reaches past a short segment beside it (a joint of two densified curves a
+// hair apart, a corner between straight runs of short pieces) crosses
+// nothing: the walk's offset is the boundary of the swept region, vertex for
+// vertex. So is it where pieces that keep straight on from their neighbours
+// run backwards at an inside corner and go.
+TEST(PolylineOffsetsTest, MitresRoundAConvexStretchGiveTheBoundary) {
+  struct Row {
+    const char* name;
+    std::vector<V> source;
+    double distance;
+  };
+  // Points on a circle about the origin, counter-clockwise, the one at the
+  // middle split into two a hair apart along its tangent.
+  auto joint = [](double radius, double hair) {
+    std::vector<V> points;
+    for (int32_t k = 0; k <= 40; ++k) {
+      const double a = 0.3 + k * 0.02;
+      const sPoint tangent = P(-std::sin(a), std::cos(a));
+      for (double side : k == 20 ? std::vector<double>{-hair, hair} : std::vector<double>{0.0})
+        points.push_back({radius * std::cos(a) + side * tangent.x, radius * std::sin(a) + side * tangent.y, 0});
+    }
+    return points;
+  };
+  // Westwards in pieces of 0.3, a 46 degree turn to the right, westwards again.
+  auto corner = [] {
+    std::vector<V> points;
+    for (int32_t k = 0; k <= 20; ++k) points.push_back({95.0 - 0.3 * k, 8, 0});
+    for (int32_t k = 1; k <= 15; ++k) points.push_back({89.0 - 0.3 * k, 8 + 0.3 * k * std::tan(46 * pi / 180), 0});
+    const V turn = points.back();
+    for (int32_t k = 1; k <= 20; ++k) points.push_back({turn.x - 0.3 * k, turn.y, 0});
+    return points;
+  };
+  const Row rows[] = {
+      {"a hair-short joint, outside", joint(27.5, 0.0013), 1.5},
+      {"a hair-short joint, inside", joint(27.5, 0.0013), -1.5},
+      {"a joint in internal units", joint(27.5e6, 1300), 1.5e6},
+      {"straight runs meeting at a corner", corner(), 1.5},
+      {"the same corner from the other side", corner(), -1.5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly source;
+    for (const V& v : row.source) source.Add(v.x, v.y, 0.0, v.bulge);
+    Poly offset, boundary;
+    ASSERT_TRUE(CreateOffsetsPline(&offset, &source, row.distance, true, false, false));
+    ASSERT_TRUE(OffsetBoundaryPline(&boundary, &source, row.distance));
+    ASSERT_EQ(offset.Vertexes(), boundary.Vertexes());
+    double scale = 0.0;
+    for (const V& v : row.source) scale = std::fmax(scale, std::fmax(std::fabs(v.x), std::fabs(v.y)));
+    for (int32_t i = 0; i < offset.Vertexes(); ++i) {
+      EXPECT_NEAR(offset.At(i)->x, boundary.At(i)->x, 1e-12 * scale) << i;
+      EXPECT_NEAR(offset.At(i)->y, boundary.At(i)->y, 1e-12 * scale) << i;
+      EXPECT_NEAR(offset.At(i)->Bulge, boundary.At(i)->Bulge, 1e-12) << i;
+    }
+  }
+}
+
 // Inwards the neck of a dumbbell (two 10 x 10 squares joined by a neck 2
 // wide) closes at a distance of 1: beyond it the offset falls apart into two
 // rings, which one ring cannot be, and is refused; short of it the ring keeps
