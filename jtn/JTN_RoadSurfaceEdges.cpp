@@ -76,8 +76,8 @@ constexpr size_t kNowhere = std::numeric_limits<size_t>::max();
 // point that is not finite is always searched.
 class ReferenceRuns {
  public:
-  explicit ReferenceRuns(const sPLine* line) {
-    const uint32_t n = CountPolylineVertices(line);
+  // n: the line's vertex count.
+  ReferenceRuns(const sPLine* line, uint32_t n) {
     if (n < 2) return;
     vertices_.reserve(n);
     for (const sPLineVertex* v = line->FirstVertex; v && vertices_.size() < n && Belongs(line, v); v = v->Next)
@@ -177,6 +177,10 @@ bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLin
                               const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
                               RunWalk* walk, double* level);
 
+bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const ReferenceRuns& runs, double slope,
+                       const sPLineVertex* first, const sPLineVertex* last, int32_t side, const sPLineVertex* middle,
+                       bool mirrored, double metre, sPLine* output);
+
 }  // namespace
 
 bool LevelFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
@@ -264,10 +268,19 @@ bool OffsetLevelsAlongReference(const sPLine* edge, const sPLine* reference, dou
                                 const sPLineVertex* last, int32_t side, const sPLineVertex* middle, bool mirrored,
                                 double metre, sPLine* output) {
   if (!Belongs(edge, first) || !Belongs(edge, last) || !output) return false;
-  const sPLineVertex* cursor = nullptr;
   // Every vertex's normal is cut with the same reference: its runs are
   // found once for the walk.
-  const ReferenceRuns runs(reference);
+  const ReferenceRuns runs(reference, reference ? CountPolylineVertices(reference) : 0);
+  return OffsetLevelsAlong(edge, reference, runs, slope, first, last, side, middle, mirrored, metre, output);
+}
+
+namespace {
+
+bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const ReferenceRuns& runs, double slope,
+                       const sPLineVertex* first, const sPLineVertex* last, int32_t side, const sPLineVertex* middle,
+                       bool mirrored, double metre, sPLine* output) {
+  if (!Belongs(edge, first) || !Belongs(edge, last) || !output) return false;
+  const sPLineVertex* cursor = nullptr;
   RunWalk walk{&runs, kNowhere, kNowhere};
   if (runs.Usable()) walk.Middle = runs.Find(middle, 0, runs.LastSegment() + 1);
   RunWalk* walking = runs.Usable() && walk.Middle != kNowhere ? &walk : nullptr;
@@ -282,6 +295,8 @@ bool OffsetLevelsAlongReference(const sPLine* edge, const sPLine* reference, dou
   // The last vertex does not follow the first.
   return false;
 }
+
+}  // namespace
 
 namespace {
 
@@ -382,6 +397,8 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
   EdgeLevelPoint Q[6];
   if (!GetEdgeLevelPoints(junction, map, points, armCount, Q, targets)) return false;
   const bool straight = !vertical && (BreaksGrade(Q[0], Q[1], Q[2]) || BreaksGrade(Q[3], Q[4], Q[5]));
+  // Both walks across from the reference share its runs.
+  const ReferenceRuns runs(straight ? nullptr : reference, straight ? 0 : n);
   if (straight) {
     Q[1] = Q[0];
     Q[4] = Q[5];
@@ -396,8 +413,8 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
       return false;
     Q[1].Point.z = level;
   } else {
-    if (!OffsetLevelsAlongReference(edge, r.Line, cE, edge->FirstVertex, Q[1].Vertex, kEntrySide, r.Middle,
-                                    r.Mirrored, r.Metre, output) ||
+    if (!OffsetLevelsAlong(edge, r.Line, runs, cE, edge->FirstVertex, Q[1].Vertex, kEntrySide, r.Middle, r.Mirrored,
+                           r.Metre, output) ||
         !output->LastVertex)
       return false;
     Q[1].Point.z = output->LastVertex->z;
@@ -416,8 +433,8 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
   if (straight) return true;
 
   // Departure: across from the reference line again.
-  return OffsetLevelsAlongReference(edge, r.Line, cX, Q[4].Vertex, edge->LastVertex, kExitSide, r.Middle, r.Mirrored,
-                                    r.Metre, output);
+  return OffsetLevelsAlong(edge, r.Line, runs, cX, Q[4].Vertex, edge->LastVertex, kExitSide, r.Middle, r.Mirrored,
+                           r.Metre, output);
 }
 
 bool LevelEdgeLine(Junction* junction, JunctionArm* E, const sPLine* edge, const sPLine* reference, sPLine* output) {
