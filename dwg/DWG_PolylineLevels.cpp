@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "dwg/DWG_Intersections.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
@@ -41,6 +42,50 @@ const sPLineVertex* NearestLevelVertex(const sPLineVertex* from, const sPoint* p
   }
   return best;
 }
+
+// The vertices of a section of a polyline from `from` through `to` (to the
+// polyline's end when `to` does not follow it), each with the direction of
+// its segment (of the segment ending there for the last vertex), for
+// repeated searches of the nearest vertex whose segment runs a given way.
+class SectionDirections {
+ public:
+  bool empty() const { return vertices_.empty(); }
+
+  void Collect(const sPLineVertex* from, const sPLineVertex* to) {
+    for (const sPLineVertex* v = from; v; v = v->Next) {
+      Entry e{v, sPoint{0.0, 0.0, 0.0}, false};
+      if (v->Next)
+        e.has = PolylineSegmentTangent(v, v->Next, true, &e.tangent);
+      else if (v->Previous)
+        e.has = PolylineSegmentTangent(v->Previous, v, true, &e.tangent);
+      vertices_.push_back(e);
+      if (v == to) break;
+    }
+  }
+
+  // Of the vertices whose direction has a positive part along `heading`,
+  // the first of those nearest the point in plan; null when there is none.
+  const sPLineVertex* Nearest(const sPoint* point, const sPoint* heading) const {
+    double best = DBL_MAX;
+    const sPLineVertex* chosen = nullptr;
+    for (const Entry& e : vertices_) {
+      const double d2 = Distance2DSQRD(&e.vertex->Point, point);
+      if (d2 < best && e.has && e.tangent.x * heading->x + e.tangent.y * heading->y > 0.0) {
+        best = d2;
+        chosen = e.vertex;
+      }
+    }
+    return chosen;
+  }
+
+ private:
+  struct Entry {
+    const sPLineVertex* vertex;
+    sPoint tangent;
+    bool has;
+  };
+  std::vector<Entry> vertices_;
+};
 
 }  // namespace
 
@@ -114,6 +159,10 @@ bool MatchsPLineSectionToOther(const sPLine* polylineA, sPLine* polylineB, doubl
   const sPLineVertex* f = NearestLevelVertex(s, &B2->Point);
   const sPLineVertex* partner = s;
   bool inStep = true;
+  // Once out of step, every vertex of B looks for the nearest vertex of A's
+  // section whose segment runs its way: the section's directions are found
+  // once, not again for every vertex of B.
+  SectionDirections directions;
   for (sPLineVertex* b = B1; b; b = b->Next) {
     if (inStep && partner && sPointToleranceCheck2D(&b->Point, &partner->Point, tolerance)) {
       b->z = partner->z;
@@ -121,10 +170,15 @@ bool MatchsPLineSectionToOther(const sPLine* polylineA, sPLine* polylineB, doubl
     } else {
       inStep = false;
       sPoint tangent;
-      sPLineVertex* nearest = nullptr;
-      if (PolylineSegmentTangent(b, &tangent) &&
-          NearestVertexOnPolylineSection(&b->Point, polylineA, s, f, &tangent, &nearest, nullptr) && nearest)
-        b->z = nearest->z;
+      if (polylineA == polylineB) {
+        sPLineVertex* nearest = nullptr;
+        if (PolylineSegmentTangent(b, &tangent) &&
+            NearestVertexOnPolylineSection(&b->Point, polylineA, s, f, &tangent, &nearest, nullptr) && nearest)
+          b->z = nearest->z;
+      } else if (PolylineSegmentTangent(b, &tangent)) {
+        if (directions.empty()) directions.Collect(s, f);
+        if (const sPLineVertex* nearest = directions.Nearest(&b->Point, &tangent)) b->z = nearest->z;
+      }
     }
     if (b == B2) return true;
   }

@@ -24,6 +24,23 @@ using polyline_parts::CarriesStations;
 namespace {
 
 constexpr double kOnVertexSquared = 1e-10;  // a vertex this close (squared) ends the nearest-vertex scan
+// Below this part of the terms' size a dot product's sign is left to the
+// unit tangent; above it, rounding cannot change the sign.
+constexpr double kClearSign = 1e-6;
+
+// Whether the segment from a to b (a's bulge) leaves a with a positive part
+// along the heading, as the dot product of its unit tangent there decides.
+// The unscaled tangent has the same sign wherever the sum is not lost in
+// rounding, and needs no square root or division.
+bool SegmentStartRunsAlong(const sPLineVertex* a, const sPLineVertex* b, const sPoint* heading) {
+  sPoint t{0.0, 0.0, 0.0};
+  if (!PolylineSegmentPointTangentSPoint(&a->Point, &b->Point, a->Bulge, &a->Point, &t)) return false;
+  const double px = t.x * heading->x, py = t.y * heading->y;
+  const double dot = px + py;
+  if (std::fabs(dot) > kClearSign * (std::fabs(px) + std::fabs(py))) return dot > 0.0;
+  sPoint unit{0.0, 0.0, 0.0};
+  return PolylineSegmentTangent(a, b, true, &unit) && unit.x * heading->x + unit.y * heading->y > 0.0;
+}
 
 // The end of a vertex's segment for the nearest-points search: its successor,
 // or the first vertex for the last vertex of a closed polyline.
@@ -293,13 +310,10 @@ bool NearestVertexOnPolylineSection(const sPoint* point, const sPLine* polyline,
       bool accept = true;
       if (approxTangent) {
         // The vertex's segment must run the way the caller is heading.
-        sPoint t{0.0, 0.0, 0.0};
-        bool has = false;
         if (v->Next)
-          has = PolylineSegmentTangent(v, v->Next, true, &t);
-        else if (v->Previous)
-          has = PolylineSegmentTangent(v->Previous, v, true, &t);
-        accept = has && t.x * approxTangent->x + t.y * approxTangent->y > 0.0;
+          accept = SegmentStartRunsAlong(v, v->Next, approxTangent);
+        else
+          accept = v->Previous && SegmentStartRunsAlong(v->Previous, v, approxTangent);
       }
       if (accept) {
         best = d2;

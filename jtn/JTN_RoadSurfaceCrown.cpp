@@ -260,10 +260,6 @@ bool GetArmSideTransitionPoint(Junction* junction, JunctionArm* arm, int32_t sid
   const JunctionArmSideValues& values = SideOf(arm, side);
   sPoint reference = values.IntersectPoints.PointF;
   if (arm->SplitterCalculationMode != 0) ArmSplitterTriangleApex(junction, arm, &reference);
-  // The exit side's station outside the Diroraduv mode is the vertex nearest
-  // PointH1, as for the entry side, so that mode 2 has a point there too.
-  sPoint station = reference;
-  GetArmSideCrownStation(junction, arm, side, &station, nullptr);
   const int32_t mode = side == kEntrySide ? arm->EntryTransitionMode : arm->ExitTransitionMode;
   const double distance = side == kEntrySide ? arm->EntryTransitionDistance : arm->ExitTransitionDistance;
   const double L = sPLineLength(alignment, nullptr);
@@ -277,6 +273,11 @@ bool GetArmSideTransitionPoint(Junction* junction, JunctionArm* arm, int32_t sid
     case 1:
     case 2:
     case 3: {
+      // The exit side's station outside the Diroraduv mode is the vertex
+      // nearest PointH1, as for the entry side, so that mode 2 has a point
+      // there too.
+      sPoint station = reference;
+      if (mode == 2) GetArmSideCrownStation(junction, arm, side, &station, nullptr);
       const sPoint& target = mode == 1 ? arm->DeviationPoint : mode == 2 ? station : reference;
       sPLineVertex* segment = nullptr;
       if (!ProjectPointOntoPolylineOrNearVertex(alignment, &target, false, &at, &segment, nullptr, nullptr))

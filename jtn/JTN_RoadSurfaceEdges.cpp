@@ -9,11 +9,15 @@
 // edge, the exit one, the exit transition point and its end. Between the
 // transition points and the circulatory edge the levels run linearly in
 // chainage.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
+#include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_PolyLineIntersections.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "lib_dwg.h"
@@ -61,11 +65,135 @@ bool EdgeNormal(const sPLineVertex* V, bool mirrored, sPoint* normal) {
   return true;
 }
 
+constexpr size_t kNowhere = std::numeric_limits<size_t>::max();
+
+// The reference line's vertices in order and its segments in runs, each run
+// with the box of its vertices. A normal crosses a straight segment only
+// where the segment's box meets the normal's, so a walk that cuts one normal
+// after another with the reference only needs the segments from the first
+// run whose box meets the normal's to the last such run: the crossings, and
+// their order, are those of the whole section. A run holding an arc or a
+// point that is not finite is always searched.
+class ReferenceRuns {
+ public:
+  // n: the line's vertex count.
+  ReferenceRuns(const sPLine* line, uint32_t n) {
+    if (n < 2) return;
+    vertices_.reserve(n);
+    for (const sPLineVertex* v = line->FirstVertex; v && vertices_.size() < n && Belongs(line, v); v = v->Next)
+      vertices_.push_back(v);
+    // Only a plain list can be walked by position.
+    if (vertices_.size() != n || vertices_.back() != line->LastVertex || vertices_.back()->Next) {
+      vertices_.clear();
+      return;
+    }
+    const size_t segments = n - 1;
+    for (size_t first = 0; first < segments; first += kRun) {
+      const size_t end = std::min(segments, first + kRun);
+      Run run{vertices_[first]->x, vertices_[first]->y, vertices_[first]->x, vertices_[first]->y, false};
+      for (size_t i = first; i <= end; ++i) {
+        const sPLineVertex* v = vertices_[i];
+        if (!std::isfinite(v->x) || !std::isfinite(v->y)) run.always = true;
+        run.minX = std::fmin(run.minX, v->x);
+        run.minY = std::fmin(run.minY, v->y);
+        run.maxX = std::fmax(run.maxX, v->x);
+        run.maxY = std::fmax(run.maxY, v->y);
+        if (i < end && !BulgeIsStraight(v->Bulge)) run.always = true;
+      }
+      runs_.push_back(run);
+    }
+  }
+
+  bool Usable() const { return !vertices_.empty(); }
+  size_t LastSegment() const { return vertices_.size() - 2; }
+  const sPLineVertex* At(size_t i) const { return vertices_[i]; }
+
+  // The position of the vertex among positions from..to; kNowhere if absent.
+  size_t Find(const sPLineVertex* v, size_t from, size_t to) const {
+    for (size_t i = from; i <= to && i < vertices_.size(); ++i)
+      if (vertices_[i] == v) return i;
+    return kNowhere;
+  }
+
+  // Of segments first..last, the first and the last in a run whose box meets
+  // the line's; false when there is none.
+  bool Narrow(size_t first, size_t last, const sPoint& from, const sPoint& to, size_t* lo, size_t* hi) const {
+    const double minX = std::fmin(from.x, to.x), minY = std::fmin(from.y, to.y);
+    const double maxX = std::fmax(from.x, to.x), maxY = std::fmax(from.y, to.y);
+    auto meets = [&](size_t r) {
+      const Run& run = runs_[r];
+      return run.always || !(run.maxX < minX || run.minX > maxX || run.maxY < minY || run.minY > maxY);
+    };
+    size_t r = first / kRun;
+    while (r <= last / kRun && !meets(r)) ++r;
+    if (r > last / kRun) return false;
+    *lo = std::max(first, r * kRun);
+    r = last / kRun;
+    while (!meets(r)) --r;
+    *hi = std::min(last, r * kRun + kRun - 1);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kRun = 16;
+  struct Run {
+    double minX, minY, maxX, maxY;
+    bool always;
+  };
+  std::vector<const sPLineVertex*> vertices_;
+  std::vector<Run> runs_;
+};
+
+// Where the reference's walk stands: the segment the last crossing was on
+// and its position, and the position of the middle vertex.
+struct RunWalk {
+  const ReferenceRuns* Runs;
+  size_t Middle;
+  size_t Cursor;
+};
+
+// The crossings of the line from..to with the reference's section
+// start..end (null ends: the reference's own), as IntersectsPLineAndLine
+// finds them; with a walk, only over the segments that can hold them.
+// `range` receives the positions searched.
+int32_t CrossingsWithReference(sPLine* crossings, const sPLine* reference, const sPoint& from, const sPoint& to,
+                               const sPLineVertex* start, const sPLineVertex* end, const RunWalk* walk,
+                               size_t startAt, size_t endAt, size_t range[2]) {
+  range[0] = range[1] = kNowhere;
+  if (!walk || startAt == kNowhere || endAt == kNowhere)
+    return IntersectsPLineAndLine(crossings, reference, &from, &to, true, start, end);
+  const ReferenceRuns& runs = *walk->Runs;
+  // A section whose end does not follow its start runs on to the line's end;
+  // the segment leaving the end vertex is part of it.
+  const size_t last = endAt >= startAt ? std::min(endAt, runs.LastSegment()) : runs.LastSegment();
+  size_t lo = 0, hi = 0;
+  if (startAt > last || !runs.Narrow(startAt, last, from, to, &lo, &hi)) return 0;
+  range[0] = lo;
+  range[1] = hi;
+  return IntersectsPLineAndLine(crossings, reference, &from, &to, true, runs.At(lo), runs.At(hi));
+}
+
+bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
+                              const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
+                              RunWalk* walk, double* level);
+
+bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const ReferenceRuns& runs, double slope,
+                       const sPLineVertex* first, const sPLineVertex* last, int32_t side, const sPLineVertex* middle,
+                       bool mirrored, double metre, sPLine* output);
+
 }  // namespace
 
 bool LevelFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
                         const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
                         double* level) {
+  return LevelAcrossFromReference(reference, slope, V, side, middle, mirrored, metre, cursor, nullptr, level);
+}
+
+namespace {
+
+bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
+                              const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
+                              RunWalk* walk, double* level) {
   if (!reference || !V || !level || !reference->FirstVertex || !reference->FirstVertex->Next) return false;
   sPoint n{};
   if (!EdgeNormal(V, mirrored, &n)) return false;
@@ -75,17 +203,25 @@ bool LevelFromReference(const sPLine* reference, double slope, const sPLineVerte
   const bool entry = side == kEntrySide;
   const sPLineVertex* start = entry ? reference->FirstVertex : middle;
   const sPLineVertex* end = entry ? middle : reference->LastVertex;
+  const size_t lastAt = walk ? walk->Runs->LastSegment() + 1 : kNowhere;
+  size_t startAt = walk ? (entry ? 0 : walk->Middle) : kNowhere;
+  const size_t endAt = walk ? (entry ? walk->Middle : lastAt) : kNowhere;
   // A walk along the edge moves on along the reference, never back.
-  if (cursor && *cursor && Belongs(reference, *cursor)) start = *cursor;
+  if (cursor && *cursor && Belongs(reference, *cursor)) {
+    start = *cursor;
+    startAt = walk ? walk->Cursor : kNowhere;
+  }
 
   sPoint at{};
   const sPLineVertex* segment = nullptr;
   bool tryProjection = true;
   sPLine crossings;
-  int32_t count = IntersectsPLineAndLine(&crossings, reference, &from, &to, true, start, end);
+  size_t range[2];
+  int32_t count = CrossingsWithReference(&crossings, reference, from, to, start, end, walk, startAt, endAt, range);
   if (count <= 0) {
     sPLine::Empty(&crossings);
-    count = IntersectsPLineAndLine(&crossings, reference, &from, &to, true, nullptr, nullptr);
+    count = CrossingsWithReference(&crossings, reference, from, to, nullptr, nullptr, walk, walk ? 0 : kNowhere,
+                                   lastAt, range);
   }
   if (count == 1 && crossings.FirstVertex) {
     const sPLineVertex* c = crossings.FirstVertex;
@@ -94,7 +230,10 @@ bool LevelFromReference(const sPLine* reference, double slope, const sPLineVerte
     if ((c->x - V->x) * n.x + (c->y - V->y) * n.y >= 0.0) {
       at = c->Point;
       segment = static_cast<const sPLineVertex*>(c->UserPtr);
-      if (cursor && segment) *cursor = segment;
+      if (cursor && segment) {
+        *cursor = segment;
+        if (walk) walk->Cursor = range[0] == kNowhere ? kNowhere : walk->Runs->Find(segment, range[0], range[1]);
+      }
     }
     tryProjection = false;
   } else if (count > 1) {
@@ -123,14 +262,32 @@ bool LevelFromReference(const sPLine* reference, double slope, const sPLineVerte
   return true;
 }
 
+}  // namespace
+
 bool OffsetLevelsAlongReference(const sPLine* edge, const sPLine* reference, double slope, const sPLineVertex* first,
                                 const sPLineVertex* last, int32_t side, const sPLineVertex* middle, bool mirrored,
                                 double metre, sPLine* output) {
   if (!Belongs(edge, first) || !Belongs(edge, last) || !output) return false;
+  // Every vertex's normal is cut with the same reference: its runs are
+  // found once for the walk.
+  const ReferenceRuns runs(reference, reference ? CountPolylineVertices(reference) : 0);
+  return OffsetLevelsAlong(edge, reference, runs, slope, first, last, side, middle, mirrored, metre, output);
+}
+
+namespace {
+
+bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const ReferenceRuns& runs, double slope,
+                       const sPLineVertex* first, const sPLineVertex* last, int32_t side, const sPLineVertex* middle,
+                       bool mirrored, double metre, sPLine* output) {
+  if (!Belongs(edge, first) || !Belongs(edge, last) || !output) return false;
   const sPLineVertex* cursor = nullptr;
+  RunWalk walk{&runs, kNowhere, kNowhere};
+  if (runs.Usable()) walk.Middle = runs.Find(middle, 0, runs.LastSegment() + 1);
+  RunWalk* walking = runs.Usable() && walk.Middle != kNowhere ? &walk : nullptr;
   for (const sPLineVertex* v = first; v; v = v->Next) {
     double level = 0.0;
-    if (!LevelFromReference(reference, slope, v, side, middle, mirrored, metre, &cursor, &level)) return false;
+    if (!LevelAcrossFromReference(reference, slope, v, side, middle, mirrored, metre, &cursor, walking, &level))
+      return false;
     const sPoint p{v->x, v->y, level};
     AppendLevelPoint(output, &p);
     if (v == last) return true;
@@ -138,6 +295,8 @@ bool OffsetLevelsAlongReference(const sPLine* edge, const sPLine* reference, dou
   // The last vertex does not follow the first.
   return false;
 }
+
+}  // namespace
 
 namespace {
 
@@ -238,6 +397,8 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
   EdgeLevelPoint Q[6];
   if (!GetEdgeLevelPoints(junction, map, points, armCount, Q, targets)) return false;
   const bool straight = !vertical && (BreaksGrade(Q[0], Q[1], Q[2]) || BreaksGrade(Q[3], Q[4], Q[5]));
+  // Both walks across from the reference share its runs.
+  const ReferenceRuns runs(straight ? nullptr : reference, straight ? 0 : n);
   if (straight) {
     Q[1] = Q[0];
     Q[4] = Q[5];
@@ -252,8 +413,8 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
       return false;
     Q[1].Point.z = level;
   } else {
-    if (!OffsetLevelsAlongReference(edge, r.Line, cE, edge->FirstVertex, Q[1].Vertex, kEntrySide, r.Middle,
-                                    r.Mirrored, r.Metre, output) ||
+    if (!OffsetLevelsAlong(edge, r.Line, runs, cE, edge->FirstVertex, Q[1].Vertex, kEntrySide, r.Middle, r.Mirrored,
+                           r.Metre, output) ||
         !output->LastVertex)
       return false;
     Q[1].Point.z = output->LastVertex->z;
@@ -272,8 +433,8 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
   if (straight) return true;
 
   // Departure: across from the reference line again.
-  return OffsetLevelsAlongReference(edge, r.Line, cX, Q[4].Vertex, edge->LastVertex, kExitSide, r.Middle, r.Mirrored,
-                                    r.Metre, output);
+  return OffsetLevelsAlong(edge, r.Line, runs, cX, Q[4].Vertex, edge->LastVertex, kExitSide, r.Middle, r.Mirrored,
+                           r.Metre, output);
 }
 
 bool LevelEdgeLine(Junction* junction, JunctionArm* E, const sPLine* edge, const sPLine* reference, sPLine* output) {

@@ -33,6 +33,75 @@ constexpr double kAppendCloseness = 1e-9;
 
 bool Ready(const ArmLevelPoints* p) { return p && p->Junction && p->Arm; }
 
+// While an arm pair is levelled its construction alignment does not change,
+// and its levels are asked for at many points: where the alignment turns,
+// and the chainages of the two level points that every interpolated level
+// is read between, are found once for the pair. The record lives only as
+// long as the levelling of one pair (PairLevelScope); nothing outlives it.
+struct PairLevelMemo {
+  const sPLine* Line = nullptr;
+  bool TurnKnown[2] = {false, false};  // index 0: searched from the start
+  sPLineVertex* Turn[2] = {nullptr, nullptr};
+  struct Stations {
+    bool Known = false;
+    bool Found = false;
+    sPoint A{}, B{};
+    const sPLineVertex* From = nullptr;
+    double Sa = 0.0, Sb = 0.0;
+  };
+  Stations Side[2];
+};
+
+thread_local PairLevelMemo* tPairLevels = nullptr;
+
+class PairLevelScope {
+ public:
+  explicit PairLevelScope(const sPLine* line) : previous_(tPairLevels) {
+    memo_.Line = line;
+    tPairLevels = &memo_;
+  }
+  ~PairLevelScope() { tPairLevels = previous_; }
+  PairLevelScope(const PairLevelScope&) = delete;
+  PairLevelScope& operator=(const PairLevelScope&) = delete;
+
+ private:
+  PairLevelMemo memo_;
+  PairLevelMemo* previous_;
+};
+
+bool SamePoint(const sPoint& a, const sPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The vertex where the line turns by more than 60 degrees, searched from its
+// start or its end; null when it never does.
+sPLineVertex* SharpTurn(const sPLine* line, bool fromStart) {
+  PairLevelMemo* memo = tPairLevels;
+  const int32_t i = fromStart ? 0 : 1;
+  if (memo && memo->Line == line && memo->TurnKnown[i]) return memo->Turn[i];
+  sPLineVertex* turn = nullptr;
+  FindSharpVertexOnsPLine(line, fromStart, kSharpTurnDot, &turn);
+  if (memo && memo->Line == line) {
+    memo->Turn[i] = turn;
+    memo->TurnKnown[i] = true;
+  }
+  return turn;
+}
+
+// The chainages of a and b along the line, searched from `from`.
+bool LevelPointStations(const sPLine* line, int32_t side, const sPoint& a, const sPoint& b, const sPLineVertex* from,
+                        double* sa, double* sb) {
+  PairLevelMemo* memo = tPairLevels;
+  PairLevelMemo::Stations* known = memo && memo->Line == line ? &memo->Side[side == kEntrySide ? 0 : 1] : nullptr;
+  if (known && known->Known && known->From == from && SamePoint(known->A, a) && SamePoint(known->B, b)) {
+    *sa = known->Sa;
+    *sb = known->Sb;
+    return known->Found;
+  }
+  const bool found = GetPointOnPolylineStation(line, &a, sa, nullptr, false, from) &&
+                     GetPointOnPolylineStation(line, &b, sb, nullptr, false, from);
+  if (known) *known = PairLevelMemo::Stations{true, found, a, b, from, *sa, *sb};
+  return found;
+}
+
 double Roundel(Junction* junction, const sPoint& p) { return CalcElevationOnRoundelPoint(junction, &p, 0); }
 
 bool Fill(sPoint* point, const sPoint& at, double level) {
@@ -244,11 +313,9 @@ bool InterpolatedLevel(const ArmLevelPoints* p, int32_t side, sPoint* point) {
   if (!sPLine::IsALine(line)) return false;
   // The departure's points are searched from where the line turns onto the
   // departure road, so that they do not fall on the approach.
-  sPLineVertex* from = nullptr;
-  if (!entry) FindSharpVertexOnsPLine(line, false, kSharpTurnDot, &from);
+  sPLineVertex* from = entry ? nullptr : SharpTurn(line, false);
   double sa = 0.0, sb = 0.0, sp = 0.0;
-  if (!GetPointOnPolylineStation(line, &a, &sa, nullptr, false, from) ||
-      !GetPointOnPolylineStation(line, &b, &sb, nullptr, false, from) ||
+  if (!LevelPointStations(line, side, a, b, from, &sa, &sb) ||
       !GetPointOnPolylineStation(line, point, &sp, nullptr, false, from))
     return false;
   const double g = sb != sa ? (b.z - a.z) / (sb - sa) : 0.0;
@@ -436,7 +503,7 @@ bool LevelConstructionLine(Junction* junction, int32_t armCount, const ChainageM
     if (crown)
       turn = const_cast<sPLineVertex*>(VE);
     else
-      FindSharpVertexOnsPLine(line, true, kSharpTurnDot, &turn);
+      turn = SharpTurn(line, true);
     if (!turn) return false;
     sPLineVertex* taking = AppendRunTaking(output, line->FirstVertex, turn, crown ? P[3].z : P[2].z, true);
     if (!taking || !output->FirstVertex) return false;
@@ -469,7 +536,7 @@ bool LevelConstructionLine(Junction* junction, int32_t armCount, const ChainageM
   if (crown)
     turn = const_cast<sPLineVertex*>(VX);
   else
-    FindSharpVertexOnsPLine(line, false, kSharpTurnDot, &turn);
+    turn = SharpTurn(line, false);
   if (!turn) return false;
   sPLineVertex* taking = AppendRunTaking(output, turn, line->LastVertex, crown ? P[4].z : P[3].z, false);
   if (!taking) return false;
@@ -495,6 +562,7 @@ void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* E) {
   VerticalTransitionOf(X ? X : E, &vX);
   const ArmLevelPoints points{junction, E};
   JunctionArmSurfaceConstruction& s = E->SurfaceConstruction;
+  const PairLevelScope levels(&s.ConstructionAlignment);
 
   bool aligned = false;
   {

@@ -99,6 +99,33 @@ TEST(PolylineLevelsTest, LevelsAreMatchedInStepThenByNearestVertex) {
   EXPECT_EQ(Levels(c), (std::vector<double>{0, 2, 3, 0}));
 }
 
+TEST(PolylineLevelsTest, OutOfStepVerticesTakeTheNearestVertexRunningTheirWay) {
+  // A runs east, doubles back west for a short piece, then runs east again:
+  // its second vertex's segment runs west, the others' east.
+  Poly a;
+  for (const sPoint& q : {P(0, 0, 1), P(20, 0, 2), P(16, 0.3, 50), P(40, 0.3, 3)}) a.Add(q.x, q.y, q.z);
+  struct Case {
+    const char* name;
+    std::vector<sPoint> b;
+    std::vector<double> levels;
+  };
+  const std::vector<Case> cases = {
+      // Heading east next to the westward vertex: the nearest eastward one.
+      {"east", {P(0, 0.01), P(19.5, 0.05), P(40, 0.31)}, {1, 50, 3}},
+      // Heading west there: the westward vertex; then east again.
+      {"west then east", {P(0, 0.01), P(19.5, 0.05), P(17, 0.05), P(40, 0.31)}, {1, 2, 50, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poly b;
+    for (const sPoint& q : c.b) b.Add(q.x, q.y, 0.0);
+    sPLineVertex* b1 = b.FirstVertex;
+    sPLineVertex* b2 = b.LastVertex;
+    ASSERT_TRUE(MatchsPLineSectionToOther(&a, &b, 0.1, &b1, &b2, nullptr, nullptr));
+    EXPECT_EQ(Levels(b), c.levels);
+  }
+}
+
 // ------------------------------------------------------------ graded vertical curves
 
 TEST(PolylineLevelsTest, SectionLevelsFromAGradeAndAVerticalCurve) {

@@ -346,6 +346,35 @@ TEST(PolylinePointFunctionsTest, NearestVertexAndPoints) {
   EXPECT_FALSE(PointNearersPLineStart(nullptr, &nearFirst));
 }
 
+TEST(PolylinePointFunctionsTest, NearestVertexRunningTheCallersWay) {
+  // East, north, then a half circle back west that leaves its start heading
+  // north; the last vertex takes the direction its arriving segment starts
+  // with.
+  Poly line({{0, 0, 0}, {10, 0, 0}, {10, 10, 1}, {0, 10, 0}});
+  struct Row {
+    const char* name;
+    sPoint point;
+    sPoint heading;
+    int32_t expected;  // -1: none runs that way
+  } rows[] = {
+      {"leaving north", P(10, 0.1), P(0, 1), 1},
+      {"square to the heading is not its way", P(10, 0.1), P(1, 0), 0},
+      {"an arc by its start tangent, not its chord", P(10, 9.9), P(0, 1), 2},
+      {"nothing runs west", P(10, 9.9), P(-1, 0), -1},
+      {"the last vertex by its arriving segment", P(0, 10.1), P(0, 1), 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sPLineVertex* nearest = nullptr;
+    const bool found =
+        NearestVertexOnPolylineSection(&row.point, &line, nullptr, nullptr, &row.heading, &nearest, nullptr);
+    EXPECT_EQ(found, row.expected >= 0);
+    if (row.expected >= 0) {
+      EXPECT_EQ(nearest, line.At(row.expected));
+    }
+  }
+}
+
 TEST(PolylinePointFunctionsTest, SidesAndRanges) {
   Poly line({{0, 0, 0}, {10, 0, 0}}), upper({{0, 4, 0}, {10, 4, 0}});
   struct Row {

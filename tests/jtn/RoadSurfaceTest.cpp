@@ -1466,6 +1466,43 @@ TEST_F(RoadSurfaceTest, AnEdgeVertexTakesTheLevelAcrossFromTheReferenceLessItsCr
   for (sPLine* l : {&reference, &flat, &edge, &out}) sPLine::Drop(l);
 }
 
+TEST_F(RoadSurfaceTest, AWalkAlongAnEdgeLevelsEachVertexAsItWouldBeLevelledAlone) {
+  // A long winding reference with arcs near its start, and a tail that turns back
+  // above it so that some normals cross it twice; a straight edge runs below
+  // it, its normals square to it, so that each meets the reference only
+  // right across.
+  sPLine reference, edge;
+  const int32_t n = 400;
+  for (int32_t i = 0; i < n; ++i) {
+    const double x = 0.3 * i, y = 2.0 * std::sin(0.05 * i);
+    sPLineVertex* v = AppendPointVertex(&reference, x, y, 10.0 + 0.01 * i);
+    if (i == 3 || i == 10) v->Bulge = -0.5;
+  }
+  for (int32_t k = 1; k <= 20; ++k) AppendPointVertex(&reference, 0.3 * (n - 1) - 0.25 * k, 4.0, 20.0 + k);
+  for (int32_t i = 0; i < 300; ++i) AppendPointVertex(&edge, 0.41 * i + 0.05, -5.0, 0);
+  const sPLineVertex* middle = sPLine::GetVertex(&reference, n / 2);
+  for (const int32_t side : {kEntrySide, kExitSide}) {
+    SCOPED_TRACE(side);
+    const sPLineVertex* first = side == kEntrySide ? edge.FirstVertex : sPLine::GetVertex(&edge, 150);
+    sPLine walked;
+    ASSERT_TRUE(OffsetLevelsAlongReference(&edge, &reference, 0.025, first, edge.LastVertex, side, middle, false, 1.0,
+                                           &walked));
+    const sPLineVertex* cursor = nullptr;
+    const sPLineVertex* w = walked.FirstVertex;
+    for (const sPLineVertex* v = first; v; v = v->Next) {
+      double level = 0;
+      ASSERT_TRUE(LevelFromReference(&reference, 0.025, v, side, middle, false, 1.0, &cursor, &level));
+      ASSERT_TRUE(w);
+      EXPECT_EQ(w->z, level);
+      w = w->Next;
+    }
+    EXPECT_FALSE(w);
+    sPLine::Drop(&walked);
+  }
+  sPLine::Drop(&reference);
+  sPLine::Drop(&edge);
+}
+
 TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirculatoryEdge) {
   Options o;
   o.Levels = true;
