@@ -893,12 +893,12 @@ int32_t IntersectsPLineAndLine(sPLine* polyLineIntersections, const sPLine* poly
 
 std::vector<sPLineSegmentRun> sPLineSegmentRuns(const sPLine* polyline, int32_t segmentsPerRun) {
   std::vector<sPLineSegmentRun> runs;
-  const sPLineVertex *start, *end;
-  if (!ForwardSection(polyline, nullptr, nullptr, &start, &end)) return runs;
+  if (!polyline) return runs;
+  const sPLineVertex* end = polyline->LastVertex;
   segmentsPerRun = std::max(segmentsPerRun, 1);
   sPLineSegmentRun* run = nullptr;
   // The segments IntersectsPLineAndLine walks: up to the last vertex's own.
-  for (const sPLineVertex* v = start; v; v = v == end ? nullptr : v->Next) {
+  for (const sPLineVertex* v = polyline->FirstVertex; v; v = v == end ? nullptr : v->Next) {
     if (!v->Next) break;
     if (!run || run->Segments == segmentsPerRun) {
       runs.push_back(sPLineSegmentRun{v, 0, false, v->x, v->y, v->x, v->y});
@@ -925,9 +925,13 @@ bool LinePassesSegmentRun(const sPLineSegmentRun& run, const sPoint* lineStartPo
          !BoxesMeet(Box{run.MinX, run.MinY, run.MaxX, run.MaxY}, BoxOfPoints(lineStartPoint, lineEndPoint));
 }
 
-int32_t IntersectsPLineAndLineInRuns(sPLine* polyLineIntersections, const std::vector<sPLineSegmentRun>& runs,
-                                     const sPoint* lineStartPoint, const sPoint* lineEndPoint) {
-  if (!polyLineIntersections || !lineStartPoint || !lineEndPoint) return 0;
+int32_t IntersectsPLineAndLineInRuns(sPLine* polyLineIntersections, const sPLine* polyLine,
+                                     const std::vector<sPLineSegmentRun>& runs, const sPoint* lineStartPoint,
+                                     const sPoint* lineEndPoint) {
+  const sPLineVertex *start, *end;
+  if (!polyLineIntersections || !lineStartPoint || !lineEndPoint ||
+      !ForwardSection(polyLine, nullptr, nullptr, &start, &end))
+    return 0;
   const double z = lineStartPoint->z;
   const sPoint d{lineEndPoint->x - lineStartPoint->x, lineEndPoint->y - lineStartPoint->y, 0.0};
   const Box lineBox = BoxOfPoints(lineStartPoint, lineEndPoint);

@@ -131,16 +131,16 @@ struct sPLineSegmentRun {
   double MinX, MinY, MaxX, MaxY;
 };
 // The polyline's segments (every vertex with a successor, first to last) in
-// runs of segmentsPerRun (at least 1), the last run holding the rest; none
-// where IntersectsPLineAndLine would find none for want of a section.
+// runs of segmentsPerRun (at least 1), the last run holding the rest.
 std::vector<sPLineSegmentRun> sPLineSegmentRuns(const sPLine* polyline, int32_t segmentsPerRun);
 // The line's box misses the run's, and the run need not be examined.
 bool LinePassesSegmentRun(const sPLineSegmentRun& run, const sPoint* lineStartPoint, const sPoint* lineEndPoint);
-// IntersectsPLineAndLine over the whole polyline the runs were made of,
-// without the extra information: the same points in the same order, from
-// the runs the line's box meets.
-int32_t IntersectsPLineAndLineInRuns(sPLine* polyLineIntersections, const std::vector<sPLineSegmentRun>& runs,
-                                     const sPoint* lineStartPoint, const sPoint* lineEndPoint);
+// IntersectsPLineAndLine over the whole polyline, without the extra
+// information, through the polyline's runs: the same points in the same
+// order, from the runs the line's box meets.
+int32_t IntersectsPLineAndLineInRuns(sPLine* polyLineIntersections, const sPLine* polyLine,
+                                     const std::vector<sPLineSegmentRun>& runs, const sPoint* lineStartPoint,
+                                     const sPoint* lineEndPoint);
 
 // The segment start vertices named by an Intersect2sPLines result.
 bool GetIntersectSegmentVertices(const sPLineVertex* intersection, const sPLine* polyLine1, const sPLine* polyLine2,

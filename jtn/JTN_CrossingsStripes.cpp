@@ -477,7 +477,7 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
     if (SameSide(&p, &end, &centre, &points.YieldOuterETWIntersect) && FirstRunCrossing(runs, &p, &end, &hit)) {
       // The crossing nearest the stripe's start.
       sPLine hits;
-      if (IntersectsPLineAndLineInRuns(&hits, runs, &p, &end) > 0) {
+      if (IntersectsPLineAndLineInRuns(&hits, outer, runs, &p, &end) > 0) {
         double best = Distance2DSQRD(&p, &hit);
         for (const sPLineVertex* v = hits.FirstVertex; v; v = v->Next)
           if (Distance2DSQRD(&p, &v->Point) < best) {

@@ -564,7 +564,7 @@ TEST(PolylineIntersectionsTest, LinesAskedThroughSegmentRunsFindWhatTheWholeSear
         if (count >= 0) {
           EXPECT_EQ(expected, count);
         }
-        EXPECT_EQ(IntersectsPLineAndLineInRuns(&inRuns, runs, &row.a, &row.b), expected);
+        EXPECT_EQ(IntersectsPLineAndLineInRuns(&inRuns, &saw, runs, &row.a, &row.b), expected);
         EXPECT_TRUE(SameResults(inRuns, whole));
       }
     }
