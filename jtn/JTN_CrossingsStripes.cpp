@@ -325,51 +325,62 @@ void Progression(const JunctionArmStripeSet* set, int32_t* countOut, double* cha
 // in one place, and the runs its box misses are passed over.
 constexpr int32_t kOuterLineRunSegments = 16;
 
-// A line walked by distance from its start, many times: the distance
-// walked to each vertex, summed in walking order as a single walk sums it.
+// A line walked by distance back from its last vertex, many times: the
+// distance walked to each vertex, summed in walking order as a single walk
+// sums it, as far along as a walk has asked for.
 class LineByDistance {
  public:
-  explicit LineByDistance(const sPLine* line) : line_(line) {
-    double walked = 0.0;
-    for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) {
-      const double length = Distance2D(&v->Point, &v->Next->Point);
-      if (!std::isfinite(length)) finite_ = false;
-      starts_.push_back(v);
-      before_.push_back(walked);
-      lengths_.push_back(length);
-      reached_.push_back(walked + length);
-      walked += length;
-    }
-  }
+  explicit LineByDistance(const sPLine* line) : line_(line), next_(line->LastVertex) {}
 
   // The point at distance d along the line and the direction of its
   // segment: on the first segment of some length whose far end is at least
   // d along; false when the line ends first.
-  bool PointAt(double d, sPoint* point, double* direction) const {
-    if (!finite_) return WalkTo(d, point, direction);
+  bool PointAt(double d, sPoint* point, double* direction) {
     if (std::isnan(d)) return false;
-    // The distances reached never fall: the first segment reaching d is
-    // found by halving, then any of no length skipped.
-    size_t i = static_cast<size_t>(std::lower_bound(reached_.begin(), reached_.end(), d) - reached_.begin());
-    while (i < lengths_.size() && !(lengths_[i] > 0.0)) ++i;
-    if (i == lengths_.size()) return false;
-    Place(starts_[i], before_[i], lengths_[i], d, point, direction);
-    return true;
+    while (finite_ && (reached_.empty() || reached_.back() < d) && Extend()) {
+    }
+    for (;;) {
+      if (!finite_) return WalkTo(d, point, direction);
+      // The distances reached never fall: the first segment reaching d is
+      // found by halving, then any of no length passed over.
+      size_t i = static_cast<size_t>(std::lower_bound(reached_.begin(), reached_.end(), d) - reached_.begin());
+      while (i < lengths_.size() && !(lengths_[i] > 0.0)) ++i;
+      if (i < lengths_.size()) {
+        Place(starts_[i], before_[i], lengths_[i], d, point, direction);
+        return true;
+      }
+      if (!Extend()) return false;
+    }
   }
 
  private:
+  // The next segment walked; false at the line's first vertex.
+  bool Extend() {
+    if (!next_ || !next_->Previous) return false;
+    const double length = Distance2D(&next_->Point, &next_->Previous->Point);
+    if (!std::isfinite(length)) finite_ = false;
+    const double walked = reached_.empty() ? 0.0 : reached_.back();
+    starts_.push_back(next_);
+    before_.push_back(walked);
+    lengths_.push_back(length);
+    reached_.push_back(walked + length);
+    next_ = next_->Previous;
+    return true;
+  }
+
   static void Place(const sPLineVertex* v, double walked, double length, double d, sPoint* point,
                     double* direction) {
+    const sPLineVertex* to = v->Previous;
     const double f = (d - walked) / length;
-    *point = sPoint{v->x + (v->Next->x - v->x) * f, v->y + (v->Next->y - v->y) * f, 0.0};
-    *direction = CalcAngle(&v->Point, &v->Next->Point);
+    *point = sPoint{v->x + (to->x - v->x) * f, v->y + (to->y - v->y) * f, 0.0};
+    *direction = CalcAngle(&v->Point, &to->Point);
   }
 
   // The walk itself, for a line with a length that is not a finite number.
   bool WalkTo(double d, sPoint* point, double* direction) const {
     double walked = 0.0;
-    for (const sPLineVertex* v = line_->FirstVertex; v && v->Next; v = v->Next) {
-      const double length = Distance2D(&v->Point, &v->Next->Point);
+    for (const sPLineVertex* v = line_->LastVertex; v && v->Previous; v = v->Previous) {
+      const double length = Distance2D(&v->Point, &v->Previous->Point);
       if (walked + length >= d && length > 0.0) {
         Place(v, walked, length, d, point, direction);
         return true;
@@ -380,6 +391,7 @@ class LineByDistance {
   }
 
   const sPLine* line_;
+  const sPLineVertex* next_;  // the start of the next segment not yet walked
   std::vector<const sPLineVertex*> starts_;
   std::vector<double> before_;   // walked to each segment's start
   std::vector<double> lengths_;
@@ -452,9 +464,8 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
     sPLine::Drop(&inner);
     return true;
   }
-  // Offsets are measured back from the entry's yield point, so the line is
+  // Offsets are measured back from the entry's yield point: the line is
   // walked from its end.
-  ReversesPLine(&inner);
   const bool uniform = (set.Flags & kStripesUniform) != 0;
   int32_t N = 0;
   double g = 0.0;
@@ -462,7 +473,7 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
   const JunctionArmCrossing& crossing = arm->Entry.Crossing;
   const bool checkCrossing = (arm->Flags & kArmHasCrossings) && sPLine::IsALine(&crossing.OuterLine);
   const sPoint centre = junction->Location;
-  const LineByDistance along(&inner);
+  LineByDistance along(&inner);
   const std::vector<sPLineSegmentRun> runs = sPLineSegmentRuns(outer, kOuterLineRunSegments);
   int32_t i = 0;
   double d = set.OuterOffset;
