@@ -475,6 +475,9 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
   const sPoint centre = junction->Location;
   LineByDistance along(&inner);
   const std::vector<sPLineSegmentRun> runs = sPLineSegmentRuns(outer, kOuterLineRunSegments);
+  // Where each stripe's line meets the outer line: one scratch list, its
+  // vertices given back for the next stripe.
+  sPLine hits;
   int32_t i = 0;
   double d = set.OuterOffset;
   for (int32_t step = 0; step < kMaxStripeSteps && i < kArmStripes; ++step) {
@@ -487,7 +490,7 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
     sPoint hit{};
     if (SameSide(&p, &end, &centre, &points.YieldOuterETWIntersect) && FirstRunCrossing(runs, &p, &end, &hit)) {
       // The crossing nearest the stripe's start.
-      sPLine hits;
+      sPLine::Empty(&hits);
       if (IntersectsPLineAndLineInRuns(&hits, outer, runs, &p, &end) > 0) {
         double best = Distance2DSQRD(&p, &hit);
         for (const sPLineVertex* v = hits.FirstVertex; v; v = v->Next)
@@ -496,7 +499,6 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
             hit = v->Point;
           }
       }
-      sPLine::Drop(&hits);
       sPLine& stripe = set.Stripes[i];
       sPLine::Add(&stripe, p.x, p.y, 0.0);
       sPLine::Add(&stripe, hit.x, hit.y, 0.0);
@@ -528,6 +530,7 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
     }
     if (d - set.InnerOffset < -mm || d > set.OuterOffset) break;
   }
+  sPLine::Drop(&hits);
   sPLine::Drop(&inner);
   return true;
 }
