@@ -108,6 +108,7 @@ TEST_F(JunctionCapacityValuesTest, EachValueSetMeasuresTheFlareAtItsOwnWidth) {
   sPLine::Drop(&longArm->Alignment);
   longArm->Alignment.Add(300 * m, 0.0);
   longArm->Alignment.Add(20 * m, 0.0);
+  longArm->BlendPoint = sPoint{300 * m, 0, 0};  // the arm is built from its drawn start
   const int32_t n = Calculate(junction.get());
   longArm->Entry.RoadLaneWidth = 3 * m;
   CalculateCapacityValues(junction.get(), n);
