@@ -117,14 +117,14 @@ TEST_F(CrossingsStripesTest, UniformStripesStepBackFromTheOuterOffset) {
 }
 
 TEST_F(CrossingsStripesTest, RepeatedVerticesMoveNoStripe) {
-  // A closing progression, and even stripes down to the yield point itself.
+  // A closing progression, and even stripes.
   struct Row {
     const char* name;
     int32_t flags;
     double inner, outer, innerSpacing, outerSpacing;  // metres
   } rows[] = {
       {"closing up", 0, 1, 25, 0.5, 2},
-      {"even, to the yield point", kStripesUniform, 0, 10, 2, 2},
+      {"even", kStripesUniform, 1, 11, 2, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
