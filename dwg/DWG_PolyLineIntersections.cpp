@@ -770,6 +770,65 @@ int32_t Intersect2sPLinesWithPairSearch(sPLine* polyLineIntersections, const sPL
 
 // ------------------------------------------------------------ line, circle, arc
 
+namespace {
+
+// Where the finite line meets the segment that starts at q (which has a
+// successor), appended to the results as IntersectsPLineAndLine gives them;
+// the count appended. A straight segment is examined only where its box
+// meets the line's box; d is the line's direction, z its start's z.
+int32_t LineMeetsSegment(sPLine* results, const sPLineVertex* q, const sPoint* lineStart, const sPoint* lineEnd,
+                         const Box& lineBox, const sPoint& d, double z, bool info) {
+  const sPLineVertex* n = q->Next;
+  int32_t count = 0;
+  if (!BulgeIsStraight(q->Bulge)) {
+    sPoint centre;
+    double radius;
+    if (!ArcCircle(&q->Point, &n->Point, q->Bulge, &centre, &radius)) return 0;
+    sPoint points[2];
+    bool onLine[2] = {false, false};
+    const int32_t found = IntersectLineAndCircle(lineStart, lineEnd, &centre, radius, points, onLine);
+    // A single point is where the line only touches the circle.
+    const int16_t kind = info && found == 1 ? 2 : 1;
+    for (int32_t i = 0; i < found; ++i) {
+      if (!onLine[i] || !PointLiesOnBulgeArc(&q->Point, &n->Point, q->Bulge, &points[i])) continue;
+      sPLineVertex* result = AppendResult(results, points[i], z);
+      if (!result) continue;
+      result->UserData1 = kind;
+      result->UserPtr = UserPointerTo(q);
+      ++count;
+    }
+    return count;
+  }
+  if (!BoxesMeet(BoxOfPoints(&q->Point, &n->Point), lineBox)) return 0;
+  sPoint point;
+  if (Intersect2Lines2D(lineStart, lineEnd, &q->Point, &n->Point, &point) != 2) return 0;
+  int16_t kind = 0;
+  if (info) {
+    // At a vertex: does the polyline pass through the line there, or touch
+    // it and stay on its side?
+    const sPLineVertex* at = sPointToleranceCheck2D(&point, &q->Point, kVertexMatch)   ? q
+                             : sPointToleranceCheck2D(&point, &n->Point, kVertexMatch) ? n
+                                                                                       : nullptr;
+    if (at && at->Previous && at->Next) {
+      sPoint in{0.0, 0.0, 0.0}, out{0.0, 0.0, 0.0};
+      PolylineSegmentTangent(at->Previous, at, false, &in);
+      PolylineSegmentTangent(at, at->Next, true, &out);
+      const double c1 = in.x * d.y - d.x * in.y;
+      const double c2 = out.x * d.y - d.x * out.y;
+      kind = (c1 > 0.0 && c2 > 0.0) || (c1 < 0.0 && c2 < 0.0) ? 1 : 2;
+    }
+  }
+  sPLineVertex* result = AppendResult(results, point, z);
+  if (!result) return 0;
+  if (info) {
+    result->UserData1 = kind;
+    result->UserPtr = UserPointerTo(q);
+  }
+  return 1;
+}
+
+}  // namespace
+
 int32_t IntersectsPLineAndCircle(sPLine* polyLineIntersections, const sPLine* polyLine, const sPoint* circleCentre,
                                  double circleRadius, const sPLineVertex* polyLineStartVertex,
                                  const sPLineVertex* polyLineEndVertex) {
@@ -820,56 +879,69 @@ int32_t IntersectsPLineAndLine(sPLine* polyLineIntersections, const sPLine* poly
     return 0;
   const double z = lineStartPoint->z;
   const sPoint d{lineEndPoint->x - lineStartPoint->x, lineEndPoint->y - lineStartPoint->y, 0.0};
+  const Box lineBox = BoxOfPoints(lineStartPoint, lineEndPoint);
   int32_t count = 0;
   ForEachSectionSegment(start, end, [&](const sPLineVertex* q) {
-    const sPLineVertex* n = q->Next;
-    if (!BulgeIsStraight(q->Bulge)) {
-      sPoint centre;
-      double radius;
-      if (!ArcCircle(&q->Point, &n->Point, q->Bulge, &centre, &radius)) return true;
-      sPoint points[2];
-      bool onLine[2] = {false, false};
-      const int32_t found = IntersectLineAndCircle(lineStartPoint, lineEndPoint, &centre, radius, points, onLine);
-      // A single point is where the line only touches the circle.
-      const int16_t kind = additionalIntersectInfoRequired && found == 1 ? 2 : 1;
-      for (int32_t i = 0; i < found; ++i) {
-        if (!onLine[i] || !PointLiesOnBulgeArc(&q->Point, &n->Point, q->Bulge, &points[i])) continue;
-        sPLineVertex* result = AppendResult(polyLineIntersections, points[i], z);
-        if (!result) continue;
-        result->UserData1 = kind;
-        result->UserPtr = UserPointerTo(q);
-        ++count;
-      }
-      return true;
-    }
-    if (!SegmentBoxesOverlap(&q->Point, &n->Point, lineStartPoint, lineEndPoint)) return true;
-    sPoint point;
-    if (Intersect2Lines2D(lineStartPoint, lineEndPoint, &q->Point, &n->Point, &point) != 2) return true;
-    int16_t kind = 0;
-    if (additionalIntersectInfoRequired) {
-      // At a vertex: does the polyline pass through the line there, or touch
-      // it and stay on its side?
-      const sPLineVertex* at = sPointToleranceCheck2D(&point, &q->Point, kVertexMatch)   ? q
-                               : sPointToleranceCheck2D(&point, &n->Point, kVertexMatch) ? n
-                                                                                         : nullptr;
-      if (at && at->Previous && at->Next) {
-        sPoint in{0.0, 0.0, 0.0}, out{0.0, 0.0, 0.0};
-        PolylineSegmentTangent(at->Previous, at, false, &in);
-        PolylineSegmentTangent(at, at->Next, true, &out);
-        const double c1 = in.x * d.y - d.x * in.y;
-        const double c2 = out.x * d.y - d.x * out.y;
-        kind = (c1 > 0.0 && c2 > 0.0) || (c1 < 0.0 && c2 < 0.0) ? 1 : 2;
-      }
-    }
-    sPLineVertex* result = AppendResult(polyLineIntersections, point, z);
-    if (!result) return true;
-    if (additionalIntersectInfoRequired) {
-      result->UserData1 = kind;
-      result->UserPtr = UserPointerTo(q);
-    }
-    ++count;
+    count += LineMeetsSegment(polyLineIntersections, q, lineStartPoint, lineEndPoint, lineBox, d, z,
+                              additionalIntersectInfoRequired);
     return true;
   });
+  return TidyResults(polyLineIntersections, count, false);
+}
+
+// ------------------------------------------------------------ segment runs
+
+std::vector<sPLineSegmentRun> sPLineSegmentRuns(const sPLine* polyline, int32_t segmentsPerRun) {
+  std::vector<sPLineSegmentRun> runs;
+  if (!polyline) return runs;
+  const sPLineVertex* end = polyline->LastVertex;
+  segmentsPerRun = std::max(segmentsPerRun, 1);
+  sPLineSegmentRun* run = nullptr;
+  // The segments IntersectsPLineAndLine walks: up to the last vertex's own.
+  for (const sPLineVertex* v = polyline->FirstVertex; v; v = v == end ? nullptr : v->Next) {
+    if (!v->Next) break;
+    if (!run || run->Segments == segmentsPerRun) {
+      runs.push_back(sPLineSegmentRun{v, 0, false, v->x, v->y, v->x, v->y});
+      run = &runs.back();
+    }
+    ++run->Segments;
+    const sPoint* ends[2] = {&v->Point, &v->Next->Point};
+    for (const sPoint* p : ends) {
+      run->MinX = std::fmin(run->MinX, p->x);
+      run->MinY = std::fmin(run->MinY, p->y);
+      run->MaxX = std::fmax(run->MaxX, p->x);
+      run->MaxY = std::fmax(run->MaxY, p->y);
+      if (std::isnan(p->x) || std::isnan(p->y)) run->AlwaysExamined = true;
+    }
+    if (!BulgeIsStraight(v->Bulge)) run->AlwaysExamined = true;
+  }
+  return runs;
+}
+
+bool LinePassesSegmentRun(const sPLineSegmentRun& run, const sPoint* lineStartPoint, const sPoint* lineEndPoint) {
+  // A segment's box lies within its run's: a line box that misses the run's
+  // misses every segment's.
+  return !run.AlwaysExamined &&
+         !BoxesMeet(Box{run.MinX, run.MinY, run.MaxX, run.MaxY}, BoxOfPoints(lineStartPoint, lineEndPoint));
+}
+
+int32_t IntersectsPLineAndLineInRuns(sPLine* polyLineIntersections, const sPLine* polyLine,
+                                     const std::vector<sPLineSegmentRun>& runs, const sPoint* lineStartPoint,
+                                     const sPoint* lineEndPoint) {
+  const sPLineVertex *start, *end;
+  if (!polyLineIntersections || !lineStartPoint || !lineEndPoint ||
+      !ForwardSection(polyLine, nullptr, nullptr, &start, &end))
+    return 0;
+  const double z = lineStartPoint->z;
+  const sPoint d{lineEndPoint->x - lineStartPoint->x, lineEndPoint->y - lineStartPoint->y, 0.0};
+  const Box lineBox = BoxOfPoints(lineStartPoint, lineEndPoint);
+  int32_t count = 0;
+  for (const sPLineSegmentRun& run : runs) {
+    if (LinePassesSegmentRun(run, lineStartPoint, lineEndPoint)) continue;
+    const sPLineVertex* q = run.FirstVertex;
+    for (int32_t k = 0; k < run.Segments && q && q->Next; ++k, q = q->Next)
+      count += LineMeetsSegment(polyLineIntersections, q, lineStartPoint, lineEndPoint, lineBox, d, z, false);
+  }
   return TidyResults(polyLineIntersections, count, false);
 }
 

@@ -31,6 +31,7 @@
 // IntersectsPLineAnd3PointArc, IntersectsPLineAndLine) are declared in
 // Slots.h.
 #include <cstdint>
+#include <vector>
 
 #include "lib_dwg.h"
 
@@ -116,6 +117,30 @@ int32_t Intersect2sPLinesNearPoint(sPLine* polyLineIntersections, const sPLine* 
 int32_t IntersectsPLineAndLineNearPoint(sPLine* polyLineIntersections, const sPLine* polyLine,
                                         const sPoint* lineStartPoint, const sPoint* lineEndPoint,
                                         bool additionalIntersectInfoRequired, const sPoint* point, double halfSize);
+
+// A run of consecutive segments of one polyline and the plan box of their
+// end points, for asking many finite lines against a polyline that does not
+// change meanwhile: a line whose box misses a run's box meets none of its
+// straight segments. A run holding an arc (whose crossings are found to a
+// tolerance, not within a box) or a coordinate that is not a number is
+// examined by every line.
+struct sPLineSegmentRun {
+  const sPLineVertex* FirstVertex;  // the start vertex of the run's first segment
+  int32_t Segments;
+  bool AlwaysExamined;
+  double MinX, MinY, MaxX, MaxY;
+};
+// The polyline's segments (every vertex with a successor, first to last) in
+// runs of segmentsPerRun (at least 1), the last run holding the rest.
+std::vector<sPLineSegmentRun> sPLineSegmentRuns(const sPLine* polyline, int32_t segmentsPerRun);
+// The line's box misses the run's, and the run need not be examined.
+bool LinePassesSegmentRun(const sPLineSegmentRun& run, const sPoint* lineStartPoint, const sPoint* lineEndPoint);
+// IntersectsPLineAndLine over the whole polyline, without the extra
+// information, through the polyline's runs: the same points in the same
+// order, from the runs the line's box meets.
+int32_t IntersectsPLineAndLineInRuns(sPLine* polyLineIntersections, const sPLine* polyLine,
+                                     const std::vector<sPLineSegmentRun>& runs, const sPoint* lineStartPoint,
+                                     const sPoint* lineEndPoint);
 
 // The segment start vertices named by an Intersect2sPLines result.
 bool GetIntersectSegmentVertices(const sPLineVertex* intersection, const sPLine* polyLine1, const sPLine* polyLine2,

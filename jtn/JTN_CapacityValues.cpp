@@ -2,7 +2,9 @@
 #include "jtn/JTN_CapacityValues.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -82,6 +84,18 @@ JunctionArm* NextExitArm(Junction* junction, int32_t slot, int32_t n) {
   }
   return reached && !(reached->Flags & kArmNoExitPassOver) ? reached : nullptr;
 }
+
+// A flare length already measured for an arm's entry at one width.
+struct FlareAsked {
+  bool Asked;
+  double Width;
+  double Length;
+
+  // The same width to the bit: the measurement would repeat itself.
+  bool Same(double width) const {
+    return Asked && std::bit_cast<uint64_t>(width) == std::bit_cast<uint64_t>(Width);
+  }
+};
 
 }  // namespace
 
@@ -359,6 +373,11 @@ void CalculateCapacityValues(Junction* junction, int32_t n) {
   JunctionRoundabout* r = AsRoundabout(junction);
   if (!r) return;
   n = std::clamp(n, 0, kJunctionMaxArms);
+  // The flare length each arm's entry gave for its approach width: the
+  // second value set asks again for the width upstream, which is the same
+  // width wherever the arm is too short to measure one, and nothing between
+  // the two asks moves the lines or points the flare is measured on.
+  FlareAsked asked[kJunctionMaxArms] = {};
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!arm) continue;
@@ -366,6 +385,7 @@ void CalculateCapacityValues(Junction* junction, int32_t n) {
     JunctionArmIntersectPoints& entry = arm->Entry.IntersectPoints;
     h.V = JunctionArm::EffectiveTotalApproachLanes(arm) * arm->Entry.RoadLaneWidth;
     CalculateArmFlareGeometry(junction, arm, h.V, 1, &entry.EffectiveFlareLength, &entry.SharpnessOfFlare);
+    asked[i] = FlareAsked{true, h.V, entry.EffectiveFlareLength};
     CalculateArmEntryDirection(junction, arm);
     CalculateArmExitDirection(junction, arm);
     CalculateArmEntryRadius(junction, arm);
@@ -389,7 +409,10 @@ void CalculateCapacityValues(Junction* junction, int32_t n) {
     JunctionArmHUDValues& h = arm->HUDValues;
     h.ApproachWidth = JunctionArm::EffectiveTotalApproachLanes(arm) * arm->Entry.RoadLaneWidth;
     h.VM = CalculateArmApproachWidthUpstream(junction, arm, nullptr, nullptr);
-    CalculateArmFlareGeometry(junction, arm, h.VM, 0, &h.LM, nullptr);
+    if (asked[k].Same(h.VM))
+      h.LM = asked[k].Length;
+    else
+      CalculateArmFlareGeometry(junction, arm, h.VM, 0, &h.LM, nullptr);
     h.G50 = 0.0;
     h.Dist = 0.0;
     h.K = 0.0;

@@ -10,6 +10,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolyLineIntersections.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_CalcHelpers.h"
@@ -18,6 +19,7 @@
 #include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_SplitterIsland.h"
 #include "jtn/JTN_Standards.h"
+#include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
 #include "lib_geom.h"
 
@@ -319,19 +321,104 @@ void Progression(const JunctionArmStripeSet* set, int32_t* countOut, double* cha
   *changeOut = t > 0.0 ? (N * J - S) / t : 0.0;
 }
 
-// The point at distance d along the line and the direction of its segment;
-// false when the line ends first.
-bool PointAt(const sPLine* line, double d, sPoint* point, double* direction) {
-  double walked = 0.0;
-  for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) {
-    const double length = Distance2D(&v->Point, &v->Next->Point);
-    if (walked + length >= d && length > 0.0) {
-      const double f = (d - walked) / length;
-      *point = sPoint{v->x + (v->Next->x - v->x) * f, v->y + (v->Next->y - v->y) * f, 0.0};
-      *direction = CalcAngle(&v->Point, &v->Next->Point);
+// Segments of the outer line per run: a stripe's line meets the outer line
+// in one place, and the runs its box misses are passed over.
+constexpr int32_t kOuterLineRunSegments = 16;
+
+// A line walked by distance back from its last vertex, many times: the
+// distance walked to each vertex, summed in walking order as a single walk
+// sums it, as far along as a walk has asked for.
+class LineByDistance {
+ public:
+  explicit LineByDistance(const sPLine* line) : line_(line), next_(line->LastVertex) {}
+
+  // The point at distance d along the line and the direction of its
+  // segment: on the first segment of some length whose far end is at least
+  // d along; false when the line ends first.
+  bool PointAt(double d, sPoint* point, double* direction) {
+    if (std::isnan(d)) return false;
+    while (finite_ && (reached_.empty() || reached_.back() < d) && Extend()) {
+    }
+    for (;;) {
+      if (!finite_) return WalkTo(d, point, direction);
+      // The distances reached never fall: the first segment reaching d is
+      // found by halving, then any of no length passed over.
+      size_t i = static_cast<size_t>(std::lower_bound(reached_.begin(), reached_.end(), d) - reached_.begin());
+      while (i < lengths_.size() && !(lengths_[i] > 0.0)) ++i;
+      if (i < lengths_.size()) {
+        Place(starts_[i], before_[i], lengths_[i], d, point, direction);
+        return true;
+      }
+      if (!Extend()) return false;
+    }
+  }
+
+ private:
+  // The next segment walked; false at the line's first vertex.
+  bool Extend() {
+    if (!next_ || !next_->Previous) return false;
+    const double length = Distance2D(&next_->Point, &next_->Previous->Point);
+    if (!std::isfinite(length)) finite_ = false;
+    const double walked = reached_.empty() ? 0.0 : reached_.back();
+    starts_.push_back(next_);
+    before_.push_back(walked);
+    lengths_.push_back(length);
+    reached_.push_back(walked + length);
+    next_ = next_->Previous;
+    return true;
+  }
+
+  static void Place(const sPLineVertex* v, double walked, double length, double d, sPoint* point,
+                    double* direction) {
+    const sPLineVertex* to = v->Previous;
+    const double f = (d - walked) / length;
+    *point = sPoint{v->x + (to->x - v->x) * f, v->y + (to->y - v->y) * f, 0.0};
+    *direction = CalcAngle(&v->Point, &to->Point);
+  }
+
+  // The walk itself, for a line with a length that is not a finite number.
+  bool WalkTo(double d, sPoint* point, double* direction) const {
+    double walked = 0.0;
+    for (const sPLineVertex* v = line_->LastVertex; v && v->Previous; v = v->Previous) {
+      const double length = Distance2D(&v->Point, &v->Previous->Point);
+      if (walked + length >= d && length > 0.0) {
+        Place(v, walked, length, d, point, direction);
+        return true;
+      }
+      walked += length;
+    }
+    return false;
+  }
+
+  const sPLine* line_;
+  const sPLineVertex* next_;  // the start of the next segment not yet walked
+  std::vector<const sPLineVertex*> starts_;
+  std::vector<double> before_;   // walked to each segment's start
+  std::vector<double> lengths_;
+  std::vector<double> reached_;  // walked to each segment's far end
+  bool finite_ = true;
+};
+
+// The first segment of the line (taken as its chord) crossing a -> b, as
+// FirstPolylineLineCrossing finds it, from the line's runs: a run whose
+// points all lie clear of the line's ranges on one side holds no segment
+// that is not apart.
+bool FirstRunCrossing(const std::vector<sPLineSegmentRun>& runs, const sPoint* a, const sPoint* b, sPoint* point) {
+  const CrossingRanges ranges(*a, *b);
+  const double clear = ranges.clear;
+  for (const sPLineSegmentRun& run : runs) {
+    if (!run.AlwaysExamined && (run.MaxX + clear < ranges.minX || run.MinX - clear > ranges.maxX ||
+                                run.MaxY + clear < ranges.minY || run.MinY - clear > ranges.maxY))
+      continue;
+    const sPLineVertex* v = run.FirstVertex;
+    for (int32_t k = 0; k < run.Segments && v && v->Next; ++k, v = v->Next) {
+      if (ranges.Apart(v->Point, v->Next->Point)) continue;
+      sPoint crossing{};
+      if (LinesIntersectWithinLength(&v->Point, &v->Next->Point, a, b, &crossing) != 1) continue;
+      crossing.z = v->z;
+      *point = crossing;
       return true;
     }
-    walked += length;
   }
   return false;
 }
@@ -377,9 +464,8 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
     sPLine::Drop(&inner);
     return true;
   }
-  // Offsets are measured back from the entry's yield point, so the line is
+  // Offsets are measured back from the entry's yield point: the line is
   // walked from its end.
-  ReversesPLine(&inner);
   const bool uniform = (set.Flags & kStripesUniform) != 0;
   int32_t N = 0;
   double g = 0.0;
@@ -387,21 +473,25 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
   const JunctionArmCrossing& crossing = arm->Entry.Crossing;
   const bool checkCrossing = (arm->Flags & kArmHasCrossings) && sPLine::IsALine(&crossing.OuterLine);
   const sPoint centre = junction->Location;
+  LineByDistance along(&inner);
+  const std::vector<sPLineSegmentRun> runs = sPLineSegmentRuns(outer, kOuterLineRunSegments);
+  // Where each stripe's line meets the outer line: one scratch list, its
+  // vertices given back for the next stripe.
+  sPLine hits;
   int32_t i = 0;
   double d = set.OuterOffset;
   for (int32_t step = 0; step < kMaxStripeSteps && i < kArmStripes; ++step) {
     d = std::max(d, 0.0);
     sPoint p{};
     double direction = 0.0;
-    if (!PointAt(&inner, d, &p, &direction)) break;
+    if (!along.PointAt(d, &p, &direction)) break;
     sPoint end{};
     VectorEnd(&p, 4.0 * X, direction + s * kHalfPi - s * set.Angle, &end);
     sPoint hit{};
-    if (SameSide(&p, &end, &centre, &points.YieldOuterETWIntersect) &&
-        FirstPolylineLineCrossing(outer, &p, &end, &hit)) {
+    if (SameSide(&p, &end, &centre, &points.YieldOuterETWIntersect) && FirstRunCrossing(runs, &p, &end, &hit)) {
       // The crossing nearest the stripe's start.
-      sPLine hits;
-      if (IntersectsPLineAndLine(&hits, outer, &p, &end, false, nullptr, nullptr) > 0) {
+      sPLine::Empty(&hits);
+      if (IntersectsPLineAndLineInRuns(&hits, outer, runs, &p, &end) > 0) {
         double best = Distance2DSQRD(&p, &hit);
         for (const sPLineVertex* v = hits.FirstVertex; v; v = v->Next)
           if (Distance2DSQRD(&p, &v->Point) < best) {
@@ -409,7 +499,6 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
             hit = v->Point;
           }
       }
-      sPLine::Drop(&hits);
       sPLine& stripe = set.Stripes[i];
       sPLine::Add(&stripe, p.x, p.y, 0.0);
       sPLine::Add(&stripe, hit.x, hit.y, 0.0);
@@ -441,6 +530,7 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
     }
     if (d - set.InnerOffset < -mm || d > set.OuterOffset) break;
   }
+  sPLine::Drop(&hits);
   sPLine::Drop(&inner);
   return true;
 }

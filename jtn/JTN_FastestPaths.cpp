@@ -117,6 +117,18 @@ int32_t CalculateFastestPaths(Junction* junction, int32_t n) {
   const double d2 = diameter * diameter;
   bool startWarned[kJunctionMaxArms] = {};
   bool endWarned[kJunctionMaxArms] = {};
+  // The chainages of the entry and exit points, each measured once: no path
+  // moves an arm's alignment or points.
+  double chainages[2][kJunctionMaxArms] = {};
+  bool measured[2][kJunctionMaxArms] = {};
+  auto chainageOf = [&](int32_t side, int32_t k, const JunctionArm* arm) {
+    if (!measured[side][k]) {
+      const sPoint* point = side == 0 ? &arm->Entry.IntersectPoints.PointA : &arm->Exit.IntersectPoints.PointA;
+      chainages[side][k] = Chainage(arm, point);
+      measured[side][k] = true;
+    }
+    return chainages[side][k];
+  };
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* entry = junction->ArmTable[i].Arm;
     if (!entry || Dropped(entry)) continue;
@@ -127,14 +139,14 @@ int32_t CalculateFastestPaths(Junction* junction, int32_t n) {
       JunctionArm* exit = junction->ArmTable[j].Arm;
       if (j == i || !exit || Dropped(exit) || !IsFastestPathExit(junction, exit) || !WithinDiameter(exit, d2))
         continue;
-      if (Chainage(entry, &entry->Entry.IntersectPoints.PointA) < junction->FastestLine.StartDistanceFromIntersect) {
+      if (chainageOf(0, i, entry) < junction->FastestLine.StartDistanceFromIntersect) {
         if (!startWarned[i]) {
           AddFastestLineWarning(junction, entry, entry, kTestFastestLineStart);
           startWarned[i] = true;
         }
         continue;
       }
-      if (Chainage(exit, &exit->Exit.IntersectPoints.PointA) < junction->FastestLine.EndDistanceFromIntersect) {
+      if (chainageOf(1, j, exit) < junction->FastestLine.EndDistanceFromIntersect) {
         if (!endWarned[j]) {
           AddFastestLineWarning(junction, exit, entry, kTestFastestLineEnd);
           endWarned[j] = true;

@@ -509,6 +509,86 @@ TEST(PolylineIntersectionsTest, CircleAndThreePointArc) {
   EXPECT_TRUE(Near(hi, P(1, 1)));
 }
 
+// A sawtooth of 41 vertices along x (teeth 1 wide, 2 high), a half-circle
+// arc between vertices 20 and 21 when asked for.
+void Sawtooth(Poly* p, bool withArc) {
+  for (int32_t i = 0; i <= 40; ++i) p->Add(i, i % 2 == 0 ? 0.0 : 2.0, 0.0, withArc && i == 20 ? 1.0 : 0.0);
+}
+
+::testing::AssertionResult SameResults(const sPLine& got, const sPLine& expected) {
+  const sPLineVertex* e = expected.FirstVertex;
+  int32_t i = 0;
+  for (const sPLineVertex* g = got.FirstVertex; g || e; g = g ? g->Next : nullptr, e = e ? e->Next : nullptr, ++i) {
+    if (!g || !e) return ::testing::AssertionFailure() << "the lists part at result " << i;
+    // The same arithmetic on the same segments: the same bits.
+    if (g->x != e->x || g->y != e->y || g->z != e->z || g->UserData1 != e->UserData1 || g->UserPtr != e->UserPtr)
+      return ::testing::AssertionFailure() << "result " << i << ": (" << g->x << ", " << g->y << ") against ("
+                                           << e->x << ", " << e->y << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PolylineIntersectionsTest, LinesAskedThroughSegmentRunsFindWhatTheWholeSearchFinds) {
+  // The results of the whole search, straight and with the arc (-1: any);
+  // the listed point beside the first tooth's crossing takes that one.
+  struct Row {
+    const char* name;
+    sPoint a, b;
+    int32_t straight, arc;
+  } rows[] = {
+      {"across the first tooth", P(2.5, -1, 3), P(2.5, 3), 0, 0},
+      {"across a later tooth", P(9.5, -1, 3), P(9.5, 3), 1, 1},
+      {"through a shared vertex of two runs", P(16, -1), P(16, 4), 1, 1},
+      {"along the whole saw", P(-1, 1), P(41, 1), 40, 40},
+      {"touching a run's box at its edge", P(33, 2), P(33, 5), 1, 1},
+      {"just above every run", P(0, 2 + 1e-9), P(40, 2 + 1e-9), 0, -1},
+      {"through the arc's bulge only", P(19.5, -0.1), P(21.5, -0.1), 0, 2},
+      {"far from the saw", P(100, 100), P(101, 101), 0, 0},
+      {"a point", P(7.25, 0.5), P(7.25, 0.5), 0, 0},
+  };
+  for (bool withArc : {false, true}) {
+    Poly saw;
+    Sawtooth(&saw, withArc);
+    for (int32_t perRun : {1, 3, 16, 1000}) {
+      const std::vector<sPLineSegmentRun> runs = sPLineSegmentRuns(&saw, perRun);
+      int32_t segments = 0;
+      for (const sPLineSegmentRun& run : runs) segments += run.Segments;
+      EXPECT_EQ(segments, 40);
+      for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", " << perRun << " a run, arc " << withArc);
+        Poly whole, inRuns;
+        whole.Add(2.5, 1.0 + 4e-7);
+        inRuns.Add(2.5, 1.0 + 4e-7);
+        const int32_t expected = IntersectsPLineAndLine(&whole, &saw, &row.a, &row.b, false, nullptr, nullptr);
+        const int32_t count = withArc ? row.arc : row.straight;
+        if (count >= 0) {
+          EXPECT_EQ(expected, count);
+        }
+        EXPECT_EQ(IntersectsPLineAndLineInRuns(&inRuns, &saw, runs, &row.a, &row.b), expected);
+        EXPECT_TRUE(SameResults(inRuns, whole));
+      }
+    }
+  }
+  // The saw's runs of 16: the one holding the arc is asked by every line.
+  Poly saw;
+  Sawtooth(&saw, true);
+  const std::vector<sPLineSegmentRun> runs = sPLineSegmentRuns(&saw, 16);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[2].Segments, 8);
+  EXPECT_EQ(runs[1].FirstVertex, saw.At(16));
+  const sPoint far0 = P(100, 100), far1 = P(101, 100);
+  EXPECT_TRUE(LinePassesSegmentRun(runs[0], &far0, &far1));
+  EXPECT_FALSE(LinePassesSegmentRun(runs[1], &far0, &far1));
+  // A vertex that is no number leaves its runs to every line.
+  saw.At(35)->y = std::nan("");
+  EXPECT_FALSE(LinePassesSegmentRun(sPLineSegmentRuns(&saw, 16)[2], &far0, &far1));
+  // No runs for a polyline of one vertex, or none.
+  Poly one;
+  one.Add(0, 0);
+  EXPECT_TRUE(sPLineSegmentRuns(&one, 16).empty());
+  EXPECT_TRUE(sPLineSegmentRuns(nullptr, 16).empty());
+}
+
 // ------------------------------------------------------------ result passes and windows
 
 TEST(PolylineIntersectionsTest, CoincidentAndDuplicatePasses) {

@@ -116,6 +116,52 @@ TEST_F(CrossingsStripesTest, UniformStripesStepBackFromTheOuterOffset) {
   EXPECT_EQ(JunctionArmStripeSet::UsedStripes(&set), 4);
 }
 
+TEST_F(CrossingsStripesTest, RepeatedVerticesMoveNoStripe) {
+  // A closing progression, and even stripes.
+  struct Row {
+    const char* name;
+    int32_t flags;
+    double inner, outer, innerSpacing, outerSpacing;  // metres
+  } rows[] = {
+      {"closing up", 0, 1, 25, 0.5, 2},
+      {"even", kStripesUniform, 1, 11, 2, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    JunctionArm* arm = Calculated();
+    JunctionArmStripeSet& set = arm->SpeedStriping;
+    set.Flags = row.flags;
+    set.InnerOffset = row.inner * m_;
+    set.OuterOffset = row.outer * m_;
+    set.InnerSpacing = row.innerSpacing * m_;
+    set.OuterSpacing = row.outerSpacing * m_;
+    ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+    const int32_t used = JunctionArmStripeSet::UsedStripes(&set);
+    ASSERT_GT(used, 5);
+    std::vector<sPoint> starts, ends;
+    for (int32_t i = 0; i < used; ++i) {
+      starts.push_back(set.Stripes[i].FirstVertex->Point);
+      ends.push_back(set.Stripes[i].LastVertex->Point);
+    }
+    // Every vertex of both definition lines twice: segments of no length
+    // between every pair, and at both ends.
+    for (sPLine* line :
+         {&arm->Entry.CalculatedLines.InnerDefinitionLine, &arm->Entry.CalculatedLines.OuterDefinitionLine}) {
+      std::vector<sPoint> points;
+      for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next) points.push_back(v->Point);
+      sPLine::Drop(line);
+      for (const sPoint& p : points)
+        for (int32_t k = 0; k < 2; ++k) line->Add(p.x, p.y, p.z);
+    }
+    ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+    ASSERT_EQ(JunctionArmStripeSet::UsedStripes(&set), used);
+    for (int32_t i = 0; i < used; ++i) {
+      EXPECT_NEAR(Distance2D(&set.Stripes[i].FirstVertex->Point, &starts[i]), 0.0, 1e-6 * m_) << i;
+      EXPECT_NEAR(Distance2D(&set.Stripes[i].LastVertex->Point, &ends[i]), 0.0, 1e-6 * m_) << i;
+    }
+  }
+}
+
 TEST_F(CrossingsStripesTest, NoMoreThan64Stripes) {
   JunctionArm* arm = Calculated();
   for (int32_t flags : {0, kStripesUniform}) {

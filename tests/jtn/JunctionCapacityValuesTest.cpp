@@ -99,6 +99,39 @@ TEST_F(JunctionCapacityValuesTest, TheStepFillsTheRoundaboutValueSetInMetres) {
   }
 }
 
+TEST_F(JunctionCapacityValuesTest, EachValueSetMeasuresTheFlareAtItsOwnWidth) {
+  OwnedJunction junction = Make({0, 90, 180, 270});
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  // One arm long enough for a width 100 m upstream, with lanes narrower
+  // than the carriageway there: its two widths differ.
+  JunctionArm* longArm = ArmAt(junction.get(), 0);
+  sPLine::Drop(&longArm->Alignment);
+  longArm->Alignment.Add(300 * m, 0.0);
+  longArm->Alignment.Add(20 * m, 0.0);
+  longArm->BlendPoint = sPoint{300 * m, 0, 0};  // the arm is built from its drawn start
+  const int32_t n = Calculate(junction.get());
+  longArm->Entry.RoadLaneWidth = 3 * m;
+  CalculateCapacityValues(junction.get(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    const JunctionArmHUDValues& h = arm->HUDValues;
+    SCOPED_TRACE(i);
+    // The second set's flare is the one its own width gives.
+    double atWidth = -1;
+    ASSERT_TRUE(CalculateArmFlareGeometry(junction.get(), arm, h.VM, 0, &atWidth, nullptr));
+    EXPECT_EQ(h.LM, atWidth);
+    if (arm == longArm) {
+      EXPECT_NEAR(h.V, 6.0, 1e-9);
+      EXPECT_NEAR(h.VM, 7 * m, 1e-3 * m);
+      EXPECT_GT(std::fabs(h.LM - h.L * m), 0.1 * m);
+    } else {
+      // A short arm measures no width upstream: one flare for both sets.
+      EXPECT_NEAR(h.VM, h.V * m, 1e-9 * m);
+      EXPECT_NEAR(h.LM, h.L * m, 1e-9 * m);
+    }
+  }
+}
+
 TEST_F(JunctionCapacityValuesTest, TheUpstreamWidthIsMeasured100MetresBack) {
   OwnedJunction junction = Make({0});
   const double m = CorvaldCadEntity::_1m(junction.get());
