@@ -343,6 +343,76 @@ std::vector<SideVertex> NoTrigSide(const std::vector<Pose>& poses, int32_t direc
   return out;
 }
 
+// Both sides of one span over one path, each pass from its own start point
+// (an index into the path's points), sharing a position memo or not.
+std::pair<std::vector<SideVertex>, std::vector<SideVertex>> NoTrigSides(const std::vector<Pose>& poses,
+                                                                          int32_t direction, int32_t start2,
+                                                                          int32_t start3, bool shareMemo) {
+  SyntheticPath path(poses, direction, kStep);
+  Outline outline;
+  outline.Add(0, Body());
+  outline.Finish();
+  DoFuncData context;
+  path.Prepare(&context);
+  PathPoint* pose = path.path->ScratchPoint;
+  UnitLocationsOf(pose)[0].Point = sPoint{0, 0, 0};
+  UnitLocationsOf(pose)[0].Angle = kPi;
+  auto pointAt = [&](int32_t index) {
+    PathPoint* p = FirstPoint(path.path);
+    for (int32_t i = 0; i < index && p; ++i) p = NextPoint(p);
+    return p;
+  };
+  EnvelopePositionMemo memo;
+  EnvelopePositionMemo* shared = shareMemo ? &memo : nullptr;
+  EXPECT_EQ(CalcEnvelopeSideNoTrig(&context, outline.model, pointAt(start2), nullptr, 2, direction, shared), 1);
+  EXPECT_EQ(CalcEnvelopeSideNoTrig(&context, outline.model, pointAt(start3), nullptr, 3, direction, shared), 1);
+  auto contents = [](const sPLine& line) {
+    std::vector<SideVertex> out;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->UserData1});
+    return out;
+  };
+  return {contents(context.EnvelopeLine1), contents(context.EnvelopeLine2)};
+}
+
+TEST_F(EnvelopeSidesTest, SidesSharingAPositionMemoComeOutAsTheyDoAlone) {
+  // The second side over the same points as the first, and from a later
+  // point, where the memo's points no longer line up with the pass's.
+  struct Case {
+    const char* Name;
+    int32_t Direction;
+    int32_t Start2, Start3;
+  };
+  const Case cases[] = {
+      {"forwards, same points", kForwards, 0, 0},
+      {"reverse, same points", kReverse, 0, 0},
+      {"forwards, second side later", kForwards, 0, 7},
+      {"forwards, first side later", kForwards, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<Pose> poses = Turn(40);
+    // A straight after the turn.
+    const UnitLocation last = poses.back().Units[0];
+    const double facing = last.Angle - kPi;
+    for (int32_t i = 1; i <= 20; ++i)
+      poses.push_back(RigidPose(last.Point.x + i * kStep * std::cos(facing), last.Point.y + i * kStep * std::sin(facing),
+                                facing));
+    if (c.Direction == kReverse) std::reverse(poses.begin(), poses.end());
+    const auto alone = NoTrigSides(poses, c.Direction, c.Start2, c.Start3, false);
+    const auto shared = NoTrigSides(poses, c.Direction, c.Start2, c.Start3, true);
+    ASSERT_GT(alone.first.size(), 1u);
+    ASSERT_GT(alone.second.size(), 1u);
+    for (const auto& [a, b] : {std::pair{&alone.first, &shared.first}, std::pair{&alone.second, &shared.second}}) {
+      ASSERT_EQ(a->size(), b->size());
+      for (size_t i = 0; i < a->size(); ++i) {
+        EXPECT_EQ((*a)[i].X, (*b)[i].X) << i;
+        EXPECT_EQ((*a)[i].Y, (*b)[i].Y) << i;
+        EXPECT_EQ((*a)[i].Keep, (*b)[i].Keep) << i;
+      }
+    }
+  }
+}
+
 TEST_F(EnvelopeSidesTest, OneSideAloneIsTrimmedWhereItsKeptStretchEnds) {
   for (int32_t direction : {kForwards, kReverse}) {
     for (int32_t sides : {1, 2}) {
