@@ -169,17 +169,15 @@ int32_t CalcEnvelopeSpan(DoFuncData* context, ShapeOutlines* model, PathSection*
     ClearReportScratchLines(context);
     PrepareNeutralPose(path, start);
     try {
-      // The second side's pass takes the vertex positions the first placed.
-      EnvelopePositionMemo memo;
       if (sides == 0 || sides == 2) {
         if (mode == kEnvelopeModeNoTrig)
-          status = CalcEnvelopeSideNoTrig(context, model, start, end, 2, direction, &memo);
+          status = CalcEnvelopeSideNoTrig(context, model, start, end, 2, direction);
         else if (mode == kEnvelopeModeOriginal)
           status = CalcEnvelopeSideOriginal(context, model, start, end, 2);
       }
       if (status == 1 && (sides == 0 || sides == 1)) {
         if (mode == kEnvelopeModeNoTrig)
-          status = CalcEnvelopeSideNoTrig(context, model, start, end, 3, direction, &memo);
+          status = CalcEnvelopeSideNoTrig(context, model, start, end, 3, direction);
         else if (mode == kEnvelopeModeOriginal)
           status = CalcEnvelopeSideOriginal(context, model, start, end, 3);
       }

@@ -178,58 +178,6 @@ bool LocateEnvelopeCandidate(PathPoint* point, EnvelopePointLocation* candidate)
   return true;
 }
 
-void EnvelopePositionMemo::BeginSide(const EnvelopePointLocation* list) {
-  recording_ = !begun_;
-  begun_ = true;
-  slots_.clear();
-  auto slotAt = [this](int32_t sequence) -> int32_t* {
-    if (sequence < 0) return nullptr;
-    if (static_cast<size_t>(sequence) >= slots_.size()) slots_.resize(static_cast<size_t>(sequence) + 1, -1);
-    return &slots_[static_cast<size_t>(sequence)];
-  };
-  if (recording_) {
-    vertices_.clear();
-    entries_.clear();
-    for (const EnvelopePointLocation* c = list; c; c = c->Next)
-      if (int32_t* slot = slotAt(c->SequenceNumber)) {
-        *slot = static_cast<int32_t>(vertices_.size());
-        vertices_.emplace_back(c->OutlinePolyline, c->VertexIndex);
-      }
-    return;
-  }
-  for (const EnvelopePointLocation* c = list; c; c = c->Next) {
-    int32_t* slot = slotAt(c->SequenceNumber);
-    if (!slot) continue;
-    for (size_t i = 0; i < vertices_.size(); ++i)
-      if (vertices_[i].first == c->OutlinePolyline && vertices_[i].second == c->VertexIndex) {
-        *slot = static_cast<int32_t>(i);
-        break;
-      }
-  }
-}
-
-bool EnvelopePositionMemo::Locate(int32_t ordinal, PathPoint* point, EnvelopePointLocation* candidate) {
-  const int32_t sequence = candidate->SequenceNumber;
-  const int32_t slot = sequence >= 0 && static_cast<size_t>(sequence) < slots_.size()
-                           ? slots_[static_cast<size_t>(sequence)]
-                           : -1;
-  if (slot < 0 || ordinal < 0 || vertices_[static_cast<size_t>(slot)].first != candidate->OutlinePolyline ||
-      vertices_[static_cast<size_t>(slot)].second != candidate->VertexIndex)
-    return LocateEnvelopeCandidate(point, candidate);
-  const size_t index = static_cast<size_t>(ordinal) * vertices_.size() + static_cast<size_t>(slot);
-  if (!recording_) {
-    if (index < entries_.size() && entries_[index].Point == point) {
-      candidate->Position = entries_[index].Position;
-      return true;
-    }
-    return LocateEnvelopeCandidate(point, candidate);
-  }
-  if (!LocateEnvelopeCandidate(point, candidate)) return false;
-  if (index >= entries_.size()) entries_.resize((static_cast<size_t>(ordinal) + 1) * vertices_.size());
-  entries_[index] = Entry{point, candidate->Position};
-  return true;
-}
-
 double EnvelopeUnitHeading(const PathPoint* point, const EnvelopePointLocation* candidate) {
   const int32_t unit = candidate->UnitIndex >= 0 ? candidate->UnitIndex : 0;
   const PathHeader* path = PathOf(point);

@@ -132,7 +132,7 @@ int32_t Sign(double value) { return fsign(value); }
 
 // One candidate at one point (steps 3a-3d).
 void TrackNoTrig(EnvelopeSide* work, PathPoint* point, const std::vector<sPoint>& headings,
-                 EnvelopePointLocation* c, bool reversing, EnvelopePositionMemo* memo, int32_t ordinal) {
+                 EnvelopePointLocation* c, bool reversing) {
   EnvelopePointLocation* t = c->Twin;
   sPLineVertex* v = t->EnvelopeVertex;
   const sPoint previous = t->Position;
@@ -141,10 +141,7 @@ void TrackNoTrig(EnvelopeSide* work, PathPoint* point, const std::vector<sPoint>
   TakeOverAttachment(c, t);
   c->Position = previous;
   if (!v) return;
-  if (memo)
-    memo->Locate(ordinal, point, c);
-  else
-    LocateEnvelopeCandidate(point, c);
+  LocateEnvelopeCandidate(point, c);
   if (Distance2DSQRD(&previous, &c->Position) <= kEnvelopeUnmovedSquared) {
     c->Position = previous;
     return;
@@ -338,7 +335,7 @@ int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list) 
 }
 
 int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
-                               int32_t side, int32_t direction, EnvelopePositionMemo* memo) {
+                               int32_t side, int32_t direction) {
   if (!context || !model || !start) return 1;
   EnvelopeSide work;
   if (BeginEnvelopeSide(&work, context, model, start, side) != 1) return -1;
@@ -380,13 +377,8 @@ int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPo
 
   std::vector<sPoint> headings;
   HeadingVectors(path, start, &headings);
-  if (memo) memo->BeginSide(work.Lists[0]);
-  int32_t ordinal = 0;
   for (EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next) {
-    if (memo)
-      memo->Locate(ordinal, start, c);
-    else
-      LocateEnvelopeCandidate(start, c);
+    LocateEnvelopeCandidate(start, c);
     SetFarPoint(&work, headings, c, !reversing);
     AddEnvelopePointNoTrig(&work, c, nullptr, 0, nullptr);
   }
@@ -398,10 +390,9 @@ int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPo
        point = NextEnvelopeStep(&work, point, end), current ^= 1) {
     if (limit > 0 && processed >= limit) break;
     ++processed;
-    ++ordinal;
     HeadingVectors(path, point, &headings);
     for (EnvelopePointLocation* c = work.Lists[current]; c; c = c->Next)
-      TrackNoTrig(&work, point, headings, c, reversing, memo, ordinal);
+      TrackNoTrig(&work, point, headings, c, reversing);
     if (work.HasEdges && !(flags & 0x20)) EdgePassNoTrig(&work, work.Lists[current], point, point == end || !NextPoint(point));
   }
   if ((side == 3 && (flags & 0x40)) || (side == 2 && (flags & 0x80)))

@@ -14,8 +14,6 @@
 // A unit's heading here is its UnitLocation::Angle, which points from its
 // front to its rear.
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "DoFuncData.h"
 #include "Paths.h"
@@ -52,31 +50,6 @@ struct EnvelopePointLocation {
   int32_t InMovedChain;              // already on that chain
   sPLineVertex* EnvelopeVertex;      // the vertex it is attached to
   EnvelopePointLocation* NextAttached;
-};
-
-// The outline vertex positions one side's pass placed, kept for the other
-// side's pass over the same points: both sides track many of the same
-// vertices, and placing one costs a sine and cosine or more. A position is
-// taken from the memo only for the same vertex at the same point.
-class EnvelopePositionMemo {
- public:
-  // Starts a side's pass over its candidate list: the first side records,
-  // the second reads what the first recorded for its own vertices.
-  void BeginSide(const EnvelopePointLocation* list);
-  // LocateEnvelopeCandidate, through the memo; `ordinal` counts the points of
-  // the pass from 0 at its start.
-  bool Locate(int32_t ordinal, PathPoint* point, EnvelopePointLocation* candidate);
-
- private:
-  struct Entry {
-    const PathPoint* Point = nullptr;  // null: nothing recorded
-    sPoint Position{};
-  };
-  std::vector<std::pair<const ShapePolyLine*, int32_t>> vertices_;  // the recording side's, by slot
-  std::vector<int32_t> slots_;  // by the current side's sequence number: the slot, or -1
-  std::vector<Entry> entries_;  // by point ordinal, then slot
-  bool recording_ = false;
-  bool begun_ = false;
 };
 
 // The working state of one side computation.
@@ -177,5 +150,4 @@ int32_t CalcEnvelopeSideOriginal(DoFuncData* context, ShapeOutlines* model, Path
 int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list);
 int32_t DrawEnvelopeCross(DoFuncData* context, const sPoint* at, double radius, int32_t vertical);
 int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
-                               int32_t side, int32_t direction,
-                               EnvelopePositionMemo* memo = nullptr);
+                               int32_t side, int32_t direction);
