@@ -102,7 +102,9 @@ sPLineVertexBuffer* ChunkBlock(sPLine* pline, const char* file, int32_t line) {
 
 // Makes one more block; its vertices are all untaken. They are not threaded
 // onto the free list: that would write every vertex of the block up front.
-bool AddBlock(sPLine* pline, const char* file, int32_t line) {
+// Kept out of line: taking a vertex, which calls it once in 180 times, is
+// the pool's hot path and must stay small enough to be inlined.
+[[gnu::noinline]] bool AddBlock(sPLine* pline, const char* file, int32_t line) {
   auto* block = ChunkBlock(pline, file, line);
   // Unfilled: a vertex is written whole when it is taken.
   if (!block)
