@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -40,7 +41,7 @@ static_assert(sizeof(sPLineVertexBuffer) == sizeof(StructHeader) + kVerticesPerB
 // vertices would spend more on the system's page faults than on its
 // vertices. Smaller polylines never reach it, and a chunk at most doubles the
 // memory of the polyline that asked for it.
-constexpr int32_t kHeapBlocks = 64;
+constexpr int32_t kHeapBlocks = 256;
 // A chunk's size: twice its predecessor's, starting from one large page,
 // up to this many bytes.
 constexpr size_t kLargestChunk = size_t{64} << 20;
@@ -57,12 +58,21 @@ static_assert(sizeof(Chunk) <= sizeof(StructHeader));
 // A chunk's blocks name the chunk as their parent; heap blocks have none.
 Chunk* ChunkOf(const void* block) { return static_cast<Chunk*>(HeaderOf(block)->Parent); }
 
-// Whether the polyline has at least kHeapBlocks blocks (walked no further).
-bool HasHeapBlocksInFull(const sPLine* pline) {
-  int32_t count = 0;
-  for (const void* b = pline->Blocks.Head; b; b = HeaderOf(b)->Next)
-    if (++count >= kHeapBlocks) return true;
-  return false;
+// A block's position in its polyline's list (0 for the first), kept in the
+// padding of its header after the record kind, which no reader of a header
+// looks at: the pool learns how many blocks a polyline has without walking
+// them.
+constexpr size_t kOrdinalAt = sizeof(int16_t);
+static_assert(offsetof(StructHeader, Owner) >= kOrdinalAt + sizeof(uint32_t));
+
+uint32_t OrdinalOf(const void* block) {
+  uint32_t ordinal;
+  std::memcpy(&ordinal, static_cast<const char*>(block) + kOrdinalAt, sizeof ordinal);
+  return ordinal;
+}
+
+void SetOrdinal(void* block, uint32_t ordinal) {
+  std::memcpy(static_cast<char*>(block) + kOrdinalAt, &ordinal, sizeof ordinal);
 }
 
 // A block carved from the newest chunk, or from a new chunk twice its size;
@@ -72,7 +82,7 @@ sPLineVertexBuffer* ChunkBlock(sPLine* pline, const char* file, int32_t line) {
   const void* tail = pline->Blocks.Tail;
   Chunk* chunk = tail ? ChunkOf(tail) : nullptr;
   if (!chunk) {
-    if (!tail || !HasHeapBlocksInFull(pline)) return nullptr;
+    if (!tail || OrdinalOf(tail) + 1 < static_cast<uint32_t>(kHeapBlocks)) return nullptr;
   } else if (static_cast<size_t>(reinterpret_cast<char*>(chunk) + chunk->Bytes - chunk->Unused) < kBlockBytes) {
     const size_t bytes = std::min(2 * chunk->Bytes, kLargestChunk);
     chunk = nullptr;
@@ -111,6 +121,8 @@ sPLineVertexBuffer* ChunkBlock(sPLine* pline, const char* file, int32_t line) {
     block = static_cast<sPLineVertexBuffer*>(AllocateMemoryUnfilled(
         kStructIdsPLineVertexBuffer, static_cast<int32_t>(sizeof(sPLineVertexBuffer)), file, line));
   if (!block) return false;
+  const void* tail = pline->Blocks.Tail;
+  SetOrdinal(block, tail ? OrdinalOf(tail) + 1 : 0);
   AddToLList(block, &pline->Blocks);
   pline->UntakenVertices = static_cast<uint16_t>(kVerticesPerBlock);
   return true;

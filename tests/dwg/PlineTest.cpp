@@ -125,11 +125,11 @@ TEST(PlineTest, BlockCountFollowsTheVertexCountAndNoneOutliveTheDrop) {
   }
 }
 
-// Past its first 64 blocks a polyline's blocks come from large stretches of
+// Past its first 256 blocks a polyline's blocks come from large stretches of
 // memory: the pool must keep its contract across that change and over more
-// than one stretch (300 blocks need three).
+// than one stretch (400 blocks need two).
 TEST(PlineTest, LongPolylinesKeepThePoolsOrderReuseAndRelease) {
-  constexpr int32_t kBlocks = 300;
+  constexpr int32_t kBlocks = 400;
   constexpr int32_t n = kBlocks * 180;
   sPLine p;
   for (int32_t i = 0; i < n; ++i) ASSERT_NE(NewsPLineVertex(&p, "test", i / 180), nullptr);
@@ -153,6 +153,10 @@ TEST(PlineTest, LongPolylinesKeepThePoolsOrderReuseAndRelease) {
     }
   }
   ExpectWellFormed(p);
+  // The blocks after the 256th follow one another in memory: the test runs
+  // through the stretches, not the heap.
+  EXPECT_EQ(reinterpret_cast<const char*>(Block(p, 258)) - reinterpret_cast<const char*>(Block(p, 257)),
+            static_cast<std::ptrdiff_t>(sizeof(sPLineVertexBuffer)));
 
   // Given-back vertices are handed out again before any new block.
   std::vector<sPLineVertex*> dropped;
