@@ -63,12 +63,21 @@ double HalveSteering(Outside& outside, double half) {
   return s;
 }
 
+// What one step's search leaves for the next: the slope of the distance
+// outside the circle against the steering where the root was found, for a
+// first Newton move from the start instead of a move along the bracket.
+struct SteeringSearchHint {
+  double Slope = 0;
+};
+
 // The same answer as HalveSteering with a handful of steps instead of about
 // twenty-three. The bisection's own tries are stepped until one lands on the
-// other side of the circle; within that bracket a secant search (starting
-// from the previous step's steering, with the Illinois correction so that
-// neither end sticks) finds the steering that puts the guide point on the
-// circle. The rest of the bisection is then replayed by comparing each of
+// other side of the circle; within that bracket a search starting from the
+// previous step's steering finds the steering that puts the guide point on
+// the circle: a Newton move with the previous step's slope, then secant
+// moves through the last two tries, each kept only inside the bracket, else
+// a move along the bracket with the Illinois correction so that neither
+// end sticks. The rest of the bisection is then replayed by comparing each of
 // its tries with that root; only tries too close to the root to tell
 // (within the rounding of the guide point's distance, turned into steering
 // by the slope) and the last try, whose step stays, are stepped. The replay
@@ -77,7 +86,7 @@ double HalveSteering(Outside& outside, double half) {
 // the plain bisection answers. `outside` gives the distance outside the
 // circle and, when asked, its rounding.
 template <typename Outside>
-double SecantSteering(Outside& outside, double half, double start) {
+double SecantSteering(Outside& outside, double half, double start, SteeringSearchHint* hint) {
   constexpr int32_t kMaxTries = 24;
   constexpr double kRootResolution = 1e-12;  // the search stops below this move
   constexpr double kReplayMargin = 1e-9;     // tries nearer the root than this are always stepped
@@ -128,6 +137,8 @@ double SecantSteering(Outside& outside, double half, double start) {
   double fOut = out.f, fIn = in.f;
   double next = inside(start) ? start : in.s - fIn * (in.s - out.s) / (fIn - fOut);
   double previous = next;
+  Try lastTry{};
+  bool haveLast = false;
   while (count < kMaxTries) {
     if (!inside(next)) next = out.s + (in.s - out.s) / 2;
     const Try t = at(next);
@@ -152,8 +163,24 @@ double SecantSteering(Outside& outside, double half, double start) {
     const double slope = std::fabs((fIn - fOut) / (in.s - out.s));
     const double band = noise / slope;
     previous = next;
-    next = in.s - fIn * (in.s - out.s) / (fIn - fOut);
-    if (std::fabs(next - previous) < std::max(kRootResolution, band) ||
+    // A secant move through the last two tries (a Newton move with the last
+    // step's slope after the first), where it stays inside the bracket; else
+    // the corrected move along the bracket.
+    // The Newton move rests on another step's slope: a short one says
+    // nothing about how near the root is, so it never ends the search.
+    double move = std::numeric_limits<double>::quiet_NaN();
+    bool guessed = false;
+    if (haveLast && t.f != lastTry.f) {
+      move = t.s - t.f * (t.s - lastTry.s) / (t.f - lastTry.f);
+    } else if (!haveLast && hint && hint->Slope != 0) {
+      move = t.s - t.f / hint->Slope;
+      guessed = true;
+    }
+    lastTry = t;
+    haveLast = true;
+    const bool moved = std::isfinite(move) && inside(move);
+    next = moved ? move : in.s - fIn * (in.s - out.s) / (fIn - fOut);
+    if ((!(moved && guessed) && std::fabs(next - previous) < std::max(kRootResolution, band)) ||
         std::fabs(in.s - out.s) < std::max(kRootResolution, band)) {
       root = next;
       found = true;
@@ -161,6 +188,7 @@ double SecantSteering(Outside& outside, double half, double start) {
     }
   }
   if (!found) return halve();
+  if (hint) hint->Slope = (in.f - out.f) / (in.s - out.s);
   const double slope = std::fabs((in.f - out.f) / (in.s - out.s));
   if (!(slope > 0)) return halve();
   const double margin = std::max(kReplayMargin, 4 * noise / slope);
@@ -190,12 +218,12 @@ double SecantSteering(Outside& outside, double half, double start) {
 }
 
 template <typename Outside>
-double FindFollowSteering(Outside& outside, double half, double previous) {
+double FindFollowSteering(Outside& outside, double half, double previous, SteeringSearchHint* hint) {
   if (steeringSearch == FollowSteeringSearch::kHalving) {
     auto sign = [&](double steering) { return outside(steering, nullptr); };
     return HalveSteering(sign, half);
   }
-  return SecantSteering(outside, half, previous);
+  return SecantSteering(outside, half, previous, hint);
 }
 
 // Removes a trial step; it was never counted in the section's length.
@@ -349,6 +377,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   sPoint centre{};
   double radius2 = 0, a0 = 0, t = 0, o = 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
+  SteeringSearchHint hint;
 
   // 4.
   while (true) {
@@ -419,7 +448,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       }
       return d2 - radius2;
     };
-    const double s = FindFollowSteering(outside, j, previousPoint->PhysicalSteeringAngle);
+    const double s = FindFollowSteering(outside, j, previousPoint->PhysicalSteeringAngle, &hint);
     // 6.
     point->StepLengthInDU = std::fabs(step);
     point->PhysicalSteeringAngle = s;

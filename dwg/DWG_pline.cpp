@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Matrix.h"
@@ -25,6 +27,7 @@
 #include "dwg/DWG_Vectors.h"
 #include "lib_dwg.h"
 #include "lib_geom.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -32,16 +35,121 @@ constexpr char kSource[] = "..\\dwg\\DWG_pline";
 
 static_assert(sizeof(sPLineVertexBuffer) == sizeof(StructHeader) + kVerticesPerBlock * sizeof(sPLineVertex));
 
+// A polyline that has grown past this many blocks takes its further blocks
+// from large stretches of memory (chunks) instead of the heap: a fresh heap
+// hands out its memory a small page at a time, and a polyline of a million
+// vertices would spend more on the system's page faults than on its
+// vertices. Smaller polylines never reach it, and a chunk at most doubles the
+// memory of the polyline that asked for it.
+constexpr int32_t kHeapBlocks = 256;
+// A chunk's size: twice its predecessor's, starting from one large page,
+// up to this many bytes.
+constexpr size_t kLargestChunk = size_t{64} << 20;
+
+// The start of a chunk, before its blocks (a whole header's room, so that
+// the blocks keep the alignment of heap records).
+struct Chunk {
+  size_t Bytes;        // the size reserved
+  char* Unused;        // where the next block goes
+  Chunk* NextToFree;   // the chunks found while releasing a polyline's blocks
+};
+static_assert(sizeof(Chunk) <= sizeof(StructHeader));
+
+// A chunk's blocks name the chunk as their parent; heap blocks have none.
+Chunk* ChunkOf(const void* block) { return static_cast<Chunk*>(HeaderOf(block)->Parent); }
+
+// A block's position in its polyline's list (0 for the first), kept in the
+// padding of its header after the record kind, which no reader of a header
+// looks at: the pool learns how many blocks a polyline has without walking
+// them.
+constexpr size_t kOrdinalAt = sizeof(int16_t);
+static_assert(offsetof(StructHeader, Owner) >= kOrdinalAt + sizeof(uint32_t));
+
+uint32_t OrdinalOf(const void* block) {
+  uint32_t ordinal;
+  std::memcpy(&ordinal, static_cast<const char*>(block) + kOrdinalAt, sizeof ordinal);
+  return ordinal;
+}
+
+void SetOrdinal(void* block, uint32_t ordinal) {
+  std::memcpy(static_cast<char*>(block) + kOrdinalAt, &ordinal, sizeof ordinal);
+}
+
+// A block carved from the newest chunk, or from a new chunk twice its size;
+// null when the system gives no chunk (the heap is then asked instead).
+sPLineVertexBuffer* ChunkBlock(sPLine* pline, const char* file, int32_t line) {
+  constexpr size_t kBlockBytes = sizeof(sPLineVertexBuffer);
+  const void* tail = pline->Blocks.Tail;
+  Chunk* chunk = tail ? ChunkOf(tail) : nullptr;
+  if (!chunk) {
+    if (!tail || OrdinalOf(tail) + 1 < static_cast<uint32_t>(kHeapBlocks)) return nullptr;
+  } else if (static_cast<size_t>(reinterpret_cast<char*>(chunk) + chunk->Bytes - chunk->Unused) < kBlockBytes) {
+    const size_t bytes = std::min(2 * chunk->Bytes, kLargestChunk);
+    chunk = nullptr;
+    void* memory = platform::ReserveLargeMemory(bytes);
+    if (memory) chunk = new (memory) Chunk{bytes, static_cast<char*>(memory) + sizeof(StructHeader), nullptr};
+  }
+  if (!chunk) {
+    // The first chunk, or the system had no memory for the next.
+    void* memory = platform::ReserveLargeMemory(platform::kLargePageBytes);
+    if (!memory) return nullptr;
+    chunk = new (memory)
+        Chunk{platform::kLargePageBytes, static_cast<char*>(memory) + sizeof(StructHeader), nullptr};
+  }
+  auto* block = reinterpret_cast<sPLineVertexBuffer*>(chunk->Unused);
+  chunk->Unused += kBlockBytes;
+  // The header a heap block gets.
+  StructHeader* header = &block->Header;
+  std::memset(static_cast<void*>(header), 0, sizeof *header);
+  header->StructID = kStructIdsPLineVertexBuffer;
+  header->Self = block;
+  header->SourceFile = file;
+  header->SourceLine = line;
+  header->Size = static_cast<int32_t>(kBlockBytes);
+  header->Parent = chunk;
+  return block;
+}
+
 // Makes one more block; its vertices are all untaken. They are not threaded
 // onto the free list: that would write every vertex of the block up front.
-bool AddBlock(sPLine* pline, const char* file, int32_t line) {
+// Kept out of line: taking a vertex, which calls it once in 180 times, is
+// the pool's hot path and must stay small enough to be inlined.
+[[gnu::noinline]] bool AddBlock(sPLine* pline, const char* file, int32_t line) {
+  auto* block = ChunkBlock(pline, file, line);
   // Unfilled: a vertex is written whole when it is taken.
-  auto* block = static_cast<sPLineVertexBuffer*>(AllocateMemoryUnfilled(
-      kStructIdsPLineVertexBuffer, static_cast<int32_t>(sizeof(sPLineVertexBuffer)), file, line));
+  if (!block)
+    block = static_cast<sPLineVertexBuffer*>(AllocateMemoryUnfilled(
+        kStructIdsPLineVertexBuffer, static_cast<int32_t>(sizeof(sPLineVertexBuffer)), file, line));
   if (!block) return false;
+  const void* tail = pline->Blocks.Tail;
+  SetOrdinal(block, tail ? OrdinalOf(tail) + 1 : 0);
   AddToLList(block, &pline->Blocks);
   pline->UntakenVertices = static_cast<uint16_t>(kVerticesPerBlock);
   return true;
+}
+
+// Frees a list of blocks: the heap's one by one, the chunks' with their
+// chunk once every block has been passed.
+void FreeBlocks(void* first) {
+  Chunk* chunks = nullptr;
+  for (void* block = first; block;) {
+    void* next = HeaderOf(block)->Next;
+    if (Chunk* chunk = ChunkOf(block)) {
+      // A chunk's blocks follow one another in the list, its first one first.
+      if (block == reinterpret_cast<char*>(chunk) + sizeof(StructHeader)) {
+        chunk->NextToFree = chunks;
+        chunks = chunk;
+      }
+    } else {
+      ReleaseMemory(block, kSource, __LINE__);
+    }
+    block = next;
+  }
+  while (chunks) {
+    Chunk* next = chunks->NextToFree;
+    platform::ReleaseLargeMemory(chunks, chunks->Bytes);
+    chunks = next;
+  }
 }
 
 // A zeroed vertex, owned by the polyline's list but not yet linked: from the
@@ -95,7 +203,7 @@ void SpliceOntoFreeList(sPLine* pline, sPLineVertex* first, sPLineVertex* last) 
 }
 
 void ReleaseBlocks(sPLine* pline) {
-  ReleaseListMemory(pline->Blocks.Head, nullptr, kSource, __LINE__);
+  FreeBlocks(pline->Blocks.Head);
   pline->Blocks.Head = pline->Blocks.Tail = nullptr;
   pline->FreeVertices = nullptr;
   pline->UntakenVertices = 0;
@@ -198,7 +306,7 @@ int32_t DropsPLineVertex(sPLineVertex* vertex) {
 
 int32_t DropsPLineVertexList(sPLine* PLine) {
   if (!PLine) return 1;
-  ReleaseListMemory(PLine->Blocks.Head, nullptr, kSource, __LINE__);
+  FreeBlocks(PLine->Blocks.Head);
   sPLine::Zap(PLine);
   return 1;
 }

@@ -125,6 +125,71 @@ TEST(PlineTest, BlockCountFollowsTheVertexCountAndNoneOutliveTheDrop) {
   }
 }
 
+// Past its first 256 blocks a polyline's blocks come from large stretches of
+// memory: the pool must keep its contract across that change and over more
+// than one stretch (400 blocks need two).
+TEST(PlineTest, LongPolylinesKeepThePoolsOrderReuseAndRelease) {
+  constexpr int32_t kBlocks = 400;
+  constexpr int32_t n = kBlocks * 180;
+  sPLine p;
+  for (int32_t i = 0; i < n; ++i) ASSERT_NE(NewsPLineVertex(&p, "test", i / 180), nullptr);
+  int32_t i = 0;
+  for (sPLineVertex* v = p.FirstVertex; v; v = v->Next, ++i) {
+    v->x = i;
+    v->Station = -i;
+  }
+  ASSERT_EQ(CountLListElements(&p.Blocks), kBlocks);
+  for (int32_t b = 0; b < kBlocks; ++b) {
+    SCOPED_TRACE(b);
+    const sPLineVertexBuffer* block = Block(p, b);
+    ASSERT_EQ(block->Header.StructID, 712);
+    EXPECT_EQ(block->Header.Self, block);
+    EXPECT_EQ(block->Header.SourceLine, b);
+    // Every vertex in address order in its block, and none overwritten by a
+    // neighbouring block.
+    for (int32_t j = 0; j < 180; ++j) {
+      ASSERT_EQ(block->Vertices[j].x, b * 180 + j) << j;
+      ASSERT_EQ(block->Vertices[j].Station, -(b * 180 + j)) << j;
+    }
+  }
+  ExpectWellFormed(p);
+  // The blocks after the 256th follow one another in memory: the test runs
+  // through the stretches, not the heap.
+  EXPECT_EQ(reinterpret_cast<const char*>(Block(p, 258)) - reinterpret_cast<const char*>(Block(p, 257)),
+            static_cast<std::ptrdiff_t>(sizeof(sPLineVertexBuffer)));
+
+  // Given-back vertices are handed out again before any new block.
+  std::vector<sPLineVertex*> dropped;
+  for (sPLineVertex* v = p.FirstVertex; v;) {
+    sPLineVertex* next = v->Next ? v->Next->Next : nullptr;
+    dropped.push_back(v);
+    DropsPLineVertex(v);
+    v = next;
+  }
+  for (size_t k = 0; k < dropped.size(); ++k)
+    ASSERT_EQ(NewsPLineVertex(&p, "test", 0), dropped[dropped.size() - 1 - k]) << k;
+  EXPECT_EQ(CountLListElements(&p.Blocks), kBlocks);
+  EXPECT_EQ(p.Vertexes(), n);
+
+  // A copy builds its own blocks the same way and matches.
+  sPLine copy;
+  ASSERT_EQ(CopysPline(&copy, &p, "test", 1, false, nullptr, nullptr), 1);
+  EXPECT_EQ(Contents(copy), Contents(p));
+  ExpectWellFormed(copy);
+  EXPECT_EQ(DropsPLineVertexList(&copy), 1);
+
+  // Dropping the vertices one by one releases the blocks with the last.
+  while (p.FirstVertex) DropsPLineVertex(p.LastVertex);
+  EXPECT_EQ(p.Blocks.Head, nullptr);
+  EXPECT_EQ(p.FreeVertices, nullptr);
+  // A refill starts over from the heap and is dropped whole.
+  for (int32_t k = 0; k < n; ++k) ASSERT_NE(p.Add(k, 0), nullptr);
+  EXPECT_EQ(CountLListElements(&p.Blocks), kBlocks);
+  EXPECT_EQ(DropsPLineVertexList(&p), 1);
+  const sPLine zero{};
+  EXPECT_EQ(std::memcmp(&p, &zero, sizeof p), 0);
+}
+
 TEST(PlineTest, DroppingEveryVertexOneByOneReleasesTheBlocks) {
   sPLine p;
   std::vector<sPLineVertex*> made;
