@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -36,20 +37,22 @@ constexpr char kSource[] = "..\\dwg\\DWG_pline";
 static_assert(sizeof(sPLineVertexBuffer) == sizeof(StructHeader) + kVerticesPerBlock * sizeof(sPLineVertex));
 
 // A polyline that has grown past this many blocks takes its further blocks
-// from large stretches of memory (chunks) instead of the heap: a fresh heap
-// hands out its memory a small page at a time, and a polyline of a million
-// vertices would spend more on the system's page faults than on its
-// vertices. Smaller polylines never reach it, and a chunk at most doubles the
-// memory of the polyline that asked for it.
+// from large allocations of many blocks each (chunks), advised to the
+// system for large pages: fresh memory comes a small page at a time, and a
+// polyline of a million vertices would spend more on the system's page
+// faults than on its vertices. The chunks come from the C library like the
+// blocks, so a heap that keeps its memory hands them out again warm.
+// Smaller polylines never reach it, and a chunk at most doubles the memory
+// of the polyline that asked for it.
 constexpr int32_t kHeapBlocks = 256;
-// A chunk's size: twice its predecessor's, starting from one large page,
-// up to this many bytes.
+// A chunk's size: twice its predecessor's, starting from two large pages
+// (so that at least one whole large page lies inside), up to this many bytes.
 constexpr size_t kLargestChunk = size_t{64} << 20;
 
 // The start of a chunk, before its blocks (a whole header's room, so that
 // the blocks keep the alignment of heap records).
 struct Chunk {
-  size_t Bytes;        // the size reserved
+  size_t Bytes;        // the size allocated
   char* Unused;        // where the next block goes
   Chunk* NextToFree;   // the chunks found while releasing a polyline's blocks
 };
@@ -75,27 +78,29 @@ void SetOrdinal(void* block, uint32_t ordinal) {
   std::memcpy(static_cast<char*>(block) + kOrdinalAt, &ordinal, sizeof ordinal);
 }
 
+// A new chunk of the given size; null when the heap has none.
+Chunk* NewChunk(size_t bytes) {
+  void* memory = std::malloc(bytes);
+  if (!memory) return nullptr;
+  platform::AdviseLargePages(memory, bytes);
+  return new (memory) Chunk{bytes, static_cast<char*>(memory) + sizeof(StructHeader), nullptr};
+}
+
 // A block carved from the newest chunk, or from a new chunk twice its size;
-// null when the system gives no chunk (the heap is then asked instead).
+// null when the heap gives no chunk (a single block is then asked for).
 sPLineVertexBuffer* ChunkBlock(sPLine* pline, const char* file, int32_t line) {
   constexpr size_t kBlockBytes = sizeof(sPLineVertexBuffer);
+  constexpr size_t kFirstChunk = 2 * platform::kLargePageBytes;
   const void* tail = pline->Blocks.Tail;
   Chunk* chunk = tail ? ChunkOf(tail) : nullptr;
   if (!chunk) {
     if (!tail || OrdinalOf(tail) + 1 < static_cast<uint32_t>(kHeapBlocks)) return nullptr;
   } else if (static_cast<size_t>(reinterpret_cast<char*>(chunk) + chunk->Bytes - chunk->Unused) < kBlockBytes) {
-    const size_t bytes = std::min(2 * chunk->Bytes, kLargestChunk);
-    chunk = nullptr;
-    void* memory = platform::ReserveLargeMemory(bytes);
-    if (memory) chunk = new (memory) Chunk{bytes, static_cast<char*>(memory) + sizeof(StructHeader), nullptr};
+    chunk = NewChunk(std::min(2 * chunk->Bytes, kLargestChunk));
   }
-  if (!chunk) {
-    // The first chunk, or the system had no memory for the next.
-    void* memory = platform::ReserveLargeMemory(platform::kLargePageBytes);
-    if (!memory) return nullptr;
-    chunk = new (memory)
-        Chunk{platform::kLargePageBytes, static_cast<char*>(memory) + sizeof(StructHeader), nullptr};
-  }
+  // The first chunk, or the heap had no memory for the next.
+  if (!chunk) chunk = NewChunk(kFirstChunk);
+  if (!chunk) return nullptr;
   auto* block = reinterpret_cast<sPLineVertexBuffer*>(chunk->Unused);
   chunk->Unused += kBlockBytes;
   // The header a heap block gets.
@@ -147,7 +152,7 @@ void FreeBlocks(void* first) {
   }
   while (chunks) {
     Chunk* next = chunks->NextToFree;
-    platform::ReleaseLargeMemory(chunks, chunks->Bytes);
+    std::free(chunks);
     chunks = next;
   }
 }

@@ -125,11 +125,11 @@ TEST(PlineTest, BlockCountFollowsTheVertexCountAndNoneOutliveTheDrop) {
   }
 }
 
-// Past its first 256 blocks a polyline's blocks come from large stretches of
-// memory: the pool must keep its contract across that change and over more
-// than one stretch (400 blocks need two).
+// Past its first 256 blocks a polyline's blocks come from chunks of many
+// blocks: the pool must keep its contract across that change and over more
+// than one chunk (520 blocks need two).
 TEST(PlineTest, LongPolylinesKeepThePoolsOrderReuseAndRelease) {
-  constexpr int32_t kBlocks = 400;
+  constexpr int32_t kBlocks = 520;
   constexpr int32_t n = kBlocks * 180;
   sPLine p;
   for (int32_t i = 0; i < n; ++i) ASSERT_NE(NewsPLineVertex(&p, "test", i / 180), nullptr);
@@ -153,10 +153,12 @@ TEST(PlineTest, LongPolylinesKeepThePoolsOrderReuseAndRelease) {
     }
   }
   ExpectWellFormed(p);
-  // The blocks after the 256th follow one another in memory: the test runs
-  // through the stretches, not the heap.
-  EXPECT_EQ(reinterpret_cast<const char*>(Block(p, 258)) - reinterpret_cast<const char*>(Block(p, 257)),
-            static_cast<std::ptrdiff_t>(sizeof(sPLineVertexBuffer)));
+  // The blocks after the 256th follow one another in memory, in a first and
+  // a second chunk: the test runs through the chunks, not single blocks.
+  for (const int32_t b : {257, 518})
+    EXPECT_EQ(reinterpret_cast<const char*>(Block(p, b + 1)) - reinterpret_cast<const char*>(Block(p, b)),
+              static_cast<std::ptrdiff_t>(sizeof(sPLineVertexBuffer)))
+        << b;
 
   // Given-back vertices are handed out again before any new block.
   std::vector<sPLineVertex*> dropped;

@@ -1,38 +1,46 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/memory.h"
 
 namespace {
 
-TEST(LargeMemoryTest, StretchesAreAlignedZeroedAndWritableToTheirRoundedEnd) {
-  // Sizes below, at and just past one large page, and a few pages.
-  for (const size_t bytes : {size_t{1}, platform::kLargePageBytes, platform::kLargePageBytes + 1,
-                             3 * platform::kLargePageBytes}) {
-    SCOPED_TRACE(bytes);
-    auto* memory = static_cast<unsigned char*>(platform::ReserveLargeMemory(bytes));
+// The advice is only advice: whatever the range, the memory keeps its
+// contents and takes writes, and the heap gets it back as usual.
+TEST(LargeMemoryTest, AdviceLeavesMemoryAndItsContentsAsTheyWere) {
+  const size_t page = platform::kLargePageBytes;
+  struct Case {
+    const char* Name;
+    size_t Bytes;
+    size_t Offset;  // of the advised range into the allocation
+    size_t Length;
+  };
+  const Case cases[] = {
+      {"a small allocation", 4096, 0, 4096},
+      {"less than a large page", page, 1, page - 2},
+      {"several large pages", 3 * page + 12345, 0, 3 * page + 12345},
+      {"a range from inside", 3 * page, 777, 2 * page},
+      {"nothing", 4096, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* memory = static_cast<unsigned char*>(std::malloc(c.Bytes));
     ASSERT_NE(memory, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % platform::kLargePageBytes, 0u);
-    const size_t rounded = (bytes + platform::kLargePageBytes - 1) / platform::kLargePageBytes *
-                           platform::kLargePageBytes;
-    // The first and last byte of every small page read zero and take a write.
-    for (size_t at = 0; at < rounded; at += 4096) {
-      const size_t last = at + 4095;
-      ASSERT_EQ(memory[at], 0) << at;
-      ASSERT_EQ(memory[last], 0) << last;
-      memory[at] = 1;
-      memory[last] = 2;
-    }
-    platform::ReleaseLargeMemory(memory, bytes);
+    for (size_t i = 0; i < c.Bytes; ++i) memory[i] = static_cast<unsigned char>(i * 31 + 7);
+    platform::AdviseLargePages(memory + c.Offset, c.Length);
+    for (size_t i = 0; i < c.Bytes; i += 61) ASSERT_EQ(memory[i], static_cast<unsigned char>(i * 31 + 7)) << i;
+    std::memset(memory, 0xA5, c.Bytes);
+    EXPECT_EQ(memory[c.Bytes - 1], 0xA5);
+    std::free(memory);
   }
-}
-
-TEST(LargeMemoryTest, NothingAndTooMuchGiveNoStretch) {
-  EXPECT_EQ(platform::ReserveLargeMemory(0), nullptr);
-  EXPECT_EQ(platform::ReserveLargeMemory(SIZE_MAX), nullptr);
-  EXPECT_EQ(platform::ReserveLargeMemory(SIZE_MAX - platform::kLargePageBytes), nullptr);
-  platform::ReleaseLargeMemory(nullptr, platform::kLargePageBytes);  // harmless
+  platform::AdviseLargePages(nullptr, page);  // harmless
+  int local = 5;
+  platform::AdviseLargePages(&local, SIZE_MAX);  // a range past the end of memory is left alone
+  EXPECT_EQ(local, 5);
 }
 
 }  // namespace
