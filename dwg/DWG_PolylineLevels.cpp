@@ -197,12 +197,25 @@ bool SetsPLineSectionZ(sPLine* polyline, sPLineVertex* startVertex, sPLineVertex
   const sPoint& K = *sphereCentre;
   const double gradeX = G.x - T.x, gradeY = G.y - T.y;
   const double gradeLengthSquared = gradeX * gradeX + gradeY * gradeY;
+  const double d2x = G.x - S.x, d2y = G.y - S.y;
   sPoint chosen = S;
   bool onSphere = false;
   for (sPLineVertex* v = startVertex; v; v = v->Next) {
     const sPoint far{v->x + direction->x * kSectionRayLength, v->y + direction->y * kSectionRayLength, 0.0};
+    // Where the ray across meets the grade's line, as Intersect2Lines2D
+    // finds it; only a ray parallel to the grade needs the full test.
     sPoint I;
-    if (Intersect2Lines2D(&v->Point, &far, &S, &G, &I) != 0) {
+    const double d1x = far.x - v->x, d1y = far.y - v->y;
+    const double wx = v->x - S.x, wy = v->y - S.y;
+    const double det = d1x * d2y - d1y * d2x;
+    bool meets = true;
+    if (std::fabs(det) < kTolLineDeterminant) {
+      meets = Intersect2Lines2D(&v->Point, &far, &S, &G, &I) != 0;
+    } else {
+      const double t = (d2x * wy - wx * d2y) / det;
+      I = sPoint{v->x + t * d1x, v->y + t * d1y, v->z};
+    }
+    if (meets) {
       const bool onGrade = (T.x - I.x) * (G.x - I.x) + (T.y - I.y) * (G.y - I.y) <= 0.0 ||
                            sPointToleranceCheck2D(&I, &T, kGradeEndMatch) ||
                            sPointToleranceCheck2D(&I, &G, kGradeEndMatch);
