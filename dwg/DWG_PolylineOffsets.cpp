@@ -975,14 +975,16 @@ namespace {
 // Where an offset line meets an offset circle. The line-circle intersection
 // calls a line a tangent within a band that shrinks with the line's length
 // squared: a short line (a few centimetres after a simplified arc) that
-// plainly crosses or misses a large circle comes back as a tangent, its foot
-// well off the circle, and the corner there bends the offset arc into nearly
-// a whole circle. Such a line is judged again drawn as long as the circle is
-// wide.
-int32_t MeetOffsetCircle(const sPoint line[2], const sPoint* centre, double radius, sPoint points[2],
-                         bool onLine[2]) {
+// leaves a large circle at a slight kink comes back as a tangent, its foot
+// the circle's radius times the kink away from the corner. A corner there
+// runs the offset arc on past the line's end (a backward piece, or an arc
+// turned nearly the whole circle). A true tangent touches at the natural
+// corner; a tangent that does not is judged again with the line drawn as
+// long as the circle is wide.
+int32_t MeetOffsetCircle(const sPoint line[2], const sPoint* centre, double radius, const sPoint& natural,
+                         sPoint points[2], bool onLine[2]) {
   const int32_t n = IntersectLineAndCircle(&line[0], &line[1], centre, radius, points, onLine);
-  if (n != 1 || std::fabs(Distance2D(&points[0], centre) - radius) < kOffsetCoincidence) return n;
+  if (n != 1 || Distance2D(&points[0], &natural) < kOffsetCoincidence) return n;
   const double length = Distance2D(&line[0], &line[1]);
   if (!(length > 0.0) || !(length < 2.0 * radius)) return n;
   const double scale = 2.0 * radius / length;
@@ -1041,7 +1043,7 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance,
   }
 
   if (!arc1) {  // line, then arc
-    const int32_t n = MeetOffsetCircle(line1, &corner->C2, corner->R2, points, onLine);
+    const int32_t n = MeetOffsetCircle(line1, &corner->C2, corner->R2, natural, points, onLine);
     if (n > 0) {
       corner->P = PlanOf(n == 1 ? points[0] : Nearer(points[0], points[1], natural));
       return true;
@@ -1057,7 +1059,7 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance,
   }
 
   if (!arc2) {  // arc, then line
-    const int32_t n = MeetOffsetCircle(line2, &corner->C1, corner->R1, points, onLine);
+    const int32_t n = MeetOffsetCircle(line2, &corner->C1, corner->R1, natural, points, onLine);
     if (n > 0) {
       corner->P = PlanOf(n == 1 ? points[0] : Nearer(points[0], points[1], natural));
       return true;

@@ -44,6 +44,14 @@ TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
       {10.900291804, 17.147097541, 0.011250475}, {11.425638952, 16.416430931, 0}, {11.476055935, 16.348483629, 0}};
   const std::vector<V> kinkThenArc = {
       {11.477069434, 16.349247499, 0}, {11.425638952, 16.416430931, -0.011250475}, {10.900291804, 17.147097541, 0}};
+  // A straight, a flat arc, a 0.1 straight kinked 0.0008 off the arc's end,
+  // and a tangent arc of radius 20: the first arc's offset ends where the
+  // offset line crosses it, not on past the short line's end.
+  const std::vector<V> shortKinkBetweenArcs = {{7, 60, 0},
+                                               {7, 39.5, 0.016890650},
+                                               {7.415312439, 27.209353728, 0},
+                                               {7.422212499, 27.108603508, 0.163046259},
+                                               {12.271985207, 15.364658906, 0}};
   const std::vector<OffsetCase> cases = {
       {"straight, right", {{0, 0, 0}, {10, 0, 0}}, 5, {{0, -5, 0}, {10, -5, 0}}},
       {"straight, left", {{0, 0, 0}, {10, 0, 0}}, -5, {{0, 5, 0}, {10, 5, 0}}},
@@ -80,6 +88,18 @@ TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
        {{10.075443340, 16.581743659, 0.011205282}, {10.624773505, 15.817575141, 0}, {10.672983181, 15.752602642, 0}}},
       {"arc, then a short straight kinked away from the centre, -1", arcThenKinkAway, -1,
        {{11.725140268, 17.712451423, 0.011299191}, {12.226448490, 17.015362070, 0}, {12.279128689, 16.944364616, 0}}},
+      {"short kinked straight between arcs, inside", shortKinkBetweenArcs, -1,
+       {{8, 60, 0},
+        {8, 39.499999170, 0.016890081},
+        {8.413003620, 27.277268945, 0},
+        {8.419875507, 27.176930101, 0.163046257},
+        {13.027159563, 16.020182889, 0}}},
+      {"short kinked straight between arcs, outside", shortKinkBetweenArcs, 1,
+       {{6, 60, 0},
+        {6, 39.499999170, 0.016891212},
+        {6.417621335, 27.141437383, 0},
+        {6.424549512, 27.040276612, 0.163046257},
+        {11.516810851, 14.709134923, 0}}},
       {"short slightly kinked straight, then an arc, 1", kinkThenArc, 1,
        {{12.271113969, 16.957107085, 0}, {12.221992200, 17.021274655, -0.011201759}, {11.725140268, 17.712451423, 0}}},
       {"short slightly kinked straight, then an arc, -1", kinkThenArc, -1,
