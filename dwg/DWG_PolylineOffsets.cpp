@@ -1036,6 +1036,29 @@ bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double dista
 
 namespace {
 
+// Where an offset line meets an offset circle. The line-circle intersection
+// calls a line a tangent within a band that shrinks with the line's length
+// squared: a short line (a few centimetres after a simplified arc) that
+// leaves a large circle at a slight kink comes back as a tangent, its foot
+// the circle's radius times the kink away from the corner. A corner there
+// runs the offset arc on past the line's end (a backward piece, or an arc
+// turned nearly the whole circle). A true tangent touches at the natural
+// corner; a tangent that does not is judged again with the line drawn as
+// long as the circle is wide.
+int32_t MeetOffsetCircle(const sPoint line[2], const sPoint* centre, double radius, const sPoint& natural,
+                         sPoint points[2], bool onLine[2]) {
+  const int32_t n = IntersectLineAndCircle(&line[0], &line[1], centre, radius, points, onLine);
+  if (n != 1 || Distance2D(&points[0], &natural) < kOffsetCoincidence) return n;
+  const double length = Distance2D(&line[0], &line[1]);
+  if (!(length > 0.0) || !(length < 2.0 * radius)) return n;
+  const double scale = 2.0 * radius / length;
+  const sPoint end{line[0].x + scale * (line[1].x - line[0].x), line[0].y + scale * (line[1].y - line[0].y),
+                   line[0].z};
+  const int32_t m = IntersectLineAndCircle(&line[0], &end, centre, radius, points, nullptr);
+  for (int32_t i = 0; i < m; ++i) onLine[i] = sPointIsOnFiniteLine(&line[0], &line[1], &points[i]);
+  return m;
+}
+
 bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner,
                   SourceTangents* tangents) {
   if (!A || !B || !corner) return false;
@@ -1084,7 +1107,7 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance,
   }
 
   if (!arc1) {  // line, then arc
-    const int32_t n = IntersectLineAndCircle(&line1[0], &line1[1], &corner->C2, corner->R2, points, onLine);
+    const int32_t n = MeetOffsetCircle(line1, &corner->C2, corner->R2, natural, points, onLine);
     if (n > 0) {
       corner->P = PlanOf(n == 1 ? points[0] : Nearer(points[0], points[1], natural));
       return true;
@@ -1100,7 +1123,7 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance,
   }
 
   if (!arc2) {  // arc, then line
-    const int32_t n = IntersectLineAndCircle(&line2[0], &line2[1], &corner->C1, corner->R1, points, onLine);
+    const int32_t n = MeetOffsetCircle(line2, &corner->C1, corner->R1, natural, points, onLine);
     if (n > 0) {
       corner->P = PlanOf(n == 1 ? points[0] : Nearer(points[0], points[1], natural));
       return true;

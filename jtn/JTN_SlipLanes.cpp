@@ -246,6 +246,16 @@ void ZeroCurvePoints(JunctionArmCalculatedLines& lines) {
   lines.SLJoinArcCentre = lines.SLMiddleArcCentre = sPoint{};
 }
 
+// The samples of the line from `from` to `to`, each appended only when new:
+// the line starts where the curve already ends, and its start again would
+// make a segment of no length, which has no direction.
+void AppendLineSamples(const sPoint& from, const sPoint& to, double step, sPLine* out) {
+  sPLine samples;
+  AppendLineVertices(&from, &to, step, &samples);
+  for (const sPLineVertex* v = samples.FirstVertex; v; v = v->Next) AppendPointIfNew(out, &v->Point, false);
+  sPLine::Drop(&samples);
+}
+
 // L to Merge, the taper to TS and O from TS to TE: the common start of both
 // curve forms.
 bool BuildLeadIn(const Half& h, const Stations& s, sPLine* out) {
@@ -262,7 +272,7 @@ bool BuildLeadIn(const Half& h, const Stations& s, sPLine* out) {
     AppendPointIfNew(out, &v->Point, false);
   }
   AppendPointIfNew(out, &s.Merge, false);
-  AppendLineVertices(&s.Merge, &s.TS, step, out);
+  AppendLineSamples(s.Merge, s.TS, step, out);
   double fromTS = 0.0, toTE = 0.0;
   sPoint p{};
   if (!Project(&s.O, s.TS, &p, &fromTS) || !Project(&s.O, s.TE, &p, &toTE)) return false;
@@ -326,7 +336,7 @@ int32_t CompoundCurve(const Half& h, const Stations& s, const sPoint& A, const s
     return Dot(Minus(p, out.LastVertex->Point), UnitVector(GetPolylineEndDirection(&out, false))) > 0.0;
   };
   const sPoint end = out.LastVertex->Point;
-  if (Distance2D(&end, &P2) > step && isAhead(P2)) AppendLineVertices(&end, &P2, step, &out);
+  if (Distance2D(&end, &P2) > step && isAhead(P2)) AppendLineSamples(end, P2, step, &out);
   if (Distance2D(&out.LastVertex->Point, &AC) > step && isAhead(AC))
     AppendArcVertices(&out.LastVertex->Point, &AC, &M, step, &out, 0.0, false, 1, false, 0.0);
   const double ahead = Dot(Minus(AC, out.LastVertex->Point), UnitVector(GetPolylineEndDirection(&out, false)));
@@ -368,7 +378,7 @@ int32_t SingleArcCurve(const Half& h, const Stations& s, const sPoint& A) {
   if (dA > 0.0) ACp = Add(centre, Minus(A, centre), r / dA);
   if (Dot(Minus(h.junction->Location, A), Minus(ACp, A)) > 0.0) AddWarning(h, edgeTest, A);
   if (!BuildLeadIn(h, s, &out)) return 0;
-  if (Distance2D(&P1, &s.TE) > mm) AppendLineVertices(&s.TE, &P1, step, &out);
+  if (Distance2D(&P1, &s.TE) > mm) AppendLineSamples(s.TE, P1, step, &out);
   AppendArcVertices(&P1, &P2, &centre, step, &out, 0.0, false, 1, false, 0.0);
   values.Curve.MaxIslandWidth =
       std::max(0.0, Distance2D(&ACp, &A) - h.junction->CurbOffset - values.Curve.InnerCurbOffset);

@@ -17,10 +17,13 @@
 #include "Junctions.h"
 #include "clay/CLAY_Registry.h"
 #include "dwg/DWG_Grips.h"
+#include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_OuterDefinitionLine.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Standards.h"
 #include "jtn/selftest/JTN_DefinitionLineChecks.h"
 #include "lib_dwg.h"
@@ -141,7 +144,7 @@ constexpr int32_t kCrownForTest = kSurfaceCrownOn | 0x2;
 // A recalculation from scratch, with levels and crown lines switched on or
 // off for it alone (the junction's own switches come back after); 1 when it
 // worked.
-int32_t Recalculate(CorvaldCadEntity* entity, bool levels = false) {
+int32_t Recalculate(CorvaldCadEntity* entity, bool levels = false, int32_t skip = 0) {
   auto* junction = static_cast<Junction*>(entity);
   const int32_t levelFlags = junction->Surface.LevelFlags;
   const int32_t crownFlags = junction->Surface.Flags;
@@ -153,7 +156,7 @@ int32_t Recalculate(CorvaldCadEntity* entity, bool levels = false) {
     junction->Surface.Flags &= ~kCrownForTest;
   }
   junction->RecalculationState = 0;
-  const int32_t result = RecalculateJunction(entity, 0);
+  const int32_t result = RecalculateJunction(entity, skip);
   junction->Surface.LevelFlags = levelFlags;
   junction->Surface.Flags = crownFlags;
   return result;
@@ -389,6 +392,11 @@ CorvaldCadEntity* DefinitionLineRoundabout() {
   return junction;
 }
 
+// The skip switches of a calculation of the arms' geometry alone.
+constexpr int32_t kSkipArmGeometryOnly = kSkipHudAndR1 | kSkipSurfaceLines | kSkipCapacityValues | kSkipFastestPaths |
+                                         kSkipStripes | kSkipSignage | kSkipMarkings | kSkipDesignCheck |
+                                         kSkipSightLines | kSkipQuantities;
+
 // The outer modes in the order they are tried: single arc, line arc, arc
 // line arc, double arc.
 constexpr int32_t kOuterModes[] = {0, 1, 3, 2};
@@ -473,6 +481,97 @@ void DefinitionLineTest(const UnitTestCounters& c, const char16_t* options, bool
   EndUnitTestWith(c, pass);
 }
 
+// "Roundabout arm slip lane definition lines tests": two arms of standard B
+// at right angles, the first with a slip lane to the second; both halves'
+// inner and outer curves in every splitter, target and outer mode.
+void SlipLaneDefinitionLineTest(const UnitTestCounters& c, const char16_t* options) {
+  if (StartUnitTest(c.Started, u"Roundabout arm slip lane definition lines tests", options) != 1) return;
+  CorvaldCadEntity* entity = DefinitionLineRoundabout();
+  if (!entity) {
+    EndUnitTestWith(c, false);
+    return;
+  }
+  const double m = CorvaldCadEntity::_1m(entity);
+  auto* junction = static_cast<Junction*>(entity);
+  // The second arm is the first one's next exit, a quarter turn on: the arm
+  // from -y where traffic keeps left and goes round clockwise, its mirror
+  // image from +y where it keeps right.
+  const double y = junction->HostData.DrivingConvention == 2 ? -m : m;
+  bool pass = true;
+  if (!AddTestArm(entity, {300 * m, 0, 0}, {-200 * m, 0, 0}, nullptr, {300 * m, 0, 0})) {
+    PrintUnitTestMessage(u"Failed Add Arm 1\n");
+    pass = false;
+  }
+  if (!AddTestArm(entity, {0, -200 * y, 0}, {0, 300 * y, 0}, nullptr, {0, 300 * y, 0})) {
+    PrintUnitTestMessage(u"Failed Add Arm 2\n");
+    pass = false;
+  }
+  auto* arm = static_cast<JunctionArm*>(junction->Arms.Head);
+  JunctionArm* exitArm = arm ? FindNextExitArm(junction, arm, 0) : nullptr;
+  struct Curve {
+    int32_t (*Calculate)(Junction*, JunctionArm*, int32_t);
+    const char16_t* Which;
+    const char16_t* Half;
+    bool Entry;
+  };
+  const Curve curves[] = {
+      {CalculateSlipLaneInnerDefinitionCurve, u"Inner", u"entry", true},
+      {CalculateSlipLaneInnerDefinitionCurve, u"Inner", u"exit", false},
+      {CalculateSlipLaneOuterDefinitionCurve, u"Outer", u"entry", true},
+      {CalculateSlipLaneOuterDefinitionCurve, u"Outer", u"exit", false},
+  };
+  if (arm) {
+    arm->Flags |= kArmHasSlipLanes;
+    arm->SlipLane.General.SlipLaneType = 0;
+    arm->SlipLane.General.InnerLaneWidth = 3.5 * m;
+  }
+  for (int32_t splitter = 0; arm && exitArm && splitter <= 2; ++splitter)
+    for (int32_t target = 0; target <= 3; ++target)
+      for (int32_t outer : kOuterModes) {
+        for (JunctionArm* a : {arm, exitArm}) {
+          a->SplitterCalculationMode = splitter;
+          a->SplitterTargetMode = target;
+          a->OuterETWCalculationMode = outer;
+        }
+        // The roundabout's arms calculated in these modes: intersected,
+        // their lines made and the kerbs of the two arms joined round the
+        // corner the slip lane cuts. What is built from the arms' lines
+        // afterwards (paths, capacities, surfaces, quantities) is skipped,
+        // and so is the slip lane itself: its curves are built from the
+        // arms' lines alone, below.
+        arm->Flags &= ~kArmHasSlipLanes;
+        Recalculate(entity, false, kSkipArmGeometryOnly);
+        arm->Flags |= kArmHasSlipLanes;
+        for (const Curve& curve : curves) {
+          JunctionArm* half = curve.Entry ? arm : exitArm;
+          const int32_t side = curve.Entry ? kSlipLaneEntrySide : kSlipLaneExitSide;
+          if (curve.Calculate(junction, half, side) != 1) {
+            PrintUnitTestMessage(
+                curve.Calculate == CalculateSlipLaneInnerDefinitionCurve
+                    ? u"CalculateSlipLaneInnerDefinitionCurve (%ls) failed for splitter mode %d and outer mode %d\n"
+                    : u"CalculateSlipLaneOuterDefinitionCurve (%ls) failed for splitter mode %d and outer mode %d\n",
+                curve.Half, splitter, outer);
+            pass = false;
+            continue;
+          }
+          const JunctionArmSideValues& values = curve.Entry ? half->Entry : half->Exit;
+          const sPLine& line = curve.Calculate == CalculateSlipLaneInnerDefinitionCurve
+                                   ? values.CalculatedLines.SlipLaneInnerDefinitionLine
+                                   : values.CalculatedLines.SlipLaneOuterDefinitionLine;
+          // A slip-lane curve must be one unbroken run; points it repeats
+          // break nothing.
+          if (CheckDefinitionLine(line, CorvaldCadEntity::_1mm(entity)).Broken) {
+            PrintUnitTestMessage(
+                u"%ls %ls slip lane definition line failed continuous test for splitter mode %d and outer mode %d\n",
+                curve.Half, curve.Which, splitter, outer);
+            pass = false;
+          }
+        }
+      }
+  DropJunction(&entity);
+  EndUnitTestWith(c, pass);
+}
+
 }  // namespace
 
 int32_t RunJTNUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int32_t* failed,
@@ -487,6 +586,7 @@ int32_t RunJTNUnitTests(int32_t* result, uint32_t* started, int32_t* passed, int
     SplitterTest(c, options);
     DefinitionLineTest(c, options, false);
     DefinitionLineTest(c, options, true);
+    SlipLaneDefinitionLineTest(c, options);
   }
   PrintUnitTestMessage(u"Finishing JTN Unit tests\n");
   return *result;

@@ -61,6 +61,7 @@ set(expected_lines
     "Roundabout arm splitter tests"
     "Roundabout arm definition lines tests"
     "Roundabout arm definition lines tests with straight section in triangle"
+    "Roundabout arm slip lane definition lines tests"
     "Finishing JTN Unit tests"
     "Starting PBB Unit tests"
     "Boarding Bridge Standard File Count Test"

@@ -31,6 +31,27 @@ struct OffsetCase {
 // ------------------------------------------------------------ the offset proper
 
 TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
+  // An arc of radius 20 (sweep 0.045) and a 0.085 straight that leaves its end
+  // tangent by 0.0075 towards the centre, as a simplified kerb line comes out;
+  // its mirror image, the same line walked the other way, and the straight
+  // kinked away from the centre. The offset line crosses the offset circle
+  // just beside the natural corner.
+  const std::vector<V> arcThenKink = {
+      {10.900291804, 17.147097541, 0.011250475}, {11.425638952, 16.416430931, 0}, {11.477069434, 16.349247499, 0}};
+  const std::vector<V> arcThenKinkMirrored = {
+      {-10.900291804, 17.147097541, -0.011250475}, {-11.425638952, 16.416430931, 0}, {-11.477069434, 16.349247499, 0}};
+  const std::vector<V> arcThenKinkAway = {
+      {10.900291804, 17.147097541, 0.011250475}, {11.425638952, 16.416430931, 0}, {11.476055935, 16.348483629, 0}};
+  const std::vector<V> kinkThenArc = {
+      {11.477069434, 16.349247499, 0}, {11.425638952, 16.416430931, -0.011250475}, {10.900291804, 17.147097541, 0}};
+  // A straight, a flat arc, a 0.1 straight kinked 0.0008 off the arc's end,
+  // and a tangent arc of radius 20: the first arc's offset ends where the
+  // offset line crosses it, not on past the short line's end.
+  const std::vector<V> shortKinkBetweenArcs = {{7, 60, 0},
+                                               {7, 39.5, 0.016890650},
+                                               {7.415312439, 27.209353728, 0},
+                                               {7.422212499, 27.108603508, 0.163046259},
+                                               {12.271985207, 15.364658906, 0}};
   const std::vector<OffsetCase> cases = {
       {"straight, right", {{0, 0, 0}, {10, 0, 0}}, 5, {{0, -5, 0}, {10, -5, 0}}},
       {"straight, left", {{0, 0, 0}, {10, 0, 0}}, -5, {{0, 5, 0}, {10, 5, 0}}},
@@ -47,6 +68,42 @@ TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
       {"near-duplicate end", {{0, 0, 0}, {10, 0, 0}, {10, 0.00002, 0}}, 5, {{0, -5, 0}, {10, -5, 0}}},
       // A straight run through a middle vertex stays straight.
       {"collinear middle", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, 1, {{0, -1, 0}, {5, -1, 0}, {10, -1, 0}}},
+      {"arc, then a short slightly kinked straight, 1", arcThenKink, 1,
+       {{10.075443340, 16.581743659, 0.011295668}, {10.629342737, 15.811512706, 0}, {10.683024899, 15.741387913, 0}}},
+      {"arc, then a short slightly kinked straight, 0.5", arcThenKink, 0.5,
+       {{10.487867572, 16.864420600, 0.011273485}, {11.027483979, 16.113980787, 0}, {11.080047166, 16.045317706, 0}}},
+      {"arc, then a short slightly kinked straight, 2", arcThenKink, 2,
+       {{9.250594876, 16.016389777, 0.011337744}, {9.833099525, 15.206525242, 0}, {9.888980364, 15.133528327, 0}}},
+      {"arc, then a short slightly kinked straight, -1", arcThenKink, -1,
+       {{11.725140268, 17.712451423, 0.011201759}, {12.221992200, 17.021274655, 0}, {12.271113969, 16.957107085, 0}}},
+      {"arc, then a short slightly kinked straight, -0.5", arcThenKink, -0.5,
+       {{11.312716036, 17.429774482, 0.011226586}, {11.823808175, 16.718862460, 0}, {11.874091702, 16.653177292, 0}}},
+      {"arc, then a short slightly kinked straight, -2", arcThenKink, -2,
+       {{12.549988732, 18.277805305, 0.011149038}, {13.018407047, 17.626037912, 0}, {13.065158504, 17.564966671, 0}}},
+      {"mirrored arc and kinked straight, 1", arcThenKinkMirrored, 1,
+       {{-11.725140268, 17.712451423, -0.011201759}, {-12.221992200, 17.021274655, 0}, {-12.271113969, 16.957107085, 0}}},
+      {"mirrored arc and kinked straight, -1", arcThenKinkMirrored, -1,
+       {{-10.075443340, 16.581743659, -0.011295668}, {-10.629342737, 15.811512706, 0}, {-10.683024899, 15.741387913, 0}}},
+      {"arc, then a short straight kinked away from the centre, 1", arcThenKinkAway, 1,
+       {{10.075443340, 16.581743659, 0.011205282}, {10.624773505, 15.817575141, 0}, {10.672983181, 15.752602642, 0}}},
+      {"arc, then a short straight kinked away from the centre, -1", arcThenKinkAway, -1,
+       {{11.725140268, 17.712451423, 0.011299191}, {12.226448490, 17.015362070, 0}, {12.279128689, 16.944364616, 0}}},
+      {"short kinked straight between arcs, inside", shortKinkBetweenArcs, -1,
+       {{8, 60, 0},
+        {8, 39.499999170, 0.016890081},
+        {8.413003620, 27.277268945, 0},
+        {8.419875507, 27.176930101, 0.163046257},
+        {13.027159563, 16.020182889, 0}}},
+      {"short kinked straight between arcs, outside", shortKinkBetweenArcs, 1,
+       {{6, 60, 0},
+        {6, 39.499999170, 0.016891212},
+        {6.417621335, 27.141437383, 0},
+        {6.424549512, 27.040276612, 0.163046257},
+        {11.516810851, 14.709134923, 0}}},
+      {"short slightly kinked straight, then an arc, 1", kinkThenArc, 1,
+       {{12.271113969, 16.957107085, 0}, {12.221992200, 17.021274655, -0.011201759}, {11.725140268, 17.712451423, 0}}},
+      {"short slightly kinked straight, then an arc, -1", kinkThenArc, -1,
+       {{10.683024899, 15.741387913, 0}, {10.629342737, 15.811512706, -0.011295668}, {10.075443340, 16.581743659, 0}}},
   };
   for (const OffsetCase& c : cases) {
     Poly source;

@@ -294,3 +294,52 @@ TEST_F(SlipLanesTest, InnerHalvesMeetingAtAnAngleAreReportedAndDropped) {
 }
 
 }  // namespace
+
+// Every slip-lane curve is a run of distinct points: a point repeated (or
+// all but) makes a segment of no length, whose direction is undefined for
+// whatever reads the curve's end or walks its segments.
+TEST_F(SlipLanesTest, NoCurveRepeatsAPoint) {
+  struct Case {
+    const char* Name;
+    std::vector<double> Degrees;
+    bool SingleArc;
+    bool Island;
+    double ExitFromRoundel;  // metres; 0 keeps the entry half's distance
+  };
+  const Case cases[] = {
+      {"compound curve, three arms", {0, 120, 240}, false, false, 0},
+      {"compound curve, square arms", {0, 90, 180, 270}, false, false, 0},
+      {"compound curve with an island", {0, 120, 240}, false, true, 0},
+      {"single arc, three arms", {0, 120, 240}, true, false, 0},
+      {"single arc, square arms", {0, 90, 180, 270}, true, false, 0},
+      // The arc touches the nearer half at its TE and reaches the other by a
+      // straight from its TE.
+      {"single arc, halves at unequal distances", {0, 90, 180, 270}, true, false, 35},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    JunctionArm* owner = Make(c.Degrees);
+    Junction* j = junction_.get();
+    JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+    ASSERT_NE(exitArm, nullptr);
+    JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(owner, c.SingleArc);
+    owner->SlipLane.Curve.hasSlipLaneIsland = c.Island ? 1 : 0;
+    if (c.ExitFromRoundel > 0) owner->SlipLane.Exit.ExitDistanceFromRoundel = c.ExitFromRoundel * m_;
+    const double apart = 1e-4 * m_;  // 0.1 mm
+    for (const bool entry : {true, false}) {
+      SCOPED_TRACE(entry ? "entry" : "exit");
+      JunctionArm* half = entry ? owner : exitArm;
+      const int32_t side = entry ? kSlipLaneEntrySide : kSlipLaneExitSide;
+      ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, half, side), 1);
+      ASSERT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, half, side), 1);
+      const JunctionArmCalculatedLines& lines = entry ? half->Entry.CalculatedLines : half->Exit.CalculatedLines;
+      for (const sPLine* curve : {&lines.SlipLaneInnerDefinitionLine, &lines.SlipLaneOuterDefinitionLine}) {
+        SCOPED_TRACE(curve == &lines.SlipLaneInnerDefinitionLine ? "inner" : "outer");
+        ASSERT_TRUE(sPLine::IsALine(curve));
+        int32_t index = 0;
+        for (const sPLineVertex* v = curve->FirstVertex; v->Next; v = v->Next, ++index)
+          EXPECT_GT(Distance2D(&v->Point, &v->Next->Point), apart) << "vertex " << index;
+      }
+    }
+  }
+}
