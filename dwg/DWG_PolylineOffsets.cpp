@@ -574,18 +574,24 @@ bool TurnsTowardOffset(const sPoint& u, const sPoint& w, double distance) {
 // The chord direction of the straight segment a -> b.
 sPoint ChordOf(const sPLineVertex* a, const sPLineVertex* b) { return sPoint{b->x - a->x, b->y - a->y, 0.0}; }
 
-// Whether going from direction u to direction w keeps on (within rounding)
-// the same line: a vertex there is no corner at all.
-bool RunsStraightOn(const sPoint& u, const sPoint& w) {
-  constexpr double kStraightSine = 1e-9;
+// Whether going from direction u to direction w keeps on the same line,
+// within the sine given: a vertex there is no corner at all.
+bool RunsStraightOn(const sPoint& u, const sPoint& w, double sine) {
   const double cross = u.x * w.y - u.y * w.x;
-  return PlanDot(u, w) > 0.0 && std::fabs(cross) <= kStraightSine * std::sqrt(PlanDot(u, u) * PlanDot(w, w));
+  return PlanDot(u, w) > 0.0 && std::fabs(cross) <= sine * std::sqrt(PlanDot(u, u) * PlanDot(w, w));
 }
 
-// Turns towards the offset side, or keeps straight on.
+// Turns towards the offset side, or keeps exactly straight on. Only exactly:
+// where two pieces are parallel but for rounding, the corner between them
+// is placed by that rounding, and a piece that seems to run backwards there
+// may not.
 bool BendsTowardOrStraight(const sPoint& u, const sPoint& w, double distance) {
-  return TurnsTowardOffset(u, w, distance) || RunsStraightOn(u, w);
+  return TurnsTowardOffset(u, w, distance) || RunsStraightOn(u, w, 0.0);
 }
+
+// A corner that turns by less than this sine is straight on for a mitre's
+// reach: it cannot bend the stretch back on itself.
+constexpr double kMitreStraightSine = 1e-9;
 
 // A mitre at B reaching further (reach, along the pieces) than a segment
 // beside it is long is harmless where every corner it reaches past also
@@ -612,7 +618,7 @@ bool MitreStaysClear(const sPLineVertex* first, const sPLineVertex* last, const 
     const sPLineVertex* Y = X->Next;
     if (!Y || !BulgeIsStraight(X->Bulge) || !Apart(&X->Point, &Y->Point)) return false;
     const sPoint next = ChordOf(X, Y);
-    if (TurnsTowardOffset(chord, next, distance) && !RunsStraightOn(chord, next)) return false;
+    if (TurnsTowardOffset(chord, next, distance) && !RunsStraightOn(chord, next, kMitreStraightSine)) return false;
     turned += std::fabs(std::atan2(chord.x * next.y - chord.y * next.x, PlanDot(chord, next)));
     along += std::sqrt(PlanDot(next, next));
     chord = next;
@@ -626,7 +632,7 @@ bool MitreStaysClear(const sPLineVertex* first, const sPLineVertex* last, const 
     const sPLineVertex* W = X->Previous;
     if (!W || !BulgeIsStraight(W->Bulge) || !Apart(&W->Point, &X->Point)) return false;
     const sPoint before = ChordOf(W, X);
-    if (TurnsTowardOffset(before, chord, distance) && !RunsStraightOn(before, chord)) return false;
+    if (TurnsTowardOffset(before, chord, distance) && !RunsStraightOn(before, chord, kMitreStraightSine)) return false;
     turned += std::fabs(std::atan2(before.x * chord.y - before.y * chord.x, PlanDot(before, chord)));
     along += std::sqrt(PlanDot(before, before));
     chord = before;

@@ -495,6 +495,33 @@ TEST(PolylineOffsetsTest, MitresRoundAConvexStretchGiveTheBoundary) {
   }
 }
 
+// A long straight run in internal units cut into 2000 pieces by points on
+// it, collinear but for rounding: the corners of near-parallel pieces are
+// placed by rounding and must not pass for mitres that reach far. The
+// offset keeps every vertex, all at the distance from the run.
+TEST(PolylineOffsetsTest, AStraightRunCutByRoundingKeepsEveryVertex) {
+  // Runs 112 and 289 once gave corners placed by rounding a whole piece away.
+  for (int32_t row : {0, 1, 112, 289}) {
+    const double ax = -1.9e7 + row * 12345.678, ay = 6.2e7 - row * 3456.7, angle = 0.3 + row * 0.01;
+    const double bx = ax + 9e8 * std::cos(angle), by = ay + 9e8 * std::sin(angle);
+    Poly source;
+    const int32_t pieces = 2000;
+    for (int32_t k = 0; k <= pieces; ++k)
+      source.Add(ax + (bx - ax) * k / pieces, ay + (by - ay) * k / pieces, 0.0, 0.0);
+    for (double distance : {565753.0, -565753.0}) {
+      SCOPED_TRACE(row * 10 + (distance > 0 ? 1 : 2));
+      Poly offset;
+      ASSERT_TRUE(CreateOffsetsPline(&offset, &source, distance, true, false, false));
+      ASSERT_EQ(offset.Vertexes(), pieces + 1);
+      const sPoint a = P(ax, ay), b = P(bx, by);
+      for (const sPLineVertex* v = offset.FirstVertex; v; v = v->Next) {
+        const double side = ((b.x - a.x) * (v->y - a.y) - (b.y - a.y) * (v->x - a.x)) / Distance2D(&a, &b);
+        EXPECT_NEAR(side, -distance, 1.0);  // right of travel for a positive distance
+      }
+    }
+  }
+}
+
 // Inwards the neck of a dumbbell (two 10 x 10 squares joined by a neck 2
 // wide) closes at a distance of 1: beyond it the offset falls apart into two
 // rings, which one ring cannot be, and is refused; short of it the ring keeps
