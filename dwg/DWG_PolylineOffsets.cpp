@@ -598,8 +598,10 @@ constexpr double kMitreStraightSine = 1e-9;
 // turns away from the offset side (or keeps straight on) and the corners
 // together turn less than a right angle: the offset runs round the outside
 // of a convex stretch there, which no other part of it comes back to. Only
-// plain straight segments qualify; an arc, a run of coincident vertices or
-// an end of the section within reach leaves the question open (false).
+// plain straight segments qualify; an arc or a run of coincident vertices
+// within reach leaves the question open (false). An end of the section
+// within reach ends the search that way: the offset has nothing beyond it
+// for the mitre to reach across.
 bool MitreStaysClear(const sPLineVertex* first, const sPLineVertex* last, const sPLineVertex* segment,
                      const sPLineVertex* B, const sPLineVertex* C, double reach, double distance) {
   const sPoint in = ChordOf(segment, B), out = ChordOf(B, C);
@@ -614,7 +616,7 @@ bool MitreStaysClear(const sPLineVertex* first, const sPLineVertex* last, const 
   double along = std::sqrt(PlanDot(out, out));
   sPoint chord = out;
   for (const sPLineVertex* X = C; along < reach;) {
-    if (X == last) return false;
+    if (X == last) break;
     const sPLineVertex* Y = X->Next;
     if (!Y || !BulgeIsStraight(X->Bulge) || !Apart(&X->Point, &Y->Point)) return false;
     const sPoint next = ChordOf(X, Y);
@@ -628,7 +630,7 @@ bool MitreStaysClear(const sPLineVertex* first, const sPLineVertex* last, const 
   along = std::sqrt(PlanDot(in, in));
   chord = in;
   for (const sPLineVertex* X = segment; along < reach;) {
-    if (X == first) return false;
+    if (X == first) break;
     const sPLineVertex* W = X->Previous;
     if (!W || !BulgeIsStraight(W->Bulge) || !Apart(&W->Point, &X->Point)) return false;
     const sPoint before = ChordOf(W, X);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -470,8 +471,23 @@ TEST(PolylineOffsetsTest, MitresRoundAConvexStretchGiveTheBoundary) {
     for (int32_t k = 1; k <= 20; ++k) points.push_back({turn.x - 0.3 * k, turn.y, 0});
     return points;
   };
+  // Eastwards in pieces of 0.3, then a 59 degree turn to the left and a last
+  // piece of 0.3: the mitre at the turn reaches 0.85, past the line's end.
+  auto endCorner = [] {
+    std::vector<V> points;
+    for (int32_t k = 0; k <= 20; ++k) points.push_back({10.0 + 0.3 * k, -4, 0});
+    const double a = 59 * pi / 180;
+    points.push_back({16.0 + 0.3 * std::cos(a), -4 + 0.3 * std::sin(a), 0});
+    return points;
+  };
+  auto backwards = [](std::vector<V> points) {
+    std::reverse(points.begin(), points.end());
+    return points;
+  };
   const Row rows[] = {
       {"a hair-short joint, outside", joint(27.5, 0.0013), 1.5},
+      {"a mitre reaching past the line's end", endCorner(), 1.5},
+      {"a mitre reaching past the line's start", backwards(endCorner()), -1.5},
       {"a hair-short joint, inside", joint(27.5, 0.0013), -1.5},
       {"a joint in internal units", joint(27.5e6, 1300), 1.5e6},
       {"straight runs meeting at a corner", corner(), 1.5},
