@@ -68,7 +68,18 @@ class RecalculateJunctionTest : public EngineTest {
     EngineTest::TearDown();
   }
   Junction* Make(std::vector<double> degrees) {
-    junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
+    return Prepare(JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build());
+  }
+  // Three arms, the first owning the sample slip lane with a 3 m island.
+  JunctionArm* MakeWithSampleSlipLane() {
+    Junction* j = Prepare(JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).SlipLane(0, 0).Build());
+    JunctionArm* owner = testing_support::ArmAt(j, 0);
+    testing_support::SetSampleSlipLane(owner->SlipLane, m_);
+    owner->SlipLane.Curve.MaxIslandWidth = 3 * m_;
+    return owner;
+  }
+  Junction* Prepare(OwnedJunction junction) {
+    junction_ = std::move(junction);
     standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
     m_ = CorvaldCadEntity::_1m(junction_.get());
     junction_->FastestLine.StartDistanceFromIntersect = 20 * m_;
@@ -343,15 +354,8 @@ TEST_F(RecalculateJunctionTest, ReplacingTheStandardWithResetRecalculates) {
 // calculation builds again; the slip lane itself follows the move. Moved
 // without a drag, everything is built again.
 TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsWhatSlipLaneValuesCannotReach) {
-  junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).SlipLane(0, 0).Build();
-  standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+  JunctionArm* owner = MakeWithSampleSlipLane();
   Junction* j = junction_.get();
-  m_ = CorvaldCadEntity::_1m(j);
-  j->FastestLine.StartDistanceFromIntersect = j->FastestLine.EndDistanceFromIntersect = 20 * m_;
-  j->HostData.DrawingSettings = drawing_->Settings();
-  JunctionArm* owner = testing_support::ArmAt(j, 0);
-  testing_support::SetSampleSlipLane(owner->SlipLane, m_);
-  owner->SlipLane.Curve.MaxIslandWidth = 3 * m_;
   for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
     auto* arm = static_cast<JunctionArm*>(item);
     arm->Flags |= 0x40;  // rumble strips
@@ -443,15 +447,8 @@ TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsWhatSlipLaneValuesCanno
 // event builds them: the calculation before the drag laid the yield lines
 // on the surface line, which a drag does not.
 TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsTheArmLinesItWouldBuildAgain) {
-  junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).SlipLane(0, 0).Build();
-  standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+  JunctionArm* owner = MakeWithSampleSlipLane();
   Junction* j = junction_.get();
-  m_ = CorvaldCadEntity::_1m(j);
-  j->FastestLine.StartDistanceFromIntersect = j->FastestLine.EndDistanceFromIntersect = 20 * m_;
-  j->HostData.DrawingSettings = drawing_->Settings();
-  JunctionArm* owner = testing_support::ArmAt(j, 0);
-  testing_support::SetSampleSlipLane(owner->SlipLane, m_);
-  owner->SlipLane.Curve.MaxIslandWidth = 3 * m_;
   // Without the capacity values, whose lines would also stop the keeping.
   ASSERT_EQ(RecalculateJunction(j, kSkipHudAndR1 | kSkipCapacityValues), 1);
   int32_t slot = 0;
