@@ -444,15 +444,19 @@ void DefinitionLineTest(const UnitTestCounters& c, const char16_t* options, bool
         pass = DefinitionLinePasses(side->CalculatedLines.InnerDefinitionLine, mm, name, u"inner", splitter) && pass;
       }
     }
-    for (int32_t outer : kOuterModes) {
-      arm->OuterETWCalculationMode = outer;
-      if (!CalculateArmOuterDefinitionLine(junction, arm, &arm->Entry)) {
-        PrintUnitTestMessage(u"CalculateArmOuterDefinitionLine (%ls) failed for mode %d\n", u"Entry", outer);
-        pass = false;
-        continue;
+    // Every outer mode of one side, the flare as the side holds it.
+    const auto outerModes = [&](JunctionArmSideValues* side, const char16_t* name) {
+      for (int32_t outer : kOuterModes) {
+        arm->OuterETWCalculationMode = outer;
+        if (!CalculateArmOuterDefinitionLine(junction, arm, side)) {
+          PrintUnitTestMessage(u"CalculateArmOuterDefinitionLine (%ls) failed for mode %d\n", name, outer);
+          pass = false;
+          continue;
+        }
+        pass = DefinitionLinePasses(side->CalculatedLines.OuterDefinitionLine, mm, name, u"outer", outer) && pass;
       }
-      pass = DefinitionLinePasses(arm->Entry.CalculatedLines.OuterDefinitionLine, mm, u"Entry", u"outer", outer) && pass;
-    }
+    };
+    outerModes(&arm->Entry, u"Entry");
     for (int32_t outer : kOuterModes) {
       arm->OuterETWCalculationMode = outer;
       arm->Entry.FlareLaneLength = 30 * m;
@@ -467,15 +471,7 @@ void DefinitionLineTest(const UnitTestCounters& c, const char16_t* options, bool
       pass = DefinitionLinePasses(arm->Entry.CalculatedLines.OuterDefinitionLine, mm, u"Entry", u"outer", outer) && pass;
     }
     arm->Entry.FlareLaneLength = 0;
-    for (int32_t outer : kOuterModes) {
-      arm->OuterETWCalculationMode = outer;
-      if (!CalculateArmOuterDefinitionLine(junction, arm, &arm->Exit)) {
-        PrintUnitTestMessage(u"CalculateArmOuterDefinitionLine (%ls) failed for mode %d\n", u"Exit", outer);
-        pass = false;
-        continue;
-      }
-      pass = DefinitionLinePasses(arm->Exit.CalculatedLines.OuterDefinitionLine, mm, u"Exit", u"outer", outer) && pass;
-    }
+    outerModes(&arm->Exit, u"Exit");
   }
   DropJunction(&entity);
   EndUnitTestWith(c, pass);

@@ -78,6 +78,15 @@ class RecalculateJunctionTest : public EngineTest {
     owner->SlipLane.Curve.MaxIslandWidth = 3 * m_;
     return owner;
   }
+  // The entry taper-length grip of the arm owning the slip lane, where it stands.
+  bool TaperLengthGrip(const JunctionArm* owner, DwgEntityGrip* grip) const {
+    int32_t slot = 0;
+    while (slot < kJunctionMaxArms && junction_->ArmTable[slot].Arm != owner) ++slot;
+    if (slot == kJunctionMaxArms) return false;
+    grip->Type = kGripSlipLaneTaperLength;
+    grip->Number = slot;
+    return GetSlipLaneGripPoint(junction_.get(), owner, kSlipLaneEntrySide, kGripSlipLaneTaperLength, &grip->Point);
+  }
   Junction* Prepare(OwnedJunction junction) {
     junction_ = std::move(junction);
     standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
@@ -402,12 +411,8 @@ TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsWhatSlipLaneValuesCanno
   ASSERT_TRUE(fastest && stripe);
   const double fastestZ = fastest->z, stripeZ = stripe->z;
 
-  int32_t slot = 0;
-  while (j->ArmTable[slot].Arm != owner) ++slot;
   DwgEntityGrip grip{};
-  grip.Type = kGripSlipLaneTaperLength;
-  grip.Number = slot;
-  ASSERT_TRUE(GetSlipLaneGripPoint(j, owner, kSlipLaneEntrySide, kGripSlipLaneTaperLength, &grip.Point));
+  ASSERT_TRUE(TaperLengthGrip(owner, &grip));
   const sPoint merge = owner->Entry.CalculatedLines.SLPointMerge;
   const sPoint to{(merge.x + grip.Point.x) / 2, (merge.y + grip.Point.y) / 2, 0};
 
@@ -451,12 +456,8 @@ TEST_F(RecalculateJunctionTest, ADraggedSlipLaneGripKeepsTheArmLinesItWouldBuild
   Junction* j = junction_.get();
   // Without the capacity values, whose lines would also stop the keeping.
   ASSERT_EQ(RecalculateJunction(j, kSkipHudAndR1 | kSkipCapacityValues), 1);
-  int32_t slot = 0;
-  while (j->ArmTable[slot].Arm != owner) ++slot;
   DwgEntityGrip grip{};
-  grip.Type = kGripSlipLaneTaperLength;
-  grip.Number = slot;
-  ASSERT_TRUE(GetSlipLaneGripPoint(j, owner, kSlipLaneEntrySide, kGripSlipLaneTaperLength, &grip.Point));
+  ASSERT_TRUE(TaperLengthGrip(owner, &grip));
   const sPoint merge = owner->Entry.CalculatedLines.SLPointMerge;
   // As filed, less the count of runs.
   const auto filed = [j] {
