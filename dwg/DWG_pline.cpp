@@ -841,22 +841,25 @@ int32_t ReportNearest(const sPLine* PLine, const NearestCandidate& best, sPoint*
                       double* TangentAngle) {
   double distanceAlong = best.along;
   double tangent = 0.0;
-  const sPLineVertex* end = SegmentEnd(PLine, best.vertex);
-  switch (best.kind) {
-    case NearestCandidate::Kind::Start:
-      break;
-    case NearestCandidate::Kind::Vertex:
-      tangent = VertexCandidateTangent(best.vertex, end, !BulgeIsStraight(best.vertex->Bulge));
-      break;
-    case NearestCandidate::Kind::LineFoot:
-      distanceAlong += Distance2D(&best.vertex->Point, &best.point);
-      tangent = CalcAngle(&best.vertex->Point, &end->Point);
-      break;
-    case NearestCandidate::Kind::ArcFoot: {
-      const Arc arc = ArcOf(&best.vertex->Point, &end->Point, best.vertex->Bulge);
-      distanceAlong += arc.radius * SweptFromStart(arc, best.angle);
-      tangent = arc.counterClockwise ? best.angle + kHalfPi : best.angle - kHalfPi;
-      break;
+  // The length along and the tangent are measured only when asked for.
+  if (DistanceAlong || TangentAngle) {
+    const sPLineVertex* end = SegmentEnd(PLine, best.vertex);
+    switch (best.kind) {
+      case NearestCandidate::Kind::Start:
+        break;
+      case NearestCandidate::Kind::Vertex:
+        tangent = VertexCandidateTangent(best.vertex, end, !BulgeIsStraight(best.vertex->Bulge));
+        break;
+      case NearestCandidate::Kind::LineFoot:
+        distanceAlong += Distance2D(&best.vertex->Point, &best.point);
+        tangent = CalcAngle(&best.vertex->Point, &end->Point);
+        break;
+      case NearestCandidate::Kind::ArcFoot: {
+        const Arc arc = ArcOf(&best.vertex->Point, &end->Point, best.vertex->Bulge);
+        distanceAlong += arc.radius * SweptFromStart(arc, best.angle);
+        tangent = arc.counterClockwise ? best.angle + kHalfPi : best.angle - kHalfPi;
+        break;
+      }
     }
   }
   if (ClosestPointIn) *ClosestPointIn = best.point;
@@ -963,11 +966,20 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
     }
     return nearest;
   };
-  const size_t group = nearestBox(index.groups_, 0, index.groups_.size());
-  const size_t nearestRun = nearestBox(index.runs_, group * kRun, std::min((group + 1) * kRun, index.runs_.size()));
+  // After a first question, the vertices about the last winner.
+  size_t first = 0, last = 0;
+  const size_t hint = index.hint_;
+  if (hint < index.segments_.size()) {
+    first = hint > 0 ? hint - 1 : 0;
+    last = std::min(hint + 3, index.segments_.size());
+  } else {
+    const size_t group = nearestBox(index.groups_, 0, index.groups_.size());
+    const size_t nearestRun =
+        nearestBox(index.runs_, group * kRun, std::min((group + 1) * kRun, index.runs_.size()));
+    first = nearestRun * kRun;
+    last = std::min(first + kRun, index.segments_.size());
+  }
   double bound = kLargestDouble;
-  const size_t first = nearestRun * kRun;
-  const size_t last = std::min(first + kRun, index.segments_.size());
   for (size_t i = first; i < last; ++i) {
     const sPLineVertex* v = index.segments_[i].Vertex;
     const double dx = v->x - px, dy = v->y - py;
@@ -978,6 +990,7 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   // Every segment that could come within the bound, in the plain search's
   // order and with its comparisons, so that ties fall as they fall there.
   NearestCandidate best = FirstNearestCandidate(pline);
+  size_t winner = SIZE_MAX;
   for (size_t g = 0; g < index.groups_.size(); ++g) {
     if (BoxDistanceSquared(index.groups_[g].Box, px, py) > bound) continue;
     const size_t runEnd = std::min((g + 1) * kRun, index.runs_.size());
@@ -987,12 +1000,16 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
       for (size_t i = r * kRun; i < end; ++i) {
         const sPLineNearestIndex::Segment& segment = index.segments_[i];
         if (BoxDistanceSquared(segment.Box, px, py) > bound) continue;
+        const sPLineVertex* held = best.vertex;
+        const double heldD2 = best.d2;
         OfferNearestSegment(segment.Vertex, segment.End, segment.Along, px, py, best);
+        if (best.vertex != held || best.d2 != heldD2) winner = i;
         // What has been found is a bound too: the winner is no farther.
         bound = std::min(bound, best.d2 * (1.0 + 1e-6) + scale * scale);
       }
     }
   }
+  index.hint_ = winner;
   return ReportNearest(pline, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);
 }
 

@@ -52,7 +52,8 @@ void ResetPolyline(sPLine* polyline);
 // before each. The answers are
 // MinDistanceTosPLine's, to the last bit and on ties too; only segments
 // whose box lies beyond a bound the winner cannot exceed are passed over.
-// The polyline must stay as it is while the index is used.
+// The polyline must stay as it is while the index is used, and one index
+// answers one question at a time (it keeps where the last answer lay).
 class sPLineNearestIndex {
  public:
   explicit sPLineNearestIndex(const sPLine* pline);
@@ -72,6 +73,10 @@ class sPLineNearestIndex {
   std::vector<Segment> segments_;
   std::vector<Run> runs_;
   std::vector<Run> groups_;  // boxes of kRun runs each
+  // The segment of the last answer. Questions asked along a line find their
+  // winners near each other: the vertices about the last one bound the next
+  // one at once. Only the speed depends on it.
+  mutable size_t hint_ = SIZE_MAX;
   friend int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point, sPoint* ClosestPointIn,
                                      double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
                                      double* TangentAngle);
