@@ -234,12 +234,14 @@ sPLineSectionFeet::sPLineSectionFeet(const sPLine* polyline, const sPLineVertex*
         const double b = std::fabs(p->Bulge);
         grow += 1e-12 * Distance2D(&p->Point, &q->Point) * (1.0 + b * b) / (4.0 * b);
       }
+      const Run box{lo.x - grow, lo.y - grow, hi.x + grow, hi.y + grow};
       Run& run = runs_.back();
-      run.minX = std::fmin(run.minX, lo.x - grow);
-      run.minY = std::fmin(run.minY, lo.y - grow);
-      run.maxX = std::fmax(run.maxX, hi.x + grow);
-      run.maxY = std::fmax(run.maxY, hi.y + grow);
+      run.minX = std::fmin(run.minX, box.minX);
+      run.minY = std::fmin(run.minY, box.minY);
+      run.maxX = std::fmax(run.maxX, box.maxX);
+      run.maxY = std::fmax(run.maxY, box.maxY);
       segments_.push_back(p);
+      boxes_.push_back(box);
     }
     if (p == endVertex) break;
   }
@@ -281,15 +283,19 @@ bool sPLineSectionFeet::Search(const sPoint* point, size_t lo, size_t hi, const 
   sPoint bestFoot{0.0, 0.0, 0.0};
   // A run's box holds every segment of the run, those outside the part
   // too: a run passed over holds no foot of the part nearer than its box.
-  for (size_t r = lo / kRunSegments; static_cast<int32_t>(r * kRunSegments) < count; ++r) {
-    const Run& run = runs_[r];
-    const double gapX = std::fmax(std::fmax(run.minX - point->x, point->x - run.maxX), 0.0);
-    const double gapY = std::fmax(std::fmax(run.minY - point->y, point->y - run.maxY), 0.0);
+  // Inside a run the same holds for each segment's own box.
+  const auto beyond = [&](const Run& box) {
+    const double gapX = std::fmax(std::fmax(box.minX - point->x, point->x - box.maxX), 0.0);
+    const double gapY = std::fmax(std::fmax(box.minY - point->y, point->y - box.maxY), 0.0);
     const double gap = gapX * gapX + gapY * gapY;
-    if (gap > bound && gap >= kFootOnPolylineSquared) continue;
+    return gap > bound && gap >= kFootOnPolylineSquared;
+  };
+  for (size_t r = lo / kRunSegments; static_cast<int32_t>(r * kRunSegments) < count; ++r) {
+    if (beyond(runs_[r])) continue;
     const auto end = std::min(count, static_cast<int32_t>((r + 1) * kRunSegments));
     bool done = false;
     for (auto i = std::max(begin, static_cast<int32_t>(r * kRunSegments)); i < end && !done; ++i) {
+      if (beyond(boxes_[static_cast<size_t>(i)])) continue;
       const sPLineVertex* p = segments_[static_cast<size_t>(i)];
       sPoint foot;
       if (!SegmentFootCandidate(p, *point, best, &foot)) continue;

@@ -76,6 +76,7 @@ class sPLineSectionFeet {
   const sPLineVertex* start_;
   const sPLineVertex* end_;
   std::vector<const sPLineVertex*> segments_;
+  std::vector<Run> boxes_;  // each segment's, grown as its run's
   std::vector<Run> runs_;
   int32_t last_ = -1;  // the segment of the last point's foot
 };
