@@ -789,6 +789,10 @@ NearestCandidate FirstNearestCandidate(const sPLine* pline) {
   return {NearestCandidate::Kind::Start, kLargestDouble, pline->FirstVertex->Point, pline->FirstVertex, 0.0, 0.0};
 }
 
+// The length of an arc segment, as sPLineVertexLength measures it, from
+// its radius already at hand.
+double NearestArcLength(const Arc& arc, double bulge) { return arc.radius * 2.0 * (2.0 * std::atan(std::fabs(bulge))); }
+
 // Offers the vertex's segment (to `end`, null for an open polyline's last
 // vertex, which is offered itself) with the length `along` before it; a foot
 // inside the segment competes, else the vertex. Returns the length along
@@ -818,8 +822,7 @@ double OfferNearestSegment(sPLineVertex* v, const sPLineVertex* end, double alon
     } else {
       offerVertex();
     }
-    // As sPLineVertexLength measures it, from the radius already at hand.
-    return along + arc.radius * 2.0 * (2.0 * std::atan(std::fabs(v->Bulge)));
+    return along + NearestArcLength(arc, v->Bulge);
   }
   const double dx = end->x - v->x, dy = end->y - v->y;
   const double lengthSquared = dx * dx + dy * dy;
@@ -910,19 +913,23 @@ void GrowBox(double* box, const double* other) {
 sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
   if (!pline || !pline->FirstVertex) return;
   double along = 0.0;
-  NearestCandidate unused = FirstNearestCandidate(pline);
   for (sPLineVertex* v = pline->FirstVertex; v; v = v->Next) {
     const sPLineVertex* end = SegmentEnd(pline, v);
     Segment segment{v, end, along, {v->x, v->y, v->x, v->y}};
     double* box = segment.Box;
+    // The length along after the segment, summed as the plain search sums it.
+    double after = along;
     if (end && !BulgeIsStraight(v->Bulge)) {
       const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
       const double r = std::fabs(arc.radius);
       const double circle[4] = {arc.centre.x - r, arc.centre.y - r, arc.centre.x + r, arc.centre.y + r};
       GrowBox(box, circle);
+      after = along + NearestArcLength(arc, v->Bulge);
     } else if (end) {
       const double chord[4] = {end->x, end->y, end->x, end->y};
       GrowBox(box, chord);
+      const double dx = end->x - v->x, dy = end->y - v->y;
+      after = along + std::sqrt(dx * dx + dy * dy);
     }
     const double size = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
     const double margin = kNearestBoxMargin * (1.0 + size);
@@ -933,8 +940,7 @@ sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
     if (segments_.size() % kRun == 0) runs_.push_back({segment.Box[0], segment.Box[1], segment.Box[2], segment.Box[3]});
     GrowBox(runs_.back().Box, box);
     segments_.push_back(segment);
-    // The length along after the segment, summed as the plain search sums it.
-    along = OfferNearestSegment(v, end, along, v->x, v->y, unused);
+    along = after;
     if (!end) break;
   }
   for (size_t r = 0; r < runs_.size(); ++r) {
