@@ -912,6 +912,10 @@ void GrowBox(double* box, const double* other) {
 
 sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
   if (!pline || !pline->FirstVertex) return;
+  size_t count = 0;
+  for (const sPLineVertex* v = pline->FirstVertex; v; v = v->Next) ++count;
+  segments_.reserve(count);
+  runs_.reserve((count + kRun - 1) / kRun);
   double along = 0.0;
   for (sPLineVertex* v = pline->FirstVertex; v; v = v->Next) {
     const sPLineVertex* end = SegmentEnd(pline, v);
