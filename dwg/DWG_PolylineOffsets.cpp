@@ -857,7 +857,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       sPoint tangent = endTangent;
       if (settle && !corner.join && pieces.size() >= 2) {
         const StraightPiece& ending = pieces[pieces.size() - 2];
-        if (ending.from && ending.to) PolylineSegmentTangent(ending.from, ending.to, false, &tangent);
+        if (ending.from && ending.to) tangents.Tangent(ending.from, ending.to, false, &tangent);
       }
       runs.Track(result, tangent, offsetA);
     }
