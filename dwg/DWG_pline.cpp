@@ -895,9 +895,12 @@ namespace {
 // the coordinates it meets.
 constexpr double kNearestBoxMargin = 1e-9;
 
+// Without branches: the index asks it of every box it passes, and which
+// side of a box the point lies on is hard to foretell.
+double Larger(double a, double b) { return a > b ? a : b; }
 double BoxDistanceSquared(const double* box, double px, double py) {
-  const double dx = px < box[0] ? box[0] - px : (px > box[2] ? px - box[2] : 0.0);
-  const double dy = py < box[1] ? box[1] - py : (py > box[3] ? py - box[3] : 0.0);
+  const double dx = Larger(Larger(box[0] - px, px - box[2]), 0.0);
+  const double dy = Larger(Larger(box[1] - py, py - box[3]), 0.0);
   return dx * dx + dy * dy;
 }
 
@@ -976,10 +979,11 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
     }
     return nearest;
   };
-  // After a first question, the vertices about the last winner.
+  // Near the last question, the vertices about the last winner.
   size_t first = 0, last = 0;
   const size_t hint = index.hint_;
-  if (hint < index.segments_.size()) {
+  const double movedX = px - index.hintX_, movedY = py - index.hintY_;
+  if (hint < index.segments_.size() && movedX * movedX + movedY * movedY <= index.hintD2_) {
     first = hint > 0 ? hint - 1 : 0;
     last = std::min(hint + 3, index.segments_.size());
   } else {
@@ -1020,6 +1024,9 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
     }
   }
   index.hint_ = winner;
+  index.hintX_ = px;
+  index.hintY_ = py;
+  index.hintD2_ = best.d2;
   return ReportNearest(pline, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);
 }
 
