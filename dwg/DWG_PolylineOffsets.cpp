@@ -421,9 +421,11 @@ class VertexValues {
   }
 
  private:
+  // Plain data: a new table is zeroed in one sweep (value-initialised,
+  // every slot empty).
   struct Slot {
-    const sPLineVertex* vertex = nullptr;
-    T value{};
+    const sPLineVertex* vertex;
+    T value;
   };
   // The slot holding the vertex, or the empty slot where it would go.
   size_t SlotOf(const sPLineVertex* vertex) const {
