@@ -1026,7 +1026,13 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   index.hint_ = winner;
   index.hintX_ = px;
   index.hintY_ = py;
-  index.hintD2_ = best.d2;
+  // Near: within the last answer's distance, or a few of its segment's
+  // lengths for a question on the line itself.
+  if (winner < index.segments_.size()) {
+    const double* box = index.segments_[winner].Box;
+    const double w = box[2] - box[0], h = box[3] - box[1];
+    index.hintD2_ = best.d2 + 4.0 * (w * w + h * h);
+  }
   return ReportNearest(pline, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);
 }
 

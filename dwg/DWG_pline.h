@@ -73,11 +73,11 @@ class sPLineNearestIndex {
   std::vector<Segment> segments_;
   std::vector<Run> runs_;
   std::vector<Run> groups_;  // boxes of kRun runs each
-  // The segment of the last answer, the point it answered and its distance
-  // squared. A question asked near the last (closer to it than the last
-  // answer lay), as questions along a line are, finds its winner near the
-  // last one: the vertices about that bound it at once. Only the speed
-  // depends on it.
+  // The segment of the last answer, the point it answered and how far from
+  // that point a question counts as near (the answer's distance and a few
+  // of its segment's lengths, squared). A question asked near the last, as
+  // questions along a line are, finds its winner near the last one: the
+  // vertices about that bound it at once. Only the speed depends on it.
   mutable size_t hint_ = SIZE_MAX;
   mutable double hintX_ = 0.0, hintY_ = 0.0, hintD2_ = 0.0;
   friend int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point, sPoint* ClosestPointIn,
