@@ -234,20 +234,40 @@ sPLineSectionFeet::sPLineSectionFeet(const sPLine* polyline, const sPLineVertex*
         const double b = std::fabs(p->Bulge);
         grow += 1e-12 * Distance2D(&p->Point, &q->Point) * (1.0 + b * b) / (4.0 * b);
       }
+      const Run box{lo.x - grow, lo.y - grow, hi.x + grow, hi.y + grow};
       Run& run = runs_.back();
-      run.minX = std::fmin(run.minX, lo.x - grow);
-      run.minY = std::fmin(run.minY, lo.y - grow);
-      run.maxX = std::fmax(run.maxX, hi.x + grow);
-      run.maxY = std::fmax(run.maxY, hi.y + grow);
+      run.minX = std::fmin(run.minX, box.minX);
+      run.minY = std::fmin(run.minY, box.minY);
+      run.maxX = std::fmax(run.maxX, box.maxX);
+      run.maxY = std::fmax(run.maxY, box.maxY);
       segments_.push_back(p);
+      boxes_.push_back(box);
     }
     if (p == endVertex) break;
   }
 }
 
 bool sPLineSectionFeet::Project(const sPoint* point, sPoint* projectedPoint, sPLineVertex** projectedPointSegment) {
+  return Search(point, 0, segments_.size(), start_, end_, projectedPoint, projectedPointSegment);
+}
+
+bool sPLineSectionFeet::Project(const sPoint* point, size_t first, size_t last, sPoint* projectedPoint,
+                                sPLineVertex** projectedPointSegment) {
+  // Segment i starts at the section's vertex i: only the polyline's last
+  // vertex, which can end the section alone, starts none. A part that
+  // starts there has no segment and no vertex with a successor: no foot.
+  if (first > last || first >= segments_.size()) return false;
+  // The walk takes the segment that leaves its last vertex too.
+  const size_t hi = std::min(last, segments_.size() - 1) + 1;
+  const sPLineVertex* to = last < segments_.size() ? segments_[last] : end_;
+  return Search(point, first, hi, segments_[first], to, projectedPoint, projectedPointSegment);
+}
+
+bool sPLineSectionFeet::Search(const sPoint* point, size_t lo, size_t hi, const sPLineVertex* from,
+                               const sPLineVertex* to, sPoint* projectedPoint, sPLineVertex** projectedPointSegment) {
   if (!polyline_ || !polyline_->FirstVertex || !point) return false;
-  const auto count = static_cast<int32_t>(segments_.size());
+  const auto begin = static_cast<int32_t>(lo);
+  const auto count = static_cast<int32_t>(hi);
   // A foot near the last one found bounds the nearest: runs farther off
   // cannot hold it. A run is passed over only where every foot it holds
   // lies at least as far as a foot that ends the search, so the walk ends
@@ -255,21 +275,27 @@ bool sPLineSectionFeet::Project(const sPoint* point, sPoint* projectedPoint, sPL
   double bound = DBL_MAX;
   for (int32_t i = last_ - 1; last_ >= 0 && i <= last_ + 1; ++i) {
     sPoint foot;
-    if (i >= 0 && i < count && SegmentFootCandidate(segments_[static_cast<size_t>(i)], *point, DBL_MAX, &foot))
+    if (i >= begin && i < count && SegmentFootCandidate(segments_[static_cast<size_t>(i)], *point, DBL_MAX, &foot))
       bound = std::fmin(bound, Distance2DSQRD(&foot, point));
   }
   double best = DBL_MAX;
   int32_t found = -1;
   sPoint bestFoot{0.0, 0.0, 0.0};
-  for (size_t r = 0; r < runs_.size(); ++r) {
-    const Run& run = runs_[r];
-    const double gapX = std::fmax(std::fmax(run.minX - point->x, point->x - run.maxX), 0.0);
-    const double gapY = std::fmax(std::fmax(run.minY - point->y, point->y - run.maxY), 0.0);
+  // A run's box holds every segment of the run, those outside the part
+  // too: a run passed over holds no foot of the part nearer than its box.
+  // Inside a run the same holds for each segment's own box.
+  const auto beyond = [&](const Run& box) {
+    const double gapX = std::fmax(std::fmax(box.minX - point->x, point->x - box.maxX), 0.0);
+    const double gapY = std::fmax(std::fmax(box.minY - point->y, point->y - box.maxY), 0.0);
     const double gap = gapX * gapX + gapY * gapY;
-    if (gap > bound && gap >= kFootOnPolylineSquared) continue;
+    return gap > bound && gap >= kFootOnPolylineSquared;
+  };
+  for (size_t r = lo / kRunSegments; static_cast<int32_t>(r * kRunSegments) < count; ++r) {
+    if (beyond(runs_[r])) continue;
     const auto end = std::min(count, static_cast<int32_t>((r + 1) * kRunSegments));
     bool done = false;
-    for (auto i = static_cast<int32_t>(r * kRunSegments); i < end && !done; ++i) {
+    for (auto i = std::max(begin, static_cast<int32_t>(r * kRunSegments)); i < end && !done; ++i) {
+      if (beyond(boxes_[static_cast<size_t>(i)])) continue;
       const sPLineVertex* p = segments_[static_cast<size_t>(i)];
       sPoint foot;
       if (!SegmentFootCandidate(p, *point, best, &foot)) continue;
@@ -284,11 +310,26 @@ bool sPLineSectionFeet::Project(const sPoint* point, sPoint* projectedPoint, sPL
     if (done) break;
   }
   last_ = found;
-  if (found < 0) return NearestSectionVertex(polyline_, point, start_, end_, projectedPoint, projectedPointSegment);
+  if (found < 0) return NearestSectionVertex(polyline_, point, from, to, projectedPoint, projectedPointSegment);
   if (projectedPoint) *projectedPoint = bestFoot;
   if (projectedPointSegment) *projectedPointSegment = Mutable(segments_[static_cast<size_t>(found)]);
   return true;
 }
+
+namespace {
+
+// The level a foot takes off its segment's chord (or the vertex found in
+// place of a foot), or none.
+void TakeLevel(const sPLineVertex* segment, bool takeZ, sPoint* foot) {
+  if (!takeZ)
+    foot->z = 0.0;
+  else if (segment->Next)
+    foot->z = ZValuePointOn3DLine(&segment->Point, &segment->Next->Point, foot->x, foot->y);
+  else
+    foot->z = segment->z;
+}
+
+}  // namespace
 
 bool sPLineSectionFeet::ProjectVertex(const sPLine* vertexPolyline, const sPLineVertex* vertex, bool takeZ,
                                       sPoint* projectedPoint) {
@@ -296,12 +337,18 @@ bool sPLineSectionFeet::ProjectVertex(const sPLine* vertexPolyline, const sPLine
   sPoint foot;
   sPLineVertex* segment = nullptr;
   if (!Project(&vertex->Point, &foot, &segment)) return false;
-  if (!takeZ)
-    foot.z = 0.0;
-  else if (segment->Next)
-    foot.z = ZValuePointOn3DLine(&segment->Point, &segment->Next->Point, foot.x, foot.y);
-  else
-    foot.z = segment->z;
+  TakeLevel(segment, takeZ, &foot);
+  if (projectedPoint) *projectedPoint = foot;
+  return true;
+}
+
+bool sPLineSectionFeet::ProjectVertex(const sPLine* vertexPolyline, const sPLineVertex* vertex, size_t first,
+                                      size_t last, bool takeZ, sPoint* projectedPoint) {
+  if (!sPLine::VertexBelongs(vertexPolyline, vertex)) return false;
+  sPoint foot;
+  sPLineVertex* segment = nullptr;
+  if (!Project(&vertex->Point, first, last, &foot, &segment)) return false;
+  TakeLevel(segment, takeZ, &foot);
   if (projectedPoint) *projectedPoint = foot;
   return true;
 }

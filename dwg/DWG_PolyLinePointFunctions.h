@@ -52,9 +52,23 @@ class sPLineSectionFeet {
   bool Project(const sPoint* point, sPoint* projectedPoint, sPLineVertex** projectedPointSegment);
   // ProjectVertexOntoPolyline of a vertex of another polyline on the section.
   bool ProjectVertex(const sPLine* vertexPolyline, const sPLineVertex* vertex, bool takeZ, sPoint* projectedPoint);
+  // The same on a part of the section: from its vertex at position first to
+  // the one at position last (counted from the section's start, first not
+  // after last; a last past the section's end stands for its end), as
+  // ProjectPointOntoPolylineOrNearVertex and ProjectVertexOntoPolyline give
+  // with those two vertices. One set of runs then serves points that each
+  // ask for a part of their own.
+  bool Project(const sPoint* point, size_t first, size_t last, sPoint* projectedPoint,
+               sPLineVertex** projectedPointSegment);
+  bool ProjectVertex(const sPLine* vertexPolyline, const sPLineVertex* vertex, size_t first, size_t last, bool takeZ,
+                     sPoint* projectedPoint);
 
  private:
   static constexpr size_t kRunSegments = 16;
+  // The search over segments [lo, hi); with no foot there, the nearest
+  // vertex from `from` to `to`, as NearestSectionVertex finds it.
+  bool Search(const sPoint* point, size_t lo, size_t hi, const sPLineVertex* from, const sPLineVertex* to,
+              sPoint* projectedPoint, sPLineVertex** projectedPointSegment);
   struct Run {
     double minX, minY, maxX, maxY;
   };
@@ -62,6 +76,7 @@ class sPLineSectionFeet {
   const sPLineVertex* start_;
   const sPLineVertex* end_;
   std::vector<const sPLineVertex*> segments_;
+  std::vector<Run> boxes_;  // each segment's, grown as its run's
   std::vector<Run> runs_;
   int32_t last_ = -1;  // the segment of the last point's foot
 };

@@ -421,9 +421,11 @@ class VertexValues {
   }
 
  private:
+  // Plain data: a new table is zeroed in one sweep (value-initialised,
+  // every slot empty).
   struct Slot {
-    const sPLineVertex* vertex = nullptr;
-    T value{};
+    const sPLineVertex* vertex;
+    T value;
   };
   // The slot holding the vertex, or the empty slot where it would go.
   size_t SlotOf(const sPLineVertex* vertex) const {
@@ -827,7 +829,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
     if (!cornerVertex) break;
     current = corner.P;
     if (settle) pieces.push_back(StraightPiece{cornerVertex, corner.join ? nullptr : following, C});
-    if (fillets && spec.variable) {
+    if (fillets && spec.variable && !spec.variable->filletsAt.empty()) {
       const auto it = spec.variable->filletsAt.find(A);
       if (it != spec.variable->filletsAt.end()) {
         cornerVertex->UserPtr = FilletMark();
@@ -857,7 +859,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       sPoint tangent = endTangent;
       if (settle && !corner.join && pieces.size() >= 2) {
         const StraightPiece& ending = pieces[pieces.size() - 2];
-        if (ending.from && ending.to) PolylineSegmentTangent(ending.from, ending.to, false, &tangent);
+        if (ending.from && ending.to) tangents.Tangent(ending.from, ending.to, false, &tangent);
       }
       runs.Track(result, tangent, offsetA);
     }
@@ -1513,24 +1515,37 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
       offsetPolyLine == existingPolyLine)
     return false;
 
-  // Bind the table to the polyline's vertices and put it in polyline order.
-  VertexValues<int64_t> position;
+  // Bind the table to the polyline's vertices and put it in polyline order:
+  // one walk along the polyline finds each entry's position, the table's
+  // vertices sorted by address so that every vertex is looked for at once.
+  const auto entries = static_cast<size_t>(numberOfVariableOffsets);
+  std::vector<std::pair<const sPLineVertex*, int32_t>> byAddress;
+  byAddress.reserve(entries);
+  for (int32_t i = 0; i < numberOfVariableOffsets; ++i) byAddress.emplace_back(variableOffsets[i].vertex, i);
+  const auto byVertex = [](const std::pair<const sPLineVertex*, int32_t>& a, const sPLineVertex* v) {
+    return std::less<const sPLineVertex*>()(a.first, v);
+  };
+  std::sort(byAddress.begin(), byAddress.end(), [](const auto& a, const auto& b) {
+    return std::less<const sPLineVertex*>()(a.first, b.first);
+  });
+  std::vector<int64_t> positions(entries, -1);
   int64_t index = 0;
-  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) ++index;
-  position.Reserve(static_cast<size_t>(index));
-  index = 0;
-  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next) position.Set(v, index++);
-  VariableOffsetContext context;
-  context.source = existingPolyLine;
-  context.offsets.Reserve(static_cast<size_t>(index));
+  for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next, ++index) {
+    auto it = std::lower_bound(byAddress.begin(), byAddress.end(), v, byVertex);
+    for (; it != byAddress.end() && it->first == v; ++it) positions[static_cast<size_t>(it->second)] = index;
+  }
   std::vector<std::pair<int64_t, int32_t>> order;
   for (int32_t i = 0; i < numberOfVariableOffsets; ++i) {
-    const int64_t* at = position.Find(variableOffsets[i].vertex);
-    if (!at) return false;
-    order.emplace_back(*at, i);
+    const int64_t at = positions[static_cast<size_t>(i)];
+    if (at < 0) return false;
+    order.emplace_back(at, i);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  VariableOffsetContext context;
+  context.source = existingPolyLine;
+  // Distances are set for the vertices of the span only.
+  context.offsets.Reserve(static_cast<size_t>(order.back().first - order.front().first + 1));
   for (const auto& [at, i] : order) {
     const sPlineVariableOffsetPoint& entry = variableOffsets[i];
     context.ordered.push_back(VariableEntry{entry.vertex, entry.offset, entry.cornerRadius, i});
@@ -1538,24 +1553,28 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
 
   // The distance at every vertex of the span: the table's own at its
   // vertices, interpolated by length along the polyline in between.
+  std::vector<double> lengths;
   for (size_t i = 0; i + 1 < context.ordered.size(); ++i) {
     const VariableEntry& e1 = context.ordered[i];
     const VariableEntry& e2 = context.ordered[i + 1];
     if (e1.vertex == e2.vertex) continue;
     context.offsets.Set(e1.vertex, e1.offset);
     if (e1.vertex->Next == e2.vertex) continue;
+    // Each segment's length is measured once, for the section's length and
+    // again for the length along it.
     double sectionLength = 0.0;
+    lengths.clear();
     for (const sPLineVertex* v = e1.vertex; v && v != e2.vertex; v = v->Next) {
       double length = 0.0;
       LengthOfsPLineSegment(v, &length);
+      lengths.push_back(length);
       sectionLength += length;
     }
     if (!(sectionLength > 0.0)) return false;
     double along = 0.0;
-    for (const sPLineVertex* v = e1.vertex; v->Next && v->Next != e2.vertex;) {
-      double length = 0.0;
-      LengthOfsPLineSegment(v, &length);
-      along += length;
+    size_t segment = 0;
+    for (const sPLineVertex* v = e1.vertex; v->Next && v->Next != e2.vertex; ++segment) {
+      along += lengths[segment];
       v = v->Next;
       context.offsets.Set(v, e1.offset + along * (e2.offset - e1.offset) / sectionLength);
     }

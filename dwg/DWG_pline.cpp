@@ -789,6 +789,10 @@ NearestCandidate FirstNearestCandidate(const sPLine* pline) {
   return {NearestCandidate::Kind::Start, kLargestDouble, pline->FirstVertex->Point, pline->FirstVertex, 0.0, 0.0};
 }
 
+// The length of an arc segment, as sPLineVertexLength measures it, from
+// its radius already at hand.
+double NearestArcLength(const Arc& arc, double bulge) { return arc.radius * 2.0 * (2.0 * std::atan(std::fabs(bulge))); }
+
 // Offers the vertex's segment (to `end`, null for an open polyline's last
 // vertex, which is offered itself) with the length `along` before it; a foot
 // inside the segment competes, else the vertex. Returns the length along
@@ -818,8 +822,7 @@ double OfferNearestSegment(sPLineVertex* v, const sPLineVertex* end, double alon
     } else {
       offerVertex();
     }
-    // As sPLineVertexLength measures it, from the radius already at hand.
-    return along + arc.radius * 2.0 * (2.0 * std::atan(std::fabs(v->Bulge)));
+    return along + NearestArcLength(arc, v->Bulge);
   }
   const double dx = end->x - v->x, dy = end->y - v->y;
   const double lengthSquared = dx * dx + dy * dy;
@@ -841,22 +844,25 @@ int32_t ReportNearest(const sPLine* PLine, const NearestCandidate& best, sPoint*
                       double* TangentAngle) {
   double distanceAlong = best.along;
   double tangent = 0.0;
-  const sPLineVertex* end = SegmentEnd(PLine, best.vertex);
-  switch (best.kind) {
-    case NearestCandidate::Kind::Start:
-      break;
-    case NearestCandidate::Kind::Vertex:
-      tangent = VertexCandidateTangent(best.vertex, end, !BulgeIsStraight(best.vertex->Bulge));
-      break;
-    case NearestCandidate::Kind::LineFoot:
-      distanceAlong += Distance2D(&best.vertex->Point, &best.point);
-      tangent = CalcAngle(&best.vertex->Point, &end->Point);
-      break;
-    case NearestCandidate::Kind::ArcFoot: {
-      const Arc arc = ArcOf(&best.vertex->Point, &end->Point, best.vertex->Bulge);
-      distanceAlong += arc.radius * SweptFromStart(arc, best.angle);
-      tangent = arc.counterClockwise ? best.angle + kHalfPi : best.angle - kHalfPi;
-      break;
+  // The length along and the tangent are measured only when asked for.
+  if (DistanceAlong || TangentAngle) {
+    const sPLineVertex* end = SegmentEnd(PLine, best.vertex);
+    switch (best.kind) {
+      case NearestCandidate::Kind::Start:
+        break;
+      case NearestCandidate::Kind::Vertex:
+        tangent = VertexCandidateTangent(best.vertex, end, !BulgeIsStraight(best.vertex->Bulge));
+        break;
+      case NearestCandidate::Kind::LineFoot:
+        distanceAlong += Distance2D(&best.vertex->Point, &best.point);
+        tangent = CalcAngle(&best.vertex->Point, &end->Point);
+        break;
+      case NearestCandidate::Kind::ArcFoot: {
+        const Arc arc = ArcOf(&best.vertex->Point, &end->Point, best.vertex->Bulge);
+        distanceAlong += arc.radius * SweptFromStart(arc, best.angle);
+        tangent = arc.counterClockwise ? best.angle + kHalfPi : best.angle - kHalfPi;
+        break;
+      }
     }
   }
   if (ClosestPointIn) *ClosestPointIn = best.point;
@@ -889,9 +895,12 @@ namespace {
 // the coordinates it meets.
 constexpr double kNearestBoxMargin = 1e-9;
 
+// Without branches: the index asks it of every box it passes, and which
+// side of a box the point lies on is hard to foretell.
+double Larger(double a, double b) { return a > b ? a : b; }
 double BoxDistanceSquared(const double* box, double px, double py) {
-  const double dx = px < box[0] ? box[0] - px : (px > box[2] ? px - box[2] : 0.0);
-  const double dy = py < box[1] ? box[1] - py : (py > box[3] ? py - box[3] : 0.0);
+  const double dx = Larger(Larger(box[0] - px, px - box[2]), 0.0);
+  const double dy = Larger(Larger(box[1] - py, py - box[3]), 0.0);
   return dx * dx + dy * dy;
 }
 
@@ -906,20 +915,28 @@ void GrowBox(double* box, const double* other) {
 
 sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
   if (!pline || !pline->FirstVertex) return;
+  size_t count = 0;
+  for (const sPLineVertex* v = pline->FirstVertex; v; v = v->Next) ++count;
+  segments_.reserve(count);
+  runs_.reserve((count + kRun - 1) / kRun);
   double along = 0.0;
-  NearestCandidate unused = FirstNearestCandidate(pline);
   for (sPLineVertex* v = pline->FirstVertex; v; v = v->Next) {
     const sPLineVertex* end = SegmentEnd(pline, v);
     Segment segment{v, end, along, {v->x, v->y, v->x, v->y}};
     double* box = segment.Box;
+    // The length along after the segment, summed as the plain search sums it.
+    double after = along;
     if (end && !BulgeIsStraight(v->Bulge)) {
       const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
       const double r = std::fabs(arc.radius);
       const double circle[4] = {arc.centre.x - r, arc.centre.y - r, arc.centre.x + r, arc.centre.y + r};
       GrowBox(box, circle);
+      after = along + NearestArcLength(arc, v->Bulge);
     } else if (end) {
       const double chord[4] = {end->x, end->y, end->x, end->y};
       GrowBox(box, chord);
+      const double dx = end->x - v->x, dy = end->y - v->y;
+      after = along + std::sqrt(dx * dx + dy * dy);
     }
     const double size = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
     const double margin = kNearestBoxMargin * (1.0 + size);
@@ -930,8 +947,7 @@ sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
     if (segments_.size() % kRun == 0) runs_.push_back({segment.Box[0], segment.Box[1], segment.Box[2], segment.Box[3]});
     GrowBox(runs_.back().Box, box);
     segments_.push_back(segment);
-    // The length along after the segment, summed as the plain search sums it.
-    along = OfferNearestSegment(v, end, along, v->x, v->y, unused);
+    along = after;
     if (!end) break;
   }
   for (size_t r = 0; r < runs_.size(); ++r) {
@@ -963,11 +979,21 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
     }
     return nearest;
   };
-  const size_t group = nearestBox(index.groups_, 0, index.groups_.size());
-  const size_t nearestRun = nearestBox(index.runs_, group * kRun, std::min((group + 1) * kRun, index.runs_.size()));
+  // Near the last question, the vertices about the last winner.
+  size_t first = 0, last = 0;
+  const size_t hint = index.hint_;
+  const double movedX = px - index.hintX_, movedY = py - index.hintY_;
+  if (hint < index.segments_.size() && movedX * movedX + movedY * movedY <= index.hintD2_) {
+    first = hint > 0 ? hint - 1 : 0;
+    last = std::min(hint + 3, index.segments_.size());
+  } else {
+    const size_t group = nearestBox(index.groups_, 0, index.groups_.size());
+    const size_t nearestRun =
+        nearestBox(index.runs_, group * kRun, std::min((group + 1) * kRun, index.runs_.size()));
+    first = nearestRun * kRun;
+    last = std::min(first + kRun, index.segments_.size());
+  }
   double bound = kLargestDouble;
-  const size_t first = nearestRun * kRun;
-  const size_t last = std::min(first + kRun, index.segments_.size());
   for (size_t i = first; i < last; ++i) {
     const sPLineVertex* v = index.segments_[i].Vertex;
     const double dx = v->x - px, dy = v->y - py;
@@ -978,6 +1004,7 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   // Every segment that could come within the bound, in the plain search's
   // order and with its comparisons, so that ties fall as they fall there.
   NearestCandidate best = FirstNearestCandidate(pline);
+  size_t winner = SIZE_MAX;
   for (size_t g = 0; g < index.groups_.size(); ++g) {
     if (BoxDistanceSquared(index.groups_[g].Box, px, py) > bound) continue;
     const size_t runEnd = std::min((g + 1) * kRun, index.runs_.size());
@@ -987,11 +1014,24 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
       for (size_t i = r * kRun; i < end; ++i) {
         const sPLineNearestIndex::Segment& segment = index.segments_[i];
         if (BoxDistanceSquared(segment.Box, px, py) > bound) continue;
+        const sPLineVertex* held = best.vertex;
+        const double heldD2 = best.d2;
         OfferNearestSegment(segment.Vertex, segment.End, segment.Along, px, py, best);
+        if (best.vertex != held || best.d2 != heldD2) winner = i;
         // What has been found is a bound too: the winner is no farther.
         bound = std::min(bound, best.d2 * (1.0 + 1e-6) + scale * scale);
       }
     }
+  }
+  index.hint_ = winner;
+  index.hintX_ = px;
+  index.hintY_ = py;
+  // Near: within the last answer's distance, or a few of its segment's
+  // lengths for a question on the line itself.
+  if (winner < index.segments_.size()) {
+    const double* box = index.segments_[winner].Box;
+    const double w = box[2] - box[0], h = box[3] - box[1];
+    index.hintD2_ = best.d2 + 4.0 * (w * w + h * h);
   }
   return ReportNearest(pline, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);
 }

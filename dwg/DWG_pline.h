@@ -52,7 +52,8 @@ void ResetPolyline(sPLine* polyline);
 // before each. The answers are
 // MinDistanceTosPLine's, to the last bit and on ties too; only segments
 // whose box lies beyond a bound the winner cannot exceed are passed over.
-// The polyline must stay as it is while the index is used.
+// The polyline must stay as it is while the index is used, and one index
+// answers one question at a time (it keeps where the last answer lay).
 class sPLineNearestIndex {
  public:
   explicit sPLineNearestIndex(const sPLine* pline);
@@ -72,6 +73,13 @@ class sPLineNearestIndex {
   std::vector<Segment> segments_;
   std::vector<Run> runs_;
   std::vector<Run> groups_;  // boxes of kRun runs each
+  // The segment of the last answer, the point it answered and how far from
+  // that point a question counts as near (the answer's distance and a few
+  // of its segment's lengths, squared). A question asked near the last, as
+  // questions along a line are, finds its winner near the last one: the
+  // vertices about that bound it at once. Only the speed depends on it.
+  mutable size_t hint_ = SIZE_MAX;
+  mutable double hintX_ = 0.0, hintY_ = 0.0, hintD2_ = 0.0;
   friend int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point, sPoint* ClosestPointIn,
                                      double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
                                      double* TangentAngle);

@@ -109,10 +109,12 @@ namespace {
 // a square window about it: from the first vertex in the window to the last
 // one (the segments either side of a lone vertex). The runs find that
 // section without visiting every vertex of the reference for every vertex
-// levelled, and give the same section a walk from either end gives.
+// levelled, and give the same section a walk from either end gives; the
+// foot on it is found through the reference's segment runs, which pass over
+// the segments far from the last foot.
 class ReferenceWindows {
  public:
-  explicit ReferenceWindows(const sPLine* reference) {
+  explicit ReferenceWindows(const sPLine* reference) : feet_(reference, nullptr, nullptr) {
     for (const sPLineVertex* v = reference ? reference->FirstVertex : nullptr; v; v = v->Next) {
       if (vertices_.size() % kRun == 0) runs_.push_back(Box{v->x, v->y, v->x, v->y});
       Box& b = runs_.back();
@@ -124,9 +126,18 @@ class ReferenceWindows {
     }
   }
 
-  // The section inside the window point +- half; false when no vertex lies
-  // in it.
-  bool Section(const sPoint& point, double half, const sPLineVertex** first, const sPLineVertex** last) const {
+  // The foot of the line's vertex on the section inside the window about
+  // it, its level read off the reference; false when no vertex of the
+  // reference lies in the window.
+  bool ProjectNear(const sPLine* line, const sPLineVertex* q, double window, sPoint* p) {
+    size_t first = 0, last = 0;
+    return Section(q->Point, window, &first, &last) && feet_.ProjectVertex(line, q, first, last, true, p);
+  }
+
+ private:
+  // The positions of the first and last vertices of the section inside the
+  // window point +- half; false when no vertex lies in it.
+  bool Section(const sPoint& point, double half, size_t* first, size_t* last) const {
     const Box w{point.x - half, point.y - half, point.x + half, point.y + half};
     const int32_t runs = static_cast<int32_t>(runs_.size());
     int32_t from = -1, to = -1;
@@ -145,18 +156,16 @@ class ReferenceWindows {
             to = static_cast<int32_t>(i);
             break;
           }
-    const sPLineVertex* a = vertices_[static_cast<size_t>(from)];
-    const sPLineVertex* b = vertices_[static_cast<size_t>(to)];
+    size_t a = static_cast<size_t>(from), b = static_cast<size_t>(to);
     if (a == b) {
-      if (a->Previous) a = a->Previous;
-      if (b->Next) b = b->Next;
+      if (a > 0) --a;
+      if (b + 1 < vertices_.size()) ++b;
     }
     *first = a;
     *last = b;
     return true;
   }
 
- private:
   static constexpr size_t kRun = 16;
   struct Box {
     double minX, minY, maxX, maxY;
@@ -173,17 +182,8 @@ class ReferenceWindows {
 
   std::vector<const sPLineVertex*> vertices_;
   std::vector<Box> runs_;
+  sPLineSectionFeet feet_;
 };
-
-// The foot of the line's vertex on the reference within the window about
-// it, its level read off the reference.
-bool ProjectNear(const sPLine* line, const sPLineVertex* q, const sPLine* reference, const ReferenceWindows& windows,
-                 double window, sPoint* p) {
-  const sPLineVertex* first = nullptr;
-  const sPLineVertex* last = nullptr;
-  return windows.Section(q->Point, window, &first, &last) &&
-         ProjectVertexOntoPolyline(line, q, reference, first, last, true, p);
-}
 
 }  // namespace
 
@@ -195,11 +195,11 @@ bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double w
   // is looked for first beside the last.
   const bool section = from || to;
   sPLineSectionFeet feet(section ? reference : nullptr, from, to);
-  const ReferenceWindows windows(section ? nullptr : reference);
+  ReferenceWindows windows(section ? nullptr : reference);
   for (sPLineVertex* q = first; q; q = q->Next) {
     sPoint p{};
     const bool found = section ? feet.ProjectVertex(line, q, true, &p)
-                               : ProjectNear(line, q, reference, windows, window, &p);
+                               : windows.ProjectNear(line, q, window, &p);
     if (found) q->z = p.z - Distance2D(&q->Point, &p) * slope;
     if (q == last) return true;
   }
@@ -210,13 +210,13 @@ bool ProjectLevelsWithVaryingCrossSlope(const sPLine* reference, double startSlo
                                         sPLine* line, sPLineVertex* first, sPLineVertex* last) {
   if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
   const double D = Chainage(last) - Chainage(first);
-  const ReferenceWindows windows(reference);
+  ReferenceWindows windows(reference);
   for (sPLineVertex* q = first; q; q = q->Next) {
     // Over no distance the slope stays at its start.
     const double slope = D != 0.0 ? startSlope + (endSlope - startSlope) * (Chainage(q) - Chainage(first)) / D
                                   : startSlope;
     sPoint p{};
-    if (ProjectNear(line, q, reference, windows, window, &p))
+    if (windows.ProjectNear(line, q, window, &p))
       q->z = p.z - Distance2D(&q->Point, &p) * slope;
     if (q == last) return true;
   }

@@ -154,6 +154,73 @@ TEST(PolylinePointFunctionsTest, FeetOfManyPointsMatchOneSearchEach) {
   EXPECT_FALSE(none.Project(&got, &got, nullptr));
 }
 
+// One set of runs asked for a part of its section at each point gives what
+// one search over that part gives: parts of every length, a part of one
+// vertex, parts that end at the line's last vertex or run past the
+// section's end, and one that starts at the last vertex (no foot), over
+// arcs, a hairpin and a repeated vertex, with the points walking along.
+TEST(PolylinePointFunctionsTest, FeetOnPartsOfASectionMatchOneSearchEach) {
+  Poly line;
+  for (int32_t i = 0; i < 90; ++i) line.Add(i * 3.0, 4.0 * std::sin(i * 0.2), 0.0, i % 5 == 2 ? -0.4 : 0.0);
+  line.Add(271, 8, 0, 0);
+  line.Add(271, 8, 0, 0.5);
+  for (int32_t i = 0; i < 50; ++i) line.Add(267.0 - i * 3.0, 9.0 + 0.5 * std::cos(i * 0.3), 0.0, 0.0);
+  for (int32_t i = 0; i < line.Vertexes(); ++i) line.At(i)->z = 0.1 * i;
+  const int32_t n = line.Vertexes();
+  struct Section {
+    int32_t from, to;  // the section's vertices (-1: the ends)
+  };
+  int32_t fallbacks = 0, misses = 0;
+  for (const Section s : {Section{-1, -1}, Section{20, 110}}) {
+    const sPLineVertex* start = s.from < 0 ? nullptr : line.At(s.from);
+    const sPLineVertex* end = s.to < 0 ? nullptr : line.At(s.to);
+    const int32_t offset = s.from < 0 ? 0 : s.from;
+    const int32_t size = (s.to < 0 ? n - 1 : s.to) - offset + 1;  // the section's vertices
+    sPLineSectionFeet feet(&line, start, end);
+    for (int32_t k = 0; k < 400; ++k) {
+      const sPoint point = P(-10.0 + 0.75 * k, 2.0 + 6.0 * std::sin(k * 0.05) + 0.7 * std::sin(k * 1.7));
+      const auto first = static_cast<size_t>((k * 37) % size);
+      size_t last = first + static_cast<size_t>((k * 13) % 40);
+      if (k % 9 == 0) last = first;
+      if (k % 11 == 0) last = static_cast<size_t>(size) + 5;  // past the section's end
+      const sPLineVertex* from = line.At(offset + static_cast<int32_t>(first));
+      const sPLineVertex* to = last < static_cast<size_t>(size) ? line.At(offset + static_cast<int32_t>(last)) : end;
+      sPoint expected{}, got{};
+      sPLineVertex* expectedSegment = nullptr;
+      sPLineVertex* gotSegment = nullptr;
+      const bool want = ProjectPointOntoPolylineOrNearVertex(&line, &point, false, &expected, &expectedSegment, from, to);
+      ASSERT_EQ(feet.Project(&point, first, last, &got, &gotSegment), want) << k;
+      if (!want) {
+        ++misses;
+        continue;
+      }
+      EXPECT_EQ(got.x, expected.x) << k;
+      EXPECT_EQ(got.y, expected.y) << k;
+      EXPECT_EQ(got.z, expected.z) << k;
+      EXPECT_EQ(gotSegment, expectedSegment) << k;
+      if (!ProjectPointOntoPolyline(&line, &point, false, nullptr, nullptr, from, to)) ++fallbacks;
+      // A vertex of another line takes the level of the segment found.
+      Poly source({{point.x, point.y, 0}});
+      ASSERT_TRUE(ProjectVertexOntoPolyline(&source, source.FirstVertex, &line, from, to, true, &expected));
+      ASSERT_TRUE(feet.ProjectVertex(&source, source.FirstVertex, first, last, true, &got));
+      EXPECT_EQ(got.x, expected.x) << k;
+      EXPECT_EQ(got.y, expected.y) << k;
+      EXPECT_EQ(got.z, expected.z) << k;
+    }
+  }
+  EXPECT_GT(fallbacks, 0);
+  // A part that starts at the line's last vertex holds no segment.
+  sPLineSectionFeet feet(&line, nullptr, nullptr);
+  const sPoint near = line.LastVertex->Point;
+  sPoint got{};
+  EXPECT_FALSE(ProjectPointOntoPolylineOrNearVertex(&line, &near, false, &got, nullptr, line.LastVertex, nullptr));
+  EXPECT_FALSE(feet.Project(&near, static_cast<size_t>(n - 1), static_cast<size_t>(n - 1), &got, nullptr));
+  EXPECT_FALSE(feet.Project(&near, 5, 4, &got, nullptr));
+  Poly other({{0, 0, 0}});
+  EXPECT_FALSE(feet.ProjectVertex(&line, other.FirstVertex, 0, 3, true, &got));
+  EXPECT_GT(misses, 0);
+}
+
 // ------------------------------------------------------------ insertion
 
 TEST(PolylinePointFunctionsTest, InsertingAVertexAtAPoint) {
