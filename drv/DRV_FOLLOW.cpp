@@ -4,7 +4,10 @@
 // and places a path on the line when there is none and drives it.
 #include "drv/DRV_FOLLOW.h"
 
+#include <math.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -376,6 +379,8 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const sPLineVertex* end = nullptr;
   sPoint centre{};
   double radius2 = 0, a0 = 0, t = 0, o = 0;
+  const double guideLength = mode ? mode->PathLocationPointLength : 0;
+  const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
   SteeringSearchHint hint;
 
@@ -427,13 +432,23 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     // 5.
     sPoint nextAxle = axle;
     sPoint guide = g0;
+    ArcTrials trials;
+    StartArcTrials(section, &section->StepWork, unit, &previous, &axle, step, k, &trials);
     // How far outside the circle (above 0) or inside the guide point lies
     // after a step at the steering; the step's unit and axle are left in n
     // and nextAxle.
     auto outside = [&](double steering, double* noise) {
       ++steeringTries;
-      ArcStep(section, &section->StepWork, unit, &previous, &axle, step, steering, k, &n, &nextAxle);
-      guide = GuidePoint(n, mode);
+      double cosine, sine;
+      if (ArcTrial(trials, steering, &n, &nextAxle, &cosine, &sine) == 1) {
+        // GuidePoint's arithmetic, with the heading's turn when the guide
+        // point lies straight ahead of the unit's point.
+        const double bearing = n.Angle + guideAngle;
+        if (std::bit_cast<uint64_t>(bearing) != std::bit_cast<uint64_t>(n.Angle)) ::sincos(bearing, &sine, &cosine);
+        guide = {n.Point.x + guideLength * cosine, n.Point.y + guideLength * sine, 0};
+      } else {
+        guide = GuidePoint(n, mode);
+      }
       const double dx = guide.x - centre.x, dy = guide.y - centre.y;
       const double d2 = dx * dx + dy * dy;
       if (noise) {
