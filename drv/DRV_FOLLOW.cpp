@@ -49,6 +49,39 @@ sPoint GuidePoint(const UnitLocation& location, const CalculatedModelMode* mode)
   return out;
 }
 
+// A bound, generous by a few times, on the rounding in a try's distance
+// outside the circle, d2 - r2 with d2 the guide point's squared distance
+// from the centre: the squares' own (a few units in the last place of d2,
+// which is all that counts on a nearly straight line, whose circle is
+// huge), and the guide point's, 2 sqrt(d2) times the rounding of its
+// coordinates. The guide point rounds with the steered axle's end (the
+// sines of the arc's angles, times its radius d / sin q, which grows
+// without bound as the steering nears straight), with the heading worked
+// out from it (the bearing from the chord's middle to the point ahead of
+// the previous axle, doubled, over the distance between them) and with its
+// own sums. The circle's r2 is the same for every try and rounds nothing
+// of the comparison near the root, where the subtraction is exact.
+double OutsideRounding(const ArcTrials& trials, double steering, const UnitLocation& location, const sPoint& axle,
+                       const sPoint& guide, double guideLength, double d2) {
+  constexpr double u = std::numeric_limits<double>::epsilon();
+  const double radius = std::fabs(steering) > 0 ? 2 * std::fabs(trials.Offset) / std::fabs(steering) : 0;
+  const double axleSize = std::fabs(axle.x) + std::fabs(axle.y) + std::fabs(trials.PreviousAxle.x) +
+                          std::fabs(trials.PreviousAxle.y);
+  const double axleError =
+      4 * u * (radius * (std::fabs(trials.Heading) + std::fabs(steering) + 8) + std::fabs(trials.Length) + axleSize);
+  const double mx = (trials.PreviousAxle.x + axle.x) / 2 - trials.Ahead.x;
+  const double my = (trials.PreviousAxle.y + axle.y) / 2 - trials.Ahead.y;
+  const double lever = std::max(std::fabs(mx), std::fabs(my));  // at most the distance
+  const double aheadSize = std::fabs(trials.Ahead.x) + std::fabs(trials.Ahead.y);
+  const double headingError = 4 * (axleError + 4 * u * (axleSize + aheadSize)) / lever +
+                              16 * u * (std::fabs(trials.Heading) + 8);
+  const double pointSize = std::fabs(location.Point.x) + std::fabs(location.Point.y) + std::fabs(guide.x) +
+                           std::fabs(guide.y) + std::fabs(axle.x) + std::fabs(axle.y);
+  const double guideError =
+      axleError + (std::fabs(trials.AxleOffset) + std::fabs(guideLength)) * headingError + 4 * u * pointSize;
+  return 2 * (2 * u * d2 + 3 * std::sqrt(d2) * guideError);
+}
+
 FollowSteeringSearch steeringSearch = FollowSteeringSearch::kSecant;
 int64_t steeringTries = 0;
 
@@ -138,11 +171,18 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   bool found = false;
   int32_t kept = 0;  // which end the last tries kept: +1 outside, -1 inside
   double fOut = out.f, fIn = in.f;
+  // An end within the rounding of the circle is the root already.
+  for (const Try& end : {out, in}) {
+    if (!found && std::fabs(end.f) <= end.noise) {
+      root = end.s;
+      found = true;
+    }
+  }
   double next = inside(start) ? start : in.s - fIn * (in.s - out.s) / (fIn - fOut);
   double previous = next;
   Try lastTry{};
   bool haveLast = false;
-  while (count < kMaxTries) {
+  while (!found && count < kMaxTries) {
     if (!inside(next)) next = out.s + (in.s - out.s) / 2;
     const Try t = at(next);
     if (!std::isfinite(t.f)) return halve();
@@ -195,6 +235,13 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   const double slope = std::fabs((in.f - out.f) / (in.s - out.s));
   if (!(slope > 0)) return halve();
   const double margin = std::max(kReplayMargin, 4 * noise / slope);
+  // Every crossing of the circle lies within the rounding (turned into
+  // steering, twice over) of a crossing between the bracket's ends, whose
+  // sides are known: a try further out than that is not stepped even where
+  // the root's own margin would step it. Tries stepped inside the bracket
+  // narrow it.
+  const double reach = 2 * noise / slope;
+  double outEnd = out.s, inEnd = in.s;
   // Outside below the root when the bisection moves up from an outside
   // guide point; every try made must say so.
   const double sense = half > 0 ? 1 : -1;
@@ -206,12 +253,15 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   do {
     last = s;
     bool outward;
-    if (std::fabs(s - root) > margin) {
+    const double off = std::fabs(s - root);
+    const double lo = std::min(outEnd, inEnd), hi = std::max(outEnd, inEnd);
+    if (off > kReplayMargin && (off > margin || s < lo - reach || s > hi + reach)) {
       outward = (s - root) * sense < 0;
       stepped = false;
     } else {
       outward = outside(s, nullptr) > 0;
       stepped = true;
+      if (s > lo && s < hi) (outward ? outEnd : inEnd) = s;
     }
     s += outward ? half : -half;
     half /= 2;
@@ -451,16 +501,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       }
       const double dx = guide.x - centre.x, dy = guide.y - centre.y;
       const double d2 = dx * dx + dy * dy;
-      if (noise) {
-        // The rounding of the coordinates, of the step's arc (whose radius
-        // grows without bound as the steering nears straight) and of the
-        // squares, generously.
-        const double arc = std::fabs(steering) > 0 ? std::fabs(k) / std::fabs(steering) : 0;
-        const double size = std::fabs(guide.x) + std::fabs(guide.y) + std::fabs(centre.x) + std::fabs(centre.y) +
-                            std::fabs(step) + arc;
-        constexpr double kRounding = 16 * std::numeric_limits<double>::epsilon();
-        *noise = kRounding * (d2 + radius2 + 2 * std::sqrt(d2) * size);
-      }
+      if (noise) *noise = OutsideRounding(trials, steering, n, nextAxle, guide, guideLength, d2);
       return d2 - radius2;
     };
     const double s = FindFollowSteering(outside, j, previousPoint->PhysicalSteeringAngle, &hint);
