@@ -433,6 +433,13 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
   SteeringSearchHint hint;
+  // The location the last search left (its last try) and the guide point
+  // worked out for it, which the next step starts from when it is kept.
+  struct {
+    sPoint Point;
+    double Angle;
+    sPoint Guide;
+  } searched{{}, std::numeric_limits<double>::quiet_NaN(), {}};
 
   // 4.
   while (true) {
@@ -474,7 +481,10 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     UnitLocation& n = locations[g];
     const double k = n.EFCutInPtOffset - unit->EFSteeredAxleOffset;
     // 4.
-    const sPoint g0 = GuidePoint(previous, mode);
+    const bool guideKept = std::bit_cast<uint64_t>(searched.Angle) == std::bit_cast<uint64_t>(previous.Angle) &&
+                           std::bit_cast<uint64_t>(searched.Point.x) == std::bit_cast<uint64_t>(previous.Point.x) &&
+                           std::bit_cast<uint64_t>(searched.Point.y) == std::bit_cast<uint64_t>(previous.Point.y);
+    const sPoint g0 = guideKept ? searched.Guide : GuidePoint(previous, mode);
     double j = 0.5 * RestrictRequestedSteeringAngle(path, section->Model, section, 0, d, 0, 1, 1.0);
     if (modAngle(BearingOfLine(centre, g0) - previous.Angle) < 0) j = -j;
     const double v = guideX - k;
@@ -505,6 +515,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       return d2 - radius2;
     };
     const double s = FindFollowSteering(outside, j, previousPoint->PhysicalSteeringAngle, &hint);
+    searched = {n.Point, n.Angle, guide};
     // 6.
     point->StepLengthInDU = std::fabs(step);
     point->PhysicalSteeringAngle = s;
