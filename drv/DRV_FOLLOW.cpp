@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "GlobalVariables.h"
 #include "VehicleSelection.h"
@@ -169,6 +170,7 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   };
   double root = 0;
   bool found = false;
+  std::optional<Try> rootTry;  // a try within the rounding of the circle
   int32_t kept = 0;  // which end the last tries kept: +1 outside, -1 inside
   double fOut = out.f, fIn = in.f;
   // An end within the rounding of the circle is the root already.
@@ -190,6 +192,7 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     if (std::fabs(t.f) <= t.noise) {
       root = t.s;
       found = true;
+      rootTry = t;
       break;
     }
     if (t.f > 0) {
@@ -242,6 +245,7 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   // narrow it.
   const double reach = 2 * noise / slope;
   double outEnd = out.s, inEnd = in.s;
+  if (rootTry) (rootTry->f > 0 ? outEnd : inEnd) = rootTry->s;
   // Outside below the root when the bisection moves up from an outside
   // guide point; every try made must say so.
   const double sense = half > 0 ? 1 : -1;
