@@ -102,9 +102,11 @@ double HalveSteering(Outside& outside, double half) {
 
 // What one step's search leaves for the next: the slope of the distance
 // outside the circle against the steering where the root was found, for a
-// first Newton move from the start instead of a move along the bracket.
+// first Newton move from the start instead of a move along the bracket, and
+// the root itself, from which the next steps' starts are extrapolated.
 struct SteeringSearchHint {
   double Slope = 0;
+  double Root = 0;  // the search's answer where it found no root
 };
 
 // The same answer as HalveSteering with a handful of steps instead of about
@@ -234,7 +236,10 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     }
   }
   if (!found) return halve();
-  if (hint) hint->Slope = (in.f - out.f) / (in.s - out.s);
+  if (hint) {
+    hint->Slope = (in.f - out.f) / (in.s - out.s);
+    hint->Root = root;
+  }
   const double slope = std::fabs((in.f - out.f) / (in.s - out.s));
   if (!(slope > 0)) return halve();
   const double margin = std::max(kReplayMargin, 4 * noise / slope);
@@ -280,7 +285,10 @@ double FindFollowSteering(Outside& outside, double half, double previous, Steeri
     auto sign = [&](double steering) { return outside(steering, nullptr); };
     return HalveSteering(sign, half);
   }
-  return SecantSteering(outside, half, previous, hint);
+  if (hint) hint->Root = std::numeric_limits<double>::quiet_NaN();
+  const double s = SecantSteering(outside, half, previous, hint);
+  if (hint && std::isnan(hint->Root)) hint->Root = s;
+  return s;
 }
 
 // Removes a trial step; it was never counted in the section's length.
@@ -437,6 +445,8 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
   SteeringSearchHint hint;
+  double root[3] = {};  // the roots of the last steps taken, oldest first
+  int32_t roots = 0;
   // The location the last search left (its last try) and the guide point
   // worked out for it, which the next step starts from when it is kept.
   struct {
@@ -518,7 +528,13 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       if (noise) *noise = OutsideRounding(trials, steering, n, nextAxle, guide, guideLength, d2);
       return d2 - radius2;
     };
-    const double s = FindFollowSteering(outside, j, previousPoint->PhysicalSteeringAngle, &hint);
+    // The search starts where the last three steps' roots lead.
+    double start = previousPoint->PhysicalSteeringAngle;
+    if (roots == 3)
+      start = 3 * root[2] - 3 * root[1] + root[0];
+    else if (roots == 2)
+      start = 2 * root[1] - root[0];
+    const double s = FindFollowSteering(outside, j, start, &hint);
     searched = {n.Point, n.Angle, guide};
     // 6.
     point->StepLengthInDU = std::fabs(step);
@@ -547,6 +563,12 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     }
     PlaceTrailingUnit(unit, 1, point->VirtualSteeringAngle, nullptr, &n, &locations[g + 1]);
     status = FinishPathStep(section, 0, g, 1, 1, 1, s, previousPoint, point);
+    if (roots == 3) {
+      root[0] = root[1];
+      root[1] = root[2];
+    }
+    root[std::min(roots, 2)] = hint.Root;
+    roots = std::min(roots + 1, 3);
     previousPoint = point;
     previous = n;
     axle = nextAxle;
