@@ -396,9 +396,19 @@ int32_t CreateSectionVertexListFromPLine(PathHeader* path, int32_t direction, in
   // A step of no length samples nothing between the ends.
   if (step > 0) {
     const sPLineVertex* p = reversed ? startVertex->Previous : startVertex;
+    // Each segment's arc is worked out once for all its samples.
+    const sPLineVertex* shaped = nullptr;
+    const sPLineVertex* shapedEnd = nullptr;
+    SegmentShape shape;
     while (p && p->Next) {
+      if (p != shaped || p->Next != shapedEnd) {
+        ShapeOfSegment(&p->Point, &p->Next->Point, p->Bulge, &shape);
+        shaped = p;
+        shapedEnd = p->Next;
+      }
       SegmentPointsAtDistance found;
-      FindPointsAtDistanceOnSegment(p->Point, p->Next->Point, p->Bulge, c, step, &found);
+      PointsAtDistanceOnShape(shape, &c, step, &found.Forward, &found.Backward, &found.ForwardFound,
+                              &found.BackwardFound, &found.ForwardPosition, &found.BackwardPosition);
       const bool hit = reversed ? found.BackwardFound : found.ForwardFound;
       if (!hit) {
         p = reversed ? p->Previous : p->Next;
