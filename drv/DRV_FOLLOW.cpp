@@ -128,6 +128,7 @@ template <typename Outside>
 double SecantSteering(Outside& outside, double half, double start, SteeringSearchHint* hint) {
   constexpr int32_t kMaxTries = 24;
   constexpr double kRootResolution = 1e-12;  // the search stops below this move
+  constexpr double kRootTolerance = 1e-8;    // or below this secant move, which the replay then allows for
   constexpr double kReplayMargin = 1e-9;     // tries nearer the root than this are always stepped
   struct Try {
     double s, f, noise;
@@ -171,6 +172,7 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     return x > std::min(out.s, in.s) && x < std::max(out.s, in.s);
   };
   double root = 0;
+  double uncertainty = 0;  // how far the root may lie from where it was taken, beyond the rounding
   bool found = false;
   std::optional<Try> rootTry;  // a try within the rounding of the circle
   int32_t kept = 0;  // which end the last tries kept: +1 outside, -1 inside
@@ -234,6 +236,16 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
       found = true;
       break;
     }
+    // A short secant move through two tries near the root leaves it far
+    // nearer than the move (the secant's error shrinks faster than its
+    // moves): rather than a try at it, the replay steps the bisection's
+    // tries within the move of it too, which are seldom any.
+    if (moved && !guessed && std::fabs(next - previous) < kRootTolerance) {
+      root = next;
+      uncertainty = std::fabs(next - previous);
+      found = true;
+      break;
+    }
   }
   if (!found) return halve();
   if (hint) {
@@ -242,7 +254,7 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   }
   const double slope = std::fabs((in.f - out.f) / (in.s - out.s));
   if (!(slope > 0)) return halve();
-  const double margin = std::max(kReplayMargin, 4 * noise / slope);
+  const double margin = std::max(kReplayMargin, 4 * noise / slope) + uncertainty;
   // Every crossing of the circle lies within the rounding (turned into
   // steering, twice over) of a crossing between the bracket's ends, whose
   // sides are known: a try further out than that is not stepped even where
