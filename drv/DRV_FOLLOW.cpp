@@ -111,15 +111,17 @@ struct SteeringSearchHint {
 
 // The same answer as HalveSteering with a handful of steps instead of about
 // twenty-three. The bisection's own tries are stepped until one lands on the
-// other side of the circle; within that bracket a search starting from the
-// previous step's steering finds the steering that puts the guide point on
-// the circle: a Newton move with the previous step's slope, then secant
-// moves through the last two tries, each kept only inside the bracket, else
-// a move along the bracket with the Illinois correction so that neither
-// end sticks. The rest of the bisection is then replayed by comparing each of
-// its tries with that root; only tries too close to the root to tell
-// (within the rounding of the guide point's distance, turned into steering
-// by the slope) and the last try, whose step stays, are stepped. The replay
+// other side of the circle; within that bracket a search starting from
+// `start` (where the last steps' roots lead) finds the steering that puts
+// the guide point on the circle: a Newton move with the previous step's
+// slope, then secant moves through the last two tries, each kept only
+// inside the bracket, else a move along the bracket with the Illinois
+// correction so that neither end sticks; a try within the rounding of the
+// circle is the root. The rest of the bisection is then replayed by
+// comparing each of its tries with that root; only tries too close to the
+// root to tell (within the rounding of the guide point's distance, turned
+// into steering by the slope, and within that rounding of the bracket's
+// ends) and the last try, whose step stays, are stepped. The replay
 // holds where the guide point crosses the circle once as the steering
 // turns through the bracket; every try made must agree with the root, else
 // the plain bisection answers. `outside` gives the distance outside the
