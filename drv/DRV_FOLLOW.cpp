@@ -4,9 +4,13 @@
 // and places a path on the line when there is none and drives it.
 #include "drv/DRV_FOLLOW.h"
 
+#include <math.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "GlobalVariables.h"
 #include "VehicleSelection.h"
@@ -46,6 +50,39 @@ sPoint GuidePoint(const UnitLocation& location, const CalculatedModelMode* mode)
   return out;
 }
 
+// A bound, generous by a few times, on the rounding in a try's distance
+// outside the circle, d2 - r2 with d2 the guide point's squared distance
+// from the centre: the squares' own (a few units in the last place of d2,
+// which is all that counts on a nearly straight line, whose circle is
+// huge), and the guide point's, 2 sqrt(d2) times the rounding of its
+// coordinates. The guide point rounds with the steered axle's end (the
+// sines of the arc's angles, times its radius d / sin q, which grows
+// without bound as the steering nears straight), with the heading worked
+// out from it (the bearing from the chord's middle to the point ahead of
+// the previous axle, doubled, over the distance between them) and with its
+// own sums. The circle's r2 is the same for every try and rounds nothing
+// of the comparison near the root, where the subtraction is exact.
+double OutsideRounding(const ArcTrials& trials, double steering, const UnitLocation& location, const sPoint& axle,
+                       const sPoint& guide, double guideLength, double d2) {
+  constexpr double u = std::numeric_limits<double>::epsilon();
+  const double radius = std::fabs(steering) > 0 ? 2 * std::fabs(trials.Offset) / std::fabs(steering) : 0;
+  const double axleSize = std::fabs(axle.x) + std::fabs(axle.y) + std::fabs(trials.PreviousAxle.x) +
+                          std::fabs(trials.PreviousAxle.y);
+  const double axleError =
+      4 * u * (radius * (std::fabs(trials.Heading) + std::fabs(steering) + 8) + std::fabs(trials.Length) + axleSize);
+  const double mx = (trials.PreviousAxle.x + axle.x) / 2 - trials.Ahead.x;
+  const double my = (trials.PreviousAxle.y + axle.y) / 2 - trials.Ahead.y;
+  const double lever = std::max(std::fabs(mx), std::fabs(my));  // at most the distance
+  const double aheadSize = std::fabs(trials.Ahead.x) + std::fabs(trials.Ahead.y);
+  const double headingError = 4 * (axleError + 4 * u * (axleSize + aheadSize)) / lever +
+                              16 * u * (std::fabs(trials.Heading) + 8);
+  const double pointSize = std::fabs(location.Point.x) + std::fabs(location.Point.y) + std::fabs(guide.x) +
+                           std::fabs(guide.y) + std::fabs(axle.x) + std::fabs(axle.y);
+  const double guideError =
+      axleError + (std::fabs(trials.AxleOffset) + std::fabs(guideLength)) * headingError + 4 * u * pointSize;
+  return 2 * (2 * u * d2 + 3 * std::sqrt(d2) * guideError);
+}
+
 FollowSteeringSearch steeringSearch = FollowSteeringSearch::kSecant;
 int64_t steeringTries = 0;
 
@@ -65,22 +102,26 @@ double HalveSteering(Outside& outside, double half) {
 
 // What one step's search leaves for the next: the slope of the distance
 // outside the circle against the steering where the root was found, for a
-// first Newton move from the start instead of a move along the bracket.
+// first Newton move from the start instead of a move along the bracket, and
+// the root itself, from which the next steps' starts are extrapolated.
 struct SteeringSearchHint {
   double Slope = 0;
+  double Root = 0;  // the search's answer where it found no root
 };
 
 // The same answer as HalveSteering with a handful of steps instead of about
 // twenty-three. The bisection's own tries are stepped until one lands on the
-// other side of the circle; within that bracket a search starting from the
-// previous step's steering finds the steering that puts the guide point on
-// the circle: a Newton move with the previous step's slope, then secant
-// moves through the last two tries, each kept only inside the bracket, else
-// a move along the bracket with the Illinois correction so that neither
-// end sticks. The rest of the bisection is then replayed by comparing each of
-// its tries with that root; only tries too close to the root to tell
-// (within the rounding of the guide point's distance, turned into steering
-// by the slope) and the last try, whose step stays, are stepped. The replay
+// other side of the circle; within that bracket a search starting from
+// `start` (where the last steps' roots lead) finds the steering that puts
+// the guide point on the circle: a Newton move with the previous step's
+// slope, then secant moves through the last two tries, each kept only
+// inside the bracket, else a move along the bracket with the Illinois
+// correction so that neither end sticks; a try within the rounding of the
+// circle is the root. The rest of the bisection is then replayed by
+// comparing each of its tries with that root; only tries too close to the
+// root to tell (within the rounding of the guide point's distance, turned
+// into steering by the slope, and within that rounding of the bracket's
+// ends) and the last try, whose step stays, are stepped. The replay
 // holds where the guide point crosses the circle once as the steering
 // turns through the bracket; every try made must agree with the root, else
 // the plain bisection answers. `outside` gives the distance outside the
@@ -89,6 +130,7 @@ template <typename Outside>
 double SecantSteering(Outside& outside, double half, double start, SteeringSearchHint* hint) {
   constexpr int32_t kMaxTries = 24;
   constexpr double kRootResolution = 1e-12;  // the search stops below this move
+  constexpr double kRootTolerance = 1e-8;    // or below this secant move, which the replay then allows for
   constexpr double kReplayMargin = 1e-9;     // tries nearer the root than this are always stepped
   struct Try {
     double s, f, noise;
@@ -132,14 +174,23 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     return x > std::min(out.s, in.s) && x < std::max(out.s, in.s);
   };
   double root = 0;
+  double uncertainty = 0;  // how far the root may lie from where it was taken, beyond the rounding
   bool found = false;
+  std::optional<Try> rootTry;  // a try within the rounding of the circle
   int32_t kept = 0;  // which end the last tries kept: +1 outside, -1 inside
   double fOut = out.f, fIn = in.f;
+  // An end within the rounding of the circle is the root already.
+  for (const Try& end : {out, in}) {
+    if (!found && std::fabs(end.f) <= end.noise) {
+      root = end.s;
+      found = true;
+    }
+  }
   double next = inside(start) ? start : in.s - fIn * (in.s - out.s) / (fIn - fOut);
   double previous = next;
   Try lastTry{};
   bool haveLast = false;
-  while (count < kMaxTries) {
+  while (!found && count < kMaxTries) {
     if (!inside(next)) next = out.s + (in.s - out.s) / 2;
     const Try t = at(next);
     if (!std::isfinite(t.f)) return halve();
@@ -147,6 +198,7 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     if (std::fabs(t.f) <= t.noise) {
       root = t.s;
       found = true;
+      rootTry = t;
       break;
     }
     if (t.f > 0) {
@@ -186,12 +238,33 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
       found = true;
       break;
     }
+    // A short secant move through two tries near the root leaves it far
+    // nearer than the move (the secant's error shrinks faster than its
+    // moves): rather than a try at it, the replay steps the bisection's
+    // tries within the move of it too, which are seldom any.
+    if (moved && !guessed && std::fabs(next - previous) < kRootTolerance) {
+      root = next;
+      uncertainty = std::fabs(next - previous);
+      found = true;
+      break;
+    }
   }
   if (!found) return halve();
-  if (hint) hint->Slope = (in.f - out.f) / (in.s - out.s);
+  if (hint) {
+    hint->Slope = (in.f - out.f) / (in.s - out.s);
+    hint->Root = root;
+  }
   const double slope = std::fabs((in.f - out.f) / (in.s - out.s));
   if (!(slope > 0)) return halve();
-  const double margin = std::max(kReplayMargin, 4 * noise / slope);
+  const double margin = std::max(kReplayMargin, 4 * noise / slope) + uncertainty;
+  // Every crossing of the circle lies within the rounding (turned into
+  // steering, twice over) of a crossing between the bracket's ends, whose
+  // sides are known: a try further out than that is not stepped even where
+  // the root's own margin would step it. Tries stepped inside the bracket
+  // narrow it.
+  const double reach = 2 * noise / slope;
+  double outEnd = out.s, inEnd = in.s;
+  if (rootTry) (rootTry->f > 0 ? outEnd : inEnd) = rootTry->s;
   // Outside below the root when the bisection moves up from an outside
   // guide point; every try made must say so.
   const double sense = half > 0 ? 1 : -1;
@@ -203,12 +276,15 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   do {
     last = s;
     bool outward;
-    if (std::fabs(s - root) > margin) {
+    const double off = std::fabs(s - root);
+    const double lo = std::min(outEnd, inEnd), hi = std::max(outEnd, inEnd);
+    if (off > kReplayMargin && (off > margin || s < lo - reach || s > hi + reach)) {
       outward = (s - root) * sense < 0;
       stepped = false;
     } else {
       outward = outside(s, nullptr) > 0;
       stepped = true;
+      if (s > lo && s < hi) (outward ? outEnd : inEnd) = s;
     }
     s += outward ? half : -half;
     half /= 2;
@@ -223,7 +299,10 @@ double FindFollowSteering(Outside& outside, double half, double previous, Steeri
     auto sign = [&](double steering) { return outside(steering, nullptr); };
     return HalveSteering(sign, half);
   }
-  return SecantSteering(outside, half, previous, hint);
+  if (hint) hint->Root = std::numeric_limits<double>::quiet_NaN();
+  const double s = SecantSteering(outside, half, previous, hint);
+  if (hint && std::isnan(hint->Root)) hint->Root = s;
+  return s;
 }
 
 // Removes a trial step; it was never counted in the section's length.
@@ -331,9 +410,19 @@ int32_t CreateSectionVertexListFromPLine(PathHeader* path, int32_t direction, in
   // A step of no length samples nothing between the ends.
   if (step > 0) {
     const sPLineVertex* p = reversed ? startVertex->Previous : startVertex;
+    // Each segment's arc is worked out once for all its samples.
+    const sPLineVertex* shaped = nullptr;
+    const sPLineVertex* shapedEnd = nullptr;
+    SegmentShape shape;
     while (p && p->Next) {
+      if (p != shaped || p->Next != shapedEnd) {
+        ShapeOfSegment(&p->Point, &p->Next->Point, p->Bulge, &shape);
+        shaped = p;
+        shapedEnd = p->Next;
+      }
       SegmentPointsAtDistance found;
-      FindPointsAtDistanceOnSegment(p->Point, p->Next->Point, p->Bulge, c, step, &found);
+      PointsAtDistanceOnShape(shape, &c, step, &found.Forward, &found.Backward, &found.ForwardFound,
+                              &found.BackwardFound, &found.ForwardPosition, &found.BackwardPosition);
       const bool hit = reversed ? found.BackwardFound : found.ForwardFound;
       if (!hit) {
         p = reversed ? p->Previous : p->Next;
@@ -376,8 +465,19 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const sPLineVertex* end = nullptr;
   sPoint centre{};
   double radius2 = 0, a0 = 0, t = 0, o = 0;
+  const double guideLength = mode ? mode->PathLocationPointLength : 0;
+  const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
   SteeringSearchHint hint;
+  double root[3] = {};  // the roots of the last steps taken, oldest first
+  int32_t roots = 0;
+  // The location the last search left (its last try) and the guide point
+  // worked out for it, which the next step starts from when it is kept.
+  struct {
+    sPoint Point;
+    double Angle;
+    sPoint Guide;
+  } searched{{}, std::numeric_limits<double>::quiet_NaN(), {}};
 
   // 4.
   while (true) {
@@ -419,7 +519,10 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     UnitLocation& n = locations[g];
     const double k = n.EFCutInPtOffset - unit->EFSteeredAxleOffset;
     // 4.
-    const sPoint g0 = GuidePoint(previous, mode);
+    const bool guideKept = std::bit_cast<uint64_t>(searched.Angle) == std::bit_cast<uint64_t>(previous.Angle) &&
+                           std::bit_cast<uint64_t>(searched.Point.x) == std::bit_cast<uint64_t>(previous.Point.x) &&
+                           std::bit_cast<uint64_t>(searched.Point.y) == std::bit_cast<uint64_t>(previous.Point.y);
+    const sPoint g0 = guideKept ? searched.Guide : GuidePoint(previous, mode);
     double j = 0.5 * RestrictRequestedSteeringAngle(path, section->Model, section, 0, d, 0, 1, 1.0);
     if (modAngle(BearingOfLine(centre, g0) - previous.Angle) < 0) j = -j;
     const double v = guideX - k;
@@ -427,28 +530,36 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     // 5.
     sPoint nextAxle = axle;
     sPoint guide = g0;
+    ArcTrials trials;
+    StartArcTrials(section, &section->StepWork, unit, &previous, &axle, step, k, &trials);
     // How far outside the circle (above 0) or inside the guide point lies
     // after a step at the steering; the step's unit and axle are left in n
     // and nextAxle.
     auto outside = [&](double steering, double* noise) {
       ++steeringTries;
-      ArcStep(section, &section->StepWork, unit, &previous, &axle, step, steering, k, &n, &nextAxle);
-      guide = GuidePoint(n, mode);
+      double cosine, sine;
+      if (ArcTrial(trials, steering, &n, &nextAxle, &cosine, &sine) == 1) {
+        // GuidePoint's arithmetic, with the heading's turn when the guide
+        // point lies straight ahead of the unit's point.
+        const double bearing = n.Angle + guideAngle;
+        if (std::bit_cast<uint64_t>(bearing) != std::bit_cast<uint64_t>(n.Angle)) ::sincos(bearing, &sine, &cosine);
+        guide = {n.Point.x + guideLength * cosine, n.Point.y + guideLength * sine, 0};
+      } else {
+        guide = GuidePoint(n, mode);
+      }
       const double dx = guide.x - centre.x, dy = guide.y - centre.y;
       const double d2 = dx * dx + dy * dy;
-      if (noise) {
-        // The rounding of the coordinates, of the step's arc (whose radius
-        // grows without bound as the steering nears straight) and of the
-        // squares, generously.
-        const double arc = std::fabs(steering) > 0 ? std::fabs(k) / std::fabs(steering) : 0;
-        const double size = std::fabs(guide.x) + std::fabs(guide.y) + std::fabs(centre.x) + std::fabs(centre.y) +
-                            std::fabs(step) + arc;
-        constexpr double kRounding = 16 * std::numeric_limits<double>::epsilon();
-        *noise = kRounding * (d2 + radius2 + 2 * std::sqrt(d2) * size);
-      }
+      if (noise) *noise = OutsideRounding(trials, steering, n, nextAxle, guide, guideLength, d2);
       return d2 - radius2;
     };
-    const double s = FindFollowSteering(outside, j, previousPoint->PhysicalSteeringAngle, &hint);
+    // The search starts where the last three steps' roots lead.
+    double start = previousPoint->PhysicalSteeringAngle;
+    if (roots == 3)
+      start = 3 * root[2] - 3 * root[1] + root[0];
+    else if (roots == 2)
+      start = 2 * root[1] - root[0];
+    const double s = FindFollowSteering(outside, j, start, &hint);
+    searched = {n.Point, n.Angle, guide};
     // 6.
     point->StepLengthInDU = std::fabs(step);
     point->PhysicalSteeringAngle = s;
@@ -476,6 +587,12 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     }
     PlaceTrailingUnit(unit, 1, point->VirtualSteeringAngle, nullptr, &n, &locations[g + 1]);
     status = FinishPathStep(section, 0, g, 1, 1, 1, s, previousPoint, point);
+    if (roots == 3) {
+      root[0] = root[1];
+      root[1] = root[2];
+    }
+    root[std::min(roots, 2)] = hint.Root;
+    roots = std::min(roots + 1, 3);
     previousPoint = point;
     previous = n;
     axle = nextAxle;

@@ -30,6 +30,29 @@ double DistanceToSegment(const sPoint* p0, const sPoint* p1, double bulge, const
 int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bulge, const sPoint* q, double r,
                                   sPoint* forward, sPoint* backward, int32_t* forwardFound, int32_t* backwardFound,
                                   double* forwardPosition, double* backwardPosition);
+// The arc of a bulged segment: its centre, radius, turn sign (1 anticlockwise)
+// and the bearings of its ends from the centre.
+struct SegmentArc {
+  sPoint Centre;
+  double Radius;
+  double Sign;
+  double Start;
+  double End;
+};
+// A segment for many searches on it: its chord's length and, when bulged and
+// of some length, its arc, worked out once.
+struct SegmentShape {
+  sPoint P0;
+  sPoint P1;
+  double Bulge;
+  double Length;
+  SegmentArc Arc;
+};
+void ShapeOfSegment(const sPoint* p0, const sPoint* p1, double bulge, SegmentShape* out);
+// PointsAtDistanceOnSegment on the segment's shape, with the same results.
+int32_t PointsAtDistanceOnShape(const SegmentShape& shape, const sPoint* q, double r, sPoint* forward,
+                                sPoint* backward, int32_t* forwardFound, int32_t* backwardFound,
+                                double* forwardPosition, double* backwardPosition);
 
 // A track is walked forwards from its first vertex to its last; behind means
 // towards the first. Each search gives the vertex that ends the segment the

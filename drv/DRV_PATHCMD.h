@@ -44,6 +44,25 @@ int32_t StepSteeredUnit(PathHeader* path, PathSection* section, StepWork* work, 
 int32_t ArcStep(PathSection* section, StepWork* work, const SpineUnit* unit, const UnitLocation* previous,
                 const sPoint* previousAxle, double length, double steering, double offset, UnitLocation* location,
                 sPoint* axle);
+// ArcStep for a search that tries many steerings from one place: what does
+// not depend on the steering is worked out once by StartArcTrials, and each
+// ArcTrial gives ArcStep's location and axle bit for bit, with the cosine and
+// sine of the location's heading.
+struct ArcTrials {
+  StepWork* Work;
+  double AxleOffset;  // the unit's steered axle offset
+  double Heading;     // the previous location's
+  double Length;
+  double Offset;
+  sPoint PreviousAxle;
+  bool BearingReached;  // the axle's end does not depend on the steering
+  sPoint Straight;      // the axle's end straight on, or on the bearing reached
+  sPoint Ahead;         // the point `Offset` ahead of the previous axle
+};
+void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit* unit, const UnitLocation* previous,
+                    const sPoint* previousAxle, double length, double offset, ArcTrials* out);
+int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,
+                 double* sine);
 int32_t FinishPathStep(PathSection* section, int32_t driveMode, int32_t driven, int32_t check, int32_t steeringDone,
                        int32_t force, double steering, PathPoint* previous, PathPoint* point);
 int32_t CalculateSecondarySteeringStep(PathSection* section, PathPoint* previous, PathPoint* point, int32_t unitIndex,

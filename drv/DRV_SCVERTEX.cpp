@@ -59,16 +59,6 @@ double DistanceToLine(const sPoint* p0, const sPoint* p1, const sPoint* q, int32
 
 namespace {
 
-// The arc of a bulged segment: its centre, radius, turn sign (1 anticlockwise)
-// and the bearings of its ends from the centre.
-struct SegmentArc {
-  sPoint Centre;
-  double Radius;
-  double Sign;
-  double Start;
-  double End;
-};
-
 SegmentArc ArcOfSegment(const sPoint* p0, const sPoint* p1, double bulge) {
   SegmentArc arc{};
   const double alpha = std::atan(std::fabs(bulge));
@@ -85,11 +75,8 @@ double ArcLengthTo(const SegmentArc& arc, double bearing) {
   return NormaliseAngle2Pi((NormaliseAngle2Pi(bearing) - NormaliseAngle2Pi(arc.Start)) * arc.Sign) * arc.Radius;
 }
 
-}  // namespace
-
-double DistanceToSegment(const sPoint* p0, const sPoint* p1, double bulge, const sPoint* q, double* position) {
-  if (bulge == 0 || Distance2D(p0, p1) == 0) return DistanceToLine(p0, p1, q, 1, position);
-  const SegmentArc arc = ArcOfSegment(p0, p1, bulge);
+// DistanceToSegment of a bulged segment of some length, with its arc.
+double DistanceToArc(const sPoint* p0, const sPoint* p1, const SegmentArc& arc, const sPoint* q, double* position) {
   const double fromCentre = Distance2D(&arc.Centre, q);
   double along = 0;
   double distance = 0;
@@ -107,15 +94,44 @@ double DistanceToSegment(const sPoint* p0, const sPoint* p1, double bulge, const
   return distance;
 }
 
+}  // namespace
+
+double DistanceToSegment(const sPoint* p0, const sPoint* p1, double bulge, const sPoint* q, double* position) {
+  if (bulge == 0 || Distance2D(p0, p1) == 0) return DistanceToLine(p0, p1, q, 1, position);
+  return DistanceToArc(p0, p1, ArcOfSegment(p0, p1, bulge), q, position);
+}
+
+void ShapeOfSegment(const sPoint* p0, const sPoint* p1, double bulge, SegmentShape* out) {
+  out->P0 = *p0;
+  out->P1 = *p1;
+  out->Bulge = bulge;
+  out->Length = Distance2D(p0, p1);
+  out->Arc = bulge != 0 && out->Length != 0 ? ArcOfSegment(p0, p1, bulge) : SegmentArc{};
+}
+
 int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bulge, const sPoint* q, double r,
                                   sPoint* forward, sPoint* backward, int32_t* forwardFound, int32_t* backwardFound,
                                   double* forwardPosition, double* backwardPosition) {
+  SegmentShape shape;
+  ShapeOfSegment(p0, p1, bulge, &shape);
+  return PointsAtDistanceOnShape(shape, q, r, forward, backward, forwardFound, backwardFound, forwardPosition,
+                                 backwardPosition);
+}
+
+int32_t PointsAtDistanceOnShape(const SegmentShape& shape, const sPoint* q, double r, sPoint* forward,
+                                sPoint* backward, int32_t* forwardFound, int32_t* backwardFound,
+                                double* forwardPosition, double* backwardPosition) {
   *forward = *backward = sPoint{};
   *forwardFound = *backwardFound = 0;
   *forwardPosition = *backwardPosition = 0;
-  const double length = Distance2D(p0, p1);
+  const sPoint* p0 = &shape.P0;
+  const sPoint* p1 = &shape.P1;
+  const double bulge = shape.Bulge;
+  const double length = shape.Length;
   if (length == 0 || r < 0) return 1;
-  if (r < DistanceToSegment(p0, p1, bulge, q, nullptr)) return 1;
+  const double reach =
+      bulge == 0 ? DistanceToLine(p0, p1, q, 1, nullptr) : DistanceToArc(p0, p1, shape.Arc, q, nullptr);
+  if (r < reach) return 1;
   if (bulge == 0) {
     const double ux = (p1->x - p0->x) / length;
     const double uy = (p1->y - p0->y) / length;
@@ -137,7 +153,7 @@ int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bul
     }
     return 1;
   }
-  const SegmentArc arc = ArcOfSegment(p0, p1, bulge);
+  const SegmentArc& arc = shape.Arc;
   const double radius = arc.Radius;
   const double s = arc.Sign;
   const double f = Distance2D(&arc.Centre, q);

@@ -121,16 +121,16 @@ int32_t CalcCenterOfTurn(double offset, const UnitLocation* location, const sPoi
   return CalcIntersectionPt(&mid, &mid2, &p, &p2, centre);
 }
 
+// ArcEndHeading without flags, with the point `offset` ahead of P given.
+double HeadingAtArcEnd(double heading, const sPoint* p, const sPoint& ahead, const sPoint* q) {
+  sPoint mid;
+  CalcMidPt(p, q, &mid);
+  return modAngle(heading + 2 * modAngle(Bearing(mid, ahead) - heading));
+}
+
 double ArcEndHeading(double heading, double offset, const sPoint* p, const sPoint* q, int32_t flag1, int32_t flag2) {
-  double b = 0;
-  if (flag1 || flag2) {
-    b = Bearing(*p, *q);
-  } else {
-    sPoint mid;
-    CalcMidPt(p, q, &mid);
-    b = Bearing(mid, Ahead(*p, offset, HeadingTurn(heading)));
-  }
-  return modAngle(heading + 2 * modAngle(b - heading));
+  if (!(flag1 || flag2)) return HeadingAtArcEnd(heading, p, Ahead(*p, offset, HeadingTurn(heading)), q);
+  return modAngle(heading + 2 * modAngle(Bearing(*p, *q) - heading));
 }
 
 double CalcSteeringAngleToPoint(double heading, double a, double b, double c, const sPoint* p, const sPoint* target,
@@ -427,6 +427,23 @@ void ResetStepWork(PathHeader* path, PathSection* section, StepWork* work) {
   work->CachedSteering = section ? section->RequestedSteeringAngle : 0;
 }
 
+namespace {
+
+// The end of the steered axle's arc: it turns about a centre at d / sin q
+// from it.
+sPoint SteeredAxleArcEnd(const sPoint& previousAxle, double heading, double length, double steering,
+                         double offset) {
+  const double q = offset < 0 ? -steering : steering;
+  const double r = offset / std::sin(q);
+  const double t0 = q + kPi + heading;
+  const double t1 = t0 + length / r;
+  const Turn start = TurnOf(t0);
+  const Turn end = TurnOf(t1);
+  return {previousAxle.x + r * (end.Sin - start.Sin), previousAxle.y + r * (start.Cos - end.Cos), 0};
+}
+
+}  // namespace
+
 int32_t ArcStep(PathSection* section, StepWork* work, const SpineUnit* unit, const UnitLocation* previous,
                 const sPoint* previousAxle, double length, double steering, double offset, UnitLocation* location,
                 sPoint* axle) {
@@ -437,20 +454,47 @@ int32_t ArcStep(PathSection* section, StepWork* work, const SpineUnit* unit, con
   } else if (std::fabs(steering) <= kStraight) {
     a = Ahead(*previousAxle, -length, previous->Angle);
   } else {
-    // The steered axle turns about a centre at d / sin q from it; with the
-    // cut-in on the steered axle (d = 0) there is no such centre.
+    // With the cut-in on the steered axle (d = 0) there is no centre.
     if (offset == 0) return -1;
-    const double q = offset < 0 ? -steering : steering;
-    const double r = offset / std::sin(q);
-    const double t0 = q + kPi + previous->Angle;
-    const double t1 = t0 + length / r;
-    const Turn start = TurnOf(t0);
-    const Turn end = TurnOf(t1);
-    a = {previousAxle->x + r * (end.Sin - start.Sin), previousAxle->y + r * (start.Cos - end.Cos), 0};
+    a = SteeredAxleArcEnd(*previousAxle, previous->Angle, length, steering, offset);
   }
   location->Angle = ArcEndHeading(previous->Angle, offset, previousAxle, &a, 0, 0);
   location->Point = Ahead(a, -unit->EFSteeredAxleOffset, location->Angle);
   if (axle) *axle = a;
+  return 1;
+}
+
+void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit* unit, const UnitLocation* previous,
+                    const sPoint* previousAxle, double length, double offset, ArcTrials* out) {
+  out->Work = work;
+  out->AxleOffset = unit->EFSteeredAxleOffset;
+  out->Heading = previous->Angle;
+  out->Length = length;
+  out->Offset = offset;
+  out->PreviousAxle = *previousAxle;
+  const Turn heading = TurnOf(previous->Angle);
+  out->BearingReached = section && (section->StatusFlags & kSectionBearingReached);
+  out->Straight = out->BearingReached ? Ahead(*previousAxle, std::fabs(length), section->RequestedBearing)
+                                      : Ahead(*previousAxle, -length, heading);
+  out->Ahead = Ahead(*previousAxle, offset, heading);
+}
+
+int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,
+                 double* sine) {
+  if (trials.Work) ++trials.Work->ArcCount;
+  sPoint a;
+  if (trials.BearingReached || std::fabs(steering) <= kStraight) {
+    a = trials.Straight;
+  } else {
+    if (trials.Offset == 0) return -1;
+    a = SteeredAxleArcEnd(trials.PreviousAxle, trials.Heading, trials.Length, steering, trials.Offset);
+  }
+  location->Angle = HeadingAtArcEnd(trials.Heading, &trials.PreviousAxle, trials.Ahead, &a);
+  const Turn turn = TurnOf(location->Angle);
+  location->Point = Ahead(a, -trials.AxleOffset, turn);
+  if (axle) *axle = a;
+  *cosine = turn.Cos;
+  *sine = turn.Sin;
   return 1;
 }
 

@@ -5,7 +5,9 @@
 // the rate limit, the bearing stop, the target tests.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "PathTestSupport.h"
@@ -519,3 +521,64 @@ TEST_F(StepKinematicsTest, ArcWithTheCutInOnTheSteeredAxleIsRefused) {
 }
 
 }  // namespace
+
+// A steering search tries many steerings from one place through ArcTrial,
+// which works out the parts that do not depend on the steering once: every
+// try must give ArcStep's location, axle and answer bit for bit (straight on
+// within the straight limit, on the bearing reached, with the cut-in ahead
+// of or behind the steered axle, forwards and in reverse, far from the
+// origin), with the cosine and sine of the heading it ends on.
+TEST_F(StepKinematicsTest, ArcTrialsStepAsArcStepDoes) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  const SpineUnit* unit = SpineUnitOf(path, 0);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->RequestedBearing = 0.7;
+  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+  struct Place {
+    sPoint axle;
+    double heading;
+  };
+  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}, {{7, 7, 0}, 3.1}};
+  const double steerings[] = {0, 1e-12, -1e-12, 1e-9, -3e-7, 1e-3, 0.1, -0.3, 0.6};
+  int32_t compared = 0;
+  for (const bool bearingReached : {false, true}) {
+    if (bearingReached)
+      section->StatusFlags |= kSectionBearingReached;
+    else
+      section->StatusFlags &= ~kSectionBearingReached;
+    for (const Place& place : places) {
+      for (const double length : {0.25, -0.25, 2.0}) {
+        for (const double offset : {-4.2, 3.1, 0.0}) {
+          UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
+          StepWork byStep{}, byTrial{};
+          ArcTrials trials;
+          StartArcTrials(section, &byTrial, unit, &from, &place.axle, length, offset, &trials);
+          for (const double steering : steerings) {
+            SCOPED_TRACE(testing::Message() << "bearing reached " << bearingReached << ", heading " << place.heading
+                                            << ", length " << length << ", offset " << offset << ", steering "
+                                            << steering);
+            UnitLocation stepped = from, tried = from;
+            sPoint steppedAxle{-1, -1, -1}, triedAxle{-1, -1, -1};
+            double cosine = 2, sine = 2;
+            const int32_t expected =
+                ArcStep(section, &byStep, unit, &from, &place.axle, length, steering, offset, &stepped, &steppedAxle);
+            ASSERT_EQ(ArcTrial(trials, steering, &tried, &triedAxle, &cosine, &sine), expected);
+            EXPECT_EQ(byTrial.ArcCount, byStep.ArcCount);
+            for (const auto& [a, b] : {std::pair{stepped.Point.x, tried.Point.x}, {stepped.Point.y, tried.Point.y},
+                                       {stepped.Point.z, tried.Point.z}, {stepped.Angle, tried.Angle},
+                                       {steppedAxle.x, triedAxle.x}, {steppedAxle.y, triedAxle.y},
+                                       {steppedAxle.z, triedAxle.z}})
+              EXPECT_EQ(bits(a), bits(b));
+            if (expected == 1) {
+              EXPECT_EQ(bits(cosine), bits(std::cos(tried.Angle)));
+              EXPECT_EQ(bits(sine), bits(std::sin(tried.Angle)));
+            }
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 2 * 4 * 3 * 3 * 9);
+  Drop(path);
+}
