@@ -384,6 +384,54 @@ sPoint cBezierSpline::computePoint(const std::vector<sPoint>& control, double v)
   return p;
 }
 
+namespace {
+
+// computePoint for a number v and control points that are all numbers, in
+// the same arithmetic: the knots never fall, so one knot span at most holds
+// v, and at order t only the t basis functions ending at that span can
+// differ from zero. The others are exact zeros, whose terms add nothing, so
+// they are neither computed nor added. `work` is scratch kept between calls.
+sPoint PointOfFiniteCurve(const std::vector<double>& knots, int32_t order, int32_t n,
+                          const std::vector<sPoint>& control, double v, std::vector<double>& work) {
+  sPoint p{0.0, 0.0, 0.0};
+  const int32_t nKnots = static_cast<int32_t>(knots.size());
+  const int32_t span = static_cast<int32_t>(std::upper_bound(knots.begin(), knots.end(), v) - knots.begin()) - 1;
+  if (span < 0 || span + 1 >= nKnots) return p;
+  const int32_t first = std::max(0, span - order + 1);
+  const int32_t last = std::min(n, span);
+  if (first > last) return p;
+  // A span that holds a value is not empty, so it ends by the last control
+  // point (span <= n) and every index below stays inside the knots.
+  const int32_t width = last - first + order;
+  work.assign(2 * static_cast<size_t>(width), 0.0);
+  double* level = work.data();
+  double* next = level + width;
+  level[span - first] = 1.0;
+  for (int32_t t = 2; t <= order; ++t) {
+    // The ranges grow with t, so every value the buffer kept from two levels
+    // before is written again here; the rest of it is still zero.
+    for (int32_t k = std::max(first, span - t + 1); k <= span; ++k) {
+      const int32_t i = k - first;
+      double value = 0.0;
+      const double lower = knots[k + t - 1] - knots[k];
+      const double upper = knots[k + t] - knots[k + 1];
+      if (lower != 0.0) value += level[i] * (v - knots[k]) / lower;
+      if (upper != 0.0) value += level[i + 1] * (knots[k + t] - v) / upper;
+      next[i] = value;
+    }
+    std::swap(level, next);
+  }
+  for (int32_t k = first; k <= last; ++k) {
+    const double b = level[k - first];
+    p.x += control[k].x * b;
+    p.y += control[k].y * b;
+    p.z += control[k].z * b;
+  }
+  return p;
+}
+
+}  // namespace
+
 bool cBezierSpline::MakeSpline(int32_t resolution, const sPoint* control, int32_t nControlPoints,
                                int32_t tPolynomial) {
   const std::vector<sPoint> points = ControlPoints(control, nControlPoints, *this);
@@ -396,8 +444,15 @@ bool cBezierSpline::MakeSpline(int32_t resolution, const sPoint* control, int32_
   nKnots_ = order_ + n_ + 1;
   getIntervals();
   const double span = n_ - order_ + 2;
-  for (int32_t i = 0; i + 1 < resolution; ++i)
-    points_[i] = computePoint(points, i * span / (resolution - 1));
+  bool numbers = true;
+  for (const sPoint& point : points)
+    numbers = numbers && std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+  std::vector<double> work;
+  for (int32_t i = 0; i + 1 < resolution; ++i) {
+    const double v = i * span / (resolution - 1);
+    points_[i] = numbers && std::isfinite(v) ? PointOfFiniteCurve(knots_, order_, n_, points, v, work)
+                                             : computePoint(points, v);
+  }
   points_[resolution - 1] = points.back();
   count_ = static_cast<uint32_t>(resolution);
   return true;
