@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -599,8 +600,51 @@ double Sgn(const Junction* junction) { return junction->HostData.DrivingConventi
 
 }  // namespace
 
+struct FastestPathBoundaryPieces::Piece {
+  static constexpr int32_t kMostVertices = 3;
+  const sPLine* source = nullptr;
+  int32_t count = 0;
+  sPLineVertex* vertices[kMostVertices] = {};
+  double offsets[kMostVertices] = {};
+  double tolerance = 0.0;
+  sPLine line;  // its vertices name it as their owner: a piece never moves
+  ~Piece() { sPLine::Drop(&line); }
+  bool Matches(const sPLine* s, sPLineVertex* const* v, const double* o, int32_t n, double t) const {
+    if (s != source || n != count || t != tolerance) return false;
+    for (int32_t i = 0; i < n; ++i)
+      if (v[i] != vertices[i] || !SameBits(o[i], offsets[i])) return false;
+    return true;
+  }
+  // Offsets alike to the bit: a zero of either sign, or a value that is not
+  // a number, may offset differently from one that compares equal to it.
+  static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+};
+
+FastestPathBoundaryPieces::FastestPathBoundaryPieces() = default;
+FastestPathBoundaryPieces::~FastestPathBoundaryPieces() = default;
+
+bool FastestPathBoundaryPieces::Offset(sPLine* out, const sPLine* source, sPLineVertex* const* vertices,
+                                       const double* offsets, int32_t count, double tolerance) {
+  if (!out || !vertices || !offsets || count < 0 || count > Piece::kMostVertices)
+    return SortedPolylineIntersections(out, source, vertices, offsets, count, tolerance);
+  for (const std::unique_ptr<Piece>& piece : pieces_)
+    if (piece->Matches(source, vertices, offsets, count, tolerance))
+      return CopysPline(out, &piece->line, kFile, __LINE__, true, nullptr, nullptr) == 1 && out->FirstVertex;
+  // Only a piece that was made is kept: a failure is rare, and asking again
+  // leaves the output as the first failure left it.
+  if (!SortedPolylineIntersections(out, source, vertices, offsets, count, tolerance)) return false;
+  auto piece = std::make_unique<Piece>();
+  piece->source = source;
+  piece->count = count;
+  std::copy(vertices, vertices + count, piece->vertices);
+  std::copy(offsets, offsets + count, piece->offsets);
+  piece->tolerance = tolerance;
+  if (CopysPline(&piece->line, out, kFile, __LINE__, true, nullptr, nullptr) == 1) pieces_.push_back(std::move(piece));
+  return true;
+}
+
 DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
-                                              double chord) {
+                                              double chord, FastestPathBoundaryPieces* pieces) {
   const JunctionRoundabout* r = AsRoundabout(junction);
   if (!r || !junction->Standard || !entryArm || !exitArm) return nullptr;
   const sPLine* entryInner = &entryArm->Entry.CalculatedLines.InnerDefinitionLine;
@@ -619,8 +663,11 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
   const double entryOffsets[2] = {-o.StartOffset * sgn, -o.StartOffset * sgn};
   const double exitOffsets[2] = {o.EndOffset * sgn, o.EndOffset * sgn};
   DwgEntityPLine* result = nullptr;
-  if (SortedPolylineIntersections(&entry, entryInner, entryVertices, entryOffsets, 2, tolerance) &&
-      SortedPolylineIntersections(&exit, exitInner, exitVertices, exitOffsets, 2, tolerance)) {
+  auto offset = [&](sPLine* out, const sPLine* source, sPLineVertex* const* vertices, const double* offsets) {
+    return pieces ? pieces->Offset(out, source, vertices, offsets, 2, tolerance)
+                  : SortedPolylineIntersections(out, source, vertices, offsets, 2, tolerance);
+  };
+  if (offset(&entry, entryInner, entryVertices, entryOffsets) && offset(&exit, exitInner, exitVertices, exitOffsets)) {
     double radius = r->CentreIslandDiameter / 2.0 + o.IslandOffset;
     if (o.CalculationType & 0x2) radius += r->ApronWidth;
     const sPoint entryEnd = entry.LastVertex->Point;
@@ -651,7 +698,7 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
 }
 
 DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
-                                              double chord) {
+                                              double chord, FastestPathBoundaryPieces* pieces) {
   if (!AsRoundabout(junction) || !entryArm || !exitArm) return nullptr;
   sPLine* entryKerb = &entryArm->Entry.CalculatedLines.OuterDefinitionLine;
   sPLine* exitKerb = &exitArm->Exit.CalculatedLines.OuterDefinitionLine;
@@ -679,7 +726,8 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
     if (!atB) atB = kerb->LastVertex;
     sPLineVertex* vertices[3] = {first, atB, kerb->LastVertex};
     const double offsets[3] = {offset, offset, endOffset};
-    return SortedPolylineIntersections(out, kerb, vertices, offsets, 3, tolerance);
+    return pieces ? pieces->Offset(out, kerb, vertices, offsets, 3, tolerance)
+                  : SortedPolylineIntersections(out, kerb, vertices, offsets, 3, tolerance);
   };
   sPLine entry, exit;
   DwgEntityPLine* result = nullptr;
