@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,67 @@ double LengthFrom(const sPLine* line, const sPLineVertex* vertex) { return sPLin
 
 sPoint Towards(const sPoint* from, double length, double angle) {
   return sPoint{from->x + length * std::cos(angle), from->y + length * std::sin(angle), from->z};
+}
+
+// The tightest-arc search screens its vertices only on lines with more of
+// them than this; the vertices screened are those whose circle's estimate
+// is over this factor times the smallest estimate (a fifth wider in
+// radius), and whose far point lies clear of the line's end by this part of
+// the span. Estimates and measured circles agree to this part, or the
+// screening is dropped.
+constexpr size_t kScreenedTightestArcVertices = 16;
+constexpr double kScreenFactor = 1.5;
+constexpr double kScreenEndMargin = 1e-9;
+constexpr double kScreenAgreement = 1e-6;
+// A chord closer to the x axis than this (as the sine of the angle) has a
+// bisector so near upright that the measured circle, found through the
+// bisectors' slopes, may stray from the true one by more than the screening
+// allows: such a vertex is always measured.
+constexpr double kUprightBisector = 1e-6;
+
+// The squared radius of the circle through each of the first `tried`
+// vertices and the points half the span and the span along the line from
+// it, estimated from the points found through running sums of the lengths
+// and the circumradius of the triangle: |ab| |bc| |ca| / (2 |ab x ac|); not
+// a number where two of the points meet or where a chord's bisector stands
+// almost upright. False, with nothing estimated, for a line with a segment
+// that is not straight.
+bool EstimateArcRadii(const std::vector<const sPLineVertex*>& vertices, const std::vector<double>& lengths,
+                      size_t tried, double span, std::vector<double>* estimates) {
+  const size_t n = vertices.size();
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (!BulgeIsStraight(vertices[i]->Bulge)) return false;
+  std::vector<double> along(n, 0.0);
+  for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + lengths[i - 1];
+  // The point `target` along the line from the first vertex; the segment
+  // index only moves forward, as the targets do.
+  auto pointAt = [&](size_t* segment, double target) {
+    size_t& i = *segment;
+    while (i + 1 < n && along[i + 1] < target) ++i;
+    const sPLineVertex* v = vertices[i];
+    if (i + 1 >= n || !(lengths[i] > 0.0)) return v->Point;
+    const sPLineVertex* w = vertices[i + 1];
+    const double t = std::min(1.0, std::max(0.0, (target - along[i]) / lengths[i]));
+    return sPoint{v->x + (w->x - v->x) * t, v->y + (w->y - v->y) * t, 0.0};
+  };
+  estimates->assign(tried, 0.0);
+  size_t midSegment = 0, farSegment = 0;
+  for (size_t at = 0; at < tried; ++at) {
+    const sPoint a = vertices[at]->Point;
+    const sPoint b = pointAt(&midSegment, along[at] + span / 2.0);
+    const sPoint c = pointAt(&farSegment, along[at] + span);
+    const double abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
+    const double bcx = c.x - b.x, bcy = c.y - b.y;
+    const double cross = abx * acy - aby * acx;
+    const double ab2 = abx * abx + aby * aby, bc2 = bcx * bcx + bcy * bcy, ac2 = acx * acx + acy * acy;
+    if (aby * aby <= kUprightBisector * kUprightBisector * ab2 ||
+        bcy * bcy <= kUprightBisector * kUprightBisector * bc2) {
+      (*estimates)[at] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    (*estimates)[at] = ab2 * bc2 * ac2 / (4.0 * cross * cross);
+  }
+  return true;
 }
 
 void SetSegment(sPLine* line, const sPoint* a, const sPoint* b) {
@@ -175,16 +237,28 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
     *point = sPoint{v->x + need * h.cos, v->y + need * h.sin, v->z};
     return true;
   };
+  // The vertices tried: from the first while the far point lies on the
+  // line, up to the end vertex or the last whose far point passes it.
+  const size_t n = vertices.size();
+  size_t tried = 0;
+  for (size_t at = 0; at < n; ++at) {
+    if (remaining[at] < span) break;  // the far point cannot be found
+    tried = at + 1;
+    const sPLineVertex* v = vertices[at];
+    if (v == end || !v->Next || remaining[at + 1] - endLength < span) break;
+  }
   bool found = false;
   double best = 0.0;
   sPoint bestMiddle{}, bestCentre{};
-  for (size_t at = 0; at < vertices.size(); ++at) {
+  // One vertex's circle, as the winner so far or not; false when its points
+  // cannot be found, which ends the search.
+  auto tryVertex = [&](size_t at, double* r2Out) {
     const sPLineVertex* v = vertices[at];
-    if (remaining[at] < span) break;  // the far point cannot be found
     sPoint far{}, mid{};
-    if (!pointAlong(at, span, &far) || !pointAlong(at, span / 2.0, &mid)) break;
+    if (!pointAlong(at, span, &far) || !pointAlong(at, span / 2.0, &mid)) return false;
     sPoint k{};
     const double r2 = Circle3PRadiusSQRD(&v->Point, &mid, &far, &k);
+    if (r2Out) *r2Out = r2;
     bool counts = std::isfinite(r2);
     if (counts && limitCentre && limit != 0.0) {
       const double outside = PointInCircle(limitCentre, std::fabs(limit), &k);
@@ -197,7 +271,47 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
       bestMiddle = mid;
       bestCentre = k;
     }
-    if (v == end || !v->Next || remaining[at + 1] - endLength < span) break;
+    return true;
+  };
+  // Most circles of a long line are far wider than its tightest one, and
+  // measuring each (two walks and the circle's construction) is most of the
+  // search. Estimates of every circle screen them: one whose estimate is
+  // well over the smallest estimate cannot win, so it is not measured; the
+  // rest are, in order, as before, and give the same winner. Screening needs
+  // a line of straight segments that is not closed (the walks then never
+  // fail), no centre limit (the smallest estimate's circle is then sure to
+  // count) and vertices whose far point stays clear of the line's end. An
+  // estimate that disagrees with its measured radius, or a walk that fails,
+  // puts the screening in doubt: then every vertex is measured after all.
+  std::vector<double> estimates;
+  bool screened = tried > kScreenedTightestArcVertices && !(limitCentre && limit != 0.0) && !line->Closed &&
+                  EstimateArcRadii(vertices, lengths, tried, span, &estimates);
+  double smallest = std::numeric_limits<double>::infinity();
+  if (screened) {
+    for (size_t at = 0; at < tried; ++at)
+      if (estimates[at] < smallest) smallest = estimates[at];
+    screened = smallest > 0.0 && std::isfinite(smallest);
+  }
+  bool doubtful = false;
+  if (screened) {
+    const double clear = span * (1.0 + kScreenEndMargin);
+    for (size_t at = 0; at < tried; ++at) {
+      if (estimates[at] > kScreenFactor * smallest && remaining[at] > clear) continue;
+      double r2 = 0.0;
+      // A walk that fails (near the line's end) ends the search before the
+      // smallest estimate may have been measured.
+      if (!tryVertex(at, &r2)) {
+        doubtful = true;
+        break;
+      }
+      if (std::isfinite(estimates[at]) && !(std::fabs(r2 - estimates[at]) <= kScreenAgreement * estimates[at]))
+        doubtful = true;
+    }
+  }
+  if (!screened || doubtful) {
+    found = false;
+    for (size_t at = 0; at < tried; ++at)
+      if (!tryVertex(at, nullptr)) break;
   }
   if (!found) return -1;
   if (best > 0.0 && radius) *radius = std::sqrt(best);
