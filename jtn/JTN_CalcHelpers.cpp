@@ -757,6 +757,24 @@ bool FastestPathBoundaryPieces::Offset(sPLine* out, const sPLine* source, sPLine
   return true;
 }
 
+sPLineVertex* FastestPathBoundaryPieces::YieldVertex(const Junction* junction, const JunctionArm* arm,
+                                                     const JunctionArmSideValues* side) {
+  for (const auto& [kept, vertex] : yields_)
+    if (kept == side) return vertex;
+  sPLineVertex* vertex = GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
+  yields_.emplace_back(side, vertex);
+  return vertex;
+}
+
+sPLineVertex* FastestPathBoundaryPieces::NearestVertex(const sPLine* line, const sPLineVertex* to) {
+  for (const Nearest& kept : nearest_)
+    if (kept.line == line && kept.to == to) return kept.vertex;
+  sPLineVertex* vertex = nullptr;
+  if (MinDistanceTosPLine(line, &to->Point, nullptr, nullptr, &vertex, nullptr, nullptr) != 1) vertex = nullptr;
+  nearest_.push_back(Nearest{line, to, vertex});
+  return vertex;
+}
+
 DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
                                               double chord, FastestPathBoundaryPieces* pieces) {
   const JunctionRoundabout* r = AsRoundabout(junction);
@@ -769,8 +787,11 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
   const double sgn = Sgn(junction);
   const double tolerance = 0.1 * CorvaldCadEntity::_1mm(junction);
   sPLine entry, exit;
-  sPLineVertex* entryYield = GetInnerDefinitionLineVertexAtPoint(junction, entryArm, &entryArm->Entry);
-  sPLineVertex* exitYield = GetInnerDefinitionLineVertexAtPoint(junction, exitArm, &exitArm->Exit);
+  auto yieldOf = [&](JunctionArm* arm, JunctionArmSideValues* side) {
+    return pieces ? pieces->YieldVertex(junction, arm, side) : GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
+  };
+  sPLineVertex* entryYield = yieldOf(entryArm, &entryArm->Entry);
+  sPLineVertex* exitYield = yieldOf(exitArm, &exitArm->Exit);
   sPLineVertex* entryVertices[2] = {RangeStart(entryInner, entryYield, o.StartDistanceFromIntersect, nullptr),
                                     entryYield};
   sPLineVertex* exitVertices[2] = {RangeStart(exitInner, exitYield, o.EndDistanceFromIntersect, nullptr), exitYield};
@@ -829,12 +850,16 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
     sPLineVertex* first = kerb->FirstVertex;
     bool stepped = false;
     const sPLine* inner = &side->CalculatedLines.InnerDefinitionLine;
-    sPLineVertex* reached =
-        RangeStart(inner, GetInnerDefinitionLineVertexAtPoint(junction, arm, side), distance, &stepped);
+    sPLineVertex* yield =
+        pieces ? pieces->YieldVertex(junction, arm, side) : GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
+    sPLineVertex* reached = RangeStart(inner, yield, distance, &stepped);
     if (stepped && reached) {
       sPLineVertex* near = nullptr;
-      if (MinDistanceTosPLine(kerb, &reached->Point, nullptr, nullptr, &near, nullptr, nullptr) == 1 && near)
-        first = near;
+      if (pieces)
+        near = pieces->NearestVertex(kerb, reached);
+      else if (MinDistanceTosPLine(kerb, &reached->Point, nullptr, nullptr, &near, nullptr, nullptr) != 1)
+        near = nullptr;
+      if (near) first = near;
     }
     sPLineVertex* atB = sPLine::GetVertex(kerb, side->IntersectPoints.PointBVertex);
     if (!atB) atB = kerb->LastVertex;

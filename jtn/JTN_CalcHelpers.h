@@ -9,6 +9,7 @@
 // scale of 1.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Junctions.h"
@@ -92,10 +93,22 @@ class FastestPathBoundaryPieces {
   // offsets; again a copy of that answer.
   bool Offset(sPLine* out, const sPLine* source, sPLineVertex* const* vertices, const double* offsets,
               int32_t count, double tolerance);
+  // GetInnerDefinitionLineVertexAtPoint of the side, found once.
+  sPLineVertex* YieldVertex(const Junction* junction, const JunctionArm* arm, const JunctionArmSideValues* side);
+  // The vertex MinDistanceTosPLine gives for the line and a vertex's point
+  // (null when it gives none), found once.
+  sPLineVertex* NearestVertex(const sPLine* line, const sPLineVertex* to);
 
  private:
   struct Piece;
   std::vector<std::unique_ptr<Piece>> pieces_;
+  std::vector<std::pair<const JunctionArmSideValues*, sPLineVertex*>> yields_;
+  struct Nearest {
+    const sPLine* line;
+    const sPLineVertex* to;
+    sPLineVertex* vertex;
+  };
+  std::vector<Nearest> nearest_;
 };
 
 // The fastest-path boundary lines between the entry arm's entry and the
