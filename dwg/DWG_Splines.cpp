@@ -389,8 +389,10 @@ namespace {
 // computePoint for a number v and control points that are all numbers, in
 // the same arithmetic: the knots never fall, so one knot span at most holds
 // v, and at order t only the t basis functions ending at that span can
-// differ from zero. The others are exact zeros, whose terms add nothing, so
-// they are neither computed nor added. `work` is scratch kept between calls.
+// differ from zero. The others are exact zeros, and a term of one adds
+// nothing to a sum that starts at zero, so they are neither computed nor
+// added: no value outside the span's functions is ever read. `work` is
+// scratch kept between calls for orders too high for the stack.
 sPoint PointOfFiniteCurve(const std::vector<double>& knots, int32_t order, int32_t n,
                           const std::vector<sPoint>& control, double v, std::vector<double>& work) {
   sPoint p{0.0, 0.0, 0.0};
@@ -403,20 +405,31 @@ sPoint PointOfFiniteCurve(const std::vector<double>& knots, int32_t order, int32
   // A span that holds a value is not empty, so it ends by the last control
   // point (span <= n) and every index below stays inside the knots.
   const int32_t width = last - first + order;
-  work.assign(2 * static_cast<size_t>(width), 0.0);
-  double* level = work.data();
+  constexpr int32_t kStackWidth = 16;
+  double stack[2 * kStackWidth];
+  double* level = stack;
+  if (width > kStackWidth) {
+    work.resize(2 * static_cast<size_t>(width));
+    level = work.data();
+  }
   double* next = level + width;
   level[span - first] = 1.0;
   for (int32_t t = 2; t <= order; ++t) {
-    // The ranges grow with t, so every value the buffer kept from two levels
-    // before is written again here; the rest of it is still zero.
-    for (int32_t k = std::max(first, span - t + 1); k <= span; ++k) {
+    // The functions of order t - 1 that may differ from zero run from
+    // span - t + 2 to span: the lowest function here has no lower term, the
+    // highest no upper one.
+    const int32_t lowest = span - t + 1;
+    for (int32_t k = std::max(first, lowest); k <= span; ++k) {
       const int32_t i = k - first;
       double value = 0.0;
-      const double lower = knots[k + t - 1] - knots[k];
-      const double upper = knots[k + t] - knots[k + 1];
-      if (lower != 0.0) value += level[i] * (v - knots[k]) / lower;
-      if (upper != 0.0) value += level[i + 1] * (knots[k + t] - v) / upper;
+      if (k > lowest) {
+        const double lower = knots[k + t - 1] - knots[k];
+        if (lower != 0.0) value += level[i] * (v - knots[k]) / lower;
+      }
+      if (k < span) {
+        const double upper = knots[k + t] - knots[k + 1];
+        if (upper != 0.0) value += level[i + 1] * (knots[k + t] - v) / upper;
+      }
       next[i] = value;
     }
     std::swap(level, next);
