@@ -384,6 +384,106 @@ sPoint cBezierSpline::computePoint(const std::vector<sPoint>& control, double v)
   return p;
 }
 
+namespace {
+
+// computePoint for numbers v and control points that are all numbers, in
+// the same arithmetic: the knots never fall, so one knot span at most holds
+// v, and at order t only the t basis functions ending at that span can
+// differ from zero. The others are exact zeros, and a term of one adds
+// nothing to a sum that starts at zero, so they are neither computed nor
+// added: no value outside the span's functions is ever read. The terms of a
+// span (which functions, which knots, which knot gaps are not zero) are
+// planned once for all the points that fall in it.
+class FiniteCurve {
+ public:
+  FiniteCurve(const std::vector<double>& knots, int32_t order, int32_t n, const std::vector<sPoint>& control)
+      : knots_(knots), order_(order), n_(n), control_(control) {}
+
+  sPoint At(double v) {
+    sPoint p{0.0, 0.0, 0.0};
+    const int32_t nKnots = static_cast<int32_t>(knots_.size());
+    int32_t span = span_;
+    if (!(span >= 0 && knots_[span] <= v && v < knots_[span + 1]))
+      span = static_cast<int32_t>(std::upper_bound(knots_.begin(), knots_.end(), v) - knots_.begin()) - 1;
+    if (span < 0 || span + 1 >= nKnots) return p;
+    const int32_t first = std::max(0, span - order_ + 1);
+    const int32_t last = std::min(n_, span);
+    if (first > last) return p;
+    if (span != span_) Plan(span, first, last);
+    double* level = rows_.data();
+    double* next = level + width_;
+    level[span - first] = 1.0;
+    size_t term = 0;
+    for (size_t end : levelEnds_) {
+      for (; term < end; ++term) {
+        const Term& e = terms_[term];
+        double value = 0.0;
+        if (e.hasLower) value += level[e.i] * (v - e.low) / e.lower;
+        if (e.hasUpper) value += level[e.i + 1] * (e.high - v) / e.upper;
+        next[e.i] = value;
+      }
+      std::swap(level, next);
+    }
+    for (int32_t k = first; k <= last; ++k) {
+      const double b = level[k - first];
+      p.x += control_[k].x * b;
+      p.y += control_[k].y * b;
+      p.z += control_[k].z * b;
+    }
+    return p;
+  }
+
+ private:
+  // One basis function of order t over the span: level[i] (v - low) / lower
+  // plus level[i + 1] (high - v) / upper, each where it can differ from zero.
+  struct Term {
+    int32_t i;
+    bool hasLower, hasUpper;
+    double low, lower, high, upper;
+  };
+
+  // A span that holds a value is not empty, so it ends by the last control
+  // point (span <= n) and every index below stays inside the knots.
+  void Plan(int32_t span, int32_t first, int32_t last) {
+    span_ = span;
+    width_ = last - first + order_;
+    rows_.resize(2 * static_cast<size_t>(width_));
+    terms_.clear();
+    levelEnds_.clear();
+    for (int32_t t = 2; t <= order_; ++t) {
+      // The functions of order t - 1 that may differ from zero run from
+      // span - t + 2 to span: the lowest function here has no lower term,
+      // the highest no upper one.
+      const int32_t lowest = span - t + 1;
+      for (int32_t k = std::max(first, lowest); k <= span; ++k) {
+        Term e{k - first, false, false, knots_[k], 0.0, knots_[k + t], 0.0};
+        if (k > lowest) {
+          e.lower = knots_[k + t - 1] - knots_[k];
+          e.hasLower = e.lower != 0.0;
+        }
+        if (k < span) {
+          e.upper = knots_[k + t] - knots_[k + 1];
+          e.hasUpper = e.upper != 0.0;
+        }
+        terms_.push_back(e);
+      }
+      levelEnds_.push_back(terms_.size());
+    }
+  }
+
+  const std::vector<double>& knots_;
+  const int32_t order_;
+  const int32_t n_;
+  const std::vector<sPoint>& control_;
+  int32_t span_ = -1;
+  int32_t width_ = 0;
+  std::vector<Term> terms_;
+  std::vector<size_t> levelEnds_;
+  std::vector<double> rows_;
+};
+
+}  // namespace
+
 bool cBezierSpline::MakeSpline(int32_t resolution, const sPoint* control, int32_t nControlPoints,
                                int32_t tPolynomial) {
   const std::vector<sPoint> points = ControlPoints(control, nControlPoints, *this);
@@ -396,8 +496,14 @@ bool cBezierSpline::MakeSpline(int32_t resolution, const sPoint* control, int32_
   nKnots_ = order_ + n_ + 1;
   getIntervals();
   const double span = n_ - order_ + 2;
-  for (int32_t i = 0; i + 1 < resolution; ++i)
-    points_[i] = computePoint(points, i * span / (resolution - 1));
+  bool numbers = true;
+  for (const sPoint& point : points)
+    numbers = numbers && std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+  FiniteCurve curve(knots_, order_, n_, points);
+  for (int32_t i = 0; i + 1 < resolution; ++i) {
+    const double v = i * span / (resolution - 1);
+    points_[i] = numbers && std::isfinite(v) ? curve.At(v) : computePoint(points, v);
+  }
   points_[resolution - 1] = points.back();
   count_ = static_cast<uint32_t>(resolution);
   return true;

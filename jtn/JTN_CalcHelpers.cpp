@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,67 @@ double LengthFrom(const sPLine* line, const sPLineVertex* vertex) { return sPLin
 
 sPoint Towards(const sPoint* from, double length, double angle) {
   return sPoint{from->x + length * std::cos(angle), from->y + length * std::sin(angle), from->z};
+}
+
+// The tightest-arc search screens its vertices only on lines with more of
+// them than this; the vertices screened are those whose circle's estimate
+// is over this factor times the smallest estimate (about 5 % wider in
+// radius), and whose far point lies clear of the line's end by this part of
+// the span. Estimates and measured circles agree to this part, or the
+// screening is dropped: the screening's margin is a thousand times that.
+constexpr size_t kScreenedTightestArcVertices = 16;
+constexpr double kScreenFactor = 1.1;
+constexpr double kScreenEndMargin = 1e-9;
+constexpr double kScreenAgreement = 1e-4;
+// A chord closer to the x axis than this (as the sine of the angle) has a
+// bisector so near upright that the measured circle, found through the
+// bisectors' slopes, may stray from the true one by more than the screening
+// allows: such a vertex is always measured.
+constexpr double kUprightBisector = 1e-6;
+
+// The squared radius of the circle through each of the first `tried`
+// vertices and the points half the span and the span along the line from
+// it, estimated from the points found through running sums of the lengths
+// and the circumradius of the triangle: |ab| |bc| |ca| / (2 |ab x ac|); not
+// a number where two of the points meet or where a chord's bisector stands
+// almost upright. False, with nothing estimated, for a line with a segment
+// that is not straight.
+bool EstimateArcRadii(const std::vector<const sPLineVertex*>& vertices, const std::vector<double>& lengths,
+                      size_t tried, double span, std::vector<double>* estimates) {
+  const size_t n = vertices.size();
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (!BulgeIsStraight(vertices[i]->Bulge)) return false;
+  std::vector<double> along(n, 0.0);
+  for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + lengths[i - 1];
+  // The point `target` along the line from the first vertex; the segment
+  // index only moves forward, as the targets do.
+  auto pointAt = [&](size_t* segment, double target) {
+    size_t& i = *segment;
+    while (i + 1 < n && along[i + 1] < target) ++i;
+    const sPLineVertex* v = vertices[i];
+    if (i + 1 >= n || !(lengths[i] > 0.0)) return v->Point;
+    const sPLineVertex* w = vertices[i + 1];
+    const double t = std::min(1.0, std::max(0.0, (target - along[i]) / lengths[i]));
+    return sPoint{v->x + (w->x - v->x) * t, v->y + (w->y - v->y) * t, 0.0};
+  };
+  estimates->assign(tried, 0.0);
+  size_t midSegment = 0, farSegment = 0;
+  for (size_t at = 0; at < tried; ++at) {
+    const sPoint a = vertices[at]->Point;
+    const sPoint b = pointAt(&midSegment, along[at] + span / 2.0);
+    const sPoint c = pointAt(&farSegment, along[at] + span);
+    const double abx = b.x - a.x, aby = b.y - a.y, acx = c.x - a.x, acy = c.y - a.y;
+    const double bcx = c.x - b.x, bcy = c.y - b.y;
+    const double cross = abx * acy - aby * acx;
+    const double ab2 = abx * abx + aby * aby, bc2 = bcx * bcx + bcy * bcy, ac2 = acx * acx + acy * acy;
+    if (aby * aby <= kUprightBisector * kUprightBisector * ab2 ||
+        bcy * bcy <= kUprightBisector * kUprightBisector * bc2) {
+      (*estimates)[at] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    (*estimates)[at] = ab2 * bc2 * ac2 / (4.0 * cross * cross);
+  }
+  return true;
 }
 
 void SetSegment(sPLine* line, const sPoint* a, const sPoint* b) {
@@ -174,16 +237,28 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
     *point = sPoint{v->x + need * h.cos, v->y + need * h.sin, v->z};
     return true;
   };
+  // The vertices tried: from the first while the far point lies on the
+  // line, up to the end vertex or the last whose far point passes it.
+  const size_t n = vertices.size();
+  size_t tried = 0;
+  for (size_t at = 0; at < n; ++at) {
+    if (remaining[at] < span) break;  // the far point cannot be found
+    tried = at + 1;
+    const sPLineVertex* v = vertices[at];
+    if (v == end || !v->Next || remaining[at + 1] - endLength < span) break;
+  }
   bool found = false;
   double best = 0.0;
   sPoint bestMiddle{}, bestCentre{};
-  for (size_t at = 0; at < vertices.size(); ++at) {
+  // One vertex's circle, as the winner so far or not; false when its points
+  // cannot be found, which ends the search.
+  auto tryVertex = [&](size_t at, double* r2Out) {
     const sPLineVertex* v = vertices[at];
-    if (remaining[at] < span) break;  // the far point cannot be found
     sPoint far{}, mid{};
-    if (!pointAlong(at, span, &far) || !pointAlong(at, span / 2.0, &mid)) break;
+    if (!pointAlong(at, span, &far) || !pointAlong(at, span / 2.0, &mid)) return false;
     sPoint k{};
     const double r2 = Circle3PRadiusSQRD(&v->Point, &mid, &far, &k);
+    if (r2Out) *r2Out = r2;
     bool counts = std::isfinite(r2);
     if (counts && limitCentre && limit != 0.0) {
       const double outside = PointInCircle(limitCentre, std::fabs(limit), &k);
@@ -196,7 +271,47 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
       bestMiddle = mid;
       bestCentre = k;
     }
-    if (v == end || !v->Next || remaining[at + 1] - endLength < span) break;
+    return true;
+  };
+  // Most circles of a long line are far wider than its tightest one, and
+  // measuring each (two walks and the circle's construction) is most of the
+  // search. Estimates of every circle screen them: one whose estimate is
+  // well over the smallest estimate cannot win, so it is not measured; the
+  // rest are, in order, as before, and give the same winner. Screening needs
+  // a line of straight segments that is not closed (the walks then never
+  // fail), no centre limit (the smallest estimate's circle is then sure to
+  // count) and vertices whose far point stays clear of the line's end. An
+  // estimate that disagrees with its measured radius, or a walk that fails,
+  // puts the screening in doubt: then every vertex is measured after all.
+  std::vector<double> estimates;
+  bool screened = tried > kScreenedTightestArcVertices && !(limitCentre && limit != 0.0) && !line->Closed &&
+                  EstimateArcRadii(vertices, lengths, tried, span, &estimates);
+  double smallest = std::numeric_limits<double>::infinity();
+  if (screened) {
+    for (size_t at = 0; at < tried; ++at)
+      if (estimates[at] < smallest) smallest = estimates[at];
+    screened = smallest > 0.0 && std::isfinite(smallest);
+  }
+  bool doubtful = false;
+  if (screened) {
+    const double clear = span * (1.0 + kScreenEndMargin);
+    for (size_t at = 0; at < tried; ++at) {
+      if (estimates[at] > kScreenFactor * smallest && remaining[at] > clear) continue;
+      double r2 = 0.0;
+      // A walk that fails (near the line's end) ends the search before the
+      // smallest estimate may have been measured.
+      if (!tryVertex(at, &r2)) {
+        doubtful = true;
+        break;
+      }
+      if (std::isfinite(estimates[at]) && !(std::fabs(r2 - estimates[at]) <= kScreenAgreement * estimates[at]))
+        doubtful = true;
+    }
+  }
+  if (!screened || doubtful) {
+    found = false;
+    for (size_t at = 0; at < tried; ++at)
+      if (!tryVertex(at, nullptr)) break;
   }
   if (!found) return -1;
   if (best > 0.0 && radius) *radius = std::sqrt(best);
@@ -599,8 +714,69 @@ double Sgn(const Junction* junction) { return junction->HostData.DrivingConventi
 
 }  // namespace
 
+struct FastestPathBoundaryPieces::Piece {
+  static constexpr int32_t kMostVertices = 3;
+  const sPLine* source = nullptr;
+  int32_t count = 0;
+  sPLineVertex* vertices[kMostVertices] = {};
+  double offsets[kMostVertices] = {};
+  double tolerance = 0.0;
+  sPLine line;  // its vertices name it as their owner: a piece never moves
+  ~Piece() { sPLine::Drop(&line); }
+  bool Matches(const sPLine* s, sPLineVertex* const* v, const double* o, int32_t n, double t) const {
+    if (s != source || n != count || t != tolerance) return false;
+    for (int32_t i = 0; i < n; ++i)
+      if (v[i] != vertices[i] || !SameBits(o[i], offsets[i])) return false;
+    return true;
+  }
+  // Offsets alike to the bit: a zero of either sign, or a value that is not
+  // a number, may offset differently from one that compares equal to it.
+  static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+};
+
+FastestPathBoundaryPieces::FastestPathBoundaryPieces() = default;
+FastestPathBoundaryPieces::~FastestPathBoundaryPieces() = default;
+
+bool FastestPathBoundaryPieces::Offset(sPLine* out, const sPLine* source, sPLineVertex* const* vertices,
+                                       const double* offsets, int32_t count, double tolerance) {
+  if (!out || !vertices || !offsets || count < 0 || count > Piece::kMostVertices)
+    return SortedPolylineIntersections(out, source, vertices, offsets, count, tolerance);
+  for (const std::unique_ptr<Piece>& piece : pieces_)
+    if (piece->Matches(source, vertices, offsets, count, tolerance))
+      return CopysPline(out, &piece->line, kFile, __LINE__, true, nullptr, nullptr) == 1 && out->FirstVertex;
+  // Only a piece that was made is kept: a failure is rare, and asking again
+  // leaves the output as the first failure left it.
+  if (!SortedPolylineIntersections(out, source, vertices, offsets, count, tolerance)) return false;
+  auto piece = std::make_unique<Piece>();
+  piece->source = source;
+  piece->count = count;
+  std::copy(vertices, vertices + count, piece->vertices);
+  std::copy(offsets, offsets + count, piece->offsets);
+  piece->tolerance = tolerance;
+  if (CopysPline(&piece->line, out, kFile, __LINE__, true, nullptr, nullptr) == 1) pieces_.push_back(std::move(piece));
+  return true;
+}
+
+sPLineVertex* FastestPathBoundaryPieces::YieldVertex(const Junction* junction, const JunctionArm* arm,
+                                                     const JunctionArmSideValues* side) {
+  for (const auto& [kept, vertex] : yields_)
+    if (kept == side) return vertex;
+  sPLineVertex* vertex = GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
+  yields_.emplace_back(side, vertex);
+  return vertex;
+}
+
+sPLineVertex* FastestPathBoundaryPieces::NearestVertex(const sPLine* line, const sPLineVertex* to) {
+  for (const Nearest& kept : nearest_)
+    if (kept.line == line && kept.to == to) return kept.vertex;
+  sPLineVertex* vertex = nullptr;
+  if (MinDistanceTosPLine(line, &to->Point, nullptr, nullptr, &vertex, nullptr, nullptr) != 1) vertex = nullptr;
+  nearest_.push_back(Nearest{line, to, vertex});
+  return vertex;
+}
+
 DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
-                                              double chord) {
+                                              double chord, FastestPathBoundaryPieces* pieces) {
   const JunctionRoundabout* r = AsRoundabout(junction);
   if (!r || !junction->Standard || !entryArm || !exitArm) return nullptr;
   const sPLine* entryInner = &entryArm->Entry.CalculatedLines.InnerDefinitionLine;
@@ -611,16 +787,22 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
   const double sgn = Sgn(junction);
   const double tolerance = 0.1 * CorvaldCadEntity::_1mm(junction);
   sPLine entry, exit;
-  sPLineVertex* entryYield = GetInnerDefinitionLineVertexAtPoint(junction, entryArm, &entryArm->Entry);
-  sPLineVertex* exitYield = GetInnerDefinitionLineVertexAtPoint(junction, exitArm, &exitArm->Exit);
+  auto yieldOf = [&](JunctionArm* arm, JunctionArmSideValues* side) {
+    return pieces ? pieces->YieldVertex(junction, arm, side) : GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
+  };
+  sPLineVertex* entryYield = yieldOf(entryArm, &entryArm->Entry);
+  sPLineVertex* exitYield = yieldOf(exitArm, &exitArm->Exit);
   sPLineVertex* entryVertices[2] = {RangeStart(entryInner, entryYield, o.StartDistanceFromIntersect, nullptr),
                                     entryYield};
   sPLineVertex* exitVertices[2] = {RangeStart(exitInner, exitYield, o.EndDistanceFromIntersect, nullptr), exitYield};
   const double entryOffsets[2] = {-o.StartOffset * sgn, -o.StartOffset * sgn};
   const double exitOffsets[2] = {o.EndOffset * sgn, o.EndOffset * sgn};
   DwgEntityPLine* result = nullptr;
-  if (SortedPolylineIntersections(&entry, entryInner, entryVertices, entryOffsets, 2, tolerance) &&
-      SortedPolylineIntersections(&exit, exitInner, exitVertices, exitOffsets, 2, tolerance)) {
+  auto offset = [&](sPLine* out, const sPLine* source, sPLineVertex* const* vertices, const double* offsets) {
+    return pieces ? pieces->Offset(out, source, vertices, offsets, 2, tolerance)
+                  : SortedPolylineIntersections(out, source, vertices, offsets, 2, tolerance);
+  };
+  if (offset(&entry, entryInner, entryVertices, entryOffsets) && offset(&exit, exitInner, exitVertices, exitOffsets)) {
     double radius = r->CentreIslandDiameter / 2.0 + o.IslandOffset;
     if (o.CalculationType & 0x2) radius += r->ApronWidth;
     const sPoint entryEnd = entry.LastVertex->Point;
@@ -651,7 +833,7 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
 }
 
 DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
-                                              double chord) {
+                                              double chord, FastestPathBoundaryPieces* pieces) {
   if (!AsRoundabout(junction) || !entryArm || !exitArm) return nullptr;
   sPLine* entryKerb = &entryArm->Entry.CalculatedLines.OuterDefinitionLine;
   sPLine* exitKerb = &exitArm->Exit.CalculatedLines.OuterDefinitionLine;
@@ -668,18 +850,23 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
     sPLineVertex* first = kerb->FirstVertex;
     bool stepped = false;
     const sPLine* inner = &side->CalculatedLines.InnerDefinitionLine;
-    sPLineVertex* reached =
-        RangeStart(inner, GetInnerDefinitionLineVertexAtPoint(junction, arm, side), distance, &stepped);
+    sPLineVertex* yield =
+        pieces ? pieces->YieldVertex(junction, arm, side) : GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
+    sPLineVertex* reached = RangeStart(inner, yield, distance, &stepped);
     if (stepped && reached) {
       sPLineVertex* near = nullptr;
-      if (MinDistanceTosPLine(kerb, &reached->Point, nullptr, nullptr, &near, nullptr, nullptr) == 1 && near)
-        first = near;
+      if (pieces)
+        near = pieces->NearestVertex(kerb, reached);
+      else if (MinDistanceTosPLine(kerb, &reached->Point, nullptr, nullptr, &near, nullptr, nullptr) != 1)
+        near = nullptr;
+      if (near) first = near;
     }
     sPLineVertex* atB = sPLine::GetVertex(kerb, side->IntersectPoints.PointBVertex);
     if (!atB) atB = kerb->LastVertex;
     sPLineVertex* vertices[3] = {first, atB, kerb->LastVertex};
     const double offsets[3] = {offset, offset, endOffset};
-    return SortedPolylineIntersections(out, kerb, vertices, offsets, 3, tolerance);
+    return pieces ? pieces->Offset(out, kerb, vertices, offsets, 3, tolerance)
+                  : SortedPolylineIntersections(out, kerb, vertices, offsets, 3, tolerance);
   };
   sPLine entry, exit;
   DwgEntityPLine* result = nullptr;

@@ -8,6 +8,9 @@
 // Lengths are doubles in drawing units; a null junction counts as a length
 // scale of 1.
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "Junctions.h"
 
@@ -72,14 +75,51 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
 void ClampFastestLineOffsets(const Junction* junction, const JunctionArm* entryArm, const JunctionArm* exitArm,
                              JunctionFastestLineSettings* out);
 
+// The offset pieces the fastest-path boundary lines are joined from, kept
+// over one calculation of a roundabout's fastest paths: an arm's entry
+// (exit) side takes part in the path to (from) every other arm, and its
+// piece is the same offset of the same line each time. A piece is kept
+// under everything its offset is made from (the line, the vertices and the
+// offsets), so a piece asked for again is a copy of the same points. The
+// lines offset must stay unchanged while the pieces are in use.
+class FastestPathBoundaryPieces {
+ public:
+  FastestPathBoundaryPieces();
+  ~FastestPathBoundaryPieces();
+  FastestPathBoundaryPieces(const FastestPathBoundaryPieces&) = delete;
+  FastestPathBoundaryPieces& operator=(const FastestPathBoundaryPieces&) = delete;
+
+  // SortedPolylineIntersections, the first time for each line, vertices and
+  // offsets; again a copy of that answer.
+  bool Offset(sPLine* out, const sPLine* source, sPLineVertex* const* vertices, const double* offsets,
+              int32_t count, double tolerance);
+  // GetInnerDefinitionLineVertexAtPoint of the side, found once.
+  sPLineVertex* YieldVertex(const Junction* junction, const JunctionArm* arm, const JunctionArmSideValues* side);
+  // The vertex MinDistanceTosPLine gives for the line and a vertex's point
+  // (null when it gives none), found once.
+  sPLineVertex* NearestVertex(const sPLine* line, const sPLineVertex* to);
+
+ private:
+  struct Piece;
+  std::vector<std::unique_ptr<Piece>> pieces_;
+  std::vector<std::pair<const JunctionArmSideValues*, sPLineVertex*>> yields_;
+  struct Nearest {
+    const sPLine* line;
+    const sPLineVertex* to;
+    sPLineVertex* vertex;
+  };
+  std::vector<Nearest> nearest_;
+};
+
 // The fastest-path boundary lines between the entry arm's entry and the
 // exit arm's exit (polyline items, struct id 834, the caller's to free), or
-// null when a line they need is missing.
+// null when a line they need is missing. Pieces (optional) keeps the offset
+// pieces for the other paths of the same calculation.
 struct DwgEntityPLine;
 DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
-                                              double chord);
+                                              double chord, FastestPathBoundaryPieces* pieces = nullptr);
 DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* entryArm, JunctionArm* exitArm,
-                                              double chord);
+                                              double chord, FastestPathBoundaryPieces* pieces = nullptr);
 
 // The crossing's inner and outer lines across the carriageway between the
 // kerb a and the line b (c a fallback for either), placed Offset back from

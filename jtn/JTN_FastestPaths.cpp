@@ -115,6 +115,9 @@ int32_t CalculateFastestPaths(Junction* junction, int32_t n) {
   const double R = JunctionRoundabout::OutsideETWRadius(junction);
   const double diameter = 2.0 * (R + junction->CurbOffset);
   const double d2 = diameter * diameter;
+  // No path changes an arm's lines, so the boundary pieces of one arm's
+  // side serve every path through it.
+  FastestPathBoundaryPieces pieces;
   bool startWarned[kJunctionMaxArms] = {};
   bool endWarned[kJunctionMaxArms] = {};
   // The chainages of the entry and exit points, each measured once: no path
@@ -153,13 +156,14 @@ int32_t CalculateFastestPaths(Junction* junction, int32_t n) {
         }
         continue;
       }
-      count = CalculateFastestPath(junction, entry, j, count);
+      count = CalculateFastestPath(junction, entry, j, count, &pieces);
     }
   }
   return 1;
 }
 
-int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t j, int32_t count) {
+int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t j, int32_t count,
+                             FastestPathBoundaryPieces* pieces) {
   const JunctionRoundabout* roundabout = AsRoundabout(junction);
   if (!roundabout || !entryArm || j < 0 || j >= kJunctionMaxArms || count < 0 || count >= kArmFastestPaths)
     return count;
@@ -168,8 +172,8 @@ int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t 
   const double R = JunctionRoundabout::OutsideETWRadius(junction);
   const double L = GetArmScaledLength(junction, entryArm);
   const double M = std::max(junction->FastestLine.RadiusCalculationLength, (R + junction->CurbOffset) * 2.0 * 0.25);
-  DwgEntityPLine* entryBoundary = BuildFastestPathInnerBoundary(junction, entryArm, exitArm, 5.0 * L);
-  DwgEntityPLine* exitBoundary = BuildFastestPathOuterBoundary(junction, entryArm, exitArm, 5.0 * L);
+  DwgEntityPLine* entryBoundary = BuildFastestPathInnerBoundary(junction, entryArm, exitArm, 5.0 * L, pieces);
+  DwgEntityPLine* exitBoundary = BuildFastestPathOuterBoundary(junction, entryArm, exitArm, 5.0 * L, pieces);
   if (!entryBoundary || !exitBoundary) {
     DropBoundary(entryBoundary);
     DropBoundary(exitBoundary);

@@ -22,7 +22,11 @@ inline constexpr double kKilometresPerHourToMicrometresPerSecond = 277777.777777
 int32_t CalculateFastestPaths(Junction* junction, int32_t n);
 // Builds the path from the entry arm to the arm of table slot j into the
 // entry arm's record `count`; count + 1 when one was made, else count.
-int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t j, int32_t count);
+// Pieces (optional) keeps the boundary pieces for the other paths of one
+// calculation.
+class FastestPathBoundaryPieces;
+int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t j, int32_t count,
+                             FastestPathBoundaryPieces* pieces = nullptr);
 // Fills the arm's six path-radius records from one fastest-line record; 1,
 // or -1 when the record has no path or its arcs cannot be measured.
 int32_t EvaluateFastestPathRadii(Junction* junction, JunctionArm* arm, const JunctionArmFastestLineMinRadius* record);

@@ -207,7 +207,6 @@ bool RoundaboutPath::CollectChordCrossings(const sPLineVertex* first, const sPLi
   double running = 0.0;
   for (const sPLineVertex* v = first; v;) {
     const bool lastWalk = v == stop;
-    double walked = 0.0;
     const sPLineVertex* crossed = nullptr;
     sPoint at{};
     int32_t side = SideOfLine(p, q, &v->Point);
@@ -222,10 +221,18 @@ bool RoundaboutPath::CollectChordCrossings(const sPLineVertex* first, const sPLi
         break;
       }
       side = next;
-      walked += Length(a, b);
       a = b;
     }
     if (!crossed || lastWalk) break;
+    // The length walked, summed only for a walk that ends at a crossing (most
+    // of a line is walked by the last walk, which finds none), segment by
+    // segment in walking order.
+    double walked = 0.0;
+    for (const sPLineVertex* a = v; a != crossed;) {
+      const sPLineVertex* b = forward ? a->Next : a->Previous;
+      walked += Length(a, b);
+      a = b;
+    }
     running += walked + Distance2D(&crossed->Point, &at);
     at.z = 0.0;
     AddCrossing(crossed, &at, running, lineKey);

@@ -10,6 +10,7 @@
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "lib_geom.h"
 
@@ -168,6 +169,61 @@ TEST_F(FastestPathsTest, APathLeavingTheRingIsDiscardedAndItsRecordReused) {
   EXPECT_EQ(CalculateFastestPath(junction.get(), arm, 5, 1), 1);   // an empty slot
   EXPECT_EQ(CalculateFastestPath(junction.get(), arm, 1, kArmFastestPaths), kArmFastestPaths);
   (void)n;
+}
+
+// A calculation of all paths keeps each arm side's boundary pieces for the
+// other paths through it. With arms of different widths the entry and exit
+// offsets, and so the pieces, differ from arm to arm: every path built with
+// the kept pieces is, to the bit, the path built alone.
+TEST_F(FastestPathsTest, PathsBuiltWithKeptBoundaryPiecesAreThePathsBuiltAlone) {
+  OwnedJunction junction = Make({0, 100, 200, 290});
+  auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+  const int32_t n = RunStepsToYieldLines(junction.get());
+  ASSERT_EQ(n, 4);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  junction->FastestLine.EntryOffset = junction->FastestLine.ExitOffset = 10 * m;
+  for (int32_t i = 0; i < n; ++i) {
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    arm->Entry.RoadLaneWidth = arm->Exit.RoadLaneWidth = (2.0 + 0.5 * i) * m;
+  }
+  JunctionFastestLineSettings first{}, second{};
+  ClampFastestLineOffsets(junction.get(), junction->ArmTable[0].Arm, junction->ArmTable[1].Arm, &first);
+  ClampFastestLineOffsets(junction.get(), junction->ArmTable[1].Arm, junction->ArmTable[2].Arm, &second);
+  ASSERT_NE(first.EntryOffset, second.EntryOffset);
+  ASSERT_NE(first.ExitOffset, second.ExitOffset);
+  struct Built {
+    std::vector<sPoint> points;
+    double radius;
+  };
+  auto take = [](const JunctionArmFastestLineMinRadius& record) {
+    Built built{{}, record.MinRadius};
+    for (const sPLineVertex* v = record.Path.FirstVertex; v; v = v->Next) built.points.push_back(v->Point);
+    return built;
+  };
+  std::vector<Built> alone;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      JunctionArm* arm = junction->ArmTable[i].Arm;
+      ASSERT_EQ(CalculateFastestPath(junction.get(), arm, j, 0), 1) << i << j;
+      alone.push_back(take(arm->FastestLines[0]));
+    }
+  FastestPathBoundaryPieces pieces;
+  size_t k = 0;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      JunctionArm* arm = junction->ArmTable[i].Arm;
+      ASSERT_EQ(CalculateFastestPath(junction.get(), arm, j, 0, &pieces), 1) << i << j;
+      const Built shared = take(arm->FastestLines[0]);
+      const Built& expected = alone[k++];
+      EXPECT_EQ(shared.radius, expected.radius) << i << j;
+      ASSERT_EQ(shared.points.size(), expected.points.size()) << i << j;
+      for (size_t p = 0; p < shared.points.size(); ++p) {
+        EXPECT_EQ(shared.points[p].x, expected.points[p].x) << i << j << " " << p;
+        EXPECT_EQ(shared.points[p].y, expected.points[p].y) << i << j << " " << p;
+      }
+    }
 }
 
 TEST_F(FastestPathsTest, TheBestRecordIsTheFastestThenTheWidest) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
@@ -110,6 +111,106 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcIsMeasuredThroughTheLinesOwnWalk) 
     }
     EXPECT_TRUE(matched) << c.name;
     EXPECT_NEAR(radius, 30.0, 0.5) << c.name;
+    sPLine::Drop(&line);
+  }
+}
+
+// Long lines of short straight segments, as the evaluated fastest paths are:
+// the search gives the circle the line's own walk gives at some vertex, and
+// no vertex's circle is smaller (the first of equals wins). Every vertex is
+// measured here, whatever the search leaves out.
+TEST_F(JunctionCalcHelpersTest, TheTightestArcOfADenseLineIsTheSmallestOfEveryVertexsCircle) {
+  // A curve of the given curvature from the origin and heading, traced in
+  // steps of 1 cm, with a vertex about every `step` (unevenness 1 lets a
+  // chord vary by half the step either way).
+  auto trace = [](double (*curvature)(double), double length, double step, double unevenness, sPoint origin,
+                  double heading, sPLine* line) {
+    double x = origin.x, y = origin.y, a = heading, s = 0.0, next = 0.0;
+    uint32_t seed = 12345;
+    line->Add(x, y);
+    while (s < length) {
+      const double h = 0.01;
+      a += curvature(s + h / 2) * h;
+      x += std::cos(a) * h;
+      y += std::sin(a) * h;
+      s += h;
+      if (s >= next) {
+        line->Add(x, y);
+        seed = seed * 1664525u + 1013904223u;
+        next = s + step * (1.0 + unevenness * ((seed >> 8) / 16777216.0 - 0.5));
+      }
+    }
+  };
+  const struct {
+    const char* name;
+    double (*curvature)(double s);
+    double length, step, unevenness, span;
+    sPoint origin;
+    double heading;
+    bool partOnly;  // the search from a quarter of the vertices to three quarters
+  } cases[] = {
+      {"a bend tightest in its middle", [](double s) { return 1.0 / (20.0 + 0.01 * (s - 100) * (s - 100)); }, 200, 0.3,
+       0, 10, {0, 0, 0}, 0.3, false},
+      {"an S of even chords", [](double s) { return 0.05 * std::sin(s / 15); }, 150, 0.25, 0, 8, {0, 0, 0}, 0.0, false},
+      {"an S of uneven chords", [](double s) { return 0.05 * std::sin(s / 15); }, 150, 0.25, 1.2, 8, {0, 0, 0}, 1.0,
+       false},
+      {"a circle all along", [](double) { return 1.0 / 25.0; }, 120, 0.3, 0, 10, {0, 0, 0}, 0.7, false},
+      {"a straight along the x axis into a gentle bend",
+       [](double s) { return s < 60 ? 0.0 : 1.0 / (400.0 + 10 * (s - 60)); }, 120, 0.5, 0, 12, {0, 0, 0}, 0.0, false},
+      {"a bend far from the origin", [](double s) { return 1.0 / (20.0 + 0.01 * (s - 100) * (s - 100)); }, 200, 0.3,
+       0.5, 10, {512345.0, 6789012.0, 0}, 2.0, false},
+      {"part of the line", [](double s) { return 1.0 / (20.0 + 0.01 * (s - 60) * (s - 60)); }, 200, 0.3, 0.3, 10,
+       {0, 0, 0}, -0.4, true},
+  };
+  for (const auto& c : cases) {
+    sPLine line;
+    trace(c.curvature, c.length, c.step, c.unevenness, c.origin, c.heading, &line);
+    const int32_t count = sPLine::Vertexes(&line);
+    sPLineVertex* from = nullptr;
+    sPLineVertex* to = nullptr;
+    if (c.partOnly) {
+      from = sPLine::GetVertex(&line, count / 4);
+      to = sPLine::GetVertex(&line, 3 * count / 4);
+    }
+    double radius = -1;
+    sPoint middle{}, centre{};
+    ASSERT_EQ(FindTightestArcOnPolyline(&line, &radius, &middle, &centre, c.span, from, to, 0, nullptr), 1) << c.name;
+    // Every vertex from the first, while its far point lies on the line and,
+    // after the first, before the search's last vertex (the lengths to the
+    // line's end summed from the end, as the search sums them).
+    std::vector<sPLineVertex*> vertices;
+    for (sPLineVertex* v = from ? from : line.FirstVertex; v; v = v->Next) vertices.push_back(v);
+    std::vector<double> remaining(vertices.size() + 1, 0.0);
+    for (size_t i = vertices.size(); i-- > 0;)
+      remaining[i] = sPLineVertexLength(&line, vertices[i]) + remaining[i + 1];
+    double endLength = 0.0;
+    for (size_t i = 0; i < vertices.size(); ++i)
+      if (vertices[i] == to) endLength = remaining[i];
+    double best = 0;
+    bool found = false;
+    sPoint bestMiddle{}, bestCentre{};
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      sPLineVertex* v = vertices[i];
+      if (remaining[i] < c.span || (i > 0 && remaining[i] - endLength < c.span)) break;
+      sPoint mid{}, far{}, k{};
+      if (GetPointAlongOnsPLine(&line, v, 0.0, 0, 0, c.span / 2, nullptr, nullptr, &mid, nullptr) != 1 ||
+          GetPointAlongOnsPLine(&line, v, 0.0, 0, 0, c.span, nullptr, nullptr, &far, nullptr) != 1)
+        break;
+      const double r2 = Circle3PRadiusSQRD(&v->Point, &mid, &far, &k);
+      if (std::isfinite(r2) && (!found || r2 < best)) {
+        found = true;
+        best = r2;
+        bestMiddle = mid;
+        bestCentre = k;
+      }
+      if (v == to) break;
+    }
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(radius, std::sqrt(best)) << c.name;
+    EXPECT_EQ(middle.x, bestMiddle.x) << c.name;
+    EXPECT_EQ(middle.y, bestMiddle.y) << c.name;
+    EXPECT_EQ(centre.x, bestCentre.x) << c.name;
+    EXPECT_EQ(centre.y, bestCentre.y) << c.name;
     sPLine::Drop(&line);
   }
 }
