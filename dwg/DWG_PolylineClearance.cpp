@@ -244,6 +244,41 @@ class DirectionArc {
   double width_ = -1.0;
 };
 
+// The normal directions a segment running along a direction filter has at a
+// foot: to its right within a quarter turn of the filter turned clockwise,
+// to its left within a quarter turn of it turned anticlockwise; any without
+// a filter. They depend on the filter alone, and each vertex of the
+// adjustable polyline keeps its filter through all its searches: they are
+// found once, when a search first needs them.
+class FilterArcs {
+ public:
+  explicit FilterArcs(const sPoint* filter) : filter_(filter) {}
+  const DirectionArc& Right() {
+    Find();
+    return right_;
+  }
+  const DirectionArc& Left() {
+    Find();
+    return left_;
+  }
+
+ private:
+  void Find() {
+    if (known_) return;
+    known_ = true;
+    if (!filter_) {
+      right_ = left_ = DirectionArc::All();
+      return;
+    }
+    right_ = DirectionArc::Facing(sPoint{filter_->y, -filter_->x, 0.0});
+    left_ = DirectionArc::Facing(sPoint{-filter_->y, filter_->x, 0.0});
+  }
+
+  const sPoint* filter_;
+  bool known_ = false;
+  DirectionArc right_, left_;
+};
+
 // A tree over the segments of one chunk of the fixed polyline. A node holds a
 // run of consecutive segments, which along a polyline lie close together,
 // with two bounds on the feet its segments can accept. A box, grown by the
@@ -269,34 +304,34 @@ class SegmentTree {
   // The nearest accepted foot nearer than the limit (squared), the earliest
   // segment on ties (feet that are Tied). Where the nearest of all lies within
   // the limit it is the one found.
-  bool Nearest(const sPoint* point, const sPoint* filter, double limitSquared, sPoint* foot,
+  bool Nearest(const sPoint* point, const sPoint* filter, FilterArcs* arcs, double limitSquared, sPoint* foot,
                sPLineVertex** segment) const {
     int32_t index = -1;
-    Search(point, filter, limitSquared, false, foot, &index);
+    Search(point, filter, arcs, limitSquared, false, foot, &index);
     if (index < 0) return false;
     *segment = Mutable(segments_[static_cast<size_t>(index)]);
     return true;
   }
 
+  // A lower bound of the squared distance from the point to any foot on the
+  // chunk; DBL_MAX for a chunk without segments.
+  double DistanceSquared(const sPoint* point) const {
+    return nodes_.empty() ? DBL_MAX : BoxDistanceSquared(nodes_[0], point);
+  }
+
   // Whether any segment accepts a foot of the point, however far.
-  bool Any(const sPoint* point, const sPoint* filter) const {
+  bool Any(const sPoint* point, const sPoint* filter, FilterArcs* arcs) const {
     sPoint foot;
     int32_t index = -1;
-    Search(point, filter, DBL_MAX, true, &foot, &index);
+    Search(point, filter, arcs, DBL_MAX, true, &foot, &index);
     return index >= 0;
   }
 
  private:
-  void Search(const sPoint* point, const sPoint* filter, double limitSquared, bool anyWillDo, sPoint* foot,
-              int32_t* index) const {
+  // `arcs` are the filter's (FilterArcs of the same filter).
+  void Search(const sPoint* point, const sPoint* filter, FilterArcs* arcs, double limitSquared, bool anyWillDo,
+              sPoint* foot, int32_t* index) const {
     if (nodes_.empty()) return;
-    // A segment runs along the filter when its normal to the right of it
-    // points within a quarter turn of the filter turned clockwise, or its
-    // normal to the left within a quarter turn of it turned anticlockwise.
-    const DirectionArc rightAllowed =
-        filter ? DirectionArc::Facing(sPoint{filter->y, -filter->x, 0.0}) : DirectionArc::All();
-    const DirectionArc leftAllowed =
-        filter ? DirectionArc::Facing(sPoint{-filter->y, filter->x, 0.0}) : DirectionArc::All();
     double best = limitSquared;
     int32_t bestIndex = -1;
     sPoint bestFoot{0.0, 0.0, 0.0};
@@ -307,7 +342,8 @@ class SegmentTree {
       const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
       if (BoxDistanceSquared(node, point) > best + kFootTie * best + TieRoomSquared(point)) continue;
       const DirectionArc toPoint = DirectionsToPoint(node, point);
-      if (!DirectionArc::Meet(node.right, rightAllowed, toPoint) && !DirectionArc::Meet(node.left, leftAllowed, toPoint))
+      if (!DirectionArc::Meet(node.right, arcs->Right(), toPoint) &&
+          !DirectionArc::Meet(node.left, arcs->Left(), toPoint))
         continue;
       if (node.leftChild < 0) {
         for (int32_t i = node.first; i < node.end; ++i) {
@@ -626,9 +662,13 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
   InflatesPLineChunkBoxes(boxesA, countA, grow);
 
   std::vector<SegmentTree> trees;
+  // Each vertex's filter directions, for all its searches.
+  std::vector<FilterArcs> arcs;
   if (footSearch == sPLineFootSearch::SegmentTree) {
     trees.reserve(static_cast<size_t>(countF));
     for (int32_t i = 0; i < countF; ++i) trees.emplace_back(boxesF[i].FirstVertex, boxesF[i].LastVertex, run.tolerance);
+    arcs.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) arcs.emplace_back(&records[k].tangent);
   }
 
   bool anyMoved = false;
@@ -762,10 +802,12 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
             // elsewhere only whether the vertex gets a second chance, which
             // is settled after the chunk steps for the vertices that need it.
             const SegmentTree& tree = trees[static_cast<size_t>(i)];
-            found = tree.Nearest(&s->Point, &filter, reachSquared, &foot, &segment);
+            FilterArcs unrecorded(&filter);
+            FilterArcs* filterArcs = record ? &arcs[static_cast<size_t>(record - records)] : &unrecorded;
+            found = tree.Nearest(&s->Point, &filter, filterArcs, reachSquared, &foot, &segment);
             if (!found) {
               const bool endChunk = boxesF[i].FirstVertex == F->FirstVertex || boxesF[i].LastVertex == F->LastVertex;
-              if (endChunk && tree.Any(&s->Point, &filter)) {
+              if (endChunk && tree.Any(&s->Point, &filter, filterArcs)) {
                 if (record) record->status = 2;
                 if (s == boxA.LastVertex) break;
                 continue;
@@ -796,9 +838,33 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
       }
     }
 
-  for (const PendingFoot& p : pending)
-    if (p.record->status != 2 && trees[static_cast<size_t>(p.chunk)].Any(&p.point, &p.record->tangent))
+  // A vertex has a foot when any of its chunks gives one, whichever is asked
+  // first: each vertex asks its chunks nearest first, the one that most often
+  // has its foot, and stops at the first that does.
+  struct PendingOrder {
+    int64_t record;
+    double distance;
+    size_t index;
+    bool operator<(const PendingOrder& o) const {
+      if (record != o.record) return record < o.record;
+      if (distance != o.distance) return distance < o.distance;
+      return index < o.index;
+    }
+  };
+  std::vector<PendingOrder> order;
+  order.reserve(pending.size());
+  for (size_t k = 0; k < pending.size(); ++k) {
+    const PendingFoot& p = pending[k];
+    if (p.record->status == 2) continue;
+    order.push_back(PendingOrder{p.record - records, trees[static_cast<size_t>(p.chunk)].DistanceSquared(&p.point), k});
+  }
+  std::sort(order.begin(), order.end());
+  for (const PendingOrder& o : order) {
+    const PendingFoot& p = pending[o.index];
+    if (p.record->status != 2 && trees[static_cast<size_t>(p.chunk)].Any(&p.point, &p.record->tangent,
+                                                                         &arcs[static_cast<size_t>(o.record)]))
       p.record->status = 2;
+  }
 
   // A second chance for the vertices that found no foot: from the nearest
   // vertex of the fixed polyline that runs their way.
