@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -292,12 +293,17 @@ class FilterArcs {
 // from a chunk then meets only the few runs that face it, whether or not
 // anything accepts it.
 class SegmentTree {
+  struct Box {
+    double minX, minY, maxX, maxY;
+  };
+
  public:
   SegmentTree(const sPLineVertex* first, const sPLineVertex* last, double tolerance) : tolerance_(tolerance) {
     for (const sPLineVertex* v = first; v; v = v->Next) {
       if (v->Next) segments_.push_back(v);
       if (v == last) break;
     }
+    boxes_.resize(segments_.size());
     if (!segments_.empty()) Build(0, static_cast<int32_t>(segments_.size()));
   }
 
@@ -347,6 +353,13 @@ class SegmentTree {
         continue;
       if (node.leftChild < 0) {
         for (int32_t i = node.first; i < node.end; ++i) {
+          // A segment whose feet all lie beyond the best so far and beyond a
+          // tie with it is passed over: it could not take the point. (A foot
+          // at d ties with the best b only while d (1 - kFootTie) <= b + the
+          // room; the bound leaves twice that to spare.)
+          if (BoxDistanceSquared(boxes_[static_cast<size_t>(i)], point) * (1.0 - 2.0 * kFootTie) >
+              best + TieRoomSquared(point))
+            continue;
           sPoint f;
           if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
           const double d = Distance2DSQRD(point, &f);
@@ -456,6 +469,7 @@ class SegmentTree {
         } else {
           BulgeSegmentBox(v, v->Next, &lo, &hi);
         }
+        boxes_[static_cast<size_t>(i)] = Box{lo.x, lo.y, hi.x, hi.y};
         node.minX = std::fmin(node.minX, lo.x);
         node.minY = std::fmin(node.minY, lo.y);
         node.maxX = std::fmax(node.maxX, hi.x);
@@ -469,6 +483,12 @@ class SegmentTree {
       node.minY -= grow;
       node.maxX += grow;
       node.maxY += grow;
+      // Each segment's box is grown as the leaf's: it holds every foot the
+      // segment accepts, as the leaf's box holds those of all its segments.
+      for (int32_t i = first; i < end; ++i) {
+        Box& box = boxes_[static_cast<size_t>(i)];
+        box = Box{box.minX - grow, box.minY - grow, box.maxX + grow, box.maxY + grow};
+      }
       return index;
     }
     const int32_t middle = first + (end - first) / 2;
@@ -490,7 +510,8 @@ class SegmentTree {
 
   // A lower bound of the squared distance from the point to anything in the
   // box, rounded down a little.
-  static double BoxDistanceSquared(const Node& node, const sPoint* point) {
+  template <typename Bounds>
+  static double BoxDistanceSquared(const Bounds& node, const sPoint* point) {
     const double dx = std::fmax(0.0, std::fmax(node.minX - point->x, point->x - node.maxX));
     const double dy = std::fmax(0.0, std::fmax(node.minY - point->y, point->y - node.maxY));
     return (dx * dx + dy * dy) * (1.0 - 1e-12);
@@ -498,8 +519,30 @@ class SegmentTree {
 
   double tolerance_;
   std::vector<const sPLineVertex*> segments_;
+  std::vector<Box> boxes_;  // of each segment's feet
   std::vector<Node> nodes_;
 };
+
+// Whether every foot the segment from v can accept for the point lies at a
+// squared distance of at least `limit`: its box, grown by the tolerance, the
+// end matching and the rounding of the coordinates, lies that far away.
+bool FeetBeyond(const sPLineVertex* v, const sPoint* point, double tolerance, double limit) {
+  const sPLineVertex* w = v->Next;
+  sPoint lo, hi;
+  if (BulgeIsStraight(v->Bulge)) {
+    lo = sPoint{std::fmin(v->x, w->x), std::fmin(v->y, w->y), 0.0};
+    hi = sPoint{std::fmax(v->x, w->x), std::fmax(v->y, w->y), 0.0};
+  } else {
+    BulgeSegmentBox(v, w, &lo, &hi);
+  }
+  const double size = std::fmax(std::fmax(std::fmax(std::fabs(lo.x), std::fabs(hi.x)),
+                                          std::fmax(std::fabs(lo.y), std::fabs(hi.y))),
+                                std::fmax(std::fabs(point->x), std::fabs(point->y)));
+  const double grow = tolerance + kTolEndPointMatch + 1e-9 * (1.0 + size);
+  const double dx = std::fmax(0.0, std::fmax(lo.x - grow - point->x, point->x - hi.x - grow));
+  const double dy = std::fmax(0.0, std::fmax(lo.y - grow - point->y, point->y - hi.y - grow));
+  return (dx * dx + dy * dy) * (1.0 - 1e-12) >= limit;
+}
 
 // The strictly nearest foot nearer than the limit (squared) on the segments
 // from first to last, whichever way they run, that have the point on their
@@ -510,6 +553,10 @@ bool NearestFootOnSide(const sPoint* point, const sPLineVertex* first, const sPL
   bool found = false;
   for (const sPLineVertex* v = first; v; v = v->Next) {
     sPoint f, t;
+    if (v->Next && FeetBeyond(v, point, tolerance, best)) {
+      if (v == last) break;
+      continue;
+    }
     if (v->Next && SegmentFoot(v, point, nullptr, tolerance, &f) && Distance2DSQRD(point, &f) < best &&
         !(found && Tied(Distance2DSQRD(point, &f), best, point)) && PolylineSegmentPointTangent(v, v->Next, &f, &t)) {
       const double cross = t.x * (point->y - f.y) - t.y * (point->x - f.x);
@@ -661,12 +708,13 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
   InflatesPLineChunkBoxes(boxesF, countF, grow);
   InflatesPLineChunkBoxes(boxesA, countA, grow);
 
-  std::vector<SegmentTree> trees;
+  // A chunk's tree is built when a vertex is first searched on it: a chunk
+  // whose box meets none of the adjustable polyline's needs none.
+  std::vector<std::optional<SegmentTree>> trees;
   // Each vertex's filter directions, for all its searches.
   std::vector<FilterArcs> arcs;
   if (footSearch == sPLineFootSearch::SegmentTree) {
-    trees.reserve(static_cast<size_t>(countF));
-    for (int32_t i = 0; i < countF; ++i) trees.emplace_back(boxesF[i].FirstVertex, boxesF[i].LastVertex, run.tolerance);
+    trees.resize(static_cast<size_t>(countF));
     arcs.reserve(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k) arcs.emplace_back(&records[k].tangent);
   }
@@ -801,7 +849,9 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
             // all decides the extension feet of the end chunks at once, and
             // elsewhere only whether the vertex gets a second chance, which
             // is settled after the chunk steps for the vertices that need it.
-            const SegmentTree& tree = trees[static_cast<size_t>(i)];
+            std::optional<SegmentTree>& built = trees[static_cast<size_t>(i)];
+            if (!built) built.emplace(boxesF[i].FirstVertex, boxesF[i].LastVertex, run.tolerance);
+            const SegmentTree& tree = *built;
             FilterArcs unrecorded(&filter);
             FilterArcs* filterArcs = record ? &arcs[static_cast<size_t>(record - records)] : &unrecorded;
             found = tree.Nearest(&s->Point, &filter, filterArcs, reachSquared, &foot, &segment);
@@ -856,12 +906,13 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
   for (size_t k = 0; k < pending.size(); ++k) {
     const PendingFoot& p = pending[k];
     if (p.record->status == 2) continue;
-    order.push_back(PendingOrder{p.record - records, trees[static_cast<size_t>(p.chunk)].DistanceSquared(&p.point), k});
+    const double distance = trees[static_cast<size_t>(p.chunk)]->DistanceSquared(&p.point);
+    order.push_back(PendingOrder{p.record - records, distance, k});
   }
   std::sort(order.begin(), order.end());
   for (const PendingOrder& o : order) {
     const PendingFoot& p = pending[o.index];
-    if (p.record->status != 2 && trees[static_cast<size_t>(p.chunk)].Any(&p.point, &p.record->tangent,
+    if (p.record->status != 2 && trees[static_cast<size_t>(p.chunk)]->Any(&p.point, &p.record->tangent,
                                                                          &arcs[static_cast<size_t>(o.record)]))
       p.record->status = 2;
   }
