@@ -234,8 +234,12 @@ class DirectionArc {
 
  private:
   static double Wrap(double angle) {
-    // The angles met here lie within a few turns of 0.
+    // The angles met here lie within a few turns of 0, most within one:
+    // there the remainder is the angle itself, or (from one turn up to two)
+    // the angle less a turn, which the subtraction gives exactly.
     double r = angle;
+    if (r < 0.0 && r > -kTwoPi) return r + kTwoPi;
+    if (r >= kTwoPi && r < 2.0 * kTwoPi) return r - kTwoPi;
     if (r >= kTwoPi || r < 0.0) r = std::fmod(r, kTwoPi);
     if (r < 0.0) r += kTwoPi;
     return r;
