@@ -139,9 +139,11 @@ class ClearanceVertexTable {
     ClearanceVertex* value;
   };
 
+  // The hash scaled onto the slots by its high bits: no division on every
+  // insert and lookup.
   uint32_t Home(const sPLineVertex* key) const {
     const uint64_t hash = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) / 8u) * kFibonacciMultiplier;
-    return static_cast<uint32_t>(hash % capacity_);
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(hash) * capacity_) >> 64);
   }
 
   // True when the probe ends here: the key is put in an empty slot or is
@@ -229,6 +231,13 @@ class DirectionArc {
     if (a.Empty() || b.Empty() || c.Empty()) return false;
     for (const DirectionArc* arc : {&a, &b, &c})
       if (a.Contains(arc->start_) && b.Contains(arc->start_) && c.Contains(arc->start_)) return true;
+    return false;
+  }
+  // Meet(a, b, All()): every direction, and so every start, lies in All().
+  static bool Meet(const DirectionArc& a, const DirectionArc& b) {
+    if (a.Empty() || b.Empty()) return false;
+    for (const double start : {a.start_, b.start_, 0.0})
+      if (a.Contains(start) && b.Contains(start)) return true;
     return false;
   }
 
@@ -351,19 +360,18 @@ class SegmentTree {
     while (depth > 0) {
       const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
       if (BoxDistanceSquared(node, point) > best + kFootTie * best + TieRoomSquared(point)) continue;
-      const DirectionArc toPoint = DirectionsToPoint(node, point);
-      if (!DirectionArc::Meet(node.right, arcs->Right(), toPoint) &&
-          !DirectionArc::Meet(node.left, arcs->Left(), toPoint))
-        continue;
+      if (node.leftChild < 0 && !AnySegmentWithin(node, point, best)) continue;
+      if (AllDirections(node, point)) {
+        if (!DirectionArc::Meet(node.right, arcs->Right()) && !DirectionArc::Meet(node.left, arcs->Left())) continue;
+      } else {
+        const DirectionArc toPoint = DirectionsToPoint(node, point);
+        if (!DirectionArc::Meet(node.right, arcs->Right(), toPoint) &&
+            !DirectionArc::Meet(node.left, arcs->Left(), toPoint))
+          continue;
+      }
       if (node.leftChild < 0) {
         for (int32_t i = node.first; i < node.end; ++i) {
-          // A segment whose feet all lie beyond the best so far and beyond a
-          // tie with it is passed over: it could not take the point. (A foot
-          // at d ties with the best b only while d (1 - kFootTie) <= b + the
-          // room; the bound leaves twice that to spare.)
-          if (BoxDistanceSquared(boxes_[static_cast<size_t>(i)], point) * (1.0 - 2.0 * kFootTie) >
-              best + TieRoomSquared(point))
-            continue;
+          if (Beyond(i, point, best)) continue;
           sPoint f;
           if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
           const double d = Distance2DSQRD(point, &f);
@@ -436,11 +444,34 @@ class SegmentTree {
     node->left = node->left.Union(v->Bulge > 0.0 ? inward : outward);
   }
 
+  // A segment whose feet all lie beyond the best so far and beyond a tie
+  // with it could not take the point. (A foot at d ties with the best b only
+  // while d (1 - kFootTie) <= b + the room; the bound leaves twice that to
+  // spare.)
+  bool Beyond(int32_t i, const sPoint* point, double best) const {
+    return BoxDistanceSquared(boxes_[static_cast<size_t>(i)], point) * (1.0 - 2.0 * kFootTie) >
+           best + TieRoomSquared(point);
+  }
+  // Whether a segment of the leaf could take the point: a leaf without one
+  // gives nothing, whatever directions it faces.
+  bool AnySegmentWithin(const Node& leaf, const sPoint* point, double best) const {
+    for (int32_t i = leaf.first; i < leaf.end; ++i)
+      if (!Beyond(i, point, best)) return true;
+    return false;
+  }
+
+  // Whether the point lies in the node's box or so near it that the
+  // directions from the box to it would span most of a turn: then all
+  // directions are taken.
+  static bool AllDirections(const Node& node, const sPoint* point) {
+    const double width = node.maxX - node.minX, height = node.maxY - node.minY;
+    return BoxDistanceSquared(node, point) <= width * width + height * height;
+  }
+
   // The directions from the node's box to the point; all of them when the
   // point lies in the box or so near it that they would span most of a turn.
   static DirectionArc DirectionsToPoint(const Node& node, const sPoint* point) {
-    const double width = node.maxX - node.minX, height = node.maxY - node.minY;
-    if (BoxDistanceSquared(node, point) <= width * width + height * height) return DirectionArc::All();
+    if (AllDirections(node, point)) return DirectionArc::All();
     // From the point outside the box, every corner lies within a half turn:
     // the outermost two either way bound the directions.
     const sPoint corners[4] = {{point->x - node.minX, point->y - node.minY, 0.0},
