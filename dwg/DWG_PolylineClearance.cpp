@@ -262,34 +262,29 @@ class DirectionArc {
 // foot: to its right within a quarter turn of the filter turned clockwise,
 // to its left within a quarter turn of it turned anticlockwise; any without
 // a filter. They depend on the filter alone, and each vertex of the
-// adjustable polyline keeps its filter through all its searches: they are
-// found once, when a search first needs them.
+// adjustable polyline keeps its filter through all its searches: each is
+// found once, when a search first needs it.
 class FilterArcs {
  public:
   explicit FilterArcs(const sPoint* filter) : filter_(filter) {}
   const DirectionArc& Right() {
-    Find();
+    if (!rightKnown_) {
+      rightKnown_ = true;
+      right_ = filter_ ? DirectionArc::Facing(sPoint{filter_->y, -filter_->x, 0.0}) : DirectionArc::All();
+    }
     return right_;
   }
   const DirectionArc& Left() {
-    Find();
+    if (!leftKnown_) {
+      leftKnown_ = true;
+      left_ = filter_ ? DirectionArc::Facing(sPoint{-filter_->y, filter_->x, 0.0}) : DirectionArc::All();
+    }
     return left_;
   }
 
  private:
-  void Find() {
-    if (known_) return;
-    known_ = true;
-    if (!filter_) {
-      right_ = left_ = DirectionArc::All();
-      return;
-    }
-    right_ = DirectionArc::Facing(sPoint{filter_->y, -filter_->x, 0.0});
-    left_ = DirectionArc::Facing(sPoint{-filter_->y, filter_->x, 0.0});
-  }
-
   const sPoint* filter_;
-  bool known_ = false;
+  bool rightKnown_ = false, leftKnown_ = false;
   DirectionArc right_, left_;
 };
 
