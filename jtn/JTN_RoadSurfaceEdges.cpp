@@ -202,7 +202,7 @@ int32_t CrossingsWithReference(sPLine* crossings, const sPLine* reference, const
 
 bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
                               const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
-                              RunWalk* walk, double* level);
+                              RunWalk* walk, sPLine* scratch, double* level);
 
 bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const ReferenceRuns& runs, double slope,
                        const sPLineVertex* first, const sPLineVertex* last, int32_t side, const sPLineVertex* middle,
@@ -213,14 +213,16 @@ bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const Refere
 bool LevelFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
                         const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
                         double* level) {
-  return LevelAcrossFromReference(reference, slope, V, side, middle, mirrored, metre, cursor, nullptr, level);
+  return LevelAcrossFromReference(reference, slope, V, side, middle, mirrored, metre, cursor, nullptr, nullptr, level);
 }
 
 namespace {
 
+// `scratch` (optional, empty) holds the crossings and is left empty with its
+// blocks: a walk along an edge cuts every normal into the same line.
 bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
                               const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
-                              RunWalk* walk, double* level) {
+                              RunWalk* walk, sPLine* scratch, double* level) {
   if (!reference || !V || !level || !reference->FirstVertex || !reference->FirstVertex->Next) return false;
   sPoint n{};
   if (!EdgeNormal(V, mirrored, &n)) return false;
@@ -242,7 +244,8 @@ bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLin
   sPoint at{};
   const sPLineVertex* segment = nullptr;
   bool tryProjection = true;
-  sPLine crossings;
+  sPLine own;
+  sPLine& crossings = scratch ? *scratch : own;
   size_t range[2];
   int32_t count = CrossingsWithReference(&crossings, reference, from, to, start, end, walk, startAt, endAt, range);
   if (count <= 0) {
@@ -273,7 +276,10 @@ bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLin
     }
     tryProjection = false;
   }
-  sPLine::Drop(&crossings);
+  if (scratch)
+    sPLine::Empty(scratch);
+  else
+    sPLine::Drop(&own);
   if (!segment && tryProjection) {
     sPLineVertex* found = nullptr;
     if (ProjectPointOntoPolylineOrNearVertex(reference, &V->Point, false, &at, &found, start, end) && found)
@@ -311,9 +317,14 @@ bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const Refere
   RunWalk walk{&runs, kNowhere, kNowhere};
   if (runs.Usable()) walk.Middle = runs.Find(middle, 0, runs.LastSegment() + 1);
   RunWalk* walking = runs.Usable() && walk.Middle != kNowhere ? &walk : nullptr;
+  struct Scratch {
+    sPLine line;
+    ~Scratch() { sPLine::Drop(&line); }
+  } crossings;
   for (const sPLineVertex* v = first; v; v = v->Next) {
     double level = 0.0;
-    if (!LevelAcrossFromReference(reference, slope, v, side, middle, mirrored, metre, &cursor, walking, &level))
+    if (!LevelAcrossFromReference(reference, slope, v, side, middle, mirrored, metre, &cursor, walking,
+                                  &crossings.line, &level))
       return false;
     const sPoint p{v->x, v->y, level};
     AppendLevelPoint(output, &p);
