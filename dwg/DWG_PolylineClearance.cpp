@@ -365,6 +365,12 @@ class SegmentTree {
           continue;
       }
       if (node.leftChild < 0) {
+        if (anyWillDo) {
+          // Any foot will do, found on whichever segment: the segment nearest
+          // the point, which most often has one, is tried first.
+          if (LeafFoot(node, point, filter, best, &bestFoot, &bestIndex)) break;
+          continue;
+        }
         for (int32_t i = node.first; i < node.end; ++i) {
           if (Beyond(i, point, best)) continue;
           sPoint f;
@@ -447,6 +453,35 @@ class SegmentTree {
     return BoxDistanceSquared(boxes_[static_cast<size_t>(i)], point) * (1.0 - 2.0 * kFootTie) >
            best + TieRoomSquared(point);
   }
+  // A foot nearer than the limit on a segment of the leaf, trying the
+  // segment whose box lies nearest the point first and the rest in order.
+  bool LeafFoot(const Node& leaf, const sPoint* point, const sPoint* filter, double limit, sPoint* foot,
+                int32_t* index) const {
+    int32_t first = leaf.first;
+    double nearest = DBL_MAX;
+    for (int32_t i = leaf.first; i < leaf.end; ++i) {
+      const double d = BoxDistanceSquared(boxes_[static_cast<size_t>(i)], point);
+      if (d < nearest) {
+        nearest = d;
+        first = i;
+      }
+    }
+    auto takes = [&](int32_t i) {
+      if (Beyond(i, point, limit)) return false;
+      sPoint f;
+      if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f) ||
+          !(Distance2DSQRD(point, &f) < limit))
+        return false;
+      *foot = f;
+      *index = i;
+      return true;
+    };
+    if (takes(first)) return true;
+    for (int32_t i = leaf.first; i < leaf.end; ++i)
+      if (i != first && takes(i)) return true;
+    return false;
+  }
+
   // Whether a segment of the leaf could take the point: a leaf without one
   // gives nothing, whatever directions it faces.
   bool AnySegmentWithin(const Node& leaf, const sPoint* point, double best) const {
