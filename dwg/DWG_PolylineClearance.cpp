@@ -349,30 +349,34 @@ class SegmentTree {
     double best = limitSquared;
     int32_t bestIndex = -1;
     sPoint bestFoot{0.0, 0.0, 0.0};
-    int32_t stack[128];
+    // Each node waits with the distance of its box, found when its parent
+    // chose which child goes first.
+    struct Waiting {
+      int32_t node;
+      double distance;
+    };
+    Waiting stack[128];
     int32_t depth = 0;
-    stack[depth++] = 0;
+    stack[depth++] = Waiting{0, BoxDistanceSquared(nodes_[0], point)};
     while (depth > 0) {
-      const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
-      if (BoxDistanceSquared(node, point) > best + kFootTie * best + TieRoomSquared(point)) continue;
-      if (node.leftChild < 0 && !AnySegmentWithin(node, point, best)) continue;
-      if (AllDirections(node, point)) {
+      const Waiting waiting = stack[--depth];
+      const Node& node = nodes_[static_cast<size_t>(waiting.node)];
+      const double distance = waiting.distance;
+      if (distance > best + kFootTie * best + TieRoomSquared(point)) continue;
+      int32_t firstWithin = node.first;
+      if (node.leftChild < 0 && !FirstSegmentWithin(node, point, best, &firstWithin)) continue;
+      if (AllDirections(node, distance)) {
         if (!DirectionArc::Meet(node.right, arcs->Right()) && !DirectionArc::Meet(node.left, arcs->Left())) continue;
       } else {
-        const DirectionArc toPoint = DirectionsToPoint(node, point);
+        const DirectionArc toPoint = DirectionsToPoint(node, point, distance);
         if (!DirectionArc::Meet(node.right, arcs->Right(), toPoint) &&
             !DirectionArc::Meet(node.left, arcs->Left(), toPoint))
           continue;
       }
       if (node.leftChild < 0) {
-        if (anyWillDo) {
-          // Any foot will do, found on whichever segment: the segment nearest
-          // the point, which most often has one, is tried first.
-          if (LeafFoot(node, point, filter, best, &bestFoot, &bestIndex)) break;
-          continue;
-        }
-        for (int32_t i = node.first; i < node.end; ++i) {
-          if (Beyond(i, point, best)) continue;
+        // The segments before the first within reach are beyond it still.
+        for (int32_t i = firstWithin; i < node.end; ++i) {
+          if (i != firstWithin && Beyond(i, point, best)) continue;
           sPoint f;
           if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
           const double d = Distance2DSQRD(point, &f);
@@ -389,9 +393,10 @@ class SegmentTree {
       // The nearer child is searched first.
       const Node& a = nodes_[static_cast<size_t>(node.leftChild)];
       const Node& b = nodes_[static_cast<size_t>(node.rightChild)];
-      const bool aFirst = BoxDistanceSquared(a, point) <= BoxDistanceSquared(b, point);
-      stack[depth++] = aFirst ? node.rightChild : node.leftChild;
-      stack[depth++] = aFirst ? node.leftChild : node.rightChild;
+      const double da = BoxDistanceSquared(a, point), db = BoxDistanceSquared(b, point);
+      const bool aFirst = da <= db;
+      stack[depth++] = aFirst ? Waiting{node.rightChild, db} : Waiting{node.leftChild, da};
+      stack[depth++] = aFirst ? Waiting{node.leftChild, da} : Waiting{node.rightChild, db};
     }
     if (bestIndex < 0) return;
     *foot = bestFoot;
@@ -453,55 +458,30 @@ class SegmentTree {
     return BoxDistanceSquared(boxes_[static_cast<size_t>(i)], point) * (1.0 - 2.0 * kFootTie) >
            best + TieRoomSquared(point);
   }
-  // A foot nearer than the limit on a segment of the leaf, trying the
-  // segment whose box lies nearest the point first and the rest in order.
-  bool LeafFoot(const Node& leaf, const sPoint* point, const sPoint* filter, double limit, sPoint* foot,
-                int32_t* index) const {
-    int32_t first = leaf.first;
-    double nearest = DBL_MAX;
-    for (int32_t i = leaf.first; i < leaf.end; ++i) {
-      const double d = BoxDistanceSquared(boxes_[static_cast<size_t>(i)], point);
-      if (d < nearest) {
-        nearest = d;
-        first = i;
+  // The first segment of the leaf that could take the point; false for a
+  // leaf without one, which gives nothing, whatever directions it faces.
+  bool FirstSegmentWithin(const Node& leaf, const sPoint* point, double best, int32_t* first) const {
+    for (int32_t i = leaf.first; i < leaf.end; ++i)
+      if (!Beyond(i, point, best)) {
+        *first = i;
+        return true;
       }
-    }
-    auto takes = [&](int32_t i) {
-      if (Beyond(i, point, limit)) return false;
-      sPoint f;
-      if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f) ||
-          !(Distance2DSQRD(point, &f) < limit))
-        return false;
-      *foot = f;
-      *index = i;
-      return true;
-    };
-    if (takes(first)) return true;
-    for (int32_t i = leaf.first; i < leaf.end; ++i)
-      if (i != first && takes(i)) return true;
-    return false;
-  }
-
-  // Whether a segment of the leaf could take the point: a leaf without one
-  // gives nothing, whatever directions it faces.
-  bool AnySegmentWithin(const Node& leaf, const sPoint* point, double best) const {
-    for (int32_t i = leaf.first; i < leaf.end; ++i)
-      if (!Beyond(i, point, best)) return true;
     return false;
   }
 
   // Whether the point lies in the node's box or so near it that the
   // directions from the box to it would span most of a turn: then all
   // directions are taken.
-  static bool AllDirections(const Node& node, const sPoint* point) {
+  // `distance`: BoxDistanceSquared(node, point).
+  static bool AllDirections(const Node& node, double distance) {
     const double width = node.maxX - node.minX, height = node.maxY - node.minY;
-    return BoxDistanceSquared(node, point) <= width * width + height * height;
+    return distance <= width * width + height * height;
   }
 
   // The directions from the node's box to the point; all of them when the
   // point lies in the box or so near it that they would span most of a turn.
-  static DirectionArc DirectionsToPoint(const Node& node, const sPoint* point) {
-    if (AllDirections(node, point)) return DirectionArc::All();
+  static DirectionArc DirectionsToPoint(const Node& node, const sPoint* point, double distance) {
+    if (AllDirections(node, distance)) return DirectionArc::All();
     // From the point outside the box, every corner lies within a half turn:
     // the outermost two either way bound the directions.
     const sPoint corners[4] = {{point->x - node.minX, point->y - node.minY, 0.0},
