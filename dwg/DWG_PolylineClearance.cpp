@@ -307,11 +307,21 @@ class SegmentTree {
 
  public:
   SegmentTree(const sPLineVertex* first, const sPLineVertex* last, double tolerance) : tolerance_(tolerance) {
+    // Counted first, so that each array is allocated once.
+    size_t count = 0;
+    for (const sPLineVertex* v = first; v; v = v->Next) {
+      if (v->Next) ++count;
+      if (v == last) break;
+    }
+    segments_.reserve(count);
     for (const sPLineVertex* v = first; v; v = v->Next) {
       if (v->Next) segments_.push_back(v);
       if (v == last) break;
     }
     boxes_.resize(segments_.size());
+    // Halving down to leaves of at most kTreeLeafSegments leaves fewer than
+    // one node for every two segments, and one more.
+    nodes_.reserve(segments_.size() / 2 + 2);
     if (!segments_.empty()) Build(0, static_cast<int32_t>(segments_.size()));
   }
 
