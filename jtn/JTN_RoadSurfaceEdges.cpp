@@ -150,13 +150,29 @@ class ReferenceRuns {
       const double above = std::fmax(a, b) - std::fmin(c, d);
       return !((below > 0.0 && below * below > clearSquared) || (above < 0.0 && above * above > clearSquared));
     };
+    // Within a run of straight segments between finite points, a segment
+    // whose two ends lie clear on one side has no crossing either.
+    auto clearOfNormal = [&](size_t i) {
+      const sPLineVertex* a = vertices_[i];
+      const sPLineVertex* b = vertices_[i + 1];
+      const double sa = (a->x - from.x) * dy - (a->y - from.y) * dx;
+      const double sb = (b->x - from.x) * dy - (b->y - from.y) * dx;
+      const double below = std::fmin(sa, sb), above = std::fmax(sa, sb);
+      return (below > 0.0 && below * below > clearSquared) || (above < 0.0 && above * above > clearSquared);
+    };
     size_t r = first / kRun;
     while (r <= last / kRun && !meets(r)) ++r;
     if (r > last / kRun) return false;
     *lo = std::max(first, r * kRun);
+    const size_t loEnd = std::min(last, r * kRun + kRun - 1);
+    if (!runs_[r].always)
+      while (*lo < loEnd && clearOfNormal(*lo)) ++*lo;
     r = last / kRun;
     while (!meets(r)) --r;
     *hi = std::min(last, r * kRun + kRun - 1);
+    const size_t hiStart = std::max(*lo, r * kRun);
+    if (!runs_[r].always)
+      while (*hi > hiStart && clearOfNormal(*hi)) --*hi;
     return true;
   }
 
