@@ -65,8 +65,6 @@ constexpr int32_t kMostLoopRemovals = 17;
 constexpr double kSettledTogether = 1e-3;  // x the tolerance: vertices this close are one
 constexpr int32_t kSettleRounds = 32;      // pushes of one vertex off further feet, at most
 constexpr int32_t kSettleReach = 8;        // segments either side of a foot searched for further feet
-constexpr int32_t kHashCapacityFactor = 5;
-constexpr uint64_t kFibonacciMultiplier = 0x9E3779B97F4A7C13ull;
 constexpr int32_t kTreeLeafSegments = 8;
 // Two feet of one point tie, and the earlier segment takes the point, when
 // their squared distances differ by no more than kFootTie of them or than
@@ -94,70 +92,6 @@ struct ClearanceVertex {
   sPLineVertex* vertex;
   sPoint initialPoint;
   sPoint tangent;  // unit tangent at the vertex before any move
-};
-
-// Open addressing over the vertex addresses, Fibonacci-hashed; the probe runs
-// up from the home slot and, past the top, down from below it.
-class ClearanceVertexTable {
- public:
-  explicit ClearanceVertexTable(int64_t capacity) {
-    if (capacity > 0 && capacity <= UINT32_MAX) {
-      entries_ = new (std::nothrow) Entry[static_cast<size_t>(capacity)]();
-      if (entries_) capacity_ = static_cast<uint32_t>(capacity);
-    }
-  }
-  ~ClearanceVertexTable() { delete[] entries_; }
-  ClearanceVertexTable(const ClearanceVertexTable&) = delete;
-  ClearanceVertexTable& operator=(const ClearanceVertexTable&) = delete;
-
-  void Insert(const sPLineVertex* key, ClearanceVertex* value) {
-    if (!entries_) return;
-    const uint32_t home = Home(key);
-    for (uint32_t i = home; i < capacity_; ++i)
-      if (Place(i, key, value)) return;
-    for (uint32_t i = home; i-- > 0;)
-      if (Place(i, key, value)) return;
-  }
-
-  ClearanceVertex* Find(const sPLineVertex* key) const {
-    if (!entries_) return nullptr;
-    const uint32_t home = Home(key);
-    for (uint32_t i = home; i < capacity_; ++i) {
-      if (entries_[i].key == key) return entries_[i].value;
-      if (!entries_[i].key) return nullptr;
-    }
-    for (uint32_t i = home; i-- > 0;) {
-      if (entries_[i].key == key) return entries_[i].value;
-      if (!entries_[i].key) return nullptr;
-    }
-    return nullptr;
-  }
-
- private:
-  struct Entry {
-    const sPLineVertex* key;
-    ClearanceVertex* value;
-  };
-
-  // The hash scaled onto the slots by its high bits: no division on every
-  // insert and lookup.
-  uint32_t Home(const sPLineVertex* key) const {
-    const uint64_t hash = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) / 8u) * kFibonacciMultiplier;
-    return static_cast<uint32_t>((static_cast<unsigned __int128>(hash) * capacity_) >> 64);
-  }
-
-  // True when the probe ends here: the key is put in an empty slot or is
-  // already there.
-  bool Place(uint32_t i, const sPLineVertex* key, ClearanceVertex* value) {
-    if (!entries_[i].key) {
-      entries_[i] = Entry{key, value};
-      return true;
-    }
-    return entries_[i].key == key;
-  }
-
-  Entry* entries_ = nullptr;
-  uint32_t capacity_ = 0;
 };
 
 // The foot of a point on one straight or arc segment, within the tolerance of
@@ -739,12 +673,9 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
   if (count < 2) return false;
   ClearanceVertex* records = new (std::nothrow) ClearanceVertex[static_cast<size_t>(count)];
   if (!records) return false;
-  ClearanceVertexTable table(int64_t{kHashCapacityFactor} * count);
   int32_t index = 0;
-  for (sPLineVertex* v = A->FirstVertex; v; v = v->Next, ++index) {
+  for (sPLineVertex* v = A->FirstVertex; v; v = v->Next, ++index)
     records[index] = ClearanceVertex{0, 0, v, v->Point, AdjustableTangent(v)};
-    table.Insert(v, &records[index]);
-  }
 
   ClearanceRun run{F, A, minDistance, projectionLimitDistance, adjustablePlineOnLeftSide,
                    ScaleToDrawingUnits(kClearanceToleranceMillimetres, nullptr)};
@@ -886,14 +817,41 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     }
   };
 
+  // A chunk's vertices follow one another along the adjustable polyline,
+  // whose links the chunk steps leave as they are: a vertex's record lies as
+  // far on from its chunk's first vertex's as the vertex does.
+  std::vector<int32_t> chunkStart(static_cast<size_t>(countA), -1);
+  {
+    // The chunks run along the line: each is looked for from the last one's
+    // start, and from the line's start should it not lie further on.
+    const sPLineVertex* from = A->FirstVertex;
+    int32_t fromPosition = 0;
+    for (int32_t j = 0; j < countA; ++j) {
+      for (int32_t attempt = 0; attempt < 2; ++attempt) {
+        const sPLineVertex* v = attempt == 0 ? from : A->FirstVertex;
+        int32_t k = attempt == 0 ? fromPosition : 0;
+        while (v && v != boxesA[j].FirstVertex) {
+          v = v->Next;
+          ++k;
+        }
+        if (!v) continue;
+        chunkStart[static_cast<size_t>(j)] = k;
+        from = v;
+        fromPosition = k;
+        break;
+      }
+    }
+  }
+
   for (int32_t i = 0; i < countF; ++i)
     for (int32_t j = 0; j < countA; ++j) {
       if (!BoxesOverlap(boxesF[i], boxesA[j])) continue;
       const sPLineChunkBox& boxA = boxesA[j];
-      for (sPLineVertex* s = Mutable(boxA.FirstVertex); s; s = s->Next) {
+      int32_t position = chunkStart[static_cast<size_t>(j)];
+      for (sPLineVertex* s = Mutable(boxA.FirstVertex); s; s = s->Next, position += position >= 0 ? 1 : 0) {
         const sPLineVertex* into = s == boxA.FirstVertex ? s : s->Previous;
         if (!(into && !BulgeIsStraight(into->Bulge))) {
-          ClearanceVertex* record = table.Find(s);
+          ClearanceVertex* record = position >= 0 && position < count ? &records[position] : nullptr;
           const sPoint filter = record ? record->tangent : noFilter;
           sPoint foot;
           sPLineVertex* segment = nullptr;
