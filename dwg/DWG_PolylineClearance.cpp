@@ -930,6 +930,39 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
       p.record->status = 2;
   }
 
+  // The nearest vertex of the fixed polyline whose segment runs along the
+  // tangent, the first of equals (NearestVertexOnPolylineSection over the
+  // whole line), found chunk by chunk in order: a chunk whose box lies no
+  // nearer than the nearest so far holds no nearer vertex and is passed
+  // over. The chunks run one into the next over the whole line, each box
+  // holding its vertices; where they do not, the whole line is walked.
+  bool chunksCoverF = countF > 0 && boxesF[0].FirstVertex == F->FirstVertex &&
+                      boxesF[countF - 1].LastVertex == F->LastVertex;
+  for (int32_t i = 0; chunksCoverF && i + 1 < countF; ++i)
+    chunksCoverF = boxesF[i + 1].FirstVertex == boxesF[i].LastVertex;
+  auto nearestRunningVertex = [&](const sPoint* point, const sPoint* tangent, sPLineVertex** vertex) {
+    if (!chunksCoverF) return NearestVertexOnPolylineSection(point, F, nullptr, nullptr, tangent, vertex, nullptr);
+    double best = DBL_MAX;
+    sPLineVertex* chosen = nullptr;
+    for (int32_t i = 0; i < countF; ++i) {
+      const sPLineChunkBox& box = boxesF[i];
+      const double dx = std::fmax(0.0, std::fmax(box.Min.x - point->x, point->x - box.Max.x));
+      const double dy = std::fmax(0.0, std::fmax(box.Min.y - point->y, point->y - box.Max.y));
+      if (chosen && dx * dx + dy * dy >= best) continue;
+      sPLineVertex* v = nullptr;
+      if (!NearestVertexOnPolylineSection(point, F, box.FirstVertex, box.LastVertex, tangent, &v, nullptr) || !v)
+        continue;
+      const double d = Distance2DSQRD(&v->Point, point);
+      if (!chosen || d < best) {
+        best = d;
+        chosen = v;
+      }
+    }
+    if (!chosen) return false;
+    *vertex = chosen;
+    return true;
+  };
+
   // A second chance for the vertices that found no foot: from the nearest
   // vertex of the fixed polyline that runs their way.
   const double reach = minDistance != 0.0 ? minDistance : projectionLimitDistance;
@@ -937,8 +970,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     ClearanceVertex& record = records[k];
     if (record.status != 1) continue;
     sPLineVertex* Q = nullptr;
-    if (!NearestVertexOnPolylineSection(&record.initialPoint, F, nullptr, nullptr, &record.tangent, &Q, nullptr) || !Q)
-      continue;
+    if (!nearestRunningVertex(&record.initialPoint, &record.tangent, &Q) || !Q) continue;
     if (Q == F->FirstVertex && Distance2D(&record.initialPoint, &Q->Point) > reach) continue;
     sPoint tQ;
     if (!BulgeIsStraight(Q->Bulge) || !PolylineSegmentTangent(Q, &tQ) || PlanDot(tQ, record.tangent) <= 0.0 ||
