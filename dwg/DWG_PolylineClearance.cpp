@@ -904,30 +904,37 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
   // A vertex has a foot when any of its chunks gives one, whichever is asked
   // first: each vertex asks its chunks nearest first, the one that most often
   // has its foot, and stops at the first that does.
-  struct PendingOrder {
-    int64_t record;
-    double distance;
-    size_t index;
-    bool operator<(const PendingOrder& o) const {
-      if (record != o.record) return record < o.record;
-      if (distance != o.distance) return distance < o.distance;
-      return index < o.index;
-    }
-  };
-  std::vector<PendingOrder> order;
-  order.reserve(pending.size());
-  for (size_t k = 0; k < pending.size(); ++k) {
-    const PendingFoot& p = pending[k];
-    if (p.record->status == 2) continue;
-    const double distance = trees[static_cast<size_t>(p.chunk)]->DistanceSquared(&p.point);
-    order.push_back(PendingOrder{p.record - records, distance, k});
+  // Each vertex's entries in the order they came, linked from the vertex.
+  std::vector<int32_t> firstPending(static_cast<size_t>(count), -1);
+  std::vector<int32_t> nextPending(pending.size(), -1);
+  for (size_t k = pending.size(); k-- > 0;) {
+    const auto at = static_cast<size_t>(pending[k].record - records);
+    nextPending[k] = firstPending[at];
+    firstPending[at] = static_cast<int32_t>(k);
   }
-  std::sort(order.begin(), order.end());
-  for (const PendingOrder& o : order) {
-    const PendingFoot& p = pending[o.index];
-    if (p.record->status != 2 && trees[static_cast<size_t>(p.chunk)]->Any(&p.point, &p.record->tangent,
-                                                                         &arcs[static_cast<size_t>(o.record)]))
-      p.record->status = 2;
+  struct Asked {
+    double distance;
+    int32_t index;
+  };
+  std::vector<Asked> asks;
+  for (int32_t k = 0; k < count; ++k) {
+    ClearanceVertex& record = records[k];
+    if (record.status == 2 || firstPending[static_cast<size_t>(k)] < 0) continue;
+    asks.clear();
+    for (int32_t e = firstPending[static_cast<size_t>(k)]; e >= 0; e = nextPending[static_cast<size_t>(e)]) {
+      const PendingFoot& p = pending[static_cast<size_t>(e)];
+      asks.push_back(Asked{trees[static_cast<size_t>(p.chunk)]->DistanceSquared(&p.point), e});
+    }
+    // Nearest first, in the order they came among equals.
+    for (size_t m = 1; m < asks.size(); ++m)
+      for (size_t n = m; n > 0 && asks[n].distance < asks[n - 1].distance; --n) std::swap(asks[n], asks[n - 1]);
+    for (const Asked& ask : asks) {
+      const PendingFoot& p = pending[static_cast<size_t>(ask.index)];
+      if (trees[static_cast<size_t>(p.chunk)]->Any(&p.point, &record.tangent, &arcs[static_cast<size_t>(k)])) {
+        record.status = 2;
+        break;
+      }
+    }
   }
 
   // The nearest vertex of the fixed polyline whose segment runs along the
