@@ -668,7 +668,8 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
                                                          bool adjustablePlineOnLeftSide, sPLineFootSearch footSearch) {
   const sPLine* F = fixedPolyLine;
   sPLine* A = adjustablePolyLine;
-  if (!F || !A || F == A || sPLine::Vertexes(F) < 2) return false;
+  // Fewer than two fixed vertices: nothing to keep clear of.
+  if (!F || !A || F == A || !F->FirstVertex || !F->FirstVertex->Next) return false;
   const int32_t count = sPLine::Vertexes(A);
   if (count < 2) return false;
   ClearanceVertex* records = new (std::nothrow) ClearanceVertex[static_cast<size_t>(count)];
@@ -714,10 +715,11 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
                 minDistance == 0.0 ? projectionLimitDistance * projectionLimitDistance : 0.0);
   struct PendingFoot {
     ClearanceVertex* record;
-    int32_t chunk;
     sPoint point;  // where the vertex was when its chunk was searched
+    int32_t chunk;
   };
   std::vector<PendingFoot> pending;
+  pending.reserve(static_cast<size_t>(count));
 
   // A vertex pushed off one foot can still lie within the clearance of
   // another piece of the fixed polyline, in a bend that wraps round it: it
@@ -877,7 +879,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
               }
               found = endChunk &&
                       ExtensionFoot(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex, &foot, &segment);
-              if (!found && record && record->status != 2) pending.push_back(PendingFoot{record, i, s->Point});
+              if (!found && record && record->status != 2) pending.push_back(PendingFoot{record, s->Point, i});
             }
           } else {
             found = NearestProjectionOntoPolylineSection(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex,
