@@ -307,8 +307,11 @@ class SegmentTree {
       const Node& node = nodes_[static_cast<size_t>(waiting.node)];
       const double distance = waiting.distance;
       if (distance > best + kFootTie * best + TieRoomSquared(point)) continue;
+      // Any foot at all will do without a bound: no segment is passed over
+      // for its distance (one whose feet could lie only infinitely far
+      // gives none that counts).
       int32_t firstWithin = node.first;
-      if (node.leftChild < 0 && !FirstSegmentWithin(node, point, best, &firstWithin)) continue;
+      if (node.leftChild < 0 && !anyWillDo && !FirstSegmentWithin(node, point, best, &firstWithin)) continue;
       if (AllDirections(node, distance)) {
         if (!DirectionArc::Meet(node.right, arcs->Right()) && !DirectionArc::Meet(node.left, arcs->Left())) continue;
       } else {
@@ -320,7 +323,7 @@ class SegmentTree {
       if (node.leftChild < 0) {
         // The segments before the first within reach are beyond it still.
         for (int32_t i = firstWithin; i < node.end; ++i) {
-          if (i != firstWithin && Beyond(i, point, best)) continue;
+          if (!anyWillDo && i != firstWithin && Beyond(i, point, best)) continue;
           sPoint f;
           if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
           const double d = Distance2DSQRD(point, &f);
