@@ -954,19 +954,35 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     chunksCoverF = boxesF[i + 1].FirstVertex == boxesF[i].LastVertex;
   auto nearestRunningVertex = [&](const sPoint* point, const sPoint* tangent, sPLineVertex** vertex) {
     if (!chunksCoverF) return NearestVertexOnPolylineSection(point, F, nullptr, nullptr, tangent, vertex, nullptr);
-    double best = DBL_MAX;
-    sPLineVertex* chosen = nullptr;
+    // The chunks are asked nearest first, so that the nearest vertex is met
+    // early and most chunks are passed over; among equally near vertices the
+    // one of the earliest chunk is the first along the line.
+    struct Near {
+      double distance;
+      int32_t chunk;
+    };
+    Near order[kClearanceChunkCapacity];
     for (int32_t i = 0; i < countF; ++i) {
       const sPLineChunkBox& box = boxesF[i];
       const double dx = std::fmax(0.0, std::fmax(box.Min.x - point->x, point->x - box.Max.x));
       const double dy = std::fmax(0.0, std::fmax(box.Min.y - point->y, point->y - box.Max.y));
-      if (chosen && dx * dx + dy * dy >= best) continue;
+      order[i] = Near{dx * dx + dy * dy, i};
+      for (int32_t k = i; k > 0 && order[k].distance < order[k - 1].distance; --k) std::swap(order[k], order[k - 1]);
+    }
+    double best = DBL_MAX;
+    int32_t bestChunk = -1;
+    sPLineVertex* chosen = nullptr;
+    for (int32_t n = 0; n < countF; ++n) {
+      const int32_t i = order[n].chunk;
+      if (chosen && order[n].distance > best) continue;
+      const sPLineChunkBox& box = boxesF[i];
       sPLineVertex* v = nullptr;
       if (!NearestVertexOnPolylineSection(point, F, box.FirstVertex, box.LastVertex, tangent, &v, nullptr) || !v)
         continue;
       const double d = Distance2DSQRD(&v->Point, point);
-      if (!chosen || d < best) {
+      if (!chosen || d < best || (d == best && i < bestChunk)) {
         best = d;
+        bestChunk = i;
         chosen = v;
       }
     }
