@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,8 +65,6 @@ constexpr int32_t kMostLoopRemovals = 17;
 constexpr double kSettledTogether = 1e-3;  // x the tolerance: vertices this close are one
 constexpr int32_t kSettleRounds = 32;      // pushes of one vertex off further feet, at most
 constexpr int32_t kSettleReach = 8;        // segments either side of a foot searched for further feet
-constexpr int32_t kHashCapacityFactor = 5;
-constexpr uint64_t kFibonacciMultiplier = 0x9E3779B97F4A7C13ull;
 constexpr int32_t kTreeLeafSegments = 8;
 // Two feet of one point tie, and the earlier segment takes the point, when
 // their squared distances differ by no more than kFootTie of them or than
@@ -93,68 +92,6 @@ struct ClearanceVertex {
   sPLineVertex* vertex;
   sPoint initialPoint;
   sPoint tangent;  // unit tangent at the vertex before any move
-};
-
-// Open addressing over the vertex addresses, Fibonacci-hashed; the probe runs
-// up from the home slot and, past the top, down from below it.
-class ClearanceVertexTable {
- public:
-  explicit ClearanceVertexTable(int64_t capacity) {
-    if (capacity > 0 && capacity <= UINT32_MAX) {
-      entries_ = new (std::nothrow) Entry[static_cast<size_t>(capacity)]();
-      if (entries_) capacity_ = static_cast<uint32_t>(capacity);
-    }
-  }
-  ~ClearanceVertexTable() { delete[] entries_; }
-  ClearanceVertexTable(const ClearanceVertexTable&) = delete;
-  ClearanceVertexTable& operator=(const ClearanceVertexTable&) = delete;
-
-  void Insert(const sPLineVertex* key, ClearanceVertex* value) {
-    if (!entries_) return;
-    const uint32_t home = Home(key);
-    for (uint32_t i = home; i < capacity_; ++i)
-      if (Place(i, key, value)) return;
-    for (uint32_t i = home; i-- > 0;)
-      if (Place(i, key, value)) return;
-  }
-
-  ClearanceVertex* Find(const sPLineVertex* key) const {
-    if (!entries_) return nullptr;
-    const uint32_t home = Home(key);
-    for (uint32_t i = home; i < capacity_; ++i) {
-      if (entries_[i].key == key) return entries_[i].value;
-      if (!entries_[i].key) return nullptr;
-    }
-    for (uint32_t i = home; i-- > 0;) {
-      if (entries_[i].key == key) return entries_[i].value;
-      if (!entries_[i].key) return nullptr;
-    }
-    return nullptr;
-  }
-
- private:
-  struct Entry {
-    const sPLineVertex* key;
-    ClearanceVertex* value;
-  };
-
-  uint32_t Home(const sPLineVertex* key) const {
-    const uint64_t hash = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) / 8u) * kFibonacciMultiplier;
-    return static_cast<uint32_t>(hash % capacity_);
-  }
-
-  // True when the probe ends here: the key is put in an empty slot or is
-  // already there.
-  bool Place(uint32_t i, const sPLineVertex* key, ClearanceVertex* value) {
-    if (!entries_[i].key) {
-      entries_[i] = Entry{key, value};
-      return true;
-    }
-    return entries_[i].key == key;
-  }
-
-  Entry* entries_ = nullptr;
-  uint32_t capacity_ = 0;
 };
 
 // The foot of a point on one straight or arc segment, within the tolerance of
@@ -230,11 +167,22 @@ class DirectionArc {
       if (a.Contains(arc->start_) && b.Contains(arc->start_) && c.Contains(arc->start_)) return true;
     return false;
   }
+  // Meet(a, b, All()): every direction, and so every start, lies in All().
+  static bool Meet(const DirectionArc& a, const DirectionArc& b) {
+    if (a.Empty() || b.Empty()) return false;
+    for (const double start : {a.start_, b.start_, 0.0})
+      if (a.Contains(start) && b.Contains(start)) return true;
+    return false;
+  }
 
  private:
   static double Wrap(double angle) {
-    // The angles met here lie within a few turns of 0.
+    // The angles met here lie within a few turns of 0, most within one:
+    // there the remainder is the angle itself, or (from one turn up to two)
+    // the angle less a turn, which the subtraction gives exactly.
     double r = angle;
+    if (r < 0.0 && r > -kTwoPi) return r + kTwoPi;
+    if (r >= kTwoPi && r < 2.0 * kTwoPi) return r - kTwoPi;
     if (r >= kTwoPi || r < 0.0) r = std::fmod(r, kTwoPi);
     if (r < 0.0) r += kTwoPi;
     return r;
@@ -242,6 +190,36 @@ class DirectionArc {
 
   double start_ = 0.0;
   double width_ = -1.0;
+};
+
+// The normal directions a segment running along a direction filter has at a
+// foot: to its right within a quarter turn of the filter turned clockwise,
+// to its left within a quarter turn of it turned anticlockwise; any without
+// a filter. They depend on the filter alone, and each vertex of the
+// adjustable polyline keeps its filter through all its searches: each is
+// found once, when a search first needs it.
+class FilterArcs {
+ public:
+  explicit FilterArcs(const sPoint* filter) : filter_(filter) {}
+  const DirectionArc& Right() {
+    if (!rightKnown_) {
+      rightKnown_ = true;
+      right_ = filter_ ? DirectionArc::Facing(sPoint{filter_->y, -filter_->x, 0.0}) : DirectionArc::All();
+    }
+    return right_;
+  }
+  const DirectionArc& Left() {
+    if (!leftKnown_) {
+      leftKnown_ = true;
+      left_ = filter_ ? DirectionArc::Facing(sPoint{-filter_->y, filter_->x, 0.0}) : DirectionArc::All();
+    }
+    return left_;
+  }
+
+ private:
+  const sPoint* filter_;
+  bool rightKnown_ = false, leftKnown_ = false;
+  DirectionArc right_, left_;
 };
 
 // A tree over the segments of one chunk of the fixed polyline. A node holds a
@@ -257,60 +235,95 @@ class DirectionArc {
 // from a chunk then meets only the few runs that face it, whether or not
 // anything accepts it.
 class SegmentTree {
+  struct Box {
+    double minX, minY, maxX, maxY;
+  };
+
  public:
   SegmentTree(const sPLineVertex* first, const sPLineVertex* last, double tolerance) : tolerance_(tolerance) {
+    // Counted first, so that each array is allocated once.
+    size_t count = 0;
+    for (const sPLineVertex* v = first; v; v = v->Next) {
+      if (v->Next) ++count;
+      if (v == last) break;
+    }
+    segments_.reserve(count);
     for (const sPLineVertex* v = first; v; v = v->Next) {
       if (v->Next) segments_.push_back(v);
       if (v == last) break;
     }
+    boxes_.resize(segments_.size());
+    // Halving down to leaves of at most kTreeLeafSegments leaves fewer than
+    // one node for every two segments, and one more.
+    nodes_.reserve(segments_.size() / 2 + 2);
     if (!segments_.empty()) Build(0, static_cast<int32_t>(segments_.size()));
   }
 
   // The nearest accepted foot nearer than the limit (squared), the earliest
   // segment on ties (feet that are Tied). Where the nearest of all lies within
   // the limit it is the one found.
-  bool Nearest(const sPoint* point, const sPoint* filter, double limitSquared, sPoint* foot,
+  bool Nearest(const sPoint* point, const sPoint* filter, FilterArcs* arcs, double limitSquared, sPoint* foot,
                sPLineVertex** segment) const {
     int32_t index = -1;
-    Search(point, filter, limitSquared, false, foot, &index);
+    Search(point, filter, arcs, limitSquared, false, foot, &index);
     if (index < 0) return false;
     *segment = Mutable(segments_[static_cast<size_t>(index)]);
     return true;
   }
 
+  // A lower bound of the squared distance from the point to any foot on the
+  // chunk; DBL_MAX for a chunk without segments.
+  double DistanceSquared(const sPoint* point) const {
+    return nodes_.empty() ? DBL_MAX : BoxDistanceSquared(nodes_[0], point);
+  }
+
   // Whether any segment accepts a foot of the point, however far.
-  bool Any(const sPoint* point, const sPoint* filter) const {
+  bool Any(const sPoint* point, const sPoint* filter, FilterArcs* arcs) const {
     sPoint foot;
     int32_t index = -1;
-    Search(point, filter, DBL_MAX, true, &foot, &index);
+    Search(point, filter, arcs, DBL_MAX, true, &foot, &index);
     return index >= 0;
   }
 
  private:
-  void Search(const sPoint* point, const sPoint* filter, double limitSquared, bool anyWillDo, sPoint* foot,
-              int32_t* index) const {
+  // `arcs` are the filter's (FilterArcs of the same filter).
+  void Search(const sPoint* point, const sPoint* filter, FilterArcs* arcs, double limitSquared, bool anyWillDo,
+              sPoint* foot, int32_t* index) const {
     if (nodes_.empty()) return;
-    // A segment runs along the filter when its normal to the right of it
-    // points within a quarter turn of the filter turned clockwise, or its
-    // normal to the left within a quarter turn of it turned anticlockwise.
-    const DirectionArc rightAllowed =
-        filter ? DirectionArc::Facing(sPoint{filter->y, -filter->x, 0.0}) : DirectionArc::All();
-    const DirectionArc leftAllowed =
-        filter ? DirectionArc::Facing(sPoint{-filter->y, filter->x, 0.0}) : DirectionArc::All();
     double best = limitSquared;
     int32_t bestIndex = -1;
     sPoint bestFoot{0.0, 0.0, 0.0};
-    int32_t stack[128];
+    // Each node waits with the distance of its box, found when its parent
+    // chose which child goes first.
+    struct Waiting {
+      int32_t node;
+      double distance;
+    };
+    Waiting stack[128];
     int32_t depth = 0;
-    stack[depth++] = 0;
+    stack[depth++] = Waiting{0, BoxDistanceSquared(nodes_[0], point)};
     while (depth > 0) {
-      const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
-      if (BoxDistanceSquared(node, point) > best + kFootTie * best + TieRoomSquared(point)) continue;
-      const DirectionArc toPoint = DirectionsToPoint(node, point);
-      if (!DirectionArc::Meet(node.right, rightAllowed, toPoint) && !DirectionArc::Meet(node.left, leftAllowed, toPoint))
-        continue;
+      const Waiting waiting = stack[--depth];
+      const Node& node = nodes_[static_cast<size_t>(waiting.node)];
+      const double distance = waiting.distance;
+      if (distance > best + kFootTie * best + TieRoomSquared(point)) continue;
+      // Any foot at all will do without a bound: no segment is passed over
+      // for its distance (one whose feet could lie only infinitely far
+      // gives none that counts).
+      int32_t firstWithin = node.first;
+      if (node.leftChild < 0 && !anyWillDo && !FirstSegmentWithin(node, point, best, &firstWithin)) continue;
+      if (AllDirections(node, distance)) {
+        if (!DirectionArc::Meet(node.right, arcs->Right()) && !DirectionArc::Meet(node.left, arcs->Left())) continue;
+      } else {
+        const DirectionArc toPoint = DirectionsToPoint(node, point, distance);
+        if (!DirectionArc::Meet(node.right, arcs->Right(), toPoint) &&
+            !DirectionArc::Meet(node.left, arcs->Left(), toPoint))
+          continue;
+      }
       if (node.leftChild < 0) {
-        for (int32_t i = node.first; i < node.end; ++i) {
+        // The segments before the first within reach are beyond it still.
+        for (int32_t i = firstWithin; i < node.end; ++i) {
+          if (!anyWillDo && i != firstWithin && Beyond(i, point, best)) continue;
           sPoint f;
           if (!SegmentFoot(segments_[static_cast<size_t>(i)], point, filter, tolerance_, &f)) continue;
           const double d = Distance2DSQRD(point, &f);
@@ -327,9 +340,10 @@ class SegmentTree {
       // The nearer child is searched first.
       const Node& a = nodes_[static_cast<size_t>(node.leftChild)];
       const Node& b = nodes_[static_cast<size_t>(node.rightChild)];
-      const bool aFirst = BoxDistanceSquared(a, point) <= BoxDistanceSquared(b, point);
-      stack[depth++] = aFirst ? node.rightChild : node.leftChild;
-      stack[depth++] = aFirst ? node.leftChild : node.rightChild;
+      const double da = BoxDistanceSquared(a, point), db = BoxDistanceSquared(b, point);
+      const bool aFirst = da <= db;
+      stack[depth++] = aFirst ? Waiting{node.rightChild, db} : Waiting{node.leftChild, da};
+      stack[depth++] = aFirst ? Waiting{node.leftChild, da} : Waiting{node.rightChild, db};
     }
     if (bestIndex < 0) return;
     *foot = bestFoot;
@@ -383,11 +397,38 @@ class SegmentTree {
     node->left = node->left.Union(v->Bulge > 0.0 ? inward : outward);
   }
 
+  // A segment whose feet all lie beyond the best so far and beyond a tie
+  // with it could not take the point. (A foot at d ties with the best b only
+  // while d (1 - kFootTie) <= b + the room; the bound leaves twice that to
+  // spare.)
+  bool Beyond(int32_t i, const sPoint* point, double best) const {
+    return BoxDistanceSquared(boxes_[static_cast<size_t>(i)], point) * (1.0 - 2.0 * kFootTie) >
+           best + TieRoomSquared(point);
+  }
+  // The first segment of the leaf that could take the point; false for a
+  // leaf without one, which gives nothing, whatever directions it faces.
+  bool FirstSegmentWithin(const Node& leaf, const sPoint* point, double best, int32_t* first) const {
+    for (int32_t i = leaf.first; i < leaf.end; ++i)
+      if (!Beyond(i, point, best)) {
+        *first = i;
+        return true;
+      }
+    return false;
+  }
+
+  // Whether the point lies in the node's box or so near it that the
+  // directions from the box to it would span most of a turn: then all
+  // directions are taken.
+  // `distance`: BoxDistanceSquared(node, point).
+  static bool AllDirections(const Node& node, double distance) {
+    const double width = node.maxX - node.minX, height = node.maxY - node.minY;
+    return distance <= width * width + height * height;
+  }
+
   // The directions from the node's box to the point; all of them when the
   // point lies in the box or so near it that they would span most of a turn.
-  static DirectionArc DirectionsToPoint(const Node& node, const sPoint* point) {
-    const double width = node.maxX - node.minX, height = node.maxY - node.minY;
-    if (BoxDistanceSquared(node, point) <= width * width + height * height) return DirectionArc::All();
+  static DirectionArc DirectionsToPoint(const Node& node, const sPoint* point, double distance) {
+    if (AllDirections(node, distance)) return DirectionArc::All();
     // From the point outside the box, every corner lies within a half turn:
     // the outermost two either way bound the directions.
     const sPoint corners[4] = {{point->x - node.minX, point->y - node.minY, 0.0},
@@ -420,6 +461,7 @@ class SegmentTree {
         } else {
           BulgeSegmentBox(v, v->Next, &lo, &hi);
         }
+        boxes_[static_cast<size_t>(i)] = Box{lo.x, lo.y, hi.x, hi.y};
         node.minX = std::fmin(node.minX, lo.x);
         node.minY = std::fmin(node.minY, lo.y);
         node.maxX = std::fmax(node.maxX, hi.x);
@@ -433,6 +475,12 @@ class SegmentTree {
       node.minY -= grow;
       node.maxX += grow;
       node.maxY += grow;
+      // Each segment's box is grown as the leaf's: it holds every foot the
+      // segment accepts, as the leaf's box holds those of all its segments.
+      for (int32_t i = first; i < end; ++i) {
+        Box& box = boxes_[static_cast<size_t>(i)];
+        box = Box{box.minX - grow, box.minY - grow, box.maxX + grow, box.maxY + grow};
+      }
       return index;
     }
     const int32_t middle = first + (end - first) / 2;
@@ -454,7 +502,8 @@ class SegmentTree {
 
   // A lower bound of the squared distance from the point to anything in the
   // box, rounded down a little.
-  static double BoxDistanceSquared(const Node& node, const sPoint* point) {
+  template <typename Bounds>
+  static double BoxDistanceSquared(const Bounds& node, const sPoint* point) {
     const double dx = std::fmax(0.0, std::fmax(node.minX - point->x, point->x - node.maxX));
     const double dy = std::fmax(0.0, std::fmax(node.minY - point->y, point->y - node.maxY));
     return (dx * dx + dy * dy) * (1.0 - 1e-12);
@@ -462,8 +511,30 @@ class SegmentTree {
 
   double tolerance_;
   std::vector<const sPLineVertex*> segments_;
+  std::vector<Box> boxes_;  // of each segment's feet
   std::vector<Node> nodes_;
 };
+
+// Whether every foot the segment from v can accept for the point lies at a
+// squared distance of at least `limit`: its box, grown by the tolerance, the
+// end matching and the rounding of the coordinates, lies that far away.
+bool FeetBeyond(const sPLineVertex* v, const sPoint* point, double tolerance, double limit) {
+  const sPLineVertex* w = v->Next;
+  sPoint lo, hi;
+  if (BulgeIsStraight(v->Bulge)) {
+    lo = sPoint{std::fmin(v->x, w->x), std::fmin(v->y, w->y), 0.0};
+    hi = sPoint{std::fmax(v->x, w->x), std::fmax(v->y, w->y), 0.0};
+  } else {
+    BulgeSegmentBox(v, w, &lo, &hi);
+  }
+  const double size = std::fmax(std::fmax(std::fmax(std::fabs(lo.x), std::fabs(hi.x)),
+                                          std::fmax(std::fabs(lo.y), std::fabs(hi.y))),
+                                std::fmax(std::fabs(point->x), std::fabs(point->y)));
+  const double grow = tolerance + kTolEndPointMatch + 1e-9 * (1.0 + size);
+  const double dx = std::fmax(0.0, std::fmax(lo.x - grow - point->x, point->x - hi.x - grow));
+  const double dy = std::fmax(0.0, std::fmax(lo.y - grow - point->y, point->y - hi.y - grow));
+  return (dx * dx + dy * dy) * (1.0 - 1e-12) >= limit;
+}
 
 // The strictly nearest foot nearer than the limit (squared) on the segments
 // from first to last, whichever way they run, that have the point on their
@@ -474,6 +545,10 @@ bool NearestFootOnSide(const sPoint* point, const sPLineVertex* first, const sPL
   bool found = false;
   for (const sPLineVertex* v = first; v; v = v->Next) {
     sPoint f, t;
+    if (v->Next && FeetBeyond(v, point, tolerance, best)) {
+      if (v == last) break;
+      continue;
+    }
     if (v->Next && SegmentFoot(v, point, nullptr, tolerance, &f) && Distance2DSQRD(point, &f) < best &&
         !(found && Tied(Distance2DSQRD(point, &f), best, point)) && PolylineSegmentPointTangent(v, v->Next, &f, &t)) {
       const double cross = t.x * (point->y - f.y) - t.y * (point->x - f.x);
@@ -596,17 +671,15 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
                                                          bool adjustablePlineOnLeftSide, sPLineFootSearch footSearch) {
   const sPLine* F = fixedPolyLine;
   sPLine* A = adjustablePolyLine;
-  if (!F || !A || F == A || sPLine::Vertexes(F) < 2) return false;
+  // Fewer than two fixed vertices: nothing to keep clear of.
+  if (!F || !A || F == A || !F->FirstVertex || !F->FirstVertex->Next) return false;
   const int32_t count = sPLine::Vertexes(A);
   if (count < 2) return false;
   ClearanceVertex* records = new (std::nothrow) ClearanceVertex[static_cast<size_t>(count)];
   if (!records) return false;
-  ClearanceVertexTable table(int64_t{kHashCapacityFactor} * count);
   int32_t index = 0;
-  for (sPLineVertex* v = A->FirstVertex; v; v = v->Next, ++index) {
+  for (sPLineVertex* v = A->FirstVertex; v; v = v->Next, ++index)
     records[index] = ClearanceVertex{0, 0, v, v->Point, AdjustableTangent(v)};
-    table.Insert(v, &records[index]);
-  }
 
   ClearanceRun run{F, A, minDistance, projectionLimitDistance, adjustablePlineOnLeftSide,
                    ScaleToDrawingUnits(kClearanceToleranceMillimetres, nullptr)};
@@ -625,10 +698,15 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
   InflatesPLineChunkBoxes(boxesF, countF, grow);
   InflatesPLineChunkBoxes(boxesA, countA, grow);
 
-  std::vector<SegmentTree> trees;
+  // A chunk's tree is built when a vertex is first searched on it: a chunk
+  // whose box meets none of the adjustable polyline's needs none.
+  std::vector<std::optional<SegmentTree>> trees;
+  // Each vertex's filter directions, for all its searches.
+  std::vector<FilterArcs> arcs;
   if (footSearch == sPLineFootSearch::SegmentTree) {
-    trees.reserve(static_cast<size_t>(countF));
-    for (int32_t i = 0; i < countF; ++i) trees.emplace_back(boxesF[i].FirstVertex, boxesF[i].LastVertex, run.tolerance);
+    trees.resize(static_cast<size_t>(countF));
+    arcs.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) arcs.emplace_back(&records[k].tangent);
   }
 
   bool anyMoved = false;
@@ -640,10 +718,11 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
                 minDistance == 0.0 ? projectionLimitDistance * projectionLimitDistance : 0.0);
   struct PendingFoot {
     ClearanceVertex* record;
-    int32_t chunk;
     sPoint point;  // where the vertex was when its chunk was searched
+    int32_t chunk;
   };
   std::vector<PendingFoot> pending;
+  pending.reserve(static_cast<size_t>(count));
 
   // A vertex pushed off one foot can still lie within the clearance of
   // another piece of the fixed polyline, in a bend that wraps round it: it
@@ -743,14 +822,41 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     }
   };
 
+  // A chunk's vertices follow one another along the adjustable polyline,
+  // whose links the chunk steps leave as they are: a vertex's record lies as
+  // far on from its chunk's first vertex's as the vertex does.
+  std::vector<int32_t> chunkStart(static_cast<size_t>(countA), -1);
+  {
+    // The chunks run along the line: each is looked for from the last one's
+    // start, and from the line's start should it not lie further on.
+    const sPLineVertex* from = A->FirstVertex;
+    int32_t fromPosition = 0;
+    for (int32_t j = 0; j < countA; ++j) {
+      for (int32_t attempt = 0; attempt < 2; ++attempt) {
+        const sPLineVertex* v = attempt == 0 ? from : A->FirstVertex;
+        int32_t k = attempt == 0 ? fromPosition : 0;
+        while (v && v != boxesA[j].FirstVertex) {
+          v = v->Next;
+          ++k;
+        }
+        if (!v) continue;
+        chunkStart[static_cast<size_t>(j)] = k;
+        from = v;
+        fromPosition = k;
+        break;
+      }
+    }
+  }
+
   for (int32_t i = 0; i < countF; ++i)
     for (int32_t j = 0; j < countA; ++j) {
       if (!BoxesOverlap(boxesF[i], boxesA[j])) continue;
       const sPLineChunkBox& boxA = boxesA[j];
-      for (sPLineVertex* s = Mutable(boxA.FirstVertex); s; s = s->Next) {
+      int32_t position = chunkStart[static_cast<size_t>(j)];
+      for (sPLineVertex* s = Mutable(boxA.FirstVertex); s; s = s->Next, position += position >= 0 ? 1 : 0) {
         const sPLineVertex* into = s == boxA.FirstVertex ? s : s->Previous;
         if (!(into && !BulgeIsStraight(into->Bulge))) {
-          ClearanceVertex* record = table.Find(s);
+          ClearanceVertex* record = position >= 0 && position < count ? &records[position] : nullptr;
           const sPoint filter = record ? record->tangent : noFilter;
           sPoint foot;
           sPLineVertex* segment = nullptr;
@@ -761,18 +867,22 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
             // all decides the extension feet of the end chunks at once, and
             // elsewhere only whether the vertex gets a second chance, which
             // is settled after the chunk steps for the vertices that need it.
-            const SegmentTree& tree = trees[static_cast<size_t>(i)];
-            found = tree.Nearest(&s->Point, &filter, reachSquared, &foot, &segment);
+            std::optional<SegmentTree>& built = trees[static_cast<size_t>(i)];
+            if (!built) built.emplace(boxesF[i].FirstVertex, boxesF[i].LastVertex, run.tolerance);
+            const SegmentTree& tree = *built;
+            FilterArcs unrecorded(&filter);
+            FilterArcs* filterArcs = record ? &arcs[static_cast<size_t>(record - records)] : &unrecorded;
+            found = tree.Nearest(&s->Point, &filter, filterArcs, reachSquared, &foot, &segment);
             if (!found) {
               const bool endChunk = boxesF[i].FirstVertex == F->FirstVertex || boxesF[i].LastVertex == F->LastVertex;
-              if (endChunk && tree.Any(&s->Point, &filter)) {
+              if (endChunk && tree.Any(&s->Point, &filter, filterArcs)) {
                 if (record) record->status = 2;
                 if (s == boxA.LastVertex) break;
                 continue;
               }
               found = endChunk &&
                       ExtensionFoot(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex, &foot, &segment);
-              if (!found && record && record->status != 2) pending.push_back(PendingFoot{record, i, s->Point});
+              if (!found && record && record->status != 2) pending.push_back(PendingFoot{record, s->Point, i});
             }
           } else {
             found = NearestProjectionOntoPolylineSection(&s->Point, F, boxesF[i].FirstVertex, boxesF[i].LastVertex,
@@ -796,9 +906,90 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
       }
     }
 
-  for (const PendingFoot& p : pending)
-    if (p.record->status != 2 && trees[static_cast<size_t>(p.chunk)].Any(&p.point, &p.record->tangent))
-      p.record->status = 2;
+  // A vertex has a foot when any of its chunks gives one, whichever is asked
+  // first: each vertex asks its chunks nearest first, the one that most often
+  // has its foot, and stops at the first that does.
+  // Each vertex's entries in the order they came, linked from the vertex.
+  std::vector<int32_t> firstPending(static_cast<size_t>(count), -1);
+  std::vector<int32_t> nextPending(pending.size(), -1);
+  for (size_t k = pending.size(); k-- > 0;) {
+    const auto at = static_cast<size_t>(pending[k].record - records);
+    nextPending[k] = firstPending[at];
+    firstPending[at] = static_cast<int32_t>(k);
+  }
+  struct Asked {
+    double distance;
+    int32_t index;
+  };
+  std::vector<Asked> asks;
+  for (int32_t k = 0; k < count; ++k) {
+    ClearanceVertex& record = records[k];
+    if (record.status == 2 || firstPending[static_cast<size_t>(k)] < 0) continue;
+    asks.clear();
+    for (int32_t e = firstPending[static_cast<size_t>(k)]; e >= 0; e = nextPending[static_cast<size_t>(e)]) {
+      const PendingFoot& p = pending[static_cast<size_t>(e)];
+      asks.push_back(Asked{trees[static_cast<size_t>(p.chunk)]->DistanceSquared(&p.point), e});
+    }
+    // Nearest first, in the order they came among equals.
+    for (size_t m = 1; m < asks.size(); ++m)
+      for (size_t n = m; n > 0 && asks[n].distance < asks[n - 1].distance; --n) std::swap(asks[n], asks[n - 1]);
+    for (const Asked& ask : asks) {
+      const PendingFoot& p = pending[static_cast<size_t>(ask.index)];
+      if (trees[static_cast<size_t>(p.chunk)]->Any(&p.point, &record.tangent, &arcs[static_cast<size_t>(k)])) {
+        record.status = 2;
+        break;
+      }
+    }
+  }
+
+  // The nearest vertex of the fixed polyline whose segment runs along the
+  // tangent, the first of equals (NearestVertexOnPolylineSection over the
+  // whole line), found chunk by chunk in order: a chunk whose box lies no
+  // nearer than the nearest so far holds no nearer vertex and is passed
+  // over. The chunks run one into the next over the whole line, each box
+  // holding its vertices; where they do not, the whole line is walked.
+  bool chunksCoverF = countF > 0 && boxesF[0].FirstVertex == F->FirstVertex &&
+                      boxesF[countF - 1].LastVertex == F->LastVertex;
+  for (int32_t i = 0; chunksCoverF && i + 1 < countF; ++i)
+    chunksCoverF = boxesF[i + 1].FirstVertex == boxesF[i].LastVertex;
+  auto nearestRunningVertex = [&](const sPoint* point, const sPoint* tangent, sPLineVertex** vertex) {
+    if (!chunksCoverF) return NearestVertexOnPolylineSection(point, F, nullptr, nullptr, tangent, vertex, nullptr);
+    // The chunks are asked nearest first, so that the nearest vertex is met
+    // early and most chunks are passed over; among equally near vertices the
+    // one of the earliest chunk is the first along the line.
+    struct Near {
+      double distance;
+      int32_t chunk;
+    };
+    Near order[kClearanceChunkCapacity];
+    for (int32_t i = 0; i < countF; ++i) {
+      const sPLineChunkBox& box = boxesF[i];
+      const double dx = std::fmax(0.0, std::fmax(box.Min.x - point->x, point->x - box.Max.x));
+      const double dy = std::fmax(0.0, std::fmax(box.Min.y - point->y, point->y - box.Max.y));
+      order[i] = Near{dx * dx + dy * dy, i};
+      for (int32_t k = i; k > 0 && order[k].distance < order[k - 1].distance; --k) std::swap(order[k], order[k - 1]);
+    }
+    double best = DBL_MAX;
+    int32_t bestChunk = -1;
+    sPLineVertex* chosen = nullptr;
+    for (int32_t n = 0; n < countF; ++n) {
+      const int32_t i = order[n].chunk;
+      if (chosen && order[n].distance > best) continue;
+      const sPLineChunkBox& box = boxesF[i];
+      sPLineVertex* v = nullptr;
+      if (!NearestVertexOnPolylineSection(point, F, box.FirstVertex, box.LastVertex, tangent, &v, nullptr) || !v)
+        continue;
+      const double d = Distance2DSQRD(&v->Point, point);
+      if (!chosen || d < best || (d == best && i < bestChunk)) {
+        best = d;
+        bestChunk = i;
+        chosen = v;
+      }
+    }
+    if (!chosen) return false;
+    *vertex = chosen;
+    return true;
+  };
 
   // A second chance for the vertices that found no foot: from the nearest
   // vertex of the fixed polyline that runs their way.
@@ -807,8 +998,7 @@ bool SetPolylineMinDistanceToOtherPolylineWithFootSearch(const sPLine* fixedPoly
     ClearanceVertex& record = records[k];
     if (record.status != 1) continue;
     sPLineVertex* Q = nullptr;
-    if (!NearestVertexOnPolylineSection(&record.initialPoint, F, nullptr, nullptr, &record.tangent, &Q, nullptr) || !Q)
-      continue;
+    if (!nearestRunningVertex(&record.initialPoint, &record.tangent, &Q) || !Q) continue;
     if (Q == F->FirstVertex && Distance2D(&record.initialPoint, &Q->Point) > reach) continue;
     sPoint tQ;
     if (!BulgeIsStraight(Q->Bulge) || !PolylineSegmentTangent(Q, &tQ) || PlanDot(tQ, record.tangent) <= 0.0 ||

@@ -443,7 +443,11 @@ double CalcElevationOnRoundelPoint(CorvaldCadEntity* object, const sPoint* point
   const Junction* junction = AsJunction(object);
   if (!junction || !point || junction->Type != kJunctionKindRoundabout) return 0.0;
   const double dx = point->x - junction->Location.x, dy = point->y - junction->Location.y;
-  return RoundelElevationAt(junction, std::hypot(dx, dy), std::atan2(dy, dx));
+  // The direction bears on the level only where the roundel leans as a
+  // plane.
+  const JunctionSurfaceValues& s = junction->Surface;
+  const bool leans = (s.LevelFlags & kSurfacePlaneCrossSlope) && s.CrossSlope != 0.0;
+  return RoundelElevationAt(junction, std::hypot(dx, dy), leans ? std::atan2(dy, dx) : 0.0);
 }
 
 double RoundaboutLowestGroundDirection(Junction* junction, bool* found) {

@@ -54,8 +54,11 @@ ChainageMap::ChainageMap(const sPLine* polyline) : polyline_(polyline) {
 ChainageMap::~ChainageMap() { delete[] slots_; }
 
 uint64_t ChainageMap::Home(const sPLineVertex* vertex) const {
+  // The hash scaled onto the slots by its high bits, not divided: a division
+  // on every insert and lookup costs more than the rest of either.
   const uint64_t a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(vertex));
-  return ((a >> 3) * 0x9E3779B97F4A7C13ull) % count_;
+  const uint64_t hash = (a >> 3) * 0x9E3779B97F4A7C13ull;
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(hash) * count_) >> 64);
 }
 
 void ChainageMap::Insert(const sPLineVertex* vertex, double chainage) {

@@ -66,14 +66,20 @@ bool EdgeNormal(const sPLineVertex* V, bool mirrored, sPoint* normal) {
 }
 
 constexpr size_t kNowhere = std::numeric_limits<size_t>::max();
+// How far clear of a normal's line (drawing units, and a part of the size of
+// the coordinates) a run of the reference must lie to hold no crossing: well
+// beyond the snapping of a crossing onto a segment end (1e-7) and the
+// rounding of the sides.
+constexpr double kClearOfNormal = 1e-5;
+constexpr double kClearOfNormalRounding = 1e-9;
 
 // The reference line's vertices in order and its segments in runs, each run
 // with the box of its vertices. A normal crosses a straight segment only
-// where the segment's box meets the normal's, so a walk that cuts one normal
-// after another with the reference only needs the segments from the first
-// run whose box meets the normal's to the last such run: the crossings, and
-// their order, are those of the whole section. A run holding an arc or a
-// point that is not finite is always searched.
+// where the segment's box meets the normal's and reaches across the normal's
+// line, so a walk that cuts one normal after another with the reference only
+// needs the segments from the first run whose box does so to the last such
+// run: the crossings, and their order, are those of the whole section. A run
+// holding an arc or a point that is not finite is always searched.
 class ReferenceRuns {
  public:
   // n: the line's vertex count.
@@ -100,6 +106,9 @@ class ReferenceRuns {
         run.maxY = std::fmax(run.maxY, v->y);
         if (i < end && !BulgeIsStraight(v->Bulge)) run.always = true;
       }
+      if (!run.always)
+        maxAbs_ = std::fmax(maxAbs_, std::fmax(std::fmax(std::fabs(run.minX), std::fabs(run.maxX)),
+                                               std::fmax(std::fabs(run.minY), std::fabs(run.maxY))));
       runs_.push_back(run);
     }
   }
@@ -116,21 +125,54 @@ class ReferenceRuns {
   }
 
   // Of segments first..last, the first and the last in a run whose box meets
-  // the line's; false when there is none.
+  // the line's and reaches across the line; false when there is none.
   bool Narrow(size_t first, size_t last, const sPoint& from, const sPoint& to, size_t* lo, size_t* hi) const {
     const double minX = std::fmin(from.x, to.x), minY = std::fmin(from.y, to.y);
     const double maxX = std::fmax(from.x, to.x), maxY = std::fmax(from.y, to.y);
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    // A long normal's box holds much of the line beside it: a run whose box
+    // lies wholly to one side of the normal, clear of it by more than the
+    // crossings' snapping and the rounding of the sides, has no crossing. (A
+    // crossing lies on the normal's line, or within the snapping of a
+    // segment end that does.) The sides are distances times the normal's
+    // length; the clearance is compared squared.
+    const double size = maxAbs_ + std::fmax(std::fmax(std::fabs(from.x), std::fabs(from.y)),
+                                            std::fmax(std::fabs(to.x), std::fabs(to.y)));
+    const double clear = kClearOfNormal + kClearOfNormalRounding * size;
+    const double clearSquared = clear * clear * (dx * dx + dy * dy);
     auto meets = [&](size_t r) {
       const Run& run = runs_[r];
-      return run.always || !(run.maxX < minX || run.minX > maxX || run.maxY < minY || run.minY > maxY);
+      if (run.always) return true;
+      if (run.maxX < minX || run.minX > maxX || run.maxY < minY || run.minY > maxY) return false;
+      const double a = (run.minX - from.x) * dy, b = (run.maxX - from.x) * dy;
+      const double c = (run.minY - from.y) * dx, d = (run.maxY - from.y) * dx;
+      const double below = std::fmin(a, b) - std::fmax(c, d);
+      const double above = std::fmax(a, b) - std::fmin(c, d);
+      return !((below > 0.0 && below * below > clearSquared) || (above < 0.0 && above * above > clearSquared));
+    };
+    // Within a run of straight segments between finite points, a segment
+    // whose two ends lie clear on one side has no crossing either.
+    auto clearOfNormal = [&](size_t i) {
+      const sPLineVertex* a = vertices_[i];
+      const sPLineVertex* b = vertices_[i + 1];
+      const double sa = (a->x - from.x) * dy - (a->y - from.y) * dx;
+      const double sb = (b->x - from.x) * dy - (b->y - from.y) * dx;
+      const double below = std::fmin(sa, sb), above = std::fmax(sa, sb);
+      return (below > 0.0 && below * below > clearSquared) || (above < 0.0 && above * above > clearSquared);
     };
     size_t r = first / kRun;
     while (r <= last / kRun && !meets(r)) ++r;
     if (r > last / kRun) return false;
     *lo = std::max(first, r * kRun);
+    const size_t loEnd = std::min(last, r * kRun + kRun - 1);
+    if (!runs_[r].always)
+      while (*lo < loEnd && clearOfNormal(*lo)) ++*lo;
     r = last / kRun;
     while (!meets(r)) --r;
     *hi = std::min(last, r * kRun + kRun - 1);
+    const size_t hiStart = std::max(*lo, r * kRun);
+    if (!runs_[r].always)
+      while (*hi > hiStart && clearOfNormal(*hi)) --*hi;
     return true;
   }
 
@@ -142,6 +184,7 @@ class ReferenceRuns {
   };
   std::vector<const sPLineVertex*> vertices_;
   std::vector<Run> runs_;
+  double maxAbs_ = 0.0;  // the largest coordinate of a run that is not always searched
 };
 
 // Where the reference's walk stands: the segment the last crossing was on
@@ -175,7 +218,7 @@ int32_t CrossingsWithReference(sPLine* crossings, const sPLine* reference, const
 
 bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
                               const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
-                              RunWalk* walk, double* level);
+                              RunWalk* walk, sPLine* scratch, double* level);
 
 bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const ReferenceRuns& runs, double slope,
                        const sPLineVertex* first, const sPLineVertex* last, int32_t side, const sPLineVertex* middle,
@@ -186,14 +229,16 @@ bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const Refere
 bool LevelFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
                         const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
                         double* level) {
-  return LevelAcrossFromReference(reference, slope, V, side, middle, mirrored, metre, cursor, nullptr, level);
+  return LevelAcrossFromReference(reference, slope, V, side, middle, mirrored, metre, cursor, nullptr, nullptr, level);
 }
 
 namespace {
 
+// `scratch` (optional, empty) holds the crossings and is left empty with its
+// blocks: a walk along an edge cuts every normal into the same line.
 bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLineVertex* V, int32_t side,
                               const sPLineVertex* middle, bool mirrored, double metre, const sPLineVertex** cursor,
-                              RunWalk* walk, double* level) {
+                              RunWalk* walk, sPLine* scratch, double* level) {
   if (!reference || !V || !level || !reference->FirstVertex || !reference->FirstVertex->Next) return false;
   sPoint n{};
   if (!EdgeNormal(V, mirrored, &n)) return false;
@@ -215,7 +260,8 @@ bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLin
   sPoint at{};
   const sPLineVertex* segment = nullptr;
   bool tryProjection = true;
-  sPLine crossings;
+  sPLine own;
+  sPLine& crossings = scratch ? *scratch : own;
   size_t range[2];
   int32_t count = CrossingsWithReference(&crossings, reference, from, to, start, end, walk, startAt, endAt, range);
   if (count <= 0) {
@@ -246,7 +292,10 @@ bool LevelAcrossFromReference(const sPLine* reference, double slope, const sPLin
     }
     tryProjection = false;
   }
-  sPLine::Drop(&crossings);
+  if (scratch)
+    sPLine::Empty(scratch);
+  else
+    sPLine::Drop(&own);
   if (!segment && tryProjection) {
     sPLineVertex* found = nullptr;
     if (ProjectPointOntoPolylineOrNearVertex(reference, &V->Point, false, &at, &found, start, end) && found)
@@ -284,9 +333,14 @@ bool OffsetLevelsAlong(const sPLine* edge, const sPLine* reference, const Refere
   RunWalk walk{&runs, kNowhere, kNowhere};
   if (runs.Usable()) walk.Middle = runs.Find(middle, 0, runs.LastSegment() + 1);
   RunWalk* walking = runs.Usable() && walk.Middle != kNowhere ? &walk : nullptr;
+  struct Scratch {
+    sPLine line;
+    ~Scratch() { sPLine::Drop(&line); }
+  } crossings;
   for (const sPLineVertex* v = first; v; v = v->Next) {
     double level = 0.0;
-    if (!LevelAcrossFromReference(reference, slope, v, side, middle, mirrored, metre, &cursor, walking, &level))
+    if (!LevelAcrossFromReference(reference, slope, v, side, middle, mirrored, metre, &cursor, walking,
+                                  &crossings.line, &level))
       return false;
     const sPoint p{v->x, v->y, level};
     AppendLevelPoint(output, &p);

@@ -17,6 +17,7 @@
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineLevels.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
+#include "dwg/DWG_Segments.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_dwg.h"
@@ -40,6 +41,8 @@ bool Ready(const ArmLevelPoints* p) { return p && p->Junction && p->Arm; }
 // long as the levelling of one pair (PairLevelScope); nothing outlives it.
 struct PairLevelMemo {
   const sPLine* Line = nullptr;
+  // The line's chainages, while the pair's levelling holds them.
+  const ChainageMap* Map = nullptr;
   bool TurnKnown[2] = {false, false};  // index 0: searched from the start
   sPLineVertex* Turn[2] = {nullptr, nullptr};
   struct Stations {
@@ -56,8 +59,9 @@ thread_local PairLevelMemo* tPairLevels = nullptr;
 
 class PairLevelScope {
  public:
-  explicit PairLevelScope(const sPLine* line) : previous_(tPairLevels) {
+  PairLevelScope(const sPLine* line, const ChainageMap* map) : previous_(tPairLevels) {
     memo_.Line = line;
+    memo_.Map = map && map->Polyline() == line ? map : nullptr;
     tPairLevels = &memo_;
   }
   ~PairLevelScope() { tPairLevels = previous_; }
@@ -86,6 +90,28 @@ sPLineVertex* SharpTurn(const sPLine* line, bool fromStart) {
   return turn;
 }
 
+// GetPointOnPolylineStation from the line's start (searched from `from`):
+// the chainage of the segment the point projects onto and the distance along
+// it. The chainage of a segment is the sum of the segments before it, in
+// order, as the chainage map holds it: while the pair's map is at hand it is
+// read there instead of walked again.
+bool StationAlong(const sPLine* line, const sPoint* point, const sPLineVertex* from, double* station) {
+  const PairLevelMemo* memo = tPairLevels;
+  if (!memo || memo->Line != line || !memo->Map || !line || !point)
+    return GetPointOnPolylineStation(line, point, station, nullptr, false, from);
+  *station = 0.0;
+  sPoint at = *point;
+  sPLineVertex* segment = nullptr;
+  if (!ProjectPointOntoPolylineOrNearVertex(line, point, false, &at, &segment, from, nullptr)) return false;
+  if (!segment->Next) return false;
+  double section = 0.0, along = 0.0;
+  if (!memo->Map->Chainage(segment, &section))
+    return GetPointOnPolylineStation(line, point, station, nullptr, false, from);
+  if (!DistancePointOnPolylineSegmentToEnd(&at, segment, true, &along)) return false;
+  *station = section + along;
+  return true;
+}
+
 // The chainages of a and b along the line, searched from `from`.
 bool LevelPointStations(const sPLine* line, int32_t side, const sPoint& a, const sPoint& b, const sPLineVertex* from,
                         double* sa, double* sb) {
@@ -96,8 +122,7 @@ bool LevelPointStations(const sPLine* line, int32_t side, const sPoint& a, const
     *sb = known->Sb;
     return known->Found;
   }
-  const bool found = GetPointOnPolylineStation(line, &a, sa, nullptr, false, from) &&
-                     GetPointOnPolylineStation(line, &b, sb, nullptr, false, from);
+  const bool found = StationAlong(line, &a, from, sa) && StationAlong(line, &b, from, sb);
   if (known) *known = PairLevelMemo::Stations{true, found, a, b, from, *sa, *sb};
   return found;
 }
@@ -315,8 +340,7 @@ bool InterpolatedLevel(const ArmLevelPoints* p, int32_t side, sPoint* point) {
   // departure road, so that they do not fall on the approach.
   sPLineVertex* from = entry ? nullptr : SharpTurn(line, false);
   double sa = 0.0, sb = 0.0, sp = 0.0;
-  if (!LevelPointStations(line, side, a, b, from, &sa, &sb) ||
-      !GetPointOnPolylineStation(line, point, &sp, nullptr, false, from))
+  if (!LevelPointStations(line, side, a, b, from, &sa, &sb) || !StationAlong(line, point, from, &sp))
     return false;
   const double g = sb != sa ? (b.z - a.z) / (sb - sa) : 0.0;
   point->z = a.z + (sp - sa) * g;
@@ -562,14 +586,13 @@ void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* E) {
   VerticalTransitionOf(X ? X : E, &vX);
   const ArmLevelPoints points{junction, E};
   JunctionArmSurfaceConstruction& s = E->SurfaceConstruction;
-  const PairLevelScope levels(&s.ConstructionAlignment);
+  // The alignment does not change while its pair is levelled: its chainages
+  // serve every level read along it.
+  const ChainageMap alignmentMap(&s.ConstructionAlignment);
+  const PairLevelScope levels(&s.ConstructionAlignment, &alignmentMap);
 
-  bool aligned = false;
-  {
-    ChainageMap map(&s.ConstructionAlignment);
-    aligned = LevelConstructionLine(junction, armCount, &map, &points, kLevelAlignment, vE, vX,
-                                    &s.ConstructionElevatedAlignment);
-  }
+  const bool aligned = LevelConstructionLine(junction, armCount, &alignmentMap, &points, kLevelAlignment, vE, vX,
+                                             &s.ConstructionElevatedAlignment);
   if (!aligned && armCount > 1) return;
   const sPLine* reference = &s.ConstructionElevatedAlignment;
 
