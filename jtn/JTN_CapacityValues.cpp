@@ -157,10 +157,11 @@ bool CalculateArmFlareGeometry(Junction* junction, JunctionArm* arm, double v, i
   bool found = false;
   sPoint y{};
   if (FirstPolylineLineCrossing(&b, &p.PointA, &p.PointB, &cross)) {
+    // b is asked up to three nearest points before it is cut.
+    const sPLineNearestIndex half(&b);
     if (FindPolylineIntersectionVertex(&a, &b, &y, true, true, nullptr)) {
       found = true;
       if (SideOfLine(&p.PointA, &p.PointB, &y) != SideOfLine(&p.PointA, &p.PointB, &junction->Location)) {
-        const sPLineNearestIndex half(&b);
         l = Along(half, &cross) - Along(half, &y);
         // A flare only where the half-width line reaches the approach width
         // before the entry: no length, no sharpness.
@@ -170,16 +171,17 @@ bool CalculateArmFlareGeometry(Junction* junction, JunctionArm* arm, double v, i
           l = 0.0;
       }
     }
-    CutPolylineAtPoint(&b, &cross, true, true);
+    CutPolylineAtPoint(&b, half, &cross, true, true);
   }
   if (mode == 1) {
     CutPolylineAtSegmentCrossing(&a, &p.PointA, &p.PointB, true, true);
     if (found && l > 0.0) {
       for (sPLine* line : {&a, &b}) {
+        const sPLineNearestIndex cut(line);
         sPoint start{};
-        const double at = std::max(0.0, Along(line, &y) - e);
+        const double at = std::max(0.0, Along(cut, &y) - e);
         if (GetPointAlongOnsPLine(line, nullptr, 0.0, 0, 0, at, nullptr, nullptr, &start, nullptr) == 1)
-          CutPolylineAtPoint(line, &start, false, true);
+          CutPolylineAtPoint(line, cut, &start, false, true);
       }
     } else {
       const sPoint h = Towards(&p.PointH1, e, Direction(&p.PointG1, &p.PointH1));
