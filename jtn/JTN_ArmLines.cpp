@@ -80,6 +80,17 @@ bool CutPolylineAtPoint(sPLine* polyline, const sPoint* point, bool keepStart, b
   return TrimAt(polyline, segment, &nearest, keepStart, addPoint);
 }
 
+bool CutPolylineAtPoint(sPLine* polyline, const sPLineNearestIndex& index, const sPoint* point, bool keepStart,
+                        bool addPoint) {
+  if (!polyline || !polyline->FirstVertex || !point) return false;
+  sPoint nearest{};
+  double distance = 0.0;
+  sPLineVertex* segment = nullptr;
+  if (MinDistanceTosPLine(index, point, &nearest, &distance, &segment, nullptr, nullptr) != 1 || !segment)
+    return false;
+  return TrimAt(polyline, segment, &nearest, keepStart, addPoint);
+}
+
 bool CutPolylineAtCrossing(sPLine* polyline, const sPLine* other, bool keepStart, bool addPoint) {
   sPoint crossing{};
   sPLineVertex* segment = FindPolylineIntersectionVertex(polyline, other, &crossing, true, true, nullptr);

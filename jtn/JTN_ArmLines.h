@@ -14,6 +14,8 @@
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_OuterDefinitionLine.h"
 
+class sPLineNearestIndex;
+
 // --------------------------------------------------------------- polylines
 
 // Cuts the polyline at the point of it nearest `point`: keeping the start,
@@ -22,6 +24,11 @@
 // point is put first. An arc cut in two keeps the bulge of its remaining
 // part. False when no nearest point is found (an empty polyline).
 bool CutPolylineAtPoint(sPLine* polyline, const sPoint* point, bool keepStart, bool addPoint);
+// The same, the nearest point asked of an index of the polyline as it is
+// (dwg/DWG_pline.h): for a polyline asked other questions before the cut.
+// The index no longer fits the polyline after a cut.
+bool CutPolylineAtPoint(sPLine* polyline, const sPLineNearestIndex& index, const sPoint* point, bool keepStart,
+                        bool addPoint);
 // The same at the polyline's first crossing with another polyline, or with
 // the segment a-b; false when there is no crossing.
 bool CutPolylineAtCrossing(sPLine* polyline, const sPLine* other, bool keepStart, bool addPoint);

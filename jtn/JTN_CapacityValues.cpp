@@ -13,6 +13,7 @@
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_Intersections.h"
+#include "dwg/DWG_pline.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_ArmLines.h"
@@ -47,6 +48,13 @@ void AddDisplayLine(LinkedList* list, const sPLine* line) {
 }
 
 double Along(const sPLine* line, const sPoint* point) { return PolylineLengthToPoint(line, point); }
+
+// Along, over a line prepared for more than one question.
+double Along(const sPLineNearestIndex& line, const sPoint* point) {
+  double along = 0.0;
+  if (MinDistanceTosPLine(line, point, nullptr, nullptr, nullptr, &along, nullptr) != 1) return 0.0;
+  return along;
+}
 
 // The vertex of the line last reached at or before the distance along it.
 const sPLineVertex* VertexAtOrBefore(const sPLine* line, double distance) {
@@ -97,6 +105,34 @@ struct FlareAsked {
   }
 };
 
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// The mid-circulatory circle each arm's entry angle shows: the same circle
+// for every arm of the junction, so it is drawn once (360 sines and cosines)
+// and copied for each; another centre or radius draws it anew.
+struct MidCircle {
+  sPLine Line;
+  sPoint Centre{};
+  double Radius = 0.0;
+
+  ~MidCircle() { sPLine::Drop(&Line); }
+  const sPLine* About(const sPoint* centre, double radius) {
+    if (Line.FirstVertex && SameBits(radius, Radius) && SameBits(centre->x, Centre.x) &&
+        SameBits(centre->y, Centre.y) && SameBits(centre->z, Centre.z))
+      return &Line;
+    sPLine::Drop(&Line);
+    Centre = *centre;
+    Radius = radius;
+    for (int32_t i = 0; i <= kMidCirclePoints; ++i) {
+      const sPoint point = Towards(centre, radius, kTwoPi * i / kMidCirclePoints);
+      sPLine::Add(&Line, &point);
+    }
+    return &Line;
+  }
+};
+
+bool EntryAngle(Junction* junction, JunctionArm* arm, JunctionArm* nextExit, MidCircle* midCircle);
+
 }  // namespace
 
 bool CalculateArmFlareGeometry(Junction* junction, JunctionArm* arm, double v, int32_t mode, double* length,
@@ -121,10 +157,12 @@ bool CalculateArmFlareGeometry(Junction* junction, JunctionArm* arm, double v, i
   bool found = false;
   sPoint y{};
   if (FirstPolylineLineCrossing(&b, &p.PointA, &p.PointB, &cross)) {
+    // b is asked up to three nearest points before it is cut.
+    const sPLineNearestIndex half(&b);
     if (FindPolylineIntersectionVertex(&a, &b, &y, true, true, nullptr)) {
       found = true;
       if (SideOfLine(&p.PointA, &p.PointB, &y) != SideOfLine(&p.PointA, &p.PointB, &junction->Location)) {
-        l = Along(&b, &cross) - Along(&b, &y);
+        l = Along(half, &cross) - Along(half, &y);
         // A flare only where the half-width line reaches the approach width
         // before the entry: no length, no sharpness.
         if (l > 0.0)
@@ -133,16 +171,17 @@ bool CalculateArmFlareGeometry(Junction* junction, JunctionArm* arm, double v, i
           l = 0.0;
       }
     }
-    CutPolylineAtPoint(&b, &cross, true, true);
+    CutPolylineAtPoint(&b, half, &cross, true, true);
   }
   if (mode == 1) {
     CutPolylineAtSegmentCrossing(&a, &p.PointA, &p.PointB, true, true);
     if (found && l > 0.0) {
       for (sPLine* line : {&a, &b}) {
+        const sPLineNearestIndex cut(line);
         sPoint start{};
-        const double at = std::max(0.0, Along(line, &y) - e);
+        const double at = std::max(0.0, Along(cut, &y) - e);
         if (GetPointAlongOnsPLine(line, nullptr, 0.0, 0, 0, at, nullptr, nullptr, &start, nullptr) == 1)
-          CutPolylineAtPoint(line, &start, false, true);
+          CutPolylineAtPoint(line, cut, &start, false, true);
       }
     } else {
       const sPoint h = Towards(&p.PointH1, e, Direction(&p.PointG1, &p.PointH1));
@@ -237,6 +276,15 @@ double CalculateArmInscribedDiameter(Junction* junction, JunctionArm* arm) {
 }
 
 bool CalculateArmEntryAngle(Junction* junction, JunctionArm* arm, JunctionArm* nextExit) {
+  MidCircle circle;
+  return EntryAngle(junction, arm, nextExit, &circle);
+}
+
+namespace {
+
+// The entry angle, with the mid-circulatory circle kept for the next arm
+// (the centre is the junction's and stays put between arms).
+bool EntryAngle(Junction* junction, JunctionArm* arm, JunctionArm* nextExit, MidCircle* midCircle) {
   JunctionRoundabout* r = AsRoundabout(junction);
   if (!r || !arm) return false;
   JunctionArmIntersectPoints& entry = arm->Entry.IntersectPoints;
@@ -288,13 +336,7 @@ bool CalculateArmEntryAngle(Junction* junction, JunctionArm* arm, JunctionArm* n
     if (junction->HostData.DrivingConvention != 2) angle3 = modAngle(kPi - angle3);
     has3 = angle3 < kPi;
   }
-  sPLine circle;
-  for (int32_t i = 0; i <= kMidCirclePoints; ++i) {
-    const sPoint point = Towards(centre, h, kTwoPi * i / kMidCirclePoints);
-    sPLine::Add(&circle, &point);
-  }
-  AddDisplayLine(&junction->VehicleConflictPathList, &circle);
-  sPLine::Drop(&circle);
+  AddDisplayLine(&junction->VehicleConflictPathList, midCircle->About(centre, h));
 
   const int32_t m = arm->ConflictMethod;
   bool unmet = false;
@@ -328,6 +370,8 @@ bool CalculateArmEntryAngle(Junction* junction, JunctionArm* arm, JunctionArm* n
   arm->CalculationFlags |= kCalcEntryAngleDone;
   return true;
 }
+
+}  // namespace
 
 double CalculateArmApproachWidthUpstream(Junction* junction, JunctionArm* arm, sPoint* upstream, sPoint* across) {
   if (!junction || !arm) return 0.0;
@@ -397,10 +441,11 @@ void CalculateCapacityValues(Junction* junction, int32_t n) {
     if (JunctionArm::EntryAllowed(arm) && arm->CrossoverDone && arm->Entry.CalculatedLines.OuterCurbLine.FirstVertex)
       h.D = CalculateArmInscribedDiameter(junction, arm);
   }
+  MidCircle midCircle;
   for (int32_t k = 0; k < n; ++k) {
     JunctionArm* arm = junction->ArmTable[k].Arm;
     if (!arm) continue;
-    CalculateArmEntryAngle(junction, arm, NextExitArm(junction, k, n));
+    EntryAngle(junction, arm, NextExitArm(junction, k, n), &midCircle);
     arm->HUDValues.PHI = std::fabs(arm->Entry.IntersectPoints.EntryAngle) * kRadiansToDegreesExact;
   }
   for (int32_t k = 0; k < n; ++k) {
