@@ -41,16 +41,37 @@ void RegisterQuietHostServices() {
   StoreSlot<slot::DisplayCADText>(Settings, DiscardCommandLineText);
 }
 
-fs::path& ScratchFolder() {
-  static fs::path folder;
-  return folder;
+void RemoveScratchFolder();
+
+// Each input is written to a file in a folder of the run's own: in memory
+// when the machine has a memory file system, else where temporary files go.
+// Made on first use, so that targets which start no engine never write into
+// the folder the fuzzer was started from. Never destroyed: it is removed at
+// exit, after the engine has shut down.
+const fs::path& ScratchFolder() {
+  static const fs::path* const folder = [] {
+    std::error_code ec;
+    const fs::path memory = "/dev/shm";
+    const fs::path base = fs::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0
+                              ? memory
+                              : fs::temp_directory_path();
+    std::string pattern = (base / "pathora-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      std::perror("pathora fuzz: no scratch folder");
+      std::abort();
+    }
+    std::atexit(RemoveScratchFolder);
+    return new fs::path(pattern);
+  }();
+  return *folder;
 }
 
-void StopEngine() {
-  ShutDown();
+void RemoveScratchFolder() {
   std::error_code ec;
   fs::remove_all(ScratchFolder(), ec);
 }
+
+void StopEngine() { ShutDown(); }
 
 }  // namespace
 
@@ -58,22 +79,9 @@ void StartEngineOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  // Each input is written to a file: in memory when the machine has a
-  // memory file system, else where temporary files go.
-  std::error_code ec;
-  const fs::path memory = "/dev/shm";
-  const fs::path base = fs::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0
-                            ? memory
-                            : fs::temp_directory_path();
-  std::string pattern = (base / "pathora-fuzz-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("pathora fuzz: no scratch folder");
-    std::abort();
-  }
-  ScratchFolder() = pattern;
   static QuietServices services;
   platform::InstallServices(&services);
-  platform::SetKnownFolderRoot(platform::Utf8ToUtf16(pattern));
+  platform::SetKnownFolderRoot(platform::Utf8ToUtf16(ScratchFolder().string()));
   if (InitialiseCoreModules(1, u"", RegisterQuietHostServices, SetDBXProductDetails) != 1) {
     std::fprintf(stderr, "pathora fuzz: the engine did not start\n");
     std::abort();
