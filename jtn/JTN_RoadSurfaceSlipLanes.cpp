@@ -187,20 +187,63 @@ class ReferenceWindows {
 
 }  // namespace
 
+namespace {
+
+// Each vertex from first to last levelled from its foot in the window about
+// it, the slope changing linearly in chainage from start to end. The
+// windows' reference is left as it is, so one set of windows serves every
+// stretch levelled from it.
+bool LevelFromWindows(ReferenceWindows* windows, double startSlope, double endSlope, double window, sPLine* line,
+                      sPLineVertex* first, sPLineVertex* last) {
+  const double D = Chainage(last) - Chainage(first);
+  for (sPLineVertex* q = first; q; q = q->Next) {
+    // Over no distance the slope stays at its start.
+    const double slope = D != 0.0 ? startSlope + (endSlope - startSlope) * (Chainage(q) - Chainage(first)) / D
+                                  : startSlope;
+    sPoint p{};
+    if (windows->ProjectNear(line, q, window, &p))
+      q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (q == last) return true;
+  }
+  return false;
+}
+
+// ProjectLevelsWithCrossSlope without a section, through given windows.
+bool LevelWithCrossSlope(ReferenceWindows* windows, double slope, double window, sPLine* line, sPLineVertex* first,
+                         sPLineVertex* last) {
+  if (!line || !Belongs(line, first) || !Belongs(line, last)) return false;
+  if (first == last) return true;
+  for (sPLineVertex* q = first; q; q = q->Next) {
+    sPoint p{};
+    if (windows->ProjectNear(line, q, window, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (q == last) return true;
+  }
+  return false;
+}
+
+// ProjectLevelsWithVaryingCrossSlope through given windows.
+bool LevelWithVaryingCrossSlope(ReferenceWindows* windows, double startSlope, double endSlope, double window,
+                                sPLine* line, sPLineVertex* first, sPLineVertex* last) {
+  if (!line || !Belongs(line, first) || !Belongs(line, last)) return false;
+  return LevelFromWindows(windows, startSlope, endSlope, window, line, first, last);
+}
+
+}  // namespace
+
 bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double window, const sPLineVertex* from,
                                  const sPLineVertex* to, sPLine* line, sPLineVertex* first, sPLineVertex* last) {
   if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
   if (first == last) return true;
+  if (!from && !to) {
+    ReferenceWindows windows(reference);
+    return LevelWithCrossSlope(&windows, slope, window, line, first, last);
+  }
   // On a given section the vertices walk along the reference: each foot
   // is looked for first beside the last.
-  const bool section = from || to;
-  sPLineSectionFeet feet(section ? reference : nullptr, from, to);
-  ReferenceWindows windows(section ? nullptr : reference);
+  sPLineSectionFeet feet(reference, from, to);
   for (sPLineVertex* q = first; q; q = q->Next) {
     sPoint p{};
-    const bool found = section ? feet.ProjectVertex(line, q, true, &p)
-                               : windows.ProjectNear(line, q, window, &p);
-    if (found) q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (feet.ProjectVertex(line, q, true, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
     if (q == last) return true;
   }
   return false;
@@ -209,18 +252,8 @@ bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double w
 bool ProjectLevelsWithVaryingCrossSlope(const sPLine* reference, double startSlope, double endSlope, double window,
                                         sPLine* line, sPLineVertex* first, sPLineVertex* last) {
   if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
-  const double D = Chainage(last) - Chainage(first);
   ReferenceWindows windows(reference);
-  for (sPLineVertex* q = first; q; q = q->Next) {
-    // Over no distance the slope stays at its start.
-    const double slope = D != 0.0 ? startSlope + (endSlope - startSlope) * (Chainage(q) - Chainage(first)) / D
-                                  : startSlope;
-    sPoint p{};
-    if (windows.ProjectNear(line, q, window, &p))
-      q->z = p.z - Distance2D(&q->Point, &p) * slope;
-    if (q == last) return true;
-  }
-  return false;
+  return LevelFromWindows(&windows, startSlope, endSlope, window, line, first, last);
 }
 
 namespace {
@@ -318,8 +351,12 @@ bool CheckSlipLaneTransitionSpace(Junction* junction, JunctionArm* arm, bool ent
   return false;
 }
 
-bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
-                                sPLineVertex* J, sPLine* K) {
+namespace {
+
+// The entry half of the kerb, the stretches levelled from P2 through the
+// windows of P2.
+bool EntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
+                     sPLineVertex* J, sPLine* K, ReferenceWindows* windows) {
   if (!junction || !A || !P2 || !P3 || !K || !Belongs(K, J)) return false;
   const JunctionArmSlipLaneElevations& e = Levels(A);
   const double c0 = Slope(junction, A->CrownToEntrySideCrossSlope), c1 = Slope(junction, e.EntryRegionCrossSlope);
@@ -333,7 +370,7 @@ bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine
   if (!ProjectLevelsWithCrossSlope(P3, c0, window, P3->FirstVertex, V, K, K->FirstVertex, M1)) return false;
   sPLineVertex* T1 = nullptr;
   if (!InsertSlipLaneTransitionVertex(junction, A, true, K, M1, &T1, true)) return false;
-  if (!ProjectLevelsWithVaryingCrossSlope(P2, c0, c1, window, K, M1, T1)) return false;
+  if (!LevelWithVaryingCrossSlope(windows, c0, c1, window, K, M1, T1)) return false;
   sPLineVertex* C1 = nullptr;
   if (!FindSlipLaneCurveVertex(junction, A, true, P2, K, &C1)) return false;
   if (!CheckSlipLaneTransitionSpace(junction, A, true, K, M1, C1, report)) return false;
@@ -345,13 +382,14 @@ bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine
     if (report) AddSlipLaneWarning(junction, A, kTestSlipLaneEntryTransitions, at);
     return false;
   }
-  return ProjectLevelsWithCrossSlope(P2, c1, window, nullptr, nullptr, K, T1, S1) &&
-         ProjectLevelsWithVaryingCrossSlope(P2, c1, c2, window, K, S1, C1) &&
-         ProjectLevelsWithVaryingCrossSlope(P2, c2, c3, window, K, C1, J);
+  return LevelWithCrossSlope(windows, c1, window, K, T1, S1) &&
+         LevelWithVaryingCrossSlope(windows, c1, c2, window, K, S1, C1) &&
+         LevelWithVaryingCrossSlope(windows, c2, c3, window, K, C1, J);
 }
 
-bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
-                               sPLineVertex* J, sPLine* K) {
+// The exit half the same way.
+bool ExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
+                    sPLineVertex* J, sPLine* K, ReferenceWindows* windows) {
   if (!junction || !B || !P2 || !P3 || !K || !Belongs(K, J)) return false;
   const JunctionArm* A = JunctionArm::GetPrecedingEntryArm(B, junction);
   if (!A) return false;
@@ -367,7 +405,7 @@ bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine*
   if (!ProjectLevelsWithCrossSlope(P3, f0, window, V, P3->LastVertex, K, M2, K->LastVertex)) return false;
   sPLineVertex* T2 = nullptr;
   if (!InsertSlipLaneTransitionVertex(junction, B, false, K, M2, &T2, false)) return false;
-  if (!ProjectLevelsWithVaryingCrossSlope(P2, er, f0, window, K, T2, M2)) return false;
+  if (!LevelWithVaryingCrossSlope(windows, er, f0, window, K, T2, M2)) return false;
   sPLineVertex* C2 = nullptr;
   if (!FindSlipLaneCurveVertex(junction, B, false, P2, K, &C2)) return false;
   if (!CheckSlipLaneTransitionSpace(junction, B, false, K, M2, C2, report)) return false;
@@ -379,9 +417,23 @@ bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine*
     if (report) AddSlipLaneWarning(junction, B, kTestSlipLaneExitTransitions, at);
     return false;
   }
-  return ProjectLevelsWithCrossSlope(P2, er, window, nullptr, nullptr, K, S2, T2) &&
-         ProjectLevelsWithVaryingCrossSlope(P2, d, er, window, K, C2, S2) &&
-         ProjectLevelsWithVaryingCrossSlope(P2, c, d, window, K, J, C2);
+  return LevelWithCrossSlope(windows, er, window, K, S2, T2) &&
+         LevelWithVaryingCrossSlope(windows, d, er, window, K, C2, S2) &&
+         LevelWithVaryingCrossSlope(windows, c, d, window, K, J, C2);
+}
+
+}  // namespace
+
+bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
+                                sPLineVertex* J, sPLine* K) {
+  ReferenceWindows windows(P2);
+  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows);
+}
+
+bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
+                               sPLineVertex* J, sPLine* K) {
+  ReferenceWindows windows(P2);
+  return ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows);
 }
 
 bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* P3, const sPLine* P2,
@@ -391,8 +443,11 @@ bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B,
   sPLineVertex* J = nullptr;
   if (!JoinsPLinesAtEnds(entryPart, exitPart, 10.0 * Mm(junction), K, &J) || !J) return false;
   AssignVertexChainages(K);
-  return SetSlipLaneEntryKerbLevels(junction, A, P2, P3, report, J, K) &&
-         SetSlipLaneExitKerbLevels(junction, B, P2, P3, report, J, K);
+  // P2 stays as it is while both halves are levelled: one set of its
+  // windows serves the eight stretches levelled from it.
+  ReferenceWindows windows(P2);
+  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows) &&
+         ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows);
 }
 
 bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entry, double tolerance, sPLine* target,
