@@ -353,10 +353,18 @@ bool CheckSlipLaneTransitionSpace(Junction* junction, JunctionArm* arm, bool ent
 
 namespace {
 
+// The vertex of the centre line nearest the junction's centre, where the
+// stretch levelled from it on each half ends (null for an empty line).
+sPLineVertex* CentreLineVertexNearestCentre(const Junction* junction, const sPLine* P3) {
+  sPLineVertex* V = nullptr;
+  if (junction && P3) MinDistanceTosPLine(P3, &junction->Location, nullptr, nullptr, &V, nullptr, nullptr);
+  return V;
+}
+
 // The entry half of the kerb, the stretches levelled from P2 through the
-// windows of P2.
+// windows of P2 and from P3 up to its vertex V nearest the centre.
 bool EntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
-                     sPLineVertex* J, sPLine* K, ReferenceWindows* windows) {
+                     sPLineVertex* J, sPLine* K, ReferenceWindows* windows, sPLineVertex* V) {
   if (!junction || !A || !P2 || !P3 || !K || !Belongs(K, J)) return false;
   const JunctionArmSlipLaneElevations& e = Levels(A);
   const double c0 = Slope(junction, A->CrownToEntrySideCrossSlope), c1 = Slope(junction, e.EntryRegionCrossSlope);
@@ -364,8 +372,6 @@ bool EntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const
   const double window = 4.0 * SlipLaneWidth(A);
   sPLineVertex* M1 = nullptr;
   if (!FindSlipLaneMergeVertex(junction, A, true, P2, K, &M1)) return false;
-  sPLineVertex* V = nullptr;
-  MinDistanceTosPLine(P3, &junction->Location, nullptr, nullptr, &V, nullptr, nullptr);
   if (!V) return false;
   if (!ProjectLevelsWithCrossSlope(P3, c0, window, P3->FirstVertex, V, K, K->FirstVertex, M1)) return false;
   sPLineVertex* T1 = nullptr;
@@ -389,7 +395,7 @@ bool EntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const
 
 // The exit half the same way.
 bool ExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
-                    sPLineVertex* J, sPLine* K, ReferenceWindows* windows) {
+                    sPLineVertex* J, sPLine* K, ReferenceWindows* windows, sPLineVertex* V) {
   if (!junction || !B || !P2 || !P3 || !K || !Belongs(K, J)) return false;
   const JunctionArm* A = JunctionArm::GetPrecedingEntryArm(B, junction);
   if (!A) return false;
@@ -399,8 +405,6 @@ bool ExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const 
   const double window = 4.0 * SlipLaneWidth(A);
   sPLineVertex* M2 = nullptr;
   if (!FindSlipLaneMergeVertex(junction, B, false, P2, K, &M2)) return false;
-  sPLineVertex* V = nullptr;
-  MinDistanceTosPLine(P3, &junction->Location, nullptr, nullptr, &V, nullptr, nullptr);
   if (!V) return false;
   if (!ProjectLevelsWithCrossSlope(P3, f0, window, V, P3->LastVertex, K, M2, K->LastVertex)) return false;
   sPLineVertex* T2 = nullptr;
@@ -427,13 +431,13 @@ bool ExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const 
 bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
                                 sPLineVertex* J, sPLine* K) {
   ReferenceWindows windows(P2);
-  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows);
+  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows, CentreLineVertexNearestCentre(junction, P3));
 }
 
 bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
                                sPLineVertex* J, sPLine* K) {
   ReferenceWindows windows(P2);
-  return ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows);
+  return ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows, CentreLineVertexNearestCentre(junction, P3));
 }
 
 bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* P3, const sPLine* P2,
@@ -443,11 +447,13 @@ bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B,
   sPLineVertex* J = nullptr;
   if (!JoinsPLinesAtEnds(entryPart, exitPart, 10.0 * Mm(junction), K, &J) || !J) return false;
   AssignVertexChainages(K);
-  // P2 stays as it is while both halves are levelled: one set of its
-  // windows serves the eight stretches levelled from it.
+  // P2 and P3 stay as they are while both halves are levelled: one set of
+  // P2's windows serves the eight stretches levelled from it, and P3's
+  // vertex nearest the centre is found once for both halves.
   ReferenceWindows windows(P2);
-  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows) &&
-         ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows);
+  sPLineVertex* V = CentreLineVertexNearestCentre(junction, P3);
+  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows, V) &&
+         ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows, V);
 }
 
 bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entry, double tolerance, sPLine* target,
