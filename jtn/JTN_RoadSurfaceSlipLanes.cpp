@@ -187,20 +187,63 @@ class ReferenceWindows {
 
 }  // namespace
 
+namespace {
+
+// Each vertex from first to last levelled from its foot in the window about
+// it, the slope changing linearly in chainage from start to end. The
+// windows' reference is left as it is, so one set of windows serves every
+// stretch levelled from it.
+bool LevelFromWindows(ReferenceWindows* windows, double startSlope, double endSlope, double window, sPLine* line,
+                      sPLineVertex* first, sPLineVertex* last) {
+  const double D = Chainage(last) - Chainage(first);
+  for (sPLineVertex* q = first; q; q = q->Next) {
+    // Over no distance the slope stays at its start.
+    const double slope = D != 0.0 ? startSlope + (endSlope - startSlope) * (Chainage(q) - Chainage(first)) / D
+                                  : startSlope;
+    sPoint p{};
+    if (windows->ProjectNear(line, q, window, &p))
+      q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (q == last) return true;
+  }
+  return false;
+}
+
+// ProjectLevelsWithCrossSlope without a section, through given windows.
+bool LevelWithCrossSlope(ReferenceWindows* windows, double slope, double window, sPLine* line, sPLineVertex* first,
+                         sPLineVertex* last) {
+  if (!line || !Belongs(line, first) || !Belongs(line, last)) return false;
+  if (first == last) return true;
+  for (sPLineVertex* q = first; q; q = q->Next) {
+    sPoint p{};
+    if (windows->ProjectNear(line, q, window, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (q == last) return true;
+  }
+  return false;
+}
+
+// ProjectLevelsWithVaryingCrossSlope through given windows.
+bool LevelWithVaryingCrossSlope(ReferenceWindows* windows, double startSlope, double endSlope, double window,
+                                sPLine* line, sPLineVertex* first, sPLineVertex* last) {
+  if (!line || !Belongs(line, first) || !Belongs(line, last)) return false;
+  return LevelFromWindows(windows, startSlope, endSlope, window, line, first, last);
+}
+
+}  // namespace
+
 bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double window, const sPLineVertex* from,
                                  const sPLineVertex* to, sPLine* line, sPLineVertex* first, sPLineVertex* last) {
   if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
   if (first == last) return true;
+  if (!from && !to) {
+    ReferenceWindows windows(reference);
+    return LevelWithCrossSlope(&windows, slope, window, line, first, last);
+  }
   // On a given section the vertices walk along the reference: each foot
   // is looked for first beside the last.
-  const bool section = from || to;
-  sPLineSectionFeet feet(section ? reference : nullptr, from, to);
-  ReferenceWindows windows(section ? nullptr : reference);
+  sPLineSectionFeet feet(reference, from, to);
   for (sPLineVertex* q = first; q; q = q->Next) {
     sPoint p{};
-    const bool found = section ? feet.ProjectVertex(line, q, true, &p)
-                               : windows.ProjectNear(line, q, window, &p);
-    if (found) q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (feet.ProjectVertex(line, q, true, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
     if (q == last) return true;
   }
   return false;
@@ -209,18 +252,8 @@ bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double w
 bool ProjectLevelsWithVaryingCrossSlope(const sPLine* reference, double startSlope, double endSlope, double window,
                                         sPLine* line, sPLineVertex* first, sPLineVertex* last) {
   if (!reference || !line || !Belongs(line, first) || !Belongs(line, last)) return false;
-  const double D = Chainage(last) - Chainage(first);
   ReferenceWindows windows(reference);
-  for (sPLineVertex* q = first; q; q = q->Next) {
-    // Over no distance the slope stays at its start.
-    const double slope = D != 0.0 ? startSlope + (endSlope - startSlope) * (Chainage(q) - Chainage(first)) / D
-                                  : startSlope;
-    sPoint p{};
-    if (windows.ProjectNear(line, q, window, &p))
-      q->z = p.z - Distance2D(&q->Point, &p) * slope;
-    if (q == last) return true;
-  }
-  return false;
+  return LevelFromWindows(&windows, startSlope, endSlope, window, line, first, last);
 }
 
 namespace {
@@ -318,8 +351,20 @@ bool CheckSlipLaneTransitionSpace(Junction* junction, JunctionArm* arm, bool ent
   return false;
 }
 
-bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
-                                sPLineVertex* J, sPLine* K) {
+namespace {
+
+// The vertex of the centre line nearest the junction's centre, where the
+// stretch levelled from it on each half ends (null for an empty line).
+sPLineVertex* CentreLineVertexNearestCentre(const Junction* junction, const sPLine* P3) {
+  sPLineVertex* V = nullptr;
+  if (junction && P3) MinDistanceTosPLine(P3, &junction->Location, nullptr, nullptr, &V, nullptr, nullptr);
+  return V;
+}
+
+// The entry half of the kerb, the stretches levelled from P2 through the
+// windows of P2 and from P3 up to its vertex V nearest the centre.
+bool EntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
+                     sPLineVertex* J, sPLine* K, ReferenceWindows* windows, sPLineVertex* V) {
   if (!junction || !A || !P2 || !P3 || !K || !Belongs(K, J)) return false;
   const JunctionArmSlipLaneElevations& e = Levels(A);
   const double c0 = Slope(junction, A->CrownToEntrySideCrossSlope), c1 = Slope(junction, e.EntryRegionCrossSlope);
@@ -327,13 +372,11 @@ bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine
   const double window = 4.0 * SlipLaneWidth(A);
   sPLineVertex* M1 = nullptr;
   if (!FindSlipLaneMergeVertex(junction, A, true, P2, K, &M1)) return false;
-  sPLineVertex* V = nullptr;
-  MinDistanceTosPLine(P3, &junction->Location, nullptr, nullptr, &V, nullptr, nullptr);
   if (!V) return false;
   if (!ProjectLevelsWithCrossSlope(P3, c0, window, P3->FirstVertex, V, K, K->FirstVertex, M1)) return false;
   sPLineVertex* T1 = nullptr;
   if (!InsertSlipLaneTransitionVertex(junction, A, true, K, M1, &T1, true)) return false;
-  if (!ProjectLevelsWithVaryingCrossSlope(P2, c0, c1, window, K, M1, T1)) return false;
+  if (!LevelWithVaryingCrossSlope(windows, c0, c1, window, K, M1, T1)) return false;
   sPLineVertex* C1 = nullptr;
   if (!FindSlipLaneCurveVertex(junction, A, true, P2, K, &C1)) return false;
   if (!CheckSlipLaneTransitionSpace(junction, A, true, K, M1, C1, report)) return false;
@@ -345,13 +388,14 @@ bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine
     if (report) AddSlipLaneWarning(junction, A, kTestSlipLaneEntryTransitions, at);
     return false;
   }
-  return ProjectLevelsWithCrossSlope(P2, c1, window, nullptr, nullptr, K, T1, S1) &&
-         ProjectLevelsWithVaryingCrossSlope(P2, c1, c2, window, K, S1, C1) &&
-         ProjectLevelsWithVaryingCrossSlope(P2, c2, c3, window, K, C1, J);
+  return LevelWithCrossSlope(windows, c1, window, K, T1, S1) &&
+         LevelWithVaryingCrossSlope(windows, c1, c2, window, K, S1, C1) &&
+         LevelWithVaryingCrossSlope(windows, c2, c3, window, K, C1, J);
 }
 
-bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
-                               sPLineVertex* J, sPLine* K) {
+// The exit half the same way.
+bool ExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
+                    sPLineVertex* J, sPLine* K, ReferenceWindows* windows, sPLineVertex* V) {
   if (!junction || !B || !P2 || !P3 || !K || !Belongs(K, J)) return false;
   const JunctionArm* A = JunctionArm::GetPrecedingEntryArm(B, junction);
   if (!A) return false;
@@ -361,13 +405,11 @@ bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine*
   const double window = 4.0 * SlipLaneWidth(A);
   sPLineVertex* M2 = nullptr;
   if (!FindSlipLaneMergeVertex(junction, B, false, P2, K, &M2)) return false;
-  sPLineVertex* V = nullptr;
-  MinDistanceTosPLine(P3, &junction->Location, nullptr, nullptr, &V, nullptr, nullptr);
   if (!V) return false;
   if (!ProjectLevelsWithCrossSlope(P3, f0, window, V, P3->LastVertex, K, M2, K->LastVertex)) return false;
   sPLineVertex* T2 = nullptr;
   if (!InsertSlipLaneTransitionVertex(junction, B, false, K, M2, &T2, false)) return false;
-  if (!ProjectLevelsWithVaryingCrossSlope(P2, er, f0, window, K, T2, M2)) return false;
+  if (!LevelWithVaryingCrossSlope(windows, er, f0, window, K, T2, M2)) return false;
   sPLineVertex* C2 = nullptr;
   if (!FindSlipLaneCurveVertex(junction, B, false, P2, K, &C2)) return false;
   if (!CheckSlipLaneTransitionSpace(junction, B, false, K, M2, C2, report)) return false;
@@ -379,9 +421,23 @@ bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine*
     if (report) AddSlipLaneWarning(junction, B, kTestSlipLaneExitTransitions, at);
     return false;
   }
-  return ProjectLevelsWithCrossSlope(P2, er, window, nullptr, nullptr, K, S2, T2) &&
-         ProjectLevelsWithVaryingCrossSlope(P2, d, er, window, K, C2, S2) &&
-         ProjectLevelsWithVaryingCrossSlope(P2, c, d, window, K, J, C2);
+  return LevelWithCrossSlope(windows, er, window, K, S2, T2) &&
+         LevelWithVaryingCrossSlope(windows, d, er, window, K, C2, S2) &&
+         LevelWithVaryingCrossSlope(windows, c, d, window, K, J, C2);
+}
+
+}  // namespace
+
+bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
+                                sPLineVertex* J, sPLine* K) {
+  ReferenceWindows windows(P2);
+  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows, CentreLineVertexNearestCentre(junction, P3));
+}
+
+bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
+                               sPLineVertex* J, sPLine* K) {
+  ReferenceWindows windows(P2);
+  return ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows, CentreLineVertexNearestCentre(junction, P3));
 }
 
 bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* P3, const sPLine* P2,
@@ -391,8 +447,13 @@ bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B,
   sPLineVertex* J = nullptr;
   if (!JoinsPLinesAtEnds(entryPart, exitPart, 10.0 * Mm(junction), K, &J) || !J) return false;
   AssignVertexChainages(K);
-  return SetSlipLaneEntryKerbLevels(junction, A, P2, P3, report, J, K) &&
-         SetSlipLaneExitKerbLevels(junction, B, P2, P3, report, J, K);
+  // P2 and P3 stay as they are while both halves are levelled: one set of
+  // P2's windows serves the eight stretches levelled from it, and P3's
+  // vertex nearest the centre is found once for both halves.
+  ReferenceWindows windows(P2);
+  sPLineVertex* V = CentreLineVertexNearestCentre(junction, P3);
+  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows, V) &&
+         ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows, V);
 }
 
 bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entry, double tolerance, sPLine* target,
