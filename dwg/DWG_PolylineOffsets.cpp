@@ -666,23 +666,24 @@ class SourceTangents {
   bool Tangent(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
     if (!BulgeIsStraight(A->Bulge))
       return PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent);
-    for (const Kept& kept : kept_)
+    // The latest first: mostly the walk asks for the segment it kept last.
+    for (size_t back = 1; back <= kept_.size(); ++back) {
+      const Kept& kept = kept_[(next_ + kept_.size() - back) % kept_.size()];
       if (kept.a == A && kept.b == B) {
         *tangent = kept.tangent;
         return true;
       }
-    if (!PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
-    kept_[next_] = Kept{A, B, *tangent};
-    next_ = (next_ + 1) % kept_.size();
-    return true;
+    }
+    return Keep(A, B, startPoint, tangent);
   }
   // As OffsetLineSegment; tangent, where given, receives the segment's unit
-  // tangent.
+  // tangent. ahead: the segment is the one after the walk's corner, not yet
+  // asked for, and is kept without a search.
   bool OffsetLine(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint line[2],
-                  sPoint* tangent = nullptr) {
+                  sPoint* tangent = nullptr, bool ahead = false) {
     if (!A || !B || !BulgeIsStraight(A->Bulge) || !Apart(&A->Point, &B->Point)) return false;
     sPoint t;
-    if (!Tangent(A, B, true, &t)) return false;
+    if (!(ahead ? Keep(A, B, true, &t) : Tangent(A, B, true, &t))) return false;
     OffsetLineAlong(A, B, t, distance, line);
     if (tangent) *tangent = t;
     return true;
@@ -694,6 +695,13 @@ class SourceTangents {
     const sPLineVertex* b = nullptr;
     sPoint tangent{};
   };
+  // The tangent of a straight segment, made and kept.
+  bool Keep(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
+    if (!PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
+    kept_[next_] = Kept{A, B, *tangent};
+    next_ = (next_ + 1) % kept_.size();
+    return true;
+  }
   std::array<Kept, 4> kept_{};
   size_t next_ = 0;
 };
@@ -706,7 +714,7 @@ struct StraightPiece {
   const sPLineVertex* to;
 };
 
-// The corner P about to end the result, on the offset line n0 -> n1 of the
+// The corner P about to end the result, on the offset line next of the
 // next straight piece (the offset of a segment of chord nextChord): while
 // the piece that P would end runs backwards (its source segment is shorter
 // than the corners at its ends cut away), that piece goes and the one before
@@ -714,7 +722,7 @@ struct StraightPiece {
 // towards the offset side at both ends of the piece that goes; elsewhere a
 // piece further on may be the one to go, and counts->sharp is set.
 void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* pieces, const LoopRunTable& runs,
-                                double distance, const sPoint& nextChord, const sPoint& n0, const sPoint& n1, sPoint* P,
+                                double distance, const sPoint& nextChord, const sPoint next[2], sPoint* P,
                                 WalkCounts* counts, SourceTangents* tangents) {
   while (pieces->size() >= 2) {
     const StraightPiece top = pieces->back();
@@ -728,7 +736,7 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
     if (PlanDot(along, tangent) >= 0.0) return;
     sPoint b[2], meet;
     if (!tangents->OffsetLine(below.from, below.to, distance, b) ||
-        Intersect2Lines2D(&b[0], &b[1], &n0, &n1, &meet) == 0)
+        Intersect2Lines2D(b, next, &meet) == 0)
       return;
     const sPoint dropped = ChordOf(top.from, top.to);
     // A piece that keeps straight on from its neighbour is one segment with
@@ -842,8 +850,8 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
           !MitreStaysClear(spec.first, spec.last, segment, B, C, std::sqrt(reach), offsetB))
         counts.sharp = true;
       // The join made the offset line of the straight piece after the corner.
-      DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, made.nextLine[0], made.nextLine[1],
-                                 &corner.P, &counts, &tangents);
+      DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, made.nextLine, &corner.P, &counts,
+                                 &tangents);
     }
     chordIn = chordOut;
     lengthIn = lengthOut;
@@ -1123,7 +1131,7 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, const sPLineVert
     OffsetLineAlong(A, B, endTangent, distance, line1);
   }
   if (arc2 ? !OffsetArcSegmentCircle(R, C, distance, &corner->C2, &corner->R2)
-           : !tangents->OffsetLine(R, C, distance, line2, &nextTangent))
+           : !tangents->OffsetLine(R, C, distance, line2, &nextTangent, true))
     return false;
   if (arc1 && !tangents->Tangent(A, B, false, &endTangent)) return false;
   const sPoint normal = RightNormal(endTangent);
