@@ -645,6 +645,67 @@ bool MitreStaysClear(const sPLineVertex* first, const sPLineVertex* last, const 
   return turned < kHalfPi;
 }
 
+// The right-hand normal of a direction, of the same length (as
+// VectorNormal2D, unnormalised, on the right-hand side).
+sPoint RightNormal(const sPoint& t) { return sPoint{t.y, -t.x, 0.0}; }
+
+// The offset line of the straight segment A -> B of unit tangent t.
+void OffsetLineAlong(const sPLineVertex* A, const sPLineVertex* B, const sPoint& t, double distance, sPoint line[2]) {
+  const sPoint normal = RightNormal(t);
+  line[0] = sPoint{A->x + distance * normal.x, A->y + distance * normal.y, 0.0};
+  line[1] = sPoint{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
+}
+
+// The unit tangents of the source's last few straight segments. The walk
+// asks for each again and again: a segment's offset line is made at both of
+// its corners, and its direction is asked at its end. Kept by the segment's
+// vertices, which stay as they are while a walk reads them; an arc's tangent
+// depends on the end and is not kept.
+class SourceTangents {
+ public:
+  bool Tangent(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
+    if (!BulgeIsStraight(A->Bulge))
+      return PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent);
+    // The latest first: mostly the walk asks for the segment it kept last.
+    for (size_t back = 1; back <= kept_.size(); ++back) {
+      const Kept& kept = kept_[(next_ + kept_.size() - back) % kept_.size()];
+      if (kept.a == A && kept.b == B) {
+        *tangent = kept.tangent;
+        return true;
+      }
+    }
+    return Keep(A, B, startPoint, tangent);
+  }
+  // As OffsetLineSegment; tangent, where given, receives the segment's unit
+  // tangent. ahead: the segment is the one after the walk's corner, not yet
+  // asked for, and is kept without a search.
+  bool OffsetLine(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint line[2],
+                  sPoint* tangent = nullptr, bool ahead = false) {
+    if (!A || !B || !BulgeIsStraight(A->Bulge) || !Apart(&A->Point, &B->Point)) return false;
+    sPoint t;
+    if (!(ahead ? Keep(A, B, true, &t) : Tangent(A, B, true, &t))) return false;
+    OffsetLineAlong(A, B, t, distance, line);
+    if (tangent) *tangent = t;
+    return true;
+  }
+
+ private:
+  struct Kept {
+    const sPLineVertex* a = nullptr;
+    const sPLineVertex* b = nullptr;
+    sPoint tangent{};
+  };
+  // The tangent of a straight segment, made and kept.
+  bool Keep(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
+    if (!PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
+    kept_[next_] = Kept{A, B, *tangent};
+    next_ = (next_ + 1) % kept_.size();
+    return true;
+  }
+  std::array<Kept, 4> kept_{};
+  size_t next_ = 0;
+};
+
 // A straight piece of the result: the vertex it starts at and the source
 // segment it offsets (from null for a piece that is no straight offset).
 struct StraightPiece {
@@ -653,7 +714,7 @@ struct StraightPiece {
   const sPLineVertex* to;
 };
 
-// The corner P about to end the result, on the offset line n0 -> n1 of the
+// The corner P about to end the result, on the offset line next of the
 // next straight piece (the offset of a segment of chord nextChord): while
 // the piece that P would end runs backwards (its source segment is shorter
 // than the corners at its ends cut away), that piece goes and the one before
@@ -661,8 +722,8 @@ struct StraightPiece {
 // towards the offset side at both ends of the piece that goes; elsewhere a
 // piece further on may be the one to go, and counts->sharp is set.
 void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* pieces, const LoopRunTable& runs,
-                                double distance, const sPoint& nextChord, const sPoint& n0, const sPoint& n1, sPoint* P,
-                                WalkCounts* counts) {
+                                double distance, const sPoint& nextChord, const sPoint next[2], sPoint* P,
+                                WalkCounts* counts, SourceTangents* tangents) {
   while (pieces->size() >= 2) {
     const StraightPiece top = pieces->back();
     const StraightPiece& below = (*pieces)[pieces->size() - 2];
@@ -670,12 +731,12 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
         !BulgeIsStraight(below.from->Bulge) || runs.Names(top.vertex))
       return;
     sPoint tangent;
-    if (!PolylineSegmentTangent(top.from, top.to, true, &tangent)) return;
+    if (!tangents->Tangent(top.from, top.to, true, &tangent)) return;
     const sPoint along{P->x - top.vertex->x, P->y - top.vertex->y, 0.0};
     if (PlanDot(along, tangent) >= 0.0) return;
-    sPoint b0, b1, meet;
-    if (!OffsetLineSegment(below.from, below.to, distance, &b0, &b1) ||
-        Intersect2Lines2D(&b0, &b1, &n0, &n1, &meet) == 0)
+    sPoint b[2], meet;
+    if (!tangents->OffsetLine(below.from, below.to, distance, b) ||
+        Intersect2Lines2D(b, next, &meet) == 0)
       return;
     const sPoint dropped = ChordOf(top.from, top.to);
     // A piece that keeps straight on from its neighbour is one segment with
@@ -690,55 +751,20 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
   }
 }
 
-// The unit tangents of the source's last few straight segments. The walk
-// asks for each again and again: a segment's offset line is made at both of
-// its corners, and its direction is asked at its end. Kept by the segment's
-// vertices, which stay as they are while a walk reads them; an arc's tangent
-// depends on the end and is not kept.
-class SourceTangents {
- public:
-  bool Tangent(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
-    if (!BulgeIsStraight(A->Bulge))
-      return PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent);
-    for (const Kept& kept : kept_)
-      if (kept.a == A && kept.b == B) {
-        *tangent = kept.tangent;
-        return true;
-      }
-    if (!PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
-    kept_[next_] = Kept{A, B, *tangent};
-    next_ = (next_ + 1) % kept_.size();
-    return true;
-  }
-  // As PolylineSegmentNormal.
-  bool Normal(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, bool rhs, sPoint* normal) {
-    sPoint tangent;
-    if (!Tangent(A, B, startPoint, &tangent)) return false;
-    VectorNormal2D(&tangent, rhs, normal, false);
-    return true;
-  }
-  // As OffsetLineSegment.
-  bool OffsetLine(const sPLineVertex* A, const sPLineVertex* B, double distance, sPoint* start, sPoint* end) {
-    if (!A || !B || !BulgeIsStraight(A->Bulge) || !Apart(&A->Point, &B->Point)) return false;
-    sPoint normal;
-    if (!Normal(A, B, true, true, &normal)) return false;
-    *start = sPoint{A->x + distance * normal.x, A->y + distance * normal.y, 0.0};
-    *end = sPoint{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
-    return true;
-  }
-
- private:
-  struct Kept {
-    const sPLineVertex* a = nullptr;
-    const sPLineVertex* b = nullptr;
-    sPoint tangent{};
-  };
-  std::array<Kept, 4> kept_{};
-  size_t next_ = 0;
+// What a join makes on its way that the walk would otherwise make again: the
+// unit tangent at the end of A -> B, and the offset line of the piece after
+// the corner where that piece is straight.
+// The next piece's unit tangent goes with it: that piece is the next join's
+// first.
+struct JoinMade {
+  sPoint endTangent{};
+  sPoint nextLine[2]{};
+  sPoint nextTangent{};
+  bool nextStraight = false;
 };
 
-bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner,
-                  SourceTangents* tangents);
+bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, const sPLineVertex* C, double distance,
+                  sOffsetCorner* corner, SourceTangents* tangents, const sPoint* tangentIn, JoinMade* made);
 
 // Steps 4 to 10 of an offset: the walk with its corners and joins, the end
 // point, loop removal, reversed ends and the vertex-count check. False for
@@ -776,6 +802,9 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
   // on from the step before.
   sPoint chordIn = ChordOf(SegmentInto(second), second);
   double lengthIn = chordIn.x * chordIn.x + chordIn.y * chordIn.y;
+  // The unit tangent of the straight segment into the corner, from the join before.
+  sPoint nextTangent{0.0, 0.0, 0.0};
+  const sPoint* tangentIn = nullptr;
   for (const sPLineVertex *A = spec.first, *B = second; A && B;) {
     const sPoint previous = current;
     // The segment that leaves A's run: from its last vertex, with that
@@ -786,7 +815,8 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
     sOffsetCorner corner{};
     const sPLineVertex* C = B == spec.last ? nullptr : NextDistinctTowards(B, spec.last);
     if (!C) break;  // B is the last: the end point follows
-    if (!JoinAtVertex(segment, B, offsetB, &corner, &tangents)) {
+    JoinMade made;
+    if (!JoinAtVertex(segment, B, C, offsetB, &corner, &tangents, tangentIn, &made)) {
       if (spec.removeLoops) runs.CloseAtWalkEnd(result, offsetA);
       break;
     }
@@ -819,9 +849,9 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       if (!TurnsTowardOffset(chordIn, chordOut, offsetB) && reach > std::fmin(lengthIn, lengthOut) &&
           !MitreStaysClear(spec.first, spec.last, segment, B, C, std::sqrt(reach), offsetB))
         counts.sharp = true;
-      sPoint n0, n1;
-      if (tangents.OffsetLine(following, C, offsetB, &n0, &n1))
-        DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, n0, n1, &corner.P, &counts);
+      // The join made the offset line of the straight piece after the corner.
+      DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, made.nextLine, &corner.P, &counts,
+                                 &tangents);
     }
     chordIn = chordOut;
     lengthIn = lengthOut;
@@ -839,8 +869,7 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
                            spec.variable->ordered[static_cast<size_t>(entry)].tableIndex});
       }
     }
-    sPoint endTangent{0.0, 0.0, 0.0};
-    tangents.Tangent(segment, B, false, &endTangent);
+    const sPoint endTangent = made.endTangent;
     if (corner.join) {
       double bulge = 0.0;
       const sPoint pivot = PlanOf(corner.pivot);
@@ -863,6 +892,9 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       }
       runs.Track(result, tangent, offsetA);
     }
+    // The piece after this corner is the next one's first.
+    nextTangent = made.nextTangent;
+    tangentIn = made.nextStraight ? &nextTangent : nullptr;
     A = B;
     B = C;
   }
@@ -1041,7 +1073,7 @@ bool OffsetJoinArcBulge(const sPoint* P, const sPoint* Q, const sPoint* C, const
 
 bool OffsetVertexJoin(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner) {
   SourceTangents tangents;
-  return JoinAtVertex(A, B, distance, corner, &tangents);
+  return JoinAtVertex(A, B, nullptr, distance, corner, &tangents, nullptr, nullptr);
 }
 
 namespace {
@@ -1069,27 +1101,49 @@ int32_t MeetOffsetCircle(const sPoint line[2], const sPoint* centre, double radi
   return m;
 }
 
-bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance, sOffsetCorner* corner,
-                  SourceTangents* tangents) {
+// C is B's next distinct vertex where the caller has it (null: found here);
+// tangentIn the unit tangent of a straight A -> B where the caller has it;
+// made, where given, receives what the join made on its way.
+bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, const sPLineVertex* C, double distance,
+                  sOffsetCorner* corner, SourceTangents* tangents, const sPoint* tangentIn, JoinMade* made) {
   if (!A || !B || !corner) return false;
   corner->R1 = corner->R2 = 0.0;
   corner->C1 = corner->C2 = sPoint{0.0, 0.0, 0.0};
   corner->join = false;
-  const sPLineVertex* C = NextDistinctsPLineVertex(B);
+  if (!C) C = NextDistinctsPLineVertex(B);
   if (!C) return false;
   // The second piece leaves B's run from its last vertex.
   const sPLineVertex* R = C->Previous;
   const bool arc1 = !BulgeIsStraight(A->Bulge);
   const bool arc2 = !BulgeIsStraight(R->Bulge);
   sPoint line1[2], line2[2];
-  if (arc1 ? !OffsetArcSegmentCircle(A, B, distance, &corner->C1, &corner->R1)
-           : !tangents->OffsetLine(A, B, distance, &line1[0], &line1[1]))
-    return false;
+  // A straight segment's tangent is the same at both ends: found once, it
+  // makes the offset line and the normal at B.
+  sPoint endTangent, nextTangent;
+  if (arc1) {
+    if (!OffsetArcSegmentCircle(A, B, distance, &corner->C1, &corner->R1)) return false;
+  } else {
+    if (!Apart(&A->Point, &B->Point)) return false;
+    if (tangentIn)
+      endTangent = *tangentIn;
+    else if (!tangents->Tangent(A, B, true, &endTangent))
+      return false;
+    OffsetLineAlong(A, B, endTangent, distance, line1);
+  }
   if (arc2 ? !OffsetArcSegmentCircle(R, C, distance, &corner->C2, &corner->R2)
-           : !tangents->OffsetLine(R, C, distance, &line2[0], &line2[1]))
+           : !tangents->OffsetLine(R, C, distance, line2, &nextTangent, true))
     return false;
-  sPoint normal;
-  if (!tangents->Normal(A, B, false, true, &normal)) return false;
+  if (arc1 && !tangents->Tangent(A, B, false, &endTangent)) return false;
+  const sPoint normal = RightNormal(endTangent);
+  if (made) {
+    made->endTangent = endTangent;
+    made->nextStraight = !arc2;
+    if (!arc2) {
+      made->nextLine[0] = line2[0];
+      made->nextLine[1] = line2[1];
+      made->nextTangent = nextTangent;
+    }
+  }
   // A round join turns about the run's vertex that lies on both pieces'
   // lines or circles: B, or the run's last vertex where the vanished
   // segment ran along the first piece.
@@ -1103,7 +1157,7 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, double distance,
 
   if (!arc1 && !arc2) {
     sPoint crossing;
-    if (Intersect2Lines2D(&line1[0], &line1[1], &line2[0], &line2[1], &crossing) != 0) {
+    if (Intersect2Lines2D(line1, line2, &crossing) != 0) {
       corner->P = PlanOf(crossing);
       return true;
     }
