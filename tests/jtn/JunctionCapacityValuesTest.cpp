@@ -51,6 +51,17 @@ class JunctionCapacityValuesTest : public EngineTest {
     CalculateYieldLines(junction, n);
     return n;
   }
+  // The first arm drawn 300 m out along the x axis and built from its drawn
+  // start: long enough for a width measured 100 m upstream.
+  static JunctionArm* MakeLongEastArm(Junction* junction) {
+    const double m = CorvaldCadEntity::_1m(junction);
+    JunctionArm* arm = ArmAt(junction, 0);
+    sPLine::Drop(&arm->Alignment);
+    arm->Alignment.Add(300 * m, 0.0);
+    arm->Alignment.Add(20 * m, 0.0);
+    arm->BlendPoint = sPoint{300 * m, 0, 0};
+    return arm;
+  }
   static int32_t Count(const LinkedList& list) {
     int32_t count = 0;
     for (const void* item = list.Head; item; item = HeaderOf(item)->Next) ++count;
@@ -104,11 +115,7 @@ TEST_F(JunctionCapacityValuesTest, EachValueSetMeasuresTheFlareAtItsOwnWidth) {
   const double m = CorvaldCadEntity::_1m(junction.get());
   // One arm long enough for a width 100 m upstream, with lanes narrower
   // than the carriageway there: its two widths differ.
-  JunctionArm* longArm = ArmAt(junction.get(), 0);
-  sPLine::Drop(&longArm->Alignment);
-  longArm->Alignment.Add(300 * m, 0.0);
-  longArm->Alignment.Add(20 * m, 0.0);
-  longArm->BlendPoint = sPoint{300 * m, 0, 0};  // the arm is built from its drawn start
+  JunctionArm* longArm = MakeLongEastArm(junction.get());
   const int32_t n = Calculate(junction.get());
   longArm->Entry.RoadLaneWidth = 3 * m;
   CalculateCapacityValues(junction.get(), n);
@@ -135,11 +142,7 @@ TEST_F(JunctionCapacityValuesTest, EachValueSetMeasuresTheFlareAtItsOwnWidth) {
 TEST_F(JunctionCapacityValuesTest, TheUpstreamWidthIsMeasured100MetresBack) {
   OwnedJunction junction = Make({0});
   const double m = CorvaldCadEntity::_1m(junction.get());
-  JunctionArm* arm = ArmAt(junction.get(), 0);
-  sPLine::Drop(&arm->Alignment);
-  arm->Alignment.Add(300 * m, 0.0);
-  arm->Alignment.Add(20 * m, 0.0);
-  arm->BlendPoint = sPoint{300 * m, 0, 0};  // the arm is built from its drawn start
+  JunctionArm* arm = MakeLongEastArm(junction.get());
   Calculate(junction.get());
   arm->HUDValues.V = 6 * m;
   sPoint upstream{}, across{};
