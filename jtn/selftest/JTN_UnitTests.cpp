@@ -125,13 +125,13 @@ class MetricDrawing {
 constexpr char16_t kStandardA[] = u"325be455-a574-4ce7-a893-945c6d1547c8";
 
 // The quantities read from the roundabout without arms, besides its
-// extended total area and its elevation change: the island, apron, arm
-// island, offside, carriageway and total rows. They are read, not compared
-// (a getter that reads out of its table shows under the sanitizers).
-constexpr int32_t kReadQuantities[] = {kQuantityIslandArea,     kQuantityIslandKerb,     kQuantityApronKerb,
-                                       kQuantityArmIslandArea,  kQuantityArmIslandKerb,  kQuantityArmOffsideArea,
-                                       kQuantityArmOffsideKerb, kQuantityCarriagewayArea, kQuantityNearsideKerb,
-                                       kQuantityTotalArea};
+// extended total area, which is printed: the island, apron, arm island,
+// offside, carriageway, total and elevation rows. Each must be a length or
+// an area: finite and not negative.
+constexpr int32_t kReadQuantities[] = {kQuantityIslandArea,      kQuantityIslandKerb,     kQuantityApronKerb,
+                                       kQuantityArmIslandArea,   kQuantityArmIslandKerb,  kQuantityArmOffsideArea,
+                                       kQuantityArmOffsideKerb,  kQuantityCarriagewayArea, kQuantityNearsideKerb,
+                                       kQuantityTotalArea,       kQuantityElevationChange};
 
 // Truncated to thousandths, as the dimensions are compared.
 double Thousandths(double value) { return std::trunc(value * 1000) / 1000; }
@@ -253,9 +253,14 @@ void RoundaboutTest(const UnitTestCounters& c, const char16_t* options) {
   }
   PrintUnitTestMessage(u"Grips Found %li\n", CountJunctionGrips(junction));
   CalculateJunctionQuantities(junction);
-  for (int32_t id : kReadQuantities) GetJunctionQuantityValue(junction, id, kQuantityValue);
+  for (int32_t id : kReadQuantities) {
+    const double value = GetJunctionQuantityValue(junction, id, kQuantityValue);
+    if (!std::isfinite(value) || value < 0) {
+      PrintUnitTestMessage(u"Failed Test no Arm Roundabout quantity %d is %f\n", id, value);
+      pass = false;
+    }
+  }
   PrintUnitTestMessage(u"No Arm Area %f\n", GetJunctionQuantityValue(junction, kQuantityExtendedTotalArea, kQuantityValue));
-  GetJunctionQuantityValue(junction, kQuantityElevationChange, kQuantityValue);
 
   const double far = 200 * m;
   const sPoint east{far, 0, 0}, west{-far, 0, 0}, north{0, far, 0}, south{0, -far, 0}, side{5 * m, 0, 0};
@@ -504,6 +509,10 @@ void SlipLaneDefinitionLineTest(const UnitTestCounters& c, const char16_t* optio
   }
   auto* arm = static_cast<JunctionArm*>(junction->Arms.Head);
   JunctionArm* exitArm = arm ? FindNextExitArm(junction, arm, 0) : nullptr;
+  if (!arm || !exitArm) {
+    PrintUnitTestMessage(u"Failed to find the slip lane's exit arm\n");
+    pass = false;
+  }
   struct Curve {
     int32_t (*Calculate)(Junction*, JunctionArm*, int32_t);
     const char16_t* Which;
