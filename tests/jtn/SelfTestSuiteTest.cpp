@@ -6,6 +6,7 @@
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
+#include "SelfTestCounters.h"
 #include "Slots.h"
 #include "clay/CLAY_Units.h"
 #include "jtn/JTN_Standards.h"
@@ -16,7 +17,19 @@ using testing_support::U16;
 
 namespace {
 
-class JtnSelfTestSuiteTest : public EngineTest {};
+class JtnSelfTestSuiteTest : public EngineTest {
+ protected:
+  // Runs the suite over the fixture's root into an output folder of its
+  // own; what it printed.
+  std::string RunSuite(testing_support::SelfTestCounters* counters) {
+    const std::string output = (root_.path() / "out").string();
+    std::filesystem::create_directories(output);
+    testing::internal::CaptureStdout();
+    RunJTNUnitTests(&counters->result, &counters->started, &counters->passed, &counters->failed,
+                    U16(root_.path().string()).c_str(), U16(output).c_str(), u"");
+    return testing::internal::GetCapturedStdout();
+  }
+};
 
 DrawingSettings* gCurrentDrawing = nullptr;
 DrawingSettings* CurrentDrawing() { return gCurrentDrawing; }
@@ -33,14 +46,8 @@ TEST_F(JtnSelfTestSuiteTest, ThePoolMustHoldSixteenStandardFiles) {
       DropJunctionStandardFile(&file);
     }
     for (int32_t n = 0; n < t.files; ++n) NewJunctionStandardFile(nullptr, u"Standards");
-    const std::string output = (root_.path() / "out").string();
-    std::filesystem::create_directories(output);
-    int32_t result = 1, passed = 0, failed = 0;
-    uint32_t started = 0;
-    testing::internal::CaptureStdout();
-    RunJTNUnitTests(&result, &started, &passed, &failed, U16(root_.path().string()).c_str(), U16(output).c_str(),
-                    u"");
-    const std::string out = testing::internal::GetCapturedStdout();
+    testing_support::SelfTestCounters counters;
+    const std::string out = RunSuite(&counters);
     EXPECT_NE(out.find(std::string("starting test 1: Junction Standard File Count Test\nfinished test: ") + t.end),
               std::string::npos)
         << t.files << "\n" << out;
@@ -48,7 +55,7 @@ TEST_F(JtnSelfTestSuiteTest, ThePoolMustHoldSixteenStandardFiles) {
     // suite still runs to its end.
     EXPECT_NE(out.find("Failed to find GB standard\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Finishing JTN Unit tests\n"), std::string::npos) << out;
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(counters.result, -1);
   }
 }
 
@@ -61,13 +68,8 @@ TEST_F(JtnSelfTestSuiteTest, TheCurrentDrawingKeepsItsOwnUnit) {
   ScalingUnitDetails* millimetres = FindUnitFromAbreviation(kUnitLength, u"mm");
   ASSERT_NE(millimetres, nullptr);
   gCurrentDrawing->DrawingUnits = millimetres;
-  const std::string output = (root_.path() / "out").string();
-  std::filesystem::create_directories(output);
-  int32_t result = 1, passed = 0, failed = 0;
-  uint32_t started = 0;
-  testing::internal::CaptureStdout();
-  RunJTNUnitTests(&result, &started, &passed, &failed, U16(root_.path().string()).c_str(), U16(output).c_str(), u"");
-  const std::string out = testing::internal::GetCapturedStdout();
+  testing_support::SelfTestCounters counters;
+  const std::string out = RunSuite(&counters);
   // The roundabout tests ran (and found no standard in this root).
   EXPECT_NE(out.find("Junction Create and manipulate a roudabout Test"), std::string::npos) << out;
   EXPECT_EQ(gCurrentDrawing->DrawingUnits, millimetres);
