@@ -399,6 +399,12 @@ bool ArmLevelsFromProfile(Junction* junction, JunctionArm* arm, double u) {
   return true;
 }
 
+// Whether the roundel leans as a plane, the only case whose level depends on
+// the direction from the centre.
+bool RoundelLeansAsAPlane(const JunctionSurfaceValues& s) {
+  return (s.LevelFlags & kSurfacePlaneCrossSlope) && s.CrossSlope != 0.0;
+}
+
 }  // namespace
 
 double CrossSlopeBandStep(double, double remaining, double width, double slope) {
@@ -434,7 +440,7 @@ double RoundelElevationAt(const Junction* junction, double radius, double direct
     }
   }
   z += CrossSlopeBandStep(e, f, R + junction->CurbOffset - e, s.CrownToICDCrossSlope);
-  if ((s.LevelFlags & kSurfacePlaneCrossSlope) && s.CrossSlope != 0.0 && radius != 0.0)
+  if (RoundelLeansAsAPlane(s) && radius != 0.0)
     z -= std::cos(direction - s.CrossSlopeDirection) * radius * s.CrossSlope;
   return z;
 }
@@ -443,11 +449,8 @@ double CalcElevationOnRoundelPoint(CorvaldCadEntity* object, const sPoint* point
   const Junction* junction = AsJunction(object);
   if (!junction || !point || junction->Type != kJunctionKindRoundabout) return 0.0;
   const double dx = point->x - junction->Location.x, dy = point->y - junction->Location.y;
-  // The direction bears on the level only where the roundel leans as a
-  // plane.
-  const JunctionSurfaceValues& s = junction->Surface;
-  const bool leans = (s.LevelFlags & kSurfacePlaneCrossSlope) && s.CrossSlope != 0.0;
-  return RoundelElevationAt(junction, std::hypot(dx, dy), leans ? std::atan2(dy, dx) : 0.0);
+  const double direction = RoundelLeansAsAPlane(junction->Surface) ? std::atan2(dy, dx) : 0.0;
+  return RoundelElevationAt(junction, std::hypot(dx, dy), direction);
 }
 
 double RoundaboutLowestGroundDirection(Junction* junction, bool* found) {
