@@ -10,6 +10,7 @@
 #include "dwg/DWG_pline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -78,10 +79,13 @@ void SetOrdinal(void* block, uint32_t ordinal) {
   std::memcpy(static_cast<char*>(block) + kOrdinalAt, &ordinal, sizeof ordinal);
 }
 
+std::atomic<int64_t> liveChunks{0};
+
 // A new chunk of the given size; null when the heap has none.
 Chunk* NewChunk(size_t bytes) {
   void* memory = std::malloc(bytes);
   if (!memory) return nullptr;
+  liveChunks.fetch_add(1, std::memory_order_relaxed);
   platform::AdviseLargePages(memory, bytes);
   return new (memory) Chunk{bytes, static_cast<char*>(memory) + sizeof(StructHeader), nullptr};
 }
@@ -153,6 +157,7 @@ void FreeBlocks(void* first) {
   while (chunks) {
     Chunk* next = chunks->NextToFree;
     std::free(chunks);
+    liveChunks.fetch_sub(1, std::memory_order_relaxed);
     chunks = next;
   }
 }
@@ -1258,5 +1263,7 @@ int32_t sPLineRemoveBulges(const sPLine* Source, sPLine* Dest, double Resolution
   }
   return 1;
 }
+
+int64_t LiveVertexChunks() { return liveChunks.load(std::memory_order_relaxed); }
 
 void ResetPolyline(sPLine* polyline) { sPLine::Drop(polyline); }

@@ -47,6 +47,11 @@ double sPLineVertexBisectorAngle(const sPLineVertex* previous, const sPLineVerte
 // Closed included; nothing for a null polyline.
 void ResetPolyline(sPLine* polyline);
 
+// How many chunks of vertex blocks long polylines hold now (every chunk is
+// given back with the last block of its polyline): for checking that the
+// pool releases them.
+int64_t LiveVertexChunks();
+
 // A polyline prepared for many nearest-point questions: its segments' plan
 // boxes, in runs of kRun and groups of kRun runs, and the length along
 // before each. The answers are

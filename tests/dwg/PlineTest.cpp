@@ -131,8 +131,10 @@ TEST(PlineTest, BlockCountFollowsTheVertexCountAndNoneOutliveTheDrop) {
 TEST(PlineTest, LongPolylinesKeepThePoolsOrderReuseAndRelease) {
   constexpr int32_t kBlocks = 520;
   constexpr int32_t n = kBlocks * 180;
+  const int64_t chunksBefore = LiveVertexChunks();
   sPLine p;
   for (int32_t i = 0; i < n; ++i) ASSERT_NE(NewsPLineVertex(&p, "test", i / 180), nullptr);
+  EXPECT_EQ(LiveVertexChunks(), chunksBefore + 2);
   int32_t i = 0;
   for (sPLineVertex* v = p.FirstVertex; v; v = v->Next, ++i) {
     v->x = i;
@@ -184,10 +186,12 @@ TEST(PlineTest, LongPolylinesKeepThePoolsOrderReuseAndRelease) {
   while (p.FirstVertex) DropsPLineVertex(p.LastVertex);
   EXPECT_EQ(p.Blocks.Head, nullptr);
   EXPECT_EQ(p.FreeVertices, nullptr);
+  EXPECT_EQ(LiveVertexChunks(), chunksBefore);
   // A refill starts over from the heap and is dropped whole.
   for (int32_t k = 0; k < n; ++k) ASSERT_NE(p.Add(k, 0), nullptr);
   EXPECT_EQ(CountLListElements(&p.Blocks), kBlocks);
   EXPECT_EQ(DropsPLineVertexList(&p), 1);
+  EXPECT_EQ(LiveVertexChunks(), chunksBefore);
   const sPLine zero{};
   EXPECT_EQ(std::memcmp(&p, &zero, sizeof p), 0);
 }
