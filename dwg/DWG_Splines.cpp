@@ -330,25 +330,10 @@ void cBezierSpline::getIntervals() {
 
 sPoint cBezierSpline::computePoint(const std::vector<sPoint>& control, double v) const {
   sPoint p{0.0, 0.0, 0.0};
-  // At v only the basis functions over a knot span that holds v can differ
-  // from zero; the others are exact zeros and add nothing to the point. They
-  // are left out where every input is a number (zero times a point that is
-  // not one would make the sum not one).
-  bool numbers = std::isfinite(v);
-  for (int32_t k = 0; numbers && k <= n_; ++k)
-    numbers = std::isfinite(control[k].x) && std::isfinite(control[k].y) && std::isfinite(control[k].z);
-  int32_t first = 0, last = n_;
-  if (numbers) {
-    int32_t lowest = nKnots_, highest = -1;
-    for (int32_t j = 0; j + 1 < nKnots_; ++j)
-      if (knots_[j] <= v && v < knots_[j + 1]) {
-        lowest = std::min(lowest, j);
-        highest = j;
-      }
-    first = std::max(0, lowest - order_ + 1);
-    last = std::min(n_, highest);
-    if (first > last) return p;
-  }
+  // Every basis function, for a v or control points that are not all
+  // numbers: zero times a point that is not a number is not zero, so no
+  // term may be left out (points of numbers go through FiniteCurve).
+  const int32_t first = 0, last = n_;
   // The Cox-de Boor recursion level by level, each term once: level t holds
   // the basis functions of order t from `first` on. A term whose knot
   // difference is zero drops out; past the last knot a function is 1.
