@@ -551,6 +551,7 @@ TEST_F(FollowDriveTest, TheSecantSearchDrivesTheBisectionsPath) {
     std::vector<Vertex> line;  // the vehicle stands at the origin facing +x
     int32_t direction;
     double tries;  // at most this share of the bisection's tries
+    double farOut = 0;  // metres the whole drive is moved out along both axes
   };
   const Case cases[] = {
       {"the L-line", {{0, 0, 0}, {30, 0, kQuarterBulge}, {50, 20, 0}, {50, 50, 0}}, kForwards, 0.65},
@@ -562,6 +563,10 @@ TEST_F(FollowDriveTest, TheSecantSearchDrivesTheBisectionsPath) {
       {"a hairpin too tight to follow", {{0, 0, 0}, {20, 0, 1.0}, {20, 5, 0}, {0, 5, 0}}, kForwards, 1},
       {"right-angled corners", {{0, 0, 0}, {15, 0, 0}, {15, 15, 0}, {30, 15, 0}, {30, 0, 0}}, kForwards, 1},
       {"a reversing curve", {{0, 0, 0}, {-20, 0, -kQuarterBulge}, {-40, -20, 0}, {-40, -40, 0}}, kReverse, 1},
+      // Far out, the rounding of the guide point's distance is that of large
+      // coordinates; on a straight the circle through the samples is huge.
+      {"a long straight 100 km out", {{0, 0, 0}, {200, 0, 0}}, kForwards, 1, 1e5},
+      {"a gentle bend 100 km out", {{0, 0, 0}, {60, 0, 0.05}, {160, 10, 0}, {220, 10, 0}}, kForwards, 1, 1e5},
   };
   struct Driven {
     std::vector<uint64_t> bits;  // every point's steering, flags and unit locations
@@ -573,7 +578,8 @@ TEST_F(FollowDriveTest, TheSecantSearchDrivesTheBisectionsPath) {
     Driven out;
     const int64_t tried = FollowSteeringTries();
     PathHeader* path = NewPath(library_, vehicle);
-    EXPECT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    const sPoint start{kLStart.x + c.farOut, kLStart.y + c.farOut, kLStart.z};
+    EXPECT_EQ(PositionPathAtPoint(path, &start, 0), 1);
     const sPoint location = FirstPoint(path)->Location[c.direction];
     sPLine line;
     for (const Vertex& v : c.line) line.Add(location.x + v.x, location.y + v.y, 0, v.bulge);
