@@ -25,6 +25,10 @@ struct Poly : sPLine {
     for (const V& v : vertices) Add(v.x, v.y, 0.0, v.bulge);
     Closed = closed ? 1 : 0;
   }
+  // From a case table's vertices.
+  explicit Poly(const std::vector<V>& vertices) {
+    for (const V& v : vertices) Add(v.x, v.y, 0.0, v.bulge);
+  }
   Poly(const Poly&) = delete;
   ~Poly() { Drop(); }
   sPLineVertex* At(int32_t index) const { return GetVertex(index); }

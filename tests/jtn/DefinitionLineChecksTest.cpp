@@ -6,22 +6,14 @@
 #include "EngineFixture.h"
 #include "jtn/selftest/JTN_DefinitionLineChecks.h"
 #include "lib_dwg.h"
+#include "tests/dwg/GeometryTestSupport.h"
 
 using testing_support::EngineTest;
 
 namespace {
 
-struct Vertex {
-  double x, y, bulge;
-};
-
-struct Line : sPLine {
-  explicit Line(const std::vector<Vertex>& vertices) {
-    for (const Vertex& v : vertices) Add(v.x, v.y, 0.0, v.bulge);
-  }
-  Line(const Line&) = delete;
-  ~Line() { Drop(); }
-};
+using Vertex = geometry_test::V;
+using Line = geometry_test::Poly;
 
 class DefinitionLineChecksTest : public EngineTest {};
 
