@@ -410,6 +410,18 @@ class FiniteCurve {
     const int32_t last = std::min(n_, span);
     if (first > last) return p;
     if (span != span_) Plan(span, first, last);
+    // A span with all its order's functions on control points (every span
+    // of a clamped curve that can hold a value) has a fixed shape: level t
+    // holds t terms. Those orders are spelled out for the compiler.
+    if (span - first == order_ - 1 && last == span) {
+      switch (order_) {
+        case 3: return Regular<3>(v, first);
+        case 4: return Regular<4>(v, first);
+        case 5: return Regular<5>(v, first);
+        case 6: return Regular<6>(v, first);
+        default: break;
+      }
+    }
     double* level = rows_.data();
     double* next = level + width_;
     level[span - first] = 1.0;
@@ -441,6 +453,35 @@ class FiniteCurve {
     bool hasLower, hasUpper;
     double low, lower, high, upper;
   };
+
+  // At: the same terms in the same order over a span whose level t holds
+  // exactly t of them, with the loop counts known.
+  template <int32_t Order>
+  sPoint Regular(double v, int32_t first) const {
+    double rows[2 * Order];
+    double* level = rows;
+    double* next = rows + Order;
+    level[Order - 1] = 1.0;
+    const Term* e = terms_.data();
+    for (int32_t t = 2; t <= Order; ++t) {
+      for (int32_t j = 0; j < t; ++j, ++e) {
+        double value = 0.0;
+        if (e->hasLower) value += level[e->i] * (v - e->low) / e->lower;
+        if (e->hasUpper) value += level[e->i + 1] * (e->high - v) / e->upper;
+        next[e->i] = value;
+      }
+      std::swap(level, next);
+    }
+    sPoint p{0.0, 0.0, 0.0};
+    const sPoint* control = control_.data() + first;
+    for (int32_t k = 0; k < Order; ++k) {
+      const double b = level[k];
+      p.x += control[k].x * b;
+      p.y += control[k].y * b;
+      p.z += control[k].z * b;
+    }
+    return p;
+  }
 
   // A span that holds a value is not empty, so it ends by the last control
   // point (span <= n) and every index below stays inside the knots.
