@@ -106,6 +106,28 @@ bool cSpline::Import(const cSpline& other) {
   return Import(other.points_, static_cast<int32_t>(other.count_));
 }
 
+bool cSpline::TakePoints(cSpline& other) {
+  if (&other == this) return true;
+  // Import's copy has room for the count plus this spline's growth step and
+  // zeros beyond the count: an array made by AllocateSpline for exactly the
+  // points written is that already.
+  bool zeroTail = other.points_ && other.count_ > 0 && other.growthStep_ == growthStep_ &&
+                  static_cast<uint64_t>(other.capacity_) == static_cast<uint64_t>(other.count_) + growthStep_;
+  for (uint32_t i = other.count_; zeroTail && i < other.capacity_; ++i)
+    zeroTail = other.points_[i].x == 0.0 && other.points_[i].y == 0.0 && other.points_[i].z == 0.0 &&
+               !std::signbit(other.points_[i].x) && !std::signbit(other.points_[i].y) &&
+               !std::signbit(other.points_[i].z);
+  if (!zeroTail) return Import(other);
+  Release();
+  points_ = other.points_;
+  capacity_ = other.capacity_;
+  count_ = other.count_;
+  other.points_ = nullptr;
+  other.capacity_ = 0;
+  other.count_ = 0;
+  return true;
+}
+
 bool cSpline::Export(const char16_t* filename, double scale) const {
   if (!points_ || count_ == 0 || !filename) return false;
   size_t length = 0;
@@ -687,7 +709,7 @@ bool cInterpolatedBezierSpline::MakeSpline(int32_t resolution, const sPoint* con
   cBezierSpline curve(DB2DU_);
   const bool made = curve.AddPoint(&points_[1], true) && MergeControlPoints(&curve, false, 0) &&
                     curve.AddPoint(&points_[count_ - 2], true) && curve.MakeSpline(resolution, nullptr, 0, 5) &&
-                    Import(curve);
+                    TakePoints(curve);
   ReleaseControlPoints();
   return made;
 }
