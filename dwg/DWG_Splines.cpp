@@ -106,6 +106,28 @@ bool cSpline::Import(const cSpline& other) {
   return Import(other.points_, static_cast<int32_t>(other.count_));
 }
 
+bool cSpline::TakePoints(cSpline& other) {
+  if (&other == this) return true;
+  // Import's copy has room for the count plus this spline's growth step and
+  // zeros beyond the count: an array made by AllocateSpline for exactly the
+  // points written is that already.
+  bool zeroTail = other.points_ && other.count_ > 0 && other.growthStep_ == growthStep_ &&
+                  static_cast<uint64_t>(other.capacity_) == static_cast<uint64_t>(other.count_) + growthStep_;
+  for (uint32_t i = other.count_; zeroTail && i < other.capacity_; ++i)
+    zeroTail = other.points_[i].x == 0.0 && other.points_[i].y == 0.0 && other.points_[i].z == 0.0 &&
+               !std::signbit(other.points_[i].x) && !std::signbit(other.points_[i].y) &&
+               !std::signbit(other.points_[i].z);
+  if (!zeroTail) return Import(other);
+  Release();
+  points_ = other.points_;
+  capacity_ = other.capacity_;
+  count_ = other.count_;
+  other.points_ = nullptr;
+  other.capacity_ = 0;
+  other.count_ = 0;
+  return true;
+}
+
 bool cSpline::Export(const char16_t* filename, double scale) const {
   if (!points_ || count_ == 0 || !filename) return false;
   size_t length = 0;
@@ -395,6 +417,18 @@ class FiniteCurve {
     const int32_t last = std::min(n_, span);
     if (first > last) return p;
     if (span != span_) Plan(span, first, last);
+    // A span with all its order's functions on control points (every span
+    // of a clamped curve that can hold a value) has a fixed shape: level t
+    // holds t terms. Those orders are spelled out for the compiler.
+    if (span - first == order_ - 1 && last == span) {
+      switch (order_) {
+        case 3: return Regular<3>(v, first);
+        case 4: return Regular<4>(v, first);
+        case 5: return Regular<5>(v, first);
+        case 6: return Regular<6>(v, first);
+        default: break;
+      }
+    }
     double* level = rows_.data();
     double* next = level + width_;
     level[span - first] = 1.0;
@@ -426,6 +460,35 @@ class FiniteCurve {
     bool hasLower, hasUpper;
     double low, lower, high, upper;
   };
+
+  // At: the same terms in the same order over a span whose level t holds
+  // exactly t of them, with the loop counts known.
+  template <int32_t Order>
+  sPoint Regular(double v, int32_t first) const {
+    double rows[2 * Order];
+    double* level = rows;
+    double* next = rows + Order;
+    level[Order - 1] = 1.0;
+    const Term* e = terms_.data();
+    for (int32_t t = 2; t <= Order; ++t) {
+      for (int32_t j = 0; j < t; ++j, ++e) {
+        double value = 0.0;
+        if (e->hasLower) value += level[e->i] * (v - e->low) / e->lower;
+        if (e->hasUpper) value += level[e->i + 1] * (e->high - v) / e->upper;
+        next[e->i] = value;
+      }
+      std::swap(level, next);
+    }
+    sPoint p{0.0, 0.0, 0.0};
+    const sPoint* control = control_.data() + first;
+    for (int32_t k = 0; k < Order; ++k) {
+      const double b = level[k];
+      p.x += control[k].x * b;
+      p.y += control[k].y * b;
+      p.z += control[k].z * b;
+    }
+    return p;
+  }
 
   // A span that holds a value is not empty, so it ends by the last control
   // point (span <= n) and every index below stays inside the knots.
@@ -631,7 +694,7 @@ bool cInterpolatedBezierSpline::MakeSpline(int32_t resolution, const sPoint* con
   cBezierSpline curve(DB2DU_);
   const bool made = curve.AddPoint(&points_[1], true) && MergeControlPoints(&curve, false, 0) &&
                     curve.AddPoint(&points_[count_ - 2], true) && curve.MakeSpline(resolution, nullptr, 0, 5) &&
-                    Import(curve);
+                    TakePoints(curve);
   ReleaseControlPoints();
   return made;
 }

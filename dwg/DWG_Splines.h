@@ -81,6 +81,10 @@ class cSpline {
  protected:
   // The control points: the given ones, or a copy of the spline's own.
   static std::vector<sPoint> ControlPoints(const sPoint* control, int32_t nControlPoints, const cSpline& own);
+  // Import of the other spline's points, done by taking its array where the
+  // copy would be the same (same count, same capacity, zeros beyond the
+  // count); the other spline is then left without points.
+  bool TakePoints(cSpline& other);
 
   uint32_t capacity_ = 0;
   uint32_t growthStep_ = 100;
