@@ -963,8 +963,9 @@ sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
   double along = 0.0;
   for (sPLineVertex* v = pline->FirstVertex; v; v = v->Next) {
     const sPLineVertex* end = SegmentEnd(pline, v);
-    Segment segment{v, end, along, {v->x, v->y, v->x, v->y}};
-    double* box = segment.Box;
+    const Segment segment{v, end, along};
+    // min x, min y, max x, max y, with a round-off margin
+    double box[4] = {v->x, v->y, v->x, v->y};
     // The length along after the segment, summed as the plain search sums it.
     double after = along;
     if (end && !BulgeIsStraight(v->Bulge)) {
@@ -986,7 +987,7 @@ sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
     box[2] += margin;
     box[3] += margin;
     if (segments_.size() % kRun == 0) {
-      runs_.push_back({segment.Box[0], segment.Box[1], segment.Box[2], segment.Box[3]});
+      runs_.push_back({box[0], box[1], box[2], box[3]});
       segmentBoxes_.push_back(kNoBoxes);
     }
     GrowBox(runs_.back().Box, box);
@@ -1093,8 +1094,9 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   // Near: within the last answer's distance, or a few of its segment's
   // lengths for a question on the line itself.
   if (winner < index.segments_.size()) {
-    const double* box = index.segments_[winner].Box;
-    const double w = box[2] - box[0], h = box[3] - box[1];
+    const sPLineNearestIndex::Boxes& boxes = index.segmentBoxes_[winner / kRun];
+    const size_t place = winner % kRun;
+    const double w = boxes.MaxX[place] - boxes.MinX[place], h = boxes.MaxY[place] - boxes.MinY[place];
     index.hintD2_ = best.d2 + 4.0 * (w * w + h * h);
   }
   return ReportNearest(pline, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);

@@ -69,8 +69,7 @@ class sPLineNearestIndex {
   struct Segment {
     sPLineVertex* Vertex;
     const sPLineVertex* End;  // null for an open polyline's last vertex
-    double Along;
-    double Box[4];  // min x, min y, max x, max y, with a round-off margin
+    double Along;  // its box is in segmentBoxes_
   };
   struct Run {
     double Box[4];
