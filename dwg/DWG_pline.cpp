@@ -909,6 +909,46 @@ double BoxDistanceSquared(const double* box, double px, double py) {
   return dx * dx + dy * dy;
 }
 
+// Every box's BoxDistanceSquared, with the same arithmetic, into `d2`; the
+// boxes that bound does not pass over (not farther) are the bits set.
+uint32_t BoxesWithin(const double* minX, const double* minY, const double* maxX, const double* maxY, double px,
+                     double py, double bound, double* d2) {
+  constexpr size_t kRun = sPLineNearestIndex::kRun;
+  uint32_t within = 0;
+  for (size_t i = 0; i < kRun; ++i) {
+    const double dx = Larger(Larger(minX[i] - px, px - maxX[i]), 0.0);
+    const double dy = Larger(Larger(minY[i] - py, py - maxY[i]), 0.0);
+    d2[i] = dx * dx + dy * dy;
+    within |= static_cast<uint32_t>(!(d2[i] > bound)) << i;
+  }
+  return within;
+}
+
+// The bits of the first `count` places of kRun.
+uint32_t HeldPlaces(size_t count) {
+  constexpr size_t kRun = sPLineNearestIndex::kRun;
+  return count >= kRun ? (uint32_t{1} << kRun) - 1 : (uint32_t{1} << count) - 1;
+}
+
+void PlaceBox(sPLineNearestIndex::Boxes& boxes, size_t place, const double* box) {
+  boxes.MinX[place] = box[0];
+  boxes.MinY[place] = box[1];
+  boxes.MaxX[place] = box[2];
+  boxes.MaxY[place] = box[3];
+}
+
+// kRun empty places: an empty box (min above max) lies beyond every bound.
+constexpr double kNoBox = std::numeric_limits<double>::infinity();
+constexpr sPLineNearestIndex::Boxes kNoBoxes = {
+    {kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox,
+     kNoBox, kNoBox},
+    {kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox,
+     kNoBox, kNoBox},
+    {-kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox,
+     -kNoBox, -kNoBox, -kNoBox, -kNoBox},
+    {-kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox, -kNoBox,
+     -kNoBox, -kNoBox, -kNoBox, -kNoBox}};
+
 void GrowBox(double* box, const double* other) {
   box[0] = std::min(box[0], other[0]);
   box[1] = std::min(box[1], other[1]);
@@ -924,11 +964,13 @@ sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
   for (const sPLineVertex* v = pline->FirstVertex; v; v = v->Next) ++count;
   segments_.reserve(count);
   runs_.reserve((count + kRun - 1) / kRun);
+  segmentBoxes_.reserve((count + kRun - 1) / kRun);
   double along = 0.0;
   for (sPLineVertex* v = pline->FirstVertex; v; v = v->Next) {
     const sPLineVertex* end = SegmentEnd(pline, v);
-    Segment segment{v, end, along, {v->x, v->y, v->x, v->y}};
-    double* box = segment.Box;
+    const Segment segment{v, end, along};
+    // min x, min y, max x, max y, with a round-off margin
+    double box[4] = {v->x, v->y, v->x, v->y};
     // The length along after the segment, summed as the plain search sums it.
     double after = along;
     if (end && !BulgeIsStraight(v->Bulge)) {
@@ -949,15 +991,23 @@ sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
     box[1] -= margin;
     box[2] += margin;
     box[3] += margin;
-    if (segments_.size() % kRun == 0) runs_.push_back({segment.Box[0], segment.Box[1], segment.Box[2], segment.Box[3]});
+    if (segments_.size() % kRun == 0) {
+      runs_.push_back({box[0], box[1], box[2], box[3]});
+      segmentBoxes_.push_back(kNoBoxes);
+    }
     GrowBox(runs_.back().Box, box);
+    PlaceBox(segmentBoxes_.back(), segments_.size() % kRun, box);
     segments_.push_back(segment);
     along = after;
     if (!end) break;
   }
   for (size_t r = 0; r < runs_.size(); ++r) {
-    if (r % kRun == 0) groups_.push_back(runs_[r]);
+    if (r % kRun == 0) {
+      groups_.push_back(runs_[r]);
+      runBoxes_.push_back(kNoBoxes);
+    }
     GrowBox(groups_.back().Box, runs_[r].Box);
+    PlaceBox(runBoxes_.back(), r % kRun, runs_[r].Box);
   }
 }
 
@@ -1010,15 +1060,30 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   // order and with its comparisons, so that ties fall as they fall there.
   NearestCandidate best = FirstNearestCandidate(pline);
   size_t winner = SIZE_MAX;
+  // A passed group's runs, and a passed run's segments, are measured all
+  // at once (the same distances one by one would give) and then compared
+  // one by one with the bound as it stands.
+  double runD2[kRun], segmentD2[kRun];
   for (size_t g = 0; g < index.groups_.size(); ++g) {
     if (BoxDistanceSquared(index.groups_[g].Box, px, py) > bound) continue;
-    const size_t runEnd = std::min((g + 1) * kRun, index.runs_.size());
-    for (size_t r = g * kRun; r < runEnd; ++r) {
-      if (BoxDistanceSquared(index.runs_[r].Box, px, py) > bound) continue;
-      const size_t end = std::min((r + 1) * kRun, index.segments_.size());
-      for (size_t i = r * kRun; i < end; ++i) {
+    const sPLineNearestIndex::Boxes& runs = index.runBoxes_[g];
+    // Only places that hold a box count (a question off every box, NaN,
+    // would pass the empty ones too).
+    const uint32_t runsHeld = HeldPlaces(index.runs_.size() - g * kRun);
+    for (uint32_t runsWithin = BoxesWithin(runs.MinX, runs.MinY, runs.MaxX, runs.MaxY, px, py, bound, runD2) & runsHeld;
+         runsWithin; runsWithin &= runsWithin - 1) {
+      const size_t inGroup = static_cast<size_t>(std::countr_zero(runsWithin));
+      if (runD2[inGroup] > bound) continue;
+      const size_t r = g * kRun + inGroup;
+      const sPLineNearestIndex::Boxes& boxes = index.segmentBoxes_[r];
+      const uint32_t segmentsHeld = HeldPlaces(index.segments_.size() - r * kRun);
+      for (uint32_t within =
+               BoxesWithin(boxes.MinX, boxes.MinY, boxes.MaxX, boxes.MaxY, px, py, bound, segmentD2) & segmentsHeld;
+           within; within &= within - 1) {
+        const size_t inRun = static_cast<size_t>(std::countr_zero(within));
+        if (segmentD2[inRun] > bound) continue;
+        const size_t i = r * kRun + inRun;
         const sPLineNearestIndex::Segment& segment = index.segments_[i];
-        if (BoxDistanceSquared(segment.Box, px, py) > bound) continue;
         const sPLineVertex* held = best.vertex;
         const double heldD2 = best.d2;
         OfferNearestSegment(segment.Vertex, segment.End, segment.Along, px, py, best);
@@ -1034,8 +1099,9 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   // Near: within the last answer's distance, or a few of its segment's
   // lengths for a question on the line itself.
   if (winner < index.segments_.size()) {
-    const double* box = index.segments_[winner].Box;
-    const double w = box[2] - box[0], h = box[3] - box[1];
+    const sPLineNearestIndex::Boxes& boxes = index.segmentBoxes_[winner / kRun];
+    const size_t place = winner % kRun;
+    const double w = boxes.MaxX[place] - boxes.MinX[place], h = boxes.MaxY[place] - boxes.MinY[place];
     index.hintD2_ = best.d2 + 4.0 * (w * w + h * h);
   }
   return ReportNearest(pline, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);

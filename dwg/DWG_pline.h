@@ -63,13 +63,18 @@ class sPLineNearestIndex {
  public:
   explicit sPLineNearestIndex(const sPLine* pline);
   static constexpr size_t kRun = 16;
+  // kRun boxes side by side, each bound on its own array, so that a
+  // question measures all of them in one pass the compiler runs in vector
+  // lanes; the places past the last box are empty boxes.
+  struct Boxes {
+    double MinX[kRun], MinY[kRun], MaxX[kRun], MaxY[kRun];
+  };
 
  private:
   struct Segment {
     sPLineVertex* Vertex;
     const sPLineVertex* End;  // null for an open polyline's last vertex
-    double Along;
-    double Box[4];  // min x, min y, max x, max y, with a round-off margin
+    double Along;  // its box is in segmentBoxes_
   };
   struct Run {
     double Box[4];
@@ -78,6 +83,8 @@ class sPLineNearestIndex {
   std::vector<Segment> segments_;
   std::vector<Run> runs_;
   std::vector<Run> groups_;  // boxes of kRun runs each
+  std::vector<Boxes> segmentBoxes_;  // for each run, its segments' boxes
+  std::vector<Boxes> runBoxes_;      // for each group, its runs' boxes
   // The segment of the last answer, the point it answered and how far from
   // that point a question counts as near (the answer's distance and a few
   // of its segment's lengths, squared). A question asked near the last, as

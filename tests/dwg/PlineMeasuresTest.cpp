@@ -327,6 +327,9 @@ TEST(PlineMeasuresTest, TheNearestIndexAnswersAsThePlainSearch) {
       const double qx = (unit(random) - 0.5) * 400, qy = (unit(random) - 0.5) * 400;
       queries.push_back(grid ? P(std::round(qx / 4), std::round(qy / 4)) : P(qx / 4, qy / 4));
     }
+    // A point that is no point: no box passes it over, yet the index must
+    // offer only the segments it holds.
+    queries.push_back(P(std::nan(""), std::nan("")));
     for (const sPoint& point : queries) {
       const Closest plain = ClosestTo(&line, point);
       Closest indexed;
