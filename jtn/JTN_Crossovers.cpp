@@ -12,6 +12,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_pline.h"
+#include "dwg/DWG_Vectors.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
@@ -568,6 +569,101 @@ bool RoundLaneBaseLine(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   return true;
 }
 
+namespace {
+
+// Bulges at or below this count as straight: the threshold of the polyline
+// section searches, so that a segment is taken as an arc exactly when they
+// take it as one.
+constexpr double kCentreStraightBulge = 1e-4;
+
+// The outer line from a start vertex on, with each segment's values that do
+// not depend on the point asked about worked out once: the centre line asks
+// for the nearest point of the same stretch for every other inner vertex.
+// NearestPoint gives what MinDistanceTosPLineBetweenVertex gives as its
+// closest point (to the line's end), with the same arithmetic and the same
+// order of comparisons, so that ties fall as they fall there.
+class OuterStretch {
+ public:
+  explicit OuterStretch(const sPLineVertex* start) : start_(start) {
+    for (const sPLineVertex* v = start; v->Next; v = v->Next) {
+      const sPLineVertex* next = v->Next;
+      Segment segment{v, next, std::fabs(v->Bulge) > kCentreStraightBulge, {}, 0.0, 0.0, 0.0, 0.0};
+      if (segment.arc) {
+        CalcArcCentre(v, next, &segment.centre, &segment.radius);
+      } else {
+        segment.dx = next->x - v->x;
+        segment.dy = next->y - v->y;
+        segment.lengthSquared = segment.dx * segment.dx + segment.dy * segment.dy;
+      }
+      segments_.push_back(segment);
+    }
+  }
+
+  sPoint NearestPoint(const sPoint* point) const {
+    double bestD2 = 10.0 * Distance2DSQRD(&start_->Point, point);
+    sPoint best = start_->Point;
+    auto offerVertex = [&](const sPLineVertex* vertex) {
+      const double d2 = Distance2DSQRD(&vertex->Point, point);
+      if (d2 <= bestD2) {
+        bestD2 = d2;
+        best = vertex->Point;
+      }
+    };
+    for (const Segment& s : segments_) {
+      const sPLineVertex* v = s.from;
+      const sPLineVertex* next = s.to;
+      if (s.arc) {
+        // The point projects onto the arc when the circle's point towards
+        // it lies strictly on the arc's side of the chord.
+        if (point->x != s.centre.x || point->y != s.centre.y) {
+          sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
+          sPointNormalize2D(&direction);
+          const sPoint foot{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
+          if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1)) {
+            const double d2 = Distance2DSQRD(&foot, point);
+            if (d2 < bestD2) {
+              bestD2 = d2;
+              best = foot;
+            }
+          }
+        }
+        offerVertex(v);
+        offerVertex(next);
+      } else {
+        const double t = s.lengthSquared > 0.0
+                             ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared
+                             : -1.0;
+        if (t >= 0.0 && t <= 1.0) {
+          const sPoint foot{v->x + t * s.dx, v->y + t * s.dy, v->z + t * (next->z - v->z)};
+          const double d2 = Distance2DSQRD(&foot, point);
+          if (d2 < bestD2) {
+            bestD2 = d2;
+            best = foot;
+          }
+        } else {
+          offerVertex(v);
+          offerVertex(next);
+        }
+      }
+    }
+    return best;
+  }
+
+ private:
+  struct Segment {
+    const sPLineVertex* from;
+    const sPLineVertex* to;
+    bool arc;
+    sPoint centre;  // an arc's
+    double radius;
+    double dx, dy, lengthSquared;  // a straight segment's
+  };
+  const sPLineVertex* start_;
+  std::vector<Segment> segments_;
+};
+
+}  // namespace
+
 bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_t sign) {
   if (!junction || !side) return false;
   JunctionArmCalculatedLines* lines = &side->CalculatedLines;
@@ -604,13 +700,11 @@ bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_
   sPLineVertex* innerStart = nullptr;
   if (MinDistanceTosPLine(inner, &start->Point, nullptr, nullptr, &innerStart, nullptr, nullptr) != 1 || !innerStart)
     return false;
+  const OuterStretch stretch(start);
   int32_t index = 0;
   for (const sPLineVertex* v = innerStart; v; v = v->Next, ++index) {
     if (index % 2) continue;
-    sPoint projected{};
-    if (MinDistanceTosPLineBetweenVertex(start, nullptr, &v->Point, &projected, nullptr, nullptr, nullptr, nullptr) !=
-        1)
-      continue;
+    const sPoint projected = stretch.NearestPoint(&v->Point);
     sPoint middle{};
     CalcMidPt(&v->Point, &projected, &middle);
     sPLine::Add(&lines->CentreLine, &middle);
