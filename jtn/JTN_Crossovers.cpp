@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "JunctionAccessors.h"
@@ -582,18 +583,61 @@ constexpr double kCentreStraightBulge = 1e-4;
 // NearestPoint gives what MinDistanceTosPLineBetweenVertex gives as its
 // closest point (to the line's end), with the same arithmetic and the same
 // order of comparisons, so that ties fall as they fall there.
+//
+// Each segment also keeps a box holding every point it can offer (its two
+// vertices, and its foot: a straight segment's lies between the vertices, an
+// arc's on its circle), widened by far more than the round-off of a computed
+// foot; runs of segments keep the box about theirs. A segment whose box lies
+// farther than the best point found so far is passed over: the squared
+// distance to a point in the box, computed as Distance2DSQRD computes it,
+// cannot be smaller than the one computed to the box (each difference is at
+// least the box's, and rounding keeps that order), so it could never win.
+// A box with a NaN or an infinity in it is never passed over.
 class OuterStretch {
  public:
   explicit OuterStretch(const sPLineVertex* start) : start_(start) {
     for (const sPLineVertex* v = start; v->Next; v = v->Next) {
       const sPLineVertex* next = v->Next;
-      Segment segment{v, next, std::fabs(v->Bulge) > kCentreStraightBulge, {}, 0.0, 0.0, 0.0, 0.0};
+      Segment segment{v, next, std::fabs(v->Bulge) > kCentreStraightBulge, {}, 0.0, 0.0, 0.0, 0.0, {}};
+      double* box = segment.box;
+      box[0] = std::min(v->x, next->x);
+      box[1] = std::min(v->y, next->y);
+      box[2] = std::max(v->x, next->x);
+      box[3] = std::max(v->y, next->y);
+      double size = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
       if (segment.arc) {
         CalcArcCentre(v, next, &segment.centre, &segment.radius);
+        const double r = segment.radius;
+        box[0] = std::min(box[0], segment.centre.x - r);
+        box[1] = std::min(box[1], segment.centre.y - r);
+        box[2] = std::max(box[2], segment.centre.x + r);
+        box[3] = std::max(box[3], segment.centre.y + r);
+        size += std::fabs(segment.centre.x) + std::fabs(segment.centre.y) + std::fabs(r);
       } else {
         segment.dx = next->x - v->x;
         segment.dy = next->y - v->y;
         segment.lengthSquared = segment.dx * segment.dx + segment.dy * segment.dy;
+      }
+      const double margin = kBoxMargin * (1.0 + size);
+      box[0] -= margin;
+      box[1] -= margin;
+      box[2] += margin;
+      box[3] += margin;
+      if (segments_.size() % kRun == 0) runs_.push_back({box[0], box[1], box[2], box[3]});
+      Box& run = runs_.back();
+      run.box[0] = std::min(run.box[0], box[0]);
+      run.box[1] = std::min(run.box[1], box[1]);
+      run.box[2] = std::max(run.box[2], box[2]);
+      run.box[3] = std::max(run.box[3], box[3]);
+      // A NaN is lost by min and max: such a box is made one never passed over.
+      bool finite = true;
+      for (double value : {v->x, v->y, next->x, next->y, box[0], box[1], box[2], box[3]})
+        finite = finite && std::isfinite(value);
+      if (!finite) {
+        for (double* b : {box, run.box}) {
+          b[0] = b[1] = -kInfinity;
+          b[2] = b[3] = kInfinity;
+        }
       }
       segments_.push_back(segment);
     }
@@ -609,40 +653,46 @@ class OuterStretch {
         best = vertex->Point;
       }
     };
-    for (const Segment& s : segments_) {
-      const sPLineVertex* v = s.from;
-      const sPLineVertex* next = s.to;
-      if (s.arc) {
-        // The point projects onto the arc when the circle's point towards
-        // it lies strictly on the arc's side of the chord.
-        if (point->x != s.centre.x || point->y != s.centre.y) {
-          sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
-          sPointNormalize2D(&direction);
-          const sPoint foot{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
-          if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1)) {
+    for (size_t r = 0; r < runs_.size(); ++r) {
+      if (BoxDistanceSquared(runs_[r].box, point) > bestD2) continue;
+      const size_t end = std::min(segments_.size(), (r + 1) * kRun);
+      for (size_t i = r * kRun; i < end; ++i) {
+        const Segment& s = segments_[i];
+        if (BoxDistanceSquared(s.box, point) > bestD2) continue;
+        const sPLineVertex* v = s.from;
+        const sPLineVertex* next = s.to;
+        if (s.arc) {
+          // The point projects onto the arc when the circle's point towards
+          // it lies strictly on the arc's side of the chord.
+          if (point->x != s.centre.x || point->y != s.centre.y) {
+            sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
+            sPointNormalize2D(&direction);
+            const sPoint foot{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
+            if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1)) {
+              const double d2 = Distance2DSQRD(&foot, point);
+              if (d2 < bestD2) {
+                bestD2 = d2;
+                best = foot;
+              }
+            }
+          }
+          offerVertex(v);
+          offerVertex(next);
+        } else {
+          const double t = s.lengthSquared > 0.0
+                               ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared
+                               : -1.0;
+          if (t >= 0.0 && t <= 1.0) {
+            const sPoint foot{v->x + t * s.dx, v->y + t * s.dy, v->z + t * (next->z - v->z)};
             const double d2 = Distance2DSQRD(&foot, point);
             if (d2 < bestD2) {
               bestD2 = d2;
               best = foot;
             }
+          } else {
+            offerVertex(v);
+            offerVertex(next);
           }
-        }
-        offerVertex(v);
-        offerVertex(next);
-      } else {
-        const double t = s.lengthSquared > 0.0
-                             ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared
-                             : -1.0;
-        if (t >= 0.0 && t <= 1.0) {
-          const sPoint foot{v->x + t * s.dx, v->y + t * s.dy, v->z + t * (next->z - v->z)};
-          const double d2 = Distance2DSQRD(&foot, point);
-          if (d2 < bestD2) {
-            bestD2 = d2;
-            best = foot;
-          }
-        } else {
-          offerVertex(v);
-          offerVertex(next);
         }
       }
     }
@@ -650,6 +700,12 @@ class OuterStretch {
   }
 
  private:
+  static constexpr size_t kRun = 8;
+  static constexpr double kBoxMargin = 1e-9;  // relative to the coordinates' size
+  static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Box {
+    double box[4];  // least x, least y, greatest x, greatest y
+  };
   struct Segment {
     const sPLineVertex* from;
     const sPLineVertex* to;
@@ -657,9 +713,21 @@ class OuterStretch {
     sPoint centre;  // an arc's
     double radius;
     double dx, dy, lengthSquared;  // a straight segment's
+    double box[4];
   };
+  // The squared distance from the point to the box, 0 inside it; the
+  // differences taken as Distance2DSQRD takes them.
+  static double BoxDistanceSquared(const double* box, const sPoint* point) {
+    double dx = 0.0, dy = 0.0;
+    if (point->x < box[0]) dx = box[0] - point->x;
+    else if (point->x > box[2]) dx = point->x - box[2];
+    if (point->y < box[1]) dy = box[1] - point->y;
+    else if (point->y > box[3]) dy = point->y - box[3];
+    return dx * dx + dy * dy;
+  }
   const sPLineVertex* start_;
   std::vector<Segment> segments_;
+  std::vector<Box> runs_;
 };
 
 }  // namespace
