@@ -593,9 +593,20 @@ constexpr double kCentreStraightBulge = 1e-4;
 // cannot be smaller than the one computed to the box (each difference is at
 // least the box's, and rounding keeps that order), so it could never win.
 // A box with a NaN or an infinity in it is never passed over.
+//
+// The segments about the one the last point was nearest to are looked at
+// first, for a bound: the least squared distance among the points they
+// offer. The answer is no farther than that, and a point farther than the
+// answer cannot change which point wins (the winner is the first point at
+// the least distance, or the last vertex at it), so the boxes farther than
+// the bound are passed over too.
 class OuterStretch {
  public:
   explicit OuterStretch(const sPLineVertex* start) : start_(start) {
+    size_t count = 0;
+    for (const sPLineVertex* v = start; v->Next; v = v->Next) ++count;
+    segments_.reserve(count);
+    runs_.reserve(count / kRun + 1);
     for (const sPLineVertex* v = start; v->Next; v = v->Next) {
       const sPLineVertex* next = v->Next;
       Segment segment{v, next, std::fabs(v->Bulge) > kCentreStraightBulge, {}, 0.0, 0.0, 0.0, 0.0, {}};
@@ -629,11 +640,9 @@ class OuterStretch {
       run.box[1] = std::min(run.box[1], box[1]);
       run.box[2] = std::max(run.box[2], box[2]);
       run.box[3] = std::max(run.box[3], box[3]);
-      // A NaN is lost by min and max: such a box is made one never passed over.
-      bool finite = true;
-      for (double value : {v->x, v->y, next->x, next->y, box[0], box[1], box[2], box[3]})
-        finite = finite && std::isfinite(value);
-      if (!finite) {
+      // A NaN is lost by min and max, so the vertices are summed in too: a box
+      // with anything not finite (or too large to sum) is never passed over.
+      if (!std::isfinite(v->x + v->y + next->x + next->y + box[0] + box[1] + box[2] + box[3])) {
         for (double* b : {box, run.box}) {
           b[0] = b[1] = -kInfinity;
           b[2] = b[3] = kInfinity;
@@ -643,9 +652,18 @@ class OuterStretch {
     }
   }
 
-  sPoint NearestPoint(const sPoint* point) const {
+  sPoint NearestPoint(const sPoint* point) {
+    double bound = kInfinity;
+    if (hint_ < segments_.size()) {
+      const size_t last = std::min(segments_.size(), hint_ + 3);
+      for (size_t i = hint_ > 0 ? hint_ - 1 : 0; i < last; ++i) {
+        const double d2 = LeastOffered(segments_[i], point);
+        if (d2 < bound) bound = d2;
+      }
+    }
     double bestD2 = 10.0 * Distance2DSQRD(&start_->Point, point);
     sPoint best = start_->Point;
+    size_t winner = SIZE_MAX;
     auto offerVertex = [&](const sPLineVertex* vertex) {
       const double d2 = Distance2DSQRD(&vertex->Point, point);
       if (d2 <= bestD2) {
@@ -654,11 +672,12 @@ class OuterStretch {
       }
     };
     for (size_t r = 0; r < runs_.size(); ++r) {
-      if (BoxDistanceSquared(runs_[r].box, point) > bestD2) continue;
+      if (BoxDistanceSquared(runs_[r].box, point) > std::min(bestD2, bound)) continue;
       const size_t end = std::min(segments_.size(), (r + 1) * kRun);
       for (size_t i = r * kRun; i < end; ++i) {
         const Segment& s = segments_[i];
-        if (BoxDistanceSquared(s.box, point) > bestD2) continue;
+        if (BoxDistanceSquared(s.box, point) > std::min(bestD2, bound)) continue;
+        const double held = bestD2;
         const sPLineVertex* v = s.from;
         const sPLineVertex* next = s.to;
         if (s.arc) {
@@ -694,8 +713,10 @@ class OuterStretch {
             offerVertex(next);
           }
         }
+        if (bestD2 != held) winner = i;
       }
     }
+    hint_ = winner;
     return best;
   }
 
@@ -715,6 +736,38 @@ class OuterStretch {
     double dx, dy, lengthSquared;  // a straight segment's
     double box[4];
   };
+  // The least squared distance among the points the segment offers in
+  // NearestPoint, computed as there (a NaN is left out).
+  static double LeastOffered(const Segment& s, const sPoint* point) {
+    const sPLineVertex* v = s.from;
+    const sPLineVertex* next = s.to;
+    double least = kInfinity;
+    auto offer = [&](double d2) {
+      if (d2 < least) least = d2;
+    };
+    if (s.arc) {
+      if (point->x != s.centre.x || point->y != s.centre.y) {
+        sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
+        sPointNormalize2D(&direction);
+        const sPoint foot{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
+        if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1))
+          offer(Distance2DSQRD(&foot, point));
+      }
+      offer(Distance2DSQRD(&v->Point, point));
+      offer(Distance2DSQRD(&next->Point, point));
+      return least;
+    }
+    const double t =
+        s.lengthSquared > 0.0 ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared : -1.0;
+    if (t >= 0.0 && t <= 1.0) {
+      const sPoint foot{v->x + t * s.dx, v->y + t * s.dy, 0.0};
+      offer(Distance2DSQRD(&foot, point));
+    } else {
+      offer(Distance2DSQRD(&v->Point, point));
+      offer(Distance2DSQRD(&next->Point, point));
+    }
+    return least;
+  }
   // The squared distance from the point to the box, 0 inside it; the
   // differences taken as Distance2DSQRD takes them.
   static double BoxDistanceSquared(const double* box, const sPoint* point) {
@@ -728,6 +781,7 @@ class OuterStretch {
   const sPLineVertex* start_;
   std::vector<Segment> segments_;
   std::vector<Box> runs_;
+  size_t hint_ = SIZE_MAX;  // the segment the last answer came from
 };
 
 }  // namespace
@@ -768,7 +822,7 @@ bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_
   sPLineVertex* innerStart = nullptr;
   if (MinDistanceTosPLine(inner, &start->Point, nullptr, nullptr, &innerStart, nullptr, nullptr) != 1 || !innerStart)
     return false;
-  const OuterStretch stretch(start);
+  OuterStretch stretch(start);
   int32_t index = 0;
   for (const sPLineVertex* v = innerStart; v; v = v->Next, ++index) {
     if (index % 2) continue;
