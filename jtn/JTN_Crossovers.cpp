@@ -16,6 +16,7 @@
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_NearestOnStretch.h"
 #include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Validate.h"
@@ -604,13 +605,11 @@ bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_
   sPLineVertex* innerStart = nullptr;
   if (MinDistanceTosPLine(inner, &start->Point, nullptr, nullptr, &innerStart, nullptr, nullptr) != 1 || !innerStart)
     return false;
+  NearestOnStretch stretch(start);
   int32_t index = 0;
   for (const sPLineVertex* v = innerStart; v; v = v->Next, ++index) {
     if (index % 2) continue;
-    sPoint projected{};
-    if (MinDistanceTosPLineBetweenVertex(start, nullptr, &v->Point, &projected, nullptr, nullptr, nullptr, nullptr) !=
-        1)
-      continue;
+    const sPoint projected = stretch.NearestPoint(&v->Point);
     sPoint middle{};
     CalcMidPt(&v->Point, &projected, &middle);
     sPLine::Add(&lines->CentreLine, &middle);

@@ -1,0 +1,169 @@
+#include "jtn/JTN_NearestOnStretch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Slots.h"
+#include "dwg/DWG_Vectors.h"
+#include "lib_geom.h"
+
+NearestOnStretch::NearestOnStretch(const sPLineVertex* start) : start_(start) {
+  size_t count = 0;
+  for (const sPLineVertex* v = start; v->Next; v = v->Next) ++count;
+  segments_.reserve(count);
+  runs_.reserve(count / kRun + 1);
+  for (const sPLineVertex* v = start; v->Next; v = v->Next) {
+    const sPLineVertex* next = v->Next;
+    Segment segment{v, next, std::fabs(v->Bulge) > kStraightBulge, {}, 0.0, 0.0, 0.0, 0.0, {}};
+    double* box = segment.box;
+    box[0] = std::min(v->x, next->x);
+    box[1] = std::min(v->y, next->y);
+    box[2] = std::max(v->x, next->x);
+    box[3] = std::max(v->y, next->y);
+    double size = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
+    if (segment.arc) {
+      CalcArcCentre(v, next, &segment.centre, &segment.radius);
+      const double r = segment.radius;
+      box[0] = std::min(box[0], segment.centre.x - r);
+      box[1] = std::min(box[1], segment.centre.y - r);
+      box[2] = std::max(box[2], segment.centre.x + r);
+      box[3] = std::max(box[3], segment.centre.y + r);
+      size += std::fabs(segment.centre.x) + std::fabs(segment.centre.y) + std::fabs(r);
+    } else {
+      segment.dx = next->x - v->x;
+      segment.dy = next->y - v->y;
+      segment.lengthSquared = segment.dx * segment.dx + segment.dy * segment.dy;
+    }
+    const double margin = kBoxMargin * (1.0 + size);
+    box[0] -= margin;
+    box[1] -= margin;
+    box[2] += margin;
+    box[3] += margin;
+    if (segments_.size() % kRun == 0) runs_.push_back({box[0], box[1], box[2], box[3]});
+    Box& run = runs_.back();
+    run.box[0] = std::min(run.box[0], box[0]);
+    run.box[1] = std::min(run.box[1], box[1]);
+    run.box[2] = std::max(run.box[2], box[2]);
+    run.box[3] = std::max(run.box[3], box[3]);
+    // A NaN is lost by min and max, so the vertices are summed in too: a box
+    // with anything not finite (or too large to sum) is never passed over.
+    if (!std::isfinite(v->x + v->y + next->x + next->y + box[0] + box[1] + box[2] + box[3])) {
+      for (double* b : {box, run.box}) {
+        b[0] = b[1] = -kInfinity;
+        b[2] = b[3] = kInfinity;
+      }
+    }
+    segments_.push_back(segment);
+  }
+}
+
+sPoint NearestOnStretch::NearestPoint(const sPoint* point) {
+  double bound = kInfinity;
+  if (hint_ < segments_.size()) {
+    const size_t last = std::min(segments_.size(), hint_ + 3);
+    for (size_t i = hint_ > 0 ? hint_ - 1 : 0; i < last; ++i) {
+      const double d2 = LeastOffered(segments_[i], point);
+      if (d2 < bound) bound = d2;
+    }
+  }
+  double bestD2 = 10.0 * Distance2DSQRD(&start_->Point, point);
+  sPoint best = start_->Point;
+  size_t winner = SIZE_MAX;
+  auto offerVertex = [&](const sPLineVertex* vertex) {
+    const double d2 = Distance2DSQRD(&vertex->Point, point);
+    if (d2 <= bestD2) {
+      bestD2 = d2;
+      best = vertex->Point;
+    }
+  };
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    if (BoxDistanceSquared(runs_[r].box, point) > std::min(bestD2, bound)) continue;
+    const size_t end = std::min(segments_.size(), (r + 1) * kRun);
+    for (size_t i = r * kRun; i < end; ++i) {
+      const Segment& s = segments_[i];
+      if (BoxDistanceSquared(s.box, point) > std::min(bestD2, bound)) continue;
+      const double held = bestD2;
+      const sPLineVertex* v = s.from;
+      const sPLineVertex* next = s.to;
+      if (s.arc) {
+        // The point projects onto the arc when the circle's point towards
+        // it lies strictly on the arc's side of the chord.
+        if (point->x != s.centre.x || point->y != s.centre.y) {
+          sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
+          sPointNormalize2D(&direction);
+          const sPoint foot{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
+          if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1)) {
+            const double d2 = Distance2DSQRD(&foot, point);
+            if (d2 < bestD2) {
+              bestD2 = d2;
+              best = foot;
+            }
+          }
+        }
+        offerVertex(v);
+        offerVertex(next);
+      } else {
+        const double t = s.lengthSquared > 0.0
+                             ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared
+                             : -1.0;
+        if (t >= 0.0 && t <= 1.0) {
+          const sPoint foot{v->x + t * s.dx, v->y + t * s.dy, v->z + t * (next->z - v->z)};
+          const double d2 = Distance2DSQRD(&foot, point);
+          if (d2 < bestD2) {
+            bestD2 = d2;
+            best = foot;
+          }
+        } else {
+          offerVertex(v);
+          offerVertex(next);
+        }
+      }
+      if (bestD2 != held) winner = i;
+    }
+  }
+  hint_ = winner;
+  return best;
+}
+
+// The least squared distance among the points the segment offers in
+// NearestPoint, computed as there (a NaN is left out).
+double NearestOnStretch::LeastOffered(const Segment& s, const sPoint* point) {
+  const sPLineVertex* v = s.from;
+  const sPLineVertex* next = s.to;
+  double least = kInfinity;
+  auto offer = [&](double d2) {
+    if (d2 < least) least = d2;
+  };
+  if (s.arc) {
+    if (point->x != s.centre.x || point->y != s.centre.y) {
+      sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
+      sPointNormalize2D(&direction);
+      const sPoint foot{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
+      if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1))
+        offer(Distance2DSQRD(&foot, point));
+    }
+    offer(Distance2DSQRD(&v->Point, point));
+    offer(Distance2DSQRD(&next->Point, point));
+    return least;
+  }
+  const double t =
+      s.lengthSquared > 0.0 ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared : -1.0;
+  if (t >= 0.0 && t <= 1.0) {
+    const sPoint foot{v->x + t * s.dx, v->y + t * s.dy, 0.0};
+    offer(Distance2DSQRD(&foot, point));
+  } else {
+    offer(Distance2DSQRD(&v->Point, point));
+    offer(Distance2DSQRD(&next->Point, point));
+  }
+  return least;
+}
+// The squared distance from the point to the box, 0 inside it; the
+// differences taken as Distance2DSQRD takes them.
+double NearestOnStretch::BoxDistanceSquared(const double* box, const sPoint* point) {
+  double dx = 0.0, dy = 0.0;
+  if (point->x < box[0]) dx = box[0] - point->x;
+  else if (point->x > box[2]) dx = point->x - box[2];
+  if (point->y < box[1]) dy = box[1] - point->y;
+  else if (point->y > box[3]) dy = point->y - box[3];
+  return dx * dx + dy * dy;
+}
