@@ -30,7 +30,7 @@ sPLineVertex* NewsPLineVertexIfApart(sPLine* polyline, const sPoint* point, doub
   if (!polyline || !point) return nullptr;
   sPLineVertex* last = polyline->LastVertex;
   if (tolerance > 0.0 && last && sPointToleranceCheck2D(&last->Point, point, tolerance)) return last;
-  sPLineVertex* vertex = NewsPLineVertex(polyline, "..\\dwg\\DWG_PolylineOffsets", __LINE__);
+  sPLineVertex* vertex = sPLine::AppendVertex(polyline, "..\\dwg\\DWG_PolylineOffsets", __LINE__);
   if (!vertex) return nullptr;
   vertex->Point = *point;
   vertex->Bulge = bulge;
@@ -72,7 +72,7 @@ double PlanDot(const sPoint& a, const sPoint& b) { return a.x * b.x + a.y * b.y;
 
 // Offset results are plan geometry: every vertex made here has z 0.
 sPLineVertex* AppendPlan(sPLine* polyline, const sPoint& point, double bulge) {
-  sPLineVertex* vertex = NewsPLineVertex(polyline, kSource, __LINE__);
+  sPLineVertex* vertex = sPLine::AppendVertex(polyline, kSource, __LINE__);
   if (!vertex) return nullptr;
   vertex->x = point.x;
   vertex->y = point.y;

@@ -163,44 +163,19 @@ void FreeBlocks(void* first) {
 }
 
 // A zeroed vertex, owned by the polyline's list but not yet linked: from the
-// free list first, then the newest block's untaken vertices in address order
-// (the order a block threaded whole onto an empty free list hands them out
-// in), then a new block; null when no block could be made.
+// free list first, then the newest block's untaken vertices, then a new
+// block; null when no block could be made.
 sPLineVertex* FreshVertex(sPLine* pline, const char* file, int32_t line) {
-  sPLineVertex* vertex = pline->FreeVertices;
-  if (vertex) {
-    pline->FreeVertices = vertex->Next;
-  } else {
-    if (pline->UntakenVertices == 0 && !AddBlock(pline, file, line)) return nullptr;
-    auto* block = static_cast<sPLineVertexBuffer*>(pline->Blocks.Tail);
-    vertex = &block->Vertices[kVerticesPerBlock - pline->UntakenVertices];
-    --pline->UntakenVertices;
-  }
-  // Every field is written: the vertex comes out zeroed apart from its links.
-  vertex->StructID = kStructIdsPLineVertex;
-  vertex->x = vertex->y = vertex->z = 0.0;
-  vertex->Bulge = 0.0;
-  vertex->UserPtr = nullptr;
-  vertex->UserData1 = vertex->UserData2 = 0;
-  vertex->Station = 0.0;
-  vertex->Owner = pline->VertexList();
-  vertex->PLine = pline;
-  return vertex;
+  if (sPLineVertex* vertex = sPLine::TakePooledVertex(pline)) return vertex;
+  if (!AddBlock(pline, file, line)) return nullptr;
+  return sPLine::TakePooledVertex(pline);
 }
 
 // A zeroed vertex appended at the tail; null when no block could be made.
 sPLineVertex* TakeVertex(sPLine* pline, const char* file, int32_t line) {
   sPLineVertex* vertex = FreshVertex(pline, file, line);
   if (!vertex) return nullptr;
-  // Appended as AddToList appends a record that is in no list, written out
-  // here because every vertex of the system passes through this line.
-  vertex->Next = nullptr;
-  vertex->Previous = pline->LastVertex;
-  if (pline->LastVertex)
-    pline->LastVertex->Next = vertex;
-  else
-    pline->FirstVertex = vertex;
-  pline->LastVertex = vertex;
+  sPLine::LinkAtTail(pline, vertex);
   return vertex;
 }
 

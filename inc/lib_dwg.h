@@ -129,10 +129,35 @@ struct sPLine {
   }
   void Empty() { Empty(this); }
 
+  // The pool's hot path, inline because every vertex the engine makes passes
+  // through it: a vertex from the free list, else the newest block's next
+  // untaken one, written whole (zeroed apart from its links, owned by this
+  // polyline but not yet linked); null when a block must be made first,
+  // which only NewsPLineVertex does.
+  static sPLineVertex* TakePooledVertex(sPLine* pline);
+  // Links a vertex that is in no list after the last one.
+  static void LinkAtTail(sPLine* pline, sPLineVertex* vertex) {
+    vertex->Next = nullptr;
+    vertex->Previous = pline->LastVertex;
+    if (pline->LastVertex)
+      pline->LastVertex->Next = vertex;
+    else
+      pline->FirstVertex = vertex;
+    pline->LastVertex = vertex;
+  }
+  // NewsPLineVertex, with its hot path inline: a zeroed vertex appended at
+  // the tail; null for a null polyline or when no block could be made.
+  static sPLineVertex* AppendVertex(sPLine* pline, const char* file, int32_t line) {
+    if (!pline) return nullptr;
+    sPLineVertex* vertex = TakePooledVertex(pline);
+    if (!vertex) return NewsPLineVertex(pline, file, line);
+    LinkAtTail(pline, vertex);
+    return vertex;
+  }
+
   static sPLineVertex* Add(sPLine* pline, double x, double y, double z = 0.0, double bulge = 0.0,
                            int16_t userData1 = 0, int16_t userData2 = 0, void* userPtr = nullptr) {
-    if (!pline) return nullptr;
-    sPLineVertex* vertex = NewsPLineVertex(pline, "lib_dwg", 349);
+    sPLineVertex* vertex = AppendVertex(pline, "lib_dwg", 349);
     if (!vertex) return nullptr;
     vertex->x = x;
     vertex->y = y;
@@ -233,3 +258,27 @@ struct sPLineVertexBuffer {
   StructHeader Header;
   sPLineVertex Vertices[kVerticesPerBlock];
 };
+
+inline sPLineVertex* sPLine::TakePooledVertex(sPLine* pline) {
+  sPLineVertex* vertex = pline->FreeVertices;
+  if (vertex) {
+    pline->FreeVertices = vertex->Next;
+  } else if (pline->UntakenVertices != 0) {
+    // Untaken vertices are handed out in address order, as a block threaded
+    // whole onto an empty free list would hand them out.
+    auto* block = static_cast<sPLineVertexBuffer*>(pline->Blocks.Tail);
+    vertex = &block->Vertices[kVerticesPerBlock - pline->UntakenVertices];
+    --pline->UntakenVertices;
+  } else {
+    return nullptr;
+  }
+  vertex->StructID = kStructIdsPLineVertex;
+  vertex->x = vertex->y = vertex->z = 0.0;
+  vertex->Bulge = 0.0;
+  vertex->UserPtr = nullptr;
+  vertex->UserData1 = vertex->UserData2 = 0;
+  vertex->Station = 0.0;
+  vertex->Owner = pline->VertexList();
+  vertex->PLine = pline;
+  return vertex;
+}

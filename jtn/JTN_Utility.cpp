@@ -60,7 +60,7 @@ int32_t SampleCount(double length, double step, int32_t minimum) {
 
 sPLineVertex* NewVertexAt(sPLine* polyline, const sPoint& p, bool prepend) {
   sPLineVertex* v = prepend ? NewsPLineInsertedVertex(polyline, nullptr, kSource, __LINE__)
-                            : NewsPLineVertex(polyline, kSource, __LINE__);
+                            : sPLine::AppendVertex(polyline, kSource, __LINE__);
   if (!v) return nullptr;
   v->x = p.x;
   v->y = p.y;
