@@ -67,15 +67,6 @@ bool ProjectedPointOntoLine(const sPoint* line, const sPoint* point, sPoint* pro
   return ProjectedPointOntoLine(&line[0], &line[1], point, projectedPoint);
 }
 
-bool ProjectedPointOntoLine2D(const sPoint* line, const sPoint* point, sPoint* projectedPoint) {
-  const double dx = line[1].x - line[0].x;
-  const double dy = line[1].y - line[0].y;
-  if (dx == 0.0 && dy == 0.0) return false;
-  const double t = ((point->x - line[0].x) * dx + (point->y - line[0].y) * dy) / (dx * dx + dy * dy);
-  if (projectedPoint) *projectedPoint = sPoint{line[0].x + t * dx, line[0].y + t * dy, 0.0};
-  return true;
-}
-
 bool ProjectedPointOntoLineVec2D(const sPoint* basePoint, const sPoint* dir, const sPoint* point,
                                  sPoint* projectedPoint) {
   if (!projectedPoint) return false;

@@ -16,8 +16,16 @@
 bool ProjectedPointOntoLine(const sPoint* lineStart, const sPoint* lineEnd, const sPoint* point,
                             sPoint* projectedPoint);
 bool ProjectedPointOntoLine(const sPoint* line, const sPoint* point, sPoint* projectedPoint);
-// The plan foot (z 0).
-bool ProjectedPointOntoLine2D(const sPoint* line, const sPoint* point, sPoint* projectedPoint);
+// The plan foot (z 0). Inline: the nearest-point searches ask it of every
+// segment they measure.
+inline bool ProjectedPointOntoLine2D(const sPoint* line, const sPoint* point, sPoint* projectedPoint) {
+  const double dx = line[1].x - line[0].x;
+  const double dy = line[1].y - line[0].y;
+  if (dx == 0.0 && dy == 0.0) return false;
+  const double t = ((point->x - line[0].x) * dx + (point->y - line[0].y) * dy) / (dx * dx + dy * dy);
+  if (projectedPoint) *projectedPoint = sPoint{line[0].x + t * dx, line[0].y + t * dy, 0.0};
+  return true;
+}
 // The plan foot on the line through basePoint along dir; false, with the
 // output zeroed, for a direction without plan extent.
 bool ProjectedPointOntoLineVec2D(const sPoint* basePoint, const sPoint* dir, const sPoint* point,

@@ -26,8 +26,6 @@ void sPointVector(sPoint* vector, const sPoint* p1, const sPoint* p2) {
   *vector = sPoint{p2->x - p1->x, p2->y - p1->y, p2->z - p1->z};
 }
 
-void sPointVector2DN(sPoint* vector, const sPoint* p1, const sPoint* p2) { *vector = PlanUnit(p1, p2); }
-
 void sPointVectorAdd(sPoint* vector, const sPoint* v1, const sPoint* v2) {
   *vector = sPoint{v1->x + v2->x, v1->y + v2->y, v1->z + v2->z};
 }
@@ -68,21 +66,9 @@ void sPointNormalizedCrossProduct(sPoint* crossProd, const sPoint* v1, const sPo
 
 double sPointMagnitude(const sPoint* vec) { return std::sqrt(vec->x * vec->x + vec->y * vec->y + vec->z * vec->z); }
 
-void sPointNormalize2D(sPoint* vec) {
-  if (!vec) return;
-  const double length = PlanLength(vec->x, vec->y);
-  if (length == 0.0) return;
-  vec->x /= length;
-  vec->y /= length;
-}
-
 double sPointDistance(const sPoint* p1, const sPoint* p2) { return Distance(p1, p2); }
 
 double sPointDistanceSquared2D(const sPoint* p1, const sPoint* p2) { return Distance2DSQRD(p1, p2); }
-
-bool sPointToleranceCheck2D(const sPoint* p1, const sPoint* p2, double tolerance) {
-  return std::fabs(p1->x - p2->x) < tolerance && std::fabs(p1->y - p2->y) < tolerance;
-}
 
 bool LessThanOrEqualTolCheck(double distance, double tolerance) {
   return distance < tolerance || std::fabs(distance - tolerance) < kTolEndPointMatch;

@@ -29,7 +29,6 @@ inline constexpr double kPointVectorRayHalfLength = 1e10;  // point-and-vector l
 
 void sPointZero(sPoint* p);
 void sPointVector(sPoint* vector, const sPoint* p1, const sPoint* p2);     // p2 - p1; nothing for a null output
-void sPointVector2DN(sPoint* vector, const sPoint* p1, const sPoint* p2);  // plan p2 - p1, normalised
 void sPointVectorAdd(sPoint* vector, const sPoint* v1, const sPoint* v2);
 void sPointVectorPoint(sPoint* vectorPoint, const sPoint* startPoint, const sPoint* directionVector, double distance);
 void sPointVectorPoint2D(sPoint* vectorPoint, const sPoint* startPoint, const sPoint* directionVector,
@@ -50,10 +49,25 @@ inline void sPointNormalize(sPoint* vec) {
   vec->y /= length;
   vec->z /= length;
 }
-void sPointNormalize2D(sPoint* vec);  // x and y by the plan length, z kept; null ignored
+// x and y by the plan length, z kept; null ignored. Inline, as above.
+inline void sPointNormalize2D(sPoint* vec) {
+  if (!vec) return;
+  const double length = std::sqrt(vec->x * vec->x + vec->y * vec->y);
+  if (length == 0.0) return;
+  vec->x /= length;
+  vec->y /= length;
+}
+// Plan p2 - p1, normalised (zero when they coincide in plan).
+inline void sPointVector2DN(sPoint* vector, const sPoint* p1, const sPoint* p2) {
+  *vector = sPoint{p2->x - p1->x, p2->y - p1->y, 0.0};
+  sPointNormalize2D(vector);
+}
 double sPointDistance(const sPoint* p1, const sPoint* p2);
 double sPointDistanceSquared2D(const sPoint* p1, const sPoint* p2);
-bool sPointToleranceCheck2D(const sPoint* p1, const sPoint* p2, double tolerance);  // strict, per axis
+// Strict, per axis. Inline: the polyline walks ask it of every vertex.
+inline bool sPointToleranceCheck2D(const sPoint* p1, const sPoint* p2, double tolerance) {
+  return std::fabs(p1->x - p2->x) < tolerance && std::fabs(p1->y - p2->y) < tolerance;
+}
 bool LessThanOrEqualTolCheck(double distance, double tolerance);
 void SwapDoubles(double* a, double* b);
 void SwapsPoints(sPoint* a, sPoint* b);
