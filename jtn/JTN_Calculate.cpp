@@ -2,6 +2,7 @@
 #include "jtn/JTN_Calculate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -250,7 +251,7 @@ void SlipLaneJoinStep(Junction* junction, int32_t n, bool keepPlainKerbs, bool* 
 
 // The yield lines of the entries are built again against the surface line
 // where they turned away from it.
-void SurfaceYieldLines(Junction* junction, int32_t n) {
+void SurfaceYieldLines(Junction* junction, int32_t n, OuterNearestReuse* reuse) {
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!arm) continue;
@@ -268,7 +269,7 @@ void SurfaceYieldLines(Junction* junction, int32_t n) {
         const double turn = std::acos(std::clamp(dot, -1.0, 1.0));
         if (std::fabs(std::fabs(arm->Entry.CalculatedLines.YieldLineAngle) - std::fabs(turn)) > kYieldLineTurnLimit) {
           BuildArmYieldLine(junction, arm, &line);
-          BuildArmEntryLaneLines(junction, arm, &line);
+          BuildArmEntryLaneLines(junction, arm, &line, &reuse[i]);
           junction->RecalculationState &= ~kStateArmLinesAsBuilt;
         }
       }
@@ -298,6 +299,9 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
   junction->Flags |= kJunctionCalculating;
 
   int32_t n = 0;
+  // The entries' lane lines are built again against the road surface's
+  // edge: what the crossover step built them from is kept for that.
+  std::array<OuterNearestReuse, kJunctionMaxArms> laneReuse;
   if (!(junction->RecalculationState & kStateArmGeometry)) {
     const bool keepFastestPaths = slipLaneDrag && (junction->RecalculationState & kStateFastestPaths);
     // Nor does a slip-lane value reach the arm lines before the per-arm
@@ -343,7 +347,7 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       const int32_t r = CalculateArmGeometry(junction, n);
       if (r != 1) return r;
       DropCloseJunctionArms(junction, &n);
-      CalculateArmCrossovers(junction, n);
+      CalculateArmCrossovers(junction, n, laneReuse.data());
       CalculateYieldLines(junction, n);
       if (junction->DiagnosticSwitches & kDiagnosticTestVehiclePath) CalculateJunctionTestVehiclePath(junction);
     }
@@ -382,7 +386,7 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       junction->RecalculationState &= ~kStatePlainKerbsAsBuilt;
       BuildSurfaceConstructionLines(junction);
       if (SecondDragByte(junction)) return 1;
-      SurfaceYieldLines(junction, n);
+      SurfaceYieldLines(junction, n, laneReuse.data());
     }
   }
   if (!FirstDragByte(junction) && !SecondDragByte(junction) && !(f & kSkipQuantities))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "JunctionAccessors.h"
@@ -87,7 +88,7 @@ void AddConflictLine(Junction* junction, const sPLine* line) {
 
 // ---------------------------------------------------------------- crossovers
 
-void CalculateArmCrossovers(Junction* junction, int32_t n) {
+void CalculateArmCrossovers(Junction* junction, int32_t n, OuterNearestReuse* reuse) {
   if (!AsRoundabout(junction)) return;
   n = std::clamp(n, 0, kJunctionMaxArms);
   if (n == 1) {
@@ -107,7 +108,7 @@ void CalculateArmCrossovers(Junction* junction, int32_t n) {
     if (HasExit(arm) && exitKerb->FirstVertex) ArcToPoint(junction, arm, exitKerb, &target, s);
     if (entryKerb->FirstVertex) {
       BuildArmYieldLine(junction, arm, nullptr);
-      BuildArmEntryLaneLines(junction, arm, nullptr);
+      BuildArmEntryLaneLines(junction, arm, nullptr, reuse);
     }
     return;
   }
@@ -118,7 +119,7 @@ void CalculateArmCrossovers(Junction* junction, int32_t n) {
     if (CalculateArmCrossover(junction, arm, next) && arm->CrossoverDone) ProjectPointB(&arm->Entry);
     if (arm->Entry.CalculatedLines.OuterDefinitionLine.FirstVertex) {
       BuildArmYieldLine(junction, arm, nullptr);
-      BuildArmEntryLaneLines(junction, arm, nullptr);
+      BuildArmEntryLaneLines(junction, arm, nullptr, reuse ? &reuse[i] : nullptr);
     }
   }
 }
@@ -342,7 +343,7 @@ bool YieldPointFromAngle(Junction* junction, JunctionArmIntersectPoints* points,
 
 // ---------------------------------------------------------------- lane lines
 
-bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* surfaceLine) {
+bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* surfaceLine, OuterNearestReuse* reuse) {
   if (!junction || !arm || !HasEntry(arm)) return false;
   JunctionArmSideValues* side = &arm->Entry;
   double width = side->LaneWidth;
@@ -354,7 +355,7 @@ bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* 
   const int32_t s = TrafficSign(junction);
   if (AsRoundabout(junction)) BuildSideCentreLine(junction, side, s);
   const int32_t k = BuildLaneLines(junction, arm, side, width, side->Lanes, kind, side->RoadLaneWidth,
-                                   JunctionArm::TotalApproachLanes(arm), side->FlareLaneWidth, s, surfaceLine);
+                                   JunctionArm::TotalApproachLanes(arm), side->FlareLaneWidth, s, surfaceLine, reuse);
   const int32_t k2 = GetArmOuterLinePoint(junction, arm, side, k);
   const int32_t used = std::min(k + k2, kArmLanes);
   for (int32_t i = 0; i < used; ++i) {
@@ -398,7 +399,7 @@ bool BuildArmExitLaneLines(Junction* junction, JunctionArm* arm) {
 
 int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, double laneWidth,
                        int32_t lanes, int32_t kind, double roadLaneWidth, int32_t roadLanes, double flareLaneWidth,
-                       int32_t sign, const sPLine* surfaceLine) {
+                       int32_t sign, const sPLine* surfaceLine, OuterNearestReuse* reuse) {
   if (!junction || !arm || !side) return 0;
   JunctionArmCalculatedLines* lines = &side->CalculatedLines;
   const JunctionArmIntersectPoints* p = &side->IntersectPoints;
@@ -418,18 +419,21 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   const sPoint* centre = &junction->Location;
   const double firstDistance = Distance2DSQRD(centre, &lines->InnerDefinitionLine.FirstVertex->Point);
   const int32_t dividers = std::min(lanes - 1, kArmLanes);
-  // Every base vertex asks for its nearest point on the outer line, for
-  // every divider: the outer line is prepared for that once.
-  const sPLineNearestIndex outerIndex(outer);
   // The nearest points do not depend on the divider: each base vertex's is
-  // found once, when the first divider reaches it.
-  std::vector<sPoint> nearest;
+  // found once, when the first divider reaches it. Those an earlier build
+  // found that still hold on this outer line are taken over.
+  std::vector<sPoint> nearest = reuse ? reuse->Answers(outer, &base) : std::vector<sPoint>{};
+  const size_t takenOver = nearest.size();
+  // Every other base vertex asks for its nearest point on the outer line:
+  // the outer line is prepared for that once, when first asked.
+  std::optional<sPLineNearestIndex> outerIndex;
   auto nearestOf = [&](size_t at, const sPLineVertex* vertex, sPoint* cursor) {
     if (at < nearest.size()) {
       *cursor = nearest[at];
       return true;
     }
-    if (MinDistanceTosPLine(outerIndex, &vertex->Point, cursor, nullptr, nullptr, nullptr, nullptr) != 1) return false;
+    if (!outerIndex) outerIndex.emplace(outer);
+    if (MinDistanceTosPLine(*outerIndex, &vertex->Point, cursor, nullptr, nullptr, nullptr, nullptr) != 1) return false;
     nearest.push_back(*cursor);
     return true;
   };
@@ -517,6 +521,8 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
     }
     if (divider->FirstVertex) ++withPoints;
   }
+  // Kept answers that all held stay true of the line they were found on.
+  if (reuse && nearest.size() > takenOver) reuse->Keep(outer, &base, nearest);
   sPLine::Drop(&base);
   return withPoints;
 }

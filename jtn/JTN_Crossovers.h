@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Junctions.h"
+#include "jtn/JTN_OuterNearestReuse.h"
 
 // JunctionArm Flags bits of these steps.
 constexpr int32_t kArmEntryLanesFromWidth = 0x8000;
@@ -25,8 +26,10 @@ constexpr int32_t kCalcEntryKerbFilleted = 0x10000;
 constexpr int16_t kTestLanePinched = 3;
 
 // The "Single Arm Geometry" (n 1) or "Crossover" step, with each entry's
-// yield and lane lines.
-void CalculateArmCrossovers(Junction* junction, int32_t n);
+// yield and lane lines. `reuse`, when given, holds one entry per slot of the
+// first n: each keeps what its entry's lane lines were built from, for a
+// later build of them (BuildArmEntryLaneLines) to take over where it holds.
+void CalculateArmCrossovers(Junction* junction, int32_t n, OuterNearestReuse* reuse = nullptr);
 // Joins the entry kerb of `arm` with the exit kerb of `next`: a fillet where
 // they cross (true), arcs to their common middle direction where they do not
 // meet (false).
@@ -44,13 +47,16 @@ bool FindYieldOuterPoint(Junction* junction, JunctionArm* arm, double radius, in
 bool YieldPointFromAngle(Junction* junction, JunctionArmIntersectPoints* points, JunctionArmCalculatedLines* lines,
                          sPoint* out, const sPLine* surfaceLine);
 
-bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* surfaceLine);
+// With `reuse`, the nearest outer points of the lane base line are taken
+// from it where they hold, and kept in it for the next build.
+bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* surfaceLine,
+                            OuterNearestReuse* reuse = nullptr);
 bool BuildArmExitLaneLines(Junction* junction, JunctionArm* arm);
 // The lane-divider lines of a side (c lanes give c - 1 dividers); the number
 // of dividers that got points.
 int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, double laneWidth,
                        int32_t lanes, int32_t kind, double roadLaneWidth, int32_t roadLanes, double flareLaneWidth,
-                       int32_t sign, const sPLine* surfaceLine);
+                       int32_t sign, const sPLine* surfaceLine, OuterNearestReuse* reuse = nullptr);
 // Rounds the base line of the lane lines into the splitter construction of
 // the opposite side; true unchanged for SplitterCalculationMode 0, false
 // (the line as it was) when the rounding cannot be made.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "jtn/JTN_CalcHelpers.h"
 #include "clay/CLAY_Memory.h"
 #include "jtn/JTN_Crossovers.h"
+#include "jtn/JTN_OuterNearestReuse.h"
+#include "jtn/JTN_RoadSurface.h"
 #include "lib_geom.h"
 
 namespace {
@@ -186,6 +189,64 @@ TEST_F(JunctionCrossoversTest, APinchedDividerIsReportedOnce) {
   arm->Entry.RoadLaneWidth = 3.8 * m;  // two such lanes do not fit the 7 m carriageway
   CalculateArmCrossovers(junction.get(), n);
   EXPECT_EQ(Warnings(junction.get(), kTestLanePinched), 1);
+}
+
+// The entries' lane lines are built again against the road edge, with the
+// nearest outer points the crossover step kept: the lines must be those
+// built without them, for the edge that shares the outer line's start and
+// for a line that shares nothing with it; and a pinched divider too.
+TEST_F(JunctionCrossoversTest, EntryLaneLinesRebuiltWithKeptNearestPointsAreThoseBuiltWithout) {
+  auto same = [](const sPLine& a, const sPLine& b) {
+    const sPLineVertex* u = a.FirstVertex;
+    const sPLineVertex* v = b.FirstVertex;
+    for (; u && v; u = u->Next, v = v->Next)
+      if (std::memcmp(&u->Point, &v->Point, sizeof(sPoint)) != 0 || std::memcmp(&u->Bulge, &v->Bulge, sizeof(double)))
+        return false;
+    return !u && !v;
+  };
+  for (const bool pinched : {false, true}) {
+    SCOPED_TRACE(pinched ? "pinched" : "plain");
+    OwnedJunction junction = Make({0, 90, 180, 270});
+    const int32_t n = UpToArmGeometry(junction.get());
+    const double m = CorvaldCadEntity::_1m(junction.get());
+    if (pinched) junction->ArmTable[0].Arm->Entry.RoadLaneWidth = 3.8 * m;
+    std::vector<OuterNearestReuse> kept(static_cast<size_t>(n));
+    CalculateArmCrossovers(junction.get(), n, kept.data());
+    CalculateYieldLines(junction.get(), n);
+    for (int32_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      JunctionArm* arm = junction->ArmTable[i].Arm;
+      EXPECT_FALSE(kept[static_cast<size_t>(i)].Empty());
+      sPLine edge{}, moved{};
+      ASSERT_EQ(GetArmSurfaceLine(junction.get(), arm, &edge, 1), 1);
+      CopysPline(&moved, &edge, "test", __LINE__, false, nullptr, nullptr);
+      for (sPLineVertex* v = moved.FirstVertex; v; v = v->Next) v->y += 0.25 * m;
+      for (const sPLine* outer : {&edge, &moved, &edge}) {
+        const int32_t before = Warnings(junction.get(), kTestLanePinched);
+        BuildArmEntryLaneLines(junction.get(), arm, outer, nullptr);
+        const int32_t warned = Warnings(junction.get(), kTestLanePinched) - before;
+        std::vector<sPLine> without(kArmLanes);
+        for (int32_t k = 0; k < kArmLanes; ++k)
+          CopysPline(&without[k], &arm->Entry.CalculatedLines.Lanes[k].LaneMarkingLine, "test", __LINE__, false,
+                     nullptr, nullptr);
+        BuildArmEntryLaneLines(junction.get(), arm, outer, &kept[static_cast<size_t>(i)]);
+        EXPECT_EQ(Warnings(junction.get(), kTestLanePinched) - before - warned, warned);
+        if (pinched && i == 0 && outer == &edge) {
+          EXPECT_EQ(warned, 1);
+        }
+        for (int32_t k = 0; k < kArmLanes; ++k) {
+          EXPECT_TRUE(same(without[k], arm->Entry.CalculatedLines.Lanes[k].LaneMarkingLine)) << "lane " << k;
+          sPLine::Drop(&without[k]);
+        }
+        EXPECT_TRUE(sPLine::IsALine(&arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine));
+      }
+      sPLine::Drop(&edge);
+      sPLine::Drop(&moved);
+    }
+    if (!pinched) {
+      EXPECT_EQ(Warnings(junction.get(), kTestLanePinched), 0);
+    }
+  }
 }
 
 TEST_F(JunctionCrossoversTest, FastestPathBoundariesKeepOffTheIsland) {
