@@ -251,7 +251,7 @@ void SlipLaneJoinStep(Junction* junction, int32_t n, bool keepPlainKerbs, bool* 
 
 // The yield lines of the entries are built again against the surface line
 // where they turned away from it.
-void SurfaceYieldLines(Junction* junction, int32_t n, OuterNearestReuse* reuse) {
+void SurfaceYieldLines(Junction* junction, int32_t n, EntryLinesReuse* reuse) {
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!arm) continue;
@@ -299,9 +299,9 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
   junction->Flags |= kJunctionCalculating;
 
   int32_t n = 0;
-  // The entries' lane lines are built again against the road surface's
-  // edge: what the crossover step built them from is kept for that.
-  std::array<OuterNearestReuse, kJunctionMaxArms> laneReuse;
+  // The entries' lane and centre lines are built again against the road
+  // surface's edge: what the crossover step built them from is kept for that.
+  std::array<EntryLinesReuse, kJunctionMaxArms> laneReuse;
   if (!(junction->RecalculationState & kStateArmGeometry)) {
     const bool keepFastestPaths = slipLaneDrag && (junction->RecalculationState & kStateFastestPaths);
     // Nor does a slip-lane value reach the arm lines before the per-arm

@@ -88,7 +88,7 @@ void AddConflictLine(Junction* junction, const sPLine* line) {
 
 // ---------------------------------------------------------------- crossovers
 
-void CalculateArmCrossovers(Junction* junction, int32_t n, OuterNearestReuse* reuse) {
+void CalculateArmCrossovers(Junction* junction, int32_t n, EntryLinesReuse* reuse) {
   if (!AsRoundabout(junction)) return;
   n = std::clamp(n, 0, kJunctionMaxArms);
   if (n == 1) {
@@ -343,7 +343,7 @@ bool YieldPointFromAngle(Junction* junction, JunctionArmIntersectPoints* points,
 
 // ---------------------------------------------------------------- lane lines
 
-bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* surfaceLine, OuterNearestReuse* reuse) {
+bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* surfaceLine, EntryLinesReuse* reuse) {
   if (!junction || !arm || !HasEntry(arm)) return false;
   JunctionArmSideValues* side = &arm->Entry;
   double width = side->LaneWidth;
@@ -353,9 +353,10 @@ bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* 
     if (lanes >= 1) width = Distance2D(&side->IntersectPoints.PointA, &side->IntersectPoints.PointB) / lanes;
   }
   const int32_t s = TrafficSign(junction);
-  if (AsRoundabout(junction)) BuildSideCentreLine(junction, side, s);
+  if (AsRoundabout(junction)) BuildSideCentreLine(junction, side, s, reuse ? &reuse->CentreLine : nullptr);
   const int32_t k = BuildLaneLines(junction, arm, side, width, side->Lanes, kind, side->RoadLaneWidth,
-                                   JunctionArm::TotalApproachLanes(arm), side->FlareLaneWidth, s, surfaceLine, reuse);
+                                   JunctionArm::TotalApproachLanes(arm), side->FlareLaneWidth, s, surfaceLine,
+                                   reuse ? &reuse->Nearest : nullptr);
   const int32_t k2 = GetArmOuterLinePoint(junction, arm, side, k);
   const int32_t used = std::min(k + k2, kArmLanes);
   for (int32_t i = 0; i < used; ++i) {
@@ -575,13 +576,17 @@ bool RoundLaneBaseLine(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   return true;
 }
 
-bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_t sign) {
+bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_t sign, SideCentreLineReuse* reuse) {
   if (!junction || !side) return false;
   JunctionArmCalculatedLines* lines = &side->CalculatedLines;
   sPLine::Drop(&lines->CentreLine);
   const sPLine* inner = &lines->InnerDefinitionLine;
   const sPLine* outer = &lines->OuterDefinitionLine;
   if (!inner->FirstVertex || !outer->FirstVertex) return false;
+  if (reuse && reuse->Restore(junction, side)) {
+    AddConflictLine(junction, &lines->CentreLine);
+    return true;
+  }
   // Start 2 m back from where PointB was found.
   sPLineVertex* start = sPLine::GetVertex(outer, std::max(side->IntersectPoints.PointBVertex, 0));
   if (!start) start = outer->LastVertex;
@@ -621,6 +626,7 @@ bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_
     sPLine::Add(&lines->CentreLine, &middle);
   }
   (void)sign;
+  if (reuse) reuse->Keep(junction, side);
   AddConflictLine(junction, &lines->CentreLine);
   return true;
 }

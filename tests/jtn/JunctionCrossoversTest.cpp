@@ -192,10 +192,10 @@ TEST_F(JunctionCrossoversTest, APinchedDividerIsReportedOnce) {
 }
 
 // The entries' lane lines are built again against the road edge, with the
-// nearest outer points the crossover step kept: the lines must be those
-// built without them, for the edge that shares the outer line's start and
+// nearest outer points and the centre line the crossover step kept: the
+// lines must be those built without them, for the edge that shares the outer line's start and
 // for a line that shares nothing with it; and a pinched divider too.
-TEST_F(JunctionCrossoversTest, EntryLaneLinesRebuiltWithKeptNearestPointsAreThoseBuiltWithout) {
+TEST_F(JunctionCrossoversTest, EntryLinesRebuiltWithWhatTheCrossoverStepKeptAreThoseBuiltWithout) {
   auto same = [](const sPLine& a, const sPLine& b) {
     const sPLineVertex* u = a.FirstVertex;
     const sPLineVertex* v = b.FirstVertex;
@@ -210,13 +210,13 @@ TEST_F(JunctionCrossoversTest, EntryLaneLinesRebuiltWithKeptNearestPointsAreThos
     const int32_t n = UpToArmGeometry(junction.get());
     const double m = CorvaldCadEntity::_1m(junction.get());
     if (pinched) junction->ArmTable[0].Arm->Entry.RoadLaneWidth = 3.8 * m;
-    std::vector<OuterNearestReuse> kept(static_cast<size_t>(n));
+    std::vector<EntryLinesReuse> kept(static_cast<size_t>(n));
     CalculateArmCrossovers(junction.get(), n, kept.data());
     CalculateYieldLines(junction.get(), n);
     for (int32_t i = 0; i < n; ++i) {
       SCOPED_TRACE(i);
       JunctionArm* arm = junction->ArmTable[i].Arm;
-      EXPECT_FALSE(kept[static_cast<size_t>(i)].Empty());
+      EXPECT_FALSE(kept[static_cast<size_t>(i)].Nearest.Empty());
       sPLine edge{}, moved{};
       ASSERT_EQ(GetArmSurfaceLine(junction.get(), arm, &edge, 1), 1);
       CopysPline(&moved, &edge, "test", __LINE__, false, nullptr, nullptr);
@@ -229,6 +229,9 @@ TEST_F(JunctionCrossoversTest, EntryLaneLinesRebuiltWithKeptNearestPointsAreThos
         for (int32_t k = 0; k < kArmLanes; ++k)
           CopysPline(&without[k], &arm->Entry.CalculatedLines.Lanes[k].LaneMarkingLine, "test", __LINE__, false,
                      nullptr, nullptr);
+        std::vector<sPoint> centre;
+        for (const sPLineVertex* v = arm->Entry.CalculatedLines.CentreLine.FirstVertex; v; v = v->Next)
+          centre.push_back(v->Point);
         BuildArmEntryLaneLines(junction.get(), arm, outer, &kept[static_cast<size_t>(i)]);
         EXPECT_EQ(Warnings(junction.get(), kTestLanePinched) - before - warned, warned);
         if (pinched && i == 0 && outer == &edge) {
@@ -238,6 +241,10 @@ TEST_F(JunctionCrossoversTest, EntryLaneLinesRebuiltWithKeptNearestPointsAreThos
           EXPECT_TRUE(same(without[k], arm->Entry.CalculatedLines.Lanes[k].LaneMarkingLine)) << "lane " << k;
           sPLine::Drop(&without[k]);
         }
+        size_t c = 0;
+        for (const sPLineVertex* v = arm->Entry.CalculatedLines.CentreLine.FirstVertex; v; v = v->Next, ++c)
+          EXPECT_TRUE(c < centre.size() && std::memcmp(&v->Point, &centre[c], sizeof(sPoint)) == 0) << c;
+        EXPECT_EQ(c, centre.size());
         EXPECT_TRUE(sPLine::IsALine(&arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine));
       }
       sPLine::Drop(&edge);
@@ -246,6 +253,60 @@ TEST_F(JunctionCrossoversTest, EntryLaneLinesRebuiltWithKeptNearestPointsAreThos
     if (!pinched) {
       EXPECT_EQ(Warnings(junction.get(), kTestLanePinched), 0);
     }
+  }
+}
+
+// A centre line kept with what it was built from is given back only for
+// the same lines and values: each change below moves the line, and the
+// build with the kept line must then give what the build without it gives.
+TEST_F(JunctionCrossoversTest, AKeptCentreLineIsGivenBackOnlyForTheLinesItWasBuiltFrom) {
+  auto copy = [](const sPLine& line) {
+    std::vector<sPLineVertex> vertices;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) vertices.push_back(*v);
+    return vertices;
+  };
+  auto same = [](const std::vector<sPLineVertex>& a, const std::vector<sPLineVertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::memcmp(&a[i].Point, &b[i].Point, sizeof(sPoint)) != 0 || a[i].Bulge != b[i].Bulge) return false;
+    return true;
+  };
+  struct Change {
+    const char* name;
+    void (*apply)(JunctionArmSideValues* side, double metre);
+  };
+  const Change changes[] = {
+      {"as built", [](JunctionArmSideValues*, double) {}},
+      {"the inner line moved",
+       [](JunctionArmSideValues* side, double m) {
+         for (sPLineVertex* v = side->CalculatedLines.InnerDefinitionLine.FirstVertex; v; v = v->Next) v->x += 0.01 * m;
+       }},
+      {"the outer line moved",
+       [](JunctionArmSideValues* side, double m) {
+         for (sPLineVertex* v = side->CalculatedLines.OuterDefinitionLine.FirstVertex; v; v = v->Next) v->y += 0.01 * m;
+       }},
+      {"PointB on an earlier vertex",
+       [](JunctionArmSideValues* side, double) { side->IntersectPoints.PointBVertex -= 20; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    OwnedJunction junction = Make({0, 90, 180, 270});
+    const int32_t n = UpToArmGeometry(junction.get());
+    CalculateArmCrossovers(junction.get(), n);
+    JunctionArmSideValues* side = &junction->ArmTable[1].Arm->Entry;
+    ASSERT_TRUE(side->CalculatedLines.YieldLine.FirstVertex);
+    SideCentreLineReuse reuse;
+    ASSERT_TRUE(BuildSideCentreLine(junction.get(), side, 1, &reuse));
+    const std::vector<sPLineVertex> kept = copy(side->CalculatedLines.CentreLine);
+    change.apply(side, CorvaldCadEntity::_1m(junction.get()));
+    ASSERT_TRUE(BuildSideCentreLine(junction.get(), side, 1, nullptr));
+    const std::vector<sPLineVertex> without = copy(side->CalculatedLines.CentreLine);
+    const int32_t conflictLines = Count(junction->VehicleConflictPathList);
+    ASSERT_TRUE(BuildSideCentreLine(junction.get(), side, 1, &reuse));
+    EXPECT_TRUE(same(copy(side->CalculatedLines.CentreLine), without));
+    EXPECT_EQ(same(kept, without), change.name == changes[0].name);
+    // Its copy joins the conflict paths either way.
+    EXPECT_EQ(Count(junction->VehicleConflictPathList), conflictLines + 1);
   }
 }
 
