@@ -20,6 +20,7 @@
 #include "jtn/JTN_CrossingsStripes.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_Quantities.h"
@@ -131,7 +132,29 @@ void FastestPathStep(Junction* junction, int32_t n, int32_t f) {
   }
 }
 
-void CrossingStep(Junction* junction, JunctionArm* arm, bool hasEntry, bool hasExit) {
+// The entry's inner definition line as GetInnerDefinitionLine gives it,
+// made when first asked for: the crossings and both stripe sets start from
+// it, and none of them changes the arm's lines or its PointA.
+class EntryInnerLine {
+ public:
+  EntryInnerLine(Junction* junction, JunctionArm* arm) : junction_(junction), arm_(arm) {}
+  EntryInnerLine(const EntryInnerLine&) = delete;
+  EntryInnerLine& operator=(const EntryInnerLine&) = delete;
+  ~EntryInnerLine() { sPLine::Drop(&line_); }
+  const sPLine* Get() {
+    if (!made_) GetInnerDefinitionLine(junction_, arm_, 0, &line_);
+    made_ = true;
+    return &line_;
+  }
+
+ private:
+  Junction* junction_;
+  JunctionArm* arm_;
+  sPLine line_{};
+  bool made_ = false;
+};
+
+void CrossingStep(Junction* junction, JunctionArm* arm, bool hasEntry, bool hasExit, EntryInnerLine* entryInner) {
   JunctionIslandCrossing& islandCrossing = arm->SplitterIsland.Crossing;
   const bool island = hasEntry && hasExit && (arm->Flags & kArmSplitterIsland) && islandCrossing.Type != 0;
   if (!island && !(arm->Flags & kArmCrossings)) {
@@ -142,7 +165,7 @@ void CrossingStep(Junction* junction, JunctionArm* arm, bool hasEntry, bool hasE
     return;
   }
   const bool force = island && (arm->Entry.Crossing.Type == 0 || arm->Exit.Crossing.Type == 0);
-  if (CalculateArmCrossings(junction, arm, force)) arm->CalculationFlags |= kCalcCrossingsBuilt;
+  if (CalculateArmCrossings(junction, arm, force, entryInner->Get())) arm->CalculationFlags |= kCalcCrossingsBuilt;
   for (JunctionArmCrossing* crossing : {&arm->Entry.Crossing, &arm->Exit.Crossing}) {
     if ((arm->Flags & kArmCrossings) && crossing->Type != 0) continue;
     sPLine::Drop(&crossing->InnerLine);
@@ -195,12 +218,15 @@ void PerArmSteps(Junction* junction, int32_t n, int32_t f, bool keepPlainKerbs, 
     if (hasEntry && (junction->HUD.Flags2 & kHudR1Labels) && !(f & kSkipHudAndR1)) CalculateArmR1Max(junction, arm);
     if (hasEntry && hasExit && (arm->Flags & kArmSplitterIsland) && CalculateSplitterIsland(junction, arm))
       arm->CalculationFlags |= kCalcSplitterIslandBuilt;
-    CrossingStep(junction, arm, hasEntry, hasExit);
+    EntryInnerLine entryInner(junction, arm);
+    CrossingStep(junction, arm, hasEntry, hasExit, &entryInner);
     if ((arm->Flags & kArmRumbleStrips) && !(f & kSkipStripes) &&
-        CalculateArmStripes(junction, arm, &arm->RumbleStrip, StripeStandard(junction, arm->RumbleStrip, true)))
+        CalculateArmStripes(junction, arm, &arm->RumbleStrip, StripeStandard(junction, arm->RumbleStrip, true),
+                            entryInner.Get()))
       arm->CalculationFlags |= kCalcRumbleStripsBuilt;
     if ((arm->Flags & kArmSpeedStripes) && !(f & kSkipStripes) &&
-        CalculateArmStripes(junction, arm, &arm->SpeedStriping, StripeStandard(junction, arm->SpeedStriping, false)))
+        CalculateArmStripes(junction, arm, &arm->SpeedStriping, StripeStandard(junction, arm->SpeedStriping, false),
+                            entryInner.Get()))
       arm->CalculationFlags |= kCalcSpeedStripesBuilt;
     sPLine::Drop(&arm->Exit.CalculatedLines.YieldLine);  // an exit has no yield line
     if (!(junction->HUD.Flags & kHudJunctionTable) && !(f & kSkipHudAndR1)) UpdateJunctionHud(junction, arm);
