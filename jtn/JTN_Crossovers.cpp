@@ -327,7 +327,11 @@ bool YieldPointFromAngle(Junction* junction, JunctionArmIntersectPoints* points,
   if (surfaceLine && sPLine::IsALine(surfaceLine)) {
     bool found = false;
     sPoint best{};
+    // The surface edge runs on round the corner: most of its segments lie
+    // clear of the line and are passed over without the test.
+    const CrossingRanges ranges(points->PointA, q);
     for (const sPLineVertex* v = surfaceLine->FirstVertex; v && v->Next; v = v->Next) {
+      if (ranges.Apart(v->Point, v->Next->Point)) continue;
       sPoint crossing{};
       if (LinesIntersectWithinLength(&v->Point, &v->Next->Point, &points->PointA, &q, &crossing) != 1) continue;
       if (!found || Distance2DSQRD(&crossing, &points->PointA) < Distance2DSQRD(&best, &points->PointA)) best = crossing;

@@ -310,6 +310,55 @@ TEST_F(JunctionCrossoversTest, AKeptCentreLineIsGivenBackOnlyForTheLinesItWasBui
   }
 }
 
+// Against a surface line the yield point is the crossing of the yield
+// bearing from PointA with the line nearest PointA, wherever along the line
+// it lies and whatever lies far off; with none, the outer line's point.
+TEST_F(JunctionCrossoversTest, TheYieldPointFromAnAngleIsTheSurfaceLinesCrossingNearestPointA) {
+  OwnedJunction junction = Make({0, 90, 180, 270});
+  const int32_t n = UpToArmGeometry(junction.get());
+  CalculateArmCrossovers(junction.get(), n);
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  JunctionArmIntersectPoints* points = &arm->Entry.IntersectPoints;
+  JunctionArmCalculatedLines* lines = &arm->Entry.CalculatedLines;
+  ASSERT_NE(lines->YieldLineAngle, 0.0);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  const sPoint a = points->PointA;
+  const double bearing =
+      std::atan2(junction->Location.y - a.y, junction->Location.x - a.x) - std::fabs(lines->YieldLineAngle);
+  // A point `along` metres out on the bearing, `off` metres to its side.
+  auto at = [&](double along, double off) {
+    return sPoint{a.x + along * m * std::cos(bearing) - off * m * std::sin(bearing),
+                  a.y + along * m * std::sin(bearing) + off * m * std::cos(bearing), 0.0};
+  };
+  auto across = [&](double along) { return std::vector<sPoint>{at(along, -1), at(along, 1)}; };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<sPoint>> pieces;  // joined in order
+    double expected;                          // metres along the bearing; 0: the outer line's point
+  };
+  const Case cases[] = {
+      {"one crossing", {across(6)}, 6},
+      {"the nearer crossing later on the line", {across(9), across(5)}, 5},
+      {"far segments first", {{at(40, 30), at(60, 30), at(60, 50), at(40, 50)}, across(7)}, 7},
+      {"segments beside the bearing", {{at(1, -3), at(3, -3), at(3, -0.5)}, across(4)}, 4},
+      {"no crossing", {{at(40, 30), at(60, 30), at(60, 50)}}, 0},
+  };
+  sPoint fromOuter{};
+  ASSERT_TRUE(YieldPointFromAngle(junction.get(), points, lines, &fromOuter, nullptr));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPLine surface{};
+    for (const std::vector<sPoint>& piece : c.pieces)
+      for (const sPoint& p : piece) sPLine::Add(&surface, &p);
+    sPoint out{};
+    ASSERT_TRUE(YieldPointFromAngle(junction.get(), points, lines, &out, &surface));
+    const sPoint expected = c.expected > 0 ? at(c.expected, 0) : fromOuter;
+    EXPECT_NEAR(out.x, expected.x, 1e-6 * m);
+    EXPECT_NEAR(out.y, expected.y, 1e-6 * m);
+    sPLine::Drop(&surface);
+  }
+}
+
 TEST_F(JunctionCrossoversTest, FastestPathBoundariesKeepOffTheIsland) {
   OwnedJunction junction = Make({0, 90, 180, 270});
   const int32_t n = UpToArmGeometry(junction.get());
