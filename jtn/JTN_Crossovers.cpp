@@ -359,8 +359,7 @@ bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* 
   const int32_t s = TrafficSign(junction);
   if (AsRoundabout(junction)) BuildSideCentreLine(junction, side, s, reuse ? &reuse->CentreLine : nullptr);
   const int32_t k = BuildLaneLines(junction, arm, side, width, side->Lanes, kind, side->RoadLaneWidth,
-                                   JunctionArm::TotalApproachLanes(arm), side->FlareLaneWidth, s, surfaceLine,
-                                   reuse ? &reuse->Nearest : nullptr);
+                                   JunctionArm::TotalApproachLanes(arm), side->FlareLaneWidth, s, surfaceLine, reuse);
   const int32_t k2 = GetArmOuterLinePoint(junction, arm, side, k);
   const int32_t used = std::min(k + k2, kArmLanes);
   for (int32_t i = 0; i < used; ++i) {
@@ -404,7 +403,7 @@ bool BuildArmExitLaneLines(Junction* junction, JunctionArm* arm) {
 
 int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, double laneWidth,
                        int32_t lanes, int32_t kind, double roadLaneWidth, int32_t roadLanes, double flareLaneWidth,
-                       int32_t sign, const sPLine* surfaceLine, OuterNearestReuse* reuse) {
+                       int32_t sign, const sPLine* surfaceLine, EntryLinesReuse* reuse) {
   if (!junction || !arm || !side) return 0;
   JunctionArmCalculatedLines* lines = &side->CalculatedLines;
   const JunctionArmIntersectPoints* p = &side->IntersectPoints;
@@ -427,8 +426,37 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   // The nearest points do not depend on the divider: each base vertex's is
   // found once, when the first divider reaches it. Those an earlier build
   // found that still hold on this outer line are taken over.
-  std::vector<sPoint> nearest = reuse ? reuse->Answers(outer, &base) : std::vector<sPoint>{};
+  std::vector<sPoint> nearest = reuse ? reuse->Nearest.Answers(outer, &base) : std::vector<sPoint>{};
   const size_t takenOver = nearest.size();
+  auto reportPinch = [&](int32_t v, const sPoint& pinch) {
+    char16_t label[3][kWarningLabelCapacity] = {};
+    FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label[0],
+                          kWarningLabelCapacity, label[1], kWarningLabelCapacity, label[2], kWarningLabelCapacity);
+    AddWarningSymbol(&junction->Warnings, 0, kTestLanePinched, static_cast<int16_t>(arm->ArmIndex),
+                     static_cast<int16_t>(v), label[0], label[1], label[2], nullptr, nullptr, nullptr, nullptr,
+                     &pinch, nullptr, &junction->HostData, nullptr);
+  };
+  // With those, and every other value as before, the dividers are those
+  // built before, and narrow where they did.
+  const LaneLinesReuse::Values values{laneWidth,
+                                      roadLaneWidth,
+                                      lanes,
+                                      kind,
+                                      roadLanes,
+                                      sign,
+                                      p->FlareLane,
+                                      *centre,
+                                      lines->InnerDefinitionLine.FirstVertex->Point,
+                                      p->PointA,
+                                      p->PointH1,
+                                      p->PointBArcCentre};
+  std::vector<LaneLinesReuse::Pinch> pinches;
+  int32_t kept = 0;
+  if (reuse && reuse->Lines.Restore(values, &base, nearest, lines->Lanes, &pinches, &kept)) {
+    for (const LaneLinesReuse::Pinch& pinch : pinches) reportPinch(pinch.Lane, pinch.At);
+    sPLine::Drop(&base);
+    return kept;
+  }
   // Every other base vertex asks for its nearest point on the outer line:
   // the outer line is prepared for that once, when first asked.
   std::optional<sPLineNearestIndex> outerIndex;
@@ -490,13 +518,8 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
           if (pinched && !reported) {
             pinch = point;
             reported = true;
-            char16_t label[3][kWarningLabelCapacity] = {};
-            FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label[0],
-                                  kWarningLabelCapacity, label[1], kWarningLabelCapacity, label[2],
-                                  kWarningLabelCapacity);
-            AddWarningSymbol(&junction->Warnings, 0, kTestLanePinched, static_cast<int16_t>(arm->ArmIndex),
-                             static_cast<int16_t>(v), label[0], label[1], label[2], nullptr, nullptr, nullptr,
-                             nullptr, &pinch, nullptr, &junction->HostData, nullptr);
+            reportPinch(v, pinch);
+            pinches.push_back({v, pinch});
           }
         }
       }
@@ -517,17 +540,14 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
       sPLine::Add(divider, &beyond);
     }
     if (pinched && !reported) {
-      char16_t label[3][kWarningLabelCapacity] = {};
-      FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label[0],
-                            kWarningLabelCapacity, label[1], kWarningLabelCapacity, label[2], kWarningLabelCapacity);
-      AddWarningSymbol(&junction->Warnings, 0, kTestLanePinched, static_cast<int16_t>(arm->ArmIndex),
-                       static_cast<int16_t>(v), label[0], label[1], label[2], nullptr, nullptr, nullptr, nullptr,
-                       &pinch, nullptr, &junction->HostData, nullptr);
+      reportPinch(v, pinch);
+      pinches.push_back({v, pinch});
     }
     if (divider->FirstVertex) ++withPoints;
   }
   // Kept answers that all held stay true of the line they were found on.
-  if (reuse && nearest.size() > takenOver) reuse->Keep(outer, &base, nearest);
+  if (reuse && nearest.size() > takenOver) reuse->Nearest.Keep(outer, &base, nearest);
+  if (reuse) reuse->Lines.Keep(values, &base, nearest, lines->Lanes, pinches, withPoints);
   sPLine::Drop(&base);
   return withPoints;
 }

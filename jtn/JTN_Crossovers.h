@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Junctions.h"
+#include "jtn/JTN_LaneLinesReuse.h"
 #include "jtn/JTN_OuterNearestReuse.h"
 #include "jtn/JTN_SideCentreLineReuse.h"
 
@@ -31,6 +32,7 @@ constexpr int16_t kTestLanePinched = 3;
 struct EntryLinesReuse {
   OuterNearestReuse Nearest;
   SideCentreLineReuse CentreLine;
+  LaneLinesReuse Lines;
 };
 
 // The "Single Arm Geometry" (n 1) or "Crossover" step, with each entry's
@@ -64,7 +66,7 @@ bool BuildArmExitLaneLines(Junction* junction, JunctionArm* arm);
 // of dividers that got points.
 int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, double laneWidth,
                        int32_t lanes, int32_t kind, double roadLaneWidth, int32_t roadLanes, double flareLaneWidth,
-                       int32_t sign, const sPLine* surfaceLine, OuterNearestReuse* reuse = nullptr);
+                       int32_t sign, const sPLine* surfaceLine, EntryLinesReuse* reuse = nullptr);
 // Rounds the base line of the lane lines into the splitter construction of
 // the opposite side; true unchanged for SplitterCalculationMode 0, false
 // (the line as it was) when the rounding cannot be made.

@@ -221,7 +221,13 @@ TEST_F(JunctionCrossoversTest, EntryLinesRebuiltWithWhatTheCrossoverStepKeptAreT
       ASSERT_EQ(GetArmSurfaceLine(junction.get(), arm, &edge, 1), 1);
       CopysPline(&moved, &edge, "test", __LINE__, false, nullptr, nullptr);
       for (sPLineVertex* v = moved.FirstVertex; v; v = v->Next) v->y += 0.25 * m;
-      for (const sPLine* outer : {&edge, &moved, &edge}) {
+      const double roadLaneWidth = arm->Entry.RoadLaneWidth;
+      // The edge, a line sharing nothing with it, the edge again, and the
+      // edge with narrower lanes (its nearest points all hold).
+      for (int32_t pass = 0; pass < 4; ++pass) {
+        const sPLine* outer = pass == 1 ? &moved : &edge;
+        arm->Entry.RoadLaneWidth = pass == 3 ? 0.9 * roadLaneWidth : roadLaneWidth;
+        SCOPED_TRACE(pass);
         const int32_t before = Warnings(junction.get(), kTestLanePinched);
         BuildArmEntryLaneLines(junction.get(), arm, outer, nullptr);
         const int32_t warned = Warnings(junction.get(), kTestLanePinched) - before;
@@ -234,7 +240,7 @@ TEST_F(JunctionCrossoversTest, EntryLinesRebuiltWithWhatTheCrossoverStepKeptAreT
           centre.push_back(v->Point);
         BuildArmEntryLaneLines(junction.get(), arm, outer, &kept[static_cast<size_t>(i)]);
         EXPECT_EQ(Warnings(junction.get(), kTestLanePinched) - before - warned, warned);
-        if (pinched && i == 0 && outer == &edge) {
+        if (pinched && i == 0 && (pass == 0 || pass == 2)) {
           EXPECT_EQ(warned, 1);
         }
         for (int32_t k = 0; k < kArmLanes; ++k) {
@@ -247,6 +253,7 @@ TEST_F(JunctionCrossoversTest, EntryLinesRebuiltWithWhatTheCrossoverStepKeptAreT
         EXPECT_EQ(c, centre.size());
         EXPECT_TRUE(sPLine::IsALine(&arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine));
       }
+      arm->Entry.RoadLaneWidth = roadLaneWidth;
       sPLine::Drop(&edge);
       sPLine::Drop(&moved);
     }
