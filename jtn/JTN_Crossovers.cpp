@@ -419,7 +419,6 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   RoundLaneBaseLine(junction, arm, side, &base);
   const sPLine* outer = surfaceLine && sPLine::IsALine(surfaceLine) ? surfaceLine : &lines->OuterDefinitionLine;
   const int32_t referenceSide = SideOfLine(&p->PointBArcCentre, &p->PointH1, &p->PointA);
-  const sPLineVertex* yieldVertex = GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
   const sPoint* centre = &junction->Location;
   const double firstDistance = Distance2DSQRD(centre, &lines->InnerDefinitionLine.FirstVertex->Point);
   const int32_t dividers = std::min(lanes - 1, kArmLanes);
@@ -526,7 +525,10 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
       if (SideOfLine(&p->PointBArcCentre, &p->PointH1, &vertex->Point) == referenceSide) {
         if (flareLength < 0.0) {
           double length = 0.0;
-          for (const sPLineVertex* u = vertex; u && u->Next && u != yieldVertex; u = u->Next)
+          // To the base line's end, which is at PointA: the base is a copy,
+          // so the inner line's own vertex there is never one of its
+          // vertices and could not end the walk sooner.
+          for (const sPLineVertex* u = vertex; u && u->Next; u = u->Next)
             length += Distance2D(&u->Point, &u->Next->Point);
           flareLength = length > 0.0 ? length : 1.0;
         }
