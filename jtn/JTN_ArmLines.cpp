@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "JunctionAccessors.h"
@@ -65,6 +66,13 @@ bool TrimAt(sPLine* polyline, sPLineVertex* segment, const sPoint* point, bool k
 }
 
 double Direction(const sPoint* from, const sPoint* to) { return std::atan2(to->y - from->y, to->x - from->x); }
+
+// How much farther round than the likeliest vertex's deviation a vertex
+// must lie to be passed over, in radians, and the allowance on the cosines
+// compared: both far above the rounding of a direction, a difference of
+// directions and a cosine (some 1e-15).
+constexpr double kBearingPassMargin = 1e-9;
+constexpr double kBearingCosineMargin = 1e-12;
 
 }  // namespace
 
@@ -147,11 +155,39 @@ bool FindPolylineVertexNearestBearing(const sPLine* polyline, const sPoint* p, c
                                       bool crossing, bool fromEnd) {
   if (!polyline || !polyline->FirstVertex || !p || !q || !out) return false;
   const double wanted = Direction(p, q);
+  auto deviationOf = [&](const sPLineVertex* v) { return std::fabs(modAngle(Direction(p, &v->Point) - wanted)); };
+  // The cosine of the angle a vertex makes with the bearing, from a dot
+  // product: far cheaper than its direction. The vertex that makes the
+  // largest gives a deviation the winner cannot exceed; a vertex whose
+  // cosine puts it clearly farther round than that (by far more than the
+  // rounding of either measure) cannot be the winner and is not measured.
+  // A cosine that is not a number passes nothing over.
+  const double wx = std::cos(wanted), wy = std::sin(wanted);
+  auto cosineOf = [&](const sPLineVertex* v) {
+    const double dx = v->x - p->x, dy = v->y - p->y;
+    return (dx * wx + dy * wy) / std::sqrt(dx * dx + dy * dy);
+  };
+  const sPLineVertex* start = fromEnd ? polyline->LastVertex : polyline->FirstVertex;
+  const sPLineVertex* likeliest = nullptr;
+  double largest = 0.0;
+  for (const sPLineVertex* v = start; v; v = fromEnd ? v->Previous : v->Next) {
+    const double c = cosineOf(v);
+    if (c > largest || (!likeliest && c == c)) {
+      likeliest = v;
+      largest = c;
+    }
+  }
+  double passOver = -std::numeric_limits<double>::infinity();
+  if (likeliest) {
+    const double reach = deviationOf(likeliest) + kBearingPassMargin;
+    if (reach < kPi) passOver = std::cos(reach) - kBearingCosineMargin;
+  }
   const sPLineVertex* best = nullptr;
   double bestDeviation = 0.0;
-  for (const sPLineVertex* v = fromEnd ? polyline->LastVertex : polyline->FirstVertex; v;
-       v = fromEnd ? v->Previous : v->Next) {
-    const double deviation = std::fabs(modAngle(Direction(p, &v->Point) - wanted));
+  for (const sPLineVertex* v = start; v; v = fromEnd ? v->Previous : v->Next) {
+    // The first vertex is the first best, whatever its deviation.
+    if (best && cosineOf(v) < passOver) continue;
+    const double deviation = deviationOf(v);
     if (!best || deviation < bestDeviation) {
       best = v;
       bestDeviation = deviation;

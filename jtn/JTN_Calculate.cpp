@@ -2,6 +2,7 @@
 #include "jtn/JTN_Calculate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "jtn/JTN_CrossingsStripes.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_OuterKerb.h"
 #include "jtn/JTN_Quantities.h"
@@ -130,7 +132,29 @@ void FastestPathStep(Junction* junction, int32_t n, int32_t f) {
   }
 }
 
-void CrossingStep(Junction* junction, JunctionArm* arm, bool hasEntry, bool hasExit) {
+// The entry's inner definition line as GetInnerDefinitionLine gives it,
+// made when first asked for: the crossings and both stripe sets start from
+// it, and none of them changes the arm's lines or its PointA.
+class EntryInnerLine {
+ public:
+  EntryInnerLine(Junction* junction, JunctionArm* arm) : junction_(junction), arm_(arm) {}
+  EntryInnerLine(const EntryInnerLine&) = delete;
+  EntryInnerLine& operator=(const EntryInnerLine&) = delete;
+  ~EntryInnerLine() { sPLine::Drop(&line_); }
+  const sPLine* Get() {
+    if (!made_) GetInnerDefinitionLine(junction_, arm_, 0, &line_);
+    made_ = true;
+    return &line_;
+  }
+
+ private:
+  Junction* junction_;
+  JunctionArm* arm_;
+  sPLine line_{};
+  bool made_ = false;
+};
+
+void CrossingStep(Junction* junction, JunctionArm* arm, bool hasEntry, bool hasExit, EntryInnerLine* entryInner) {
   JunctionIslandCrossing& islandCrossing = arm->SplitterIsland.Crossing;
   const bool island = hasEntry && hasExit && (arm->Flags & kArmSplitterIsland) && islandCrossing.Type != 0;
   if (!island && !(arm->Flags & kArmCrossings)) {
@@ -141,7 +165,7 @@ void CrossingStep(Junction* junction, JunctionArm* arm, bool hasEntry, bool hasE
     return;
   }
   const bool force = island && (arm->Entry.Crossing.Type == 0 || arm->Exit.Crossing.Type == 0);
-  if (CalculateArmCrossings(junction, arm, force)) arm->CalculationFlags |= kCalcCrossingsBuilt;
+  if (CalculateArmCrossings(junction, arm, force, entryInner->Get())) arm->CalculationFlags |= kCalcCrossingsBuilt;
   for (JunctionArmCrossing* crossing : {&arm->Entry.Crossing, &arm->Exit.Crossing}) {
     if ((arm->Flags & kArmCrossings) && crossing->Type != 0) continue;
     sPLine::Drop(&crossing->InnerLine);
@@ -194,12 +218,15 @@ void PerArmSteps(Junction* junction, int32_t n, int32_t f, bool keepPlainKerbs, 
     if (hasEntry && (junction->HUD.Flags2 & kHudR1Labels) && !(f & kSkipHudAndR1)) CalculateArmR1Max(junction, arm);
     if (hasEntry && hasExit && (arm->Flags & kArmSplitterIsland) && CalculateSplitterIsland(junction, arm))
       arm->CalculationFlags |= kCalcSplitterIslandBuilt;
-    CrossingStep(junction, arm, hasEntry, hasExit);
+    EntryInnerLine entryInner(junction, arm);
+    CrossingStep(junction, arm, hasEntry, hasExit, &entryInner);
     if ((arm->Flags & kArmRumbleStrips) && !(f & kSkipStripes) &&
-        CalculateArmStripes(junction, arm, &arm->RumbleStrip, StripeStandard(junction, arm->RumbleStrip, true)))
+        CalculateArmStripes(junction, arm, &arm->RumbleStrip, StripeStandard(junction, arm->RumbleStrip, true),
+                            entryInner.Get()))
       arm->CalculationFlags |= kCalcRumbleStripsBuilt;
     if ((arm->Flags & kArmSpeedStripes) && !(f & kSkipStripes) &&
-        CalculateArmStripes(junction, arm, &arm->SpeedStriping, StripeStandard(junction, arm->SpeedStriping, false)))
+        CalculateArmStripes(junction, arm, &arm->SpeedStriping, StripeStandard(junction, arm->SpeedStriping, false),
+                            entryInner.Get()))
       arm->CalculationFlags |= kCalcSpeedStripesBuilt;
     sPLine::Drop(&arm->Exit.CalculatedLines.YieldLine);  // an exit has no yield line
     if (!(junction->HUD.Flags & kHudJunctionTable) && !(f & kSkipHudAndR1)) UpdateJunctionHud(junction, arm);
@@ -250,7 +277,7 @@ void SlipLaneJoinStep(Junction* junction, int32_t n, bool keepPlainKerbs, bool* 
 
 // The yield lines of the entries are built again against the surface line
 // where they turned away from it.
-void SurfaceYieldLines(Junction* junction, int32_t n) {
+void SurfaceYieldLines(Junction* junction, int32_t n, EntryLinesReuse* reuse) {
   for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!arm) continue;
@@ -268,7 +295,7 @@ void SurfaceYieldLines(Junction* junction, int32_t n) {
         const double turn = std::acos(std::clamp(dot, -1.0, 1.0));
         if (std::fabs(std::fabs(arm->Entry.CalculatedLines.YieldLineAngle) - std::fabs(turn)) > kYieldLineTurnLimit) {
           BuildArmYieldLine(junction, arm, &line);
-          BuildArmEntryLaneLines(junction, arm, &line);
+          BuildArmEntryLaneLines(junction, arm, &line, &reuse[i]);
           junction->RecalculationState &= ~kStateArmLinesAsBuilt;
         }
       }
@@ -298,6 +325,9 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
   junction->Flags |= kJunctionCalculating;
 
   int32_t n = 0;
+  // The entries' lane and centre lines are built again against the road
+  // surface's edge: what the crossover step built them from is kept for that.
+  std::array<EntryLinesReuse, kJunctionMaxArms> laneReuse;
   if (!(junction->RecalculationState & kStateArmGeometry)) {
     const bool keepFastestPaths = slipLaneDrag && (junction->RecalculationState & kStateFastestPaths);
     // Nor does a slip-lane value reach the arm lines before the per-arm
@@ -343,7 +373,7 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       const int32_t r = CalculateArmGeometry(junction, n);
       if (r != 1) return r;
       DropCloseJunctionArms(junction, &n);
-      CalculateArmCrossovers(junction, n);
+      CalculateArmCrossovers(junction, n, laneReuse.data());
       CalculateYieldLines(junction, n);
       if (junction->DiagnosticSwitches & kDiagnosticTestVehiclePath) CalculateJunctionTestVehiclePath(junction);
     }
@@ -382,7 +412,7 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       junction->RecalculationState &= ~kStatePlainKerbsAsBuilt;
       BuildSurfaceConstructionLines(junction);
       if (SecondDragByte(junction)) return 1;
-      SurfaceYieldLines(junction, n);
+      SurfaceYieldLines(junction, n, laneReuse.data());
     }
   }
   if (!FirstDragByte(junction) && !SecondDragByte(junction) && !(f & kSkipQuantities))

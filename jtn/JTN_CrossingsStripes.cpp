@@ -205,7 +205,7 @@ bool CalculateArmR1Max(Junction* junction, JunctionArm* arm) {
 // ---------------------------------------------------------------------------
 // Crossings
 
-bool CalculateArmCrossings(Junction* junction, JunctionArm* arm, bool force) {
+bool CalculateArmCrossings(Junction* junction, JunctionArm* arm, bool force, const sPLine* entryInner) {
   if (!junction || !arm) return true;
   JunctionArmCrossing& entry = arm->Entry.Crossing;
   JunctionArmCrossing& exit = arm->Exit.Crossing;
@@ -215,14 +215,17 @@ bool CalculateArmCrossings(Junction* junction, JunctionArm* arm, bool force) {
   sPLine::Drop(&arm->SplitterIsland.Crossing.OuterLine);
   const double s = Side(junction);
   const double scale = CorvaldCadEntity::LengthScale(junction);
-  sPLine entryInner, exitInner;
-  GetInnerDefinitionLine(junction, arm, 0, &entryInner);
+  sPLine ownEntryInner, exitInner;
+  if (!entryInner) {
+    GetInnerDefinitionLine(junction, arm, 0, &ownEntryInner);
+    entryInner = &ownEntryInner;
+  }
   GetInnerDefinitionLine(junction, arm, 1, &exitInner);
 
   double entryDirection = 0.0;
   if (HasEntry(arm) && (entry.Type > 0 || force)) {
     entry.LengthScale = scale;
-    if (BuildCrossingLines(&entry, &entryInner, &arm->Entry.CalculatedLines.OuterDefinitionLine,
+    if (BuildCrossingLines(&entry, entryInner, &arm->Entry.CalculatedLines.OuterDefinitionLine,
                            &arm->AdjustedAlignment, static_cast<int32_t>(s), &entryDirection, nullptr))
       UpdateCrossingGripPoints(&entry);
   }
@@ -237,7 +240,7 @@ bool CalculateArmCrossings(Junction* junction, JunctionArm* arm, bool force) {
       exit.LineType = entry.LineType;
       exit.Colour = entry.Colour;
       exit.Width = entry.Width;
-      exit.Offset = entry.Offset - (sPLineLength(&entryInner, nullptr) - sPLineLength(&exitInner, nullptr));
+      exit.Offset = entry.Offset - (sPLineLength(entryInner, nullptr) - sPLineLength(&exitInner, nullptr));
     }
     if (exit.Type == kCrossingContinuesEntry) {
       if (junction->Type == kJunctionKindRoundabout && BuildContinuationCrossing(junction, arm))
@@ -276,7 +279,7 @@ bool CalculateArmCrossings(Junction* junction, JunctionArm* arm, bool force) {
         (sPLine::IsEmpty(&exit.InnerLine) || sPLine::IsEmpty(&exit.OuterLine)))
       AddCrossingWarning(junction, arm, kTestCrossingExit, kWarningLabelExit);
   }
-  sPLine::Drop(&entryInner);
+  sPLine::Drop(&ownEntryInner);
   sPLine::Drop(&exitInner);
   return true;
 }
@@ -435,7 +438,7 @@ bool OnCentreSide(const sPLine* line, const sPoint* centre, const sPoint* p) {
 }  // namespace
 
 bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripeSet* stripes,
-                         const DesignStandard_JunctionArmRumbleStrip* standard) {
+                         const DesignStandard_JunctionArmRumbleStrip* standard, const sPLine* entryInner) {
   if (!junction || !arm || !stripes) return false;
   const double third = CorvaldCadEntity::_1m(junction) / 3.0;
   const double mm = CorvaldCadEntity::_1mm(junction);
@@ -448,8 +451,13 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
   const sPLine* outer = &arm->Entry.CalculatedLines.OuterDefinitionLine;
   const JunctionArmIntersectPoints& points = arm->Entry.IntersectPoints;
   const double s = Side(junction);
-  sPLine inner;
-  GetInnerDefinitionLine(junction, arm, 0, &inner);
+  sPLine ownInner;
+  const sPLine* innerLine = entryInner;
+  if (!innerLine) {
+    GetInnerDefinitionLine(junction, arm, 0, &ownInner);
+    innerLine = &ownInner;
+  }
+  const sPLine& inner = *innerLine;
   if (set.Angle < 0.0)
     set.InnerOffset = std::max(set.InnerOffset,
                                BuildStripePolyline(junction, &set, &inner, outer, &arm->Entry.CalculatedLines.YieldLine,
@@ -461,7 +469,7 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
   set.StripeDisabledMap1 = 0;
   const double X = Distance2D(&points.PointA, &points.PointB);
   if (!HasEntry(arm) || !sPLine::IsALine(&inner)) {
-    sPLine::Drop(&inner);
+    sPLine::Drop(&ownInner);
     return true;
   }
   // Offsets are measured back from the entry's yield point: the line is
@@ -531,6 +539,6 @@ bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripe
     if (d - set.InnerOffset < -mm || d > set.OuterOffset) break;
   }
   sPLine::Drop(&hits);
-  sPLine::Drop(&inner);
+  sPLine::Drop(&ownInner);
   return true;
 }

@@ -24,10 +24,12 @@ inline constexpr int32_t kStripesUniform = 0x2;
 // ArcStart, ArcMid, ArcEnd); Radius 0 and false when none is found.
 bool CalculateArmR1Max(Junction* junction, JunctionArm* arm);
 // The entry and exit crossings of the arm (and its splitter-island
-// crossing); force builds a crossing of Type 0 too. True.
-bool CalculateArmCrossings(Junction* junction, JunctionArm* arm, bool force);
+// crossing); force builds a crossing of Type 0 too. True. `entryInner`, when
+// given, is the entry's line as GetInnerDefinitionLine(junction, arm, 0)
+// gives it now, made once for the arm's steps that start from it.
+bool CalculateArmCrossings(Junction* junction, JunctionArm* arm, bool force, const sPLine* entryInner = nullptr);
 // Settles the stripe record's spacings and offsets (from the standard entry
 // where the record has none) and lays its stripes; false for a missing
-// junction or arm, else true.
+// junction or arm, else true. `entryInner` as for CalculateArmCrossings.
 bool CalculateArmStripes(Junction* junction, JunctionArm* arm, JunctionArmStripeSet* stripes,
-                         const DesignStandard_JunctionArmRumbleStrip* standard);
+                         const DesignStandard_JunctionArmRumbleStrip* standard, const sPLine* entryInner = nullptr);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "JunctionAccessors.h"
@@ -87,7 +88,7 @@ void AddConflictLine(Junction* junction, const sPLine* line) {
 
 // ---------------------------------------------------------------- crossovers
 
-void CalculateArmCrossovers(Junction* junction, int32_t n) {
+void CalculateArmCrossovers(Junction* junction, int32_t n, EntryLinesReuse* reuse) {
   if (!AsRoundabout(junction)) return;
   n = std::clamp(n, 0, kJunctionMaxArms);
   if (n == 1) {
@@ -107,7 +108,7 @@ void CalculateArmCrossovers(Junction* junction, int32_t n) {
     if (HasExit(arm) && exitKerb->FirstVertex) ArcToPoint(junction, arm, exitKerb, &target, s);
     if (entryKerb->FirstVertex) {
       BuildArmYieldLine(junction, arm, nullptr);
-      BuildArmEntryLaneLines(junction, arm, nullptr);
+      BuildArmEntryLaneLines(junction, arm, nullptr, reuse);
     }
     return;
   }
@@ -118,7 +119,7 @@ void CalculateArmCrossovers(Junction* junction, int32_t n) {
     if (CalculateArmCrossover(junction, arm, next) && arm->CrossoverDone) ProjectPointB(&arm->Entry);
     if (arm->Entry.CalculatedLines.OuterDefinitionLine.FirstVertex) {
       BuildArmYieldLine(junction, arm, nullptr);
-      BuildArmEntryLaneLines(junction, arm, nullptr);
+      BuildArmEntryLaneLines(junction, arm, nullptr, reuse ? &reuse[i] : nullptr);
     }
   }
 }
@@ -326,7 +327,11 @@ bool YieldPointFromAngle(Junction* junction, JunctionArmIntersectPoints* points,
   if (surfaceLine && sPLine::IsALine(surfaceLine)) {
     bool found = false;
     sPoint best{};
+    // The surface edge runs on round the corner: most of its segments lie
+    // clear of the line and are passed over without the test.
+    const CrossingRanges ranges(points->PointA, q);
     for (const sPLineVertex* v = surfaceLine->FirstVertex; v && v->Next; v = v->Next) {
+      if (ranges.Apart(v->Point, v->Next->Point)) continue;
       sPoint crossing{};
       if (LinesIntersectWithinLength(&v->Point, &v->Next->Point, &points->PointA, &q, &crossing) != 1) continue;
       if (!found || Distance2DSQRD(&crossing, &points->PointA) < Distance2DSQRD(&best, &points->PointA)) best = crossing;
@@ -342,7 +347,7 @@ bool YieldPointFromAngle(Junction* junction, JunctionArmIntersectPoints* points,
 
 // ---------------------------------------------------------------- lane lines
 
-bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* surfaceLine) {
+bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* surfaceLine, EntryLinesReuse* reuse) {
   if (!junction || !arm || !HasEntry(arm)) return false;
   JunctionArmSideValues* side = &arm->Entry;
   double width = side->LaneWidth;
@@ -352,9 +357,9 @@ bool BuildArmEntryLaneLines(Junction* junction, JunctionArm* arm, const sPLine* 
     if (lanes >= 1) width = Distance2D(&side->IntersectPoints.PointA, &side->IntersectPoints.PointB) / lanes;
   }
   const int32_t s = TrafficSign(junction);
-  if (AsRoundabout(junction)) BuildSideCentreLine(junction, side, s);
+  if (AsRoundabout(junction)) BuildSideCentreLine(junction, side, s, reuse ? &reuse->CentreLine : nullptr);
   const int32_t k = BuildLaneLines(junction, arm, side, width, side->Lanes, kind, side->RoadLaneWidth,
-                                   JunctionArm::TotalApproachLanes(arm), side->FlareLaneWidth, s, surfaceLine);
+                                   JunctionArm::TotalApproachLanes(arm), side->FlareLaneWidth, s, surfaceLine, reuse);
   const int32_t k2 = GetArmOuterLinePoint(junction, arm, side, k);
   const int32_t used = std::min(k + k2, kArmLanes);
   for (int32_t i = 0; i < used; ++i) {
@@ -398,7 +403,7 @@ bool BuildArmExitLaneLines(Junction* junction, JunctionArm* arm) {
 
 int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, double laneWidth,
                        int32_t lanes, int32_t kind, double roadLaneWidth, int32_t roadLanes, double flareLaneWidth,
-                       int32_t sign, const sPLine* surfaceLine) {
+                       int32_t sign, const sPLine* surfaceLine, EntryLinesReuse* reuse) {
   if (!junction || !arm || !side) return 0;
   JunctionArmCalculatedLines* lines = &side->CalculatedLines;
   const JunctionArmIntersectPoints* p = &side->IntersectPoints;
@@ -414,22 +419,53 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   RoundLaneBaseLine(junction, arm, side, &base);
   const sPLine* outer = surfaceLine && sPLine::IsALine(surfaceLine) ? surfaceLine : &lines->OuterDefinitionLine;
   const int32_t referenceSide = SideOfLine(&p->PointBArcCentre, &p->PointH1, &p->PointA);
-  const sPLineVertex* yieldVertex = GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
   const sPoint* centre = &junction->Location;
   const double firstDistance = Distance2DSQRD(centre, &lines->InnerDefinitionLine.FirstVertex->Point);
   const int32_t dividers = std::min(lanes - 1, kArmLanes);
-  // Every base vertex asks for its nearest point on the outer line, for
-  // every divider: the outer line is prepared for that once.
-  const sPLineNearestIndex outerIndex(outer);
   // The nearest points do not depend on the divider: each base vertex's is
-  // found once, when the first divider reaches it.
-  std::vector<sPoint> nearest;
+  // found once, when the first divider reaches it. Those an earlier build
+  // found that still hold on this outer line are taken over.
+  std::vector<sPoint> nearest = reuse ? reuse->Nearest.Answers(outer, &base) : std::vector<sPoint>{};
+  const size_t takenOver = nearest.size();
+  auto reportPinch = [&](int32_t v, const sPoint& pinch) {
+    char16_t label[3][kWarningLabelCapacity] = {};
+    FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label[0],
+                          kWarningLabelCapacity, label[1], kWarningLabelCapacity, label[2], kWarningLabelCapacity);
+    AddWarningSymbol(&junction->Warnings, 0, kTestLanePinched, static_cast<int16_t>(arm->ArmIndex),
+                     static_cast<int16_t>(v), label[0], label[1], label[2], nullptr, nullptr, nullptr, nullptr,
+                     &pinch, nullptr, &junction->HostData, nullptr);
+  };
+  // With those, and every other value as before, the dividers are those
+  // built before, and narrow where they did.
+  const LaneLinesReuse::Values values{laneWidth,
+                                      roadLaneWidth,
+                                      lanes,
+                                      kind,
+                                      roadLanes,
+                                      sign,
+                                      p->FlareLane,
+                                      *centre,
+                                      lines->InnerDefinitionLine.FirstVertex->Point,
+                                      p->PointA,
+                                      p->PointH1,
+                                      p->PointBArcCentre};
+  std::vector<LaneLinesReuse::Pinch> pinches;
+  int32_t kept = 0;
+  if (reuse && reuse->Lines.Restore(values, &base, nearest, lines->Lanes, &pinches, &kept)) {
+    for (const LaneLinesReuse::Pinch& pinch : pinches) reportPinch(pinch.Lane, pinch.At);
+    sPLine::Drop(&base);
+    return kept;
+  }
+  // Every other base vertex asks for its nearest point on the outer line:
+  // the outer line is prepared for that once, when first asked.
+  std::optional<sPLineNearestIndex> outerIndex;
   auto nearestOf = [&](size_t at, const sPLineVertex* vertex, sPoint* cursor) {
     if (at < nearest.size()) {
       *cursor = nearest[at];
       return true;
     }
-    if (MinDistanceTosPLine(outerIndex, &vertex->Point, cursor, nullptr, nullptr, nullptr, nullptr) != 1) return false;
+    if (!outerIndex) outerIndex.emplace(outer);
+    if (MinDistanceTosPLine(*outerIndex, &vertex->Point, cursor, nullptr, nullptr, nullptr, nullptr) != 1) return false;
     nearest.push_back(*cursor);
     return true;
   };
@@ -481,20 +517,18 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
           if (pinched && !reported) {
             pinch = point;
             reported = true;
-            char16_t label[3][kWarningLabelCapacity] = {};
-            FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label[0],
-                                  kWarningLabelCapacity, label[1], kWarningLabelCapacity, label[2],
-                                  kWarningLabelCapacity);
-            AddWarningSymbol(&junction->Warnings, 0, kTestLanePinched, static_cast<int16_t>(arm->ArmIndex),
-                             static_cast<int16_t>(v), label[0], label[1], label[2], nullptr, nullptr, nullptr,
-                             nullptr, &pinch, nullptr, &junction->HostData, nullptr);
+            reportPinch(v, pinch);
+            pinches.push_back({v, pinch});
           }
         }
       }
       if (SideOfLine(&p->PointBArcCentre, &p->PointH1, &vertex->Point) == referenceSide) {
         if (flareLength < 0.0) {
           double length = 0.0;
-          for (const sPLineVertex* u = vertex; u && u->Next && u != yieldVertex; u = u->Next)
+          // To the base line's end, which is at PointA: the base is a copy,
+          // so the inner line's own vertex there is never one of its
+          // vertices and could not end the walk sooner.
+          for (const sPLineVertex* u = vertex; u && u->Next; u = u->Next)
             length += Distance2D(&u->Point, &u->Next->Point);
           flareLength = length > 0.0 ? length : 1.0;
         }
@@ -508,15 +542,14 @@ int32_t BuildLaneLines(Junction* junction, JunctionArm* arm, JunctionArmSideValu
       sPLine::Add(divider, &beyond);
     }
     if (pinched && !reported) {
-      char16_t label[3][kWarningLabelCapacity] = {};
-      FormatArmWarningLabel(arm, side == &arm->Entry ? kWarningLabelEntry : kWarningLabelExit, v, label[0],
-                            kWarningLabelCapacity, label[1], kWarningLabelCapacity, label[2], kWarningLabelCapacity);
-      AddWarningSymbol(&junction->Warnings, 0, kTestLanePinched, static_cast<int16_t>(arm->ArmIndex),
-                       static_cast<int16_t>(v), label[0], label[1], label[2], nullptr, nullptr, nullptr, nullptr,
-                       &pinch, nullptr, &junction->HostData, nullptr);
+      reportPinch(v, pinch);
+      pinches.push_back({v, pinch});
     }
     if (divider->FirstVertex) ++withPoints;
   }
+  // Kept answers that all held stay true of the line they were found on.
+  if (reuse && nearest.size() > takenOver) reuse->Nearest.Keep(outer, &base, nearest);
+  if (reuse) reuse->Lines.Keep(values, &base, nearest, lines->Lanes, pinches, withPoints);
   sPLine::Drop(&base);
   return withPoints;
 }
@@ -569,13 +602,17 @@ bool RoundLaneBaseLine(Junction* junction, JunctionArm* arm, JunctionArmSideValu
   return true;
 }
 
-bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_t sign) {
+bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_t sign, SideCentreLineReuse* reuse) {
   if (!junction || !side) return false;
   JunctionArmCalculatedLines* lines = &side->CalculatedLines;
   sPLine::Drop(&lines->CentreLine);
   const sPLine* inner = &lines->InnerDefinitionLine;
   const sPLine* outer = &lines->OuterDefinitionLine;
   if (!inner->FirstVertex || !outer->FirstVertex) return false;
+  if (reuse && reuse->Restore(junction, side)) {
+    AddConflictLine(junction, &lines->CentreLine);
+    return true;
+  }
   // Start 2 m back from where PointB was found.
   sPLineVertex* start = sPLine::GetVertex(outer, std::max(side->IntersectPoints.PointBVertex, 0));
   if (!start) start = outer->LastVertex;
@@ -615,6 +652,7 @@ bool BuildSideCentreLine(Junction* junction, JunctionArmSideValues* side, int32_
     sPLine::Add(&lines->CentreLine, &middle);
   }
   (void)sign;
+  if (reuse) reuse->Keep(junction, side);
   AddConflictLine(junction, &lines->CentreLine);
   return true;
 }

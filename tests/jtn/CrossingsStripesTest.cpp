@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -265,6 +266,52 @@ TEST_F(CrossingsStripesTest, R1IsTheArcTheEntryAllowsOrNone) {
   junction_->FastestLine.StartDistanceFromIntersect = along + m_;
   EXPECT_FALSE(CalculateArmR1Max(junction_.get(), arm));
   EXPECT_EQ(p.Radius, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The recalculation makes the entry's inner definition line once for the
+// crossings and both stripe sets of an arm: given it, they are what they are
+// when each makes its own; given another line, they follow that one.
+TEST_F(CrossingsStripesTest, CrossingsAndStripesFromTheEntryInnerLineGivenAreThoseMadeWithout) {
+  JunctionArm* arm = Calculated();
+  arm->Flags |= 0x8;
+  arm->Entry.Crossing.Type = arm->Exit.Crossing.Type = 1;
+  arm->Entry.Crossing.Offset = arm->Exit.Crossing.Offset = 6 * m_;
+  arm->Entry.Crossing.Width = arm->Exit.Crossing.Width = 3 * m_;
+  arm->RumbleStrip.OuterOffset = 30 * m_;
+  auto points = [](const sPLine& line) {
+    std::vector<double> xy;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) {
+      xy.push_back(v->x);
+      xy.push_back(v->y);
+    }
+    return xy;
+  };
+  auto build = [&](const sPLine* inner) {
+    const JunctionArmStripeSet settings = arm->RumbleStrip;
+    EXPECT_TRUE(CalculateArmCrossings(junction_.get(), arm, false, inner));
+    EXPECT_TRUE(CalculateArmStripes(junction_.get(), arm, &arm->RumbleStrip, nullptr, inner));
+    std::vector<std::vector<double>> lines = {points(arm->Entry.Crossing.InnerLine),
+                                              points(arm->Entry.Crossing.OuterLine),
+                                              points(arm->Exit.Crossing.InnerLine)};
+    for (const sPLine& stripe : arm->RumbleStrip.Stripes) lines.push_back(points(stripe));
+    // The next build settles the spacings and offsets from the same values.
+    for (sPLine& stripe : arm->RumbleStrip.Stripes) sPLine::Drop(&stripe);
+    std::memcpy(static_cast<void*>(&arm->RumbleStrip), &settings, sizeof settings);
+    return lines;
+  };
+  const auto without = build(nullptr);
+  ASSERT_FALSE(without[0].empty());
+  ASSERT_FALSE(without[3].empty());
+  sPLine inner{};
+  GetInnerDefinitionLine(junction_.get(), arm, 0, &inner);
+  EXPECT_EQ(build(&inner), without);
+  for (sPLineVertex* v = inner.FirstVertex; v; v = v->Next) v->x += 0.5 * m_;
+  EXPECT_NE(build(&inner), without);
+  sPLine::Drop(&inner);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "Slots.h"
@@ -240,6 +243,92 @@ TEST_F(JunctionArmLinesTest, ArcsAndTangents) {
   }
   EXPECT_LT(TangentPointsFromPoint(&start, &centre, 10.0, &t1, &t2), 0.0);
   EXPECT_NEAR(SignedAngleAtCentre(&start, &end, &centre), kHalfPi, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// The walk the bearing search makes, every vertex measured: the first vertex
+// deviating least from the bearing p-q, as its point or the crossing.
+sPoint PlainNearestBearing(const sPLine* line, const sPoint& p, const sPoint& q, bool crossing, bool fromEnd) {
+  const double wanted = std::atan2(q.y - p.y, q.x - p.x);
+  const sPLineVertex* best = nullptr;
+  double bestDeviation = 0.0;
+  for (const sPLineVertex* v = fromEnd ? line->LastVertex : line->FirstVertex; v;
+       v = fromEnd ? v->Previous : v->Next) {
+    const double deviation = std::fabs(modAngle(std::atan2(v->y - p.y, v->x - p.x) - wanted));
+    if (!best || deviation < bestDeviation) {
+      best = v;
+      bestDeviation = deviation;
+    }
+  }
+  sPoint x{};
+  if (!crossing || !best->Next || CalcIntersectionPt(&p, &q, &best->Point, &best->Next->Point, &x) != 0)
+    return best->Point;
+  return x;
+}
+
+bool SameBits(const sPoint& a, const sPoint& b) { return std::memcmp(&a, &b, sizeof(sPoint)) == 0; }
+
+// Only the vertices about the bearing are measured: the same vertex as the
+// plain walk's, ties and all, on lines made for ties (vertices in one
+// direction from p, mirrored pairs, repeated vertices), with points that
+// are not numbers, p on the line and the bearing at right angles and
+// backwards; and on random walks.
+TEST_F(JunctionArmLinesTest, TheVertexNearestABearingIsThePlainWalksOne) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<sPoint> vertices;
+    sPoint p, q;
+  };
+  std::vector<Case> cases = {
+      {"in one direction", {{5, 5, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}}, {0, 0, 0}, {1, 0, 0}},
+      {"mirrored", {{10, -3, 0}, {10, 3, 0}, {20, -6, 0}, {20, 6, 0}}, {0, 0, 0}, {1, 0, 0}},
+      {"repeated", {{3, 9, 0}, {10, 1, 0}, {10, 1, 0}, {10, 1, 0}, {4, 2, 0}}, {0, 0, 0}, {5, 0.5, 0}},
+      {"a first vertex that is not a number", {{nan, nan, 0}, {10, 0, 0}, {20, 1, 0}}, {0, 0, 0}, {1, 0, 0}},
+      {"a later vertex that is not a number", {{10, 5, 0}, {nan, 0, 0}, {20, 1, 0}}, {0, 0, 0}, {1, 0, 0}},
+      {"an infinite vertex", {{10, 5, 0}, {inf, 0, 0}, {20, 1, 0}}, {0, 0, 0}, {1, 0, 0}},
+      {"p on the line", {{-10, 0, 0}, {0, 0, 0}, {10, 0.5, 0}, {20, 0, 0}}, {0, 0, 0}, {1, 0, 0}},
+      {"at right angles", {{-10, 0, 0}, {0, 0, 0}, {10, 0, 0}}, {0, -5, 0}, {1, -5, 0}},
+      {"backwards", {{10, 1, 0}, {10, -1, 0}, {-10, 1e-12, 0}, {-10, -1e-12, 0}}, {0, 0, 0}, {-1, 0, 0}},
+      {"no bearing", {{10, 1, 0}, {10, -1, 0}}, {0, 0, 0}, {0, 0, 0}},
+      {"p not a number", {{10, 1, 0}, {10, -1, 0}}, {nan, 0, 0}, {1, 0, 0}},
+  };
+  // An outer line's flattened arc about a roundabout, its bearing from a
+  // point outside, far from the origin.
+  Case arc{"an arc", {}, {1e6 + 30, 2e6 + 5, 0}, {1e6, 2e6 + 12, 0}};
+  for (int32_t i = 0; i <= 280; ++i)
+    arc.vertices.push_back({1e6 + 20 * std::cos(i * 0.01), 2e6 + 20 * std::sin(i * 0.01), 0});
+  cases.push_back(arc);
+  std::mt19937 random(4219);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int32_t round = 0; round < 40; ++round) {
+    Case c{"random", {}, {unit(random) * 5, unit(random) * 5, 0}, {unit(random) * 50, unit(random) * 50, 0}};
+    double x = unit(random) * 20, y = unit(random) * 20;
+    for (int32_t i = 0; i < 150; ++i) {
+      c.vertices.push_back({x, y, 0});
+      // Steps on a grid half the rounds: repeated directions from p.
+      x += round % 2 ? unit(random) * 3 : std::round(unit(random) * 3);
+      y += round % 2 ? unit(random) * 3 : std::round(unit(random) * 3);
+    }
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPLine line;
+    for (const sPoint& v : c.vertices) line.Add(v.x, v.y, v.z);
+    for (const bool crossing : {false, true})
+      for (const bool fromEnd : {false, true}) {
+        sPoint got{-1, -1, -1};
+        ASSERT_TRUE(FindPolylineVertexNearestBearing(&line, &c.p, &c.q, &got, crossing, fromEnd));
+        EXPECT_TRUE(SameBits(got, PlainNearestBearing(&line, c.p, c.q, crossing, fromEnd)))
+            << crossing << fromEnd << " " << got.x << " " << got.y;
+      }
+    sPLine::Drop(&line);
+  }
 }
 
 }  // namespace

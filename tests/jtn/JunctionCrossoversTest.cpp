@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "jtn/JTN_CalcHelpers.h"
 #include "clay/CLAY_Memory.h"
 #include "jtn/JTN_Crossovers.h"
+#include "jtn/JTN_OuterNearestReuse.h"
+#include "jtn/JTN_RoadSurface.h"
 #include "lib_geom.h"
 
 namespace {
@@ -186,6 +189,181 @@ TEST_F(JunctionCrossoversTest, APinchedDividerIsReportedOnce) {
   arm->Entry.RoadLaneWidth = 3.8 * m;  // two such lanes do not fit the 7 m carriageway
   CalculateArmCrossovers(junction.get(), n);
   EXPECT_EQ(Warnings(junction.get(), kTestLanePinched), 1);
+}
+
+// The entries' lane lines are built again against the road edge, with the
+// nearest outer points and the centre line the crossover step kept: the
+// lines must be those built without them, for the edge that shares the outer line's start and
+// for a line that shares nothing with it; and a pinched divider too.
+TEST_F(JunctionCrossoversTest, EntryLinesRebuiltWithWhatTheCrossoverStepKeptAreThoseBuiltWithout) {
+  auto same = [](const sPLine& a, const sPLine& b) {
+    const sPLineVertex* u = a.FirstVertex;
+    const sPLineVertex* v = b.FirstVertex;
+    for (; u && v; u = u->Next, v = v->Next)
+      if (std::memcmp(&u->Point, &v->Point, sizeof(sPoint)) != 0 || std::memcmp(&u->Bulge, &v->Bulge, sizeof(double)))
+        return false;
+    return !u && !v;
+  };
+  for (const bool pinched : {false, true}) {
+    SCOPED_TRACE(pinched ? "pinched" : "plain");
+    OwnedJunction junction = Make({0, 90, 180, 270});
+    const int32_t n = UpToArmGeometry(junction.get());
+    const double m = CorvaldCadEntity::_1m(junction.get());
+    if (pinched) junction->ArmTable[0].Arm->Entry.RoadLaneWidth = 3.8 * m;
+    std::vector<EntryLinesReuse> kept(static_cast<size_t>(n));
+    CalculateArmCrossovers(junction.get(), n, kept.data());
+    CalculateYieldLines(junction.get(), n);
+    for (int32_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      JunctionArm* arm = junction->ArmTable[i].Arm;
+      EXPECT_FALSE(kept[static_cast<size_t>(i)].Nearest.Empty());
+      sPLine edge{}, moved{};
+      ASSERT_EQ(GetArmSurfaceLine(junction.get(), arm, &edge, 1), 1);
+      CopysPline(&moved, &edge, "test", __LINE__, false, nullptr, nullptr);
+      for (sPLineVertex* v = moved.FirstVertex; v; v = v->Next) v->y += 0.25 * m;
+      const double roadLaneWidth = arm->Entry.RoadLaneWidth;
+      // The edge, a line sharing nothing with it, the edge again, and the
+      // edge with narrower lanes (its nearest points all hold).
+      for (int32_t pass = 0; pass < 4; ++pass) {
+        const sPLine* outer = pass == 1 ? &moved : &edge;
+        arm->Entry.RoadLaneWidth = pass == 3 ? 0.9 * roadLaneWidth : roadLaneWidth;
+        SCOPED_TRACE(pass);
+        const int32_t before = Warnings(junction.get(), kTestLanePinched);
+        BuildArmEntryLaneLines(junction.get(), arm, outer, nullptr);
+        const int32_t warned = Warnings(junction.get(), kTestLanePinched) - before;
+        std::vector<sPLine> without(kArmLanes);
+        for (int32_t k = 0; k < kArmLanes; ++k)
+          CopysPline(&without[k], &arm->Entry.CalculatedLines.Lanes[k].LaneMarkingLine, "test", __LINE__, false,
+                     nullptr, nullptr);
+        std::vector<sPoint> centre;
+        for (const sPLineVertex* v = arm->Entry.CalculatedLines.CentreLine.FirstVertex; v; v = v->Next)
+          centre.push_back(v->Point);
+        BuildArmEntryLaneLines(junction.get(), arm, outer, &kept[static_cast<size_t>(i)]);
+        EXPECT_EQ(Warnings(junction.get(), kTestLanePinched) - before - warned, warned);
+        if (pinched && i == 0 && (pass == 0 || pass == 2)) {
+          EXPECT_EQ(warned, 1);
+        }
+        for (int32_t k = 0; k < kArmLanes; ++k) {
+          EXPECT_TRUE(same(without[k], arm->Entry.CalculatedLines.Lanes[k].LaneMarkingLine)) << "lane " << k;
+          sPLine::Drop(&without[k]);
+        }
+        size_t c = 0;
+        for (const sPLineVertex* v = arm->Entry.CalculatedLines.CentreLine.FirstVertex; v; v = v->Next, ++c)
+          EXPECT_TRUE(c < centre.size() && std::memcmp(&v->Point, &centre[c], sizeof(sPoint)) == 0) << c;
+        EXPECT_EQ(c, centre.size());
+        EXPECT_TRUE(sPLine::IsALine(&arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine));
+      }
+      arm->Entry.RoadLaneWidth = roadLaneWidth;
+      sPLine::Drop(&edge);
+      sPLine::Drop(&moved);
+    }
+    if (!pinched) {
+      EXPECT_EQ(Warnings(junction.get(), kTestLanePinched), 0);
+    }
+  }
+}
+
+// A centre line kept with what it was built from is given back only for
+// the same lines and values: each change below moves the line, and the
+// build with the kept line must then give what the build without it gives.
+TEST_F(JunctionCrossoversTest, AKeptCentreLineIsGivenBackOnlyForTheLinesItWasBuiltFrom) {
+  auto copy = [](const sPLine& line) {
+    std::vector<sPLineVertex> vertices;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) vertices.push_back(*v);
+    return vertices;
+  };
+  auto same = [](const std::vector<sPLineVertex>& a, const std::vector<sPLineVertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::memcmp(&a[i].Point, &b[i].Point, sizeof(sPoint)) != 0 || a[i].Bulge != b[i].Bulge) return false;
+    return true;
+  };
+  struct Change {
+    const char* name;
+    void (*apply)(JunctionArmSideValues* side, double metre);
+  };
+  const Change changes[] = {
+      {"as built", [](JunctionArmSideValues*, double) {}},
+      {"the inner line moved",
+       [](JunctionArmSideValues* side, double m) {
+         for (sPLineVertex* v = side->CalculatedLines.InnerDefinitionLine.FirstVertex; v; v = v->Next) v->x += 0.01 * m;
+       }},
+      {"the outer line moved",
+       [](JunctionArmSideValues* side, double m) {
+         for (sPLineVertex* v = side->CalculatedLines.OuterDefinitionLine.FirstVertex; v; v = v->Next) v->y += 0.01 * m;
+       }},
+      {"PointB on an earlier vertex",
+       [](JunctionArmSideValues* side, double) { side->IntersectPoints.PointBVertex -= 20; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    OwnedJunction junction = Make({0, 90, 180, 270});
+    const int32_t n = UpToArmGeometry(junction.get());
+    CalculateArmCrossovers(junction.get(), n);
+    JunctionArmSideValues* side = &junction->ArmTable[1].Arm->Entry;
+    ASSERT_TRUE(side->CalculatedLines.YieldLine.FirstVertex);
+    SideCentreLineReuse reuse;
+    ASSERT_TRUE(BuildSideCentreLine(junction.get(), side, 1, &reuse));
+    const std::vector<sPLineVertex> kept = copy(side->CalculatedLines.CentreLine);
+    change.apply(side, CorvaldCadEntity::_1m(junction.get()));
+    ASSERT_TRUE(BuildSideCentreLine(junction.get(), side, 1, nullptr));
+    const std::vector<sPLineVertex> without = copy(side->CalculatedLines.CentreLine);
+    const int32_t conflictLines = Count(junction->VehicleConflictPathList);
+    ASSERT_TRUE(BuildSideCentreLine(junction.get(), side, 1, &reuse));
+    EXPECT_TRUE(same(copy(side->CalculatedLines.CentreLine), without));
+    EXPECT_EQ(same(kept, without), change.name == changes[0].name);
+    // Its copy joins the conflict paths either way.
+    EXPECT_EQ(Count(junction->VehicleConflictPathList), conflictLines + 1);
+  }
+}
+
+// Against a surface line the yield point is the crossing of the yield
+// bearing from PointA with the line nearest PointA, wherever along the line
+// it lies and whatever lies far off; with none, the outer line's point.
+TEST_F(JunctionCrossoversTest, TheYieldPointFromAnAngleIsTheSurfaceLinesCrossingNearestPointA) {
+  OwnedJunction junction = Make({0, 90, 180, 270});
+  const int32_t n = UpToArmGeometry(junction.get());
+  CalculateArmCrossovers(junction.get(), n);
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  JunctionArmIntersectPoints* points = &arm->Entry.IntersectPoints;
+  JunctionArmCalculatedLines* lines = &arm->Entry.CalculatedLines;
+  ASSERT_NE(lines->YieldLineAngle, 0.0);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  const sPoint a = points->PointA;
+  const double bearing =
+      std::atan2(junction->Location.y - a.y, junction->Location.x - a.x) - std::fabs(lines->YieldLineAngle);
+  // A point `along` metres out on the bearing, `off` metres to its side.
+  auto at = [&](double along, double off) {
+    return sPoint{a.x + along * m * std::cos(bearing) - off * m * std::sin(bearing),
+                  a.y + along * m * std::sin(bearing) + off * m * std::cos(bearing), 0.0};
+  };
+  auto across = [&](double along) { return std::vector<sPoint>{at(along, -1), at(along, 1)}; };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<sPoint>> pieces;  // joined in order
+    double expected;                          // metres along the bearing; 0: the outer line's point
+  };
+  const Case cases[] = {
+      {"one crossing", {across(6)}, 6},
+      {"the nearer crossing later on the line", {across(9), across(5)}, 5},
+      {"far segments first", {{at(40, 30), at(60, 30), at(60, 50), at(40, 50)}, across(7)}, 7},
+      {"segments beside the bearing", {{at(1, -3), at(3, -3), at(3, -0.5)}, across(4)}, 4},
+      {"no crossing", {{at(40, 30), at(60, 30), at(60, 50)}}, 0},
+  };
+  sPoint fromOuter{};
+  ASSERT_TRUE(YieldPointFromAngle(junction.get(), points, lines, &fromOuter, nullptr));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPLine surface{};
+    for (const std::vector<sPoint>& piece : c.pieces)
+      for (const sPoint& p : piece) sPLine::Add(&surface, &p);
+    sPoint out{};
+    ASSERT_TRUE(YieldPointFromAngle(junction.get(), points, lines, &out, &surface));
+    const sPoint expected = c.expected > 0 ? at(c.expected, 0) : fromOuter;
+    EXPECT_NEAR(out.x, expected.x, 1e-6 * m);
+    EXPECT_NEAR(out.y, expected.y, 1e-6 * m);
+    sPLine::Drop(&surface);
+  }
 }
 
 TEST_F(JunctionCrossoversTest, FastestPathBoundariesKeepOffTheIsland) {
