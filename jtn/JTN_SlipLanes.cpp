@@ -506,7 +506,9 @@ int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* a
     sPLineVertex* atGL = nullptr;
     sPLineVertex* atFE = nullptr;
     const sPLineNearestIndex onBase(&base);
-    for (sPLineVertex* v = base.FirstVertex; v; v = v->Next) {
+    // Both found, the vertices further on can change neither: the walk
+    // ends there rather than projecting the rest of the line.
+    for (sPLineVertex* v = base.FirstVertex; v && !(atGL && atFE); v = v->Next) {
       double along = 0.0;
       sPoint p{};
       Project(onBase, v->Point, &p, &along);
