@@ -174,40 +174,41 @@ int32_t KerbCornerParallels(const sPLine* entryKerb, double entryOffset, const s
   const double gap = options.gap;
   const bool boundable = std::isfinite(offset) && gap > 0.0 && std::isfinite(gap) && !entryKerb->Closed &&
                          !exitKerb->Closed && entryKerb->FirstVertex && exitKerb->FirstVertex;
-  int32_t leftOut = 0;
   if (boundable) {
     const Box entryBox = BoxOf(entryKerb), exitBox = BoxOf(exitKerb);
     const double largest = std::max(LargestCoordinate(entryBox), LargestCoordinate(exitBox));
     const double reach = kMitreReach * offset + gap;
-    // A stretch this far from the other kerb's box keeps its parallel clear
-    // of the other parallel wherever that one's corners are as near their
-    // kerb.
-    const double clear = 2.0 * reach + 2.0 * gap;
-    Box entryEnvelope, exitEnvelope;
-    int32_t entryLeft = 0, exitLeft = 0;
-    const sPLineVertex* entryStart = WindowStart(entryKerb, entryOffset, exitBox, clear, largest, gap,
-                                                 options.fewestLeftOut, &entryEnvelope, &entryLeft);
-    const sPLineVertex* exitStart = WindowStart(exitKerb, exitOffset, entryBox, clear, largest, gap,
+    // The entry kerb's stretch is left out where it lies this far from the
+    // exit kerb's box: its parallel is then clear of the exit parallel
+    // wherever that one's corners are as near their kerb.
+    Box entryEnvelope;
+    int32_t entryLeft = 0;
+    const sPLineVertex* entryStart = WindowStart(entryKerb, entryOffset, exitBox, 2.0 * reach + 2.0 * gap, largest,
+                                                 gap, options.fewestLeftOut, &entryEnvelope, &entryLeft);
+    Parallel(entryKerb, entryStart, entryOffset, closeness, entryParallel);
+    const Box entryDiffers = DifferingPart(entryEnvelope, entryParallel, reach);
+    Box entryAll = BoxOf(entryParallel);
+    entryAll.Add(entryDiffers);
+    // The exit kerb's, with the entry parallel built (or bounded), need
+    // only keep its own parallel clear of that.
+    Box exitEnvelope;
+    int32_t exitLeft = 0;
+    const sPLineVertex* exitStart = WindowStart(exitKerb, exitOffset, entryAll, reach + 2.0 * gap, largest, gap,
                                                 options.fewestLeftOut, &exitEnvelope, &exitLeft);
-    if (entryLeft + exitLeft > 0) {
-      Parallel(entryKerb, entryStart, entryOffset, closeness, entryParallel);
-      Parallel(exitKerb, exitStart, exitOffset, closeness, exitParallel);
-      const Box entryDiffers = DifferingPart(entryEnvelope, entryParallel, reach);
-      const Box exitDiffers = DifferingPart(exitEnvelope, exitParallel, reach);
-      Box entryAll = BoxOf(entryParallel), exitAll = BoxOf(exitParallel);
-      entryAll.Add(entryDiffers);
-      exitAll.Add(exitDiffers);
-      // A window whose parallel came out shorter than its first corner and
-      // end leaves its last vertices in doubt.
-      const bool longEnough = (entryLeft == 0 || sPLine::Vertexes(entryParallel) >= 3) &&
-                              (exitLeft == 0 || sPLine::Vertexes(exitParallel) >= 3);
-      if (longEnough && !entryDiffers.Within(exitAll, gap) && !exitDiffers.Within(entryAll, gap))
-        return entryLeft + exitLeft;
-      sPLine::Drop(entryParallel);
-      sPLine::Drop(exitParallel);
-    }
+    Parallel(exitKerb, exitStart, exitOffset, closeness, exitParallel);
+    const Box exitDiffers = DifferingPart(exitEnvelope, exitParallel, reach);
+    Box exitAll = BoxOf(exitParallel);
+    exitAll.Add(exitDiffers);
+    // A window whose parallel came out shorter than its first corner and
+    // end leaves its last vertices in doubt.
+    const bool longEnough = (entryLeft == 0 || sPLine::Vertexes(entryParallel) >= 3) &&
+                            (exitLeft == 0 || sPLine::Vertexes(exitParallel) >= 3);
+    if (longEnough && !entryDiffers.Within(exitAll, gap) && !exitDiffers.Within(entryAll, gap))
+      return entryLeft + exitLeft;
+    sPLine::Drop(entryParallel);
+    sPLine::Drop(exitParallel);
   }
   Parallel(entryKerb, entryKerb->FirstVertex, entryOffset, closeness, entryParallel);
   Parallel(exitKerb, exitKerb->FirstVertex, exitOffset, closeness, exitParallel);
-  return leftOut;
+  return 0;
 }
