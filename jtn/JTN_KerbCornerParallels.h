@@ -26,7 +26,9 @@
 // other parallel as built and of the other's own left-out box, every
 // crossing the search could find lies between the common parts, in the same
 // order, at the same point; and the last vertices are the same. Otherwise
-// both kerbs are offset whole.
+// both kerbs are offset whole. The entry kerb's window is chosen against
+// the exit kerb's box, the exit kerb's then against the entry parallel as
+// built, which lies to one side of its kerb and so leaves out more.
 #include <cstdint>
 
 #include "lib_dwg.h"

@@ -5,8 +5,11 @@
 // run far apart, and not where a stretch cannot be bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
