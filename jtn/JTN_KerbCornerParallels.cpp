@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "lib_geom.h"
@@ -80,7 +81,7 @@ double LargestCoordinate(const Box& box) {
 // than a thousandth of a unit or a corner between the two kinds leaves the
 // question open (false).
 bool CornerStaysNear(const sPLineVertex* A, const sPLineVertex* B, const sPLineVertex* C, double a, double b,
-                     double offset, double largest, double gap) {
+                     double offset, double largest, double gap, double* tanHalf) {
   if (!BulgeIsStraight(A->Bulge) || !BulgeIsStraight(B->Bulge)) return false;
   if (!(a >= 1e-3 && b >= 1e-3)) return false;
   const double ax = B->x - A->x, ay = B->y - A->y;
@@ -88,6 +89,8 @@ bool CornerStaysNear(const sPLineVertex* A, const sPLineVertex* B, const sPLineV
   const double dot = ax * bx + ay * by;
   if (!(dot > 0.0 && dot >= 0.5 * a * b)) return false;
   const double cross = std::fabs(ax * by - ay * bx);
+  // tan(turn / 2) = sin / (1 + cos).
+  *tanHalf = cross / (a * b + dot);
   const double magnitude = largest + std::fabs(offset) + a + b;
   // How far the offset lines' determinant may lie from the source's: the
   // rounding of their coordinates.
@@ -104,45 +107,94 @@ bool CornerStaysNear(const sPLineVertex* A, const sPLineVertex* B, const sPLineV
   return std::fabs(offset) * turn + 64.0 * kEpsilon * magnitude <= 0.5 * kCoincidence;
 }
 
-// The leading stretch of the kerb that can be left out: the window start
-// vertex (the kerb's first where nothing can be), every corner from the
-// second vertex to the window start staying near, and the box of the
-// stretch's vertices (the window start's next included) at least `clear`
-// from the other kerb's box along x or y. envelope gets that box.
-const sPLineVertex* WindowStart(const sPLine* kerb, double offset, const Box& other, double clear, double largest,
-                                double gap, int32_t fewest, Box* envelope, int32_t* leftOut) {
-  *leftOut = 0;
+// The walk's distance for a VariableOffsetBetweenVertices offset: that
+// function offsets to the left for a positive value, the walk to the right.
+double WalkDistance(double offset) { return -offset; }
+
+// A kerb's parallel bounded stretch by stretch from its start, without
+// building it. A corner whose turn stays near (CornerStaysNear) lies on the
+// offset lines of its two segments (each vertex moved square off the
+// segment by the walk's distance): where they cross, |distance| tan(turn /
+// 2) from the first one's offset end, else at an offset end. The parallel's
+// start and end points are offset ends themselves. Every point is held with
+// the gap round it, for the rounding. bounds[i] holds the parallel from its
+// start through the corner at vertex i and the offset of the segment from
+// it to the next; the bounds stop before the first corner that does not
+// stay near, and reach the whole parallel where none does not.
+struct ParallelBounds {
+  std::vector<Box> bounds;
+  std::vector<const sPLineVertex*> vertices;  // vertices[i] starts the segment of bounds[i]
+  int32_t count = 0;                          // the kerb's vertices
+  bool whole = false;
+};
+
+ParallelBounds BoundsAlong(const sPLine* kerb, double offset, double largest, double gap) {
+  ParallelBounds out;
+  for (const sPLineVertex* v = kerb->FirstVertex; v; v = v->Next) ++out.count;
+  const double distance = WalkDistance(offset);
   const sPLineVertex* first = kerb->FirstVertex;
-  if (!first || !first->Next) return first;
+  if (!first || !first->Next) return out;
+  out.bounds.reserve(static_cast<size_t>(out.count));
+  out.vertices.reserve(static_cast<size_t>(out.count));
   Box box;
-  box.Add(first->Point);
-  box.Add(first->Next->Point);
-  if (box.Apart(other) < clear) return first;
-  // Invariant: the corners at vertices 1 .. index of `start` stay near, and
-  // the box of the vertices to start->Next is clear. in: the length of the
-  // segment into B.
-  const sPLineVertex* start = first;
-  int32_t index = 0;
+  auto hold = [&box](double x, double y, double margin) {
+    box.x0 = std::min(box.x0, x - margin);
+    box.y0 = std::min(box.y0, y - margin);
+    box.x1 = std::max(box.x1, x + margin);
+    box.y1 = std::max(box.y1, y + margin);
+  };
+  // The offset ends of the segment A -> B; B's goes to (ex, ey).
+  double ex = 0.0, ey = 0.0;
+  auto segment = [&](const sPLineVertex* A, const sPLineVertex* B, double length) {
+    const double nx = (B->y - A->y) / length, ny = -(B->x - A->x) / length;
+    hold(A->x + distance * nx, A->y + distance * ny, gap);
+    ex = B->x + distance * nx;
+    ey = B->y + distance * ny;
+    hold(ex, ey, gap);
+  };
   double in = Distance2D(&first->Point, &first->Next->Point);
-  Box kept = box;
-  for (const sPLineVertex* B = first->Next; B->Next && B->Next->Next; B = B->Next) {
+  if (!(in >= 1e-3)) return out;
+  segment(first, first->Next, in);
+  out.bounds.push_back(box);
+  out.vertices.push_back(first);
+  for (const sPLineVertex* B = first->Next;; B = B->Next) {
     const sPLineVertex* C = B->Next;
-    box.Add(C->Point);
-    const double out = Distance2D(&B->Point, &C->Point);
-    if (box.Apart(other) < clear || !CornerStaysNear(B->Previous, B, C, in, out, offset, largest, gap)) break;
-    start = B;
-    ++index;
-    in = out;
-    kept = box;
+    if (!C) {
+      out.whole = true;
+      break;
+    }
+    const double length = Distance2D(&B->Point, &C->Point);
+    double tanHalf = 0.0;
+    if (!CornerStaysNear(B->Previous, B, C, in, length, offset, largest, gap, &tanHalf)) break;
+    hold(ex, ey, 1.01 * std::fabs(distance) * tanHalf + gap);
+    segment(B, C, length);
+    out.bounds.push_back(box);
+    out.vertices.push_back(B);
+    in = length;
   }
-  // The window keeps at least three segments, so that its last corners and
-  // end are the whole parallel's.
-  int32_t remaining = 0;
-  for (const sPLineVertex* v = start; v && remaining < 4; v = v->Next) ++remaining;
-  if (index < std::max(fewest, 1) || remaining < 4) return first;
-  *envelope = kept;
-  *leftOut = index;
-  return start;
+  return out;
+}
+
+// The window start: the latest vertex up to which the parallel's bound
+// lies more than twice the gap from `other` along x or y, leaving at least
+// three segments in the window (so that its last corners and end are the
+// whole parallel's) and at least `fewest` vertices out; the kerb's first
+// where there is none. envelope gets the left-out stretch's bound (the
+// segment from the window start included).
+const sPLineVertex* WindowStart(const sPLine* kerb, const ParallelBounds& along, const Box& other, double gap,
+                                int32_t fewest, Box* envelope, int32_t* leftOut) {
+  *leftOut = 0;
+  // The bound only grows along the kerb: the latest clear one is found
+  // from the top down.
+  const int32_t top = std::min(static_cast<int32_t>(along.bounds.size()) - 1, along.count - 4);
+  for (int32_t w = top; w >= std::max(fewest, 1); --w) {
+    if (along.bounds[static_cast<size_t>(w)].Apart(other) > 2.0 * gap) {
+      *envelope = along.bounds[static_cast<size_t>(w)];
+      *leftOut = w;
+      return along.vertices[static_cast<size_t>(w)];
+    }
+  }
+  return kerb->FirstVertex;
 }
 
 // The parallel from the window start to the kerb's end, as the corner's
@@ -154,11 +206,11 @@ void Parallel(const sPLine* kerb, const sPLineVertex* start, double offset, doub
 }
 
 // The box of the parallel's part that differs from the whole parallel's, or
-// is left out of it: the left-out stretch's box grown by the corners' reach,
-// with the window's first two vertices. Empty where the kerb is whole.
-Box DifferingPart(const Box& envelope, const sPLine* parallel, double reach) {
+// is left out of it: the left-out stretch's bound with the window's first
+// two vertices. Empty where the kerb is whole.
+Box DifferingPart(const Box& envelope, const sPLine* parallel) {
   if (envelope.Empty()) return envelope;
-  Box box = envelope.Grown(reach);
+  Box box = envelope;
   int32_t n = 0;
   for (const sPLineVertex* v = parallel->FirstVertex; v && n < 2; v = v->Next, ++n) box.Add(v->Point);
   return box;
@@ -177,26 +229,31 @@ int32_t KerbCornerParallels(const sPLine* entryKerb, double entryOffset, const s
   if (boundable) {
     const Box entryBox = BoxOf(entryKerb), exitBox = BoxOf(exitKerb);
     const double largest = std::max(LargestCoordinate(entryBox), LargestCoordinate(exitBox));
-    const double reach = kMitreReach * offset + gap;
-    // The entry kerb's stretch is left out where it lies this far from the
-    // exit kerb's box: its parallel is then clear of the exit parallel
-    // wherever that one's corners are as near their kerb.
+    // The entry kerb's stretch is left out where its parallel's bound
+    // lies clear of the exit parallel's: the exit kerb's side-aware bound
+    // where its corners all stay near, else its box grown by the reach of
+    // any corner turning less than 60 degrees (beyond which the check
+    // below finds out).
+    const ParallelBounds entryAlong = BoundsAlong(entryKerb, entryOffset, largest, gap);
+    const ParallelBounds exitAlong = BoundsAlong(exitKerb, exitOffset, largest, gap);
+    const Box exitBound =
+        exitAlong.whole ? exitAlong.bounds.back() : exitBox.Grown(kMitreReach * offset + gap);
     Box entryEnvelope;
     int32_t entryLeft = 0;
-    const sPLineVertex* entryStart = WindowStart(entryKerb, entryOffset, exitBox, 2.0 * reach + 2.0 * gap, largest,
-                                                 gap, options.fewestLeftOut, &entryEnvelope, &entryLeft);
+    const sPLineVertex* entryStart =
+        WindowStart(entryKerb, entryAlong, exitBound, gap, options.fewestLeftOut, &entryEnvelope, &entryLeft);
     Parallel(entryKerb, entryStart, entryOffset, closeness, entryParallel);
-    const Box entryDiffers = DifferingPart(entryEnvelope, entryParallel, reach);
+    const Box entryDiffers = DifferingPart(entryEnvelope, entryParallel);
     Box entryAll = BoxOf(entryParallel);
     entryAll.Add(entryDiffers);
-    // The exit kerb's, with the entry parallel built (or bounded), need
-    // only keep its own parallel clear of that.
+    // The exit kerb's, with the entry parallel built (or bounded), against
+    // that.
     Box exitEnvelope;
     int32_t exitLeft = 0;
-    const sPLineVertex* exitStart = WindowStart(exitKerb, exitOffset, entryAll, reach + 2.0 * gap, largest, gap,
-                                                options.fewestLeftOut, &exitEnvelope, &exitLeft);
+    const sPLineVertex* exitStart =
+        WindowStart(exitKerb, exitAlong, entryAll, gap, options.fewestLeftOut, &exitEnvelope, &exitLeft);
     Parallel(exitKerb, exitStart, exitOffset, closeness, exitParallel);
-    const Box exitDiffers = DifferingPart(exitEnvelope, exitParallel, reach);
+    const Box exitDiffers = DifferingPart(exitEnvelope, exitParallel);
     Box exitAll = BoxOf(exitParallel);
     exitAll.Add(exitDiffers);
     // A window whose parallel came out shorter than its first corner and

@@ -15,20 +15,23 @@
 // clear of the other parallel. The parallel of that stretch is bounded
 // without building it: each of its corners is a straight-to-straight corner
 // that turns by less than 60 degrees and is either well conditioned or so
-// nearly straight that it lies at the plain offset, so every corner lies
-// within 1.16 times the offset (and a rounding allowance) of the kerb's
-// vertex. The window's parallel is the whole parallel's from the window's
-// second corner on, vertex for vertex: the walk's corners there depend only
-// on the kerb's segments beside them. The window's start point and the
-// whole parallel's stretch up to that second corner both lie in the box of
-// the left-out stretch, grown by the bound, together with the window's two
-// first vertices. Where that box stays clear (by the gap) of all of the
-// other parallel as built and of the other's own left-out box, every
-// crossing the search could find lies between the common parts, in the same
-// order, at the same point; and the last vertices are the same. Otherwise
-// both kerbs are offset whole. The entry kerb's window is chosen against
-// the exit kerb's box, the exit kerb's then against the entry parallel as
-// built, which lies to one side of its kerb and so leaves out more.
+// nearly straight that the walk takes its offset lines as parallel. Such a
+// corner lies where the offset lines of its two segments cross, |offset|
+// tan(turn / 2) from the first one's end, or at an end of one, with a
+// rounding allowance (the gap); so the stretch's parallel lies in the box
+// of its segments' offset ends grown by those reaches. The window's
+// parallel is the whole parallel's from the window's second corner on,
+// vertex for vertex: the walk's corners there depend only on the kerb's
+// segments beside them. The window's start point and the whole parallel's
+// stretch up to that second corner both lie in that box together with the
+// window's two first vertices. Where the box stays clear (by the gap) of
+// all of the other parallel as built and of the other's own left-out box,
+// every crossing the search could find lies between the common parts, in
+// the same order, at the same point; and the last vertices are the same.
+// Otherwise both kerbs are offset whole. The entry kerb's window is chosen
+// against the bound of the exit kerb's whole parallel (or, where that has a
+// corner beyond the bound, the exit kerb's box grown by 1.16 times the
+// offset), the exit kerb's then against the entry parallel as built.
 #include <cstdint>
 
 #include "lib_dwg.h"

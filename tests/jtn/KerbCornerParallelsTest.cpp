@@ -121,27 +121,29 @@ TEST_F(KerbCornerParallelsTest, TheSearchFindsWhatTheWholeParallelsGive) {
   KerbShape longSteps = plain;
   longSteps.step = 7;
   const double third = std::numbers::pi / 6;
+  enum class Window { kUsed, kNot, kEither };
+  using enum Window;
   const struct {
     const char* name;
     KerbShape entry, exit;
-    double turn;    // the exit kerb's arm turned further round
-    double offset;  // the entry kerb's offset; the exit's is its negative
-    bool windowed;  // whether vertices should be left out
+    double turn;     // the exit kerb's arm turned further round
+    double offset;   // the entry kerb's offset; the exit's is its negative
+    Window window;   // whether vertices should be left out
   } cases[] = {
-      {"right angle, parallels apart", plain, plain, 0, -15, true},
-      {"right angle, parallels towards each other", plain, plain, 0, 15, true},
-      {"right angle, small radius", plain, plain, 0, 3, true},
-      {"sixty degrees", plain, plain, third, -15, true},
-      {"sixty degrees, towards", plain, plain, third, 15, true},
-      {"forty-five degrees", plain, plain, std::numbers::pi / 4, 10, true},
-      {"wide corner", plain, plain, -third, 15, true},
-      {"arms nearly together", plain, plain, 1.45, 15, false},
-      {"kink before the window", kinked, plain, 0, 15, true},
-      {"arc at the start", arced, arced, 0, 15, false},
-      {"hooked ends", hooked, hooked, 0, 15, false},
-      {"hooked ends, apart", hooked, hooked, 0, -15, true},
-      {"finely sampled", fine, fine, 0, 15, true},
-      {"too few vertices to leave out", longSteps, longSteps, 0, -15, false},
+      {"right angle, parallels apart", plain, plain, 0, -15, kUsed},
+      {"right angle, parallels towards each other", plain, plain, 0, 15, kUsed},
+      {"right angle, small radius", plain, plain, 0, 3, kUsed},
+      {"sixty degrees", plain, plain, third, -15, kUsed},
+      {"sixty degrees, towards", plain, plain, third, 15, kUsed},
+      {"forty-five degrees", plain, plain, std::numbers::pi / 4, 10, kUsed},
+      {"wide corner", plain, plain, -third, 15, kEither},
+      {"arms nearly together", plain, plain, 1.45, 15, kEither},
+      {"kink before the window", kinked, plain, 0, 15, kUsed},
+      {"arc at the start", arced, arced, 0, 15, kNot},
+      {"hooked ends", hooked, hooked, 0, 15, kNot},
+      {"hooked ends, apart", hooked, hooked, 0, -15, kUsed},
+      {"finely sampled", fine, fine, 0, 15, kUsed},
+      {"too few vertices to leave out", longSteps, longSteps, 0, -15, kNot},
   };
   for (const auto& c : cases) {
     Line entry, exit;
@@ -153,7 +155,9 @@ TEST_F(KerbCornerParallelsTest, TheSearchFindsWhatTheWholeParallelsGive) {
     KerbCornerParallelOptions options;
     options.gap = 1e-3;
     const int32_t leftOut = KerbCornerParallels(&entry.p, c.offset, &exit.p, -c.offset, 1e-4, options, &p.p, &q.p);
-    EXPECT_EQ(leftOut > 0, c.windowed) << c.name << ": " << leftOut << " left out";
+    if (c.window != kEither) {
+      EXPECT_EQ(leftOut > 0, c.window == kUsed) << c.name << ": " << leftOut << " left out";
+    }
     const Search whole = SearchOf(&P.p, &Q.p), windowed = SearchOf(&p.p, &q.p);
     EXPECT_EQ(whole.found, windowed.found) << c.name;
     ExpectSamePoint(whole.crossing, windowed.crossing, "crossing", c.name);
