@@ -89,22 +89,27 @@ bool CornerStaysNear(const sPLineVertex* A, const sPLineVertex* B, const sPLineV
   const double dot = ax * bx + ay * by;
   if (!(dot > 0.0 && dot >= 0.5 * a * b)) return false;
   const double cross = std::fabs(ax * by - ay * bx);
-  // tan(turn / 2) = sin / (1 + cos).
-  *tanHalf = cross / (a * b + dot);
   const double magnitude = largest + std::fabs(offset) + a + b;
   // How far the offset lines' determinant may lie from the source's: the
   // rounding of their coordinates.
   const double rounding = 64.0 * kEpsilon * magnitude * (a + b);
   if (!(rounding <= 0.25 * kParallelDeterminant)) return false;
-  if (cross >= 1e-3 * a * b && cross >= 2.0 * kParallelDeterminant) return 1e3 * 64.0 * kEpsilon * magnitude <= gap;
+  const double ab = a * b;
+  if (cross >= 1e-3 * ab && cross >= 2.0 * kParallelDeterminant) {
+    // tan(turn / 2) = sin / (1 + cos).
+    *tanHalf = cross / (ab + dot);
+    return 1e3 * 64.0 * kEpsilon * magnitude <= gap;
+  }
   if (!(cross <= 0.25 * kParallelDeterminant)) return false;
+  // The corner is an offset line's end: no reach past it.
+  *tanHalf = 0.0;
   // The turn is at most 1.21 times its sine (below 60 degrees), the sine
   // the determinant over the lengths (that of the rounded source points
   // within 4 eps a b of the one computed): the offset lines' ends lie
   // |offset| times the turn apart, and the walk needs them within
   // kCoincidence.
-  const double turn = 1.21 * (cross + 4.0 * kEpsilon * a * b) / (a * b);
-  return std::fabs(offset) * turn + 64.0 * kEpsilon * magnitude <= 0.5 * kCoincidence;
+  return std::fabs(offset) * 1.21 * (cross + 4.0 * kEpsilon * ab) <=
+         (0.5 * kCoincidence - 64.0 * kEpsilon * magnitude) * ab;
 }
 
 // The walk's distance for a VariableOffsetBetweenVertices offset: that
@@ -146,10 +151,11 @@ ParallelBounds BoundsAlong(const sPLine* kerb, double offset, double largest, do
   // The offset ends of the segment A -> B; B's goes to (ex, ey).
   double ex = 0.0, ey = 0.0;
   auto segment = [&](const sPLineVertex* A, const sPLineVertex* B, double length) {
-    const double nx = (B->y - A->y) / length, ny = -(B->x - A->x) / length;
-    hold(A->x + distance * nx, A->y + distance * ny, gap);
-    ex = B->x + distance * nx;
-    ey = B->y + distance * ny;
+    const double scale = distance / length;
+    const double nx = (B->y - A->y) * scale, ny = -(B->x - A->x) * scale;
+    hold(A->x + nx, A->y + ny, gap);
+    ex = B->x + nx;
+    ey = B->y + ny;
     hold(ex, ey, gap);
   };
   double in = Distance2D(&first->Point, &first->Next->Point);
