@@ -3,6 +3,7 @@
 #include "jtn/JTN_SlipLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -203,6 +204,59 @@ bool FindStations(const Half& h, Stations* s) {
   if (!PointAlong(&s->O, s->x0 + h.gap + h.region + h.T, &s->TE, &angle)) return false;
   s->teDirection = angle;
   return true;
+}
+
+// Everything FindStations reads, as bits: the half's values, the side's
+// outer definition line and the carrier's adjusted alignment.
+void StationInputs(const Half& h, std::vector<uint64_t>* from) {
+  const sPLine* lines[2] = {h.L(), &h.carrier->AdjustedAlignment};
+  uint64_t counts[2] = {0, 0};
+  for (int32_t i = 0; i < 2; ++i)
+    for (const sPLineVertex* v = lines[i]->FirstVertex; v; v = v->Next) ++counts[i];
+  from->resize(10 + 4 * (counts[0] + counts[1]));
+  uint64_t* at = from->data();
+  for (double value : {h.D, h.sign, h.fromRoundel, h.gap, h.T, h.region}) *at++ = std::bit_cast<uint64_t>(value);
+  for (int32_t i = 0; i < 2; ++i) {
+    *at++ = counts[i];
+    *at++ = static_cast<uint64_t>(lines[i]->Closed);
+    for (const sPLineVertex* v = lines[i]->FirstVertex; v; v = v->Next) {
+      *at++ = std::bit_cast<uint64_t>(v->x);
+      *at++ = std::bit_cast<uint64_t>(v->y);
+      *at++ = std::bit_cast<uint64_t>(v->z);
+      *at++ = std::bit_cast<uint64_t>(v->Bulge);
+    }
+  }
+}
+
+void KeepStations(const Half& h, const Stations& s, SlipLaneStations* kept) {
+  kept->found = true;
+  StationInputs(h, &kept->from);
+  kept->GL = s.GL;
+  kept->Merge = s.Merge;
+  kept->TS = s.TS;
+  kept->TE = s.TE;
+  kept->x0 = s.x0;
+  kept->teDirection = s.teDirection;
+}
+
+// The stations kept for the half where they were found from the same
+// inputs (without the offset line O, which the outer curve does not use);
+// else found again.
+bool StationsFor(const Half& h, const SlipLaneStations* kept, Stations* s) {
+  if (kept && kept->found) {
+    std::vector<uint64_t> from;
+    StationInputs(h, &from);
+    if (from == kept->from) {
+      s->GL = kept->GL;
+      s->Merge = kept->Merge;
+      s->TS = kept->TS;
+      s->TE = kept->TE;
+      s->x0 = kept->x0;
+      s->teDirection = kept->teDirection;
+      return true;
+    }
+  }
+  return FindStations(h, s);
 }
 
 // The corner A between the owner's entry and the exit arm's exit lines, the
@@ -426,6 +480,12 @@ double JunctionLength250mm(const CorvaldCadEntity* object) {
 }
 
 int32_t CalculateSlipLaneInnerDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side) {
+  return CalculateSlipLaneInnerDefinitionCurveKeepingStations(junction, arm, side, nullptr);
+}
+
+int32_t CalculateSlipLaneInnerDefinitionCurveKeepingStations(Junction* junction, JunctionArm* arm, int32_t side,
+                                                             SlipLaneStations* stations) {
+  if (stations) stations->found = false;
   Half h;
   if (!Resolve(junction, arm, side, &h)) return 0;
   JunctionArmCalculatedLines& lines = h.Lines();
@@ -437,9 +497,11 @@ int32_t CalculateSlipLaneInnerDefinitionCurve(Junction* junction, JunctionArm* a
   int32_t result = 0;
   Stations s;
   if (corner && JunctionAngleBetweenArms(junction, h.owner, h.exitArm, &between) && between < kMaxArmAngle &&
-      FindStations(h, &s))
+      FindStations(h, &s)) {
+    if (stations) KeepStations(h, s, stations);
     result = JunctionArm::SlipLaneMiddleCurveIsArcOnly(h.owner) ? SingleArcCurve(h, s, A)
                                                                  : CompoundCurve(h, s, A, B, AC);
+  }
   if (result == 1) return 1;
   if (corner) AddWarning(h, h.entry ? kTestSlipLaneInnerCurveEntry : kTestSlipLaneInnerCurveExit, AC);
   sPLine::Drop(&lines.SlipLaneInnerDefinitionLine);
@@ -448,6 +510,11 @@ int32_t CalculateSlipLaneInnerDefinitionCurve(Junction* junction, JunctionArm* a
 }
 
 int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side) {
+  return CalculateSlipLaneOuterDefinitionCurveFromStations(junction, arm, side, nullptr);
+}
+
+int32_t CalculateSlipLaneOuterDefinitionCurveFromStations(Junction* junction, JunctionArm* arm, int32_t side,
+                                                          const SlipLaneStations* stations) {
   Half h;
   if (!Resolve(junction, arm, side, &h)) return 0;
   JunctionArmCalculatedLines& lines = h.Lines();
@@ -461,7 +528,7 @@ int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* a
   bool built = false;
   sPoint GL{}, FE{};
   do {
-    if (!FindStations(h, &s)) break;
+    if (!StationsFor(h, stations, &s)) break;
     // G: the inner curve from Merge on, moved out by the lane width, from
     // where the inner curve's normal at TS crosses it.
     double atMerge = 0.0, atTS = 0.0;
