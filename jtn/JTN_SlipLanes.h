@@ -37,10 +37,12 @@ inline constexpr int16_t kTestSlipLaneOuterJoinExit = 288;
 //
 // Both curves of a half start from the same stations along the side's outer
 // definition line (its offset by the slip lane's kerb offsets among them).
-// Given a SlipLaneStations, the inner curve keeps the stations it found,
-// and the outer curve takes them where the line, the carrier's adjusted
-// alignment and the slip lane's values they came from are still the same,
-// bit for bit; otherwise it finds them again.
+// The ...KeepingStations form of the inner curve keeps the stations it found
+// in a SlipLaneStations (found false where it found none), and the
+// ...FromStations form of the outer curve takes them where the line, the
+// carrier's adjusted alignment and the slip lane's values they came from
+// are still the same, bit for bit; otherwise (or given null) it finds them
+// again. The plain forms are these without stations.
 struct SlipLaneStations {
   bool found = false;
   std::vector<uint64_t> from;  // the inputs, as bits
