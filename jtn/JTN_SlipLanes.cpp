@@ -208,29 +208,35 @@ bool FindStations(const Half& h, Stations* s) {
 
 // Everything FindStations reads, as bits: the half's values, the side's
 // outer definition line and the carrier's adjusted alignment.
-void StationInputs(const Half& h, std::vector<uint64_t>* from) {
-  const sPLine* lines[2] = {h.L(), &h.carrier->AdjustedAlignment};
-  uint64_t counts[2] = {0, 0};
-  for (int32_t i = 0; i < 2; ++i)
-    for (const sPLineVertex* v = lines[i]->FirstVertex; v; v = v->Next) ++counts[i];
-  from->resize(10 + 4 * (counts[0] + counts[1]));
-  uint64_t* at = from->data();
-  for (double value : {h.D, h.sign, h.fromRoundel, h.gap, h.T, h.region}) *at++ = std::bit_cast<uint64_t>(value);
-  for (int32_t i = 0; i < 2; ++i) {
-    *at++ = counts[i];
-    *at++ = static_cast<uint64_t>(lines[i]->Closed);
-    for (const sPLineVertex* v = lines[i]->FirstVertex; v; v = v->Next) {
-      *at++ = std::bit_cast<uint64_t>(v->x);
-      *at++ = std::bit_cast<uint64_t>(v->y);
-      *at++ = std::bit_cast<uint64_t>(v->z);
-      *at++ = std::bit_cast<uint64_t>(v->Bulge);
-    }
+// Everything FindStations reads, as bits, handed one by one to `take`
+// (false stops the walk): the half's values, then the side's outer
+// definition line and the carrier's adjusted alignment, each after its
+// vertex count and closed flag. False where `take` stopped it.
+template <typename Take>
+bool EachStationInput(const Half& h, Take take) {
+  for (double value : {h.D, h.sign, h.fromRoundel, h.gap, h.T, h.region})
+    if (!take(std::bit_cast<uint64_t>(value))) return false;
+  for (const sPLine* line : {h.L(), static_cast<const sPLine*>(&h.carrier->AdjustedAlignment)}) {
+    uint64_t count = 0;
+    for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next) ++count;
+    if (!take(count) || !take(static_cast<uint64_t>(line->Closed))) return false;
+    for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next)
+      for (double value : {v->x, v->y, v->z, v->Bulge})
+        if (!take(std::bit_cast<uint64_t>(value))) return false;
   }
+  return true;
 }
 
 void KeepStations(const Half& h, const Stations& s, SlipLaneStations* kept) {
   kept->found = true;
-  StationInputs(h, &kept->from);
+  size_t count = 0;
+  EachStationInput(h, [&count](uint64_t) { return ++count > 0; });
+  kept->from.resize(count);
+  uint64_t* at = kept->from.data();
+  EachStationInput(h, [&at](uint64_t bits) {
+    *at++ = bits;
+    return true;
+  });
   kept->GL = s.GL;
   kept->Merge = s.Merge;
   kept->TS = s.TS;
@@ -244,9 +250,11 @@ void KeepStations(const Half& h, const Stations& s, SlipLaneStations* kept) {
 // else found again.
 bool StationsFor(const Half& h, const SlipLaneStations* kept, Stations* s) {
   if (kept && kept->found) {
-    std::vector<uint64_t> from;
-    StationInputs(h, &from);
-    if (from == kept->from) {
+    size_t at = 0;
+    const bool same = EachStationInput(h, [kept, &at](uint64_t bits) {
+      return at < kept->from.size() && kept->from[at++] == bits;
+    });
+    if (same && at == kept->from.size()) {
       s->GL = kept->GL;
       s->Merge = kept->Merge;
       s->TS = kept->TS;
