@@ -233,10 +233,16 @@ void PerArmSteps(Junction* junction, int32_t n, int32_t f, bool keepPlainKerbs, 
     JunctionArm* preceding = JunctionArm::GetPrecedingEntryArm(arm, junction);
     const bool ownsSlipLane = JunctionArm::HasSlipLanes(arm);
     const bool receivesSlipLane = preceding && JunctionArm::HasSlipLanes(preceding);
-    if (ownsSlipLane) CalculateSlipLaneInnerDefinitionCurve(junction, arm, kSlipLaneEntrySide);
-    if (receivesSlipLane) CalculateSlipLaneInnerDefinitionCurve(junction, arm, kSlipLaneExitSide);
-    if (ownsSlipLane) CalculateSlipLaneOuterDefinitionCurve(junction, arm, kSlipLaneEntrySide);
-    if (receivesSlipLane) CalculateSlipLaneOuterDefinitionCurve(junction, arm, kSlipLaneExitSide);
+    // Each half's outer curve starts from the stations its inner curve found.
+    SlipLaneStations entryStations, exitStations;
+    if (ownsSlipLane)
+      CalculateSlipLaneInnerDefinitionCurveKeepingStations(junction, arm, kSlipLaneEntrySide, &entryStations);
+    if (receivesSlipLane)
+      CalculateSlipLaneInnerDefinitionCurveKeepingStations(junction, arm, kSlipLaneExitSide, &exitStations);
+    if (ownsSlipLane)
+      CalculateSlipLaneOuterDefinitionCurveFromStations(junction, arm, kSlipLaneEntrySide, &entryStations);
+    if (receivesSlipLane)
+      CalculateSlipLaneOuterDefinitionCurveFromStations(junction, arm, kSlipLaneExitSide, &exitStations);
     if (ownsSlipLane) {
       CalculateSlipLaneKerbs(junction, arm, kSlipLaneEntrySide);
       CalculateSlipLaneLaneLines(junction, arm, kSlipLaneEntrySide);

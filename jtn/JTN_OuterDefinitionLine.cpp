@@ -488,9 +488,12 @@ bool CalculateOuterLineSingleArc(Junction* junction, JunctionArm* arm, JunctionA
   // side from the carriageway and that far outside the outside edge.
   sPoint edge{}, centre{};
   sPLineVertex* answer = nullptr;
+  // The outer line's vertex nearest the roundel centre is wanted only where
+  // the touching point falls at the line's end; the search waits till then.
+  bool answerNearCentre = false;
   if (RoundelCentreAlongLine(junction, outer, sigma * roundelRadius, &centre)) {
     p->PointBArcCentre = centre;
-    MinDistanceTosPLine(outer, &centre, nullptr, nullptr, &answer, nullptr, nullptr);
+    answerNearCentre = true;
     const double outside = JunctionRoundabout::OutsideETWRadius(junction);
     const double bearing = std::atan2(centre.y - junction->Location.y, centre.x - junction->Location.x);
     edge = sPoint{junction->Location.x + outside * std::cos(bearing), junction->Location.y + outside * std::sin(bearing),
@@ -510,6 +513,7 @@ bool CalculateOuterLineSingleArc(Junction* junction, JunctionArm* arm, JunctionA
   const bool projected =
       ProjectPointOntoPolylineOrNearVertex(outer, &p->PointBArcCentre, false, &t, &segment, nullptr, nullptr);
   const bool atEnd = !projected || Distance2D(&t, &outer->LastVertex->Point) <= close;
+  if (atEnd && answerNearCentre) MinDistanceTosPLine(outer, &centre, nullptr, nullptr, &answer, nullptr, nullptr);
   if (atEnd && answer) t = answer->Point;
   t.z = 0;
   TrimPolylineAtPoint(outer, &t, true, true);

@@ -19,6 +19,7 @@
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "jtn/JTN_KerbCornerParallels.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
@@ -367,12 +368,13 @@ bool JoinOuterKerbsAtCorner(Junction* junction, JunctionArm* entryArm, JunctionA
   limit(ArmDistanceICRRatio::Length(&exitArm->Exit.OuterRoundelRadius, junction, exitArm));
   r *= DrivingSign(junction);
   const double mm = Mm(junction);
+  // Each kerb's parallel by r, towards the corner; of them the crossing
+  // below and their last vertices count, which their stretches far from the
+  // other kerb never change.
   sPLine P, Q;
-  sPLineVertex* entryEnds[2] = {entryKerb->FirstVertex, entryKerb->LastVertex};
-  sPLineVertex* exitEnds[2] = {exitKerb->FirstVertex, exitKerb->LastVertex};
-  const double pOffsets[2] = {-r, -r}, qOffsets[2] = {r, r};
-  VariableOffsetBetweenVertices(&P, entryKerb, entryEnds, pOffsets, 2, 0.1 * mm, nullptr, 0);
-  VariableOffsetBetweenVertices(&Q, exitKerb, exitEnds, qOffsets, 2, 0.1 * mm, nullptr, 0);
+  KerbCornerParallelOptions options;
+  options.gap = mm;
+  KerbCornerParallels(entryKerb, -r, exitKerb, r, 0.1 * mm, options, &P, &Q);
   sPoint X{};
   if (!(sPLine::IsALine(&P) && sPLine::IsALine(&Q) && FindFirstPolylineCrossing(&P, &Q, &X, true, true, nullptr))) {
     const sPoint a = P.LastVertex ? P.LastVertex->Point : entryKerb->LastVertex->Point;

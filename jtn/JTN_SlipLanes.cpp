@@ -3,6 +3,7 @@
 #include "jtn/JTN_SlipLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -203,6 +204,67 @@ bool FindStations(const Half& h, Stations* s) {
   if (!PointAlong(&s->O, s->x0 + h.gap + h.region + h.T, &s->TE, &angle)) return false;
   s->teDirection = angle;
   return true;
+}
+
+// Everything FindStations reads, as bits: the half's values, the side's
+// outer definition line and the carrier's adjusted alignment.
+// Everything FindStations reads, as bits, handed one by one to `take`
+// (false stops the walk): the half's values, then the side's outer
+// definition line and the carrier's adjusted alignment, each after its
+// vertex count and closed flag. False where `take` stopped it.
+template <typename Take>
+bool EachStationInput(const Half& h, Take take) {
+  for (double value : {h.D, h.sign, h.fromRoundel, h.gap, h.T, h.region})
+    if (!take(std::bit_cast<uint64_t>(value))) return false;
+  for (const sPLine* line : {h.L(), static_cast<const sPLine*>(&h.carrier->AdjustedAlignment)}) {
+    uint64_t count = 0;
+    for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next) ++count;
+    if (!take(count) || !take(static_cast<uint64_t>(line->Closed))) return false;
+    for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next)
+      for (double value : {v->x, v->y, v->z, v->Bulge})
+        if (!take(std::bit_cast<uint64_t>(value))) return false;
+  }
+  return true;
+}
+
+void KeepStations(const Half& h, const Stations& s, SlipLaneStations* kept) {
+  kept->found = true;
+  size_t count = 0;
+  EachStationInput(h, [&count](uint64_t) { return ++count > 0; });
+  kept->from.resize(count);
+  uint64_t* at = kept->from.data();
+  EachStationInput(h, [&at](uint64_t bits) {
+    *at++ = bits;
+    return true;
+  });
+  kept->GL = s.GL;
+  kept->Merge = s.Merge;
+  kept->TS = s.TS;
+  kept->TE = s.TE;
+  kept->x0 = s.x0;
+  kept->teDirection = s.teDirection;
+}
+
+// The stations kept for the half where they were found from the same
+// inputs (without the offset line O, which the outer curve does not use);
+// else found again.
+bool StationsFor(const Half& h, const SlipLaneStations* kept, Stations* s) {
+  if (kept && kept->found) {
+    size_t at = 0;
+    const bool same = EachStationInput(h, [kept, &at](uint64_t bits) {
+      return at < kept->from.size() && kept->from[at++] == bits;
+    });
+    if (same && at == kept->from.size()) {
+      s->GL = kept->GL;
+      s->Merge = kept->Merge;
+      s->TS = kept->TS;
+      s->TE = kept->TE;
+      s->x0 = kept->x0;
+      s->teDirection = kept->teDirection;
+      return true;
+    }
+  }
+  return FindStations(h, s);
 }
 
 // The corner A between the owner's entry and the exit arm's exit lines, the
@@ -426,6 +488,12 @@ double JunctionLength250mm(const CorvaldCadEntity* object) {
 }
 
 int32_t CalculateSlipLaneInnerDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side) {
+  return CalculateSlipLaneInnerDefinitionCurveKeepingStations(junction, arm, side, nullptr);
+}
+
+int32_t CalculateSlipLaneInnerDefinitionCurveKeepingStations(Junction* junction, JunctionArm* arm, int32_t side,
+                                                             SlipLaneStations* stations) {
+  if (stations) stations->found = false;
   Half h;
   if (!Resolve(junction, arm, side, &h)) return 0;
   JunctionArmCalculatedLines& lines = h.Lines();
@@ -437,9 +505,11 @@ int32_t CalculateSlipLaneInnerDefinitionCurve(Junction* junction, JunctionArm* a
   int32_t result = 0;
   Stations s;
   if (corner && JunctionAngleBetweenArms(junction, h.owner, h.exitArm, &between) && between < kMaxArmAngle &&
-      FindStations(h, &s))
+      FindStations(h, &s)) {
+    if (stations) KeepStations(h, s, stations);
     result = JunctionArm::SlipLaneMiddleCurveIsArcOnly(h.owner) ? SingleArcCurve(h, s, A)
                                                                  : CompoundCurve(h, s, A, B, AC);
+  }
   if (result == 1) return 1;
   if (corner) AddWarning(h, h.entry ? kTestSlipLaneInnerCurveEntry : kTestSlipLaneInnerCurveExit, AC);
   sPLine::Drop(&lines.SlipLaneInnerDefinitionLine);
@@ -448,6 +518,11 @@ int32_t CalculateSlipLaneInnerDefinitionCurve(Junction* junction, JunctionArm* a
 }
 
 int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side) {
+  return CalculateSlipLaneOuterDefinitionCurveFromStations(junction, arm, side, nullptr);
+}
+
+int32_t CalculateSlipLaneOuterDefinitionCurveFromStations(Junction* junction, JunctionArm* arm, int32_t side,
+                                                          const SlipLaneStations* stations) {
   Half h;
   if (!Resolve(junction, arm, side, &h)) return 0;
   JunctionArmCalculatedLines& lines = h.Lines();
@@ -461,7 +536,7 @@ int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* a
   bool built = false;
   sPoint GL{}, FE{};
   do {
-    if (!FindStations(h, &s)) break;
+    if (!StationsFor(h, stations, &s)) break;
     // G: the inner curve from Merge on, moved out by the lane width, from
     // where the inner curve's normal at TS crosses it.
     double atMerge = 0.0, atTS = 0.0;
@@ -506,7 +581,9 @@ int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* a
     sPLineVertex* atGL = nullptr;
     sPLineVertex* atFE = nullptr;
     const sPLineNearestIndex onBase(&base);
-    for (sPLineVertex* v = base.FirstVertex; v; v = v->Next) {
+    // Both found, the vertices further on can change neither: the walk
+    // ends there rather than projecting the rest of the line.
+    for (sPLineVertex* v = base.FirstVertex; v && !(atGL && atFE); v = v->Next) {
       double along = 0.0;
       sPoint p{};
       Project(onBase, v->Point, &p, &along);

@@ -10,6 +10,7 @@
 // Sides: 1 the entry half, 0 the exit half. For the exit half the arm given
 // is the exit arm and the owner its preceding entry arm.
 #include <cstdint>
+#include <vector>
 
 #include "Junctions.h"
 
@@ -33,8 +34,27 @@ inline constexpr int16_t kTestSlipLaneOuterJoinExit = 288;
 
 // Both return 1 on success, else 0 (at once for a missing junction or arm,
 // owner or exit arm, an owner without entry or an exit arm without exit).
+//
+// Both curves of a half start from the same stations along the side's outer
+// definition line (its offset by the slip lane's kerb offsets among them).
+// The ...KeepingStations form of the inner curve keeps the stations it found
+// in a SlipLaneStations (found false where it found none), and the
+// ...FromStations form of the outer curve takes them where the line, the
+// carrier's adjusted alignment and the slip lane's values they came from
+// are still the same, bit for bit; otherwise (or given null) it finds them
+// again. The plain forms are these without stations.
+struct SlipLaneStations {
+  bool found = false;
+  std::vector<uint64_t> from;  // the inputs, as bits
+  sPoint GL{}, Merge{}, TS{}, TE{};
+  double x0 = 0, teDirection = 0;
+};
 int32_t CalculateSlipLaneInnerDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side);
 int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side);
+int32_t CalculateSlipLaneInnerDefinitionCurveKeepingStations(Junction* junction, JunctionArm* arm, int32_t side,
+                                                             SlipLaneStations* stations);
+int32_t CalculateSlipLaneOuterDefinitionCurveFromStations(Junction* junction, JunctionArm* arm, int32_t side,
+                                                          const SlipLaneStations* stations);
 
 // The island kerb of a half: true at once without an island, false with a
 // MaxIslandWidth not above 0.

@@ -632,6 +632,25 @@ double GetPolylineEndDirection(const sPLine* polyline, bool start) {
 }
 
 std::vector<uint64_t> junction_detail::VertexRanks(const sPLine* polyline, const std::vector<uint64_t>& keys) {
+  // A handful of keys (the usual offset table: its ends and a vertex or two
+  // between) are compared directly, and the walk stops once all are placed;
+  // a hash table costs more to build and probe than that.
+  constexpr size_t kFewKeys = 8;
+  if (keys.size() <= kFewKeys) {
+    std::vector<uint64_t> ranks(keys.size(), UINT64_MAX);
+    size_t unplaced = keys.size();
+    uint64_t position = 0;
+    for (const sPLineVertex* v = polyline ? polyline->FirstVertex : nullptr; v && unplaced > 0;
+         v = v->Next, ++position) {
+      const uint64_t key = SortKeyFromVertex(v);
+      for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key && ranks[i] == UINT64_MAX) {
+          ranks[i] = position;
+          --unplaced;
+        }
+    }
+    return ranks;
+  }
   std::unordered_map<uint64_t, uint64_t> rankOf;
   for (uint64_t key : keys) rankOf.emplace(key, UINT64_MAX);
   uint64_t position = 0;
@@ -799,8 +818,11 @@ int32_t VariableOffsetBetweenVertices(sPLine* output, const sPLine* base, sPLine
       table[n].Offset.offset = -offsets[i];
       ++n;
     }
-    // In the order of the line, whatever the vertices' addresses.
-    SortUniqueByVertexKey(table, &n, base);
+    // In the order of the line, whatever the vertices' addresses. The
+    // line's two ends, the commonest table, are in that order already.
+    const bool ends = n == 2 && table[0].Offset.vertex == base->FirstVertex &&
+                      table[1].Offset.vertex == base->LastVertex && base->FirstVertex != base->LastVertex;
+    if (!ends) SortUniqueByVertexKey(table, &n, base);
     sPlineVariableOffsetPoint entries[kMaxListedOffsets] = {};
     for (int32_t i = 0; i < n; ++i) entries[i] = table[i].Offset;
     return CreateVariableOffsetsPline(output, base, entries, n, (flags & kOffsetRemoveLoops) != 0, false) ? 1 : 0;

@@ -299,6 +299,47 @@ TEST_F(PolylineToolkitTest, VertexKeysSortByTheirPlaceAlongTheLine) {
   EXPECT_EQ(records[2].Index, 300);
 }
 
+TEST_F(PolylineToolkitTest, VertexKeysSortAlongTheLineWhateverTheirNumber) {
+  // A few keys are placed by comparing each vertex with them all, many by a
+  // table: both must give the line's order, each vertex once, and a vertex
+  // of another line after all of this one's.
+  Line line;
+  for (int32_t i = 0; i < 60; ++i) line.p.Add(i, 0.0);
+  Line other{{0, 5}, {1, 5}};
+  constexpr int32_t kForeign = -1;
+  const std::vector<std::vector<int32_t>> cases = {
+      {59, 0},
+      {0, 59, 0},
+      {kForeign, 59, 7, 7},
+      {30, 2, 2, 59, 0, 13, 44, 8},
+      {30, 2, 2, 59, 0, 13, 44, 8, 9},
+      {kForeign, 50, 40, 30, 20, 10, 0, 10, 20, 30, 40, 50, 1},
+  };
+  for (const std::vector<int32_t>& indexes : cases) {
+    struct Record {
+      uint64_t Key;
+      int32_t Index;
+    };
+    std::vector<Record> records;
+    for (int32_t index : indexes)
+      records.push_back({SortKeyFromVertex(index == kForeign ? other.p.FirstVertex : sPLine::GetVertex(&line.p, index)),
+                         index});
+    std::vector<int32_t> expected;
+    for (int32_t index : indexes)
+      if (index != kForeign) expected.push_back(index);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    const bool foreign = std::find(indexes.begin(), indexes.end(), kForeign) != indexes.end();
+    if (foreign) expected.push_back(kForeign);
+    const int32_t repeats = expected.size() < records.size() ? 1 : 0;
+    int32_t count = static_cast<int32_t>(records.size());
+    EXPECT_EQ(SortUniqueByVertexKey(records.data(), &count, &line.p), repeats);
+    std::vector<int32_t> got;
+    for (int32_t i = 0; i < count; ++i) got.push_back(records[static_cast<size_t>(i)].Index);
+    EXPECT_EQ(got, expected) << indexes.size() << " keys";
+  }
+}
+
 TEST_F(PolylineToolkitTest, ExpandingAClosedSquareGivesItsCornersOnceAndEnds) {
   Line square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   square.p.Closed = 1;

@@ -87,6 +87,51 @@ TEST_F(SlipLanesTest, TheLengthsOfAHalf) {
   EXPECT_EQ(GetSlipLaneTaperGripLength(j, nullptr, kSlipLaneEntrySide), 0);
 }
 
+TEST_F(SlipLanesTest, TheOuterCurveFromTheInnerCurvesStationsIsTheOneFoundAfresh) {
+  // The stations the inner curve kept serve the outer curve only while what
+  // they were found from stands: a gap or a kerb offset changed in between,
+  // or the outer definition line moved, must give the outer curve found
+  // afresh, bit for bit.
+  const struct {
+    const char* name;
+    void (*change)(Junction*, JunctionArm*, double m);
+  } cases[] = {
+      {"nothing changed", [](Junction*, JunctionArm*, double) {}},
+      {"the gap", [](Junction*, JunctionArm* owner, double m) { owner->SlipLane.Entry.EntryGapLength += 2 * m; }},
+      {"the kerb offset", [](Junction*, JunctionArm* owner, double m) { owner->SlipLane.Curve.InnerCurbOffset += m / 4; }},
+      {"the outer line",
+       [](Junction*, JunctionArm* owner, double m) {
+         for (sPLineVertex* v = owner->Entry.CalculatedLines.OuterDefinitionLine.FirstVertex; v; v = v->Next)
+           v->x += m / 10;
+       }},
+  };
+  for (const auto& c : cases) {
+    JunctionArm* owner = Make({0, 120, 240});
+    Junction* j = junction_.get();
+    SlipLaneStations kept;
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurveKeepingStations(j, owner, kSlipLaneEntrySide, &kept), 1) << c.name;
+    ASSERT_TRUE(kept.found) << c.name;
+    c.change(j, owner, m_);
+    const JunctionArmCalculatedLines& e = owner->Entry.CalculatedLines;
+    const int32_t fromKept = CalculateSlipLaneOuterDefinitionCurveFromStations(j, owner, kSlipLaneEntrySide, &kept);
+    std::vector<double> keptLine;
+    for (const sPLineVertex* v = e.SlipLaneOuterDefinitionLine.FirstVertex; v; v = v->Next)
+      keptLine.insert(keptLine.end(), {v->x, v->y, v->Bulge});
+    const sPoint keptGL = e.SLPointGL, keptFE = e.SLPointFE;
+    const int32_t afresh = CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide);
+    std::vector<double> freshLine;
+    for (const sPLineVertex* v = e.SlipLaneOuterDefinitionLine.FirstVertex; v; v = v->Next)
+      freshLine.insert(freshLine.end(), {v->x, v->y, v->Bulge});
+    EXPECT_EQ(fromKept, afresh) << c.name;
+    EXPECT_FALSE(freshLine.empty()) << c.name;
+    EXPECT_EQ(keptLine, freshLine) << c.name;
+    EXPECT_EQ(keptGL.x, e.SLPointGL.x) << c.name;
+    EXPECT_EQ(keptGL.y, e.SLPointGL.y) << c.name;
+    EXPECT_EQ(keptFE.x, e.SLPointFE.x) << c.name;
+    EXPECT_EQ(keptFE.y, e.SLPointFE.y) << c.name;
+  }
+}
+
 TEST_F(SlipLanesTest, BothHalvesOfAPlainSlipLaneAreBuiltAndMeet) {
   JunctionArm* owner = Make({0, 120, 240});
   Junction* j = junction_.get();
