@@ -248,6 +248,11 @@ bool BuildSlipLaneOuterLineLevels(Junction* junction, JunctionArm* arm, Junction
                                   const sPLine* inner, sPLine* output);
 bool BuildSlipLaneOuterKerbLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* reference,
                                   const sPLine* inner, sPLine* output);
+// Both of them, the outer line and then the kerb, each as alone: the
+// reference and the inner line are searched through one set of windows and
+// feet for both.
+void BuildSlipLaneOuterLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* reference,
+                              const sPLine* inner, sPLine* outerLine, sPLine* outerKerb);
 
 // ---------------------------------------------------------------------------
 // Lines built for the host

@@ -639,8 +639,6 @@ void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* E) {
   BuildSlipLaneInnerLineLevels(junction, E, X, &s.ConstructionElevatedOuterETW, &s.ConstructionElevatedSlipLaneInnerLine);
   // The slip lane's outer lines fall from the centre line, in every mode.
   const sPLine* inner = &s.ConstructionElevatedSlipLaneInnerLine;
-  BuildSlipLaneOuterLineLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
-                               &s.ConstructionElevatedSlipLaneOuterLine);
-  BuildSlipLaneOuterKerbLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
-                               &s.ConstructionElevatedOuterKerb);
+  BuildSlipLaneOuterLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
+                           &s.ConstructionElevatedSlipLaneOuterLine, &s.ConstructionElevatedOuterKerb);
 }
