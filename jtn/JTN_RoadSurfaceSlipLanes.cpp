@@ -125,6 +125,14 @@ class ReferenceWindows {
       b.maxY = std::fmax(b.maxY, v->y);
       vertices_.push_back(v);
     }
+    for (size_t r = 0; r < runs_.size(); ++r) {
+      if (r % kGroup == 0) groups_.push_back(runs_[r]);
+      Box& g = groups_.back();
+      g.minX = std::fmin(g.minX, runs_[r].minX);
+      g.minY = std::fmin(g.minY, runs_[r].minY);
+      g.maxX = std::fmax(g.maxX, runs_[r].maxX);
+      g.maxY = std::fmax(g.maxY, runs_[r].maxY);
+    }
   }
 
   // The foot of the line's vertex on the section inside the window about
@@ -141,22 +149,31 @@ class ReferenceWindows {
   bool Section(const sPoint& point, double half, size_t* first, size_t* last) const {
     const Box w{point.x - half, point.y - half, point.x + half, point.y + half};
     const int32_t runs = static_cast<int32_t>(runs_.size());
+    const int32_t groups = static_cast<int32_t>(groups_.size());
+    // A group's box holds its runs' boxes: a group that misses the window
+    // has no run that meets it, and is passed over whole.
     int32_t from = -1, to = -1;
-    for (int32_t r = 0; r < runs && from < 0; ++r)
-      if (Meets(r, w))
-        for (size_t i = Start(r); i < End(r); ++i)
-          if (Inside(vertices_[i], w)) {
-            from = static_cast<int32_t>(i);
-            break;
-          }
+    for (int32_t g = 0; g < groups && from < 0; ++g) {
+      if (!Overlap(groups_[static_cast<size_t>(g)], w)) continue;
+      for (int32_t r = g * kGroup; r < std::min(runs, (g + 1) * kGroup) && from < 0; ++r)
+        if (Meets(r, w))
+          for (size_t i = Start(r); i < End(r); ++i)
+            if (Inside(vertices_[i], w)) {
+              from = static_cast<int32_t>(i);
+              break;
+            }
+    }
     if (from < 0) return false;
-    for (int32_t r = runs - 1; r >= 0 && to < 0; --r)
-      if (Meets(r, w))
-        for (size_t i = End(r); i-- > Start(r);)
-          if (Inside(vertices_[i], w)) {
-            to = static_cast<int32_t>(i);
-            break;
-          }
+    for (int32_t g = groups - 1; g >= 0 && to < 0; --g) {
+      if (!Overlap(groups_[static_cast<size_t>(g)], w)) continue;
+      for (int32_t r = std::min(runs, (g + 1) * kGroup) - 1; r >= g * kGroup && to < 0; --r)
+        if (Meets(r, w))
+          for (size_t i = End(r); i-- > Start(r);)
+            if (Inside(vertices_[i], w)) {
+              to = static_cast<int32_t>(i);
+              break;
+            }
+    }
     size_t a = static_cast<size_t>(from), b = static_cast<size_t>(to);
     if (a == b) {
       if (a > 0) --a;
@@ -168,21 +185,23 @@ class ReferenceWindows {
   }
 
   static constexpr size_t kRun = 16;
+  static constexpr int32_t kGroup = 8;  // runs a group
   struct Box {
     double minX, minY, maxX, maxY;
   };
   static bool Inside(const sPLineVertex* v, const Box& w) {
     return w.minX <= v->x && v->x <= w.maxX && w.minY <= v->y && v->y <= w.maxY;
   }
-  bool Meets(int32_t r, const Box& w) const {
-    const Box& b = runs_[static_cast<size_t>(r)];
+  static bool Overlap(const Box& b, const Box& w) {
     return b.minX <= w.maxX && w.minX <= b.maxX && b.minY <= w.maxY && w.minY <= b.maxY;
   }
+  bool Meets(int32_t r, const Box& w) const { return Overlap(runs_[static_cast<size_t>(r)], w); }
   static size_t Start(int32_t r) { return static_cast<size_t>(r) * kRun; }
   size_t End(int32_t r) const { return std::min(vertices_.size(), Start(r) + kRun); }
 
   std::vector<const sPLineVertex*> vertices_;
   std::vector<Box> runs_;
+  std::vector<Box> groups_;
   sPLineSectionFeet feet_;
 };
 
