@@ -374,6 +374,10 @@ bool InterpolateLevelsBetween(const ChainageMap* map, const sPoint* a, const sPo
   // Equal chainages leave no gradient: every vertex takes A's level.
   const double g = sb != sa ? (b->z - a->z) / (sb - sa) : 0.0;
   bool appended = false;
+  // The line's end stays where it is unless the levels go onto the line
+  // itself.
+  const bool ownLine = map->Polyline() == output;
+  const sPLineVertex* lastVertex = map->LastVertex();
   const sPLineVertex* v = *cursor;
   while (v) {
     double s = 0.0;
@@ -387,7 +391,7 @@ bool InterpolateLevelsBetween(const ChainageMap* map, const sPoint* a, const sPo
       const sPoint level{v->x, v->y, a->z + (s - sa) * g};
       if (AppendLevelPoint(output, &level)) appended = true;
     }
-    if (v == map->LastVertex()) {
+    if (v == (ownLine ? map->LastVertex() : lastVertex)) {
       v = nullptr;
       break;
     }
