@@ -364,6 +364,12 @@ bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLev
 bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
                    const sPLine* reference, const ArmLevelPoints* points, sPLine* output,
                    const EdgeLevelTargets* targets = nullptr);
+// The pair's edge of carriageway and its kerb (each when its map is given),
+// each levelled as LevelEdgeLine levels it, from the one reference line:
+// what is found along the reference for the one serves the other.
+void LevelPairEdges(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* edgeMap,
+                    sPLine* edgeOutput, const ChainageMap* kerbMap, sPLine* kerbOutput, const sPLine* reference,
+                    const ArmLevelPoints* points, const EdgeLevelTargets* targets);
 
 // ---------------------------------------------------------------------------
 // Slip-lane levels

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -618,28 +619,30 @@ void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* E) {
   // Both edges of the pair are levelled to the same points: found once.
   EdgeLevelTargets targets{};
   const bool targeted = GetEdgeLevelTargets(&points, &targets);
-  sPLine edge;
+  // The edge of carriageway, and the kerb where no slip lane has its own,
+  // are levelled together: they are levelled from the same reference.
+  const bool slipLanes = JunctionArm::HasSlipLanes(E);
+  sPLine edge, kerb;
+  std::optional<ChainageMap> edgeMap, kerbMap;
   if (nextExit && JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
                                    &nextExit->Exit.CalculatedLines.OuterDefinitionLine) == 1) {
-    ChainageMap map(&edge);
-    if (targeted)
-      LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterETW, &targets);
-    else
-      sPLine::Drop(&s.ConstructionElevatedOuterETW);
+    edgeMap.emplace(&edge);
+    if (!targeted) sPLine::Drop(&s.ConstructionElevatedOuterETW);
   }
+  if (!slipLanes && nextExit &&
+      JoinInterArmEdge(&kerb, &E->Entry.CalculatedLines.OuterCurbLine, &nextExit->Exit.CalculatedLines.OuterCurbLine) ==
+          1) {
+    kerbMap.emplace(&kerb);
+    if (!targeted) sPLine::Drop(&s.ConstructionElevatedOuterKerb);
+  }
+  if (targeted)
+    LevelPairEdges(junction, armCount, E, X, edgeMap ? &*edgeMap : nullptr, &s.ConstructionElevatedOuterETW,
+                   kerbMap ? &*kerbMap : nullptr, &s.ConstructionElevatedOuterKerb, reference, &points, &targets);
+  edgeMap.reset();
+  kerbMap.reset();
   sPLine::Drop(&edge);
-  if (!JunctionArm::HasSlipLanes(E)) {
-    if (nextExit && JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterCurbLine,
-                                     &nextExit->Exit.CalculatedLines.OuterCurbLine) == 1) {
-      ChainageMap map(&edge);
-      if (targeted)
-        LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterKerb, &targets);
-      else
-        sPLine::Drop(&s.ConstructionElevatedOuterKerb);
-    }
-    sPLine::Drop(&edge);
-    return;
-  }
+  sPLine::Drop(&kerb);
+  if (!slipLanes) return;
   BuildSlipLaneInnerLineLevels(junction, E, X, &s.ConstructionElevatedOuterETW, &s.ConstructionElevatedSlipLaneInnerLine);
   // The slip lane's outer lines fall from the centre line, in every mode.
   const sPLine* inner = &s.ConstructionElevatedSlipLaneInnerLine;
