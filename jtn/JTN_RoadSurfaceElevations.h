@@ -211,6 +211,33 @@ bool ExitPointF(const ArmLevelPoints* points, sPoint* point);
 bool InterpolatedLevel(const ArmLevelPoints* points, int32_t side, sPoint* point);
 JunctionArm* LevelPointsNextArm(const ArmLevelPoints* points);
 
+// ProjectPointOntoPolylineOrNearVertex (the nearest foot, not the first
+// found; the nearest vertex when there is none) of many points on one line,
+// each from a vertex of its own to the line's end: the same foot and
+// segment, found run by run over the line's segments, passing over the runs
+// whose boxes lie farther from the point than the nearest foot found so
+// far. Valid while the line is unchanged.
+class FootRuns {
+ public:
+  explicit FootRuns(const sPLine* line);
+  bool Project(const sPoint* point, const sPLineVertex* from, sPoint* foot, sPLineVertex** segment) const;
+
+ private:
+  static constexpr size_t kRun = 16;
+  // A longer line is searched whole.
+  static constexpr size_t kMaxRunsSearched = 1024;
+  struct Box {
+    double minX, minY, maxX, maxY;
+    bool always;  // not finite: never passed over
+  };
+  // The squared distance of the point from the box (0 for one never passed
+  // over).
+  static double Gap(const Box& box, const sPoint& point);
+  const sPLine* line_;
+  std::vector<const sPLineVertex*> vertices_;
+  std::vector<Box> runs_;
+};
+
 // ---------------------------------------------------------------------------
 // Surface levels
 

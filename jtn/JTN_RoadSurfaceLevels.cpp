@@ -44,6 +44,9 @@ struct PairLevelMemo {
   const sPLine* Line = nullptr;
   // The line's chainages, while the pair's levelling holds them.
   const ChainageMap* Map = nullptr;
+  // The feet of points on the line, found through its segment runs once
+  // the first is asked for.
+  std::optional<FootRuns> Feet;
   bool TurnKnown[2] = {false, false};  // index 0: searched from the start
   sPLineVertex* Turn[2] = {nullptr, nullptr};
   struct Stations {
@@ -95,15 +98,17 @@ sPLineVertex* SharpTurn(const sPLine* line, bool fromStart) {
 // the chainage of the segment the point projects onto and the distance along
 // it. The chainage of a segment is the sum of the segments before it, in
 // order, as the chainage map holds it: while the pair's map is at hand it is
-// read there instead of walked again.
+// read there instead of walked again, and the foot is found through the
+// line's segment runs.
 bool StationAlong(const sPLine* line, const sPoint* point, const sPLineVertex* from, double* station) {
-  const PairLevelMemo* memo = tPairLevels;
+  PairLevelMemo* memo = tPairLevels;
   if (!memo || memo->Line != line || !memo->Map || !line || !point)
     return GetPointOnPolylineStation(line, point, station, nullptr, false, from);
   *station = 0.0;
   sPoint at = *point;
   sPLineVertex* segment = nullptr;
-  if (!ProjectPointOntoPolylineOrNearVertex(line, point, false, &at, &segment, from, nullptr)) return false;
+  if (!memo->Feet) memo->Feet.emplace(line);
+  if (!memo->Feet->Project(point, from, &at, &segment)) return false;
   if (!segment->Next) return false;
   double section = 0.0, along = 0.0;
   if (!memo->Map->Chainage(segment, &section))
