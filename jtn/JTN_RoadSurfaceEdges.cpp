@@ -404,20 +404,14 @@ bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLev
   if (armCount == 1) bound = sPLine::GetVertex(edge, static_cast<int32_t>(CountPolylineVertices(edge) / 2));
 
   Q[0] = At(first, points->Arm->ElevationAtStart);
-  // Each point is searched for from the one before along the edge: one set
-  // of the edge's vertex runs serves the four.
-  const NearestVertexRuns runs(edge);
-  const size_t i2 = runs.Nearest(0, bound, entryTransition);
-  const sPLineVertex* v2 = runs.Vertex(i2);
+  const sPLineVertex* v2 = NearestVertexBetween(first, bound, entryTransition);
   Q[1] = At(v2, entryTransition.z);
-  const size_t i3 = runs.Nearest(i2, bound, entryIcd);
-  const sPLineVertex* v3 = runs.Vertex(i3);
+  const sPLineVertex* v3 = NearestVertexBetween(v2, bound, entryIcd);
   Q[2] = At(v3, CalcElevationOnRoundelPoint(junction, &v3->Point, 0));
-  size_t i4 = runs.Nearest(i3, nullptr, exitIcd);
-  if (i4 == i3 && runs.Vertex(i4)->Next) ++i4;
-  const sPLineVertex* v4 = runs.Vertex(i4);
+  const sPLineVertex* v4 = NearestVertexBetween(v3, nullptr, exitIcd);
+  if (v4 == v3 && v4->Next) v4 = v4->Next;
   Q[3] = At(v4, CalcElevationOnRoundelPoint(junction, &v4->Point, 0));
-  const sPLineVertex* v5 = runs.Vertex(runs.Nearest(i4, nullptr, exitTransition));
+  const sPLineVertex* v5 = NearestVertexBetween(v4, nullptr, exitTransition);
   Q[4] = At(v5, exitTransition.z);
   Q[5] = At(last, nextStart.z);
 

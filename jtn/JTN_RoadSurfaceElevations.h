@@ -462,31 +462,6 @@ bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entr
 // The vertex of the line nearest the point, from `from` up to and with `to`
 // (null: the end); the first found on a tie.
 const sPLineVertex* NearestVertexBetween(const sPLineVertex* from, const sPLineVertex* to, const sPoint& point);
-// NearestVertexBetween asked of one line many times. The line's vertices
-// are kept in runs with boxes, and a run whose box lies farther from the
-// point than the nearest vertex found so far is passed over: the same vertex
-// as the walk, without measuring every vertex. Valid while the line keeps
-// its vertices.
-class NearestVertexRuns {
- public:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-  explicit NearestVertexRuns(const sPLine* line);
-  size_t Count() const { return count_; }
-  // The vertex at the position (0 the first); null past the last.
-  const sPLineVertex* Vertex(size_t position) const;
-  // The position of NearestVertexBetween(Vertex(from), to, point); kNone
-  // for a position past the last vertex.
-  size_t Nearest(size_t from, const sPLineVertex* to, const sPoint& point) const;
-
- private:
-  static constexpr size_t kRun = 16;
-  struct Run {
-    double minX, minY, maxX, maxY;
-    const sPLineVertex* First;
-  };
-  std::vector<Run> runs_;
-  size_t count_ = 0;
-};
 
 // The four level vertices of one side of a slip-lane line, where its cross
 // slope starts or stops changing: the merge vertex and the region
