@@ -294,12 +294,16 @@ bool GetArmSideTransitionPoint(Junction* junction, JunctionArm* arm, int32_t sid
     default:
       return false;
   }
-  double tangent = 0.0;
-  MinDistanceTosPLine(alignment, &at, nullptr, nullptr, nullptr, nullptr, &tangent);
   if (point) *point = at;
   if (toEnd) *toEnd = end;
   if (fromStart) *fromStart = mode == 0 ? 0.0 : std::max(0.0, sPLineLength(alignment, nullptr) - end);
-  if (direction) *direction = tangent;
+  // The alignment's direction at the point takes a search of the whole
+  // alignment: only when it is asked for.
+  if (direction) {
+    double tangent = 0.0;
+    MinDistanceTosPLine(alignment, &at, nullptr, nullptr, nullptr, nullptr, &tangent);
+    *direction = tangent;
+  }
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -433,9 +434,28 @@ bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLev
   return true;
 }
 
-bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
-                   const sPLine* reference, const ArmLevelPoints* points, sPLine* output,
-                   const EdgeLevelTargets* targets) {
+namespace {
+
+// The reference's runs, found for the first edge of the pair that walks
+// across from the reference and kept for the next: the reference stays as it
+// is while the pair's edges are levelled.
+struct SharedReferenceRuns {
+  std::optional<ReferenceRuns> Runs;
+  const sPLine* Line = nullptr;
+  uint32_t Count = 0;
+  const ReferenceRuns& For(const sPLine* line, uint32_t n) {
+    if (!Runs || Line != line || Count != n) {
+      Runs.emplace(line, n);
+      Line = line;
+      Count = n;
+    }
+    return *Runs;
+  }
+};
+
+bool LevelEdge(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
+               const sPLine* reference, const ArmLevelPoints* points, sPLine* output, const EdgeLevelTargets* targets,
+               SharedReferenceRuns* shared) {
   if (!junction || !E || !map || !reference || !points || !output) return false;
   sPLine::Drop(output);
   const sPLine* edge = map->Polyline();
@@ -451,8 +471,10 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
   EdgeLevelPoint Q[6];
   if (!GetEdgeLevelPoints(junction, map, points, armCount, Q, targets)) return false;
   const bool straight = !vertical && (BreaksGrade(Q[0], Q[1], Q[2]) || BreaksGrade(Q[3], Q[4], Q[5]));
-  // Both walks across from the reference share its runs.
-  const ReferenceRuns runs(straight ? nullptr : reference, straight ? 0 : n);
+  // Both walks across from the reference share its runs (a straight edge
+  // walks none).
+  const ReferenceRuns none(nullptr, 0);
+  const ReferenceRuns& runs = straight ? none : shared->For(reference, n);
   if (straight) {
     Q[1] = Q[0];
     Q[4] = Q[5];
@@ -489,6 +511,23 @@ bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, Junctio
   // Departure: across from the reference line again.
   return OffsetLevelsAlong(edge, r.Line, runs, cX, Q[4].Vertex, edge->LastVertex, kExitSide, r.Middle, r.Mirrored,
                            r.Metre, output);
+}
+
+}  // namespace
+
+bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
+                   const sPLine* reference, const ArmLevelPoints* points, sPLine* output,
+                   const EdgeLevelTargets* targets) {
+  SharedReferenceRuns runs;
+  return LevelEdge(junction, armCount, E, X, map, reference, points, output, targets, &runs);
+}
+
+void LevelPairEdges(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* edgeMap,
+                    sPLine* edgeOutput, const ChainageMap* kerbMap, sPLine* kerbOutput, const sPLine* reference,
+                    const ArmLevelPoints* points, const EdgeLevelTargets* targets) {
+  SharedReferenceRuns runs;
+  if (edgeMap) LevelEdge(junction, armCount, E, X, edgeMap, reference, points, edgeOutput, targets, &runs);
+  if (kerbMap) LevelEdge(junction, armCount, E, X, kerbMap, reference, points, kerbOutput, targets, &runs);
 }
 
 bool LevelEdgeLine(Junction* junction, JunctionArm* E, const sPLine* edge, const sPLine* reference, sPLine* output) {

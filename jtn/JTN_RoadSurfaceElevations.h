@@ -9,6 +9,7 @@
 // over the whole band; on top of that the whole roundel may lean as a plane.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Junctions.h"
 
@@ -210,6 +211,33 @@ bool ExitPointF(const ArmLevelPoints* points, sPoint* point);
 bool InterpolatedLevel(const ArmLevelPoints* points, int32_t side, sPoint* point);
 JunctionArm* LevelPointsNextArm(const ArmLevelPoints* points);
 
+// ProjectPointOntoPolylineOrNearVertex (the nearest foot, not the first
+// found; the nearest vertex when there is none) of many points on one line,
+// each from a vertex of its own to the line's end: the same foot and
+// segment, found run by run over the line's segments, passing over the runs
+// whose boxes lie farther from the point than the nearest foot found so
+// far. Valid while the line is unchanged.
+class FootRuns {
+ public:
+  explicit FootRuns(const sPLine* line);
+  bool Project(const sPoint* point, const sPLineVertex* from, sPoint* foot, sPLineVertex** segment) const;
+
+ private:
+  static constexpr size_t kRun = 16;
+  // A longer line is searched whole.
+  static constexpr size_t kMaxRunsSearched = 1024;
+  struct Box {
+    double minX, minY, maxX, maxY;
+    bool always;  // not finite: never passed over
+  };
+  // The squared distance of the point from the box (0 for one never passed
+  // over).
+  static double Gap(const Box& box, const sPoint& point);
+  const sPLine* line_;
+  std::vector<const sPLineVertex*> vertices_;
+  std::vector<Box> runs_;
+};
+
 // ---------------------------------------------------------------------------
 // Surface levels
 
@@ -248,6 +276,11 @@ bool BuildSlipLaneOuterLineLevels(Junction* junction, JunctionArm* arm, Junction
                                   const sPLine* inner, sPLine* output);
 bool BuildSlipLaneOuterKerbLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* reference,
                                   const sPLine* inner, sPLine* output);
+// Both of them, the outer line and then the kerb, each as alone: the
+// reference and the inner line are searched through one set of windows and
+// feet for both.
+void BuildSlipLaneOuterLevels(Junction* junction, JunctionArm* arm, JunctionArm* next, const sPLine* reference,
+                              const sPLine* inner, sPLine* outerLine, sPLine* outerKerb);
 
 // ---------------------------------------------------------------------------
 // Lines built for the host
@@ -358,6 +391,12 @@ bool GetEdgeLevelPoints(Junction* junction, const ChainageMap* map, const ArmLev
 bool LevelEdgeLine(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* map,
                    const sPLine* reference, const ArmLevelPoints* points, sPLine* output,
                    const EdgeLevelTargets* targets = nullptr);
+// The pair's edge of carriageway and its kerb (each when its map is given),
+// each levelled as LevelEdgeLine levels it, from the one reference line:
+// what is found along the reference for the one serves the other.
+void LevelPairEdges(Junction* junction, int32_t armCount, JunctionArm* E, JunctionArm* X, const ChainageMap* edgeMap,
+                    sPLine* edgeOutput, const ChainageMap* kerbMap, sPLine* kerbOutput, const sPLine* reference,
+                    const ArmLevelPoints* points, const EdgeLevelTargets* targets);
 
 // ---------------------------------------------------------------------------
 // Slip-lane levels

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
@@ -43,6 +44,9 @@ struct PairLevelMemo {
   const sPLine* Line = nullptr;
   // The line's chainages, while the pair's levelling holds them.
   const ChainageMap* Map = nullptr;
+  // The feet of points on the line, found through its segment runs once
+  // the first is asked for.
+  std::optional<FootRuns> Feet;
   bool TurnKnown[2] = {false, false};  // index 0: searched from the start
   sPLineVertex* Turn[2] = {nullptr, nullptr};
   struct Stations {
@@ -94,15 +98,17 @@ sPLineVertex* SharpTurn(const sPLine* line, bool fromStart) {
 // the chainage of the segment the point projects onto and the distance along
 // it. The chainage of a segment is the sum of the segments before it, in
 // order, as the chainage map holds it: while the pair's map is at hand it is
-// read there instead of walked again.
+// read there instead of walked again, and the foot is found through the
+// line's segment runs.
 bool StationAlong(const sPLine* line, const sPoint* point, const sPLineVertex* from, double* station) {
-  const PairLevelMemo* memo = tPairLevels;
+  PairLevelMemo* memo = tPairLevels;
   if (!memo || memo->Line != line || !memo->Map || !line || !point)
     return GetPointOnPolylineStation(line, point, station, nullptr, false, from);
   *station = 0.0;
   sPoint at = *point;
   sPLineVertex* segment = nullptr;
-  if (!ProjectPointOntoPolylineOrNearVertex(line, point, false, &at, &segment, from, nullptr)) return false;
+  if (!memo->Feet) memo->Feet.emplace(line);
+  if (!memo->Feet->Project(point, from, &at, &segment)) return false;
   if (!segment->Next) return false;
   double section = 0.0, along = 0.0;
   if (!memo->Map->Chainage(segment, &section))
@@ -374,6 +380,10 @@ bool InterpolateLevelsBetween(const ChainageMap* map, const sPoint* a, const sPo
   // Equal chainages leave no gradient: every vertex takes A's level.
   const double g = sb != sa ? (b->z - a->z) / (sb - sa) : 0.0;
   bool appended = false;
+  // The line's end stays where it is unless the levels go onto the line
+  // itself.
+  const bool ownLine = map->Polyline() == output;
+  const sPLineVertex* lastVertex = map->LastVertex();
   const sPLineVertex* v = *cursor;
   while (v) {
     double s = 0.0;
@@ -387,7 +397,7 @@ bool InterpolateLevelsBetween(const ChainageMap* map, const sPoint* a, const sPo
       const sPoint level{v->x, v->y, a->z + (s - sa) * g};
       if (AppendLevelPoint(output, &level)) appended = true;
     }
-    if (v == map->LastVertex()) {
+    if (v == (ownLine ? map->LastVertex() : lastVertex)) {
       v = nullptr;
       break;
     }
@@ -614,33 +624,33 @@ void LevelArmPair(Junction* junction, int32_t armCount, JunctionArm* E) {
   // Both edges of the pair are levelled to the same points: found once.
   EdgeLevelTargets targets{};
   const bool targeted = GetEdgeLevelTargets(&points, &targets);
-  sPLine edge;
+  // The edge of carriageway, and the kerb where no slip lane has its own,
+  // are levelled together: they are levelled from the same reference.
+  const bool slipLanes = JunctionArm::HasSlipLanes(E);
+  sPLine edge, kerb;
+  std::optional<ChainageMap> edgeMap, kerbMap;
   if (nextExit && JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterDefinitionLine,
                                    &nextExit->Exit.CalculatedLines.OuterDefinitionLine) == 1) {
-    ChainageMap map(&edge);
-    if (targeted)
-      LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterETW, &targets);
-    else
-      sPLine::Drop(&s.ConstructionElevatedOuterETW);
+    edgeMap.emplace(&edge);
+    if (!targeted) sPLine::Drop(&s.ConstructionElevatedOuterETW);
   }
+  if (!slipLanes && nextExit &&
+      JoinInterArmEdge(&kerb, &E->Entry.CalculatedLines.OuterCurbLine, &nextExit->Exit.CalculatedLines.OuterCurbLine) ==
+          1) {
+    kerbMap.emplace(&kerb);
+    if (!targeted) sPLine::Drop(&s.ConstructionElevatedOuterKerb);
+  }
+  if (targeted)
+    LevelPairEdges(junction, armCount, E, X, edgeMap ? &*edgeMap : nullptr, &s.ConstructionElevatedOuterETW,
+                   kerbMap ? &*kerbMap : nullptr, &s.ConstructionElevatedOuterKerb, reference, &points, &targets);
+  edgeMap.reset();
+  kerbMap.reset();
   sPLine::Drop(&edge);
-  if (!JunctionArm::HasSlipLanes(E)) {
-    if (nextExit && JoinInterArmEdge(&edge, &E->Entry.CalculatedLines.OuterCurbLine,
-                                     &nextExit->Exit.CalculatedLines.OuterCurbLine) == 1) {
-      ChainageMap map(&edge);
-      if (targeted)
-        LevelEdgeLine(junction, armCount, E, X, &map, reference, &points, &s.ConstructionElevatedOuterKerb, &targets);
-      else
-        sPLine::Drop(&s.ConstructionElevatedOuterKerb);
-    }
-    sPLine::Drop(&edge);
-    return;
-  }
+  sPLine::Drop(&kerb);
+  if (!slipLanes) return;
   BuildSlipLaneInnerLineLevels(junction, E, X, &s.ConstructionElevatedOuterETW, &s.ConstructionElevatedSlipLaneInnerLine);
   // The slip lane's outer lines fall from the centre line, in every mode.
   const sPLine* inner = &s.ConstructionElevatedSlipLaneInnerLine;
-  BuildSlipLaneOuterLineLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
-                               &s.ConstructionElevatedSlipLaneOuterLine);
-  BuildSlipLaneOuterKerbLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
-                               &s.ConstructionElevatedOuterKerb);
+  BuildSlipLaneOuterLevels(junction, E, X, &s.ConstructionElevatedAlignment, inner,
+                           &s.ConstructionElevatedSlipLaneOuterLine, &s.ConstructionElevatedOuterKerb);
 }

@@ -11,6 +11,7 @@
 // merge, its curve slope round the curve and the middle slope at the joint.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "JunctionAccessors.h"
@@ -124,6 +125,14 @@ class ReferenceWindows {
       b.maxY = std::fmax(b.maxY, v->y);
       vertices_.push_back(v);
     }
+    for (size_t r = 0; r < runs_.size(); ++r) {
+      if (r % kGroup == 0) groups_.push_back(runs_[r]);
+      Box& g = groups_.back();
+      g.minX = std::fmin(g.minX, runs_[r].minX);
+      g.minY = std::fmin(g.minY, runs_[r].minY);
+      g.maxX = std::fmax(g.maxX, runs_[r].maxX);
+      g.maxY = std::fmax(g.maxY, runs_[r].maxY);
+    }
   }
 
   // The foot of the line's vertex on the section inside the window about
@@ -140,22 +149,31 @@ class ReferenceWindows {
   bool Section(const sPoint& point, double half, size_t* first, size_t* last) const {
     const Box w{point.x - half, point.y - half, point.x + half, point.y + half};
     const int32_t runs = static_cast<int32_t>(runs_.size());
+    const int32_t groups = static_cast<int32_t>(groups_.size());
+    // A group's box holds its runs' boxes: a group that misses the window
+    // has no run that meets it, and is passed over whole.
     int32_t from = -1, to = -1;
-    for (int32_t r = 0; r < runs && from < 0; ++r)
-      if (Meets(r, w))
-        for (size_t i = Start(r); i < End(r); ++i)
-          if (Inside(vertices_[i], w)) {
-            from = static_cast<int32_t>(i);
-            break;
-          }
+    for (int32_t g = 0; g < groups && from < 0; ++g) {
+      if (!Overlap(groups_[static_cast<size_t>(g)], w)) continue;
+      for (int32_t r = g * kGroup; r < std::min(runs, (g + 1) * kGroup) && from < 0; ++r)
+        if (Meets(r, w))
+          for (size_t i = Start(r); i < End(r); ++i)
+            if (Inside(vertices_[i], w)) {
+              from = static_cast<int32_t>(i);
+              break;
+            }
+    }
     if (from < 0) return false;
-    for (int32_t r = runs - 1; r >= 0 && to < 0; --r)
-      if (Meets(r, w))
-        for (size_t i = End(r); i-- > Start(r);)
-          if (Inside(vertices_[i], w)) {
-            to = static_cast<int32_t>(i);
-            break;
-          }
+    for (int32_t g = groups - 1; g >= 0 && to < 0; --g) {
+      if (!Overlap(groups_[static_cast<size_t>(g)], w)) continue;
+      for (int32_t r = std::min(runs, (g + 1) * kGroup) - 1; r >= g * kGroup && to < 0; --r)
+        if (Meets(r, w))
+          for (size_t i = End(r); i-- > Start(r);)
+            if (Inside(vertices_[i], w)) {
+              to = static_cast<int32_t>(i);
+              break;
+            }
+    }
     size_t a = static_cast<size_t>(from), b = static_cast<size_t>(to);
     if (a == b) {
       if (a > 0) --a;
@@ -167,21 +185,23 @@ class ReferenceWindows {
   }
 
   static constexpr size_t kRun = 16;
+  static constexpr int32_t kGroup = 8;  // runs a group
   struct Box {
     double minX, minY, maxX, maxY;
   };
   static bool Inside(const sPLineVertex* v, const Box& w) {
     return w.minX <= v->x && v->x <= w.maxX && w.minY <= v->y && v->y <= w.maxY;
   }
-  bool Meets(int32_t r, const Box& w) const {
-    const Box& b = runs_[static_cast<size_t>(r)];
+  static bool Overlap(const Box& b, const Box& w) {
     return b.minX <= w.maxX && w.minX <= b.maxX && b.minY <= w.maxY && w.minY <= b.maxY;
   }
+  bool Meets(int32_t r, const Box& w) const { return Overlap(runs_[static_cast<size_t>(r)], w); }
   static size_t Start(int32_t r) { return static_cast<size_t>(r) * kRun; }
   size_t End(int32_t r) const { return std::min(vertices_.size(), Start(r) + kRun); }
 
   std::vector<const sPLineVertex*> vertices_;
   std::vector<Box> runs_;
+  std::vector<Box> groups_;
   sPLineSectionFeet feet_;
 };
 
@@ -361,10 +381,64 @@ sPLineVertex* CentreLineVertexNearestCentre(const Junction* junction, const sPLi
   return V;
 }
 
+// What a slip lane's outer lines are levelled through: the windows of the
+// inner line P2, the centre line P3's vertex nearest the centre and P3's
+// feet on each side of it. P2 and P3 stay as they are while the lines are
+// levelled, so each is found once, when first asked for, and serves every
+// stretch of both halves of both the outer line and the kerb.
+class SlipLaneKerbReferences {
+ public:
+  SlipLaneKerbReferences(const Junction* junction, const sPLine* P2, const sPLine* P3)
+      : junction_(junction), P2_(P2), P3_(P3) {}
+
+  ReferenceWindows* Windows() {
+    if (!windows_) windows_.emplace(P2_);
+    return &*windows_;
+  }
+  sPLineVertex* Centre() {
+    if (!centreKnown_) {
+      centre_ = CentreLineVertexNearestCentre(junction_, P3_);
+      centreKnown_ = true;
+    }
+    return centre_;
+  }
+  // P3's feet from its first vertex to the centre vertex (entry), or from
+  // that vertex to its last (exit).
+  sPLineSectionFeet* Feet(bool entry) {
+    std::optional<sPLineSectionFeet>& feet = entry ? entryFeet_ : exitFeet_;
+    if (!feet) feet.emplace(P3_, entry ? P3_->FirstVertex : Centre(), entry ? Centre() : P3_->LastVertex);
+    return &*feet;
+  }
+
+ private:
+  const Junction* junction_;
+  const sPLine* P2_;
+  const sPLine* P3_;
+  std::optional<ReferenceWindows> windows_;
+  bool centreKnown_ = false;
+  sPLineVertex* centre_ = nullptr;
+  std::optional<sPLineSectionFeet> entryFeet_, exitFeet_;
+};
+
+// ProjectLevelsWithCrossSlope on a section of the reference, through its
+// given feet: the vertices walk along the reference, each foot looked for
+// first beside the last.
+bool LevelWithSectionFeet(sPLineSectionFeet* feet, double slope, sPLine* line, sPLineVertex* first,
+                          sPLineVertex* last) {
+  if (!line || !Belongs(line, first) || !Belongs(line, last)) return false;
+  if (first == last) return true;
+  for (sPLineVertex* q = first; q; q = q->Next) {
+    sPoint p{};
+    if (feet->ProjectVertex(line, q, true, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (q == last) return true;
+  }
+  return false;
+}
+
 // The entry half of the kerb, the stretches levelled from P2 through the
 // windows of P2 and from P3 up to its vertex V nearest the centre.
 bool EntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
-                     sPLineVertex* J, sPLine* K, ReferenceWindows* windows, sPLineVertex* V) {
+                     sPLineVertex* J, sPLine* K, SlipLaneKerbReferences* references) {
   if (!junction || !A || !P2 || !P3 || !K || !Belongs(K, J)) return false;
   const JunctionArmSlipLaneElevations& e = Levels(A);
   const double c0 = Slope(junction, A->CrownToEntrySideCrossSlope), c1 = Slope(junction, e.EntryRegionCrossSlope);
@@ -372,8 +446,9 @@ bool EntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const
   const double window = 4.0 * SlipLaneWidth(A);
   sPLineVertex* M1 = nullptr;
   if (!FindSlipLaneMergeVertex(junction, A, true, P2, K, &M1)) return false;
-  if (!V) return false;
-  if (!ProjectLevelsWithCrossSlope(P3, c0, window, P3->FirstVertex, V, K, K->FirstVertex, M1)) return false;
+  if (!references->Centre()) return false;
+  ReferenceWindows* windows = references->Windows();
+  if (!LevelWithSectionFeet(references->Feet(true), c0, K, K->FirstVertex, M1)) return false;
   sPLineVertex* T1 = nullptr;
   if (!InsertSlipLaneTransitionVertex(junction, A, true, K, M1, &T1, true)) return false;
   if (!LevelWithVaryingCrossSlope(windows, c0, c1, window, K, M1, T1)) return false;
@@ -395,7 +470,7 @@ bool EntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const
 
 // The exit half the same way.
 bool ExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
-                    sPLineVertex* J, sPLine* K, ReferenceWindows* windows, sPLineVertex* V) {
+                    sPLineVertex* J, sPLine* K, SlipLaneKerbReferences* references) {
   if (!junction || !B || !P2 || !P3 || !K || !Belongs(K, J)) return false;
   const JunctionArm* A = JunctionArm::GetPrecedingEntryArm(B, junction);
   if (!A) return false;
@@ -405,8 +480,9 @@ bool ExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const 
   const double window = 4.0 * SlipLaneWidth(A);
   sPLineVertex* M2 = nullptr;
   if (!FindSlipLaneMergeVertex(junction, B, false, P2, K, &M2)) return false;
-  if (!V) return false;
-  if (!ProjectLevelsWithCrossSlope(P3, f0, window, V, P3->LastVertex, K, M2, K->LastVertex)) return false;
+  if (!references->Centre()) return false;
+  ReferenceWindows* windows = references->Windows();
+  if (!LevelWithSectionFeet(references->Feet(false), f0, K, M2, K->LastVertex)) return false;
   sPLineVertex* T2 = nullptr;
   if (!InsertSlipLaneTransitionVertex(junction, B, false, K, M2, &T2, false)) return false;
   if (!LevelWithVaryingCrossSlope(windows, er, f0, window, K, T2, M2)) return false;
@@ -430,30 +506,36 @@ bool ExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const 
 
 bool SetSlipLaneEntryKerbLevels(Junction* junction, JunctionArm* A, const sPLine* P2, const sPLine* P3, bool report,
                                 sPLineVertex* J, sPLine* K) {
-  ReferenceWindows windows(P2);
-  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows, CentreLineVertexNearestCentre(junction, P3));
+  SlipLaneKerbReferences references(junction, P2, P3);
+  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &references);
 }
 
 bool SetSlipLaneExitKerbLevels(Junction* junction, JunctionArm* B, const sPLine* P2, const sPLine* P3, bool report,
                                sPLineVertex* J, sPLine* K) {
-  ReferenceWindows windows(P2);
-  return ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows, CentreLineVertexNearestCentre(junction, P3));
+  SlipLaneKerbReferences references(junction, P2, P3);
+  return ExitKerbLevels(junction, B, P2, P3, report, J, K, &references);
 }
 
-bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* P3, const sPLine* P2,
-                             const sPLine* entryPart, const sPLine* exitPart, bool report, sPLine* K) {
+namespace {
+
+bool KerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* P3, const sPLine* P2,
+                const sPLine* entryPart, const sPLine* exitPart, bool report, sPLine* K,
+                SlipLaneKerbReferences* references) {
   if (!junction || !A || !B || !K || !P2 || !P3 || !P2->FirstVertex) return false;
   sPLine::Drop(K);
   sPLineVertex* J = nullptr;
   if (!JoinsPLinesAtEnds(entryPart, exitPart, 10.0 * Mm(junction), K, &J) || !J) return false;
   AssignVertexChainages(K);
-  // P2 and P3 stay as they are while both halves are levelled: one set of
-  // P2's windows serves the eight stretches levelled from it, and P3's
-  // vertex nearest the centre is found once for both halves.
-  ReferenceWindows windows(P2);
-  sPLineVertex* V = CentreLineVertexNearestCentre(junction, P3);
-  return EntryKerbLevels(junction, A, P2, P3, report, J, K, &windows, V) &&
-         ExitKerbLevels(junction, B, P2, P3, report, J, K, &windows, V);
+  return EntryKerbLevels(junction, A, P2, P3, report, J, K, references) &&
+         ExitKerbLevels(junction, B, P2, P3, report, J, K, references);
+}
+
+}  // namespace
+
+bool BuildSlipLaneKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* P3, const sPLine* P2,
+                             const sPLine* entryPart, const sPLine* exitPart, bool report, sPLine* K) {
+  SlipLaneKerbReferences references(junction, P2, P3);
+  return KerbLevels(junction, A, B, P3, P2, entryPart, exitPart, report, K, &references);
 }
 
 bool MatchKerbSectionLevels(const sPLine* source, const sPoint* point, bool entry, double tolerance, sPLine* target,
@@ -529,14 +611,14 @@ namespace {
 
 bool BuildSlipLaneOuter(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* reference,
                         const sPLine* inner, sPLine* output, sPLine JunctionArmCalculatedLines::*part, bool report,
-                        int16_t test) {
+                        int16_t test, SlipLaneKerbReferences* references) {
   if (!output) return false;
   sPLine::Drop(output);
   if (!junction || !A || !B || !JunctionArm::HasSlipLanes(A) || sPLine::IsEmpty(&(A->Entry.CalculatedLines.*part)) ||
       sPLine::IsEmpty(&(B->Exit.CalculatedLines.*part)) || sPLine::IsEmpty(inner))
     return false;
-  if (BuildSlipLaneKerbLevels(junction, A, B, reference, inner, &(A->Entry.CalculatedLines.*part),
-                              &(B->Exit.CalculatedLines.*part), report, output))
+  if (KerbLevels(junction, A, B, reference, inner, &(A->Entry.CalculatedLines.*part), &(B->Exit.CalculatedLines.*part),
+                 report, output, references))
     return true;
   sPLine::Drop(output);
   // Shown beside the slip lane's start, away from the roundabout.
@@ -553,16 +635,29 @@ bool BuildSlipLaneOuter(Junction* junction, JunctionArm* A, JunctionArm* B, cons
 
 bool BuildSlipLaneOuterLineLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* reference,
                                   const sPLine* inner, sPLine* output) {
+  SlipLaneKerbReferences references(junction, inner, reference);
   return BuildSlipLaneOuter(junction, A, B, reference, inner, output,
                             &JunctionArmCalculatedLines::SlipLaneOuterDefinitionLine, true,
-                            kTestSlipLaneNearsideLevels);
+                            kTestSlipLaneNearsideLevels, &references);
 }
 
 bool BuildSlipLaneOuterKerbLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* reference,
                                   const sPLine* inner, sPLine* output) {
+  SlipLaneKerbReferences references(junction, inner, reference);
   // The kerb's transitions are those of the outer line, already reported.
   return BuildSlipLaneOuter(junction, A, B, reference, inner, output, &JunctionArmCalculatedLines::OuterCurbLine,
-                            false, kTestSlipLaneOuterKerbLevels);
+                            false, kTestSlipLaneOuterKerbLevels, &references);
+}
+
+void BuildSlipLaneOuterLevels(Junction* junction, JunctionArm* A, JunctionArm* B, const sPLine* reference,
+                              const sPLine* inner, sPLine* outerLine, sPLine* outerKerb) {
+  SlipLaneKerbReferences references(junction, inner, reference);
+  BuildSlipLaneOuter(junction, A, B, reference, inner, outerLine,
+                     &JunctionArmCalculatedLines::SlipLaneOuterDefinitionLine, true, kTestSlipLaneNearsideLevels,
+                     &references);
+  // The kerb's transitions are those of the outer line, already reported.
+  BuildSlipLaneOuter(junction, A, B, reference, inner, outerKerb, &JunctionArmCalculatedLines::OuterCurbLine, false,
+                     kTestSlipLaneOuterKerbLevels, &references);
 }
 
 // ---------------------------------------------------------------------------

@@ -1544,6 +1544,51 @@ TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirc
   }
 }
 
+TEST_F(RoadSurfaceTest, APairsEdgeAndKerbAreLevelledAsEachWouldBeAlone) {
+  // The recalculation levels a pair's edge and kerb together from their one
+  // reference: each must come out exactly as levelling it alone gives it.
+  Options o;
+  o.Levels = true;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+    auto* arm = static_cast<JunctionArm*>(item);
+    arm->CrownToEntrySideCrossSlope = 0.025;
+    arm->CrownToExitSideCrossSlope = 0.03;
+  }
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    JunctionArm* E = ArmAt(j, i);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+    const JunctionArmSurfaceConstruction& s = E->SurfaceConstruction;
+    struct Case {
+      const char* Name;
+      const sPLine* Entry;
+      const sPLine* Exit;
+      const sPLine* Levelled;
+    };
+    for (const Case& c : {Case{"edge", &E->Entry.CalculatedLines.OuterDefinitionLine,
+                               &X->Exit.CalculatedLines.OuterDefinitionLine, &s.ConstructionElevatedOuterETW},
+                          Case{"kerb", &E->Entry.CalculatedLines.OuterCurbLine, &X->Exit.CalculatedLines.OuterCurbLine,
+                               &s.ConstructionElevatedOuterKerb}}) {
+      sPLine edge, alone;
+      ASSERT_EQ(JoinInterArmEdge(&edge, c.Entry, c.Exit), 1) << c.Name;
+      ASSERT_TRUE(LevelEdgeLine(j, E, &edge, &s.ConstructionElevatedAlignment, &alone)) << c.Name;
+      ASSERT_EQ(sPLine::Vertexes(&alone), sPLine::Vertexes(c.Levelled)) << c.Name;
+      ASSERT_GT(sPLine::Vertexes(&alone), 2) << c.Name;
+      for (const sPLineVertex *a = alone.FirstVertex, *b = c.Levelled->FirstVertex; a && b; a = a->Next, b = b->Next) {
+        EXPECT_EQ(a->x, b->x) << c.Name;
+        EXPECT_EQ(a->y, b->y) << c.Name;
+        EXPECT_EQ(a->z, b->z) << c.Name;
+      }
+      sPLine::Drop(&edge);
+      sPLine::Drop(&alone);
+    }
+  }
+}
+
 TEST_F(RoadSurfaceTest, AnEdgeWhoseGradeBreaksAtTheTransitionIsLevelledStraight) {
   // A roundel that leans steeply (30 %) and transitions 20 m before the
   // alignments' ends: the grade of an edge breaks by more than 0.1 there.
