@@ -44,14 +44,16 @@ sPoint Towards(const sPoint* from, double length, double angle) {
 
 // The tightest-arc search screens its vertices only on lines with more of
 // them than this; the vertices screened are those whose circle's estimate
-// is over this factor times the smallest estimate (about 5 % wider in
+// is over this factor times the smallest estimate (about 0.05 % wider in
 // radius), and whose far point lies clear of the line's end by this part of
 // the span. Estimates and measured circles agree to this part, or the
 // screening is dropped: the screening's margin is a thousand times that.
+// (They agree to about 1e-13; a wider margin only measured more of the
+// circles that keep near the smallest while a path circulates the island.)
 constexpr size_t kScreenedTightestArcVertices = 16;
-constexpr double kScreenFactor = 1.1;
+constexpr double kScreenFactor = 1.001;
 constexpr double kScreenEndMargin = 1e-9;
-constexpr double kScreenAgreement = 1e-4;
+constexpr double kScreenAgreement = 1e-6;
 // A chord closer to the x axis than this (as the sine of the angle) has a
 // bisector so near upright that the measured circle, found through the
 // bisectors' slopes, may stray from the true one by more than the screening
