@@ -72,8 +72,10 @@ bool EstimateArcRadii(const std::vector<const sPLineVertex*>& vertices, const st
   const size_t n = vertices.size();
   for (size_t i = 0; i + 1 < n; ++i)
     if (!BulgeIsStraight(vertices[i]->Bulge)) return false;
-  std::vector<double> along(n, 0.0);
-  for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + lengths[i - 1];
+  std::vector<double> along;
+  along.reserve(n);
+  along.push_back(0.0);
+  for (size_t i = 1; i < n; ++i) along.push_back(along[i - 1] + lengths[i - 1]);
   // The point `target` along the line from the first vertex; the segment
   // index only moves forward, as the targets do.
   auto pointAt = [&](size_t* segment, double target) {
@@ -85,7 +87,8 @@ bool EstimateArcRadii(const std::vector<const sPLineVertex*>& vertices, const st
     const double t = std::min(1.0, std::max(0.0, (target - along[i]) / lengths[i]));
     return sPoint{v->x + (w->x - v->x) * t, v->y + (w->y - v->y) * t, 0.0};
   };
-  estimates->assign(tried, 0.0);
+  estimates->clear();
+  estimates->reserve(tried);
   size_t midSegment = 0, farSegment = 0;
   for (size_t at = 0; at < tried; ++at) {
     const sPoint a = vertices[at]->Point;
@@ -97,10 +100,10 @@ bool EstimateArcRadii(const std::vector<const sPLineVertex*>& vertices, const st
     const double ab2 = abx * abx + aby * aby, bc2 = bcx * bcx + bcy * bcy, ac2 = acx * acx + acy * acy;
     if (aby * aby <= kUprightBisector * kUprightBisector * ab2 ||
         bcy * bcy <= kUprightBisector * kUprightBisector * bc2) {
-      (*estimates)[at] = std::numeric_limits<double>::quiet_NaN();
+      estimates->push_back(std::numeric_limits<double>::quiet_NaN());
       continue;
     }
-    (*estimates)[at] = ab2 * bc2 * ac2 / (4.0 * cross * cross);
+    estimates->push_back(ab2 * bc2 * ac2 / (4.0 * cross * cross));
   }
   return true;
 }
@@ -194,6 +197,10 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
   const sPLineVertex* first = startVertex ? startVertex : line->FirstVertex;
   std::vector<const sPLineVertex*> vertices;
   std::vector<double> lengths;
+  size_t count = 0;
+  for (const sPLineVertex* v = first; v; v = v->Next) ++count;
+  vertices.reserve(count);
+  lengths.reserve(count);
   for (const sPLineVertex* v = first; v; v = v->Next) {
     vertices.push_back(v);
     lengths.push_back(sPLineVertexLength(line, v));
@@ -207,19 +214,23 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
   // The direction of each straight segment, taken the first time a walk
   // ends on it rather than at every such walk.
   struct Heading {
-    double cos = 0.0, sin = 0.0;
-    int8_t state = 0;  // 0 not yet taken, 1 straight, -1 an arc or the line's end
+    double cos, sin;
+    int8_t state;  // 0 not yet taken, 1 straight, -1 an arc or the line's end
   };
-  std::vector<Heading> directions(vertices.size());
+  // Only the states start cleared: few headings are ever taken, and a
+  // heading is written whole before it is read.
+  std::vector<int8_t> states(vertices.size(), 0);
+  const std::unique_ptr<Heading[]> directions(new Heading[vertices.size()]);
   auto headingOf = [&](size_t i) -> const Heading& {
     Heading& h = directions[i];
-    if (h.state == 0) {
+    if (states[i] == 0) {
       const sPLineVertex* v = vertices[i];
-      h.state = -1;
+      h = Heading{0.0, 0.0, -1};
       if (i + 1 < vertices.size() && BulgeIsStraight(v->Bulge)) {
         const double angle = CalcAngle(&v->Point, &v->Next->Point);
         h = Heading{std::cos(angle), std::sin(angle), 1};
       }
+      states[i] = h.state;
     }
     return h;
   };
