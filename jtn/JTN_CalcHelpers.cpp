@@ -717,10 +717,22 @@ sPLineVertex* RangeStart(const sPLine* inner, sPLineVertex* yieldVertex, double 
   return v;
 }
 
-DwgEntityPLine* NewPolylineItem(const sPLine* line) {
-  auto* item = AllocateRecord<DwgEntityPLine>(kStructIdPolylineItem, kFile, __LINE__);
-  if (item) CopysPline(&item->PLine, line, kFile, __LINE__, false, nullptr, nullptr);
+// A boundary is built in the item it is handed out in, rather than built
+// aside and copied into a new item; the copy took the points and user values
+// of each vertex but not its user pointer, and so is the item handed out.
+DwgEntityPLine* NewEmptyPolylineItem() {
+  return AllocateRecord<DwgEntityPLine>(kStructIdPolylineItem, kFile, __LINE__);
+}
+
+DwgEntityPLine* HandOut(DwgEntityPLine* item) {
+  for (sPLineVertex* v = item->PLine.FirstVertex; v; v = v->Next) v->UserPtr = nullptr;
   return item;
+}
+
+void ReleasePolylineItem(DwgEntityPLine* item) {
+  if (!item) return;
+  sPLine::Drop(&item->PLine);
+  ReleaseMemory(item, kFile, __LINE__);
 }
 
 double Sgn(const Junction* junction) { return junction->HostData.DrivingConvention == 2 ? -1.0 : 1.0; }
@@ -770,6 +782,23 @@ bool FastestPathBoundaryPieces::Offset(sPLine* out, const sPLine* source, sPLine
   return true;
 }
 
+const sPLine* FastestPathBoundaryPieces::KeptPiece(const sPLine* source, sPLineVertex* const* vertices,
+                                                   const double* offsets, int32_t count, double tolerance) {
+  if (!vertices || !offsets || count < 0 || count > Piece::kMostVertices) return nullptr;
+  for (const std::unique_ptr<Piece>& piece : pieces_)
+    if (piece->Matches(source, vertices, offsets, count, tolerance))
+      return piece->line.FirstVertex ? &piece->line : nullptr;
+  auto piece = std::make_unique<Piece>();
+  if (!SortedPolylineIntersections(&piece->line, source, vertices, offsets, count, tolerance)) return nullptr;
+  piece->source = source;
+  piece->count = count;
+  std::copy(vertices, vertices + count, piece->vertices);
+  std::copy(offsets, offsets + count, piece->offsets);
+  piece->tolerance = tolerance;
+  pieces_.push_back(std::move(piece));
+  return pieces_.back()->line.FirstVertex ? &pieces_.back()->line : nullptr;
+}
+
 sPLineVertex* FastestPathBoundaryPieces::YieldVertex(const Junction* junction, const JunctionArm* arm,
                                                      const JunctionArmSideValues* side) {
   for (const auto& [kept, vertex] : yields_)
@@ -799,7 +828,6 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
   ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
   const double sgn = Sgn(junction);
   const double tolerance = 0.1 * CorvaldCadEntity::_1mm(junction);
-  sPLine entry, exit;
   auto yieldOf = [&](JunctionArm* arm, JunctionArmSideValues* side) {
     return pieces ? pieces->YieldVertex(junction, arm, side) : GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
   };
@@ -810,16 +838,27 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
   sPLineVertex* exitVertices[2] = {RangeStart(exitInner, exitYield, o.EndDistanceFromIntersect, nullptr), exitYield};
   const double entryOffsets[2] = {-o.StartOffset * sgn, -o.StartOffset * sgn};
   const double exitOffsets[2] = {o.EndOffset * sgn, o.EndOffset * sgn};
+  DwgEntityPLine* item = NewEmptyPolylineItem();
+  if (!item) return nullptr;
+  sPLine* entry = &item->PLine;
+  // The exit side's piece is only read: a kept one serves as it is.
+  sPLine exitMade;
+  const sPLine* exit = nullptr;
+  bool built = false;
+  if (pieces) {
+    built = pieces->Offset(entry, entryInner, entryVertices, entryOffsets, 2, tolerance) &&
+            (exit = pieces->KeptPiece(exitInner, exitVertices, exitOffsets, 2, tolerance)) != nullptr;
+  } else {
+    built = SortedPolylineIntersections(entry, entryInner, entryVertices, entryOffsets, 2, tolerance) &&
+            SortedPolylineIntersections(&exitMade, exitInner, exitVertices, exitOffsets, 2, tolerance);
+    exit = &exitMade;
+  }
   DwgEntityPLine* result = nullptr;
-  auto offset = [&](sPLine* out, const sPLine* source, sPLineVertex* const* vertices, const double* offsets) {
-    return pieces ? pieces->Offset(out, source, vertices, offsets, 2, tolerance)
-                  : SortedPolylineIntersections(out, source, vertices, offsets, 2, tolerance);
-  };
-  if (offset(&entry, entryInner, entryVertices, entryOffsets) && offset(&exit, exitInner, exitVertices, exitOffsets)) {
+  if (built) {
     double radius = r->CentreIslandDiameter / 2.0 + o.IslandOffset;
     if (o.CalculationType & 0x2) radius += r->ApronWidth;
-    const sPoint entryEnd = entry.LastVertex->Point;
-    const sPoint exitEnd = exit.LastVertex->Point;
+    const sPoint entryEnd = entry->LastVertex->Point;
+    const sPoint exitEnd = exit->LastVertex->Point;
     sPoint a1{}, a2{}, b1{}, b2{};
     TangentPointsFromPoint(&entryEnd, &junction->Location, radius, &a1, &a2);
     TangentPointsFromPoint(&exitEnd, &junction->Location, radius, &b1, &b2);
@@ -828,20 +867,20 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
     const sPoint t2 = leftHand ? b2 : b1;
     sPoint meet{};
     if (LinesIntersectWithinLength(&entryEnd, &t1, &exitEnd, &t2, &meet) == 1) {
-      AppendPointIfNew(&entry, &meet, false);
+      AppendPointIfNew(entry, &meet, false);
     } else {
-      AppendPointIfNew(&entry, &t1, false);
-      AppendArcPoints(&t1, &t2, &junction->Location, chord, &entry, static_cast<int32_t>(-sgn));
+      AppendPointIfNew(entry, &t1, false);
+      AppendArcPoints(&t1, &t2, &junction->Location, chord, entry, static_cast<int32_t>(-sgn));
     }
-    AppendPolylinePoints(&entry, &exit, true);
-    if (sPLine::Vertexes(&entry) > 2) {
-      DropsPLineVertex(entry.FirstVertex);
-      DropsPLineVertex(entry.LastVertex);
-      result = NewPolylineItem(&entry);
+    AppendPolylinePoints(entry, exit, true);
+    if (sPLine::Vertexes(entry) > 2) {
+      DropsPLineVertex(entry->FirstVertex);
+      DropsPLineVertex(entry->LastVertex);
+      result = HandOut(item);
     }
   }
-  sPLine::Drop(&entry);
-  sPLine::Drop(&exit);
+  sPLine::Drop(&exitMade);
+  if (!result) ReleasePolylineItem(item);
   return result;
 }
 
@@ -881,7 +920,10 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
     return pieces ? pieces->Offset(out, kerb, vertices, offsets, 3, tolerance)
                   : SortedPolylineIntersections(out, kerb, vertices, offsets, 3, tolerance);
   };
-  sPLine entry, exit;
+  DwgEntityPLine* item = NewEmptyPolylineItem();
+  if (!item) return nullptr;
+  sPLine& entry = item->PLine;
+  sPLine exit;
   DwgEntityPLine* result = nullptr;
   const bool built = part(entryArm, &entryArm->Entry, entryKerb, o.StartDistanceFromIntersect,
                           o.EntryOffset * sgn - kerbShift, mean * sgn, &entry) &&
@@ -925,9 +967,9 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
       if (!previous->CrossoverDone) toward(&exitArm->Exit.IntersectPoints.OuterETWICDIntersect);
     }
     AppendPolylinePoints(&entry, &exit, true);
-    result = NewPolylineItem(&entry);
+    result = HandOut(item);
   }
-  sPLine::Drop(&entry);
   sPLine::Drop(&exit);
+  if (!result) ReleasePolylineItem(item);
   return result;
 }
