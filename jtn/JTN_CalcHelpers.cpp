@@ -203,7 +203,9 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
   lengths.reserve(count);
   for (const sPLineVertex* v = first; v; v = v->Next) {
     vertices.push_back(v);
-    lengths.push_back(sPLineVertexLength(line, v));
+    // A straight segment's length as the line gives it, without the call.
+    lengths.push_back(v->Next && BulgeIsStraight(v->Bulge) ? Distance2D(&v->Point, &v->Next->Point)
+                                                           : sPLineVertexLength(line, v));
   }
   std::vector<double> remaining = lengths;
   double endLength = -1.0;
