@@ -43,6 +43,18 @@ bool cSpline::AllocateSpline(int32_t resolution) {
   return true;
 }
 
+bool cSpline::AllocateSplineToFill(int32_t resolution) {
+  Release();
+  if (resolution < 0) return false;
+  const uint64_t size = static_cast<uint64_t>(resolution) + growthStep_;
+  if (size == 0 || size > UINT32_MAX) return false;
+  points_ = new (std::nothrow) sPoint[static_cast<size_t>(size)];
+  if (!points_) return false;
+  std::fill(points_ + resolution, points_ + size, sPoint{0.0, 0.0, 0.0});
+  capacity_ = static_cast<uint32_t>(size);
+  return true;
+}
+
 bool cSpline::AddPoint(double x, double y, bool bAddToEnd) {
   if (static_cast<uint64_t>(count_) + 1 >= capacity_) {
     const uint64_t size = static_cast<uint64_t>(capacity_) + growthStep_;
@@ -536,7 +548,8 @@ bool cBezierSpline::MakeSpline(int32_t resolution, const sPoint* control, int32_
                                int32_t tPolynomial) {
   const std::vector<sPoint> points = ControlPoints(control, nControlPoints, *this);
   if (points.size() < 3 || resolution < 1) return false;
-  if (!AllocateSpline(resolution)) return false;
+  // Every point below the resolution is written below.
+  if (!AllocateSplineToFill(resolution)) return false;
   nControlPoints_ = static_cast<int32_t>(points.size());
   // An order below 1 has no basis: it means the default, a single Bezier curve.
   order_ = tPolynomial >= 1 && tPolynomial <= nControlPoints_ ? tPolynomial : nControlPoints_;
