@@ -541,8 +541,10 @@ bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double 
 
 bool RoundaboutPath::AppendPathTo(sPLine* polyline, bool marker) const {
   if (!polyline || !output_ || output_->GetSplinePointCount() < 1) return false;
-  for (int32_t i = 0; i < output_->GetSplinePointCount(); ++i)
-    AppendPolylineVertex(polyline, output_->GetSplinePoint(i), marker);
+  // The spline's points lie in one array: the first one's place finds them all.
+  const int32_t count = output_->GetSplinePointCount();
+  const sPoint* points = output_->GetSplinePoint(0);
+  for (int32_t i = 0; i < count; ++i) AppendPolylineVertex(polyline, &points[i], marker);
   return true;
 }
 
