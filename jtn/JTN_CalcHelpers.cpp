@@ -265,41 +265,60 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
   bool found = false;
   double best = 0.0;
   sPoint bestMiddle{}, bestCentre{};
-  // One vertex's circle, as the winner so far or not; false when its points
-  // cannot be found, which ends the search.
-  auto tryVertex = [&](size_t at, double* r2Out) {
+  const bool limited = limitCentre && limit != 0.0;
+  // One vertex's circle and whether it counts; false when its points cannot
+  // be found.
+  struct Circle {
+    double r2;
+    sPoint middle, centre;
+    bool counts;
+  };
+  auto measure = [&](size_t at, Circle* circle) {
     const sPLineVertex* v = vertices[at];
     sPoint far{}, mid{};
     if (!pointAlong(at, span, &far) || !pointAlong(at, span / 2.0, &mid)) return false;
     sPoint k{};
     const double r2 = Circle3PRadiusSQRD(&v->Point, &mid, &far, &k);
-    if (r2Out) *r2Out = r2;
     bool counts = std::isfinite(r2);
-    if (counts && limitCentre && limit != 0.0) {
+    if (counts && limited) {
       const double outside = PointInCircle(limitCentre, std::fabs(limit), &k);
       if (limit > 0.0 && outside <= 0.0) counts = false;
       if (limit < 0.0 && outside > 0.0) counts = false;
     }
-    if (counts && (!found || r2 < best)) {
+    *circle = Circle{r2, mid, k, counts};
+    return true;
+  };
+  // One vertex's circle, as the winner so far or not; false when its points
+  // cannot be found, which ends the search.
+  auto tryVertex = [&](size_t at, double* r2Out) {
+    Circle circle{};
+    if (!measure(at, &circle)) return false;
+    if (r2Out) *r2Out = circle.r2;
+    if (circle.counts && (!found || circle.r2 < best)) {
       found = true;
-      best = r2;
-      bestMiddle = mid;
-      bestCentre = k;
+      best = circle.r2;
+      bestMiddle = circle.middle;
+      bestCentre = circle.centre;
     }
     return true;
+  };
+  auto agrees = [](double r2, double estimate) {
+    return !std::isfinite(estimate) || std::fabs(r2 - estimate) <= kScreenAgreement * estimate;
   };
   // Most circles of a long line are far wider than its tightest one, and
   // measuring each (two walks and the circle's construction) is most of the
   // search. Estimates of every circle screen them: one whose estimate is
-  // well over the smallest estimate cannot win, so it is not measured; the
-  // rest are, in order, as before, and give the same winner. Screening needs
-  // a line of straight segments that is not closed (the walks then never
-  // fail), no centre limit (the smallest estimate's circle is then sure to
-  // count) and vertices whose far point stays clear of the line's end. An
-  // estimate that disagrees with its measured radius, or a walk that fails,
-  // puts the screening in doubt: then every vertex is measured after all.
+  // well over the smallest estimate of a circle that counts cannot win, so
+  // it is not measured; the rest are, in order, as before, and give the same
+  // winner. Screening needs a line of straight segments that is not closed
+  // (the walks then never fail) and vertices whose far point stays clear of
+  // the line's end. Without a centre limit every circle counts, the smallest
+  // estimate's among them; with one, circles are measured from the smallest
+  // estimate up until one counts. An estimate that disagrees with its
+  // measured radius, or a walk that fails, puts the screening in doubt: then
+  // every vertex is measured after all.
   std::vector<double> estimates;
-  bool screened = tried > kScreenedTightestArcVertices && !(limitCentre && limit != 0.0) && !line->Closed &&
+  bool screened = tried > kScreenedTightestArcVertices && !line->Closed &&
                   EstimateArcRadii(vertices, lengths, tried, span, &estimates);
   double smallest = std::numeric_limits<double>::infinity();
   if (screened) {
@@ -308,7 +327,25 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
     screened = smallest > 0.0 && std::isfinite(smallest);
   }
   bool doubtful = false;
-  if (screened) {
+  if (screened && limited) {
+    std::vector<size_t> rising;
+    rising.reserve(tried);
+    for (size_t at = 0; at < tried; ++at)
+      if (std::isfinite(estimates[at])) rising.push_back(at);
+    std::stable_sort(rising.begin(), rising.end(),
+                     [&](size_t a, size_t b) { return estimates[a] < estimates[b]; });
+    doubtful = true;  // until a circle that counts is measured
+    for (size_t at : rising) {
+      Circle circle{};
+      if (!measure(at, &circle) || !agrees(circle.r2, estimates[at])) break;
+      if (circle.counts) {
+        smallest = estimates[at];
+        doubtful = false;
+        break;
+      }
+    }
+  }
+  if (screened && !doubtful) {
     const double clear = span * (1.0 + kScreenEndMargin);
     for (size_t at = 0; at < tried; ++at) {
       if (estimates[at] > kScreenFactor * smallest && remaining[at] > clear) continue;
@@ -319,8 +356,7 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
         doubtful = true;
         break;
       }
-      if (std::isfinite(estimates[at]) && !(std::fabs(r2 - estimates[at]) <= kScreenAgreement * estimates[at]))
-        doubtful = true;
+      if (!agrees(r2, estimates[at])) doubtful = true;
     }
   }
   if (!screened || doubtful) {
