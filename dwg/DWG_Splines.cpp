@@ -476,23 +476,24 @@ class FiniteCurve {
   // At: the same terms in the same order over a span whose level t holds
   // exactly t of them, with the loop counts known. The j-th term of level t
   // is then function Order - t + j (Plan's i), so every index is known too
-  // and the levels need not live in memory. (The highest term of a level
-  // has no upper part: the slot past the functions is never read.)
+  // and the levels need not live in memory. A term reads its own function
+  // and the next one of the level below, so one row taken upwards holds
+  // both levels: each slot is read before it is written, and the next slot
+  // not yet. (The highest term of a level has no upper part: the slot past
+  // the functions is never read.)
   template <int32_t Order>
   sPoint Regular(double v, int32_t first) const {
     double level[Order + 1] = {};
     level[Order - 1] = 1.0;
     const Term* e = terms_.data();
     for (int32_t t = 2; t <= Order; ++t) {
-      double next[Order + 1] = {};
       for (int32_t j = 0; j < t; ++j, ++e) {
         const int32_t i = Order - t + j;
         double value = 0.0;
         if (e->hasLower) value += level[i] * (v - e->low) / e->lower;
         if (e->hasUpper) value += level[i + 1] * (e->high - v) / e->upper;
-        next[i] = value;
+        level[i] = value;
       }
-      for (int32_t i = Order - t; i < Order; ++i) level[i] = next[i];
     }
     sPoint p{0.0, 0.0, 0.0};
     const sPoint* control = control_.data() + first;
