@@ -40,8 +40,8 @@ void BM_ChordCrossings_Runs(benchmark::State& state) {
     const ChordCrossingRuns runs(&pass.line);
     for (size_t i = 0; i + 1 < pass.points.size(); ++i) {
       path.ClearCrossings();
-      benchmark::DoNotOptimize(
-          path.CollectChordCrossings(runs, pass.line.FirstVertex, nullptr, nullptr, &pass.points[i], &pass.points[i + 1]));
+      benchmark::DoNotOptimize(path.CollectChordCrossings(runs, pass.line.FirstVertex, nullptr, nullptr,
+                                                          &pass.points[i], &pass.points[i + 1]));
     }
   }
 }

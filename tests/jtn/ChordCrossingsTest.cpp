@@ -133,7 +133,9 @@ TEST(ChordCrossingsTest, RunsFindThePlainWalksCrossings) {
     std::vector<std::pair<sPoint, sPoint>> chords;
     Numbers r{77};
     const double w = maxX - minX + 1.0, h = maxY - minY + 1.0;
-    auto at = [&](double u, double v) { return sPoint{minX - 0.2 * w + 1.4 * w * u, minY - 0.2 * h + 1.4 * h * v, 0.0}; };
+    auto at = [&](double u, double v) {
+      return sPoint{minX - 0.2 * w + 1.4 * w * u, minY - 0.2 * h + 1.4 * h * v, 0.0};
+    };
     for (int32_t i = 0; i < 60; ++i) chords.push_back({at(r.Next(), r.Next()), at(r.Next(), r.Next())});
     for (size_t i = 0; i + 7 < n; i += 5) chords.push_back({vertices[i]->Point, vertices[n - 1 - i]->Point});
     for (size_t i = 1; i + 1 < n; i += 9) chords.push_back({vertices[i - 1]->Point, vertices[i + 1]->Point});
