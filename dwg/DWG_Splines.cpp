@@ -43,6 +43,18 @@ bool cSpline::AllocateSpline(int32_t resolution) {
   return true;
 }
 
+bool cSpline::AllocateSplineToFill(int32_t resolution) {
+  Release();
+  if (resolution < 0) return false;
+  const uint64_t size = static_cast<uint64_t>(resolution) + growthStep_;
+  if (size == 0 || size > UINT32_MAX) return false;
+  points_ = new (std::nothrow) sPoint[static_cast<size_t>(size)];
+  if (!points_) return false;
+  std::fill(points_ + resolution, points_ + size, sPoint{0.0, 0.0, 0.0});
+  capacity_ = static_cast<uint32_t>(size);
+  return true;
+}
+
 bool cSpline::AddPoint(double x, double y, bool bAddToEnd) {
   if (static_cast<uint64_t>(count_) + 1 >= capacity_) {
     const uint64_t size = static_cast<uint64_t>(capacity_) + growthStep_;
@@ -462,22 +474,26 @@ class FiniteCurve {
   };
 
   // At: the same terms in the same order over a span whose level t holds
-  // exactly t of them, with the loop counts known.
+  // exactly t of them, with the loop counts known. The j-th term of level t
+  // is then function Order - t + j (Plan's i), so every index is known too
+  // and the levels need not live in memory. A term reads its own function
+  // and the next one of the level below, so one row taken upwards holds
+  // both levels: each slot is read before it is written, and the next slot
+  // not yet. (The highest term of a level has no upper part: the slot past
+  // the functions is never read.)
   template <int32_t Order>
   sPoint Regular(double v, int32_t first) const {
-    double rows[2 * Order];
-    double* level = rows;
-    double* next = rows + Order;
+    double level[Order + 1] = {};
     level[Order - 1] = 1.0;
     const Term* e = terms_.data();
     for (int32_t t = 2; t <= Order; ++t) {
       for (int32_t j = 0; j < t; ++j, ++e) {
+        const int32_t i = Order - t + j;
         double value = 0.0;
-        if (e->hasLower) value += level[e->i] * (v - e->low) / e->lower;
-        if (e->hasUpper) value += level[e->i + 1] * (e->high - v) / e->upper;
-        next[e->i] = value;
+        if (e->hasLower) value += level[i] * (v - e->low) / e->lower;
+        if (e->hasUpper) value += level[i + 1] * (e->high - v) / e->upper;
+        level[i] = value;
       }
-      std::swap(level, next);
     }
     sPoint p{0.0, 0.0, 0.0};
     const sPoint* control = control_.data() + first;
@@ -536,7 +552,8 @@ bool cBezierSpline::MakeSpline(int32_t resolution, const sPoint* control, int32_
                                int32_t tPolynomial) {
   const std::vector<sPoint> points = ControlPoints(control, nControlPoints, *this);
   if (points.size() < 3 || resolution < 1) return false;
-  if (!AllocateSpline(resolution)) return false;
+  // Every point below the resolution is written below.
+  if (!AllocateSplineToFill(resolution)) return false;
   nControlPoints_ = static_cast<int32_t>(points.size());
   // An order below 1 has no basis: it means the default, a single Bezier curve.
   order_ = tPolynomial >= 1 && tPolynomial <= nControlPoints_ ? tPolynomial : nControlPoints_;

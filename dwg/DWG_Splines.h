@@ -81,6 +81,9 @@ class cSpline {
  protected:
   // The control points: the given ones, or a copy of the spline's own.
   static std::vector<sPoint> ControlPoints(const sPoint* control, int32_t nControlPoints, const cSpline& own);
+  // AllocateSpline's array for a caller that writes each of the first
+  // `resolution` points itself: only the room beyond them is zeroed.
+  bool AllocateSplineToFill(int32_t resolution);
   // Import of the other spline's points, done by taking its array where the
   // copy would be the same (same count, same capacity, zeros beyond the
   // count); the other spline is then left without points.

@@ -44,14 +44,16 @@ sPoint Towards(const sPoint* from, double length, double angle) {
 
 // The tightest-arc search screens its vertices only on lines with more of
 // them than this; the vertices screened are those whose circle's estimate
-// is over this factor times the smallest estimate (about 5 % wider in
+// is over this factor times the smallest estimate (about 0.05 % wider in
 // radius), and whose far point lies clear of the line's end by this part of
 // the span. Estimates and measured circles agree to this part, or the
 // screening is dropped: the screening's margin is a thousand times that.
+// (They agree to about 1e-13; a wider margin only measured more of the
+// circles that keep near the smallest while a path circulates the island.)
 constexpr size_t kScreenedTightestArcVertices = 16;
-constexpr double kScreenFactor = 1.1;
+constexpr double kScreenFactor = 1.001;
 constexpr double kScreenEndMargin = 1e-9;
-constexpr double kScreenAgreement = 1e-4;
+constexpr double kScreenAgreement = 1e-6;
 // A chord closer to the x axis than this (as the sine of the angle) has a
 // bisector so near upright that the measured circle, found through the
 // bisectors' slopes, may stray from the true one by more than the screening
@@ -70,8 +72,10 @@ bool EstimateArcRadii(const std::vector<const sPLineVertex*>& vertices, const st
   const size_t n = vertices.size();
   for (size_t i = 0; i + 1 < n; ++i)
     if (!BulgeIsStraight(vertices[i]->Bulge)) return false;
-  std::vector<double> along(n, 0.0);
-  for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + lengths[i - 1];
+  std::vector<double> along;
+  along.reserve(n);
+  along.push_back(0.0);
+  for (size_t i = 1; i < n; ++i) along.push_back(along[i - 1] + lengths[i - 1]);
   // The point `target` along the line from the first vertex; the segment
   // index only moves forward, as the targets do.
   auto pointAt = [&](size_t* segment, double target) {
@@ -83,7 +87,8 @@ bool EstimateArcRadii(const std::vector<const sPLineVertex*>& vertices, const st
     const double t = std::min(1.0, std::max(0.0, (target - along[i]) / lengths[i]));
     return sPoint{v->x + (w->x - v->x) * t, v->y + (w->y - v->y) * t, 0.0};
   };
-  estimates->assign(tried, 0.0);
+  estimates->clear();
+  estimates->reserve(tried);
   size_t midSegment = 0, farSegment = 0;
   for (size_t at = 0; at < tried; ++at) {
     const sPoint a = vertices[at]->Point;
@@ -95,10 +100,10 @@ bool EstimateArcRadii(const std::vector<const sPLineVertex*>& vertices, const st
     const double ab2 = abx * abx + aby * aby, bc2 = bcx * bcx + bcy * bcy, ac2 = acx * acx + acy * acy;
     if (aby * aby <= kUprightBisector * kUprightBisector * ab2 ||
         bcy * bcy <= kUprightBisector * kUprightBisector * bc2) {
-      (*estimates)[at] = std::numeric_limits<double>::quiet_NaN();
+      estimates->push_back(std::numeric_limits<double>::quiet_NaN());
       continue;
     }
-    (*estimates)[at] = ab2 * bc2 * ac2 / (4.0 * cross * cross);
+    estimates->push_back(ab2 * bc2 * ac2 / (4.0 * cross * cross));
   }
   return true;
 }
@@ -192,9 +197,15 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
   const sPLineVertex* first = startVertex ? startVertex : line->FirstVertex;
   std::vector<const sPLineVertex*> vertices;
   std::vector<double> lengths;
+  size_t count = 0;
+  for (const sPLineVertex* v = first; v; v = v->Next) ++count;
+  vertices.reserve(count);
+  lengths.reserve(count);
   for (const sPLineVertex* v = first; v; v = v->Next) {
     vertices.push_back(v);
-    lengths.push_back(sPLineVertexLength(line, v));
+    // A straight segment's length as the line gives it, without the call.
+    lengths.push_back(v->Next && BulgeIsStraight(v->Bulge) ? Distance2D(&v->Point, &v->Next->Point)
+                                                           : sPLineVertexLength(line, v));
   }
   std::vector<double> remaining = lengths;
   double endLength = -1.0;
@@ -205,19 +216,23 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
   // The direction of each straight segment, taken the first time a walk
   // ends on it rather than at every such walk.
   struct Heading {
-    double cos = 0.0, sin = 0.0;
-    int8_t state = 0;  // 0 not yet taken, 1 straight, -1 an arc or the line's end
+    double cos, sin;
+    int8_t state;  // 0 not yet taken, 1 straight, -1 an arc or the line's end
   };
-  std::vector<Heading> directions(vertices.size());
+  // Only the states start cleared: few headings are ever taken, and a
+  // heading is written whole before it is read.
+  std::vector<int8_t> states(vertices.size(), 0);
+  const std::unique_ptr<Heading[]> directions(new Heading[vertices.size()]);
   auto headingOf = [&](size_t i) -> const Heading& {
     Heading& h = directions[i];
-    if (h.state == 0) {
+    if (states[i] == 0) {
       const sPLineVertex* v = vertices[i];
-      h.state = -1;
+      h = Heading{0.0, 0.0, -1};
       if (i + 1 < vertices.size() && BulgeIsStraight(v->Bulge)) {
         const double angle = CalcAngle(&v->Point, &v->Next->Point);
         h = Heading{std::cos(angle), std::sin(angle), 1};
       }
+      states[i] = h.state;
     }
     return h;
   };
@@ -250,41 +265,60 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
   bool found = false;
   double best = 0.0;
   sPoint bestMiddle{}, bestCentre{};
-  // One vertex's circle, as the winner so far or not; false when its points
-  // cannot be found, which ends the search.
-  auto tryVertex = [&](size_t at, double* r2Out) {
+  const bool limited = limitCentre && limit != 0.0;
+  // One vertex's circle and whether it counts; false when its points cannot
+  // be found.
+  struct Circle {
+    double r2;
+    sPoint middle, centre;
+    bool counts;
+  };
+  auto measure = [&](size_t at, Circle* circle) {
     const sPLineVertex* v = vertices[at];
     sPoint far{}, mid{};
     if (!pointAlong(at, span, &far) || !pointAlong(at, span / 2.0, &mid)) return false;
     sPoint k{};
     const double r2 = Circle3PRadiusSQRD(&v->Point, &mid, &far, &k);
-    if (r2Out) *r2Out = r2;
     bool counts = std::isfinite(r2);
-    if (counts && limitCentre && limit != 0.0) {
+    if (counts && limited) {
       const double outside = PointInCircle(limitCentre, std::fabs(limit), &k);
       if (limit > 0.0 && outside <= 0.0) counts = false;
       if (limit < 0.0 && outside > 0.0) counts = false;
     }
-    if (counts && (!found || r2 < best)) {
+    *circle = Circle{r2, mid, k, counts};
+    return true;
+  };
+  // One vertex's circle, as the winner so far or not; false when its points
+  // cannot be found, which ends the search.
+  auto tryVertex = [&](size_t at, double* r2Out) {
+    Circle circle{};
+    if (!measure(at, &circle)) return false;
+    if (r2Out) *r2Out = circle.r2;
+    if (circle.counts && (!found || circle.r2 < best)) {
       found = true;
-      best = r2;
-      bestMiddle = mid;
-      bestCentre = k;
+      best = circle.r2;
+      bestMiddle = circle.middle;
+      bestCentre = circle.centre;
     }
     return true;
+  };
+  auto agrees = [](double r2, double estimate) {
+    return !std::isfinite(estimate) || std::fabs(r2 - estimate) <= kScreenAgreement * estimate;
   };
   // Most circles of a long line are far wider than its tightest one, and
   // measuring each (two walks and the circle's construction) is most of the
   // search. Estimates of every circle screen them: one whose estimate is
-  // well over the smallest estimate cannot win, so it is not measured; the
-  // rest are, in order, as before, and give the same winner. Screening needs
-  // a line of straight segments that is not closed (the walks then never
-  // fail), no centre limit (the smallest estimate's circle is then sure to
-  // count) and vertices whose far point stays clear of the line's end. An
-  // estimate that disagrees with its measured radius, or a walk that fails,
-  // puts the screening in doubt: then every vertex is measured after all.
+  // well over the smallest estimate of a circle that counts cannot win, so
+  // it is not measured; the rest are, in order, as before, and give the same
+  // winner. Screening needs a line of straight segments that is not closed
+  // (the walks then never fail) and vertices whose far point stays clear of
+  // the line's end. Without a centre limit every circle counts, the smallest
+  // estimate's among them; with one, circles are measured from the smallest
+  // estimate up until one counts. An estimate that disagrees with its
+  // measured radius, or a walk that fails, puts the screening in doubt: then
+  // every vertex is measured after all.
   std::vector<double> estimates;
-  bool screened = tried > kScreenedTightestArcVertices && !(limitCentre && limit != 0.0) && !line->Closed &&
+  bool screened = tried > kScreenedTightestArcVertices && !line->Closed &&
                   EstimateArcRadii(vertices, lengths, tried, span, &estimates);
   double smallest = std::numeric_limits<double>::infinity();
   if (screened) {
@@ -293,7 +327,25 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
     screened = smallest > 0.0 && std::isfinite(smallest);
   }
   bool doubtful = false;
-  if (screened) {
+  if (screened && limited) {
+    std::vector<size_t> rising;
+    rising.reserve(tried);
+    for (size_t at = 0; at < tried; ++at)
+      if (std::isfinite(estimates[at])) rising.push_back(at);
+    std::stable_sort(rising.begin(), rising.end(),
+                     [&](size_t a, size_t b) { return estimates[a] < estimates[b]; });
+    doubtful = true;  // until a circle that counts is measured
+    for (size_t at : rising) {
+      Circle circle{};
+      if (!measure(at, &circle) || !agrees(circle.r2, estimates[at])) break;
+      if (circle.counts) {
+        smallest = estimates[at];
+        doubtful = false;
+        break;
+      }
+    }
+  }
+  if (screened && !doubtful) {
     const double clear = span * (1.0 + kScreenEndMargin);
     for (size_t at = 0; at < tried; ++at) {
       if (estimates[at] > kScreenFactor * smallest && remaining[at] > clear) continue;
@@ -304,8 +356,7 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
         doubtful = true;
         break;
       }
-      if (std::isfinite(estimates[at]) && !(std::fabs(r2 - estimates[at]) <= kScreenAgreement * estimates[at]))
-        doubtful = true;
+      if (!agrees(r2, estimates[at])) doubtful = true;
     }
   }
   if (!screened || doubtful) {
@@ -704,10 +755,22 @@ sPLineVertex* RangeStart(const sPLine* inner, sPLineVertex* yieldVertex, double 
   return v;
 }
 
-DwgEntityPLine* NewPolylineItem(const sPLine* line) {
-  auto* item = AllocateRecord<DwgEntityPLine>(kStructIdPolylineItem, kFile, __LINE__);
-  if (item) CopysPline(&item->PLine, line, kFile, __LINE__, false, nullptr, nullptr);
+// A boundary is built in the item it is handed out in, rather than built
+// aside and copied into a new item; the copy took the points and user values
+// of each vertex but not its user pointer, and so is the item handed out.
+DwgEntityPLine* NewEmptyPolylineItem() {
+  return AllocateRecord<DwgEntityPLine>(kStructIdPolylineItem, kFile, __LINE__);
+}
+
+DwgEntityPLine* HandOut(DwgEntityPLine* item) {
+  for (sPLineVertex* v = item->PLine.FirstVertex; v; v = v->Next) v->UserPtr = nullptr;
   return item;
+}
+
+void ReleasePolylineItem(DwgEntityPLine* item) {
+  if (!item) return;
+  sPLine::Drop(&item->PLine);
+  ReleaseMemory(item, kFile, __LINE__);
 }
 
 double Sgn(const Junction* junction) { return junction->HostData.DrivingConvention == 2 ? -1.0 : 1.0; }
@@ -757,6 +820,23 @@ bool FastestPathBoundaryPieces::Offset(sPLine* out, const sPLine* source, sPLine
   return true;
 }
 
+const sPLine* FastestPathBoundaryPieces::KeptPiece(const sPLine* source, sPLineVertex* const* vertices,
+                                                   const double* offsets, int32_t count, double tolerance) {
+  if (!vertices || !offsets || count < 0 || count > Piece::kMostVertices) return nullptr;
+  for (const std::unique_ptr<Piece>& piece : pieces_)
+    if (piece->Matches(source, vertices, offsets, count, tolerance))
+      return piece->line.FirstVertex ? &piece->line : nullptr;
+  auto piece = std::make_unique<Piece>();
+  if (!SortedPolylineIntersections(&piece->line, source, vertices, offsets, count, tolerance)) return nullptr;
+  piece->source = source;
+  piece->count = count;
+  std::copy(vertices, vertices + count, piece->vertices);
+  std::copy(offsets, offsets + count, piece->offsets);
+  piece->tolerance = tolerance;
+  pieces_.push_back(std::move(piece));
+  return pieces_.back()->line.FirstVertex ? &pieces_.back()->line : nullptr;
+}
+
 sPLineVertex* FastestPathBoundaryPieces::YieldVertex(const Junction* junction, const JunctionArm* arm,
                                                      const JunctionArmSideValues* side) {
   for (const auto& [kept, vertex] : yields_)
@@ -786,7 +866,6 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
   ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
   const double sgn = Sgn(junction);
   const double tolerance = 0.1 * CorvaldCadEntity::_1mm(junction);
-  sPLine entry, exit;
   auto yieldOf = [&](JunctionArm* arm, JunctionArmSideValues* side) {
     return pieces ? pieces->YieldVertex(junction, arm, side) : GetInnerDefinitionLineVertexAtPoint(junction, arm, side);
   };
@@ -797,16 +876,27 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
   sPLineVertex* exitVertices[2] = {RangeStart(exitInner, exitYield, o.EndDistanceFromIntersect, nullptr), exitYield};
   const double entryOffsets[2] = {-o.StartOffset * sgn, -o.StartOffset * sgn};
   const double exitOffsets[2] = {o.EndOffset * sgn, o.EndOffset * sgn};
+  DwgEntityPLine* item = NewEmptyPolylineItem();
+  if (!item) return nullptr;
+  sPLine* entry = &item->PLine;
+  // The exit side's piece is only read: a kept one serves as it is.
+  sPLine exitMade;
+  const sPLine* exit = nullptr;
+  bool built = false;
+  if (pieces) {
+    built = pieces->Offset(entry, entryInner, entryVertices, entryOffsets, 2, tolerance) &&
+            (exit = pieces->KeptPiece(exitInner, exitVertices, exitOffsets, 2, tolerance)) != nullptr;
+  } else {
+    built = SortedPolylineIntersections(entry, entryInner, entryVertices, entryOffsets, 2, tolerance) &&
+            SortedPolylineIntersections(&exitMade, exitInner, exitVertices, exitOffsets, 2, tolerance);
+    exit = &exitMade;
+  }
   DwgEntityPLine* result = nullptr;
-  auto offset = [&](sPLine* out, const sPLine* source, sPLineVertex* const* vertices, const double* offsets) {
-    return pieces ? pieces->Offset(out, source, vertices, offsets, 2, tolerance)
-                  : SortedPolylineIntersections(out, source, vertices, offsets, 2, tolerance);
-  };
-  if (offset(&entry, entryInner, entryVertices, entryOffsets) && offset(&exit, exitInner, exitVertices, exitOffsets)) {
+  if (built) {
     double radius = r->CentreIslandDiameter / 2.0 + o.IslandOffset;
     if (o.CalculationType & 0x2) radius += r->ApronWidth;
-    const sPoint entryEnd = entry.LastVertex->Point;
-    const sPoint exitEnd = exit.LastVertex->Point;
+    const sPoint entryEnd = entry->LastVertex->Point;
+    const sPoint exitEnd = exit->LastVertex->Point;
     sPoint a1{}, a2{}, b1{}, b2{};
     TangentPointsFromPoint(&entryEnd, &junction->Location, radius, &a1, &a2);
     TangentPointsFromPoint(&exitEnd, &junction->Location, radius, &b1, &b2);
@@ -815,20 +905,20 @@ DwgEntityPLine* BuildFastestPathInnerBoundary(Junction* junction, JunctionArm* e
     const sPoint t2 = leftHand ? b2 : b1;
     sPoint meet{};
     if (LinesIntersectWithinLength(&entryEnd, &t1, &exitEnd, &t2, &meet) == 1) {
-      AppendPointIfNew(&entry, &meet, false);
+      AppendPointIfNew(entry, &meet, false);
     } else {
-      AppendPointIfNew(&entry, &t1, false);
-      AppendArcPoints(&t1, &t2, &junction->Location, chord, &entry, static_cast<int32_t>(-sgn));
+      AppendPointIfNew(entry, &t1, false);
+      AppendArcPoints(&t1, &t2, &junction->Location, chord, entry, static_cast<int32_t>(-sgn));
     }
-    AppendPolylinePoints(&entry, &exit, true);
-    if (sPLine::Vertexes(&entry) > 2) {
-      DropsPLineVertex(entry.FirstVertex);
-      DropsPLineVertex(entry.LastVertex);
-      result = NewPolylineItem(&entry);
+    AppendPolylinePoints(entry, exit, true);
+    if (sPLine::Vertexes(entry) > 2) {
+      DropsPLineVertex(entry->FirstVertex);
+      DropsPLineVertex(entry->LastVertex);
+      result = HandOut(item);
     }
   }
-  sPLine::Drop(&entry);
-  sPLine::Drop(&exit);
+  sPLine::Drop(&exitMade);
+  if (!result) ReleasePolylineItem(item);
   return result;
 }
 
@@ -868,7 +958,10 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
     return pieces ? pieces->Offset(out, kerb, vertices, offsets, 3, tolerance)
                   : SortedPolylineIntersections(out, kerb, vertices, offsets, 3, tolerance);
   };
-  sPLine entry, exit;
+  DwgEntityPLine* item = NewEmptyPolylineItem();
+  if (!item) return nullptr;
+  sPLine& entry = item->PLine;
+  sPLine exit;
   DwgEntityPLine* result = nullptr;
   const bool built = part(entryArm, &entryArm->Entry, entryKerb, o.StartDistanceFromIntersect,
                           o.EntryOffset * sgn - kerbShift, mean * sgn, &entry) &&
@@ -912,9 +1005,9 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
       if (!previous->CrossoverDone) toward(&exitArm->Exit.IntersectPoints.OuterETWICDIntersect);
     }
     AppendPolylinePoints(&entry, &exit, true);
-    result = NewPolylineItem(&entry);
+    result = HandOut(item);
   }
-  sPLine::Drop(&entry);
   sPLine::Drop(&exit);
+  if (!result) ReleasePolylineItem(item);
   return result;
 }

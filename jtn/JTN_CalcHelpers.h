@@ -93,6 +93,11 @@ class FastestPathBoundaryPieces {
   // offsets; again a copy of that answer.
   bool Offset(sPLine* out, const sPLine* source, sPLineVertex* const* vertices, const double* offsets,
               int32_t count, double tolerance);
+  // The kept piece itself (made the first time it is asked for), to be read
+  // and not changed; null when SortedPolylineIntersections gives none or for
+  // more vertices than a piece keeps.
+  const sPLine* KeptPiece(const sPLine* source, sPLineVertex* const* vertices, const double* offsets, int32_t count,
+                      double tolerance);
   // GetInnerDefinitionLineVertexAtPoint of the side, found once.
   sPLineVertex* YieldVertex(const Junction* junction, const JunctionArm* arm, const JunctionArmSideValues* side);
   // The vertex MinDistanceTosPLine gives for the line and a vertex's point

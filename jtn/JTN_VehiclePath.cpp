@@ -20,6 +20,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_ChordCrossings.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_LinageGenerate.h"
 #include "jtn/JTN_Utility.h"
@@ -242,6 +243,49 @@ bool RoundaboutPath::CollectChordCrossings(const sPLineVertex* first, const sPLi
   return found;
 }
 
+bool RoundaboutPath::CollectChordCrossings(const ChordCrossingRuns& runs, const sPLineVertex* first,
+                                           const sPLineVertex* stop, const sPLineVertex* lineKey, const sPoint* p,
+                                           const sPoint* q) {
+  if (!first || !p || !q) return false;
+  const int32_t from = runs.IndexOf(first);
+  if (from < 0) return CollectChordCrossings(first, stop, true, lineKey, p, q);
+  return CollectAlongRuns(runs, from, stop, lineKey, p, q);
+}
+
+bool RoundaboutPath::CollectAlongRuns(const ChordCrossingRuns& runs, int32_t from, const sPLineVertex* stop,
+                                      const sPLineVertex* lineKey, const sPoint* p, const sPoint* q) {
+  if (!lineKey) lineKey = runs.Vertex(from);
+  bool found = false;
+  double running = 0.0;
+  for (int32_t v = from;;) {
+    const bool lastWalk = runs.Vertex(v) == stop;
+    sPoint at{};
+    const int32_t crossedAt = runs.NextCrossing(v, p, q, &at);
+    if (crossedAt < 0 || lastWalk) break;
+    const sPLineVertex* crossed = runs.Vertex(crossedAt);
+    // Summed as the plain walk sums it: segment by segment in walking order.
+    double walked = 0.0;
+    for (int32_t a = v; a != crossedAt; ++a) walked += Length(runs.Vertex(a), runs.Vertex(a + 1));
+    running += walked + Distance2D(&crossed->Point, &at);
+    at.z = 0.0;
+    AddCrossing(crossed, &at, running, lineKey);
+    found = true;
+    v = crossedAt + 1;
+  }
+  return found;
+}
+
+bool RoundaboutPath::CollectForward(const sPLineVertex* first, const sPLineVertex* stop, const sPLineVertex* lineKey,
+                                    const sPoint* p, const sPoint* q) {
+  if (!first || !p || !q) return false;
+  for (const ChordCrossingRuns* runs : {runsA_, runsB_}) {
+    if (!runs) continue;
+    const int32_t from = runs->IndexOf(first);
+    if (from >= 0) return CollectAlongRuns(*runs, from, stop, lineKey, p, q);
+  }
+  return CollectChordCrossings(first, stop, true, lineKey, p, q);
+}
+
 const sPLineVertex* RoundaboutPath::FarthestVertexFromChord(const sPLineVertex* from, const sPLineVertex* to,
                                                             const sPoint* p, const sPoint* q, sPoint* foot) {
   if (!from || !to || !p || !q) return nullptr;
@@ -323,7 +367,7 @@ bool RoundaboutPath::PrunePathPoints(int32_t flags) {
       const RoundaboutPathPoint& c = points_[j + 2];
       if (a.Vertex && !a.Fixed && !b.Fixed && b.LineKey == a.LineKey && c.LineKey == a.LineKey && c.Vertex) {
         ClearCrossings();
-        if (!CollectChordCrossings(a.Vertex, c.Vertex, true, nullptr, &a.Point, &c.Point)) {
+        if (!CollectForward(a.Vertex, c.Vertex, nullptr, &a.Point, &c.Point)) {
           RemovePathPoint(j + 1);
           removed = true;
           continue;
@@ -352,6 +396,16 @@ bool RoundaboutPath::Refine(const sPLineVertex* startA, const sPLineVertex* endA
                             const sPLineVertex* endB) {
   double history[kSignatureHistory] = {};
   int32_t write = 0, repeats = 0;
+  // Every chord's walks start at the same two vertices.
+  const int32_t fromA = runsA_ ? runsA_->IndexOf(startA) : -1;
+  const int32_t fromB = runsB_ ? runsB_->IndexOf(startB) : -1;
+  auto collect = [&](const ChordCrossingRuns* runs, int32_t from, const sPLineVertex* start, const sPLineVertex* stop,
+                     const sPoint* p, const sPoint* q) {
+    if (runs && from >= 0 && start && p && q)
+      CollectAlongRuns(*runs, from, stop, start, p, q);
+    else
+      CollectChordCrossings(start, stop, true, start, p, q);
+  };
   bool added = true;
   while (added) {
     added = false;
@@ -363,8 +417,8 @@ bool RoundaboutPath::Refine(const sPLineVertex* startA, const sPLineVertex* endA
       const sPoint p = points_[i].Point;
       const sPoint q = points_[i + 1].Point;
       ClearCrossings();
-      CollectChordCrossings(startA, endA, true, startA, &p, &q);
-      CollectChordCrossings(startB, endB, true, startB, &p, &q);
+      collect(runsA_, fromA, startA, endA, &p, &q);
+      collect(runsB_, fromB, startB, endB, &p, &q);
       if (crossingCount_ < 2) {
         if (pointCount_ < 3) {
           added = false;
@@ -427,7 +481,13 @@ bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double 
   AddPathPoint(&start, 0.0, nullptr, nullptr, true);
   AddPathPoint(&end, 1.0e9 * scale_, nullptr, nullptr, true);
 
+  // The edge lines stay as they are while the path is refined: their runs
+  // serve every chord of every pass.
+  const ChordCrossingRuns runsA(lineA_), runsB(lineB_);
+  runsA_ = &runsA;
+  runsB_ = &runsB;
   Refine(startA, endA, startB, endB);
+  runsA_ = runsB_ = nullptr;
   if (pointCount_ < 2) return false;
 
   // The path points in list order; three points become four, the middle one
@@ -481,8 +541,10 @@ bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double 
 
 bool RoundaboutPath::AppendPathTo(sPLine* polyline, bool marker) const {
   if (!polyline || !output_ || output_->GetSplinePointCount() < 1) return false;
-  for (int32_t i = 0; i < output_->GetSplinePointCount(); ++i)
-    AppendPolylineVertex(polyline, output_->GetSplinePoint(i), marker);
+  // The spline's points lie in one array: the first one's place finds them all.
+  const int32_t count = output_->GetSplinePointCount();
+  const sPoint* points = output_->GetSplinePoint(0);
+  for (int32_t i = 0; i < count; ++i) AppendPolylineVertex(polyline, &points[i], marker);
   return true;
 }
 

@@ -12,15 +12,17 @@
 // back. The points, with lead-in and lead-out points along B's end
 // segments, are the control points of a spline whose evaluation is the path.
 //
-// Both work lists are fixed arrays allocated once per builder, so the
-// refinement itself never allocates. The edge lines are not owned and must
-// outlive the builder's Build.
+// Both work lists are fixed arrays allocated once per builder, and the edge
+// lines' runs (JTN_ChordCrossings.h) are made once per build before it, so
+// the refinement itself never allocates. The edge lines are not owned and
+// must outlive the builder's Build.
 #include <cstdint>
 #include <memory>
 
 #include "Junctions.h"
 
 class cSpline;
+class ChordCrossingRuns;
 
 // One place where a chord crosses an edge line.
 struct ChordCrossing {
@@ -84,6 +86,11 @@ class RoundaboutPath {
   // starting at `stop` end the search); true when any was found.
   bool CollectChordCrossings(const sPLineVertex* first, const sPLineVertex* stop, bool forward,
                              const sPLineVertex* lineKey, const sPoint* p, const sPoint* q);
+  // The same crossings of a forward walk, on a line held as runs: those the
+  // walk above finds, in the same order and to the bit. A first vertex that
+  // is not one of the runs' line walks that line as above.
+  bool CollectChordCrossings(const ChordCrossingRuns& runs, const sPLineVertex* first, const sPLineVertex* stop,
+                             const sPLineVertex* lineKey, const sPoint* p, const sPoint* q);
   // The vertex from `from` up to `to` farthest from the chord p-q measured
   // square to it, with its foot on the chord; null when there is none.
   static const sPLineVertex* FarthestVertexFromChord(const sPLineVertex* from, const sPLineVertex* to,
@@ -118,6 +125,13 @@ class RoundaboutPath {
   void RemovePathPoint(int32_t i);
   bool Refine(const sPLineVertex* startA, const sPLineVertex* endA, const sPLineVertex* startB,
               const sPLineVertex* endB);
+  // A forward walk from the vertex at `from` of the runs' line.
+  bool CollectAlongRuns(const ChordCrossingRuns& runs, int32_t from, const sPLineVertex* stop,
+                        const sPLineVertex* lineKey, const sPoint* p, const sPoint* q);
+  // A forward walk on whichever edge line's runs hold `first` (the plain
+  // walk outside a build).
+  bool CollectForward(const sPLineVertex* first, const sPLineVertex* stop, const sPLineVertex* lineKey,
+                      const sPoint* p, const sPoint* q);
 
   int32_t mode_ = 0;
   const sPLine* lineA_ = nullptr;
@@ -129,6 +143,9 @@ class RoundaboutPath {
   double extension_ = 0;
   double scale_ = 1;
   int32_t passes_ = 0;
+  // The edge lines' runs while a build refines its path.
+  const ChordCrossingRuns* runsA_ = nullptr;
+  const ChordCrossingRuns* runsB_ = nullptr;
   std::unique_ptr<ChordCrossing[]> crossings_;
   int32_t crossingCount_ = 0;
   std::unique_ptr<RoundaboutPathPoint[]> points_;

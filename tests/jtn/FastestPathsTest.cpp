@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -224,6 +225,60 @@ TEST_F(FastestPathsTest, PathsBuiltWithKeptBoundaryPiecesAreThePathsBuiltAlone) 
         EXPECT_EQ(shared.points[p].y, expected.points[p].y) << i << j << " " << p;
       }
     }
+}
+
+// The boundary lines themselves, every field of every vertex, whether their
+// pieces are kept or made for each path alone: asked for a second time, a
+// side's piece comes from the kept ones (and one side's inner piece is read
+// where it is kept).
+TEST_F(FastestPathsTest, BoundariesBuiltWithKeptPiecesAreTheBoundariesBuiltAlone) {
+  OwnedJunction junction = Make({0, 100, 200, 290});
+  auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+  ASSERT_EQ(RunStepsToYieldLines(junction.get()), 4);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  junction->FastestLine.EntryOffset = junction->FastestLine.ExitOffset = 10 * m;
+  // Each arm its own clamped offsets, so that a piece kept for one pair of
+  // arms is not the piece of another.
+  for (int32_t i = 0; i < 4; ++i) {
+    JunctionArm* arm = junction->ArmTable[i].Arm;
+    arm->Entry.RoadLaneWidth = arm->Exit.RoadLaneWidth = (2.0 + 0.5 * i) * m;
+  }
+  auto same = [](const DwgEntityPLine* a, const DwgEntityPLine* b, const std::string& name) {
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_EQ(a->PLine.Closed, b->PLine.Closed) << name;
+    ASSERT_EQ(sPLine::Vertexes(&a->PLine), sPLine::Vertexes(&b->PLine)) << name;
+    int32_t k = 0;
+    for (const sPLineVertex *u = a->PLine.FirstVertex, *v = b->PLine.FirstVertex; u && v; u = u->Next, v = v->Next) {
+      EXPECT_TRUE(u->x == v->x && u->y == v->y && u->z == v->z && u->Bulge == v->Bulge) << name << " vertex " << k;
+      EXPECT_TRUE(u->UserPtr == v->UserPtr && u->UserData1 == v->UserData1 && u->UserData2 == v->UserData2 &&
+                  u->Station == v->Station)
+          << name << " vertex " << k;
+      ++k;
+    }
+  };
+  auto drop = [](DwgEntityPLine* line) {
+    if (!line) return;
+    sPLine::Drop(&line->PLine);
+    ReleaseMemory(line, "FastestPathsTest", __LINE__);
+  };
+  FastestPathBoundaryPieces pieces;
+  for (int32_t round = 0; round < 2; ++round)
+    for (int32_t i = 0; i < 4; ++i)
+      for (int32_t j = 0; j < 4; ++j) {
+        if (j == i) continue;
+        JunctionArm* entry = junction->ArmTable[i].Arm;
+        JunctionArm* exit = junction->ArmTable[j].Arm;
+        const double chord = 5.0 * GetArmScaledLength(junction.get(), entry);
+        const std::string name = std::to_string(round) + " " + std::to_string(i) + " to " + std::to_string(j);
+        DwgEntityPLine* inner = BuildFastestPathInnerBoundary(junction.get(), entry, exit, chord);
+        DwgEntityPLine* innerKept = BuildFastestPathInnerBoundary(junction.get(), entry, exit, chord, &pieces);
+        same(inner, innerKept, name + " inner");
+        DwgEntityPLine* outer = BuildFastestPathOuterBoundary(junction.get(), entry, exit, chord);
+        DwgEntityPLine* outerKept = BuildFastestPathOuterBoundary(junction.get(), entry, exit, chord, &pieces);
+        same(outer, outerKept, name + " outer");
+        for (DwgEntityPLine* line : {inner, innerKept, outer, outerKept}) drop(line);
+      }
 }
 
 TEST_F(FastestPathsTest, TheBestRecordIsTheFastestThenTheWidest) {

@@ -42,6 +42,28 @@ void StraightArcStraight(sPLine* line) {
   line->Add(end.x + 20 * std::cos(sweep), end.y + 20 * std::sin(sweep));
 }
 
+// A curve of the given curvature from the origin and heading, traced in
+// steps of 1 cm, with a vertex about every `step` (unevenness 1 lets a chord
+// vary by half the step either way).
+void TraceCurve(double (*curvature)(double), double length, double step, double unevenness, sPoint origin,
+                double heading, sPLine* line) {
+  double x = origin.x, y = origin.y, a = heading, s = 0.0, next = 0.0;
+  uint32_t seed = 12345;
+  line->Add(x, y);
+  while (s < length) {
+    const double h = 0.01;
+    a += curvature(s + h / 2) * h;
+    x += std::cos(a) * h;
+    y += std::sin(a) * h;
+    s += h;
+    if (s >= next) {
+      line->Add(x, y);
+      seed = seed * 1664525u + 1013904223u;
+      next = s + step * (1.0 + unevenness * ((seed >> 8) / 16777216.0 - 0.5));
+    }
+  }
+}
+
 TEST_F(JunctionCalcHelpersTest, TheTightestArcOfALineIsItsArc) {
   sPLine line;
   StraightArcStraight(&line);
@@ -120,27 +142,7 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcIsMeasuredThroughTheLinesOwnWalk) 
 // no vertex's circle is smaller (the first of equals wins). Every vertex is
 // measured here, whatever the search leaves out.
 TEST_F(JunctionCalcHelpersTest, TheTightestArcOfADenseLineIsTheSmallestOfEveryVertexsCircle) {
-  // A curve of the given curvature from the origin and heading, traced in
-  // steps of 1 cm, with a vertex about every `step` (unevenness 1 lets a
-  // chord vary by half the step either way).
-  auto trace = [](double (*curvature)(double), double length, double step, double unevenness, sPoint origin,
-                  double heading, sPLine* line) {
-    double x = origin.x, y = origin.y, a = heading, s = 0.0, next = 0.0;
-    uint32_t seed = 12345;
-    line->Add(x, y);
-    while (s < length) {
-      const double h = 0.01;
-      a += curvature(s + h / 2) * h;
-      x += std::cos(a) * h;
-      y += std::sin(a) * h;
-      s += h;
-      if (s >= next) {
-        line->Add(x, y);
-        seed = seed * 1664525u + 1013904223u;
-        next = s + step * (1.0 + unevenness * ((seed >> 8) / 16777216.0 - 0.5));
-      }
-    }
-  };
+  const auto trace = TraceCurve;
   const struct {
     const char* name;
     double (*curvature)(double s);
@@ -206,6 +208,80 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcOfADenseLineIsTheSmallestOfEveryVe
       if (v == to) break;
     }
     ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(radius, std::sqrt(best)) << c.name;
+    EXPECT_EQ(middle.x, bestMiddle.x) << c.name;
+    EXPECT_EQ(middle.y, bestMiddle.y) << c.name;
+    EXPECT_EQ(centre.x, bestCentre.x) << c.name;
+    EXPECT_EQ(centre.y, bestCentre.y) << c.name;
+    sPLine::Drop(&line);
+  }
+}
+
+// With a centre limit only circles whose centres keep to it count: the
+// search gives the smallest circle that counts, the first of equals, as
+// measuring every vertex gives it, also where the limit leaves out the
+// line's tightest circles (and the screening must look past them).
+TEST_F(JunctionCalcHelpersTest, TheTightestArcWithinACentreLimitIsTheSmallestCircleThatCounts) {
+  const struct {
+    const char* name;
+    double (*curvature)(double s);
+    double length, step, unevenness, span;
+    double limit;  // > 0 leaves out centres within the circle, < 0 those outside it
+    sPoint limitCentre;
+  } cases[] = {
+      // The S turns left about (8.5, 20.8), right about (51.1, 34.7) and
+      // left again about (68.1, 76.3), each as tight.
+      {"the first left turn left out", [](double s) { return 0.05 * std::sin(s / 15); }, 150, 0.25, 0.5, 8, 5,
+       {8.5, 20.8, 0}},
+      {"only centres near the right turn", [](double s) { return 0.05 * std::sin(s / 15); }, 150, 0.25, 0.5, 8,
+       -6, {51.1, 34.7, 0}},
+      {"an S of uneven chords, the right turn left out", [](double s) { return 0.05 * std::sin(s / 15); }, 150,
+       0.25, 1.2, 8, 5, {51.1, 34.7, 0}},
+      // The bend is tightest about (39.5, 39.8), its centres 4 m away 20 m
+      // either side.
+      {"the tightest middle of a bend left out",
+       [](double s) { return 1.0 / (20.0 + 0.01 * (s - 100) * (s - 100)); }, 200, 0.3, 0.3, 10, 1.5,
+       {39.5, 39.8, 0}},
+      {"a limit that leaves every circle in", [](double s) { return 1.0 / (20.0 + 0.01 * (s - 100) * (s - 100)); },
+       200, 0.3, 0, 10, -1000, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    sPLine line;
+    TraceCurve(c.curvature, c.length, c.step, c.unevenness, {0, 0, 0}, 0.0, &line);
+    const sPoint limitCentre = c.limitCentre;
+    // Every vertex, measured through the line's own walk, while its far
+    // point lies on the line.
+    double best = 0;
+    bool found = false, excluded = false;
+    sPoint bestMiddle{}, bestCentre{};
+    for (sPLineVertex* v = line.FirstVertex; v; v = v->Next) {
+      sPoint mid{}, far{}, k{};
+      if (sPLineLength(&line, v) < c.span ||
+          GetPointAlongOnsPLine(&line, v, 0.0, 0, 0, c.span / 2, nullptr, nullptr, &mid, nullptr) != 1 ||
+          GetPointAlongOnsPLine(&line, v, 0.0, 0, 0, c.span, nullptr, nullptr, &far, nullptr) != 1)
+        break;
+      const double r2 = Circle3PRadiusSQRD(&v->Point, &mid, &far, &k);
+      if (!std::isfinite(r2)) continue;
+      const double outside = PointInCircle(&limitCentre, std::fabs(c.limit), &k);
+      if ((c.limit > 0 && outside <= 0) || (c.limit < 0 && outside > 0)) {
+        excluded = true;
+        continue;
+      }
+      if (!found || r2 < best) {
+        found = true;
+        best = r2;
+        bestMiddle = mid;
+        bestCentre = k;
+      }
+    }
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(excluded, c.limit > -1000) << c.name;
+    double radius = -1;
+    sPoint middle{}, centre{};
+    ASSERT_EQ(FindTightestArcOnPolyline(&line, &radius, &middle, &centre, c.span, nullptr, nullptr, c.limit,
+                                        &limitCentre),
+              1)
+        << c.name;
     EXPECT_EQ(radius, std::sqrt(best)) << c.name;
     EXPECT_EQ(middle.x, bestMiddle.x) << c.name;
     EXPECT_EQ(middle.y, bestMiddle.y) << c.name;
