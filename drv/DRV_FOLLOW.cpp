@@ -217,12 +217,16 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     previous = next;
     // A secant move through the last two tries (a Newton move with the last
     // step's slope after the first), where it stays inside the bracket; else
-    // the corrected move along the bracket.
+    // the corrected move along the bracket. Two tries whose distances differ
+    // by little more than their rounding give no slope: a secant through
+    // them may land anywhere, and a short move of it would end the search
+    // far from the root (after a Newton move with a slope from a circle of
+    // another size, which barely moves).
     // The Newton move rests on another step's slope: a short one says
     // nothing about how near the root is, so it never ends the search.
     double move = std::numeric_limits<double>::quiet_NaN();
     bool guessed = false;
-    if (haveLast && t.f != lastTry.f) {
+    if (haveLast && std::fabs(t.f - lastTry.f) > 4 * (t.noise + lastTry.noise)) {
       move = t.s - t.f * (t.s - lastTry.s) / (t.f - lastTry.f);
     } else if (!haveLast && hint && hint->Slope != 0) {
       move = t.s - t.f / hint->Slope;
