@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
@@ -477,6 +478,77 @@ void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit*
   out->Straight = out->BearingReached ? Ahead(*previousAxle, std::fabs(length), section->RequestedBearing)
                                       : Ahead(*previousAxle, -length, heading);
   out->Ahead = Ahead(*previousAxle, offset, heading);
+  out->HeadingCos = heading.Cos;
+  out->HeadingSin = heading.Sin;
+}
+
+namespace {
+
+constexpr double kSeriesReach = 1.25;  // the series below hold to the last place up to this angle
+
+// sin(x) / x and cos(x) from x squared, |x| at most kSeriesReach: the Taylor
+// series, cut where the next term is below a unit in the last place.
+double SinOverX(double x2) {
+  constexpr double f3 = 6.0, f5 = f3 * 20, f7 = f5 * 42, f9 = f7 * 72, f11 = f9 * 110, f13 = f11 * 156,
+                   f15 = f13 * 210, f17 = f15 * 272, f19 = f17 * 342;
+  return 1 + x2 * (-1 / f3 + x2 * (1 / f5 + x2 * (-1 / f7 + x2 * (1 / f9 + x2 * (-1 / f11 + x2 * (1 / f13 +
+         x2 * (-1 / f15 + x2 * (1 / f17 - x2 / f19))))))));
+}
+
+double CosOf(double x2) {
+  constexpr double f2 = 2.0, f4 = f2 * 12, f6 = f4 * 30, f8 = f6 * 56, f10 = f8 * 90, f12 = f10 * 132,
+                   f14 = f12 * 182, f16 = f14 * 240, f18 = f16 * 306, f20 = f18 * 380;
+  return 1 + x2 * (-1 / f2 + x2 * (1 / f4 + x2 * (-1 / f6 + x2 * (1 / f8 + x2 * (-1 / f10 + x2 * (1 / f12 +
+         x2 * (-1 / f14 + x2 * (1 / f16 + x2 * (-1 / f18 + x2 / f20)))))))));
+}
+
+}  // namespace
+
+// The arc of ArcTrial written in the previous heading's frame about the
+// previous axle, where it is well conditioned for every steering: the axle
+// moves along the chord 2 r sin(l / 2r) = l sin(x) / x, x = l sin q / 2d,
+// at q + x from straight back, and the heading turns by twice the angle of
+// the point ahead of the axle seen from the chord's middle, whose cosine and
+// sine come from that point's offsets without an arctangent.
+bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLength, double pointCos, double pointSin,
+                      ArcEstimate* out) {
+  constexpr double u = std::numeric_limits<double>::epsilon();
+  const double offset = trials.Offset;
+  if (trials.BearingReached || offset == 0) return false;
+  double q = offset < 0 ? -steering : steering;
+  if (std::fabs(steering) <= kStraight) q = 0;
+  if (!(std::fabs(q) <= kSeriesReach)) return false;
+  const double sinQ = q * SinOverX(q * q);
+  const double x = trials.Length * sinQ / (2 * offset);
+  const double phi = q + x;
+  if (!(std::fabs(x) <= kSeriesReach) || !(std::fabs(phi) <= kSeriesReach)) return false;
+  const double chord = trials.Length * SinOverX(x * x);
+  const double cosPhi = CosOf(phi * phi), sinPhi = phi * SinOverX(phi * phi);
+  const double ax = -chord * cosPhi, ay = -chord * sinPhi;
+  // The point ahead of the previous axle seen from the chord's middle.
+  const double mx = offset - ax / 2, my = -ay / 2;
+  const double m2 = mx * mx + my * my;
+  const double size = std::fabs(offset) + std::fabs(chord);
+  if (!(m2 >= size * size / 16)) return false;
+  const double turnCos = (mx * mx - my * my) / m2, turnSin = 2 * mx * my / m2;
+  const double px = ax - trials.AxleOffset * turnCos, py = ay - trials.AxleOffset * turnSin;
+  const double gx = px + pointLength * (turnCos * pointCos - turnSin * pointSin);
+  const double gy = py + pointLength * (turnCos * pointSin + turnSin * pointCos);
+  const double c = trials.HeadingCos, s = trials.HeadingSin;
+  const sPoint& p = trials.PreviousAxle;
+  auto place = [&](double fx, double fy) { return sPoint{p.x + c * fx - s * fy, p.y + s * fx + c * fy, 0}; };
+  out->Axle = place(ax, ay);
+  out->Point = place(px, py);
+  out->Guide = place(gx, gy);
+  // Each step above rounds by a few units in the last place of its size; the
+  // turn's by those of the middle's offsets over their length. Bounded here
+  // some eight times over, with the frame's turn into place and the sums.
+  const double lever = std::fabs(trials.AxleOffset) + std::fabs(pointLength);
+  const double inFrame = 256 * u * (size + lever * (1 + size * size / m2));
+  out->Error = 2 * inFrame + 8 * u * (std::fabs(gx) + std::fabs(gy) + std::fabs(px) + std::fabs(py)) +
+               2 * u * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(out->Guide.x) + std::fabs(out->Guide.y) +
+                        std::fabs(out->Point.x) + std::fabs(out->Point.y));
+  return std::isfinite(out->Error) && std::isfinite(out->Guide.x) && std::isfinite(out->Guide.y);
 }
 
 int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,
