@@ -484,6 +484,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
   const double guideCos = std::cos(guideAngle), guideSin = std::sin(guideAngle);
   SteeringSearchHint hint;
+  Circle3PRun circles;  // consecutive windows share a chord
   double root[3] = {};  // the roots of the last steps taken, oldest first
   int32_t roots = 0;
   // The location the last search left (its last try) and the guide point
@@ -519,7 +520,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       }
       end = middle ? middle->Next : nullptr;
       if (!middle || !end) return status;
-      radius2 = Circle3PRadiusSQRD(&from, &middle->Point, &end->Point, &centre);
+      radius2 = Circle3PRadiusSQRD(&from, &middle->Point, &end->Point, &centre, &circles);
       a0 = BearingOfLine(centre, from);
       t = modAngle(BearingOfLine(centre, middle->Point) - a0);
       o = modAngle(BearingOfLine(centre, end->Point) - a0);
