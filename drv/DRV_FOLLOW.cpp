@@ -285,19 +285,29 @@ double SecantSteering(Outside& outside, Estimate& estimate, double half, double 
     if (std::fabs(tries[i].s - root) <= margin) continue;
     if ((tries[i].f > 0) != ((tries[i].s - root) * sense < 0)) return halve();
   }
-  // 3. The rest of the bisection, replayed.
+  // 3. The rest of the bisection, replayed. The margin is never below
+  // kReplayMargin, so a try beyond it needs no other test; the bracket's
+  // reach changes only with a try stepped inside it.
+  const bool up = sense > 0;
+  double lo = std::min(outEnd, inEnd), hi = std::max(outEnd, inEnd);
+  double below = lo - reach, above = hi + reach;
   do {
     last = s;
     bool outward;
     const double off = std::fabs(s - root);
-    const double lo = std::min(outEnd, inEnd), hi = std::max(outEnd, inEnd);
-    if (off > kReplayMargin && (off > margin || s < lo - reach || s > hi + reach)) {
-      outward = (s - root) * sense < 0;
+    if (off > margin || (off > kReplayMargin && (s < below || s > above))) {
+      outward = up ? s < root : s > root;
       stepped = false;
     } else {
       outward = outside(s, nullptr) > 0;
       stepped = true;
-      if (s > lo && s < hi) (outward ? outEnd : inEnd) = s;
+      if (s > lo && s < hi) {
+        (outward ? outEnd : inEnd) = s;
+        lo = std::min(outEnd, inEnd);
+        hi = std::max(outEnd, inEnd);
+        below = lo - reach;
+        above = hi + reach;
+      }
     }
     s += outward ? half : -half;
     half /= 2;
