@@ -126,8 +126,9 @@ struct SteeringSearchHint {
 // turns through the bracket; every try made must agree with the root, else
 // the plain bisection answers. `outside` gives the distance outside the
 // circle and, when asked, its rounding.
-template <typename Outside, typename Estimate>
-double SecantSteering(Outside& outside, Estimate& estimate, double half, double start, SteeringSearchHint* hint) {
+template <typename Outside, typename Estimate, typename LaneStep, typename LaneHold>
+double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, LaneHold& laneHold, double half,
+                      double start, SteeringSearchHint* hint) {
   constexpr int32_t kMaxTries = 24;
   constexpr double kRootResolution = 1e-12;  // the search stops below this move
   constexpr double kRootTolerance = 1e-8;    // or below this secant move, which the replay then allows for
@@ -291,15 +292,51 @@ double SecantSteering(Outside& outside, Estimate& estimate, double half, double 
   const bool up = sense > 0;
   double lo = std::min(outEnd, inEnd), hi = std::max(outEnd, inEnd);
   double below = lo - reach, above = hi + reach;
+  auto decided = [&](double x) {
+    const double off = std::fabs(x - root);
+    return off > margin || (off > kReplayMargin && (x < below || x > above));
+  };
+  // A stepped try's possible successors that will need stepping too are
+  // stepped with it, side by side: they do not wait on its answer.
+  struct Known {
+    double s, f;
+    int32_t lane;
+  };
+  Known known[kArcTrialLanes - 1];
+  int32_t knowns = 0;
   do {
     last = s;
     bool outward;
-    const double off = std::fabs(s - root);
-    if (off > margin || (off > kReplayMargin && (s < below || s > above))) {
+    if (decided(s)) {
       outward = up ? s < root : s > root;
       stepped = false;
     } else {
-      outward = outside(s, nullptr) > 0;
+      double f = 0;
+      bool have = false;
+      for (int32_t k = 0; k < knowns; ++k) {
+        if (std::bit_cast<uint64_t>(known[k].s) == std::bit_cast<uint64_t>(s)) {
+          f = known[k].f;
+          laneHold(known[k].lane);
+          have = true;
+        }
+      }
+      knowns = 0;
+      if (!have) {
+        double at[kArcTrialLanes] = {s}, fs[kArcTrialLanes];
+        int32_t count = 1;
+        if (std::fabs(half / 2) >= kSteeringResolution) {
+          for (const double next : {s + half, s - half})
+            if (!decided(next)) at[count++] = next;
+        }
+        if (count > 1 && laneStep(count, at, fs)) {
+          f = fs[0];
+          laneHold(0);
+          for (int32_t k = 1; k < count; ++k) known[knowns++] = {at[k], fs[k], k};
+        } else {
+          f = outside(s, nullptr);
+        }
+      }
+      outward = f > 0;
       stepped = true;
       if (s > lo && s < hi) {
         (outward ? outEnd : inEnd) = s;
@@ -316,15 +353,15 @@ double SecantSteering(Outside& outside, Estimate& estimate, double half, double 
   return s;
 }
 
-template <typename Outside, typename Estimate>
-double FindFollowSteering(Outside& outside, Estimate& estimate, double half, double previous,
-                          SteeringSearchHint* hint) {
+template <typename Outside, typename Estimate, typename LaneStep, typename LaneHold>
+double FindFollowSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, LaneHold& laneHold, double half,
+                          double previous, SteeringSearchHint* hint) {
   if (steeringSearch == FollowSteeringSearch::kHalving) {
     auto sign = [&](double steering) { return outside(steering, nullptr); };
     return HalveSteering(sign, half);
   }
   if (hint) hint->Root = std::numeric_limits<double>::quiet_NaN();
-  const double s = SecantSteering(outside, estimate, half, previous, hint);
+  const double s = SecantSteering(outside, estimate, laneStep, laneHold, half, previous, hint);
   if (hint && std::isnan(hint->Root)) hint->Root = s;
   return s;
 }
@@ -599,13 +636,39 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       *noise = rounding;
       return true;
     };
+    // Tries stepped side by side, each left in its lane until one is held
+    // as the step's.
+    UnitLocation laneLocation[kArcTrialLanes];
+    sPoint laneAxle[kArcTrialLanes], laneGuide[kArcTrialLanes];
+    auto laneStep = [&](int32_t count, const double* steering, double* f) {
+      double cosine[kArcTrialLanes], sine[kArcTrialLanes];
+      if (!ArcTrialLanes(trials, count, steering, laneLocation, laneAxle, cosine, sine)) return false;
+      steeringTries += count;
+      for (int32_t k = 0; k < count; ++k) {
+        const UnitLocation& l = laneLocation[k];
+        const double bearing = l.Angle + guideAngle;
+        if (std::bit_cast<uint64_t>(bearing) != std::bit_cast<uint64_t>(l.Angle))
+          ::sincos(bearing, &sine[k], &cosine[k]);
+        laneGuide[k] = {l.Point.x + guideLength * cosine[k], l.Point.y + guideLength * sine[k], 0};
+        const double dx = laneGuide[k].x - centre.x, dy = laneGuide[k].y - centre.y;
+        const double d2 = dx * dx + dy * dy;
+        f[k] = d2 - radius2;
+      }
+      return true;
+    };
+    auto laneHold = [&](int32_t k) {
+      n.Point = laneLocation[k].Point;
+      n.Angle = laneLocation[k].Angle;
+      nextAxle = laneAxle[k];
+      guide = laneGuide[k];
+    };
     // The search starts where the last three steps' roots lead.
     double start = previousPoint->PhysicalSteeringAngle;
     if (roots == 3)
       start = 3 * root[2] - 3 * root[1] + root[0];
     else if (roots == 2)
       start = 2 * root[1] - root[0];
-    const double s = FindFollowSteering(outside, estimate, j, start, &hint);
+    const double s = FindFollowSteering(outside, estimate, laneStep, laneHold, j, start, &hint);
     searched = {n.Point, n.Angle, guide};
     // 6.
     point->StepLengthInDU = std::fabs(step);

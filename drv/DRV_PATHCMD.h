@@ -64,6 +64,15 @@ void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit*
                     const sPoint* previousAxle, double length, double offset, ArcTrials* out);
 int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,
                  double* sine);
+// ArcTrial for a few steerings at once, for a search that knows its next
+// tries before it knows the last one's answer: each lane's arithmetic is
+// ArcTrial's, bit for bit, and the lanes' library calls alternate so that
+// the tries overlap rather than wait on one another. False, with nothing
+// done, where a lane would not take the arc (the bearing reached, no cut-in
+// offset, a steering within the straight limit): ArcTrial each then.
+constexpr int32_t kArcTrialLanes = 3;
+bool ArcTrialLanes(const ArcTrials& trials, int32_t count, const double* steering, UnitLocation* location,
+                   sPoint* axle, double* cosine, double* sine);
 // A try estimated without the library's trigonometry, for a search that only
 // needs to know which side of a line a far try lands on: the axle's end, the
 // unit's point and a point at `pointLength` from it at the angle whose cosine

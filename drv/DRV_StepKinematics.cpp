@@ -482,6 +482,40 @@ void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit*
   out->HeadingSin = heading.Sin;
 }
 
+bool ArcTrialLanes(const ArcTrials& trials, int32_t count, const double* steering, UnitLocation* location,
+                   sPoint* axle, double* cosine, double* sine) {
+  if (count < 1 || count > kArcTrialLanes || trials.BearingReached || trials.Offset == 0) return false;
+  for (int32_t k = 0; k < count; ++k)
+    if (!(std::fabs(steering[k]) > kStraight)) return false;
+  if (trials.Work) trials.Work->ArcCount += count;
+  // SteeredAxleArcEnd, HeadingAtArcEnd and the point's placing, a stage at a time.
+  const double offset = trials.Offset;
+  const sPoint& p = trials.PreviousAxle;
+  double r[kArcTrialLanes], t0[kArcTrialLanes], t1[kArcTrialLanes], angle[kArcTrialLanes];
+  Turn start[kArcTrialLanes], end[kArcTrialLanes], turn[kArcTrialLanes];
+  sPoint a[kArcTrialLanes];
+  for (int32_t k = 0; k < count; ++k) {
+    const double q = offset < 0 ? -steering[k] : steering[k];
+    r[k] = offset / std::sin(q);
+    t0[k] = q + kPi + trials.Heading;
+  }
+  for (int32_t k = 0; k < count; ++k) t1[k] = t0[k] + trials.Length / r[k];
+  for (int32_t k = 0; k < count; ++k) start[k] = TurnOf(t0[k]);
+  for (int32_t k = 0; k < count; ++k) end[k] = TurnOf(t1[k]);
+  for (int32_t k = 0; k < count; ++k)
+    a[k] = {p.x + r[k] * (end[k].Sin - start[k].Sin), p.y + r[k] * (start[k].Cos - end[k].Cos), 0};
+  for (int32_t k = 0; k < count; ++k) angle[k] = HeadingAtArcEnd(trials.Heading, &p, trials.Ahead, &a[k]);
+  for (int32_t k = 0; k < count; ++k) turn[k] = TurnOf(angle[k]);
+  for (int32_t k = 0; k < count; ++k) {
+    location[k].Angle = angle[k];
+    location[k].Point = Ahead(a[k], -trials.AxleOffset, turn[k]);
+    if (axle) axle[k] = a[k];
+    cosine[k] = turn[k].Cos;
+    sine[k] = turn[k].Sin;
+  }
+  return true;
+}
+
 namespace {
 
 constexpr double kSeriesReach = 1.25;  // the series below hold to the last place up to this angle

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -581,6 +582,75 @@ TEST_F(StepKinematicsTest, ArcTrialsStepAsArcStepDoes) {
     }
   }
   EXPECT_EQ(compared, 2 * 4 * 3 * 3 * 9);
+  Drop(path);
+}
+
+// Tries stepped side by side give each lane ArcTrial's bits: the location,
+// the axle and the heading's cosine and sine, for one to three lanes of
+// steerings (tiny, moderate, a hard lock, of either sign), both cut-in
+// sides, forwards and in reverse, far from the origin too; the arc count
+// grows by the lanes. Where a lane would not take the arc (a steering within
+// the straight limit, no cut-in offset, the bearing reached) nothing is done.
+TEST_F(StepKinematicsTest, TriesSideBySideStepAsArcTrialDoes) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  const SpineUnit* unit = SpineUnitOf(path, 0);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+  struct Place {
+    sPoint axle;
+    double heading;
+  };
+  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}};
+  const double lanes[][kArcTrialLanes] = {
+      {1e-9, 0, 0}, {-3e-7, 2e-7, 0}, {1e-3, 0.1, -0.3}, {0.6, -0.6, 1e-10}, {0.05, 0.05 + 1e-7, 0.05 - 1e-7}};
+  const int32_t counts[] = {1, 2, 3, 3, 3};
+  int32_t compared = 0;
+  for (const Place& place : places) {
+    for (const double length : {0.25, -0.25}) {
+      for (const double offset : {-4.2, 3.1}) {
+        UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
+        StepWork work{};
+        ArcTrials trials;
+        StartArcTrials(section, &work, unit, &from, &place.axle, length, offset, &trials);
+        for (size_t i = 0; i < std::size(lanes); ++i) {
+          SCOPED_TRACE(testing::Message() << "heading " << place.heading << ", length " << length << ", offset "
+                                          << offset << ", lanes " << i);
+          UnitLocation side[kArcTrialLanes] = {from, from, from};
+          sPoint sideAxle[kArcTrialLanes];
+          double cosine[kArcTrialLanes], sine[kArcTrialLanes];
+          const int32_t before = work.ArcCount;
+          ASSERT_TRUE(ArcTrialLanes(trials, counts[i], lanes[i], side, sideAxle, cosine, sine));
+          EXPECT_EQ(work.ArcCount, before + counts[i]);
+          for (int32_t k = 0; k < counts[i]; ++k) {
+            UnitLocation alone = from;
+            sPoint axle{};
+            double c = 0, s = 0;
+            ASSERT_EQ(ArcTrial(trials, lanes[i][k], &alone, &axle, &c, &s), 1);
+            for (const auto& [a, b] :
+                 {std::pair{alone.Point.x, side[k].Point.x}, {alone.Point.y, side[k].Point.y},
+                  {alone.Point.z, side[k].Point.z}, {alone.Angle, side[k].Angle}, {axle.x, sideAxle[k].x},
+                  {axle.y, sideAxle[k].y}, {axle.z, sideAxle[k].z}, {c, cosine[k]}, {s, sine[k]}})
+              EXPECT_EQ(bits(a), bits(b));
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 3 * 2 * 2 * 12);
+  UnitLocation from{{1, 2, 0}, 0.5, 0, 0, 0, 0, {}, 0, 0};
+  UnitLocation side[kArcTrialLanes];
+  sPoint sideAxle[kArcTrialLanes];
+  double cosine[kArcTrialLanes], sine[kArcTrialLanes];
+  ArcTrials trials;
+  StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 3.1, &trials);
+  const double straight[] = {0.1, 1e-12};
+  EXPECT_FALSE(ArcTrialLanes(trials, 2, straight, side, sideAxle, cosine, sine));
+  StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 0.0, &trials);
+  EXPECT_FALSE(ArcTrialLanes(trials, 1, straight, side, sideAxle, cosine, sine));
+  section->StatusFlags |= kSectionBearingReached;
+  StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 3.1, &trials);
+  EXPECT_FALSE(ArcTrialLanes(trials, 1, straight, side, sideAxle, cosine, sine));
   Drop(path);
 }
 
