@@ -521,19 +521,25 @@ namespace {
 constexpr double kSeriesReach = 1.25;  // the series below hold to the last place up to this angle
 
 // sin(x) / x and cos(x) from x squared, |x| at most kSeriesReach: the Taylor
-// series, cut where the next term is below a unit in the last place.
+// series, cut where the next term is below a unit in the last place, summed
+// in pairs of terms (Estrin's scheme) so that the sum waits on few products
+// in turn.
 double SinOverX(double x2) {
   constexpr double f3 = 6.0, f5 = f3 * 20, f7 = f5 * 42, f9 = f7 * 72, f11 = f9 * 110, f13 = f11 * 156,
                    f15 = f13 * 210, f17 = f15 * 272, f19 = f17 * 342;
-  return 1 + x2 * (-1 / f3 + x2 * (1 / f5 + x2 * (-1 / f7 + x2 * (1 / f9 + x2 * (-1 / f11 + x2 * (1 / f13 +
-         x2 * (-1 / f15 + x2 * (1 / f17 - x2 / f19))))))));
+  const double x4 = x2 * x2, x8 = x4 * x4;
+  const double a0 = 1 - x2 * (1 / f3), a1 = 1 / f5 - x2 * (1 / f7), a2 = 1 / f9 - x2 * (1 / f11),
+               a3 = 1 / f13 - x2 * (1 / f15), a4 = 1 / f17 - x2 * (1 / f19);
+  return (a0 + x4 * a1) + x8 * ((a2 + x4 * a3) + x8 * a4);
 }
 
 double CosOf(double x2) {
   constexpr double f2 = 2.0, f4 = f2 * 12, f6 = f4 * 30, f8 = f6 * 56, f10 = f8 * 90, f12 = f10 * 132,
                    f14 = f12 * 182, f16 = f14 * 240, f18 = f16 * 306, f20 = f18 * 380;
-  return 1 + x2 * (-1 / f2 + x2 * (1 / f4 + x2 * (-1 / f6 + x2 * (1 / f8 + x2 * (-1 / f10 + x2 * (1 / f12 +
-         x2 * (-1 / f14 + x2 * (1 / f16 + x2 * (-1 / f18 + x2 / f20)))))))));
+  const double x4 = x2 * x2, x8 = x4 * x4;
+  const double a0 = 1 - x2 * (1 / f2), a1 = 1 / f4 - x2 * (1 / f6), a2 = 1 / f8 - x2 * (1 / f10),
+               a3 = 1 / f12 - x2 * (1 / f14), a4 = 1 / f16 - x2 * (1 / f18);
+  return (a0 + x4 * a1) + x8 * ((a2 + x4 * a3) + x8 * (a4 + x4 * (1 / f20)));
 }
 
 }  // namespace
@@ -552,19 +558,25 @@ bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLeng
   double q = offset < 0 ? -steering : steering;
   if (std::fabs(steering) <= kStraight) q = 0;
   if (!(std::fabs(q) <= kSeriesReach)) return false;
-  const double sinQ = q * SinOverX(q * q);
-  const double x = trials.Length * sinQ / (2 * offset);
-  const double phi = q + x;
-  if (!(std::fabs(x) <= kSeriesReach) || !(std::fabs(phi) <= kSeriesReach)) return false;
-  const double chord = trials.Length * SinOverX(x * x);
-  const double cosPhi = CosOf(phi * phi), sinPhi = phi * SinOverX(phi * phi);
+  // The angle q + x from the sines and cosines of q and x, so that the
+  // series of x need not wait on those of q + x.
+  const double q2 = q * q;
+  const double sinQ = q * SinOverX(q2), cosQ = CosOf(q2);
+  const double x = sinQ * (trials.Length / (2 * offset));
+  if (!(std::fabs(x) <= kSeriesReach)) return false;
+  const double x2 = x * x;
+  const double sinXOverX = SinOverX(x2);
+  const double chord = trials.Length * sinXOverX;
+  const double sinX = x * sinXOverX, cosX = CosOf(x2);
+  const double cosPhi = cosQ * cosX - sinQ * sinX, sinPhi = sinQ * cosX + cosQ * sinX;
   const double ax = -chord * cosPhi, ay = -chord * sinPhi;
   // The point ahead of the previous axle seen from the chord's middle.
   const double mx = offset - ax / 2, my = -ay / 2;
   const double m2 = mx * mx + my * my;
   const double size = std::fabs(offset) + std::fabs(chord);
   if (!(m2 >= size * size / 16)) return false;
-  const double turnCos = (mx * mx - my * my) / m2, turnSin = 2 * mx * my / m2;
+  const double inverse = 1 / m2;
+  const double turnCos = (mx * mx - my * my) * inverse, turnSin = 2 * mx * my * inverse;
   const double px = ax - trials.AxleOffset * turnCos, py = ay - trials.AxleOffset * turnSin;
   const double gx = px + pointLength * (turnCos * pointCos - turnSin * pointSin);
   const double gy = py + pointLength * (turnCos * pointSin + turnSin * pointCos);
@@ -578,7 +590,7 @@ bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLeng
   // turn's by those of the middle's offsets over their length. Bounded here
   // some eight times over, with the frame's turn into place and the sums.
   const double lever = std::fabs(trials.AxleOffset) + std::fabs(pointLength);
-  const double inFrame = 256 * u * (size + lever * (1 + size * size / m2));
+  const double inFrame = 256 * u * (size + lever * (1 + size * size * inverse));
   out->Error = 2 * inFrame + 8 * u * (std::fabs(gx) + std::fabs(gy) + std::fabs(px) + std::fabs(py)) +
                2 * u * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(out->Guide.x) + std::fabs(out->Guide.y) +
                         std::fabs(out->Point.x) + std::fabs(out->Point.y));
