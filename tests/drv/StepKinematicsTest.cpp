@@ -703,7 +703,8 @@ TEST_F(StepKinematicsTest, AnEstimatedTryLiesWithinItsErrorOfTheSteppedOne) {
             const double size = std::fabs(place.axle.x) + std::fabs(place.axle.y) + 10;
             const double stepped = 64 * u * (size + radius);
             EXPECT_LT(e.Error, 1e-12 * size);
-            for (const auto& [estimated, exact] : {std::pair{e.Axle, axle}, {e.Point, tried.Point}, {e.Guide, exactGuide}}) {
+            for (const auto& [estimated, exact] :
+                 {std::pair{e.Axle, axle}, {e.Point, tried.Point}, {e.Guide, exactGuide}}) {
               EXPECT_LE(std::fabs(estimated.x - exact.x), e.Error + stepped);
               EXPECT_LE(std::fabs(estimated.y - exact.y), e.Error + stepped);
             }
