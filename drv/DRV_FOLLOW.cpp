@@ -62,7 +62,7 @@ sPoint GuidePoint(const UnitLocation& location, const CalculatedModelMode* mode)
 // the previous axle, doubled, over the distance between them) and with its
 // own sums. The circle's r2 is the same for every try and rounds nothing
 // of the comparison near the root, where the subtraction is exact.
-double OutsideRounding(const ArcTrials& trials, double steering, const UnitLocation& location, const sPoint& axle,
+double OutsideRounding(const ArcTrials& trials, double steering, const sPoint& point, const sPoint& axle,
                        const sPoint& guide, double guideLength, double d2) {
   constexpr double u = std::numeric_limits<double>::epsilon();
   const double radius = std::fabs(steering) > 0 ? 2 * std::fabs(trials.Offset) / std::fabs(steering) : 0;
@@ -76,7 +76,7 @@ double OutsideRounding(const ArcTrials& trials, double steering, const UnitLocat
   const double aheadSize = std::fabs(trials.Ahead.x) + std::fabs(trials.Ahead.y);
   const double headingError = 4 * (axleError + 4 * u * (axleSize + aheadSize)) / lever +
                               16 * u * (std::fabs(trials.Heading) + 8);
-  const double pointSize = std::fabs(location.Point.x) + std::fabs(location.Point.y) + std::fabs(guide.x) +
+  const double pointSize = std::fabs(point.x) + std::fabs(point.y) + std::fabs(guide.x) +
                            std::fabs(guide.y) + std::fabs(axle.x) + std::fabs(axle.y);
   const double guideError =
       axleError + (std::fabs(trials.AxleOffset) + std::fabs(guideLength)) * headingError + 4 * u * pointSize;
@@ -126,20 +126,27 @@ struct SteeringSearchHint {
 // turns through the bracket; every try made must agree with the root, else
 // the plain bisection answers. `outside` gives the distance outside the
 // circle and, when asked, its rounding.
-template <typename Outside>
-double SecantSteering(Outside& outside, double half, double start, SteeringSearchHint* hint) {
+template <typename Outside, typename Estimate, typename LaneStep, typename LaneHold>
+double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, LaneHold& laneHold, double half,
+                      double start, SteeringSearchHint* hint) {
   constexpr int32_t kMaxTries = 24;
   constexpr double kRootResolution = 1e-12;  // the search stops below this move
   constexpr double kRootTolerance = 1e-8;    // or below this secant move, which the replay then allows for
   constexpr double kReplayMargin = 1e-9;     // tries nearer the root than this are always stepped
+  constexpr double kFarFromStart = 1e-3;     // bisection tries further than this from the start are estimated
   struct Try {
     double s, f, noise;
   };
   Try tries[kMaxTries];
   int32_t count = 0;
-  auto at = [&](double steering) {
-    double noise = 0;
-    const double f = outside(steering, &noise);
+  // A try whose side an estimate settles is not stepped. Only the
+  // bisection's first tries far from where the root is expected are
+  // estimated: nearer, the estimate seldom settles the side and costs a
+  // good share of a stepped try.
+  auto at = [&](double steering, bool* exact, bool far) {
+    double noise = 0, f = 0;
+    *exact = !(far && estimate(steering, &f, &noise));
+    if (*exact) f = outside(steering, &noise);
     if (count < kMaxTries) tries[count++] = {steering, f, noise};
     return Try{steering, f, noise};
   };
@@ -154,8 +161,7 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   bool stepped = false;  // whether the step holds the try at `last`
   do {
     last = s;
-    const Try t = at(s);
-    stepped = true;
+    const Try t = at(s, &stepped, std::fabs(s - start) > kFarFromStart);
     if (!std::isfinite(t.f)) return halve();
     if (t.f > 0) {
       out = t;
@@ -167,7 +173,10 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     s += t.f > 0 ? half : -half;
     half /= 2;
   } while (!(haveOut && haveIn) && std::fabs(half) >= kSteeringResolution);
-  if (std::fabs(half) < kSteeringResolution) return s;
+  if (std::fabs(half) < kSteeringResolution) {
+    if (!stepped) outside(last, nullptr);
+    return s;
+  }
   // 2. The root within the bracket.
   double noise = std::max(out.noise, in.noise);
   auto inside = [&](double x) {
@@ -192,7 +201,8 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   bool haveLast = false;
   while (!found && count < kMaxTries) {
     if (!inside(next)) next = out.s + (in.s - out.s) / 2;
-    const Try t = at(next);
+    bool exact;
+    const Try t = at(next, &exact, false);
     if (!std::isfinite(t.f)) return halve();
     noise = std::max(noise, t.noise);
     if (std::fabs(t.f) <= t.noise) {
@@ -217,12 +227,16 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     previous = next;
     // A secant move through the last two tries (a Newton move with the last
     // step's slope after the first), where it stays inside the bracket; else
-    // the corrected move along the bracket.
+    // the corrected move along the bracket. Two tries whose distances differ
+    // by little more than their rounding give no slope: a secant through
+    // them may land anywhere, and a short move of it would end the search
+    // far from the root (after a Newton move with a slope from a circle of
+    // another size, which barely moves).
     // The Newton move rests on another step's slope: a short one says
     // nothing about how near the root is, so it never ends the search.
     double move = std::numeric_limits<double>::quiet_NaN();
     bool guessed = false;
-    if (haveLast && t.f != lastTry.f) {
+    if (haveLast && std::fabs(t.f - lastTry.f) > 4 * (t.noise + lastTry.noise)) {
       move = t.s - t.f * (t.s - lastTry.s) / (t.f - lastTry.f);
     } else if (!haveLast && hint && hint->Slope != 0) {
       move = t.s - t.f / hint->Slope;
@@ -272,19 +286,65 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
     if (std::fabs(tries[i].s - root) <= margin) continue;
     if ((tries[i].f > 0) != ((tries[i].s - root) * sense < 0)) return halve();
   }
-  // 3. The rest of the bisection, replayed.
+  // 3. The rest of the bisection, replayed. The margin is never below
+  // kReplayMargin, so a try beyond it needs no other test; the bracket's
+  // reach changes only with a try stepped inside it.
+  const bool up = sense > 0;
+  double lo = std::min(outEnd, inEnd), hi = std::max(outEnd, inEnd);
+  double below = lo - reach, above = hi + reach;
+  auto decided = [&](double x) {
+    const double off = std::fabs(x - root);
+    return off > margin || (off > kReplayMargin && (x < below || x > above));
+  };
+  // A stepped try's possible successors that will need stepping too are
+  // stepped with it, side by side: they do not wait on its answer.
+  struct Known {
+    double s, f;
+    int32_t lane;
+  };
+  Known known[kArcTrialLanes - 1];
+  int32_t knowns = 0;
   do {
     last = s;
     bool outward;
-    const double off = std::fabs(s - root);
-    const double lo = std::min(outEnd, inEnd), hi = std::max(outEnd, inEnd);
-    if (off > kReplayMargin && (off > margin || s < lo - reach || s > hi + reach)) {
-      outward = (s - root) * sense < 0;
+    if (decided(s)) {
+      outward = up ? s < root : s > root;
       stepped = false;
     } else {
-      outward = outside(s, nullptr) > 0;
+      double f = 0;
+      bool have = false;
+      for (int32_t k = 0; k < knowns; ++k) {
+        if (std::bit_cast<uint64_t>(known[k].s) == std::bit_cast<uint64_t>(s)) {
+          f = known[k].f;
+          laneHold(known[k].lane);
+          have = true;
+        }
+      }
+      knowns = 0;
+      if (!have) {
+        double at[kArcTrialLanes] = {s}, fs[kArcTrialLanes];
+        int32_t count = 1;
+        if (std::fabs(half / 2) >= kSteeringResolution) {
+          for (const double next : {s + half, s - half})
+            if (!decided(next)) at[count++] = next;
+        }
+        if (count > 1 && laneStep(count, at, fs)) {
+          f = fs[0];
+          laneHold(0);
+          for (int32_t k = 1; k < count; ++k) known[knowns++] = {at[k], fs[k], k};
+        } else {
+          f = outside(s, nullptr);
+        }
+      }
+      outward = f > 0;
       stepped = true;
-      if (s > lo && s < hi) (outward ? outEnd : inEnd) = s;
+      if (s > lo && s < hi) {
+        (outward ? outEnd : inEnd) = s;
+        lo = std::min(outEnd, inEnd);
+        hi = std::max(outEnd, inEnd);
+        below = lo - reach;
+        above = hi + reach;
+      }
     }
     s += outward ? half : -half;
     half /= 2;
@@ -293,14 +353,15 @@ double SecantSteering(Outside& outside, double half, double start, SteeringSearc
   return s;
 }
 
-template <typename Outside>
-double FindFollowSteering(Outside& outside, double half, double previous, SteeringSearchHint* hint) {
+template <typename Outside, typename Estimate, typename LaneStep, typename LaneHold>
+double FindFollowSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, LaneHold& laneHold, double half,
+                          double previous, SteeringSearchHint* hint) {
   if (steeringSearch == FollowSteeringSearch::kHalving) {
     auto sign = [&](double steering) { return outside(steering, nullptr); };
     return HalveSteering(sign, half);
   }
   if (hint) hint->Root = std::numeric_limits<double>::quiet_NaN();
-  const double s = SecantSteering(outside, half, previous, hint);
+  const double s = SecantSteering(outside, estimate, laneStep, laneHold, half, previous, hint);
   if (hint && std::isnan(hint->Root)) hint->Root = s;
   return s;
 }
@@ -468,7 +529,9 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const double guideLength = mode ? mode->PathLocationPointLength : 0;
   const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
+  const double guideCos = std::cos(guideAngle), guideSin = std::sin(guideAngle);
   SteeringSearchHint hint;
+  Circle3PRun circles;  // consecutive windows share a chord
   double root[3] = {};  // the roots of the last steps taken, oldest first
   int32_t roots = 0;
   // The location the last search left (its last try) and the guide point
@@ -504,7 +567,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       }
       end = middle ? middle->Next : nullptr;
       if (!middle || !end) return status;
-      radius2 = Circle3PRadiusSQRD(&from, &middle->Point, &end->Point, &centre);
+      radius2 = Circle3PRadiusSQRD(&from, &middle->Point, &end->Point, &centre, &circles);
       a0 = BearingOfLine(centre, from);
       t = modAngle(BearingOfLine(centre, middle->Point) - a0);
       o = modAngle(BearingOfLine(centre, end->Point) - a0);
@@ -549,8 +612,55 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       }
       const double dx = guide.x - centre.x, dy = guide.y - centre.y;
       const double d2 = dx * dx + dy * dy;
-      if (noise) *noise = OutsideRounding(trials, steering, n, nextAxle, guide, guideLength, d2);
+      if (noise) *noise = OutsideRounding(trials, steering, n.Point, nextAxle, guide, guideLength, d2);
       return d2 - radius2;
+    };
+    // The distance outside the circle of a try far enough from it that an
+    // estimate, within its own error and the rounding a stepped try would
+    // have (four times over), tells the side; the rounding is the stepped
+    // try's. The error allowed is a small share of the distance, so that
+    // the search's slopes stay those of the stepped tries.
+    auto estimate = [&](double steering, double* f, double* noise) {
+      ArcEstimate e;
+      if (!EstimateArcTrial(trials, steering, guideLength, guideCos, guideSin, &e)) return false;
+      constexpr double u = std::numeric_limits<double>::epsilon();
+      const double dx = e.Guide.x - centre.x, dy = e.Guide.y - centre.y;
+      const double d2 = dx * dx + dy * dy;
+      const double value = d2 - radius2;
+      const double rounding = OutsideRounding(trials, steering, e.Point, e.Axle, e.Guide, guideLength, d2);
+      const double reach = std::fabs(dx) + std::fabs(dy);
+      const double along = e.Error + u * reach;  // each coordinate's error from the centre
+      const double error = 2 * (2 * reach * along + 2 * along * along + 4 * u * d2 + u * std::fabs(value));
+      if (!(std::fabs(value) > 4 * rounding + 64 * error)) return false;
+      *f = value;
+      *noise = rounding;
+      return true;
+    };
+    // Tries stepped side by side, each left in its lane until one is held
+    // as the step's.
+    UnitLocation laneLocation[kArcTrialLanes];
+    sPoint laneAxle[kArcTrialLanes], laneGuide[kArcTrialLanes];
+    auto laneStep = [&](int32_t count, const double* steering, double* f) {
+      double cosine[kArcTrialLanes], sine[kArcTrialLanes];
+      if (!ArcTrialLanes(trials, count, steering, laneLocation, laneAxle, cosine, sine)) return false;
+      steeringTries += count;
+      for (int32_t k = 0; k < count; ++k) {
+        const UnitLocation& l = laneLocation[k];
+        const double bearing = l.Angle + guideAngle;
+        if (std::bit_cast<uint64_t>(bearing) != std::bit_cast<uint64_t>(l.Angle))
+          ::sincos(bearing, &sine[k], &cosine[k]);
+        laneGuide[k] = {l.Point.x + guideLength * cosine[k], l.Point.y + guideLength * sine[k], 0};
+        const double dx = laneGuide[k].x - centre.x, dy = laneGuide[k].y - centre.y;
+        const double d2 = dx * dx + dy * dy;
+        f[k] = d2 - radius2;
+      }
+      return true;
+    };
+    auto laneHold = [&](int32_t k) {
+      n.Point = laneLocation[k].Point;
+      n.Angle = laneLocation[k].Angle;
+      nextAxle = laneAxle[k];
+      guide = laneGuide[k];
     };
     // The search starts where the last three steps' roots lead.
     double start = previousPoint->PhysicalSteeringAngle;
@@ -558,7 +668,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       start = 3 * root[2] - 3 * root[1] + root[0];
     else if (roots == 2)
       start = 2 * root[1] - root[0];
-    const double s = FindFollowSteering(outside, j, start, &hint);
+    const double s = FindFollowSteering(outside, estimate, laneStep, laneHold, j, start, &hint);
     searched = {n.Point, n.Angle, guide};
     // 6.
     point->StepLengthInDU = std::fabs(step);

@@ -58,11 +58,36 @@ struct ArcTrials {
   bool BearingReached;  // the axle's end does not depend on the steering
   sPoint Straight;      // the axle's end straight on, or on the bearing reached
   sPoint Ahead;         // the point `Offset` ahead of the previous axle
+  double HeadingCos, HeadingSin;  // of Heading
 };
 void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit* unit, const UnitLocation* previous,
                     const sPoint* previousAxle, double length, double offset, ArcTrials* out);
 int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,
                  double* sine);
+// ArcTrial for a few steerings at once, for a search that knows its next
+// tries before it knows the last one's answer: each lane's arithmetic is
+// ArcTrial's, bit for bit, and the lanes' library calls alternate so that
+// the tries overlap rather than wait on one another. False, with nothing
+// done, where a lane would not take the arc (the bearing reached, no cut-in
+// offset, a steering within the straight limit): ArcTrial each then.
+constexpr int32_t kArcTrialLanes = 3;
+bool ArcTrialLanes(const ArcTrials& trials, int32_t count, const double* steering, UnitLocation* location,
+                   sPoint* axle, double* cosine, double* sine);
+// A try estimated without the library's trigonometry, for a search that only
+// needs to know which side of a line a far try lands on: the axle's end, the
+// unit's point and a point at `pointLength` from it at the angle whose cosine
+// and sine are given from the unit's heading, each within Error along each
+// axis of the exact values that ArcTrial's arithmetic rounds. False where the
+// estimate does not apply (the bearing reached, no cut-in offset, steering
+// or arcs too large for its series, an ill-conditioned heading).
+struct ArcEstimate {
+  sPoint Axle;
+  sPoint Point;
+  sPoint Guide;
+  double Error;
+};
+bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLength, double pointCos, double pointSin,
+                      ArcEstimate* out);
 int32_t FinishPathStep(PathSection* section, int32_t driveMode, int32_t driven, int32_t check, int32_t steeringDone,
                        int32_t force, double steering, PathPoint* previous, PathPoint* point);
 int32_t CalculateSecondarySteeringStep(PathSection* section, PathPoint* previous, PathPoint* point, int32_t unitIndex,

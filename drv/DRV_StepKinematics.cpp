@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
@@ -477,6 +478,123 @@ void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit*
   out->Straight = out->BearingReached ? Ahead(*previousAxle, std::fabs(length), section->RequestedBearing)
                                       : Ahead(*previousAxle, -length, heading);
   out->Ahead = Ahead(*previousAxle, offset, heading);
+  out->HeadingCos = heading.Cos;
+  out->HeadingSin = heading.Sin;
+}
+
+bool ArcTrialLanes(const ArcTrials& trials, int32_t count, const double* steering, UnitLocation* location,
+                   sPoint* axle, double* cosine, double* sine) {
+  if (count < 1 || count > kArcTrialLanes || trials.BearingReached || trials.Offset == 0) return false;
+  for (int32_t k = 0; k < count; ++k)
+    if (!(std::fabs(steering[k]) > kStraight)) return false;
+  if (trials.Work) trials.Work->ArcCount += count;
+  // SteeredAxleArcEnd, HeadingAtArcEnd and the point's placing, a stage at a time.
+  const double offset = trials.Offset;
+  const sPoint& p = trials.PreviousAxle;
+  double r[kArcTrialLanes], t0[kArcTrialLanes], t1[kArcTrialLanes], angle[kArcTrialLanes];
+  Turn start[kArcTrialLanes], end[kArcTrialLanes], turn[kArcTrialLanes];
+  sPoint a[kArcTrialLanes];
+  for (int32_t k = 0; k < count; ++k) {
+    const double q = offset < 0 ? -steering[k] : steering[k];
+    r[k] = offset / std::sin(q);
+    t0[k] = q + kPi + trials.Heading;
+  }
+  for (int32_t k = 0; k < count; ++k) t1[k] = t0[k] + trials.Length / r[k];
+  for (int32_t k = 0; k < count; ++k) start[k] = TurnOf(t0[k]);
+  for (int32_t k = 0; k < count; ++k) end[k] = TurnOf(t1[k]);
+  for (int32_t k = 0; k < count; ++k)
+    a[k] = {p.x + r[k] * (end[k].Sin - start[k].Sin), p.y + r[k] * (start[k].Cos - end[k].Cos), 0};
+  for (int32_t k = 0; k < count; ++k) angle[k] = HeadingAtArcEnd(trials.Heading, &p, trials.Ahead, &a[k]);
+  for (int32_t k = 0; k < count; ++k) turn[k] = TurnOf(angle[k]);
+  for (int32_t k = 0; k < count; ++k) {
+    location[k].Angle = angle[k];
+    location[k].Point = Ahead(a[k], -trials.AxleOffset, turn[k]);
+    if (axle) axle[k] = a[k];
+    cosine[k] = turn[k].Cos;
+    sine[k] = turn[k].Sin;
+  }
+  return true;
+}
+
+namespace {
+
+constexpr double kSeriesReach = 1.25;  // the series below hold to the last place up to this angle
+
+// sin(x) / x and cos(x) from x squared, |x| at most kSeriesReach: the Taylor
+// series, cut where the next term is below a unit in the last place, summed
+// in pairs of terms (Estrin's scheme) so that the sum waits on few products
+// in turn.
+double SinOverX(double x2) {
+  constexpr double f3 = 6.0, f5 = f3 * 20, f7 = f5 * 42, f9 = f7 * 72, f11 = f9 * 110, f13 = f11 * 156,
+                   f15 = f13 * 210, f17 = f15 * 272, f19 = f17 * 342;
+  const double x4 = x2 * x2, x8 = x4 * x4;
+  const double a0 = 1 - x2 * (1 / f3), a1 = 1 / f5 - x2 * (1 / f7), a2 = 1 / f9 - x2 * (1 / f11),
+               a3 = 1 / f13 - x2 * (1 / f15), a4 = 1 / f17 - x2 * (1 / f19);
+  return (a0 + x4 * a1) + x8 * ((a2 + x4 * a3) + x8 * a4);
+}
+
+double CosOf(double x2) {
+  constexpr double f2 = 2.0, f4 = f2 * 12, f6 = f4 * 30, f8 = f6 * 56, f10 = f8 * 90, f12 = f10 * 132,
+                   f14 = f12 * 182, f16 = f14 * 240, f18 = f16 * 306, f20 = f18 * 380;
+  const double x4 = x2 * x2, x8 = x4 * x4;
+  const double a0 = 1 - x2 * (1 / f2), a1 = 1 / f4 - x2 * (1 / f6), a2 = 1 / f8 - x2 * (1 / f10),
+               a3 = 1 / f12 - x2 * (1 / f14), a4 = 1 / f16 - x2 * (1 / f18);
+  return (a0 + x4 * a1) + x8 * ((a2 + x4 * a3) + x8 * (a4 + x4 * (1 / f20)));
+}
+
+}  // namespace
+
+// The arc of ArcTrial written in the previous heading's frame about the
+// previous axle, where it is well conditioned for every steering: the axle
+// moves along the chord 2 r sin(l / 2r) = l sin(x) / x, x = l sin q / 2d,
+// at q + x from straight back, and the heading turns by twice the angle of
+// the point ahead of the axle seen from the chord's middle, whose cosine and
+// sine come from that point's offsets without an arctangent.
+bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLength, double pointCos, double pointSin,
+                      ArcEstimate* out) {
+  constexpr double u = std::numeric_limits<double>::epsilon();
+  const double offset = trials.Offset;
+  if (trials.BearingReached || offset == 0) return false;
+  double q = offset < 0 ? -steering : steering;
+  if (std::fabs(steering) <= kStraight) q = 0;
+  if (!(std::fabs(q) <= kSeriesReach)) return false;
+  // The angle q + x from the sines and cosines of q and x, so that the
+  // series of x need not wait on those of q + x.
+  const double q2 = q * q;
+  const double sinQ = q * SinOverX(q2), cosQ = CosOf(q2);
+  const double x = sinQ * (trials.Length / (2 * offset));
+  if (!(std::fabs(x) <= kSeriesReach)) return false;
+  const double x2 = x * x;
+  const double sinXOverX = SinOverX(x2);
+  const double chord = trials.Length * sinXOverX;
+  const double sinX = x * sinXOverX, cosX = CosOf(x2);
+  const double cosPhi = cosQ * cosX - sinQ * sinX, sinPhi = sinQ * cosX + cosQ * sinX;
+  const double ax = -chord * cosPhi, ay = -chord * sinPhi;
+  // The point ahead of the previous axle seen from the chord's middle.
+  const double mx = offset - ax / 2, my = -ay / 2;
+  const double m2 = mx * mx + my * my;
+  const double size = std::fabs(offset) + std::fabs(chord);
+  if (!(m2 >= size * size / 16)) return false;
+  const double inverse = 1 / m2;
+  const double turnCos = (mx * mx - my * my) * inverse, turnSin = 2 * mx * my * inverse;
+  const double px = ax - trials.AxleOffset * turnCos, py = ay - trials.AxleOffset * turnSin;
+  const double gx = px + pointLength * (turnCos * pointCos - turnSin * pointSin);
+  const double gy = py + pointLength * (turnCos * pointSin + turnSin * pointCos);
+  const double c = trials.HeadingCos, s = trials.HeadingSin;
+  const sPoint& p = trials.PreviousAxle;
+  auto place = [&](double fx, double fy) { return sPoint{p.x + c * fx - s * fy, p.y + s * fx + c * fy, 0}; };
+  out->Axle = place(ax, ay);
+  out->Point = place(px, py);
+  out->Guide = place(gx, gy);
+  // Each step above rounds by a few units in the last place of its size; the
+  // turn's by those of the middle's offsets over their length. Bounded here
+  // some eight times over, with the frame's turn into place and the sums.
+  const double lever = std::fabs(trials.AxleOffset) + std::fabs(pointLength);
+  const double inFrame = 256 * u * (size + lever * (1 + size * size * inverse));
+  out->Error = 2 * inFrame + 8 * u * (std::fabs(gx) + std::fabs(gy) + std::fabs(px) + std::fabs(py)) +
+               2 * u * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(out->Guide.x) + std::fabs(out->Guide.y) +
+                        std::fabs(out->Point.x) + std::fabs(out->Point.y));
+  return std::isfinite(out->Error) && std::isfinite(out->Guide.x) && std::isfinite(out->Guide.y);
 }
 
 int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,

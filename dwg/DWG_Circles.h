@@ -21,6 +21,18 @@ void Circle3PCenter(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint
 // to Center when given.
 double Circle3PRadius(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center);
 double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center);
+// Circles through a run of points taken three at a time (P1 P2 P3, then
+// P2 P3 P4, ...) share a chord with the circle before: `run` keeps the last
+// circle's second chord, its bisector and that bisector's slope, so that
+// each is worked out once. The same squared radius and centre as above.
+struct Circle3PRun {
+  bool Known = false;
+  sPoint From{}, To{};  // the chord
+  sPoint Mid{};
+  double Angle = 0;
+  double Slope = 0;     // the tangent of Angle; NaN where it was not needed
+};
+double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center, Circle3PRun* run);
 // The circle through three points, when there is one: false, with nothing
 // written, when two of them coincide or the three lie in a line.
 bool CircleThrough3Points(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center, double* Radius);

@@ -552,6 +552,7 @@ TEST_F(FollowDriveTest, TheSecantSearchDrivesTheBisectionsPath) {
     int32_t direction;
     double tries;  // at most this share of the bisection's tries
     double farOut = 0;  // metres the whole drive is moved out along both axes
+    int32_t rateLimitsOff = 0;
   };
   const Case cases[] = {
       {"the L-line", {{0, 0, 0}, {30, 0, kQuarterBulge}, {50, 20, 0}, {50, 50, 0}}, kForwards, 0.65},
@@ -567,6 +568,22 @@ TEST_F(FollowDriveTest, TheSecantSearchDrivesTheBisectionsPath) {
       // coordinates; on a straight the circle through the samples is huge.
       {"a long straight 100 km out", {{0, 0, 0}, {200, 0, 0}}, kForwards, 1, 1e5},
       {"a gentle bend 100 km out", {{0, 0, 0}, {60, 0, 0.05}, {160, 10, 0}, {220, 10, 0}}, kForwards, 1, 1e5},
+      // After a straight, whose huge circle makes the distance outside it
+      // steep against the steering, a corner's small circle makes it
+      // shallow: a first move with the last step's slope barely moves, and
+      // the two tries then differ by no more than their rounding.
+      {"straights turning at corners 50 km out, free of rate limits",
+       {{0, 0, 0},
+        {34.928928714459218, -0.99179224982057013, 0},
+        {60.747466262094065, 12.631113479768967, 0},
+        {108.28584974703503, 40.691642305520475, 0},
+        {159.63583376781247, 55.619268760181257, 0},
+        {183.0524441087953, 72.803064837665005, 0},
+        {203.5854740933583, 80.914942008302518, 0}},
+       kForwards,
+       1,
+       5e4,
+       1},
   };
   struct Driven {
     std::vector<uint64_t> bits;  // every point's steering, flags and unit locations
@@ -583,7 +600,7 @@ TEST_F(FollowDriveTest, TheSecantSearchDrivesTheBisectionsPath) {
     const sPoint location = FirstPoint(path)->Location[c.direction];
     sPLine line;
     for (const Vertex& v : c.line) line.Add(location.x + v.x, location.y + v.y, 0, v.bulge);
-    out.status = CreateFollowSegment(path, 1, 0, c.direction, 0, &line);
+    out.status = CreateFollowSegment(path, 1, c.rateLimitsOff, c.direction, 0, &line);
     line.Drop();
     const int32_t units = UnitCountOf(path);
     auto put = [&](double value) { out.bits.push_back(std::bit_cast<uint64_t>(value)); };

@@ -7,6 +7,8 @@
 
 #include <bit>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -580,5 +582,146 @@ TEST_F(StepKinematicsTest, ArcTrialsStepAsArcStepDoes) {
     }
   }
   EXPECT_EQ(compared, 2 * 4 * 3 * 3 * 9);
+  Drop(path);
+}
+
+// Tries stepped side by side give each lane ArcTrial's bits: the location,
+// the axle and the heading's cosine and sine, for one to three lanes of
+// steerings (tiny, moderate, a hard lock, of either sign), both cut-in
+// sides, forwards and in reverse, far from the origin too; the arc count
+// grows by the lanes. Where a lane would not take the arc (a steering within
+// the straight limit, no cut-in offset, the bearing reached) nothing is done.
+TEST_F(StepKinematicsTest, TriesSideBySideStepAsArcTrialDoes) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  const SpineUnit* unit = SpineUnitOf(path, 0);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+  struct Place {
+    sPoint axle;
+    double heading;
+  };
+  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}};
+  const double lanes[][kArcTrialLanes] = {
+      {1e-9, 0, 0}, {-3e-7, 2e-7, 0}, {1e-3, 0.1, -0.3}, {0.6, -0.6, 1e-10}, {0.05, 0.05 + 1e-7, 0.05 - 1e-7}};
+  const int32_t counts[] = {1, 2, 3, 3, 3};
+  int32_t compared = 0;
+  for (const Place& place : places) {
+    for (const double length : {0.25, -0.25}) {
+      for (const double offset : {-4.2, 3.1}) {
+        UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
+        StepWork work{};
+        ArcTrials trials;
+        StartArcTrials(section, &work, unit, &from, &place.axle, length, offset, &trials);
+        for (size_t i = 0; i < std::size(lanes); ++i) {
+          SCOPED_TRACE(testing::Message() << "heading " << place.heading << ", length " << length << ", offset "
+                                          << offset << ", lanes " << i);
+          UnitLocation side[kArcTrialLanes] = {from, from, from};
+          sPoint sideAxle[kArcTrialLanes];
+          double cosine[kArcTrialLanes], sine[kArcTrialLanes];
+          const int32_t before = work.ArcCount;
+          ASSERT_TRUE(ArcTrialLanes(trials, counts[i], lanes[i], side, sideAxle, cosine, sine));
+          EXPECT_EQ(work.ArcCount, before + counts[i]);
+          for (int32_t k = 0; k < counts[i]; ++k) {
+            UnitLocation alone = from;
+            sPoint axle{};
+            double c = 0, s = 0;
+            ASSERT_EQ(ArcTrial(trials, lanes[i][k], &alone, &axle, &c, &s), 1);
+            for (const auto& [a, b] :
+                 {std::pair{alone.Point.x, side[k].Point.x}, {alone.Point.y, side[k].Point.y},
+                  {alone.Point.z, side[k].Point.z}, {alone.Angle, side[k].Angle}, {axle.x, sideAxle[k].x},
+                  {axle.y, sideAxle[k].y}, {axle.z, sideAxle[k].z}, {c, cosine[k]}, {s, sine[k]}})
+              EXPECT_EQ(bits(a), bits(b));
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 3 * 2 * 2 * 12);
+  UnitLocation from{{1, 2, 0}, 0.5, 0, 0, 0, 0, {}, 0, 0};
+  UnitLocation side[kArcTrialLanes];
+  sPoint sideAxle[kArcTrialLanes];
+  double cosine[kArcTrialLanes], sine[kArcTrialLanes];
+  ArcTrials trials;
+  StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 3.1, &trials);
+  const double straight[] = {0.1, 1e-12};
+  EXPECT_FALSE(ArcTrialLanes(trials, 2, straight, side, sideAxle, cosine, sine));
+  StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 0.0, &trials);
+  EXPECT_FALSE(ArcTrialLanes(trials, 1, straight, side, sideAxle, cosine, sine));
+  section->StatusFlags |= kSectionBearingReached;
+  StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 3.1, &trials);
+  EXPECT_FALSE(ArcTrialLanes(trials, 1, straight, side, sideAxle, cosine, sine));
+  Drop(path);
+}
+
+// An estimated try lands within its stated error of the stepped one: the
+// axle's end, the unit's point and a point off the unit (straight ahead, and
+// at an angle), for steerings from straight to a hard lock, both cut-in
+// sides, forwards and in reverse, far from the origin too. Where the stepped
+// arc is ill-conditioned (a small steering) its own rounding, d / sin q times
+// a few units in the last place, is allowed for too. The error stays far
+// below a millimetre, so a wrong sign or term cannot hide in it. On the
+// bearing reached or with no cut-in offset there is no estimate.
+TEST_F(StepKinematicsTest, AnEstimatedTryLiesWithinItsErrorOfTheSteppedOne) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  const SpineUnit* unit = SpineUnitOf(path, 0);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  constexpr double u = std::numeric_limits<double>::epsilon();
+  struct Place {
+    sPoint axle;
+    double heading;
+  };
+  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}, {{7, 7, 0}, 3.1}};
+  const double steerings[] = {0, 1e-12, 1e-3, -0.02, 0.1, -0.3, 0.6, 0.9};
+  struct Guide {
+    double length, angle;
+  };
+  const Guide guides[] = {{6.5, 0}, {3, 0.4}, {0, 0}};
+  int32_t compared = 0;
+  for (const Place& place : places) {
+    for (const double length : {0.25, -0.25, 2.0}) {
+      for (const double offset : {-4.2, 3.1}) {
+        UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
+        ArcTrials trials;
+        StartArcTrials(section, nullptr, unit, &from, &place.axle, length, offset, &trials);
+        for (const double steering : steerings) {
+          UnitLocation tried = from;
+          sPoint axle{};
+          double cosine = 0, sine = 0;
+          ASSERT_EQ(ArcTrial(trials, steering, &tried, &axle, &cosine, &sine), 1);
+          for (const Guide& guide : guides) {
+            SCOPED_TRACE(testing::Message() << "heading " << place.heading << ", length " << length << ", offset "
+                                            << offset << ", steering " << steering << ", guide " << guide.length
+                                            << " at " << guide.angle);
+            ArcEstimate e;
+            ASSERT_TRUE(EstimateArcTrial(trials, steering, guide.length, std::cos(guide.angle),
+                                         std::sin(guide.angle), &e));
+            const double bearing = tried.Angle + guide.angle;
+            const sPoint exactGuide{tried.Point.x + guide.length * std::cos(bearing),
+                                    tried.Point.y + guide.length * std::sin(bearing), 0};
+            const double radius = std::fabs(steering) > 1e-11 ? std::fabs(offset / std::sin(steering)) : 0;
+            const double size = std::fabs(place.axle.x) + std::fabs(place.axle.y) + 10;
+            const double stepped = 64 * u * (size + radius);
+            EXPECT_LT(e.Error, 1e-12 * size);
+            for (const auto& [estimated, exact] :
+                 {std::pair{e.Axle, axle}, {e.Point, tried.Point}, {e.Guide, exactGuide}}) {
+              EXPECT_LE(std::fabs(estimated.x - exact.x), e.Error + stepped);
+              EXPECT_LE(std::fabs(estimated.y - exact.y), e.Error + stepped);
+            }
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 4 * 3 * 2 * 8 * 3);
+  ArcEstimate e;
+  UnitLocation from{{1, 2, 0}, 0.5, 0, 0, 0, 0, {}, 0, 0};
+  ArcTrials trials;
+  StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 0.0, &trials);
+  EXPECT_FALSE(EstimateArcTrial(trials, 0.1, 5, 1, 0, &e));
+  section->StatusFlags |= kSectionBearingReached;
+  StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 3.1, &trials);
+  EXPECT_FALSE(EstimateArcTrial(trials, 0.1, 5, 1, 0, &e));
   Drop(path);
 }

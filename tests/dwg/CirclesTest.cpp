@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "GeometryTestSupport.h"
 #include "dwg/DWG_Circles.h"
@@ -27,6 +30,43 @@ TEST(CirclesTest, CircleThroughThreePoints) {
   Circle3PCenter(&a, &c, &line, &centre);
   EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y));
   EXPECT_GT(std::hypot(centre.x, centre.y), 1e6);
+}
+
+// Circles through a run of points three at a time, sharing each chord with
+// the circle before, give the bits of circles worked out one by one: along
+// an arc, a straight (parallel bisectors, nudged apart), a corner, chords
+// with vertical bisectors (horizontal chords) and with horizontal ones
+// (vertical chords), a repeated point, and after a jump where the run's
+// chord is not the next circle's.
+TEST(CirclesTest, ARunOfCirclesGivesTheCirclesOneByOne) {
+  std::vector<sPoint> points;
+  for (int i = 0; i < 12; ++i) points.push_back(P(30 * std::cos(0.01 * i), 30 * std::sin(0.01 * i)));
+  for (int i = 0; i < 6; ++i) points.push_back(P(30 + 0.25 * i, 1 + 0.5 * i));
+  for (int i = 0; i < 4; ++i) points.push_back(P(40 + i, 20));
+  for (int i = 0; i < 4; ++i) points.push_back(P(44, 21 + i));
+  points.push_back(points.back());
+  points.push_back(P(45, 26));
+  points.push_back(P(1e5 + 0.5, -1e5));
+  points.push_back(P(1e5 + 0.75, -1e5 + 0.125));
+  points.push_back(P(1e5 + 1, -1e5 + 0.25));
+  Circle3PRun run;
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int32_t compared = 0;
+  for (size_t i = 0; i + 2 < points.size(); ++i) {
+    SCOPED_TRACE(i);
+    sPoint alone{}, chained{};
+    const double r2 = Circle3PRadiusSQRD(&points[i], &points[i + 1], &points[i + 2], &alone);
+    EXPECT_EQ(bits(Circle3PRadiusSQRD(&points[i], &points[i + 1], &points[i + 2], &chained, &run)), bits(r2));
+    EXPECT_EQ(bits(chained.x), bits(alone.x));
+    EXPECT_EQ(bits(chained.y), bits(alone.y));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 29);
+  // Out of order: the run's chord is not this circle's first, so it is not used.
+  sPoint alone{}, chained{};
+  const double r2 = Circle3PRadiusSQRD(&points[3], &points[4], &points[5], &alone);
+  EXPECT_EQ(bits(Circle3PRadiusSQRD(&points[3], &points[4], &points[5], &chained, &run)), bits(r2));
+  EXPECT_EQ(bits(chained.x), bits(alone.x));
 }
 
 TEST(CirclesTest, CircleThroughTwoPointsWithATangent) {
