@@ -9,6 +9,7 @@
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "dwg/DWG_pline.h"
 #include "lib_geom.h"
 #include "rpt/RPT_EnvelopeSides.h"
 
@@ -146,16 +147,10 @@ struct VertexRun {
 // end).
 void DeleteRun(EnvelopeSide* work, VertexRun* run, bool towardStart, sPLineVertex* ending) {
   sPLineVertex* before = towardStart ? run->First->Next : run->First->Previous;
-  for (sPLineVertex* v = run->First; v;) {
-    sPLineVertex* next = towardStart ? v->Previous : v->Next;
-    const bool last = v == run->Last;
-    if (towardStart)
-      DeleteEnvelopeVertex(work, v, before, ending);
-    else
-      DeleteEnvelopeVertex(work, v, ending, before);
-    if (last) break;
-    v = next;
-  }
+  if (towardStart)
+    DeleteEnvelopeRun(work, run->First, run->Last, 1, before, ending);
+  else
+    DeleteEnvelopeRun(work, run->First, run->Last, 0, ending, before);
   *run = VertexRun{};
 }
 
@@ -418,12 +413,37 @@ sPLineVertex* InsertEnvelopeVertexBefore(EnvelopeSide* work, sPLineVertex* befor
 
 void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, int32_t depth) {
   if (depth <= 0) return;
-  sPLineVertex* m = InsertEnvelopeVertexAfter(work, a);
-  m->x = (a->x + b->x) / 2;
-  m->y = (a->y + b->y) / 2;
-  m->z = (a->z + b->z) / 2;
-  SubdivideEnvelopeGap(work, a, m, depth - 1);
-  SubdivideEnvelopeGap(work, m, b, depth - 1);
+  if (depth > kDeepestEnvelopeGap) {
+    sPLineVertex* m = InsertEnvelopeVertexAfter(work, a);
+    m->x = (a->x + b->x) / 2;
+    m->y = (a->y + b->y) / 2;
+    m->z = (a->z + b->z) / 2;
+    SubdivideEnvelopeGap(work, a, m, depth - 1);
+    SubdivideEnvelopeGap(work, m, b, depth - 1);
+    return;
+  }
+  // Bridging inserts most of the envelope's vertices: they are linked in as
+  // one chain and the halvings placed level by level, each midpoint between
+  // the two its halving splits (the same arithmetic as halving recursively).
+  const int32_t count = (1 << depth) - 1;
+  sPLineVertex* chain = InsertsPLineVertexChain(work->Line, a, count, kSource, __LINE__);
+  if (!chain) throw std::bad_alloc();
+  constexpr int32_t kOnStack = 64;
+  sPoint onStack[kOnStack + 1];
+  std::vector<sPoint>& onHeap = work->GapPoints;
+  if (count + 2 > kOnStack + 1) onHeap.resize(static_cast<size_t>(count) + 2);
+  sPoint* at = count + 2 > kOnStack + 1 ? onHeap.data() : onStack;
+  at[0] = a->Point;
+  at[count + 1] = b->Point;
+  for (int32_t step = (count + 1) / 2; step >= 1; step /= 2) {
+    for (int32_t i = step; i <= count; i += 2 * step) {
+      const sPoint& l = at[i - step];
+      const sPoint& r = at[i + step];
+      at[i] = sPoint{(l.x + r.x) / 2, (l.y + r.y) / 2, (l.z + r.z) / 2};
+    }
+  }
+  sPLineVertex* v = chain;
+  for (int32_t i = 1; i <= count; ++i, v = v->Next) v->Point = at[i];
 }
 
 int32_t EnvelopeGapDepth(const EnvelopeSide* work, const sPLineVertex* a, const sPLineVertex* b) {
@@ -453,8 +473,12 @@ void ClearMovedCandidates(EnvelopeSide* work) {
   work->Context->EnvelopeMovedPoints = nullptr;
 }
 
-void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
-                          sPLineVertex* otherTarget) {
+namespace {
+
+// Hands the candidates of a vertex about to go to the targets (see
+// DeleteEnvelopeVertex).
+void MoveAttachedCandidates(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
+                            sPLineVertex* otherTarget) {
   while (auto* c = static_cast<EnvelopePointLocation*>(vertex->UserPtr)) {
     PushMovedCandidate(work, c);
     sPLineVertex* target = c->Forward ? forwardTarget : otherTarget;
@@ -462,7 +486,31 @@ void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex
     if (target == vertex) target = nullptr;
     AttachEnvelopePoint(c, target);
   }
+}
+
+}  // namespace
+
+void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
+                          sPLineVertex* otherTarget) {
+  MoveAttachedCandidates(work, vertex, forwardTarget, otherTarget);
   DropsPLineVertex(vertex);
+}
+
+void DeleteEnvelopeRun(EnvelopeSide* work, sPLineVertex* first, sPLineVertex* last, int32_t towardStart,
+                       sPLineVertex* forwardTarget, sPLineVertex* otherTarget) {
+  // The candidates go vertex by vertex in the walk's order, as deleting one
+  // vertex after another hands them on; the vertices then leave in one
+  // splice (the targets lie outside the run, so none of them goes).
+  for (sPLineVertex* v = first;; v = towardStart ? v->Previous : v->Next) {
+    MoveAttachedCandidates(work, v, forwardTarget, otherTarget);
+    if (v == last) break;
+  }
+  if (DropsPLineVertexRun(towardStart ? last : first, towardStart ? first : last) == 1) return;
+  for (sPLineVertex* v = first; v;) {
+    sPLineVertex* next = v == last ? nullptr : towardStart ? v->Previous : v->Next;
+    DropsPLineVertex(v);
+    v = next;
+  }
 }
 
 EnvelopePointLocation* FirstAlongEnvelope(EnvelopePointLocation* u, EnvelopePointLocation* x) {

@@ -101,14 +101,11 @@ void RemoveEnvelopeRun(EnvelopeSide* work, sPLineVertex* start, sPLineVertex* en
   // the polyline's end.
   if (start != end && Reaches(start, end, towardStart != 0)) {
     sPLineVertex* neighbour = towardStart ? start->Next : start->Previous;
-    for (sPLineVertex* v = start; v && v != end;) {
-      sPLineVertex* next = towardStart ? v->Previous : v->Next;
-      if (towardStart)
-        DeleteEnvelopeVertex(work, v, neighbour, end);
-      else
-        DeleteEnvelopeVertex(work, v, end, neighbour);
-      v = next;
-    }
+    sPLineVertex* last = towardStart ? end->Next : end->Previous;
+    if (towardStart)
+      DeleteEnvelopeRun(work, start, last, 1, neighbour, end);
+    else
+      DeleteEnvelopeRun(work, start, last, 0, end, neighbour);
   }
   BridgeEnvelopeGapNoTrig(work, end->Previous, end);
   BridgeEnvelopeGapNoTrig(work, end, end->Next);

@@ -14,6 +14,7 @@
 // A unit's heading here is its UnitLocation::Angle, which points from its
 // front to its rear.
 #include <cstdint>
+#include <vector>
 
 #include "DoFuncData.h"
 #include "Paths.h"
@@ -72,6 +73,7 @@ struct EnvelopeSide {
   int32_t HasEdges;
   int32_t Count;
   EnvelopePointLocation* Lists[2];
+  std::vector<sPoint> GapPoints;  // scratch of SubdivideEnvelopeGap
 };
 
 // The total vertex count of the model's outline polylines.
@@ -109,6 +111,8 @@ void AttachEnvelopePoint(EnvelopePointLocation* candidate, sPLineVertex* vertex)
 void DetachEnvelopePoint(EnvelopePointLocation* candidate);
 // The current record of a candidate takes its twin's place on its vertex.
 void TakeOverAttachment(EnvelopePointLocation* current, EnvelopePointLocation* previous);
+// The deepest subdivision bridging asks for (EnvelopeGapDepth's bound).
+inline constexpr int32_t kDeepestEnvelopeGap = 13;
 // Inserts 2^depth - 1 evenly spaced vertices between a and its successor b.
 void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, int32_t depth);
 // The subdivision depth for a gap of the given squared length; 0 when no
@@ -126,6 +130,12 @@ void ClearMovedCandidates(EnvelopeSide* work);
 // chosen target is null, and pushing them onto the moved chain.
 void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
                           sPLineVertex* otherTarget);
+// Deletes the run of vertices from `first` to `last` (reached from first
+// towards the polyline's start when towardStart is set, else towards its
+// end) as DeleteEnvelopeVertex deletes each in that order; neither target
+// may lie in the run.
+void DeleteEnvelopeRun(EnvelopeSide* work, sPLineVertex* first, sPLineVertex* last, int32_t towardStart,
+                       sPLineVertex* forwardTarget, sPLineVertex* otherTarget);
 // A new vertex after `after` (at the head when null) or before `before`.
 sPLineVertex* InsertEnvelopeVertexAfter(EnvelopeSide* work, sPLineVertex* after);
 sPLineVertex* InsertEnvelopeVertexBefore(EnvelopeSide* work, sPLineVertex* before);

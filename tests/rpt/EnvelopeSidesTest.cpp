@@ -101,6 +101,108 @@ TEST_F(EnvelopeSidesTest, AGapIsBridgedByEvenlySpacedVerticesInPowersOfTwo) {
   }
 }
 
+// Each inserted vertex is, to the bit, the midpoint of the two vertices its
+// halving splits, whatever the depth (shallow gaps, the deepest bridging asks
+// for, and one deeper still), on coordinates whose halves round.
+TEST_F(EnvelopeSidesTest, AGapIsHalvedToTheBitAtEveryDepth) {
+  for (int32_t depth : {1, 2, 3, 6, 7, kDeepestEnvelopeGap, kDeepestEnvelopeGap + 1}) {
+    SCOPED_TRACE(depth);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 1.0, 0.1);
+    const sPoint from{0.1, -7.3e5, 1.0 / 3.0};
+    const sPoint to{1234.567, 0.3, -2.0 / 7.0};
+    sPLineVertex* a = work.Line->Add(from.x, from.y, from.z);
+    sPLineVertex* b = work.Line->Add(to.x, to.y, to.z);
+    SubdivideEnvelopeGap(&work, a, b, depth);
+    std::vector<sPoint> expected{from};
+    auto halve = [&](auto& self, const sPoint& l, const sPoint& r, int32_t d) -> void {
+      if (d == 0) return;
+      const sPoint m{(l.x + r.x) / 2, (l.y + r.y) / 2, (l.z + r.z) / 2};
+      self(self, l, m, d - 1);
+      expected.push_back(m);
+      self(self, m, r, d - 1);
+    };
+    halve(halve, from, to, depth);
+    expected.push_back(to);
+    const std::vector<sPoint> got = Vertices(*work.Line);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, expected[i].x) << i;
+      EXPECT_EQ(got[i].y, expected[i].y) << i;
+      EXPECT_EQ(got[i].z, expected[i].z) << i;
+    }
+  }
+}
+
+// A run deleted at once leaves the line, the candidates' vertices, their
+// order on each vertex and the moved chain as deleting its vertices one by
+// one in the walk's order does.
+TEST_F(EnvelopeSidesTest, ARunGoesAsItsVerticesDeletedOneByOne) {
+  struct Case {
+    int32_t First;
+    int32_t Last;
+    int32_t TowardStart;
+    int32_t Forward;  // target of the Forward candidates: 0 the one beyond the run's last, 1 the neighbour
+  };
+  const Case cases[] = {{1, 3, 0, 0}, {1, 3, 0, 1}, {4, 2, 1, 0}, {4, 2, 1, 1}, {2, 2, 0, 0},
+                        {0, 4, 0, 1}, {5, 1, 1, 0}, {5, 1, 1, 1}};
+  struct Outcome {
+    std::vector<double> Line;
+    std::vector<double> At;          // x of each candidate's vertex, NaN when lost
+    std::vector<int32_t> Moved;      // sequence numbers along the moved chain
+    std::vector<int32_t> FirstOnes;  // the first candidate of each vertex left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.First << ".." << c.Last << (c.TowardStart ? " back" : " on"));
+    auto run = [&](bool atOnce) {
+      DoFuncData context;
+      EnvelopeSide work = BareSide(&context, 1e9, 0.0);
+      std::vector<sPLineVertex*> v;
+      for (int32_t i = 0; i < 6; ++i) v.push_back(work.Line->Add(i, 0.0));
+      std::vector<EnvelopePointLocation> candidates(12);
+      for (int32_t i = 0; i < 12; ++i) {
+        candidates[static_cast<size_t>(i)].SequenceNumber = i;
+        candidates[static_cast<size_t>(i)].Forward = i % 3 == 0;
+        AttachEnvelopePoint(&candidates[static_cast<size_t>(i)], v[static_cast<size_t>(i % 6)]);
+      }
+      const int32_t step = c.TowardStart ? -1 : 1;
+      sPLineVertex* first = v[static_cast<size_t>(c.First)];
+      sPLineVertex* last = v[static_cast<size_t>(c.Last)];
+      sPLineVertex* neighbour = c.First - step >= 0 && c.First - step < 6 ? v[static_cast<size_t>(c.First - step)] : nullptr;
+      sPLineVertex* beyond = c.Last + step >= 0 && c.Last + step < 6 ? v[static_cast<size_t>(c.Last + step)] : nullptr;
+      sPLineVertex* forwardTarget = c.Forward ? neighbour : beyond;
+      sPLineVertex* otherTarget = c.Forward ? beyond : neighbour;
+      if (atOnce) {
+        DeleteEnvelopeRun(&work, first, last, c.TowardStart, forwardTarget, otherTarget);
+      } else {
+        for (int32_t i = c.First;; i += step) {
+          DeleteEnvelopeVertex(&work, v[static_cast<size_t>(i)], forwardTarget, otherTarget);
+          if (i == c.Last) break;
+        }
+      }
+      Outcome out;
+      for (const sPoint& p : Vertices(*work.Line)) out.Line.push_back(p.x);
+      for (const EnvelopePointLocation& k : candidates) out.At.push_back(k.EnvelopeVertex ? k.EnvelopeVertex->x : NAN);
+      for (auto* k = static_cast<EnvelopePointLocation*>(context.EnvelopeMovedPoints); k; k = k->MovedNext)
+        out.Moved.push_back(k->SequenceNumber);
+      for (const sPLineVertex* w = work.Line->FirstVertex; w; w = w->Next)
+        out.FirstOnes.push_back(w->UserPtr ? static_cast<EnvelopePointLocation*>(w->UserPtr)->SequenceNumber : -1);
+      ClearMovedCandidates(&work);
+      for (EnvelopePointLocation& k : candidates) DetachEnvelopePoint(&k);
+      return out;
+    };
+    const Outcome once = run(true);
+    const Outcome each = run(false);
+    EXPECT_EQ(once.Line, each.Line);
+    ASSERT_EQ(once.At.size(), each.At.size());
+    for (size_t i = 0; i < once.At.size(); ++i)
+      EXPECT_TRUE(once.At[i] == each.At[i] || (std::isnan(once.At[i]) && std::isnan(each.At[i]))) << i;
+    EXPECT_EQ(once.Moved, each.Moved);
+    EXPECT_EQ(once.FirstOnes, each.FirstOnes);
+    EXPECT_FALSE(once.Moved.empty());
+  }
+}
+
 TEST_F(EnvelopeSidesTest, APointWithinThePruneDistanceOfTheEndVertexMovesItInsteadOfAddingOne) {
   struct Case {
     const char* Name;
