@@ -513,6 +513,28 @@ void DeleteEnvelopeRun(EnvelopeSide* work, sPLineVertex* first, sPLineVertex* la
   }
 }
 
+EnvelopePointLocation* FirstAlongEnvelopeLooking(EnvelopePointLocation* u, EnvelopePointLocation* x,
+                                                 bool behindFirst) {
+  const sPLineVertex* target = x->EnvelopeVertex;
+  if (!target) return FirstAlongEnvelope(u, x);
+  // Stretches that double in length, the likelier way first: an answer that
+  // way costs its distance, one the other way a stretch more.
+  const sPLineVertex* ahead = u->EnvelopeVertex;
+  const sPLineVertex* behind = u->EnvelopeVertex;
+  for (int32_t stretch = 32; ahead || behind; stretch *= 2) {
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      if ((pass == 0) != behindFirst) {
+        for (int32_t i = 0; i < stretch && ahead; ++i)
+          if ((ahead = ahead->Next) == target) return u;
+      } else {
+        for (int32_t i = 0; i < stretch && behind; ++i)
+          if ((behind = behind->Previous) == target) return x;
+      }
+    }
+  }
+  return nullptr;
+}
+
 EnvelopePointLocation* FirstAlongEnvelope(EnvelopePointLocation* u, EnvelopePointLocation* x) {
   sPLineVertex* ahead = u->EnvelopeVertex;
   sPLineVertex* behind = u->EnvelopeVertex;

@@ -205,8 +205,10 @@ int32_t UnitTurnSign(const PathHeader* path, const PathPoint* point, int32_t uni
 void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
   EnvelopePointLocation* x = u->NextOfUnit;
   if (!u->EnvelopeVertex || !x->EnvelopeVertex || u->EnvelopeVertex == x->EnvelopeVertex) return;
-  EnvelopePointLocation* first = FirstAlongEnvelope(u, x);
+  // Which end comes first rarely changes from one point to the next.
+  EnvelopePointLocation* first = FirstAlongEnvelopeLooking(u, x, u->NextOfUnitFirst != 0);
   if (!first) return;
+  u->NextOfUnitFirst = u->Twin->NextOfUnitFirst = first == x ? 1 : 0;
   EnvelopePointLocation* a = first;
   EnvelopePointLocation* z = first == u ? x : u;
   sPLineVertex* end = z->EnvelopeVertex;
@@ -220,16 +222,20 @@ void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
   const bool point = zp.x == ap.x && zp.y == ap.y;
   const double dx = ap.x - zp.x;
   const double dy = ap.y - zp.y;
+  // The side is +1 or -1: a vertex lies beyond the edge when the cross
+  // product, turned to that side, is positive. Both ends' tests are made on
+  // every vertex, without branches: the walk passes tens of vertices an edge.
+  const double turn = o > 0 ? 1.0 : -1.0;
   for (sPLineVertex* p = a->EnvelopeVertex->Next; p && p != end;) {
     sPLineVertex* next = p->Next;
     const double px = p->x - zp.x;
     const double py = p->y - zp.y;
-    const bool within = point ? p->x == zp.x && p->y == zp.y
-                              : dx * px + dy * py >= 0.0 && dx * (p->x - ap.x) + dy * (p->y - ap.y) <= 0.0;
+    const double fromZ = dx * px + dy * py;
+    const double fromA = dx * (p->x - ap.x) + dy * (p->y - ap.y);
+    const bool within = point ? (p->x == zp.x) & (p->y == zp.y) : (fromZ >= 0.0) & (fromA <= 0.0);
     const double cross = dx * py - px * dy;
-    const int32_t sideOfEdge = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
-    const bool outside = sideOfEdge == o || (!within && footWithin);
-    if (within) footWithin = true;
+    const bool outside = (turn * cross > 0.0) | (!within & footWithin);
+    footWithin |= within;
     if (!outside) {
       if (!run) run = p;
     } else if (run) {

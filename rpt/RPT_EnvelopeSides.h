@@ -51,6 +51,7 @@ struct EnvelopePointLocation {
   int32_t InMovedChain;              // already on that chain
   sPLineVertex* EnvelopeVertex;      // the vertex it is attached to
   EnvelopePointLocation* NextAttached;
+  int32_t NextOfUnitFirst;  // no-trigonometry: NextOfUnit's vertex came first along the envelope last time
 };
 
 // The working state of one side computation.
@@ -144,6 +145,9 @@ sPLineVertex* InsertEnvelopeVertexBefore(EnvelopeSide* work, sPLineVertex* befor
 // vertex comes first along the envelope polyline; null when their vertices
 // are not on one polyline.
 EnvelopePointLocation* FirstAlongEnvelope(EnvelopePointLocation* u, EnvelopePointLocation* x);
+// The same answer, looking first behind u's vertex or ahead of it as told.
+EnvelopePointLocation* FirstAlongEnvelopeLooking(EnvelopePointLocation* u, EnvelopePointLocation* x,
+                                                 bool behindFirst);
 
 // Angle-based bridging and insertion.
 void BridgeEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b);

@@ -203,6 +203,34 @@ TEST_F(EnvelopeSidesTest, ARunGoesAsItsVerticesDeletedOneByOne) {
   }
 }
 
+// Looking the likelier way first finds the same end first as looking both
+// ways in turn: near and far apart (several stretches), either way round,
+// with either guess, and on two polylines (no answer).
+TEST_F(EnvelopeSidesTest, LookingOneWayFirstFindsTheSameEndFirst) {
+  struct Case {
+    int32_t U;
+    int32_t X;  // -1: on the other polyline
+  };
+  const Case cases[] = {{3, 4}, {4, 3}, {0, 299}, {299, 0}, {150, 10}, {10, 150}, {100, 131}, {131, 100},
+                        {5, -1}};
+  DoFuncData context;
+  std::vector<sPLineVertex*> v;
+  for (int32_t i = 0; i < 300; ++i) v.push_back(context.EnvelopeLine1.Add(i, 0.0));
+  sPLineVertex* elsewhere = context.EnvelopeLine2.Add(0.0, 1.0);
+  for (const Case& c : cases) {
+    for (bool behindFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.U << " " << c.X << (behindFirst ? " behind first" : " ahead first"));
+      EnvelopePointLocation u{};
+      EnvelopePointLocation x{};
+      u.EnvelopeVertex = v[static_cast<size_t>(c.U)];
+      x.EnvelopeVertex = c.X >= 0 ? v[static_cast<size_t>(c.X)] : elsewhere;
+      EnvelopePointLocation* both = FirstAlongEnvelope(&u, &x);
+      EXPECT_EQ(FirstAlongEnvelopeLooking(&u, &x, behindFirst), both);
+      EXPECT_EQ(both, c.X < 0 ? nullptr : c.U < c.X ? &u : &x);
+    }
+  }
+}
+
 TEST_F(EnvelopeSidesTest, APointWithinThePruneDistanceOfTheEndVertexMovesItInsteadOfAddingOne) {
   struct Case {
     const char* Name;
