@@ -280,7 +280,7 @@ sPLineVertex* NewsPLineInsertedVertex(sPLine* PLine, sPLineVertex* PreceedingVer
 }
 
 sPLineVertex* InsertsPLineVertexChain(sPLine* PLine, sPLineVertex* PreceedingVertex, int32_t Count, const char* File,
-                                     int32_t LineNo) {
+                                     int32_t LineNo, const sPoint* Points) {
   if (!PLine || Count <= 0) return nullptr;
   if (PreceedingVertex && !sPLine::VertexBelongs(PLine, PreceedingVertex)) return nullptr;
   // The chain is built apart and linked in whole, so that a block that cannot
@@ -295,6 +295,7 @@ sPLineVertex* InsertsPLineVertexChain(sPLine* PLine, sPLineVertex* PreceedingVer
       if (!PLine->FirstVertex) ReleaseBlocks(PLine);
       return nullptr;
     }
+    if (Points) vertex->Point = Points[i];
     vertex->Previous = last;
     vertex->Next = nullptr;
     if (last)

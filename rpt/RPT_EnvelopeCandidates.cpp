@@ -422,12 +422,10 @@ void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, 
     SubdivideEnvelopeGap(work, m, b, depth - 1);
     return;
   }
-  // Bridging inserts most of the envelope's vertices: they are linked in as
-  // one chain and the halvings placed level by level, each midpoint between
-  // the two its halving splits (the same arithmetic as halving recursively).
+  // Bridging inserts most of the envelope's vertices: the halvings are placed
+  // level by level, each the midpoint of the two its halving splits (the
+  // same arithmetic as halving recursively), and linked in as one chain.
   const int32_t count = (1 << depth) - 1;
-  sPLineVertex* chain = InsertsPLineVertexChain(work->Line, a, count, kSource, __LINE__);
-  if (!chain) throw std::bad_alloc();
   constexpr int32_t kOnStack = 64;
   sPoint onStack[kOnStack + 1];
   std::vector<sPoint>& onHeap = work->GapPoints;
@@ -442,8 +440,7 @@ void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, 
       at[i] = sPoint{(l.x + r.x) / 2, (l.y + r.y) / 2, (l.z + r.z) / 2};
     }
   }
-  sPLineVertex* v = chain;
-  for (int32_t i = 1; i <= count; ++i, v = v->Next) v->Point = at[i];
+  if (!InsertsPLineVertexChain(work->Line, a, count, kSource, __LINE__, at + 1)) throw std::bad_alloc();
 }
 
 int32_t EnvelopeGapDepth(const EnvelopeSide* work, const sPLineVertex* a, const sPLineVertex* b) {

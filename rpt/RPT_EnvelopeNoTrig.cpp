@@ -75,7 +75,10 @@ bool Reaches(const sPLineVertex* from, const sPLineVertex* to, bool towardStart)
 }  // namespace
 
 void BridgeEnvelopeGapNoTrig(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b) {
-  const int32_t depth = EnvelopeGapDepth(work, a, b);
+  // Most gaps are short and most calls find no moved candidate: both are
+  // told here before anything else is asked.
+  const bool longGap = a && b && a != b && work->Bridge > 0 && Distance2DSQRD(&a->Point, &b->Point) > work->BridgeSquared;
+  const int32_t depth = longGap ? EnvelopeGapDepth(work, a, b) : 0;
   if (depth > 0) {
     SubdivideEnvelopeGap(work, a, b, depth);
     for (auto* c = static_cast<EnvelopePointLocation*>(work->Context->EnvelopeMovedPoints); c; c = c->MovedNext) {
@@ -92,7 +95,7 @@ void BridgeEnvelopeGapNoTrig(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* 
       }
     }
   }
-  ClearMovedCandidates(work);
+  if (work->Context->EnvelopeMovedPoints) ClearMovedCandidates(work);
 }
 
 void RemoveEnvelopeRun(EnvelopeSide* work, sPLineVertex* start, sPLineVertex* end, int32_t towardStart) {

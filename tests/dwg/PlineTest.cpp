@@ -367,6 +367,18 @@ TEST(PlineTest, VertexChainGoesInWhereSingleInsertionsWouldPutIt) {
   }
 }
 
+TEST(PlineTest, VertexChainTakesItsPointsInOrder) {
+  Poly p({{0, 0, 0}, {9, 0, 0}});
+  const sPoint points[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, -9}};
+  sPLineVertex* first = InsertsPLineVertexChain(&p, p.FirstVertex, 3, "test", 1, points);
+  ASSERT_NE(first, nullptr);
+  ExpectWellFormed(p);
+  std::vector<std::vector<double>> got;
+  for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) got.push_back({v->x, v->y, v->z, v->Bulge});
+  EXPECT_EQ(got, (std::vector<std::vector<double>>{
+                     {0, 0, 0, 0}, {1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, -9, 0}, {9, 0, 0, 0}}));
+}
+
 TEST(PlineTest, VertexChainIsRefusedWithThePolylineUnchanged) {
   Poly p({{1, 0, 0}, {2, 0, 0}});
   Poly other({{5, 5, 0}});
