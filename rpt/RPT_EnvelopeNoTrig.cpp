@@ -204,54 +204,117 @@ int32_t UnitTurnSign(const PathHeader* path, const PathPoint* point, int32_t uni
   return Sign(modAngle(l[unit].Angle - l[unit - 1].Angle));
 }
 
+// An outline edge's line from z to a, taken once, and its tests on an
+// envelope vertex (the arithmetic of IsClosestPointWithinFiniteLine and
+// SideOfLine): whether the vertex's foot lies within the edge, and whether
+// the vertex lies beyond the edge on the side's outer side.
+struct EdgeLine {
+  EdgeLine(const EnvelopePointLocation* a, const EnvelopePointLocation* z, int32_t side)
+      : Zp(z->Position),
+        Ap(a->Position),
+        Point(Zp.x == Ap.x && Zp.y == Ap.y),
+        Dx(Ap.x - Zp.x),
+        Dy(Ap.y - Zp.y),
+        Turn(side > 0 ? 1.0 : -1.0) {}
+  // The side is +1 or -1: a vertex lies beyond the edge when the cross
+  // product, turned to that side, is positive. Both ends' tests are made on
+  // every vertex, without branches: the pass meets tens of vertices an edge.
+  void Test(const sPLineVertex* p, bool* within, bool* beyond) const {
+    const double px = p->x - Zp.x;
+    const double py = p->y - Zp.y;
+    const double fromZ = Dx * px + Dy * py;
+    const double fromA = Dx * (p->x - Ap.x) + Dy * (p->y - Ap.y);
+    *within = Point ? (p->x == Zp.x) & (p->y == Zp.y) : (fromZ >= 0.0) & (fromA <= 0.0);
+    const double cross = Dx * py - px * Dy;
+    *beyond = Turn * cross > 0.0;
+  }
+  sPoint Zp;
+  sPoint Ap;
+  bool Point;
+  double Dx;
+  double Dy;
+  double Turn;
+};
+
+// The runs of vertices inside an edge, met in order from the edge's first
+// end: a run ends at the next vertex outside, or at the edge's other end.
+struct EdgeRuns {
+  // Whether the vertex ends a run (which starts at Run).
+  bool Meet(sPLineVertex* p, const EdgeLine& line) {
+    bool within = false;
+    bool beyond = false;
+    line.Test(p, &within, &beyond);
+    const bool outside = beyond | (!within & FootWithin);
+    FootWithin |= within;
+    if (!outside) {
+      if (!Run) Run = p;
+      return false;
+    }
+    return Run != nullptr;
+  }
+  bool FootWithin = false;
+  sPLineVertex* Run = nullptr;
+};
+
+void RemoveEdgeRun(EnvelopeSide* work, sPLineVertex* run, sPLineVertex* end) {
+  if (run->Previous) run->Previous->UserData1 = 0;
+  RemoveEnvelopeRun(work, run, end, 0);
+}
+
+// How far the edge pass walks ahead of the end of an edge that came first
+// last time before it leaves the question of which end is first to
+// FirstAlongEnvelopeLooking.
+constexpr int32_t kEdgeWalkReach = 256;
+
 // The edge pass (step 4b) over one outline edge.
 void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
   EnvelopePointLocation* x = u->NextOfUnit;
   if (!u->EnvelopeVertex || !x->EnvelopeVertex || u->EnvelopeVertex == x->EnvelopeVertex) return;
-  // Which end comes first rarely changes from one point to the next.
+  // Which end comes first rarely changes from one point to the next. The
+  // walk ahead of the end that came first last time, to the other end, is
+  // the pass itself: the vertices are tested on the way and the runs
+  // removed, in the same order, once the other end is reached (a removal
+  // only deletes behind the vertex that ends its run and inserts next to it,
+  // so it neither moves nor changes a vertex the walk has yet to test).
+  {
+    EnvelopePointLocation* f = u->NextOfUnitFirst ? x : u;
+    EnvelopePointLocation* g = f == u ? x : u;
+    const EdgeLine line(f, g, work->Sign);
+    EdgeRuns runs;
+    std::vector<sPLineVertex*>& ends = work->EdgeRunEnds;  // run start, run end, ...
+    ends.clear();
+    const sPLineVertex* target = g->EnvelopeVertex;
+    int32_t walked = 0;
+    for (sPLineVertex* p = f->EnvelopeVertex->Next; p && walked < kEdgeWalkReach; p = p->Next, ++walked) {
+      if (p == target) {
+        for (size_t i = 0; i < ends.size(); i += 2) RemoveEdgeRun(work, ends[i], ends[i + 1]);
+        if (runs.Run) RemoveEdgeRun(work, runs.Run, p);
+        return;
+      }
+      if (runs.Meet(p, line)) {
+        ends.push_back(runs.Run);
+        ends.push_back(p);
+        runs.Run = nullptr;
+      }
+    }
+  }
   EnvelopePointLocation* first = FirstAlongEnvelopeLooking(u, x, u->NextOfUnitFirst != 0);
   if (!first) return;
   u->NextOfUnitFirst = u->Twin->NextOfUnitFirst = first == x ? 1 : 0;
   EnvelopePointLocation* a = first;
   EnvelopePointLocation* z = first == u ? x : u;
   sPLineVertex* end = z->EnvelopeVertex;
-  const int32_t o = work->Sign;
-  bool footWithin = false;
-  sPLineVertex* run = nullptr;
-  // The edge's line from z to a, taken once (the arithmetic of
-  // IsClosestPointWithinFiniteLine and SideOfLine).
-  const sPoint zp = z->Position;
-  const sPoint ap = a->Position;
-  const bool point = zp.x == ap.x && zp.y == ap.y;
-  const double dx = ap.x - zp.x;
-  const double dy = ap.y - zp.y;
-  // The side is +1 or -1: a vertex lies beyond the edge when the cross
-  // product, turned to that side, is positive. Both ends' tests are made on
-  // every vertex, without branches: the walk passes tens of vertices an edge.
-  const double turn = o > 0 ? 1.0 : -1.0;
+  const EdgeLine line(a, z, work->Sign);
+  EdgeRuns runs;
   for (sPLineVertex* p = a->EnvelopeVertex->Next; p && p != end;) {
     sPLineVertex* next = p->Next;
-    const double px = p->x - zp.x;
-    const double py = p->y - zp.y;
-    const double fromZ = dx * px + dy * py;
-    const double fromA = dx * (p->x - ap.x) + dy * (p->y - ap.y);
-    const bool within = point ? (p->x == zp.x) & (p->y == zp.y) : (fromZ >= 0.0) & (fromA <= 0.0);
-    const double cross = dx * py - px * dy;
-    const bool outside = (turn * cross > 0.0) | (!within & footWithin);
-    footWithin |= within;
-    if (!outside) {
-      if (!run) run = p;
-    } else if (run) {
-      if (run->Previous) run->Previous->UserData1 = 0;
-      RemoveEnvelopeRun(work, run, p, 0);
-      run = nullptr;
+    if (runs.Meet(p, line)) {
+      RemoveEdgeRun(work, runs.Run, p);
+      runs.Run = nullptr;
     }
     p = next;
   }
-  if (run && end) {
-    if (run->Previous) run->Previous->UserData1 = 0;
-    RemoveEnvelopeRun(work, run, end, 0);
-  }
+  if (runs.Run && end) RemoveEdgeRun(work, runs.Run, end);
 }
 
 void EdgePassNoTrig(EnvelopeSide* work, EnvelopePointLocation* list, PathPoint* point, bool last) {

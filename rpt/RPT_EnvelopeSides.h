@@ -75,6 +75,7 @@ struct EnvelopeSide {
   int32_t Count;
   EnvelopePointLocation* Lists[2];
   std::vector<sPoint> GapPoints;  // scratch of SubdivideEnvelopeGap
+  std::vector<sPLineVertex*> EdgeRunEnds;  // scratch of the no-trigonometry edge pass
 };
 
 // The total vertex count of the model's outline polylines.
