@@ -290,6 +290,7 @@ sPLineVertex* InsertsPLineVertexChain(sPLine* PLine, sPLineVertex* PreceedingVer
   for (int32_t i = 0; i < Count; ++i) {
     sPLineVertex* vertex = FreshVertex(PLine, File, LineNo);
     if (!vertex) {
+      if (last) last->Next = nullptr;
       for (sPLineVertex* v = first; v; v = v->Next) v->Owner = nullptr;
       SpliceOntoFreeList(PLine, first, last);
       if (!PLine->FirstVertex) ReleaseBlocks(PLine);
@@ -297,7 +298,6 @@ sPLineVertex* InsertsPLineVertexChain(sPLine* PLine, sPLineVertex* PreceedingVer
     }
     if (Points) vertex->Point = Points[i];
     vertex->Previous = last;
-    vertex->Next = nullptr;
     if (last)
       last->Next = vertex;
     else
@@ -356,12 +356,15 @@ int32_t DropsPLineVertex(sPLineVertex* vertex) {
 int32_t DropsPLineVertexRun(sPLineVertex* first, sPLineVertex* last) {
   if (!first || !last || !first->Owner) return -1;
   sPLine* pline = first->PLine;
-  if (!pline || first->Owner != pline->VertexList()) return -1;
-  // The whole run is checked before anything changes.
-  for (const sPLineVertex* v = first; v != last; v = v->Next)
-    if (!v || v->Owner != first->Owner) return -1;
-  if (last->Owner != first->Owner) return -1;
+  LinkedList* owner = pline ? pline->VertexList() : nullptr;
+  if (!owner || first->Owner != owner) return -1;
+  // Each vertex is released as the run is walked; a run that does not reach
+  // `last` is given back its owner.
   for (sPLineVertex* v = first;; v = v->Next) {
+    if (!v || v->Owner != owner) {
+      for (sPLineVertex* w = first; w != v; w = w->Next) w->Owner = owner;
+      return -1;
+    }
     v->Owner = nullptr;
     if (v == last) break;
   }
