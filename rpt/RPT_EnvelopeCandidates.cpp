@@ -309,6 +309,7 @@ int32_t BeginEnvelopeSide(EnvelopeSide* work, DoFuncData* context, ShapeOutlines
   work->BridgeSquared = work->Bridge * work->Bridge;
   const double spacing = work->Prune / 3.33;
   work->MinSpacingSquared = spacing * spacing;
+  SetEnvelopeGapThresholds(work);
   context->EnvelopeMovedPoints = nullptr;
 
   const int32_t s = side == 2 ? 0 : 1;
@@ -443,14 +444,50 @@ void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, 
   if (!InsertsPLineVertexChain(work->Line, a, count, kSource, __LINE__, at + 1)) throw std::bad_alloc();
 }
 
-int32_t EnvelopeGapDepth(const EnvelopeSide* work, const sPLineVertex* a, const sPLineVertex* b) {
-  if (!a || !b || a == b || work->Bridge <= 0) return 0;
-  const double squared = Distance2DSQRD(&a->Point, &b->Point);
-  if (squared <= work->BridgeSquared) return 0;
+namespace {
+
+int32_t GapDepthMeasured(const EnvelopeSide* work, double squared) {
   // Bounded: a gap of thousands of bridge lengths gets no more than 8191
   // vertices.
   const double ratio = std::min(std::sqrt(squared) / work->Bridge + 0.5, 4096.0);
   return ToothRoot(static_cast<int32_t>(ratio));
+}
+
+}  // namespace
+
+int32_t EnvelopeGapDepth(const EnvelopeSide* work, const sPLineVertex* a, const sPLineVertex* b) {
+  if (!a || !b || a == b || work->Bridge <= 0) return 0;
+  const double squared = Distance2DSQRD(&a->Point, &b->Point);
+  if (squared <= work->BridgeSquared) return 0;
+  // The depth is the number of binary digits of the whole part of the
+  // ratio, so it is settled by where the squared gap lies among the squared
+  // lengths at which the ratio reaches 1, 2, 4 ... 4096, without the root
+  // and the division; a gap too close to one of them to tell is measured.
+  if (work->GapThresholdsBridge == work->Bridge) {
+    int32_t depth = 0;
+    for (; depth < kGapThresholds; ++depth) {
+      if (squared > work->GapAbove[depth]) continue;
+      if (squared < work->GapBelow[depth]) return depth;
+      return GapDepthMeasured(work, squared);
+    }
+    return depth;
+  }
+  return GapDepthMeasured(work, squared);
+}
+
+void SetEnvelopeGapThresholds(EnvelopeSide* work) {
+  work->GapThresholdsBridge = 0;
+  // Far from overflow and underflow, so that a margin of 1e-9 of each
+  // threshold stands well clear of the few roundings the measured ratio
+  // takes.
+  if (!(work->Bridge > 1e-100 && work->Bridge < 1e100)) return;
+  for (int32_t k = 0; k < kGapThresholds; ++k) {
+    const double reach = (std::ldexp(1.0, k) - 0.5) * work->Bridge;
+    const double squared = reach * reach;
+    work->GapAbove[k] = squared * (1 + 1e-9);
+    work->GapBelow[k] = squared * (1 - 1e-9);
+  }
+  work->GapThresholdsBridge = work->Bridge;
 }
 
 void PushMovedCandidate(EnvelopeSide* work, EnvelopePointLocation* candidate) {

@@ -54,6 +54,10 @@ struct EnvelopePointLocation {
   int32_t NextOfUnitFirst;  // no-trigonometry: NextOfUnit's vertex came first along the envelope last time
 };
 
+// The number of squared-gap thresholds of a side: the bridging ratio's
+// whole part is bounded by 4096, 13 binary digits.
+inline constexpr int32_t kGapThresholds = 13;
+
 // The working state of one side computation.
 struct EnvelopeSide {
   DoFuncData* Context;
@@ -74,6 +78,12 @@ struct EnvelopeSide {
   int32_t HasEdges;
   int32_t Count;
   EnvelopePointLocation* Lists[2];
+  // The squared gaps at which the bridging ratio reaches 2^k (k = 0 ..
+  // 12), less and more a margin; set for the bridge length
+  // GapThresholdsBridge (0: not set).
+  double GapThresholdsBridge;
+  double GapBelow[kGapThresholds];
+  double GapAbove[kGapThresholds];
   std::vector<sPoint> GapPoints;  // scratch of SubdivideEnvelopeGap
   std::vector<sPLineVertex*> EdgeRunEnds;  // scratch of the no-trigonometry edge pass
 };
@@ -117,6 +127,9 @@ void TakeOverAttachment(EnvelopePointLocation* current, EnvelopePointLocation* p
 inline constexpr int32_t kDeepestEnvelopeGap = 13;
 // Inserts 2^depth - 1 evenly spaced vertices between a and its successor b.
 void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, int32_t depth);
+// Sets the thresholds by which EnvelopeGapDepth tells most depths without a
+// root; it measures every gap until they are set for the side's bridge.
+void SetEnvelopeGapThresholds(EnvelopeSide* work);
 // The subdivision depth for a gap of the given squared length; 0 when no
 // bridging is due.
 int32_t EnvelopeGapDepth(const EnvelopeSide* work, const sPLineVertex* a, const sPLineVertex* b);

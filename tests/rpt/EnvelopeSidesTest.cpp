@@ -231,6 +231,38 @@ TEST_F(EnvelopeSidesTest, LookingOneWayFirstFindsTheSameEndFirst) {
   }
 }
 
+// The thresholds tell the same depth as measuring the gap, on gaps at, just
+// either side of and within the margin of every power of two of the ratio,
+// along an axis and on a slant, for ordinary and extreme bridge lengths.
+TEST_F(EnvelopeSidesTest, GapThresholdsTellTheMeasuredDepth) {
+  for (double bridge : {0.3125, 1.0, 0.1, 7.0e-5, 3.0e6}) {
+    SCOPED_TRACE(bridge);
+    DoFuncData context;
+    EnvelopeSide measured = BareSide(&context, bridge, 0.1);
+    EnvelopeSide told = measured;
+    SetEnvelopeGapThresholds(&told);
+    ASSERT_EQ(told.GapThresholdsBridge, bridge);
+    sPLineVertex* a = context.EnvelopeLine1.Add(0.0, 0.0);
+    sPLineVertex* b = context.EnvelopeLine1.Add(0.0, 0.0);
+    int32_t deepest = 0;
+    for (int32_t k = -1; k < kGapThresholds + 2; ++k) {
+      const double reach = (std::ldexp(1.0, k) - 0.5) * bridge;
+      for (double length : {reach, std::nextafter(reach, 0.0), std::nextafter(reach, 1e300), reach * (1 - 1e-6),
+                            reach * (1 + 1e-6), reach * (1 - 4e-10), reach * (1 + 4e-10), reach * (1 - 6e-10),
+                            reach * (1 + 6e-10)}) {
+        for (bool slant : {false, true}) {
+          b->x = slant ? 0.6 * length : length;
+          b->y = slant ? 0.8 * length : 0.0;
+          const int32_t depth = EnvelopeGapDepth(&measured, a, b);
+          EXPECT_EQ(EnvelopeGapDepth(&told, a, b), depth) << k << " " << length << " " << slant;
+          deepest = std::max(deepest, depth);
+        }
+      }
+    }
+    EXPECT_EQ(deepest, kDeepestEnvelopeGap);
+  }
+}
+
 TEST_F(EnvelopeSidesTest, APointWithinThePruneDistanceOfTheEndVertexMovesItInsteadOfAddingOne) {
   struct Case {
     const char* Name;
