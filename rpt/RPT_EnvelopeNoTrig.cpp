@@ -403,69 +403,107 @@ int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list) 
   return status;
 }
 
-int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
-                               int32_t side, int32_t direction) {
+namespace {
+
+// Marks the candidates whose edge to the next of their unit lies in the
+// unit's cut-in band, with the side the band's cut-in comes from.
+void MarkCutinBand(EnvelopeSide* work, PathPoint* start, int32_t direction) {
+  PathHeader* path = work->Path;
+  if (!work->HasEdges || !path || !path->ScratchPoint) return;
+  PathModel* pathModel = start->Section ? start->Section->Model : FirstModel(path);
+  const UnitLocation* pose = UnitLocationsOf(path->ScratchPoint);
+  int32_t cachedUnit = -2;
+  double largest = 0;
+  double smallest = 0;
+  for (EnvelopePointLocation* c = work->Lists[0]; c; c = c->Next) {
+    EnvelopePointLocation* n = c->NextOfUnit;
+    if (!n || c->UnitIndex < 0 || c->UnitIndex >= UnitCountOf(path)) continue;
+    if (c->Position.x == n->Position.x) continue;
+    if (c->UnitIndex != cachedUnit) {
+      largest = smallest = 0;
+      CalcMinAndMaxCutinOffset(path, pathModel, direction, c->UnitIndex, &largest, &smallest);
+      cachedUnit = c->UnitIndex;
+    }
+    const double x = pose[c->UnitIndex].Point.x;
+    const double low = x - largest - work->Step;
+    const double high = x - smallest + work->Step;
+    const double minX = std::min(c->Position.x, n->Position.x);
+    const double maxX = std::max(c->Position.x, n->Position.x);
+    if (high < minX || maxX < low) continue;
+    const int32_t sy = Sign(c->Position.y);
+    const int32_t cutinSide = sy == Sign(n->Position.y) ? -sy : 0;
+    c->OnCutinBand = c->Twin->OnCutinBand = 1;
+    c->CutinSide = c->Twin->CutinSide = cutinSide;
+  }
+}
+
+// One or both sides of a span, stepped together from point to point: the
+// sides share nothing but the path, each keeps its own candidates, records
+// and polyline, so each comes out as it would alone, while every path point
+// is read once for both and its unit headings turned once.
+int32_t CalcEnvelopeSidesNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                                const int32_t* sides, int32_t count, int32_t direction) {
   if (!context || !model || !start) return 1;
-  EnvelopeSide work;
-  if (BeginEnvelopeSide(&work, context, model, start, side) != 1) return -1;
+  EnvelopeSide work[2];
   struct Release {
-    EnvelopeSide* Work;
-    ~Release() { EndEnvelopeSide(Work); }
-  } release{&work};
-  PathHeader* path = work.Path;
+    EnvelopeSide* Work = nullptr;
+    ~Release() {
+      if (Work) EndEnvelopeSide(Work);
+    }
+  } release[2];
+  for (int32_t i = 0; i < count; ++i) {
+    if (BeginEnvelopeSide(&work[i], context, model, start, sides[i]) != 1) return -1;
+    release[i].Work = &work[i];
+  }
+  PathHeader* path = work[0].Path;
   if (!end) end = LastPoint(path);
   const bool reversing = direction == 1;
-
-  if (work.HasEdges && path && path->ScratchPoint) {
-    PathModel* pathModel = start->Section ? start->Section->Model : FirstModel(path);
-    const UnitLocation* pose = UnitLocationsOf(path->ScratchPoint);
-    int32_t cachedUnit = -2;
-    double largest = 0;
-    double smallest = 0;
-    for (EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next) {
-      EnvelopePointLocation* n = c->NextOfUnit;
-      if (!n || c->UnitIndex < 0 || c->UnitIndex >= UnitCountOf(path)) continue;
-      if (c->Position.x == n->Position.x) continue;
-      if (c->UnitIndex != cachedUnit) {
-        largest = smallest = 0;
-        CalcMinAndMaxCutinOffset(path, pathModel, direction, c->UnitIndex, &largest, &smallest);
-        cachedUnit = c->UnitIndex;
-      }
-      const double x = pose[c->UnitIndex].Point.x;
-      const double low = x - largest - work.Step;
-      const double high = x - smallest + work.Step;
-      const double minX = std::min(c->Position.x, n->Position.x);
-      const double maxX = std::max(c->Position.x, n->Position.x);
-      if (high < minX || maxX < low) continue;
-      const int32_t sy = Sign(c->Position.y);
-      const int32_t cutinSide = sy == Sign(n->Position.y) ? -sy : 0;
-      c->OnCutinBand = c->Twin->OnCutinBand = 1;
-      c->CutinSide = c->Twin->CutinSide = cutinSide;
-    }
-  }
+  for (int32_t i = 0; i < count; ++i) MarkCutinBand(&work[i], start, direction);
 
   std::vector<sPoint> headings;
   HeadingVectors(path, start, &headings);
-  for (EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next) {
-    LocateEnvelopeCandidate(start, c);
-    SetFarPoint(&work, headings, c, !reversing);
-    AddEnvelopePointNoTrig(&work, c, nullptr, 0, nullptr);
+  for (int32_t i = 0; i < count; ++i) {
+    for (EnvelopePointLocation* c = work[i].Lists[0]; c; c = c->Next) {
+      LocateEnvelopeCandidate(start, c);
+      SetFarPoint(&work[i], headings, c, !reversing);
+      AddEnvelopePointNoTrig(&work[i], c, nullptr, 0, nullptr);
+    }
   }
   const int32_t limit = Settings ? Settings->EnvelopeDiagnosisPointLimit : 0;
   const int32_t flags = Settings ? Settings->EnvelopeDiagnosisFlags : 0;
   int32_t current = 1;
   int32_t processed = 0;
-  for (PathPoint* point = NextEnvelopeStep(&work, start, end); point;
-       point = NextEnvelopeStep(&work, point, end), current ^= 1) {
+  // Every side steps through the same points: the stepping depends on the
+  // path's fast drawing only.
+  for (PathPoint* point = NextEnvelopeStep(&work[0], start, end); point;
+       point = NextEnvelopeStep(&work[0], point, end), current ^= 1) {
     if (limit > 0 && processed >= limit) break;
     ++processed;
     HeadingVectors(path, point, &headings);
-    for (EnvelopePointLocation* c = work.Lists[current]; c; c = c->Next)
-      TrackNoTrig(&work, point, headings, c, reversing);
-    if (work.HasEdges && !(flags & 0x20)) EdgePassNoTrig(&work, work.Lists[current], point, point == end || !NextPoint(point));
+    const bool last = point == end || !NextPoint(point);
+    for (int32_t i = 0; i < count; ++i) {
+      for (EnvelopePointLocation* c = work[i].Lists[current]; c; c = c->Next)
+        TrackNoTrig(&work[i], point, headings, c, reversing);
+      if (work[i].HasEdges && !(flags & 0x20)) EdgePassNoTrig(&work[i], work[i].Lists[current], point, last);
+    }
   }
-  if ((side == 3 && (flags & 0x40)) || (side == 2 && (flags & 0x80)))
-    DrawEnvelopeCandidates(&work, work.Lists[current ^ 1]);
-  if (context->EnvelopeSides != 0) TrimSingleSide(&work, reversing);
+  for (int32_t i = 0; i < count; ++i) {
+    if ((sides[i] == 3 && (flags & 0x40)) || (sides[i] == 2 && (flags & 0x80)))
+      DrawEnvelopeCandidates(&work[i], work[i].Lists[current ^ 1]);
+    if (context->EnvelopeSides != 0) TrimSingleSide(&work[i], reversing);
+  }
   return 1;
+}
+
+}  // namespace
+
+int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                               int32_t side, int32_t direction) {
+  return CalcEnvelopeSidesNoTrig(context, model, start, end, &side, 1, direction);
+}
+
+int32_t CalcEnvelopeBothSidesNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                                    int32_t direction) {
+  const int32_t sides[] = {2, 3};
+  return CalcEnvelopeSidesNoTrig(context, model, start, end, sides, 2, direction);
 }

@@ -179,3 +179,8 @@ int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list);
 int32_t DrawEnvelopeCross(DoFuncData* context, const sPoint* at, double radius, int32_t vertical);
 int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
                                int32_t side, int32_t direction);
+// Both sides (2, then 3) of the no-trigonometry algorithm stepped together:
+// the same two polylines as the two sides one after the other. 1, or -1
+// when a record block could not be had (then neither side is computed).
+int32_t CalcEnvelopeBothSidesNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                                    int32_t direction);

@@ -505,6 +505,77 @@ std::vector<SideVertex> NoTrigSide(const std::vector<Pose>& poses, int32_t direc
   return out;
 }
 
+// Both sides stepped together give, to the bit, the two polylines the sides
+// give one after the other: turning and weaving, forwards and in reverse,
+// every point or every second one.
+TEST_F(EnvelopeSidesTest, BothSidesTogetherGiveEachSideAsAlone) {
+  const std::vector<Pose> turn = Turn(60);
+  std::vector<Pose> wiggle;
+  for (int32_t i = 0; i <= 80; ++i) {
+    const double x = i * kStep;
+    wiggle.push_back(RigidPose(x, 0.8 * kMetre * std::sin(x / (3 * kMetre)), 0.8 / 3 * std::cos(x / (3 * kMetre))));
+  }
+  for (const std::vector<Pose>* forwards : {&turn, static_cast<const std::vector<Pose>*>(&wiggle)}) {
+    for (int32_t direction : {kForwards, kReverse}) {
+      for (int16_t fast : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << (forwards == &turn ? "turn" : "wiggle") << " " << direction << " fast "
+                                        << fast);
+        std::vector<Pose> poses = *forwards;
+        if (direction == kReverse) std::reverse(poses.begin(), poses.end());
+        auto sides = [&](bool together) {
+          std::vector<std::vector<SideVertex>> out(2);
+          auto run = [&](DoFuncData* context, SyntheticPath* path, ShapeOutlines* model, int32_t side) {
+            path->Prepare(context);
+            path->path->HostData.FastDrawing = fast;
+            PathPoint* pose = path->path->ScratchPoint;
+            UnitLocationsOf(pose)[0].Point = sPoint{0, 0, 0};
+            UnitLocationsOf(pose)[0].Angle = kPi;
+            if (side == 0)
+              EXPECT_EQ(CalcEnvelopeBothSidesNoTrig(context, model, FirstPoint(path->path), nullptr, direction), 1);
+            else
+              EXPECT_EQ(CalcEnvelopeSideNoTrig(context, model, FirstPoint(path->path), nullptr, side, direction), 1);
+          };
+          auto collect = [&](const sPLine& line, std::vector<SideVertex>* to) {
+            for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) to->push_back({v->x, v->y, v->UserData1});
+          };
+          if (together) {
+            SyntheticPath path(poses, direction, kStep);
+            Outline outline;
+            outline.Add(0, Body());
+            outline.Finish();
+            DoFuncData context;
+            run(&context, &path, outline.model, 0);
+            collect(context.EnvelopeLine1, &out[0]);
+            collect(context.EnvelopeLine2, &out[1]);
+          } else {
+            for (int32_t side : {2, 3}) {
+              SyntheticPath path(poses, direction, kStep);
+              Outline outline;
+              outline.Add(0, Body());
+              outline.Finish();
+              DoFuncData context;
+              run(&context, &path, outline.model, side);
+              collect(side == 2 ? context.EnvelopeLine1 : context.EnvelopeLine2, &out[static_cast<size_t>(side - 2)]);
+            }
+          }
+          return out;
+        };
+        const auto together = sides(true);
+        const auto alone = sides(false);
+        for (size_t k = 0; k < 2; ++k) {
+          ASSERT_GT(alone[k].size(), 2u);
+          ASSERT_EQ(together[k].size(), alone[k].size()) << k;
+          for (size_t i = 0; i < alone[k].size(); ++i) {
+            EXPECT_EQ(together[k][i].X, alone[k][i].X) << k << " " << i;
+            EXPECT_EQ(together[k][i].Y, alone[k][i].Y) << k << " " << i;
+            EXPECT_EQ(together[k][i].Keep, alone[k][i].Keep) << k << " " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(EnvelopeSidesTest, OneSideAloneIsTrimmedWhereItsKeptStretchEnds) {
   for (int32_t direction : {kForwards, kReverse}) {
     for (int32_t sides : {1, 2}) {
