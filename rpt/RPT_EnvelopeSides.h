@@ -81,7 +81,7 @@ struct EnvelopeSide {
   // The squared gaps at which the bridging ratio reaches 2^k (k = 0 ..
   // 12), less and more a margin; set for the bridge length
   // GapThresholdsBridge (0: not set).
-  double GapThresholdsBridge;
+  double GapThresholdsBridge = 0;
   double GapBelow[kGapThresholds];
   double GapAbove[kGapThresholds];
   std::vector<sPoint> GapPoints;  // scratch of SubdivideEnvelopeGap
