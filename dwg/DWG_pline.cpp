@@ -254,6 +254,45 @@ sPLineVertex* NewsPLineInsertedVertex(sPLine* PLine, sPLineVertex* PreceedingVer
   return vertex;
 }
 
+sPLineVertex* InsertsPLineVertexChain(sPLine* PLine, sPLineVertex* PreceedingVertex, int32_t Count, const char* File,
+                                     int32_t LineNo, const sPoint* Points) {
+  if (!PLine || Count <= 0) return nullptr;
+  if (PreceedingVertex && !sPLine::VertexBelongs(PLine, PreceedingVertex)) return nullptr;
+  // The chain is built apart and linked in whole, so that a block that cannot
+  // be had leaves the polyline as it was.
+  sPLineVertex* first = nullptr;
+  sPLineVertex* last = nullptr;
+  for (int32_t i = 0; i < Count; ++i) {
+    sPLineVertex* vertex = FreshVertex(PLine, File, LineNo);
+    if (!vertex) {
+      if (last) last->Next = nullptr;
+      for (sPLineVertex* v = first; v; v = v->Next) v->Owner = nullptr;
+      SpliceOntoFreeList(PLine, first, last);
+      if (!PLine->FirstVertex) ReleaseBlocks(PLine);
+      return nullptr;
+    }
+    if (Points) vertex->Point = Points[i];
+    vertex->Previous = last;
+    if (last)
+      last->Next = vertex;
+    else
+      first = vertex;
+    last = vertex;
+  }
+  sPLineVertex* next = PreceedingVertex ? PreceedingVertex->Next : PLine->FirstVertex;
+  first->Previous = PreceedingVertex;
+  last->Next = next;
+  if (PreceedingVertex)
+    PreceedingVertex->Next = first;
+  else
+    PLine->FirstVertex = first;
+  if (next)
+    next->Previous = last;
+  else
+    PLine->LastVertex = last;
+  return first;
+}
+
 sPLineVertex* NewsPLineVertexFromVector(sPLine* PLine, double Length, double Angle, const char* File,
                                         int32_t LineNo) {
   if (!PLine) return nullptr;
@@ -285,6 +324,36 @@ int32_t DropsPLineVertex(sPLineVertex* vertex) {
   }
   vertex->Next = pline->FreeVertices;
   pline->FreeVertices = vertex;
+  if (!pline->FirstVertex) ReleaseBlocks(pline);
+  return 1;
+}
+
+int32_t DropsPLineVertexRun(sPLineVertex* first, sPLineVertex* last) {
+  if (!first || !last || !first->Owner) return -1;
+  sPLine* pline = first->PLine;
+  LinkedList* owner = pline ? pline->VertexList() : nullptr;
+  if (!owner || first->Owner != owner) return -1;
+  // Each vertex is released as the run is walked; a run that does not reach
+  // `last` is given back its owner.
+  for (sPLineVertex* v = first;; v = v->Next) {
+    if (!v || v->Owner != owner) {
+      for (sPLineVertex* w = first; w != v; w = w->Next) w->Owner = owner;
+      return -1;
+    }
+    v->Owner = nullptr;
+    if (v == last) break;
+  }
+  sPLineVertex* before = first->Previous;
+  sPLineVertex* after = last->Next;
+  if (before)
+    before->Next = after;
+  else
+    pline->FirstVertex = after;
+  if (after)
+    after->Previous = before;
+  else
+    pline->LastVertex = before;
+  SpliceOntoFreeList(pline, first, last);
   if (!pline->FirstVertex) ReleaseBlocks(pline);
   return 1;
 }

@@ -29,6 +29,21 @@ int32_t AppendsPLineVertexRange(sPLine* PLine, const sPLine* SecondPLine, const 
 // own order, in front of the first vertex.
 int32_t PrependsPLineVertices(sPLine* PLine, const sPLine* SecondPLine);
 
+// Inserts a chain of Count zeroed vertices, linked one after another, after
+// the given vertex of the polyline (in front of the first vertex when null),
+// as Count calls of NewsPLineInsertedVertex would but in one splice; with
+// Points, the i-th vertex of the chain is at Points[i]. The chain's first
+// vertex, or null with the polyline unchanged when Count < 1, the vertex is
+// not the polyline's, or a vertex block cannot be allocated.
+sPLineVertex* InsertsPLineVertexChain(sPLine* PLine, sPLineVertex* PreceedingVertex, int32_t Count, const char* File,
+                                     int32_t LineNo, const sPoint* Points = nullptr);
+
+// Drops the vertices from first to last (reached from first by following
+// Next) as DropsPLineVertex drops each, in one splice. 1, or -1 with nothing
+// changed when last does not follow first or a vertex of the run is not in
+// first's polyline.
+int32_t DropsPLineVertexRun(sPLineVertex* first, sPLineVertex* last);
+
 // Of two vertices, the one nearer the point in plan (A on a tie); a missing
 // vertex yields the other, a null point none.
 sPLineVertex* CloserVertexToPoint(const sPoint* point, sPLineVertex* A, sPLineVertex* B);

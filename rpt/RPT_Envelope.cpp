@@ -169,17 +169,22 @@ int32_t CalcEnvelopeSpan(DoFuncData* context, ShapeOutlines* model, PathSection*
     ClearReportScratchLines(context);
     PrepareNeutralPose(path, start);
     try {
-      if (sides == 0 || sides == 2) {
-        if (mode == kEnvelopeModeNoTrig)
-          status = CalcEnvelopeSideNoTrig(context, model, start, end, 2, direction);
-        else if (mode == kEnvelopeModeOriginal)
-          status = CalcEnvelopeSideOriginal(context, model, start, end, 2);
-      }
-      if (status == 1 && (sides == 0 || sides == 1)) {
-        if (mode == kEnvelopeModeNoTrig)
-          status = CalcEnvelopeSideNoTrig(context, model, start, end, 3, direction);
-        else if (mode == kEnvelopeModeOriginal)
-          status = CalcEnvelopeSideOriginal(context, model, start, end, 3);
+      if (sides == 0 && mode == kEnvelopeModeNoTrig) {
+        // Both sides stepped together read each path point once.
+        status = CalcEnvelopeBothSidesNoTrig(context, model, start, end, direction);
+      } else {
+        if (sides == 0 || sides == 2) {
+          if (mode == kEnvelopeModeNoTrig)
+            status = CalcEnvelopeSideNoTrig(context, model, start, end, 2, direction);
+          else if (mode == kEnvelopeModeOriginal)
+            status = CalcEnvelopeSideOriginal(context, model, start, end, 2);
+        }
+        if (status == 1 && (sides == 0 || sides == 1)) {
+          if (mode == kEnvelopeModeNoTrig)
+            status = CalcEnvelopeSideNoTrig(context, model, start, end, 3, direction);
+          else if (mode == kEnvelopeModeOriginal)
+            status = CalcEnvelopeSideOriginal(context, model, start, end, 3);
+        }
       }
       if (status != -1)
         JoinEnvelopeSides(base, &context->EnvelopeLine1, &context->EnvelopeLine2, sides == 0 ? 1 : 0,

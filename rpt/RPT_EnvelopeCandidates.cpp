@@ -9,6 +9,7 @@
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "dwg/DWG_pline.h"
 #include "lib_geom.h"
 #include "rpt/RPT_EnvelopeSides.h"
 
@@ -146,16 +147,10 @@ struct VertexRun {
 // end).
 void DeleteRun(EnvelopeSide* work, VertexRun* run, bool towardStart, sPLineVertex* ending) {
   sPLineVertex* before = towardStart ? run->First->Next : run->First->Previous;
-  for (sPLineVertex* v = run->First; v;) {
-    sPLineVertex* next = towardStart ? v->Previous : v->Next;
-    const bool last = v == run->Last;
-    if (towardStart)
-      DeleteEnvelopeVertex(work, v, before, ending);
-    else
-      DeleteEnvelopeVertex(work, v, ending, before);
-    if (last) break;
-    v = next;
-  }
+  if (towardStart)
+    DeleteEnvelopeRun(work, run->First, run->Last, 1, before, ending);
+  else
+    DeleteEnvelopeRun(work, run->First, run->Last, 0, ending, before);
   *run = VertexRun{};
 }
 
@@ -314,6 +309,7 @@ int32_t BeginEnvelopeSide(EnvelopeSide* work, DoFuncData* context, ShapeOutlines
   work->BridgeSquared = work->Bridge * work->Bridge;
   const double spacing = work->Prune / 3.33;
   work->MinSpacingSquared = spacing * spacing;
+  SetEnvelopeGapThresholds(work);
   context->EnvelopeMovedPoints = nullptr;
 
   const int32_t s = side == 2 ? 0 : 1;
@@ -418,22 +414,80 @@ sPLineVertex* InsertEnvelopeVertexBefore(EnvelopeSide* work, sPLineVertex* befor
 
 void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, int32_t depth) {
   if (depth <= 0) return;
-  sPLineVertex* m = InsertEnvelopeVertexAfter(work, a);
-  m->x = (a->x + b->x) / 2;
-  m->y = (a->y + b->y) / 2;
-  m->z = (a->z + b->z) / 2;
-  SubdivideEnvelopeGap(work, a, m, depth - 1);
-  SubdivideEnvelopeGap(work, m, b, depth - 1);
+  if (depth > kDeepestEnvelopeGap) {
+    sPLineVertex* m = InsertEnvelopeVertexAfter(work, a);
+    m->x = (a->x + b->x) / 2;
+    m->y = (a->y + b->y) / 2;
+    m->z = (a->z + b->z) / 2;
+    SubdivideEnvelopeGap(work, a, m, depth - 1);
+    SubdivideEnvelopeGap(work, m, b, depth - 1);
+    return;
+  }
+  // Bridging inserts most of the envelope's vertices: the halvings are placed
+  // level by level, each the midpoint of the two its halving splits (the
+  // same arithmetic as halving recursively), and linked in as one chain.
+  const int32_t count = (1 << depth) - 1;
+  constexpr int32_t kOnStack = 64;
+  sPoint onStack[kOnStack + 1];
+  std::vector<sPoint>& onHeap = work->GapPoints;
+  if (count + 2 > kOnStack + 1) onHeap.resize(static_cast<size_t>(count) + 2);
+  sPoint* at = count + 2 > kOnStack + 1 ? onHeap.data() : onStack;
+  at[0] = a->Point;
+  at[count + 1] = b->Point;
+  for (int32_t step = (count + 1) / 2; step >= 1; step /= 2) {
+    for (int32_t i = step; i <= count; i += 2 * step) {
+      const sPoint& l = at[i - step];
+      const sPoint& r = at[i + step];
+      at[i] = sPoint{(l.x + r.x) / 2, (l.y + r.y) / 2, (l.z + r.z) / 2};
+    }
+  }
+  if (!InsertsPLineVertexChain(work->Line, a, count, kSource, __LINE__, at + 1)) throw std::bad_alloc();
 }
+
+namespace {
+
+int32_t GapDepthMeasured(const EnvelopeSide* work, double squared) {
+  // Bounded: a gap of thousands of bridge lengths gets no more than 8191
+  // vertices.
+  const double ratio = std::min(std::sqrt(squared) / work->Bridge + 0.5, 4096.0);
+  return ToothRoot(static_cast<int32_t>(ratio));
+}
+
+}  // namespace
 
 int32_t EnvelopeGapDepth(const EnvelopeSide* work, const sPLineVertex* a, const sPLineVertex* b) {
   if (!a || !b || a == b || work->Bridge <= 0) return 0;
   const double squared = Distance2DSQRD(&a->Point, &b->Point);
   if (squared <= work->BridgeSquared) return 0;
-  // Bounded: a gap of thousands of bridge lengths gets no more than 8191
-  // vertices.
-  const double ratio = std::min(std::sqrt(squared) / work->Bridge + 0.5, 4096.0);
-  return ToothRoot(static_cast<int32_t>(ratio));
+  // The depth is the number of binary digits of the whole part of the
+  // ratio, so it is settled by where the squared gap lies among the squared
+  // lengths at which the ratio reaches 1, 2, 4 ... 4096, without the root
+  // and the division; a gap too close to one of them to tell is measured.
+  if (work->GapThresholdsBridge == work->Bridge) {
+    int32_t depth = 0;
+    for (; depth < kGapThresholds; ++depth) {
+      if (squared > work->GapAbove[depth]) continue;
+      if (squared < work->GapBelow[depth]) return depth;
+      return GapDepthMeasured(work, squared);
+    }
+    return depth;
+  }
+  return GapDepthMeasured(work, squared);
+}
+
+void SetEnvelopeGapThresholds(EnvelopeSide* work) {
+  work->GapThresholdsBridge = 0;
+  // Far from overflow and underflow, so that a margin of 1e-9 of each
+  // threshold stands well clear of the few roundings the measured ratio
+  // takes.
+  if (!(work->Bridge > 1e-100 && work->Bridge < 1e100)) return;
+  for (int32_t k = 0; k < kGapThresholds; ++k) {
+    const double reach = (std::ldexp(1.0, k) - 0.5) * work->Bridge;
+    const double squared = reach * reach;
+    work->GapAbove[k] = squared * (1 + 1e-9);
+    work->GapBelow[k] = squared * (1 - 1e-9);
+  }
+  work->GapThresholdsBridge = work->Bridge;
 }
 
 void PushMovedCandidate(EnvelopeSide* work, EnvelopePointLocation* candidate) {
@@ -453,8 +507,12 @@ void ClearMovedCandidates(EnvelopeSide* work) {
   work->Context->EnvelopeMovedPoints = nullptr;
 }
 
-void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
-                          sPLineVertex* otherTarget) {
+namespace {
+
+// Hands the candidates of a vertex about to go to the targets (see
+// DeleteEnvelopeVertex).
+void MoveAttachedCandidates(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
+                            sPLineVertex* otherTarget) {
   while (auto* c = static_cast<EnvelopePointLocation*>(vertex->UserPtr)) {
     PushMovedCandidate(work, c);
     sPLineVertex* target = c->Forward ? forwardTarget : otherTarget;
@@ -462,7 +520,53 @@ void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex
     if (target == vertex) target = nullptr;
     AttachEnvelopePoint(c, target);
   }
+}
+
+}  // namespace
+
+void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
+                          sPLineVertex* otherTarget) {
+  MoveAttachedCandidates(work, vertex, forwardTarget, otherTarget);
   DropsPLineVertex(vertex);
+}
+
+void DeleteEnvelopeRun(EnvelopeSide* work, sPLineVertex* first, sPLineVertex* last, int32_t towardStart,
+                       sPLineVertex* forwardTarget, sPLineVertex* otherTarget) {
+  // The candidates go vertex by vertex in the walk's order, as deleting one
+  // vertex after another hands them on; the vertices then leave in one
+  // splice (the targets lie outside the run, so none of them goes).
+  for (sPLineVertex* v = first;; v = towardStart ? v->Previous : v->Next) {
+    MoveAttachedCandidates(work, v, forwardTarget, otherTarget);
+    if (v == last) break;
+  }
+  if (DropsPLineVertexRun(towardStart ? last : first, towardStart ? first : last) == 1) return;
+  for (sPLineVertex* v = first; v;) {
+    sPLineVertex* next = v == last ? nullptr : towardStart ? v->Previous : v->Next;
+    DropsPLineVertex(v);
+    v = next;
+  }
+}
+
+EnvelopePointLocation* FirstAlongEnvelopeLooking(EnvelopePointLocation* u, EnvelopePointLocation* x,
+                                                 bool behindFirst) {
+  const sPLineVertex* target = x->EnvelopeVertex;
+  if (!target) return FirstAlongEnvelope(u, x);
+  // Stretches that double in length, the likelier way first: an answer that
+  // way costs its distance, one the other way a stretch more.
+  const sPLineVertex* ahead = u->EnvelopeVertex;
+  const sPLineVertex* behind = u->EnvelopeVertex;
+  for (int32_t stretch = 32; ahead || behind; stretch *= 2) {
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      if ((pass == 0) != behindFirst) {
+        for (int32_t i = 0; i < stretch && ahead; ++i)
+          if ((ahead = ahead->Next) == target) return u;
+      } else {
+        for (int32_t i = 0; i < stretch && behind; ++i)
+          if ((behind = behind->Previous) == target) return x;
+      }
+    }
+  }
+  return nullptr;
 }
 
 EnvelopePointLocation* FirstAlongEnvelope(EnvelopePointLocation* u, EnvelopePointLocation* x) {

@@ -75,7 +75,10 @@ bool Reaches(const sPLineVertex* from, const sPLineVertex* to, bool towardStart)
 }  // namespace
 
 void BridgeEnvelopeGapNoTrig(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b) {
-  const int32_t depth = EnvelopeGapDepth(work, a, b);
+  // Most gaps are short and most calls find no moved candidate: both are
+  // told here before anything else is asked.
+  const bool longGap = a && b && a != b && work->Bridge > 0 && Distance2DSQRD(&a->Point, &b->Point) > work->BridgeSquared;
+  const int32_t depth = longGap ? EnvelopeGapDepth(work, a, b) : 0;
   if (depth > 0) {
     SubdivideEnvelopeGap(work, a, b, depth);
     for (auto* c = static_cast<EnvelopePointLocation*>(work->Context->EnvelopeMovedPoints); c; c = c->MovedNext) {
@@ -92,7 +95,7 @@ void BridgeEnvelopeGapNoTrig(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* 
       }
     }
   }
-  ClearMovedCandidates(work);
+  if (work->Context->EnvelopeMovedPoints) ClearMovedCandidates(work);
 }
 
 void RemoveEnvelopeRun(EnvelopeSide* work, sPLineVertex* start, sPLineVertex* end, int32_t towardStart) {
@@ -101,14 +104,11 @@ void RemoveEnvelopeRun(EnvelopeSide* work, sPLineVertex* start, sPLineVertex* en
   // the polyline's end.
   if (start != end && Reaches(start, end, towardStart != 0)) {
     sPLineVertex* neighbour = towardStart ? start->Next : start->Previous;
-    for (sPLineVertex* v = start; v && v != end;) {
-      sPLineVertex* next = towardStart ? v->Previous : v->Next;
-      if (towardStart)
-        DeleteEnvelopeVertex(work, v, neighbour, end);
-      else
-        DeleteEnvelopeVertex(work, v, end, neighbour);
-      v = next;
-    }
+    sPLineVertex* last = towardStart ? end->Next : end->Previous;
+    if (towardStart)
+      DeleteEnvelopeRun(work, start, last, 1, neighbour, end);
+    else
+      DeleteEnvelopeRun(work, start, last, 0, end, neighbour);
   }
   BridgeEnvelopeGapNoTrig(work, end->Previous, end);
   BridgeEnvelopeGapNoTrig(work, end, end->Next);
@@ -204,48 +204,117 @@ int32_t UnitTurnSign(const PathHeader* path, const PathPoint* point, int32_t uni
   return Sign(modAngle(l[unit].Angle - l[unit - 1].Angle));
 }
 
+// An outline edge's line from z to a, taken once, and its tests on an
+// envelope vertex (the arithmetic of IsClosestPointWithinFiniteLine and
+// SideOfLine): whether the vertex's foot lies within the edge, and whether
+// the vertex lies beyond the edge on the side's outer side.
+struct EdgeLine {
+  EdgeLine(const EnvelopePointLocation* a, const EnvelopePointLocation* z, int32_t side)
+      : Zp(z->Position),
+        Ap(a->Position),
+        Point(Zp.x == Ap.x && Zp.y == Ap.y),
+        Dx(Ap.x - Zp.x),
+        Dy(Ap.y - Zp.y),
+        Turn(side > 0 ? 1.0 : -1.0) {}
+  // The side is +1 or -1: a vertex lies beyond the edge when the cross
+  // product, turned to that side, is positive. Both ends' tests are made on
+  // every vertex, without branches: the pass meets tens of vertices an edge.
+  void Test(const sPLineVertex* p, bool* within, bool* beyond) const {
+    const double px = p->x - Zp.x;
+    const double py = p->y - Zp.y;
+    const double fromZ = Dx * px + Dy * py;
+    const double fromA = Dx * (p->x - Ap.x) + Dy * (p->y - Ap.y);
+    *within = Point ? (p->x == Zp.x) & (p->y == Zp.y) : (fromZ >= 0.0) & (fromA <= 0.0);
+    const double cross = Dx * py - px * Dy;
+    *beyond = Turn * cross > 0.0;
+  }
+  sPoint Zp;
+  sPoint Ap;
+  bool Point;
+  double Dx;
+  double Dy;
+  double Turn;
+};
+
+// The runs of vertices inside an edge, met in order from the edge's first
+// end: a run ends at the next vertex outside, or at the edge's other end.
+struct EdgeRuns {
+  // Whether the vertex ends a run (which starts at Run).
+  bool Meet(sPLineVertex* p, const EdgeLine& line) {
+    bool within = false;
+    bool beyond = false;
+    line.Test(p, &within, &beyond);
+    const bool outside = beyond | (!within & FootWithin);
+    FootWithin |= within;
+    if (!outside) {
+      if (!Run) Run = p;
+      return false;
+    }
+    return Run != nullptr;
+  }
+  bool FootWithin = false;
+  sPLineVertex* Run = nullptr;
+};
+
+void RemoveEdgeRun(EnvelopeSide* work, sPLineVertex* run, sPLineVertex* end) {
+  if (run->Previous) run->Previous->UserData1 = 0;
+  RemoveEnvelopeRun(work, run, end, 0);
+}
+
+// How far the edge pass walks ahead of the end of an edge that came first
+// last time before it leaves the question of which end is first to
+// FirstAlongEnvelopeLooking.
+constexpr int32_t kEdgeWalkReach = 256;
+
 // The edge pass (step 4b) over one outline edge.
 void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
   EnvelopePointLocation* x = u->NextOfUnit;
   if (!u->EnvelopeVertex || !x->EnvelopeVertex || u->EnvelopeVertex == x->EnvelopeVertex) return;
-  EnvelopePointLocation* first = FirstAlongEnvelope(u, x);
+  // Which end comes first rarely changes from one point to the next. The
+  // walk ahead of the end that came first last time, to the other end, is
+  // the pass itself: the vertices are tested on the way and the runs
+  // removed, in the same order, once the other end is reached (a removal
+  // only deletes behind the vertex that ends its run and inserts next to it,
+  // so it neither moves nor changes a vertex the walk has yet to test).
+  {
+    EnvelopePointLocation* f = u->NextOfUnitFirst ? x : u;
+    EnvelopePointLocation* g = f == u ? x : u;
+    const EdgeLine line(f, g, work->Sign);
+    EdgeRuns runs;
+    std::vector<sPLineVertex*>& ends = work->EdgeRunEnds;  // run start, run end, ...
+    ends.clear();
+    const sPLineVertex* target = g->EnvelopeVertex;
+    int32_t walked = 0;
+    for (sPLineVertex* p = f->EnvelopeVertex->Next; p && walked < kEdgeWalkReach; p = p->Next, ++walked) {
+      if (p == target) {
+        for (size_t i = 0; i < ends.size(); i += 2) RemoveEdgeRun(work, ends[i], ends[i + 1]);
+        if (runs.Run) RemoveEdgeRun(work, runs.Run, p);
+        return;
+      }
+      if (runs.Meet(p, line)) {
+        ends.push_back(runs.Run);
+        ends.push_back(p);
+        runs.Run = nullptr;
+      }
+    }
+  }
+  EnvelopePointLocation* first = FirstAlongEnvelopeLooking(u, x, u->NextOfUnitFirst != 0);
   if (!first) return;
+  u->NextOfUnitFirst = u->Twin->NextOfUnitFirst = first == x ? 1 : 0;
   EnvelopePointLocation* a = first;
   EnvelopePointLocation* z = first == u ? x : u;
   sPLineVertex* end = z->EnvelopeVertex;
-  const int32_t o = work->Sign;
-  bool footWithin = false;
-  sPLineVertex* run = nullptr;
-  // The edge's line from z to a, taken once (the arithmetic of
-  // IsClosestPointWithinFiniteLine and SideOfLine).
-  const sPoint zp = z->Position;
-  const sPoint ap = a->Position;
-  const bool point = zp.x == ap.x && zp.y == ap.y;
-  const double dx = ap.x - zp.x;
-  const double dy = ap.y - zp.y;
+  const EdgeLine line(a, z, work->Sign);
+  EdgeRuns runs;
   for (sPLineVertex* p = a->EnvelopeVertex->Next; p && p != end;) {
     sPLineVertex* next = p->Next;
-    const double px = p->x - zp.x;
-    const double py = p->y - zp.y;
-    const bool within = point ? p->x == zp.x && p->y == zp.y
-                              : dx * px + dy * py >= 0.0 && dx * (p->x - ap.x) + dy * (p->y - ap.y) <= 0.0;
-    const double cross = dx * py - px * dy;
-    const int32_t sideOfEdge = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
-    const bool outside = sideOfEdge == o || (!within && footWithin);
-    if (within) footWithin = true;
-    if (!outside) {
-      if (!run) run = p;
-    } else if (run) {
-      if (run->Previous) run->Previous->UserData1 = 0;
-      RemoveEnvelopeRun(work, run, p, 0);
-      run = nullptr;
+    if (runs.Meet(p, line)) {
+      RemoveEdgeRun(work, runs.Run, p);
+      runs.Run = nullptr;
     }
     p = next;
   }
-  if (run && end) {
-    if (run->Previous) run->Previous->UserData1 = 0;
-    RemoveEnvelopeRun(work, run, end, 0);
-  }
+  if (runs.Run && end) RemoveEdgeRun(work, runs.Run, end);
 }
 
 void EdgePassNoTrig(EnvelopeSide* work, EnvelopePointLocation* list, PathPoint* point, bool last) {
@@ -334,69 +403,107 @@ int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list) 
   return status;
 }
 
-int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
-                               int32_t side, int32_t direction) {
+namespace {
+
+// Marks the candidates whose edge to the next of their unit lies in the
+// unit's cut-in band, with the side the band's cut-in comes from.
+void MarkCutinBand(EnvelopeSide* work, PathPoint* start, int32_t direction) {
+  PathHeader* path = work->Path;
+  if (!work->HasEdges || !path || !path->ScratchPoint) return;
+  PathModel* pathModel = start->Section ? start->Section->Model : FirstModel(path);
+  const UnitLocation* pose = UnitLocationsOf(path->ScratchPoint);
+  int32_t cachedUnit = -2;
+  double largest = 0;
+  double smallest = 0;
+  for (EnvelopePointLocation* c = work->Lists[0]; c; c = c->Next) {
+    EnvelopePointLocation* n = c->NextOfUnit;
+    if (!n || c->UnitIndex < 0 || c->UnitIndex >= UnitCountOf(path)) continue;
+    if (c->Position.x == n->Position.x) continue;
+    if (c->UnitIndex != cachedUnit) {
+      largest = smallest = 0;
+      CalcMinAndMaxCutinOffset(path, pathModel, direction, c->UnitIndex, &largest, &smallest);
+      cachedUnit = c->UnitIndex;
+    }
+    const double x = pose[c->UnitIndex].Point.x;
+    const double low = x - largest - work->Step;
+    const double high = x - smallest + work->Step;
+    const double minX = std::min(c->Position.x, n->Position.x);
+    const double maxX = std::max(c->Position.x, n->Position.x);
+    if (high < minX || maxX < low) continue;
+    const int32_t sy = Sign(c->Position.y);
+    const int32_t cutinSide = sy == Sign(n->Position.y) ? -sy : 0;
+    c->OnCutinBand = c->Twin->OnCutinBand = 1;
+    c->CutinSide = c->Twin->CutinSide = cutinSide;
+  }
+}
+
+// One or both sides of a span, stepped together from point to point: the
+// sides share nothing but the path, each keeps its own candidates, records
+// and polyline, so each comes out as it would alone, while every path point
+// is read once for both and its unit headings turned once.
+int32_t CalcEnvelopeSidesNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                                const int32_t* sides, int32_t count, int32_t direction) {
   if (!context || !model || !start) return 1;
-  EnvelopeSide work;
-  if (BeginEnvelopeSide(&work, context, model, start, side) != 1) return -1;
+  EnvelopeSide work[2];
   struct Release {
-    EnvelopeSide* Work;
-    ~Release() { EndEnvelopeSide(Work); }
-  } release{&work};
-  PathHeader* path = work.Path;
+    EnvelopeSide* Work = nullptr;
+    ~Release() {
+      if (Work) EndEnvelopeSide(Work);
+    }
+  } release[2];
+  for (int32_t i = 0; i < count; ++i) {
+    if (BeginEnvelopeSide(&work[i], context, model, start, sides[i]) != 1) return -1;
+    release[i].Work = &work[i];
+  }
+  PathHeader* path = work[0].Path;
   if (!end) end = LastPoint(path);
   const bool reversing = direction == 1;
-
-  if (work.HasEdges && path && path->ScratchPoint) {
-    PathModel* pathModel = start->Section ? start->Section->Model : FirstModel(path);
-    const UnitLocation* pose = UnitLocationsOf(path->ScratchPoint);
-    int32_t cachedUnit = -2;
-    double largest = 0;
-    double smallest = 0;
-    for (EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next) {
-      EnvelopePointLocation* n = c->NextOfUnit;
-      if (!n || c->UnitIndex < 0 || c->UnitIndex >= UnitCountOf(path)) continue;
-      if (c->Position.x == n->Position.x) continue;
-      if (c->UnitIndex != cachedUnit) {
-        largest = smallest = 0;
-        CalcMinAndMaxCutinOffset(path, pathModel, direction, c->UnitIndex, &largest, &smallest);
-        cachedUnit = c->UnitIndex;
-      }
-      const double x = pose[c->UnitIndex].Point.x;
-      const double low = x - largest - work.Step;
-      const double high = x - smallest + work.Step;
-      const double minX = std::min(c->Position.x, n->Position.x);
-      const double maxX = std::max(c->Position.x, n->Position.x);
-      if (high < minX || maxX < low) continue;
-      const int32_t sy = Sign(c->Position.y);
-      const int32_t cutinSide = sy == Sign(n->Position.y) ? -sy : 0;
-      c->OnCutinBand = c->Twin->OnCutinBand = 1;
-      c->CutinSide = c->Twin->CutinSide = cutinSide;
-    }
-  }
+  for (int32_t i = 0; i < count; ++i) MarkCutinBand(&work[i], start, direction);
 
   std::vector<sPoint> headings;
   HeadingVectors(path, start, &headings);
-  for (EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next) {
-    LocateEnvelopeCandidate(start, c);
-    SetFarPoint(&work, headings, c, !reversing);
-    AddEnvelopePointNoTrig(&work, c, nullptr, 0, nullptr);
+  for (int32_t i = 0; i < count; ++i) {
+    for (EnvelopePointLocation* c = work[i].Lists[0]; c; c = c->Next) {
+      LocateEnvelopeCandidate(start, c);
+      SetFarPoint(&work[i], headings, c, !reversing);
+      AddEnvelopePointNoTrig(&work[i], c, nullptr, 0, nullptr);
+    }
   }
   const int32_t limit = Settings ? Settings->EnvelopeDiagnosisPointLimit : 0;
   const int32_t flags = Settings ? Settings->EnvelopeDiagnosisFlags : 0;
   int32_t current = 1;
   int32_t processed = 0;
-  for (PathPoint* point = NextEnvelopeStep(&work, start, end); point;
-       point = NextEnvelopeStep(&work, point, end), current ^= 1) {
+  // Every side steps through the same points: the stepping depends on the
+  // path's fast drawing only.
+  for (PathPoint* point = NextEnvelopeStep(&work[0], start, end); point;
+       point = NextEnvelopeStep(&work[0], point, end), current ^= 1) {
     if (limit > 0 && processed >= limit) break;
     ++processed;
     HeadingVectors(path, point, &headings);
-    for (EnvelopePointLocation* c = work.Lists[current]; c; c = c->Next)
-      TrackNoTrig(&work, point, headings, c, reversing);
-    if (work.HasEdges && !(flags & 0x20)) EdgePassNoTrig(&work, work.Lists[current], point, point == end || !NextPoint(point));
+    const bool last = point == end || !NextPoint(point);
+    for (int32_t i = 0; i < count; ++i) {
+      for (EnvelopePointLocation* c = work[i].Lists[current]; c; c = c->Next)
+        TrackNoTrig(&work[i], point, headings, c, reversing);
+      if (work[i].HasEdges && !(flags & 0x20)) EdgePassNoTrig(&work[i], work[i].Lists[current], point, last);
+    }
   }
-  if ((side == 3 && (flags & 0x40)) || (side == 2 && (flags & 0x80)))
-    DrawEnvelopeCandidates(&work, work.Lists[current ^ 1]);
-  if (context->EnvelopeSides != 0) TrimSingleSide(&work, reversing);
+  for (int32_t i = 0; i < count; ++i) {
+    if ((sides[i] == 3 && (flags & 0x40)) || (sides[i] == 2 && (flags & 0x80)))
+      DrawEnvelopeCandidates(&work[i], work[i].Lists[current ^ 1]);
+    if (context->EnvelopeSides != 0) TrimSingleSide(&work[i], reversing);
+  }
   return 1;
+}
+
+}  // namespace
+
+int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                               int32_t side, int32_t direction) {
+  return CalcEnvelopeSidesNoTrig(context, model, start, end, &side, 1, direction);
+}
+
+int32_t CalcEnvelopeBothSidesNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                                    int32_t direction) {
+  const int32_t sides[] = {2, 3};
+  return CalcEnvelopeSidesNoTrig(context, model, start, end, sides, 2, direction);
 }

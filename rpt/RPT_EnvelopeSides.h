@@ -14,6 +14,7 @@
 // A unit's heading here is its UnitLocation::Angle, which points from its
 // front to its rear.
 #include <cstdint>
+#include <vector>
 
 #include "DoFuncData.h"
 #include "Paths.h"
@@ -50,7 +51,12 @@ struct EnvelopePointLocation {
   int32_t InMovedChain;              // already on that chain
   sPLineVertex* EnvelopeVertex;      // the vertex it is attached to
   EnvelopePointLocation* NextAttached;
+  int32_t NextOfUnitFirst;  // no-trigonometry: NextOfUnit's vertex came first along the envelope last time
 };
+
+// The number of squared-gap thresholds of a side: the bridging ratio's
+// whole part is bounded by 4096, 13 binary digits.
+inline constexpr int32_t kGapThresholds = 13;
 
 // The working state of one side computation.
 struct EnvelopeSide {
@@ -72,6 +78,14 @@ struct EnvelopeSide {
   int32_t HasEdges;
   int32_t Count;
   EnvelopePointLocation* Lists[2];
+  // The squared gaps at which the bridging ratio reaches 2^k (k = 0 ..
+  // 12), less and more a margin; set for the bridge length
+  // GapThresholdsBridge (0: not set).
+  double GapThresholdsBridge = 0;
+  double GapBelow[kGapThresholds];
+  double GapAbove[kGapThresholds];
+  std::vector<sPoint> GapPoints;  // scratch of SubdivideEnvelopeGap
+  std::vector<sPLineVertex*> EdgeRunEnds;  // scratch of the no-trigonometry edge pass
 };
 
 // The total vertex count of the model's outline polylines.
@@ -109,8 +123,13 @@ void AttachEnvelopePoint(EnvelopePointLocation* candidate, sPLineVertex* vertex)
 void DetachEnvelopePoint(EnvelopePointLocation* candidate);
 // The current record of a candidate takes its twin's place on its vertex.
 void TakeOverAttachment(EnvelopePointLocation* current, EnvelopePointLocation* previous);
+// The deepest subdivision bridging asks for (EnvelopeGapDepth's bound).
+inline constexpr int32_t kDeepestEnvelopeGap = 13;
 // Inserts 2^depth - 1 evenly spaced vertices between a and its successor b.
 void SubdivideEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b, int32_t depth);
+// Sets the thresholds by which EnvelopeGapDepth tells most depths without a
+// root; it measures every gap until they are set for the side's bridge.
+void SetEnvelopeGapThresholds(EnvelopeSide* work);
 // The subdivision depth for a gap of the given squared length; 0 when no
 // bridging is due.
 int32_t EnvelopeGapDepth(const EnvelopeSide* work, const sPLineVertex* a, const sPLineVertex* b);
@@ -126,6 +145,12 @@ void ClearMovedCandidates(EnvelopeSide* work);
 // chosen target is null, and pushing them onto the moved chain.
 void DeleteEnvelopeVertex(EnvelopeSide* work, sPLineVertex* vertex, sPLineVertex* forwardTarget,
                           sPLineVertex* otherTarget);
+// Deletes the run of vertices from `first` to `last` (reached from first
+// towards the polyline's start when towardStart is set, else towards its
+// end) as DeleteEnvelopeVertex deletes each in that order; neither target
+// may lie in the run.
+void DeleteEnvelopeRun(EnvelopeSide* work, sPLineVertex* first, sPLineVertex* last, int32_t towardStart,
+                       sPLineVertex* forwardTarget, sPLineVertex* otherTarget);
 // A new vertex after `after` (at the head when null) or before `before`.
 sPLineVertex* InsertEnvelopeVertexAfter(EnvelopeSide* work, sPLineVertex* after);
 sPLineVertex* InsertEnvelopeVertexBefore(EnvelopeSide* work, sPLineVertex* before);
@@ -134,6 +159,9 @@ sPLineVertex* InsertEnvelopeVertexBefore(EnvelopeSide* work, sPLineVertex* befor
 // vertex comes first along the envelope polyline; null when their vertices
 // are not on one polyline.
 EnvelopePointLocation* FirstAlongEnvelope(EnvelopePointLocation* u, EnvelopePointLocation* x);
+// The same answer, looking first behind u's vertex or ahead of it as told.
+EnvelopePointLocation* FirstAlongEnvelopeLooking(EnvelopePointLocation* u, EnvelopePointLocation* x,
+                                                 bool behindFirst);
 
 // Angle-based bridging and insertion.
 void BridgeEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b);
@@ -151,3 +179,8 @@ int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list);
 int32_t DrawEnvelopeCross(DoFuncData* context, const sPoint* at, double radius, int32_t vertical);
 int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
                                int32_t side, int32_t direction);
+// Both sides (2, then 3) of the no-trigonometry algorithm stepped together:
+// the same two polylines as the two sides one after the other. 1, or -1
+// when a record block could not be had (then neither side is computed).
+int32_t CalcEnvelopeBothSidesNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
+                                    int32_t direction);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -314,6 +315,130 @@ TEST(PlineTest, InsertedVertexWithoutPredecessorStartsTheList) {
   Poly other({{5, 5, 0}});
   EXPECT_EQ(NewsPLineInsertedVertex(&p, other.FirstVertex, "test", 4), nullptr);
   EXPECT_EQ(p.Vertexes(), 3);
+  ExpectWellFormed(other);
+}
+
+// A chain goes in where as many single insertions after the same vertex
+// would put it, every new vertex zeroed, including across a block's end.
+TEST(PlineTest, VertexChainGoesInWhereSingleInsertionsWouldPutIt) {
+  struct Case {
+    int32_t Initial;  // vertices at x = 10, 20, ...
+    int32_t After;    // index of the vertex the chain follows, -1 none
+    int32_t Count;
+  };
+  for (const Case c : {Case{0, -1, 1}, Case{0, -1, 3}, Case{3, -1, 2}, Case{3, 0, 7}, Case{3, 1, 1},
+                       Case{3, 2, 3}, Case{1, 0, 200}}) {
+    Poly p;
+    std::vector<sPLineVertex*> initial;
+    for (int32_t i = 0; i < c.Initial; ++i) initial.push_back(p.Add(10.0 * (i + 1), 0));
+    // Leftovers in the vertices the chain is about to take show if any is not zeroed.
+    for (sPLineVertex* v : initial) {
+      v->UserData1 = 3;
+      v->Station = 2;
+    }
+    if (!initial.empty()) {
+      sPLineVertex* spare = NewsPLineVertex(&p, "test", 1);
+      spare->UserPtr = &p;
+      spare->Bulge = 0.5;
+      DropsPLineVertex(spare);
+    }
+    sPLineVertex* after = c.After >= 0 ? initial[static_cast<size_t>(c.After)] : nullptr;
+    sPLineVertex* first = InsertsPLineVertexChain(&p, after, c.Count, "test", 2);
+    ASSERT_NE(first, nullptr);
+    ExpectWellFormed(p);
+    EXPECT_EQ(first->Previous, after);
+    EXPECT_EQ(p.Vertexes(), c.Initial + c.Count);
+    std::vector<double> xs;
+    const sPLineVertex* v = first;
+    for (int32_t i = 0; i < c.Count; ++i, v = v->Next) {
+      EXPECT_EQ((std::vector<double>{v->x, v->y, v->z, v->Bulge, v->Station}), (std::vector<double>(5, 0.0)));
+      EXPECT_EQ(v->UserPtr, nullptr);
+      EXPECT_EQ(v->UserData1, 0);
+    }
+    for (const sPLineVertex* w = p.FirstVertex; w; w = w->Next) xs.push_back(w->x);
+    std::vector<double> expected;
+    for (int32_t i = 0; i < c.Initial; ++i) {
+      if (i == 0 && c.After < 0) expected.insert(expected.end(), static_cast<size_t>(c.Count), 0.0);
+      expected.push_back(10.0 * (i + 1));
+      if (i == c.After) expected.insert(expected.end(), static_cast<size_t>(c.Count), 0.0);
+    }
+    if (c.Initial == 0) expected.assign(static_cast<size_t>(c.Count), 0.0);
+    EXPECT_EQ(xs, expected) << c.Initial << " " << c.After << " " << c.Count;
+  }
+}
+
+TEST(PlineTest, VertexChainTakesItsPointsInOrder) {
+  Poly p({{0, 0, 0}, {9, 0, 0}});
+  const sPoint points[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, -9}};
+  sPLineVertex* first = InsertsPLineVertexChain(&p, p.FirstVertex, 3, "test", 1, points);
+  ASSERT_NE(first, nullptr);
+  ExpectWellFormed(p);
+  std::vector<std::vector<double>> got;
+  for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) got.push_back({v->x, v->y, v->z, v->Bulge});
+  EXPECT_EQ(got, (std::vector<std::vector<double>>{
+                     {0, 0, 0, 0}, {1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, -9, 0}, {9, 0, 0, 0}}));
+}
+
+TEST(PlineTest, VertexChainIsRefusedWithThePolylineUnchanged) {
+  Poly p({{1, 0, 0}, {2, 0, 0}});
+  Poly other({{5, 5, 0}});
+  EXPECT_EQ(InsertsPLineVertexChain(nullptr, nullptr, 2, "test", 1), nullptr);
+  EXPECT_EQ(InsertsPLineVertexChain(&p, p.FirstVertex, 0, "test", 1), nullptr);
+  EXPECT_EQ(InsertsPLineVertexChain(&p, p.FirstVertex, -3, "test", 1), nullptr);
+  EXPECT_EQ(InsertsPLineVertexChain(&p, other.FirstVertex, 2, "test", 1), nullptr);
+  EXPECT_EQ(Contents(p), (std::vector<V>{{1, 0, 0}, {2, 0, 0}}));
+  ExpectWellFormed(p);
+  ExpectWellFormed(other);
+}
+
+// A run goes as its vertices dropped one by one would, and its vertices are
+// handed out again before the block's untaken ones.
+TEST(PlineTest, VertexRunDropsAsItsVerticesOneByOne) {
+  struct Case {
+    int32_t First;
+    int32_t Last;
+    std::vector<double> Left;
+  };
+  const std::vector<Case> cases{{2, 3, {0, 1, 4, 5}}, {0, 1, {2, 3, 4, 5}}, {4, 5, {0, 1, 2, 3}},
+                                {3, 3, {0, 1, 2, 4, 5}}, {0, 5, {}}};
+  for (const Case& c : cases) {
+    Poly p;
+    std::vector<sPLineVertex*> made;
+    for (int32_t i = 0; i < 6; ++i) made.push_back(p.Add(i, 0));
+    EXPECT_EQ(DropsPLineVertexRun(made[static_cast<size_t>(c.First)], made[static_cast<size_t>(c.Last)]), 1);
+    ExpectWellFormed(p);
+    std::vector<double> xs;
+    for (const sPLineVertex* v = p.FirstVertex; v; v = v->Next) xs.push_back(v->x);
+    EXPECT_EQ(xs, c.Left) << c.First << ".." << c.Last;
+    if (c.Left.empty()) {
+      EXPECT_EQ(p.Blocks.Head, nullptr);
+      EXPECT_EQ(p.FreeVertices, nullptr);
+      continue;
+    }
+    std::vector<sPLineVertex*> dropped(made.begin() + c.First, made.begin() + c.Last + 1);
+    for (size_t i = 0; i < dropped.size(); ++i) {
+      EXPECT_EQ(dropped[i]->Owner, nullptr);
+      sPLineVertex* again = NewsPLineVertex(&p, "test", 1);
+      EXPECT_NE(std::find(dropped.begin(), dropped.end(), again), dropped.end());
+    }
+    EXPECT_EQ(NewsPLineVertex(&p, "test", 1), &Block(p, 0)->Vertices[6]);
+    ExpectWellFormed(p);
+  }
+}
+
+TEST(PlineTest, VertexRunIsRefusedWithThePolylineUnchanged) {
+  Poly p({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  Poly other({{5, 5, 0}});
+  sPLineVertex* second = p.FirstVertex->Next;
+  EXPECT_EQ(DropsPLineVertexRun(nullptr, second), -1);
+  EXPECT_EQ(DropsPLineVertexRun(second, nullptr), -1);
+  EXPECT_EQ(DropsPLineVertexRun(p.LastVertex, p.FirstVertex), -1);  // the last does not follow
+  EXPECT_EQ(DropsPLineVertexRun(second, other.FirstVertex), -1);
+  EXPECT_EQ(DropsPLineVertexRun(other.FirstVertex, second), -1);
+  DropsPLineVertex(second);
+  EXPECT_EQ(DropsPLineVertexRun(second, second), -1);  // already free
+  EXPECT_EQ(Contents(p), (std::vector<V>{{0, 0, 0}, {2, 0, 0}}));
+  ExpectWellFormed(p);
   ExpectWellFormed(other);
 }
 
@@ -754,6 +879,26 @@ TEST_F(PlineAllocationTest, NoBlockMeansNoVertexAndCopiesStop) {
   EXPECT_EQ(source.Vertexes(), 200);  // a join cut short does not drop the second polyline
   EXPECT_EQ(PrependsPLineVertices(&partial, &source), -1);
   EXPECT_EQ(sPLineFromCircle(&partial, &source.FirstVertex->Point, 1, 16, true), -1);
+
+  // A chain that needs a block it cannot have leaves the polyline as it
+  // was and gives back what it took.
+  const std::vector<V> held = Contents(dest);
+  EXPECT_EQ(InsertsPLineVertexChain(&dest, dest.FirstVertex, 1, "test", 1), nullptr);
+  EXPECT_EQ(Contents(dest), held);
+  ExpectWellFormed(dest);
+  DropsPLineVertex(dest.LastVertex);
+  DropsPLineVertex(dest.LastVertex);
+  const std::vector<V> shorter = Contents(dest);
+  EXPECT_EQ(InsertsPLineVertexChain(&dest, dest.FirstVertex, 3, "test", 1), nullptr);
+  EXPECT_EQ(Contents(dest), shorter);
+  ExpectWellFormed(dest);
+  ASSERT_NE(InsertsPLineVertexChain(&dest, dest.FirstVertex, 2, "test", 1), nullptr);
+  EXPECT_EQ(dest.Vertexes(), 180);
+  ExpectWellFormed(dest);
+  Poly empty;
+  EXPECT_EQ(InsertsPLineVertexChain(&empty, nullptr, 3, "test", 1), nullptr);
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(empty.Blocks.Head, nullptr);
 
   // Reversing needs fresh vertices: the polyline stays as it was.
   const std::vector<V> before = Contents(source);

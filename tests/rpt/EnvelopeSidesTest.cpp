@@ -101,6 +101,168 @@ TEST_F(EnvelopeSidesTest, AGapIsBridgedByEvenlySpacedVerticesInPowersOfTwo) {
   }
 }
 
+// Each inserted vertex is, to the bit, the midpoint of the two vertices its
+// halving splits, whatever the depth (shallow gaps, the deepest bridging asks
+// for, and one deeper still), on coordinates whose halves round.
+TEST_F(EnvelopeSidesTest, AGapIsHalvedToTheBitAtEveryDepth) {
+  for (int32_t depth : {1, 2, 3, 6, 7, kDeepestEnvelopeGap, kDeepestEnvelopeGap + 1}) {
+    SCOPED_TRACE(depth);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 1.0, 0.1);
+    const sPoint from{0.1, -7.3e5, 1.0 / 3.0};
+    const sPoint to{1234.567, 0.3, -2.0 / 7.0};
+    sPLineVertex* a = work.Line->Add(from.x, from.y, from.z);
+    sPLineVertex* b = work.Line->Add(to.x, to.y, to.z);
+    SubdivideEnvelopeGap(&work, a, b, depth);
+    std::vector<sPoint> expected{from};
+    auto halve = [&](auto& self, const sPoint& l, const sPoint& r, int32_t d) -> void {
+      if (d == 0) return;
+      const sPoint m{(l.x + r.x) / 2, (l.y + r.y) / 2, (l.z + r.z) / 2};
+      self(self, l, m, d - 1);
+      expected.push_back(m);
+      self(self, m, r, d - 1);
+    };
+    halve(halve, from, to, depth);
+    expected.push_back(to);
+    const std::vector<sPoint> got = Vertices(*work.Line);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, expected[i].x) << i;
+      EXPECT_EQ(got[i].y, expected[i].y) << i;
+      EXPECT_EQ(got[i].z, expected[i].z) << i;
+    }
+  }
+}
+
+// A run deleted at once leaves the line, the candidates' vertices, their
+// order on each vertex and the moved chain as deleting its vertices one by
+// one in the walk's order does.
+TEST_F(EnvelopeSidesTest, ARunGoesAsItsVerticesDeletedOneByOne) {
+  struct Case {
+    int32_t First;
+    int32_t Last;
+    int32_t TowardStart;
+    int32_t Forward;  // target of the Forward candidates: 0 the one beyond the run's last, 1 the neighbour
+  };
+  const Case cases[] = {{1, 3, 0, 0}, {1, 3, 0, 1}, {4, 2, 1, 0}, {4, 2, 1, 1}, {2, 2, 0, 0},
+                        {0, 4, 0, 1}, {5, 1, 1, 0}, {5, 1, 1, 1}};
+  struct Outcome {
+    std::vector<double> Line;
+    std::vector<double> At;          // x of each candidate's vertex, NaN when lost
+    std::vector<int32_t> Moved;      // sequence numbers along the moved chain
+    std::vector<int32_t> FirstOnes;  // the first candidate of each vertex left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.First << ".." << c.Last << (c.TowardStart ? " back" : " on"));
+    auto run = [&](bool atOnce) {
+      DoFuncData context;
+      EnvelopeSide work = BareSide(&context, 1e9, 0.0);
+      std::vector<sPLineVertex*> v;
+      for (int32_t i = 0; i < 6; ++i) v.push_back(work.Line->Add(i, 0.0));
+      std::vector<EnvelopePointLocation> candidates(12);
+      for (int32_t i = 0; i < 12; ++i) {
+        candidates[static_cast<size_t>(i)].SequenceNumber = i;
+        candidates[static_cast<size_t>(i)].Forward = i % 3 == 0;
+        AttachEnvelopePoint(&candidates[static_cast<size_t>(i)], v[static_cast<size_t>(i % 6)]);
+      }
+      const int32_t step = c.TowardStart ? -1 : 1;
+      sPLineVertex* first = v[static_cast<size_t>(c.First)];
+      sPLineVertex* last = v[static_cast<size_t>(c.Last)];
+      sPLineVertex* neighbour = c.First - step >= 0 && c.First - step < 6 ? v[static_cast<size_t>(c.First - step)] : nullptr;
+      sPLineVertex* beyond = c.Last + step >= 0 && c.Last + step < 6 ? v[static_cast<size_t>(c.Last + step)] : nullptr;
+      sPLineVertex* forwardTarget = c.Forward ? neighbour : beyond;
+      sPLineVertex* otherTarget = c.Forward ? beyond : neighbour;
+      if (atOnce) {
+        DeleteEnvelopeRun(&work, first, last, c.TowardStart, forwardTarget, otherTarget);
+      } else {
+        for (int32_t i = c.First;; i += step) {
+          DeleteEnvelopeVertex(&work, v[static_cast<size_t>(i)], forwardTarget, otherTarget);
+          if (i == c.Last) break;
+        }
+      }
+      Outcome out;
+      for (const sPoint& p : Vertices(*work.Line)) out.Line.push_back(p.x);
+      for (const EnvelopePointLocation& k : candidates) out.At.push_back(k.EnvelopeVertex ? k.EnvelopeVertex->x : NAN);
+      for (auto* k = static_cast<EnvelopePointLocation*>(context.EnvelopeMovedPoints); k; k = k->MovedNext)
+        out.Moved.push_back(k->SequenceNumber);
+      for (const sPLineVertex* w = work.Line->FirstVertex; w; w = w->Next)
+        out.FirstOnes.push_back(w->UserPtr ? static_cast<EnvelopePointLocation*>(w->UserPtr)->SequenceNumber : -1);
+      ClearMovedCandidates(&work);
+      for (EnvelopePointLocation& k : candidates) DetachEnvelopePoint(&k);
+      return out;
+    };
+    const Outcome once = run(true);
+    const Outcome each = run(false);
+    EXPECT_EQ(once.Line, each.Line);
+    ASSERT_EQ(once.At.size(), each.At.size());
+    for (size_t i = 0; i < once.At.size(); ++i)
+      EXPECT_TRUE(once.At[i] == each.At[i] || (std::isnan(once.At[i]) && std::isnan(each.At[i]))) << i;
+    EXPECT_EQ(once.Moved, each.Moved);
+    EXPECT_EQ(once.FirstOnes, each.FirstOnes);
+    EXPECT_FALSE(once.Moved.empty());
+  }
+}
+
+// Looking the likelier way first finds the same end first as looking both
+// ways in turn: near and far apart (several stretches), either way round,
+// with either guess, and on two polylines (no answer).
+TEST_F(EnvelopeSidesTest, LookingOneWayFirstFindsTheSameEndFirst) {
+  struct Case {
+    int32_t U;
+    int32_t X;  // -1: on the other polyline
+  };
+  const Case cases[] = {{3, 4}, {4, 3}, {0, 299}, {299, 0}, {150, 10}, {10, 150}, {100, 131}, {131, 100},
+                        {5, -1}};
+  DoFuncData context;
+  std::vector<sPLineVertex*> v;
+  for (int32_t i = 0; i < 300; ++i) v.push_back(context.EnvelopeLine1.Add(i, 0.0));
+  sPLineVertex* elsewhere = context.EnvelopeLine2.Add(0.0, 1.0);
+  for (const Case& c : cases) {
+    for (bool behindFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.U << " " << c.X << (behindFirst ? " behind first" : " ahead first"));
+      EnvelopePointLocation u{};
+      EnvelopePointLocation x{};
+      u.EnvelopeVertex = v[static_cast<size_t>(c.U)];
+      x.EnvelopeVertex = c.X >= 0 ? v[static_cast<size_t>(c.X)] : elsewhere;
+      EnvelopePointLocation* both = FirstAlongEnvelope(&u, &x);
+      EXPECT_EQ(FirstAlongEnvelopeLooking(&u, &x, behindFirst), both);
+      EXPECT_EQ(both, c.X < 0 ? nullptr : c.U < c.X ? &u : &x);
+    }
+  }
+}
+
+// The thresholds tell the same depth as measuring the gap, on gaps at, just
+// either side of and within the margin of every power of two of the ratio,
+// along an axis and on a slant, for ordinary and extreme bridge lengths.
+TEST_F(EnvelopeSidesTest, GapThresholdsTellTheMeasuredDepth) {
+  for (double bridge : {0.3125, 1.0, 0.1, 7.0e-5, 3.0e6}) {
+    SCOPED_TRACE(bridge);
+    DoFuncData context;
+    EnvelopeSide measured = BareSide(&context, bridge, 0.1);
+    EnvelopeSide told = measured;
+    SetEnvelopeGapThresholds(&told);
+    ASSERT_EQ(told.GapThresholdsBridge, bridge);
+    sPLineVertex* a = context.EnvelopeLine1.Add(0.0, 0.0);
+    sPLineVertex* b = context.EnvelopeLine1.Add(0.0, 0.0);
+    int32_t deepest = 0;
+    for (int32_t k = -1; k < kGapThresholds + 2; ++k) {
+      const double reach = (std::ldexp(1.0, k) - 0.5) * bridge;
+      for (double length : {reach, std::nextafter(reach, 0.0), std::nextafter(reach, 1e300), reach * (1 - 1e-6),
+                            reach * (1 + 1e-6), reach * (1 - 4e-10), reach * (1 + 4e-10), reach * (1 - 6e-10),
+                            reach * (1 + 6e-10)}) {
+        for (bool slant : {false, true}) {
+          b->x = slant ? 0.6 * length : length;
+          b->y = slant ? 0.8 * length : 0.0;
+          const int32_t depth = EnvelopeGapDepth(&measured, a, b);
+          EXPECT_EQ(EnvelopeGapDepth(&told, a, b), depth) << k << " " << length << " " << slant;
+          deepest = std::max(deepest, depth);
+        }
+      }
+    }
+    EXPECT_EQ(deepest, kDeepestEnvelopeGap);
+  }
+}
+
 TEST_F(EnvelopeSidesTest, APointWithinThePruneDistanceOfTheEndVertexMovesItInsteadOfAddingOne) {
   struct Case {
     const char* Name;
@@ -341,6 +503,77 @@ std::vector<SideVertex> NoTrigSide(const std::vector<Pose>& poses, int32_t direc
   const sPLine& line = side == 2 ? context.EnvelopeLine1 : context.EnvelopeLine2;
   for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->UserData1});
   return out;
+}
+
+// Both sides stepped together give, to the bit, the two polylines the sides
+// give one after the other: turning and weaving, forwards and in reverse,
+// every point or every second one.
+TEST_F(EnvelopeSidesTest, BothSidesTogetherGiveEachSideAsAlone) {
+  const std::vector<Pose> turn = Turn(60);
+  std::vector<Pose> wiggle;
+  for (int32_t i = 0; i <= 80; ++i) {
+    const double x = i * kStep;
+    wiggle.push_back(RigidPose(x, 0.8 * kMetre * std::sin(x / (3 * kMetre)), 0.8 / 3 * std::cos(x / (3 * kMetre))));
+  }
+  for (const std::vector<Pose>* forwards : {&turn, static_cast<const std::vector<Pose>*>(&wiggle)}) {
+    for (int32_t direction : {kForwards, kReverse}) {
+      for (int16_t fast : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << (forwards == &turn ? "turn" : "wiggle") << " " << direction << " fast "
+                                        << fast);
+        std::vector<Pose> poses = *forwards;
+        if (direction == kReverse) std::reverse(poses.begin(), poses.end());
+        auto sides = [&](bool together) {
+          std::vector<std::vector<SideVertex>> out(2);
+          auto run = [&](DoFuncData* context, SyntheticPath* path, ShapeOutlines* model, int32_t side) {
+            path->Prepare(context);
+            path->path->HostData.FastDrawing = fast;
+            PathPoint* pose = path->path->ScratchPoint;
+            UnitLocationsOf(pose)[0].Point = sPoint{0, 0, 0};
+            UnitLocationsOf(pose)[0].Angle = kPi;
+            if (side == 0)
+              EXPECT_EQ(CalcEnvelopeBothSidesNoTrig(context, model, FirstPoint(path->path), nullptr, direction), 1);
+            else
+              EXPECT_EQ(CalcEnvelopeSideNoTrig(context, model, FirstPoint(path->path), nullptr, side, direction), 1);
+          };
+          auto collect = [&](const sPLine& line, std::vector<SideVertex>* to) {
+            for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) to->push_back({v->x, v->y, v->UserData1});
+          };
+          if (together) {
+            SyntheticPath path(poses, direction, kStep);
+            Outline outline;
+            outline.Add(0, Body());
+            outline.Finish();
+            DoFuncData context;
+            run(&context, &path, outline.model, 0);
+            collect(context.EnvelopeLine1, &out[0]);
+            collect(context.EnvelopeLine2, &out[1]);
+          } else {
+            for (int32_t side : {2, 3}) {
+              SyntheticPath path(poses, direction, kStep);
+              Outline outline;
+              outline.Add(0, Body());
+              outline.Finish();
+              DoFuncData context;
+              run(&context, &path, outline.model, side);
+              collect(side == 2 ? context.EnvelopeLine1 : context.EnvelopeLine2, &out[static_cast<size_t>(side - 2)]);
+            }
+          }
+          return out;
+        };
+        const auto together = sides(true);
+        const auto alone = sides(false);
+        for (size_t k = 0; k < 2; ++k) {
+          ASSERT_GT(alone[k].size(), 2u);
+          ASSERT_EQ(together[k].size(), alone[k].size()) << k;
+          for (size_t i = 0; i < alone[k].size(); ++i) {
+            EXPECT_EQ(together[k][i].X, alone[k][i].X) << k << " " << i;
+            EXPECT_EQ(together[k][i].Y, alone[k][i].Y) << k << " " << i;
+            EXPECT_EQ(together[k][i].Keep, alone[k][i].Keep) << k << " " << i;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(EnvelopeSidesTest, OneSideAloneIsTrimmedWhereItsKeptStretchEnds) {
