@@ -736,7 +736,7 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
     if (PlanDot(along, tangent) >= 0.0) return;
     sPoint b[2], meet;
     if (!tangents->OffsetLine(below.from, below.to, distance, b) ||
-        Intersect2Lines2D(b, next, &meet) == 0)
+        !CrossingOf2Lines2D(b, next, &meet))
       return;
     const sPoint dropped = ChordOf(top.from, top.to);
     // A piece that keeps straight on from its neighbour is one segment with
@@ -1157,7 +1157,7 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, const sPLineVert
 
   if (!arc1 && !arc2) {
     sPoint crossing;
-    if (Intersect2Lines2D(line1, line2, &crossing) != 0) {
+    if (CrossingOf2Lines2D(line1, line2, &crossing)) {
       corner->P = PlanOf(crossing);
       return true;
     }
