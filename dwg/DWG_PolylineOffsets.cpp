@@ -112,6 +112,16 @@ double CarrierDistance(const sPoint* point, const sPLineVertex* v, const sPLineV
   return ProjectedPointOntoLineDistance(&a, &b, &p);
 }
 
+// PolylineSegmentTangentSPoint, its straight case worked out in line: the
+// walk asks it at every step.
+bool SegmentTangent(const sPoint* start, const sPoint* end, double bulge, bool startPoint, sPoint* tangent) {
+  if (!BulgeIsStraight(bulge)) return PolylineSegmentTangentSPoint(start, end, bulge, startPoint, tangent);
+  sPoint t{end->x - start->x, end->y - start->y, 0.0};
+  sPointNormalize(&t);
+  *tangent = t;
+  return true;
+}
+
 // Of two candidate corners, the one nearer the natural point N (the second on a tie).
 sPoint Nearer(const sPoint& i0, const sPoint& i1, const sPoint& n) {
   return Distance2D(&i1, &n) > Distance2D(&i0, &n) ? i0 : i1;
@@ -142,7 +152,7 @@ class LoopRunTable {
     sPLineVertex* previous = last ? last->Previous : nullptr;
     if (!previous) return;
     sPoint tangent;
-    if (!PolylineSegmentTangent(previous, last, false, &tangent)) return;
+    if (!SegmentTangent(&previous->Point, &last->Point, previous->Bulge, false, &tangent)) return;
     if (PlanDot(tangent, sourceTangent) < 0.0) {
       if (!open_) {
         open_ = true;
@@ -697,7 +707,7 @@ class SourceTangents {
   };
   // The tangent of a straight segment, made and kept.
   bool Keep(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
-    if (!PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
+    if (!SegmentTangent(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
     kept_[next_] = Kept{A, B, *tangent};
     next_ = (next_ + 1) % kept_.size();
     return true;
@@ -805,13 +815,19 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
   // The unit tangent of the straight segment into the corner, from the join before.
   sPoint nextTangent{0.0, 0.0, 0.0};
   const sPoint* tangentIn = nullptr;
+  // The distance at the vertex the step before was at.
+  const sPLineVertex* offsetKnownAt = nullptr;
+  double offsetKnown = 0.0;
   for (const sPLineVertex *A = spec.first, *B = second; A && B;) {
     const sPoint previous = current;
     // The segment that leaves A's run: from its last vertex, with that
     // vertex's bulge; the segments inside the run have no length and vanish.
     const sPLineVertex* segment = SegmentInto(B);
-    const double offsetA = spec.At(segment);
+    // The segment into B mostly starts at the vertex the step before was at.
+    const double offsetA = segment == offsetKnownAt ? offsetKnown : spec.At(segment);
     const double offsetB = spec.At(B);
+    offsetKnownAt = B;
+    offsetKnown = offsetB;
     sOffsetCorner corner{};
     const sPLineVertex* C = B == spec.last ? nullptr : NextDistinctTowards(B, spec.last);
     if (!C) break;  // B is the last: the end point follows
@@ -1134,7 +1150,6 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, const sPLineVert
            : !tangents->OffsetLine(R, C, distance, line2, &nextTangent, true))
     return false;
   if (arc1 && !tangents->Tangent(A, B, false, &endTangent)) return false;
-  const sPoint normal = RightNormal(endTangent);
   if (made) {
     made->endTangent = endTangent;
     made->nextStraight = !arc2;
@@ -1150,17 +1165,22 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, const sPLineVert
   sPoint pivot = PlanOf(B->Point);
   if (R != B && CarrierDistance(&R->Point, A, B) < CarrierDistance(&B->Point, R, C)) pivot = PlanOf(R->Point);
   corner->pivot = pivot;
-  const sPoint natural{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
-  const double joinRadius = std::fabs(distance);
-  sPoint points[2];
-  bool onLine[2];
-
   if (!arc1 && !arc2) {
     sPoint crossing;
     if (CrossingOf2Lines2D(line1, line2, &crossing)) {
       corner->P = PlanOf(crossing);
       return true;
     }
+  }
+  // B's offset point along the normal of the end of A -> B: where the
+  // pieces meet when nothing else decides.
+  const sPoint normal = RightNormal(endTangent);
+  const sPoint natural{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
+  const double joinRadius = std::fabs(distance);
+  sPoint points[2];
+  bool onLine[2];
+
+  if (!arc1 && !arc2) {
     // Parallel: a straight continuation, unless the pieces do not touch (a
     // reversal of 180 degrees cannot be offset).
     if (Distance2D(&line2[0], &line1[1]) < kOffsetCoincidence) {
