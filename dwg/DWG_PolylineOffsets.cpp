@@ -724,6 +724,14 @@ struct StraightPiece {
   const sPLineVertex* to;
 };
 
+// The unit tangent of the straight source segment from -> to, where the
+// walk has it at hand (the one SourceTangents gives).
+struct KnownTangent {
+  const sPLineVertex* from;
+  const sPLineVertex* to;
+  sPoint tangent;
+};
+
 // The corner P about to end the result, on the offset line next of the
 // next straight piece (the offset of a segment of chord nextChord): while
 // the piece that P would end runs backwards (its source segment is shorter
@@ -733,7 +741,7 @@ struct StraightPiece {
 // piece further on may be the one to go, and counts->sharp is set.
 void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* pieces, const LoopRunTable& runs,
                                 double distance, const sPoint& nextChord, const sPoint next[2], sPoint* P,
-                                WalkCounts* counts, SourceTangents* tangents) {
+                                WalkCounts* counts, SourceTangents* tangents, const KnownTangent& known) {
   while (pieces->size() >= 2) {
     const StraightPiece top = pieces->back();
     const StraightPiece& below = (*pieces)[pieces->size() - 2];
@@ -741,7 +749,10 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
         !BulgeIsStraight(below.from->Bulge) || runs.Names(top.vertex))
       return;
     sPoint tangent;
-    if (!tangents->Tangent(top.from, top.to, true, &tangent)) return;
+    if (top.from == known.from && top.to == known.to)
+      tangent = known.tangent;
+    else if (!tangents->Tangent(top.from, top.to, true, &tangent))
+      return;
     const sPoint along{P->x - top.vertex->x, P->y - top.vertex->y, 0.0};
     if (PlanDot(along, tangent) >= 0.0) return;
     sPoint b[2], meet;
@@ -856,21 +867,25 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       }
     }
     const sPLineVertex* following = SegmentInto(C);  // the segment after the corner starts here
-    const sPoint chordOut = ChordOf(following, C);
-    const double lengthOut = chordOut.x * chordOut.x + chordOut.y * chordOut.y;
-    if (settle && !corner.join && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge)) {
-      // A mitre that runs on past the length of a segment beside it (a sharp
-      // outside corner) can reach across other parts of the offset.
-      const double reach = Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB;
-      if (!TurnsTowardOffset(chordIn, chordOut, offsetB) && reach > std::fmin(lengthIn, lengthOut) &&
-          !MitreStaysClear(spec.first, spec.last, segment, B, C, std::sqrt(reach), offsetB))
-        counts.sharp = true;
-      // The join made the offset line of the straight piece after the corner.
-      DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, made.nextLine, &corner.P, &counts,
-                                 &tangents);
+    if (settle) {
+      const sPoint chordOut = ChordOf(following, C);
+      const double lengthOut = chordOut.x * chordOut.x + chordOut.y * chordOut.y;
+      if (!corner.join && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge)) {
+        // A mitre that runs on past the length of a segment beside it (a
+        // sharp outside corner) can reach across other parts of the offset.
+        const double reach = Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB;
+        if (!TurnsTowardOffset(chordIn, chordOut, offsetB) && reach > std::fmin(lengthIn, lengthOut) &&
+            !MitreStaysClear(spec.first, spec.last, segment, B, C, std::sqrt(reach), offsetB))
+          counts.sharp = true;
+        // The join made the offset line of the straight piece after the
+        // corner, and the tangent of the one into it.
+        const KnownTangent into{segment, B, made.endTangent};
+        DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, made.nextLine, &corner.P, &counts,
+                                   &tangents, into);
+      }
+      chordIn = chordOut;
+      lengthIn = lengthOut;
     }
-    chordIn = chordOut;
-    lengthIn = lengthOut;
     sPLineVertex* cornerVertex = AppendPlan(result, corner.P, 0.0);
     if (!cornerVertex) break;
     current = corner.P;
@@ -904,7 +919,10 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       sPoint tangent = endTangent;
       if (settle && !corner.join && pieces.size() >= 2) {
         const StraightPiece& ending = pieces[pieces.size() - 2];
-        if (ending.from && ending.to) tangents.Tangent(ending.from, ending.to, false, &tangent);
+        // Mostly the piece offsets the straight A -> B still: its tangent is
+        // at hand.
+        const bool intoCorner = ending.from == segment && ending.to == B && BulgeIsStraight(segment->Bulge);
+        if (ending.from && ending.to && !intoCorner) tangents.Tangent(ending.from, ending.to, false, &tangent);
       }
       runs.Track(result, tangent, offsetA);
     }
