@@ -848,6 +848,10 @@ double OfferNearestSegment(sPLineVertex* v, const sPLineVertex* end, double alon
 // the coordinates it meets.
 constexpr double kNearestBoxMargin = 1e-9;
 
+// Arcs of bulges from this to its inverse have circles no more than some 25
+// chords across: the plain search may pass them over.
+constexpr double kPassedArcBulge = 0.01;
+
 // Without branches, and so that NaN never counts as larger.
 double Larger(double a, double b) { return a > b ? a : b; }
 double Smaller(double a, double b) { return a < b ? a : b; }
@@ -911,27 +915,36 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
   // offered, or a foot of its own segment, which is no farther), and no
   // segment lying wholly beyond one side of the square about the point
   // that spans that distance can hold it. The square is loosened by the
-  // round-off of a line's foot, which may stray from its segment by a few
-  // of the last bits of the largest coordinate. A segment wholly beyond is
-  // not offered; the others are offered in order, as by the plain search,
-  // so that ties fall alike. Arcs are always offered. The vertices are
-  // taken in chunks that stay in the cache for the second look, the square
-  // drawn from the nearest vertex so far.
+  // round-off of a foot, which may stray from its segment by a few of the
+  // last bits of the largest coordinate. A segment wholly beyond is not
+  // offered; the others are offered in order, as by the plain search, so
+  // that ties fall alike. An arc lies within its chord's box grown by its
+  // bulge times the chord's width and height; only arcs whose circle is no
+  // more than some 25 chords across are passed over (a foot on a larger
+  // circle, worked out from its far centre, may stray more). The vertices
+  // are taken in chunks that stay in the cache for the second look, the
+  // square drawn from the nearest vertex so far.
   constexpr int32_t kChunk = 4096;
   double nearestD2 = kLargestDouble, reach = 0.0;
   double leastSlack = kLargestDouble;  // see below
   NearestCandidate best = FirstNearestCandidate(PLine);
   // The length along, when asked for, is summed only as far as it is
   // needed, segment by segment as the plain search sums it: to each arc
-  // offered (the offer measures the arc) and to each new best. Between
-  // those every segment is straight.
+  // offered (the offer measures the arc) and to each new best.
   const sPLineVertex* summedTo = PLine->FirstVertex;
   double summed = 0.0;
+  bool arcPassed = false;  // since summedTo: else every segment up to here is straight
   auto sumTo = [&](const sPLineVertex* vertex) {
     for (; summedTo != vertex; summedTo = summedTo->Next) {
-      const double dx = summedTo->Next->x - summedTo->x, dy = summedTo->Next->y - summedTo->y;
-      summed = summed + std::sqrt(dx * dx + dy * dy);
+      const sPLineVertex* end = summedTo->Next;
+      if (arcPassed && !BulgeIsStraight(summedTo->Bulge)) {
+        summed = summed + NearestArcLength(ArcOf(&summedTo->Point, &end->Point, summedTo->Bulge), summedTo->Bulge);
+      } else {
+        const double dx = end->x - summedTo->x, dy = end->y - summedTo->y;
+        summed = summed + std::sqrt(dx * dx + dy * dy);
+      }
     }
+    arcPassed = false;
   };
   auto offer = [&](sPLineVertex* vertex, const sPLineVertex* end) {
     if (!DistanceAlong) {
@@ -973,7 +986,16 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
       // lies farthest beyond; not above 0 (or NaN) when it reaches in.
       const double beyondX = Larger(Smaller(v->x, end->x) - hiX, loX - Larger(v->x, end->x));
       const double beyondY = Larger(Smaller(v->y, end->y) - hiY, loY - Larger(v->y, end->y));
-      if (Larger(beyondX, beyondY) > 0.0 && BulgeIsStraight(v->Bulge)) continue;
+      const double beyond = Larger(beyondX, beyondY);
+      if (beyond > 0.0) {
+        const double bulge = std::fabs(v->Bulge);
+        if (bulge <= kFlatArcBulge) continue;  // straight
+        if (bulge >= kPassedArcBulge && bulge <= 1.0 / kPassedArcBulge &&
+            beyond > bulge * (std::fabs(end->x - v->x) + std::fabs(end->y - v->y))) {
+          arcPassed = true;
+          continue;
+        }
+      }
       offer(v, end);
     }
     if (!v->Next) break;

@@ -403,6 +403,8 @@ TEST(PlineMeasuresTest, TheSearchAnswersAsOfferingEverySegment) {
       {"very far, steps of a few last bits", 1e12, 1e12, 1e-3, 0.0, 0.0, false, 200},
       {"nearly flat arcs", 50, 50, 5, 0.6, 1e-6, false, 200},
       {"arcs of most of a circle", 0, 0, 1, 0.5, 6.0, false, 100},
+      {"arcs of nearly whole circles", 0, 0, 1, 0.5, 150.0, false, 150},
+      {"arcs about a hundredth in bulge", 20, -30, 3, 0.7, 0.02, false, 300},
       {"tiny", 1e-6, 0, 1e-9, 0.3, 1.0, false, 200},
       {"a lone vertex", 2, 3, 1, 0.0, 0.0, false, 1},
       {"two vertices", 2, 3, 1, 0.5, 1.0, false, 2},
