@@ -1657,8 +1657,12 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
     double sectionLength = 0.0;
     lengths.clear();
     for (const sPLineVertex* v = e1.vertex; v && v != e2.vertex; v = v->Next) {
+      // LengthOfsPLineSegment's length, a straight segment's worked out in line.
       double length = 0.0;
-      LengthOfsPLineSegment(v, &length);
+      if (v->Next && BulgeIsStraight(v->Bulge))
+        length = Distance2D(&v->Point, &v->Next->Point);
+      else
+        LengthOfsPLineSegment(v, &length);
       lengths.push_back(length);
       sectionLength += length;
     }
