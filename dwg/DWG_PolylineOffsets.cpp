@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1622,9 +1623,17 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
   });
   std::vector<int64_t> positions(entries, -1);
   int64_t index = 0;
+  // Vertices follow each other mostly in rising addresses, the run of them
+  // between two of the table's having the same place among its addresses:
+  // the place of the vertex before is tried first.
+  const std::less<const sPLineVertex*> below;
+  auto place = byAddress.begin();
   for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next, ++index) {
-    auto it = std::lower_bound(byAddress.begin(), byAddress.end(), v, byVertex);
-    for (; it != byAddress.end() && it->first == v; ++it) positions[static_cast<size_t>(it->second)] = index;
+    const bool sameGap = (place == byAddress.begin() || below(std::prev(place)->first, v)) &&
+                         (place == byAddress.end() || !below(place->first, v));
+    if (!sameGap) place = std::lower_bound(byAddress.begin(), byAddress.end(), v, byVertex);
+    for (auto it = place; it != byAddress.end() && it->first == v; ++it)
+      positions[static_cast<size_t>(it->second)] = index;
   }
   std::vector<std::pair<int64_t, int32_t>> order;
   for (int32_t i = 0; i < numberOfVariableOffsets; ++i) {
