@@ -923,8 +923,11 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
   // more than some 25 chords across are passed over (a foot on a larger
   // circle, worked out from its far centre, may stray more). The vertices
   // are taken in chunks that stay in the cache for the second look, the
-  // square drawn from the nearest vertex so far.
-  constexpr int32_t kChunk = 4096;
+  // square drawn from the nearest vertex so far: the first of many, and
+  // after it, where the polyline outgrows the cache, of a few, so that
+  // each vertex is fetched from memory once.
+  int32_t chunk = 4096;
+  constexpr int32_t kLaterChunk = 16;
   double nearestD2 = kLargestDouble, reach = 0.0;
   double leastSlack = kLargestDouble;  // see below
   NearestCandidate best = FirstNearestCandidate(PLine);
@@ -971,7 +974,7 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
   for (;;) {
     // The chunk's vertices and the end of its last segment.
     const sPLineVertex* w = v;
-    for (int32_t i = 0; w && i <= kChunk; ++i, w = w->Next) {
+    for (int32_t i = 0; w && i <= chunk; ++i, w = w->Next) {
       const double dx = w->x - px, dy = w->y - py;
       nearestD2 = Smaller(dx * dx + dy * dy, nearestD2);
       reach = Larger(Larger(std::fabs(w->x), std::fabs(w->y)), reach);
@@ -980,7 +983,7 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
     const double half = std::sqrt(nearestD2) * (1.0 + 1e-6) + loosen;
     const double loX = px - half, hiX = px + half, loY = py - half, hiY = py + half;
     leastSlack = Smaller(0.25 * loosen * loosen, leastSlack);
-    for (int32_t i = 0; i < kChunk && v->Next; ++i, v = v->Next) {
+    for (int32_t i = 0; i < chunk && v->Next; ++i, v = v->Next) {
       const sPLineVertex* end = v->Next;
       // How far the segment's box lies beyond the square, on the side it
       // lies farthest beyond; not above 0 (or NaN) when it reaches in.
@@ -999,6 +1002,7 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
       offer(v, end);
     }
     if (!v->Next) break;
+    chunk = kLaterChunk;
   }
   // The last vertex: the closing segment of a closed polyline, else itself.
   offer(v, SegmentEnd(PLine, v));
