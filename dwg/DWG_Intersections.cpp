@@ -9,18 +9,39 @@
 #include "dwg/DWG_Vectors.h"
 #include "lib_geom.h"
 
+namespace {
+
+// What both crossings of two lines work out, by the same operations: the
+// directions, the offset between the starts and the determinant.
+struct LineCrossingTerms {
+  LineCrossingTerms(const sPoint* l1, const sPoint* l2)
+      : d1x(l1[1].x - l1[0].x),
+        d1y(l1[1].y - l1[0].y),
+        d2x(l2[1].x - l2[0].x),
+        d2y(l2[1].y - l2[0].y),
+        wx(l1[0].x - l2[0].x),
+        wy(l1[0].y - l2[0].y),
+        det(d1x * d2y - d1y * d2x) {}
+  bool Parallel() const { return std::fabs(det) < kTolLineDeterminant; }
+  // How far along l1 the crossing lies, in l1's lengths.
+  double AlongFirst() const { return (d2x * wy - wx * d2y) / det; }
+  sPoint PointAlongFirst(const sPoint* l1, double t) const {
+    return sPoint{l1[0].x + t * d1x, l1[0].y + t * d1y, l1[0].z};
+  }
+  double d1x, d1y, d2x, d2y, wx, wy, det;
+};
+
+}  // namespace
+
 int32_t Intersect2Lines2D(const sPoint* l1, const sPoint* l2, sPoint* intersect) {
-  const double d1x = l1[1].x - l1[0].x, d1y = l1[1].y - l1[0].y;
-  const double d2x = l2[1].x - l2[0].x, d2y = l2[1].y - l2[0].y;
-  const double wx = l1[0].x - l2[0].x, wy = l1[0].y - l2[0].y;
-  const double det = d1x * d2y - d1y * d2x;
-  if (std::fabs(det) < kTolLineDeterminant) {
+  const LineCrossingTerms terms(l1, l2);
+  if (terms.Parallel()) {
     // Parallel: they meet only where they share an end.
     return Two2DLinesHaveCoincidentEndPoint(l1, l2, kTolLineDeterminant, intersect) ? 2 : 0;
   }
-  const double t = (d2x * wy - wx * d2y) / det;
-  const double u = (d1x * wy - d1y * wx) / det;
-  const sPoint point{l1[0].x + t * d1x, l1[0].y + t * d1y, l1[0].z};
+  const double t = terms.AlongFirst();
+  const double u = (terms.d1x * terms.wy - terms.d1y * terms.wx) / terms.det;
+  const sPoint point = terms.PointAlongFirst(l1, t);
   const bool withinL2 = u >= 0.0 && u <= 1.0;
   int32_t result = (t >= 0.0 && t <= 1.0 && withinL2) ? 2 : 1;
   // A crossing a hair past an end of l1 is at that end; but only where it
@@ -36,6 +57,13 @@ int32_t Intersect2Lines2D(const sPoint* l1, const sPoint* l2, sPoint* intersect)
   return result;
 }
 
+bool CrossingOf2Lines2D(const sPoint* l1, const sPoint* l2, sPoint* crossing) {
+  const LineCrossingTerms terms(l1, l2);
+  if (terms.Parallel()) return Two2DLinesHaveCoincidentEndPoint(l1, l2, kTolLineDeterminant, crossing);
+  *crossing = terms.PointAlongFirst(l1, terms.AlongFirst());
+  return true;
+}
+
 int32_t Intersect2Lines2D(const sPoint* l1Start, const sPoint* l1End, const sPoint* l2Start, const sPoint* l2End,
                           sPoint* intersect) {
   const sPoint l1[2] = {*l1Start, *l1End};
@@ -44,9 +72,14 @@ int32_t Intersect2Lines2D(const sPoint* l1Start, const sPoint* l1End, const sPoi
 }
 
 bool Two2DLinesHaveCoincidentEndPoint(const sPoint* l1, const sPoint* l2, double tolerance, sPoint* coincidentPoint) {
+  // sPointToleranceCheck2D's test, in line: every offset corner between
+  // segments in line with each other asks it.
+  auto within = [tolerance](const sPoint& a, const sPoint& b) {
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance;
+  };
   for (int32_t i = 0; i < 2; ++i)
     for (int32_t j = 0; j < 2; ++j)
-      if (sPointToleranceCheck2D(&l1[i], &l2[j], tolerance)) {
+      if (within(l1[i], l2[j])) {
         if (coincidentPoint) *coincidentPoint = l1[i];
         return true;
       }

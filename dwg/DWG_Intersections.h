@@ -25,6 +25,10 @@
 int32_t Intersect2Lines2D(const sPoint* l1, const sPoint* l2, sPoint* intersect);
 int32_t Intersect2Lines2D(const sPoint* l1Start, const sPoint* l1End, const sPoint* l2Start, const sPoint* l2End,
                           sPoint* intersect);
+// Where the lines through l1 and l2 cross, the point Intersect2Lines2D
+// gives, to the bit, without telling whether it lies on the segments: false
+// where Intersect2Lines2D answers 0 (crossing then untouched).
+bool CrossingOf2Lines2D(const sPoint* l1, const sPoint* l2, sPoint* crossing);
 // An end of l1 matching an end of l2 within the tolerance in x and y; the
 // matching l1 point goes to coincidentPoint (optional).
 bool Two2DLinesHaveCoincidentEndPoint(const sPoint* l1, const sPoint* l2, double tolerance, sPoint* coincidentPoint);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -112,6 +113,16 @@ double CarrierDistance(const sPoint* point, const sPLineVertex* v, const sPLineV
   return ProjectedPointOntoLineDistance(&a, &b, &p);
 }
 
+// PolylineSegmentTangentSPoint, its straight case worked out in line: the
+// walk asks it at every step.
+bool SegmentTangent(const sPoint* start, const sPoint* end, double bulge, bool startPoint, sPoint* tangent) {
+  if (!BulgeIsStraight(bulge)) return PolylineSegmentTangentSPoint(start, end, bulge, startPoint, tangent);
+  sPoint t{end->x - start->x, end->y - start->y, 0.0};
+  sPointNormalize(&t);
+  *tangent = t;
+  return true;
+}
+
 // Of two candidate corners, the one nearer the natural point N (the second on a tie).
 sPoint Nearer(const sPoint& i0, const sPoint& i1, const sPoint& n) {
   return Distance2D(&i1, &n) > Distance2D(&i0, &n) ? i0 : i1;
@@ -142,7 +153,7 @@ class LoopRunTable {
     sPLineVertex* previous = last ? last->Previous : nullptr;
     if (!previous) return;
     sPoint tangent;
-    if (!PolylineSegmentTangent(previous, last, false, &tangent)) return;
+    if (!SegmentTangent(&previous->Point, &last->Point, previous->Bulge, false, &tangent)) return;
     if (PlanDot(tangent, sourceTangent) < 0.0) {
       if (!open_) {
         open_ = true;
@@ -697,7 +708,7 @@ class SourceTangents {
   };
   // The tangent of a straight segment, made and kept.
   bool Keep(const sPLineVertex* A, const sPLineVertex* B, bool startPoint, sPoint* tangent) {
-    if (!PolylineSegmentTangentSPoint(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
+    if (!SegmentTangent(&A->Point, &B->Point, A->Bulge, startPoint, tangent)) return false;
     kept_[next_] = Kept{A, B, *tangent};
     next_ = (next_ + 1) % kept_.size();
     return true;
@@ -714,6 +725,14 @@ struct StraightPiece {
   const sPLineVertex* to;
 };
 
+// The unit tangent of the straight source segment from -> to, where the
+// walk has it at hand (the one SourceTangents gives).
+struct KnownTangent {
+  const sPLineVertex* from;
+  const sPLineVertex* to;
+  sPoint tangent;
+};
+
 // The corner P about to end the result, on the offset line next of the
 // next straight piece (the offset of a segment of chord nextChord): while
 // the piece that P would end runs backwards (its source segment is shorter
@@ -723,7 +742,7 @@ struct StraightPiece {
 // piece further on may be the one to go, and counts->sharp is set.
 void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* pieces, const LoopRunTable& runs,
                                 double distance, const sPoint& nextChord, const sPoint next[2], sPoint* P,
-                                WalkCounts* counts, SourceTangents* tangents) {
+                                WalkCounts* counts, SourceTangents* tangents, const KnownTangent& known) {
   while (pieces->size() >= 2) {
     const StraightPiece top = pieces->back();
     const StraightPiece& below = (*pieces)[pieces->size() - 2];
@@ -731,12 +750,15 @@ void DropBackwardStraightPieces(sPLine* result, std::vector<StraightPiece>* piec
         !BulgeIsStraight(below.from->Bulge) || runs.Names(top.vertex))
       return;
     sPoint tangent;
-    if (!tangents->Tangent(top.from, top.to, true, &tangent)) return;
+    if (top.from == known.from && top.to == known.to)
+      tangent = known.tangent;
+    else if (!tangents->Tangent(top.from, top.to, true, &tangent))
+      return;
     const sPoint along{P->x - top.vertex->x, P->y - top.vertex->y, 0.0};
     if (PlanDot(along, tangent) >= 0.0) return;
     sPoint b[2], meet;
     if (!tangents->OffsetLine(below.from, below.to, distance, b) ||
-        Intersect2Lines2D(b, next, &meet) == 0)
+        !CrossingOf2Lines2D(b, next, &meet))
       return;
     const sPoint dropped = ChordOf(top.from, top.to);
     // A piece that keeps straight on from its neighbour is one segment with
@@ -805,13 +827,19 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
   // The unit tangent of the straight segment into the corner, from the join before.
   sPoint nextTangent{0.0, 0.0, 0.0};
   const sPoint* tangentIn = nullptr;
+  // The distance at the vertex the step before was at.
+  const sPLineVertex* offsetKnownAt = nullptr;
+  double offsetKnown = 0.0;
   for (const sPLineVertex *A = spec.first, *B = second; A && B;) {
     const sPoint previous = current;
     // The segment that leaves A's run: from its last vertex, with that
     // vertex's bulge; the segments inside the run have no length and vanish.
     const sPLineVertex* segment = SegmentInto(B);
-    const double offsetA = spec.At(segment);
+    // The segment into B mostly starts at the vertex the step before was at.
+    const double offsetA = segment == offsetKnownAt ? offsetKnown : spec.At(segment);
     const double offsetB = spec.At(B);
+    offsetKnownAt = B;
+    offsetKnown = offsetB;
     sOffsetCorner corner{};
     const sPLineVertex* C = B == spec.last ? nullptr : NextDistinctTowards(B, spec.last);
     if (!C) break;  // B is the last: the end point follows
@@ -840,21 +868,25 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       }
     }
     const sPLineVertex* following = SegmentInto(C);  // the segment after the corner starts here
-    const sPoint chordOut = ChordOf(following, C);
-    const double lengthOut = chordOut.x * chordOut.x + chordOut.y * chordOut.y;
-    if (settle && !corner.join && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge)) {
-      // A mitre that runs on past the length of a segment beside it (a sharp
-      // outside corner) can reach across other parts of the offset.
-      const double reach = Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB;
-      if (!TurnsTowardOffset(chordIn, chordOut, offsetB) && reach > std::fmin(lengthIn, lengthOut) &&
-          !MitreStaysClear(spec.first, spec.last, segment, B, C, std::sqrt(reach), offsetB))
-        counts.sharp = true;
-      // The join made the offset line of the straight piece after the corner.
-      DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, made.nextLine, &corner.P, &counts,
-                                 &tangents);
+    if (settle) {
+      const sPoint chordOut = ChordOf(following, C);
+      const double lengthOut = chordOut.x * chordOut.x + chordOut.y * chordOut.y;
+      if (!corner.join && BulgeIsStraight(segment->Bulge) && BulgeIsStraight(following->Bulge)) {
+        // A mitre that runs on past the length of a segment beside it (a
+        // sharp outside corner) can reach across other parts of the offset.
+        const double reach = Distance2DSQRD(&corner.P, &B->Point) - offsetB * offsetB;
+        if (!TurnsTowardOffset(chordIn, chordOut, offsetB) && reach > std::fmin(lengthIn, lengthOut) &&
+            !MitreStaysClear(spec.first, spec.last, segment, B, C, std::sqrt(reach), offsetB))
+          counts.sharp = true;
+        // The join made the offset line of the straight piece after the
+        // corner, and the tangent of the one into it.
+        const KnownTangent into{segment, B, made.endTangent};
+        DropBackwardStraightPieces(result, &pieces, runs, offsetB, chordOut, made.nextLine, &corner.P, &counts,
+                                   &tangents, into);
+      }
+      chordIn = chordOut;
+      lengthIn = lengthOut;
     }
-    chordIn = chordOut;
-    lengthIn = lengthOut;
     sPLineVertex* cornerVertex = AppendPlan(result, corner.P, 0.0);
     if (!cornerVertex) break;
     current = corner.P;
@@ -888,7 +920,10 @@ bool BuildOffset(sPLine* result, const OffsetSpec& spec, std::vector<FilletRecor
       sPoint tangent = endTangent;
       if (settle && !corner.join && pieces.size() >= 2) {
         const StraightPiece& ending = pieces[pieces.size() - 2];
-        if (ending.from && ending.to) tangents.Tangent(ending.from, ending.to, false, &tangent);
+        // Mostly the piece offsets the straight A -> B still: its tangent is
+        // at hand.
+        const bool intoCorner = ending.from == segment && ending.to == B && BulgeIsStraight(segment->Bulge);
+        if (ending.from && ending.to && !intoCorner) tangents.Tangent(ending.from, ending.to, false, &tangent);
       }
       runs.Track(result, tangent, offsetA);
     }
@@ -1134,7 +1169,6 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, const sPLineVert
            : !tangents->OffsetLine(R, C, distance, line2, &nextTangent, true))
     return false;
   if (arc1 && !tangents->Tangent(A, B, false, &endTangent)) return false;
-  const sPoint normal = RightNormal(endTangent);
   if (made) {
     made->endTangent = endTangent;
     made->nextStraight = !arc2;
@@ -1150,17 +1184,22 @@ bool JoinAtVertex(const sPLineVertex* A, const sPLineVertex* B, const sPLineVert
   sPoint pivot = PlanOf(B->Point);
   if (R != B && CarrierDistance(&R->Point, A, B) < CarrierDistance(&B->Point, R, C)) pivot = PlanOf(R->Point);
   corner->pivot = pivot;
+  if (!arc1 && !arc2) {
+    sPoint crossing;
+    if (CrossingOf2Lines2D(line1, line2, &crossing)) {
+      corner->P = PlanOf(crossing);
+      return true;
+    }
+  }
+  // B's offset point along the normal of the end of A -> B: where the
+  // pieces meet when nothing else decides.
+  const sPoint normal = RightNormal(endTangent);
   const sPoint natural{B->x + distance * normal.x, B->y + distance * normal.y, 0.0};
   const double joinRadius = std::fabs(distance);
   sPoint points[2];
   bool onLine[2];
 
   if (!arc1 && !arc2) {
-    sPoint crossing;
-    if (Intersect2Lines2D(line1, line2, &crossing) != 0) {
-      corner->P = PlanOf(crossing);
-      return true;
-    }
     // Parallel: a straight continuation, unless the pieces do not touch (a
     // reversal of 180 degrees cannot be offset).
     if (Distance2D(&line2[0], &line1[1]) < kOffsetCoincidence) {
@@ -1584,9 +1623,17 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
   });
   std::vector<int64_t> positions(entries, -1);
   int64_t index = 0;
+  // Vertices follow each other mostly in rising addresses, the run of them
+  // between two of the table's having the same place among its addresses:
+  // the place of the vertex before is tried first.
+  const std::less<const sPLineVertex*> below;
+  auto place = byAddress.begin();
   for (const sPLineVertex* v = existingPolyLine->FirstVertex; v; v = v->Next, ++index) {
-    auto it = std::lower_bound(byAddress.begin(), byAddress.end(), v, byVertex);
-    for (; it != byAddress.end() && it->first == v; ++it) positions[static_cast<size_t>(it->second)] = index;
+    const bool sameGap = (place == byAddress.begin() || below(std::prev(place)->first, v)) &&
+                         (place == byAddress.end() || !below(place->first, v));
+    if (!sameGap) place = std::lower_bound(byAddress.begin(), byAddress.end(), v, byVertex);
+    for (auto it = place; it != byAddress.end() && it->first == v; ++it)
+      positions[static_cast<size_t>(it->second)] = index;
   }
   std::vector<std::pair<int64_t, int32_t>> order;
   for (int32_t i = 0; i < numberOfVariableOffsets; ++i) {
@@ -1619,8 +1666,12 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
     double sectionLength = 0.0;
     lengths.clear();
     for (const sPLineVertex* v = e1.vertex; v && v != e2.vertex; v = v->Next) {
+      // LengthOfsPLineSegment's length, a straight segment's worked out in line.
       double length = 0.0;
-      LengthOfsPLineSegment(v, &length);
+      if (v->Next && BulgeIsStraight(v->Bulge))
+        length = Distance2D(&v->Point, &v->Next->Point);
+      else
+        LengthOfsPLineSegment(v, &length);
       lengths.push_back(length);
       sectionLength += length;
     }

@@ -887,6 +887,19 @@ double OfferNearestSegment(sPLineVertex* v, const sPLineVertex* end, double alon
   return along + std::sqrt(lengthSquared);
 }
 
+// A box's margin for the round-off of the feet computed inside it: far
+// below any length the engine measures, far above a double's last bits at
+// the coordinates it meets.
+constexpr double kNearestBoxMargin = 1e-9;
+
+// Arcs of bulges from this to its inverse have circles no more than some 25
+// chords across: the plain search may pass them over.
+constexpr double kPassedArcBulge = 0.01;
+
+// Without branches, and so that NaN never counts as larger.
+double Larger(double a, double b) { return a > b ? a : b; }
+double Smaller(double a, double b) { return a < b ? a : b; }
+
 // The winner's outputs, each optional; 1.
 int32_t ReportNearest(const sPLine* PLine, const NearestCandidate& best, sPoint* ClosestPointIn,
                       double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
@@ -924,8 +937,9 @@ int32_t ReportNearest(const sPLine* PLine, const NearestCandidate& best, sPoint*
 
 }  // namespace
 
-int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* ClosestPointIn, double* MinDistanceIn,
-                            sPLineVertex** ClosestVertexIn, double* DistanceAlong, double* TangentAngle) {
+int32_t MinDistanceTosPLineEverySegment(const sPLine* PLine, const sPoint* Point, sPoint* ClosestPointIn,
+                                        double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
+                                        double* TangentAngle) {
   if (!PLine || !PLine->FirstVertex || !Point) return -1;
   NearestCandidate best = FirstNearestCandidate(PLine);
   double along = 0.0;
@@ -937,16 +951,120 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
   return ReportNearest(PLine, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);
 }
 
-namespace {
+int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* ClosestPointIn, double* MinDistanceIn,
+                            sPLineVertex** ClosestVertexIn, double* DistanceAlong, double* TangentAngle) {
+  if (!PLine || !PLine->FirstVertex || !Point) return -1;
+  const double px = Point->x, py = Point->y;
+  // The winner is no farther than the nearest vertex (each vertex is
+  // offered, or a foot of its own segment, which is no farther), and no
+  // segment lying wholly beyond one side of the square about the point
+  // that spans that distance can hold it. The square is loosened by the
+  // round-off of a foot, which may stray from its segment by a few of the
+  // last bits of the largest coordinate. A segment wholly beyond is not
+  // offered; the others are offered in order, as by the plain search, so
+  // that ties fall alike. An arc lies within its chord's box grown by its
+  // bulge times the chord's width and height; only arcs whose circle is no
+  // more than some 25 chords across are passed over (a foot on a larger
+  // circle, worked out from its far centre, may stray more). The vertices
+  // are taken in chunks that stay in the cache for the second look, the
+  // square drawn from the nearest vertex so far: the first of many, and
+  // after it, where the polyline outgrows the cache, of a few, so that
+  // each vertex is fetched from memory once.
+  int32_t chunk = 4096;
+  constexpr int32_t kLaterChunk = 16;
+  double nearestD2 = kLargestDouble, reach = 0.0;
+  double leastSlack = kLargestDouble;  // see below
+  NearestCandidate best = FirstNearestCandidate(PLine);
+  // The length along, when asked for, is summed only as far as it is
+  // needed, segment by segment as the plain search sums it: to each arc
+  // offered (the offer measures the arc) and to each new best.
+  const sPLineVertex* summedTo = PLine->FirstVertex;
+  double summed = 0.0;
+  bool arcPassed = false;  // since summedTo: else every segment up to here is straight
+  auto sumTo = [&](const sPLineVertex* vertex) {
+    for (; summedTo != vertex; summedTo = summedTo->Next) {
+      const sPLineVertex* end = summedTo->Next;
+      if (arcPassed && !BulgeIsStraight(summedTo->Bulge)) {
+        summed = summed + NearestArcLength(ArcOf(&summedTo->Point, &end->Point, summedTo->Bulge), summedTo->Bulge);
+      } else {
+        const double dx = end->x - summedTo->x, dy = end->y - summedTo->y;
+        summed = summed + std::sqrt(dx * dx + dy * dy);
+      }
+    }
+    arcPassed = false;
+  };
+  auto offer = [&](sPLineVertex* vertex, const sPLineVertex* end) {
+    if (!DistanceAlong) {
+      OfferNearestSegment(vertex, end, 0.0, px, py, best);
+      return;
+    }
+    if (end && !BulgeIsStraight(vertex->Bulge)) {
+      sumTo(vertex);
+      summed = OfferNearestSegment(vertex, end, summed, px, py, best);
+      summedTo = end;
+      return;
+    }
+    // A new best is a new distance or another vertex (but for the first
+    // vertex offered at the largest distance, whose length along is 0).
+    const double heldD2 = best.d2;
+    const sPLineVertex* held = best.vertex;
+    OfferNearestSegment(vertex, end, 0.0, px, py, best);
+    if (best.d2 != heldD2 || best.vertex != held) {
+      sumTo(vertex);
+      best.along = summed;
+    }
+  };
+  sPLineVertex* v = PLine->FirstVertex;
+  for (;;) {
+    // The chunk's vertices and the end of its last segment.
+    const sPLineVertex* w = v;
+    for (int32_t i = 0; w && i <= chunk; ++i, w = w->Next) {
+      const double dx = w->x - px, dy = w->y - py;
+      nearestD2 = Smaller(dx * dx + dy * dy, nearestD2);
+      reach = Larger(Larger(std::fabs(w->x), std::fabs(w->y)), reach);
+    }
+    const double loosen = kNearestBoxMargin * (1.0 + std::fabs(px) + std::fabs(py) + reach);
+    const double half = std::sqrt(nearestD2) * (1.0 + 1e-6) + loosen;
+    const double loX = px - half, hiX = px + half, loY = py - half, hiY = py + half;
+    leastSlack = Smaller(0.25 * loosen * loosen, leastSlack);
+    for (int32_t i = 0; i < chunk && v->Next; ++i, v = v->Next) {
+      const sPLineVertex* end = v->Next;
+      // How far the segment's box lies beyond the square, on the side it
+      // lies farthest beyond; not above 0 (or NaN) when it reaches in.
+      const double beyondX = Larger(Smaller(v->x, end->x) - hiX, loX - Larger(v->x, end->x));
+      const double beyondY = Larger(Smaller(v->y, end->y) - hiY, loY - Larger(v->y, end->y));
+      const double beyond = Larger(beyondX, beyondY);
+      if (beyond > 0.0) {
+        const double bulge = std::fabs(v->Bulge);
+        if (bulge <= kFlatArcBulge) continue;  // straight
+        if (bulge >= kPassedArcBulge && bulge <= 1.0 / kPassedArcBulge &&
+            beyond > bulge * (std::fabs(end->x - v->x) + std::fabs(end->y - v->y))) {
+          arcPassed = true;
+          continue;
+        }
+      }
+      offer(v, end);
+    }
+    if (!v->Next) break;
+    chunk = kLaterChunk;
+  }
+  // The last vertex: the closing segment of a closed polyline, else itself.
+  offer(v, SegmentEnd(PLine, v));
+  // A segment passed over lies farther than this (by at least a quarter of
+  // its square's loosening squared). An arc's foot, worked out from a far
+  // centre, may stray from its arc more than the square was loosened for:
+  // should the nearest vertex's own arc have left the winner farther, every
+  // segment is offered.
+  if (!(best.d2 <= nearestD2 * (1.0 + 1e-6) + leastSlack))
+    return MinDistanceTosPLineEverySegment(PLine, Point, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong,
+                                           TangentAngle);
+  return ReportNearest(PLine, best, ClosestPointIn, MinDistanceIn, ClosestVertexIn, DistanceAlong, TangentAngle);
+}
 
-// A box's margin for the round-off of the feet computed inside it: far
-// below any length the engine measures, far above a double's last bits at
-// the coordinates it meets.
-constexpr double kNearestBoxMargin = 1e-9;
+namespace {
 
 // Without branches: the index asks it of every box it passes, and which
 // side of a box the point lies on is hard to foretell.
-double Larger(double a, double b) { return a > b ? a : b; }
 double BoxDistanceSquared(const double* box, double px, double py) {
   const double dx = Larger(Larger(box[0] - px, px - box[2]), 0.0);
   const double dy = Larger(Larger(box[1] - py, py - box[3]), 0.0);

@@ -67,6 +67,13 @@ void ResetPolyline(sPLine* polyline);
 // pool releases them.
 int64_t LiveVertexChunks();
 
+// MinDistanceTosPLine offering every segment in turn, the length along
+// summed as it goes: the plain form of the search, which the faster ones
+// answer as, to the last bit and on ties too.
+int32_t MinDistanceTosPLineEverySegment(const sPLine* PLine, const sPoint* Point, sPoint* ClosestPointIn,
+                                        double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
+                                        double* TangentAngle);
+
 // A polyline prepared for many nearest-point questions: its segments' plan
 // boxes, in runs of kRun and groups of kRun runs, and the length along
 // before each. The answers are

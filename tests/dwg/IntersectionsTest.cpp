@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "GeometryTestSupport.h"
@@ -51,6 +54,42 @@ TEST(IntersectionsTest, TwoLines) {
   ASSERT_TRUE(Intersect2LinesPointVec2D(&a, &u, &b, &w, &x));
   EXPECT_TRUE(Near(x, P(2, 2), 1e-6));
   EXPECT_FALSE(Intersect2LinesPointVec2D(&a, &u, &b, &u, &x));
+}
+
+// The crossing of the lines alone is Intersect2Lines2D's point to the bit,
+// and there is none exactly where Intersect2Lines2D answers 0: the fixed
+// cases above and random pairs of lines, among them lines in line or
+// parallel but for rounding, with and without a shared end, as the offset
+// of a polyline's consecutive segments makes them.
+TEST(IntersectionsTest, TheCrossingOfTwoLinesIsIntersect2Lines2DsPoint) {
+  std::vector<std::array<sPoint, 4>> pairs = {
+      {P(0, 0), P(1, 0), P(1, 0), P(2, 0)},       {P(0, 0), P(1, 0), P(2, -1), P(2, 1)},
+      {P(0, 0), P(2, 2, 5), P(0, 2), P(2, 0)},    {P(0, 0), P(1, 0), P(1 + 5e-8, -1), P(1 + 5e-8, 1)},
+      {P(8, 9), P(3, 15), P(7, 14), P(11, 13)},   {P(0, 0), P(1, 0), P(0, 1), P(1, 1)},
+      {P(0, 0), P(1e-4, 0), P(5e-5, -5e-5), P(5e-5, 5e-5)}, {P(0, 0), P(1, 0), P(2, 0), P(1 + 5e-8, 0)},
+  };
+  std::mt19937 random(20261214);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int32_t i = 0; i < 3000; ++i) {
+    const double scale = std::pow(10.0, std::round(unit(random) * 4)), far = i % 3 == 0 ? 1e6 : 0.0;
+    const sPoint a0 = P(far + scale * unit(random), scale * unit(random));
+    const sPoint a1 = P(a0.x + scale * unit(random), a0.y + scale * unit(random));
+    // The second line from a1 (or a hair off it) on, turned from the first
+    // by a little, by nothing, or anywhere.
+    const double turn = i % 4 == 0 ? 0.0 : i % 4 == 1 ? unit(random) * 1e-9 : unit(random) * 3;
+    const double dx = a1.x - a0.x, dy = a1.y - a0.y;
+    const double c = std::cos(turn), s = std::sin(turn);
+    const sPoint b0 = i % 5 == 0 ? P(a1.x + unit(random) * 1e-7, a1.y + unit(random) * 1e-7) : a1;
+    const sPoint b1 = P(b0.x + c * dx - s * dy, b0.y + s * dx + c * dy);
+    pairs.push_back({a0, a1, b0, b1});
+  }
+  for (const std::array<sPoint, 4>& pair : pairs) {
+    const sPoint l1[2] = {pair[0], pair[1]}, l2[2] = {pair[2], pair[3]};
+    sPoint expected{9, 9, 9}, crossing{9, 9, 9};
+    const int32_t result = Intersect2Lines2D(l1, l2, &expected);
+    ASSERT_EQ(CrossingOf2Lines2D(l1, l2, &crossing), result != 0) << pair[0].x << ", " << pair[0].y;
+    ASSERT_EQ(std::memcmp(&crossing, &expected, sizeof crossing), 0) << pair[0].x << ", " << pair[0].y;
+  }
 }
 
 TEST(IntersectionsTest, LineAndCircle) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -226,6 +230,21 @@ Closest ClosestTo(const sPLine* p, sPoint point) {
   return c;
 }
 
+// Bit for bit, NaN included.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+::testing::AssertionResult SameAnswer(const Closest& got, const Closest& expected) {
+  if (got.result == expected.result && got.vertex == expected.vertex && SameBits(got.point.x, expected.point.x) &&
+      SameBits(got.point.y, expected.point.y) && SameBits(got.point.z, expected.point.z) &&
+      SameBits(got.distance, expected.distance) && SameBits(got.along, expected.along) &&
+      SameBits(got.tangent, expected.tangent))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::hexfloat << "got (" << got.point.x << ", " << got.point.y
+                                       << ") distance " << got.distance << " along " << got.along << ", expected ("
+                                       << expected.point.x << ", " << expected.point.y << ") distance "
+                                       << expected.distance << " along " << expected.along;
+}
+
 TEST(PlineMeasuresTest, ClosestPointOnArcsAndLines) {
   Poly half({{0, 0, 1}, {2, 0, 0}});
   Closest c = ClosestTo(&half, P(1, -5));
@@ -332,6 +351,11 @@ TEST(PlineMeasuresTest, TheNearestIndexAnswersAsThePlainSearch) {
     queries.push_back(P(std::nan(""), std::nan("")));
     for (const sPoint& point : queries) {
       const Closest plain = ClosestTo(&line, point);
+      Closest everySegment;
+      everySegment.result = MinDistanceTosPLineEverySegment(&line, &point, &everySegment.point, &everySegment.distance,
+                                                            &everySegment.vertex, &everySegment.along,
+                                                            &everySegment.tangent);
+      ASSERT_TRUE(SameAnswer(plain, everySegment)) << point.x << ", " << point.y;
       Closest indexed;
       indexed.result = MinDistanceTosPLine(index, &point, &indexed.point, &indexed.distance, &indexed.vertex,
                                            &indexed.along, &indexed.tangent);
@@ -352,6 +376,140 @@ TEST(PlineMeasuresTest, TheNearestIndexAnswersAsThePlainSearch) {
   const sPoint point = P(1, 1);
   EXPECT_EQ(MinDistanceTosPLine(sPLineNearestIndex(&empty), &point, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
   EXPECT_EQ(MinDistanceTosPLine(sPLineNearestIndex(nullptr), &point, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+// The search that passes over the segments lying beyond the nearest
+// vertex answers as offering every segment in turn, to the last bit and on
+// ties: random walks whose scale, distance from the origin, arcs and
+// repeated vertices try the bound it passes them over by, asked from their
+// vertices, from points a few last bits off them and off their chords, and
+// from points about them.
+TEST(PlineMeasuresTest, TheSearchAnswersAsOfferingEverySegment) {
+  struct Case {
+    const char* name;
+    double originX, originY;  // where the walk starts
+    double step;              // the size of its steps
+    double arcShare;          // of its segments, arcs
+    double bulge;             // their largest bulge either way
+    bool grid;                // steps and questions on a grid of `step`
+    int32_t vertices;
+    int32_t askEvery = 1;     // of the vertices, those asked from and about
+  };
+  const Case cases[] = {
+      {"a walk of lines and arcs", 0, 0, 1, 0.3, 1.5, false, 300},
+      {"lines and half circles on a grid, ties", 0, 0, 1, 0.2, 1.0, true, 300},
+      {"lines only on a grid, ties", 3, -2, 1, 0.0, 0.0, true, 200},
+      {"far from the origin", 3e6, -7e6, 2, 0.1, 0.8, false, 300},
+      {"very far, steps of a few last bits", 1e12, 1e12, 1e-3, 0.0, 0.0, false, 200},
+      {"nearly flat arcs", 50, 50, 5, 0.6, 1e-6, false, 200},
+      {"arcs of most of a circle", 0, 0, 1, 0.5, 6.0, false, 100},
+      {"arcs of nearly whole circles", 0, 0, 1, 0.5, 150.0, false, 150},
+      {"arcs about a hundredth in bulge", 20, -30, 3, 0.7, 0.02, false, 300},
+      {"tiny", 1e-6, 0, 1e-9, 0.3, 1.0, false, 200},
+      {"a lone vertex", 2, 3, 1, 0.0, 0.0, false, 1},
+      {"two vertices", 2, 3, 1, 0.5, 1.0, false, 2},
+      {"longer than the search takes at once", -40, 10, 1, 0.05, 1.0, false, 5000, 97},
+  };
+  std::mt19937 random(20261214);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int32_t compared = 0;
+  for (const Case& c : cases) {
+    for (int32_t closed = 0; closed < 2; ++closed) {
+      SCOPED_TRACE(std::string(c.name) + (closed ? ", closed" : ", open"));
+      Poly line;
+      double x = c.originX, y = c.originY;
+      for (int32_t i = 0; i < c.vertices; ++i) {
+        const double bulge = unit(random) < c.arcShare ? (unit(random) * 2.0 - 1.0) * c.bulge : 0.0;
+        line.Add(x, y, unit(random), c.grid && bulge != 0.0 ? std::copysign(c.bulge, bulge) : bulge);
+        if (unit(random) < 0.05) continue;  // the next vertex repeats this one
+        const double dx = (unit(random) - 0.3) * 4, dy = (unit(random) - 0.5) * 4;
+        x += c.step * (c.grid ? std::round(dx) : dx);
+        y += c.step * (c.grid ? std::round(dy) : dy);
+      }
+      line.Closed = closed;
+      std::vector<sPoint> queries;
+      double minX = c.originX, maxX = c.originX, minY = c.originY, maxY = c.originY;
+      int32_t index = 0;
+      for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) {
+        minX = std::min(minX, v->x), maxX = std::max(maxX, v->x);
+        minY = std::min(minY, v->y), maxY = std::max(maxY, v->y);
+        if (index++ % c.askEvery != 0) continue;
+        queries.push_back(v->Point);
+        queries.push_back(P(std::nextafter(v->x, 1e300), std::nextafter(v->y, -1e300)));
+        if (!v->Next) continue;
+        const double mx = (v->x + v->Next->x) / 2, my = (v->y + v->Next->y) / 2;
+        queries.push_back(P(mx, my));
+        queries.push_back(P(std::nextafter(std::nextafter(mx, -1e300), -1e300), std::nextafter(my, 1e300)));
+      }
+      const double spanX = maxX - minX + c.step, spanY = maxY - minY + c.step;
+      for (int32_t q = 0; q < 150; ++q) {
+        double qx = minX - spanX / 4 + unit(random) * spanX * 1.5, qy = minY - spanY / 4 + unit(random) * spanY * 1.5;
+        if (c.grid) qx = c.originX + std::round((qx - c.originX) / c.step) * c.step;
+        if (c.grid) qy = c.originY + std::round((qy - c.originY) / c.step) * c.step;
+        queries.push_back(P(qx, qy));
+      }
+      for (const sPoint& point : queries) {
+        Closest expected;
+        expected.result = MinDistanceTosPLineEverySegment(&line, &point, &expected.point, &expected.distance,
+                                                          &expected.vertex, &expected.along, &expected.tangent);
+        ASSERT_TRUE(SameAnswer(ClosestTo(&line, point), expected)) << std::hexfloat << point.x << ", " << point.y;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 12000);
+}
+
+// Vertices and questions that are no numbers, and one vertex far off the
+// others (its segments' round-off is far larger than the rest's): the same
+// answers as offering every segment.
+TEST(PlineMeasuresTest, TheSearchAnswersAsOfferingEverySegmentOnOddValues) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<V>> lines = {
+      {{0, 0, 0}, {1, 0, 0}, {nan, 1, 0}, {2, 1, 0}, {3, 0, 0}},
+      {{0, 0, 0}, {1, nan, 0.5}, {2, 1, 0}, {3, 0, 0}},
+      {{0, 0, 0}, {1, 0, 0}, {inf, 1, 0}, {2, 1, 0}, {3, 0, 0}},
+      {{0, 0, 0}, {-inf, -inf, 0}, {2, 1, 0}, {3, 0, 0}},
+      {{0, 0, 0}, {1, 0, 0}, {1e12, -3e11, 0}, {2, 1, 0}, {3, 0, 0}, {3 + 1e-9, 0, 0}},
+      {{0, 0, 0}, {4, 0, 1e-8 * 2}, {8, 0, 0}, {8, 0, 0}, {12, 1e-12, 0}},
+      {{1e300, 1e300, 0}, {-1e300, 1e300, 0}, {0, 0, 0}},
+  };
+  const std::vector<sPoint> points = {P(0.5, 0.2),      P(2, 1),       P(3, 0),  P(6, -1e-7), P(8, 0),
+                                      P(nan, 0),        P(0, nan),     P(inf, 0), P(-inf, inf), P(1e12, -3e11),
+                                      P(1e300, 1e300), P(3 + 5e-10, 0)};
+  for (const std::vector<V>& vertices : lines) {
+    for (int32_t closed = 0; closed < 2; ++closed) {
+      Poly line(vertices);
+      line.Closed = closed;
+      for (const sPoint& point : points) {
+        SCOPED_TRACE(testing::Message() << "line " << (&vertices - lines.data()) << (closed ? " closed" : " open")
+                                        << " from " << point.x << ", " << point.y);
+        Closest expected;
+        expected.result = MinDistanceTosPLineEverySegment(&line, &point, &expected.point, &expected.distance,
+                                                          &expected.vertex, &expected.along, &expected.tangent);
+        EXPECT_TRUE(SameAnswer(ClosestTo(&line, point), expected));
+      }
+    }
+  }
+}
+
+// A nearly flat arc's foot is worked out from a centre some 10^10 away:
+// it lies a few micrometres off the arc, farther here than the arc's start,
+// the nearest vertex, by more than the round-off the search allows for.
+// A line just beyond that vertex's distance is then the nearest, as
+// offering every segment finds.
+TEST(PlineMeasuresTest, ALineNearerThanAFlatArcsStrayFootWins) {
+  const sPoint point = P(0x1.dafd001cee867p-11, 0x1.bbfd44665a171p-12);
+  const double lineY = 0x1.758afea8cc517p-10;  // 1.0015 times the start's distance above the point
+  Poly line({{0, 0, 2e-8},
+             {-0x1.a025971477d59p+8, 0x1.c6a612150ca0cp+9, 0},
+             {-0x1.ff8940bff8c46p-1, lineY, 0},
+             {0x1.003b5fa0039ddp+0, lineY, 0}});
+  Closest expected;
+  expected.result = MinDistanceTosPLineEverySegment(&line, &point, &expected.point, &expected.distance,
+                                                    &expected.vertex, &expected.along, &expected.tangent);
+  EXPECT_EQ(expected.vertex, line.At(2));
+  EXPECT_TRUE(SameAnswer(ClosestTo(&line, point), expected));
 }
 
 TEST(PlineMeasuresTest, ClosestPointOutputsAreOptional) {
