@@ -276,9 +276,13 @@ bool CopyHeadUpDisplay(cHeadUpDisplay* copy, const cHeadUpDisplay* source) {
 
 void ClearJunctionHUD(cHeadUpDisplay* table) {
   if (!table) return;
-  for (cHeadUpDisplayCell& cell : table->Cells)
+  // Few of the cells are ever written: a cell already all zero is left as it
+  // is rather than clearing the whole grid (tens of kilobytes) every time.
+  static constexpr cHeadUpDisplayCell kBlankCell{};
+  for (cHeadUpDisplayCell& cell : table->Cells) {
     if (cell.Text) ReleaseMemory(cell.Text, kSource, __LINE__);
-  std::memset(static_cast<void*>(table->Cells), 0, sizeof table->Cells);
+    if (std::memcmp(&cell, &kBlankCell, sizeof cell) != 0) std::memset(static_cast<void*>(&cell), 0, sizeof cell);
+  }
   std::memset(table->ColumnStyles, 0, sizeof table->ColumnStyles);
   std::memset(static_cast<void*>(table->ColumnPoints), 0, sizeof table->ColumnPoints);
   table->HudFlags &= kHudKeptFlags;

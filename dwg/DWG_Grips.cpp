@@ -68,7 +68,7 @@ DwgEntityGrip* NewDwgEntityGrip(DwgEntityGripList* list, void* entity, int32_t t
   grip->Colour = -1;
   CopyTosChar(kSource, __LINE__, &grip->TipText, text);
   AddToLList(grip, &list->Grips);
-  BuildDwgEntityGripTip(grip);
+  if (!list->PlacesOnly) BuildDwgEntityGripTip(grip);
   return grip;
 }
 

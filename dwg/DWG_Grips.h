@@ -12,7 +12,8 @@
 // Builds a grip's tip text: the display name of its entity's kind, a new line,
 // message TipID with the previous text as %1, a new line; then TipID is
 // negated. Grips without an entity, and grips whose TipID is not positive,
-// keep their text.
+// keep their text. NewDwgEntityGrip builds it for every grip it makes, except
+// in a list that asks for its grips' places only (PlacesOnly).
 void BuildDwgEntityGripTip(DwgEntityGrip* grip);
 
 // Frees one grip with its tip text, taking it out of its list first.

@@ -55,4 +55,7 @@ struct DwgEntityGrip {  // struct id 807
 struct DwgEntityGripList {
   LinkedList Grips;  // DwgEntityGrip records
   int32_t Changed;   // set whenever a grip is added or the list is released
+  // Non-zero for a list wanted only for where its grips lie: the grips get
+  // no tips, which cost far more to make than the grips themselves.
+  int32_t PlacesOnly = 0;
 };

@@ -99,11 +99,54 @@ double OuterKerbRadius(const Junction* junction) {
 
 std::u16string Widen(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
-}  // namespace
+// The arms' surface lines, each built when first asked for and kept for the
+// rest of one measurement: nothing moves them while the quantities are
+// measured, and the nearside kerb and both areas ask for the same lines.
+class SurfaceLines {
+ public:
+  explicit SurfaceLines(Junction* junction) : junction_(junction) {}
+  ~SurfaceLines() {
+    for (int32_t i = 0; i < count_; ++i) sPLine::Drop(&kept_[i].Line);
+    sPLine::Drop(&spare_);
+  }
+  SurfaceLines(const SurfaceLines&) = delete;
+  SurfaceLines& operator=(const SurfaceLines&) = delete;
 
-double JunctionArea(CorvaldCadEntity* record, double x) {
-  Junction* junction = AsJunction(record);
-  if (!junction) return 0.0;
+  // The arm's line as GetArmSurfaceLine2 gives it, and true where that
+  // answered 1; the line is valid until this object goes.
+  bool Of(JunctionArm* arm, const sPLine** line) {
+    for (int32_t i = 0; i < count_; ++i)
+      if (kept_[i].Arm == arm) {
+        *line = &kept_[i].Line;
+        return kept_[i].Made;
+      }
+    // More arms than a junction holds are not kept; the spare line is
+    // rebuilt for each of them.
+    Kept* slot = count_ < kKept ? &kept_[count_++] : nullptr;
+    sPLine* target = slot ? &slot->Line : &spare_;
+    const bool made = GetArmSurfaceLine2(junction_, arm, target) == 1;
+    if (slot) {
+      slot->Arm = arm;
+      slot->Made = made;
+    }
+    *line = target;
+    return made;
+  }
+
+ private:
+  static constexpr int32_t kKept = 2 * kJunctionMaxArms;
+  struct Kept {
+    JunctionArm* Arm = nullptr;
+    bool Made = false;
+    sPLine Line;
+  };
+  Junction* junction_;
+  Kept kept_[kKept];
+  int32_t count_ = 0;
+  sPLine spare_;
+};
+
+double AreaInside(Junction* junction, double x, SurfaceLines* lines) {
   const int32_t n = GetArmCount(junction);
   JunctionArm* first = nullptr;
   for (int32_t i = 0; i < n && !first; ++i) {
@@ -116,12 +159,13 @@ double JunctionArea(CorvaldCadEntity* record, double x) {
     return kPi * r * r;
   }
   const double offset = junction->HostData.DrivingConvention == 2 ? -x : x;
-  sPLine outline, line, moved;
+  sPLine outline, moved;
   JunctionArm* arm = first;
   for (int32_t visited = 0; arm && visited < kJunctionMaxArms; ++visited) {
-    if (GetArmSurfaceLine2(junction, arm, &line) == 1) {
-      const sPLine* source = &line;
-      if (offset != 0.0 && CreateOffsetsPline(&moved, &line, offset, true, false, true)) source = &moved;
+    const sPLine* line = nullptr;
+    if (lines->Of(arm, &line)) {
+      const sPLine* source = line;
+      if (offset != 0.0 && CreateOffsetsPline(&moved, line, offset, true, false, true)) source = &moved;
       for (const sPLineVertex* v = source->FirstVertex; v; v = v->Next) {
         sPLineVertex* copy = sPLine::Add(&outline, v->x, v->y, v->z, v->Bulge);
         if (copy) {
@@ -130,7 +174,6 @@ double JunctionArea(CorvaldCadEntity* record, double x) {
         }
       }
     }
-    sPLine::Drop(&line);
     sPLine::Drop(&moved);
     arm = GetNextArm(junction, arm, kAreaArmMask);
     if (arm == first) break;
@@ -140,6 +183,15 @@ double JunctionArea(CorvaldCadEntity* record, double x) {
   if (!sPLine::IsALine(&outline) || !PolylineArea(&outline, &area)) area = 0.0;
   sPLine::Drop(&outline);
   return std::fabs(area);
+}
+
+}  // namespace
+
+double JunctionArea(CorvaldCadEntity* record, double x) {
+  Junction* junction = AsJunction(record);
+  if (!junction) return 0.0;
+  SurfaceLines lines(junction);
+  return AreaInside(junction, x, &lines);
 }
 
 int32_t CalculateRoundaboutQuantities(CorvaldCadEntity* record) {
@@ -157,7 +209,7 @@ int32_t CalculateRoundaboutQuantities(CorvaldCadEntity* record) {
   SetValue(kQuantityApronKerb, apron ? 2.0 * kPi * a : 0.0);
   const int32_t count = GetArmCount(junction);
   double kerbs = 0.0, islands = 0.0, nearside = 0.0;
-  sPLine line;
+  SurfaceLines lines(junction);
   for (int32_t i = 0; i < count; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!arm) continue;
@@ -167,19 +219,19 @@ int32_t CalculateRoundaboutQuantities(CorvaldCadEntity* record) {
       kerbs += Length(p);
       islands += Area(p);
     }
-    if (GetArmSurfaceLine2(junction, arm, &line) == 1) nearside += Length(&line);
-    sPLine::Drop(&line);
+    const sPLine* line = nullptr;
+    if (lines.Of(arm, &line)) nearside += Length(line);
   }
   SetValue(kQuantityArmIslandKerb, kerbs);
   SetValue(kQuantityArmIslandArea, islands);
   SetValue(kQuantityArmOffsideKerb, 0.0);
   SetValue(kQuantityArmOffsideArea, 0.0);
   SetValue(kQuantityNearsideKerb, nearside != 0.0 ? nearside : 2.0 * kPi * OuterKerbRadius(junction));
-  const double total = JunctionArea(junction, 0.0);
+  const double total = AreaInside(junction, 0.0, &lines);
   SetValue(kQuantityCarriagewayArea, total - Value(kQuantityArmOffsideArea) - Value(kQuantityArmIslandArea) -
                                          Value(kQuantityApronArea) - Value(kQuantityIslandArea));
   SetValue(kQuantityTotalArea, total);
-  SetValue(kQuantityExtendedTotalArea, JunctionArea(junction, 1500.0 * mm));
+  SetValue(kQuantityExtendedTotalArea, AreaInside(junction, 1500.0 * mm, &lines));
   SetValue(kQuantityElevationChange, 0.0);
   return 1;
 }

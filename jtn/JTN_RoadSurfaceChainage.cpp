@@ -1,7 +1,9 @@
 // The chainage map of a road-surface construction line: every vertex's
 // distance along the line, found by the vertex's address.
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "Slots.h"
 #include "dwg/DWG_BulgeArcs.h"
@@ -16,6 +18,12 @@ namespace {
 // is corrupt and the count stops.
 constexpr uint32_t kMaxBlocks = 1u << 20;
 constexpr double kLastVertexShortcut = 1e-5;
+
+// The bits that say which slots hold a vertex, one a slot, in the words that
+// follow the last slot.
+uint64_t* UsedBits(const void* end) { return static_cast<uint64_t*>(const_cast<void*>(end)); }
+bool IsMarked(const uint64_t* used, uint64_t i) { return (used[i >> 6] >> (i & 63)) & 1u; }
+void Mark(uint64_t* used, uint64_t i) { used[i >> 6] |= uint64_t{1} << (i & 63); }
 
 }  // namespace
 
@@ -40,7 +48,13 @@ ChainageMap::ChainageMap(const sPLine* polyline) : polyline_(polyline) {
   const uint64_t slots = 5ull * n;
   if (slots > std::numeric_limits<uint32_t>::max()) return;
   count_ = static_cast<uint32_t>(slots);
-  slots_ = new Slot[count_]();
+  // The slots are left as they come and a bit a slot says which hold a
+  // vertex: a line of a few hundred vertices would otherwise clear tens of
+  // kilobytes that mostly stay empty. The bits follow the slots in the one
+  // block.
+  const size_t words = (static_cast<size_t>(count_) + 63) / 64;
+  slots_ = static_cast<Slot*>(::operator new(sizeof(Slot) * count_ + sizeof(uint64_t) * words));
+  std::memset(UsedBits(slots_ + count_), 0, sizeof(uint64_t) * words);
   double sum = 0.0;
   uint32_t walked = 0;
   for (const sPLineVertex* v = polyline->FirstVertex; v && walked < n; v = v->Next, ++walked) {
@@ -51,7 +65,7 @@ ChainageMap::ChainageMap(const sPLine* polyline) : polyline_(polyline) {
   }
 }
 
-ChainageMap::~ChainageMap() { delete[] slots_; }
+ChainageMap::~ChainageMap() { ::operator delete(slots_); }
 
 uint64_t ChainageMap::Home(const sPLineVertex* vertex) const {
   // The hash scaled onto the slots by its high bits, not divided: a division
@@ -62,20 +76,26 @@ uint64_t ChainageMap::Home(const sPLineVertex* vertex) const {
 }
 
 void ChainageMap::Insert(const sPLineVertex* vertex, double chainage) {
+  uint64_t* used = UsedBits(slots_ + count_);
+  const auto Fill = [&](uint64_t i) {
+    slots_[i] = Slot{vertex, chainage};
+    Mark(used, i);
+  };
+  const auto Filled = [&](uint64_t i) { return IsMarked(used, i); };
   const uint64_t h = Home(vertex);
-  if (!slots_[h].Vertex) {
-    slots_[h] = Slot{vertex, chainage};
+  if (!Filled(h)) {
+    Fill(h);
     return;
   }
   if (slots_[h].Vertex == vertex) return;
   for (uint64_t i = h + 1; i < count_; ++i)
-    if (!slots_[i].Vertex) {
-      slots_[i] = Slot{vertex, chainage};
+    if (!Filled(i)) {
+      Fill(i);
       return;
     }
   for (uint64_t i = h; i-- > 0;)
-    if (!slots_[i].Vertex) {
-      slots_[i] = Slot{vertex, chainage};
+    if (!Filled(i)) {
+      Fill(i);
       return;
     }
 }
@@ -83,21 +103,23 @@ void ChainageMap::Insert(const sPLineVertex* vertex, double chainage) {
 bool ChainageMap::Chainage(const sPLineVertex* vertex, double* chainage) const {
   if (chainage) *chainage = 0.0;
   if (!slots_ || count_ == 0 || !vertex) return false;
+  const uint64_t* used = UsedBits(slots_ + count_);
+  const auto Filled = [&](uint64_t i) { return IsMarked(used, i); };
   const uint64_t h = Home(vertex);
   auto found = [&](uint64_t i) {
     if (chainage) *chainage = slots_[i].Chainage;
     return true;
   };
-  if (slots_[h].Vertex == vertex) return found(h);
+  if (Filled(h) && slots_[h].Vertex == vertex) return found(h);
   // An empty home slot does not end the search: the vertex may have been
   // pushed on when it went in.
   for (uint64_t i = h + 1; i < count_; ++i) {
+    if (!Filled(i)) return false;
     if (slots_[i].Vertex == vertex) return found(i);
-    if (!slots_[i].Vertex) return false;
   }
   for (uint64_t i = h; i-- > 0;) {
+    if (!Filled(i)) return false;
     if (slots_[i].Vertex == vertex) return found(i);
-    if (!slots_[i].Vertex) return false;
   }
   return false;
 }

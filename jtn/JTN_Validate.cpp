@@ -676,7 +676,10 @@ int32_t CreateJunctionExceptionList(CorvaldCadEntity* record) {
   if (JunctionRoundabout* r = AsRoundabout(J)) CopyPendingWarnings(J, &r->UnfiledWarnings);
   if (J->Type == kJunctionKindRoundabout) CheckJunctionDesign(J);
   if (!J->Warnings.Head) return 1;
+  // The symbols keep clear of the grips' places; the grips' tips are not
+  // wanted.
   DwgEntityGripList grips{};
+  grips.PlacesOnly = 1;
   CreateJunctionGripsIfRoundabout(J, &grips, 0);
   FixupWarningSymbolPosition(J, &J->Warnings, &grips);
   ReleaseDwgEntityGripList(&grips);

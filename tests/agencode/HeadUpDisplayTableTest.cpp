@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -274,6 +275,32 @@ TEST_F(HeadUpDisplayTableTest, ACopyOwnsItsTexts) {
   EXPECT_EQ(std::u16string(sCharText(HudCell(copy.get(), 2, 3)->Text)), u"Deflection: 1.50 m");
   EXPECT_EQ(copy->CellTable, copy->Cells);
   ClearJunctionHUD(copy.get());
+}
+
+TEST_F(HeadUpDisplayTableTest, ClearingBlanksEveryCellWhateverItHeld) {
+  // Each case leaves one kind of trace in one cell; the clear must leave
+  // that cell, like every other, all zero.
+  struct Case {
+    const char* Name;
+    int32_t Column, Line;
+    void (*Mark)(cHeadUpDisplayCell*);
+  };
+  const Case cases[] = {
+      {"text", 0, 0, [](cHeadUpDisplayCell* c) { SetHudCellText(c, u"Entry width: ", u"7.30 m", 5, true); }},
+      {"laid-out width only", 3, 17, [](cHeadUpDisplayCell* c) { c->Width = 4.5; }},
+      {"corner only", kHudColumns - 1, kHudLines - 1, [](cHeadUpDisplayCell* c) { c->Corners[3].z = -1e-300; }},
+      {"spare byte only", 6, 1, [](cHeadUpDisplayCell* c) { c->Spare[2] = 1; }},
+      {"span only", 1, kHudLines - 1, [](cHeadUpDisplayCell* c) { c->Span = 2; }},
+      {"flags only", 9, 0, [](cHeadUpDisplayCell* c) { c->Flags = kHudCellInUse; }},
+  };
+  for (const Case& c : cases) c.Mark(HudCell(table_.get(), c.Column, c.Line));
+  ClearJunctionHUD(table_.get());
+  static const cHeadUpDisplayCell blank{};
+  for (const Case& c : cases)
+    EXPECT_EQ(std::memcmp(HudCell(table_.get(), c.Column, c.Line), &blank, sizeof blank), 0) << c.Name;
+  for (const cHeadUpDisplayCell& cell : table_->Cells) ASSERT_EQ(cell.Text, nullptr);
+  EXPECT_EQ(table_->CellTable, table_->Cells);
+  EXPECT_EQ(table_->Columns, kHudColumns);
 }
 
 }  // namespace

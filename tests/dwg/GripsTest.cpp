@@ -72,6 +72,29 @@ TEST_F(DrawingTest, AGripTipNamesTheKindAndTheMessageOnce) {
   EXPECT_EQ(list.Changed, 1);
 }
 
+TEST_F(DrawingTest, AListWantedOnlyForPlacesGetsItsGripsWithoutTips) {
+  DwgExternalEntity* wrapper = NewWrapped(world_);
+  GripList places;
+  places.PlacesOnly = 1;
+  const sPoint at = P(3, -4);
+  DwgEntityGrip* grip = NewDwgEntityGrip(&places, wrapper, 5, 6, &at, 10012, u"given");
+  ASSERT_NE(grip, nullptr);
+  EXPECT_EQ(grip->Point.x, 3);
+  EXPECT_EQ(grip->Point.y, -4);
+  EXPECT_EQ(grip->Type, 5);
+  EXPECT_EQ(grip->Number, 6);
+  EXPECT_EQ(Text(grip->TipText), u"given");
+  EXPECT_EQ(grip->TipID, 10012);
+  EXPECT_EQ(places.Changed, 1);
+  EXPECT_EQ(places.All(), std::vector<DwgEntityGrip*>{grip});
+
+  // Any other list still builds the tip.
+  GripList full;
+  DwgEntityGrip* tipped = NewDwgEntityGrip(&full, wrapper, 5, 6, &at, 10012, nullptr);
+  EXPECT_EQ(Text(tipped->TipText), u"Pathora Path\nMove Path\n");
+  EXPECT_EQ(tipped->TipID, -10012);
+}
+
 TEST_F(DrawingTest, DimensionItemsFillFreeSlotsUpToTen) {
   GripList list;
   const sPoint at = P(0, 0);

@@ -2189,6 +2189,37 @@ TEST_F(RoadSurfaceTest, TheExtendedAreaReachesAMetreAndAHalfBeyondTheOutline) {
   EXPECT_GT(total, 0);
   EXPECT_NEAR(extended - total, 1.5 * m * perimeter, 0.02 * 1.5 * m * perimeter);
 }
+TEST_F(RoadSurfaceTest, TheQuantitiesHoldTheAreasAndKerbLengthOfTheArmsOwnLines) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  // Every arm's line counts towards the nearside kerb; an arm without entry
+  // is left out of the outline the areas are measured inside.
+  struct Case {
+    const char* Name;
+    int32_t NoEntryArm;  // -1: none
+  };
+  for (const Case& c : {Case{"all arms", -1}, Case{"the third arm without entry", 2}}) {
+    SCOPED_TRACE(c.Name);
+    if (c.NoEntryArm >= 0) ArmAt(j, c.NoEntryArm)->Flags |= kArmNoEntry;
+    double nearside = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+      sPLine line;
+      ASSERT_EQ(GetArmSurfaceLine2(j, ArmAt(j, i), &line), 1);
+      nearside += sPLineLength(&line, nullptr);
+      sPLine::Drop(&line);
+    }
+    const double total = JunctionArea(j, 0), extended = JunctionArea(j, 1.5 * m);
+    ASSERT_EQ(CalculateJunctionQuantities(j), 1);
+    EXPECT_EQ(GetJunctionQuantityValue(j, kQuantityTotalArea, kQuantityValue), total);
+    EXPECT_EQ(GetJunctionQuantityValue(j, kQuantityExtendedTotalArea, kQuantityValue), extended);
+    EXPECT_EQ(GetJunctionQuantityValue(j, kQuantityNearsideKerb, kQuantityValue), nearside);
+    EXPECT_GT(extended, total);
+    if (c.NoEntryArm >= 0) ArmAt(j, c.NoEntryArm)->Flags &= ~kArmNoEntry;
+  }
+}
 TEST_F(RoadSurfaceTest, CrownLineEndsWithin300mmAreNotJoinedByAnArc) {
   Options o;
   o.Crown = kDiroraduvMode;
