@@ -541,6 +541,16 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     double Angle;
     sPoint Guide;
   } searched{{}, std::numeric_limits<double>::quiet_NaN(), {}};
+  // The heading of the location the search holds as the step's, with its
+  // cosine and sine, which the step's trailing unit and the next step's
+  // trials start from.
+  struct {
+    double Angle;
+    double Turn[2];
+  } held{std::numeric_limits<double>::quiet_NaN(), {}};
+  auto heldTurn = [&](double angle) -> const double* {
+    return std::bit_cast<uint64_t>(held.Angle) == std::bit_cast<uint64_t>(angle) ? held.Turn : nullptr;
+  };
 
   // 4.
   while (true) {
@@ -594,7 +604,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     sPoint nextAxle = axle;
     sPoint guide = g0;
     ArcTrials trials;
-    StartArcTrials(section, &section->StepWork, unit, &previous, &axle, step, k, &trials);
+    StartArcTrials(section, &section->StepWork, unit, &previous, &axle, step, k, &trials, heldTurn(previous.Angle));
     // How far outside the circle (above 0) or inside the guide point lies
     // after a step at the steering; the step's unit and axle are left in n
     // and nextAxle.
@@ -602,6 +612,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       ++steeringTries;
       double cosine, sine;
       if (ArcTrial(trials, steering, &n, &nextAxle, &cosine, &sine) == 1) {
+        held = {n.Angle, {cosine, sine}};
         // GuidePoint's arithmetic, with the heading's turn when the guide
         // point lies straight ahead of the unit's point.
         const double bearing = n.Angle + guideAngle;
@@ -639,6 +650,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     // Tries stepped side by side, each left in its lane until one is held
     // as the step's.
     UnitLocation laneLocation[kArcTrialLanes];
+    double laneTurn[kArcTrialLanes][2];
     sPoint laneAxle[kArcTrialLanes], laneGuide[kArcTrialLanes];
     auto laneStep = [&](int32_t count, const double* steering, double* f) {
       double cosine[kArcTrialLanes], sine[kArcTrialLanes];
@@ -646,6 +658,8 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       steeringTries += count;
       for (int32_t k = 0; k < count; ++k) {
         const UnitLocation& l = laneLocation[k];
+        laneTurn[k][0] = cosine[k];
+        laneTurn[k][1] = sine[k];
         const double bearing = l.Angle + guideAngle;
         if (std::bit_cast<uint64_t>(bearing) != std::bit_cast<uint64_t>(l.Angle))
           ::sincos(bearing, &sine[k], &cosine[k]);
@@ -661,6 +675,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       n.Angle = laneLocation[k].Angle;
       nextAxle = laneAxle[k];
       guide = laneGuide[k];
+      held = {n.Angle, {laneTurn[k][0], laneTurn[k][1]}};
     };
     // The search starts where the last three steps' roots lead.
     double start = previousPoint->PhysicalSteeringAngle;
@@ -695,7 +710,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       RemoveTrialStep(path, section);
       continue;
     }
-    PlaceTrailingUnit(unit, 1, point->VirtualSteeringAngle, nullptr, &n, &locations[g + 1]);
+    PlaceTrailingUnit(unit, 1, point->VirtualSteeringAngle, nullptr, &n, &locations[g + 1], heldTurn(n.Angle));
     status = FinishPathStep(section, 0, g, 1, 1, 1, s, previousPoint, point);
     if (roots == 3) {
       root[0] = root[1];

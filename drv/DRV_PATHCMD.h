@@ -24,9 +24,10 @@ double CalcSteeringAngleToPoint(double heading, double a, double b, double c, co
 // The aiming angle of a unit (heading h, cut-in a, point P) towards T from S.
 double CalcAimAngleToPoint(double heading, double a, const sPoint* p, const sPoint* target, const sPoint* start);
 // Places the entry after a unit: its rear coupling and, along the trailing
-// unit's heading, the coupling length; 1.
+// unit's heading, the coupling length; 1. `turn`, where given, is the cosine
+// and sine of the location's heading, which a caller that stepped it knows.
 int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering, const UnitLocation* before,
-                          const UnitLocation* location, UnitLocation* next);
+                          const UnitLocation* location, UnitLocation* next, const double* turn = nullptr);
 // The speed of a model's direction of travel in the units CutinOffset takes,
 // negative in reverse; 0 without a model.
 double SignedSpeed(const PathModel* model, int32_t direction);
@@ -60,8 +61,11 @@ struct ArcTrials {
   sPoint Ahead;         // the point `Offset` ahead of the previous axle
   double HeadingCos, HeadingSin;  // of Heading
 };
+// `headingTurn`, where given, is the cosine and sine of the previous
+// location's heading (the last step's try knew them).
 void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit* unit, const UnitLocation* previous,
-                    const sPoint* previousAxle, double length, double offset, ArcTrials* out);
+                    const sPoint* previousAxle, double length, double offset, ArcTrials* out,
+                    const double* headingTurn = nullptr);
 int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,
                  double* sine);
 // ArcTrial for a few steerings at once, for a search that knows its next

@@ -158,9 +158,12 @@ double CalcAimAngleToPoint(double heading, double a, const sPoint* p, const sPoi
 }
 
 int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering, const UnitLocation* before,
-                          const UnitLocation* location, UnitLocation* next) {
+                          const UnitLocation* location, UnitLocation* next, const double* turn) {
   if (!unit || !location || !next) return 1;
-  next->Point = Ahead(location->Point, unit->RearCouplingOffset, location->Angle);
+  // A trailing unit's heading is the one its next step's cut-in arc starts
+  // from (ArcEndHeading), so its turn is kept for that.
+  next->Point = Ahead(location->Point, unit->RearCouplingOffset,
+                      turn ? Turn{turn[0], turn[1]} : HeadingTurn(location->Angle));
   if (unit->RearCouplingLength == 0) return 1;
   const double q = first || !before ? steering : modAngle(before->Angle - location->Angle);
   const double d = location->EFCutInPtOffset - unit->EFSteeredAxleOffset;
@@ -466,14 +469,15 @@ int32_t ArcStep(PathSection* section, StepWork* work, const SpineUnit* unit, con
 }
 
 void StartArcTrials(const PathSection* section, StepWork* work, const SpineUnit* unit, const UnitLocation* previous,
-                    const sPoint* previousAxle, double length, double offset, ArcTrials* out) {
+                    const sPoint* previousAxle, double length, double offset, ArcTrials* out,
+                    const double* headingTurn) {
   out->Work = work;
   out->AxleOffset = unit->EFSteeredAxleOffset;
   out->Heading = previous->Angle;
   out->Length = length;
   out->Offset = offset;
   out->PreviousAxle = *previousAxle;
-  const Turn heading = TurnOf(previous->Angle);
+  const Turn heading = headingTurn ? Turn{headingTurn[0], headingTurn[1]} : TurnOf(previous->Angle);
   out->BearingReached = section && (section->StatusFlags & kSectionBearingReached);
   out->Straight = out->BearingReached ? Ahead(*previousAxle, std::fabs(length), section->RequestedBearing)
                                       : Ahead(*previousAxle, -length, heading);

@@ -4,6 +4,7 @@
 // the kernel of one step: the steering the model allows, the settled mark,
 // the rate limit, the bearing stop, the target tests.
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <bit>
 #include <cmath>
@@ -651,6 +652,56 @@ TEST_F(StepKinematicsTest, TriesSideBySideStepAsArcTrialDoes) {
   section->StatusFlags |= kSectionBearingReached;
   StartArcTrials(section, nullptr, unit, &from, &from.Point, 0.25, 3.1, &trials);
   EXPECT_FALSE(ArcTrialLanes(trials, 1, straight, side, sideAxle, cosine, sine));
+  Drop(path);
+}
+
+// A caller that stepped a location knows its heading's cosine and sine: the
+// trailing unit placed with them, and trials started from them, are those
+// worked out from the heading, bit for bit (headings in every quadrant, a
+// unit with and without a coupling length, a steering and none, forwards
+// and in reverse, far from the origin too).
+TEST_F(StepKinematicsTest, AKnownTurnPlacesAndStartsAsTheHeadingDoes) {
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+  SpineUnit coupled{};
+  coupled.RearCouplingOffset = -1.2;
+  coupled.RearCouplingLength = 6.5;
+  coupled.EFSteeredAxleOffset = 0.4;
+  SpineUnit bare{};
+  bare.RearCouplingOffset = 2.5;
+  const SpineUnit* units[] = {SpineUnitOf(path, 0), SpineUnitOf(path, 1), &coupled, &bare};
+  const sPoint points[] = {{0, 0, 0}, {1.5e5, -2.5e5, 3}, {-40, 12, 0}};
+  const double headings[] = {0, 0.3, 2.2, -2.9, -1.1, kPi};
+  int32_t compared = 0;
+  for (const SpineUnit* unit : units) {
+    for (const sPoint& point : points) {
+      for (const double heading : headings) {
+        for (const double steering : {0.0, 0.25, -0.4}) {
+          SCOPED_TRACE(testing::Message() << "heading " << heading << ", steering " << steering);
+          UnitLocation from{point, heading, 0, 0, 0, 3.1, {}, 0, 0};
+          double turn[2];
+          ::sincos(heading, &turn[1], &turn[0]);
+          UnitLocation worked{}, given{};
+          PlaceTrailingUnit(unit, 1, steering, nullptr, &from, &worked);
+          PlaceTrailingUnit(unit, 1, steering, nullptr, &from, &given, turn);
+          EXPECT_EQ(bits(worked.Point.x), bits(given.Point.x));
+          EXPECT_EQ(bits(worked.Point.y), bits(given.Point.y));
+          for (const double length : {0.25, -0.25}) {
+            ArcTrials a, b;
+            StartArcTrials(section, nullptr, unit, &from, &point, length, 3.1 - steering, &a);
+            StartArcTrials(section, nullptr, unit, &from, &point, length, 3.1 - steering, &b, turn);
+            for (const auto& [x, y] : {std::pair{a.Straight.x, b.Straight.x}, {a.Straight.y, b.Straight.y},
+                                       {a.Ahead.x, b.Ahead.x}, {a.Ahead.y, b.Ahead.y},
+                                       {a.HeadingCos, b.HeadingCos}, {a.HeadingSin, b.HeadingSin}})
+              EXPECT_EQ(bits(x), bits(y));
+          }
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 4 * 3 * 6 * 3);
   Drop(path);
 }
 
