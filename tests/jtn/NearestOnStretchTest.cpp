@@ -13,19 +13,11 @@
 #include "dwg/DWG_pline.h"
 #include "jtn/JTN_NearestOnStretch.h"
 #include "lib_dwg.h"
+#include "tests/dwg/GeometryTestSupport.h"
 
 namespace {
 
-struct Line : sPLine {
-  struct V {
-    double x, y, bulge;
-  };
-  Line() = default;
-  Line(std::initializer_list<V> vertices) {
-    for (const V& v : vertices) sPLine::Add(this, v.x, v.y, 0.0, v.bulge);
-  }
-  ~Line() { sPLine::Drop(this); }
-};
+using Line = geometry_test::Poly;
 
 bool SameBits(const sPoint& a, const sPoint& b) { return std::memcmp(&a, &b, sizeof(sPoint)) == 0; }
 

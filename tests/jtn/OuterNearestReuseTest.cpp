@@ -10,27 +10,21 @@
 #include "dwg/DWG_pline.h"
 #include "jtn/JTN_OuterNearestReuse.h"
 #include "lib_dwg.h"
+#include "tests/dwg/GeometryTestSupport.h"
 
 namespace {
 
-struct Line : sPLine {
-  struct V {
-    double x, y, bulge;
-  };
-  Line() = default;
-  Line(std::initializer_list<V> vertices) {
-    for (const V& v : vertices) sPLine::Add(this, v.x, v.y, 0.0, v.bulge);
-  }
-  Line(const Line&) = delete;
-  ~Line() { sPLine::Drop(this); }
-  // This line's vertices up to (not with) the last `drop`, then `more`.
-  void From(const sPLine& other, int drop, std::initializer_list<V> more) {
-    int count = sPLine::Vertexes(&other) - drop;
-    for (const sPLineVertex* v = other.FirstVertex; v && count > 0; v = v->Next, --count)
-      sPLine::Add(this, v->x, v->y, v->z, v->Bulge);
-    for (const V& v : more) sPLine::Add(this, v.x, v.y, 0.0, v.bulge);
-  }
-};
+using geometry_test::V;
+using Line = geometry_test::Poly;
+
+// The other line's vertices up to (not with) its last `drop`, then `more`,
+// appended to the line.
+void AppendFrom(Line& line, const sPLine& other, int drop, std::initializer_list<V> more) {
+  int count = sPLine::Vertexes(&other) - drop;
+  for (const sPLineVertex* v = other.FirstVertex; v && count > 0; v = v->Next, --count)
+    sPLine::Add(&line, v->x, v->y, v->z, v->Bulge);
+  for (const V& v : more) sPLine::Add(&line, v.x, v.y, 0.0, v.bulge);
+}
 
 bool SameBits(const sPoint& a, const sPoint& b) { return std::memcmp(&a, &b, sizeof(sPoint)) == 0; }
 
@@ -77,17 +71,17 @@ TEST(OuterNearestReuseTest, TakesOverOnlyAnswersThePlainSearchGivesOnTheOtherLin
   // from the base line; one whose corner comes back in near the base line's
   // far end; a straight and a bulged end past it.
   Line edge, back, across, straightEnd, arcEnd, shorter, identical, moved;
-  edge.From(kept, 1, {{-41, 4, 0}, {-50, -20, 0}, {-70, -30, 0}});
-  back.From(kept, 1, {{-28, 24, 0}});
+  AppendFrom(edge, kept, 1, {{-41, 4, 0}, {-50, -20, 0}, {-70, -30, 0}});
+  AppendFrom(back, kept, 1, {{-28, 24, 0}});
   // The segment from the last shared vertex runs across the base line to a
   // vertex far from it.
-  across.From(kept, 1, {{60, 20, 0}});
-  straightEnd.From(kept, 1, {{40 * std::cos(3.0) - 1, 40 * std::sin(3.0), 0}});
-  arcEnd.From(kept, 0, {{-60, 20, 0.5}, {-70, 0, 0}});
+  AppendFrom(across, kept, 1, {{60, 20, 0}});
+  AppendFrom(straightEnd, kept, 1, {{40 * std::cos(3.0) - 1, 40 * std::sin(3.0), 0}});
+  AppendFrom(arcEnd, kept, 0, {{-60, 20, 0.5}, {-70, 0, 0}});
   // Without its last stretch, which runs beside the base line's end.
-  shorter.From(kept, 40, {});
-  identical.From(kept, 0, {});
-  moved.From(kept, 0, {});
+  AppendFrom(shorter, kept, 40, {});
+  AppendFrom(identical, kept, 0, {});
+  AppendFrom(moved, kept, 0, {});
   moved.FirstVertex->x += 1e-9;
   // A zero of the other sign is another vertex.
   Line zeroes({{0.0, 0, 0}, {10, 0, 0}, {10, 10, 0}}), negative({{-0.0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
@@ -158,7 +152,7 @@ TEST(OuterNearestReuseTest, StopsAtTheFirstBaseVertexThatMoved) {
   sPLine::GetVertex(&changed, 7)->y += 0.5;
   Line kept, edge;
   Arc(&kept, 40, 40, 0.02);
-  edge.From(kept, 1, {{50, 50, 0}});
+  AppendFrom(edge, kept, 1, {{50, 50, 0}});
   EXPECT_EQ(TakenOver(kept, edge, base, &changed), 7u);
 }
 
