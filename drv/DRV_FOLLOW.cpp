@@ -296,8 +296,11 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
     const double off = std::fabs(x - root);
     return off > margin || (off > kReplayMargin && (x < below || x > above));
   };
-  // A stepped try's possible successors that will need stepping too are
-  // stepped with it, side by side: they do not wait on its answer.
+  // A stepped try's likely successor, where it will need stepping too, is
+  // stepped with it, side by side: it does not wait on the try's answer.
+  // The root tells which side the try most likely lands on even where it
+  // is too near to be sure; a wrong guess costs one try, while stepping
+  // both successors would waste one every time.
   struct Known {
     double s, f;
     int32_t lane;
@@ -325,8 +328,8 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
         double at[kArcTrialLanes] = {s}, fs[kArcTrialLanes];
         int32_t count = 1;
         if (std::fabs(half / 2) >= kSteeringResolution) {
-          for (const double next : {s + half, s - half})
-            if (!decided(next)) at[count++] = next;
+          const double next = (up ? s < root : s > root) ? s + half : s - half;
+          if (!decided(next)) at[count++] = next;
         }
         if (count > 1 && laneStep(count, at, fs)) {
           f = fs[0];
