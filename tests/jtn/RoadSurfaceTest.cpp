@@ -85,6 +85,25 @@ class RoadSurfaceTest : public EngineTest {
     EngineTest::TearDown();
   }
 
+  // A levelled four-arm roundabout whose arms fall from their crowns by
+  // these cross slopes, its surface recalculated; null when it does not
+  // build or calculate.
+  Junction* LevelledWithCrossSlopes(double entrySide, double exitSide) {
+    Options o;
+    o.Levels = true;
+    o.Calculate = false;
+    Junction* j = Make(o);
+    if (!j) return nullptr;
+    for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
+      auto* arm = static_cast<JunctionArm*>(item);
+      arm->CrownToEntrySideCrossSlope = entrySide;
+      arm->CrownToExitSideCrossSlope = exitSide;
+    }
+    const int32_t status = RecalculateJunction(j, kSurfaceOnly);
+    EXPECT_EQ(status, 1);
+    return status == 1 ? j : nullptr;
+  }
+
   Junction* Make(const Options& o) {
     DrawingSettings* settings = drawing_->Settings();
     settings->UnitsPerDrawingUnit = 1e-6 / o.Scale;  // metres: 1e6 micrometres a unit
@@ -1504,16 +1523,8 @@ TEST_F(RoadSurfaceTest, AWalkAlongAnEdgeLevelsEachVertexAsItWouldBeLevelledAlone
 }
 
 TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirculatoryEdge) {
-  Options o;
-  o.Levels = true;
-  o.Calculate = false;
-  Junction* j = Make(o);
+  Junction* j = LevelledWithCrossSlopes(0.025, 0.025);
   ASSERT_TRUE(j);
-  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
-    auto* arm = static_cast<JunctionArm*>(item);
-    arm->CrownToEntrySideCrossSlope = arm->CrownToExitSideCrossSlope = 0.025;
-  }
-  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
   const double m = M(j);
   for (int32_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -1547,17 +1558,8 @@ TEST_F(RoadSurfaceTest, EdgesFallFromTheReferenceAndTakeTheRoundelLevelAtTheCirc
 TEST_F(RoadSurfaceTest, APairsEdgeAndKerbAreLevelledAsEachWouldBeAlone) {
   // The recalculation levels a pair's edge and kerb together from their one
   // reference: each must come out exactly as levelling it alone gives it.
-  Options o;
-  o.Levels = true;
-  o.Calculate = false;
-  Junction* j = Make(o);
+  Junction* j = LevelledWithCrossSlopes(0.025, 0.03);
   ASSERT_TRUE(j);
-  for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next) {
-    auto* arm = static_cast<JunctionArm*>(item);
-    arm->CrownToEntrySideCrossSlope = 0.025;
-    arm->CrownToExitSideCrossSlope = 0.03;
-  }
-  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
   for (int32_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     JunctionArm* E = ArmAt(j, i);
@@ -2189,6 +2191,7 @@ TEST_F(RoadSurfaceTest, TheExtendedAreaReachesAMetreAndAHalfBeyondTheOutline) {
   EXPECT_GT(total, 0);
   EXPECT_NEAR(extended - total, 1.5 * m * perimeter, 0.02 * 1.5 * m * perimeter);
 }
+
 TEST_F(RoadSurfaceTest, TheQuantitiesHoldTheAreasAndKerbLengthOfTheArmsOwnLines) {
   Options o;
   o.Levels = true;
