@@ -222,6 +222,29 @@ Box DifferingPart(const Box& envelope, const sPLine* parallel) {
   return box;
 }
 
+// One kerb's parallel from its window, chosen against the other's bound:
+// the parallel, how many vertices were left out, the part of its bound that
+// differs from the whole parallel's (empty where the kerb is whole), and the
+// bound of everything the whole parallel could hold.
+struct WindowedParallel {
+  int32_t left = 0;
+  Box differs;
+  Box all;
+};
+
+WindowedParallel ParallelFromWindow(const sPLine* kerb, const ParallelBounds& along, const Box& against, double gap,
+                                    double offset, double closeness, const KerbCornerParallelOptions& options,
+                                    sPLine* parallel) {
+  WindowedParallel out;
+  Box envelope;
+  const sPLineVertex* start = WindowStart(kerb, along, against, gap, options.fewestLeftOut, &envelope, &out.left);
+  Parallel(kerb, start, offset, closeness, parallel);
+  out.differs = DifferingPart(envelope, parallel);
+  out.all = BoxOf(parallel);
+  out.all.Add(out.differs);
+  return out;
+}
+
 }  // namespace
 
 int32_t KerbCornerParallels(const sPLine* entryKerb, double entryOffset, const sPLine* exitKerb, double exitOffset,
@@ -244,30 +267,18 @@ int32_t KerbCornerParallels(const sPLine* entryKerb, double entryOffset, const s
     const ParallelBounds exitAlong = BoundsAlong(exitKerb, exitOffset, largest, gap);
     const Box exitBound =
         exitAlong.whole ? exitAlong.bounds.back() : exitBox.Grown(kMitreReach * offset + gap);
-    Box entryEnvelope;
-    int32_t entryLeft = 0;
-    const sPLineVertex* entryStart =
-        WindowStart(entryKerb, entryAlong, exitBound, gap, options.fewestLeftOut, &entryEnvelope, &entryLeft);
-    Parallel(entryKerb, entryStart, entryOffset, closeness, entryParallel);
-    const Box entryDiffers = DifferingPart(entryEnvelope, entryParallel);
-    Box entryAll = BoxOf(entryParallel);
-    entryAll.Add(entryDiffers);
+    const WindowedParallel entrySide =
+        ParallelFromWindow(entryKerb, entryAlong, exitBound, gap, entryOffset, closeness, options, entryParallel);
     // The exit kerb's, with the entry parallel built (or bounded), against
     // that.
-    Box exitEnvelope;
-    int32_t exitLeft = 0;
-    const sPLineVertex* exitStart =
-        WindowStart(exitKerb, exitAlong, entryAll, gap, options.fewestLeftOut, &exitEnvelope, &exitLeft);
-    Parallel(exitKerb, exitStart, exitOffset, closeness, exitParallel);
-    const Box exitDiffers = DifferingPart(exitEnvelope, exitParallel);
-    Box exitAll = BoxOf(exitParallel);
-    exitAll.Add(exitDiffers);
+    const WindowedParallel exitSide =
+        ParallelFromWindow(exitKerb, exitAlong, entrySide.all, gap, exitOffset, closeness, options, exitParallel);
     // A window whose parallel came out shorter than its first corner and
     // end leaves its last vertices in doubt.
-    const bool longEnough = (entryLeft == 0 || sPLine::Vertexes(entryParallel) >= 3) &&
-                            (exitLeft == 0 || sPLine::Vertexes(exitParallel) >= 3);
-    if (longEnough && !entryDiffers.Within(exitAll, gap) && !exitDiffers.Within(entryAll, gap))
-      return entryLeft + exitLeft;
+    const bool longEnough = (entrySide.left == 0 || sPLine::Vertexes(entryParallel) >= 3) &&
+                            (exitSide.left == 0 || sPLine::Vertexes(exitParallel) >= 3);
+    if (longEnough && !entrySide.differs.Within(exitSide.all, gap) && !exitSide.differs.Within(entrySide.all, gap))
+      return entrySide.left + exitSide.left;
     sPLine::Drop(entryParallel);
     sPLine::Drop(exitParallel);
   }
