@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Junctions.h"
+#include "jtn/JTN_KeptLine.h"
 
 // An entry's lane lines are built again when the road surface's edge stands
 // in for its outer definition line; where the nearest outer points of the
@@ -37,13 +38,11 @@ class LaneLinesReuse {
                JunctionArmLane (&lanes)[kArmLanes], std::vector<Pinch>* pinches, int32_t* withPoints) const;
 
  private:
-  struct Vertex {
-    double X, Y, Z, Bulge;
-  };
   bool kept_ = false;
   Values values_{};
-  std::vector<sPoint> base_, nearest_;
-  std::vector<std::vector<Vertex>> lines_;
+  KeptLine base_;
+  std::vector<sPoint> nearest_;
+  KeptLine lines_[kArmLanes];
   std::vector<Pinch> pinches_;
   int32_t withPoints_ = 0;
 };

@@ -9,14 +9,12 @@
 #include <limits>
 
 #include "dwg/DWG_BulgeArcs.h"
+#include "jtn/JTN_KeptLine.h"
 
 namespace {
 
 // As the nearest-point index widens its boxes and loosens its bound.
 constexpr double kBoxMargin = 1e-9;
-
-// The same bits: a -0 for a 0 can change the sign of a computed foot's zero.
-bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 struct Box {
   double MinX, MinY, MaxX, MaxY;
@@ -73,13 +71,12 @@ bool GrowBySegment(Box* box, const Corner& c) {
 }  // namespace
 
 void OuterNearestReuse::Keep(const sPLine* outer, const sPLine* base, const std::vector<sPoint>& answers) {
-  outer_.clear();
+  outer_.Keep(nullptr);
   queries_.clear();
   answers_.clear();
   if (!outer || !base) return;
   closed_ = outer->Closed != 0;
-  outer_.reserve(static_cast<size_t>(std::max(sPLine::Vertexes(outer), 0)));
-  for (const sPLineVertex* v = outer->FirstVertex; v; v = v->Next) outer_.push_back({v->x, v->y, v->z, v->Bulge});
+  outer_.Keep(outer);
   queries_.reserve(answers.size());
   answers_.reserve(answers.size());
   const sPLineVertex* v = base->FirstVertex;
@@ -91,27 +88,28 @@ void OuterNearestReuse::Keep(const sPLine* outer, const sPLine* base, const std:
 
 std::vector<sPoint> OuterNearestReuse::Answers(const sPLine* outer, const sPLine* base) const {
   std::vector<sPoint> held;
+  const std::vector<KeptLine::Vertex>& kept = outer_.Vertices();
   if (answers_.empty() || !outer || !outer->FirstVertex || !base || closed_ || outer->Closed) return held;
   // The vertices both lines start with, bulges and all.
   size_t same = 0;
   const sPLineVertex* own = outer->FirstVertex;
-  for (; same < outer_.size() && own; ++same, own = own->Next) {
-    const Vertex& k = outer_[same];
-    if (!Same(k.X, own->x) || !Same(k.Y, own->y) || !Same(k.Z, own->z) || !Same(k.Bulge, own->Bulge)) break;
+  for (; same < kept.size() && own; ++same, own = own->Next) {
+    const KeptLine::Vertex& k = kept[same];
+    if (!k.SameAs(own)) break;
   }
   // Their segments up to the last such vertex are the same; the last
   // vertex's own is too when both lines end there.
-  const bool bothEnd = same == outer_.size() && !own;
+  const bool bothEnd = same == kept.size() && !own;
   const size_t shared = bothEnd || same == 0 ? same : same - 1;
   // The rest of each line, corner by corner, from the first segment not
   // shared.
   const sPLineVertex* from = own;
   if (!bothEnd && same > 0) from = own ? own->Previous : outer->LastVertex;
   auto eachRest = [&](auto&& take) {
-    for (size_t j = shared; j < outer_.size(); ++j) {
-      const bool hasEnd = j + 1 < outer_.size();
-      const Vertex& end = outer_[hasEnd ? j + 1 : j];
-      if (!take(Corner{outer_[j].X, outer_[j].Y, outer_[j].Bulge, hasEnd, end.X, end.Y})) return false;
+    for (size_t j = shared; j < kept.size(); ++j) {
+      const bool hasEnd = j + 1 < kept.size();
+      const KeptLine::Vertex& end = kept[hasEnd ? j + 1 : j];
+      if (!take(Corner{kept[j].X, kept[j].Y, kept[j].Bulge, hasEnd, end.X, end.Y})) return false;
     }
     for (const sPLineVertex* v = from; v; v = v->Next) {
       const sPLineVertex* end = v->Next ? v->Next : v;
@@ -123,7 +121,7 @@ std::vector<sPoint> OuterNearestReuse::Answers(const sPLine* outer, const sPLine
   // is measured only for the points it does not.
   constexpr double kNone = std::numeric_limits<double>::infinity();
   Box all{kNone, kNone, -kNone, -kNone};
-  const bool anyRest = shared < outer_.size() || from;
+  const bool anyRest = shared < kept.size() || from;
   if (anyRest && (!eachRest([&](const Corner& c) { return GrowBySegment(&all, c); }) || !all.Widen())) return held;
   std::vector<Box> each;
   auto beyond = [&](double px, double py, double bound) {
@@ -145,7 +143,7 @@ std::vector<sPoint> OuterNearestReuse::Answers(const sPLine* outer, const sPLine
   const sPLineVertex* v = base->FirstVertex;
   for (size_t i = 0; i < queries_.size() && v; ++i, v = v->Next) {
     const double px = v->x, py = v->y;
-    if (!Same(px, queries_[i].x) || !Same(py, queries_[i].y)) break;
+    if (!SameBits(px, queries_[i].x) || !SameBits(py, queries_[i].y)) break;
     const sPoint& answer = answers_[i];
     const double dx = answer.x - px, dy = answer.y - py;
     const double d2 = dx * dx + dy * dy;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "jtn/JTN_KeptLine.h"
 #include "lib_dwg.h"
 
 // An entry's lane lines are built twice in one recalculation: against its
@@ -41,11 +42,8 @@ class OuterNearestReuse {
   bool Empty() const { return answers_.empty(); }
 
  private:
-  struct Vertex {
-    double X, Y, Z, Bulge;
-  };
   bool closed_ = false;
-  std::vector<Vertex> outer_;
+  KeptLine outer_;
   std::vector<sPoint> queries_;
   std::vector<sPoint> answers_;
 };

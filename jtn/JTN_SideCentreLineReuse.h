@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Junctions.h"
+#include "jtn/JTN_KeptLine.h"
 
 // The entry's centre line is built with its lane lines, and built again when
 // the road surface's edge makes the lane lines be built again: from the
@@ -23,14 +24,9 @@ class SideCentreLineReuse {
   bool Restore(const Junction* junction, JunctionArmSideValues* side) const;
 
  private:
-  struct Vertex {
-    double X, Y, Z, Bulge;
-  };
-  static void Store(const sPLine* line, std::vector<Vertex>* out);
-  static bool SameAs(const sPLine* line, const std::vector<Vertex>& kept);
   bool kept_ = false;
   double scale_ = 0.0;
   int32_t pointBVertex_ = 0;
   sPoint yieldStart_{};
-  std::vector<Vertex> inner_, outer_, centre_;
+  KeptLine inner_, outer_, centre_;
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "dwg/DWG_pline.h"
@@ -25,8 +24,6 @@ void AppendFrom(Line& line, const sPLine& other, int drop, std::initializer_list
     sPLine::Add(&line, v->x, v->y, v->z, v->Bulge);
   for (const V& v : more) sPLine::Add(&line, v.x, v.y, 0.0, v.bulge);
 }
-
-bool SameBits(const sPoint& a, const sPoint& b) { return std::memcmp(&a, &b, sizeof(sPoint)) == 0; }
 
 sPoint Nearest(const sPLine& line, const sPoint& point) {
   sPoint closest{};
