@@ -228,17 +228,34 @@ bool LevelFromWindows(ReferenceWindows* windows, double startSlope, double endSl
   return false;
 }
 
-// ProjectLevelsWithCrossSlope without a section, through given windows.
-bool LevelWithCrossSlope(ReferenceWindows* windows, double slope, double window, sPLine* line, sPLineVertex* first,
-                         sPLineVertex* last) {
+// Each vertex from first to last levelled from the reference's foot that
+// `project` finds for it, falling by the slope with the distance from it.
+template <typename Project>
+bool LevelAcross(double slope, sPLine* line, sPLineVertex* first, sPLineVertex* last, Project project) {
   if (!line || !Belongs(line, first) || !Belongs(line, last)) return false;
   if (first == last) return true;
   for (sPLineVertex* q = first; q; q = q->Next) {
     sPoint p{};
-    if (windows->ProjectNear(line, q, window, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
+    if (project(q, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
     if (q == last) return true;
   }
   return false;
+}
+
+// ProjectLevelsWithCrossSlope without a section, through given windows.
+bool LevelWithCrossSlope(ReferenceWindows* windows, double slope, double window, sPLine* line, sPLineVertex* first,
+                         sPLineVertex* last) {
+  return LevelAcross(slope, line, first, last,
+                     [&](const sPLineVertex* q, sPoint* p) { return windows->ProjectNear(line, q, window, p); });
+}
+
+// ProjectLevelsWithCrossSlope on a section of the reference, through its
+// given feet: the vertices walk along the reference, each foot looked for
+// first beside the last.
+bool LevelWithSectionFeet(sPLineSectionFeet* feet, double slope, sPLine* line, sPLineVertex* first,
+                          sPLineVertex* last) {
+  return LevelAcross(slope, line, first, last,
+                     [&](const sPLineVertex* q, sPoint* p) { return feet->ProjectVertex(line, q, true, p); });
 }
 
 // ProjectLevelsWithVaryingCrossSlope through given windows.
@@ -258,15 +275,8 @@ bool ProjectLevelsWithCrossSlope(const sPLine* reference, double slope, double w
     ReferenceWindows windows(reference);
     return LevelWithCrossSlope(&windows, slope, window, line, first, last);
   }
-  // On a given section the vertices walk along the reference: each foot
-  // is looked for first beside the last.
   sPLineSectionFeet feet(reference, from, to);
-  for (sPLineVertex* q = first; q; q = q->Next) {
-    sPoint p{};
-    if (feet.ProjectVertex(line, q, true, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
-    if (q == last) return true;
-  }
-  return false;
+  return LevelWithSectionFeet(&feet, slope, line, first, last);
 }
 
 bool ProjectLevelsWithVaryingCrossSlope(const sPLine* reference, double startSlope, double endSlope, double window,
@@ -419,21 +429,6 @@ class SlipLaneKerbReferences {
   sPLineVertex* centre_ = nullptr;
   std::optional<sPLineSectionFeet> entryFeet_, exitFeet_;
 };
-
-// ProjectLevelsWithCrossSlope on a section of the reference, through its
-// given feet: the vertices walk along the reference, each foot looked for
-// first beside the last.
-bool LevelWithSectionFeet(sPLineSectionFeet* feet, double slope, sPLine* line, sPLineVertex* first,
-                          sPLineVertex* last) {
-  if (!line || !Belongs(line, first) || !Belongs(line, last)) return false;
-  if (first == last) return true;
-  for (sPLineVertex* q = first; q; q = q->Next) {
-    sPoint p{};
-    if (feet->ProjectVertex(line, q, true, &p)) q->z = p.z - Distance2D(&q->Point, &p) * slope;
-    if (q == last) return true;
-  }
-  return false;
-}
 
 // The entry half of the kerb, the stretches levelled from P2 through the
 // windows of P2 and from P3 up to its vertex V nearest the centre.
