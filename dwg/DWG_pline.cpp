@@ -179,6 +179,23 @@ sPLineVertex* TakeVertex(sPLine* pline, const char* file, int32_t line) {
   return vertex;
 }
 
+// Links a chain of the polyline's own vertices, first to last, after the
+// preceding vertex (null: at the head), as InsertIntoListAfterNode links a
+// record.
+void LinkChainAfter(sPLine* pline, sPLineVertex* preceding, sPLineVertex* first, sPLineVertex* last) {
+  sPLineVertex* next = preceding ? preceding->Next : pline->FirstVertex;
+  first->Previous = preceding;
+  last->Next = next;
+  if (preceding)
+    preceding->Next = first;
+  else
+    pline->FirstVertex = first;
+  if (next)
+    next->Previous = last;
+  else
+    pline->LastVertex = last;
+}
+
 // Hands a chain of vertices (linked first to last through next) to the free
 // list in one splice.
 void SpliceOntoFreeList(sPLine* pline, sPLineVertex* first, sPLineVertex* last) {
@@ -236,21 +253,11 @@ sPLineVertex* NewsPLineInsertedVertex(sPLine* PLine, sPLineVertex* PreceedingVer
   if (!PLine) return nullptr;
   // Linking after a vertex of another list would tie the two lists together.
   if (PreceedingVertex && !sPLine::VertexBelongs(PLine, PreceedingVertex)) return nullptr;
-  // Linked straight into place (the envelope inserts tens of thousands of
-  // vertices per computation): as InsertIntoListAfterNode links it.
+  // Linked straight into place: the envelope inserts tens of thousands of
+  // vertices per computation.
   sPLineVertex* vertex = FreshVertex(PLine, File, LineNo);
   if (!vertex) return nullptr;
-  sPLineVertex* next = PreceedingVertex ? PreceedingVertex->Next : PLine->FirstVertex;
-  vertex->Previous = PreceedingVertex;
-  vertex->Next = next;
-  if (PreceedingVertex)
-    PreceedingVertex->Next = vertex;
-  else
-    PLine->FirstVertex = vertex;
-  if (next)
-    next->Previous = vertex;
-  else
-    PLine->LastVertex = vertex;
+  LinkChainAfter(PLine, PreceedingVertex, vertex, vertex);
   return vertex;
 }
 
@@ -279,17 +286,7 @@ sPLineVertex* InsertsPLineVertexChain(sPLine* PLine, sPLineVertex* PreceedingVer
       first = vertex;
     last = vertex;
   }
-  sPLineVertex* next = PreceedingVertex ? PreceedingVertex->Next : PLine->FirstVertex;
-  first->Previous = PreceedingVertex;
-  last->Next = next;
-  if (PreceedingVertex)
-    PreceedingVertex->Next = first;
-  else
-    PLine->FirstVertex = first;
-  if (next)
-    next->Previous = last;
-  else
-    PLine->LastVertex = last;
+  LinkChainAfter(PLine, PreceedingVertex, first, last);
   return first;
 }
 
