@@ -64,6 +64,17 @@ void TraceCurve(double (*curvature)(double), double length, double step, double 
   }
 }
 
+// The search's circle is, to the bit, the smallest one measured by walking
+// every vertex (its squared radius, middle point and centre).
+void ExpectTheSameArc(double radius, const sPoint& middle, const sPoint& centre, double smallestSquared,
+                      const sPoint& smallestMiddle, const sPoint& smallestCentre, const char* name) {
+  EXPECT_EQ(radius, std::sqrt(smallestSquared)) << name;
+  EXPECT_EQ(middle.x, smallestMiddle.x) << name;
+  EXPECT_EQ(middle.y, smallestMiddle.y) << name;
+  EXPECT_EQ(centre.x, smallestCentre.x) << name;
+  EXPECT_EQ(centre.y, smallestCentre.y) << name;
+}
+
 TEST_F(JunctionCalcHelpersTest, TheTightestArcOfALineIsItsArc) {
   sPLine line;
   StraightArcStraight(&line);
@@ -142,7 +153,6 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcIsMeasuredThroughTheLinesOwnWalk) 
 // no vertex's circle is smaller (the first of equals wins). Every vertex is
 // measured here, whatever the search leaves out.
 TEST_F(JunctionCalcHelpersTest, TheTightestArcOfADenseLineIsTheSmallestOfEveryVertexsCircle) {
-  const auto trace = TraceCurve;
   const struct {
     const char* name;
     double (*curvature)(double s);
@@ -166,7 +176,7 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcOfADenseLineIsTheSmallestOfEveryVe
   };
   for (const auto& c : cases) {
     sPLine line;
-    trace(c.curvature, c.length, c.step, c.unevenness, c.origin, c.heading, &line);
+    TraceCurve(c.curvature, c.length, c.step, c.unevenness, c.origin, c.heading, &line);
     const int32_t count = sPLine::Vertexes(&line);
     sPLineVertex* from = nullptr;
     sPLineVertex* to = nullptr;
@@ -208,11 +218,7 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcOfADenseLineIsTheSmallestOfEveryVe
       if (v == to) break;
     }
     ASSERT_TRUE(found) << c.name;
-    EXPECT_EQ(radius, std::sqrt(best)) << c.name;
-    EXPECT_EQ(middle.x, bestMiddle.x) << c.name;
-    EXPECT_EQ(middle.y, bestMiddle.y) << c.name;
-    EXPECT_EQ(centre.x, bestCentre.x) << c.name;
-    EXPECT_EQ(centre.y, bestCentre.y) << c.name;
+    ExpectTheSameArc(radius, middle, centre, best, bestMiddle, bestCentre, c.name);
     sPLine::Drop(&line);
   }
 }
@@ -282,11 +288,7 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcWithinACentreLimitIsTheSmallestCir
                                         &limitCentre),
               1)
         << c.name;
-    EXPECT_EQ(radius, std::sqrt(best)) << c.name;
-    EXPECT_EQ(middle.x, bestMiddle.x) << c.name;
-    EXPECT_EQ(middle.y, bestMiddle.y) << c.name;
-    EXPECT_EQ(centre.x, bestCentre.x) << c.name;
-    EXPECT_EQ(centre.y, bestCentre.y) << c.name;
+    ExpectTheSameArc(radius, middle, centre, best, bestMiddle, bestCentre, c.name);
     sPLine::Drop(&line);
   }
 }
