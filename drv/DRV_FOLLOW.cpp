@@ -533,6 +533,8 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
   const double guideCos = std::cos(guideAngle), guideSin = std::sin(guideAngle);
+  // The far tries are mostly at the same few steerings step after step.
+  ArcEstimateFrames frames(guideLength, guideCos, guideSin);
   SteeringSearchHint hint;
   Circle3PRun circles;  // consecutive windows share a chord
   double root[3] = {};  // the roots of the last steps taken, oldest first
@@ -636,7 +638,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     // the search's slopes stay those of the stepped tries.
     auto estimate = [&](double steering, double* f, double* noise) {
       ArcEstimate e;
-      if (!EstimateArcTrial(trials, steering, guideLength, guideCos, guideSin, &e)) return false;
+      if (!frames.Estimate(trials, steering, &e)) return false;
       constexpr double u = std::numeric_limits<double>::epsilon();
       const double dx = e.Guide.x - centre.x, dy = e.Guide.y - centre.y;
       const double d2 = dx * dx + dy * dy;

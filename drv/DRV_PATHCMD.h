@@ -92,6 +92,39 @@ struct ArcEstimate {
 };
 bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLength, double pointCos, double pointSin,
                       ArcEstimate* out);
+// EstimateArcTrial in two parts: the try in the previous heading's frame
+// about the previous axle, which depends only on the steering, the arc's
+// length and offsets and the point's, with the error of its own arithmetic;
+// and its turn into place for one step's trials. False where the estimate
+// does not apply.
+struct ArcEstimateFrame {
+  sPoint Axle;
+  sPoint Point;
+  sPoint Guide;
+  double Error;
+};
+bool EstimateArcFrame(double offset, double length, double axleOffset, double steering, double pointLength,
+                      double pointCos, double pointSin, ArcEstimateFrame* out);
+bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame, ArcEstimate* out);
+// EstimateArcTrial, bit for bit, for a search that estimates the same few
+// steerings step after step with the same arc length and offsets: the
+// frame's part is worked out once for each and kept for the next steps.
+class ArcEstimateFrames {
+ public:
+  ArcEstimateFrames(double pointLength, double pointCos, double pointSin);
+  bool Estimate(const ArcTrials& trials, double steering, ArcEstimate* out);
+
+ private:
+  static constexpr int32_t kEntries = 6;
+  struct Entry {
+    double Steering, Offset, Length, AxleOffset;
+    bool Applies;
+    ArcEstimateFrame Frame;
+  };
+  double pointLength_, pointCos_, pointSin_;
+  Entry entry_[kEntries];
+  int32_t entries_ = 0, next_ = 0;
+};
 int32_t FinishPathStep(PathSection* section, int32_t driveMode, int32_t driven, int32_t check, int32_t steeringDone,
                        int32_t force, double steering, PathPoint* previous, PathPoint* point);
 int32_t CalculateSecondarySteeringStep(PathSection* section, PathPoint* previous, PathPoint* point, int32_t unitIndex,

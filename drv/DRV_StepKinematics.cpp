@@ -553,12 +553,13 @@ double CosOf(double x2) {
 // moves along the chord 2 r sin(l / 2r) = l sin(x) / x, x = l sin q / 2d,
 // at q + x from straight back, and the heading turns by twice the angle of
 // the point ahead of the axle seen from the chord's middle, whose cosine and
-// sine come from that point's offsets without an arctangent.
-bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLength, double pointCos, double pointSin,
-                      ArcEstimate* out) {
+// sine come from that point's offsets without an arctangent. Nothing of it
+// depends on where the step starts or on its heading: that is
+// PlaceArcEstimate's turn into place.
+bool EstimateArcFrame(double offset, double length, double axleOffset, double steering, double pointLength,
+                      double pointCos, double pointSin, ArcEstimateFrame* out) {
   constexpr double u = std::numeric_limits<double>::epsilon();
-  const double offset = trials.Offset;
-  if (trials.BearingReached || offset == 0) return false;
+  if (offset == 0) return false;
   double q = offset < 0 ? -steering : steering;
   if (std::fabs(steering) <= kStraight) q = 0;
   if (!(std::fabs(q) <= kSeriesReach)) return false;
@@ -566,11 +567,11 @@ bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLeng
   // series of x need not wait on those of q + x.
   const double q2 = q * q;
   const double sinQ = q * SinOverX(q2), cosQ = CosOf(q2);
-  const double x = sinQ * (trials.Length / (2 * offset));
+  const double x = sinQ * (length / (2 * offset));
   if (!(std::fabs(x) <= kSeriesReach)) return false;
   const double x2 = x * x;
   const double sinXOverX = SinOverX(x2);
-  const double chord = trials.Length * sinXOverX;
+  const double chord = length * sinXOverX;
   const double sinX = x * sinXOverX, cosX = CosOf(x2);
   const double cosPhi = cosQ * cosX - sinQ * sinX, sinPhi = sinQ * cosX + cosQ * sinX;
   const double ax = -chord * cosPhi, ay = -chord * sinPhi;
@@ -581,24 +582,73 @@ bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLeng
   if (!(m2 >= size * size / 16)) return false;
   const double inverse = 1 / m2;
   const double turnCos = (mx * mx - my * my) * inverse, turnSin = 2 * mx * my * inverse;
-  const double px = ax - trials.AxleOffset * turnCos, py = ay - trials.AxleOffset * turnSin;
+  const double px = ax - axleOffset * turnCos, py = ay - axleOffset * turnSin;
   const double gx = px + pointLength * (turnCos * pointCos - turnSin * pointSin);
   const double gy = py + pointLength * (turnCos * pointSin + turnSin * pointCos);
-  const double c = trials.HeadingCos, s = trials.HeadingSin;
-  const sPoint& p = trials.PreviousAxle;
-  auto place = [&](double fx, double fy) { return sPoint{p.x + c * fx - s * fy, p.y + s * fx + c * fy, 0}; };
-  out->Axle = place(ax, ay);
-  out->Point = place(px, py);
-  out->Guide = place(gx, gy);
+  out->Axle = {ax, ay, 0};
+  out->Point = {px, py, 0};
+  out->Guide = {gx, gy, 0};
   // Each step above rounds by a few units in the last place of its size; the
   // turn's by those of the middle's offsets over their length. Bounded here
-  // some eight times over, with the frame's turn into place and the sums.
-  const double lever = std::fabs(trials.AxleOffset) + std::fabs(pointLength);
+  // some eight times over, with the frame's sums.
+  const double lever = std::fabs(axleOffset) + std::fabs(pointLength);
   const double inFrame = 256 * u * (size + lever * (1 + size * size * inverse));
-  out->Error = 2 * inFrame + 8 * u * (std::fabs(gx) + std::fabs(gy) + std::fabs(px) + std::fabs(py)) +
-               2 * u * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(out->Guide.x) + std::fabs(out->Guide.y) +
-                        std::fabs(out->Point.x) + std::fabs(out->Point.y));
+  out->Error = 2 * inFrame + 8 * u * (std::fabs(gx) + std::fabs(gy) + std::fabs(px) + std::fabs(py));
+  return true;
+}
+
+bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame, ArcEstimate* out) {
+  constexpr double u = std::numeric_limits<double>::epsilon();
+  const double c = trials.HeadingCos, s = trials.HeadingSin;
+  const sPoint& p = trials.PreviousAxle;
+  auto place = [&](const sPoint& f) { return sPoint{p.x + c * f.x - s * f.y, p.y + s * f.x + c * f.y, 0}; };
+  out->Axle = place(frame.Axle);
+  out->Point = place(frame.Point);
+  out->Guide = place(frame.Guide);
+  // The turn into place and its sums round by a unit or two in the last
+  // place of the placed points.
+  out->Error = frame.Error + 2 * u * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(out->Guide.x) +
+                                      std::fabs(out->Guide.y) + std::fabs(out->Point.x) + std::fabs(out->Point.y));
   return std::isfinite(out->Error) && std::isfinite(out->Guide.x) && std::isfinite(out->Guide.y);
+}
+
+bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLength, double pointCos, double pointSin,
+                      ArcEstimate* out) {
+  if (trials.BearingReached) return false;
+  ArcEstimateFrame frame;
+  return EstimateArcFrame(trials.Offset, trials.Length, trials.AxleOffset, steering, pointLength, pointCos, pointSin,
+                          &frame) &&
+         PlaceArcEstimate(trials, frame, out);
+}
+
+ArcEstimateFrames::ArcEstimateFrames(double pointLength, double pointCos, double pointSin)
+    : pointLength_(pointLength), pointCos_(pointCos), pointSin_(pointSin) {}
+
+bool ArcEstimateFrames::Estimate(const ArcTrials& trials, double steering, ArcEstimate* out) {
+  if (trials.BearingReached) return false;
+  auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  const Entry* found = nullptr;
+  for (int32_t k = 0; k < entries_; ++k) {
+    const Entry& e = entry_[k];
+    if (same(e.Steering, steering) && same(e.Offset, trials.Offset) && same(e.Length, trials.Length) &&
+        same(e.AxleOffset, trials.AxleOffset)) {
+      found = &e;
+      break;
+    }
+  }
+  if (!found) {
+    Entry& e = entry_[next_];
+    next_ = (next_ + 1) % kEntries;
+    entries_ = std::max(entries_, next_ == 0 ? kEntries : next_);
+    e.Steering = steering;
+    e.Offset = trials.Offset;
+    e.Length = trials.Length;
+    e.AxleOffset = trials.AxleOffset;
+    e.Applies = EstimateArcFrame(trials.Offset, trials.Length, trials.AxleOffset, steering, pointLength_, pointCos_,
+                                 pointSin_, &e.Frame);
+    found = &e;
+  }
+  return found->Applies && PlaceArcEstimate(trials, found->Frame, out);
 }
 
 int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,

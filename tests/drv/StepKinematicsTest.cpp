@@ -776,3 +776,64 @@ TEST_F(StepKinematicsTest, AnEstimatedTryLiesWithinItsErrorOfTheSteppedOne) {
   EXPECT_FALSE(EstimateArcTrial(trials, 0.1, 5, 1, 0, &e));
   Drop(path);
 }
+
+// The kept frames give EstimateArcTrial's estimate bit for bit: each
+// steering asked from several places and headings in turn (a kept frame
+// turned into place), then with another arc length or offset (a frame of its
+// own, not the kept one of the same steering), more steerings than are kept
+// at once, and the cases where the estimate does not apply (a steering
+// beyond its series, no cut-in offset, the bearing reached), which stay so
+// when asked again.
+TEST_F(StepKinematicsTest, KeptEstimateFramesEstimateAsEachTryAlone) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  const SpineUnit* unit = SpineUnitOf(path, 0);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+  struct Place {
+    sPoint axle;
+    double heading;
+  };
+  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}};
+  const double steerings[] = {0, -0.0, 0.35, -0.35, 0.175, -0.0875, 1e-9, 0.9, -1.4};
+  const double pointAngle = 0.4;
+  ArcEstimateFrames frames(3, std::cos(pointAngle), std::sin(pointAngle));
+  int32_t compared = 0, estimated = 0;
+  for (int32_t round = 0; round < 2; ++round) {
+    for (const double steering : steerings) {
+      for (const double length : {0.25, -0.25}) {
+        for (const double offset : {-4.2, 3.1, 0.0}) {
+          for (const bool reached : {false, true}) {
+            if (reached)
+              section->StatusFlags |= kSectionBearingReached;
+            else
+              section->StatusFlags &= ~kSectionBearingReached;
+            for (const Place& place : places) {
+              SCOPED_TRACE(testing::Message() << "heading " << place.heading << ", length " << length << ", offset "
+                                              << offset << ", steering " << steering << ", reached " << reached);
+              UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
+              ArcTrials trials;
+              StartArcTrials(section, nullptr, unit, &from, &place.axle, length, offset, &trials);
+              ArcEstimate alone{}, kept{};
+              const bool a = EstimateArcTrial(trials, steering, 3, std::cos(pointAngle), std::sin(pointAngle), &alone);
+              ASSERT_EQ(frames.Estimate(trials, steering, &kept), a);
+              ++compared;
+              if (!a) continue;
+              ++estimated;
+              for (const auto& [x, y] :
+                   {std::pair{alone.Axle.x, kept.Axle.x}, {alone.Axle.y, kept.Axle.y}, {alone.Point.x, kept.Point.x},
+                    {alone.Point.y, kept.Point.y}, {alone.Guide.x, kept.Guide.x}, {alone.Guide.y, kept.Guide.y},
+                    {alone.Error, kept.Error}})
+                EXPECT_EQ(bits(x), bits(y));
+            }
+          }
+        }
+      }
+    }
+  }
+  section->StatusFlags &= ~kSectionBearingReached;
+  EXPECT_EQ(compared, 2 * 9 * 2 * 3 * 2 * 3);
+  // No cut-in offset, the bearing reached and the steering beyond the
+  // series estimate nothing.
+  EXPECT_EQ(estimated, 2 * 8 * 2 * 2 * 3);
+  Drop(path);
+}
