@@ -6,7 +6,10 @@
 // reaches a target. The slot services (PathCommand, RecalculatePath,
 // CalculateSectionSteps, CalcCenterOfTurn, RestrictRequestedSteeringAngle ...)
 // are declared in Slots.h.
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "drv/DRV_PATH.h"
 
@@ -105,23 +108,58 @@ struct ArcEstimateFrame {
 };
 bool EstimateArcFrame(double offset, double length, double axleOffset, double steering, double pointLength,
                       double pointCos, double pointSin, ArcEstimateFrame* out);
-bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame, ArcEstimate* out);
+// The frame's estimate turned into place: the previous heading's turn about
+// the previous axle, whose rounding (a unit or two in the last place of the
+// placed points) is added to the frame's error.
+inline bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame, ArcEstimate* out) {
+  constexpr double u = std::numeric_limits<double>::epsilon();
+  const double c = trials.HeadingCos, s = trials.HeadingSin;
+  const sPoint& p = trials.PreviousAxle;
+  auto place = [&](const sPoint& f) { return sPoint{p.x + c * f.x - s * f.y, p.y + s * f.x + c * f.y, 0}; };
+  out->Axle = place(frame.Axle);
+  out->Point = place(frame.Point);
+  out->Guide = place(frame.Guide);
+  out->Error = frame.Error + 2 * u * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(out->Guide.x) +
+                                      std::fabs(out->Guide.y) + std::fabs(out->Point.x) + std::fabs(out->Point.y));
+  return std::isfinite(out->Error) && std::isfinite(out->Guide.x) && std::isfinite(out->Guide.y);
+}
 // EstimateArcTrial, bit for bit, for a search that estimates the same few
 // steerings step after step with the same arc length and offsets: the
-// frame's part is worked out once for each and kept for the next steps.
+// frame's part is worked out once for each steering and kept, and every
+// kept frame is dropped when the arc's length or offsets change.
 class ArcEstimateFrames {
  public:
-  ArcEstimateFrames(double pointLength, double pointCos, double pointSin);
-  bool Estimate(const ArcTrials& trials, double steering, ArcEstimate* out);
+  ArcEstimateFrames(double pointLength, double pointCos, double pointSin)
+      : pointLength_(pointLength), pointCos_(pointCos), pointSin_(pointSin) {}
+  bool Estimate(const ArcTrials& trials, double steering, ArcEstimate* out) {
+    if (trials.BearingReached) return false;
+    if (std::bit_cast<uint64_t>(trials.Offset) != offset_ || std::bit_cast<uint64_t>(trials.Length) != length_ ||
+        std::bit_cast<uint64_t>(trials.AxleOffset) != axleOffset_)
+      Drop(trials);
+    const uint64_t key = std::bit_cast<uint64_t>(steering);
+    const Entry* found = nullptr;
+    for (int32_t k = 0; k < entries_; ++k) {
+      if (entry_[k].Steering == key) {
+        found = &entry_[k];
+        break;
+      }
+    }
+    if (!found) found = Add(trials, steering);
+    return found->Applies && PlaceArcEstimate(trials, found->Frame, out);
+  }
 
  private:
   static constexpr int32_t kEntries = 6;
   struct Entry {
-    double Steering, Offset, Length, AxleOffset;
+    uint64_t Steering;
     bool Applies;
     ArcEstimateFrame Frame;
   };
+  void Drop(const ArcTrials& trials);
+  const Entry* Add(const ArcTrials& trials, double steering);
   double pointLength_, pointCos_, pointSin_;
+  // The arc's offset, length and axle offset of the kept frames, as bits.
+  uint64_t offset_ = ~uint64_t{0}, length_ = ~uint64_t{0}, axleOffset_ = ~uint64_t{0};
   Entry entry_[kEntries];
   int32_t entries_ = 0, next_ = 0;
 };

@@ -597,21 +597,6 @@ bool EstimateArcFrame(double offset, double length, double axleOffset, double st
   return true;
 }
 
-bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame, ArcEstimate* out) {
-  constexpr double u = std::numeric_limits<double>::epsilon();
-  const double c = trials.HeadingCos, s = trials.HeadingSin;
-  const sPoint& p = trials.PreviousAxle;
-  auto place = [&](const sPoint& f) { return sPoint{p.x + c * f.x - s * f.y, p.y + s * f.x + c * f.y, 0}; };
-  out->Axle = place(frame.Axle);
-  out->Point = place(frame.Point);
-  out->Guide = place(frame.Guide);
-  // The turn into place and its sums round by a unit or two in the last
-  // place of the placed points.
-  out->Error = frame.Error + 2 * u * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(out->Guide.x) +
-                                      std::fabs(out->Guide.y) + std::fabs(out->Point.x) + std::fabs(out->Point.y));
-  return std::isfinite(out->Error) && std::isfinite(out->Guide.x) && std::isfinite(out->Guide.y);
-}
-
 bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLength, double pointCos, double pointSin,
                       ArcEstimate* out) {
   if (trials.BearingReached) return false;
@@ -621,34 +606,22 @@ bool EstimateArcTrial(const ArcTrials& trials, double steering, double pointLeng
          PlaceArcEstimate(trials, frame, out);
 }
 
-ArcEstimateFrames::ArcEstimateFrames(double pointLength, double pointCos, double pointSin)
-    : pointLength_(pointLength), pointCos_(pointCos), pointSin_(pointSin) {}
+void ArcEstimateFrames::Drop(const ArcTrials& trials) {
+  offset_ = std::bit_cast<uint64_t>(trials.Offset);
+  length_ = std::bit_cast<uint64_t>(trials.Length);
+  axleOffset_ = std::bit_cast<uint64_t>(trials.AxleOffset);
+  entries_ = 0;
+  next_ = 0;
+}
 
-bool ArcEstimateFrames::Estimate(const ArcTrials& trials, double steering, ArcEstimate* out) {
-  if (trials.BearingReached) return false;
-  auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
-  const Entry* found = nullptr;
-  for (int32_t k = 0; k < entries_; ++k) {
-    const Entry& e = entry_[k];
-    if (same(e.Steering, steering) && same(e.Offset, trials.Offset) && same(e.Length, trials.Length) &&
-        same(e.AxleOffset, trials.AxleOffset)) {
-      found = &e;
-      break;
-    }
-  }
-  if (!found) {
-    Entry& e = entry_[next_];
-    next_ = (next_ + 1) % kEntries;
-    entries_ = std::max(entries_, next_ == 0 ? kEntries : next_);
-    e.Steering = steering;
-    e.Offset = trials.Offset;
-    e.Length = trials.Length;
-    e.AxleOffset = trials.AxleOffset;
-    e.Applies = EstimateArcFrame(trials.Offset, trials.Length, trials.AxleOffset, steering, pointLength_, pointCos_,
-                                 pointSin_, &e.Frame);
-    found = &e;
-  }
-  return found->Applies && PlaceArcEstimate(trials, found->Frame, out);
+const ArcEstimateFrames::Entry* ArcEstimateFrames::Add(const ArcTrials& trials, double steering) {
+  Entry& e = entry_[next_];
+  next_ = (next_ + 1) % kEntries;
+  entries_ = std::max(entries_, next_ == 0 ? kEntries : next_);
+  e.Steering = std::bit_cast<uint64_t>(steering);
+  e.Applies = EstimateArcFrame(trials.Offset, trials.Length, trials.AxleOffset, steering, pointLength_, pointCos_,
+                               pointSin_, &e.Frame);
+  return &e;
 }
 
 int32_t ArcTrial(const ArcTrials& trials, double steering, UnitLocation* location, sPoint* axle, double* cosine,
