@@ -137,8 +137,7 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
   struct Try {
     double s, f, noise;
   };
-  Try tries[kMaxTries];
-  int32_t count = 0;
+  int32_t count = 0;  // tries made
   // A try whose side an estimate settles is not stepped. Only the
   // bisection's first tries far from where the root is expected are
   // estimated: nearer, the estimate seldom settles the side and costs a
@@ -147,7 +146,7 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
     double noise = 0, f = 0;
     *exact = !(far && estimate(steering, &f, &noise));
     if (*exact) f = outside(steering, &noise);
-    if (count < kMaxTries) tries[count++] = {steering, f, noise};
+    ++count;
     return Try{steering, f, noise};
   };
   auto halve = [&] {
@@ -280,11 +279,18 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
   double outEnd = out.s, inEnd = in.s;
   if (rootTry) (rootTry->f > 0 ? outEnd : inEnd) = rootTry->s;
   // Outside below the root when the bisection moves up from an outside
-  // guide point; every try made must say so.
+  // guide point; every try made must say so. The tries lie in order: the
+  // bisection's first ones move on from each other while the side stays,
+  // and each later one lies within the bracket and becomes the end of its
+  // side. So every outside try lies at or beyond the outside end, away from
+  // the inside one, and the other way round; a try on the wrong side of the
+  // root and beyond the margin leaves its end further still on that side,
+  // so the ends fail wherever any try would, and only they are checked (the
+  // try at the root itself, within the margin, never fails).
   const double sense = half > 0 ? 1 : -1;
-  for (int32_t i = 0; i < count; ++i) {
-    if (std::fabs(tries[i].s - root) <= margin) continue;
-    if ((tries[i].f > 0) != ((tries[i].s - root) * sense < 0)) return halve();
+  for (const Try& end : {out, in}) {
+    if (std::fabs(end.s - root) <= margin) continue;
+    if ((end.f > 0) != ((end.s - root) * sense < 0)) return halve();
   }
   // 3. The rest of the bisection, replayed. The margin is never below
   // kReplayMargin, so a try beyond it needs no other test; the bracket's
