@@ -111,11 +111,18 @@ bool EstimateArcFrame(double offset, double length, double axleOffset, double st
 // The frame's estimate turned into place: the previous heading's turn about
 // the previous axle, whose rounding (a unit or two in the last place of the
 // placed points) is added to the frame's error.
-inline bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame, ArcEstimate* out) {
+[[gnu::always_inline]] inline bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame, ArcEstimate* out) {
   constexpr double u = std::numeric_limits<double>::epsilon();
   const double c = trials.HeadingCos, s = trials.HeadingSin;
   const sPoint& p = trials.PreviousAxle;
-  auto place = [&](const sPoint& f) { return sPoint{p.x + c * f.x - s * f.y, p.y + s * f.x + c * f.y, 0}; };
+  // Both coordinates at once: x + c fx - s fy and y + s fx + c fy, each
+  // rounded as written out one at a time.
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair from = {p.x, p.y}, along = {c, s}, across = {-s, c};
+  auto place = [&](const sPoint& f) {
+    const Pair r = (from + along * f.x) + across * f.y;
+    return sPoint{r[0], r[1], 0};
+  };
   out->Axle = place(frame.Axle);
   out->Point = place(frame.Point);
   out->Guide = place(frame.Guide);
@@ -131,7 +138,7 @@ class ArcEstimateFrames {
  public:
   ArcEstimateFrames(double pointLength, double pointCos, double pointSin)
       : pointLength_(pointLength), pointCos_(pointCos), pointSin_(pointSin) {}
-  bool Estimate(const ArcTrials& trials, double steering, ArcEstimate* out) {
+  [[gnu::always_inline]] bool Estimate(const ArcTrials& trials, double steering, ArcEstimate* out) {
     if (trials.BearingReached) return false;
     if (std::bit_cast<uint64_t>(trials.Offset) != offset_ || std::bit_cast<uint64_t>(trials.Length) != length_ ||
         std::bit_cast<uint64_t>(trials.AxleOffset) != axleOffset_)
