@@ -111,7 +111,8 @@ bool EstimateArcFrame(double offset, double length, double axleOffset, double st
 // The frame's estimate turned into place: the previous heading's turn about
 // the previous axle, whose rounding (a unit or two in the last place of the
 // placed points) is added to the frame's error.
-[[gnu::always_inline]] inline bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame, ArcEstimate* out) {
+[[gnu::always_inline]] inline bool PlaceArcEstimate(const ArcTrials& trials, const ArcEstimateFrame& frame,
+                                                    ArcEstimate* out) {
   constexpr double u = std::numeric_limits<double>::epsilon();
   const double c = trials.HeadingCos, s = trials.HeadingSin;
   const sPoint& p = trials.PreviousAxle;
