@@ -15,6 +15,7 @@
 #include "GlobalVariables.h"
 #include "VehicleSelection.h"
 #include "clay/CLAY_Messages.h"
+#include "drv/DRV_FollowWindow.h"
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
@@ -528,7 +529,8 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const sPLineVertex* middle = nullptr;
   const sPLineVertex* end = nullptr;
   sPoint centre{};
-  double radius2 = 0, a0 = 0, t = 0, o = 0;
+  double radius2 = 0;
+  FollowWindow window{};
   const double guideLength = mode ? mode->PathLocationPointLength : 0;
   const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
@@ -581,11 +583,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       end = middle ? middle->Next : nullptr;
       if (!middle || !end) return status;
       radius2 = Circle3PRadiusSQRD(&from, &middle->Point, &end->Point, &centre, &circles);
-      a0 = BearingOfLine(centre, from);
-      t = modAngle(BearingOfLine(centre, middle->Point) - a0);
-      o = modAngle(BearingOfLine(centre, end->Point) - a0);
-      if (t < 0) t += kPi;
-      if (o < 0) o += kPi;
+      SetFollowWindow(&window, centre, from, middle->Point, end->Point);
     }
     // 3.
     PathPoint* point = GetFreePathPointWithCutIns(path, section);
@@ -600,7 +598,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
                            std::bit_cast<uint64_t>(searched.Point.y) == std::bit_cast<uint64_t>(previous.Point.y);
     const sPoint g0 = guideKept ? searched.Guide : GuidePoint(previous, mode);
     double j = 0.5 * RestrictRequestedSteeringAngle(path, section->Model, section, 0, d, 0, 1, 1.0);
-    if (modAngle(BearingOfLine(centre, g0) - previous.Angle) < 0) j = -j;
+    if (FollowRightOfHeading(centre, g0, previous.Angle, heldTurn(previous.Angle))) j = -j;
     const double v = guideX - k;
     if ((d == kForwards && v > 0) || (d == kReverse && v < 0)) j = -j;
     // 5.
@@ -693,23 +691,17 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     point->PhysicalSteeringAngle = s;
     point->VirtualSteeringAngle = s;
     // 7.
-    double a = modAngle(BearingOfLine(centre, guide) - a0);
-    if (a < 0) a += kPi;
-    double tt = t, oo = o;
-    if (tt > oo) {
-      a = -a;
-      tt = -tt;
-      oo = -oo;
-    }
+    // Past the middle vertex's radius, and past the end vertex's.
+    const FollowProgress progressed = FollowProgressOf(&window, guide);
     // 8.
-    if (a >= tt) {
+    if (progressed.Passed) {
       advance = true;
     } else if (budget-- <= 0) {
       RemoveTrialStep(path, section);
       return -1;
     }
     // 9.
-    if (a > oo) {
+    if (progressed.Beyond) {
       RemoveTrialStep(path, section);
       continue;
     }
