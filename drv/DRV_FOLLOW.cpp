@@ -485,15 +485,12 @@ int32_t CreateSectionVertexListFromPLine(PathHeader* path, int32_t direction, in
         shaped = p;
         shapedEnd = p->Next;
       }
-      SegmentPointsAtDistance found;
-      PointsAtDistanceOnShape(shape, &c, step, &found.Forward, &found.Backward, &found.ForwardFound,
-                              &found.BackwardFound, &found.ForwardPosition, &found.BackwardPosition);
-      const bool hit = reversed ? found.BackwardFound : found.ForwardFound;
-      if (!hit) {
+      sPoint found;
+      if (!PointAtDistanceOnShape(shape, &c, step, !reversed, &found)) {
         p = reversed ? p->Previous : p->Next;
         continue;
       }
-      c = reversed ? found.Backward : found.Forward;
+      c = found;
       append(c);
     }
   }
