@@ -465,8 +465,14 @@ int32_t CreateSectionVertexListFromPLine(PathHeader* path, int32_t direction, in
   const sPLineVertex* endVertex = reversed ? line->FirstVertex : line->LastVertex;
   sPoint c = startVertex->Point;
   sPoint previous = last->Location[DirectionIndex(direction)];
+  // A sample whose squared distance from the last exceeds the spacing's
+  // square by far more than the squares' rounding (an epsilon or so, and
+  // hypot's under one) is kept without working out the distance: hypot's
+  // answer would keep it.
+  const double clear = spacing * spacing * (1 + 1e-6);
   auto append = [&](const sPoint& point) {
-    if (Distance2(point, previous) + kSampleSlack >= spacing) {
+    const double dx = point.x - previous.x, dy = point.y - previous.y;
+    if (dx * dx + dy * dy > clear || Distance2(point, previous) + kSampleSlack >= spacing) {
       sPLine::Add(out, &point);
       previous = point;
     }
