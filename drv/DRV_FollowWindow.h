@@ -6,7 +6,9 @@
 // the bearings wherever they are far enough from zero that the bearings'
 // rounding cannot change the answer; elsewhere the bearings are worked out
 // as the reference functions below do, so that every answer is theirs.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "lib_dwg.h"
 
@@ -20,7 +22,7 @@ int32_t FollowSideOf(double ax, double ay, double bx, double by, double slack);
 // than half a turn: modAngle(BearingOfLine(centre, g) - heading) < 0. turn
 // is the heading's cosine and sine as sincos gives them, or null (then the
 // bearing is worked out).
-bool FollowRightOfHeading(const sPoint& centre, const sPoint& g, double heading, const double* turn);
+inline bool FollowRightOfHeading(const sPoint& centre, const sPoint& g, double heading, const double* turn);
 bool FollowRightOfHeadingExact(const sPoint& centre, const sPoint& g, double heading);
 
 // Where a guide point lies along a window: past the radius through the
@@ -50,8 +52,116 @@ struct FollowWindow {
   double A0, T, O;
 };
 
-void SetFollowWindow(FollowWindow* window, const sPoint& centre, const sPoint& from, const sPoint& middle,
-                     const sPoint& end);
-FollowProgress FollowProgressOf(FollowWindow* window, const sPoint& guide);
+inline void SetFollowWindow(FollowWindow* window, const sPoint& centre, const sPoint& from, const sPoint& middle,
+                            const sPoint& end);
+inline FollowProgress FollowProgressOf(FollowWindow* window, const sPoint& guide);
 // The reference: the bearings of the start, middle and end from the centre.
 FollowProgress FollowProgressOfExact(FollowWindow* window, const sPoint& guide);
+
+// ---------------------------------------------------------------------------
+// The cross products' tests, inline for the drive's steps.
+
+namespace follow_window {
+
+// The rounding of the bearings, in epsilons (e, 2^-52) of an angle, with
+// the differences from the centre taken as given (both ways of working work
+// from the same ones): a bearing is within 5.4 e of the true one (the
+// slope's rounding e/4, atan 2 e, the half turn or the whole turn added 3.1
+// e with the constants' own error); a difference of two, brought into
+// [-pi, pi] and folded into half a turn, within 18.4 e (2 e the difference,
+// 3.2 e the turn taken off, 1.6 e the half turn added). Two folded bearings
+// are in the true order when the true angles lie 36.8 e apart, and fold as
+// the true ones do when these lie 16.8 e from 0 and from half a turn. The
+// heading's test rounds the difference from the heading by e/2 of its size
+// and the remainder of a turn by 0.2 e of it, and sincos's turn points
+// within 1.5 e of the heading: 14.5 e and e per radian of the heading.
+inline constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+inline constexpr double kSlack = 64 * kEpsilon;  // radians: the rounding above, with a margin
+inline constexpr double kTiny = 0x1p-900;        // below this the products' rounding is not relative
+
+inline double Size(double x, double y) { return std::fabs(x) + std::fabs(y); }
+
+// FollowSideOf with the vectors' sizes given. The cross product rounds by at
+// most an epsilon of na nb; beyond that and slack times na nb (at least the
+// product of the lengths) the sine of the angle exceeds slack, and so does
+// the angle's distance from 0 and from half a turn.
+inline int32_t Side(double ax, double ay, double na, double bx, double by, double nb, double slack) {
+  const double scale = na * nb;
+  if (!(scale > kTiny)) return 0;
+  const double c = ax * by - ay * bx;
+  const double bound = (slack + 8 * kEpsilon) * scale;
+  if (c > bound) return 1;
+  if (c < -bound) return -1;
+  return 0;
+}
+
+}  // namespace follow_window
+
+// A guide point within the bearings' rounding of the middle vertex's radius,
+// on the end's side `end` (as FollowSideOf tells it).
+FollowProgress FollowProgressOnMiddle(FollowWindow* window, const sPoint& guide, int32_t end);
+
+inline bool FollowRightOfHeading(const sPoint& centre, const sPoint& g, double heading, const double* turn) {
+  using namespace follow_window;
+  if (turn) {
+    const double dx = g.x - centre.x, dy = g.y - centre.y;
+    const int32_t side =
+        Side(turn[0], turn[1], Size(turn[0], turn[1]), dx, dy, Size(dx, dy), kSlack * (1 + std::fabs(heading)));
+    if (side) return side < 0;
+  }
+  return FollowRightOfHeadingExact(centre, g, heading);
+}
+
+inline void SetFollowWindow(FollowWindow* w, const sPoint& centre, const sPoint& from, const sPoint& middle,
+                            const sPoint& end) {
+  using namespace follow_window;
+  w->Centre = centre;
+  w->From = from;
+  w->Middle = middle;
+  w->End = end;
+  w->Bearings = false;
+  w->MiddleKnown = false;
+  // The differences are the bearings' own.
+  w->U0x = from.x - centre.x;
+  w->U0y = from.y - centre.y;
+  w->Mx = middle.x - centre.x;
+  w->My = middle.y - centre.y;
+  w->Ex = end.x - centre.x;
+  w->Ey = end.y - centre.y;
+  w->N0 = Size(w->U0x, w->U0y);
+  w->Nm = Size(w->Mx, w->My);
+  w->Ne = Size(w->Ex, w->Ey);
+  // A radius on the start's line folds to 0 or to half a turn as the
+  // bearings round: those windows are the bearings'.
+  const int32_t m = Side(w->U0x, w->U0y, w->N0, w->Mx, w->My, w->Nm, kSlack);
+  const int32_t e = Side(w->U0x, w->U0y, w->N0, w->Ex, w->Ey, w->Ne, kSlack);
+  w->Fast = m != 0 && e != 0;
+  if (!w->Fast) return;
+  if (m < 0) w->Mx = -w->Mx, w->My = -w->My;
+  if (e < 0) w->Ex = -w->Ex, w->Ey = -w->Ey;
+  const int32_t order = Side(w->Mx, w->My, w->Nm, w->Ex, w->Ey, w->Ne, kSlack);
+  w->Fast = order != 0;
+  w->Flipped = order < 0;
+}
+
+inline FollowProgress FollowProgressOf(FollowWindow* w, const sPoint& guide) {
+  using namespace follow_window;
+  if (w->Fast) {
+    double gx = guide.x - w->Centre.x, gy = guide.y - w->Centre.y;
+    const double ng = Size(gx, gy);
+    const int32_t side = Side(w->U0x, w->U0y, w->N0, gx, gy, ng, kSlack);
+    if (side) {
+      if (side < 0) gx = -gx, gy = -gy;
+      // Both now lie in the start's left half: the angle from the middle's
+      // radius (the end's) to the guide point's has the cross product's sign.
+      const int32_t middle = Side(w->Mx, w->My, w->Nm, gx, gy, ng, kSlack);
+      const int32_t end = Side(w->Ex, w->Ey, w->Ne, gx, gy, ng, kSlack);
+      if (middle && end) {
+        if (w->Flipped) return {middle < 0, end < 0};
+        return {middle > 0, end > 0};
+      }
+      if (end) return FollowProgressOnMiddle(w, guide, end);
+    }
+  }
+  return FollowProgressOfExact(w, guide);
+}

@@ -57,7 +57,8 @@ std::vector<Window> Windows() {
   }
   // Each of them backwards.
   const size_t count = windows.size();
-  for (size_t i = 0; i < count; ++i) windows.push_back({windows[i].name, windows[i].end, windows[i].middle, windows[i].from});
+  for (size_t i = 0; i < count; ++i)
+    windows.push_back({windows[i].name, windows[i].end, windows[i].middle, windows[i].from});
   return windows;
 }
 
@@ -139,7 +140,7 @@ TEST(FollowWindowTest, HeadingSideIsTheBearingsAnswer) {
           EXPECT_EQ(FollowRightOfHeading(centre, g, heading, nullptr), exact);
           ++cases;
           const double dx = g.x - centre.x, dy = g.y - centre.y;
-          if (FollowSideOf(turn[0], turn[1], dx, dy, 64 * std::numeric_limits<double>::epsilon() *
+          if (FollowSideOf(turn[0], turn[1], dx, dy, follow_window::kSlack *
                                                          (1 + std::fabs(heading))) != 0)
             ++decided;
         }
@@ -160,7 +161,8 @@ TEST(FollowWindowTest, SideOfTellsOnlyBeyondItsSlack) {
       {1e9, 1, 1e9, 1.25, 1e-14, 1},  {1e9, 1, 1e9, 1, 1e-14, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FollowSideOf(c.ax, c.ay, c.bx, c.by, c.slack), c.side) << c.ax << " " << c.ay << " " << c.bx << " " << c.by;
+    EXPECT_EQ(FollowSideOf(c.ax, c.ay, c.bx, c.by, c.slack), c.side)
+        << c.ax << " " << c.ay << " " << c.bx << " " << c.by;
 }
 
 }  // namespace
