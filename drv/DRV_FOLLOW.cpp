@@ -533,6 +533,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const sPLineVertex* end = nullptr;
   sPoint centre{};
   double radius2 = 0;
+  sPoint from{};  // the start of the window
   FollowWindow window{};
   const double guideLength = mode ? mode->PathLocationPointLength : 0;
   const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
@@ -573,7 +574,6 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
         ++*counter;
         if (*counter % kProgressEvery == 0) UpdatePleaseWaitDialog(*counter);
       }
-      sPoint from;
       if (!started) {
         started = true;
         from = LastPoint(path)->Location[d];

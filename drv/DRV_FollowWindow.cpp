@@ -17,17 +17,17 @@ using follow_window::Size;
 double MiddleBearing(FollowWindow* w) {
   if (!w->MiddleKnown) {
     w->MiddleKnown = true;
-    w->Bm = BearingOfLine(w->Centre, w->Middle);
+    w->MiddleBearing = BearingOfLine(*w->Centre, *w->Middle);
   }
-  return w->Bm;
+  return w->MiddleBearing;
 }
 
 void FindBearings(FollowWindow* w) {
   if (w->Bearings) return;
   w->Bearings = true;
-  w->A0 = BearingOfLine(w->Centre, w->From);
+  w->A0 = BearingOfLine(*w->Centre, *w->From);
   w->T = modAngle(MiddleBearing(w) - w->A0);
-  w->O = modAngle(BearingOfLine(w->Centre, w->End) - w->A0);
+  w->O = modAngle(BearingOfLine(*w->Centre, *w->End) - w->A0);
   if (w->T < 0) w->T += kPi;
   if (w->O < 0) w->O += kPi;
 }
@@ -61,7 +61,7 @@ FollowProgress ProgressAtBearing(FollowWindow* w, double bearing) {
 }  // namespace
 
 FollowProgress FollowProgressOfExact(FollowWindow* w, const sPoint& guide) {
-  return ProgressAtBearing(w, BearingOfLine(w->Centre, guide));
+  return ProgressAtBearing(w, BearingOfLine(*w->Centre, guide));
 }
 
 // A step as long as the line's spacing on a straight line leaves the guide
@@ -69,7 +69,7 @@ FollowProgress FollowProgressOfExact(FollowWindow* w, const sPoint& guide) {
 // one whose bearing is the middle vertex's has passed it (the two fold
 // alike), whatever the start's bearing.
 FollowProgress FollowProgressOnMiddle(FollowWindow* w, const sPoint& guide, int32_t end) {
-  const double bearing = BearingOfLine(w->Centre, guide);
+  const double bearing = BearingOfLine(*w->Centre, guide);
   if (bearing == MiddleBearing(w)) return {true, w->Flipped ? end < 0 : end > 0};
   return ProgressAtBearing(w, bearing);
 }

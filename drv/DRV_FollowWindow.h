@@ -35,19 +35,21 @@ struct FollowProgress {
 };
 
 struct FollowWindow {
-  sPoint Centre;
-  sPoint From;
-  sPoint Middle;
-  sPoint End;
+  // The points, which outlive the window.
+  const sPoint* Centre;
+  const sPoint* From;
+  const sPoint* Middle;
+  const sPoint* End;
   // The radii's directions from the centre (the middle's and end's turned
   // into the start's left half) and whether the cross products decide.
   bool Fast;
   bool Flipped;  // the end's radius lies before the middle's
   double U0x, U0y, Mx, My, Ex, Ey;
   double N0, Nm, Ne;  // their sizes (|x| + |y|)
+  double B0, Bm, Be;  // the bounds of a cross product with each, per size of the other vector
   // The reference's bearings, worked out when first needed.
   bool MiddleKnown;
-  double Bm;
+  double MiddleBearing;
   bool Bearings;
   double A0, T, O;
 };
@@ -78,8 +80,11 @@ namespace follow_window {
 inline constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 inline constexpr double kSlack = 64 * kEpsilon;  // radians: the rounding above, with a margin
 inline constexpr double kTiny = 0x1p-900;        // below this the products' rounding is not relative
+inline constexpr double kTinySize = 0x1p-450;    // vectors above this size multiply above kTiny
 
 inline double Size(double x, double y) { return std::fabs(x) + std::fabs(y); }
+// The bound of a cross product per size of both vectors.
+inline constexpr double Bound(double slack) { return slack + 8 * kEpsilon; }
 
 // FollowSideOf with the vectors' sizes given. The cross product rounds by at
 // most an epsilon of na nb; beyond that and slack times na nb (at least the
@@ -89,7 +94,7 @@ inline int32_t Side(double ax, double ay, double na, double bx, double by, doubl
   const double scale = na * nb;
   if (!(scale > kTiny)) return 0;
   const double c = ax * by - ay * bx;
-  const double bound = (slack + 8 * kEpsilon) * scale;
+  const double bound = Bound(slack) * scale;
   if (c > bound) return 1;
   if (c < -bound) return -1;
   return 0;
@@ -115,12 +120,13 @@ inline bool FollowRightOfHeading(const sPoint& centre, const sPoint& g, double h
 inline void SetFollowWindow(FollowWindow* w, const sPoint& centre, const sPoint& from, const sPoint& middle,
                             const sPoint& end) {
   using namespace follow_window;
-  w->Centre = centre;
-  w->From = from;
-  w->Middle = middle;
-  w->End = end;
+  w->Centre = &centre;
+  w->From = &from;
+  w->Middle = &middle;
+  w->End = &end;
   w->Bearings = false;
   w->MiddleKnown = false;
+  w->Fast = false;
   // The differences are the bearings' own.
   w->U0x = from.x - centre.x;
   w->U0y = from.y - centre.y;
@@ -131,36 +137,42 @@ inline void SetFollowWindow(FollowWindow* w, const sPoint& centre, const sPoint&
   w->N0 = Size(w->U0x, w->U0y);
   w->Nm = Size(w->Mx, w->My);
   w->Ne = Size(w->Ex, w->Ey);
-  // A radius on the start's line folds to 0 or to half a turn as the
-  // bearings round: those windows are the bearings'.
-  const int32_t m = Side(w->U0x, w->U0y, w->N0, w->Mx, w->My, w->Nm, kSlack);
-  const int32_t e = Side(w->U0x, w->U0y, w->N0, w->Ex, w->Ey, w->Ne, kSlack);
-  w->Fast = m != 0 && e != 0;
-  if (!w->Fast) return;
+  if (!(w->N0 > kTinySize && w->Nm > kTinySize && w->Ne > kTinySize)) return;
+  w->B0 = Bound(kSlack) * w->N0;
+  w->Bm = Bound(kSlack) * w->Nm;
+  w->Be = Bound(kSlack) * w->Ne;
+  // Side's tests. A radius on the start's line folds to 0 or to half a turn
+  // as the bearings round: those windows are the bearings'.
+  const double m = w->U0x * w->My - w->U0y * w->Mx;
+  const double e = w->U0x * w->Ey - w->U0y * w->Ex;
+  if (!(std::fabs(m) > w->B0 * w->Nm && std::fabs(e) > w->B0 * w->Ne)) return;
   if (m < 0) w->Mx = -w->Mx, w->My = -w->My;
   if (e < 0) w->Ex = -w->Ex, w->Ey = -w->Ey;
-  const int32_t order = Side(w->Mx, w->My, w->Nm, w->Ex, w->Ey, w->Ne, kSlack);
-  w->Fast = order != 0;
+  const double order = w->Mx * w->Ey - w->My * w->Ex;
+  if (!(std::fabs(order) > w->Bm * w->Ne)) return;
+  w->Fast = true;
   w->Flipped = order < 0;
 }
 
 inline FollowProgress FollowProgressOf(FollowWindow* w, const sPoint& guide) {
   using namespace follow_window;
-  if (w->Fast) {
-    double gx = guide.x - w->Centre.x, gy = guide.y - w->Centre.y;
-    const double ng = Size(gx, gy);
-    const int32_t side = Side(w->U0x, w->U0y, w->N0, gx, gy, ng, kSlack);
-    if (side) {
+  // Side's tests with the window's share of the bounds worked out once.
+  double gx = guide.x - w->Centre->x, gy = guide.y - w->Centre->y;
+  const double ng = Size(gx, gy);
+  if (w->Fast && ng > kTinySize) {
+    const double side = w->U0x * gy - w->U0y * gx;
+    if (std::fabs(side) > w->B0 * ng) {
       if (side < 0) gx = -gx, gy = -gy;
       // Both now lie in the start's left half: the angle from the middle's
       // radius (the end's) to the guide point's has the cross product's sign.
-      const int32_t middle = Side(w->Mx, w->My, w->Nm, gx, gy, ng, kSlack);
-      const int32_t end = Side(w->Ex, w->Ey, w->Ne, gx, gy, ng, kSlack);
-      if (middle && end) {
+      const double middle = w->Mx * gy - w->My * gx;
+      const double end = w->Ex * gy - w->Ey * gx;
+      const bool endTold = std::fabs(end) > w->Be * ng;
+      if (endTold && std::fabs(middle) > w->Bm * ng) {
         if (w->Flipped) return {middle < 0, end < 0};
         return {middle > 0, end > 0};
       }
-      if (end) return FollowProgressOnMiddle(w, guide, end);
+      if (endTold) return FollowProgressOnMiddle(w, guide, end > 0 ? 1 : -1);
     }
   }
   return FollowProgressOfExact(w, guide);
