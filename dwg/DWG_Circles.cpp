@@ -26,8 +26,8 @@ namespace {
 
 // PtAndAngleIntersection with the tangents of the angles the last
 // intersection worked with (nudged or not; NaN where not worked out) taken
-// from `tangents` where an angle is one of them, and this one's passed
-// back.
+// from `tangents` where an angle is one of them, and this one's left there
+// in their place.
 void IntersectLines(const sPoint* P1, double P1SlopeAngle, const sPoint* P2, double P2SlopeAngle,
                     sPoint* Intersection, Circle3PRun::Tangents* tangents) {
   double a1 = P1SlopeAngle;
@@ -41,41 +41,33 @@ void IntersectLines(const sPoint* P1, double P1SlopeAngle, const sPoint* P2, dou
       a2 += kParallelNudge;
     }
   }
-  Circle3PRun::Tangents known{};
-  if (tangents) {
-    known = *tangents;
-    *tangents = {{a1, a2},
-                 {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()}};
-  }
   auto hit = [&](double a, int32_t k) {
-    return tangents && !std::isnan(known.Slope[k]) &&
-           std::bit_cast<uint64_t>(known.Angle[k]) == std::bit_cast<uint64_t>(a);
+    return tangents && !std::isnan(tangents->Slope[k]) &&
+           std::bit_cast<uint64_t>(tangents->Angle[k]) == std::bit_cast<uint64_t>(a);
   };
-  auto tangent = [&](double a, int32_t k) {
-    const double m = hit(a, 0) ? known.Slope[0] : hit(a, 1) ? known.Slope[1] : std::tan(a);
-    if (tangents) tangents->Slope[k] = m;
-    return m;
+  auto tangent = [&](double a) {
+    return hit(a, 0) ? tangents->Slope[0] : hit(a, 1) ? tangents->Slope[1] : std::tan(a);
   };
-  auto first = [&] { return tangent(a1, 0); };
-  auto second = [&] { return tangent(a2, 1); };
+  double m1 = std::numeric_limits<double>::quiet_NaN(), m2 = m1;
   double x, y;
   if (std::fabs(std::fabs(a1) - kHalfPi) < kParallelAngle) {
     x = P1->x;
-    const double m2 = second();
+    m2 = tangent(a2);
     y = x * m2 + (P2->y - P2->x * m2);
   } else if (std::fabs(std::fabs(a2) - kHalfPi) < kParallelAngle) {
     x = P2->x;
-    const double m1 = first();
+    m1 = tangent(a1);
     y = x * m1 + (P1->y - P1->x * m1);
   } else {
-    const double m1 = first();
-    const double m2 = second();
+    m1 = tangent(a1);
+    m2 = tangent(a2);
     const double c1 = P1->y - P1->x * m1;
     const double c2 = P2->y - P2->x * m2;
     x = (c2 - c1) / (m1 - m2);
     y = x * m1 + c1;
   }
   *Intersection = sPoint{x, y, 0.0};
+  if (tangents) *tangents = {{a1, a2}, {m1, m2}};
 }
 
 bool SamePlace(const sPoint& a, const sPoint& b) {
