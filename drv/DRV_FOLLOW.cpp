@@ -15,6 +15,7 @@
 #include "GlobalVariables.h"
 #include "VehicleSelection.h"
 #include "clay/CLAY_Messages.h"
+#include "drv/DRV_FollowWindow.h"
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_PATH.h"
 #include "drv/DRV_PATHCMD.h"
@@ -470,8 +471,14 @@ int32_t CreateSectionVertexListFromPLine(PathHeader* path, int32_t direction, in
   const sPLineVertex* endVertex = reversed ? line->FirstVertex : line->LastVertex;
   sPoint c = startVertex->Point;
   sPoint previous = last->Location[DirectionIndex(direction)];
+  // A sample whose squared distance from the last exceeds the spacing's
+  // square by far more than the squares' rounding (an epsilon or so, and
+  // hypot's under one) is kept without working out the distance: hypot's
+  // answer would keep it.
+  const double clear = spacing * spacing * (1 + 1e-6);
   auto append = [&](const sPoint& point) {
-    if (Distance2(point, previous) + kSampleSlack >= spacing) {
+    const double dx = point.x - previous.x, dy = point.y - previous.y;
+    if (dx * dx + dy * dy > clear || Distance2(point, previous) + kSampleSlack >= spacing) {
       sPLine::Add(out, &point);
       previous = point;
     }
@@ -490,15 +497,12 @@ int32_t CreateSectionVertexListFromPLine(PathHeader* path, int32_t direction, in
         shaped = p;
         shapedEnd = p->Next;
       }
-      SegmentPointsAtDistance found;
-      PointsAtDistanceOnShape(shape, &c, step, &found.Forward, &found.Backward, &found.ForwardFound,
-                              &found.BackwardFound, &found.ForwardPosition, &found.BackwardPosition);
-      const bool hit = reversed ? found.BackwardFound : found.ForwardFound;
-      if (!hit) {
+      sPoint found;
+      if (!PointAtDistanceOnShape(shape, &c, step, !reversed, &found)) {
         p = reversed ? p->Previous : p->Next;
         continue;
       }
-      c = reversed ? found.Backward : found.Forward;
+      c = found;
       append(c);
     }
   }
@@ -534,7 +538,9 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
   const sPLineVertex* middle = nullptr;
   const sPLineVertex* end = nullptr;
   sPoint centre{};
-  double radius2 = 0, a0 = 0, t = 0, o = 0;
+  double radius2 = 0;
+  sPoint from{};  // the start of the window
+  FollowWindow window{};
   const double guideLength = mode ? mode->PathLocationPointLength : 0;
   const double guideAngle = mode ? mode->PathLocationPointXYAngle : 0;
   const double guideX = mode ? std::cos(mode->PathLocationPointXYAngle) * mode->PathLocationPointLength : 0;
@@ -576,7 +582,6 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
         ++*counter;
         if (*counter % kProgressEvery == 0) UpdatePleaseWaitDialog(*counter);
       }
-      sPoint from;
       if (!started) {
         started = true;
         from = LastPoint(path)->Location[d];
@@ -589,11 +594,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
       end = middle ? middle->Next : nullptr;
       if (!middle || !end) return status;
       radius2 = Circle3PRadiusSQRD(&from, &middle->Point, &end->Point, &centre, &circles);
-      a0 = BearingOfLine(centre, from);
-      t = modAngle(BearingOfLine(centre, middle->Point) - a0);
-      o = modAngle(BearingOfLine(centre, end->Point) - a0);
-      if (t < 0) t += kPi;
-      if (o < 0) o += kPi;
+      SetFollowWindow(&window, centre, from, middle->Point, end->Point);
     }
     // 3.
     PathPoint* point = GetFreePathPointWithCutIns(path, section);
@@ -608,7 +609,7 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
                            std::bit_cast<uint64_t>(searched.Point.y) == std::bit_cast<uint64_t>(previous.Point.y);
     const sPoint g0 = guideKept ? searched.Guide : GuidePoint(previous, mode);
     double j = 0.5 * RestrictRequestedSteeringAngle(path, section->Model, section, 0, d, 0, 1, 1.0);
-    if (modAngle(BearingOfLine(centre, g0) - previous.Angle) < 0) j = -j;
+    if (FollowRightOfHeading(centre, g0, previous.Angle, heldTurn(previous.Angle))) j = -j;
     const double v = guideX - k;
     if ((d == kForwards && v > 0) || (d == kReverse && v < 0)) j = -j;
     // 5.
@@ -701,23 +702,17 @@ int32_t DriveFollowLine(PathHeader* path, PathSection* section, int32_t maximum,
     point->PhysicalSteeringAngle = s;
     point->VirtualSteeringAngle = s;
     // 7.
-    double a = modAngle(BearingOfLine(centre, guide) - a0);
-    if (a < 0) a += kPi;
-    double tt = t, oo = o;
-    if (tt > oo) {
-      a = -a;
-      tt = -tt;
-      oo = -oo;
-    }
+    // Past the middle vertex's radius, and past the end vertex's.
+    const FollowProgress progressed = FollowProgressOf(&window, guide);
     // 8.
-    if (a >= tt) {
+    if (progressed.Passed) {
       advance = true;
     } else if (budget-- <= 0) {
       RemoveTrialStep(path, section);
       return -1;
     }
     // 9.
-    if (a > oo) {
+    if (progressed.Beyond) {
       RemoveTrialStep(path, section);
       continue;
     }

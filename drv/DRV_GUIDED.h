@@ -53,6 +53,9 @@ void ShapeOfSegment(const sPoint* p0, const sPoint* p1, double bulge, SegmentSha
 int32_t PointsAtDistanceOnShape(const SegmentShape& shape, const sPoint* q, double r, sPoint* forward,
                                 sPoint* backward, int32_t* forwardFound, int32_t* backwardFound,
                                 double* forwardPosition, double* backwardPosition);
+// The forward point (ahead) or the backward one of PointsAtDistanceOnShape,
+// the same bits, alone; 1 when found, else 0 and a zero point.
+int32_t PointAtDistanceOnShape(const SegmentShape& shape, const sPoint* q, double r, bool ahead, sPoint* out);
 
 // A track is walked forwards from its first vertex to its last; behind means
 // towards the first. Each search gives the vertex that ends the segment the

@@ -1,6 +1,8 @@
 // The track of a section: a picked line (FollowPts nodes) sampled in chords
 // of one step, and the searches along such a track for the point at a given
 // distance from a centre behind or ahead of it.
+#include <math.h>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -177,6 +179,52 @@ int32_t PointsAtDistanceOnShape(const SegmentShape& shape, const sPoint* q, doub
     *c.found = 1;
     *c.position = ArcLengthTo(arc, b);
   }
+  return 1;
+}
+
+int32_t PointAtDistanceOnShape(const SegmentShape& shape, const sPoint* q, double r, bool ahead, sPoint* out) {
+  *out = sPoint{};
+  const sPoint* p0 = &shape.P0;
+  const sPoint* p1 = &shape.P1;
+  const double length = shape.Length;
+  if (length == 0 || r < 0) return 0;
+  if (shape.Bulge == 0) {
+    // DistanceToLine's arithmetic, once for the distance from the segment
+    // (clamped to its ends) and the distance from its line.
+    const double ux = (p1->x - p0->x) / length;
+    const double uy = (p1->y - p0->y) / length;
+    const double v = (q->x - p0->x) * ux + (q->y - p0->y) * uy;
+    const double f = std::fabs(-(q->x - p0->x) * uy + (q->y - p0->y) * ux);
+    const double reach = v < 0 ? Distance2D(p0, q) : v > length ? Distance2D(p1, q) : f;
+    if (r < reach) return 0;
+    if (r < f) return 0;
+    const double g = std::sqrt(r * r - f * f);
+    const double l = ahead ? v + g : v - g;
+    if (!(l >= 0 && l <= length)) return 0;
+    *out = sPoint{p0->x + l * ux, p0->y + l * uy, p0->z + (p1->z - p0->z) * l / length};
+    return 1;
+  }
+  // DistanceToArc's distance and bearing from the centre serve the search
+  // as well.
+  const SegmentArc& arc = shape.Arc;
+  const double radius = arc.Radius;
+  const double s = arc.Sign;
+  const double f = Distance2D(&arc.Centre, q);
+  const double phi = BearingOfLine(arc.Centre, *q);
+  const double reach = f > 0 && IsAngleOnArc(s, arc.Start, arc.End, NormaliseAngle2Pi(phi))
+                           ? std::fabs(radius - f)
+                           : std::min(Distance2D(p0, q), Distance2D(p1, q));
+  if (r < reach) return 0;
+  if (f == 0) return 0;
+  const double g = (f + radius + r) / 2;
+  if (r > g || radius > g || f > g) return 0;
+  const double beta = 2 * std::asin(std::sqrt(std::max(0.0, (g - f) * (g - radius) / (f * radius)))) * s;
+  const double b = NormaliseAngle2Pi(ahead ? phi + beta : phi - beta);
+  if (!IsAngleOnArc(s, arc.Start, arc.End, b)) return 0;
+  // VectorEnd's arithmetic; sincos gives std::cos's and std::sin's bits.
+  double cosine, sine;
+  ::sincos(b, &sine, &cosine);
+  *out = sPoint{arc.Centre.x + radius * cosine, arc.Centre.y + radius * sine, p0->z};
   return 1;
 }
 

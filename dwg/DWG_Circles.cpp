@@ -24,16 +24,15 @@ void Bisector(const sPoint* a, const sPoint* b, sPoint* mid, double* angle) {
 
 namespace {
 
-// PtAndAngleIntersection with the slope of the first line given when it is
-// known (the tangent of P1SlopeAngle), and the second's passed back (NaN
-// where it was not worked out). A nudged angle's slope is neither.
+// PtAndAngleIntersection with the tangents of the angles the last
+// intersection worked with (nudged or not; NaN where not worked out) taken
+// from `tangents` where an angle is one of them, and this one's left there
+// in their place.
 void IntersectLines(const sPoint* P1, double P1SlopeAngle, const sPoint* P2, double P2SlopeAngle,
-                    sPoint* Intersection, const double* slope1, double* slope2) {
+                    sPoint* Intersection, Circle3PRun::Tangents* tangents) {
   double a1 = P1SlopeAngle;
   double a2 = P2SlopeAngle;
-  bool nudged = false;
   if (std::fabs(a1 - a2) < kParallelAngle || std::fabs(a1 - modAngle(a2 + kPi)) < kParallelAngle) {
-    nudged = true;
     if (a1 > a2) {
       a1 += kParallelNudge;
       a2 -= kParallelNudge;
@@ -42,31 +41,33 @@ void IntersectLines(const sPoint* P1, double P1SlopeAngle, const sPoint* P2, dou
       a2 += kParallelNudge;
     }
   }
-  auto first = [&] { return slope1 && !nudged ? *slope1 : std::tan(a1); };
-  auto second = [&] {
-    const double m2 = std::tan(a2);
-    if (slope2 && !nudged) *slope2 = m2;
-    return m2;
+  auto hit = [&](double a, int32_t k) {
+    return tangents && !std::isnan(tangents->Slope[k]) &&
+           std::bit_cast<uint64_t>(tangents->Angle[k]) == std::bit_cast<uint64_t>(a);
   };
-  if (slope2) *slope2 = std::numeric_limits<double>::quiet_NaN();
+  auto tangent = [&](double a) {
+    return hit(a, 0) ? tangents->Slope[0] : hit(a, 1) ? tangents->Slope[1] : std::tan(a);
+  };
+  double m1 = std::numeric_limits<double>::quiet_NaN(), m2 = m1;
   double x, y;
   if (std::fabs(std::fabs(a1) - kHalfPi) < kParallelAngle) {
     x = P1->x;
-    const double m2 = second();
+    m2 = tangent(a2);
     y = x * m2 + (P2->y - P2->x * m2);
   } else if (std::fabs(std::fabs(a2) - kHalfPi) < kParallelAngle) {
     x = P2->x;
-    const double m1 = first();
+    m1 = tangent(a1);
     y = x * m1 + (P1->y - P1->x * m1);
   } else {
-    const double m1 = first();
-    const double m2 = second();
+    m1 = tangent(a1);
+    m2 = tangent(a2);
     const double c1 = P1->y - P1->x * m1;
     const double c2 = P2->y - P2->x * m2;
     x = (c2 - c1) / (m1 - m2);
     y = x * m1 + c1;
   }
   *Intersection = sPoint{x, y, 0.0};
+  if (tangents) *tangents = {{a1, a2}, {m1, m2}};
 }
 
 bool SamePlace(const sPoint& a, const sPoint& b) {
@@ -78,7 +79,7 @@ bool SamePlace(const sPoint& a, const sPoint& b) {
 
 void PtAndAngleIntersection(const sPoint* P1, double P1SlopeAngle, const sPoint* P2, double P2SlopeAngle,
                             sPoint* Intersection) {
-  IntersectLines(P1, P1SlopeAngle, P2, P2SlopeAngle, Intersection, nullptr, nullptr);
+  IntersectLines(P1, P1SlopeAngle, P2, P2SlopeAngle, Intersection, nullptr);
 }
 
 void Circle3PCenter(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center) {
@@ -99,18 +100,21 @@ double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, 
 double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center, Circle3PRun* run) {
   if (!run) return Circle3PRadiusSQRD(P1, P2, P3, Center);
   sPoint mid12, mid23;
-  double angle12, angle23, slope12 = std::numeric_limits<double>::quiet_NaN(), slope23;
+  double angle12, angle23;
   if (run->Known && SamePlace(run->From, *P1) && SamePlace(run->To, *P2)) {
     mid12 = run->Mid;
     angle12 = run->Angle;
-    slope12 = run->Slope;
   } else {
     Bisector(P1, P2, &mid12, &angle12);
   }
   Bisector(P2, P3, &mid23, &angle23);
   sPoint centre;
-  IntersectLines(&mid12, angle12, &mid23, angle23, &centre, std::isnan(slope12) ? nullptr : &slope12, &slope23);
-  *run = {true, *P2, *P3, mid23, angle23, slope23};
+  IntersectLines(&mid12, angle12, &mid23, angle23, &centre, &run->Last);
+  run->Known = true;
+  run->From = *P2;
+  run->To = *P3;
+  run->Mid = mid23;
+  run->Angle = angle23;
   if (Center) *Center = centre;
   return Distance2DSQRD(P1, &centre);
 }

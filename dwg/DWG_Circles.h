@@ -6,6 +6,7 @@
 // pulled apart by a hair so that they meet far away rather than not at all:
 // three points in a line give a very distant centre, not a failure.
 #include <cstdint>
+#include <limits>
 
 #include "lib_dwg.h"
 
@@ -23,14 +24,21 @@ double Circle3PRadius(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoi
 double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center);
 // Circles through a run of points taken three at a time (P1 P2 P3, then
 // P2 P3 P4, ...) share a chord with the circle before: `run` keeps the last
-// circle's second chord, its bisector and that bisector's slope, so that
-// each is worked out once. The same squared radius and centre as above.
+// circle's second chord and its bisector, and the tangents of the angles the
+// last circle intersected its bisectors at, so that each is worked out once
+// (on a straight run, whose bisectors are parallel and nudged apart, the
+// same two nudged angles come again while the chords' bearing stays the
+// same). The same squared radius and centre as above.
 struct Circle3PRun {
+  struct Tangents {
+    double Angle[2];
+    double Slope[2];  // NaN where not worked out
+  };
   bool Known = false;
   sPoint From{}, To{};  // the chord
   sPoint Mid{};
   double Angle = 0;
-  double Slope = 0;     // the tangent of Angle; NaN where it was not needed
+  Tangents Last{{0, 0}, {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()}};
 };
 double Circle3PRadiusSQRD(const sPoint* P1, const sPoint* P2, const sPoint* P3, sPoint* Center, Circle3PRun* run);
 // The circle through three points, when there is one: false, with nothing

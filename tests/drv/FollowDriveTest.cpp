@@ -6,8 +6,11 @@
 // turned-too-fast failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "GlobalVariables.h"
@@ -137,6 +140,60 @@ TEST(FollowGeometryTest, BearingOfAVerticalLine) {
   EXPECT_DOUBLE_EQ(BearingOfLine({1, 1, 0}, {1, 1, 0}), 3 * kPi / 2);
   EXPECT_DOUBLE_EQ(BearingOfLine({1, 1, 0}, {1, 4, 0}), kPi / 2);
   EXPECT_NEAR(BearingOfLine({0, 0, 0}, {-1, -1, 0}), 5 * kPi / 4, 1e-12);
+}
+
+// The one-sided search gives PointsAtDistanceOnShape's point of its side, bit
+// for bit: straight and bulged segments (either way, tight and shallow, with
+// heights), centres on, beside and off them and beyond their ends, distances
+// from nothing to past the far end.
+TEST(FollowGeometryTest, OneSidedPointAtDistanceIsTheTwoSidedSearchs) {
+  struct Segment {
+    sPoint p0, p1;
+    double bulge;
+  } segments[] = {
+      {{0, 0, 0}, {10, 0, 0}, 0},
+      {{3, -2, 1}, {-4, 5, 3}, 0},
+      {{0, 0, 0}, {0, 0, 0}, 0},
+      {{100, 0, 0}, {130, 30, 2}, 0.41421356237309503},
+      {{130, 130, 0}, {160, 160, 0}, -0.41421356237309503},
+      {{0, 0, 0}, {1, 0, 0}, 1.0},
+      {{0, 0, 0}, {4, 1, 0}, -3.0},
+      {{1e6, 2e6, 0}, {1e6 + 0.5, 2e6, 0}, 1e-6},
+  };
+  const double distances[] = {0, 1e-9, 0.25, 1, 5, 12.5, 42.4, 1e3, -1};
+  std::mt19937_64 random(77);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  int32_t found = 0;
+  for (const Segment& segment : segments) {
+    SegmentShape shape;
+    ShapeOfSegment(&segment.p0, &segment.p1, segment.bulge, &shape);
+    const double span = std::max(1.0, shape.Length);
+    std::vector<sPoint> centres = {segment.p0, segment.p1,
+                                   {(segment.p0.x + segment.p1.x) / 2, (segment.p0.y + segment.p1.y) / 2, 0}};
+    if (segment.bulge != 0) centres.push_back(shape.Arc.Centre);
+    for (int32_t i = 0; i < 40; ++i)
+      centres.push_back({segment.p0.x + 2 * span * unit(random), segment.p0.y + 2 * span * unit(random), 0});
+    for (const sPoint& centre : centres) {
+      for (double distance : distances) {
+        sPoint forward, backward;
+        int32_t forwardFound, backwardFound;
+        double forwardAt, backwardAt;
+        PointsAtDistanceOnShape(shape, &centre, distance, &forward, &backward, &forwardFound, &backwardFound,
+                                &forwardAt, &backwardAt);
+        for (bool ahead : {true, false}) {
+          sPoint point{7, 7, 7};
+          const int32_t hit = PointAtDistanceOnShape(shape, &centre, distance, ahead, &point);
+          const sPoint& expected = ahead ? forward : backward;
+          ASSERT_EQ(hit, ahead ? forwardFound : backwardFound) << centre.x << " " << centre.y << " " << distance;
+          EXPECT_EQ(std::bit_cast<uint64_t>(point.x), std::bit_cast<uint64_t>(expected.x));
+          EXPECT_EQ(std::bit_cast<uint64_t>(point.y), std::bit_cast<uint64_t>(expected.y));
+          EXPECT_EQ(std::bit_cast<uint64_t>(point.z), std::bit_cast<uint64_t>(expected.z));
+          found += hit;
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, 100);
 }
 
 // ---------------------------------------------------------------------------

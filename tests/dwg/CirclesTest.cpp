@@ -49,6 +49,12 @@ TEST(CirclesTest, ARunOfCirclesGivesTheCirclesOneByOne) {
   points.push_back(P(1e5 + 0.5, -1e5));
   points.push_back(P(1e5 + 0.75, -1e5 + 0.125));
   points.push_back(P(1e5 + 1, -1e5 + 0.25));
+  // Straight runs along an axis and slanted, whose bisectors are nudged
+  // apart alike from circle to circle, one turning back on itself.
+  for (int i = 0; i < 8; ++i) points.push_back(P(100 + 0.25 * i, 7));
+  for (int i = 0; i < 6; ++i) points.push_back(P(102, 7 - 0.25 * i));
+  for (int i = 0; i < 6; ++i) points.push_back(P(102 + 0.3 * i, 5.75 + 0.4 * i));
+  for (int i = 0; i < 4; ++i) points.push_back(P(103.2 - 0.3 * i, 7.35 - 0.4 * i));
   Circle3PRun run;
   auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   int32_t compared = 0;
@@ -61,7 +67,7 @@ TEST(CirclesTest, ARunOfCirclesGivesTheCirclesOneByOne) {
     EXPECT_EQ(bits(chained.y), bits(alone.y));
     ++compared;
   }
-  EXPECT_EQ(compared, 29);
+  EXPECT_EQ(compared, 53);
   // Out of order: the run's chord is not this circle's first, so it is not used.
   sPoint alone{}, chained{};
   const double r2 = Circle3PRadiusSQRD(&points[3], &points[4], &points[5], &alone);
