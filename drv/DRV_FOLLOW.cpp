@@ -298,9 +298,9 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
   // Every crossing of the circle lies within the rounding (turned into
   // steering, twice over) of a crossing between the bracket's ends, whose
   // sides are known: a try further out than that is not stepped even where
-  // the root's own margin would step it. Tries stepped inside the bracket
-  // narrow it.
-  const double reach = 2 * noise / slope;
+  // the root's own margin would step it, with the margin's allowance for
+  // the slope. Tries stepped inside the bracket narrow it.
+  const double reach = 2 * noise * (4.0 / 3) / slope;
   double outEnd = out.s, inEnd = in.s;
   if (rootTry) (rootTry->f > 0 ? outEnd : inEnd) = rootTry->s;
   // Outside below the root when the bisection moves up from an outside
