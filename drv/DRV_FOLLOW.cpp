@@ -57,7 +57,7 @@ sPoint GuidePoint(const UnitLocation& location, const CalculatedModelMode* mode)
 // The squares' own: each difference from the centre, each square and their
 // sum rounds by at most half a unit in the last place, and a difference's
 // rounding counts twice through its square, so d2 is within 2 u d2 of what
-// the guide point as worked out gives (and its square roundings are of the
+// the guide point as worked out gives (products of roundings are of the
 // second order); 2.25 u d2 covers that with room. This is all that counts
 // on a nearly straight line, whose circle is huge, where it is reached:
 // where d2 lies just above a power of two, and so does the larger
