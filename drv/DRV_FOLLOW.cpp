@@ -331,13 +331,16 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
   };
   Known known[kArcTrialLanes - 1];
   int32_t knowns = 0;
+  double size = std::fabs(half);  // of the move
   do {
     last = s;
-    bool outward;
     if (decided(s)) {
-      outward = up ? s < root : s > root;
+      // A settled try moves the bisection toward the root: the same sum as
+      // the signed move, with one comparison fewer on the way.
+      s += s < root ? size : -size;
       stepped = false;
     } else {
+      bool outward;
       double f = 0;
       bool have = false;
       for (int32_t k = 0; k < knowns; ++k) {
@@ -372,10 +375,11 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
         below = lo - reach;
         above = hi + reach;
       }
+      s += outward ? half : -half;
     }
-    s += outward ? half : -half;
     half /= 2;
-  } while (std::fabs(half) >= kSteeringResolution);
+    size /= 2;
+  } while (size >= kSteeringResolution);
   if (!stepped) outside(last, nullptr);
   return s;
 }
