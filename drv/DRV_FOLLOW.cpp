@@ -51,18 +51,29 @@ sPoint GuidePoint(const UnitLocation& location, const CalculatedModelMode* mode)
   return out;
 }
 
-// A bound, generous by a few times, on the rounding in a try's distance
-// outside the circle, d2 - r2 with d2 the guide point's squared distance
-// from the centre: the squares' own (a few units in the last place of d2,
-// which is all that counts on a nearly straight line, whose circle is
-// huge), and the guide point's, 2 sqrt(d2) times the rounding of its
-// coordinates. The guide point rounds with the steered axle's end (the
-// sines of the arc's angles, times its radius d / sin q, which grows
-// without bound as the steering nears straight), with the heading worked
-// out from it (the bearing from the chord's middle to the point ahead of
-// the previous axle, doubled, over the distance between them) and with its
-// own sums. The circle's r2 is the same for every try and rounds nothing
-// of the comparison near the root, where the subtraction is exact.
+}  // namespace
+
+// A bound on the rounding in a try's distance outside the circle, d2 - r2
+// with d2 the guide point's squared distance from the centre, in two parts.
+// The squares' own: each difference from the centre, each square and their
+// sum rounds by at most half a unit in the last place, and a difference's
+// rounding counts twice through its square, so d2 is within 2 u d2 of what
+// the guide point as worked out gives (products of roundings are of the
+// second order); 2.25 u d2 covers that with room. This is all that counts
+// on a nearly straight line, whose circle is huge, where it is reached:
+// where d2 lies just above a power of two, and so does the larger
+// difference, it rounds by nearly 2 u d2. The guide point's: a coordinate
+// off by e moves d2 by 2 |dx| e, so both by at most 2 sqrt(2 d2) e, taken
+// as 3 sqrt(d2) times the bound below, which is generous by a few times,
+// on the rounding of its coordinates. The guide point rounds with the
+// steered axle's end (the sines of the arc's angles, times its radius
+// d / sin q, which grows without bound as the steering nears straight),
+// with the heading worked out from it (the bearing from the chord's middle
+// to the point ahead of the previous axle, doubled, over the distance
+// between them) and with its own sums. The circle's r2 is the same for
+// every try and rounds nothing of the comparison near the root, where the
+// subtraction is exact; further out it rounds with the distance itself,
+// which no sign depends on.
 double OutsideRounding(const ArcTrials& trials, double steering, const sPoint& point, const sPoint& axle,
                        const sPoint& guide, double guideLength, double d2) {
   constexpr double u = std::numeric_limits<double>::epsilon();
@@ -81,8 +92,10 @@ double OutsideRounding(const ArcTrials& trials, double steering, const sPoint& p
                            std::fabs(guide.y) + std::fabs(axle.x) + std::fabs(axle.y);
   const double guideError =
       axleError + (std::fabs(trials.AxleOffset) + std::fabs(guideLength)) * headingError + 4 * u * pointSize;
-  return 2 * (2 * u * d2 + 3 * std::sqrt(d2) * guideError);
+  return 2.25 * u * d2 + 3 * std::sqrt(d2) * guideError;
 }
+
+namespace {
 
 FollowSteeringSearch steeringSearch = FollowSteeringSearch::kSecant;
 int64_t steeringTries = 0;
@@ -183,6 +196,7 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
     return x > std::min(out.s, in.s) && x < std::max(out.s, in.s);
   };
   double root = 0;
+  double rootOff = -1;  // how far outside or inside a try taken as the root lies (-1: none)
   double uncertainty = 0;  // how far the root may lie from where it was taken, beyond the rounding
   bool found = false;
   std::optional<Try> rootTry;  // a try within the rounding of the circle
@@ -192,6 +206,7 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
   for (const Try& end : {out, in}) {
     if (!found && std::fabs(end.f) <= end.noise) {
       root = end.s;
+      rootOff = std::fabs(end.f);
       found = true;
     }
   }
@@ -207,6 +222,7 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
     noise = std::max(noise, t.noise);
     if (std::fabs(t.f) <= t.noise) {
       root = t.s;
+      rootOff = std::fabs(t.f);
       found = true;
       rootTry = t;
       break;
@@ -270,13 +286,21 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
   }
   const double slope = std::fabs((in.f - out.f) / (in.s - out.s));
   if (!(slope > 0)) return halve();
-  const double margin = std::max(kReplayMargin, 4 * noise / slope) + uncertainty;
+  // A try settles its side where its distance from the circle is beyond its
+  // rounding, and the root lies on the right side of it. The crossing lies
+  // within (f + noise) / slope of a root taken at a try f outside or inside
+  // the circle, so a try further than (f + 2 noise) / slope from that root
+  // settles; the margin allows for the slope to fall by a quarter from the
+  // bracket's across it. A root taken between tries is allowed a whole
+  // rounding off the circle.
+  const double rootF = rootOff >= 0 ? rootOff : noise;
+  const double margin = std::max(kReplayMargin, (rootF + 2 * noise) * (4.0 / 3) / slope) + uncertainty;
   // Every crossing of the circle lies within the rounding (turned into
   // steering, twice over) of a crossing between the bracket's ends, whose
   // sides are known: a try further out than that is not stepped even where
-  // the root's own margin would step it. Tries stepped inside the bracket
-  // narrow it.
-  const double reach = 2 * noise / slope;
+  // the root's own margin would step it, with the margin's allowance for
+  // the slope. Tries stepped inside the bracket narrow it.
+  const double reach = 2 * noise * (4.0 / 3) / slope;
   double outEnd = out.s, inEnd = in.s;
   if (rootTry) (rootTry->f > 0 ? outEnd : inEnd) = rootTry->s;
   // Outside below the root when the bisection moves up from an outside
@@ -314,13 +338,16 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
   };
   Known known[kArcTrialLanes - 1];
   int32_t knowns = 0;
+  double size = std::fabs(half);  // of the move
   do {
     last = s;
-    bool outward;
     if (decided(s)) {
-      outward = up ? s < root : s > root;
+      // A settled try moves the bisection toward the root: the same sum as
+      // the signed move, with one comparison fewer on the way.
+      s += s < root ? size : -size;
       stepped = false;
     } else {
+      bool outward;
       double f = 0;
       bool have = false;
       for (int32_t k = 0; k < knowns; ++k) {
@@ -355,10 +382,11 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
         below = lo - reach;
         above = hi + reach;
       }
+      s += outward ? half : -half;
     }
-    s += outward ? half : -half;
     half /= 2;
-  } while (std::fabs(half) >= kSteeringResolution);
+    size /= 2;
+  } while (size >= kSteeringResolution);
   if (!stepped) outside(last, nullptr);
   return s;
 }

@@ -82,6 +82,13 @@ void SetFollowSteeringSearch(FollowSteeringSearch search);
 FollowSteeringSearch GetFollowSteeringSearch();
 // The steps tried by follow drives so far, for comparing the searches.
 int64_t FollowSteeringTries();
+// A bound on the rounding in a follow try's distance outside the circle:
+// d2 - r2, with d2 the squared distance from the circle's centre of the
+// guide point `guide`, `guideLength` from the unit's point `point`, after a
+// step at the steering from `trials` with the steered axle's end at `axle`.
+struct ArcTrials;
+double OutsideRounding(const ArcTrials& trials, double steering, const sPoint& point, const sPoint& axle,
+                       const sPoint& guide, double guideLength, double d2);
 
 // Registers the follow-line stepping for Command 10 sections.
 void RegisterFollowStepping();

@@ -19,6 +19,7 @@
 #include "clay/CLAY_Messages.h"
 #include "drv/DRV_FOLLOW.h"
 #include "drv/DRV_GUIDED.h"
+#include "drv/DRV_PATHCMD.h"
 #include "host/common/HOST_PathEntities.h"
 #include "host/common/HOST_Services.h"
 #include "lib_geom.h"
@@ -593,6 +594,102 @@ TEST_F(FollowDriveTest, CancellingEndsTheDriveWithItsStatusSoFar) {
   const int32_t steps = LastSection(path)->TotalSteps;
   EXPECT_GT(steps, 0);
   EXPECT_LT(steps, 10);
+}
+
+// The bound on a follow try's rounding covers the rounding of its distance
+// outside the circle, d2 - r2, worked out in long double (eleven bits more)
+// with the same inputs: on nearly straight lines with huge circles (where
+// the squares' own rounding is all that counts and the bound is nearly
+// reached), on tight turns, near and far from the origin, forwards and in
+// reverse, cut-in ahead and behind, with and without a guide point off the
+// unit's axis, at steerings about the circle's crossing from the straight
+// limit up. Away from the circle the last subtraction rounds with the
+// distance itself, which no side depends on.
+TEST(FollowRoundingTest, TheBoundCoversATrysRoundingOfItsDistanceOutsideTheCircle) {
+  using Long = long double;
+  constexpr double u = std::numeric_limits<double>::epsilon();
+  constexpr double kPiValue = kPi;
+  struct Place {
+    sPoint axle;
+    double heading;
+  };
+  const Place places[] = {{{0, 0, 0}, 0.3}, {{1.5e5, -2.5e5, 0}, 2.6}, {{5.0e4, 5.0e4, 0}, -1.2}};
+  struct Circle {
+    double radius;
+    double steering;  // where the guide point crosses it
+  };
+  const Circle circles[] = {{12, 0.35}, {300, 0.02}, {1.25e9, 0}, {8.6e9, 3e-6}};
+  struct Guide {
+    double length, angle;
+  };
+  const Guide guides[] = {{0, 0}, {2.5, 0.4}};
+  double worst = 0;  // the largest rounding found, as a share of the bound
+  int32_t tried = 0;
+  for (const Place& place : places)
+    for (const double length : {0.25, -0.25})
+      for (const double offset : {4.2, -3.1})
+        for (const Guide& g : guides)
+          for (const Circle& circle : circles) {
+            SpineUnit unit{};
+            unit.EFSteeredAxleOffset = 1.3;
+            UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
+            ArcTrials trials;
+            StartArcTrials(nullptr, nullptr, &unit, &from, &place.axle, length, offset, &trials);
+            // A try as the follow drive works it out.
+            auto guideAt = [&](double steering, UnitLocation* n, sPoint* axle) {
+              double cosine = 0, sine = 0;
+              EXPECT_EQ(ArcTrial(trials, steering, n, axle, &cosine, &sine), 1);
+              const double bearing = n->Angle + g.angle;
+              if (std::bit_cast<uint64_t>(bearing) != std::bit_cast<uint64_t>(n->Angle))
+                ::sincos(bearing, &sine, &cosine);
+              return sPoint{n->Point.x + g.length * cosine, n->Point.y + g.length * sine, 0};
+            };
+            UnitLocation n{};
+            sPoint axle{};
+            const sPoint at = guideAt(circle.steering, &n, &axle);
+            const double across = place.heading + kHalfPi;
+            const sPoint centre{at.x + circle.radius * std::cos(across), at.y + circle.radius * std::sin(across), 0};
+            const double r2 = circle.radius * circle.radius;
+            std::vector<double> steerings;
+            for (int32_t k = -300; k <= 300; ++k) steerings.push_back(circle.steering + k * 1e-8);
+            for (int32_t k = 1; k <= 24; ++k)
+              for (const double side : {-1.0, 1.0}) steerings.push_back(circle.steering + side * 0.3 / (1 << k));
+            for (const double steering : steerings) {
+              if (std::fabs(steering) <= 1e-11) continue;
+              SCOPED_TRACE(testing::Message() << "place " << place.axle.x << ", length " << length << ", offset "
+                                              << offset << ", guide " << g.length << ", radius " << circle.radius
+                                              << ", steering " << steering);
+              const sPoint guide = guideAt(steering, &n, &axle);
+              const double dx = guide.x - centre.x, dy = guide.y - centre.y;
+              const double d2 = dx * dx + dy * dy;
+              const double f = d2 - r2;
+              const double noise = OutsideRounding(trials, steering, n.Point, axle, guide, g.length, d2);
+              // The same try in long double.
+              const Long q = offset < 0 ? -Long(steering) : Long(steering);
+              const Long r = offset / std::sin(q);
+              const Long t0 = q + Long(kPiValue) + Long(place.heading);
+              const Long t1 = t0 + Long(length) / r;
+              const Long ax = place.axle.x + r * (std::sin(t1) - std::sin(t0));
+              const Long ay = place.axle.y + r * (std::cos(t0) - std::cos(t1));
+              const Long heading =
+                  2 * std::atan2(Long(trials.Ahead.y) - (place.axle.y + ay) / 2,
+                                 Long(trials.Ahead.x) - (place.axle.x + ax) / 2) -
+                  Long(place.heading);
+              const Long px = ax - Long(unit.EFSteeredAxleOffset) * std::cos(heading);
+              const Long py = ay - Long(unit.EFSteeredAxleOffset) * std::sin(heading);
+              const Long gx = px + Long(g.length) * std::cos(heading + Long(g.angle)) - centre.x;
+              const Long gy = py + Long(g.length) * std::sin(heading + Long(g.angle)) - centre.y;
+              const Long exact = gx * gx + gy * gy - Long(r2);
+              const double rounding = double(std::fabs(Long(f) - exact));
+              EXPECT_LE(rounding, noise + u / 2 * std::fabs(f));
+              if (std::fabs(f) <= 4 * noise) worst = std::max(worst, rounding / noise);
+              ++tried;
+            }
+          }
+  EXPECT_GT(tried, 50000);
+  // The huge circles' squares round by more than a unit in the last place
+  // of d2 at times: the bound is not loose there by much.
+  EXPECT_GT(worst, 0.3);
 }
 
 // The secant search of a step's steering answers bit for bit what the
