@@ -47,22 +47,52 @@ sPoint Ahead(const sPoint& from, double length, const Turn& turn) {
 
 sPoint Ahead(const sPoint& from, double length, double angle) { return Ahead(from, length, TurnOf(angle)); }
 
-// The turn of the last heading asked for: a step's steering search tries
-// many steerings from the same previous heading.
-const Turn& HeadingTurn(double heading) {
-  struct Last {
-    uint64_t Key = 0;
-    bool Used = false;
-    Turn Value = {};
-  };
-  thread_local Last last;
+// The turns of the last few headings worked out, the latest first. A
+// step's steering search tries many steerings from the same previous
+// heading; a step works out each unit's new heading's turn for its trailing
+// unit and wants it again for the path line points and for the next step's
+// arcs, between which the other units' headings are asked for. A heading
+// found is left where it is, so that a search's new headings never push
+// out the heading it starts from. Three entries, every one valid from the
+// start: +0 turns by cos 1, sin +0, which is sincos's answer for it.
+struct KeptTurns {
+  uint64_t Key[3] = {0, 0, 0};
+  Turn Value[3] = {{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}};
+};
+
+thread_local KeptTurns kept;
+
+// Puts a heading's turn first, dropping the oldest.
+[[gnu::noinline]] Turn KeepTurn(uint64_t key, const Turn& value) {
+  KeptTurns& k = kept;
+  k.Key[2] = k.Key[1];
+  k.Value[2] = k.Value[1];
+  k.Key[1] = k.Key[0];
+  k.Value[1] = k.Value[0];
+  k.Key[0] = key;
+  k.Value[0] = value;
+  return value;
+}
+
+[[gnu::noinline]] Turn KeepNewTurn(double heading, uint64_t key) { return KeepTurn(key, TurnOf(heading)); }
+
+inline Turn HeadingTurn(double heading) {
   const uint64_t key = std::bit_cast<uint64_t>(heading);
-  if (!last.Used || last.Key != key) {
-    last.Used = true;
-    last.Key = key;
-    last.Value = TurnOf(heading);
-  }
-  return last.Value;
+  const KeptTurns& k = kept;
+  if (k.Key[0] == key) return k.Value[0];
+  if (k.Key[1] == key) return k.Value[1];
+  if (k.Key[2] == key) return k.Value[2];
+  return KeepNewTurn(heading, key);
+}
+
+// A turn worked out elsewhere (sincos of the heading, so the same bits) is
+// kept as if it had been asked for.
+inline Turn KeepHeadingTurn(double heading, const double* turn) {
+  const uint64_t key = std::bit_cast<uint64_t>(heading);
+  const Turn value{turn[0], turn[1]};
+  const KeptTurns& k = kept;
+  if (k.Key[0] != key && k.Key[1] != key && k.Key[2] != key) KeepTurn(key, value);
+  return value;
 }
 
 double Bearing(const sPoint& from, const sPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
@@ -163,7 +193,7 @@ int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering,
   // A trailing unit's heading is the one its next step's cut-in arc starts
   // from (ArcEndHeading), so its turn is kept for that.
   next->Point = Ahead(location->Point, unit->RearCouplingOffset,
-                      turn ? Turn{turn[0], turn[1]} : HeadingTurn(location->Angle));
+                      turn ? KeepHeadingTurn(location->Angle, turn) : HeadingTurn(location->Angle));
   if (unit->RearCouplingLength == 0) return 1;
   const double q = first || !before ? steering : modAngle(before->Angle - location->Angle);
   const double d = location->EFCutInPtOffset - unit->EFSteeredAxleOffset;
@@ -191,9 +221,16 @@ int32_t CalculatePathPointLocations(PathPoint* point) {
   for (int32_t d : {kForwards, kReverse}) {
     const CalculatedModelMode* mode = model->Modes[d];
     const int32_t u = std::clamp(model->UnitOffset[d].PathUnitNumber, 0, units - 1);
-    const sPolarPoint offset{mode ? mode->PathLocationPointLength : 0, mode ? mode->PathLocationPointXYAngle : 0, 0,
-                             0};
-    OffsetPolarToPoint2D(&locations[u].Point, locations[u].Angle, &offset, &point->Location[d]);
+    const double length = mode ? mode->PathLocationPointLength : 0;
+    const double heading = locations[u].Angle;
+    // OffsetPolarToPoint2D's arithmetic. A point straight ahead of the unit
+    // (the usual case) turns by the heading, whose turn the step has just
+    // worked out for the unit's trailing one.
+    const double angle = heading + (mode ? mode->PathLocationPointXYAngle : 0);
+    const Turn turn =
+        std::bit_cast<uint64_t>(angle) == std::bit_cast<uint64_t>(heading) ? HeadingTurn(heading) : TurnOf(angle);
+    const sPoint& base = locations[u].Point;
+    point->Location[d] = sPoint{base.x + length * turn.Cos, base.y + length * turn.Sin, 0.0};
   }
   return 1;
 }
