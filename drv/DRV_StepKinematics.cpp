@@ -249,6 +249,9 @@ int32_t CalculateCutInOffsets(PathHeader* path, PathPoint* point) {
   UnitLocation* p = UnitLocationsOf(point);
   const int32_t s = path->SpineVehicle->SteeredSpineUnit;
   for (int32_t i = 0; i < units; ++i) {
+    const SpineUnit* unit = SpineUnitOf(path, i);
+    // Most units need no angle: their fixed axle is the cut-in.
+    if (FixedAxleCutin(*unit, v, model, &p[i].EFCutInPtOffset)) continue;
     double angle = 0;
     if (s >= 0) {
       if (i == s)
@@ -259,7 +262,7 @@ int32_t CalculateCutInOffsets(PathHeader* path, PathPoint* point) {
         angle = modAngle(b[i].Angle - b[i + 1].Angle);
     }
     p[i].EFCutInPtOffset = b[i].EFCutInPtOffset;
-    CutinOffset(SpineUnitOf(path, i), v, model, rear, &p[i].EFCutInPtOffset, angle, 1);
+    CutinOffset(unit, v, model, rear, &p[i].EFCutInPtOffset, angle, 1);
   }
   return 1;
 }
