@@ -47,15 +47,19 @@ sPoint Ahead(const sPoint& from, double length, const Turn& turn) {
 
 sPoint Ahead(const sPoint& from, double length, double angle) { return Ahead(from, length, TurnOf(angle)); }
 
-// The turns of the last few headings worked out, the latest first. A
-// step's steering search tries many steerings from the same previous
-// heading; a step works out each unit's new heading's turn for its trailing
-// unit and wants it again for the path line points and for the next step's
-// arcs, between which the other units' headings are asked for. A heading
-// found is left where it is, so that a search's new headings never push
-// out the heading it starts from. Three entries, every one valid from the
-// start: +0 turns by cos 1, sin +0, which is sincos's answer for it.
+// The turns of the last few headings worked out. A step's steering search
+// tries many steerings from the same previous heading; a step works out
+// each unit's new heading's turn for its trailing unit and wants it again
+// for the path line points and for the next step's arcs, between which the
+// other units' headings are asked for. The driven unit's new heading (the
+// end of the last arc stepped, or the one the drive hands in) has an entry
+// of its own, so that a search's tries never push out the heading they
+// start from; the other headings asked for are kept, the latest first, in
+// three entries, a heading found left where it is. Every entry is valid
+// from the start: +0 turns by cos 1, sin +0, which is sincos's answer.
 struct KeptTurns {
+  uint64_t ArcKey = 0;
+  Turn ArcValue = {1.0, 0.0};
   uint64_t Key[3] = {0, 0, 0};
   Turn Value[3] = {{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}};
 };
@@ -63,36 +67,33 @@ struct KeptTurns {
 thread_local KeptTurns kept;
 
 // Puts a heading's turn first, dropping the oldest.
-[[gnu::noinline]] Turn KeepTurn(uint64_t key, const Turn& value) {
+[[gnu::noinline]] Turn KeepNewTurn(double heading, uint64_t key) {
   KeptTurns& k = kept;
   k.Key[2] = k.Key[1];
   k.Value[2] = k.Value[1];
   k.Key[1] = k.Key[0];
   k.Value[1] = k.Value[0];
   k.Key[0] = key;
-  k.Value[0] = value;
-  return value;
+  k.Value[0] = TurnOf(heading);
+  return k.Value[0];
 }
-
-[[gnu::noinline]] Turn KeepNewTurn(double heading, uint64_t key) { return KeepTurn(key, TurnOf(heading)); }
 
 inline Turn HeadingTurn(double heading) {
   const uint64_t key = std::bit_cast<uint64_t>(heading);
   const KeptTurns& k = kept;
   if (k.Key[0] == key) return k.Value[0];
+  if (k.ArcKey == key) return k.ArcValue;
   if (k.Key[1] == key) return k.Value[1];
   if (k.Key[2] == key) return k.Value[2];
   return KeepNewTurn(heading, key);
 }
 
-// A turn worked out elsewhere (sincos of the heading, so the same bits) is
-// kept as if it had been asked for.
-inline Turn KeepHeadingTurn(double heading, const double* turn) {
-  const uint64_t key = std::bit_cast<uint64_t>(heading);
-  const Turn value{turn[0], turn[1]};
-  const KeptTurns& k = kept;
-  if (k.Key[0] != key && k.Key[1] != key && k.Key[2] != key) KeepTurn(key, value);
-  return value;
+// The turn of the driven unit's new heading, worked out by sincos (so the
+// same bits as HeadingTurn's).
+inline Turn KeepArcEndTurn(double heading, const Turn& turn) {
+  kept.ArcKey = std::bit_cast<uint64_t>(heading);
+  kept.ArcValue = turn;
+  return turn;
 }
 
 double Bearing(const sPoint& from, const sPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
@@ -193,7 +194,7 @@ int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering,
   // A trailing unit's heading is the one its next step's cut-in arc starts
   // from (ArcEndHeading), so its turn is kept for that.
   next->Point = Ahead(location->Point, unit->RearCouplingOffset,
-                      turn ? KeepHeadingTurn(location->Angle, turn) : HeadingTurn(location->Angle));
+                      turn ? KeepArcEndTurn(location->Angle, Turn{turn[0], turn[1]}) : HeadingTurn(location->Angle));
   if (unit->RearCouplingLength == 0) return 1;
   const double q = first || !before ? steering : modAngle(before->Angle - location->Angle);
   const double d = location->EFCutInPtOffset - unit->EFSteeredAxleOffset;
@@ -503,7 +504,9 @@ int32_t ArcStep(PathSection* section, StepWork* work, const SpineUnit* unit, con
     a = SteeredAxleArcEnd(*previousAxle, previous->Angle, length, steering, offset);
   }
   location->Angle = ArcEndHeading(previous->Angle, offset, previousAxle, &a, 0, 0);
-  location->Point = Ahead(a, -unit->EFSteeredAxleOffset, location->Angle);
+  const Turn turn = TurnOf(location->Angle);
+  KeepArcEndTurn(location->Angle, turn);
+  location->Point = Ahead(a, -unit->EFSteeredAxleOffset, turn);
   if (axle) *axle = a;
   return 1;
 }
