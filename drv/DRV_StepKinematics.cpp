@@ -709,12 +709,14 @@ int32_t StepSteeredUnit(PathHeader* path, PathSection* section, StepWork* work, 
   };
   chooseSteering();
   if (steering) *steering = g;
-  const sPoint a = Ahead(previousLocation->Point, u.EFSteeredAxleOffset, previousLocation->Angle);
+  // The unit's heading is the last step's arc end: its turn is kept.
+  const sPoint a = Ahead(previousLocation->Point, u.EFSteeredAxleOffset, HeadingTurn(previousLocation->Angle));
   point->StepLengthInDU = std::fabs(length);
   const double l = d == kReverse ? -length : length;
 
-  const double x0 = mode->PathLocationPointLength * std::cos(mode->PathLocationPointXYAngle);
-  const double y0 = mode->PathLocationPointLength * std::sin(mode->PathLocationPointXYAngle);
+  const Turn lineTurn = TurnOf(mode->PathLocationPointXYAngle);
+  const double x0 = mode->PathLocationPointLength * lineTurn.Cos;
+  const double y0 = mode->PathLocationPointLength * lineTurn.Sin;
   const bool lineOnAxle = mode->PathLocationPointLength == u.EFSteeredAxleOffset &&
                           mode->PathLocationPointXYAngle == 0 && mode->PathLocationPointXZAngle == 0 &&
                           mode->PathLocationPointYZAngle == 0;
