@@ -191,8 +191,9 @@ double CalcAimAngleToPoint(double heading, double a, const sPoint* p, const sPoi
 int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering, const UnitLocation* before,
                           const UnitLocation* location, UnitLocation* next, const double* turn) {
   if (!unit || !location || !next) return 1;
-  // A trailing unit's heading is the one its next step's cut-in arc starts
-  // from (ArcEndHeading), so its turn is kept for that.
+  // A unit's heading is the one its next step's cut-in arc starts from
+  // (ArcEndHeading) and the one its path line point turns by, so its turn
+  // is kept for those.
   next->Point = Ahead(location->Point, unit->RearCouplingOffset,
                       turn ? KeepArcEndTurn(location->Angle, Turn{turn[0], turn[1]}) : HeadingTurn(location->Angle));
   if (unit->RearCouplingLength == 0) return 1;
