@@ -174,6 +174,16 @@ int32_t CutinOffset(const SpineUnit* unit, double speed, const PathModel* model,
   const bool forwards = speed >= 0;
   const double fixed = forwards ? u.EFAxleOffset : u.EFAxleOffsetReverse;
   const double steered = forwards ? u.EFSteeredAxleOffset : u.EFSteeredAxleOffsetReverse;
+  // Without a linkage table or an override the unit turns about its fixed
+  // axle whatever the angle (the usual case, every unit at every step).
+  double fixedCutin = 0;
+  if (FixedAxleCutin(u, speed, model, &fixedCutin)) {
+    if (cutin) *cutin = fixedCutin;
+    return 1;
+  }
+  // The driver's manual linkage position overrides the table.
+  const bool forwardsOverride = ForwardsLinkageOverride(u, speed, model);
+  const bool reverseOverride = ReverseLinkageOverride(u, speed);
   const double wheelbase = fixed - steered;
   const double angle = modAngle(steeringAngle);
   int32_t basis = 0;
@@ -182,13 +192,6 @@ int32_t CutinOffset(const SpineUnit* unit, double speed, const PathModel* model,
   auto limited = [&](double linkedAngle, double c) {
     return limitLinkedWheels ? LimitLinkedWheels(u, basis, angle, linkedAngle, fixed, wheelbase, c) : c;
   };
-  // The driver's manual linkage position overrides the table.
-  const bool forwardsOverride = model && (model->NonDirectionalOverrideFlags & kManualSecondarySteering) &&
-                                u.LinkageOverrideMaxECO != u.LinkageOverrideMinECO &&
-                                u.MaxVirtualSecondarySteeringAngle == 0 && speed > 0 &&
-                                (u.ForwardsLinkageOverrideMaxSpeed < 0 || u.ForwardsLinkageOverrideMaxSpeed > speed);
-  const bool reverseOverride =
-      speed < 0 && (u.ReverseLinkageOverrideMaxSpeed < 0 || u.ReverseLinkageOverrideMaxSpeed > -speed);
   int32_t status = 1;
   double c = fixed;
   if (forwardsOverride || reverseOverride) {

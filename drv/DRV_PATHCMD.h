@@ -28,7 +28,8 @@ double CalcSteeringAngleToPoint(double heading, double a, double b, double c, co
 double CalcAimAngleToPoint(double heading, double a, const sPoint* p, const sPoint* target, const sPoint* start);
 // Places the entry after a unit: its rear coupling and, along the trailing
 // unit's heading, the coupling length; 1. `turn`, where given, is the cosine
-// and sine of the location's heading, which a caller that stepped it knows.
+// and sine of the location's heading, which a caller that stepped it knows
+// (sincos's bits: the step keeps it for the point's path line points).
 int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering, const UnitLocation* before,
                           const UnitLocation* location, UnitLocation* next, const double* turn = nullptr);
 // The speed of a model's direction of travel in the units CutinOffset takes,

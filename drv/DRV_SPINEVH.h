@@ -8,6 +8,7 @@
 // in Slots.h.
 #include <cstdint>
 
+#include "PathModel.h"
 #include "Slots.h"
 #include "SpineVehicle.h"
 
@@ -119,6 +120,30 @@ int32_t SetVehicleProperty(int32_t enabled, ObjectMapEntry* vehicleEntry, int16_
 // 1, or -1 when linked steering with a table has no entries.
 int32_t GetLinkageProportion(const SpineUnit* unit, double speed, double steeringAngle, int32_t* basis,
                              double* proportion);
+
+// Whether the driver's manual linkage position overrides a unit's linkage
+// table at a speed (speed >= 0 forwards): forwards only where the model asks
+// for manual secondary steering and the unit's override has a range (and no
+// secondary steering of its own) up to its speed limit, in reverse up to the
+// unit's reverse limit (below 0: no limit).
+inline bool ForwardsLinkageOverride(const SpineUnit& u, double speed, const PathModel* model) {
+  return model && (model->NonDirectionalOverrideFlags & kManualSecondarySteering) &&
+         u.LinkageOverrideMaxECO != u.LinkageOverrideMinECO && u.MaxVirtualSecondarySteeringAngle == 0 &&
+         speed > 0 && (u.ForwardsLinkageOverrideMaxSpeed < 0 || u.ForwardsLinkageOverrideMaxSpeed > speed);
+}
+inline bool ReverseLinkageOverride(const SpineUnit& u, double speed) {
+  return speed < 0 && (u.ReverseLinkageOverrideMaxSpeed < 0 || u.ReverseLinkageOverrideMaxSpeed > -speed);
+}
+
+// CutinOffset's answer where it needs no angle: a unit without a linkage
+// table and with no override in force turns about its effective fixed axle
+// of the direction of travel. False (and `cutin` untouched) otherwise.
+inline bool FixedAxleCutin(const SpineUnit& u, double speed, const PathModel* model, double* cutin) {
+  if (u.VariableLinkedSteering == 1 || ReverseLinkageOverride(u, speed) || ForwardsLinkageOverride(u, speed, model))
+    return false;
+  *cutin = speed >= 0 ? u.EFAxleOffset : u.EFAxleOffsetReverse;
+  return true;
+}
 
 // The range of a unit's cut-in offset in one direction, for steering angles
 // up to the largest: at 0, at the largest and at every linkage entry's

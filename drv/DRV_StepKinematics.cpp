@@ -47,22 +47,53 @@ sPoint Ahead(const sPoint& from, double length, const Turn& turn) {
 
 sPoint Ahead(const sPoint& from, double length, double angle) { return Ahead(from, length, TurnOf(angle)); }
 
-// The turn of the last heading asked for: a step's steering search tries
-// many steerings from the same previous heading.
-const Turn& HeadingTurn(double heading) {
-  struct Last {
-    uint64_t Key = 0;
-    bool Used = false;
-    Turn Value = {};
-  };
-  thread_local Last last;
+// The turns of the last few headings worked out. A step's steering search
+// tries many steerings from the same previous heading; a step works out
+// each unit's new heading's turn for its trailing unit and wants it again
+// for the path line points and for the next step's arcs, between which the
+// other units' headings are asked for. The driven unit's new heading (the
+// end of the last arc stepped, or the one the drive hands in) has an entry
+// of its own, so that a search's tries never push out the heading they
+// start from; the other headings asked for are kept, the latest first, in
+// three entries, a heading found left where it is. Every entry is valid
+// from the start: +0 turns by cos 1, sin +0, which is sincos's answer.
+struct KeptTurns {
+  uint64_t ArcKey = 0;
+  Turn ArcValue = {1.0, 0.0};
+  uint64_t Key[3] = {0, 0, 0};
+  Turn Value[3] = {{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}};
+};
+
+thread_local KeptTurns kept;
+
+// Puts a heading's turn first, dropping the oldest.
+[[gnu::noinline]] Turn KeepNewTurn(double heading, uint64_t key) {
+  KeptTurns& k = kept;
+  k.Key[2] = k.Key[1];
+  k.Value[2] = k.Value[1];
+  k.Key[1] = k.Key[0];
+  k.Value[1] = k.Value[0];
+  k.Key[0] = key;
+  k.Value[0] = TurnOf(heading);
+  return k.Value[0];
+}
+
+inline Turn HeadingTurn(double heading) {
   const uint64_t key = std::bit_cast<uint64_t>(heading);
-  if (!last.Used || last.Key != key) {
-    last.Used = true;
-    last.Key = key;
-    last.Value = TurnOf(heading);
-  }
-  return last.Value;
+  const KeptTurns& k = kept;
+  if (k.Key[0] == key) return k.Value[0];
+  if (k.ArcKey == key) return k.ArcValue;
+  if (k.Key[1] == key) return k.Value[1];
+  if (k.Key[2] == key) return k.Value[2];
+  return KeepNewTurn(heading, key);
+}
+
+// The turn of the driven unit's new heading, worked out by sincos (so the
+// same bits as HeadingTurn's).
+inline Turn KeepArcEndTurn(double heading, const Turn& turn) {
+  kept.ArcKey = std::bit_cast<uint64_t>(heading);
+  kept.ArcValue = turn;
+  return turn;
 }
 
 double Bearing(const sPoint& from, const sPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
@@ -160,10 +191,11 @@ double CalcAimAngleToPoint(double heading, double a, const sPoint* p, const sPoi
 int32_t PlaceTrailingUnit(const SpineUnit* unit, int32_t first, double steering, const UnitLocation* before,
                           const UnitLocation* location, UnitLocation* next, const double* turn) {
   if (!unit || !location || !next) return 1;
-  // A trailing unit's heading is the one its next step's cut-in arc starts
-  // from (ArcEndHeading), so its turn is kept for that.
+  // A unit's heading is the one its next step's cut-in arc starts from
+  // (ArcEndHeading) and the one its path line point turns by, so its turn
+  // is kept for those.
   next->Point = Ahead(location->Point, unit->RearCouplingOffset,
-                      turn ? Turn{turn[0], turn[1]} : HeadingTurn(location->Angle));
+                      turn ? KeepArcEndTurn(location->Angle, Turn{turn[0], turn[1]}) : HeadingTurn(location->Angle));
   if (unit->RearCouplingLength == 0) return 1;
   const double q = first || !before ? steering : modAngle(before->Angle - location->Angle);
   const double d = location->EFCutInPtOffset - unit->EFSteeredAxleOffset;
@@ -191,9 +223,16 @@ int32_t CalculatePathPointLocations(PathPoint* point) {
   for (int32_t d : {kForwards, kReverse}) {
     const CalculatedModelMode* mode = model->Modes[d];
     const int32_t u = std::clamp(model->UnitOffset[d].PathUnitNumber, 0, units - 1);
-    const sPolarPoint offset{mode ? mode->PathLocationPointLength : 0, mode ? mode->PathLocationPointXYAngle : 0, 0,
-                             0};
-    OffsetPolarToPoint2D(&locations[u].Point, locations[u].Angle, &offset, &point->Location[d]);
+    const double length = mode ? mode->PathLocationPointLength : 0;
+    const double heading = locations[u].Angle;
+    // OffsetPolarToPoint2D's arithmetic. A point straight ahead of the unit
+    // (the usual case) turns by the heading, whose turn the step has just
+    // worked out for the unit's trailing one.
+    const double angle = heading + (mode ? mode->PathLocationPointXYAngle : 0);
+    const Turn turn =
+        std::bit_cast<uint64_t>(angle) == std::bit_cast<uint64_t>(heading) ? HeadingTurn(heading) : TurnOf(angle);
+    const sPoint& base = locations[u].Point;
+    point->Location[d] = sPoint{base.x + length * turn.Cos, base.y + length * turn.Sin, 0.0};
   }
   return 1;
 }
@@ -212,6 +251,9 @@ int32_t CalculateCutInOffsets(PathHeader* path, PathPoint* point) {
   UnitLocation* p = UnitLocationsOf(point);
   const int32_t s = path->SpineVehicle->SteeredSpineUnit;
   for (int32_t i = 0; i < units; ++i) {
+    const SpineUnit* unit = SpineUnitOf(path, i);
+    // Most units need no angle: their fixed axle is the cut-in.
+    if (FixedAxleCutin(*unit, v, model, &p[i].EFCutInPtOffset)) continue;
     double angle = 0;
     if (s >= 0) {
       if (i == s)
@@ -222,7 +264,7 @@ int32_t CalculateCutInOffsets(PathHeader* path, PathPoint* point) {
         angle = modAngle(b[i].Angle - b[i + 1].Angle);
     }
     p[i].EFCutInPtOffset = b[i].EFCutInPtOffset;
-    CutinOffset(SpineUnitOf(path, i), v, model, rear, &p[i].EFCutInPtOffset, angle, 1);
+    CutinOffset(unit, v, model, rear, &p[i].EFCutInPtOffset, angle, 1);
   }
   return 1;
 }
@@ -463,7 +505,9 @@ int32_t ArcStep(PathSection* section, StepWork* work, const SpineUnit* unit, con
     a = SteeredAxleArcEnd(*previousAxle, previous->Angle, length, steering, offset);
   }
   location->Angle = ArcEndHeading(previous->Angle, offset, previousAxle, &a, 0, 0);
-  location->Point = Ahead(a, -unit->EFSteeredAxleOffset, location->Angle);
+  const Turn turn = TurnOf(location->Angle);
+  KeepArcEndTurn(location->Angle, turn);
+  location->Point = Ahead(a, -unit->EFSteeredAxleOffset, turn);
   if (axle) *axle = a;
   return 1;
 }
@@ -689,12 +733,14 @@ int32_t StepSteeredUnit(PathHeader* path, PathSection* section, StepWork* work, 
   };
   chooseSteering();
   if (steering) *steering = g;
-  const sPoint a = Ahead(previousLocation->Point, u.EFSteeredAxleOffset, previousLocation->Angle);
+  // The unit's heading is the last step's arc end: its turn is kept.
+  const sPoint a = Ahead(previousLocation->Point, u.EFSteeredAxleOffset, HeadingTurn(previousLocation->Angle));
   point->StepLengthInDU = std::fabs(length);
   const double l = d == kReverse ? -length : length;
 
-  const double x0 = mode->PathLocationPointLength * std::cos(mode->PathLocationPointXYAngle);
-  const double y0 = mode->PathLocationPointLength * std::sin(mode->PathLocationPointXYAngle);
+  const Turn lineTurn = TurnOf(mode->PathLocationPointXYAngle);
+  const double x0 = mode->PathLocationPointLength * lineTurn.Cos;
+  const double y0 = mode->PathLocationPointLength * lineTurn.Sin;
   const bool lineOnAxle = mode->PathLocationPointLength == u.EFSteeredAxleOffset &&
                           mode->PathLocationPointXYAngle == 0 && mode->PathLocationPointXZAngle == 0 &&
                           mode->PathLocationPointYZAngle == 0;

@@ -3,6 +3,7 @@
 // linkage override and the linked-wheel limit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -178,6 +179,51 @@ TEST_F(CutinOffsetTest, TheManualLinkagePositionOverridesTheTable) {
   model.NonDirectionalOverrideFlags = 4;
   EXPECT_DOUBLE_EQ(Cutin(*unit, 2.0, 0.3, 1, &model, 1.0), 3000);
   EXPECT_DOUBLE_EQ(Cutin(*unit, 2.0, 0.3, 1, nullptr, 1.0), 6000 - 6000.0 / 3);
+}
+
+// An override moves the cut-in point of a unit without a table too, and
+// the shortcut that answers the fixed axle without an angle (FixedAxleCutin,
+// taken by every step) answers, bit for bit, exactly where CutinOffset gives
+// the fixed axle at every angle, among units plain, overridden and linked,
+// speeds forwards, standing and reversing, with and without a model asking
+// for the manual position.
+TEST_F(CutinOffsetTest, TheFixedAxleShortcutAnswersOnlyWhereTheAngleDoesNotMatter) {
+  auto plain = LinkedUnit({});
+  auto overridden = LinkedUnit({});
+  overridden->EFSteeredAxleOffset = 1000;
+  overridden->EFSteeredAxleOffsetReverse = 2000;
+  overridden->LinkageOverrideMaxECO = 1;
+  overridden->ReverseLinkageOverrideMaxSpeed = -1.0;
+  overridden->ForwardsLinkageOverrideMaxSpeed = 3.0;
+  EXPECT_DOUBLE_EQ(Cutin(*overridden, -4.0, 0.3, 1, nullptr, 0.5), 5000 - 3000.0 / 3);
+  auto linked = LinkedUnit({{-2, 0.1, 0.5}});
+  PathModel manual{};
+  manual.NonDirectionalOverrideFlags = kManualSecondarySteering;
+  int32_t shortcuts = 0, others = 0;
+  for (const SpineUnit* unit : {plain.get(), overridden.get(), linked.get()}) {
+    const PathModel* const models[] = {nullptr, &manual};
+    for (const PathModel* model : models) {
+      for (const double speed : {2.0, 4.0, 0.0, -2.0}) {
+        double fixed = -1;
+        const bool shortcut = FixedAxleCutin(*unit, speed, model, &fixed);
+        bool moved = false;
+        for (const double angle : {0.0, 0.3, -1.2, 7.0}) {
+          double c = -12345;
+          ASSERT_EQ(CutinOffset(unit, speed, model, 0.5, &c, angle, 1), 1);
+          if (shortcut) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(c), std::bit_cast<uint64_t>(fixed));
+          }
+          moved = moved || c != (speed >= 0 ? unit->EFAxleOffset : unit->EFAxleOffsetReverse);
+        }
+        EXPECT_EQ(shortcut, !moved) << "speed " << speed;
+        ++(shortcut ? shortcuts : others);
+      }
+    }
+  }
+  // The plain unit always; the overridden one forwards without the model,
+  // and with it beyond its speed limit or standing.
+  EXPECT_EQ(shortcuts, 8 + 3 + 2);
+  EXPECT_EQ(others, 24 - 13);
 }
 
 TEST_F(CutinOffsetTest, TheRangeOverTheAnglesUpToTheLargest) {

@@ -789,6 +789,58 @@ TEST_F(FollowDriveTest, TheSecantSearchDrivesTheBisectionsPath) {
   SetFollowSteeringSearch(kept);
 }
 
+// The follow drive hands the step its guide unit's turn, which the step
+// keeps for the path line points: every stepped point's path line points
+// stay the polar offsets of their units' places (OffsetPolarToPoint2D) bit
+// for bit, forwards and in reverse, with one unit and two, far from the
+// origin too.
+TEST_F(FollowDriveTest, FollowedPointsKeepTheirUnitsPolarOffsets) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<sPoint, double>> line;  // from the vehicle's path location
+    int32_t direction;
+    double farOut;
+  };
+  const Case cases[] = {
+      {"the L-line", {{{0, 0, 0}, 0}, {{30, 0, 0}, kQuarterBulge}, {{50, 20, 0}, 0}, {{50, 50, 0}, 0}}, kForwards, 0},
+      {"a reversing curve 100 km out",
+       {{{0, 0, 0}, 0}, {{-20, 0, 0}, -kQuarterBulge}, {{-40, -20, 0}, 0}, {{-40, -40, 0}, 0}},
+       kReverse,
+       1e5},
+  };
+  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+  for (const Case& c : cases) {
+    for (ObjectMapEntry* vehicle : {AddRigidTruck(library_).Vehicle, AddPlainTractorAndTrailer(library_).Vehicle}) {
+      SCOPED_TRACE(c.name);
+      PathHeader* path = NewPath(library_, vehicle);
+      const sPoint start{kLStart.x + c.farOut, kLStart.y + c.farOut, kLStart.z};
+      ASSERT_EQ(PositionPathAtPoint(path, &start, 0), 1);
+      const sPoint location = FirstPoint(path)->Location[c.direction];
+      sPLine line;
+      for (const auto& [v, bulge] : c.line) line.Add(location.x + v.x, location.y + v.y, 0, bulge);
+      CreateFollowSegment(path, 1, 0, c.direction, 0, &line);
+      line.Drop();
+      // The stepped points (the first was placed by moving the path).
+      int32_t compared = 0;
+      for (const PathPoint* p = NextPoint(FirstPoint(path)); p; p = NextPoint(p)) {
+        const PathModel* model = p->Model ? p->Model : FirstModel(path);
+        for (const int32_t d : {kForwards, kReverse}) {
+          const CalculatedModelMode* mode = model->Modes[d];
+          const UnitLocation& unit = UnitLocationsOf(p)[model->UnitOffset[d].PathUnitNumber];
+          const sPolarPoint offset{mode->PathLocationPointLength, mode->PathLocationPointXYAngle, 0, 0};
+          sPoint expected;
+          OffsetPolarToPoint2D(&unit.Point, unit.Angle, &offset, &expected);
+          ASSERT_EQ(bits(p->Location[d].x), bits(expected.x)) << "point " << compared;
+          ASSERT_EQ(bits(p->Location[d].y), bits(expected.y)) << "point " << compared;
+        }
+        ++compared;
+      }
+      EXPECT_GT(compared, 50);
+      Drop(path);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Speed search
 

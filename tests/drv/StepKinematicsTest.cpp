@@ -525,6 +525,78 @@ TEST_F(StepKinematicsTest, ArcWithTheCutInOnTheSteeredAxleIsRefused) {
 
 }  // namespace
 
+// The kinematics take an angle's cosine and sine from one sincos, and reuse
+// turns worked out by sincos where std::cos and std::sin were asked for:
+// that holds only while glibc's sincos gives the bits of both, which it is
+// built to (one table of angles: signed zeros, tiny, every quadrant, the
+// ends of modAngle's range, far from the origin and huge, where the
+// argument reduction differs). The angles pass through a volatile so that
+// no compiler folds the calls.
+TEST(TurnBits, SincosGivesTheBitsOfCosAndSin) {
+  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+  const double angles[] = {0.0,      -0.0,    1e-300,     -4.9e-324, 1e-9,   0.25,     0.7853981633974483,
+                           1.0,      -1.5,    kHalfPi,    2.5,       -2.9,   kPi,      -kPi,
+                           3.1,      4.0,     kTwoPi,     -7.5,      12.6,   100.25,   -1234.5678,
+                           1.5e5,    -2.5e5,  3.0e7,      1e9 + 0.5, 1e15,   -1e22,    1.7e308,
+                           std::nextafter(kPi, 0.0),      std::nextafter(kHalfPi, 4.0)};
+  for (const double angle : angles) {
+    volatile double hidden = angle;
+    const double a = hidden;
+    double sine = 2, cosine = 2;
+    ::sincos(a, &sine, &cosine);
+    EXPECT_EQ(bits(cosine), bits(std::cos(a))) << a;
+    EXPECT_EQ(bits(sine), bits(std::sin(a))) << a;
+  }
+}
+
+// A point's path line points are the polar offsets of their units' places
+// (OffsetPolarToPoint2D) bit for bit, whichever headings' turns the step
+// worked out before: along a driven tractor and semi-trailer, on points
+// taken in any order, and with a path line point off the unit's axis.
+TEST_F(StepKinematicsTest, PathLinePointsAreTheUnitsPolarOffsets) {
+  PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
+  Prepare(path, 250000);
+  ASSERT_EQ(DriveSteered(path, 0.3, 40), 1);
+  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+  PathModel* model = FirstModel(path);
+  std::vector<PathPoint*> points;
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) points.push_back(p);
+  ASSERT_GT(points.size(), 100u);
+  int32_t compared = 0;
+  auto check = [&](PathPoint* point) {
+    for (const int32_t d : {kForwards, kReverse}) {
+      const CalculatedModelMode* mode = model->Modes[d];
+      ASSERT_NE(mode, nullptr);
+      const UnitLocation& unit = UnitLocationsOf(point)[model->UnitOffset[d].PathUnitNumber];
+      const sPolarPoint offset{mode->PathLocationPointLength, mode->PathLocationPointXYAngle, 0, 0};
+      sPoint expected;
+      OffsetPolarToPoint2D(&unit.Point, unit.Angle, &offset, &expected);
+      EXPECT_EQ(bits(point->Location[d].x), bits(expected.x));
+      EXPECT_EQ(bits(point->Location[d].y), bits(expected.y));
+      EXPECT_EQ(bits(point->Location[d].z), bits(expected.z));
+      ++compared;
+    }
+  };
+  // As the drive left them.
+  for (PathPoint* point : points) check(point);
+  // Again, from the last point back and in strides, with the points' units
+  // heading elsewhere in between.
+  for (const double tilt : {0.0, 0.3}) {
+    model->Modes[kForwards]->PathLocationPointXYAngle = tilt;
+    for (const size_t stride : {1u, 7u}) {
+      for (size_t start = 0; start < stride; ++start) {
+        for (size_t i = start; i < points.size(); i += stride) {
+          PathPoint* point = points[points.size() - 1 - i];
+          ASSERT_EQ(CalculatePathPointLocations(point), 1);
+          check(point);
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 2 * static_cast<int32_t>(points.size()));
+  Drop(path);
+}
+
 // A steering search tries many steerings from one place through ArcTrial,
 // which works out the parts that do not depend on the steering once: every
 // try must give ArcStep's location, axle and answer bit for bit (straight on
