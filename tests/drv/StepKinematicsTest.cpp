@@ -23,6 +23,17 @@ using namespace path_testing;
 
 namespace {
 
+uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
+
+// Where a step's trial arcs start: at the origin heading back, far out, and
+// heading nearly half a turn either way.
+struct TrialPlace {
+  sPoint axle;
+  double heading;
+};
+constexpr TrialPlace kTrialPlaces[] = {
+    {{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}, {{7, 7, 0}, 3.1}};
+
 sPoint Along(const UnitLocation& unit, double offset) {
   sPoint out;
   VectorEnd(&unit.Point, offset, unit.Angle, &out);
@@ -533,7 +544,6 @@ TEST_F(StepKinematicsTest, ArcWithTheCutInOnTheSteeredAxleIsRefused) {
 // argument reduction differs). The angles pass through a volatile so that
 // no compiler folds the calls.
 TEST(TurnBits, SincosGivesTheBitsOfCosAndSin) {
-  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
   const double angles[] = {0.0,      -0.0,    1e-300,     -4.9e-324, 1e-9,   0.25,     0.7853981633974483,
                            1.0,      -1.5,    kHalfPi,    2.5,       -2.9,   kPi,      -kPi,
                            3.1,      4.0,     kTwoPi,     -7.5,      12.6,   100.25,   -1234.5678,
@@ -544,8 +554,8 @@ TEST(TurnBits, SincosGivesTheBitsOfCosAndSin) {
     const double a = hidden;
     double sine = 2, cosine = 2;
     ::sincos(a, &sine, &cosine);
-    EXPECT_EQ(bits(cosine), bits(std::cos(a))) << a;
-    EXPECT_EQ(bits(sine), bits(std::sin(a))) << a;
+    EXPECT_EQ(Bits(cosine), Bits(std::cos(a))) << a;
+    EXPECT_EQ(Bits(sine), Bits(std::sin(a))) << a;
   }
 }
 
@@ -557,7 +567,6 @@ TEST_F(StepKinematicsTest, PathLinePointsAreTheUnitsPolarOffsets) {
   PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
   Prepare(path, 250000);
   ASSERT_EQ(DriveSteered(path, 0.3, 40), 1);
-  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
   PathModel* model = FirstModel(path);
   std::vector<PathPoint*> points;
   for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) points.push_back(p);
@@ -571,9 +580,9 @@ TEST_F(StepKinematicsTest, PathLinePointsAreTheUnitsPolarOffsets) {
       const sPolarPoint offset{mode->PathLocationPointLength, mode->PathLocationPointXYAngle, 0, 0};
       sPoint expected;
       OffsetPolarToPoint2D(&unit.Point, unit.Angle, &offset, &expected);
-      EXPECT_EQ(bits(point->Location[d].x), bits(expected.x));
-      EXPECT_EQ(bits(point->Location[d].y), bits(expected.y));
-      EXPECT_EQ(bits(point->Location[d].z), bits(expected.z));
+      EXPECT_EQ(Bits(point->Location[d].x), Bits(expected.x));
+      EXPECT_EQ(Bits(point->Location[d].y), Bits(expected.y));
+      EXPECT_EQ(Bits(point->Location[d].z), Bits(expected.z));
       ++compared;
     }
   };
@@ -608,12 +617,6 @@ TEST_F(StepKinematicsTest, ArcTrialsStepAsArcStepDoes) {
   const SpineUnit* unit = SpineUnitOf(path, 0);
   PathSection* section = CreatePathSection(path, nullptr, nullptr);
   section->RequestedBearing = 0.7;
-  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
-  struct Place {
-    sPoint axle;
-    double heading;
-  };
-  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}, {{7, 7, 0}, 3.1}};
   const double steerings[] = {0, 1e-12, -1e-12, 1e-9, -3e-7, 1e-3, 0.1, -0.3, 0.6};
   int32_t compared = 0;
   for (const bool bearingReached : {false, true}) {
@@ -621,7 +624,7 @@ TEST_F(StepKinematicsTest, ArcTrialsStepAsArcStepDoes) {
       section->StatusFlags |= kSectionBearingReached;
     else
       section->StatusFlags &= ~kSectionBearingReached;
-    for (const Place& place : places) {
+    for (const TrialPlace& place : kTrialPlaces) {
       for (const double length : {0.25, -0.25, 2.0}) {
         for (const double offset : {-4.2, 3.1, 0.0}) {
           UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
@@ -643,10 +646,10 @@ TEST_F(StepKinematicsTest, ArcTrialsStepAsArcStepDoes) {
                                        {stepped.Point.z, tried.Point.z}, {stepped.Angle, tried.Angle},
                                        {steppedAxle.x, triedAxle.x}, {steppedAxle.y, triedAxle.y},
                                        {steppedAxle.z, triedAxle.z}})
-              EXPECT_EQ(bits(a), bits(b));
+              EXPECT_EQ(Bits(a), Bits(b));
             if (expected == 1) {
-              EXPECT_EQ(bits(cosine), bits(std::cos(tried.Angle)));
-              EXPECT_EQ(bits(sine), bits(std::sin(tried.Angle)));
+              EXPECT_EQ(Bits(cosine), Bits(std::cos(tried.Angle)));
+              EXPECT_EQ(Bits(sine), Bits(std::sin(tried.Angle)));
             }
             ++compared;
           }
@@ -668,17 +671,11 @@ TEST_F(StepKinematicsTest, TriesSideBySideStepAsArcTrialDoes) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   const SpineUnit* unit = SpineUnitOf(path, 0);
   PathSection* section = CreatePathSection(path, nullptr, nullptr);
-  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
-  struct Place {
-    sPoint axle;
-    double heading;
-  };
-  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}};
   const double lanes[][kArcTrialLanes] = {
       {1e-9, 0, 0}, {-3e-7, 2e-7, 0}, {1e-3, 0.1, -0.3}, {0.6, -0.6, 1e-10}, {0.05, 0.05 + 1e-7, 0.05 - 1e-7}};
   const int32_t counts[] = {1, 2, 3, 3, 3};
   int32_t compared = 0;
-  for (const Place& place : places) {
+  for (const TrialPlace& place : kTrialPlaces) {
     for (const double length : {0.25, -0.25}) {
       for (const double offset : {-4.2, 3.1}) {
         UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
@@ -703,14 +700,14 @@ TEST_F(StepKinematicsTest, TriesSideBySideStepAsArcTrialDoes) {
                  {std::pair{alone.Point.x, side[k].Point.x}, {alone.Point.y, side[k].Point.y},
                   {alone.Point.z, side[k].Point.z}, {alone.Angle, side[k].Angle}, {axle.x, sideAxle[k].x},
                   {axle.y, sideAxle[k].y}, {axle.z, sideAxle[k].z}, {c, cosine[k]}, {s, sine[k]}})
-              EXPECT_EQ(bits(a), bits(b));
+              EXPECT_EQ(Bits(a), Bits(b));
             ++compared;
           }
         }
       }
     }
   }
-  EXPECT_EQ(compared, 3 * 2 * 2 * 12);
+  EXPECT_EQ(compared, 4 * 2 * 2 * 12);
   UnitLocation from{{1, 2, 0}, 0.5, 0, 0, 0, 0, {}, 0, 0};
   UnitLocation side[kArcTrialLanes];
   sPoint sideAxle[kArcTrialLanes];
@@ -735,7 +732,6 @@ TEST_F(StepKinematicsTest, TriesSideBySideStepAsArcTrialDoes) {
 TEST_F(StepKinematicsTest, AKnownTurnPlacesAndStartsAsTheHeadingDoes) {
   PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
   PathSection* section = CreatePathSection(path, nullptr, nullptr);
-  auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
   SpineUnit coupled{};
   coupled.RearCouplingOffset = -1.2;
   coupled.RearCouplingLength = 6.5;
@@ -757,8 +753,8 @@ TEST_F(StepKinematicsTest, AKnownTurnPlacesAndStartsAsTheHeadingDoes) {
           UnitLocation worked{}, given{};
           PlaceTrailingUnit(unit, 1, steering, nullptr, &from, &worked);
           PlaceTrailingUnit(unit, 1, steering, nullptr, &from, &given, turn);
-          EXPECT_EQ(bits(worked.Point.x), bits(given.Point.x));
-          EXPECT_EQ(bits(worked.Point.y), bits(given.Point.y));
+          EXPECT_EQ(Bits(worked.Point.x), Bits(given.Point.x));
+          EXPECT_EQ(Bits(worked.Point.y), Bits(given.Point.y));
           for (const double length : {0.25, -0.25}) {
             ArcTrials a, b;
             StartArcTrials(section, nullptr, unit, &from, &point, length, 3.1 - steering, &a);
@@ -766,7 +762,7 @@ TEST_F(StepKinematicsTest, AKnownTurnPlacesAndStartsAsTheHeadingDoes) {
             for (const auto& [x, y] : {std::pair{a.Straight.x, b.Straight.x}, {a.Straight.y, b.Straight.y},
                                        {a.Ahead.x, b.Ahead.x}, {a.Ahead.y, b.Ahead.y},
                                        {a.HeadingCos, b.HeadingCos}, {a.HeadingSin, b.HeadingSin}})
-              EXPECT_EQ(bits(x), bits(y));
+              EXPECT_EQ(Bits(x), Bits(y));
           }
           ++compared;
         }
@@ -790,18 +786,13 @@ TEST_F(StepKinematicsTest, AnEstimatedTryLiesWithinItsErrorOfTheSteppedOne) {
   const SpineUnit* unit = SpineUnitOf(path, 0);
   PathSection* section = CreatePathSection(path, nullptr, nullptr);
   constexpr double u = std::numeric_limits<double>::epsilon();
-  struct Place {
-    sPoint axle;
-    double heading;
-  };
-  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}, {{7, 7, 0}, 3.1}};
   const double steerings[] = {0, 1e-12, 1e-3, -0.02, 0.1, -0.3, 0.6, 0.9};
   struct Guide {
     double length, angle;
   };
   const Guide guides[] = {{6.5, 0}, {3, 0.4}, {0, 0}};
   int32_t compared = 0;
-  for (const Place& place : places) {
+  for (const TrialPlace& place : kTrialPlaces) {
     for (const double length : {0.25, -0.25, 2.0}) {
       for (const double offset : {-4.2, 3.1}) {
         UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
@@ -860,12 +851,6 @@ TEST_F(StepKinematicsTest, KeptEstimateFramesEstimateAsEachTryAlone) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   const SpineUnit* unit = SpineUnitOf(path, 0);
   PathSection* section = CreatePathSection(path, nullptr, nullptr);
-  auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
-  struct Place {
-    sPoint axle;
-    double heading;
-  };
-  const Place places[] = {{{0, 0, 0}, kPi}, {{1.5e5, -2.5e5, 3}, 0.3}, {{-40, 12, 0}, -2.9}};
   const double steerings[] = {0, -0.0, 0.35, -0.35, 0.175, -0.0875, 1e-9, 0.9, -1.4};
   const double pointAngle = 0.4;
   ArcEstimateFrames frames(3, std::cos(pointAngle), std::sin(pointAngle));
@@ -879,7 +864,7 @@ TEST_F(StepKinematicsTest, KeptEstimateFramesEstimateAsEachTryAlone) {
               section->StatusFlags |= kSectionBearingReached;
             else
               section->StatusFlags &= ~kSectionBearingReached;
-            for (const Place& place : places) {
+            for (const TrialPlace& place : kTrialPlaces) {
               SCOPED_TRACE(testing::Message() << "heading " << place.heading << ", length " << length << ", offset "
                                               << offset << ", steering " << steering << ", reached " << reached);
               UnitLocation from{place.axle, place.heading, 0, 0, 0, 0, {}, 0, 0};
@@ -895,7 +880,7 @@ TEST_F(StepKinematicsTest, KeptEstimateFramesEstimateAsEachTryAlone) {
                    {std::pair{alone.Axle.x, kept.Axle.x}, {alone.Axle.y, kept.Axle.y}, {alone.Point.x, kept.Point.x},
                     {alone.Point.y, kept.Point.y}, {alone.Guide.x, kept.Guide.x}, {alone.Guide.y, kept.Guide.y},
                     {alone.Error, kept.Error}})
-                EXPECT_EQ(bits(x), bits(y));
+                EXPECT_EQ(Bits(x), Bits(y));
             }
           }
         }
@@ -903,9 +888,9 @@ TEST_F(StepKinematicsTest, KeptEstimateFramesEstimateAsEachTryAlone) {
     }
   }
   section->StatusFlags &= ~kSectionBearingReached;
-  EXPECT_EQ(compared, 2 * 9 * 2 * 3 * 2 * 3);
+  EXPECT_EQ(compared, 2 * 9 * 2 * 3 * 2 * 4);
   // No cut-in offset, the bearing reached and the steering beyond the
   // series estimate nothing.
-  EXPECT_EQ(estimated, 2 * 8 * 2 * 2 * 3);
+  EXPECT_EQ(estimated, 2 * 8 * 2 * 2 * 4);
   Drop(path);
 }
