@@ -120,112 +120,108 @@ int32_t PointsAtDistanceOnSegment(const sPoint* p0, const sPoint* p1, double bul
                                  backwardPosition);
 }
 
+namespace {
+
+// Where the circle of radius r about q crosses a segment's line or arc,
+// before the test that a crossing lies on the segment: along the line at
+// Middle -+ Half from P0 (Ux, Uy its direction), or on the arc at the
+// bearings Middle -+ Half from its centre. False where the circle does not
+// reach the segment, whose distance is DistanceToLine's (clamped) or
+// DistanceToArc's, the same bits from the same differences and bearing that
+// place the crossings.
+struct ShapeCrossing {
+  double Middle, Half;
+  double Ux, Uy;
+};
+
+bool CrossShape(const SegmentShape& shape, const sPoint* q, double r, ShapeCrossing* out) {
+  const sPoint* p0 = &shape.P0;
+  const sPoint* p1 = &shape.P1;
+  const double length = shape.Length;
+  if (length == 0 || r < 0) return false;
+  if (shape.Bulge == 0) {
+    const double ux = (p1->x - p0->x) / length;
+    const double uy = (p1->y - p0->y) / length;
+    const double v = (q->x - p0->x) * ux + (q->y - p0->y) * uy;
+    const double f = std::fabs(-(q->x - p0->x) * uy + (q->y - p0->y) * ux);
+    const double reach = v < 0 ? Distance2D(p0, q) : v > length ? Distance2D(p1, q) : f;
+    if (r < reach || r < f) return false;
+    *out = {v, std::sqrt(r * r - f * f), ux, uy};
+    return true;
+  }
+  const SegmentArc& arc = shape.Arc;
+  const double radius = arc.Radius;
+  const double f = Distance2D(&arc.Centre, q);
+  const double phi = BearingOfLine(arc.Centre, *q);
+  const double reach = f > 0 && IsAngleOnArc(arc.Sign, arc.Start, arc.End, NormaliseAngle2Pi(phi))
+                           ? std::fabs(radius - f)
+                           : std::min(Distance2D(p0, q), Distance2D(p1, q));
+  if (r < reach || f == 0) return false;
+  const double g = (f + radius + r) / 2;
+  if (r > g || radius > g || f > g) return false;
+  *out = {phi, 2 * std::asin(std::sqrt(std::max(0.0, (g - f) * (g - radius) / (f * radius)))) * arc.Sign, 0, 0};
+  return true;
+}
+
+// The crossing `l` along a straight segment, when it lies on it.
+bool LineCrossing(const SegmentShape& shape, const ShapeCrossing& c, double l, sPoint* out) {
+  if (!(l >= 0 && l <= shape.Length)) return false;
+  const sPoint& p0 = shape.P0;
+  *out = sPoint{p0.x + l * c.Ux, p0.y + l * c.Uy, p0.z + (shape.P1.z - p0.z) * l / shape.Length};
+  return true;
+}
+
+// The crossing at a bearing from the arc's centre, when it lies on the arc;
+// the bearing brought into a whole turn. VectorEnd's arithmetic (sincos
+// gives std::cos's and std::sin's bits).
+bool ArcCrossing(const SegmentShape& shape, double bearing, double* b, sPoint* out) {
+  const SegmentArc& arc = shape.Arc;
+  *b = NormaliseAngle2Pi(bearing);
+  if (!IsAngleOnArc(arc.Sign, arc.Start, arc.End, *b)) return false;
+  double cosine, sine;
+  ::sincos(*b, &sine, &cosine);
+  *out = sPoint{arc.Centre.x + arc.Radius * cosine, arc.Centre.y + arc.Radius * sine, shape.P0.z};
+  return true;
+}
+
+}  // namespace
+
 int32_t PointsAtDistanceOnShape(const SegmentShape& shape, const sPoint* q, double r, sPoint* forward,
                                 sPoint* backward, int32_t* forwardFound, int32_t* backwardFound,
                                 double* forwardPosition, double* backwardPosition) {
   *forward = *backward = sPoint{};
   *forwardFound = *backwardFound = 0;
   *forwardPosition = *backwardPosition = 0;
-  const sPoint* p0 = &shape.P0;
-  const sPoint* p1 = &shape.P1;
-  const double bulge = shape.Bulge;
-  const double length = shape.Length;
-  if (length == 0 || r < 0) return 1;
-  const double reach =
-      bulge == 0 ? DistanceToLine(p0, p1, q, 1, nullptr) : DistanceToArc(p0, p1, shape.Arc, q, nullptr);
-  if (r < reach) return 1;
-  if (bulge == 0) {
-    const double ux = (p1->x - p0->x) / length;
-    const double uy = (p1->y - p0->y) / length;
-    double v = 0;
-    const double f = DistanceToLine(p0, p1, q, 0, &v);
-    if (r < f) return 1;
-    const double g = std::sqrt(r * r - f * f);
-    const double l = v + g;
-    const double h = v - g;
-    if (l >= 0 && l <= length) {
-      *forward = sPoint{p0->x + l * ux, p0->y + l * uy, p0->z + (p1->z - p0->z) * l / length};
-      *forwardFound = 1;
-      *forwardPosition = l;
-    }
-    if (h >= 0 && h <= length) {
-      *backward = sPoint{p0->x + h * ux, p0->y + h * uy, p0->z + (p1->z - p0->z) * h / length};
-      *backwardFound = 1;
-      *backwardPosition = h;
-    }
-    return 1;
-  }
-  const SegmentArc& arc = shape.Arc;
-  const double radius = arc.Radius;
-  const double s = arc.Sign;
-  const double f = Distance2D(&arc.Centre, q);
-  if (f == 0) return 1;
-  const double g = (f + radius + r) / 2;
-  if (r > g || radius > g || f > g) return 1;
-  const double beta = 2 * std::asin(std::sqrt(std::max(0.0, (g - f) * (g - radius) / (f * radius)))) * s;
-  const double phi = BearingOfLine(arc.Centre, *q);
-  struct Candidate {
-    double bearing;
+  ShapeCrossing c;
+  if (!CrossShape(shape, q, r, &c)) return 1;
+  struct Side {
+    double at;
     sPoint* out;
     int32_t* found;
     double* position;
   };
-  for (const Candidate& c : {Candidate{phi + beta, forward, forwardFound, forwardPosition},
-                             Candidate{phi - beta, backward, backwardFound, backwardPosition}}) {
-    const double b = NormaliseAngle2Pi(c.bearing);
-    if (!IsAngleOnArc(s, arc.Start, arc.End, b)) continue;
-    VectorEnd(&arc.Centre, radius, b, c.out);
-    c.out->z = p0->z;
-    *c.found = 1;
-    *c.position = ArcLengthTo(arc, b);
+  for (const Side& side : {Side{c.Middle + c.Half, forward, forwardFound, forwardPosition},
+                           Side{c.Middle - c.Half, backward, backwardFound, backwardPosition}}) {
+    if (shape.Bulge == 0) {
+      if (!LineCrossing(shape, c, side.at, side.out)) continue;
+      *side.position = side.at;
+    } else {
+      double b = 0;
+      if (!ArcCrossing(shape, side.at, &b, side.out)) continue;
+      *side.position = ArcLengthTo(shape.Arc, b);
+    }
+    *side.found = 1;
   }
   return 1;
 }
 
 int32_t PointAtDistanceOnShape(const SegmentShape& shape, const sPoint* q, double r, bool ahead, sPoint* out) {
   *out = sPoint{};
-  const sPoint* p0 = &shape.P0;
-  const sPoint* p1 = &shape.P1;
-  const double length = shape.Length;
-  if (length == 0 || r < 0) return 0;
-  if (shape.Bulge == 0) {
-    // DistanceToLine's arithmetic, once for the distance from the segment
-    // (clamped to its ends) and the distance from its line.
-    const double ux = (p1->x - p0->x) / length;
-    const double uy = (p1->y - p0->y) / length;
-    const double v = (q->x - p0->x) * ux + (q->y - p0->y) * uy;
-    const double f = std::fabs(-(q->x - p0->x) * uy + (q->y - p0->y) * ux);
-    const double reach = v < 0 ? Distance2D(p0, q) : v > length ? Distance2D(p1, q) : f;
-    if (r < reach) return 0;
-    if (r < f) return 0;
-    const double g = std::sqrt(r * r - f * f);
-    const double l = ahead ? v + g : v - g;
-    if (!(l >= 0 && l <= length)) return 0;
-    *out = sPoint{p0->x + l * ux, p0->y + l * uy, p0->z + (p1->z - p0->z) * l / length};
-    return 1;
-  }
-  // DistanceToArc's distance and bearing from the centre serve the search
-  // as well.
-  const SegmentArc& arc = shape.Arc;
-  const double radius = arc.Radius;
-  const double s = arc.Sign;
-  const double f = Distance2D(&arc.Centre, q);
-  const double phi = BearingOfLine(arc.Centre, *q);
-  const double reach = f > 0 && IsAngleOnArc(s, arc.Start, arc.End, NormaliseAngle2Pi(phi))
-                           ? std::fabs(radius - f)
-                           : std::min(Distance2D(p0, q), Distance2D(p1, q));
-  if (r < reach) return 0;
-  if (f == 0) return 0;
-  const double g = (f + radius + r) / 2;
-  if (r > g || radius > g || f > g) return 0;
-  const double beta = 2 * std::asin(std::sqrt(std::max(0.0, (g - f) * (g - radius) / (f * radius)))) * s;
-  const double b = NormaliseAngle2Pi(ahead ? phi + beta : phi - beta);
-  if (!IsAngleOnArc(s, arc.Start, arc.End, b)) return 0;
-  // VectorEnd's arithmetic; sincos gives std::cos's and std::sin's bits.
-  double cosine, sine;
-  ::sincos(b, &sine, &cosine);
-  *out = sPoint{arc.Centre.x + radius * cosine, arc.Centre.y + radius * sine, p0->z};
-  return 1;
+  ShapeCrossing c;
+  if (!CrossShape(shape, q, r, &c)) return 0;
+  const double at = ahead ? c.Middle + c.Half : c.Middle - c.Half;
+  double b = 0;
+  return (shape.Bulge == 0 ? LineCrossing(shape, c, at, out) : ArcCrossing(shape, at, &b, out)) ? 1 : 0;
 }
 
 int32_t CreateSectionVertexListUsingFollowPts(PathHeader* path, int32_t direction, int32_t reversed,
