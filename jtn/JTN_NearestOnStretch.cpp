@@ -57,6 +57,33 @@ NearestOnStretch::NearestOnStretch(const sPLineVertex* start) : start_(start) {
   }
 }
 
+template <typename Foot, typename Vertex>
+void NearestOnStretch::Offer(const Segment& s, const sPoint* point, Foot&& foot, Vertex&& vertex) {
+  const sPLineVertex* v = s.from;
+  const sPLineVertex* next = s.to;
+  if (s.arc) {
+    // The point projects onto the arc when the circle's point towards it
+    // lies strictly on the arc's side of the chord.
+    if (point->x != s.centre.x || point->y != s.centre.y) {
+      sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
+      sPointNormalize2D(&direction);
+      const sPoint onArc{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
+      if (SideOfLine(&v->Point, &next->Point, &onArc) == (v->Bulge > 0.0 ? -1 : 1)) foot(onArc);
+    }
+    vertex(v);
+    vertex(next);
+    return;
+  }
+  const double t =
+      s.lengthSquared > 0.0 ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared : -1.0;
+  if (t >= 0.0 && t <= 1.0) {
+    foot(sPoint{v->x + t * s.dx, v->y + t * s.dy, v->z + t * (next->z - v->z)});
+  } else {
+    vertex(v);
+    vertex(next);
+  }
+}
+
 sPoint NearestOnStretch::NearestPoint(const sPoint* point) {
   double bound = kInfinity;
   if (hint_ < segments_.size()) {
@@ -69,6 +96,14 @@ sPoint NearestOnStretch::NearestPoint(const sPoint* point) {
   double bestD2 = 10.0 * Distance2DSQRD(&start_->Point, point);
   sPoint best = start_->Point;
   size_t winner = SIZE_MAX;
+  // A foot wins only when nearer; a vertex at the same distance too.
+  auto offerFoot = [&](const sPoint& foot) {
+    const double d2 = Distance2DSQRD(&foot, point);
+    if (d2 < bestD2) {
+      bestD2 = d2;
+      best = foot;
+    }
+  };
   auto offerVertex = [&](const sPLineVertex* vertex) {
     const double d2 = Distance2DSQRD(&vertex->Point, point);
     if (d2 <= bestD2) {
@@ -83,41 +118,7 @@ sPoint NearestOnStretch::NearestPoint(const sPoint* point) {
       const Segment& s = segments_[i];
       if (BoxDistanceSquared(s.box, point) > std::min(bestD2, bound)) continue;
       const double held = bestD2;
-      const sPLineVertex* v = s.from;
-      const sPLineVertex* next = s.to;
-      if (s.arc) {
-        // The point projects onto the arc when the circle's point towards
-        // it lies strictly on the arc's side of the chord.
-        if (point->x != s.centre.x || point->y != s.centre.y) {
-          sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
-          sPointNormalize2D(&direction);
-          const sPoint foot{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
-          if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1)) {
-            const double d2 = Distance2DSQRD(&foot, point);
-            if (d2 < bestD2) {
-              bestD2 = d2;
-              best = foot;
-            }
-          }
-        }
-        offerVertex(v);
-        offerVertex(next);
-      } else {
-        const double t = s.lengthSquared > 0.0
-                             ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared
-                             : -1.0;
-        if (t >= 0.0 && t <= 1.0) {
-          const sPoint foot{v->x + t * s.dx, v->y + t * s.dy, v->z + t * (next->z - v->z)};
-          const double d2 = Distance2DSQRD(&foot, point);
-          if (d2 < bestD2) {
-            bestD2 = d2;
-            best = foot;
-          }
-        } else {
-          offerVertex(v);
-          offerVertex(next);
-        }
-      }
+      Offer(s, point, offerFoot, offerVertex);
       if (bestD2 != held) winner = i;
     }
   }
@@ -128,35 +129,16 @@ sPoint NearestOnStretch::NearestPoint(const sPoint* point) {
 // The least squared distance among the points the segment offers in
 // NearestPoint, computed as there (a NaN is left out).
 double NearestOnStretch::LeastOffered(const Segment& s, const sPoint* point) {
-  const sPLineVertex* v = s.from;
-  const sPLineVertex* next = s.to;
   double least = kInfinity;
   auto offer = [&](double d2) {
     if (d2 < least) least = d2;
   };
-  if (s.arc) {
-    if (point->x != s.centre.x || point->y != s.centre.y) {
-      sPoint direction{point->x - s.centre.x, point->y - s.centre.y, 0.0};
-      sPointNormalize2D(&direction);
-      const sPoint foot{s.centre.x + s.radius * direction.x, s.centre.y + s.radius * direction.y, 0.0};
-      if (SideOfLine(&v->Point, &next->Point, &foot) == (v->Bulge > 0.0 ? -1 : 1))
-        offer(Distance2DSQRD(&foot, point));
-    }
-    offer(Distance2DSQRD(&v->Point, point));
-    offer(Distance2DSQRD(&next->Point, point));
-    return least;
-  }
-  const double t =
-      s.lengthSquared > 0.0 ? ((point->x - v->x) * s.dx + (point->y - v->y) * s.dy) / s.lengthSquared : -1.0;
-  if (t >= 0.0 && t <= 1.0) {
-    const sPoint foot{v->x + t * s.dx, v->y + t * s.dy, 0.0};
-    offer(Distance2DSQRD(&foot, point));
-  } else {
-    offer(Distance2DSQRD(&v->Point, point));
-    offer(Distance2DSQRD(&next->Point, point));
-  }
+  Offer(
+      s, point, [&](const sPoint& foot) { offer(Distance2DSQRD(&foot, point)); },
+      [&](const sPLineVertex* vertex) { offer(Distance2DSQRD(&vertex->Point, point)); });
   return least;
 }
+
 // The squared distance from the point to the box, 0 inside it; the
 // differences taken as Distance2DSQRD takes them.
 double NearestOnStretch::BoxDistanceSquared(const double* box, const sPoint* point) {

@@ -59,6 +59,11 @@ class NearestOnStretch {
     double dx, dy, lengthSquared;  // a straight segment's
     double box[4];
   };
+  // Hands the points a segment offers a point to `foot` (the foot on it,
+  // where the point projects onto it) and `vertex` (its ends), in the order
+  // NearestPoint compares them, each worked out as it is there.
+  template <typename Foot, typename Vertex>
+  static void Offer(const Segment& s, const sPoint* point, Foot&& foot, Vertex&& vertex);
   static double LeastOffered(const Segment& s, const sPoint* point);
   static double BoxDistanceSquared(const double* box, const sPoint* point);
 
