@@ -884,10 +884,6 @@ double OfferNearestSegment(sPLineVertex* v, const sPLineVertex* end, double alon
   return along + std::sqrt(lengthSquared);
 }
 
-// A box's margin for the round-off of the feet computed inside it: far
-// below any length the engine measures, far above a double's last bits at
-// the coordinates it meets.
-constexpr double kNearestBoxMargin = 1e-9;
 
 // Arcs of bulges from this to its inverse have circles no more than some 25
 // chords across: the plain search may pass them over.
@@ -1060,15 +1056,7 @@ int32_t MinDistanceTosPLine(const sPLine* PLine, const sPoint* Point, sPoint* Cl
 
 namespace {
 
-// Without branches: the index asks it of every box it passes, and which
-// side of a box the point lies on is hard to foretell.
-double BoxDistanceSquared(const double* box, double px, double py) {
-  const double dx = Larger(Larger(box[0] - px, px - box[2]), 0.0);
-  const double dy = Larger(Larger(box[1] - py, py - box[3]), 0.0);
-  return dx * dx + dy * dy;
-}
-
-// Every box's BoxDistanceSquared, with the same arithmetic, into `d2`; the
+// Every box's NearestBoxDistanceSquared, with the same arithmetic, into `d2`; the
 // boxes that bound does not pass over (not farther) are the bits set.
 uint32_t BoxesWithin(const double* minX, const double* minY, const double* maxX, const double* maxY, double px,
                      double py, double bound, double* d2) {
@@ -1128,28 +1116,20 @@ sPLineNearestIndex::sPLineNearestIndex(const sPLine* pline) : pline_(pline) {
   for (sPLineVertex* v = pline->FirstVertex; v; v = v->Next) {
     const sPLineVertex* end = SegmentEnd(pline, v);
     const Segment segment{v, end, along};
-    // min x, min y, max x, max y, with a round-off margin
-    double box[4] = {v->x, v->y, v->x, v->y};
+    double box[4];
     // The length along after the segment, summed as the plain search sums it.
     double after = along;
     if (end && !BulgeIsStraight(v->Bulge)) {
       const Arc arc = ArcOf(&v->Point, &end->Point, v->Bulge);
-      const double r = std::fabs(arc.radius);
-      const double circle[4] = {arc.centre.x - r, arc.centre.y - r, arc.centre.x + r, arc.centre.y + r};
-      GrowBox(box, circle);
+      NearestOfferBox(v->Point, &end->Point, &arc.centre, arc.radius, box);
       after = along + NearestArcLength(arc, v->Bulge);
-    } else if (end) {
-      const double chord[4] = {end->x, end->y, end->x, end->y};
-      GrowBox(box, chord);
-      const double dx = end->x - v->x, dy = end->y - v->y;
-      after = along + std::sqrt(dx * dx + dy * dy);
+    } else {
+      NearestOfferBox(v->Point, end ? &end->Point : nullptr, nullptr, 0.0, box);
+      if (end) {
+        const double dx = end->x - v->x, dy = end->y - v->y;
+        after = along + std::sqrt(dx * dx + dy * dy);
+      }
     }
-    const double size = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
-    const double margin = kNearestBoxMargin * (1.0 + size);
-    box[0] -= margin;
-    box[1] -= margin;
-    box[2] += margin;
-    box[3] += margin;
     if (segments_.size() % kRun == 0) {
       runs_.push_back({box[0], box[1], box[2], box[3]});
       segmentBoxes_.push_back(kNoBoxes);
@@ -1185,7 +1165,7 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
     size_t nearest = first;
     double nearestD2 = kLargestDouble;
     for (size_t i = first; i < last; ++i) {
-      const double d2 = BoxDistanceSquared(boxes[i].Box, px, py);
+      const double d2 = NearestBoxDistanceSquared(boxes[i].Box, px, py);
       if (d2 < nearestD2) {
         nearestD2 = d2;
         nearest = i;
@@ -1224,7 +1204,7 @@ int32_t MinDistanceTosPLine(const sPLineNearestIndex& index, const sPoint* Point
   // one by one with the bound as it stands.
   double runD2[kRun], segmentD2[kRun];
   for (size_t g = 0; g < index.groups_.size(); ++g) {
-    if (BoxDistanceSquared(index.groups_[g].Box, px, py) > bound) continue;
+    if (NearestBoxDistanceSquared(index.groups_[g].Box, px, py) > bound) continue;
     const sPLineNearestIndex::Boxes& runs = index.runBoxes_[g];
     // Only places that hold a box count (a question off every box, NaN,
     // would pass the empty ones too).

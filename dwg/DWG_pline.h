@@ -5,6 +5,8 @@
 //
 // Every operation that makes vertices stops when a vertex block cannot be
 // allocated (the allocator has already told the user) and then returns -1.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -73,6 +75,54 @@ int64_t LiveVertexChunks();
 int32_t MinDistanceTosPLineEverySegment(const sPLine* PLine, const sPoint* Point, sPoint* ClosestPointIn,
                                         double* MinDistanceIn, sPLineVertex** ClosestVertexIn, double* DistanceAlong,
                                         double* TangentAngle);
+
+// A box's margin for the round-off of the feet computed inside it, relative
+// to the size of its coordinates: far below any length the engine measures,
+// far above a double's last bits at the coordinates it meets. A search's
+// bound is loosened by as much.
+inline constexpr double kNearestBoxMargin = 1e-9;
+
+// The plan box (least x, least y, greatest x, greatest y) about every point
+// a nearest-point search can offer from one segment: its start, its end
+// (none for an open polyline's last vertex), and on an arc every point of
+// the circle the search works the arc's foot out on (none for a straight
+// segment), widened by far more than the round-off of a foot computed
+// inside it. A coordinate that is not finite may leave a box that is.
+inline void NearestOfferBox(const sPoint& start, const sPoint* end, const sPoint* centre, double radius, double* box) {
+  auto grow = [box](double x0, double y0, double x1, double y1) {
+    box[0] = std::min(box[0], x0);
+    box[1] = std::min(box[1], y0);
+    box[2] = std::max(box[2], x1);
+    box[3] = std::max(box[3], y1);
+  };
+  box[0] = box[2] = start.x;
+  box[1] = box[3] = start.y;
+  // An arc's end lies on its circle, within far less than the margin.
+  if (centre) {
+    const double r = std::fabs(radius);
+    grow(centre->x - r, centre->y - r, centre->x + r, centre->y + r);
+  } else if (end) {
+    grow(end->x, end->y, end->x, end->y);
+  }
+  const double size = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
+  const double margin = kNearestBoxMargin * (1.0 + size);
+  box[0] -= margin;
+  box[1] -= margin;
+  box[2] += margin;
+  box[3] += margin;
+}
+// The squared plan distance from (px, py) to such a box, 0 inside it: no
+// point in the box lies nearer as Distance2DSQRD works it out (each
+// difference is at least the box's, and rounding keeps that order). A box
+// with a NaN in it lies at no distance. Without branches: a question asks
+// it of many boxes, and which side of one the point lies on is hard to
+// foretell.
+inline double NearestBoxDistanceSquared(const double* box, double px, double py) {
+  auto larger = [](double a, double b) { return a > b ? a : b; };
+  const double dx = larger(larger(box[0] - px, px - box[2]), 0.0);
+  const double dy = larger(larger(box[1] - py, py - box[3]), 0.0);
+  return dx * dx + dy * dy;
+}
 
 // A polyline prepared for many nearest-point questions: its segments' plan
 // boxes, in runs of kRun and groups of kRun runs, and the length along

@@ -5,6 +5,7 @@
 
 #include "Slots.h"
 #include "dwg/DWG_Vectors.h"
+#include "dwg/DWG_pline.h"
 #include "lib_geom.h"
 
 NearestOnStretch::NearestOnStretch(const sPLineVertex* start) : start_(start) {
@@ -16,29 +17,15 @@ NearestOnStretch::NearestOnStretch(const sPLineVertex* start) : start_(start) {
     const sPLineVertex* next = v->Next;
     Segment segment{v, next, std::fabs(v->Bulge) > kStraightBulge, {}, 0.0, 0.0, 0.0, 0.0, {}};
     double* box = segment.box;
-    box[0] = std::min(v->x, next->x);
-    box[1] = std::min(v->y, next->y);
-    box[2] = std::max(v->x, next->x);
-    box[3] = std::max(v->y, next->y);
-    double size = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
     if (segment.arc) {
       CalcArcCentre(v, next, &segment.centre, &segment.radius);
-      const double r = segment.radius;
-      box[0] = std::min(box[0], segment.centre.x - r);
-      box[1] = std::min(box[1], segment.centre.y - r);
-      box[2] = std::max(box[2], segment.centre.x + r);
-      box[3] = std::max(box[3], segment.centre.y + r);
-      size += std::fabs(segment.centre.x) + std::fabs(segment.centre.y) + std::fabs(r);
+      NearestOfferBox(v->Point, &next->Point, &segment.centre, segment.radius, box);
     } else {
       segment.dx = next->x - v->x;
       segment.dy = next->y - v->y;
       segment.lengthSquared = segment.dx * segment.dx + segment.dy * segment.dy;
+      NearestOfferBox(v->Point, &next->Point, nullptr, 0.0, box);
     }
-    const double margin = kBoxMargin * (1.0 + size);
-    box[0] -= margin;
-    box[1] -= margin;
-    box[2] += margin;
-    box[3] += margin;
     if (segments_.size() % kRun == 0) runs_.push_back({box[0], box[1], box[2], box[3]});
     Box& run = runs_.back();
     run.box[0] = std::min(run.box[0], box[0]);
@@ -112,11 +99,11 @@ sPoint NearestOnStretch::NearestPoint(const sPoint* point) {
     }
   };
   for (size_t r = 0; r < runs_.size(); ++r) {
-    if (BoxDistanceSquared(runs_[r].box, point) > std::min(bestD2, bound)) continue;
+    if (NearestBoxDistanceSquared(runs_[r].box, point->x, point->y) > std::min(bestD2, bound)) continue;
     const size_t end = std::min(segments_.size(), (r + 1) * kRun);
     for (size_t i = r * kRun; i < end; ++i) {
       const Segment& s = segments_[i];
-      if (BoxDistanceSquared(s.box, point) > std::min(bestD2, bound)) continue;
+      if (NearestBoxDistanceSquared(s.box, point->x, point->y) > std::min(bestD2, bound)) continue;
       const double held = bestD2;
       Offer(s, point, offerFoot, offerVertex);
       if (bestD2 != held) winner = i;
@@ -137,15 +124,4 @@ double NearestOnStretch::LeastOffered(const Segment& s, const sPoint* point) {
       s, point, [&](const sPoint& foot) { offer(Distance2DSQRD(&foot, point)); },
       [&](const sPLineVertex* vertex) { offer(Distance2DSQRD(&vertex->Point, point)); });
   return least;
-}
-
-// The squared distance from the point to the box, 0 inside it; the
-// differences taken as Distance2DSQRD takes them.
-double NearestOnStretch::BoxDistanceSquared(const double* box, const sPoint* point) {
-  double dx = 0.0, dy = 0.0;
-  if (point->x < box[0]) dx = box[0] - point->x;
-  else if (point->x > box[2]) dx = point->x - box[2];
-  if (point->y < box[1]) dy = box[1] - point->y;
-  else if (point->y > box[3]) dy = point->y - box[3];
-  return dx * dx + dy * dy;
 }

@@ -42,7 +42,6 @@ class NearestOnStretch {
 
  private:
   static constexpr size_t kRun = 8;
-  static constexpr double kBoxMargin = 1e-9;  // relative to the coordinates' size
   // Bulges at or below this count as straight: the polyline searches' own
   // threshold, so that a segment is an arc exactly when it is one there.
   static constexpr double kStraightBulge = 1e-4;
@@ -65,7 +64,6 @@ class NearestOnStretch {
   template <typename Foot, typename Vertex>
   static void Offer(const Segment& s, const sPoint* point, Foot&& foot, Vertex&& vertex);
   static double LeastOffered(const Segment& s, const sPoint* point);
-  static double BoxDistanceSquared(const double* box, const sPoint* point);
 
   const sPLineVertex* start_;
   std::vector<Segment> segments_;

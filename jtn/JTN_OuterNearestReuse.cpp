@@ -3,45 +3,17 @@
 #include "jtn/JTN_OuterNearestReuse.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "dwg/DWG_BulgeArcs.h"
+#include "dwg/DWG_pline.h"
 #include "jtn/JTN_KeptLine.h"
 
 namespace {
-
-// As the nearest-point index widens its boxes and loosens its bound.
-constexpr double kBoxMargin = 1e-9;
-
-struct Box {
-  double MinX, MinY, MaxX, MaxY;
-  void Grow(double x, double y) {
-    MinX = std::min(MinX, x);
-    MinY = std::min(MinY, y);
-    MaxX = std::max(MaxX, x);
-    MaxY = std::max(MaxY, y);
-  }
-  double DistanceSquared(double px, double py) const {
-    const double dx = std::max(std::max(MinX - px, px - MaxX), 0.0);
-    const double dy = std::max(std::max(MinY - py, py - MaxY), 0.0);
-    return dx * dx + dy * dy;
-  }
-  // Widened by the margin for its size; false for a box with a NaN or an
-  // infinity in it, which cannot be trusted to hold anything.
-  bool Widen() {
-    const double size = std::max(std::max(std::fabs(MinX), std::fabs(MinY)), std::max(std::fabs(MaxX), std::fabs(MaxY)));
-    if (!std::isfinite(size)) return false;
-    const double margin = kBoxMargin * (1.0 + size);
-    MinX -= margin;
-    MinY -= margin;
-    MaxX += margin;
-    MaxY += margin;
-    return true;
-  }
-};
 
 // A vertex as the search reads it, with the one its segment runs to (none
 // for an open line's last vertex, which is offered itself).
@@ -51,21 +23,21 @@ struct Corner {
   double EndX, EndY;
 };
 
-// Every point the segment can offer: its two vertices, its foot between
-// them or on its circle. False for an arc without a circle.
-bool GrowBySegment(Box* box, const Corner& c) {
-  box->Grow(c.X, c.Y);
-  if (!c.HasEnd) return true;
-  box->Grow(c.EndX, c.EndY);
-  if (BulgeIsStraight(c.Bulge)) return true;
+// The box about every point the segment can offer (NearestOfferBox), with
+// the circle the search works an arc's foot out on. False for an arc
+// without a circle and for a box that is not finite, which cannot be
+// trusted to hold anything.
+bool SegmentBox(const Corner& c, double* box) {
   const sPoint start{c.X, c.Y, 0.0}, end{c.EndX, c.EndY, 0.0};
-  sPoint centre{};
-  double radius = 0.0;
-  if (!CircleFromsPLineSegmentEndPointsAndBulge(&start, &end, c.Bulge, &centre, &radius)) return false;
-  radius = std::fabs(radius);
-  box->Grow(centre.x - radius, centre.y - radius);
-  box->Grow(centre.x + radius, centre.y + radius);
-  return true;
+  if (!c.HasEnd || BulgeIsStraight(c.Bulge)) {
+    NearestOfferBox(start, c.HasEnd ? &end : nullptr, nullptr, 0.0, box);
+  } else {
+    sPoint centre{};
+    double radius = 0.0;
+    if (!CircleFromsPLineSegmentEndPointsAndBulge(&start, &end, c.Bulge, &centre, &radius)) return false;
+    NearestOfferBox(start, &end, &centre, radius, box);
+  }
+  return std::isfinite(box[0] + box[1] + box[2] + box[3]);
 }
 
 }  // namespace
@@ -120,23 +92,22 @@ std::vector<sPoint> OuterNearestReuse::Answers(const sPLine* outer, const sPLine
   // One box about them all keeps most points off; each segment's own box
   // is measured only for the points it does not.
   constexpr double kNone = std::numeric_limits<double>::infinity();
-  Box all{kNone, kNone, -kNone, -kNone};
-  const bool anyRest = shared < kept.size() || from;
-  if (anyRest && (!eachRest([&](const Corner& c) { return GrowBySegment(&all, c); }) || !all.Widen())) return held;
-  std::vector<Box> each;
-  auto beyond = [&](double px, double py, double bound) {
-    if (!anyRest || all.DistanceSquared(px, py) > bound) return true;
-    if (each.empty()) {
-      eachRest([&](const Corner& c) {
-        Box box{c.X, c.Y, c.X, c.Y};
-        GrowBySegment(&box, c);
-        box.Widen();
-        each.push_back(box);
+  double all[4] = {kNone, kNone, -kNone, -kNone};
+  std::vector<std::array<double, 4>> each;
+  if (!eachRest([&](const Corner& c) {
+        std::array<double, 4>& box = each.emplace_back();
+        if (!SegmentBox(c, box.data())) return false;
+        all[0] = std::min(all[0], box[0]);
+        all[1] = std::min(all[1], box[1]);
+        all[2] = std::max(all[2], box[2]);
+        all[3] = std::max(all[3], box[3]);
         return true;
-      });
-    }
-    for (const Box& box : each)
-      if (!(box.DistanceSquared(px, py) > bound)) return false;
+      }))
+    return held;
+  auto beyond = [&](double px, double py, double bound) {
+    if (each.empty() || NearestBoxDistanceSquared(all, px, py) > bound) return true;
+    for (const std::array<double, 4>& box : each)
+      if (!(NearestBoxDistanceSquared(box.data(), px, py) > bound)) return false;
     return true;
   };
   held.reserve(queries_.size());
@@ -147,7 +118,7 @@ std::vector<sPoint> OuterNearestReuse::Answers(const sPLine* outer, const sPLine
     const sPoint& answer = answers_[i];
     const double dx = answer.x - px, dy = answer.y - py;
     const double d2 = dx * dx + dy * dy;
-    const double scale = kBoxMargin * (1.0 + std::fabs(px) + std::fabs(py) + std::sqrt(d2));
+    const double scale = kNearestBoxMargin * (1.0 + std::fabs(px) + std::fabs(py) + std::sqrt(d2));
     const double bound = d2 * (1.0 + 1e-6) + scale * scale;
     // A NaN bound (from a NaN point) passes over no box.
     if (!beyond(px, py, bound)) break;
