@@ -463,16 +463,6 @@ int64_t FollowSteeringTries() { return steeringTries; }
 // ---------------------------------------------------------------------------
 // Geometry
 
-double BearingOfLine(const sPoint& p, const sPoint& q) {
-  const double dx = q.x - p.x;
-  const double dy = q.y - p.y;
-  if (dx == 0) return dy <= 0 ? 3 * kHalfPi : kHalfPi;
-  double a = std::atan(dy / dx);
-  if (dx < 0) a += kPi;
-  if (a < 0) a += kTwoPi;
-  return a;
-}
-
 void FindPointsAtDistanceOnSegment(const sPoint& p0, const sPoint& p1, double bulge, const sPoint& centre,
                                    double distance, SegmentPointsAtDistance* out) {
   if (!out) return;

@@ -14,9 +14,6 @@
 // ---------------------------------------------------------------------------
 // Geometry of a bulged polyline segment
 
-// The bearing from p to q in [0, 2 pi); straight up or down when dx is 0
-// (3 pi / 2 for dy <= 0, else pi / 2).
-double BearingOfLine(const sPoint& p, const sPoint& q);
 // The points of a segment at a distance from a centre: the one further along
 // the segment (forward) and the one nearer its start (backward), with their
 // positions along the segment (PointsAtDistanceOnSegment, in one record).

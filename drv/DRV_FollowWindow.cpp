@@ -1,12 +1,11 @@
-// The window of a follow drive and the sides of its guide points: the
-// reference's bearings and the cases the cross products leave to them (the
-// rounding allowed for is set out in DRV_FollowWindow.h).
+// The bearing a follow drive measures with, its window and the sides of its
+// guide points: the reference's bearings and the cases the cross products
+// leave to them (the rounding allowed for is set out in DRV_FollowWindow.h).
 #include "drv/DRV_FollowWindow.h"
 
 #include <cmath>
 #include <limits>
 
-#include "drv/DRV_FOLLOW.h"
 #include "lib_geom.h"
 
 namespace {
@@ -33,6 +32,16 @@ void FindBearings(FollowWindow* w) {
 }
 
 }  // namespace
+
+double BearingOfLine(const sPoint& p, const sPoint& q) {
+  const double dx = q.x - p.x;
+  const double dy = q.y - p.y;
+  if (dx == 0) return dy <= 0 ? 3 * kHalfPi : kHalfPi;
+  double a = std::atan(dy / dx);
+  if (dx < 0) a += kPi;
+  if (a < 0) a += kTwoPi;
+  return a;
+}
 
 int32_t FollowSideOf(double ax, double ay, double bx, double by, double slack) {
   return Side(ax, ay, Size(ax, ay), bx, by, Size(bx, by), slack);

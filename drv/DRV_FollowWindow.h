@@ -12,6 +12,11 @@
 
 #include "lib_dwg.h"
 
+// The bearing from p to q in [0, 2 pi), as the follow drive measures the
+// bearings of its line and its windows; straight up or down when dx is 0
+// (3 pi / 2 for dy <= 0, else pi / 2).
+double BearingOfLine(const sPoint& p, const sPoint& q);
+
 // The side of the line through the origin along a on which b lies: 1 to the
 // left (anticlockwise), -1 to the right, 0 when the angle from a to b lies
 // within `slack` radians of 0 or pi (or cannot be told). The rounding of the

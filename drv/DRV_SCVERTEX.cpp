@@ -10,6 +10,7 @@
 
 #include "FollowPts.h"
 #include "drv/DRV_FOLLOW.h"
+#include "drv/DRV_FollowWindow.h"
 #include "drv/DRV_GUIDED.h"
 #include "lib_geom.h"
 

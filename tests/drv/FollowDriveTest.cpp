@@ -18,6 +18,7 @@
 #include "VehicleSelection.h"
 #include "clay/CLAY_Messages.h"
 #include "drv/DRV_FOLLOW.h"
+#include "drv/DRV_FollowWindow.h"
 #include "drv/DRV_GUIDED.h"
 #include "drv/DRV_PATHCMD.h"
 #include "host/common/HOST_PathEntities.h"
