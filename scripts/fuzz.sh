@@ -14,8 +14,11 @@ shift || true
 build="$top/build-fuzz"
 jobs="${JOBS:-$(nproc)}"
 
+# Line tables only (-g1): a report names files and lines, and the tree builds
+# faster than with full debug information.
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPATHORA_FUZZ=ON \
-    -DPATHORA_TESTS=OFF -DPATHORA_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror >/dev/null
+    -DPATHORA_TESTS=OFF -DPATHORA_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" --target pathora_fuzz -j "$jobs"
 
 targets=("$@")

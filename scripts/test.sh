@@ -9,8 +9,11 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
 jobs="$(nproc)"
-cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPATHORA_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror
+# The sanitizer build carries line tables only (-g1): its reports name files
+# and lines as before, and it compiles a quarter faster. The benchmarks are
+# built by the optimised build, where their figures mean something.
+cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPATHORA_SANITIZE=ON -DPATHORA_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 cmake --build "$top/build-test" -j "$jobs"
 (cd "$top/build-test" && ctest -j "$jobs" --output-on-failure)
 if command -v clang++ >/dev/null 2>&1; then

@@ -118,6 +118,11 @@ void ExtensionTest::SetUp() {
 
 void ExtensionTest::TearDown() {
   if (!Settings) return;
+  // A command called directly, without the host's command loop around it,
+  // leaves its undo group open when it asks for more input; the next test
+  // starts without it.
+  KvTransactionManager* transactions = kvTransactionManager();
+  while (transactions->numActiveTransactions() > 0) transactions->abortTransaction();
   Restore(*Settings, saved);
   kovex::ResetEditor();
   if (drawing_) kovex::CloseDocument(drawing_);
