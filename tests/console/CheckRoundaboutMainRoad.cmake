@@ -6,8 +6,9 @@
 # drawing holds the one roundabout the script makes (checked by
 # host_junction_drawings main-road), which another reader (ezdxf, through
 # check_roundabout_design_dxf.py) draws from its proxy graphics; the picture
-# shows the central island's kerb at its east point in ink and the page
-# south of it, where no arm runs.
+# shows the central island's kerb in ink at its east and south points, the
+# page on the circulatory carriageway south of the island, where no arm
+# runs, and the page beyond the roundabout.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
 #         -DPICTURE_TOOL=<host_swept_path_picture> -DCHECK_DXF=<check_roundabout_design_dxf.py>
 #         -DWORK=<scratch folder> -P CheckRoundaboutMainRoad.cmake
@@ -42,8 +43,11 @@ endif()
 message(STATUS "${output}")
 
 # The example standard's island is 30 m across, round the centre moved to
-# (0,-4). At the plot's scale (a metre a pixel) the island's markings fill
-# it, so the page is probed beyond the roundabout instead of at its centre.
+# (0,-4), with a 2 m apron, a lane line about 22 m out and the carriageway's
+# outer edge 27.25 m out. South, where no arm runs: the island's kerb is
+# drawn, and the page shows on the carriageway between the apron and the
+# lane line and between the lane line and the outer edge (no arm's hatch
+# covers the circle); the page beyond the roundabout too.
 run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${WORK}/roundabout-design.dxf" "${WORK}/roundabout.png"
-            "15,-4=ink" "0,-60=page")
+            "15,-4=ink" "0,-19=ink" "0,-23.5=page" "0,-29=page" "0,-60=page")
 message(STATUS "${last_output}")
