@@ -1,5 +1,7 @@
 # The roundabout a new user designs with the example script, over a copy of
-# the build's example root R:
+# the build's example root R, after the example roundabout drawing was opened
+# there (which leaves the settings' default junction standard as it was):
+#   kovex -l swpc230_KRX --root R -i R/Documents/Pathora/roundabout.dxf
 #   kovex -l swpc230_KRX --root R -i R/Documents/Pathora/approaches.dxf -s R/Documents/Pathora/roundabout.scr
 #         -o roundabout-design.dxf --plot roundabout.png
 # exits 0 without a refusal to add an arm or to drag a grip; the saved
@@ -16,6 +18,25 @@
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
 use_example_root()
+
+# First, in the same root, the example drawing that holds a roundabout is
+# opened: its arms, made as it is read, take the user's default junction
+# standard, and the settings keep naming it for the script after it.
+set(ini "${root}/AppData/Roaming/Brindel/Pathora/Settings/swpa230.INI")
+function(default_standard result)
+  file(READ "${ini}" text)
+  string(REGEX MATCH "DefaultJunctionStandardID=[^\r\n]*[\r\n]+DefaultJunctionStandardFile=[^\r\n]*" named "${text}")
+  set(${result} "${named}" PARENT_SCOPE)
+endfunction()
+default_standard(named_before)
+if(NOT named_before MATCHES "ID=[1-9][0-9]*[\r\n]+DefaultJunctionStandardFile=[^\r\n]*Example Junction Standards\\.KTJ$")
+  fail("the example settings name no default junction standard:\n${named_before}")
+endif()
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/roundabout.dxf")
+default_standard(named_after)
+if(NOT named_after STREQUAL named_before)
+  fail("opening roundabout.dxf changed the default junction standard from\n${named_before}\nto\n${named_after}")
+endif()
 
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/approaches.dxf" -s "${drawings}/roundabout.scr"
             -o "${WORK}/roundabout-design.dxf" --plot "${WORK}/roundabout.png")
