@@ -644,7 +644,7 @@ int32_t CreateJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm** result
   InitHeadUpDisplay(&arm->HeadUpDisplay);
   const JunctionStandard* standard = junction ? junction->Standard : nullptr;
   if (!standard && junction)
-    standard = static_cast<const JunctionStandard*>(GetDefaultJunctionStandard(junction->Type));
+    standard = GetDefaultJunctionStandard(JunctionStandardKind(junction));
   ApplyArmStandard(junction, arm, standard);
   if (junction) junction->HUD.Flags |= kHudArmRows;
   arm->HeadUpDisplay.HudFlags |= kArmHudDefaults;

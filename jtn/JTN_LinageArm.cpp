@@ -237,8 +237,15 @@ LinagePolyline* SplitterOutline(Junction* junction, JunctionArm* arm) {
   LinagePolyline* item = nullptr;
   if (sPLine::IsALine(&entry) && sPLine::IsALine(&exit) && (item = NewLinagePolyline())) {
     AppendPolylineVertices(&item->PLine, &entry, true);
-    AppendArcAroundCentre(item, &arm->Entry.IntersectPoints.PointA, &arm->Exit.IntersectPoints.PointA,
-                          &junction->Location, Sign(junction), JunctionLength300mm(junction));
+    const sPoint& entryPoint = arm->Entry.IntersectPoints.PointA;
+    const sPoint& exitPoint = arm->Exit.IntersectPoints.PointA;
+    const double chord = JunctionLength300mm(junction);
+    // An arm without a splitter at the circle has its entry and exit meet
+    // at one point, and there is no arc between them: asked to run round
+    // from a point to itself the arc would make a whole turn, and the
+    // outline would take in the whole circle.
+    if (Distance2D(&entryPoint, &exitPoint) > chord / 1000)
+      AppendArcAroundCentre(item, &entryPoint, &exitPoint, &junction->Location, Sign(junction), chord);
     AppendPolylineVertices(&item->PLine, &exit, false);
     const sPoint first = item->PLine.FirstVertex->Point;
     const sPoint last = item->PLine.LastVertex->Point;

@@ -255,7 +255,10 @@ void ForgetDefaultStandard() {
 }
 
 // The file named by the ini (read when it is not loaded), made current, and
-// its item with the ini's ID when that is a standard of the kind.
+// its item with the ini's ID when that is a standard of the kind. The ini's
+// values are forgotten only when they name nothing: no file, or no standard
+// with the ID in it. A standard of another kind is the user's default all
+// the same, for the junctions of its own kind, and is kept.
 JunctionStandard* DefaultFromIni(int32_t kind) {
   if (!Settings) return nullptr;
   const SystemSettings& active = Settings->ActiveSystemSettings;
@@ -280,10 +283,12 @@ JunctionStandard* DefaultFromIni(int32_t kind) {
     SetCurrentFile(file);
     found = FindLibraryStandardItemByID(id, file);
   }
+  if (!found || !IsStandard(found)) {
+    ForgetDefaultStandard();
+    return nullptr;
+  }
   const int32_t wanted = kind <= 0 ? kStructIdJunctionStandardRoundabout : kind;
-  if (found && HeaderOf(found)->StructID == wanted) return static_cast<JunctionStandard*>(found);
-  ForgetDefaultStandard();
-  return nullptr;
+  return HeaderOf(found)->StructID == wanted ? static_cast<JunctionStandard*>(found) : nullptr;
 }
 
 // The names of the groups above a standard and of its file, top first,
@@ -609,6 +614,12 @@ int32_t GetRoundaboutStandardSourceDocument(const JunctionStandard* standard, sC
 
 JunctionStandard* GetDefaultJunctionStandard(int32_t kind) { return DefaultFromIni(kind); }
 
+int32_t JunctionStandardKind(const CorvaldCadEntity* record) {
+  const Junction* junction = AsJunction(static_cast<const void*>(record));
+  return junction && junction->Type == kJunctionKindIntersection ? kStructIdJunctionStandardIntersection
+                                                                 : kStructIdJunctionStandardRoundabout;
+}
+
 void* FindLibraryStandardItemByID(int32_t id, LibraryStandardFile* file) {
   if (!file) return nullptr;
   for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next)
@@ -696,9 +707,7 @@ int32_t SetJunctionStandardByID(CorvaldCadEntity* record, int32_t id) {
     SetJunctionStandard(junction, static_cast<JunctionStandard*>(item));
     return 1;
   }
-  JunctionStandard* fallback = DefaultFromIni(junction && junction->Type == kJunctionKindIntersection
-                                                  ? kStructIdJunctionStandardIntersection
-                                                  : kStructIdJunctionStandardRoundabout);
+  JunctionStandard* fallback = DefaultFromIni(JunctionStandardKind(junction));
   if (fallback && junction) SetJunctionStandard(junction, fallback);
   return 1;
 }

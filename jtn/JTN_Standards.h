@@ -35,8 +35,12 @@
 //   GetRoundaboutStandardSourceDocument (1464): 1, or -1 for no text, or for
 //   no standard (the text emptied).
 // - GetDefaultJunctionStandard (kind, 0 or below for 1503): the standard the
-//   system ini names, reading its file when it is not loaded; when it cannot
-//   be found or is of another kind, both ini values are reset and null.
+//   system ini names, reading its file when it is not loaded; null when it is
+//   of another kind; when it cannot be found (no file, no standard with the
+//   ID) both ini values are reset and null.
+// - JunctionStandardKind (junction): the kind of standard the junction
+//   takes, 1507 for an intersection, else 1503 (a junction's Type is not a
+//   kind).
 // - FindLibraryStandardItemByID (ID, file): the file's first group or
 //   standard with that ID, or null.
 //
@@ -98,6 +102,7 @@ JunctionStandard* FindRoundaboutStandard(LibraryStandardFile* file, const char16
 int32_t GetRoundaboutStandardFullSource(const JunctionStandard* standard, sChar** text, const char16_t* separator);
 int32_t GetRoundaboutStandardSourceDocument(const JunctionStandard* standard, sChar** text);
 JunctionStandard* GetDefaultJunctionStandard(int32_t kind);
+int32_t JunctionStandardKind(const CorvaldCadEntity* junction);
 void* FindLibraryStandardItemByID(int32_t id, LibraryStandardFile* file);
 // The current junction standard file of the global list, or null.
 LibraryStandardFile* CurrentJunctionStandardFile();

@@ -2,14 +2,15 @@
 # model exchange, over a copy of the example root R:
 #   kovex -l swpc230_CRX --root R
 #   kovex --landrix -l swpc230_CRX --root R -i R/Documents/Pathora/qmx-roads.dxf
-#         -s R/Documents/Pathora/qmx-import.scr -o R/Documents/Pathora/qmx-out.dxf
+#         -s R/Documents/Pathora/qmx-import.scr -o R/Documents/Pathora/qmx-out.dxf --plot qmx-out.png
 # The plain host loads the core extension quietly; in the road-design host
 # the script imports the record file twice: the interface version is
 # accepted and both imports answer true, and the saved drawing holds one
-# roundabout of four arms, "Example Roundabout", centred at (0,0). A file
+# roundabout of four arms, "Example Roundabout", centred at (0,0), which the
+# picture shows with its island's kerb and a clear carriageway. A file
 # announcing interface version 2 is refused and imports nothing.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
-#         -DWORK=<scratch folder> -P CheckQmxImport.cmake
+#         -DPICTURE_TOOL=<host_swept_path_picture> -DWORK=<scratch folder> -P CheckQmxImport.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
@@ -27,7 +28,7 @@ if(NOT last_output MATCHES "swpc230_CRX\\.dll loaded\\.")
 endif()
 
 run_program(0 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
-            -s "${WORK}/qmx-import.scr" -o "${drawings}/qmx-out.dxf")
+            -s "${WORK}/qmx-import.scr" -o "${drawings}/qmx-out.dxf" --plot "${WORK}/qmx-out.png")
 string(REGEX MATCHALL "orvInterOp_version\\(1\\): 1901 1515 1 true\n" accepted "${last_output}")
 string(REGEX MATCHALL "orvInterOp_handleRoundabout: true\n" imported "${last_output}")
 list(LENGTH accepted accepted_count)
@@ -39,6 +40,14 @@ run_program(0 "${TOOL}" same-junction "${WORK}/tool-root" "${drawings}/qmx-out.d
 if(NOT last_output MATCHES "Example Roundabout\\|type 20\\|4 arms\\|[0-9]+ in the table\\|centre 0\\.000,0\\.000")
   fail("the saved drawing does not hold the imported roundabout:\n${last_output}")
 endif()
+# The imported roundabout's island is 30 m across with a 2 m apron, and its
+# carriageway's outer edge lies 22.25 m out; its arms run along the axes.
+# On the diagonals, where no arm runs, the island's kerb is drawn and the
+# page shows on the carriageway (no arm's hatch covers the circle).
+run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${drawings}/qmx-out.dxf" "${WORK}/qmx-out.png"
+            "10.607,-10.607=ink" "-10.607,10.607=ink" "13.081,-13.081=page" "14.496,-14.496=page"
+            "-13.081,13.081=page" "-14.496,14.496=page")
+message(STATUS "${last_output}")
 
 run_program(0 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
             -s "${WORK}/qmx-import-v2.scr" -o "${WORK}/qmx-v2.dxf")

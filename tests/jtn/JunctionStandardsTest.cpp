@@ -20,6 +20,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Records.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_Standards.h"
 
@@ -548,32 +549,126 @@ TEST_F(StandardsTest, StandardsAreFoundByGroupPathAndName) {
   DropJunctionStandardFile(&none);
 }
 
-TEST_F(StandardsTest, ADefaultOfAnotherKindIsForgottenInTheIniAndInMemory) {
-  LibraryStandardFile* file = NewJunctionStandardFile(nullptr, u"Defaults");
-  JunctionStandard* roundabout = Roundabout(file, nullptr, u"R");
-  const std::u16string path = U16((root_.path() / "Defaults.KTJ").string());
-  CopyText(file->FilePath, kJunctionStandardPathChars, path);
-  const char16_t* ini = Settings->CurrentSystemINIFile;
-  auto name = [&](int32_t id) {
+// The default standard of the system ini: a library file at a path under the
+// run's root holding a roundabout standard, an intersection standard and a
+// group, and the ini naming one of its items, in the ini file and in the
+// settings read from it at start-up.
+class DefaultStandardTest : public StandardsTest {
+ protected:
+  void SetUp() override {
+    StandardsTest::SetUp();
+    file_ = NewJunctionStandardFile(nullptr, u"Defaults");
+    roundabout_ = Roundabout(file_, nullptr, u"R");
+    intersection_ = NewJunctionStandard(file_, kStructIdJunctionStandardIntersection, nullptr, nullptr, nullptr);
+    group_ = NewJunctionStandardGroup(file_, nullptr, u"G");
+    path_ = U16((root_.path() / "Defaults.KTJ").string());
+    CopyText(file_->FilePath, kJunctionStandardPathChars, path_);
+  }
+  void TearDown() override {
+    DropJunctionStandardFile(&file_);
+    StandardsTest::TearDown();
+  }
+  void Name(const std::u16string& path, int32_t id) {
+    const char16_t* ini = Settings->CurrentSystemINIFile;
     QZWritePrivateProfileString(u"Junction", u"DefaultJunctionStandardFile", path.c_str(), ini);
     QZWritePrivateProfileInt(u"Junction", u"DefaultJunctionStandardID", id, ini);
     for (SystemSettings* block : {&Settings->StoredSystemSettings, &Settings->ActiveSystemSettings}) {
       CopyText(block->DefaultJunctionStandardFile, kSettingsPathChars, path);
       block->DefaultJunctionStandardID = id;
     }
+  }
+  // The default as the ini file and the active settings hold it; both must
+  // agree.
+  std::pair<std::u16string, int32_t> Named() {
+    const char16_t* ini = Settings->CurrentSystemINIFile;
+    char16_t text[512];
+    QZGetPrivateProfileString(u"Junction", u"DefaultJunctionStandardFile", u"?", text, 512, ini);
+    const int32_t id = QZGetPrivateProfileInt(u"Junction", u"DefaultJunctionStandardID", -5, ini);
+    const SystemSettings& active = Settings->ActiveSystemSettings;
+    EXPECT_EQ(std::u16string(active.DefaultJunctionStandardFile), std::u16string(text));
+    EXPECT_EQ(active.DefaultJunctionStandardID, id);
+    return {text, id};
+  }
+  LibraryStandardFile* file_ = nullptr;
+  JunctionStandard* roundabout_ = nullptr;
+  JunctionStandard* intersection_ = nullptr;
+  JunctionStandardGroup* group_ = nullptr;
+  std::u16string path_;
+};
+
+TEST_F(DefaultStandardTest, KindZeroOrBelowAsksForARoundaboutStandardAndAnotherKindLeavesTheIniAsItWas) {
+  struct Case {
+    const char* name;
+    bool namesRoundabout;  // else the intersection standard
+    int32_t kind;
+    bool found;
   };
-  name(roundabout->ID);
-  EXPECT_EQ(GetDefaultJunctionStandard(0), roundabout);
-  EXPECT_EQ(CurrentJunctionStandardFile(), file);
-  EXPECT_EQ(GetDefaultJunctionStandard(kStructIdJunctionStandardIntersection), nullptr);
-  char16_t text[512];
-  QZGetPrivateProfileString(u"Junction", u"DefaultJunctionStandardFile", u"?", text, 512, ini);
-  EXPECT_EQ(std::u16string(text), u"");
-  EXPECT_EQ(QZGetPrivateProfileInt(u"Junction", u"DefaultJunctionStandardID", -5, ini), 0);
-  EXPECT_EQ(Settings->ActiveSystemSettings.DefaultJunctionStandardFile[0], u'\0');
-  EXPECT_EQ(Settings->ActiveSystemSettings.DefaultJunctionStandardID, 0);
-  EXPECT_EQ(GetDefaultJunctionStandard(0), nullptr);
-  DropJunctionStandardFile(&file);
+  const Case cases[] = {
+      {"kind 0", true, 0, true},
+      {"kind -1", true, -1, true},
+      {"roundabout kind", true, kStructIdJunctionStandardRoundabout, true},
+      {"intersection kind", true, kStructIdJunctionStandardIntersection, false},
+      {"a roundabout's junction type", true, kJunctionKindRoundabout, false},
+      {"intersection kind of an intersection standard", false, kStructIdJunctionStandardIntersection, true},
+      {"kind 0 of an intersection standard", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JunctionStandard* named = c.namesRoundabout ? roundabout_ : intersection_;
+    Name(path_, named->ID);
+    Settings->DefaultJunctionStandard = nullptr;  // no current file
+    EXPECT_EQ(GetDefaultJunctionStandard(c.kind), c.found ? named : nullptr);
+    EXPECT_EQ(CurrentJunctionStandardFile(), file_);
+    EXPECT_EQ(Named(), std::make_pair(path_, named->ID));
+  }
+}
+
+TEST_F(DefaultStandardTest, ADefaultThatNamesNoStandardIsForgottenInTheIniAndInMemory) {
+  struct Case {
+    const char* name;
+    std::u16string path;
+    int32_t id;
+  };
+  const Case cases[] = {
+      {"a file that is neither loaded nor on disk", U16((root_.path() / "Missing.KTJ").string()), roundabout_->ID},
+      {"an ID the file does not hold", path_, 999},
+      {"the ID of a group", path_, group_->ID},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Name(c.path, c.id);
+    EXPECT_EQ(GetDefaultJunctionStandard(0), nullptr);
+    EXPECT_EQ(Named(), std::make_pair(std::u16string(), 0));
+    // Forgotten, it names nothing more.
+    EXPECT_EQ(GetDefaultJunctionStandard(0), nullptr);
+  }
+}
+
+// A junction read from a drawing makes its arms before its standard is
+// attached: they take the ini's default standard, of the kind the junction
+// takes, and the ini keeps naming it.
+TEST_F(DefaultStandardTest, AnArmMadeWithoutAStandardTakesTheDefaultOneAndTheIniKeepsIt) {
+  roundabout_->Arm.RoadCentreGapWidth.DefaultValue = 1500000;  // 1.5 m
+  roundabout_->Arm.RoadCentreGapWidth.ValueBits |= kValueDefaultSet;
+  Name(path_, roundabout_->ID);
+  testing_support::PathDrawing drawing;
+  CorvaldCadEntity* record = nullptr;
+  ASSERT_EQ(CreateJunction(0, drawing.Settings(), &record, kJunctionKindRoundabout, nullptr), 1);
+  ASSERT_EQ(AsJunction(record)->Standard, nullptr);
+  JunctionArm* arm = nullptr;
+  ASSERT_EQ(CreateJunctionArm(record, &arm, u"JunctionArms", nullptr), 1);
+  EXPECT_DOUBLE_EQ(arm->RoadCentreGapWidth, 1500000 * CorvaldCadEntity::LengthScale(record));
+  EXPECT_EQ(Named(), std::make_pair(path_, roundabout_->ID));
+  DropJunctionArm(&arm);
+  EXPECT_EQ(DropJunction(&record), 1);
+  // An intersection takes an intersection standard: there is none by
+  // default, and the user's default stays.
+  ASSERT_EQ(CreateJunction(0, drawing.Settings(), &record, kJunctionKindIntersection, nullptr), 1);
+  ASSERT_EQ(CreateJunctionArm(record, &arm, nullptr, nullptr), 1);
+  EXPECT_NE(arm->RoadCentreGapWidth, 1500000 * CorvaldCadEntity::LengthScale(record));
+  EXPECT_EQ(Named(), std::make_pair(path_, roundabout_->ID));
+  DropJunctionArm(&arm);
+  EXPECT_EQ(DropJunction(&record), 1);
 }
 
 // ---------------------------------------------------------------------------

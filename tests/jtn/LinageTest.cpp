@@ -1051,6 +1051,51 @@ TEST_F(LinageDrawingTest, TheCentralHatchLeavesOutTheIslandUnlessDragged) {
   EXPECT_EQ(RecordingSink{dragged}.Closed(), 5u);
 }
 
+// An arm without a splitter at the circle: its entry and exit inner lines
+// meet at one yield point on the circle, 27 m out. The central hatch's
+// outline closes there without running round the circle, and its hatch
+// lines stay in the thin triangle between the two lines, whether the two
+// yield points are one point or a rounding error apart either way round,
+// driving on either side.
+TEST_F(LinageDrawingTest, ACentralHatchWhoseSidesMeetAtOnePointStaysBetweenThem) {
+  struct Case {
+    bool mirrored;
+    double across;  // the exit's yield point moved across the arm, metres
+  };
+  for (const Case& c : {Case{false, 0}, Case{false, 1e-9}, Case{false, -1e-9}, Case{true, 0}, Case{true, 1e-9},
+                        Case{true, -1e-9}}) {
+    SCOPED_TRACE(testing::Message() << (c.mirrored ? "on the left " : "on the right ") << c.across);
+    Junction* junction = Make(c.mirrored);
+    JunctionArm* arm = Arm(0);
+    SetLine(&arm->Entry.CalculatedLines.InnerDefinitionLine, {At(0, 60, 1), At(0, 27, 0)});
+    SetLine(&arm->Exit.CalculatedLines.InnerDefinitionLine, {At(0, 60, -1), At(0, 27, c.across)});
+    arm->Entry.IntersectPoints.PointA = At(0, 27, 0);
+    arm->Exit.IntersectPoints.PointA = At(0, 27, c.across);
+    Entry(104, 0);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 104, 0, arm));
+    ASSERT_EQ(pieces.size(), 1u);
+    ASSERT_TRUE(pieces[0]->Flags & kLinagePieceHatched);
+    // Arm 0 runs east: no vertex of its outline lies west of the circle's
+    // point where the two lines meet (an arc round the circle reaches -27 m).
+    double west = HUGE_VAL;
+    for (const sPoint& p : Points(pieces[0]->PLine)) west = std::min(west, p.x);
+    EXPECT_NEAR(west, 27 * kMetre, 1);
+    // Every arm's hatch lies between two lines at most 2 m apart, at 45
+    // degrees to them: no hatch line is longer than 2 m x sqrt 2.
+    size_t hatchLines = 0;
+    double longest = 0;
+    for (const Primitive& p : Draw())
+      if (!p.closed) {
+        ++hatchLines;
+        longest = std::max(longest, p.length);
+      }
+    EXPECT_GT(hatchLines, 8u);
+    EXPECT_LT(longest, 2 * std::sqrt(2.0) * kMetre + 1);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
 TEST_F(LinageTest, TheDesignCheckWarnsOfMandatoryMarkingsSwitchedOffAndOfAnUnusableSolution) {
   Junction* junction = Make();
   Entry(100, 0)->Flags |= kLinageEntryMandatory;
