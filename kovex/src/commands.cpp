@@ -222,6 +222,10 @@ Outcome Execute(const Runnable& runnable) {
   const uint64_t serial = database ? database->serial() : 0;
   const bool group = topLevel && database && !IsUndoCommand(runnable.name);
   if (topLevel && !(runnable.flags & kKvCmdUsePickSet)) PickFirstSet().clear();
+  // What the user had selected when the command starts: the selection a
+  // command that reads it makes for itself does not outlive it, as a CAD host
+  // clears the pick-first set a command used.
+  const std::vector<KvDbObjectId> selectedBefore = topLevel ? SelectedEntities() : std::vector<KvDbObjectId>{};
   state.frames.push_back({runnable.name});
   if (group) database->startUndoGroup();
   NotifyCommand(&KvEditorReactor::commandWillStart, runnable.name);
@@ -240,6 +244,7 @@ Outcome Execute(const Runnable& runnable) {
   }
   const CommandFrame frame = Commands().frames.back();
   Commands().frames.pop_back();
+  if (topLevel && frame.readSelection) EndCommandSelection(selectedBefore);
   if (failed) {
     NotifyCommand(&KvEditorReactor::commandFailed, frame.name);
   } else if (frame.cancelled) {

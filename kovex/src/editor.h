@@ -19,10 +19,12 @@ namespace kovex {
 // Commands
 
 // A command running now (outermost first): its name as reactors are told it,
-// whether a prompt of it was cancelled.
+// whether a prompt of it was cancelled, and (on the outermost) whether it read
+// the pick-first and gripped sets.
 struct CommandFrame {
   std::u16string name;
   bool cancelled = false;
+  bool readSelection = false;
 };
 std::vector<CommandFrame>& Frames();
 inline constexpr size_t kMaxCommandNesting = 16;
@@ -152,6 +154,12 @@ std::vector<KvDbObjectId> EntitiesInBox(const KvGePoint3d& first, const KvGePoin
 // The host's pick-first and gripped sets.
 std::vector<KvDbObjectId>& PickFirstSet();
 std::vector<KvDbObjectId>& GrippedSet();
+// The members of both sets, each once.
+std::vector<KvDbObjectId> SelectedEntities();
+// A command that read the sets ends: what it selected for itself (the path
+// it drove, the object it picked) goes with it, and the sets keep only what
+// was selected when it started.
+void EndCommandSelection(const std::vector<KvDbObjectId>& selectedBefore);
 // Entities of a set that still exist and are not erased.
 std::vector<KvDbObjectId> LiveEntities(const std::vector<KvDbObjectId>& ids);
 
