@@ -330,6 +330,20 @@ bool RunCommand(const std::u16string& line) {
   return true;
 }
 
+bool IsLineBetweenCommands(std::u16string_view line) {
+  const std::u16string text = Trimmed(line);
+  if (text.empty() || text[0] == u';' || IsCursorMove(text)) return true;
+  const std::u16string_view name = std::u16string_view(text).substr(0, text.find(u' '));
+  Runnable runnable;
+  if (Find(name, &runnable)) return true;
+  const std::u16string upper = platform::AsciiUpper(StripPrefixes(name));
+  return !upper.empty() && DemandLoadListsCommand(upper);
+}
+
+void FailScriptWith(const std::u16string& message) { FailScript(message); }
+
+std::u16string WhereOfLine(const ScriptQueue::Line& line) { return WhereOf(line); }
+
 int32_t RunScript() {
   ScriptQueue& script = ScriptLines();
   while (!Failed() && !script.empty()) {

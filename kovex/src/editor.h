@@ -54,6 +54,9 @@ const BuiltInCommand* FindBuiltIn(std::u16string_view upperName);
 // Loads the module whose demand-load entry lists the command (once per
 // application and run); true when one was loaded.
 bool DemandLoadCommand(const std::u16string& upperName);
+// Whether a demand-load entry not tried yet lists the command (nothing is
+// loaded).
+bool DemandLoadListsCommand(const std::u16string& upperName);
 
 // ---------------------------------------------------------------------------
 // The script and answers
@@ -62,6 +65,8 @@ bool DemandLoadCommand(const std::u16string& upperName);
 // its own and every later prompt answers cancel at once.
 void FailScript(const std::u16string& message);
 bool Failed();
+// A line that moves the cursor of a drag (":move x,y").
+bool IsCursorMove(std::u16string_view text);
 // Where a line came from, for messages: "(line 3)".
 std::u16string WhereOf(const ScriptQueue::Line& line);
 // Takes the next line for a reader (`what` names what is waited for: "a
