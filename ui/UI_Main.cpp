@@ -1142,7 +1142,12 @@ int32_t ParkingPropertiesDialog(const std::u16string& slotName, const std::u16st
   return 1;
 }
 
+// The row properties dialog shown beside a command (not modal) stays open
+// until it is killed; a modal one closes with its answer.
+bool rowPropertiesOpen = false;
+
 int32_t UIShowParkingRowPropertiesDialog(int32_t modal, ParkingRowDetails*, int32_t* pickAnother) {
+  if (modal != 1) rowPropertiesOpen = true;
   return ParkingPropertiesDialog(u"ShowParkingRowPropertiesDialog", u"Parking row properties", modal, u"Another",
                                  pickAnother);
 }
@@ -1170,7 +1175,11 @@ template <typename Fn>
 void StoreBare(GlobalVariables* record, int32_t slotNumber, Fn service) {
   if (SlotFn* cell = SlotCell(record, slotNumber)) *cell = reinterpret_cast<SlotFn>(service);
 }
+// Only a dialog that is open closes: the engine's shut-down and every tidy-up
+// of a parking command ask for it whether or not one was shown.
 int32_t UIKillParkingRowPropertiesDialog() {
+  if (!rowPropertiesOpen) return 1;
+  rowPropertiesOpen = false;
   kvutPrintf(u"[KillParkingRowPropertiesDialog] Parking row properties closed\n");
   return 1;
 }
