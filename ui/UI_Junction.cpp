@@ -49,11 +49,20 @@ JunctionStandard* FindStandardNamed(const std::u16string& line) {
   return settings ? FindIn(settings->JunctionStandardPool, name) : nullptr;
 }
 
-int32_t UIShowRoundaboutReportDialog(DrawingSettings* settings, int32_t) {
+// The report and the junction editor are answered while they show and are
+// never left open here: a request to close the report, or to refresh (type
+// -1) or close (-99) the editor, finds nothing open, prints nothing and takes
+// no line. The engine makes such requests whether or not a command opened
+// the dialog: on every recalculation and at its shut-down.
+constexpr int32_t kCloseReport = 1;
+
+int32_t UIShowRoundaboutReportDialog(DrawingSettings* settings, int32_t mode) {
+  if (mode == kCloseReport) return 1;
   return UiOkCancelDialog(u"ShowRoundaboutReportDialog", u"the roundabouts of " + DrawingGiven(settings));
 }
 
 int32_t UIEditJunction(WindowHandle, int32_t type, int32_t number, int32_t, void*) {
+  if (type != kJunctionKindRoundabout && type != kJunctionKindIntersection) return 1;
   const char16_t* kind = type == kJunctionKindIntersection ? u"intersection" : u"roundabout";
   return UiOkCancelDialog(u"EditJunction", std::u16string(kind) + u" " + Number(number));
 }

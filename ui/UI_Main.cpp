@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AirportStands.h"
@@ -525,9 +526,47 @@ FoundVehicle FindVehicleNamed(const std::u16string& name) {
   return {};
 }
 
+// The names of the vehicles of the loaded libraries, in library order, for a
+// message: at most kListedVehicles of them, then how many more there are.
+constexpr int32_t kListedVehicles = 40;
+
+std::u16string KnownVehicleNames() {
+  std::u16string names;
+  int32_t count = 0;
+  for (auto* library = Settings ? static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head) : nullptr;
+       library; library = static_cast<LibraryFileDetails*>(library->Header.Next)) {
+    ValidateObjectMap(library);
+    for (ObjectMapEntry* entry = library->FirstVehicleEntry; entry; entry = entry->NextVehicleEntry) {
+      const auto* vehicle = static_cast<const Vehicle*>(entry->MappedRecord);
+      const char16_t* text = vehicle && !entry->General.Deleted && !vehicle->General.Deleted
+                                 ? sCharPtr(vehicle->General.Name)
+                                 : nullptr;
+      if (!text || !text[0]) continue;
+      if (count++ < kListedVehicles) names += (names.empty() ? u"\"" : u", \"") + std::u16string(text) + u"\"";
+    }
+  }
+  if (count == 0) return u"none";
+  if (count > kListedVehicles) names += u" and " + Number(count - kListedVehicles) + u" more";
+  return names;
+}
+
+// Whether a line that names no vehicle was meant as one: it is no cancel
+// ("^C"), does not begin like a number or a point (a prompt's answer), and
+// the script would neither pass it over nor run it as a command.
+bool MeantAsAVehicle(const std::u16string& line) {
+  const std::u16string text = TrimmedLine(line);
+  if (text.empty() || text == u"^C") return false;
+  if (std::u16string_view(u"0123456789+-.@").find(text[0]) != std::u16string_view::npos) return false;
+  return !kovex::IsLineBetweenCommands(text);
+}
+
 // The vehicle to drive: a vehicle name of the loaded libraries (the first of
-// that name, any letter case), else the default vehicle when it is offered;
-// -1 when there is neither.
+// that name, any letter case), "OK" or a line that is no answer for the
+// default vehicle when it is offered, "Cancel" for none (0); -1 when there is
+// no vehicle. Without a default vehicle a line meant as a vehicle that the
+// libraries do not hold fails the script there, with the vehicles they do
+// hold, rather than on that line as an unknown command once the dialog
+// closed.
 int32_t UISelectVehicle(VehicleSelection* choice) {
   if (!choice) return -1;
   const bool offerDefault = choice->LeaveOutDefault == 0;
@@ -537,11 +576,26 @@ int32_t UISelectVehicle(VehicleSelection* choice) {
              (fallback.Library ? defaultName : std::u16string(u"none")) + u")\n");
   FoundVehicle found;
   std::u16string answer;
-  const auto isVehicle = [&found](const std::u16string& line) {
+  const auto isAnswer = [&found](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    if (word == u"ok" || word == u"cancel") return true;
     found = FindVehicleNamed(line);
     return found.Library != nullptr;
   };
-  if (!TakeAnswer(isVehicle, &answer)) found = fallback;
+  if (TakeAnswer(isAnswer, &answer)) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
+    if (word == u"cancel") return 0;
+    if (word == u"ok") found = fallback;
+  } else {
+    auto& script = kovex::ScriptLines();
+    if (!fallback.Library && !script.empty() && MeantAsAVehicle(script.front())) {
+      const kovex::ScriptQueue::Line line = script.take();
+      kovex::FailScriptWith(u"\"" + TrimmedLine(line.text) + u"\" is no vehicle of the loaded libraries " +
+                            kovex::WhereOfLine(line) + u"; they hold " + KnownVehicleNames() + u".");
+      return 0;
+    }
+    found = fallback;
+  }
   if (!found.Library) return -1;
   choice->Library = found.Library;
   choice->VehicleID = found.VehicleID;
@@ -1088,7 +1142,12 @@ int32_t ParkingPropertiesDialog(const std::u16string& slotName, const std::u16st
   return 1;
 }
 
+// The row properties dialog shown beside a command (not modal) stays open
+// until it is killed; a modal one closes with its answer.
+bool rowPropertiesOpen = false;
+
 int32_t UIShowParkingRowPropertiesDialog(int32_t modal, ParkingRowDetails*, int32_t* pickAnother) {
+  if (modal != 1) rowPropertiesOpen = true;
   return ParkingPropertiesDialog(u"ShowParkingRowPropertiesDialog", u"Parking row properties", modal, u"Another",
                                  pickAnother);
 }
@@ -1116,7 +1175,11 @@ template <typename Fn>
 void StoreBare(GlobalVariables* record, int32_t slotNumber, Fn service) {
   if (SlotFn* cell = SlotCell(record, slotNumber)) *cell = reinterpret_cast<SlotFn>(service);
 }
+// Only a dialog that is open closes: the engine's shut-down and every tidy-up
+// of a parking command ask for it whether or not one was shown.
 int32_t UIKillParkingRowPropertiesDialog() {
+  if (!rowPropertiesOpen) return 1;
+  rowPropertiesOpen = false;
   kvutPrintf(u"[KillParkingRowPropertiesDialog] Parking row properties closed\n");
   return 1;
 }

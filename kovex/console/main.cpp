@@ -14,8 +14,8 @@
 // open), 3 when the script fails (an unknown command, a prompt still waiting
 // when it ends, an answer of the wrong kind, a command that throws: nothing
 // is plotted or saved then), 4 when the drawing cannot be read, 5 when it or
-// the picture cannot be saved (the old file then stays), 6 when the host
-// aborts.
+// the picture cannot be saved (the old file then stays; a target whose folder
+// is not there is refused before the script runs), 6 when the host aborts.
 //
 // --landrix runs the console as the road-design edition of the host: its
 // product key names that edition, the road-design classes are registered
@@ -118,7 +118,8 @@ int Help() {
       "  3  the script fails (nothing is plotted or saved then)\n"
       "  4  the drawing cannot be read or kept whole (the file, the line or byte offset and why are named;\n"
       "     nothing is saved then)\n"
-      "  5  the drawing or the picture cannot be saved (the old file stays)\n"
+      "  5  the drawing or the picture cannot be saved (the old file stays; a folder that is not there\n"
+      "     is refused before the script runs)\n"
       "  6  the host aborts\n",
       stdout);
   return 0;
@@ -210,6 +211,17 @@ std::u16string ModelSpaceContents(const KvDbDatabase& drawing) {
   for (const auto& [kind, count] : kinds)
     text += (text.empty() ? u"" : u", ") + Utf8ToUtf16(std::to_string(count)) + u" " + kind;
   return text;
+}
+
+// The folder a file is to be written into when it is not there (a file
+// there, or nothing); empty when it is a folder.
+std::string MissingFolderOf(const std::string& target) {
+  std::error_code ec;
+  fs::path folder = fs::absolute(fs::path(target), ec);
+  if (ec) folder = fs::path(target);
+  folder = folder.parent_path();
+  if (folder.empty() || fs::is_directory(folder, ec)) return {};
+  return folder.string();
 }
 
 }  // namespace
@@ -343,6 +355,20 @@ int main(int argc, char** argv) {
       } else {
         kvutPrintf(u"Opened " + Utf8ToUtf16(drawingIn) + u": model space holds " + ModelSpaceContents(*drawing) +
                    u".\n");
+      }
+    }
+  }
+
+  // A drawing or picture that cannot be written where it is asked for is
+  // refused before the script changes anything.
+  if (exitCode == 0) {
+    for (const auto& [target, what] : {std::pair{&drawingOut, u"Cannot save the drawing"},
+                                       std::pair{&picture, u"Cannot plot"}}) {
+      if (target->empty()) continue;
+      if (const std::string folder = MissingFolderOf(*target); !folder.empty()) {
+        kvutPrintf(std::u16string(what) + u": the folder " + Utf8ToUtf16(folder) + u" does not exist.\n");
+        exitCode = kovex::kExitFailedSave;
+        break;
       }
     }
   }

@@ -222,6 +222,10 @@ Outcome Execute(const Runnable& runnable) {
   const uint64_t serial = database ? database->serial() : 0;
   const bool group = topLevel && database && !IsUndoCommand(runnable.name);
   if (topLevel && !(runnable.flags & kKvCmdUsePickSet)) PickFirstSet().clear();
+  // What the user had selected when the command starts: the selection a
+  // command that reads it makes for itself does not outlive it, as a CAD host
+  // clears the pick-first set a command used.
+  const std::vector<KvDbObjectId> selectedBefore = topLevel ? SelectedEntities() : std::vector<KvDbObjectId>{};
   state.frames.push_back({runnable.name});
   if (group) database->startUndoGroup();
   NotifyCommand(&KvEditorReactor::commandWillStart, runnable.name);
@@ -240,6 +244,7 @@ Outcome Execute(const Runnable& runnable) {
   }
   const CommandFrame frame = Commands().frames.back();
   Commands().frames.pop_back();
+  if (topLevel && frame.readSelection) EndCommandSelection(selectedBefore);
   if (failed) {
     NotifyCommand(&KvEditorReactor::commandFailed, frame.name);
   } else if (frame.cancelled) {
@@ -324,6 +329,20 @@ bool RunCommand(const std::u16string& line) {
   Execute(runnable);
   return true;
 }
+
+bool IsLineBetweenCommands(std::u16string_view line) {
+  const std::u16string text = Trimmed(line);
+  if (text.empty() || text[0] == u';' || IsCursorMove(text)) return true;
+  const std::u16string_view name = std::u16string_view(text).substr(0, text.find(u' '));
+  Runnable runnable;
+  if (Find(name, &runnable)) return true;
+  const std::u16string upper = platform::AsciiUpper(StripPrefixes(name));
+  return !upper.empty() && DemandLoadListsCommand(upper);
+}
+
+void FailScriptWith(const std::u16string& message) { FailScript(message); }
+
+std::u16string WhereOfLine(const ScriptQueue::Line& line) { return WhereOf(line); }
 
 int32_t RunScript() {
   ScriptQueue& script = ScriptLines();

@@ -116,7 +116,11 @@ bool ListsCommand(platform::RegistryKey application, const std::u16string& upper
 
 void ForgetDemandLoads() { Tried().clear(); }
 
-bool DemandLoadCommand(const std::u16string& upperName) {
+namespace {
+
+// The application whose demand-load entry lists the command and which was
+// not tried yet: its name and loader; false when there is none.
+bool FindCommandLoader(const std::u16string& upperName, std::u16string* found, std::u16string* foundLoader) {
   for (platform::RegistryRoot root : {platform::RegistryRoot::kLocalMachine, platform::RegistryRoot::kCurrentUser}) {
     platform::RegistryKey applications = 0;
     if (platform::RegistryOpenKey(root, kvrxProductKey() + u"\\Applications", false, &applications) !=
@@ -144,13 +148,29 @@ bool DemandLoadCommand(const std::u16string& upperName) {
                               platform::kRegistrySuccess &&
                           ListsCommand(application, upperName);
       platform::RegistryCloseKey(application);
-      if (!wanted || !Tried().insert(platform::AsciiUpper(name)).second) continue;
+      if (!wanted || Tried().count(platform::AsciiUpper(name)) != 0) continue;
       platform::RegistryCloseKey(applications);
-      return kvrxDynamicLinker()->loadModule(loader, true);
+      *found = name;
+      *foundLoader = loader;
+      return true;
     }
     platform::RegistryCloseKey(applications);
   }
   return false;
+}
+
+}  // namespace
+
+bool DemandLoadListsCommand(const std::u16string& upperName) {
+  std::u16string name, loader;
+  return FindCommandLoader(upperName, &name, &loader);
+}
+
+bool DemandLoadCommand(const std::u16string& upperName) {
+  std::u16string name, loader;
+  if (!FindCommandLoader(upperName, &name, &loader)) return false;
+  Tried().insert(platform::AsciiUpper(name));
+  return kvrxDynamicLinker()->loadModule(loader, true);
 }
 
 bool DemandLoadApplication(const std::u16string& appName) {

@@ -19,10 +19,12 @@ namespace kovex {
 // Commands
 
 // A command running now (outermost first): its name as reactors are told it,
-// whether a prompt of it was cancelled.
+// whether a prompt of it was cancelled, and (on the outermost) whether it read
+// the pick-first and gripped sets.
 struct CommandFrame {
   std::u16string name;
   bool cancelled = false;
+  bool readSelection = false;
 };
 std::vector<CommandFrame>& Frames();
 inline constexpr size_t kMaxCommandNesting = 16;
@@ -52,6 +54,9 @@ const BuiltInCommand* FindBuiltIn(std::u16string_view upperName);
 // Loads the module whose demand-load entry lists the command (once per
 // application and run); true when one was loaded.
 bool DemandLoadCommand(const std::u16string& upperName);
+// Whether a demand-load entry not tried yet lists the command (nothing is
+// loaded).
+bool DemandLoadListsCommand(const std::u16string& upperName);
 
 // ---------------------------------------------------------------------------
 // The script and answers
@@ -60,6 +65,8 @@ bool DemandLoadCommand(const std::u16string& upperName);
 // its own and every later prompt answers cancel at once.
 void FailScript(const std::u16string& message);
 bool Failed();
+// A line that moves the cursor of a drag (":move x,y").
+bool IsCursorMove(std::u16string_view text);
 // Where a line came from, for messages: "(line 3)".
 std::u16string WhereOf(const ScriptQueue::Line& line);
 // Takes the next line for a reader (`what` names what is waited for: "a
@@ -152,6 +159,12 @@ std::vector<KvDbObjectId> EntitiesInBox(const KvGePoint3d& first, const KvGePoin
 // The host's pick-first and gripped sets.
 std::vector<KvDbObjectId>& PickFirstSet();
 std::vector<KvDbObjectId>& GrippedSet();
+// The members of both sets, each once.
+std::vector<KvDbObjectId> SelectedEntities();
+// A command that read the sets ends: what it selected for itself (the path
+// it drove, the object it picked) goes with it, and the sets keep only what
+// was selected when it started.
+void EndCommandSelection(const std::vector<KvDbObjectId>& selectedBefore);
 // Entities of a set that still exist and are not erased.
 std::vector<KvDbObjectId> LiveEntities(const std::vector<KvDbObjectId>& ids);
 

@@ -33,8 +33,6 @@ PromptState& Prompts() {
 
 std::u16string Number(int64_t value) { return platform::Utf8ToUtf16(std::to_string(value)); }
 
-bool IsCursorMove(std::u16string_view text) { return text.substr(0, 5) == u":move"; }
-
 // The entry a keyword reads back as: the part after "&".
 std::u16string EntryText(const std::u16string& entry) {
   const size_t amp = entry.find(u'&');
@@ -52,6 +50,8 @@ bool EntryMatches(const std::u16string& entry, const std::u16string& upperAnswer
 
 // ---------------------------------------------------------------------------
 // Failure and lines
+
+bool IsCursorMove(std::u16string_view text) { return text.substr(0, 5) == u":move"; }
 
 void FailScript(const std::u16string& message) {
   if (!message.empty()) kvutPrintf(message + u"\n");

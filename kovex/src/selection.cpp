@@ -119,6 +119,23 @@ std::vector<KvDbObjectId> EntitiesInBox(const KvGePoint3d& first, const KvGePoin
 std::vector<KvDbObjectId>& PickFirstSet() { return Selection().pickFirst; }
 std::vector<KvDbObjectId>& GrippedSet() { return Selection().gripped; }
 
+std::vector<KvDbObjectId> SelectedEntities() {
+  std::vector<KvDbObjectId> selected;
+  for (const KvDbObjectId& id : Selection().pickFirst) AddUnique(selected, id);
+  for (const KvDbObjectId& id : Selection().gripped) AddUnique(selected, id);
+  return selected;
+}
+
+void EndCommandSelection(const std::vector<KvDbObjectId>& selectedBefore) {
+  const auto keep = [&selectedBefore](std::vector<KvDbObjectId>& set) {
+    std::erase_if(set, [&selectedBefore](const KvDbObjectId& id) {
+      return std::find(selectedBefore.begin(), selectedBefore.end(), id) == selectedBefore.end();
+    });
+  };
+  keep(Selection().pickFirst);
+  keep(Selection().gripped);
+}
+
 std::vector<KvDbObjectId> LiveEntities(const std::vector<KvDbObjectId>& ids) {
   std::vector<KvDbObjectId> live;
   for (const KvDbObjectId& id : ids)
@@ -181,6 +198,8 @@ int32_t kvedSSGet(const std::u16string& prompt, kv_name selectionSet) {
 }
 
 int32_t kvedSSGetFirst(kv_name gripped, kv_name pickFirst) {
+  // The command running now takes the sets as its implied selection.
+  if (!kovex::Frames().empty()) kovex::Frames().front().readSelection = true;
   auto give = [](const std::vector<KvDbObjectId>& held, kv_name name) {
     if (!name) return;
     const std::vector<KvDbObjectId> live = kovex::LiveEntities(held);

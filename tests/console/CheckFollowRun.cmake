@@ -75,8 +75,8 @@ foreach(name IN ITEMS "_lndcDriveFollow" "lndcdrivefollow")
   run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${WORK}/case.dxf")
   expect_in_order("the path of ${name}" "model space holds 1 LWPOLYLINE, 1 PathoraPath\\.\n")
 endforeach()
-# A vehicle the libraries do not hold: the vehicle dialog leaves the line,
-# which fails the script where it lands; nothing is plotted or saved.
+# A vehicle the libraries do not hold fails the script at its line;
+# nothing is plotted or saved.
 file(WRITE "${WORK}/bus.scr" "; a bus follows the road line\nDriveFollow\nBus\n15,0\n")
 file(REMOVE "${WORK}/bus.dxf" "${WORK}/bus.png")
 run_program(3 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/road.dxf" -s "${WORK}/bus.scr"

@@ -3,6 +3,7 @@
 // answers its default and leaves the line where it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -69,7 +70,8 @@ TEST_F(DialogAnswersTest, EachDialogTakesOnlyItsOwnAnswers) {
       {"a vehicle name in any case", selectVehicle(true), {u"rigid TRUCK", u"15,0"}, 1, 1, u"15,0", u"> rigid TRUCK"},
       {"no vehicle name, no default offered", selectVehicle(false), {u"15,0"}, -1, 0, u"15,0",
        u"[SelectVehicle] Choose a vehicle (default: none)"},
-      {"an unknown vehicle", selectVehicle(false), {u"Bus"}, -1, 0, u"Bus", nullptr},
+      {"a command after the vehicle dialog", selectVehicle(false), {u"LIST"}, -1, 0, u"LIST", nullptr},
+      {"the vehicle dialog's Cancel", selectVehicle(true), {u"cancel", u"15,0"}, 0, 0, u"15,0", u"> cancel"},
       {"a prompt's answer after the follow settings", follow, {u"15,0"}, 1, 0, u"15,0", u"[GetFollowSettings] "},
       {"Cancel", follow, {u"Cancel", u"x"}, 0, 0, u"x", u"> Cancel"},
       {"ok in lower case", report, {u"ok"}, 1, 0, u"(none)", u"[ReportWizard] no path"},
@@ -96,6 +98,47 @@ TEST_F(DialogAnswersTest, EachDialogTakesOnlyItsOwnAnswers) {
     }
   }
   kovex::ScriptLines().clear();
+}
+
+// Without a default vehicle, a line that names no vehicle and is no command
+// was meant for the vehicle dialog: the script fails at it, and the message
+// names the line (its number in the script) and the vehicles the libraries
+// hold. A default vehicle answers such a line and leaves it, as other
+// dialogs do.
+TEST_F(DialogAnswersTest, AnUnknownVehicleFailsTheScriptAtItsLine) {
+  char16_t (&defaultName)[kSettingsNameChars] = Settings->ActiveSystemSettings.DefaultVehicleName;
+  char16_t kept[kSettingsNameChars];
+  std::copy(std::begin(defaultName), std::end(defaultName), kept);
+  const std::u16string car = u"Car";
+  std::fill(std::begin(defaultName), std::end(defaultName), u'\0');
+  std::copy(car.begin(), car.end(), defaultName);
+  const std::u16string message =
+      u"\"Articulated 20 m\" is no vehicle of the loaded libraries (line 7); they hold \"Articulated 21 m\", "
+      u"\"Rigid truck\", \"Car\".";
+  const struct {
+    const char* Name;
+    bool OfferDefault;
+    int32_t Result;
+    bool Fails;
+  } cases[] = {{"no default vehicle", false, 0, true}, {"the default vehicle offered", true, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    kovex::ResetEditor();
+    kovex::ClearTranscript();
+    for (int i = 0; i < 6; ++i) kovex::ScriptLines().push_back(u"; line " + platform::Utf8ToUtf16(std::to_string(i + 1)));
+    for (int i = 0; i < 6; ++i) kovex::ScriptLines().pop_front();
+    kovex::ScriptLines().push_back(u"Articulated 20 m");
+    VehicleSelection choice{};
+    choice.LeaveOutDefault = c.OfferDefault ? 0 : 1;
+    EXPECT_EQ(SelectVehicle(&choice), c.Result);
+    EXPECT_EQ(VehicleName(choice), c.OfferDefault ? u"Car" : u"");
+    EXPECT_EQ(kovex::ScriptFailed(), c.Fails);
+    EXPECT_EQ(kovex::Transcript().find(message) != std::u16string::npos, c.Fails)
+        << platform::Utf16ToUtf8(kovex::Transcript());
+    EXPECT_EQ(NextLine(), c.Fails ? u"(none)" : u"Articulated 20 m");
+  }
+  kovex::ResetEditor();
+  std::copy(std::begin(kept), std::end(kept), defaultName);
 }
 
 // Every OK/Cancel dialog prints its name, takes "Cancel" (0) and answers OK

@@ -231,8 +231,9 @@ TEST_F(SelectionInputTest, EnterLeavesThePointAsItWas) {
 }
 
 // The main road in the host: the follow command drives the picked vehicle
-// along the road line; the new path is the gripped set, and picking it gives
-// its start and each section's requested point.
+// along the road line; the new path, selected while the command ran, is not
+// selected once it ended (a second drive would take it); picking it gives its
+// start and each section's requested point.
 TEST_F(SelectionInputTest, FollowCommandDrivesTheVehicleAlongTheRoad) {
   OpenExampleDrawing("road.dxf");
   Answer({u"Rigid truck", u"15,0"});
@@ -243,18 +244,13 @@ TEST_F(SelectionInputTest, FollowCommandDrivesTheVehicleAlongTheRoad) {
 
   kv_name gripped = {0, 0}, pickFirst = {0, 0};
   kvedSSGetFirst(gripped, pickFirst);
-  int32_t length = 0;
-  ASSERT_EQ(kvedSSLength(gripped, length), kKvNormal);
-  ASSERT_EQ(length, 1);
-  kv_name member;
-  KvDbObjectId id;
-  kvedSSName(gripped, 0, member);
-  kvedSSFree(gripped);
-  ASSERT_EQ(kvdbGetObjectId(id, member), Kv::eOk);
-  KvDbEntity* entity = nullptr;
-  ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
-  auto* path = reinterpret_cast<PathHeader*>(CoreRecordOfEntity(entity));
-  entity->close();
+  EXPECT_EQ(gripped[0], 0);
+  EXPECT_EQ(pickFirst[0], 0);
+  const void* only = CurrentDrawingSettingsPtr()->Objects.Head;
+  ASSERT_NE(only, nullptr);
+  ASSERT_EQ(HeaderOf(only)->Next, nullptr);
+  auto* path = static_cast<PathHeader*>(const_cast<void*>(only));
+  ASSERT_EQ(path->Header.StructID, 203);
   ASSERT_NE(path, nullptr);
   ASSERT_NE(path->SpineVehicle, nullptr);
   ASSERT_NE(path->Sections.Head, nullptr);

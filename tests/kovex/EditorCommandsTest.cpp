@@ -202,6 +202,39 @@ TEST_F(CommandTest, AnUnknownCommandLoadsTheModuleItsDemandLoadEntryNames) {
                                kvrxProductKey() + u"\\Applications\\KVTEST_OnCommand");
 }
 
+TEST_F(CommandTest, ALineBetweenCommandsIsPassedOverOrNamesACommand) {
+  ASSERT_TRUE(Add(u"lndcX", u"X", kKvCmdModal, [] {}));
+  const struct {
+    const char16_t* Line;
+    bool Between;
+  } cases[] = {
+      {u"", true},          {u"  ", true},        {u"; a comment", true}, {u":move 1,2", true},
+      {u"ERASE", true},     {u"_erase 2", true},  {u"'SETVAR", true},     {u"lndcx", true},
+      {u"-X more", true},   {u"15,0", false},     {u"OK", false},         {u"Articulated 20 m", false},
+      {u"^C", false},       {u"_", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kovex::IsLineBetweenCommands(c.Line), c.Between) << platform::Utf16ToUtf8(c.Line);
+}
+
+TEST_F(CommandTest, ACommandOfADemandLoadEntryIsACommandLineWithoutLoadingItsModule) {
+  kovex_test::UnloadKvtest();
+  KvRxAppInfo info;
+  info.setAppName(u"KVTEST_Listed");
+  info.setModuleName(testing_support::U16((kovex_test::BinFolder() / "kvtest.dbx").string()));
+  info.setAppDesc(u"kvtest");
+  info.setLoadReason(kKvLoadOnCommandInvocation);
+  ASSERT_TRUE(info.writeToRegistry());
+  ASSERT_TRUE(info.writeCommandNameToRegistry(u"kvtAskPoint", u"ASKPOINT"));
+  kovex::ForgetDemandLoads();
+  EXPECT_TRUE(kovex::IsLineBetweenCommands(u"askpoint 1,2"));
+  EXPECT_FALSE(kovex::IsLineBetweenCommands(u"ASKPOINTS"));
+  EXPECT_EQ(kvrxDynamicLinker()->getModuleHandle(u"kvtest.dbx"), nullptr);
+  platform::RegistryDeleteTree(platform::RegistryRoot::kLocalMachine,
+                               kvrxProductKey() + u"\\Applications\\KVTEST_Listed");
+  EXPECT_TRUE(kovex_test::LoadKvtest());
+}
+
 // ---------------------------------------------------------------------------
 // Undo per command
 

@@ -88,6 +88,63 @@ TEST_F(EditorTest, ACommandThatDoesNotUseThePickFirstSetClearsIt) {
   EXPECT_TRUE(circle_.isErased());
 }
 
+// A command of the extension's kind (it keeps the pick-first set): it may
+// read the sets as its implied selection and then select an object of its
+// own as the gripped set, as a drive selects the path it drove.
+struct OwnSelectionCase {
+  const char* Name;
+  const char16_t* Preselect;  // a pick for SELECT; null: nothing selected
+  bool Reads;
+  int Selects;                // 0 the line, 1 the circle
+  std::vector<int> Kept;      // the gripped set after the command
+};
+
+class OwnSelectionTest : public EditorTest, public ::testing::WithParamInterface<OwnSelectionCase> {
+ protected:
+  void TearDown() override {
+    kvedRemoveGroup(u"TESTS");
+    EditorTest::TearDown();
+  }
+};
+
+TEST_P(OwnSelectionTest, OutlivesTheCommandOnlyWhenItWasSelectedBefore) {
+  const OwnSelectionCase& c = GetParam();
+  const KvDbObjectId entities[] = {line_, circle_};
+  ASSERT_TRUE(kvedAddCommand(u"TESTS", u"lndcOwn", u"OWN", kKvCmdUsePickSet | kKvCmdRedraw, [&] {
+    if (c.Reads) {
+      kv_name gripped, pickFirst;
+      kvedSSGetFirst(gripped, pickFirst);
+      if (gripped[0]) kvedSSFree(gripped);
+      if (pickFirst[0]) kvedSSFree(pickFirst);
+    }
+    kv_name entity, set;
+    kvdbGetEntityName(entity, entities[c.Selects]);
+    kvedSSAdd(entity, nullptr, set);
+    kvedSSSetFirst(set, nullptr);
+    kvedSSFree(set);
+  }));
+  if (c.Preselect) {
+    ASSERT_EQ(Run({u"SELECT", c.Preselect, u""}), 0);
+  }
+  ASSERT_EQ(Run({u"OWN"}), 0);
+  kv_name gripped, pickFirst;
+  ASSERT_EQ(kvedSSGetFirst(gripped, pickFirst), kKvNormal);
+  std::vector<KvDbObjectId> expected;
+  for (int index : c.Kept) expected.push_back(entities[index]);
+  EXPECT_EQ(Members(gripped), expected);
+  EXPECT_EQ(pickFirst[0], 0);
+  if (gripped[0]) kvedSSFree(gripped);
+  if (pickFirst[0]) kvedSSFree(pickFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OwnSelectionTest,
+    ::testing::Values(OwnSelectionCase{"AReaderSelectsWhatNothingSelected", nullptr, true, 1, {}},
+                      OwnSelectionCase{"AReaderKeepsWhatItWasGiven", u"5,0", true, 0, {0}},
+                      OwnSelectionCase{"AReaderReplacesWhatItWasGiven", u"5,0", true, 1, {}},
+                      OwnSelectionCase{"ACommandThatDoesNotReadKeepsItsSelection", nullptr, false, 1, {1}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(EditorTest, TheHostsSetsAreCopiesForTheCaller) {
   kv_name set;
   ASSERT_EQ(kvedSSAdd(nullptr, nullptr, set), kKvNormal);

@@ -119,6 +119,18 @@ KOVEX_API bool LoadScript(const std::u16string& path, std::u16string* error);
 // a command that threw).
 KOVEX_API int32_t RunScript();
 KOVEX_API bool ScriptFailed();
+// The script fails with a message (printed on a line of its own); every later
+// prompt answers cancel at once. For a reader outside the host (a module's
+// dialog) that was given a line meant for it that it cannot take.
+KOVEX_API void FailScriptWith(const std::u16string& message);
+// Where a line came from, for such a message: "(line 3)".
+KOVEX_API std::u16string WhereOfLine(const ScriptQueue::Line& line);
+// Whether the script, reading a line between commands, passes it over (an
+// empty line, a comment, a cursor move) or runs it (its first word names a
+// command of the host, of a loaded module or of a demand-load entry): a
+// dialog that cannot take a line asks this to tell a line left for what
+// follows from one meant for itself.
+KOVEX_API bool IsLineBetweenCommands(std::u16string_view line);
 // Runs one command line as the script would (without "Command: "): the
 // first word names the command, the rest is its first answer. False when no
 // such command exists (nothing else happens then).
