@@ -124,6 +124,30 @@ TEST_F(DxfWriterTest, FilesMatchTheGoldenFilesLineByLine) {
   }
 }
 
+// The subclass markers (and the class name of the polyline's class) are the
+// standard "AcDb..." ones, which every other reader looks for.
+TEST_F(DxfWriterTest, SubclassMarkersAreTheStandardOnes) {
+  FillWithEverything();
+  for (int32_t level : {1, 2}) {
+    SCOPED_TRACE(level);
+    const std::vector<Group> groups = Groups(WriteAt(level));
+    std::set<std::string> markers;
+    for (const Group& g : groups)
+      if (g.Code == 100) markers.insert(g.Value);
+    for (const auto& record : Records(groups, "CLASS")) EXPECT_EQ(Values(record, 2), std::vector<std::string>{"AcDbPolyline"});
+    for (const char* marker : {"AcDbSymbolTable", "AcDbSymbolTableRecord", "AcDbViewportTableRecord",
+                               "AcDbLinetypeTableRecord", "AcDbLayerTableRecord", "AcDbTextStyleTableRecord",
+                               "AcDbRegAppTableRecord", "AcDbBlockTableRecord", "AcDbEntity", "AcDbBlockBegin",
+                               "AcDbBlockEnd", "AcDbLine", "AcDbCircle", "AcDbArc", "AcDbPoint", "AcDbText",
+                               "AcDbPolyline", "AcDbBlockReference", "AcDbEllipse", "AcDbDictionary",
+                               "AcDbMlineStyle"})
+      EXPECT_EQ(markers.count(marker), 1u) << marker;
+    for (const std::string& marker : markers) EXPECT_EQ(marker.substr(0, 4), "AcDb") << marker;
+  }
+  EXPECT_EQ(Values(Groups(WriteAt(2)), 100).size(), Values(Groups(WriteAt(1)), 100).size() + 1)
+      << "the dimension-style table's marker comes with line weights";
+}
+
 TEST_F(DxfWriterTest, DecimalPlacesAreKeptWithinThreeAndTwenty) {
   struct Case {
     int32_t places;

@@ -168,6 +168,48 @@ TEST_F(DrawingFileTest, DxfToKvxdToDxfEqualsDxfToDxf) {
   back.reset();
 }
 
+// Drawings written with "KvDb..." subclass markers where the standard has
+// "AcDb..." (as the engine's own drawing writer once wrote them) read as the
+// same drawing, nothing kept as a proxy, and are saved with the standard
+// markers.
+TEST_F(DrawingFileTest, SubclassMarkersSpelledKvDbReadAsTheStandardOnes) {
+  {
+    // The test module's drawing (a proxy would keep its markers as they
+    // came, and is left out).
+    auto drawing = std::make_unique<KvDbDatabase>();
+    kovex::SetWorkingDatabase(drawing.get());
+    ASSERT_TRUE(kovex::RunCommand(u"KVTESTFILL"));
+    kovex::SetWorkingDatabase(nullptr);
+    ASSERT_EQ(drawing->saveAs(PathOf(dir_, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  }
+  const std::string standard = ReadText(dir_.path() / "a.dxf");
+  std::string other = standard;
+  size_t renamed = 0;
+  for (size_t at = other.find("100\r\nAcDb"); at != std::string::npos; at = other.find("100\r\nAcDb", at + 1)) {
+    other.replace(at + 5, 4, "KvDb");
+    ++renamed;
+  }
+  // Tables, records, entities, objects: far more than a handful.
+  ASSERT_GT(renamed, 20u);
+  WriteText(dir_.path() / "other.dxf", other);
+  kovex::ClearTranscript();
+  auto read = Read("other.dxf");
+  EXPECT_EQ(kovex::Transcript().find(u"cannot be read"), std::u16string::npos)
+      << platform::Utf16ToUtf8(kovex::Transcript());
+  auto original = Read("a.dxf");
+  const auto left = Summary(*original);
+  const auto right = Summary(*read);
+  ASSERT_EQ(left.size(), right.size());
+  for (const auto& [handle, entry] : left) {
+    auto it = right.find(handle);
+    ASSERT_NE(it, right.end()) << handle;
+    EXPECT_EQ(entry.className, it->second.className) << handle;
+    EXPECT_TRUE(SameItems(entry.items, it->second.items)) << handle;
+  }
+  ASSERT_EQ(read->saveAs(PathOf(dir_, "again.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  EXPECT_EQ(ReadText(dir_.path() / "again.dxf"), standard);
+}
+
 TEST_F(DrawingFileTest, ADemandLoadEntryForProxyDetectionLoadsTheModule) {
   MakeDrawing();
   UnloadKvtest();
