@@ -518,10 +518,11 @@ int32_t WriteDXF(DwgEntityDrawing* drawing, const char16_t* fileName) {
     const int64_t places = std::llabs(static_cast<int64_t>(drawing->DXFOutDecimalPlaces));
     context.DecimalPlaces = static_cast<int32_t>(std::clamp<int64_t>(places, kMinDecimalPlaces, kMaxDecimalPlaces));
     context.FormatLevel = std::clamp(drawing->DXFFormat, kDxfLevelPlain, kDxfLevelLineWeights);
-    const DwgEntityView* world = WorldViewPtr(drawing);
-    for (void* e = world ? world->Entities.Head : nullptr; e; e = HeaderOf(e)->Next) ++context.ModelEntityCount;
     IdentifyUsedNonImportedDwgEntities(drawing, drawing->ExportOnlyNonImportedData == 0 ? 1 : 0);
     MakeDxfTableNamesValid(drawing, context.FormatLevel);
+    // The indicator runs to 100 over what both passes hand over: the
+    // model-space entities and those of the blocks written.
+    context.ProgressTotal = static_cast<int32_t>(std::min<int64_t>(2 * CountDxfProgressEntities(drawing), INT32_MAX));
 
     // The first pass counts the handles; the second writes, both issuing
     // the same handles from 101.

@@ -292,14 +292,32 @@ void UserBlock(DxfWriteContext* c, DwgEntityBlock* b) {
 
 }  // namespace
 
+namespace {
+
+bool WrittenAsBlock(const DwgEntityBlock* b) {
+  return Used(b) && !NameIs(b->BlockName, u"*MODEL_SPACE") && !NameIs(b->BlockName, u"*PAPER_SPACE");
+}
+
+}  // namespace
+
+int64_t CountDxfProgressEntities(const DwgEntityDrawing* drawing) {
+  if (!drawing) return 0;
+  int64_t count = 0;
+  for (auto* b = static_cast<DwgEntityBlock*>(drawing->Blocks.Head); b; b = NextDwgRecord(b))
+    if (WrittenAsBlock(b))
+      for (void* e = b->Entities.Head; e; e = HeaderOf(e)->Next) ++count;
+  if (const DwgEntityView* world = WorldViewPtr(const_cast<DwgEntityDrawing*>(drawing)))
+    for (void* e = world->Entities.Head; e; e = HeaderOf(e)->Next) ++count;
+  return count;
+}
+
 void WriteDxfBlocks(DxfWriteContext* c) {
   c->Ascii(0, "SECTION");
   c->Ascii(2, "BLOCKS");
   SpaceBlock(c, u"*MODEL_SPACE", false);
   SpaceBlock(c, u"*PAPER_SPACE", true);
   for (auto* b = static_cast<DwgEntityBlock*>(c->Drawing->Blocks.Head); b; b = NextDwgRecord(b)) {
-    if (!Used(b) || NameIs(b->BlockName, u"*MODEL_SPACE") || NameIs(b->BlockName, u"*PAPER_SPACE")) continue;
-    UserBlock(c, b);
+    if (WrittenAsBlock(b)) UserBlock(c, b);
   }
   c->Ascii(0, "ENDSEC");
 }
@@ -317,8 +335,8 @@ int32_t WriteDxfEntity(DxfWriteContext* c, void* owner, DwgEntity* entity, int32
   if (!c || !entity) return 1;
   if (countProgress) {
     ++c->ProgressCount;
-    if (c->ModelEntityCount > 0) {
-      const auto shown = static_cast<int32_t>(int64_t{c->ProgressCount} * 100 / c->ModelEntityCount);
+    if (c->ProgressTotal > 0) {
+      const auto shown = static_cast<int32_t>(std::min<int64_t>(int64_t{c->ProgressCount} * 100 / c->ProgressTotal, 100));
       if (shown != c->ProgressShown) {
         c->ProgressShown = shown;
         UpdatePleaseWaitDialog(shown);

@@ -25,6 +25,10 @@ foreach(line "\\[TemplateWizard\\] [^\n]*/Documents/Pathora/template\\.dxf\n" ">
     fail("the transcript lacks \"${line}\":\n${last_output}")
   endif()
 endforeach()
+# Writing the page runs its indicator to the end, and no further.
+if(NOT last_output MATCHES "Exporting DXF File - [^\n]*template\\.dxf: 100/100\n")
+  fail("the page's writing does not end its indicator at 100/100:\n${last_output}")
+endif()
 if(NOT EXISTS "${page}")
   fail("no template page was written:\n${last_output}")
 endif()
