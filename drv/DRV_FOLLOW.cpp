@@ -867,7 +867,8 @@ int32_t CreateFollowSegment(PathHeader* path, int32_t silent, int32_t rateLimits
   for (double x = value; x >= 0.0025; x /= 2) ++k;
   int32_t counter = 0;
   int32_t* progress = silent ? nullptr : &counter;
-  const int32_t maximum = silent ? 0 : (k + 1) * count;
+  // k + 1 searching drives and the final one, each counting up to n.
+  const int32_t maximum = silent ? 0 : (k + 2) * count;
   if (!silent) ShowFollowIndicator(nullptr, maximum);
   double lo = 0, hi = value;
   bool anyDriven = false;

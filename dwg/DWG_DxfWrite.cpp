@@ -191,7 +191,7 @@ void WriteDxfClasses(DxfWriteContext* c) {
   c->Ascii(2, "CLASSES");
   c->Ascii(0, "CLASS");
   c->Ascii(1, "LWPOLYLINE");
-  c->Ascii(2, "KvDbPolyline");
+  c->Ascii(2, "AcDbPolyline");
   c->Ascii(3, "\"Kovex\"");
   c->Int6(90, 0);
   c->Int6(280, 0);
@@ -208,7 +208,7 @@ void TableHead(DxfWriteContext* c, std::string_view name, int32_t count, bool ma
   c->Ascii(0, "TABLE");
   c->Ascii(2, name);
   WriteDxfHandle(c, 1);
-  if (markerAtEveryLevel || c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbSymbolTable");
+  if (markerAtEveryLevel || c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "AcDbSymbolTable");
   c->Int6(70, count);
 }
 
@@ -217,7 +217,7 @@ void RecordHead(DxfWriteContext* c, std::string_view type, std::string_view mark
   c->Ascii(0, type);
   WriteDxfHandle(c, 1);
   if (c->AtLeast(kDxfLevelHandles)) {
-    c->Ascii(100, "KvDbSymbolTableRecord");
+    c->Ascii(100, "AcDbSymbolTableRecord");
     c->Ascii(100, marker);
   }
 }
@@ -226,7 +226,7 @@ void WriteDxfViewportTable(DxfWriteContext* c) {
   const DwgEntityView* w = WorldViewPtr(c->Drawing);
   if (!w) return;
   TableHead(c, "VPORT", 1);
-  RecordHead(c, "VPORT", "KvDbViewportTableRecord");
+  RecordHead(c, "VPORT", "AcDbViewportTableRecord");
   c->Ascii(2, "*ACTIVE");
   c->Int6(70, 0);
   const double height = w->ViewHeight == 0.0 ? 1.0 : w->ViewHeight;
@@ -245,7 +245,7 @@ void WriteDxfViewportTable(DxfWriteContext* c) {
 }
 
 void LineTypeEntry(DxfWriteContext* c, std::u16string_view name, const DwgLineType* type) {
-  RecordHead(c, "LTYPE", "KvDbLinetypeTableRecord");
+  RecordHead(c, "LTYPE", "AcDbLinetypeTableRecord");
   c->Text(2, name, true);
   c->Int6(70, type && name.find(u'|') != std::u16string_view::npos ? 16 : 0);
   c->Text(3, type ? sCharString(type->Description) : u"", true);
@@ -281,7 +281,7 @@ void WriteDxfLayerTable(DxfWriteContext* c) {
   TableHead(c, "LAYER", count);
   for (DwgLayer* l = First<DwgLayer>(layers); l; l = NextDwgRecord(l)) {
     if (!Used(l)) continue;
-    RecordHead(c, "LAYER", "KvDbLayerTableRecord");
+    RecordHead(c, "LAYER", "AcDbLayerTableRecord");
     c->Text(2, l->LayerName, true);
     c->Int6(70, l->StandardFlags);
     const int32_t pen = GetKovexPenFromRGB(l->RGB);
@@ -304,7 +304,7 @@ void WriteDxfTextStyleTable(DxfWriteContext* c) {
   TableHead(c, "STYLE", count, true);
   for (DwgEntityFont* f = First<DwgEntityFont>(fonts); f; f = NextDwgRecord(f)) {
     if (!Used(f)) continue;
-    RecordHead(c, "STYLE", "KvDbTextStyleTableRecord");
+    RecordHead(c, "STYLE", "AcDbTextStyleTableRecord");
     c->Text(2, f->FontName, true);
     c->Int6(70, f->StandardFlags);
     c->Real(40, f->FixedHeight);
@@ -330,7 +330,7 @@ void WriteDxfEmptyTable(DxfWriteContext* c, std::string_view name) {
 
 void WriteDxfAppIdTable(DxfWriteContext* c) {
   TableHead(c, "APPID", 1);
-  RecordHead(c, "APPID", "KvDbRegAppTableRecord");
+  RecordHead(c, "APPID", "AcDbRegAppTableRecord");
   c->Ascii(2, "KOVEX");
   c->Int6(70, 0);
   c->Ascii(0, "ENDTAB");
@@ -338,7 +338,7 @@ void WriteDxfAppIdTable(DxfWriteContext* c) {
 
 void WriteDxfDimStyleTable(DxfWriteContext* c) {
   TableHead(c, "DIMSTYLE", 0);
-  if (c->AtLeast(kDxfLevelLineWeights)) c->Ascii(100, "KvDbDimStyleTable");
+  if (c->AtLeast(kDxfLevelLineWeights)) c->Ascii(100, "AcDbDimStyleTable");
   c->Ascii(0, "ENDTAB");
 }
 
@@ -352,13 +352,13 @@ void WriteDxfBlockRecordTable(DxfWriteContext* c) {
   for (DwgEntityBlock* b = First<DwgEntityBlock>(blocks); b; b = NextDwgRecord(b))
     if (Used(b) && !IsSpaceBlock(b)) ++count;
   TableHead(c, "BLOCK_RECORD", 2 + count);
-  RecordHead(c, "BLOCK_RECORD", "KvDbBlockTableRecord");
+  RecordHead(c, "BLOCK_RECORD", "AcDbBlockTableRecord");
   c->Ascii(2, "*MODEL_SPACE");
-  RecordHead(c, "BLOCK_RECORD", "KvDbBlockTableRecord");
+  RecordHead(c, "BLOCK_RECORD", "AcDbBlockTableRecord");
   c->Ascii(2, "*PAPER_SPACE");
   for (DwgEntityBlock* b = First<DwgEntityBlock>(blocks); b; b = NextDwgRecord(b)) {
     if (!Used(b) || IsSpaceBlock(b)) continue;
-    RecordHead(c, "BLOCK_RECORD", "KvDbBlockTableRecord");
+    RecordHead(c, "BLOCK_RECORD", "AcDbBlockTableRecord");
     c->Text(2, b->BlockName, true);
   }
   c->Ascii(0, "ENDTAB");
@@ -391,13 +391,13 @@ void WriteDxfObjects(DxfWriteContext* c) {
   };
   static constexpr Group kGroups[] = {
       {0, "SECTION"},          {2, "OBJECTS"},         {0, "DICTIONARY"},       {5, "C"},
-      {100, "KvDbDictionary"}, {3, "KOVEX_GROUP"},     {350, "D"},              {3, "KOVEX_MLINESTYLE"},
+      {100, "AcDbDictionary"}, {3, "KOVEX_GROUP"},     {350, "D"},              {3, "KOVEX_MLINESTYLE"},
       {350, "E"},              {0, "DICTIONARY"},      {5, "D"},                {102, "{KOVEX_REACTORS"},
-      {330, "C"},              {102, "}"},             {100, "KvDbDictionary"}, {0, "DICTIONARY"},
+      {330, "C"},              {102, "}"},             {100, "AcDbDictionary"}, {0, "DICTIONARY"},
       {5, "E"},                {102, "{KOVEX_REACTORS"}, {330, "C"},            {102, "}"},
-      {100, "KvDbDictionary"}, {3, "STANDARD"},        {350, "1C"},             {0, "MLINESTYLE"},
+      {100, "AcDbDictionary"}, {3, "STANDARD"},        {350, "1C"},             {0, "MLINESTYLE"},
       {5, "1C"},               {102, "{KOVEX_REACTORS"}, {330, "E"},            {102, "}"},
-      {100, "KvDbMlineStyle"}, {2, "STANDARD"},
+      {100, "AcDbMlineStyle"}, {2, "STANDARD"},
   };
   for (const Group& g : kGroups) c->Ascii(g.Code, g.Value);
   c->Int6(70, 0);
@@ -518,10 +518,11 @@ int32_t WriteDXF(DwgEntityDrawing* drawing, const char16_t* fileName) {
     const int64_t places = std::llabs(static_cast<int64_t>(drawing->DXFOutDecimalPlaces));
     context.DecimalPlaces = static_cast<int32_t>(std::clamp<int64_t>(places, kMinDecimalPlaces, kMaxDecimalPlaces));
     context.FormatLevel = std::clamp(drawing->DXFFormat, kDxfLevelPlain, kDxfLevelLineWeights);
-    const DwgEntityView* world = WorldViewPtr(drawing);
-    for (void* e = world ? world->Entities.Head : nullptr; e; e = HeaderOf(e)->Next) ++context.ModelEntityCount;
     IdentifyUsedNonImportedDwgEntities(drawing, drawing->ExportOnlyNonImportedData == 0 ? 1 : 0);
     MakeDxfTableNamesValid(drawing, context.FormatLevel);
+    // The indicator runs to 100 over what both passes hand over: the
+    // model-space entities and those of the blocks written.
+    context.ProgressTotal = static_cast<int32_t>(std::min<int64_t>(2 * CountDxfProgressEntities(drawing), INT32_MAX));
 
     // The first pass counts the handles; the second writes, both issuing
     // the same handles from 101.

@@ -55,12 +55,12 @@ void WriteDxfEntityAttribs(DxfWriteContext* c, const DwgEntityAttribs& a) {
   }
 }
 
-// 0/the type name, the handle, 100/"KvDbEntity", the attributes and the
+// 0/the type name, the handle, 100/"AcDbEntity", the attributes and the
 // subclass marker.
 void EntityHead(DxfWriteContext* c, std::string_view type, const DwgEntityAttribs& a, std::string_view marker) {
   c->Ascii(0, type);
   WriteDxfHandle(c, 1);
-  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbEntity");
+  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "AcDbEntity");
   WriteDxfEntityAttribs(c, a);
   if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, marker);
 }
@@ -75,34 +75,34 @@ void Point3(DxfWriteContext* c, int32_t code, const sPoint& p) {
 // Entity types
 
 void WriteDxfPoint(DxfWriteContext* c, const DwgEntityPoint* e) {
-  EntityHead(c, "POINT", e->Attribs, "KvDbPoint");
+  EntityHead(c, "POINT", e->Attribs, "AcDbPoint");
   Point3(c, 10, e->Center);
 }
 
 void WriteDxfLine(DxfWriteContext* c, const DwgEntityLine* e) {
-  EntityHead(c, "LINE", e->Attribs, "KvDbLine");
+  EntityHead(c, "LINE", e->Attribs, "AcDbLine");
   Point3(c, 10, e->StartPt);
   Point3(c, 11, e->EndPt);
 }
 
 void WriteDxfCircle(DxfWriteContext* c, const DwgEntityCircle* e) {
-  EntityHead(c, "CIRCLE", e->Attribs, "KvDbCircle");
+  EntityHead(c, "CIRCLE", e->Attribs, "AcDbCircle");
   Point3(c, 10, e->Center);
   c->Real(40, e->Radius);
 }
 
 void WriteDxfArc(DxfWriteContext* c, const DwgEntityArc* e) {
-  EntityHead(c, "ARC", e->Attribs, "KvDbCircle");
+  EntityHead(c, "ARC", e->Attribs, "AcDbCircle");
   Point3(c, 10, e->Center);
   c->Real(40, e->Radius);
-  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbArc");
+  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "AcDbArc");
   c->Real(50, e->StartAngle * kDegreesPerRadian);
   c->Real(51, e->EndAngle * kDegreesPerRadian);
 }
 
 void WriteDxfInsert(DxfWriteContext* c, const DwgEntityBlockInsert* e) {
   if (!e->Block) return;  // an insert of nothing
-  EntityHead(c, "INSERT", e->Attribs, "KvDbBlockReference");
+  EntityHead(c, "INSERT", e->Attribs, "AcDbBlockReference");
   c->Text(2, e->Block->BlockName, true);
   Point3(c, 10, e->InsertPoint);
   c->Real(41, e->ScaleX);
@@ -112,7 +112,7 @@ void WriteDxfInsert(DxfWriteContext* c, const DwgEntityBlockInsert* e) {
 }
 
 void WriteDxfText(DxfWriteContext* c, const DwgEntityText* e) {
-  EntityHead(c, "TEXT", e->Attribs, "KvDbText");
+  EntityHead(c, "TEXT", e->Attribs, "AcDbText");
   Point3(c, 10, e->InsertPoint);
   c->Real(40, e->Height);
   c->Text(1, e->Text, true);
@@ -123,12 +123,12 @@ void WriteDxfText(DxfWriteContext* c, const DwgEntityText* e) {
   c->Int6(71, (e->Backwards ? 2 : 0) + (e->UpsideDown ? 4 : 0));
   c->Int6(72, e->HorizontalAlignment);
   Point3(c, 11, e->JustificationPoint);
-  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbText");
+  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "AcDbText");
   c->Int6(73, e->VerticalAlignment);
 }
 
 void WriteDxfLwPolyline(DxfWriteContext* c, const DwgEntityPLine* e) {
-  EntityHead(c, "LWPOLYLINE", e->Attribs, "KvDbPolyline");
+  EntityHead(c, "LWPOLYLINE", e->Attribs, "AcDbPolyline");
   int32_t count = 0;
   for (const sPLineVertex* v = e->PLine.FirstVertex; v; v = v->Next) ++count;
   c->Int9(90, count);
@@ -211,7 +211,7 @@ void WriteDxfEllipse(DxfWriteContext* c, const DwgEntityEllipse* e) {
     WriteDxfEllipsePolyline(c, e);
     return;
   }
-  EntityHead(c, "ELLIPSE", e->Attribs, "KvDbEllipse");
+  EntityHead(c, "ELLIPSE", e->Attribs, "AcDbEllipse");
   Point3(c, 10, e->Center);
   const double dx = e->MajorAxisEndPt.x - e->Center.x;
   const double dy = e->MajorAxisEndPt.y - e->Center.y;
@@ -246,19 +246,19 @@ void WriteDxfEllipse(DxfWriteContext* c, const DwgEntityEllipse* e) {
 void BlockBegin(DxfWriteContext* c, bool paperSpace) {
   c->Ascii(0, "BLOCK");
   WriteDxfHandle(c, 1);
-  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbEntity");
+  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "AcDbEntity");
   if (paperSpace) c->Int6(67, 1);
   c->Ascii(8, "0");
-  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbBlockBegin");
+  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "AcDbBlockBegin");
 }
 
 void BlockEnd(DxfWriteContext* c, bool paperSpace) {
   c->Ascii(0, "ENDBLK");
   WriteDxfHandle(c, 1);
-  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbEntity");
+  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "AcDbEntity");
   if (paperSpace) c->Int6(67, 1);
   c->Ascii(8, "0");
-  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "KvDbBlockEnd");
+  if (c->AtLeast(kDxfLevelHandles)) c->Ascii(100, "AcDbBlockEnd");
 }
 
 void SpaceBlock(DxfWriteContext* c, const char16_t* name, bool paperSpace) {
@@ -292,14 +292,32 @@ void UserBlock(DxfWriteContext* c, DwgEntityBlock* b) {
 
 }  // namespace
 
+namespace {
+
+bool WrittenAsBlock(const DwgEntityBlock* b) {
+  return Used(b) && !NameIs(b->BlockName, u"*MODEL_SPACE") && !NameIs(b->BlockName, u"*PAPER_SPACE");
+}
+
+}  // namespace
+
+int64_t CountDxfProgressEntities(const DwgEntityDrawing* drawing) {
+  if (!drawing) return 0;
+  int64_t count = 0;
+  for (auto* b = static_cast<DwgEntityBlock*>(drawing->Blocks.Head); b; b = NextDwgRecord(b))
+    if (WrittenAsBlock(b))
+      for (void* e = b->Entities.Head; e; e = HeaderOf(e)->Next) ++count;
+  if (const DwgEntityView* world = WorldViewPtr(const_cast<DwgEntityDrawing*>(drawing)))
+    for (void* e = world->Entities.Head; e; e = HeaderOf(e)->Next) ++count;
+  return count;
+}
+
 void WriteDxfBlocks(DxfWriteContext* c) {
   c->Ascii(0, "SECTION");
   c->Ascii(2, "BLOCKS");
   SpaceBlock(c, u"*MODEL_SPACE", false);
   SpaceBlock(c, u"*PAPER_SPACE", true);
   for (auto* b = static_cast<DwgEntityBlock*>(c->Drawing->Blocks.Head); b; b = NextDwgRecord(b)) {
-    if (!Used(b) || NameIs(b->BlockName, u"*MODEL_SPACE") || NameIs(b->BlockName, u"*PAPER_SPACE")) continue;
-    UserBlock(c, b);
+    if (WrittenAsBlock(b)) UserBlock(c, b);
   }
   c->Ascii(0, "ENDSEC");
 }
@@ -317,8 +335,8 @@ int32_t WriteDxfEntity(DxfWriteContext* c, void* owner, DwgEntity* entity, int32
   if (!c || !entity) return 1;
   if (countProgress) {
     ++c->ProgressCount;
-    if (c->ModelEntityCount > 0) {
-      const auto shown = static_cast<int32_t>(int64_t{c->ProgressCount} * 100 / c->ModelEntityCount);
+    if (c->ProgressTotal > 0) {
+      const auto shown = static_cast<int32_t>(std::min<int64_t>(int64_t{c->ProgressCount} * 100 / c->ProgressTotal, 100));
       if (shown != c->ProgressShown) {
         c->ProgressShown = shown;
         UpdatePleaseWaitDialog(shown);

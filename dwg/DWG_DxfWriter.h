@@ -25,7 +25,7 @@ struct DxfWriteContext {
   DwgEntityDrawing* Drawing = nullptr;
   platform::BinaryFile* File = nullptr;
   int32_t DecimalPlaces = 16;     // of every real: |DXFOutDecimalPlaces| within 3..20
-  int32_t ModelEntityCount = 0;   // the progress divisor
+  int32_t ProgressTotal = 0;      // entities handed over with counting, both passes
   int32_t FormatLevel = 0;
   int32_t HandleCount = 100;      // the last handle issued
   int32_t HandleTotal = 0;        // the first pass's count, for the handle seed
@@ -68,4 +68,8 @@ int32_t DxfColourPen(const DwgEntityAttribs& attributes);
 
 // The sections of the blocks and entities half.
 void WriteDxfBlocks(DxfWriteContext* context);
+// How many entities one pass hands to WriteDxfEntity with progress counting:
+// those of the model space and of the blocks WriteDxfBlocks writes (after
+// the used marks are set).
+int64_t CountDxfProgressEntities(const DwgEntityDrawing* drawing);
 void WriteDxfEntities(DxfWriteContext* context);

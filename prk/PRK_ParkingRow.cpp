@@ -489,6 +489,10 @@ int32_t ReportParkingBayCounts(ParkingRowDetails* row) {
   int64_t inDrawing = inRow;
   ForEachParkingRow(row->HostData.DrawingSettings, [&](ParkingRowDetails* other) {
     if (other == row || other->HostData.IsInternal || other->JigCloneRow || other->JigCloneSuperseded) return;
+    // A working copy of the row stands for the row itself, which is counted
+    // already (as the row a working copy stands for is left out when the
+    // copy is the one counted).
+    if (other->JigSourceRow == row) return;
     if (IsCorvaldCadEntityErased(reinterpret_cast<CorvaldCadEntity*>(other), 0) == 1) return;
     inDrawing += NumberedBays(other);
   });

@@ -543,6 +543,10 @@ class swpaCorvaldGeneralJig : public KvEdJig {
     if (copy_ && Object && RefreshJigCopy(Object, copy_)) return;
     delete copy_;
     copy_ = Object ? static_cast<KvDbEntity*>(Object->clone()) : nullptr;
+    // The copy is the object's working copy from the first sample on, as it
+    // is at every later one: what counts the drawing's objects (a parking
+    // row's bays) counts the dragged object once.
+    if (copy_ && Object) RefreshJigCopy(Object, copy_);
   }
 
   ObjectUpdaterFn Updater = nullptr;

@@ -102,20 +102,98 @@ Kv::ErrorStatus KvDbSpline::setNurbsData(int32_t degree, bool rational, bool clo
   knots_ = knots;
   weights_ = rational ? weights : std::vector<double>{};
   fit_.clear();
+  startTangent_ = endTangent_ = {};
   flags_ = static_cast<int16_t>(8 | (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0));
+  buildFitCurve();
   return Kv::eOk;
 }
 
-Kv::ErrorStatus KvDbSpline::setFitData(const std::vector<KvGePoint3d>& fitPoints, int32_t degree) {
+Kv::ErrorStatus KvDbSpline::setFitData(const std::vector<KvGePoint3d>& fitPoints, int32_t degree,
+                                       const KvGeVector3d& startTangent, const KvGeVector3d& endTangent) {
   if (fitPoints.size() < 2 || degree < 1) return Kv::eInvalidInput;
   assertWriteEnabled();
   fit_ = fitPoints;
   degree_ = degree;
+  startTangent_ = startTangent;
+  endTangent_ = endTangent;
   control_.clear();
   knots_.clear();
   weights_.clear();
   flags_ = 8;
+  buildFitCurve();
   return Kv::eOk;
+}
+
+// The cubic through the fit points that is smooth to its second derivative
+// at each inner point (the usual interpolating spline): the parameter runs
+// along the chords, so a given tangent is a unit vector, and an end without
+// one has no curvature there. Degree 1 is the chain of chords. The
+// derivatives come from one tridiagonal system, solved in one sweep.
+void KvDbSpline::buildFitCurve() {
+  fitCurvePoints_.clear();
+  fitParams_.clear();
+  fitDerivatives_.clear();
+  if (!control_.empty()) return;
+  for (const KvGePoint3d& point : fit_) {
+    const double chord = fitCurvePoints_.empty() ? 0 : point.distanceTo(fitCurvePoints_.back());
+    if (!std::isfinite(chord)) {
+      fitCurvePoints_.clear();
+      fitParams_.clear();
+      return;
+    }
+    if (!fitCurvePoints_.empty() && !(chord > 0)) continue;
+    fitParams_.push_back(fitParams_.empty() ? 0 : fitParams_.back() + chord);
+    fitCurvePoints_.push_back(point);
+  }
+  const size_t n = fitCurvePoints_.size();
+  if (n < 2) return;
+  std::vector<KvGeVector3d> chords(n - 1);
+  std::vector<double> h(n - 1);
+  for (size_t i = 0; i + 1 < n; ++i) {
+    h[i] = fitParams_[i + 1] - fitParams_[i];
+    chords[i] = (fitCurvePoints_[i + 1] - fitCurvePoints_[i]) * (1 / h[i]);
+  }
+  if (degree_ <= 1) {
+    fitDerivatives_.assign(n, KvGeVector3d{});
+    return;
+  }
+  // Row i: below[i] D(i-1) + diagonal[i] D(i) + above[i] D(i+1) = right[i].
+  std::vector<double> below(n, 0), diagonal(n, 0), above(n, 0);
+  std::vector<KvGeVector3d> right(n);
+  const KvGeVector3d start = startTangent_.normal(), end = endTangent_.normal();
+  if (start.length() > 0) {
+    diagonal[0] = 1;
+    right[0] = start;
+  } else {
+    diagonal[0] = 2;
+    above[0] = 1;
+    right[0] = chords[0] * 3;
+  }
+  for (size_t i = 1; i + 1 < n; ++i) {
+    below[i] = h[i];
+    diagonal[i] = 2 * (h[i - 1] + h[i]);
+    above[i] = h[i - 1];
+    right[i] = (chords[i - 1] * h[i] + chords[i] * h[i - 1]) * 3;
+  }
+  if (end.length() > 0) {
+    diagonal[n - 1] = 1;
+    below[n - 1] = 0;
+    right[n - 1] = end;
+  } else {
+    below[n - 1] = 1;
+    diagonal[n - 1] = 2;
+    right[n - 1] = chords[n - 2] * 3;
+  }
+  // Every row's diagonal outweighs the rest of it: the sweep needs no
+  // pivoting.
+  for (size_t i = 1; i < n; ++i) {
+    const double factor = below[i] / diagonal[i - 1];
+    diagonal[i] -= factor * above[i - 1];
+    right[i] = right[i] - right[i - 1] * factor;
+  }
+  fitDerivatives_.assign(n, KvGeVector3d{});
+  fitDerivatives_[n - 1] = right[n - 1] * (1 / diagonal[n - 1]);
+  for (size_t i = n - 1; i-- > 0;) fitDerivatives_[i] = (right[i] - fitDerivatives_[i + 1] * above[i]) * (1 / diagonal[i]);
 }
 
 bool KvDbSpline::isPlanar() const {
@@ -131,7 +209,7 @@ Kv::ErrorStatus KvDbSpline::getStartParam(double& param) const {
     return Kv::eOk;
   }
   param = 0;
-  return fit_.empty() ? Kv::eNotApplicable : Kv::eOk;
+  return fitParams_.empty() ? Kv::eNotApplicable : Kv::eOk;
 }
 
 Kv::ErrorStatus KvDbSpline::getEndParam(double& param) const {
@@ -139,16 +217,37 @@ Kv::ErrorStatus KvDbSpline::getEndParam(double& param) const {
     param = knots_[control_.size()];
     return Kv::eOk;
   }
-  param = fit_.empty() ? 0 : static_cast<double>(fit_.size() - 1);
-  return fit_.empty() ? Kv::eNotApplicable : Kv::eOk;
+  param = fitParams_.empty() ? 0 : fitParams_.back();
+  return fitParams_.empty() ? Kv::eNotApplicable : Kv::eOk;
 }
 
 Kv::ErrorStatus KvDbSpline::getPointAtParam(double param, KvGePoint3d& point) const {
   if (control_.empty()) {
-    Chain chain;
-    chain.points = fit_;
-    chain.bulges.assign(fit_.size(), 0.0);
-    return chain.pointAt(param, point);
+    if (fitParams_.empty()) return Kv::eNotApplicable;
+    const double end = fitParams_.back();
+    if (!(param >= -1e-12 * std::max(1.0, end) && param <= end * (1 + 1e-12) + 1e-12)) return Kv::eInvalidInput;
+    if (fitParams_.size() == 1) {
+      point = fitCurvePoints_.front();
+      return Kv::eOk;
+    }
+    param = std::clamp(param, 0.0, end);
+    // The span holding the parameter, then its cubic in Hermite form.
+    const size_t span = std::min<size_t>(
+        static_cast<size_t>(std::upper_bound(fitParams_.begin(), fitParams_.end(), param) - fitParams_.begin()),
+        fitParams_.size() - 1) - 1;
+    const double h = fitParams_[span + 1] - fitParams_[span];
+    const double s = (param - fitParams_[span]) / h;
+    const KvGePoint3d& a = fitCurvePoints_[span];
+    const KvGePoint3d& b = fitCurvePoints_[span + 1];
+    if (degree_ <= 1) {
+      point = a + (b - a) * s;
+      return Kv::eOk;
+    }
+    const double s2 = s * s, s3 = s2 * s;
+    const KvGeVector3d offset = (b - a) * (3 * s2 - 2 * s3) + fitDerivatives_[span] * (h * (s3 - 2 * s2 + s)) +
+                                fitDerivatives_[span + 1] * (h * (s3 - s2));
+    point = a + offset;
+    return Kv::eOk;
   }
   const size_t p = static_cast<size_t>(degree_);
   const size_t n = control_.size();
@@ -191,8 +290,23 @@ Kv::ErrorStatus KvDbSpline::getParamAtDist(double dist, double& param) const {
 Kv::ErrorStatus KvDbSpline::subTransformBy(const KvGeMatrix3d& transform) {
   for (KvGePoint3d& point : control_) point = transform.apply(point);
   for (KvGePoint3d& point : fit_) point = transform.apply(point);
+  startTangent_ = transform.apply(startTangent_);
+  endTangent_ = transform.apply(endTangent_);
+  buildFitCurve();
   return Kv::eOk;
 }
+
+namespace {
+
+// KVXD drawings of formats 1 and 2 were saved before splines filed their fit
+// tangents; they are read without them.
+bool FiledBeforeFitTangents(KvFieldIo& io) {
+  if (!io.reading() || io.dxf() || !io.database()) return false;
+  const uint32_t format = io.database()->impl()->readingKvxdFormat;
+  return format == 1 || format == 2;
+}
+
+}  // namespace
 
 Kv::ErrorStatus KvDbSpline::fileFields(KvFieldIo& io) {
   KvDbEntity::fileFields(io);
@@ -208,6 +322,14 @@ Kv::ErrorStatus KvDbSpline::fileFields(KvFieldIo& io) {
   io.real(42, knotTolerance_);
   io.real(43, controlTolerance_);
   if (!io.writingDxf() || !fit_.empty()) io.real(44, fitTolerance_);
+  if (io.dxf()) {
+    // A tangent is written only when given.
+    if (io.reading() || startTangent_.length() > 0) io.vector(12, startTangent_);
+    if (io.reading() || endTangent_.length() > 0) io.vector(13, endTangent_);
+  } else if (!FiledBeforeFitTangents(io)) {
+    io.vector(0, startTangent_);
+    io.vector(0, endTangent_);
+  }
   if (io.reading()) {
     knots_.assign(static_cast<size_t>(knots), 0.0);
     control_.assign(static_cast<size_t>(controls), KvGePoint3d{});
@@ -232,6 +354,9 @@ Kv::ErrorStatus KvDbSpline::fileFields(KvFieldIo& io) {
                        degree_ >= 1 && (weights_.empty() || weights_.size() == control_.size());
     if (!curve && !(control_.empty() && fit_.size() >= 2)) io.fail(Kv::eUnreadableData);
     if (weights_.size() != control_.size()) weights_.clear();
+    if (!std::isfinite(startTangent_.length())) startTangent_ = {};
+    if (!std::isfinite(endTangent_.length())) endTangent_ = {};
+    buildFitCurve();
   }
   return Kv::eOk;
 }

@@ -489,6 +489,13 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// The entity's common subclass marker, in either spelling (see
+// KvDbDxfFiler::atSubclassData).
+bool IsEntityMarker(std::string_view raw) {
+  raw = Trim(raw);
+  return raw == "AcDbEntity" || raw == "KvDbEntity";
+}
+
 bool ParseHex(std::string_view text, uint64_t* value) {
   text = Trim(text);
   if (text.empty() || text.size() > 16) return false;
@@ -1251,7 +1258,7 @@ class Reader : public KvDbIdTranslator {
   void CheckGraphicsCount(size_t at, size_t end) const {
     bool common = false;
     for (size_t i = at + 1; i < end; ++i) {
-      if (groups_[i].code == 100) common = Trim(Raw(groups_[i])) == "AcDbEntity";
+      if (groups_[i].code == 100) common = IsEntityMarker(Raw(groups_[i]));
       if (!common || (groups_[i].code != 92 && groups_[i].code != 160)) continue;
       const std::string_view text = Trim(Raw(groups_[i]));
       int64_t declared = -1;

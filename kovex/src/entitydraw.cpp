@@ -299,14 +299,14 @@ bool DrawSpline(KvDbEntity& e, KvGiWorldDraw* draw) {
   double start = 0, end = 0;
   if (spline.getStartParam(start) != Kv::eOk || spline.getEndParam(end) != Kv::eOk || !(end > start)) return true;
   // The spans: the distinct knots between the ends (or, for a spline known
-  // by its fit points, one span between each two).
+  // by its fit points, the parameters of its fit points).
   std::vector<double> breaks{start};
   if (!spline.knots().empty()) {
     for (const double k : spline.knots())
       if (k > breaks.back() && k < end && breaks.size() < kMostSpans) breaks.push_back(k);
-  } else if (spline.fitPoints().size() > 2) {
-    const size_t spans = std::min(spline.fitPoints().size() - 1, kMostSpans);
-    for (size_t i = 1; i < spans; ++i) breaks.push_back(start + (end - start) * i / spans);
+  } else {
+    for (const double at : spline.fitParameters())
+      if (at > breaks.back() && at < end && breaks.size() < kMostSpans) breaks.push_back(at);
   }
   breaks.push_back(end);
   std::vector<KvGePoint3d> points;

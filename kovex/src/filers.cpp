@@ -511,11 +511,26 @@ Kv::ErrorStatus KvDbDxfFiler::takeItem(Item* item) {
   return Kv::eOk;
 }
 
+namespace {
+
+// Drawings that the engine's own drawing writer wrote before it used the
+// standard subclass markers spell a standard "AcDb..." marker "KvDb...":
+// such a marker names the same subclass. Only the standard markers have the
+// other spelling; a class whose own marker begins "KvDb" is matched exactly.
+bool SameSubclass(std::u16string_view read, std::u16string_view name) {
+  if (read == name) return true;
+  constexpr std::u16string_view kStandard = u"AcDb", kOther = u"KvDb";
+  return name.starts_with(kStandard) && read.starts_with(kOther) &&
+         read.substr(kOther.size()) == name.substr(kStandard.size());
+}
+
+}  // namespace
+
 bool KvDbDxfFiler::atSubclassData(std::u16string_view name) {
   const Item* next = peekItem();
   if (!next || next->code != 100) return false;
   const auto* text = std::get_if<std::u16string>(&next->value);
-  if (!text || *text != name) return false;
+  if (!text || !SameSubclass(*text, name)) return false;
   ++position_;
   return true;
 }

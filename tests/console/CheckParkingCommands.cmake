@@ -3,8 +3,9 @@
 #   kovex -l swpc230_KRX --root R -s row.scr -o row.dxf --plot row.png
 # NewParkingRow with the default standard, dragged and clicked at (0,0) and
 # (50,0), Enter, and the side chosen above the row: the saved drawing holds
-# that one row with bays on side 0 alone, and the picture shows a bay line
-# above the row and white page below it. Ended after one point, no row is
+# that one row with bays on side 0 alone, it reports its 19 bays as the
+# drawing's 19 (and a second such row the drawing's 38), and the picture
+# shows a bay line above the row and white page below it. Ended after one point, no row is
 # left. CreateAccessRoad across row A of the example's parking drawing cuts
 # it in two at either side of the road. ParallelParkingRow beside the new
 # row, Enter at the offset, puts a second row at the least offset the two
@@ -28,12 +29,35 @@ endfunction()
 script(row "NewParkingRow" "Default Standard" ":move 20,0" "0,0" ":move 30,0" "50,0" "" ":move 10,15" "10,20")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/row.scr" -o "${WORK}/row.dxf"
             --plot "${WORK}/row.png")
+# The bay count the row reports last: 50 m of 2.5 m bays on one side hold 19
+# bays (20 would only just fit), and the drawing holds no others.
+function(last_bay_count out)
+  string(REGEX MATCHALL "Status: Bays in row [0-9]+, bays in drawing [0-9]+" counts "${last_output}")
+  if(NOT counts)
+    fail("no bay count was reported:\n${last_output}")
+  endif()
+  list(GET counts -1 last)
+  set(${out} "${last}" PARENT_SCOPE)
+endfunction()
+last_bay_count(count)
+if(NOT count STREQUAL "Status: Bays in row 19, bays in drawing 19")
+  fail("the new row reports \"${count}\", not 19 bays in the row and in the drawing:\n${last_output}")
+endif()
 rows_of("${WORK}/row.dxf" made)
 if(NOT made MATCHES "rows 1\nrow 0\\.0000,0\\.0000 50\\.0000,0\\.0000 sides 1 0\n")
   fail("the drawing does not hold the one row with bays on its left side:\n${made}")
 endif()
 run_program(0 "${TOOL}" row-sides-picture "${WORK}/tool-root" "${WORK}/row.dxf" "${WORK}/row.png")
 message(STATUS "${last_output}")
+
+# A second row of 19 bays, 40 m above the first, in the same drawing.
+script(second "NewParkingRow" "Default Standard" ":move 20,40" "0,40" ":move 30,40" "50,40" "" ":move 10,55" "10,60")
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${WORK}/row.dxf" -s "${WORK}/second.scr"
+            -o "${WORK}/second.dxf")
+last_bay_count(count)
+if(NOT count STREQUAL "Status: Bays in row 19, bays in drawing 38")
+  fail("the second row reports \"${count}\", not 19 bays in the row and 38 in the drawing:\n${last_output}")
+endif()
 
 # One point and Enter: the row goes again.
 script(short "NewParkingRow" "Default Standard" ":move 20,0" "0,0" "")

@@ -5,7 +5,8 @@
 # articulated vehicle: the run exits 0, the transcript shows the dialog with
 # the file it writes, the vehicle taken and the please-wait line of the
 # page, and R/Documents/Pathora/template.dxf is there with nothing left
-# beside it. The console lists the page's entities, and another reader
+# beside it. The console opens the page, every entity its own (none kept as
+# a proxy, nothing refused), lists and plots it, and another reader
 # (ezdxf, through check_template_dxf.py) opens it with its recover and
 # strict loaders. Answered "Cancel", the dialog writes nothing.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DSCRIPT=<templates.scr>
@@ -24,6 +25,10 @@ foreach(line "\\[TemplateWizard\\] [^\n]*/Documents/Pathora/template\\.dxf\n" ">
     fail("the transcript lacks \"${line}\":\n${last_output}")
   endif()
 endforeach()
+# Writing the page runs its indicator to the end, and no further.
+if(NOT last_output MATCHES "Exporting DXF File - [^\n]*template\\.dxf: 100/100\n")
+  fail("the page's writing does not end its indicator at 100/100:\n${last_output}")
+endif()
 if(NOT EXISTS "${page}")
   fail("no template page was written:\n${last_output}")
 endif()
@@ -32,9 +37,22 @@ if(NOT beside STREQUAL page)
   fail("the page's writing left files beside it: ${beside}")
 endif()
 
-run_program(0 "${KOVEX}" --root "${root}" -i "${page}")
-if(NOT last_output MATCHES "model space holds 1 INSERT[^\n]*LWPOLYLINE[^\n]*TEXT")
+# The host opens the page as its own entities (none kept as a proxy) and
+# plots it.
+set(picture "${WORK}/template.png")
+file(REMOVE "${picture}")
+run_program(0 "${KOVEX}" --root "${root}" -i "${page}" --plot "${picture}")
+if(NOT last_output MATCHES "model space holds 1 INSERT, [0-9]+ LWPOLYLINE, [0-9]+ TEXT\\.\n")
   fail("the console does not list the page's entities:\n${last_output}")
+endif()
+foreach(refused "cannot be read" "proxy" "nothing to plot")
+  string(FIND "${last_output}" "${refused}" at)
+  if(NOT at EQUAL -1)
+    fail("the host does not read the page (\"${refused}\"):\n${last_output}")
+  endif()
+endforeach()
+if(NOT last_output MATCHES "Plotted [^\n]*template\\.png" OR NOT EXISTS "${picture}")
+  fail("the page was not plotted:\n${last_output}")
 endif()
 message(STATUS "${last_output}")
 

@@ -16,8 +16,20 @@ function(run_program expected program)
   if(errors MATCHES "Sanitizer|runtime error")
     fail("the sanitizers reported:\n${errors}")
   endif()
+  check_progress_lines("${output}")
   set(last_output "${output}" PARENT_SCOPE)
   set(last_errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+# A please-wait indicator closes with a line "title: count/maximum": the count
+# never passes its maximum, in any run.
+function(check_progress_lines output)
+  string(REGEX MATCHALL "[^\n]*: -?[0-9]+/[0-9]+\n" lines "${output}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES ": (-?[0-9]+)/([0-9]+)\n$" AND CMAKE_MATCH_1 GREATER CMAKE_MATCH_2)
+      fail("a progress line passes its total: ${line}")
+    endif()
+  endforeach()
 endfunction()
 
 # A copy of the build's example root in dest. The settings name files of the

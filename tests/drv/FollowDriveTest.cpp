@@ -236,6 +236,7 @@ int32_t CreateInSettings(PathHeader** path, const VehicleSelection* selection, i
 struct PleaseWaitRecord {
   int32_t Shown = 0;
   int32_t Maximum = 0;
+  int32_t LargestCount = 0;  // since the indicator was last opened
   int32_t Polls = 0;
   int32_t CancelAtPoll = 0;  // 0: never
 };
@@ -243,9 +244,13 @@ PleaseWaitRecord pleaseWait;
 int32_t RecordShow(WindowHandle, const char16_t*, const char16_t*, int32_t maximum, int32_t) {
   ++pleaseWait.Shown;
   pleaseWait.Maximum = maximum;
+  pleaseWait.LargestCount = 0;
   return 1;
 }
-int32_t RecordUpdate(int32_t) { return 1; }
+int32_t RecordUpdate(int32_t count) {
+  pleaseWait.LargestCount = std::max(pleaseWait.LargestCount, count);
+  return 1;
+}
 int32_t RecordKill() { return 1; }
 int32_t RecordPoll() {
   ++pleaseWait.Polls;
@@ -903,10 +908,12 @@ TEST_F(FollowSpeedTest, YesSearchesTheFastestSpeedInHundredths) {
   AllowBoxes();
   services_.answers.push_back(platform::IDYES);
   const int32_t status = FollowNew(truck_);
-  // The search's indicator: 15 bisection drives and the final one share
-  // (k + 1) x n with k = 14.
+  // The search's indicator: 15 bisection drives (k + 1 with k = 14) and the
+  // final one, each counting up to n, share 16 x n, which the count never
+  // passes.
   const int32_t n = sPLine::Vertexes(&LastSection(path_)->ControllingPLine);
-  EXPECT_EQ(pleaseWait.Maximum, 15 * n);
+  EXPECT_EQ(pleaseWait.Maximum, 16 * n);
+  EXPECT_LE(pleaseWait.LargestCount, pleaseWait.Maximum);
   const PathModel* model = LastSection(path_)->Model;
   const double speed = model->Steering[kForwards].SpeedInUnits;
   EXPECT_EQ(model->Steering[kForwards].SelectedMode, 1);

@@ -126,6 +126,36 @@ TEST_F(DxfReaderTest, TheWritersFilesReadBackAtEveryLevel) {
   kind_->DxfOutFunc = nullptr;
 }
 
+// Files written before the writer used the standard subclass markers spell
+// them "KvDb...": they read as the same drawing.
+TEST_F(DxfReaderTest, EitherSpellingOfTheSubclassMarkersReadsTheSameDrawing) {
+  FillWithEverything();
+  const std::string standard = WriteAt(2);
+  std::string other = standard;
+  int32_t renamed = 0;
+  for (size_t at = other.find("100\r\nAcDb"); at != std::string::npos; at = other.find("100\r\nAcDb", at + 1)) {
+    other.replace(at + 5, 4, "KvDb");
+    ++renamed;
+  }
+  ASSERT_GT(renamed, 20);
+  DwgEntityDrawing* left = ReadText(standard, "standard.dxf");
+  DwgEntityDrawing* right = ReadText(other, "other.dxf");
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(Kinds(WorldViewPtr(right)->Entities), Kinds(WorldViewPtr(left)->Entities));
+  EXPECT_EQ(Kinds(WorldViewPtr(right)->Entities), (std::vector<int32_t>{821, 833, 830, 831, 832, 834, 836, 837, 837}));
+  EXPECT_EQ(drawing_test::Names<DwgLayer>(right->Layers), drawing_test::Names<DwgLayer>(left->Layers));
+  EXPECT_EQ(drawing_test::Names<DwgLineType>(right->LineTypes), drawing_test::Names<DwgLineType>(left->LineTypes));
+  EXPECT_EQ(drawing_test::Names<DwgEntityBlock>(right->Blocks), drawing_test::Names<DwgEntityBlock>(left->Blocks));
+  auto* arc = FirstOf<DwgEntityArc>(right, kStructIdDwgEntityArc);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->Radius, 3, 1e-12);
+  auto* text = FirstOf<DwgEntityText>(right, kStructIdDwgEntityText);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Text(text->Text), u"Caf\u00e9 \u4e2d");
+  EXPECT_FALSE(Printed(u"unsupported"));
+}
+
 TEST_F(DxfReaderTest, LineEndsOfEveryKindReadAlikeAndBlanksStay) {
   const std::vector<std::pair<int32_t, std::string>> groups = {
       {0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {1, "  two blanks  "}, {0, "ENDSEC"}, {0, "EOF"}};

@@ -124,6 +124,78 @@ TEST_F(DxfWriterTest, FilesMatchTheGoldenFilesLineByLine) {
   }
 }
 
+// The subclass markers (and the class name of the polyline's class) are the
+// standard "AcDb..." ones, which every other reader looks for.
+TEST_F(DxfWriterTest, SubclassMarkersAreTheStandardOnes) {
+  FillWithEverything();
+  for (int32_t level : {1, 2}) {
+    SCOPED_TRACE(level);
+    const std::vector<Group> groups = Groups(WriteAt(level));
+    std::set<std::string> markers;
+    for (const Group& g : groups)
+      if (g.Code == 100) markers.insert(g.Value);
+    for (const auto& record : Records(groups, "CLASS")) EXPECT_EQ(Values(record, 2), std::vector<std::string>{"AcDbPolyline"});
+    for (const char* marker : {"AcDbSymbolTable", "AcDbSymbolTableRecord", "AcDbViewportTableRecord",
+                               "AcDbLinetypeTableRecord", "AcDbLayerTableRecord", "AcDbTextStyleTableRecord",
+                               "AcDbRegAppTableRecord", "AcDbBlockTableRecord", "AcDbEntity", "AcDbBlockBegin",
+                               "AcDbBlockEnd", "AcDbLine", "AcDbCircle", "AcDbArc", "AcDbPoint", "AcDbText",
+                               "AcDbPolyline", "AcDbBlockReference", "AcDbEllipse", "AcDbDictionary",
+                               "AcDbMlineStyle"})
+      EXPECT_EQ(markers.count(marker), 1u) << marker;
+    for (const std::string& marker : markers) EXPECT_EQ(marker.substr(0, 4), "AcDb") << marker;
+  }
+  EXPECT_EQ(Values(Groups(WriteAt(2)), 100).size(), Values(Groups(WriteAt(1)), 100).size() + 1)
+      << "the dimension-style table's marker comes with line weights";
+}
+
+// The please-wait indicator of a save: its maximum and every count it is
+// given.
+struct IndicatorRecord {
+  int32_t Maximum = -1;
+  std::vector<int32_t> Counts;
+};
+IndicatorRecord indicator;
+int32_t RecordIndicatorShow(WindowHandle, const char16_t*, const char16_t*, int32_t maximum, int32_t) {
+  indicator.Maximum = maximum;
+  indicator.Counts.clear();
+  return 1;
+}
+int32_t RecordIndicatorCount(int32_t count) {
+  indicator.Counts.push_back(count);
+  return 1;
+}
+int32_t RecordIndicatorKill() { return 1; }
+
+// The indicator runs over both passes (the counting one and the writing
+// one) and over the blocks' entities as well as the model space's: it ends
+// at its maximum, 100, and never passes it.
+TEST_F(DxfWriterTest, TheIndicatorEndsAtItsMaximumAndNeverPassesIt) {
+  StoreSlot<slot::UIShowPleaseWaitDialog>(Settings, RecordIndicatorShow);
+  StoreSlot<slot::UIUpdatePleaseWaitDialog>(Settings, RecordIndicatorCount);
+  StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, RecordIndicatorKill);
+  struct Case {
+    const char* name;
+    int32_t blockEntities;
+    int32_t modelEntities;
+  };
+  const Case cases[] = {{"model space only", 0, 7}, {"a block larger than the model space", 40, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeGoldenDrawing(false);
+    DwgEntityBlock* block = NewBlock(u"Many");
+    for (int32_t i = 0; i < c.blockEntities; ++i) NewLine(block, P(i, 0), P(i, 1));
+    if (c.blockEntities > 0) NewInsert(world_, block);
+    for (int32_t i = c.blockEntities > 0 ? 1 : 0; i < c.modelEntities; ++i) NewLine(world_, P(0, i), P(1, i));
+    indicator = {};
+    WriteAt(2);
+    EXPECT_EQ(indicator.Maximum, 100);
+    ASSERT_FALSE(indicator.Counts.empty());
+    EXPECT_EQ(indicator.Counts.back(), 100);
+    EXPECT_LE(*std::max_element(indicator.Counts.begin(), indicator.Counts.end()), 100);
+    EXPECT_TRUE(std::is_sorted(indicator.Counts.begin(), indicator.Counts.end()));
+  }
+}
+
 TEST_F(DxfWriterTest, DecimalPlacesAreKeptWithinThreeAndTwenty) {
   struct Case {
     int32_t places;

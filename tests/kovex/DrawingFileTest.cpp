@@ -168,6 +168,83 @@ TEST_F(DrawingFileTest, DxfToKvxdToDxfEqualsDxfToDxf) {
   back.reset();
 }
 
+// Drawings written with "KvDb..." subclass markers where the standard has
+// "AcDb..." (as the engine's own drawing writer once wrote them) read as the
+// same drawing, nothing kept as a proxy, and are saved with the standard
+// markers.
+TEST_F(DrawingFileTest, SubclassMarkersSpelledKvDbReadAsTheStandardOnes) {
+  {
+    // The test module's drawing (a proxy would keep its markers as they
+    // came, and is left out).
+    auto drawing = std::make_unique<KvDbDatabase>();
+    kovex::SetWorkingDatabase(drawing.get());
+    ASSERT_TRUE(kovex::RunCommand(u"KVTESTFILL"));
+    kovex::SetWorkingDatabase(nullptr);
+    ASSERT_EQ(drawing->saveAs(PathOf(dir_, "a.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  }
+  const std::string standard = ReadText(dir_.path() / "a.dxf");
+  std::string other = standard;
+  size_t renamed = 0;
+  for (size_t at = other.find("100\r\nAcDb"); at != std::string::npos; at = other.find("100\r\nAcDb", at + 1)) {
+    other.replace(at + 5, 4, "KvDb");
+    ++renamed;
+  }
+  // Tables, records, entities, objects: far more than a handful.
+  ASSERT_GT(renamed, 20u);
+  WriteText(dir_.path() / "other.dxf", other);
+  kovex::ClearTranscript();
+  auto read = Read("other.dxf");
+  EXPECT_EQ(kovex::Transcript().find(u"cannot be read"), std::u16string::npos)
+      << platform::Utf16ToUtf8(kovex::Transcript());
+  auto original = Read("a.dxf");
+  const auto left = Summary(*original);
+  const auto right = Summary(*read);
+  ASSERT_EQ(left.size(), right.size());
+  for (const auto& [handle, entry] : left) {
+    auto it = right.find(handle);
+    ASSERT_NE(it, right.end()) << handle;
+    EXPECT_EQ(entry.className, it->second.className) << handle;
+    EXPECT_TRUE(SameItems(entry.items, it->second.items)) << handle;
+  }
+  ASSERT_EQ(read->saveAs(PathOf(dir_, "again.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  EXPECT_EQ(ReadText(dir_.path() / "again.dxf"), standard);
+}
+
+// A fit-point spline's end tangents are its DXF groups 12 and 13 and go
+// through DXF and KVXD files, so it is the same curve when read back.
+TEST_F(DrawingFileTest, AFitSplinesTangentsGoThroughBothFiles) {
+  {
+    KvDbDatabase drawing;
+    auto* spline = new KvDbSpline();
+    ASSERT_EQ(spline->setFitData({{0, 0, 0}, {10, 5, 0}, {20, 0, 0}}, 3, {0, 2, 0}, {1, -1, 0}), Kv::eOk);
+    AddEntity(drawing, spline);
+    ASSERT_EQ(drawing.saveAs(PathOf(dir_, "spline.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  }
+  const std::string text = ReadText(dir_.path() / "spline.dxf");
+  EXPECT_NE(text.find(" 12\r\n0\r\n 22\r\n2\r\n 32\r\n0\r\n 13\r\n1\r\n 23\r\n-1\r\n"), std::string::npos);
+  auto viaDxf = Read("spline.dxf");
+  ASSERT_EQ(viaDxf->saveAs(PathOf(dir_, "spline.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  auto viaKvxd = Read("spline.kvxd");
+  for (KvDbDatabase* drawing : {viaDxf.get(), viaKvxd.get()}) {
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, drawing->modelSpaceId(), Kv::kForRead), Kv::eOk);
+    const std::vector<KvDbObjectId> ids = model->entityIds();
+    model->close();
+    ASSERT_EQ(ids.size(), 1u);
+    KvDbSpline* spline = nullptr;
+    ASSERT_EQ(kvdbOpenObject(spline, ids[0], Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(spline->startFitTangent(), (KvGeVector3d{0, 2, 0}));
+    EXPECT_EQ(spline->endFitTangent(), (KvGeVector3d{1, -1, 0}));
+    // Leaving straight up, as the tangent says.
+    KvGePoint3d near;
+    ASSERT_EQ(spline->getPointAtParam(1e-6, near), Kv::eOk);
+    EXPECT_NEAR(near.x / near.y, 0, 1e-5);
+    spline->close();
+  }
+  ASSERT_EQ(viaKvxd->saveAs(PathOf(dir_, "again.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  EXPECT_NE(ReadText(dir_.path() / "again.dxf").find(" 12\r\n0\r\n 22\r\n2\r\n"), std::string::npos);
+}
+
 TEST_F(DrawingFileTest, ADemandLoadEntryForProxyDetectionLoadsTheModule) {
   MakeDrawing();
   UnloadKvtest();
@@ -524,7 +601,7 @@ TEST_F(DrawingFileTest, BadFilesFailCleanlyWithWhereAndLeaveNothing) {
     const char* why;
   } kvxdCases[] = {
       {"cut", std::vector<uint8_t>(kvxd.begin(), kvxd.begin() + static_cast<ptrdiff_t>(kvxd.size() / 2)), "byte offset"},
-      {"a newer format", bytes(8, {3, 0, 0, 0}), "newer than this host reads"},
+      {"a newer format", bytes(8, {4, 0, 0, 0}), "newer than this host reads"},
       {"an object count of 2^31", bytes(count, {0, 0, 0, 0x80}), "byte offset"},
       {"a class index beyond the table", bytes(firstRecord, {0xFF, 0xFF, 0, 0}), "byte offset"},
       {"a reactor count past the end", bytes(firstRecord + 20, {0xF0, 0xFF, 0xFF, 0x7F}), "byte offset"},

@@ -3,6 +3,7 @@
 // driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -135,6 +136,107 @@ TEST(EntityGraphicsTest, BulgesSplinesAndTextLinesAreTessellated) {
     EXPECT_NEAR(r.points()[p.first].y, 10 - 3 - i * 5, 1e-9);
     EXPECT_NEAR(r.texts()[p.extra].height, 3, 1e-12);
   }
+}
+
+// The distance from a point to the drawn run of points.
+double DistanceToRun(const std::vector<KvGePoint3d>& run, const KvGePoint3d& p) {
+  double best = 1e300;
+  for (size_t i = 0; i + 1 < run.size(); ++i) {
+    const KvGeVector3d along = run[i + 1] - run[i];
+    const double l2 = along.dot(along);
+    const double t = l2 > 0 ? std::clamp((p - run[i]).dot(along) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, p.distanceTo(run[i] + along * t));
+  }
+  return best;
+}
+
+// A spline known by its fit points only is the smooth cubic through them,
+// its parameter running along the chords, with free (natural) ends or the
+// tangents it is given; it is drawn as that curve, not as the chords.
+// Worked by hand: through (0,0), (1,1), (2,0) with free ends (chords of
+// length h = sqrt 2, directions c0 = (1,1)/h and c1 = (1,-1)/h) the
+// derivatives are D0 = (1, 1.5)/h, D1 = (1, 0)/h and D2 = (1, -1.5)/h, so the
+// middle of the first span lies at (P0 + P1)/2 + h (D0 - D1)/8 = (0.5, 0.6875),
+// not on the chord at (0.5, 0.5). From (0,0) to (1,0) leaving along +y and
+// arriving along -y the middle is at (0.5, 0.25).
+TEST(EntityGraphicsTest, AFitPointSplineIsTheSmoothCurveThroughItsPoints) {
+  const double h = std::sqrt(2.0);
+  struct Case {
+    const char* name;
+    std::vector<KvGePoint3d> fit;
+    KvGeVector3d start, end;
+    double midParam;  // the middle of the first span
+    KvGePoint3d mid;
+    KvGeVector3d leaving, arriving;  // the directions at the ends
+  };
+  const Case cases[] = {
+      {"free ends", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {}, {}, h / 2, {0.5, 0.6875, 0}, {1, 1.5, 0}, {1, -1.5, 0}},
+      {"given tangents, of any length",
+       {{0, 0, 0}, {1, 0, 0}},
+       {0, 3, 0},
+       {0, -0.5, 0},
+       0.5,
+       {0.5, 0.25, 0},
+       {0, 1, 0},
+       {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KvDbDatabase db;
+    auto* spline = new KvDbSpline();
+    ASSERT_EQ(spline->setFitData(c.fit, 3, c.start, c.end), Kv::eOk);
+    const KvDbObjectId id = AddEntity(db, spline);
+    KvDbSpline* read = nullptr;
+    ASSERT_EQ(kvdbOpenObject(read, id, Kv::kForRead), Kv::eOk);
+    KvGePoint3d p;
+    ASSERT_EQ(read->getPointAtParam(c.midParam, p), Kv::eOk);
+    EXPECT_NEAR(p.x, c.mid.x, 1e-12);
+    EXPECT_NEAR(p.y, c.mid.y, 1e-12);
+    // It passes through every fit point, at the chord length before it.
+    ASSERT_EQ(read->fitParameters().size(), c.fit.size());
+    for (size_t i = 0; i < c.fit.size(); ++i) {
+      ASSERT_EQ(read->getPointAtParam(read->fitParameters()[i], p), Kv::eOk);
+      EXPECT_NEAR(p.distanceTo(c.fit[i]), 0, 1e-12) << i;
+    }
+    // The curve leaves and arrives in the directions worked out (a given
+    // tangent's own).
+    double end = 0;
+    ASSERT_EQ(read->getEndParam(end), Kv::eOk);
+    const double step = end * 1e-6;
+    KvGePoint3d first, last;
+    ASSERT_EQ(read->getPointAtParam(step, first), Kv::eOk);
+    ASSERT_EQ(read->getPointAtParam(end - step, last), Kv::eOk);
+    EXPECT_NEAR((first - c.fit.front()).normal().dot(c.leaving.normal()), 1, 1e-9);
+    EXPECT_NEAR((c.fit.back() - last).normal().dot(c.arriving.normal()), 1, 1e-9);
+    read->close();
+
+    // The drawing runs through the fit points and along the curve.
+    GiRecording r;
+    Draw(id, r);
+    ASSERT_EQ(r.primitives().size(), 1u);
+    const std::vector<KvGePoint3d> run = PointsOf(r, r.primitives()[0]);
+    ASSERT_EQ(run.size(), 64 * (c.fit.size() - 1) + 1);
+    for (const KvGePoint3d& fit : c.fit) EXPECT_NEAR(DistanceToRun(run, fit), 0, 1e-12);
+    EXPECT_LT(DistanceToRun(run, c.mid), 1e-3);
+    EXPECT_GT(DistanceToRun(run, KvGePoint3d{(c.fit[0].x + c.fit[1].x) / 2, (c.fit[0].y + c.fit[1].y) / 2, 0}), 0.1);
+  }
+}
+
+// Collinear fit points give the straight line, however unevenly spaced, and
+// a repeated fit point holds no span of its own.
+TEST(EntityGraphicsTest, AFitPointSplineOnALineStaysOnIt) {
+  auto* spline = new KvDbSpline();
+  ASSERT_EQ(spline->setFitData({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {7, 0, 0}, {10, 0, 0}}, 3), Kv::eOk);
+  EXPECT_EQ(spline->fitParameters(), (std::vector<double>{0, 1, 7, 10}));
+  for (double t = 0; t <= 10; t += 0.25) {
+    KvGePoint3d p;
+    ASSERT_EQ(spline->getPointAtParam(t, p), Kv::eOk);
+    EXPECT_NEAR(p.x, t, 1e-12);
+    EXPECT_NEAR(p.y, 0, 1e-12);
+  }
+  KvGePoint3d beyond;
+  EXPECT_EQ(spline->getPointAtParam(10.5, beyond), Kv::eInvalidInput);
+  delete spline;
 }
 
 TEST(EntityGraphicsTest, HatchesMeshesVertexPolylinesAndGrids) {

@@ -317,6 +317,38 @@ TEST_F(RecalcTest, AStaggeredSideCountedOnceOnASegmentGetsNoBay) {
   EXPECT_EQ(made, 0);
 }
 
+// The bay counts after a recalculation, by hand: bays 2.4 m wide fit
+// strictly along a straight, so a row of 30 m holds 12 a side (12.5 would
+// fit) and one of 12 m holds 4 a side (5 would only just fit). Each bay of
+// the drawing counts once, also while a working copy of a row (a drag's
+// copy) stands beside it.
+TEST_F(RecalcTest, BayCountsOfOneRowAndOfTwoCountEachBayOnce) {
+  ParkingRowDetails* first = Row({{0, 0, 0}, {30000000, 0, 0}});
+  ASSERT_EQ(RecalcParkingRow(first), 1);
+  ASSERT_FALSE(StatusTexts().empty());
+  EXPECT_EQ(StatusTexts().back(), u"Bays in row 12, bays in drawing 12");
+
+  ParkingRowDetails* second = Row({{0, 20000000, 0}, {12000000, 20000000, 0}}, true);
+  ASSERT_EQ(RecalcParkingRow(second), 1);
+  EXPECT_EQ(StatusTexts().back(), u"Bays in row 8, bays in drawing 20");
+  ASSERT_EQ(RecalcParkingRow(first), 1);
+  EXPECT_EQ(StatusTexts().back(), u"Bays in row 12, bays in drawing 20");
+
+  // A drag's working copy of the first row, recalculated at each sample; at
+  // the end the result goes to the row itself while the copy still stands.
+  ParkingRowDetails* copy = NewRow(nullptr);
+  ASSERT_EQ(CloneParkingRow(copy, first, 1, 1, 0), 1);
+  ASSERT_EQ(RecalcParkingRow(copy), 1);
+  EXPECT_EQ(StatusTexts().back(), u"Bays in row 12, bays in drawing 20");
+  ASSERT_EQ(RecalcParkingRow(first), 1);
+  EXPECT_EQ(StatusTexts().back(), u"Bays in row 12, bays in drawing 20");
+  ASSERT_EQ(RecalcParkingRow(second), 1);
+  EXPECT_EQ(StatusTexts().back(), u"Bays in row 8, bays in drawing 20");
+  DropParkingRow(&copy);
+  ASSERT_EQ(RecalcParkingRow(first), 1);
+  EXPECT_EQ(StatusTexts().back(), u"Bays in row 12, bays in drawing 20");
+}
+
 TEST_F(RecalcTest, RowsWithoutSegmentsOrWithTooLongOnesGetNoBays) {
   ParkingRowDetails* single = Row({{0, 0, 0}});
   watchedRow = single;

@@ -395,14 +395,23 @@ class KOVEX_API KvDbMText : public KvDbEntity {
 };
 
 // A NURBS curve through its control points (or, without them, through its
-// fit points).
+// fit points: the smooth cubic through them, parametrised by the lengths of
+// the chords between them, with the given start and end tangents, or free
+// (natural) ends where none is given).
 class KOVEX_API KvDbSpline : public KvDbCurve {
  public:
   KVRX_DECLARE_MEMBERS(KvDbSpline)
   Kv::ErrorStatus setNurbsData(int32_t degree, bool rational, bool closed, bool periodic,
                                const std::vector<KvGePoint3d>& controlPoints, const std::vector<double>& knots,
                                const std::vector<double>& weights);
-  Kv::ErrorStatus setFitData(const std::vector<KvGePoint3d>& fitPoints, int32_t degree);
+  // A zero tangent is none.
+  Kv::ErrorStatus setFitData(const std::vector<KvGePoint3d>& fitPoints, int32_t degree,
+                             const KvGeVector3d& startTangent = {}, const KvGeVector3d& endTangent = {});
+  const KvGeVector3d& startFitTangent() const { return startTangent_; }
+  const KvGeVector3d& endFitTangent() const { return endTangent_; }
+  // The curve's parameter at each fit point of a spline known by its fit
+  // points (a repeated point holds no span of its own): the spans to draw.
+  const std::vector<double>& fitParameters() const { return fitParams_; }
   int32_t degree() const { return degree_; }
   const std::vector<KvGePoint3d>& controlPoints() const { return control_; }
   const std::vector<double>& knots() const { return knots_; }
@@ -430,6 +439,13 @@ class KOVEX_API KvDbSpline : public KvDbCurve {
   std::vector<double> knots_, weights_;
   std::vector<KvGePoint3d> control_, fit_;
   double knotTolerance_ = 1e-10, controlTolerance_ = 1e-10, fitTolerance_ = 1e-10;
+  KvGeVector3d startTangent_, endTangent_;
+  // The curve through the fit points, made again whenever they change: the
+  // distinct fit points, the parameter and the derivative at each.
+  std::vector<KvGePoint3d> fitCurvePoints_;
+  std::vector<double> fitParams_;
+  std::vector<KvGeVector3d> fitDerivatives_;
+  void buildFitCurve();
 };
 
 // A lightweight polyline: 2D vertices with bulges and widths at one
