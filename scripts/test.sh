@@ -8,7 +8,10 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
-jobs="$(nproc)"
+# As many build and test jobs at once as there are processors; JOBS=n
+# limits them (on a shared machine), here and in the fuzzing that follows.
+jobs="${JOBS:-$(nproc)}"
+export JOBS="$jobs"
 cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPATHORA_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror
 cmake --build "$top/build-test" -j "$jobs"
