@@ -6,12 +6,11 @@ Every indented block of README that runs build/bin/kovex is run, in the
 README's order, from one folder laid out as the repository's top in WORK:
 build/bin is BIN_DIR, the programs and modules under test, build/example-root
 a fresh copy of EXAMPLE_ROOT (one root for every block), tests/ and
-examples/ those of SOURCE_DIR. A block's lines
-run through /bin/sh, so its printf lines write the scripts its kovex lines
-take. A block that gives a script's lines (an indented block right after a
-text ending in "`name.scr` is") is written to that file before the blocks
-after it run; when the name is a file of the sources, the block must equal
-it instead.
+examples/ those of SOURCE_DIR. A block's lines run through /bin/sh, so its
+printf lines write the scripts its kovex lines take. A block that gives a script's lines (an indented block right after a
+text ending in "`name.scr` is") is written to that file before any block
+runs, as a user writes it first; when the name is a file of the sources, the
+block must equal it instead.
 
 Each kovex run must end with exit code 0, and every transcript line the
 README quotes for the block must be a line of its transcript. The quoted
