@@ -9,6 +9,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_Utilities.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 #include "platform/profile.h"
 
 namespace {
@@ -256,6 +257,25 @@ void ReadExplorerColumns(SystemSettings* block, const SettingKey& key, const cha
   }
 }
 
+// The folders and files the settings name: a "%NAME%" reference in them
+// (%PROGRAMDATA%, %APPDATA%, ...) is resolved when they are read, so that
+// settings written for one machine's folders name the same files wherever
+// those folders lie.
+constexpr size_t kPathFields[] = {
+    offsetof(SystemSettings, SharedDataDirectory),         offsetof(SystemSettings, LibraryDirectory),
+    offsetof(SystemSettings, DefaultVehicleLibrary),       offsetof(SystemSettings, DefaultJunctionStandardFile),
+    offsetof(SystemSettings, DefaultParkingLayoutStandardFile),
+    offsetof(SystemSettings, DefaultBoardingBridgeLibraryFile),
+};
+
+void ResolvePath(const SettingKey& key, char16_t* field) {
+  bool path = false;
+  for (const size_t offset : kPathFields) path = path || offset == key.Field;
+  if (!path || std::u16string_view(field).find(u'%') == std::u16string_view::npos) return;
+  // Cut to the field as every text read is.
+  CopyText(field, static_cast<size_t>(key.Capacity), platform::ExpandEnvironmentStrings(field));
+}
+
 void ReadKey(SystemSettings* block, const SettingKey& key, const char16_t* givenFile, const char16_t* userSection) {
   const char16_t* file = givenFile;
   if (key.File == SettingFile::User) file = Settings->UserINIFile;
@@ -285,6 +305,7 @@ void ReadKey(SystemSettings* block, const SettingKey& key, const char16_t* given
         // overwritten.
         QZGetPrivateProfileString(section, key.Key, field, field, key.Capacity, file);
       }
+      ResolvePath(key, field);
       break;
     }
     case SettingKind::Decimal:

@@ -856,7 +856,10 @@ bool WriteModelExchangeExample(const fs::path& folder) {
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ok = static_cast<bool>(file) && ok;
     std::ofstream script(folder / ("qmx-import" + suffix + ".scr"));
-    script << "QMXIMPORT\n" << record.string() << "\nQMXIMPORT\n" << record.string() << "\n";
+    // The record file by its name alone: the import finds it beside the
+    // drawing, so that the root holds no path of its own.
+    const std::string name = record.filename().string();
+    script << "QMXIMPORT\n" << name << "\nQMXIMPORT\n" << name << "\n";
     ok = static_cast<bool>(script) && ok;
   }
   return ok;
@@ -1008,8 +1011,12 @@ int main(int argc, char** argv) {
   const std::u16string systemIni = U16(settingsFolder / "swpa230.INI");
   ok = platform::WritePrivateProfileString(u"Junction", u"DefaultJunctionStandardID",
                                            platform::Utf8ToUtf16(std::to_string(junctionStandardID)), systemIni) &&
-       platform::WritePrivateProfileString(u"Junction", u"DefaultJunctionStandardFile",
-                                           U16(libraryFolder / "Example Junction Standards.KTJ"), systemIni) &&
+       // Named through the machine's data folder, which the engine resolves
+       // when it reads the settings: the root holds no path of its own and
+       // works copied or moved.
+       platform::WritePrivateProfileString(
+           u"Junction", u"DefaultJunctionStandardFile",
+           u"%PROGRAMDATA%\\Brindel\\Pathora 2019\\Library\\Example Junction Standards.KTJ", systemIni) &&
        ok;
   if (!ok) {
     std::fprintf(stderr, "pathora_example_data: the example data could not be written in %s\n", root.c_str());

@@ -24,7 +24,8 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHORA_TESTS=OFF -DPATHORA_BENCH=OFF
-cmake --build "$top/build"
+# JOBS=n limits the build to n jobs at once (on a shared machine).
+cmake --build "$top/build" ${JOBS:+-j "$JOBS"}
 root="$top/build/example-root"
 drawings="$root/Documents/Pathora"
 "$top/build/bin/kovex" -l swpc230_KRX --root "$root"

@@ -8,7 +8,10 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
-jobs="$(nproc)"
+# As many build and test jobs at once as there are processors; JOBS=n
+# limits them (on a shared machine), here and in the fuzzing that follows.
+jobs="${JOBS:-$(nproc)}"
+export JOBS="$jobs"
 # The sanitizer build carries line tables only (-g1): its reports name files
 # and lines as before, and it compiles a quarter faster. The benchmarks are
 # built by the optimised build, where their figures mean something.

@@ -51,15 +51,19 @@ void WriteInstallationRegistry(const std::u16string& binFolder) {
       platform::RegistrySetString(profiles, u"", u"<<Unnamed Profile>>");
     platform::RegistryCloseKey(profiles);
   }
+  // The object enabler's entry has a name of its own, beside the
+  // application's: an extension that writes the application's entry when it
+  // loads (with the reasons of its own settings) leaves the object enabler's
+  // loading on proxy detection as it was.
+  const std::u16string enabler = std::u16string(u"SWPA_Swepton") + kObjectEnablerEntrySuffix;
   platform::RegistryKey application = 0;
   if (platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine,
-                                kvrxProductKey() + u"\\Applications\\SWPA_Swepton", false,
+                                kvrxProductKey() + u"\\Applications\\" + enabler, false,
                                 &application) == platform::kRegistrySuccess) {
     platform::RegistryCloseKey(application);
     return;
   }
-  WriteDemandLoadEntry(u"SWPA_Swepton", folder + u"swpa230_DBX.dbx", kDemandLoadOnProxy,
-                       u"Brindel Pathora object enabler");
+  WriteDemandLoadEntry(enabler, folder + u"swpa230_DBX.dbx", kDemandLoadOnProxy, u"Brindel Pathora object enabler");
 }
 
 void WriteDemandLoadEntry(const std::u16string& application, const std::u16string& loader, uint32_t reasons,
@@ -178,10 +182,16 @@ bool DemandLoadApplication(const std::u16string& appName) {
   std::u16string application = appName.substr(0, appName.find(u" |"));
   while (!application.empty() && application.back() == u' ') application.pop_back();
   if (application.empty() || !Tried().insert(platform::AsciiUpper(application)).second) return false;
-  std::u16string loader;
-  uint32_t reasons = 0;
-  if (!ReadEntry(application, &loader, &reasons) || (reasons & kDemandLoadOnProxy) == 0) return false;
-  return kvrxDynamicLinker()->loadModule(loader, true);
+  // The application's own entry, then its object enabler's: the first that
+  // asks for loading on proxy detection and whose module loads.
+  for (const std::u16string& entry : {application, application + kObjectEnablerEntrySuffix}) {
+    std::u16string loader;
+    uint32_t reasons = 0;
+    if (ReadEntry(entry, &loader, &reasons) && (reasons & kDemandLoadOnProxy) != 0 &&
+        kvrxDynamicLinker()->loadModule(loader, true))
+      return true;
+  }
+  return false;
 }
 
 KvDbObject* CreateObjectOfClass(const std::u16string& className, const std::u16string& appName) {

@@ -13,6 +13,7 @@
 #include "kovex/kvrx.h"
 #include "landrix/landrix.h"
 #include "landrix/qmx.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace landrix {
@@ -48,9 +49,23 @@ bool ReadFileBytes(const std::u16string& path, std::vector<uint8_t>& bytes, std:
   return true;
 }
 
+// A record file named without a folder is found beside the working
+// drawing, as the drawing's own files are; failing that, in the current
+// folder.
+std::u16string RecordFilePath(const std::u16string& given) {
+  if (!platform::FolderOf(given).empty()) return given;
+  const KvDbDatabase* drawing = kvdbWorkingDatabase();
+  const std::u16string folder = drawing ? platform::FolderOf(drawing->fileName()) : std::u16string();
+  if (folder.empty()) return given;
+  const std::u16string beside = platform::JoinPath(folder, given);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(platform::NativePath(beside), ec) ? beside : given;
+}
+
 void QmxImportCommand() {
   std::u16string path;
   if (kvedGetString(0, u"Model-exchange record file: ", path) != kKvNormal || path.empty()) return;
+  path = RecordFilePath(path);
   std::vector<uint8_t> bytes;
   std::u16string why;
   QmxRecord record;

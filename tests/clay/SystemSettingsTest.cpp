@@ -13,6 +13,7 @@
 #include "clay/CLAY_SystemSettings.h"
 #include "clay/CLAY_Text.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 
 using testing_support::EngineTest;
 using testing_support::TempDir;
@@ -142,6 +143,34 @@ TEST_F(SystemSettingsTest, TextsAreUnescapedAndCutToTheirFields) {
   // The record's own copy of the shared-folder keys follows.
   EXPECT_EQ(std::u16string(Settings->SharedDataDirectory), u"\\\\server\\share");
   EXPECT_EQ(Settings->CachedSharedDataDirectory, 0);
+}
+
+// The folders and files the settings name resolve their "%NAME%"
+// references when read: the machine's and the user's data folders as mapped
+// (here under the test's folder root), so that settings written with them
+// name the same files in a copied root. Other texts keep theirs, and so
+// does a reference that names nothing.
+TEST_F(SystemSettingsTest, FoldersAndFilesResolveTheirFolderReferences) {
+  const std::string root = U8(platform::KnownFolderRoot());
+  ASSERT_FALSE(root.empty());
+  System("[System Settings]\r\nDefaultVehicleLibrary=%APPDATA%\\Brindel\\v.KTL\r\n"
+         "DefaultVehicleName=%PROGRAMDATA%\r\n"
+         "[Junction]\r\nDefaultJunctionStandardFile=%PROGRAMDATA%\\Brindel\\Library\\j.KTJ\r\n"
+         "[Parking]\r\nDefaultParkingLayoutStandardFile=%PATHORA_NOT_A_NAME%\\p.KTS\r\n"
+         "[BoardingBridge]\r\nDefaultBoardingBridgeLibraryFile=C:\\100%\\b.KTB\r\n");
+  User("[System Settings]\r\nLibraryDirectory=%ProgramData%\\Lib\r\nSharedDataDirectory=%PROGRAMDATA%" +
+       std::string(600, 's') + "\r\n");
+  Read();
+  EXPECT_EQ(U8(Stored().DefaultVehicleLibrary), root + "/AppData/Roaming\\Brindel\\v.KTL");
+  EXPECT_EQ(U8(Stored().DefaultJunctionStandardFile), root + "/ProgramData\\Brindel\\Library\\j.KTJ");
+  EXPECT_EQ(U8(Stored().LibraryDirectory), root + "/ProgramData\\Lib");
+  EXPECT_EQ(std::u16string(Stored().DefaultVehicleName), u"%PROGRAMDATA%");
+  EXPECT_EQ(std::u16string(Stored().DefaultParkingLayoutStandardFile), u"%PATHORA_NOT_A_NAME%\\p.KTS");
+  EXPECT_EQ(std::u16string(Stored().DefaultBoardingBridgeLibraryFile), u"C:\\100%\\b.KTB");
+  // Resolved and then cut to the field, as a long text read is.
+  const std::string shared = U8(Stored().SharedDataDirectory);
+  EXPECT_EQ(shared.size(), 511u);
+  EXPECT_EQ(shared.rfind(root + "/ProgramData" + "sss", 0), 0u);
 }
 
 TEST_F(SystemSettingsTest, ExplorerColumnsStopAtTheFirstZero) {

@@ -12,13 +12,18 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${root}")
 
-# Run 1 loads the extension, which writes its entry; the file keeps it, in
-# place of the installation's entry for the object enabler.
+# Run 1 loads the extension, which writes its entry; the file keeps it
+# beside the installation's entry for the object enabler, which still loads
+# the object enabler on proxy detection.
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}")
 file(READ "${registry}" kept)
 string(REGEX MATCH "key HKLM[^\n]*Applications\\\\\\\\SWPA_Swepton\n([^k][^\n]*\n)*" entry "${kept}")
 if(NOT entry MATCHES "str LOADER[^\n]*swpc230_KRX" OR NOT entry MATCHES "num LOADCTRLS=10\n")
   fail("the registry file lacks the extension's entry:\n${kept}")
+endif()
+string(REGEX MATCH "key HKLM[^\n]*Applications\\\\\\\\SWPA_Swepton_DBX\n([^k][^\n]*\n)*" enabler "${kept}")
+if(NOT enabler MATCHES "str LOADER[^\n]*swpa230_DBX\\.dbx" OR NOT enabler MATCHES "num LOADCTRLS=1\n")
+  fail("the registry file lacks the object enabler's entry:\n${kept}")
 endif()
 
 # Loading on command is the one reason the extension's settings add to the

@@ -15,12 +15,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
 use_example_root()
-# The scripts name the record files where the build wrote them; the copy's
-# own files are imported here.
-foreach(suffix "" "-v2")
-  file(WRITE "${WORK}/qmx-import${suffix}.scr"
-       "QMXIMPORT\n${drawings}/qmx-roundabout${suffix}.qmxr\nQMXIMPORT\n${drawings}/qmx-roundabout${suffix}.qmxr\n")
-endforeach()
+# The scripts name the record files without a folder: run from WORK, the
+# import finds the copy's own files beside the drawing.
 
 run_program(0 "${KOVEX}" -l swpc230_CRX --root "${root}")
 if(NOT last_output MATCHES "swpc230_CRX\\.dll loaded\\.")
@@ -28,7 +24,7 @@ if(NOT last_output MATCHES "swpc230_CRX\\.dll loaded\\.")
 endif()
 
 run_program(0 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
-            -s "${WORK}/qmx-import.scr" -o "${drawings}/qmx-out.dxf" --plot "${WORK}/qmx-out.png")
+            -s "${drawings}/qmx-import.scr" -o "${drawings}/qmx-out.dxf" --plot "${WORK}/qmx-out.png")
 string(REGEX MATCHALL "orvInterOp_version\\(1\\): 1901 1515 1 true\n" accepted "${last_output}")
 string(REGEX MATCHALL "orvInterOp_handleRoundabout: true\n" imported "${last_output}")
 list(LENGTH accepted accepted_count)
@@ -50,7 +46,7 @@ run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${drawings}/qmx-out.dxf" "${
 message(STATUS "${last_output}")
 
 run_program(0 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
-            -s "${WORK}/qmx-import-v2.scr" -o "${WORK}/qmx-v2.dxf")
+            -s "${drawings}/qmx-import-v2.scr" -o "${WORK}/qmx-v2.dxf")
 if(NOT last_output MATCHES "orvInterOp_version\\(2\\): 1901 1515 1 false\n" OR
    last_output MATCHES "orvInterOp_handleRoundabout")
   fail("a file of interface version 2 was not refused:\n${last_output}")

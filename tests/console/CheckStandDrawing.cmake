@@ -1,7 +1,8 @@
 # The example drawing of an airport stand through the console, over a copy
 # of the build's example root R:
 #   kovex --root R -i R/Documents/Pathora/stand.dxf -o R/Documents/Pathora/stand-out.dxf
-# Reading the drawing loads the object enabler for the stand's class; the
+# Reading the drawing loads the object enabler for the stand's class, also
+# after runs that loaded the extension or the core extension in the root; the
 # saved drawing holds the same stand, every value it files. With --plot the
 # picture shows the stand; a GRIPMOVE of the stop point's grip behind the
 # line's start extends the line backwards.
@@ -12,10 +13,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 
 use_example_root()
 
+# The stand is opened without -l in the root where the main job ran: the
+# extension and the core extension each wrote their demand-load entries
+# there, and the drawing still loads the object enabler for its stand.
+run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}")
+run_program(0 "${KOVEX}" -l swpc230_CRX --root "${root}")
 run_program(0 "${KOVEX}" --root "${root}" -i "${drawings}/stand.dxf" --plot "${drawings}/stand.png"
             -o "${drawings}/stand-out.dxf")
-if(NOT last_output MATCHES "Opened [^\n]*/stand\\.dxf: model space holds 1 PathoraAirportStand\\.\n")
-  fail("the transcript does not name the drawing and its stand:\n${last_output}")
+if(NOT last_output MATCHES "swpa230_DBX\\.dbx loaded\\.\n.*Opened [^\n]*/stand\\.dxf: model space holds 1 PathoraAirportStand\\.\n")
+  fail("the transcript does not name the object enabler loaded, the drawing and its stand:\n${last_output}")
 endif()
 if(last_output MATCHES "proxy")
   fail("the stand was kept as a proxy:\n${last_output}")

@@ -97,7 +97,10 @@ expect_in_output("Cannot load .*liblandrix\\.so" "the console without the road-d
 if(EXISTS "${WORK}/road.dxf")
   fail("the console without the road-design library saved a drawing")
 endif()
-run_program(0 "${WORK}/bare/kovex" --root "${root}" -i "${drawings}/swept-path.dxf" -o "${WORK}/proxies.dxf")
+# Its root is one where no earlier run kept the demand-load entries of the
+# build's modules, which name them by their full paths.
+copy_example_root("${WORK}/bare-root")
+run_program(0 "${WORK}/bare/kovex" --root "${WORK}/bare-root" -i "${drawings}/swept-path.dxf" -o "${WORK}/proxies.dxf")
 expect_in_output("2 objects of class swpaPathData have no module; they are kept as proxies"
                  "the run does not say, once, that the two paths are kept as proxies")
 expect_in_output("model space holds 1 LWPOLYLINE, 2 PathoraPath \\(proxy\\)\\."

@@ -32,17 +32,10 @@ function(check_progress_lines output)
   endforeach()
 endfunction()
 
-# A copy of the build's example root in dest. The settings name files of the
-# root by their full paths (the default junction standard's library), so the
-# copy's settings are made to name the copy's files, not the build's.
+# A copy of the build's example root in dest, taken as it is: the root names
+# no path of its own, so the copy works on its own files.
 function(copy_example_root dest)
   file(COPY "${EXAMPLE_ROOT}/" DESTINATION "${dest}")
-  set(ini "${dest}/AppData/Roaming/Brindel/Pathora/Settings/swpa230.INI")
-  if(EXISTS "${ini}")
-    file(READ "${ini}" text)
-    string(REPLACE "${EXAMPLE_ROOT}/" "${dest}/" text "${text}")
-    file(WRITE "${ini}" "${text}")
-  endif()
 endfunction()
 
 # A fresh WORK holding a copy of the build's example root: root is the copy,

@@ -187,6 +187,16 @@ TEST_F(ExtensionStartTest, DemandLoadEntryListsTheCommands) {
     platform::RegistryCloseKey(groups);
     platform::RegistryCloseKey(commands);
     platform::RegistryCloseKey(key);
+    // The object enabler's own entry stands beside it, still loading the
+    // object enabler on proxy detection.
+    ASSERT_EQ(platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine,
+                                        kvrxProductKey() + u"\\Applications\\SWPA_Swepton_DBX", false, &key),
+              platform::kRegistrySuccess);
+    EXPECT_EQ(platform::RegistryGetNumber(key, u"LOADCTRLS", &reasons), platform::kRegistrySuccess);
+    EXPECT_EQ(reasons, 1u);
+    EXPECT_EQ(platform::RegistryGetString(key, u"LOADER", &loader), platform::kRegistrySuccess);
+    EXPECT_EQ(fs::path(U8(loader)).filename(), "swpa230_DBX.dbx");
+    platform::RegistryCloseKey(key);
     if (c.OnCommand) {
       // With the extension gone, its command loads it again.
       EXPECT_TRUE(kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", false));
@@ -195,7 +205,7 @@ TEST_F(ExtensionStartTest, DemandLoadEntryListsTheCommands) {
       EXPECT_NE(kvrxDynamicLinker()->getModuleHandle(u"swpc230_KRX.krx"), nullptr);
     }
     TearDown();
-    // The installation's entry back: it writes only what is absent.
+    // The registry as the installation leaves it: no extension's entry.
     platform::RegistryDeleteTree(platform::RegistryRoot::kLocalMachine, entry);
     kovex::WriteInstallationRegistry(U16(kBin.string()));
   }
@@ -209,7 +219,7 @@ TEST_F(ExtensionStartTest, DeletingATreeWithoutANameTouchesNothing) {
   EXPECT_EQ(platform::RegistryDeleteTree(applications, u""), platform::kRegistryBadKey);
   std::u16string name;
   EXPECT_EQ(platform::RegistryEnumKey(applications, 0, &name), platform::kRegistrySuccess);
-  EXPECT_EQ(name, u"SWPA_Swepton");
+  EXPECT_EQ(name, u"SWPA_Swepton_DBX");
   platform::RegistryCloseKey(applications);
 }
 

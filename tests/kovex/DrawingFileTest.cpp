@@ -248,16 +248,32 @@ TEST_F(DrawingFileTest, AFitSplinesTangentsGoThroughBothFiles) {
 TEST_F(DrawingFileTest, ADemandLoadEntryForProxyDetectionLoadsTheModule) {
   MakeDrawing();
   UnloadKvtest();
+  // The application's own entry and its object enabler's ("KVTEST_App_DBX"):
+  // -1 for no entry; a loader "missing" names a module that is not there.
   struct Case {
     const char* name;
-    bool entry;
-    uint32_t reasons;
+    int64_t appReasons;
+    const char* appLoader;
+    int64_t enablerReasons;
     bool loads;
-  } cases[] = {{"no entry", false, 0, false}, {"other reasons", true, 2 | 4 | 8, false}, {"proxy detection", true, 1, true}};
+  } cases[] = {
+      {"no entry", -1, "", -1, false},
+      {"other reasons", 2 | 4 | 8, "kvtest.dbx", -1, false},
+      {"proxy detection", 1, "kvtest.dbx", -1, true},
+      {"the object enabler's entry alone", -1, "", 1, true},
+      {"an extension's entry without the proxy bit, the enabler's with it", 2 | 8, "missing.krx", 1, true},
+      {"the application's module missing, the enabler's loads", 1 | 2 | 8, "missing.krx", 1, true},
+      {"the object enabler's entry without the proxy bit", 2 | 8, "missing.krx", 2 | 8, false},
+  };
   for (const Case& c : cases) {
     platform::RegistryClear();
     kovex::ForgetDemandLoads();
-    if (c.entry) kovex::WriteDemandLoadEntry(u"KVTEST_App", U16((BinFolder() / "kvtest.dbx").string()), c.reasons, u"kvtest");
+    if (c.appReasons >= 0)
+      kovex::WriteDemandLoadEntry(u"KVTEST_App", U16((BinFolder() / c.appLoader).string()),
+                                  static_cast<uint32_t>(c.appReasons), u"kvtest");
+    if (c.enablerReasons >= 0)
+      kovex::WriteDemandLoadEntry(u"KVTEST_App_DBX", U16((BinFolder() / "kvtest.dbx").string()),
+                                  static_cast<uint32_t>(c.enablerReasons), u"kvtest");
     kovex::ClearTranscript();
     auto drawing = Read("a.dxf");
     EXPECT_EQ(kvrxDynamicLinker()->getModuleHandle(u"kvtest.dbx") != nullptr, c.loads) << c.name;

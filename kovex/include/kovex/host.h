@@ -231,11 +231,15 @@ KOVEX_API std::u16string RegisteredClassesText();
 // holds objects of the application's classes loads it, on command invocation
 // (bit 4) one of the commands its entry lists.
 inline constexpr uint32_t kDemandLoadOnProxy = 1;
+// An application's object enabler has an entry of its own, named after the
+// application with this suffix; objects of the application's classes try the
+// application's entry first, then this one.
+inline constexpr char16_t kObjectEnablerEntrySuffix[] = u"_DBX";
 KOVEX_API void WriteDemandLoadEntry(const std::u16string& application, const std::u16string& loader,
                                     uint32_t reasons, const std::u16string& description);
 // The values an installation keeps in the registry: the product key's
 // "LangAbbrev" and "Release", and the object enabler's demand-load entry
-// (its module in `binFolder`).
+// "SWPA_Swepton_DBX" (its module in `binFolder`).
 KOVEX_API void WriteInstallationRegistry(const std::u16string& binFolder);
 // Lets every application be demand-loaded again (each is tried once per
 // run).

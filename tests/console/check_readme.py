@@ -1,0 +1,269 @@
+"""The README's console examples, run as a user runs them.
+
+    /usr/bin/python3 check_readme.py README SOURCE_DIR BIN_DIR EXAMPLE_ROOT WORK
+
+Every indented block of README that runs build/bin/kovex is run, in the
+README's order, from one folder laid out as the repository's top in WORK:
+build/bin is BIN_DIR, the programs and modules under test, build/example-root
+a fresh copy of EXAMPLE_ROOT (one root for every block), tests/ and
+examples/ those of SOURCE_DIR. A block's lines run through /bin/sh, so its
+printf lines write the scripts its kovex lines take. A block that gives a script's lines (an indented block right after a
+text ending in "`name.scr` is") is written to that file before any block
+runs, as a user writes it first; when the name is a file of the sources, the
+block must equal it instead.
+
+Each kovex run must end with exit code 0, and every transcript line the
+README quotes for the block must be a line of its transcript. The quoted
+lines of a block are the texts in double quotes in the README's prose after
+it (up to the next block that runs kovex or the next heading) that begin as
+the console's transcript lines do (TRANSCRIPT_STARTS below: "Command: ",
+"[", "> ", "Status:", "Opened ", "Saved ", ...; "... " for a quote of a
+line's end) or end with ":" as its prompts do. A quoted line is a whole line
+of the transcript (its closing "." may be left out), "..." in it standing
+for any text; a prompt is the start of its line, where the answer follows. A
+quote holding a placeholder such as "<label>" describes a form of line, not
+a line, and is not compared.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+# Blocks that fail today for faults mended elsewhere, by a text of their
+# kovex line: each is run and reported, and does not fail the check.
+KNOWN_FAILING = {
+}
+
+# Blocks that are not run here, by a text of their kovex line, and why.
+NOT_RUN = {
+    "-l testhost": "the engine's self-tests take tens of seconds; console_self_tests runs them",
+}
+
+TRANSCRIPT_STARTS = ("Command: ", "[", "> ", "Status:", "Opened ", "Saved ", "Plotted ", "Host variables set ",
+                     "Brindel Pathora ", "Calculating ", "Generating ", "Exporting ", "Progress: ", "orvInterOp_",
+                     "... ")
+PLACEHOLDER = re.compile(r"<[a-z][a-z ]*>")
+KOVEX_TIMEOUT = 60
+
+
+class Block:
+    def __init__(self, first_line, lines):
+        self.first_line = first_line  # 1-based line of README
+        self.lines = lines            # without their indentation
+        self.commands = []            # continued lines joined
+        text = ""
+        for line in lines:
+            if line.endswith("\\"):
+                text += line[:-1] + " "
+                continue
+            text += line
+            if text.strip():
+                self.commands.append(text.strip())
+            text = ""
+        if text.strip():
+            self.commands.append(text.strip())
+        self.runs_kovex = any(c.startswith("build/bin/kovex") for c in self.commands)
+        self.script_name = None   # the script file whose lines the block gives
+        self.quotes = []          # transcript lines quoted after the block
+
+    def kovex_line(self):
+        return next(c for c in self.commands if c.startswith("build/bin/kovex"))
+
+
+def parse(readme):
+    """The indented blocks of the README, with the prose before and after
+    each: a list of (prose lines, block) pairs and the prose at the end."""
+    lines = readme.split("\n")
+    items = []  # ("prose", line) or ("block", Block) or ("heading", line)
+    i = 0
+    previous_blank = True
+    while i < len(lines):
+        line = lines[i]
+        indent = len(line) - len(line.lstrip(" "))
+        if previous_blank and line.strip() and indent >= 4 and not line.lstrip().startswith(("|", "-", "*")):
+            body = []
+            start = i
+            while i < len(lines):
+                current = lines[i]
+                current_indent = len(current) - len(current.lstrip(" "))
+                if current.strip() and current_indent >= indent:
+                    body.append(current[indent:])
+                    i += 1
+                    continue
+                # A blank line inside the block when the block goes on after it.
+                if not current.strip() and i + 1 < len(lines) and lines[i + 1].strip() and \
+                        len(lines[i + 1]) - len(lines[i + 1].lstrip(" ")) >= indent:
+                    body.append("")
+                    i += 1
+                    continue
+                break
+            items.append(("block", Block(start + 1, body)))
+            previous_blank = False
+            continue
+        if line.startswith("#"):
+            items.append(("heading", line))
+        else:
+            items.append(("prose", line))
+        previous_blank = not line.strip()
+        i += 1
+    return items
+
+
+def normalise(text):
+    return " ".join(text.split())
+
+
+def quoted_transcript_lines(prose):
+    text = normalise(re.sub(r"`[^`]*`", " ", prose))
+    found = []
+    for quote in re.findall(r'"([^"]+)"', text):
+        quote = quote.strip()
+        if PLACEHOLDER.search(quote):
+            continue
+        if quote.startswith(TRANSCRIPT_STARTS) or (quote.endswith(":") and " " in quote):
+            found.append(quote)
+    return found
+
+
+def attach(items):
+    """The blocks in order, each with the script it names or the transcript
+    lines quoted after it."""
+    blocks = []
+    prose = []          # the prose since the last block
+    current = None      # the last block that runs kovex
+    described = []      # the prose after it
+
+    def close():
+        if current is not None:
+            current.quotes = quoted_transcript_lines("\n".join(described))
+
+    for kind, item in items:
+        if kind == "heading":
+            close()
+            current, described, prose = None, [], []
+            continue
+        if kind == "prose":
+            prose.append(item)
+            described.append(item)
+            continue
+        block = item
+        before = normalise("\n".join(prose))
+        names = re.findall(r"`([^`]*\.scr)`", before)
+        if not block.runs_kovex and names and before.endswith(" is"):
+            block.script_name = names[-1]
+            blocks.append(block)
+            prose = []
+            continue
+        if block.runs_kovex:
+            close()
+            current, described = block, []
+            blocks.append(block)
+        prose = []
+    close()
+    return blocks
+
+
+def lay_out(source, bin_dir, example_root, work):
+    top = os.path.join(work, "top")
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    os.makedirs(os.path.join(top, "build"))
+    os.symlink(bin_dir, os.path.join(top, "build", "bin"))
+    shutil.copytree(example_root, os.path.join(top, "build", "example-root"), symlinks=True)
+    for folder in ("tests", "examples"):
+        os.symlink(os.path.join(source, folder), os.path.join(top, folder))
+    return top
+
+
+def matches(quote, lines):
+    """Whether a line of the transcript is the quoted line: the whole line,
+    "..." standing for any text; a line's closing "." may be left out, and a
+    prompt (a quote ending with ":") is the start of its line, which goes on
+    with what answered it."""
+    pattern = ".*".join(re.escape(normalise(piece)) for piece in quote.split("..."))
+    pattern += ".*" if quote.endswith(":") else r"\.?"
+    return any(re.fullmatch(pattern, line) for line in lines)
+
+
+def run_block(block, top):
+    """Runs the block's lines; the failures found, empty when it ran as the
+    README says."""
+    failures = []
+    transcript = []
+    for command in block.commands:
+        try:
+            ran = subprocess.run(["/bin/sh", "-c", command], cwd=top, capture_output=True, text=True,
+                                 errors="replace", timeout=KOVEX_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            failures.append(f"{command}\n  did not end within {KOVEX_TIMEOUT} s")
+            break
+        if "Sanitizer" in ran.stderr or "runtime error" in ran.stderr:
+            failures.append(f"{command}\n  the sanitizers reported:\n{ran.stderr}")
+        if ran.returncode != 0:
+            failures.append(f"{command}\n  ended with exit code {ran.returncode}:\n{ran.stdout}{ran.stderr}")
+            break
+        transcript += [normalise(line) for line in ran.stdout.split("\n")]
+    if not failures:
+        missing = [quote for quote in block.quotes if not matches(quote, transcript)]
+        if missing:
+            failures.append("the transcript lacks the lines the README quotes:\n" +
+                            "".join(f'  "{quote}"\n' for quote in missing) +
+                            "its transcript:\n" + "\n".join(transcript))
+    return failures
+
+
+def main():
+    if len(sys.argv) != 6:
+        print(__doc__)
+        return 2
+    readme_path, source, bin_dir, example_root, work = (os.path.abspath(a) for a in sys.argv[1:])
+    with open(readme_path, encoding="utf-8") as file:
+        blocks = attach(parse(file.read()))
+    top = lay_out(source, bin_dir, example_root, work)
+    unexpected = 0
+    runs = 0
+    # The scripts whose lines the README gives are there before any block
+    # runs, as a user writes them first.
+    for block in blocks:
+        where = f"README line {block.first_line}"
+        if block.script_name:
+            text = "\n".join(block.lines) + "\n"
+            shipped = os.path.join(source, block.script_name)
+            if os.path.isfile(shipped):
+                with open(shipped, encoding="utf-8") as file:
+                    if file.read() != text:
+                        print(f"FAIL {where}: the README's {block.script_name} is not the file of the sources")
+                        unexpected += 1
+            else:
+                with open(os.path.join(top, block.script_name), "w", encoding="utf-8") as file:
+                    file.write(text)
+    for block in blocks:
+        if block.script_name:
+            continue
+        where = f"README line {block.first_line}"
+        line = normalise(block.kovex_line())
+        skipped = next((why for key, why in NOT_RUN.items() if key in line), None)
+        if skipped:
+            print(f"skip {where}: {line}\n  ({skipped})")
+            continue
+        runs += 1
+        failures = run_block(block, top)
+        known = next((why for key, why in KNOWN_FAILING.items() if key in line), None)
+        if failures and known:
+            print(f"known failure {where}: {line}\n  ({known})\n  " + "\n  ".join(failures))
+        elif failures:
+            unexpected += 1
+            print(f"FAIL {where}: {line}\n  " + "\n  ".join(failures))
+        elif known:
+            print(f"passes {where}, though listed as failing ({known}): take it off the list\n  {line}")
+        else:
+            print(f"ok {where}: {line}" + "".join(f'\n  has "{quote}"' for quote in block.quotes))
+    if runs == 0:
+        print("FAIL: the README shows no block that runs build/bin/kovex")
+        return 1
+    return 1 if unexpected else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
