@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "SystemSettings.h"
@@ -465,15 +466,18 @@ double GetEffectiveSpineAxleTrack(const SpineAxle* axle) {
     return sum;
   }
   if (a.Category == -1) return a.Track;  // rail wheels
+  // The wheel count comes from a file as it was filed: counted in 64 bits,
+  // any int32 of it gives a number.
+  const int64_t wheels = a.TotalWheels;
   switch (a.WheelPlacement) {
     case -42: return a.TotalWheels <= 1 ? 0 : a.Track - a.TyreWidth;
-    case -43: return (a.TotalWheels - 1) * a.TyreWidth;
+    case -43: return static_cast<double>(wheels - 1) * a.TyreWidth;
     case -46: return a.Track - a.TyreWidth;
     default: break;
   }
   const bool turningWheels = a.Type == -21 || a.Type == -32;
   const bool selfSteeringFixed = (a.Type == -23 || a.Type == -29) && (a.Flags & 1);
   if (turningWheels || selfSteeringFixed)
-    return a.Track - ((a.TotalWheels + 1) / 2) * a.TyreWidth - 2 * a.StubAxleLength;
+    return a.Track - static_cast<double>((wheels + 1) / 2) * a.TyreWidth - 2 * a.StubAxleLength;
   return a.Track - a.TyreWidth;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
@@ -713,6 +714,9 @@ TEST_F(SpineVehicleTest, TheEffectiveTrackOfAnAxleByItsWheels) {
       {"drawbar, wheels turn", -32, -3, -41, 3, 1, 2000, 300, 50, 0, 1300},
       {"fixed, self-steering", -23, -3, -41, 4, 1, 2000, 300, 50, 1, 1300},
       {"fixed", -23, -3, -41, 4, 1, 2000, 300, 50, 0, 1700},
+      // Any wheel count a file may hold: (2^31 - 1 + 1) / 2 wheels a side.
+      {"Ackerman, the largest count", -21, -3, -41, INT32_MAX, 1, 2000, 300, 50, 0, 2000 - 1073741824.0 * 300 - 100},
+      {"placement -43, the smallest count", -23, -3, -43, INT32_MIN, 1, 2000, 300, 0, 0, -2147483649.0 * 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
