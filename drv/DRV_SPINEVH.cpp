@@ -84,6 +84,12 @@ struct AxleCounts {
   int32_t MostOnTrailer = 0;
 };
 
+// Two axle counts together. A group's count is kept as its file filed it,
+// so the sum is made in 64 bits and held to the int32 range.
+int32_t AxleSum(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
 const char16_t* sCharOrEmpty(const sChar* text) { return text ? sCharText(text) : u""; }
 
 void WriteNameProperties(int32_t enabled, LibraryFileDetails* library, ObjectMapEntry* vehicleEntry,
@@ -265,15 +271,15 @@ int32_t BuildSpineVehicle(int32_t explorer, LibraryFileDetails* library, int32_t
       counts.TractorFront = front;
       counts.TractorRear = rear;
     } else {
-      counts.MostOnTrailer = std::max(counts.MostOnTrailer, front + rear);
+      counts.MostOnTrailer = std::max(counts.MostOnTrailer, AxleSum(front, rear));
     }
   });
   using namespace property;
   SetVehicleProperty(explorer, vehicleEntry, kUnits, kCount, libraryUnits, 0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kTractorFrontAxles, kCount, counts.TractorFront, 0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kTractorRearAxles, kCount, counts.TractorRear, 0, nullptr);
-  SetVehicleProperty(explorer, vehicleEntry, kTractorAxles, kCount, counts.TractorFront + counts.TractorRear, 0,
-                     nullptr);
+  SetVehicleProperty(explorer, vehicleEntry, kTractorAxles, kCount, AxleSum(counts.TractorFront, counts.TractorRear),
+                     0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kUnused, kCount, 0, 0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kMostAxlesInTrailerGroup, kCount, counts.MostInTrailerGroup, 0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kMostAxlesOnTrailer, kCount, counts.MostOnTrailer, 0, nullptr);
