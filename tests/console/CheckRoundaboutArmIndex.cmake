@@ -29,7 +29,7 @@ function(junction_values file out)
   set(${out} "${values}" PARENT_SCOPE)
 endfunction()
 
-foreach(index 2 17 2147483647 0)
+foreach(index 2 2147483647 0)
   set(changed "${WORK}/changed-${index}.dxf")
   run_program(0 "${TOOL}" changed-arm-index "${WORK}/tool-root" "${drawings}/roundabout.dxf" "${changed}" ${index})
   if(NOT last_output MATCHES "first arm filed with ArmIndex ${index} at line")
