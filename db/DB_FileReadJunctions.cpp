@@ -1443,9 +1443,19 @@ void WriteArms(Out& s, Junction* j) {
   }
 }
 
+// The arm table binds to the arms by their ArmIndex, and every user of the
+// table takes its first entries, as many as hold an arm, for arms. So a
+// table that names an arm the junction does not hold, binds one arm twice,
+// names an index two arms carry or has more entries than the file has arms
+// cannot be bound: the junction is corrupt. Only an entry that names an arm
+// the junction refused while it was read (a seventeenth arm, an arm without
+// an alignment) is passed over, with the entries after it moving up, since
+// that arm is no part of the junction.
 void ReadArms(In& s, Junction* j) {
   int32_t arms = 0;
   s.Long(u"Arms", arms);
+  if (s.ok() && (arms < 0 || arms > kMaxFiledCount)) s.Fail();
+  std::vector<int32_t> refused;
   for (int32_t i = 0; i < arms && s.ok(); ++i) {
     JunctionArm* arm = nullptr;
     if (CallService<slot::CreateJunctionArm>(static_cast<CorvaldCadEntity*>(j), &arm, u"JunctionArms",
@@ -1456,20 +1466,35 @@ void ReadArms(In& s, Junction* j) {
     }
     // The arm reads into a record that owns its name already.
     Arm(s, j, *arm, nullptr);
+    const int32_t filedIndex = arm->ArmIndex;
     const bool added = s.ok() && CallService<slot::AddJunctionArm>(static_cast<CorvaldCadEntity*>(j), arm, 0,
                                                                    static_cast<const sPoint*>(nullptr),
                                                                    static_cast<const sPLine*>(nullptr),
                                                                    kAddJunctionArmAsFiled) == 1;
+    if (!added && s.ok()) refused.push_back(filedIndex);
     if (!added && gServices.DropJunctionArm) gServices.DropJunctionArm(&arm);
   }
   const int32_t n = SlotCount(s, u"ArmsInArray", 0);
+  if (s.ok() && n > arms) s.Fail();
+  int32_t slot = 0;
   for (int32_t i = 0; i < n && s.ok(); ++i) {
     JunctionArmTableEntry e{};
     TableEntry(s, e);
     if (!s.ok() || i >= kJunctionMaxArms) continue;
+    int32_t matches = 0;
     for (auto* a = static_cast<JunctionArm*>(j->Arms.Head); a; a = static_cast<JunctionArm*>(a->Header.Next))
-      if (a->ArmIndex == e.Index) e.Arm = a;
-    j->ArmTable[i] = e;
+      if (a->ArmIndex == e.Index) {
+        e.Arm = a;
+        ++matches;
+      }
+    if (!e.Arm && std::find(refused.begin(), refused.end(), e.Index) != refused.end()) continue;
+    bool bound = false;
+    for (int32_t k = 0; k < slot; ++k) bound = bound || j->ArmTable[k].Arm == e.Arm;
+    if (!e.Arm || matches > 1 || bound) {
+      s.Fail();
+      break;
+    }
+    j->ArmTable[slot++] = e;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "SystemSettings.h"
@@ -82,6 +83,12 @@ struct AxleCounts {
   int32_t MostInTrailerGroup = 0;
   int32_t MostOnTrailer = 0;
 };
+
+// Two axle counts together. A group's count is kept as its file filed it,
+// so the sum is made in 64 bits and held to the int32 range.
+int32_t AxleSum(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
 
 const char16_t* sCharOrEmpty(const sChar* text) { return text ? sCharText(text) : u""; }
 
@@ -264,15 +271,15 @@ int32_t BuildSpineVehicle(int32_t explorer, LibraryFileDetails* library, int32_t
       counts.TractorFront = front;
       counts.TractorRear = rear;
     } else {
-      counts.MostOnTrailer = std::max(counts.MostOnTrailer, front + rear);
+      counts.MostOnTrailer = std::max(counts.MostOnTrailer, AxleSum(front, rear));
     }
   });
   using namespace property;
   SetVehicleProperty(explorer, vehicleEntry, kUnits, kCount, libraryUnits, 0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kTractorFrontAxles, kCount, counts.TractorFront, 0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kTractorRearAxles, kCount, counts.TractorRear, 0, nullptr);
-  SetVehicleProperty(explorer, vehicleEntry, kTractorAxles, kCount, counts.TractorFront + counts.TractorRear, 0,
-                     nullptr);
+  SetVehicleProperty(explorer, vehicleEntry, kTractorAxles, kCount, AxleSum(counts.TractorFront, counts.TractorRear),
+                     0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kUnused, kCount, 0, 0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kMostAxlesInTrailerGroup, kCount, counts.MostInTrailerGroup, 0, nullptr);
   SetVehicleProperty(explorer, vehicleEntry, kMostAxlesOnTrailer, kCount, counts.MostOnTrailer, 0, nullptr);
@@ -465,15 +472,18 @@ double GetEffectiveSpineAxleTrack(const SpineAxle* axle) {
     return sum;
   }
   if (a.Category == -1) return a.Track;  // rail wheels
+  // The wheel count comes from a file as it was filed: counted in 64 bits,
+  // any int32 of it gives a number.
+  const int64_t wheels = a.TotalWheels;
   switch (a.WheelPlacement) {
     case -42: return a.TotalWheels <= 1 ? 0 : a.Track - a.TyreWidth;
-    case -43: return (a.TotalWheels - 1) * a.TyreWidth;
+    case -43: return static_cast<double>(wheels - 1) * a.TyreWidth;
     case -46: return a.Track - a.TyreWidth;
     default: break;
   }
   const bool turningWheels = a.Type == -21 || a.Type == -32;
   const bool selfSteeringFixed = (a.Type == -23 || a.Type == -29) && (a.Flags & 1);
   if (turningWheels || selfSteeringFixed)
-    return a.Track - ((a.TotalWheels + 1) / 2) * a.TyreWidth - 2 * a.StubAxleLength;
+    return a.Track - static_cast<double>((wheels + 1) / 2) * a.TyreWidth - 2 * a.StubAxleLength;
   return a.Track - a.TyreWidth;
 }

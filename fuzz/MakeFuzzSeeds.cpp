@@ -50,6 +50,7 @@
 #include "fuzz/FuzzDataFiles.h"
 #include "host/krx/KRX_TemplateBlocks.h"
 #include "fuzz/FuzzSupport.h"
+#include "host/common/HOST_Services.h"
 #include "host/qmx/QMX_Records.h"
 #include "jtn/JTN_Junction.h"
 #include "prk/PRK_ParkingRow.h"
@@ -1374,6 +1375,32 @@ void FeatureLineCodeSeeds() {
   Put("FuzzFeatureLineCodes", "no-mark", Of("1,ETW,ETW,Edge of travelled way\n"));
 }
 
+// The example drawings of the system's objects (a roundabout, a parking
+// row, an airport stand, a swept path), as the example data has them and
+// saved again as KVXD, their objects read by the object enabler's classes.
+void CustomObjectDrawingSeeds() {
+  const fs::path examples = fs::path(PATHORA_EXAMPLE_ROOT) / "Documents" / "Pathora";
+  RegisterDbxClasses();
+  for (const char* name : {"roundabout", "parking", "stand", "swept-path"}) {
+    const fs::path file = examples / (std::string(name) + ".dxf");
+    const Bytes bytes = data_file_test::FileBytes(file);
+    if (bytes.empty()) {
+      ok = false;
+      continue;
+    }
+    Put("FuzzCustomObjectDrawing", std::string(name) + ".dxf", bytes);
+    KvDbDatabase database(false);
+    const std::string kvxd = std::string(name) + ".kvxd";
+    if (database.readDwgFile(platform::Utf8ToUtf16(file.string())) != Kv::eOk ||
+        database.saveAs(Scratch(kvxd), KvDbSaveFormat::kKvxd) != Kv::eOk) {
+      ok = false;
+      continue;
+    }
+    Put("FuzzCustomObjectDrawing", kvxd, ScratchBytes(kvxd));
+  }
+  UnregisterDbxClasses();
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: MakeFuzzSeeds FOLDER\n");
@@ -1404,6 +1431,7 @@ int main(int argc, char** argv) {
   ScrambledBlockSeeds();
   FeatureLineCodeSeeds();
   CapacityAnswerSeeds();
+  CustomObjectDrawingSeeds();
 
   fs::remove_all(root / ".scratch", ec);
   if (!ok) {

@@ -35,6 +35,7 @@
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "kovex/plot.h"
+#include "platform/binaryfile.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "platform/folders.h"
@@ -291,11 +292,13 @@ int main(int argc, char** argv) {
   });
 
   // The registry kept under the root from run to run; a damaged file is set
-  // aside, and the run goes on with the installation's values.
+  // aside, and the run goes on with the installation's values. A temporary
+  // file a killed run left while it kept the registry goes first.
   std::u16string registryFile;
   if (!root.empty()) {
     std::error_code ec;
     registryFile = Utf8ToUtf16((fs::absolute(root, ec) / "kovex-registry.txt").string());
+    platform::RemoveStaleTemporaryFilesBeside(registryFile);
     std::u16string why;
     if (platform::RegistryLoadFile(registryFile, &why) == platform::RegistryFileResult::kDamaged) {
       const std::u16string aside = registryFile + u".bad";

@@ -1,9 +1,11 @@
 #include "platform/binaryfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,13 +109,61 @@ bool BinaryFile::Close() {
   return ok;
 }
 
+namespace {
+
+// A temporary file of a save to `name` is "~" + name + "." + the saving
+// process's id + "." + six characters mkstemp chose. The id tells a file
+// another save is still writing from one a killed save left behind.
+std::string TemporaryPrefix(const std::string& name) { return "~" + name + "."; }
+constexpr size_t kTemporaryUniqueChars = 6;
+
+// The process id of a temporary file of a save to `name`, or 0 when the
+// entry is not named as one.
+pid_t TemporaryOwner(const std::string& entry, const std::string& name) {
+  const std::string prefix = TemporaryPrefix(name);
+  if (entry.size() < prefix.size() + kTemporaryUniqueChars + 2 || entry.compare(0, prefix.size(), prefix) != 0)
+    return 0;
+  const size_t dot = entry.size() - kTemporaryUniqueChars - 1;
+  if (entry[dot] != '.') return 0;
+  const std::string digits = entry.substr(prefix.size(), dot - prefix.size());
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return static_cast<pid_t>(std::stol(digits));
+}
+
+int32_t RemoveStaleTemporaries(const fs::path& wanted) {
+  fs::path folder = wanted.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string name = wanted.filename().string();
+  std::error_code ec;
+  int32_t removed = 0;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t owner = TemporaryOwner(it->path().filename().string(), name);
+    if (owner <= 0) continue;
+    // Only a file whose process is gone: another run may be saving now.
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
+int32_t RemoveStaleTemporaryFilesBeside(std::u16string_view target) {
+  const std::string native = FollowLinks(ResolveExistingPath(target));
+  return native.empty() ? 0 : RemoveStaleTemporaries(fs::path(native));
+}
+
 std::u16string CreateTemporaryFileBeside(std::u16string_view target) {
   const std::string native = FollowLinks(ResolveExistingPath(target));
   if (native.empty()) return u"";
   const fs::path wanted(native);
+  RemoveStaleTemporaries(wanted);
   fs::path folder = wanted.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("~" + wanted.filename().string() + ".XXXXXX")).string();
+  std::string pattern =
+      (folder / (TemporaryPrefix(wanted.filename().string()) + std::to_string(::getpid()) + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());

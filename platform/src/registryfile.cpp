@@ -11,10 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <variant>
 #include <vector>
 
+#include "platform/binaryfile.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -212,12 +213,18 @@ RegistryKey OpenPath(const std::u16string& path) {
 // reused rather than grown afresh page by page on every save.
 constexpr size_t kWriteChunk = 64 * 1024;
 
-void Drain(std::string* out, std::ofstream* stream) {
-  stream->write(out->data(), static_cast<std::streamsize>(out->size()));
+// The file being written; a failed write is remembered.
+struct Sink {
+  BinaryFile file;
+  bool ok = true;
+};
+
+void Drain(std::string* out, Sink* stream) {
+  stream->ok = stream->file.Write(out->data(), static_cast<int64_t>(out->size())) && stream->ok;
   out->clear();
 }
 
-void WriteKey(RegistryKey key, const std::u16string& path, std::string* out, std::ofstream* stream) {
+void WriteKey(RegistryKey key, const std::u16string& path, std::string* out, Sink* stream) {
   if (out->size() >= kWriteChunk) Drain(out, stream);
   *out += "key ";
   AppendEscaped(path, out);
@@ -297,37 +304,32 @@ RegistryFileResult RegistryLoadFile(std::u16string_view path, std::u16string* er
   return RegistryFileResult::kLoaded;
 }
 
+// Written as drawings and pictures are saved: into a temporary file beside
+// the file (stale ones of a run that was killed are removed first), which
+// goes to the disk before it replaces the file, so that a crash at any
+// point leaves the old registry or the new one, whole.
 bool RegistrySaveFile(std::u16string_view path) {
-  namespace fs = std::filesystem;
-  const fs::path file(Utf16ToUtf8(path));
-  fs::path temporary = file;
-  temporary += ".tmp" + std::to_string(::getpid());
-  bool written = false;
-  {
-    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-    std::string out;
-    out.reserve(kWriteChunk + 2 * kPieceChars * 6);
-    out = kFirstLine;
-    out += '\n';
-    for (int root = 0; root < 2 && stream; ++root) {
-      RegistryKey key = 0;
-      if (RegistryOpenKey(root == 0 ? RegistryRoot::kLocalMachine : RegistryRoot::kCurrentUser, u"", false, &key) !=
-          kRegistrySuccess)
-        continue;
-      WriteKey(key, kRootNames[root], &out, &stream);
-      RegistryCloseKey(key);
-    }
-    Drain(&out, &stream);
-    written = static_cast<bool>(stream.flush());
+  const std::u16string temporary = CreateTemporaryFileBeside(path);
+  if (temporary.empty()) return false;
+  Sink stream{BinaryFile::CreateForWriting(temporary)};
+  stream.ok = stream.file.IsOpen();
+  std::string out;
+  out.reserve(kWriteChunk + 2 * kPieceChars * 6);
+  out = kFirstLine;
+  out += '\n';
+  for (int root = 0; root < 2 && stream.ok; ++root) {
+    RegistryKey key = 0;
+    if (RegistryOpenKey(root == 0 ? RegistryRoot::kLocalMachine : RegistryRoot::kCurrentUser, u"", false, &key) !=
+        kRegistrySuccess)
+      continue;
+    WriteKey(key, kRootNames[root], &out, &stream);
+    RegistryCloseKey(key);
   }
-  std::error_code ec;
-  if (!written) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  fs::rename(temporary, file, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
+  Drain(&out, &stream);
+  const bool written = stream.ok && stream.file.Sync() && stream.file.Close();
+  if (!written || !ReplaceFile(temporary, path)) {
+    stream.file.Close();
+    DeleteFile(temporary);
     return false;
   }
   return true;

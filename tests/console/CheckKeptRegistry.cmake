@@ -1,6 +1,8 @@
 # The registry kept between runs under the root R (R/kovex-registry.txt):
 # the extension's demand-load entry written in one run loads the extension
-# by command in the next; a damaged file is set aside and the run goes on.
+# by command in the next; a damaged file is set aside and the run goes on;
+# the temporary files a killed run left beside the registry, a drawing and
+# a picture are gone after the next run.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DMENU_FILE=<a menu file> -DWORK=<scratch folder>
 #         -P CheckKeptRegistry.cmake
 
@@ -64,5 +66,29 @@ endif()
 file(READ "${registry}" fresh)
 if(NOT fresh MATCHES "swpa230_DBX")
   fail("the installation's values were not kept:\n${fresh}")
+endif()
+# A run killed while it kept the registry, saved a drawing and plotted left
+# its temporary files (of a process id above any a system hands out); the
+# next run removes them, and nothing else.
+set(stale "${root}/~kovex-registry.txt.4194305.Ab12Cd" "${WORK}/~saved.dxf.4194305.Ab12Cd"
+          "${WORK}/~saved.png.4194305.Ab12Cd")
+set(kept_files "${WORK}/~saved.dxf.bak" "${WORK}/~other.dxf.4194305.Ab12Cd")
+foreach(path IN LISTS stale kept_files)
+  file(WRITE "${path}" "partial")
+endforeach()
+run_program(0 "${KOVEX}" --root "${root}" --plot "${WORK}/saved.png" -o "${WORK}/saved.dxf")
+foreach(path IN LISTS stale)
+  if(EXISTS "${path}")
+    fail("the killed run's temporary file ${path} is still there")
+  endif()
+endforeach()
+foreach(path IN LISTS kept_files)
+  if(NOT EXISTS "${path}")
+    fail("${path}, no temporary file of a killed run, was removed")
+  endif()
+endforeach()
+file(GLOB left "${WORK}/~saved*.??????" "${root}/~kovex-registry*")
+if(left)
+  fail("temporary files are left: ${left}")
 endif()
 message(STATUS "The registry is kept between runs as expected.")

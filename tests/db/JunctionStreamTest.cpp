@@ -428,7 +428,6 @@ TEST_F(JunctionStreamTest, CountsBeyondTheSlotsAreReadPastWithoutStoringAnything
       {"70 stripes", u"Stripes", 70, 6, StripeLines},
       {"20 fastest lines", u"FastestLines", 20, 4, FastestLineRecords},
       {"9 paths", u"Paths", 9, 3, PathRecords},
-      {"17 table entries", u"ArmsInArray", 17, 14, TableEntries},
       {"11 percentages", u"Percentages", 11, 1, PercentagePairs},
   };
   for (const Case& c : cases) {
@@ -450,6 +449,99 @@ TEST_F(JunctionStreamTest, CountsBeyondTheSlotsAreReadPastWithoutStoringAnything
     EXPECT_EQ(back->ArmTable[kJunctionMaxArms].Index, 0) << c.name;
     EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1) << c.name;  // the lists after the body still read
   }
+}
+
+// The arm table binds to the arms by ArmIndex. Furnished() files arms A, B, C
+// with ArmIndex 1, 2, 3 and the table entries 3, 1, 2. A filed arm index
+// below 1 is numbered afresh as the arm is added (one more than the largest
+// so far), which gives the first arm 1 again; every other disagreement
+// between the arms and the table refuses the junction.
+TEST_F(JunctionStreamTest, ATableThatDoesNotBindToTheArmsRefusesTheJunction) {
+  struct Case {
+    const char* name;
+    const char16_t* key;
+    int32_t occurrence;
+    int32_t value;
+    int32_t status;
+  } cases[] = {
+      {"first arm 2: two arms carry 2 and no arm 1", u"ArmIndex", 1, 2, -1},
+      {"first arm 3: no arm 1", u"ArmIndex", 1, 3, -1},
+      {"first arm 17", u"ArmIndex", 1, 17, -1},
+      {"first arm 2147483647", u"ArmIndex", 1, 2147483647, -1},
+      {"first arm 0, numbered 1 again", u"ArmIndex", 1, 0, 1},
+      {"first arm -1, numbered 1 again", u"ArmIndex", 1, -1, 1},
+      {"entry repeats 1", u"Index", 1, 1, -1},
+      {"entry repeats 3", u"Index", 3, 3, -1},
+      {"entry 0", u"Index", 2, 0, -1},
+      {"entry -1", u"Index", 1, -1, -1},
+      {"entry 17", u"Index", 3, 17, -1},
+      {"entry 2147483647", u"Index", 1, 2147483647, -1},
+  };
+  for (const Case& c : cases) {
+    OwnedJunction j = Furnished();
+    ASSERT_TRUE(j);
+    Inflation inflation{c.key, c.occurrence, c.value, nullptr};
+    EventLogCapture log;
+    OwnedJunction back = Empty();
+    EXPECT_EQ(Read(Inflated(j.get(), inflation), back.get()), c.status) << c.name;
+    const bool corrupt = log.Text().find("Data is corrupt") != std::string::npos;
+    EXPECT_EQ(corrupt, c.status == -1) << c.name << "\n" << log.Text();
+    // What was read stays usable: the table's first entries hold arms, as
+    // many as it holds at all.
+    const int32_t used = GetArmCount(back.get());
+    for (int32_t i = 0; i < used; ++i) EXPECT_NE(back->ArmTable[i].Arm, nullptr) << c.name << " slot " << i;
+    if (c.status == 1) {
+      const int32_t table[] = {3, 1, 2};
+      ASSERT_EQ(used, 3) << c.name;
+      for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(back->ArmTable[i].Arm, ArmAt(back.get(), table[i] - 1)) << c.name;
+      EXPECT_EQ(ArmAt(back.get(), 0)->ArmIndex, 1) << c.name;
+    }
+  }
+  // One table entry more than the file has arms.
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  Inflation more{u"ArmsInArray", 1, 4, [](WriteStreamDetails* w) { TableEntries(w, 1); }};
+  EventLogCapture log;
+  OwnedJunction back = Empty();
+  EXPECT_EQ(Read(Inflated(j.get(), more), back.get()), -1);
+  EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos) << log.Text();
+}
+
+// A seventeenth arm is refused as it is added and the read goes on; the
+// table entry that names it is passed over and the entries after it move
+// up, so that the table still starts with its arms.
+TEST_F(JunctionStreamTest, AnEntryOfARefusedArmIsPassedOver) {
+  std::vector<double> degrees;
+  for (int32_t i = 0; i < kJunctionMaxArms; ++i) degrees.push_back(i * 22.5);
+  OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms(degrees).Build();
+  ASSERT_TRUE(j);
+  ASSERT_EQ(CountLListElements(&j->Arms), kJunctionMaxArms);
+  JunctionArm* extra = nullptr;
+  ASSERT_EQ(CreateJunctionArm(j.get(), &extra, nullptr, nullptr), 1);
+  testing_support::AddLine(&extra->Alignment, 1, 200, 1, 60, 1);
+  extra->ArmIndex = kJunctionMaxArms + 1;
+  AddToLList(extra, &j->Arms);
+  // The table: the seventeenth arm, then arms 1 to 15; arm 16 in no slot.
+  j->ArmTable[0] = JunctionArmTableEntry{};
+  j->ArmTable[0].Arm = extra;
+  j->ArmTable[0].Index = extra->ArmIndex;
+  for (int32_t i = 1; i < kJunctionMaxArms; ++i) {
+    j->ArmTable[i] = JunctionArmTableEntry{};
+    j->ArmTable[i].Arm = ArmAt(j.get(), i - 1);
+    j->ArmTable[i].Index = i;
+  }
+  CommandLineCapture().clear();
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(Binary(j.get()), back.get()), 1);
+  EXPECT_NE(Narrow(CommandLineCapture()).find("maximum arm count reached"), std::string::npos)
+      << Narrow(CommandLineCapture());
+  ASSERT_EQ(CountLListElements(&back->Arms), kJunctionMaxArms);
+  EXPECT_EQ(GetArmCount(back.get()), kJunctionMaxArms - 1);
+  for (int32_t i = 0; i < kJunctionMaxArms - 1; ++i) {
+    ASSERT_NE(back->ArmTable[i].Arm, nullptr) << i;
+    EXPECT_EQ(back->ArmTable[i].Arm->ArmIndex, i + 1);
+  }
+  EXPECT_EQ(back->ArmTable[kJunctionMaxArms - 1].Arm, nullptr);
 }
 
 TEST_F(JunctionStreamTest, HugeCountsStopAtTheFirstFailedRead) {

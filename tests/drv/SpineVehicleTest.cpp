@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
@@ -542,6 +543,22 @@ TEST_F(SpineVehicleTest, ExplorerModeReportsSuccessWithThePropertiesSoFar) {
   EXPECT_EQ(PropertyOf(quiet.Entry, 16), nullptr);
 }
 
+// A group's axle count is kept as its file (a library, or a drawing's path)
+// filed it; the counts the properties add up stay within the int32 range.
+TEST_F(SpineVehicleTest, AxleCountsOfAnyFiledSizeAddUpWithinRange) {
+  Library library;
+  ObjectMapEntry* vehicle = AddVehicle(library, nullptr, -2);
+  const Tractor tractor = AddTractor(library, vehicle);
+  RecordOf<AxleGroup>(tractor.Front)->TotalAxles = INT32_MAX;
+  RecordOf<AxleGroup>(tractor.Rear)->TotalAxles = 3;
+  Spine spine;
+  spine.Build(library, vehicle, 1.0, 1);
+  ASSERT_NE(PropertyOf(vehicle, 3), nullptr);
+  EXPECT_EQ(PropertyOf(vehicle, 3)->Value, INT32_MAX);
+  ASSERT_NE(PropertyOf(vehicle, 5), nullptr);
+  EXPECT_EQ(PropertyOf(vehicle, 5)->Value, INT32_MAX);  // 2^31 - 1 + 3, held to the range
+}
+
 // The steered unit's turning radii in the vehicle's properties: the radius
 // the steering is worked out from stays as the user gave it, the other one
 // is calculated (11 wall to wall, 12 kerb to kerb).
@@ -713,6 +730,9 @@ TEST_F(SpineVehicleTest, TheEffectiveTrackOfAnAxleByItsWheels) {
       {"drawbar, wheels turn", -32, -3, -41, 3, 1, 2000, 300, 50, 0, 1300},
       {"fixed, self-steering", -23, -3, -41, 4, 1, 2000, 300, 50, 1, 1300},
       {"fixed", -23, -3, -41, 4, 1, 2000, 300, 50, 0, 1700},
+      // Any wheel count a file may hold: (2^31 - 1 + 1) / 2 wheels a side.
+      {"Ackerman, the largest count", -21, -3, -41, INT32_MAX, 1, 2000, 300, 50, 0, 2000 - 1073741824.0 * 300 - 100},
+      {"placement -43, the smallest count", -23, -3, -43, INT32_MIN, 1, 2000, 300, 0, 0, -2147483649.0 * 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

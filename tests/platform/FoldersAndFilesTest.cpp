@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "TestSupport.h"
 #include "platform/binaryfile.h"
 #include "platform/clock.h"
@@ -92,6 +94,52 @@ TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
   EXPECT_FALSE(platform::CopyFile(U16((dir.path() / "none").string()), copy, false));
   EXPECT_TRUE(platform::ReplaceFile(copy, lock));
   EXPECT_FALSE(fs::exists(platform::NativePath(copy)));
+}
+
+// A process id above the largest a Linux system hands out: a save of it
+// can only have been killed long ago.
+constexpr const char* kGonePid = "4194305";
+
+// The temporary files of a save beside a target carry the saving process's
+// id; the next save to the target removes those of processes that no longer
+// run (a killed save) and leaves every other file alone.
+TEST(FileChangesTest, ASaveBesideATargetRemovesTheTemporariesKilledSavesLeft) {
+  TempDir dir;
+  const std::string own = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool stale;
+  } cases[] = {
+      {"~a.dxf." + std::string(kGonePid) + ".Xy12Ab", true},
+      {"~a.dxf.4294967296.Xy12Ab", false},                     // no process id
+      {"~a.dxf." + own + ".Xy12Ab", false},                    // a save that runs now
+      {"~b.dxf." + std::string(kGonePid) + ".Xy12Ab", false},  // another target's
+      {"~a.dxf." + std::string(kGonePid) + ".Xy12Abc", false},
+      {"~a.dxf." + std::string(kGonePid) + ".Xy12A", false},
+      {"~a.dxf.Xy12Ab", false},
+      {"~a.dxf.12x4.Xy12Ab", false},
+      {"a.dxf." + std::string(kGonePid) + ".Xy12Ab", false},
+      {"~a.dxf.bak", false},
+      {"a.dxf", false},
+  };
+  for (const Case& c : cases) std::ofstream(dir.path() / c.name) << "x";
+  fs::create_directory(dir.path() / ("~a.dxf." + std::string(kGonePid) + ".Folder"));
+
+  const std::u16string target = U16((dir.path() / "a.dxf").string());
+  const std::u16string temporary = platform::CreateTemporaryFileBeside(target);
+  ASSERT_FALSE(temporary.empty());
+  const std::string made = fs::path(platform::NativePath(temporary)).filename().string();
+  EXPECT_EQ(made.rfind("~a.dxf." + own + ".", 0), 0u) << made;
+  EXPECT_EQ(made.size(), std::string("~a.dxf." + own + ".123456").size()) << made;
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), !c.stale) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir.path() / ("~a.dxf." + std::string(kGonePid) + ".Folder")));
+
+  // Removed on its own too, as the console does for its registry at start;
+  // the save's own file stays while its process runs.
+  std::ofstream(dir.path() / cases[0].name) << "x";
+  EXPECT_EQ(platform::RemoveStaleTemporaryFilesBeside(target), 1);
+  EXPECT_FALSE(fs::exists(dir.path() / cases[0].name));
+  EXPECT_TRUE(fs::exists(platform::NativePath(temporary)));
 }
 
 TEST(LocaleTest, TerritoriesGiveTheCountryCodesOfTheLocale) {

@@ -72,6 +72,22 @@ TEST_F(RegistryFileTest, WhatIsSavedLoadsBackTheSame) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 2);
 }
 
+// The file is kept as drawings are saved: through a temporary file beside
+// it, and the temporary file a killed save left (its process, 4194305, is
+// above any process id) goes with the next save; other files stay.
+TEST_F(RegistryFileTest, ASaveRemovesTheTemporaryFileAKilledSaveLeft) {
+  Write("~r.txt.4194305.Ab12Cd", "kovex-registry 1\nkey HKLM\\Soft");
+  Write("~other.txt.4194305.Ab12Cd", "x");
+  Write("r.txt.bak", "x");
+  ASSERT_TRUE(RegistrySaveFile(File("r.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "~r.txt.4194305.Ab12Cd"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "~other.txt.4194305.Ab12Cd"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "r.txt.bak"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 3);
+  std::u16string error;
+  EXPECT_EQ(RegistryLoadFile(File("r.txt"), &error), RegistryFileResult::kLoaded) << Utf16ToUtf8(error);
+}
+
 TEST_F(RegistryFileTest, AMissingFileIsNoDamage) {
   EXPECT_EQ(RegistryLoadFile(File("none.txt"), nullptr), RegistryFileResult::kMissing);
 }

@@ -49,8 +49,15 @@ class PLATFORM_API BinaryFile {
 // Creates an empty file with a unique name in the folder of `target` (which
 // need not exist yet; a symbolic link stands for the file it names), with
 // the permissions that the target has or, for a new target, that a new file
-// gets; its path, or "" when none can be made.
+// gets; its path, or "" when none can be made. The name is "~", the
+// target's name, ".", this process's id, "." and six characters. The
+// temporary files of earlier saves to the target whose process no longer
+// runs (a save that was killed) are removed first.
 PLATFORM_API std::u16string CreateTemporaryFileBeside(std::u16string_view target);
+
+// Removes the temporary files of saves to `target` (named as above) whose
+// process no longer runs, and nothing else; how many were removed.
+PLATFORM_API int32_t RemoveStaleTemporaryFilesBeside(std::u16string_view target);
 
 // Renames `from` to `to` in one step, replacing a file already there (a
 // symbolic link `to` keeps naming its target, which is replaced), and

@@ -163,6 +163,15 @@
 //                                                    fastest-path arcs with
 //                                                    radii and speeds
 //
+//   host_junction_drawings changed-arm-index ROOT A B X
+//                                                    writes B, the DXF
+//                                                    drawing A with its
+//                                                    junction's first arm
+//                                                    filed with ArmIndex X
+//                                                    and everything else as
+//                                                    A's junction files it
+//                                                    (its arm table too)
+//
 //   host_junction_drawings changed-trailer ROOT A B writes B, the junction
 //                                                    standard library A with
 //                                                    one byte of its body's
@@ -242,6 +251,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -969,6 +979,61 @@ int ChangedTrailer(const std::u16string& from, const std::u16string& to) {
   return status == 1 ? 0 : Fail("the changed library was not written");
 }
 
+// The lines of a text file, without their line ends.
+std::vector<std::string> TextLines(const std::u16string& file) {
+  std::ifstream in(Utf16ToUtf8(file), std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The junction is saved twice, as it is and with its first arm's ArmIndex
+// changed in memory; the first value after the junction's subclass marker
+// that differs is that arm's own ArmIndex (the arm records come before the
+// table, whose entries the writer takes from the arms). Only that value is
+// put into the drawing as A's junction saves it, so the table still names
+// the index the arm had.
+int ChangedArmIndex(const std::u16string& from, const std::u16string& to, int32_t index) {
+  const std::u16string plain = to + u".plain.dxf", changed = to + u".changed.dxf";
+  {
+    OpenJunction a(from);
+    auto* first = a.junction ? static_cast<JunctionArm*>(a.junction->Arms.Head) : nullptr;
+    if (!first) return Fail("the drawing holds no junction arm");
+    const int32_t filed = first->ArmIndex;
+    if (filed == index) return Fail("the arm already carries that index");
+    a.entity->close();
+    a.entity = nullptr;
+    kovex::SetWorkingDatabase(&a.database);
+    Kv::ErrorStatus saved = a.database.saveAs(plain, KvDbSaveFormat::kDxf);
+    first->ArmIndex = index;
+    if (saved == Kv::eOk) saved = a.database.saveAs(changed, KvDbSaveFormat::kDxf);
+    first->ArmIndex = filed;
+    kovex::SetWorkingDatabase(nullptr);
+    if (saved != Kv::eOk) return Fail("the drawing was not saved");
+  }
+  std::vector<std::string> lines = TextLines(plain);
+  const std::vector<std::string> other = TextLines(changed);
+  const auto marker = std::find(lines.begin(), lines.end(), "swpaSweptonJunction");
+  const auto otherMarker = std::find(other.begin(), other.end(), "swpaSweptonJunction");
+  if (marker == lines.end() || otherMarker == other.end()) return Fail("no junction subclass in the saved drawing");
+  size_t at = static_cast<size_t>(marker - lines.begin());
+  size_t otherAt = static_cast<size_t>(otherMarker - other.begin());
+  while (at < lines.size() && otherAt < other.size() && lines[at] == other[otherAt]) ++at, ++otherAt;
+  if (at >= lines.size() || otherAt >= other.size() || other[otherAt].find(std::to_string(index)) == std::string::npos)
+    return Fail("the arm's index was not found in the saved drawing");
+  lines[at] = other[otherAt];
+  std::ofstream out(Utf16ToUtf8(to), std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << "\r\n";
+  out.close();
+  std::remove(Utf16ToUtf8(plain).c_str());
+  std::remove(Utf16ToUtf8(changed).c_str());
+  std::printf("first arm filed with ArmIndex %d at line %zu\n", index, at + 1);
+  return out ? 0 : Fail("the changed drawing was not written");
+}
+
 // A drawing's pool as it files, and its standards counted.
 std::vector<uint8_t> PoolBytes(const std::u16string& file, int32_t* standards) {
   *standards = 0;
@@ -1382,6 +1447,10 @@ int main(int argc, char** argv) {
       return command == "write-pool"  ? WritePool(Utf8ToUtf16(argv[3]))
              : command == "same-pool" ? SamePool(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]))
                                       : ChangedTrailer(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]));
+    });
+  if (command == "changed-arm-index" && argc >= 6)
+    return WithEngine(argv[2], [&] {
+      return ChangedArmIndex(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atoi(argv[5]));
     });
   if (command == "sign-locations" && argc >= 4)
     return WithEngine(argv[2], [&] { return SignLocations(Utf8ToUtf16(argv[3])); });
