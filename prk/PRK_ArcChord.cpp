@@ -19,9 +19,13 @@ double ArcBayChord(double width, double offsetRadius, double rowRadius, double a
   const double c = offsetRadius;
   if (std::fabs(angle - std::numbers::pi / 2) <= kClose) return width;
   if (!(c > 0) || !std::isfinite(c) || !std::isfinite(width)) return std::nan("");
-  const double tangent = std::tan(angle);
-  // The bay angle where the side line meets the offset arc.
-  const double delta = tangent != 0 ? (c - rowRadius) / (tangent * c) + angle : angle;
+  // The bay angle where the side line meets the offset arc. The side line
+  // passes the centre at rowRadius |cos(angle)|, the same distance at
+  // whatever circle it crosses; a side line that never reaches the offset
+  // arc has no chord on it.
+  const double ratio = rowRadius * std::cos(angle) / c;
+  if (!std::isfinite(ratio) || std::fabs(ratio) > 1) return std::nan("");
+  const double delta = std::acos(ratio);
   const double signedHalf = sense < 0 ? -0.5 : 0.5;
   double h = width / c;
   double correction = 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "clay/CLAY_Units.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Segments.h"
 #include "dwg/DWG_Vectors.h"
@@ -119,25 +118,32 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   const double footpath = centred ? 0 : GetRowPathDepth(row);
   const double footpathAlong = std::fabs(footpath / std::cos(kHalfPi - angle));
 
-  // The side toward the centre has its narrow end at its outer edge; the
-  // other side at the row.
-  const bool inside = (side == 0) == (frame.Sense > 0);
-  double marking = 0;
-  if (!centred) {
-    const auto* firstBay = static_cast<ParkingBayDetails*>(row->Bays.Head);
-    const ParkingLayoutStandardBayType* type = firstBay ? firstBay->BayType : row->Sides[0].BayType;
-    if (type && type->BayMarking) marking = StdValue(type->BayMarking->SidelineOffset, ParkingRowFactor(row));
-  }
+  // Where a side line of this side starts and ends: at the footpath and at
+  // the bay's depth beyond it, or half the line each side of the row in a
+  // row of centred bays.
+  const auto sideLine = [&](double progress) {
+    SideLinePoints points;
+    points.Foot = frame.PointAt(frame.Radius, progress);
+    const double direction = modAngle(frame.TangentAt(progress) + (side == 0 ? angle : -angle));
+    const double back = centred ? -lineLength / 2 : footpathAlong;
+    points.Start = {points.Foot.x + back * std::cos(direction), points.Foot.y + back * std::sin(direction), 0};
+    points.End = {points.Start.x + lineLength * std::cos(direction),
+                  points.Start.y + lineLength * std::sin(direction), 0};
+    return points;
+  };
+  // Neighbouring side lines on an arc draw apart away from the centre, so a
+  // bay is narrowest at its corners nearer the centre: the outer corners on
+  // the inside of the curve, the corners at the footpath on the outside, the
+  // inner end of a centred bay. The bays step along the circle through those
+  // corners, so that they have their full width there; the circle through
+  // the other corners is the way round a step that fails.
   double lines[2];
-  if (centred) {
-    lines[0] = frame.Radius - (inside ? 1 : -1) * depth / 2;
-    lines[1] = frame.Radius + (inside ? 1 : -1) * depth / 2;
-  } else if (inside) {
-    lines[0] = frame.Radius - (footpath + depth);
-    lines[1] = frame.Radius - (footpath + marking);
-  } else {
-    lines[0] = frame.Radius + footpath + marking;
-    lines[1] = frame.Radius + footpath + depth;
+  {
+    const SideLinePoints probe = sideLine(0);
+    const double startRadius = Distance2D(&frame.Centre, &probe.Start);
+    const double endRadius = Distance2D(&frame.Centre, &probe.End);
+    lines[0] = std::min(startRadius, endRadius);
+    lines[1] = std::max(startRadius, endRadius);
   }
 
   const double length = GetParkingSegmentLength(vertex);
@@ -196,16 +202,7 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     // row. The arc is the same all round, so the feet step by the angles
     // that the stepping line's chords give.
     SideLinePoints ends[2];
-    for (int32_t e = 0; e < 2; ++e) {
-      const double at = position + (e == 0 ? at0 : at1);
-      const sPoint foot = frame.PointAt(frame.Radius, at);
-      const double direction = modAngle(frame.TangentAt(at) + (side == 0 ? angle : -angle));
-      const double back = centred ? -lineLength / 2 : footpathAlong;
-      const sPoint start{foot.x + back * std::cos(direction), foot.y + back * std::sin(direction), 0};
-      ends[e].Foot = foot;
-      ends[e].Start = start;
-      ends[e].End = {start.x + lineLength * std::cos(direction), start.y + lineLength * std::sin(direction), 0};
-    }
+    for (int32_t e = 0; e < 2; ++e) ends[e] = sideLine(position + (e == 0 ? at0 : at1));
     // The bay belongs to the segment while its side lines meet the row
     // within the run and keep their ends within the segment. The run's ends
     // already give room for a lean, as on a straight: a bay leaning back

@@ -45,8 +45,8 @@ constexpr BayCounts kBays = {
     // Arc run: 115.912 - 2.1 - 0.35 = 113.462 m = 1.81539 rad of the arc.
     //   The arc turns left: the left side, inside, steps on its far line,
     //   r = 62.5 - 4.8 = 57.7 m: 0.041597 rad a bay: 43; the right side,
-    //   outside, on its side lines' inner ends, r = 62.5 + 0.5 = 63 m:
-    //   0.038098 rad a bay: 47.
+    //   outside, on its side lines' inner ends at the row (no footpath),
+    //   r = 62.5 m: 0.038402 rad a bay: 47.
     // Segment 2: 141.421 - 0.35 - 2.1 = 138.971 m on either side: 57 + 57.
     // 43 + 47 + 114 = 204.
     204,

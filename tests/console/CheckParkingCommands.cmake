@@ -29,8 +29,10 @@ endfunction()
 script(row "NewParkingRow" "Default Standard" ":move 20,0" "0,0" ":move 30,0" "50,0" "" ":move 10,15" "10,20")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/row.scr" -o "${WORK}/row.dxf"
             --plot "${WORK}/row.png")
-# The bay count the row reports last: 50 m of 2.5 m bays on one side hold 19
-# bays (20 would only just fit), and the drawing holds no others.
+# The bay count the row reports last: the 50 m row keeps 2.1 m clear for the
+# end island at either end, and the 45.8 m left hold 19 of the default
+# standard's 2.4 m bays on one side (20 would take 48 m); the drawing holds
+# no others.
 function(last_bay_count out)
   string(REGEX MATCHALL "Status: Bays in row [0-9]+, bays in drawing [0-9]+" counts "${last_output}")
   if(NOT counts)

@@ -1,7 +1,7 @@
-// Bays on curved row segments: square to the arc, inside the run, one zone
-// shared between neighbours, the lean of angled bays kept across a bend,
-// angled bays leaning either way on either side, alternating rows on an arc,
-// and arcs that take no bay.
+// Bays on curved row segments: square to the arc, inside the run, their full
+// width at their narrow end, one zone shared between neighbours, the lean of
+// angled bays kept across a bend, angled bays leaning either way on either
+// side, alternating rows on an arc, and arcs that take no bay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,9 +38,6 @@ constexpr double kRadius = 20000000;
 const sPoint kCentre{kRadius, 0, 0};
 
 TEST_F(ArcLayoutTest, SquareBaysStandSquareToTheArcWithinTheRun) {
-  // Bay markings on the side lines themselves, so that the outside side's
-  // narrow end is the row.
-  standard_->DefaultBayType->BayMarking->SidelineOffset = 0;
   ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}}, true);
   VertexOf(row, 0)->Bulge = 1;
   ASSERT_EQ(RecalcParkingRow(row), 1);
@@ -77,6 +74,77 @@ TEST_F(ArcLayoutTest, SquareBaysStandSquareToTheArcWithinTheRun) {
     const sPoint b = side == 0 ? EndOf(bay->SideLines[1]) : bay->SideLines[1].Point;
     EXPECT_GE(Distance2D(&a, &b), 2400000 - 1) << side;
     EXPECT_LT(Distance2D(&a, &b), 2400000 + 600000) << side;
+  }
+}
+
+// Neighbouring side lines on an arc draw apart away from its centre, so each
+// bay is narrowest at its corners nearer the centre: the far corners on the
+// inside of the curve, the corners at the footpath on the outside. There a
+// bay keeps its full width, 2.4 m, whatever the offset of its markings; its
+// other end is wider in the ratio of the two radii.
+TEST_F(ArcLayoutTest, BaysOnAnArcHaveTheirFullWidthAtTheirNarrowEnd) {
+  constexpr double kArc = 30000000;  // 30 m
+  struct Case {
+    const char* name;
+    double bulge;          // 1 counter-clockwise: side 0 inside
+    int32_t mode;          // BayInterlockMode
+    int32_t footpath;      // FootPathWidth; both sides take half
+    int32_t angle;         // thousandths of a degree
+    double wide[2];        // width at the wide end, side 0 and side 1 (90 degrees)
+  };
+  const Case cases[] = {
+      // Inside 25.2 m to 30 m, outside 30 m to 34.8 m.
+      {"90 ccw", 1, 0, 0, 90000, {2400000 * 30 / 25.2, 2400000 * 34.8 / 30}},
+      // A footpath of 1 m a side: inside 24.2 m to 29 m, outside 31 m to 35.8 m.
+      {"90 ccw footpath", 1, 0, 2000000, 90000, {2400000 * 29 / 24.2, 2400000 * 35.8 / 31}},
+      // Turning the other way side 1 is the inside.
+      {"90 cw", -1, 0, 0, 90000, {2400000 * 34.8 / 30, 2400000 * 30 / 25.2}},
+      // Centred bays span 27.6 m to 32.4 m, one column on side 0.
+      {"90 centred ccw", 1, 3, 0, 90000, {2400000 * 32.4 / 27.6, 0}},
+      {"90 centred cw", -1, 3, 0, 90000, {2400000 * 32.4 / 27.6, 0}},
+      {"60 ccw", 1, 0, 0, 60000, {0, 0}},
+      {"60 ccw footpath", 1, 0, 2000000, 60000, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kArc, 0, 0}}, true);
+    VertexOf(row, 0)->Bulge = c.bulge;
+    row->BayInterlockMode = c.mode;
+    row->FootPathWidth = c.footpath;
+    ParkingLayoutStandardValidAngle* angle = AddAngle(c.angle);
+    row->Sides[0].Angle = row->Sides[1].Angle = angle;
+    ASSERT_EQ(RecalcParkingRow(row), 1) << c.name;
+    const sPoint centre{kArc, 0, 0};
+    for (int32_t side = 0; side < (c.mode == 3 ? 1 : 2); ++side) {
+      const std::vector<ParkingBayDetails*> bays = BaysOf(row, side);
+      ASSERT_GE(bays.size(), 20u) << c.name << " side " << side;
+      for (const ParkingBayDetails* bay : bays) {
+        sPoint narrow[2];
+        sPoint wide[2];
+        for (int32_t e = 0; e < 2; ++e) {
+          const ParkingBaySideLine& line = bay->SideLines[e];
+          const sPoint end = EndOf(line);
+          const bool startNearer = Distance2D(&line.Point, &centre) < Distance2D(&end, &centre);
+          narrow[e] = startNearer ? line.Point : end;
+          wide[e] = startNearer ? end : line.Point;
+        }
+        if (c.angle == 90000) {
+          // Square bays: the width is the distance between the corners.
+          EXPECT_NEAR(Distance2D(&narrow[0], &narrow[1]), 2400000, 1) << c.name << " side " << side;
+          EXPECT_NEAR(Distance2D(&wide[0], &wide[1]), c.wide[side], 1) << c.name << " side " << side;
+        } else {
+          // Angled bays: the width is taken square to a side line, from a
+          // narrow corner of the other; turning counter-clockwise, from the
+          // earlier corner to the later line on side 0 and from the later
+          // corner to the earlier line on side 1.
+          const ParkingBaySideLine& to = bay->SideLines[side == 0 ? 1 : 0];
+          const sPoint& from = narrow[side == 0 ? 0 : 1];
+          const double across =
+              std::fabs((from.x - to.Point.x) * std::sin(to.Angle) - (from.y - to.Point.y) * std::cos(to.Angle));
+          EXPECT_NEAR(across, 2400000, 1) << c.name << " side " << side;
+        }
+      }
+    }
+    DropParkingRow(&row);
   }
 }
 
@@ -280,7 +348,8 @@ TEST(ArcBayChordTest, TheChordSpacesAngledSideLinesByTheWidth) {
     const double chord = ArcBayChord(c.width, c.offsetRadius, c.rowRadius, c.angle, c.sense, &rounds);
     ASSERT_TRUE(std::isfinite(chord)) << c.width;
     EXPECT_LT(rounds, 10000);
-    const double delta = (c.offsetRadius - c.rowRadius) / (std::tan(c.angle) * c.offsetRadius) + c.angle;
+    // The side line keeps its distance from the centre, rowRadius cos(angle).
+    const double delta = std::acos(c.rowRadius * std::cos(c.angle) / c.offsetRadius);
     const double h = 2 * std::asin(chord / (2 * c.offsetRadius));
     EXPECT_NEAR(c.width / std::sin(delta + (c.sense < 0 ? -0.5 : 0.5) * h), chord, 0.002) << c.width;
   }
@@ -291,11 +360,14 @@ TEST(ArcBayChordTest, TheChordSpacesAngledSideLinesByTheWidth) {
 TEST(ArcBayChordTest, HopelessArcsEndQuietly) {
   int32_t rounds = -1;
   // A width far beyond the arc: the half-chord ratio leaves [-1, 1].
-  const double wide = ArcBayChord(1000, 1, 1.5, kPi / 4, 1, &rounds);
+  const double wide = ArcBayChord(1000, 2, 1.5, kPi / 4, 1, &rounds);
   EXPECT_LE(rounds, 10000);
   EXPECT_TRUE(std::isnan(wide) || wide > 0);
   EXPECT_TRUE(std::isnan(ArcBayChord(2.4, 0, 10, kPi / 4, 1, nullptr)));
   EXPECT_TRUE(std::isnan(ArcBayChord(2.4, -1, 10, kPi / 4, 1, nullptr)));
+  // A side line at 45 degrees to an arc of 10 passes its centre at 7.07:
+  // it never reaches an arc of 5.
+  EXPECT_TRUE(std::isnan(ArcBayChord(2.4, 5, 10, kPi / 4, 1, nullptr)));
 }
 
 }  // namespace

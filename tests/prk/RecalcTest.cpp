@@ -3,6 +3,7 @@
 // layout modes and the rows too long to lay out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -51,6 +52,51 @@ TEST_F(RecalcTest, SquareBaysFitStrictlyAlongAStraight) {
     if (!bays.empty()) {
       EXPECT_NEAR(NearX(bays.front()), 0, 1e-6);
       EXPECT_NEAR(c.length - FarX(bays.back()), c.length - 2400000.0 * c.bays, 1e-6);
+    }
+    DropParkingRow(&row);
+  }
+}
+
+// Bays of 2.5 m, square and at 60 degrees, against rows just shorter than,
+// exactly as long as and just longer than a whole number of bays. A bay is
+// counted only while the length left is strictly greater than the bay, so a
+// row exactly 20 bays long holds 19 and keeps the 20th bay's length at its
+// end. At 60 degrees a bay takes 2.5 m / sin 60 along the row, and side 0,
+// leaning back under right-hand traffic, keeps its depth
+// 4.8 sin 60 + 2.5 cos 60 divided by tan 60 clear at the row's start.
+TEST_F(RecalcTest, ABayFitsOnlyIntoMoreThanItsOwnLength) {
+  constexpr double kSine60 = 0.86602540378443865;
+  const double along60 = 2500000 / kSine60;
+  const double start60 = (4800000 * kSine60 + 2500000 * 0.5) / (kSine60 / 0.5);
+  const double fifteen60 = start60 + 15 * along60;  // 46.423 m
+  struct Case {
+    int32_t angle;
+    double length;
+    size_t bays;
+  };
+  const Case cases[] = {
+      {90000, 49990000, 19},
+      {90000, 50000000, 19},
+      {90000, 50010000, 20},
+      {60000, fifteen60 - 10000, 14},
+      {60000, fifteen60 + 10000, 15},
+  };
+  standard_->DefaultVehicleClass->DefaultBayWidth = 2500000;
+  for (const Case& c : cases) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {c.length, 0, 0}});
+    row->Sides[0].Angle = AddAngle(c.angle);
+    ASSERT_EQ(RecalcParkingRow(row), 1);
+    const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+    EXPECT_EQ(bays.size(), c.bays) << c.angle << " " << c.length;
+    if (c.angle == 90000 && !bays.empty()) {
+      EXPECT_NEAR(NearX(bays.front()), 0, 1e-6) << c.length;
+      EXPECT_NEAR(FarX(bays.back()), 2500000.0 * c.bays, 1e-6) << c.length;
+    }
+    if (c.angle == 60000 && !bays.empty()) {
+      // The first bay's side line starts after the clearance, at its far
+      // corner: the bays lean back.
+      const double first = std::min(bays.front()->SideLines[0].Point.x, bays.front()->SideLines[1].Point.x);
+      EXPECT_NEAR(first, start60, 1) << c.length;
     }
     DropParkingRow(&row);
   }
