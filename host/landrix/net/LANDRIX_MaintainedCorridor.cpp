@@ -253,7 +253,9 @@ void TargetBaseline(const Rules& r, int32_t line, int32_t assemblyCode, bool ign
     const int32_t index = corridor ? FindBaseline(*corridor, alignmentId, assemblyId) : -1;
     if (index >= 0) {
       const auto& targets = corridor->baselines()[static_cast<size_t>(index)].regions[0].targets;
-      const int32_t chosen = ChooseTarget(targets, type, ignoreNames, primary, secondary, target);
+      const int32_t chosen = type == kTargetSurface ? ChooseSurfaceTarget(targets, target)
+                                                    : ChooseTarget(targets, type, ignoreNames, primary, secondary,
+                                                                   target);
       if (chosen >= 0) {
         DisableOwnedCorridorAutoRebuildForUpdate(r.Entity);
         if (auto* writable = OpenRoadDesignObject<landrix::LndcCorridor>(operation, corridorId, Kv::kForWrite)) {
